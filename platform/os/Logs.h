@@ -1,0 +1,68 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace zv::platform::os {
+
+// One line of a text log: "[dd/mm/yyyy hh:mm:ss] : " + text, CR LF, Windows-1252 bytes. When the file
+// already holds `limiteLinhas` lines it is emptied and restarts with the reset line. A text with line
+// breaks becomes several lines. Never throws: a log that cannot be written is reported on standard
+// error and the caller goes on.
+class LogFile {
+public:
+    using Relogio = std::function<std::chrono::system_clock::time_point()>;
+
+    LogFile(std::string arquivo, long long limiteLinhas);
+
+    const std::string& Arquivo() const { return arquivo_; }
+    bool Escrever(std::string_view texto);
+
+    // For tests: a fixed clock instead of the system's.
+    void DefinirRelogio(Relogio relogio) { relogio_ = std::move(relogio); }
+
+    static constexpr const char* kTextoLimite = "Limite de Linhas Atingido! Limpando log...";
+
+private:
+    std::string prefixo() const;
+    bool escrever(std::string_view texto);
+
+    std::string arquivo_;
+    long long limite_;
+    Relogio relogio_;
+    std::mutex mutex_;
+};
+
+// The program's logs, kept next to the executable.
+class ProgramLogs {
+public:
+    // The logs of the program folder of the data root.
+    ProgramLogs();
+    explicit ProgramLogs(const std::string& pasta);
+
+    // The program log "logPDV.txt": events and errors, emptied at 3000 lines.
+    void Log(std::string_view texto) { log_.Escrever(texto); }
+    // The display log "logDisplay.txt": every text shown on the sale screen's display line.
+    void LogDisplay(std::string_view texto) { display_.Escrever(texto); }
+    // "logNotasOffline.txt": the contingency notes' events, emptied at 3000 lines.
+    void LogNotasOffline(std::string_view texto) { notasOffline_.Escrever(texto); }
+    // "logUpdate.txt": the updater's steps, emptied at 3000 lines.
+    void GravarLogAtualizacao(std::string_view texto) { atualizacao_.Escrever(texto); }
+
+    LogFile& ArquivoLog() { return log_; }
+    LogFile& ArquivoDisplay() { return display_; }
+
+    static constexpr long long kLimitePadrao = 3000;
+    static constexpr long long kLimiteDisplay = 999'999'999;
+
+private:
+    LogFile log_;
+    LogFile display_;
+    LogFile notasOffline_;
+    LogFile atualizacao_;
+};
+
+} // namespace zv::platform::os

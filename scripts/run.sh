@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, lays out a demo data root and starts the till on embedded Firebird.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+bash scripts/build.sh
+BUILD_DIR=${BUILD_DIR:-build}
+
+export ZORVANA_HOME=${ZORVANA_HOME:-$HOME/Zorvanatec}
+PDV="$ZORVANA_HOME/PDV"
+mkdir -p "$PDV" "$PDV/cfg" "$PDV/rcv" "$PDV/snd" "$PDV/fblock"
+# Shipped data (schemas, report templates, service table, CA chain) sits in the program folder.
+cp -r resources/. "$PDV/"
+export FIREBIRD_LOCK="$PDV/fblock"
+
+# Without a display the till runs on a virtual one.
+if [ -z "${DISPLAY:-}" ] && [ "${QT_QPA_PLATFORM:-}" != "offscreen" ]; then
+    exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" "$BUILD_DIR/bin/zorvana" -firebird "$@"
+fi
+exec "$BUILD_DIR/bin/zorvana" -firebird "$@"

@@ -1,0 +1,135 @@
+#include "platform/os/Logs.h"
+
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace zv::platform::os;
+using zv::test::TempDir;
+
+namespace {
+
+std::string lerBytes(const std::string& arquivo) {
+    std::ifstream in(arquivo, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> linhas(const std::string& arquivo) {
+    std::vector<std::string> r;
+    std::string conteudo = lerBytes(arquivo);
+    size_t ini = 0;
+    for (size_t p; (p = conteudo.find("\r\n", ini)) != std::string::npos; ini = p + 2)
+        r.push_back(conteudo.substr(ini, p - ini));
+    EXPECT_EQ(ini, conteudo.size()) << "every line ends with CR LF";
+    return r;
+}
+
+void escreverLinhas(const std::string& arquivo, int n) {
+    std::ofstream f(arquivo, std::ios::binary);
+    for (int i = 0; i < n; ++i)
+        f << "[01/01/2026 00:00:00] : linha " << i << "\r\n";
+}
+
+std::chrono::system_clock::time_point momentoFixo() {
+    std::tm t{};
+    t.tm_year = 2026 - 1900;
+    t.tm_mon = 11;
+    t.tm_mday = 13;
+    t.tm_hour = 7;
+    t.tm_min = 22;
+    t.tm_sec = 29;
+    t.tm_isdst = -1;
+    return std::chrono::system_clock::from_time_t(std::mktime(&t));
+}
+
+} // namespace
+
+TEST(Logs, MissingFileIsCreatedWithOneLineInWindows1252) {
+    TempDir dir;
+    ProgramLogs logs(dir.path());
+    logs.ArquivoLog().DefinirRelogio(momentoFixo);
+    logs.Log("Não consegui conectar na base do posto.");
+    const std::string bytes = lerBytes(dir / "logPDV.txt");
+    EXPECT_EQ(bytes, "[13/12/2026 07:22:29] : N\xE3o consegui conectar na base do posto.\r\n");
+}
+
+TEST(Logs, ThresholdOfTheProgramLog) {
+    struct Case { int antes; size_t depois; bool limpou; };
+    const Case cases[] = {{2998, 2999, false}, {2999, 3000, false}, {3000, 2, true}, {4500, 2, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.antes);
+        TempDir dir;
+        escreverLinhas(dir / "logPDV.txt", c.antes);
+        ProgramLogs logs(dir.path());
+        logs.Log("nova");
+        auto l = linhas(dir / "logPDV.txt");
+        ASSERT_EQ(l.size(), c.depois);
+        EXPECT_TRUE(l.back().ends_with("] : nova"));
+        EXPECT_EQ(l.front().ends_with("] : Limite de Linhas Atingido! Limpando log..."), c.limpou);
+    }
+}
+
+TEST(Logs, TextWithLineBreaksCountsAsSeveralLines) {
+    TempDir dir;
+    escreverLinhas(dir / "logPDV.txt", 2997);
+    ProgramLogs logs(dir.path());
+    logs.Log("primeira\r\nsegunda\nterceira");
+    auto l = linhas(dir / "logPDV.txt");
+    ASSERT_EQ(l.size(), 3000u);
+    EXPECT_TRUE(l[2997].ends_with("] : primeira"));
+    EXPECT_EQ(l[2998], "segunda");
+    EXPECT_EQ(l[2999], "terceira");
+    logs.Log("depois");
+    EXPECT_EQ(linhas(dir / "logPDV.txt").size(), 2u);
+}
+
+TEST(Logs, LastLineWithoutBreakIsKeptApart) {
+    TempDir dir;
+    std::ofstream(dir / "logPDV.txt", std::ios::binary) << "antiga sem quebra";
+    ProgramLogs logs(dir.path());
+    logs.Log("nova");
+    auto l = linhas(dir / "logPDV.txt");
+    ASSERT_EQ(l.size(), 2u);
+    EXPECT_EQ(l[0], "antiga sem quebra");
+}
+
+TEST(Logs, DisplayLogAppendsFarBeyondTheProgramLimit) {
+    TempDir dir;
+    escreverLinhas(dir / "logDisplay.txt", 3500);
+    ProgramLogs logs(dir.path());
+    logs.LogDisplay("TOTAL: 10,00");
+    EXPECT_EQ(linhas(dir / "logDisplay.txt").size(), 3501u);
+}
+
+TEST(Logs, UnwritableFolderNeitherThrowsNorStopsTheCaller) {
+    if (geteuid() == 0) {
+        // Root writes through folder rights: make the log's path a folder instead.
+        TempDir dir;
+        std::filesystem::create_directory(dir / "logPDV.txt");
+        ProgramLogs logs(dir.path());
+        EXPECT_NO_THROW(logs.Log("perdida"));
+        EXPECT_NO_THROW(logs.LogDisplay("ok"));
+        EXPECT_EQ(linhas(dir / "logDisplay.txt").size(), 1u);
+        return;
+    }
+    TempDir dir;
+    chmod(dir.path().c_str(), 0500);
+    ProgramLogs logs(dir.path());
+    EXPECT_NO_THROW(logs.Log("perdida"));
+    EXPECT_NO_THROW(logs.LogDisplay("perdida"));
+}
+
+TEST(Logs, MissingFolderIsCreated) {
+    TempDir dir;
+    ProgramLogs logs(dir / "PDV");
+    logs.Log("primeira");
+    EXPECT_EQ(linhas(dir / "PDV/logPDV.txt").size(), 1u);
+}

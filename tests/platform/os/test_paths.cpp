@@ -1,0 +1,74 @@
+#include "platform/os/CodePage.h"
+#include "platform/os/Paths.h"
+#include "platform/os/Settings.h"
+
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+
+using namespace zv::platform::os;
+using zv::test::ScopedEnv;
+using zv::test::TempDir;
+
+TEST(Paths, DataRootAndProgramFolder) {
+    ScopedEnv home("ZORVANA_HOME", "/srv/loja/");
+    EXPECT_EQ(DataRoot(), "/srv/loja");
+    EXPECT_EQ(PastaDoPrograma(), "/srv/loja/PDV/");
+    ScopedEnv vazio("ZORVANA_HOME", "");
+    ScopedEnv user("HOME", "/home/caixa");
+    EXPECT_EQ(DataRoot(), "/home/caixa/Zorvanatec");
+}
+
+TEST(Paths, WindowsPathsResolveUnderTheDataRoot) {
+    ScopedEnv home("ZORVANA_HOME", "/srv/loja");
+    struct Case { const char* entrada; const char* saida; };
+    const Case cases[] = {
+        {"C:\\Zorvanatec\\PDV\\NFCe\\Validadas\\", "/srv/loja/PDV/NFCe/Validadas/"},
+        {"c:\\ZORVANATEC\\PDV\\logPDV.txt", "/srv/loja/PDV/logPDV.txt"},
+        {"C:\\Zorvanatec", "/srv/loja/"},
+        {"D:\\NFCe\\Enviadas", "/srv/loja/D/NFCe/Enviadas"},
+        {"C:\\ZorvanatecOutro\\x", "/srv/loja/C/ZorvanatecOutro/x"},
+        {"NFCe\\Contingencia\\a.xml", "NFCe/Contingencia/a.xml"},
+        {"/var/lib/x", "/var/lib/x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entrada);
+        EXPECT_EQ(NormalizarCaminho(c.entrada), c.saida);
+    }
+    EXPECT_EQ(JuntarCaminho("/a/b/", "/c.txt"), "/a/b/c.txt");
+}
+
+TEST(CodePage, Windows1252AndPage437) {
+    EXPECT_EQ(Utf8ParaAnsi("Não"), "N\xE3o");
+    EXPECT_EQ(AnsiParaUtf8("A\xE7\xFA" "car \x80"), "Açúcar €");
+    EXPECT_EQ(Utf8ParaAnsi("日本 ok"), "?? ok");
+    EXPECT_EQ(Utf8ParaAnsi(std::string("a\xFF" "b")), "a?b");
+    EXPECT_EQ(Utf8ParaCp437("Ç é"), "\x80 \x82");
+    EXPECT_EQ(Cp437ParaUtf8("\x80\x87"), "Çç");
+}
+
+TEST(Settings, CreatedOwnerOnlyWithDefaultsAndKeepsValues) {
+    TempDir dir;
+    const std::string arquivo = dir / "cfg/zorvana.ini";
+    {
+        Settings s(arquivo);
+        EXPECT_EQ(s.Ler("Firebird", "Usuario", "SYSDBA"), "SYSDBA");
+        EXPECT_EQ(s.LerInteiro("Email", "Porta", 587), 587);
+    }
+    struct stat st {};
+    ASSERT_EQ(stat(arquivo.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    {
+        std::ofstream f(arquivo, std::ios::app);
+        f << "[Outro]\nChave = valor com = sinal\n";
+    }
+    Settings s(arquivo);
+    EXPECT_EQ(s.Ler("Firebird", "Usuario", "outro"), "SYSDBA");
+    EXPECT_EQ(s.Ler("Outro", "Chave", ""), "valor com = sinal");
+    s.Gravar("Firebird", "Usuario", "CAIXA");
+    EXPECT_EQ(Settings(arquivo).Ler("Firebird", "Usuario", ""), "CAIXA");
+}
