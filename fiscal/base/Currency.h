@@ -1,0 +1,60 @@
+#pragma once
+
+#include <compare>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zv::base {
+
+// Fixed-point money with exactly four decimals, held as ten-thousandths in 64 bits,
+// so sums of prices and quantities never pick up binary rounding noise.
+class Currency {
+public:
+    static constexpr int64_t kScale = 10000;
+
+    constexpr Currency() = default;
+    // Whole units: Currency(5) is 5.0000.
+    constexpr Currency(int units) : raw_(static_cast<int64_t>(units) * kScale) {}
+
+    static constexpr Currency FromRaw(int64_t tenThousandths) {
+        Currency c;
+        c.raw_ = tenThousandths;
+        return c;
+    }
+    // Rounds to the fourth decimal, half away from zero.
+    static Currency FromDouble(double value);
+    // Parses "1234.5678", "-0,5" or " 12 " (blanks around, "." or "," as decimal mark); digits beyond the
+    // fourth decimal are rounded half away from zero. ok is false (and the result 0) for anything else.
+    static Currency FromString(std::string_view text, bool &ok);
+
+    constexpr int64_t Raw() const { return raw_; }
+    double ToDouble() const { return static_cast<double>(raw_) / kScale; }
+    // "-12.3400": always four decimals and "." as decimal mark.
+    std::string ToString() const;
+    constexpr bool IsZero() const { return raw_ == 0; }
+
+    constexpr Currency operator-() const { return FromRaw(-raw_); }
+    constexpr Currency &operator+=(Currency o) {
+        raw_ += o.raw_;
+        return *this;
+    }
+    constexpr Currency &operator-=(Currency o) {
+        raw_ -= o.raw_;
+        return *this;
+    }
+    friend constexpr Currency operator+(Currency a, Currency b) { return a += b; }
+    friend constexpr Currency operator-(Currency a, Currency b) { return a -= b; }
+    // Quantity times price and the like: the exact product rounded back to four decimals.
+    friend Currency operator*(Currency a, Currency b);
+    friend Currency operator*(Currency a, double b) { return FromDouble(a.ToDouble() * b); }
+    friend Currency operator*(Currency a, int b) { return FromRaw(a.raw_ * b); }
+
+    friend constexpr bool operator==(Currency, Currency) = default;
+    friend constexpr auto operator<=>(Currency, Currency) = default;
+
+private:
+    int64_t raw_ = 0;
+};
+
+} // namespace zv::base
