@@ -1,0 +1,96 @@
+#include "fiscal/base/utf8.h"
+
+namespace zv::base::utf8 {
+
+std::u32string Decodificar(std::string_view texto) {
+    std::u32string saida;
+    saida.reserve(texto.size());
+    const size_t n = texto.size();
+    size_t i = 0;
+    while (i < n) {
+        const unsigned char c = static_cast<unsigned char>(texto[i]);
+        size_t tam = 0;
+        char32_t cp = 0;
+        if (c < 0x80) {
+            saida.push_back(c);
+            ++i;
+            continue;
+        }
+        if (c >= 0xC2 && c < 0xE0) {
+            tam = 2;
+            cp = c & 0x1F;
+        } else if (c >= 0xE0 && c < 0xF0) {
+            tam = 3;
+            cp = c & 0x0F;
+        } else if (c >= 0xF0 && c < 0xF5) {
+            tam = 4;
+            cp = c & 0x07;
+        }
+        bool ok = tam > 0 && i + tam <= n;
+        for (size_t k = 1; ok && k < tam; ++k) {
+            const unsigned char cc = static_cast<unsigned char>(texto[i + k]);
+            if ((cc & 0xC0) != 0x80)
+                ok = false;
+            else
+                cp = (cp << 6) | (cc & 0x3F);
+        }
+        if (ok && ((tam == 3 && cp < 0x800) || (tam == 4 && (cp < 0x10000 || cp > 0x10FFFF))))
+            ok = false;
+        if (ok) {
+            saida.push_back(cp);
+            i += tam;
+        } else {
+            saida.push_back(c);
+            ++i;
+        }
+    }
+    return saida;
+}
+
+void AcrescentarCaractere(std::string &saida, char32_t c) {
+    if (c < 0x80) {
+        saida.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        saida.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        saida.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        saida.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        saida.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        saida.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        saida.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        saida.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        saida.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        saida.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+std::string Codificar(std::u32string_view texto) {
+    std::string saida;
+    saida.reserve(texto.size() + texto.size() / 4);
+    for (char32_t c : texto)
+        AcrescentarCaractere(saida, c);
+    return saida;
+}
+
+size_t Comprimento(std::string_view texto) {
+    size_t n = 0;
+    for (unsigned char c : texto)
+        if ((c & 0xC0) != 0x80)
+            ++n;
+    return n;
+}
+
+size_t OffsetDoCaractere(std::string_view texto, size_t n) {
+    size_t contados = 0;
+    for (size_t i = 0; i < texto.size(); ++i) {
+        if ((static_cast<unsigned char>(texto[i]) & 0xC0) != 0x80) {
+            if (contados == n)
+                return i;
+            ++contados;
+        }
+    }
+    return texto.size();
+}
+
+} // namespace zv::base::utf8

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// UTF-8 helpers for the text routines: texts are UTF-8 and their lengths, columns and positions count
+// characters, while byte strings (ANSI text, printer commands) count bytes.
+namespace zv::base::utf8 {
+
+// Code points of a UTF-8 text; a byte that does not start a valid sequence stands for itself (as its
+// Latin-1 character), so no input is ever lost or rejected.
+std::u32string Decodificar(std::string_view texto);
+
+// UTF-8 form of code points.
+std::string Codificar(std::u32string_view texto);
+void AcrescentarCaractere(std::string &saida, char32_t c);
+
+// Number of characters of a UTF-8 text (continuation bytes are not counted).
+size_t Comprimento(std::string_view texto);
+
+// Byte offset of the character with 0-based index n (texto.size() when beyond the end).
+size_t OffsetDoCaractere(std::string_view texto, size_t n);
+
+} // namespace zv::base::utf8

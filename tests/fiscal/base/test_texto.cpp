@@ -1,0 +1,322 @@
+#include "fiscal/base/texto.h"
+
+#include "LocaleTeste.h"
+#include "platform/os/CodePage.h"
+
+#include <clocale>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace zv::base;
+
+namespace {
+
+// Runs the checks under the plain C locale and under Brazilian Portuguese.
+void emTodosOsLocales(const std::function<void()> &verificar) {
+    std::setlocale(LC_ALL, "C");
+    {
+        SCOPED_TRACE("LC_ALL=C");
+        verificar();
+    }
+    zv::test::LocaleBrasileiro br;
+    if (br.ativo()) {
+        SCOPED_TRACE("pt_BR.UTF-8");
+        verificar();
+    } else {
+        ADD_FAILURE() << "locale pt_BR.UTF-8 indisponível";
+    }
+}
+
+} // namespace
+
+TEST(Texto, PreenchimentoMantemParteEsquerda) {
+    EXPECT_EQ(PreencherEsquerda("12345", 3, U'0'), "123");
+    EXPECT_EQ(PreencherEsquerda("45", 5, U'0'), "00045");
+    EXPECT_EQ(PreencherDireita("abc", 5), "abc  ");
+    EXPECT_EQ(PreencherDireita("abcdef", 4), "abcd");
+    // widths count characters, not bytes
+    EXPECT_EQ(PreencherDireita("Pão", 5, U'.'), "Pão..");
+    EXPECT_EQ(PreencherEsquerda("ação", 2), "aç");
+    EXPECT_EQ(PreencherDireitaBytes("ab", 4, '-'), "ab--");
+    EXPECT_EQ(CentralizarTexto("ab", 7, U'*'), "**ab***");
+    EXPECT_EQ(CentralizarTexto("abcdef", 3), "abc");
+    EXPECT_EQ(PreencherZerosEsquerda(" 12 ", 5), "00012");
+    EXPECT_EQ(InteiroComZeros(12345, 3), "123");
+    EXPECT_EQ(InteiroComZeros(42, 6), "000042");
+    EXPECT_EQ(RemoverZerosEsquerda(""), "");
+    EXPECT_EQ(RemoverZerosEsquerda("000"), "0");
+    EXPECT_EQ(RemoverZerosEsquerda("00120"), "120");
+}
+
+TEST(Texto, DistribuirEspacos) {
+    EXPECT_EQ(DistribuirEspacos("Total|10,00", 20, U'|', U' ', true), "Total          10,00");
+    // the left-over fill goes to the last separators
+    EXPECT_EQ(DistribuirEspacos("a|b|c", 8, U'|', U' ', true), "a  b   c");
+    EXPECT_EQ(DistribuirEspacos("sem separador", 15, U'|', U'.', true), "sem separador..");
+    EXPECT_EQ(DistribuirEspacos("Café|1,00", 12, U'|', U'.', true), "Café....1,00");
+    // separator equal to the fill character
+    EXPECT_EQ(DistribuirEspacos("a b", 5, U' ', U' ', true), "a   b");
+}
+
+TEST(Texto, SubstituicaoRapida) {
+    EXPECT_EQ(SubstituirTextoRapido("aXbXc", "x", "--", rfReplaceAll | rfIgnoreCase), "a--b--c");
+    EXPECT_EQ(SubstituirTextoRapido("aXbXc", "x", "--", rfIgnoreCase), "a--bXc");
+    EXPECT_EQ(SubstituirTextoRapido("aXbXc", "x", "--", rfReplaceAll), "aXbXc");
+    EXPECT_EQ(SubstituirTextoRapido("aaaa", "aa", "b"), "bb");
+    EXPECT_EQ(SubstituirTextoRapido("abcabc", "b", "Z"), "aZcaZc");
+    EXPECT_EQ(SubstituirTextoRapido("", "a", "b"), "");
+    EXPECT_EQ(SubstituirTextoRapido("AÇÃO ação", "ção", "cao", rfReplaceAll | rfIgnoreCase), "Acao acao");
+    EXPECT_EQ(SubstituirSeExistir("abc", "x", "y"), "abc");
+    EXPECT_EQ(RemoverTodasOcorrencias("-", "1-2-3"), "123");
+    EXPECT_EQ(TrocarQuebraDeLinha("a\r\nb\rc\nd", "|"), "a|b|c|d");
+    EXPECT_EQ(TrocarQuebraDeLinha("  ", "|"), "  ");
+}
+
+TEST(Texto, BuscaEDivisao) {
+    EXPECT_EQ(ContarOcorrencias("aaa", "aa"), 2u);
+    EXPECT_EQ(ContarOcorrencias("aaa", ""), 0u);
+    EXPECT_EQ(PosicaoUltimaOcorrencia("b", "abcb"), 4u);
+    EXPECT_EQ(PosicaoUltimaOcorrencia("x", "abcb"), 0u);
+    EXPECT_EQ(SeVazioEntao("  ", "padrão", true), "padrão");
+    EXPECT_EQ(SeVazioEntao(" x ", "padrão", true), " x ");
+    EXPECT_EQ(SeVazioEntao("  ", "padrão", false), "  ");
+
+    std::vector<std::string> lista{"antes"};
+    EXPECT_EQ(AdicionarTextoDelimitado("a b;\"c;d\";;e", ';', lista, '"'), 4u);
+    EXPECT_EQ(lista, (std::vector<std::string>{"antes", "a b", "c;d", "", "e"}));
+    EXPECT_EQ(AdicionarTextoDelimitado("", ';', lista, '"'), 0u);
+    EXPECT_EQ(lista.size(), 5u);
+    EXPECT_EQ(DividirTexto('|', "1|2|"), (TSplitResult{"1", "2", ""}));
+
+    EXPECT_EQ(DetectarSeparador("a,b;c"), ';');
+    EXPECT_EQ(DetectarSeparador("a,b|c"), ',');
+    EXPECT_EQ(DetectarSeparador("abc"), ' ');
+    EXPECT_EQ(DetectarSeparador("a|b", "|"), '|');
+}
+
+TEST(Texto, ClassesDeCaracteres) {
+    EXPECT_FALSE(TextoSoDigitos(""));
+    EXPECT_TRUE(TextoAlfanumerico(""));
+    EXPECT_TRUE(TextoSoDigitos("0123"));
+    EXPECT_FALSE(TextoSoDigitos("12a"));
+    EXPECT_FALSE(TextoAlfanumerico("ação")); // accented letters are not letters here
+    EXPECT_TRUE(TextoHexadecimal("0aF9"));
+    EXPECT_FALSE(TextoHexadecimal("0g"));
+    EXPECT_TRUE(TextoBinario("0110"));
+    EXPECT_TRUE(TextoBase64("QQ=="));
+    EXPECT_FALSE(TextoBase64("Q==="));
+    EXPECT_FALSE(TextoBase64("QQ="));
+    EXPECT_FALSE(TextoBase64(""));
+    EXPECT_EQ(ExtrairDigitos("(11) 9876-5432"), "1198765432");
+    EXPECT_EQ(ExtrairAlfanumericos("a-B ç 1"), "aB1");
+    EXPECT_EQ(ExtrairCaracteresDoConjunto("aé€b", "aé€"), "aé");
+}
+
+TEST(Texto, Marcacoes) {
+    std::string tag;
+    size_t pos = 9;
+    EXPECT_TRUE(LocalizarProximaMarcacao("ab<B>cd", 1, tag, pos));
+    EXPECT_EQ(tag, "<b>");
+    EXPECT_EQ(pos, 3u);
+    EXPECT_TRUE(LocalizarProximaMarcacao("x < y <I>z", 1, tag, pos));
+    EXPECT_EQ(tag, "<i>");
+    EXPECT_EQ(pos, 7u);
+    EXPECT_FALSE(LocalizarProximaMarcacao("a < b", 1, tag, pos));
+    EXPECT_EQ(pos, 0u);
+    EXPECT_TRUE(tag.empty());
+    EXPECT_FALSE(LocalizarProximaMarcacao("<b>", 2, tag, pos));
+    EXPECT_EQ(RemoverMarcacoes("<b>Olá</b> <ce>mundo</ce>"), "Olá mundo");
+}
+
+TEST(Texto, QuebrarLinhas) {
+    using zv::platform::os::Utf8ParaAnsi;
+    EXPECT_EQ(QuebrarLinhas("abcdef", 4), "abcd\nef\n");
+    EXPECT_EQ(QuebrarLinhas("abcdef", 4, 0, true), "abcd\nef  \n");
+    EXPECT_EQ(QuebrarLinhas("ab\r\ncdefgh", 4), "ab\ncdef\ngh\n");
+    EXPECT_EQ(QuebrarLinhas("abcdefghij", 4, 2), "abcd\nefgh\n");
+    EXPECT_EQ(QuebrarLinhas("", 3, 0, true), "   \n");
+    EXPECT_EQ(QuebrarLinhas("", 3), "\n");
+    EXPECT_EQ(QuebrarLinhas("ação", 3), Utf8ParaAnsi("açã\no\n"));
+    // a cut never separates "<" from the tag it opens
+    EXPECT_EQ(QuebrarLinhas("abc<b>x", 4), "abc<b>\nx\n");
+}
+
+TEST(Texto, AcentosEControles) {
+    EXPECT_EQ(NormalizarTextoAscii("Ação\tfim"), "Acao fim");
+    EXPECT_EQ(NormalizarTextoAscii("ÀÉÎÕÜÇÑ àéîõüçñ ÿ"), "AEIOUCN aeioucn y");
+    EXPECT_EQ(NormalizarTextoAscii("a\bb"), "a\bb");
+    EXPECT_EQ(LetraSemAcento(215), 'x');
+    EXPECT_EQ(LetraSemAcento(223), 'B');
+    EXPECT_EQ(LetraSemAcento(100), 100);
+    EXPECT_EQ(TraduzirControles(std::string("\x02"
+                                            "A\x1b\x04\x7f\r\n",
+                                            7)),
+              "[STX]A[ESC][4][127][CR][LF]");
+    EXPECT_EQ(TraduzirControles(std::string(1, '\0')), "[NUL]");
+    EXPECT_EQ(BytesParaTextoVisivel("\x1b@a\xff"), "\\x1B@a\\xFF");
+    EXPECT_EQ(TextoVisivelParaBytes("\\x1B@a\\xFF\\x1B"), "\x1b@a\xff\x1b");
+    EXPECT_EQ(TextoVisivelParaBytes("\\xZZ\\x41"), "\\xZZA");
+}
+
+TEST(Texto, LeituraDeNumeros) {
+    emTodosOsLocales([] {
+        struct Case {
+            const char *texto;
+            double valor;
+        };
+        const Case cases[] = {
+            {" 1.234.567,8 ", 1234567.8},
+            {"1.234,56", 1234.56},
+            {"1,234.56", 1234.56},
+            {"12,5", 12.5},
+            {"-3.25", -3.25},
+            {"0", 0},
+            {"+7", 7},
+            {"1e3", 1000},
+        };
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.texto);
+            EXPECT_DOUBLE_EQ(TextoParaNumero(c.texto), c.valor);
+        }
+        EXPECT_THROW(TextoParaNumero("abc"), EConvertError);
+        EXPECT_THROW(TextoParaNumero(""), EConvertError);
+        EXPECT_DOUBLE_EQ(TextoParaNumeroPadrao("abc", 7), 7);
+        EXPECT_DOUBLE_EQ(TextoParaNumeroPadrao("", 7), 7);
+        EXPECT_DOUBLE_EQ(TextoDecimaisParaNumero("12345", 2), 123.45);
+        EXPECT_DOUBLE_EQ(TextoDecimaisParaNumero("5", 2), 0.05);
+        EXPECT_DOUBLE_EQ(TextoDecimaisParaNumero("7", 0), 7);
+        EXPECT_THROW(TextoDecimaisParaNumero("1x", 2), EConvertError);
+    });
+}
+
+TEST(Texto, FormatacaoComMascaras) {
+    emTodosOsLocales([] {
+        struct Case {
+            double valor;
+            const char *mascara;
+            const char *br;
+        };
+        const Case cases[] = {
+            {1234.5, "", "1.234,50"},
+            {1234.5, ",0.00", "1.234,50"},
+            {-1234567.891, ",0.00", "-1.234.567,89"},
+            {0.005, ",0.00", "0,01"},
+            {-0.004, ",0.00", "0,00"},
+            {2.675, "0.00", "2,68"},
+            {999.995, ",0.00", "1.000,00"},
+            {123456, "000,000,000", "000.123.456"},
+            {5.5, "-,0.00", "-5,50"},
+            {5.5, "+,0.00", "+5,50"},
+            {1.5, "0.000", "1,500"},
+            {0.5, "0", "1"},
+            {12.3, "0.##", "12,3"},
+            {12, "0.##", "12"},
+            {0.25, "#.00", ",25"},
+        };
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(c.mascara) + " " + std::to_string(c.valor));
+            EXPECT_EQ(FormatarValorBr(c.valor, c.mascara), c.br);
+        }
+        EXPECT_EQ(MascaraDecimais(2, true), ",0.00");
+        EXPECT_EQ(MascaraDecimais(3, false), "0.000");
+        EXPECT_EQ(MascaraDecimais(0, true), "0");
+        EXPECT_EQ(NumeroParaTexto(1234.5), "1234.5");
+        EXPECT_EQ(NumeroParaTexto(1234.5, ',', ",0.00"), "1234,50");
+        EXPECT_EQ(NumeroParaTexto(0.1), "0.1");
+        EXPECT_EQ(NumeroParaTexto(-2), "-2");
+        EXPECT_EQ(NumeroParaTexto(1e-7), "0.0000001");
+        EXPECT_EQ(NumeroParaTexto(10.0 / 3.0), "3.33333333333333");
+        EXPECT_EQ(NumeroParaTexto(1.005, '.', "0.00"), "1.01");
+    });
+}
+
+TEST(Texto, ArredondamentoABNT) {
+    struct Case {
+        double valor;
+        int casas;
+        double esperado;
+    };
+    const Case cases[] = {
+        {2.345, 2, 2.34},           {2.355, 2, 2.36},   {2.3451, 2, 2.35},   {2.346, 2, 2.35},
+        {2.344, 2, 2.34},           {-2.355, 2, -2.36}, {0.125, 2, 0.12},    {0.135, 2, 0.14},
+        {0.1250001, 2, 0.13},       {10.005, 2, 10.00}, {99.995, 2, 100.00}, {1.0015, 3, 1.002},
+        {1.0005, 3, 1.000},         {12.5, 0, 12},      {13.5, 0, 14},       {2.345, -2, 2.34},
+        {123456.785, 2, 123456.78}, {0.0, 2, 0.0},      {19.9, 2, 19.9},     {3 * 1.15, 2, 3.45},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.valor) + " casas " + std::to_string(c.casas));
+        EXPECT_DOUBLE_EQ(ArredondarABNT(c.valor, c.casas), c.esperado);
+    }
+}
+
+TEST(Texto, TruncamentoEComparacao) {
+    EXPECT_EQ(TruncarComTolerancia(2.9999999999), 3);
+    EXPECT_EQ(TruncarComTolerancia(2.99), 2);
+    EXPECT_EQ(TruncarComTolerancia(-2.5), -2);
+    EXPECT_DOUBLE_EQ(static_cast<double>(ArredondarPotencia10(-2, 1.005L)), 1.01);
+    EXPECT_DOUBLE_EQ(static_cast<double>(ArredondarPotencia10(2, 150.0L)), 200.0);
+    EXPECT_DOUBLE_EQ(static_cast<double>(ArredondarPotencia10(0, -2.5L)), -3.0);
+    EXPECT_EQ(CompararValores(1.0, 1.0000000001, 0), 0);
+    EXPECT_EQ(CompararValores(1.01, 1.0, 0.001), 1);
+    EXPECT_EQ(CompararValores(1.0, 1.01, 0.001), -1);
+    EXPECT_EQ(CompararValores(1.0, 1.01, 0.01), 0);
+}
+
+TEST(Texto, BitsBytesEHexa) {
+    EXPECT_TRUE(TestarBit(5, 2));
+    EXPECT_FALSE(TestarBit(5, 1));
+    EXPECT_EQ(LigarBit(5, 1), 7u);
+    EXPECT_EQ(InteiroParaBinario(5, 8), "00000101");
+    EXPECT_EQ(BinarioParaInteiro("00000101"), 5u);
+    EXPECT_EQ(BinarioParaInteiro("1x1"), 5u);
+    EXPECT_EQ(InteiroParaBytesLE(0x1234, 2), std::string("\x34\x12"));
+    EXPECT_EQ(InteiroParaBytesBE(0x1234, 3), std::string("\x00\x12\x34", 3));
+    EXPECT_EQ(BytesParaInteiro(std::string("\x01\x00", 2)), 256u);
+    EXPECT_EQ(BytesParaInteiro(""), 0u);
+    EXPECT_EQ(HexaParaBytes(" 41a2F "), "\x41\xa2");
+    EXPECT_EQ(HexaParaBytes("414"), "A");
+    EXPECT_THROW(HexaParaBytes("4G"), EConvertError);
+    std::string r = "x";
+    EXPECT_FALSE(HexaParaBytes("zz", r));
+    EXPECT_TRUE(r.empty());
+    EXPECT_EQ(HexaParaBytesPadrao("zz", "pad"), "pad");
+    EXPECT_EQ(BytesParaHexa("\x01\xab"), "01AB");
+    EXPECT_EQ(ByteParaCaractere(27), "\x1b");
+}
+
+TEST(Texto, ComparacaoDeVersoes) {
+    struct Case {
+        const char *a;
+        const char *b;
+        int sinal;
+    };
+    const Case cases[] = {
+        {"2.0", "2.0.1", -1},  {" 1.2 ", "1.2", 0},  {"1.10", "1.9", 1}, {"1.2.3", "1.2.2", 1},
+        {"2.0.0", "1.9.9", 1}, {"1.0a", "1.0b", -1}, {"10", "9", 1},     {"3.1.0.15", "3.1.0.150", -1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " x " + c.b);
+        const int64_t r = CompararVersoes(c.a, c.b);
+        EXPECT_EQ((r > 0) - (r < 0), c.sinal);
+    }
+    EXPECT_GT(CompararVersoes("1-10", "1-9", '-'), 0);
+}
+
+TEST(Texto, EmbaralharXorEBase64) {
+    const std::string chave = "chave";
+    const std::string texto = "senha secreta 123 chave";
+    const std::string embaralhado = EmbaralharXor(texto, chave);
+    EXPECT_NE(embaralhado, texto);
+    EXPECT_EQ(embaralhado.find('\0'), std::string::npos);
+    EXPECT_EQ(EmbaralharXor(embaralhado, chave), texto);
+    EXPECT_EQ(EmbaralharXor("", chave), "");
+    EXPECT_EQ(EmbaralharXor("abc", ""), "abc");
+
+    EXPECT_EQ(CodificarBase64("Man"), "TWFu");
+    EXPECT_EQ(CodificarBase64("Ma"), "TWE=");
+    EXPECT_EQ(CodificarBase64("M"), "TQ==");
+    EXPECT_EQ(DecodificarBase64("TWE="), "Ma");
+    const std::string bytes("\x00\xff\x10 ação", 10);
+    EXPECT_EQ(DecodificarBase64(CodificarBase64(bytes)), bytes);
+    EXPECT_THROW(DecodificarBase64("T*=="), EConvertError);
+}
