@@ -1,0 +1,26 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace zv::devices {
+
+// Errors of the device and scale components. `Classe` is the name written before the message in the
+// device log ("Exception: Porta não definida"); the file channel's stream mode reports "EStreamError".
+class EFscDeviceErro : public std::runtime_error {
+public:
+    explicit EFscDeviceErro(const std::string &mensagem, std::string classe = "Exception")
+        : std::runtime_error(mensagem), classe_(std::move(classe)) {}
+    const std::string &Classe() const { return classe_; }
+
+private:
+    std::string classe_;
+};
+
+// A read that saw no answer within its time-out; the scale turns it into -9.
+class EFscDeviceTimeout : public EFscDeviceErro {
+public:
+    explicit EFscDeviceTimeout(const std::string &mensagem) : EFscDeviceErro(mensagem) {}
+};
+
+} // namespace zv::devices
