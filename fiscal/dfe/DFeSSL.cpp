@@ -1,0 +1,302 @@
+#include "fiscal/dfe/DFeSSL.h"
+
+#include "fiscal/dfe/DFeSSLXmlSignLibXml2.h"
+#include "fiscal/dfe/DFeUtil.h"
+#include "fiscal/dfe/DFeWinCrypt.h"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+
+namespace zv::dfe {
+
+const char *TSSLDgstNome(TSSLDgst d) {
+    static constexpr const char *kNomes[] = {"dgstMD2", "dgstMD4",  "dgstMD5",    "dgstRMD160",
+                                             "dgstSHA", "dgstSHA1", "dgstSHA256", "dgstSHA512"};
+    return kNomes[d];
+}
+
+TDFeSSL::TDFeSSL()
+    : FSSLCryptClass(std::make_unique<TDFeSSLCryptClass>(*this)),
+      FSSLHttpClass(std::make_unique<TDFeSSLHttpClass>(*this)),
+      FSSLXmlSignClass(std::make_unique<TDFeSSLXmlSignClass>(*this)) {}
+
+TDFeSSL::~TDFeSSL() {
+    if (FSSLCryptClass)
+        FSSLCryptClass->DescarregarCertificado();
+}
+
+// ---- back-ends ----
+
+void TDFeSSL::SetSSLCryptLib(TSSLCryptLib valor) {
+    if (valor == FSSLCryptLib)
+        return;
+    if (valor == cryCapicom)
+        throw EFscDFeException("Suporte a Capicom não faz parte desta versão");
+    FSSLCryptClass->DescarregarCertificado();
+    FSSLCryptClass.reset();
+    // On this platform the certificate store is a folder of PKCS#12 files read through OpenSSL, so the
+    // store back-end and the OpenSSL one are the same.
+    if (valor == cryWinCrypt || valor == cryOpenSSL)
+        FSSLCryptClass = std::make_unique<TDFeWinCrypt>(*this);
+    else
+        FSSLCryptClass = std::make_unique<TDFeSSLCryptClass>(*this);
+    FSSLCryptLib = valor;
+}
+
+void TDFeSSL::SetSSLHttpLib(TSSLHttpLib valor) {
+    if (valor == FSSLHttpLib)
+        return;
+    FSSLHttpClass.reset();
+    FSSLHttpLib = valor;
+    // The HTTPS transport plugs in here.
+    FSSLHttpClass = std::make_unique<TDFeSSLHttpClass>(*this);
+}
+
+void TDFeSSL::SetSSLXmlSignLib(TSSLXmlSignLib valor) {
+    if (valor == FSSLXmlSignLib)
+        return;
+    if (valor == xsXmlSec || valor == xsMsXmlCapicom)
+        throw EFscDFeException(std::string("Suporte a ") + (valor == xsXmlSec ? "XmlSec" : "MsXmlCapicom") +
+                               " não faz parte desta versão");
+    FSSLXmlSignClass.reset();
+    if (valor == xsLibXml2)
+        FSSLXmlSignClass = std::make_unique<TDFeSSLXmlSignLibXml2>(*this);
+    else
+        FSSLXmlSignClass = std::make_unique<TDFeSSLXmlSignClass>(*this);
+    FSSLXmlSignLib = valor;
+}
+
+// ---- certificate sources ----
+
+void TDFeSSL::SetArquivoPFX(const std::string &valor) {
+    if (valor == FArquivoPFX)
+        return;
+    FArquivoPFX = valor;
+    if (!FArquivoPFX.empty()) {
+        FNumeroSerie.clear();
+        FDadosPFX.clear();
+        DescarregarCertificado();
+    }
+}
+
+void TDFeSSL::SetDadosPFX(const std::string &valor) {
+    if (valor == FDadosPFX)
+        return;
+    FDadosPFX = valor;
+    if (!FDadosPFX.empty()) {
+        FArquivoPFX.clear();
+        FURLPFX.clear();
+        FNumeroSerie.clear();
+        DescarregarCertificado();
+    }
+}
+
+void TDFeSSL::SetURLPFX(const std::string &valor) {
+    if (valor == FURLPFX)
+        return;
+    FURLPFX = valor;
+    if (!FURLPFX.empty()) {
+        FNumeroSerie.clear();
+        FDadosPFX.clear();
+        DescarregarCertificado();
+    }
+}
+
+void TDFeSSL::SetNumeroSerie(const std::string &valor) {
+    if (valor == FNumeroSerie)
+        return;
+    std::string s;
+    for (unsigned char c : valor)
+        if (!std::isspace(c))
+            s += char(std::toupper(c));
+    FNumeroSerie = s;
+    if (!FNumeroSerie.empty()) {
+        FArquivoPFX.clear();
+        FDadosPFX.clear();
+        FURLPFX.clear();
+        DescarregarCertificado();
+    }
+}
+
+std::string TDFeSSL::Senha() const {
+    return util::EmbaralharXor(FSenha, FK);
+}
+
+void TDFeSSL::SetSenha(const std::string &valor) {
+    if (!FK.empty() && util::EmbaralharXor(valor, FK) == FSenha)
+        return;
+    // A fresh key from the clock ("hhnnsszzz") each time the password changes.
+    const auto agora = std::chrono::system_clock::now();
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(agora.time_since_epoch()).count();
+    const long long doDia = ms % 86'400'000;
+    char chave[16];
+    std::snprintf(chave, sizeof chave, "%02lld%02lld%02lld%03lld", doDia / 3'600'000, doDia / 60'000 % 60,
+                  doDia / 1000 % 60, doDia % 1000);
+    FK = chave;
+    FSenha = util::EmbaralharXor(valor, FK);
+    DescarregarCertificado();
+}
+
+// ---- certificate ----
+
+void TDFeSSL::CarregarCertificado() {
+    FSSLCryptClass->CarregarCertificado();
+}
+
+void TDFeSSL::CarregarCertificadoSeNecessario() {
+    FSSLCryptClass->CarregarCertificadoSeNecessario();
+}
+
+void TDFeSSL::DescarregarCertificado() {
+    if (FSSLCryptClass)
+        FSSLCryptClass->DescarregarCertificado();
+}
+
+bool TDFeSSL::CertificadoLido() const {
+    return FSSLCryptClass && FSSLCryptClass->CertificadoLido();
+}
+
+const TCertContexto *TDFeSSL::CertContextWinApi() {
+    return FSSLCryptClass->CertContextWinApi();
+}
+
+TDadosCertificado &TDFeSSL::DadosCertificado() {
+    return FSSLCryptClass->DadosCertificado();
+}
+
+TDadosCertificado &TDFeSSL::dadosCarregados() {
+    if (FSSLCryptClass->DadosCertificado().NumeroSerie.empty())
+        FSSLCryptClass->CarregarCertificado();
+    return FSSLCryptClass->DadosCertificado();
+}
+
+std::string TDFeSSL::CertNumeroSerie() {
+    return dadosCarregados().NumeroSerie;
+}
+TDadosCertificado::TDataHora TDFeSSL::CertDataVenc() {
+    return dadosCarregados().DataVenc;
+}
+std::string TDFeSSL::CertCertificadora() {
+    return dadosCarregados().Certificadora;
+}
+std::string TDFeSSL::CertIssuerName() {
+    return dadosCarregados().IssuerName();
+}
+std::string TDFeSSL::CertSubjectName() {
+    return dadosCarregados().SubjectName();
+}
+std::string TDFeSSL::CertRazaoSocial() {
+    return dadosCarregados().RazaoSocial;
+}
+std::string TDFeSSL::CertCNPJ() {
+    return dadosCarregados().CNPJ;
+}
+TSSLTipoCertificado TDFeSSL::CertTipo() {
+    return dadosCarregados().Tipo;
+}
+
+void TDFeSSL::ValidarCNPJCertificado(const std::string &CNPJDocumento) {
+    const std::string doc = util::ExtrairDigitos(CNPJDocumento);
+    if (doc.size() != 14)
+        return;
+    const std::string cert = util::ExtrairDigitos(CertCNPJ());
+    if (cert.size() != 14)
+        return;
+    const std::string erro = util::ValidarDocumentoCNPJ(doc);
+    if (!erro.empty())
+        throw EFscDFeException("Erro CNPJ Documento: " + erro);
+    // Only the company root must match: a branch may sign with its head office's certificate.
+    if (doc.compare(0, 8, cert, 0, 8) != 0)
+        throw EFscDFeException("O CNPJ do Documento é diferente do CNPJ do Certificado Digital");
+}
+
+// ---- digests ----
+
+std::string TDFeSSL::CalcHash(std::istream *AStream, TSSLDgst Digest, TSSLHashOutput ModoSaida, bool Assina) {
+    if (!AStream)
+        throw EFscDFeException("Stream inválido");
+    AStream->seekg(0, std::ios::end);
+    const auto tamanho = AStream->tellg();
+    AStream->seekg(0);
+    if (tamanho <= 0)
+        throw EFscDFeException("Stream vazio");
+    const std::string bruto = FSSLCryptClass->CalcHash(*AStream, Digest, Assina);
+    switch (ModoSaida) {
+    case outHexa:
+        return util::BytesParaHexa(bruto);
+    case outBase64:
+        return util::Base64(bruto);
+    case outBinary:
+        break;
+    }
+    return bruto;
+}
+
+std::string TDFeSSL::CalcHash(const std::string &BinaryString, TSSLDgst Digest, TSSLHashOutput ModoSaida,
+                              bool Assina) {
+    std::istringstream in(BinaryString);
+    return CalcHash(&in, Digest, ModoSaida, Assina);
+}
+
+// ---- XML ----
+
+std::string TDFeSSL::Assinar(const std::string &ConteudoXML, const std::string &docElement,
+                             const std::string &infElement, const std::string &SignatureNode,
+                             const std::string &SelectionNamespaces, const std::string &IdSignature,
+                             const std::string &IdAttr) {
+    const std::string declaracao =
+        util::XMLDeclaradoUTF8(ConteudoXML) ? util::ObterDeclaracaoXML(ConteudoXML) : "";
+    if (AntesDeAssinar) {
+        std::string copia = ConteudoXML;
+        AntesDeAssinar(copia, docElement, infElement, SignatureNode, SelectionNamespaces, IdSignature);
+        if (copia != ConteudoXML)
+            return copia;
+    }
+    std::string assinado = FSSLXmlSignClass->Assinar(ConteudoXML, docElement, infElement, SignatureNode,
+                                                     SelectionNamespaces, IdSignature, IdAttr);
+    if (!declaracao.empty()) {
+        const std::string atual = util::ObterDeclaracaoXML(assinado);
+        if (atual.empty())
+            assinado = declaracao + assinado;
+        else if (atual != declaracao)
+            assinado.replace(assinado.find(atual), atual.size(), declaracao);
+    }
+    return assinado;
+}
+
+bool TDFeSSL::Validar(const std::string &ConteudoXML, const std::string &ArqSchema, std::string &MsgErro) {
+    MsgErro.clear();
+    if (ArqSchema.empty())
+        throw EFscDFeException("Arquivo de Schema não especificado");
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(ArqSchema, ec))
+        throw EFscDFeException("Arquivo \r\n" + ArqSchema + "\r\nNão encontrado");
+    return FSSLXmlSignClass->Validar(ConteudoXML, ArqSchema, MsgErro);
+}
+
+bool TDFeSSL::VerificarAssinatura(const std::string &ConteudoXML, std::string &MsgErro,
+                                  const std::string &infElement, const std::string &SignatureNode,
+                                  const std::string &SelectionNamespaces, const std::string &IdSignature,
+                                  const std::string &IdAttr) {
+    MsgErro.clear();
+    return FSSLXmlSignClass->VerificarAssinatura(ConteudoXML, MsgErro, infElement, SignatureNode,
+                                                 SelectionNamespaces, IdSignature, IdAttr);
+}
+
+// ---- HTTP ----
+
+std::string TDFeSSL::Enviar(std::string &ConteudoXML, const std::string &AURL, const std::string &ASoapAction,
+                            std::string AMimeType, const std::string &AAuthorizationHeader) {
+    if (UseCertificateHTTP)
+        CarregarCertificadoSeNecessario();
+    if (AMimeType.empty())
+        AMimeType = "application/soap+xml; charset=utf-8";
+    std::lock_guard trava(FHttpSendCriticalSection);
+    return FSSLHttpClass->Enviar(ConteudoXML, AURL, ASoapAction, AMimeType, AAuthorizationHeader);
+}
+
+} // namespace zv::dfe

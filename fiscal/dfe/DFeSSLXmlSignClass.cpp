@@ -1,0 +1,23 @@
+#include "fiscal/dfe/DFeSSLXmlSignClass.h"
+
+#include "fiscal/dfe/DFeSSLTipos.h"
+
+namespace zv::dfe {
+
+std::string TDFeSSLXmlSignClass::Assinar(const std::string &, const std::string &, const std::string &,
+                                         const std::string &, const std::string &, const std::string &,
+                                         const std::string &) {
+    throw EFscDFeException(std::string(NomeClasse()) + ".Assinar, não implementado");
+}
+
+bool TDFeSSLXmlSignClass::Validar(const std::string &, const std::string &, std::string &) {
+    throw EFscDFeException(std::string("\"Validar\" não suportado em: ") + NomeClasse());
+}
+
+bool TDFeSSLXmlSignClass::VerificarAssinatura(const std::string &, std::string &, const std::string &,
+                                              const std::string &, const std::string &, const std::string &,
+                                              const std::string &) {
+    throw EFscDFeException(std::string("\"VerificarAssinatura\" não suportado em: ") + NomeClasse());
+}
+
+} // namespace zv::dfe

@@ -1,0 +1,372 @@
+#include "fiscal/dfe/DFeSSLXmlSignLibXml2.h"
+
+#include "fiscal/dfe/DFeSSL.h"
+#include "fiscal/dfe/DFeUtil.h"
+#include "fiscal/dfe/DFeWinCrypt.h"
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xmlerror.h>
+#include <libxml/xmlsave.h>
+#include <libxml/xmlschemas.h>
+#include <openssl/evp.h>
+#include <openssl/x509.h>
+#include <xmlsec/base64.h>
+#include <xmlsec/crypto.h>
+#include <xmlsec/errors.h>
+#include <xmlsec/openssl/evp.h>
+#include <xmlsec/openssl/x509.h>
+#include <xmlsec/xmldsig.h>
+#include <xmlsec/xmlsec.h>
+#include <xmlsec/xmltree.h>
+
+#include <cstring>
+#include <memory>
+#include <mutex>
+
+namespace zv::dfe {
+
+namespace {
+
+constexpr const char *kNamespaceDSig = "http://www.w3.org/2000/09/xmldsig#";
+constexpr const char *kDeclaracaoUTF8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+// Never substitute entities, load DTDs or reach the network, whatever the document asks.
+constexpr int kOpcoesParser = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+
+struct LiberaDoc {
+    void operator()(xmlDoc *p) const { xmlFreeDoc(p); }
+};
+struct LiberaDSig {
+    void operator()(xmlSecDSigCtx *p) const { xmlSecDSigCtxDestroy(p); }
+};
+struct LiberaChave {
+    void operator()(xmlSecKey *p) const { xmlSecKeyDestroy(p); }
+};
+struct LiberaKeysMngr {
+    void operator()(xmlSecKeysMngr *p) const { xmlSecKeysMngrDestroy(p); }
+};
+struct LiberaBuffer {
+    void operator()(xmlBuffer *p) const { xmlBufferFree(p); }
+};
+struct LiberaSchemaParser {
+    void operator()(xmlSchemaParserCtxt *p) const { xmlSchemaFreeParserCtxt(p); }
+};
+struct LiberaSchema {
+    void operator()(xmlSchema *p) const { xmlSchemaFree(p); }
+};
+struct LiberaSchemaValid {
+    void operator()(xmlSchemaValidCtxt *p) const { xmlSchemaFreeValidCtxt(p); }
+};
+using DocPtr = std::unique_ptr<xmlDoc, LiberaDoc>;
+
+thread_local std::string ultimoErroXmlSec;
+
+void errosXmlSec(const char *, int, const char *func, const char *, const char *subject, int,
+                 const char *msg) {
+    ultimoErroXmlSec = std::string(func ? func : "") + (subject ? std::string(" ") + subject : "") +
+                       (msg ? std::string(": ") + msg : "");
+}
+
+// Errors of one libxml2 operation: kept, never printed.
+struct ErrosLibXml2 {
+    int codigo = 0;
+    std::string mensagem;
+    bool houve = false;
+    static void receber(void *dono, xmlErrorPtr e) {
+        auto *self = static_cast<ErrosLibXml2 *>(dono);
+        if (!e)
+            return;
+        self->houve = true;
+        self->codigo = e->code;
+        self->mensagem = e->message ? e->message : "";
+        while (!self->mensagem.empty() && (self->mensagem.back() == '\n' || self->mensagem.back() == '\r'))
+            self->mensagem.pop_back();
+    }
+};
+
+bool inicializarBibliotecas() {
+    static std::once_flag once;
+    static bool ok = false;
+    std::call_once(once, [] {
+        CarregarProvedoresOpenSSL();
+        xmlInitParser();
+        if (xmlSecInit() < 0 || xmlSecCheckVersion() != 1)
+            return;
+        xmlSecErrorsSetCallback(errosXmlSec);
+        if (xmlSecCryptoAppInit(nullptr) < 0 || xmlSecCryptoInit() < 0)
+            return;
+        // Values on one line: the signed text loses every line break afterwards.
+        xmlSecBase64SetDefaultLineSize(1 << 20);
+        xmlSecSetDefaultLineFeed(BAD_CAST "");
+        ok = true;
+    });
+    return ok;
+}
+
+DocPtr lerDocumento(const std::string &xml) {
+    return DocPtr(xmlReadMemory(xml.data(), int(xml.size()), nullptr, nullptr, kOpcoesParser));
+}
+
+std::string parteLocal(std::string nome) {
+    const auto ini = nome.find_first_not_of(' ');
+    nome = ini == std::string::npos ? std::string() : nome.substr(ini, nome.find_last_not_of(' ') - ini + 1);
+    const auto p = nome.find(':');
+    return p == std::string::npos ? nome : nome.substr(p + 1);
+}
+
+bool confere(xmlNode *no, const std::string &nome, const char *ns) {
+    if (!no || no->type != XML_ELEMENT_NODE || nome != reinterpret_cast<const char *>(no->name))
+        return false;
+    return !ns ||
+           (no->ns && no->ns->href && std::strcmp(reinterpret_cast<const char *>(no->ns->href), ns) == 0);
+}
+
+// The start element itself, then its descendants in document order.
+xmlNode *procurarNo(xmlNode *inicio, const std::string &nomeDado, const char *ns = nullptr) {
+    const std::string nome = parteLocal(nomeDado);
+    if (nome.empty())
+        return inicio;
+    if (confere(inicio, nome, ns))
+        return inicio;
+    for (xmlNode *filho = inicio ? inicio->children : nullptr; filho; filho = filho->next)
+        if (filho->type == XML_ELEMENT_NODE)
+            if (xmlNode *achado = procurarNo(filho, nome, ns))
+                return achado;
+    return nullptr;
+}
+
+// Where a signature sits: among the signed element's siblings (from the last back), after it, or at the
+// end of the root.
+xmlNode *procurarAssinatura(xmlDoc *doc, const std::string &infElement, const std::string &nome,
+                            const char *ns) {
+    xmlNode *raiz = xmlDocGetRootElement(doc);
+    if (!raiz)
+        return nullptr;
+    if (!parteLocal(infElement).empty()) {
+        if (xmlNode *inf = procurarNo(raiz, infElement)) {
+            if (inf->parent && inf->parent->type == XML_ELEMENT_NODE && inf->parent->name) {
+                for (xmlNode *n = inf->parent->last; n && n != inf; n = n->prev)
+                    if (confere(n, nome, ns))
+                        return n;
+            }
+            for (xmlNode *n = inf->next; n; n = n->next)
+                if (confere(n, nome, ns))
+                    return n;
+        }
+    }
+    if (confere(raiz->last, nome, ns))
+        return raiz->last;
+    for (xmlNode *n = raiz->next; n; n = n->next)
+        if (confere(n, nome, ns))
+            return n;
+    return nullptr;
+}
+
+// Appends the template's elements as the last children of docElement; returns the first one added.
+xmlNode *adicionarModelo(xmlDoc *doc, const std::string &modelo, const std::string &docElement) {
+    const std::string envolto = "<a>" + modelo + "</a>";
+    DocPtr temp(xmlReadMemory(envolto.data(), int(envolto.size()), nullptr, nullptr, kOpcoesParser));
+    xmlNode *raizTemp = temp ? xmlDocGetRootElement(temp.get()) : nullptr;
+    if (!raizTemp)
+        throw EFscDFeException("Erro: Falha ao interpretar o modelo da assinatura");
+    xmlNode *copia = xmlDocCopyNode(raizTemp, doc, 1);
+    xmlNode *raiz = xmlDocGetRootElement(doc);
+    xmlNode *alvo = parteLocal(docElement).empty() ? raiz : procurarNo(raiz, docElement);
+    if (!alvo) {
+        xmlFreeNode(copia);
+        throw EFscDFeException("Nenhum elemento encontrado");
+    }
+    xmlNode *primeiro = xmlAddChildList(alvo, copia->children);
+    copia->children = copia->last = nullptr;
+    xmlFreeNode(copia);
+    return primeiro;
+}
+
+std::string serializar(xmlDoc *doc) {
+    std::unique_ptr<xmlBuffer, LiberaBuffer> buf(xmlBufferCreate());
+    // Empty elements keep a start and an end tag.
+    xmlSaveCtxtPtr ctx = xmlSaveToBuffer(buf.get(), "UTF-8", XML_SAVE_NO_EMPTY);
+    if (!ctx)
+        throw EFscDFeException("Erro ao gravar o XML assinado");
+    xmlSaveDoc(ctx, doc);
+    xmlSaveClose(ctx);
+    return std::string(reinterpret_cast<const char *>(xmlBufferContent(buf.get())),
+                       size_t(xmlBufferLength(buf.get())));
+}
+
+void registrarIds(xmlDoc *doc, const std::string &IdAttr) {
+    const std::string nome = IdAttr.empty() ? "Id" : IdAttr;
+    const xmlChar *ids[] = {BAD_CAST nome.c_str(), nullptr};
+    xmlSecAddIDs(doc, xmlDocGetRootElement(doc), ids);
+}
+
+} // namespace
+
+void TDFeSSLXmlSignLibXml2::inicializar() {
+    if (FLibXml2Inicializada)
+        return;
+    if (!inicializarBibliotecas())
+        throw EFscDFeException("Erro ao inicializar a Biblioteca LibXML2");
+    FLibXml2Inicializada = true;
+}
+
+void TDFeSSLXmlSignLibXml2::VerificarValoresPadrao(std::string &SignatureNode,
+                                                   std::string &SelectionNamespaces) {
+    SignatureNode = "Signature";
+    SelectionNamespaces = kNamespaceDSig;
+}
+
+std::string TDFeSSLXmlSignLibXml2::Assinar(const std::string &ConteudoXML, const std::string &docElement,
+                                           const std::string &infElement, const std::string &SignatureNode,
+                                           const std::string &SelectionNamespaces,
+                                           const std::string &IdSignature, const std::string &IdAttr) {
+    inicializar();
+    const bool declaradoUTF8 = util::XMLDeclaradoUTF8(ConteudoXML);
+    std::string xml = declaradoUTF8 ? ConteudoXML : kDeclaracaoUTF8 + util::RemoverDeclaracaoXML(ConteudoXML);
+    // Line breaks are taken out before signing, not only from the result, so that what is signed is
+    // exactly what is handed back.
+    xml = util::TrocarQuebraDeLinha(xml, "");
+    const std::string uri = util::ExtrairURI(xml, docElement, IdAttr);
+
+    DocPtr doc = lerDocumento(xml);
+    if (!doc)
+        throw EFscDFeException("Erro: Falha ao interpretar o XML \"xmlParseDoc\"");
+
+    std::string nomeAssinatura = SignatureNode, nsAssinatura = SelectionNamespaces;
+    VerificarValoresPadrao(nomeAssinatura, nsAssinatura);
+    if (xmlNode *antiga = procurarAssinatura(doc.get(), infElement, nomeAssinatura, nsAssinatura.c_str())) {
+        xmlUnlinkNode(antiga);
+        xmlFreeNode(antiga);
+    }
+
+    if (!uri.empty() && !procurarNo(xmlDocGetRootElement(doc.get()), infElement))
+        throw EFscDFeException(parteLocal(infElement).empty()
+                                   ? "Erro: Falha ao localizar o nó Raiz"
+                                   : "Erro: Falha ao localizar o nó de Assinatura");
+    const std::string modelo = util::MontarModeloAssinatura(uri, true, IdSignature, FpDFeSSL.SSLDgst);
+    xmlNode *assinatura = adicionarModelo(doc.get(), modelo, docElement);
+    if (!procurarNo(assinatura, "DigestValue"))
+        throw EFscDFeException("Node DigestValue não encontrado");
+    if (!procurarNo(assinatura, "SignedInfo"))
+        throw EFscDFeException("Node SignedInfo não encontrado");
+    if (!procurarNo(assinatura, "SignatureValue"))
+        throw EFscDFeException("Node SignatureValue não encontrado");
+    xmlNode *noCertificado = procurarNo(assinatura, "X509Certificate");
+    if (!noCertificado)
+        throw EFscDFeException("Node X509Certificate não encontrado");
+
+    FpDFeSSL.CarregarCertificadoSeNecessario();
+    const TCertContexto *cert = FpDFeSSL.CertContextWinApi();
+    if (!cert || !cert->Certificado || !cert->ChavePrivada)
+        throw EFscDFeException("Certificado Digital não Carregado!");
+
+    registrarIds(doc.get(), IdAttr);
+    std::unique_ptr<xmlSecKey, LiberaChave> chave(xmlSecKeyCreate());
+    EVP_PKEY_up_ref(cert->ChavePrivada);
+    xmlSecKeyDataPtr valor = xmlSecOpenSSLEvpKeyAdopt(cert->ChavePrivada);
+    if (!valor) {
+        EVP_PKEY_free(cert->ChavePrivada);
+        throw EFscDFeException("Erro ao preparar a chave privada do certificado");
+    }
+    xmlSecKeySetValue(chave.get(), valor);
+    xmlSecKeyDataPtr x509 = xmlSecKeyDataCreate(xmlSecOpenSSLKeyDataX509Id);
+    xmlSecOpenSSLKeyDataX509AdoptKeyCert(x509, X509_dup(cert->Certificado));
+    xmlSecOpenSSLKeyDataX509AdoptCert(x509, X509_dup(cert->Certificado));
+    xmlSecKeyAdoptData(chave.get(), x509);
+
+    std::unique_ptr<xmlSecDSigCtx, LiberaDSig> dsig(xmlSecDSigCtxCreate(nullptr));
+    dsig->enabledReferenceUris = xmlSecTransformUriTypeEmpty | xmlSecTransformUriTypeSameDocument;
+    dsig->signKey = chave.release();
+    ultimoErroXmlSec.clear();
+    if (xmlSecDSigCtxSign(dsig.get(), assinatura) < 0)
+        throw EFscDFeException("Erro ao assinar o XML: " + ultimoErroXmlSec);
+
+    // The certificate exactly as the store hands it out, on one line.
+    noCertificado = procurarNo(assinatura, "X509Certificate");
+    if (!noCertificado)
+        throw EFscDFeException("Node X509Certificate não encontrado");
+    const std::string der = FpDFeSSL.DadosCertificado().DERBase64;
+    xmlNodeSetContent(noCertificado, BAD_CAST der.c_str());
+
+    std::string resultado = serializar(doc.get());
+    if (!declaradoUTF8)
+        resultado = util::RemoverDeclaracaoXML(resultado);
+    return util::TrocarQuebraDeLinha(resultado, "");
+}
+
+bool TDFeSSLXmlSignLibXml2::Validar(const std::string &ConteudoXML, const std::string &ArqSchema,
+                                    std::string &MsgErro) {
+    inicializar();
+    MsgErro.clear();
+    DocPtr doc = lerDocumento(ConteudoXML);
+    if (!doc || !xmlDocGetRootElement(doc.get())) {
+        MsgErro = "Erro: Falha ao interpretar o XML \"xmlParseDoc\"";
+        return false;
+    }
+    ErrosLibXml2 errosSchema;
+    std::unique_ptr<xmlSchemaParserCtxt, LiberaSchemaParser> pctx(xmlSchemaNewParserCtxt(ArqSchema.c_str()));
+    if (!pctx) {
+        MsgErro = "Error: não foi possivel criar um contexto de validação para o Schema";
+        return false;
+    }
+    xmlSchemaSetParserStructuredErrors(pctx.get(), ErrosLibXml2::receber, &errosSchema);
+    std::unique_ptr<xmlSchema, LiberaSchema> schema(xmlSchemaParse(pctx.get()));
+    if (!schema) {
+        MsgErro = "Erro: Schema inválido";
+        return false;
+    }
+    std::unique_ptr<xmlSchemaValidCtxt, LiberaSchemaValid> vctx(xmlSchemaNewValidCtxt(schema.get()));
+    if (!vctx) {
+        MsgErro = "Erro: Não foi possivel criar um contexto para o Schema";
+        return false;
+    }
+    ErrosLibXml2 erros;
+    xmlSchemaSetValidStructuredErrors(vctx.get(), ErrosLibXml2::receber, &erros);
+    if (xmlSchemaValidateDoc(vctx.get(), doc.get()) == 0)
+        return true;
+    MsgErro = erros.houve ? std::to_string(erros.codigo) + " - " + erros.mensagem
+                          : "Erro indefinido, ao validar o Documento com o Schema";
+    return false;
+}
+
+bool TDFeSSLXmlSignLibXml2::VerificarAssinatura(const std::string &ConteudoXML, std::string &MsgErro,
+                                                const std::string &infElement,
+                                                const std::string &SignatureNode,
+                                                const std::string &SelectionNamespaces, const std::string &,
+                                                const std::string &IdAttr) {
+    inicializar();
+    MsgErro.clear();
+    DocPtr doc = lerDocumento(ConteudoXML);
+    if (!doc || !xmlDocGetRootElement(doc.get())) {
+        MsgErro = "Erro: Falha ao interpretar o XML \"xmlParseDoc\"";
+        return false;
+    }
+    std::string nome = SignatureNode, ns = SelectionNamespaces;
+    VerificarValoresPadrao(nome, ns);
+    xmlNode *assinatura = procurarAssinatura(doc.get(), infElement, nome, ns.c_str());
+    if (!assinatura) {
+        MsgErro = "Assinatura não encontrada";
+        return false;
+    }
+    registrarIds(doc.get(), IdAttr);
+    std::unique_ptr<xmlSecKeysMngr, LiberaKeysMngr> chaves(xmlSecKeysMngrCreate());
+    if (!chaves || xmlSecCryptoAppDefaultKeysMngrInit(chaves.get()) < 0) {
+        MsgErro = "Erro ao preparar a verificação da assinatura";
+        return false;
+    }
+    std::unique_ptr<xmlSecDSigCtx, LiberaDSig> dsig(xmlSecDSigCtxCreate(chaves.get()));
+    dsig->enabledReferenceUris = xmlSecTransformUriTypeEmpty | xmlSecTransformUriTypeSameDocument;
+    dsig->keyInfoReadCtx.flags |= XMLSEC_KEYINFO_FLAGS_X509DATA_DONT_VERIFY_CERTS;
+    ultimoErroXmlSec.clear();
+    if (xmlSecDSigCtxVerify(dsig.get(), assinatura) < 0) {
+        MsgErro = "Erro ao verificar a assinatura: " + ultimoErroXmlSec;
+        return false;
+    }
+    if (dsig->status != xmlSecDSigStatusSucceeded) {
+        MsgErro = "Assinatura inválida";
+        return false;
+    }
+    return true;
+}
+
+} // namespace zv::dfe
