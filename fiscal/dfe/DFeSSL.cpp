@@ -1,6 +1,5 @@
 #include "fiscal/dfe/DFeSSL.h"
 
-#include "fiscal/base/texto.h"
 #include "fiscal/dfe/DFeSSLXmlSignLibXml2.h"
 #include "fiscal/dfe/DFeUtil.h"
 #include "fiscal/dfe/DFeWinCrypt.h"
@@ -124,11 +123,11 @@ void TDFeSSL::SetNumeroSerie(const std::string &valor) {
 }
 
 std::string TDFeSSL::Senha() const {
-    return base::EmbaralharXor(FSenha, FK);
+    return util::EmbaralharXor(FSenha, FK);
 }
 
 void TDFeSSL::SetSenha(const std::string &valor) {
-    if (!FK.empty() && base::EmbaralharXor(valor, FK) == FSenha)
+    if (!FK.empty() && util::EmbaralharXor(valor, FK) == FSenha)
         return;
     // A fresh key from the clock ("hhnnsszzz") each time the password changes.
     const auto agora = std::chrono::system_clock::now();
@@ -138,7 +137,7 @@ void TDFeSSL::SetSenha(const std::string &valor) {
     std::snprintf(chave, sizeof chave, "%02lld%02lld%02lld%03lld", doDia / 3'600'000, doDia / 60'000 % 60,
                   doDia / 1000 % 60, doDia % 1000);
     FK = chave;
-    FSenha = base::EmbaralharXor(valor, FK);
+    FSenha = util::EmbaralharXor(valor, FK);
     DescarregarCertificado();
 }
 
@@ -201,10 +200,10 @@ TSSLTipoCertificado TDFeSSL::CertTipo() {
 }
 
 void TDFeSSL::ValidarCNPJCertificado(const std::string &CNPJDocumento) {
-    const std::string doc = base::ExtrairDigitos(CNPJDocumento);
+    const std::string doc = util::ExtrairDigitos(CNPJDocumento);
     if (doc.size() != 14)
         return;
-    const std::string cert = base::ExtrairDigitos(CertCNPJ());
+    const std::string cert = util::ExtrairDigitos(CertCNPJ());
     if (cert.size() != 14)
         return;
     const std::string erro = util::ValidarDocumentoCNPJ(doc);
@@ -228,9 +227,9 @@ std::string TDFeSSL::CalcHash(std::istream *AStream, TSSLDgst Digest, TSSLHashOu
     const std::string bruto = FSSLCryptClass->CalcHash(*AStream, Digest, Assina);
     switch (ModoSaida) {
     case outHexa:
-        return base::BytesParaHexa(bruto);
+        return util::BytesParaHexa(bruto);
     case outBase64:
-        return base::CodificarBase64(bruto);
+        return util::Base64(bruto);
     case outBinary:
         break;
     }

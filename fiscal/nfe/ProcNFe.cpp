@@ -1,0 +1,303 @@
+#include "fiscal/nfe/ProcNFe.h"
+
+#include "fiscal/base/texto.h"
+
+#include <cctype>
+#include <cmath>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+
+#include <fmt/format.h>
+
+namespace zv::nfe {
+
+namespace {
+
+constexpr const char *kNamespaceNFe = "xmlns=\"http://www.portalfiscal.inf.br/nfe\"";
+
+bool LerArquivo(const std::string &caminho, std::string &conteudo) {
+    if (caminho.empty())
+        return false;
+    std::ifstream f(caminho, std::ios::binary);
+    if (!f)
+        return false;
+    std::ostringstream ss;
+    ss << f.rdbuf();
+    conteudo = ss.str();
+    return true;
+}
+
+// The text between the first `inicio` and the next `fim` after it; empty when either is absent.
+std::string Entre(const std::string &texto, std::string_view inicio, std::string_view fim) {
+    const size_t a = texto.find(inicio);
+    if (a == std::string::npos)
+        return "";
+    const size_t b = texto.find(fim, a + inicio.size());
+    if (b == std::string::npos)
+        return "";
+    return texto.substr(a + inicio.size(), b - a - inicio.size());
+}
+
+std::string ConteudoDe(const std::string &texto, const std::string &tag) {
+    return Entre(texto, "<" + tag + ">", "</" + tag + ">");
+}
+
+// The element with its tags and content copied from a text ("" between the tags when absent).
+std::string CopiaElemento(const std::string &texto, const std::string &tag) {
+    return "<" + tag + ">" + ConteudoDe(texto, tag) + "</" + tag + ">";
+}
+
+std::string Escapar(std::string_view s) {
+    std::string r;
+    r.reserve(s.size());
+    for (char c : s) {
+        switch (c) {
+        case '&':
+            r += "&amp;";
+            break;
+        case '<':
+            r += "&lt;";
+            break;
+        case '>':
+            r += "&gt;";
+            break;
+        case '"':
+            r += "&quot;";
+            break;
+        default:
+            r += c;
+        }
+    }
+    return r;
+}
+
+// The i-th (from 0) element `tag` of a text, whole; empty when there is none.
+std::string ElementoNumero(const std::string &texto, const std::string &tag, int i) {
+    const std::string abre = "<" + tag;
+    const std::string fecha = "</" + tag + ">";
+    size_t pos = 0;
+    for (int n = 0;; ++n) {
+        size_t a = texto.find(abre, pos);
+        // Skip longer names that share the prefix (protNFe vs protNFeX).
+        while (a != std::string::npos && a + abre.size() < texto.size() &&
+               !(texto[a + abre.size()] == '>' || texto[a + abre.size()] == '/' ||
+                 std::isspace(static_cast<unsigned char>(texto[a + abre.size()]))))
+            a = texto.find(abre, a + 1);
+        if (a == std::string::npos)
+            return "";
+        const size_t b = texto.find(fecha, a);
+        if (b == std::string::npos)
+            return "";
+        if (n == i)
+            return texto.substr(a, b + fecha.size() - a);
+        pos = b + fecha.size();
+    }
+}
+
+// State abbreviation of an IBGE state code; 90 and 91 count as the Federal District.
+std::string SiglaDaUF(int codigo) {
+    if (codigo == 90 || codigo == 91)
+        return "DF";
+    return base::SiglaDoCodigoUF(codigo);
+}
+
+struct DataHora {
+    int ano, mes, dia, hora, minuto, segundo;
+};
+
+// Day count from 1899-12-30 (fraction = time of day) to calendar fields, rounded to the second.
+DataHora Decodificar(TDateTime valor) {
+    long long segundos = std::llround(valor * 86400.0);
+    long long dias = segundos >= 0 ? segundos / 86400 : -((-segundos + 86399) / 86400);
+    long long resto = segundos - dias * 86400;
+    // Civil date from a day count relative to 1970-01-01.
+    long long z = dias - 25569 + 719468;
+    const long long era = (z >= 0 ? z : z - 146096) / 146097;
+    const long long doe = z - era * 146097;
+    const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const long long mp = (5 * doy + 2) / 153;
+    const int d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    const int m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    const int y = static_cast<int>(yoe + era * 400 + (m <= 2 ? 1 : 0));
+    return {y,
+            m,
+            d,
+            static_cast<int>(resto / 3600),
+            static_cast<int>(resto % 3600 / 60),
+            static_cast<int>(resto % 60)};
+}
+
+// UTC offset of the given local moment, as the system's time zone has it ("-03:00").
+std::string FusoHorario(const std::string & /*UF*/, const DataHora &dh) {
+    std::tm t{};
+    t.tm_year = dh.ano - 1900;
+    t.tm_mon = dh.mes - 1;
+    t.tm_mday = dh.dia;
+    t.tm_hour = dh.hora;
+    t.tm_min = dh.minuto;
+    t.tm_sec = dh.segundo;
+    t.tm_isdst = -1;
+    std::mktime(&t);
+    const long off = t.tm_gmtoff;
+    const long a = off < 0 ? -off : off;
+    return fmt::format("{}{:02}:{:02}", off < 0 ? '-' : '+', a / 3600, a % 3600 / 60);
+}
+
+} // namespace
+
+std::string TProcNFe::ProtocoloDoRecibo(const std::string &reply) {
+    // Only the protocol whose key is the note's own is attached.
+    for (int i = 0;; ++i) {
+        const std::string prot = ElementoNumero(reply, "protNFe", i);
+        if (prot.empty())
+            break;
+        if (chNFe.empty() || base::Aparar(ConteudoDe(prot, "chNFe")) != chNFe)
+            continue;
+        const std::string numero = base::Aparar(ConteudoDe(prot, "nProt"));
+        if (numero.empty())
+            continue;
+        nProt = numero;
+        return prot;
+    }
+    Gerador.wAlerta("XR01", "PROTOCOLO/NFe", "Numero do protocolo", "Nenhum valor informado");
+    return "";
+}
+
+std::string TProcNFe::ProtocoloDaSituacao(const std::string &L2) {
+    const std::string chaveResposta = base::Aparar(ConteudoDe(L2, "chNFe"));
+    if (!chNFe.empty() && chaveResposta != chNFe) {
+        Gerador.wAlerta("XR01", "SITUAÇÃO/chNFe", "Chave de acesso",
+                        "Chave da resposta diferente da chave da NFe");
+        return "";
+    }
+    const std::string status = base::Aparar(ConteudoDe(L2, "cStat"));
+    const std::string L3 = (status == "101" || status == "151" || status == "155")
+                               ? Entre(L2, "<infCanc", "</infCanc>")
+                               : Entre(L2, "<infProt", "</infProt>");
+    return "<protNFe versao=\"" + Versao + "\">" + "<infProt Id=\"ID" + ConteudoDe(L3, "nProt") + "\">" +
+           CopiaElemento(L2, "tpAmb") + CopiaElemento(L2, "verAplic") + CopiaElemento(L2, "chNFe") +
+           CopiaElemento(L3, "dhRecbto") + CopiaElemento(L3, "nProt") + CopiaElemento(L2, "digVal") +
+           CopiaElemento(L2, "cStat") + CopiaElemento(L2, "xMotivo") + CopiaElemento(L2, "cMsg") +
+           CopiaElemento(L2, "xMsg") + "</infProt>" + "</protNFe>";
+}
+
+std::string TProcNFe::ProtocoloDosCampos() const {
+    std::string uf = verAplic.substr(0, 2);
+    if (uf == "SV") {
+        int codigo = 0;
+        if (chNFe.size() >= 2 && std::isdigit(static_cast<unsigned char>(chNFe[0])) &&
+            std::isdigit(static_cast<unsigned char>(chNFe[1])))
+            codigo = (chNFe[0] - '0') * 10 + (chNFe[1] - '0');
+        uf = SiglaDaUF(codigo);
+    }
+    const DataHora dh = Decodificar(dhRecbto);
+    std::string recebimento = fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}", dh.ano, dh.mes, dh.dia,
+                                          dh.hora, dh.minuto, dh.segundo);
+    if (Versao >= "3.10")
+        recebimento += FusoHorario(uf, dh);
+    const std::string id = nProt.find("ID") != std::string::npos ? nProt : "ID" + nProt;
+
+    // The values may come from the tax authority's reply: escaped, so they cannot change the markup.
+    return "<protNFe versao=\"" + Escapar(Versao) + "\">" + "<infProt Id=\"" + Escapar(id) + "\">" +
+           "<tpAmb>" + base::TipoAmbienteParaTexto(tpAmb) + "</tpAmb>" + "<verAplic>" + Escapar(verAplic) +
+           "</verAplic>" + "<chNFe>" + Escapar(chNFe) + "</chNFe>" + "<dhRecbto>" + recebimento +
+           "</dhRecbto>" + "<nProt>" + Escapar(nProt) + "</nProt>" + "<digVal>" + Escapar(digVal) +
+           "</digVal>" + "<cStat>" + std::to_string(cStat) + "</cStat>" + "<xMotivo>" + Escapar(xMotivo) +
+           "</xMotivo>" + "<cMsg>" + std::to_string(cMsg) + "</cMsg>" + "<xMsg>" + Escapar(xMsg) + "</xMsg>" +
+           "</infProt>" + "</protNFe>";
+}
+
+// Checks the note and the protocol before they are joined: a note must be there, and the protocol
+// attached must be the one of the note's key (a reply holding several gives up the matching one).
+bool TProcNFe::EscolherProtocolo() {
+    const size_t inicioNFe = XML_NFe.find("<NFe xmlns");
+    if (base::Aparar(XML_NFe).empty()) {
+        Gerador.wAlerta("XR04", "NFE", "NFE", "Nenhum valor informado");
+        return false;
+    }
+    if (inicioNFe == std::string::npos || XML_NFe.find("</NFe>", inicioNFe) == std::string::npos) {
+        Gerador.wAlerta("XR04", "NFE", "NFE", "Conteúdo inválido");
+        return false;
+    }
+    if (base::Aparar(XML_prot).empty()) {
+        Gerador.wAlerta("XR01", "PROTOCOLO", "Protocolo", "Nenhum valor informado");
+        return false;
+    }
+
+    const std::string chave = Entre(XML_NFe, "Id=\"NFe", "\"");
+    if (chave.empty())
+        return true;
+    if (!ElementoNumero(XML_prot, "protNFe", 1).empty()) {
+        for (int i = 0;; ++i) {
+            const std::string prot = ElementoNumero(XML_prot, "protNFe", i);
+            if (prot.empty())
+                break;
+            if (base::Aparar(ConteudoDe(prot, "chNFe")) == chave) {
+                XML_prot = prot;
+                return true;
+            }
+        }
+    }
+    const std::string chaveProtocolo = base::Aparar(ConteudoDe(XML_prot, "chNFe"));
+    if (!chaveProtocolo.empty() && chaveProtocolo != chave) {
+        Gerador.wAlerta("XR01", "PROTOCOLO/chNFe", "Chave de acesso",
+                        "Chave do protocolo diferente da chave da NFe");
+        return false;
+    }
+    return true;
+}
+
+bool TProcNFe::GerarXML() {
+    Gerador.ListaDeAlertas.clear();
+
+    if (XML_NFe.empty() && XML_prot.empty()) {
+        std::string L1;
+        if (!LerArquivo(PathNFe, L1))
+            Gerador.wAlerta("XR04", "NFE", "NFE", "Arquivo não encontrado");
+
+        chNFe = Entre(L1, "Id=\"NFe", "\"");
+        if (base::Aparar(chNFe).empty())
+            Gerador.wAlerta("XR01", "ID/NFE", "Numero da chave da NFe", "Nenhum valor informado");
+
+        std::string protocolo;
+        if (!PathRetConsReciNFe.empty()) {
+            std::string reply;
+            if (!LerArquivo(PathRetConsReciNFe, reply))
+                Gerador.wAlerta("XR06", "PROTOCOLO", "PROTOCOLO", "Arquivo não encontrado");
+            else
+                protocolo = ProtocoloDoRecibo(reply);
+        } else if (!PathRetConsSitNFe.empty()) {
+            std::string L2;
+            if (!LerArquivo(PathRetConsSitNFe, L2))
+                Gerador.wAlerta("XR06", "SITUAÇÃO", "SITUAÇÃO", "Arquivo não encontrado");
+            else
+                protocolo = ProtocoloDaSituacao(L2);
+        } else if (!chNFe.empty() || !nProt.empty()) {
+            protocolo = ProtocoloDosCampos();
+        } else {
+            Gerador.wAlerta("XR06", "RECIBO/SITUAÇÃO", "RECIBO/SITUAÇÃO", "Arquivo não encontrado");
+        }
+
+        XML_NFe = L1;
+        XML_prot = protocolo;
+    }
+
+    if (Gerador.ListaDeAlertas.empty() && EscolherProtocolo()) {
+        const size_t inicio = XML_NFe.find("<NFe xmlns");
+        const size_t fim = XML_NFe.find("</NFe>", inicio);
+        const size_t depois = inicio + std::string_view("<NFe xmlns").size();
+
+        Gerador.ArquivoFormatoXML.clear();
+        Gerador.wGrupo("?xml version=\"1.0\" encoding=\"UTF-8\"?", "", false);
+        Gerador.wGrupo("nfeProc versao=\"" + Versao + "\" " + kNamespaceNFe);
+        Gerador.wTexto("<NFe xmlns" + XML_NFe.substr(depois, fim - depois) + "</NFe>");
+        Gerador.wTexto(XML_prot);
+        Gerador.wGrupo("/nfeProc");
+    }
+
+    return Gerador.ListaDeAlertas.empty();
+}
+
+} // namespace zv::nfe

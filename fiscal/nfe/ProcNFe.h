@@ -1,0 +1,45 @@
+#pragma once
+
+#include "fiscal/nfe/GeradorXml.h"
+#include "fiscal/nfe/Tipos.h"
+
+#include <cstdint>
+#include <string>
+
+namespace zv::nfe {
+
+// Authorisation protocol of a note (protNFe) and the builder of the authorised document nfeProc,
+// which wraps the signed NFe and its protNFe.
+class TProcNFe {
+public:
+    // GerarXML leaves its result in Gerador.ArquivoFormatoXML and its alerts in Gerador.ListaDeAlertas.
+    TGeradorXml Gerador;
+    std::string PathNFe;
+    std::string PathRetConsReciNFe;
+    std::string PathRetConsSitNFe;
+    base::TpcnTipoAmbiente tpAmb{};
+    std::string verAplic;
+    std::string chNFe;
+    TDateTime dhRecbto = 0;
+    std::string nProt;
+    std::string digVal;
+    int32_t cStat = 0;
+    std::string xMotivo;
+    std::string Versao;
+    int32_t cMsg = 0;
+    std::string xMsg;
+    std::string XML_NFe;
+    std::string XML_prot;
+
+    // Builds nfeProc from XML_NFe and XML_prot, or, when both are empty, from the note file and a
+    // reply file or the protocol fields. True when it wrote nfeProc without alerts.
+    bool GerarXML();
+
+private:
+    std::string ProtocoloDoRecibo(const std::string &reply);
+    std::string ProtocoloDaSituacao(const std::string &reply);
+    std::string ProtocoloDosCampos() const;
+    bool EscolherProtocolo();
+};
+
+} // namespace zv::nfe
