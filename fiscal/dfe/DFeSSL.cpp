@@ -1,5 +1,6 @@
 #include "fiscal/dfe/DFeSSL.h"
 
+#include "fiscal/base/texto.h"
 #include "fiscal/dfe/DFeSSLXmlSignLibXml2.h"
 #include "fiscal/dfe/DFeUtil.h"
 #include "fiscal/dfe/DFeWinCrypt.h"
@@ -123,11 +124,11 @@ void TDFeSSL::SetNumeroSerie(const std::string &valor) {
 }
 
 std::string TDFeSSL::Senha() const {
-    return util::EmbaralharXor(FSenha, FK);
+    return base::EmbaralharXor(FSenha, FK);
 }
 
 void TDFeSSL::SetSenha(const std::string &valor) {
-    if (!FK.empty() && util::EmbaralharXor(valor, FK) == FSenha)
+    if (!FK.empty() && base::EmbaralharXor(valor, FK) == FSenha)
         return;
     // A fresh key from the clock ("hhnnsszzz") each time the password changes.
     const auto agora = std::chrono::system_clock::now();
@@ -137,7 +138,7 @@ void TDFeSSL::SetSenha(const std::string &valor) {
     std::snprintf(chave, sizeof chave, "%02lld%02lld%02lld%03lld", doDia / 3'600'000, doDia / 60'000 % 60,
                   doDia / 1000 % 60, doDia % 1000);
     FK = chave;
-    FSenha = util::EmbaralharXor(valor, FK);
+    FSenha = base::EmbaralharXor(valor, FK);
     DescarregarCertificado();
 }
 
@@ -200,10 +201,10 @@ TSSLTipoCertificado TDFeSSL::CertTipo() {
 }
 
 void TDFeSSL::ValidarCNPJCertificado(const std::string &CNPJDocumento) {
-    const std::string doc = util::ExtrairDigitos(CNPJDocumento);
+    const std::string doc = base::ExtrairDigitos(CNPJDocumento);
     if (doc.size() != 14)
         return;
-    const std::string cert = util::ExtrairDigitos(CertCNPJ());
+    const std::string cert = base::ExtrairDigitos(CertCNPJ());
     if (cert.size() != 14)
         return;
     const std::string erro = util::ValidarDocumentoCNPJ(doc);
@@ -227,9 +228,9 @@ std::string TDFeSSL::CalcHash(std::istream *AStream, TSSLDgst Digest, TSSLHashOu
     const std::string bruto = FSSLCryptClass->CalcHash(*AStream, Digest, Assina);
     switch (ModoSaida) {
     case outHexa:
-        return util::BytesParaHexa(bruto);
+        return base::BytesParaHexa(bruto);
     case outBase64:
-        return util::Base64(bruto);
+        return base::CodificarBase64(bruto);
     case outBinary:
         break;
     }

@@ -1,5 +1,6 @@
 #include "fiscal/dfe/DFeSSLXmlSignLibXml2.h"
 
+#include "fiscal/base/texto.h"
 #include "fiscal/dfe/DFeSSL.h"
 #include "fiscal/dfe/DFeUtil.h"
 #include "fiscal/dfe/DFeWinCrypt.h"
@@ -92,9 +93,9 @@ bool inicializarBibliotecas() {
         xmlInitParser();
         if (xmlSecInit() < 0 || xmlSecCheckVersion() != 1)
             return;
-        xmlSecErrorsSetCallback(errosXmlSec);
         if (xmlSecCryptoAppInit(nullptr) < 0 || xmlSecCryptoInit() < 0)
             return;
+        xmlSecErrorsSetCallback(errosXmlSec);
         // Values on one line: the signed text loses every line break afterwards.
         xmlSecBase64SetDefaultLineSize(1 << 20);
         xmlSecSetDefaultLineFeed(BAD_CAST "");
@@ -225,7 +226,7 @@ std::string TDFeSSLXmlSignLibXml2::Assinar(const std::string &ConteudoXML, const
     std::string xml = declaradoUTF8 ? ConteudoXML : kDeclaracaoUTF8 + util::RemoverDeclaracaoXML(ConteudoXML);
     // Line breaks are taken out before signing, not only from the result, so that what is signed is
     // exactly what is handed back.
-    xml = util::TrocarQuebraDeLinha(xml, "");
+    xml = base::TrocarQuebraDeLinha(xml, "");
     const std::string uri = util::ExtrairURI(xml, docElement, IdAttr);
 
     DocPtr doc = lerDocumento(xml);
@@ -291,7 +292,7 @@ std::string TDFeSSLXmlSignLibXml2::Assinar(const std::string &ConteudoXML, const
     std::string resultado = serializar(doc.get());
     if (!declaradoUTF8)
         resultado = util::RemoverDeclaracaoXML(resultado);
-    return util::TrocarQuebraDeLinha(resultado, "");
+    return base::TrocarQuebraDeLinha(resultado, "");
 }
 
 bool TDFeSSLXmlSignLibXml2::Validar(const std::string &ConteudoXML, const std::string &ArqSchema,

@@ -1,6 +1,6 @@
 #include "fiscal/dfe/DFeUtil.h"
 
-#include <openssl/evp.h>
+#include "fiscal/base/texto.h"
 
 #include <algorithm>
 #include <cctype>
@@ -32,47 +32,8 @@ bool todosIguais(std::string_view s) {
 
 } // namespace
 
-std::string ExtrairDigitos(std::string_view texto) {
-    std::string r;
-    for (char c : texto)
-        if (c >= '0' && c <= '9')
-            r += c;
-    return r;
-}
-
-std::string BytesParaHexa(std::string_view bytes) {
-    static constexpr char kHexa[] = "0123456789ABCDEF";
-    std::string r;
-    r.reserve(bytes.size() * 2);
-    for (unsigned char c : bytes) {
-        r += kHexa[c >> 4];
-        r += kHexa[c & 15];
-    }
-    return r;
-}
-
-std::string Base64(std::string_view bytes) {
-    std::string r(4 * ((bytes.size() + 2) / 3), '\0');
-    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char *>(r.data()),
-                                  reinterpret_cast<const unsigned char *>(bytes.data()), int(bytes.size()));
-    r.resize(std::max(n, 0));
-    return r;
-}
-
-std::string EmbaralharXor(std::string_view texto, std::string_view chave) {
-    std::string r(texto);
-    if (texto.empty() || chave.empty())
-        return r;
-    for (size_t i = 0; i < r.size(); ++i) {
-        const char k = chave[i % chave.size()];
-        if (r[i] != k)
-            r[i] = char(r[i] ^ k);
-    }
-    return r;
-}
-
 std::string ValidarDocumentoCNPJ(std::string_view documento) {
-    const std::string d = ExtrairDigitos(documento);
+    const std::string d = base::ExtrairDigitos(documento);
     if (d.empty())
         return "CNPJ não pode ser vazio.";
     if (d.size() != 14 || todosIguais(d))
@@ -85,7 +46,7 @@ std::string ValidarDocumentoCNPJ(std::string_view documento) {
 }
 
 std::string ValidarDocumentoCPF(std::string_view documento) {
-    const std::string d = ExtrairDigitos(documento);
+    const std::string d = base::ExtrairDigitos(documento);
     if (d.empty())
         return "CPF não pode ser vazio.";
     if (d.size() != 11 || todosIguais(d))
@@ -118,26 +79,6 @@ std::string RemoverDeclaracaoXML(std::string_view xml) {
     std::string r(xml);
     if (!decl.empty())
         r.erase(r.find(decl), decl.size());
-    return r;
-}
-
-std::string TrocarQuebraDeLinha(std::string_view texto, std::string_view novaQuebra) {
-    if (texto.find_first_not_of(" \t\r\n") == std::string_view::npos)
-        return std::string(texto);
-    std::string r;
-    r.reserve(texto.size());
-    for (size_t i = 0; i < texto.size(); ++i) {
-        const char c = texto[i];
-        if (c == '\r') {
-            if (i + 1 < texto.size() && texto[i + 1] == '\n')
-                ++i;
-            r += novaQuebra;
-        } else if (c == '\n') {
-            r += novaQuebra;
-        } else {
-            r += c;
-        }
-    }
     return r;
 }
 

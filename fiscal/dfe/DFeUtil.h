@@ -9,14 +9,6 @@
 // TODO: replace each by the fiscal base's routine of the same name once it lands there.
 namespace zv::dfe::util {
 
-std::string ExtrairDigitos(std::string_view texto);
-std::string BytesParaHexa(std::string_view bytes);
-// Standard Base64 on one line.
-std::string Base64(std::string_view bytes);
-// Each byte XORed with the key byte at the same position (key repeated); a byte equal to its key byte is
-// left unchanged, so applying it twice gives the text back.
-std::string EmbaralharXor(std::string_view texto, std::string_view chave);
-
 // Error text of a CNPJ / CPF, empty when valid.
 std::string ValidarDocumentoCNPJ(std::string_view documento);
 std::string ValidarDocumentoCPF(std::string_view documento);
@@ -24,8 +16,6 @@ std::string ValidarDocumentoCPF(std::string_view documento);
 bool XMLDeclaradoUTF8(std::string_view xml);
 std::string ObterDeclaracaoXML(std::string_view xml);
 std::string RemoverDeclaracaoXML(std::string_view xml);
-// CR LF and CR become LF, then LF becomes novaQuebra; an all-blank text comes back unchanged.
-std::string TrocarQuebraDeLinha(std::string_view texto, std::string_view novaQuebra);
 // The value of the first `atributo` ("Id" when empty) after "<" + elemento.
 std::string ExtrairURI(std::string_view xml, std::string_view elemento, std::string_view atributo);
 // The empty XML-DSig element on one line.

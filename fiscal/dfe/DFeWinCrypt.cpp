@@ -1,5 +1,6 @@
 #include "fiscal/dfe/DFeWinCrypt.h"
 
+#include "fiscal/base/texto.h"
 #include "fiscal/dfe/DFeSSL.h"
 #include "fiscal/dfe/DFeUtil.h"
 #include "platform/os/Paths.h"
@@ -345,7 +346,7 @@ void TDFeWinCrypt::LerInfoCertificadoCarregado() {
     unsigned int n = 0;
     if (!X509_digest(cert, EVP_sha1(), sha1, &n))
         throw EFscDFeException("GetHashSHA1: Erro obtendo \"CERT_HASH_PROP_ID\"");
-    d.ThumbPrint = util::BytesParaHexa(std::string_view(reinterpret_cast<char *>(sha1), n));
+    d.ThumbPrint = base::BytesParaHexa(std::string_view(reinterpret_cast<char *>(sha1), n));
     d.SetSubjectName(nomeX500(X509_get_subject_name(cert)));
     if (d.CNPJ.empty())
         d.CNPJ = cnpjDasExtensoes(cert);
@@ -354,7 +355,7 @@ void TDFeWinCrypt::LerInfoCertificadoCarregado() {
     unsigned char *der = nullptr;
     const int tamanho = i2d_X509(cert, &der);
     if (tamanho > 0)
-        d.DERBase64 = util::Base64(std::string_view(reinterpret_cast<char *>(der), size_t(tamanho)));
+        d.DERBase64 = base::CodificarBase64(std::string_view(reinterpret_cast<char *>(der), size_t(tamanho)));
     OPENSSL_free(der);
     FCertificadoLido = true;
 }

@@ -1,5 +1,6 @@
 #include "fiscal/dfe/DadosCertificado.h"
 
+#include "fiscal/base/texto.h"
 #include "fiscal/dfe/DFeUtil.h"
 
 namespace zv::dfe {
@@ -32,7 +33,7 @@ std::string cnpjDoNome(const std::string &nome) {
     const auto doisPontos = nome.find(':', cn + 3);
     if (doisPontos == std::string::npos)
         return {};
-    const std::string doc = util::ExtrairDigitos(nome.substr(doisPontos + 1, 14));
+    const std::string doc = base::ExtrairDigitos(nome.substr(doisPontos + 1, 14));
     if (util::ValidarDocumentoCNPJ(doc).empty() || util::ValidarDocumentoCPF(doc).empty())
         return doc;
     return {};
