@@ -85,6 +85,24 @@ struct ErrosLibXml2 {
     }
 };
 
+// For the life of one signing on this thread, libxml2's own errors (canonicalisation of a node it cannot
+// handle, for example) are kept for the exception text instead of going to the standard error.
+class CapturaErrosLibXml2 {
+public:
+    CapturaErrosLibXml2() : funcao_(xmlStructuredError), contexto_(xmlStructuredErrorContext) {
+        xmlSetStructuredErrorFunc(&erros_, ErrosLibXml2::receber);
+    }
+    ~CapturaErrosLibXml2() { xmlSetStructuredErrorFunc(contexto_, funcao_); }
+    CapturaErrosLibXml2(const CapturaErrosLibXml2 &) = delete;
+    CapturaErrosLibXml2 &operator=(const CapturaErrosLibXml2 &) = delete;
+    const ErrosLibXml2 &Erros() const { return erros_; }
+
+private:
+    ErrosLibXml2 erros_;
+    xmlStructuredErrorFunc funcao_;
+    void *contexto_;
+};
+
 bool inicializarBibliotecas() {
     static std::once_flag once;
     static bool ok = false;
@@ -279,8 +297,13 @@ std::string TDFeSSLXmlSignLibXml2::Assinar(const std::string &ConteudoXML, const
     dsig->enabledReferenceUris = xmlSecTransformUriTypeEmpty | xmlSecTransformUriTypeSameDocument;
     dsig->signKey = chave.release();
     ultimoErroXmlSec.clear();
-    if (xmlSecDSigCtxSign(dsig.get(), assinatura) < 0)
-        throw EFscDFeException("Erro ao assinar o XML: " + ultimoErroXmlSec);
+    CapturaErrosLibXml2 errosLibXml2;
+    if (xmlSecDSigCtxSign(dsig.get(), assinatura) < 0) {
+        std::string motivo = ultimoErroXmlSec;
+        if (errosLibXml2.Erros().houve)
+            motivo += (motivo.empty() ? "" : " / ") + errosLibXml2.Erros().mensagem;
+        throw EFscDFeException("Erro ao assinar o XML: " + motivo);
+    }
 
     // The certificate exactly as the store hands it out, on one line.
     noCertificado = procurarNo(assinatura, "X509Certificate");
@@ -359,6 +382,7 @@ bool TDFeSSLXmlSignLibXml2::VerificarAssinatura(const std::string &ConteudoXML, 
     dsig->enabledReferenceUris = xmlSecTransformUriTypeEmpty | xmlSecTransformUriTypeSameDocument;
     dsig->keyInfoReadCtx.flags |= XMLSEC_KEYINFO_FLAGS_X509DATA_DONT_VERIFY_CERTS;
     ultimoErroXmlSec.clear();
+    CapturaErrosLibXml2 errosLibXml2;
     if (xmlSecDSigCtxVerify(dsig.get(), assinatura) < 0) {
         MsgErro = "Erro ao verificar a assinatura: " + ultimoErroXmlSec;
         return false;

@@ -136,6 +136,8 @@ TEST(Validacao, EntidadesExternasNemExpandidasNemBuscadas) {
 
     std::string assinado;
     const std::string erro = mensagemDe([&] { assinado = ssl->Assinar(doc, "x", "inf"); });
+    // The entity stays a reference, which canonical XML cannot sign.
+    EXPECT_TRUE(erro.starts_with("Erro ao assinar o XML")) << erro;
     EXPECT_EQ(erro.find("SEGREDO"), std::string::npos) << erro;
     EXPECT_EQ(assinado.find("SEGREDO"), std::string::npos) << assinado;
     ssl->VerificarAssinatura(doc, msg, "inf");
