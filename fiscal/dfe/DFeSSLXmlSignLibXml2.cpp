@@ -289,6 +289,8 @@ std::string TDFeSSLXmlSignLibXml2::Assinar(const std::string &ConteudoXML, const
     }
     xmlSecKeySetValue(chave.get(), valor);
     xmlSecKeyDataPtr x509 = xmlSecKeyDataCreate(xmlSecOpenSSLKeyDataX509Id);
+    if (!x509)
+        throw EFscDFeException("Erro ao preparar o certificado para a assinatura");
     xmlSecOpenSSLKeyDataX509AdoptKeyCert(x509, X509_dup(cert->Certificado));
     xmlSecOpenSSLKeyDataX509AdoptCert(x509, X509_dup(cert->Certificado));
     xmlSecKeyAdoptData(chave.get(), x509);
