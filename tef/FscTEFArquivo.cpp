@@ -1,0 +1,198 @@
+#include "tef/FscTEFArquivo.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
+
+#include <fmt/format.h>
+
+#include "platform/os/CodePage.h"
+
+namespace zv::tef {
+
+namespace {
+
+constexpr std::string_view kSeparador = " = ";
+
+int comparar(std::string_view a, std::string_view b) {
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        unsigned char ca = static_cast<unsigned char>(a[i]), cb = static_cast<unsigned char>(b[i]);
+        if (ca >= 'a' && ca <= 'z')
+            ca -= 32;
+        if (cb >= 'a' && cb <= 'z')
+            cb -= 32;
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+std::string utf16ParaUtf8(std::string_view bytes, bool bigEndian) {
+    return platform::os::ConverterPagina(bytes, bigEndian ? "UTF-16BE" : "UTF-16LE", "UTF-8");
+}
+
+// The text of a file: a byte-order mark chooses the encoding, otherwise it is Windows-1252.
+std::string decodificar(const std::string &bytes) {
+    if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        return bytes.substr(3);
+    if (bytes.size() >= 2 && bytes.compare(0, 2, "\xFF\xFE") == 0)
+        return utf16ParaUtf8(std::string_view(bytes).substr(2), false);
+    if (bytes.size() >= 2 && bytes.compare(0, 2, "\xFE\xFF") == 0)
+        return utf16ParaUtf8(std::string_view(bytes).substr(2), true);
+    return platform::os::AnsiParaUtf8(bytes);
+}
+
+} // namespace
+
+std::string MontarChaveTEF(int Identificacao, int Sequencia) {
+    std::string seq = fmt::format("{:03d}", Sequencia);
+    if (seq.size() > 3)
+        seq.resize(3);
+    return fmt::format("{:03d}-{}", Identificacao, seq);
+}
+
+void TFscTEFLinha::SetLinha(std::string_view linha) {
+    linha_ = std::string(linha);
+    const std::string comBranco = linha_ + " ";
+    const size_t p = comBranco.find(kSeparador);
+    if (p == std::string::npos) {
+        identificacao_ = 0;
+        sequencia_ = 0;
+        informacao_.SetAsString("");
+        return;
+    }
+    const std::string chave = linha_.substr(0, p);
+    informacao_.SetAsString(p + 3 <= linha_.size() ? linha_.substr(p + 3) : std::string());
+    // Split at the first "-", but never before the fourth character (keys such as "0120000").
+    size_t traco = chave.find('-');
+    if (traco == std::string::npos || traco < 3)
+        traco = 3;
+    identificacao_ =
+        static_cast<int>(detail::TextoParaInteiro(chave.substr(0, std::min(traco, chave.size()))));
+    const std::string seq = traco + 1 < chave.size() ? chave.substr(traco + 1, 3) : std::string();
+    sequencia_ = static_cast<int16_t>(detail::TextoParaInteiro(seq));
+}
+
+std::string TFscTEFLinha::Chave() const {
+    const size_t p = (linha_ + " ").find(kSeparador);
+    if (p == std::string::npos)
+        return MontarChaveTEF(identificacao_, sequencia_);
+    return linha_.substr(0, p);
+}
+
+TFscTEFLinha &TFscTEFArquivo::Linha(int Index) {
+    linha_.SetLinha(conteudo_.at(static_cast<size_t>(Index)));
+    return linha_;
+}
+
+void TFscTEFArquivo::Adicionar(std::string_view linha) {
+    auto it = std::lower_bound(conteudo_.begin(), conteudo_.end(), linha,
+                               [](const std::string &a, std::string_view b) { return comparar(a, b) < 0; });
+    if (it != conteudo_.end() && comparar(*it, linha) == 0)
+        return;
+    conteudo_.insert(it, std::string(linha));
+}
+
+std::string TFscTEFArquivo::Texto() const {
+    std::string r;
+    for (const auto &l : conteudo_) {
+        if (!r.empty())
+            r += '\n';
+        r += l;
+    }
+    return r;
+}
+
+void TFscTEFArquivo::LeArquivo(const std::string &NomeArquivo) {
+    Clear();
+    std::ifstream in(NomeArquivo, std::ios::binary);
+    if (!in)
+        throw EFscTEFArquivo(fmt::format("Arquivo: {} não encontrado", NomeArquivo));
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string texto = decodificar(bytes);
+    size_t inicio = 0;
+    while (inicio < texto.size()) {
+        size_t fim = texto.find_first_of("\r\n", inicio);
+        if (fim == std::string::npos)
+            fim = texto.size();
+        Adicionar(std::string_view(texto).substr(inicio, fim - inicio));
+        if (fim < texto.size() && texto[fim] == '\r' && fim + 1 < texto.size() && texto[fim + 1] == '\n')
+            ++fim;
+        inicio = fim + 1;
+    }
+}
+
+void TFscTEFArquivo::GravarArquivo(const std::string &NomeArquivo, bool DoFlushToDisk) const {
+    std::string texto;
+    for (const auto &l : conteudo_)
+        texto += l + "\r\n";
+    const std::string bytes = platform::os::Utf8ParaAnsi(texto);
+    const int fd = ::open(NomeArquivo.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0660);
+    auto falha = [&](int erro) {
+        return EFscTEFArquivo(
+            fmt::format("Erro ao gravar o arquivo: {}\r\n{}", NomeArquivo, std::strerror(erro)));
+    };
+    if (fd < 0)
+        throw falha(errno);
+    size_t escrito = 0;
+    while (escrito < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + escrito, bytes.size() - escrito);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            const int erro = errno;
+            ::close(fd);
+            throw falha(erro);
+        }
+        escrito += static_cast<size_t>(n);
+    }
+    if (DoFlushToDisk && ::fsync(fd) != 0) {
+        const int erro = errno;
+        ::close(fd);
+        throw falha(erro);
+    }
+    if (::close(fd) != 0)
+        throw falha(errno);
+}
+
+void TFscTEFArquivo::GravaInformacao(std::string_view Chave, std::string_view Informacao) {
+    const std::string prefixo = std::string(Chave) + std::string(kSeparador);
+    auto it = std::find_if(conteudo_.begin(), conteudo_.end(),
+                           [&](const std::string &l) { return l.compare(0, prefixo.size(), prefixo) == 0; });
+    if (it != conteudo_.end())
+        conteudo_.erase(it);
+    if (!Informacao.empty())
+        Adicionar(prefixo + std::string(Informacao));
+}
+
+void TFscTEFArquivo::GravaInformacao(std::string_view Chave, const detail::Informacao &Informacao) {
+    GravaInformacao(Chave, std::string_view(Informacao.AsString()));
+}
+
+void TFscTEFArquivo::GravaInformacao(int Identificacao, int Sequencia, std::string_view Informacao) {
+    GravaInformacao(std::string_view(MontarChaveTEF(Identificacao, Sequencia)), Informacao);
+}
+
+void TFscTEFArquivo::GravaInformacao(int Identificacao, int Sequencia, const detail::Informacao &Informacao) {
+    GravaInformacao(std::string_view(MontarChaveTEF(Identificacao, Sequencia)),
+                    std::string_view(Informacao.AsString()));
+}
+
+TFscTEFLinha &TFscTEFArquivo::LeLinha(int Identificacao, int Sequencia) {
+    const std::string chave = MontarChaveTEF(Identificacao, Sequencia);
+    const std::string prefixo = chave + std::string(kSeparador);
+    for (const auto &l : conteudo_)
+        if (l.compare(0, prefixo.size(), prefixo) == 0) {
+            linha_.SetLinha(l);
+            return linha_;
+        }
+    linha_.SetLinha(prefixo + " ");
+    return linha_;
+}
+
+} // namespace zv::tef

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tef/FscTEFErro.h"
+#include "tef/TEFValor.h"
+
+namespace zv::tef {
+
+// "iii-sss": identification left-padded to at least 3 digits, sequence to exactly 3 (a longer sequence is
+// cut to its first 3 digits).
+std::string MontarChaveTEF(int Identificacao, int Sequencia);
+
+// One parsed line "key = value" of a TEF field file.
+class TFscTEFLinha {
+public:
+    int Identificacao() const { return identificacao_; }
+    int16_t Sequencia() const { return sequencia_; }
+    // The value holder; reading and writing it does not change the raw line.
+    detail::Informacao &Informacao() { return informacao_; }
+    const detail::Informacao &Informacao() const { return informacao_; }
+
+    const std::string &Linha() const { return linha_; }
+    void SetLinha(std::string_view linha);
+    // The text before " = ", or the key built from the numbers when the line has none.
+    std::string Chave() const;
+
+private:
+    int identificacao_ = 0;
+    int16_t sequencia_ = 0;
+    detail::Informacao informacao_;
+    std::string linha_;
+};
+
+// The field list of every TEF exchange: lines kept in case-insensitive text order (duplicates ignored), so
+// a file comes out in key order whatever the order of writing. Texts are UTF-8 in memory and
+// Windows-1252 with CR LF on disk.
+class TFscTEFArquivo {
+public:
+    TFscTEFArquivo() = default;
+    virtual ~TFscTEFArquivo() = default;
+    TFscTEFArquivo(const TFscTEFArquivo &outro) : conteudo_(outro.conteudo_) {}
+    TFscTEFArquivo &operator=(const TFscTEFArquivo &outro) {
+        conteudo_ = outro.conteudo_;
+        return *this;
+    }
+
+    void Clear() { conteudo_.clear(); }
+    int Count() const { return static_cast<int>(conteudo_.size()); }
+    const std::vector<std::string> &Conteudo() const { return conteudo_; }
+    // The reusable line loaded with the Index-th line; valid until the next call.
+    TFscTEFLinha &Linha(int Index);
+    // Adds a raw line at its sorted place (ignored when an equal line is already there).
+    void Adicionar(std::string_view linha);
+    // The whole list as text, one line per line ("\n" between lines).
+    std::string Texto() const;
+
+    void LeArquivo(const std::string &NomeArquivo);
+    void GravarArquivo(const std::string &NomeArquivo, bool DoFlushToDisk = false) const;
+
+    virtual void GravaInformacao(std::string_view Chave, std::string_view Informacao);
+    virtual void GravaInformacao(std::string_view Chave, const detail::Informacao &Informacao);
+    virtual void GravaInformacao(int Identificacao, int Sequencia, std::string_view Informacao);
+    virtual void GravaInformacao(int Identificacao, int Sequencia, const detail::Informacao &Informacao);
+
+    // The field's line; a missing field reads as one blank.
+    TFscTEFLinha &LeLinha(int Identificacao, int Sequencia);
+    detail::Informacao &LeInformacao(int Identificacao, int Sequencia) {
+        return LeLinha(Identificacao, Sequencia).Informacao();
+    }
+
+private:
+    std::vector<std::string> conteudo_;
+    TFscTEFLinha linha_;
+};
+
+} // namespace zv::tef

@@ -1,0 +1,584 @@
+#include "tef/FscTEFDClass.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "platform/os/CodePage.h"
+#include "tef/TEFMascara.h"
+
+extern char **environ;
+
+namespace zv::tef {
+
+namespace {
+
+using Relogio = std::chrono::steady_clock;
+
+bool existe(const std::string &nome) {
+    std::error_code ec;
+    return !nome.empty() && std::filesystem::exists(nome, ec);
+}
+
+void apagarSemErro(const std::string &nome) {
+    if (nome.empty())
+        return;
+    std::error_code ec;
+    std::filesystem::remove(nome, ec);
+}
+
+std::string aparado(const std::string &v) {
+    return std::string(detail::Aparar(v));
+}
+
+std::string maiusculas(std::string v) {
+    for (char &c : v)
+        if (c >= 'a' && c <= 'z')
+            c -= 32;
+    return v;
+}
+
+// Control bytes written by name, so that a log line shows what the manager sent.
+std::string traduzirControles(std::string_view texto) {
+    static constexpr const char *kNomes[32] = {"NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL",
+                                               "BS",  "TAB", "LF",  "VT",  "FF",  "CR",  "SO",  "SI",
+                                               "DLE", "DC1", "DC2", "DC3", "DC4", "NAK", "SYN", "ETB",
+                                               "CAN", "EM",  "SUB", "ESC", "FS",  "GS",  "RS",  "US"};
+    std::string r;
+    for (unsigned char c : texto) {
+        if (c < 32)
+            r += fmt::format("[{}]", kNomes[c]);
+        else
+            r += static_cast<char>(c);
+    }
+    return r;
+}
+
+std::string dataHoraLog() {
+    const auto agora = std::chrono::system_clock::now();
+    const std::time_t t = std::chrono::system_clock::to_time_t(agora);
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(agora.time_since_epoch()).count() % 1000;
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    return fmt::format("{:02d}/{:02d} {:02d}:{:02d}:{:02d}:{:03d}", tm.tm_mday, tm.tm_mon + 1, tm.tm_hour,
+                       tm.tm_min, tm.tm_sec, static_cast<int>(ms));
+}
+
+int segundosDesdeMeiaNoite() {
+    const std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    return tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec;
+}
+
+std::string valorBr(double v) {
+    std::string s = fmt::format("{:.2f}", v);
+    if (const size_t p = s.find('.'); p != std::string::npos)
+        s[p] = ',';
+    return s;
+}
+
+} // namespace
+
+TFscTEFDClass::TFscTEFDClass(TFscTEFDDono &AOwner)
+    : IDSeq(segundosDesdeMeiaNoite()), owner_(AOwner), resp_(std::make_unique<TFscTEFDResp>()) {}
+
+TFscTEFDClassTXT::TFscTEFDClassTXT(TFscTEFDDono &AOwner) : TFscTEFDClass(AOwner) {
+    SetResp(std::make_unique<TFscTEFDRespTXT>());
+}
+
+void TFscTEFDClass::SetInicializado(bool v) {
+    if (v)
+        Inicializar();
+    else
+        DesInicializar();
+}
+
+void TFscTEFDClass::SetArqReq(const std::string &v) {
+    arqReq_ = aparado(v);
+}
+void TFscTEFDClass::SetArqTemp(const std::string &v) {
+    arqTmp_ = aparado(v);
+}
+void TFscTEFDClass::SetArqResp(const std::string &v) {
+    arqResp_ = aparado(v);
+}
+void TFscTEFDClass::SetArqSTS(const std::string &v) {
+    arqSTS_ = aparado(v);
+}
+void TFscTEFDClass::SetGPExeName(const std::string &v) {
+    gpExeName_ = aparado(v);
+}
+
+void TFscTEFDClass::ApagarArquivo(const std::string &nome) {
+    if (!existe(nome))
+        return;
+    std::error_code ec;
+    std::filesystem::remove(nome, ec);
+    if (existe(nome))
+        throw EFscTEFArquivo("Erro ao apagar o arquivo:\r\n" + nome);
+}
+
+void TFscTEFDClass::GravaLog(const std::string &AString, bool Traduz) {
+    try {
+        std::string linha = MascararDadosSensiveis(Traduz ? traduzirControles(AString) : AString);
+        if (owner_.GravarLog(owner_.GPAtual(), linha))
+            return;
+        if (ArqLOG.empty())
+            return;
+        std::ofstream log(ArqLOG, std::ios::binary | std::ios::app);
+        log << platform::os::Utf8ParaAnsi("-- " + dataHoraLog() + " - " + linha) << "\r\n";
+    } catch (...) {
+        // A log that cannot be written never stops a card payment.
+    }
+}
+
+std::unique_ptr<TFscTEFDResp> TFscTEFDClass::CriarResposta(TFscTEFDTipo) const {
+    return std::make_unique<TFscTEFDRespTXT>();
+}
+
+void TFscTEFDClass::VerificaInicializado() {
+    if (!inicializado_)
+        throw EFscTEFDGPNaoInicializado("Gerenciador Padrão: " + Name + " não foi inicializado");
+}
+
+void TFscTEFDClass::Inicializar() {
+    if (inicializado_)
+        return;
+    ApagarArquivo(arqTmp_);
+    ApagarArquivo(arqReq_);
+    ApagarArquivo(arqSTS_);
+    inicializado_ = true;
+    GravaLog(Name + " Inicializado");
+
+    // A response left by an earlier run: a failed or cancelled one is of no further use.
+    if (existe(arqResp_)) {
+        resp_->LeArquivo(arqResp_);
+        const std::string status = maiusculas(aparado(resp_->LeInformacao(9, 0).AsString()));
+        if (status == "FF" || status == "101")
+            ApagarArquivo(arqResp_);
+        resp_->Clear();
+    }
+
+    VerificarTransacoesPendentesClass(owner_.ConfirmarAntesDosComprovantes());
+    VerificaAtivo();
+}
+
+void TFscTEFDClass::DesInicializar() {
+    inicializado_ = false;
+    GravaLog(Name + " DesInicializado");
+}
+
+void TFscTEFDClass::VerificaAtivo() {
+    try {
+        ATV();
+    } catch (const EFscTEFDGPNaoResponde &) {
+        if (!AutoAtivarGP)
+            throw;
+        owner_.DoExibeMsg(opmOK, "O Gerenciador Padrão não está ativo e será ativado automaticamente!");
+        AtivarGP();
+        ATV();
+    }
+}
+
+void TFscTEFDClass::AtivarGP() {
+    if (gpExeName_.empty())
+        throw EFscTEFDErro("Nome do executável do Gerenciador Padrão não definido");
+    VerificaInicializado();
+    GravaLog(Name + " AtivarGP: " + gpExeName_);
+
+    // Started with an argument vector (no shell), not waited for; a watcher reaps it when it ends.
+    std::string programa = gpExeName_;
+    char *argv[] = {programa.data(), nullptr};
+    pid_t pid = 0;
+    const int erro = posix_spawnp(&pid, programa.c_str(), nullptr, nullptr, argv, environ);
+    if (erro != 0)
+        throw EFscTEFDErro("Erro ao executar o Gerenciador Padrão: " + gpExeName_ + "\r\n" +
+                           std::strerror(erro));
+    std::thread([pid] {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(EsperaAtivacaoGP));
+    owner_.RestaurarFocoAplicacao();
+}
+
+void TFscTEFDClass::IniciarRequisicao(const std::string &AHeader, int AID) {
+    if (aguardandoResposta_)
+        throw EFscTEFDErro("Requisição anterior não concluida");
+
+    GravaLog(Name + " IniciarRequisicao: " + AHeader);
+    VerificaInicializado();
+
+    if (EhPagamento(AHeader) && owner_.MultiplosCartoes())
+        ConfirmarTransacoesAnteriores();
+    if (AHeader != "ATV")
+        VerificaAtivo();
+
+    owner_.SetEstadoReq(reqIniciando);
+    req_.Clear();
+    resp_->Clear();
+    ApagarArquivo(arqTmp_);
+    ApagarArquivo(arqReq_);
+    ApagarArquivo(arqResp_);
+    ApagarArquivo(arqSTS_);
+
+    IDSeq = AID > 0 ? AID : IDSeq + 1;
+    req_.SetHeader(AHeader);
+    req_.SetID(IDSeq);
+    req_.Conteudo().GravarArquivo(arqTmp_);
+}
+
+void TFscTEFDClass::VerificarRequisicaoIniciada() {
+    if (req_.Header().empty())
+        throw EFscTEFDErro("Nenhuma Requisição Iniciada");
+}
+
+bool TFscTEFDClass::aguardar(const std::string &arquivo, int segundos) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::max(1, owner_.EsperaSleep())));
+    bool interromper = false;
+    owner_.AguardaResp(arquivo, segundos, interromper);
+    return interromper;
+}
+
+void TFscTEFDClass::FinalizarRequisicao() {
+    VerificarRequisicaoIniciada();
+
+    owner_.SetEstadoReq(reqCriandoArquivo);
+    owner_.AntesFinalizarRequisicao(req_);
+
+    GravaLog(Name + " FinalizarRequisicao: " + req_.Header() + ", Fechando arquivo: " + arqTmp_);
+    req_.GravaInformacao(999, 999, "0");
+    req_.Conteudo().GravarArquivo(arqTmp_, true);
+    if (LogDebug)
+        GravaLog(req_.Conteudo().Texto());
+
+    GravaLog(Name + " FinalizarRequisicao: " + req_.Header() + ", Renomeando: " + arqTmp_ +
+             " para: " + arqReq_);
+    std::error_code ec;
+    std::filesystem::rename(arqTmp_, arqReq_, ec);
+    if (ec)
+        throw EFscTEFArquivo("Erro ao Renomear:\r\n" + arqTmp_ + "para:\r\n" + arqReq_);
+
+    owner_.SetEstadoReq(reqAguardandoResposta);
+    const auto limite = Relogio::now() + std::chrono::seconds(EsperaSTS);
+    aguardandoResposta_ = true;
+    GravaLog(Name + " FinalizarRequisicao: " + req_.Header() + ", Aguardando: " + arqSTS_);
+    bool interromper = false;
+    try {
+        for (;;) {
+            const auto falta = std::chrono::duration_cast<std::chrono::seconds>(limite - Relogio::now());
+            interromper = aguardar(arqSTS_, static_cast<int>(falta.count()));
+            if (existe(arqSTS_) || Relogio::now() > limite || interromper)
+                break;
+        }
+    } catch (...) {
+        aguardandoResposta_ = false;
+        throw;
+    }
+    const bool recebido = existe(arqSTS_);
+    GravaLog(Name + " FinalizarRequisicao: " + req_.Header() + ", Fim da Espera de: " + arqSTS_ + " " +
+             (recebido ? "Recebido" : "Não recebido"));
+    aguardandoResposta_ = false;
+    owner_.AguardaResp(arqSTS_, -1, interromper);
+
+    if (!recebido)
+        throw EFscTEFDGPNaoResponde(fmt::format("O gerenciador padrão {} não está ativo !", Name));
+
+    owner_.SetEstadoReq(reqConferindoResposta);
+    GravaLog(Name + " FinalizarRequisicao: " + req_.Header() + ", Verificando conteudo de: " + arqSTS_);
+    resp_->LeArquivo(arqSTS_);
+    ApagarArquivo(arqTmp_);
+    ApagarArquivo(arqSTS_);
+
+    if (!VerificarRespostaRequisicao()) {
+        ApagarArquivo(arqResp_);
+        req_.Clear();
+        resp_->Clear();
+        throw EFscTEFDSTSInvalido("Falha na comunicação com o Gereciador Padrão: " + Name);
+    }
+    owner_.SetEstadoReq(reqFinalizada);
+}
+
+bool TFscTEFDClass::VerificarRespostaRequisicao() {
+    const auto *txt = dynamic_cast<const TFscTEFDRespTXT *>(resp_.get());
+    if (!txt)
+        return true;
+    return txt->Header == req_.Header() && txt->ID == req_.ID() && txt->TrailerOk();
+}
+
+void TFscTEFDClass::LerRespostaRequisicao() {
+    VerificarRequisicaoIniciada();
+    resp_->Clear();
+
+    // The manager's own screens need the keyboard.
+    if (req_.Header() != "CNF" && req_.Header() != "ATV" && owner_.TecladoBloqueado())
+        owner_.BloquearMouseTeclado(false);
+
+    owner_.SetEstadoResp(respAguardandoResposta);
+    const auto limite = Relogio::now() + std::chrono::seconds(EsperaResposta > 0 ? EsperaResposta : 600);
+    try {
+        bool interromper = false;
+        bool ok = false;
+        while (!ok && !interromper) {
+            const auto inicio = Relogio::now();
+            aguardandoResposta_ = true;
+            GravaLog(Name + " LerRespostaRequisicao: " + req_.Header() + ", Aguardando: " + arqResp_);
+            bool esgotado = false;
+            for (;;) {
+                const auto passados =
+                    std::chrono::duration_cast<std::chrono::seconds>(Relogio::now() - inicio);
+                interromper = aguardar(arqResp_, static_cast<int>(passados.count()));
+                if (existe(arqResp_) || interromper)
+                    break;
+                if (Relogio::now() > limite) {
+                    // A manager that never answers must not hold the till for ever.
+                    esgotado = true;
+                    break;
+                }
+            }
+            const bool recebido = existe(arqResp_);
+            GravaLog(Name + " LerRespostaRequisicao: " + req_.Header() + ", Fim da Espera de: " + arqResp_ +
+                     " " + (recebido ? "Recebido" : "Não recebido"));
+            aguardandoResposta_ = false;
+            owner_.AguardaResp(arqResp_, -1, interromper);
+            if (esgotado)
+                GravaLog(Name + " LerRespostaRequisicao: " + req_.Header() +
+                         ", Tempo de espera esgotado: " + std::to_string(EsperaResposta) + " segundos");
+
+            GravaLog(Name + " LerRespostaRequisicao: " + req_.Header() +
+                     ", Verificando conteudo de: " + arqResp_);
+            resp_->LeArquivo(arqResp_);
+            ok = VerificarRespostaRequisicao();
+            if (!ok) {
+                GravaLog(Name + " LerRespostaRequisicao: " + req_.Header() +
+                         ", Arquivo inválido desprezado: \"" + arqResp_ + "\"\r\n" + resp_->Conteudo.Texto());
+                resp_->Clear();
+                ApagarArquivo(arqResp_);
+                if (esgotado)
+                    throw EFscTEFArquivo(fmt::format("Arquivo: {} não encontrado", arqResp_));
+            } else if (LogDebug) {
+                GravaLog(resp_->Conteudo.Texto());
+            }
+        }
+    } catch (...) {
+        aguardandoResposta_ = false;
+        resp_->TipoGP = tipo_;
+        owner_.SetEstadoResp(respNenhum);
+        apagarSemErro(arqReq_);
+        throw;
+    }
+    resp_->TipoGP = tipo_;
+    owner_.SetEstadoResp(respNenhum);
+    ApagarArquivo(arqReq_);
+}
+
+void TFscTEFDClass::FinalizarResposta(bool ApagarArqResp) {
+    owner_.SetEstadoResp(respConcluida);
+    GravaLog(Name + " FinalizarResposta: " + req_.Header());
+    if (ApagarArqResp)
+        ApagarArquivo(arqResp_);
+    req_.Clear();
+    resp_->Clear();
+}
+
+bool TFscTEFDClass::processar() {
+    bool resultado = false;
+    try {
+        resultado = resp_->TransacaoAprovada();
+        ProcessarResposta();
+    } catch (...) {
+        FinalizarResposta(true);
+        throw;
+    }
+    FinalizarResposta(true);
+    return resultado;
+}
+
+void TFscTEFDClass::ATV() {
+    IniciarRequisicao("ATV");
+    FinalizarRequisicao();
+}
+
+bool TFscTEFDClass::ADM() {
+    IniciarRequisicao("ADM");
+    CompletarRequisicao();
+    FinalizarRequisicao();
+    LerRespostaRequisicao();
+    return processar();
+}
+
+bool TFscTEFDClass::CRT(double Valor, const std::string &IndiceFPG_ECF, const std::string &DocumentoVinculado,
+                        int Moeda) {
+    ValidarPagamento(Valor);
+    IniciarRequisicao("CRT");
+    req_.SetDocumentoVinculado(DocumentoVinculado);
+    req_.SetValorTotal(Valor);
+    req_.SetMoeda(Moeda);
+    CompletarRequisicao();
+    FinalizarRequisicao();
+    return ProcessarRespostaPagamento(IndiceFPG_ECF, Valor);
+}
+
+bool TFscTEFDClass::CHQ(double Valor, const std::string &IndiceFPG_ECF, const std::string &DocumentoVinculado,
+                        const std::string &CMC7, char TipoPessoa, const std::string &DocumentoPessoa,
+                        TDateTime DataCheque, const std::string &Banco, const std::string &Agencia,
+                        const std::string &AgenciaDC, const std::string &Conta, const std::string &ContaDC,
+                        const std::string &Cheque, const std::string &ChequeDC, const std::string &) {
+    ValidarPagamento(Valor);
+    IniciarRequisicao("CHQ");
+    req_.SetDocumentoVinculado(DocumentoVinculado);
+    req_.SetValorTotal(Valor);
+    req_.SetCMC7(CMC7);
+    if (TipoPessoa != ' ')
+        req_.SetTipoPessoa(TipoPessoa);
+    req_.SetDocumentoPessoa(DocumentoPessoa);
+    req_.SetDataCheque(DataCheque);
+    req_.SetBanco(Banco);
+    req_.SetAgencia(Agencia);
+    req_.SetAgenciaDC(AgenciaDC);
+    req_.SetConta(Conta);
+    req_.SetContaDC(ContaDC);
+    req_.SetCheque(Cheque);
+    req_.SetChequeDC(ChequeDC);
+    req_.SetMoeda(0);
+    CompletarRequisicao();
+    FinalizarRequisicao();
+    LerRespostaRequisicao();
+    if (resp_->QtdLinhasComprovante == 0 && resp_->StatusTransacao == "0")
+        ProcessarResposta();
+    return ProcessarRespostaPagamento(IndiceFPG_ECF, Valor);
+}
+
+bool TFscTEFDClass::CNC() {
+    auto copia = CriarResposta(resp_->TipoGP);
+    copia->Assign(*resp_);
+    IniciarRequisicao("CNC");
+    req_.SetDocumentoVinculado(copia->DocumentoVinculado);
+    req_.SetValorTotal(copia->ValorTotal);
+    req_.SetCMC7(copia->CMC7);
+    if (copia->TipoPessoa != ' ')
+        req_.SetTipoPessoa(copia->TipoPessoa);
+    req_.SetDocumentoPessoa(copia->DocumentoPessoa);
+    req_.SetDataCheque(copia->DataCheque);
+    req_.SetRede(copia->Rede);
+    req_.SetNSU(copia->NSU);
+    req_.SetDataHoraTransacaoComprovante(copia->DataHoraTransacaoComprovante);
+    req_.SetCodigoAutorizacaoTransacao(copia->CodigoAutorizacaoTransacao);
+    req_.SetBanco(copia->Banco);
+    req_.SetAgencia(copia->Agencia);
+    req_.SetAgenciaDC(copia->AgenciaDC);
+    req_.SetConta(copia->Conta);
+    req_.SetContaDC(copia->ContaDC);
+    req_.SetCheque(copia->Cheque);
+    req_.SetChequeDC(copia->ChequeDC);
+    req_.SetMoeda(copia->Moeda);
+    CompletarRequisicao();
+    FinalizarRequisicao();
+    LerRespostaRequisicao();
+    return processar();
+}
+
+bool TFscTEFDClass::CNC(const std::string &Rede, const std::string &NSU, TDateTime DataHoraTransacao,
+                        double Valor, const std::string &CodigoAutorizacaoTransacao) {
+    IniciarRequisicao("CNC");
+    req_.SetValorTotal(Valor);
+    req_.SetRede(Rede);
+    req_.SetNSU(NSU);
+    req_.SetDataHoraTransacaoComprovante(DataHoraTransacao);
+    if (!CodigoAutorizacaoTransacao.empty())
+        req_.SetCodigoAutorizacaoTransacao(CodigoAutorizacaoTransacao);
+    CompletarRequisicao();
+    FinalizarRequisicao();
+    LerRespostaRequisicao();
+    return processar();
+}
+
+void TFscTEFDClass::CNF() {
+    CNF(resp_->Rede, resp_->NSU, resp_->Finalizacao, resp_->DocumentoVinculado);
+}
+
+void TFscTEFDClass::CNF(const std::string &Rede, const std::string &NSU, const std::string &Finalizacao,
+                        const std::string &DocumentoVinculado) {
+    IniciarRequisicao("CNF");
+    req_.SetDocumentoVinculado(DocumentoVinculado);
+    req_.SetRede(Rede);
+    req_.SetNSU(NSU);
+    req_.SetFinalizacao(Finalizacao);
+    FinalizarRequisicao();
+}
+
+void TFscTEFDClass::NCN() {
+    NCN(resp_->Rede, resp_->NSU, resp_->Finalizacao, resp_->ValorTotal, resp_->DocumentoVinculado);
+}
+
+void TFscTEFDClass::NCN(const std::string &Rede, const std::string &NSU, const std::string &Finalizacao,
+                        double Valor, const std::string &DocumentoVinculado) {
+    IniciarRequisicao("NCN");
+    req_.SetDocumentoVinculado(DocumentoVinculado);
+    req_.SetRede(Rede);
+    req_.SetNSU(NSU);
+    req_.SetFinalizacao(Finalizacao);
+    FinalizarRequisicao();
+    if (tipo_ == gpTefAuttar)
+        return;
+    std::string detalhes;
+    if (!Rede.empty())
+        detalhes += "Rede: " + Rede + "\r\n";
+    if (!NSU.empty())
+        detalhes += "NSU: " + NSU + "\r\n";
+    if (Valor != 0)
+        detalhes += "Valor: " + valorBr(Valor);
+    std::string msg = "Última Transação TEF foi cancelada";
+    if (!detalhes.empty())
+        msg += "\r\n\r\n" + detalhes;
+    owner_.DoExibeMsg(opmOK, msg);
+}
+
+bool TFscTEFDClass::PRE(double Valor, const std::string &DocumentoVinculado, int Moeda) {
+    IniciarRequisicao("PRE");
+    req_.SetDocumentoVinculado(DocumentoVinculado);
+    req_.SetValorTotal(Valor);
+    req_.SetMoeda(Moeda);
+    CompletarRequisicao();
+    FinalizarRequisicao();
+    LerRespostaRequisicao();
+    return processar();
+}
+
+bool TFscTEFDClass::CDP(const std::string &EntidadeCliente, std::string &Resposta) {
+    Resposta.clear();
+    IniciarRequisicao("CDP");
+    req_.GravaInformacao(6, 0, EntidadeCliente);
+    CompletarRequisicao();
+    FinalizarRequisicao();
+    bool resultado = false;
+    try {
+        LerRespostaRequisicao();
+        Resposta = resp_->DocumentoPessoa;
+        resultado = resp_->TransacaoAprovada();
+    } catch (...) {
+        FinalizarResposta(true);
+        throw;
+    }
+    FinalizarResposta(true);
+    return resultado;
+}
+
+void TFscTEFDClass::ExibirMensagemPinPad(const std::string &) {
+    throw EFscTEFDErro(std::string("ExibirMensagemPinPad não disponível para: ") + ClassName());
+}
+
+} // namespace zv::tef

@@ -1,0 +1,207 @@
+#include "tef/FscTEFArquivo.h"
+
+#include <fstream>
+#include <iterator>
+
+#include <gtest/gtest.h>
+
+#include "TempDir.h"
+#include "tef/FscTEFDReq.h"
+#include "tef/FscTEFParametros.h"
+
+using namespace zv::tef;
+
+namespace {
+
+std::string lerBytes(const std::string &nome) {
+    std::ifstream in(nome, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void gravarBytes(const std::string &nome, const std::string &bytes) {
+    std::ofstream out(nome, std::ios::binary);
+    out << bytes;
+}
+
+} // namespace
+
+TEST(TEFArquivo, ChaveDaLinha) {
+    struct Case {
+        const char *linha;
+        int id;
+        int seq;
+        const char *valor;
+        const char *chave;
+    };
+    const Case cases[] = {
+        {"029-012 = \"LINHA\"", 29, 12, "\"LINHA\"", "029-012"},
+        {"7969-000 = 8", 7969, 0, "8", "7969-000"},
+        {"0120000 = x", 12, 0, "x", "0120000"},
+        {"003-000 =", 3, 0, "", "003-000"},
+        {"003-000 =  dois brancos ", 3, 0, " dois brancos ", "003-000"},
+        {"sem separador", 0, 0, "", "000-000"},
+        {"abc-def = 1", 0, 0, "1", "abc-def"},
+        {"", 0, 0, "", "000-000"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.linha);
+        TFscTEFLinha l;
+        l.SetLinha(c.linha);
+        EXPECT_EQ(l.Identificacao(), c.id);
+        EXPECT_EQ(l.Sequencia(), c.seq);
+        EXPECT_EQ(l.Informacao().AsString(), c.valor);
+        EXPECT_EQ(l.Chave(), c.chave);
+    }
+    EXPECT_EQ(MontarChaveTEF(7969, 0), "7969-000");
+    EXPECT_EQ(MontarChaveTEF(1, 12345), "001-123");
+}
+
+TEST(TEFArquivo, GravaOrdenadoEmAnsiComCRLF) {
+    zv::test::TempDir dir;
+    TFscTEFArquivo arq;
+    arq.GravaInformacao(999, 999, "0");
+    arq.GravaInformacao(30, 0, "Operação aprovada");
+    arq.GravaInformacao(1, 0, "41001");
+    arq.GravaInformacao(0, 0, "CRT");
+    arq.GravaInformacao(3, 0, "500");
+    arq.GravaInformacao(3, 0, "1000"); // written twice: one line, the last value
+    arq.GravaInformacao(2, 0, "");     // empty: no line
+    const std::string nome = dir / "req.tmp";
+    arq.GravarArquivo(nome, true);
+    EXPECT_EQ(lerBytes(nome), "000-000 = CRT\r\n001-000 = 41001\r\n003-000 = 1000\r\n"
+                              "030-000 = Opera\xE7\xE3o aprovada\r\n999-999 = 0\r\n");
+
+    TFscTEFArquivo lido;
+    lido.LeArquivo(nome);
+    EXPECT_EQ(lido.Count(), 5);
+    EXPECT_EQ(lido.LeInformacao(30, 0).AsString(), "Operação aprovada");
+    EXPECT_EQ(lido.LeInformacao(3, 0).AsFloat(), 10.0);
+    // A missing field reads as one blank, 0 as a number.
+    EXPECT_EQ(lido.LeInformacao(11, 0).AsString(), " ");
+    EXPECT_EQ(lido.LeInformacao(11, 0).AsInteger(), 0);
+}
+
+TEST(TEFArquivo, LeituraForaDeOrdemEComMarcaDeOrdem) {
+    zv::test::TempDir dir;
+    struct Case {
+        const char *nome;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"ansi", "999-999 = 0\r\n010-000 = REDE\xC7\r\n000-000 = ADM\r\n"},
+        {"utf8", "\xEF\xBB\xBF"
+                 "999-999 = 0\n010-000 = REDEÇ\n000-000 = ADM\n"},
+        {"utf16",
+         std::string(
+             "\xFF\xFE"
+             "9\0009\0009\000-\0009\0009\0009\000 \000=\000 \0000\000\r\000\n\000"
+             "0\0001\0000\000-\0000\0000\0000\000 \000=\000 \000R\000E\000D\000E\000\xC7\000\r\000\n\000"
+             "0\0000\0000\000-\0000\0000\0000\000 \000=\000 \000A\000D\000M\000",
+             2 + 2 * (13 + 17 + 13))},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.nome);
+        gravarBytes(dir / c.nome, c.bytes);
+        TFscTEFArquivo arq;
+        arq.LeArquivo(dir / c.nome);
+        ASSERT_EQ(arq.Count(), 3);
+        EXPECT_EQ(arq.Linha(0).Linha(), "000-000 = ADM");
+        EXPECT_EQ(arq.Linha(1).Linha(), "010-000 = REDEÇ");
+        EXPECT_EQ(arq.Linha(2).Linha(), "999-999 = 0");
+    }
+}
+
+TEST(TEFArquivo, ArquivoInexistente) {
+    TFscTEFArquivo arq;
+    arq.GravaInformacao(1, 0, "x");
+    try {
+        arq.LeArquivo("/nao/existe/IntPos.001");
+        FAIL();
+    } catch (const EFscTEFArquivo &e) {
+        EXPECT_STREQ(e.what(), "Arquivo: /nao/existe/IntPos.001 não encontrado");
+    }
+    EXPECT_EQ(arq.Count(), 0);
+}
+
+TEST(TEFValor, Codificacoes) {
+    zv::tef::detail::Informacao info;
+    struct Dinheiro {
+        double valor;
+        const char *texto;
+    };
+    for (const auto &c : {Dinheiro{10.0, "1000"}, Dinheiro{0.07, "007"}, Dinheiro{0.05, "005"},
+                          Dinheiro{1.005, "101"}, Dinheiro{1234.56, "123456"}, Dinheiro{0, ""}}) {
+        SCOPED_TRACE(c.texto);
+        info.SetAsFloat(c.valor);
+        EXPECT_EQ(info.AsString(), c.texto);
+    }
+    for (const char *t : {"1.234,56", "123456", " 123456 "}) {
+        info.SetAsString(t);
+        EXPECT_DOUBLE_EQ(info.AsFloat(), 1234.56) << t;
+    }
+    info.SetAsString("abc");
+    EXPECT_EQ(info.AsFloat(), 0);
+    EXPECT_EQ(info.AsInteger(), 0);
+
+    const TDateTime data = zv::tef::detail::CodificarData(2024, 2, 29);
+    info.SetAsDate(data);
+    EXPECT_EQ(info.AsString(), "29022024");
+    EXPECT_EQ(info.AsDate(), data);
+    info.SetAsString("310224"); // impossible date
+    EXPECT_EQ(info.AsDate(), 0);
+    info.SetAsDate(0);
+    EXPECT_EQ(info.AsString(), "");
+
+    const TDateTime hora = zv::tef::detail::CodificarHora(13, 5, 9);
+    info.SetAsTime(data + hora);
+    EXPECT_EQ(info.AsString(), "130509");
+    EXPECT_NEAR(info.AsTime(), hora, 1e-9);
+
+    int ano, mes, dia;
+    zv::tef::detail::DecodificarData(zv::tef::detail::Agora(), ano, mes, dia);
+    info.SetAsString("1503101112");
+    TDateTime ts = info.AsTimeStamp();
+    EXPECT_NEAR(ts, zv::tef::detail::CodificarData(ano, 3, 15) + zv::tef::detail::CodificarHora(10, 11, 12),
+                1e-9);
+    info.SetAsString("150324");
+    EXPECT_EQ(info.AsDate(), zv::tef::detail::CodificarData(ano / 100 * 100 + 24, 3, 15));
+}
+
+TEST(TEFDReq, CamposDoPedido) {
+    TFscTEFDReq req;
+    req.SetValorTotal(10.0);
+    req.SetID(0);
+    req.SetHeader("CHQ");
+    req.SetDocumentoVinculado("COO: 12-34");
+    req.SetDataCheque(0);
+    req.SetMoeda(0);
+    req.SetNSU("  123 ");
+    req.SetDataHoraTransacaoComprovante(zv::tef::detail::CodificarData(2025, 1, 2) +
+                                        zv::tef::detail::CodificarHora(3, 4, 5));
+    EXPECT_EQ(req.TipoPessoa(), 'F');
+    EXPECT_EQ(req.Conteudo().Texto(), "000-000 = CHQ\n002-000 = 1234\n003-000 = 1000\n004-000 = 0\n"
+                                      "012-000 = 123\n022-000 = 02012025\n023-000 = 030405");
+    req.SetValorTotal(0);
+    req.SetID(41001);
+    req.SetTipoPessoa('J');
+    EXPECT_EQ(req.Conteudo().LeInformacao(3, 0).AsString(), " ");
+    EXPECT_EQ(req.Conteudo().LeInformacao(1, 0).AsString(), "41001");
+    EXPECT_EQ(req.Conteudo().LeInformacao(6, 0).AsString(), "J");
+    req.Clear();
+    EXPECT_EQ(req.Conteudo().Count(), 0);
+    EXPECT_EQ(req.TipoPessoa(), 'F');
+    EXPECT_EQ(req.Header(), "");
+}
+
+TEST(TEFParametros, ValoresPorCodigo) {
+    TFscTEFParametros p;
+    p.SetValueInfo(41, "01");
+    p.SetValueInfo(7969, "8");
+    p.SetValueInfo(41, "02");
+    EXPECT_EQ(p.ValueInfo(41), "02");
+    EXPECT_EQ(p.ValueInfo(7969), "8");
+    EXPECT_EQ(p.ValueInfo(1), "");
+    EXPECT_EQ(p.Count(), 2);
+    p.SetValueInfo(41, "");
+    EXPECT_EQ(p.Count(), 1);
+}
