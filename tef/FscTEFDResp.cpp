@@ -165,9 +165,8 @@ void TFscTEFDRespTXT::ConteudoToProperty() {
                 lido = true;
             }
         for (const auto &c : kNFCeSAT)
-            if (c.id == id) {
-                if (c.seq < 0 || c.seq == seq)
-                    NFCeSAT.*c.campo = info.AsString();
+            if (c.id == id && (c.seq < 0 || c.seq == seq)) {
+                NFCeSAT.*c.campo = info.AsString();
                 lido = true;
             }
         if (lido)
