@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include "fiscal/base/texto.h"
 #include "platform/os/CodePage.h"
 
 namespace zv::tef {
@@ -50,10 +51,7 @@ std::string decodificar(const std::string &bytes) {
 } // namespace
 
 std::string MontarChaveTEF(int Identificacao, int Sequencia) {
-    std::string seq = fmt::format("{:03d}", Sequencia);
-    if (seq.size() > 3)
-        seq.resize(3);
-    return fmt::format("{:03d}-{}", Identificacao, seq);
+    return fmt::format("{:03d}-{}", Identificacao, base::InteiroComZeros(Sequencia, 3));
 }
 
 void TFscTEFLinha::SetLinha(std::string_view linha) {

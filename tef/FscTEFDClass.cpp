@@ -13,6 +13,7 @@
 
 #include <fmt/format.h>
 
+#include "fiscal/base/texto.h"
 #include "platform/os/CodePage.h"
 #include "tef/TEFMascara.h"
 
@@ -34,33 +35,6 @@ void apagarSemErro(const std::string &nome) {
         return;
     std::error_code ec;
     std::filesystem::remove(nome, ec);
-}
-
-std::string aparado(const std::string &v) {
-    return std::string(detail::Aparar(v));
-}
-
-std::string maiusculas(std::string v) {
-    for (char &c : v)
-        if (c >= 'a' && c <= 'z')
-            c -= 32;
-    return v;
-}
-
-// Control bytes written by name, so that a log line shows what the manager sent.
-std::string traduzirControles(std::string_view texto) {
-    static constexpr const char *kNomes[32] = {"NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL",
-                                               "BS",  "TAB", "LF",  "VT",  "FF",  "CR",  "SO",  "SI",
-                                               "DLE", "DC1", "DC2", "DC3", "DC4", "NAK", "SYN", "ETB",
-                                               "CAN", "EM",  "SUB", "ESC", "FS",  "GS",  "RS",  "US"};
-    std::string r;
-    for (unsigned char c : texto) {
-        if (c < 32)
-            r += fmt::format("[{}]", kNomes[c]);
-        else
-            r += static_cast<char>(c);
-    }
-    return r;
 }
 
 std::string dataHoraLog() {
@@ -105,19 +79,19 @@ void TFscTEFDClass::SetInicializado(bool v) {
 }
 
 void TFscTEFDClass::SetArqReq(const std::string &v) {
-    arqReq_ = aparado(v);
+    arqReq_ = base::Aparar(v);
 }
 void TFscTEFDClass::SetArqTemp(const std::string &v) {
-    arqTmp_ = aparado(v);
+    arqTmp_ = base::Aparar(v);
 }
 void TFscTEFDClass::SetArqResp(const std::string &v) {
-    arqResp_ = aparado(v);
+    arqResp_ = base::Aparar(v);
 }
 void TFscTEFDClass::SetArqSTS(const std::string &v) {
-    arqSTS_ = aparado(v);
+    arqSTS_ = base::Aparar(v);
 }
 void TFscTEFDClass::SetGPExeName(const std::string &v) {
-    gpExeName_ = aparado(v);
+    gpExeName_ = base::Aparar(v);
 }
 
 void TFscTEFDClass::ApagarArquivo(const std::string &nome) {
@@ -131,7 +105,7 @@ void TFscTEFDClass::ApagarArquivo(const std::string &nome) {
 
 void TFscTEFDClass::GravaLog(const std::string &AString, bool Traduz) {
     try {
-        std::string linha = MascararDadosSensiveis(Traduz ? traduzirControles(AString) : AString);
+        std::string linha = MascararDadosSensiveis(Traduz ? base::TraduzirControles(AString) : AString);
         if (owner_.GravarLog(owner_.GPAtual(), linha))
             return;
         if (ArqLOG.empty())
@@ -164,7 +138,7 @@ void TFscTEFDClass::Inicializar() {
     // A response left by an earlier run: a failed or cancelled one is of no further use.
     if (existe(arqResp_)) {
         resp_->LeArquivo(arqResp_);
-        const std::string status = maiusculas(aparado(resp_->LeInformacao(9, 0).AsString()));
+        const std::string status = base::Maiusculas(base::Aparar(resp_->LeInformacao(9, 0).AsString()));
         if (status == "FF" || status == "101")
             ApagarArquivo(arqResp_);
         resp_->Clear();

@@ -1,5 +1,7 @@
 #include "tef/FscTEFDReq.h"
 
+#include "fiscal/base/texto.h"
+
 namespace zv::tef {
 
 void TFscTEFDReq::Clear() {
@@ -43,11 +45,7 @@ void TFscTEFDReq::SetID(int v) {
 }
 
 void TFscTEFDReq::SetDocumentoVinculado(const std::string &v) {
-    std::string digitos;
-    for (char c : v)
-        if (c >= '0' && c <= '9')
-            digitos += c;
-    texto(documentoVinculado_, 2, digitos);
+    texto(documentoVinculado_, 2, base::ExtrairDigitos(v));
 }
 
 void TFscTEFDReq::SetValorTotal(double v) {
@@ -73,11 +71,11 @@ void TFscTEFDReq::SetDataCheque(TDateTime v) {
 }
 
 void TFscTEFDReq::SetNSU(const std::string &v) {
-    texto(nsu_, 12, std::string(detail::Aparar(v)));
+    texto(nsu_, 12, base::Aparar(v));
 }
 
 void TFscTEFDReq::SetCodigoAutorizacaoTransacao(const std::string &v) {
-    texto(codigoAutorizacao_, 13, std::string(detail::Aparar(v)));
+    texto(codigoAutorizacao_, 13, base::Aparar(v));
 }
 
 void TFscTEFDReq::SetDataHoraTransacaoComprovante(TDateTime v) {

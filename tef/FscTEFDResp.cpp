@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "fiscal/base/texto.h"
+
 namespace zv::tef {
 
 namespace {
@@ -129,7 +131,8 @@ void TFscTEFDResp::SetOrdemPagamento(int v) {
 }
 
 bool TFscTEFDRespTXT::TransacaoAprovada() const {
-    const std::string_view status = detail::Aparar(StatusTransacao);
+    const std::string aparado = base::Aparar(StatusTransacao);
+    const std::string_view status = aparado;
     int numero = -1;
     const char *fim = status.data() + status.size();
     if (auto [p, erro] = std::from_chars(status.data(), fim, numero); erro == std::errc() && p == fim)
@@ -213,7 +216,7 @@ void TFscTEFDRespTXT::ConteudoToProperty() {
         for (int n = 1; n <= qtd; ++n)
             ImagemComprovante1aVia.push_back(semAspas(LeInformacao(29, n).AsString()));
         for (int n = qtd + 1; n <= 999; ++n) {
-            const std::string v(detail::Aparar(LeInformacao(29, n).AsString()));
+            const std::string v = base::Aparar(LeInformacao(29, n).AsString());
             if (v.empty())
                 break;
             ImagemComprovante2aVia.push_back(semAspas(v));

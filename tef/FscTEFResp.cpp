@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "fiscal/base/texto.h"
+
 namespace zv::tef {
 
 double ArredondarCentavos(double valor) {
@@ -90,7 +92,7 @@ void TFscTEFResp::SetCNFEnviado(bool v) {
 }
 
 void TFscTEFResp::SetArqBackup(const std::string &v) {
-    arqBackup_ = std::string(detail::Aparar(v));
+    arqBackup_ = base::Aparar(v);
 }
 
 void TFscTEFResp::ProcessarTipoInterno(const TFscTEFLinha &ALinha) {
@@ -99,11 +101,7 @@ void TFscTEFResp::ProcessarTipoInterno(const TFscTEFLinha &ALinha) {
     const auto &info = ALinha.Informacao();
     switch (ALinha.Sequencia()) {
     case 1: {
-        std::string v = info.AsString();
-        for (char &c : v)
-            if (c >= 'a' && c <= 'z')
-                c -= 32;
-        cnfEnviado_ = v == "S";
+        cnfEnviado_ = base::Maiusculas(info.AsString()) == "S";
         break;
     }
     case 100:

@@ -7,6 +7,8 @@
 
 #include <fmt/format.h>
 
+#include "fiscal/base/texto.h"
+
 namespace zv::tef::detail {
 
 namespace {
@@ -42,14 +44,6 @@ bool dataValida(int ano, int mes, int dia) {
     static constexpr int kDias[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     const bool bissexto = (ano % 4 == 0 && ano % 100 != 0) || ano % 400 == 0;
     return dia <= kDias[mes - 1] + (mes == 2 && bissexto ? 1 : 0);
-}
-
-std::string digitos(std::string_view texto) {
-    std::string r;
-    for (char c : texto)
-        if (c >= '0' && c <= '9')
-            r += c;
-    return r;
 }
 
 // The number at [pos, pos + n) of the digits, or -1 when the digits end before.
@@ -110,16 +104,9 @@ TDateTime Agora() {
            CodificarHora(tm.tm_hour, tm.tm_min, tm.tm_sec, ms);
 }
 
-std::string_view Aparar(std::string_view texto) {
-    while (!texto.empty() && static_cast<unsigned char>(texto.front()) <= ' ')
-        texto.remove_prefix(1);
-    while (!texto.empty() && static_cast<unsigned char>(texto.back()) <= ' ')
-        texto.remove_suffix(1);
-    return texto;
-}
-
-int64_t TextoParaInteiro(std::string_view texto) {
-    texto = Aparar(texto);
+int64_t TextoParaInteiro(std::string_view bruto) {
+    const std::string aparado = base::Aparar(bruto);
+    std::string_view texto = aparado;
     if (!texto.empty() && texto.front() == '+')
         texto.remove_prefix(1);
     int64_t v = 0;
@@ -135,7 +122,7 @@ void Informacao::SetAsInt64(int64_t valor) {
 
 double Informacao::AsFloat() const {
     std::string s;
-    for (char c : Aparar(texto_))
+    for (char c : base::Aparar(texto_))
         if (c != ',' && c != '.')
             s += c;
     std::string_view v = s;
@@ -160,7 +147,7 @@ void Informacao::SetAsFloat(double valor) {
 }
 
 TDateTime Informacao::AsDate() const {
-    std::string d = digitos(texto_);
+    std::string d = base::ExtrairDigitos(texto_);
     if (d.size() == 6)
         d.insert(4, std::to_string(anoAtual()).substr(0, 2));
     const int dia = parte(d, 0, 2), mes = parte(d, 2, 2), ano = parte(d, 4, 4);
@@ -178,7 +165,7 @@ void Informacao::SetAsDate(TDateTime valor) {
 }
 
 TDateTime Informacao::AsTime() const {
-    const std::string d = digitos(texto_);
+    const std::string d = base::ExtrairDigitos(texto_);
     const TDateTime t = CodificarHora(parte(d, 0, 2), parte(d, 2, 2), parte(d, 4, 2));
     return t < 0 ? 0 : t;
 }
@@ -194,7 +181,7 @@ void Informacao::SetAsTime(TDateTime valor) {
 }
 
 TDateTime Informacao::AsTimeStamp() const {
-    const std::string d = digitos(texto_);
+    const std::string d = base::ExtrairDigitos(texto_);
     const TDateTime data = CodificarData(anoAtual(), parte(d, 2, 2), parte(d, 0, 2));
     if (data == 0)
         return 0;

@@ -20,8 +20,6 @@ void DecodificarData(TDateTime valor, int &ano, int &mes, int &dia);
 void DecodificarHora(TDateTime valor, int &hora, int &minuto, int &segundo, int &milissegundo);
 TDateTime Agora();
 
-// Every byte up to blank removed from both ends, as the original platform's trim did.
-std::string_view Aparar(std::string_view texto);
 // Trimmed text as a 64-bit integer; 0 when it is not one.
 int64_t TextoParaInteiro(std::string_view texto);
 
