@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tef/FscTEFDDono.h"
 #include "tef/FscTEFDReq.h"
@@ -146,5 +147,8 @@ public:
     explicit TFscTEFDClassTXT(TFscTEFDDono &AOwner);
     const char *ClassName() const override { return "TFscTEFDClassTXT"; }
 };
+
+// The component's owned list of drivers, one per manager kind.
+using TFscTEFDClassList = std::vector<std::unique_ptr<TFscTEFDClass>>;
 
 } // namespace zv::tef
