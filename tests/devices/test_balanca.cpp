@@ -514,3 +514,53 @@ TEST(BalancaPorta, PortaQueNaoAbreDeixaABalancaInativa) {
     EXPECT_THROW(bal.Ativar(), EFscDeviceErro);
     EXPECT_FALSE(bal.Ativo());
 }
+
+namespace {
+
+// A host whose timers the test fires by hand.
+class HostManual : public IDeviceHost {
+public:
+    void ProcessarMensagens() override {}
+    int IniciarTimer(int intervaloMs, std::function<void()> f) override {
+        intervalo = intervaloMs;
+        acao = std::move(f);
+        return ++ultimo;
+    }
+    void PararTimer(int id) override {
+        if (id == ultimo)
+            acao = nullptr;
+    }
+    int intervalo = 0;
+    int ultimo = 0;
+    std::function<void()> acao;
+};
+
+} // namespace
+
+TEST_F(BalancaSimulada, MonitoramentoLeOQueABalancaEnviaSozinha) {
+    ExtremoPty longe(pty.PortaTeste());
+    HostManual host;
+    TFscBAL bal;
+    bal.SetHost(&host);
+    bal.SetModelo(balFilizola);
+    bal.SetPorta(pty.PortaPrograma());
+    std::vector<double> avisados;
+    bal.OnLePeso = [&](double p, const std::string &) { avisados.push_back(p); };
+    bal.SetMonitorarBalanca(true);
+    EXPECT_FALSE(host.acao); // only while active
+    bal.Ativar();
+    ASSERT_TRUE(host.acao);
+    EXPECT_EQ(host.intervalo, 200);
+
+    host.acao(); // nothing waiting: no reading
+    EXPECT_TRUE(avisados.empty());
+    longe.Escrever(STX + "02.500" + ETX);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    host.acao();
+    ASSERT_EQ(avisados.size(), 1u);
+    EXPECT_NEAR(avisados[0], 2.5, 1e-9);
+    ASSERT_TRUE(host.acao); // the timer runs again after the reading
+
+    bal.Desativar();
+    EXPECT_FALSE(host.acao);
+}

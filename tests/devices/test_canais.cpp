@@ -120,6 +120,7 @@ TEST_F(CanalSerial, EnviaELeNosTresModos) {
     EXPECT_THROW(d.LeString(300, 4, ""), EFscDeviceTimeout);
     EXPECT_THROW(d.LeString(300, 0, "\r"), EFscDeviceTimeout);
     EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(3));
+    EXPECT_TRUE(d.EmLinha(1)); // no handshake: always on line
     d.Desativar();
 
     const std::string log = lerArquivo(tmp / "device.log");
