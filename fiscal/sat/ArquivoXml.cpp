@@ -1,0 +1,103 @@
+#include "fiscal/sat/ArquivoXml.h"
+
+#include "platform/os/CodePage.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace zv::sat::detail {
+
+namespace {
+
+constexpr std::string_view kDeclaracaoUtf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+
+bool Utf8Valido(std::string_view s) {
+    size_t i = 0;
+    while (i < s.size()) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        size_t seguintes;
+        if (c < 0x80)
+            seguintes = 0;
+        else if ((c >> 5) == 0x6)
+            seguintes = 1;
+        else if ((c >> 4) == 0xE)
+            seguintes = 2;
+        else if ((c >> 3) == 0x1E)
+            seguintes = 3;
+        else
+            return false;
+        if (i + seguintes >= s.size() && seguintes > 0)
+            return false;
+        for (size_t k = 1; k <= seguintes; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) >> 6) != 0x2)
+                return false;
+        i += seguintes + 1;
+    }
+    return true;
+}
+
+} // namespace
+
+bool XmlDeclaradoUtf8(std::string_view Xml) {
+    std::string inicio(Xml.substr(0, 50));
+    std::transform(inicio.begin(), inicio.end(), inicio.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const auto enc = inicio.find("encoding");
+    if (enc == std::string::npos)
+        return false;
+    const auto utf = inicio.find("utf-8");
+    return utf != std::string::npos && utf > enc;
+}
+
+std::string XmlParaUtf8(std::string_view Xml) {
+    if (XmlDeclaradoUtf8(Xml))
+        return std::string(Xml);
+    return std::string(kDeclaracaoUtf8) + std::string(Xml);
+}
+
+std::string XmlParaNativo(std::string_view Xml) {
+    if (XmlDeclaradoUtf8(Xml)) {
+        std::string texto(Xml);
+        const auto ini = texto.find("<?");
+        if (ini != std::string::npos) {
+            const auto fim = texto.find("?>", ini);
+            if (fim != std::string::npos)
+                texto.erase(ini, fim + 2 - ini);
+        }
+        return texto;
+    }
+    if (!Utf8Valido(Xml))
+        return platform::os::AnsiParaUtf8(Xml);
+    return std::string(Xml);
+}
+
+std::string LerArquivoXml(const std::string &Arquivo) {
+    std::ifstream in(Arquivo, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("Não foi possível abrir o arquivo \"" + Arquivo + "\".");
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        throw std::runtime_error("Erro lendo o arquivo \"" + Arquivo + "\".");
+    if (bytes.starts_with("\xEF\xBB\xBF"))
+        return bytes.substr(3);
+    if (bytes.starts_with("\xFF\xFE"))
+        return platform::os::ConverterPagina(std::string_view(bytes).substr(2), "UTF-16LE", "UTF-8");
+    if (bytes.starts_with("\xFE\xFF"))
+        return platform::os::ConverterPagina(std::string_view(bytes).substr(2), "UTF-16BE", "UTF-8");
+    return bytes;
+}
+
+void GravarArquivoXml(const std::string &Arquivo, std::string_view Conteudo) {
+    std::ofstream out(Arquivo, std::ios::binary | std::ios::trunc);
+    if (!out)
+        throw std::runtime_error("Não foi possível criar o arquivo \"" + Arquivo + "\".");
+    out.write(Conteudo.data(), static_cast<std::streamsize>(Conteudo.size()));
+    out.close();
+    if (!out)
+        throw std::runtime_error("Erro gravando o arquivo \"" + Arquivo + "\".");
+}
+
+} // namespace zv::sat::detail

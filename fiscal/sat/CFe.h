@@ -1,0 +1,361 @@
+#pragma once
+
+// The CF-e (the fiscal coupon the SAT equipment signs) as a tree of plain records named after the
+// layout's groups and tags. The root owns every group; groups are filled in place and never replaced.
+// Its XML text is produced by TCFeW and parsed by TCFeR.
+
+#include "fiscal/base/Currency.h"
+#include "fiscal/base/enumerados.h"
+#include "fiscal/sat/Assinatura.h"
+#include "fiscal/sat/Colecao.h"
+
+#include <string>
+
+namespace zv::sat {
+
+using base::Currency;
+
+// Local date and time as days since 1899-12-30, the time of day being the fraction; 0 means none.
+using TDateTime = double;
+
+// Date part and time part of a date-time.
+TDateTime ParteData(TDateTime Valor);
+TDateTime ParteHora(TDateTime Valor);
+
+class TInfCFe {
+public:
+    Currency versao;
+    // Layout of the sale data: 0.07 or 0.08.
+    Currency versaoDadosEnt;
+    // Software version of the equipment.
+    int versaoSB = 0;
+    // The 44-digit access key (the reader strips the "CFe" of the Id attribute).
+    std::string ID;
+
+    void Clear() { *this = TInfCFe(); }
+};
+
+class Tide {
+public:
+    int cUF = 0;
+    int cNF = 0;
+    int modelo = 0;
+    int nserieSAT = 0;
+    int nCFe = 0;
+    // dEmi and hEmi are two views of one emission date-time: setting one keeps the other.
+    TDateTime dEmi() const { return ParteData(FDataHora); }
+    void dEmi(TDateTime Valor) { FDataHora = ParteData(Valor) + ParteHora(FDataHora); }
+    TDateTime hEmi() const { return ParteHora(FDataHora); }
+    void hEmi(TDateTime Valor) { FDataHora = ParteData(FDataHora) + ParteHora(Valor); }
+    int cDV = 0;
+    base::TpcnTipoAmbiente tpAmb = base::taHomologacao;
+    // CNPJ of the software house.
+    std::string CNPJ;
+    // Signature of the commercial application.
+    std::string signAC;
+    std::string assinaturaQRCODE;
+    // Till number.
+    int numeroCaixa = 0;
+
+    void Clear() { *this = Tide(); }
+    // What changes from one coupon to the next.
+    void ClearSessao();
+
+private:
+    TDateTime FDataHora = 0;
+};
+
+class TenderEmit {
+public:
+    std::string xLgr;
+    std::string nro;
+    std::string xCpl;
+    std::string xBairro;
+    std::string xMun;
+    int CEP = 0;
+
+    void Clear() { *this = TenderEmit(); }
+};
+
+class TEmit {
+public:
+    std::string CNPJ;
+    std::string xNome;
+    std::string xFant;
+    TenderEmit EnderEmit;
+    std::string IE;
+    std::string IM;
+    base::TpcnRegTrib cRegTrib = base::RTSimplesNacional;
+    base::TpcnRegTribISSQN cRegTribISSQN = base::RTISSNenhum;
+    base::TpcnindRatISSQN indRatISSQN = base::irSim;
+
+    void Clear() { *this = TEmit(); }
+};
+
+class TDest {
+public:
+    std::string CNPJCPF;
+    std::string xNome;
+
+    void Clear() { *this = TDest(); }
+};
+
+class TEntrega {
+public:
+    std::string xLgr;
+    std::string nro;
+    std::string xCpl;
+    std::string xBairro;
+    std::string xMun;
+    std::string UF;
+
+    void Clear() { *this = TEntrega(); }
+};
+
+class TobsFiscoDetCollectionItem {
+public:
+    std::string xCampoDet;
+    std::string xTextoDet;
+};
+using TobsFiscoDetCollection = TColecaoCFe<TobsFiscoDetCollectionItem>;
+
+class TProd {
+public:
+    std::string cProd;
+    std::string cEAN;
+    std::string xProd;
+    std::string NCM;
+    std::string CEST;
+    std::string CFOP;
+    std::string uCom;
+    // Fuel prices keep three decimals and are truncated rather than rounded.
+    bool EhCombustivel = false;
+    Currency qCom;
+    double vUnCom = 0;
+    Currency vProd;
+    base::TpcnindRegra indRegra = base::irArredondamento;
+    Currency vDesc;
+    Currency vOutro;
+    Currency vItem;
+    Currency vRatDesc;
+    Currency vRatAcr;
+    TobsFiscoDetCollection obsFiscoDet;
+};
+
+class TICMS {
+public:
+    base::TpcnOrigemMercadoria orig = base::oeNacional;
+    base::TpcnCSTIcms CST = base::cst00;
+    base::TpcnCSOSNIcms CSOSN = base::csosnVazio;
+    Currency pICMS;
+    Currency vICMS;
+};
+
+class TPIS {
+public:
+    base::TpcnCstPis CST = base::pis01;
+    Currency vBC;
+    Currency pPIS;
+    Currency vPIS;
+    Currency qBCProd;
+    Currency vAliqProd;
+};
+
+class TPISST {
+public:
+    Currency vBc;
+    Currency pPis;
+    Currency qBCProd;
+    Currency vAliqProd;
+    Currency vPIS;
+};
+
+class TCOFINS {
+public:
+    base::TpcnCstCofins CST = base::cof01;
+    Currency vBC;
+    Currency pCOFINS;
+    Currency vCOFINS;
+    Currency vAliqProd;
+    Currency qBCProd;
+};
+
+class TCOFINSST {
+public:
+    Currency vBC;
+    Currency pCOFINS;
+    Currency qBCProd;
+    Currency vAliqProd;
+    Currency vCOFINS;
+};
+
+class TISSQN {
+public:
+    Currency vDeducISSQN;
+    Currency vBC;
+    Currency vAliq;
+    Currency vISSQN;
+    int cMunFG = 0;
+    std::string cListServ;
+    std::string cServTribMun;
+    // Above 0 makes the item a service item (ISSQN instead of ICMS).
+    int cNatOp = 0;
+    base::TpcnindIncentivo indIncFisc = base::iiNao;
+};
+
+class TImposto {
+public:
+    // Approximate taxes of the item.
+    Currency vItem12741;
+    TICMS ICMS;
+    TPIS PIS;
+    TPISST PISST;
+    TCOFINS COFINS;
+    TCOFINSST COFINSST;
+    TISSQN ISSQN;
+};
+
+class TDetCollectionItem {
+public:
+    int nItem = 0;
+    TProd Prod;
+    TImposto Imposto;
+    std::string infAdProd;
+};
+using TDetCollection = TColecaoCFe<TDetCollectionItem>;
+
+class TICMSTot {
+public:
+    Currency vICMS;
+    Currency vProd;
+    Currency vDesc;
+    Currency vPIS;
+    Currency vCOFINS;
+    Currency vPISST;
+    Currency vCOFINSST;
+    Currency vOutro;
+};
+
+class TISSQNtot {
+public:
+    Currency vBC;
+    Currency vISS;
+    Currency vPIS;
+    Currency vCOFINS;
+    Currency vPISST;
+    Currency vCOFINSST;
+};
+
+class TDescAcrEntr {
+public:
+    // Discount and surcharge on the subtotal.
+    Currency vDescSubtot;
+    Currency vAcresSubtot;
+};
+
+class TTotal {
+public:
+    TICMSTot ICMSTot;
+    Currency vCFe;
+    TISSQNtot ISSQNtot;
+    TDescAcrEntr DescAcrEntr;
+    Currency vCFeLei12741;
+
+    void Clear() { *this = TTotal(); }
+};
+
+class TMPCollectionItem {
+public:
+    base::TpcnCodigoMP cMP = base::mpDinheiro;
+    Currency vMP;
+    // Card acquirer code.
+    int cAdmC = 0;
+};
+
+class TMPCollection : public TColecaoCFe<TMPCollectionItem> {
+public:
+    // Change given back.
+    Currency vTroco;
+
+    void Clear() override {
+        TColecaoCFe::Clear();
+        vTroco = Currency();
+    }
+};
+
+class TobsFiscoCollectionItem {
+public:
+    std::string xCampo;
+    std::string xTexto;
+};
+using TobsFiscoCollection = TColecaoCFe<TobsFiscoCollectionItem>;
+
+class TInfAdic {
+public:
+    std::string infCpl;
+    // Fiscal notes inside the additional information (layout 0.07).
+    TobsFiscoCollection obsFisco;
+
+    void Clear() {
+        infCpl.clear();
+        obsFisco.Clear();
+    }
+};
+
+class TCFe {
+public:
+    TCFe();
+    TCFe(const TCFe &) = delete;
+    TCFe &operator=(const TCFe &) = delete;
+    ~TCFe();
+
+    // File last loaded or saved.
+    std::string NomeArquivo;
+
+    // The text of record: XMLOriginal when there is one, else the complete XML generated now.
+    std::string AsXMLString();
+    void AsXMLString(const std::string &AValue) { SetXMLString(AValue); }
+    // The XML last generated or parsed, byte for byte.
+    const std::string &XMLOriginal() const { return FXMLOriginal; }
+
+    TInfCFe infCFe;
+    Tide ide;
+    TEmit Emit;
+    TDest Dest;
+    TEntrega Entrega;
+    TDetCollection Det;
+    TTotal Total;
+    TMPCollection Pagto;
+    TInfAdic InfAdic;
+    // Fiscal notes at document level (layout 0.08 and later).
+    TobsFiscoCollection obsFisco;
+    TSignature signature;
+
+    // Writer options copied into every generation.
+    bool RetirarAcentos = true;
+    bool RetirarEspacos = true;
+    bool IdentarXML = false;
+    int TamanhoIdentacao = 3;
+    bool AjustarTagNro = true;
+
+    void Clear();
+    // Empties what changes from one coupon to the next; the issuer, the till and the software house stay.
+    void ClearSessao();
+
+    // The sale data (ApenasTagsAplicacao) or the complete CF-e as UTF-8 with its declaration; kept in
+    // XMLOriginal. The writer's alerts are not reported here: run TCFeW to see them.
+    std::string GerarXML(bool ApenasTagsAplicacao = false);
+    // Parses the text into this document and keeps it, unchanged, as XMLOriginal.
+    void SetXMLString(const std::string &AValue);
+    bool LoadFromFile(const std::string &AFileName);
+    // Writes AsXMLString as it stands: a signed CF-e read back is saved with the bytes received.
+    bool SaveToFile(const std::string &AFileName);
+
+private:
+    std::string FXMLOriginal;
+};
+
+// Owning list of CF-e documents.
+using TLoteCFeCollection = TColecaoCFe<TCFe>;
+
+} // namespace zv::sat

@@ -1,0 +1,582 @@
+#include "fiscal/sat/GeradorCFe.h"
+
+#include "fiscal/base/tabelascodigos.h"
+#include "fiscal/base/texto.h"
+#include "platform/os/CodePage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+
+namespace zv::sat::detail {
+
+namespace {
+
+using base::Aparar;
+using base::ExtrairDigitos;
+
+size_t Comprimento(std::string_view s) {
+    size_t n = 0;
+    for (unsigned char c : s)
+        if ((c & 0xC0) != 0x80)
+            ++n;
+    return n;
+}
+
+std::string SemTrocas(std::string_view texto, std::string_view de, std::string_view para) {
+    return base::SubstituirTextoRapido(texto, de, para);
+}
+
+std::string MaiusculasAscii(std::string_view s) {
+    std::string r(s);
+    for (char &c : r)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return r;
+}
+
+// True when Tag begins with one of the items of a "|a|b|" list.
+bool TagNaLista(std::string_view Tag, std::string_view Lista) {
+    const std::string tag = "|" + std::string(Tag);
+    size_t i = 0;
+    while (i < Lista.size()) {
+        if (Lista[i] != '|') {
+            ++i;
+            continue;
+        }
+        const size_t fim = Lista.find('|', i + 1);
+        if (fim == std::string_view::npos)
+            break;
+        const std::string_view item = Lista.substr(i + 1, fim - i - 1);
+        if (!item.empty() && tag.starts_with("|" + std::string(item)))
+            return true;
+        i = fim;
+    }
+    return false;
+}
+
+bool DigitosVerificadoresOk(const std::string &d, const int *pesos1, const int *pesos2, size_t base) {
+    auto digito = [&](const int *pesos, size_t n) {
+        int soma = 0;
+        for (size_t i = 0; i < n; ++i)
+            soma += (d[i] - '0') * pesos[i];
+        const int resto = soma % 11;
+        return resto < 2 ? 0 : 11 - resto;
+    };
+    return digito(pesos1, base) == d[base] - '0' && digito(pesos2, base + 1) == d[base + 1] - '0';
+}
+
+std::string FormatarDecimal(const TValorCampo &valor, int decimais, char separador) {
+    return base::NumeroParaTexto(valor.Numero, separador, base::MascaraDecimais(decimais, false));
+}
+
+int64_t DiasCivis(int a, int m, int d) {
+    a -= m <= 2;
+    const int64_t era = (a >= 0 ? a : a - 399) / 400;
+    const int64_t ano = a - era * 400;
+    const int64_t dia = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const int64_t dias = ano * 365 + ano / 4 - ano / 100 + dia;
+    return era * 146097 + dias - 719468;
+}
+
+} // namespace
+
+// --- Values ------------------------------------------------------------------------------------------
+
+double CodificarData(int Ano, int Mes, int Dia) {
+    static constexpr int kDias[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool bissexto = (Ano % 4 == 0 && Ano % 100 != 0) || Ano % 400 == 0;
+    if (Ano < 1 || Ano > 9999 || Mes < 1 || Mes > 12 || Dia < 1 ||
+        Dia > kDias[Mes - 1] + (Mes == 2 && bissexto ? 1 : 0))
+        throw base::EConvertError("Data inválida: " + std::to_string(Dia) + "/" + std::to_string(Mes) + "/" +
+                                  std::to_string(Ano));
+    return static_cast<double>(DiasCivis(Ano, Mes, Dia) + 25569);
+}
+
+void DecodificarData(double Data, int &Ano, int &Mes, int &Dia) {
+    int64_t z = static_cast<int64_t>(std::trunc(Data)) - 25569 + 719468;
+    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const int64_t doe = z - era * 146097;
+    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const int64_t mp = (5 * doy + 2) / 153;
+    Dia = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    Mes = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    Ano = static_cast<int>(yoe + era * 400 + (Mes <= 2 ? 1 : 0));
+}
+
+void DecodificarHora(double Hora, int &H, int &M, int &S) {
+    const double frac = std::fabs(Hora - std::trunc(Hora));
+    auto ms = static_cast<int64_t>(std::llround(frac * 86400000.0));
+    if (ms >= 86400000)
+        ms = 86400000 - 1;
+    const int64_t s = ms / 1000;
+    H = static_cast<int>(s / 3600);
+    M = static_cast<int>(s / 60 % 60);
+    S = static_cast<int>(s % 60);
+}
+
+std::string FiltrarTextoXML(bool RetirarEspacos, std::string_view Texto, bool RetirarAcentos,
+                            std::string_view Quebra) {
+    std::string s = RetirarAcentos ? base::NormalizarTextoAscii(Texto) : std::string(Texto);
+    s = SemTrocas(s, "&", "&amp;");
+    s = SemTrocas(s, "<", "&lt;");
+    s = SemTrocas(s, ">", "&gt;");
+    s = SemTrocas(s, "\"", "&quot;");
+    s = SemTrocas(s, "'", "&#39;");
+    if (RetirarEspacos)
+        while (s.find("  ") != std::string::npos)
+            s = SemTrocas(s, "  ", " ");
+    s = base::TrocarQuebraDeLinha(s, Quebra);
+    return Aparar(s);
+}
+
+std::string RestaurarTextoXML(std::string_view Texto) {
+    std::string s(Texto);
+    if (const auto ini = s.find("<![CDATA["); ini != std::string::npos) {
+        s.erase(ini, 9);
+        if (const auto fim = s.find("]]>"); fim != std::string::npos)
+            s.erase(fim, 3);
+        return s;
+    }
+    s = SemTrocas(s, "&amp;", "&");
+    s = SemTrocas(s, "&lt;", "<");
+    s = SemTrocas(s, "&gt;", ">");
+    s = SemTrocas(s, "&quot;", "\"");
+    s = SemTrocas(s, "&#39;", "'");
+    for (size_t p = s.find("&#x"); p != std::string::npos; p = s.find("&#x", p + 1)) {
+        const size_t fim = s.find(';', p);
+        const std::string ref = s.substr(p, fim == std::string::npos ? std::string::npos : fim - p + 1);
+        const std::string hexa = s.substr(p + 3, fim == std::string::npos ? std::string::npos : fim - p - 3);
+        std::string bytes;
+        const std::string texto = base::HexaParaBytes(hexa, bytes) ? platform::os::AnsiParaUtf8(bytes) : hexa;
+        s = SemTrocas(s, ref, texto);
+    }
+    return Aparar(s);
+}
+
+std::string AjustarNumeroEndereco(bool Ajustar, std::string_view Numero) {
+    std::string n = Aparar(Numero);
+    if (Ajustar && base::TextoSoDigitos(n) && n.size() < 3)
+        n = std::string(3 - n.size(), '0') + n;
+    return n;
+}
+
+std::string InteiroComTamanhoFixo(int64_t Valor, size_t Tamanho) {
+    std::string s = std::to_string(Valor);
+    if (s.size() < Tamanho)
+        return std::string(Tamanho - s.size(), '0') + s;
+    return s.substr(s.size() - Tamanho);
+}
+
+bool CNPJValido(std::string_view Documento) {
+    const std::string d = ExtrairDigitos(Documento);
+    if (d.size() != 14 || d == std::string(14, d[0]))
+        return false;
+    static constexpr int p1[] = {5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2};
+    static constexpr int p2[] = {6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2};
+    return DigitosVerificadoresOk(d, p1, p2, 12);
+}
+
+bool CPFValido(std::string_view Documento) {
+    const std::string d = ExtrairDigitos(Documento);
+    if (d.size() != 11 || d == std::string(11, d[0]))
+        return false;
+    static constexpr int p1[] = {10, 9, 8, 7, 6, 5, 4, 3, 2};
+    static constexpr int p2[] = {11, 10, 9, 8, 7, 6, 5, 4, 3, 2};
+    return DigitosVerificadoresOk(d, p1, p2, 9);
+}
+
+bool ValidarCodigoUF(int Codigo) {
+    return Codigo == 90 || Codigo == 91 ||
+           std::any_of(base::TabelaCodigosUF.begin(), base::TabelaCodigosUF.end(),
+                       [&](const base::UFCodigo &uf) { return uf.Codigo == Codigo; });
+}
+
+bool ValidarSiglaUF(std::string_view UF) {
+    return UF == "EX" || std::any_of(base::TabelaCodigosUF.begin(), base::TabelaCodigosUF.end(),
+                                     [&](const base::UFCodigo &uf) { return uf.Sigla == UF; });
+}
+
+bool ValidarCodigoMunicipio(int Codigo) {
+    if (Codigo == 9999999)
+        return true;
+    const std::string texto = std::to_string(Codigo);
+    const std::string seis = texto.substr(0, 6);
+    bool excecao = false;
+    for (int e : base::ListaExcecoesMunicipio)
+        if (std::to_string(e).starts_with(seis))
+            excecao = true;
+    if (excecao)
+        return std::find(base::ListaExcecoesMunicipio.begin(), base::ListaExcecoesMunicipio.end(), Codigo) !=
+               base::ListaExcecoesMunicipio.end();
+    if (texto.size() != 7 || !ValidarCodigoUF(std::stoi(texto.substr(0, 2))) || texto.substr(2, 4) == "0000")
+        return false;
+    static constexpr int pesos[] = {1, 2, 1, 2, 1, 2, 0};
+    int soma = 0;
+    for (size_t i = 0; i < 7; ++i) {
+        const int p = (texto[i] - '0') * pesos[i];
+        soma += p / 10 + p % 10;
+    }
+    const int c = soma % 10;
+    const int dv = c == 0 ? 0 : 10 - c;
+    return dv == texto[6] - '0';
+}
+
+bool ValidarItemListaServicos(int Codigo) {
+    return std::binary_search(base::ListaItensServico.begin(), base::ListaItensServico.end(), Codigo);
+}
+
+// --- Writer ------------------------------------------------------------------------------------------
+
+std::string TGerador::Identacao() const {
+    return std::string(static_cast<size_t>(std::max(0, Opcoes.TamanhoIdentacao * Opcoes.NivelIdentacao)),
+                       ' ');
+}
+
+void TGerador::wGrupo(std::string_view TAG, std::string_view ID, bool Identar) {
+    const std::string tag(TAG);
+    const bool fecha = tag.starts_with("/");
+    IDNivel = MaiusculasAscii(ID);
+    if (!TagNaLista(tag, IgnorarTagNivel)) {
+        if (!fecha)
+            TagNivel += "<" + tag + ">";
+        if (tag.starts_with("/det")) {
+            if (const auto p = TagNivel.find("<det"); p != std::string::npos)
+                TagNivel.erase(p);
+        } else if (const auto p = TagNivel.find("<" + tag.substr(1) + ">"); p != std::string::npos) {
+            TagNivel.erase(p, tag.size() + 1);
+        }
+    }
+    if (Identar && fecha)
+        --Opcoes.NivelIdentacao;
+    if (Opcoes.IdentarXML)
+        ArquivoFormatoXML += Identacao() + "<" + tag + ">\r\n";
+    else
+        ArquivoFormatoXML += "<" + tag + ">";
+    if (Identar && !fecha)
+        ++Opcoes.NivelIdentacao;
+}
+
+void TGerador::wCampo(TpcnTipoCampo Tipo, std::string_view ID, std::string_view TAG, int min, int max,
+                      int ocorrencias, const TValorCampo &valor, std::string_view Descricao,
+                      bool ParseTextoXML, std::string_view Atributo) {
+    if (ocorrencias < 0)
+        return;
+    const std::string id = Aparar(ID);
+    const std::string atributo = Aparar(Atributo);
+    const std::string tag = Aparar(TAG);
+
+    std::string texto;
+    bool vazio = false;
+    switch (Tipo) {
+    case tcStr:
+        texto = Aparar(valor.Texto);
+        vazio = texto.empty();
+        break;
+    case tcStrOrig:
+        texto = valor.Texto;
+        vazio = texto.empty();
+        break;
+    case tcInt: {
+        int64_t n = valor.Inteiro;
+        if (valor.ehTexto) {
+            try {
+                size_t usados = 0;
+                const std::string t = Aparar(valor.Texto);
+                n = std::stoi(t, &usados);
+                if (usados != t.size())
+                    n = 0;
+            } catch (const std::exception &) {
+                n = 0;
+            }
+        }
+        texto = std::to_string(n);
+        vazio = texto == "0" && ocorrencias == 0;
+        if (static_cast<int>(texto.size()) < min)
+            texto = std::string(static_cast<size_t>(min) - texto.size(), '0') + texto;
+        break;
+    }
+    case tcEsp:
+        texto = Aparar(valor.Texto);
+        vazio = texto.empty();
+        if (!base::TextoSoDigitos(texto))
+            wAlerta(id, tag, Descricao, "Conteúdo inválido");
+        break;
+    case tcDe2:
+    case tcDe3:
+    case tcDe4: {
+        ++min;
+        ++max;
+        const int decimais = Tipo == tcDe2 ? 2 : Tipo == tcDe3 ? 3 : 4;
+        texto = FormatarDecimal(valor, decimais, Opcoes.DecimalChar);
+        vazio = valor.Numero == 0 && ocorrencias == 0;
+        break;
+    }
+    case tcDatCFe: {
+        vazio = std::trunc(valor.Numero) == 0;
+        if (!vazio) {
+            int a, m, d;
+            DecodificarData(valor.Numero, a, m, d);
+            char buf[16];
+            std::snprintf(buf, sizeof buf, "%04d%02d%02d", a, m, d);
+            texto = buf;
+        }
+        break;
+    }
+    case tcHorCFe: {
+        int h, m, s;
+        DecodificarHora(valor.Numero, h, m, s);
+        vazio = h == 0 && m == 0 && s == 0;
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%02d%02d%02d", h, m, s);
+        texto = vazio ? std::string() : std::string(buf);
+        break;
+    }
+    }
+
+    std::string alerta;
+    const int tamanho = static_cast<int>(Comprimento(texto));
+    if (ocorrencias == 1 && vazio && min > 0)
+        alerta = "Nenhum valor informado";
+    else if (!texto.empty() && tamanho < min)
+        alerta = "Tamanho menor que o mínimo permitido";
+    if (tamanho > max)
+        alerta = "Tamanho maior que o máximo permitido";
+    if (!alerta.empty()) {
+        if (!vazio) {
+            std::string dado = valor.Texto;
+            if (!valor.ehTexto && (valor.ehReal || valor.ehDinheiro))
+                dado = base::NumeroParaTexto(valor.Numero);
+            alerta += " [" + dado + "]";
+        }
+        wAlerta(id, tag, Descricao, alerta);
+    }
+
+    const std::string attr = atributo.empty() ? std::string() : " " + atributo;
+    if (ocorrencias == 1 && vazio) {
+        const std::string vazia = Opcoes.TagVaziaNoFormatoResumido ? "/>" : "></" + tag + ">";
+        if (Opcoes.IdentarXML)
+            ArquivoFormatoXML += Identacao() + "<" + tag + vazia + "\r\n";
+        else
+            ArquivoFormatoXML += "<" + tag + attr + vazia;
+        return;
+    }
+    if (ocorrencias == 1 || !vazio) {
+        const std::string conteudo =
+            ParseTextoXML
+                ? FiltrarTextoXML(Opcoes.RetirarEspacos, texto, Opcoes.RetirarAcentos, Opcoes.QuebraLinha)
+                : texto;
+        const std::string elemento = "<" + tag + attr + ">" + conteudo + "</" + tag + ">";
+        if (Opcoes.IdentarXML)
+            ArquivoFormatoXML += Identacao() + elemento + "\r\n";
+        else
+            ArquivoFormatoXML += elemento;
+    }
+}
+
+void TGerador::wCampoCNPJCPF(std::string_view ID1, std::string_view ID2, std::string_view CNPJCPF,
+                             bool obrigatorio, bool PreencheZeros) {
+    std::string doc = ExtrairDigitos(Aparar(CNPJCPF));
+    size_t n = doc.size();
+    const int occ = obrigatorio ? 1 : 0;
+    if (n >= 1 && n <= 11) {
+        if (PreencheZeros && n != 11) {
+            doc = std::string(11 - n, '0') + doc;
+            n = 11;
+        }
+        wCampo(tcStr, ID2, "CPF", 0, 11, occ, doc);
+        if (!CPFValido(doc))
+            wAlerta(ID2, "CPF", "CPF", "Conteúdo inválido");
+    } else {
+        if (PreencheZeros && n != 14 && (obrigatorio || n > 0)) {
+            doc = n > 14 ? doc.substr(0, 14) : std::string(14 - n, '0') + doc;
+            n = 14;
+        }
+        wCampo(tcStr, ID1, "CNPJ", 0, 14, occ, doc);
+        if (n > 0 && !CNPJValido(doc))
+            wAlerta(ID1, "CNPJ", "CNPJ", "Conteúdo inválido");
+    }
+    if (n != 0 && n != 11 && n != 14)
+        wAlerta(std::string(ID1) + "-" + std::string(ID2), "CNPJ-CPF", "CNPJ/CPF", "Conteúdo inválido");
+}
+
+void TGerador::wAlerta(std::string_view ID, std::string_view TAG, std::string_view Descricao,
+                       std::string_view Alerta) {
+    if (Aparar(Alerta).empty())
+        return;
+    std::string linha = Opcoes.FormatoAlerta;
+    linha = SemTrocas(linha, "%TAGNIVEL%", TagNivel);
+    linha = SemTrocas(linha, "%TAG%", TAG);
+    linha = SemTrocas(linha, "%ID%", ID);
+    linha = SemTrocas(linha, "%MSG%", Alerta);
+    linha = SemTrocas(linha, "%DESCRICAO%", Aparar(Descricao));
+    ListaDeAlertas.push_back(linha);
+}
+
+// --- Reader ------------------------------------------------------------------------------------------
+
+std::string TLeitor::rExtrai(int nivel, std::string_view TagInicio, std::string_view TagFim, int item) {
+    niveis_[0] = Arquivo;
+    const std::string inicio = Aparar(TagInicio);
+    const std::string fimTag = Aparar(TagFim).empty() ? inicio : Aparar(TagFim);
+    Grupo.clear();
+    if (nivel < 1 || nivel > 10)
+        return {};
+    std::string texto = niveis_[nivel - 1];
+    const std::string fecha = "</" + fimTag + ">";
+    const std::string fechaPrefixo = "</" + fimTag + ":";
+    for (int i = 1; i < item; ++i) {
+        const auto p = texto.find(fecha);
+        if (p == std::string::npos)
+            return {};
+        texto.erase(0, p + fecha.size());
+    }
+    auto fimDe = [&](const std::string &t) -> size_t {
+        if (const auto p = t.find(fecha); p != std::string::npos)
+            return p + fecha.size();
+        if (const auto p = t.find(fechaPrefixo); p != std::string::npos) {
+            const auto gt = t.find('>', p);
+            return gt == std::string::npos ? t.size() : gt + 1;
+        }
+        return std::string::npos;
+    };
+    const size_t fim = fimDe(texto);
+    if (fim == std::string::npos)
+        return {};
+    texto.erase(fim);
+    size_t ini = texto.find("<" + inicio + ">");
+    if (ini == std::string::npos)
+        ini = texto.find("<" + inicio + " ");
+    if (ini == std::string::npos)
+        ini = texto.find("<" + inicio + ":");
+    if (ini == std::string::npos)
+        return {};
+    texto.erase(0, ini);
+    const size_t fim2 = fimDe(texto);
+    if (fim2 != std::string::npos)
+        texto.erase(fim2);
+    Grupo = base::ApararDireita(texto);
+    niveis_[nivel] = Grupo;
+    return Grupo;
+}
+
+std::string TLeitor::rCampoTexto(std::string_view TAG) {
+    const std::string tag = MaiusculasAscii(Aparar(TAG));
+    const std::string grupo = MaiusculasAscii(Grupo);
+    const std::string abre = "<" + tag + ">";
+    const std::string fecha = "</" + tag + ">";
+    const size_t s = grupo.find(abre);
+    const size_t e = grupo.find(fecha);
+    if (e == std::string::npos)
+        return {};
+    size_t inicio;
+    if (s != std::string::npos) {
+        if (e < s)
+            return {};
+        inicio = s + abre.size();
+    } else {
+        // A start tag with attributes: the content starts after the last ">" before the end tag.
+        const size_t gt = grupo.rfind('>', e == 0 ? 0 : e - 1);
+        if (gt == std::string::npos)
+            return {};
+        inicio = gt + 1;
+    }
+    if (e < inicio)
+        return {};
+    return Aparar(std::string_view(Grupo).substr(inicio, e - inicio));
+}
+
+int64_t TLeitor::rCampoInt(std::string_view TAG) {
+    const std::string d = ExtrairDigitos(rCampoTexto(TAG));
+    if (d.empty() || d.size() > 18)
+        return 0;
+    return std::stoll(d);
+}
+
+double TLeitor::rCampoNumero(std::string_view TAG) {
+    return base::TextoParaNumeroPadrao(rCampoTexto(TAG), 0);
+}
+
+base::Currency TLeitor::rCampoDinheiro(std::string_view TAG) {
+    const std::string t = rCampoTexto(TAG);
+    bool ok = false;
+    const base::Currency c = base::Currency::FromString(t, ok);
+    if (ok)
+        return c;
+    return base::Currency::FromDouble(base::TextoParaNumeroPadrao(t, 0));
+}
+
+namespace {
+
+int Parte(const std::string &t, size_t pos, size_t n, std::string_view TAG) {
+    const std::string p = t.substr(std::min(pos, t.size()), n);
+    if (p.size() != n || !base::TextoSoDigitos(p))
+        throw base::EConvertError("Tag <" + std::string(TAG) + "> com conteúdo inválido. " + t);
+    return std::stoi(p);
+}
+
+} // namespace
+
+double TLeitor::rCampoDatCFe(std::string_view TAG) {
+    const std::string t = rCampoTexto(TAG);
+    if (t.empty())
+        return 0;
+    return CodificarData(Parte(t, 0, 4, TAG), Parte(t, 4, 2, TAG), Parte(t, 6, 2, TAG));
+}
+
+double TLeitor::rCampoHorCFe(std::string_view TAG) {
+    const std::string t = rCampoTexto(TAG);
+    if (t.empty())
+        return 0;
+    const int h = Parte(t, 0, 2, TAG), m = Parte(t, 2, 2, TAG), s = Parte(t, 4, 2, TAG);
+    if (h > 23 || m > 59 || s > 59)
+        throw base::EConvertError("Hora inválida: " + t);
+    return (h * 3600.0 + m * 60.0 + s) / 86400.0;
+}
+
+std::string TLeitor::rCampoCNPJCPF() {
+    std::string doc = rCampoStr("CNPJ");
+    if (Aparar(doc).empty())
+        doc = rCampoStr("CPF");
+    return doc;
+}
+
+std::string TLeitor::rAtributo(std::string_view Atributo, std::string_view Tag) {
+    const std::string atributo = Aparar(Atributo);
+    const std::string tag = Aparar(Tag);
+    if (atributo.empty())
+        return {};
+    const size_t t = tag.empty() ? std::string::npos : Grupo.find(tag);
+    auto procurar = [&](size_t de) {
+        if (atributo.ends_with("="))
+            return std::make_pair(Grupo.find(atributo, de), atributo.size());
+        size_t a = Grupo.find(atributo + "=", de);
+        if (a == std::string::npos)
+            a = Grupo.find(atributo + " ", de);
+        return std::make_pair(a, atributo.size());
+    };
+    auto [a, tam] = procurar(0);
+    if (t != std::string::npos && (a == std::string::npos || a < t))
+        std::tie(a, tam) = procurar(t);
+    if (a == std::string::npos)
+        return {};
+    std::string resto = Aparar(std::string_view(Grupo).substr(a + tam));
+    const size_t aspasDuplas = resto.find('"');
+    const size_t aspaSimples = resto.find('\'');
+    char aspa;
+    if (aspaSimples != std::string::npos && (aspasDuplas == std::string::npos || aspaSimples < aspasDuplas))
+        aspa = '\'';
+    else if (aspasDuplas != std::string::npos)
+        aspa = '"';
+    else
+        return {};
+    const size_t abre = resto.find(aspa);
+    const size_t fecha = resto.find(aspa, abre + 1);
+    if (fecha == std::string::npos)
+        return {};
+    return RestaurarTextoXML(base::ApararEsquerda(resto.substr(abre + 1, fecha - abre - 1)));
+}
+
+} // namespace zv::sat::detail
