@@ -1,9 +1,9 @@
 #include "fiscal/sat/ArquivoXml.h"
 
+#include "fiscal/base/sistema.h"
+#include "fiscal/base/xmltexto.h"
 #include "platform/os/CodePage.h"
 
-#include <algorithm>
-#include <cctype>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -11,8 +11,6 @@
 namespace zv::sat::detail {
 
 namespace {
-
-constexpr std::string_view kDeclaracaoUtf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
 
 bool Utf8Valido(std::string_view s) {
     size_t i = 0;
@@ -41,37 +39,10 @@ bool Utf8Valido(std::string_view s) {
 
 } // namespace
 
-bool XmlDeclaradoUtf8(std::string_view Xml) {
-    std::string inicio(Xml.substr(0, 50));
-    std::transform(inicio.begin(), inicio.end(), inicio.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    const auto enc = inicio.find("encoding");
-    if (enc == std::string::npos)
-        return false;
-    const auto utf = inicio.find("utf-8");
-    return utf != std::string::npos && utf > enc;
-}
-
-std::string XmlParaUtf8(std::string_view Xml) {
-    if (XmlDeclaradoUtf8(Xml))
-        return std::string(Xml);
-    return std::string(kDeclaracaoUtf8) + std::string(Xml);
-}
-
 std::string XmlParaNativo(std::string_view Xml) {
-    if (XmlDeclaradoUtf8(Xml)) {
-        std::string texto(Xml);
-        const auto ini = texto.find("<?");
-        if (ini != std::string::npos) {
-            const auto fim = texto.find("?>", ini);
-            if (fim != std::string::npos)
-                texto.erase(ini, fim + 2 - ini);
-        }
-        return texto;
-    }
-    if (!Utf8Valido(Xml))
+    if (!base::XMLDeclaradoUTF8(Xml) && !Utf8Valido(Xml))
         return platform::os::AnsiParaUtf8(Xml);
-    return std::string(Xml);
+    return base::ConverterXMLParaNativo(Xml);
 }
 
 std::string LerArquivoXml(const std::string &Arquivo) {
@@ -91,13 +62,7 @@ std::string LerArquivoXml(const std::string &Arquivo) {
 }
 
 void GravarArquivoXml(const std::string &Arquivo, std::string_view Conteudo) {
-    std::ofstream out(Arquivo, std::ios::binary | std::ios::trunc);
-    if (!out)
-        throw std::runtime_error("Não foi possível criar o arquivo \"" + Arquivo + "\".");
-    out.write(Conteudo.data(), static_cast<std::streamsize>(Conteudo.size()));
-    out.close();
-    if (!out)
-        throw std::runtime_error("Erro gravando o arquivo \"" + Arquivo + "\".");
+    base::GravarTextoEmArquivo(Arquivo, Conteudo, false, false, false);
 }
 
 } // namespace zv::sat::detail

@@ -7,11 +7,6 @@
 
 namespace zv::sat::detail {
 
-// True when the first 50 characters declare encoding="UTF-8".
-bool XmlDeclaradoUtf8(std::string_view Xml);
-// The text as sent to the equipment: unchanged when it declares UTF-8, else with the UTF-8 declaration
-// in front (our texts are UTF-8 already).
-std::string XmlParaUtf8(std::string_view Xml);
 // The text for the readers: without its UTF-8 declaration. A text that is neither declared nor valid
 // UTF-8 is taken as Windows-1252, as an older till wrote it.
 std::string XmlParaNativo(std::string_view Xml);

@@ -1,5 +1,6 @@
 #include "fiscal/sat/CFe.h"
 
+#include "fiscal/base/xmltexto.h"
 #include "fiscal/sat/ArquivoXml.h"
 #include "fiscal/sat/CFeR.h"
 #include "fiscal/sat/CFeW.h"
@@ -65,7 +66,7 @@ std::string TCFe::GerarXML(bool ApenasTagsAplicacao) {
     escritor.Gerador.Opcoes.TamanhoIdentacao = TamanhoIdentacao;
     escritor.Opcoes.AjustarTagNro = AjustarTagNro;
     escritor.GerarXml(ApenasTagsAplicacao);
-    FXMLOriginal = detail::XmlParaUtf8(escritor.Gerador.ArquivoFormatoXML);
+    FXMLOriginal = base::ConverterXMLParaUTF8(escritor.Gerador.ArquivoFormatoXML);
     return FXMLOriginal;
 }
 

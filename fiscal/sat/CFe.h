@@ -5,8 +5,9 @@
 // Its XML text is produced by TCFeW and parsed by TCFeR.
 
 #include "fiscal/base/Currency.h"
+#include "fiscal/base/datahora.h"
 #include "fiscal/base/enumerados.h"
-#include "fiscal/sat/Assinatura.h"
+#include "fiscal/nfe/Signature.h"
 #include "fiscal/sat/Colecao.h"
 
 #include <string>
@@ -14,9 +15,10 @@
 namespace zv::sat {
 
 using base::Currency;
+using nfe::TSignature;
 
 // Local date and time as days since 1899-12-30, the time of day being the fraction; 0 means none.
-using TDateTime = double;
+using base::TDateTime;
 
 // Date part and time part of a date-time.
 TDateTime ParteData(TDateTime Valor);

@@ -66,37 +66,6 @@ std::string EscaparAtributo(std::string_view Texto) {
     return base::SubstituirTextoRapido(s, "\"", "&quot;");
 }
 
-void GerarAssinatura(TGerador &Gerador, const TSignature &Assinatura) {
-    const bool resumido = Gerador.Opcoes.TagVaziaNoFormatoResumido;
-    Gerador.Opcoes.TagVaziaNoFormatoResumido = false;
-    Gerador.wGrupo("Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"", "XS01");
-    Gerador.wGrupo("SignedInfo", "XS02");
-    Gerador.wGrupo("CanonicalizationMethod Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/",
-                   "XS03", false);
-    Gerador.wGrupo("SignatureMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#rsa-sha1\"/", "XS05",
-                   false);
-    Gerador.wGrupo("Reference URI=\"" + EscaparAtributo(Assinatura.URI) + "\"", "XS07");
-    Gerador.wGrupo("Transforms", "XS10");
-    Gerador.wGrupo("Transform Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\"/", "SX12",
-                   false);
-    Gerador.wGrupo("Transform Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/", "SX12", false);
-    Gerador.wGrupo("/Transforms");
-    Gerador.wGrupo("DigestMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#sha1\"/", "XS15", false);
-    Gerador.wCampo(tcStr, "XS17", "DigestValue", 0, 999, 1, Assinatura.DigestValue, "Digest Value", false);
-    Gerador.wGrupo("/Reference");
-    Gerador.wGrupo("/SignedInfo");
-    Gerador.wCampo(tcStr, "XS18", "SignatureValue", 0, 999, 1, Assinatura.SignatureValue, "Signature Value",
-                   false);
-    Gerador.wGrupo("KeyInfo", "XS19");
-    Gerador.wGrupo("X509Data", "XS20");
-    Gerador.wCampo(tcStr, "XS21", "X509Certificate", 0, 999, 1, Assinatura.X509Certificate,
-                   "X509 Certificate", false);
-    Gerador.wGrupo("/X509Data");
-    Gerador.wGrupo("/KeyInfo");
-    Gerador.wGrupo("/Signature");
-    Gerador.Opcoes.TagVaziaNoFormatoResumido = resumido;
-}
-
 } // namespace detail
 
 TCFeW::TCFeW(TCFe &AOwner) : CFe(AOwner) {
@@ -156,11 +125,9 @@ bool TCFeW::GerarXml(bool ApenasTagsAplicacao) {
     }
     if (assinar) {
         CFe.signature.URI = base::ExtrairDigitos(CFe.infCFe.ID);
-        TGerador assinatura;
-        assinatura.Opcoes.IdentarXML = Gerador.Opcoes.IdentarXML;
-        assinatura.Opcoes.TamanhoIdentacao = Gerador.Opcoes.TamanhoIdentacao;
-        detail::GerarAssinatura(assinatura, CFe.signature);
-        Gerador.wTexto(assinatura.ArquivoFormatoXML);
+        CFe.signature.Gerador.Opcoes.IdentarXML = Gerador.Opcoes.IdentarXML;
+        CFe.signature.GerarXML();
+        Gerador.wTexto(CFe.signature.Gerador.ArquivoFormatoXML);
     }
 
     Gerador.wGrupo("/CFe");

@@ -8,7 +8,6 @@
 namespace zv::sat {
 
 class TCFe;
-class TSignature;
 
 // Options of the CF-e writers (distinct from the field writer's own options).
 class TGeradorOpcoes {
@@ -56,8 +55,6 @@ private:
 
 namespace detail {
 
-// Writes the signature group of a signed document into Gerador.
-void GerarAssinatura(TGerador &Gerador, const TSignature &Assinatura);
 // Text safe inside a double-quoted attribute.
 std::string EscaparAtributo(std::string_view Texto);
 

@@ -1,36 +1,39 @@
 #pragma once
 
+#include "fiscal/base/FscObjectList.h"
+
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <utility>
-#include <vector>
 
 namespace zv::sat {
 
 // Owning list of the CF-e groups: New (same as Add) creates an empty item, appends it and returns it;
 // Items reads or replaces one; Clear destroys them all. Items never move, so references stay valid.
-template <class T> class TColecaoCFe {
+template <class T> class TColecaoCFe : public base::TFscObjectList<T> {
+    using Base = base::TFscObjectList<T>;
+
 public:
     TColecaoCFe() = default;
     TColecaoCFe(const TColecaoCFe &) = delete;
     TColecaoCFe &operator=(const TColecaoCFe &) = delete;
-    virtual ~TColecaoCFe() = default;
 
     T &New() {
-        itens_.push_back(std::make_unique<T>());
-        return *itens_.back();
+        Base::Add(std::make_unique<T>());
+        return Base::Last();
     }
     T &Add() { return New(); }
-    int Count() const { return static_cast<int>(itens_.size()); }
-    T &Items(int Index) { return *itens_[Verificado(Index)]; }
-    const T &Items(int Index) const { return *itens_[Verificado(Index)]; }
+    int Count() const { return static_cast<int>(Base::Count()); }
+    T &Items(int Index) { return *this->itens_[Verificado(Index)]; }
+    const T &Items(int Index) const { return *this->itens_[Verificado(Index)]; }
     // Replaces the item at Index, destroying the one that was there.
-    void Items(int Index, std::unique_ptr<T> Item) { itens_[Verificado(Index)] = std::move(Item); }
+    void Items(int Index, std::unique_ptr<T> Item) { Base::SetItem(Verificado(Index), std::move(Item)); }
     T &operator[](int Index) { return Items(Index); }
     const T &operator[](int Index) const { return Items(Index); }
-    virtual void Clear() { itens_.clear(); }
+    virtual void Clear() { Base::Clear(); }
 
+    // Range-for over the items themselves.
     template <class It, class V> class Iter {
     public:
         explicit Iter(It it) : it_(it) {}
@@ -45,10 +48,10 @@ public:
         It it_;
     };
     using Vec = std::vector<std::unique_ptr<T>>;
-    auto begin() { return Iter<typename Vec::iterator, T>(itens_.begin()); }
-    auto end() { return Iter<typename Vec::iterator, T>(itens_.end()); }
-    auto begin() const { return Iter<typename Vec::const_iterator, const T>(itens_.begin()); }
-    auto end() const { return Iter<typename Vec::const_iterator, const T>(itens_.end()); }
+    auto begin() { return Iter<typename Vec::iterator, T>(this->itens_.begin()); }
+    auto end() { return Iter<typename Vec::iterator, T>(this->itens_.end()); }
+    auto begin() const { return Iter<typename Vec::const_iterator, const T>(this->itens_.begin()); }
+    auto end() const { return Iter<typename Vec::const_iterator, const T>(this->itens_.end()); }
 
 private:
     size_t Verificado(int Index) const {
@@ -56,8 +59,6 @@ private:
             throw std::out_of_range("Índice da lista fora dos limites (" + std::to_string(Index) + ")");
         return static_cast<size_t>(Index);
     }
-
-    Vec itens_;
 };
 
 } // namespace zv::sat

@@ -1,5 +1,6 @@
 #include "fiscal/sat/GeradorCFe.h"
 
+#include "fiscal/base/datahora.h"
 #include "fiscal/base/tabelascodigos.h"
 #include "fiscal/base/texto.h"
 #include "platform/os/CodePage.h"
@@ -71,51 +72,9 @@ std::string FormatarDecimal(const TValorCampo &valor, int decimais, char separad
     return base::NumeroParaTexto(valor.Numero, separador, base::MascaraDecimais(decimais, false));
 }
 
-int64_t DiasCivis(int a, int m, int d) {
-    a -= m <= 2;
-    const int64_t era = (a >= 0 ? a : a - 399) / 400;
-    const int64_t ano = a - era * 400;
-    const int64_t dia = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const int64_t dias = ano * 365 + ano / 4 - ano / 100 + dia;
-    return era * 146097 + dias - 719468;
-}
-
 } // namespace
 
 // --- Values ------------------------------------------------------------------------------------------
-
-double CodificarData(int Ano, int Mes, int Dia) {
-    static constexpr int kDias[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool bissexto = (Ano % 4 == 0 && Ano % 100 != 0) || Ano % 400 == 0;
-    if (Ano < 1 || Ano > 9999 || Mes < 1 || Mes > 12 || Dia < 1 ||
-        Dia > kDias[Mes - 1] + (Mes == 2 && bissexto ? 1 : 0))
-        throw base::EConvertError("Data inválida: " + std::to_string(Dia) + "/" + std::to_string(Mes) + "/" +
-                                  std::to_string(Ano));
-    return static_cast<double>(DiasCivis(Ano, Mes, Dia) + 25569);
-}
-
-void DecodificarData(double Data, int &Ano, int &Mes, int &Dia) {
-    int64_t z = static_cast<int64_t>(std::trunc(Data)) - 25569 + 719468;
-    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const int64_t doe = z - era * 146097;
-    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const int64_t mp = (5 * doy + 2) / 153;
-    Dia = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    Mes = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    Ano = static_cast<int>(yoe + era * 400 + (Mes <= 2 ? 1 : 0));
-}
-
-void DecodificarHora(double Hora, int &H, int &M, int &S) {
-    const double frac = std::fabs(Hora - std::trunc(Hora));
-    auto ms = static_cast<int64_t>(std::llround(frac * 86400000.0));
-    if (ms >= 86400000)
-        ms = 86400000 - 1;
-    const int64_t s = ms / 1000;
-    H = static_cast<int>(s / 3600);
-    M = static_cast<int>(s / 60 % 60);
-    S = static_cast<int>(s % 60);
-}
 
 std::string FiltrarTextoXML(bool RetirarEspacos, std::string_view Texto, bool RetirarAcentos,
                             std::string_view Quebra) {
@@ -317,20 +276,18 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, std::string_view ID, std::string_view 
     case tcDatCFe: {
         vazio = std::trunc(valor.Numero) == 0;
         if (!vazio) {
-            int a, m, d;
-            DecodificarData(valor.Numero, a, m, d);
+            const auto p = base::DecodificarDataHora(valor.Numero);
             char buf[16];
-            std::snprintf(buf, sizeof buf, "%04d%02d%02d", a, m, d);
+            std::snprintf(buf, sizeof buf, "%04d%02d%02d", p.Ano, p.Mes, p.Dia);
             texto = buf;
         }
         break;
     }
     case tcHorCFe: {
-        int h, m, s;
-        DecodificarHora(valor.Numero, h, m, s);
-        vazio = h == 0 && m == 0 && s == 0;
+        const auto p = base::DecodificarDataHora(valor.Numero);
+        vazio = p.Hora == 0 && p.Minuto == 0 && p.Segundo == 0;
         char buf[16];
-        std::snprintf(buf, sizeof buf, "%02d%02d%02d", h, m, s);
+        std::snprintf(buf, sizeof buf, "%02d%02d%02d", p.Hora, p.Minuto, p.Segundo);
         texto = vazio ? std::string() : std::string(buf);
         break;
     }
@@ -523,17 +480,16 @@ double TLeitor::rCampoDatCFe(std::string_view TAG) {
     const std::string t = rCampoTexto(TAG);
     if (t.empty())
         return 0;
-    return CodificarData(Parte(t, 0, 4, TAG), Parte(t, 4, 2, TAG), Parte(t, 6, 2, TAG));
+    return base::CodificarDataHora(Parte(t, 0, 4, TAG), Parte(t, 4, 2, TAG), Parte(t, 6, 2, TAG));
 }
 
 double TLeitor::rCampoHorCFe(std::string_view TAG) {
     const std::string t = rCampoTexto(TAG);
     if (t.empty())
         return 0;
-    const int h = Parte(t, 0, 2, TAG), m = Parte(t, 2, 2, TAG), s = Parte(t, 4, 2, TAG);
-    if (h > 23 || m > 59 || s > 59)
-        throw base::EConvertError("Hora inválida: " + t);
-    return (h * 3600.0 + m * 60.0 + s) / 86400.0;
+    // The time of day alone: the day count of 1899-12-30 is 0.
+    return base::CodificarDataHora(1899, 12, 30, Parte(t, 0, 2, TAG), Parte(t, 2, 2, TAG),
+                                   Parte(t, 4, 2, TAG));
 }
 
 std::string TLeitor::rCampoCNPJCPF() {

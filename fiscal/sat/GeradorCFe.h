@@ -86,11 +86,6 @@ bool ValidarSiglaUF(std::string_view UF);
 bool ValidarCodigoMunicipio(int Codigo);
 bool ValidarItemListaServicos(int Codigo);
 
-// Date-times as day counts from 1899-12-30 (the fraction is the time of day).
-double CodificarData(int Ano, int Mes, int Dia);
-void DecodificarData(double Data, int &Ano, int &Mes, int &Dia);
-void DecodificarHora(double Hora, int &H, int &M, int &S);
-
 // Text reader of the fiscal documents: cuts groups out of the text by level and picks fields out of
 // the current group by tag.
 class TLeitor {
