@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
@@ -10,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "fiscal/base/sistema.h"
 #include "fiscal/base/texto.h"
 #include "platform/os/CodePage.h"
 
@@ -31,6 +33,14 @@ int comparar(std::string_view a, std::string_view b) {
             return ca < cb ? -1 : 1;
     }
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+// Trimmed text as an integer; 0 when it is not one.
+int64_t inteiro(std::string_view texto) {
+    const std::string t = base::Aparar(texto);
+    int64_t v = 0;
+    auto [fim, erro] = std::from_chars(t.data(), t.data() + t.size(), v);
+    return erro == std::errc() && fim == t.data() + t.size() ? v : 0;
 }
 
 std::string utf16ParaUtf8(std::string_view bytes, bool bigEndian) {
@@ -70,10 +80,9 @@ void TFscTEFLinha::SetLinha(std::string_view linha) {
     size_t traco = chave.find('-');
     if (traco == std::string::npos || traco < 3)
         traco = 3;
-    identificacao_ =
-        static_cast<int>(detail::TextoParaInteiro(chave.substr(0, std::min(traco, chave.size()))));
+    identificacao_ = static_cast<int>(inteiro(chave.substr(0, std::min(traco, chave.size()))));
     const std::string seq = traco + 1 < chave.size() ? chave.substr(traco + 1, 3) : std::string();
-    sequencia_ = static_cast<int16_t>(detail::TextoParaInteiro(seq));
+    sequencia_ = static_cast<int16_t>(inteiro(seq));
 }
 
 std::string TFscTEFLinha::Chave() const {
@@ -149,12 +158,9 @@ void TFscTEFArquivo::GravarArquivo(const std::string &NomeArquivo, bool DoFlushT
         }
         escrito += static_cast<size_t>(n);
     }
-    if (DoFlushToDisk && ::fsync(fd) != 0) {
-        const int erro = errno;
-        ::close(fd);
-        throw falha(erro);
-    }
     if (::close(fd) != 0)
+        throw falha(errno);
+    if (DoFlushToDisk && !base::ForcarGravacaoEmDisco(NomeArquivo))
         throw falha(errno);
 }
 
@@ -168,7 +174,7 @@ void TFscTEFArquivo::GravaInformacao(std::string_view Chave, std::string_view In
         Adicionar(prefixo + std::string(Informacao));
 }
 
-void TFscTEFArquivo::GravaInformacao(std::string_view Chave, const detail::Informacao &Informacao) {
+void TFscTEFArquivo::GravaInformacao(std::string_view Chave, const base::TFscInformacao &Informacao) {
     GravaInformacao(Chave, std::string_view(Informacao.AsString()));
 }
 
@@ -176,7 +182,8 @@ void TFscTEFArquivo::GravaInformacao(int Identificacao, int Sequencia, std::stri
     GravaInformacao(std::string_view(MontarChaveTEF(Identificacao, Sequencia)), Informacao);
 }
 
-void TFscTEFArquivo::GravaInformacao(int Identificacao, int Sequencia, const detail::Informacao &Informacao) {
+void TFscTEFArquivo::GravaInformacao(int Identificacao, int Sequencia,
+                                     const base::TFscInformacao &Informacao) {
     GravaInformacao(std::string_view(MontarChaveTEF(Identificacao, Sequencia)),
                     std::string_view(Informacao.AsString()));
 }

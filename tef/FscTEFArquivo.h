@@ -5,10 +5,13 @@
 #include <string_view>
 #include <vector>
 
+#include "fiscal/base/FscInformacao.h"
 #include "tef/FscTEFErro.h"
-#include "tef/TEFValor.h"
 
 namespace zv::tef {
+
+// Dates of the field files: day count from 30/12/1899 with the time as fraction; 0 is no date.
+using base::TDateTime;
 
 // "iii-sss": identification left-padded to at least 3 digits, sequence to exactly 3 (a longer sequence is
 // cut to its first 3 digits).
@@ -20,8 +23,8 @@ public:
     int Identificacao() const { return identificacao_; }
     int16_t Sequencia() const { return sequencia_; }
     // The value holder; reading and writing it does not change the raw line.
-    detail::Informacao &Informacao() { return informacao_; }
-    const detail::Informacao &Informacao() const { return informacao_; }
+    base::TFscInformacao &Informacao() { return informacao_; }
+    const base::TFscInformacao &Informacao() const { return informacao_; }
 
     const std::string &Linha() const { return linha_; }
     void SetLinha(std::string_view linha);
@@ -31,7 +34,7 @@ public:
 private:
     int identificacao_ = 0;
     int16_t sequencia_ = 0;
-    detail::Informacao informacao_;
+    base::TFscInformacao informacao_;
     std::string linha_;
 };
 
@@ -62,13 +65,13 @@ public:
     void GravarArquivo(const std::string &NomeArquivo, bool DoFlushToDisk = false) const;
 
     virtual void GravaInformacao(std::string_view Chave, std::string_view Informacao);
-    virtual void GravaInformacao(std::string_view Chave, const detail::Informacao &Informacao);
+    virtual void GravaInformacao(std::string_view Chave, const base::TFscInformacao &Informacao);
     virtual void GravaInformacao(int Identificacao, int Sequencia, std::string_view Informacao);
-    virtual void GravaInformacao(int Identificacao, int Sequencia, const detail::Informacao &Informacao);
+    virtual void GravaInformacao(int Identificacao, int Sequencia, const base::TFscInformacao &Informacao);
 
     // The field's line; a missing field reads as one blank.
     TFscTEFLinha &LeLinha(int Identificacao, int Sequencia);
-    detail::Informacao &LeInformacao(int Identificacao, int Sequencia) {
+    base::TFscInformacao &LeInformacao(int Identificacao, int Sequencia) {
         return LeLinha(Identificacao, Sequencia).Informacao();
     }
 

@@ -1,23 +1,16 @@
 #include "tef/FscTEFDClass.h"
 
-#include <cerrno>
 #include <chrono>
-#include <cstdio>
-#include <cstring>
-#include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <thread>
 
 #include <fmt/format.h>
 
+#include "fiscal/base/datahora.h"
+#include "fiscal/base/sistema.h"
 #include "fiscal/base/texto.h"
 #include "platform/os/CodePage.h"
 #include "tef/TEFMascara.h"
-
-extern char **environ;
 
 namespace zv::tef {
 
@@ -37,22 +30,9 @@ void apagarSemErro(const std::string &nome) {
     std::filesystem::remove(nome, ec);
 }
 
-std::string dataHoraLog() {
-    const auto agora = std::chrono::system_clock::now();
-    const std::time_t t = std::chrono::system_clock::to_time_t(agora);
-    const auto ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(agora.time_since_epoch()).count() % 1000;
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    return fmt::format("{:02d}/{:02d} {:02d}:{:02d}:{:02d}:{:03d}", tm.tm_mday, tm.tm_mon + 1, tm.tm_hour,
-                       tm.tm_min, tm.tm_sec, static_cast<int>(ms));
-}
-
 int segundosDesdeMeiaNoite() {
-    const std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    return tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec;
+    const base::TPartesDataHora agora = base::DecodificarDataHora(base::DataHoraAtual());
+    return agora.Hora * 3600 + agora.Minuto * 60 + agora.Segundo;
 }
 
 std::string valorBr(double v) {
@@ -110,8 +90,8 @@ void TFscTEFDClass::GravaLog(const std::string &AString, bool Traduz) {
             return;
         if (ArqLOG.empty())
             return;
-        std::ofstream log(ArqLOG, std::ios::binary | std::ios::app);
-        log << platform::os::Utf8ParaAnsi("-- " + dataHoraLog() + " - " + linha) << "\r\n";
+        const std::string quando = base::FormatarDataHora("dd/mm hh:nn:ss:zzz", base::DataHoraAtual());
+        base::GravarLinhaLog(ArqLOG, platform::os::Utf8ParaAnsi("-- " + quando + " - " + linha));
     } catch (...) {
         // A log that cannot be written never stops a card payment.
     }
@@ -171,19 +151,9 @@ void TFscTEFDClass::AtivarGP() {
     VerificaInicializado();
     GravaLog(Name + " AtivarGP: " + gpExeName_);
 
-    // Started with an argument vector (no shell), not waited for; a watcher reaps it when it ends.
-    std::string programa = gpExeName_;
-    char *argv[] = {programa.data(), nullptr};
-    pid_t pid = 0;
-    const int erro = posix_spawnp(&pid, programa.c_str(), nullptr, nullptr, argv, environ);
-    if (erro != 0)
-        throw EFscTEFDErro("Erro ao executar o Gerenciador Padrão: " + gpExeName_ + "\r\n" +
-                           std::strerror(erro));
-    std::thread([pid] {
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
+    // Started with an argument vector (no shell) and not waited for.
+    if (base::ExecutarPrograma(gpExeName_, std::vector<std::string>{}, false) < 0)
+        throw EFscTEFDErro("Erro ao executar o Gerenciador Padrão: " + gpExeName_);
 
     std::this_thread::sleep_for(std::chrono::milliseconds(EsperaAtivacaoGP));
     owner_.RestaurarFocoAplicacao();

@@ -66,7 +66,7 @@ private:
     void texto(std::string &campo, int identificacao, const std::string &v);
 
     TFscTEFArquivo conteudo_;
-    detail::Informacao info_;
+    base::TFscInformacao info_;
     std::string header_, documentoVinculado_, cmc7_, documentoPessoa_, rede_, nsu_, codigoAutorizacao_,
         finalizacao_, banco_, agencia_, agenciaDC_, conta_, contaDC_, cheque_, chequeDC_;
     int id_ = 0;

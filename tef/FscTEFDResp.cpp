@@ -125,7 +125,7 @@ void TFscTEFDResp::SetIndiceFPG_ECF(const std::string &v) {
 
 void TFscTEFDResp::SetOrdemPagamento(int v) {
     ordemPagamento_ = v;
-    detail::Informacao info;
+    base::TFscInformacao info;
     info.SetAsInteger(v);
     Conteudo.GravaInformacao(899, 3, info);
 }

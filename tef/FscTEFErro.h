@@ -1,14 +1,13 @@
 #pragma once
 
-#include <stdexcept>
-#include <string>
+#include "fiscal/base/FscException.h"
 
 namespace zv::tef {
 
 // Base of every error of the TEF layers.
-class EFscTEFErro : public std::runtime_error {
+class EFscTEFErro : public base::EFscException {
 public:
-    using std::runtime_error::runtime_error;
+    using base::EFscException::EFscException;
 };
 
 // A field file that cannot be read, written, renamed or deleted.

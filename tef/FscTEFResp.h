@@ -56,7 +56,7 @@ public:
     virtual void Clear();
 
     void LeArquivo(const std::string &NomeArquivo);
-    detail::Informacao &LeInformacao(int Identificacao, int Sequencia) {
+    base::TFscInformacao &LeInformacao(int Identificacao, int Sequencia) {
         return Conteudo.LeInformacao(Identificacao, Sequencia);
     }
 

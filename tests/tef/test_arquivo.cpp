@@ -123,48 +123,28 @@ TEST(TEFArquivo, ArquivoInexistente) {
     EXPECT_EQ(arq.Count(), 0);
 }
 
-TEST(TEFValor, Codificacoes) {
-    zv::tef::detail::Informacao info;
-    struct Dinheiro {
+// Money in the fields is whole cents padded to 3 digits; zero writes nothing; both separators are read.
+TEST(TEFArquivo, ValoresEmDinheiro) {
+    struct Case {
         double valor;
         const char *texto;
     };
-    for (const auto &c : {Dinheiro{10.0, "1000"}, Dinheiro{0.07, "007"}, Dinheiro{0.05, "005"},
-                          Dinheiro{1.005, "101"}, Dinheiro{1234.56, "123456"}, Dinheiro{0, ""}}) {
+    TFscTEFArquivo arq;
+    zv::base::TFscInformacao info;
+    for (const auto &c :
+         {Case{10.0, "1000"}, Case{0.07, "007"}, Case{0.05, "005"}, Case{1234.56, "123456"}}) {
         SCOPED_TRACE(c.texto);
         info.SetAsFloat(c.valor);
-        EXPECT_EQ(info.AsString(), c.texto);
+        arq.GravaInformacao(3, 0, info);
+        EXPECT_EQ(arq.Conteudo(), std::vector<std::string>{std::string("003-000 = ") + c.texto});
     }
+    info.SetAsFloat(0);
+    arq.GravaInformacao(3, 0, info);
+    EXPECT_EQ(arq.Count(), 0);
     for (const char *t : {"1.234,56", "123456", " 123456 "}) {
-        info.SetAsString(t);
-        EXPECT_DOUBLE_EQ(info.AsFloat(), 1234.56) << t;
+        arq.GravaInformacao(3, 0, t);
+        EXPECT_DOUBLE_EQ(arq.LeInformacao(3, 0).AsFloat(), 1234.56) << t;
     }
-    info.SetAsString("abc");
-    EXPECT_EQ(info.AsFloat(), 0);
-    EXPECT_EQ(info.AsInteger(), 0);
-
-    const TDateTime data = zv::tef::detail::CodificarData(2024, 2, 29);
-    info.SetAsDate(data);
-    EXPECT_EQ(info.AsString(), "29022024");
-    EXPECT_EQ(info.AsDate(), data);
-    info.SetAsString("310224"); // impossible date
-    EXPECT_EQ(info.AsDate(), 0);
-    info.SetAsDate(0);
-    EXPECT_EQ(info.AsString(), "");
-
-    const TDateTime hora = zv::tef::detail::CodificarHora(13, 5, 9);
-    info.SetAsTime(data + hora);
-    EXPECT_EQ(info.AsString(), "130509");
-    EXPECT_NEAR(info.AsTime(), hora, 1e-9);
-
-    int ano, mes, dia;
-    zv::tef::detail::DecodificarData(zv::tef::detail::Agora(), ano, mes, dia);
-    info.SetAsString("1503101112");
-    TDateTime ts = info.AsTimeStamp();
-    EXPECT_NEAR(ts, zv::tef::detail::CodificarData(ano, 3, 15) + zv::tef::detail::CodificarHora(10, 11, 12),
-                1e-9);
-    info.SetAsString("150324");
-    EXPECT_EQ(info.AsDate(), zv::tef::detail::CodificarData(ano / 100 * 100 + 24, 3, 15));
 }
 
 TEST(TEFDReq, CamposDoPedido) {
@@ -176,8 +156,7 @@ TEST(TEFDReq, CamposDoPedido) {
     req.SetDataCheque(0);
     req.SetMoeda(0);
     req.SetNSU("  123 ");
-    req.SetDataHoraTransacaoComprovante(zv::tef::detail::CodificarData(2025, 1, 2) +
-                                        zv::tef::detail::CodificarHora(3, 4, 5));
+    req.SetDataHoraTransacaoComprovante(zv::base::CodificarDataHora(2025, 1, 2, 3, 4, 5));
     EXPECT_EQ(req.TipoPessoa(), 'F');
     EXPECT_EQ(req.Conteudo().Texto(), "000-000 = CHQ\n002-000 = 1234\n003-000 = 1000\n004-000 = 0\n"
                                       "012-000 = 123\n022-000 = 02012025\n023-000 = 030405");

@@ -181,7 +181,7 @@ TEST(TEFGerenciador, OperacoesComResposta) {
 
     c.gp->Programar({});
     c.gp->Programar({});
-    EXPECT_TRUE(c.tef.CNC("REDE", "999", zv::tef::detail::CodificarData(2025, 3, 1), 25.5, ""));
+    EXPECT_TRUE(c.tef.CNC("REDE", "999", zv::base::CodificarDataHora(2025, 3, 1), 25.5, ""));
     const auto cnc = c.gp->Pedidos().back();
     EXPECT_EQ(cnc.campos.at("003-000"), "2550");
     EXPECT_EQ(cnc.campos.at("022-000"), "01032025");

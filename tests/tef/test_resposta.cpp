@@ -84,7 +84,7 @@ TEST(TEFResposta, CreditoParceladoComVias) {
     EXPECT_EQ(r.ImagemComprovante2aVia, (std::vector<std::string>{"VIA CLIENTE", "  REDUZIDA "}));
 
     ASSERT_EQ(r.Parcelas.size(), 2u);
-    EXPECT_EQ(r.Parcelas[1].Vencimento, zv::tef::detail::CodificarData(2025, 4, 15));
+    EXPECT_EQ(r.Parcelas[1].Vencimento, zv::base::CodificarDataHora(2025, 4, 15));
     EXPECT_DOUBLE_EQ(r.Parcelas[0].Valor + r.Parcelas[1].Valor, r.ValorTotal);
     EXPECT_EQ(r.Parcelas[1].NSUParcela, "222");
 
@@ -92,9 +92,7 @@ TEST(TEFResposta, CreditoParceladoComVias) {
     EXPECT_FALSE(r.Debito);
     EXPECT_EQ(r.TipoOperacao, opParcelado);
     EXPECT_EQ(r.ParceladoPor, parcLoja);
-    EXPECT_NEAR(r.DataHoraTransacaoComprovante,
-                zv::tef::detail::CodificarData(2025, 2, 14) + zv::tef::detail::CodificarHora(10, 11, 12),
-                1e-9);
+    EXPECT_NEAR(r.DataHoraTransacaoComprovante, zv::base::CodificarDataHora(2025, 2, 14, 10, 11, 12), 1e-9);
 
     EXPECT_EQ(r.NFCeSAT.UltimosQuatroDigitos, "1234");
     EXPECT_EQ(r.NFCeSAT.DataExpiracao, "1227");
@@ -161,7 +159,7 @@ TEST(TEFResposta, TipoDoCartao) {
         EXPECT_EQ(r.TipoOperacao, c.operacao);
         EXPECT_EQ(r.ParceladoPor, c.parceladoPor);
         if (c.operacao == opPreDatado) {
-            EXPECT_EQ(r.DataPreDatado, zv::tef::detail::CodificarData(2025, 2, 1));
+            EXPECT_EQ(r.DataPreDatado, zv::base::CodificarDataHora(2025, 2, 1));
         }
     }
 }
