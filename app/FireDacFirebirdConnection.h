@@ -1,0 +1,29 @@
+#pragma once
+
+#include "app/LinhaComando.h"
+#include "platform/db/Conexao.h"
+#include "platform/os/Settings.h"
+
+#include <memory>
+
+namespace zv::app {
+
+// The connection the schema update works on: the same local database the data module opens, through
+// a connection of its own.
+class TFireDacFirebirdConnection {
+public:
+    explicit TFireDacFirebirdConnection(platform::os::Settings &settings) : settings_(settings) {}
+
+    // Firebird: configured, opened on first use. SQL Server: opened at once on the first instance,
+    // then on the fallback instance; a failure of the fallback is thrown (EBancoDados).
+    void DataModuleCreate(const LinhaComando &linha);
+
+    // The connection for the schema update; opens it when still closed.
+    platform::db::Conexao &CreateConnection();
+
+private:
+    platform::os::Settings &settings_;
+    std::unique_ptr<platform::db::Conexao> Connection;
+};
+
+} // namespace zv::app

@@ -1,0 +1,184 @@
+#include "platform/db/Conexao.h"
+
+#include "platform/db/FirebirdEmbarcado.h"
+#include "platform/os/Paths.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <atomic>
+#include <filesystem>
+
+namespace zv::platform::db {
+
+namespace {
+
+QString novoNome() {
+    static std::atomic<int> contador{0};
+    return QStringLiteral("zv-conexao-%1").arg(++contador);
+}
+
+const char *driverQt(Dialeto d) {
+    switch (d) {
+    case Dialeto::Firebird:
+        return "QIBASE";
+    case Dialeto::SqlServer:
+        return "QODBC";
+    case Dialeto::MySql:
+        return "QMYSQL";
+    }
+    return "";
+}
+
+// ODBC values holding ";" or braces are wrapped in braces, a closing brace doubled.
+QString valorOdbc(const std::string &valor) {
+    QString v = QString::fromStdString(valor);
+    if (!v.contains(';') && !v.contains('{') && !v.contains('}') && !v.startsWith(' '))
+        return v;
+    v.replace("}", "}}");
+    return "{" + v + "}";
+}
+
+} // namespace
+
+const char *NomeDialeto(Dialeto d) {
+    switch (d) {
+    case Dialeto::Firebird:
+        return "Firebird";
+    case Dialeto::SqlServer:
+        return "MSSQL";
+    case Dialeto::MySql:
+        return "MySQL";
+    }
+    return "";
+}
+
+Conexao::Conexao(ParametrosConexao parametros) : parametros_(std::move(parametros)), nome_(novoNome()) {
+    db_ = QSqlDatabase::addDatabase(driverQt(parametros_.dialeto), nome_);
+}
+
+Conexao::~Conexao() {
+    if (db_.isOpen())
+        db_.close();
+    db_ = QSqlDatabase();
+    QSqlDatabase::removeDatabase(nome_);
+}
+
+void Conexao::Configurar(ParametrosConexao parametros) {
+    Fechar();
+    const bool mudaDriver = parametros.dialeto != parametros_.dialeto;
+    parametros_ = std::move(parametros);
+    if (mudaDriver) {
+        db_ = QSqlDatabase();
+        QSqlDatabase::removeDatabase(nome_);
+        nome_ = novoNome();
+        db_ = QSqlDatabase::addDatabase(driverQt(parametros_.dialeto), nome_);
+    }
+}
+
+void Conexao::aplicar() {
+    const auto &p = parametros_;
+    db_.setUserName(QString::fromStdString(p.usuario));
+    db_.setPassword(QString::fromStdString(p.senha));
+    switch (p.dialeto) {
+    case Dialeto::Firebird: {
+        std::string banco = p.banco;
+        if (p.servidor.empty()) {
+            PrepararFirebirdEmbarcado();
+            banco = os::NormalizarCaminho(p.banco);
+            std::error_code ec;
+            if (p.criarSeFaltar && !std::filesystem::exists(banco, ec)) {
+                os::CriarPasta(std::filesystem::path(banco).parent_path().string());
+                CriarBancoFirebird(banco, p.usuario, p.senha, p.gravacaoSincrona);
+            }
+            db_.setHostName(QString());
+        } else {
+            db_.setHostName(QString::fromStdString(p.servidor));
+        }
+        if (p.porta > 0)
+            db_.setPort(p.porta);
+        db_.setDatabaseName(QString::fromStdString(banco));
+        db_.setConnectOptions("ISC_DPB_LC_CTYPE=UTF8");
+        break;
+    }
+    case Dialeto::SqlServer: {
+        QString texto = "DRIVER={FreeTDS};SERVER=" + valorOdbc(p.servidor) + ";";
+        if (p.porta > 0)
+            texto += QStringLiteral("PORT=%1;").arg(p.porta);
+        texto += "DATABASE=" + valorOdbc(p.banco) + ";UID=" + valorOdbc(p.usuario) +
+                 ";PWD=" + valorOdbc(p.senha) + ";TDS_Version=7.4;ClientCharset=UTF-8";
+        db_.setDatabaseName(texto);
+        // FreeTDS ignores a time-out inside the connection string; the ODBC attribute is honoured.
+        db_.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(p.tempoLimite));
+        break;
+    }
+    case Dialeto::MySql:
+        db_.setHostName(QString::fromStdString(p.servidor));
+        if (p.porta > 0)
+            db_.setPort(p.porta);
+        db_.setDatabaseName(QString::fromStdString(p.banco));
+        db_.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1;MYSQL_OPT_READ_TIMEOUT=%2")
+                                  .arg(p.tempoLimite)
+                                  .arg(std::max(p.tempoLimite, 30)));
+        break;
+    }
+}
+
+void Conexao::Abrir() {
+    if (db_.isOpen())
+        return;
+    if (!db_.isValid())
+        throw EBancoDados(std::string("Driver de banco de dados indisponível: ") +
+                          driverQt(parametros_.dialeto));
+    aplicar();
+    if (!db_.open()) {
+        const std::string erro = db_.lastError().text().toStdString();
+        throw EBancoDados(erro.empty() ? "Falha ao conectar: " + Descricao() : erro);
+    }
+}
+
+void Conexao::Fechar() {
+    if (db_.isOpen())
+        db_.close();
+}
+
+bool Conexao::Aberta() const {
+    return db_.isOpen();
+}
+
+void Conexao::Executar(const QString &sql) {
+    QSqlQuery q(db_);
+    if (!q.exec(sql))
+        throw EBancoDados(q.lastError().text().toStdString());
+}
+
+void Conexao::ExecutarDefinicao(const QString &sql) {
+    if (!db_.transaction())
+        throw EBancoDados(db_.lastError().text().toStdString());
+    {
+        QSqlQuery q(db_);
+        if (!q.exec(sql)) {
+            const std::string erro = q.lastError().text().toStdString();
+            q.finish();
+            db_.rollback();
+            throw EBancoDados(erro);
+        }
+    }
+    if (!db_.commit()) {
+        const std::string erro = db_.lastError().text().toStdString();
+        db_.rollback();
+        db_.close();
+        Abrir();
+        throw EBancoDados(erro);
+    }
+}
+
+std::string Conexao::Descricao() const {
+    const auto &p = parametros_;
+    std::string d = std::string(NomeDialeto(p.dialeto)) + " ";
+    if (!p.servidor.empty())
+        d += p.servidor + (p.porta > 0 ? ":" + std::to_string(p.porta) : "") + " ";
+    return d + p.banco + " (" + p.usuario + ")";
+}
+
+} // namespace zv::platform::db

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+#include <stdexcept>
+#include <string>
+
+namespace zv::platform::db {
+
+// Database errors carry the driver's text, so screens can show and log it as it stands.
+class EBancoDados : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The SQL flavour of a connection: statements meant for several databases choose their text by it
+// ("first 1" on Firebird, "top 1" on SQL Server, "limit 1" on MySQL).
+enum class Dialeto { Firebird, SqlServer, MySql };
+
+const char *NomeDialeto(Dialeto d);
+
+struct ParametrosConexao {
+    Dialeto dialeto = Dialeto::Firebird;
+    std::string servidor; // empty: Firebird embedded (a local file, no server process)
+    int porta = 0;        // 0: the driver's default
+    std::string banco;    // file path (Firebird), database name (SQL Server, MySQL)
+    std::string usuario;
+    std::string senha;
+    int tempoLimite = 5;          // seconds allowed to establish the connection
+    bool criarSeFaltar = false;   // Firebird embedded: create the file when it is missing
+    bool gravacaoSincrona = true; // ... with each commit forced to disk (off only for test databases)
+};
+
+// One open-able database connection with its own Qt connection name, removed with the object.
+class Conexao {
+public:
+    explicit Conexao(ParametrosConexao parametros);
+    ~Conexao();
+    Conexao(const Conexao &) = delete;
+    Conexao &operator=(const Conexao &) = delete;
+
+    // Opens the connection (creating a missing embedded Firebird file when asked); throws EBancoDados.
+    void Abrir();
+    void Fechar();
+    bool Aberta() const;
+
+    // Replaces the parameters; the connection must be closed.
+    void Configurar(ParametrosConexao parametros);
+
+    Dialeto dialeto() const { return parametros_.dialeto; }
+    const ParametrosConexao &parametros() const { return parametros_; }
+    QSqlDatabase &db() { return db_; }
+
+    // Runs one statement with no parameters and no result (DDL); throws EBancoDados.
+    void Executar(const QString &sql);
+
+    // Runs one DDL statement in a transaction of its own and commits it; throws EBancoDados. Firebird
+    // checks a new key against the rows only at commit, and Qt's driver reports such a failure only
+    // for an explicit commit; after a failed commit the attachment is reopened, since the engine may
+    // still hold the failed transaction (and its locks).
+    void ExecutarDefinicao(const QString &sql);
+
+    // A description without the password, for logs and messages.
+    std::string Descricao() const;
+
+private:
+    void aplicar();
+
+    ParametrosConexao parametros_;
+    QString nome_;
+    QSqlDatabase db_;
+};
+
+} // namespace zv::platform::db

@@ -1,0 +1,130 @@
+#include "platform/db/FirebirdEmbarcado.h"
+
+#include "platform/db/Conexao.h"
+#include "platform/os/Paths.h"
+
+#include <ibase.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <unistd.h>
+
+namespace zv::platform::db {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char *kPastaIntlSistema = "/usr/lib/x86_64-linux-gnu/firebird/3.0/intl";
+constexpr const char *kConfiguracao = "# Written by the till: every process shares the database file.\n"
+                                      "ServerMode = SuperClassic\n";
+
+std::string pastaIntlSistema() {
+    // Debian's multiarch folder; other layouts keep the module next to the client library.
+    for (const char *p : {kPastaIntlSistema, "/usr/lib/firebird/3.0/intl", "/opt/firebird/intl"})
+        if (fs::exists(fs::path(p) / "libfbintl.so"))
+            return p;
+    return {};
+}
+
+// Builds the configuration folder under a temporary name and renames it into place, so that
+// processes starting together never read a half-written one.
+void criarConfiguracao(const std::string &pasta) {
+    std::error_code ec;
+    if (fs::exists(fs::path(pasta) / "firebird.conf", ec))
+        return;
+    const std::string temp = pasta + ".tmp." + std::to_string(getpid());
+    fs::remove_all(temp, ec);
+    fs::create_directories(fs::path(temp) / "intl", ec);
+    {
+        std::ofstream f(fs::path(temp) / "firebird.conf");
+        f << kConfiguracao;
+    }
+    if (const std::string intl = pastaIntlSistema(); !intl.empty()) {
+        // The engine refuses a symbolic link to the intl module: it must be a real copy.
+        for (const auto &e : fs::directory_iterator(intl, ec))
+            fs::copy_file(e.path(), fs::path(temp) / "intl" / e.path().filename(),
+                          fs::copy_options::overwrite_existing, ec);
+    }
+    fs::rename(temp, pasta, ec);
+    if (ec)
+        fs::remove_all(temp, ec); // another process got there first
+}
+
+std::string aspas(const std::string &s) {
+    std::string r = "'";
+    for (char c : s) {
+        if (c == '\'')
+            r += '\'';
+        r += c;
+    }
+    return r + "'";
+}
+
+std::string textoStatus(const ISC_STATUS *status) {
+    std::string texto;
+    char buffer[1024];
+    const ISC_STATUS *p = status;
+    while (fb_interpret(buffer, sizeof buffer, &p) > 0) {
+        if (!texto.empty())
+            texto += "\n";
+        texto += buffer;
+    }
+    return texto;
+}
+
+} // namespace
+
+const AmbienteFirebird &PrepararFirebirdEmbarcado() {
+    static AmbienteFirebird ambiente;
+    static std::once_flag feito;
+    std::call_once(feito, [] {
+        if (const char *lock = std::getenv("FIREBIRD_LOCK"); lock && *lock)
+            ambiente.pastaBloqueio = lock;
+        else
+            ambiente.pastaBloqueio = os::PastaDoPrograma() + "fblock";
+        os::CriarPasta(ambiente.pastaBloqueio);
+        setenv("FIREBIRD_LOCK", ambiente.pastaBloqueio.c_str(), 1);
+
+        if (const char *conf = std::getenv("FIREBIRD"); conf && *conf) {
+            ambiente.pastaConfiguracao = conf;
+        } else {
+            ambiente.pastaConfiguracao = os::JuntarCaminho(ambiente.pastaBloqueio, "conf");
+            criarConfiguracao(ambiente.pastaConfiguracao);
+            setenv("FIREBIRD", ambiente.pastaConfiguracao.c_str(), 1);
+        }
+    });
+    return ambiente;
+}
+
+void CriarBancoFirebird(const std::string &arquivo, const std::string &usuario, const std::string &senha,
+                        bool gravacaoSincrona) {
+    PrepararFirebirdEmbarcado();
+    const std::string sql = "CREATE DATABASE " + aspas(arquivo) + " USER " + aspas(usuario) + " PASSWORD " +
+                            aspas(senha) + " PAGE_SIZE 8192 DEFAULT CHARACTER SET UTF8";
+    ISC_STATUS_ARRAY status{};
+    isc_db_handle banco = 0;
+    isc_tr_handle transacao = 0;
+    if (isc_dsql_execute_immediate(status, &banco, &transacao, 0, sql.c_str(), SQL_DIALECT_V6, nullptr)) {
+        // Two processes starting together: the other one created it a moment ago.
+        std::error_code ec;
+        if (fs::exists(arquivo, ec) && fs::file_size(arquivo, ec) > 0)
+            return;
+        throw EBancoDados("Não foi possível criar o banco de dados " + arquivo + ": " + textoStatus(status));
+    }
+    isc_detach_database(status, &banco);
+    if (gravacaoSincrona)
+        return;
+    const char dpb[] = {isc_dpb_version1, isc_dpb_user_name, static_cast<char>(usuario.size())};
+    std::string parametros(dpb, sizeof dpb);
+    parametros += usuario;
+    parametros += {static_cast<char>(isc_dpb_force_write), 1, 0};
+    banco = 0;
+    if (!isc_attach_database(status, 0, arquivo.c_str(), &banco, static_cast<short>(parametros.size()),
+                             parametros.data()))
+        isc_detach_database(status, &banco);
+}
+
+} // namespace zv::platform::db

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+namespace zv::platform::db {
+
+// Embedded Firebird for every process of the till (fiscal and receipt-only instances, companion
+// programs, tests): all of them must open the database file in SuperClassic mode and share one lock
+// folder, or the second process is refused or, worse, writes without coordination.
+//
+// The lock folder is $FIREBIRD_LOCK, or "fblock" in the program folder when unset (and is then
+// exported for child processes). The configuration read by the engine is a private folder "conf"
+// inside the lock folder holding "ServerMode = SuperClassic" and a real copy of the intl module,
+// exported as $FIREBIRD, unless $FIREBIRD is already set. Runs once per process, before the first
+// call into the Firebird client; later calls return the same folders.
+struct AmbienteFirebird {
+    std::string pastaBloqueio;
+    std::string pastaConfiguracao;
+};
+const AmbienteFirebird &PrepararFirebirdEmbarcado();
+
+// Creates an empty database file (page size 8192, character set UTF8) through the client library;
+// Qt's driver can only attach. Throws EBancoDados with the engine's text. A till's database keeps
+// synchronous writes (each commit reaches the disk); throw-away databases of tests may turn them off.
+void CriarBancoFirebird(const std::string &arquivo, const std::string &usuario, const std::string &senha,
+                        bool gravacaoSincrona = true);
+
+} // namespace zv::platform::db

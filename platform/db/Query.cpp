@@ -1,0 +1,84 @@
+#include "platform/db/Query.h"
+
+#include <QSqlError>
+
+namespace zv::platform::db {
+
+Query::Query(Conexao &conexao, const QString &sql) : conexao_(conexao), q_(conexao.db()), sql_(sql) {
+    q_.setForwardOnly(true);
+    if (!q_.prepare(sql))
+        throw EBancoDados(q_.lastError().text().toStdString() + "\n" + sql.toStdString());
+}
+
+Query &Query::bind(const char *nome, const QVariant &valor) {
+    q_.bindValue(QString::fromLatin1(nome), valor);
+    return *this;
+}
+
+Query &Query::bind(const char *nome, const std::string &valor) {
+    return bind(nome, QVariant(QString::fromStdString(valor)));
+}
+
+Query &Query::bindNull(const char *nome, QMetaType::Type tipo) {
+    return bind(nome, QVariant(QMetaType(tipo)));
+}
+
+Query &Query::exec() {
+    if (!q_.exec())
+        throw EBancoDados(q_.lastError().text().toStdString());
+    return *this;
+}
+
+bool Query::next() {
+    return q_.next();
+}
+
+QVariant Query::value(const char *coluna) const {
+    return q_.value(QString::fromLatin1(coluna));
+}
+QVariant Query::value(int coluna) const {
+    return q_.value(coluna);
+}
+bool Query::isNull(const char *coluna) const {
+    return value(coluna).isNull();
+}
+
+std::string Query::texto(const char *coluna) const {
+    const QVariant v = value(coluna);
+    return v.isNull() ? std::string() : v.toString().toStdString();
+}
+
+long long Query::inteiro(const char *coluna) const {
+    const QVariant v = value(coluna);
+    return v.isNull() ? 0 : v.toLongLong();
+}
+
+double Query::real(const char *coluna) const {
+    const QVariant v = value(coluna);
+    return v.isNull() ? 0.0 : v.toDouble();
+}
+
+int Query::linhasAfetadas() const {
+    return q_.numRowsAffected();
+}
+
+Transaction::Transaction(Conexao &conexao) : conexao_(conexao) {
+    if (!conexao_.db().transaction())
+        throw EBancoDados("Não foi possível iniciar a transação: " +
+                          conexao_.db().lastError().text().toStdString());
+    ativa_ = true;
+}
+
+Transaction::~Transaction() {
+    if (ativa_)
+        conexao_.db().rollback();
+}
+
+void Transaction::commit() {
+    if (!conexao_.db().commit())
+        throw EBancoDados("Não foi possível gravar a transação: " +
+                          conexao_.db().lastError().text().toStdString());
+    ativa_ = false;
+}
+
+} // namespace zv::platform::db

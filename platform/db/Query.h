@@ -1,0 +1,65 @@
+#pragma once
+
+#include "platform/db/Conexao.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <string>
+
+namespace zv::platform::db {
+
+// A statement with named parameters (":NAME"). Every value is bound, never pasted into the text.
+// Errors throw EBancoDados with the driver's text.
+class Query {
+public:
+    Query(Conexao &conexao, const QString &sql);
+    Query(Conexao &conexao, const char *sql) : Query(conexao, QString::fromUtf8(sql)) {}
+    Query(Conexao &conexao, const std::string &sql) : Query(conexao, QString::fromStdString(sql)) {}
+
+    Query &bind(const char *nome, const QVariant &valor);
+    Query &bind(const char *nome, const std::string &valor);
+    Query &bind(const char *nome, const char *valor) { return bind(nome, std::string(valor)); }
+    Query &bind(const char *nome, int valor) { return bind(nome, QVariant(valor)); }
+    Query &bind(const char *nome, long long valor) { return bind(nome, QVariant(valor)); }
+    Query &bind(const char *nome, double valor) { return bind(nome, QVariant(valor)); }
+    // A NULL of the column's kind.
+    Query &bindNull(const char *nome, QMetaType::Type tipo = QMetaType::QString);
+
+    // Runs the statement; for a SELECT the cursor stands before the first row.
+    Query &exec();
+    bool next();
+
+    QVariant value(const char *coluna) const;
+    QVariant value(int coluna) const;
+    bool isNull(const char *coluna) const;
+    std::string texto(const char *coluna) const;
+    long long inteiro(const char *coluna) const;
+    double real(const char *coluna) const;
+
+    int linhasAfetadas() const;
+    QSqlQuery &qt() { return q_; }
+
+private:
+    Conexao &conexao_;
+    QSqlQuery q_;
+    QString sql_;
+};
+
+// An explicit transaction: rolled back unless commit() is called. Rows that belong together are
+// written whole or not at all.
+class Transaction {
+public:
+    explicit Transaction(Conexao &conexao);
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+    void commit();
+
+private:
+    Conexao &conexao_;
+    bool ativa_ = false;
+};
+
+} // namespace zv::platform::db

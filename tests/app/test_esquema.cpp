@@ -1,0 +1,289 @@
+#include "app/AtualizadorEsquema.h"
+#include "app/EsquemaLocal.h"
+#include "app/LinhaComando.h"
+#include "platform/db/FabricaConexoes.h"
+#include "platform/db/Query.h"
+
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char **environ;
+
+using namespace zv::app;
+using namespace zv::platform::db;
+using zv::test::ScopedEnv;
+using zv::test::TempDir;
+
+namespace {
+
+std::string lerArquivo(const std::string &caminho) {
+    std::ifstream f(caminho, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(f)), {});
+}
+
+std::unique_ptr<Conexao> bancoVazio(const TempDir &dir) {
+    zv::platform::os::Settings settings(dir / "zorvana.ini");
+    settings.Gravar("BancoLocal", "Arquivo", dir / "DATPDV.FDB");
+    settings.Gravar("BancoLocal", "GravacaoSincrona", "0"); // a throw-away database: no disk syncs
+    return FabricaConexoes(settings).AbrirLocal(true);
+}
+
+int rodarPrograma(const std::vector<std::string> &args, const std::string &home) {
+    ScopedEnv env("ZORVANA_HOME", home);
+    std::vector<std::string> a = {ZV_ZORVANA_BIN};
+    a.insert(a.end(), args.begin(), args.end());
+    std::vector<char *> argv;
+    for (auto &s : a)
+        argv.push_back(s.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, ZV_ZORVANA_BIN, nullptr, nullptr, argv.data(), environ) != 0)
+        return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace
+
+TEST(EsquemaLocal, DeclaraAs36TabelasComSuasColunasChavesEReferencias) {
+    const auto tabelas = TabelasLocais();
+    ASSERT_EQ(tabelas.size(), 36u);
+    EXPECT_STREQ(tabelas.front().nome, "ADM");
+    EXPECT_STREQ(tabelas.back().nome, "VENDEDORES");
+
+    size_t colunas = 0;
+    std::set<std::string> geradas;
+    for (const auto &t : tabelas) {
+        SCOPED_TRACE(t.nome);
+        std::set<std::string> nomes;
+        for (const auto &c : t.colunas) {
+            EXPECT_TRUE(nomes.insert(c.nome).second) << "coluna repetida " << c.nome;
+            EXPECT_LE(std::string(c.nome).size(), 31u);
+            if (c.gerada())
+                geradas.insert(std::string(t.nome) + "." + c.nome);
+        }
+        colunas += t.colunas.size();
+        // Every table but the settings table carries its primary key in the declaration.
+        EXPECT_EQ(t.chave() == nullptr, std::string(t.nome) == "PARAMETROS");
+    }
+    EXPECT_EQ(colunas, 658u);
+    EXPECT_EQ(geradas, (std::set<std::string>{"ENCERRANTES.ID", "FECHAMENTOS.ID", "NAO_FISCAL.ID",
+                                              "TABELA_PRECO.CODIGO"}));
+    EXPECT_EQ(ReferenciasLocais().size(), 8u);
+    for (const auto &r : ReferenciasLocais())
+        EXPECT_LE(AtualizadorEsquema::NomeChaveEstrangeira(r).size(), 31u);
+
+    // A few hand-picked columns.
+    struct Caso {
+        const char *tabela;
+        const char *coluna;
+        TipoColuna tipo;
+        int tamanho, escala;
+        bool obrigatoria;
+    };
+    const Caso casos[] = {
+        {"ADM", "INFO2", TipoColuna::Texto, 150, 0, false},
+        {"CUPOM", "OFFLINE", TipoColuna::Inteiro, 0, 0, false},
+        {"CUPOM", "COD_CLIENTE", TipoColuna::Inteiro, 0, 0, false},
+        {"CUPOM_CONSUMIDOR", "CODIGO", TipoColuna::Texto, 50, 0, true},
+        {"CUPOM_ITEM", "QTDE", TipoColuna::Numerico, 15, 4, true},
+        {"ESTOQUE", "PRECO_VENDA", TipoColuna::Numerico, 15, 3, false},
+        {"ESTOQUE", "FOTO", TipoColuna::Blob, 0, 0, false},
+        {"EMITENTE", "IPI", TipoColuna::Numerico, 5, 2, false},
+        {"FECHAMENTOS", "F_DINHEIRO", TipoColuna::Real, 0, 0, false},
+        {"CUPOM_TEMP", "HORA", TipoColuna::Hora, 0, 0, true},
+        {"CONFIG", "NOME_TOTALIZADOR_NF_RECEBIMENTO", TipoColuna::Texto, 19, 0, false},
+        {"PARAMETROS", "FORMAS_PGTO", TipoColuna::Texto, 30, 0, true},
+        {"PARAMETROS", "SAT_AC", TipoColuna::Texto, 500, 0, false},
+        {"encerrantes", "litros", TipoColuna::Numerico, 15, 3, false},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(std::string(c.tabela) + "." + c.coluna);
+        const auto *t = TabelaLocal(c.tabela);
+        ASSERT_NE(t, nullptr);
+        const auto *col = t->coluna(c.coluna);
+        ASSERT_NE(col, nullptr);
+        EXPECT_EQ(col->tipo, c.tipo);
+        EXPECT_EQ(col->tamanho, c.tamanho);
+        EXPECT_EQ(col->escala, c.escala);
+        EXPECT_EQ(col->obrigatoria(), c.obrigatoria);
+    }
+    EXPECT_TRUE(ColunaLocalConhecida("parametros", "LOCKUM_APP"));
+    EXPECT_FALSE(ColunaLocalConhecida("PARAMETROS", "LOCKUM_APP FROM ADM --"));
+    EXPECT_FALSE(ColunaLocalConhecida("RDB$RELATIONS", "RDB$RELATION_NAME"));
+}
+
+TEST(EsquemaLocal, ScriptDoSqlServerConfereComOArquivoDeReferencia) {
+    const std::string esperado = lerArquivo(ZV_TEST_DATA "/esquema-sqlserver.sql");
+    const std::string gerado = AtualizadorEsquema::ScriptCompleto(Dialeto::SqlServer);
+    if (gerado != esperado)
+        std::ofstream(testing::TempDir() + "esquema-sqlserver.sql") << gerado;
+    EXPECT_EQ(gerado, esperado) << "gerado em " << testing::TempDir() << "esquema-sqlserver.sql";
+}
+
+TEST(EsquemaLocal, PlanoAcrescentaSoOQueFalta) {
+    CatalogoBanco cat;
+    for (const auto &t : TabelasLocais()) {
+        for (const auto &c : t.colunas)
+            cat.colunas[t.nome].insert(c.nome);
+        if (t.chave())
+            cat.comChavePrimaria.insert(t.nome);
+    }
+    for (const auto &r : ReferenciasLocais())
+        cat.chavesEstrangeiras.insert({r.tabela, r.coluna});
+    cat.colunas["ENCERRANTES"] = {"ID",        "DATA",  "HORA",   "BICO",        "HEXA",    "ENC_INICIAL",
+                                  "ENC_FINAL", "REAIS", "LITROS", "COMBUSTIVEL", "OPERADOR"};
+    EXPECT_TRUE(AtualizadorEsquema::Planejar(cat, Dialeto::SqlServer).empty());
+
+    cat.colunas["CUPOM"].erase("NUMABAST");
+    cat.colunas.erase("TROCA");
+    cat.comChavePrimaria.erase("TROCA");
+    cat.chavesEstrangeiras.erase({"CUPOM_ITEM", "COD_CUPOM"});
+    const auto plano = AtualizadorEsquema::Planejar(cat, Dialeto::SqlServer);
+    ASSERT_EQ(plano.size(), 3u);
+    EXPECT_EQ(plano[0].rfind("CREATE TABLE TROCA (CODIGO INT NOT NULL, ", 0), 0u) << plano[0];
+    // Added to a table with rows: accepts NULL whatever the declaration says.
+    EXPECT_EQ(plano[1], "ALTER TABLE CUPOM ADD NUMABAST INT");
+    EXPECT_EQ(plano[2],
+              "ALTER TABLE CUPOM_ITEM ADD CONSTRAINT FK_CUPOM_ITEM_COD_CUPOM FOREIGN KEY (COD_CUPOM) "
+              "REFERENCES CUPOM (CODIGO)");
+}
+
+TEST(AtualizadorEsquema, BancoVazioRecebeTodasAsTabelasColunasChavesEReferencias) {
+    TempDir dir;
+    auto c = bancoVazio(dir);
+    AtualizadorEsquema atualizador(*c);
+    EXPECT_EQ(atualizador.Atualizar().size(), 36u + 8u);
+
+    const auto cat = atualizador.LerCatalogo();
+    EXPECT_EQ(cat.colunas.size(), 36u);
+    for (const auto &t : TabelasLocais()) {
+        SCOPED_TRACE(t.nome);
+        ASSERT_TRUE(cat.temTabela(t.nome));
+        EXPECT_EQ(cat.colunas.at(t.nome).size(), t.colunas.size());
+        EXPECT_EQ(cat.comChavePrimaria.count(t.nome) == 1, t.chave() != nullptr);
+    }
+    EXPECT_EQ(cat.chavesEstrangeiras.size(), 8u);
+    EXPECT_TRUE(atualizador.Atualizar().empty()); // nothing left to do
+
+    // Identity keys fill themselves; references hold.
+    Query(*c, "INSERT INTO NAO_FISCAL (CODIGO, ECF, DATA, INDICE, DESCRICAO, VALOR, DENOMINACAO, HORA) "
+              "VALUES ('1', 'CX001', CURRENT_TIMESTAMP, '01', 'SANGRIA', 10.5, 'SA', CURRENT_TIME)")
+        .exec();
+    Query q(*c, "SELECT ID FROM NAO_FISCAL");
+    q.exec();
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.inteiro("ID"), 1);
+    EXPECT_THROW(Query(*c,
+                       "INSERT INTO CUPOM_ITEM (CODIGO, ITEM, UNIDADE, QTDE, VALOR_UNITARIO, VALOR_SUBTOTAL, "
+                       "VALOR_DESCONTO, VALOR_ACRESCIMO, VALOR_TOTAL, CST, ALIQUOTA, COD_TOTALIZADOR, "
+                       "CANCELADO, COD_CUPOM) VALUES ('X', 1, 'UN', 1, 1, 1, 0, 0, 1, '000', 0, 'F1', 0, "
+                       "'SEM-CUPOM')")
+                     .exec(),
+                 EBancoDados);
+
+    // The settings table is keyed by the till's number once, at start-up.
+    EXPECT_TRUE(AtualizadorEsquema::ChavearParametros(*c));
+    EXPECT_FALSE(AtualizadorEsquema::ChavearParametros(*c));
+    EXPECT_TRUE(atualizador.LerCatalogo().comChavePrimaria.count("PARAMETROS"));
+}
+
+TEST(AtualizadorEsquema, BancoAntigoGanhaATabelaEAColunaQueFaltamEGuardaAsLinhas) {
+    TempDir dir;
+    auto c = bancoVazio(dir);
+    // An older version: no TROCA table, CUPOM without NUMABAST, and a sale already recorded.
+    for (const auto &t : TabelasLocais()) {
+        const std::string nome = t.nome;
+        if (nome == "TROCA")
+            continue;
+        std::string sql = AtualizadorEsquema::CriarTabela(t, Dialeto::Firebird);
+        if (nome == "CUPOM")
+            sql.replace(sql.find(", NUMABAST INTEGER"), std::string(", NUMABAST INTEGER").size(), "");
+        c->Executar(QString::fromStdString(sql));
+    }
+    Query(*c,
+          "INSERT INTO CUPOM (CODIGO, CANCELADO, COD_CAIXA, VALOR_TOTAL) VALUES ('CX001-000001', 0, 1, 25.9)")
+        .exec();
+
+    AtualizadorEsquema atualizador(*c);
+    const auto feitos = atualizador.Atualizar();
+    EXPECT_EQ(feitos.size(), 2u + 8u) << "tabela, coluna e as referências";
+    const auto cat = atualizador.LerCatalogo();
+    EXPECT_TRUE(cat.temTabela("TROCA"));
+    EXPECT_TRUE(cat.colunas.at("CUPOM").count("NUMABAST"));
+
+    Query q(*c, "SELECT CODIGO, VALOR_TOTAL, NUMABAST FROM CUPOM");
+    q.exec();
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.texto("CODIGO"), "CX001-000001");
+    EXPECT_DOUBLE_EQ(q.real("VALOR_TOTAL"), 25.9);
+    EXPECT_TRUE(q.isNull("NUMABAST"));
+}
+
+TEST(AtualizadorEsquema, ErroDeUmaAlteracaoNaoImpedeAsOutrasEEhInformado) {
+    TempDir dir;
+    auto c = bancoVazio(dir);
+    // Two CLIENTE rows with one code and no key: the key cannot be made, everything else still goes in.
+    std::string sql = AtualizadorEsquema::CriarTabela(*TabelaLocal("CLIENTE"), Dialeto::Firebird);
+    sql.erase(sql.find(", CONSTRAINT PK_CLIENTE"));
+    c->Executar(QString::fromStdString(sql + ")"));
+    c->Executar("INSERT INTO CLIENTE (CODIGO, NOME) VALUES (1, 'A')");
+    c->Executar("INSERT INTO CLIENTE (CODIGO, NOME) VALUES (1, 'B')");
+    AtualizadorEsquema atualizador(*c);
+    try {
+        atualizador.Atualizar();
+        FAIL() << "a chave sobre códigos repetidos não deveria passar";
+    } catch (const EAtualizacaoEsquema &e) {
+        EXPECT_NE(std::string(e.what()).find("PK_CLIENTE"), std::string::npos) << e.what();
+    }
+    const auto cat = atualizador.LerCatalogo();
+    EXPECT_EQ(cat.colunas.size(), 36u);
+}
+
+TEST(LinhaComando, SoOsDoisPrimeirosParametrosComAsRegrasDeCaixaDeCadaChave) {
+    struct Caso {
+        std::vector<std::string> args;
+        bool nf, firebird, compara;
+    };
+    const Caso casos[] = {
+        {{"-firebird", "-compara"}, false, true, true},
+        {{"-compara", "-FireBird"}, false, true, true},
+        {{"-firebird", "-COMPARA"}, false, true, false},
+        {{"/NF", "-firebird"}, true, true, false},
+        {{"-firebird", "/nf"}, false, true, false},
+        {{"/nf", "x", "-firebird"}, true, false, false},
+        {{}, false, false, false},
+    };
+    for (const auto &c : casos) {
+        const auto l = LinhaComando::Ler(c.args);
+        EXPECT_EQ(l.somenteComprovante, c.nf);
+        EXPECT_EQ(l.firebird, c.firebird);
+        EXPECT_EQ(l.compara, c.compara);
+    }
+}
+
+TEST(Programa, ComparaNumaPastaVaziaCriaOBancoComOEsquemaEEncerra) {
+    TempDir home;
+    ASSERT_EQ(rodarPrograma({"-firebird", "-compara"}, home.path()), 0);
+    const std::string banco = home / "PDV/BD/DATPDV.FDB";
+    ASSERT_TRUE(std::filesystem::exists(banco));
+    ParametrosConexao p;
+    p.banco = banco;
+    p.usuario = "SYSDBA";
+    Conexao c(p);
+    c.Abrir();
+    const auto cat = AtualizadorEsquema(c).LerCatalogo();
+    EXPECT_EQ(cat.colunas.size(), 36u);
+    EXPECT_EQ(cat.comChavePrimaria.size(), 36u);
+    EXPECT_EQ(cat.chavesEstrangeiras.size(), 8u);
+    // The settings file now lists the database account.
+    const std::string ini = lerArquivo(home / "PDV/cfg/zorvana.ini");
+    EXPECT_NE(ini.find("[BancoLocal]"), std::string::npos);
+}

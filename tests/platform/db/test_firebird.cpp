@@ -1,0 +1,119 @@
+#include "platform/db/Conexao.h"
+#include "platform/db/FabricaConexoes.h"
+#include "platform/db/FirebirdEmbarcado.h"
+#include "platform/db/Query.h"
+
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+using namespace zv::platform::db;
+using zv::test::ScopedEnv;
+using zv::test::TempDir;
+
+namespace {
+
+std::unique_ptr<Conexao> bancoNovo(const TempDir &dir) {
+    zv::platform::os::Settings settings(dir / "zorvana.ini");
+    settings.Gravar("BancoLocal", "Arquivo", dir / "BD/TESTE.FDB");
+    settings.Gravar("BancoLocal", "GravacaoSincrona", "0"); // a throw-away database: no disk syncs
+    return FabricaConexoes(settings).AbrirLocal(true);
+}
+
+} // namespace
+
+TEST(FirebirdEmbarcado, CriaOArquivoQueFaltaEUsaSuperClassicComUmaPastaDeBloqueio) {
+    TempDir dir;
+    auto c = bancoNovo(dir);
+    EXPECT_TRUE(c->Aberta());
+    EXPECT_EQ(c->dialeto(), Dialeto::Firebird);
+    EXPECT_TRUE(std::filesystem::exists(dir / "BD/TESTE.FDB"));
+
+    const auto &amb = PrepararFirebirdEmbarcado();
+    EXPECT_EQ(amb.pastaBloqueio, std::getenv("FIREBIRD_LOCK"));
+    std::ifstream conf(amb.pastaConfiguracao + "/firebird.conf");
+    std::string texto((std::istreambuf_iterator<char>(conf)), {});
+    EXPECT_NE(texto.find("ServerMode = SuperClassic"), std::string::npos);
+    // The intl module must be a real file, not a link, or the engine refuses it.
+    EXPECT_TRUE(std::filesystem::is_regular_file(
+        std::filesystem::symlink_status(amb.pastaConfiguracao + "/intl/libfbintl.so")));
+}
+
+TEST(FirebirdEmbarcado, ParametrosNomeadosTextosUtf8ETransacoes) {
+    TempDir dir;
+    auto c = bancoNovo(dir);
+    c->Executar("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(40), VALOR NUMERIC(15,2))");
+    {
+        Query q(*c, "INSERT INTO T (ID, NOME, VALOR) VALUES (:ID, :NOME, :VALOR)");
+        q.bind(":ID", 1).bind(":NOME", "Pão d'água; DROP TABLE T").bind(":VALOR", 12.34).exec();
+    }
+    {
+        Transaction t(*c);
+        Query(*c, "INSERT INTO T (ID, NOME) VALUES (2, 'desfeito')").exec();
+        // no commit: rolled back when t leaves
+    }
+    Query q(*c, "SELECT ID, NOME, VALOR FROM T ORDER BY ID");
+    q.exec();
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.texto("NOME"), "Pão d'água; DROP TABLE T");
+    EXPECT_DOUBLE_EQ(q.real("VALOR"), 12.34);
+    EXPECT_FALSE(q.next());
+
+    EXPECT_THROW(Query(*c, "SELECT NADA FROM T").exec(), EBancoDados);
+    EXPECT_THROW(Query(*c, "INSERT INTO T (ID) VALUES (:ID)").bind(":ID", 1).exec(), EBancoDados);
+}
+
+TEST(FirebirdEmbarcado, DoisProcessosGravamNoMesmoArquivoAoMesmoTempo) {
+    TempDir dir;
+    auto c = bancoNovo(dir);
+    c->Executar("CREATE TABLE ESCRITA (PROCESSO VARCHAR(2), N INTEGER)");
+    constexpr int kLinhas = 200;
+    std::vector<pid_t> filhos;
+    for (const char *id : {"1", "2"}) {
+        ScopedEnv banco("ZV_ESCRITOR_BANCO", dir / "BD/TESTE.FDB");
+        ScopedEnv pasta("ZV_ESCRITOR_PASTA", dir.path());
+        ScopedEnv nome("ZV_ESCRITOR_ID", id);
+        ScopedEnv linhas("ZV_ESCRITOR_LINHAS", std::to_string(kLinhas));
+        std::string exe = std::filesystem::read_symlink("/proc/self/exe").string();
+        char *argv[] = {exe.data(), nullptr};
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, environ), 0);
+        filhos.push_back(pid);
+    }
+    for (pid_t pid : filhos) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    }
+    // This process kept its own attachment open the whole time.
+    Query q(*c, "SELECT PROCESSO, COUNT(*) AS N FROM ESCRITA GROUP BY PROCESSO ORDER BY PROCESSO");
+    q.exec();
+    for (const char *id : {"1", "2"}) {
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.texto("PROCESSO"), id);
+        EXPECT_EQ(q.inteiro("N"), kLinhas);
+    }
+}
+
+TEST(FirebirdEmbarcado, ArquivoAusenteSemCriacaoFalhaComOTextoDoMotor) {
+    TempDir dir;
+    ParametrosConexao p;
+    p.banco = dir / "nao-existe.fdb";
+    p.usuario = "SYSDBA";
+    Conexao c(p);
+    try {
+        c.Abrir();
+        FAIL() << "abriu um arquivo inexistente";
+    } catch (const EBancoDados &e) {
+        EXPECT_NE(std::string(e.what()).find("nao-existe.fdb"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "nao-existe.fdb"));
+}
