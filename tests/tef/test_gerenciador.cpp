@@ -38,7 +38,11 @@ public:
         if (antesFinalizar)
             antesFinalizar(req);
     }
-    bool GravarLog(TFscTEFDTipo, const std::string &) override { return false; }
+    bool GravarLog(TFscTEFDTipo, const std::string &linha) override {
+        if (tomarLog)
+            linhasTomadas.push_back(linha);
+        return tomarLog;
+    }
     int DoExibeMsg(TFscTEFDOperacaoMensagem op, const std::string &msg) override {
         mensagens.push_back({op, msg});
         return 6;
@@ -50,6 +54,8 @@ public:
     std::function<void(const std::string &, int, bool &)> aoAguardar;
     std::function<void(TFscTEFDReq &)> antesFinalizar;
     bool teclado = false;
+    bool tomarLog = false;
+    std::vector<std::string> linhasTomadas;
     int focos = 0;
     int esperas = 0;
 };
@@ -480,4 +486,71 @@ TEST(TEFGerenciador, LogNaoMostraCartaoNemSenha) {
     EXPECT_NE(log.find("CARTAO 411111******1111 APROVADO"), std::string::npos);
     EXPECT_NE(log.find("193-000 = 516292******1234"), std::string::npos);
     EXPECT_NE(log.find("245-000 = ***"), std::string::npos);
+}
+
+TEST(TEFGerenciador, CamposDosPedidosDeChequeCancelamentoEPreAutorizacao) {
+    Cenario c;
+    c.tef.SetInicializado(true);
+    c.gp->padrao.campos = {{"009-000", "0"}};
+
+    // A cheque: the person's kind only when given, currency 0, the clearing code not sent.
+    c.dono.teclado = true;
+    EXPECT_TRUE(c.tef.CHQ(99.90, "02", "55", "CMC7X", ' ', "12345678909",
+                          zv::base::CodificarDataHora(2025, 5, 6), "001", "1234", "5", "98765", "0", "000123",
+                          "9", "COMP"));
+    // The manager's own screens need the keyboard.
+    EXPECT_FALSE(c.dono.teclado);
+    auto p = c.gp->Pedidos().back();
+    EXPECT_EQ(p.header, "CHQ");
+    const std::map<std::string, std::string> cheque{
+        {"000-000", "CHQ"},         {"001-000", std::to_string(p.id)},
+        {"002-000", "55"},          {"003-000", "9990"},
+        {"004-000", "0"},           {"005-000", "CMC7X"},
+        {"007-000", "12345678909"}, {"008-000", "06052025"},
+        {"033-000", "001"},         {"034-000", "1234"},
+        {"035-000", "5"},           {"036-000", "98765"},
+        {"037-000", "0"},           {"038-000", "000123"},
+        {"039-000", "9"},           {"999-999", "0"}};
+    EXPECT_EQ(p.campos, cheque);
+
+    // Cancelling the current response sends its own references back.
+    c.tef.Resp().Conteudo.GravaInformacao(0, 0, "CRT");
+    c.tef.Resp().Conteudo.GravaInformacao(3, 0, "2500");
+    c.tef.Resp().Conteudo.GravaInformacao(6, 0, "J");
+    c.tef.Resp().Conteudo.GravaInformacao(10, 0, "REDE");
+    c.tef.Resp().Conteudo.GravaInformacao(12, 0, "777");
+    c.tef.Resp().Conteudo.GravaInformacao(13, 0, "AUT9");
+    c.tef.Resp().Conteudo.GravaInformacao(22, 0, "01022025");
+    c.tef.Resp().Conteudo.GravaInformacao(23, 0, "101112");
+    c.tef.Resp().ConteudoToProperty();
+    EXPECT_TRUE(c.tef.CNC());
+    p = c.gp->Pedidos().back();
+    EXPECT_EQ(p.header, "CNC");
+    EXPECT_EQ(p.campos.at("003-000"), "2500");
+    EXPECT_EQ(p.campos.at("006-000"), "J");
+    EXPECT_EQ(p.campos.at("010-000"), "REDE");
+    EXPECT_EQ(p.campos.at("012-000"), "777");
+    EXPECT_EQ(p.campos.at("013-000"), "AUT9");
+    EXPECT_EQ(p.campos.at("022-000"), "01022025");
+    EXPECT_EQ(p.campos.at("023-000"), "101112");
+
+    EXPECT_TRUE(c.tef.PRE(12.00, "COO 9", 1));
+    p = c.gp->Pedidos().back();
+    EXPECT_EQ(p.header, "PRE");
+    EXPECT_EQ(p.campos.at("002-000"), "9");
+    EXPECT_EQ(p.campos.at("003-000"), "1200");
+    EXPECT_EQ(p.campos.at("004-000"), "1");
+
+    EXPECT_THROW(c.tef.CRT(0.004, "01"), EFscTEFDErro);
+}
+
+TEST(TEFGerenciador, HostPodeTomarAsLinhasDoLog) {
+    Cenario c;
+    c.dono.tomarLog = true;
+    c.tef.SetInicializado(true);
+    EXPECT_FALSE(existe(c.dir / "TEF.log"));
+    ASSERT_FALSE(c.dono.linhasTomadas.empty());
+    EXPECT_EQ(c.dono.linhasTomadas[0], "TEFTeste Inicializado");
+    c.tef.GravaLog(std::string("RX \x02OK\x03"), true);
+    EXPECT_EQ(c.dono.linhasTomadas.back(), "RX [STX]OK[ETX]");
 }
