@@ -1,0 +1,25 @@
+#pragma once
+
+#include "fiscal/sat/GeradorCFe.h"
+
+namespace zv::sat::canc {
+
+class TCFeCanc;
+
+// Reads the signed cancellation the equipment returns (or a cancellation file) into a TCFeCanc.
+class TCFeCancR {
+public:
+    explicit TCFeCancR(TCFeCanc &AOwner);
+
+    detail::TLeitor Leitor;
+    TCFeCanc &CFeCanc;
+
+    // Always replaces the document's content. A date that is not a date raises the conversion error.
+    bool LerXml();
+};
+
+} // namespace zv::sat::canc
+
+namespace zv::sat {
+using canc::TCFeCancR;
+} // namespace zv::sat
