@@ -66,6 +66,7 @@ std::string TCFe::GerarXML(bool ApenasTagsAplicacao) {
     escritor.Gerador.Opcoes.TamanhoIdentacao = TamanhoIdentacao;
     escritor.Opcoes.AjustarTagNro = AjustarTagNro;
     escritor.GerarXml(ApenasTagsAplicacao);
+    FAlertas = escritor.Gerador.ListaDeAlertas;
     FXMLOriginal = base::ConverterXMLParaUTF8(escritor.Gerador.ArquivoFormatoXML);
     return FXMLOriginal;
 }

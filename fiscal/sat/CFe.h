@@ -11,6 +11,7 @@
 #include "fiscal/sat/Colecao.h"
 
 #include <string>
+#include <vector>
 
 namespace zv::sat {
 
@@ -345,8 +346,9 @@ public:
     void ClearSessao();
 
     // The sale data (ApenasTagsAplicacao) or the complete CF-e as UTF-8 with its declaration; kept in
-    // XMLOriginal. The writer's alerts are not reported here: run TCFeW to see them.
+    // XMLOriginal. The writer's alerts do not stop it; they stay in AlertasGeracao for the log.
     std::string GerarXML(bool ApenasTagsAplicacao = false);
+    const std::vector<std::string> &AlertasGeracao() const { return FAlertas; }
     // Parses the text into this document and keeps it, unchanged, as XMLOriginal.
     void SetXMLString(const std::string &AValue);
     bool LoadFromFile(const std::string &AFileName);
@@ -355,6 +357,7 @@ public:
 
 private:
     std::string FXMLOriginal;
+    std::vector<std::string> FAlertas;
 };
 
 // Owning list of CF-e documents.

@@ -50,6 +50,7 @@ std::string TCFeCanc::GerarXML(bool ApenasTagsAplicacao) {
     escritor.Gerador.Opcoes.IdentarXML = IdentarXML;
     escritor.Gerador.Opcoes.TamanhoIdentacao = TamanhoIdentacao;
     escritor.GerarXml(ApenasTagsAplicacao);
+    FAlertas = escritor.Gerador.ListaDeAlertas;
     // Kept in UTF-8, the encoding its declaration names; the text goes out as it stands.
     FXMLOriginal = escritor.Gerador.ArquivoFormatoXML;
     return FXMLOriginal;

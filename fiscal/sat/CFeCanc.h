@@ -11,6 +11,7 @@
 #include "fiscal/sat/Colecao.h"
 
 #include <string>
+#include <vector>
 
 namespace zv::sat::canc {
 
@@ -126,12 +127,15 @@ public:
     // The cancellation data (ApenasTagsAplicacao) or the complete document, UTF-8 with its declaration;
     // kept in XMLOriginal.
     std::string GerarXML(bool ApenasTagsAplicacao = false);
+    // Alerts of the last generation (they never stop it).
+    const std::vector<std::string> &AlertasGeracao() const { return FAlertas; }
     void SetXMLString(const std::string &AValue);
     bool LoadFromFile(const std::string &AFileName);
     bool SaveToFile(const std::string &AFileName);
 
 private:
     std::string FXMLOriginal;
+    std::vector<std::string> FAlertas;
 };
 
 using TLoteCFeCancCollection = TColecaoCFe<TCFeCanc>;

@@ -83,6 +83,9 @@ TEST(CFeEscritor, SoOAlertaDaAliquotaDoISSQNNoExemplo) {
     EXPECT_EQ(r.alertas[0], "TAG:<CFe><det nItem=\"2\"><imposto><ISSQN> ID:U04/vAliq(Alíquota do ISSQN) - "
                             "Tamanho menor que o mínimo permitido [5].");
     EXPECT_FALSE(r.ok);
+    // The document keeps them for the log.
+    cfe.GerarXML(true);
+    EXPECT_EQ(cfe.AlertasGeracao(), r.alertas);
 }
 
 TEST(CFeEscritor, GruposVaziosDePagamentoEConsumidor) {
