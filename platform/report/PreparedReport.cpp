@@ -1,0 +1,247 @@
+#include "platform/report/PreparedReport.h"
+
+#include "platform/report/ReportError.h"
+
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+#include <algorithm>
+#include <cmath>
+
+namespace zv::platform::report {
+
+namespace {
+
+constexpr double kUnidadesPorMm = 720.0 / 25.4;
+
+QRectF emUnidades(const QRectF &mm) {
+    return {mm.x() * kUnidadesPorMm, mm.y() * kUnidadesPorMm, mm.width() * kUnidadesPorMm,
+            mm.height() * kUnidadesPorMm};
+}
+QPointF emUnidades(const QPointF &mm) {
+    return mm * kUnidadesPorMm;
+}
+
+// A module picture is drawn as whole multiples of its pixels, without smoothing, so that scanners read
+// sharp modules on paper, in PDF viewers and in the preview.
+void pintarNitida(QPainter &p, const PictureItem &img, double dpi) {
+    const double alvoDpi = std::min(dpi, 600.0);
+    const double wPix = img.rect.width() / 25.4 * alvoDpi;
+    const double hPix = img.rect.height() / 25.4 * alvoDpi;
+    const int fator = std::max(
+        1, static_cast<int>(std::floor(std::min(wPix / img.image.width(), hPix / img.image.height()))));
+    const QImage grande = img.image.scaled(img.image.width() * fator, img.image.height() * fator,
+                                           Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    double wMm = grande.width() / alvoDpi * 25.4;
+    double hMm = grande.height() / alvoDpi * 25.4;
+    if (wMm > img.rect.width() || hMm > img.rect.height()) { // larger than its place: shrink to fit
+        const double k = std::min(img.rect.width() / wMm, img.rect.height() / hMm);
+        wMm *= k;
+        hMm *= k;
+    }
+    const QRectF alvo(img.rect.center().x() - wMm / 2, img.rect.center().y() - hMm / 2, wMm, hMm);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    p.drawImage(emUnidades(alvo), grande);
+}
+
+// Page sizes reach PDF files and print queues in whole points: the width is rounded, the height rounded
+// up so that a roll page never cuts its last line.
+QPageLayout layoutDaPagina(const PreparedPage &pg) {
+    const int w = static_cast<int>(std::lround(pg.width / 25.4 * 72));
+    const int h = static_cast<int>(std::ceil(pg.height() / 25.4 * 72 - 1e-6));
+    // A landscape size is given as portrait plus orientation, whatever QPageSize does with it.
+    if (w > h)
+        return QPageLayout(QPageSize(QSize(h, w), QString(), QPageSize::ExactMatch), QPageLayout::Landscape,
+                           QMarginsF(0, 0, 0, 0));
+    return QPageLayout(QPageSize(QSize(w, h), QString(), QPageSize::ExactMatch), QPageLayout::Portrait,
+                       QMarginsF(0, 0, 0, 0));
+}
+
+QByteArray xmp(const PdfOptions &o) {
+    auto esc = [](const QString &s) { return s.toHtmlEscaped().toUtf8(); };
+    QByteArray x;
+    x += "<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?>\n"
+         "<x:xmpmeta xmlns:x='adobe:ns:meta/'>\n"
+         "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>\n"
+         "<rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/' "
+         "xmlns:pdf='http://ns.adobe.com/pdf/1.3/' xmlns:xmp='http://ns.adobe.com/xap/1.0/'>\n";
+    x += "<dc:title><rdf:Alt><rdf:li xml:lang='x-default'>" + esc(o.title) +
+         "</rdf:li></rdf:Alt></dc:title>\n";
+    x += "<dc:creator><rdf:Seq><rdf:li>" + esc(o.author) + "</rdf:li></rdf:Seq></dc:creator>\n";
+    x += "<dc:description><rdf:Alt><rdf:li xml:lang='x-default'>" + esc(o.subject) +
+         "</rdf:li></rdf:Alt></dc:description>\n";
+    x += "<pdf:Keywords>" + esc(o.keywords) + "</pdf:Keywords>\n";
+    x += "<pdf:Producer>" + esc(o.creator) + "</pdf:Producer>\n";
+    x += "<xmp:CreatorTool>" + esc(o.creator) + "</xmp:CreatorTool>\n";
+    x += "</rdf:Description>\n</rdf:RDF>\n</x:xmpmeta>\n<?xpacket end='w'?>";
+    return x;
+}
+
+} // namespace
+
+void PreparedPage::paint(QPainter &p, double dpi) const {
+    p.save();
+    p.scale(dpi / 720.0, dpi / 720.0);
+    p.translate(marginLeft * kUnidadesPorMm, marginTop * kUnidadesPorMm);
+    for (const PageItem &item : items) {
+        if (const auto *t = std::get_if<TextItem>(&item)) {
+            p.save();
+            p.setClipRect(emUnidades(t->rect.adjusted(-0.2, -0.2, 0.2, 0.2)));
+            p.setFont(t->font);
+            p.setPen(t->color);
+            for (const auto &linha : t->lines)
+                p.drawText(emUnidades(linha.baseline), linha.text);
+            p.restore();
+        } else if (const auto *l = std::get_if<LineItem>(&item)) {
+            QPen pen(Qt::black, l->width * kUnidadesPorMm);
+            pen.setCapStyle(Qt::SquareCap);
+            p.setPen(pen);
+            p.drawLine(emUnidades(l->from), emUnidades(l->to));
+        } else if (const auto *img = std::get_if<PictureItem>(&item)) {
+            if (img->image.isNull() || img->rect.isEmpty())
+                continue;
+            if (img->crisp) {
+                pintarNitida(p, *img, dpi);
+            } else {
+                p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+                p.drawImage(emUnidades(img->rect), img->image);
+            }
+        }
+    }
+    p.restore();
+}
+
+QImage PreparedPage::render(double dpi) const {
+    const int w = std::max(1, static_cast<int>(std::ceil(width / 25.4 * dpi)));
+    const int h = std::max(1, static_cast<int>(std::ceil(height() / 25.4 * dpi)));
+    QImage img(w, h, QImage::Format_RGB32);
+    img.setDotsPerMeterX(static_cast<int>(std::lround(dpi / 0.0254)));
+    img.setDotsPerMeterY(static_cast<int>(std::lround(dpi / 0.0254)));
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    paint(p, dpi);
+    return img;
+}
+
+QString PreparedPage::text() const {
+    struct Pedaco {
+        double y, x;
+        QString t;
+    };
+    std::vector<Pedaco> pedacos;
+    for (const PageItem &item : items)
+        if (const auto *t = std::get_if<TextItem>(&item))
+            for (const auto &l : t->lines)
+                pedacos.push_back({l.baseline.y(), l.baseline.x(), l.text});
+    std::stable_sort(pedacos.begin(), pedacos.end(), [](const Pedaco &a, const Pedaco &b) {
+        if (std::fabs(a.y - b.y) > 0.01)
+            return a.y < b.y;
+        return a.x < b.x;
+    });
+    QString r;
+    for (const auto &p : pedacos)
+        r += p.t + '\n';
+    return r;
+}
+
+void PreparedReport::setMargins(double top, double bottom, double left, double right) {
+    for (auto &pg : pages_) {
+        if (top > 0)
+            pg.marginTop = top;
+        if (bottom > 0)
+            pg.marginBottom = bottom;
+        if (left > 0)
+            pg.marginLeft = left;
+        if (right > 0)
+            pg.marginRight = right;
+    }
+}
+
+QString PreparedReport::text() const {
+    QString r;
+    for (const auto &pg : pages_)
+        r += pg.text();
+    return r;
+}
+
+void PreparedReport::exportPdf(const QString &path, const PdfOptions &o) const {
+    if (pages_.empty())
+        throw ReportError("Nenhuma página preparada para gerar o PDF.");
+    QPdfWriter w(path);
+    w.setResolution(o.resolution);
+    w.setTitle(o.title);
+    w.setCreator(o.creator);
+    w.setDocumentXmpMetadata(xmp(o));
+    w.setPageLayout(layoutDaPagina(pages_.front()));
+    QPainter p;
+    if (!p.begin(&w))
+        throw ReportError(
+            QStringLiteral("Não foi possível gravar o arquivo PDF \"%1\".").arg(path).toStdString());
+    for (size_t i = 0; i < pages_.size(); ++i) {
+        if (i > 0) {
+            w.setPageLayout(layoutDaPagina(pages_[i]));
+            w.newPage();
+        }
+        pages_[i].paint(p, o.resolution);
+    }
+    if (!p.end())
+        throw ReportError(
+            QStringLiteral("Não foi possível gravar o arquivo PDF \"%1\".").arg(path).toStdString());
+}
+
+bool PreparedReport::print(const PrintOptions &o) const {
+    if (pages_.empty())
+        throw ReportError("Nenhuma página preparada para imprimir.");
+    QPrinter printer(QPrinter::HighResolution);
+    if (!o.outputFile.isEmpty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(o.outputFile);
+    } else if (!o.printer.isEmpty()) {
+        if (QPrinterInfo::printerInfo(o.printer).isNull())
+            throw ReportError(
+                QStringLiteral("Impressora \"%1\" não encontrada.").arg(o.printer).toStdString());
+        printer.setPrinterName(o.printer);
+    } else if (QPrinterInfo::defaultPrinter().isNull()) {
+        throw ReportError("Nenhuma impressora padrão configurada.");
+    }
+    printer.setDocName(o.documentName);
+    printer.setFullPage(true);
+    printer.setPageLayout(layoutDaPagina(pages_.front()));
+    printer.setCopyCount(std::max(1, o.copies));
+    if (o.showDialog) {
+        QPrintDialog dlg(&printer);
+        if (dlg.exec() != QDialog::Accepted)
+            return false;
+    }
+    // Queues that cannot make copies themselves (a PDF file among them) get the pages repeated.
+    const int vezes = printer.supportsMultipleCopies() ? 1 : std::max(1, printer.copyCount());
+    QPainter p;
+    if (!p.begin(&printer))
+        throw ReportError(QStringLiteral("Não foi possível iniciar a impressão em \"%1\".")
+                              .arg(printer.printerName())
+                              .toStdString());
+    const double dpi = printer.resolution();
+    bool primeira = true;
+    for (int c = 0; c < vezes; ++c)
+        for (const auto &pg : pages_) {
+            if (!primeira) {
+                printer.setPageLayout(layoutDaPagina(pg));
+                printer.newPage();
+            }
+            primeira = false;
+            pg.paint(p, dpi);
+        }
+    if (!p.end())
+        throw ReportError(
+            QStringLiteral("Falha ao imprimir em \"%1\".").arg(printer.printerName()).toStdString());
+    return true;
+}
+
+} // namespace zv::platform::report
