@@ -1,0 +1,65 @@
+#include "platform/report/Report.h"
+#include "platform/report/ReportPreview.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace zv::platform::report;
+
+TEST(ReportPreview, NavegaEAmplia) {
+    Report r;
+    r.loadFromText(R"(<relatorio versao="1"><pagina largura="100" altura="40"/>
+        <banda nome="D" tipo="dados" dataset="Itens" altura="30"><texto largura="90" altura="5">[Itens.N]</texto></banda>
+        </relatorio>)");
+    DataSet itens("Itens");
+    itens.addField("N", FieldType::Integer);
+    for (int i = 0; i < 3; ++i) {
+        itens.append();
+        itens.setValue("N", i);
+    }
+    r.setDataSets({&itens});
+    ASSERT_TRUE(r.prepare());
+    ASSERT_EQ(r.prepared().count(), 3);
+
+    PreviewOptions opt;
+    opt.caption = "DANFE";
+    ReportPreview janela(r.prepared(), opt);
+    janela.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&janela));
+    EXPECT_EQ(janela.windowTitle().toStdString(), "DANFE");
+    auto *rotulo = janela.findChild<QLabel *>("lbPagina");
+    ASSERT_NE(rotulo, nullptr);
+    EXPECT_EQ(rotulo->text().toStdString(), "Página 1 de 3");
+
+    auto clicar = [&](const char *nome) {
+        auto *b = janela.findChild<QPushButton *>(nome);
+        ASSERT_NE(b, nullptr) << nome;
+        QTest::mouseClick(b, Qt::LeftButton);
+    };
+    clicar("btnProxima");
+    clicar("btnProxima");
+    clicar("btnProxima"); // stays on the last page
+    EXPECT_EQ(janela.currentPage(), 2);
+    EXPECT_EQ(rotulo->text().toStdString(), "Página 3 de 3");
+    clicar("btnAnterior");
+    EXPECT_EQ(janela.currentPage(), 1);
+    clicar("btnPrimeira");
+    EXPECT_EQ(janela.currentPage(), 0);
+    clicar("btnUltima");
+    EXPECT_EQ(janela.currentPage(), 2);
+
+    const QSize antes = janela.pageImageSize();
+    clicar("btnZoomMais");
+    EXPECT_GT(janela.pageImageSize().width(), antes.width());
+    clicar("btnPaginaInteira");
+    auto *area = janela.findChild<QWidget *>("areaPagina");
+    ASSERT_NE(area, nullptr);
+    EXPECT_LE(janela.pageImageSize().height(), area->height());
+    clicar("btnLarguraPagina");
+    EXPECT_GT(janela.pageImageSize().width(), janela.pageImageSize().height()); // 100 x 40 page
+    clicar("btnFechar");
+    EXPECT_FALSE(janela.isVisible());
+}
