@@ -1,27 +1,50 @@
 #include "app/Inicializacao.h"
 
 #include "app/AtualizadorEsquema.h"
-#include "app/FireDacFirebirdConnection.h"
-
-#include <iostream>
 
 namespace zv::app {
 
-int ExecutarAtualizacaoEsquema(const LinhaComando &linha, platform::os::Settings &settings,
-                               platform::os::ProgramLogs &logs) {
+bool AtualizarEsquemaLocal(TContexto &ctx) {
     try {
-        TFireDacFirebirdConnection modulo(settings);
-        modulo.DataModuleCreate(linha);
-        auto &conexao = modulo.CreateConnection();
+        auto &conexao = ctx.FireDacFirebirdConnection->CreateConnection();
         const auto feitos = AtualizadorEsquema(conexao).Atualizar();
-        AtualizadorEsquema::ChavearParametros(conexao);
-        logs.Log("Estrutura do banco de dados atualizada: " + std::to_string(feitos.size()) + " alterações.");
-        return 0;
+        if (!feitos.empty())
+            ctx.logs.Log("Estrutura do banco de dados atualizada: " + std::to_string(feitos.size()) +
+                         " alterações.");
+        return true;
     } catch (const std::exception &e) {
-        logs.Log(e.what());
-        std::cerr << e.what() << "\n";
+        ctx.ExibirErro(e.what(), "Zorvana");
+        return false;
+    }
+}
+
+int IniciarModulos(TContexto &ctx) {
+    // The schema's own connection.
+    ctx.FireDacFirebirdConnection = std::make_unique<TFireDacFirebirdConnection>(ctx.settings);
+    bool esquemaOk = false;
+    try {
+        ctx.FireDacFirebirdConnection->DataModuleCreate(ctx.linha);
+        esquemaOk = AtualizarEsquemaLocal(ctx);
+    } catch (const std::exception &e) {
+        ctx.ExibirErro(e.what(), "Zorvana");
+    }
+    if (ctx.linha.compara) {
+        ctx.Terminar = true;
+        ctx.CodigoSaida = esquemaOk ? 0 : 1;
+    }
+
+    // The data module; without the local database nothing else can run.
+    ctx.frmmodulo = std::make_unique<Tfrmmodulo>(
+        ctx.settings, ctx.logs, ctx.modulo, ctx.principal, ctx.linha,
+        [&ctx](const std::string &texto, const std::string &titulo) { ctx.ExibirErro(texto, titulo); });
+    if (!ctx.frmmodulo->DataModuleCreate()) {
+        ctx.Terminar = true;
+        ctx.CodigoSaida = 1;
         return 1;
     }
+    if (ctx.Terminar)
+        return ctx.CodigoSaida;
+    return -1;
 }
 
 } // namespace zv::app

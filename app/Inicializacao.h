@@ -1,15 +1,17 @@
 #pragma once
 
-#include "app/LinhaComando.h"
-#include "platform/os/Logs.h"
-#include "platform/os/Settings.h"
+#include "app/Contexto.h"
 
 namespace zv::app {
 
-// "-compara": brings the local schema up to date and ends. Returns the process's exit code: 0 when
-// the database holds the whole schema afterwards; otherwise the error is logged and written to the
-// standard error.
-int ExecutarAtualizacaoEsquema(const LinhaComando &linha, platform::os::Settings &settings,
-                               platform::os::ProgramLogs &logs);
+// The start-up steps that need no screen, in the program's order: the schema's connection module,
+// the schema update (with "-compara" the program then ends), and the data module. Returns the exit
+// code when the program must end now (a local database that cannot be opened ends it with 1 and
+// runs nothing further), or -1 when start-up goes on to the windows.
+int IniciarModulos(TContexto &contexto);
+
+// The schema update of the main window's creation: errors are shown with their text and start-up goes
+// on. True when the database holds the whole schema.
+bool AtualizarEsquemaLocal(TContexto &contexto);
 
 } // namespace zv::app

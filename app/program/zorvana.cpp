@@ -1,13 +1,13 @@
 // The till program. Start-up order, instances and the main window arrive with the application shell;
-// until then it prepares its program folder and, with "-compara", brings the local schema up to date.
+// until then it prepares its program folder, brings the local schema up to date ("-compara" ends
+// there), opens the databases through the data module and says what it will start.
 
+#include "app/Contexto.h"
 #include "app/Inicializacao.h"
 #include "app/LinhaComando.h"
-#include "platform/os/Logs.h"
 #include "platform/os/Paths.h"
-#include "platform/os/Settings.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 
 #include <iostream>
 #include <string>
@@ -19,17 +19,15 @@ int main(int argc, char **argv) {
         opcoes += std::string(i > 1 ? " " : "") + argv[i];
     const std::string pasta = os::PastaDoPrograma();
     os::CriarPasta(pasta + "cfg");
-    os::Settings settings;
-    os::ProgramLogs logs;
-    logs.Log("Programa iniciado. Parâmetros: " + opcoes);
 
-    const auto linha = zv::app::LinhaComando::Ler(argc, argv);
-    if (linha.compara) {
-        QCoreApplication app(argc, argv);
-        return zv::app::ExecutarAtualizacaoEsquema(linha, settings, logs);
-    }
+    QCoreApplication app(argc, argv);
+    zv::app::TContexto contexto(zv::app::LinhaComando::Ler(argc, argv));
+    contexto.logs.Log("Programa iniciado. Parâmetros: " + opcoes);
+    const int codigo = zv::app::IniciarModulos(contexto);
+    if (codigo >= 0)
+        return codigo;
     std::cout << "zorvana: pasta do programa " << pasta << "\n"
-              << "zorvana: parâmetros \"" << opcoes << "\"\n"
-              << "zorvana: a frente de caixa abrirá aqui a base local e a janela principal.\n";
+              << "zorvana: caixa " << contexto.modulo.IdECF << " com a base local aberta.\n"
+              << "zorvana: a frente de caixa abrirá aqui a janela principal.\n";
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "app/LinhaComando.h"
 #include "platform/db/FabricaConexoes.h"
 #include "platform/db/Query.h"
+#include "platform/os/CodePage.h"
 
 #include "TempDir.h"
 
@@ -269,8 +270,15 @@ TEST(LinhaComando, SoOsDoisPrimeirosParametrosComAsRegrasDeCaixaDeCadaChave) {
     }
 }
 
+void escreverIni(const TempDir &home, const std::string &texto) {
+    std::filesystem::create_directories(home / "PDV/cfg");
+    std::ofstream(home / "PDV/cfg/zorvana.ini") << texto;
+}
+
 TEST(Programa, ComparaNumaPastaVaziaCriaOBancoComOEsquemaEEncerra) {
     TempDir home;
+    // No back office here: the settings row of a new database names host "1", give up on it quickly.
+    escreverIni(home, "[BancoLocal]\nGravacaoSincrona=0\n[BancoServidor]\nTempoLimite=1\n");
     ASSERT_EQ(rodarPrograma({"-firebird", "-compara"}, home.path()), 0);
     const std::string banco = home / "PDV/BD/DATPDV.FDB";
     ASSERT_TRUE(std::filesystem::exists(banco));
@@ -286,4 +294,13 @@ TEST(Programa, ComparaNumaPastaVaziaCriaOBancoComOEsquemaEEncerra) {
     // The settings file now lists the database account.
     const std::string ini = lerArquivo(home / "PDV/cfg/zorvana.ini");
     EXPECT_NE(ini.find("[BancoLocal]"), std::string::npos);
+}
+
+TEST(Programa, BancoLocalQueNaoAbreTerminaComErroSemOsPassosSeguintes) {
+    TempDir home;
+    escreverIni(home, "[BancoLocal]\nArquivo=/proc/zorvana/DATPDV.FDB\n");
+    EXPECT_EQ(rodarPrograma({"-firebird"}, home.path()), 1);
+    const std::string log = zv::platform::os::AnsiParaUtf8(lerArquivo(home / "PDV/logPDV.txt"));
+    EXPECT_NE(log.find("Não foi possível conectar ao banco de dados local!"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Não consegui conectar na base do servidor"), std::string::npos) << log;
 }

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "app/FireDacFirebirdConnection.h"
+#include "app/LinhaComando.h"
+#include "app/VariaveisModulo.h"
+#include "app/VariaveisPrincipal.h"
+#include "app/frmmodulo.h"
+#include "platform/os/Logs.h"
+#include "platform/os/Settings.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace zv::app {
+
+// The application context: everything the program keeps for its whole run, created once at start-up
+// (and afresh by each test) in the data root of that moment. The long-lived modules and windows are
+// created into it in the start-up order.
+class TContexto {
+public:
+    explicit TContexto(LinhaComando linha);
+    ~TContexto();
+
+    // Shows an error to the operator; until the screens replace it, the text goes to the log and to the
+    // standard error.
+    void ExibirErro(const std::string &texto, const std::string &titulo);
+
+    platform::os::Settings settings;
+    platform::os::ProgramLogs logs;
+    LinhaComando linha;
+    TVariaveisPrincipal principal;
+    TVariaveisModulo modulo;
+
+    std::function<void(const std::string &texto, const std::string &titulo)> exibirErro;
+
+    std::unique_ptr<TFireDacFirebirdConnection> FireDacFirebirdConnection;
+    std::unique_ptr<Tfrmmodulo> frmmodulo;
+
+    // Set when the program must end once start-up is over ("-compara", a refused instance).
+    bool Terminar = false;
+    int CodigoSaida = 0;
+};
+
+} // namespace zv::app

@@ -1,0 +1,401 @@
+#include "app/frmmodulo.h"
+
+#include "app/AtualizadorEsquema.h"
+#include "app/EsquemaLocal.h"
+#include "app/Senha.h"
+#include "fiscal/base/texto.h"
+#include "platform/db/FabricaConexoes.h"
+#include "platform/db/Query.h"
+
+#include <QSqlField>
+#include <QSqlRecord>
+
+#include <array>
+
+namespace zv::app {
+
+using platform::db::Conexao;
+using platform::db::Dialeto;
+using platform::db::EBancoDados;
+using platform::db::Query;
+
+namespace {
+
+// The order in which payment forms are numbered in PARAMETROS.FORMAS_PGTO, with the FORMAS.TIPO of
+// each kind and the kind code the till uses for it.
+struct OrdemForma {
+    std::vector<std::string> TVariaveisModulo::*lista;
+    int tipoFormas;
+    int formaTipo;
+};
+constexpr std::array<OrdemForma, 11> kOrdemFormas{{
+    {&TVariaveisModulo::FormasDinheiro, 0, 0},
+    {&TVariaveisModulo::FormasCheque, 1, 1},
+    {&TVariaveisModulo::FormasCartaoCredito, 2, 2},
+    {&TVariaveisModulo::FormasCartaoDebito, 3, 3},
+    {&TVariaveisModulo::FormasConvenio, 9, 5},
+    {&TVariaveisModulo::FormasCreditoLoja, 4, 4},
+    {&TVariaveisModulo::FormasValeAlimentacao, 5, 6},
+    {&TVariaveisModulo::FormasValeRefeicao, 6, 7},
+    {&TVariaveisModulo::FormasValeCombustivel, 8, 8},
+    {&TVariaveisModulo::FormasValePresente, 7, 9},
+    {&TVariaveisModulo::FormasOutros, 10, 10},
+}};
+
+constexpr std::array<const char *, 5> kSufixosDanfe{"", " TM-T20", " 48mm", " EH", "[Reduzida]"};
+
+std::string completaZeros(std::string texto, size_t tamanho) {
+    while (texto.size() < tamanho)
+        texto.insert(texto.begin(), '0');
+    return texto;
+}
+
+bool identificadorSimples(const QString &nome) {
+    if (nome.isEmpty())
+        return false;
+    for (QChar c : nome)
+        if (!(c.isLetterOrNumber() || c == '_' || c == '$') || c.unicode() > 127)
+            return false;
+    return true;
+}
+
+} // namespace
+
+Tfrmmodulo::Tfrmmodulo(platform::os::Settings &settings, platform::os::ProgramLogs &logs,
+                       TVariaveisModulo &modulo, TVariaveisPrincipal &principal, LinhaComando linha,
+                       ExibirErroFn exibirErro)
+    : settings_(settings), logs_(logs), v_(modulo), p_(principal), linha_(linha),
+      exibirErro_(std::move(exibirErro)) {}
+
+Tfrmmodulo::~Tfrmmodulo() = default;
+
+std::string Tfrmmodulo::PrimeiraLinha(const std::string &colunas, const std::string &resto) const {
+    if (Conexao_pdv && Conexao_pdv->dialeto() == Dialeto::SqlServer)
+        return "SELECT TOP 1 " + colunas + " FROM " + resto;
+    return "SELECT FIRST 1 " + colunas + " FROM " + resto;
+}
+
+std::string Tfrmmodulo::SqlConfigLoja() const {
+    // Typed parameter rows share the table: the store's row is the one without a parameter name.
+    return PrimeiraLinha("*", "CONFIG WHERE PARNOM IS NULL ORDER BY CODIGO");
+}
+
+bool Tfrmmodulo::DataModuleCreate() {
+    // 1. Local database. Nothing further runs without it.
+    try {
+        abrirBancoLocal();
+        try {
+            AtualizadorEsquema::ChavearParametros(*Conexao_pdv);
+        } catch (const std::exception &) {
+        }
+        repararParametros();
+        repararUsuarios();
+        v_.CodCaixa = RetornaCampoTabela("COD_CAIXA", "PARAMETROS").toInt();
+        lerParametrosDoCaixa();
+        v_.ServidorConectado = false;
+    } catch (const std::exception &e) {
+        exibirErro_(std::string("Não foi possível conectar ao banco de dados local!\n") + e.what() +
+                        "\n O sistema será finalizado!",
+                    "Zorvana");
+        return false;
+    }
+
+    // 2. and 3. Back office and fuel database: a failure is logged and start-up goes on.
+    conectarServidor();
+    configurarPosto();
+
+    // 4. to 10. Payment forms and store settings.
+    try {
+        carregarListasFormas();
+        CarregaFormasPagamento();
+        lerConfiguracaoLoja();
+    } catch (const std::exception &e) {
+        logs_.Log(std::string("Erro ao carregar as configurações da loja. ") + e.what());
+    }
+    return true;
+}
+
+void Tfrmmodulo::abrirBancoLocal() {
+    v_.BancoFirebird = linha_.firebird;
+    platform::db::FabricaConexoes fabrica(settings_);
+    Conexao_pdv = fabrica.AbrirLocal(linha_.firebird);
+}
+
+// The first settings row gets 1 in every NULL column (text columns "1"); an empty table gets a row of
+// ones. A flag never set thus reads "no" (0 is "yes" in this table).
+void Tfrmmodulo::repararParametros() {
+    auto &c = *Conexao_pdv;
+    QSqlRecord registro;
+    bool temLinha = false;
+    {
+        Query q(c, PrimeiraLinha("*", "PARAMETROS"));
+        q.exec();
+        registro = q.qt().record();
+        temLinha = q.next();
+        if (temLinha)
+            registro = q.qt().record();
+    }
+    const TabelaEsquema *tabela = TabelaLocal("PARAMETROS");
+    std::string colunas, valores, atribuicoes;
+    for (int i = 0; i < registro.count(); ++i) {
+        const QString nome = registro.fieldName(i).toUpper();
+        if (!identificadorSimples(nome))
+            continue;
+        bool texto = registro.field(i).metaType().id() == QMetaType::QString;
+        if (tabela)
+            if (const ColunaEsquema *col = tabela->coluna(nome.toStdString()))
+                texto = col->tipo == TipoColuna::Texto;
+        const std::string um = texto ? "'1'" : "1";
+        const std::string n = nome.toStdString();
+        if (temLinha) {
+            if (!registro.isNull(i))
+                continue;
+            atribuicoes += (atribuicoes.empty() ? "" : ", ") + n + " = " + um;
+        } else {
+            colunas += (colunas.empty() ? "" : ", ") + n;
+            valores += (valores.empty() ? "" : ", ") + um;
+        }
+    }
+    if (!temLinha) {
+        c.Executar(
+            QString::fromStdString("INSERT INTO PARAMETROS (" + colunas + ") VALUES (" + valores + ")"));
+        return;
+    }
+    if (atribuicoes.empty())
+        return;
+    // The same first row the SELECT returned: the table's own order, no condition.
+    const std::string sql = c.dialeto() == Dialeto::SqlServer
+                                ? "UPDATE TOP (1) PARAMETROS SET " + atribuicoes
+                                : "UPDATE PARAMETROS SET " + atribuicoes + " ROWS 1";
+    c.Executar(QString::fromStdString(sql));
+}
+
+void Tfrmmodulo::repararUsuarios() {
+    auto &c = *Conexao_pdv;
+    c.Executar("UPDATE ADM SET INFO4 = INFO1 WHERE INFO4 IS NULL");
+    c.Executar("UPDATE ADM SET SITUACAO = 1 WHERE SITUACAO IS NULL");
+    // Passwords that arrived in clear (older versions) are replaced by their hash once.
+    std::vector<std::pair<int, std::string>> claras;
+    {
+        Query q(c, "SELECT CODIGO, INFO2 FROM ADM WHERE INFO2 IS NOT NULL");
+        q.exec();
+        while (q.next())
+            if (!SenhaEmHash(q.texto("INFO2")))
+                claras.emplace_back(static_cast<int>(q.inteiro("CODIGO")), q.texto("INFO2"));
+    }
+    for (const auto &[codigo, senha] : claras)
+        Query(c, "UPDATE ADM SET INFO2 = :SENHA WHERE CODIGO = :CODIGO")
+            .bind(":SENHA", GerarHashSenha(senha))
+            .bind(":CODIGO", codigo)
+            .exec();
+}
+
+void Tfrmmodulo::lerParametrosDoCaixa() {
+    auto inteiro = [&](const char *coluna) {
+        return RetornaIntegerTabela(coluna, "PARAMETROS", "COD_CAIXA", v_.CodCaixa);
+    };
+    auto texto = [&](const char *coluna) {
+        return RetornaStringTabela(coluna, "PARAMETROS", "COD_CAIXA", v_.CodCaixa);
+    };
+
+    p_.iImpressora = inteiro("IMPRESSORA_TIPO");
+    p_.iGaveta = inteiro("GAVETA_TIPO");
+    v_.CaixaAutoLogin = inteiro("CAIXA_ALOGIN");
+    v_.DanfeCopias = inteiro("DANFE_COPIAS");
+    v_.IdentificaVendedor = inteiro("IDENTIFICA_VENDEDOR");
+    v_.SolicitaIdCupom = inteiro("SOLICITA_ID_CUPOM");
+    v_.BloqueiaEstoqueNegativo = inteiro("BLOCK_ESTQ_NEG") == 0;
+    v_.FechamentoAgruparVendedor = inteiro("FECHAMENTO_AGRUPARVENDEDOR") == 0;
+    v_.ExibeEstoqueVenda = inteiro("EXIBE_ESTQ_VENDA") == 0;
+    v_.WebAtivo = inteiro("WEB") == 0;
+    v_.DescAcres = texto("DESC_ACRES");
+    v_.HabPosto = inteiro("HAB_POSTO") == 0;
+    v_.ImpFechamento = inteiro("IMP_FECHAMENTO") == 0;
+    const int tipoDanfe = inteiro("TIPODANFENFCE");
+    v_.SufixoDanfe =
+        tipoDanfe >= 0 && tipoDanfe < static_cast<int>(kSufixosDanfe.size()) ? kSufixosDanfe[tipoDanfe] : "";
+    p_.hab_touch = inteiro("HAB_TOUCH") == 0;
+    if (p_.iImpressora == 0)
+        p_.TipoImpressora = TImpressora::SemImpressora;
+    else if (p_.iImpressora == 1)
+        p_.TipoImpressora = TImpressora::NaoFiscal;
+    if (p_.iGaveta == 0)
+        p_.GavetaImpressora = TGavetaImpressora::SemGaveta;
+    else if (p_.iGaveta == 1)
+        p_.GavetaImpressora = TGavetaImpressora::GavImpNaoFiscal;
+
+    // The scale's settings; the scale component itself is set up with the fiscal components.
+    v_.BalancaModelo = inteiro("BALANCA_MODELO");
+    if (v_.BalancaModelo != 0) {
+        v_.BalancaVelocidade = inteiro("BALANCA_VELOCIDADE");
+        v_.BalancaPorta = texto("BALANCA_PORTA");
+        v_.BalancaTimeout = inteiro("BALANCA_TIMEOUT");
+    }
+
+    v_.AutorizaCancItem = inteiro("AUTORIZA_CAN_ITEM") == 0;
+    v_.AutorizaCancCupom = inteiro("AUTORIZA_CAN_CUPOM") == 0;
+    v_.AutorizaDescAcres = inteiro("AUTORIZA_DESC_ACRES") == 0;
+    v_.AutorizaFechamento = inteiro("AUTORIZA_FECHAMENTO") == 0;
+    v_.CadastraCheque = inteiro("CADASTRA_CHEQUE") == 0;
+    v_.CadastraCred = inteiro("CADASTRA_CRED") == 0;
+    v_.BalancaDigitos = inteiro("BALANCA_NDIGITOS");
+    v_.HabLogo = inteiro("HAB_LOGO") == 0;
+    v_.CaminhoLogo = texto("CAMINHO_LOGO");
+    v_.ModuloAtivo = inteiro("MODULO_ATIVADO") == 0;
+    v_.IdECF = "CX" + completaZeros(std::to_string(v_.CodCaixa), 3);
+    v_.CasasDecimais = inteiro("CONFERE_CASA_DECIMAL") != 0 ? 3 : 2;
+    v_.HabTEF = inteiro("HAB_TEF") == 0;
+    if (texto("EMAIL_OP").substr(0, 1) == "1")
+        v_.EmailFechamento = true;
+    v_.EmailDestinoFechamento = texto("EMAIL_ENDREC");
+}
+
+void Tfrmmodulo::conectarServidor() {
+    try {
+        const std::string host = RetornaStringTabela("BANCO_HOST", "PARAMETROS", "COD_CAIXA", v_.CodCaixa);
+        const std::string caminho =
+            RetornaStringTabela("BANCO_CAMINHO_BASE", "PARAMETROS", "COD_CAIXA", v_.CodCaixa);
+        platform::db::FabricaConexoes fabrica(settings_);
+        Conexao_server = std::make_unique<Conexao>(fabrica.Servidor(host, caminho));
+        Conexao_server->Abrir();
+    } catch (const std::exception &e) {
+        logs_.Log(std::string("Não consegui conectar na base do servidor. ") + e.what());
+    }
+}
+
+void Tfrmmodulo::configurarPosto() {
+    try {
+        const std::string host = RetornaStringTabela("HOST_POSTO", "PARAMETROS", "COD_CAIXA", v_.CodCaixa);
+        platform::db::FabricaConexoes fabrica(settings_);
+        conexao_posto = std::make_unique<Conexao>(fabrica.Posto(host)); // opened on first use
+    } catch (const std::exception &e) {
+        logs_.Log(std::string("Não consegui conectar na base do posto. ") + e.what());
+    }
+}
+
+void Tfrmmodulo::carregarListasFormas() {
+    for (const auto &o : kOrdemFormas)
+        (v_.*o.lista).clear();
+    Query q(*Conexao_pdv, "SELECT FORMA_PGTO, TIPO FROM FORMAS ORDER BY CODIGO ASC");
+    q.exec();
+    while (q.next()) {
+        if (q.isNull("TIPO"))
+            continue;
+        const int tipo = static_cast<int>(q.inteiro("TIPO"));
+        for (const auto &o : kOrdemFormas)
+            if (o.tipoFormas == tipo)
+                (v_.*o.lista).push_back(q.texto("FORMA_PGTO"));
+    }
+}
+
+bool Tfrmmodulo::CarregaFormasPagamento() {
+    try {
+        tbForma_Pgto.clear();
+        const std::string habilitadas =
+            RetornaStringTabela("FORMAS_PGTO", "PARAMETROS", "COD_CAIXA", v_.CodCaixa);
+        size_t numero = 0;
+        for (const auto &o : kOrdemFormas) {
+            for (const auto &nome : v_.*o.lista) {
+                ++numero;
+                // A form beyond the end of the text (added in the back office since) stays enabled:
+                // only "0" disables one.
+                if (numero <= habilitadas.size() && habilitadas[numero - 1] == '0')
+                    continue;
+                TFormaPgto f;
+                f.Nome = nome; // the whole name, so the lookup by name finds it
+                f.id = static_cast<int>(tbForma_Pgto.size()) + 1;
+                f.forma_tipo = o.formaTipo;
+                tbForma_Pgto.push_back(f);
+            }
+        }
+        return true;
+    } catch (const std::exception &) {
+        exibirErro_("Erro ao carregar formas de pagamento", "Zorvana");
+        return false;
+    }
+}
+
+void Tfrmmodulo::lerConfiguracaoLoja() {
+    Query q(*Conexao_pdv, SqlConfigLoja());
+    q.exec();
+    if (!q.next()) {
+        v_.UsaTefTecban = false;
+        return;
+    }
+    v_.SenhaDesconto = static_cast<int>(q.inteiro("SENHA_DESCONTO"));
+    v_.DescontoMaximo = q.real("DESCONTO_MAXIMO");
+    v_.ComprovanteCrediario = static_cast<int>(q.inteiro("COMPROVANTE_CREDIARIO"));
+    v_.ComprovanteCrediarioProduto = static_cast<int>(q.inteiro("COMPROVANTE_CREDIARIO_PRODUTO"));
+    v_.TotalizadorCrediario = q.texto("TOTALIZADOR_NF_CREDIARIO");
+    v_.NomeTotalizadorCrediario = q.texto("NOME_TOTALIZADOR_NF_CREDIARIO");
+    v_.TotalizadorRecebimento = q.texto("TOTALIZADOR_NF_RECEBIMENTO");
+    v_.NomeTotalizadorRecebimento = q.texto("NOME_TOTALIZADOR_NF_RECEBIMENTO");
+    v_.TotalizadorSangria = q.texto("TOTALIZADOR_SANGRIA");
+    v_.TotalizadorSuprimento = q.texto("TOTALIZADOR_SUPRIMENTO");
+    v_.MudaQtde = q.inteiro("MUDA_QTDE") == 1;
+    v_.MudaUnitario = q.inteiro("MUDA_UNITARIO") == 1;
+    v_.MudaTotal = q.inteiro("MUDA_TOTAL") == 1;
+    v_.UsaTefTecban = v_.HabTEF && q.inteiro("USA_TEF_TECBAN") == 1;
+}
+
+std::string Tfrmmodulo::sqlConsulta(const std::string &campo, const std::string &tabela,
+                                    const std::string &chave) const {
+    // Names reach the SQL text only as the schema spells them, after being found there.
+    const TabelaEsquema *t = TabelaLocal(tabela);
+    const ColunaEsquema *c = t ? t->coluna(campo) : nullptr;
+    const ColunaEsquema *k = t && !chave.empty() ? t->coluna(chave) : nullptr;
+    if (!t || !c || (!chave.empty() && !k))
+        throw EBancoDados("Nome de tabela ou coluna desconhecido: " + tabela + "." + campo +
+                          (chave.empty() ? "" : " / " + chave));
+    if (!k)
+        return PrimeiraLinha(c->nome, t->nome);
+    return "SELECT " + std::string(c->nome) + " FROM " + t->nome + " WHERE " + k->nome + " = :cod";
+}
+
+QVariant Tfrmmodulo::RetornaCampoTabela(const std::string &CampoRetorno, const std::string &TABELA) {
+    Query q(*Conexao_pdv, sqlConsulta(CampoRetorno, TABELA, ""));
+    q.exec();
+    return q.next() ? q.value(0) : QVariant();
+}
+
+int Tfrmmodulo::RetornaIntegerTabela(const std::string &CampoRetorno, const std::string &TABELA,
+                                     const std::string &Campochave, int ValorChave) {
+    Query q(*Conexao_pdv, sqlConsulta(CampoRetorno, TABELA, Campochave));
+    q.bind(":cod", ValorChave).exec();
+    if (!q.next() || q.value(0).isNull())
+        return 0;
+    return q.value(0).toInt();
+}
+
+std::string Tfrmmodulo::RetornaStringTabela(const std::string &CampoRetorno, const std::string &TABELA,
+                                            const std::string &Campochave, int ValorChave) {
+    Query q(*Conexao_pdv, sqlConsulta(CampoRetorno, TABELA, Campochave));
+    q.bind(":cod", ValorChave).exec();
+    if (!q.next() || q.value(0).isNull())
+        return {};
+    return q.value(0).toString().toStdString();
+}
+
+bool Tfrmmodulo::GerenteLiberou(const std::string &senha, const std::string &nivel) {
+    // Passwords are stored hashed: every active user of the level is a candidate, checked by verifying.
+    Query q(*Conexao_pdv,
+            "SELECT CODIGO, INFO2 FROM ADM WHERE INFO3 = :NIVEL AND SITUACAO = 1 ORDER BY CODIGO");
+    q.bind(":NIVEL", nivel).exec();
+    while (q.next()) {
+        if (!q.isNull("INFO2") && SenhaConfere(q.texto("INFO2"), senha)) {
+            v_.CodSupervisor = static_cast<int>(q.inteiro("CODIGO"));
+            return true;
+        }
+    }
+    return false;
+}
+
+int Tfrmmodulo::tbeFormaparaIntTipo(const std::string &forma) const {
+    int tipo = -1;
+    for (const auto &f : tbForma_Pgto)
+        if (f.Nome == forma)
+            tipo = f.forma_tipo;
+    return tipo;
+}
+
+} // namespace zv::app

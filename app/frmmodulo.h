@@ -1,0 +1,99 @@
+#pragma once
+
+#include "app/LinhaComando.h"
+#include "app/VariaveisModulo.h"
+#include "app/VariaveisPrincipal.h"
+#include "platform/db/Conexao.h"
+#include "platform/os/Logs.h"
+#include "platform/os/Settings.h"
+
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zv::app {
+
+// A payment form enabled at this till. `forma_tipo` is the till's own kind code, not FORMAS.TIPO.
+struct TFormaPgto {
+    std::string Nome;
+    double Valor_Acumulado = 0;
+    double Valor_Ultimo_Cupom = 0;
+    int id = 0;
+    int forma_tipo = 0;
+};
+
+struct TAliquotaTabela {
+    std::string Codigo;
+    double Aliquota = 0;
+};
+
+// The data module: the till's three database connections, the start-up repairs of the local
+// settings, the copy of the settings into the program-wide variables, the payment forms and the small
+// lookups through which every window reads single settings. No screens of its own: messages go through
+// the host's ExibirErro.
+class Tfrmmodulo {
+public:
+    using ExibirErroFn = std::function<void(const std::string &texto, const std::string &titulo)>;
+
+    Tfrmmodulo(platform::os::Settings &settings, platform::os::ProgramLogs &logs, TVariaveisModulo &modulo,
+               TVariaveisPrincipal &principal, LinhaComando linha, ExibirErroFn exibirErro);
+    ~Tfrmmodulo();
+
+    // The creation handler. False when the local database could not be opened: the message was shown
+    // and the program must end; nothing after the local database step runs then.
+    bool DataModuleCreate();
+
+    // One column of the first row of a table; table and column must be names of the local schema.
+    QVariant RetornaCampoTabela(const std::string &CampoRetorno, const std::string &TABELA);
+    // One column of the row whose key column equals the key; a missing row or NULL gives 0 / "".
+    // Names outside the local schema are refused (EBancoDados) and never reach the database.
+    int RetornaIntegerTabela(const std::string &CampoRetorno, const std::string &TABELA,
+                             const std::string &Campochave, int ValorChave);
+    std::string RetornaStringTabela(const std::string &CampoRetorno, const std::string &TABELA,
+                                    const std::string &Campochave, int ValorChave);
+
+    // True when an active user of that level has that password; its code goes to CodSupervisor.
+    bool GerenteLiberou(const std::string &senha, const std::string &nivel);
+
+    // The kind of the enabled payment form named exactly so (the last such row), or -1.
+    int tbeFormaparaIntTipo(const std::string &forma) const;
+
+    // Builds tbForma_Pgto from the kind lists and PARAMETROS.FORMAS_PGTO of this till.
+    bool CarregaFormasPagamento();
+
+    // SQL of one row or of the store's settings row in the local database's dialect.
+    std::string PrimeiraLinha(const std::string &colunas, const std::string &resto) const;
+    std::string SqlConfigLoja() const;
+
+    platform::db::Conexao &Local() { return *Conexao_pdv; }
+
+    std::unique_ptr<platform::db::Conexao> Conexao_pdv;
+    std::unique_ptr<platform::db::Conexao> Conexao_server;
+    std::unique_ptr<platform::db::Conexao> conexao_posto;
+    std::vector<TFormaPgto> tbForma_Pgto;
+    std::vector<TAliquotaTabela> tbAliquota;
+
+private:
+    void abrirBancoLocal();
+    void repararParametros();
+    void repararUsuarios();
+    void lerParametrosDoCaixa();
+    void conectarServidor();
+    void configurarPosto();
+    void carregarListasFormas();
+    void lerConfiguracaoLoja();
+    std::string sqlConsulta(const std::string &campo, const std::string &tabela,
+                            const std::string &chave) const;
+
+    platform::os::Settings &settings_;
+    platform::os::ProgramLogs &logs_;
+    TVariaveisModulo &v_;
+    TVariaveisPrincipal &p_;
+    LinhaComando linha_;
+    ExibirErroFn exibirErro_;
+};
+
+} // namespace zv::app

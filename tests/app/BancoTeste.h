@@ -1,0 +1,66 @@
+#pragma once
+
+// A till's data root in a temporary folder: settings file, an embedded local database with the whole
+// schema, and the application context, for the tests of the data module and the screens.
+
+#include "app/AtualizadorEsquema.h"
+#include "app/Contexto.h"
+#include "platform/db/FabricaConexoes.h"
+#include "platform/db/Query.h"
+#include "platform/os/CodePage.h"
+
+#include "TempDir.h"
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zv::test {
+
+class BancoTeste {
+    // First, so that they outlive the connections and the context.
+    TempDir dir_;
+    ScopedEnv home_;
+
+public:
+    explicit BancoTeste(std::vector<std::string> parametros = {"-firebird"})
+        : home_("ZORVANA_HOME", dir_.path()) {
+        contexto = std::make_unique<app::TContexto>(app::LinhaComando::Ler(parametros));
+        contexto->settings.Gravar("BancoLocal", "GravacaoSincrona", "0"); // throw-away database
+        contexto->settings.Gravar("BancoServidor", "TempoLimite", "1");
+        contexto->exibirErro = [this](const std::string &texto, const std::string &titulo) {
+            erros.push_back(titulo + ": " + texto);
+        };
+        platform::db::FabricaConexoes fabrica(contexto->settings);
+        conexao = fabrica.AbrirLocal(true);
+        app::AtualizadorEsquema(*conexao).Atualizar();
+    }
+
+    // Runs a statement on the seeding connection.
+    void Sql(const std::string &sql) { conexao->Executar(QString::fromStdString(sql)); }
+
+    // Creates the data module and runs its creation handler.
+    bool CriarModulo() {
+        contexto->frmmodulo = std::make_unique<app::Tfrmmodulo>(
+            contexto->settings, contexto->logs, contexto->modulo, contexto->principal, contexto->linha,
+            [this](const std::string &texto, const std::string &titulo) {
+                erros.push_back(titulo + ": " + texto);
+            });
+        return contexto->frmmodulo->DataModuleCreate();
+    }
+    app::Tfrmmodulo &modulo() { return *contexto->frmmodulo; }
+    app::TVariaveisModulo &v() { return contexto->modulo; }
+
+    std::string Log() const {
+        std::ifstream f(dir_.path() + "/PDV/logPDV.txt", std::ios::binary);
+        return platform::os::AnsiParaUtf8(std::string((std::istreambuf_iterator<char>(f)), {}));
+    }
+    const std::string &pasta() const { return dir_.path(); }
+
+    std::unique_ptr<app::TContexto> contexto;
+    std::unique_ptr<platform::db::Conexao> conexao;
+    std::vector<std::string> erros;
+};
+
+} // namespace zv::test

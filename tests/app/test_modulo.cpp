@@ -1,0 +1,318 @@
+#include "BancoTeste.h"
+#include "MariaDbServer.h"
+
+#include "app/Senha.h"
+
+#include <gtest/gtest.h>
+
+using namespace zv::app;
+using zv::platform::db::EBancoDados;
+using zv::platform::db::Query;
+using zv::test::BancoTeste;
+
+namespace {
+
+// A till row with every required column set to "no" (1), and the columns named in `extra`.
+std::string linhaParametros(int caixa, const std::string &extraColunas = "",
+                            const std::string &extraValores = "") {
+    return "INSERT INTO PARAMETROS (NFCE_ID_TOKEN, COD_CAIXA, IMPRESSORA_TIPO, GAVETA_TIPO, BALANCA_MODELO, "
+           "BALANCA_TIMEOUT, CAIXA_ALOGIN, BALANCA_NDIGITOS, AUTORIZA_CAN_ITEM, AUTORIZA_CAN_CUPOM, "
+           "CADASTRA_CHEQUE, "
+           "CADASTRA_CRED, HAB_IMG_PRODUTO, HAB_LOGO, ATIVA_N_FISCAL, IDENTIFICA_VENDEDOR, TIPO_Z, "
+           "ATIVA_PRE_VENDA, "
+           "BALANCA_VELOCIDADE, LOCKUM_APP, FORMAS_PGTO, HAB_TEF, DANFE_COPIAS, DESC_ACRES, HAB_TOUCH, "
+           "MODULO_ATIVADO, MOSTRA_BALAO_PRODUTO, PERGUNTA_IMPRESSAO, MODULO_NUMPED, MODULO_MIRVENAS_NUMBAT, "
+           "SOLICITA_ID_CUPOM, TEXTO_RODAPE, TIPODANFENFCE, MODULO_TIPO, EMAIL_OP, HAB_2V_SANGRIA, "
+           "AUTORIZA_DESC_ACRES, BLOCK_ESTQ_NEG, QTD_VIAS_FECHAMENTO, AUTORIZA_FECHAMENTO, "
+           "FECHAMENTO_AGRUPARVENDEDOR, BALANCA_PUXA_PESO, EXIBE_ESTQ_VENDA" +
+           extraColunas + ") VALUES ('000001', " + std::to_string(caixa) +
+           ", 1, 1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, '1111111111', 1, 1, '1', 1, 1, 1, 1, 1, "
+           "1, 1, "
+           "'rodape', 1, '1', '0', 1, 1, 1, 1, 1, 1, 1, 1" +
+           extraValores + ")";
+}
+
+} // namespace
+
+TEST(Modulo, ParametrosVaziosRecebemUmaLinhaDeUnsEOCaixaUm) {
+    BancoTeste b;
+    ASSERT_TRUE(b.CriarModulo()) << (b.erros.empty() ? "" : b.erros.front());
+    Query q(*b.conexao,
+            "SELECT COUNT(*) AS N, MIN(COD_CAIXA) AS C, MIN(HAB_TEF) AS T, MIN(NFCE_PASTA_PDF) AS P, "
+            "MIN(HABILITA_MESA) AS M FROM PARAMETROS");
+    q.exec();
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.inteiro("N"), 1);
+    EXPECT_EQ(q.inteiro("C"), 1);
+    EXPECT_EQ(q.inteiro("T"), 1);
+    EXPECT_EQ(q.texto("P"), "1");
+    EXPECT_EQ(q.inteiro("M"), 1);
+
+    const auto &v = b.v();
+    EXPECT_EQ(v.CodCaixa, 1);
+    EXPECT_EQ(v.IdECF, "CX001");
+    EXPECT_TRUE(v.BancoFirebird);
+    // Every flag reads "no"; the numeric columns hold 1.
+    EXPECT_FALSE(v.HabTEF);
+    EXPECT_FALSE(v.BloqueiaEstoqueNegativo);
+    EXPECT_FALSE(v.FechamentoAgruparVendedor);
+    EXPECT_FALSE(v.WebAtivo);
+    EXPECT_FALSE(v.AutorizaCancCupom);
+    EXPECT_EQ(v.CaixaAutoLogin, 1);
+    EXPECT_EQ(v.CasasDecimais, 3);
+    EXPECT_EQ(v.SufixoDanfe, " TM-T20");
+    EXPECT_EQ(v.DescAcres, "1");
+    EXPECT_TRUE(v.EmailFechamento);
+    EXPECT_EQ(b.contexto->principal.TipoImpressora, TImpressora::NaoFiscal);
+    EXPECT_EQ(b.contexto->principal.GavetaImpressora, TGavetaImpressora::GavImpNaoFiscal);
+    EXPECT_FALSE(b.contexto->principal.hab_touch);
+    // The key on the till's number was made at this first start.
+    EXPECT_TRUE(AtualizadorEsquema(*b.conexao).LerCatalogo().comChavePrimaria.count("PARAMETROS"));
+}
+
+TEST(Modulo, NulosDaPrimeiraLinhaViramUmEOsValoresVaoParaAsVariaveis) {
+    BancoTeste b;
+    b.Sql(linhaParametros(7, ", WEB, HAB_POSTO, CONFERE_CASA_DECIMAL, NFCE_PASTA_PDF",
+                          ", 0, 0, 0, '/srv/pdf'"));
+    b.Sql("UPDATE PARAMETROS SET HAB_TEF = 0, BLOCK_ESTQ_NEG = 0, TIPODANFENFCE = 7, CAIXA_ALOGIN = 0, "
+          "IMPRESSORA_TIPO = 0, GAVETA_TIPO = 2, EMAIL_OP = '0'");
+    b.Sql(linhaParametros(8));
+    ASSERT_TRUE(b.CriarModulo());
+    const auto &v = b.v();
+    EXPECT_EQ(v.CodCaixa, 7);
+    EXPECT_EQ(v.IdECF, "CX007");
+    EXPECT_TRUE(v.HabTEF);
+    EXPECT_TRUE(v.BloqueiaEstoqueNegativo);
+    EXPECT_TRUE(v.WebAtivo);
+    EXPECT_TRUE(v.HabPosto);
+    EXPECT_EQ(v.CasasDecimais, 2);
+    EXPECT_EQ(v.SufixoDanfe, ""); // 7 is no template
+    EXPECT_EQ(v.CaixaAutoLogin, 0);
+    EXPECT_FALSE(v.EmailFechamento);
+    EXPECT_EQ(b.contexto->principal.TipoImpressora, TImpressora::SemImpressora);
+    // 2 is no drawer kind: the initial one stays.
+    EXPECT_EQ(b.contexto->principal.GavetaImpressora, TGavetaImpressora::SemGaveta);
+
+    // Only the first row is repaired; set values stay.
+    Query q(*b.conexao,
+            "SELECT COD_CAIXA, NFCE_TOKEN, NFCE_PASTA_PDF, QT_MESA FROM PARAMETROS ORDER BY COD_CAIXA");
+    q.exec();
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.texto("NFCE_TOKEN"), "1");
+    EXPECT_EQ(q.texto("NFCE_PASTA_PDF"), "/srv/pdf");
+    EXPECT_EQ(q.inteiro("QT_MESA"), 1);
+    ASSERT_TRUE(q.next());
+    EXPECT_TRUE(q.isNull("NFCE_TOKEN"));
+    EXPECT_TRUE(q.isNull("QT_MESA"));
+}
+
+TEST(Modulo, FormasDePagamentoPorTipoEHabilitadasPeloCaixa) {
+    struct Caso {
+        const char *nome;
+        std::vector<std::pair<const char *, int>> formas; // name, FORMAS.TIPO, in code order
+        const char *formasPgto;
+        std::vector<std::pair<std::string, int>> esperado; // name, forma_tipo, in id order
+    };
+    const Caso casos[] = {
+        {"exemplo",
+         {{"DINHEIRO", 0}, {"CHEQUE", 1}, {"VISA CREDITO", 2}},
+         "101",
+         {{"DINHEIRO", 0}, {"VISA CREDITO", 2}}},
+        {"sem dinheiro",
+         {{"DINHEIRO", 0}, {"CHEQUE", 1}, {"CREDITO", 2}, {"DEBITO", 3}},
+         "0111",
+         {{"CHEQUE", 1}, {"CREDITO", 2}, {"DEBITO", 3}}},
+        {"convenio antes do crediario",
+         {{"CREDIARIO", 4},
+          {"CONVENIO", 9},
+          {"VALE GAS", 8},
+          {"PRESENTE", 7},
+          {"OUTROS", 10},
+          {"TIPO 11", 11}},
+         "11111",
+         {{"CONVENIO", 5}, {"CREDIARIO", 4}, {"VALE GAS", 8}, {"PRESENTE", 9}, {"OUTROS", 10}}},
+        {"texto curto deixa as novas habilitadas",
+         {{"DINHEIRO", 0}, {"PIX", 10}},
+         "1",
+         {{"DINHEIRO", 0}, {"PIX", 10}}},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        BancoTeste b;
+        b.Sql(linhaParametros(1));
+        b.Sql(std::string("UPDATE PARAMETROS SET FORMAS_PGTO = '") + c.formasPgto + "'");
+        int codigo = 0;
+        for (const auto &[nome, tipo] : c.formas)
+            b.Sql("INSERT INTO FORMAS (CODIGO, FORMA_PGTO, TIPO) VALUES ('" + std::to_string(++codigo) +
+                  "', '" + nome + "', " + std::to_string(tipo) + ")");
+        ASSERT_TRUE(b.CriarModulo());
+        const auto &tb = b.modulo().tbForma_Pgto;
+        ASSERT_EQ(tb.size(), c.esperado.size());
+        for (size_t i = 0; i < tb.size(); ++i) {
+            EXPECT_EQ(tb[i].id, static_cast<int>(i) + 1);
+            EXPECT_EQ(tb[i].Nome, c.esperado[i].first);
+            EXPECT_EQ(tb[i].forma_tipo, c.esperado[i].second);
+        }
+    }
+}
+
+TEST(Modulo, NomeDeFormaLongoContinuaAchadoPeloTipo) {
+    BancoTeste b;
+    b.Sql(linhaParametros(1));
+    b.Sql(
+        "INSERT INTO FORMAS (CODIGO, FORMA_PGTO, TIPO) VALUES ('1', 'CARTAO DE CREDITO PARCELADO LOJA', 2)");
+    ASSERT_TRUE(b.CriarModulo());
+    EXPECT_EQ(b.v().FormasCartaoCredito, std::vector<std::string>{"CARTAO DE CREDITO PARCELADO LOJA"});
+    EXPECT_EQ(b.modulo().tbeFormaparaIntTipo("CARTAO DE CREDITO PARCELADO LOJA"), 2);
+    EXPECT_EQ(b.modulo().tbeFormaparaIntTipo("DINHEIRO"), -1);
+}
+
+TEST(Modulo, ConsultasDeUmaColunaSoAceitamNomesDoEsquema) {
+    BancoTeste b;
+    b.Sql(linhaParametros(3));
+    b.Sql("UPDATE PARAMETROS SET LOCKUM_APP = 1, NFCE_UF = 'SP'");
+    ASSERT_TRUE(b.CriarModulo());
+    auto &m = b.modulo();
+    EXPECT_EQ(m.RetornaIntegerTabela("LOCKUM_APP", "PARAMETROS", "COD_CAIXA", 3), 1);
+    EXPECT_EQ(m.RetornaIntegerTabela("lockum_app", "parametros", "cod_caixa", 3), 1);
+    EXPECT_EQ(m.RetornaStringTabela("NFCE_UF", "PARAMETROS", "COD_CAIXA", 3), "SP");
+    EXPECT_EQ(m.RetornaIntegerTabela("LOCKUM_APP", "PARAMETROS", "COD_CAIXA", 99), 0); // no such till
+    EXPECT_EQ(m.RetornaStringTabela("NFCE_UF", "PARAMETROS", "COD_CAIXA", 99), "");
+    EXPECT_EQ(m.RetornaIntegerTabela("QT_MESA", "PARAMETROS", "COD_CAIXA", 3), 1);
+    EXPECT_EQ(m.RetornaCampoTabela("COD_CAIXA", "PARAMETROS").toInt(), 3);
+
+    const char *ruins[][3] = {
+        {"LOCKUM_APP FROM PARAMETROS; DELETE FROM ADM --", "PARAMETROS", "COD_CAIXA"},
+        {"LOCKUM_APP", "PARAMETROS P", "COD_CAIXA"},
+        {"LOCKUM_APP", "PARAMETROS", "COD_CAIXA = COD_CAIXA OR 1"},
+        {"RDB$RELATION_NAME", "RDB$RELATIONS", "RDB$SYSTEM_FLAG"},
+        {"NAO_EXISTE", "PARAMETROS", "COD_CAIXA"},
+    };
+    for (const auto &r : ruins) {
+        SCOPED_TRACE(r[0]);
+        EXPECT_THROW(m.RetornaIntegerTabela(r[0], r[1], r[2], 3), EBancoDados);
+        EXPECT_THROW(m.RetornaStringTabela(r[0], r[1], r[2], 3), EBancoDados);
+    }
+    EXPECT_THROW(m.RetornaCampoTabela("INFO2 FROM ADM --", "PARAMETROS"), EBancoDados);
+}
+
+TEST(Modulo, ConfiguracaoDaLojaELinhasDeParametroConvivem) {
+    BancoTeste b;
+    b.Sql(linhaParametros(1));
+    b.Sql("UPDATE PARAMETROS SET HAB_TEF = 0");
+    // A typed parameter row written before the store's row: the store's settings still come from the
+    // row without a parameter name.
+    b.Sql("INSERT INTO CONFIG (CODIGO, PARNOM, PARVAL, PARTIP) VALUES (1000000, 'COLUNA_CONSULTA_PRODUTOS', "
+          "'2', 'I')");
+    b.Sql(
+        "INSERT INTO CONFIG (CODIGO, SENHA_DESCONTO, DESCONTO_MAXIMO, TOTALIZADOR_SANGRIA, MUDA_QTDE, "
+        "MUDA_TOTAL, "
+        "USA_TEF_TECBAN, NOME_TOTALIZADOR_NF_RECEBIMENTO) VALUES (1, 1, 12.5, '03', 1, 0, 1, 'RECEBIMENTO')");
+    ASSERT_TRUE(b.CriarModulo());
+    const auto &v = b.v();
+    EXPECT_EQ(v.SenhaDesconto, 1);
+    EXPECT_DOUBLE_EQ(v.DescontoMaximo, 12.5);
+    EXPECT_EQ(v.TotalizadorSangria, "03");
+    EXPECT_EQ(v.NomeTotalizadorRecebimento, "RECEBIMENTO");
+    EXPECT_TRUE(v.MudaQtde);
+    EXPECT_FALSE(v.MudaTotal);
+    EXPECT_TRUE(v.HabTEF);
+    EXPECT_TRUE(v.UsaTefTecban);
+}
+
+TEST(Modulo, SupervisorPorSenhaVerificadaSoEntreAtivosDoNivel) {
+    BancoTeste b;
+    b.Sql(linhaParametros(1));
+    // Older databases hold passwords in clear: the first start replaces them by hashes.
+    b.Sql("INSERT INTO ADM (CODIGO, INFO1, INFO2, INFO3, SITUACAO) VALUES (5, 'ANA', 'x''1', '4', 1)");
+    b.Sql("INSERT INTO ADM (CODIGO, INFO1, INFO2, INFO3, SITUACAO) VALUES (6, 'BIA', 'inativa', '4', 0)");
+    b.Sql("INSERT INTO ADM (CODIGO, INFO1, INFO2, INFO3) VALUES (7, 'CAIO', '123', '1')");
+    ASSERT_TRUE(b.CriarModulo());
+    Query q(*b.conexao, "SELECT CODIGO, INFO2, INFO4, SITUACAO FROM ADM ORDER BY CODIGO");
+    q.exec();
+    while (q.next()) {
+        EXPECT_TRUE(SenhaEmHash(q.texto("INFO2"))) << q.texto("INFO2");
+        EXPECT_FALSE(q.isNull("INFO4"));
+        EXPECT_FALSE(q.isNull("SITUACAO"));
+    }
+    auto &m = b.modulo();
+    EXPECT_TRUE(m.GerenteLiberou("x'1", "4"));
+    EXPECT_EQ(b.v().CodSupervisor, 5);
+    b.v().CodSupervisor = 0;
+    EXPECT_FALSE(m.GerenteLiberou("inativa", "4")); // inactive
+    EXPECT_FALSE(m.GerenteLiberou("123", "4"));     // not a supervisor
+    EXPECT_FALSE(m.GerenteLiberou("' OR '1'='1", "4"));
+    EXPECT_EQ(b.v().CodSupervisor, 0);
+}
+
+TEST(Modulo, BancoLocalQueNaoAbreMostraAMensagemENadaMaisRoda) {
+    BancoTeste b;
+    b.contexto->settings.Gravar("BancoLocal", "Arquivo", "/proc/zorvana/DATPDV.FDB");
+    EXPECT_FALSE(b.CriarModulo());
+    ASSERT_EQ(b.erros.size(), 1u);
+    EXPECT_EQ(b.erros[0].rfind("Zorvana: Não foi possível conectar ao banco de dados local!\n", 0), 0u)
+        << b.erros[0];
+    EXPECT_NE(b.erros[0].find("\n O sistema será finalizado!"), std::string::npos);
+    EXPECT_EQ(b.modulo().Conexao_server, nullptr);
+    EXPECT_EQ(b.Log().find("Não consegui conectar"), std::string::npos);
+}
+
+TEST(Modulo, RetaguardaInacessivelSoEscreveNoLog) {
+    BancoTeste b;
+    b.Sql(linhaParametros(1, ", BANCO_HOST, BANCO_CAMINHO_BASE, HOST_POSTO",
+                          ", '127.0.0.1:1', 'retaguarda', 'posto'"));
+    ASSERT_TRUE(b.CriarModulo());
+    EXPECT_TRUE(b.erros.empty());
+    EXPECT_NE(b.Log().find("] : Não consegui conectar na base do servidor. "), std::string::npos) << b.Log();
+    EXPECT_FALSE(b.modulo().Conexao_server->Aberta());
+    ASSERT_NE(b.modulo().conexao_posto, nullptr); // configured, opened on first use
+    EXPECT_FALSE(b.modulo().conexao_posto->Aberta());
+    EXPECT_EQ(b.modulo().conexao_posto->parametros().banco, "f_auto");
+}
+
+TEST(Modulo, RetaguardaFirebirdPeloCaminhoComLetraDeUnidade) {
+    BancoTeste b;
+    // "c:\..." in any case is a Firebird file; under the data root here, opened embedded.
+    {
+        zv::platform::db::ParametrosConexao p;
+        p.banco = b.pasta() + "/Server/RETAGUARDA.FDB";
+        p.usuario = "SYSDBA";
+        p.criarSeFaltar = true;
+        p.gravacaoSincrona = false;
+        zv::platform::db::Conexao c(p);
+        c.Abrir();
+    }
+    b.Sql(linhaParametros(1, ", BANCO_HOST, BANCO_CAMINHO_BASE",
+                          ", '', 'c:\\Zorvanatec\\Server\\RETAGUARDA.FDB'"));
+    ASSERT_TRUE(b.CriarModulo());
+    ASSERT_TRUE(b.modulo().Conexao_server->Aberta()) << b.Log();
+    EXPECT_EQ(b.modulo().Conexao_server->dialeto(), zv::platform::db::Dialeto::Firebird);
+}
+
+class ModuloMariaDb : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        servidor_ = new zv::test::MariaDbServer;
+        if (servidor_->Iniciar(erro_))
+            servidor_->Sql(
+                "CREATE DATABASE retaguarda; CREATE USER 'zorvana_web'@'%' IDENTIFIED BY 'Gral@50317264'; "
+                "GRANT ALL ON retaguarda.* TO 'zorvana_web'@'%';");
+    }
+    static void TearDownTestSuite() {
+        delete servidor_;
+        servidor_ = nullptr;
+    }
+    static inline zv::test::MariaDbServer *servidor_ = nullptr;
+    static inline std::string erro_;
+};
+
+TEST_F(ModuloMariaDb, RetaguardaMySqlAbreComAContaPadrao) {
+    ASSERT_TRUE(erro_.empty()) << erro_;
+    BancoTeste b;
+    b.Sql(linhaParametros(1, ", BANCO_HOST, BANCO_CAMINHO_BASE",
+                          ", '127.0.0.1:" + std::to_string(servidor_->porta()) + "', 'retaguarda'"));
+    ASSERT_TRUE(b.CriarModulo());
+    ASSERT_TRUE(b.modulo().Conexao_server->Aberta()) << b.Log();
+    EXPECT_EQ(b.modulo().Conexao_server->dialeto(), zv::platform::db::Dialeto::MySql);
+    EXPECT_EQ(b.Log().find("Não consegui conectar na base do servidor"), std::string::npos);
+}
