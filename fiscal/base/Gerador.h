@@ -1,0 +1,92 @@
+#pragma once
+
+#include "fiscal/base/Variante.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zv::base {
+
+// Type of a document field; the member order is part of the layouts' contract.
+enum TpcnTipoCampo {
+    tcStr,
+    tcInt,
+    tcDat,
+    tcDatHor,
+    tcEsp,
+    tcDe2,
+    tcDe3,
+    tcDe4,
+    tcDe5,
+    tcDe6,
+    tcDe7,
+    tcDe8,
+    tcDe10,
+    tcHor,
+    tcDatCFe,
+    tcHorCFe,
+    tcDatVcto,
+    tcDatHorCFe,
+    tcBoolStr,
+    tcStrOrig,
+    tcNumStr,
+    tcInt64
+};
+
+struct TGeradorOpcoes {
+    char DecimalChar = '.';
+    // Check and raise alerts, write nothing.
+    bool SomenteValidar = false;
+    // One element per line, indented.
+    bool IdentarXML = false;
+    bool RetirarEspacos = true;
+    bool RetirarAcentos = true;
+    int NivelIdentacao = 0;
+    int TamanhoIdentacao = 3;
+    // Whole decimal values written without decimals.
+    bool SuprimirDecimais = false;
+    // An empty required field as "<tag/>" rather than "<tag></tag>".
+    bool TagVaziaNoFormatoResumido = true;
+    std::string FormatoAlerta = "TAG:%TAGNIVEL% ID:%ID%/%TAG%(%DESCRICAO%) - %MSG%.";
+    // What a line break inside a text field becomes.
+    std::string QuebraLinha;
+};
+
+// Field-level writer of the fiscal documents. Broken field rules never stop the writing: they become
+// lines of ListaDeAlertas. Every value is written as text content: "&", "<" and ">" are always escaped
+// (besides the accent and blank filtering the options ask for), except a value that is a whole CDATA
+// section. Ready-made XML goes in through wTexto.
+class TGerador {
+public:
+    std::string ArquivoFormatoXML;
+    std::vector<std::string> ListaDeAlertas;
+    std::string TagNivel;
+    std::string IDNivel;
+    TGeradorOpcoes Opcoes;
+    std::string Prefixo;
+    // "|name|name|": tags beginning with a name are left out of TagNivel / written one level lower.
+    std::string IgnorarTagNivel;
+    std::string IgnorarTagIdentacao;
+
+    // Opens TAG (which may carry attributes) or closes it when it begins with "/".
+    void wGrupo(std::string_view TAG, std::string_view ID = "", bool Identar = true);
+    // ocorrencias: 0 optional, 1 required, negative skips the field.
+    void wCampo(TpcnTipoCampo Tipo, std::string_view ID, std::string_view TAG, int min, int max,
+                int ocorrencias, const TVariante &valor, std::string_view Descricao = "",
+                bool ParseTextoXML = true, std::string_view Atributo = "");
+    void wCampoCNPJCPF(std::string_view ID1, std::string_view ID2, std::string_view CNPJCPF,
+                       bool obrigatorio = true, bool PreencheZeros = true);
+    void wCampoCNPJ(std::string_view ID, std::string_view CNPJ, int cPais, bool obrigatorio = true);
+    void wCampoCPF(std::string_view ID, std::string_view CPF, int cPais, bool obrigatorio = true);
+    void wAlerta(std::string_view ID, std::string_view TAG, std::string_view Descricao,
+                 std::string_view Alerta);
+    void wTexto(std::string_view Texto);
+
+private:
+    std::string identacao(int nivel) const;
+    bool tagNaLista(std::string_view tag, const std::string &lista) const;
+};
+
+} // namespace zv::base
