@@ -8,6 +8,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <cmath>
+
 namespace zv::platform::report {
 
 DataSet::DataSet(QString name) : name_(std::move(name)) {}
@@ -126,6 +128,12 @@ std::unique_ptr<DataSet> DataSet::fromQuery(const QString &name, QSqlQuery &quer
         const QSqlField f = rec.field(i);
         ds->addField(f.name(), tipoDaColuna(static_cast<QMetaType::Type>(f.metaType().id())));
     }
+    // Decimal columns arrive as doubles: round them to the column's scale so that no binary noise prints.
+    std::vector<int> casas(static_cast<size_t>(rec.count()), -1);
+    for (int i = 0; i < rec.count(); ++i)
+        if (ds->fields_[static_cast<size_t>(i)].type == FieldType::Float && rec.field(i).precision() > 0 &&
+            rec.field(i).precision() <= 10)
+            casas[static_cast<size_t>(i)] = rec.field(i).precision();
     if (query.isSelect() && query.isActive()) {
         // Rewind a query that a caller has already walked.
         if (query.at() != QSql::BeforeFirstRow)
@@ -136,6 +144,10 @@ std::unique_ptr<DataSet> DataSet::fromQuery(const QString &name, QSqlQuery &quer
                 QVariant v = query.value(i);
                 if (v.metaType().id() == QMetaType::QDate)
                     v = QDateTime(v.toDate(), QTime(0, 0));
+                if (casas[static_cast<size_t>(i)] > 0 && !query.isNull(i)) {
+                    const double escala = std::pow(10.0, casas[static_cast<size_t>(i)]);
+                    v = std::round(v.toDouble() * escala) / escala;
+                }
                 ds->rows_[row][i] = query.isNull(i) ? QVariant() : ds->ajustar(ds->fields_[i], v);
             }
         }

@@ -6,11 +6,6 @@
 
 namespace zv::platform::report {
 
-void ReportObject::setImage(const QImage &image, bool crisp) {
-    image_ = image;
-    crisp_ = crisp;
-}
-
 void ReportObject::setText(const QString &texto) {
     fixedText = texto;
 }

@@ -58,9 +58,14 @@ public:
     bool isVisible() const { return visible_; }
     void setVisible(bool v) { visible_ = v; }
 
-    // Pictures and QR codes: an image from code; `crisp` draws it pixel for pixel without smoothing
-    // (module pictures such as QR codes). Replaces the picture's data field or file.
-    void setImage(const QImage &image, bool crisp = false);
+    // Pictures and QR codes: an image from code, in place of the picture's data field or file. `crisp`
+    // draws it pixel for pixel without smoothing (module pictures such as QR codes); the first form keeps
+    // the template's setting ("nitida").
+    void setImage(const QImage &image) { image_ = image; }
+    void setImage(const QImage &image, bool crisp) {
+        image_ = image;
+        crisp_ = crisp;
+    }
     const QImage &image() const { return image_; }
     bool crisp() const { return crisp_; }
 

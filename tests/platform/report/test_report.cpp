@@ -121,7 +121,13 @@ TEST(Report, CupomEmPdf) {
     ASSERT_TRUE(c.report.prepare());
     ASSERT_EQ(c.report.prepared().count(), 1);
     const std::string pdf = dir / "cupom.pdf";
-    c.report.exportPdf(QString::fromStdString(pdf), {});
+    PdfOptions meta;
+    meta.title = "Nota Fiscal Eletrônica";
+    meta.author = meta.creator = "Zorvana PDV";
+    c.report.exportPdf(QString::fromStdString(pdf), meta);
+    const std::string info = zv::test::PdfInfo(pdf);
+    EXPECT_NE(info.find("Nota Fiscal Eletrônica"), std::string::npos) << info;
+    EXPECT_NE(info.find("Zorvana PDV"), std::string::npos) << info;
     const std::string texto = zv::test::PdfTexto(pdf);
     ASSERT_FALSE(texto.empty());
 
@@ -347,4 +353,15 @@ TEST(Report, ImpressoraEmArquivoComDuasCopias) {
         EXPECT_NE(std::string(e.what()).find("Impressora \"impressora-que-nao-existe\" não encontrada"),
                   std::string::npos);
     }
+}
+
+TEST(Report, LogoQueNaoEImagemNaoImprimeNada) {
+    Cupom c;
+    // A logo setting that names a missing file reaches the dataset as the bytes of its text.
+    c.parametros.setValue(0, "Logo", QByteArray("C:\\Zorvanatec\\logo.png"));
+    ASSERT_TRUE(c.report.prepare());
+    int figuras = 0;
+    for (const auto &item : c.report.prepared().pages()[0].items)
+        figuras += std::holds_alternative<PictureItem>(item);
+    EXPECT_EQ(figuras, 2); // the hook's picture and the QR code
 }
