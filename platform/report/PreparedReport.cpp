@@ -33,12 +33,14 @@ void pintarNitida(QPainter &p, const PictureItem &img, double dpi) {
     const double alvoDpi = std::min(dpi, 600.0);
     const double wPix = img.rect.width() / 25.4 * alvoDpi;
     const double hPix = img.rect.height() / 25.4 * alvoDpi;
-    const int fator = std::max(
-        1, static_cast<int>(std::floor(std::min(wPix / img.image.width(), hPix / img.image.height()))));
-    const QImage grande = img.image.scaled(img.image.width() * fator, img.image.height() * fator,
-                                           Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    const double razao = img.keepAspect ? std::min(wPix / img.image.width(), hPix / img.image.height())
+                                        : wPix / img.image.width();
+    const int fator = std::max(1, static_cast<int>(std::floor(razao)));
+    const int alturaPix = img.keepAspect ? img.image.height() * fator : std::max(1, static_cast<int>(hPix));
+    const QImage grande =
+        img.image.scaled(img.image.width() * fator, alturaPix, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     double wMm = grande.width() / alvoDpi * 25.4;
-    double hMm = grande.height() / alvoDpi * 25.4;
+    double hMm = img.keepAspect ? grande.height() / alvoDpi * 25.4 : img.rect.height();
     if (wMm > img.rect.width() || hMm > img.rect.height()) { // larger than its place: shrink to fit
         const double k = std::min(img.rect.width() / wMm, img.rect.height() / hMm);
         wMm *= k;

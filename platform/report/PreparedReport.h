@@ -30,7 +30,8 @@ struct TextItem {
 struct PictureItem {
     QRectF rect;
     QImage image;
-    bool crisp = false; // pixel for pixel, no smoothing (QR codes)
+    bool crisp = false;     // pixel for pixel, no smoothing (QR codes, barcodes)
+    bool keepAspect = true; // false: a crisp picture fills the height of its place (barcodes)
 };
 
 struct LineItem {

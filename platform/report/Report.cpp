@@ -1,5 +1,6 @@
 #include "platform/report/Report.h"
 
+#include "platform/report/Code128.h"
 #include "platform/report/Formato.h"
 #include "platform/report/ReportError.h"
 #include "platform/report/ReportPreview.h"
@@ -338,6 +339,11 @@ private:
             case ObjectKind::Picture:
                 c.imagem = imagemDe(o);
                 break;
+            case ObjectKind::Barcode:
+                c.imagem = o.image().isNull()
+                               ? Code128Image(o.fixedText ? *o.fixedText : o.content.render(*this, o.format))
+                               : o.image();
+                break;
             case ObjectKind::QrCode:
                 c.imagem =
                     o.image().isNull()
@@ -386,10 +392,13 @@ private:
             }
             case ObjectKind::Picture:
             case ObjectKind::QrCode:
+            case ObjectKind::Barcode:
                 if (!c.imagem.isNull()) {
-                    const bool nitida = o.crisp() || o.kind() == ObjectKind::QrCode;
-                    itens.push_back(PictureItem{
-                        ajustar(r, c.imagem, nitida ? PictureFit::Proportional : o.fit), c.imagem, nitida});
+                    const bool barras = o.kind() == ObjectKind::Barcode;
+                    const bool nitida = o.crisp() || o.kind() == ObjectKind::QrCode || barras;
+                    const QRectF lugar =
+                        barras ? r : ajustar(r, c.imagem, nitida ? PictureFit::Proportional : o.fit);
+                    itens.push_back(PictureItem{lugar, c.imagem, nitida, !barras});
                 }
                 moldura(o.frame, r, itens);
                 break;

@@ -187,6 +187,8 @@ private:
             kind = ObjectKind::Picture;
         else if (el == "codigo-qr")
             kind = ObjectKind::QrCode;
+        else if (el == "codigo-barras")
+            kind = ObjectKind::Barcode;
         else if (el == "linha")
             kind = ObjectKind::Line;
         else if (el == "retangulo")
@@ -206,7 +208,7 @@ private:
         o->dataField = attr("campo");
         o->file = attr("arquivo");
         o->qrBorder = static_cast<int>(numero("borda", 1));
-        const bool nitida = sim("nitida", kind == ObjectKind::QrCode);
+        const bool nitida = sim("nitida", kind == ObjectKind::QrCode || kind == ObjectKind::Barcode);
         if (tem("cor")) {
             o->color = QColor(attr("cor"));
             if (!o->color.isValid())

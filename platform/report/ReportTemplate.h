@@ -12,7 +12,7 @@
 
 namespace zv::platform::report {
 
-enum class ObjectKind { Band, Text, Picture, QrCode, Line, Rectangle };
+enum class ObjectKind { Band, Text, Picture, QrCode, Barcode, Line, Rectangle };
 
 enum class BandType {
     Title,      // "titulo": once, at the start
@@ -93,7 +93,8 @@ public:
     QString dataField; // "Dataset.Field"
     QString file;
     PictureFit fit = PictureFit::Proportional;
-    // QR codes: `content` (or setText) is encoded, error correction level L with `qrBorder` modules.
+    // QR codes and barcodes: `content` (or setText) is encoded; QR codes, error correction level L with
+    // `qrBorder` modules.
     int qrBorder = 1;
 
     // Lines and rectangles.
@@ -135,6 +136,7 @@ struct PageSpec {
 //       <imagem nome=".." x y largura altura campo="Ds.Campo" arquivo=".." ajuste="proporcional|esticar|
 //               centro" nitida="sim"/>
 //       <codigo-qr nome=".." x y largura altura borda="1">[Ds.Campo]</codigo-qr>
+//       <codigo-barras nome=".." x y largura altura>[Ds.Campo]</codigo-barras>   (Code 128)
 //       <linha x y largura altura espessura/>   <retangulo x y largura altura espessura/>
 //     </banda>
 //   </relatorio>

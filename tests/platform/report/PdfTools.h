@@ -41,7 +41,7 @@ inline int PdfPaginas(const std::string &pdf) {
     return pos == std::string::npos ? -1 : std::atoi(info.c_str() + pos + 6);
 }
 
-// Every QR code zbarimg reads on the PDF's pages rasterised at 300 dpi.
+// Every QR code and barcode zbarimg reads on the PDF's pages rasterised at 300 dpi.
 inline std::string PdfQrCodes(const std::string &pdf, const std::string &pasta) {
     const QString prefixo = QString::fromStdString(pasta + "/pagina");
     Ferramenta("pdftoppm", {"-r", "300", "-png", QString::fromStdString(pdf), prefixo});

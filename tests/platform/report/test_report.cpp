@@ -365,3 +365,24 @@ TEST(Report, LogoQueNaoEImagemNaoImprimeNada) {
         figuras += std::holds_alternative<PictureItem>(item);
     EXPECT_EQ(figuras, 2); // the hook's picture and the QR code
 }
+
+TEST(Report, CodigoDeBarrasNoPdf) {
+    TempDir dir;
+    Report r;
+    r.loadFromText(
+        R"(<relatorio versao="1"><pagina largura="80" altura="auto" margem-superior="2" margem-inferior="2"/>
+        <banda nome="S" tipo="sumario" altura="auto">
+          <codigo-barras nome="Chave" x="2" y="0" largura="76" altura="12">[chave]</codigo-barras>
+          <codigo-barras nome="Texto" x="10" y="16" largura="50" altura="10">CFe-123/b</codigo-barras>
+        </banda></relatorio>)");
+    r.setVariable("chave", "3526011234567800019959000000000001123456");
+    ASSERT_TRUE(r.prepare());
+    const std::string pdf = dir / "barras.pdf";
+    r.exportPdf(QString::fromStdString(pdf), {});
+    const std::string lidos = zv::test::PdfQrCodes(pdf, dir.path());
+    EXPECT_NE(lidos.find("3526011234567800019959000000000001123456"), std::string::npos) << lidos;
+    EXPECT_NE(lidos.find("CFe-123/b"), std::string::npos) << lidos;
+
+    r.setVariable("chave", "ação");
+    EXPECT_THROW(r.prepare(), ReportError);
+}
