@@ -52,45 +52,11 @@ public:
             erro = "mariadb-install-db falhou: " + ler(dir_ / "install.log");
             return false;
         }
-        porta_ = portaLivre();
-        std::vector<std::string> args = {"mariadbd",
-                                         "--no-defaults",
-                                         "--datadir=" + dados_,
-                                         "--socket=" + socket_,
-                                         "--pid-file=" + (dir_ / "m.pid"),
-                                         "--port=" + std::to_string(porta_),
-                                         "--bind-address=127.0.0.1",
-                                         "--log-error=" + (dir_ / "err.log"),
-                                         "--skip-name-resolve",
-                                         "--innodb-buffer-pool-size=32M",
-                                         "--skip-log-bin"};
-        if (root)
-            args.push_back("--user=mysql");
-        std::vector<char *> argv;
-        for (auto &a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawnp(&pid_, "mariadbd", nullptr, nullptr, argv.data(), environ) != 0) {
-            erro = "mariadbd não iniciou";
-            pid_ = 0;
-            return false;
-        }
-        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::chrono::steady_clock::now() < limite) {
-            if (std::system(
-                    ("mariadb-admin --no-defaults --socket=" + socket_ + " -uroot ping >/dev/null 2>&1")
-                        .c_str()) == 0)
+        // A port picked free may be taken by another process before the server binds it: try again.
+        for (int tentativa = 0; tentativa < 4; ++tentativa) {
+            if (iniciarServidor(root, erro))
                 return true;
-            int status = 0;
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = 0;
-                erro = "mariadbd terminou: " + ler(dir_ / "err.log");
-                return false;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
-        erro = "mariadbd não respondeu: " + ler(dir_ / "err.log");
-        Parar();
         return false;
     }
 
@@ -121,6 +87,52 @@ public:
     }
 
     int porta() const { return porta_; }
+
+private:
+    bool iniciarServidor(bool root, std::string &erro) {
+        porta_ = portaLivre();
+        std::vector<std::string> args = {"mariadbd",
+                                         "--no-defaults",
+                                         "--datadir=" + dados_,
+                                         "--socket=" + socket_,
+                                         "--pid-file=" + (dir_ / "m.pid"),
+                                         "--port=" + std::to_string(porta_),
+                                         "--bind-address=127.0.0.1",
+                                         "--log-error=" + (dir_ / "err.log"),
+                                         "--skip-name-resolve",
+                                         "--innodb-buffer-pool-size=32M",
+                                         "--skip-log-bin"};
+        if (root)
+            args.push_back("--user=mysql");
+        std::vector<char *> argv;
+        for (auto &a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (posix_spawnp(&pid_, "mariadbd", nullptr, nullptr, argv.data(), environ) != 0) {
+            erro = "mariadbd não iniciou";
+            pid_ = 0;
+            return false;
+        }
+        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < limite) {
+            if (std::system(
+                    ("mariadb-admin --no-defaults --socket=" + socket_ + " -uroot ping >/dev/null 2>&1")
+                        .c_str()) == 0)
+                return true;
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = 0;
+                erro = "mariadbd terminou: " + ler(dir_ / "err.log");
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        erro = "mariadbd não respondeu: " + ler(dir_ / "err.log");
+        Parar();
+        return false;
+    }
+
+public:
     const std::string &socket() const { return socket_; }
 
 private:
