@@ -89,7 +89,7 @@ public:
     virtual std::string FormatarQuantidade(double dValor, bool dForcarDecimais = true) const;
     virtual std::string FormatarValorUnitario(double dValor) const;
 
-    static constexpr const char *kSistemaPadrao = "Zorvana PDV - www.zorvanatec.com.br";
+    static constexpr const char *kSistemaPadrao = "Zorvana PDV - Zorvanatec";
 
 protected:
     void ArquivoPDF(const std::string &valor) { FArquivoPDF = valor; }

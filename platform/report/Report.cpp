@@ -129,9 +129,14 @@ public:
           agora_(QDateTime::currentDateTime()) {}
 
     std::vector<PreparedPage> run() {
+        // Room kept for the page footers: their nominal height, or their objects' when taller.
         for (const auto &b : t_.bands)
-            if (b->bandType == BandType::PageFooter)
-                reservaRodape_ += b->height;
+            if (b->bandType == BandType::PageFooter) {
+                double h = b->height;
+                for (const auto &o : b->objects)
+                    h = std::max(h, o->y + o->height);
+                reservaRodape_ += h;
+            }
         novaPagina();
         for (const auto &b : t_.bands)
             if (b->bandType == BandType::Title)
@@ -214,7 +219,7 @@ private:
         paginas_.push_back(std::move(pg));
         y_ = 0;
         conteudo_ = false;
-        if (!paginas_.empty() && paginas_.size() > 1)
+        if (paginas_.size() > 1) // the first page gets its header after the title
             imprimirCabecalhos();
     }
 

@@ -140,7 +140,12 @@ struct PageSpec {
 //       <linha x y largura altura espessura/>   <retangulo x y largura altura espessura/>
 //     </banda>
 //   </relatorio>
-// Measures are millimetres. Loading never runs code.
+// Measures are millimetres. Texts hold literal text with "[expression]" parts (see Expression.h: fields
+// "Dataset.Campo", report variables, Page, TotalPages, Line, Date, Time, a few functions); `formato` is
+// a display mask for the numbers and dates they give (Formato.h). Bands print in this order: the title,
+// the page header, each data band in template order (its header, one print per row followed by its
+// child bands, its footer), the summary; page footers close every page (on a roll, after the content).
+// A fixed page breaks before a band that does not fit. Loading never runs code.
 class ReportTemplate {
 public:
     // `origem` names the file in error messages.
