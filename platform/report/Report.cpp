@@ -1,11 +1,13 @@
 #include "platform/report/Report.h"
 
+#include "platform/os/Paths.h"
 #include "platform/report/Code128.h"
 #include "platform/report/Formato.h"
 #include "platform/report/ReportError.h"
 #include "platform/report/ReportPreview.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
@@ -483,11 +485,25 @@ void Report::loadFromFile(const QString &path) {
             QStringLiteral("Não foi possível ler o arquivo de relatório \"%1\".").arg(path).toStdString());
     template_ = ReportTemplate::parse(f.readAll(), path);
     fileName_ = path;
+    resolverArquivos(QFileInfo(path).absolutePath());
 }
 
 void Report::loadFromText(const QString &xml, const QString &origem) {
     template_ = ReportTemplate::parse(xml, origem);
     fileName_.clear();
+    resolverArquivos(QString());
+}
+
+// Picture files named in a template may be Windows paths; relative ones sit next to the template.
+void Report::resolverArquivos(const QString &pastaDoModelo) {
+    for (const auto &b : template_->bands)
+        for (const auto &o : b->objects) {
+            if (o->file.isEmpty())
+                continue;
+            const QString f = QString::fromStdString(platform::os::NormalizarCaminho(o->file.toStdString()));
+            o->file =
+                QFileInfo(f).isRelative() && !pastaDoModelo.isEmpty() ? QDir(pastaDoModelo).filePath(f) : f;
+        }
 }
 
 ReportObject *Report::findObject(const QString &name) const {

@@ -80,6 +80,8 @@ public:
     void preview(const PreviewOptions &options, QWidget *parent = nullptr) const;
 
 private:
+    void resolverArquivos(const QString &pastaDoModelo);
+
     std::unique_ptr<ReportTemplate> template_;
     QString fileName_;
     std::vector<DataSet *> dataSets_;

@@ -386,3 +386,22 @@ TEST(Report, CodigoDeBarrasNoPdf) {
     r.setVariable("chave", "ação");
     EXPECT_THROW(r.prepare(), ReportError);
 }
+
+TEST(Report, FiguraDeArquivoAoLadoDoModelo) {
+    TempDir dir;
+    QImage logo(20, 10, QImage::Format_RGB32);
+    logo.fill(Qt::green);
+    ASSERT_TRUE(logo.save(QString::fromStdString(dir / "logo.png")));
+    std::ofstream(dir / "modelo.fr3") << R"(<relatorio versao="1"><pagina largura="80" altura="auto"/>
+        <banda nome="T" tipo="titulo" altura="12"><imagem nome="ImgLogo" x="0" y="0" largura="40" altura="10" arquivo="logo.png"/></banda>
+        </relatorio>)";
+    Report r;
+    r.loadFromFile(QString::fromStdString(dir / "modelo.fr3"));
+    ASSERT_TRUE(r.prepare());
+    const auto &itens = r.prepared().pages()[0].items;
+    ASSERT_EQ(itens.size(), 1u);
+    const auto *figura = std::get_if<PictureItem>(&itens[0]);
+    ASSERT_NE(figura, nullptr);
+    EXPECT_EQ(figura->image.size(), QSize(20, 10));
+    EXPECT_DOUBLE_EQ(figura->rect.width(), 20); // kept in proportion inside 40 x 10 mm
+}
