@@ -186,8 +186,9 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, std::string_view ID, std::string_view 
                 (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()))
                 v = 0;
             texto = std::to_string(v);
-            texto = PreencherEsquerdaBytes(
-                texto, std::max<size_t>(texto.size(), static_cast<size_t>(std::max(min, 0))), '0');
+            // The zeros go after the sign: "-05", not "0-5".
+            if (texto.size() < static_cast<size_t>(std::max(min, 0)))
+                texto.insert(v < 0 ? 1 : 0, static_cast<size_t>(min) - texto.size(), '0');
             vazio = v == 0 && ocorrencias == 0;
             break;
         }

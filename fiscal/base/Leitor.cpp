@@ -135,7 +135,8 @@ TVariante TLeitor::rCampo(TpcnTipoCampo Tipo, std::string_view TAG, std::string_
         s = g.find("<" + tag + " ");
         if (s != std::string::npos) {
             const size_t gt = g.find('>', s);
-            conteudo = gt == std::string::npos ? std::string::npos : gt + 1;
+            // A self-closing element has no content (the next closing tag belongs to another one).
+            conteudo = gt == std::string::npos || g[gt - 1] == '/' ? std::string::npos : gt + 1;
         }
     }
     std::string texto;
@@ -155,8 +156,14 @@ TVariante TLeitor::rCampo(TpcnTipoCampo Tipo, std::string_view TAG, std::string_
     if (casas >= 0) {
         if (texto.empty())
             return 0.0;
-        return FloatIsIntString ? TextoDecimaisParaNumero(ExtrairDigitos(texto), casas)
-                                : TextoParaNumeroPadrao(texto, 0);
+        if (!FloatIsIntString)
+            return TextoParaNumeroPadrao(texto, 0);
+        // Implied decimals: the digits carry the value, a leading minus its sign.
+        const std::string digitos = ExtrairDigitos(texto);
+        if (digitos.empty())
+            return 0.0;
+        const double v = TextoDecimaisParaNumero(digitos, casas);
+        return texto[0] == '-' ? -v : v;
     }
     switch (Tipo) {
     case tcStr:

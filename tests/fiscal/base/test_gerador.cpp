@@ -46,6 +46,7 @@ TEST(Gerador, FormatosPorTipo) {
         {tcInt, 3, 9, 1, 7, "<tag>007</tag>", ""},
         {tcInt, 1, 9, 1, "x", "<tag>0</tag>", ""},
         {tcInt, 1, 9, 1, -12, "<tag>-12</tag>", ""},
+        {tcInt, 3, 9, 1, -5, "<tag>-05</tag>", ""},
         {tcInt64, 1, 19, 1, 123456789012LL, "<tag>123456789012</tag>", ""},
         {tcDe2, 1, 15, 1, 0.0, "<tag>0.00</tag>", ""},
         {tcDe2, 1, 15, 0, 0.0, "", ""},
