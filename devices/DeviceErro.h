@@ -1,16 +1,17 @@
 #pragma once
 
-#include <stdexcept>
+#include "fiscal/base/FscException.h"
+
 #include <string>
 
 namespace zv::devices {
 
 // Errors of the device and scale components. `Classe` is the name written before the message in the
 // device log ("Exception: Porta não definida"); the file channel's stream mode reports "EStreamError".
-class EFscDeviceErro : public std::runtime_error {
+class EFscDeviceErro : public zv::base::EFscException {
 public:
     explicit EFscDeviceErro(const std::string &mensagem, std::string classe = "Exception")
-        : std::runtime_error(mensagem), classe_(std::move(classe)) {}
+        : zv::base::EFscException(mensagem), classe_(std::move(classe)) {}
     const std::string &Classe() const { return classe_; }
 
 private:

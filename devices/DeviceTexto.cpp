@@ -6,51 +6,10 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace zv::devices::texto {
 
 namespace {
-
-const char *nomeControle(unsigned char c) {
-    switch (c) {
-    case 0:
-        return "NUL";
-    case 1:
-        return "SOH";
-    case 2:
-        return "STX";
-    case 3:
-        return "ETX";
-    case 5:
-        return "ENQ";
-    case 6:
-        return "ACK";
-    case 8:
-        return "BS";
-    case 9:
-        return "TAB";
-    case 10:
-        return "LF";
-    case 12:
-        return "FF";
-    case 13:
-        return "CR";
-    case 19:
-        return "WAK";
-    case 21:
-        return "NAK";
-    case 27:
-        return "ESC";
-    case 28:
-        return "FS";
-    case 29:
-        return "GS";
-    default:
-        return nullptr;
-    }
-}
 
 std::string formatarAgora(const char *formato, bool comData) {
     using namespace std::chrono;
@@ -69,47 +28,6 @@ std::string formatarAgora(const char *formato, bool comData) {
 }
 
 } // namespace
-
-std::string TraduzirControles(std::string_view bytes) {
-    std::string r;
-    r.reserve(bytes.size());
-    for (unsigned char c : bytes) {
-        if (c >= 32 && c <= 126)
-            r += static_cast<char>(c);
-        else if (const char *nome = nomeControle(c))
-            r += std::string("[") + nome + "]";
-        else
-            r += "[" + std::to_string(c) + "]";
-    }
-    return r;
-}
-
-void GravarLinhaLog(const std::string &arquivo, std::string_view linha, bool traduzir) {
-    if (arquivo.empty())
-        return;
-    std::string texto = traduzir ? TraduzirControles(linha) : std::string(linha);
-    texto += "\r\n";
-    const int fd = ::open(arquivo.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return;
-    size_t feito = 0;
-    while (feito < texto.size()) {
-        const ssize_t n = ::write(fd, texto.data() + feito, texto.size() - feito);
-        if (n <= 0)
-            break;
-        feito += static_cast<size_t>(n);
-    }
-    ::close(fd);
-}
-
-std::string Aparar(std::string_view s) {
-    size_t i = 0, f = s.size();
-    while (i < f && static_cast<unsigned char>(s[i]) <= 0x20)
-        ++i;
-    while (f > i && static_cast<unsigned char>(s[f - 1]) <= 0x20)
-        --f;
-    return std::string(s.substr(i, f - i));
-}
 
 std::string Maiusculas(std::string_view s) {
     std::string r(s);

@@ -1,21 +1,20 @@
 #pragma once
 
+#include "fiscal/base/sistema.h"
+#include "fiscal/base/texto.h"
+
 #include <string>
 #include <string_view>
 
-// Text and file routines of the device layer. They mirror the fiscal utilities' routines of the same
-// names and move there once those are shared.
+// Byte-string routines of the device layer; the shared ones come from the fiscal utilities.
 namespace zv::devices::texto {
 
-// Control bytes by name ("[STX]", "[CR]"), bytes 32-126 as they are, any other byte as "[n]".
-std::string TraduzirControles(std::string_view bytes);
+using zv::base::Aparar; // trims every byte up to 0x20, control bytes included
+using zv::base::ExtrairDigitos;
+using zv::base::GravarLinhaLog;    // appends the line and CR LF, never throws
+using zv::base::TraduzirControles; // control bytes by name ("[STX]"), other bytes outside 32-126 as "[n]"
 
-// Appends the line plus CR LF; control bytes shown readable when asked. Nothing for an empty file
-// name; errors are swallowed.
-void GravarLinhaLog(const std::string &arquivo, std::string_view linha, bool traduzir);
-
-// Trims every byte up to 0x20 (control bytes included) at both ends.
-std::string Aparar(std::string_view s);
+// Case of single bytes: a reply's bytes above 127 stay as they are, whatever their encoding.
 std::string Maiusculas(std::string_view s);
 std::string Minusculas(std::string_view s);
 bool ComecaCom(std::string_view s, std::string_view prefixo);

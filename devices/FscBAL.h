@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devices/FscDevice.h"
+#include "fiscal/base/FscComponent.h"
 
 #include <functional>
 #include <memory>
@@ -105,7 +106,7 @@ protected:
 };
 
 // The till's scale: one device for the port and one driver of the chosen model.
-class TFscBAL {
+class TFscBAL : public zv::base::TFscComponent {
 public:
     TFscBAL();
     ~TFscBAL();

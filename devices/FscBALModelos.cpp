@@ -529,13 +529,8 @@ double TFscBALMuller::InterpretarRepostaPeso(const std::string &r) {
     bool etx = false;
     std::string campo = campoRinnert(r, etx);
     // Without the closing ETX the scale sends grams as bare digits.
-    if (!etx) {
-        std::string digitos;
-        for (char c : campo)
-            if (c >= '0' && c <= '9')
-                digitos += c;
-        campo = digitos;
-    }
+    if (!etx)
+        campo = ExtrairDigitos(campo);
     if (campo.empty())
         return 0;
     return decimalOuStatus(Normalizar(campo));
