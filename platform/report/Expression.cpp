@@ -267,6 +267,23 @@ QVariant funcao(const Node &n, const ExpressionContext &ctx) {
             throw ReportError(
                 QStringLiteral("Função %1 espera %2 argumento(s).").arg(n.a).arg(k).toStdString());
     };
+    if (n.a == "SUM") {
+        exigir(1);
+        const Node &ref = *n.filhos[0];
+        if (ref.tipo != Node::Tipo::Ref || ref.a.isEmpty())
+            throw ReportError("SUM espera um campo: SUM(Dataset.Campo).");
+        double soma = 0;
+        for (const QVariant &v : ctx.column(ref.a, ref.b))
+            soma += numero(v);
+        return soma;
+    }
+    if (n.a == "COUNT") {
+        exigir(1);
+        const Node &ref = *n.filhos[0];
+        if (ref.tipo != Node::Tipo::Ref || !ref.a.isEmpty())
+            throw ReportError("COUNT espera um dataset: COUNT(Dataset).");
+        return static_cast<qlonglong>(ctx.rowCount(ref.b));
+    }
     if (n.a == "IIF") {
         exigir(3);
         return ValorVerdadeiro(arg(0)) ? arg(1) : arg(2);
@@ -390,6 +407,14 @@ void coletarDatasets(const Node &n, std::vector<QString> &out) {
 }
 
 } // namespace
+
+std::vector<QVariant> ExpressionContext::column(const QString &dataset, const QString &) const {
+    throw ReportError(QStringLiteral("Dataset \"%1\" desconhecido.").arg(dataset).toStdString());
+}
+
+int ExpressionContext::rowCount(const QString &dataset) const {
+    throw ReportError(QStringLiteral("Dataset \"%1\" desconhecido.").arg(dataset).toStdString());
+}
 
 Expression::Expression() = default;
 Expression::~Expression() = default;

@@ -15,12 +15,17 @@ public:
     // `Dataset.Field` of the current row (dataset not empty), or a plain name: a report variable,
     // Page, TotalPages, Line, Date, Time. Raises ReportError for a name it does not know.
     virtual QVariant value(const QString &dataset, const QString &nome) const = 0;
+    // Every value of a field over all rows of its dataset (for SUM), and a dataset's row count (for
+    // COUNT). Raise ReportError for an unknown dataset or field.
+    virtual std::vector<QVariant> column(const QString &dataset, const QString &nome) const;
+    virtual int rowCount(const QString &dataset) const;
 };
 
 // The expressions of our templates. No scripting: field and variable references, literals in single
 // quotes (doubled inside), numbers, + - * /, = <> < > <= >=, and/or/not, parentheses and a short list
 // of functions: IIF, FormatFloat(mask, value), FormatDateTime(mask, value), Trim, UpperCase,
-// LowerCase, Copy(text, start, count), Length, IntToStr, FloatToStr. Values a variable holds are
+// LowerCase, Copy(text, start, count), Length, IntToStr, FloatToStr, and the totals SUM(Dataset.Field)
+// (nulls left out) and COUNT(Dataset) over every row of a dataset. Values a variable holds are
 // data, never parsed again.
 class Expression {
 public:

@@ -188,7 +188,29 @@ public:
         return ds->value(row, col);
     }
 
+    std::vector<QVariant> column(const QString &dataset, const QString &nome) const override {
+        const DataSet *ds = exigirDataset(dataset);
+        const int col = ds->fieldIndex(nome);
+        if (col < 0)
+            throw ReportError(QStringLiteral("Campo \"%1\" não existe no dataset \"%2\".")
+                                  .arg(nome, dataset)
+                                  .toStdString());
+        std::vector<QVariant> r;
+        for (int i = 0; i < ds->rowCount(); ++i)
+            r.push_back(ds->value(i, col));
+        return r;
+    }
+
+    int rowCount(const QString &dataset) const override { return exigirDataset(dataset)->rowCount(); }
+
 private:
+    const DataSet *exigirDataset(const QString &nome) const {
+        const DataSet *ds = acharDataset(nome);
+        if (!ds)
+            throw ReportError(QStringLiteral("Dataset \"%1\" desconhecido.").arg(nome).toStdString());
+        return ds;
+    }
+
     const DataSet *acharDataset(const QString &nome) const {
         for (const DataSet *d : dataSets_)
             if (d && d->name().compare(nome, Qt::CaseInsensitive) == 0)
@@ -221,8 +243,11 @@ private:
         paginas_.push_back(std::move(pg));
         y_ = 0;
         conteudo_ = false;
-        if (paginas_.size() > 1) // the first page gets its header after the title
+        if (paginas_.size() > 1) { // the first page gets its header after the title
             imprimirCabecalhos();
+            for (ReportObject *c : cabecalhosRepetidos_)
+                imprimirBanda(*c, true);
+        }
     }
 
     void imprimirCabecalhos() {
@@ -281,13 +306,17 @@ private:
         linhas_[ds] = 0;
         for (const auto &b : t_.bands)
             if (b->bandType == BandType::Header &&
-                b->dataBand.compare(banda.name(), Qt::CaseInsensitive) == 0)
+                b->dataBand.compare(banda.name(), Qt::CaseInsensitive) == 0) {
                 imprimirBanda(*b);
+                if (b->repeatOnNewPage)
+                    cabecalhosRepetidos_.push_back(b.get());
+            }
         for (int r = 0; r < ds->rowCount(); ++r) {
             linhas_[ds] = r;
             linha_ = r + 1;
             imprimirBanda(banda);
         }
+        cabecalhosRepetidos_.clear();
         for (const auto &b : t_.bands)
             if (b->bandType == BandType::Footer &&
                 b->dataBand.compare(banda.name(), Qt::CaseInsensitive) == 0)
@@ -468,6 +497,7 @@ private:
     double reservaRodape_ = 0;
     bool conteudo_ = false;
     bool cabecalhoImpresso_ = false;
+    std::vector<ReportObject *> cabecalhosRepetidos_; // headers of the data band being printed
 };
 
 } // namespace

@@ -165,6 +165,7 @@ private:
         b->dataset = attr("dataset");
         b->parent = attr("pai");
         b->dataBand = attr("dados");
+        b->repeatOnNewPage = sim("repetir", false);
         b->visibleIf = condicao(nome);
         if (b->bandType == BandType::MasterData && b->dataset.isEmpty())
             falha(QStringLiteral("banda de dados \"%1\" sem dataset").arg(nome));

@@ -102,9 +102,10 @@ public:
 
     // Bands.
     BandType bandType = BandType::MasterData;
-    QString dataset;  // data bands
-    QString parent;   // child bands
-    QString dataBand; // headers and footers of a data band
+    QString dataset;              // data bands
+    QString parent;               // child bands
+    QString dataBand;             // headers and footers of a data band
+    bool repeatOnNewPage = false; // headers: printed again at the top of each new page of their rows
     std::vector<std::unique_ptr<ReportObject>> objects;
 
     std::optional<Expression> visibleIf;
@@ -128,7 +129,7 @@ struct PageSpec {
 //   <relatorio versao="1">
 //     <pagina largura="80" altura="auto" margem-esquerda="2" ... fonte="DejaVu Sans" tamanho="8"/>
 //     <banda nome="..." tipo="titulo|cabecalho-pagina|rodape-pagina|dados|cabecalho|rodape|filho|sumario"
-//            altura="6|auto" dataset="..." pai="..." dados="..." visivel="expression">
+//            altura="6|auto" dataset="..." pai="..." dados="..." repetir="sim" visivel="expression">
 //       <texto nome=".." x=".." y=".." largura=".." altura="..|auto" cresce="sim" alinhamento="esquerda|
 //              centro|direita" vertical="topo|meio|base" quebra="sim|nao" formato="mask" fonte=".."
 //              tamanho=".." negrito="sim" italico="sim" sublinhado="sim" cor="#rrggbb" recuo=".."

@@ -101,6 +101,8 @@ TEST(Expression, Avaliacao) {
     EXPECT_THROW(Expression::parse("Nada.Campo").evaluate(ctx), ReportError);
     EXPECT_THROW(Expression::parse("Funcao(1)").evaluate(ctx), ReportError);
     EXPECT_THROW(Expression::parse("1 / 0").evaluate(ctx), ReportError);
+    EXPECT_THROW(Expression::parse("SUM(1)").evaluate(ctx), ReportError);
+    EXPECT_THROW(Expression::parse("COUNT(Parametros.Valor)").evaluate(ctx), ReportError);
 }
 
 TEST(Expression, TextoComColchetes) {

@@ -405,3 +405,25 @@ TEST(Report, FiguraDeArquivoAoLadoDoModelo) {
     EXPECT_EQ(figura->image.size(), QSize(20, 10));
     EXPECT_DOUBLE_EQ(figura->rect.width(), 20); // kept in proportion inside 40 x 10 mm
 }
+
+TEST(Report, TotaisECabecalhoRepetidoEmCadaPagina) {
+    Report r;
+    r.loadFromText(
+        R"(<relatorio versao="1"><pagina largura="100" altura="50" margem-superior="5" margem-inferior="5"/>
+      <banda nome="Cab" tipo="cabecalho" dados="D" altura="5" repetir="sim"><texto largura="90" altura="5">DATA VALOR</texto></banda>
+      <banda nome="D" tipo="dados" dataset="Vendas" altura="5"><texto largura="90" altura="5" formato=",0.00">[Vendas.V]</texto></banda>
+      <banda nome="S" tipo="sumario" altura="5"><texto largura="90" altura="5" quebra="nao">Total: [FormatFloat(',0.00', SUM(Vendas.V))] em [COUNT(Vendas)] vendas</texto></banda>
+    </relatorio>)");
+    DataSet vendas("Vendas");
+    vendas.addField("V", FieldType::Float);
+    for (int i = 1; i <= 12; ++i) {
+        vendas.append();
+        if (i != 4) // a null value counts as a row and adds nothing
+            vendas.setValue("V", i * 100.5);
+    }
+    r.setDataSets({&vendas});
+    ASSERT_TRUE(r.prepare());
+    ASSERT_EQ(r.prepared().count(), 2); // 40 mm a page: the header and 7 rows
+    EXPECT_TRUE(r.prepared().pages()[1].text().startsWith("DATA VALOR\n804,00\n"));
+    EXPECT_TRUE(r.prepared().pages()[1].text().endsWith("Total: 7.437,00 em 12 vendas\n"));
+}
