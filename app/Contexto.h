@@ -8,6 +8,9 @@
 #include "platform/os/Logs.h"
 #include "platform/os/Settings.h"
 
+#include <QPointer>
+#include <QWidget>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -36,6 +39,9 @@ public:
 
     std::unique_ptr<TFireDacFirebirdConnection> FireDacFirebirdConnection;
     std::unique_ptr<Tfrmmodulo> frmmodulo;
+
+    // The sale screen once it exists (the dialogs look at it for the order module's mode).
+    QPointer<QWidget> frmVenda;
 
     // Set when the program must end once start-up is over ("-compara", a refused instance).
     bool Terminar = false;

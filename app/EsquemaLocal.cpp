@@ -38,6 +38,8 @@ constexpr Coluna kAdm[] = {
     {"FORMA_SUPRIMENTO", Tipo::Texto, 50, 0, 0},
     {"COMISSAO", Tipo::Numerico, 15, 2, 0},
     {"DATA_USUARIO", Tipo::DataHora, 0, 0, 0},
+    // MD5 of the password for the order program's supervisor file; INFO2 holds only a salted hash.
+    {"SENHA_MD5", Tipo::Texto, 32, 0, 0},
 };
 constexpr Coluna kBaixaItens[] = {
     {"CODBAIXA", Tipo::Texto, 10, 0, kObrigatoria | kChave},

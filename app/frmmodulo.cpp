@@ -174,7 +174,8 @@ void Tfrmmodulo::repararUsuarios() {
     auto &c = *Conexao_pdv;
     c.Executar("UPDATE ADM SET INFO4 = INFO1 WHERE INFO4 IS NULL");
     c.Executar("UPDATE ADM SET SITUACAO = 1 WHERE SITUACAO IS NULL");
-    // Passwords that arrived in clear (older versions) are replaced by their hash once.
+    // Passwords that arrived in clear (older versions) are replaced by their hash once; the order
+    // program's MD5 form is kept beside it.
     std::vector<std::pair<int, std::string>> claras;
     {
         Query q(c, "SELECT CODIGO, INFO2 FROM ADM WHERE INFO2 IS NOT NULL");
@@ -184,8 +185,9 @@ void Tfrmmodulo::repararUsuarios() {
                 claras.emplace_back(static_cast<int>(q.inteiro("CODIGO")), q.texto("INFO2"));
     }
     for (const auto &[codigo, senha] : claras)
-        Query(c, "UPDATE ADM SET INFO2 = :SENHA WHERE CODIGO = :CODIGO")
+        Query(c, "UPDATE ADM SET INFO2 = :SENHA, SENHA_MD5 = :MD5 WHERE CODIGO = :CODIGO")
             .bind(":SENHA", GerarHashSenha(senha))
+            .bind(":MD5", Md5Hex(senha))
             .bind(":CODIGO", codigo)
             .exec();
 }

@@ -24,7 +24,7 @@ class BancoTeste {
     ScopedEnv home_;
 
 public:
-    explicit BancoTeste(std::vector<std::string> parametros = {"-firebird"})
+    explicit BancoTeste(std::vector<std::string> parametros = {"-firebird"}, bool criarBanco = true)
         : home_("ZORVANA_HOME", dir_.path()) {
         contexto = std::make_unique<app::TContexto>(app::LinhaComando::Ler(parametros));
         contexto->settings.Gravar("BancoLocal", "GravacaoSincrona", "0"); // throw-away database
@@ -32,6 +32,8 @@ public:
         contexto->exibirErro = [this](const std::string &texto, const std::string &titulo) {
             erros.push_back(titulo + ": " + texto);
         };
+        if (!criarBanco)
+            return;
         platform::db::FabricaConexoes fabrica(contexto->settings);
         conexao = fabrica.AbrirLocal(true);
         app::AtualizadorEsquema(*conexao).Atualizar();

@@ -74,7 +74,7 @@ TEST(EsquemaLocal, DeclaraAs36TabelasComSuasColunasChavesEReferencias) {
         // Every table but the settings table carries its primary key in the declaration.
         EXPECT_EQ(t.chave() == nullptr, std::string(t.nome) == "PARAMETROS");
     }
-    EXPECT_EQ(colunas, 658u);
+    EXPECT_EQ(colunas, 658u + 1u); // and ADM.SENHA_MD5, the peer's form of the password
     EXPECT_EQ(geradas, (std::set<std::string>{"ENCERRANTES.ID", "FECHAMENTOS.ID", "NAO_FISCAL.ID",
                                               "TABELA_PRECO.CODIGO"}));
     EXPECT_EQ(ReferenciasLocais().size(), 8u);

@@ -1,0 +1,359 @@
+#include "app/Utilitarios.h"
+
+#include "app/Contexto.h"
+#include "fiscal/base/texto.h"
+#include "fiscal/base/utf8.h"
+#include "platform/db/Query.h"
+#include "platform/ui/PlataformaUi.h"
+
+#include <QDate>
+#include <QDialog>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+
+#include <cmath>
+#include <fmt/format.h>
+#include <map>
+
+namespace zv::app {
+
+namespace utf8 = base::utf8;
+using platform::db::Query;
+
+namespace {
+
+// Windows-1252 bytes 80-9F as characters; the bytes the page leaves undefined keep their C1 control.
+char32_t cp1252(unsigned char b) {
+    static constexpr char32_t k80[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                         0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                         0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                         0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    return b >= 0x80 && b < 0xA0 ? k80[b - 0x80] : char32_t(b);
+}
+
+const std::map<char32_t, char32_t> &tabelaImpressora() {
+    static const std::map<char32_t, char32_t> t = {
+        {U'ª', cp1252(0xA6)}, {U'º', cp1252(0xA7)}, {U'À', U'A'},         {U'Á', U'A'},
+        {U'Ã', U'A'},         {U'Ä', U'A'},         {U'Â', cp1252(0x8F)}, {U'Ç', cp1252(0x80)},
+        {U'È', U'E'},         {U'Ê', U'E'},         {U'Ë', U'E'},         {U'É', cp1252(0x90)},
+        {U'Ì', U'I'},         {U'Í', U'I'},         {U'Î', U'I'},         {U'Ï', U'I'},
+        {U'Ñ', cp1252(0xA5)}, {U'Ò', U'O'},         {U'Ó', U'O'},         {U'Ô', U'O'},
+        {U'Õ', U'O'},         {U'Ö', U'O'},         {U'Ù', U'U'},         {U'Ú', U'U'},
+        {U'Û', U'U'},         {U'à', cp1252(0x85)}, {U'á', cp1252(0xA0)}, {U'â', cp1252(0x83)},
+        {U'ã', cp1252(0x86)}, {U'ä', cp1252(0x84)}, {U'ç', cp1252(0x87)}, {U'è', U'e'},
+        {U'é', cp1252(0x82)}, {U'ê', cp1252(0x88)}, {U'ë', cp1252(0x89)}, {U'ì', U'i'},
+        {U'î', U'i'},         {U'ï', cp1252(0x8B)}, {U'í', cp1252(0xA1)}, {U'ñ', cp1252(0xA4)},
+        {U'ò', cp1252(0x95)}, {U'ó', cp1252(0xA2)}, {U'ô', cp1252(0x93)}, {U'õ', U'o'},
+        {U'ö', cp1252(0x94)}, {U'ù', U'u'},         {U'û', U'u'},         {U'ú', cp1252(0xA3)},
+        {U'ü', cp1252(0x81)}, {U'Ü', cp1252(0x9A)},
+    };
+    return t;
+}
+
+const std::map<char32_t, char32_t> &tabelaSemAcento() {
+    static const std::map<char32_t, char32_t> t = [] {
+        std::map<char32_t, char32_t> m = {{U'ª', U'a'}, {U'º', U'o'}, {U'Ç', U'C'},
+                                          {U'Ñ', U'N'}, {U'ç', U'c'}, {U'ñ', U'n'}};
+        auto grupo = [&m](std::u32string_view letras, char32_t base) {
+            for (char32_t c : letras)
+                m[c] = base;
+        };
+        grupo(U"ÀÁÂÃÄ", U'A');
+        grupo(U"ÈÉÊË", U'E');
+        grupo(U"ÌÍÎÏ", U'I');
+        grupo(U"ÒÓÔÕÖ", U'O');
+        grupo(U"ÙÚÛÜ", U'U');
+        grupo(U"àáâãä", U'a');
+        grupo(U"èéêë", U'e');
+        grupo(U"ìíîï", U'i');
+        grupo(U"òóôõö", U'o');
+        grupo(U"ùúûü", U'u');
+        return m;
+    }();
+    return t;
+}
+
+std::string mapear(std::string_view texto, const std::map<char32_t, char32_t> &tabela) {
+    std::u32string s = utf8::Decodificar(texto);
+    for (char32_t &c : s)
+        if (auto it = tabela.find(c); it != tabela.end())
+            c = it->second;
+    return utf8::Codificar(s);
+}
+
+QLocale localeBrasil() {
+    return QLocale(QLocale::Portuguese, QLocale::Brazil);
+}
+
+std::string maiuscula(std::string_view tipo) {
+    return base::Maiusculas(tipo);
+}
+
+} // namespace
+
+std::string CompletaZeros(std::string_view texto, int tamanho) {
+    std::string r(texto);
+    while (static_cast<int>(utf8::Comprimento(r)) < tamanho)
+        r.insert(r.begin(), '0');
+    return r;
+}
+
+std::string CompletaTexto(std::string_view texto, int tamanho, std::string_view preenchimento, int modo) {
+    std::u32string s = utf8::Decodificar(AcentosParaImpressora(texto));
+    const std::u32string fill = utf8::Decodificar(preenchimento);
+    const auto n = [&s] { return static_cast<int>(s.size()); };
+    switch (modo) {
+    case 0:
+        while (!fill.empty() && n() < tamanho)
+            s += fill;
+        break;
+    case 1:
+        while (!fill.empty() && n() < tamanho)
+            s = fill + s;
+        break;
+    case 2:
+        if (tamanho % 2)
+            --tamanho;
+        while (!fill.empty() && n() < tamanho)
+            s = fill + s + fill;
+        break;
+    default:
+        return utf8::Codificar(s);
+    }
+    if (tamanho >= 0 && n() > tamanho)
+        s.resize(tamanho);
+    return utf8::Codificar(s);
+}
+
+std::string SomenteNumeros(std::string_view texto) {
+    return base::ExtrairDigitos(texto);
+}
+
+std::string AcentosParaImpressora(std::string_view texto) {
+    return mapear(texto, tabelaImpressora());
+}
+
+std::string RemoveAcentos(std::string_view texto) {
+    return mapear(texto, tabelaSemAcento());
+}
+
+std::string TributacaoECF(std::string_view cst, int modelo, double aliquota) {
+    auto letra = [modelo](const char *l) { return modelo == 4 ? std::string(l) : std::string(l) + l; };
+    if (cst == "060" || cst == "010" || cst == "070")
+        return letra("F");
+    if (cst == "040" || cst == "030")
+        return letra("I");
+    if (cst == "041" || cst == "050" || cst == "051" || cst == "090")
+        return letra("N");
+    return base::ExtrairDigitos(fmt::format("{:05.2f}", aliquota));
+}
+
+std::string CodigoAliquota(TContexto &ctx, double aliquota) {
+    if (ctx.frmmodulo)
+        for (const auto &a : ctx.frmmodulo->tbAliquota)
+            if (std::fabs(a.Aliquota - aliquota) < 1e-9)
+                return a.Codigo;
+    return "N1";
+}
+
+void NumeroSerieECF(int, std::string &texto) {
+    texto = "ERRO";
+}
+
+bool ConfereSerieECF(TContexto &ctx) {
+    namespace ui = platform::ui;
+    for (;;) {
+        std::string lido;
+        NumeroSerieECF(0, lido);
+        ctx.modulo.SerieECFLida = base::Aparar(lido);
+        if (ctx.modulo.SerieECFLida == "ERRO") {
+            if (!ui::CaixaMensagem(nullptr,
+                                   "Erro ao verificar número de série no ECF!\rDeseja tentar outra vez?",
+                                   "Erro", ui::InfoDialogo::Tipo::Erro, true))
+                return false;
+            continue;
+        }
+        if (ctx.modulo.SerieECFLida == ctx.modulo.IdECF)
+            return true;
+        ui::CaixaMensagem(nullptr,
+                          "O número de sério do ECF não confere com o registrado no PAF!\rA função não será "
+                          "executada!\rMensagem Retornada do ECF: " +
+                              ctx.modulo.SerieECFLida,
+                          "Erro", ui::InfoDialogo::Tipo::Erro);
+        return false;
+    }
+}
+
+void MostraDisplay(TContexto &ctx, const std::string &, const std::string &) {
+    if (!ctx.modulo.DisplayAtivo)
+        return;
+}
+
+std::string CodigoCupom(const TContexto &ctx) {
+    return CompletaZeros(ctx.modulo.IdECF, 20) + CompletaZeros("01", 3) + CompletaZeros(ctx.modulo.COO, 12);
+}
+std::string CodigoCupomItem(const TContexto &ctx, int item) {
+    return CodigoCupom(ctx) + CompletaZeros(std::to_string(item), 3);
+}
+std::string CodigoCupomForma(const TContexto &ctx, int forma) {
+    return CodigoCupom(ctx) + CompletaZeros(std::to_string(forma), 3);
+}
+std::string CodigoCupomCrediario(const TContexto &ctx, int parcela) {
+    return CodigoCupom(ctx) + CompletaZeros(std::to_string(parcela), 3);
+}
+
+void AjustaFormatoRegional() {
+    QLocale::setDefault(localeBrasil());
+}
+
+std::string ValorParametro(std::string_view tipoTexto, const QVariant &valor) {
+    const std::string tipo = maiuscula(tipoTexto);
+    if (tipo == "C")
+        return valor.toString().toStdString();
+    if (tipo == "N") {
+        bool ok = false;
+        const double d = valor.typeId() == QMetaType::QString ? localeBrasil().toDouble(valor.toString(), &ok)
+                                                              : valor.toDouble(&ok);
+        if (!ok)
+            return "0.00";
+        return QString::number(d, 'g', 15).replace('.', ',').toStdString();
+    }
+    if (tipo == "D") {
+        QDate data;
+        if (valor.typeId() == QMetaType::QDate || valor.typeId() == QMetaType::QDateTime)
+            data = valor.toDate();
+        else
+            data = QDate::fromString(valor.toString(), "dd/MM/yyyy");
+        if (!data.isValid())
+            data = QDate::currentDate();
+        return data.toString("dd/MM/yyyy").toStdString();
+    }
+    if (tipo == "I") {
+        bool ok = false;
+        const qlonglong n = valor.toLongLong(&ok);
+        return ok ? std::to_string(n) : "0";
+    }
+    if (tipo == "B")
+        return valor.typeId() == QMetaType::Bool && valor.toBool() ? "1" : "0";
+    return {};
+}
+
+namespace {
+
+bool converterParametro(const std::string &tipo, const QString &texto, QVariant &valor) {
+    bool ok = true;
+    if (tipo == "N") {
+        const double d = localeBrasil().toDouble(texto, &ok);
+        valor = d;
+    } else if (tipo == "D") {
+        const QDate d = QDate::fromString(texto, "dd/MM/yyyy");
+        ok = d.isValid();
+        valor = d;
+    } else if (tipo == "I") {
+        const qlonglong n = texto.toLongLong(&ok);
+        valor = n;
+    } else if (tipo == "B") {
+        valor = texto == "1";
+    } else {
+        valor = texto;
+    }
+    return ok;
+}
+
+} // namespace
+
+bool LerParametro(TContexto &ctx, const std::string &nome, const std::string &tipoTexto,
+                  const QVariant &padrao, QVariant &valor) {
+    const std::string tipo = maiuscula(tipoTexto);
+    auto &c = ctx.frmmodulo->Local();
+    for (int tentativa = 0; tentativa < 2; ++tentativa) {
+        Query q(c, "SELECT PARNOM, PARVAL, PARTIP FROM CONFIG WHERE PARNOM = :NOME");
+        q.bind(":NOME", nome).exec();
+        if (q.next()) {
+            if (converterParametro(tipo, q.value("PARVAL").toString(), valor))
+                return true;
+            platform::ui::CaixaMensagem(nullptr, "Erro de leitura de parâmetro da função LerParametro()",
+                                        "Erro", platform::ui::InfoDialogo::Tipo::Erro);
+            return false;
+        }
+        GravaParametro(ctx, nome, tipo, padrao);
+    }
+    return false;
+}
+
+void GravaParametro(TContexto &ctx, const std::string &nome, const std::string &tipoTexto,
+                    const QVariant &valor) {
+    const std::string tipo = maiuscula(tipoTexto);
+    const std::string texto = ValorParametro(tipo, valor);
+    auto &c = ctx.frmmodulo->Local();
+    Query existe(c, "SELECT COUNT(*) AS N FROM CONFIG WHERE PARNOM = :NOME");
+    existe.bind(":NOME", nome).exec();
+    if (existe.next() && existe.inteiro("N") > 0) {
+        Query(c, "UPDATE CONFIG SET PARVAL = :VALOR, PARTIP = :TIPO WHERE PARNOM = :NOME")
+            .bind(":VALOR", texto)
+            .bind(":TIPO", tipo)
+            .bind(":NOME", nome)
+            .exec();
+        return;
+    }
+    // Parameter rows have codes of their own, so they never collide with the store's settings row.
+    platform::db::Transaction t(c);
+    Query maior(c, "SELECT MAX(CODIGO) AS M FROM CONFIG WHERE CODIGO >= :PRIMEIRO");
+    maior.bind(":PRIMEIRO", kPrimeiroCodigoParametro).exec();
+    const long long codigo =
+        maior.next() && !maior.isNull("M") ? maior.inteiro("M") + 1 : kPrimeiroCodigoParametro;
+    Query(c, "INSERT INTO CONFIG (CODIGO, PARNOM, PARVAL, PARTIP) VALUES (:CODIGO, :NOME, :VALOR, :TIPO)")
+        .bind(":CODIGO", codigo)
+        .bind(":NOME", nome)
+        .bind(":VALOR", texto)
+        .bind(":TIPO", tipo)
+        .exec();
+    t.commit();
+}
+
+void LarguraMediaCaractere(const QFont &fonte, int &largura, int &altura) {
+    static const QString letras = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    const QFontMetrics m(fonte);
+    largura = m.horizontalAdvance(letras) / 52;
+    altura = m.height();
+}
+
+bool CaixaEntradaMascara(const std::string &titulo, const std::string &rotulo, const std::string &mascara,
+                         bool senha, std::string &valor, QWidget *pai) {
+    QDialog janela(pai, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+    janela.setObjectName("CaixaEntradaMascara");
+    janela.setWindowTitle(QString::fromStdString(titulo));
+    int cx = 0, cy = 0;
+    LarguraMediaCaractere(janela.font(), cx, cy);
+    janela.setFixedSize(180 * cx / 4, 63 * cy / 8);
+    auto *prompt = new QLabel(QString::fromStdString(rotulo), &janela);
+    prompt->move(8 * cx / 4, 8 * cy / 8);
+    auto *edit = new QLineEdit(&janela);
+    edit->setObjectName("edit");
+    edit->setGeometry(8 * cx / 4, 19 * cy / 8, 164 * cx / 4, edit->sizeHint().height());
+    edit->setMaxLength(255);
+    if (!mascara.empty())
+        edit->setInputMask(QString::fromStdString(mascara));
+    edit->setText(QString::fromStdString(valor));
+    edit->selectAll();
+    if (senha)
+        edit->setEchoMode(QLineEdit::Password);
+    auto *ok = new QPushButton("Ok", &janela);
+    ok->setObjectName("btnOk");
+    ok->setDefault(true);
+    ok->setGeometry(38 * cx / 4, 41 * cy / 8, 50 * cx / 4, 14 * cy / 8);
+    auto *cancelar = new QPushButton("Cancelar", &janela);
+    cancelar->setObjectName("btnCancelar");
+    cancelar->setGeometry(92 * cx / 4, 41 * cy / 8, 50 * cx / 4, 14 * cy / 8);
+    QObject::connect(ok, &QPushButton::clicked, &janela, &QDialog::accept);
+    QObject::connect(cancelar, &QPushButton::clicked, &janela, &QDialog::reject);
+    if (janela.exec() != QDialog::Accepted)
+        return false;
+    valor = edit->text().toStdString();
+    return true;
+}
+
+} // namespace zv::app

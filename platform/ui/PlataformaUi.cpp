@@ -1,0 +1,92 @@
+#include "platform/ui/PlataformaUi.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QMessageBox>
+#include <QTimer>
+
+namespace zv::platform::ui {
+
+PlataformaUi::PlataformaUi(QObject *pai) : QObject(pai) {
+    setObjectName("zvPlataformaUi");
+}
+
+PlataformaUi &PlataformaUi::Instancia() {
+    QCoreApplication *app = QCoreApplication::instance();
+    if (auto *p = app->findChild<PlataformaUi *>("zvPlataformaUi", Qt::FindDirectChildrenOnly))
+        return *p;
+    return *new PlataformaUi(app); // owned by the application object
+}
+
+void PlataformaUi::BloquearEntrada(bool bloquear) {
+    if (bloquear == bloqueada_)
+        return;
+    bloqueada_ = bloquear;
+    if (bloquear)
+        QCoreApplication::instance()->installEventFilter(this);
+    else
+        QCoreApplication::instance()->removeEventFilter(this);
+}
+
+bool PlataformaUi::eventFilter(QObject *objeto, QEvent *evento) {
+    switch (evento->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+        return bloqueada_;
+    default:
+        return QObject::eventFilter(objeto, evento);
+    }
+}
+
+void FocarControle(QWidget *controle) {
+    if (!controle || !controle->isVisible() || !controle->isEnabled() ||
+        controle->focusPolicy() == Qt::NoFocus)
+        return;
+    controle->setFocus(Qt::OtherFocusReason);
+}
+
+bool CaixaMensagem(QWidget *pai, const std::string &texto, const std::string &titulo, InfoDialogo::Tipo tipo,
+                   bool simNao) {
+    InfoDialogo info{texto, titulo, tipo, true};
+    auto &ui = PlataformaUi::Instancia();
+    if (auto *driver = ui.Driver())
+        if (auto resposta = driver->Responder(info))
+            return *resposta;
+    QMessageBox caixa(pai);
+    caixa.setWindowTitle(QString::fromStdString(titulo));
+    caixa.setText(QString::fromStdString(texto));
+    switch (tipo) {
+    case InfoDialogo::Tipo::Pergunta:
+        caixa.setIcon(QMessageBox::Question);
+        break;
+    case InfoDialogo::Tipo::Erro:
+        caixa.setIcon(QMessageBox::Critical);
+        break;
+    case InfoDialogo::Tipo::Aviso:
+        caixa.setIcon(QMessageBox::Warning);
+        break;
+    case InfoDialogo::Tipo::Info:
+        caixa.setIcon(QMessageBox::Information);
+        break;
+    }
+    caixa.setStandardButtons(simNao ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok);
+    if (auto *driver = ui.Driver())
+        QTimer::singleShot(0, &caixa, [driver, info, &caixa] { driver->Exibido(info, &caixa); });
+    // A message must reach the operator even while the input lock is on.
+    const bool bloqueada = ui.EntradaBloqueada();
+    ui.BloquearEntrada(false);
+    const int r = caixa.exec();
+    ui.BloquearEntrada(bloqueada);
+    return r == QMessageBox::Ok || r == QMessageBox::Yes;
+}
+
+} // namespace zv::platform::ui
