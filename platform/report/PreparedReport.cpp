@@ -2,6 +2,7 @@
 
 #include "platform/report/ReportError.h"
 
+#include <QApplication>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -9,9 +10,11 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QProgressDialog>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace zv::platform::report {
 
@@ -230,15 +233,28 @@ bool PreparedReport::print(const PrintOptions &o) const {
                               .arg(printer.printerName())
                               .toStdString());
     const double dpi = printer.resolution();
-    bool primeira = true;
+    const int total = vezes * count();
+    std::unique_ptr<QProgressDialog> progresso;
+    if (o.showProgress && qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        progresso = std::make_unique<QProgressDialog>(QStringLiteral("Imprimindo..."), QString(), 0, total);
+        progresso->setWindowTitle(o.documentName.isEmpty() ? QStringLiteral("Impressão") : o.documentName);
+        progresso->setMinimumDuration(0);
+    }
+    int feitas = 0;
     for (int c = 0; c < vezes; ++c)
         for (const auto &pg : pages_) {
-            if (!primeira) {
+            if (feitas > 0) {
                 printer.setPageLayout(layoutDaPagina(pg));
                 printer.newPage();
             }
-            primeira = false;
+            if (progresso) {
+                progresso->setLabelText(
+                    QStringLiteral("Imprimindo página %1 de %2").arg(feitas + 1).arg(total));
+                progresso->setValue(feitas);
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            }
             pg.paint(p, dpi);
+            ++feitas;
         }
     if (!p.end())
         throw ReportError(

@@ -78,6 +78,7 @@ struct PrintOptions {
     bool showDialog = false; // the print dialog before printing
     QString outputFile;      // a file-backed printer: the pages go to this PDF file instead of a queue
     QString documentName;
+    bool showProgress = false; // a progress window while the pages go out (needs a QApplication)
 };
 
 // The pages a preparation produced. Pages can be added by later preparations (several notes in one

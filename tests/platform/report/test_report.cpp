@@ -337,6 +337,7 @@ TEST(Report, ImpressoraEmArquivoComDuasCopias) {
     opt.copies = 2;
     opt.outputFile = QString::fromStdString(dir / "impressora.pdf");
     opt.documentName = "Cupom";
+    opt.showProgress = true;
     ASSERT_TRUE(c.report.print(opt));
     EXPECT_EQ(zv::test::PdfPaginas(dir / "impressora.pdf"), 2);
     const std::string texto = zv::test::PdfTexto(dir / "impressora.pdf");
