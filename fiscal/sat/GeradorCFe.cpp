@@ -37,37 +37,6 @@ std::string MaiusculasAscii(std::string_view s) {
     return r;
 }
 
-// True when Tag begins with one of the items of a "|a|b|" list.
-bool TagNaLista(std::string_view Tag, std::string_view Lista) {
-    const std::string tag = "|" + std::string(Tag);
-    size_t i = 0;
-    while (i < Lista.size()) {
-        if (Lista[i] != '|') {
-            ++i;
-            continue;
-        }
-        const size_t fim = Lista.find('|', i + 1);
-        if (fim == std::string_view::npos)
-            break;
-        const std::string_view item = Lista.substr(i + 1, fim - i - 1);
-        if (!item.empty() && tag.starts_with("|" + std::string(item)))
-            return true;
-        i = fim;
-    }
-    return false;
-}
-
-bool DigitosVerificadoresOk(const std::string &d, const int *pesos1, const int *pesos2, size_t base) {
-    auto digito = [&](const int *pesos, size_t n) {
-        int soma = 0;
-        for (size_t i = 0; i < n; ++i)
-            soma += (d[i] - '0') * pesos[i];
-        const int resto = soma % 11;
-        return resto < 2 ? 0 : 11 - resto;
-    };
-    return digito(pesos1, base) == d[base] - '0' && digito(pesos2, base + 1) == d[base + 1] - '0';
-}
-
 std::string FormatarDecimal(const TValorCampo &valor, int decimais, char separador) {
     return base::NumeroParaTexto(valor.Numero, separador, base::MascaraDecimais(decimais, false));
 }
@@ -75,117 +44,6 @@ std::string FormatarDecimal(const TValorCampo &valor, int decimais, char separad
 } // namespace
 
 // --- Values ------------------------------------------------------------------------------------------
-
-std::string FiltrarTextoXML(bool RetirarEspacos, std::string_view Texto, bool RetirarAcentos,
-                            std::string_view Quebra) {
-    std::string s = RetirarAcentos ? base::NormalizarTextoAscii(Texto) : std::string(Texto);
-    s = SemTrocas(s, "&", "&amp;");
-    s = SemTrocas(s, "<", "&lt;");
-    s = SemTrocas(s, ">", "&gt;");
-    s = SemTrocas(s, "\"", "&quot;");
-    s = SemTrocas(s, "'", "&#39;");
-    if (RetirarEspacos)
-        while (s.find("  ") != std::string::npos)
-            s = SemTrocas(s, "  ", " ");
-    s = base::TrocarQuebraDeLinha(s, Quebra);
-    return Aparar(s);
-}
-
-std::string RestaurarTextoXML(std::string_view Texto) {
-    std::string s(Texto);
-    if (const auto ini = s.find("<![CDATA["); ini != std::string::npos) {
-        s.erase(ini, 9);
-        if (const auto fim = s.find("]]>"); fim != std::string::npos)
-            s.erase(fim, 3);
-        return s;
-    }
-    s = SemTrocas(s, "&amp;", "&");
-    s = SemTrocas(s, "&lt;", "<");
-    s = SemTrocas(s, "&gt;", ">");
-    s = SemTrocas(s, "&quot;", "\"");
-    s = SemTrocas(s, "&#39;", "'");
-    for (size_t p = s.find("&#x"); p != std::string::npos; p = s.find("&#x", p + 1)) {
-        const size_t fim = s.find(';', p);
-        const std::string ref = s.substr(p, fim == std::string::npos ? std::string::npos : fim - p + 1);
-        const std::string hexa = s.substr(p + 3, fim == std::string::npos ? std::string::npos : fim - p - 3);
-        std::string bytes;
-        const std::string texto = base::HexaParaBytes(hexa, bytes) ? platform::os::AnsiParaUtf8(bytes) : hexa;
-        s = SemTrocas(s, ref, texto);
-    }
-    return Aparar(s);
-}
-
-std::string AjustarNumeroEndereco(bool Ajustar, std::string_view Numero) {
-    std::string n = Aparar(Numero);
-    if (Ajustar && base::TextoSoDigitos(n) && n.size() < 3)
-        n = std::string(3 - n.size(), '0') + n;
-    return n;
-}
-
-std::string InteiroComTamanhoFixo(int64_t Valor, size_t Tamanho) {
-    std::string s = std::to_string(Valor);
-    if (s.size() < Tamanho)
-        return std::string(Tamanho - s.size(), '0') + s;
-    return s.substr(s.size() - Tamanho);
-}
-
-bool CNPJValido(std::string_view Documento) {
-    const std::string d = ExtrairDigitos(Documento);
-    if (d.size() != 14 || d == std::string(14, d[0]))
-        return false;
-    static constexpr int p1[] = {5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2};
-    static constexpr int p2[] = {6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2};
-    return DigitosVerificadoresOk(d, p1, p2, 12);
-}
-
-bool CPFValido(std::string_view Documento) {
-    const std::string d = ExtrairDigitos(Documento);
-    if (d.size() != 11 || d == std::string(11, d[0]))
-        return false;
-    static constexpr int p1[] = {10, 9, 8, 7, 6, 5, 4, 3, 2};
-    static constexpr int p2[] = {11, 10, 9, 8, 7, 6, 5, 4, 3, 2};
-    return DigitosVerificadoresOk(d, p1, p2, 9);
-}
-
-bool ValidarCodigoUF(int Codigo) {
-    return Codigo == 90 || Codigo == 91 ||
-           std::any_of(base::TabelaCodigosUF.begin(), base::TabelaCodigosUF.end(),
-                       [&](const base::UFCodigo &uf) { return uf.Codigo == Codigo; });
-}
-
-bool ValidarSiglaUF(std::string_view UF) {
-    return UF == "EX" || std::any_of(base::TabelaCodigosUF.begin(), base::TabelaCodigosUF.end(),
-                                     [&](const base::UFCodigo &uf) { return uf.Sigla == UF; });
-}
-
-bool ValidarCodigoMunicipio(int Codigo) {
-    if (Codigo == 9999999)
-        return true;
-    const std::string texto = std::to_string(Codigo);
-    const std::string seis = texto.substr(0, 6);
-    bool excecao = false;
-    for (int e : base::ListaExcecoesMunicipio)
-        if (std::to_string(e).starts_with(seis))
-            excecao = true;
-    if (excecao)
-        return std::find(base::ListaExcecoesMunicipio.begin(), base::ListaExcecoesMunicipio.end(), Codigo) !=
-               base::ListaExcecoesMunicipio.end();
-    if (texto.size() != 7 || !ValidarCodigoUF(std::stoi(texto.substr(0, 2))) || texto.substr(2, 4) == "0000")
-        return false;
-    static constexpr int pesos[] = {1, 2, 1, 2, 1, 2, 0};
-    int soma = 0;
-    for (size_t i = 0; i < 7; ++i) {
-        const int p = (texto[i] - '0') * pesos[i];
-        soma += p / 10 + p % 10;
-    }
-    const int c = soma % 10;
-    const int dv = c == 0 ? 0 : 10 - c;
-    return dv == texto[6] - '0';
-}
-
-bool ValidarItemListaServicos(int Codigo) {
-    return std::binary_search(base::ListaItensServico.begin(), base::ListaItensServico.end(), Codigo);
-}
 
 // --- Writer ------------------------------------------------------------------------------------------
 
@@ -198,7 +56,7 @@ void TGerador::wGrupo(std::string_view TAG, std::string_view ID, bool Identar) {
     const std::string tag(TAG);
     const bool fecha = tag.starts_with("/");
     IDNivel = MaiusculasAscii(ID);
-    if (!TagNaLista(tag, IgnorarTagNivel)) {
+    if (!base::TagNaLista(tag, IgnorarTagNivel)) {
         if (!fecha)
             TagNivel += "<" + tag + ">";
         if (tag.starts_with("/det")) {
@@ -322,9 +180,9 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, std::string_view ID, std::string_view 
     }
     if (ocorrencias == 1 || !vazio) {
         const std::string conteudo =
-            ParseTextoXML
-                ? FiltrarTextoXML(Opcoes.RetirarEspacos, texto, Opcoes.RetirarAcentos, Opcoes.QuebraLinha)
-                : texto;
+            ParseTextoXML ? base::FiltrarTextoXML(Opcoes.RetirarEspacos, texto, Opcoes.RetirarAcentos, true,
+                                                  Opcoes.QuebraLinha)
+                          : texto;
         const std::string elemento = "<" + tag + attr + ">" + conteudo + "</" + tag + ">";
         if (Opcoes.IdentarXML)
             ArquivoFormatoXML += Identacao() + elemento + "\r\n";

@@ -5,6 +5,7 @@
 // these few names so the documents can move onto the shared writer and reader unchanged.
 
 #include "fiscal/base/Currency.h"
+#include "fiscal/base/auxiliaresfiscais.h"
 
 #include <cstdint>
 #include <string>
@@ -12,6 +13,16 @@
 #include <vector>
 
 namespace zv::sat::detail {
+
+using base::AjustarNumeroEndereco;
+using base::CNPJValido;
+using base::CPFValido;
+using base::InteiroComTamanhoFixo;
+using base::RestaurarTextoXML;
+using base::ValidarCodigoMunicipio;
+using base::ValidarCodigoUF;
+using base::ValidarItemListaServicos;
+using base::ValidarSiglaUF;
 
 enum TpcnTipoCampo : std::uint8_t { tcStr, tcStrOrig, tcInt, tcEsp, tcDe2, tcDe3, tcDe4, tcDatCFe, tcHorCFe };
 
@@ -71,20 +82,6 @@ public:
 private:
     std::string Identacao() const;
 };
-
-// The text ready for an XML element: accents out (by option), the XML specials escaped, runs of blanks
-// collapsed (by option), trimmed.
-std::string FiltrarTextoXML(bool RetirarEspacos, std::string_view Texto, bool RetirarAcentos = true,
-                            std::string_view Quebra = "");
-std::string RestaurarTextoXML(std::string_view Texto);
-std::string AjustarNumeroEndereco(bool Ajustar, std::string_view Numero);
-std::string InteiroComTamanhoFixo(int64_t Valor, size_t Tamanho);
-bool CNPJValido(std::string_view Documento);
-bool CPFValido(std::string_view Documento);
-bool ValidarCodigoUF(int Codigo);
-bool ValidarSiglaUF(std::string_view UF);
-bool ValidarCodigoMunicipio(int Codigo);
-bool ValidarItemListaServicos(int Codigo);
 
 // Text reader of the fiscal documents: cuts groups out of the text by level and picks fields out of
 // the current group by tag.
