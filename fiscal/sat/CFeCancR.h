@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fiscal/sat/GeradorCFe.h"
+#include "fiscal/base/Leitor.h"
 
 namespace zv::sat::canc {
 
@@ -11,7 +11,7 @@ class TCFeCancR {
 public:
     explicit TCFeCancR(TCFeCanc &AOwner);
 
-    detail::TLeitor Leitor;
+    base::TLeitor Leitor;
     TCFeCanc &CFeCanc;
 
     // Always replaces the document's content. A date that is not a date raises the conversion error.

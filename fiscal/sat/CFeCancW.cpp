@@ -1,5 +1,6 @@
 #include "fiscal/sat/CFeCancW.h"
 
+#include "fiscal/base/auxiliaresfiscais.h"
 #include "fiscal/base/texto.h"
 #include "fiscal/sat/CFeCanc.h"
 
@@ -7,6 +8,16 @@ namespace zv::sat::canc {
 
 namespace {
 
+using base::tcDatCFe;
+using base::tcDe2;
+using base::tcDe3;
+using base::tcDe4;
+using base::tcEsp;
+using base::tcHorCFe;
+using base::tcInt;
+using base::tcStr;
+using base::tcStrOrig;
+using base::TGerador;
 using namespace detail;
 using base::Aparar;
 
@@ -77,12 +88,14 @@ void TCFeCancW::GerarIde() {
     Gerador.wGrupo("ide", "B01");
     if (completo) {
         Gerador.wCampo(tcInt, "B02", "cUF", 2, 2, 1, ide.cUF, "Código da UF");
-        if (!ValidarCodigoUF(ide.cUF))
+        if (!base::ValidarCodigoUF(ide.cUF))
             Gerador.wAlerta("B02", "cUF", "Código da UF", "Conteúdo inválido");
-        Gerador.wCampo(tcStr, "B03", "cNF", 6, 6, 1, InteiroComTamanhoFixo(ide.cNF, 6), "Código numérico");
+        Gerador.wCampo(tcStr, "B03", "cNF", 6, 6, 1, base::InteiroComTamanhoFixo(ide.cNF, 6),
+                       "Código numérico");
         Gerador.wCampo(tcInt, "B04", "mod", 2, 2, 1, ide.modelo, "Modelo");
         Gerador.wCampo(tcInt, "B05", "nserieSAT", 9, 9, 1, ide.nserieSAT, "Número de série do SAT");
-        Gerador.wCampo(tcStr, "B06", "nCFe", 6, 6, 1, InteiroComTamanhoFixo(ide.nCFe, 6), "Número do CF-e");
+        Gerador.wCampo(tcStr, "B06", "nCFe", 6, 6, 1, base::InteiroComTamanhoFixo(ide.nCFe, 6),
+                       "Número do CF-e");
         Gerador.wCampo(tcDatCFe, "B07", "dEmi", 8, 8, 1, ide.dEmi(), "Data de emissão");
         Gerador.wCampo(tcHorCFe, "B08", "hEmi", 6, 6, 0, ide.hEmi(), "Hora de emissão");
         Gerador.wCampo(tcInt, "B09", "cDV", 1, 1, 1, ide.cDV, "Dígito verificador");
@@ -106,8 +119,8 @@ void TCFeCancW::GerarEmit() {
         const TenderEmit &end = e.EnderEmit;
         Gerador.wGrupo("enderEmit", "C05");
         Gerador.wCampo(tcStr, "C06", "xLgr", 2, 60, 1, end.xLgr, "Logradouro");
-        Gerador.wCampo(tcStr, "C07", "nro", 1, 60, 1, AjustarNumeroEndereco(Opcoes.AjustarTagNro, end.nro),
-                       "Número");
+        Gerador.wCampo(tcStr, "C07", "nro", 1, 60, 1,
+                       base::AjustarNumeroEndereco(Opcoes.AjustarTagNro, end.nro), "Número");
         Gerador.wCampo(tcStr, "C08", "xCpl", 1, 60, 0, end.xCpl, "Complemento");
         Gerador.wCampo(tcStr, "C09", "xBairro", 2, 60, 1, end.xBairro, "Bairro");
         Gerador.wCampo(tcStr, "C10", "xMun", 2, 60, 1, end.xMun, "Município");

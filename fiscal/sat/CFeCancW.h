@@ -1,7 +1,6 @@
 #pragma once
 
 #include "fiscal/sat/CFeW.h"
-#include "fiscal/sat/GeradorCFe.h"
 
 #include <string>
 
@@ -15,7 +14,7 @@ class TCFeCancW {
 public:
     explicit TCFeCancW(TCFeCanc &AOwner);
 
-    detail::TGerador Gerador;
+    base::TGerador Gerador;
     TCFeCanc &CFeCanc;
     TGeradorOpcoes Opcoes;
 

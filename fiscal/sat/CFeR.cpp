@@ -3,6 +3,7 @@
 #include "fiscal/base/conversores.h"
 #include "fiscal/base/texto.h"
 #include "fiscal/sat/CFe.h"
+#include "fiscal/sat/LeituraCFe.h"
 
 namespace zv::sat {
 
@@ -44,10 +45,6 @@ int ParaInteiro(const std::string &texto) {
     throw base::EConvertError("'" + texto + "' não é um valor inteiro válido");
 }
 
-int Int(detail::TLeitor &l, std::string_view tag) {
-    return static_cast<int>(l.rCampoInt(tag));
-}
-
 } // namespace
 
 TCFeR::TCFeR(TCFe &AOwner) : CFe(AOwner) {}
@@ -85,20 +82,20 @@ void TCFeR::LerIde() {
     if (Leitor.rExtrai(1, "ide").empty())
         return;
     Tide &ide = CFe.ide;
-    ide.cUF = Int(Leitor, "cUF");
-    ide.cNF = Int(Leitor, "cNF");
-    ide.modelo = Int(Leitor, "mod");
-    ide.nserieSAT = Int(Leitor, "nserieSAT");
-    ide.nCFe = Int(Leitor, "nCFe");
-    ide.dEmi(Leitor.rCampoDatCFe("dEmi"));
-    ide.hEmi(Leitor.rCampoHorCFe("hEmi"));
-    ide.cDV = Int(Leitor, "cDV");
+    ide.cUF = detail::Inteiro(Leitor, "cUF");
+    ide.cNF = detail::Inteiro(Leitor, "cNF");
+    ide.modelo = detail::Inteiro(Leitor, "mod");
+    ide.nserieSAT = detail::Inteiro(Leitor, "nserieSAT");
+    ide.nCFe = detail::Inteiro(Leitor, "nCFe");
+    ide.dEmi(detail::DataCFe(Leitor, "dEmi"));
+    ide.hEmi(detail::HoraCFe(Leitor, "hEmi"));
+    ide.cDV = detail::Inteiro(Leitor, "cDV");
     bool ok = false;
-    ide.tpAmb = base::TextoParaTipoAmbiente(ok, Leitor.rCampoStr("tpAmb"));
-    ide.CNPJ = Leitor.rCampoStr("CNPJ");
-    ide.signAC = Leitor.rCampoStr("signAC");
-    ide.assinaturaQRCODE = Leitor.rCampoStr("assinaturaQRCODE");
-    ide.numeroCaixa = Int(Leitor, "numeroCaixa");
+    ide.tpAmb = base::TextoParaTipoAmbiente(ok, detail::Texto(Leitor, "tpAmb"));
+    ide.CNPJ = detail::Texto(Leitor, "CNPJ");
+    ide.signAC = detail::Texto(Leitor, "signAC");
+    ide.assinaturaQRCODE = detail::Texto(Leitor, "assinaturaQRCODE");
+    ide.numeroCaixa = detail::Inteiro(Leitor, "numeroCaixa");
 }
 
 void TCFeR::LerEmit() {
@@ -111,45 +108,45 @@ void TCFeR::LerEmit() {
             campo = valor;
     };
     seHouver(e.CNPJ, Leitor.rCampoCNPJCPF());
-    seHouver(e.xNome, Leitor.rCampoStr("xNome"));
-    seHouver(e.xFant, Leitor.rCampoStr("xFant"));
-    seHouver(e.IE, Leitor.rCampoStr("IE"));
-    seHouver(e.IM, Leitor.rCampoStr("IM"));
+    seHouver(e.xNome, detail::Texto(Leitor, "xNome"));
+    seHouver(e.xFant, detail::Texto(Leitor, "xFant"));
+    seHouver(e.IE, detail::Texto(Leitor, "IE"));
+    seHouver(e.IM, detail::Texto(Leitor, "IM"));
     bool ok = false;
-    if (const std::string t = Leitor.rCampoStr("cRegTrib"); !t.empty())
+    if (const std::string t = detail::Texto(Leitor, "cRegTrib"); !t.empty())
         e.cRegTrib = base::TextoParaRegTrib(ok, t);
-    if (const std::string t = Leitor.rCampoStr("cRegTribISSQN"); !t.empty())
+    if (const std::string t = detail::Texto(Leitor, "cRegTribISSQN"); !t.empty())
         e.cRegTribISSQN = base::TextoParaRegTribISSQN(ok, t);
-    if (const std::string t = Leitor.rCampoStr("indRatISSQN"); !t.empty())
+    if (const std::string t = detail::Texto(Leitor, "indRatISSQN"); !t.empty())
         e.indRatISSQN = base::TextoParaIndRatISSQN(ok, t);
     if (Leitor.rExtrai(2, "enderEmit").empty())
         return;
     TenderEmit &end = e.EnderEmit;
-    end.xLgr = Leitor.rCampoStr("xLgr");
-    end.nro = Leitor.rCampoStr("nro");
-    end.xCpl = Leitor.rCampoStr("xCpl");
-    end.xBairro = Leitor.rCampoStr("xBairro");
-    end.xMun = Leitor.rCampoStr("xMun");
-    end.CEP = Int(Leitor, "CEP");
+    end.xLgr = detail::Texto(Leitor, "xLgr");
+    end.nro = detail::Texto(Leitor, "nro");
+    end.xCpl = detail::Texto(Leitor, "xCpl");
+    end.xBairro = detail::Texto(Leitor, "xBairro");
+    end.xMun = detail::Texto(Leitor, "xMun");
+    end.CEP = detail::Inteiro(Leitor, "CEP");
 }
 
 void TCFeR::LerDest() {
     if (Leitor.rExtrai(1, "dest").empty())
         return;
     CFe.Dest.CNPJCPF = Leitor.rCampoCNPJCPF();
-    CFe.Dest.xNome = Leitor.rCampoStr("xNome");
+    CFe.Dest.xNome = detail::Texto(Leitor, "xNome");
 }
 
 void TCFeR::LerEntrega() {
     if (Leitor.rExtrai(1, "entrega").empty())
         return;
     TEntrega &e = CFe.Entrega;
-    e.xLgr = Leitor.rCampoStr("xLgr");
-    e.nro = Leitor.rCampoStr("nro");
-    e.xCpl = Leitor.rCampoStr("xCpl");
-    e.xBairro = Leitor.rCampoStr("xBairro");
-    e.xMun = Leitor.rCampoStr("xMun");
-    e.UF = Leitor.rCampoStr("UF");
+    e.xLgr = detail::Texto(Leitor, "xLgr");
+    e.nro = detail::Texto(Leitor, "nro");
+    e.xCpl = detail::Texto(Leitor, "xCpl");
+    e.xBairro = detail::Texto(Leitor, "xBairro");
+    e.xMun = detail::Texto(Leitor, "xMun");
+    e.UF = detail::Texto(Leitor, "UF");
 }
 
 void TCFeR::LerDet() {
@@ -171,87 +168,88 @@ void TCFeR::LerDet() {
         }
         TDetCollectionItem &item = CFe.Det.New();
         item.nItem = ParaInteiro(numero);
-        item.infAdProd = Leitor.rCampoStr("infAdProd");
+        item.infAdProd = detail::Texto(Leitor, "infAdProd");
 
         if (!Leitor.rExtrai(2, "prod").empty()) {
             TProd &p = item.Prod;
-            p.cProd = Leitor.rCampoStr("cProd");
-            p.cEAN = Leitor.rCampoStr("cEAN");
-            p.xProd = Leitor.rCampoStr("xProd");
-            p.NCM = Leitor.rCampoStr("NCM");
+            p.cProd = detail::Texto(Leitor, "cProd");
+            p.cEAN = detail::Texto(Leitor, "cEAN");
+            p.xProd = detail::Texto(Leitor, "xProd");
+            p.NCM = detail::Texto(Leitor, "NCM");
             if (CFe.infCFe.versao >= kLeiaute008)
-                p.CEST = Leitor.rCampoStr("CEST");
-            p.CFOP = Leitor.rCampoTexto("CFOP");
-            p.uCom = Leitor.rCampoStr("uCom");
-            p.qCom = Leitor.rCampoDinheiro("qCom");
-            p.vUnCom = Leitor.rCampoNumero("vUnCom");
-            p.vProd = Leitor.rCampoDinheiro("vProd");
-            p.indRegra = base::TextoParaIndRegra(ok, Leitor.rCampoStr("indRegra"));
-            p.vDesc = Leitor.rCampoDinheiro("vDesc");
-            p.vOutro = Leitor.rCampoDinheiro("vOutro");
-            p.vItem = Leitor.rCampoDinheiro("vItem");
-            p.vRatDesc = Leitor.rCampoDinheiro("vRatDesc");
-            p.vRatAcr = Leitor.rCampoDinheiro("vRatAcr");
+                p.CEST = detail::Texto(Leitor, "CEST");
+            p.CFOP = Leitor.rCampo(base::tcEsp, "CFOP").AsString();
+            p.uCom = detail::Texto(Leitor, "uCom");
+            p.qCom = detail::Dinheiro(Leitor, "qCom");
+            p.vUnCom = detail::Real(Leitor, "vUnCom");
+            p.vProd = detail::Dinheiro(Leitor, "vProd");
+            p.indRegra = base::TextoParaIndRegra(ok, detail::Texto(Leitor, "indRegra"));
+            p.vDesc = detail::Dinheiro(Leitor, "vDesc");
+            p.vOutro = detail::Dinheiro(Leitor, "vOutro");
+            p.vItem = detail::Dinheiro(Leitor, "vItem");
+            p.vRatDesc = detail::Dinheiro(Leitor, "vRatDesc");
+            p.vRatAcr = detail::Dinheiro(Leitor, "vRatAcr");
             p.EhCombustivel = p.indRegra == base::irTruncamento;
             for (int k = 1; !Leitor.rExtrai(3, "obsFiscoDet", "", k).empty(); ++k) {
                 auto &obs = p.obsFiscoDet.New();
                 obs.xCampoDet = Leitor.rAtributo("xCampoDet");
-                obs.xTextoDet = Leitor.rCampoStr("xTextoDet");
+                obs.xTextoDet = detail::Texto(Leitor, "xTextoDet");
             }
         }
 
         if (!Leitor.rExtrai(2, "imposto").empty()) {
             TImposto &imp = item.Imposto;
-            imp.vItem12741 = Leitor.rCampoDinheiro("vItem12741");
+            imp.vItem12741 = detail::Dinheiro(Leitor, "vItem12741");
             if (!Leitor.rExtrai(3, "ICMS").empty()) {
                 // Searched anywhere inside ICMS, whatever the inner group is called.
-                imp.ICMS.orig = base::TextoParaOrigemMercadoria(ok, Leitor.rCampoStr("Orig"));
-                imp.ICMS.CST = base::TextoParaCSTIcms(ok, Leitor.rCampoStr("CST"));
-                imp.ICMS.CSOSN = base::TextoParaCSOSNIcms(ok, std::to_string(Leitor.rCampoInt("CSOSN")));
-                imp.ICMS.pICMS = Leitor.rCampoDinheiro("pICMS");
-                imp.ICMS.vICMS = Leitor.rCampoDinheiro("vICMS");
+                imp.ICMS.orig = base::TextoParaOrigemMercadoria(ok, detail::Texto(Leitor, "Orig"));
+                imp.ICMS.CST = base::TextoParaCSTIcms(ok, detail::Texto(Leitor, "CST"));
+                imp.ICMS.CSOSN =
+                    base::TextoParaCSOSNIcms(ok, std::to_string(detail::Inteiro(Leitor, "CSOSN")));
+                imp.ICMS.pICMS = detail::Dinheiro(Leitor, "pICMS");
+                imp.ICMS.vICMS = detail::Dinheiro(Leitor, "vICMS");
             }
             if (!Leitor.rExtrai(3, "PIS").empty()) {
-                imp.PIS.CST = base::TextoParaCstPis(ok, Leitor.rCampoStr("CST"));
-                imp.PIS.vBC = Leitor.rCampoDinheiro("vBC");
-                imp.PIS.pPIS = Leitor.rCampoDinheiro("pPIS");
-                imp.PIS.vPIS = Leitor.rCampoDinheiro("vPIS");
-                imp.PIS.qBCProd = Leitor.rCampoDinheiro("qBCProd");
-                imp.PIS.vAliqProd = Leitor.rCampoDinheiro("vAliqProd");
+                imp.PIS.CST = base::TextoParaCstPis(ok, detail::Texto(Leitor, "CST"));
+                imp.PIS.vBC = detail::Dinheiro(Leitor, "vBC");
+                imp.PIS.pPIS = detail::Dinheiro(Leitor, "pPIS");
+                imp.PIS.vPIS = detail::Dinheiro(Leitor, "vPIS");
+                imp.PIS.qBCProd = detail::Dinheiro(Leitor, "qBCProd");
+                imp.PIS.vAliqProd = detail::Dinheiro(Leitor, "vAliqProd");
             }
             if (!Leitor.rExtrai(3, "PISST").empty()) {
-                imp.PISST.vBc = Leitor.rCampoDinheiro("vBC");
-                imp.PISST.pPis = Leitor.rCampoDinheiro("pPIS");
-                imp.PISST.qBCProd = Leitor.rCampoDinheiro("qBCProd");
-                imp.PISST.vAliqProd = Leitor.rCampoDinheiro("vAliqProd");
-                imp.PISST.vPIS = Leitor.rCampoDinheiro("vPIS");
+                imp.PISST.vBc = detail::Dinheiro(Leitor, "vBC");
+                imp.PISST.pPis = detail::Dinheiro(Leitor, "pPIS");
+                imp.PISST.qBCProd = detail::Dinheiro(Leitor, "qBCProd");
+                imp.PISST.vAliqProd = detail::Dinheiro(Leitor, "vAliqProd");
+                imp.PISST.vPIS = detail::Dinheiro(Leitor, "vPIS");
             }
             if (!Leitor.rExtrai(3, "COFINS").empty()) {
-                imp.COFINS.CST = base::TextoParaCstCofins(ok, Leitor.rCampoStr("CST"));
-                imp.COFINS.vBC = Leitor.rCampoDinheiro("vBC");
-                imp.COFINS.pCOFINS = Leitor.rCampoDinheiro("pCOFINS");
-                imp.COFINS.qBCProd = Leitor.rCampoDinheiro("qBCProd");
-                imp.COFINS.vAliqProd = Leitor.rCampoDinheiro("vAliqProd");
-                imp.COFINS.vCOFINS = Leitor.rCampoDinheiro("vCOFINS");
+                imp.COFINS.CST = base::TextoParaCstCofins(ok, detail::Texto(Leitor, "CST"));
+                imp.COFINS.vBC = detail::Dinheiro(Leitor, "vBC");
+                imp.COFINS.pCOFINS = detail::Dinheiro(Leitor, "pCOFINS");
+                imp.COFINS.qBCProd = detail::Dinheiro(Leitor, "qBCProd");
+                imp.COFINS.vAliqProd = detail::Dinheiro(Leitor, "vAliqProd");
+                imp.COFINS.vCOFINS = detail::Dinheiro(Leitor, "vCOFINS");
             }
             if (!Leitor.rExtrai(3, "COFINSST").empty()) {
-                imp.COFINSST.vBC = Leitor.rCampoDinheiro("vBC");
-                imp.COFINSST.pCOFINS = Leitor.rCampoDinheiro("pCOFINS");
-                imp.COFINSST.qBCProd = Leitor.rCampoDinheiro("qBCProd");
-                imp.COFINSST.vAliqProd = Leitor.rCampoDinheiro("vAliqProd");
-                imp.COFINSST.vCOFINS = Leitor.rCampoDinheiro("vCOFINS");
+                imp.COFINSST.vBC = detail::Dinheiro(Leitor, "vBC");
+                imp.COFINSST.pCOFINS = detail::Dinheiro(Leitor, "pCOFINS");
+                imp.COFINSST.qBCProd = detail::Dinheiro(Leitor, "qBCProd");
+                imp.COFINSST.vAliqProd = detail::Dinheiro(Leitor, "vAliqProd");
+                imp.COFINSST.vCOFINS = detail::Dinheiro(Leitor, "vCOFINS");
             }
             if (!Leitor.rExtrai(3, "ISSQN").empty()) {
                 TISSQN &iss = imp.ISSQN;
-                iss.vDeducISSQN = Leitor.rCampoDinheiro("vDeducISSQN");
-                iss.vBC = Leitor.rCampoDinheiro("vBC");
-                iss.vAliq = Leitor.rCampoDinheiro("vAliq");
-                iss.vISSQN = Leitor.rCampoDinheiro("vISSQN");
-                iss.cMunFG = Int(Leitor, "cMunFG");
-                iss.cListServ = Leitor.rCampoStr("cListServ");
-                iss.cServTribMun = Leitor.rCampoStr("cServTribMun");
-                iss.cNatOp = Int(Leitor, "cNatOp");
-                iss.indIncFisc = base::TextoParaIndIncentivo(ok, Leitor.rCampoStr("indIncFisc"));
+                iss.vDeducISSQN = detail::Dinheiro(Leitor, "vDeducISSQN");
+                iss.vBC = detail::Dinheiro(Leitor, "vBC");
+                iss.vAliq = detail::Dinheiro(Leitor, "vAliq");
+                iss.vISSQN = detail::Dinheiro(Leitor, "vISSQN");
+                iss.cMunFG = detail::Inteiro(Leitor, "cMunFG");
+                iss.cListServ = detail::Texto(Leitor, "cListServ");
+                iss.cServTribMun = detail::Texto(Leitor, "cServTribMun");
+                iss.cNatOp = detail::Inteiro(Leitor, "cNatOp");
+                iss.indIncFisc = base::TextoParaIndIncentivo(ok, detail::Texto(Leitor, "indIncFisc"));
             }
         }
     }
@@ -262,55 +260,55 @@ void TCFeR::LerTotal() {
     if (Leitor.rExtrai(1, "total").empty())
         return;
     TTotal &t = CFe.Total;
-    t.vCFe = Leitor.rCampoDinheiro("vCFe");
-    t.vCFeLei12741 = Leitor.rCampoDinheiro("vCFeLei12741");
+    t.vCFe = detail::Dinheiro(Leitor, "vCFe");
+    t.vCFeLei12741 = detail::Dinheiro(Leitor, "vCFeLei12741");
     if (!Leitor.rExtrai(2, "ICMSTot").empty()) {
-        t.ICMSTot.vICMS = Leitor.rCampoDinheiro("vICMS");
-        t.ICMSTot.vProd = Leitor.rCampoDinheiro("vProd");
-        t.ICMSTot.vDesc = Leitor.rCampoDinheiro("vDesc");
-        t.ICMSTot.vPIS = Leitor.rCampoDinheiro("vPIS");
-        t.ICMSTot.vCOFINS = Leitor.rCampoDinheiro("vCOFINS");
-        t.ICMSTot.vPISST = Leitor.rCampoDinheiro("vPISST");
-        t.ICMSTot.vCOFINSST = Leitor.rCampoDinheiro("vCOFINSST");
-        t.ICMSTot.vOutro = Leitor.rCampoDinheiro("vOutro");
+        t.ICMSTot.vICMS = detail::Dinheiro(Leitor, "vICMS");
+        t.ICMSTot.vProd = detail::Dinheiro(Leitor, "vProd");
+        t.ICMSTot.vDesc = detail::Dinheiro(Leitor, "vDesc");
+        t.ICMSTot.vPIS = detail::Dinheiro(Leitor, "vPIS");
+        t.ICMSTot.vCOFINS = detail::Dinheiro(Leitor, "vCOFINS");
+        t.ICMSTot.vPISST = detail::Dinheiro(Leitor, "vPISST");
+        t.ICMSTot.vCOFINSST = detail::Dinheiro(Leitor, "vCOFINSST");
+        t.ICMSTot.vOutro = detail::Dinheiro(Leitor, "vOutro");
     }
     if (!Leitor.rExtrai(2, "ISSQNtot").empty()) {
-        t.ISSQNtot.vBC = Leitor.rCampoDinheiro("vBC");
-        t.ISSQNtot.vISS = Leitor.rCampoDinheiro("vISS");
-        t.ISSQNtot.vPIS = Leitor.rCampoDinheiro("vPIS");
-        t.ISSQNtot.vCOFINS = Leitor.rCampoDinheiro("vCOFINS");
-        t.ISSQNtot.vPISST = Leitor.rCampoDinheiro("vPISST");
-        t.ISSQNtot.vCOFINSST = Leitor.rCampoDinheiro("vCOFINSST");
+        t.ISSQNtot.vBC = detail::Dinheiro(Leitor, "vBC");
+        t.ISSQNtot.vISS = detail::Dinheiro(Leitor, "vISS");
+        t.ISSQNtot.vPIS = detail::Dinheiro(Leitor, "vPIS");
+        t.ISSQNtot.vCOFINS = detail::Dinheiro(Leitor, "vCOFINS");
+        t.ISSQNtot.vPISST = detail::Dinheiro(Leitor, "vPISST");
+        t.ISSQNtot.vCOFINSST = detail::Dinheiro(Leitor, "vCOFINSST");
     }
     if (!Leitor.rExtrai(2, "DescAcrEntr").empty()) {
-        t.DescAcrEntr.vDescSubtot = Leitor.rCampoDinheiro("vDescSubtot");
-        t.DescAcrEntr.vAcresSubtot = Leitor.rCampoDinheiro("vAcresSubtot");
+        t.DescAcrEntr.vDescSubtot = detail::Dinheiro(Leitor, "vDescSubtot");
+        t.DescAcrEntr.vAcresSubtot = detail::Dinheiro(Leitor, "vAcresSubtot");
     }
 }
 
 void TCFeR::LerPagto() {
     if (Leitor.rExtrai(1, "pgto").empty())
         return;
-    CFe.Pagto.vTroco = Leitor.rCampoDinheiro("vTroco");
+    CFe.Pagto.vTroco = detail::Dinheiro(Leitor, "vTroco");
     bool ok = false;
     for (int i = 1; !Leitor.rExtrai(2, "MP", "", i).empty(); ++i) {
         TMPCollectionItem &mp = CFe.Pagto.New();
-        mp.cMP = base::TextoParaCodigoMP(ok, Leitor.rCampoStr("cMP"));
-        mp.vMP = Leitor.rCampoDinheiro("vMP");
-        mp.cAdmC = Int(Leitor, "cAdmC");
+        mp.cMP = base::TextoParaCodigoMP(ok, detail::Texto(Leitor, "cMP"));
+        mp.vMP = detail::Dinheiro(Leitor, "vMP");
+        mp.cAdmC = detail::Inteiro(Leitor, "cAdmC");
     }
 }
 
 void TCFeR::LerInfAdic() {
     if (Leitor.rExtrai(1, "infAdic").empty())
         return;
-    CFe.InfAdic.infCpl = Leitor.rCampoStr("infCpl");
+    CFe.InfAdic.infCpl = detail::Texto(Leitor, "infCpl");
     if (CFe.infCFe.versao > kLeiaute007)
         return;
     for (int i = 1; !Leitor.rExtrai(2, "obsFisco", "", i).empty(); ++i) {
         auto &nota = CFe.InfAdic.obsFisco.New();
         nota.xCampo = Leitor.rAtributo("xCampo");
-        nota.xTexto = Leitor.rCampoStr("xTexto");
+        nota.xTexto = detail::Texto(Leitor, "xTexto");
         auto &copia = CFe.obsFisco.New();
         copia.xCampo = nota.xCampo;
         copia.xTexto = nota.xTexto;
@@ -321,16 +319,16 @@ void TCFeR::LerObsFiscoDocumento() {
     for (int i = 1; !Leitor.rExtrai(1, "obsFisco", "", i).empty(); ++i) {
         auto &nota = CFe.obsFisco.New();
         nota.xCampo = Leitor.rAtributo("xCampo");
-        nota.xTexto = Leitor.rCampoStr("xTexto");
+        nota.xTexto = detail::Texto(Leitor, "xTexto");
     }
 }
 
 void TCFeR::LerAssinatura() {
     Leitor.Grupo = Leitor.Arquivo;
     CFe.signature.URI = Leitor.rAtributo("Reference URI=");
-    CFe.signature.DigestValue = Leitor.rCampoStr("DigestValue");
-    CFe.signature.SignatureValue = Leitor.rCampoStr("SignatureValue");
-    CFe.signature.X509Certificate = Leitor.rCampoStr("X509Certificate");
+    CFe.signature.DigestValue = detail::Texto(Leitor, "DigestValue");
+    CFe.signature.SignatureValue = detail::Texto(Leitor, "SignatureValue");
+    CFe.signature.X509Certificate = detail::Texto(Leitor, "X509Certificate");
 }
 
 } // namespace zv::sat

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fiscal/sat/GeradorCFe.h"
+#include "fiscal/base/Leitor.h"
 
 namespace zv::sat {
 
@@ -13,7 +13,7 @@ public:
     explicit TCFeR(TCFe &AOwner);
 
     // Leitor.Arquivo holds the text to read.
-    detail::TLeitor Leitor;
+    base::TLeitor Leitor;
     TCFe &CFe;
 
     // Reads Leitor.Arquivo into CFe. A CF-e from the equipment (it carries nserieSAT) replaces the

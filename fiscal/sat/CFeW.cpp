@@ -1,5 +1,6 @@
 #include "fiscal/sat/CFeW.h"
 
+#include "fiscal/base/auxiliaresfiscais.h"
 #include "fiscal/base/conversores.h"
 #include "fiscal/base/texto.h"
 #include "fiscal/sat/CFe.h"
@@ -8,6 +9,16 @@ namespace zv::sat {
 
 namespace {
 
+using base::tcDatCFe;
+using base::tcDe2;
+using base::tcDe3;
+using base::tcDe4;
+using base::tcEsp;
+using base::tcHorCFe;
+using base::tcInt;
+using base::tcStr;
+using base::tcStrOrig;
+using base::TGerador;
 using namespace detail;
 using base::Aparar;
 
@@ -140,7 +151,7 @@ void TCFeW::GerarIde() {
     Gerador.wGrupo("ide", "B01");
     if (completo) {
         Gerador.wCampo(tcInt, "B02", "cUF", 2, 2, 0, ide.cUF, "Código da UF");
-        if (!ValidarCodigoUF(ide.cUF))
+        if (!base::ValidarCodigoUF(ide.cUF))
             Gerador.wAlerta("B02", "cUF", "Código da UF", "Conteúdo inválido");
         Gerador.wCampo(tcInt, "B03", "cNF", 6, 6, 0, ide.cNF, "Código numérico");
         Gerador.wCampo(tcInt, "B04", "mod", 2, 2, 0, ide.modelo, "Modelo");
@@ -172,8 +183,8 @@ void TCFeW::GerarEmit() {
         const TenderEmit &end = e.EnderEmit;
         Gerador.wGrupo("enderEmit", "C05");
         Gerador.wCampo(tcStr, "C06", "xLgr", 2, 60, 0, end.xLgr, "Logradouro");
-        Gerador.wCampo(tcStr, "C07", "nro", 1, 60, 0, AjustarNumeroEndereco(Opcoes.AjustarTagNro, end.nro),
-                       "Número");
+        Gerador.wCampo(tcStr, "C07", "nro", 1, 60, 0,
+                       base::AjustarNumeroEndereco(Opcoes.AjustarTagNro, end.nro), "Número");
         Gerador.wCampo(tcStr, "C08", "xCpl", 1, 60, 0, end.xCpl, "Complemento");
         Gerador.wCampo(tcStr, "C09", "xBairro", 2, 60, 0, end.xBairro, "Bairro");
         Gerador.wCampo(tcStr, "C10", "xMun", 2, 60, 0, end.xMun, "Município");
@@ -214,13 +225,13 @@ void TCFeW::GerarEntrega() {
         return;
     Gerador.wGrupo("entrega", "G01");
     Gerador.wCampo(tcStr, "G02", "xLgr", 2, 60, 1, e.xLgr, "Logradouro");
-    Gerador.wCampo(tcStr, "G03", "nro", 1, 60, 1, AjustarNumeroEndereco(Opcoes.AjustarTagNro, e.nro),
+    Gerador.wCampo(tcStr, "G03", "nro", 1, 60, 1, base::AjustarNumeroEndereco(Opcoes.AjustarTagNro, e.nro),
                    "Número");
     Gerador.wCampo(tcStr, "G04", "xCpl", 1, 60, 0, e.xCpl, "Complemento");
     Gerador.wCampo(tcStr, "G05", "xBairro", 1, 60, 1, e.xBairro, "Bairro");
     Gerador.wCampo(tcStr, "G06", "xMun", 2, 60, 1, e.xMun, "Município");
     Gerador.wCampo(tcStr, "G07", "UF", 2, 2, 1, e.UF, "UF");
-    if (!ValidarSiglaUF(e.UF))
+    if (!base::ValidarSiglaUF(e.UF))
         Gerador.wAlerta("G07", "UF", "UF", "Conteúdo inválido");
     Gerador.wGrupo("/entrega");
 }
@@ -425,14 +436,14 @@ void TCFeW::GerarDet() {
                     Gerador.wCampo(tcDe2, "U05", "vISSQN", 3, 15, 1, iss.vISSQN, "Valor do ISSQN");
                 Gerador.wCampo(tcInt, "U06", "cMunFG", 7, 7, 0, iss.cMunFG, "Município do fato gerador");
                 // The municipality is optional: only a code that is there can be wrong.
-                if (iss.cMunFG != 0 && !ValidarCodigoMunicipio(iss.cMunFG))
+                if (iss.cMunFG != 0 && !base::ValidarCodigoMunicipio(iss.cMunFG))
                     Gerador.wAlerta("U06", "cMunFG", "Município do fato gerador", "Conteúdo inválido");
                 Gerador.wCampo(tcStr, "U07", "cListServ", 5, 5, 0, iss.cListServ,
                                "Item da lista de serviços");
                 if (Opcoes.ValidarListaServicos && !iss.cListServ.empty()) {
                     const std::string d = base::ExtrairDigitos(iss.cListServ);
                     const int item = d.empty() || d.size() > 9 ? 0 : std::stoi(d);
-                    if (!ValidarItemListaServicos(item))
+                    if (!base::ValidarItemListaServicos(item))
                         Gerador.wAlerta("U07", "cListServ", "Item da lista de serviços", "Conteúdo inválido");
                 }
                 Gerador.wCampo(tcStr, "U08", "cServTribMun", 20, 20, 0, iss.cServTribMun,

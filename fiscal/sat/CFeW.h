@@ -1,7 +1,7 @@
 #pragma once
 
+#include "fiscal/base/Gerador.h"
 #include "fiscal/base/enumerados.h"
-#include "fiscal/sat/GeradorCFe.h"
 
 #include <string>
 
@@ -30,7 +30,7 @@ class TCFeW {
 public:
     explicit TCFeW(TCFe &AOwner);
 
-    detail::TGerador Gerador;
+    base::TGerador Gerador;
     TCFe &CFe;
     TGeradorOpcoes Opcoes;
 
