@@ -2,6 +2,8 @@
 
 #include "devices/FscDevice.h"
 
+#include "devices/SocatPty.h"
+
 #include "Apoio.h"
 #include "TempDir.h"
 
@@ -98,6 +100,9 @@ TEST(ConverteAcentos, LetrasDaTabelaEOsDemaisCaracteres) {
         {"ùúûü", "u\xA3u\x81"},
         // Not in the table: Windows-1252 bytes; no byte at all: "?".
         {"€ß÷→", "\x80\xDF\xF7?"},
+        // A text already in the printer's form (Windows-1252 characters, control characters for the bytes
+        // that page leaves undefined) keeps its bytes.
+        {"‡", "\x87\x86\x81\x8F\x90"},
         // Bytes that are not UTF-8 (raw printer commands) pass unchanged.
         {"\x1B\xE7\xFF", "\x1B\xE7\xFF"},
     };
@@ -219,4 +224,25 @@ TEST(ImpressaoRede, ImpressoraTcpRecebeUmaConexaoPorLinha) {
                                                  "car" +
                                                  std::string(21, ' ')));
     EXPECT_EQ(recebido[1], Linha("", "fim"));
+}
+
+// Each line opens the port afresh, and opening a serial port drops what waits in it, so the far end
+// takes every line before the next one is printed, as a printer does.
+TEST(ImpressaoSerial, ImpressoraSerialRecebeCadaLinha) {
+    TempDir dir;
+    zv::test::SocatPty pty(dir.path());
+    ASSERT_TRUE(pty.Pronto());
+    zv::test::ExtremoPty impressora(pty.PortaTeste());
+    ASSERT_TRUE(impressora.Aberto());
+    TImpressao imp;
+    imp.Pausa = nullptr;
+    imp.SetConcomitante(true);
+    imp.SetPorta(pty.PortaPrograma());
+    imp.Imprime("Pão de queijo", Esquerda);
+    EXPECT_FALSE(imp.ImpressaoAberta());
+    const std::string primeira = Linha("", "P\x86o de queijo" + std::string(35, ' '));
+    EXPECT_EQ(impressora.LerAte(primeira.size(), 3000), primeira);
+    imp.Imprime("R$ 4,50", Direita | tExp);
+    const std::string segunda = Linha("\x0E", std::string(41, ' ') + "R$ 4,50");
+    EXPECT_EQ(impressora.LerAte(segunda.size(), 3000), segunda);
 }
