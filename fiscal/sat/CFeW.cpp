@@ -3,6 +3,7 @@
 #include "fiscal/base/auxiliaresfiscais.h"
 #include "fiscal/base/conversores.h"
 #include "fiscal/base/texto.h"
+#include "fiscal/base/xmltexto.h"
 #include "fiscal/sat/CFe.h"
 
 namespace zv::sat {
@@ -71,10 +72,7 @@ void GerarObsFisco(TGerador &g, const TobsFiscoCollection &notas, std::string_vi
 namespace detail {
 
 std::string EscaparAtributo(std::string_view Texto) {
-    std::string s = base::SubstituirTextoRapido(Texto, "&", "&amp;");
-    s = base::SubstituirTextoRapido(s, "<", "&lt;");
-    s = base::SubstituirTextoRapido(s, ">", "&gt;");
-    return base::SubstituirTextoRapido(s, "\"", "&quot;");
+    return base::TratarEntidadesXML(Texto, false, true);
 }
 
 } // namespace detail
