@@ -299,7 +299,8 @@ TEST(Programa, ComparaNumaPastaVaziaCriaOBancoComOEsquemaEEncerra) {
 TEST(Programa, BancoLocalQueNaoAbreTerminaComErroSemOsPassosSeguintes) {
     TempDir home;
     escreverIni(home, "[BancoLocal]\nArquivo=/proc/zorvana/DATPDV.FDB\n");
-    EXPECT_EQ(rodarPrograma({"-firebird"}, home.path()), 1);
+    // A console run: the data module still runs after the schema step, with no screen to answer.
+    EXPECT_EQ(rodarPrograma({"-firebird", "-compara"}, home.path()), 1);
     const std::string log = zv::platform::os::AnsiParaUtf8(lerArquivo(home / "PDV/logPDV.txt"));
     EXPECT_NE(log.find("Não foi possível conectar ao banco de dados local!"), std::string::npos) << log;
     EXPECT_EQ(log.find("Não consegui conectar na base do servidor"), std::string::npos) << log;
