@@ -1,6 +1,8 @@
 #include "fiscal/nfe/ProcNFe.h"
 
+#include "fiscal/base/datahora.h"
 #include "fiscal/base/texto.h"
+#include "fiscal/base/xmltexto.h"
 
 #include <cctype>
 #include <cmath>
@@ -13,6 +15,11 @@
 namespace zv::nfe {
 
 namespace {
+
+// Values that may come from the tax authority's reply cannot change the markup.
+std::string Escapado(std::string_view s) {
+    return base::TratarEntidadesXML(s, false);
+}
 
 constexpr const char *kNamespaceNFe = "xmlns=\"http://www.portalfiscal.inf.br/nfe\"";
 
@@ -28,48 +35,13 @@ bool LerArquivo(const std::string &caminho, std::string &conteudo) {
     return true;
 }
 
-// The text between the first `inicio` and the next `fim` after it; empty when either is absent.
-std::string Entre(const std::string &texto, std::string_view inicio, std::string_view fim) {
-    const size_t a = texto.find(inicio);
-    if (a == std::string::npos)
-        return "";
-    const size_t b = texto.find(fim, a + inicio.size());
-    if (b == std::string::npos)
-        return "";
-    return texto.substr(a + inicio.size(), b - a - inicio.size());
-}
-
 std::string ConteudoDe(const std::string &texto, const std::string &tag) {
-    return Entre(texto, "<" + tag + ">", "</" + tag + ">");
+    return base::ConteudoEntre(texto, "<" + tag + ">", "</" + tag + ">");
 }
 
 // The element with its tags and content copied from a text ("" between the tags when absent).
 std::string CopiaElemento(const std::string &texto, const std::string &tag) {
     return "<" + tag + ">" + ConteudoDe(texto, tag) + "</" + tag + ">";
-}
-
-std::string Escapar(std::string_view s) {
-    std::string r;
-    r.reserve(s.size());
-    for (char c : s) {
-        switch (c) {
-        case '&':
-            r += "&amp;";
-            break;
-        case '<':
-            r += "&lt;";
-            break;
-        case '>':
-            r += "&gt;";
-            break;
-        case '"':
-            r += "&quot;";
-            break;
-        default:
-            r += c;
-        }
-    }
-    return r;
 }
 
 // The i-th (from 0) element `tag` of a text, whole; empty when there is none.
@@ -102,42 +74,15 @@ std::string SiglaDaUF(int codigo) {
     return base::SiglaDoCodigoUF(codigo);
 }
 
-struct DataHora {
-    int ano, mes, dia, hora, minuto, segundo;
-};
-
-// Day count from 1899-12-30 (fraction = time of day) to calendar fields, rounded to the second.
-DataHora Decodificar(TDateTime valor) {
-    long long segundos = std::llround(valor * 86400.0);
-    long long dias = segundos >= 0 ? segundos / 86400 : -((-segundos + 86399) / 86400);
-    long long resto = segundos - dias * 86400;
-    // Civil date from a day count relative to 1970-01-01.
-    long long z = dias - 25569 + 719468;
-    const long long era = (z >= 0 ? z : z - 146096) / 146097;
-    const long long doe = z - era * 146097;
-    const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const long long mp = (5 * doy + 2) / 153;
-    const int d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    const int m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    const int y = static_cast<int>(yoe + era * 400 + (m <= 2 ? 1 : 0));
-    return {y,
-            m,
-            d,
-            static_cast<int>(resto / 3600),
-            static_cast<int>(resto % 3600 / 60),
-            static_cast<int>(resto % 60)};
-}
-
 // UTC offset of the given local moment, as the system's time zone has it ("-03:00").
-std::string FusoHorario(const std::string & /*UF*/, const DataHora &dh) {
+std::string FusoHorario(const std::string & /*UF*/, const base::TPartesDataHora &dh) {
     std::tm t{};
-    t.tm_year = dh.ano - 1900;
-    t.tm_mon = dh.mes - 1;
-    t.tm_mday = dh.dia;
-    t.tm_hour = dh.hora;
-    t.tm_min = dh.minuto;
-    t.tm_sec = dh.segundo;
+    t.tm_year = dh.Ano - 1900;
+    t.tm_mon = dh.Mes - 1;
+    t.tm_mday = dh.Dia;
+    t.tm_hour = dh.Hora;
+    t.tm_min = dh.Minuto;
+    t.tm_sec = dh.Segundo;
     t.tm_isdst = -1;
     std::mktime(&t);
     const long off = t.tm_gmtoff;
@@ -174,8 +119,8 @@ std::string TProcNFe::ProtocoloDaSituacao(const std::string &L2) {
     }
     const std::string status = base::Aparar(ConteudoDe(L2, "cStat"));
     const std::string L3 = (status == "101" || status == "151" || status == "155")
-                               ? Entre(L2, "<infCanc", "</infCanc>")
-                               : Entre(L2, "<infProt", "</infProt>");
+                               ? base::ConteudoEntre(L2, "<infCanc", "</infCanc>")
+                               : base::ConteudoEntre(L2, "<infProt", "</infProt>");
     return "<protNFe versao=\"" + Versao + "\">" + "<infProt Id=\"ID" + ConteudoDe(L3, "nProt") + "\">" +
            CopiaElemento(L2, "tpAmb") + CopiaElemento(L2, "verAplic") + CopiaElemento(L2, "chNFe") +
            CopiaElemento(L3, "dhRecbto") + CopiaElemento(L3, "nProt") + CopiaElemento(L2, "digVal") +
@@ -192,21 +137,21 @@ std::string TProcNFe::ProtocoloDosCampos() const {
             codigo = (chNFe[0] - '0') * 10 + (chNFe[1] - '0');
         uf = SiglaDaUF(codigo);
     }
-    const DataHora dh = Decodificar(dhRecbto);
-    std::string recebimento = fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}", dh.ano, dh.mes, dh.dia,
-                                          dh.hora, dh.minuto, dh.segundo);
+    const base::TPartesDataHora dh = base::DecodificarDataHora(dhRecbto);
+    std::string recebimento = fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}", dh.Ano, dh.Mes, dh.Dia,
+                                          dh.Hora, dh.Minuto, dh.Segundo);
     if (Versao >= "3.10")
         recebimento += FusoHorario(uf, dh);
     const std::string id = nProt.find("ID") != std::string::npos ? nProt : "ID" + nProt;
 
     // The values may come from the tax authority's reply: escaped, so they cannot change the markup.
-    return "<protNFe versao=\"" + Escapar(Versao) + "\">" + "<infProt Id=\"" + Escapar(id) + "\">" +
-           "<tpAmb>" + base::TipoAmbienteParaTexto(tpAmb) + "</tpAmb>" + "<verAplic>" + Escapar(verAplic) +
-           "</verAplic>" + "<chNFe>" + Escapar(chNFe) + "</chNFe>" + "<dhRecbto>" + recebimento +
-           "</dhRecbto>" + "<nProt>" + Escapar(nProt) + "</nProt>" + "<digVal>" + Escapar(digVal) +
-           "</digVal>" + "<cStat>" + std::to_string(cStat) + "</cStat>" + "<xMotivo>" + Escapar(xMotivo) +
-           "</xMotivo>" + "<cMsg>" + std::to_string(cMsg) + "</cMsg>" + "<xMsg>" + Escapar(xMsg) + "</xMsg>" +
-           "</infProt>" + "</protNFe>";
+    return "<protNFe versao=\"" + Escapado(Versao) + "\">" + "<infProt Id=\"" + Escapado(id) + "\">" +
+           "<tpAmb>" + base::TipoAmbienteParaTexto(tpAmb) + "</tpAmb>" + "<verAplic>" + Escapado(verAplic) +
+           "</verAplic>" + "<chNFe>" + Escapado(chNFe) + "</chNFe>" + "<dhRecbto>" + recebimento +
+           "</dhRecbto>" + "<nProt>" + Escapado(nProt) + "</nProt>" + "<digVal>" + Escapado(digVal) +
+           "</digVal>" + "<cStat>" + std::to_string(cStat) + "</cStat>" + "<xMotivo>" + Escapado(xMotivo) +
+           "</xMotivo>" + "<cMsg>" + std::to_string(cMsg) + "</cMsg>" + "<xMsg>" + Escapado(xMsg) +
+           "</xMsg>" + "</infProt>" + "</protNFe>";
 }
 
 // Checks the note and the protocol before they are joined: a note must be there, and the protocol
@@ -226,7 +171,7 @@ bool TProcNFe::EscolherProtocolo() {
         return false;
     }
 
-    const std::string chave = Entre(XML_NFe, "Id=\"NFe", "\"");
+    const std::string chave = base::ConteudoEntre(XML_NFe, "Id=\"NFe", "\"");
     if (chave.empty())
         return true;
     if (!ElementoNumero(XML_prot, "protNFe", 1).empty()) {
@@ -257,7 +202,7 @@ bool TProcNFe::GerarXML() {
         if (!LerArquivo(PathNFe, L1))
             Gerador.wAlerta("XR04", "NFE", "NFE", "Arquivo não encontrado");
 
-        chNFe = Entre(L1, "Id=\"NFe", "\"");
+        chNFe = base::ConteudoEntre(L1, "Id=\"NFe", "\"");
         if (base::Aparar(chNFe).empty())
             Gerador.wAlerta("XR01", "ID/NFE", "Numero da chave da NFe", "Nenhum valor informado");
 
