@@ -1,12 +1,12 @@
 #include "fiscal/nfe/ProcNFe.h"
 
+#include "fiscal/base/TimeZoneConf.h"
+#include "fiscal/base/auxiliaresfiscais.h"
 #include "fiscal/base/datahora.h"
 #include "fiscal/base/texto.h"
 #include "fiscal/base/xmltexto.h"
 
 #include <cctype>
-#include <cmath>
-#include <ctime>
 #include <fstream>
 #include <sstream>
 
@@ -67,29 +67,6 @@ std::string ElementoNumero(const std::string &texto, const std::string &tag, int
     }
 }
 
-// State abbreviation of an IBGE state code; 90 and 91 count as the Federal District.
-std::string SiglaDaUF(int codigo) {
-    if (codigo == 90 || codigo == 91)
-        return "DF";
-    return base::SiglaDoCodigoUF(codigo);
-}
-
-// UTC offset of the given local moment, as the system's time zone has it ("-03:00").
-std::string FusoHorario(const std::string & /*UF*/, const base::TPartesDataHora &dh) {
-    std::tm t{};
-    t.tm_year = dh.Ano - 1900;
-    t.tm_mon = dh.Mes - 1;
-    t.tm_mday = dh.Dia;
-    t.tm_hour = dh.Hora;
-    t.tm_min = dh.Minuto;
-    t.tm_sec = dh.Segundo;
-    t.tm_isdst = -1;
-    std::mktime(&t);
-    const long off = t.tm_gmtoff;
-    const long a = off < 0 ? -off : off;
-    return fmt::format("{}{:02}:{:02}", off < 0 ? '-' : '+', a / 3600, a % 3600 / 60);
-}
-
 } // namespace
 
 std::string TProcNFe::ProtocoloDoRecibo(const std::string &reply) {
@@ -135,13 +112,13 @@ std::string TProcNFe::ProtocoloDosCampos() const {
         if (chNFe.size() >= 2 && std::isdigit(static_cast<unsigned char>(chNFe[0])) &&
             std::isdigit(static_cast<unsigned char>(chNFe[1])))
             codigo = (chNFe[0] - '0') * 10 + (chNFe[1] - '0');
-        uf = SiglaDaUF(codigo);
+        uf = base::CodigoUFParaSigla(codigo);
     }
     const base::TPartesDataHora dh = base::DecodificarDataHora(dhRecbto);
     std::string recebimento = fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}", dh.Ano, dh.Mes, dh.Dia,
                                           dh.Hora, dh.Minuto, dh.Segundo);
     if (Versao >= "3.10")
-        recebimento += FusoHorario(uf, dh);
+        recebimento += base::ObterFusoHorario(uf, dhRecbto);
     const std::string id = nProt.find("ID") != std::string::npos ? nProt : "ID" + nProt;
 
     // The values may come from the tax authority's reply: escaped, so they cannot change the markup.

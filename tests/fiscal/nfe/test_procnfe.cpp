@@ -1,5 +1,7 @@
 #include "fiscal/nfe/ProcNFe.h"
 
+#include "fiscal/base/TimeZoneConf.h"
+
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -257,6 +259,41 @@ TEST(ProcNFe, ProtocoloDosCampos) {
                       "<xMsg>Mensagem &amp; aviso</xMsg></infProt></protNFe>");
         EXPECT_TRUE(BemFormado(p.Gerador.ArquivoFormatoXML));
     }
+}
+
+TEST(ProcNFe, FusoDoEstadoDoProtocolo) {
+    auto &conf = zv::base::ConfiguracaoFusoHorario();
+    const auto modo = conf.ModoDeteccao();
+    conf.SetModoDeteccao(zv::base::tzPCN);
+    struct Case {
+        std::string chave, verAplic, fuso;
+    };
+    // An application version beginning with "SV" (a contingency authoriser) says nothing of the state:
+    // the key's state code does.
+    const Case cases[] = {
+        {kChave, "SP_NFCE_PL_009_V400", "-03:00"},
+        {kChave, "AC_NFCE", "-05:00"},
+        {"13" + kChave.substr(2), "SVRS202401011200", "-04:00"},
+        {kChave, "SVAN", "-03:00"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.verAplic);
+        TempDir dir;
+        std::string nota = Ler(kNotaArquivo);
+        nota.replace(nota.find(kChave), kChave.size(), c.chave);
+        Gravar(dir / "nota.xml", nota);
+        TProcNFe p;
+        p.PathNFe = dir / "nota.xml";
+        p.Versao = "4.00";
+        p.verAplic = c.verAplic;
+        p.nProt = "1";
+        p.dhRecbto = 46370.5;
+        EXPECT_TRUE(p.GerarXML()) << Alertas(p);
+        EXPECT_NE(p.XML_prot.find("<dhRecbto>2026-12-14T12:00:00" + c.fuso + "</dhRecbto>"),
+                  std::string::npos)
+            << p.XML_prot;
+    }
+    conf.SetModoDeteccao(modo);
 }
 
 TEST(ProcNFe, SegundaChamadaUsaOsTextosGuardados) {
