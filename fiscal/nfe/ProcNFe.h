@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fiscal/nfe/GeradorXml.h"
+#include "fiscal/base/Gerador.h"
 #include "fiscal/nfe/Tipos.h"
 
 #include <cstdint>
@@ -13,7 +13,7 @@ namespace zv::nfe {
 class TProcNFe {
 public:
     // GerarXML leaves its result in Gerador.ArquivoFormatoXML and its alerts in Gerador.ListaDeAlertas.
-    TGeradorXml Gerador;
+    base::TGerador Gerador;
     std::string PathNFe;
     std::string PathRetConsReciNFe;
     std::string PathRetConsSitNFe;

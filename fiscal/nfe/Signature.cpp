@@ -59,14 +59,15 @@ bool TSignature::GerarXML() {
     Gerador.wGrupo(std::string("Transform Algorithm=\"") + kC14N + "\"/", "SX12", false);
     Gerador.wGrupo("/Transforms");
     Gerador.wGrupo(std::string("DigestMethod Algorithm=\"") + kDSig + "sha1\"/", "XS15", false);
-    Gerador.wCampoTexto("XS17", "DigestValue", 0, kMaxValor, 1, DigestValue, "Digest Value");
+    Gerador.wCampo(base::tcStr, "XS17", "DigestValue", 0, kMaxValor, 1, DigestValue, "Digest Value", false);
     Gerador.wGrupo("/Reference");
     Gerador.wGrupo("/SignedInfo");
-    Gerador.wCampoTexto("XS18", "SignatureValue", 0, kMaxValor, 1, SignatureValue, "Signature Value");
+    Gerador.wCampo(base::tcStr, "XS18", "SignatureValue", 0, kMaxValor, 1, SignatureValue, "Signature Value",
+                   false);
     Gerador.wGrupo("KeyInfo", "XS19");
     Gerador.wGrupo("X509Data", "XS20");
-    Gerador.wCampoTexto("XS21", "X509Certificate", 0, kMaxCertificado, 1, X509Certificate,
-                        "X509 Certificate");
+    Gerador.wCampo(base::tcStr, "XS21", "X509Certificate", 0, kMaxCertificado, 1, X509Certificate,
+                   "X509 Certificate", false);
     Gerador.wGrupo("/X509Data");
     Gerador.wGrupo("/KeyInfo");
     Gerador.wGrupo("/Signature");

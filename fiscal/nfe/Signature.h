@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fiscal/nfe/GeradorXml.h"
+#include "fiscal/base/Gerador.h"
 
 #include <string>
 
@@ -10,7 +10,7 @@ namespace zv::nfe {
 // events and the CF-e alike.
 class TSignature {
 public:
-    TGeradorXml Gerador;
+    base::TGerador Gerador;
     // "#" followed by the Id of the signed element ("#NFe" and the access key for a note).
     std::string URI;
     std::string DigestValue;
