@@ -686,7 +686,8 @@ TEST_F(NFeWTest, TabelaDeSituacoesTributarias) {
             EXPECT_EQ(d.Contar(I + p), 1) << p << "\n" << xml;
         for (const auto &p : c.ausentes)
             EXPECT_EQ(d.Contar(I + p), 0) << p;
-        if (c.schema)
+        if (c.schema) {
             EXPECT_EQ(ErrosSchema(xml), "") << Alertas(w);
+        }
     }
 }
