@@ -254,7 +254,7 @@ void TNFeW::GerarIde() {
 }
 
 void TNFeW::GerarNFref() {
-    const int n = NFe.Ide.NFref.Count();
+    const int n = static_cast<int>(NFe.Ide.NFref.Count());
     for (int i = 0; i < n; ++i) {
         Gerador.wGrupo("NFref", "B12a");
         const TNFrefCollectionItem &r = NFe.Ide.NFref[i];
@@ -527,7 +527,7 @@ void TNFeW::GerarEntrega() {
 }
 
 void TNFeW::GerarAutXML() {
-    const int n = NFe.autXML.Count();
+    const int n = static_cast<int>(NFe.autXML.Count());
     for (int i = 0; i < n; ++i) {
         Gerador.wGrupo("autXML", "G50");
         Gerador.wCampoCNPJCPF("G51", "G52", NFe.autXML[i].CNPJCPF);
@@ -539,7 +539,7 @@ void TNFeW::GerarAutXML() {
 // ---------------------------------------------------------------- items and products
 
 void TNFeW::GerarDet() {
-    const int n = NFe.Det.Count();
+    const int n = static_cast<int>(NFe.Det.Count());
     for (int i = 0; i < n; ++i) {
         TDetCollectionItem &d = NFe.Det[i];
         Gerador.wGrupo("det nItem=\"" + std::to_string(d.Prod.nItem) + "\"", "H01");
@@ -642,18 +642,19 @@ void TNFeW::GerarProd(int i) {
 
 void TNFeW::GerarNVE(int i) {
     const TNVECollection &lista = NFe.Det[i].Prod.NVE;
-    for (const auto &item : lista) {
+    for (const auto &item_ : lista) {
+        const auto &item = *item_;
         Gerador.wCampo(tcStr, "I05a", "NVE", 6, 6, 0, item.NVE,
                        "Nomenclatura de valor aduaneiro e estatística");
         if (!ValidarNVE(item.NVE))
             Gerador.wAlerta("I05a", "NVE", "Nomenclatura de valor aduaneiro e estatística", kMsgInvalido);
     }
-    wLimite("I05a", "NVE", "Numero do item", lista.Count(), 8);
+    wLimite("I05a", "NVE", "Numero do item", static_cast<int>(lista.Count()), 8);
 }
 
 void TNFeW::GerarDI(int i) {
     const TDICollection &lista = NFe.Det[i].Prod.DI;
-    for (int j = 0; j < lista.Count(); ++j) {
+    for (int j = 0; j < static_cast<int>(lista.Count()); ++j) {
         const TDICollectionItem &di = lista[j];
         Gerador.wGrupo("DI", "I18");
         Gerador.wCampo(tcStr, "I19", "nDI", 1, 15, 1, di.nDi, "Número do documento de importação");
@@ -680,12 +681,13 @@ void TNFeW::GerarDI(int i) {
         GerarAdi(i, j);
         Gerador.wGrupo("/DI");
     }
-    wLimite("I18", "DI", "Numero do item", lista.Count(), 100);
+    wLimite("I18", "DI", "Numero do item", static_cast<int>(lista.Count()), 100);
 }
 
 void TNFeW::GerarAdi(int i, int j) {
     const TAdiCollection &lista = NFe.Det[i].Prod.DI[j].adi;
-    for (const auto &a : lista) {
+    for (const auto &a_ : lista) {
+        const auto &a = *a_;
         Gerador.wGrupo("adi", "I25");
         Gerador.wCampo(tcInt, "I26", "nAdicao", 1, 3, 0, a.nAdicao, "Número da adição");
         Gerador.wCampo(tcInt, "I27", "nSeqAdic", 1, 5, 1, a.nSeqAdi,
@@ -698,12 +700,13 @@ void TNFeW::GerarAdi(int i, int j) {
             Gerador.wAlerta("I29a", "nDraw", "Número do ato concessório de drawback", kMsgInvalido);
         Gerador.wGrupo("/adi");
     }
-    wLimite("I25", "adi", "Numero do item", lista.Count(), 999);
+    wLimite("I25", "adi", "Numero do item", static_cast<int>(lista.Count()), 999);
 }
 
 void TNFeW::GerarDetExport(int i) {
     const TdetExportCollection &lista = NFe.Det[i].Prod.detExport;
-    for (const auto &e : lista) {
+    for (const auto &e_ : lista) {
+        const auto &e = *e_;
         Gerador.wGrupo("detExport", "I50");
         Gerador.wCampo(tcStr, "I51", "nDraw", 1, 20, 0, e.nDraw, "Número do ato concessório de drawback");
         if (Preenchido(e.nDraw) && !ValidarDrawback(e.nDraw))
@@ -724,12 +727,13 @@ void TNFeW::GerarDetExport(int i) {
         }
         Gerador.wGrupo("/detExport");
     }
-    wLimite("I50", "detExport", "Numero do item", lista.Count(), 500);
+    wLimite("I50", "detExport", "Numero do item", static_cast<int>(lista.Count()), 500);
 }
 
 void TNFeW::GerarRastro(int i) {
     const TRastroCollection &lista = NFe.Det[i].Prod.rastro;
-    for (const auto &r : lista) {
+    for (const auto &r_ : lista) {
+        const auto &r = *r_;
         Gerador.wGrupo("rastro", "I80");
         Gerador.wCampo(tcStr, "I81", "nLote", 1, 20, 1, r.nLote, "Número do lote do produto");
         Gerador.wCampo(tcDe3, "I82", "qLote", 0, 11, 1, r.qLote, "Quantidade de produto no lote");
@@ -738,7 +742,7 @@ void TNFeW::GerarRastro(int i) {
         Gerador.wCampo(tcStr, "I85", "cAgreg", 1, 20, 0, r.cAgreg, "Código de agregação");
         Gerador.wGrupo("/rastro");
     }
-    wLimite("I80", "rastro", "Numero do item", lista.Count(), 500);
+    wLimite("I80", "rastro", "Numero do item", static_cast<int>(lista.Count()), 500);
 }
 
 void TNFeW::GerarVeicProd(int i) {
@@ -783,7 +787,8 @@ void TNFeW::GerarVeicProd(int i) {
 void TNFeW::GerarMed(int i) {
     const TmedCollection &lista = NFe.Det[i].Prod.med;
     const bool v4 = Versao() >= 4;
-    for (const auto &m : lista) {
+    for (const auto &m_ : lista) {
+        const auto &m = *m_;
         Gerador.wGrupo("med", "K01");
         if (v4) {
             Gerador.wCampo(tcStr, "K01a", "cProdANVISA", 6, 13, 1, m.cProdANVISA,
@@ -806,7 +811,8 @@ void TNFeW::GerarMed(int i) {
 
 void TNFeW::GerarArma(int i) {
     const TarmaCollection &lista = NFe.Det[i].Prod.arma;
-    for (const auto &a : lista) {
+    for (const auto &a_ : lista) {
+        const auto &a = *a_;
         Gerador.wGrupo("arma", "L01");
         Gerador.wCampo(tcStr, "L02", "tpArma", 1, 1, 1, tpArmaToStr(a.tpArma),
                        "Indicador do tipo de arma de fogo");
@@ -815,7 +821,7 @@ void TNFeW::GerarArma(int i) {
         Gerador.wCampo(tcStr, "L05", "descr", 1, 256, 1, a.descr, "Descrição completa da arma");
         Gerador.wGrupo("/arma");
     }
-    wLimite("L01", "arma", "Numero do item", lista.Count(), 500);
+    wLimite("L01", "arma", "Numero do item", static_cast<int>(lista.Count()), 500);
 }
 
 void TNFeW::GerarComb(int i) {
@@ -1761,8 +1767,9 @@ void TNFeW::GerarVeicTransp() {
 
 void TNFeW::GerarReboque() {
     const TreboqueCollection &lista = NFe.Transp.Reboque;
-    wLimite("X22", "reboque", "Reboque", lista.Count(), 5);
-    for (const auto &r : lista) {
+    wLimite("X22", "reboque", "Reboque", static_cast<int>(lista.Count()), 5);
+    for (const auto &r_ : lista) {
+        const auto &r = *r_;
         Gerador.wGrupo("reboque", "X22");
         Gerador.wCampo(tcStr, "X23", "placa", 6, 7, 1, r.placa, "Placa do veículo");
         Gerador.wCampo(tcStr, "X24", "UF", 2, 2, 0, r.UF, "Sigla da UF");
@@ -1775,7 +1782,7 @@ void TNFeW::GerarReboque() {
 
 void TNFeW::GerarVol() {
     const TVolCollection &lista = NFe.Transp.Vol;
-    for (int i = 0; i < lista.Count(); ++i) {
+    for (int i = 0; i < static_cast<int>(lista.Count()); ++i) {
         const TVolCollectionItem &v = lista[i];
         Gerador.wGrupo("vol", "X26");
         Gerador.wCampo(tcInt, "X27", "qVol", 1, 15, 1, v.qVol, "Quantidade de volumes transportados");
@@ -1790,7 +1797,8 @@ void TNFeW::GerarVol() {
 }
 
 void TNFeW::GerarLacres(int i) {
-    for (const auto &l : NFe.Transp.Vol[i].Lacres) {
+    for (const auto &l_ : NFe.Transp.Vol[i].Lacres) {
+        const auto &l = *l_;
         Gerador.wGrupo("lacres", "X33");
         Gerador.wCampo(tcStr, "X34", "nLacre", 1, 60, 1, l.nLacre, "Número dos lacres");
         Gerador.wGrupo("/lacres");
@@ -1824,14 +1832,15 @@ void TNFeW::GerarFat() {
 void TNFeW::GerarDup() {
     const TDupCollection &lista = NFe.Cobr.Dup;
     const int occ = Versao() >= 4 ? 1 : 0;
-    for (const auto &d : lista) {
+    for (const auto &d_ : lista) {
+        const auto &d = *d_;
         Gerador.wGrupo("dup", "Y07");
         Gerador.wCampo(tcStr, "Y08", "nDup", 1, 60, occ, d.nDup, "Número da duplicata");
         Gerador.wCampo(tcDat, "Y09", "dVenc", 10, 10, occ, d.dVenc, "Data de vencimento");
         wValor("Y10", "vDup", d.vDup, 1, "Valor da duplicata");
         Gerador.wGrupo("/dup");
     }
-    wLimite("Y07", "dup", "Duplicata", lista.Count(), 120);
+    wLimite("Y07", "dup", "Duplicata", static_cast<int>(lista.Count()), 120);
 }
 
 void TNFeW::GerarPag() {
@@ -1855,7 +1864,8 @@ void TNFeW::GerarPag() {
     };
     if (v4) {
         Gerador.wGrupo("pag", "YA01");
-        for (const auto &p : lista) {
+        for (const auto &p_ : lista) {
+            const auto &p = *p_;
             Gerador.wGrupo("detPag", "YA01a");
             Gerador.wCampo(tcStr, "YA01b", "indPag", 1, 1, 0, IndicadorPagamentoParaTexto(p.indPag),
                            "Indicador da forma de pagamento");
@@ -1865,13 +1875,14 @@ void TNFeW::GerarPag() {
         wValor("YA09", "vTroco", lista.vTroco, 0, "Valor do troco");
         Gerador.wGrupo("/pag");
     } else {
-        for (const auto &p : lista) {
+        for (const auto &p_ : lista) {
+            const auto &p = *p_;
             Gerador.wGrupo("pag", "YA01");
             detalhe(p);
             Gerador.wGrupo("/pag");
         }
     }
-    wLimite("YA01", "pag", "", lista.Count(), 100);
+    wLimite("YA01", "pag", "", static_cast<int>(lista.Count()), 100);
 }
 
 void TNFeW::GerarInfIntermed() {
@@ -1931,8 +1942,9 @@ std::string Atributo(const std::string &valor) {
 
 void TNFeW::GerarObsCont() {
     const TobsContCollection &lista = NFe.InfAdic.obsCont;
-    wLimite("Z04", "obsCont", "Observação do contribuinte", lista.Count(), 10);
-    for (const auto &o : lista) {
+    wLimite("Z04", "obsCont", "Observação do contribuinte", static_cast<int>(lista.Count()), 10);
+    for (const auto &o_ : lista) {
+        const auto &o = *o_;
         const std::string campo = Aparar(o.xCampo);
         if (campo.size() > 20)
             Gerador.wAlerta("Z05", "xCampo", "Identificação do campo",
@@ -1947,8 +1959,9 @@ void TNFeW::GerarObsCont() {
 
 void TNFeW::GerarObsFisco() {
     const TobsFiscoCollection &lista = NFe.InfAdic.obsFisco;
-    wLimite("Z07", "obsFisco", "Observação do fisco", lista.Count(), 10);
-    for (const auto &o : lista) {
+    wLimite("Z07", "obsFisco", "Observação do fisco", static_cast<int>(lista.Count()), 10);
+    for (const auto &o_ : lista) {
+        const auto &o = *o_;
         const std::string campo = Aparar(o.xCampo);
         if (campo.size() > 20)
             Gerador.wAlerta("Z08", "xCampo", "Identificação do campo",
@@ -1962,7 +1975,8 @@ void TNFeW::GerarObsFisco() {
 }
 
 void TNFeW::GerarProcRef() {
-    for (const auto &p : NFe.InfAdic.procRef) {
+    for (const auto &p_ : NFe.InfAdic.procRef) {
+        const auto &p = *p_;
         Gerador.wGrupo("procRef", "Z10");
         Gerador.wCampo(tcStr, "Z11", "nProc", 1, 60, 1, p.nProc,
                        "Identificador do processo ou ato concessório");
@@ -2028,8 +2042,9 @@ void TNFeW::GerarCana() {
 
 void TNFeW::GerarForDia() {
     const TForDiaCollection &lista = NFe.cana.fordia;
-    wLimite("ZC04", "forDia", "Fornecimento diário", lista.Count(), 31);
-    for (const auto &f : lista) {
+    wLimite("ZC04", "forDia", "Fornecimento diário", static_cast<int>(lista.Count()), 31);
+    for (const auto &f_ : lista) {
+        const auto &f = *f_;
         Gerador.wGrupo("forDia dia=\"" + std::to_string(f.dia) + "\"", "ZC04");
         Gerador.wCampo(tcDe10, "ZC06", "qtde", 11, 21, 1, f.qtde, "Quantidade");
         Gerador.wGrupo("/forDia");
@@ -2038,8 +2053,9 @@ void TNFeW::GerarForDia() {
 
 void TNFeW::GerarDeduc() {
     const TDeducCollection &lista = NFe.cana.deduc;
-    wLimite("ZC10", "deduc", "Dedução", lista.Count(), 10);
-    for (const auto &d : lista) {
+    wLimite("ZC10", "deduc", "Dedução", static_cast<int>(lista.Count()), 10);
+    for (const auto &d_ : lista) {
+        const auto &d = *d_;
         Gerador.wGrupo("deduc", "ZC10");
         Gerador.wCampo(tcStr, "ZC11", "xDed", 1, 60, 1, d.xDed, "Descrição da dedução");
         wValor("ZC12", "vDed", d.vDed, 1, "Valor da dedução");

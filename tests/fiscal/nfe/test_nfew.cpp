@@ -675,7 +675,7 @@ TEST_F(NFeWTest, TabelaDeSituacoesTributarias) {
             a.UF = "SP";
         }
         for (auto &d : nfe.Det)
-            c.preparar(d.Imposto);
+            c.preparar(d->Imposto);
         Assinar(nfe);
         TNFeW w(nfe);
         w.GerarXml();
