@@ -77,10 +77,12 @@ bool TGerador::tagNaLista(std::string_view tag, const std::string &lista) const 
 
 void TGerador::wGrupo(std::string_view TAG, std::string_view ID, bool Identar) {
     const bool fecha = !TAG.empty() && TAG[0] == '/';
+    // "tag/" is a self-closing element: it neither opens a level nor joins the path.
+    const bool autoFechado = !fecha && !TAG.empty() && TAG.back() == '/';
     const std::string tag = fecha ? "/" + Prefixo + std::string(TAG.substr(1)) : Prefixo + std::string(TAG);
     IDNivel = Maiusculas(ID);
 
-    if (!tagNaLista(tag, IgnorarTagNivel)) {
+    if (!autoFechado && !tagNaLista(tag, IgnorarTagNivel)) {
         if (!fecha)
             TagNivel += "<" + tag + ">";
         if (fecha && tag.starts_with("/det")) {
@@ -105,7 +107,7 @@ void TGerador::wGrupo(std::string_view TAG, std::string_view ID, bool Identar) {
         ArquivoFormatoXML += identacao(nivel) + "<" + tag + ">\r\n";
     else
         ArquivoFormatoXML += "<" + tag + ">";
-    if (Identar && !fecha)
+    if (Identar && !fecha && !autoFechado)
         ++Opcoes.NivelIdentacao;
 }
 

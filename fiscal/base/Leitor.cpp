@@ -48,6 +48,14 @@ TDateTime data(const std::string &s, int ano, int mes, int dia, int h = 0, int m
     return r;
 }
 
+// Seconds of a date-time: 0 when absent or not a number (a time-zone suffix may follow the minutes).
+int segundos(const std::string &s, size_t inicio) {
+    if (inicio + 2 > s.size())
+        return 0;
+    const std::string p = s.substr(inicio, 2);
+    return TextoSoDigitos(p) ? std::stoi(p) : 0;
+}
+
 int decimaisDoTipo(TpcnTipoCampo t) {
     switch (t) {
     case tcDe2:
@@ -194,10 +202,10 @@ TVariante TLeitor::rCampo(TpcnTipoCampo Tipo, std::string_view TAG, std::string_
             const bool separador = texto.size() > 10 && (texto[10] == 'T' || texto[10] == ' ');
             const size_t h = separador ? 11 : 10;
             return data(texto, parte(texto, 6, 4), parte(texto, 3, 2), parte(texto, 0, 2), parte(texto, h, 2),
-                        parte(texto, h + 3, 2), parte(texto, h + 6, 2));
+                        parte(texto, h + 3, 2), segundos(texto, h + 6));
         }
         return data(texto, parte(texto, 0, 4), parte(texto, 5, 2), parte(texto, 8, 2), parte(texto, 11, 2),
-                    parte(texto, 14, 2), parte(texto, 17, 2));
+                    parte(texto, 14, 2), segundos(texto, 17));
     }
     case tcHor: {
         if (texto.empty())

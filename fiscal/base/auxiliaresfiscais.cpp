@@ -3,6 +3,7 @@
 #include "fiscal/base/FscValidador.h"
 #include "fiscal/base/tabelascodigos.h"
 #include "fiscal/base/texto.h"
+#include "fiscal/base/utf8.h"
 #include "fiscal/base/xmltexto.h"
 #include "platform/os/CodePage.h"
 
@@ -68,7 +69,7 @@ std::string FiltrarTextoXML(bool RetirarEspacos, std::string_view Texto, bool Re
                             bool TrocarQuebras, std::string_view Quebra) {
     std::string s = RetirarAcentos ? NormalizarTextoAscii(Texto) : std::string(Texto);
     // Characters the ANSI page lacks cannot go into the documents' fields either.
-    s = TratarEntidadesXML(platform::os::Utf8ParaAnsi(s), false, false);
+    s = TratarEntidadesXML(utf8::ParaAnsi(s), false, false);
     if (RetirarEspacos)
         while (s.find("  ") != std::string::npos)
             s = SubstituirTextoRapido(s, "  ", " ");
@@ -101,7 +102,7 @@ std::string RestaurarTextoXML(std::string_view Texto) {
         const std::string hexa =
             referencia.substr(3, fim == std::string::npos ? std::string::npos : referencia.size() - 4);
         std::string bytes;
-        std::string texto = HexaParaBytes(hexa, bytes) ? platform::os::AnsiParaUtf8(bytes) : hexa;
+        std::string texto = HexaParaBytes(hexa, bytes) ? utf8::DeAnsi(bytes) : hexa;
         // A reference that would reproduce itself ends the search.
         if (texto.find("&#x") != std::string::npos)
             break;

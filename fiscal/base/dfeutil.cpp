@@ -4,6 +4,7 @@
 #include "fiscal/base/sistema.h"
 #include "fiscal/base/tabelascodigos.h"
 #include "fiscal/base/texto.h"
+#include "fiscal/base/utf8.h"
 #include "fiscal/base/xmltexto.h"
 #include "platform/os/CodePage.h"
 
@@ -200,7 +201,7 @@ std::string ExtrairElementoDFe(std::string_view XML, std::string_view Elemento, 
 }
 
 std::string CalcularHashCSRT(std::string_view CSRT, std::string_view Chave) {
-    const std::string dados = platform::os::Utf8ParaAnsi(std::string(CSRT) + std::string(Chave));
+    const std::string dados = utf8::ParaAnsi(std::string(CSRT) + std::string(Chave));
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int tamanho = 0;
     EVP_Digest(dados.data(), dados.size(), digest, &tamanho, EVP_sha1(), nullptr);

@@ -2,6 +2,7 @@
 
 #include "fiscal/base/datahora.h"
 #include "fiscal/base/texto.h"
+#include "fiscal/base/utf8.h"
 #include "platform/os/CodePage.h"
 #include "platform/os/Paths.h"
 
@@ -92,7 +93,7 @@ EstadoBloqueio &estadoBloqueio() {
 // --- Code pages -------------------------------------------------------------------------------------
 
 std::string LimitarPaginaAnsi(std::string_view Texto) {
-    return platform::os::AnsiParaUtf8(platform::os::Utf8ParaAnsi(Texto));
+    return utf8::DeAnsi(utf8::ParaAnsi(Texto));
 }
 
 bool Utf8Valido(std::string_view Bytes) {
@@ -136,11 +137,11 @@ bool Utf8Valido(std::string_view Bytes) {
 std::string UTF8ParaTexto(std::string_view Bytes) {
     if (Utf8Valido(Bytes))
         return std::string(Bytes);
-    return platform::os::AnsiParaUtf8(Bytes);
+    return utf8::DeAnsi(Bytes);
 }
 
 std::string DecodificarTexto(std::string_view Bytes, bool EhUTF8) {
-    return EhUTF8 ? UTF8ParaTexto(Bytes) : platform::os::AnsiParaUtf8(Bytes);
+    return EhUTF8 ? UTF8ParaTexto(Bytes) : utf8::DeAnsi(Bytes);
 }
 
 std::string ConverterPaginaCodigo(std::string_view Bytes, int PaginaDestino, int PaginaOrigem) {

@@ -589,7 +589,7 @@ std::string QuebrarLinhas(std::string_view Texto, size_t Colunas, size_t MaxLinh
     }
     if (saida.empty())
         return Completar ? std::string(Colunas, ' ') + "\n" : std::string("\n");
-    return platform::os::Utf8ParaAnsi(utf8::Codificar(saida));
+    return utf8::ParaAnsi(utf8::Codificar(saida));
 }
 
 unsigned char LetraSemAcento(unsigned char Letra) {
@@ -601,7 +601,7 @@ unsigned char LetraSemAcento(unsigned char Letra) {
 }
 
 std::string NormalizarTextoAscii(std::string_view Texto) {
-    std::string s = platform::os::Utf8ParaAnsi(Texto);
+    std::string s = utf8::ParaAnsi(Texto);
     for (char &c : s) {
         unsigned char b = LetraSemAcento(static_cast<unsigned char>(c));
         if (!(b == 8 || b == 10 || b == 13 || (b >= 32 && b <= 126)))
@@ -662,7 +662,7 @@ std::string BytesParaTextoVisivel(std::string_view Bytes) {
 }
 
 std::string TextoVisivelParaBytes(std::string_view Texto) {
-    std::string s = platform::os::Utf8ParaAnsi(Texto);
+    std::string s = utf8::ParaAnsi(Texto);
     size_t p = s.find("\\x");
     while (p != std::string::npos) {
         if (p + 3 < s.size() && CaractereHexadecimal(static_cast<unsigned char>(s[p + 2])) &&

@@ -1,5 +1,7 @@
 #include "fiscal/base/utf8.h"
 
+#include "platform/os/CodePage.h"
+
 namespace zv::base::utf8 {
 
 std::u32string Decodificar(std::string_view texto) {
@@ -91,6 +93,21 @@ size_t OffsetDoCaractere(std::string_view texto, size_t n) {
         }
     }
     return texto.size();
+}
+
+bool SomenteAscii(std::string_view texto) {
+    for (unsigned char c : texto)
+        if (c >= 0x80)
+            return false;
+    return true;
+}
+
+std::string ParaAnsi(std::string_view texto) {
+    return SomenteAscii(texto) ? std::string(texto) : platform::os::Utf8ParaAnsi(texto);
+}
+
+std::string DeAnsi(std::string_view ansi) {
+    return SomenteAscii(ansi) ? std::string(ansi) : platform::os::AnsiParaUtf8(ansi);
 }
 
 } // namespace zv::base::utf8

@@ -21,4 +21,10 @@ size_t Comprimento(std::string_view texto);
 // Byte offset of the character with 0-based index n (texto.size() when beyond the end).
 size_t OffsetDoCaractere(std::string_view texto, size_t n);
 
+// True when every byte is ASCII (then the text reads the same in UTF-8 and in the ANSI page).
+bool SomenteAscii(std::string_view texto);
+// Windows-1252 from and to UTF-8, without calling the converter for pure ASCII (most field values).
+std::string ParaAnsi(std::string_view texto);
+std::string DeAnsi(std::string_view ansi);
+
 } // namespace zv::base::utf8

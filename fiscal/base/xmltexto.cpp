@@ -3,6 +3,7 @@
 #include "fiscal/base/IniMemoria.h"
 #include "fiscal/base/sistema.h"
 #include "fiscal/base/texto.h"
+#include "fiscal/base/utf8.h"
 #include "platform/os/CodePage.h"
 #include "platform/os/Paths.h"
 
@@ -157,7 +158,7 @@ void CarregarIniDeTextoOuArquivo(std::string_view IniOuArquivo, TIniMemoria &Ini
     std::string texto;
     if (ehIni) {
         // "\xNN" escapes stand for bytes of the ANSI page.
-        texto = platform::os::AnsiParaUtf8(TextoVisivelParaBytes(IniOuArquivo));
+        texto = utf8::DeAnsi(TextoVisivelParaBytes(IniOuArquivo));
     } else {
         const bool marcacao = IniOuArquivo.find('<') != std::string_view::npos &&
                               IniOuArquivo.find('>') != std::string_view::npos;
@@ -180,7 +181,7 @@ void CarregarIniDeTextoOuArquivo(std::string_view IniOuArquivo, TIniMemoria &Ini
         else if (bytes.starts_with("\xFE\xFF"))
             texto = platform::os::ConverterPagina(std::string_view(bytes).substr(2), "UTF-16BE", "UTF-8");
         else
-            texto = platform::os::AnsiParaUtf8(bytes);
+            texto = utf8::DeAnsi(bytes);
     }
     Ini.CarregarTexto(texto);
 }

@@ -1,5 +1,5 @@
-#include "fiscal/base/auxiliaresfiscais.h"
 #include "fiscal/base/FscValidador.h"
+#include "fiscal/base/auxiliaresfiscais.h"
 #include "fiscal/base/dfeutil.h"
 #include "fiscal/base/tabelascodigos.h"
 #include "fiscal/base/texto.h"

@@ -181,6 +181,9 @@ TEST(Gerador, GruposIdentacaoEAlertas) {
     i.wGrupo("/Transforms");
     i.wGrupo("/Reference");
     EXPECT_EQ(i.ArquivoFormatoXML, "<Reference>\r\n<Transforms>\r\n</Transforms>\r\n</Reference>\r\n");
+    i.wGrupo("vazio/");
+    EXPECT_EQ(i.Opcoes.NivelIdentacao, 0);
+    EXPECT_TRUE(i.ArquivoFormatoXML.ends_with("<vazio/>\r\n"));
     i.wTexto("<pronto/>");
     EXPECT_TRUE(i.ArquivoFormatoXML.ends_with("<pronto/>"));
 }
@@ -262,6 +265,9 @@ TEST(Leitor, GruposCamposEAtributos) {
     l.rExtrai(2, "ide");
     EXPECT_NEAR(l.rCampo(tcDatHor, "dhEmi").AsDouble(), CodificarDataHora(2021, 3, 4, 10, 20, 30), 1e-9);
     EXPECT_NEAR(l.rCampo(tcDatHor, "dEmi").AsDouble(), CodificarDataHora(2021, 3, 4), 1e-9);
+    TLeitor semSegundos;
+    semSegundos.Grupo = "<d>2021-03-04T10:20</d>";
+    EXPECT_NEAR(semSegundos.rCampo(tcDatHor, "d").AsDouble(), CodificarDataHora(2021, 3, 4, 10, 20), 1e-9);
     try {
         l.rCampo(tcBoolStr, "dEmi");
         ADD_FAILURE();
