@@ -1,0 +1,845 @@
+#include "app/ImportacaoWeb.h"
+
+#include "app/EsquemaLocal.h"
+#include "app/Senha.h"
+#include "platform/db/Query.h"
+#include "platform/os/Paths.h"
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTimeZone>
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <unistd.h>
+
+namespace zv::app {
+
+namespace fs = std::filesystem;
+using platform::db::Conexao;
+using platform::db::Query;
+using platform::db::Transaction;
+
+namespace {
+
+std::string aparado(const std::string &t) {
+    const auto ini = t.find_first_not_of(" \t\r\n");
+    if (ini == std::string::npos)
+        return {};
+    const auto fim = t.find_last_not_of(" \t\r\n");
+    return t.substr(ini, fim - ini + 1);
+}
+
+bool nomeIgual(const xmlNode *no, const char *nome) {
+    return no && no->type == XML_ELEMENT_NODE && xmlStrcmp(no->name, BAD_CAST nome) == 0;
+}
+
+const xmlNode *filhoElemento(const xmlNode *no, const char *nome) {
+    if (!no)
+        return nullptr;
+    for (const xmlNode *f = no->children; f; f = f->next)
+        if (nomeIgual(f, nome))
+            return f;
+    return nullptr;
+}
+
+std::vector<const xmlNode *> elementosFilhos(const xmlNode *no) {
+    std::vector<const xmlNode *> r;
+    if (no)
+        for (const xmlNode *f = no->children; f; f = f->next)
+            if (f->type == XML_ELEMENT_NODE)
+                r.push_back(f);
+    return r;
+}
+
+std::string textoNo(const xmlNode *no) {
+    xmlChar *c = xmlNodeGetContent(no);
+    if (!c)
+        return {};
+    std::string r(reinterpret_cast<const char *>(c));
+    xmlFree(c);
+    return r;
+}
+
+bool somenteDigitos(std::string_view t) {
+    return !t.empty() && std::all_of(t.begin(), t.end(), [](unsigned char c) { return std::isdigit(c); });
+}
+
+// Text stored as empty text, never as NULL (Qt binds an empty string as NULL).
+QVariant texto(const std::string &t) {
+    return t.empty() ? QVariant(QString(QLatin1String(""))) : QVariant(QString::fromStdString(t));
+}
+
+// Characters, not bytes: the database counts the characters of a UTF-8 text.
+size_t caracteres(const std::string &t) {
+    return static_cast<size_t>(std::count_if(t.begin(), t.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+}
+
+// Stored timestamps carry no zone: the UTC wall time is written as it stands.
+QVariant dataUtc(const QDateTime &utc) {
+    return QVariant(QDateTime(utc.date(), utc.time()));
+}
+
+// Writes rows of one table found by one column: the statements are prepared once per section and run
+// for every entry.
+class Gravador {
+public:
+    // `colunas` are this code's own constant names; values come in the same order.
+    Gravador(Conexao &c, std::string tabela, std::string busca, std::string chave,
+             std::vector<std::string> colunas)
+        : c_(c), tabela_(std::move(tabela)), busca_(std::move(busca)), chave_(std::move(chave)),
+          colunas_(std::move(colunas)) {}
+
+    // The primary key of the row whose search column equals the value, if any.
+    std::optional<QVariant> localizar(const QVariant &valor) {
+        if (!sel_)
+            sel_.emplace(c_, "select " + chave_ + " from " + tabela_ + " where " + busca_ + " = :COD");
+        sel_->bind(":COD", valor).exec();
+        if (!sel_->next())
+            return std::nullopt;
+        QVariant k = sel_->value(0);
+        while (sel_->next()) {
+        }
+        return k;
+    }
+
+    void atualizar(const QVariant &chave, const std::vector<QVariant> &valores) {
+        if (!upd_) {
+            std::string sql = "update " + tabela_ + " set ";
+            for (size_t i = 0; i < colunas_.size(); ++i)
+                sql += (i ? ", " : "") + colunas_[i] + " = :" + colunas_[i];
+            upd_.emplace(c_, sql + " where " + chave_ + " = :CHAVE_");
+        }
+        for (size_t i = 0; i < colunas_.size(); ++i)
+            upd_->bind((":" + colunas_[i]).c_str(), valores[i]);
+        upd_->bind(":CHAVE_", chave).exec();
+    }
+
+    void inserir(const QVariant &chave, const std::vector<QVariant> &valores) {
+        if (!ins_) {
+            std::string cols = chave_, pars = ":CHAVE_";
+            for (const auto &col : colunas_) {
+                if (col == chave_)
+                    continue;
+                cols += ", " + col;
+                pars += ", :" + col;
+            }
+            ins_.emplace(c_, "insert into " + tabela_ + " (" + cols + ") values (" + pars + ")");
+        }
+        for (size_t i = 0; i < colunas_.size(); ++i)
+            if (colunas_[i] != chave_)
+                ins_->bind((":" + colunas_[i]).c_str(), valores[i]);
+        ins_->bind(":CHAVE_", chave).exec();
+    }
+
+    // Qt's Firebird driver ties a prepared statement to the transaction it was prepared in: the
+    // statements are dropped before each commit and prepared again for the next entry.
+    void liberar() {
+        sel_.reset();
+        upd_.reset();
+        ins_.reset();
+        del_.reset();
+    }
+
+    void excluir(const QVariant &chave) {
+        if (!del_)
+            del_.emplace(c_, "delete from " + tabela_ + " where " + chave_ + " = :CHAVE_");
+        del_->bind(":CHAVE_", chave).exec();
+    }
+
+private:
+    Conexao &c_;
+    std::string tabela_, busca_, chave_;
+    std::vector<std::string> colunas_;
+    std::optional<Query> sel_, upd_, ins_, del_;
+};
+
+// The entries of a section; a missing section stops the file.
+std::vector<const xmlNode *> entradas(const xmlNode *raiz, const char *secao) {
+    const xmlNode *s = filhoElemento(raiz, secao);
+    if (!s)
+        throw EImportacaoWeb(std::string("Seção \"") + secao + "\" não encontrada no arquivo");
+    return elementosFilhos(s);
+}
+
+struct DocumentoXml {
+    xmlDocPtr doc = nullptr;
+    ~DocumentoXml() {
+        if (doc)
+            xmlFreeDoc(doc);
+    }
+};
+
+constexpr const char *kMascaraSenha = "******";
+
+} // namespace
+
+std::string ValorFilhoXml(const _xmlNode *no, const std::string &chave, const std::string &padrao) {
+    if (!no)
+        return padrao;
+    const xmlNode *filho = nullptr;
+    if (somenteDigitos(chave)) {
+        const auto filhos = elementosFilhos(no);
+        const size_t i = std::stoul(chave);
+        if (i < filhos.size())
+            filho = filhos[i];
+    } else {
+        filho = filhoElemento(no, chave.c_str());
+    }
+    if (!filho)
+        return padrao;
+    std::string t = textoNo(filho);
+    return t.empty() ? padrao : t;
+}
+
+double TextoXmlParaFloat(const std::string &entrada) {
+    std::string t = aparado(entrada);
+    if (t.empty())
+        return 0;
+    std::replace(t.begin(), t.end(), '.', ',');
+    // sign, digits, at most one decimal comma, optional exponent
+    size_t i = 0;
+    if (t[i] == '+' || t[i] == '-')
+        ++i;
+    size_t digitos = 0;
+    std::string normal = t.substr(0, i);
+    for (; i < t.size() && std::isdigit(static_cast<unsigned char>(t[i])); ++i, ++digitos)
+        normal += t[i];
+    if (i < t.size() && t[i] == ',') {
+        normal += '.';
+        for (++i; i < t.size() && std::isdigit(static_cast<unsigned char>(t[i])); ++i, ++digitos)
+            normal += t[i];
+    }
+    if (digitos > 0 && i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+        normal += 'e';
+        ++i;
+        if (i < t.size() && (t[i] == '+' || t[i] == '-'))
+            normal += t[i++];
+        size_t exp = 0;
+        for (; i < t.size() && std::isdigit(static_cast<unsigned char>(t[i])); ++i, ++exp)
+            normal += t[i];
+        if (exp == 0)
+            digitos = 0;
+    }
+    if (digitos == 0 || i != t.size())
+        throw EImportacaoWeb("'" + entrada + "' não é um valor numérico válido");
+    return std::strtod(normal.c_str(), nullptr);
+}
+
+long long TextoXmlParaInteiro(const std::string &entrada) {
+    const std::string t = aparado(entrada);
+    const std::string_view d =
+        (!t.empty() && (t[0] == '-' || t[0] == '+')) ? std::string_view(t).substr(1) : t;
+    if (!somenteDigitos(d) || d.size() > 18)
+        throw EImportacaoWeb("'" + entrada + "' não é um número inteiro válido");
+    return std::stoll(t);
+}
+
+bool TextoXmlParaBooleano(const std::string &entrada) {
+    std::string t = aparado(entrada);
+    std::string baixo = t;
+    std::transform(baixo.begin(), baixo.end(), baixo.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+    if (baixo == "true")
+        return true;
+    if (baixo == "false")
+        return false;
+    if (!t.empty()) {
+        try {
+            return TextoXmlParaFloat(t) != 0;
+        } catch (const EImportacaoWeb &) {
+        }
+    }
+    throw EImportacaoWeb("'" + entrada + "' não é um valor lógico válido");
+}
+
+QDateTime TextoXmlParaDataHora(const std::string &entrada) {
+    const QDateTime d = QDateTime::fromString(QString::fromStdString(aparado(entrada)), Qt::ISODateWithMs);
+    if (!d.isValid())
+        throw EImportacaoWeb("'" + entrada + "' não é uma data e hora válida");
+    return d.toUTC();
+}
+
+TImportacaoWeb::TImportacaoWeb(Conexao &conexao, platform::os::ProgramLogs &logs, std::string pastaPrograma)
+    : conexao_(conexao), logs_(logs), pasta_(std::move(pastaPrograma)) {}
+
+bool TImportacaoWeb::tmrWebTimer() {
+    if (IniciarWebsync)
+        verificarWebsync();
+    std::string arquivo;
+    try {
+        arquivo = ProximoArquivo();
+        ultimoErroPesquisa_.clear();
+    } catch (const std::exception &e) {
+        // The same failure at every tick is logged once.
+        const std::string msg = e.what();
+        if (msg != ultimoErroPesquisa_)
+            logs_.Log("Erro ao pesquisar arquivos do WEB: " + msg);
+        ultimoErroPesquisa_ = msg;
+        return true;
+    }
+    if (!arquivo.empty())
+        ImportarArquivo(arquivo);
+    return true;
+}
+
+std::string TImportacaoWeb::ProximoArquivo() const {
+    const fs::path pasta = platform::os::JuntarCaminho(pasta_, kPastaRecebidos);
+    std::error_code ec;
+    if (!fs::is_directory(pasta, ec))
+        return {};
+    std::vector<std::string> nomes;
+    for (const auto &e : fs::directory_iterator(pasta)) {
+        if (!e.is_regular_file(ec))
+            continue;
+        const std::string nome = e.path().filename().string();
+        std::string ext = e.path().extension().string();
+        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (nome.rfind("RECV", 0) == 0 && ext == ".xml" && !ignorados_.count(e.path().string()))
+            nomes.push_back(e.path().string());
+    }
+    if (nomes.empty())
+        return {};
+    return *std::min_element(nomes.begin(), nomes.end());
+}
+
+bool TImportacaoWeb::ImportarArquivo(const std::string &arquivo) {
+    passo_.clear();
+    registro_.clear();
+    try {
+        importarDocumento(arquivo);
+    } catch (const std::exception &e) {
+        desfazerEntrada();
+        logarFalha(e.what());
+        moverParaErros(arquivo);
+        return false;
+    }
+    std::error_code ec;
+    if (!fs::remove(arquivo, ec) && fs::exists(arquivo)) {
+        logs_.Log("Erro ao excluir o arquivo importado do WEB: " + arquivo + ". " + ec.message());
+        ignorados_.insert(arquivo);
+    }
+    return true;
+}
+
+void TImportacaoWeb::logarFalha(const std::string &mensagem) {
+    logs_.Log("Erro ao receber dados do WEB modulo: " + mensagem + ". Passo: " + passo_ + ". Registro: ");
+    for (const auto &c : registro_)
+        logs_.Log("Campo: " + c.coluna + ". Valor: " + c.texto);
+}
+
+void TImportacaoWeb::moverParaErros(const std::string &arquivo) {
+    const std::string pastaErros = platform::os::JuntarCaminho(pasta_, kPastaErros);
+    const fs::path origem(arquivo);
+    try {
+        if (!platform::os::CriarPasta(pastaErros))
+            throw EImportacaoWeb("não foi possível criar a pasta " + pastaErros);
+        fs::path destino = fs::path(pastaErros) / origem.filename();
+        // An earlier failed file of the same name is kept; this one gets a numbered name beside it.
+        for (int n = 1; fs::exists(destino); ++n)
+            destino = fs::path(pastaErros) /
+                      (origem.stem().string() + "_" + std::to_string(n) + origem.extension().string());
+        fs::rename(origem, destino);
+    } catch (const std::exception &e) {
+        logs_.Log("Erro ao mover o arquivo " + arquivo + " para " + pastaErros + ": " + e.what());
+        ignorados_.insert(arquivo);
+    }
+}
+
+void TImportacaoWeb::verificarWebsync() {
+    const std::string programa = platform::os::JuntarCaminho(pasta_, kWebsync);
+    std::error_code ec;
+    if (access(programa.c_str(), X_OK) != 0)
+        return;
+    const fs::path alvo = fs::weakly_canonical(programa, ec);
+    for (const auto &e : fs::directory_iterator("/proc", ec)) {
+        const std::string nome = e.path().filename().string();
+        if (!somenteDigitos(nome))
+            continue;
+        std::error_code ec2;
+        const fs::path exe = fs::read_symlink(e.path() / "exe", ec2);
+        if (!ec2 && exe == alvo)
+            return;
+    }
+    if (!QProcess::startDetached(QString::fromStdString(programa), QStringList(),
+                                 QString::fromStdString(pasta_)))
+        logs_.Log("Não foi possível iniciar " + programa);
+}
+
+void TImportacaoWeb::assegurarIndiceCodBarra() {
+    if (indiceConferido_)
+        return;
+    indiceConferido_ = true;
+    // Products are found by barcode: without an index every entry of a catalogue reads the whole
+    // table.
+    try {
+        if (conexao_.dialeto() == platform::db::Dialeto::Firebird) {
+            Query q(conexao_, "select count(*) from rdb$index_segments s join rdb$indices i on "
+                              "i.rdb$index_name = s.rdb$index_name where i.rdb$relation_name = 'ESTOQUE' "
+                              "and s.rdb$field_name = 'COD_BARRA' and s.rdb$field_position = 0");
+            q.exec();
+            if (q.next() && q.value(0).toLongLong() == 0)
+                conexao_.ExecutarDefinicao("CREATE INDEX IX_ESTOQUE_COD_BARRA ON ESTOQUE (COD_BARRA)");
+        } else if (conexao_.dialeto() == platform::db::Dialeto::SqlServer) {
+            conexao_.Executar("IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = 'IX_ESTOQUE_COD_BARRA') "
+                              "CREATE INDEX IX_ESTOQUE_COD_BARRA ON ESTOQUE (COD_BARRA)");
+        }
+    } catch (const std::exception &e) {
+        logs_.Log(std::string("Erro ao criar o índice de códigos de barras do estoque: ") + e.what());
+    }
+}
+
+void TImportacaoWeb::importarDocumento(const std::string &arquivo) {
+    assegurarIndiceCodBarra();
+    DocumentoXml d;
+    // No network and no entity expansion: the file comes from outside.
+    d.doc = xmlReadFile(arquivo.c_str(), nullptr,
+                        XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    if (!d.doc) {
+        const xmlError *e = xmlGetLastError();
+        throw EImportacaoWeb("Arquivo XML inválido: " +
+                             aparado(e && e->message ? e->message : "erro de leitura"));
+    }
+    const xmlNode *raiz = xmlDocGetRootElement(d.doc);
+    if (!nomeIgual(raiz, "sync"))
+        throw EImportacaoWeb("Elemento \"sync\" não encontrado no arquivo");
+
+    passo_ = "LeituraProdutos";
+    LeituraProdutos(raiz);
+    passo_ = "LeituraPromocoes";
+    LeituraPromocoes(raiz);
+    passo_ = "LeituraClientes";
+    LeituraClientes(raiz);
+    passo_ = "LeituraFuncionarios";
+    LeituraFuncionarios(raiz);
+    passo_ = "LeituraFormas";
+    LeituraFormas(raiz);
+    passo_ = "LeituraEmitente";
+    LeituraEmitente(raiz);
+}
+
+void TImportacaoWeb::iniciarEntrada() {
+    if (!lote_)
+        lote_.emplace(conexao_);
+    Query(conexao_, "SAVEPOINT ZV_ENTRADA").exec();
+    entradaAberta_ = true;
+}
+
+bool TImportacaoWeb::concluirEntrada() {
+    entradaAberta_ = false;
+    return ++entradasNoLote_ >= kEntradasPorLote;
+}
+
+void TImportacaoWeb::gravarLote() {
+    if (lote_)
+        lote_->commit();
+    lote_.reset();
+    entradasNoLote_ = 0;
+    if (AoGravarLote)
+        AoGravarLote();
+}
+
+void TImportacaoWeb::desfazerEntrada() {
+    if (!lote_)
+        return;
+    try {
+        // Only the failing entry is undone; the entries before it are kept.
+        if (entradaAberta_)
+            Query(conexao_, conexao_.dialeto() == platform::db::Dialeto::SqlServer
+                                ? "ROLLBACK TRANSACTION ZV_ENTRADA"
+                                : "ROLLBACK TO SAVEPOINT ZV_ENTRADA")
+                .exec();
+        lote_->commit();
+    } catch (const std::exception &e) {
+        logs_.Log(std::string("Erro ao gravar os registros anteriores ao erro do WEB: ") + e.what());
+    }
+    lote_.reset();
+    entradaAberta_ = false;
+    entradasNoLote_ = 0;
+}
+
+const std::string &TImportacaoWeb::valor(const char *coluna) const {
+    for (const auto &c : registro_)
+        if (c.coluna == coluna)
+            return c.texto;
+    static const std::string vazio;
+    return vazio;
+}
+
+void TImportacaoWeb::conferirTamanhos(const char *tabela) const {
+    const TabelaEsquema *t = TabelaLocal(tabela);
+    if (!t)
+        return;
+    for (const auto &c : registro_) {
+        const ColunaEsquema *col = t->coluna(c.coluna);
+        if (col && col->tipo == TipoColuna::Texto && col->tamanho > 0 &&
+            caracteres(c.texto) > static_cast<size_t>(col->tamanho))
+            throw EImportacaoWeb("O valor \"" + c.texto + "\" do campo " + c.coluna +
+                                 " excede o tamanho de " + std::to_string(col->tamanho) + " caracteres");
+    }
+}
+
+void TImportacaoWeb::LeituraProdutos(const _xmlNode *raiz) {
+    const auto lista = entradas(raiz, "produtos");
+    Gravador g(conexao_, "ESTOQUE", "COD_BARRA", "CODIGO",
+               {"COD_BARRA",    "NOME",     "PRECO_VENDA", "UNIDADE",  "NCM",      "CFOP",    "CSOSN",
+                "CEST",         "CST",      "ALIQUOTA",    "ESTOQUE",  "IAT",      "IPPT",    "ST",
+                "ALIQNACIONAL", "SITUACAO", "FCP_PERCENT", "SEM_GTIN", "IMP_ALVO", "PRED_BC", "EX"});
+    std::optional<Query> seq, incSeq;
+    for (const xmlNode *e : lista) {
+        const xmlNode *p = filhoElemento(e, "produto");
+        const std::string movimentacao = ValorFilhoXml(e, "movimentacao", "1");
+        registro_ = {
+            {"COD_BARRA", ValorFilhoXml(p, "codbarra", "")},
+            {"NOME", ValorFilhoXml(p, "nome", "SEM NOME")},
+            {"PRECO_VENDA", ValorFilhoXml(p, "preco_venda", "0")},
+            {"UNIDADE", ValorFilhoXml(p, "unidade", "UN")},
+            {"NCM", ValorFilhoXml(p, "ncm", "")},
+            {"CFOP", ValorFilhoXml(p, "cfop", "5102")},
+            {"CSOSN", ValorFilhoXml(p, "csosn", "102")},
+            {"CEST", ValorFilhoXml(p, "cest", "")},
+            {"CST", ValorFilhoXml(p, "cst", "040")},
+            {"ALIQUOTA", ValorFilhoXml(p, "aliquota", "0")},
+            {"ESTOQUE", ValorFilhoXml(e, "quantidade", "0")},
+        };
+        const std::string &barra = valor("COD_BARRA");
+        // The barcode is the product's key here: without one the entry would match any product
+        // lacking a barcode.
+        if (aparado(barra).empty())
+            throw EImportacaoWeb("Produto sem código de barras");
+        conferirTamanhos("ESTOQUE");
+        const double preco = TextoXmlParaFloat(valor("PRECO_VENDA"));
+        const double aliquota = TextoXmlParaFloat(valor("ALIQUOTA"));
+        const double quantidade = TextoXmlParaFloat(valor("ESTOQUE"));
+
+        iniciarEntrada();
+        const auto codigo = g.localizar(texto(barra));
+        if (movimentacao == "2") {
+            if (codigo)
+                g.excluir(*codigo);
+            if (concluirEntrada()) {
+                g.liberar();
+                gravarLote();
+            }
+            continue;
+        }
+        const std::vector<QVariant> valores = {texto(barra),
+                                               texto(valor("NOME")),
+                                               preco,
+                                               texto(valor("UNIDADE")),
+                                               texto(valor("NCM")),
+                                               texto(valor("CFOP")),
+                                               texto(valor("CSOSN")),
+                                               texto(valor("CEST")),
+                                               texto(valor("CST")),
+                                               aliquota,
+                                               quantidade,
+                                               texto("1"),
+                                               texto("1"),
+                                               texto("0"),
+                                               0.0,
+                                               0,
+                                               0.0,
+                                               0,
+                                               0,
+                                               0.0,
+                                               0};
+        if (codigo) {
+            g.atualizar(*codigo, valores);
+        } else {
+            if (!seq) {
+                seq.emplace(conexao_, "select numero, produto from sequencia");
+                incSeq.emplace(conexao_, "update sequencia set produto = :PROXIMO where numero = :NUMERO");
+            }
+            seq->exec();
+            if (!seq->next())
+                throw EImportacaoWeb("Tabela SEQUENCIA sem registro: não há código para o produto novo");
+            const QVariant numero = seq->value(0);
+            const long long novo = seq->inteiro("PRODUTO");
+            while (seq->next()) {
+            }
+            registro_.insert(registro_.begin(), Campo{"CODIGO", std::to_string(novo)});
+            g.inserir(QString::number(novo), valores);
+            incSeq->bind(":PROXIMO", novo + 1).bind(":NUMERO", numero).exec();
+        }
+        if (concluirEntrada()) {
+            g.liberar();
+            seq.reset();
+            incSeq.reset();
+            gravarLote();
+        }
+    }
+    g.liberar();
+    seq.reset();
+    incSeq.reset();
+    gravarLote();
+    registro_.clear();
+}
+
+void TImportacaoWeb::LeituraPromocoes(const _xmlNode *raiz) {
+    const auto lista = entradas(raiz, "promocoes");
+    Gravador g(conexao_, "PROMOCAO", "CODIGO", "CODIGO",
+               {"CODIGO", "DESCRICAO", "TIPO", "TIPO_ENTRADA", "ENTRADA", "TIPO_DESC", "DESCONTO", "ATIVO",
+                "DATA_INICIO", "DATA_FIM"});
+    for (const xmlNode *e : lista) {
+        registro_ = {
+            {"CODIGO", ValorFilhoXml(e, "id", "")},
+            {"DESCRICAO", ValorFilhoXml(e, "descricao", "")},
+            {"TIPO", ValorFilhoXml(e, "tipo", "")},
+            {"TIPO_ENTRADA", ValorFilhoXml(e, "tipo_entrada", "")},
+            {"ENTRADA", ValorFilhoXml(e, "entrada", "")},
+            {"TIPO_DESC", ValorFilhoXml(e, "tipo_desconto", "")},
+            {"DESCONTO", ValorFilhoXml(e, "desconto", "")},
+            {"ATIVO", "1"},
+            {"DATA_INICIO", ValorFilhoXml(e, "data_inicio", "")},
+            {"DATA_FIM", ValorFilhoXml(e, "data_fim", "")},
+        };
+        const std::string codigo = std::to_string(TextoXmlParaInteiro(valor("CODIGO")));
+        const long long tipo = TextoXmlParaInteiro(valor("TIPO"));
+        const long long tipoEntrada = TextoXmlParaInteiro(valor("TIPO_ENTRADA"));
+        const long long tipoDesc = TextoXmlParaInteiro(valor("TIPO_DESC"));
+        const double desconto = TextoXmlParaFloat(valor("DESCONTO"));
+        const bool indeterminada = TextoXmlParaBooleano(ValorFilhoXml(e, "data_indeterminada", ""));
+        if (indeterminada || valor("DATA_INICIO").empty() || valor("DATA_FIM").empty()) {
+            for (auto &c : registro_) {
+                if (c.coluna == "DATA_INICIO")
+                    c.texto = "1999-01-01T00:00:00-02:00";
+                if (c.coluna == "DATA_FIM")
+                    c.texto = "2999-01-01T00:00:00-02:00";
+            }
+        }
+        const QDateTime inicio = TextoXmlParaDataHora(valor("DATA_INICIO"));
+        const QDateTime fim = TextoXmlParaDataHora(valor("DATA_FIM"));
+        for (auto &c : registro_)
+            if (c.coluna == "CODIGO")
+                c.texto = codigo;
+        conferirTamanhos("PROMOCAO");
+
+        iniciarEntrada();
+        const std::vector<QVariant> valores = {texto(codigo),
+                                               texto(valor("DESCRICAO")),
+                                               tipo,
+                                               tipoEntrada,
+                                               texto(valor("ENTRADA")),
+                                               tipoDesc,
+                                               desconto,
+                                               1,
+                                               dataUtc(inicio),
+                                               dataUtc(fim)};
+        if (const auto k = g.localizar(texto(codigo)))
+            g.atualizar(*k, valores);
+        else
+            g.inserir(texto(codigo), valores);
+        if (concluirEntrada()) {
+            g.liberar();
+            gravarLote();
+        }
+    }
+    g.liberar();
+    gravarLote();
+    registro_.clear();
+}
+
+void TImportacaoWeb::LeituraClientes(const _xmlNode *raiz) {
+    const auto lista = entradas(raiz, "clientes");
+    Gravador g(conexao_, "CLIENTE", "CODIGO", "CODIGO",
+               {"CODIGO", "NOME", "CPF", "CEP", "ENDERECO", "END_NUM", "COMPLEMENTO", "UF", "CIDADE",
+                "BAIRRO", "EX"});
+    for (const xmlNode *e : lista) {
+        registro_ = {
+            {"CODIGO", ValorFilhoXml(e, "codigo", "")},
+            {"NOME", ValorFilhoXml(e, "razao_social_nome", "")},
+            {"CPF", ValorFilhoXml(e, "cpf_cnpj", "")},
+            {"CEP", ValorFilhoXml(e, "cep", "")},
+            {"ENDERECO", ValorFilhoXml(e, "endereco", "")},
+            {"END_NUM", ValorFilhoXml(e, "numero", "")},
+            {"COMPLEMENTO", ValorFilhoXml(e, "complemento", "")},
+            {"UF", ValorFilhoXml(e, "uf", "")},
+            {"CIDADE", ValorFilhoXml(e, "cidade", "RIO DE JANEIRO")},
+            {"BAIRRO", ValorFilhoXml(e, "bairro", "")},
+            {"EX", "0"},
+        };
+        const long long codigo = TextoXmlParaInteiro(valor("CODIGO"));
+        conferirTamanhos("CLIENTE");
+
+        iniciarEntrada();
+        std::vector<QVariant> valores = {codigo};
+        for (size_t i = 1; i + 1 < registro_.size(); ++i)
+            valores.push_back(texto(registro_[i].texto));
+        valores.push_back(0);
+        if (const auto k = g.localizar(codigo))
+            g.atualizar(*k, valores);
+        else
+            g.inserir(codigo, valores);
+        if (concluirEntrada()) {
+            g.liberar();
+            gravarLote();
+        }
+    }
+    g.liberar();
+    gravarLote();
+    registro_.clear();
+}
+
+void TImportacaoWeb::LeituraFuncionarios(const _xmlNode *raiz) {
+    const auto lista = entradas(raiz, "funcionarios");
+    Gravador g(conexao_, "ADM", "CODIGO", "CODIGO",
+               {"CODIGO", "INFO1", "INFO4", "INFO2", "INFO3", "SITUACAO"});
+    std::optional<Query> senhaAtual;
+    for (const xmlNode *e : lista) {
+        const std::string login = ValorFilhoXml(e, "funcionario_loginpdv", "");
+        const std::string senha = ValorFilhoXml(e, "funcionario_senhapdv", "");
+        // The password never reaches the log.
+        registro_ = {
+            {"CODIGO", ValorFilhoXml(e, "id", "")},        {"INFO1", login}, {"INFO4", login},
+            {"INFO2", senha.empty() ? "" : kMascaraSenha}, {"INFO3", "4"},   {"SITUACAO", "1"},
+        };
+        const long long codigo = TextoXmlParaInteiro(valor("CODIGO"));
+        conferirTamanhos("ADM");
+
+        iniciarEntrada();
+        const auto k = g.localizar(codigo);
+        // Users' passwords are stored as hashes; an unchanged password keeps its stored hash.
+        std::string hash;
+        if (k) {
+            if (!senhaAtual)
+                senhaAtual.emplace(conexao_, "select info2 from adm where codigo = :COD");
+            senhaAtual->bind(":COD", *k).exec();
+            if (senhaAtual->next()) {
+                const std::string atual = senhaAtual->texto("INFO2");
+                if (SenhaConfere(atual, senha))
+                    hash = atual;
+            }
+            while (senhaAtual->next()) {
+            }
+            senhaAtual.reset();
+        }
+        if (hash.empty())
+            hash = GerarHashSenha(senha);
+        const std::vector<QVariant> valores = {codigo,      texto(login), texto(login),
+                                               texto(hash), texto("4"),   1};
+        if (k)
+            g.atualizar(*k, valores);
+        else
+            g.inserir(codigo, valores);
+        if (concluirEntrada()) {
+            g.liberar();
+            gravarLote();
+        }
+    }
+    g.liberar();
+    gravarLote();
+    registro_.clear();
+}
+
+void TImportacaoWeb::LeituraFormas(const _xmlNode *raiz) {
+    const auto lista = entradas(raiz, "formas");
+    Gravador g(conexao_, "FORMAS", "CODIGO", "CODIGO", {"CODIGO", "TIPO", "FORMA_PGTO"});
+    for (const xmlNode *e : lista) {
+        registro_ = {
+            {"CODIGO", ValorFilhoXml(e, "id", "")},
+            {"TIPO", ValorFilhoXml(e, "forma", "")},
+            {"FORMA_PGTO", ValorFilhoXml(e, "finalizadora", "")},
+        };
+        const long long tipo = TextoXmlParaInteiro(valor("TIPO")) - 1;
+        conferirTamanhos("FORMAS");
+        const std::string codigo = valor("CODIGO");
+
+        iniciarEntrada();
+        const std::vector<QVariant> valores = {texto(codigo), tipo, texto(valor("FORMA_PGTO"))};
+        if (const auto k = g.localizar(texto(codigo)))
+            g.atualizar(*k, valores);
+        else
+            g.inserir(texto(codigo), valores);
+        if (concluirEntrada()) {
+            g.liberar();
+            gravarLote();
+        }
+    }
+    g.liberar();
+    gravarLote();
+    registro_.clear();
+}
+
+void TImportacaoWeb::LeituraEmitente(const _xmlNode *raiz) {
+    const xmlNode *e = filhoElemento(raiz, "emitente");
+    if (!e)
+        throw EImportacaoWeb("Seção \"emitente\" não encontrada no arquivo");
+    const std::string id = ValorFilhoXml(e, "id", "");
+    // "0" (and no id at all) means the back office sends no issuer.
+    if (aparado(id).empty() || id == "0")
+        return;
+    const std::string numero = ValorFilhoXml(e, "numero", "");
+    registro_ = {
+        {"CODIGO", id},
+        {"CNPJ", ValorFilhoXml(e, "cnpj", "")},
+        {"IE", ValorFilhoXml(e, "ie", "")},
+        {"IM", ValorFilhoXml(e, "im", "")},
+        {"FILIAL", ValorFilhoXml(e, "razao_social", "")},
+        {"FANTASIA", ValorFilhoXml(e, "nome_fantasia", "")},
+        {"CEP", ValorFilhoXml(e, "cep", "")},
+        {"ENDERECO", ValorFilhoXml(e, "endereco", "")},
+        {"COMPLEMENTO", ValorFilhoXml(e, "complemento", "")},
+        {"UF", ValorFilhoXml(e, "uf", "")},
+        {"CIDADE", ValorFilhoXml(e, "cidade", "")},
+        {"BAIRRO", ValorFilhoXml(e, "bairro", "")},
+        {"CRT", ValorFilhoXml(e, "crt", "")},
+        {"NUMERO", numero},
+        {"ENDERECO_NUMERO", numero},
+        {"COD_MUNICIPIO_IBGE", "3304557"},
+        {"COD_EMP", "1"},
+        {"NFCE_SERIE", ValorFilhoXml(e, "nfce_serie", "")},
+        {"NFCE_NUMERO", ValorFilhoXml(e, "nfce_numero", "")},
+    };
+    const long long serie = TextoXmlParaInteiro(valor("NFCE_SERIE"));
+    const long long proximo = TextoXmlParaInteiro(valor("NFCE_NUMERO"));
+    conferirTamanhos("EMITENTE");
+
+    Gravador g(conexao_, "EMITENTE", "CODIGO", "CODIGO",
+               {"CODIGO", "CNPJ", "IE", "IM", "FILIAL", "FANTASIA", "CEP", "ENDERECO", "COMPLEMENTO", "UF",
+                "CIDADE", "BAIRRO", "CRT", "NUMERO", "ENDERECO_NUMERO", "COD_MUNICIPIO_IBGE", "COD_EMP"});
+    {
+        Transaction t(conexao_);
+        std::vector<QVariant> valores;
+        for (size_t i = 0; i < 16; ++i)
+            valores.push_back(texto(registro_[i].texto));
+        valores.push_back(1);
+        if (const auto k = g.localizar(texto(id)))
+            g.atualizar(*k, valores);
+        else
+            g.inserir(texto(id), valores);
+        g.liberar();
+        t.commit();
+    }
+    {
+        // Within one series the NFC-e number never goes back: an older number from the back office
+        // would make the till issue numbers it already used.
+        Transaction t(conexao_);
+        Query(conexao_, "update parametros set id_emitente = :EM, nfce_serie = :NS, "
+                        "nfce_numero = case when nfce_serie = cast(:NS2 as integer) and "
+                        "nfce_numero > cast(:NN2 as integer) then nfce_numero else cast(:NN as integer) end")
+            .bind(":EM", texto(id))
+            .bind(":NS", serie)
+            .bind(":NS2", serie)
+            .bind(":NN", proximo)
+            .bind(":NN2", proximo)
+            .exec();
+        t.commit();
+    }
+    {
+        Transaction t(conexao_);
+        Query(conexao_, "delete from emitente where cnpj = :CP").bind(":CP", "99999999999999").exec();
+        t.commit();
+    }
+    registro_.clear();
+}
+
+} // namespace zv::app

@@ -1,0 +1,124 @@
+#pragma once
+
+#include "platform/db/Conexao.h"
+#include "platform/db/Query.h"
+#include "platform/os/Logs.h"
+
+#include <QDateTime>
+
+#include <functional>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct _xmlNode;
+
+namespace zv::app {
+
+// An import file (or one of its values) the till cannot take; the text is the reason, in the words the
+// log shows.
+class EImportacaoWeb : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The text of the node's child element named `chave`, or of its element child at that position when
+// `chave` is a number; a missing child, an empty text or any error gives `padrao`.
+std::string ValorFilhoXml(const _xmlNode *no, const std::string &chave, const std::string &padrao);
+
+// A number of the back office: every "." read as the decimal ",", so "12.5" and "12,5" both give 12.5;
+// a thousands separator ("1.234,5") is an error. An empty text gives 0. Throws EImportacaoWeb.
+double TextoXmlParaFloat(const std::string &texto);
+// A plain integer ("-12"); anything else throws EImportacaoWeb.
+long long TextoXmlParaInteiro(const std::string &texto);
+// "true"/"false" in any case, or a number (non-zero = true); anything else throws EImportacaoWeb.
+bool TextoXmlParaBooleano(const std::string &texto);
+// An ISO 8601 date-time with its UTC offset, converted to UTC. Throws EImportacaoWeb.
+QDateTime TextoXmlParaDataHora(const std::string &texto);
+
+// The import of the back office's XML files ("RECV*.xml" in the program folder's "rcv"): products,
+// promotions, customers, users, payment forms and the issuer, into the local tables. UI-free: the main
+// window's `tmrWeb` timer calls tmrWebTimer() once per tick, with the timer stopped meanwhile.
+//
+// Files count as complete once they carry their final name (the synchronisation program writes under
+// another name and renames), and are taken oldest name first. A file that fails is logged and moved to
+// "rcv_errors"; the next files still import.
+class TImportacaoWeb {
+public:
+    TImportacaoWeb(platform::db::Conexao &conexao, platform::os::ProgramLogs &logs,
+                   std::string pastaPrograma);
+
+    // One tick: keeps the synchronisation program running and imports at most one file. True when the
+    // timer must be enabled again (always: a failed file no longer stops the later ones).
+    bool tmrWebTimer();
+
+    // The next file to import (full path), or empty.
+    std::string ProximoArquivo() const;
+
+    // Imports one file: deleted on success; on failure the step and the row are logged and the file is
+    // moved to "rcv_errors". True on success.
+    bool ImportarArquivo(const std::string &arquivo);
+
+    // Off in tests and benchmarks: the synchronisation program is not looked for.
+    bool IniciarWebsync = true;
+
+    // Called after each group of entries is committed, so a long file can let the window breathe.
+    std::function<void()> AoGravarLote;
+
+    // Entries are committed in groups; each entry is undone alone when it fails, and the entries
+    // before it stay.
+    static constexpr int kEntradasPorLote = 500;
+
+    static constexpr const char *kPastaRecebidos = "rcv";
+    static constexpr const char *kPastaErros = "rcv_errors";
+    static constexpr const char *kWebsync = "websync";
+
+private:
+    // One column of the row being written, as the file gave it (for the log) and as it is stored.
+    struct Campo {
+        std::string coluna;
+        std::string texto;
+    };
+    using Registro = std::vector<Campo>;
+
+    void verificarWebsync();
+    void assegurarIndiceCodBarra();
+    void iniciarEntrada();
+    bool concluirEntrada(); // true when the group is full and must be committed
+    void gravarLote();
+    void desfazerEntrada();
+    void importarDocumento(const std::string &arquivo);
+    void moverParaErros(const std::string &arquivo);
+    void logarFalha(const std::string &mensagem);
+
+    void LeituraProdutos(const _xmlNode *secao);
+    void LeituraPromocoes(const _xmlNode *secao);
+    void LeituraClientes(const _xmlNode *secao);
+    void LeituraFuncionarios(const _xmlNode *secao);
+    void LeituraFormas(const _xmlNode *secao);
+    void LeituraEmitente(const _xmlNode *secao);
+
+    // Checks every text of the row against the width of its column in `tabela`: a longer value is an
+    // error, never cut.
+    void conferirTamanhos(const char *tabela) const;
+    const std::string &valor(const char *coluna) const;
+
+    platform::db::Conexao &conexao_;
+    platform::os::ProgramLogs &logs_;
+    std::string pasta_;
+    std::string passo_;
+    Registro registro_;
+    // Files that could be neither deleted nor moved aside: skipped until the next start, so one file
+    // cannot fill the log at every tick.
+    std::set<std::string> ignorados_;
+    std::string ultimoErroPesquisa_;
+    std::optional<platform::db::Transaction> lote_;
+    int entradasNoLote_ = 0;
+    bool entradaAberta_ = false;
+    bool indiceConferido_ = false;
+};
+
+} // namespace zv::app
