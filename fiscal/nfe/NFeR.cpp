@@ -691,27 +691,30 @@ void TNFeR::LerImposto(TDetCollectionItem &det) {
     u.vICMSUFDest = Valor("vICMSUFDest");
     u.vICMSUFRemet = Valor("vICMSUFRemet");
 
-    Extrai(3, "IPI");
-    TIPI &ipi = imp.IPI;
-    ipi.clEnq = Texto("clEnq");
-    ipi.CNPJProd = Texto("CNPJProd");
-    ipi.cSelo = Texto("cSelo");
-    ipi.qSelo = Inteiro("qSelo");
-    ipi.cEnq = Texto("cEnq");
-    if (NFe.Ide.tpNF == tnEntrada)
-        ipi.CST = ipi53;
-    else if (NFe.Ide.tpNF == tnSaida)
-        ipi.CST = ipi03;
-    if (Extrai(3, "IPITrib")) {
-        ipi.CST = Cod(TextoParaCstIpi, Texto("CST"));
-        ipi.vBC = Valor("vBC");
-        ipi.qUnid = Valor("qUnid");
-        ipi.vUnid = Valor("vUnid");
-        ipi.pIPI = Valor("pIPI");
-        ipi.vIPI = Valor("vIPI");
+    // The situation is preset from the note's kind only when the item has an IPI group: presetting
+    // it for an item without one would make the note written again gain a group it never had.
+    if (Extrai(3, "IPI")) {
+        TIPI &ipi = imp.IPI;
+        ipi.clEnq = Texto("clEnq");
+        ipi.CNPJProd = Texto("CNPJProd");
+        ipi.cSelo = Texto("cSelo");
+        ipi.qSelo = Inteiro("qSelo");
+        ipi.cEnq = Texto("cEnq");
+        if (NFe.Ide.tpNF == tnEntrada)
+            ipi.CST = ipi53;
+        else if (NFe.Ide.tpNF == tnSaida)
+            ipi.CST = ipi03;
+        if (Extrai(3, "IPITrib")) {
+            ipi.CST = Cod(TextoParaCstIpi, Texto("CST"));
+            ipi.vBC = Valor("vBC");
+            ipi.qUnid = Valor("qUnid");
+            ipi.vUnid = Valor("vUnid");
+            ipi.pIPI = Valor("pIPI");
+            ipi.vIPI = Valor("vIPI");
+        }
+        if (Extrai(3, "IPINT"))
+            ipi.CST = Cod(TextoParaCstIpi, Texto("CST"));
     }
-    if (Extrai(3, "IPINT"))
-        ipi.CST = Cod(TextoParaCstIpi, Texto("CST"));
 
     Extrai(3, "II");
     imp.II.vBc = Valor("vBC");

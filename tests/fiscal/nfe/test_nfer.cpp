@@ -95,7 +95,8 @@ TEST(NFeR, OnlineNfceLoadsTheValuesItHolds) {
     EXPECT_EQ(d1.Imposto.ICMS.CSOSN, csosn102);
     EXPECT_EQ(d1.Imposto.PIS.CST, pis49);
     EXPECT_EQ(d1.Imposto.COFINS.CST, cof49);
-    EXPECT_EQ(d1.Imposto.IPI.CST, ipi03); // preset for an exit note without IPI
+    // No IPI group: the situation stays the model's, so writing again adds no IPI.
+    EXPECT_EQ(d1.Imposto.IPI.CST, TIPI{}.CST);
     const TDetCollectionItem &d2 = nfe.Det[1];
     EXPECT_EQ(d2.Prod.nItem, 2);
     // Characters outside Windows-1252, written and as a reference, survive.
