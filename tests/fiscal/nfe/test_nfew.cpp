@@ -691,3 +691,67 @@ TEST_F(NFeWTest, TabelaDeSituacoesTributarias) {
         }
     }
 }
+
+TEST_F(NFeWTest, RegrasPorVersaoEOpcoes) {
+    // Retained ICMS with every value zero: nothing under the default option, all four when forced.
+    {
+        TNFe nfe;
+        PreencherNFCe(nfe, crtRegimeNormal, "");
+        nfe.Det[0].Imposto.ICMS.CST = cst60;
+        TNFeW w(nfe);
+        w.GerarXml();
+        Doc d(w.Gerador.ArquivoFormatoXML);
+        EXPECT_EQ(d.Contar("//n:det[1]//n:ICMS60/*"), 2);
+        w.Opcoes.ForcarGerarTagRejeicao938 = fgtSempre;
+        w.GerarXml();
+        Doc d2(w.Gerador.ArquivoFormatoXML);
+        EXPECT_EQ(d2.Contar("//n:det[1]//n:ICMS60/n:vBCSTRet|//n:det[1]//n:ICMS60/n:pST|"
+                            "//n:det[1]//n:ICMS60/n:vICMSSubstituto|//n:det[1]//n:ICMS60/n:vICMSSTRet"),
+                  4);
+    }
+    // Layout 3.10: the repassed CST 60 is ICMS60, rates keep four decimals, each payment is a pag.
+    {
+        TNFe nfe;
+        PreencherNFCe(nfe, crtRegimeNormal, "");
+        nfe.infNFe.Versao(3.1);
+        nfe.Det[0].Imposto.ICMS.CST = cstRep60;
+        nfe.Det[1].Imposto.ICMS.pICMS = Currency(18);
+        TNFeW w(nfe);
+        w.GerarXml();
+        Doc d(w.Gerador.ArquivoFormatoXML);
+        EXPECT_EQ(d.Contar("//n:det[1]//n:ICMS60[n:CST='60']/n:vBCSTDest"), 1);
+        EXPECT_EQ(d.Contar("//n:det[1]//n:ICMS60/n:pST"), 0);
+        EXPECT_EQ(d.Texto("//n:det[2]//n:ICMS00/n:pICMS"), "18.0000");
+        EXPECT_EQ(d.Contar("//n:infNFe/n:pag"), 2);
+        EXPECT_EQ(d.Contar("//n:detPag|//n:vTroco|//n:infRespTec|//n:indIntermed"), 0);
+    }
+    // Layout 3.00: rates with two decimals.
+    {
+        TNFe nfe;
+        PreencherNFCe(nfe, crtRegimeNormal, "");
+        nfe.infNFe.Versao(3.0);
+        nfe.Det[0].Imposto.ICMS.pICMS = Currency(18);
+        TNFeW w(nfe);
+        w.GerarXml();
+        Doc d(w.Gerador.ArquivoFormatoXML);
+        EXPECT_EQ(d.Texto("//n:det[1]//n:ICMS00/n:pICMS"), "18.00");
+    }
+    // The model is changed where the writer fills a default; the observation's field name stays
+    // an attribute even when it holds markup characters.
+    {
+        TNFe nfe;
+        PreencherNFCe(nfe, crtRegimeNormal, "12345678909");
+        nfe.Ide.modelo = 55;
+        nfe.Det[0].Imposto.IPI.CST = ipi01;
+        auto &o = nfe.InfAdic.obsCont.New();
+        o.xCampo = "Pedido \"A\" & <B>";
+        o.xTexto = "123";
+        TNFeW w(nfe);
+        w.GerarXml();
+        EXPECT_EQ(nfe.Det[0].Imposto.IPI.cEnq, "999");
+        Doc d(w.Gerador.ArquivoFormatoXML);
+        ASSERT_NE(d.doc, nullptr);
+        EXPECT_EQ(d.Texto("//n:obsCont/@xCampo"), "Pedido \"A\" & <B>");
+        EXPECT_EQ(d.Texto("//n:obsCont/n:xTexto"), "123");
+    }
+}
