@@ -20,7 +20,8 @@ public:
     std::optional<bool> Responder(const platform::ui::InfoDialogo &info) override {
         vistos.push_back(info);
         if (respostas.empty())
-            return std::nullopt;
+            // A window nobody answers would hang the test: only show it when a step will press its keys.
+            return aoExibir ? std::nullopt : std::optional<bool>(true);
         auto r = respostas.front();
         respostas.pop_front();
         return r;

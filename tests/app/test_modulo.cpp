@@ -1,7 +1,10 @@
 #include "BancoTeste.h"
 #include "MariaDbServer.h"
 
+#include "DriverTeste.h"
+
 #include "app/Senha.h"
+#include "app/Sequencias.h"
 
 #include <gtest/gtest.h>
 
@@ -315,4 +318,33 @@ TEST_F(ModuloMariaDb, RetaguardaMySqlAbreComAContaPadrao) {
     ASSERT_TRUE(b.modulo().Conexao_server->Aberta()) << b.Log();
     EXPECT_EQ(b.modulo().Conexao_server->dialeto(), zv::platform::db::Dialeto::MySql);
     EXPECT_EQ(b.Log().find("Não consegui conectar na base do servidor"), std::string::npos);
+}
+
+TEST_F(ModuloMariaDb, CodificaDaOProximoCodigoDaRetaguardaEGuardaOSeguinte) {
+    ASSERT_TRUE(erro_.empty()) << erro_;
+    BancoTeste b;
+    b.Sql(linhaParametros(1, ", BANCO_HOST, BANCO_CAMINHO_BASE",
+                          ", '127.0.0.1:" + std::to_string(servidor_->porta()) + "', 'retaguarda'"));
+    ASSERT_TRUE(b.CriarModulo());
+    auto &servidor = *b.modulo().Conexao_server;
+    ASSERT_TRUE(servidor.Aberta());
+    servidor.Executar("DROP TABLE IF EXISTS c000000");
+    servidor.Executar("CREATE TABLE c000000 (codigo VARCHAR(6) PRIMARY KEY, sequencia INT)");
+    servidor.Executar("INSERT INTO c000000 VALUES ('000044', 7), ('000042', 0)");
+    zv::test::DriverTeste driver;
+    driver.respostas = {true};
+
+    EXPECT_EQ(codifica(*b.contexto, "000044", 8), "00000007");
+    EXPECT_EQ(codifica(*b.contexto, "000044", 8), "00000008");
+    EXPECT_EQ(codifica(*b.contexto, "000042", 6), "000001");
+    EXPECT_EQ(codifica(*b.contexto, "000099", 6), "");
+    ASSERT_EQ(driver.vistos.size(), 1u);
+    EXPECT_NE(driver.vistos[0].texto.find("Código de sequência não encontrado"), std::string::npos);
+
+    Query q(servidor, "SELECT codigo, sequencia FROM c000000 ORDER BY codigo");
+    q.exec();
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.inteiro("sequencia"), 2);
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.inteiro("sequencia"), 9);
 }
