@@ -39,15 +39,18 @@ public:
         dados_ = dir_ / "data";
         socket_ = dir_ / "s.sock";
         fs::create_directories(dados_);
+        // A private temporary folder: servers of parallel test runs must not share /tmp files.
+        tmp_ = dir_ / "tmp";
+        fs::create_directories(tmp_);
         const bool root = geteuid() == 0;
         if (root && std::system(("chown -R mysql:mysql " + dir_.path()).c_str()) != 0) {
             erro = "chown mysql falhou";
             return false;
         }
         const std::string usuario = root ? " --user=mysql" : "";
-        const std::string install = "mariadb-install-db --no-defaults --datadir=" + dados_ + usuario +
-                                    " --auth-root-authentication-method=normal --skip-test-db > " +
-                                    (dir_ / "install.log") + " 2>&1";
+        const std::string install =
+            "TMPDIR=" + tmp_ + " mariadb-install-db --no-defaults --datadir=" + dados_ + usuario +
+            " --auth-root-authentication-method=normal --skip-test-db > " + (dir_ / "install.log") + " 2>&1";
         if (std::system(install.c_str()) != 0) {
             erro = "mariadb-install-db falhou: " + ler(dir_ / "install.log");
             return false;
@@ -95,6 +98,7 @@ private:
                                          "--no-defaults",
                                          "--datadir=" + dados_,
                                          "--socket=" + socket_,
+                                         "--tmpdir=" + tmp_,
                                          "--pid-file=" + (dir_ / "m.pid"),
                                          "--port=" + std::to_string(porta_),
                                          "--bind-address=127.0.0.1",
@@ -153,7 +157,7 @@ private:
     }
 
     TempDir dir_;
-    std::string dados_, socket_;
+    std::string dados_, socket_, tmp_;
     int porta_ = 0;
     pid_t pid_ = 0;
 };
