@@ -436,3 +436,44 @@ TEST_F(NFeRIdaEVolta, NotesOfAnotherProgramWriteAgainTheSame) {
         EXPECT_EQ(outra.Ide.xJust, nfe.Ide.xJust);
     }
 }
+
+TEST_F(NFeRIdaEVolta, NfeWithProductSpecificGroups) {
+    TNFe nfe;
+    PreencherNFe55(nfe);
+    TProd &p = nfe.Det[0].Prod;
+    auto &di = p.DI.New();
+    di.nDi = "2612345678";
+    di.dDi = CodificarDataHora(2026, 11, 3);
+    di.xLocDesemb = "SANTOS";
+    di.UFDesemb = "SP";
+    di.dDesemb = CodificarDataHora(2026, 11, 5);
+    di.tpViaTransp = tvMaritima;
+    di.vAFRMM = C(12.34);
+    di.tpIntermedio = tiContaPropria;
+    di.cExportador = "EXP-1";
+    auto &adi = di.adi.New();
+    adi.nAdicao = 1;
+    adi.nSeqAdi = 1;
+    adi.cFabricante = "FAB-1";
+    auto &exp = p.detExport.New();
+    exp.nDraw = "20260000001";
+    exp.nRE = "123456789012";
+    exp.chNFe = "35261211222333000181550010000000011000000010";
+    exp.qExport = C(2);
+    TProd &p2 = nfe.Det[1].Prod;
+    auto &med = p2.med.New();
+    med.cProdANVISA = "1234567890123";
+    med.vPMC = C(19.9);
+    auto &comb = nfe.Det[1].Prod.comb;
+    comb.cProdANP = 210203001;
+    comb.descANP = "GLP";
+    comb.pGLP = C(50);
+    comb.UFcons = "SP";
+    auto &proc = nfe.InfAdic.procRef.New();
+    proc.nProc = "PROC-1";
+    proc.indProc = ipSEFAZ;
+    auto &fisco = nfe.InfAdic.obsFisco.New();
+    fisco.xCampo = "Regime";
+    fisco.xTexto = "ESPECIAL";
+    ConfirmarIdaEVolta(nfe);
+}
