@@ -1,8 +1,9 @@
 #include "fiscal/dfe/DFeSSL.h"
 
+#include "fiscal/base/FscValidador.h"
 #include "fiscal/base/texto.h"
+#include "fiscal/base/xmltexto.h"
 #include "fiscal/dfe/DFeSSLXmlSignLibXml2.h"
-#include "fiscal/dfe/DFeUtil.h"
 #include "fiscal/dfe/DFeWinCrypt.h"
 
 #include <algorithm>
@@ -207,7 +208,7 @@ void TDFeSSL::ValidarCNPJCertificado(const std::string &CNPJDocumento) {
     const std::string cert = base::ExtrairDigitos(CertCNPJ());
     if (cert.size() != 14)
         return;
-    const std::string erro = util::ValidarDocumentoCNPJ(doc);
+    const std::string erro = base::ValidarDocumentoCNPJ(doc);
     if (!erro.empty())
         throw EFscDFeException("Erro CNPJ Documento: " + erro);
     // Only the company root must match: a branch may sign with its head office's certificate.
@@ -250,7 +251,7 @@ std::string TDFeSSL::Assinar(const std::string &ConteudoXML, const std::string &
                              const std::string &SelectionNamespaces, const std::string &IdSignature,
                              const std::string &IdAttr) {
     const std::string declaracao =
-        util::XMLDeclaradoUTF8(ConteudoXML) ? util::ObterDeclaracaoXML(ConteudoXML) : "";
+        base::XMLDeclaradoUTF8(ConteudoXML) ? base::ObterDeclaracaoXML(ConteudoXML) : "";
     if (AntesDeAssinar) {
         std::string copia = ConteudoXML;
         AntesDeAssinar(copia, docElement, infElement, SignatureNode, SelectionNamespaces, IdSignature);
@@ -260,7 +261,7 @@ std::string TDFeSSL::Assinar(const std::string &ConteudoXML, const std::string &
     std::string assinado = FSSLXmlSignClass->Assinar(ConteudoXML, docElement, infElement, SignatureNode,
                                                      SelectionNamespaces, IdSignature, IdAttr);
     if (!declaracao.empty()) {
-        const std::string atual = util::ObterDeclaracaoXML(assinado);
+        const std::string atual = base::ObterDeclaracaoXML(assinado);
         if (atual.empty())
             assinado = declaracao + assinado;
         else if (atual != declaracao)

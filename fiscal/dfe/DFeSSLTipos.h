@@ -1,24 +1,17 @@
 #pragma once
 
+#include "fiscal/base/FscDFeException.h"
+#include "fiscal/base/dfeutil.h"
+
 #include <openssl/x509.h>
 
-#include <stdexcept>
 #include <string>
 
 namespace zv::dfe {
 
-// Exception of the fiscal-document layer.
-// TODO: becomes an alias of zv::base::EFscDFeException once the fiscal base lands it.
-class EFscDFeException : public std::runtime_error {
-public:
-    explicit EFscDFeException(const std::string &msg) : std::runtime_error(msg) {}
-};
-
-// A certificate whose private key may not be exported.
-class EFscDFeExceptionNoPrivateKey : public EFscDFeException {
-public:
-    using EFscDFeException::EFscDFeException;
-};
+// The fiscal layer's exceptions, so callers catch one class whichever layer raised it.
+using base::EFscDFeException;
+using base::EFscDFeExceptionNoPrivateKey;
 
 // Certificate and crypto back-end.
 enum TSSLCryptLib { cryNone, cryOpenSSL, cryCapicom, cryWinCrypt };
@@ -26,7 +19,9 @@ enum TSSLCryptLib { cryNone, cryOpenSSL, cryCapicom, cryWinCrypt };
 enum TSSLHttpLib { httpNone, httpWinINet, httpWinHttp, httpOpenSSL, httpIndy };
 // XML-signature back-end.
 enum TSSLXmlSignLib { xsNone, xsXmlSec, xsMsXml, xsMsXmlCapicom, xsLibXml2 };
-enum TSSLDgst { dgstMD2, dgstMD4, dgstMD5, dgstRMD160, dgstSHA, dgstSHA1, dgstSHA256, dgstSHA512 };
+// The fiscal layer's digest kinds, shared with its signature template.
+using TSSLDgst = base::TSSLDgst;
+using enum base::TSSLDgst;
 enum TSSLHashOutput { outHexa, outBase64, outBinary };
 enum TSSLStoreLocation { slMemory, slLocalMachine, slCurrentUser, slActiveDirectory, slSmartCard };
 // A1 keeps its private key in software, A3 on a smart card or token.

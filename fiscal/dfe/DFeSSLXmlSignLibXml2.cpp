@@ -1,8 +1,8 @@
 #include "fiscal/dfe/DFeSSLXmlSignLibXml2.h"
 
 #include "fiscal/base/texto.h"
+#include "fiscal/base/xmltexto.h"
 #include "fiscal/dfe/DFeSSL.h"
-#include "fiscal/dfe/DFeUtil.h"
 #include "fiscal/dfe/DFeWinCrypt.h"
 
 #include <libxml/parser.h>
@@ -30,7 +30,6 @@ namespace zv::dfe {
 namespace {
 
 constexpr const char *kNamespaceDSig = "http://www.w3.org/2000/09/xmldsig#";
-constexpr const char *kDeclaracaoUTF8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
 // Never substitute entities, load DTDs or reach the network, whatever the document asks.
 constexpr int kOpcoesParser = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
 
@@ -240,12 +239,14 @@ std::string TDFeSSLXmlSignLibXml2::Assinar(const std::string &ConteudoXML, const
                                            const std::string &SelectionNamespaces,
                                            const std::string &IdSignature, const std::string &IdAttr) {
     inicializar();
-    const bool declaradoUTF8 = util::XMLDeclaradoUTF8(ConteudoXML);
-    std::string xml = declaradoUTF8 ? ConteudoXML : kDeclaracaoUTF8 + util::RemoverDeclaracaoXML(ConteudoXML);
+    const bool declaradoUTF8 = base::XMLDeclaradoUTF8(ConteudoXML);
+    std::string xml = declaradoUTF8
+                          ? ConteudoXML
+                          : std::string(base::kDeclaracaoXMLUTF8) + base::RemoverDeclaracaoXML(ConteudoXML);
     // Line breaks are taken out before signing, not only from the result, so that what is signed is
     // exactly what is handed back.
     xml = base::TrocarQuebraDeLinha(xml, "");
-    const std::string uri = util::ExtrairURI(xml, docElement, IdAttr);
+    const std::string uri = base::ExtrairURI(xml, docElement, IdAttr);
 
     DocPtr doc = lerDocumento(xml);
     if (!doc)
@@ -262,7 +263,7 @@ std::string TDFeSSLXmlSignLibXml2::Assinar(const std::string &ConteudoXML, const
         throw EFscDFeException(parteLocal(infElement).empty()
                                    ? "Erro: Falha ao localizar o nó Raiz"
                                    : "Erro: Falha ao localizar o nó de Assinatura");
-    const std::string modelo = util::MontarModeloAssinatura(uri, true, IdSignature, FpDFeSSL.SSLDgst);
+    const std::string modelo = base::MontarModeloAssinatura(uri, true, IdSignature, FpDFeSSL.SSLDgst);
     xmlNode *assinatura = adicionarModelo(doc.get(), modelo, docElement);
     if (!procurarNo(assinatura, "DigestValue"))
         throw EFscDFeException("Node DigestValue não encontrado");
@@ -316,7 +317,7 @@ std::string TDFeSSLXmlSignLibXml2::Assinar(const std::string &ConteudoXML, const
 
     std::string resultado = serializar(doc.get());
     if (!declaradoUTF8)
-        resultado = util::RemoverDeclaracaoXML(resultado);
+        resultado = base::RemoverDeclaracaoXML(resultado);
     return base::TrocarQuebraDeLinha(resultado, "");
 }
 

@@ -2,7 +2,6 @@
 
 #include "fiscal/base/texto.h"
 #include "fiscal/dfe/DFeSSL.h"
-#include "fiscal/dfe/DFeUtil.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Settings.h"
 

@@ -1,7 +1,7 @@
 #include "fiscal/dfe/DadosCertificado.h"
 
+#include "fiscal/base/FscValidador.h"
 #include "fiscal/base/texto.h"
-#include "fiscal/dfe/DFeUtil.h"
 
 namespace zv::dfe {
 
@@ -34,7 +34,7 @@ std::string cnpjDoNome(const std::string &nome) {
     if (doisPontos == std::string::npos)
         return {};
     const std::string doc = base::ExtrairDigitos(nome.substr(doisPontos + 1, 14));
-    if (util::ValidarDocumentoCNPJ(doc).empty() || util::ValidarDocumentoCPF(doc).empty())
+    if (base::ValidarDocumentoCNPJ(doc).empty() || base::ValidarDocumentoCPF(doc).empty())
         return doc;
     return {};
 }
