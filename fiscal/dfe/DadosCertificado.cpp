@@ -7,13 +7,6 @@ namespace zv::dfe {
 
 namespace {
 
-std::string aparar(const std::string &s) {
-    const auto ini = s.find_first_not_of(' ');
-    if (ini == std::string::npos)
-        return {};
-    return s.substr(ini, s.find_last_not_of(' ') - ini + 1);
-}
-
 // The holder's name: after "CN=" up to ":" (an ICP-Brasil CN is "NAME:CNPJ"), else up to ",".
 std::string razaoSocialDoNome(const std::string &nome) {
     const auto cn = nome.find("CN=");
@@ -47,7 +40,7 @@ std::string certificadoraDoNome(const std::string &nome) {
     auto fim = nome.find("RFB", ini);
     if (fim == std::string::npos)
         fim = nome.find(',', ini);
-    return aparar(nome.substr(ini, fim == std::string::npos ? std::string::npos : fim - ini));
+    return base::Aparar(nome.substr(ini, fim == std::string::npos ? std::string::npos : fim - ini));
 }
 
 } // namespace
