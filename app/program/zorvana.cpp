@@ -9,6 +9,9 @@
 #include "app/Utilitarios.h"
 #include "app/frmDialog.h"
 #include "platform/os/Paths.h"
+#ifdef ZV_TELA_VENDA
+#include "sale/frmVenda.h"
+#endif
 
 #include <QApplication>
 
@@ -31,6 +34,9 @@ int main(int argc, char **argv) {
     else
         app = std::make_unique<QApplication>(argc, argv);
 
+#ifdef ZV_TELA_VENDA
+    zv::sale::RegistrarTelaVendaPrograma();
+#endif
     zv::app::TContexto contexto(linha);
     contexto.logs.Log("Programa iniciado. Parâmetros: " + opcoes);
     if (!linha.compara) {

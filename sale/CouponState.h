@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QDateTime>
+
+#include <array>
+#include <string>
+
+namespace zv::sale {
+
+// The coupon's steps. Flags 1 to 5 mirror the CUPOM_TEMP columns, so a coupon resumed after a restart
+// does not print a receipt step a second time.
+enum IndiceStatus : int {
+    kCupomAberto = 0,
+    kTotalizado = 1, // TOTALIZADO
+    kPago1 = 2,      // PAGO1
+    kPago2 = 3,      // PAGO2
+    kPago3 = 4,      // PAGO3
+    kFinalizado = 5, // FINALIZADO
+};
+
+// The CUPOM_TEMP column of a flag (empty for flag 0, which is the row itself).
+const char *ColunaStatus(int indice);
+// The step name that TEMP_EDIT takes for a flag ("TOTALIZADO", "PAGO1", ...; empty for flag 0).
+const char *EtapaStatus(int indice);
+
+// The open coupon: its flags, running sums and numbers.
+struct CouponState {
+    std::array<bool, 6> StatusCupom{};
+
+    double TotalCupom = 0;
+    double DescontoCupom = 0;
+    double AcrescimoCupom = 0;
+    double DescontoPromocaoCupom = 0;
+    int QtdItensCupom = 0;
+    int ProximoItem = 1;
+    int NumAbastecimento = 0;
+
+    int CodVendedorVenda = 0;
+    std::string NomeVendedorVenda;
+
+    std::string MascaraValor = "###,###,##0.00";
+    std::string MascaraNumero = "########0.00";
+    double PrecoTabelaEscolhido = 0;
+    bool PesquisaProdutoContinua = false;
+
+    bool Aberto() const { return StatusCupom[kCupomAberto]; }
+    // The flags of a coupon just opened: open, no step done.
+    void FlagsAbertura() { StatusCupom = {true, false, false, false, false, false}; }
+    void ZerarFlags() { StatusCupom = {}; }
+};
+
+// The payment forms of the closing panel: up to three forms with their amounts and instalments, and
+// the exchange voucher taken as payment.
+struct Payments {
+    struct Slot {
+        std::string Forma;
+        double Valor = 0;
+        int Parcelas = 0;
+    };
+    std::array<Slot, 3> Formas{};
+    std::string VoucherTroca; // code of the voucher reserved for this sale
+    double ValorVoucher = 0;
+    bool VoltarFormas = false;
+
+    void Limpar() { *this = Payments{}; }
+};
+
+// The document state that the finishing and the emission routines share.
+struct EmissionState {
+    int NumeroNFCe = 0;
+    bool NFCeAutorizada = false;
+    bool NFCeContingencia = false;
+    bool ErroGeracaoNFCe = false;
+    bool ForcaContingencia = false;
+    QDateTime ContingenciaAte;
+    int MinutosContingencia = 0;
+    bool ModoSAT = false;
+    bool ImprimirDocumento = true;
+};
+
+} // namespace zv::sale

@@ -1,0 +1,137 @@
+#pragma once
+
+// What the sale session needs of the world around it: the screen, the clock and pauses, dialogs, the
+// windows of the other subsystems, processes, the input lock and the fiscal services. The session owns
+// one of each; the program gets the real ones (PortsQt.h), tests their fakes. Further ports (receipt
+// printer, drawer, scale, TEF, ...) are added here by the code that first needs them.
+
+#include "app/frmDialog.h"
+#include "platform/ui/PlataformaUi.h"
+
+#include <QDateTime>
+
+#include <string>
+#include <vector>
+
+namespace zv::sale {
+
+// Colours of the display line and the labels.
+enum class Cor { Branco, Vermelho, Amarelo, Verde, Preto, Azul };
+
+// The sale screen as the session sees it. Controls are named by their object names ("lb_total",
+// "ed_barra", "pn_fechamento", ...); a name the screen does not have is ignored.
+class SaleScreen {
+public:
+    virtual ~SaleScreen() = default;
+    // Writes the display line `lb_produto` (the session keeps the previous text and logs it).
+    virtual void EscreverDisplay(const std::string &texto, Cor cor) = 0;
+    // Text of a label or an edit.
+    virtual void DefinirTexto(const std::string &controle, const std::string &texto) = 0;
+    virtual std::string Texto(const std::string &controle) const = 0;
+    // The items of a combo or a list.
+    virtual void DefinirItens(const std::string &controle, const std::vector<std::string> &itens) = 0;
+    virtual void DefinirCor(const std::string &controle, Cor cor) = 0;
+    virtual void Focar(const std::string &controle) = 0;
+    virtual void Visivel(const std::string &controle, bool visivel) = 0;
+    virtual void Habilitado(const std::string &controle, bool habilitado) = 0;
+    // The form's pop-up menu, whose shortcuts act: "pop_principal", "pop_fechamento" or "" (none).
+    virtual void MenuAtivo(const std::string &menu) = 0;
+    virtual std::string MenuAtivo() const = 0;
+    // Opens a pop-up menu at a point of the form.
+    virtual void AbrirMenu(const std::string &menu, int x, int y) = 0;
+    // Starts (optionally with a new interval) or stops one of the form's timers.
+    virtual void Timer(const std::string &timer, bool ativo, int intervaloMs = -1) = 0;
+    // Lets the screen repaint before a long step (no user input is handled meanwhile).
+    virtual void Repintar() = 0;
+    // The printer-kind icon: 0 grey, 1 green, 2 yellow.
+    virtual void IconeImpressora(int tipo) = 0;
+    virtual void MostraLogo(bool mostrar) = 0;
+    virtual void MostraCursor(bool mostrar) = 0;
+    // Hides / shows the form around another modal window (till closing).
+    virtual void Ocultar() = 0;
+    virtual void Exibir() = 0;
+    // Asks the form to close (it goes through the session's close check).
+    virtual void Fechar() = 0;
+};
+
+// Pauses after a message (1, 1.5, 2 s); the screen repaints meanwhile.
+class Pauser {
+public:
+    virtual ~Pauser() = default;
+    virtual void Pausar(int ms) = 0;
+};
+
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual QDateTime Agora() const = 0;
+};
+
+// The program's dialogs.
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    virtual bool ExibeDialogo(const std::string &texto, const std::string &titulo, app::TfrmDialogTipo tipo,
+                              bool forcar = false, int espera = 0) = 0;
+    // A plain message box; true for OK / Yes.
+    virtual bool CaixaMensagem(const std::string &texto, const std::string &titulo,
+                               platform::ui::InfoDialogo::Tipo tipo, bool simNao = false) = 0;
+};
+
+// The modal windows of the other subsystems that the sale screen opens. A window not built yet does
+// nothing and answers false.
+class Windows {
+public:
+    virtual ~Windows() = default;
+    virtual bool SenhaSupervisor() { return false; } // true when a supervisor accepted
+    virtual bool Login() { return false; }           // the login form with ModoSenha set; LoginOk
+    virtual void ConsultaPreco() {}
+    virtual void ConsultaClientes() {}
+    virtual void LocalizaCliente() {}
+    virtual void MenuFiscal() {}
+    virtual void GerenciadorNFCe() {}
+    virtual void ListaComprovantes() {}
+    virtual void ListaVendas() {}
+    virtual void Fechamento(bool /*bFecharCaixa*/) {}
+    virtual void Sangria() {}
+    virtual void Suprimento() {}
+    virtual void ContasReceber() {}
+    virtual void Abastecimentos() {}
+    virtual void TefAdministrativo() {}
+    // Prints the customer data sheet ("InformacoesCliente.fr3") with its variables.
+    virtual void FichaCliente(const std::string & /*codigoCliente*/) {}
+    // The main window's alert label (unsent contingency notes).
+    virtual void AlertaContingencia(const std::string & /*texto*/) {}
+};
+
+// The order module's program: started and ended by this program only, by its own process.
+class ProcessControl {
+public:
+    virtual ~ProcessControl() = default;
+    // Starts the program (a path, no shell) with its arguments; false when it could not start.
+    virtual bool IniciarModulo(const std::string &programa) = 0;
+    virtual bool ModuloEmExecucao() const = 0;
+    // Ends the program this control started, if it still runs; other processes are never touched.
+    virtual void EncerrarModulo() = 0;
+};
+
+// Keyboard and mouse of the program's windows held back while a document is issued.
+class InputLock {
+public:
+    virtual ~InputLock() = default;
+    virtual void Bloquear(bool bloquear) = 0;
+};
+
+// What the screen's creation asks of the NF-e and SAT components. Failures throw.
+class FiscalStatus {
+public:
+    virtual ~FiscalStatus() = default;
+    virtual void ConfigurarNFCe() = 0;
+    // The authority's answer code to the service-status request (107: in operation).
+    virtual int StatusServico() = 0;
+    virtual void ConfigurarSat() = 0;
+    // Initialises the SAT equipment when it is not yet; true when it reports itself initialised.
+    virtual bool InicializarSat() = 0;
+};
+
+} // namespace zv::sale

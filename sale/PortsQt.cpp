@@ -1,0 +1,88 @@
+#include "sale/PortsQt.h"
+
+#include "app/Contexto.h"
+#include "app/frmsenha.h"
+
+#include <QEventLoop>
+#include <QTimer>
+
+#include <stdexcept>
+
+namespace zv::sale {
+
+void QtPauser::Pausar(int ms) {
+    if (ms <= 0)
+        return;
+    QEventLoop laco;
+    QTimer::singleShot(ms, &laco, &QEventLoop::quit);
+    laco.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+bool AppDialogs::ExibeDialogo(const std::string &texto, const std::string &titulo, app::TfrmDialogTipo tipo,
+                              bool forcar, int espera) {
+    return app::ExibeDialogo(ctx_, texto, titulo, tipo, forcar, espera);
+}
+
+bool AppDialogs::CaixaMensagem(const std::string &texto, const std::string &titulo,
+                               platform::ui::InfoDialogo::Tipo tipo, bool simNao) {
+    return platform::ui::CaixaMensagem(pai_, texto, titulo, tipo, simNao);
+}
+
+bool AppWindows::SenhaSupervisor() {
+    ctx_.modulo.SupervisorAutorizado = false;
+    app::TfrmSenha_Supervisor janela(ctx_, pai_);
+    janela.exec();
+    return ctx_.modulo.SupervisorAutorizado;
+}
+
+bool AppWindows::Login() {
+    ctx_.principal.LoginOk = false;
+    std::unique_ptr<app::Tfrmsenha> janela;
+    if (ctx_.principal.hab_touch)
+        janela = std::make_unique<app::Tfrmsenha_touch>(ctx_, pai_);
+    else
+        janela = std::make_unique<app::Tfrmsenha>(ctx_, pai_);
+    janela->exec();
+    return ctx_.principal.LoginOk;
+}
+
+ChildProcessControl::ChildProcessControl() = default;
+
+ChildProcessControl::~ChildProcessControl() {
+    EncerrarModulo();
+}
+
+bool ChildProcessControl::IniciarModulo(const std::string &programa) {
+    if (ModuloEmExecucao())
+        return true;
+    processo_ = std::make_unique<QProcess>();
+    processo_->setProgram(QString::fromStdString(programa));
+    processo_->start();
+    return processo_->waitForStarted(5000);
+}
+
+bool ChildProcessControl::ModuloEmExecucao() const {
+    return processo_ && processo_->state() != QProcess::NotRunning;
+}
+
+void ChildProcessControl::EncerrarModulo() {
+    if (!ModuloEmExecucao())
+        return;
+    // Forced, like the order program expects, but only our own child.
+    processo_->kill();
+    processo_->waitForFinished(3000);
+}
+
+qint64 ChildProcessControl::pid() const {
+    return processo_ ? processo_->processId() : 0;
+}
+
+void AppInputLock::Bloquear(bool bloquear) {
+    platform::ui::PlataformaUi::Instancia().BloquearEntrada(bloquear);
+}
+
+int UnavailableFiscalStatus::StatusServico() {
+    throw std::runtime_error("Componente NF-e não disponível");
+}
+
+} // namespace zv::sale

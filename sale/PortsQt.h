@@ -1,0 +1,89 @@
+#pragma once
+
+// The program's own implementations of the sale's ports.
+
+#include "sale/Ports.h"
+
+#include <QPointer>
+#include <QProcess>
+
+#include <memory>
+
+class QWidget;
+
+namespace zv::app {
+class TContexto;
+}
+
+namespace zv::sale {
+
+// Waits in a nested event loop that handles no user input.
+class QtPauser : public Pauser {
+public:
+    void Pausar(int ms) override;
+};
+
+class SystemClock : public Clock {
+public:
+    QDateTime Agora() const override { return QDateTime::currentDateTime(); }
+};
+
+// The program's dialog box and message boxes (answered by the installed dialog driver in tests).
+class AppDialogs : public Dialogs {
+public:
+    explicit AppDialogs(app::TContexto &contexto) : ctx_(contexto) {}
+    bool ExibeDialogo(const std::string &texto, const std::string &titulo, app::TfrmDialogTipo tipo,
+                      bool forcar = false, int espera = 0) override;
+    bool CaixaMensagem(const std::string &texto, const std::string &titulo,
+                       platform::ui::InfoDialogo::Tipo tipo, bool simNao = false) override;
+    void DefinirPai(QWidget *pai) { pai_ = pai; }
+
+private:
+    app::TContexto &ctx_;
+    QPointer<QWidget> pai_;
+};
+
+// The windows of the other subsystems that exist in this program; the rest are not built yet and
+// answer as the Windows port's defaults.
+class AppWindows : public Windows {
+public:
+    explicit AppWindows(app::TContexto &contexto) : ctx_(contexto) {}
+    bool SenhaSupervisor() override;
+    bool Login() override;
+    void DefinirPai(QWidget *pai) { pai_ = pai; }
+
+private:
+    app::TContexto &ctx_;
+    QPointer<QWidget> pai_;
+};
+
+// The order module's program as a child process of this program, ended by its own process id only.
+class ChildProcessControl : public ProcessControl {
+public:
+    ChildProcessControl();
+    ~ChildProcessControl() override;
+    bool IniciarModulo(const std::string &programa) override;
+    bool ModuloEmExecucao() const override;
+    void EncerrarModulo() override;
+    qint64 pid() const;
+
+private:
+    std::unique_ptr<QProcess> processo_;
+};
+
+class AppInputLock : public InputLock {
+public:
+    void Bloquear(bool bloquear) override;
+};
+
+// Until the NF-e and SAT components are joined to the sale, the status request has no component to ask:
+// it fails, and the screen shows the service as offline.
+class UnavailableFiscalStatus : public FiscalStatus {
+public:
+    void ConfigurarNFCe() override {}
+    int StatusServico() override;
+    void ConfigurarSat() override {}
+    bool InicializarSat() override { return false; }
+};
+
+} // namespace zv::sale

@@ -1,0 +1,70 @@
+#include "sale/RecoveryStore.h"
+
+#include "platform/db/Query.h"
+
+#include <array>
+#include <string_view>
+
+namespace zv::sale {
+
+using platform::db::Query;
+
+namespace {
+
+struct Etapa {
+    std::string_view nome;
+    const char *sql;
+};
+
+// The statements are fixed texts: the step name only chooses one, it never reaches the SQL.
+constexpr std::array<Etapa, 5> kEtapas = {{
+    {"TOTALIZADO", "update cupom_temp set totalizado = 1"},
+    {"PAGO1", "update cupom_temp set PAGO1 = 1"},
+    {"PAGO2", "update cupom_temp set PAGO2 = 1"},
+    {"PAGO3", "update cupom_temp set PAGO3 = 1"},
+    {"FINALIZADO", "update cupom_temp set FINALIZADO = 1"},
+}};
+
+} // namespace
+
+void RecoveryStore::TEMP_EDIT(const std::string &etapa) {
+    for (const auto &e : kEtapas)
+        if (e.nome == etapa) {
+            Query(conexao_, e.sql).exec();
+            return;
+        }
+}
+
+void RecoveryStore::ApagaTemp() {
+    Query(conexao_, "DELETE FROM CUPOM_TEMP").exec();
+    Query(conexao_, "DELETE FROM CUPOM_ITEM_TEMP").exec();
+}
+
+std::optional<std::array<bool, 6>> RecoveryStore::LerStatus() {
+    Query q(conexao_, "SELECT TOTALIZADO, PAGO1, PAGO2, PAGO3, FINALIZADO FROM CUPOM_TEMP");
+    q.exec();
+    if (!q.next())
+        return std::nullopt;
+    std::array<bool, 6> s{};
+    s[0] = true;
+    for (int i = 1; i <= 5; ++i)
+        s[static_cast<size_t>(i)] = !q.value(i - 1).isNull() && q.value(i - 1).toInt() == 1;
+    return s;
+}
+
+void RecoveryStore::MarcaPdvAberto(bool aberto) {
+    // Keyed by the till: a database shared by several tills keeps each one's mark.
+    Query(conexao_, "update parametros set PDV_ABERTO = :SIT where COD_CAIXA = :CAIXA")
+        .bind(":SIT", aberto ? "SIM" : "NAO")
+        .bind(":CAIXA", codCaixa_)
+        .exec();
+}
+
+void RecoveryStore::GravarImpressoraTipo(int tipo) {
+    Query(conexao_, "update parametros set IMPRESSORA_TIPO = :TIPO where COD_CAIXA = :CAIXA")
+        .bind(":TIPO", tipo)
+        .bind(":CAIXA", codCaixa_)
+        .exec();
+}
+
+} // namespace zv::sale

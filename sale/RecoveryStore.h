@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/db/Conexao.h"
+
+#include <array>
+#include <optional>
+#include <string>
+
+namespace zv::sale {
+
+// The open coupon's recovery record in the local database: the CUPOM_TEMP row with its step columns,
+// the CUPOM_ITEM_TEMP rows and the till's PDV_ABERTO mark. None of these opens a transaction of its own,
+// so a caller may run them inside the one that writes the finished sale.
+class RecoveryStore {
+public:
+    RecoveryStore(platform::db::Conexao &conexao, int codCaixa) : conexao_(conexao), codCaixa_(codCaixa) {}
+
+    // Marks a step of the coupon done: "TOTALIZADO", "PAGO1", "PAGO2", "PAGO3" or "FINALIZADO" set
+    // their column to 1 (on the recovery row; there is at most one). Any other text does nothing.
+    void TEMP_EDIT(const std::string &etapa);
+    // Empties both recovery tables.
+    void ApagaTemp();
+
+    // The flags as the recovery row holds them: flag 0 = a row exists, flags 1 to 5 its columns.
+    // Empty when there is no row.
+    std::optional<std::array<bool, 6>> LerStatus();
+
+    // PDV_ABERTO of this till: "SIM" while a coupon is open, else "NAO".
+    void MarcaPdvAberto(bool aberto);
+    // IMPRESSORA_TIPO of this till.
+    void GravarImpressoraTipo(int tipo);
+
+    // --- further recovery-record operations (add below) ---
+
+    platform::db::Conexao &conexao() { return conexao_; }
+    int codCaixa() const { return codCaixa_; }
+
+private:
+    platform::db::Conexao &conexao_;
+    int codCaixa_;
+};
+
+} // namespace zv::sale

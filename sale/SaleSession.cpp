@@ -1,0 +1,437 @@
+#include "sale/SaleSession.h"
+
+#include "app/Contexto.h"
+#include "app/frmmodulo.h"
+#include "fiscal/base/texto.h"
+#include "platform/db/Query.h"
+#include "platform/os/Paths.h"
+#include "sale/PortsQt.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cctype>
+
+namespace zv::sale {
+
+using platform::db::Query;
+
+namespace {
+
+// The screen of a session that has none: every call is ignored.
+class NullScreen : public SaleScreen {
+public:
+    void EscreverDisplay(const std::string &, Cor) override {}
+    void DefinirTexto(const std::string &, const std::string &) override {}
+    std::string Texto(const std::string &) const override { return {}; }
+    void DefinirItens(const std::string &, const std::vector<std::string> &) override {}
+    void DefinirCor(const std::string &, Cor) override {}
+    void Focar(const std::string &) override {}
+    void Visivel(const std::string &, bool) override {}
+    void Habilitado(const std::string &, bool) override {}
+    void MenuAtivo(const std::string &menu) override { menu_ = menu; }
+    std::string MenuAtivo() const override { return menu_; }
+    void AbrirMenu(const std::string &, int, int) override {}
+    void Timer(const std::string &, bool, int) override {}
+    void Repintar() override {}
+    void IconeImpressora(int) override {}
+    void MostraLogo(bool) override {}
+    void MostraCursor(bool) override {}
+    void Ocultar() override {}
+    void Exibir() override {}
+    void Fechar() override {}
+
+private:
+    std::string menu_;
+};
+
+std::string maiusculas(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::toupper(c); });
+    return s;
+}
+
+std::string aparar(const std::string &s) {
+    const auto i = s.find_first_not_of(" \t\r\n");
+    if (i == std::string::npos)
+        return {};
+    return s.substr(i, s.find_last_not_of(" \t\r\n") - i + 1);
+}
+
+// The order module's name comes from a setting: it may name a program of the program folder only.
+bool prefixoSeguro(const std::string &prefixo) {
+    return !prefixo.empty() && prefixo.find('/') == std::string::npos &&
+           prefixo.find('\\') == std::string::npos && prefixo.find("..") == std::string::npos;
+}
+
+} // namespace
+
+SaleSession::SaleSession(app::TContexto &contexto, SalePorts portas)
+    : item(contexto.modulo), consumidor(contexto.modulo),
+      temp(contexto.frmmodulo->Local(), contexto.modulo.CodCaixa), ctx_(contexto), portas_(std::move(portas)),
+      semTela_(std::make_unique<NullScreen>()), tela_(semTela_.get()) {
+    if (!portas_.pausa)
+        portas_.pausa = std::make_unique<QtPauser>();
+    if (!portas_.relogio)
+        portas_.relogio = std::make_unique<SystemClock>();
+    if (!portas_.dialogos)
+        portas_.dialogos = std::make_unique<AppDialogs>(ctx_);
+    if (!portas_.janelas)
+        portas_.janelas = std::make_unique<AppWindows>(ctx_);
+    if (!portas_.processos)
+        portas_.processos = std::make_unique<ChildProcessControl>();
+    if (!portas_.bloqueio)
+        portas_.bloqueio = std::make_unique<AppInputLock>();
+    if (!portas_.fiscal)
+        portas_.fiscal = std::make_unique<UnavailableFiscalStatus>();
+    parametros = TillSettings::Ler(dados(), modulo().CodCaixa);
+}
+
+SaleSession::~SaleSession() = default;
+
+app::TVariaveisModulo &SaleSession::modulo() {
+    return ctx_.modulo;
+}
+app::TVariaveisPrincipal &SaleSession::principal() {
+    return ctx_.principal;
+}
+app::Tfrmmodulo &SaleSession::dados() {
+    return *ctx_.frmmodulo;
+}
+platform::db::Conexao &SaleSession::conexao() {
+    return ctx_.frmmodulo->Local();
+}
+
+void SaleSession::DefinirTela(SaleScreen *tela) {
+    tela_ = tela ? tela : semTela_.get();
+}
+
+void SaleSession::Comando(std::string_view nome, Operacao operacao) {
+    if (Interceptar && Interceptar(nome))
+        return;
+    (this->*operacao)();
+}
+
+// --- The screen as a whole ---------------------------------------------------------------------------
+
+void SaleSession::FormCreate() {
+    MostraCursor(true);
+
+    iImpressora = parametros.ImpressoraTipo;
+    DefineTipoImpressora(iImpressora);
+
+    if (!modulo().CargaData.empty())
+        tela().DefinirTexto("lb_carga", "Carga: " + modulo().CargaData + " às " + modulo().CargaHora);
+    else
+        tela().DefinirTexto("lb_carga", "");
+
+    if (modulo().ModuloAtivo) {
+        // Files only: the folders stay for the order program.
+        const std::string pasta = PastaComandosModulo();
+        if (!pasta.empty()) {
+            QDirIterator it(QString::fromStdString(pasta), QDir::Files | QDir::Hidden | QDir::System,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext())
+                QFile::remove(it.next());
+        }
+    }
+
+    modulo().PreVendaAtiva = parametros.AtivaPreVenda == 0;
+    tela().Visivel("menu_Prevenda", modulo().PreVendaAtiva);
+    tela().Visivel("Menu_os", modulo().OSAtiva);
+
+    grid.Limpar();
+    grid_topo.clear();
+    const auto formas = NomesFormasPagamento();
+    for (const char *c : {"cb_forma1", "cb_forma2", "cb_forma3"})
+        tela().DefinirItens(c, formas);
+    MostraLogo(modulo().HabLogo);
+
+    consumidor.PadraoCriacao();
+
+    if (parametros.AtivaNFiscal != principal().InstanciaFiscal) {
+        emissao.NFCeContingencia = true;
+        try {
+            fiscal().ConfigurarNFCe();
+        } catch (const std::exception &e) {
+            ctx_.logs.Log(std::string("Erro ao configurar a NFC-e: ") + e.what());
+        }
+        tela().DefinirTexto("lbModo", "");
+        return;
+    }
+    try {
+        if (parametros.NfceSat == 1) {
+            emissao.ModoSAT = true;
+            fiscal().ConfigurarSat();
+            const bool online = fiscal().InicializarSat();
+            tela().DefinirTexto("lbModo", online ? "S@T ONLINE" : "S@T OFFLINE");
+            tela().DefinirCor("lbModo", online ? Cor::Verde : Cor::Vermelho);
+        } else {
+            fiscal().ConfigurarNFCe();
+            const bool online = fiscal().StatusServico() == 107;
+            tela().DefinirTexto("lbModo", online ? "SEFAZ ONLINE" : "SEFAZ OFFLINE");
+            tela().DefinirCor("lbModo", online ? Cor::Verde : Cor::Vermelho);
+        }
+    } catch (const std::exception &e) {
+        emissao.NFCeContingencia = false;
+        emissao.NFCeAutorizada = false;
+        tela().DefinirTexto("lbModo", "SEFAZ OFFLINE");
+        tela().DefinirCor("lbModo", Cor::Vermelho);
+    }
+}
+
+bool SaleSession::FormClose() {
+    if (cupom.Aberto()) {
+        Imprime_display("CUPOM ABERTO!", Cor::Amarelo);
+        pausa().Pausar(1500);
+        Imprime_display("INFORME O PRODUTO...", Cor::Branco);
+        tela().Focar("ed_barra");
+        return false;
+    }
+    try {
+        Query q(conexao(), "select count(*) as contagem from cupom where offline = 1");
+        q.exec();
+        if (q.next() && q.inteiro("contagem") > 0)
+            janelas().AlertaContingencia("Atenção! " + std::to_string(q.inteiro("contagem")) +
+                                         " notas estão em contingencia e sem enviar!");
+    } catch (const std::exception &e) {
+        ctx_.logs.Log(std::string("Erro ao contar as notas em contingência: ") + e.what());
+    }
+    if (modulo().ModuloAtivo)
+        processos().EncerrarModulo();
+    return true;
+}
+
+void SaleSession::Imprime_display(const std::string &texto, Cor cor) {
+    TextoDisplayAnterior = tela().Texto("lb_produto");
+    CorDisplayAnterior = corDisplay_;
+    corDisplay_ = cor;
+    tela().EscreverDisplay(texto, cor);
+    ctx_.logs.LogDisplay(texto);
+    tela().Repintar();
+}
+
+void SaleSession::Imprime_display_anterior() {
+    const std::string texto = TextoDisplayAnterior;
+    const Cor cor = CorDisplayAnterior;
+    Imprime_display(texto, cor);
+}
+
+void SaleSession::Limpa_controles() {
+    consumidor.PadraoLimpeza();
+    cupom.NumAbastecimento = 0;
+    grid.Limpar();
+    grid_topo.clear();
+    tela().DefinirItens("grid_topo", grid_topo);
+    for (const char *c : {"ed_barra", "ed_qtde", "ed_unitario", "ed_total_item"})
+        tela().DefinirTexto(c, "");
+    tela().DefinirTexto("lb_total", "R$ 0,00");
+    tela().DefinirTexto("lb_item", "0");
+    Imprime_display("             C A I X A    L I V R E", Cor::Branco);
+    tela().DefinirTexto("lbvendedor", "");
+    tela().DefinirTexto("lblconsumidor", "");
+    MostraLogo(true);
+    tela().Focar("ed_barra");
+}
+
+void SaleSession::MostraLogo(bool mostrar) {
+    if (modulo().HabLogo)
+        tela().MostraLogo(mostrar);
+}
+
+void SaleSession::DefineTipoImpressora(int tipo) {
+    if (tipo < 0 || tipo > 2)
+        return;
+    tela().IconeImpressora(tipo);
+    principal().TipoImpressora = static_cast<app::TImpressora>(tipo);
+}
+
+void SaleSession::MarcaPdvAberto() {
+    temp.MarcaPdvAberto(cupom.StatusCupom[kCupomAberto]);
+}
+
+void SaleSession::MostraCursor(bool mostrar) {
+    tela().MostraCursor(mostrar);
+}
+
+std::string SaleSession::FormataValor(const std::string &mascara, double valor) const {
+    return base::FormatarValorBr(base::ArredondarABNT(valor, ctx_.modulo.CasasDecimais, 0.00001), mascara);
+}
+
+void SaleSession::AtualizaTotais() {
+    tela().DefinirTexto("lb_total", "R$ " + FormataValor(cupom.MascaraValor, cupom.TotalCupom));
+    tela().DefinirTexto("lb_item", std::to_string(cupom.QtdItensCupom));
+}
+
+void SaleSession::MarcaEtapa(int indice) {
+    if (indice < kTotalizado || indice > kFinalizado)
+        return;
+    cupom.StatusCupom[static_cast<size_t>(indice)] = true;
+    temp.TEMP_EDIT(EtapaStatus(indice));
+}
+
+std::vector<std::string> SaleSession::NomesFormasPagamento() const {
+    std::vector<std::string> nomes;
+    for (const auto &f : ctx_.frmmodulo->tbForma_Pgto) {
+        const std::string nome = aparar(f.Nome);
+        const std::string m = maiusculas(nome);
+        if (!nome.empty() && m != "VALOR RECEBIDO" && m != "TROCO")
+            nomes.push_back(nome);
+    }
+    return nomes;
+}
+
+std::string SaleSession::TextoRelogio() const {
+    return "Data: " +
+           portas_.relogio->Agora().toString(QStringLiteral("dd/MM/yyyy ---- hh:mm:ss")).toStdString() +
+           " hrs";
+}
+
+std::string SaleSession::ProgramaModulo() const {
+    const std::string &prefixo = ctx_.modulo.PrefixoSistema;
+    if (!prefixoSeguro(prefixo))
+        return {};
+    return platform::os::JuntarCaminho(platform::os::PastaDoPrograma(), prefixo + "_module");
+}
+
+std::string SaleSession::PastaComandosModulo() const {
+    const std::string &prefixo = ctx_.modulo.PrefixoSistema;
+    if (!prefixoSeguro(prefixo))
+        return {};
+    return platform::os::JuntarCaminho(platform::os::PastaDoPrograma(), prefixo + "_module/Comandos");
+}
+
+// --- Key table: the commands of the screen itself --------------------------------------------------
+
+void SaleSession::Opes1Click() {
+    tela().AbrirMenu("pop_principal", 60, 330);
+}
+
+void SaleSession::ConsultadePreos1Click() {
+    Imprime_display("Consulta de Preço", Cor::Branco);
+    janelas().ConsultaPreco();
+    Imprime_display_anterior();
+}
+
+void SaleSession::ConsultadeClientes1Click() {
+    Imprime_display("Consulta Cliente", Cor::Branco);
+    janelas().ConsultaClientes();
+    Imprime_display_anterior();
+}
+
+void SaleSession::MenuFiscal2Click() {
+    if (cupom.Aberto()) {
+        Imprime_display("DOCUMENTO SENDO EMITIDO!", Cor::Amarelo);
+        pausa().Pausar(1000);
+        Imprime_display("INFORME O PRODUTO...", Cor::Branco);
+        return;
+    }
+    janelas().MenuFiscal();
+}
+
+void SaleSession::N4Click() {
+    if (parametros.AtivaNFiscal == principal().InstanciaFiscal)
+        janelas().GerenciadorNFCe();
+    else
+        janelas().ListaComprovantes();
+}
+
+void SaleSession::CaixaIndisponvel1Click() {
+    janelas().LocalizaCliente();
+}
+
+void SaleSession::ImprimirdadosclienteClick() {
+    if (consumidor.DestCPF.empty()) {
+        modulo().ClienteSelCodigo.clear();
+        janelas().LocalizaCliente();
+        if (modulo().ClienteSelCodigo.empty())
+            return;
+    }
+    janelas().FichaCliente(consumidor.DestCodigo);
+}
+
+void SaleSession::Cupons1Click() {
+    janelas().ListaVendas();
+}
+
+void SaleSession::Fabricao1Click() {}
+
+void SaleSession::FecharCaixa1Click() {
+    if (cupom.Aberto())
+        return;
+    tela().Ocultar();
+    if (!modulo().AutorizaFechamento || janelas().SenhaSupervisor())
+        janelas().Fechamento(true);
+    tela().Exibir();
+}
+
+void SaleSession::FecharUsuario1Click() {
+    tela().Ocultar();
+    janelas().Fechamento(false);
+    tela().Exibir();
+}
+
+void SaleSession::Suprimento1Click() {
+    if (cupom.Aberto())
+        return;
+    if (janelas().SenhaSupervisor())
+        janelas().Suprimento();
+}
+
+void SaleSession::Sangria1Click() {
+    if (cupom.Aberto())
+        return;
+    if (janelas().SenhaSupervisor())
+        janelas().Sangria();
+}
+
+void SaleSession::rocarOperador1Click() {
+    principal().ModoSenha = "001";
+    if (!janelas().Login())
+        return;
+    tela().DefinirTexto("lb_operador", principal().NomeOperador.substr(0, 10));
+    dialogos().CaixaMensagem("Troca efetuada com sucesso!", "Aviso", platform::ui::InfoDialogo::Tipo::Info);
+}
+
+void SaleSession::EFModoAdministrativo1Click() {
+    janelas().TefAdministrativo();
+}
+
+void SaleSession::EFCancelamento1Click() {}
+
+void SaleSession::Retornar1Click() {
+    tela().Timer("timer_balanca", false);
+    tela().Focar("ed_barra");
+}
+
+void SaleSession::Sair1Click() {
+    if (!modulo().ModuloAtivo &&
+        !dialogos().ExibeDialogo("Confirma a saída do sistema?", "Zorvanatec", app::tdtPergunta))
+        return;
+    tela().Fechar();
+}
+
+void SaleSession::trocaImpressaoClick() {
+    iImpressora += 1;
+    DefineTipoImpressora(iImpressora);
+    temp.GravarImpressoraTipo(iImpressora);
+    principal().iImpressora = iImpressora;
+    if (iImpressora >= 2)
+        iImpressora = -1;
+}
+
+void SaleSession::timer_cargaTimer() {
+    try {
+        Query q(conexao(), dados().PrimeiraLinha("CARGA_DATA, CARGA_HORA",
+                                                 "CONFIG WHERE PARNOM IS NULL ORDER BY CODIGO"));
+        q.exec();
+        if (q.next())
+            tela().DefinirTexto("lb_carga",
+                                "Carga: " + q.texto("CARGA_DATA") + " às " + q.texto("CARGA_HORA"));
+    } catch (const std::exception &) {
+        // The label keeps its text until the next reading.
+    }
+}
+
+} // namespace zv::sale

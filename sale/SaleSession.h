@@ -1,0 +1,210 @@
+#pragma once
+
+// The sale without its screen: the open coupon's state, the till's settings, the local database and
+// the ports to the world (screen, dialogs, windows, devices). The sale screen TfrmVenda is a thin layer
+// that maps keys and controls onto these operations; the order module drives the same session.
+//
+// Operations keep the names of the screen's handlers (FecharCupom1Click, Abre_Venda, ...). Each area
+// of the sale defines its operations in its own file (SaleSession_<Area>.cpp); the declarations below
+// are grouped by area, and each area adds its members in its own marked block.
+
+#include "sale/CouponState.h"
+#include "sale/CurrentItem.h"
+#include "sale/Ports.h"
+#include "sale/RecoveryStore.h"
+#include "sale/SaleGrid.h"
+#include "sale/TillSettings.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zv::app {
+class TContexto;
+class Tfrmmodulo;
+struct TVariaveisModulo;
+struct TVariaveisPrincipal;
+} // namespace zv::app
+
+namespace zv::platform::db {
+class Conexao;
+}
+
+namespace zv::sale {
+
+// The ports a session owns. Missing ones are filled with the program's own (PortsQt.h) when the session
+// is created; the screen is borrowed (the form registers itself).
+struct SalePorts {
+    std::unique_ptr<Pauser> pausa;
+    std::unique_ptr<Clock> relogio;
+    std::unique_ptr<Dialogs> dialogos;
+    std::unique_ptr<Windows> janelas;
+    std::unique_ptr<ProcessControl> processos;
+    std::unique_ptr<InputLock> bloqueio;
+    std::unique_ptr<FiscalStatus> fiscal;
+    // --- further ports (add below; give them a default in SaleSession's constructor) ---
+};
+
+class SaleSession {
+public:
+    // The data module (contexto.frmmodulo) must exist: the session works on its local connection.
+    explicit SaleSession(app::TContexto &contexto, SalePorts portas = {});
+    virtual ~SaleSession();
+    SaleSession(const SaleSession &) = delete;
+    SaleSession &operator=(const SaleSession &) = delete;
+
+    // --- Context and ports -------------------------------------------------------------------------
+    app::TContexto &contexto() { return ctx_; }
+    app::TVariaveisModulo &modulo();
+    app::TVariaveisPrincipal &principal();
+    app::Tfrmmodulo &dados();
+    platform::db::Conexao &conexao();
+
+    // The screen; without one (order module, tests of the core) every screen call is ignored.
+    void DefinirTela(SaleScreen *tela);
+    SaleScreen &tela() { return *tela_; }
+    Pauser &pausa() { return *portas_.pausa; }
+    Clock &relogio() { return *portas_.relogio; }
+    Dialogs &dialogos() { return *portas_.dialogos; }
+    Windows &janelas() { return *portas_.janelas; }
+    ProcessControl &processos() { return *portas_.processos; }
+    InputLock &bloqueio() { return *portas_.bloqueio; }
+    FiscalStatus &fiscal() { return *portas_.fiscal; }
+    SalePorts &portas() { return portas_; }
+
+    // Runs a command of the key table. The hook, when set, sees the operation's name first and may
+    // take it over (returns true): the order module's tracing and the tests of the key table use it.
+    using Operacao = void (SaleSession::*)();
+    void Comando(std::string_view nome, Operacao operacao);
+    std::function<bool(std::string_view operacao)> Interceptar;
+
+    // --- State of the open coupon -------------------------------------------------------------------
+    SaleGrid grid;                      // the 22-column sale grid
+    std::vector<std::string> grid_topo; // the coupon's header lines
+    CouponState cupom;
+    CurrentItem item;
+    Consumer consumidor;
+    Payments pagamentos;
+    EmissionState emissao;
+    TillSettings parametros;
+    RecoveryStore temp;
+    std::string TextoDisplayAnterior;
+    Cor CorDisplayAnterior = Cor::Branco;
+    int iImpressora = 0;
+
+    // --- The screen as a whole (Part of the sale screen) ---------------------------------------------
+    // Creation: printer kind, order-module folder, consumer defaults, fiscal status label.
+    void FormCreate();
+    // The close check: false (with the message) while a coupon is open; otherwise the contingency
+    // alert and the order module's program ended.
+    bool FormClose();
+    // The screen's start when it shows (recovery of an unfinished sale).
+    void FormShow();
+
+    void Imprime_display(const std::string &texto, Cor cor);
+    void Imprime_display_anterior();
+    void Limpa_controles();
+    void MostraLogo(bool mostrar);
+    void DefineTipoImpressora(int tipo);
+    void MarcaPdvAberto();
+    void MostraCursor(bool mostrar);
+    std::string FormataValor(const std::string &mascara, double valor) const;
+    // lb_total and lb_item from the coupon's sums.
+    void AtualizaTotais();
+    // Sets a step flag of the open coupon and its CUPOM_TEMP column.
+    void MarcaEtapa(int indice);
+    // The payment-form names of the closing panel's combos.
+    std::vector<std::string> NomesFormasPagamento() const;
+    // "Data: dd/mm/yyyy ---- hh:nn:ss hrs".
+    std::string TextoRelogio() const;
+    // The order module's program (folder of the executable) and its command folder.
+    std::string ProgramaModulo() const;
+    std::string PastaComandosModulo() const;
+
+    // --- Key table: main pop-up menu ---------------------------------------------------------------
+    void Opes1Click();                // F1
+    void PesquisadeProdutos1Click();  // F2
+    void FecharCupom1Click();         // F3
+    void CancelarCupom1Click();       // F4
+    void CancelarItem1Click();        // F5
+    void DescAcresItemClick();        // Ctrl+F5
+    void ConsultadePreos1Click();     // F6
+    void ConsultadeClientes1Click();  // F7
+    void MenuFiscal2Click();          // F8
+    void menu_PrevendaClick();        // F9
+    void AcionaBalana1Click();        // F10
+    void N4Click();                   // Ctrl+N
+    void CaixaIndisponvel1Click();    // Ctrl+I
+    void ImprimirdadosclienteClick(); // Ctrl+Shift+I
+    void AcionaGaveta1Click();        // Ctrl+G
+    void ReimprimirCupom1Click();     // Ctrl+Shift+P
+    void Cupons1Click();              // Ctrl+P
+    void abastClick();                // Ctrl+A
+    void alterar_num_cupomClick();    // Ctrl+Q
+    void Recebimento1Click();         // Ctrl+B
+    void Oramento1Click();            // Ctrl+M
+    void Menu_osClick();
+    void troca_produtoClick();         // Ctrl+Shift+T
+    void I1Click();                    // Ctrl+Shift+Y
+    void menu_mesaClick();             // Ctrl+E
+    void Comandas1Click();             // Ctrl+C
+    void Abastecimento1Click();        // (Ctrl+A, second in menu order)
+    void Fabricao1Click();             // Ctrl+F3
+    void FecharCaixa1Click();          // Ctrl+F
+    void FecharUsuario1Click();        // Ctrl+Shift+F
+    void Suprimento1Click();           // Ctrl+S
+    void Sangria1Click();              // Ctrl+R
+    void rocarOperador1Click();        // Ctrl+O
+    void EFModoAdministrativo1Click(); // Ctrl+T
+    void EFCancelamento1Click();       // (Ctrl+C, second in menu order)
+    void btnmodocontingenciaClick();
+    void Retornar1Click();      // Esc
+    void Sair1Click();          // F11
+    void trocaImpressaoClick(); // Ctrl+F8
+
+    // --- Key table: closing panel's pop-up menu ----------------------------------------------------
+    void Voltar1Click();             // F11
+    void F1Click();                  // F1
+    void FinalizarForma14Click();    // F2
+    void FinalizarForma13Click();    // F3
+    void FinalizarForma12Click();    // F4
+    void FinalizarForma11Click();    // F5
+    void DescontoouAcrscimo1Click(); // F6
+    void Cancelar1Click();           // Esc
+    void bt_confirmar_fechamentoClick();
+    void bt_cancelar_fechamentoClick();
+
+    // --- Timers ------------------------------------------------------------------------------------
+    void timer_cargaTimer();
+    void timer_balancaTimer();
+    void TimerTrocoTimer();
+    void tmrModuloTimer();
+    void tmr_consumo_mesaTimer();
+    void timer_bicoTimer();
+    void timer_abastecimentoTimer();
+    void timer_respostaTimer();
+
+    // --- Opening a coupon, product lookup, item registration (SaleSession_Abertura.cpp) -------------
+    bool Abre_Venda();
+    bool Localizar_Produto(const std::string &referencia);
+    void Registra_Item();
+
+    // --- Item entry and the scale (SaleSession_Entrada.cpp) -----------------------------------------
+
+    // --- Closing and payment panel (SaleSession_Fechamento.cpp) -------------------------------------
+
+    // --- Finishing the sale and its records (SaleSession_Finalizacao.cpp) ---------------------------
+
+    // --- Documents of the sale (SaleSession_Documento.cpp) ------------------------------------------
+
+private:
+    app::TContexto &ctx_;
+    SalePorts portas_;
+    std::unique_ptr<SaleScreen> semTela_;
+    SaleScreen *tela_;
+    Cor corDisplay_ = Cor::Branco;
+};
+
+} // namespace zv::sale

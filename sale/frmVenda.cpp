@@ -1,0 +1,640 @@
+#include "sale/frmVenda.h"
+
+#include "app/Contexto.h"
+#include "app/TelaVenda.h"
+#include "platform/ui/PlataformaUi.h"
+#include "sale/PortsQt.h"
+#include "sale/SaleGridModel.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace zv::sale {
+
+namespace {
+
+QColor corQt(Cor cor) {
+    switch (cor) {
+    case Cor::Branco:
+        return Qt::white;
+    case Cor::Vermelho:
+        return Qt::red;
+    case Cor::Amarelo:
+        return Qt::yellow;
+    case Cor::Verde:
+        return QColor(0, 255, 0);
+    case Cor::Preto:
+        return Qt::black;
+    case Cor::Azul:
+        return Qt::blue;
+    }
+    return Qt::white;
+}
+
+void pintarTexto(QWidget *w, const QColor &cor) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::WindowText, cor);
+    p.setColor(QPalette::Text, cor);
+    w->setPalette(p);
+}
+
+QLabel *rotulo(QWidget *pai, const char *nome, const QString &texto = {}) {
+    auto *l = new QLabel(texto, pai);
+    l->setObjectName(QString::fromLatin1(nome));
+    return l;
+}
+
+QFrame *painel(QWidget *pai, const char *nome) {
+    auto *f = new QFrame(pai);
+    f->setObjectName(QString::fromLatin1(nome));
+    f->setFrameShape(QFrame::Box);
+    f->hide();
+    return f;
+}
+
+QLineEdit *edicao(QWidget *pai, const char *nome, bool somenteLeitura) {
+    auto *e = new QLineEdit(pai);
+    e->setObjectName(QString::fromLatin1(nome));
+    e->setReadOnly(somenteLeitura);
+    return e;
+}
+
+// The printer-kind icons: grey (no printer), green (receipt printer), yellow (fiscal printer).
+QPixmap iconeImpressora(int tipo) {
+    static const QColor cores[] = {Qt::gray, QColor(0, 200, 0), QColor(230, 200, 0)};
+    QPixmap p(24, 24);
+    p.fill(Qt::transparent);
+    QPainter pintor(&p);
+    pintor.setRenderHint(QPainter::Antialiasing);
+    pintor.setBrush(cores[tipo]);
+    pintor.setPen(Qt::black);
+    pintor.drawEllipse(2, 2, 20, 20);
+    return p;
+}
+
+const char *const kTextoCaixaLivre = "                                    C A I X A    L I V R E";
+
+} // namespace
+
+TfrmVenda::TfrmVenda(app::TContexto &contexto, QWidget *pai)
+    : TfrmVenda(contexto, std::make_unique<SaleSession>(contexto), pai) {}
+
+TfrmVenda::TfrmVenda(app::TContexto &contexto, std::unique_ptr<SaleSession> sessao, QWidget *pai)
+    : QDialog(pai), ctx_(contexto), sessao_(std::move(sessao)) {
+    setObjectName(QStringLiteral("frmVenda"));
+    setWindowTitle(QStringLiteral("Vendas"));
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    resize(1024, 768);
+    setWindowState(Qt::WindowMaximized);
+
+    montarTela();
+    montarMenus();
+    montarTimers();
+
+    if (auto *d = dynamic_cast<AppDialogs *>(&sessao_->dialogos()))
+        d->DefinirPai(this);
+    if (auto *j = dynamic_cast<AppWindows *>(&sessao_->janelas()))
+        j->DefinirPai(this);
+    sessao_->DefinirTela(this);
+    ctx_.frmVenda = this;
+    qApp->installEventFilter(this);
+
+    sessao_->FormCreate();
+}
+
+TfrmVenda::~TfrmVenda() {
+    qApp->removeEventFilter(this);
+    if (cursorOculto_)
+        QGuiApplication::restoreOverrideCursor();
+    if (sessao_)
+        sessao_->DefinirTela(nullptr);
+    modelo_.reset();
+}
+
+void TfrmVenda::montarTela() {
+    QPalette p = palette();
+    p.setColor(QPalette::Window, QColor(0, 0, 64));
+    p.setColor(QPalette::WindowText, Qt::white);
+    setPalette(p);
+    setAutoFillBackground(true);
+
+    auto *raiz = new QVBoxLayout(this);
+
+    // Top bar: till, operator, fiscal state, load and clock.
+    auto *topo = new QHBoxLayout;
+    lb_numero_serie = rotulo(this, "lb_numero_serie");
+    lb_ecf_caixa = rotulo(this, "lb_ecf_caixa");
+    lb_operador = rotulo(this, "lb_operador");
+    lbModo = rotulo(this, "lbModo");
+    lb_carga = rotulo(this, "lb_carga");
+    lblHoraAtual = rotulo(this, "lblHoraAtual");
+    imgImpressora = rotulo(this, "imgImpressora");
+    imgImpressora->setContextMenuPolicy(Qt::CustomContextMenu);
+    img_logo = rotulo(this, "img_logo");
+    for (QWidget *w : {static_cast<QWidget *>(img_logo), static_cast<QWidget *>(lb_numero_serie),
+                       static_cast<QWidget *>(lb_ecf_caixa), static_cast<QWidget *>(lb_operador),
+                       static_cast<QWidget *>(lbModo), static_cast<QWidget *>(lb_carga),
+                       static_cast<QWidget *>(lblHoraAtual), static_cast<QWidget *>(imgImpressora)})
+        topo->addWidget(w);
+    raiz->addLayout(topo);
+
+    // Item area: coupon header and lines on the left, item edits and totals on the right.
+    pn_principal = new QFrame(this);
+    pn_principal->setObjectName(QStringLiteral("pn_principal"));
+    auto *meio = new QHBoxLayout(pn_principal);
+    auto *esquerda = new QVBoxLayout;
+    grid_topo = new QListWidget(pn_principal);
+    grid_topo->setObjectName(QStringLiteral("grid_topo"));
+    grid_topo->setFocusPolicy(Qt::NoFocus);
+    grid_topo->setMaximumHeight(110);
+    grid = new QTableView(pn_principal);
+    grid->setObjectName(QStringLiteral("grid"));
+    modelo_ = std::make_unique<SaleGridModel>(sessao_->grid);
+    grid->setModel(modelo_.get());
+    grid->setItemDelegateForColumn(0, new HtmlDelegate(grid));
+    for (int c = 1; c < SaleLine::kColunas; ++c)
+        grid->setColumnHidden(c, true);
+    grid->horizontalHeader()->setStretchLastSection(true);
+    grid->horizontalHeader()->hide();
+    grid->verticalHeader()->hide();
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    esquerda->addWidget(grid_topo);
+    esquerda->addWidget(grid, 1);
+    meio->addLayout(esquerda, 3);
+
+    auto *direita = new QVBoxLayout;
+    img_foto_produto = rotulo(pn_principal, "img_foto_produto");
+    ed_barra = edicao(pn_principal, "ed_barra", false);
+    ed_qtde = edicao(pn_principal, "ed_qtde", true);
+    ed_unitario = edicao(pn_principal, "ed_unitario", true);
+    ed_total_item = edicao(pn_principal, "ed_total_item", true);
+    lb_item = rotulo(pn_principal, "lb_item", QStringLiteral("0"));
+    lb_total = rotulo(pn_principal, "lb_total", QStringLiteral("R$ 0,00"));
+    lbvendedor = rotulo(pn_principal, "lbvendedor");
+    lblconsumidor = rotulo(pn_principal, "lblconsumidor");
+    direita->addWidget(img_foto_produto);
+    for (auto [titulo, w] : {std::pair<const char *, QWidget *>{"Código / Barras", ed_barra},
+                             {"Quantidade", ed_qtde},
+                             {"Unitário", ed_unitario},
+                             {"Total do Item", ed_total_item},
+                             {"Itens", lb_item},
+                             {"Total", lb_total}}) {
+        direita->addWidget(new QLabel(QString::fromUtf8(titulo), pn_principal));
+        direita->addWidget(w);
+    }
+    direita->addWidget(lbvendedor);
+    direita->addWidget(lblconsumidor);
+    direita->addStretch(1);
+    meio->addLayout(direita, 1);
+    raiz->addWidget(pn_principal, 1);
+    setTabOrder(ed_barra, ed_qtde);
+
+    // Function keys the operator can also click.
+    auto *teclas = new QHBoxLayout;
+    const std::pair<const char *, const char *> botoes[] = {{"lbAjuda", "F1\nAjuda"},
+                                                            {"lbProdutos", "F2\nProdutos"},
+                                                            {"lbFechaCupom", "F3\nFecha Cupom"},
+                                                            {"lbCancelaCupom", "F4\nCancela Cupom"},
+                                                            {"lbPreco", "F6\nPreço"},
+                                                            {"lbSair", "F11\nSair"},
+                                                            {"SpeedButton1", "F3"},
+                                                            {"SpeedButton2", "F4"},
+                                                            {"SpeedButton3", "F5"},
+                                                            {"SpeedButton4", "Notas"}};
+    for (const auto &[nome, texto] : botoes) {
+        auto *b = new QPushButton(QString::fromUtf8(texto), this);
+        b->setObjectName(QString::fromLatin1(nome));
+        b->setAutoDefault(false);
+        b->setFocusPolicy(Qt::NoFocus);
+        teclas->addWidget(b);
+    }
+    raiz->addLayout(teclas);
+
+    // The display line.
+    lb_produto = rotulo(this, "lb_produto", QString::fromLatin1(kTextoCaixaLivre));
+    QFont f = lb_produto->font();
+    f.setPointSize(23);
+    lb_produto->setFont(f);
+    pintarTexto(lb_produto, Qt::white);
+    raiz->addWidget(lb_produto);
+
+    // Panels laid over the item area by their modes.
+    pn_fechamento = painel(this, "pn_fechamento");
+    pn_cancelar_item = painel(this, "pn_cancelar_item");
+    pn_desc_acres_item = painel(this, "pn_desc_acres_item");
+    pn_senha_cancelar = painel(this, "pn_senha_cancelar");
+    pn_numero_cupom = painel(this, "pn_numero_cupom");
+    pn_voucher_troca = painel(this, "pn_voucher_troca");
+    PN_POSTO = painel(this, "PN_POSTO");
+    pn_senha_cancelar->move(300, 300);
+    pn_cancelar_item->move(300, 300);
+    if (!ctx_.principal.hab_touch)
+        pn_senha_cancelar->setFixedHeight(70);
+    btncancelartef = new QPushButton(QStringLiteral("CANCELAR TEF (ESC)"), this);
+    btncancelartef->setObjectName(QStringLiteral("btncancelartef"));
+    btncancelartef->setAutoDefault(false);
+    btncancelartef->hide();
+
+    for (QWidget *w : {static_cast<QWidget *>(lb_operador), static_cast<QWidget *>(lb_total),
+                       static_cast<QWidget *>(lb_item), static_cast<QWidget *>(lbModo),
+                       static_cast<QWidget *>(lb_carga), static_cast<QWidget *>(lblHoraAtual),
+                       static_cast<QWidget *>(lbvendedor), static_cast<QWidget *>(lblconsumidor),
+                       static_cast<QWidget *>(lb_numero_serie), static_cast<QWidget *>(lb_ecf_caixa)})
+        pintarTexto(w, Qt::white);
+}
+
+QAction *TfrmVenda::novaAcao(QMenu *menu, const char *nome, const char *titulo, const QKeySequence &tecla,
+                             const char *operacao, SaleSession::Operacao op) {
+    auto *a = new QAction(QString::fromUtf8(titulo), menu);
+    a->setObjectName(QString::fromLatin1(nome));
+    // The key shows in the menu; it acts through the form's active menu (tratarTecla), not as a Qt
+    // shortcut, so that keys shared by two items reach the first one only.
+    if (!tecla.isEmpty())
+        a->setText(a->text() + QLatin1Char('\t') + tecla.toString(QKeySequence::NativeText));
+    a->setProperty("tecla", tecla);
+    const std::string nomeOperacao = operacao;
+    connect(a, &QAction::triggered, this, [this, nomeOperacao, op] { sessao_->Comando(nomeOperacao, op); });
+    menu->addAction(a);
+    atalhos_.push_back({menu, {a, tecla}});
+    return a;
+}
+
+void TfrmVenda::montarMenus() {
+    using S = SaleSession;
+#define ZV_OP(m) #m, &S::m
+    pop_principal = new QMenu(this);
+    pop_principal->setObjectName(QStringLiteral("pop_principal"));
+    auto *m = pop_principal;
+    novaAcao(m, "Opes1", "Opções", Qt::Key_F1, ZV_OP(Opes1Click));
+    novaAcao(m, "PesquisadeProdutos1", "Pesquisa de Produtos", Qt::Key_F2, ZV_OP(PesquisadeProdutos1Click));
+    novaAcao(m, "FecharCupom1", "Fechar Cupom", Qt::Key_F3, ZV_OP(FecharCupom1Click));
+    novaAcao(m, "CancelarCupom1", "Cancelar Cupom", Qt::Key_F4, ZV_OP(CancelarCupom1Click));
+    novaAcao(m, "CancelarItem1", "Cancelar Item", Qt::Key_F5, ZV_OP(CancelarItem1Click));
+    novaAcao(m, "DescAcresItem", "Desconto/Acres Item", Qt::CTRL | Qt::Key_F5, ZV_OP(DescAcresItemClick));
+    novaAcao(m, "ConsultadePreos1", "Consulta de Preços", Qt::Key_F6, ZV_OP(ConsultadePreos1Click));
+    novaAcao(m, "ConsultadeClientes1", "Consulta de Clientes", Qt::Key_F7, ZV_OP(ConsultadeClientes1Click));
+    novaAcao(m, "MenuFiscal2", "Menu Fiscal", Qt::Key_F8, ZV_OP(MenuFiscal2Click));
+    novaAcao(m, "menu_Prevenda", "Pré-vendas", Qt::Key_F9, ZV_OP(menu_PrevendaClick));
+    novaAcao(m, "AcionaBalana1", "Aciona Balança", Qt::Key_F10, ZV_OP(AcionaBalana1Click));
+    novaAcao(m, "N4", "Notas", Qt::CTRL | Qt::Key_N, ZV_OP(N4Click));
+    novaAcao(m, "CaixaIndisponvel1", "Identificar Cliente", Qt::CTRL | Qt::Key_I,
+             ZV_OP(CaixaIndisponvel1Click));
+    novaAcao(m, "Imprimirdadoscliente", "Imprimir Dados Cliente", Qt::CTRL | Qt::SHIFT | Qt::Key_I,
+             ZV_OP(ImprimirdadosclienteClick));
+    novaAcao(m, "AcionaGaveta1", "Abrir Gaveta", Qt::CTRL | Qt::Key_G, ZV_OP(AcionaGaveta1Click));
+    novaAcao(m, "ReimprimirCupom1", "Reimprimir Cupom", Qt::CTRL | Qt::SHIFT | Qt::Key_P,
+             ZV_OP(ReimprimirCupom1Click));
+    novaAcao(m, "Cupons1", "Cupons", Qt::CTRL | Qt::Key_P, ZV_OP(Cupons1Click));
+    novaAcao(m, "abast", "Abastecimentos", Qt::CTRL | Qt::Key_A, ZV_OP(abastClick));
+    novaAcao(m, "alterar_num_cupom", "Alterar Num. Cupom", Qt::CTRL | Qt::Key_Q,
+             ZV_OP(alterar_num_cupomClick));
+    novaAcao(m, "Recebimento1", "Recebimento", Qt::CTRL | Qt::Key_B, ZV_OP(Recebimento1Click));
+    novaAcao(m, "Oramento1", "Orçamento", Qt::CTRL | Qt::Key_M, ZV_OP(Oramento1Click));
+    novaAcao(m, "Menu_os", "Ordem de Serviço", {}, ZV_OP(Menu_osClick));
+    novaAcao(m, "troca_produto", "Troca de Mercadoria", Qt::CTRL | Qt::SHIFT | Qt::Key_T,
+             ZV_OP(troca_produtoClick));
+    novaAcao(m, "I1", "Inserir Voucher de Troca", Qt::CTRL | Qt::SHIFT | Qt::Key_Y, ZV_OP(I1Click));
+    novaAcao(m, "menu_mesa", "Mesas", Qt::CTRL | Qt::Key_E, ZV_OP(menu_mesaClick));
+    novaAcao(m, "Comandas1", "Comandas", Qt::CTRL | Qt::Key_C, ZV_OP(Comandas1Click));
+    novaAcao(m, "Abastecimento1", "Abastecimento", Qt::CTRL | Qt::Key_A, ZV_OP(Abastecimento1Click));
+    novaAcao(m, "Fabricao1", "Fabricação", Qt::CTRL | Qt::Key_F3, ZV_OP(Fabricao1Click));
+    novaAcao(m, "FecharCaixa1", "Fechamento", Qt::CTRL | Qt::Key_F, ZV_OP(FecharCaixa1Click));
+    novaAcao(m, "FecharUsuario1", "Trocar Operador", Qt::CTRL | Qt::SHIFT | Qt::Key_F,
+             ZV_OP(FecharUsuario1Click));
+    novaAcao(m, "Suprimento1", "Suprimento", Qt::CTRL | Qt::Key_S, ZV_OP(Suprimento1Click));
+    novaAcao(m, "Sangria1", "Sangria", Qt::CTRL | Qt::Key_R, ZV_OP(Sangria1Click));
+    novaAcao(m, "rocarOperador1", "Alterar Usuário", Qt::CTRL | Qt::Key_O, ZV_OP(rocarOperador1Click));
+    novaAcao(m, "EFModoAdministrativo1", "Modo Administrativo", Qt::CTRL | Qt::Key_T,
+             ZV_OP(EFModoAdministrativo1Click));
+    novaAcao(m, "EFCancelamento1", "Cancelamento", Qt::CTRL | Qt::Key_C, ZV_OP(EFCancelamento1Click));
+    novaAcao(m, "btnmodocontingencia", "Modo Contingencia", {}, ZV_OP(btnmodocontingenciaClick));
+    novaAcao(m, "Retornar1", "Retornar", Qt::Key_Escape, ZV_OP(Retornar1Click));
+    novaAcao(m, "Sair1", "Sair", Qt::Key_F11, ZV_OP(Sair1Click));
+
+    pop_fechamento = new QMenu(this);
+    pop_fechamento->setObjectName(QStringLiteral("pop_fechamento"));
+    m = pop_fechamento;
+    novaAcao(m, "Voltar1", "Voltar", Qt::Key_F11, ZV_OP(Voltar1Click));
+    novaAcao(m, "F1", "Finalizar Forma 1", Qt::Key_F1, ZV_OP(F1Click));
+    novaAcao(m, "FinalizarForma14", "Finalizar Forma 2", Qt::Key_F2, ZV_OP(FinalizarForma14Click));
+    novaAcao(m, "FinalizarForma13", "Finalizar Forma 3", Qt::Key_F3, ZV_OP(FinalizarForma13Click));
+    novaAcao(m, "FinalizarForma12", "Finalizar Forma 4", Qt::Key_F4, ZV_OP(FinalizarForma12Click));
+    novaAcao(m, "FinalizarForma11", "Finalizar Forma 5", Qt::Key_F5, ZV_OP(FinalizarForma11Click));
+    novaAcao(m, "DescontoouAcrscimo1", "Desconto ou Acréscimo", Qt::Key_F6, ZV_OP(DescontoouAcrscimo1Click));
+    novaAcao(m, "Cancelar1", "Cancelar", Qt::Key_Escape, ZV_OP(Cancelar1Click));
+
+    // The printer icon's menu; its key acts at all times through the action list's action act1.
+    pmPopMenuECF = new QMenu(this);
+    pmPopMenuECF->setObjectName(QStringLiteral("pmPopMenuECF"));
+    novaAcao(pmPopMenuECF, "trocaImpressao", "Troca Impressão", Qt::CTRL | Qt::Key_F8,
+             ZV_OP(trocaImpressaoClick));
+    act1 = new QAction(this);
+    act1->setObjectName(QStringLiteral("act1"));
+    act1->setProperty("tecla", QKeySequence(Qt::CTRL | Qt::Key_F8));
+    connect(act1, &QAction::triggered, this,
+            [this] { sessao_->Comando("trocaImpressaoClick", &SaleSession::trocaImpressaoClick); });
+    connect(imgImpressora, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &p) { pmPopMenuECF->popup(imgImpressora->mapToGlobal(p)); });
+#undef ZV_OP
+
+    // Buttons that repeat keys.
+    const std::pair<const char *, const char *> repetem[] = {{"lbAjuda", "Opes1"},
+                                                             {"lbProdutos", "PesquisadeProdutos1"},
+                                                             {"lbFechaCupom", "FecharCupom1"},
+                                                             {"lbCancelaCupom", "CancelarCupom1"},
+                                                             {"lbPreco", "ConsultadePreos1"},
+                                                             {"lbSair", "Sair1"},
+                                                             {"SpeedButton1", "FecharCupom1"},
+                                                             {"SpeedButton2", "CancelarCupom1"},
+                                                             {"SpeedButton3", "CancelarItem1"},
+                                                             {"SpeedButton4", "N4"}};
+    for (const auto &[botao, acao] : repetem) {
+        auto *b = findChild<QPushButton *>(QString::fromLatin1(botao));
+        auto *a = findChild<QAction *>(QString::fromLatin1(acao));
+        if (b && a)
+            connect(b, &QPushButton::clicked, a, &QAction::trigger);
+    }
+}
+
+void TfrmVenda::montarTimers() {
+    const std::pair<QTimer *, const char *> nomes[] = {
+        {&tmrHoraAtual, "tmrHoraAtual"},    {&timer_carga, "timer_carga"},
+        {&timer_balanca, "timer_balanca"},  {&TimerTroco, "TimerTroco"},
+        {&tmrModulo, "tmrModulo"},          {&tmr_consumo_mesa, "tmr_consumo_mesa"},
+        {&timer_bico, "timer_bico"},        {&timer_abastecimento, "timer_abastecimento"},
+        {&timer_resposta, "timer_resposta"}};
+    for (const auto &[t, nome] : nomes) {
+        t->setParent(this);
+        t->setObjectName(QString::fromLatin1(nome));
+    }
+    tmrHoraAtual.setInterval(1000);
+    timer_carga.setInterval(60000);
+    timer_balanca.setInterval(100);
+    TimerTroco.setInterval(20000);
+    tmrModulo.setInterval(500);
+    tmr_consumo_mesa.setInterval(100000);
+    timer_bico.setInterval(2000);
+    timer_abastecimento.setInterval(3000);
+    timer_resposta.setInterval(1000);
+    connect(&tmrHoraAtual, &QTimer::timeout, this,
+            [this] { lblHoraAtual->setText(QString::fromStdString(sessao_->TextoRelogio())); });
+    connect(&timer_carga, &QTimer::timeout, this, [this] { sessao_->timer_cargaTimer(); });
+    connect(&timer_balanca, &QTimer::timeout, this, [this] { sessao_->timer_balancaTimer(); });
+    connect(&TimerTroco, &QTimer::timeout, this, [this] { sessao_->TimerTrocoTimer(); });
+    connect(&tmrModulo, &QTimer::timeout, this, [this] { sessao_->tmrModuloTimer(); });
+    connect(&tmr_consumo_mesa, &QTimer::timeout, this, [this] { sessao_->tmr_consumo_mesaTimer(); });
+    connect(&timer_bico, &QTimer::timeout, this, [this] { sessao_->timer_bicoTimer(); });
+    connect(&timer_abastecimento, &QTimer::timeout, this, [this] { sessao_->timer_abastecimentoTimer(); });
+    connect(&timer_resposta, &QTimer::timeout, this, [this] { sessao_->timer_respostaTimer(); });
+    lblHoraAtual->setText(QString::fromStdString(sessao_->TextoRelogio()));
+    tmrHoraAtual.start();
+    timer_carga.start();
+}
+
+// --- Keys ----------------------------------------------------------------------------------------------
+
+bool TfrmVenda::tratarTecla(QWidget *, QKeyEvent *evento) {
+    if (evento->key() == Qt::Key_unknown || evento->key() == Qt::Key_Control ||
+        evento->key() == Qt::Key_Shift || evento->key() == Qt::Key_Alt || evento->key() == Qt::Key_Meta)
+        return false;
+    const QKeySequence tecla(
+        QKeyCombination(evento->modifiers() & ~Qt::KeypadModifier, static_cast<Qt::Key>(evento->key())));
+    // The form's pop-up menu first, in menu order, then the action list.
+    for (const auto &[menu, atalho] : atalhos_) {
+        if (menu->objectName().toStdString() != menuAtivo_ || atalho.tecla.isEmpty() || atalho.tecla != tecla)
+            continue;
+        if (!atalho.acao->isEnabled() || !atalho.acao->isVisible())
+            continue;
+        atalho.acao->trigger();
+        return true;
+    }
+    if (act1->isEnabled() && act1->property("tecla").value<QKeySequence>() == tecla) {
+        act1->trigger();
+        return true;
+    }
+    return false;
+}
+
+bool TfrmVenda::eventFilter(QObject *objeto, QEvent *evento) {
+    auto *w = qobject_cast<QWidget *>(objeto);
+    if (!w || w->window() != this)
+        return QDialog::eventFilter(objeto, evento);
+    switch (evento->type()) {
+    case QEvent::KeyPress:
+        if (tratarTecla(w, static_cast<QKeyEvent *>(evento)))
+            return true;
+        break;
+    case QEvent::FocusIn:
+        if (w == ed_barra || w == grid || w == ed_qtde || w == ed_unitario || w == ed_total_item)
+            MenuAtivo("pop_principal");
+        break;
+    case QEvent::FocusOut: {
+        const auto razao = static_cast<QFocusEvent *>(evento)->reason();
+        if (w == ed_barra && razao != Qt::ActiveWindowFocusReason && razao != Qt::PopupFocusReason &&
+            menuAtivo_ == "pop_principal")
+            MenuAtivo("");
+        break;
+    }
+    default:
+        break;
+    }
+    return QDialog::eventFilter(objeto, evento);
+}
+
+// --- Closing ---------------------------------------------------------------------------------------------
+
+void TfrmVenda::reject() {
+    // Esc belongs to the key table; the form closes only through its close check.
+    if (fechando_)
+        QDialog::reject();
+}
+
+void TfrmVenda::closeEvent(QCloseEvent *evento) {
+    if (!sessao_->FormClose()) {
+        evento->ignore();
+        return;
+    }
+    fechando_ = true;
+    QDialog::closeEvent(evento);
+    fechando_ = false;
+}
+
+void TfrmVenda::showEvent(QShowEvent *evento) {
+    QDialog::showEvent(evento);
+    if (!mostrado_) {
+        mostrado_ = true;
+        sessao_->FormShow();
+    }
+}
+
+// --- SaleScreen ------------------------------------------------------------------------------------------
+
+QWidget *TfrmVenda::controle(const std::string &nome) const {
+    if (objectName().toStdString() == nome)
+        return const_cast<TfrmVenda *>(this);
+    return findChild<QWidget *>(QString::fromStdString(nome));
+}
+
+void TfrmVenda::EscreverDisplay(const std::string &texto, Cor cor) {
+    lb_produto->setText(QString::fromStdString(texto));
+    QFont f = lb_produto->font();
+    f.setPointSize(23);
+    lb_produto->setFont(f);
+    pintarTexto(lb_produto, corQt(cor));
+}
+
+void TfrmVenda::DefinirTexto(const std::string &nome, const std::string &texto) {
+    const QString t = QString::fromStdString(texto);
+    QWidget *w = controle(nome);
+    if (auto *l = qobject_cast<QLabel *>(w))
+        l->setText(t);
+    else if (auto *e = qobject_cast<QLineEdit *>(w))
+        e->setText(t);
+    else if (auto *b = qobject_cast<QAbstractButton *>(w))
+        b->setText(t);
+    else if (auto *c = qobject_cast<QComboBox *>(w))
+        c->setCurrentText(t);
+    else if (auto *f = qobject_cast<QFrame *>(w); f && !qobject_cast<QListWidget *>(w))
+        f->setWindowTitle(t);
+}
+
+std::string TfrmVenda::Texto(const std::string &nome) const {
+    QWidget *w = controle(nome);
+    if (auto *l = qobject_cast<QLabel *>(w))
+        return l->text().toStdString();
+    if (auto *e = qobject_cast<QLineEdit *>(w))
+        return e->text().toStdString();
+    if (auto *b = qobject_cast<QAbstractButton *>(w))
+        return b->text().toStdString();
+    if (auto *c = qobject_cast<QComboBox *>(w))
+        return c->currentText().toStdString();
+    return {};
+}
+
+void TfrmVenda::DefinirItens(const std::string &nome, const std::vector<std::string> &itens) {
+    QStringList lista;
+    for (const auto &i : itens)
+        lista << QString::fromStdString(i);
+    QWidget *w = controle(nome);
+    if (auto *c = qobject_cast<QComboBox *>(w)) {
+        c->clear();
+        c->addItems(lista);
+    } else if (auto *l = qobject_cast<QListWidget *>(w)) {
+        l->clear();
+        l->addItems(lista);
+    }
+}
+
+void TfrmVenda::DefinirCor(const std::string &nome, Cor cor) {
+    if (QWidget *w = controle(nome))
+        pintarTexto(w, corQt(cor));
+}
+
+void TfrmVenda::Focar(const std::string &nome) {
+    platform::ui::FocarControle(controle(nome));
+}
+
+void TfrmVenda::Visivel(const std::string &nome, bool visivel) {
+    if (QWidget *w = controle(nome))
+        w->setVisible(visivel);
+    else if (auto *a = findChild<QAction *>(QString::fromStdString(nome)))
+        a->setVisible(visivel);
+}
+
+void TfrmVenda::Habilitado(const std::string &nome, bool habilitado) {
+    if (QWidget *w = controle(nome))
+        w->setEnabled(habilitado);
+    else if (auto *a = findChild<QAction *>(QString::fromStdString(nome)))
+        a->setEnabled(habilitado);
+}
+
+void TfrmVenda::MenuAtivo(const std::string &menu) {
+    menuAtivo_ = menu;
+}
+
+void TfrmVenda::AbrirMenu(const std::string &nome, int x, int y) {
+    if (auto *m = findChild<QMenu *>(QString::fromStdString(nome)))
+        m->popup(mapToGlobal(QPoint(x, y)));
+}
+
+void TfrmVenda::Timer(const std::string &nome, bool ativo, int intervaloMs) {
+    auto *t = findChild<QTimer *>(QString::fromStdString(nome));
+    if (!t)
+        return;
+    if (intervaloMs >= 0)
+        t->setInterval(intervaloMs);
+    if (ativo)
+        t->start();
+    else
+        t->stop();
+}
+
+void TfrmVenda::Repintar() {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TfrmVenda::IconeImpressora(int tipo) {
+    if (tipo < 0 || tipo > 2)
+        return;
+    tipoIcone_ = tipo;
+    imgImpressora->setPixmap(iconeImpressora(tipo));
+}
+
+void TfrmVenda::MostraLogo(bool mostrar) {
+    img_logo->setVisible(mostrar);
+    const QString caminho = QString::fromStdString(ctx_.modulo.CaminhoLogo);
+    if (!caminho.isEmpty() && QFileInfo::exists(caminho))
+        img_logo->setPixmap(QPixmap(caminho).scaledToHeight(64, Qt::SmoothTransformation));
+}
+
+void TfrmVenda::MostraCursor(bool mostrar) {
+    if (mostrar && cursorOculto_) {
+        QGuiApplication::restoreOverrideCursor();
+        cursorOculto_ = false;
+    } else if (!mostrar && !cursorOculto_) {
+        QGuiApplication::setOverrideCursor(Qt::BlankCursor);
+        cursorOculto_ = true;
+    }
+}
+
+// Minimised rather than hidden: hiding a modal dialog would end its modal run.
+void TfrmVenda::Ocultar() {
+    setWindowState(windowState() | Qt::WindowMinimized);
+}
+
+void TfrmVenda::Exibir() {
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+    raise();
+    activateWindow();
+}
+
+void TfrmVenda::Fechar() {
+    close();
+}
+
+// --- Registration --------------------------------------------------------------------------------------
+
+void RegistrarTelaVendaPrograma() {
+    app::RegistrarTelaVenda(
+        [](app::TContexto &contexto, QWidget *pai) -> QWidget * { return new TfrmVenda(contexto, pai); });
+}
+
+} // namespace zv::sale

@@ -1,0 +1,182 @@
+#pragma once
+
+// Fakes of the sale's ports for the tests of the sale: they record what the sale asked and answer from
+// scripts. A SessaoTeste bundles a seeded database, the data module and a session over these fakes.
+
+#include "app/BancoTeste.h"
+#include "sale/Ports.h"
+#include "sale/SaleSession.h"
+
+#include <deque>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zv::test {
+
+struct PausaFalsa : sale::Pauser {
+    std::vector<int> pausas;
+    void Pausar(int ms) override { pausas.push_back(ms); }
+};
+
+struct RelogioFixo : sale::Clock {
+    QDateTime agora = QDateTime(QDate(2026, 12, 14), QTime(10, 30, 5));
+    QDateTime Agora() const override { return agora; }
+};
+
+struct DialogosFalsos : sale::Dialogs {
+    struct Visto {
+        std::string texto, titulo;
+    };
+    std::vector<Visto> vistos;
+    std::deque<bool> respostas; // empty: confirmed
+    bool responder() {
+        if (respostas.empty())
+            return true;
+        const bool r = respostas.front();
+        respostas.pop_front();
+        return r;
+    }
+    bool ExibeDialogo(const std::string &texto, const std::string &titulo, app::TfrmDialogTipo, bool,
+                      int) override {
+        vistos.push_back({texto, titulo});
+        return responder();
+    }
+    bool CaixaMensagem(const std::string &texto, const std::string &titulo, platform::ui::InfoDialogo::Tipo,
+                       bool) override {
+        vistos.push_back({texto, titulo});
+        return responder();
+    }
+};
+
+// Records each window the sale opened; the supervisor and the login answer as scripted.
+struct JanelasFalsas : sale::Windows {
+    std::vector<std::string> abertas;
+    bool supervisorAceita = true;
+    bool loginOk = true;
+    std::string alerta;
+    bool SenhaSupervisor() override {
+        abertas.push_back("SenhaSupervisor");
+        return supervisorAceita;
+    }
+    bool Login() override {
+        abertas.push_back("Login");
+        return loginOk;
+    }
+    void ConsultaPreco() override { abertas.push_back("ConsultaPreco"); }
+    void ConsultaClientes() override { abertas.push_back("ConsultaClientes"); }
+    void LocalizaCliente() override { abertas.push_back("LocalizaCliente"); }
+    void MenuFiscal() override { abertas.push_back("MenuFiscal"); }
+    void GerenciadorNFCe() override { abertas.push_back("GerenciadorNFCe"); }
+    void ListaComprovantes() override { abertas.push_back("ListaComprovantes"); }
+    void ListaVendas() override { abertas.push_back("ListaVendas"); }
+    void Fechamento(bool fecharCaixa) override {
+        abertas.push_back(fecharCaixa ? "FechamentoCaixa" : "FechamentoOperador");
+    }
+    void Sangria() override { abertas.push_back("Sangria"); }
+    void Suprimento() override { abertas.push_back("Suprimento"); }
+    void ContasReceber() override { abertas.push_back("ContasReceber"); }
+    void Abastecimentos() override { abertas.push_back("Abastecimentos"); }
+    void TefAdministrativo() override { abertas.push_back("TefAdministrativo"); }
+    void FichaCliente(const std::string &codigo) override { abertas.push_back("FichaCliente " + codigo); }
+    void AlertaContingencia(const std::string &texto) override { alerta = texto; }
+};
+
+struct ProcessosFalsos : sale::ProcessControl {
+    bool rodando = false;
+    int encerrados = 0;
+    bool IniciarModulo(const std::string &) override { return rodando = true; }
+    bool ModuloEmExecucao() const override { return rodando; }
+    void EncerrarModulo() override {
+        if (rodando)
+            ++encerrados;
+        rodando = false;
+    }
+};
+
+struct BloqueioFalso : sale::InputLock {
+    std::vector<bool> chamadas;
+    void Bloquear(bool b) override { chamadas.push_back(b); }
+};
+
+// Status answers: a code, or an exception when `falha` is set.
+struct FiscalFalso : sale::FiscalStatus {
+    int codigo = 107;
+    bool falha = false;
+    bool satInicializado = true;
+    int pedidosStatus = 0;
+    void ConfigurarNFCe() override {}
+    int StatusServico() override {
+        ++pedidosStatus;
+        if (falha)
+            throw std::runtime_error("sem conexão");
+        return codigo;
+    }
+    void ConfigurarSat() override {}
+    bool InicializarSat() override {
+        if (falha)
+            throw std::runtime_error("sem SAT");
+        return satInicializado;
+    }
+};
+
+// A seeded till (one PARAMETROS row, till 1) with its data module and fakes for every port. The session
+// itself is made by NovaSessao, after the test has set the rows it needs.
+struct SessaoTeste {
+    BancoTeste b;
+    PausaFalsa *pausa = nullptr;
+    RelogioFixo *relogio = nullptr;
+    DialogosFalsos *dialogos = nullptr;
+    JanelasFalsas *janelas = nullptr;
+    ProcessosFalsos *processos = nullptr;
+    BloqueioFalso *bloqueio = nullptr;
+    FiscalFalso *fiscal = nullptr;
+
+    SessaoTeste() {
+        if (!b.CriarModulo())
+            throw std::runtime_error(b.erros.empty() ? "data module" : b.erros.front());
+    }
+
+    sale::SalePorts Portas() {
+        sale::SalePorts p;
+        auto pa = std::make_unique<PausaFalsa>();
+        auto re = std::make_unique<RelogioFixo>();
+        auto di = std::make_unique<DialogosFalsos>();
+        auto ja = std::make_unique<JanelasFalsas>();
+        auto pr = std::make_unique<ProcessosFalsos>();
+        auto bl = std::make_unique<BloqueioFalso>();
+        auto fi = std::make_unique<FiscalFalso>();
+        pausa = pa.get();
+        relogio = re.get();
+        dialogos = di.get();
+        janelas = ja.get();
+        processos = pr.get();
+        bloqueio = bl.get();
+        fiscal = fi.get();
+        p.pausa = std::move(pa);
+        p.relogio = std::move(re);
+        p.dialogos = std::move(di);
+        p.janelas = std::move(ja);
+        p.processos = std::move(pr);
+        p.bloqueio = std::move(bl);
+        p.fiscal = std::move(fi);
+        return p;
+    }
+
+    std::unique_ptr<sale::SaleSession> NovaSessao() {
+        return std::make_unique<sale::SaleSession>(*b.contexto, Portas());
+    }
+
+    long long Inteiro(const std::string &sql) {
+        platform::db::Query q(*b.conexao, sql);
+        q.exec();
+        return q.next() ? q.value(0).toLongLong() : -1;
+    }
+    std::string DisplayLog() const {
+        std::ifstream f(b.pasta() + "/PDV/logDisplay.txt", std::ios::binary);
+        return platform::os::AnsiParaUtf8(std::string((std::istreambuf_iterator<char>(f)), {}));
+    }
+};
+
+} // namespace zv::test
