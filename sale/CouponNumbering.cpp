@@ -1,0 +1,56 @@
+#include "sale/CouponNumbering.h"
+
+#include "app/Utilitarios.h"
+#include "fiscal/base/texto.h"
+#include "platform/db/Query.h"
+#include "printing/raw/db/NumeracaoCupom.h"
+
+namespace zv::sale {
+
+using platform::db::Dialeto;
+using platform::db::Query;
+
+const char *CouponNumbering::SqlReparo(Dialeto dialeto) {
+    switch (dialeto) {
+    case Dialeto::Firebird:
+        return "update cupom set numero = reverse(substring(reverse(cast(:number as varchar(10)) || numero) "
+               "from 1 for 6)) where char_length(numero) < 6";
+    case Dialeto::SqlServer:
+        return "update cupom set numero = right(:number + numero, 6) where len(numero) < 6";
+    case Dialeto::MySql:
+        return "update cupom set numero = right(concat(:number, numero), 6) where char_length(numero) < 6";
+    }
+    return "";
+}
+
+std::optional<std::string> CouponNumbering::MaiorNumero() {
+    Query q(conexao_, "select max(numero) as numero from cupom");
+    q.exec();
+    if (!q.next() || q.value(0).isNull())
+        return std::nullopt;
+    return q.value(0).toString().toStdString();
+}
+
+void CouponNumbering::RepararNumeros() {
+    Query q(conexao_, SqlReparo(conexao_.dialeto()));
+    q.bind(":number", conexao_.dialeto() == Dialeto::Firebird ? "0000000000" : "000000").exec();
+}
+
+std::string CouponNumbering::ProximoCOO() {
+    // The receipt routines keep their own counter in SEQUENCIA.
+    printing::ProximoNumeroCupom(conexao_);
+
+    auto maior = MaiorNumero();
+    if (maior && maior->size() < 6) {
+        RepararNumeros();
+        maior = MaiorNumero();
+    }
+    if (!maior)
+        return "000001";
+    const std::string texto = base::Aparar(*maior);
+    if (!base::TextoSoDigitos(texto) || texto.size() > 18)
+        throw ENumeroCupomInvalido("Número de cupom inválido na tabela CUPOM: \"" + *maior + "\"");
+    return app::CompletaZeros(std::to_string(std::stoll(texto) + 1), 6);
+}
+
+} // namespace zv::sale

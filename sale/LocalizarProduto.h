@@ -1,0 +1,112 @@
+#pragma once
+
+// The product lookup's own rules, free of the database and the screen: how the text typed or scanned in
+// the barcode field is read (quantity prefix, scale label, kind of search), how a found product becomes
+// the current item (variant, price table, promotion, scale total, inverted price/quantity) and which
+// display masks follow from the total. The search chain itself is in sale/BuscaProduto.h.
+
+#include <QDateTime>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zv::app {
+struct TVariaveisModulo;
+}
+
+namespace zv::sale {
+
+// The quantity prefix: "3X7891000100103", "1,5*123" (either letter case). The first "X" is taken, or the
+// first "*" when there is no "X"; the text before it must be a number written with "," as decimal
+// separator, otherwise the entry is searched whole with quantity 1.
+struct EntradaQuantidade {
+    double quantidade = 1;
+    bool informada = false; // a prefix was read
+    std::string referencia; // what is searched
+};
+EntradaQuantidade LerQuantidade(std::string_view texto);
+
+// A number as the operator types it: optional sign, digits, optional "," and decimals.
+std::optional<double> TextoParaQuantidade(std::string_view texto);
+
+// Which search chain a reference takes.
+enum class TipoReferencia {
+    Vazia,           // the product search window
+    CodigoCurto,     // digits only, fewer than 8: barcode, code, variant
+    TextoCurto,      // fewer than 8, not all digits: barcode, reference, name, variant
+    EtiquetaBalanca, // "2" + code + price, 8 to 13 characters
+    TextoLongo,      // 8 or more: reference, barcode, name, variant
+};
+TipoReferencia ClassificarReferencia(std::string_view referencia);
+
+// A price-embedded scale label: characters 2 to 1 + digits hold the product's barcode as a number
+// (leading zeros drop), characters 8 to 12 the item's total in cents. Empty when a part is no number.
+struct EtiquetaBalanca {
+    std::string codBarra;
+    double total = 0;
+};
+std::optional<EtiquetaBalanca> LerEtiquetaBalanca(std::string_view referencia, int balancaDigitos);
+
+// One ESTOQUE row as the lookup reads it.
+struct ProdutoEstoque {
+    std::string CODIGO, COD_BARRA, NOME, UNIDADE, GRUPO, SUBGRUPO, CST, TAMANHO, COR, REFERENCIA, USA_TB_PC,
+        CSOSN, CFOP;
+    double ALIQUOTA = 0, ESTOQUE = 0, PRECO_VENDA = 0, PRECO_CUSTO = 0, DESCONTO_MAXIMO = 0,
+           PRECO_PROMOCAO = 0;
+    int SITUACAO = 0;
+    int INVERTE_PRECO_QTD = 0;
+    QDateTime INICIO_PROMOCAO, FINAL_PROMOCAO, DATA_PROMO_RELAMPAGO; // invalid when NULL
+};
+
+// One ESTOQUE_GRADE row: a size/colour variant with its own barcode and price.
+struct VarianteGrade {
+    std::string CODBARRA, CODPRODUTO, NUMERACAO, COR;
+    double DIFERENCA = 0;
+};
+
+// A flash promotion ended: the product may not be sold after DATA_PROMO_RELAMPAGO (NULL or the zero
+// date mean no flash promotion).
+bool ForaDaPromocaoRelampago(const QDateTime &dataPromoRelampago, const QDateTime &agora);
+
+// The product's promotion price applies on the movement date.
+bool PromocaoVigente(const ProdutoEstoque &produto, const QDateTime &dataMovimento);
+
+// Empties the current item (ItemCodigo and ItemAliquota -1, quantity 1).
+void LimparItemAtual(app::TVariaveisModulo &v);
+
+// The product's data into the current item: description, barcode, price and colour from the variant when
+// there is one, the rest from the product. Promotion flag, discount and surcharge are reset.
+void PreencherItemAtual(app::TVariaveisModulo &v, const ProdutoEstoque &produto,
+                        const VarianteGrade *variante);
+
+// Why a found product cannot be sold as typed.
+enum class RecusaPreco {
+    Nenhuma,
+    SemTributacao, // CSOSN or CFOP empty
+    PrecoZerado,   // a scale total or an amount of money over a unit price of zero
+};
+
+// Price and quantity of the current item once its unit price (or the price table's) is in ItemUnitario:
+// CSOSN, promotion, the scale label's total (`totalEtiqueta` > 0), the total, and INVERTE_PRECO_QTD
+// (the typed quantity was an amount of money).
+RecusaPreco AplicarPrecoEQuantidade(app::TVariaveisModulo &v, const ProdutoEstoque &produto,
+                                    double totalEtiqueta, const QDateTime &dataMovimento, int casasDecimais);
+
+// The money and number masks of the screen after a lookup. With CONFERE_CASA_DECIMAL 1 the total is
+// written as plain text ("," decimal) and its characters 4 and 5 read as a number: above 0 gives three
+// decimals; 0, no number or any other setting two.
+struct Mascaras {
+    std::string valor;  // MascaraValor
+    std::string numero; // MascaraNumero
+};
+Mascaras MascarasPorTotal(double itemTotal, int confereCasaDecimal);
+// The total as Delphi's FloatToStr writes it under the Brazilian settings ("1,234", "12").
+std::string TotalComoTexto(double valor);
+
+inline constexpr const char *kMascaraValor2 = "###,###,##0.00";
+inline constexpr const char *kMascaraNumero2 = "########0.00";
+inline constexpr const char *kMascaraValor3 = "###,###,##0.000";
+inline constexpr const char *kMascaraNumero3 = "########0.000";
+
+} // namespace zv::sale

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "sale/LocalizarProduto.h"
+
+#include <QByteArray>
+
+#include <array>
+#include <optional>
+#include <string>
+
+namespace zv::platform::db {
+class Conexao;
+}
+
+namespace zv::sale {
+
+// The till's products as the sale reads them: ESTOQUE (never a product whose SITUACAO is 1), its
+// size/colour variants in ESTOQUE_GRADE and its price table in TABELA_PRECO. Every typed text is bound;
+// the text searches bind their LIKE pattern with "%" and "_" escaped, so the operator's text is matched
+// as written. Database errors throw EBancoDados.
+class ProductRepository {
+public:
+    explicit ProductRepository(platform::db::Conexao &conexao) : conexao_(conexao) {}
+
+    std::optional<ProdutoEstoque> PorCodBarra(const std::string &codBarra);
+    // The code as typed, or as the number it holds ("00123" also finds "123").
+    std::optional<ProdutoEstoque> PorCodigo(const std::string &codigo);
+    // The first product whose reference contains the text (upper case), in reference, colour, size order.
+    std::optional<ProdutoEstoque> PorReferencia(const std::string &texto);
+
+    // Products whose name contains the text (upper case), in name order: the first, and whether more match.
+    struct ResultadoNome {
+        std::optional<ProdutoEstoque> primeiro;
+        bool varios = false;
+    };
+    ResultadoNome PorNome(const std::string &texto);
+
+    std::optional<VarianteGrade> VariantePorCodBarra(const std::string &codBarra);
+
+    // The ten prices P1 to P10 of the product's price table (VAR_PRECO1-5, ATAC_PRECO1-5); empty without one.
+    std::optional<std::array<double, 10>> PrecosTabela(int codProduto);
+
+    // The product's photo; empty when it has none.
+    QByteArray Foto(const std::string &codigo);
+
+private:
+    platform::db::Conexao &conexao_;
+};
+
+// "%" + the text with "\", "%" and "_" escaped + "%", for "LIKE :P ESCAPE '\'".
+std::string PadraoContem(const std::string &texto);
+
+} // namespace zv::sale

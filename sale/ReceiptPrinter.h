@@ -1,0 +1,97 @@
+#pragma once
+
+// The receipt printer as the sale uses it: the raw receipt routines, each answering "OK" or the error
+// text to show (a port that cannot take a line answers its reason instead of throwing). The program uses
+// ReceiptPrinterRaw over the till's TRotinasImpressao; tests may put their own in its place.
+
+#include "printing/raw/DadosRecibo.h"
+#include "printing/raw/RotinasImpressao.h"
+
+#include <memory>
+#include <string>
+
+namespace zv::app {
+class TContexto;
+}
+
+namespace zv::sale {
+
+class ReceiptPrinter {
+public:
+    virtual ~ReceiptPrinter() = default;
+
+    virtual std::string ImprimeCabecalhoCupom(const std::string &porta, const std::string &cpf,
+                                              const std::string &nome, const std::string &endereco,
+                                              bool identifica) = 0;
+    virtual std::string ImprimeItemCupom(const std::string &porta, const std::string &codigo,
+                                         const std::string &descricao, const std::string &unidade,
+                                         const std::string &aliquota, double quantidade, double valorUnitario,
+                                         double desconto, double acrescimo, const std::string &tipoDesconto,
+                                         double total) = 0;
+    virtual std::string ImprimeItemCancelado(const std::string &porta, const std::string &item) = 0;
+    virtual std::string ImprimeVendaCancelada(const std::string &porta) = 0;
+    virtual std::string ImprimeSubtotalCupom(const std::string &porta, const std::string &tipo,
+                                             const std::string &modo, double valor) = 0;
+    virtual std::string ImprimeFormaPagamento(const std::string &porta, const std::string &forma,
+                                              double valor) = 0;
+    virtual std::string ImprimeRodapeCupom(const std::string &porta, const std::string &mensagem,
+                                           double valorPago, double troco) = 0;
+    virtual std::string ImprimeLinha(const std::string &porta, const std::string &texto) = 0;
+    virtual std::string AbreGaveta(const std::string &porta) = 0;
+    // The open sale whose totals the subtotal and footer print (none gives zeros).
+    virtual void SetVenda(printing::IVendaRecibo * /*venda*/) {}
+};
+
+// What the receipt routines read of the program: its printer kind, till, current document and settings.
+class AplicacaoReciboContexto : public printing::IAplicacaoRecibo {
+public:
+    explicit AplicacaoReciboContexto(app::TContexto &contexto) : ctx_(contexto) {}
+    printing::TImpressora TipoImpressora() const override;
+    int LinhasFinais() const override;
+    int CodCaixa() const override;
+    std::string COO() const override;
+    base::TDateTime DataMovimento() const override;
+    std::string RetornaStringTabela(const std::string &CampoRetorno, const std::string &TABELA,
+                                    const std::string &Campochave, int ValorChave) override;
+    void RegistrarLog(const std::string &texto) override;
+
+private:
+    app::TContexto &ctx_;
+};
+
+// The till's raw receipt routines on the ports the settings name.
+class ReceiptPrinterRaw : public ReceiptPrinter {
+public:
+    explicit ReceiptPrinterRaw(app::TContexto &contexto);
+    ~ReceiptPrinterRaw() override;
+
+    std::string ImprimeCabecalhoCupom(const std::string &porta, const std::string &cpf,
+                                      const std::string &nome, const std::string &endereco,
+                                      bool identifica) override;
+    std::string ImprimeItemCupom(const std::string &porta, const std::string &codigo,
+                                 const std::string &descricao, const std::string &unidade,
+                                 const std::string &aliquota, double quantidade, double valorUnitario,
+                                 double desconto, double acrescimo, const std::string &tipoDesconto,
+                                 double total) override;
+    std::string ImprimeItemCancelado(const std::string &porta, const std::string &item) override;
+    std::string ImprimeVendaCancelada(const std::string &porta) override;
+    std::string ImprimeSubtotalCupom(const std::string &porta, const std::string &tipo,
+                                     const std::string &modo, double valor) override;
+    std::string ImprimeFormaPagamento(const std::string &porta, const std::string &forma,
+                                      double valor) override;
+    std::string ImprimeRodapeCupom(const std::string &porta, const std::string &mensagem, double valorPago,
+                                   double troco) override;
+    std::string ImprimeLinha(const std::string &porta, const std::string &texto) override;
+    std::string AbreGaveta(const std::string &porta) override;
+    void SetVenda(printing::IVendaRecibo *venda) override { rotinas_->SetVenda(venda); }
+
+    printing::TRotinasImpressao &rotinas() { return *rotinas_; }
+
+private:
+    template <class F> std::string executar(F f);
+
+    AplicacaoReciboContexto aplicacao_;
+    std::unique_ptr<printing::TRotinasImpressao> rotinas_;
+};
+
+} // namespace zv::sale

@@ -1,0 +1,352 @@
+#include "ProdutosTeste.h"
+
+#include "app/VariaveisModulo.h"
+#include "sale/BuscaProduto.h"
+#include "sale/LocalizarProduto.h"
+#include "sale/ProductRepository.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+using namespace zv::sale;
+using zv::app::TVariaveisModulo;
+
+TEST(EntradaProduto, PrefixoDeQuantidade) {
+    struct Case {
+        const char *texto;
+        double quantidade;
+        bool informada;
+        const char *referencia;
+    };
+    const Case cases[] = {
+        {"3X7891000100103", 3, true, "7891000100103"},
+        {"3x7891000100103", 3, true, "7891000100103"},
+        {"1,5*123", 1.5, true, "123"},
+        {"2*3X5", 1, false, "2*3X5"}, // the X comes first and "2*3" is no number
+        {"X123", 1, false, "X123"},
+        {",5X10", 0.5, true, "10"},
+        {"10X", 10, true, ""},
+        {"1.5X10", 1, false, "1.5X10"}, // "." is not the decimal separator
+        {"CAIXA", 1, false, "CAIXA"},   // an X inside a name leaves the text whole
+        {"7891000100103", 1, false, "7891000100103"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.texto);
+        const auto e = LerQuantidade(c.texto);
+        EXPECT_DOUBLE_EQ(e.quantidade, c.quantidade);
+        EXPECT_EQ(e.informada, c.informada);
+        EXPECT_EQ(e.referencia, c.referencia);
+    }
+}
+
+TEST(EntradaProduto, TipoDaReferenciaEEtiquetaDeBalanca) {
+    EXPECT_EQ(ClassificarReferencia(""), TipoReferencia::Vazia);
+    EXPECT_EQ(ClassificarReferencia("1234567"), TipoReferencia::CodigoCurto);
+    EXPECT_EQ(ClassificarReferencia("12A"), TipoReferencia::TextoCurto);
+    EXPECT_EQ(ClassificarReferencia("2000123012345"), TipoReferencia::EtiquetaBalanca);
+    EXPECT_EQ(ClassificarReferencia("20001230"), TipoReferencia::EtiquetaBalanca);
+    EXPECT_EQ(ClassificarReferencia("20001230123456"), TipoReferencia::TextoLongo); // 14 characters
+    EXPECT_EQ(ClassificarReferencia("7891000100103"), TipoReferencia::TextoLongo);
+
+    struct Case {
+        const char *label;
+        int digitos;
+        bool valida;
+        const char *codBarra;
+        double total;
+    };
+    const Case cases[] = {
+        {"2000123012345", 6, true, "123", 12.34},
+        {"2012300012345", 4, true, "123", 12.34}, // code in characters 2 to 5, price still 8 to 12
+        {"200012301", 6, true, "123", 0.01},      // a short label: the price is what there is
+        {"2ABC123012345", 6, false, "", 0},
+        {"2000123", 6, false, "", 0},       // no price digits
+        {"2000123012345", 0, false, "", 0}, // no code digits
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto e = LerEtiquetaBalanca(c.label, c.digitos);
+        ASSERT_EQ(e.has_value(), c.valida);
+        if (e) {
+            EXPECT_EQ(e->codBarra, c.codBarra);
+            EXPECT_DOUBLE_EQ(e->total, c.total);
+        }
+    }
+}
+
+TEST(EntradaProduto, MascarasPorCasasDecimais) {
+    struct Case {
+        double total;
+        int confere;
+        bool tresCasas;
+    };
+    const Case cases[] = {
+        {1.234, 1, true},                    // "1,234": characters 4 and 5 are "34"
+        {12, 1, false},                      // "12": nothing there
+        {10.5, 1, true},                     // "10,5": character 4 is "5"
+        {123.45, 1, false}, {1.2, 1, false}, // "1,2": "" after the first decimal
+        {1.234, 0, false},                   // the setting off
+        {1.234, 2, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.total) + " / " + std::to_string(c.confere));
+        const auto m = MascarasPorTotal(c.total, c.confere);
+        EXPECT_EQ(m.valor, c.tresCasas ? kMascaraValor3 : kMascaraValor2);
+        EXPECT_EQ(m.numero, c.tresCasas ? kMascaraNumero3 : kMascaraNumero2);
+    }
+    EXPECT_EQ(TotalComoTexto(1.234), "1,234");
+    EXPECT_EQ(TotalComoTexto(12), "12");
+}
+
+TEST(EntradaProduto, PrecoEQuantidade) {
+    const QDateTime hoje(QDate(2026, 12, 14), QTime(0, 0));
+    ProdutoEstoque p;
+    p.CSOSN = "102";
+    p.CFOP = "5102";
+    p.PRECO_VENDA = 10;
+
+    struct Case {
+        const char *nome;
+        double qtde;
+        double etiqueta;
+        int inverte;
+        double precoPromocao;
+        int inicioDias, fimDias;
+        double unitario, quantidade, total;
+        bool promocao;
+    };
+    const Case cases[] = {
+        {"simples", 3, 0, 0, 0, 0, 0, 10, 3, 30, false},
+        {"etiqueta de balança", 1, 12.34, 0, 0, 0, 0, 10, 1.234, 12.34, false},
+        {"valor em dinheiro", 10, 0, 1, 0, 0, 0, 4, 2.5, 10, false},
+        {"promoção vigente", 2, 0, 0, 6.5, -1, 1, 6.5, 2, 13, true},
+        {"promoção no último dia", 1, 0, 0, 6.5, -5, 0, 6.5, 1, 6.5, true},
+        {"promoção vencida", 1, 0, 0, 6.5, -10, -1, 10, 1, 10, false},
+        {"promoção futura", 1, 0, 0, 6.5, 1, 5, 10, 1, 10, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.nome);
+        ProdutoEstoque q = p;
+        q.INVERTE_PRECO_QTD = c.inverte;
+        if (c.inverte)
+            q.PRECO_VENDA = 4;
+        q.PRECO_PROMOCAO = c.precoPromocao;
+        if (c.precoPromocao > 0) {
+            q.INICIO_PROMOCAO = hoje.addDays(c.inicioDias);
+            q.FINAL_PROMOCAO = hoje.addDays(c.fimDias);
+        }
+        TVariaveisModulo v;
+        LimparItemAtual(v);
+        v.ItemQtde = c.qtde;
+        PreencherItemAtual(v, q, nullptr);
+        ASSERT_EQ(AplicarPrecoEQuantidade(v, q, c.etiqueta, hoje, 2), RecusaPreco::Nenhuma);
+        EXPECT_DOUBLE_EQ(v.ItemUnitario, c.unitario);
+        EXPECT_NEAR(v.ItemQtde, c.quantidade, 1e-9);
+        EXPECT_NEAR(v.ItemTotal, c.total, 1e-9);
+        EXPECT_EQ(v.ItemPromocao, c.promocao);
+    }
+
+    // Refusals: no tax data; a quantity from money over a price of zero.
+    TVariaveisModulo v;
+    ProdutoEstoque semCfop = p;
+    semCfop.CFOP = " ";
+    PreencherItemAtual(v, semCfop, nullptr);
+    EXPECT_EQ(AplicarPrecoEQuantidade(v, semCfop, 0, hoje, 2), RecusaPreco::SemTributacao);
+    ProdutoEstoque gratis = p;
+    gratis.PRECO_VENDA = 0;
+    PreencherItemAtual(v, gratis, nullptr);
+    EXPECT_EQ(AplicarPrecoEQuantidade(v, gratis, 5, hoje, 2), RecusaPreco::PrecoZerado);
+    EXPECT_TRUE(std::isfinite(v.ItemQtde));
+}
+
+TEST(EntradaProduto, PromocaoRelampago) {
+    const QDateTime agora(QDate(2026, 12, 14), QTime(10, 0));
+    EXPECT_FALSE(ForaDaPromocaoRelampago(QDateTime(), agora));
+    EXPECT_FALSE(ForaDaPromocaoRelampago(QDateTime(QDate(1899, 12, 30), QTime(0, 0)), agora));
+    EXPECT_FALSE(ForaDaPromocaoRelampago(agora.addSecs(60), agora));
+    EXPECT_TRUE(ForaDaPromocaoRelampago(agora.addSecs(-60), agora));
+}
+
+TEST(EntradaProduto, PadraoLikeEscapado) {
+    EXPECT_EQ(PadraoContem("CAFE"), "%CAFE%");
+    EXPECT_EQ(PadraoContem("50%_A\\B"), "%50\\%\\_A\\\\B%");
+}
+
+namespace {
+
+class JanelasFalsas : public JanelasVenda {
+public:
+    int codigoEscolhido = 0;
+    double precoEscolhido = 0;
+    std::vector<std::string> pesquisas;
+    std::vector<int> tabelas;
+    int PesquisaProduto(const std::string &busca) override {
+        pesquisas.push_back(busca);
+        return codigoEscolhido;
+    }
+    double TabelaPreco(int codProduto, const std::string &) override {
+        tabelas.push_back(codProduto);
+        return precoEscolhido;
+    }
+};
+
+class Localizar : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        banco = std::make_unique<zv::test::BancoTeste>();
+        zv::test::SemearProdutos(*banco->conexao);
+    }
+    static void TearDownTestSuite() { banco.reset(); }
+
+    ResultadoLocalizar localizar(const std::string &texto, JanelasVenda *janelas = nullptr) {
+        ProductRepository repo(*banco->conexao);
+        ParametrosBusca par;
+        par.dataMovimento = QDateTime(QDate::currentDate(), QTime(0, 0));
+        par.agora = QDateTime::currentDateTime();
+        par.confereCasaDecimal = confere;
+        return LocalizarProduto(v, repo, texto, par, janelas);
+    }
+
+    static std::unique_ptr<zv::test::BancoTeste> banco;
+    TVariaveisModulo v = [] {
+        TVariaveisModulo m;
+        m.BalancaDigitos = 6;
+        m.CasasDecimais = 2;
+        return m;
+    }();
+    int confere = 0;
+};
+std::unique_ptr<zv::test::BancoTeste> Localizar::banco;
+
+} // namespace
+
+TEST_F(Localizar, EntradasResolvemOItemAtual) {
+    struct Case {
+        const char *entrada;
+        ResultadoBusca resultado;
+        int codigo;
+        const char *descricao;
+        double qtde, unitario, total;
+    };
+    const Case cases[] = {
+        {"6", ResultadoBusca::Vendavel, 6, "CAFE MOIDO", 1, 15, 15},                       // plain code
+        {"555", ResultadoBusca::Vendavel, 5, "ACUCAR CRISTAL", 1, 4.5, 4.5},               // short barcode
+        {"00006", ResultadoBusca::Vendavel, 6, "CAFE MOIDO", 1, 15, 15},                   // code with zeros
+        {"7891000100103", ResultadoBusca::Vendavel, 1, "ARROZ TIPO 1 5KG", 1, 25.9, 25.9}, // GTIN
+        {"3X7891000100103", ResultadoBusca::Vendavel, 1, "ARROZ TIPO 1 5KG", 3, 25.9, 77.7},
+        {"1,5*123", ResultadoBusca::Vendavel, 123, "FEIJAO PRETO", 1.5, 10, 15},
+        {"2000123012345", ResultadoBusca::Vendavel, 123, "FEIJAO PRETO", 1.234, 10, 12.34}, // price label
+        {"2000999012345", ResultadoBusca::NaoEncontrado, -1, "", 1, 0, 0}, // label without product
+        {"7895550000421", ResultadoBusca::Vendavel, 20, "TENIS CORRIDA 42", 1, 99.9, 99.9}, // variant
+        {"CAFE", ResultadoBusca::Vendavel, 4, "CAFE EXTRA FORTE", 1, 18, 18}, // three names: first by name
+        {"arz-01", ResultadoBusca::Vendavel, 1, "ARROZ TIPO 1 5KG", 1, 25.9, 25.9},       // reference
+        {"7891000999999", ResultadoBusca::Vendavel, 15, "PRODUTO REFERENCIADO", 1, 2, 2}, // reference first
+        {"7890000000008", ResultadoBusca::NaoEncontrado, -1, "", 1, 0, 0},     // SITUACAO 1 by barcode
+        {"8", ResultadoBusca::NaoEncontrado, -1, "", 1, 0, 0},                 // ... by code
+        {"INAT-1", ResultadoBusca::NaoEncontrado, -1, "", 1, 0, 0},            // ... by reference
+        {"PRODUTO INATIVO", ResultadoBusca::NaoEncontrado, -1, "", 1, 0, 0},   // ... by name
+        {"1010", ResultadoBusca::Vendavel, 10, "LEITE INTEGRAL", 1, 6.5, 6.5}, // promotion in date
+        {"1111", ResultadoBusca::Vendavel, 11, "OLEO DE SOJA", 1, 7, 7},       // promotion over: normal price
+        {"9999", ResultadoBusca::ForaDaPromocao, 9, "BISCOITO RELAMPAGO", 1, 3, 0}, // flash promotion over
+        {"1212", ResultadoBusca::SemTributacao, 12, "SEM TRIBUTACAO", 1, 5, 0},
+        {"10X1313", ResultadoBusca::Vendavel, 13, "GASOLINA A GRANEL", 2.5, 4, 10}, // amount of money
+        {"D'OURO", ResultadoBusca::Vendavel, 17, "AGUA D'OURO 500ML", 1, 2.5, 2.5}, // quote in a name
+        {"X' OR '1'='1", ResultadoBusca::NaoEncontrado, -1, "", 1, 0, 0},           // no SQL error, not found
+        {"1' OR 1=1 --", ResultadoBusca::NaoEncontrado, -1, "", 1, 0, 0},
+        {"5%", ResultadoBusca::NaoEncontrado, -1, "", 1, 0, 0},    // "%" is a character
+        {"A_ROZ", ResultadoBusca::NaoEncontrado, -1, "", 1, 0, 0}, // "_" too
+        {"2*3X5", ResultadoBusca::NaoEncontrado, -1, "", 1, 0, 0},
+        {"", ResultadoBusca::NaoEncontrado, -1, "", 1, 0, 0}, // no search window: nothing chosen
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.entrada);
+        const auto r = localizar(c.entrada);
+        EXPECT_EQ(r.resultado, c.resultado);
+        EXPECT_EQ(v.ItemCodigo, c.codigo);
+        EXPECT_EQ(v.ItemDescricao, c.descricao);
+        EXPECT_NEAR(v.ItemQtde, c.qtde, 1e-9);
+        EXPECT_NEAR(v.ItemUnitario, c.unitario, 1e-9);
+        EXPECT_NEAR(v.ItemTotal, c.total, 1e-9);
+    }
+}
+
+TEST_F(Localizar, DadosDoItemEncontrado) {
+    ASSERT_TRUE(localizar("7895550000421").vendavel());
+    EXPECT_EQ(v.ItemGrade, 1);
+    EXPECT_EQ(v.ItemCodBarra, "7895550000421");
+    EXPECT_EQ(v.ItemCor, "AZUL");
+    EXPECT_EQ(v.ItemUnidade, "PR");
+
+    ASSERT_TRUE(localizar("2X555").vendavel());
+    EXPECT_EQ(v.ItemGrade, 0);
+    EXPECT_EQ(v.ItemCodBarra, "555");
+    EXPECT_EQ(v.ItemCST, "060");
+    EXPECT_EQ(v.ItemCSOSN, "102");
+    EXPECT_DOUBLE_EQ(v.ItemAliquota, 18);
+    EXPECT_DOUBLE_EQ(v.ItemEstoque, 50);
+    EXPECT_DOUBLE_EQ(v.ItemCusto, 2.25);
+    EXPECT_DOUBLE_EQ(v.ItemDescontoMaximo, 10);
+    EXPECT_EQ(v.ItemGrupo, "MERCEARIA");
+    EXPECT_EQ(v.ItemSubgrupo, "GRAOS");
+    EXPECT_EQ(v.ItemTamanho, "U");
+    EXPECT_EQ(v.ItemCor, "BR");
+    EXPECT_FALSE(v.ItemPromocao);
+
+    ASSERT_TRUE(localizar("1010").vendavel());
+    EXPECT_TRUE(v.ItemPromocao);
+}
+
+TEST_F(Localizar, JanelasDePesquisaEDeTabelaDePreco) {
+    JanelasFalsas janelas;
+    // A name three products share, with the search window asked for: the operator's choice wins.
+    v.ProdutoEscolhido = 1;
+    janelas.codigoEscolhido = 7;
+    ASSERT_TRUE(localizar("CAFE", &janelas).vendavel());
+    EXPECT_EQ(v.ItemCodigo, 7);
+    ASSERT_EQ(janelas.pesquisas.size(), 1u);
+    EXPECT_EQ(janelas.pesquisas[0], "CAFE");
+    // ... and nothing chosen is not found; a single match opens no window.
+    janelas.codigoEscolhido = 0;
+    EXPECT_FALSE(localizar("CAFE", &janelas).vendavel());
+    EXPECT_TRUE(localizar("MOIDO", &janelas).vendavel());
+    EXPECT_EQ(janelas.pesquisas.size(), 2u);
+
+    // An empty entry opens the search window with nothing typed.
+    janelas.codigoEscolhido = 5;
+    ASSERT_TRUE(localizar("", &janelas).vendavel());
+    EXPECT_EQ(janelas.pesquisas.back(), "");
+    EXPECT_EQ(v.ItemCodigo, 5);
+
+    // A product sold by price table takes the chosen price; a promotion would still win.
+    janelas.precoEscolhido = 40;
+    ASSERT_TRUE(localizar("2X1414", &janelas).vendavel());
+    EXPECT_EQ(janelas.tabelas, std::vector<int>{14});
+    EXPECT_DOUBLE_EQ(v.ItemUnitario, 40);
+    EXPECT_DOUBLE_EQ(v.ItemTotal, 80);
+}
+
+TEST_F(Localizar, MascarasSeguemOTotal) {
+    confere = 1;
+    v.CasasDecimais = 3;
+    // 1.234 at 4.50 = 5,553: three decimals.
+    auto r = localizar("1,234X555");
+    ASSERT_TRUE(r.vendavel());
+    EXPECT_EQ(r.mascaras.valor, "###,###,##0.000");
+    r = localizar("6");
+    ASSERT_TRUE(r.vendavel());
+    EXPECT_EQ(r.mascaras.numero, "########0.00");
+}
+
+TEST_F(Localizar, TabelaDePrecosDoProduto) {
+    ProductRepository repo(*banco->conexao);
+    const auto precos = repo.PrecosTabela(14);
+    ASSERT_TRUE(precos);
+    EXPECT_DOUBLE_EQ((*precos)[0], 45);
+    EXPECT_DOUBLE_EQ((*precos)[1], 40);
+    EXPECT_DOUBLE_EQ((*precos)[5], 30);
+    EXPECT_DOUBLE_EQ((*precos)[9], 0);
+    EXPECT_FALSE(repo.PrecosTabela(1));
+    EXPECT_TRUE(repo.Foto("1").isEmpty());
+}
