@@ -1,0 +1,113 @@
+#include "sale/EntradaItem.h"
+
+#include "fiscal/base/texto.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace zv::sale {
+
+using zv::base::ArredondarABNT;
+using zv::base::FormatarValorBr;
+
+bool CaractereAceitoBarra(char32_t c) {
+    return (c >= U'0' && c <= U'9') || (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z') || c == U'*' ||
+           c == U',' || c == U'\b' || c == U' ' || c == U'\a';
+}
+
+bool EntradaPesavel(std::string_view entrada, bool balancaPuxaPeso, std::string_view unidade) {
+    while (!entrada.empty() && entrada.front() == ' ')
+        entrada.remove_prefix(1);
+    while (!entrada.empty() && entrada.back() == ' ')
+        entrada.remove_suffix(1);
+    if (entrada.find_first_of("Xx*") != std::string_view::npos)
+        return false;
+    if (entrada.starts_with('2') || entrada.size() > 13 || !balancaPuxaPeso)
+        return false;
+    std::string u(unidade);
+    while (!u.empty() && u.back() == ' ')
+        u.pop_back();
+    for (auto &c : u)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return u.ends_with("KG");
+}
+
+std::string TextoPeso(double peso) {
+    return "Peso: " + FormatarValorBr(peso, kMascaraPeso);
+}
+
+Recusa VerificaLimites(const LimitesItem &limites, double total, double qtde, double estoque) {
+    if (limites.LimitePreco >= 0 && total > limites.LimitePreco)
+        return {kMsgValorMaximo, 2};
+    if (limites.BloqueiaEstoqueNegativo && estoque - qtde < 0)
+        return {kMsgEstoqueNegativo, 2};
+    return {};
+}
+
+Recusa VerificaFracionado(double qtde, std::string_view unidade) {
+    if (unidade == "UN" && qtde != std::trunc(qtde))
+        return {kMsgUnFracionado, 2};
+    return {};
+}
+
+Recusa VerificaValores(double qtde, double unitario, double total) {
+    if (total <= 0 || qtde <= 0 || unitario <= 0)
+        return {kMsgTotalZerado, 2};
+    return {};
+}
+
+QtdeTotal CalculaQtdeTotal(double qtde, double unitario, bool pesado, double peso, int casasDecimais) {
+    QtdeTotal r;
+    r.Qtde = pesado ? ArredondarABNT(peso, casasDecimais) : ArredondarABNT(qtde, 3);
+    r.Total = ArredondarABNT(r.Qtde * unitario, casasDecimais);
+    return r;
+}
+
+QtdeTotal QtdePorTotalDigitado(double totalDigitado, double unitario, int casasDecimais,
+                               std::string_view mascaraNumero) {
+    if (unitario <= 0)
+        return {};
+    const std::string alvo = FormatarValorBr(totalDigitado, mascaraNumero);
+    // Thousandths as an integer, so that the steps do not drift.
+    auto milesimos = static_cast<int64_t>(std::llround(ArredondarABNT(totalDigitado / unitario, 3) * 1000));
+    auto totalDe = [&](int64_t m) { return ArredondarABNT(unitario * (m / 1000.0), casasDecimais); };
+    double total = totalDe(milesimos);
+    if (FormatarValorBr(total, mascaraNumero) == alvo)
+        return {milesimos / 1000.0, total};
+    const bool subir = totalDigitado > total;
+    while (true) {
+        const int64_t proximo = milesimos + (subir ? 1 : -1);
+        if (proximo <= 0)
+            break; // never a quantity of zero: the smallest one stays
+        milesimos = proximo;
+        total = totalDe(milesimos);
+        if (FormatarValorBr(total, mascaraNumero) == alvo)
+            break;
+        if (subir ? total > totalDigitado : total < totalDigitado)
+            break; // jumped over the typed total
+    }
+    return {milesimos / 1000.0, total};
+}
+
+DiferencaPreco DiferencaUnitario(double unitarioDigitado, double unitarioProduto) {
+    DiferencaPreco d;
+    if (FormatarValorBr(unitarioDigitado, "##########0.00") ==
+        FormatarValorBr(unitarioProduto, "##########0.00"))
+        return d;
+    // Four decimals only take the binary noise off the difference; a price of three decimals keeps its own.
+    if (unitarioDigitado > unitarioProduto)
+        d.Acrescimo = ArredondarABNT(unitarioDigitado - unitarioProduto, 4);
+    else
+        d.Desconto = ArredondarABNT(unitarioProduto - unitarioDigitado, 4);
+    return d;
+}
+
+bool DescontoPedeSupervisor(double desconto, double unitario, int senhaDesconto, double descontoMaximo) {
+    if (desconto <= 0 || senhaDesconto != 1)
+        return false;
+    if (descontoMaximo <= 0 || unitario <= 0)
+        return true;
+    return desconto / unitario * 100 > descontoMaximo;
+}
+
+} // namespace zv::sale
