@@ -1,0 +1,88 @@
+#pragma once
+
+// The document a sale closes with (NFC-e, SAT CF-e or the non-fiscal receipt), as the finishing of the
+// sale sees it. Each kind of document is one implementation of EmissorDocumento; the finishing asks the
+// one of the branch it chose and refuses the sale (recording nothing) when that branch has none.
+
+#include <array>
+#include <memory>
+#include <string>
+
+namespace zv::sale {
+
+class SaleSession;
+
+enum class TipoDocumento { NFCe, SAT, Comprovante };
+
+// The document's name for the operator's messages ("NFC-e", "CF-e", "Comprovante").
+inline const char *NomeDocumento(TipoDocumento tipo) {
+    switch (tipo) {
+    case TipoDocumento::NFCe:
+        return "NFC-e";
+    case TipoDocumento::SAT:
+        return "CF-e";
+    case TipoDocumento::Comprovante:
+        break;
+    }
+    return "Comprovante";
+}
+
+// What issuing the document left. The finishing records the sale with these values (CUPOM's
+// NFCE_NUM, CHAVE_NFCE, NFCE_PROTOCOLO, CHAVE_NFCE_OFF, OFFLINE) and keeps them with the open coupon,
+// so that a confirmation repeated after a printer failure reuses this document instead of issuing a
+// second one.
+struct DocumentoEmitido {
+    bool sucesso = false;      // the document exists (written, authorised or issued offline)
+    bool autorizada = false;   // NFCeAutorizada: authorised by the tax authority
+    bool contingencia = false; // NFCeContingencia: contingency NFC-e, or the receipt (never sent)
+    bool erroGeracao = false;  // ErroGeracaoNFCe: building the document failed
+    int numero = 0;            // the NFC-e number used, or the CF-e's nCFe; 0 for a receipt
+    std::string caminho;       // the file actually written: "CP<COO>.xml", the note's XML, the CF-e file
+    std::string chave;         // the 44-digit access key (NFC-e)
+    std::string protocolo;     // nProt of an authorised note
+    std::string erro;          // why it failed, in words for the operator and the log
+};
+
+// How the finishing wants the issued document printed (DANFC-e or receipt template, SAT receipt).
+struct ImpressaoDocumento {
+    std::string modelo;     // template file (".fr3" under the program folder's "Report")
+    std::string impressora; // PortaImpressora
+    std::string logo;       // CAMINHO_LOGO when that file exists, else empty
+    int copias = 1;         // DanfeCopias
+    bool preview = false;   // NFCE_MOSTRAPREVIEW_DANFE = 0
+    bool resumido = false;  // NFCE_TIPO_DANFE <> 1
+    std::string pastaPdf;   // NFCE_PASTA_PDF when NFCE_GERAR_PDF = 0, else empty (no PDF)
+    double troco = 0;       // vTroco of the DANFC-e
+};
+
+class EmissorDocumento {
+public:
+    virtual ~EmissorDocumento() = default;
+
+    virtual TipoDocumento Tipo() const = 0;
+
+    // Issues the document of the session's open coupon (number COO). The sale's payments are in the
+    // temporary CUPOM_FORMA rows (COD_CUPOM "temp") while this runs. An expected failure returns
+    // `sucesso` false with `erro`; an unexpected one may throw (std::exception): either way the
+    // finishing stops and records nothing.
+    virtual DocumentoEmitido Emitir(SaleSession &sessao) = 0;
+
+    // Prints the document just issued. Throws on error.
+    virtual void Imprimir(const DocumentoEmitido &documento, const ImpressaoDocumento &opcoes) = 0;
+};
+
+// The implementations the program has, at most one per kind. The sale screen registers them when it is
+// created; a kind without one makes the finishing refuse that branch.
+class EmissoresDocumento {
+public:
+    void Registrar(std::unique_ptr<EmissorDocumento> emissor) {
+        if (emissor)
+            emissores_[static_cast<size_t>(emissor->Tipo())] = std::move(emissor);
+    }
+    EmissorDocumento *Para(TipoDocumento tipo) const { return emissores_[static_cast<size_t>(tipo)].get(); }
+
+private:
+    std::array<std::unique_ptr<EmissorDocumento>, 3> emissores_;
+};
+
+} // namespace zv::sale
