@@ -1,0 +1,147 @@
+#include "sale/PagamentosVenda.h"
+
+#include "app/VariaveisModulo.h"
+#include "fiscal/base/Currency.h"
+
+#include <QRandomGenerator>
+#include <QString>
+
+namespace zv::sale {
+
+namespace {
+
+using base::Currency;
+
+std::string maiuscula(const std::string &texto) {
+    return QString::fromStdString(texto).toUpper().toStdString();
+}
+
+Currency dinheiro(double valor) {
+    return Currency::FromDouble(valor);
+}
+
+bool mesmoNome(const std::string &forma, const std::string &entrada) {
+    return maiuscula(forma) == maiuscula(entrada);
+}
+
+} // namespace
+
+bool ContaComo(const PagamentoVenda &pagamento, const std::vector<std::string> &formas) {
+    if (!(dinheiro(pagamento.valor) > Currency()))
+        return false;
+    for (const auto &f : formas)
+        if (mesmoNome(pagamento.forma, f))
+            return true;
+    return false;
+}
+
+double SomaFormas(const ValoresFechamento &valores, const std::vector<std::string> &formas) {
+    Currency soma;
+    for (const auto &p : valores.pagamentos)
+        if (ContaComo(p, formas))
+            soma += dinheiro(p.valor);
+    return soma.ToDouble();
+}
+
+std::string VerificaPagamentos(const ValoresFechamento &v, const app::TVariaveisModulo &modulo) {
+    const Currency troco = dinheiro(v.troco);
+    Currency pagos;
+    for (const auto &p : v.pagamentos)
+        pagos += dinheiro(p.valor);
+
+    if (troco > Currency()) {
+        bool algumDinheiro = false;
+        Currency emDinheiro;
+        for (size_t i = 0; i < v.pagamentos.size(); ++i) {
+            const auto &p = v.pagamentos[i];
+            // The exchange voucher in payment 1 is cash too, counted once even if listed as cash.
+            const bool troca = i == 0 && dinheiro(p.valor) > Currency() && maiuscula(p.forma) == kFormaTroca;
+            if (troca || ContaComo(p, modulo.FormasDinheiro)) {
+                algumDinheiro = true;
+                emDinheiro += dinheiro(p.valor);
+            }
+        }
+        if (!algumDinheiro)
+            return "Troco somente com formas em dinheiro";
+        if (!(emDinheiro > troco))
+            return "Valor em dinheiro menor que o troco";
+        if (!(pagos - emDinheiro < dinheiro(v.totalizador)))
+            return "Formas sem dinheiro maiores que o valor da nota";
+    }
+
+    if (troco < Currency())
+        return "Troco não pode ser negativo!";
+    for (const auto &p : v.pagamentos)
+        if (dinheiro(p.valor) < Currency())
+            return "Pagamento não pode ser negativo!";
+    if (dinheiro(v.descAcre) < Currency() || dinheiro(v.totalPagar) < Currency() ||
+        dinheiro(v.totalizador) < Currency())
+        return "Existe valor negativo!";
+    if (dinheiro(v.totalizador) < dinheiro(v.totalPagar))
+        return "Valor lançado é inferior ao total do cupom!";
+    return {};
+}
+
+CartoesVenda MontaCartoes(const ValoresFechamento &v, const app::TVariaveisModulo &modulo) {
+    CartoesVenda c;
+    Currency total;
+    for (const auto &p : v.pagamentos) {
+        if (ContaComo(p, modulo.FormasCartaoDebito))
+            total += dinheiro(p.valor);
+        if (ContaComo(p, modulo.FormasCartaoCredito))
+            total += dinheiro(p.valor);
+    }
+    c.totalCartoes = total.ToDouble();
+
+    auto porLista = [&](const std::vector<std::string> &lista, const char *tipo) {
+        for (const auto &entrada : lista)
+            for (const auto &p : v.pagamentos)
+                if (dinheiro(p.valor) > Currency() && mesmoNome(p.forma, entrada)) {
+                    c.valores.push_back(p.valor);
+                    c.tipos.push_back(tipo);
+                }
+    };
+    porLista(modulo.FormasCartaoDebito, "04");
+    porLista(modulo.FormasCartaoCredito, "03");
+    porLista({kFormaCarteiraDigital}, "05");
+    return c;
+}
+
+std::string VerificaCartoes(const ValoresFechamento &v, const CartoesVenda &cartoes) {
+    if (dinheiro(v.totalPagar) + Currency::FromRaw(1) < dinheiro(cartoes.totalCartoes))
+        return "Valor em Cartão maior que o cupom!";
+    return {};
+}
+
+bool EscolheuTef(const ValoresFechamento &v) {
+    for (const auto &p : v.pagamentos)
+        if (p.forma == kFormaTef)
+            return true;
+    return false;
+}
+
+std::string TextoAleatorio(int quantidade) {
+    auto *rng = QRandomGenerator::global();
+    std::string texto;
+    for (int i = 0; i < quantidade; ++i) {
+        switch (rng->bounded(3)) {
+        case 0:
+            texto += static_cast<char>('a' + rng->bounded(26));
+            break;
+        case 1:
+            texto += static_cast<char>('A' + rng->bounded(26));
+            break;
+        default:
+            texto += static_cast<char>('0' + rng->bounded(10));
+        }
+    }
+    return texto;
+}
+
+TipoDocumento EscolheDocumento(bool fiscal, bool nfceSat) {
+    if (!fiscal)
+        return TipoDocumento::Comprovante;
+    return nfceSat ? TipoDocumento::SAT : TipoDocumento::NFCe;
+}
+
+} // namespace zv::sale

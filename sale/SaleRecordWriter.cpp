@@ -1,0 +1,337 @@
+#include "sale/SaleRecordWriter.h"
+
+#include "app/Contexto.h"
+#include "app/Utilitarios.h"
+#include "fiscal/base/texto.h"
+#include "platform/db/Query.h"
+
+#include <QDir>
+
+namespace zv::sale {
+
+using platform::db::Query;
+
+namespace {
+
+// Text cut to at most n characters (not bytes).
+std::string primeiros(const std::string &texto, int n) {
+    return QString::fromStdString(texto).left(n).toStdString();
+}
+
+QVariant textoOuNulo(const std::string &texto) {
+    return texto.empty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(QString::fromStdString(texto));
+}
+
+} // namespace
+
+SaleRecordWriter::SaleRecordWriter(app::TContexto &contexto, platform::db::Conexao &local)
+    : ctx_(contexto), db_(local) {}
+
+std::string SaleRecordWriter::CodigoTotalizador(app::TContexto &contexto, const std::string &cst,
+                                                double aliquota) {
+    if (cst == "060" || cst == "010" || cst == "070")
+        return "F1";
+    if (cst == "040" || cst == "030")
+        return "I1";
+    if (cst == "041" || cst == "050" || cst == "051" || cst == "090")
+        return "N1";
+    if (cst == "ISS")
+        return "01S" + app::TributacaoECF(cst, 0, aliquota);
+    return app::CodigoAliquota(contexto, aliquota);
+}
+
+std::string SaleRecordWriter::Gravar(const RegistroVenda &venda) {
+    auto &m = ctx_.modulo;
+    const std::string cooOriginal = m.COO, ccfOriginal = m.CCF;
+    try {
+        platform::db::Transaction t(db_);
+        etapa_ = "2";
+        numeroLivre();
+        const std::string chave = app::CodigoCupom(ctx_);
+        gravarCupom(venda, chave);
+        encerrarCupomAberto();
+
+        etapa_ = "3";
+        gravarItens(venda, chave);
+        etapa_ = "4";
+        gravarFormas(venda, chave);
+        resgatarVoucher(venda);
+        gravarGerencial(venda);
+        etapa_ = "6";
+        gravarConsumidor(chave);
+        t.commit();
+        return chave;
+    } catch (const std::exception &e) {
+        // Nothing was stored: the coupon keeps the number it had, so the next try checks it afresh.
+        m.COO = cooOriginal;
+        m.CCF = ccfOriginal;
+        throw ERegistroVenda(e.what(), etapa_);
+    }
+}
+
+void SaleRecordWriter::numeroLivre() {
+    auto &m = ctx_.modulo;
+    Query existe(db_, "select numero from cupom where numero = :numero");
+    existe.bind(":numero", m.COO).exec();
+    if (!existe.next())
+        return;
+
+    Query maior(db_, "select max(numero) as numero from cupom");
+    maior.exec();
+    long long numero = 1;
+    if (maior.next() && !maior.isNull("numero"))
+        numero = static_cast<long long>(base::TextoParaNumero(maior.texto("numero"))) + 1;
+    m.COO = app::CompletaZeros(std::to_string(numero), 6);
+    m.CCF = app::CompletaZeros(m.COO, 6);
+    m.ProximoCupom = m.COO;
+    ctx_.logs.Log("Nova sequencia Modificada... Novo Numero:" + std::to_string(numero));
+    Query(db_, "update sequencia set numero = :numero").bind(":numero", std::to_string(numero + 1)).exec();
+}
+
+std::optional<long long> SaleRecordWriter::clienteExistente(const std::string &codigo) {
+    const std::string digitos = app::SomenteNumeros(codigo);
+    if (digitos.empty())
+        return std::nullopt;
+    const long long cod = std::stoll(digitos);
+    Query q(db_, "select codigo from cliente where codigo = :codigo");
+    q.bind(":codigo", cod).exec();
+    if (q.next())
+        return cod;
+    // The customer table is keyed for the back office's customers: a code it does not hold is kept in
+    // the consumer row's data only, rather than losing the sale on the reference.
+    ctx_.logs.Log("Cliente " + codigo + " não cadastrado no caixa; cupom gravado sem código de cliente.");
+    return std::nullopt;
+}
+
+void SaleRecordWriter::gravarCupom(const RegistroVenda &v, const std::string &chave) {
+    auto &m = ctx_.modulo;
+    auto &p = ctx_.principal;
+    const auto &doc = v.documento;
+
+    int serie = 0;
+    {
+        Query q(db_, "select NFCE_SERIE from PARAMETROS where COD_CAIXA = :caixa");
+        q.bind(":caixa", m.CodCaixa).exec();
+        if (q.next())
+            serie = static_cast<int>(q.inteiro("NFCE_SERIE"));
+    }
+    int vendedor = m.IdentificaVendedor == 0 ? v.codVendedorVenda : p.CodOperador;
+    if (v.codVendedorVenda == 0)
+        vendedor = p.CodOperador;
+
+    // The document's data goes with the row itself, keyed by this coupon (never by the note number
+    // alone, which another series or an older numbering may share).
+    int nfceNum = 0, offline = 0;
+    std::string chaveNfce, protocolo, chaveOff, cancelada;
+    switch (v.tipoDocumento) {
+    case TipoDocumento::NFCe:
+        nfceNum = doc.numero;
+        cancelada = "N";
+        protocolo = doc.protocolo;
+        chaveNfce = doc.chave;
+        if (!doc.autorizada && doc.contingencia) {
+            offline = 1;
+            chaveOff = doc.caminho;
+        }
+        break;
+    case TipoDocumento::SAT:
+        nfceNum = doc.numero;
+        chaveNfce = doc.caminho;
+        cancelada = "N";
+        break;
+    case TipoDocumento::Comprovante:
+        offline = 2;
+        cancelada = "N";
+        chaveNfce = doc.caminho;
+        if (chaveNfce.empty()) {
+            const std::string pasta =
+                ctx_.frmmodulo ? ctx_.frmmodulo->RetornaStringTabela("PASTA_XML_COMPROVANTES", "PARAMETROS",
+                                                                     "COD_CAIXA", m.CodCaixa)
+                               : std::string();
+            chaveNfce = QDir(QString::fromStdString(pasta))
+                            .filePath(QString::fromStdString("CP" + m.COO + ".xml"))
+                            .toStdString();
+        }
+        break;
+    }
+
+    const std::optional<long long> cliente = clienteExistente(m.DestCodigo);
+    Query q(db_,
+            "insert into CUPOM (CODIGO, NUMERO, CCF, ECF, DATA, HORA, QTDE_ITEM, VALOR_PRODUTO, "
+            "VALOR_DESCONTO, VALOR_ACRESCIMO, VALOR_TOTAL, VALOR_PAGO, VALOR_TROCO, COD_CLIENTE, CANCELADO, "
+            "CPF_CONSUMIDOR, NOME_CONSUMIDOR, COD_CAIXA, ECF_CAIXA, EX, WEB_EX, CANC_EX, COD_VENDEDOR, "
+            "COD_OPERADOR, NFCE_NUM, CHAVE_NFCE, NFCE_CANCELADA, NFCE_PROTOCOLO, CHAVE_NFCE_OFF, OFFLINE, "
+            "NFCE_SERIE, NUMPED) values (:CODIGO, :NUMERO, :CCF, :ECF, :DATA, :HORA, :QTDE_ITEM, "
+            ":VALOR_PRODUTO, :VALOR_DESCONTO, :VALOR_ACRESCIMO, :VALOR_TOTAL, :VALOR_PAGO, :VALOR_TROCO, "
+            ":COD_CLIENTE, 0, :CPF_CONSUMIDOR, :NOME_CONSUMIDOR, :COD_CAIXA, '01', 0, 0, 1, :COD_VENDEDOR, "
+            ":COD_OPERADOR, :NFCE_NUM, :CHAVE_NFCE, :NFCE_CANCELADA, :NFCE_PROTOCOLO, :CHAVE_NFCE_OFF, "
+            ":OFFLINE, :NFCE_SERIE, :NUMPED)");
+    q.bind(":CODIGO", chave)
+        .bind(":NUMERO", m.COO)
+        .bind(":CCF", m.CCF)
+        .bind(":ECF", m.IdECF)
+        .bind(":DATA", QVariant(QDateTime(p.DataMovimento.date(), QTime(0, 0))))
+        .bind(":HORA", QVariant(m.CupomHora.time()))
+        .bind(":QTDE_ITEM", v.qtdItens)
+        .bind(":VALOR_PRODUTO", v.totalCupom)
+        .bind(":VALOR_DESCONTO", v.descontoCupom)
+        .bind(":VALOR_ACRESCIMO", v.acrescimoCupom)
+        .bind(":VALOR_TOTAL", v.totalPagar)
+        .bind(":VALOR_PAGO", v.totalizador)
+        .bind(":VALOR_TROCO", v.troco)
+        .bind(":CPF_CONSUMIDOR", m.ConsumidorCPF)
+        .bind(":NOME_CONSUMIDOR", primeiros(m.ConsumidorNome, 40))
+        .bind(":COD_CAIXA", m.CodCaixa)
+        .bind(":COD_VENDEDOR", vendedor)
+        .bind(":COD_OPERADOR", p.CodOperador)
+        .bind(":NFCE_NUM", nfceNum)
+        .bind(":CHAVE_NFCE", textoOuNulo(chaveNfce))
+        .bind(":NFCE_CANCELADA", textoOuNulo(cancelada))
+        .bind(":NFCE_PROTOCOLO", textoOuNulo(protocolo))
+        .bind(":CHAVE_NFCE_OFF", textoOuNulo(chaveOff))
+        .bind(":OFFLINE", offline)
+        .bind(":NFCE_SERIE", serie)
+        .bind(":NUMPED", m.NumPedModulo);
+    if (cliente)
+        q.bind(":COD_CLIENTE", *cliente);
+    else
+        q.bindNull(":COD_CLIENTE", QMetaType::Int);
+    q.exec();
+}
+
+void SaleRecordWriter::encerrarCupomAberto() {
+    Query(db_, "DELETE FROM CUPOM_TEMP").exec();
+    Query(db_, "DELETE FROM CUPOM_ITEM_TEMP").exec();
+    Query(db_, "update parametros set PDV_ABERTO = :SIT where COD_CAIXA = :caixa")
+        .bind(":SIT", "NAO")
+        .bind(":caixa", ctx_.modulo.CodCaixa)
+        .exec();
+}
+
+void SaleRecordWriter::gravarItens(const RegistroVenda &v, const std::string &chave) {
+    const int casas = ctx_.modulo.CasasDecimais;
+    for (const auto &l : v.linhas) {
+        if (l.tipo != 1)
+            continue;
+        Query q(db_,
+                "insert into CUPOM_ITEM (EX, CODIGO, COD_CUPOM, ITEM, COD_PRODUTO, UNIDADE, QTDE, "
+                "VALOR_UNITARIO, VALOR_CUSTO, VALOR_SUBTOTAL, VALOR_DESCONTO, VALOR_ACRESCIMO, VALOR_TOTAL, "
+                "CST, ALIQUOTA, CANCELADO, TAMANHO, COR, GRADE, GRADE_CODBARRAS, NUMABAST, COD_TOTALIZADOR) "
+                "values (0, :CODIGO, :COD_CUPOM, :ITEM, :COD_PRODUTO, :UNIDADE, :QTDE, :VALOR_UNITARIO, "
+                ":VALOR_CUSTO, :VALOR_SUBTOTAL, :VALOR_DESCONTO, :VALOR_ACRESCIMO, :VALOR_TOTAL, :CST, "
+                ":ALIQUOTA, :CANCELADO, :TAMANHO, :COR, :GRADE, :GRADE_CODBARRAS, :NUMABAST, "
+                ":COD_TOTALIZADOR)");
+        q.bind(":CODIGO", app::CodigoCupomItem(ctx_, l.item))
+            .bind(":COD_CUPOM", chave)
+            .bind(":ITEM", l.item)
+            .bind(":COD_PRODUTO", l.codigo)
+            .bind(":UNIDADE", l.unidade)
+            .bind(":QTDE", l.qtde)
+            .bind(":VALOR_UNITARIO", l.unitario)
+            .bind(":VALOR_CUSTO", l.custo)
+            .bind(":VALOR_SUBTOTAL", base::ArredondarABNT(l.qtde * l.unitario, casas, 0.00001))
+            .bind(":VALOR_DESCONTO", l.desconto)
+            .bind(":VALOR_ACRESCIMO", l.acrescimo)
+            .bind(":VALOR_TOTAL", l.total)
+            .bind(":CST", l.cst)
+            .bind(":ALIQUOTA", l.aliquota)
+            .bind(":CANCELADO", l.cancelado ? 1 : 0)
+            .bind(":TAMANHO", l.tamanho)
+            .bind(":COR", l.cor)
+            .bind(":GRADE", l.grade ? 1 : 0)
+            .bind(":GRADE_CODBARRAS", l.codBarras)
+            .bind(":NUMABAST", l.abastecimento)
+            .bind(":COD_TOTALIZADOR", CodigoTotalizador(ctx_, l.cst, l.aliquota))
+            .exec();
+    }
+}
+
+void SaleRecordWriter::gravarFormas(const RegistroVenda &v, const std::string &chave) {
+    // The temporary rows the document was built from go with the sale.
+    Query(db_, "delete from CUPOM_FORMA where COD_CUPOM = :COD_CUPOM").bind(":COD_CUPOM", "temp").exec();
+    for (int n = 1; n <= 3; ++n) {
+        const auto &f = v.formas[n - 1];
+        if (!(f.valor > 0))
+            continue;
+        Query(db_,
+              "insert into CUPOM_FORMA (EX, CODIGO, COD_CUPOM, FORMA, VALOR, PRESTACAO, TIPO, FORMA_TIPO) "
+              "values (0, :CODIGO, :COD_CUPOM, :FORMA, :VALOR, :PRESTACAO, 'CUPOM NAO FISCAL', :FORMA_TIPO)")
+            .bind(":CODIGO", app::CodigoCupomForma(ctx_, n))
+            .bind(":COD_CUPOM", chave)
+            .bind(":FORMA", primeiros(f.forma, 30))
+            .bind(":VALOR", f.valor)
+            .bind(":PRESTACAO", n)
+            .bind(":FORMA_TIPO", f.formaTipo)
+            .exec();
+    }
+}
+
+void SaleRecordWriter::resgatarVoucher(const RegistroVenda &v) {
+    if (v.voucherTroca.empty())
+        return;
+    Query q(db_, "update TROCA set OPERADOR = :operador, DATA_RESGATE = :agora, VALOR_FINAL = :valor "
+                 "where IDENT = :ident and DATA_RESGATE is null");
+    q.bind(":operador", ctx_.principal.CodOperador)
+        .bind(":agora", QVariant(QDateTime::currentDateTime()))
+        .bind(":valor", v.totalCupom)
+        .bind(":ident", v.voucherTroca)
+        .exec();
+    if (q.linhasAfetadas() == 0)
+        ctx_.logs.Log("Voucher de troca " + v.voucherTroca + " já estava resgatado ao gravar a venda " +
+                      ctx_.modulo.COO + ".");
+}
+
+void SaleRecordWriter::gravarGerencial(const RegistroVenda &v) {
+    if (!v.gerencial)
+        return;
+    etapa_ = "5";
+    const auto &g = *v.gerencial;
+    const std::string coo = app::CompletaZeros(app::SomenteNumeros(g.coo), 6);
+    if (coo == "000000")
+        return;
+    auto &m = ctx_.modulo;
+    // The managerial row's key is the coupon key of the number saved when the crediário receipt began.
+    const std::string cooVenda = m.COO;
+    m.COO = coo;
+    const std::string codigo = app::CodigoCupom(ctx_);
+    m.COO = cooVenda;
+    Query(db_,
+          "insert into NAO_FISCAL (CODIGO, ECF, DATA, HORA, INDICE, DESCRICAO, VALOR, COO, GNF, GRG, CDC, "
+          "DENOMINACAO) values (:CODIGO, :ECF, :DATA, :HORA, 'RG', :DESCRICAO, 0, :COO, :GNF, :GRG, NULL, "
+          "'RG')")
+        .bind(":CODIGO", primeiros(codigo, 20))
+        .bind(":ECF", m.IdECF)
+        .bind(":DATA", QVariant(QDateTime(ctx_.principal.DataMovimento.date(), QTime(0, 0))))
+        .bind(":HORA", QVariant(g.hora))
+        .bind(":DESCRICAO", "RELATÓRIO GERENCIAL")
+        .bind(":COO", coo)
+        .bind(":GNF", g.gnf)
+        .bind(":GRG", g.grg)
+        .exec();
+}
+
+void SaleRecordWriter::gravarConsumidor(const std::string &chave) {
+    const auto &m = ctx_.modulo;
+    const std::optional<long long> cliente = clienteExistente(m.DestCodigo);
+    Query q(db_,
+            "insert into CUPOM_CONSUMIDOR (CODIGO, EX, COD_CLIENTE, NOME, ENDERECO, CIDADE, UF, CEP, CPF, "
+            "PLACA, KM, VENDEDOR) values (:CODIGO, 0, :COD_CLIENTE, :NOME, :ENDERECO, :CIDADE, :UF, :CEP, "
+            ":CPF, :PLACA, :KM, :VENDEDOR)");
+    q.bind(":CODIGO", chave)
+        .bind(":NOME", primeiros(m.DestNome, 80))
+        .bind(":ENDERECO", primeiros(m.DestEndereco, 80))
+        .bind(":CIDADE", primeiros(m.DestCidade, 50))
+        .bind(":UF", primeiros(m.DestUF, 2))
+        .bind(":CEP", primeiros(m.DestCEP, 9))
+        .bind(":CPF", primeiros(m.DestCPF, 18))
+        .bind(":PLACA", primeiros(m.Placa, 10))
+        .bind(":KM", primeiros(m.Km, 10))
+        .bind(":VENDEDOR", primeiros(m.NomeVendedorCupom, 50));
+    if (cliente)
+        q.bind(":COD_CLIENTE", *cliente);
+    else
+        q.bindNull(":COD_CLIENTE", QMetaType::Int);
+    q.exec();
+}
+
+} // namespace zv::sale

@@ -1,0 +1,126 @@
+#pragma once
+
+// The final rows of a finished sale in the till's local database: CUPOM with its document data,
+// CUPOM_ITEM, CUPOM_FORMA, the managerial row of a crediário receipt, CUPOM_CONSUMIDOR, the exchange
+// voucher redeemed, the open coupon's rows cleared and PDV_ABERTO "NAO". All in one transaction: a
+// failure at any point leaves no part of the sale stored and the open coupon as it was, so confirming
+// again writes it once.
+
+#include "sale/EmissorDocumento.h"
+
+#include <QDateTime>
+
+#include <array>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace zv::app {
+class TContexto;
+}
+namespace zv::platform::db {
+class Conexao;
+}
+
+namespace zv::sale {
+
+// The item line of the sale grid as the records read it (grid columns 1 to 21).
+struct LinhaItemVenda {
+    int tipo = 1; // 1 item line; the records take only these
+    int item = 0;
+    long long codigo = 0;
+    std::string descricao;
+    double qtde = 0;
+    double unitario = 0;
+    double desconto = 0;
+    double acrescimo = 0;
+    double total = 0;
+    double aliquota = 0;
+    std::string cst;
+    std::string unidade;
+    bool cancelado = false;
+    std::string tamanho;
+    std::string cor;
+    bool grade = false;
+    std::string codBarras;
+    double custo = 0;
+    long long abastecimento = 0;
+};
+
+// One payment as recorded: form name, amount and its kind in the data module's form table.
+struct FormaGravada {
+    std::string forma;
+    double valor = 0;
+    int formaTipo = -1;
+};
+
+// The managerial ("RG") row after a printed crediário receipt: the numbers saved when it began.
+struct RegistroGerencial {
+    std::string coo, gnf, grg;
+    QTime hora;
+};
+
+struct RegistroVenda {
+    // Totals of the coupon and of the closing panel.
+    int qtdItens = 0;
+    double totalCupom = 0, descontoCupom = 0, acrescimoCupom = 0;
+    double totalPagar = 0, totalizador = 0, troco = 0;
+    int codVendedorVenda = 0;
+
+    std::vector<LinhaItemVenda> linhas;
+    std::array<FormaGravada, 3> formas;
+
+    TipoDocumento tipoDocumento = TipoDocumento::Comprovante;
+    DocumentoEmitido documento;
+
+    std::optional<RegistroGerencial> gerencial;
+    // IDENT of the exchange voucher paid with, redeemed with the sale.
+    std::string voucherTroca;
+};
+
+// A failure while the rows were written; nothing of the sale is stored. `etapa` is the step mark
+// ("2" numbering, "3" items, "4" payments, "5" crediário, "6" consumer) for the log and messages.
+class ERegistroVenda : public std::runtime_error {
+public:
+    ERegistroVenda(const std::string &texto, std::string etapa)
+        : std::runtime_error(texto), etapa_(std::move(etapa)) {}
+    const std::string &etapa() const { return etapa_; }
+
+private:
+    std::string etapa_;
+};
+
+// Writes the rows of the sale whose number is the context's COO. The program-wide variables it reads
+// (Part of the data module's and the main window's) are those of the context; on a number already
+// stored it moves COO and CCF to the number after the highest one (SEQUENCIA advanced, logged).
+class SaleRecordWriter {
+public:
+    SaleRecordWriter(app::TContexto &contexto, platform::db::Conexao &local);
+
+    // Writes the whole sale in one transaction and returns its coupon key. Throws ERegistroVenda.
+    std::string Gravar(const RegistroVenda &venda);
+
+    // The step reached by the last call.
+    const std::string &Etapa() const { return etapa_; }
+
+    // Totaliser code of an item by its CST and rate.
+    static std::string CodigoTotalizador(app::TContexto &contexto, const std::string &cst, double aliquota);
+
+private:
+    void numeroLivre();
+    void gravarCupom(const RegistroVenda &venda, const std::string &chave);
+    void gravarItens(const RegistroVenda &venda, const std::string &chave);
+    void gravarFormas(const RegistroVenda &venda, const std::string &chave);
+    void gravarGerencial(const RegistroVenda &venda);
+    void gravarConsumidor(const std::string &chave);
+    void resgatarVoucher(const RegistroVenda &venda);
+    void encerrarCupomAberto();
+    std::optional<long long> clienteExistente(const std::string &codigo);
+
+    app::TContexto &ctx_;
+    platform::db::Conexao &db_;
+    std::string etapa_;
+};
+
+} // namespace zv::sale

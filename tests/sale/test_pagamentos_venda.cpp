@@ -1,0 +1,98 @@
+#include "sale/PagamentosVenda.h"
+
+#include "app/VariaveisModulo.h"
+
+#include <gtest/gtest.h>
+
+namespace zv::sale {
+namespace {
+
+app::TVariaveisModulo listas() {
+    app::TVariaveisModulo m;
+    m.FormasDinheiro = {"DINHEIRO"};
+    m.FormasCartaoDebito = {"CARTAO DEBITO", "DEBITO ELO"};
+    m.FormasCartaoCredito = {"CARTAO CREDITO"};
+    m.FormasCheque = {"CHEQUE"};
+    return m;
+}
+
+ValoresFechamento valores(std::array<PagamentoVenda, 3> pagamentos, double totalPagar) {
+    ValoresFechamento v;
+    v.pagamentos = pagamentos;
+    v.totalPagar = totalPagar;
+    for (const auto &p : pagamentos)
+        v.totalizador += p.valor;
+    v.troco = v.totalizador - totalPagar;
+    return v;
+}
+
+TEST(PagamentosVenda, RefusalTextsOfTheChecks) {
+    struct Case {
+        const char *nome;
+        ValoresFechamento v;
+        const char *recusa;
+    };
+    auto comDesconto = valores({{{"DINHEIRO", 10}}}, 10);
+    comDesconto.descAcre = -1;
+    auto totalNegativo = valores({{{"DINHEIRO", 0}}}, -5);
+    totalNegativo.troco = 0;
+    auto centavo = valores({{{"DINHEIRO", 23.89}}}, 23.9);
+    centavo.troco = 0; // the panel shows no change while the amount falls short
+    auto trocoNegativo = valores({{{"DINHEIRO", 10}}}, 10);
+    trocoNegativo.troco = -0.01;
+    const Case cases[] = {
+        {"exact cash", valores({{{"dinheiro", 23.9}}}, 23.9), ""},
+        {"cash with change", valores({{{"DINHEIRO", 50}}}, 23.9), ""},
+        {"card and cash with change", valores({{{"CARTAO DEBITO", 20}, {"DINHEIRO", 10}}}, 23.9), ""},
+        {"change with a card only", valores({{{"CARTAO CREDITO", 30}}}, 23.9),
+         "Troco somente com formas em dinheiro"},
+        {"voucher with change", valores({{{"TROCA", 30}}}, 23.9), ""},
+        {"voucher in payment 2 is no cash", valores({{{"CHEQUE", 10}, {"TROCA", 20}}}, 23.9),
+         "Troco somente com formas em dinheiro"},
+        {"cash equal to the change", valores({{{"CHEQUE", 20}, {"DINHEIRO", 5}}}, 20),
+         "Valor em dinheiro menor que o troco"},
+        {"negative change", trocoNegativo, "Troco não pode ser negativo!"},
+        {"negative payment", valores({{{"DINHEIRO", 30}, {"CHEQUE", -1}}}, 29),
+         "Pagamento não pode ser negativo!"},
+        {"negative discount", comDesconto, "Existe valor negativo!"},
+        {"negative amount to pay", totalNegativo, "Existe valor negativo!"},
+        {"one cent short", centavo, "Valor lançado é inferior ao total do cupom!"},
+        {"sums with binary noise", valores({{{"DINHEIRO", 0.1}, {"CHEQUE", 0.2}}}, 0.3), ""},
+    };
+    const auto m = listas();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_EQ(VerificaPagamentos(c.v, m), c.recusa);
+    }
+}
+
+TEST(PagamentosVenda, CardArraysInTheOrderDebitCreditWallet) {
+    const auto m = listas();
+    const auto v = valores({{{"CARTEIRA DIGITAL", 5}, {"CARTAO CREDITO", 10}, {"DEBITO ELO", 8}}}, 23);
+    const auto c = MontaCartoes(v, m);
+    EXPECT_EQ(c.tipos, (std::vector<std::string>{"04", "03", "05"}));
+    EXPECT_EQ(c.valores, (std::vector<double>{8, 10, 5}));
+    EXPECT_DOUBLE_EQ(c.totalCartoes, 18); // the wallet is no card amount
+    EXPECT_EQ(VerificaCartoes(v, c), "");
+
+    // Within a kind, list order first: "CARTAO DEBITO" comes before "DEBITO ELO".
+    const auto dois = MontaCartoes(valores({{{"DEBITO ELO", 3}, {"CARTAO DEBITO", 4}}}, 7), m);
+    EXPECT_EQ(dois.valores, (std::vector<double>{4, 3}));
+
+    const auto demais = valores({{{"CARTAO CREDITO", 30}}}, 23.9);
+    EXPECT_EQ(VerificaCartoes(demais, MontaCartoes(demais, m)), "Valor em Cartão maior que o cupom!");
+    const auto carteira = valores({{{"CARTEIRA DIGITAL", 30}}}, 23.9);
+    EXPECT_EQ(VerificaCartoes(carteira, MontaCartoes(carteira, m)), "");
+}
+
+TEST(PagamentosVenda, OneDocumentPerSale) {
+    EXPECT_EQ(EscolheDocumento(true, false), TipoDocumento::NFCe);
+    EXPECT_EQ(EscolheDocumento(true, true), TipoDocumento::SAT); // never an NFC-e and a CF-e together
+    EXPECT_EQ(EscolheDocumento(false, false), TipoDocumento::Comprovante);
+    EXPECT_EQ(EscolheDocumento(false, true), TipoDocumento::Comprovante);
+    EXPECT_TRUE(EscolheuTef(valores({{{"DINHEIRO", 1}, {"TEF", 2}}}, 3)));
+    EXPECT_FALSE(EscolheuTef(valores({{{"DINHEIRO", 1}}}, 1)));
+}
+
+} // namespace
+} // namespace zv::sale

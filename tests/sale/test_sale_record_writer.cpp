@@ -1,0 +1,224 @@
+#include "sale/SaleRecordWriter.h"
+
+#include "app/BancoTeste.h"
+#include "app/Utilitarios.h"
+#include "platform/db/Query.h"
+
+#include <gtest/gtest.h>
+
+namespace zv::sale {
+namespace {
+
+using platform::db::Query;
+using test::BancoTeste;
+
+// A till with an open coupon 000007 (recovery rows and PDV_ABERTO "SIM") and an exchange voucher.
+struct Caixa {
+    BancoTeste b;
+    Caixa() {
+        EXPECT_TRUE(b.CriarModulo());
+        auto &m = b.v();
+        m.COO = m.ProximoCupom = m.CCF = "000007";
+        m.CupomHora = QDateTime(QDate(2026, 12, 14), QTime(9, 30, 15));
+        b.contexto->principal.DataMovimento = QDateTime(QDate(2026, 12, 14), QTime(8, 0));
+        b.contexto->principal.CodOperador = 3;
+        m.DestinatarioPadrao();
+        m.ConsumidorNome = "CONSUMIDOR FINAL";
+        b.Sql("INSERT INTO SEQUENCIA (NUMERO) VALUES ('7')");
+        b.Sql("INSERT INTO CUPOM_TEMP (NUMERO, CCF, ECF, DATA, HORA, TOTALIZADO, PAGO1, FINALIZADO) VALUES "
+              "('000007', '000007', 'CX001', '2026-12-14', '09:30:15', 1, 1, 1)");
+        b.Sql("INSERT INTO CUPOM_ITEM_TEMP (CODIGO, COD_CUPOM, ITEM, COD_PRODUTO, UNIDADE, QTDE, "
+              "VALOR_UNITARIO, "
+              "VALOR_SUBTOTAL, VALOR_DESCONTO, VALOR_ACRESCIMO, VALOR_TOTAL, CST, ALIQUOTA, COD_TOTALIZADOR, "
+              "CANCELADO, GRADE) VALUES ('k1', 'x', 1, 10, 'UN', 2, 5.95, 11.9, 0, 0, 11.9, '000', 18, 'T1', "
+              "0, 0)");
+        b.Sql("INSERT INTO CUPOM_FORMA (CODIGO, COD_CUPOM, FORMA, VALOR, PRESTACAO, TIPO, FORMA_TIPO) VALUES "
+              "('1abcdefghij', 'temp', 'DINHEIRO', 50, 1, 'CUPOM NAO FISCAL', 1)");
+        b.Sql("INSERT INTO TROCA (CODIGO, IDENT, COD_CUPOM, VALOR) VALUES (1, 'V123', 'x', 5)");
+        b.Sql("UPDATE PARAMETROS SET PDV_ABERTO = 'SIM', NFCE_SERIE = 2");
+    }
+
+    RegistroVenda venda() const {
+        RegistroVenda v;
+        v.qtdItens = 1;
+        v.totalCupom = 11.9;
+        v.totalPagar = 11.9;
+        v.totalizador = 50;
+        v.troco = 38.1;
+        LinhaItemVenda item;
+        item.item = 1;
+        item.codigo = 10;
+        item.qtde = 2;
+        item.unitario = 5.95;
+        item.total = 11.9;
+        item.cst = "060";
+        item.unidade = "UN";
+        item.aliquota = 18;
+        LinhaItemVenda cancelado = item;
+        cancelado.item = 2;
+        cancelado.cancelado = true;
+        cancelado.cst = "040";
+        v.linhas = {item, cancelado};
+        v.formas[0] = {"DINHEIRO", 50, 1};
+        v.documento.sucesso = true;
+        v.documento.contingencia = true;
+        v.documento.caminho = "/dados/comprovantes/CP000007.xml";
+        return v;
+    }
+
+    long long contar(const std::string &sql) {
+        Query q(*b.conexao, sql);
+        q.exec();
+        return q.next() ? q.value(0).toLongLong() : -1;
+    }
+    std::string texto(const std::string &sql) {
+        Query q(*b.conexao, sql);
+        q.exec();
+        return q.next() ? q.value(0).toString().toStdString() : "<none>";
+    }
+};
+
+TEST(SaleRecordWriter, WritesTheWholeSaleAndClosesTheOpenCoupon) {
+    Caixa c;
+    auto v = c.venda();
+    v.voucherTroca = "V123";
+    SaleRecordWriter w(*c.b.contexto, c.b.modulo().Local());
+    const std::string chave = w.Gravar(v);
+    EXPECT_EQ(chave, app::CodigoCupom(*c.b.contexto));
+
+    Query q(*c.b.conexao, "select * from CUPOM");
+    q.exec();
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.texto("NUMERO"), "000007");
+    EXPECT_EQ(q.texto("ECF"), "CX001");
+    EXPECT_DOUBLE_EQ(q.real("VALOR_TOTAL"), 11.9);
+    EXPECT_DOUBLE_EQ(q.real("VALOR_PAGO"), 50);
+    EXPECT_DOUBLE_EQ(q.real("VALOR_TROCO"), 38.1);
+    EXPECT_EQ(q.inteiro("OFFLINE"), 2);
+    EXPECT_EQ(q.texto("CHAVE_NFCE"), "/dados/comprovantes/CP000007.xml");
+    EXPECT_EQ(q.texto("NFCE_CANCELADA"), "N");
+    EXPECT_EQ(q.inteiro("NFCE_SERIE"), 2);
+    EXPECT_EQ(q.inteiro("COD_OPERADOR"), 3);
+    EXPECT_EQ(q.inteiro("COD_VENDEDOR"), 3); // no seller chosen
+    EXPECT_TRUE(q.isNull("COD_CLIENTE"));    // the final consumer has no customer row here
+    EXPECT_EQ(q.value("HORA").toTime(), QTime(9, 30, 15));
+    EXPECT_FALSE(q.next());
+
+    EXPECT_EQ(c.contar("select count(*) from CUPOM_ITEM where COD_CUPOM = '" + chave + "'"), 2);
+    EXPECT_EQ(c.texto("select COD_TOTALIZADOR from CUPOM_ITEM where ITEM = 1"), "F1");
+    EXPECT_EQ(c.contar("select CANCELADO from CUPOM_ITEM where ITEM = 2"), 1);
+    EXPECT_EQ(c.texto("select COD_TOTALIZADOR from CUPOM_ITEM where ITEM = 2"), "I1");
+    EXPECT_EQ(c.texto("select TIPO from CUPOM_FORMA where COD_CUPOM = '" + chave + "'"), "CUPOM NAO FISCAL");
+    EXPECT_EQ(c.contar("select count(*) from CUPOM_FORMA where COD_CUPOM = 'temp'"), 0);
+    EXPECT_EQ(c.texto("select NOME from CUPOM_CONSUMIDOR where CODIGO = '" + chave + "'"),
+              "CONSUMIDOR FINAL");
+    EXPECT_EQ(c.contar("select count(*) from CUPOM_TEMP"), 0);
+    EXPECT_EQ(c.contar("select count(*) from CUPOM_ITEM_TEMP"), 0);
+    EXPECT_EQ(c.texto("select PDV_ABERTO from PARAMETROS"), "NAO");
+    EXPECT_EQ(c.contar("select OPERADOR from TROCA where IDENT = 'V123' and DATA_RESGATE is not null"), 3);
+}
+
+TEST(SaleRecordWriter, AFailureAfterTheCouponRowLeavesNothingAndTheRetryWritesOnce) {
+    Caixa c;
+    auto ruim = c.venda();
+    ruim.linhas[1].unidade = "UNIDADES"; // too long for the column: the item insert fails
+    SaleRecordWriter w(*c.b.contexto, c.b.modulo().Local());
+    try {
+        w.Gravar(ruim);
+        FAIL() << "the item row should fail";
+    } catch (const ERegistroVenda &e) {
+        EXPECT_EQ(e.etapa(), "3");
+    }
+    EXPECT_EQ(c.contar("select count(*) from CUPOM"), 0);
+    EXPECT_EQ(c.contar("select count(*) from CUPOM_ITEM"), 0);
+    EXPECT_EQ(c.contar("select count(*) from CUPOM_TEMP"), 1); // still resumable
+    EXPECT_EQ(c.contar("select count(*) from CUPOM_ITEM_TEMP"), 1);
+    EXPECT_EQ(c.contar("select count(*) from CUPOM_FORMA where COD_CUPOM = 'temp'"), 1);
+    EXPECT_EQ(c.texto("select PDV_ABERTO from PARAMETROS"), "SIM");
+    EXPECT_EQ(c.b.v().COO, "000007");
+
+    w.Gravar(c.venda());
+    EXPECT_EQ(c.contar("select count(*) from CUPOM"), 1);
+    EXPECT_EQ(c.texto("select NUMERO from CUPOM"), "000007");
+    EXPECT_EQ(c.contar("select count(*) from CUPOM_ITEM"), 2);
+}
+
+TEST(SaleRecordWriter, ATakenNumberMovesTheSaleAfterTheHighest) {
+    Caixa c;
+    c.b.Sql("INSERT INTO CUPOM (CODIGO, NUMERO, CANCELADO, COD_CAIXA) VALUES ('a', '000007', 0, 1)");
+    c.b.Sql("INSERT INTO CUPOM (CODIGO, NUMERO, CANCELADO, COD_CAIXA) VALUES ('b', '000041', 0, 1)");
+    SaleRecordWriter w(*c.b.contexto, c.b.modulo().Local());
+    const std::string chave = w.Gravar(c.venda());
+    EXPECT_EQ(c.b.v().COO, "000042");
+    EXPECT_EQ(c.b.v().CCF, "000042");
+    EXPECT_EQ(c.texto("select NUMERO from CUPOM where CODIGO = '" + chave + "'"), "000042");
+    EXPECT_EQ(c.texto("select NUMERO from SEQUENCIA"), "43");
+    EXPECT_NE(c.b.Log().find("Nova sequencia Modificada... Novo Numero:42"), std::string::npos);
+}
+
+TEST(SaleRecordWriter, DocumentDataByKind) {
+    struct Case {
+        const char *nome;
+        TipoDocumento tipo;
+        DocumentoEmitido doc;
+        int offline;
+        const char *chaveNfce, *chaveOff, *protocolo;
+        int nfceNum;
+    };
+    const Case cases[] = {
+        {"authorised NFC-e",
+         TipoDocumento::NFCe,
+         {true, true, false, false, 15, "/x/k-nfe.xml", "3526", "135"},
+         0,
+         "3526",
+         "<null>",
+         "135",
+         15},
+        {"contingency NFC-e",
+         TipoDocumento::NFCe,
+         {true, false, true, false, 16, "/c/k-nfe.xml", "3527", ""},
+         1,
+         "3527",
+         "/c/k-nfe.xml",
+         "<null>",
+         16},
+        {"SAT",
+         TipoDocumento::SAT,
+         {true, false, false, false, 99, "AD3526.xml", "", ""},
+         0,
+         "AD3526.xml",
+         "<null>",
+         "<null>",
+         99},
+        {"receipt",
+         TipoDocumento::Comprovante,
+         {true, false, true, false, 0, "/r/CP000007.xml", "", ""},
+         2,
+         "/r/CP000007.xml",
+         "<null>",
+         "<null>",
+         0},
+    };
+    Caixa c;
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.nome);
+        for (const char *t : {"CUPOM_CONSUMIDOR", "CUPOM_ITEM", "CUPOM_FORMA", "CUPOM"})
+            c.b.Sql(std::string("DELETE FROM ") + t);
+        auto v = c.venda();
+        v.tipoDocumento = k.tipo;
+        v.documento = k.doc;
+        SaleRecordWriter(*c.b.contexto, c.b.modulo().Local()).Gravar(v);
+        Query q(*c.b.conexao, "select * from CUPOM");
+        q.exec();
+        ASSERT_TRUE(q.next());
+        auto campo = [&](const char *col) { return q.isNull(col) ? std::string("<null>") : q.texto(col); };
+        EXPECT_EQ(q.inteiro("OFFLINE"), k.offline);
+        EXPECT_EQ(campo("CHAVE_NFCE"), k.chaveNfce);
+        EXPECT_EQ(campo("CHAVE_NFCE_OFF"), k.chaveOff);
+        EXPECT_EQ(campo("NFCE_PROTOCOLO"), k.protocolo);
+        EXPECT_EQ(q.inteiro("NFCE_NUM"), k.nfceNum);
+    }
+}
+
+} // namespace
+} // namespace zv::sale
