@@ -4,7 +4,10 @@
 
 #include "sale/frmVenda.h"
 
+#include <QAction>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
 
@@ -32,4 +35,152 @@ TEST(TelaVenda, MostraCaixaLivreEOsRotulosDoPrincipal) {
     EXPECT_EQ(frm.grid->model()->columnCount(), 22);
     frm.sessao().cupom.ZerarFlags();
     frm.close();
+}
+
+namespace {
+
+// A form over a session whose key-table operations are recorded instead of run.
+struct TelaGravada {
+    SessaoTeste t;
+    std::unique_ptr<TfrmVenda> frm;
+    std::vector<std::string> operacoes;
+
+    explicit TelaGravada(const std::string &sqlAntes = "") {
+        if (!sqlAntes.empty())
+            t.b.Sql(sqlAntes);
+        frm = std::make_unique<TfrmVenda>(*t.b.contexto, t.NovaSessao());
+        frm->sessao().Interceptar = [this](std::string_view op) {
+            operacoes.emplace_back(op);
+            return true;
+        };
+        frm->show();
+        QCoreApplication::processEvents();
+    }
+    ~TelaGravada() { frm->sessao().cupom.ZerarFlags(); }
+
+    // The operation a key asked for ("" when none).
+    std::string Tecla(Qt::Key tecla, Qt::KeyboardModifiers mods, const std::string &menu) {
+        operacoes.clear();
+        frm->MenuAtivo(menu);
+        QTest::keyClick(frm->ed_barra, tecla, mods);
+        return operacoes.empty() ? "" : operacoes.back() + (operacoes.size() > 1 ? "+more" : "");
+    }
+};
+
+} // namespace
+
+TEST(TelaVenda, TeclasChegamAsOperacoesDoMenuAtivo) {
+    TelaGravada g;
+    struct Caso {
+        Qt::Key tecla;
+        Qt::KeyboardModifiers mods;
+        const char *menu;
+        const char *operacao;
+    };
+    const auto N = Qt::NoModifier;
+    const auto C = Qt::ControlModifier;
+    const auto CS = Qt::ControlModifier | Qt::ShiftModifier;
+    const Caso casos[] = {
+        {Qt::Key_F1, N, "pop_principal", "Opes1Click"},
+        {Qt::Key_F2, N, "pop_principal", "PesquisadeProdutos1Click"},
+        {Qt::Key_F3, N, "pop_principal", "FecharCupom1Click"},
+        {Qt::Key_F4, N, "pop_principal", "CancelarCupom1Click"},
+        {Qt::Key_F5, N, "pop_principal", "CancelarItem1Click"},
+        {Qt::Key_F5, C, "pop_principal", "DescAcresItemClick"},
+        {Qt::Key_F6, N, "pop_principal", "ConsultadePreos1Click"},
+        {Qt::Key_F7, N, "pop_principal", "ConsultadeClientes1Click"},
+        {Qt::Key_F8, N, "pop_principal", "MenuFiscal2Click"},
+        {Qt::Key_F9, N, "pop_principal", ""}, // pre-sales off at this till: the item is hidden
+        {Qt::Key_F10, N, "pop_principal", "AcionaBalana1Click"},
+        {Qt::Key_N, C, "pop_principal", "N4Click"},
+        {Qt::Key_I, C, "pop_principal", "CaixaIndisponvel1Click"},
+        {Qt::Key_I, CS, "pop_principal", "ImprimirdadosclienteClick"},
+        {Qt::Key_G, C, "pop_principal", "AcionaGaveta1Click"},
+        {Qt::Key_P, CS, "pop_principal", "ReimprimirCupom1Click"},
+        {Qt::Key_P, C, "pop_principal", "Cupons1Click"},
+        {Qt::Key_A, C, "pop_principal", "abastClick"}, // not the pump panel
+        {Qt::Key_Q, C, "pop_principal", "alterar_num_cupomClick"},
+        {Qt::Key_B, C, "pop_principal", "Recebimento1Click"},
+        {Qt::Key_M, C, "pop_principal", "Oramento1Click"},
+        {Qt::Key_T, CS, "pop_principal", "troca_produtoClick"},
+        {Qt::Key_Y, CS, "pop_principal", "I1Click"},
+        {Qt::Key_E, C, "pop_principal", "menu_mesaClick"},
+        {Qt::Key_C, C, "pop_principal", "Comandas1Click"}, // not the TEF cancellation
+        {Qt::Key_F3, C, "pop_principal", "Fabricao1Click"},
+        {Qt::Key_F, C, "pop_principal", "FecharCaixa1Click"},
+        {Qt::Key_F, CS, "pop_principal", "FecharUsuario1Click"},
+        {Qt::Key_S, C, "pop_principal", "Suprimento1Click"},
+        {Qt::Key_R, C, "pop_principal", "Sangria1Click"},
+        {Qt::Key_O, C, "pop_principal", "rocarOperador1Click"},
+        {Qt::Key_T, C, "pop_principal", "EFModoAdministrativo1Click"},
+        {Qt::Key_Escape, N, "pop_principal", "Retornar1Click"},
+        {Qt::Key_F11, N, "pop_principal", "Sair1Click"},
+        {Qt::Key_F8, C, "pop_principal", "trocaImpressaoClick"},
+        // The closing panel's menu.
+        {Qt::Key_F11, N, "pop_fechamento", "Voltar1Click"},
+        {Qt::Key_F1, N, "pop_fechamento", "F1Click"},
+        {Qt::Key_F2, N, "pop_fechamento", "FinalizarForma14Click"},
+        {Qt::Key_F3, N, "pop_fechamento", "FinalizarForma13Click"},
+        {Qt::Key_F4, N, "pop_fechamento", "FinalizarForma12Click"},
+        {Qt::Key_F5, N, "pop_fechamento", "FinalizarForma11Click"},
+        {Qt::Key_F6, N, "pop_fechamento", "DescontoouAcrscimo1Click"},
+        {Qt::Key_Escape, N, "pop_fechamento", "Cancelar1Click"},
+        {Qt::Key_F2, N, "pop_fechamento", "FinalizarForma14Click"},
+        {Qt::Key_A, C, "pop_fechamento", ""},
+        // No pop-up menu: only the action list's key acts.
+        {Qt::Key_F3, N, "", ""},
+        {Qt::Key_F11, N, "", ""},
+        {Qt::Key_Escape, N, "", ""},
+        {Qt::Key_F8, C, "", "trocaImpressaoClick"},
+        // Plain typing is the barcode field's.
+        {Qt::Key_7, N, "pop_principal", ""},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(std::string(c.menu) + " " +
+                     QKeySequence(QKeyCombination(c.mods, c.tecla)).toString().toStdString());
+        EXPECT_EQ(g.Tecla(c.tecla, c.mods, c.menu), c.operacao);
+    }
+    // The form stays open whatever was pressed (Esc never closes it by itself).
+    EXPECT_TRUE(g.frm->isVisible());
+}
+
+TEST(TelaVenda, PreVendaAtivaMostraOItemEF9Chega) {
+    TelaGravada g("UPDATE PARAMETROS SET ATIVA_PRE_VENDA = 0");
+    EXPECT_TRUE(g.frm->findChild<QAction *>("menu_Prevenda")->isVisible());
+    EXPECT_FALSE(g.frm->findChild<QAction *>("Menu_os")->isVisible());
+    EXPECT_EQ(g.Tecla(Qt::Key_F9, Qt::NoModifier, "pop_principal"), "menu_PrevendaClick");
+}
+
+TEST(TelaVenda, BotoesRepetemAsTeclas) {
+    TelaGravada g;
+    const std::pair<const char *, const char *> casos[] = {{"lbAjuda", "Opes1Click"},
+                                                           {"lbFechaCupom", "FecharCupom1Click"},
+                                                           {"SpeedButton3", "CancelarItem1Click"},
+                                                           {"SpeedButton4", "N4Click"},
+                                                           {"lbSair", "Sair1Click"}};
+    for (const auto &[botao, operacao] : casos) {
+        g.operacoes.clear();
+        QTest::mouseClick(g.frm->findChild<QPushButton *>(botao), Qt::LeftButton);
+        ASSERT_EQ(g.operacoes.size(), 1u) << botao;
+        EXPECT_EQ(g.operacoes[0], operacao);
+    }
+}
+
+TEST(TelaVenda, CampoDeBarrasEGradeInstalamOMenuPrincipal) {
+    TelaGravada g;
+    g.frm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(g.frm.get()));
+    g.frm->pn_numero_cupom->show();
+    auto *campo = new QLineEdit(g.frm->pn_numero_cupom);
+    campo->show();
+    g.frm->ed_barra->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(g.frm->MenuAtivo(), "pop_principal");
+    // Leaving the barcode field for a field of a panel removes it.
+    campo->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(g.frm->MenuAtivo(), "");
+    g.frm->grid->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(g.frm->MenuAtivo(), "pop_principal");
 }
