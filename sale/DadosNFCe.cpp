@@ -1,0 +1,165 @@
+#include "sale/DadosNFCe.h"
+
+#include "app/VariaveisModulo.h"
+#include "app/frmmodulo.h"
+#include "fiscal/base/texto.h"
+#include "platform/db/Query.h"
+#include "platform/os/Settings.h"
+
+#include <openssl/rand.h>
+
+#include <cmath>
+
+namespace zv::sale {
+
+using platform::db::Query;
+
+namespace {
+
+// NUMERIC columns arrive as doubles: back to the column's scale.
+double Numerico(const Query &q, const char *coluna, int casas) {
+    if (q.isNull(coluna))
+        return 0;
+    const double f = std::pow(10.0, casas);
+    return std::round(q.real(coluna) * f) / f;
+}
+
+} // namespace
+
+std::optional<NFCeProduto> LerProdutoNFCe(platform::db::Conexao &db, const std::string &codigo) {
+    Query q(db, "select CODIGO, NOME,COD_BARRA,NCM,CST,ALIQNACIONAL,CSOSN,CEST,CFOP,UNIDADE,FCP_PERCENT,"
+                "C_BENEF, SEM_GTIN, PRED_BC from ESTOQUE where CODIGO = :pcodigo");
+    q.bind(":pcodigo", codigo).exec();
+    if (!q.next())
+        return std::nullopt;
+    NFCeProduto p;
+    p.Codigo = base::Aparar(q.texto("CODIGO"));
+    p.Nome = q.texto("NOME");
+    p.CodBarra = q.texto("COD_BARRA");
+    p.NCM = q.texto("NCM");
+    p.CST = q.texto("CST");
+    p.AliqNacional = Numerico(q, "ALIQNACIONAL", 4);
+    p.CSOSN = q.texto("CSOSN");
+    p.CEST = q.texto("CEST");
+    p.CFOP = q.texto("CFOP");
+    p.Unidade = q.texto("UNIDADE");
+    p.FcpPercent = Numerico(q, "FCP_PERCENT", 4);
+    p.CBenef = base::Aparar(q.texto("C_BENEF"));
+    p.SemGtin = q.isNull("SEM_GTIN") ? 0 : static_cast<int>(q.inteiro("SEM_GTIN"));
+    p.PredBC = Numerico(q, "PRED_BC", 4);
+    return p;
+}
+
+std::optional<NFCeIbpt> LerIbptNFCe(platform::db::Conexao &db, const std::string &ncm) {
+    Query q(db, "select * from IBPT_ALIQUOTAS where ncm=:ncm");
+    q.bind(":ncm", ncm).exec();
+    if (!q.next())
+        return std::nullopt;
+    return NFCeIbpt{Numerico(q, "ALIQNAC", 2), Numerico(q, "ALIQESTADUAL", 2),
+                    Numerico(q, "ALIQMUNICIPAL", 2)};
+}
+
+std::vector<NFCePagamento> LerPagamentosTemp(platform::db::Conexao &db) {
+    // The row keys begin with the payment's number (1 to 3), so key order is entry order.
+    Query q(db, "select * from cupom_forma where cod_cupom = :cod_cupom order by codigo");
+    q.bind(":cod_cupom", "temp").exec();
+    std::vector<NFCePagamento> r;
+    while (q.next())
+        r.push_back({q.texto("FORMA"), Numerico(q, "VALOR", 2)});
+    return r;
+}
+
+NFCeResponsavelTecnico LerResponsavelTecnico(platform::os::Settings &settings) {
+    NFCeResponsavelTecnico r;
+    r.CNPJ = settings.Ler("ResponsavelTecnico", "CNPJ", "11222333000181");
+    r.Contato = settings.Ler("ResponsavelTecnico", "Contato", "ZORVANATEC SUPORTE");
+    r.Email = settings.Ler("ResponsavelTecnico", "Email", "suporte@zorvanatec.com.br");
+    r.Fone = settings.Ler("ResponsavelTecnico", "Fone", "2130000000");
+    r.EnderecoWeb = settings.Ler("ResponsavelTecnico", "Site", "www.zorvanatec.com.br");
+    return r;
+}
+
+std::string SegredoCodigoNumerico(platform::os::Settings &settings) {
+    unsigned char bytes[32];
+    std::string novo;
+    if (RAND_bytes(bytes, sizeof bytes) == 1) {
+        static const char *hex = "0123456789abcdef";
+        for (unsigned char b : bytes) {
+            novo += hex[b >> 4];
+            novo += hex[b & 15];
+        }
+    }
+    if (novo.empty())
+        throw ENFCeMontagem("Não foi possível gerar o segredo do código numérico da NFC-e");
+    return settings.Ler("NFCe", "SegredoCodigoNumerico", novo);
+}
+
+void LerDadosNFCe(app::Tfrmmodulo &modulo, const app::TVariaveisModulo &v, platform::os::Settings &settings,
+                  NFCeEntrada &e) {
+    NFCeEmitente &em = e.Emitente;
+    em.CNPJ = v.EmitenteCNPJ;
+    em.IE = v.EmitenteIE;
+    em.Nome = v.EmitenteNome;
+    em.Fantasia = v.EmitenteFantasia;
+    em.IM = v.EmitenteIM;
+    em.CNAE = v.EmitenteCNAE;
+    em.Telefone = v.EmitenteTelefone;
+    em.CEP = v.EmitenteCEP;
+    auto emitente = [&](const char *coluna) {
+        return modulo.RetornaStringTabela(coluna, "EMITENTE", "COD_EMP", 1);
+    };
+    em.UF = emitente("UF");
+    em.CodMunicipioIBGE = emitente("COD_MUNICIPIO_IBGE");
+    em.Endereco = emitente("ENDERECO");
+    em.EnderecoNumero = emitente("ENDERECO_NUMERO");
+    em.Complemento = emitente("COMPLEMENTO");
+    em.Bairro = emitente("BAIRRO");
+    em.Cidade = emitente("CIDADE");
+    em.CRT = emitente("CRT");
+    em.PIS = modulo.RetornaCampoTabela("PIS", "EMITENTE").toDouble();
+    em.COFINS = modulo.RetornaCampoTabela("COFINS", "EMITENTE").toDouble();
+    em.CSTPIS = modulo.RetornaCampoTabela("CSTPIS", "EMITENTE").toInt();
+    em.CSTCOFINS = modulo.RetornaCampoTabela("CSTCOFINS", "EMITENTE").toInt();
+
+    NFCeConsumidor &c = e.Consumidor;
+    c.CPF = v.DestCPF;
+    c.Nome = v.DestNome;
+    c.CEP = v.DestCEP;
+    c.Endereco = v.DestEndereco;
+    c.Numero = v.DestNumero;
+    c.Complemento = v.DestComplemento;
+    c.Bairro = v.DestBairro;
+    c.CodMunicipio = v.DestCodMunicipio;
+    c.Cidade = v.DestCidade;
+
+    auto parametro = [&](const char *coluna) {
+        return modulo.RetornaIntegerTabela(coluna, "PARAMETROS", "COD_CAIXA", v.CodCaixa);
+    };
+    e.Serie = parametro("NFCE_SERIE");
+    e.ConfereCasaDecimal = parametro("CONFERE_CASA_DECIMAL");
+    e.TextoRodape = modulo.RetornaStringTabela("TEXTO_RODAPE", "PARAMETROS", "COD_CAIXA", v.CodCaixa);
+    e.ModuloNumPed = modulo.RetornaStringTabela("MODULO_NUMPED", "PARAMETROS", "COD_CAIXA", v.CodCaixa);
+    e.Ambiente = parametro("NFCE_AMBIENTE") == 1 ? base::taHomologacao : base::taProducao;
+
+    e.ModuloEntrega = v.ModuloEntrega;
+    e.ModuloValorFrete = static_cast<double>(v.ModuloValorFrete);
+    e.ModuloAtivo = v.ModuloAtivo;
+    e.InformaPlaca = v.InformaPlaca;
+    e.Placa = v.Placa;
+    e.Km = v.Km;
+    e.Motorista = v.Motorista;
+
+    e.Formas = {v.FormasDinheiro,        v.FormasCheque,       v.FormasCreditoLoja,     v.FormasCartaoDebito,
+                v.FormasCartaoCredito,   v.FormasConvenio,     v.FormasValeAlimentacao, v.FormasValeRefeicao,
+                v.FormasValeCombustivel, v.FormasValePresente, v.FormasOutros};
+    e.RespTec = LerResponsavelTecnico(settings);
+
+    platform::db::Conexao &db = modulo.Local();
+    e.Pagamentos = LerPagamentosTemp(db);
+    e.Produto = [&db](const std::string &codigo) { return LerProdutoNFCe(db, codigo); };
+    e.Ibpt = [&db](const std::string &ncm) { return LerIbptNFCe(db, ncm); };
+    const std::string segredo = SegredoCodigoNumerico(settings);
+    e.CodigoNumerico = [segredo](int numero) { return CodigoNumericoNFCe(numero, segredo); };
+}
+
+} // namespace zv::sale

@@ -1,0 +1,45 @@
+#pragma once
+
+// Reading what the NFC-e build takes from the till: the issuer's row, this till's settings, the products
+// and approximate-tax rows, the open coupon's payment rows and the program-wide consumer, vehicle and
+// order-module variables. The coupon's lines and amounts come from the sale itself.
+
+#include "sale/MontaNFCe.h"
+
+#include <string>
+#include <vector>
+
+namespace zv::app {
+class Tfrmmodulo;
+struct TVariaveisModulo;
+} // namespace zv::app
+namespace zv::platform::db {
+class Conexao;
+}
+namespace zv::platform::os {
+class Settings;
+}
+
+namespace zv::sale {
+
+// Everything of the input except Linhas, DescontoCupom, AcrescimoCupom and Troco. Products and tax
+// rows are looked up on the local database when the build asks for them.
+void LerDadosNFCe(app::Tfrmmodulo &modulo, const app::TVariaveisModulo &v, platform::os::Settings &settings,
+                  NFCeEntrada &e);
+
+// ESTOQUE by code and IBPT_ALIQUOTAS by NCM on the given connection.
+std::optional<NFCeProduto> LerProdutoNFCe(platform::db::Conexao &db, const std::string &codigo);
+std::optional<NFCeIbpt> LerIbptNFCe(platform::db::Conexao &db, const std::string &ncm);
+
+// The open coupon's payment rows (CUPOM_FORMA with cod_cupom "temp"), in the order they were entered.
+std::vector<NFCePagamento> LerPagamentosTemp(platform::db::Conexao &db);
+
+// The maker's details of the technical-responsible group and the web address closing the note's
+// additional information ([ResponsavelTecnico] in cfg/zorvana.ini).
+NFCeResponsavelTecnico LerResponsavelTecnico(platform::os::Settings &settings);
+
+// The till's secret behind the notes' numeric codes ([NFCe] SegredoCodigoNumerico), drawn at random and
+// stored the first time it is needed.
+std::string SegredoCodigoNumerico(platform::os::Settings &settings);
+
+} // namespace zv::sale

@@ -1,0 +1,535 @@
+#include "sale/MontaNFCe.h"
+
+#include "fiscal/base/tabelascodigos.h"
+#include "fiscal/base/texto.h"
+
+#include <QString>
+
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstdint>
+
+namespace zv::sale {
+
+using base::Currency;
+using namespace zv::nfe;
+
+namespace {
+
+double R(double valor, int casas) {
+    return base::ArredondarABNT(valor, casas);
+}
+
+Currency C(double valor) {
+    return Currency::FromDouble(valor);
+}
+
+// A whole number as the conversion of the original reads it: blanks around allowed, nothing else.
+bool LerInteiro(std::string_view texto, long long &valor) {
+    const std::string t = base::Aparar(texto);
+    if (t.empty())
+        return false;
+    const char *fim = t.data() + t.size();
+    const auto r = std::from_chars(t.data() + (t[0] == '+' ? 1 : 0), fim, valor);
+    return r.ec == std::errc() && r.ptr == fim;
+}
+
+int InteiroObrigatorio(std::string_view texto, const char *campo) {
+    long long v = 0;
+    if (!LerInteiro(texto, v))
+        throw ENFCeMontagem("'" + std::string(texto) + "' não é um valor inteiro válido (" + campo + ")");
+    return static_cast<int>(v);
+}
+
+int InteiroDosDigitos(std::string_view texto) {
+    const std::string d = base::ExtrairDigitos(texto);
+    return d.empty() ? 0 : InteiroObrigatorio(d.substr(0, 9), "número");
+}
+
+std::string Maiuscula(std::string_view texto) {
+    return QString::fromUtf8(texto.data(), static_cast<qsizetype>(texto.size())).toUpper().toStdString();
+}
+
+bool NaLista(const std::vector<std::string> &lista, const std::string &nomeMaiusculo) {
+    return std::ranges::any_of(lista, [&](const std::string &n) { return Maiuscula(n) == nomeMaiusculo; });
+}
+
+struct CodigoCSOSN {
+    std::string_view texto;
+    base::TpcnCSOSNIcms csosn;
+};
+constexpr CodigoCSOSN kCSOSN[] = {
+    {"101", base::csosn101}, {"102", base::csosn102}, {"103", base::csosn103}, {"201", base::csosn201},
+    {"202", base::csosn202}, {"203", base::csosn203}, {"300", base::csosn300}, {"400", base::csosn400},
+    {"500", base::csosn500}, {"900", base::csosn900},
+};
+
+base::TpcnCSOSNIcms CSOSNDoTexto(std::string_view texto) {
+    for (const auto &c : kCSOSN)
+        if (c.texto == texto)
+            return c.csosn;
+    return base::csosn102;
+}
+
+// The grid's CST column. "041" and "051" are not in this list: such items keep the initial CST 00.
+struct CodigoCST {
+    std::string_view texto;
+    base::TpcnCSTIcms cst;
+};
+constexpr CodigoCST kCST[] = {
+    {"000", base::cst00}, {"010", base::cst10}, {"020", base::cst20}, {"030", base::cst30},
+    {"040", base::cst40}, {"050", base::cst50}, {"060", base::cst60}, {"070", base::cst70},
+    {"080", base::cst80}, {"090", base::cst90},
+};
+
+std::optional<base::TpcnCSTIcms> CSTDoTexto(std::string_view texto) {
+    for (const auto &c : kCST)
+        if (c.texto == texto)
+            return c.cst;
+    return std::nullopt;
+}
+
+bool Entre(base::TpcnCSTIcms cst, std::initializer_list<base::TpcnCSTIcms> lista) {
+    return std::find(lista.begin(), lista.end(), cst) != lista.end();
+}
+
+// Payment kinds in the order they are tried; a later match overrides an earlier one.
+struct KindLista {
+    const std::vector<std::string> NFCeFormas::*lista;
+    base::TpcnFormaPagamento tPag;
+};
+constexpr KindLista kKinds[] = {
+    {&NFCeFormas::Dinheiro, base::fpDinheiro},
+    {&NFCeFormas::Cheque, base::fpCheque},
+    {&NFCeFormas::CreditoLoja, base::fpCreditoLoja},
+    {&NFCeFormas::CartaoDebito, base::fpCartaoDebito},
+    {&NFCeFormas::CartaoCredito, base::fpCartaoCredito},
+    {&NFCeFormas::Convenio, base::fpCreditoLoja},
+    {&NFCeFormas::ValeAlimentacao, base::fpValeAlimentacao},
+    {&NFCeFormas::ValeRefeicao, base::fpValeRefeicao},
+    {&NFCeFormas::ValeCombustivel, base::fpValeCombustivel},
+    {&NFCeFormas::ValePresente, base::fpValePresente},
+    {&NFCeFormas::Outros, base::fpOutro},
+};
+
+constexpr const char *kCRLF = "\r\n";
+constexpr const char *kTextoProconRJ =
+    "PROCON RJ: TEL 151 (Av. Rio Branco 25, 5o Andar, Centro). ALERJ: TEL 0800-0220008 (Rua 1o de Marco "
+    "s/n, Praca XV).";
+
+// Spreads a rounding remainder onto the first item and carries a negative result forward.
+template <class Campo, class Cabe>
+void CarregaResto(TDetCollection &det, Currency resto, Campo campo, Cabe cabe) {
+    if (det.Count() == 0)
+        return;
+    det[0].Prod.*campo += resto;
+    for (size_t i = 0; i + 1 < det.Count() && det[i].Prod.*campo < Currency(); ++i) {
+        const Currency soma = det[i].Prod.*campo + det[i + 1].Prod.*campo;
+        if (!cabe(det[i + 1], soma))
+            break;
+        det[i + 1].Prod.*campo = soma;
+        det[i].Prod.*campo = Currency();
+    }
+}
+
+} // namespace
+
+bool ValidaGTIN(std::string_view codigo) {
+    if (codigo.empty() || !std::ranges::all_of(codigo, [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    const size_t n = codigo.size();
+    if (n != 8 && n != 12 && n != 13 && n != 14)
+        return false;
+    // Weights 3 and 1 alternate leftwards from the digit next to the check digit, which takes 3.
+    int soma = 0;
+    for (size_t i = 0; i + 1 < n; ++i) {
+        const int distancia = static_cast<int>(n - 2 - i);
+        soma += (codigo[i] - '0') * (distancia % 2 == 0 ? 3 : 1);
+    }
+    const int digito = (10 - soma % 10) % 10;
+    return digito == codigo[n - 1] - '0';
+}
+
+int CodigoNumericoNFCe(int numero, std::string_view segredo) {
+    // HMAC-SHA256 of the number (and a counter for the rare refused code) under the till's secret.
+    for (uint32_t tentativa = 0;; ++tentativa) {
+        const std::string msg = std::to_string(numero) + ":" + std::to_string(tentativa);
+        std::array<unsigned char, EVP_MAX_MD_SIZE> mac{};
+        unsigned int tamanho = 0;
+        HMAC(EVP_sha256(), segredo.data(), static_cast<int>(segredo.size()),
+             reinterpret_cast<const unsigned char *>(msg.data()), msg.size(), mac.data(), &tamanho);
+        uint64_t v = 0;
+        for (int i = 0; i < 8; ++i)
+            v = (v << 8) | mac[i];
+        const int codigo = static_cast<int>(v % 99999999u);
+        if (base::ValidarCodigoNumerico(codigo, numero % 100000000))
+            return codigo;
+    }
+}
+
+void PreencheNFCe(const std::string &numero, const NFCeEntrada &e, TNFe &nfe, NFCeMontagem &m) {
+    m = NFCeMontagem{};
+    m.Marcador = 0;
+    const int CD = e.ConfereCasaDecimal != 0 ? 3 : 2;
+    const TDateTime agora = e.Agora != 0 ? e.Agora : base::DataHoraAtual();
+    const int nNF = InteiroObrigatorio(numero, "número da nota");
+
+    // 2. Identification.
+    TIde &ide = nfe.Ide;
+    ide.cNF = e.CodigoNumerico ? e.CodigoNumerico(nNF) : 0;
+    ide.natOp = "VENDA AO CONSUMIDOR FINAL";
+    ide.indPag = base::ipVista;
+    ide.modelo = 65;
+    ide.serie = e.Serie;
+    ide.nNF = nNF;
+    ide.dEmi = agora;
+    ide.dSaiEnt = agora;
+    ide.hSaiEnt = agora;
+    ide.tpNF = base::tnSaida;
+    ide.tpEmis = base::teNormal;
+    ide.tpAmb = e.Ambiente;
+    ide.cUF = base::CodigoUFDaSigla(e.Emitente.UF);
+    if (ide.cUF < 0)
+        throw ENFCeMontagem("UF do emitente inválida: '" + e.Emitente.UF + "'");
+    ide.cMunFG = InteiroObrigatorio(e.Emitente.CodMunicipioIBGE, "município do emitente");
+    ide.finNFe = fnNormal;
+    ide.tpImp = base::tiNFCe;
+    ide.indFinal = base::cfConsumidorFinal;
+    ide.procEmi = base::peAplicativoContribuinte;
+    ide.verProc = e.VerProc;
+    if (e.ModuloEntrega) {
+        ide.indPres = base::pcEntregaDomicilio;
+        nfe.Transp.modFrete = mfContaDestinatario;
+    } else {
+        ide.indPres = base::pcPresencial;
+        nfe.Transp.modFrete = mfSemFrete;
+    }
+    nfe.infNFe.Versao(4.0);
+    m.Marcador = 1;
+
+    // 3. Issuer.
+    TEmit &emi = nfe.Emit;
+    emi.CNPJCPF = e.Emitente.CNPJ;
+    emi.IE = e.Emitente.IE;
+    emi.xNome = e.Emitente.Nome;
+    emi.xFant = e.Emitente.Fantasia;
+    emi.IM = base::ExtrairDigitos(e.Emitente.IM);
+    emi.CNAE = base::ExtrairDigitos(e.Emitente.CNAE);
+    emi.IEST.clear();
+    m.Marcador = 2;
+    TenderEmit &ee = emi.EnderEmit;
+    ee.fone = base::ExtrairDigitos(e.Emitente.Telefone);
+    ee.CEP = InteiroDosDigitos(e.Emitente.CEP);
+    ee.xLgr = e.Emitente.Endereco;
+    ee.nro = e.Emitente.EnderecoNumero;
+    ee.xCpl = e.Emitente.Complemento;
+    ee.xBairro = e.Emitente.Bairro;
+    ee.cMun = ide.cMunFG;
+    ee.xMun = e.Emitente.Cidade;
+    ee.UF = e.Emitente.UF;
+    ee.cPais = 1058;
+    ee.xPais = "BRASIL";
+    nfe.infRespTec.CNPJ = e.RespTec.CNPJ;
+    nfe.infRespTec.xContato = e.RespTec.Contato;
+    nfe.infRespTec.email = e.RespTec.Email;
+    nfe.infRespTec.fone = e.RespTec.Fone;
+    m.Marcador = 3;
+
+    // 4. Tax regime.
+    long long crt = 0;
+    if (!LerInteiro(e.Emitente.CRT, crt))
+        crt = 3;
+    emi.CRT = crt == 1   ? base::crtSimplesNacional
+              : crt == 2 ? base::crtSimplesExcessoReceita
+                         : base::crtRegimeNormal;
+    const bool simples = crt < 3;
+    m.Marcador = 4;
+
+    // 5. Consumer.
+    TDest &dest = nfe.Dest;
+    dest.CNPJCPF = base::ExtrairDigitos(e.Consumidor.CPF);
+    dest.ISUF.clear();
+    dest.xNome = e.Consumidor.Nome;
+    dest.indIEDest = base::inNaoContribuinte;
+    TenderDest &ed = dest.EnderDest;
+    ed.fone.clear();
+    ed.CEP = e.Consumidor.CEP.empty() ? 0 : InteiroDosDigitos(e.Consumidor.CEP);
+    ed.xLgr = e.Consumidor.Endereco;
+    ed.nro = e.Consumidor.Numero;
+    ed.xCpl = e.Consumidor.Complemento;
+    ed.xBairro = e.Consumidor.Bairro;
+    long long cMunDest = 0;
+    ed.cMun = LerInteiro(e.Consumidor.CodMunicipio, cMunDest) ? static_cast<int>(cMunDest) : 0;
+    ed.xMun = e.Consumidor.Cidade;
+    ed.UF = e.Emitente.UF;
+    ed.cPais = 1058;
+    ed.xPais = "BRASIL";
+    m.Marcador = 5;
+
+    // 6. DANFC-e decimals.
+    m.DetalheMascara = e.ConfereCasaDecimal != 0;
+    m.MascaraQtd = m.MascaraVUnit = m.DetalheMascara ? "###,###,###,##0.000" : "###,###,###,##0.00";
+    m.CasasQtd = m.CasasVUnit = m.DetalheMascara ? 3 : 2;
+
+    // 7. Live items.
+    const int n =
+        static_cast<int>(std::ranges::count_if(e.Linhas, [](const NFCeLinha &l) { return l.Viva(); }));
+
+    // 8. Items. The coupon's own discount and surcharge are shared out per item; the discount and the
+    // surcharge a line already carries stay on that line.
+    const Currency shareDesc = n > 0 ? C(R(e.DescontoCupom / n, CD)) : Currency();
+    const Currency shareAcre = n > 0 ? C(R(e.AcrescimoCupom / n, CD)) : Currency();
+    const Currency shareFrete = e.ModuloEntrega && n > 0 ? C(R(e.ModuloValorFrete / n, CD)) : Currency();
+    const Currency centavo = Currency::FromRaw(100);
+    Currency somaProdutos, somaShareDesc, somaShareAcre, somaFrete, descLinhas, acreLinhas;
+    Currency totBC, totICMS, totDeson, totFCP, totPIS, totCOFINS;
+    double totalAprox = 0;
+    int nItem = 0;
+    for (const NFCeLinha &linha : e.Linhas) {
+        if (!linha.Viva())
+            continue;
+        m.Marcador = 6;
+        const std::optional<NFCeProduto> p = e.Produto ? e.Produto(linha.Codigo) : std::nullopt;
+        if (!p)
+            throw ENFCeMontagem("Produto " + linha.Codigo + " não encontrado no estoque");
+        TDetCollectionItem &det = nfe.Det.Add();
+        TProd &prod = det.Prod;
+        prod.nItem = ++nItem;
+        prod.cProd = p->Codigo;
+        prod.uCom = p->Unidade;
+        prod.uTrib = "1";
+        if (p->SemGtin != 1 && ValidaGTIN(p->CodBarra))
+            prod.cEAN = prod.cEANTrib = p->CodBarra;
+        else
+            prod.cEAN = prod.cEANTrib = "SEM GTIN";
+        prod.xProd = linha.Produto;
+        prod.NCM = base::ExtrairDigitos(p->NCM);
+        prod.EXTIPI.clear();
+        prod.CFOP = p->CFOP;
+        prod.CEST = p->CEST;
+        prod.qCom = prod.qTrib = C(R(linha.Qtde, 3));
+        prod.vUnCom = prod.vUnTrib = R(linha.Preco, CD);
+        prod.vProd = C(R(prod.vUnCom * prod.qCom.ToDouble(), CD));
+
+        // Discount: the line's own plus the coupon share, the share never taking the whole item.
+        const Currency descLinha = C(R(linha.Desconto, CD));
+        Currency share = shareDesc;
+        if (share > Currency() && prod.vProd - descLinha < share)
+            share = std::max(Currency(), prod.vProd - descLinha - centavo);
+        prod.vDesc = descLinha + share;
+        const Currency acreLinha = C(R(linha.Acrescimo, CD));
+        prod.vOutro = acreLinha + shareAcre;
+        prod.vFrete = Currency();
+        prod.vSeg = Currency();
+        prod.cBenef = p->CBenef;
+
+        const std::optional<NFCeIbpt> ibpt = e.Ibpt ? e.Ibpt(prod.NCM) : std::nullopt;
+        if (ibpt) {
+            const double vProd = prod.vProd.ToDouble();
+            m.TributosFederais += ibpt->AliqNac * vProd / 100;
+            m.TributosEstaduais += ibpt->AliqEstadual * vProd / 100;
+            m.TributosMunicipais += ibpt->AliqMunicipal * vProd / 100;
+        }
+
+        somaProdutos += prod.vProd;
+        somaShareDesc += share;
+        somaShareAcre += shareAcre;
+        descLinhas += descLinha;
+        acreLinhas += acreLinha;
+        if (e.ModuloEntrega) {
+            prod.vFrete = shareFrete;
+            somaFrete += shareFrete;
+        }
+
+        TImposto &imp = det.Imposto;
+        imp.vTotTrib = C(R(prod.vProd.ToDouble() * p->AliqNacional / 100, CD));
+        totalAprox = R(totalAprox + imp.vTotTrib.ToDouble(), CD);
+
+        TICMS &icms = imp.ICMS;
+        const Currency base0 = prod.vProd - prod.vDesc + prod.vOutro + prod.vFrete;
+        if (simples) {
+            icms.CSOSN = CSOSNDoTexto(p->CSOSN);
+            icms.pCredSN = Currency();
+            icms.vCredICMSSN = Currency();
+            icms.orig = base::oeNacional;
+            icms.pRedBC = C(p->PredBC);
+            icms.modBC = base::dbiValorOperacao;
+            icms.vBC = base0;
+            if (icms.pRedBC > Currency())
+                icms.vBC = icms.vBC * (1 - icms.pRedBC.ToDouble() / 100);
+            icms.pICMS = C(p->AliqNacional);
+            icms.vICMS = icms.vBC * (icms.pICMS.ToDouble() / 100);
+            if (icms.CSOSN == base::csosn101 || icms.CSOSN == base::csosn103 ||
+                icms.CSOSN == base::csosn900) {
+                totBC += icms.vBC;
+                totICMS += icms.vICMS;
+            }
+            icms.modBCST = base::dbisMargemValorAgregado;
+            icms.pMVAST = icms.pRedBCST = icms.vBCST = icms.pICMSST = icms.vICMSST = Currency();
+        } else {
+            if (const auto cst = CSTDoTexto(linha.CST))
+                icms.CST = *cst;
+            icms.orig = base::oeNacional;
+            icms.pRedBC = C(p->PredBC);
+            icms.modBC = base::dbiValorOperacao;
+            icms.vBC = base0;
+            if (icms.pRedBC > Currency())
+                icms.vBC = C(R(icms.vBC.ToDouble() * (1 - icms.pRedBC.ToDouble() / 100), 2));
+            icms.pICMS = C(p->AliqNacional);
+            icms.vICMS = C(R(icms.vBC.ToDouble() * icms.pICMS.ToDouble() / 100, 2));
+            if (!Entre(icms.CST, {base::cst40, base::cst41, base::cst60})) {
+                totBC += icms.vBC;
+                totICMS += icms.vICMS;
+            }
+            if (Entre(icms.CST, {base::cst20, base::cst30, base::cst40, base::cst41, base::cst50, base::cst70,
+                                 base::cst90})) {
+                icms.vICMSDeson = icms.vICMS;
+                icms.motDesICMS = base::mdiOutros;
+                totDeson += icms.vICMSDeson;
+            }
+            icms.modBCST = base::dbisMargemValorAgregado;
+            icms.pMVAST = icms.pRedBCST = icms.vBCST = icms.pICMSST = icms.vICMSST = Currency();
+
+            TPIS &pis = imp.PIS;
+            if (e.Emitente.CSTPIS >= 1 && e.Emitente.CSTPIS <= 9)
+                pis.CST = static_cast<base::TpcnCstPis>(base::pis01 + (e.Emitente.CSTPIS - 1));
+            pis.vBC = prod.vProd;
+            pis.pPIS = C(e.Emitente.PIS);
+            pis.vPIS = C(R(pis.pPIS.ToDouble() * pis.vBC.ToDouble() / 100, 2));
+            pis.qBCProd = pis.vAliqProd = Currency();
+            totPIS += C(R(pis.vPIS.ToDouble(), 2));
+
+            TCOFINS &cof = imp.COFINS;
+            if (e.Emitente.CSTCOFINS >= 1 && e.Emitente.CSTCOFINS <= 9)
+                cof.CST = static_cast<base::TpcnCstCofins>(base::cof01 + (e.Emitente.CSTCOFINS - 1));
+            cof.vBC = prod.vProd;
+            cof.pCOFINS = C(e.Emitente.COFINS);
+            cof.vCOFINS = C(R(cof.pCOFINS.ToDouble() * cof.vBC.ToDouble() / 100, 2));
+            cof.qBCProd = cof.vAliqProd = Currency();
+            totCOFINS += C(R(cof.vCOFINS.ToDouble(), 2));
+
+            if (p->FcpPercent > 0) {
+                icms.pFCP = C(p->FcpPercent);
+                icms.vBCFCP = prod.vProd;
+                icms.vFCP = C(R(p->FcpPercent * prod.vProd.ToDouble() / 100, 2));
+                totFCP += icms.vFCP;
+            }
+        }
+        m.Marcador = 7;
+    }
+    m.Marcador = 75;
+
+    // 11. Discount remainder on the first item, a negative result carried to the next ones.
+    CarregaResto(nfe.Det, C(R(e.DescontoCupom, CD)) - somaShareDesc, &TProd::vDesc,
+                 [](const TDetCollectionItem &prox, Currency soma) { return soma <= prox.Prod.vProd; });
+    m.Marcador = 76;
+    // 12. Surcharge remainder, the same without comparing with the item's value.
+    CarregaResto(nfe.Det, C(R(e.AcrescimoCupom, CD)) - somaShareAcre, &TProd::vOutro,
+                 [](const TDetCollectionItem &, Currency) { return true; });
+    // The freight shares' rounding remainder too, so that the items add up to the freight.
+    if (e.ModuloEntrega && nfe.Det.Count() > 0)
+        nfe.Det[0].Prod.vFrete += C(R(e.ModuloValorFrete, CD)) - somaFrete;
+    m.Marcador = 8;
+
+    // 13. Totals: every discount and surcharge the customer got, so that vNF is what is paid.
+    TICMSTot &tot = nfe.Total.ICMSTot;
+    tot.vBC = totBC;
+    tot.vICMS = totICMS;
+    tot.vICMSDeson = totDeson;
+    tot.vFCP = totFCP;
+    tot.vPIS = totPIS;
+    tot.vCOFINS = totCOFINS;
+    tot.vProd = somaProdutos;
+    tot.vFrete = e.ModuloEntrega ? C(R(e.ModuloValorFrete, CD)) : Currency();
+    tot.vDesc = descLinhas + C(R(e.DescontoCupom, CD));
+    tot.vOutro = acreLinhas + C(R(e.AcrescimoCupom, CD));
+    tot.vBCST = tot.vST = tot.vSeg = tot.vII = tot.vIPI = Currency();
+    tot.vNF = C(R((somaProdutos - tot.vDesc + tot.vOutro + tot.vFrete).ToDouble(), CD));
+    tot.vTotTrib = C(R(totalAprox, CD));
+    TISSQNtot &iss = nfe.Total.ISSQNtot;
+    iss.vServ = iss.vBC = iss.vISS = iss.vPIS = iss.vCOFINS = Currency();
+    m.Marcador = 9;
+
+    // 14. Delivery.
+    if (ide.indPres == base::pcEntregaDomicilio || nfe.Transp.modFrete != mfSemFrete) {
+        TEntrega &ent = nfe.Entrega;
+        ent.CNPJCPF = dest.CNPJCPF;
+        ent.xLgr = ed.xLgr;
+        ent.nro = ed.nro;
+        ent.xCpl = ed.xCpl;
+        ent.xBairro = ed.xBairro;
+        ent.cMun = ed.cMun;
+        ent.xMun = ed.xMun;
+        ent.UF = ed.UF;
+        TTransporta &t = nfe.Transp.Transporta;
+        t.CNPJCPF = emi.CNPJCPF;
+        t.xNome = emi.xNome;
+        t.IE = emi.IE;
+        t.xEnder = ee.xLgr;
+        t.xMun = ee.xMun;
+        t.UF = ee.UF;
+    }
+    // 15.
+    m.ValorTroco = e.Troco;
+    m.Marcador = 10;
+
+    // 16. Payments.
+    m.Marcador = 11;
+    for (const NFCePagamento &pg : e.Pagamentos) {
+        TpagCollectionItem &pag = nfe.pag.Add();
+        m.Marcador = 12;
+        pag.tpIntegra = base::tiPagNaoIntegrado;
+        const std::string nome = Maiuscula(pg.Forma);
+        for (const KindLista &k : kKinds) {
+            if (!NaLista(e.Formas.*(k.lista), nome))
+                continue;
+            pag.tPag = k.tPag;
+            pag.xPag = k.tPag == base::fpOutro ? pg.Forma : std::string();
+        }
+        m.Marcador = 13;
+        pag.vPag = C(pg.Valor);
+        m.Marcador = 15;
+        nfe.pag.vTroco = C(m.ValorTroco);
+    }
+    m.Marcador = 16;
+
+    // 17. Additional information.
+    std::string infCpl = std::string("Tributos Aproximados") + kCRLF +
+                         "Federal R$: " + base::FormatarValorBr(m.TributosFederais, "#,##0.00") +
+                         " - Estadual R$: " + base::FormatarValorBr(m.TributosEstaduais, "#,##0.00") +
+                         " - Municipal R$: " + base::FormatarValorBr(m.TributosMunicipais, "#,##0.00") +
+                         kCRLF + kCRLF;
+    if (e.Emitente.UF == "RJ" && emi.CRT == base::crtRegimeNormal)
+        infCpl += kTextoProconRJ;
+    else
+        infCpl.clear();
+    nfe.InfAdic.infAdFisco.clear();
+    if (e.InformaPlaca)
+        infCpl += "Placa do Veiculo: " + e.Placa + kCRLF + "Km Atual: " + e.Km + kCRLF +
+                  "Motorista Atual: " + e.Motorista + kCRLF + kCRLF;
+    infCpl += e.TextoRodape + kCRLF;
+    if (e.ModuloAtivo)
+        infCpl += "Número do Pedido: " + e.ModuloNumPed;
+    infCpl += kCRLF + e.RespTec.EnderecoWeb;
+    nfe.InfAdic.infCpl = infCpl;
+    m.Marcador = 17;
+}
+
+bool MontaNFCe(const std::string &numero, const NFCeEntrada &e, TNFe &nfe, NFCeMontagem &m,
+               const std::function<void(const std::string &)> &log) {
+    try {
+        PreencheNFCe(numero, e, nfe, m);
+        return true;
+    } catch (const std::exception &ex) {
+        if (log)
+            log(std::string("Erro na geração da NFCE\rErro: ") + ex.what() + "\r\n" +
+                std::to_string(m.Marcador));
+        return false;
+    }
+}
+
+} // namespace zv::sale

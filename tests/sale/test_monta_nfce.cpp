@@ -1,0 +1,487 @@
+#include "NFCeTeste.h"
+
+#include "sale/MontaNFCe.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace zv;
+using namespace zv::sale;
+using base::Currency;
+using zv::test::CupomNFCe;
+
+namespace {
+
+Currency M(double v) {
+    return Currency::FromDouble(v);
+}
+
+struct Nota {
+    nfe::TNFe nfe;
+    NFCeMontagem m;
+    std::string log;
+    bool ok = false;
+
+    explicit Nota(const CupomNFCe &c, const std::string &numero = "123") {
+        ok = MontaNFCe(numero, c.e, nfe, m, [this](const std::string &t) { log += t; });
+    }
+    std::vector<Currency> Campo(Currency nfe::TProd::*campo) {
+        std::vector<Currency> v;
+        for (const auto &d : nfe.Det)
+            v.push_back(d->Prod.*campo);
+        return v;
+    }
+};
+
+std::vector<Currency> Ms(std::initializer_list<double> l) {
+    std::vector<Currency> v;
+    for (double d : l)
+        v.push_back(M(d));
+    return v;
+}
+
+} // namespace
+
+TEST(ValidaGTIN, CodigosGS1) {
+    struct Caso {
+        const char *codigo;
+        bool valido;
+    };
+    const Caso casos[] = {
+        {"7891000315507", true},  {"7891000315508", false}, {"78910004", false},        {"96385074", true},
+        {"036000291452", true},   {"17891000315504", true}, {"12345678901", false},     {"", false},
+        {"789100031550A", false}, {"0000000000000", true},  {"123456789012345", false},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.codigo);
+        EXPECT_EQ(ValidaGTIN(c.codigo), c.valido);
+    }
+}
+
+// The coupon's discount spread over the items: shares rounded to the till's decimals, the remainder
+// on the first item and a negative first item carried forward.
+TEST(MontaNFCe, DescontoDoCupomRepartido) {
+    struct Caso {
+        const char *nome;
+        std::vector<double> precos;
+        double desconto;
+        int confereCasaDecimal;
+        std::vector<Currency> esperado;
+    };
+    const Caso casos[] = {
+        {"maior que o item", {4.00}, 10.00, 0, Ms({10.00})},
+        {"resto no primeiro", {5.00, 5.00, 5.00}, 0.10, 0, Ms({0.04, 0.03, 0.03})},
+        {"tres casas", {5.00, 5.00, 5.00}, 0.10, 1, Ms({0.034, 0.033, 0.033})},
+        {"primeiro negativo carregado",
+         {0.01, 1, 1, 1, 1, 1},
+         0.09,
+         0,
+         Ms({0, 0.01, 0.02, 0.02, 0.02, 0.02})},
+        {"sem desconto", {3.00, 2.00}, 0, 0, Ms({0, 0})},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        CupomNFCe cupom;
+        for (double p : c.precos)
+            cupom.Item("1", 1, p);
+        cupom.e.DescontoCupom = c.desconto;
+        cupom.e.ConfereCasaDecimal = c.confereCasaDecimal;
+        Nota n(cupom);
+        ASSERT_TRUE(n.ok) << n.log;
+        EXPECT_EQ(n.Campo(&nfe::TProd::vDesc), c.esperado);
+        EXPECT_EQ(n.nfe.Total.ICMSTot.vDesc, M(c.desconto));
+    }
+}
+
+TEST(MontaNFCe, AcrescimoDoCupomRepartido) {
+    CupomNFCe c;
+    c.Item("1", 1, 5.00);
+    c.Item("1", 2, 2.50);
+    c.Item("1", 1, 1.00);
+    c.e.AcrescimoCupom = 0.10;
+    Nota n(c);
+    ASSERT_TRUE(n.ok) << n.log;
+    EXPECT_EQ(n.Campo(&nfe::TProd::vOutro), Ms({0.04, 0.03, 0.03}));
+    const auto &t = n.nfe.Total.ICMSTot;
+    EXPECT_EQ(t.vOutro, M(0.10));
+    EXPECT_EQ(t.vProd, M(11.00));
+    EXPECT_EQ(t.vNF, M(11.10));
+}
+
+// A price lowered (or raised) at item entry and an item discount stay on their own lines, and the
+// note's total is what the customer pays.
+TEST(MontaNFCe, DescontoDaLinhaChegaAoTotal) {
+    CupomNFCe c;
+    // 3 x 10.00 typed as 8.00 each: 6.00 off that line.
+    NFCeLinha &a = c.Item("1", 3, 10.00);
+    a.Desconto = 6.00;
+    c.Item("2", 1, 5.00);
+    NFCeLinha &b = c.Item("3", 2, 1.50);
+    b.Acrescimo = 0.40;
+    c.Pagamento("DINHEIRO", 27.40);
+    Nota n(c);
+    ASSERT_TRUE(n.ok) << n.log;
+    EXPECT_EQ(n.Campo(&nfe::TProd::vDesc), Ms({6.00, 0, 0}));
+    EXPECT_EQ(n.Campo(&nfe::TProd::vOutro), Ms({0, 0, 0.40}));
+    const auto &t = n.nfe.Total.ICMSTot;
+    EXPECT_EQ(t.vProd, M(38.00));
+    EXPECT_EQ(t.vDesc, M(6.00));
+    EXPECT_EQ(t.vOutro, M(0.40));
+    EXPECT_EQ(t.vNF, M(32.40));
+    // The line's own discount lowers its ICMS base.
+    EXPECT_EQ(n.nfe.Det[0].Imposto.ICMS.vBC, M(24.00));
+
+    // With a coupon discount on top, the share goes to every item and the total still adds up.
+    CupomNFCe d;
+    NFCeLinha &x = d.Item("1", 3, 10.00);
+    x.Desconto = 6.00;
+    d.Item("2", 1, 5.00);
+    d.e.DescontoCupom = 1.00;
+    Nota m(d);
+    ASSERT_TRUE(m.ok) << m.log;
+    EXPECT_EQ(m.Campo(&nfe::TProd::vDesc), Ms({6.50, 0.50}));
+    EXPECT_EQ(m.nfe.Total.ICMSTot.vDesc, M(7.00));
+    EXPECT_EQ(m.nfe.Total.ICMSTot.vNF, M(28.00));
+}
+
+TEST(MontaNFCe, ItensVivosQuantidadesEGtin) {
+    CupomNFCe c;
+    c.produtos["1"].CEST = "1704900";
+    c.produtos["1"].CBenef = "SP123456";
+    c.Item("1", 1.2345, 3.999);
+    NFCeLinha &cancelado = c.Item("2", 1, 9.00);
+    cancelado.Cancelado = true;
+    NFCeLinha desconto;
+    desconto.Tipo = 4;
+    c.e.Linhas.push_back(desconto);
+    c.Item("2", 1, 1);
+    c.Item("3", 1, 1);
+    c.Item("4", 1, 1);
+    c.produtos["5"] = c.produtos["1"];
+    c.produtos["5"].Codigo = "5";
+    c.produtos["5"].SemGtin = 1;
+    c.Item("5", 1, 1);
+    Nota n(c);
+    ASSERT_TRUE(n.ok) << n.log;
+    ASSERT_EQ(n.nfe.Det.Count(), 5u);
+    const nfe::TProd &p = n.nfe.Det[0].Prod;
+    EXPECT_EQ(p.nItem, 1);
+    EXPECT_EQ(p.cProd, "1");
+    EXPECT_EQ(p.cEAN, "7891000315507");
+    EXPECT_EQ(p.cEANTrib, "7891000315507");
+    EXPECT_EQ(p.NCM, "10063021");
+    EXPECT_EQ(p.uCom, "UN");
+    EXPECT_EQ(p.uTrib, "1");
+    EXPECT_EQ(p.CEST, "1704900");
+    EXPECT_EQ(p.cBenef, "SP123456");
+    EXPECT_EQ(p.qCom, M(1.234)); // ABNT: a final 5 rounds to the even digit
+    EXPECT_DOUBLE_EQ(p.vUnCom, 4.00);
+    EXPECT_EQ(p.vProd, M(4.94));
+    EXPECT_EQ(n.nfe.Det[1].Prod.nItem, 2);
+    for (size_t i = 1; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(n.nfe.Det[i].Prod.cEAN, "SEM GTIN");
+        EXPECT_EQ(n.nfe.Det[i].Prod.cEANTrib, "SEM GTIN");
+    }
+}
+
+TEST(MontaNFCe, SimplesNacionalPorCSOSN) {
+    CupomNFCe c;
+    c.Simples();
+    c.Produto("10", "", "xyz", 18);
+    c.Produto("11", "", "101", 10);
+    c.Produto("12", "", "500", 18);
+    c.produtos["11"].PredBC = 50;
+    c.Item("10", 1, 100);
+    c.Item("11", 1, 100);
+    c.Item("12", 1, 100);
+    Nota n(c);
+    ASSERT_TRUE(n.ok) << n.log;
+    EXPECT_EQ(n.nfe.Emit.CRT, base::crtSimplesNacional);
+    const auto &i0 = n.nfe.Det[0].Imposto.ICMS;
+    EXPECT_EQ(i0.CSOSN, base::csosn102);
+    EXPECT_EQ(n.nfe.Det[1].Imposto.ICMS.CSOSN, base::csosn101);
+    EXPECT_EQ(n.nfe.Det[1].Imposto.ICMS.vBC, M(50));
+    EXPECT_EQ(n.nfe.Det[1].Imposto.ICMS.vICMS, M(5));
+    EXPECT_EQ(n.nfe.Det[2].Imposto.ICMS.CSOSN, base::csosn500);
+    // Only CSOSN 101, 103 and 900 enter the ICMS totals; PIS and COFINS stay as a new item has them.
+    EXPECT_EQ(n.nfe.Total.ICMSTot.vBC, M(50));
+    EXPECT_EQ(n.nfe.Total.ICMSTot.vICMS, M(5));
+    EXPECT_EQ(n.nfe.Det[0].Imposto.PIS.vPIS, Currency());
+    EXPECT_EQ(n.nfe.Total.ICMSTot.vPIS, Currency());
+}
+
+TEST(MontaNFCe, RegimeNormalPorCST) {
+    struct Caso {
+        const char *cst;
+        base::TpcnCSTIcms esperado;
+        bool nosTotais;
+        bool desonerado;
+    };
+    const Caso casos[] = {
+        {"000", base::cst00, true, false}, {"020", base::cst20, true, true},
+        {"040", base::cst40, false, true}, {"060", base::cst60, false, false},
+        {"041", base::cst00, true, false}, {"xx", base::cst00, true, false},
+        {"090", base::cst90, true, true},
+    };
+    for (const auto &k : casos) {
+        SCOPED_TRACE(k.cst);
+        CupomNFCe c;
+        c.produtos["1"].FcpPercent = 2;
+        c.Item("1", 2, 50, k.cst);
+        Nota n(c);
+        ASSERT_TRUE(n.ok) << n.log;
+        const auto &icms = n.nfe.Det[0].Imposto.ICMS;
+        EXPECT_EQ(icms.CST, k.esperado);
+        EXPECT_EQ(icms.vBC, M(100));
+        EXPECT_EQ(icms.vICMS, M(18));
+        EXPECT_EQ(icms.vFCP, M(2));
+        const auto &t = n.nfe.Total.ICMSTot;
+        EXPECT_EQ(t.vICMS, k.nosTotais ? M(18) : Currency());
+        EXPECT_EQ(t.vICMSDeson, k.desonerado ? M(18) : Currency());
+        EXPECT_EQ(icms.motDesICMS, k.desonerado ? base::mdiOutros : base::TpcnMotivoDesoneracaoICMS{});
+        EXPECT_EQ(t.vFCP, M(2));
+        EXPECT_EQ(n.nfe.Det[0].Imposto.PIS.CST, base::pis01);
+        EXPECT_EQ(n.nfe.Det[0].Imposto.PIS.vPIS, M(0.65));
+        EXPECT_EQ(n.nfe.Det[0].Imposto.COFINS.vCOFINS, M(3));
+        EXPECT_EQ(t.vPIS, M(0.65));
+        EXPECT_EQ(t.vCOFINS, M(3));
+    }
+}
+
+TEST(MontaNFCe, PagamentosPelasListasDeFormas) {
+    CupomNFCe c;
+    c.Item("1", 1, 100);
+    c.e.Formas.Cheque = {"VALE DA CASA"};
+    c.e.Formas.Outros = {"Vale da Casa"};
+    c.e.Formas.Convenio = {"CONVENIO"};
+    c.Pagamento("dinheiro", 50);
+    c.Pagamento("vale da casa", 30);
+    c.Pagamento("CONVENIO", 20);
+    c.Pagamento("PIX DESCONHECIDO", 5);
+    c.e.Troco = 5;
+    Nota n(c);
+    ASSERT_TRUE(n.ok) << n.log;
+    ASSERT_EQ(n.nfe.pag.Count(), 4u);
+    EXPECT_EQ(n.nfe.pag[0].tPag, base::fpDinheiro);
+    EXPECT_EQ(n.nfe.pag[1].tPag, base::fpOutro);
+    EXPECT_EQ(n.nfe.pag[1].xPag, "vale da casa");
+    EXPECT_EQ(n.nfe.pag[2].tPag, base::fpCreditoLoja);
+    EXPECT_EQ(n.nfe.pag[3].tPag, base::fpDinheiro);
+    EXPECT_EQ(n.nfe.pag[1].vPag, M(30));
+    EXPECT_EQ(n.nfe.pag[0].tpIntegra, base::tiPagNaoIntegrado);
+    EXPECT_EQ(n.nfe.pag.vTroco, M(5));
+    EXPECT_EQ(n.m.ValorTroco, 5);
+}
+
+TEST(MontaNFCe, EntregaEmDomicilio) {
+    CupomNFCe c;
+    for (int i = 0; i < 4; ++i)
+        c.Item("1", 1, 10);
+    c.e.ModuloEntrega = true;
+    c.e.ModuloValorFrete = 10;
+    c.e.Consumidor = {"529.982.247-25", "MARIA DA SILVA", "01310-200", "RUA AUGUSTA", "500",
+                      "AP 12",          "CONSOLACAO",     "3550308",   "SAO PAULO"};
+    Nota n(c);
+    ASSERT_TRUE(n.ok) << n.log;
+    EXPECT_EQ(n.nfe.Ide.indPres, base::pcEntregaDomicilio);
+    EXPECT_EQ(n.nfe.Transp.modFrete, nfe::mfContaDestinatario);
+    EXPECT_EQ(n.Campo(&nfe::TProd::vFrete), Ms({2.5, 2.5, 2.5, 2.5}));
+    EXPECT_EQ(n.nfe.Total.ICMSTot.vFrete, M(10));
+    EXPECT_EQ(n.nfe.Total.ICMSTot.vNF, M(50));
+    EXPECT_EQ(n.nfe.Entrega.CNPJCPF, "52998224725");
+    EXPECT_EQ(n.nfe.Entrega.xLgr, "RUA AUGUSTA");
+    EXPECT_EQ(n.nfe.Entrega.cMun, 3550308);
+    EXPECT_EQ(n.nfe.Entrega.UF, "SP");
+    EXPECT_EQ(n.nfe.Transp.Transporta.CNPJCPF, "11222333000181");
+    EXPECT_EQ(n.nfe.Transp.Transporta.xEnder, "AVENIDA PAULISTA");
+    EXPECT_EQ(n.nfe.Dest.EnderDest.CEP, 1310200);
+    // The freight's rounding remainder lands on the first item.
+    CupomNFCe t;
+    for (int i = 0; i < 3; ++i)
+        t.Item("1", 1, 10);
+    t.e.ModuloEntrega = true;
+    t.e.ModuloValorFrete = 10;
+    Nota m(t);
+    EXPECT_EQ(m.Campo(&nfe::TProd::vFrete), Ms({3.34, 3.33, 3.33}));
+}
+
+TEST(MontaNFCe, InformacoesAdicionais) {
+    struct Caso {
+        const char *uf;
+        const char *crt;
+        bool placa, modulo;
+        std::string inicio;
+    };
+    const std::string rodape = "OBRIGADO PELA PREFERENCIA\r\n";
+    const std::string web = "\r\nwww.zorvanatec.com.br";
+    const std::string procon = "PROCON RJ: TEL 151 (Av. Rio Branco 25, 5o Andar, Centro). ALERJ: TEL "
+                               "0800-0220008 (Rua 1o de Marco s/n, Praca XV).";
+    const Caso casos[] = {
+        {"SP", "3", false, false, rodape + web},
+        {"RJ", "1", false, false, rodape + web},
+        {"RJ", "3", false, false,
+         "Tributos Aproximados\r\nFederal R$: 1,50 - Estadual R$: 2,00 - Municipal R$: 0,25\r\n\r\n" +
+             procon + rodape + web},
+        {"SP", "3", true, true,
+         "Placa do Veiculo: ABC1D23\r\nKm Atual: 1500\r\nMotorista Atual: JOSE\r\n\r\n" + rodape +
+             "Número do Pedido: 7" + web},
+    };
+    for (const auto &k : casos) {
+        SCOPED_TRACE(std::string(k.uf) + k.crt);
+        CupomNFCe c;
+        c.e.Emitente.UF = k.uf;
+        c.e.Emitente.CodMunicipioIBGE = std::string(k.uf) == "RJ" ? "3304557" : "3550308";
+        c.e.Emitente.CRT = k.crt;
+        c.ibpt["10063021"] = {6, 8, 1};
+        c.Item("1", 1, 25);
+        c.e.InformaPlaca = k.placa;
+        c.e.Placa = "ABC1D23";
+        c.e.Km = "1500";
+        c.e.Motorista = "JOSE";
+        c.e.ModuloAtivo = k.modulo;
+        Nota n(c);
+        ASSERT_TRUE(n.ok) << n.log;
+        EXPECT_EQ(n.nfe.InfAdic.infCpl, k.inicio);
+        EXPECT_EQ(n.nfe.InfAdic.infAdFisco, "");
+        EXPECT_DOUBLE_EQ(n.m.TributosFederais, 1.5);
+        // vTotTrib comes from the product's national rate.
+        EXPECT_EQ(n.nfe.Det[0].Imposto.vTotTrib, M(4.5));
+        EXPECT_EQ(n.nfe.Total.ICMSTot.vTotTrib, M(4.5));
+    }
+}
+
+TEST(MontaNFCe, IdentificacaoEmitenteEConsumidor) {
+    CupomNFCe c;
+    c.Item("1", 1, 1);
+    c.e.Consumidor.CPF = "529.982.247-25";
+    c.e.Consumidor.Nome = "MARIA";
+    c.e.Consumidor.CodMunicipio = "abc";
+    c.e.Ambiente = base::taProducao;
+    Nota n(c, "000045");
+    ASSERT_TRUE(n.ok) << n.log;
+    const auto &ide = n.nfe.Ide;
+    EXPECT_EQ(ide.nNF, 45);
+    EXPECT_EQ(ide.modelo, 65);
+    EXPECT_EQ(ide.serie, 1);
+    EXPECT_EQ(ide.cUF, 35);
+    EXPECT_EQ(ide.cMunFG, 3550308);
+    EXPECT_EQ(ide.natOp, "VENDA AO CONSUMIDOR FINAL");
+    EXPECT_EQ(ide.tpAmb, base::taProducao);
+    EXPECT_EQ(ide.tpImp, base::tiNFCe);
+    EXPECT_EQ(ide.indPres, base::pcPresencial);
+    EXPECT_EQ(n.nfe.Transp.modFrete, nfe::mfSemFrete);
+    EXPECT_EQ(ide.dEmi, c.e.Agora);
+    EXPECT_EQ(n.nfe.infNFe.Versao(), 4.0);
+    EXPECT_EQ(n.nfe.Emit.IM, "123456");
+    EXPECT_EQ(n.nfe.Emit.CNAE, "4711302");
+    EXPECT_EQ(n.nfe.Emit.EnderEmit.fone, "1133334444");
+    EXPECT_EQ(n.nfe.Emit.EnderEmit.CEP, 1310100);
+    EXPECT_EQ(n.nfe.Emit.EnderEmit.cPais, 1058);
+    EXPECT_EQ(n.nfe.Emit.CRT, base::crtRegimeNormal);
+    EXPECT_EQ(n.nfe.Dest.CNPJCPF, "52998224725");
+    EXPECT_EQ(n.nfe.Dest.indIEDest, base::inNaoContribuinte);
+    EXPECT_EQ(n.nfe.Dest.EnderDest.cMun, 0);
+    EXPECT_EQ(n.nfe.Dest.EnderDest.CEP, 0);
+    EXPECT_EQ(n.nfe.Dest.EnderDest.UF, "SP");
+    EXPECT_EQ(n.nfe.infRespTec.CNPJ, "11222333000181");
+    EXPECT_EQ(n.nfe.infRespTec.email, "suporte@zorvanatec.com.br");
+    EXPECT_FALSE(n.m.DetalheMascara);
+    EXPECT_EQ(n.m.MascaraQtd, "###,###,###,##0.00");
+}
+
+TEST(MontaNFCe, CodigoNumericoChaveadoPeloSegredo) {
+    // The same number and secret rebuild the same code; another secret gives another one; the code
+    // is never one the layout refuses nor the number itself.
+    EXPECT_EQ(CodigoNumericoNFCe(45, "a"), CodigoNumericoNFCe(45, "a"));
+    EXPECT_NE(CodigoNumericoNFCe(45, "a"), CodigoNumericoNFCe(45, "b"));
+    EXPECT_NE(CodigoNumericoNFCe(45, "a"), CodigoNumericoNFCe(46, "a"));
+    for (int numero = 1; numero < 2000; ++numero) {
+        const int c = CodigoNumericoNFCe(numero, "segredo");
+        ASSERT_GE(c, 0);
+        ASSERT_LE(c, 99999998);
+        ASSERT_TRUE(base::ValidarCodigoNumerico(c, numero)) << numero;
+    }
+    CupomNFCe c;
+    c.Item("1", 1, 1);
+    Nota n(c, "45");
+    EXPECT_EQ(n.nfe.Ide.cNF, CodigoNumericoNFCe(45, "segredo-de-teste"));
+}
+
+TEST(MontaNFCe, FalhaRegistraCausaEMarcador) {
+    CupomNFCe c;
+    c.Item("1", 1, 1);
+    c.Item("99", 1, 1);
+    Nota n(c);
+    EXPECT_FALSE(n.ok);
+    EXPECT_EQ(n.m.Marcador, 6);
+    EXPECT_EQ(n.log, "Erro na geração da NFCE\rErro: Produto 99 não encontrado no estoque\r\n6");
+
+    CupomNFCe u;
+    u.e.Emitente.UF = "XX";
+    Nota m(u);
+    EXPECT_FALSE(m.ok);
+    EXPECT_EQ(m.m.Marcador, 0);
+}
+
+// Every note the cases above build is a valid NF-e 4.00 once signed.
+TEST(MontaNFCe, NotasValidasNoSchemaOficial) {
+    zv::test::ValidadorNFCe validador;
+    std::vector<std::unique_ptr<CupomNFCe>> cupons;
+    auto novo = [&]() -> CupomNFCe & { return *cupons.emplace_back(std::make_unique<CupomNFCe>()); };
+    {
+        CupomNFCe &c = novo(); // normal regime, several CSTs, discount, surcharge, FCP, identified consumer
+        c.produtos["1"].FcpPercent = 2;
+        for (const char *cst : {"000", "010", "020", "030", "040", "050", "060", "070", "090", "041"})
+            c.Item("1", 1.5, 9.99, cst);
+        c.Item("4", 1, 3).Desconto = 0.5;
+        c.e.DescontoCupom = 1.23;
+        c.e.AcrescimoCupom = 0.45;
+        c.e.Consumidor.CPF = "529.982.247-25";
+        c.e.Consumidor.Nome = "MARIA";
+        c.Pagamento("DINHEIRO", 100);
+        c.Pagamento("CARTAO CREDITO", 50);
+        c.e.Troco = 10;
+    }
+    {
+        CupomNFCe &c = novo(); // Simples Nacional, every CSOSN, anonymous consumer
+        c.Simples();
+        int i = 20;
+        for (const char *csosn :
+             {"101", "102", "103", "201", "202", "203", "300", "400", "500", "900", "?"}) {
+            const std::string cod = std::to_string(i++);
+            c.Produto(cod, "7891000315507", csosn, 7);
+            c.Item(cod, 2, 4.5);
+        }
+        c.Pagamento("DINHEIRO", 99);
+    }
+    {
+        CupomNFCe &c = novo(); // home delivery in RJ with vehicle and order texts, a form in two lists
+        c.e.Emitente.UF = "RJ";
+        c.e.Emitente.CodMunicipioIBGE = "3304557";
+        c.e.ModuloEntrega = true;
+        c.e.ModuloValorFrete = 7;
+        c.e.ModuloAtivo = true;
+        c.e.InformaPlaca = true;
+        c.e.Placa = "ABC1D23";
+        c.e.Consumidor = {"529.982.247-25", "MARIA DA SILVA", "20040-002",     "RUA DA ASSEMBLEIA", "10", "",
+                          "CENTRO",         "3304557",        "RIO DE JANEIRO"};
+        c.e.Formas.Cheque = {"VALE"};
+        c.e.Formas.Outros = {"VALE"};
+        c.Item("1", 1, 10);
+        c.Item("2", 3, 1.99);
+        c.Pagamento("VALE", 22.97);
+        c.e.ConfereCasaDecimal = 1;
+    }
+    for (size_t i = 0; i < cupons.size(); ++i) {
+        SCOPED_TRACE(i);
+        Nota n(*cupons[i], std::to_string(100 + i));
+        ASSERT_TRUE(n.ok) << n.log;
+        EXPECT_EQ(validador.Erros(n.nfe), "");
+    }
+    // The check does look: a telephone too short for the layout is refused.
+    Nota ruim(*cupons[0], "200");
+    ruim.nfe.infRespTec.fone = "12";
+    EXPECT_NE(validador.Erros(ruim.nfe).find("fone"), std::string::npos);
+}
