@@ -1,0 +1,107 @@
+#include "sale/NFCeDaVenda.h"
+
+#include "app/Contexto.h"
+#include "fiscal/base/texto.h"
+#include "sale/DadosNFCe.h"
+#include "sale/SaleGrid.h"
+#include "sale/SaleSession.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zv::sale {
+
+namespace {
+
+double R(double v, int casas) {
+    return base::ArredondarABNT(v, casas);
+}
+
+// The value of the line as the build computes it: rounded price times rounded quantity.
+double ValorProduto(const SaleLine &l, int casas) {
+    return R(R(l.Preco, casas) * R(l.Qtde, 3), casas);
+}
+
+// An item discount (as opposed to a price lowered at entry) leaves a discount row with the item's
+// number; its Desconto is then the amount for the whole line.
+bool TemDescontoDoItem(const SaleGrid &grid, const SaleLine &item) {
+    return std::ranges::any_of(grid.Linhas(), [&](const SaleLine &l) {
+        return l.Tipo == kLinhaDesconto && l.Cancelado == 1 && !item.Item.empty() && l.Item == item.Item;
+    });
+}
+
+} // namespace
+
+std::vector<NFCeLinha> LinhasNFCe(const SaleGrid &grid, int casas) {
+    std::vector<NFCeLinha> r;
+    for (const SaleLine &l : grid.Linhas()) {
+        if (l.Tipo != kLinhaItem || l.Cancelado != 0)
+            continue;
+        NFCeLinha n;
+        n.Tipo = l.Tipo;
+        n.Codigo = l.Codigo;
+        n.Produto = l.Produto;
+        n.Qtde = l.Qtde;
+        n.Preco = l.Preco;
+        n.CST = l.CST;
+        const double liquido = R(l.Total - (TemDescontoDoItem(grid, l) ? l.Desconto : 0), casas);
+        const double diferenca = R(ValorProduto(l, casas) - liquido, casas);
+        if (diferenca > 0)
+            n.Desconto = diferenca;
+        else if (diferenca < 0)
+            n.Acrescimo = -diferenca;
+        r.push_back(n);
+    }
+    return r;
+}
+
+double ValorLinhasNFCe(const std::vector<NFCeLinha> &linhas, int casas) {
+    double soma = 0;
+    for (const NFCeLinha &l : linhas)
+        soma = R(soma + R(R(l.Preco, casas) * R(l.Qtde, 3), casas) - l.Desconto + l.Acrescimo, casas);
+    return soma;
+}
+
+double ValorDoPainel(SaleSession &sessao, const std::string &controle) {
+    std::string texto = sessao.tela().Texto(controle);
+    texto.erase(std::remove_if(texto.begin(), texto.end(), [](char c) { return c == 'R' || c == '$'; }),
+                texto.end());
+    return base::TextoParaNumeroPadrao(base::Aparar(texto), 0);
+}
+
+NFCeEntrada EntradaNFCe(SaleSession &sessao, double totalPagar, double troco) {
+    NFCeEntrada e;
+    LerDadosNFCe(sessao.dados(), sessao.modulo(), sessao.contexto().settings, e);
+    const int casas = e.ConfereCasaDecimal != 0 ? 3 : 2;
+    e.Linhas = LinhasNFCe(sessao.grid, casas);
+    e.Troco = troco;
+    if (totalPagar > 0) {
+        const double diferenca = R(totalPagar - ValorLinhasNFCe(e.Linhas, casas), casas);
+        e.DescontoCupom = diferenca < 0 ? -diferenca : 0;
+        e.AcrescimoCupom = diferenca > 0 ? diferenca : 0;
+    } else {
+        // Without the panel's amount: the coupon's own values, less the item discounts that
+        // SomaDescontosItens put into DescontoCupom and the lines already carry.
+        double descontosItens = 0;
+        for (const SaleLine &l : sessao.grid.Linhas())
+            if (l.Tipo == kLinhaItem && l.Cancelado == 0 && TemDescontoDoItem(sessao.grid, l))
+                descontosItens += l.Desconto;
+        e.DescontoCupom = std::max(0.0, R(sessao.cupom.DescontoCupom - descontosItens, casas));
+        e.AcrescimoCupom = sessao.cupom.AcrescimoCupom;
+    }
+    return e;
+}
+
+bool MontaNFCe(SaleSession &sessao, const std::string &numero, nfe::TNFe &nota, NFCeMontagem &m,
+               double totalPagar, double troco) {
+    auto log = [&](const std::string &t) { sessao.contexto().logs.Log(t); };
+    try {
+        const NFCeEntrada e = EntradaNFCe(sessao, totalPagar, troco);
+        return MontaNFCe(numero, e, nota, m, log);
+    } catch (const std::exception &ex) {
+        log(std::string("Erro na geração da NFCE\rErro: ") + ex.what() + "\r\n" + std::to_string(m.Marcador));
+        return false;
+    }
+}
+
+} // namespace zv::sale

@@ -1,0 +1,355 @@
+#include "FakesVenda.h"
+#include "NFCeTeste.h"
+
+#include "platform/db/Query.h"
+#include "platform/os/Paths.h"
+#include "sale/Comprovante.h"
+#include "sale/ComprovanteVenda.h"
+#include "sale/NFCeDaVenda.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace zv;
+using namespace zv::sale;
+using base::Currency;
+using zv::test::CupomNFCe;
+using zv::test::ScopedEnv;
+using zv::test::TempDir;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Ler(const std::string &caminho) {
+    std::ifstream f(caminho, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(f)), {});
+}
+
+void Gravar(const std::string &caminho, const std::string &conteudo) {
+    std::ofstream(caminho, std::ios::binary) << conteudo;
+}
+
+std::vector<std::string> Arquivos(const std::string &pasta) {
+    std::vector<std::string> r;
+    for (const auto &e : fs::directory_iterator(pasta))
+        r.push_back(e.path().filename().string());
+    std::sort(r.begin(), r.end());
+    return r;
+}
+
+// A data root with its program folder and outbox.
+struct Raiz {
+    TempDir dir;
+    ScopedEnv env{"ZORVANA_HOME", dir.path()};
+    std::string snd = platform::os::PastaDoPrograma() + "snd/";
+    Raiz() { fs::create_directories(snd); }
+};
+
+struct Host {
+    std::vector<std::string> display, log, mensagens;
+    ComprovanteHost host() {
+        return {[this](const std::string &t) { display.push_back(t); },
+                [this](const std::string &t) { log.push_back(t); },
+                [this](const std::string &t) { mensagens.push_back(t); }};
+    }
+};
+
+} // namespace
+
+TEST(GravaCupomAdc, CopiaEArquivoCompanheiro) {
+    struct Caso {
+        const char *arquivo;
+        bool cancelamento;
+        const char *codcli;
+        const char *copia;
+    };
+    const Caso casos[] = {
+        {"CP000123.xml", false, "000001", "CP000123.xml"},
+        {"35261211222333000181650010000001231000001234-nfe.xml", true, "000042",
+         "35261211222333000181650010000001231000001234-nfe.xml.cancxml"},
+        {"CP000124.xml", false, "A&B<1>", "CP000124.xml"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.arquivo);
+        Raiz r;
+        const std::string origem = r.dir / c.arquivo;
+        Gravar(origem, "<NFe>conteudo</NFe>");
+        EXPECT_EQ(GravaCupomAdc(origem, c.cancelamento, c.codcli), r.snd + c.copia);
+        EXPECT_EQ(Ler(r.snd + c.copia), "<NFe>conteudo</NFe>");
+        EXPECT_EQ(Ler(r.snd + c.copia + ".xml_adc"), ConteudoCupomAdc(c.codcli));
+        EXPECT_EQ(Arquivos(r.snd), (std::vector<std::string>{c.copia, std::string(c.copia) + ".xml_adc"}));
+    }
+    EXPECT_EQ(ConteudoCupomAdc("000001"),
+              "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<CUPOMADC>\r\n  <codcli>000001</codcli>\r\n"
+              "</CUPOMADC>\r\n");
+    EXPECT_NE(ConteudoCupomAdc("A&B<1>").find("<codcli>A&amp;B&lt;1&gt;</codcli>"), std::string::npos);
+}
+
+TEST(GravaCupomAdc, SubstituiCopiaExistente) {
+    Raiz r;
+    const std::string origem = r.dir / "CP000123.xml";
+    Gravar(r.snd + "CP000123.xml", "antigo");
+    Gravar(origem, "novo");
+    GravaCupomAdc(origem, false, "000001");
+    EXPECT_EQ(Ler(r.snd + "CP000123.xml"), "novo");
+}
+
+// A copy that cannot be made is an error, and no companion announces it.
+TEST(GravaCupomAdc, FalhaNaCopiaNaoDeixaCompanheiro) {
+    Raiz r;
+    EXPECT_THROW(GravaCupomAdc(r.dir / "nao-existe.xml", false, "000001"), EComprovante);
+    EXPECT_TRUE(Arquivos(r.snd).empty());
+
+    const std::string origem = r.dir / "CP000001.xml";
+    Gravar(origem, "x");
+    fs::remove_all(r.snd);
+    EXPECT_THROW(GravaCupomAdc(origem, false, "000001"), EComprovante);
+    EXPECT_FALSE(fs::exists(r.snd));
+}
+
+TEST(GeraComprovante, DocumentoNaPastaCriadaEComCopiaNaSaida) {
+    Raiz r;
+    CupomNFCe cupom;
+    cupom.Item("1", 2, 5.5);
+    cupom.Pagamento("DINHEIRO", 20);
+    cupom.e.Troco = 9;
+    ComprovanteEntrada c;
+    c.COO = "000123";
+    c.PastaComprovantes = r.dir.path() + "\\Comprovantes\\2026\\Dezembro";
+    c.WebAtivo = true;
+    c.DestCodigo = "000001";
+    Host h;
+    nfe::TNFe nota;
+    const ComprovanteResultado res = GeraComprovante(cupom.e, c, nota, h.host());
+    ASSERT_TRUE(res.Ok) << res.Erro;
+    const std::string arquivo = r.dir.path() + "/Comprovantes/2026/Dezembro/CP000123.xml";
+    EXPECT_EQ(res.Arquivo, arquivo);
+    EXPECT_EQ(res.NumeroNFCe, 123);
+    const std::string xml = Ler(arquivo);
+    EXPECT_TRUE(xml.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"?><NFe xmlns="))
+        << xml.substr(0, 80);
+    EXPECT_NE(xml.find("<nNF>123</nNF>"), std::string::npos);
+    EXPECT_NE(xml.find("<tpEmis>1</tpEmis>"), std::string::npos);
+    EXPECT_NE(xml.find("<xJust>Impressao de Comprovante de Venda</xJust>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<vNF>11.00</vNF>"), std::string::npos);
+    EXPECT_EQ(xml.find("Signature"), std::string::npos);
+    EXPECT_EQ(Arquivos(r.snd), (std::vector<std::string>{"CP000123.xml", "CP000123.xml.xml_adc"}));
+    EXPECT_EQ(Ler(r.snd + "CP000123.xml"), xml);
+    EXPECT_EQ(h.display, (std::vector<std::string>{"          AGUARDE...  GERANDO COMPROVANTE",
+                                                   "          AGUARDE... SALVANDO COMPROVANTE..."}));
+    EXPECT_TRUE(h.log.empty());
+
+    // Without the web module nothing goes to the outbox.
+    CupomNFCe outro;
+    outro.Item("1", 1, 1);
+    c.COO = "000124";
+    c.WebAtivo = false;
+    nfe::TNFe nota2;
+    EXPECT_TRUE(GeraComprovante(outro.e, c, nota2, h.host()).Ok);
+    EXPECT_TRUE(fs::exists(r.dir.path() + "/Comprovantes/2026/Dezembro/CP000124.xml"));
+    EXPECT_FALSE(fs::exists(r.snd + "CP000124.xml"));
+}
+
+TEST(GeraComprovante, Falhas) {
+    Raiz r;
+    Host h;
+    ComprovanteEntrada c;
+    c.COO = "000007";
+    c.PastaComprovantes = r.dir / "cp";
+    c.WebAtivo = true;
+
+    {
+        SCOPED_TRACE("the build fails: its own log line, nothing written");
+        CupomNFCe cupom;
+        cupom.Item("99", 1, 1);
+        nfe::TNFe nota;
+        EXPECT_FALSE(GeraComprovante(cupom.e, c, nota, h.host()).Ok);
+        ASSERT_EQ(h.log.size(), 1u);
+        EXPECT_TRUE(h.log[0].starts_with("Erro na geração da NFCE\rErro: Produto 99")) << h.log[0];
+        EXPECT_FALSE(fs::exists(r.dir / "cp/CP000007.xml"));
+    }
+    {
+        SCOPED_TRACE("the outbox copy fails after the document was written: a failure, shown");
+        h = {};
+        fs::remove_all(r.snd);
+        CupomNFCe cupom;
+        cupom.Item("1", 1, 1);
+        nfe::TNFe nota;
+        const ComprovanteResultado res = GeraComprovante(cupom.e, c, nota, h.host());
+        EXPECT_FALSE(res.Ok);
+        EXPECT_TRUE(fs::exists(r.dir / "cp/CP000007.xml"));
+        ASSERT_EQ(h.log.size(), 1u);
+        EXPECT_NE(h.log[0].find("snd"), std::string::npos) << h.log[0];
+        EXPECT_EQ(h.mensagens, h.log);
+    }
+    {
+        SCOPED_TRACE("order-module mode: logged, not shown");
+        h = {};
+        c.ModuloAtivo = true;
+        CupomNFCe cupom;
+        cupom.Item("1", 1, 1);
+        nfe::TNFe nota;
+        EXPECT_FALSE(GeraComprovante(cupom.e, c, nota, h.host()).Ok);
+        EXPECT_EQ(h.log.size(), 1u);
+        EXPECT_TRUE(h.mensagens.empty());
+    }
+    {
+        SCOPED_TRACE("no receipts folder configured");
+        h = {};
+        c.ModuloAtivo = false;
+        c.PastaComprovantes = "";
+        CupomNFCe cupom;
+        cupom.Item("1", 1, 1);
+        nfe::TNFe nota;
+        EXPECT_FALSE(GeraComprovante(cupom.e, c, nota, h.host()).Ok);
+        EXPECT_EQ(h.mensagens.size(), 1u);
+    }
+}
+
+namespace {
+
+// A till with its issuer, products, tax rows and the open coupon's payment rows.
+struct VendaNFCe : zv::test::SessaoTeste {
+    std::unique_ptr<SaleSession> s;
+
+    VendaNFCe() {
+        b.Sql("INSERT INTO EMITENTE (CODIGO, COD_EMP, UF, COD_MUNICIPIO_IBGE, ENDERECO, ENDERECO_NUMERO, "
+              "BAIRRO, CIDADE, CRT, PIS, COFINS, CSTPIS, CSTCOFINS) VALUES ('000001', 1, 'SP', '3550308', "
+              "'AVENIDA PAULISTA', '1000', 'BELA VISTA', 'SAO PAULO', '3', 0.65, 3, 1, 1)");
+        for (const char *sql :
+             {"INSERT INTO ESTOQUE (CODIGO, NOME, COD_BARRA, NCM, CST, ALIQNACIONAL, CSOSN, CFOP, UNIDADE, "
+              "FCP_PERCENT, SEM_GTIN, IAT, IPPT, SITUACAO, PRED_BC) VALUES ('101', 'ARROZ', '7891000315507', "
+              "'10063021', '000', 18, '102', '5102', 'UN', 0, 0, 'A', 'T', 1, 0)",
+              "INSERT INTO ESTOQUE (CODIGO, NOME, COD_BARRA, NCM, CST, ALIQNACIONAL, CSOSN, CFOP, UNIDADE, "
+              "FCP_PERCENT, SEM_GTIN, IAT, IPPT, SITUACAO, PRED_BC) VALUES ('102', 'FEIJAO', '789', "
+              "'07133319', '040', 12, '102', '5102', 'KG', 0, 0, 'A', 'T', 1, 0)",
+              "INSERT INTO IBPT_ALIQUOTAS (NCM, ALIQNAC, ALIQESTADUAL, ALIQMUNICIPAL) VALUES "
+              "('10063021', 4.2, 18, 0)",
+              "INSERT INTO CUPOM_FORMA (CODIGO, COD_CUPOM, FORMA, VALOR, PRESTACAO, TIPO, FORMA_TIPO) VALUES "
+              "('1abc', 'temp', 'DINHEIRO', 50, 1, 'CUPOM NAO FISCAL', 1)"})
+            b.Sql(sql);
+        b.v().EmitenteCNPJ = "11222333000181";
+        b.v().EmitenteIE = "110042490114";
+        b.v().EmitenteNome = "MERCADO TESTE LTDA";
+        b.v().FormasDinheiro = {"DINHEIRO"};
+        b.v().DestinatarioPadrao();
+        b.v().COO = "000001";
+        s = NovaSessao();
+    }
+    // An item line as item registration leaves it (per-unit discount or surcharge of the entry).
+    void Item(int n, const char *codigo, double qtde, double preco, double total, double descUnit = 0,
+              const char *cst = "000") {
+        SaleLine l;
+        l.Tipo = kLinhaItem;
+        l.Item = (n < 10 ? "00" : "0") + std::to_string(n);
+        l.Codigo = codigo;
+        l.Produto = std::string("PRODUTO ") + codigo;
+        l.Qtde = qtde;
+        l.Preco = preco;
+        l.Desconto = descUnit;
+        l.Total = total;
+        l.CST = cst;
+        s->grid.Adicionar(l);
+        if (descUnit > 0) {
+            SaleLine d;
+            d.Tipo = kLinhaDesconto;
+            d.Texto = "Desconto em R$";
+            s->grid.Adicionar(d);
+        }
+        s->cupom.TotalCupom += total;
+    }
+    // Desconto_Item on an item: the amount replaces the row's Desconto, a discount row with its number.
+    void DescontoItem(int n, double valor) {
+        const int i = s->grid.BuscarItem(n);
+        s->grid.Alterar(i, [&](SaleLine &l) { l.Desconto = valor; });
+        SaleLine d = s->grid.Linha(i);
+        d.Tipo = kLinhaDesconto;
+        d.Cancelado = 1;
+        s->grid.Adicionar(d);
+        s->cupom.TotalCupom -= valor;
+        s->cupom.DescontoCupom = valor;
+    }
+};
+
+} // namespace
+
+// A price lowered at item entry, an item discount and a coupon discount: the note's total is what the
+// customer pays, with or without the panel's amount.
+TEST(NFCeDaVenda, TotalDaNotaEhOValorPago) {
+    VendaNFCe v;
+    v.Item(1, "101", 3, 10.00, 24.00, 2.00); // 3 x 10.00 sold at 8.00
+    v.Item(2, "102", 1.5, 4.00, 6.00, 0, "040");
+    v.Item(3, "101", 1, 5.00, 5.00);
+    v.DescontoItem(3, 1.00);
+    ASSERT_DOUBLE_EQ(v.s->cupom.TotalCupom, 34.00);
+
+    for (const double totalPagar : {34.00, 0.0}) {
+        SCOPED_TRACE(totalPagar);
+        nfe::TNFe nota;
+        NFCeMontagem m;
+        ASSERT_TRUE(MontaNFCe(*v.s, "5", nota, m, totalPagar, 16)) << v.b.Log();
+        EXPECT_EQ(nota.Total.ICMSTot.vProd, Currency(41));
+        EXPECT_EQ(nota.Total.ICMSTot.vDesc, Currency(7));
+        EXPECT_EQ(nota.Total.ICMSTot.vNF, Currency(34));
+        ASSERT_EQ(nota.Det.Count(), 3u);
+        EXPECT_EQ(nota.Det[0].Prod.vDesc, Currency(6));
+        EXPECT_EQ(nota.Det[1].Prod.vDesc, Currency());
+        EXPECT_EQ(nota.Det[2].Prod.vDesc, Currency(1));
+        EXPECT_EQ(nota.Det[0].Prod.cEAN, "7891000315507");
+        EXPECT_EQ(nota.Det[1].Prod.cEAN, "SEM GTIN");
+        EXPECT_EQ(nota.Det[1].Imposto.ICMS.CST, base::cst40);
+        EXPECT_EQ(nota.Emit.EnderEmit.xMun, "SAO PAULO");
+        EXPECT_EQ(nota.Emit.CNPJCPF, "11222333000181");
+        ASSERT_EQ(nota.pag.Count(), 1u);
+        EXPECT_EQ(nota.pag[0].vPag, Currency(50));
+        EXPECT_EQ(nota.pag.vTroco, Currency(16));
+        EXPECT_DOUBLE_EQ(m.TributosFederais, 4.2 * 35 / 100);
+    }
+
+    // A coupon discount typed in the panel on top: the difference to the amount to pay.
+    nfe::TNFe nota;
+    NFCeMontagem m;
+    ASSERT_TRUE(MontaNFCe(*v.s, "6", nota, m, 30.00, 20));
+    EXPECT_EQ(nota.Total.ICMSTot.vDesc, Currency(11));
+    EXPECT_EQ(nota.Total.ICMSTot.vNF, Currency(30));
+}
+
+// The numeric code's secret is drawn once and kept in the till's settings.
+TEST(NFCeDaVenda, SegredoDoCodigoNumericoGuardado) {
+    VendaNFCe v;
+    v.Item(1, "101", 1, 10.00, 10.00);
+    nfe::TNFe a, b;
+    NFCeMontagem m;
+    ASSERT_TRUE(MontaNFCe(*v.s, "77", a, m, 10, 0));
+    ASSERT_TRUE(MontaNFCe(*v.s, "77", b, m, 10, 0));
+    EXPECT_EQ(a.Ide.cNF, b.Ide.cNF);
+    const std::string segredo = v.b.contexto->settings.Ler("NFCe", "SegredoCodigoNumerico", "");
+    EXPECT_EQ(segredo.size(), 64u);
+    EXPECT_EQ(a.Ide.cNF, CodigoNumericoNFCe(77, segredo));
+    EXPECT_EQ(v.b.contexto->settings.Ler("ResponsavelTecnico", "CNPJ", ""), "11222333000181");
+}
+
+// A cash sale on a receipt-only till: the receipt document in the receipts folder (created with its
+// parents) and, with WEB on, its outbox copy naming the final consumer.
+TEST(NFCeDaVenda, ComprovanteDaVendaEmDinheiro) {
+    VendaNFCe v;
+    const std::string pasta = v.b.pasta() + "/PDV/Comprovantes/Caixa1";
+    v.b.Sql("UPDATE PARAMETROS SET PASTA_XML_COMPROVANTES = '" + pasta + "', WEB = 0");
+    v.b.v().WebAtivo = true;
+    fs::create_directories(v.b.pasta() + "/PDV/snd");
+    v.Item(1, "101", 2, 12.50, 25.00);
+    nfe::TNFe nota;
+    const ComprovanteResultado r = GeraComprovante(*v.s, nota, 25.00, 25.00);
+    ASSERT_TRUE(r.Ok) << r.Erro << v.b.Log();
+    EXPECT_EQ(r.Arquivo, pasta + "/CP000001.xml");
+    EXPECT_TRUE(fs::exists(r.Arquivo));
+    EXPECT_EQ(v.s->emissao.NumeroNFCe, 1);
+    EXPECT_TRUE(v.s->emissao.NFCeContingencia);
+    EXPECT_FALSE(v.s->emissao.NFCeAutorizada);
+    EXPECT_EQ(Ler(v.b.pasta() + "/PDV/snd/CP000001.xml"), Ler(r.Arquivo));
+    EXPECT_NE(Ler(v.b.pasta() + "/PDV/snd/CP000001.xml.xml_adc").find("<codcli>000001</codcli>"),
+              std::string::npos);
+}
