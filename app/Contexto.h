@@ -2,6 +2,7 @@
 
 #include "app/FireDacFirebirdConnection.h"
 #include "app/LinhaComando.h"
+#include "app/Processos.h"
 #include "app/VariaveisModulo.h"
 #include "app/VariaveisPrincipal.h"
 #include "app/frmmodulo.h"
@@ -16,6 +17,8 @@
 #include <string>
 
 namespace zv::app {
+
+class TfrmPrincipal;
 
 // The application context: everything the program keeps for its whole run, created once at start-up
 // (and afresh by each test) in the data root of that moment. The long-lived modules and windows are
@@ -39,6 +42,12 @@ public:
 
     std::unique_ptr<TFireDacFirebirdConnection> FireDacFirebirdConnection;
     std::unique_ptr<Tfrmmodulo> frmmodulo;
+
+    // The companion programs this program started (the only ones it ever ends).
+    TProcessos processos;
+
+    // The main window once it exists (borrowed: it lives until the program ends).
+    TfrmPrincipal *frmPrincipal = nullptr;
 
     // The sale screen once it exists (the dialogs look at it for the order module's mode).
     QPointer<QWidget> frmVenda;

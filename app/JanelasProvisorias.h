@@ -1,0 +1,53 @@
+#pragma once
+
+// Windows of the back office and the updater that the main window and the sale screen open, until
+// their own screens arrive: plain modal windows with their titles that only close (Esc or the button).
+
+#include <QDialog>
+
+namespace zv::app {
+
+class TJanelaProvisoria : public QDialog {
+    Q_OBJECT
+public:
+    TJanelaProvisoria(const char *nomeObjeto, const char *titulo, QWidget *pai);
+};
+
+// The till-opening form (created hidden at start-up; a successful opening sets CaixaAberto).
+class TfrmCaixa_Abertura : public TJanelaProvisoria {
+    Q_OBJECT
+public:
+    explicit TfrmCaixa_Abertura(QWidget *pai = nullptr)
+        : TJanelaProvisoria("frmCaixa_Abertura", "Abertura do Caixa", pai) {}
+};
+
+// The NFC-e manager window ("NFC-e Vendas").
+class TfrmNotasconsumidor : public TJanelaProvisoria {
+    Q_OBJECT
+public:
+    explicit TfrmNotasconsumidor(QWidget *pai = nullptr)
+        : TJanelaProvisoria("frmNotasconsumidor", "NFC-e Vendas", pai) {}
+};
+
+// The sales list ("Relatórios").
+class TfrmCupom_Menu : public TJanelaProvisoria {
+    Q_OBJECT
+public:
+    explicit TfrmCupom_Menu(QWidget *pai = nullptr) : TJanelaProvisoria("frmCupom_Menu", "Relatórios", pai) {}
+};
+
+// The updater ("Atualização").
+class TFrmUpdater : public TJanelaProvisoria {
+    Q_OBJECT
+public:
+    explicit TFrmUpdater(QWidget *pai = nullptr) : TJanelaProvisoria("FrmUpdater", "Atualização", pai) {}
+};
+
+// What the main window opens as the sale screen when the program has none registered.
+class TTelaVendaProvisoria : public TJanelaProvisoria {
+    Q_OBJECT
+public:
+    explicit TTelaVendaProvisoria(QWidget *pai = nullptr) : TJanelaProvisoria("frmVenda", "Vendas", pai) {}
+};
+
+} // namespace zv::app

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace zv::app {
+
+// True when a running process of this user has that executable: a bare name is compared with the
+// executable's file name without regard to case; a name with a folder must be that very file.
+bool ProcessoEmExecucao(const std::string &nome);
+
+// The companion programs this program started. Only these are ever ended, and only by their id: the
+// id is checked against the process's start time first, so a number the system handed to another
+// program since is never touched.
+class TProcessos {
+public:
+    struct Processo {
+        pid_t pid = 0;
+        unsigned long long inicio = 0; // start time of the process, in clock ticks since boot
+        std::string programa;          // full path of the executable
+    };
+
+    // Starts the program with these arguments (no shell), in the program's own folder. False when it
+    // could not be started.
+    bool Iniciar(const std::string &programa, const std::vector<std::string> &argumentos = {});
+
+    // Ends every process started here whose executable has that file name or full path (any case).
+    // The result of the last ending; false when none matched.
+    bool EncerraProcesso(const std::string &nome);
+
+    // Ends everything started here (tests, so no stand-in outlives them).
+    void EncerrarTodos();
+
+    // The started processes that are still running.
+    std::vector<Processo> Ativos();
+
+private:
+    std::vector<Processo> processos_;
+};
+
+} // namespace zv::app

@@ -1,0 +1,101 @@
+// The program itself, as separate processes on one data root: the fiscal instance, a refused second
+// start and a receipt-only second instance.
+
+#include "BancoTeste.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+
+using zv::test::BancoTeste;
+
+namespace {
+
+class Programa {
+public:
+    Programa(const std::string &dialogos, const QStringList &argumentos) : dialogos_(dialogos) {
+        auto ambiente = QProcessEnvironment::systemEnvironment();
+        ambiente.insert("ZORVANA_TESTE_DIALOGOS", QString::fromStdString(dialogos));
+        ambiente.insert("QT_QPA_PLATFORM", "offscreen");
+        p_.setProcessEnvironment(ambiente);
+        p_.start(ZV_ZORVANA_BIN, argumentos);
+    }
+    ~Programa() {
+        if (p_.state() != QProcess::NotRunning) {
+            p_.kill();
+            p_.waitForFinished(10000);
+        }
+    }
+    // Waits for a line on the program's standard output.
+    bool esperarSaida(const std::string &texto, int ms = 60000) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) {
+            saida_ += p_.readAllStandardOutput().toStdString();
+            if (saida_.find(texto) != std::string::npos)
+                return true;
+            if (p_.state() == QProcess::NotRunning && !p_.bytesAvailable())
+                return false;
+            p_.waitForReadyRead(100);
+        }
+        return false;
+    }
+    bool terminou(int ms = 60000) {
+        const bool ok = p_.waitForFinished(ms);
+        saida_ += p_.readAllStandardOutput().toStdString();
+        return ok;
+    }
+    std::string dialogos() const {
+        std::ifstream f(dialogos_);
+        return std::string((std::istreambuf_iterator<char>(f)), {});
+    }
+    const std::string &saida() const { return saida_; }
+    QProcess &processo() { return p_; }
+
+private:
+    std::string dialogos_;
+    std::string saida_;
+    QProcess p_;
+};
+
+} // namespace
+
+TEST(Programa, SegundaInstanciaRecusadaOuSoComprovanteConformeLockum) {
+    BancoTeste b;
+    ASSERT_TRUE(b.CriarModulo()); // the till's row, with LOCKUM_APP 0: no second session
+    b.Sql("UPDATE PARAMETROS SET LOCKUM_APP = 0, CAIXA_ALOGIN = 1");
+
+    Programa fiscal(b.pasta() + "/d1.txt", {"-firebird"});
+    ASSERT_TRUE(fiscal.esperarSaida("janela principal exibida")) << fiscal.saida();
+    EXPECT_NE(fiscal.saida().find("zorvana: Zorvana - PDV NFC-e, caixa CX001"), std::string::npos);
+    EXPECT_EQ(fiscal.dialogos(), "");
+
+    {
+        Programa recusada(b.pasta() + "/d2.txt", {"-FIREBIRD"});
+        ASSERT_TRUE(recusada.terminou());
+        EXPECT_EQ(recusada.processo().exitCode(), 0);
+        EXPECT_EQ(recusada.dialogos(), "Atenção | Já existe uma sessão aberta do Aplicativo.\n");
+        EXPECT_EQ(recusada.saida().find("janela principal"), std::string::npos);
+    }
+    EXPECT_EQ(fiscal.processo().state(), QProcess::Running);
+
+    b.Sql("UPDATE PARAMETROS SET LOCKUM_APP = 1");
+    Programa comprovante(b.pasta() + "/d3.txt", {"-firebird"});
+    ASSERT_TRUE(comprovante.esperarSaida("janela principal exibida")) << comprovante.saida();
+    EXPECT_NE(comprovante.saida().find("zorvana: Zorvana - PDV Comprovante"), std::string::npos);
+    EXPECT_EQ(comprovante.dialogos(),
+              "Atenção | Já existe uma sessão aberta de NFC-e, por questões de segurança e integridade, será "
+              "aberta uma instância apenas para comprovante não fiscal.\n");
+}
+
+TEST(Programa, BarraNfSozinhaEhSoComprovante) {
+    BancoTeste b;
+    Programa so(b.pasta() + "/d.txt", {"/Nf", "-firebird"});
+    ASSERT_TRUE(so.esperarSaida("janela principal exibida")) << so.saida();
+    EXPECT_NE(so.saida().find("zorvana: Zorvana - PDV Comprovante"), std::string::npos);
+    EXPECT_EQ(so.dialogos(), "");
+}
