@@ -5,6 +5,7 @@
 #include "platform/os/Paths.h"
 #include "sale/Comprovante.h"
 #include "sale/ComprovanteVenda.h"
+#include "sale/EmissorComprovante.h"
 #include "sale/NFCeDaVenda.h"
 
 #include <gtest/gtest.h>
@@ -352,4 +353,38 @@ TEST(NFCeDaVenda, ComprovanteDaVendaEmDinheiro) {
     EXPECT_EQ(Ler(v.b.pasta() + "/PDV/snd/CP000001.xml"), Ler(r.Arquivo));
     EXPECT_NE(Ler(v.b.pasta() + "/PDV/snd/CP000001.xml.xml_adc").find("<codcli>000001</codcli>"),
               std::string::npos);
+}
+
+// The receipt branch as the finishing asks for it.
+TEST(EmissorComprovante, DocumentoDoCupomOuOMotivo) {
+    VendaNFCe v;
+    const std::string pasta = v.b.pasta() + "/PDV/CP";
+    v.b.Sql("UPDATE PARAMETROS SET PASTA_XML_COMPROVANTES = '" + pasta + "'");
+    v.Item(1, "101", 1, 9.90, 9.90);
+    EmissorComprovante emissor;
+    EXPECT_EQ(emissor.Tipo(), TipoDocumento::Comprovante);
+    const DocumentoEmitido d = emissor.Emitir(*v.s);
+    ASSERT_TRUE(d.sucesso) << d.erro;
+    EXPECT_FALSE(d.autorizada);
+    EXPECT_TRUE(d.contingencia);
+    EXPECT_EQ(d.caminho, pasta + "/CP000001.xml");
+    EXPECT_TRUE(fs::exists(d.caminho));
+    // No DANFC-e printer yet: the log says the receipt was not printed, nothing is thrown.
+    EXPECT_NO_THROW(emissor.Imprimir(d, {}));
+    EXPECT_NE(v.b.Log().find("Comprovante não impresso"), std::string::npos);
+
+    std::vector<std::string> impressos;
+    EmissorComprovante comImpressao(
+        [&](const DocumentoEmitido &doc, const ImpressaoDocumento &) { impressos.push_back(doc.caminho); });
+    comImpressao.Imprimir(d, {});
+    EXPECT_EQ(impressos, std::vector<std::string>{d.caminho});
+
+    // A product gone from the stock: no document, the reason for the finishing.
+    v.Item(2, "999", 1, 1, 1);
+    v.b.v().COO = "000002";
+    const DocumentoEmitido f = emissor.Emitir(*v.s);
+    EXPECT_FALSE(f.sucesso);
+    EXPECT_TRUE(f.erroGeracao);
+    EXPECT_FALSE(f.erro.empty());
+    EXPECT_FALSE(fs::exists(pasta + "/CP000002.xml"));
 }
