@@ -11,6 +11,7 @@
 #include <QDateTime>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zv::sale {
@@ -98,8 +99,10 @@ public:
     virtual void ContasReceber() {}
     virtual void Abastecimentos() {}
     virtual void TefAdministrativo() {}
-    // Prints the customer data sheet ("InformacoesCliente.fr3") with its variables.
-    virtual void FichaCliente(const std::string & /*codigoCliente*/) {}
+    // Prints a report template of the program's "Report" folder with its variables, without a printer
+    // dialog.
+    using Variaveis = std::vector<std::pair<std::string, std::string>>;
+    virtual void ImprimirRelatorio(const std::string & /*modelo*/, const Variaveis & /*variaveis*/) {}
     // The main window's alert label (unsent contingency notes).
     virtual void AlertaContingencia(const std::string & /*texto*/) {}
 };

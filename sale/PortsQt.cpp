@@ -3,7 +3,12 @@
 #include "app/Contexto.h"
 #include "app/frmsenha.h"
 
+#include "platform/os/Paths.h"
+#include "platform/report/Report.h"
+
+#include <QApplication>
 #include <QEventLoop>
+#include <QLabel>
 #include <QTimer>
 
 #include <stdexcept>
@@ -44,6 +49,32 @@ bool AppWindows::Login() {
         janela = std::make_unique<app::Tfrmsenha>(ctx_, pai_);
     janela->exec();
     return ctx_.principal.LoginOk;
+}
+
+void AppWindows::AlertaContingencia(const std::string &texto) {
+    // The main window's label; the sale screen does not know the main window's type.
+    for (QWidget *janela : QApplication::topLevelWidgets())
+        if (auto *rotulo = janela->findChild<QLabel *>(QStringLiteral("lblAlertaContingencia"))) {
+            rotulo->setText(QString::fromStdString(texto));
+            rotulo->show();
+            return;
+        }
+}
+
+void AppWindows::ImprimirRelatorio(const std::string &modelo, const Variaveis &variaveis) {
+    const std::string arquivo = platform::os::JuntarCaminho(
+        platform::os::JuntarCaminho(platform::os::PastaDoPrograma(), "Report"), modelo);
+    try {
+        platform::report::Report relatorio;
+        relatorio.loadFromFile(QString::fromStdString(arquivo));
+        for (const auto &[nome, valor] : variaveis)
+            relatorio.setVariable(QString::fromStdString(nome), QString::fromStdString(valor));
+        if (relatorio.prepare())
+            relatorio.print({});
+    } catch (const std::exception &e) {
+        ctx_.logs.Log("Erro ao imprimir " + modelo + ": " + e.what());
+        platform::ui::CaixaMensagem(pai_, e.what(), "Atenção", platform::ui::InfoDialogo::Tipo::Erro);
+    }
 }
 
 ChildProcessControl::ChildProcessControl() = default;

@@ -348,7 +348,25 @@ void SaleSession::ImprimirdadosclienteClick() {
         if (modulo().ClienteSelCodigo.empty())
             return;
     }
-    janelas().FichaCliente(consumidor.DestCodigo);
+    Query q(conexao(), "select * from cliente where codigo = :codigo");
+    q.bind(":codigo", consumidor.DestCodigo);
+    q.exec();
+    if (!q.next())
+        return;
+    Windows::Variaveis variaveis;
+    for (const auto &[variavel, coluna] : {std::pair<const char *, const char *>{"nome", "NOME"},
+                                           {"cpf", "CPF"},
+                                           {"endereco", "ENDERECO"},
+                                           {"numero", "END_NUM"},
+                                           {"complemento", "COMPLEMENTO"},
+                                           {"bairro", "BAIRRO"},
+                                           {"cidade", "CIDADE"},
+                                           {"cep", "CEP"},
+                                           {"telefone1", "TELEFONE1"},
+                                           {"telefone2", "TELEFONE2"},
+                                           {"telefone3", "TELEFONE3"}})
+        variaveis.emplace_back(variavel, q.texto(coluna));
+    janelas().ImprimirRelatorio("InformacoesCliente.fr3", variaveis);
 }
 
 void SaleSession::Cupons1Click() {

@@ -81,7 +81,11 @@ struct JanelasFalsas : sale::Windows {
     void ContasReceber() override { abertas.push_back("ContasReceber"); }
     void Abastecimentos() override { abertas.push_back("Abastecimentos"); }
     void TefAdministrativo() override { abertas.push_back("TefAdministrativo"); }
-    void FichaCliente(const std::string &codigo) override { abertas.push_back("FichaCliente " + codigo); }
+    Variaveis variaveis;
+    void ImprimirRelatorio(const std::string &modelo, const Variaveis &v) override {
+        abertas.push_back("Relatorio " + modelo);
+        variaveis = v;
+    }
     void AlertaContingencia(const std::string &texto) override { alerta = texto; }
 };
 

@@ -5,6 +5,7 @@
 
 #include "platform/db/Query.h"
 #include "platform/os/Paths.h"
+#include "platform/report/Report.h"
 #include "sale/PortsQt.h"
 #include "sale/frmVenda.h"
 
@@ -361,4 +362,42 @@ TEST(ModuloPedidos, EncerrarTerminaSoOFilhoDesteProgama) {
     EXPECT_EQ(waitpid(outro, &estado, WNOHANG), 0); // still running
     kill(outro, SIGKILL);
     waitpid(outro, &estado, 0);
+}
+
+TEST(TelaVenda, FichaDoClienteLeOClienteEImprimeSuasVariaveis) {
+    Tela tela(
+        "INSERT INTO CLIENTE (CODIGO, NOME, CPF, ENDERECO, END_NUM, BAIRRO, CIDADE, CEP, TELEFONE1) VALUES "
+        "('000123', 'ANA D''AVILA', '52998224725', 'RUA A', '10', 'CENTRO', 'NITEROI', '24000000', "
+        "'2199999')");
+    auto &j = *tela.t.janelas;
+    auto &v = tela.t.b.contexto->modulo;
+
+    // No CPF yet: the locate window first; nobody chosen, nothing printed.
+    tela.Tecla(Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(j.abertas, std::vector<std::string>{"LocalizaCliente"});
+
+    j.abertas.clear();
+    v.DestCodigo = "000123";
+    v.DestCPF = "52998224725";
+    tela.Tecla(Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(j.abertas, std::vector<std::string>{"Relatorio InformacoesCliente.fr3"});
+    const Windows::Variaveis esperadas = {
+        {"nome", "ANA D'AVILA"},  {"cpf", "52998224725"}, {"endereco", "RUA A"}, {"numero", "10"},
+        {"complemento", ""},      {"bairro", "CENTRO"},   {"cidade", "NITEROI"}, {"cep", "24000000"},
+        {"telefone1", "2199999"}, {"telefone2", ""},      {"telefone3", ""}};
+    EXPECT_EQ(j.variaveis, esperadas);
+}
+
+TEST(Relatorios, FichaDoClienteDoProgramaPreparaComAsVariaveis) {
+    zv::platform::report::Report r;
+    r.loadFromFile(ZV_RESOURCES_DIR "/Report/InformacoesCliente.fr3");
+    for (const char *v :
+         {"cpf", "endereco", "numero", "complemento", "bairro", "cep", "telefone1", "telefone2", "telefone3"})
+        r.setVariable(v, "");
+    r.setVariable("nome", "ANA D'AVILA");
+    r.setVariable("cidade", "[cpf]");
+    ASSERT_TRUE(r.prepare());
+    const std::string texto = r.prepared().text().toStdString();
+    EXPECT_NE(texto.find("Nome: ANA D'AVILA"), std::string::npos) << texto;
+    EXPECT_NE(texto.find("Cidade: [cpf]"), std::string::npos) << texto;
 }
