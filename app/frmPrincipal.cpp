@@ -117,9 +117,9 @@ TfrmPrincipal::~TfrmPrincipal() {
 
 void TfrmPrincipal::montarTela() {
     setStyleSheet("#frmPrincipal { background-color: #1d3557; }"
-                  "QPushButton[barra=\"true\"] { background-color: #f1faee; color: #1d3557; font-size: 16px;"
-                  "  font-weight: bold; border: 2px solid #a8dadc; border-radius: 6px; padding: 10px 14px;"
-                  "  min-width: 120px; min-height: 48px; }"
+                  "QPushButton[barra=\"true\"] { background-color: #f1faee; color: #1d3557; font-size: 13px;"
+                  "  font-weight: bold; border: 2px solid #a8dadc; border-radius: 6px; padding: 8px 6px;"
+                  "  min-height: 48px; }"
                   "QPushButton[barra=\"true\"]:focus { border: 3px solid #e63946; }"
                   "#Panel1 { color: #f1faee; font-size: 30px; font-weight: bold; }"
                   "#lblAlertaContingencia { color: #800000; background-color: #fdecea; font-size: 22px;"
@@ -147,10 +147,10 @@ void TfrmPrincipal::montarTela() {
     connect(btnSair, &QPushButton::clicked, this, &QWidget::close);
 
     auto *barra = new QHBoxLayout;
-    barra->setSpacing(10);
+    barra->setSpacing(8);
+    // The buttons share the width, so the bar fits a 1024-pixel till screen.
     for (auto *b : {Vendas, Config, btnRel, btnAtualizador, btnbackup, btn_baixa, btnSair})
-        barra->addWidget(b);
-    barra->addStretch();
+        barra->addWidget(b, 1);
 
     Panel1 = new QLabel(this);
     Panel1->setObjectName("Panel1");
@@ -208,6 +208,11 @@ void TfrmPrincipal::showEvent(QShowEvent *evento) {
     if (exibida_)
         return;
     exibida_ = true;
+    // Maximised over the screen before it is mapped (also where no window manager does it), so the
+    // windows opened next stay on top of it.
+    if (auto *tela = screen())
+        setGeometry(tela->availableGeometry());
+    setWindowState(windowState() | Qt::WindowMaximized);
     // The rest of the start-up runs once the window is on screen, so its questions sit over it.
     QTimer::singleShot(0, this, &TfrmPrincipal::FormShow);
 }
@@ -229,10 +234,7 @@ void TfrmPrincipal::FormShow() {
                                                        platform::os::PastaDoPrograma());
         tmrWeb.start();
     }
-    // 3. Maximised over the screen (also where no window manager does it).
-    if (auto *tela = screen())
-        setGeometry(tela->availableGeometry());
-    setWindowState(windowState() | Qt::WindowMaximized);
+    // 3. (maximised when first shown)
     // 5. before 4.: the schema touch-ups need no operator; the warning may hold the operator 10 s.
     if (!ctx_.linha.firebird)
         ajustesSqlServer();

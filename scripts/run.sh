@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, lays out a demo data root and starts the till on embedded Firebird.
+# Installs what is missing, builds, lays out a demo data root when there is none and starts the till on
+# embedded Firebird.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -12,6 +13,11 @@ mkdir -p "$PDV" "$PDV/cfg" "$PDV/rcv" "$PDV/snd" "$PDV/fblock"
 # Shipped data (schemas, report templates, service table, CA chain) sits in the program folder.
 cp -r resources/. "$PDV/"
 export FIREBIRD_LOCK="$PDV/fblock"
+
+# No local database yet: a demonstration till (users and passwords in the README).
+if [ ! -e "$PDV/BD/DATPDV.FDB" ]; then
+    "$BUILD_DIR/bin/zorvana_demo"
+fi
 
 # Without a display the till runs on a virtual one.
 if [ -z "${DISPLAY:-}" ] && [ "${QT_QPA_PLATFORM:-}" != "offscreen" ]; then

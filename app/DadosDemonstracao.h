@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/db/Conexao.h"
+
+#include <string>
+#include <string_view>
+
+namespace zv::app {
+
+// The demonstration till that the run command lays out on a machine without a data root: one till in
+// the homologation environment, a store, an operator and a supervisor, payment forms, the issuer and a
+// few dozen products.
+struct DadosDemonstracao {
+    // Logins and passwords of the demo users (stored hashed; the README lists them).
+    static constexpr const char *kOperador = "CAIXA";
+    static constexpr const char *kSenhaOperador = "1234";
+    static constexpr const char *kSupervisor = "GERENTE";
+    static constexpr const char *kSenhaSupervisor = "9999";
+    static constexpr const char *kCnpj = "11222333000181";
+    static constexpr const char *kIe = "85500619"; // Rio de Janeiro
+    static constexpr const char *kUf = "RJ";
+
+    // Fills an empty local database (the schema already in place). Nothing is written, and false is
+    // returned, when the till already has its settings row: an existing data root is never touched.
+    static bool Semear(platform::db::Conexao &conexao);
+
+    // The folders the settings name, under the data root.
+    static void CriarPastas();
+};
+
+// The GTIN-13 with its check digit for the first twelve digits.
+std::string Gtin13(std::string_view dozeDigitos);
+
+} // namespace zv::app

@@ -1,0 +1,70 @@
+#include "BancoTeste.h"
+
+#include "app/DadosDemonstracao.h"
+#include "app/frmsenha.h"
+#include "fiscal/base/FscValidador.h"
+#include "platform/db/Query.h"
+#include "platform/os/Paths.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace zv::app;
+using zv::platform::db::Query;
+using zv::test::BancoTeste;
+
+TEST(Demonstracao, CaixaSemeadoAbreEntraEVendeComDocumentosValidos) {
+    BancoTeste b;
+    DadosDemonstracao::CriarPastas();
+    EXPECT_TRUE(std::filesystem::is_directory(zv::platform::os::PastaDoPrograma() + "NFCe/Contingencia"));
+    ASSERT_TRUE(DadosDemonstracao::Semear(*b.conexao));
+    EXPECT_FALSE(DadosDemonstracao::Semear(*b.conexao)); // an existing till is left alone
+
+    ASSERT_TRUE(b.CriarModulo());
+    auto &ctx = *b.contexto;
+    EXPECT_EQ(ctx.modulo.CodCaixa, 1);
+    EXPECT_EQ(ctx.modulo.IdECF, "CX001");
+    EXPECT_EQ(ctx.modulo.CaixaAutoLogin, 0);
+    EXPECT_EQ(b.modulo().tbForma_Pgto.size(), 7u);
+    EXPECT_EQ(ctx.modulo.FormasDinheiro, std::vector<std::string>{"DINHEIRO"});
+    EXPECT_EQ(b.modulo().RetornaIntegerTabela("NFCE_AMBIENTE", "PARAMETROS", "COD_CAIXA", 1), 1);
+    EXPECT_EQ(zv::platform::os::NormalizarCaminho(
+                  b.modulo().RetornaStringTabela("NFCE_PASTA_VALIDADAS", "PARAMETROS", "COD_CAIXA", 1)),
+              zv::platform::os::DataRoot() + "/PDV/NFCe/Validadas");
+
+    // The users log in with the passwords the README gives.
+    EXPECT_TRUE(ValidaSenhaUsuario(ctx, "CAIXA", "1234", "001"));
+    EXPECT_EQ(ctx.principal.CodOperador, 1);
+    EXPECT_EQ(SupervisorDaSenha(ctx, "9999"), 2);
+    EXPECT_EQ(SupervisorDaSenha(ctx, "1234"), -1);
+
+    Query e(*b.conexao, "SELECT CNPJ, IE, UF FROM EMITENTE");
+    e.exec();
+    ASSERT_TRUE(e.next());
+    EXPECT_EQ(e.texto("CNPJ"), "11222333000181");
+    EXPECT_EQ(zv::base::ValidarDocumentoCNPJ(e.texto("CNPJ")), "");
+    EXPECT_EQ(zv::base::ValidarDocumentoIE(e.texto("IE"), e.texto("UF")), "");
+
+    Query p(*b.conexao, "SELECT COD_BARRA, UNIDADE FROM ESTOQUE");
+    p.exec();
+    int produtos = 0, porPeso = 0;
+    while (p.next()) {
+        ++produtos;
+        SCOPED_TRACE(p.texto("COD_BARRA"));
+        EXPECT_EQ(p.texto("COD_BARRA").size(), 13u);
+        EXPECT_EQ(zv::base::ValidarDocumentoGTIN(p.texto("COD_BARRA")), "");
+        porPeso += p.texto("UNIDADE") == "KG";
+    }
+    EXPECT_GE(produtos, 24);
+    EXPECT_EQ(porPeso, 1);
+    Query s(*b.conexao, "SELECT PRODUTO FROM SEQUENCIA");
+    s.exec();
+    ASSERT_TRUE(s.next());
+    EXPECT_EQ(s.inteiro("PRODUTO"), produtos + 1);
+}
+
+TEST(Demonstracao, DigitoDoGtin) {
+    EXPECT_EQ(Gtin13("789100000001"), "7891000000014");
+    EXPECT_EQ(Gtin13("400638133393"), "4006381333931");
+}
