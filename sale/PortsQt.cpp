@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QTimer>
 
+#include <filesystem>
 #include <stdexcept>
 
 namespace zv::sale {
@@ -77,35 +78,27 @@ void AppWindows::ImprimirRelatorio(const std::string &modelo, const Variaveis &v
     }
 }
 
-ChildProcessControl::ChildProcessControl() = default;
-
-ChildProcessControl::~ChildProcessControl() {
-    EncerrarModulo();
-}
-
-bool ChildProcessControl::IniciarModulo(const std::string &programa) {
+bool AppProcessControl::IniciarModulo(const std::string &programa) {
+    std::error_code erro;
+    const auto canonico = std::filesystem::weakly_canonical(programa, erro);
+    programa_ = erro ? programa : canonico.string();
     if (ModuloEmExecucao())
         return true;
-    processo_ = std::make_unique<QProcess>();
-    processo_->setProgram(QString::fromStdString(programa));
-    processo_->start();
-    return processo_->waitForStarted(5000);
+    return ctx_.processos.Iniciar(programa);
 }
 
-bool ChildProcessControl::ModuloEmExecucao() const {
-    return processo_ && processo_->state() != QProcess::NotRunning;
+bool AppProcessControl::ModuloEmExecucao() const {
+    if (programa_.empty())
+        return false;
+    for (const auto &p : ctx_.processos.Ativos())
+        if (p.programa == programa_)
+            return true;
+    return false;
 }
 
-void ChildProcessControl::EncerrarModulo() {
-    if (!ModuloEmExecucao())
-        return;
-    // Forced, like the order program expects, but only our own child.
-    processo_->kill();
-    processo_->waitForFinished(3000);
-}
-
-qint64 ChildProcessControl::pid() const {
-    return processo_ ? processo_->processId() : 0;
+void AppProcessControl::EncerrarModulo() {
+    if (!programa_.empty())
+        ctx_.processos.EncerraProcesso(programa_);
 }
 
 void AppInputLock::Bloquear(bool bloquear) {

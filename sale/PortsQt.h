@@ -5,7 +5,6 @@
 #include "sale/Ports.h"
 
 #include <QPointer>
-#include <QProcess>
 
 #include <memory>
 
@@ -59,18 +58,18 @@ private:
     QPointer<QWidget> pai_;
 };
 
-// The order module's program as a child process of this program, ended by its own process id only.
-class ChildProcessControl : public ProcessControl {
+// The order module's program among the companion programs this program started (the main window ends
+// it too): ended by its own process id only, never by name across the system.
+class AppProcessControl : public ProcessControl {
 public:
-    ChildProcessControl();
-    ~ChildProcessControl() override;
+    explicit AppProcessControl(app::TContexto &contexto) : ctx_(contexto) {}
     bool IniciarModulo(const std::string &programa) override;
     bool ModuloEmExecucao() const override;
     void EncerrarModulo() override;
-    qint64 pid() const;
 
 private:
-    std::unique_ptr<QProcess> processo_;
+    app::TContexto &ctx_;
+    std::string programa_;
 };
 
 class AppInputLock : public InputLock {

@@ -80,7 +80,7 @@ SaleSession::SaleSession(app::TContexto &contexto, SalePorts portas)
     if (!portas_.janelas)
         portas_.janelas = std::make_unique<AppWindows>(ctx_);
     if (!portas_.processos)
-        portas_.processos = std::make_unique<ChildProcessControl>();
+        portas_.processos = std::make_unique<AppProcessControl>(ctx_);
     if (!portas_.bloqueio)
         portas_.bloqueio = std::make_unique<AppInputLock>();
     if (!portas_.fiscal)

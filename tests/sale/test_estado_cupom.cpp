@@ -333,16 +333,17 @@ TEST(ModuloPedidos, PastaDeComandosPerdeSoOsArquivos) {
     EXPECT_TRUE(fs::exists(fora));
 }
 
-TEST(ModuloPedidos, EncerrarTerminaSoOFilhoDesteProgama) {
-    zv::test::TempDir dir;
-    const std::string programa = dir / "zorvana_module";
+TEST(ModuloPedidos, EncerrarTerminaSoOProgramaQueEsteIniciou) {
+    SessaoTeste t;
+    const std::string programa =
+        zv::platform::os::JuntarCaminho(zv::platform::os::PastaDoPrograma(), "zorvana_module");
     {
         std::ofstream f(programa);
         f << "#!/bin/sh\nexec sleep 30\n";
     }
     std::filesystem::permissions(programa, std::filesystem::perms::owner_all);
 
-    // Another process of the same name, not started by the control.
+    // Another process of the same program, not started by this program.
     const pid_t outro = fork();
     ASSERT_GE(outro, 0);
     if (outro == 0) {
@@ -350,18 +351,20 @@ TEST(ModuloPedidos, EncerrarTerminaSoOFilhoDesteProgama) {
         _exit(127);
     }
 
-    ChildProcessControl controle;
+    AppProcessControl controle(*t.b.contexto);
+    EXPECT_FALSE(controle.ModuloEmExecucao());
     ASSERT_TRUE(controle.IniciarModulo(programa));
     EXPECT_TRUE(controle.ModuloEmExecucao());
-    const qint64 filho = controle.pid();
     controle.EncerrarModulo();
+    for (int i = 0; i < 50 && controle.ModuloEmExecucao(); ++i)
+        QTest::qWait(20);
     EXPECT_FALSE(controle.ModuloEmExecucao());
-    EXPECT_NE(kill(static_cast<pid_t>(filho), 0), 0);
 
     int estado = 0;
     EXPECT_EQ(waitpid(outro, &estado, WNOHANG), 0); // still running
     kill(outro, SIGKILL);
     waitpid(outro, &estado, 0);
+    t.b.contexto->processos.EncerrarTodos();
 }
 
 TEST(TelaVenda, FichaDoClienteLeOClienteEImprimeSuasVariaveis) {
