@@ -50,7 +50,8 @@ void HtmlDelegate::paint(QPainter *pintor, const QStyleOptionViewItem &opcao,
     doc.setDefaultFont(o.font);
     doc.setHtml(o.text);
     o.text.clear();
-    o.widget->style()->drawControl(QStyle::CE_ItemViewItem, &o, pintor, o.widget);
+    if (o.widget)
+        o.widget->style()->drawControl(QStyle::CE_ItemViewItem, &o, pintor, o.widget);
     pintor->save();
     pintor->translate(o.rect.topLeft());
     doc.drawContents(pintor, QRectF(0, 0, o.rect.width(), o.rect.height()));

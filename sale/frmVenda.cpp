@@ -116,6 +116,8 @@ TfrmVenda::TfrmVenda(app::TContexto &contexto, std::unique_ptr<SaleSession> sess
     ctx_.frmVenda = this;
     qApp->installEventFilter(this);
 
+    // --- the areas' widgets and connections (each area adds its call below, defined in its own file) ---
+
     sessao_->FormCreate();
 }
 

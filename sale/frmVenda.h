@@ -95,6 +95,8 @@ protected:
     void showEvent(QShowEvent *evento) override;
 
 private:
+    // --- the areas' builders of their panels and fields (declare below, define in the area's file) ---
+
     struct Atalho {
         QAction *acao;
         QKeySequence tecla;
