@@ -30,8 +30,8 @@ bool somenteDigitos(const std::string &s) {
     return !s.empty() && std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); });
 }
 
-// State letter and start time of a process from /proc/<pid>/stat; false when it is gone.
-bool lerStat(pid_t pid, char &estado, unsigned long long &inicio) {
+// State letter, parent and start time of a process from /proc/<pid>/stat; false when it is gone.
+bool lerStat(pid_t pid, char &estado, pid_t &pai, unsigned long long &inicio) {
     std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
     std::string linha;
     if (!std::getline(f, linha))
@@ -42,16 +42,20 @@ bool lerStat(pid_t pid, char &estado, unsigned long long &inicio) {
         return false;
     std::istringstream campos(linha.substr(fim + 1));
     std::string campo;
-    campos >> estado;
-    // Fields 4 to 21, then the start time (field 22).
-    for (int i = 4; i <= 21; ++i)
+    campos >> estado >> pai;
+    // Fields 5 to 21, then the start time (field 22).
+    for (int i = 5; i <= 21; ++i)
         campos >> campo;
     return static_cast<bool>(campos >> inicio);
 }
 
-bool vivo(pid_t pid, unsigned long long &inicio) {
+bool vivo(pid_t pid, unsigned long long &inicio, pid_t *pai = nullptr) {
     char estado = 0;
-    return lerStat(pid, estado, inicio) && estado != 'Z' && estado != 'X';
+    pid_t p = 0;
+    const bool ok = lerStat(pid, estado, p, inicio) && estado != 'Z' && estado != 'X';
+    if (pai)
+        *pai = p;
+    return ok;
 }
 
 // The executable of a running process: its exe link, else the first word of its command line.
@@ -135,9 +139,28 @@ std::vector<TProcessos::Processo> TProcessos::Ativos() {
 
 bool TProcessos::EncerraProcesso(const std::string &nome) {
     bool resultado = false;
+    std::vector<pid_t> encerrados;
     for (const auto &p : Ativos())
-        if (mesmoPrograma(p.programa, nome))
+        if (mesmoPrograma(p.programa, nome)) {
             resultado = ::kill(p.pid, SIGTERM) == 0;
+            encerrados.push_back(p.pid);
+        }
+    // Programs that other parts of this program started as its own child processes are ours too.
+    const pid_t eu = ::getpid();
+    std::error_code ec;
+    for (const auto &e : fs::directory_iterator("/proc", ec)) {
+        const std::string id = e.path().filename().string();
+        if (!somenteDigitos(id))
+            continue;
+        const pid_t pid = static_cast<pid_t>(std::stol(id));
+        unsigned long long inicio = 0;
+        pid_t pai = 0;
+        if (pid == eu || !vivo(pid, inicio, &pai) || pai != eu ||
+            std::find(encerrados.begin(), encerrados.end(), pid) != encerrados.end())
+            continue;
+        if (mesmoPrograma(executavel(e.path()), nome))
+            resultado = ::kill(pid, SIGTERM) == 0;
+    }
     return resultado;
 }
 

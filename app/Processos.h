@@ -13,7 +13,8 @@ bool ProcessoEmExecucao(const std::string &nome);
 
 // The companion programs this program started. Only these are ever ended, and only by their id: the
 // id is checked against the process's start time first, so a number the system handed to another
-// program since is never touched.
+// program since is never touched. Child processes of this program (started elsewhere in it, such as
+// the sale screen's order module) count as started by it.
 class TProcessos {
 public:
     struct Processo {
@@ -26,7 +27,8 @@ public:
     // could not be started.
     bool Iniciar(const std::string &programa, const std::vector<std::string> &argumentos = {});
 
-    // Ends every process started here whose executable has that file name or full path (any case).
+    // Ends every process started here, or child of this program, whose executable has that file name
+    // or full path (any case).
     // The result of the last ending; false when none matched.
     bool EncerraProcesso(const std::string &nome);
 

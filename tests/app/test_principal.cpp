@@ -408,13 +408,16 @@ TEST(Processos, SoEncerraOsQueIniciouPeloNome) {
     companheiros({"zorvana_module"});
     const std::string programa = pasta + "zorvana_module";
 
-    // Another program of the same name, not started here, is left alone.
-    QProcess alheio;
-    alheio.start(QString::fromStdString(programa), {});
-    ASSERT_TRUE(alheio.waitForStarted(5000));
-
+    // Another program of the same name, not started by this program, is left alone.
+    qint64 alheio = 0;
+    ASSERT_TRUE(QProcess::startDetached(QString::fromStdString(programa), {}, QString::fromStdString(pasta),
+                                        &alheio));
     TProcessos processos;
     EXPECT_FALSE(processos.EncerraProcesso("zorvana_module"));
+    // One started as a child process elsewhere in the program is ended with the others.
+    QProcess filho;
+    filho.start(QString::fromStdString(programa), {});
+    ASSERT_TRUE(filho.waitForStarted(5000));
     EXPECT_FALSE(processos.Iniciar(pasta + "nao_existe"));
     ASSERT_TRUE(processos.Iniciar(programa, {"a b", "'c'"}));
     ASSERT_EQ(processos.Ativos().size(), 1u);
@@ -426,10 +429,10 @@ TEST(Processos, SoEncerraOsQueIniciouPeloNome) {
     EXPECT_TRUE(processos.EncerraProcesso("Zorvana_Module"));
     EXPECT_TRUE(esperar([&] { return ::kill(nosso, 0) != 0 || processos.Ativos().empty(); }, 2000));
     EXPECT_TRUE(processos.Ativos().empty());
-    EXPECT_EQ(alheio.state(), QProcess::Running);
+    EXPECT_TRUE(filho.waitForFinished(2000));
+    EXPECT_EQ(::kill(static_cast<pid_t>(alheio), 0), 0); // still there
     EXPECT_TRUE(ProcessoEmExecucao(programa));
-    alheio.kill();
-    alheio.waitForFinished(5000);
+    ::kill(static_cast<pid_t>(alheio), SIGKILL);
 
     // The arguments reached it as they were, without a shell.
     std::ifstream f(pasta + "zorvana_module.chamada");
