@@ -404,3 +404,31 @@ TEST(Relatorios, FichaDoClienteDoProgramaPreparaComAsVariaveis) {
     EXPECT_NE(texto.find("Nome: ANA D'AVILA"), std::string::npos) << texto;
     EXPECT_NE(texto.find("Cidade: [cpf]"), std::string::npos) << texto;
 }
+
+TEST(TelaVenda, FormasDoFechamentoSemValorRecebidoNemTroco) {
+    SessaoTeste t;
+    auto &formas = t.b.contexto->frmmodulo->tbForma_Pgto;
+    formas.clear();
+    for (const char *nome : {" DINHEIRO ", "Valor Recebido", "", "troco", "CARTAO CREDITO", "   "}) {
+        zv::app::TFormaPgto f;
+        f.Nome = nome;
+        formas.push_back(f);
+    }
+    auto s = t.NovaSessao();
+    EXPECT_EQ(s->NomesFormasPagamento(), (std::vector<std::string>{"DINHEIRO", "CARTAO CREDITO"}));
+}
+
+TEST(TelaVenda, CargaDaCriacaoEDoTimer) {
+    SessaoTeste t;
+    t.b.contexto->modulo.CargaData = "13/12/2026";
+    t.b.contexto->modulo.CargaHora = "18:00";
+    TfrmVenda frm(*t.b.contexto, t.NovaSessao());
+    EXPECT_EQ(frm.lb_carga->text(), "Carga: 13/12/2026 às 18:00");
+
+    // The timer reads the store's row, not a typed parameter row of the same table.
+    t.b.Sql("INSERT INTO CONFIG (CODIGO, PARNOM, CARGA_DATA, CARGA_HORA) VALUES (1000000, 'X', '01/01/2000', "
+            "'00:00')");
+    t.b.Sql("INSERT INTO CONFIG (CODIGO, CARGA_DATA, CARGA_HORA) VALUES (1, '14/12/2026', '09:15')");
+    frm.sessao().timer_cargaTimer();
+    EXPECT_EQ(frm.lb_carga->text(), "Carga: 14/12/2026 às 09:15");
+}
