@@ -486,3 +486,58 @@ TEST(Principal, StatusDaVendaGravaORegistroSalvoLivre) {
     lida.Ler();
     EXPECT_EQ(lida.Status, zv::tef::TStatusVenda::stsEmPagamento);
 }
+
+TEST(Principal, ImportacaoDoWebPeloTimerQuandoWebIgualAZero) {
+    Principal p([](BancoTeste &b) { b.Sql("INSERT INTO SEQUENCIA (NUMERO, PRODUTO) VALUES ('1', 500)"); });
+    auto &ctx = p.ctx();
+    ctx.modulo.WebAtivo = true; // WEB = 0
+    const std::string rcv = zv::platform::os::PastaDoPrograma() + "rcv/";
+    fs::create_directories(rcv);
+    std::ofstream(rcv + "RECV1.xml")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<sync><produtos><item><movimentacao>1</movimentacao>"
+           "<quantidade>2</quantidade><produto><codbarra>7891000000014</codbarra><nome>ARROZ</nome>"
+           "<preco_venda>27.9</preco_venda></produto></item></produtos><promocoes/><clientes/>"
+           "<funcionarios/><formas/><emitente><id>0</id></emitente></sync>";
+    auto &j = p.criar();
+    j.show();
+    ASSERT_TRUE(esperar([&] { return j.tmrWeb.isActive(); }, 2000));
+    EXPECT_EQ(j.tmrWeb.interval(), 500);
+    ASSERT_TRUE(esperar([&] { return !fs::exists(rcv + "RECV1.xml"); }, 5000));
+    zv::platform::db::Query q(*p.b.conexao,
+                              "SELECT CODIGO, NOME FROM ESTOQUE WHERE COD_BARRA = '7891000000014'");
+    q.exec();
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.texto("CODIGO"), "500");
+    EXPECT_EQ(q.texto("NOME"), "ARROZ");
+}
+
+TEST(Principal, BackupERelatoriosComSupervisor) {
+    Principal p;
+    auto &ctx = p.ctx();
+    DriverTeste driver;
+    auto &j = p.criar();
+
+    // No backup tool: the operator is told to ask for it.
+    j.btnbackup->click();
+    ASSERT_EQ(driver.vistos.size(), 1u);
+    EXPECT_EQ(driver.vistos[0].texto, "Solicitar ao Suporte o app de backup");
+    // With the tool in the data root's tools folder, it is started.
+    const std::string ferramentas = zv::platform::os::DataRoot() + "/Ferramentas/";
+    fs::create_directories(ferramentas);
+    fs::copy_file(ZV_COMPANHEIRO_BIN, ferramentas + "ZorvBackup");
+    j.btnbackup->click();
+    EXPECT_EQ(driver.vistos.size(), 1u);
+    EXPECT_EQ(contarAtivos(ctx.processos, "ZorvBackup"), 1);
+
+    // Reports need a supervisor: the box closed without one opens nothing.
+    std::vector<std::string> janelas;
+    {
+        Roteiro roteiro({[&](QWidget *janela) {
+            janelas.push_back(janela->metaObject()->className());
+            janela->close();
+        }});
+        j.btnRel->click();
+        QTest::qWait(100);
+    }
+    EXPECT_EQ(janelas, std::vector<std::string>{"zv::app::TfrmSenha_Supervisor"});
+}
