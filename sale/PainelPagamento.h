@@ -70,6 +70,7 @@ enum class CampoPainel {
     ed_forma3,
     cb_forma_parcela3,
     bt_confirmar_fechamento,
+    ED_FOCUS, // neutral target while a field's exit rule moves the focus
 };
 CampoPainel CampoForma(int n);   // cb_formaN
 CampoPainel CampoValor(int n);   // ed_formaN

@@ -419,8 +419,7 @@ void SaleSession::EFModoAdministrativo1Click() {
 void SaleSession::EFCancelamento1Click() {}
 
 void SaleSession::Retornar1Click() {
-    tela().Timer("timer_balanca", false);
-    tela().Focar("ed_barra");
+    PararLeituraBalanca(); // focuses ed_barra
 }
 
 void SaleSession::Sair1Click() {

@@ -14,6 +14,12 @@
 #include "sale/RecoveryStore.h"
 #include "sale/SaleGrid.h"
 #include "sale/TillSettings.h"
+// --- item entry and closing panel (s3) ---
+#include "sale/Balanca.h"
+#include "sale/EntradaItem.h"
+#include "sale/PainelPagamento.h"
+#include "sale/TelaEntradaItem.h"
+#include "sale/TelaPainelFechamento.h"
 
 #include <functional>
 #include <memory>
@@ -192,8 +198,58 @@ public:
     void Registra_Item();
 
     // --- Item entry and the scale (SaleSession_Entrada.cpp) -----------------------------------------
+    // Enter in the barcode field: opens the coupon, looks the product up, weighs it, checks the till's
+    // limits on the final quantity and total, and registers the item or hands it to the item edits.
+    void ed_barraKeyPress();
+    // A key typed in the barcode field; false when the field drops it.
+    bool ed_barraTecla(char32_t c);
+    void ed_barraEnter();
+    void ed_barraExit();
+    // Entering one of the three item edits.
+    void ItemEditEnter();
+    // Leaving the quantity or the unit-price edit: the total edit follows.
+    void ed_qtdeExit();
+    // A key typed in the unit-price edit; false when refused (a promotion item's price).
+    bool ed_unitarioKeyPress(char32_t c);
+    // Enter in the total edit: registers the item as edited.
+    void ed_total_itemKeyPress();
+    // The scale (the till's, configured from the settings, unless one was given).
+    Balanca &balanca();
+    void DefinirBalanca(std::unique_ptr<Balanca> balanca) { balancaVenda = std::move(balanca); }
+    void DefinirTelaEntrada(TelaEntradaItem *tela) { telaEntrada = tela; }
+    std::unique_ptr<Balanca> balancaVenda;
+    TelaEntradaItem *telaEntrada = nullptr;
+    bool LeituraBalancaContinua = false; // F10's reading runs (timer_balanca)
+    // Esc's part for the scale: the continuous reading stops ("Informe o Produto...").
+    void PararLeituraBalanca();
 
     // --- Closing and payment panel (SaleSession_Fechamento.cpp) -------------------------------------
+    // The panel's values: amount to pay, discount field, the three forms, sum and change. LerPainel
+    // copies what the screen holds into them and the chosen payments into `pagamentos`; the confirmation
+    // reads both (and cupom.DescontoCupom / AcrescimoCupom).
+    PainelPagamento painel;
+    bool EditandoDescAcres = false;
+    TelaPainelFechamento *telaPainel = nullptr;
+    bool painelAberto = false; // the panel is shown (kept also without a screen)
+    void DefinirTelaPainel(TelaPainelFechamento *tela) { telaPainel = tela; }
+    void LerPainel();
+    // Hides the panel without the cancel button's steps (the finished sale's screen reset).
+    void OcultaPainelFechamento();
+    void ED_DESC_ACREEnter();
+    void ED_DESC_ACREExit();
+    void ED_DESC_ACREKeyPress(); // Enter
+    void cb_desc_acreChange();
+    void cb_formaEnter(int n);
+    void cb_formaKeyPress(int n); // Enter
+    // Leaving form n's combo (2 or 3); false when the focus change is refused.
+    bool cb_formaExit(int n);
+    void cb_forma_parcelaKeyPress(int n); // Enter
+    void ed_formaEnter(int n);
+    void ed_formaExit(int n);
+    void ed_formaKeyPress(int n); // Enter
+    void bt_confirmar_fechamentoEnter();
+    // Enter in the exchange voucher's field with the typed code.
+    void rz_voucher_trocaKeyPress(const std::string &codigo);
 
     // --- Finishing the sale and its records (SaleSession_Finalizacao.cpp) ---------------------------
 

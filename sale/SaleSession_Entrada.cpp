@@ -2,12 +2,288 @@
 
 #include "sale/SaleSession.h"
 
+#include "app/Contexto.h"
+#include "app/VariaveisModulo.h"
+#include "app/VariaveisPrincipal.h"
+#include "app/frmmodulo.h"
+#include "fiscal/base/texto.h"
+
 namespace zv::sale {
+
+using zv::base::FormatarValorBr;
+
+namespace {
+
+std::string aparar(const std::string &s) {
+    const auto i = s.find_first_not_of(' ');
+    if (i == std::string::npos)
+        return {};
+    return s.substr(i, s.find_last_not_of(' ') - i + 1);
+}
+
+// A number as the item edits hold it ("1.234,56", "0,350", "10").
+double numeroEdicao(std::string t) {
+    std::erase(t, ' ');
+    if (t.starts_with("R$"))
+        t.erase(0, 2);
+    if (t.find(',') != std::string::npos)
+        std::erase(t, '.');
+    return zv::base::TextoParaNumeroPadrao(t, 0);
+}
+
+} // namespace
+
+Balanca &SaleSession::balanca() {
+    if (!balancaVenda)
+        balancaVenda = std::make_unique<BalancaFsc>(modulo());
+    return *balancaVenda;
+}
+
+bool SaleSession::ed_barraTecla(char32_t c) {
+    if (!CaractereAceitoBarra(c))
+        return false;
+    tela().Repintar();
+    return true;
+}
+
+void SaleSession::ed_barraEnter() {
+    tela().MenuAtivo("pop_principal");
+    if (telaEntrada)
+        telaEntrada->SelecionarTexto("ed_barra");
+    item.ItemCodBarra.clear();
+}
+
+void SaleSession::ed_barraExit() {
+    if (tela().MenuAtivo() == "pop_principal")
+        tela().MenuAtivo("");
+}
+
+void SaleSession::ItemEditEnter() {
+    tela().MenuAtivo("pop_principal");
+    tela().Visivel("pn_cancelar_item", false);
+}
+
+void SaleSession::ed_barraKeyPress() {
+    auto &v = modulo();
+    const std::string texto = aparar(tela().Texto("ed_barra"));
+    if (texto.empty()) {
+        tela().Focar("ed_barra");
+        return;
+    }
+
+    // Enter ends the continuous reading: the last weight is the quantity unless the item is weighed again.
+    bool pesado = false;
+    if (LeituraBalancaContinua) {
+        LeituraBalancaContinua = false;
+        tela().Timer("timer_balanca", false);
+        try {
+            balanca().Desativar();
+        } catch (const std::exception &) {
+        }
+        pesado = true;
+    }
+
+    if (!cupom.Aberto()) {
+        bool aberto = false;
+        bloqueio().Bloquear(true);
+        try {
+            aberto = Abre_Venda();
+        } catch (...) {
+            bloqueio().Bloquear(false);
+            throw;
+        }
+        bloqueio().Bloquear(false);
+        if (!aberto) {
+            v.VendaPreVenda = v.VendaDAV = v.VendaMesa = v.VendaAbastecimento = false;
+            Imprime_display(kMsgErroAbrirCupom, Cor::Vermelho);
+            return;
+        }
+    }
+
+    v.ProdutoEscolhido = 1;
+    item.ItemCodBarra = texto;
+    if (!Localizar_Produto(texto)) {
+        Imprime_display(kMsgProdutoNaoEncontrado, Cor::Vermelho);
+        if (dados().RetornaIntegerTabela("MOSTRA_BALAO_PRODUTO", "PARAMETROS", "COD_CAIXA", v.CodCaixa) == 0)
+            dialogos().ExibeDialogo(kMsgDialogoProdutoNaoEncontrado, "Ponto de Venda", app::tdtErro);
+        if (telaEntrada)
+            telaEntrada->SelecionarTexto("ed_barra");
+        tela().Repintar();
+        return;
+    }
+
+    const bool puxaPeso =
+        dados().RetornaIntegerTabela("BALANCA_PUXA_PESO", "PARAMETROS", "COD_CAIXA", v.CodCaixa) == 0;
+    if (EntradaPesavel(texto, puxaPeso, item.ItemUnidade)) {
+        try {
+            balanca().Ativar();
+            const double peso = balanca().LePeso(v.BalancaTimeout);
+            BalancaLePeso(v, peso, balanca().UltimoPesoLido());
+            Imprime_display(TextoPeso(peso), Cor::Amarelo);
+            tela().Repintar();
+            if (peso <= 0) {
+                Imprime_display(v.StatusBalanca, Cor::Vermelho);
+                return;
+            }
+        } catch (const std::exception &e) {
+            Imprime_display(e.what(), Cor::Vermelho);
+            return;
+        }
+        pesado = true;
+        try {
+            balanca().Desativar();
+        } catch (const std::exception &) {
+        }
+    }
+
+    auto recusar = [&](const Recusa &r) {
+        Imprime_display(r.Texto, Cor::Vermelho);
+        if (r.Pausa > 0)
+            pausa().Pausar(static_cast<int>(r.Pausa * 1000));
+    };
+    if (auto r = VerificaFracionado(item.ItemQtde, item.ItemUnidade)) {
+        recusar(r);
+        return;
+    }
+    // The price limit and the stock hold for the quantity actually sold, weighed ones included.
+    const QtdeTotal final =
+        CalculaQtdeTotal(item.ItemQtde, item.ItemUnitario, pesado, v.PesoBalanca, v.CasasDecimais);
+    const LimitesItem limites{
+        dados().RetornaIntegerTabela("LIMITE_PRECO", "PARAMETROS", "COD_CAIXA", v.CodCaixa),
+        v.BloqueiaEstoqueNegativo};
+    if (auto r = VerificaLimites(limites, final.Total, final.Qtde, item.ItemEstoque)) {
+        recusar(r);
+        return;
+    }
+    item.ItemQtde = final.Qtde;
+    item.ItemTotal = final.Total;
+    tela().DefinirTexto("ed_qtde", FormatarValorBr(item.ItemQtde, kMascaraPeso));
+    tela().DefinirTexto("ed_unitario", FormataValor(cupom.MascaraValor, item.ItemUnitario));
+    tela().DefinirTexto("ed_total_item", FormataValor(cupom.MascaraValor, item.ItemTotal));
+
+    if (v.MudaQtde || v.MudaUnitario || v.MudaTotal) {
+        Imprime_display(item.ItemDescricao, Cor::Branco);
+        if (telaEntrada) {
+            telaEntrada->SomenteLeitura("ed_qtde", !v.MudaQtde);
+            telaEntrada->SomenteLeitura("ed_unitario", !v.MudaUnitario || item.ItemPromocao);
+            telaEntrada->SomenteLeitura("ed_total_item", !v.MudaTotal || item.ItemPromocao);
+        }
+        tela().Focar("ed_qtde");
+        return;
+    }
+    if (auto r = VerificaValores(item.ItemQtde, item.ItemUnitario, item.ItemTotal)) {
+        recusar(r);
+        return;
+    }
+    tela().DefinirTexto("ed_barra", "");
+    Registra_Item();
+    tela().Repintar();
+}
+
+void SaleSession::ed_qtdeExit() {
+    const double qtde = numeroEdicao(tela().Texto("ed_qtde"));
+    const double unitario = numeroEdicao(tela().Texto("ed_unitario"));
+    tela().DefinirTexto("ed_total_item", FormatarValorBr(unitario * qtde, cupom.MascaraValor));
+}
+
+bool SaleSession::ed_unitarioKeyPress(char32_t c) {
+    if (!item.ItemPromocao || c < U'0' || c > U'9')
+        return true;
+    Imprime_display(kMsgProdutoEmPromocao, Cor::Vermelho);
+    pausa().Pausar(1500);
+    Imprime_display_anterior();
+    return false;
+}
+
+void SaleSession::ed_total_itemKeyPress() {
+    auto &v = modulo();
+    auto recusar = [&](const Recusa &r) {
+        Imprime_display(r.Texto, Cor::Vermelho);
+        pausa().Pausar(static_cast<int>(r.Pausa * 1000));
+    };
+    if (item.ItemCodBarra.empty()) {
+        recusar({kMsgCodigoEmBranco, 2});
+        return;
+    }
+    const double unitario = numeroEdicao(tela().Texto("ed_unitario"));
+    const double qtdeEditada = numeroEdicao(tela().Texto("ed_qtde"));
+    const double totalEditado = numeroEdicao(tela().Texto("ed_total_item"));
+    if (auto r = VerificaValores(qtdeEditada, unitario, totalEditado)) {
+        recusar(r);
+        return;
+    }
+    double qtde = 0;
+    double total = 0;
+    if (v.MudaTotal) {
+        const auto qt = QtdePorTotalDigitado(totalEditado, unitario, v.CasasDecimais, cupom.MascaraNumero);
+        qtde = qt.Qtde;
+        total = qt.Total;
+    } else {
+        qtde = qtdeEditada;
+        total = totalEditado != 0 ? totalEditado : zv::base::ArredondarABNT(unitario * qtde, v.CasasDecimais);
+    }
+    // The edited item answers to the same limits as a typed one.
+    const LimitesItem limites{
+        dados().RetornaIntegerTabela("LIMITE_PRECO", "PARAMETROS", "COD_CAIXA", v.CodCaixa),
+        v.BloqueiaEstoqueNegativo};
+    if (auto r = VerificaLimites(limites, total, qtde, item.ItemEstoque)) {
+        recusar(r);
+        return;
+    }
+    tela().DefinirTexto("ed_barra", "");
+    item.ItemQtde = qtde;
+    item.ItemTotal = total;
+    if (v.MudaTotal)
+        tela().DefinirTexto("ed_qtde", FormatarValorBr(qtde, kMascaraPeso));
+    item.ItemDesconto = 0;
+    item.ItemAcrescimo = 0;
+    if (v.MudaUnitario) {
+        const auto d = DiferencaUnitario(unitario, item.ItemUnitario);
+        item.ItemAcrescimo = d.Acrescimo;
+        item.ItemDesconto = d.Desconto;
+        if (DescontoPedeSupervisor(d.Desconto, item.ItemUnitario, v.SenhaDesconto, v.DescontoMaximo) &&
+            !janelas().SenhaSupervisor())
+            return;
+    }
+    Registra_Item();
+}
 
 void SaleSession::PesquisadeProdutos1Click() {}
 
-void SaleSession::AcionaBalana1Click() {}
+void SaleSession::AcionaBalana1Click() {
+    if (!balanca().TemModelo())
+        return;
+    try {
+        balanca().Ativar();
+    } catch (const std::exception &) {
+    }
+    LeituraBalancaContinua = true;
+    tela().Timer("timer_balanca", true, 100);
+}
 
-void SaleSession::timer_balancaTimer() {}
+void SaleSession::timer_balancaTimer() {
+    auto &v = modulo();
+    double peso = 0;
+    try {
+        peso = balanca().LePeso(v.BalancaTimeout);
+    } catch (const std::exception &) {
+    }
+    BalancaLePeso(v, peso, balanca().UltimoPesoLido());
+    Imprime_display(TextoPeso(v.PesoBalanca), Cor::Amarelo);
+    tela().Repintar();
+}
+
+void SaleSession::PararLeituraBalanca() {
+    tela().Focar("ed_barra");
+    if (!LeituraBalancaContinua)
+        return;
+    LeituraBalancaContinua = false;
+    tela().Timer("timer_balanca", false);
+    try {
+        balanca().Desativar();
+    } catch (const std::exception &) {
+    }
+    Imprime_display("Informe o Produto...", Cor::Branco);
+}
 
 } // namespace zv::sale

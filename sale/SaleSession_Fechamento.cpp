@@ -2,28 +2,374 @@
 
 #include "sale/SaleSession.h"
 
+#include "app/VariaveisModulo.h"
+#include "app/frmmodulo.h"
+#include "fiscal/base/texto.h"
+#include "platform/db/Query.h"
+
 namespace zv::sale {
 
-void SaleSession::FecharCupom1Click() {}
+namespace {
 
-void SaleSession::Voltar1Click() {}
+void mostrar(SaleSession &s) {
+    if (s.telaPainel)
+        s.telaPainel->Mostrar(s.painel, s.cupom.MascaraValor);
+}
 
-void SaleSession::F1Click() {}
+void focar(SaleSession &s, CampoPainel campo) {
+    if (s.telaPainel)
+        s.telaPainel->Focar(campo);
+}
 
-void SaleSession::FinalizarForma14Click() {}
+// Moves the focus so that the field being left runs its exit rule; without a screen the rule runs at once.
+template <typename Saida> void sairPara(SaleSession &s, CampoPainel destino, Saida saida) {
+    if (s.telaPainel)
+        s.telaPainel->Focar(destino);
+    else
+        saida();
+}
 
-void SaleSession::FinalizarForma13Click() {}
+bool exibido(const SaleSession &s) {
+    return s.telaPainel ? s.telaPainel->Exibido() : s.painelAberto;
+}
 
-void SaleSession::FinalizarForma12Click() {}
+void recusa(SaleSession &s, const std::string &texto, Cor cor, int ms) {
+    s.Imprime_display(texto, cor);
+    s.pausa().Pausar(ms);
+    s.Imprime_display_anterior();
+}
 
-void SaleSession::FinalizarForma11Click() {}
+void pagamentosDoPainel(SaleSession &s);
 
-void SaleSession::DescontoouAcrscimo1Click() {}
+} // namespace
 
-void SaleSession::Cancelar1Click() {}
+void SaleSession::LerPainel() {
+    if (telaPainel)
+        telaPainel->Ler(painel);
+    pagamentosDoPainel(*this);
+}
 
-void SaleSession::bt_cancelar_fechamentoClick() {}
+namespace {
 
-void SaleSession::I1Click() {}
+void pagamentosDoPainel(SaleSession &s) {
+    auto &painel = s.painel;
+    auto &pagamentos = s.pagamentos;
+    for (int n = 1; n <= 3; ++n) {
+        const auto &f = painel.Forma(n);
+        auto &slot = pagamentos.Formas[n - 1];
+        slot.Forma = f.Visivel ? painel.NomeForma(n) : std::string();
+        slot.Valor = f.Visivel ? f.Valor : 0;
+        slot.Parcelas = f.ParcelasVisivel ? f.Parcelas : 1;
+    }
+}
+
+} // namespace
+
+void SaleSession::FecharCupom1Click() {
+    if (!cupom.Aberto()) {
+        recusa(*this, kMsgSemCupomAberto, Cor::Amarelo, 1000);
+        return;
+    }
+    if (cupom.TotalCupom <= 0) {
+        recusa(*this, kMsgCupomZerado, Cor::Vermelho, 1000);
+        return;
+    }
+    painel.SetFormas(NomesFormasPagamento());
+    painel.Abrir(cupom.TotalCupom);
+    pagamentos.VoltarFormas = false;
+    pagamentos.VoucherTroca.clear();
+    pagamentos.ValorVoucher = 0;
+    EditandoDescAcres = false;
+    painelAberto = true;
+    tela().Habilitado("pn_principal", false);
+    if (telaPainel)
+        telaPainel->Exibir(true);
+    mostrar(*this);
+
+    cupom.AcrescimoCupom = 0;
+    if (cupom.DescontoPromocaoCupom > 0) {
+        cupom.DescontoCupom = cupom.DescontoPromocaoCupom;
+        painel.ModoDescAcre = mdaDescontoValor;
+        painel.ValorDescAcre = cupom.DescontoPromocaoCupom;
+        mostrar(*this);
+        ED_DESC_ACREExit();
+        if (telaPainel)
+            telaPainel->HabilitarDescAcre(false);
+        focar(*this, CampoPainel::cb_forma1);
+    } else if (cupom.DescontoCupom > 0) {
+        // Item discounts are already out of the coupon's total: shown, not applied a second time.
+        painel.ModoDescAcre = mdaDescontoValor;
+        painel.ValorDescAcre = cupom.DescontoCupom;
+        mostrar(*this);
+        if (telaPainel)
+            telaPainel->HabilitarDescAcre(false);
+        focar(*this, CampoPainel::cb_forma1);
+    } else {
+        cupom.DescontoCupom = 0;
+        if (telaPainel)
+            telaPainel->HabilitarDescAcre(true);
+        focar(*this, CampoPainel::ED_DESC_ACRE);
+    }
+
+    tela().MenuAtivo("pop_fechamento");
+    tela().Visivel("img_foto_produto", false);
+    if (dados().RetornaIntegerTabela("PERGUNTA_PLACA", "PARAMETROS", "COD_CAIXA", modulo().CodCaixa) == 0)
+        modulo().InformaPlaca =
+            dialogos().ExibeDialogo("Deseja Informar Placa?", kTituloZorvanatec, app::tdtPergunta, true, 0);
+}
+
+void SaleSession::ED_DESC_ACREEnter() {
+    EditandoDescAcres = true;
+    Imprime_display(kMsgInformeDesconto, Cor::Branco);
+}
+
+void SaleSession::ED_DESC_ACREKeyPress() {
+    sairPara(*this, CampoPainel::cb_forma1, [this] { ED_DESC_ACREExit(); });
+}
+
+void SaleSession::ED_DESC_ACREExit() {
+    EditandoDescAcres = false;
+    if (!exibido(*this))
+        return;
+    LerPainel();
+    switch (painel.AvaliaDescAcre(modulo().DescAcres)) {
+    case SituacaoDescAcre::Negativo:
+        Imprime_display(kMsgValorNegativo, Cor::Vermelho);
+        pausa().Pausar(2000);
+        focar(*this, CampoPainel::ED_DESC_ACRE);
+        Imprime_display_anterior();
+        return;
+    case SituacaoDescAcre::Proibido:
+        dialogos().ExibeDialogo(kMsgModoNaoPermitido + std::string(kItensDescAcre[painel.ModoDescAcre]),
+                                kTituloZorvanatec, app::tdtErro);
+        painel.AnulaDescAcre();
+        break;
+    case SituacaoDescAcre::Zero:
+        painel.AplicaDescAcre();
+        break;
+    case SituacaoDescAcre::Permitido:
+        // The supervisor answers before the discount counts: no path can confirm an unauthorised one.
+        if (DescAcrePedeSupervisor(modulo().AutorizaDescAcres, cupom.DescontoPromocaoCupom,
+                                   modulo().ModuloAtivo) &&
+            !janelas().SenhaSupervisor()) {
+            painel.AnulaDescAcre();
+            cupom.DescontoCupom = cupom.AcrescimoCupom = 0;
+            mostrar(*this);
+            recusa(*this, kMsgNaoAutorizado, Cor::Vermelho, 1500);
+            focar(*this, CampoPainel::cb_forma1);
+            return;
+        }
+        painel.AplicaDescAcre();
+        break;
+    }
+    cupom.DescontoCupom = painel.DescontoCupom;
+    cupom.AcrescimoCupom = painel.AcrescimoCupom;
+    mostrar(*this);
+}
+
+void SaleSession::cb_desc_acreChange() {
+    LerPainel();
+    const int modo = painel.ModoDescAcre;
+    if (ModoDescAcrePermitido(modulo().DescAcres, modo)) {
+        mostrar(*this);
+        Imprime_display(PromptModoDescAcre(modo), Cor::Branco);
+        return;
+    }
+    dialogos().ExibeDialogo(kMsgModoNaoPermitido + std::string(kItensDescAcre[modo]), kTituloZorvanatec,
+                            app::tdtErro);
+    painel.ModoDescAcre = mdaDescontoPercentual;
+    painel.ValorDescAcre = 0;
+    mostrar(*this);
+    ED_DESC_ACREExit();
+}
+
+void SaleSession::DescontoouAcrscimo1Click() {
+    if (!EditandoDescAcres)
+        return;
+    LerPainel();
+    painel.ModoDescAcre = (painel.ModoDescAcre + 1) % 4;
+    mostrar(*this);
+    cb_desc_acreChange();
+    if (telaPainel)
+        telaPainel->SelecionarDescAcre();
+}
+
+void SaleSession::cb_formaEnter(int n) {
+    Imprime_display(PainelPagamento::PromptForma(n), Cor::Branco);
+}
+
+void SaleSession::cb_formaKeyPress(int n) {
+    LerPainel();
+    const CampoPainel proximo = painel.EnterForma(n, modulo().FormasCartaoCredito, modulo().HabTEF);
+    mostrar(*this);
+    focar(*this, proximo);
+}
+
+void SaleSession::cb_forma_parcelaKeyPress(int n) {
+    focar(*this, CampoValor(n));
+}
+
+bool SaleSession::cb_formaExit(int n) {
+    if (pagamentos.VoltarFormas) {
+        pagamentos.VoltarFormas = false;
+        focar(*this, n == 2 ? CampoPainel::ed_forma1 : CampoPainel::ed_forma2);
+        return true;
+    }
+    if (!exibido(*this))
+        return true;
+    LerPainel();
+    if (!painel.FormaRepetida(n))
+        return true;
+    focar(*this, CampoForma(n));
+    recusa(*this, kMsgFormaJaUtilizada, Cor::Vermelho, 1000);
+    return false;
+}
+
+void SaleSession::ed_formaEnter(int n) {
+    LerPainel();
+    Imprime_display(painel.PromptValor(n), Cor::Branco);
+}
+
+void SaleSession::ed_formaExit(int n) {
+    if (pagamentos.VoltarFormas && n < 3) {
+        pagamentos.VoltarFormas = false;
+        focar(*this, CampoPainel::cb_forma1);
+        return;
+    }
+    if (!exibido(*this) || (n == 2 && modulo().ModuloAtivo))
+        return;
+    LerPainel();
+    const CampoPainel proximo = painel.SairValor(n, modulo().ModuloAtivo);
+    mostrar(*this);
+    pagamentosDoPainel(*this);
+    if (n < 3)
+        focar(*this, proximo);
+}
+
+void SaleSession::ed_formaKeyPress(int n) {
+    // Enter acts as Tab: the amount's exit rule decides where the focus goes.
+    sairPara(*this, n == 3 ? CampoPainel::bt_confirmar_fechamento : CampoPainel::ED_FOCUS,
+             [this, n] { ed_formaExit(n); });
+}
+
+void SaleSession::bt_confirmar_fechamentoEnter() {
+    Imprime_display(painel.TextoConfirmar(cupom.MascaraValor), Cor::Branco);
+}
+
+void SaleSession::Voltar1Click() {
+    const CampoPainel atual = telaPainel ? telaPainel->CampoFocado() : CampoPainel::Nenhum;
+    CampoPainel anterior = CampoPainel::Nenhum;
+    if (atual == CampoPainel::ed_forma1 || atual == CampoPainel::ed_forma2)
+        anterior = CampoPainel::cb_forma1;
+    else if (atual == CampoPainel::cb_forma2)
+        anterior = CampoPainel::ed_forma1;
+    else if (atual == CampoPainel::cb_forma3)
+        anterior = CampoPainel::ed_forma2;
+    if (anterior == CampoPainel::Nenhum)
+        return;
+    // The field being left sees the flag and hands the focus back instead of running its rule.
+    pagamentos.VoltarFormas = true;
+    focar(*this, anterior);
+    pagamentos.VoltarFormas = false;
+}
+
+namespace {
+
+void finalizarComForma(SaleSession &s, int k) {
+    if (k > static_cast<int>(s.painel.Formas().size()))
+        return;
+    focar(s, CampoPainel::cb_forma1);
+    s.LerPainel();
+    s.painel.FinalizarComForma(k);
+    mostrar(s);
+    s.LerPainel();
+    s.bt_confirmar_fechamentoClick();
+}
+
+} // namespace
+
+void SaleSession::F1Click() {
+    finalizarComForma(*this, 1);
+}
+
+void SaleSession::FinalizarForma14Click() {
+    finalizarComForma(*this, 2);
+}
+
+void SaleSession::FinalizarForma13Click() {
+    finalizarComForma(*this, 3);
+}
+
+void SaleSession::FinalizarForma12Click() {
+    finalizarComForma(*this, 4);
+}
+
+void SaleSession::FinalizarForma11Click() {
+    finalizarComForma(*this, 5);
+}
+
+void SaleSession::Cancelar1Click() {
+    bt_cancelar_fechamentoClick();
+}
+
+void SaleSession::bt_cancelar_fechamentoClick() {
+    painelAberto = false;
+    EditandoDescAcres = false;
+    if (telaPainel)
+        telaPainel->Exibir(false);
+    tela().MenuAtivo("pop_principal");
+    tela().Habilitado("pn_principal", true);
+    tela().Focar("ed_barra");
+    if (!cupom.StatusCupom[kTotalizado])
+        Imprime_display(kMsgInformeProduto, Cor::Branco);
+}
+
+void SaleSession::OcultaPainelFechamento() {
+    painelAberto = false;
+    EditandoDescAcres = false;
+    if (telaPainel)
+        telaPainel->Exibir(false);
+}
+
+void SaleSession::I1Click() {
+    if (!cupom.Aberto()) {
+        Imprime_display("Sem venda Aberta", Cor::Vermelho);
+        return;
+    }
+    tela().Visivel("pn_voucher_troca", true);
+    tela().Focar("rz_voucher_troca");
+}
+
+void SaleSession::rz_voucher_trocaKeyPress(const std::string &codigo) {
+    tela().Visivel("pn_voucher_troca", false);
+    platform::db::Query q(conexao(), "select * from troca where ident = :cod and data_resgate is null");
+    q.bind(":cod", codigo);
+    q.exec();
+    if (!q.next()) {
+        Imprime_display("Voucher não encontrado ou já resgatado.", Cor::Vermelho);
+        return;
+    }
+    const double valor = zv::base::ArredondarABNT(q.value("VALOR").toDouble(), 3);
+    FecharCupom1Click();
+    if (!exibido(*this))
+        return;
+    const int troca = painel.IndiceForma(kFormaTroca);
+    if (troca < 0) {
+        Imprime_display("Forma de pagamento TROCA não encontrada.", Cor::Vermelho);
+        pausa().Pausar(2000);
+        bt_cancelar_fechamentoClick();
+        return;
+    }
+    focar(*this, CampoPainel::ed_forma1);
+    LerPainel();
+    painel.Forma(1).Indice = troca;
+    painel.Forma(1).Valor = valor;
+    mostrar(*this);
+    sairPara(*this, CampoPainel::cb_forma1, [this] { ed_formaExit(1); });
+    // Reserved for this sale only: the voucher is redeemed when the sale is recorded, so an abandoned
+    // or cancelled sale does not take the customer's credit.
+    pagamentos.VoucherTroca = codigo;
+    pagamentos.ValorVoucher = valor;
+}
 
 } // namespace zv::sale

@@ -5,6 +5,8 @@
 #include "platform/ui/PlataformaUi.h"
 #include "sale/PortsQt.h"
 #include "sale/SaleGridModel.h"
+#include "sale/FiltroEntradaItem.h" // item entry and closing panel (s3)
+#include "sale/PainelFechamento.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -123,6 +125,10 @@ TfrmVenda::TfrmVenda(app::TContexto &contexto, std::unique_ptr<SaleSession> sess
 
 TfrmVenda::~TfrmVenda() {
     qApp->removeEventFilter(this);
+    // --- item entry and closing panel (s3): they talk to the session, so they go before it ---
+    delete pn_fechamento;
+    pn_fechamento = nullptr;
+    delete findChild<FiltroEntradaItem *>();
     if (cursorOculto_)
         QGuiApplication::restoreOverrideCursor();
     if (sessao_)
@@ -239,7 +245,8 @@ void TfrmVenda::montarTela() {
     raiz->addWidget(lb_produto);
 
     // Panels laid over the item area by their modes.
-    pn_fechamento = painel(this, "pn_fechamento");
+    // --- item entry and closing panel (s3) ---
+    pn_fechamento = new PainelFechamento(*sessao_, this);
     pn_cancelar_item = painel(this, "pn_cancelar_item");
     pn_desc_acres_item = painel(this, "pn_desc_acres_item");
     pn_senha_cancelar = painel(this, "pn_senha_cancelar");
@@ -250,6 +257,9 @@ void TfrmVenda::montarTela() {
     pn_cancelar_item->move(300, 300);
     if (!ctx_.principal.hab_touch)
         pn_senha_cancelar->setFixedHeight(70);
+    // --- item entry and closing panel (s3) ---
+    MontarVoucherTroca(*sessao_, pn_voucher_troca);
+    new FiltroEntradaItem(*sessao_, ed_barra, ed_qtde, ed_unitario, ed_total_item, this);
     btncancelartef = new QPushButton(QStringLiteral("CANCELAR TEF (ESC)"), this);
     btncancelartef->setObjectName(QStringLiteral("btncancelartef"));
     btncancelartef->setAutoDefault(false);

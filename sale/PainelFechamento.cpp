@@ -1,0 +1,370 @@
+#include "sale/PainelFechamento.h"
+
+#include "fiscal/base/texto.h"
+#include "platform/ui/PlataformaUi.h"
+#include "sale/SaleSession.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace zv::sale {
+
+namespace {
+
+QLineEdit *edicaoNumerica(QWidget *pai, const char *nome, bool somenteLeitura) {
+    auto *ed = new QLineEdit(pai);
+    ed->setObjectName(QString::fromLatin1(nome));
+    ed->setReadOnly(somenteLeitura);
+    ed->setAlignment(Qt::AlignRight);
+    if (somenteLeitura)
+        ed->setFocusPolicy(Qt::NoFocus);
+    return ed;
+}
+
+// A number as the panel's edits show it ("1.234,56", "10,00%", "60").
+double numero(const QLineEdit *ed) {
+    std::string t = ed->text().toStdString();
+    std::erase(t, '%');
+    std::erase(t, ' ');
+    if (t.find(',') != std::string::npos)
+        std::erase(t, '.');
+    return zv::base::TextoParaNumeroPadrao(t, 0);
+}
+
+QString formatar(double v, const std::string &mascara) {
+    return QString::fromStdString(zv::base::FormatarValorBr(v, mascara));
+}
+
+bool eEnter(int key) {
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+} // namespace
+
+PainelFechamento::PainelFechamento(SaleSession &sessao, QWidget *pai) : QFrame(pai), sessao_(sessao) {
+    setObjectName(QStringLiteral("pn_fechamento"));
+    setFrameShape(QFrame::Box);
+    setAutoFillBackground(true);
+    auto *g = new QGridLayout(this);
+    lb_titulo = new QLabel(QStringLiteral("F I N A L I Z A R  V E N D A"), this);
+    g->addWidget(lb_titulo, 0, 0, 1, 3);
+
+    ed_total_pagar = edicaoNumerica(this, "ed_total_pagar", true);
+    g->addWidget(new QLabel(QStringLiteral("TOTAL A PAGAR"), this), 1, 0);
+    g->addWidget(ed_total_pagar, 1, 2);
+
+    cb_desc_acre = new QComboBox(this);
+    cb_desc_acre->setObjectName(QStringLiteral("cb_desc_acre"));
+    for (const char *item : kItensDescAcre)
+        cb_desc_acre->addItem(QString::fromUtf8(item));
+    cb_desc_acre->setFocusPolicy(Qt::ClickFocus);
+    ED_DESC_ACRE = edicaoNumerica(this, "ED_DESC_ACRE", false);
+    g->addWidget(cb_desc_acre, 2, 0);
+    g->addWidget(ED_DESC_ACRE, 2, 2);
+
+    for (int i = 0; i < 3; ++i) {
+        const std::string n = std::to_string(i + 1);
+        cb_forma[i] = new QComboBox(this);
+        cb_forma[i]->setObjectName(QString::fromStdString("cb_forma" + n));
+        cb_forma_parcela[i] = new QComboBox(this);
+        cb_forma_parcela[i]->setObjectName(QString::fromStdString("cb_forma_parcela" + n));
+        for (int p = 1; p <= 12; ++p)
+            cb_forma_parcela[i]->addItem(QString::number(p));
+        cb_forma_parcela[i]->hide();
+        ed_forma[i] = edicaoNumerica(this, ("ed_forma" + n).c_str(), false);
+        g->addWidget(cb_forma[i], 3 + i, 0);
+        g->addWidget(cb_forma_parcela[i], 3 + i, 1);
+        g->addWidget(ed_forma[i], 3 + i, 2);
+    }
+
+    ed_totalizador = edicaoNumerica(this, "ed_totalizador", true);
+    g->addWidget(new QLabel(QStringLiteral("TOTALIZADOR"), this), 6, 0);
+    g->addWidget(ed_totalizador, 6, 2);
+    ed_troco = edicaoNumerica(this, "ed_troco", true);
+    g->addWidget(new QLabel(QStringLiteral("TROCO"), this), 7, 0);
+    g->addWidget(ed_troco, 7, 2);
+
+    ED_FOCUS = new QLineEdit(this);
+    ED_FOCUS->setObjectName(QStringLiteral("ED_FOCUS"));
+    ED_FOCUS->setFixedSize(1, 1);
+    g->addWidget(ED_FOCUS, 8, 0);
+
+    bt_confirmar_fechamento = new QPushButton(QStringLiteral("CONFIRMAR"), this);
+    bt_confirmar_fechamento->setObjectName(QStringLiteral("bt_confirmar_fechamento"));
+    bt_confirmar_fechamento->setAutoDefault(false);
+    bt_cancelar_fechamento = new QPushButton(QStringLiteral("CANCELAR (ESC)"), this);
+    bt_cancelar_fechamento->setObjectName(QStringLiteral("bt_cancelar_fechamento"));
+    bt_cancelar_fechamento->setAutoDefault(false);
+    bt_cancelar_fechamento->setFocusPolicy(Qt::NoFocus);
+    g->addWidget(bt_confirmar_fechamento, 8, 1);
+    g->addWidget(bt_cancelar_fechamento, 8, 2);
+
+    connect(bt_confirmar_fechamento, &QPushButton::clicked, this, [this] {
+        sessao_.LerPainel();
+        sessao_.bt_confirmar_fechamentoClick();
+    });
+    connect(bt_cancelar_fechamento, &QPushButton::clicked, this,
+            [this] { sessao_.bt_cancelar_fechamentoClick(); });
+    connect(cb_desc_acre, &QComboBox::activated, this, [this] { sessao_.cb_desc_acreChange(); });
+
+    for (QWidget *w : std::initializer_list<QWidget *>{ED_DESC_ACRE, bt_confirmar_fechamento})
+        w->installEventFilter(this);
+    for (int i = 0; i < 3; ++i) {
+        cb_forma[i]->installEventFilter(this);
+        ed_forma[i]->installEventFilter(this);
+        cb_forma_parcela[i]->installEventFilter(this);
+    }
+    hide();
+    sessao_.DefinirTelaPainel(this);
+}
+
+// The panel talks to its session: the form deletes it before the session goes.
+PainelFechamento::~PainelFechamento() {
+    sessao_.DefinirTelaPainel(nullptr);
+}
+
+void PainelFechamento::Mostrar(const PainelPagamento &p, const std::string &mascaraValor) {
+    ed_total_pagar->setText(formatar(p.TotalPagar, mascaraValor));
+    ed_totalizador->setText(formatar(p.Totalizador, mascaraValor));
+    ed_troco->setText(formatar(p.Troco, mascaraValor));
+    // The change in red once there is change to give.
+    QPalette pal = ed_troco->palette();
+    pal.setColor(QPalette::Text, p.Troco <= 0 ? QColor(Qt::white) : QColor(255, 0, 0));
+    pal.setColor(QPalette::Base, Qt::black);
+    ed_troco->setPalette(pal);
+    cb_desc_acre->setCurrentIndex(p.ModoDescAcre);
+    ED_DESC_ACRE->setText(formatar(p.ValorDescAcre, MascaraModoDescAcre(p.ModoDescAcre, mascaraValor)));
+    for (int i = 0; i < 3; ++i) {
+        const auto &f = p.Forma(i + 1);
+        if (cb_forma[i]->count() != static_cast<int>(p.Formas().size()) ||
+            (!p.Formas().empty() && cb_forma[i]->itemText(0).toStdString() != p.Formas().front())) {
+            cb_forma[i]->clear();
+            for (const auto &nome : p.Formas())
+                cb_forma[i]->addItem(QString::fromStdString(nome));
+        }
+        cb_forma[i]->setVisible(f.Visivel);
+        ed_forma[i]->setVisible(f.Visivel);
+        cb_forma[i]->setCurrentIndex(f.Indice);
+        ed_forma[i]->setText(formatar(f.Valor, mascaraValor));
+        cb_forma_parcela[i]->setVisible(f.Visivel && f.ParcelasVisivel);
+        cb_forma_parcela[i]->setCurrentIndex(f.Parcelas - 1);
+    }
+}
+
+void PainelFechamento::Ler(PainelPagamento &p) const {
+    for (int i = 0; i < 3; ++i) {
+        auto &f = p.Forma(i + 1);
+        f.Indice = cb_forma[i]->currentIndex();
+        f.Valor = numero(ed_forma[i]);
+        f.Parcelas = cb_forma_parcela[i]->currentIndex() + 1;
+    }
+    p.ModoDescAcre = cb_desc_acre->currentIndex();
+    p.ValorDescAcre = numero(ED_DESC_ACRE);
+}
+
+QWidget *PainelFechamento::campo(CampoPainel c) const {
+    switch (c) {
+    case CampoPainel::ED_DESC_ACRE:
+        return ED_DESC_ACRE;
+    case CampoPainel::cb_forma1:
+        return cb_forma[0];
+    case CampoPainel::cb_forma2:
+        return cb_forma[1];
+    case CampoPainel::cb_forma3:
+        return cb_forma[2];
+    case CampoPainel::ed_forma1:
+        return ed_forma[0];
+    case CampoPainel::ed_forma2:
+        return ed_forma[1];
+    case CampoPainel::ed_forma3:
+        return ed_forma[2];
+    case CampoPainel::cb_forma_parcela1:
+        return cb_forma_parcela[0];
+    case CampoPainel::cb_forma_parcela2:
+        return cb_forma_parcela[1];
+    case CampoPainel::cb_forma_parcela3:
+        return cb_forma_parcela[2];
+    case CampoPainel::bt_confirmar_fechamento:
+        return bt_confirmar_fechamento;
+    case CampoPainel::ED_FOCUS:
+        return ED_FOCUS;
+    case CampoPainel::Nenhum:
+        break;
+    }
+    return nullptr;
+}
+
+void PainelFechamento::Focar(CampoPainel c) {
+    QWidget *w = campo(c);
+    if (!w)
+        return;
+    // The neutral target may be a pixel wide; it still takes the focus.
+    if (c == CampoPainel::ED_FOCUS && isVisible())
+        w->setFocus(Qt::TabFocusReason);
+    else
+        platform::ui::FocarControle(w);
+}
+
+CampoPainel PainelFechamento::CampoFocado() const {
+    QWidget *f = QApplication::focusWidget();
+    for (auto c :
+         {CampoPainel::ED_DESC_ACRE, CampoPainel::cb_forma1, CampoPainel::ed_forma1,
+          CampoPainel::cb_forma_parcela1, CampoPainel::cb_forma2, CampoPainel::ed_forma2,
+          CampoPainel::cb_forma_parcela2, CampoPainel::cb_forma3, CampoPainel::ed_forma3,
+          CampoPainel::cb_forma_parcela3, CampoPainel::bt_confirmar_fechamento, CampoPainel::ED_FOCUS})
+        if (f && campo(c) == f)
+            return c;
+    return CampoPainel::Nenhum;
+}
+
+void PainelFechamento::Exibir(bool exibir) {
+    if (!exibir) {
+        hide();
+        return;
+    }
+    // Over the item area, from its top-left corner.
+    if (QWidget *area =
+            parentWidget() ? parentWidget()->findChild<QWidget *>(QStringLiteral("pn_principal")) : nullptr) {
+        move(area->mapTo(parentWidget(), QPoint(0, 0)));
+        resize(std::max(area->width() / 2, sizeHint().width()),
+               std::max(area->height(), sizeHint().height()));
+    }
+    show();
+    raise();
+}
+
+void PainelFechamento::HabilitarDescAcre(bool habilitar) {
+    cb_desc_acre->setEnabled(habilitar);
+    ED_DESC_ACRE->setEnabled(habilitar);
+}
+
+void PainelFechamento::SelecionarDescAcre() {
+    ED_DESC_ACRE->selectAll();
+}
+
+bool PainelFechamento::tecla(QObject *o, int key) {
+    if (!eEnter(key))
+        return false;
+    if (o == ED_DESC_ACRE) {
+        sessao_.ED_DESC_ACREKeyPress();
+        return true;
+    }
+    if (o == bt_confirmar_fechamento) {
+        bt_confirmar_fechamento->click();
+        return true;
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (o == cb_forma[i]) {
+            sessao_.cb_formaKeyPress(i + 1);
+            return true;
+        }
+        if (o == cb_forma_parcela[i]) {
+            sessao_.cb_forma_parcelaKeyPress(i + 1);
+            return true;
+        }
+        if (o == ed_forma[i]) {
+            sessao_.ed_formaKeyPress(i + 1);
+            return true;
+        }
+    }
+    return false;
+}
+
+void PainelFechamento::entrou(QObject *o) {
+    if (o == ED_DESC_ACRE) {
+        sessao_.ED_DESC_ACREEnter();
+        ED_DESC_ACRE->selectAll();
+        return;
+    }
+    if (o == bt_confirmar_fechamento) {
+        sessao_.bt_confirmar_fechamentoEnter();
+        return;
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (o == cb_forma[i])
+            sessao_.cb_formaEnter(i + 1);
+        if (o == ed_forma[i]) {
+            sessao_.ed_formaEnter(i + 1);
+            ed_forma[i]->selectAll();
+        }
+    }
+}
+
+void PainelFechamento::saiu(QObject *o) {
+    if (o == ED_DESC_ACRE) {
+        sessao_.ED_DESC_ACREExit();
+        return;
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (o == ed_forma[i])
+            sessao_.ed_formaExit(i + 1);
+        if (i > 0 && o == cb_forma[i])
+            sessao_.cb_formaExit(i + 1);
+    }
+}
+
+bool PainelFechamento::eventFilter(QObject *objeto, QEvent *evento) {
+    switch (evento->type()) {
+    case QEvent::KeyPress:
+        if (tecla(objeto, static_cast<QKeyEvent *>(evento)->key()))
+            return true;
+        break;
+    case QEvent::FocusIn:
+        entrou(objeto);
+        break;
+    case QEvent::FocusOut: {
+        // A combo's own list or another window taking the focus is no leaving of the field.
+        const auto motivo = static_cast<QFocusEvent *>(evento)->reason();
+        if (motivo != Qt::PopupFocusReason && motivo != Qt::ActiveWindowFocusReason)
+            saiu(objeto);
+        break;
+    }
+    default:
+        break;
+    }
+    return QFrame::eventFilter(objeto, evento);
+}
+
+// --- Exchange voucher ---------------------------------------------------------------------------------
+
+namespace {
+
+class FiltroVoucher : public QObject {
+public:
+    FiltroVoucher(SaleSession &sessao, QLineEdit *ed) : QObject(ed), sessao_(sessao), ed_(ed) {}
+
+protected:
+    bool eventFilter(QObject *, QEvent *evento) override {
+        if (evento->type() != QEvent::KeyPress || !eEnter(static_cast<QKeyEvent *>(evento)->key()))
+            return false;
+        const std::string codigo = ed_->text().trimmed().toStdString();
+        ed_->clear();
+        sessao_.rz_voucher_trocaKeyPress(codigo);
+        return true;
+    }
+
+private:
+    SaleSession &sessao_;
+    QLineEdit *ed_;
+};
+
+} // namespace
+
+void MontarVoucherTroca(SaleSession &sessao, QFrame *pn_voucher_troca) {
+    auto *g = new QGridLayout(pn_voucher_troca);
+    g->addWidget(new QLabel(QStringLiteral("Voucher:"), pn_voucher_troca), 0, 0);
+    auto *ed = new QLineEdit(pn_voucher_troca);
+    ed->setObjectName(QStringLiteral("rz_voucher_troca"));
+    ed->setValidator(nullptr);
+    g->addWidget(ed, 0, 1);
+    ed->installEventFilter(new FiltroVoucher(sessao, ed));
+}
+
+} // namespace zv::sale

@@ -1,0 +1,265 @@
+// The closing and payment panel on the sale screen, driven by the keys a cashier presses.
+
+#include "FakesVenda.h"
+
+#include "app/frmmodulo.h"
+#include "sale/PainelFechamento.h"
+#include "sale/frmVenda.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace zv::sale;
+using zv::test::SessaoTeste;
+
+namespace {
+
+// A sale screen with an open coupon of a given total and the till's payment forms.
+struct TelaFechamento {
+    SessaoTeste t;
+    std::unique_ptr<TfrmVenda> frm;
+    PainelFechamento *p = nullptr;
+
+    explicit TelaFechamento(double total, const std::string &sql = "") {
+        t.b.Sql("UPDATE PARAMETROS SET PERGUNTA_PLACA = 1");
+        if (!sql.empty())
+            t.b.Sql(sql);
+        auto &formas = t.b.modulo().tbForma_Pgto;
+        formas.clear();
+        for (const char *nome : {"DINHEIRO", "CHEQUE", "CARTAO CREDITO", "TEF", "TROCA"})
+            formas.push_back({nome, 0, 0, static_cast<int>(formas.size()) + 1, 0});
+        t.b.v().FormasCartaoCredito = {"CARTAO CREDITO"};
+        t.b.v().DescAcres = "1111";
+        frm = std::make_unique<TfrmVenda>(*t.b.contexto, t.NovaSessao());
+        p = frm->findChild<PainelFechamento *>("pn_fechamento");
+        frm->show();
+        QApplication::setActiveWindow(frm.get());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(frm.get()));
+        auto &s = frm->sessao();
+        s.cupom.FlagsAbertura();
+        s.cupom.TotalCupom = total;
+        frm->ed_barra->setFocus();
+        QCoreApplication::processEvents();
+    }
+    ~TelaFechamento() {
+        frm->sessao().cupom.ZerarFlags();
+        frm->close();
+    }
+    SaleSession &s() { return frm->sessao(); }
+    QWidget *foco() const { return QApplication::focusWidget(); }
+    void tecla(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(foco(), k, m); }
+    void digita(const QString &texto) {
+        if (auto *ed = qobject_cast<QLineEdit *>(foco()))
+            ed->selectAll();
+        QTest::keyClicks(foco(), texto);
+    }
+    bool exibiu(const std::string &texto) { return t.DisplayLog().find(texto) != std::string::npos; }
+};
+
+} // namespace
+
+TEST(PainelFechamento, F3AbreComOTotalNaForma1) {
+    TelaFechamento f(100);
+    f.tecla(Qt::Key_F3);
+    ASSERT_TRUE(f.p->isVisible());
+    EXPECT_FALSE(f.frm->pn_principal->isEnabled());
+    EXPECT_EQ(f.frm->MenuAtivo(), "pop_fechamento");
+    EXPECT_EQ(f.p->ed_total_pagar->text(), "100,00");
+    EXPECT_EQ(f.p->ed_forma[0]->text(), "100,00");
+    EXPECT_EQ(f.p->cb_forma[0]->currentText(), "DINHEIRO");
+    EXPECT_EQ(f.p->cb_desc_acre->currentText(), "Desconto - %:");
+    EXPECT_FALSE(f.p->cb_forma[1]->isVisible());
+    EXPECT_EQ(f.foco(), f.p->ED_DESC_ACRE);
+    EXPECT_EQ(f.frm->lb_produto->text().toStdString(), kMsgInformeDesconto);
+
+    // Esc leaves with the coupon still open.
+    f.tecla(Qt::Key_Escape);
+    EXPECT_FALSE(f.p->isVisible());
+    EXPECT_TRUE(f.frm->pn_principal->isEnabled());
+    EXPECT_EQ(f.foco(), f.frm->ed_barra);
+    EXPECT_EQ(f.frm->lb_produto->text().toStdString(), kMsgInformeProduto);
+    EXPECT_TRUE(f.s().cupom.Aberto());
+}
+
+TEST(PainelFechamento, SemCupomOuZerado) {
+    TelaFechamento f(0);
+    f.tecla(Qt::Key_F3);
+    EXPECT_FALSE(f.p->isVisible());
+    EXPECT_TRUE(f.exibiu(kMsgCupomZerado));
+    f.s().cupom.ZerarFlags();
+    f.frm->ed_barra->setFocus();
+    f.tecla(Qt::Key_F3);
+    EXPECT_FALSE(f.p->isVisible());
+    EXPECT_TRUE(f.exibiu(kMsgSemCupomAberto));
+    EXPECT_EQ(f.t.pausa->pausas, (std::vector<int>{1000, 1000}));
+}
+
+TEST(PainelFechamento, FormasRestanteRepetidaETroco) {
+    TelaFechamento f(100);
+    f.tecla(Qt::Key_F3);
+    f.tecla(Qt::Key_Return); // no discount: on to form 1
+    EXPECT_EQ(f.foco(), f.p->cb_forma[0]);
+    EXPECT_EQ(f.frm->lb_produto->text(), "Escolha a Forma de Pagamento...(F11 Retorna)");
+    f.tecla(Qt::Key_Return);
+    EXPECT_EQ(f.foco(), f.p->ed_forma[0]);
+    EXPECT_EQ(f.frm->lb_produto->text(), "Informe o valor para DINHEIRO...(F11 Retorna)");
+    f.digita("60,00");
+    f.tecla(Qt::Key_Return);
+    ASSERT_TRUE(f.p->cb_forma[1]->isVisible());
+    EXPECT_EQ(f.foco(), f.p->cb_forma[1]);
+    EXPECT_EQ(f.p->cb_forma[1]->currentText(), "CHEQUE");
+    EXPECT_EQ(f.p->ed_forma[1]->text(), "40,00");
+    EXPECT_EQ(f.p->ed_totalizador->text(), "60,00");
+
+    // Form 1's form chosen again in form 2: refused, the combo keeps the focus.
+    f.p->cb_forma[1]->setCurrentIndex(0);
+    f.tecla(Qt::Key_Return);
+    EXPECT_TRUE(f.exibiu(kMsgFormaJaUtilizada));
+    EXPECT_EQ(f.foco(), f.p->cb_forma[1]);
+
+    // F11 goes back to form 1's amount; 120,00 there closes form 2 and shows the change in red.
+    f.tecla(Qt::Key_F11);
+    EXPECT_EQ(f.foco(), f.p->ed_forma[0]);
+    f.digita("120,00");
+    f.tecla(Qt::Key_Return);
+    EXPECT_EQ(f.foco(), f.p->bt_confirmar_fechamento);
+    EXPECT_FALSE(f.p->cb_forma[1]->isVisible());
+    EXPECT_EQ(f.p->ed_troco->text(), "20,00");
+    EXPECT_EQ(f.p->ed_troco->palette().color(QPalette::Text), QColor(255, 0, 0));
+    EXPECT_EQ(f.frm->lb_produto->text(), "Troco: R$ 20,00  - [ENTER] Confirmar");
+
+    // What the confirmation reads.
+    f.s().LerPainel();
+    EXPECT_EQ(f.s().pagamentos.Formas[0].Forma, "DINHEIRO");
+    EXPECT_DOUBLE_EQ(f.s().pagamentos.Formas[0].Valor, 120);
+    EXPECT_EQ(f.s().pagamentos.Formas[1].Forma, "");
+    EXPECT_DOUBLE_EQ(f.s().painel.Troco, 20);
+}
+
+TEST(PainelFechamento, CartaoDeCreditoSemTEFPedeParcelas) {
+    TelaFechamento f(100);
+    f.tecla(Qt::Key_F3);
+    f.tecla(Qt::Key_Return);
+    f.p->cb_forma[0]->setCurrentIndex(2);
+    f.tecla(Qt::Key_Return);
+    ASSERT_EQ(f.foco(), f.p->cb_forma_parcela[0]);
+    f.p->cb_forma_parcela[0]->setCurrentIndex(2);
+    f.tecla(Qt::Key_Return);
+    EXPECT_EQ(f.foco(), f.p->ed_forma[0]);
+    f.tecla(Qt::Key_Return);
+    f.s().LerPainel();
+    EXPECT_EQ(f.s().pagamentos.Formas[0].Forma, "CARTAO CREDITO");
+    EXPECT_EQ(f.s().pagamentos.Formas[0].Parcelas, 3);
+}
+
+TEST(PainelFechamento, DescontoDoCupomEModos) {
+    TelaFechamento f(100);
+    f.tecla(Qt::Key_F3);
+    f.digita("10");
+    f.tecla(Qt::Key_Return);
+    EXPECT_EQ(f.p->ed_total_pagar->text(), "90,00");
+    EXPECT_EQ(f.p->ed_forma[0]->text(), "90,00");
+    EXPECT_DOUBLE_EQ(f.s().cupom.DescontoCupom, 10);
+
+    // Back to 0: the whole total again, forms 2 and 3 hidden.
+    f.p->ED_DESC_ACRE->setFocus();
+    f.digita("0");
+    f.tecla(Qt::Key_Return);
+    EXPECT_EQ(f.p->ed_total_pagar->text(), "100,00");
+    EXPECT_DOUBLE_EQ(f.s().cupom.DescontoCupom, 0);
+
+    // F6 while in the field: the next mode; a surcharge in R$.
+    f.p->ED_DESC_ACRE->setFocus();
+    f.tecla(Qt::Key_F6);
+    f.tecla(Qt::Key_F6);
+    f.tecla(Qt::Key_F6);
+    EXPECT_EQ(f.p->cb_desc_acre->currentText(), "Acréscimo - R$:");
+    EXPECT_EQ(f.frm->lb_produto->text(), "Informe o valor do Acréscimo em R$... (F6 Altera)");
+    f.digita("5,50");
+    f.tecla(Qt::Key_Return);
+    EXPECT_EQ(f.p->ed_total_pagar->text(), "105,50");
+    EXPECT_DOUBLE_EQ(f.s().cupom.AcrescimoCupom, 5.5);
+
+    // A negative value is refused and the field keeps the focus.
+    f.p->ED_DESC_ACRE->setFocus();
+    f.digita("-5");
+    f.tecla(Qt::Key_Return);
+    EXPECT_TRUE(f.exibiu(kMsgValorNegativo));
+    EXPECT_EQ(f.foco(), f.p->ED_DESC_ACRE);
+}
+
+TEST(PainelFechamento, ModoProibidoPeloCaixa) {
+    TelaFechamento f(100);
+    f.t.b.v().DescAcres = "1010";
+    f.tecla(Qt::Key_F3);
+    f.tecla(Qt::Key_F6); // "Desconto - R$:" is forbidden
+    ASSERT_FALSE(f.t.dialogos->vistos.empty());
+    EXPECT_EQ(f.t.dialogos->vistos.back().texto, "Sistema não é permitido a dar Desconto - R$:");
+    EXPECT_EQ(f.t.dialogos->vistos.back().titulo, "Zorvanatec");
+    EXPECT_EQ(f.p->cb_desc_acre->currentIndex(), mdaDescontoPercentual);
+    EXPECT_EQ(f.p->ed_total_pagar->text(), "100,00");
+}
+
+TEST(PainelFechamento, DescontoPedeSupervisor) {
+    TelaFechamento f(100);
+    f.t.b.v().AutorizaDescAcres = true;
+    f.t.janelas->supervisorAceita = false;
+    f.tecla(Qt::Key_F3);
+    f.digita("10");
+    f.tecla(Qt::Key_Return);
+    EXPECT_EQ(f.t.janelas->abertas, (std::vector<std::string>{"SenhaSupervisor"}));
+    EXPECT_TRUE(f.exibiu(kMsgNaoAutorizado));
+    EXPECT_EQ(f.p->ed_total_pagar->text(), "100,00"); // never applied
+    EXPECT_DOUBLE_EQ(f.s().cupom.DescontoCupom, 0);
+
+    f.t.janelas->supervisorAceita = true;
+    f.p->ED_DESC_ACRE->setFocus();
+    f.digita("10");
+    f.tecla(Qt::Key_Return);
+    EXPECT_EQ(f.t.janelas->abertas.size(), 2u);
+    EXPECT_EQ(f.p->ed_total_pagar->text(), "90,00");
+}
+
+TEST(PainelFechamento, DescontoDePromocaoSemSupervisor) {
+    TelaFechamento f(100);
+    f.t.b.v().AutorizaDescAcres = true;
+    f.s().cupom.DescontoPromocaoCupom = 7.5;
+    f.tecla(Qt::Key_F3);
+    EXPECT_TRUE(f.t.janelas->abertas.empty());
+    EXPECT_EQ(f.p->cb_desc_acre->currentText(), "Desconto - R$:");
+    EXPECT_EQ(f.p->ed_total_pagar->text(), "92,50");
+    EXPECT_DOUBLE_EQ(f.s().cupom.DescontoCupom, 7.5);
+    EXPECT_EQ(f.foco(), f.p->cb_forma[0]);
+}
+
+TEST(PainelFechamento, VoucherDeTrocaReservadoNaoResgatado) {
+    TelaFechamento f(100,
+                     "INSERT INTO TROCA (CODIGO, IDENT, COD_CUPOM, VALOR) VALUES (1, 'V123', '000010', 30)");
+    f.tecla(Qt::Key_Y, Qt::ControlModifier | Qt::ShiftModifier);
+    auto *voucher = f.frm->findChild<QLineEdit *>("rz_voucher_troca");
+    ASSERT_NE(voucher, nullptr);
+    ASSERT_EQ(f.foco(), voucher);
+    QTest::keyClicks(voucher, "V999");
+    QTest::keyClick(voucher, Qt::Key_Return);
+    EXPECT_TRUE(f.exibiu("Voucher não encontrado ou já resgatado."));
+    EXPECT_FALSE(f.p->isVisible());
+
+    f.frm->ed_barra->setFocus();
+    f.tecla(Qt::Key_Y, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClicks(voucher, "V123");
+    QTest::keyClick(voucher, Qt::Key_Return);
+    ASSERT_TRUE(f.p->isVisible());
+    EXPECT_EQ(f.p->cb_forma[0]->currentText(), "TROCA");
+    EXPECT_EQ(f.p->ed_forma[0]->text(), "30,00");
+    EXPECT_EQ(f.p->ed_forma[1]->text(), "70,00");
+    EXPECT_EQ(f.s().pagamentos.VoucherTroca, "V123");
+    EXPECT_DOUBLE_EQ(f.s().pagamentos.ValorVoucher, 30);
+    // Typing it uses nothing up: the sale's records redeem it.
+    EXPECT_EQ(f.t.Inteiro("SELECT COUNT(*) FROM TROCA WHERE DATA_RESGATE IS NULL"), 1);
+}
