@@ -2,6 +2,7 @@
 
 #include "FakesVenda.h"
 
+#include "app/TelaVenda.h"
 #include "sale/frmVenda.h"
 
 #include <QAction>
@@ -183,4 +184,18 @@ TEST(TelaVenda, CampoDeBarrasEGradeInstalamOMenuPrincipal) {
     g.frm->grid->setFocus();
     QCoreApplication::processEvents();
     EXPECT_EQ(g.frm->MenuAtivo(), "pop_principal");
+}
+
+TEST(TelaVenda, FabricaRegistradaCriaATelaDoPrograma) {
+    SessaoTeste t;
+    RegistrarTelaVendaPrograma();
+    auto &fabrica = zv::app::FabricaTelaVendaRegistrada();
+    ASSERT_TRUE(fabrica);
+    std::unique_ptr<QWidget> tela(fabrica(*t.b.contexto, nullptr));
+    auto *frm = qobject_cast<TfrmVenda *>(tela.get());
+    ASSERT_NE(frm, nullptr);
+    EXPECT_EQ(t.b.contexto->frmVenda.data(), tela.get());
+    EXPECT_NE(frm->findChild<QLabel *>("lb_numero_serie"), nullptr);
+    EXPECT_TRUE(frm->lb_produto->text().contains("C A I X A    L I V R E"));
+    zv::app::RegistrarTelaVenda({});
 }
