@@ -204,9 +204,10 @@ bool SaleSession::FormClose() {
 }
 
 void SaleSession::Imprime_display(const std::string &texto, Cor cor) {
-    TextoDisplayAnterior = tela().Texto("lb_produto");
-    CorDisplayAnterior = corDisplay_;
-    corDisplay_ = cor;
+    TextoDisplayAnterior = TextoDisplay;
+    CorDisplayAnterior = CorDisplay;
+    TextoDisplay = texto;
+    CorDisplay = cor;
     tela().EscreverDisplay(texto, cor);
     ctx_.logs.LogDisplay(texto);
     tela().Repintar();

@@ -96,6 +96,9 @@ public:
     EmissionState emissao;
     TillSettings parametros;
     RecoveryStore temp;
+    // The display line as last written (kept here, so a session without a screen knows it too).
+    std::string TextoDisplay = "                                    C A I X A    L I V R E";
+    Cor CorDisplay = Cor::Branco;
     std::string TextoDisplayAnterior;
     Cor CorDisplayAnterior = Cor::Branco;
     int iImpressora = 0;
@@ -260,7 +263,6 @@ private:
     SalePorts portas_;
     std::unique_ptr<SaleScreen> semTela_;
     SaleScreen *tela_;
-    Cor corDisplay_ = Cor::Branco;
 };
 
 } // namespace zv::sale

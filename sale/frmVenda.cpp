@@ -3,10 +3,10 @@
 #include "app/Contexto.h"
 #include "app/TelaVenda.h"
 #include "platform/ui/PlataformaUi.h"
-#include "sale/PortsQt.h"
-#include "sale/SaleGridModel.h"
 #include "sale/FiltroEntradaItem.h" // item entry and closing panel (s3)
 #include "sale/PainelFechamento.h"
+#include "sale/PortsQt.h"
+#include "sale/SaleGridModel.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -432,3 +432,17 @@ TEST(TelaVenda, CargaDaCriacaoEDoTimer) {
     frm.sessao().timer_cargaTimer();
     EXPECT_EQ(frm.lb_carga->text(), "Carga: 14/12/2026 às 09:15");
 }
+
+TEST(EstadoCupom, DisplaySemTelaGuardaOTextoEOAnterior) {
+    SessaoTeste t;
+    auto s = t.NovaSessao();
+    s->Imprime_display("INFORME O PRODUTO...", Cor::Branco);
+    s->Imprime_display("ITEM NÃO ENCONTRADO!", Cor::Vermelho);
+    EXPECT_EQ(s->TextoDisplay, "ITEM NÃO ENCONTRADO!");
+    EXPECT_EQ(s->CorDisplay, Cor::Vermelho);
+    s->Imprime_display_anterior();
+    EXPECT_EQ(s->TextoDisplay, "INFORME O PRODUTO...");
+    EXPECT_EQ(s->CorDisplay, Cor::Branco);
+    const std::string log = t.DisplayLog();
+    EXPECT_NE(log.find("] : ITEM NÃO ENCONTRADO!"), std::string::npos) << log;
+}
