@@ -203,6 +203,8 @@ void PreencheNFCe(const std::string &numero, const NFCeEntrada &e, TNFe &nfe, NF
     ide.verProc = e.VerProc;
     if (e.ModuloEntrega) {
         ide.indPres = base::pcEntregaDomicilio;
+        // The layout demands the intermediary indicator for a sale that is not in the shop.
+        ide.indIntermed = iiOperacaoSemIntermediador;
         nfe.Transp.modFrete = mfContaDestinatario;
     } else {
         ide.indPres = base::pcPresencial;

@@ -286,6 +286,7 @@ TEST(MontaNFCe, EntregaEmDomicilio) {
     Nota n(c);
     ASSERT_TRUE(n.ok) << n.log;
     EXPECT_EQ(n.nfe.Ide.indPres, base::pcEntregaDomicilio);
+    EXPECT_EQ(n.nfe.Ide.indIntermed, nfe::iiOperacaoSemIntermediador);
     EXPECT_EQ(n.nfe.Transp.modFrete, nfe::mfContaDestinatario);
     EXPECT_EQ(n.Campo(&nfe::TProd::vFrete), Ms({2.5, 2.5, 2.5, 2.5}));
     EXPECT_EQ(n.nfe.Total.ICMSTot.vFrete, M(10));
