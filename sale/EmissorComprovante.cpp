@@ -9,8 +9,13 @@ namespace zv::sale {
 
 DocumentoEmitido EmissorComprovante::Emitir(SaleSession &sessao) {
     sessao_ = &sessao;
-    const double totalPagar = ValorDoPainel(sessao, "ed_total_pagar");
-    const double troco = ValorDoPainel(sessao, "ed_troco");
+    // The closing panel's model; the screen's fields when the model was not used.
+    double totalPagar = sessao.painel.TotalPagar;
+    double troco = sessao.painel.Troco;
+    if (totalPagar <= 0) {
+        totalPagar = ValorDoPainel(sessao, "ed_total_pagar");
+        troco = ValorDoPainel(sessao, "ed_troco");
+    }
     nfe::TNFe nota;
     const ComprovanteResultado r = GeraComprovante(sessao, nota, totalPagar, troco);
     DocumentoEmitido d;

@@ -361,6 +361,8 @@ TEST(EmissorComprovante, DocumentoDoCupomOuOMotivo) {
     const std::string pasta = v.b.pasta() + "/PDV/CP";
     v.b.Sql("UPDATE PARAMETROS SET PASTA_XML_COMPROVANTES = '" + pasta + "'");
     v.Item(1, "101", 1, 9.90, 9.90);
+    v.s->painel.Abrir(9.90);
+    v.s->painel.Troco = 0.10;
     EmissorComprovante emissor;
     EXPECT_EQ(emissor.Tipo(), TipoDocumento::Comprovante);
     const DocumentoEmitido d = emissor.Emitir(*v.s);
@@ -369,6 +371,7 @@ TEST(EmissorComprovante, DocumentoDoCupomOuOMotivo) {
     EXPECT_TRUE(d.contingencia);
     EXPECT_EQ(d.caminho, pasta + "/CP000001.xml");
     EXPECT_TRUE(fs::exists(d.caminho));
+    EXPECT_NE(Ler(d.caminho).find("<vTroco>0.10</vTroco>"), std::string::npos);
     // No DANFC-e printer yet: the log says the receipt was not printed, nothing is thrown.
     EXPECT_NO_THROW(emissor.Imprimir(d, {}));
     EXPECT_NE(v.b.Log().find("Comprovante não impresso"), std::string::npos);
