@@ -142,7 +142,7 @@ bool TProcessos::EncerraProcesso(const std::string &nome) {
     std::vector<pid_t> encerrados;
     for (const auto &p : Ativos())
         if (mesmoPrograma(p.programa, nome)) {
-            resultado = ::kill(p.pid, SIGTERM) == 0;
+            resultado = ::kill(p.pid, SIGKILL) == 0;
             encerrados.push_back(p.pid);
         }
     // Programs that other parts of this program started as its own child processes are ours too.
@@ -159,14 +159,14 @@ bool TProcessos::EncerraProcesso(const std::string &nome) {
             std::find(encerrados.begin(), encerrados.end(), pid) != encerrados.end())
             continue;
         if (mesmoPrograma(executavel(e.path()), nome))
-            resultado = ::kill(pid, SIGTERM) == 0;
+            resultado = ::kill(pid, SIGKILL) == 0;
     }
     return resultado;
 }
 
 void TProcessos::EncerrarTodos() {
     for (const auto &p : Ativos())
-        ::kill(p.pid, SIGTERM);
+        ::kill(p.pid, SIGKILL);
     processos_.clear();
 }
 

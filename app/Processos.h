@@ -28,7 +28,8 @@ public:
     bool Iniciar(const std::string &programa, const std::vector<std::string> &argumentos = {});
 
     // Ends every process started here, or child of this program, whose executable has that file name
-    // or full path (any case).
+    // or full path (any case). The ending is forced (SIGKILL): a program that ignored a polite request
+    // would otherwise be asked again at every tick.
     // The result of the last ending; false when none matched.
     bool EncerraProcesso(const std::string &nome);
 
