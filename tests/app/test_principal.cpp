@@ -186,13 +186,15 @@ TEST(Principal, TelaComBotoesFaixaEVersao) {
 }
 
 TEST(Principal, AlertaDeContingenciaComAvisoAcimaDeCem) {
+    Principal p([&](BancoTeste &b) {
+        cupons(b, "a", 100, 1, "CURRENT_DATE - 1");
+        cupons(b, "e", 3, 0, "CURRENT_DATE");          // sent
+        cupons(b, "f", 2, 1, "CURRENT_TIMESTAMP + 2"); // dated later
+    });
     for (int quantos : {100, 101}) {
         SCOPED_TRACE(quantos);
-        Principal p([&](BancoTeste &b) {
-            cupons(b, "a", quantos, 1, "CURRENT_DATE - 1");
-            cupons(b, "e", 3, 0, "CURRENT_DATE");          // sent
-            cupons(b, "f", 2, 1, "CURRENT_TIMESTAMP + 2"); // dated later
-        });
+        if (quantos == 101)
+            cupons(p.b, "b", 1, 1, "CURRENT_TIMESTAMP"); // today
         p.ctx().principal.InstanciaFiscal = 1;
         DriverTeste driver;
         bool seguro = false;
@@ -226,9 +228,9 @@ TEST(Principal, AlertaDeContingenciaComAvisoAcimaDeCem) {
 }
 
 TEST(Principal, LoginAutomaticoSoComCaixaAlogin0) {
+    Principal p;
     for (int alogin : {0, 1}) {
         SCOPED_TRACE(alogin);
-        Principal p;
         p.ctx().modulo.CaixaAutoLogin = alogin;
         bool login = false;
         Roteiro roteiro({[&](QWidget *janela) {
