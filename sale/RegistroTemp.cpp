@@ -1,12 +1,27 @@
 #include "sale/RegistroTemp.h"
 
+#include "app/EsquemaLocal.h"
 #include "platform/db/Query.h"
 
 #include <QDateTime>
+#include <QString>
 
 namespace zv::sale {
 
 using platform::db::Query;
+
+namespace {
+
+// A text cut to the characters its column of CUPOM_ITEM_TEMP keeps: a variant's colour (15 characters in
+// ESTOQUE_GRADE) or a long barcode must not stop the item from being recorded.
+QString ajustado(const char *coluna, const std::string &texto) {
+    const QString t = QString::fromStdString(texto);
+    const auto *tabela = app::TabelaLocal("CUPOM_ITEM_TEMP");
+    const auto *c = tabela ? tabela->coluna(coluna) : nullptr;
+    return c && c->tamanho > 0 ? t.left(c->tamanho) : t;
+}
+
+} // namespace
 
 void InserirCupomTemp(platform::db::Conexao &conexao, const CupomTemp &c) {
     Query(conexao, "insert into cupom_temp (numero, ccf, ecf, data, hora, totalizado, pago1, pago2, pago3, "
@@ -32,7 +47,7 @@ void InserirCupomItemTemp(platform::db::Conexao &conexao, const CupomItemTemp &i
         .bind(":cod_cupom", i.codCupom)
         .bind(":item", i.item)
         .bind(":cod_produto", i.codProduto)
-        .bind(":unidade", i.unidade)
+        .bind(":unidade", ajustado("UNIDADE", i.unidade))
         .bind(":qtde", i.qtde)
         .bind(":valor_unitario", i.valorUnitario)
         .bind(":valor_custo", i.valorCusto)
@@ -40,13 +55,13 @@ void InserirCupomItemTemp(platform::db::Conexao &conexao, const CupomItemTemp &i
         .bind(":valor_desconto", i.valorDesconto)
         .bind(":valor_acrescimo", i.valorAcrescimo)
         .bind(":valor_total", i.valorTotal)
-        .bind(":cst", i.cst)
+        .bind(":cst", ajustado("CST", i.cst))
         .bind(":aliquota", i.aliquota)
         .bind(":cancelado", i.cancelado)
-        .bind(":tamanho", i.tamanho)
-        .bind(":cor", i.cor)
+        .bind(":tamanho", ajustado("TAMANHO", i.tamanho))
+        .bind(":cor", ajustado("COR", i.cor))
         .bind(":grade", i.grade)
-        .bind(":grade_codbarras", i.gradeCodBarras)
+        .bind(":grade_codbarras", ajustado("GRADE_CODBARRAS", i.gradeCodBarras))
         .bind(":cod_totalizador", i.codTotalizador)
         .exec();
 }

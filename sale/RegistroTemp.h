@@ -42,7 +42,7 @@ struct CupomItemTemp {
     int cancelado = 0;
     std::string tamanho, cor;
     int grade = 0;
-    std::string gradeCodBarras;
+    std::string gradeCodBarras; // texts longer than their column are cut to it
     std::string codTotalizador;
 };
 void InserirCupomItemTemp(platform::db::Conexao &conexao, const CupomItemTemp &item);

@@ -85,6 +85,10 @@ SaleSession::SaleSession(app::TContexto &contexto, SalePorts portas)
         portas_.bloqueio = std::make_unique<AppInputLock>();
     if (!portas_.fiscal)
         portas_.fiscal = std::make_unique<UnavailableFiscalStatus>();
+    if (!portas_.impressora)
+        portas_.impressora = std::make_unique<ReceiptPrinterRaw>(ctx_);
+    if (!portas_.janelasVenda)
+        portas_.janelasVenda = std::make_unique<JanelasVenda>();
     parametros = TillSettings::Ler(dados(), modulo().CodCaixa);
 }
 

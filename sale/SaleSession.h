@@ -10,7 +10,9 @@
 
 #include "sale/CouponState.h"
 #include "sale/CurrentItem.h"
+#include "sale/JanelasVenda.h"
 #include "sale/Ports.h"
+#include "sale/ReceiptPrinter.h"
 #include "sale/RecoveryStore.h"
 #include "sale/SaleGrid.h"
 #include "sale/TillSettings.h"
@@ -51,6 +53,9 @@ struct SalePorts {
     std::unique_ptr<InputLock> bloqueio;
     std::unique_ptr<FiscalStatus> fiscal;
     // --- further ports (add below; give them a default in SaleSession's constructor) ---
+    // Opening, lookup and registration: the receipt printer and the seller/product/price-table windows.
+    std::unique_ptr<ReceiptPrinter> impressora;
+    std::unique_ptr<JanelasVenda> janelasVenda;
 };
 
 class SaleSession {
@@ -79,6 +84,8 @@ public:
     InputLock &bloqueio() { return *portas_.bloqueio; }
     FiscalStatus &fiscal() { return *portas_.fiscal; }
     SalePorts &portas() { return portas_; }
+    ReceiptPrinter &impressora() { return *portas_.impressora; }
+    JanelasVenda &janelasVenda() { return *portas_.janelasVenda; }
 
     // Runs a command of the key table. The hook, when set, sees the operation's name first and may
     // take it over (returns true): the order module's tracing and the tests of the key table use it.
@@ -196,9 +203,19 @@ public:
     void timer_respostaTimer();
 
     // --- Opening a coupon, product lookup, item registration (SaleSession_Abertura.cpp) -------------
+    // Opens a new coupon (number, CUPOM_TEMP row, receipt header, header lines, PDV_ABERTO); true when
+    // it is open.
     bool Abre_Venda();
+    // Turns the typed entry ("3X7891000100103", "1,5*123", a code, a name, a scale label) into the
+    // current item (the data module's Item* variables); true when the item may be sold.
     bool Localizar_Produto(const std::string &referencia);
+    // Adds the current item to the open coupon: printed line, grid lines, CUPOM_ITEM_TEMP row, totals. A
+    // printer error registers nothing.
     void Registra_Item();
+    // The consumer of an imported pre-sale, quote or fuel delivery.
+    void ConsumidorImportado();
+    // An integer column of this till's PARAMETROS row, read now.
+    int ParametroCaixa(const char *coluna);
 
     // --- Item entry and the scale (SaleSession_Entrada.cpp) -----------------------------------------
     // Enter in the barcode field: opens the coupon, looks the product up, weighs it, checks the till's

@@ -2,16 +2,262 @@
 
 #include "sale/SaleSession.h"
 
+#include "app/Contexto.h"
+#include "app/Utilitarios.h"
+#include "fiscal/base/texto.h"
+#include "platform/db/Query.h"
+#include "sale/BuscaProduto.h"
+#include "sale/CouponNumbering.h"
+#include "sale/LinhasCupom.h"
+#include "sale/ProductRepository.h"
+#include "sale/RegistroTemp.h"
+
 namespace zv::sale {
 
+using platform::db::Query;
+
+namespace {
+
+// The first `n` characters (not bytes) of a text.
+std::string inicio(const std::string &texto, size_t n) {
+    return QString::fromStdString(texto).left(static_cast<qsizetype>(n)).toStdString();
+}
+
+} // namespace
+
+int SaleSession::ParametroCaixa(const char *coluna) {
+    return dados().RetornaIntegerTabela(coluna, "PARAMETROS", "COD_CAIXA", modulo().CodCaixa);
+}
+
+void SaleSession::ConsumidorImportado() {
+    auto &v = modulo();
+    if (v.VendaAbastecimento) {
+        v.ConsumidorCPF.clear();
+        v.ConsumidorNome.clear();
+        v.ConsumidorEndereco.clear();
+        return;
+    }
+    if (!v.VendaPreVenda && !v.VendaDAV)
+        return;
+    Query q(conexao(), "select cpf, nome, endereco, bairro, cidade, uf from cliente where codigo = :codigo");
+    q.bind(":codigo", v.VendaPreVenda ? v.ClientePreVenda : v.ClienteDAV).exec();
+    const bool achou = q.next();
+    auto campo = [&](const char *c) { return achou ? q.texto(c) : std::string(); };
+    v.ConsumidorCPF = campo("cpf");
+    v.ConsumidorNome = campo("nome");
+    v.ConsumidorEndereco =
+        campo("endereco") + " " + campo("bairro") + "  " + campo("cidade") + "  " + campo("uf");
+}
+
 bool SaleSession::Abre_Venda() {
-    return false;
+    auto &v = modulo();
+    auto &p = principal();
+    tela().Timer("TimerTroco", false);
+
+    // Seller.
+    cupom.CodVendedorVenda = 0;
+    cupom.NomeVendedorVenda.clear();
+    if (ParametroCaixa("IDENTIFICA_VENDEDOR") == 0) {
+        bloqueio().Bloquear(false);
+        int codigo = 0;
+        std::string nome;
+        bool escolhido = false;
+        try {
+            escolhido = janelasVenda().Vendedor(codigo, nome);
+        } catch (...) {
+            bloqueio().Bloquear(true);
+            throw;
+        }
+        bloqueio().Bloquear(true);
+        if (escolhido) {
+            cupom.CodVendedorVenda = codigo;
+            cupom.NomeVendedorVenda = nome;
+            tela().DefinirTexto("lbvendedor", "Vendedor: " + nome);
+        }
+    }
+
+    // Number: the largest stored one plus one (a fiscal printer would give its own).
+    std::string numero = v.COO;
+    if (p.TipoImpressora != app::TImpressora::Fiscal) {
+        numero = CouponNumbering(conexao()).ProximoCOO();
+        v.COO = numero;
+        v.CCF = numero;
+        ctx_.logs.Log("Nova Venda... Numero:" + v.COO);
+    }
+
+    ConsumidorImportado();
+
+    // Receipt header.
+    const std::string resultado = impressora().ImprimeCabecalhoCupom(
+        p.PortaImpressora, v.ConsumidorCPF, v.DestNome, v.ConsumidorEndereco, v.IdentificaConsumidor);
+    tela().DefinirTexto("lblconsumidor", "Consumidor: " + v.DestNome);
+    if (resultado != "OK") {
+        Imprime_display(resultado, Cor::Vermelho);
+        pausa().Pausar(1500);
+        MarcaPdvAberto();
+        return false;
+    }
+
+    // Number check: six characters for the number and the CCF.
+    if (p.TipoImpressora == app::TImpressora::Fiscal)
+        numero = resultado;
+    if (numero.size() != 6) {
+        Imprime_display(numero, Cor::Vermelho);
+        return false;
+    }
+    v.COO = numero;
+    v.ProximoCupom = numero;
+    if (v.CCF.size() != 6) {
+        Imprime_display(v.CCF, Cor::Vermelho);
+        return false;
+    }
+
+    // The opening time, without a date part.
+    const QTime agora = relogio().Agora().time();
+    const QTime hora(agora.hour(), agora.minute(), agora.second());
+    if (!hora.isValid()) {
+        Imprime_display("Hora inválida!", Cor::Vermelho);
+        return false;
+    }
+    v.CupomHora = QDateTime(QDate(1899, 12, 30), hora);
+
+    InserirCupomTemp(conexao(), {v.COO, v.CCF, v.IdECF, p.DataMovimento.date(), hora});
+
+    Imprime_display("ABRINDO O CUPOM...", Cor::Branco);
+
+    cupom.FlagsAbertura();
+    cupom.TotalCupom = 0;
+    cupom.QtdItensCupom = 0;
+    cupom.DescontoCupom = 0;
+    cupom.DescontoPromocaoCupom = 0;
+    cupom.ProximoItem = 1;
+    tela().DefinirTexto("lb_item", "000");
+    tela().DefinirTexto("lb_total", "R$ 0,00");
+
+    grid_topo = LinhasCabecalhoCupom(p.DataMovimento.date(), hora, v.COO, v.ExibeEstoqueVenda);
+    tela().DefinirItens("grid_topo", grid_topo);
+    grid.Limpar();
+
+    if (ParametroCaixa("SOLICITA_ID_CUPOM") == 0)
+        alterar_num_cupomClick();
+
+    MarcaPdvAberto();
+    return true;
 }
 
-bool SaleSession::Localizar_Produto(const std::string &) {
-    return false;
+bool SaleSession::Localizar_Produto(const std::string &referencia) {
+    ProductRepository repositorio(conexao());
+    ParametrosBusca par;
+    par.dataMovimento = principal().DataMovimento;
+    par.agora = relogio().Agora();
+    par.confereCasaDecimal = ParametroCaixa("CONFERE_CASA_DECIMAL");
+    const ResultadoLocalizar r = LocalizarProduto(modulo(), repositorio, referencia, par, &janelasVenda());
+    if (r.resultado == ResultadoBusca::ForaDaPromocao)
+        Imprime_display("PRODUTO FORA DE DATA DE PROMOÇÃO", Cor::Vermelho);
+    if (!r.vendavel())
+        return false;
+    cupom.MascaraValor = r.mascaras.valor;
+    cupom.MascaraNumero = r.mascaras.numero;
+    tela().Visivel("img_foto_produto", false);
+    return true;
 }
 
-void SaleSession::Registra_Item() {}
+void SaleSession::Registra_Item() {
+    auto &v = modulo();
+    const int casas = v.CasasDecimais;
+    MostraLogo(true);
+
+    const std::string resultado = impressora().ImprimeItemCupom(
+        principal().PortaImpressora, app::CompletaZeros(std::to_string(v.ItemCodigo), 6), v.ItemDescricao,
+        inicio(v.ItemUnidade, 2), app::TributacaoECF(v.ItemCST, 0, v.ItemAliquota), v.ItemQtde,
+        v.ItemUnitario, v.ItemDesconto * v.ItemQtde, v.ItemAcrescimo * v.ItemQtde, "$", v.ItemTotal);
+    if (resultado != "OK") {
+        Imprime_display(resultado, Cor::Vermelho);
+        pausa().Pausar(1500);
+        return;
+    }
+
+    std::string quantidade = tela().Texto("ed_qtde");
+    if (quantidade.empty())
+        quantidade = base::FormatarValorBr(v.ItemQtde, "0.000");
+
+    SaleLine linha;
+    linha.Texto = LinhaItem({cupom.ProximoItem, v.ItemCodigo, v.ItemDescricao, v.ItemUnidade, quantidade,
+                             v.ItemUnitario, v.ItemTotal, v.ExibeEstoqueVenda, v.ItemEstoque},
+                            cupom.MascaraNumero, casas);
+    linha.Tipo = kLinhaItem;
+    linha.Item = app::CompletaZeros(std::to_string(cupom.ProximoItem), 3);
+    linha.Codigo = std::to_string(v.ItemCodigo);
+    linha.Produto = v.ItemDescricao;
+    linha.Qtde = v.ItemQtde;
+    linha.Preco = v.ItemUnitario;
+    linha.Desconto = v.ItemDesconto;
+    linha.Acrescimo = v.ItemAcrescimo;
+    linha.Total = v.ItemTotal;
+    linha.Aliquota = v.ItemAliquota;
+    linha.CST = v.ItemCST;
+    linha.Unidade = v.ItemUnidade;
+    linha.Cancelado = 0;
+    linha.Tamanho = v.ItemTamanho;
+    linha.Cor = v.ItemCor;
+    linha.Grade = v.ItemGrade != 0;
+    linha.CodigoBarras = v.ItemCodBarra;
+    linha.Grupo = v.ItemGrupo;
+    linha.SubGrupo = v.ItemSubgrupo;
+    linha.PrecoCusto = v.ItemCusto;
+    linha.Abastecimento = cupom.NumAbastecimento;
+
+    // The recovery row is written before the lines are shown: a row that cannot be written leaves no
+    // line on the screen that the totals, the closing and the documents would disagree with.
+    CupomItemTemp row;
+    row.codigo = app::CodigoCupomItem(ctx_, cupom.ProximoItem);
+    row.codCupom = v.COO;
+    row.item = cupom.ProximoItem;
+    row.codProduto = v.ItemCodigo;
+    row.unidade = linha.Unidade;
+    row.qtde = linha.Qtde;
+    row.valorUnitario = linha.Preco;
+    row.valorCusto = linha.PrecoCusto;
+    row.valorSubtotal = base::ArredondarABNT(linha.Preco * linha.Qtde, casas);
+    row.valorDesconto = linha.Desconto;
+    row.valorAcrescimo = linha.Acrescimo;
+    row.valorTotal = linha.Total;
+    row.cst = linha.CST;
+    row.aliquota = linha.Aliquota;
+    row.cancelado = linha.Cancelado;
+    row.tamanho = linha.Tamanho;
+    row.cor = linha.Cor;
+    row.grade = linha.Grade ? 1 : 0;
+    row.gradeCodBarras = linha.CodigoBarras;
+    row.codTotalizador = CodigoTotalizador(
+        v.ItemCST, v.ItemAliquota, [this](double aliquota) { return app::CodigoAliquota(ctx_, aliquota); });
+    InserirCupomItemTemp(conexao(), row);
+
+    grid.Adicionar(linha);
+    if (v.ItemDesconto > 0) {
+        SaleLine d;
+        d.Texto = LinhaDescontoItem(v.ItemDesconto * v.ItemQtde, cupom.MascaraValor, casas);
+        d.Tipo = kLinhaDesconto;
+        grid.Adicionar(d);
+    }
+    if (v.ItemAcrescimo > 0) {
+        SaleLine a;
+        a.Texto = LinhaAcrescimoItem(v.ItemAcrescimo * v.ItemQtde, cupom.MascaraValor, casas);
+        a.Tipo = kLinhaAcrescimo;
+        grid.Adicionar(a);
+    }
+
+    tela().Focar("grid");
+    tela().Focar("ed_barra");
+
+    cupom.TotalCupom = base::ArredondarABNT(cupom.TotalCupom + v.ItemTotal, casas, 0.00001);
+    ++cupom.QtdItensCupom;
+    ++cupom.ProximoItem;
+
+    Imprime_display(v.ItemDescricao, Cor::Branco);
+    AtualizaTotais();
+    tela().DefinirTexto("ed_barra", "");
+    cupom.NumAbastecimento = 0;
+}
 
 } // namespace zv::sale

@@ -1,0 +1,108 @@
+// How long the cashier waits for one scanned item: the lookup by GTIN, the printed line on the receipt
+// printer (a file port here), the grid line and the CUPOM_ITEM_TEMP row, on an embedded Firebird database
+// holding 5,000 products, inside one open coupon.
+
+#include "app/AtualizadorEsquema.h"
+#include "app/Contexto.h"
+#include "platform/db/FabricaConexoes.h"
+#include "platform/db/Query.h"
+#include "platform/os/Paths.h"
+#include "sale/SaleSession.h"
+
+#include <QCoreApplication>
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int kProdutos = 5000;
+
+std::string pastaTemporaria() {
+    std::string modelo = (std::filesystem::temp_directory_path() / "zvbench-XXXXXX").string();
+    return mkdtemp(modelo.data());
+}
+
+void semear(zv::platform::db::Conexao &c) {
+    zv::platform::db::Transaction t(c);
+    zv::platform::db::Query q(
+        c, "INSERT INTO ESTOQUE (CODIGO, COD_BARRA, NOME, UNIDADE, PRECO_VENDA, PRECO_CUSTO, "
+           "REFERENCIA, SITUACAO, CSOSN, CFOP, CST, ALIQUOTA, ESTOQUE, IAT, IPPT, FCP_PERCENT, "
+           "SEM_GTIN) VALUES (:COD, :BARRA, :NOME, 'UN', :PRECO, 1, :REF, 0, '102', '5102', "
+           "'060', 18, 100, 'A', 'T', 0, 0)");
+    for (int i = 1; i <= kProdutos; ++i) {
+        q.bind(":COD", std::to_string(i))
+            .bind(":BARRA", std::to_string(7891000000000LL + i))
+            .bind(":NOME", "PRODUTO DE TESTE " + std::to_string(i))
+            .bind(":PRECO", 1.0 + i % 100)
+            .bind(":REF", "REF-" + std::to_string(i))
+            .exec();
+    }
+    t.commit();
+}
+
+// Arg: 1 = commits forced to disk (the till's setting), 0 = without.
+void BM_RegistrarItemPorGtin(benchmark::State &state) {
+    const std::string raiz = pastaTemporaria();
+    setenv("ZORVANA_HOME", raiz.c_str(), 1);
+    {
+        auto ctx = std::make_unique<zv::app::TContexto>(zv::app::LinhaComando::Ler({"-firebird"}));
+        ctx->settings.Gravar("BancoLocal", "GravacaoSincrona", state.range(0) ? "1" : "0");
+        ctx->exibirErro = [](const std::string &, const std::string &) {};
+        {
+            auto conexao = zv::platform::db::FabricaConexoes(ctx->settings).AbrirLocal(true);
+            zv::app::AtualizadorEsquema(*conexao).Atualizar();
+            semear(*conexao);
+        }
+        ctx->frmmodulo = std::make_unique<zv::app::Tfrmmodulo>(ctx->settings, ctx->logs, ctx->modulo,
+                                                               ctx->principal, ctx->linha, ctx->exibirErro);
+        if (!ctx->frmmodulo->DataModuleCreate()) {
+            state.SkipWithError("módulo de dados");
+            return;
+        }
+        ctx->principal.DataMovimento = QDateTime(QDate::currentDate(), QTime(0, 0));
+        ctx->principal.TipoImpressora = zv::app::TImpressora::NaoFiscal;
+        ctx->principal.PortaImpressora = raiz + "/impressora.txt";
+        ctx->modulo.DestNome = "CONSUMIDOR FINAL";
+
+        zv::sale::SaleSession s(*ctx);
+        if (!s.Abre_Venda()) {
+            state.SkipWithError("cupom não abriu");
+            return;
+        }
+        int i = 0;
+        for (auto _ : state) {
+            const std::string gtin = std::to_string(7891000000000LL + 1 + (i++ * 37) % kProdutos);
+            if (!s.Localizar_Produto(gtin)) {
+                state.SkipWithError("produto não encontrado");
+                break;
+            }
+            s.Registra_Item();
+        }
+        if (s.cupom.QtdItensCupom != i)
+            state.SkipWithError("item não registrado");
+        state.counters["itens/s"] = benchmark::Counter(static_cast<double>(i), benchmark::Counter::kIsRate);
+    }
+    std::filesystem::remove_all(raiz);
+}
+BENCHMARK(BM_RegistrarItemPorGtin)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(200)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,403 @@
+#include "FakesVenda.h"
+#include "ProdutosTeste.h"
+
+#include "app/Utilitarios.h"
+#include "fiscal/base/texto.h"
+#include "platform/db/Query.h"
+#include "sale/SaleSession.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+using zv::platform::db::Query;
+using zv::sale::Cor;
+using zv::sale::SaleSession;
+
+namespace {
+
+// Records the printer calls; answers "OK" unless told to fail.
+struct ImpressoraFalsa : zv::sale::ReceiptPrinter {
+    std::vector<std::string> chamadas;
+    std::string resposta = "OK";
+    std::string registrar(const std::string &chamada) {
+        chamadas.push_back(chamada);
+        return resposta;
+    }
+    std::string ImprimeCabecalhoCupom(const std::string &porta, const std::string &cpf,
+                                      const std::string &nome, const std::string &endereco, bool) override {
+        return registrar("cabecalho " + porta + "|" + cpf + "|" + nome + "|" + endereco);
+    }
+    std::string ImprimeItemCupom(const std::string &porta, const std::string &codigo,
+                                 const std::string &descricao, const std::string &unidade,
+                                 const std::string &aliquota, double quantidade, double unitario,
+                                 double desconto, double acrescimo, const std::string &tipo,
+                                 double total) override {
+        return registrar("item " + porta + "|" + codigo + "|" + descricao + "|" + unidade + "|" + aliquota +
+                         "|" + zv::base::NumeroParaTexto(quantidade) + "|" +
+                         zv::base::NumeroParaTexto(unitario) + "|" + zv::base::NumeroParaTexto(desconto) +
+                         "|" + zv::base::NumeroParaTexto(acrescimo) + "|" + tipo + "|" +
+                         zv::base::NumeroParaTexto(total));
+    }
+    std::string ImprimeItemCancelado(const std::string &, const std::string &) override { return resposta; }
+    std::string ImprimeVendaCancelada(const std::string &) override { return resposta; }
+    std::string ImprimeSubtotalCupom(const std::string &, const std::string &, const std::string &,
+                                     double) override {
+        return resposta;
+    }
+    std::string ImprimeFormaPagamento(const std::string &, const std::string &, double) override {
+        return resposta;
+    }
+    std::string ImprimeRodapeCupom(const std::string &, const std::string &, double, double) override {
+        return resposta;
+    }
+    std::string ImprimeLinha(const std::string &, const std::string &) override { return resposta; }
+    std::string AbreGaveta(const std::string &) override { return resposta; }
+};
+
+struct VendedorFalso : zv::sale::JanelasVenda {
+    bool ok = true;
+    int vezes = 0;
+    bool Vendedor(int &codigo, std::string &nome) override {
+        ++vezes;
+        if (ok) {
+            codigo = 3;
+            nome = "JOAO";
+        }
+        return ok;
+    }
+};
+
+// Keeps the texts the session wrote on the screen and the display line's history.
+struct TelaFalsa : zv::sale::SaleScreen {
+    std::map<std::string, std::string> textos;
+    std::map<std::string, std::vector<std::string>> itens;
+    std::vector<std::pair<std::string, Cor>> display;
+    void EscreverDisplay(const std::string &texto, Cor cor) override {
+        display.emplace_back(texto, cor);
+        textos["lb_produto"] = texto;
+    }
+    void DefinirTexto(const std::string &c, const std::string &t) override { textos[c] = t; }
+    std::string Texto(const std::string &c) const override {
+        const auto i = textos.find(c);
+        return i == textos.end() ? std::string() : i->second;
+    }
+    void DefinirItens(const std::string &c, const std::vector<std::string> &i) override { itens[c] = i; }
+    void DefinirCor(const std::string &, Cor) override {}
+    void Focar(const std::string &) override {}
+    void Visivel(const std::string &, bool) override {}
+    void Habilitado(const std::string &, bool) override {}
+    void MenuAtivo(const std::string &) override {}
+    std::string MenuAtivo() const override { return {}; }
+    void AbrirMenu(const std::string &, int, int) override {}
+    void Timer(const std::string &, bool, int) override {}
+    void Repintar() override {}
+    void IconeImpressora(int) override {}
+    void MostraLogo(bool) override {}
+    void MostraCursor(bool) override {}
+    void Ocultar() override {}
+    void Exibir() override {}
+    void Fechar() override {}
+};
+
+// A till with the product file, a session over fakes, the printer fake and a screen.
+struct Venda {
+    zv::test::SessaoTeste t;
+    ImpressoraFalsa *impressora = nullptr;
+    VendedorFalso *vendedor = nullptr;
+    TelaFalsa tela;
+    std::unique_ptr<SaleSession> s;
+
+    Venda() {
+        zv::test::SemearProdutos(*t.b.conexao);
+        // Two decimals: the three-decimal till has tests of its own.
+        t.b.Sql("UPDATE PARAMETROS SET CONFERE_CASA_DECIMAL = 0");
+        t.b.v().CasasDecimais = 2;
+        auto &p = t.b.contexto->principal;
+        p.DataMovimento = QDateTime(QDate(2026, 12, 14), QTime(0, 0));
+        p.PortaImpressora = "FILE:cupom.txt";
+        p.TipoImpressora = zv::app::TImpressora::NaoFiscal;
+        t.b.v().DestNome = "CONSUMIDOR FINAL";
+    }
+    void Iniciar(bool impressoraFalsa = true) {
+        auto portas = t.Portas();
+        if (impressoraFalsa) {
+            auto i = std::make_unique<ImpressoraFalsa>();
+            impressora = i.get();
+            portas.impressora = std::move(i);
+        }
+        auto j = std::make_unique<VendedorFalso>();
+        vendedor = j.get();
+        portas.janelasVenda = std::move(j);
+        s = std::make_unique<SaleSession>(*t.b.contexto, std::move(portas));
+        s->DefinirTela(&tela);
+    }
+    long long Inteiro(const std::string &sql) { return t.Inteiro(sql); }
+    std::string Texto(const std::string &sql) {
+        Query q(*t.b.conexao, sql);
+        q.exec();
+        return q.next() ? q.value(0).toString().toStdString() : std::string("<nenhuma linha>");
+    }
+    // Looks the entry up and registers it, as the item-entry field does.
+    bool Vender(const std::string &entrada) {
+        if (!s->Localizar_Produto(entrada))
+            return false;
+        s->Registra_Item();
+        return true;
+    }
+};
+
+} // namespace
+
+TEST(AbreVenda, PrimeiroCupomDaTabelaVazia) {
+    Venda v;
+    v.Iniciar();
+    ASSERT_TRUE(v.s->Abre_Venda());
+    auto &m = v.t.b.v();
+    EXPECT_EQ(m.COO, "000001");
+    EXPECT_EQ(m.CCF, "000001");
+    EXPECT_EQ(m.ProximoCupom, "000001");
+    EXPECT_EQ(m.CupomHora.time(), QTime(10, 30, 5));
+    EXPECT_TRUE(v.s->cupom.Aberto());
+    EXPECT_EQ(v.s->cupom.ProximoItem, 1);
+
+    EXPECT_EQ(v.Inteiro("SELECT COUNT(*) FROM CUPOM_TEMP"), 1);
+    EXPECT_EQ(
+        v.Texto("SELECT NUMERO || '|' || CCF || '|' || ECF || '|' || TOTALIZADO || PAGO1 || PAGO2 || PAGO3 "
+                "|| FINALIZADO FROM CUPOM_TEMP"),
+        "000001|000001|CX001|00000");
+    EXPECT_EQ(v.Texto("SELECT CAST(DATA AS DATE) FROM CUPOM_TEMP"), "2026-12-14");
+    EXPECT_EQ(v.Texto("SELECT HORA FROM CUPOM_TEMP"), "10:30:05.000");
+    EXPECT_EQ(v.Texto("SELECT PDV_ABERTO FROM PARAMETROS"), "SIM");
+
+    ASSERT_EQ(v.impressora->chamadas.size(), 1u);
+    EXPECT_EQ(v.impressora->chamadas[0], "cabecalho FILE:cupom.txt||CONSUMIDOR FINAL|");
+    ASSERT_EQ(v.s->grid_topo.size(), 5u);
+    EXPECT_EQ(v.s->grid_topo[0], "14/12/2026  10:30:05                         COO: 000001");
+    EXPECT_EQ(v.tela.itens["grid_topo"], v.s->grid_topo);
+    EXPECT_EQ(v.tela.textos["lb_item"], "000");
+    EXPECT_EQ(v.tela.textos["lb_total"], "R$ 0,00");
+    EXPECT_EQ(v.tela.textos["lblconsumidor"], "Consumidor: CONSUMIDOR FINAL");
+    EXPECT_EQ(v.tela.display.back().first, "ABRINDO O CUPOM...");
+    EXPECT_NE(v.t.b.Log().find("Nova Venda... Numero:000001"), std::string::npos);
+    EXPECT_EQ(v.vendedor->vezes, 0); // IDENTIFICA_VENDEDOR is not 0
+}
+
+TEST(AbreVenda, NumeroSegueOMaiorGravado) {
+    Venda v;
+    v.t.b.Sql("INSERT INTO CUPOM (CODIGO, NUMERO, CANCELADO, COD_CAIXA) VALUES ('A', '00998', 0, 1)");
+    v.t.b.Sql("INSERT INTO CUPOM (CODIGO, NUMERO, CANCELADO, COD_CAIXA) VALUES ('B', '00999', 0, 1)");
+    v.Iniciar();
+    ASSERT_TRUE(v.s->Abre_Venda());
+    EXPECT_EQ(v.t.b.v().COO, "001000");
+    EXPECT_EQ(v.Texto("SELECT NUMERO FROM CUPOM WHERE CODIGO = 'B'"), "000999");
+}
+
+TEST(AbreVenda, ErroNoCabecalhoNaoAbreOCupom) {
+    Venda v;
+    v.Iniciar();
+    v.impressora->resposta = "Erro na impressora: porta fechada";
+    EXPECT_FALSE(v.s->Abre_Venda());
+    EXPECT_FALSE(v.s->cupom.Aberto());
+    EXPECT_EQ(v.Inteiro("SELECT COUNT(*) FROM CUPOM_TEMP"), 0);
+    EXPECT_EQ(v.Texto("SELECT PDV_ABERTO FROM PARAMETROS"), "NAO");
+    ASSERT_FALSE(v.tela.display.empty());
+    EXPECT_EQ(v.tela.display.back(),
+              std::make_pair(std::string("Erro na impressora: porta fechada"), Cor::Vermelho));
+    EXPECT_EQ(v.t.pausa->pausas, std::vector<int>{1500});
+}
+
+TEST(AbreVenda, VendedorEConsumidorImportado) {
+    Venda v;
+    v.t.b.Sql("UPDATE PARAMETROS SET IDENTIFICA_VENDEDOR = 0");
+    v.t.b.Sql("INSERT INTO CLIENTE (CODIGO, NOME, CPF, ENDERECO, BAIRRO, CIDADE, UF) VALUES (5, 'MARIA', "
+              "'52998224725', 'RUA A 10', 'CENTRO', 'NITEROI', 'RJ')");
+    v.Iniciar();
+    auto &m = v.t.b.v();
+    m.VendaPreVenda = true;
+    m.ClientePreVenda = 5;
+    ASSERT_TRUE(v.s->Abre_Venda());
+    EXPECT_EQ(v.s->cupom.CodVendedorVenda, 3);
+    EXPECT_EQ(v.s->cupom.NomeVendedorVenda, "JOAO");
+    EXPECT_EQ(v.tela.textos["lbvendedor"], "Vendedor: JOAO");
+    // The seller window takes the keyboard; the lock comes back after it.
+    EXPECT_EQ(v.t.bloqueio->chamadas, (std::vector<bool>{false, true}));
+    EXPECT_EQ(m.ConsumidorCPF, "52998224725");
+    EXPECT_EQ(m.ConsumidorNome, "MARIA");
+    EXPECT_EQ(m.ConsumidorEndereco, "RUA A 10 CENTRO  NITEROI  RJ");
+    EXPECT_EQ(v.impressora->chamadas[0],
+              "cabecalho FILE:cupom.txt|52998224725|CONSUMIDOR FINAL|RUA A 10 CENTRO  "
+              "NITEROI  RJ");
+
+    // The next coupon: seller window closed without OK, a fuel delivery clears the consumer.
+    v.s->temp.ApagaTemp();
+    v.s->cupom.ZerarFlags();
+    v.vendedor->ok = false;
+    m.VendaPreVenda = false;
+    m.VendaAbastecimento = true;
+    ASSERT_TRUE(v.s->Abre_Venda());
+    EXPECT_EQ(v.s->cupom.CodVendedorVenda, 0);
+    EXPECT_EQ(v.s->cupom.NomeVendedorVenda, "");
+    EXPECT_EQ(m.ConsumidorCPF, "");
+    EXPECT_EQ(m.ConsumidorNome, "");
+    EXPECT_EQ(m.ConsumidorEndereco, "");
+}
+
+TEST(AbreVenda, CabecalhoImpressoNaPortaDeArquivo) {
+    Venda v;
+    v.t.b.contexto->principal.PortaImpressora = v.t.b.pasta() + "/cupom.txt";
+    v.Iniciar(false);
+    ASSERT_TRUE(v.s->Abre_Venda());
+    ASSERT_TRUE(v.Vender("2X555"));
+    std::ifstream f(v.t.b.pasta() + "/cupom.txt", std::ios::binary);
+    const std::string impresso((std::istreambuf_iterator<char>(f)), {});
+    EXPECT_NE(impresso.find("No. 000001"), std::string::npos) << impresso;
+    EXPECT_NE(impresso.find("000005 ACUCAR CRISTAL"), std::string::npos) << impresso;
+}
+
+TEST(RegistraItem, LinhaDaGradeELinhaTemporaria) {
+    Venda v;
+    v.t.b.v().ExibeEstoqueVenda = false;
+    v.Iniciar();
+    ASSERT_TRUE(v.s->Abre_Venda());
+    v.tela.textos["ed_qtde"] = "2,000";
+    ASSERT_TRUE(v.Vender("2X555"));
+
+    ASSERT_EQ(v.s->grid.RowCount(), 1);
+    const auto &l = v.s->grid.Linha(0);
+    EXPECT_EQ(l.Texto, "0001 000005 ACUCAR CRISTAL  UN    2,000    4,50    9,00        ");
+    EXPECT_EQ(l.Tipo, zv::sale::kLinhaItem);
+    EXPECT_EQ(l.Item, "001");
+    EXPECT_EQ(l.Codigo, "5");
+    EXPECT_EQ(l.Produto, "ACUCAR CRISTAL");
+    EXPECT_DOUBLE_EQ(l.Qtde, 2);
+    EXPECT_DOUBLE_EQ(l.Preco, 4.5);
+    EXPECT_DOUBLE_EQ(l.Total, 9);
+    EXPECT_EQ(l.CST, "060");
+    EXPECT_EQ(l.CodigoBarras, "555");
+    EXPECT_EQ(l.Cancelado, 0);
+
+    const std::string chave = zv::app::CodigoCupomItem(*v.t.b.contexto, 1);
+    EXPECT_EQ(chave, std::string(15, '0') + "CX001" + "001" + "000000000001" + "001");
+    EXPECT_EQ(
+        v.Texto("SELECT CODIGO || '|' || COD_CUPOM || '|' || ITEM || '|' || COD_PRODUTO || '|' || UNIDADE "
+                "|| '|' || CAST(QTDE AS NUMERIC(9,3)) || '|' || VALOR_UNITARIO || '|' || VALOR_SUBTOTAL || "
+                "'|' || VALOR_TOTAL || '|' || CST || '|' || COD_TOTALIZADOR || '|' || CANCELADO || '|' || "
+                "GRADE || '|' || GRADE_CODBARRAS FROM CUPOM_ITEM_TEMP"),
+        chave + "|000001|1|5|UN|2.000|4.500|9.00|9.00|060|F1|0|0|555");
+
+    EXPECT_DOUBLE_EQ(v.s->cupom.TotalCupom, 9);
+    EXPECT_EQ(v.s->cupom.QtdItensCupom, 1);
+    EXPECT_EQ(v.s->cupom.ProximoItem, 2);
+    EXPECT_EQ(v.tela.textos["lb_total"], "R$ 9,00");
+    EXPECT_EQ(v.tela.textos["lb_item"], "1");
+    EXPECT_EQ(v.tela.display.back(), std::make_pair(std::string("ACUCAR CRISTAL"), Cor::Branco));
+    EXPECT_EQ(v.impressora->chamadas.back(), "item FILE:cupom.txt|000005|ACUCAR CRISTAL|UN|FF|2|4.5|0|0|$|9");
+
+    // A second item: its own number, a long description cut on the line only, totals added.
+    v.tela.textos["ed_qtde"] = "1,000";
+    ASSERT_TRUE(v.Vender("7891000100103"));
+    ASSERT_EQ(v.s->grid.RowCount(), 2);
+    EXPECT_EQ(v.s->grid.Linha(1).Texto.substr(0, 28), "0002 000001 ARROZ TIPO 1 5K ");
+    EXPECT_EQ(v.s->grid.Linha(1).Produto, "ARROZ TIPO 1 5KG");
+    EXPECT_DOUBLE_EQ(v.s->cupom.TotalCupom, 34.9);
+    EXPECT_EQ(v.tela.textos["lb_total"], "R$ 34,90");
+    EXPECT_EQ(v.Inteiro("SELECT COUNT(*) FROM CUPOM_ITEM_TEMP"), 2);
+}
+
+TEST(RegistraItem, DescontoAcrescimoETotalizadores) {
+    Venda v;
+    v.Iniciar();
+    ASSERT_TRUE(v.s->Abre_Venda());
+    auto &m = v.t.b.v();
+
+    // 0.50 off each of 3 units.
+    ASSERT_TRUE(v.s->Localizar_Produto("3X555"));
+    m.ItemDesconto = 0.5;
+    m.ItemTotal = 12;
+    v.s->Registra_Item();
+    ASSERT_EQ(v.s->grid.RowCount(), 2);
+    EXPECT_EQ(v.s->grid.Linha(1).Tipo, zv::sale::kLinhaDesconto);
+    EXPECT_EQ(v.s->grid.Linha(1).Texto,
+              "<i><FONT color=\"#FF0000\">            Desconto em R$               -1,50</i></FONT>");
+    EXPECT_NE(v.impressora->chamadas.back().find("|1.5|0|$|12"), std::string::npos)
+        << v.impressora->chamadas.back();
+    EXPECT_EQ(
+        v.Texto("SELECT VALOR_DESCONTO || '|' || VALOR_SUBTOTAL || '|' || VALOR_TOTAL FROM CUPOM_ITEM_TEMP "
+                "WHERE ITEM = 1"),
+        "0.50|13.50|12.00");
+
+    // A surcharge line; an ISS service; an item of a variant.
+    ASSERT_TRUE(v.s->Localizar_Produto("555"));
+    m.ItemAcrescimo = 0.25;
+    v.s->Registra_Item();
+    EXPECT_EQ(v.s->grid.Linha(3).Tipo, zv::sale::kLinhaAcrescimo);
+    EXPECT_EQ(v.s->grid.Linha(3).Texto,
+              "<i><FONT color=\"#0000FF\">            Acréscimo em R$               0,25</i></FONT>");
+    ASSERT_TRUE(v.Vender("2121"));
+    EXPECT_EQ(v.Texto("SELECT COD_TOTALIZADOR FROM CUPOM_ITEM_TEMP WHERE ITEM = 3"), "01S0500");
+    ASSERT_TRUE(v.Vender("7895550000421"));
+    EXPECT_EQ(
+        v.Texto("SELECT GRADE || '|' || GRADE_CODBARRAS || '|' || COR FROM CUPOM_ITEM_TEMP WHERE ITEM = 4"),
+        "1|7895550000421|AZUL");
+    EXPECT_TRUE(v.s->grid.Linha(5).Grade);
+    // A variant's colour may be longer than the item row keeps: the row takes its first characters, the
+    // grid keeps it whole.
+    ASSERT_TRUE(v.Vender("7895550000438"));
+    EXPECT_EQ(v.Texto("SELECT COR FROM CUPOM_ITEM_TEMP WHERE ITEM = 5"), "AZUL ");
+    EXPECT_EQ(v.s->grid.Linha(6).Cor, "AZUL MARINHO");
+    EXPECT_EQ(v.s->cupom.QtdItensCupom, 5);
+}
+
+TEST(RegistraItem, ErroDaImpressoraNaoRegistraNada) {
+    Venda v;
+    v.Iniciar();
+    ASSERT_TRUE(v.s->Abre_Venda());
+    ASSERT_TRUE(v.Vender("555"));
+    v.impressora->resposta = "Erro na impressora: sem papel";
+    ASSERT_TRUE(v.s->Localizar_Produto("2X6"));
+    v.s->Registra_Item();
+    EXPECT_EQ(v.s->grid.RowCount(), 1);
+    EXPECT_EQ(v.Inteiro("SELECT COUNT(*) FROM CUPOM_ITEM_TEMP"), 1);
+    EXPECT_DOUBLE_EQ(v.s->cupom.TotalCupom, 4.5);
+    EXPECT_EQ(v.s->cupom.QtdItensCupom, 1);
+    EXPECT_EQ(v.s->cupom.ProximoItem, 2);
+    EXPECT_EQ(v.tela.display.back(),
+              std::make_pair(std::string("Erro na impressora: sem papel"), Cor::Vermelho));
+    EXPECT_EQ(v.t.pausa->pausas.back(), 1500);
+    // The current item stays as it was, ready for another try.
+    EXPECT_EQ(v.t.b.v().ItemCodigo, 6);
+    EXPECT_DOUBLE_EQ(v.t.b.v().ItemQtde, 2);
+}
+
+TEST(RegistraItem, PortaQueNaoRecebeLinhasNaoRegistraNada) {
+    Venda v;
+    v.Iniciar(false);
+    ASSERT_TRUE(v.s->Abre_Venda());
+    // A folder cannot take a line.
+    std::filesystem::create_directories(v.t.b.pasta() + "/pasta");
+    v.t.b.contexto->principal.PortaImpressora = v.t.b.pasta() + "/pasta";
+    ASSERT_TRUE(v.s->Localizar_Produto("555"));
+    v.s->Registra_Item();
+    EXPECT_EQ(v.s->grid.RowCount(), 0);
+    EXPECT_EQ(v.Inteiro("SELECT COUNT(*) FROM CUPOM_ITEM_TEMP"), 0);
+    EXPECT_EQ(v.tela.display.back().second, Cor::Vermelho);
+    EXPECT_EQ(v.tela.display.back().first.rfind("Erro na impressora", 0), 0u) << v.tela.display.back().first;
+}
+
+TEST(LocalizarProdutoSessao, PromocaoRelampagoEMascaras) {
+    Venda v;
+    v.Iniciar();
+    v.t.relogio->agora = QDateTime::currentDateTime();
+    EXPECT_FALSE(v.s->Localizar_Produto("9999"));
+    EXPECT_EQ(v.tela.display.back(),
+              std::make_pair(std::string("PRODUTO FORA DE DATA DE PROMOÇÃO"), Cor::Vermelho));
+    v.t.b.Sql("UPDATE PARAMETROS SET CONFERE_CASA_DECIMAL = 1");
+    ASSERT_TRUE(v.s->Localizar_Produto("1,234X555"));
+    EXPECT_EQ(v.s->cupom.MascaraValor, "###,###,##0.000");
+    EXPECT_EQ(v.s->cupom.MascaraNumero, "########0.000");
+    ASSERT_TRUE(v.s->Localizar_Produto("6"));
+    EXPECT_EQ(v.s->cupom.MascaraValor, "###,###,##0.00");
+}
