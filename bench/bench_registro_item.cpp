@@ -1,12 +1,17 @@
 // How long the cashier waits for one scanned item: the lookup by GTIN, the printed line on the receipt
 // printer (a file port here), the grid line and the CUPOM_ITEM_TEMP row, on an embedded Firebird database
-// holding 5,000 products, inside one open coupon.
+// holding 5,000 products (no barcode index), inside one open coupon.
+//
+// Args: commits forced to disk (1, the till's setting) or not (0); the receipt routines' 50 ms pause after
+// each printed line kept (1, as the program runs) or taken out (0, to see the sale's own cost).
 
 #include "app/AtualizadorEsquema.h"
 #include "app/Contexto.h"
 #include "platform/db/FabricaConexoes.h"
 #include "platform/db/Query.h"
 #include "platform/os/Paths.h"
+#include "printing/raw/Impressao.h"
+#include "sale/ReceiptPrinter.h"
 #include "sale/SaleSession.h"
 
 #include <QCoreApplication>
@@ -44,7 +49,6 @@ void semear(zv::platform::db::Conexao &c) {
     t.commit();
 }
 
-// Arg: 1 = commits forced to disk (the till's setting), 0 = without.
 void BM_RegistrarItemPorGtin(benchmark::State &state) {
     const std::string raiz = pastaTemporaria();
     setenv("ZORVANA_HOME", raiz.c_str(), 1);
@@ -69,6 +73,11 @@ void BM_RegistrarItemPorGtin(benchmark::State &state) {
         ctx->modulo.DestNome = "CONSUMIDOR FINAL";
 
         zv::sale::SaleSession s(*ctx);
+        if (state.range(1) == 0) {
+            auto &rotinas = dynamic_cast<zv::sale::ReceiptPrinterRaw &>(s.impressora()).rotinas();
+            rotinas.CriaImpressao();
+            rotinas.Impressao->Pausa = nullptr;
+        }
         if (!s.Abre_Venda()) {
             state.SkipWithError("cupom não abriu");
             return;
@@ -80,7 +89,12 @@ void BM_RegistrarItemPorGtin(benchmark::State &state) {
                 state.SkipWithError("produto não encontrado");
                 break;
             }
-            s.Registra_Item();
+            try {
+                s.Registra_Item();
+            } catch (const std::exception &e) {
+                state.SkipWithError(e.what());
+                break;
+            }
         }
         if (s.cupom.QtdItensCupom != i)
             state.SkipWithError("item não registrado");
@@ -89,8 +103,10 @@ void BM_RegistrarItemPorGtin(benchmark::State &state) {
     std::filesystem::remove_all(raiz);
 }
 BENCHMARK(BM_RegistrarItemPorGtin)
-    ->Arg(0)
-    ->Arg(1)
+    ->Args({0, 1})
+    ->Args({0, 0})
+    ->Args({1, 1})
+    ->Args({1, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(200)

@@ -26,7 +26,10 @@ constexpr const char *kFiltro = " and situacao <> 1 ";
 constexpr size_t kTamCodigo = 14, kTamCodBarra = 15, kTamCodBarraGrade = 13;
 
 std::string sqlProduto(const char *condicao, const char *ordem = "") {
-    return std::string("select ") + kColunas + " from ESTOQUE where " + condicao + kFiltro + ordem;
+    std::string sql = "select ";
+    for (const char *parte : {kColunas, " from ESTOQUE where ", condicao, kFiltro, ordem})
+        sql.append(parte);
+    return sql;
 }
 
 double arredondar(double v, int casas) {
@@ -34,37 +37,76 @@ double arredondar(double v, int casas) {
     return std::round(v * f) / f;
 }
 
-QDateTime dataHora(const Query &q, const char *coluna) {
-    const QVariant v = q.value(coluna);
+// Positions of kColunas: values are read by position, since a lookup by name asks the driver to
+// describe the whole row again for every column.
+enum Coluna {
+    cCodigo,
+    cCodBarra,
+    cNome,
+    cUnidade,
+    cGrupo,
+    cSubgrupo,
+    cCst,
+    cAliquota,
+    cEstoque,
+    cPrecoVenda,
+    cPrecoCusto,
+    cDescontoMaximo,
+    cTamanho,
+    cCor,
+    cReferencia,
+    cSituacao,
+    cUsaTbPc,
+    cCsosn,
+    cCfop,
+    cPrecoPromocao,
+    cInicioPromocao,
+    cFinalPromocao,
+    cDataPromoRelampago,
+    cInverte
+};
+
+std::string texto(const Query &q, int c) {
+    const QVariant v = q.value(c);
+    return v.isNull() ? std::string() : v.toString().toStdString();
+}
+
+double real(const Query &q, int c) {
+    const QVariant v = q.value(c);
+    return v.isNull() ? 0.0 : v.toDouble();
+}
+
+QDateTime dataHora(const Query &q, int c) {
+    const QVariant v = q.value(c);
     return v.isNull() ? QDateTime() : v.toDateTime();
 }
 
 ProdutoEstoque lerProduto(const Query &q) {
     ProdutoEstoque p;
-    p.CODIGO = base::Aparar(q.texto("CODIGO"));
-    p.COD_BARRA = q.texto("COD_BARRA");
-    p.NOME = q.texto("NOME");
-    p.UNIDADE = q.texto("UNIDADE");
-    p.GRUPO = q.texto("GRUPO");
-    p.SUBGRUPO = q.texto("SUBGRUPO");
-    p.CST = q.texto("CST");
-    p.TAMANHO = q.texto("TAMANHO");
-    p.COR = q.texto("COR");
-    p.REFERENCIA = q.texto("REFERENCIA");
-    p.USA_TB_PC = q.texto("USA_TB_PC");
-    p.CSOSN = q.texto("CSOSN");
-    p.CFOP = q.texto("CFOP");
-    p.ALIQUOTA = arredondar(q.real("ALIQUOTA"), 2);
-    p.ESTOQUE = arredondar(q.real("ESTOQUE"), 4);
-    p.PRECO_VENDA = arredondar(q.real("PRECO_VENDA"), 3);
-    p.PRECO_CUSTO = q.real("PRECO_CUSTO");
-    p.DESCONTO_MAXIMO = arredondar(q.real("DESCONTO_MAXIMO"), 2);
-    p.PRECO_PROMOCAO = arredondar(q.real("PRECO_PROMOCAO"), 3);
-    p.SITUACAO = static_cast<int>(q.inteiro("SITUACAO"));
-    p.INVERTE_PRECO_QTD = static_cast<int>(q.inteiro("INVERTE_PRECO_QTD"));
-    p.INICIO_PROMOCAO = dataHora(q, "INICIO_PROMOCAO");
-    p.FINAL_PROMOCAO = dataHora(q, "FINAL_PROMOCAO");
-    p.DATA_PROMO_RELAMPAGO = dataHora(q, "DATA_PROMO_RELAMPAGO");
+    p.CODIGO = base::Aparar(texto(q, cCodigo));
+    p.COD_BARRA = texto(q, cCodBarra);
+    p.NOME = texto(q, cNome);
+    p.UNIDADE = texto(q, cUnidade);
+    p.GRUPO = texto(q, cGrupo);
+    p.SUBGRUPO = texto(q, cSubgrupo);
+    p.CST = texto(q, cCst);
+    p.TAMANHO = texto(q, cTamanho);
+    p.COR = texto(q, cCor);
+    p.REFERENCIA = texto(q, cReferencia);
+    p.USA_TB_PC = texto(q, cUsaTbPc);
+    p.CSOSN = texto(q, cCsosn);
+    p.CFOP = texto(q, cCfop);
+    p.ALIQUOTA = arredondar(real(q, cAliquota), 2);
+    p.ESTOQUE = arredondar(real(q, cEstoque), 4);
+    p.PRECO_VENDA = arredondar(real(q, cPrecoVenda), 3);
+    p.PRECO_CUSTO = real(q, cPrecoCusto);
+    p.DESCONTO_MAXIMO = arredondar(real(q, cDescontoMaximo), 2);
+    p.PRECO_PROMOCAO = arredondar(real(q, cPrecoPromocao), 3);
+    p.SITUACAO = static_cast<int>(real(q, cSituacao));
+    p.INVERTE_PRECO_QTD = static_cast<int>(real(q, cInverte));
+    p.INICIO_PROMOCAO = dataHora(q, cInicioPromocao);
+    p.FINAL_PROMOCAO = dataHora(q, cFinalPromocao);
+    p.DATA_PROMO_RELAMPAGO = dataHora(q, cDataPromoRelampago);
     return p;
 }
 
@@ -102,11 +144,12 @@ std::optional<ProdutoEstoque> ProductRepository::PorCodBarra(const std::string &
 std::optional<ProdutoEstoque> ProductRepository::PorCodigo(const std::string &codigo) {
     if (codigo.empty() || codigo.size() > kTamCodigo)
         return std::nullopt;
-    std::string numero = base::RemoverZerosEsquerda(codigo);
-    if (numero.empty() && base::TextoSoDigitos(codigo))
-        numero = "0";
+    // "00123" is also looked for as "123"; "000" as "0".
+    std::string numero = base::TextoSoDigitos(codigo) ? base::RemoverZerosEsquerda(codigo) : codigo;
+    if (numero.empty())
+        numero.push_back('0');
     Query q(conexao_, sqlProduto("(codigo = :CODIGO or codigo = :NUMERO)"));
-    q.bind(":CODIGO", codigo).bind(":NUMERO", base::TextoSoDigitos(codigo) ? numero : codigo);
+    q.bind(":CODIGO", codigo).bind(":NUMERO", numero);
     return primeiro(q);
 }
 
@@ -137,11 +180,11 @@ std::optional<VarianteGrade> ProductRepository::VariantePorCodBarra(const std::s
     if (!q.next())
         return std::nullopt;
     VarianteGrade g;
-    g.CODBARRA = q.texto("CODBARRA");
-    g.CODPRODUTO = base::Aparar(q.texto("CODPRODUTO"));
-    g.NUMERACAO = q.texto("NUMERACAO");
-    g.COR = q.texto("COR");
-    g.DIFERENCA = arredondar(q.real("DIFERENCA"), 3);
+    g.CODBARRA = texto(q, 0);
+    g.CODPRODUTO = base::Aparar(texto(q, 1));
+    g.NUMERACAO = texto(q, 2);
+    g.COR = texto(q, 3);
+    g.DIFERENCA = arredondar(real(q, 4), 3);
     return g;
 }
 

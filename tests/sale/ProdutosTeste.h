@@ -97,8 +97,9 @@ inline void SemearProdutos(platform::db::Conexao &c) {
                         "INSERT INTO ESTOQUE_GRADE (CODIGO, CODPRODUTO, NUMERACAO, CODBARRA, ESTOQUE, COR, "
                         "DIFERENCA) VALUES ('1', '20', '42', '7895550000421', 3, 'AZUL', 99.9)")
         .exec();
-    platform::db::Query(c, "INSERT INTO ESTOQUE_GRADE (CODIGO, CODPRODUTO, NUMERACAO, CODBARRA, ESTOQUE, COR, "
-                           "DIFERENCA) VALUES ('2', '20', '43', '7895550000438', 1, 'AZUL MARINHO', 99.9)")
+    platform::db::Query(c,
+                        "INSERT INTO ESTOQUE_GRADE (CODIGO, CODPRODUTO, NUMERACAO, CODBARRA, ESTOQUE, COR, "
+                        "DIFERENCA) VALUES ('2', '20', '43', '7895550000438', 1, 'AZUL MARINHO', 99.9)")
         .exec();
 }
 
