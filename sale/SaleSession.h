@@ -10,7 +10,9 @@
 
 #include "sale/CouponState.h"
 #include "sale/CurrentItem.h"
+#include "sale/EmissorDocumento.h"
 #include "sale/JanelasVenda.h"
+#include "sale/PagamentosVenda.h"
 #include "sale/Ports.h"
 #include "sale/ReceiptPrinter.h"
 #include "sale/RecoveryStore.h"
@@ -25,6 +27,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -272,6 +275,14 @@ public:
     void rz_voucher_trocaKeyPress(const std::string &codigo);
 
     // --- Finishing the sale and its records (SaleSession_Finalizacao.cpp) ---------------------------
+    // The documents this program can issue (the screen registers them); a branch without one refuses.
+    EmissoresDocumento emissores;
+    // The document issued for the open coupon, kept until the sale is recorded so that confirming again
+    // (after a printer failure the operator did not retry) continues the same sale.
+    std::optional<DocumentoEmitido> DocumentoCupom;
+    TipoDocumento TipoDocumentoCupom = TipoDocumento::Comprovante;
+    // The confirmation with the closing panel's amounts; true when the sale was recorded.
+    bool ConfirmarFechamento(const ValoresFechamento &valores, int tipoDescAcre);
 
     // --- Documents of the sale (SaleSession_Documento.cpp) ------------------------------------------
 

@@ -1,11 +1,25 @@
 // Finishing the sale, its closing receipt steps and the final records.
 
+#include "sale/FinalizacaoVenda.h"
 #include "sale/SaleSession.h"
 
 namespace zv::sale {
 
-void SaleSession::bt_confirmar_fechamentoClick() {}
+void SaleSession::bt_confirmar_fechamentoClick() {
+    int tipoDescAcre = 0;
+    const ValoresFechamento valores = FinalizacaoVenda::LerPainel(*this, tipoDescAcre);
+    ConfirmarFechamento(valores, tipoDescAcre);
+}
 
-void SaleSession::TimerTrocoTimer() {}
+bool SaleSession::ConfirmarFechamento(const ValoresFechamento &valores, int tipoDescAcre) {
+    return FinalizacaoVenda(*this).Confirmar(valores, tipoDescAcre);
+}
+
+void SaleSession::TimerTrocoTimer() {
+    Imprime_display("             C A I X A    L I V R E", Cor::Branco);
+    tela().DefinirTexto("lbvendedor", "");
+    tela().DefinirTexto("lblconsumidor", "");
+    tela().Timer("TimerTroco", false);
+}
 
 } // namespace zv::sale

@@ -1,0 +1,544 @@
+#include "sale/FinalizacaoVenda.h"
+
+#include "app/Contexto.h"
+#include "app/Utilitarios.h"
+#include "fiscal/base/texto.h"
+#include "platform/db/Query.h"
+#include "platform/os/Paths.h"
+#include "sale/LimiteConvenio.h"
+#include "sale/ReceiptPrinter.h"
+#include "sale/SaleSession.h"
+
+#include <QFileInfo>
+#include <QString>
+
+namespace zv::sale {
+
+using platform::db::Query;
+
+namespace {
+
+constexpr const char *kConfirmar = "bt_confirmar_fechamento";
+
+Cor corDisplay(CorDisplay c) {
+    switch (c) {
+    case CorDisplay::Vermelho:
+        return Cor::Vermelho;
+    case CorDisplay::Amarelo:
+        return Cor::Amarelo;
+    case CorDisplay::Branco:
+        break;
+    }
+    return Cor::Branco;
+}
+
+// The closing steps on the session's screen, receipt printer and recovery record.
+class PortasSessao : public PortasFechamento {
+public:
+    explicit PortasSessao(SaleSession &s) : s_(s) {}
+    std::string ImprimeSubtotalCupom(const std::string &tipo, const std::string &modo,
+                                     double valor) override {
+        return s_.impressora().ImprimeSubtotalCupom(porta(), tipo, modo, valor);
+    }
+    std::string ImprimeFormaPagamento(const std::string &forma, double valor) override {
+        return s_.impressora().ImprimeFormaPagamento(porta(), forma, valor);
+    }
+    std::string ImprimeRodapeCupom(const std::string &mensagem, double pago, double troco) override {
+        return s_.impressora().ImprimeRodapeCupom(porta(), mensagem, pago, troco);
+    }
+    bool PerguntaErro(const std::string &texto, const std::string &titulo) override {
+        s_.bloqueio().Bloquear(false);
+        const bool sim =
+            s_.dialogos().CaixaMensagem(texto, titulo, platform::ui::InfoDialogo::Tipo::Erro, true);
+        s_.bloqueio().Bloquear(true);
+        return sim;
+    }
+    void Display(const std::string &texto, CorDisplay cor) override {
+        s_.Imprime_display(texto, corDisplay(cor));
+    }
+    void LinhaGrid(const std::string &texto) override {
+        SaleLine l;
+        l.Texto = texto;
+        l.Tipo = 0; // a text line of the closing: no item, no sum
+        s_.grid.Adicionar(std::move(l));
+    }
+    void MarcaPasso(const std::string &passo) override { s_.temp.TEMP_EDIT(passo); }
+    void ProcessaMensagens() override { s_.tela().Repintar(); }
+
+private:
+    std::string porta() const { return s_.principal().PortaImpressora; }
+    SaleSession &s_;
+};
+
+// The totals the receipt's subtotal and footer print.
+class VendaRecibo : public printing::IVendaRecibo {
+public:
+    VendaRecibo(double totalCupom, double crediario, double totalPagar)
+        : total_(totalCupom), crediario_(crediario), pagar_(totalPagar) {}
+    double TotalCupom() const override { return total_; }
+    double ValorCrediario() const override { return crediario_; }
+    double TotalPagar() const override { return pagar_; }
+
+private:
+    double total_, crediario_, pagar_;
+};
+
+double numeroPainel(const std::string &texto) {
+    QString t = QString::fromStdString(texto).trimmed();
+    t.remove("R$").remove('.').replace(',', '.');
+    return t.trimmed().toDouble();
+}
+
+} // namespace
+
+ValoresFechamento FinalizacaoVenda::LerPainel(SaleSession &s, int &tipoDescAcre) {
+    auto &t = s.tela();
+    ValoresFechamento v;
+    for (int n = 1; n <= 3; ++n) {
+        const std::string sufixo = std::to_string(n);
+        auto &p = v.pagamentos[static_cast<size_t>(n - 1)];
+        p.forma = t.Texto("cb_forma" + sufixo);
+        p.valor = numeroPainel(t.Texto("ed_forma" + sufixo));
+        const int parcelas = QString::fromStdString(t.Texto("cb_forma_parcela" + sufixo)).toInt();
+        p.parcelas = parcelas > 0 ? parcelas : 1;
+    }
+    v.totalPagar = numeroPainel(t.Texto("ed_total_pagar"));
+    v.totalizador = numeroPainel(t.Texto("ed_totalizador"));
+    v.troco = numeroPainel(t.Texto("ed_troco"));
+    v.descAcre = numeroPainel(t.Texto("ED_DESC_ACRE"));
+    const QString modo = QString::fromStdString(t.Texto("cb_desc_acre"));
+    tipoDescAcre = (modo.startsWith("Acr") ? 2 : 0) + (modo.contains("R$") ? 1 : 0);
+    return v;
+}
+
+int FinalizacaoVenda::parametro(const char *coluna) const {
+    return s_.dados().RetornaIntegerTabela(coluna, "PARAMETROS", "COD_CAIXA", s_.modulo().CodCaixa);
+}
+std::string FinalizacaoVenda::parametroTexto(const char *coluna) const {
+    return s_.dados().RetornaStringTabela(coluna, "PARAMETROS", "COD_CAIXA", s_.modulo().CodCaixa);
+}
+
+void FinalizacaoVenda::liberaConfirmar() {
+    s_.tela().Habilitado(kConfirmar, true);
+    s_.tela().Focar(kConfirmar);
+    s_.bloqueio().Bloquear(false);
+}
+
+bool FinalizacaoVenda::recusa(const std::string &texto) {
+    s_.Imprime_display(texto, Cor::Vermelho);
+    s_.pausa().Pausar(1500);
+    s_.Imprime_display_anterior();
+    liberaConfirmar();
+    return false;
+}
+
+bool FinalizacaoVenda::Confirmar(const ValoresFechamento &v, int tipoDescAcre) {
+    // A sale already recorded (or no coupon at all) has nothing left to confirm.
+    if (!s_.cupom.Aberto())
+        return false;
+    s_.bloqueio().Bloquear(true);
+    s_.tela().Focar("ED_FOCUS");
+    s_.tela().Habilitado(kConfirmar, false);
+    s_.cupom.StatusCupom[kFinalizado] = false;
+
+    if (!verificacoes(v))
+        return false;
+    // A document issued by an earlier confirmation of this coupon is the sale's document: never a second.
+    if (!s_.DocumentoCupom && !emiteDocumento(v))
+        return false;
+
+    const DadosFechamento dados = dadosFechamento(v, tipoDescAcre);
+    PortasSessao portas(s_);
+    VendaRecibo venda(s_.cupom.TotalCupom, SomaFormas(v, s_.modulo().FormasCreditoLoja), v.totalPagar);
+    s_.impressora().SetVenda(&venda);
+    FechamentoCupom fechamento(portas, s_.cupom.StatusCupom);
+    ResultadoRecibo resultado;
+    try {
+        resultado = fechamento.ImprimeRecibo(dados);
+    } catch (const std::exception &e) {
+        s_.impressora().SetVenda(nullptr);
+        s_.contexto().logs.Log(std::string("Erro na venda: ") + e.what() + " 1");
+        if (!s_.modulo().ModuloAtivo)
+            s_.dialogos().ExibeDialogo(e.what(), "Zorvana PDV - Point:1", app::tdtErro);
+        liberaConfirmar();
+        return false;
+    }
+    s_.impressora().SetVenda(nullptr);
+    if (resultado == ResultadoRecibo::Interrompido) {
+        if (fechamento.ParouNoRodape()) {
+            auto &m = s_.modulo();
+            m.RefPreVenda.clear();
+            m.RefDAV.clear();
+            m.RefAbastecimento.clear();
+            m.CabecalhoMesa.clear();
+        }
+        liberaConfirmar();
+        return false;
+    }
+    return gravaVenda(v);
+}
+
+bool FinalizacaoVenda::verificacoes(const ValoresFechamento &v) {
+    auto &m = s_.modulo();
+    if (const std::string r = VerificaPagamentos(v, m); !r.empty())
+        return recusa(r);
+    try {
+        if (SomaFormas(v, m.FormasConvenio) > 0 && !m.DestCodigo.empty() &&
+            LimiteConvenioAtingido(s_.conexao(), s_.dados().Conexao_server.get(), m.DestCodigo,
+                                   s_.cupom.TotalCupom)) {
+            s_.bloqueio().Bloquear(false);
+            s_.dialogos().ExibeDialogo(
+                "O cliente " + m.DestNome + " atingiu o limite de compras em convênio.", "", app::tdtInfo);
+            s_.Imprime_display_anterior();
+            liberaConfirmar();
+            return false;
+        }
+        const CartoesVenda cartoes = MontaCartoes(v, m);
+        if (const std::string r = VerificaCartoes(v, cartoes); !r.empty()) {
+            s_.Imprime_display(r, Cor::Vermelho);
+            s_.pausa().Pausar(1500);
+            s_.Imprime_display_anterior();
+            s_.tela().Habilitado(kConfirmar, true);
+            s_.bloqueio().Bloquear(false);
+            return false;
+        }
+        if (EscolheuTef(v))
+            m.HabTEF = true;
+        // Card payments through TEF come with the TEF client; until then nothing is charged or recorded.
+        if (m.HabTEF && cartoes.quantidade() > 0)
+            return recusa("Pagamento com cartão via TEF indisponível neste caixa");
+    } catch (const std::exception &e) {
+        liberaConfirmar();
+        s_.dialogos().ExibeDialogo(
+            std::string("Todas as operações foram canceladas, favor tentar novamente. Errp: \\n") + e.what(),
+            "TEF", app::tdtErro);
+        return false;
+    }
+    return true;
+}
+
+void FinalizacaoVenda::fixaNumero() {
+    // The number the sale will be recorded under is fixed before its document is written, so the
+    // receipt's file and the record name the same number.
+    auto &m = s_.modulo();
+    if (!m.ProximoCupom.empty()) {
+        const std::string digitos = app::SomenteNumeros(m.ProximoCupom);
+        if (!digitos.empty())
+            m.COO = app::CompletaZeros(digitos, 6);
+    }
+    m.CCF = app::CompletaZeros(m.COO, 6);
+}
+
+bool FinalizacaoVenda::gravaFormasTemporarias(const ValoresFechamento &v) {
+    try {
+        platform::db::Transaction t(s_.conexao());
+        Query(s_.conexao(), "delete from CUPOM_FORMA where COD_CUPOM = :COD_CUPOM")
+            .bind(":COD_CUPOM", "temp")
+            .exec();
+        for (int n = 1; n <= 3; ++n) {
+            const auto &p = v.pagamentos[static_cast<size_t>(n - 1)];
+            if (!(p.valor > 0))
+                continue;
+            const std::string forma = QString::fromStdString(p.forma).left(30).toStdString();
+            Query(s_.conexao(),
+                  "insert into CUPOM_FORMA (EX, CODIGO, COD_CUPOM, FORMA, VALOR, PRESTACAO, TIPO, PARCELAS, "
+                  "FORMA_TIPO) values (0, :CODIGO, 'temp', :FORMA, :VALOR, :PRESTACAO, 'CUPOM NAO FISCAL', "
+                  ":PARCELAS, :FORMA_TIPO)")
+                .bind(":CODIGO", std::to_string(n) + TextoAleatorio(10))
+                .bind(":FORMA", forma)
+                .bind(":VALOR", p.valor)
+                .bind(":PRESTACAO", n)
+                .bind(":PARCELAS", p.parcelas)
+                .bind(":FORMA_TIPO", s_.dados().tbeFormaparaIntTipo(forma))
+                .exec();
+        }
+        t.commit();
+        return true;
+    } catch (const std::exception &e) {
+        // A document built without all of its payments would not match the sale: the sale stops here.
+        s_.bloqueio().Bloquear(false);
+        s_.dialogos().ExibeDialogo(std::string("Erro ao Gravar no banco") + e.what(), "CUPOM FORMA",
+                                   app::tdtErro);
+        apagaFormasCupom();
+        liberaConfirmar();
+        return false;
+    }
+}
+
+void FinalizacaoVenda::apagaFormasCupom() {
+    try {
+        Query(s_.conexao(), "delete from CUPOM_FORMA where COD_CUPOM = :COD_CUPOM")
+            .bind(":COD_CUPOM", "temp")
+            .exec();
+    } catch (const std::exception &e) {
+        s_.contexto().logs.Log(std::string("Erro ao apagar as formas temporárias: ") + e.what());
+    }
+}
+
+void FinalizacaoVenda::erroNoDocumento(const std::string &texto) {
+    s_.bloqueio().Bloquear(false);
+    apagaFormasCupom();
+    if (s_.modulo().ModuloAtivo)
+        s_.contexto().logs.Log(texto);
+    else
+        s_.dialogos().CaixaMensagem("Essa ação gerou o erro:\r\n" + texto, "Zorvanatec",
+                                    platform::ui::InfoDialogo::Tipo::Erro);
+    s_.tela().Visivel("pn_fechamento", false);
+    s_.tela().MenuAtivo("pop_principal");
+    s_.tela().Habilitado("pn_principal", true);
+    s_.tela().Focar("ed_barra");
+    s_.tela().Habilitado(kConfirmar, true);
+    s_.tela().Focar(kConfirmar);
+}
+
+bool FinalizacaoVenda::emiteDocumento(const ValoresFechamento &v) {
+    auto &m = s_.modulo();
+    auto &e = s_.emissao;
+
+    bool fiscal = s_.parametros.AtivaNFiscal == s_.principal().InstanciaFiscal;
+    if (s_.parametros.NfceSat == 1)
+        e.ModoSAT = true;
+    if (parametro("PERGUNTAR_NFCE") == 0)
+        fiscal = !s_.dialogos().ExibeDialogo("Cancelar impressão de Nota Fiscal?", "Zorvanatec",
+                                             app::tdtPergunta, true);
+    const TipoDocumento tipo = EscolheDocumento(fiscal, s_.parametros.NfceSat == 1);
+    EmissorDocumento *emissor = s_.emissores.Para(tipo);
+    if (!emissor)
+        return recusa(std::string("Emissão de ") + NomeDocumento(tipo) + " indisponível neste caixa");
+
+    fixaNumero();
+    if (!gravaFormasTemporarias(v))
+        return false;
+    s_.bloqueio().Bloquear(true);
+
+    static const char *const kPreparando[] = {"          AGUARDE...  PREPARANDO NFC-E",
+                                              "          AGUARDE...  GRAVANDO CF-E NO BANCO",
+                                              "          AGUARDE...  PREPARANDO COMPROVANTE"};
+    static const char *const kGravando[] = {"          AGUARDE...  GRAVANDO NFC-E NO BANCO",
+                                            "          AGUARDE...  GRAVANDO CF-E NO BANCO",
+                                            "          AGUARDE...  GRAVANDO COMPROVANTE NO BANCO"};
+    const auto i = static_cast<size_t>(tipo);
+    if (tipo == TipoDocumento::NFCe)
+        s_.Imprime_display("          AGUARDE...  CONFIGURANDO NFC-E", Cor::Branco);
+    s_.Imprime_display(kPreparando[i], Cor::Branco);
+    s_.tela().Repintar();
+
+    DocumentoEmitido doc;
+    try {
+        doc = emissor->Emitir(s_);
+    } catch (const std::exception &ex) {
+        e.NFCeAutorizada = e.NFCeContingencia = false;
+        erroNoDocumento(ex.what());
+        return false;
+    }
+    e.ErroGeracaoNFCe = doc.erroGeracao;
+    if (!doc.sucesso) {
+        apagaFormasCupom();
+        e.NFCeAutorizada = false;
+        e.NFCeContingencia = false;
+        m.MensagemErroNota = tipo == TipoDocumento::NFCe && !doc.erroGeracao
+                                 ? "Erro na Sefaz, Favor tentar novamente"
+                                 : "Erro na Geração de nota, Favor tentar novamente";
+        if (!doc.erro.empty())
+            s_.contexto().logs.Log(std::string("Erro na emissão do ") + NomeDocumento(tipo) + ": " +
+                                   doc.erro);
+        return recusa(m.MensagemErroNota);
+    }
+    // From here on the document belongs to the open coupon, whatever happens to its printing.
+    s_.DocumentoCupom = doc;
+    s_.TipoDocumentoCupom = tipo;
+    e.NFCeAutorizada = doc.autorizada;
+    e.NFCeContingencia = doc.contingencia;
+    if (doc.numero > 0 && tipo == TipoDocumento::NFCe)
+        e.NumeroNFCe = doc.numero + 1;
+
+    s_.Imprime_display(kGravando[i], Cor::Branco);
+    s_.tela().Repintar();
+    try {
+        if (doc.autorizada || doc.contingencia || tipo == TipoDocumento::SAT)
+            imprimeDocumento(*emissor, doc, tipo, v);
+    } catch (const std::exception &ex) {
+        erroNoDocumento(ex.what());
+        return false;
+    }
+    apagaFormasCupom();
+    s_.bloqueio().Bloquear(true);
+    return true;
+}
+
+void FinalizacaoVenda::imprimeDocumento(EmissorDocumento &emissor, const DocumentoEmitido &doc,
+                                        TipoDocumento tipo, const ValoresFechamento &v) {
+    auto &m = s_.modulo();
+    auto &p = s_.principal();
+    ImpressaoDocumento o;
+    const std::string pasta = platform::os::PastaDoPrograma();
+    if (tipo != TipoDocumento::SAT) {
+        const char *base = tipo == TipoDocumento::NFCe ? "DANFeNFCe" : "DANFeComprovante";
+        o.modelo =
+            parametro("CONFERE_CASA_DECIMAL") != 0
+                ? platform::os::JuntarCaminho(pasta, "Report/DANFeNFCePosto.fr3")
+                : platform::os::JuntarCaminho(pasta, "Report/" + std::string(base) + m.SufixoDanfe + ".fr3");
+        o.impressora = p.PortaImpressora;
+        o.troco = v.troco;
+        if (parametro("NFCE_GERAR_PDF") == 0)
+            o.pastaPdf = parametroTexto("NFCE_PASTA_PDF");
+    }
+    const std::string logo = parametroTexto("CAMINHO_LOGO");
+    if (!logo.empty() && QFileInfo::exists(QString::fromStdString(logo)))
+        o.logo = logo;
+    o.copias = m.DanfeCopias > 0 ? m.DanfeCopias : 1;
+    o.resumido = parametro("NFCE_TIPO_DANFE") != 1;
+    if (parametro("NFCE_MOSTRAPREVIEW_DANFE") == 0 && tipo != TipoDocumento::SAT) {
+        s_.bloqueio().Bloquear(false);
+        o.preview = true;
+        emissor.Imprimir(doc, o);
+        return;
+    }
+    if (!s_.emissao.ImprimirDocumento)
+        return;
+    if (parametro("PERGUNTA_IMPRESSAO") == 0) {
+        s_.bloqueio().Bloquear(false);
+        if (s_.dialogos().ExibeDialogo("Deseja imprimir o cupom?", "Zorvanatec", app::tdtPergunta))
+            emissor.Imprimir(doc, o);
+        else if (p.GavetaImpressora == app::TGavetaImpressora::GavImpNaoFiscal)
+            s_.impressora().AbreGaveta(p.PortaGaveta);
+        return;
+    }
+    emissor.Imprimir(doc, o);
+}
+
+DadosFechamento FinalizacaoVenda::dadosFechamento(const ValoresFechamento &v, int tipoDescAcre) const {
+    const auto &m = s_.modulo();
+    DadosFechamento d;
+    d.valores = v;
+    d.tipoDescAcre = tipoDescAcre;
+    d.totalCupom = s_.cupom.TotalCupom;
+    d.casasDecimais = m.CasasDecimais;
+    d.destNome = m.DestNome;
+    d.destEndereco = m.DestEndereco;
+    d.destCidade = m.DestCidade;
+    d.destUF = m.DestUF;
+    d.destCEP = m.DestCEP;
+    d.destCPF = m.DestCPF;
+    d.consumidorCPF = m.ConsumidorCPF;
+    d.consumidorNome = m.ConsumidorNome;
+    d.identificaVendedor = m.IdentificaVendedor == 0;
+    d.codVendedor = s_.cupom.CodVendedorVenda;
+    d.nomeVendedor = s_.cupom.NomeVendedorVenda;
+    d.modoPosto = m.ModoPosto;
+    d.placa = m.Placa;
+    d.km = m.Km;
+    d.nomeVendedorCupom = m.NomeVendedorCupom;
+    d.refPreVenda = m.RefPreVenda;
+    d.refDAV = m.RefDAV;
+    d.refAbastecimento = m.RefAbastecimento;
+    d.cabecalhoMesa = m.CabecalhoMesa;
+    return d;
+}
+
+RegistroVenda FinalizacaoVenda::registroVenda(const ValoresFechamento &v) const {
+    RegistroVenda r;
+    const auto &c = s_.cupom;
+    r.qtdItens = c.QtdItensCupom;
+    r.totalCupom = c.TotalCupom;
+    r.descontoCupom = c.DescontoCupom;
+    r.acrescimoCupom = c.AcrescimoCupom;
+    r.totalPagar = v.totalPagar;
+    r.totalizador = v.totalizador;
+    r.troco = v.troco;
+    r.codVendedorVenda = c.CodVendedorVenda;
+    // One row per item: its own row, live (kind 1) or cancelled (kind 3, before its cancellation line).
+    std::vector<int> vistos;
+    for (const auto &l : s_.grid.Linhas()) {
+        if (l.Tipo != kLinhaItem && l.Tipo != kLinhaCancelamento)
+            continue;
+        const int item = QString::fromStdString(l.Item).toInt();
+        if (item <= 0 || std::find(vistos.begin(), vistos.end(), item) != vistos.end())
+            continue;
+        vistos.push_back(item);
+        LinhaItemVenda li;
+        li.item = item;
+        li.codigo = QString::fromStdString(l.Codigo).toLongLong();
+        li.descricao = l.Produto;
+        li.qtde = l.Qtde;
+        li.unitario = l.Preco;
+        li.desconto = l.Desconto;
+        li.acrescimo = l.Acrescimo;
+        li.total = l.Total;
+        li.aliquota = l.Aliquota;
+        li.cst = l.CST;
+        li.unidade = l.Unidade;
+        li.cancelado = l.Cancelado != 0;
+        li.tamanho = l.Tamanho;
+        li.cor = l.Cor;
+        li.grade = l.Grade;
+        li.codBarras = l.CodigoBarras;
+        li.custo = l.PrecoCusto;
+        li.abastecimento = l.Abastecimento;
+        r.linhas.push_back(std::move(li));
+    }
+    for (size_t n = 0; n < 3; ++n) {
+        const auto &p = v.pagamentos[n];
+        r.formas[n] = {p.forma, p.valor, s_.dados().tbeFormaparaIntTipo(p.forma)};
+    }
+    r.tipoDocumento = s_.TipoDocumentoCupom;
+    r.documento = *s_.DocumentoCupom;
+    r.voucherTroca = s_.pagamentos.VoucherTroca;
+    return r;
+}
+
+bool FinalizacaoVenda::gravaVenda(const ValoresFechamento &v) {
+    s_.Imprime_display("Aguarde!Finalizando Venda!", Cor::Branco);
+    const RegistroVenda registro = registroVenda(v);
+    SaleRecordWriter escritor(s_.contexto(), s_.conexao());
+    std::string erro, etapa;
+    for (int tentativa = 1; tentativa <= kTentativasGravacao; ++tentativa) {
+        try {
+            escritor.Gravar(registro);
+            liberaTela(v);
+            return true;
+        } catch (const ERegistroVenda &e) {
+            erro = e.what();
+            etapa = e.etapa();
+            s_.contexto().logs.Log("Erro na venda: " + erro + " " + etapa);
+        }
+    }
+    // Nothing of the sale was stored: the coupon stays open, its document and marked steps kept, and
+    // confirming again records it.
+    s_.bloqueio().Bloquear(false);
+    if (!s_.modulo().ModuloAtivo)
+        s_.dialogos().ExibeDialogo("Erro encontrado: " + erro +
+                                       "\r\nFavor entrar em contato com o suporte se persistir.",
+                                   "Zorvana PDV - Point:" + etapa, app::tdtErro);
+    liberaConfirmar();
+    return false;
+}
+
+void FinalizacaoVenda::liberaTela(const ValoresFechamento &v) {
+    s_.DocumentoCupom.reset();
+    s_.pagamentos.VoucherTroca.clear();
+    s_.pagamentos.ValorVoucher = 0;
+    auto &t = s_.tela();
+    t.Visivel("pn_fechamento", false);
+    t.MenuAtivo("pop_principal");
+    t.Habilitado("pn_principal", true);
+    s_.cupom.StatusCupom[kCupomAberto] = false;
+    s_.Limpa_controles();
+    if (v.troco > 0)
+        s_.Imprime_display("Pago: R$ " + s_.FormataValor(s_.cupom.MascaraValor, v.totalizador) +
+                               "            " + "Troco: R$ " +
+                               s_.FormataValor(s_.cupom.MascaraValor, v.troco),
+                           Cor::Branco);
+    else
+        s_.Imprime_display("             C A I X A    L I V R E", Cor::Branco);
+    t.DefinirTexto("lbvendedor", "");
+    t.DefinirTexto("lblconsumidor", "");
+    t.Timer("TimerTroco", true);
+    s_.MostraLogo(true);
+    s_.bloqueio().Bloquear(false);
+    if (!s_.modulo().VendaMesa && !s_.modulo().VendaComanda)
+        t.Focar("ed_barra");
+    t.Habilitado(kConfirmar, true);
+}
+
+} // namespace zv::sale

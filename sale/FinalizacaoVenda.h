@@ -1,0 +1,54 @@
+#pragma once
+
+// The confirmation of a sale ("CONFIRMAR" of the closing panel): the payment checks, the temporary
+// payment rows, the sale's document through its EmissorDocumento, the closing receipt steps and the
+// final records, in one call. A refusal or a failure leaves the coupon open and nothing recorded; a
+// document once issued stays with the open coupon, so confirming again continues the same sale.
+
+#include "sale/EmissorDocumento.h"
+#include "sale/FechamentoCupom.h"
+#include "sale/PagamentosVenda.h"
+#include "sale/SaleRecordWriter.h"
+
+#include <optional>
+#include <string>
+
+namespace zv::sale {
+
+class SaleSession;
+
+class FinalizacaoVenda {
+public:
+    explicit FinalizacaoVenda(SaleSession &sessao) : s_(sessao) {}
+
+    // True when the sale was recorded and the screen is free again.
+    bool Confirmar(const ValoresFechamento &valores, int tipoDescAcre);
+
+    // Passes of the records before the coupon is left open with the error shown.
+    static constexpr int kTentativasGravacao = 3;
+
+    // The panel's values as its controls show them (money with "," decimals and "." thousands).
+    static ValoresFechamento LerPainel(SaleSession &sessao, int &tipoDescAcre);
+
+private:
+    bool recusa(const std::string &texto);
+    void liberaConfirmar();
+    bool verificacoes(const ValoresFechamento &v);
+    bool emiteDocumento(const ValoresFechamento &v);
+    bool gravaFormasTemporarias(const ValoresFechamento &v);
+    void apagaFormasCupom();
+    void imprimeDocumento(EmissorDocumento &emissor, const DocumentoEmitido &doc, TipoDocumento tipo,
+                          const ValoresFechamento &v);
+    void erroNoDocumento(const std::string &texto);
+    void fixaNumero();
+    DadosFechamento dadosFechamento(const ValoresFechamento &v, int tipoDescAcre) const;
+    RegistroVenda registroVenda(const ValoresFechamento &v) const;
+    bool gravaVenda(const ValoresFechamento &v);
+    void liberaTela(const ValoresFechamento &v);
+    int parametro(const char *coluna) const;
+    std::string parametroTexto(const char *coluna) const;
+
+    SaleSession &s_;
+};
+
+} // namespace zv::sale

@@ -1,0 +1,284 @@
+// Confirming a sale through the session: refusals record nothing, the document is issued once per
+// coupon, the records are written whole, and a failure leaves the coupon to be confirmed again.
+
+#include "FakesVenda.h"
+
+#include "sale/SaleSession.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+namespace zv::sale {
+namespace {
+
+using test::SessaoTeste;
+
+// The receipt printer: every routine recorded; payment and footer answers scripted ("OK" when empty).
+struct ImpressoraFalsa : ReceiptPrinter {
+    std::vector<std::string> linhas;
+    std::deque<std::string> respostas;
+    std::string responder(std::string o) {
+        linhas.push_back(std::move(o));
+        if (respostas.empty())
+            return "OK";
+        auto r = respostas.front();
+        respostas.pop_front();
+        return r;
+    }
+    std::string ImprimeCabecalhoCupom(const std::string &, const std::string &, const std::string &,
+                                      const std::string &, bool) override {
+        return responder("cabecalho");
+    }
+    std::string ImprimeItemCupom(const std::string &, const std::string &codigo, const std::string &,
+                                 const std::string &, const std::string &, double, double, double, double,
+                                 const std::string &, double) override {
+        return responder("item " + codigo);
+    }
+    std::string ImprimeItemCancelado(const std::string &, const std::string &) override {
+        return responder("cancelado");
+    }
+    std::string ImprimeVendaCancelada(const std::string &) override { return responder("venda cancelada"); }
+    std::string ImprimeSubtotalCupom(const std::string &, const std::string &, const std::string &,
+                                     double) override {
+        return responder("subtotal");
+    }
+    std::string ImprimeFormaPagamento(const std::string &, const std::string &forma, double) override {
+        return responder("forma " + forma);
+    }
+    std::string ImprimeRodapeCupom(const std::string &, const std::string &, double, double) override {
+        return responder("rodape");
+    }
+    std::string ImprimeLinha(const std::string &, const std::string &texto) override {
+        return responder(texto);
+    }
+    std::string AbreGaveta(const std::string &) override { return responder("gaveta"); }
+};
+
+// A receipt document that answers as told and counts its issues.
+struct EmissorTeste : EmissorDocumento {
+    int emitidos = 0, impressos = 0;
+    DocumentoEmitido resposta{true, false, true, false, 0, "/r/CP000005.xml", "", "", ""};
+    TipoDocumento Tipo() const override { return TipoDocumento::Comprovante; }
+    DocumentoEmitido Emitir(SaleSession &) override {
+        ++emitidos;
+        return resposta;
+    }
+    void Imprimir(const DocumentoEmitido &, const ImpressaoDocumento &) override { ++impressos; }
+};
+
+// A receipt-only till with an open coupon 000005 of two items (one cancelled), total 23,90.
+struct Venda {
+    SessaoTeste st;
+    std::unique_ptr<SaleSession> s;
+    ImpressoraFalsa *impressora = nullptr;
+    EmissorTeste *emissor = nullptr;
+
+    Venda() {
+        auto &m = st.b.v();
+        m.FormasDinheiro = {"DINHEIRO"};
+        m.FormasCheque = {"CHEQUE"};
+        m.FormasCartaoCredito = {"CARTAO CREDITO"};
+        st.b.modulo().tbForma_Pgto = {{"DINHEIRO", 0, 0, 1, 0}, {"CHEQUE", 0, 0, 2, 1}};
+        st.b.Sql("UPDATE PARAMETROS SET ATIVA_N_FISCAL = 1, PDV_ABERTO = 'SIM'"); // receipt-only
+        st.b.contexto->principal.InstanciaFiscal = 0;
+        st.b.contexto->principal.CodOperador = 2;
+        st.b.contexto->principal.DataMovimento = QDateTime(QDate(2026, 12, 14), QTime(8, 0));
+        m.COO = m.ProximoCupom = m.CCF = "000005";
+        m.CupomHora = QDateTime(QDate(2026, 12, 14), QTime(10, 0));
+        m.DestinatarioPadrao();
+        st.b.Sql("INSERT INTO CUPOM_TEMP (NUMERO, CCF, ECF, DATA, HORA, TOTALIZADO, PAGO1, PAGO2, PAGO3, "
+                 "FINALIZADO) VALUES ('000005', '000005', 'CX001', '2026-12-14', '10:00:00', 0, 0, 0, 0, 0)");
+        st.b.Sql(
+            "INSERT INTO CUPOM_ITEM_TEMP (CODIGO, COD_CUPOM, ITEM, COD_PRODUTO, UNIDADE, QTDE, "
+            "VALOR_UNITARIO, VALOR_SUBTOTAL, VALOR_DESCONTO, VALOR_ACRESCIMO, VALOR_TOTAL, CST, ALIQUOTA, "
+            "COD_TOTALIZADOR, CANCELADO, GRADE) VALUES ('i1', '000005', 1, 10, 'UN', 2, 11.95, 23.9, 0, 0, "
+            "23.9, '060', 0, 'F1', 0, 0)");
+
+        auto portas = st.Portas();
+        auto imp = std::make_unique<ImpressoraFalsa>();
+        impressora = imp.get();
+        portas.impressora = std::move(imp);
+        s = std::make_unique<SaleSession>(*st.b.contexto, std::move(portas));
+        auto em = std::make_unique<EmissorTeste>();
+        emissor = em.get();
+        s->emissores.Registrar(std::move(em));
+
+        s->cupom.FlagsAbertura();
+        s->cupom.TotalCupom = 23.9;
+        s->cupom.QtdItensCupom = 1;
+        SaleLine item;
+        item.Tipo = kLinhaItem;
+        item.Item = "001";
+        item.Codigo = "10";
+        item.Qtde = 2;
+        item.Preco = 11.95;
+        item.Total = 23.9;
+        item.CST = "060";
+        item.Unidade = "UN";
+        s->grid.Adicionar(item);
+        SaleLine cancelado = item;
+        cancelado.Tipo = kLinhaCancelamento;
+        cancelado.Item = "002";
+        cancelado.Cancelado = 1;
+        s->grid.Adicionar(cancelado);
+        SaleLine linhaCancelamento = cancelado;
+        linhaCancelamento.Texto = "cancelamento do item 002";
+        s->grid.Adicionar(linhaCancelamento);
+    }
+
+    static ValoresFechamento pagamento(const char *forma, double valor, double total = 23.9) {
+        ValoresFechamento v;
+        v.pagamentos[0] = {forma, valor, 1};
+        v.totalPagar = total;
+        v.totalizador = valor;
+        v.troco = valor > total ? valor - total : 0;
+        return v;
+    }
+    long long n(const std::string &sql) { return st.Inteiro(sql); }
+    std::string ultimaLinhaDisplay() {
+        const std::string log = st.DisplayLog();
+        const auto fim = log.find_last_not_of("\r\n");
+        const auto inicio = log.rfind(" : ", fim);
+        return log.substr(inicio + 3, fim - inicio - 2);
+    }
+};
+
+TEST(FinalizacaoVenda, ACashSaleIsRecordedAndTheTillIsFree) {
+    Venda v;
+    ASSERT_TRUE(v.s->ConfirmarFechamento(Venda::pagamento("DINHEIRO", 50), 0));
+    EXPECT_EQ(v.emissor->emitidos, 1);
+    EXPECT_EQ(v.emissor->impressos, 1);
+    EXPECT_EQ(v.impressora->linhas, (std::vector<std::string>{"subtotal", "forma DINHEIRO", "rodape"}));
+    EXPECT_EQ(v.n("select count(*) from CUPOM where NUMERO = '000005' and VALOR_PAGO = 50 and OFFLINE = 2"),
+              1);
+    EXPECT_EQ(v.n("select count(*) from CUPOM_ITEM"), 2);
+    EXPECT_EQ(v.n("select CANCELADO from CUPOM_ITEM where ITEM = 2"), 1);
+    EXPECT_EQ(v.n("select count(*) from CUPOM_FORMA where COD_CUPOM <> 'temp'"), 1);
+    EXPECT_EQ(v.n("select count(*) from CUPOM_FORMA where COD_CUPOM = 'temp'"), 0);
+    EXPECT_EQ(v.n("select count(*) from CUPOM_CONSUMIDOR"), 1);
+    EXPECT_EQ(v.n("select count(*) from CUPOM_TEMP"), 0);
+    EXPECT_FALSE(v.s->cupom.Aberto());
+    EXPECT_FALSE(v.s->DocumentoCupom.has_value());
+    EXPECT_EQ(v.ultimaLinhaDisplay(), "Pago: R$ 50,00            Troco: R$ 26,10");
+
+    // A second click on a sale already recorded does nothing.
+    EXPECT_FALSE(v.s->ConfirmarFechamento(Venda::pagamento("DINHEIRO", 50), 0));
+    EXPECT_EQ(v.n("select count(*) from CUPOM"), 1);
+    EXPECT_EQ(v.emissor->emitidos, 1);
+}
+
+TEST(FinalizacaoVenda, RefusalsAndMissingDocumentsRecordNothing) {
+    struct Case {
+        const char *nome;
+        ValoresFechamento valores;
+        bool fiscal; // the till issues NFC-e, which this program cannot issue yet
+        const char *texto;
+    };
+    const Case cases[] = {
+        {"change with a cheque", Venda::pagamento("CHEQUE", 30), false,
+         "Troco somente com formas em dinheiro"},
+        {"short", Venda::pagamento("DINHEIRO", 20), false, "Valor lançado é inferior ao total do cupom!"},
+        {"NFC-e till", Venda::pagamento("DINHEIRO", 50), true, "Emissão de NFC-e indisponível neste caixa"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.nome);
+        Venda v;
+        if (c.fiscal) {
+            v.s->parametros.AtivaNFiscal = 0;
+            v.s->parametros.NfceSat = 0;
+        }
+        EXPECT_FALSE(v.s->ConfirmarFechamento(c.valores, 0));
+        EXPECT_NE(v.st.DisplayLog().find(c.texto), std::string::npos);
+        EXPECT_EQ(v.emissor->emitidos, 0);
+        EXPECT_TRUE(v.impressora->linhas.empty());
+        EXPECT_EQ(v.n("select count(*) from CUPOM"), 0);
+        EXPECT_EQ(v.n("select count(*) from CUPOM_FORMA"), 0);
+        EXPECT_EQ(v.n("select count(*) from CUPOM_TEMP"), 1);
+        EXPECT_TRUE(v.s->cupom.Aberto());
+        EXPECT_EQ(v.st.bloqueio->chamadas.back(), false); // input released
+    }
+}
+
+TEST(FinalizacaoVenda, AFailedDocumentOrPaymentRowStopsTheSale) {
+    {
+        Venda v;
+        v.emissor->resposta = {};
+        v.emissor->resposta.erro = "disco cheio";
+        EXPECT_FALSE(v.s->ConfirmarFechamento(Venda::pagamento("DINHEIRO", 50), 0));
+        EXPECT_NE(v.st.DisplayLog().find("Erro na Geração de nota, Favor tentar novamente"),
+                  std::string::npos);
+        EXPECT_EQ(v.st.b.v().MensagemErroNota, "Erro na Geração de nota, Favor tentar novamente");
+        EXPECT_NE(v.st.b.Log().find("disco cheio"), std::string::npos);
+        EXPECT_TRUE(v.impressora->linhas.empty());
+        EXPECT_EQ(v.n("select count(*) from CUPOM"), 0);
+        EXPECT_EQ(v.n("select count(*) from CUPOM_FORMA"), 0);
+        EXPECT_FALSE(v.s->DocumentoCupom.has_value());
+    }
+    {
+        Venda v;
+        v.st.b.Sql("CREATE EXCEPTION E_TESTE 'forma recusada'");
+        v.st.b.Sql("CREATE TRIGGER T_TESTE FOR CUPOM_FORMA BEFORE INSERT AS BEGIN "
+                   "IF (NEW.PRESTACAO = 2) THEN EXCEPTION E_TESTE; END");
+        auto valores = Venda::pagamento("DINHEIRO", 20, 23.9);
+        valores.pagamentos[1] = {"CHEQUE", 3.9, 1};
+        valores.totalizador = 23.9;
+        EXPECT_FALSE(v.s->ConfirmarFechamento(valores, 0));
+        ASSERT_FALSE(v.st.dialogos->vistos.empty());
+        EXPECT_EQ(v.st.dialogos->vistos.back().titulo, "CUPOM FORMA");
+        EXPECT_TRUE(v.st.dialogos->vistos.back().texto.starts_with("Erro ao Gravar no banco"));
+        EXPECT_EQ(v.emissor->emitidos, 0); // no document without all of its payments
+        EXPECT_EQ(v.n("select count(*) from CUPOM_FORMA"), 0);
+        EXPECT_EQ(v.n("select count(*) from CUPOM"), 0);
+    }
+}
+
+TEST(FinalizacaoVenda, NoToAPrinterRetryThenConfirmingAgainContinuesTheSameSale) {
+    Venda v;
+    auto valores = Venda::pagamento("CHEQUE", 10, 23.9);
+    valores.pagamentos[1] = {"DINHEIRO", 20, 1};
+    valores.totalizador = 30;
+    valores.troco = 6.1;
+    v.impressora->respostas = {"OK", "OK", "POUCO PAPEL"}; // subtotal, cheque, then cash fails
+    v.st.dialogos->respostas = {false};                    // "Deseja tentar outra vez?" No
+    EXPECT_FALSE(v.s->ConfirmarFechamento(valores, 0));
+    EXPECT_TRUE(v.s->cupom.Aberto());
+    EXPECT_TRUE(v.s->DocumentoCupom.has_value());
+    EXPECT_EQ(v.n("select PAGO1 from CUPOM_TEMP"), 1);
+    EXPECT_EQ(v.n("select PAGO2 from CUPOM_TEMP"), 0);
+    EXPECT_EQ(v.n("select count(*) from CUPOM"), 0);
+
+    v.impressora->linhas.clear();
+    ASSERT_TRUE(v.s->ConfirmarFechamento(valores, 0));
+    EXPECT_EQ(v.emissor->emitidos, 1); // never a second document
+    EXPECT_EQ(v.impressora->linhas, (std::vector<std::string>{"forma DINHEIRO", "rodape"}));
+    EXPECT_EQ(v.n("select count(*) from CUPOM"), 1);
+    EXPECT_EQ(v.n("select count(*) from CUPOM_FORMA"), 2);
+}
+
+TEST(FinalizacaoVenda, AFaultAfterTheCouponRowLeavesAResumableCouponAndOneSaleAfterwards) {
+    Venda v;
+    v.st.b.Sql("CREATE EXCEPTION E_ITEM 'item recusado'");
+    v.st.b.Sql("CREATE TRIGGER T_ITEM FOR CUPOM_ITEM BEFORE INSERT AS BEGIN EXCEPTION E_ITEM; END");
+    EXPECT_FALSE(v.s->ConfirmarFechamento(Venda::pagamento("DINHEIRO", 50), 0));
+    ASSERT_FALSE(v.st.dialogos->vistos.empty());
+    EXPECT_TRUE(v.st.dialogos->vistos.back().texto.starts_with("Erro encontrado: "));
+    EXPECT_EQ(v.st.dialogos->vistos.back().titulo, "Zorvana PDV - Point:3");
+    EXPECT_NE(v.st.b.Log().find("Erro na venda: "), std::string::npos);
+    EXPECT_EQ(v.n("select count(*) from CUPOM"), 0);
+    EXPECT_EQ(v.n("select count(*) from CUPOM_TEMP"), 1);
+    EXPECT_EQ(v.n("select count(*) from CUPOM_ITEM_TEMP"), 1);
+    EXPECT_EQ(v.n("select FINALIZADO from CUPOM_TEMP"), 1);
+    EXPECT_TRUE(v.s->cupom.Aberto());
+
+    v.st.b.Sql("DROP TRIGGER T_ITEM");
+    ASSERT_TRUE(v.s->ConfirmarFechamento(Venda::pagamento("DINHEIRO", 50), 0));
+    EXPECT_EQ(v.emissor->emitidos, 1);
+    EXPECT_EQ(v.n("select count(*) from CUPOM"), 1);
+    EXPECT_EQ(v.n("select NUMERO from CUPOM"), 5);
+    EXPECT_EQ(v.n("select count(*) from CUPOM_ITEM"), 2);
+    EXPECT_EQ(v.n("select count(*) from CUPOM_TEMP"), 0);
+}
+
+} // namespace
+} // namespace zv::sale
