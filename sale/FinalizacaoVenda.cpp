@@ -83,31 +83,18 @@ private:
     double total_, crediario_, pagar_;
 };
 
-double numeroPainel(const std::string &texto) {
-    QString t = QString::fromStdString(texto).trimmed();
-    t.remove("R$").remove('.').replace(',', '.');
-    return t.trimmed().toDouble();
-}
-
 } // namespace
 
-ValoresFechamento FinalizacaoVenda::LerPainel(SaleSession &s, int &tipoDescAcre) {
-    auto &t = s.tela();
+ValoresFechamento FinalizacaoVenda::ValoresDoPainel(const SaleSession &s) {
     ValoresFechamento v;
-    for (int n = 1; n <= 3; ++n) {
-        const std::string sufixo = std::to_string(n);
-        auto &p = v.pagamentos[static_cast<size_t>(n - 1)];
-        p.forma = t.Texto("cb_forma" + sufixo);
-        p.valor = numeroPainel(t.Texto("ed_forma" + sufixo));
-        const int parcelas = QString::fromStdString(t.Texto("cb_forma_parcela" + sufixo)).toInt();
-        p.parcelas = parcelas > 0 ? parcelas : 1;
+    for (size_t n = 0; n < 3; ++n) {
+        const auto &slot = s.pagamentos.Formas[n];
+        v.pagamentos[n] = {slot.Forma, slot.Valor, slot.Parcelas > 0 ? slot.Parcelas : 1};
     }
-    v.totalPagar = numeroPainel(t.Texto("ed_total_pagar"));
-    v.totalizador = numeroPainel(t.Texto("ed_totalizador"));
-    v.troco = numeroPainel(t.Texto("ed_troco"));
-    v.descAcre = numeroPainel(t.Texto("ED_DESC_ACRE"));
-    const QString modo = QString::fromStdString(t.Texto("cb_desc_acre"));
-    tipoDescAcre = (modo.startsWith("Acr") ? 2 : 0) + (modo.contains("R$") ? 1 : 0);
+    v.totalPagar = s.painel.TotalPagar;
+    v.totalizador = s.painel.Totalizador;
+    v.troco = s.painel.Troco;
+    v.descAcre = s.painel.ValorDescAcre;
     return v;
 }
 
@@ -283,7 +270,7 @@ void FinalizacaoVenda::erroNoDocumento(const std::string &texto) {
     else
         s_.dialogos().CaixaMensagem("Essa ação gerou o erro:\r\n" + texto, "Zorvanatec",
                                     platform::ui::InfoDialogo::Tipo::Erro);
-    s_.tela().Visivel("pn_fechamento", false);
+    s_.OcultaPainelFechamento();
     s_.tela().MenuAtivo("pop_principal");
     s_.tela().Habilitado("pn_principal", true);
     s_.tela().Focar("ed_barra");
@@ -519,7 +506,7 @@ void FinalizacaoVenda::liberaTela(const ValoresFechamento &v) {
     s_.pagamentos.VoucherTroca.clear();
     s_.pagamentos.ValorVoucher = 0;
     auto &t = s_.tela();
-    t.Visivel("pn_fechamento", false);
+    s_.OcultaPainelFechamento();
     t.MenuAtivo("pop_principal");
     t.Habilitado("pn_principal", true);
     s_.cupom.StatusCupom[kCupomAberto] = false;

@@ -27,8 +27,8 @@ public:
     // Passes of the records before the coupon is left open with the error shown.
     static constexpr int kTentativasGravacao = 3;
 
-    // The panel's values as its controls show them (money with "," decimals and "." thousands).
-    static ValoresFechamento LerPainel(SaleSession &sessao, int &tipoDescAcre);
+    // The closing panel's values as the session holds them (its model and the chosen payments).
+    static ValoresFechamento ValoresDoPainel(const SaleSession &sessao);
 
 private:
     bool recusa(const std::string &texto);

@@ -115,7 +115,7 @@ std::string VerificaCartoes(const ValoresFechamento &v, const CartoesVenda &cart
 
 bool EscolheuTef(const ValoresFechamento &v) {
     for (const auto &p : v.pagamentos)
-        if (p.forma == kFormaTef)
+        if (p.forma == kFormaTEF)
             return true;
     return false;
 }

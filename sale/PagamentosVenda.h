@@ -4,6 +4,7 @@
 // checks with their refusal texts, the card arrays, and the choice of the sale's document. No I/O.
 
 #include "sale/EmissorDocumento.h"
+#include "sale/PainelPagamento.h"
 
 #include <array>
 #include <string>
@@ -31,10 +32,8 @@ struct ValoresFechamento {
     double descAcre = 0;    // ED_DESC_ACRE
 };
 
-// Names fixed in the program besides the kind lists.
-inline constexpr const char *kFormaTroca = "TROCA";
+// Names fixed in the program besides the kind lists ("TROCA" and "TEF" are the panel's).
 inline constexpr const char *kFormaCarteiraDigital = "CARTEIRA DIGITAL";
-inline constexpr const char *kFormaTef = "TEF";
 
 // The payment has an amount above 0 and its form name, upper-cased, is an entry of the list.
 bool ContaComo(const PagamentoVenda &pagamento, const std::vector<std::string> &formas);

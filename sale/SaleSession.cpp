@@ -5,6 +5,7 @@
 #include "fiscal/base/texto.h"
 #include "platform/db/Query.h"
 #include "platform/os/Paths.h"
+#include "sale/EmissorComprovante.h"
 #include "sale/PortsQt.h"
 
 #include <QDir>
@@ -90,6 +91,8 @@ SaleSession::SaleSession(app::TContexto &contexto, SalePorts portas)
     if (!portas_.janelasVenda)
         portas_.janelasVenda = std::make_unique<JanelasVenda>();
     parametros = TillSettings::Ler(dados(), modulo().CodCaixa);
+    // The documents the finishing can issue (a branch without one refuses the sale).
+    emissores.Registrar(std::make_unique<EmissorComprovante>());
 }
 
 SaleSession::~SaleSession() = default;

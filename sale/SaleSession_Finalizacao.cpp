@@ -6,9 +6,7 @@
 namespace zv::sale {
 
 void SaleSession::bt_confirmar_fechamentoClick() {
-    int tipoDescAcre = 0;
-    const ValoresFechamento valores = FinalizacaoVenda::LerPainel(*this, tipoDescAcre);
-    ConfirmarFechamento(valores, tipoDescAcre);
+    ConfirmarFechamento(FinalizacaoVenda::ValoresDoPainel(*this), painel.ModoDescAcre);
 }
 
 bool SaleSession::ConfirmarFechamento(const ValoresFechamento &valores, int tipoDescAcre) {
