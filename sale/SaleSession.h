@@ -243,6 +243,9 @@ public:
     std::unique_ptr<Balanca> balancaVenda;
     TelaEntradaItem *telaEntrada = nullptr;
     bool LeituraBalancaContinua = false; // F10's reading runs (timer_balanca)
+    // After a key, a registration or a product not found: on a touch till the product search runs
+    // again while PesquisaProdutoContinua holds.
+    void PassoFinalEntrada();
     // Esc's part for the scale: the continuous reading stops ("Informe o Produto...").
     void PararLeituraBalanca();
 

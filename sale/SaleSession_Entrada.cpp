@@ -40,10 +40,8 @@ Balanca &SaleSession::balanca() {
 }
 
 bool SaleSession::ed_barraTecla(char32_t c) {
-    if (!CaractereAceitoBarra(c))
-        return false;
-    tela().Repintar();
-    return true;
+    // The grid repaints by itself after a key: no event loop is run inside the key's handling.
+    return CaractereAceitoBarra(c);
 }
 
 void SaleSession::ed_barraEnter() {
@@ -108,7 +106,7 @@ void SaleSession::ed_barraKeyPress() {
             dialogos().ExibeDialogo(kMsgDialogoProdutoNaoEncontrado, "Ponto de Venda", app::tdtErro);
         if (telaEntrada)
             telaEntrada->SelecionarTexto("ed_barra");
-        tela().Repintar();
+        PassoFinalEntrada();
         return;
     }
 
@@ -177,7 +175,7 @@ void SaleSession::ed_barraKeyPress() {
     }
     tela().DefinirTexto("ed_barra", "");
     Registra_Item();
-    tela().Repintar();
+    PassoFinalEntrada();
 }
 
 void SaleSession::ed_qtdeExit() {
@@ -248,7 +246,38 @@ void SaleSession::ed_total_itemKeyPress() {
     Registra_Item();
 }
 
-void SaleSession::PesquisadeProdutos1Click() {}
+namespace {
+
+// The product chosen in the search window is entered as if typed: its code in the field and Enter.
+bool entrarProdutoPesquisado(SaleSession &s) {
+    const int codigo = s.janelasVenda().PesquisaProduto("");
+    if (codigo <= 0)
+        return false;
+    s.tela().DefinirTexto("ed_barra", std::to_string(codigo));
+    s.tela().Focar("ed_barra");
+    if (s.telaEntrada)
+        s.telaEntrada->SimularEnter();
+    else
+        s.ed_barraKeyPress();
+    return true;
+}
+
+} // namespace
+
+void SaleSession::PesquisadeProdutos1Click() {
+    // Set before the Enter runs, so that the entry's last step opens the search again on touch tills.
+    const bool anterior = cupom.PesquisaProdutoContinua;
+    cupom.PesquisaProdutoContinua = true;
+    if (!entrarProdutoPesquisado(*this))
+        cupom.PesquisaProdutoContinua = anterior;
+}
+
+void SaleSession::PassoFinalEntrada() {
+    tela().Repintar();
+    if (!principal().hab_touch || !cupom.PesquisaProdutoContinua)
+        return;
+    cupom.PesquisaProdutoContinua = entrarProdutoPesquisado(*this);
+}
 
 void SaleSession::AcionaBalana1Click() {
     if (!balanca().TemModelo())
