@@ -54,7 +54,17 @@ void FiltroEntradaItem::SimularEnter() {
                                 new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r"));
 }
 
+// Errors of the sale's steps stop at the screen: shown on the display line, never through Qt's loop.
 bool FiltroEntradaItem::eventFilter(QObject *objeto, QEvent *evento) {
+    try {
+        return tratar(objeto, evento);
+    } catch (const std::exception &e) {
+        sessao_.Imprime_display(e.what(), Cor::Vermelho);
+        return true;
+    }
+}
+
+bool FiltroEntradaItem::tratar(QObject *objeto, QEvent *evento) {
     switch (evento->type()) {
     case QEvent::KeyPress: {
         auto *k = static_cast<QKeyEvent *>(evento);

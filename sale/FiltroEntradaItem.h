@@ -28,6 +28,7 @@ protected:
     bool eventFilter(QObject *objeto, QEvent *evento) override;
 
 private:
+    bool tratar(QObject *objeto, QEvent *evento);
     QLineEdit *edicao(const std::string &nome) const;
 
     SaleSession &sessao_;

@@ -46,6 +46,15 @@ bool eEnter(int key) {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
+// Runs a step of the sale from a button or a key; its error is shown, it never crosses Qt's loop.
+template <typename Passo> void protegido(SaleSession &sessao, Passo passo) {
+    try {
+        passo();
+    } catch (const std::exception &e) {
+        sessao.Imprime_display(e.what(), Cor::Vermelho);
+    }
+}
+
 } // namespace
 
 PainelFechamento::PainelFechamento(SaleSession &sessao, QWidget *pai) : QFrame(pai), sessao_(sessao) {
@@ -107,12 +116,15 @@ PainelFechamento::PainelFechamento(SaleSession &sessao, QWidget *pai) : QFrame(p
     g->addWidget(bt_cancelar_fechamento, 8, 2);
 
     connect(bt_confirmar_fechamento, &QPushButton::clicked, this, [this] {
-        sessao_.LerPainel();
-        sessao_.bt_confirmar_fechamentoClick();
+        protegido(sessao_, [this] {
+            sessao_.LerPainel();
+            sessao_.bt_confirmar_fechamentoClick();
+        });
     });
     connect(bt_cancelar_fechamento, &QPushButton::clicked, this,
-            [this] { sessao_.bt_cancelar_fechamentoClick(); });
-    connect(cb_desc_acre, &QComboBox::activated, this, [this] { sessao_.cb_desc_acreChange(); });
+            [this] { protegido(sessao_, [this] { sessao_.bt_cancelar_fechamentoClick(); }); });
+    connect(cb_desc_acre, &QComboBox::activated, this,
+            [this] { protegido(sessao_, [this] { sessao_.cb_desc_acreChange(); }); });
 
     for (QWidget *w : std::initializer_list<QWidget *>{ED_DESC_ACRE, bt_confirmar_fechamento})
         w->installEventFilter(this);
@@ -311,23 +323,29 @@ void PainelFechamento::saiu(QObject *o) {
 }
 
 bool PainelFechamento::eventFilter(QObject *objeto, QEvent *evento) {
-    switch (evento->type()) {
-    case QEvent::KeyPress:
-        if (tecla(objeto, static_cast<QKeyEvent *>(evento)->key()))
-            return true;
-        break;
-    case QEvent::FocusIn:
-        entrou(objeto);
-        break;
-    case QEvent::FocusOut: {
-        // A combo's own list or another window taking the focus is no leaving of the field.
-        const auto motivo = static_cast<QFocusEvent *>(evento)->reason();
-        if (motivo != Qt::PopupFocusReason && motivo != Qt::ActiveWindowFocusReason)
-            saiu(objeto);
-        break;
-    }
-    default:
-        break;
+    // Errors of the sale's steps stop at the screen: shown on the display line, never through Qt's loop.
+    try {
+        switch (evento->type()) {
+        case QEvent::KeyPress:
+            if (tecla(objeto, static_cast<QKeyEvent *>(evento)->key()))
+                return true;
+            break;
+        case QEvent::FocusIn:
+            entrou(objeto);
+            break;
+        case QEvent::FocusOut: {
+            // A combo's own list or another window taking the focus is no leaving of the field.
+            const auto motivo = static_cast<QFocusEvent *>(evento)->reason();
+            if (motivo != Qt::PopupFocusReason && motivo != Qt::ActiveWindowFocusReason)
+                saiu(objeto);
+            break;
+        }
+        default:
+            break;
+        }
+    } catch (const std::exception &e) {
+        sessao_.Imprime_display(e.what(), Cor::Vermelho);
+        return evento->type() == QEvent::KeyPress;
     }
     return QFrame::eventFilter(objeto, evento);
 }
@@ -346,7 +364,7 @@ protected:
             return false;
         const std::string codigo = ed_->text().trimmed().toStdString();
         ed_->clear();
-        sessao_.rz_voucher_trocaKeyPress(codigo);
+        protegido(sessao_, [&] { sessao_.rz_voucher_trocaKeyPress(codigo); });
         return true;
     }
 

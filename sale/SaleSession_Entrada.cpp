@@ -86,9 +86,8 @@ void SaleSession::ed_barraKeyPress() {
         bloqueio().Bloquear(true);
         try {
             aberto = Abre_Venda();
-        } catch (...) {
-            bloqueio().Bloquear(false);
-            throw;
+        } catch (const std::exception &e) {
+            ctx_.logs.Log(std::string("Erro ao abrir o cupom: ") + e.what());
         }
         bloqueio().Bloquear(false);
         if (!aberto) {
