@@ -8,6 +8,7 @@
 #include "app/frmDialog.h"
 #include "platform/ui/PlataformaUi.h"
 
+#include <QByteArray>
 #include <QDateTime>
 
 #include <string>
@@ -47,6 +48,8 @@ public:
     // The printer-kind icon: 0 grey, 1 green, 2 yellow.
     virtual void IconeImpressora(int tipo) = 0;
     virtual void MostraLogo(bool mostrar) = 0;
+    // The photo of the product just looked up (image file bytes); empty hides it.
+    virtual void FotoProduto(const QByteArray & /*imagem*/) {}
     virtual void MostraCursor(bool mostrar) = 0;
     // Hides / shows the form around another modal window (till closing).
     virtual void Ocultar() = 0;

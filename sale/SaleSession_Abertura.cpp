@@ -139,7 +139,7 @@ bool SaleSession::Abre_Venda() {
     grid.Limpar();
 
     if (ParametroCaixa("SOLICITA_ID_CUPOM") == 0)
-        alterar_num_cupomClick();
+        Comando("alterar_num_cupomClick", &SaleSession::alterar_num_cupomClick);
 
     MarcaPdvAberto();
     return true;
@@ -158,7 +158,7 @@ bool SaleSession::Localizar_Produto(const std::string &referencia) {
         return false;
     cupom.MascaraValor = r.mascaras.valor;
     cupom.MascaraNumero = r.mascaras.numero;
-    tela().Visivel("img_foto_produto", false);
+    tela().FotoProduto(repositorio.Foto(r.codigo));
     return true;
 }
 

@@ -617,6 +617,16 @@ void TfrmVenda::MostraLogo(bool mostrar) {
         img_logo->setPixmap(QPixmap(caminho).scaledToHeight(64, Qt::SmoothTransformation));
 }
 
+void TfrmVenda::FotoProduto(const QByteArray &imagem) {
+    QPixmap foto;
+    if (imagem.isEmpty() || !foto.loadFromData(imagem)) {
+        img_foto_produto->setVisible(false);
+        return;
+    }
+    img_foto_produto->setPixmap(foto.scaled(160, 160, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    img_foto_produto->setVisible(true);
+}
+
 void TfrmVenda::MostraCursor(bool mostrar) {
     if (mostrar && cursorOculto_) {
         QGuiApplication::restoreOverrideCursor();

@@ -78,6 +78,7 @@ public:
     void Repintar() override;
     void IconeImpressora(int tipo) override;
     void MostraLogo(bool mostrar) override;
+    void FotoProduto(const QByteArray &imagem) override;
     void MostraCursor(bool mostrar) override;
     void Ocultar() override;
     void Exibir() override;

@@ -96,6 +96,8 @@ struct TelaFalsa : zv::sale::SaleScreen {
     void Repintar() override {}
     void IconeImpressora(int) override {}
     void MostraLogo(bool) override {}
+    QByteArray foto = "nenhuma";
+    void FotoProduto(const QByteArray &imagem) override { foto = imagem; }
     void MostraCursor(bool) override {}
     void Ocultar() override {}
     void Exibir() override {}
@@ -400,4 +402,29 @@ TEST(LocalizarProdutoSessao, PromocaoRelampagoEMascaras) {
     EXPECT_EQ(v.s->cupom.MascaraNumero, "########0.000");
     ASSERT_TRUE(v.s->Localizar_Produto("6"));
     EXPECT_EQ(v.s->cupom.MascaraValor, "###,###,##0.00");
+}
+
+TEST(AbreVenda, PainelDoNumeroDoCupomQuandoPedido) {
+    Venda v;
+    v.t.b.Sql("UPDATE PARAMETROS SET SOLICITA_ID_CUPOM = 0");
+    v.Iniciar();
+    std::vector<std::string> operacoes;
+    v.s->Interceptar = [&](std::string_view op) {
+        operacoes.emplace_back(std::string(op) + " após " + v.tela.display.back().first);
+        return true;
+    };
+    ASSERT_TRUE(v.s->Abre_Venda());
+    EXPECT_EQ(operacoes, std::vector<std::string>{"alterar_num_cupomClick após ABRINDO O CUPOM..."});
+}
+
+TEST(LocalizarProdutoSessao, FotoDoProduto) {
+    Venda v;
+    Query(*v.t.b.conexao, "UPDATE ESTOQUE SET FOTO = :FOTO WHERE CODIGO = '5'")
+        .bind(":FOTO", QVariant(QByteArray("\x89PNG-bytes")))
+        .exec();
+    v.Iniciar();
+    ASSERT_TRUE(v.s->Localizar_Produto("555"));
+    EXPECT_EQ(v.tela.foto, QByteArray("\x89PNG-bytes"));
+    ASSERT_TRUE(v.s->Localizar_Produto("6"));
+    EXPECT_TRUE(v.tela.foto.isEmpty()); // no photo: hidden
 }
