@@ -335,3 +335,26 @@ TEST(EntradaItemTela, PesquisaDeProdutosF2) {
     EXPECT_EQ(e.pesquisa->vezes, 4);
     EXPECT_FALSE(e.s().cupom.PesquisaProdutoContinua);
 }
+
+TEST(EntradaItemTela, LeituraContinuaF10) {
+    TelaEntrada e("UPDATE PARAMETROS SET BALANCA_PUXA_PESO = 1");
+    auto balanca = std::make_unique<BalancaFalsa>();
+    auto *b = balanca.get();
+    b->peso = 1.234;
+    e.Abrir(std::move(balanca));
+    QTest::keyClick(e.frm->ed_barra, Qt::Key_F10);
+    EXPECT_TRUE(e.frm->timer_balanca.isActive());
+    e.s().timer_balancaTimer();
+    EXPECT_EQ(e.display(), "Peso: 1,234");
+    // Enter takes the last weight as the quantity, rounded to the till's decimals, whatever the unit.
+    e.entra("555");
+    EXPECT_FALSE(e.frm->timer_balanca.isActive());
+    EXPECT_EQ(e.itensTemp(), 1);
+    EXPECT_DOUBLE_EQ(e.qtdeTemp(1), 1.23);
+
+    // Esc stops the reading.
+    QTest::keyClick(e.frm->ed_barra, Qt::Key_F10);
+    QTest::keyClick(e.frm->ed_barra, Qt::Key_Escape);
+    EXPECT_FALSE(e.frm->timer_balanca.isActive());
+    EXPECT_EQ(e.display(), "Informe o Produto...");
+}
