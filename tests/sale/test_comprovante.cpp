@@ -7,6 +7,7 @@
 #include "sale/ComprovanteVenda.h"
 #include "sale/EmissorComprovante.h"
 #include "sale/NFCeDaVenda.h"
+#include "sale/PagamentosVenda.h"
 
 #include <gtest/gtest.h>
 
@@ -390,4 +391,87 @@ TEST(EmissorComprovante, DocumentoDoCupomOuOMotivo) {
     EXPECT_TRUE(f.erroGeracao);
     EXPECT_FALSE(f.erro.empty());
     EXPECT_FALSE(fs::exists(pasta + "/CP000002.xml"));
+}
+
+namespace {
+
+// A receipt printer that prints everything.
+struct ImpressoraOk : ReceiptPrinter {
+    std::string ImprimeCabecalhoCupom(const std::string &, const std::string &, const std::string &,
+                                      const std::string &, bool) override {
+        return "OK";
+    }
+    std::string ImprimeItemCupom(const std::string &, const std::string &, const std::string &,
+                                 const std::string &, const std::string &, double, double, double, double,
+                                 const std::string &, double) override {
+        return "OK";
+    }
+    std::string ImprimeItemCancelado(const std::string &, const std::string &) override { return "OK"; }
+    std::string ImprimeVendaCancelada(const std::string &) override { return "OK"; }
+    std::string ImprimeSubtotalCupom(const std::string &, const std::string &, const std::string &,
+                                     double) override {
+        return "OK";
+    }
+    std::string ImprimeFormaPagamento(const std::string &, const std::string &, double) override {
+        return "OK";
+    }
+    std::string ImprimeRodapeCupom(const std::string &, const std::string &, double, double) override {
+        return "OK";
+    }
+    std::string ImprimeLinha(const std::string &, const std::string &) override { return "OK"; }
+    std::string AbreGaveta(const std::string &) override { return "OK"; }
+};
+
+} // namespace
+
+// A cash sale confirmed on a receipt-only till: the receipt document in the receipts folder (created
+// with its parents), the sale recorded as a receipt with that path, and with WEB on the outbox copy
+// naming the final consumer.
+TEST(NFCeDaVenda, VendaEmDinheiroNoCaixaDeComprovantes) {
+    VendaNFCe v;
+    auto &m = v.b.v();
+    const std::string pasta = v.b.pasta() + "/PDV/Comprovantes/Caixa1";
+    v.b.Sql("UPDATE PARAMETROS SET ATIVA_N_FISCAL = 1, PDV_ABERTO = 'SIM', WEB = 0, "
+            "PASTA_XML_COMPROVANTES = '" +
+            pasta + "'");
+    v.b.contexto->principal.InstanciaFiscal = 0;
+    v.b.contexto->principal.DataMovimento = QDateTime(QDate(2026, 12, 14), QTime(8, 0));
+    m.WebAtivo = true;
+    m.COO = m.ProximoCupom = m.CCF = "000001";
+    m.CupomHora = QDateTime(QDate(2026, 12, 14), QTime(10, 0));
+    v.b.modulo().tbForma_Pgto = {{"DINHEIRO", 0, 0, 1, 0}};
+    fs::create_directories(v.b.pasta() + "/PDV/snd");
+    v.b.Sql("INSERT INTO CUPOM_TEMP (NUMERO, CCF, ECF, DATA, HORA, TOTALIZADO, PAGO1, PAGO2, PAGO3, "
+            "FINALIZADO) VALUES ('000001', '000001', 'CX001', '2026-12-14', '10:00:00', 0, 0, 0, 0, 0)");
+    auto portas = v.Portas();
+    portas.impressora = std::make_unique<ImpressoraOk>();
+    v.s = std::make_unique<SaleSession>(*v.b.contexto, std::move(portas));
+    v.s->parametros.AtivaNFiscal = 1;
+    v.s->emissores.Registrar(std::make_unique<EmissorComprovante>());
+    v.s->cupom.FlagsAbertura();
+    v.Item(1, "101", 2, 12.50, 25.00);
+    v.s->cupom.QtdItensCupom = 1;
+    v.s->painel.Abrir(25.00);
+
+    ValoresFechamento valores;
+    valores.pagamentos[0] = {"DINHEIRO", 30, 1};
+    valores.totalPagar = 25;
+    valores.totalizador = 30;
+    valores.troco = 5;
+    v.s->painel.Troco = 5;
+    ASSERT_TRUE(v.s->ConfirmarFechamento(valores, 0)) << v.b.Log();
+
+    const std::string arquivo = pasta + "/CP000001.xml";
+    ASSERT_TRUE(fs::exists(arquivo));
+    const std::string xml = Ler(arquivo);
+    EXPECT_NE(xml.find("<vNF>25.00</vNF>"), std::string::npos);
+    EXPECT_NE(xml.find("<vTroco>5.00</vTroco>"), std::string::npos);
+    platform::db::Query q(*v.b.conexao, "select OFFLINE, CHAVE_NFCE from CUPOM where NUMERO = '000001'");
+    q.exec();
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.inteiro("OFFLINE"), 2);
+    EXPECT_EQ(q.texto("CHAVE_NFCE"), arquivo);
+    EXPECT_EQ(Ler(v.b.pasta() + "/PDV/snd/CP000001.xml"), xml);
+    EXPECT_NE(Ler(v.b.pasta() + "/PDV/snd/CP000001.xml.xml_adc").find("<codcli>000001</codcli>"),
+              std::string::npos);
 }
