@@ -1,0 +1,141 @@
+// How long a whole cash sale of 20 items takes at the sale screen, from the first key to
+// "C A I X A    L I V R E": each item's barcode typed with Enter (the first opens the coupon), F3, Enter
+// through the discount, the cash form and its amount (the total), and CONFIRMAR; the receipt document is
+// written, the closing lines printed and the final records stored. The till is the demonstration one as
+// the receipt-only instance, on an embedded Firebird database; its receipt printer writes to a file
+// without the pause after each line (arg 1) or there is none (arg 0, the demonstration's setting).
+
+#include "app/AtualizadorEsquema.h"
+#include "app/Contexto.h"
+#include "app/DadosDemonstracao.h"
+#include "platform/db/FabricaConexoes.h"
+#include "platform/ui/PlataformaUi.h"
+#include "printing/raw/Impressao.h"
+#include "sale/ReceiptPrinter.h"
+#include "sale/frmVenda.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int kItens = 20;
+constexpr const char *kCaixaLivre = "             C A I X A    L I V R E";
+
+std::string pastaTemporaria() {
+    std::string modelo = (std::filesystem::temp_directory_path() / "zvbench-XXXXXX").string();
+    return mkdtemp(modelo.data());
+}
+
+// Every question answered "no", every message confirmed: nothing waits for a person.
+struct SemOperador : zv::platform::ui::DriverDialogos {
+    std::optional<bool> Responder(const zv::platform::ui::InfoDialogo &d) override {
+        return d.tipo != zv::platform::ui::InfoDialogo::Tipo::Pergunta;
+    }
+};
+
+void teclar(Qt::Key k) {
+    QTest::keyClick(QApplication::focusWidget(), k);
+}
+
+void BM_VendaDinheiro20Itens(benchmark::State &state) {
+    const std::string raiz = pastaTemporaria();
+    setenv("ZORVANA_HOME", raiz.c_str(), 1);
+    SemOperador semOperador;
+    zv::platform::ui::PlataformaUi::Instancia().InstalarDriver(&semOperador);
+    {
+        auto ctx = std::make_unique<zv::app::TContexto>(zv::app::LinhaComando::Ler({"-firebird", "/nf"}));
+        ctx->settings.Gravar("BancoLocal", "GravacaoSincrona", "1");
+        ctx->exibirErro = [](const std::string &, const std::string &) {};
+        {
+            auto conexao = zv::platform::db::FabricaConexoes(ctx->settings).AbrirLocal(true);
+            zv::app::AtualizadorEsquema(*conexao).Atualizar();
+            zv::app::DadosDemonstracao::Semear(*conexao);
+            zv::app::DadosDemonstracao::CriarPastas();
+        }
+        ctx->frmmodulo = std::make_unique<zv::app::Tfrmmodulo>(ctx->settings, ctx->logs, ctx->modulo,
+                                                               ctx->principal, ctx->linha, ctx->exibirErro);
+        if (!ctx->frmmodulo->DataModuleCreate()) {
+            state.SkipWithError("módulo de dados");
+            return;
+        }
+        auto &p = ctx->principal;
+        p.InstanciaFiscal = 0;
+        p.CodOperador = 1;
+        p.DataMovimento = QDateTime(QDate::currentDate(), QTime(0, 0));
+        if (state.range(0)) {
+            p.TipoImpressora = zv::app::TImpressora::NaoFiscal;
+            p.PortaImpressora = raiz + "/impressora.txt";
+        }
+
+        zv::sale::TfrmVenda frm(*ctx);
+        if (state.range(0)) {
+            auto &rotinas = dynamic_cast<zv::sale::ReceiptPrinterRaw &>(frm.sessao().impressora()).rotinas();
+            rotinas.CriaImpressao();
+            rotinas.Impressao->Pausa = nullptr;
+        }
+        frm.show();
+        QApplication::setActiveWindow(&frm);
+        QTest::qWaitForWindowActive(&frm);
+
+        std::vector<QString> gtins;
+        for (int i = 1; i <= kItens; ++i)
+            gtins.push_back(QString::fromStdString(
+                zv::app::Gtin13("789100000" + std::string(i < 10 ? "00" : "0") + std::to_string(i))));
+        int vendas = 0;
+        for (auto _ : state) {
+            frm.ed_barra->setFocus();
+            for (const auto &gtin : gtins) {
+                QTest::keyClicks(frm.ed_barra, gtin);
+                teclar(Qt::Key_Return);
+            }
+            teclar(Qt::Key_F3);
+            teclar(Qt::Key_Return); // discount field
+            teclar(Qt::Key_Return); // form 1, cash
+            teclar(Qt::Key_Return); // the amount: the total
+            teclar(Qt::Key_Return); // CONFIRMAR
+            if (frm.lb_produto->text().toStdString() != kCaixaLivre || frm.sessao().cupom.Aberto()) {
+                state.SkipWithError(
+                    ("venda não finalizada: " + frm.lb_produto->text()).toStdString().c_str());
+                break;
+            }
+            ++vendas;
+        }
+        state.counters["vendas"] = vendas;
+        frm.close();
+    }
+    zv::platform::ui::PlataformaUi::Instancia().InstalarDriver(nullptr);
+    std::filesystem::remove_all(raiz);
+}
+BENCHMARK(BM_VendaDinheiro20Itens)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(10)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+} // namespace
+
+int main(int argc, char **argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // One lock folder for the embedded engine for the whole run: each case has a data root of its own.
+    const std::string bloqueio = pastaTemporaria();
+    if (!std::getenv("FIREBIRD_LOCK"))
+        setenv("FIREBIRD_LOCK", bloqueio.c_str(), 1);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::filesystem::remove_all(bloqueio);
+    return 0;
+}
