@@ -235,14 +235,15 @@ TEST(TEFGerenciador, GerenciadorQueNaoRespondeEAtivadoUmaVez) {
                 EXPECT_STREQ(e.what(), "O gerenciador padrão TEFTeste não está ativo !");
             }
         }
-        EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(5));
+        // only guards against an endless wait; a loaded machine may take several seconds
+        EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(30));
         EXPECT_EQ(c.gp->Pedidos().size(), caso.pedidos);
         const size_t avisos = c.dono.mensagens.size();
         EXPECT_EQ(avisos, caso.autoAtivar ? 1u : 0u);
         if (caso.autoAtivar) {
             EXPECT_EQ(c.dono.mensagens[0].second,
                       "O Gerenciador Padrão não está ativo e será ativado automaticamente!");
-            for (int i = 0; i < 200 && !existe(marca); ++i)
+            for (int i = 0; i < 2000 && !existe(marca); ++i) // the shell may start late under load
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             EXPECT_EQ(ler(marca), "iniciado\n");
             EXPECT_EQ(c.dono.focos, 1);

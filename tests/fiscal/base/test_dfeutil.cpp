@@ -9,6 +9,19 @@
 
 using namespace zv::base;
 
+namespace {
+// The key's check digit worked out here apart from the library: weights 2 to 9 from the right.
+int DigitoModulo11(const std::string &corpo) {
+    int soma = 0, peso = 2;
+    for (auto it = corpo.rbegin(); it != corpo.rend(); ++it) {
+        soma += (*it - '0') * peso;
+        peso = peso == 9 ? 2 : peso + 1;
+    }
+    const int resto = soma % 11;
+    return resto < 2 ? 0 : 11 - resto;
+}
+} // namespace
+
 TEST(ChaveAcesso, GeradaPassaNaValidacao) {
     const TDateTime emissao = CodificarDataHora(2020, 6, 15, 10, 30);
     std::set<std::string> codigos;
@@ -20,11 +33,13 @@ TEST(ChaveAcesso, GeradaPassaNaValidacao) {
         const int codigo = static_cast<int>(CodigoNumericoDaChave(chave));
         EXPECT_TRUE(ValidarCodigoNumerico(codigo, 7));
         codigos.insert(chave.substr(35, 8));
-        // tampering with any one digit breaks the key
+        // tampering with any one digit breaks the key, except where the check digit cannot tell: remainders
+        // 0 and 1 both give check digit 0
         std::string adulterada = chave;
         const size_t pos = static_cast<size_t>(i % 44);
         adulterada[pos] = adulterada[pos] == '9' ? '0' : static_cast<char>(adulterada[pos] + 1);
-        EXPECT_FALSE(ValidarChaveAcesso(adulterada)) << adulterada;
+        if (pos == 43 || DigitoModulo11(adulterada.substr(0, 43)) != adulterada[43] - '0')
+            EXPECT_FALSE(ValidarChaveAcesso(adulterada)) << adulterada;
     }
     EXPECT_GT(codigos.size(), 40u); // drawn, not fixed
     EXPECT_EQ(GerarChaveAcesso(35, emissao, "11222333000181", 1, 7, 1, 10000005, 65),
