@@ -10,15 +10,17 @@ namespace zv::sale {
 
 using platform::db::Query;
 
+QString AjustadoAColuna(const char *tabela, const char *coluna, const std::string &texto) {
+    const QString t = QString::fromStdString(texto);
+    const auto *tab = app::TabelaLocal(tabela);
+    const auto *c = tab ? tab->coluna(coluna) : nullptr;
+    return c && c->tamanho > 0 ? t.left(c->tamanho) : t;
+}
+
 namespace {
 
-// A text cut to the characters its column of CUPOM_ITEM_TEMP keeps: a variant's colour (15 characters in
-// ESTOQUE_GRADE) or a long barcode must not stop the item from being recorded.
 QString ajustado(const char *coluna, const std::string &texto) {
-    const QString t = QString::fromStdString(texto);
-    const auto *tabela = app::TabelaLocal("CUPOM_ITEM_TEMP");
-    const auto *c = tabela ? tabela->coluna(coluna) : nullptr;
-    return c && c->tamanho > 0 ? t.left(c->tamanho) : t;
+    return AjustadoAColuna("CUPOM_ITEM_TEMP", coluna, texto);
 }
 
 } // namespace

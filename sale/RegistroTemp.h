@@ -5,6 +5,7 @@
 // throw EBancoDados.
 
 #include <QDate>
+#include <QString>
 #include <QTime>
 
 #include <string>
@@ -14,6 +15,10 @@ class Conexao;
 }
 
 namespace zv::sale {
+
+// A text cut to the characters its column of a local table keeps: a variant's colour (15 characters in
+// ESTOQUE_GRADE) or a long barcode must not stop an item from being recorded.
+QString AjustadoAColuna(const char *tabela, const char *coluna, const std::string &texto);
 
 struct CupomTemp {
     std::string numero; // COO, six digits

@@ -1,4 +1,5 @@
 #include "sale/SaleRecordWriter.h"
+#include "sale/RegistroTemp.h"
 
 #include "app/Contexto.h"
 #include "app/Utilitarios.h"
@@ -236,10 +237,10 @@ void SaleRecordWriter::gravarItens(const RegistroVenda &v, const std::string &ch
             .bind(":CST", l.cst)
             .bind(":ALIQUOTA", l.aliquota)
             .bind(":CANCELADO", l.cancelado ? 1 : 0)
-            .bind(":TAMANHO", l.tamanho)
-            .bind(":COR", l.cor)
+            .bind(":TAMANHO", AjustadoAColuna("CUPOM_ITEM", "TAMANHO", l.tamanho))
+            .bind(":COR", AjustadoAColuna("CUPOM_ITEM", "COR", l.cor))
             .bind(":GRADE", l.grade ? 1 : 0)
-            .bind(":GRADE_CODBARRAS", l.codBarras)
+            .bind(":GRADE_CODBARRAS", AjustadoAColuna("CUPOM_ITEM", "GRADE_CODBARRAS", l.codBarras))
             .bind(":NUMABAST", l.abastecimento)
             .bind(":COD_TOTALIZADOR", CodigoTotalizador(ctx_, l.cst, l.aliquota))
             .exec();

@@ -143,6 +143,20 @@ TEST(SaleRecordWriter, AFailureAfterTheCouponRowLeavesNothingAndTheRetryWritesOn
     EXPECT_EQ(c.contar("select count(*) from CUPOM_ITEM"), 2);
 }
 
+TEST(SaleRecordWriter, AVariantWithLongTextsIsRecordedCutToTheColumns) {
+    Caixa c;
+    auto v = c.venda();
+    v.linhas[0].cor = "AZUL MARINHO"; // ESTOQUE_GRADE keeps 15 characters, the sale's row 5
+    v.linhas[0].tamanho = "EXTRA GRANDE";
+    v.linhas[0].codBarras = "78912345678901234567";
+    v.linhas[0].grade = true;
+    SaleRecordWriter w(*c.b.contexto, c.b.modulo().Local());
+    w.Gravar(v);
+    EXPECT_EQ(c.texto("select COR from CUPOM_ITEM where ITEM = 1"), "AZUL ");
+    EXPECT_EQ(c.texto("select TAMANHO from CUPOM_ITEM where ITEM = 1"), "EXTRA");
+    EXPECT_EQ(c.texto("select GRADE_CODBARRAS from CUPOM_ITEM where ITEM = 1"), "7891234567890");
+}
+
 TEST(SaleRecordWriter, ATakenNumberMovesTheSaleAfterTheHighest) {
     Caixa c;
     c.b.Sql("INSERT INTO CUPOM (CODIGO, NUMERO, CANCELADO, COD_CAIXA) VALUES ('a', '000007', 0, 1)");
