@@ -50,3 +50,16 @@ function(zv_test target)
         TIMEOUT 600
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/xdg-runtime;FIREBIRD_LOCK=${CMAKE_BINARY_DIR}/fblock")
 endfunction()
+
+# zv_embutir_texto(<target> <file> <function> <namespace>)
+#   Compiles the bytes of a data file into the target, returned by <namespace>::<function>() as a
+#   std::string_view; the file is embedded again whenever it changes.
+function(zv_embutir_texto target arquivo funcao ns)
+    set(saida ${CMAKE_CURRENT_BINARY_DIR}/${funcao}.cpp)
+    add_custom_command(OUTPUT ${saida}
+        COMMAND ${CMAKE_COMMAND} -DENTRADA=${arquivo} -DSAIDA=${saida} -DFUNCAO=${funcao} -DNAMESPACE=${ns}
+                -P ${CMAKE_SOURCE_DIR}/cmake/EmbutirTexto.cmake
+        DEPENDS ${arquivo} ${CMAKE_SOURCE_DIR}/cmake/EmbutirTexto.cmake
+        COMMENT "Embedding ${arquivo}")
+    target_sources(${target} PRIVATE ${saida})
+endfunction()
