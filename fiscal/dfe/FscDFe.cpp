@@ -273,7 +273,7 @@ void TFscDFe::LerServicoDeParams(const std::string &ModeloDFe, const std::string
     };
     lerSessao();
 
-    const std::string arquivo = nomeArquivoServicos();
+    const std::string arquivo = Configuracoes().WebServices().ResourceName;
     std::vector<std::string> visitadas;
     while (URL.empty()) {
         const std::string chave = base::Maiusculas(sessao);
@@ -297,7 +297,7 @@ void TFscDFe::LerServicoDeParams(const std::string &ModeloDFe, const std::string
     // consultation addresses are printed, never contacted.
     if (!comecaComSemCaixa(NomeServico, "URL-") && !comecaComSemCaixa(URL, "https://"))
         throw EFscDFeException("O endereço do serviço \"" + NomeServico + "\" na sessão \"" + sessao +
-                               "\" do arquivo \"" + arquivo + "\" não usa https: " + URL);
+                               "\" do arquivo \"" + nomeArquivoServicos() + "\" não usa https: " + URL);
 
     const std::string radicalSchema = NomeServicoToNomeSchema(NomeServico);
     if (!radicalSchema.empty()) {
