@@ -29,9 +29,12 @@ TDFeSSL::TDFeSSL()
       FSSLXmlSignClass(std::make_unique<TDFeSSLXmlSignClass>(*this)) {}
 
 TDFeSSL::~TDFeSSL() {
-    for (auto &envio : FEnviosAbortados)
-        envio->Abortar();
-    FEnviosAbortados.clear();
+    {
+        std::lock_guard trava(FEnviosAbortadosMutex);
+        for (auto &envio : FEnviosAbortados)
+            envio->Abortar();
+        FEnviosAbortados.clear();
+    }
     if (FSSLCryptClass)
         FSSLCryptClass->DescarregarCertificado();
 }
@@ -319,7 +322,10 @@ std::string TDFeSSL::Enviar(std::string &ConteudoXML, const std::string &AURL, c
 
 std::string TDFeSSL::EnviarPorThread(const std::string &ConteudoXML, const std::string &AURL,
                                      const std::string &ASoapAction, const std::string &AMimeType) {
-    std::erase_if(FEnviosAbortados, [](const auto &envio) { return envio->Done(); });
+    {
+        std::lock_guard trava(FEnviosAbortadosMutex);
+        std::erase_if(FEnviosAbortados, [](const auto &envio) { return envio->Done(); });
+    }
     const auto prazo =
         std::chrono::steady_clock::now() + std::chrono::seconds(base::TruncarComTolerancia(TimeOut / 1000.0));
     auto envio = std::make_unique<TDFeSendThread>(this, FHttpSendCriticalSection, ConteudoXML, AURL,
@@ -339,6 +345,7 @@ std::string TDFeSSL::EnviarPorThread(const std::string &ConteudoXML, const std::
         envio->Abortar();
         FSSLHttpClass->HTTPResultCode = 0;
         FSSLHttpClass->InternalErrorCode = 12002;
+        std::lock_guard trava(FEnviosAbortadosMutex);
         FEnviosAbortados.push_back(std::move(envio));
     }
     if (!erro.empty())

@@ -129,6 +129,7 @@ private:
     std::mutex FHttpSendCriticalSection;
     // Workers given up at their deadline: aborted, waited for before the lock goes away.
     std::vector<std::unique_ptr<TDFeSendThread>> FEnviosAbortados;
+    std::mutex FEnviosAbortadosMutex;
 
     std::string FArquivoPFX;
     std::string FDadosPFX;

@@ -1,0 +1,220 @@
+#!/usr/bin/env python3
+"""Local HTTPS SOAP responder for the transport and web-service tests.
+
+Listens on 127.0.0.1 on one port per listener (chosen by the system) and prints them as one JSON line
+once ready. Listeners:
+  bom               good server certificate, client certificate required (--ca-cliente)
+  outro-nome        certificate for another host name
+  desconhecida      certificate from an authority the till does not trust
+  vencido           expired certificate
+  tls11             good certificate, TLS 1.1 only
+  cliente-recusado  good certificate, client certificates accepted only from --ca-cliente-outra
+  http              plain HTTP
+Replies come from the script file (JSON, read again for every request), looked up by path, then by
+"acao:<SOAP action>", then "*":
+  {"status": 200, "corpo": "...", "tipo": "...", "atraso_ms": 0, "silencio": false,
+   "cabecalhos": {"Location": "https://127.0.0.1:{porta:bom}/x"}, "pedacos": 0, "intervalo_ms": 0}
+"silencio" reads the request and never answers; "pedacos" sends the body in that many pieces with
+"intervalo_ms" between them. Every request is appended to the log file as one JSON line; "inicio" is a tick
+of one counter taken when the request was read; a later line {"fim_de": <inicio>, "fim": <tick>} is
+written just before the reply is sent.
+"""
+import argparse
+import json
+import os
+import select
+import socket
+import ssl
+import sys
+import threading
+import time
+import warnings
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+
+class Responder:
+    def __init__(self, roteiro, log):
+        self.arquivo_roteiro = roteiro
+        self.arquivo_log = log
+        self.portas = {}
+        self.trava = threading.Lock()
+        self.contador = 0
+
+    def tique(self):
+        with self.trava:
+            self.contador += 1
+            return self.contador
+
+    def roteiro(self):
+        try:
+            with open(self.arquivo_roteiro, encoding="utf-8") as f:
+                return json.load(f)
+        except (OSError, ValueError):
+            return {}
+
+    def expandir(self, texto):
+        for nome, porta in self.portas.items():
+            texto = texto.replace("{porta:%s}" % nome, str(porta))
+        return texto
+
+    def registrar(self, registro):
+        with self.trava:
+            with open(self.arquivo_log, "a", encoding="utf-8") as f:
+                f.write(json.dumps(registro, ensure_ascii=False) + "\n")
+
+
+class Tratador(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, *args):
+        pass
+
+    def do_GET(self):
+        self.responder()
+
+    do_POST = do_GET
+    do_PUT = do_GET
+    do_HEAD = do_GET
+
+    def cliente(self):
+        if not hasattr(self.connection, "getpeercert"):
+            return ""
+        cert = self.connection.getpeercert() or {}
+        for rdn in cert.get("subject", ()):
+            for nome, valor in rdn:
+                if nome == "commonName":
+                    return valor
+        return ""
+
+    def responder(self):
+        app = self.server.app
+        inicio = app.tique()
+        n = int(self.headers.get("Content-Length") or 0)
+        corpo = self.rfile.read(n) if n else b""
+        acao = (self.headers.get("SOAPAction") or "").strip('"')
+        roteiro = app.roteiro()
+        entrada = roteiro.get(self.path) or roteiro.get("acao:" + acao) or roteiro.get("*") or {}
+        registro = {
+            "ouvinte": self.server.nome,
+            "metodo": self.command,
+            "caminho": self.path,
+            "cabecalhos": [[k, v] for k, v in self.headers.items()],
+            "corpo": corpo.decode("utf-8", "replace"),
+            "cliente": self.cliente(),
+            "inicio": inicio,
+        }
+        app.registrar(registro)
+        if entrada.get("silencio"):
+            # Never answers; waits until the client gives up (or a minute passes).
+            select.select([self.connection], [], [], 60)
+            self.close_connection = True
+            return
+        if entrada.get("atraso_ms"):
+            time.sleep(entrada["atraso_ms"] / 1000.0)
+        resposta = entrada.get("corpo", "").encode("utf-8")
+        app.registrar({"fim_de": inicio, "fim": app.tique()})
+        try:
+            self.enviar(entrada, resposta)
+        except OSError:
+            pass  # the client gave up first (its time-out)
+        self.close_connection = True
+
+    def enviar(self, entrada, resposta):
+        app = self.server.app
+        self.send_response(entrada.get("status", 200))
+        for nome, valor in entrada.get("cabecalhos", {}).items():
+            self.send_header(nome, app.expandir(valor))
+        self.send_header("Content-Type", entrada.get("tipo", "application/soap+xml; charset=utf-8"))
+        self.send_header("Content-Length", str(len(resposta)))
+        self.send_header("Connection", "close")
+        self.end_headers()
+        pedacos = int(entrada.get("pedacos", 0))
+        if pedacos > 1 and resposta:
+            tamanho = max(1, -(-len(resposta) // pedacos))
+            for i in range(0, len(resposta), tamanho):
+                self.wfile.write(resposta[i:i + tamanho])
+                self.wfile.flush()
+                time.sleep(entrada.get("intervalo_ms", 0) / 1000.0)
+        else:
+            self.wfile.write(resposta)
+
+
+class Ouvinte(ThreadingHTTPServer):
+    daemon_threads = True
+
+    def __init__(self, nome, contexto, app):
+        super().__init__(("127.0.0.1", 0), Tratador)
+        self.nome = nome
+        self.contexto = contexto
+        self.app = app
+
+    def finish_request(self, request, client_address):
+        if self.contexto is not None:
+            try:
+                request.settimeout(10)
+                request = self.contexto.wrap_socket(request, server_side=True)
+                request.settimeout(None)
+            except (ssl.SSLError, OSError) as e:
+                print("%s: canal recusado: %s" % (self.nome, e), file=sys.stderr, flush=True)
+                request.close()
+                return
+        try:
+            self.RequestHandlerClass(request, client_address, self)
+        finally:
+            try:
+                request.close()
+            except OSError:
+                pass
+
+
+def contexto(cert, chave, ca_cliente, tls11=False):
+    c = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    if tls11:
+        warnings.filterwarnings("ignore", category=DeprecationWarning)
+        c.set_ciphers("DEFAULT:@SECLEVEL=0")
+        c.minimum_version = ssl.TLSVersion.TLSv1_1
+        c.maximum_version = ssl.TLSVersion.TLSv1_1
+    else:
+        c.minimum_version = ssl.TLSVersion.TLSv1_2
+    c.load_cert_chain(cert, chave)
+    c.verify_mode = ssl.CERT_REQUIRED
+    c.load_verify_locations(ca_cliente)
+    return c
+
+
+def main():
+    p = argparse.ArgumentParser()
+    p.add_argument("--pasta", required=True, help="folder made by gerar-certificados-servidor.sh")
+    p.add_argument("--ca-cliente", required=True)
+    p.add_argument("--ca-cliente-outra", required=True)
+    p.add_argument("--roteiro", required=True)
+    p.add_argument("--log", required=True)
+    p.add_argument("--pai", type=int, default=os.getppid(), help="process whose end ends the responder")
+    a = p.parse_args()
+    app = Responder(a.roteiro, a.log)
+
+    def par(nome):
+        return os.path.join(a.pasta, nome + ".pem"), os.path.join(a.pasta, nome + ".key")
+
+    contextos = {
+        "bom": contexto(*par("servidor"), a.ca_cliente),
+        "outro-nome": contexto(*par("outro-nome"), a.ca_cliente),
+        "desconhecida": contexto(*par("desconhecida"), a.ca_cliente),
+        "vencido": contexto(*par("vencido"), a.ca_cliente),
+        "tls11": contexto(*par("servidor"), a.ca_cliente, tls11=True),
+        "cliente-recusado": contexto(*par("servidor"), a.ca_cliente_outra),
+        "http": None,
+    }
+    for nome, ctx in contextos.items():
+        s = Ouvinte(nome, ctx, app)
+        app.portas[nome] = s.server_address[1]
+        threading.Thread(target=s.serve_forever, daemon=True).start()
+    print(json.dumps(app.portas), flush=True)
+
+    # Ends with its parent, even when the test program dies without stopping it.
+    while os.getppid() == a.pai:
+        time.sleep(0.5)
+
+
+if __name__ == "__main__":
+    main()
