@@ -85,8 +85,7 @@ bool TFscCurlReqResp::OpenSession() {
     // Without a configured proxy, libcurl takes the environment's (https_proxy, no_proxy).
     if (!ProxyHost.empty()) {
         curl_easy_setopt(FCurl, CURLOPT_PROXY, ProxyHostAndPort().c_str());
-        if (SemProxyPara())
-            curl_easy_setopt(FCurl, CURLOPT_NOPROXY, SemProxyPara());
+        curl_easy_setopt(FCurl, CURLOPT_NOPROXY, SemProxyPara());
     }
     return true;
 }

@@ -25,8 +25,8 @@ protected:
     virtual const char *UserAgent() const = 0;
     // The lowest and highest protocol versions asked (CURL_SSLVERSION_* values).
     virtual long VersaoTLS() const;
-    // Hosts reached without the configured proxy.
-    virtual const char *SemProxyPara() const { return nullptr; }
+    // Hosts reached without the configured proxy ("" for none).
+    virtual const char *SemProxyPara() const { return ""; }
 
     int GetHttpResultCode() override;
     bool SessionOpened() const override;
@@ -77,7 +77,8 @@ private:
     std::string FDetalheErro;
 };
 
-// The engine as the WinINet choice of the facade: its agent text; the protocol setting is not used.
+// The engine as the WinINet choice of the facade: its agent text; the protocol setting is not used, and a
+// configured proxy serves every host.
 class TFscWinINetReqResp : public TFscCurlReqResp {
 protected:
     const char *UserAgent() const override { return "WinINet Fsc/1.0"; }

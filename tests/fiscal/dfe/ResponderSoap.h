@@ -50,7 +50,8 @@ struct PedidoSoap {
 };
 
 // The local HTTPS SOAP responder (data/responder-soap.py) on 127.0.0.1, with its own test authority.
-// Its listeners: "bom", "outro-nome", "desconhecida", "vencido", "tls11", "cliente-recusado", "http".
+// Its listeners: "bom", "outro-nome", "desconhecida", "vencido", "tls11", "cliente-recusado", "http" and
+// "proxy" (tunnels only, each tunnel logged as a CONNECT request).
 // Client certificates are checked against the test store's authority (loja.pfx is accepted).
 class ResponderSoap {
 public:

@@ -463,6 +463,49 @@ TEST_F(Transporte, AbortarDeOutraThreadEncerraATroca) {
     EXPECT_EQ(r, kRetorno);
 }
 
+TEST_F(Transporte, ProxyDaConfiguracaoSenaoODoAmbiente) {
+    struct Caso {
+        const char *nome;
+        TSSLHttpLib lib;
+        bool configurado;
+        const char *host;
+        const char *autorizacao; // the proxy's view; nullptr: the proxy was not used
+    };
+    const Caso casos[] = {
+        {"configurado, com usuário", httpWinINet, true, "127.0.0.1", "Basic dXN1YXJpbzpzZW5oYQ=="},
+        {"configurado, WinINet também para localhost", httpWinINet, true, "localhost",
+         "Basic dXN1YXJpbzpzZW5oYQ=="},
+        {"configurado, WinHTTP não para localhost", httpWinHttp, true, "localhost", nullptr},
+        {"do ambiente", httpWinINet, false, "127.0.0.1", "<ausente>"},
+    };
+    zv::test::ScopedEnv ambiente("https_proxy", "http://127.0.0.1:" + std::to_string(R->Porta("proxy")));
+    zv::test::ScopedEnv semExcecao("no_proxy", "");
+    zv::test::ScopedEnv semExcecao2("NO_PROXY", "");
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        R->Roteiro({{"*", {.corpo = kRetorno}}});
+        auto ssl = Facade(c.lib);
+        if (c.configurado) {
+            ssl->ProxyHost = "127.0.0.1";
+            ssl->ProxyPort = std::to_string(R->Porta("proxy"));
+            ssl->ProxyUser = "usuario";
+            ssl->ProxyPass = "senha";
+        }
+        const std::string destino = std::string(c.host) + ":" + std::to_string(R->Porta("bom"));
+        EXPECT_EQ(Enviar(*ssl, "https://" + destino + "/ws/x.asmx"), kRetorno);
+        EXPECT_EQ(R->Pedidos("bom").size(), 1u);
+        const auto tuneis = R->Pedidos("proxy");
+        if (!c.autorizacao) {
+            EXPECT_TRUE(tuneis.empty());
+            continue;
+        }
+        ASSERT_EQ(tuneis.size(), 1u);
+        EXPECT_EQ(tuneis[0].metodo, "CONNECT");
+        EXPECT_EQ(tuneis[0].caminho, destino);
+        EXPECT_EQ(tuneis[0].Cabecalho("Proxy-Authorization"), c.autorizacao);
+    }
+}
+
 TEST_F(Transporte, RastroSemSenhasNemAutorizacao) {
     auto ssl = Facade();
     zv::test::TempDir pasta;

@@ -10,6 +10,8 @@ once ready. Listeners:
   tls11             good certificate, TLS 1.1 only
   cliente-recusado  good certificate, client certificates accepted only from --ca-cliente-outra
   http              plain HTTP
+  proxy             an HTTP proxy that only tunnels (CONNECT) to 127.0.0.1; each tunnel is logged with
+                    method "CONNECT", the target as path and the request's headers
 Replies come from the script file (JSON, read again for every request), looked up by path, then by
 "acao:<SOAP action>", then "*":
   {"status": 200, "corpo": "...", "tipo": "...", "atraso_ms": 0, "silencio": false,
@@ -73,6 +75,46 @@ class Tratador(BaseHTTPRequestHandler):
         self.responder()
 
     do_POST = do_GET
+
+    def do_CONNECT(self):
+        app = self.server.app
+        app.registrar({
+            "ouvinte": self.server.nome,
+            "metodo": "CONNECT",
+            "caminho": self.path,
+            "cabecalhos": [[k, v] for k, v in self.headers.items()],
+            "corpo": "",
+            "cliente": "",
+            "inicio": app.tique(),
+        })
+        host, _, porta = self.path.rpartition(":")
+        if host not in ("127.0.0.1", "localhost"):
+            self.send_error(403)
+            return
+        try:
+            destino = socket.create_connection(("127.0.0.1", int(porta)), timeout=10)
+        except OSError:
+            self.send_error(502)
+            return
+        self.send_response(200, "Connection established")
+        self.end_headers()
+        self.wfile.flush()
+        pontas = [self.connection, destino]
+        try:
+            while True:
+                prontos, _, _ = select.select(pontas, [], [], 60)
+                if not prontos:
+                    break
+                for s in prontos:
+                    dados = s.recv(65536)
+                    if not dados:
+                        return
+                    (destino if s is self.connection else self.connection).sendall(dados)
+        except OSError:
+            pass
+        finally:
+            destino.close()
+            self.close_connection = True
     do_PUT = do_GET
     do_HEAD = do_GET
 
@@ -204,6 +246,7 @@ def main():
         "tls11": contexto(*par("servidor"), a.ca_cliente, tls11=True),
         "cliente-recusado": contexto(*par("servidor"), a.ca_cliente_outra),
         "http": None,
+        "proxy": None,
     }
     for nome, ctx in contextos.items():
         s = Ouvinte(nome, ctx, app)
