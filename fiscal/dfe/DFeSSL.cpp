@@ -320,6 +320,13 @@ std::string TDFeSSL::Enviar(std::string &ConteudoXML, const std::string &AURL, c
     return FSSLHttpClass->Enviar(ConteudoXML, AURL, ASoapAction, AMimeType, AAuthorizationHeader);
 }
 
+std::string TDFeSSL::HTTPGet(const std::string &AURL) {
+    std::lock_guard trava(FHttpSendCriticalSection);
+    FSSLHttpClass->Clear();
+    FSSLHttpClass->HTTPMethod("GET", AURL);
+    return FSSLHttpClass->DataResp;
+}
+
 std::string TDFeSSL::EnviarPorThread(const std::string &ConteudoXML, const std::string &AURL,
                                      const std::string &ASoapAction, const std::string &AMimeType) {
     {

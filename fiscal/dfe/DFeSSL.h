@@ -112,6 +112,8 @@ public:
     // TimeOut (whole seconds) later.
     std::string Enviar(std::string &ConteudoXML, const std::string &AURL, const std::string &ASoapAction,
                        std::string AMimeType = "", const std::string &AAuthorizationHeader = "");
+    // The body of a GET, whatever the status.
+    std::string HTTPGet(const std::string &AURL);
     int HTTPResultCode() const { return FSSLHttpClass->HTTPResultCode; }
     int InternalErrorCode() const { return FSSLHttpClass->InternalErrorCode; }
 

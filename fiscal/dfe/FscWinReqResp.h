@@ -29,7 +29,8 @@ public:
     void Clear();
     // One exchange; the response body goes to Resp. A 3xx, 4xx or 5xx status is not a failure here.
     virtual void Execute(std::string &Resp);
-    // Cuts the running exchange short; may be called from another thread.
+    // Cuts the running exchange short; may be called from another thread. Asked between exchanges, it
+    // stops the next one at its start (a worker told to stop before it begins sends nothing).
     virtual void Abortar();
     // The text of an error code: "Erro: <code> - <text>", empty for code 0 without a text.
     virtual std::string GetWinInetError(int Codigo);

@@ -12,7 +12,10 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <openssl/x509.h>
+
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 using namespace zv::dfe;
@@ -527,6 +530,41 @@ TEST_F(Transporte, RastroSemSenhasNemAutorizacao) {
     EXPECT_NE(rastro.find("usuario-proxy"), std::string::npos);
     EXPECT_EQ(rastro.find("senha-do-proxy"), std::string::npos);
     EXPECT_EQ(rastro.find("c2VncmVkbw=="), std::string::npos);
+}
+
+TEST_F(Transporte, HTTPGetDevolveOCorpoSemOlharOStatus) {
+    R->Roteiro({{"/pfx", {.status = 404, .corpo = "sem certificado"}}});
+    auto ssl = Facade();
+    EXPECT_EQ(ssl->HTTPGet(R->URL("bom", "/pfx")), "sem certificado");
+    EXPECT_EQ(ssl->HTTPResultCode(), 404);
+    ASSERT_EQ(R->Pedidos().size(), 1u);
+    EXPECT_EQ(R->Pedidos()[0].metodo, "GET");
+}
+
+TEST_F(Transporte, CertificadoDoClienteSemChavePrivada) {
+    auto ssl = Facade();
+    TFscWinINetReqResp e;
+    Preparar(e, *ssl, R->URL("bom", "/x"));
+    const TCertContexto semChave{ssl->CertContextWinApi()->Certificado, nullptr, nullptr};
+    e.CertContext = &semChave;
+    std::string r;
+    const std::string msg = mensagemDe([&] { e.Execute(r); });
+    EXPECT_TRUE(
+        msg.starts_with("Falha Enviando a Requisição. Erro: 12185 - O contexto para o certificado de cliente "
+                        "SSL não tem uma chave privada associada a ele."))
+        << msg;
+    EXPECT_TRUE(R->Pedidos().empty());
+}
+
+TEST_F(Transporte, AutoridadesDoSistemaDaCadeiaICPBrasilEDoArquivoExtra) {
+    const std::string icp = amb_.Raiz() + "/PDV/certs/icp-brasil-ca-bundle.pem";
+    std::filesystem::create_directories(amb_.Raiz() + "/PDV/certs");
+    std::filesystem::copy_file(ZV_RESOURCES_DIR "/certs/icp-brasil-ca-bundle.pem", icp);
+    const auto arquivos = TDFeHttpWinHttp::ArquivosCA();
+    ASSERT_EQ(arquivos.size(), 3u);
+    EXPECT_EQ(LerArquivo(arquivos[0]), LerArquivo(X509_get_default_cert_file()));
+    EXPECT_EQ(arquivos[1], icp);
+    EXPECT_EQ(arquivos[2], R->CAServidor());
 }
 
 TEST_F(Transporte, ArquivoCAExtraAusenteEhUmErroClaro) {
