@@ -263,7 +263,7 @@ TEST_F(Transporte, FalhasDeConexaoECanalSeguro) {
     const Caso casos[] = {
         {"atraso além do TimeOut",
          R->URL("bom", "/lento"),
-         {.corpo = kRetorno, .atrasoMs = 3000},
+         {.corpo = kRetorno, .atrasoMs = 6000},
          12002,
          "TimeOut de Requisição",
          true},
@@ -304,7 +304,7 @@ TEST_F(Transporte, FalhasDeConexaoECanalSeguro) {
          "Certificado raiz não é confiável pelo provedor de confiança",
          false},
     };
-    auto ssl = Facade(httpWinINet, 800);
+    auto ssl = Facade(httpWinINet, 2000);
     for (const auto &c : casos) {
         SCOPED_TRACE(c.nome);
         R->Roteiro({{"*", c.resposta}});
