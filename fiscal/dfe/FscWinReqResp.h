@@ -54,7 +54,8 @@ public:
     std::string ProxyHost, ProxyPort, ProxyUser, ProxyPass;
     TSSLType SSLType = LT_all;
     int TimeOut = 10000; // milliseconds; 0 leaves the library's own limits
-    // CA files (PEM) the server's certificate is verified against; none of the library's own store is used.
+    // CA files (PEM) the server's certificate is verified against, as one bundle (empty: the library's own
+    // store).
     std::vector<std::string> ArquivosCA;
 
     const std::string &Method() const { return FMethod; }
