@@ -192,14 +192,16 @@ class Ouvinte(ThreadingHTTPServer):
 
     def finish_request(self, request, client_address):
         if self.contexto is not None:
+            canal = self.contexto.wrap_socket(request, server_side=True, do_handshake_on_connect=False)
             try:
-                request.settimeout(10)
-                request = self.contexto.wrap_socket(request, server_side=True)
-                request.settimeout(None)
+                canal.settimeout(10)
+                canal.do_handshake()
+                canal.settimeout(None)
             except (ssl.SSLError, OSError) as e:
                 print("%s: canal recusado: %s" % (self.nome, e), file=sys.stderr, flush=True)
-                request.close()
+                encerrar_sem_reset(canal)
                 return
+            request = canal
         try:
             self.RequestHandlerClass(request, client_address, self)
         finally:
@@ -207,6 +209,20 @@ class Ouvinte(ThreadingHTTPServer):
                 request.close()
             except OSError:
                 pass
+
+
+def encerrar_sem_reset(s):
+    """Closes after the client stopped sending, so that the alert already sent is not lost to a reset
+    (with TLS 1.3 the client sends its request before it learns that its certificate was refused)."""
+    try:
+        s.shutdown(socket.SHUT_WR)
+        s.settimeout(2)
+        while s.recv(65536):
+            pass
+    except OSError:
+        pass
+    finally:
+        s.close()
 
 
 def contexto(cert, chave, ca_cliente, tls11=False):
