@@ -3,6 +3,7 @@
 #include "fiscal/base/FscValidador.h"
 #include "fiscal/base/texto.h"
 #include "fiscal/base/xmltexto.h"
+#include "fiscal/dfe/DFeHttpWinHttp.h"
 #include "fiscal/dfe/DFeSSLXmlSignLibXml2.h"
 #include "fiscal/dfe/DFeWinCrypt.h"
 
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
+#include <thread>
 
 namespace zv::dfe {
 
@@ -27,6 +29,12 @@ TDFeSSL::TDFeSSL()
       FSSLXmlSignClass(std::make_unique<TDFeSSLXmlSignClass>(*this)) {}
 
 TDFeSSL::~TDFeSSL() {
+    {
+        std::lock_guard trava(FEnviosAbortadosMutex);
+        for (auto &envio : FEnviosAbortados)
+            envio->Abortar();
+        FEnviosAbortados.clear();
+    }
     if (FSSLCryptClass)
         FSSLCryptClass->DescarregarCertificado();
 }
@@ -52,10 +60,19 @@ void TDFeSSL::SetSSLCryptLib(TSSLCryptLib valor) {
 void TDFeSSL::SetSSLHttpLib(TSSLHttpLib valor) {
     if (valor == FSSLHttpLib)
         return;
+    if (valor == httpOpenSSL || valor == httpIndy)
+        throw EFscDFeException(std::string("Suporte a ") + (valor == httpOpenSSL ? "OpenSSL" : "Indy") +
+                               " não faz parte desta versão");
     FSSLHttpClass.reset();
     FSSLHttpLib = valor;
-    // The HTTPS transport plugs in here.
-    FSSLHttpClass = std::make_unique<TDFeSSLHttpClass>(*this);
+    FSSLHttpClass = NovaHttpClass();
+}
+
+std::unique_ptr<TDFeSSLHttpClass> TDFeSSL::NovaHttpClass() {
+    // Both Windows engines are carried by the one libcurl engine; the choice keeps its agent text.
+    if (FSSLHttpLib == httpWinINet || FSSLHttpLib == httpWinHttp)
+        return std::make_unique<TDFeHttpWinHttp>(*this);
+    return std::make_unique<TDFeSSLHttpClass>(*this);
 }
 
 void TDFeSSL::SetSSLXmlSignLib(TSSLXmlSignLib valor) {
@@ -297,8 +314,53 @@ std::string TDFeSSL::Enviar(std::string &ConteudoXML, const std::string &AURL, c
         CarregarCertificadoSeNecessario();
     if (AMimeType.empty())
         AMimeType = "application/soap+xml; charset=utf-8";
+    if (TimeOutPorThread)
+        return EnviarPorThread(ConteudoXML, AURL, ASoapAction, AMimeType);
     std::lock_guard trava(FHttpSendCriticalSection);
     return FSSLHttpClass->Enviar(ConteudoXML, AURL, ASoapAction, AMimeType, AAuthorizationHeader);
+}
+
+std::string TDFeSSL::HTTPGet(const std::string &AURL) {
+    std::lock_guard trava(FHttpSendCriticalSection);
+    FSSLHttpClass->Clear();
+    FSSLHttpClass->HTTPMethod("GET", AURL);
+    return FSSLHttpClass->DataResp;
+}
+
+std::string TDFeSSL::EnviarPorThread(const std::string &ConteudoXML, const std::string &AURL,
+                                     const std::string &ASoapAction, const std::string &AMimeType) {
+    {
+        std::lock_guard trava(FEnviosAbortadosMutex);
+        std::erase_if(FEnviosAbortados, [](const auto &envio) { return envio->Done(); });
+    }
+    const auto prazo =
+        std::chrono::steady_clock::now() + std::chrono::seconds(base::TruncarComTolerancia(TimeOut / 1000.0));
+    auto envio = std::make_unique<TDFeSendThread>(this, FHttpSendCriticalSection, ConteudoXML, AURL,
+                                                  ASoapAction, AMimeType);
+    do
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    while (!envio->Done() && std::chrono::steady_clock::now() <= prazo);
+
+    const bool terminou = envio->Done();
+    const std::string resultado = envio->Response();
+    const std::string erro = envio->ExceptMessage();
+    if (terminou) {
+        // The caller reads the codes after every send, as on the direct path.
+        FSSLHttpClass->HTTPResultCode = envio->HTTPResultCode();
+        FSSLHttpClass->InternalErrorCode = envio->InternalErrorCode();
+    } else {
+        envio->Abortar();
+        FSSLHttpClass->HTTPResultCode = 0;
+        FSSLHttpClass->InternalErrorCode = 12002;
+        std::lock_guard trava(FEnviosAbortadosMutex);
+        FEnviosAbortados.push_back(std::move(envio));
+    }
+    if (!erro.empty())
+        throw EFscDFeException("Erro na thread de envio: " + erro);
+    // A finished worker's empty result is the server's empty reply, which the caller reports as such.
+    if (!terminou)
+        throw EFscDFeException("Timeout - Não foi possível obter a resposta do servidor");
+    return resultado;
 }
 
 } // namespace zv::dfe

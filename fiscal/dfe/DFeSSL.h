@@ -4,6 +4,7 @@
 #include "fiscal/dfe/DFeSSLHttpClass.h"
 #include "fiscal/dfe/DFeSSLTipos.h"
 #include "fiscal/dfe/DFeSSLXmlSignClass.h"
+#include "fiscal/dfe/DFeSendThread.h"
 #include "fiscal/dfe/DadosCertificado.h"
 
 #include <functional>
@@ -11,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace zv::dfe {
 
@@ -40,6 +42,8 @@ public:
     TDFeSSLCryptClass &SSLCryptClass() { return *FSSLCryptClass; }
     TDFeSSLHttpClass &SSLHttpClass() { return *FSSLHttpClass; }
     TDFeSSLXmlSignClass &SSLXmlSignClass() { return *FSSLXmlSignClass; }
+    // A new HTTP back-end of the class SSLHttpLib chooses (a worker thread sends through its own).
+    std::unique_ptr<TDFeSSLHttpClass> NovaHttpClass();
 
     TSSLType SSLType = LT_all;
     TSSLDgst SSLDgst = dgstSHA1; // digest of XML signatures
@@ -104,14 +108,19 @@ public:
                              const std::string &SelectionNamespaces = "", const std::string &IdSignature = "",
                              const std::string &IdAttr = "");
 
-    // HTTP.
+    // HTTP. Sends serialise on one lock; with TimeOutPorThread a worker sends and the wait ends
+    // TimeOut (whole seconds) later.
     std::string Enviar(std::string &ConteudoXML, const std::string &AURL, const std::string &ASoapAction,
                        std::string AMimeType = "", const std::string &AAuthorizationHeader = "");
+    // The body of a GET, whatever the status.
+    std::string HTTPGet(const std::string &AURL);
     int HTTPResultCode() const { return FSSLHttpClass->HTTPResultCode; }
     int InternalErrorCode() const { return FSSLHttpClass->InternalErrorCode; }
 
 private:
     TDadosCertificado &dadosCarregados();
+    std::string EnviarPorThread(const std::string &ConteudoXML, const std::string &AURL,
+                                const std::string &ASoapAction, const std::string &AMimeType);
 
     std::unique_ptr<TDFeSSLCryptClass> FSSLCryptClass;
     std::unique_ptr<TDFeSSLHttpClass> FSSLHttpClass;
@@ -120,6 +129,9 @@ private:
     TSSLHttpLib FSSLHttpLib = httpNone;
     TSSLXmlSignLib FSSLXmlSignLib = xsNone;
     std::mutex FHttpSendCriticalSection;
+    // Workers given up at their deadline: aborted, waited for before the lock goes away.
+    std::vector<std::unique_ptr<TDFeSendThread>> FEnviosAbortados;
+    std::mutex FEnviosAbortadosMutex;
 
     std::string FArquivoPFX;
     std::string FDadosPFX;

@@ -15,8 +15,8 @@ void TDFeSSLHttpClass::ConfigConnection() {
 void TDFeSSLHttpClass::Clear() {
     DataReq.clear();
     DataResp.clear();
-    HeaderReq.clear();
-    HeaderResp.clear();
+    HeaderReq.Linhas.clear();
+    HeaderResp.Linhas.clear();
     HTTPResultCode = 0;
     InternalErrorCode = 0;
     URL.clear();
@@ -36,9 +36,9 @@ std::string TDFeSSLHttpClass::Enviar(const std::string &ConteudoXML, const std::
                                      const std::string &AAuthorizationHeader) {
     DataReq = ConteudoXML;
     const std::string metodo = ConteudoXML.empty() ? "GET" : "POST";
-    HeaderReq.clear();
+    HeaderReq.Linhas.clear();
     if (!AAuthorizationHeader.empty())
-        HeaderReq.push_back("Authorization: " + AAuthorizationHeader);
+        HeaderReq.AddHeader("Authorization", AAuthorizationHeader);
     SoapAction = ASoapAction;
     MimeType = AMimeType;
     std::string resultado;

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "fiscal/base/HttpHeader.h"
+
 #include <string>
-#include <vector>
 
 namespace zv::dfe {
 
@@ -21,6 +22,7 @@ public:
     virtual void ConfigConnection();
     virtual std::string LastErrorDesc() { return {}; }
     virtual void Execute() { ConfigConnection(); }
+    // Cuts a running exchange short; called from another thread than the one sending.
     virtual void Abortar() {}
 
     void Clear();
@@ -32,8 +34,8 @@ public:
 
     std::string DataReq;
     std::string DataResp;
-    std::vector<std::string> HeaderReq; // "Name: value" lines
-    std::vector<std::string> HeaderResp;
+    base::THttpHeader HeaderReq;
+    base::THttpHeader HeaderResp;
     std::string URL;
     std::string Method;
     std::string MimeType;
