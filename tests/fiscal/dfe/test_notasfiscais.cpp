@@ -130,6 +130,31 @@ TEST(NotaFiscal, NFeModelo55SemQRCode) {
     EXPECT_TRUE(arquivosEm(c.PastaNotas()).empty());
 }
 
+// The recipient of a version-1 QR code: the foreign id before the CNPJ/CPF, nothing without a recipient.
+TEST(NotaFiscal, DestinatarioNoQRCode) {
+    ComponenteNFe c;
+    c.nfe.Configuracoes().Geral().VersaoQRCode = veqr100;
+    c.nfe.Configuracoes().Arquivos().Salvar = false;
+    struct Case {
+        const char *idEstrangeiro, *cnpjcpf, *trecho;
+    };
+    const Case cases[] = {
+        {"AB123456", "52998224725", "&tpAmb=2&cDest=AB123456&dhEmi="},
+        {"", " 52998224725 ", "&tpAmb=2&cDest=52998224725&dhEmi="},
+        {"", "", "&tpAmb=2&dhEmi="},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.trecho);
+        NotaFiscal &nota = c.nfe.NotasFiscais().Add();
+        zv::test::PreencherNFCe(nota.NFe());
+        nota.NFe().Dest.idEstrangeiro = k.idEstrangeiro;
+        nota.NFe().Dest.CNPJCPF = k.cnpjcpf;
+        nota.Assinar();
+        EXPECT_NE(nota.NFe().infNFeSupl.qrCode.find(k.trecho), std::string::npos)
+            << nota.NFe().infNFeSupl.qrCode;
+    }
+}
+
 TEST(NotaFiscal, ValidarSemNFeOuForaDoSchema) {
     ComponenteNFe c;
     NotaFiscal &nota = c.nfe.NotasFiscais().Add();
