@@ -4,9 +4,10 @@
 
 #include "fiscal/base/Currency.h"
 #include "fiscal/base/enumerados.h"
+#include "fiscal/dfe/DanfeHost.h"
+#include "fiscal/dfe/FscNFeException.h"
 
 #include <iosfwd>
-#include <stdexcept>
 #include <string>
 
 namespace zv::nfe {
@@ -15,32 +16,19 @@ class TNFe;
 
 namespace zv::printing {
 
-// Exception of the NF-e component family, raised by the DANFE reports.
-class EFscNFeException : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+// Exception of the NF-e component family, raised by the DANFE reports too.
+using EFscNFeException = dfe::EFscNFeException;
 
 enum TpcnTributos { trbNenhum, trbNormal, trbSeparadamente };
 enum TinfAdcProd { infNenhum, infDescricao, infSeparadamente };
 
-class TFscDFeDANFeReport;
-
-// The side of the NF-e component that the DANFE link needs; the NF-e component implements it so that
-// the link holds both ways.
-class DanfeHost {
-public:
-    virtual TFscDFeDANFeReport *DANFE() const = 0;
-    virtual void SetDANFE(TFscDFeDANFeReport *danfe) = 0;
-
-protected:
-    ~DanfeHost() = default;
-};
+// The side of the NF-e component that the DANFE link needs (the NF-e component implements it).
+using DanfeHost = dfe::DanfeHost;
 
 // The DANFE report base: the link to the NF-e component, the print operations that the component and
 // its note list call (this class provides none: each raises "<operation> não implementado em:
 // <class>"), and the text helpers that turn parts of a note into what a DANFE prints.
-class TFscDFeDANFeReport : public TFscDFeReport {
+class TFscDFeDANFeReport : public TFscDFeReport, public dfe::DanfeNFe {
 public:
     TFscDFeDANFeReport() = default;
     ~TFscDFeDANFeReport() override;
@@ -49,12 +37,12 @@ public:
 
     // The NF-e component served. Setting it unlinks the previous component (its DANFE is cleared) and
     // makes the new one point back to this report.
-    DanfeHost *FscNFe() const { return FFscNFe; }
-    void FscNFe(DanfeHost *valor);
+    DanfeHost *FscNFe() const override { return FFscNFe; }
+    void FscNFe(DanfeHost *valor) override;
     // Called by a component that goes away, so that no link dangles.
     void RemoverFscNFe(DanfeHost *componente);
 
-    base::TpcnTipoImpressao TipoDANFE() const { return FTipoDANFE; }
+    base::TpcnTipoImpressao TipoDANFE() const override { return FTipoDANFE; }
     virtual void TipoDANFE(base::TpcnTipoImpressao valor);
 
     bool QuebraLinhaEmDetalhamentos = true;
@@ -76,11 +64,11 @@ public:
     std::string ChaveTributos;
 
     // Print operations; NFE nullptr means every note of the linked component's list.
-    virtual void ImprimirDANFE(const nfe::TNFe *NFE = nullptr);
+    void ImprimirDANFE(const nfe::TNFe *NFE = nullptr) override;
     // Prints the note marked as cancelled; `Cancelada` is cleared again also when printing fails.
     virtual void ImprimirDANFECancelado(const nfe::TNFe *NFE = nullptr);
-    virtual void ImprimirDANFEResumido(const nfe::TNFe *NFE = nullptr);
-    virtual void ImprimirDANFEPDF(const nfe::TNFe *NFE = nullptr);
+    void ImprimirDANFEResumido(const nfe::TNFe *NFE = nullptr) override;
+    void ImprimirDANFEPDF(const nfe::TNFe *NFE = nullptr) override;
     virtual void ImprimirDANFEPDF(std::ostream &AStream, const nfe::TNFe *NFE = nullptr);
     virtual void ImprimirDANFEResumidoPDF(const nfe::TNFe *NFE = nullptr);
     virtual void ImprimirDANFEResumidoPDF(std::ostream &AStream, const nfe::TNFe *NFE = nullptr);

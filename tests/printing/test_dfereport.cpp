@@ -1,5 +1,7 @@
 #include "printing/FscDFeDANFeReport.h"
 
+#include "fiscal/dfe/FscNFe.h"
+#include "fiscal/dfe/NotasFiscais.h"
 #include "fiscal/nfe/NFe.h"
 
 #include "TempDir.h"
@@ -94,9 +96,9 @@ TEST(FscDFeReport, QuantidadesEValoresUnitarios) {
 namespace {
 
 struct Componente : DanfeHost {
-    TFscDFeDANFeReport *danfe = nullptr;
-    TFscDFeDANFeReport *DANFE() const override { return danfe; }
-    void SetDANFE(TFscDFeDANFeReport *d) override {
+    zv::dfe::DanfeNFe *danfe = nullptr;
+    zv::dfe::DanfeNFe *DANFE() const override { return danfe; }
+    void SetDANFE(zv::dfe::DanfeNFe *d) override {
         danfe = d;
         if (d)
             d->FscNFe(this);
@@ -170,6 +172,29 @@ TEST(FscDFeDANFeReport, VinculoComOComponenteNosDoisSentidos) {
         r.FscNFe(&a);
     }
     EXPECT_EQ(a.danfe, nullptr); // a report that goes away unlinks itself
+}
+
+// The report links with the real NF-e component, and the component's notes print through it.
+TEST(FscDFeDANFeReport, VinculoComOComponenteNFe) {
+    zv::test::TempDir raiz;
+    ScopedEnv home("ZORVANA_HOME", raiz.path());
+    zv::dfe::TFscNFe fsc;
+    Relatorio r;
+    fsc.SetDANFE(&r);
+    EXPECT_EQ(r.FscNFe(), &fsc);
+    auto &nota = fsc.NotasFiscais().Add();
+    nota.Imprimir();
+    EXPECT_FALSE(r.canceladaAoImprimir);
+    TFscDFeDANFeReport base;
+    base.FscNFe(&fsc);
+    EXPECT_EQ(fsc.DANFE(), &base);
+    EXPECT_EQ(r.FscNFe(), nullptr);
+    try {
+        fsc.NotasFiscais().Imprimir();
+        FAIL() << "sem erro";
+    } catch (const EFscNFeException &e) {
+        EXPECT_STREQ(e.what(), "ImprimirDANFE não implementado em: TFscDFeDANFeReport");
+    }
 }
 
 TEST(FscDFeDANFeReport, AjudantesDeTexto) {

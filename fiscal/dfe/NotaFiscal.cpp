@@ -1,0 +1,229 @@
+#include "fiscal/dfe/NotaFiscal.h"
+
+#include "fiscal/base/Leitor.h"
+#include "fiscal/base/TimeZoneConf.h"
+#include "fiscal/base/dfeutil.h"
+#include "fiscal/base/sistema.h"
+#include "fiscal/base/texto.h"
+#include "fiscal/base/xmltexto.h"
+#include "fiscal/dfe/FscNFe.h"
+#include "fiscal/dfe/NotasFiscais.h"
+#include "fiscal/nfe/NFe.h"
+#include "fiscal/nfe/NFeR.h"
+#include "fiscal/nfe/NFeW.h"
+
+#include <filesystem>
+
+namespace zv::dfe {
+
+NotaFiscal::NotaFiscal(TNotasFiscais &Collection)
+    : FColecao(Collection), FNFe(std::make_unique<nfe::TNFe>()), FNFeW(std::make_unique<nfe::TNFeW>(*FNFe)),
+      FNFeR(std::make_unique<nfe::TNFeR>(*FNFe)) {
+    const auto &cfg = configuracoes();
+    nfe::TNFe &nota = *FNFe;
+    nota.Ide.modelo = cfg.Geral().ModeloDFCodigo();
+    nota.infNFe.Versao(nfe::VersaoDFToDbl(cfg.Geral().VersaoDF));
+    nota.Ide.tpNF = base::tnSaida;
+    nota.Ide.indPag = base::ipVista;
+    nota.Ide.verProc = "FscNFe";
+    nota.Ide.tpAmb = cfg.WebServices().Ambiente;
+    nota.Ide.tpEmis = cfg.Geral().FormaEmissao;
+    if (const DanfeNFe *danfe = fscNFe().DANFE())
+        nota.Ide.tpImp = danfe->TipoDANFE();
+    nota.Emit.EnderEmit.xPais = "BRASIL";
+    nota.Emit.EnderEmit.cPais = 1058;
+    nota.Emit.EnderEmit.nro = "SEM NUMERO";
+    nota.Dest.EnderDest.xPais = "BRASIL";
+    nota.Dest.EnderDest.cPais = 1058;
+}
+
+NotaFiscal::~NotaFiscal() = default;
+
+TFscNFe &NotaFiscal::fscNFe() const {
+    return FColecao.FscNFe();
+}
+
+TConfiguracoesNFe &NotaFiscal::configuracoes() const {
+    return FColecao.Configuracoes();
+}
+
+void NotaFiscal::SetXMLOriginal(const std::string &AValue) {
+    FXMLOriginal = base::ConverterXMLParaUTF8(AValue);
+    if (base::Minusculas(FXMLOriginal).find("<signature") != std::string::npos)
+        FXMLAssinado = FXMLOriginal;
+    else
+        FXMLAssinado.clear();
+}
+
+const std::string &NotaFiscal::XMLAssinado() {
+    if (FXMLAssinado.empty())
+        Assinar();
+    return FXMLAssinado;
+}
+
+bool NotaFiscal::Confirmada() const {
+    return TFscNFe::CstatConfirmada(cStat());
+}
+
+bool NotaFiscal::Processada() const {
+    return TFscNFe::CstatProcessado(cStat());
+}
+
+bool NotaFiscal::Autorizada() const {
+    return cStat() == 100 || cStat() == 150;
+}
+
+int NotaFiscal::cStat() const {
+    return FNFe->procNFe.cStat;
+}
+
+std::string NotaFiscal::Msg() const {
+    return FNFe->procNFe.xMotivo;
+}
+
+std::string NotaFiscal::NumID() const {
+    return base::ExtrairDigitos(FNFe->infNFe.ID);
+}
+
+std::string NotaFiscal::GerarXML() {
+    const std::string idAnterior = FNFe->infNFe.ID;
+    const auto &cfg = configuracoes();
+    const auto &geral = cfg.Geral();
+    const auto &arquivos = cfg.Arquivos();
+
+    auto &opcoesCampos = FNFeW->Gerador.Opcoes;
+    opcoesCampos.FormatoAlerta = geral.FormatoAlerta();
+    opcoesCampos.RetirarAcentos = geral.RetirarAcentos;
+    opcoesCampos.RetirarEspacos = geral.RetirarEspacos;
+    opcoesCampos.IdentarXML = geral.IdentarXML;
+    FNFeW->Opcoes.NormatizarMunicipios = arquivos.NormatizarMunicipios;
+    FNFeW->Opcoes.PathArquivoMunicipios = arquivos.PathArquivoMunicipios;
+    FNFeW->Opcoes.CamposFatObrigatorios = geral.CamposFatObrigatorios;
+    FNFeW->Opcoes.ForcarGerarTagRejeicao938 = geral.ForcarGerarTagRejeicao938;
+    FNFeW->Opcoes.GerarTXTSimultaneamente = false;
+    FNFeW->IdCSRT = cfg.RespTec().IdCSRT;
+    FNFeW->CSRT = cfg.RespTec().CSRT;
+    base::ConfiguracaoFusoHorario().Assign(&cfg.WebServices().TimeZoneConf());
+
+    FNFeW->GerarXml();
+    SetXMLOriginal(FNFeW->Gerador.ArquivoFormatoXML);
+
+    if (!FNomeArq.empty() && idAnterior != FNFe->infNFe.ID)
+        FNomeArq = CalcularNomeArquivoCompleto("", std::filesystem::path(FNomeArq).parent_path().string());
+
+    FAlertas.clear();
+    for (const auto &alerta : FNFeW->Gerador.ListaDeAlertas)
+        FAlertas += (FAlertas.empty() ? "" : "\r\n") + alerta;
+    return FXMLOriginal;
+}
+
+void NotaFiscal::Assinar() {
+    TFscNFe &fsc = fscNFe();
+    TDFeSSL &ssl = fsc.SSL();
+    nfe::TNFe &nota = *FNFe;
+    if (!ssl.AntesDeAssinar)
+        ssl.ValidarCNPJCertificado(nota.Emit.CNPJCPF);
+
+    const std::string xml = base::ConverterXMLParaUTF8(GerarXML());
+    FXMLAssinado = ssl.Assinar(xml, "NFe", "infNFe");
+    FXMLOriginal = FXMLAssinado;
+
+    base::TLeitor leitor;
+    leitor.Grupo = FXMLAssinado;
+    nota.signature.URI = leitor.rAtributo("Reference URI=");
+    nota.signature.DigestValue = leitor.rCampo(base::tcStr, "DigestValue").AsString();
+    nota.signature.SignatureValue = leitor.rCampo(base::tcStr, "SignatureValue").AsString();
+    nota.signature.X509Certificate = leitor.rCampo(base::tcStr, "X509Certificate").AsString();
+
+    if (nota.Ide.modelo == 65) {
+        const std::string destinatario =
+            base::Aparar(!nota.Dest.idEstrangeiro.empty() ? nota.Dest.idEstrangeiro : nota.Dest.CNPJCPF);
+        nota.infNFeSupl.qrCode = fsc.GetURLQRCode(
+            nota.Ide.cUF, nota.Ide.tpAmb, NumID(), destinatario, nota.Ide.dEmi, nota.Total.ICMSTot.vNF,
+            nota.Total.ICMSTot.vICMS, nota.signature.DigestValue, nota.infNFe.Versao());
+        if (nota.infNFe.Versao() >= 4)
+            nota.infNFeSupl.urlChave =
+                fsc.GetURLConsultaNFCe(nota.Ide.cUF, nota.Ide.tpAmb, nota.infNFe.Versao());
+        // The writer now adds the supplementary group and the signature from the model; infNFe is written
+        // as it was signed.
+        GerarXML();
+    }
+
+    const auto &arquivos = configuracoes().Arquivos();
+    if (arquivos.Salvar && !arquivos.SalvarApenasNFeProcessadas)
+        fsc.Gravar(FNomeArq.empty() ? CalcularNomeArquivoCompleto() : FNomeArq, FXMLAssinado);
+}
+
+void NotaFiscal::Validar() {
+    TFscNFe &fsc = fscNFe();
+    const nfe::TNFe &nota = *FNFe;
+    const std::string &xml = FXMLAssinado.empty() ? FXMLOriginal : FXMLAssinado;
+
+    bool ok = false;
+    const auto versao = nfe::DblToVersaoDF(ok, nota.infNFe.Versao());
+    const auto modelo = nfe::StrToModeloDF(ok, std::to_string(nota.Ide.modelo));
+    const auto layout =
+        TFscNFe::EhAutorizacao(versao, modelo, nota.Ide.cUF) ? nfe::LayNfeAutorizacao : nfe::LayNfeRecepcao;
+    const std::string schema = fsc.GerarNomeArqSchema(layout, nota.infNFe.Versao());
+
+    const std::string elemento = base::ExtrairElementoDFe(xml, "NFe", fsc.GetNameSpaceURI());
+    std::string mensagem;
+    bool valido = false;
+    if (elemento.empty())
+        mensagem = "NFe não encontrada no XML";
+    else
+        valido = fsc.SSL().Validar(elemento, schema, mensagem);
+
+    if (!valido) {
+        FErroValidacao =
+            "Falha na validação dos dados da nota: " + std::to_string(nota.Ide.nNF) + "\r\n" + FAlertas;
+        FErroValidacaoCompleto = FErroValidacao + "\r\n" + mensagem;
+        throw EFscNFeException(configuracoes().Geral().ExibirErroSchema ? FErroValidacaoCompleto
+                                                                        : FErroValidacao);
+    }
+}
+
+bool NotaFiscal::LerXML(const std::string &AXML) {
+    SetXMLOriginal(AXML);
+    // The text stays UTF-8 and its entities are left to the reader, which decodes each value once: a
+    // reloaded note must regenerate the very bytes that were signed.
+    const std::string xmlns = std::string(" xmlns=\"") + fscNFe().GetNameSpaceURI() + "\"";
+    FNFeR->Leitor.Arquivo = base::SubstituirTextoRapido(FXMLOriginal, xmlns, "");
+    FNFeR->LerXml();
+    return true;
+}
+
+std::string NotaFiscal::CalcularNomeArquivoCompleto(std::string NomeArquivo, std::string PathArquivo) {
+    if (NomeArquivo.empty()) {
+        const std::string id = NumID();
+        if (id.empty())
+            throw EFscNFeException("ID Inválido. Impossível Salvar XML");
+        NomeArquivo = id + "-nfe.xml";
+    }
+    NomeArquivo = base::SubstituirTextoRapido(NomeArquivo, "\\", "/");
+    if (NomeArquivo.find('/') != std::string::npos)
+        return NomeArquivo;
+
+    if (PathArquivo.empty()) {
+        auto &arquivos = configuracoes().Arquivos();
+        const base::TDateTime data = arquivos.EmissaoPathNFe ? FNFe->Ide.dEmi : base::DataHoraAtual();
+        PathArquivo = arquivos.GetPathNFe(data, FNFe->Emit.CNPJCPF, FNFe->Emit.IE, FNFe->Ide.modelo);
+    }
+    return base::CaminhoComBarra(PathArquivo) + NomeArquivo;
+}
+
+bool NotaFiscal::GravarXML(const std::string &NomeArquivo, const std::string &PathArquivo) {
+    if (FXMLOriginal.empty())
+        GerarXML();
+    FNomeArq = CalcularNomeArquivoCompleto(NomeArquivo, PathArquivo);
+    return fscNFe().Gravar(FNomeArq, FXMLOriginal);
+}
+
+void NotaFiscal::Imprimir() {
+    DanfeNFe *danfe = fscNFe().DANFE();
+    if (!danfe)
+        throw EFscNFeException("Componente DA" + fscNFe().GetNomeModeloDFe() + " não associado.");
+    danfe->ImprimirDANFE(FNFe.get());
+}
+
+} // namespace zv::dfe
