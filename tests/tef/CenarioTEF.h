@@ -162,6 +162,14 @@ struct RespostasGP {
                         {"029-001", "\"VIA " + n + "\""},
                         {"029-002", "\"VALOR " + valor + "\""},
                         {"003-000", valor}};
+            if (p.campos.count("002-000"))
+                r.campos["002-000"] = p.campos.at("002-000");
+        } else if (p.header == "ADM") {
+            r.campos = {{"009-000", "0"},
+                        {"010-000", "REDE"},
+                        {"012-000", "A1"},
+                        {"028-000", "1"},
+                        {"029-001", "\"RELATORIO\""}};
         } else if (p.header == "CNC") {
             r.campos = {{"009-000", recusarCancelamento ? "5" : "0"}};
         }
