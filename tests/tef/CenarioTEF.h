@@ -144,6 +144,7 @@ struct RespostasGP {
     std::atomic<int> nsu{0};
     std::atomic<bool> recusarCartao{false};
     std::atomic<bool> recusarCancelamento{false};
+    std::atomic<bool> confirmacaoInvalida{false}; // CNF answered with a status of another operation
 
     GerenciadorTeste::Roteiro responder(const GerenciadorTeste::Pedido &p) {
         GerenciadorTeste::Roteiro r;
@@ -170,6 +171,8 @@ struct RespostasGP {
                         {"012-000", "A1"},
                         {"028-000", "1"},
                         {"029-001", "\"RELATORIO\""}};
+        } else if (p.header == "CNF" && confirmacaoInvalida) {
+            r.headerStatus = "ATV";
         } else if (p.header == "CNC") {
             r.campos = {{"009-000", recusarCancelamento ? "5" : "0"}};
         }

@@ -415,3 +415,51 @@ TEST(TEFPendentes, ComprovanteDeOperacaoAdministrativa) {
         EXPECT_EQ(c.tef->RespostasPendentes().Count(), 0);
     }
 }
+
+TEST(TEFPendentes, ConfirmacaoNaPartidaQueSempreFalha) {
+    CenarioTEF c;
+    c.gravarBackup(1, "U1", false);
+    c.respostas.confirmacaoInvalida = true;
+    c.tef->SetConfirmarAntesDosComprovantes(true);
+    c.host.estado = 'L';
+    c.tef->Inicializar(gpTefDial);
+
+    EXPECT_EQ(c.pedidos(), (V{"CNF:U1", "CNF:U1", "CNF:U1"}));
+    EXPECT_TRUE(existeArquivo(c.backup(1)));
+    EXPECT_EQ(c.host.contarMensagens("Transação TEF não finalizada: CNF não efetuado"), 1u);
+    EXPECT_EQ(c.host.contarMensagens("Transação TEF efetuada"), 0u);
+    EXPECT_TRUE(c.host.confirmadas.empty());
+    EXPECT_NE(
+        c.log().find("ConfirmarRespostasDoBackup: Transação TEF não finalizada: CRT - Rede: REDE NSU: U1"),
+        std::string::npos);
+}
+
+TEST(TEFPendentes, PagamentoRegistradoACadaCartao) {
+    struct Case {
+        const char *nome;
+        bool falha;
+        bool aprovado;
+    };
+    for (const auto &caso : {Case{"registrado", false, true}, Case{"registro abandonado", true, false}}) {
+        SCOPED_TRACE(caso.nome);
+        CenarioTEF c;
+        c.tef->SetAutoEfetuarPagamento(true);
+        c.tef->Inicializar(gpTefDial);
+        if (caso.falha)
+            c.tef->OnComandaECFPagamento = [](const std::string &, double, int &ret) { ret = 0; };
+        EXPECT_EQ(c.tef->CRT(30, "03"), caso.aprovado);
+        EXPECT_FALSE(c.host.bloqueado);
+        if (caso.aprovado) {
+            EXPECT_EQ(c.host.eventos, V{"Pagamento:03:30.00"});
+            EXPECT_NE(pendente(*c.tef, 0).OrdemPagamento(), 0) << "registered in the coupon";
+            EXPECT_DOUBLE_EQ(c.tef->RespostasPendentes().SaldoAPagar, 70);
+            EXPECT_TRUE(existeArquivo(c.backup(1)));
+        } else {
+            EXPECT_EQ(c.host.contarMensagens("Erro na impressão.\r\nDeseja tentar novamente ?"), 1u);
+            EXPECT_TRUE(c.host.cancelado);
+            EXPECT_EQ(c.pedidos(), (V{"CRT:", "NCN:N1"}));
+            EXPECT_EQ(c.tef->RespostasPendentes().Count(), 0);
+            EXPECT_FALSE(existeArquivo(c.backup(1)));
+        }
+    }
+}
