@@ -254,3 +254,31 @@ TEST(TEFComponente, PerguntaDesbloqueiaAEntradaEAsEsperasChamamOHost) {
     EXPECT_GT(processados, 0);
     EXPECT_GT(aguardas, 0);
 }
+
+TEST(TEFComponente, InicializarTodosJuntaOsErros) {
+    // A second manager kind whose program is not there.
+    struct TEFDiscTeste : TFscTEFDClassTXT {
+        explicit TEFDiscTeste(TFscTEFDDono &d) : TFscTEFDClassTXT(d) {
+            SetTipo(gpTefDisc);
+            Name = "TEFDisc";
+        }
+    };
+    CenarioTEF c;
+    auto &disc = c.tef->CriarGP<TEFDiscTeste>();
+    disc.SetArqTemp(c.dir / "disc.tmp");
+    disc.SetArqReq(c.dir / "disc.001");
+    disc.SetArqSTS(c.dir / "disc.sts");
+    disc.SetArqResp(c.dir / "disc.resp");
+    disc.EsperaSTS = 1;
+    disc.Habilitado = true;
+    c.driver->Habilitado = true;
+
+    EXPECT_EQ(erroDe([&] { c.tef->Inicializar(); }), "Nome do executável do Gerenciador Padrão não definido");
+    EXPECT_TRUE(c.driver->Inicializado());
+    EXPECT_FALSE(disc.Inicializado());
+
+    c.tef->DesInicializar();
+    EXPECT_FALSE(c.driver->Inicializado());
+    EXPECT_FALSE(c.tef->Inicializado(gpTefDial));
+    EXPECT_EQ(c.tef->GPAtual(), gpTefDial);
+}
