@@ -463,3 +463,22 @@ TEST(TEFPendentes, PagamentoRegistradoACadaCartao) {
         }
     }
 }
+
+TEST(TEFPendentes, CupomEmEstadoInesperadoCancelaEDesbloqueia) {
+    CenarioTEF c;
+    c.tef->SetAutoFinalizarCupom(false);
+    c.tef->Inicializar(gpTefDial);
+    ASSERT_TRUE(c.tef->CRT(100, "03"));
+    // The host opens a managerial report instead of taking the subtotal.
+    const auto comanda = c.tef->OnComandaECF;
+    c.tef->OnComandaECF = [&](TFscTEFDOperacaoECF op, TFscTEFDResp &r, int &ret) {
+        comanda(op, r, ret);
+        if (op == opeSubTotalizaCupom)
+            c.host.estado = 'G';
+    };
+    EXPECT_EQ(erroDe([&] { c.tef->FinalizarCupom(false); }), "ECF deve estar em Venda ou Pagamento");
+    EXPECT_FALSE(c.host.bloqueado);
+    EXPECT_EQ(c.tef->RespostasPendentes().Count(), 0);
+    EXPECT_EQ(c.pedidos(), (V{"CRT:", "NCN:N1"}));
+    EXPECT_FALSE(existeArquivo(c.backup(1)));
+}
