@@ -451,7 +451,10 @@ bool TFscTEFDClass::CNC(const std::string &Rede, const std::string &NSU, TDateTi
 }
 
 void TFscTEFDClass::CNF() {
-    CNF(resp_->Rede, resp_->NSU, resp_->Finalizacao, resp_->DocumentoVinculado);
+    // Copies: starting the request clears the response these come from.
+    const std::string rede = resp_->Rede, nsu = resp_->NSU, finalizacao = resp_->Finalizacao,
+                      documento = resp_->DocumentoVinculado;
+    CNF(rede, nsu, finalizacao, documento);
 }
 
 void TFscTEFDClass::CNF(const std::string &Rede, const std::string &NSU, const std::string &Finalizacao,
@@ -465,7 +468,10 @@ void TFscTEFDClass::CNF(const std::string &Rede, const std::string &NSU, const s
 }
 
 void TFscTEFDClass::NCN() {
-    NCN(resp_->Rede, resp_->NSU, resp_->Finalizacao, resp_->ValorTotal, resp_->DocumentoVinculado);
+    // Copies: starting the request clears the response these come from.
+    const std::string rede = resp_->Rede, nsu = resp_->NSU, finalizacao = resp_->Finalizacao,
+                      documento = resp_->DocumentoVinculado;
+    NCN(rede, nsu, finalizacao, resp_->ValorTotal, documento);
 }
 
 void TFscTEFDClass::NCN(const std::string &Rede, const std::string &NSU, const std::string &Finalizacao,

@@ -118,6 +118,14 @@ public:
     std::unique_ptr<TFscTEFDResp> CriarResposta(TFscTEFDTipo Tipo) const;
     void VerificaInicializado();
     static bool EhPagamento(const std::string &Header) { return Header == "CRT" || Header == "CHQ"; }
+    // The response carries voucher lines to print.
+    static bool TemComprovante(const TFscTEFResp &r);
+    // This driver's backup files ("Fsc_" + Name + "_NNN.tef" in the owner's PathBackup), by name.
+    std::vector<std::string> ArquivosDeBackup() const;
+    // A transaction the till gave up finishing: never silent. The line and the message name its network,
+    // NSU and amount; its backup file stays, so the next start finishes it.
+    void AvisarTransacaoNaoFinalizada(const TFscTEFDResp &r, const std::string &Rotina,
+                                      const std::string &Motivo);
 
 protected:
     // Drivers set their kind and may replace the response record with their own class.

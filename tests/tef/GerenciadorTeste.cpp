@@ -95,17 +95,21 @@ void GerenciadorTeste::executar() {
         p.completo = p.campos.count("999-999") && p.campos["999-999"] == "0" && bytes.size() >= 2 &&
                      bytes.compare(bytes.size() - 2, 2, "\r\n") == 0;
         Roteiro r;
+        bool roteirizado = false;
         {
             std::lock_guard lock(mutex_);
             pedidos_.push_back(p);
             if (!roteiros_.empty()) {
                 r = std::move(roteiros_.front());
                 roteiros_.pop_front();
+                roteirizado = true;
             } else {
                 r = padrao;
             }
         }
         cv_.notify_all();
+        if (!roteirizado && porPedido)
+            r = porPedido(p);
         atender(p, r);
     }
 }

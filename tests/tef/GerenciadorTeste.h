@@ -50,6 +50,9 @@ public:
     // Scripts for the next requests, in order; once used up every request gets `padrao`.
     void Programar(Roteiro r);
     Roteiro padrao;
+    // When set (before the first request), chooses the answer of every request left unscripted; it runs on
+    // the manager's thread.
+    std::function<Roteiro(const Pedido &)> porPedido;
 
     std::vector<Pedido> Pedidos() const;
     // Waits (at most `limite`) until `n` requests have arrived.

@@ -1,4 +1,4 @@
-#include "tef/FscTEFDClass.h"
+#include "tef/FscTEFD.h"
 
 #include <filesystem>
 #include <fstream>
@@ -18,11 +18,16 @@ using zv::test::GerenciadorTeste;
 namespace {
 
 // The TEF component as a driver sees it, recording what the driver asks of it.
-class DonoTeste : public TFscTEFDDono {
+class DonoTeste : public TFscTEFD {
 public:
+    DonoTeste() {
+        SetAutoFinalizarCupom(false);
+        // A sale of 1000.00 being paid.
+        OnInfoECF = [](TFscTEFDInfoECF op, std::string &ret) {
+            ret = op == ineEstadoECF ? "V" : op == ineSubTotal ? "1000.00" : "0";
+        };
+    }
     int EsperaSleep() const override { return 5; }
-    bool MultiplosCartoes() const override { return false; }
-    bool ConfirmarAntesDosComprovantes() const override { return false; }
     TFscTEFDTipo GPAtual() const override { return gpNenhum; }
     void SetEstadoReq(TFscTEFDReqEstado e) override { estadosReq.push_back(e); }
     void SetEstadoResp(TFscTEFDRespEstado e) override { estadosResp.push_back(e); }
@@ -80,6 +85,8 @@ struct Cenario {
         std::filesystem::create_directories(dir / "req");
         std::filesystem::create_directories(dir / "resp");
         tef.Name = "TEFTeste";
+        std::filesystem::create_directories(dir / "TEF");
+        dono.SetPathBackup(dir / "TEF");
         tef.SetArqTemp(" " + (dir / "req/IntPos.tmp") + " ");
         tef.SetArqReq(dir / "req/IntPos.001");
         tef.SetArqSTS(dir / "resp/IntPos.sts");
