@@ -56,29 +56,6 @@ int segundos(const std::string &s, size_t inicio) {
     return TextoSoDigitos(p) ? std::stoi(p) : 0;
 }
 
-int decimaisDoTipo(TpcnTipoCampo t) {
-    switch (t) {
-    case tcDe2:
-        return 2;
-    case tcDe3:
-        return 3;
-    case tcDe4:
-        return 4;
-    case tcDe5:
-        return 5;
-    case tcDe6:
-        return 6;
-    case tcDe7:
-        return 7;
-    case tcDe8:
-        return 8;
-    case tcDe10:
-        return 10;
-    default:
-        return -1;
-    }
-}
-
 } // namespace
 
 bool TLeitor::CarregarArquivo(const std::string &CaminhoArquivo) {
