@@ -477,3 +477,34 @@ TEST_F(NFeRIdaEVolta, NfeWithProductSpecificGroups) {
     fisco.xTexto = "ESPECIAL";
     ConfirmarIdaEVolta(nfe);
 }
+
+namespace {
+
+std::string Trocar(std::string texto, const std::string &de, const std::string &para) {
+    const size_t p = texto.find(de);
+    EXPECT_NE(p, std::string::npos) << de;
+    if (p != std::string::npos)
+        texto.replace(p, de.size(), para);
+    return texto;
+}
+
+} // namespace
+
+// A signed note whose attributes begin on the next line (any XML white space after the tag's name)
+// reads as the same note written on one line.
+TEST_F(NFeRIdaEVolta, StartTagFollowedByAnyWhiteSpace) {
+    for (const char *arquivo : {"nfer-nfce-online.xml", "nfer-nfce-contingencia.xml", "nfer-nfeproc.xml"}) {
+        for (const char *espaco : {"\n", "\t", "\r\n  ", " \t"}) {
+            SCOPED_TRACE(std::string(arquivo) + " [" + espaco + "]");
+            const std::string original = LerArquivo(arquivo);
+            TNFe esperada;
+            Carregar(esperada, original);
+            TNFe nfe;
+            Carregar(nfe, Trocar(original, "<infNFe versao=", std::string("<infNFe") + espaco + "versao="));
+            EXPECT_EQ(nfe.infNFe.ID, esperada.infNFe.ID);
+            EXPECT_EQ(nfe.Ide.nNF, esperada.Ide.nNF);
+            EXPECT_EQ(nfe.Det.Count(), esperada.Det.Count());
+            EXPECT_EQ(Escrever(nfe), Escrever(esperada));
+        }
+    }
+}
