@@ -38,8 +38,9 @@ TNFeW::TNFeW(TNFe &AOwner) : NFe(AOwner) {
     Gerador.IgnorarTagNivel = "|?xml version|NFe xmlns|infNFe versao|obsCont|obsFisco|";
 }
 
-std::string TNFeW::DataHoraComFuso(TDateTime dt) const {
-    return DataHoraParaTextoXML(dt) + ObterFusoHorario(CodigoUFParaSigla(NFe.Ide.cUF), dt);
+std::string TNFeW::DataHoraComFuso(TDateTime dt, const std::string &fuso) const {
+    return DataHoraParaTextoXML(dt) +
+           (fuso.empty() ? ObterFusoHorario(CodigoUFParaSigla(NFe.Ide.cUF), dt) : fuso);
 }
 
 void TNFeW::wValor(const char *ID, const char *TAG, Currency v, int occ, const char *Descricao) {
@@ -196,10 +197,10 @@ void TNFeW::GerarIde() {
     Gerador.wCampo(tcInt, "B07", "serie", 1, 3, 1, ide.serie, "Série do documento fiscal");
     Gerador.wCampo(tcInt, "B08", "nNF", 1, 9, 1, ide.nNF, "Número do documento fiscal");
     if (Versao() >= 3) {
-        Gerador.wCampo(tcStr, "B09", "dhEmi", 25, 25, 1, DataHoraComFuso(ide.dEmi),
+        Gerador.wCampo(tcStr, "B09", "dhEmi", 25, 25, 1, DataHoraComFuso(ide.dEmi, ide.FusoEmi),
                        "Data e hora de emissão do documento fiscal");
         if (ide.modelo == 55 && ide.dSaiEnt != 0)
-            Gerador.wCampo(tcStr, "B10", "dhSaiEnt", 25, 25, 0, DataHoraComFuso(ide.dSaiEnt),
+            Gerador.wCampo(tcStr, "B10", "dhSaiEnt", 25, 25, 0, DataHoraComFuso(ide.dSaiEnt, ide.FusoSaiEnt),
                            "Data e hora de saída ou entrada da mercadoria");
     } else {
         Gerador.wCampo(tcDat, "B09", "dEmi", 10, 10, 1, ide.dEmi, "Data de emissão do documento fiscal");
@@ -240,7 +241,7 @@ void TNFeW::GerarIde() {
     Gerador.wCampo(tcStr, "B27", "verProc", 1, 20, 1, ide.verProc, "Versão do processo de emissão");
     if (ide.dhCont > 0 || !ide.xJust.empty()) {
         if (Versao() >= 3)
-            Gerador.wCampo(tcStr, "B28", "dhCont", 25, 25, 1, DataHoraComFuso(ide.dhCont),
+            Gerador.wCampo(tcStr, "B28", "dhCont", 25, 25, 1, DataHoraComFuso(ide.dhCont, ide.FusoCont),
                            "Data e hora de entrada em contingência");
         else
             Gerador.wCampo(tcStr, "B28", "dhCont", 19, 19, 1, DataHoraParaTextoXML(ide.dhCont),

@@ -47,8 +47,8 @@ private:
     std::string ChaveNFe;
 
     double Versao() const { return NFe.infNFe.Versao(); }
-    // Date-time with the UTC offset of the issuer's state, 25 characters.
-    std::string DataHoraComFuso(TDateTime dt) const;
+    // Date-time with its UTC offset (the issuer's state's when none was read), 25 characters.
+    std::string DataHoraComFuso(TDateTime dt, const std::string &fuso) const;
     void wValor(const char *ID, const char *TAG, Currency v, int occ, const char *Descricao);
     void wAliquota(const char *ID, const char *TAG, Currency v, int occ, const char *Descricao);
     void wLimite(const char *ID, const char *TAG, const char *Descricao, int Quantidade, int Maximo,
