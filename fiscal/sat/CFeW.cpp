@@ -236,8 +236,17 @@ void TCFeW::GerarEntrega() {
 
 namespace {
 
-void GerarICMS(TGerador &g, const TICMS &icms, base::TpcnRegTrib regime, bool completo) {
+// A situation with no group in the issuer's regime leaves the ICMS group empty, which the equipment
+// refuses: the alert names the item and the situation so the product's registration can be mended.
+void AlertarSituacaoForaDoRegime(TGerador &g, const TDetCollectionItem &det, const std::string &situacao) {
+    g.wAlerta("N01", "ICMS", "Grupo do ICMS",
+              "Item " + std::to_string(det.nItem) + " (produto " + det.Prod.cProd + "): " + situacao +
+                  " não corresponde ao regime tributário do emitente");
+}
+
+void GerarICMS(TGerador &g, const TDetCollectionItem &det, base::TpcnRegTrib regime, bool completo) {
     using namespace base;
+    const TICMS &icms = det.Imposto.ICMS;
     g.wGrupo("ICMS", "N01");
     const std::string orig = OrigemMercadoriaParaTexto(icms.orig);
     if (regime == RTRegimeNormal) {
@@ -263,6 +272,7 @@ void GerarICMS(TGerador &g, const TICMS &icms, base::TpcnRegTrib regime, bool co
             g.wGrupo("/ICMS40");
             break;
         default:
+            AlertarSituacaoForaDoRegime(g, det, "CST " + CSTIcmsParaTexto(icms.CST));
             break;
         }
     } else {
@@ -285,8 +295,11 @@ void GerarICMS(TGerador &g, const TICMS &icms, base::TpcnRegTrib regime, bool co
                 g.wCampo(tcDe2, "N09", "vICMS", 3, 15, 1, icms.vICMS, "Valor do ICMS");
             g.wGrupo("/ICMSSN900");
             break;
-        default:
+        default: {
+            const std::string csosn = CSOSNIcmsParaTexto(icms.CSOSN);
+            AlertarSituacaoForaDoRegime(g, det, csosn.empty() ? "CSOSN não informado" : "CSOSN " + csosn);
             break;
+        }
         }
     }
     g.wGrupo("/ICMS");
@@ -452,7 +465,7 @@ void TCFeW::GerarDet() {
                 Gerador.wGrupo("/ISSQN");
             }
         } else {
-            GerarICMS(Gerador, imp.ICMS, CFe.Emit.cRegTrib, completo);
+            GerarICMS(Gerador, det, CFe.Emit.cRegTrib, completo);
         }
 
         GerarPisCofins(Gerador, kPIS, base::CstPisParaTexto(imp.PIS.CST), imp.PIS.vBC, imp.PIS.pPIS,
