@@ -28,6 +28,19 @@ Currency C(double valor) {
     return Currency::FromDouble(valor);
 }
 
+// The note carries item values with two decimals whatever the till's: discount, surcharge and freight
+// shares are made in cents, so that the items add up to the totals exactly as written.
+constexpr int kCasasDaNota = 2;
+
+Currency Centavos(double valor) {
+    return C(R(valor, kCasasDaNota));
+}
+
+// Whole cents not above the value (a positive value).
+Currency CentavosAbaixo(Currency valor) {
+    return Currency::FromRaw(valor.Raw() / 100 * 100);
+}
+
 // A whole number as the conversion of the original reads it: blanks around allowed, nothing else.
 bool LerInteiro(std::string_view texto, long long &valor) {
     const std::string t = base::Aparar(texto);
@@ -283,9 +296,9 @@ void PreencheNFCe(const std::string &numero, const NFCeEntrada &e, TNFe &nfe, NF
 
     // 8. Items. The coupon's own discount and surcharge are shared out per item; the discount and the
     // surcharge a line already carries stay on that line.
-    const Currency shareDesc = n > 0 ? C(R(e.DescontoCupom / n, CD)) : Currency();
-    const Currency shareAcre = n > 0 ? C(R(e.AcrescimoCupom / n, CD)) : Currency();
-    const Currency shareFrete = e.ModuloEntrega && n > 0 ? C(R(e.ModuloValorFrete / n, CD)) : Currency();
+    const Currency shareDesc = n > 0 ? Centavos(e.DescontoCupom / n) : Currency();
+    const Currency shareAcre = n > 0 ? Centavos(e.AcrescimoCupom / n) : Currency();
+    const Currency shareFrete = e.ModuloEntrega && n > 0 ? Centavos(e.ModuloValorFrete / n) : Currency();
     const Currency centavo = Currency::FromRaw(100);
     Currency somaProdutos, somaShareDesc, somaShareAcre, somaFrete, descLinhas, acreLinhas;
     Currency totBC, totICMS, totDeson, totFCP, totPIS, totCOFINS;
@@ -318,12 +331,12 @@ void PreencheNFCe(const std::string &numero, const NFCeEntrada &e, TNFe &nfe, NF
         prod.vProd = C(R(prod.vUnCom * prod.qCom.ToDouble(), CD));
 
         // Discount: the line's own plus the coupon share, the share never taking the whole item.
-        const Currency descLinha = C(R(linha.Desconto, CD));
+        const Currency descLinha = Centavos(linha.Desconto);
         Currency share = shareDesc;
         if (share > Currency() && prod.vProd - descLinha < share)
-            share = std::max(Currency(), prod.vProd - descLinha - centavo);
+            share = std::max(Currency(), CentavosAbaixo(prod.vProd - descLinha - centavo));
         prod.vDesc = descLinha + share;
-        const Currency acreLinha = C(R(linha.Acrescimo, CD));
+        const Currency acreLinha = Centavos(linha.Acrescimo);
         prod.vOutro = acreLinha + shareAcre;
         prod.vFrete = Currency();
         prod.vSeg = Currency();
@@ -426,15 +439,15 @@ void PreencheNFCe(const std::string &numero, const NFCeEntrada &e, TNFe &nfe, NF
     m.Marcador = 75;
 
     // 11. Discount remainder on the first item, a negative result carried to the next ones.
-    CarregaResto(nfe.Det, C(R(e.DescontoCupom, CD)) - somaShareDesc, &TProd::vDesc,
+    CarregaResto(nfe.Det, Centavos(e.DescontoCupom) - somaShareDesc, &TProd::vDesc,
                  [](const TDetCollectionItem &prox, Currency soma) { return soma <= prox.Prod.vProd; });
     m.Marcador = 76;
     // 12. Surcharge remainder, the same without comparing with the item's value.
-    CarregaResto(nfe.Det, C(R(e.AcrescimoCupom, CD)) - somaShareAcre, &TProd::vOutro,
+    CarregaResto(nfe.Det, Centavos(e.AcrescimoCupom) - somaShareAcre, &TProd::vOutro,
                  [](const TDetCollectionItem &, Currency) { return true; });
     // The freight shares' rounding remainder too, so that the items add up to the freight.
     if (e.ModuloEntrega && nfe.Det.Count() > 0)
-        nfe.Det[0].Prod.vFrete += C(R(e.ModuloValorFrete, CD)) - somaFrete;
+        nfe.Det[0].Prod.vFrete += Centavos(e.ModuloValorFrete) - somaFrete;
     m.Marcador = 8;
 
     // 13. Totals: every discount and surcharge the customer got, so that vNF is what is paid.
@@ -446,9 +459,9 @@ void PreencheNFCe(const std::string &numero, const NFCeEntrada &e, TNFe &nfe, NF
     tot.vPIS = totPIS;
     tot.vCOFINS = totCOFINS;
     tot.vProd = somaProdutos;
-    tot.vFrete = e.ModuloEntrega ? C(R(e.ModuloValorFrete, CD)) : Currency();
-    tot.vDesc = descLinhas + C(R(e.DescontoCupom, CD));
-    tot.vOutro = acreLinhas + C(R(e.AcrescimoCupom, CD));
+    tot.vFrete = e.ModuloEntrega ? Centavos(e.ModuloValorFrete) : Currency();
+    tot.vDesc = descLinhas + Centavos(e.DescontoCupom);
+    tot.vOutro = acreLinhas + Centavos(e.AcrescimoCupom);
     tot.vBCST = tot.vST = tot.vSeg = tot.vII = tot.vIPI = Currency();
     tot.vNF = C(R((somaProdutos - tot.vDesc + tot.vOutro + tot.vFrete).ToDouble(), CD));
     tot.vTotTrib = C(R(totalAprox, CD));
