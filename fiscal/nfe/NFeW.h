@@ -26,6 +26,11 @@ public:
     base::TForcarGeracaoTag ForcarGerarTagRejeicao938 = base::fgtNunca;
 };
 
+namespace detail {
+struct TagsPisCofins;
+struct ValoresPisCofins;
+} // namespace detail
+
 class TNFeW {
 public:
     explicit TNFeW(TNFe &AOwner);
@@ -90,13 +95,12 @@ private:
     void GerarICMSCons(int i);
     void GerarImposto(int i);
 
+    class EscritorICMS;
     void GerarICMS(int i);
     void GerarIPI(int i);
     void GerarII(int i);
-    void GerarPIS(int i);
-    void GerarPISST(int i);
-    void GerarCOFINS(int i);
-    void GerarCOFINSST(int i);
+    // PIS, PIS-ST, COFINS and COFINS-ST: one writer, the group's tags from a table.
+    void GerarPisCofins(const detail::TagsPisCofins &t, const detail::ValoresPisCofins &v);
     void GerarISSQN(int i);
     void GerarICMSUFDest(int i);
     void GerarImpostoDevol(int i);
