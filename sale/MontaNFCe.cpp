@@ -71,39 +71,39 @@ bool NaLista(const std::vector<std::string> &lista, const std::string &nomeMaius
     return std::ranges::any_of(lista, [&](const std::string &n) { return Maiuscula(n) == nomeMaiusculo; });
 }
 
-struct CodigoCSOSN {
+// A situation code of the product or of the grid, as text, and its value.
+template <class Situacao> struct Codigo {
     std::string_view texto;
-    base::TpcnCSOSNIcms csosn;
+    Situacao valor;
 };
-constexpr CodigoCSOSN kCSOSN[] = {
+
+template <class Situacao, size_t N>
+std::optional<Situacao> Procurar(const Codigo<Situacao> (&tabela)[N], std::string_view texto) {
+    for (const auto &c : tabela)
+        if (c.texto == texto)
+            return c.valor;
+    return std::nullopt;
+}
+
+constexpr Codigo<base::TpcnCSOSNIcms> kCSOSN[] = {
     {"101", base::csosn101}, {"102", base::csosn102}, {"103", base::csosn103}, {"201", base::csosn201},
     {"202", base::csosn202}, {"203", base::csosn203}, {"300", base::csosn300}, {"400", base::csosn400},
     {"500", base::csosn500}, {"900", base::csosn900},
 };
 
 base::TpcnCSOSNIcms CSOSNDoTexto(std::string_view texto) {
-    for (const auto &c : kCSOSN)
-        if (c.texto == texto)
-            return c.csosn;
-    return base::csosn102;
+    return Procurar(kCSOSN, texto).value_or(base::csosn102);
 }
 
 // The grid's CST column. "041" and "051" are not in this list: such items keep the initial CST 00.
-struct CodigoCST {
-    std::string_view texto;
-    base::TpcnCSTIcms cst;
-};
-constexpr CodigoCST kCST[] = {
+constexpr Codigo<base::TpcnCSTIcms> kCST[] = {
     {"000", base::cst00}, {"010", base::cst10}, {"020", base::cst20}, {"030", base::cst30},
     {"040", base::cst40}, {"050", base::cst50}, {"060", base::cst60}, {"070", base::cst70},
     {"080", base::cst80}, {"090", base::cst90},
 };
 
 std::optional<base::TpcnCSTIcms> CSTDoTexto(std::string_view texto) {
-    for (const auto &c : kCST)
-        if (c.texto == texto)
-            return c.cst;
-    return std::nullopt;
+    return Procurar(kCST, texto);
 }
 
 bool Entre(base::TpcnCSTIcms cst, std::initializer_list<base::TpcnCSTIcms> lista) {
