@@ -937,7 +937,9 @@ namespace detail {
 
 struct TagsPisCofins {
     bool st = false;
-    const char *grupo = "";   // "PIS"; the situation groups add "Aliq", "Qtde", "NT" and "Outr"
+    const char *grupo = ""; // "PIS"
+    // The situation groups: by rate, per unit, not taxed, other operations.
+    const char *grupoAliq = "", *grupoQtde = "", *grupoNT = "", *grupoOutr = "";
     const char *idGrupo = ""; // "Q01"
     const char *idAliq = "", *idQtde = "", *idNT = "", *idOutr = "";
     const char *descGrupo = ""; // the group named in the alert of a rate given with an amount per unit
@@ -965,6 +967,10 @@ using detail::TagsPisCofins;
 using detail::ValoresPisCofins;
 
 constexpr TagsPisCofins kPIS{.grupo = "PIS",
+                             .grupoAliq = "PISAliq",
+                             .grupoQtde = "PISQtde",
+                             .grupoNT = "PISNT",
+                             .grupoOutr = "PISOutr",
                              .idGrupo = "Q01",
                              .idAliq = "Q02",
                              .idQtde = "Q03",
@@ -987,6 +993,10 @@ constexpr TagsPisCofins kPIS{.grupo = "PIS",
                              .descValor = "Valor do PIS"};
 
 constexpr TagsPisCofins kCOFINS{.grupo = "COFINS",
+                                .grupoAliq = "COFINSAliq",
+                                .grupoQtde = "COFINSQtde",
+                                .grupoNT = "COFINSNT",
+                                .grupoOutr = "COFINSOutr",
                                 .idGrupo = "S01",
                                 .idAliq = "S02",
                                 .idQtde = "S03",
@@ -1103,7 +1113,7 @@ ValoresPisCofins Valores(const TCOFINSST &c, bool comIndicador) {
 void TNFeW::GerarPisCofins(const detail::TagsPisCofins &t, const detail::ValoresPisCofins &v) {
     const bool porAliquota = Pos(v.vBC + v.p);
     const bool porQuantidade = Pos(v.vAliqProd + v.qBCProd);
-    auto alertarAliquotaComQuantidade = [&](const char *id, const std::string &tag) {
+    auto alertarAliquotaComQuantidade = [&](const char *id, const char *tag) {
         Gerador.wAlerta(id, tag, t.descGrupo,
                         std::string("As TAG <vBC> e <") + t.aliquota +
                             "> não podem ser informadas em conjunto com as TAG <qBCProd> e <vAliqProd>");
@@ -1130,10 +1140,10 @@ void TNFeW::GerarPisCofins(const detail::TagsPisCofins &t, const detail::Valores
         wValor(t.idValorQtde, t.valor, v.v, 1, t.descValor);
         indSoma();
     };
-    auto grupo = [&](const std::string &nome, const char *id, auto &&campos) {
+    auto grupo = [&](const char *nome, const char *id, auto &&campos) {
         Gerador.wGrupo(nome, id);
         campos();
-        Gerador.wGrupo("/" + nome);
+        Gerador.wGrupo(std::string("/") + nome);
     };
 
     if (t.st) {
@@ -1151,25 +1161,24 @@ void TNFeW::GerarPisCofins(const detail::TagsPisCofins &t, const detail::Valores
     if (NFe.Ide.modelo != 55 && Zero(v.vBC) && Zero(v.p) && Zero(v.v) && Zero(v.qBCProd) &&
         Zero(v.vAliqProd) && !v.naoTributado && !v.outrasOperacoes)
         return;
-    const std::string nome = t.grupo;
-    Gerador.wGrupo(nome, t.idGrupo);
-    if (v.aliquota) {
-        grupo(nome + "Aliq", t.idAliq, aliq);
-    } else if (v.quantidade) {
-        grupo(nome + "Qtde", t.idQtde, qtde);
-    } else if (v.naoTributado) {
-        grupo(nome + "NT", t.idNT, cst);
-    } else {
-        grupo(nome + "Outr", t.idOutr, [&] {
-            if (Pos(v.vBC + v.p) && porQuantidade)
-                alertarAliquotaComQuantidade(t.idOutr, nome + "Outr");
-            if (Zero(v.vAliqProd + v.qBCProd))
-                aliq();
-            else
-                qtde();
-        });
-    }
-    Gerador.wGrupo("/" + nome);
+    grupo(t.grupo, t.idGrupo, [&] {
+        if (v.aliquota) {
+            grupo(t.grupoAliq, t.idAliq, aliq);
+        } else if (v.quantidade) {
+            grupo(t.grupoQtde, t.idQtde, qtde);
+        } else if (v.naoTributado) {
+            grupo(t.grupoNT, t.idNT, cst);
+        } else {
+            grupo(t.grupoOutr, t.idOutr, [&] {
+                if (Pos(v.vBC + v.p) && porQuantidade)
+                    alertarAliquotaComQuantidade(t.idOutr, t.grupoOutr);
+                if (Zero(v.vAliqProd + v.qBCProd))
+                    aliq();
+                else
+                    qtde();
+            });
+        }
+    });
 }
 
 void TNFeW::GerarImposto(int i) {
