@@ -28,6 +28,19 @@ Currency C(double valor) {
     return Currency::FromDouble(valor);
 }
 
+// The note carries item values with two decimals whatever the till's: discount, surcharge and freight
+// shares are made in cents, so that the items add up to the totals exactly as written.
+constexpr int kCasasDaNota = 2;
+
+Currency Centavos(double valor) {
+    return C(R(valor, kCasasDaNota));
+}
+
+// Whole cents not above the value (a positive value).
+Currency CentavosAbaixo(Currency valor) {
+    return Currency::FromRaw(valor.Raw() / 100 * 100);
+}
+
 // A whole number as the conversion of the original reads it: blanks around allowed, nothing else.
 bool LerInteiro(std::string_view texto, long long &valor) {
     const std::string t = base::Aparar(texto);
@@ -58,39 +71,39 @@ bool NaLista(const std::vector<std::string> &lista, const std::string &nomeMaius
     return std::ranges::any_of(lista, [&](const std::string &n) { return Maiuscula(n) == nomeMaiusculo; });
 }
 
-struct CodigoCSOSN {
+// A situation code of the product or of the grid, as text, and its value.
+template <class Situacao> struct Codigo {
     std::string_view texto;
-    base::TpcnCSOSNIcms csosn;
+    Situacao valor;
 };
-constexpr CodigoCSOSN kCSOSN[] = {
+
+template <class Situacao, size_t N>
+std::optional<Situacao> Procurar(const Codigo<Situacao> (&tabela)[N], std::string_view texto) {
+    for (const auto &c : tabela)
+        if (c.texto == texto)
+            return c.valor;
+    return std::nullopt;
+}
+
+constexpr Codigo<base::TpcnCSOSNIcms> kCSOSN[] = {
     {"101", base::csosn101}, {"102", base::csosn102}, {"103", base::csosn103}, {"201", base::csosn201},
     {"202", base::csosn202}, {"203", base::csosn203}, {"300", base::csosn300}, {"400", base::csosn400},
     {"500", base::csosn500}, {"900", base::csosn900},
 };
 
 base::TpcnCSOSNIcms CSOSNDoTexto(std::string_view texto) {
-    for (const auto &c : kCSOSN)
-        if (c.texto == texto)
-            return c.csosn;
-    return base::csosn102;
+    return Procurar(kCSOSN, texto).value_or(base::csosn102);
 }
 
 // The grid's CST column. "041" and "051" are not in this list: such items keep the initial CST 00.
-struct CodigoCST {
-    std::string_view texto;
-    base::TpcnCSTIcms cst;
-};
-constexpr CodigoCST kCST[] = {
+constexpr Codigo<base::TpcnCSTIcms> kCST[] = {
     {"000", base::cst00}, {"010", base::cst10}, {"020", base::cst20}, {"030", base::cst30},
     {"040", base::cst40}, {"050", base::cst50}, {"060", base::cst60}, {"070", base::cst70},
     {"080", base::cst80}, {"090", base::cst90},
 };
 
 std::optional<base::TpcnCSTIcms> CSTDoTexto(std::string_view texto) {
-    for (const auto &c : kCST)
-        if (c.texto == texto)
-            return c.cst;
-    return std::nullopt;
+    return Procurar(kCST, texto);
 }
 
 bool Entre(base::TpcnCSTIcms cst, std::initializer_list<base::TpcnCSTIcms> lista) {
@@ -171,294 +184,362 @@ int CodigoNumericoNFCe(int numero, std::string_view segredo) {
     }
 }
 
-void PreencheNFCe(const std::string &numero, const NFCeEntrada &e, TNFe &nfe, NFCeMontagem &m) {
-    m = NFCeMontagem{};
-    m.Marcador = 0;
-    const int CD = e.ConfereCasaDecimal != 0 ? 3 : 2;
-    const TDateTime agora = e.Agora != 0 ? e.Agora : base::DataHoraAtual();
-    const int nNF = InteiroObrigatorio(numero, "número da nota");
+namespace {
 
-    // 2. Identification.
-    TIde &ide = nfe.Ide;
-    ide.cNF = e.CodigoNumerico ? e.CodigoNumerico(nNF) : 0;
+// One build of the note: the coupon, the note being filled and the sums its steps carry to the totals.
+class Preenchimento {
+public:
+    Preenchimento(const NFCeEntrada &e, TNFe &nfe, NFCeMontagem &m)
+        : e_(e), nfe_(nfe), m_(m), CD(e.ConfereCasaDecimal != 0 ? 3 : 2) {}
+
+    void Executar(const std::string &numero) {
+        Identificacao(numero);
+        Emitente();
+        Regime();
+        Consumidor();
+        DecimaisDANFCe();
+        Itens();
+        Restos();
+        Totais();
+        Entrega();
+        Pagamentos();
+        InformacoesAdicionais();
+    }
+
+private:
+    const NFCeEntrada &e_;
+    TNFe &nfe_;
+    NFCeMontagem &m_;
+    const int CD;
+    bool simples_ = false;
+    // Shares of the coupon's own discount, surcharge and freight per live item.
+    Currency shareDesc_, shareAcre_, shareFrete_;
+    Currency somaProdutos_, somaShareDesc_, somaShareAcre_, somaFrete_, descLinhas_, acreLinhas_;
+    Currency totBC_, totICMS_, totDeson_, totFCP_, totPIS_, totCOFINS_;
+    double totalAprox_ = 0;
+
+    void Identificacao(const std::string &numero);
+    void Emitente();
+    void Regime();
+    void Consumidor();
+    void DecimaisDANFCe();
+    void Itens();
+    void Item(const NFCeLinha &linha, int nItem);
+    void ICMSSimples(TICMS &icms, const NFCeProduto &p, Currency base0);
+    void ICMSNormal(TDetCollectionItem &det, const NFCeLinha &linha, const NFCeProduto &p, Currency base0);
+    void Restos();
+    void Totais();
+    void Entrega();
+    void Pagamentos();
+    void InformacoesAdicionais();
+};
+
+void Preenchimento::Identificacao(const std::string &numero) {
+    m_ = NFCeMontagem{};
+    m_.Marcador = 0;
+    const TDateTime agora = e_.Agora != 0 ? e_.Agora : base::DataHoraAtual();
+    const int nNF = InteiroObrigatorio(numero, "número da nota");
+    TIde &ide = nfe_.Ide;
+    ide.cNF = e_.CodigoNumerico ? e_.CodigoNumerico(nNF) : 0;
     ide.natOp = "VENDA AO CONSUMIDOR FINAL";
     ide.indPag = base::ipVista;
     ide.modelo = 65;
-    ide.serie = e.Serie;
+    ide.serie = e_.Serie;
     ide.nNF = nNF;
     ide.dEmi = agora;
     ide.dSaiEnt = agora;
     ide.hSaiEnt = agora;
     ide.tpNF = base::tnSaida;
     ide.tpEmis = base::teNormal;
-    ide.tpAmb = e.Ambiente;
-    ide.cUF = base::CodigoUFDaSigla(e.Emitente.UF);
+    ide.tpAmb = e_.Ambiente;
+    ide.cUF = base::CodigoUFDaSigla(e_.Emitente.UF);
     if (ide.cUF < 0)
-        throw ENFCeMontagem("UF do emitente inválida: '" + e.Emitente.UF + "'");
-    ide.cMunFG = InteiroObrigatorio(e.Emitente.CodMunicipioIBGE, "município do emitente");
+        throw ENFCeMontagem("UF do emitente inválida: '" + e_.Emitente.UF + "'");
+    ide.cMunFG = InteiroObrigatorio(e_.Emitente.CodMunicipioIBGE, "município do emitente");
     ide.finNFe = fnNormal;
     ide.tpImp = base::tiNFCe;
     ide.indFinal = base::cfConsumidorFinal;
     ide.procEmi = base::peAplicativoContribuinte;
-    ide.verProc = e.VerProc;
-    if (e.ModuloEntrega) {
+    ide.verProc = e_.VerProc;
+    if (e_.ModuloEntrega) {
         ide.indPres = base::pcEntregaDomicilio;
         // The layout demands the intermediary indicator for a sale that is not in the shop.
         ide.indIntermed = iiOperacaoSemIntermediador;
-        nfe.Transp.modFrete = mfContaDestinatario;
+        nfe_.Transp.modFrete = mfContaDestinatario;
     } else {
         ide.indPres = base::pcPresencial;
-        nfe.Transp.modFrete = mfSemFrete;
+        nfe_.Transp.modFrete = mfSemFrete;
     }
-    nfe.infNFe.Versao(4.0);
-    m.Marcador = 1;
+    nfe_.infNFe.Versao(4.0);
+    m_.Marcador = 1;
+}
 
-    // 3. Issuer.
-    TEmit &emi = nfe.Emit;
-    emi.CNPJCPF = e.Emitente.CNPJ;
-    emi.IE = e.Emitente.IE;
-    emi.xNome = e.Emitente.Nome;
-    emi.xFant = e.Emitente.Fantasia;
-    emi.IM = base::ExtrairDigitos(e.Emitente.IM);
-    emi.CNAE = base::ExtrairDigitos(e.Emitente.CNAE);
+void Preenchimento::Emitente() {
+    TEmit &emi = nfe_.Emit;
+    emi.CNPJCPF = e_.Emitente.CNPJ;
+    emi.IE = e_.Emitente.IE;
+    emi.xNome = e_.Emitente.Nome;
+    emi.xFant = e_.Emitente.Fantasia;
+    emi.IM = base::ExtrairDigitos(e_.Emitente.IM);
+    emi.CNAE = base::ExtrairDigitos(e_.Emitente.CNAE);
     emi.IEST.clear();
-    m.Marcador = 2;
+    m_.Marcador = 2;
     TenderEmit &ee = emi.EnderEmit;
-    ee.fone = base::ExtrairDigitos(e.Emitente.Telefone);
-    ee.CEP = InteiroDosDigitos(e.Emitente.CEP);
-    ee.xLgr = e.Emitente.Endereco;
-    ee.nro = e.Emitente.EnderecoNumero;
-    ee.xCpl = e.Emitente.Complemento;
-    ee.xBairro = e.Emitente.Bairro;
-    ee.cMun = ide.cMunFG;
-    ee.xMun = e.Emitente.Cidade;
-    ee.UF = e.Emitente.UF;
+    ee.fone = base::ExtrairDigitos(e_.Emitente.Telefone);
+    ee.CEP = InteiroDosDigitos(e_.Emitente.CEP);
+    ee.xLgr = e_.Emitente.Endereco;
+    ee.nro = e_.Emitente.EnderecoNumero;
+    ee.xCpl = e_.Emitente.Complemento;
+    ee.xBairro = e_.Emitente.Bairro;
+    ee.cMun = nfe_.Ide.cMunFG;
+    ee.xMun = e_.Emitente.Cidade;
+    ee.UF = e_.Emitente.UF;
     ee.cPais = 1058;
     ee.xPais = "BRASIL";
-    nfe.infRespTec.CNPJ = e.RespTec.CNPJ;
-    nfe.infRespTec.xContato = e.RespTec.Contato;
-    nfe.infRespTec.email = e.RespTec.Email;
-    nfe.infRespTec.fone = e.RespTec.Fone;
-    m.Marcador = 3;
+    nfe_.infRespTec.CNPJ = e_.RespTec.CNPJ;
+    nfe_.infRespTec.xContato = e_.RespTec.Contato;
+    nfe_.infRespTec.email = e_.RespTec.Email;
+    nfe_.infRespTec.fone = e_.RespTec.Fone;
+    m_.Marcador = 3;
+}
 
-    // 4. Tax regime.
+void Preenchimento::Regime() {
     long long crt = 0;
-    if (!LerInteiro(e.Emitente.CRT, crt))
+    if (!LerInteiro(e_.Emitente.CRT, crt))
         crt = 3;
-    emi.CRT = crt == 1   ? base::crtSimplesNacional
-              : crt == 2 ? base::crtSimplesExcessoReceita
-                         : base::crtRegimeNormal;
-    const bool simples = crt < 3;
-    m.Marcador = 4;
+    nfe_.Emit.CRT = crt == 1   ? base::crtSimplesNacional
+                    : crt == 2 ? base::crtSimplesExcessoReceita
+                               : base::crtRegimeNormal;
+    simples_ = crt < 3;
+    m_.Marcador = 4;
+}
 
-    // 5. Consumer.
-    TDest &dest = nfe.Dest;
-    dest.CNPJCPF = base::ExtrairDigitos(e.Consumidor.CPF);
+void Preenchimento::Consumidor() {
+    TDest &dest = nfe_.Dest;
+    dest.CNPJCPF = base::ExtrairDigitos(e_.Consumidor.CPF);
     dest.ISUF.clear();
-    dest.xNome = e.Consumidor.Nome;
+    dest.xNome = e_.Consumidor.Nome;
     dest.indIEDest = base::inNaoContribuinte;
     TenderDest &ed = dest.EnderDest;
     ed.fone.clear();
-    ed.CEP = e.Consumidor.CEP.empty() ? 0 : InteiroDosDigitos(e.Consumidor.CEP);
-    ed.xLgr = e.Consumidor.Endereco;
-    ed.nro = e.Consumidor.Numero;
-    ed.xCpl = e.Consumidor.Complemento;
-    ed.xBairro = e.Consumidor.Bairro;
+    ed.CEP = e_.Consumidor.CEP.empty() ? 0 : InteiroDosDigitos(e_.Consumidor.CEP);
+    ed.xLgr = e_.Consumidor.Endereco;
+    ed.nro = e_.Consumidor.Numero;
+    ed.xCpl = e_.Consumidor.Complemento;
+    ed.xBairro = e_.Consumidor.Bairro;
     long long cMunDest = 0;
-    ed.cMun = LerInteiro(e.Consumidor.CodMunicipio, cMunDest) ? static_cast<int>(cMunDest) : 0;
-    ed.xMun = e.Consumidor.Cidade;
-    ed.UF = e.Emitente.UF;
+    ed.cMun = LerInteiro(e_.Consumidor.CodMunicipio, cMunDest) ? static_cast<int>(cMunDest) : 0;
+    ed.xMun = e_.Consumidor.Cidade;
+    ed.UF = e_.Emitente.UF;
     ed.cPais = 1058;
     ed.xPais = "BRASIL";
-    m.Marcador = 5;
+    m_.Marcador = 5;
+}
 
-    // 6. DANFC-e decimals.
-    m.DetalheMascara = e.ConfereCasaDecimal != 0;
-    m.MascaraQtd = m.MascaraVUnit = m.DetalheMascara ? "###,###,###,##0.000" : "###,###,###,##0.00";
-    m.CasasQtd = m.CasasVUnit = m.DetalheMascara ? 3 : 2;
+void Preenchimento::DecimaisDANFCe() {
+    m_.DetalheMascara = e_.ConfereCasaDecimal != 0;
+    m_.MascaraQtd = m_.MascaraVUnit = m_.DetalheMascara ? "###,###,###,##0.000" : "###,###,###,##0.00";
+    m_.CasasQtd = m_.CasasVUnit = m_.DetalheMascara ? 3 : 2;
+}
 
-    // 7. Live items.
+// The live items. The coupon's own discount and surcharge are shared out per item; the discount and the
+// surcharge a line already carries stay on that line.
+void Preenchimento::Itens() {
     const int n =
-        static_cast<int>(std::ranges::count_if(e.Linhas, [](const NFCeLinha &l) { return l.Viva(); }));
-
-    // 8. Items. The coupon's own discount and surcharge are shared out per item; the discount and the
-    // surcharge a line already carries stay on that line.
-    const Currency shareDesc = n > 0 ? C(R(e.DescontoCupom / n, CD)) : Currency();
-    const Currency shareAcre = n > 0 ? C(R(e.AcrescimoCupom / n, CD)) : Currency();
-    const Currency shareFrete = e.ModuloEntrega && n > 0 ? C(R(e.ModuloValorFrete / n, CD)) : Currency();
-    const Currency centavo = Currency::FromRaw(100);
-    Currency somaProdutos, somaShareDesc, somaShareAcre, somaFrete, descLinhas, acreLinhas;
-    Currency totBC, totICMS, totDeson, totFCP, totPIS, totCOFINS;
-    double totalAprox = 0;
+        static_cast<int>(std::ranges::count_if(e_.Linhas, [](const NFCeLinha &l) { return l.Viva(); }));
+    shareDesc_ = n > 0 ? Centavos(e_.DescontoCupom / n) : Currency();
+    shareAcre_ = n > 0 ? Centavos(e_.AcrescimoCupom / n) : Currency();
+    shareFrete_ = e_.ModuloEntrega && n > 0 ? Centavos(e_.ModuloValorFrete / n) : Currency();
     int nItem = 0;
-    for (const NFCeLinha &linha : e.Linhas) {
+    for (const NFCeLinha &linha : e_.Linhas) {
         if (!linha.Viva())
             continue;
-        m.Marcador = 6;
-        const std::optional<NFCeProduto> p = e.Produto ? e.Produto(linha.Codigo) : std::nullopt;
-        if (!p)
-            throw ENFCeMontagem("Produto " + linha.Codigo + " não encontrado no estoque");
-        TDetCollectionItem &det = nfe.Det.Add();
-        TProd &prod = det.Prod;
-        prod.nItem = ++nItem;
-        prod.cProd = p->Codigo;
-        prod.uCom = p->Unidade;
-        prod.uTrib = "1";
-        if (p->SemGtin != 1 && ValidaGTIN(p->CodBarra))
-            prod.cEAN = prod.cEANTrib = p->CodBarra;
-        else
-            prod.cEAN = prod.cEANTrib = "SEM GTIN";
-        prod.xProd = linha.Produto;
-        prod.NCM = base::ExtrairDigitos(p->NCM);
-        prod.EXTIPI.clear();
-        prod.CFOP = p->CFOP;
-        prod.CEST = p->CEST;
-        prod.qCom = prod.qTrib = C(R(linha.Qtde, 3));
-        prod.vUnCom = prod.vUnTrib = R(linha.Preco, CD);
-        prod.vProd = C(R(prod.vUnCom * prod.qCom.ToDouble(), CD));
-
-        // Discount: the line's own plus the coupon share, the share never taking the whole item.
-        const Currency descLinha = C(R(linha.Desconto, CD));
-        Currency share = shareDesc;
-        if (share > Currency() && prod.vProd - descLinha < share)
-            share = std::max(Currency(), prod.vProd - descLinha - centavo);
-        prod.vDesc = descLinha + share;
-        const Currency acreLinha = C(R(linha.Acrescimo, CD));
-        prod.vOutro = acreLinha + shareAcre;
-        prod.vFrete = Currency();
-        prod.vSeg = Currency();
-        prod.cBenef = p->CBenef;
-
-        const std::optional<NFCeIbpt> ibpt = e.Ibpt ? e.Ibpt(prod.NCM) : std::nullopt;
-        if (ibpt) {
-            const double vProd = prod.vProd.ToDouble();
-            m.TributosFederais += ibpt->AliqNac * vProd / 100;
-            m.TributosEstaduais += ibpt->AliqEstadual * vProd / 100;
-            m.TributosMunicipais += ibpt->AliqMunicipal * vProd / 100;
-        }
-
-        somaProdutos += prod.vProd;
-        somaShareDesc += share;
-        somaShareAcre += shareAcre;
-        descLinhas += descLinha;
-        acreLinhas += acreLinha;
-        if (e.ModuloEntrega) {
-            prod.vFrete = shareFrete;
-            somaFrete += shareFrete;
-        }
-
-        TImposto &imp = det.Imposto;
-        imp.vTotTrib = C(R(prod.vProd.ToDouble() * p->AliqNacional / 100, CD));
-        totalAprox = R(totalAprox + imp.vTotTrib.ToDouble(), CD);
-
-        TICMS &icms = imp.ICMS;
-        const Currency base0 = prod.vProd - prod.vDesc + prod.vOutro + prod.vFrete;
-        if (simples) {
-            icms.CSOSN = CSOSNDoTexto(p->CSOSN);
-            icms.pCredSN = Currency();
-            icms.vCredICMSSN = Currency();
-            icms.orig = base::oeNacional;
-            icms.pRedBC = C(p->PredBC);
-            icms.modBC = base::dbiValorOperacao;
-            icms.vBC = base0;
-            if (icms.pRedBC > Currency())
-                icms.vBC = icms.vBC * (1 - icms.pRedBC.ToDouble() / 100);
-            icms.pICMS = C(p->AliqNacional);
-            icms.vICMS = icms.vBC * (icms.pICMS.ToDouble() / 100);
-            if (icms.CSOSN == base::csosn101 || icms.CSOSN == base::csosn103 ||
-                icms.CSOSN == base::csosn900) {
-                totBC += icms.vBC;
-                totICMS += icms.vICMS;
-            }
-            icms.modBCST = base::dbisMargemValorAgregado;
-            icms.pMVAST = icms.pRedBCST = icms.vBCST = icms.pICMSST = icms.vICMSST = Currency();
-        } else {
-            if (const auto cst = CSTDoTexto(linha.CST))
-                icms.CST = *cst;
-            icms.orig = base::oeNacional;
-            icms.pRedBC = C(p->PredBC);
-            icms.modBC = base::dbiValorOperacao;
-            icms.vBC = base0;
-            if (icms.pRedBC > Currency())
-                icms.vBC = C(R(icms.vBC.ToDouble() * (1 - icms.pRedBC.ToDouble() / 100), 2));
-            icms.pICMS = C(p->AliqNacional);
-            icms.vICMS = C(R(icms.vBC.ToDouble() * icms.pICMS.ToDouble() / 100, 2));
-            if (!Entre(icms.CST, {base::cst40, base::cst41, base::cst60})) {
-                totBC += icms.vBC;
-                totICMS += icms.vICMS;
-            }
-            if (Entre(icms.CST, {base::cst20, base::cst30, base::cst40, base::cst41, base::cst50, base::cst70,
-                                 base::cst90})) {
-                icms.vICMSDeson = icms.vICMS;
-                icms.motDesICMS = base::mdiOutros;
-                totDeson += icms.vICMSDeson;
-            }
-            icms.modBCST = base::dbisMargemValorAgregado;
-            icms.pMVAST = icms.pRedBCST = icms.vBCST = icms.pICMSST = icms.vICMSST = Currency();
-
-            TPIS &pis = imp.PIS;
-            if (e.Emitente.CSTPIS >= 1 && e.Emitente.CSTPIS <= 9)
-                pis.CST = static_cast<base::TpcnCstPis>(base::pis01 + (e.Emitente.CSTPIS - 1));
-            pis.vBC = prod.vProd;
-            pis.pPIS = C(e.Emitente.PIS);
-            pis.vPIS = C(R(pis.pPIS.ToDouble() * pis.vBC.ToDouble() / 100, 2));
-            pis.qBCProd = pis.vAliqProd = Currency();
-            totPIS += C(R(pis.vPIS.ToDouble(), 2));
-
-            TCOFINS &cof = imp.COFINS;
-            if (e.Emitente.CSTCOFINS >= 1 && e.Emitente.CSTCOFINS <= 9)
-                cof.CST = static_cast<base::TpcnCstCofins>(base::cof01 + (e.Emitente.CSTCOFINS - 1));
-            cof.vBC = prod.vProd;
-            cof.pCOFINS = C(e.Emitente.COFINS);
-            cof.vCOFINS = C(R(cof.pCOFINS.ToDouble() * cof.vBC.ToDouble() / 100, 2));
-            cof.qBCProd = cof.vAliqProd = Currency();
-            totCOFINS += C(R(cof.vCOFINS.ToDouble(), 2));
-
-            if (p->FcpPercent > 0) {
-                icms.pFCP = C(p->FcpPercent);
-                icms.vBCFCP = prod.vProd;
-                icms.vFCP = C(R(p->FcpPercent * prod.vProd.ToDouble() / 100, 2));
-                totFCP += icms.vFCP;
-            }
-        }
-        m.Marcador = 7;
+        m_.Marcador = 6;
+        Item(linha, ++nItem);
+        m_.Marcador = 7;
     }
-    m.Marcador = 75;
+    m_.Marcador = 75;
+}
 
-    // 11. Discount remainder on the first item, a negative result carried to the next ones.
-    CarregaResto(nfe.Det, C(R(e.DescontoCupom, CD)) - somaShareDesc, &TProd::vDesc,
+void Preenchimento::Item(const NFCeLinha &linha, int nItem) {
+    const std::optional<NFCeProduto> p = e_.Produto ? e_.Produto(linha.Codigo) : std::nullopt;
+    if (!p)
+        throw ENFCeMontagem("Produto " + linha.Codigo + " não encontrado no estoque");
+    TDetCollectionItem &det = nfe_.Det.Add();
+    TProd &prod = det.Prod;
+    prod.nItem = nItem;
+    prod.cProd = p->Codigo;
+    prod.uCom = p->Unidade;
+    prod.uTrib = "1";
+    if (p->SemGtin != 1 && ValidaGTIN(p->CodBarra))
+        prod.cEAN = prod.cEANTrib = p->CodBarra;
+    else
+        prod.cEAN = prod.cEANTrib = "SEM GTIN";
+    prod.xProd = linha.Produto;
+    prod.NCM = base::ExtrairDigitos(p->NCM);
+    prod.EXTIPI.clear();
+    prod.CFOP = p->CFOP;
+    prod.CEST = p->CEST;
+    prod.qCom = prod.qTrib = C(R(linha.Qtde, 3));
+    prod.vUnCom = prod.vUnTrib = R(linha.Preco, CD);
+    prod.vProd = C(R(prod.vUnCom * prod.qCom.ToDouble(), CD));
+
+    // Discount: the line's own plus the coupon share, the share never taking the whole item.
+    const Currency centavo = Currency::FromRaw(100);
+    const Currency descLinha = Centavos(linha.Desconto);
+    Currency share = shareDesc_;
+    if (share > Currency() && prod.vProd - descLinha < share)
+        share = std::max(Currency(), CentavosAbaixo(prod.vProd - descLinha - centavo));
+    prod.vDesc = descLinha + share;
+    const Currency acreLinha = Centavos(linha.Acrescimo);
+    prod.vOutro = acreLinha + shareAcre_;
+    prod.vFrete = Currency();
+    prod.vSeg = Currency();
+    prod.cBenef = p->CBenef;
+
+    const std::optional<NFCeIbpt> ibpt = e_.Ibpt ? e_.Ibpt(prod.NCM) : std::nullopt;
+    if (ibpt) {
+        const double vProd = prod.vProd.ToDouble();
+        m_.TributosFederais += ibpt->AliqNac * vProd / 100;
+        m_.TributosEstaduais += ibpt->AliqEstadual * vProd / 100;
+        m_.TributosMunicipais += ibpt->AliqMunicipal * vProd / 100;
+    }
+
+    somaProdutos_ += prod.vProd;
+    somaShareDesc_ += share;
+    somaShareAcre_ += shareAcre_;
+    descLinhas_ += descLinha;
+    acreLinhas_ += acreLinha;
+    if (e_.ModuloEntrega) {
+        prod.vFrete = shareFrete_;
+        somaFrete_ += shareFrete_;
+    }
+
+    TImposto &imp = det.Imposto;
+    imp.vTotTrib = C(R(prod.vProd.ToDouble() * p->AliqNacional / 100, CD));
+    totalAprox_ = R(totalAprox_ + imp.vTotTrib.ToDouble(), CD);
+
+    const Currency base0 = prod.vProd - prod.vDesc + prod.vOutro + prod.vFrete;
+    if (simples_)
+        ICMSSimples(imp.ICMS, *p, base0);
+    else
+        ICMSNormal(det, linha, *p, base0);
+}
+
+void Preenchimento::ICMSSimples(TICMS &icms, const NFCeProduto &p, Currency base0) {
+    icms.CSOSN = CSOSNDoTexto(p.CSOSN);
+    icms.pCredSN = Currency();
+    icms.vCredICMSSN = Currency();
+    icms.orig = base::oeNacional;
+    icms.pRedBC = C(p.PredBC);
+    icms.modBC = base::dbiValorOperacao;
+    icms.vBC = base0;
+    if (icms.pRedBC > Currency())
+        icms.vBC = icms.vBC * (1 - icms.pRedBC.ToDouble() / 100);
+    icms.pICMS = C(p.AliqNacional);
+    icms.vICMS = icms.vBC * (icms.pICMS.ToDouble() / 100);
+    if (icms.CSOSN == base::csosn101 || icms.CSOSN == base::csosn103 || icms.CSOSN == base::csosn900) {
+        totBC_ += icms.vBC;
+        totICMS_ += icms.vICMS;
+    }
+    icms.modBCST = base::dbisMargemValorAgregado;
+    icms.pMVAST = icms.pRedBCST = icms.vBCST = icms.pICMSST = icms.vICMSST = Currency();
+}
+
+// ICMS by the line's CST, with PIS, COFINS and FCP, which only the normal regime details per item.
+void Preenchimento::ICMSNormal(TDetCollectionItem &det, const NFCeLinha &linha, const NFCeProduto &p,
+                               Currency base0) {
+    const TProd &prod = det.Prod;
+    TICMS &icms = det.Imposto.ICMS;
+    if (const auto cst = CSTDoTexto(linha.CST))
+        icms.CST = *cst;
+    icms.orig = base::oeNacional;
+    icms.pRedBC = C(p.PredBC);
+    icms.modBC = base::dbiValorOperacao;
+    icms.vBC = base0;
+    if (icms.pRedBC > Currency())
+        icms.vBC = C(R(icms.vBC.ToDouble() * (1 - icms.pRedBC.ToDouble() / 100), 2));
+    icms.pICMS = C(p.AliqNacional);
+    icms.vICMS = C(R(icms.vBC.ToDouble() * icms.pICMS.ToDouble() / 100, 2));
+    if (!Entre(icms.CST, {base::cst40, base::cst41, base::cst60})) {
+        totBC_ += icms.vBC;
+        totICMS_ += icms.vICMS;
+    }
+    if (Entre(icms.CST,
+              {base::cst20, base::cst30, base::cst40, base::cst41, base::cst50, base::cst70, base::cst90})) {
+        icms.vICMSDeson = icms.vICMS;
+        icms.motDesICMS = base::mdiOutros;
+        totDeson_ += icms.vICMSDeson;
+    }
+    icms.modBCST = base::dbisMargemValorAgregado;
+    icms.pMVAST = icms.pRedBCST = icms.vBCST = icms.pICMSST = icms.vICMSST = Currency();
+
+    TPIS &pis = det.Imposto.PIS;
+    if (e_.Emitente.CSTPIS >= 1 && e_.Emitente.CSTPIS <= 9)
+        pis.CST = static_cast<base::TpcnCstPis>(base::pis01 + (e_.Emitente.CSTPIS - 1));
+    pis.vBC = prod.vProd;
+    pis.pPIS = C(e_.Emitente.PIS);
+    pis.vPIS = C(R(pis.pPIS.ToDouble() * pis.vBC.ToDouble() / 100, 2));
+    pis.qBCProd = pis.vAliqProd = Currency();
+    totPIS_ += C(R(pis.vPIS.ToDouble(), 2));
+
+    TCOFINS &cof = det.Imposto.COFINS;
+    if (e_.Emitente.CSTCOFINS >= 1 && e_.Emitente.CSTCOFINS <= 9)
+        cof.CST = static_cast<base::TpcnCstCofins>(base::cof01 + (e_.Emitente.CSTCOFINS - 1));
+    cof.vBC = prod.vProd;
+    cof.pCOFINS = C(e_.Emitente.COFINS);
+    cof.vCOFINS = C(R(cof.pCOFINS.ToDouble() * cof.vBC.ToDouble() / 100, 2));
+    cof.qBCProd = cof.vAliqProd = Currency();
+    totCOFINS_ += C(R(cof.vCOFINS.ToDouble(), 2));
+
+    if (p.FcpPercent > 0) {
+        icms.pFCP = C(p.FcpPercent);
+        icms.vBCFCP = prod.vProd;
+        icms.vFCP = C(R(p.FcpPercent * prod.vProd.ToDouble() / 100, 2));
+        totFCP_ += icms.vFCP;
+    }
+}
+
+// The shares' rounding remainders on the first item, a negative result carried to the next ones.
+void Preenchimento::Restos() {
+    CarregaResto(nfe_.Det, Centavos(e_.DescontoCupom) - somaShareDesc_, &TProd::vDesc,
                  [](const TDetCollectionItem &prox, Currency soma) { return soma <= prox.Prod.vProd; });
-    m.Marcador = 76;
-    // 12. Surcharge remainder, the same without comparing with the item's value.
-    CarregaResto(nfe.Det, C(R(e.AcrescimoCupom, CD)) - somaShareAcre, &TProd::vOutro,
+    m_.Marcador = 76;
+    // The surcharge the same way, without comparing with the item's value.
+    CarregaResto(nfe_.Det, Centavos(e_.AcrescimoCupom) - somaShareAcre_, &TProd::vOutro,
                  [](const TDetCollectionItem &, Currency) { return true; });
-    // The freight shares' rounding remainder too, so that the items add up to the freight.
-    if (e.ModuloEntrega && nfe.Det.Count() > 0)
-        nfe.Det[0].Prod.vFrete += C(R(e.ModuloValorFrete, CD)) - somaFrete;
-    m.Marcador = 8;
+    // The freight shares' remainder too, so that the items add up to the freight.
+    if (e_.ModuloEntrega && nfe_.Det.Count() > 0)
+        nfe_.Det[0].Prod.vFrete += Centavos(e_.ModuloValorFrete) - somaFrete_;
+    m_.Marcador = 8;
+}
 
-    // 13. Totals: every discount and surcharge the customer got, so that vNF is what is paid.
-    TICMSTot &tot = nfe.Total.ICMSTot;
-    tot.vBC = totBC;
-    tot.vICMS = totICMS;
-    tot.vICMSDeson = totDeson;
-    tot.vFCP = totFCP;
-    tot.vPIS = totPIS;
-    tot.vCOFINS = totCOFINS;
-    tot.vProd = somaProdutos;
-    tot.vFrete = e.ModuloEntrega ? C(R(e.ModuloValorFrete, CD)) : Currency();
-    tot.vDesc = descLinhas + C(R(e.DescontoCupom, CD));
-    tot.vOutro = acreLinhas + C(R(e.AcrescimoCupom, CD));
+// Every discount and surcharge the customer got, so that vNF is what is paid.
+void Preenchimento::Totais() {
+    TICMSTot &tot = nfe_.Total.ICMSTot;
+    tot.vBC = totBC_;
+    tot.vICMS = totICMS_;
+    tot.vICMSDeson = totDeson_;
+    tot.vFCP = totFCP_;
+    tot.vPIS = totPIS_;
+    tot.vCOFINS = totCOFINS_;
+    tot.vProd = somaProdutos_;
+    tot.vFrete = e_.ModuloEntrega ? Centavos(e_.ModuloValorFrete) : Currency();
+    tot.vDesc = descLinhas_ + Centavos(e_.DescontoCupom);
+    tot.vOutro = acreLinhas_ + Centavos(e_.AcrescimoCupom);
     tot.vBCST = tot.vST = tot.vSeg = tot.vII = tot.vIPI = Currency();
-    tot.vNF = C(R((somaProdutos - tot.vDesc + tot.vOutro + tot.vFrete).ToDouble(), CD));
-    tot.vTotTrib = C(R(totalAprox, CD));
-    TISSQNtot &iss = nfe.Total.ISSQNtot;
+    tot.vNF = C(R((somaProdutos_ - tot.vDesc + tot.vOutro + tot.vFrete).ToDouble(), CD));
+    tot.vTotTrib = C(R(totalAprox_, CD));
+    TISSQNtot &iss = nfe_.Total.ISSQNtot;
     iss.vServ = iss.vBC = iss.vISS = iss.vPIS = iss.vCOFINS = Currency();
-    m.Marcador = 9;
+    m_.Marcador = 9;
+}
 
-    // 14. Delivery.
-    if (ide.indPres == base::pcEntregaDomicilio || nfe.Transp.modFrete != mfSemFrete) {
-        TEntrega &ent = nfe.Entrega;
+void Preenchimento::Entrega() {
+    if (nfe_.Ide.indPres == base::pcEntregaDomicilio || nfe_.Transp.modFrete != mfSemFrete) {
+        const TDest &dest = nfe_.Dest;
+        const TenderDest &ed = dest.EnderDest;
+        TEntrega &ent = nfe_.Entrega;
         ent.CNPJCPF = dest.CNPJCPF;
         ent.xLgr = ed.xLgr;
         ent.nro = ed.nro;
@@ -467,58 +548,66 @@ void PreencheNFCe(const std::string &numero, const NFCeEntrada &e, TNFe &nfe, NF
         ent.cMun = ed.cMun;
         ent.xMun = ed.xMun;
         ent.UF = ed.UF;
-        TTransporta &t = nfe.Transp.Transporta;
+        const TEmit &emi = nfe_.Emit;
+        TTransporta &t = nfe_.Transp.Transporta;
         t.CNPJCPF = emi.CNPJCPF;
         t.xNome = emi.xNome;
         t.IE = emi.IE;
-        t.xEnder = ee.xLgr;
-        t.xMun = ee.xMun;
-        t.UF = ee.UF;
+        t.xEnder = emi.EnderEmit.xLgr;
+        t.xMun = emi.EnderEmit.xMun;
+        t.UF = emi.EnderEmit.UF;
     }
-    // 15.
-    m.ValorTroco = e.Troco;
-    m.Marcador = 10;
+    m_.ValorTroco = e_.Troco;
+    m_.Marcador = 10;
+}
 
-    // 16. Payments.
-    m.Marcador = 11;
-    for (const NFCePagamento &pg : e.Pagamentos) {
-        TpagCollectionItem &pag = nfe.pag.Add();
-        m.Marcador = 12;
+void Preenchimento::Pagamentos() {
+    m_.Marcador = 11;
+    for (const NFCePagamento &pg : e_.Pagamentos) {
+        TpagCollectionItem &pag = nfe_.pag.Add();
+        m_.Marcador = 12;
         pag.tpIntegra = base::tiPagNaoIntegrado;
         const std::string nome = Maiuscula(pg.Forma);
         for (const KindLista &k : kKinds) {
-            if (!NaLista(e.Formas.*(k.lista), nome))
+            if (!NaLista(e_.Formas.*(k.lista), nome))
                 continue;
             pag.tPag = k.tPag;
             pag.xPag = k.tPag == base::fpOutro ? pg.Forma : std::string();
         }
-        m.Marcador = 13;
+        m_.Marcador = 13;
         pag.vPag = C(pg.Valor);
-        m.Marcador = 15;
-        nfe.pag.vTroco = C(m.ValorTroco);
+        m_.Marcador = 15;
+        nfe_.pag.vTroco = C(m_.ValorTroco);
     }
-    m.Marcador = 16;
+    m_.Marcador = 16;
+}
 
-    // 17. Additional information.
+void Preenchimento::InformacoesAdicionais() {
     std::string infCpl = std::string("Tributos Aproximados") + kCRLF +
-                         "Federal R$: " + base::FormatarValorBr(m.TributosFederais, "#,##0.00") +
-                         " - Estadual R$: " + base::FormatarValorBr(m.TributosEstaduais, "#,##0.00") +
-                         " - Municipal R$: " + base::FormatarValorBr(m.TributosMunicipais, "#,##0.00") +
+                         "Federal R$: " + base::FormatarValorBr(m_.TributosFederais, "#,##0.00") +
+                         " - Estadual R$: " + base::FormatarValorBr(m_.TributosEstaduais, "#,##0.00") +
+                         " - Municipal R$: " + base::FormatarValorBr(m_.TributosMunicipais, "#,##0.00") +
                          kCRLF + kCRLF;
-    if (e.Emitente.UF == "RJ" && emi.CRT == base::crtRegimeNormal)
+    if (e_.Emitente.UF == "RJ" && nfe_.Emit.CRT == base::crtRegimeNormal)
         infCpl += kTextoProconRJ;
     else
         infCpl.clear();
-    nfe.InfAdic.infAdFisco.clear();
-    if (e.InformaPlaca)
-        infCpl += "Placa do Veiculo: " + e.Placa + kCRLF + "Km Atual: " + e.Km + kCRLF +
-                  "Motorista Atual: " + e.Motorista + kCRLF + kCRLF;
-    infCpl += e.TextoRodape + kCRLF;
-    if (e.ModuloAtivo)
-        infCpl += "Número do Pedido: " + e.ModuloNumPed;
-    infCpl += kCRLF + e.RespTec.EnderecoWeb;
-    nfe.InfAdic.infCpl = infCpl;
-    m.Marcador = 17;
+    nfe_.InfAdic.infAdFisco.clear();
+    if (e_.InformaPlaca)
+        infCpl += "Placa do Veiculo: " + e_.Placa + kCRLF + "Km Atual: " + e_.Km + kCRLF +
+                  "Motorista Atual: " + e_.Motorista + kCRLF + kCRLF;
+    infCpl += e_.TextoRodape + kCRLF;
+    if (e_.ModuloAtivo)
+        infCpl += "Número do Pedido: " + e_.ModuloNumPed;
+    infCpl += kCRLF + e_.RespTec.EnderecoWeb;
+    nfe_.InfAdic.infCpl = infCpl;
+    m_.Marcador = 17;
+}
+
+} // namespace
+
+void PreencheNFCe(const std::string &numero, const NFCeEntrada &e, TNFe &nfe, NFCeMontagem &m) {
+    Preenchimento(e, nfe, m).Executar(numero);
 }
 
 bool MontaNFCe(const std::string &numero, const NFCeEntrada &e, TNFe &nfe, NFCeMontagem &m,

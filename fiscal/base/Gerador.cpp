@@ -11,29 +11,6 @@ namespace zv::base {
 
 namespace {
 
-int decimaisDoTipo(TpcnTipoCampo t) {
-    switch (t) {
-    case tcDe2:
-        return 2;
-    case tcDe3:
-        return 3;
-    case tcDe4:
-        return 4;
-    case tcDe5:
-        return 5;
-    case tcDe6:
-        return 6;
-    case tcDe7:
-        return 7;
-    case tcDe8:
-        return 8;
-    case tcDe10:
-        return 10;
-    default:
-        return -1;
-    }
-}
-
 bool ehData(TpcnTipoCampo t) {
     return t == tcDat || t == tcDatHor || t == tcHor || t == tcDatCFe || t == tcHorCFe || t == tcDatVcto ||
            t == tcDatHorCFe;

@@ -35,6 +35,30 @@ enum TpcnTipoCampo {
     tcInt64
 };
 
+// Decimal places of a decimal field type; -1 for the other types.
+constexpr int decimaisDoTipo(TpcnTipoCampo t) {
+    switch (t) {
+    case tcDe2:
+        return 2;
+    case tcDe3:
+        return 3;
+    case tcDe4:
+        return 4;
+    case tcDe5:
+        return 5;
+    case tcDe6:
+        return 6;
+    case tcDe7:
+        return 7;
+    case tcDe8:
+        return 8;
+    case tcDe10:
+        return 10;
+    default:
+        return -1;
+    }
+}
+
 struct TGeradorOpcoes {
     char DecimalChar = '.';
     // Check and raise alerts, write nothing.

@@ -32,6 +32,20 @@ bool acharFechamento(const std::string &texto, const std::string &tag, size_t de
     return true;
 }
 
+bool espacoXml(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// Position of the first start tag "<tag" followed by XML white space (a tag carrying attributes, which a
+// signed document may begin on the next line).
+size_t acharAberturaComAtributos(const std::string &texto, const std::string &tag) {
+    const std::string a = "<" + tag;
+    for (size_t p = texto.find(a); p != std::string::npos; p = texto.find(a, p + 1))
+        if (p + a.size() < texto.size() && espacoXml(texto[p + a.size()]))
+            return p;
+    return std::string::npos;
+}
+
 int parte(const std::string &s, size_t inicio, size_t tamanho) {
     if (inicio >= s.size())
         return 0;
@@ -54,29 +68,6 @@ int segundos(const std::string &s, size_t inicio) {
         return 0;
     const std::string p = s.substr(inicio, 2);
     return TextoSoDigitos(p) ? std::stoi(p) : 0;
-}
-
-int decimaisDoTipo(TpcnTipoCampo t) {
-    switch (t) {
-    case tcDe2:
-        return 2;
-    case tcDe3:
-        return 3;
-    case tcDe4:
-        return 4;
-    case tcDe5:
-        return 5;
-    case tcDe6:
-        return 6;
-    case tcDe7:
-        return 7;
-    case tcDe8:
-        return 8;
-    case tcDe10:
-        return 10;
-    default:
-        return -1;
-    }
 }
 
 } // namespace
@@ -117,7 +108,7 @@ std::string TLeitor::rExtrai(int nivel, std::string_view TagInicio, std::string_
     texto.resize(b);
     size_t inicio = texto.find("<" + inicioTag + ">");
     if (inicio == std::string::npos)
-        inicio = texto.find("<" + inicioTag + " ");
+        inicio = acharAberturaComAtributos(texto, inicioTag);
     if (inicio == std::string::npos)
         inicio = texto.find("<" + inicioTag + ":");
     if (inicio == std::string::npos)
@@ -140,7 +131,7 @@ TVariante TLeitor::rCampo(TpcnTipoCampo Tipo, std::string_view TAG, std::string_
     size_t conteudo = s == std::string::npos ? std::string::npos : s + abre.size();
     if (s == std::string::npos) {
         // A start tag carrying attributes.
-        s = g.find("<" + tag + " ");
+        s = acharAberturaComAtributos(g, tag);
         if (s != std::string::npos) {
             const size_t gt = g.find('>', s);
             // A self-closing element has no content (the next closing tag belongs to another one).

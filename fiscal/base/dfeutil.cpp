@@ -9,7 +9,10 @@
 #include "platform/os/CodePage.h"
 
 #include <openssl/evp.h>
-#include <random>
+#include <sys/random.h>
+
+#include <cerrno>
+#include <cstdint>
 
 namespace zv::base {
 
@@ -29,10 +32,21 @@ int anoCorrente2() {
     return DecodificarDataHora(DataHoraAtual()).Ano % 100;
 }
 
-std::mt19937 &gerador() {
-    // Seeded from the system's entropy: the numeric code is what keeps keys from being guessed.
-    thread_local std::mt19937 g(std::random_device{}());
-    return g;
+// A number below limite drawn from the system's cryptographic source, without modulo bias. The numeric
+// code is what keeps a key from being guessed from the printed ones, so no seeded generator will do.
+uint32_t sorteioSeguro(uint32_t limite) {
+    const uint32_t teto = UINT32_MAX - UINT32_MAX % limite;
+    while (true) {
+        uint32_t v = 0;
+        ssize_t lidos = 0;
+        do
+            lidos = getrandom(&v, sizeof v, 0);
+        while (lidos < 0 && errno == EINTR);
+        if (lidos != static_cast<ssize_t>(sizeof v))
+            throw EFscDFeException(TextoNativo("Não foi possível obter números aleatórios do sistema"));
+        if (v < teto)
+            return v % limite;
+    }
 }
 
 const char *metodoAssinatura(TSSLDgst d) {
@@ -60,10 +74,9 @@ const char *metodoDigest(TSSLDgst d) {
 } // namespace
 
 int GerarCodigoNumerico(int64_t Numero) {
-    std::uniform_int_distribution<int> d(0, 99999998);
     const int numero = static_cast<int>(Numero % 100000000);
     while (true) {
-        const int c = d(gerador());
+        const int c = static_cast<int>(sorteioSeguro(99999999));
         if (ValidarCodigoNumerico(c, numero))
             return c;
     }

@@ -74,6 +74,9 @@ struct TIde {
     std::string verProc;
     TDateTime dhCont = 0;
     std::string xJust;
+    // UTC offsets ("-04:00") read with dhEmi, dhSaiEnt and dhCont, whose clock times the fields above
+    // hold: a loaded note is written back at the same moment. Empty: the offset of the issuer's state.
+    std::string FusoEmi, FusoSaiEnt, FusoCont;
 };
 
 } // namespace zv::nfe

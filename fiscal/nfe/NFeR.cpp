@@ -145,6 +145,16 @@ TDateTime TNFeR::DataHora(std::string_view Tag) {
     return Leitor.rCampo(tcDatHor, Tag).AsDouble();
 }
 
+std::string TNFeR::Fuso(std::string_view Tag) {
+    const std::string t = Aparar(Bruto(Tag));
+    if (t.size() < 25)
+        return {};
+    const std::string f = t.substr(t.size() - 6);
+    const bool ok = (f[0] == '+' || f[0] == '-') && TextoSoDigitos(f.substr(1, 2)) && f[3] == ':' &&
+                    TextoSoDigitos(f.substr(4, 2));
+    return ok ? f : std::string();
+}
+
 TDateTime TNFeR::Hora(std::string_view Tag) {
     return Leitor.rCampo(tcHor, Tag).AsDouble();
 }
@@ -230,7 +240,9 @@ void TNFeR::LerIde() {
     ide.nNF = Inteiro("nNF");
     if (versao >= 3.00) {
         ide.dEmi = DataHora("dhEmi");
+        ide.FusoEmi = Fuso("dhEmi");
         ide.dSaiEnt = DataHora("dhSaiEnt");
+        ide.FusoSaiEnt = Fuso("dhSaiEnt");
     } else {
         ide.dEmi = Data("dEmi");
         ide.dSaiEnt = Data("dSaiEnt");
@@ -254,6 +266,7 @@ void TNFeR::LerIde() {
     ide.procEmi = Cod(TextoParaProcessoEmissao, Texto("procEmi"));
     ide.verProc = Texto("verProc");
     ide.dhCont = DataHora("dhCont");
+    ide.FusoCont = Fuso("dhCont");
     ide.xJust = Texto("xJust");
     LerNFref();
 }

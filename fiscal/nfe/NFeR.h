@@ -36,6 +36,8 @@ private:
     double Numero(std::string_view Tag);
     TDateTime Data(std::string_view Tag);
     TDateTime DataHora(std::string_view Tag);
+    // The UTC offset closing a date-time ("-03:00"), empty when it carries none.
+    std::string Fuso(std::string_view Tag);
     TDateTime Hora(std::string_view Tag);
     std::string Atributo(std::string_view Nome);
     bool Extrai(int Nivel, std::string_view Tag, int Item = 1);

@@ -38,8 +38,9 @@ TNFeW::TNFeW(TNFe &AOwner) : NFe(AOwner) {
     Gerador.IgnorarTagNivel = "|?xml version|NFe xmlns|infNFe versao|obsCont|obsFisco|";
 }
 
-std::string TNFeW::DataHoraComFuso(TDateTime dt) const {
-    return DataHoraParaTextoXML(dt) + ObterFusoHorario(CodigoUFParaSigla(NFe.Ide.cUF), dt);
+std::string TNFeW::DataHoraComFuso(TDateTime dt, const std::string &fuso) const {
+    return DataHoraParaTextoXML(dt) +
+           (fuso.empty() ? ObterFusoHorario(CodigoUFParaSigla(NFe.Ide.cUF), dt) : fuso);
 }
 
 void TNFeW::wValor(const char *ID, const char *TAG, Currency v, int occ, const char *Descricao) {
@@ -196,10 +197,10 @@ void TNFeW::GerarIde() {
     Gerador.wCampo(tcInt, "B07", "serie", 1, 3, 1, ide.serie, "Série do documento fiscal");
     Gerador.wCampo(tcInt, "B08", "nNF", 1, 9, 1, ide.nNF, "Número do documento fiscal");
     if (Versao() >= 3) {
-        Gerador.wCampo(tcStr, "B09", "dhEmi", 25, 25, 1, DataHoraComFuso(ide.dEmi),
+        Gerador.wCampo(tcStr, "B09", "dhEmi", 25, 25, 1, DataHoraComFuso(ide.dEmi, ide.FusoEmi),
                        "Data e hora de emissão do documento fiscal");
         if (ide.modelo == 55 && ide.dSaiEnt != 0)
-            Gerador.wCampo(tcStr, "B10", "dhSaiEnt", 25, 25, 0, DataHoraComFuso(ide.dSaiEnt),
+            Gerador.wCampo(tcStr, "B10", "dhSaiEnt", 25, 25, 0, DataHoraComFuso(ide.dSaiEnt, ide.FusoSaiEnt),
                            "Data e hora de saída ou entrada da mercadoria");
     } else {
         Gerador.wCampo(tcDat, "B09", "dEmi", 10, 10, 1, ide.dEmi, "Data de emissão do documento fiscal");
@@ -240,7 +241,7 @@ void TNFeW::GerarIde() {
     Gerador.wCampo(tcStr, "B27", "verProc", 1, 20, 1, ide.verProc, "Versão do processo de emissão");
     if (ide.dhCont > 0 || !ide.xJust.empty()) {
         if (Versao() >= 3)
-            Gerador.wCampo(tcStr, "B28", "dhCont", 25, 25, 1, DataHoraComFuso(ide.dhCont),
+            Gerador.wCampo(tcStr, "B28", "dhCont", 25, 25, 1, DataHoraComFuso(ide.dhCont, ide.FusoCont),
                            "Data e hora de entrada em contingência");
         else
             Gerador.wCampo(tcStr, "B28", "dhCont", 19, 19, 1, DataHoraParaTextoXML(ide.dhCont),
@@ -928,6 +929,258 @@ void TNFeW::GerarICMSCons(int i) {
     Gerador.wGrupo("/ICMSCons");
 }
 
+// ---------------------------------------------------------------- PIS, COFINS and their ST groups
+
+// What tells the four groups apart: tag names, IDs and descriptions. The ST groups carry no situation
+// code and write one group for each way of computing given (rate on a base, amount per unit).
+namespace detail {
+
+struct TagsPisCofins {
+    bool st = false;
+    const char *grupo = ""; // "PIS"
+    // The situation groups: by rate, per unit, not taxed, other operations.
+    const char *grupoAliq = "", *grupoQtde = "", *grupoNT = "", *grupoOutr = "";
+    const char *idGrupo = ""; // "Q01"
+    const char *idAliq = "", *idQtde = "", *idNT = "", *idOutr = "";
+    const char *descGrupo = ""; // the group named in the alert of a rate given with an amount per unit
+    const char *idCST = "", *descCST = "";
+    const char *aliquota = "", *valor = ""; // "pPIS", "vPIS"
+    const char *idVBC = "", *descVBC = "", *idAliquota = "", *descAliquota = "";
+    const char *idQBCProd = "", *idVAliqProd = "", *descVAliqProd = "";
+    const char *idValorAliq = "", *idValorQtde = "", *descValor = "";
+    const char *idIndSoma = "", *tagIndSoma = "", *descIndSoma = "";
+};
+
+// One of the four groups' values, whatever its record.
+struct ValoresPisCofins {
+    std::string cst;
+    bool aliquota = false, quantidade = false, naoTributado = false, outrasOperacoes = false;
+    Currency vBC, p, v, qBCProd, vAliqProd;
+    std::string indSoma; // empty: not written
+};
+
+} // namespace detail
+
+namespace {
+
+using detail::TagsPisCofins;
+using detail::ValoresPisCofins;
+
+constexpr TagsPisCofins kPIS{.grupo = "PIS",
+                             .grupoAliq = "PISAliq",
+                             .grupoQtde = "PISQtde",
+                             .grupoNT = "PISNT",
+                             .grupoOutr = "PISOutr",
+                             .idGrupo = "Q01",
+                             .idAliq = "Q02",
+                             .idQtde = "Q03",
+                             .idNT = "Q04",
+                             .idOutr = "Q05",
+                             .descGrupo = "PIS outras operações",
+                             .idCST = "Q06",
+                             .descCST = "Código de situação tributária do PIS",
+                             .aliquota = "pPIS",
+                             .valor = "vPIS",
+                             .idVBC = "Q07",
+                             .descVBC = "Valor da base de cálculo do PIS",
+                             .idAliquota = "Q08",
+                             .descAliquota = "Alíquota do PIS (em percentual)",
+                             .idQBCProd = "Q10",
+                             .idVAliqProd = "Q11",
+                             .descVAliqProd = "Alíquota do PIS (em reais)",
+                             .idValorAliq = "Q09",
+                             .idValorQtde = "Q09",
+                             .descValor = "Valor do PIS"};
+
+constexpr TagsPisCofins kCOFINS{.grupo = "COFINS",
+                                .grupoAliq = "COFINSAliq",
+                                .grupoQtde = "COFINSQtde",
+                                .grupoNT = "COFINSNT",
+                                .grupoOutr = "COFINSOutr",
+                                .idGrupo = "S01",
+                                .idAliq = "S02",
+                                .idQtde = "S03",
+                                .idNT = "S04",
+                                .idOutr = "S05",
+                                .descGrupo = "COFINS outras operações",
+                                .idCST = "S06",
+                                .descCST = "Código de situação tributária do COFINS",
+                                .aliquota = "pCOFINS",
+                                .valor = "vCOFINS",
+                                .idVBC = "S07",
+                                .descVBC = "Valor da base de cálculo do COFINS",
+                                .idAliquota = "S08",
+                                .descAliquota = "Alíquota do COFINS (em percentual)",
+                                .idQBCProd = "S09",
+                                .idVAliqProd = "S10",
+                                .descVAliqProd = "Alíquota do COFINS (em reais)",
+                                .idValorAliq = "S11",
+                                .idValorQtde = "S11",
+                                .descValor = "Valor do COFINS"};
+
+constexpr TagsPisCofins kPISST{.st = true,
+                               .grupo = "PISST",
+                               .idGrupo = "R01",
+                               .descGrupo = "PIS substituição tributária",
+                               .aliquota = "pPIS",
+                               .valor = "vPIS",
+                               .idVBC = "R02",
+                               .descVBC = "Valor da base de cálculo do PIS ST",
+                               .idAliquota = "R03",
+                               .descAliquota = "Alíquota do PIS ST (em percentual)",
+                               .idQBCProd = "R04",
+                               .idVAliqProd = "R05",
+                               .descVAliqProd = "Alíquota do PIS ST (em reais)",
+                               .idValorAliq = "R06",
+                               .idValorQtde = "R06",
+                               .descValor = "Valor do PIS ST",
+                               .idIndSoma = "R07",
+                               .tagIndSoma = "indSomaPISST",
+                               .descIndSoma = "Indica se o valor do PISST compõe o valor total da NF-e"};
+
+constexpr TagsPisCofins kCOFINSST{.st = true,
+                                  .grupo = "COFINSST",
+                                  .idGrupo = "T01",
+                                  .descGrupo = "COFINS substituição tributária",
+                                  .aliquota = "pCOFINS",
+                                  .valor = "vCOFINS",
+                                  .idVBC = "T02",
+                                  .descVBC = "Valor da base de cálculo do COFINS ST",
+                                  .idAliquota = "T03",
+                                  .descAliquota = "Alíquota do COFINS ST (em percentual)",
+                                  .idQBCProd = "T04",
+                                  .idVAliqProd = "T05",
+                                  .descVAliqProd = "Alíquota do COFINS ST (em reais)",
+                                  .idValorAliq = "T06",
+                                  .idValorQtde = "T06",
+                                  .descValor = "Valor do COFINS ST",
+                                  .idIndSoma = "T07",
+                                  .tagIndSoma = "indSomaCOFINSST",
+                                  .descIndSoma =
+                                      "Indica se o valor do COFINS ST compõe o valor total da NF-e"};
+
+// The situation codes of PIS and COFINS run in the same order: 01 and 02 by rate, 03 per unit, 04 to 09
+// not taxed; 49 and 99 are written even when empty.
+template <class CST>
+void ClassificarSituacao(ValoresPisCofins &v, CST cst, CST c01, CST c02, CST c03, CST c04, CST c09, CST c49,
+                         CST c99) {
+    v.aliquota = cst == c01 || cst == c02;
+    v.quantidade = cst == c03;
+    v.naoTributado = cst >= c04 && cst <= c09;
+    v.outrasOperacoes = cst == c49 || cst == c99;
+}
+
+ValoresPisCofins Montantes(Currency vBC, Currency p, Currency v, Currency qBCProd, Currency vAliqProd) {
+    ValoresPisCofins r;
+    r.vBC = vBC;
+    r.p = p;
+    r.v = v;
+    r.qBCProd = qBCProd;
+    r.vAliqProd = vAliqProd;
+    return r;
+}
+
+ValoresPisCofins Valores(const TPIS &p) {
+    ValoresPisCofins v = Montantes(p.vBC, p.pPIS, p.vPIS, p.qBCProd, p.vAliqProd);
+    v.cst = CstPisParaTexto(p.CST);
+    ClassificarSituacao(v, p.CST, pis01, pis02, pis03, pis04, pis09, pis49, pis99);
+    return v;
+}
+
+ValoresPisCofins Valores(const TCOFINS &c) {
+    ValoresPisCofins v = Montantes(c.vBC, c.pCOFINS, c.vCOFINS, c.qBCProd, c.vAliqProd);
+    v.cst = CstCofinsParaTexto(c.CST);
+    ClassificarSituacao(v, c.CST, cof01, cof02, cof03, cof04, cof09, cof49, cof99);
+    return v;
+}
+
+ValoresPisCofins Valores(const TPISST &p, bool comIndicador) {
+    ValoresPisCofins v = Montantes(p.vBc, p.pPis, p.vPIS, p.qBCProd, p.vAliqProd);
+    if (comIndicador && p.indSomaPISST != ispNenhum)
+        v.indSoma = IndSomaPISSTParaTexto(p.indSomaPISST);
+    return v;
+}
+
+ValoresPisCofins Valores(const TCOFINSST &c, bool comIndicador) {
+    ValoresPisCofins v = Montantes(c.vBC, c.pCOFINS, c.vCOFINS, c.qBCProd, c.vAliqProd);
+    if (comIndicador && c.indSomaCOFINSST != iscNenhum)
+        v.indSoma = IndSomaCOFINSSTParaTexto(c.indSomaCOFINSST);
+    return v;
+}
+
+} // namespace
+
+void TNFeW::GerarPisCofins(const detail::TagsPisCofins &t, const detail::ValoresPisCofins &v) {
+    const bool porAliquota = Pos(v.vBC + v.p);
+    const bool porQuantidade = Pos(v.vAliqProd + v.qBCProd);
+    auto alertarAliquotaComQuantidade = [&](const char *id, const char *tag) {
+        Gerador.wAlerta(id, tag, t.descGrupo,
+                        std::string("As TAG <vBC> e <") + t.aliquota +
+                            "> não podem ser informadas em conjunto com as TAG <qBCProd> e <vAliqProd>");
+    };
+    auto cst = [&] {
+        if (!t.st)
+            Gerador.wCampo(tcStr, t.idCST, "CST", 2, 2, 1, v.cst, t.descCST);
+    };
+    auto indSoma = [&] {
+        if (!v.indSoma.empty())
+            Gerador.wCampo(tcStr, t.idIndSoma, t.tagIndSoma, 1, 1, 1, v.indSoma, t.descIndSoma);
+    };
+    auto aliq = [&] {
+        cst();
+        wValor(t.idVBC, "vBC", v.vBC, 1, t.descVBC);
+        wAliquota(t.idAliquota, t.aliquota, v.p, 1, t.descAliquota);
+        wValor(t.idValorAliq, t.valor, v.v, 1, t.descValor);
+        indSoma();
+    };
+    auto qtde = [&] {
+        cst();
+        Gerador.wCampo(tcDe4, t.idQBCProd, "qBCProd", 1, 16, 1, v.qBCProd, "Quantidade vendida");
+        Gerador.wCampo(tcDe4, t.idVAliqProd, "vAliqProd", 1, 15, 1, v.vAliqProd, t.descVAliqProd);
+        wValor(t.idValorQtde, t.valor, v.v, 1, t.descValor);
+        indSoma();
+    };
+    auto grupo = [&](const char *nome, const char *id, auto &&campos) {
+        Gerador.wGrupo(nome, id);
+        campos();
+        Gerador.wGrupo(std::string("/") + nome);
+    };
+
+    if (t.st) {
+        if (!Pos(v.vBC) && !Pos(v.p) && !Pos(v.qBCProd) && !Pos(v.vAliqProd) && !Pos(v.v))
+            return;
+        if (porAliquota && porQuantidade)
+            alertarAliquotaComQuantidade(t.idGrupo, t.grupo);
+        if (porAliquota)
+            grupo(t.grupo, t.idGrupo, aliq);
+        if (porQuantidade)
+            grupo(t.grupo, t.idGrupo, qtde);
+        return;
+    }
+
+    if (NFe.Ide.modelo != 55 && Zero(v.vBC) && Zero(v.p) && Zero(v.v) && Zero(v.qBCProd) &&
+        Zero(v.vAliqProd) && !v.naoTributado && !v.outrasOperacoes)
+        return;
+    grupo(t.grupo, t.idGrupo, [&] {
+        if (v.aliquota) {
+            grupo(t.grupoAliq, t.idAliq, aliq);
+        } else if (v.quantidade) {
+            grupo(t.grupoQtde, t.idQtde, qtde);
+        } else if (v.naoTributado) {
+            grupo(t.grupoNT, t.idNT, cst);
+        } else {
+            grupo(t.grupoOutr, t.idOutr, [&] {
+                if (Pos(v.vBC + v.p) && porQuantidade)
+                    alertarAliquotaComQuantidade(t.idOutr, t.grupoOutr);
+                if (Zero(v.vAliqProd + v.qBCProd))
+                    aliq();
+                else
+                    qtde();
+            });
+        }
+    });
+}
+
 void TNFeW::GerarImposto(int i) {
     const TImposto &imp = NFe.Det[i].Imposto;
     Gerador.wGrupo("imposto", "M01");
@@ -941,10 +1194,10 @@ void TNFeW::GerarImposto(int i) {
         GerarIPI(i);
         GerarII(i);
     }
-    GerarPIS(i);
-    GerarPISST(i);
-    GerarCOFINS(i);
-    GerarCOFINSST(i);
+    GerarPisCofins(kPIS, Valores(imp.PIS));
+    GerarPisCofins(kPISST, Valores(imp.PISST, Versao() >= 4));
+    GerarPisCofins(kCOFINS, Valores(imp.COFINS));
+    GerarPisCofins(kCOFINSST, Valores(imp.COFINSST, Versao() >= 4));
     if (Pos(imp.ICMSUFDest.pICMSInterPart))
         GerarICMSUFDest(i);
     Gerador.wGrupo("/imposto");
@@ -952,364 +1205,396 @@ void TNFeW::GerarImposto(int i) {
 
 // ---------------------------------------------------------------- ICMS of an item
 
-void TNFeW::GerarICMS(int i) {
-    const TICMS &c = NFe.Det[i].Imposto.ICMS;
-    const double v = Versao();
-    const bool v4 = v >= 4;
+// The ICMS group of one item: a table gives each situation its group and the writer of its fields;
+// the writers share the blocks of fields the layout repeats from group to group.
+class TNFeW::EscritorICMS {
+public:
+    EscritorICMS(TNFeW &w, const TICMS &c) : w_(w), g_(w.Gerador), c_(c), v_(w.Versao()), v4_(v_ >= 4) {}
 
-    auto CSTIcmsParaGrupo = [v](TpcnCSTIcms cst) -> std::string {
-        switch (cst) {
-        case cst00:
-            return "00";
-        case cst10:
-            return "10";
-        case cst20:
-            return "20";
-        case cst30:
-            return "30";
-        case cst40:
-        case cst41:
-        case cst50:
-            return "40";
-        case cst51:
-            return "51";
-        case cst60:
-            return "60";
-        case cst70:
-            return "70";
-        case cst80:
-            return "80";
-        case cst81:
-            return "81";
-        case cst90:
-            return "90";
-        case cstPart10:
-        case cstPart90:
-            return "Part";
-        case cstRep41:
-            return "ST";
-        case cstRep60:
-            return v < 4 ? "60" : "ST";
-        default:
-            return "";
-        }
+    void Gerar() {
+        g_.wGrupo("ICMS", "N01");
+        if (w_.NFe.Emit.CRT == crtSimplesNacional)
+            Simples();
+        else
+            Normal();
+        g_.wGrupo("/ICMS");
+    }
+
+private:
+    using Campos = void (EscritorICMS::*)();
+    struct SituacaoCST {
+        TpcnCSTIcms cst;
+        const char *grupo;       // after "ICMS"
+        const char *grupoAntes4; // the group before layout 4.00 when another one
+        Campos campos;
     };
-    auto OcorrenciaTagRejeicao938 = [this]() -> int {
-        switch (Opcoes.ForcarGerarTagRejeicao938) {
+    struct SituacaoCSOSN {
+        TpcnCSOSNIcms csosn;
+        Campos campos;
+    };
+
+    TNFeW &w_;
+    TGerador &g_;
+    const TICMS &c_;
+    const double v_;
+    const bool v4_;
+
+    void Normal() {
+        static constexpr SituacaoCST kSituacoes[] = {
+            {cst00, "00", nullptr, &EscritorICMS::Cst00},
+            {cst10, "10", nullptr, &EscritorICMS::Cst10},
+            {cst20, "20", nullptr, &EscritorICMS::Cst20},
+            {cst30, "30", nullptr, &EscritorICMS::Cst30},
+            {cst40, "40", nullptr, &EscritorICMS::Cst40},
+            {cst41, "40", nullptr, &EscritorICMS::Cst40},
+            {cst50, "40", nullptr, &EscritorICMS::Cst40},
+            {cst51, "51", nullptr, &EscritorICMS::Cst51},
+            {cst60, "60", nullptr, &EscritorICMS::Cst60},
+            {cst70, "70", nullptr, &EscritorICMS::Cst70},
+            {cst80, "80", nullptr, &EscritorICMS::Nenhum},
+            {cst81, "81", nullptr, &EscritorICMS::Nenhum},
+            {cst90, "90", nullptr, &EscritorICMS::Cst90},
+            {cstPart10, "Part", nullptr, &EscritorICMS::Part10},
+            {cstPart90, "Part", nullptr, &EscritorICMS::Part90},
+            {cstRep41, "ST", nullptr, &EscritorICMS::Repasse},
+            {cstRep60, "ST", "60", &EscritorICMS::Repasse},
+        };
+        const SituacaoCST *s = nullptr;
+        for (const SituacaoCST &x : kSituacoes)
+            if (x.cst == c_.CST)
+                s = &x;
+        const std::string grupo = std::string("ICMS") + (!s                       ? ""
+                                                         : !v4_ && s->grupoAntes4 ? s->grupoAntes4
+                                                                                  : s->grupo);
+        g_.wGrupo(grupo, "N" + CSTIcmsParaPosicaoGrupo(c_.CST));
+        orig();
+        g_.wCampo(tcStr, "N12", "CST", 2, 2, 1, CSTIcmsParaTexto(c_.CST), "Tributação do ICMS");
+        if (s)
+            (this->*s->campos)();
+        g_.wGrupo("/" + grupo);
+    }
+
+    void Simples() {
+        static constexpr SituacaoCSOSN kSituacoes[] = {
+            {csosn101, &EscritorICMS::Sn101}, {csosn201, &EscritorICMS::Sn201},
+            {csosn202, &EscritorICMS::Sn202}, {csosn203, &EscritorICMS::Sn202},
+            {csosn500, &EscritorICMS::Sn500}, {csosn900, &EscritorICMS::Sn900},
+        };
+        const std::string grupo = "ICMSSN" + CSOSNIcmsParaGrupo(c_.CSOSN);
+        g_.wGrupo(grupo, "N" + CSOSNIcmsParaPosicaoGrupo(c_.CSOSN));
+        orig();
+        g_.wCampo(tcStr, "N12a", "CSOSN", 3, 3, 1, CSOSNIcmsParaTexto(c_.CSOSN),
+                  "Código de situação da operação no Simples Nacional");
+        for (const SituacaoCSOSN &s : kSituacoes)
+            if (s.csosn == c_.CSOSN)
+                (this->*s.campos)();
+        g_.wGrupo("/" + grupo);
+    }
+
+    // ---- one writer per shape of group
+
+    void Nenhum() {}
+
+    void Cst00() {
+        blocoO();
+        if (v4_ && (Pos(c_.pFCP) || Pos(c_.vFCP))) {
+            w_.wAliquota("N17b", "pFCP", c_.pFCP, 1, "Percentual do FCP");
+            w_.wValor("N17c", "vFCP", c_.vFCP, 1, "Valor do FCP");
+        }
+    }
+
+    void Cst10() {
+        blocoO();
+        blocoF(1);
+        blocoS(false);
+        blocoFS(1);
+        blocoDS();
+    }
+
+    void Part10() {
+        modBC();
+        vBC();
+        g_.wCampo(tcDe2, "N14", "pRedBC", 1, 5, 0, c_.pRedBC, "Percentual da redução de BC");
+        pICMS();
+        vICMS();
+        blocoS(false);
+        pBCOpUFST();
+    }
+
+    void Cst20() {
+        modBC();
+        pRedBC(1);
+        vBC();
+        pICMS();
+        vICMS();
+        blocoF(1);
+        if (v_ >= 3.1)
+            blocoD();
+    }
+
+    void Cst30() {
+        blocoS(false);
+        blocoFS(1);
+        if (v_ >= 3.1)
+            blocoD();
+    }
+
+    void Cst40() {
+        if (v_ >= 3.1) {
+            if (Pos(c_.vICMSDeson)) {
+                w_.wValor("N13a", "vICMSDeson", c_.vICMSDeson, 1, "Valor do ICMS desonerado");
+                g_.wCampo(tcStr, "N13b", "motDesICMS", 1, 2, 1, MotivoDesoneracaoICMSParaTexto(c_.motDesICMS),
+                          "Motivo da desoneração do ICMS");
+            }
+        } else {
+            w_.wValor("N17", "vICMS", c_.vICMS, 0, "Valor do ICMS");
+            if (Pos(c_.vICMS))
+                g_.wCampo(tcStr, "N28", "motDesICMS", 1, 1, 0, MotivoDesoneracaoICMSParaTexto(c_.motDesICMS),
+                          "Motivo da desoneração do ICMS");
+        }
+    }
+
+    void Cst51() {
+        if (c_.modBC != dbiNenhum)
+            modBC();
+        pRedBC(1);
+        vBC();
+        pICMS();
+        w_.wValor("N16a", "vICMSOp", c_.vICMSOp, 1, "Valor do ICMS da operação");
+        w_.wAliquota("N16b", "pDif", c_.pDif, 1, "Percentual do diferimento");
+        w_.wValor("N16c", "vICMSDif", c_.vICMSDif, 1, "Valor do ICMS diferido");
+        vICMS();
+        blocoF(1);
+        if (v4_ && (Pos(c_.pFCPDif) || Pos(c_.vFCPDif) || Pos(c_.vFCPEfet))) {
+            w_.wAliquota("N17d", "pFCPDif", c_.pFCPDif, 1, "Percentual do diferimento do FCP");
+            w_.wValor("N17e", "vFCPDif", c_.vFCPDif, 1, "Valor do FCP diferido");
+            w_.wValor("N17f", "vFCPEfet", c_.vFCPEfet, 0, "Valor efetivo do FCP");
+        }
+    }
+
+    void Cst60() {
+        if (v_ < 2) {
+            w_.wValor("N21", "vBCST", c_.vBCST, 1, "Valor da BC do ICMS ST");
+            w_.wValor("N23", "vICMSST", c_.vICMSST, 1, "Valor do ICMS ST");
+            return;
+        }
+        blocoR("N26a");
+        if (v4_) {
+            blocoFR(1);
+            blocoE();
+        }
+    }
+
+    void Cst70() {
+        modBC();
+        pRedBC(1);
+        vBC();
+        pICMS();
+        vICMS();
+        blocoF(1);
+        blocoS(false);
+        blocoFS(1);
+        if (v_ >= 3)
+            blocoD();
+        blocoDS();
+    }
+
+    // Own operation given only with a base or a value.
+    void OperacaoPropriaSeHouver() {
+        if (Pos(c_.vBC) || Pos(c_.vICMS)) {
+            modBC();
+            vBC();
+            pRedBC(0);
+            pICMS();
+            vICMS();
+        }
+    }
+
+    void Cst90() {
+        OperacaoPropriaSeHouver();
+        blocoF(0);
+        if (Pos(c_.vBCST) || Pos(c_.vICMSST))
+            blocoS(true);
+        blocoFS(0);
+        if (v_ >= 3.1)
+            blocoD();
+        blocoDS();
+    }
+
+    void Part90() {
+        OperacaoPropriaSeHouver();
+        if (Pos(c_.vBCST) || Pos(c_.vICMSST))
+            blocoS(true);
+        pBCOpUFST();
+    }
+
+    void Repasse() {
+        const int occ938 = OcorrenciaTagRejeicao938();
+        w_.wValor("N26", "vBCSTRet", c_.vBCSTRet, 1, "Valor da BC do ICMS ST retido na UF remetente");
+        if (v4_) {
+            w_.wAliquota("N26a", "pST", c_.pST, occ938, "Alíquota suportada pelo consumidor final");
+            w_.wValor("N26b", "vICMSSubstituto", c_.vICMSSubstituto, occ938,
+                      "Valor do ICMS próprio do substituto");
+        }
+        w_.wValor("N27", "vICMSSTRet", c_.vICMSSTRet, 1, "Valor do ICMS ST retido na UF remetente");
+        if (Pos(c_.vBCFCPSTRet) || Pos(c_.pFCPSTRet) || Pos(c_.vFCPSTRet)) {
+            w_.wValor("N27a", "vBCFCPSTRet", c_.vBCFCPSTRet, 0,
+                      "Valor da base de cálculo do FCP retido anteriormente");
+            w_.wAliquota("N27b", "pFCPSTRet", c_.pFCPSTRet, 0, "Percentual do FCP retido anteriormente");
+            w_.wValor("N27c", "vFCPSTRet", c_.vFCPSTRet, 0, "Valor do FCP retido anteriormente");
+        }
+        w_.wValor("N31", "vBCSTDest", c_.vBCSTDest, 1, "Valor da BC do ICMS ST da UF destino");
+        w_.wValor("N32", "vICMSSTDest", c_.vICMSSTDest, 1, "Valor do ICMS ST da UF destino");
+        blocoE();
+    }
+
+    void Sn101() { credito(); }
+
+    void Sn201() {
+        blocoS(false);
+        blocoFS(1);
+        credito();
+    }
+
+    void Sn202() {
+        blocoS(false);
+        blocoFS(1);
+    }
+
+    void Sn500() {
+        blocoR("N26.1");
+        if (v4_) {
+            blocoFR(1);
+            blocoE();
+        }
+    }
+
+    void Sn900() {
+        OperacaoPropriaSeHouver();
+        if (Pos(c_.vBCST) || Pos(c_.vICMSST))
+            blocoS(false);
+        blocoFS(1);
+        if (Pos(c_.pCredSN))
+            credito();
+    }
+
+    // ---- blocks of fields shared by the groups
+
+    int OcorrenciaTagRejeicao938() const {
+        switch (w_.Opcoes.ForcarGerarTagRejeicao938) {
         case fgtSempre:
             return 1;
         case fgtSomenteProducao:
-            return NFe.Ide.tpAmb == taProducao ? 1 : 0;
+            return w_.NFe.Ide.tpAmb == taProducao ? 1 : 0;
         case fgtSomenteHomologacao:
-            return NFe.Ide.tpAmb == taHomologacao ? 1 : 0;
+            return w_.NFe.Ide.tpAmb == taHomologacao ? 1 : 0;
         default:
             return 0;
         }
-    };
-
-    // Shared blocks of elements.
-    auto modBC = [&] {
-        Gerador.wCampo(tcStr, "N13", "modBC", 1, 1, 1, DeterminacaoBaseIcmsParaTexto(c.modBC),
-                       "Modalidade de determinação da BC do ICMS");
-    };
-    auto vBC = [&] { wValor("N15", "vBC", c.vBC, 1, "Valor da BC do ICMS"); };
-    auto pICMS = [&] { wAliquota("N16", "pICMS", c.pICMS, 1, "Alíquota do imposto"); };
-    auto vICMS = [&] { wValor("N17", "vICMS", c.vICMS, 1, "Valor do ICMS"); };
-    auto blocoO = [&] {
+    }
+    void orig() {
+        g_.wCampo(tcStr, "N11", "orig", 1, 1, 1, OrigemMercadoriaParaTexto(c_.orig), "Origem da mercadoria");
+    }
+    void modBC() {
+        g_.wCampo(tcStr, "N13", "modBC", 1, 1, 1, DeterminacaoBaseIcmsParaTexto(c_.modBC),
+                  "Modalidade de determinação da BC do ICMS");
+    }
+    void pRedBC(int occ) { w_.wAliquota("N14", "pRedBC", c_.pRedBC, occ, "Percentual da redução de BC"); }
+    void vBC() { w_.wValor("N15", "vBC", c_.vBC, 1, "Valor da BC do ICMS"); }
+    void pICMS() { w_.wAliquota("N16", "pICMS", c_.pICMS, 1, "Alíquota do imposto"); }
+    void vICMS() { w_.wValor("N17", "vICMS", c_.vICMS, 1, "Valor do ICMS"); }
+    void blocoO() {
         modBC();
         vBC();
         pICMS();
         vICMS();
-    };
-    auto blocoF = [&](int occ) {
-        if (v4 && (Pos(c.vBCFCP) || Pos(c.pFCP) || Pos(c.vFCP))) {
-            wValor("N17a", "vBCFCP", c.vBCFCP, occ, "Valor da base de cálculo do FCP");
-            wAliquota("N17b", "pFCP", c.pFCP, occ, "Percentual do FCP");
-            wValor("N17c", "vFCP", c.vFCP, occ, "Valor do FCP");
-        }
-    };
-    auto blocoS = [&](bool pMVASTdec2) {
-        Gerador.wCampo(tcStr, "N18", "modBCST", 1, 1, 1, DeterminacaoBaseIcmsSTParaTexto(c.modBCST),
-                       "Modalidade de determinação da BC do ICMS ST");
-        if (pMVASTdec2)
-            Gerador.wCampo(tcDe2, "N19", "pMVAST", 1, 5, 0, c.pMVAST,
-                           "Percentual da margem de valor adicionado do ICMS ST");
-        else
-            wAliquota("N19", "pMVAST", c.pMVAST, 0, "Percentual da margem de valor adicionado do ICMS ST");
-        wAliquota("N20", "pRedBCST", c.pRedBCST, 0, "Percentual da redução de BC do ICMS ST");
-        wValor("N21", "vBCST", c.vBCST, 1, "Valor da BC do ICMS ST");
-        wAliquota("N22", "pICMSST", c.pICMSST, 1, "Alíquota do imposto do ICMS ST");
-        wValor("N23", "vICMSST", c.vICMSST, 1, "Valor do ICMS ST");
-    };
-    auto blocoFS = [&](int occ) {
-        if (v4 && (Pos(c.vBCFCPST) || Pos(c.pFCPST) || Pos(c.vFCPST))) {
-            wValor("N23a", "vBCFCPST", c.vBCFCPST, occ, "Valor da base de cálculo do FCP retido por ST");
-            wAliquota("N23b", "pFCPST", c.pFCPST, occ, "Percentual do FCP retido por ST");
-            wValor("N23d", "vFCPST", c.vFCPST, occ, "Valor do FCP retido por ST");
-        }
-    };
-    auto blocoD = [&] {
-        if (Pos(c.vICMSDeson)) {
-            wValor("N27a", "vICMSDeson", c.vICMSDeson, 1, "Valor do ICMS desonerado");
-            Gerador.wCampo(tcStr, "N28", "motDesICMS", 1, 2, 1, MotivoDesoneracaoICMSParaTexto(c.motDesICMS),
-                           "Motivo da desoneração do ICMS");
-        }
-    };
-    auto blocoDS = [&] {
-        if (v4 && Pos(c.vICMSSTDeson)) {
-            wValor("N33a", "vICMSSTDeson", c.vICMSSTDeson, 1, "Valor do ICMS ST desonerado");
-            Gerador.wCampo(tcStr, "N33b", "motDesICMSST", 1, 2, 1,
-                           MotivoDesoneracaoICMSParaTexto(c.motDesICMSST),
-                           "Motivo da desoneração do ICMS ST");
-        }
-    };
-    auto blocoR = [&](const char *idpST) {
-        const int occ938 = OcorrenciaTagRejeicao938();
-        if (Pos(c.vBCSTRet) || Pos(c.pST) || Pos(c.vICMSSubstituto) || Pos(c.vICMSSTRet) || occ938 == 1) {
-            wValor("N26", "vBCSTRet", c.vBCSTRet, 1, "Valor da BC do ICMS ST retido");
-            if (v4) {
-                wAliquota(idpST, "pST", c.pST, 1, "Alíquota suportada pelo consumidor final");
-                wValor("N26b", "vICMSSubstituto", c.vICMSSubstituto, occ938,
-                       "Valor do ICMS próprio do substituto");
-            }
-            wValor("N27", "vICMSSTRet", c.vICMSSTRet, 1, "Valor do ICMS ST retido");
-        }
-    };
-    auto blocoFR = [&](int occ) {
-        if (Pos(c.vBCFCPSTRet) || Pos(c.pFCPSTRet) || Pos(c.vFCPSTRet)) {
-            wValor("N27a", "vBCFCPSTRet", c.vBCFCPSTRet, occ,
-                   "Valor da base de cálculo do FCP retido anteriormente");
-            wAliquota("N27b", "pFCPSTRet", c.pFCPSTRet, occ, "Percentual do FCP retido anteriormente");
-            wValor("N27d", "vFCPSTRet", c.vFCPSTRet, occ, "Valor do FCP retido anteriormente");
-        }
-    };
-    auto blocoE = [&] {
-        if (Pos(c.pRedBCEfet) || Pos(c.vBCEfet) || Pos(c.pICMSEfet) || Pos(c.vICMSEfet)) {
-            wAliquota("N34", "pRedBCEfet", c.pRedBCEfet, 1,
-                      "Percentual de redução da base de cálculo efetiva");
-            wValor("N35", "vBCEfet", c.vBCEfet, 1, "Valor da base de cálculo efetiva");
-            wAliquota("N36", "pICMSEfet", c.pICMSEfet, 1, "Alíquota do ICMS efetiva");
-            wValor("N37", "vICMSEfet", c.vICMSEfet, 1, "Valor do ICMS efetivo");
-        }
-    };
-    auto pRedBC = [&](int occ) { wAliquota("N14", "pRedBC", c.pRedBC, occ, "Percentual da redução de BC"); };
-    auto orig = [&] {
-        Gerador.wCampo(tcStr, "N11", "orig", 1, 1, 1, OrigemMercadoriaParaTexto(c.orig),
-                       "Origem da mercadoria");
-    };
-    auto pBCOpUFST = [&] {
-        if (!c.UFST.empty() || !Zero(c.pBCOp)) {
-            wAliquota("N25", "pBCOp", c.pBCOp, 1, "Percentual da BC operação própria");
-            Gerador.wCampo(tcStr, "N24", "UFST", 2, 2, 1, c.UFST, "UF para qual é devido o ICMS ST");
-        }
-    };
-
-    Gerador.wGrupo("ICMS", "N01");
-    if (NFe.Emit.CRT == crtSimplesNacional) {
-        const std::string grupo = "ICMSSN" + CSOSNIcmsParaGrupo(c.CSOSN);
-        Gerador.wGrupo(grupo, "N" + CSOSNIcmsParaPosicaoGrupo(c.CSOSN));
-        orig();
-        Gerador.wCampo(tcStr, "N12a", "CSOSN", 3, 3, 1, CSOSNIcmsParaTexto(c.CSOSN),
-                       "Código de situação da operação no Simples Nacional");
-        auto credito = [&] {
-            wAliquota("N29", "pCredSN", c.pCredSN, 1, "Alíquota aplicável de cálculo do crédito");
-            wValor("N30", "vCredICMSSN", c.vCredICMSSN, 1,
-                   "Valor do crédito do ICMS que pode ser aproveitado");
-        };
-        switch (c.CSOSN) {
-        case csosn101:
-            credito();
-            break;
-        case csosn201:
-            blocoS(false);
-            blocoFS(1);
-            credito();
-            break;
-        case csosn202:
-        case csosn203:
-            blocoS(false);
-            blocoFS(1);
-            break;
-        case csosn500:
-            blocoR("N26.1");
-            if (v4) {
-                blocoFR(1);
-                blocoE();
-            }
-            break;
-        case csosn900:
-            if (Pos(c.vBC) || Pos(c.vICMS)) {
-                modBC();
-                vBC();
-                pRedBC(0);
-                pICMS();
-                vICMS();
-            }
-            if (Pos(c.vBCST) || Pos(c.vICMSST))
-                blocoS(false);
-            blocoFS(1);
-            if (Pos(c.pCredSN))
-                credito();
-            break;
-        default:
-            break;
-        }
-        Gerador.wGrupo("/" + grupo);
-    } else {
-        const std::string grupo = "ICMS" + CSTIcmsParaGrupo(c.CST);
-        Gerador.wGrupo(grupo, "N" + CSTIcmsParaPosicaoGrupo(c.CST));
-        orig();
-        Gerador.wCampo(tcStr, "N12", "CST", 2, 2, 1, CSTIcmsParaTexto(c.CST), "Tributação do ICMS");
-        switch (c.CST) {
-        case cst00:
-            blocoO();
-            if (v4 && (Pos(c.pFCP) || Pos(c.vFCP))) {
-                wAliquota("N17b", "pFCP", c.pFCP, 1, "Percentual do FCP");
-                wValor("N17c", "vFCP", c.vFCP, 1, "Valor do FCP");
-            }
-            break;
-        case cst10:
-            blocoO();
-            blocoF(1);
-            blocoS(false);
-            blocoFS(1);
-            blocoDS();
-            break;
-        case cstPart10:
-            modBC();
-            vBC();
-            Gerador.wCampo(tcDe2, "N14", "pRedBC", 1, 5, 0, c.pRedBC, "Percentual da redução de BC");
-            pICMS();
-            vICMS();
-            blocoS(false);
-            pBCOpUFST();
-            break;
-        case cst20:
-            modBC();
-            pRedBC(1);
-            vBC();
-            pICMS();
-            vICMS();
-            blocoF(1);
-            if (v >= 3.1)
-                blocoD();
-            break;
-        case cst30:
-            blocoS(false);
-            blocoFS(1);
-            if (v >= 3.1)
-                blocoD();
-            break;
-        case cst40:
-        case cst41:
-        case cst50:
-            if (v >= 3.1) {
-                if (Pos(c.vICMSDeson)) {
-                    wValor("N13a", "vICMSDeson", c.vICMSDeson, 1, "Valor do ICMS desonerado");
-                    Gerador.wCampo(tcStr, "N13b", "motDesICMS", 1, 2, 1,
-                                   MotivoDesoneracaoICMSParaTexto(c.motDesICMS),
-                                   "Motivo da desoneração do ICMS");
-                }
-            } else {
-                wValor("N17", "vICMS", c.vICMS, 0, "Valor do ICMS");
-                if (Pos(c.vICMS))
-                    Gerador.wCampo(tcStr, "N28", "motDesICMS", 1, 1, 0,
-                                   MotivoDesoneracaoICMSParaTexto(c.motDesICMS),
-                                   "Motivo da desoneração do ICMS");
-            }
-            break;
-        case cst51:
-            if (c.modBC != dbiNenhum)
-                modBC();
-            pRedBC(1);
-            vBC();
-            pICMS();
-            wValor("N16a", "vICMSOp", c.vICMSOp, 1, "Valor do ICMS da operação");
-            wAliquota("N16b", "pDif", c.pDif, 1, "Percentual do diferimento");
-            wValor("N16c", "vICMSDif", c.vICMSDif, 1, "Valor do ICMS diferido");
-            vICMS();
-            blocoF(1);
-            if (v4 && (Pos(c.pFCPDif) || Pos(c.vFCPDif) || Pos(c.vFCPEfet))) {
-                wAliquota("N17d", "pFCPDif", c.pFCPDif, 1, "Percentual do diferimento do FCP");
-                wValor("N17e", "vFCPDif", c.vFCPDif, 1, "Valor do FCP diferido");
-                wValor("N17f", "vFCPEfet", c.vFCPEfet, 0, "Valor efetivo do FCP");
-            }
-            break;
-        case cst60:
-            if (v < 2) {
-                wValor("N21", "vBCST", c.vBCST, 1, "Valor da BC do ICMS ST");
-                wValor("N23", "vICMSST", c.vICMSST, 1, "Valor do ICMS ST");
-            } else {
-                blocoR("N26a");
-                if (v4) {
-                    blocoFR(1);
-                    blocoE();
-                }
-            }
-            break;
-        case cst70:
-            modBC();
-            pRedBC(1);
-            vBC();
-            pICMS();
-            vICMS();
-            blocoF(1);
-            blocoS(false);
-            blocoFS(1);
-            if (v >= 3)
-                blocoD();
-            blocoDS();
-            break;
-        case cst90:
-        case cstPart90:
-            if (Pos(c.vBC) || Pos(c.vICMS)) {
-                modBC();
-                vBC();
-                pRedBC(0);
-                pICMS();
-                vICMS();
-            }
-            if (c.CST == cst90)
-                blocoF(0);
-            if (Pos(c.vBCST) || Pos(c.vICMSST))
-                blocoS(true);
-            if (c.CST == cst90) {
-                blocoFS(0);
-                if (v >= 3.1)
-                    blocoD();
-            } else {
-                pBCOpUFST();
-            }
-            if (c.CST == cst90)
-                blocoDS();
-            break;
-        case cstRep41:
-        case cstRep60: {
-            const int occ938 = OcorrenciaTagRejeicao938();
-            wValor("N26", "vBCSTRet", c.vBCSTRet, 1, "Valor da BC do ICMS ST retido na UF remetente");
-            if (v4) {
-                wAliquota("N26a", "pST", c.pST, occ938, "Alíquota suportada pelo consumidor final");
-                wValor("N26b", "vICMSSubstituto", c.vICMSSubstituto, occ938,
-                       "Valor do ICMS próprio do substituto");
-            }
-            wValor("N27", "vICMSSTRet", c.vICMSSTRet, 1, "Valor do ICMS ST retido na UF remetente");
-            if (Pos(c.vBCFCPSTRet) || Pos(c.pFCPSTRet) || Pos(c.vFCPSTRet)) {
-                wValor("N27a", "vBCFCPSTRet", c.vBCFCPSTRet, 0,
-                       "Valor da base de cálculo do FCP retido anteriormente");
-                wAliquota("N27b", "pFCPSTRet", c.pFCPSTRet, 0, "Percentual do FCP retido anteriormente");
-                wValor("N27c", "vFCPSTRet", c.vFCPSTRet, 0, "Valor do FCP retido anteriormente");
-            }
-            wValor("N31", "vBCSTDest", c.vBCSTDest, 1, "Valor da BC do ICMS ST da UF destino");
-            wValor("N32", "vICMSSTDest", c.vICMSSTDest, 1, "Valor do ICMS ST da UF destino");
-            blocoE();
-            break;
-        }
-        default:
-            break;
-        }
-        Gerador.wGrupo("/" + grupo);
     }
-    Gerador.wGrupo("/ICMS");
+    void blocoF(int occ) {
+        if (v4_ && (Pos(c_.vBCFCP) || Pos(c_.pFCP) || Pos(c_.vFCP))) {
+            w_.wValor("N17a", "vBCFCP", c_.vBCFCP, occ, "Valor da base de cálculo do FCP");
+            w_.wAliquota("N17b", "pFCP", c_.pFCP, occ, "Percentual do FCP");
+            w_.wValor("N17c", "vFCP", c_.vFCP, occ, "Valor do FCP");
+        }
+    }
+    void blocoS(bool pMVASTdec2) {
+        g_.wCampo(tcStr, "N18", "modBCST", 1, 1, 1, DeterminacaoBaseIcmsSTParaTexto(c_.modBCST),
+                  "Modalidade de determinação da BC do ICMS ST");
+        if (pMVASTdec2)
+            g_.wCampo(tcDe2, "N19", "pMVAST", 1, 5, 0, c_.pMVAST,
+                      "Percentual da margem de valor adicionado do ICMS ST");
+        else
+            w_.wAliquota("N19", "pMVAST", c_.pMVAST, 0,
+                         "Percentual da margem de valor adicionado do ICMS ST");
+        w_.wAliquota("N20", "pRedBCST", c_.pRedBCST, 0, "Percentual da redução de BC do ICMS ST");
+        w_.wValor("N21", "vBCST", c_.vBCST, 1, "Valor da BC do ICMS ST");
+        w_.wAliquota("N22", "pICMSST", c_.pICMSST, 1, "Alíquota do imposto do ICMS ST");
+        w_.wValor("N23", "vICMSST", c_.vICMSST, 1, "Valor do ICMS ST");
+    }
+    void blocoFS(int occ) {
+        if (v4_ && (Pos(c_.vBCFCPST) || Pos(c_.pFCPST) || Pos(c_.vFCPST))) {
+            w_.wValor("N23a", "vBCFCPST", c_.vBCFCPST, occ, "Valor da base de cálculo do FCP retido por ST");
+            w_.wAliquota("N23b", "pFCPST", c_.pFCPST, occ, "Percentual do FCP retido por ST");
+            w_.wValor("N23d", "vFCPST", c_.vFCPST, occ, "Valor do FCP retido por ST");
+        }
+    }
+    void blocoD() {
+        if (Pos(c_.vICMSDeson)) {
+            w_.wValor("N27a", "vICMSDeson", c_.vICMSDeson, 1, "Valor do ICMS desonerado");
+            g_.wCampo(tcStr, "N28", "motDesICMS", 1, 2, 1, MotivoDesoneracaoICMSParaTexto(c_.motDesICMS),
+                      "Motivo da desoneração do ICMS");
+        }
+    }
+    void blocoDS() {
+        if (v4_ && Pos(c_.vICMSSTDeson)) {
+            w_.wValor("N33a", "vICMSSTDeson", c_.vICMSSTDeson, 1, "Valor do ICMS ST desonerado");
+            g_.wCampo(tcStr, "N33b", "motDesICMSST", 1, 2, 1, MotivoDesoneracaoICMSParaTexto(c_.motDesICMSST),
+                      "Motivo da desoneração do ICMS ST");
+        }
+    }
+    void blocoR(const char *idpST) {
+        const int occ938 = OcorrenciaTagRejeicao938();
+        if (Pos(c_.vBCSTRet) || Pos(c_.pST) || Pos(c_.vICMSSubstituto) || Pos(c_.vICMSSTRet) || occ938 == 1) {
+            w_.wValor("N26", "vBCSTRet", c_.vBCSTRet, 1, "Valor da BC do ICMS ST retido");
+            if (v4_) {
+                w_.wAliquota(idpST, "pST", c_.pST, 1, "Alíquota suportada pelo consumidor final");
+                w_.wValor("N26b", "vICMSSubstituto", c_.vICMSSubstituto, occ938,
+                          "Valor do ICMS próprio do substituto");
+            }
+            w_.wValor("N27", "vICMSSTRet", c_.vICMSSTRet, 1, "Valor do ICMS ST retido");
+        }
+    }
+    void blocoFR(int occ) {
+        if (Pos(c_.vBCFCPSTRet) || Pos(c_.pFCPSTRet) || Pos(c_.vFCPSTRet)) {
+            w_.wValor("N27a", "vBCFCPSTRet", c_.vBCFCPSTRet, occ,
+                      "Valor da base de cálculo do FCP retido anteriormente");
+            w_.wAliquota("N27b", "pFCPSTRet", c_.pFCPSTRet, occ, "Percentual do FCP retido anteriormente");
+            w_.wValor("N27d", "vFCPSTRet", c_.vFCPSTRet, occ, "Valor do FCP retido anteriormente");
+        }
+    }
+    void blocoE() {
+        if (Pos(c_.pRedBCEfet) || Pos(c_.vBCEfet) || Pos(c_.pICMSEfet) || Pos(c_.vICMSEfet)) {
+            w_.wAliquota("N34", "pRedBCEfet", c_.pRedBCEfet, 1,
+                         "Percentual de redução da base de cálculo efetiva");
+            w_.wValor("N35", "vBCEfet", c_.vBCEfet, 1, "Valor da base de cálculo efetiva");
+            w_.wAliquota("N36", "pICMSEfet", c_.pICMSEfet, 1, "Alíquota do ICMS efetiva");
+            w_.wValor("N37", "vICMSEfet", c_.vICMSEfet, 1, "Valor do ICMS efetivo");
+        }
+    }
+    void pBCOpUFST() {
+        if (!c_.UFST.empty() || !Zero(c_.pBCOp)) {
+            w_.wAliquota("N25", "pBCOp", c_.pBCOp, 1, "Percentual da BC operação própria");
+            g_.wCampo(tcStr, "N24", "UFST", 2, 2, 1, c_.UFST, "UF para qual é devido o ICMS ST");
+        }
+    }
+    void credito() {
+        w_.wAliquota("N29", "pCredSN", c_.pCredSN, 1, "Alíquota aplicável de cálculo do crédito");
+        w_.wValor("N30", "vCredICMSSN", c_.vCredICMSSN, 1,
+                  "Valor do crédito do ICMS que pode ser aproveitado");
+    }
+};
+
+void TNFeW::GerarICMS(int i) {
+    EscritorICMS(*this, NFe.Det[i].Imposto.ICMS).Gerar();
 }
 
 // ---------------------------------------------------------------- the other taxes of an item
@@ -1370,175 +1655,6 @@ void TNFeW::GerarII(int i) {
     wValor("P04", "vII", ii.vII, 1, "Valor do imposto de importação");
     wValor("P05", "vIOF", ii.vIOF, 1, "Valor do IOF");
     Gerador.wGrupo("/II");
-}
-
-void TNFeW::GerarPIS(int i) {
-    const TPIS &p = NFe.Det[i].Imposto.PIS;
-    const bool naoTributado = p.CST >= pis04 && p.CST <= pis09;
-    if (NFe.Ide.modelo != 55 && Zero(p.vBC) && Zero(p.pPIS) && Zero(p.vPIS) && Zero(p.qBCProd) &&
-        Zero(p.vAliqProd) && !naoTributado && p.CST != pis49 && p.CST != pis99)
-        return;
-    auto cst = [&] {
-        Gerador.wCampo(tcStr, "Q06", "CST", 2, 2, 1, CstPisParaTexto(p.CST),
-                       "Código de situação tributária do PIS");
-    };
-    auto aliq = [&] {
-        cst();
-        wValor("Q07", "vBC", p.vBC, 1, "Valor da base de cálculo do PIS");
-        wAliquota("Q08", "pPIS", p.pPIS, 1, "Alíquota do PIS (em percentual)");
-        wValor("Q09", "vPIS", p.vPIS, 1, "Valor do PIS");
-    };
-    auto qtde = [&] {
-        cst();
-        Gerador.wCampo(tcDe4, "Q10", "qBCProd", 1, 16, 1, p.qBCProd, "Quantidade vendida");
-        Gerador.wCampo(tcDe4, "Q11", "vAliqProd", 1, 15, 1, p.vAliqProd, "Alíquota do PIS (em reais)");
-        wValor("Q09", "vPIS", p.vPIS, 1, "Valor do PIS");
-    };
-    Gerador.wGrupo("PIS", "Q01");
-    if (p.CST == pis01 || p.CST == pis02) {
-        Gerador.wGrupo("PISAliq", "Q02");
-        aliq();
-        Gerador.wGrupo("/PISAliq");
-    } else if (p.CST == pis03) {
-        Gerador.wGrupo("PISQtde", "Q03");
-        qtde();
-        Gerador.wGrupo("/PISQtde");
-    } else if (naoTributado) {
-        Gerador.wGrupo("PISNT", "Q04");
-        cst();
-        Gerador.wGrupo("/PISNT");
-    } else {
-        Gerador.wGrupo("PISOutr", "Q05");
-        const bool porQuantidade = Pos(p.vAliqProd + p.qBCProd);
-        if (Pos(p.vBC + p.pPIS) && porQuantidade)
-            Gerador.wAlerta("Q05", "PISOutr", "PIS outras operações",
-                            "As TAG <vBC> e <pPIS> não podem ser informadas em conjunto com as TAG <qBCProd> "
-                            "e <vAliqProd>");
-        if (Zero(p.vAliqProd + p.qBCProd))
-            aliq();
-        else
-            qtde();
-        Gerador.wGrupo("/PISOutr");
-    }
-    Gerador.wGrupo("/PIS");
-}
-
-void TNFeW::GerarPISST(int i) {
-    const TPISST &p = NFe.Det[i].Imposto.PISST;
-    if (!Pos(p.vBc) && !Pos(p.pPis) && !Pos(p.qBCProd) && !Pos(p.vAliqProd) && !Pos(p.vPIS))
-        return;
-    const bool porAliquota = Pos(p.vBc + p.pPis);
-    const bool porQuantidade = Pos(p.vAliqProd + p.qBCProd);
-    if (porAliquota && porQuantidade)
-        Gerador.wAlerta(
-            "R01", "PISST", "PIS substituição tributária",
-            "As TAG <vBC> e <pPIS> não podem ser informadas em conjunto com as TAG <qBCProd> e <vAliqProd>");
-    auto indSoma = [&] {
-        if (Versao() >= 4 && p.indSomaPISST != ispNenhum)
-            Gerador.wCampo(tcStr, "R07", "indSomaPISST", 1, 1, 1, IndSomaPISSTParaTexto(p.indSomaPISST),
-                           "Indica se o valor do PISST compõe o valor total da NF-e");
-    };
-    if (porAliquota) {
-        Gerador.wGrupo("PISST", "R01");
-        wValor("R02", "vBC", p.vBc, 1, "Valor da base de cálculo do PIS ST");
-        wAliquota("R03", "pPIS", p.pPis, 1, "Alíquota do PIS ST (em percentual)");
-        wValor("R06", "vPIS", p.vPIS, 1, "Valor do PIS ST");
-        indSoma();
-        Gerador.wGrupo("/PISST");
-    }
-    if (porQuantidade) {
-        Gerador.wGrupo("PISST", "R01");
-        Gerador.wCampo(tcDe4, "R04", "qBCProd", 1, 16, 1, p.qBCProd, "Quantidade vendida");
-        Gerador.wCampo(tcDe4, "R05", "vAliqProd", 1, 15, 1, p.vAliqProd, "Alíquota do PIS ST (em reais)");
-        wValor("R06", "vPIS", p.vPIS, 1, "Valor do PIS ST");
-        indSoma();
-        Gerador.wGrupo("/PISST");
-    }
-}
-
-void TNFeW::GerarCOFINS(int i) {
-    const TCOFINS &p = NFe.Det[i].Imposto.COFINS;
-    const bool naoTributado = p.CST >= cof04 && p.CST <= cof09;
-    if (NFe.Ide.modelo != 55 && Zero(p.vBC) && Zero(p.pCOFINS) && Zero(p.vCOFINS) && Zero(p.qBCProd) &&
-        Zero(p.vAliqProd) && !naoTributado && p.CST != cof49 && p.CST != cof99)
-        return;
-    auto cst = [&] {
-        Gerador.wCampo(tcStr, "S06", "CST", 2, 2, 1, CstCofinsParaTexto(p.CST),
-                       "Código de situação tributária do COFINS");
-    };
-    auto aliq = [&] {
-        cst();
-        wValor("S07", "vBC", p.vBC, 1, "Valor da base de cálculo do COFINS");
-        wAliquota("S08", "pCOFINS", p.pCOFINS, 1, "Alíquota do COFINS (em percentual)");
-        wValor("S11", "vCOFINS", p.vCOFINS, 1, "Valor do COFINS");
-    };
-    auto qtde = [&] {
-        cst();
-        Gerador.wCampo(tcDe4, "S09", "qBCProd", 1, 16, 1, p.qBCProd, "Quantidade vendida");
-        Gerador.wCampo(tcDe4, "S10", "vAliqProd", 1, 15, 1, p.vAliqProd, "Alíquota do COFINS (em reais)");
-        wValor("S11", "vCOFINS", p.vCOFINS, 1, "Valor do COFINS");
-    };
-    Gerador.wGrupo("COFINS", "S01");
-    if (p.CST == cof01 || p.CST == cof02) {
-        Gerador.wGrupo("COFINSAliq", "S02");
-        aliq();
-        Gerador.wGrupo("/COFINSAliq");
-    } else if (p.CST == cof03) {
-        Gerador.wGrupo("COFINSQtde", "S03");
-        qtde();
-        Gerador.wGrupo("/COFINSQtde");
-    } else if (naoTributado) {
-        Gerador.wGrupo("COFINSNT", "S04");
-        cst();
-        Gerador.wGrupo("/COFINSNT");
-    } else {
-        Gerador.wGrupo("COFINSOutr", "S05");
-        const bool porQuantidade = Pos(p.vAliqProd + p.qBCProd);
-        if (Pos(p.vBC + p.pCOFINS) && porQuantidade)
-            Gerador.wAlerta("S05", "COFINSOutr", "COFINS outras operações",
-                            "As TAG <vBC> e <pCOFINS> não podem ser informadas em conjunto com as TAG "
-                            "<qBCProd> e <vAliqProd>");
-        if (Zero(p.vAliqProd + p.qBCProd))
-            aliq();
-        else
-            qtde();
-        Gerador.wGrupo("/COFINSOutr");
-    }
-    Gerador.wGrupo("/COFINS");
-}
-
-void TNFeW::GerarCOFINSST(int i) {
-    const TCOFINSST &p = NFe.Det[i].Imposto.COFINSST;
-    if (!Pos(p.vBC) && !Pos(p.pCOFINS) && !Pos(p.qBCProd) && !Pos(p.vAliqProd) && !Pos(p.vCOFINS))
-        return;
-    const bool porAliquota = Pos(p.vBC + p.pCOFINS);
-    const bool porQuantidade = Pos(p.vAliqProd + p.qBCProd);
-    if (porAliquota && porQuantidade)
-        Gerador.wAlerta("T01", "COFINSST", "COFINS substituição tributária",
-                        "As TAG <vBC> e <pCOFINS> não podem ser informadas em conjunto com as TAG <qBCProd> "
-                        "e <vAliqProd>");
-    auto indSoma = [&] {
-        if (Versao() >= 4 && p.indSomaCOFINSST != iscNenhum)
-            Gerador.wCampo(tcStr, "T07", "indSomaCOFINSST", 1, 1, 1,
-                           IndSomaCOFINSSTParaTexto(p.indSomaCOFINSST),
-                           "Indica se o valor do COFINS ST compõe o valor total da NF-e");
-    };
-    if (porAliquota) {
-        Gerador.wGrupo("COFINSST", "T01");
-        wValor("T02", "vBC", p.vBC, 1, "Valor da base de cálculo do COFINS ST");
-        wAliquota("T03", "pCOFINS", p.pCOFINS, 1, "Alíquota do COFINS ST (em percentual)");
-        wValor("T06", "vCOFINS", p.vCOFINS, 1, "Valor do COFINS ST");
-        indSoma();
-        Gerador.wGrupo("/COFINSST");
-    }
-    if (porQuantidade) {
-        Gerador.wGrupo("COFINSST", "T01");
-        Gerador.wCampo(tcDe4, "T04", "qBCProd", 1, 16, 1, p.qBCProd, "Quantidade vendida");
-        Gerador.wCampo(tcDe4, "T05", "vAliqProd", 1, 15, 1, p.vAliqProd, "Alíquota do COFINS ST (em reais)");
-        wValor("T06", "vCOFINS", p.vCOFINS, 1, "Valor do COFINS ST");
-        indSoma();
-        Gerador.wGrupo("/COFINSST");
-    }
 }
 
 void TNFeW::GerarISSQN(int i) {

@@ -26,6 +26,11 @@ public:
     base::TForcarGeracaoTag ForcarGerarTagRejeicao938 = base::fgtNunca;
 };
 
+namespace detail {
+struct TagsPisCofins;
+struct ValoresPisCofins;
+} // namespace detail
+
 class TNFeW {
 public:
     explicit TNFeW(TNFe &AOwner);
@@ -47,8 +52,8 @@ private:
     std::string ChaveNFe;
 
     double Versao() const { return NFe.infNFe.Versao(); }
-    // Date-time with the UTC offset of the issuer's state, 25 characters.
-    std::string DataHoraComFuso(TDateTime dt) const;
+    // Date-time with its UTC offset (the issuer's state's when none was read), 25 characters.
+    std::string DataHoraComFuso(TDateTime dt, const std::string &fuso) const;
     void wValor(const char *ID, const char *TAG, Currency v, int occ, const char *Descricao);
     void wAliquota(const char *ID, const char *TAG, Currency v, int occ, const char *Descricao);
     void wLimite(const char *ID, const char *TAG, const char *Descricao, int Quantidade, int Maximo,
@@ -90,13 +95,12 @@ private:
     void GerarICMSCons(int i);
     void GerarImposto(int i);
 
+    class EscritorICMS;
     void GerarICMS(int i);
     void GerarIPI(int i);
     void GerarII(int i);
-    void GerarPIS(int i);
-    void GerarPISST(int i);
-    void GerarCOFINS(int i);
-    void GerarCOFINSST(int i);
+    // PIS, PIS-ST, COFINS and COFINS-ST: one writer, the group's tags from a table.
+    void GerarPisCofins(const detail::TagsPisCofins &t, const detail::ValoresPisCofins &v);
     void GerarISSQN(int i);
     void GerarICMSUFDest(int i);
     void GerarImpostoDevol(int i);

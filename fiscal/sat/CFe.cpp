@@ -1,29 +1,10 @@
 #include "fiscal/sat/CFe.h"
 
 #include "fiscal/base/xmltexto.h"
-#include "fiscal/sat/ArquivoXml.h"
 #include "fiscal/sat/CFeR.h"
 #include "fiscal/sat/CFeW.h"
 
-#include <cmath>
-
 namespace zv::sat {
-
-TDateTime ParteData(TDateTime Valor) {
-    return std::trunc(Valor);
-}
-
-TDateTime ParteHora(TDateTime Valor) {
-    return Valor - std::trunc(Valor);
-}
-
-void Tide::ClearSessao() {
-    cNF = 0;
-    nCFe = 0;
-    FDataHora = 0;
-    cDV = 0;
-    assinaturaQRCODE.clear();
-}
 
 TCFe::TCFe() {
     Clear();
@@ -39,8 +20,7 @@ void TCFe::Clear() {
 }
 
 void TCFe::ClearSessao() {
-    FXMLOriginal.clear();
-    NomeArquivo.clear();
+    LimparTexto();
     ide.ClearSessao();
     Dest.Clear();
     Entrega.Clear();
@@ -52,42 +32,19 @@ void TCFe::ClearSessao() {
     signature.Clear();
 }
 
-std::string TCFe::AsXMLString() {
-    if (!FXMLOriginal.empty())
-        return FXMLOriginal;
-    return GerarXML(false);
-}
-
-std::string TCFe::GerarXML(bool ApenasTagsAplicacao) {
+std::string TCFe::Escrever(bool ApenasTagsAplicacao, std::vector<std::string> &Alertas) {
     TCFeW escritor(*this);
-    escritor.Gerador.Opcoes.RetirarAcentos = RetirarAcentos;
-    escritor.Gerador.Opcoes.RetirarEspacos = RetirarEspacos;
-    escritor.Gerador.Opcoes.IdentarXML = IdentarXML;
-    escritor.Gerador.Opcoes.TamanhoIdentacao = TamanhoIdentacao;
+    CopiarOpcoes(escritor.Gerador);
     escritor.Opcoes.AjustarTagNro = AjustarTagNro;
     escritor.GerarXml(ApenasTagsAplicacao);
-    FAlertas = escritor.Gerador.ListaDeAlertas;
-    FXMLOriginal = base::ConverterXMLParaUTF8(escritor.Gerador.ArquivoFormatoXML);
-    return FXMLOriginal;
+    Alertas = escritor.Gerador.ListaDeAlertas;
+    return base::ConverterXMLParaUTF8(escritor.Gerador.ArquivoFormatoXML);
 }
 
-void TCFe::SetXMLString(const std::string &AValue) {
+void TCFe::Ler(const std::string &Texto) {
     TCFeR leitor(*this);
-    leitor.Leitor.Arquivo = detail::XmlParaNativo(AValue);
+    leitor.Leitor.Arquivo = Texto;
     leitor.LerXml();
-    FXMLOriginal = AValue;
-}
-
-bool TCFe::LoadFromFile(const std::string &AFileName) {
-    SetXMLString(detail::LerArquivoXml(AFileName));
-    NomeArquivo = AFileName;
-    return true;
-}
-
-bool TCFe::SaveToFile(const std::string &AFileName) {
-    detail::GravarArquivoXml(AFileName, AsXMLString());
-    NomeArquivo = AFileName;
-    return true;
 }
 
 } // namespace zv::sat

@@ -9,6 +9,7 @@
 #include "fiscal/base/enumerados.h"
 #include "fiscal/nfe/Signature.h"
 #include "fiscal/sat/Colecao.h"
+#include "fiscal/sat/DocumentoCFe.h"
 
 #include <string>
 #include <vector>
@@ -17,13 +18,6 @@ namespace zv::sat {
 
 using base::Currency;
 using nfe::TSignature;
-
-// Local date and time as days since 1899-12-30, the time of day being the fraction; 0 means none.
-using base::TDateTime;
-
-// Date part and time part of a date-time.
-TDateTime ParteData(TDateTime Valor);
-TDateTime ParteHora(TDateTime Valor);
 
 class TInfCFe {
 public:
@@ -38,56 +32,15 @@ public:
     void Clear() { *this = TInfCFe(); }
 };
 
-class Tide {
+class Tide : public TIdeCFe {
 public:
-    int cUF = 0;
-    int cNF = 0;
-    int modelo = 0;
-    int nserieSAT = 0;
-    int nCFe = 0;
-    // dEmi and hEmi are two views of one emission date-time: setting one keeps the other.
-    TDateTime dEmi() const { return ParteData(FDataHora); }
-    void dEmi(TDateTime Valor) { FDataHora = ParteData(Valor) + ParteHora(FDataHora); }
-    TDateTime hEmi() const { return ParteHora(FDataHora); }
-    void hEmi(TDateTime Valor) { FDataHora = ParteData(FDataHora) + ParteHora(Valor); }
-    int cDV = 0;
     base::TpcnTipoAmbiente tpAmb = base::taHomologacao;
-    // CNPJ of the software house.
-    std::string CNPJ;
-    // Signature of the commercial application.
-    std::string signAC;
-    std::string assinaturaQRCODE;
-    // Till number.
-    int numeroCaixa = 0;
 
     void Clear() { *this = Tide(); }
-    // What changes from one coupon to the next.
-    void ClearSessao();
-
-private:
-    TDateTime FDataHora = 0;
 };
 
-class TenderEmit {
+class TEmit : public TEmitCFe {
 public:
-    std::string xLgr;
-    std::string nro;
-    std::string xCpl;
-    std::string xBairro;
-    std::string xMun;
-    int CEP = 0;
-
-    void Clear() { *this = TenderEmit(); }
-};
-
-class TEmit {
-public:
-    std::string CNPJ;
-    std::string xNome;
-    std::string xFant;
-    TenderEmit EnderEmit;
-    std::string IE;
-    std::string IM;
     base::TpcnRegTrib cRegTrib = base::RTSimplesNacional;
     base::TpcnRegTribISSQN cRegTribISSQN = base::RTISSNenhum;
     base::TpcnindRatISSQN indRatISSQN = base::irSim;
@@ -305,21 +258,10 @@ public:
     }
 };
 
-class TCFe {
+class TCFe : public TDocumentoCFe {
 public:
     TCFe();
-    TCFe(const TCFe &) = delete;
-    TCFe &operator=(const TCFe &) = delete;
-    ~TCFe();
-
-    // File last loaded or saved.
-    std::string NomeArquivo;
-
-    // The text of record: XMLOriginal when there is one, else the complete XML generated now.
-    std::string AsXMLString();
-    void AsXMLString(const std::string &AValue) { SetXMLString(AValue); }
-    // The XML last generated or parsed, byte for byte.
-    const std::string &XMLOriginal() const { return FXMLOriginal; }
+    ~TCFe() override;
 
     TInfCFe infCFe;
     Tide ide;
@@ -334,30 +276,16 @@ public:
     TobsFiscoCollection obsFisco;
     TSignature signature;
 
-    // Writer options copied into every generation.
-    bool RetirarAcentos = true;
-    bool RetirarEspacos = true;
-    bool IdentarXML = false;
-    int TamanhoIdentacao = 3;
     bool AjustarTagNro = true;
 
     void Clear();
     // Empties what changes from one coupon to the next; the issuer, the till and the software house stay.
     void ClearSessao();
 
-    // The sale data (ApenasTagsAplicacao) or the complete CF-e as UTF-8 with its declaration; kept in
-    // XMLOriginal. The writer's alerts do not stop it; they stay in AlertasGeracao for the log.
-    std::string GerarXML(bool ApenasTagsAplicacao = false);
-    const std::vector<std::string> &AlertasGeracao() const { return FAlertas; }
-    // Parses the text into this document and keeps it, unchanged, as XMLOriginal.
-    void SetXMLString(const std::string &AValue);
-    bool LoadFromFile(const std::string &AFileName);
-    // Writes AsXMLString as it stands: a signed CF-e read back is saved with the bytes received.
-    bool SaveToFile(const std::string &AFileName);
-
-private:
-    std::string FXMLOriginal;
-    std::vector<std::string> FAlertas;
+protected:
+    // UTF-8 with its declaration.
+    std::string Escrever(bool ApenasTagsAplicacao, std::vector<std::string> &Alertas) override;
+    void Ler(const std::string &Texto) override;
 };
 
 // Owning list of CF-e documents.

@@ -18,7 +18,7 @@ namespace zv::sat::canc {
 using base::Currency;
 using base::TDateTime;
 
-class TInfCFe {
+class TInfCFe : public TDataHoraEmissao {
 public:
     // Layout version.
     double versao = 0;
@@ -26,53 +26,16 @@ public:
     std::string ID;
     // "CFe" followed by the key of the cancelled CF-e.
     std::string chCanc;
-    // Two views of one date-time, as in the CF-e.
-    TDateTime dEmi() const { return ParteData(FDataHora); }
-    void dEmi(TDateTime Valor) { FDataHora = ParteData(Valor) + ParteHora(FDataHora); }
-    TDateTime hEmi() const { return ParteHora(FDataHora); }
-    void hEmi(TDateTime Valor) { FDataHora = ParteData(FDataHora) + ParteHora(Valor); }
 
     void Clear() { *this = TInfCFe(); }
-
-private:
-    TDateTime FDataHora = 0;
 };
 
-class Tide {
+class Tide : public TIdeCFe {
 public:
-    int cUF = 0;
-    int cNF = 0;
-    int modelo = 0;
-    int nserieSAT = 0;
-    int nCFe = 0;
-    TDateTime dEmi() const { return ParteData(FDataHora); }
-    void dEmi(TDateTime Valor) { FDataHora = ParteData(Valor) + ParteHora(FDataHora); }
-    TDateTime hEmi() const { return ParteHora(FDataHora); }
-    void hEmi(TDateTime Valor) { FDataHora = ParteData(FDataHora) + ParteHora(Valor); }
-    int cDV = 0;
-    std::string CNPJ;
-    std::string signAC;
-    std::string assinaturaQRCODE;
-    int numeroCaixa = 0;
-
     void Clear() { *this = Tide(); }
-    void ClearSessao();
-
-private:
-    TDateTime FDataHora = 0;
 };
 
-class TEmit {
-public:
-    std::string CNPJ;
-    std::string xNome;
-    std::string xFant;
-    TenderEmit EnderEmit;
-    std::string IE;
-    std::string IM;
-
-    void Clear() { *this = TEmit(); }
-};
+using TEmit = TEmitCFe;
 
 class TDest {
 public:
@@ -95,18 +58,10 @@ public:
     void Clear() { obsFisco.Clear(); }
 };
 
-class TCFeCanc {
+class TCFeCanc : public TDocumentoCFe {
 public:
     TCFeCanc();
-    TCFeCanc(const TCFeCanc &) = delete;
-    TCFeCanc &operator=(const TCFeCanc &) = delete;
-    ~TCFeCanc();
-
-    std::string NomeArquivo;
-    // XMLOriginal when there is one, else the complete XML generated now.
-    std::string AsXMLString();
-    void AsXMLString(const std::string &AValue) { SetXMLString(AValue); }
-    const std::string &XMLOriginal() const { return FXMLOriginal; }
+    ~TCFeCanc() override;
 
     TInfCFe infCFe;
     Tide ide;
@@ -116,26 +71,13 @@ public:
     TInfAdic InfAdic;
     nfe::TSignature signature;
 
-    bool RetirarAcentos = true;
-    bool RetirarEspacos = true;
-    bool IdentarXML = false;
-    int TamanhoIdentacao = 3;
-
     void Clear();
     void ClearSessao();
 
-    // The cancellation data (ApenasTagsAplicacao) or the complete document, UTF-8 with its declaration;
-    // kept in XMLOriginal.
-    std::string GerarXML(bool ApenasTagsAplicacao = false);
-    // Alerts of the last generation (they never stop it).
-    const std::vector<std::string> &AlertasGeracao() const { return FAlertas; }
-    void SetXMLString(const std::string &AValue);
-    bool LoadFromFile(const std::string &AFileName);
-    bool SaveToFile(const std::string &AFileName);
-
-private:
-    std::string FXMLOriginal;
-    std::vector<std::string> FAlertas;
+protected:
+    // Kept in UTF-8, the encoding its declaration names; the text goes out as it stands.
+    std::string Escrever(bool ApenasTagsAplicacao, std::vector<std::string> &Alertas) override;
+    void Ler(const std::string &Texto) override;
 };
 
 using TLoteCFeCancCollection = TColecaoCFe<TCFeCanc>;

@@ -21,19 +21,7 @@ bool TCFeCancR::LerXml() {
     }
 
     if (!Leitor.rExtrai(1, "ide").empty()) {
-        Tide &ide = CFeCanc.ide;
-        ide.cUF = detail::Inteiro(Leitor, "cUF");
-        ide.cNF = detail::Inteiro(Leitor, "cNF");
-        ide.modelo = detail::Inteiro(Leitor, "mod");
-        ide.nserieSAT = detail::Inteiro(Leitor, "nserieSAT");
-        ide.nCFe = detail::Inteiro(Leitor, "nCFe");
-        ide.dEmi(detail::DataCFe(Leitor, "dEmi"));
-        ide.hEmi(detail::HoraCFe(Leitor, "hEmi"));
-        ide.cDV = detail::Inteiro(Leitor, "cDV");
-        ide.CNPJ = detail::Texto(Leitor, "CNPJ");
-        ide.signAC = detail::Texto(Leitor, "signAC");
-        ide.assinaturaQRCODE = detail::Texto(Leitor, "assinaturaQRCODE");
-        ide.numeroCaixa = detail::Inteiro(Leitor, "numeroCaixa");
+        LerIde(CFeCanc.ide);
     }
 
     if (!Leitor.rExtrai(1, "emit").empty()) {
@@ -43,15 +31,7 @@ bool TCFeCancR::LerXml() {
         e.xFant = detail::Texto(Leitor, "xFant");
         e.IE = detail::Texto(Leitor, "IE");
         e.IM = detail::Texto(Leitor, "IM");
-        if (!Leitor.rExtrai(2, "enderEmit").empty()) {
-            TenderEmit &end = e.EnderEmit;
-            end.xLgr = detail::Texto(Leitor, "xLgr");
-            end.nro = detail::Texto(Leitor, "nro");
-            end.xCpl = detail::Texto(Leitor, "xCpl");
-            end.xBairro = detail::Texto(Leitor, "xBairro");
-            end.xMun = detail::Texto(Leitor, "xMun");
-            end.CEP = detail::Inteiro(Leitor, "CEP");
-        }
+        LerEnderEmit(e.EnderEmit);
     }
 
     if (!Leitor.rExtrai(1, "dest").empty())
@@ -66,11 +46,7 @@ bool TCFeCancR::LerXml() {
         }
     }
 
-    Leitor.Grupo = Leitor.Arquivo;
-    CFeCanc.signature.URI = Leitor.rAtributo("Reference URI=");
-    CFeCanc.signature.DigestValue = detail::Texto(Leitor, "DigestValue");
-    CFeCanc.signature.SignatureValue = detail::Texto(Leitor, "SignatureValue");
-    CFeCanc.signature.X509Certificate = detail::Texto(Leitor, "X509Certificate");
+    LerAssinatura(CFeCanc.signature);
     return true;
 }
 

@@ -1,17 +1,16 @@
 #pragma once
 
-#include "fiscal/base/Leitor.h"
+#include "fiscal/sat/LeitorCFe.h"
 
 namespace zv::sat::canc {
 
 class TCFeCanc;
 
 // Reads the signed cancellation the equipment returns (or a cancellation file) into a TCFeCanc.
-class TCFeCancR {
+class TCFeCancR : public TLeitorCFe {
 public:
     explicit TCFeCancR(TCFeCanc &AOwner);
 
-    base::TLeitor Leitor;
     TCFeCanc &CFeCanc;
 
     // Always replaces the document's content. A date that is not a date raises the conversion error.

@@ -8,18 +8,13 @@ namespace zv::sat::canc {
 
 namespace {
 
+using base::Aparar;
 using base::tcDatCFe;
 using base::tcDe2;
-using base::tcDe3;
-using base::tcDe4;
-using base::tcEsp;
 using base::tcHorCFe;
 using base::tcInt;
 using base::tcStr;
-using base::tcStrOrig;
-using base::TGerador;
-using namespace detail;
-using base::Aparar;
+using detail::EscaparAtributo;
 
 // Layout versions compared on four decimals, whatever binary noise the double carries.
 Currency Leiaute(double versao) {
@@ -31,20 +26,15 @@ constexpr Currency kLeiaute008 = Currency::FromRaw(800);
 
 } // namespace
 
-TCFeCancW::TCFeCancW(TCFeCanc &AOwner) : CFeCanc(AOwner) {
-    Gerador.IgnorarTagNivel = "|?xml version|CFe xmlns|infCFe versao|obsCont|obsFisco|";
-}
+TCFeCancW::TCFeCancW(TCFeCanc &AOwner) : CFeCanc(AOwner) {}
 
 std::string TCFeCancW::ObterNomeArquivo() const {
-    return base::ExtrairDigitos(CFeCanc.infCFe.ID) + "-can-cfe.xml";
+    return NomeArquivo(CFeCanc.infCFe.ID, "-can-cfe.xml");
 }
 
 bool TCFeCancW::GerarXml(bool ApenasTagsAplicacao) {
-    FApenasTagsAplicacao = ApenasTagsAplicacao;
+    Iniciar(ApenasTagsAplicacao);
     const bool completo = !FApenasTagsAplicacao;
-    Gerador.ArquivoFormatoXML.clear();
-    Gerador.ListaDeAlertas.clear();
-    Gerador.TagNivel.clear();
 
     Gerador.wGrupo("?xml version=\"1.0\" encoding=\"UTF-8\"?", "", false);
     Gerador.wGrupo("CFeCanc");
@@ -64,22 +54,7 @@ bool TCFeCancW::GerarXml(bool ApenasTagsAplicacao) {
     GerarDest();
     GerarTotal();
     GerarInfAdic();
-    Gerador.wGrupo("/infCFe");
-
-    const nfe::TSignature &s = CFeCanc.signature;
-    const bool todos = !s.DigestValue.empty() && !s.SignatureValue.empty() && !s.X509Certificate.empty();
-    const bool nenhum = s.DigestValue.empty() && s.SignatureValue.empty() && s.X509Certificate.empty();
-    const bool assinar = Opcoes.GerarTagAssinatura == base::taSempre ||
-                         (Opcoes.GerarTagAssinatura == base::taSomenteSeAssinada && todos) ||
-                         (Opcoes.GerarTagAssinatura == base::taSomenteParaNaoAssinada && nenhum);
-    if (assinar) {
-        CFeCanc.signature.URI = base::ExtrairDigitos(CFeCanc.infCFe.ID);
-        CFeCanc.signature.Gerador.Opcoes.IdentarXML = Gerador.Opcoes.IdentarXML;
-        CFeCanc.signature.GerarXML();
-        Gerador.wTexto(CFeCanc.signature.Gerador.ArquivoFormatoXML);
-    }
-    Gerador.wGrupo("/CFeCanc");
-    return Gerador.ListaDeAlertas.empty();
+    return Concluir("CFeCanc", CFeCanc.signature, CFeCanc.infCFe.ID);
 }
 
 void TCFeCancW::GerarIde() {
@@ -87,9 +62,7 @@ void TCFeCancW::GerarIde() {
     const Tide &ide = CFeCanc.ide;
     Gerador.wGrupo("ide", "B01");
     if (completo) {
-        Gerador.wCampo(tcInt, "B02", "cUF", 2, 2, 1, ide.cUF, "Código da UF");
-        if (!base::ValidarCodigoUF(ide.cUF))
-            Gerador.wAlerta("B02", "cUF", "Código da UF", "Conteúdo inválido");
+        GerarCUF(ide.cUF, 1);
         Gerador.wCampo(tcStr, "B03", "cNF", 6, 6, 1, base::InteiroComTamanhoFixo(ide.cNF, 6),
                        "Código numérico");
         Gerador.wCampo(tcInt, "B04", "mod", 2, 2, 1, ide.modelo, "Modelo");
@@ -114,22 +87,8 @@ void TCFeCancW::GerarEmit() {
     if (!FApenasTagsAplicacao) {
         const TEmit &e = CFeCanc.Emit;
         Gerador.wCampoCNPJCPF("C02", "C02", e.CNPJ);
-        Gerador.wCampo(tcStr, "C03", "xNome", 1, 60, 1, e.xNome, "Razão social");
-        Gerador.wCampo(tcStr, "C04", "xFant", 1, 60, 0, e.xFant, "Nome fantasia");
-        const TenderEmit &end = e.EnderEmit;
-        Gerador.wGrupo("enderEmit", "C05");
-        Gerador.wCampo(tcStr, "C06", "xLgr", 2, 60, 1, end.xLgr, "Logradouro");
-        Gerador.wCampo(tcStr, "C07", "nro", 1, 60, 1,
-                       base::AjustarNumeroEndereco(Opcoes.AjustarTagNro, end.nro), "Número");
-        Gerador.wCampo(tcStr, "C08", "xCpl", 1, 60, 0, end.xCpl, "Complemento");
-        Gerador.wCampo(tcStr, "C09", "xBairro", 2, 60, 1, end.xBairro, "Bairro");
-        Gerador.wCampo(tcStr, "C10", "xMun", 2, 60, 1, end.xMun, "Município");
-        Gerador.wCampo(tcInt, "C11", "CEP", 8, 8, 1, end.CEP, "CEP");
-        Gerador.wGrupo("/enderEmit");
-        std::string ie = base::ExtrairDigitos(e.IE);
-        if (ie.size() < 12)
-            ie += std::string(12 - ie.size(), ' ');
-        Gerador.wCampo(tcStrOrig, "C12", "IE", 2, 14, 1, ie, "Inscrição estadual");
+        GerarNomeEEndereco(e, 1);
+        GerarIE(e.IE);
         Gerador.wCampo(tcStr, "C13", "IM", 1, 15, 0, e.IM, "Inscrição municipal");
     }
     Gerador.wGrupo("/emit");

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fiscal/sat/CFeW.h"
+#include "fiscal/sat/EscritorCFe.h"
 
 #include <string>
 
@@ -10,22 +10,16 @@ class TCFeCanc;
 
 // Writes a TCFeCanc: the cancellation data sent with CancelarUltimaVenda (ApenasTagsAplicacao) or the
 // complete cancellation.
-class TCFeCancW {
+class TCFeCancW : public TEscritorCFe {
 public:
     explicit TCFeCancW(TCFeCanc &AOwner);
 
-    base::TGerador Gerador;
     TCFeCanc &CFeCanc;
-    TGeradorOpcoes Opcoes;
 
-    // Writes into Gerador.ArquivoFormatoXML; true when no alert was raised.
-    bool GerarXml(bool ApenasTagsAplicacao);
-    // The digits of infCFe.ID followed by "-can-cfe.xml".
-    std::string ObterNomeArquivo() const;
+    bool GerarXml(bool ApenasTagsAplicacao) override;
+    std::string ObterNomeArquivo() const override;
 
 private:
-    bool FApenasTagsAplicacao = false;
-
     void GerarIde();
     void GerarEmit();
     void GerarDest();

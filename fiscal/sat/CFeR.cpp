@@ -65,7 +65,7 @@ bool TCFeR::LerXml() {
     LerInfAdic();
     if (CFe.infCFe.versao >= kLeiaute008)
         LerObsFiscoDocumento();
-    LerAssinatura();
+    LerAssinatura(CFe.signature);
     return true;
 }
 
@@ -81,21 +81,9 @@ void TCFeR::LerInfCFe() {
 void TCFeR::LerIde() {
     if (Leitor.rExtrai(1, "ide").empty())
         return;
-    Tide &ide = CFe.ide;
-    ide.cUF = detail::Inteiro(Leitor, "cUF");
-    ide.cNF = detail::Inteiro(Leitor, "cNF");
-    ide.modelo = detail::Inteiro(Leitor, "mod");
-    ide.nserieSAT = detail::Inteiro(Leitor, "nserieSAT");
-    ide.nCFe = detail::Inteiro(Leitor, "nCFe");
-    ide.dEmi(detail::DataCFe(Leitor, "dEmi"));
-    ide.hEmi(detail::HoraCFe(Leitor, "hEmi"));
-    ide.cDV = detail::Inteiro(Leitor, "cDV");
+    TLeitorCFe::LerIde(CFe.ide);
     bool ok = false;
-    ide.tpAmb = base::TextoParaTipoAmbiente(ok, detail::Texto(Leitor, "tpAmb"));
-    ide.CNPJ = detail::Texto(Leitor, "CNPJ");
-    ide.signAC = detail::Texto(Leitor, "signAC");
-    ide.assinaturaQRCODE = detail::Texto(Leitor, "assinaturaQRCODE");
-    ide.numeroCaixa = detail::Inteiro(Leitor, "numeroCaixa");
+    CFe.ide.tpAmb = base::TextoParaTipoAmbiente(ok, detail::Texto(Leitor, "tpAmb"));
 }
 
 void TCFeR::LerEmit() {
@@ -119,15 +107,7 @@ void TCFeR::LerEmit() {
         e.cRegTribISSQN = base::TextoParaRegTribISSQN(ok, t);
     if (const std::string t = detail::Texto(Leitor, "indRatISSQN"); !t.empty())
         e.indRatISSQN = base::TextoParaIndRatISSQN(ok, t);
-    if (Leitor.rExtrai(2, "enderEmit").empty())
-        return;
-    TenderEmit &end = e.EnderEmit;
-    end.xLgr = detail::Texto(Leitor, "xLgr");
-    end.nro = detail::Texto(Leitor, "nro");
-    end.xCpl = detail::Texto(Leitor, "xCpl");
-    end.xBairro = detail::Texto(Leitor, "xBairro");
-    end.xMun = detail::Texto(Leitor, "xMun");
-    end.CEP = detail::Inteiro(Leitor, "CEP");
+    LerEnderEmit(e.EnderEmit);
 }
 
 void TCFeR::LerDest() {
@@ -321,14 +301,6 @@ void TCFeR::LerObsFiscoDocumento() {
         nota.xCampo = Leitor.rAtributo("xCampo");
         nota.xTexto = detail::Texto(Leitor, "xTexto");
     }
-}
-
-void TCFeR::LerAssinatura() {
-    Leitor.Grupo = Leitor.Arquivo;
-    CFe.signature.URI = Leitor.rAtributo("Reference URI=");
-    CFe.signature.DigestValue = detail::Texto(Leitor, "DigestValue");
-    CFe.signature.SignatureValue = detail::Texto(Leitor, "SignatureValue");
-    CFe.signature.X509Certificate = detail::Texto(Leitor, "X509Certificate");
 }
 
 } // namespace zv::sat

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fiscal/base/Leitor.h"
+#include "fiscal/sat/LeitorCFe.h"
 
 namespace zv::sat {
 
@@ -8,12 +8,10 @@ class TCFe;
 
 // Fills a TCFe from CF-e XML: the signed CF-e the equipment returns, a CF-e file loaded again, or the
 // sale data the till wrote.
-class TCFeR {
+class TCFeR : public TLeitorCFe {
 public:
     explicit TCFeR(TCFe &AOwner);
 
-    // Leitor.Arquivo holds the text to read.
-    base::TLeitor Leitor;
     TCFe &CFe;
 
     // Reads Leitor.Arquivo into CFe. A CF-e from the equipment (it carries nserieSAT) replaces the
@@ -34,7 +32,6 @@ private:
     void LerPagto();
     void LerInfAdic();
     void LerObsFiscoDocumento();
-    void LerAssinatura();
 };
 
 } // namespace zv::sat

@@ -69,27 +69,14 @@ void GerarObsFisco(TGerador &g, const TobsFiscoCollection &notas, std::string_vi
 
 } // namespace
 
-namespace detail {
-
-std::string EscaparAtributo(std::string_view Texto) {
-    return base::TratarEntidadesXML(Texto, false, true);
-}
-
-} // namespace detail
-
-TCFeW::TCFeW(TCFe &AOwner) : CFe(AOwner) {
-    Gerador.IgnorarTagNivel = "|?xml version|CFe xmlns|infCFe versao|obsCont|obsFisco|";
-}
+TCFeW::TCFeW(TCFe &AOwner) : CFe(AOwner) {}
 
 std::string TCFeW::ObterNomeArquivo() const {
-    return base::ExtrairDigitos(CFe.infCFe.ID) + "-cfe.xml";
+    return NomeArquivo(CFe.infCFe.ID, "-cfe.xml");
 }
 
 bool TCFeW::GerarXml(bool ApenasTagsAplicacao) {
-    FApenasTagsAplicacao = ApenasTagsAplicacao;
-    Gerador.ArquivoFormatoXML.clear();
-    Gerador.ListaDeAlertas.clear();
-    Gerador.TagNivel.clear();
+    Iniciar(ApenasTagsAplicacao);
 
     Gerador.wGrupo("CFe");
     std::string infCFe = "infCFe";
@@ -112,35 +99,7 @@ bool TCFeW::GerarXml(bool ApenasTagsAplicacao) {
     GerarInfAdic();
     if (CFe.infCFe.versaoDadosEnt >= kLeiaute008)
         GerarObsFiscoDocumento();
-
-    Gerador.wGrupo("/infCFe");
-
-    const TSignature &s = CFe.signature;
-    const bool todos = !s.DigestValue.empty() && !s.SignatureValue.empty() && !s.X509Certificate.empty();
-    const bool nenhum = s.DigestValue.empty() && s.SignatureValue.empty() && s.X509Certificate.empty();
-    bool assinar = false;
-    switch (Opcoes.GerarTagAssinatura) {
-    case base::taSempre:
-        assinar = true;
-        break;
-    case base::taNunca:
-        break;
-    case base::taSomenteSeAssinada:
-        assinar = todos;
-        break;
-    case base::taSomenteParaNaoAssinada:
-        assinar = nenhum;
-        break;
-    }
-    if (assinar) {
-        CFe.signature.URI = base::ExtrairDigitos(CFe.infCFe.ID);
-        CFe.signature.Gerador.Opcoes.IdentarXML = Gerador.Opcoes.IdentarXML;
-        CFe.signature.GerarXML();
-        Gerador.wTexto(CFe.signature.Gerador.ArquivoFormatoXML);
-    }
-
-    Gerador.wGrupo("/CFe");
-    return Gerador.ListaDeAlertas.empty();
+    return Concluir("CFe", CFe.signature, CFe.infCFe.ID);
 }
 
 void TCFeW::GerarIde() {
@@ -148,9 +107,7 @@ void TCFeW::GerarIde() {
     const Tide &ide = CFe.ide;
     Gerador.wGrupo("ide", "B01");
     if (completo) {
-        Gerador.wCampo(tcInt, "B02", "cUF", 2, 2, 0, ide.cUF, "Código da UF");
-        if (!base::ValidarCodigoUF(ide.cUF))
-            Gerador.wAlerta("B02", "cUF", "Código da UF", "Conteúdo inválido");
+        GerarCUF(ide.cUF, 0);
         Gerador.wCampo(tcInt, "B03", "cNF", 6, 6, 0, ide.cNF, "Código numérico");
         Gerador.wCampo(tcInt, "B04", "mod", 2, 2, 0, ide.modelo, "Modelo");
         Gerador.wCampo(tcInt, "B05", "nserieSAT", 9, 9, 0, ide.nserieSAT, "Número de série do SAT");
@@ -175,26 +132,9 @@ void TCFeW::GerarEmit() {
     const TEmit &e = CFe.Emit;
     Gerador.wGrupo("emit", "C01");
     Gerador.wCampoCNPJCPF("C02", "C02", e.CNPJ);
-    if (completo) {
-        Gerador.wCampo(tcStr, "C03", "xNome", 1, 60, 0, e.xNome, "Razão social");
-        Gerador.wCampo(tcStr, "C04", "xFant", 1, 60, 0, e.xFant, "Nome fantasia");
-        const TenderEmit &end = e.EnderEmit;
-        Gerador.wGrupo("enderEmit", "C05");
-        Gerador.wCampo(tcStr, "C06", "xLgr", 2, 60, 0, end.xLgr, "Logradouro");
-        Gerador.wCampo(tcStr, "C07", "nro", 1, 60, 0,
-                       base::AjustarNumeroEndereco(Opcoes.AjustarTagNro, end.nro), "Número");
-        Gerador.wCampo(tcStr, "C08", "xCpl", 1, 60, 0, end.xCpl, "Complemento");
-        Gerador.wCampo(tcStr, "C09", "xBairro", 2, 60, 0, end.xBairro, "Bairro");
-        Gerador.wCampo(tcStr, "C10", "xMun", 2, 60, 0, end.xMun, "Município");
-        Gerador.wCampo(tcInt, "C11", "CEP", 8, 8, 0, end.CEP, "CEP");
-        Gerador.wGrupo("/enderEmit");
-    }
-    // Blanks to 12 only for the size checks: no IE gives an empty element without alert, and the
-    // element holds the digits alone.
-    std::string ie = base::ExtrairDigitos(e.IE);
-    if (ie.size() < 12)
-        ie += std::string(12 - ie.size(), ' ');
-    Gerador.wCampo(tcStrOrig, "C12", "IE", 2, 14, 1, ie, "Inscrição estadual");
+    if (completo)
+        GerarNomeEEndereco(e, 0);
+    GerarIE(e.IE);
     const bool temIM = !Aparar(e.IM).empty();
     if (temIM)
         Gerador.wCampo(tcStr, "C13", "IM", 1, 15, 1, e.IM, "Inscrição municipal");
@@ -236,8 +176,17 @@ void TCFeW::GerarEntrega() {
 
 namespace {
 
-void GerarICMS(TGerador &g, const TICMS &icms, base::TpcnRegTrib regime, bool completo) {
+// A situation with no group in the issuer's regime leaves the ICMS group empty, which the equipment
+// refuses: the alert names the item and the situation so the product's registration can be mended.
+void AlertarSituacaoForaDoRegime(TGerador &g, const TDetCollectionItem &det, const std::string &situacao) {
+    g.wAlerta("N01", "ICMS", "Grupo do ICMS",
+              "Item " + std::to_string(det.nItem) + " (produto " + det.Prod.cProd + "): " + situacao +
+                  " não corresponde ao regime tributário do emitente");
+}
+
+void GerarICMS(TGerador &g, const TDetCollectionItem &det, base::TpcnRegTrib regime, bool completo) {
     using namespace base;
+    const TICMS &icms = det.Imposto.ICMS;
     g.wGrupo("ICMS", "N01");
     const std::string orig = OrigemMercadoriaParaTexto(icms.orig);
     if (regime == RTRegimeNormal) {
@@ -263,6 +212,7 @@ void GerarICMS(TGerador &g, const TICMS &icms, base::TpcnRegTrib regime, bool co
             g.wGrupo("/ICMS40");
             break;
         default:
+            AlertarSituacaoForaDoRegime(g, det, "CST " + CSTIcmsParaTexto(icms.CST));
             break;
         }
     } else {
@@ -285,8 +235,11 @@ void GerarICMS(TGerador &g, const TICMS &icms, base::TpcnRegTrib regime, bool co
                 g.wCampo(tcDe2, "N09", "vICMS", 3, 15, 1, icms.vICMS, "Valor do ICMS");
             g.wGrupo("/ICMSSN900");
             break;
-        default:
+        default: {
+            const std::string csosn = CSOSNIcmsParaTexto(icms.CSOSN);
+            AlertarSituacaoForaDoRegime(g, det, csosn.empty() ? "CSOSN não informado" : "CSOSN " + csosn);
             break;
+        }
         }
     }
     g.wGrupo("/ICMS");
@@ -452,7 +405,7 @@ void TCFeW::GerarDet() {
                 Gerador.wGrupo("/ISSQN");
             }
         } else {
-            GerarICMS(Gerador, imp.ICMS, CFe.Emit.cRegTrib, completo);
+            GerarICMS(Gerador, det, CFe.Emit.cRegTrib, completo);
         }
 
         GerarPisCofins(Gerador, kPIS, base::CstPisParaTexto(imp.PIS.CST), imp.PIS.vBC, imp.PIS.pPIS,

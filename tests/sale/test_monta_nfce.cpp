@@ -59,8 +59,8 @@ TEST(ValidaGTIN, CodigosGS1) {
     }
 }
 
-// The coupon's discount spread over the items: shares rounded to the till's decimals, the remainder
-// on the first item and a negative first item carried forward.
+// The coupon's discount spread over the items: shares in cents whatever the till's decimals, the
+// remainder on the first item and a negative first item carried forward.
 TEST(MontaNFCe, DescontoDoCupomRepartido) {
     struct Caso {
         const char *nome;
@@ -72,7 +72,7 @@ TEST(MontaNFCe, DescontoDoCupomRepartido) {
     const Caso casos[] = {
         {"maior que o item", {4.00}, 10.00, 0, Ms({10.00})},
         {"resto no primeiro", {5.00, 5.00, 5.00}, 0.10, 0, Ms({0.04, 0.03, 0.03})},
-        {"tres casas", {5.00, 5.00, 5.00}, 0.10, 1, Ms({0.034, 0.033, 0.033})},
+        {"tres casas", {5.00, 5.00, 5.00}, 0.10, 1, Ms({0.04, 0.03, 0.03})},
         {"primeiro negativo carregado",
          {0.01, 1, 1, 1, 1, 1},
          0.09,
@@ -485,4 +485,54 @@ TEST(MontaNFCe, NotasValidasNoSchemaOficial) {
     Nota ruim(*cupons[0], "200");
     ruim.nfe.infRespTec.fone = "12";
     EXPECT_NE(validador.Erros(ruim.nfe).find("fone"), std::string::npos);
+}
+
+// The items' discounts and surcharges, written with two decimals, add up to the note's totals to the
+// cent on tills of two and three decimals, and the note stays valid.
+TEST(MontaNFCe, DescontoEAcrescimoDosItensSomamOTotal) {
+    struct Caso {
+        const char *nome;
+        int confereCasaDecimal;
+        std::vector<double> qtdes, precos;
+        double descontoLinha; // on the first line
+        double desconto, acrescimo;
+    };
+    const Caso casos[] = {
+        {"tres itens, 3 casas", 1, {1, 1, 1}, {5.00, 5.00, 5.00}, 0, 0.10, 0},
+        {"tres itens, 2 casas", 0, {1, 1, 1}, {5.00, 5.00, 5.00}, 0, 0.10, 0.10},
+        {"sete itens", 1, {1, 1, 1, 1, 1, 1, 1}, {1.99, 1.99, 1.99, 1.99, 1.99, 1.99, 1.99}, 0, 1.00, 0.50},
+        {"pesados, desconto de linha", 1, {0.333, 1.275, 0.5}, {12.99, 7.49, 3.33}, 0.015, 0.05, 0.07},
+        {"desconto de tres casas", 1, {1, 1}, {2.50, 2.50}, 0, 0.105, 0.014},
+        {"primeiro item pequeno", 1, {1, 1, 1, 1, 1, 1}, {0.01, 1, 1, 1, 1, 1}, 0, 0.09, 0.01},
+    };
+    zv::test::ValidadorNFCe validador;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        CupomNFCe cupom;
+        for (size_t i = 0; i < c.precos.size(); ++i)
+            cupom.Item("1", c.qtdes[i], c.precos[i]);
+        cupom.e.Linhas[0].Desconto = c.descontoLinha;
+        cupom.e.DescontoCupom = c.desconto;
+        cupom.e.AcrescimoCupom = c.acrescimo;
+        cupom.e.ConfereCasaDecimal = c.confereCasaDecimal;
+        cupom.Pagamento("DINHEIRO", 100);
+        Nota n(cupom);
+        ASSERT_TRUE(n.ok) << n.log;
+        Currency somaDesc, somaOutro;
+        for (const auto &d : n.nfe.Det) {
+            EXPECT_EQ(d->Prod.vDesc.Raw() % 100, 0) << d->Prod.vDesc.ToDouble();
+            EXPECT_EQ(d->Prod.vOutro.Raw() % 100, 0) << d->Prod.vOutro.ToDouble();
+            EXPECT_GE(d->Prod.vDesc, Currency());
+            somaDesc += d->Prod.vDesc;
+            somaOutro += d->Prod.vOutro;
+        }
+        const auto &t = n.nfe.Total.ICMSTot;
+        EXPECT_EQ(somaDesc, t.vDesc);
+        EXPECT_EQ(somaOutro, t.vOutro);
+        EXPECT_EQ(t.vDesc.Raw() % 100, 0);
+        EXPECT_EQ(t.vOutro.Raw() % 100, 0);
+        EXPECT_NEAR(t.vDesc.ToDouble(), c.descontoLinha + c.desconto, 0.0051);
+        EXPECT_NEAR(t.vOutro.ToDouble(), c.acrescimo, 0.0051);
+        EXPECT_EQ(validador.Erros(n.nfe), "");
+    }
 }

@@ -5,6 +5,11 @@
 #include "fiscal/base/texto.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
 #include <set>
 
 using namespace zv::base;
@@ -45,6 +50,34 @@ TEST(ChaveAcesso, GeradaPassaNaValidacao) {
     EXPECT_EQ(GerarChaveAcesso(35, emissao, "11222333000181", 1, 7, 1, 10000005, 65),
               "35200611222333000181650010000000071100000050"); // remainder 1: check digit 0
     EXPECT_EQ(GerarChaveAcesso(35, emissao, "11222333000181", 1, 7, 1, -5, 65).substr(35, 8), "00000000");
+}
+
+// A code drawn from a generator seeded once can be replayed: a copy of the process (a companion program
+// forked from the till) would draw the very same codes. Each draw must come from the system's source.
+TEST(ChaveAcesso, CodigoNumericoNaoSeRepeteEmProcessoCopiado) {
+    GerarCodigoNumerico(7); // whatever state the drawing keeps exists before the copy
+    int canal[2];
+    ASSERT_EQ(pipe(canal), 0);
+    const pid_t filho = fork();
+    ASSERT_GE(filho, 0);
+    std::array<int, 4> doFilho{}, doPai{};
+    if (filho == 0) {
+        for (int &c : doFilho)
+            c = GerarCodigoNumerico(7);
+        const bool ok =
+            write(canal[1], doFilho.data(), sizeof doFilho) == static_cast<ssize_t>(sizeof doFilho);
+        _exit(ok ? 0 : 1);
+    }
+    close(canal[1]);
+    for (int &c : doPai)
+        c = GerarCodigoNumerico(7);
+    ASSERT_EQ(read(canal[0], doFilho.data(), sizeof doFilho), static_cast<ssize_t>(sizeof doFilho));
+    close(canal[0]);
+    int estado = 0;
+    waitpid(filho, &estado, 0);
+    EXPECT_NE(doPai, doFilho);
+    for (int c : doPai)
+        EXPECT_TRUE(ValidarCodigoNumerico(c, 7)) << c;
 }
 
 TEST(ChaveAcesso, NumeroMaiorQueOCampoEhErro) {

@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -476,4 +477,85 @@ TEST_F(NFeRIdaEVolta, NfeWithProductSpecificGroups) {
     fisco.xCampo = "Regime";
     fisco.xTexto = "ESPECIAL";
     ConfirmarIdaEVolta(nfe);
+}
+
+namespace {
+
+std::string Trocar(std::string texto, const std::string &de, const std::string &para) {
+    const size_t p = texto.find(de);
+    EXPECT_NE(p, std::string::npos) << de;
+    if (p != std::string::npos)
+        texto.replace(p, de.size(), para);
+    return texto;
+}
+
+// The machine's time zone for the life of a test.
+class FusoDaMaquina {
+public:
+    explicit FusoDaMaquina(const char *tz) {
+        if (const char *atual = getenv("TZ"))
+            antes_ = atual;
+        setenv("TZ", tz, 1);
+        tzset();
+    }
+    ~FusoDaMaquina() {
+        if (antes_)
+            setenv("TZ", antes_->c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+
+private:
+    std::optional<std::string> antes_;
+};
+
+} // namespace
+
+// A signed note whose attributes begin on the next line (any XML white space after the tag's name)
+// reads as the same note written on one line.
+TEST_F(NFeRIdaEVolta, StartTagFollowedByAnyWhiteSpace) {
+    for (const char *arquivo : {"nfer-nfce-online.xml", "nfer-nfce-contingencia.xml", "nfer-nfeproc.xml"}) {
+        for (const char *espaco : {"\n", "\t", "\r\n  ", " \t"}) {
+            SCOPED_TRACE(std::string(arquivo) + " [" + espaco + "]");
+            const std::string original = LerArquivo(arquivo);
+            TNFe esperada;
+            Carregar(esperada, original);
+            TNFe nfe;
+            Carregar(nfe, Trocar(original, "<infNFe versao=", std::string("<infNFe") + espaco + "versao="));
+            EXPECT_EQ(nfe.infNFe.ID, esperada.infNFe.ID);
+            EXPECT_EQ(nfe.Ide.nNF, esperada.Ide.nNF);
+            EXPECT_EQ(nfe.Det.Count(), esperada.Det.Count());
+            EXPECT_EQ(Escrever(nfe), Escrever(esperada));
+        }
+    }
+}
+
+// Date-times keep the offset they were read with, whatever zone the machine is in.
+TEST_F(NFeRIdaEVolta, DateTimesKeepTheirUtcOffset) {
+    std::string xml = LerArquivo("nfer-nfce-contingencia.xml");
+    xml = Trocar(xml, "<dhEmi>2026-12-10T15:30:00-03:00", "<dhEmi>2026-12-10T15:30:00-04:00");
+    xml = Trocar(xml, "<dhCont>2026-12-10T15:29:41-03:00", "<dhCont>2026-12-10T16:29:41-02:00");
+    std::string nfe55 = LerArquivo("nfer-nfce-online.xml");
+    nfe55 = Trocar(nfe55, "<mod>65</mod>", "<mod>55</mod>");
+    nfe55 = Trocar(nfe55, "<dhEmi>2026-12-10T14:05:09-03:00</dhEmi>",
+                   "<dhEmi>2026-12-10T14:05:09-05:00</dhEmi><dhSaiEnt>2026-12-11T08:00:00+01:00</dhSaiEnt>");
+    for (const char *tz : {"UTC", "America/Sao_Paulo"}) {
+        for (const auto modo : {tzSistema, tzPCN}) {
+            SCOPED_TRACE(std::string(tz) + (modo == tzSistema ? " system" : " state"));
+            FusoDaMaquina fuso(tz);
+            ConfiguracaoFusoHorario().SetModoDeteccao(modo);
+            TNFe nfce;
+            Carregar(nfce, xml);
+            const std::string escrita = Escrever(nfce);
+            EXPECT_NE(escrita.find("<dhEmi>2026-12-10T15:30:00-04:00</dhEmi>"), std::string::npos);
+            EXPECT_NE(escrita.find("<dhCont>2026-12-10T16:29:41-02:00</dhCont>"), std::string::npos);
+            TNFe nfe;
+            Carregar(nfe, nfe55);
+            const std::string escrita55 = Escrever(nfe);
+            EXPECT_NE(escrita55.find("<dhEmi>2026-12-10T14:05:09-05:00</dhEmi>"), std::string::npos);
+            EXPECT_NE(escrita55.find("<dhSaiEnt>2026-12-11T08:00:00+01:00</dhSaiEnt>"), std::string::npos);
+        }
+    }
+    ConfiguracaoFusoHorario().SetModoDeteccao(tzPCN);
 }

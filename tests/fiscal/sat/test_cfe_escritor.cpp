@@ -27,6 +27,7 @@ void VendaMinima(TCFe &cfe) {
     d.Prod.uCom = "UN";
     d.Prod.qCom = Currency(1);
     d.Prod.vUnCom = 1;
+    d.Imposto.ICMS.CSOSN = csosn102; // a group of the issuer's regime (Simples Nacional by default)
     d.Imposto.PIS.CST = pis49;
     d.Imposto.COFINS.CST = cof49;
 }
@@ -256,6 +257,7 @@ TEST(CFeEscritor, LimitesDeItensEPagamentosGeramAlertas) {
             d.Prod.xProd = "Item";
             d.Prod.CFOP = "5102";
             d.Prod.uCom = "UN";
+            d.Imposto.ICMS.CSOSN = csosn102;
             d.Imposto.PIS.CST = pis49;
             d.Imposto.COFINS.CST = cof49;
         }
@@ -415,4 +417,57 @@ TEST(CFeEscritor, AssinaturaSoQuandoCompleta) {
         Contem(xml, "<X509Certificate>Y2VydA==</X509Certificate></X509Data></KeyInfo></Signature></CFe>"));
     TCFeW w(cfe);
     EXPECT_EQ(w.ObterNomeArquivo(), "35240311222333000181599000040190000010123457-cfe.xml");
+}
+
+// A situation the issuer's regime has no group for still writes the (empty) group, never in silence: an
+// alert names the item and the situation, in both the sale data and the complete CF-e.
+TEST(CFeEscritor, SituacaoForaDoRegimeGeraAlertaComItemESituacao) {
+    struct Caso {
+        TpcnRegTrib regime;
+        TpcnCSTIcms cst;
+        TpcnCSOSNIcms csosn;
+        const char *alerta; // empty: a group is written and no alert about ICMS
+    };
+    const Caso casos[] = {
+        {RTRegimeNormal, cst10, csosnVazio, "Item 2 (produto 789): CST 10 não corresponde"},
+        {RTRegimeNormal, cst70, csosn102, "Item 2 (produto 789): CST 70 não corresponde"},
+        {RTSimplesNacional, cst00, csosn101, "Item 2 (produto 789): CSOSN 101 não corresponde"},
+        {RTSimplesNacional, cst00, csosnVazio, "Item 2 (produto 789): CSOSN não informado não corresponde"},
+        {RTRegimeNormal, cst60, csosnVazio, ""},
+        {RTSimplesNacional, cst00, csosn500, ""},
+    };
+    for (const auto &c : casos) {
+        for (bool apenas : {true, false}) {
+            SCOPED_TRACE(std::string(c.alerta) + (apenas ? " dados da venda" : " completo"));
+            TCFe cfe;
+            VendaMinima(cfe);
+            cfe.Emit.cRegTrib = c.regime;
+            cfe.Det[0].Imposto.ICMS.CSOSN = c.regime == RTSimplesNacional ? csosn102 : csosnVazio;
+            auto &d = cfe.Det.New();
+            d.nItem = 2;
+            d.Prod.cProd = "789";
+            d.Prod.xProd = "Outro";
+            d.Prod.CFOP = "5102";
+            d.Prod.uCom = "UN";
+            d.Prod.qCom = Currency(1);
+            d.Prod.vUnCom = 1;
+            d.Imposto.PIS.CST = pis49;
+            d.Imposto.COFINS.CST = cof49;
+            d.Imposto.ICMS.CST = c.cst;
+            d.Imposto.ICMS.CSOSN = c.csosn;
+            const auto r = Gerar(cfe, apenas);
+            std::vector<std::string> doIcms;
+            for (const auto &a : r.alertas)
+                if (Contem(a, "ICMS"))
+                    doIcms.push_back(a);
+            if (*c.alerta == '\0') {
+                EXPECT_TRUE(doIcms.empty()) << Alertas(r);
+            } else {
+                ASSERT_EQ(doIcms.size(), 1u) << Alertas(r);
+                EXPECT_TRUE(Contem(doIcms[0], c.alerta)) << doIcms[0];
+                EXPECT_TRUE(Contem(doIcms[0], "regime tributário do emitente")) << doIcms[0];
+                EXPECT_FALSE(r.ok);
+            }
+        }
+    }
 }

@@ -1,5 +1,6 @@
 #include "ExemploCFe.h"
 
+#include "fiscal/sat/CFeCanc.h"
 #include "fiscal/sat/CFeR.h"
 #include "fiscal/sat/CFeW.h"
 
@@ -237,4 +238,49 @@ TEST(CFeLeitor, ArquivoComMarcaDeOrdemDeBytes) {
     EXPECT_EQ(cfe.XMLOriginal(), xml);
     EXPECT_EQ(cfe.Det.Count(), 3);
     EXPECT_THROW(cfe.LoadFromFile(dir.path() + "/nao-existe.xml"), std::runtime_error);
+}
+
+namespace {
+
+// Every start tag "<tag " of the text with the blank after the name replaced by other XML white space.
+std::string EspacoAposONome(std::string xml, const std::string &tag, const std::string &espaco) {
+    const std::string de = "<" + tag + " ";
+    size_t n = 0;
+    for (size_t p = xml.find(de); p != std::string::npos; p = xml.find(de, p + 1), ++n)
+        xml.replace(p + 1 + tag.size(), 1, espaco);
+    EXPECT_GT(n, 0u) << tag;
+    return xml;
+}
+
+template <class Documento> std::string Regerado(const std::string &xml) {
+    Documento d;
+    d.SetXMLString(xml);
+    return d.GerarXML(false);
+}
+
+} // namespace
+
+// A signed document whose attributes begin on the next line reads as the same document on one line.
+TEST(CFeLeitor, AberturaSeguidaDeQualquerEspacoXml) {
+    for (const char *espaco : {"\n", "\t", "\r\n   "}) {
+        SCOPED_TRACE(std::string("[") + espaco + "]");
+        const std::string venda = exemplo::Dados("cfe-sat-assinado.xml");
+        const std::string vendaComEspacos =
+            EspacoAposONome(EspacoAposONome(venda, "infCFe", espaco), "obsFisco", espaco);
+        TCFe cfe;
+        cfe.SetXMLString(vendaComEspacos);
+        EXPECT_EQ(cfe.infCFe.ID, "35240361099008000141599000026310000100500297");
+        EXPECT_EQ(cfe.infCFe.versaoSB, 10100);
+        EXPECT_EQ(Regerado<TCFe>(vendaComEspacos), Regerado<TCFe>(venda));
+
+        const std::string cancelamento = exemplo::Dados("cfecanc-sat.xml");
+        const std::string cancComEspacos =
+            EspacoAposONome(EspacoAposONome(cancelamento, "infCFe", espaco), "obsFisco", espaco);
+        TCFeCanc canc;
+        canc.SetXMLString(cancComEspacos);
+        EXPECT_EQ(canc.infCFe.ID, "35240361099008000141599000026310000110500301");
+        EXPECT_EQ(canc.infCFe.chCanc, "CFe35240361099008000141599000026310000100500297");
+        EXPECT_EQ(canc.InfAdic.obsFisco.Count(), 2);
+        EXPECT_EQ(Regerado<TCFeCanc>(cancComEspacos), Regerado<TCFeCanc>(cancelamento));
+    }
 }
