@@ -10,6 +10,7 @@
 #include "sale/frmVenda.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -166,6 +167,87 @@ TEST(VendaTeclado, AFaultAfterTheCouponRowThenConfirmingAgainRecordsOneSale) {
     EXPECT_EQ(c.n("select count(*) from CUPOM_ITEM"), 1);
     EXPECT_EQ(c.n("select count(*) from CUPOM_TEMP"), 0);
     EXPECT_EQ(c.frm->lb_produto->text().toStdString(), "Pago: R$ 10,00            Troco: R$ 1,00");
+}
+
+// A percentage that leaves a third decimal: the amount to pay is settled once in cents (half away from
+// zero) and the proposed cash, one card, or cash plus the card proposed for the rest all close the sale
+// with that amount, no change and no second form.
+TEST(VendaTeclado, PercentageLeavingAThirdDecimalIsPaidInCentsByCashCardOrBoth) {
+    struct Caso {
+        const char *entrada;
+        int f6;            // F6 presses in the discount field: 0 discount %, 2 surcharge %
+        const char *valor; // typed percentage
+        double totalPagar; // settled amount
+    };
+    const Caso casos[] = {
+        {"7891000100103", 0, "3", 25.12},      // 25,90 - 0,777 = 25,123
+        {"2X555", 0, "3,5", 8.69},             // 9,00 - 0,315 = 8,685, half up
+        {"7891000100103", 2, "7", 27.71},      // 25,90 + 1,813 = 27,713
+        {"3X7000000000004", 0, "1,25", 53.33}, // 54,00 - 0,675 = 53,325
+    };
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.entrada + std::string(" ") + caso.valor);
+        Caixa c;
+        auto &m = c.t.b.v();
+        m.DescAcres = "1111";
+        m.AutorizaDescAcres = false;
+        m.HabTEF = false;
+        m.FormasCartaoDebito = {"CARTAO DEBITO"};
+        c.t.b.modulo().tbForma_Pgto = {
+            {"DINHEIRO", 0, 0, 1, 0}, {"CARTAO DEBITO", 0, 0, 4, 1}, {"CHEQUE", 0, 0, 2, 2}};
+        c.frm->sessao().FormCreate();
+        // An amount as the panel's edit shows it, in the till's mask.
+        auto valor = [](const QLineEdit *ed) { return ed->text().remove('.').replace(',', '.').toDouble(); };
+
+        // 0: the proposed cash; 1: one card for the proposed amount; 2: 5,00 in cash, the card the rest.
+        for (int forma = 0; forma < 3; ++forma) {
+            SCOPED_TRACE(forma);
+            c.digita(caso.entrada);
+            c.tecla(Qt::Key_Return);
+            c.tecla(Qt::Key_F3);
+            ASSERT_EQ(c.foco(), c.p->ED_DESC_ACRE);
+            for (int i = 0; i < caso.f6; ++i)
+                c.tecla(Qt::Key_F6);
+            c.digita(caso.valor);
+            c.tecla(Qt::Key_Return);
+            EXPECT_DOUBLE_EQ(valor(c.p->ed_total_pagar), caso.totalPagar);
+            ASSERT_EQ(c.foco(), c.p->cb_forma[0]);
+            if (forma == 1)
+                c.tecla(Qt::Key_Down);
+            c.tecla(Qt::Key_Return);
+            EXPECT_DOUBLE_EQ(valor(c.p->ed_forma[0]), caso.totalPagar);
+            if (forma == 2) {
+                c.digita("5,00");
+                c.tecla(Qt::Key_Return);
+                ASSERT_EQ(c.foco(), c.p->cb_forma[1]);
+                EXPECT_EQ(c.p->cb_forma[1]->currentText(), "CARTAO DEBITO");
+                c.tecla(Qt::Key_Return);
+            }
+            c.tecla(Qt::Key_Return);
+            EXPECT_DOUBLE_EQ(valor(c.p->ed_troco), 0);
+            EXPECT_FALSE(c.p->ed_forma[forma == 2 ? 2 : 1]->isVisible());
+            c.confirmar();
+            EXPECT_FALSE(c.frm->sessao().cupom.Aberto()) << c.frm->lb_produto->text().toStdString();
+        }
+
+        EXPECT_EQ(c.n("select count(*) from CUPOM"), 3);
+        platform::db::Query q(*c.t.b.conexao,
+                              "select NUMERO, VALOR_PRODUTO, VALOR_DESCONTO, VALOR_ACRESCIMO, "
+                              "VALOR_TOTAL, VALOR_PAGO, VALOR_TROCO from CUPOM order by NUMERO");
+        q.exec();
+        while (q.next()) {
+            SCOPED_TRACE(q.texto("NUMERO"));
+            const double produto = q.value("VALOR_PRODUTO").toDouble();
+            EXPECT_NEAR(q.value("VALOR_TOTAL").toDouble(), caso.totalPagar, 1e-9);
+            EXPECT_NEAR(q.value("VALOR_PAGO").toDouble(), caso.totalPagar, 1e-9);
+            EXPECT_NEAR(q.value("VALOR_TROCO").toDouble(), 0, 1e-9);
+            EXPECT_NEAR(produto - q.value("VALOR_DESCONTO").toDouble() +
+                            q.value("VALOR_ACRESCIMO").toDouble(),
+                        caso.totalPagar, 1e-6);
+        }
+        EXPECT_NEAR(c.real("select sum(VALOR) from CUPOM_FORMA"), 3 * caso.totalPagar, 1e-6);
+        EXPECT_EQ(c.n("select count(*) from CUPOM_FORMA where FORMA = 'CARTAO DEBITO'"), 2);
+    }
 }
 
 } // namespace
