@@ -130,7 +130,8 @@ bool FinalizacaoVenda::Confirmar(const ValoresFechamento &v, int tipoDescAcre) {
 
     if (!verificacoes(v))
         return false;
-    // A document issued by an earlier confirmation of this coupon is the sale's document: never a second.
+    // A document issued by an earlier confirmation of this coupon as it stands is the sale's document:
+    // never a second.
     if (!s_.DocumentoCupom && !emiteDocumento(v))
         return false;
 

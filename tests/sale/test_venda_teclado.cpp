@@ -6,6 +6,7 @@
 
 #include "app/frmmodulo.h"
 #include "printing/raw/Impressao.h"
+#include "sale/EmissorComprovante.h"
 #include "sale/PainelFechamento.h"
 #include "sale/frmVenda.h"
 
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 namespace zv::sale {
@@ -45,8 +47,25 @@ struct Caixa {
     ComprovanteTeste *comprovante = nullptr;
     std::string arquivoImpressora;
 
-    Caixa() {
+    // comprovanteReal: the till's own receipt document (EmissorComprovante) over an issuer in EMITENTE,
+    // written to `pastaComprovantes`, with its outbox copy.
+    std::string pastaComprovantes;
+
+    explicit Caixa(bool comprovanteReal = false) {
         test::SemearProdutos(*t.b.conexao);
+        if (comprovanteReal) {
+            pastaComprovantes = t.b.pasta() + "/PDV/Comprovantes";
+            t.b.Sql(
+                "INSERT INTO EMITENTE (CODIGO, COD_EMP, FILIAL, FANTASIA, CNPJ, IE, CEP, TELEFONE, UF, "
+                "COD_MUNICIPIO_IBGE, ENDERECO, ENDERECO_NUMERO, BAIRRO, CIDADE, CRT) VALUES ('000001', 1, "
+                "'MERCADO DEMONSTRACAO LTDA', 'MERCADO DEMO', '11222333000181', '110042490114', "
+                "'01310-100', '(11) 3333-4444', 'SP', '3550308', 'AVENIDA PAULISTA', '1000', "
+                "'BELA VISTA', 'SAO PAULO', '1')");
+            t.b.Sql("UPDATE PARAMETROS SET ID_EMITENTE = '000001', WEB = 0, PASTA_XML_COMPROVANTES = '" +
+                    pastaComprovantes + "'");
+            t.b.Sql("UPDATE ESTOQUE SET NCM = '10063021', ALIQNACIONAL = 0, PRED_BC = 0");
+            std::filesystem::create_directories(t.b.pasta() + "/PDV/snd");
+        }
         t.b.Sql("UPDATE PARAMETROS SET PERGUNTA_PLACA = 1, ATIVA_N_FISCAL = 1, PDV_ABERTO = 'NAO', "
                 "LIMITE_PRECO = 1000");
         auto &m = t.b.v();
@@ -66,9 +85,14 @@ struct Caixa {
         auto &rotinas = dynamic_cast<ReceiptPrinterRaw &>(s.impressora()).rotinas();
         rotinas.CriaImpressao();
         rotinas.Impressao->Pausa = nullptr;
-        auto c = std::make_unique<ComprovanteTeste>();
-        comprovante = c.get();
-        s.emissores.Registrar(std::move(c));
+        if (comprovanteReal) {
+            t.b.v().WebAtivo = true;
+            s.emissores.Registrar(std::make_unique<EmissorComprovante>());
+        } else {
+            auto c = std::make_unique<ComprovanteTeste>();
+            comprovante = c.get();
+            s.emissores.Registrar(std::move(c));
+        }
         p = frm->findChild<PainelFechamento *>("pn_fechamento");
         frm->show();
         QApplication::setActiveWindow(frm.get());
@@ -107,9 +131,16 @@ struct Caixa {
         q.exec();
         return q.next() ? q.value(0).toDouble() : -1;
     }
-    std::string impresso() const {
-        std::ifstream f(arquivoImpressora, std::ios::binary);
+    static std::string ler(const std::string &arquivo) {
+        std::ifstream f(arquivo, std::ios::binary);
         return std::string((std::istreambuf_iterator<char>(f)), {});
+    }
+    std::string impresso() const { return ler(arquivoImpressora); }
+    static int contar(const std::string &texto, const std::string &trecho) {
+        int n = 0;
+        for (auto i = texto.find(trecho); i != std::string::npos; i = texto.find(trecho, i + 1))
+            ++n;
+        return n;
     }
 };
 
@@ -248,6 +279,42 @@ TEST(VendaTeclado, PercentageLeavingAThirdDecimalIsPaidInCentsByCashCardOrBoth) 
         EXPECT_NEAR(c.real("select sum(VALOR) from CUPOM_FORMA"), 3 * caso.totalPagar, 1e-6);
         EXPECT_EQ(c.n("select count(*) from CUPOM_FORMA where FORMA = 'CARTAO DEBITO'"), 2);
     }
+}
+
+// The receipt is issued, the printer fails at the subtotal, the cashier leaves the panel, adds an item
+// and confirms again: the receipt file and its outbox copy describe the sale as recorded, two items and
+// its new total, not the first attempt's.
+TEST(VendaTeclado, ACouponChangedAfterItsReceiptWasIssuedGetsANewReceipt) {
+    Caixa c(true);
+    c.digita("2X555");
+    c.tecla(Qt::Key_Return);
+    c.tecla(Qt::Key_F3);
+    c.tecla(Qt::Key_Return);
+    c.tecla(Qt::Key_Return);
+    c.tecla(Qt::Key_Return); // 9,00 in cash
+    auto &principal = c.t.b.contexto->principal;
+    principal.PortaImpressora = c.t.b.pasta() + "/sem-pasta/impressora.txt";
+    c.confirmar();
+    ASSERT_TRUE(c.frm->sessao().cupom.Aberto());
+    const std::string arquivo = c.pastaComprovantes + "/CP" + c.t.b.v().COO + ".xml";
+    ASSERT_TRUE(std::filesystem::exists(arquivo)) << c.t.b.Log();
+    EXPECT_NE(Caixa::ler(arquivo).find("<vNF>9.00</vNF>"), std::string::npos);
+
+    principal.PortaImpressora = c.arquivoImpressora;
+    c.tecla(Qt::Key_Escape);
+    ASSERT_EQ(c.foco(), c.frm->ed_barra);
+    c.vender("123", "19,00"); // 10,00 more: 19,00
+    c.confirmar();
+
+    ASSERT_FALSE(c.frm->sessao().cupom.Aberto()) << c.frm->lb_produto->text().toStdString();
+    EXPECT_EQ(c.n("select count(*) from CUPOM"), 1);
+    EXPECT_DOUBLE_EQ(c.real("select VALOR_TOTAL from CUPOM"), 19);
+    EXPECT_EQ(c.n("select count(*) from CUPOM_ITEM"), 2);
+    const std::string xml = Caixa::ler(arquivo);
+    EXPECT_NE(xml.find("<vNF>19.00</vNF>"), std::string::npos);
+    EXPECT_EQ(Caixa::contar(xml, "<det nItem="), 2);
+    EXPECT_EQ(Caixa::ler(c.t.b.pasta() + "/PDV/snd/" + std::filesystem::path(arquivo).filename().string()),
+              xml);
 }
 
 } // namespace
