@@ -7,6 +7,7 @@
 #include "app/frmmodulo.h"
 #include "printing/raw/Impressao.h"
 #include "sale/EmissorComprovante.h"
+#include "sale/NFCeDaVenda.h"
 #include "sale/PainelFechamento.h"
 #include "sale/frmVenda.h"
 
@@ -315,6 +316,38 @@ TEST(VendaTeclado, ACouponChangedAfterItsReceiptWasIssuedGetsANewReceipt) {
     EXPECT_EQ(Caixa::contar(xml, "<det nItem="), 2);
     EXPECT_EQ(Caixa::ler(c.t.b.pasta() + "/PDV/snd/" + std::filesystem::path(arquivo).filename().string()),
               xml);
+}
+
+// The sale screen loads the issuer of EMITENTE when it is created: the receipt of a receipt-only sale and
+// a note built from the coupon name it (not an empty issuer with a CNPJ of zeros).
+TEST(VendaTeclado, TheReceiptAndTheNoteNameTheIssuerOfEmitente) {
+    Caixa c(true);
+    c.digita("2X555");
+    c.tecla(Qt::Key_Return);
+
+    c.t.b.Sql("INSERT INTO CUPOM_FORMA (CODIGO, COD_CUPOM, FORMA, VALOR, PRESTACAO, TIPO, FORMA_TIPO) VALUES "
+              "('1abc', 'temp', 'DINHEIRO', 9, 1, 'CUPOM NAO FISCAL', 1)");
+    nfe::TNFe nota;
+    NFCeMontagem m;
+    ASSERT_TRUE(MontaNFCe(c.frm->sessao(), "1", nota, m, 9, 0)) << c.t.b.Log();
+    EXPECT_EQ(nota.Emit.CNPJCPF, "11222333000181");
+    EXPECT_EQ(nota.Emit.xNome, "MERCADO DEMONSTRACAO LTDA");
+    EXPECT_EQ(nota.Emit.xFant, "MERCADO DEMO");
+    EXPECT_EQ(nota.Emit.IE, "110042490114");
+    EXPECT_EQ(nota.Emit.EnderEmit.xLgr, "AVENIDA PAULISTA");
+    c.t.b.Sql("DELETE FROM CUPOM_FORMA");
+
+    c.tecla(Qt::Key_F3);
+    c.tecla(Qt::Key_Return);
+    c.tecla(Qt::Key_Return);
+    c.tecla(Qt::Key_Return);
+    c.confirmar();
+    ASSERT_FALSE(c.frm->sessao().cupom.Aberto()) << c.frm->lb_produto->text().toStdString();
+    const std::string xml = Caixa::ler(c.pastaComprovantes + "/CP" + c.t.b.v().COO + ".xml");
+    EXPECT_NE(xml.find("<CNPJ>11222333000181</CNPJ>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<xNome>MERCADO DEMONSTRACAO LTDA</xNome>"), std::string::npos);
+    EXPECT_NE(xml.find("<IE>110042490114</IE>"), std::string::npos);
+    EXPECT_EQ(xml.find("00000000000000"), std::string::npos);
 }
 
 } // namespace
