@@ -13,6 +13,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace zv::sale {
 
@@ -44,7 +45,9 @@ private:
     void fixaNumero();
     DadosFechamento dadosFechamento(const ValoresFechamento &v, int tipoDescAcre) const;
     RegistroVenda registroVenda(const ValoresFechamento &v) const;
-    bool gravaVenda(const ValoresFechamento &v);
+    std::optional<RegistroGerencial> comprovanteCrediario(const ValoresFechamento &v);
+    std::vector<std::string> segundaViaCupom(const ValoresFechamento &v) const;
+    bool gravaVenda(const ValoresFechamento &v, const std::optional<RegistroGerencial> &gerencial);
     void liberaTela(const ValoresFechamento &v);
     int parametro(const char *coluna) const;
     std::string parametroTexto(const char *coluna) const;
