@@ -350,5 +350,37 @@ TEST(VendaTeclado, TheReceiptAndTheNoteNameTheIssuerOfEmitente) {
     EXPECT_EQ(xml.find("00000000000000"), std::string::npos);
 }
 
+// Item entry takes quantities in the till's format only: a prefix that is no quantity before a code is
+// refused as such (no coupon opened, no product searched), a name with an "X" is still searched, and
+// letters typed into the quantity edit are not taken.
+TEST(VendaTeclado, AQuantityOutsideTheTillsFormatIsRefused) {
+    Caixa c;
+    for (const char *entrada : {"ABCX7891000100103", "1,5,5X555", "2*3X5"}) {
+        SCOPED_TRACE(entrada);
+        c.digita(entrada);
+        c.tecla(Qt::Key_Return);
+        EXPECT_EQ(c.frm->lb_produto->text().toStdString(), "QUANTIDADE INVÁLIDA!");
+        EXPECT_FALSE(c.frm->sessao().cupom.Aberto());
+        EXPECT_EQ(c.n("select count(*) from CUPOM_TEMP"), 0);
+    }
+    c.digita("CAIXA");
+    c.tecla(Qt::Key_Return);
+    EXPECT_NE(c.frm->lb_produto->text().toStdString(), "QUANTIDADE INVÁLIDA!");
+
+    c.t.b.v().MudaQtde = true;
+    c.frm->ed_barra->setFocus();
+    c.digita("555");
+    c.tecla(Qt::Key_Return);
+    ASSERT_EQ(c.foco(), c.frm->ed_qtde);
+    c.digita("1,00abc");
+    EXPECT_EQ(c.frm->ed_qtde->text(), "1,00");
+    c.digita("3");
+    EXPECT_EQ(c.frm->ed_qtde->text(), "3");
+    c.tecla(Qt::Key_Return);
+    c.tecla(Qt::Key_Return);
+    c.tecla(Qt::Key_Return);
+    EXPECT_EQ(c.n("select count(*) from CUPOM_ITEM_TEMP where QTDE = 3 and VALOR_TOTAL = 13.5"), 1);
+}
+
 } // namespace
 } // namespace zv::sale
