@@ -317,6 +317,23 @@ bool Tfrmmodulo::CarregaFormasPagamento() {
     }
 }
 
+bool Tfrmmodulo::CarregaDadosEmitente() {
+    Query Qremitente(*Conexao_pdv, "select * from emitente, parametros where emitente.codigo=ID_emitente OR "
+                                   "emitente.codigo='000001'");
+    Qremitente.exec();
+    if (!Qremitente.next())
+        return false;
+    v_.EmitenteNome = Qremitente.texto("FILIAL");
+    v_.EmitenteFantasia = Qremitente.texto("FANTASIA");
+    v_.EmitenteCEP = Qremitente.texto("CEP");
+    v_.EmitenteTelefone = Qremitente.texto("TELEFONE");
+    v_.EmitenteCNPJ = Qremitente.texto("CNPJ");
+    v_.EmitenteIE = Qremitente.texto("IE");
+    v_.EmitenteCNAE = Qremitente.texto("CNAE");
+    v_.EmitenteIM = Qremitente.texto("IM");
+    return true;
+}
+
 void Tfrmmodulo::lerConfiguracaoLoja() {
     Query q(*Conexao_pdv, SqlConfigLoja());
     q.exec();

@@ -64,6 +64,10 @@ public:
     // Builds tbForma_Pgto from the kind lists and PARAMETROS.FORMAS_PGTO of this till.
     bool CarregaFormasPagamento();
 
+    // The issuer of this till (PARAMETROS.ID_EMITENTE, or the store's first issuer "000001") into the
+    // Emitente... variables; false, with the variables as they were, when EMITENTE has neither.
+    bool CarregaDadosEmitente();
+
     // SQL of one row or of the store's settings row in the local database's dialect.
     std::string PrimeiraLinha(const std::string &colunas, const std::string &resto) const;
     std::string SqlConfigLoja() const;

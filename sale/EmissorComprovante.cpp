@@ -9,15 +9,10 @@ namespace zv::sale {
 
 DocumentoEmitido EmissorComprovante::Emitir(SaleSession &sessao) {
     sessao_ = &sessao;
-    // The closing panel's model; the screen's fields when the model was not used.
-    double totalPagar = sessao.painel.TotalPagar;
-    double troco = sessao.painel.Troco;
-    if (totalPagar <= 0) {
-        totalPagar = ValorDoPainel(sessao, "ed_total_pagar");
-        troco = ValorDoPainel(sessao, "ed_troco");
-    }
+    // The amounts the closing panel settled (never its fields' text, which shows them rounded).
     nfe::TNFe nota;
-    const ComprovanteResultado r = GeraComprovante(sessao, nota, totalPagar, troco);
+    const ComprovanteResultado r =
+        GeraComprovante(sessao, nota, sessao.painel.TotalPagar, sessao.painel.Troco);
     DocumentoEmitido d;
     d.sucesso = r.Ok;
     d.autorizada = false;

@@ -13,6 +13,7 @@ namespace zv::sale {
 inline constexpr const char *kMsgErroAbrirCupom = "ERRO AO ABRIR O CUPOM! ";
 inline constexpr const char *kMsgProdutoNaoEncontrado = "PRODUTO NÃO ENCONTRADO!";
 inline constexpr const char *kMsgDialogoProdutoNaoEncontrado = "Produto não encontrado!";
+inline constexpr const char *kMsgQuantidadeInvalida = "QUANTIDADE INVÁLIDA!";
 inline constexpr const char *kMsgValorMaximo = "VALOR MÁXIMO DE ITEM ATINGIDO!";
 inline constexpr const char *kMsgUnFracionado = "PRODUTO UN NÃO PODE SER FRACIONADO.";
 inline constexpr const char *kMsgEstoqueNegativo = "PRODUTO NãO PODE VENDER COM ESTOQUE NEGATIVO.";

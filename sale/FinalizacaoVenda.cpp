@@ -130,7 +130,8 @@ bool FinalizacaoVenda::Confirmar(const ValoresFechamento &v, int tipoDescAcre) {
 
     if (!verificacoes(v))
         return false;
-    // A document issued by an earlier confirmation of this coupon is the sale's document: never a second.
+    // A document issued by an earlier confirmation of this coupon as it stands is the sale's document:
+    // never a second.
     if (!s_.DocumentoCupom && !emiteDocumento(v))
         return false;
 
@@ -162,7 +163,117 @@ bool FinalizacaoVenda::Confirmar(const ValoresFechamento &v, int tipoDescAcre) {
         liberaConfirmar();
         return false;
     }
-    return gravaVenda(v);
+    const std::optional<RegistroGerencial> gerencial = comprovanteCrediario(v);
+    return gravaVenda(v, gerencial);
+}
+
+namespace {
+
+std::string esquerda(const std::string &texto, int n) {
+    return QString::fromStdString(texto).leftJustified(n, ' ', true).toStdString();
+}
+std::string direita(const std::string &texto, int n) {
+    return QString::fromStdString(texto).rightJustified(n, ' ', true).toStdString();
+}
+std::string centro(const std::string &texto, int n) {
+    const QString t = QString::fromStdString(texto);
+    if (t.size() >= n)
+        return t.left(n).toStdString();
+    const auto antes = (n - t.size()) / 2;
+    return (QString(antes, ' ') + t).leftJustified(n, ' ').toStdString();
+}
+std::string zeros(const std::string &texto, int n) {
+    return QString::fromStdString(texto).rightJustified(n, '0').toStdString();
+}
+
+} // namespace
+
+std::vector<std::string> FinalizacaoVenda::segundaViaCupom(const ValoresFechamento &v) const {
+    const auto &m = s_.modulo();
+    const auto &c = s_.cupom;
+    const int casas = m.CasasDecimais;
+    auto valor = [&](double x, int n) { return direita(FormataValorVenda(x, casas), n); };
+    auto quantia3 = [](double x, int n) { return direita(base::FormatarValorBr(x, "###,###,##0.000"), n); };
+    const std::string tracos(48, '-');
+    std::vector<std::string> l{
+        centro("S E G U N D A   V I A    D O    C U P O M", 48),
+        centro("No: " + m.COO + " Data:" +
+                   s_.principal().DataMovimento.toString(QStringLiteral("dd/MM/yyyy")).toStdString() +
+                   " Hora:" + s_.relogio().Agora().toString(QStringLiteral("hh:mm:ss")).toStdString(),
+               48),
+        tracos,
+        "Item Codigo        Descricao",
+        "                    Qtde Un.  Vl.Unit    Vl.Item",
+        tracos};
+    for (const auto &item : s_.grid.Linhas()) {
+        if (item.Tipo != kLinhaItem || item.Cancelado != 0)
+            continue;
+        l.push_back(zeros(item.Item, 3) + " " + zeros(item.Codigo, 13) + " " + esquerda(item.Produto, 30));
+        l.push_back(std::string(14, ' ') + quantia3(item.Qtde, 10) + esquerda(item.Unidade, 2) + " " +
+                    quantia3(item.Preco, 10) + valor(item.Total, 11));
+        if (item.Desconto > 0)
+            l.push_back("              Desconto:  -" + valor(item.Desconto, 8));
+        if (item.Acrescimo > 0)
+            l.push_back("              Acréscimo: +" + valor(item.Acrescimo, 8));
+    }
+    l.push_back(tracos);
+    l.push_back("                   Subtotal do Cupom:" + valor(c.TotalCupom, 11));
+    l.push_back("                            Desconto:" + valor(c.DescontoCupom, 11));
+    l.push_back("                           Acrescimo:" + valor(c.AcrescimoCupom, 11));
+    l.push_back("                      Total do Cupom:" + valor(v.totalPagar, 11));
+    l.push_back(tracos);
+    for (const auto &p : v.pagamentos)
+        if (!p.forma.empty())
+            l.push_back(esquerda(p.forma + ":", 20) + " " + valor(p.valor, 11));
+    l.push_back(" ");
+    l.push_back(" ");
+    return l;
+}
+
+std::optional<RegistroGerencial> FinalizacaoVenda::comprovanteCrediario(const ValoresFechamento &v) {
+    auto &m = s_.modulo();
+    if (!m.CadastraCred || !(SomaFormas(v, m.FormasCreditoLoja) > 0) || m.ComprovanteCrediario != 1)
+        return std::nullopt;
+    auto &imp = s_.impressora();
+    const std::string porta = s_.principal().PortaImpressora;
+    // Yes/No with the error icon; true for Yes.
+    auto tentarDeNovo = [&](const std::string &texto) {
+        s_.bloqueio().Bloquear(false);
+        const bool sim =
+            s_.dialogos().CaixaMensagem(texto, "Erro", platform::ui::InfoDialogo::Tipo::Erro, true);
+        s_.bloqueio().Bloquear(true);
+        return sim;
+    };
+
+    s_.Imprime_display("Aguarde! Imprimindo Comprovante...", Cor::Branco);
+    RegistroGerencial g;
+    std::string retorno;
+    for (;;) {
+        retorno = imp.ImprimeLinhaCentralizada(porta, centro("CREDIÁRIO", 48));
+        g.coo = m.COO;
+        g.gnf = m.GNF;
+        g.grg = m.GRG;
+        if (retorno == "OK" || !tentarDeNovo("Não foi possível abrir o comprovante de Crediário\rMensagem: " +
+                                             retorno + "\rDeseja tentar outra vez?"))
+            break;
+    }
+    if (m.ComprovanteCrediarioProduto == 1)
+        for (const auto &linha : segundaViaCupom(v))
+            retorno = imp.ImprimeLinha(porta, linha);
+    if (retorno != "OK") {
+        s_.Imprime_display("Erro na impressaão do crediário!", Cor::Vermelho);
+        return std::nullopt;
+    }
+    for (;;) {
+        retorno = imp.AvancaPapel(porta);
+        if (retorno == "OK")
+            break;
+        if (!tentarDeNovo("Não foi possível finalizar o comprovante de Crediário!\rMensagem: " + retorno +
+                          "\rDeseja tentar outra vez?"))
+            return std::nullopt;
+    }
+    g.hora = s_.relogio().Agora().time();
+    return g;
 }
 
 bool FinalizacaoVenda::verificacoes(const ValoresFechamento &v) {
@@ -474,9 +585,12 @@ RegistroVenda FinalizacaoVenda::registroVenda(const ValoresFechamento &v) const 
     return r;
 }
 
-bool FinalizacaoVenda::gravaVenda(const ValoresFechamento &v) {
+bool FinalizacaoVenda::gravaVenda(const ValoresFechamento &v,
+                                  const std::optional<RegistroGerencial> &gerencial) {
     s_.Imprime_display("Aguarde!Finalizando Venda!", Cor::Branco);
-    const RegistroVenda registro = registroVenda(v);
+    RegistroVenda registro = registroVenda(v);
+    // The managerial row of a printed crediário receipt is written with the sale, in its transaction.
+    registro.gerencial = gerencial;
     SaleRecordWriter escritor(s_.contexto(), s_.conexao());
     std::string erro, etapa;
     for (int tentativa = 1; tentativa <= kTentativasGravacao; ++tentativa) {

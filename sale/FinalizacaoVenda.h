@@ -3,7 +3,8 @@
 // The confirmation of a sale ("CONFIRMAR" of the closing panel): the payment checks, the temporary
 // payment rows, the sale's document through its EmissorDocumento, the closing receipt steps and the
 // final records, in one call. A refusal or a failure leaves the coupon open and nothing recorded; a
-// document once issued stays with the open coupon, so confirming again continues the same sale.
+// document once issued stays with the open coupon while the coupon is unchanged, so confirming again
+// continues the same sale (a change discards a receipt document: SaleSession::CupomAlterado).
 
 #include "sale/EmissorDocumento.h"
 #include "sale/FechamentoCupom.h"
@@ -12,6 +13,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace zv::sale {
 
@@ -43,7 +45,9 @@ private:
     void fixaNumero();
     DadosFechamento dadosFechamento(const ValoresFechamento &v, int tipoDescAcre) const;
     RegistroVenda registroVenda(const ValoresFechamento &v) const;
-    bool gravaVenda(const ValoresFechamento &v);
+    std::optional<RegistroGerencial> comprovanteCrediario(const ValoresFechamento &v);
+    std::vector<std::string> segundaViaCupom(const ValoresFechamento &v) const;
+    bool gravaVenda(const ValoresFechamento &v, const std::optional<RegistroGerencial> &gerencial);
     void liberaTela(const ValoresFechamento &v);
     int parametro(const char *coluna) const;
     std::string parametroTexto(const char *coluna) const;

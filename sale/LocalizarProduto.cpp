@@ -75,6 +75,8 @@ EntradaQuantidade LerQuantidade(std::string_view texto) {
         e.quantidade = *q;
         e.informada = true;
         e.referencia = std::string(texto.substr(p + 1));
+    } else {
+        e.invalida = p > 0 && soDigitos(texto.substr(p + 1));
     }
     return e;
 }

@@ -19,10 +19,14 @@ namespace zv::sale {
 
 // The quantity prefix: "3X7891000100103", "1,5*123" (either letter case). The first "X" is taken, or the
 // first "*" when there is no "X"; the text before it must be a number written with "," as decimal
-// separator, otherwise the entry is searched whole with quantity 1.
+// separator, otherwise the entry is searched whole with quantity 1. A prefix that is no such number in
+// front of a code (digits only: "ABCX7891000100103", "1.5X10") is an invalid quantity, which the item
+// entry refuses rather than searching a product that cannot exist; a name with an "X" ("CAIXA") is still
+// searched whole.
 struct EntradaQuantidade {
     double quantidade = 1;
     bool informada = false; // a prefix was read
+    bool invalida = false;  // a prefix that is no quantity, before a code
     std::string referencia; // what is searched
 };
 EntradaQuantidade LerQuantidade(std::string_view texto);

@@ -133,6 +133,14 @@ PainelFechamento::PainelFechamento(SaleSession &sessao, QWidget *pai) : QFrame(p
         ed_forma[i]->installEventFilter(this);
         cb_forma_parcela[i]->installEventFilter(this);
     }
+    // The panel's own colours, set on it and on each caption: whatever the sale screen and the window
+    // that owns it set (palettes, style sheets), the captions read dark on the panel's light face.
+    QPalette claro = QApplication::palette();
+    claro.setColor(QPalette::Window, QColor(240, 240, 240));
+    claro.setColor(QPalette::WindowText, Qt::black);
+    setPalette(claro);
+    for (QLabel *l : findChildren<QLabel *>())
+        l->setPalette(claro);
     hide();
     sessao_.DefinirTelaPainel(this);
 }

@@ -1,5 +1,6 @@
 #include "sale/PainelPagamento.h"
 
+#include "fiscal/base/Currency.h"
 #include "fiscal/base/texto.h"
 
 #include <algorithm>
@@ -34,31 +35,33 @@ std::string MascaraModoDescAcre(int modo, std::string_view mascaraValor) {
                                                                            : std::string(mascaraValor);
 }
 
+long long Centavos(double valor) {
+    const long long raw = base::Currency::FromDouble(valor).Raw(); // ten-thousandths
+    return raw >= 0 ? (raw + 50) / 100 : -((-raw + 50) / 100);
+}
+
+double EmCentavos(double valor) {
+    return static_cast<double>(Centavos(valor)) / 100;
+}
+
 DescAcreCupom CalculaDescAcre(int modo, double valor, double totalCupom) {
     DescAcreCupom r;
-    r.TotalPagar = totalCupom;
+    r.TotalPagar = EmCentavos(totalCupom);
     if (valor <= 0)
         return r;
-    switch (modo) {
-    case mdaDescontoPercentual:
-        r.Desconto = valor / 100 * totalCupom;
-        r.TotalPagar = totalCupom - r.Desconto;
-        break;
-    case mdaDescontoValor:
-        r.Desconto = valor;
-        r.TotalPagar = totalCupom - valor;
-        break;
-    case mdaAcrescimoPercentual:
-        r.Acrescimo = valor / 100 * totalCupom;
-        r.TotalPagar = totalCupom + r.Acrescimo;
-        break;
-    case mdaAcrescimoValor:
-        r.Acrescimo = valor;
-        r.TotalPagar = totalCupom + valor;
-        break;
-    default:
-        break;
-    }
+    const bool percentual = modo == mdaDescontoPercentual || modo == mdaAcrescimoPercentual;
+    const double quantia = percentual ? valor / 100 * totalCupom : valor;
+    const bool desconto = modo == mdaDescontoPercentual || modo == mdaDescontoValor;
+    if (!desconto && modo != mdaAcrescimoPercentual && modo != mdaAcrescimoValor)
+        return r;
+    r.TotalPagar = EmCentavos(desconto ? totalCupom - quantia : totalCupom + quantia);
+    // What separates the settled amount from the coupon total, free of binary noise.
+    const double diferenca =
+        (base::Currency::FromDouble(totalCupom) - base::Currency::FromDouble(r.TotalPagar)).ToDouble();
+    if (desconto)
+        r.Desconto = diferenca;
+    else
+        r.Acrescimo = -diferenca;
     return r;
 }
 
@@ -100,8 +103,9 @@ void PainelPagamento::escondeForma(int n) {
 }
 
 void PainelPagamento::somaFormas() {
-    Totalizador = Forma(1).Valor + Forma(2).Valor + Forma(3).Valor;
-    Troco = Totalizador - TotalPagar;
+    const long long soma = Centavos(Forma(1).Valor) + Centavos(Forma(2).Valor) + Centavos(Forma(3).Valor);
+    Totalizador = static_cast<double>(soma) / 100;
+    Troco = static_cast<double>(soma - Centavos(TotalPagar)) / 100;
 }
 
 int PainelPagamento::proximoIndice(int indice) const {
@@ -114,12 +118,13 @@ void PainelPagamento::Abrir(double totalCupom) {
     TotalCupom = totalCupom;
     ModoDescAcre = mdaDescontoPercentual;
     ValorDescAcre = 0;
-    TotalPagar = Totalizador = totalCupom;
+    DescontoCupom = AcrescimoCupom = 0;
+    TotalPagar = Totalizador = EmCentavos(totalCupom);
     Troco = 0;
     auto &f1 = Forma(1);
     f1.Visivel = true;
     f1.Indice = formas_.empty() ? -1 : 0;
-    f1.Valor = totalCupom;
+    f1.Valor = TotalPagar;
     f1.ParcelasVisivel = false;
     f1.Parcelas = 1;
     escondeForma(2);
@@ -154,10 +159,10 @@ CampoPainel PainelPagamento::SairValor(int n, bool moduloAtivo) {
         somaFormas();
         return n == 3 ? CampoPainel::bt_confirmar_fechamento : CampoPainel::Nenhum;
     }
-    double pago = 0;
+    long long pago = 0;
     for (int i = 1; i <= n; ++i)
-        pago += Forma(i).Valor;
-    if (pago >= TotalPagar) {
+        pago += Centavos(Forma(i).Valor);
+    if (pago >= Centavos(TotalPagar)) {
         for (int i = n + 1; i <= 3; ++i)
             escondeForma(i);
         somaFormas();
@@ -170,8 +175,7 @@ CampoPainel PainelPagamento::SairValor(int n, bool moduloAtivo) {
             escondeForma(3);
         proxima.Visivel = true;
         proxima.Indice = proximoIndice(Forma(n).Indice);
-        proxima.Valor = TotalPagar - Totalizador;
-        Troco = Totalizador - TotalPagar;
+        proxima.Valor = static_cast<double>(Centavos(TotalPagar) - Centavos(Totalizador)) / 100;
     }
     return CampoForma(n + 1);
 }

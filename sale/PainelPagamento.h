@@ -44,7 +44,16 @@ std::string PromptModoDescAcre(int modo);
 // The display format of the field in a mode.
 std::string MascaraModoDescAcre(int modo, std::string_view mascaraValor);
 
-// Discount, surcharge and amount to pay of a coupon for a value in a mode (percent results as computed).
+// Money of the closing panel in whole cents, rounded half away from zero (the binary noise of the double
+// is cut at the fourth decimal first, so 25,125 is 2513 cents and not 2512).
+long long Centavos(double valor);
+// The value rounded that way, back as a number of reais.
+double EmCentavos(double valor);
+
+// Discount, surcharge and amount to pay of a coupon for a value in a mode. The amount to pay is settled
+// here once, rounded to cents (a percentage can leave a third decimal: 3 % off 25,90 is 25,123, paid as
+// 25,12); the discount or surcharge is then what separates it from the coupon total, so total less
+// discount plus surcharge is always the amount to pay.
 struct DescAcreCupom {
     double Desconto = 0;
     double Acrescimo = 0;

@@ -110,6 +110,22 @@ std::string ReceiptPrinterRaw::ImprimeLinha(const std::string &porta, const std:
     return executar([&](std::string &r) { rotinas_->ImprimeLinha(porta, texto, r); });
 }
 
+std::string ReceiptPrinterRaw::ImprimeLinhaCentralizada(const std::string &porta, const std::string &texto) {
+    return executar([&](std::string &r) { rotinas_->ImprimeLinhaCentralizada(porta, texto, r); });
+}
+
+std::string ReceiptPrinterRaw::AvancaPapel(const std::string &porta) {
+    return executar([&](std::string &r) { rotinas_->AvancaPapel(porta, r); });
+}
+
+std::string ReceiptPrinter::ImprimeLinhaCentralizada(const std::string &porta, const std::string &texto) {
+    return ImprimeLinha(porta, texto);
+}
+
+std::string ReceiptPrinter::AvancaPapel(const std::string &porta) {
+    return ImprimeLinha(porta, "");
+}
+
 std::string ReceiptPrinterRaw::AbreGaveta(const std::string &porta) {
     return executar([&](std::string &r) { rotinas_->AbreGaveta(porta, r); });
 }

@@ -37,6 +37,10 @@ public:
     virtual std::string ImprimeRodapeCupom(const std::string &porta, const std::string &mensagem,
                                            double valorPago, double troco) = 0;
     virtual std::string ImprimeLinha(const std::string &porta, const std::string &texto) = 0;
+    // A line centred on the paper, and the paper fed past the cutter. A printer that has nothing better
+    // prints them as plain lines.
+    virtual std::string ImprimeLinhaCentralizada(const std::string &porta, const std::string &texto);
+    virtual std::string AvancaPapel(const std::string &porta);
     virtual std::string AbreGaveta(const std::string &porta) = 0;
     // The open sale whose totals the subtotal and footer print (none gives zeros).
     virtual void SetVenda(printing::IVendaRecibo * /*venda*/) {}
@@ -82,6 +86,8 @@ public:
     std::string ImprimeRodapeCupom(const std::string &porta, const std::string &mensagem, double valorPago,
                                    double troco) override;
     std::string ImprimeLinha(const std::string &porta, const std::string &texto) override;
+    std::string ImprimeLinhaCentralizada(const std::string &porta, const std::string &texto) override;
+    std::string AvancaPapel(const std::string &porta) override;
     std::string AbreGaveta(const std::string &porta) override;
     void SetVenda(printing::IVendaRecibo *venda) override { rotinas_->SetVenda(venda); }
 

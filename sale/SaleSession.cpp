@@ -156,6 +156,12 @@ void SaleSession::FormCreate() {
     MostraLogo(modulo().HabLogo);
 
     consumidor.PadraoCriacao();
+    // The receipts and notes of this screen name the store's issuer.
+    try {
+        dados().CarregaDadosEmitente();
+    } catch (const std::exception &e) {
+        ctx_.logs.Log(std::string("Erro ao carregar os dados do emitente: ") + e.what());
+    }
 
     if (parametros.AtivaNFiscal != principal().InstanciaFiscal) {
         emissao.NFCeContingencia = true;

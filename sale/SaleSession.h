@@ -284,6 +284,11 @@ public:
     // (after a printer failure the operator did not retry) continues the same sale.
     std::optional<DocumentoEmitido> DocumentoCupom;
     TipoDocumento TipoDocumentoCupom = TipoDocumento::Comprovante;
+    // Every change to the open coupon (an item registered or cancelled, a discount, the closing panel
+    // left) calls this: a receipt document issued for the coupon as it was, and held by no recorded sale,
+    // is discarded with its outbox copy, so the next confirmation issues one for the sale as it stands. A
+    // fiscal note stays with the coupon (it may already be valid at the tax authority).
+    void CupomAlterado();
     // The confirmation with the closing panel's amounts; true when the sale was recorded.
     bool ConfirmarFechamento(const ValoresFechamento &valores, int tipoDescAcre);
 

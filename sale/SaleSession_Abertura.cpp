@@ -253,6 +253,7 @@ void SaleSession::Registra_Item() {
     cupom.TotalCupom = base::ArredondarABNT(cupom.TotalCupom + v.ItemTotal, casas, 0.00001);
     ++cupom.QtdItensCupom;
     ++cupom.ProximoItem;
+    CupomAlterado();
 
     Imprime_display(v.ItemDescricao, Cor::Branco);
     AtualizaTotais();

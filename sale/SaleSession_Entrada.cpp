@@ -7,6 +7,7 @@
 #include "app/VariaveisPrincipal.h"
 #include "app/frmmodulo.h"
 #include "fiscal/base/texto.h"
+#include "sale/LocalizarProduto.h"
 
 namespace zv::sale {
 
@@ -66,6 +67,15 @@ void SaleSession::ed_barraKeyPress() {
     const std::string texto = aparar(tela().Texto("ed_barra"));
     if (texto.empty()) {
         tela().Focar("ed_barra");
+        return;
+    }
+
+    // A quantity that is no number in the till's format is refused before anything is opened or searched.
+    if (LerQuantidade(texto).invalida) {
+        Imprime_display(kMsgQuantidadeInvalida, Cor::Vermelho);
+        pausa().Pausar(2000);
+        if (telaEntrada)
+            telaEntrada->SelecionarTexto("ed_barra");
         return;
     }
 

@@ -153,6 +153,8 @@ void SaleSession::ED_DESC_ACREExit() {
                                    modulo().ModuloAtivo) &&
             !janelas().SenhaSupervisor()) {
             painel.AnulaDescAcre();
+            if (cupom.DescontoCupom != 0 || cupom.AcrescimoCupom != 0)
+                CupomAlterado();
             cupom.DescontoCupom = cupom.AcrescimoCupom = 0;
             mostrar(*this);
             recusa(*this, kMsgNaoAutorizado, Cor::Vermelho, 1500);
@@ -162,6 +164,8 @@ void SaleSession::ED_DESC_ACREExit() {
         painel.AplicaDescAcre();
         break;
     }
+    if (cupom.DescontoCupom != painel.DescontoCupom || cupom.AcrescimoCupom != painel.AcrescimoCupom)
+        CupomAlterado();
     cupom.DescontoCupom = painel.DescontoCupom;
     cupom.AcrescimoCupom = painel.AcrescimoCupom;
     mostrar(*this);
@@ -313,6 +317,7 @@ void SaleSession::Cancelar1Click() {
 }
 
 void SaleSession::bt_cancelar_fechamentoClick() {
+    CupomAlterado();
     painelAberto = false;
     EditandoDescAcres = false;
     if (telaPainel)

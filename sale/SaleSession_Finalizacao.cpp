@@ -3,6 +3,12 @@
 #include "sale/FinalizacaoVenda.h"
 #include "sale/SaleSession.h"
 
+#include "app/Contexto.h"
+#include "platform/db/Query.h"
+#include "platform/os/Paths.h"
+
+#include <filesystem>
+
 namespace zv::sale {
 
 void SaleSession::bt_confirmar_fechamentoClick() {
@@ -11,6 +17,31 @@ void SaleSession::bt_confirmar_fechamentoClick() {
 
 bool SaleSession::ConfirmarFechamento(const ValoresFechamento &valores, int tipoDescAcre) {
     return FinalizacaoVenda(*this).Confirmar(valores, tipoDescAcre);
+}
+
+void SaleSession::CupomAlterado() {
+    if (!DocumentoCupom || TipoDocumentoCupom != TipoDocumento::Comprovante)
+        return;
+    const std::string arquivo = DocumentoCupom->caminho;
+    DocumentoCupom.reset();
+    if (arquivo.empty())
+        return;
+    try {
+        platform::db::Query q(conexao(), "select count(*) from CUPOM where CHAVE_NFCE = :CHAVE");
+        q.bind(":CHAVE", arquivo).exec();
+        if (q.next() && q.value(0).toLongLong() > 0)
+            return; // a recorded sale holds it
+        namespace fs = std::filesystem;
+        // The outbox's companion first: it must never announce a copy that is gone.
+        const fs::path copia = fs::path(platform::os::PastaDoPrograma()) / "snd" /
+                               fs::path(platform::os::NormalizarCaminho(arquivo)).filename();
+        std::error_code erro;
+        fs::remove(copia.string() + ".xml_adc", erro);
+        fs::remove(copia, erro);
+        fs::remove(platform::os::NormalizarCaminho(arquivo), erro);
+    } catch (const std::exception &e) {
+        contexto().logs.Log(std::string("Erro ao descartar o comprovante ") + arquivo + ": " + e.what());
+    }
 }
 
 void SaleSession::TimerTrocoTimer() {

@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -21,10 +22,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QListWidgetItem>
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -89,6 +92,18 @@ QPixmap iconeImpressora(int tipo) {
     pintor.setPen(Qt::black);
     pintor.drawEllipse(2, 2, 20, 20);
     return p;
+}
+
+// A receipt line without the printer's markup ("<B><FONT size=\"12\">...</FONT></B>"), its blanks kept.
+QString textoSemMarcacao(const QString &linha) {
+    static const QRegularExpression marca(QStringLiteral("<[^>]*>"));
+    QString texto = linha;
+    texto.remove(marca);
+    texto.replace(QLatin1String("&lt;"), QLatin1String("<"))
+        .replace(QLatin1String("&gt;"), QLatin1String(">"))
+        .replace(QLatin1String("&quot;"), QLatin1String("\""))
+        .replace(QLatin1String("&amp;"), QLatin1String("&"));
+    return texto;
 }
 
 const char *const kTextoCaixaLivre = "                                    C A I X A    L I V R E";
@@ -172,6 +187,8 @@ void TfrmVenda::montarTela() {
     grid_topo->setObjectName(QStringLiteral("grid_topo"));
     grid_topo->setFocusPolicy(Qt::NoFocus);
     grid_topo->setMaximumHeight(110);
+    // The header's columns are laid out with blanks, as on the receipt.
+    grid_topo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     grid = new QTableView(pn_principal);
     grid->setObjectName(QStringLiteral("grid"));
     modelo_ = std::make_unique<SaleGridModel>(sessao_->grid);
@@ -192,6 +209,10 @@ void TfrmVenda::montarTela() {
     img_foto_produto = rotulo(pn_principal, "img_foto_produto");
     ed_barra = edicao(pn_principal, "ed_barra", false);
     ed_qtde = edicao(pn_principal, "ed_qtde", true);
+    // A quantity as the till writes it ("1,500", "1.234,500"): digits, thousands dots, "," and up to three
+    // decimals; nothing else is taken, typed or pasted.
+    ed_qtde->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("(\\d{0,9}|\\d{1,3}(\\.\\d{3})+)(,\\d{0,3})?")), ed_qtde));
     ed_unitario = edicao(pn_principal, "ed_unitario", true);
     ed_total_item = edicao(pn_principal, "ed_total_item", true);
     lb_item = rotulo(pn_principal, "lb_item", QStringLiteral("0"));
@@ -205,7 +226,11 @@ void TfrmVenda::montarTela() {
                              {"Total do Item", ed_total_item},
                              {"Itens", lb_item},
                              {"Total", lb_total}}) {
-        direita->addWidget(new QLabel(QString::fromUtf8(titulo), pn_principal));
+        auto *legenda = new QLabel(QString::fromUtf8(titulo), pn_principal);
+        // Its own colour: a style sheet of the window that owns the screen would otherwise give the
+        // caption the default dark text over the screen's navy.
+        pintarTexto(legenda, Qt::white);
+        direita->addWidget(legenda);
         direita->addWidget(w);
     }
     direita->addWidget(lbvendedor);
@@ -550,8 +575,16 @@ void TfrmVenda::DefinirItens(const std::string &nome, const std::vector<std::str
         c->clear();
         c->addItems(lista);
     } else if (auto *l = qobject_cast<QListWidget *>(w)) {
+        // The coupon's header lines carry the receipt printer's markup; the screen shows their text.
         l->clear();
-        l->addItems(lista);
+        for (const QString &linha : lista) {
+            auto *item = new QListWidgetItem(textoSemMarcacao(linha), l);
+            if (linha.contains(QLatin1String("<B>"), Qt::CaseInsensitive)) {
+                QFont f = l->font();
+                f.setBold(true);
+                item->setFont(f);
+            }
+        }
     }
 }
 

@@ -348,3 +348,29 @@ TEST_F(ModuloMariaDb, CodificaDaOProximoCodigoDaRetaguardaEGuardaOSeguinte) {
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.inteiro("sequencia"), 9);
 }
+
+// The issuer comes from EMITENTE; without a row the variables keep what they held.
+TEST(Modulo, DadosDoEmitenteDaPrimeiraLinhaOuNadaMuda) {
+    BancoTeste b;
+    ASSERT_TRUE(b.CriarModulo()) << (b.erros.empty() ? "" : b.erros.front());
+    auto &v = b.v();
+    v.EmitenteCNPJ = "anterior";
+    v.EmitenteNome = "ANTERIOR";
+    EXPECT_FALSE(b.modulo().CarregaDadosEmitente());
+    EXPECT_EQ(v.EmitenteCNPJ, "anterior");
+    EXPECT_EQ(v.EmitenteNome, "ANTERIOR");
+
+    b.Sql(
+        "INSERT INTO EMITENTE (CODIGO, COD_EMP, FILIAL, FANTASIA, CEP, TELEFONE, CNPJ, IE, CNAE, IM) VALUES "
+        "('000001', 1, 'MERCADO TESTE LTDA', 'MERCADO TESTE', '01310-100', '(11) 3333-4444', "
+        "'11222333000181', '110042490114', '4711302', '123456')");
+    ASSERT_TRUE(b.modulo().CarregaDadosEmitente());
+    EXPECT_EQ(v.EmitenteNome, "MERCADO TESTE LTDA");
+    EXPECT_EQ(v.EmitenteFantasia, "MERCADO TESTE");
+    EXPECT_EQ(v.EmitenteCEP, "01310-100");
+    EXPECT_EQ(v.EmitenteTelefone, "(11) 3333-4444");
+    EXPECT_EQ(v.EmitenteCNPJ, "11222333000181");
+    EXPECT_EQ(v.EmitenteIE, "110042490114");
+    EXPECT_EQ(v.EmitenteCNAE, "4711302");
+    EXPECT_EQ(v.EmitenteIM, "123456");
+}

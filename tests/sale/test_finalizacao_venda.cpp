@@ -3,10 +3,12 @@
 
 #include "FakesVenda.h"
 
+#include "platform/db/Query.h"
 #include "sale/SaleSession.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 
 namespace zv::sale {
@@ -278,6 +280,78 @@ TEST(FinalizacaoVenda, AFaultAfterTheCouponRowLeavesAResumableCouponAndOneSaleAf
     EXPECT_EQ(v.n("select NUMERO from CUPOM"), 5);
     EXPECT_EQ(v.n("select count(*) from CUPOM_ITEM"), 2);
     EXPECT_EQ(v.n("select count(*) from CUPOM_TEMP"), 0);
+}
+
+// A store-credit sale prints the crediário slip (with the second copy of the coupon) after the closing
+// lines, and its managerial "RG" row is written with the sale, in the same transaction: a fault in the
+// sale's rows leaves no such row either.
+TEST(FinalizacaoVenda, AStoreCreditSalePrintsItsSlipAndRecordsTheManagerialRowWithTheSale) {
+    Venda v;
+    auto &m = v.st.b.v();
+    m.FormasCreditoLoja = {"CREDIARIO"};
+    v.st.b.modulo().tbForma_Pgto.push_back({"CREDIARIO", 0, 0, 3, 5});
+    m.CadastraCred = true;
+    m.ComprovanteCrediario = 1;
+    m.ComprovanteCrediarioProduto = 1;
+    m.GNF = "000012";
+    m.GRG = "000003";
+    v.st.b.Sql("CREATE EXCEPTION E_CONS 'consumidor recusado'");
+    v.st.b.Sql("CREATE TRIGGER T_CONS FOR CUPOM_CONSUMIDOR BEFORE INSERT AS BEGIN EXCEPTION E_CONS; END");
+    EXPECT_FALSE(v.s->ConfirmarFechamento(Venda::pagamento("CREDIARIO", 23.9), 0));
+    EXPECT_EQ(v.n("select count(*) from CUPOM"), 0);
+    EXPECT_EQ(v.n("select count(*) from NAO_FISCAL"), 0);
+
+    v.st.b.Sql("DROP TRIGGER T_CONS");
+    v.impressora->linhas.clear();
+    ASSERT_TRUE(v.s->ConfirmarFechamento(Venda::pagamento("CREDIARIO", 23.9), 0));
+    const auto &l = v.impressora->linhas;
+    const auto inicio =
+        std::find(l.begin(), l.end(), std::string(19, ' ') + "CREDIÁRIO" + std::string(20, ' '));
+    ASSERT_NE(inicio, l.end());
+    const std::vector<std::string> esperado{
+        std::string(19, ' ') + "CREDIÁRIO" + std::string(20, ' '),
+        "   S E G U N D A   V I A    D O    C U P O M    ",
+        "    No: 000005 Data:14/12/2026 Hora:10:30:05    ",
+        std::string(48, '-'),
+        "Item Codigo        Descricao",
+        "                    Qtde Un.  Vl.Unit    Vl.Item",
+        std::string(48, '-'),
+        "001 0000000000010 " + std::string(30, ' '),
+        std::string(14, ' ') + "     2,000UN     11,950      23,90",
+        std::string(48, '-'),
+        "                   Subtotal do Cupom:      23,90",
+        "                            Desconto:       0,00",
+        "                           Acrescimo:       0,00",
+        "                      Total do Cupom:      23,90",
+        std::string(48, '-'),
+        "CREDIARIO:                 23,90",
+        " ",
+        " ",
+        "", // the paper fed
+    };
+    EXPECT_EQ(std::vector<std::string>(inicio, l.end()), esperado);
+
+    EXPECT_EQ(v.n("select count(*) from CUPOM"), 1);
+    platform::db::Query q(*v.st.b.conexao,
+                          "select INDICE, DENOMINACAO, DESCRICAO, COO, GNF, GRG, VALOR from NAO_FISCAL");
+    q.exec();
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.texto("INDICE"), "RG");
+    EXPECT_EQ(q.texto("DENOMINACAO"), "RG");
+    EXPECT_EQ(q.texto("DESCRICAO"), "RELATÓRIO GERENCIAL");
+    EXPECT_EQ(q.texto("COO"), "000005");
+    EXPECT_EQ(q.texto("GNF"), "000012");
+    EXPECT_EQ(q.texto("GRG"), "000003");
+    EXPECT_FALSE(q.next());
+
+    // Without the slip setting a store-credit sale prints none and writes no managerial row.
+    Venda semComprovante;
+    semComprovante.st.b.v().FormasCreditoLoja = {"CREDIARIO"};
+    semComprovante.st.b.v().CadastraCred = true;
+    ASSERT_TRUE(semComprovante.s->ConfirmarFechamento(Venda::pagamento("CREDIARIO", 23.9), 0));
+    EXPECT_EQ(semComprovante.impressora->linhas,
+              (std::vector<std::string>{"subtotal", "forma CREDIARIO", "rodape"}));
+    EXPECT_EQ(semComprovante.n("select count(*) from NAO_FISCAL"), 0);
 }
 
 } // namespace

@@ -13,6 +13,26 @@
 using namespace zv::sale;
 using zv::app::TVariaveisModulo;
 
+// A prefix that is no quantity in the till's format in front of a code is invalid; in front of a name,
+// or without a prefix, the entry is searched whole.
+TEST(EntradaProduto, QuantidadeInvalidaAntesDeUmCodigo) {
+    const std::pair<const char *, bool> casos[] = {
+        {"ABCX7891000100103", true},
+        {"1.5X10", true},
+        {"2*3X5", true},
+        {"1,5,5X555", true},
+        {"3X7891000100103", false},
+        {"CAIXA", false},
+        {"CAIXA 12", false},
+        {"X123", false},
+        {"ABCX", false},
+    };
+    for (const auto &[texto, invalida] : casos) {
+        SCOPED_TRACE(texto);
+        EXPECT_EQ(LerQuantidade(texto).invalida, invalida);
+    }
+}
+
 TEST(EntradaProduto, PrefixoDeQuantidade) {
     struct Case {
         const char *texto;

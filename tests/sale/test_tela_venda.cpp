@@ -1,18 +1,26 @@
 // The sale screen: what it shows, its keys and its close check.
 
 #include "FakesVenda.h"
+#include "ProdutosTeste.h"
 
 #include "app/TelaVenda.h"
 #include "sale/frmVenda.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
 
 using namespace zv::sale;
 using zv::test::SessaoTeste;
@@ -198,4 +206,100 @@ TEST(TelaVenda, FabricaRegistradaCriaATelaDoPrograma) {
     EXPECT_NE(frm->findChild<QLabel *>("lb_numero_serie"), nullptr);
     EXPECT_TRUE(frm->lb_produto->text().contains("C A I X A    L I V R E"));
     zv::app::RegistrarTelaVenda({});
+}
+
+namespace {
+
+// Relative luminance and contrast ratio of two colours, as accessibility guidelines define them.
+double luminancia(QRgb c) {
+    auto canal = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * canal(qRed(c)) + 0.7152 * canal(qGreen(c)) + 0.0722 * canal(qBlue(c));
+}
+double contraste(QRgb a, QRgb b) {
+    const double la = luminancia(a), lb = luminancia(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The contrast of a caption as painted: its background is the colour most of its rectangle has, its
+// text the painted colour farthest from it.
+double contrasteDoRotulo(const QImage &tela, const QRect &r) {
+    std::map<QRgb, int> cores;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            ++cores[tela.pixel(x, y) | 0xff000000u];
+    const QRgb fundo = std::max_element(cores.begin(), cores.end(), [](auto &a, auto &b) {
+                           return a.second < b.second;
+                       })->first;
+    double maior = 1;
+    for (const auto &[cor, n] : cores)
+        maior = std::max(maior, contraste(cor, fundo));
+    return maior;
+}
+
+} // namespace
+
+// The sale screen as painted, with an item sold and the closing panel open: every caption reads against
+// its background, and the coupon's header shows the receipt's text, not the printer's markup.
+TEST(TelaVenda, CaptionsReadableAndTheHeaderShowsText) {
+    SessaoTeste t;
+    zv::test::SemearProdutos(*t.b.conexao);
+    t.b.Sql("UPDATE PARAMETROS SET PERGUNTA_PLACA = 1, ATIVA_N_FISCAL = 1, PDV_ABERTO = 'NAO', "
+            "LIMITE_PRECO = 1000");
+    auto &p = t.b.contexto->principal;
+    p.InstanciaFiscal = 0;
+    p.CodOperador = 1;
+    p.DataMovimento = QDateTime(QDate::currentDate(), QTime(0, 0));
+    p.TipoImpressora = zv::app::TImpressora::NaoFiscal;
+    p.PortaImpressora = t.b.pasta() + "/impressora.txt";
+    t.b.modulo().tbForma_Pgto = {{"DINHEIRO", 0, 0, 1, 0}};
+    // Its owner in the program, the main window, has a style sheet of its own.
+    QWidget principal;
+    principal.setObjectName("frmPrincipal");
+    principal.setStyleSheet("#frmPrincipal { background-color: #1d3557; }"
+                            "QPushButton[barra=\"true\"] { background-color: #f1faee; color: #1d3557; }"
+                            "#Panel1 { color: #f1faee; font-size: 30px; font-weight: bold; }");
+    principal.show();
+    QCoreApplication::processEvents();
+    TfrmVenda frm(*t.b.contexto, t.NovaSessao(), &principal);
+    frm.resize(1024, 768);
+    frm.show();
+    QApplication::setActiveWindow(&frm);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frm));
+    frm.ed_barra->setFocus();
+    QTest::keyClicks(frm.ed_barra, "555");
+    QTest::keyClick(frm.ed_barra, Qt::Key_Return);
+    ASSERT_TRUE(frm.sessao().cupom.Aberto());
+
+    auto *topo = frm.findChild<QListWidget *>("grid_topo");
+    ASSERT_NE(topo, nullptr);
+    ASSERT_GT(topo->count(), 2);
+    for (int i = 0; i < topo->count(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FALSE(topo->item(i)->text().contains('<'));
+    }
+    EXPECT_EQ(topo->item(2)->text().trimmed(), "CUPOM FISCAL");
+
+    // Item entry, then the closing panel over it.
+    for (const bool painel : {false, true}) {
+        SCOPED_TRACE(painel);
+        if (painel)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F3);
+        QCoreApplication::processEvents();
+        const QImage tela = frm.grab().toImage();
+        int vistos = 0;
+        for (QLabel *l : frm.findChildren<QLabel *>()) {
+            if (!l->isVisible() || l->text().trimmed().isEmpty() || l->width() < 4 || l->height() < 4)
+                continue;
+            SCOPED_TRACE(l->text().toStdString());
+            const QRect r(l->mapTo(&frm, QPoint(0, 0)), l->size());
+            EXPECT_GE(contrasteDoRotulo(tela, r & tela.rect()), 4.5);
+            ++vistos;
+        }
+        EXPECT_GE(vistos, 8);
+    }
+    frm.sessao().cupom.ZerarFlags();
+    frm.close();
 }
