@@ -327,3 +327,31 @@ TEST(PayGoResposta, SucessoETextoDoOperador) {
         EXPECT_EQ(r->TextoEspecialOperador, c.texto);
     }
 }
+
+TEST(PayGoResposta, LidaDoArquivoDeCampos) {
+    // As the PayGo Web manager stores it: one line per item, control and accented bytes as "\x" escapes.
+    zv::test::TempDir dir;
+    const std::string nome = dir / "Fsc_PayGoWeb_001.tef";
+    gravar(nome, "000-000 = 0\r\n"
+                 "037-000 = 2990\r\n"
+                 "053-000 = REDE\r\n"
+                 "066-000 = TRANSA\\xC7\\xC3O APROVADA\r\n"
+                 "084-000 = CLIENTE\\x0D\\x0ASEGUNDA LINHA\r\n"
+                 "193-000 = 5162920000001234\r\n"
+                 "244-000 = 1\r\n"
+                 "899-100 = PGW\r\n");
+    TFscTEFResp r;
+    r.LeArquivo(nome);
+    TFscTEFPayGoTabelaRedes redes("/nao/existe/RedesPayGo.txt");
+    ConteudoToPropertyPayGoWeb(r, redes);
+    EXPECT_TRUE(r.Sucesso);
+    EXPECT_EQ(r.TextoEspecialOperador, "TRANSAÇÃO APROVADA");
+    EXPECT_EQ(std::llround(r.ValorTotal * 100), 2990);
+    EXPECT_EQ(r.NFCeSAT.CodCredenciadora, "025");
+    EXPECT_EQ(r.ImagemComprovante1aVia, (Linhas{"CLIENTE", "SEGUNDA LINHA"}));
+    EXPECT_TRUE(r.ImagemComprovante2aVia.empty());
+    EXPECT_EQ(r.BIN, "516292");
+    EXPECT_EQ(r.NFCeSAT.UltimosQuatroDigitos, "1234");
+    // Lines of the till's own group still reach the response.
+    EXPECT_EQ(r.Header, "PGW");
+}
