@@ -1,0 +1,562 @@
+#include "tef/FscTEFPayGoComum.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+
+#include "fiscal/base/texto.h"
+#include "fiscal/base/utf8.h"
+#include "tef/FscTEFPayGoRedes.h"
+#include "tef/FscTEFResp.h"
+
+namespace zv::tef {
+
+namespace {
+
+struct TNomeCodigo {
+    int64_t Codigo;
+    std::string_view Nome;
+};
+
+constexpr TNomeCodigo kPWCNF[] = {
+    {289, "PWCNF_CNF_AUTO"},        {12833, "PWCNF_CNF_MANU_AUT"},   {12849, "PWCNF_REV_MANU_AUT"},
+    {78129, "PWCNF_REV_PRN_AUT"},   {143665, "PWCNF_REV_DISP_AUT"},  {209201, "PWCNF_REV_COMM_AUT"},
+    {274737, "PWCNF_REV_ABORT"},    {471345, "PWCNF_REV_OTHER_AUT"}, {536881, "PWCNF_REV_PWR_AUT"},
+    {602417, "PWCNF_REV_FISC_AUT"},
+};
+
+constexpr TNomeCodigo kPWDAT[] = {
+    {1, "PWDAT_MENU"},      {2, "PWDAT_TYPED"},        {3, "PWDAT_CARDINF"},   {5, "PWDAT_PPENTRY"},
+    {6, "PWDAT_PPENCPIN"},  {9, "PWDAT_CARDOFF"},      {10, "PWDAT_CARDONL"},  {11, "PWDAT_PPCONF"},
+    {12, "PWDAT_BARCODE"},  {13, "PWDAT_PPREMCRD"},    {14, "PWDAT_PPGENCMD"}, {16, "PWDAT_PPDATAPOSCNF"},
+    {17, "PWDAT_USERAUTH"}, {18, "PWDAT_DSPCHECKOUT"}, {19, "PWDAT_TSTKEY"},   {20, "PWDAT_DSPQRCODE"},
+};
+
+constexpr TNomeCodigo kPWVAL[] = {
+    {0, "PWVAL_Nenhuma"}, {1, "PWVAL_NaoVazio"}, {2, "PWVAL_Modulo10"},       {3, "PWVAL_CPF_CNPJ"},
+    {4, "PWVAL_MMAA"},    {5, "PWVAL_DDMMAA"},   {6, "PWVAL_DuplaDigitacao"},
+};
+
+constexpr TNomeCodigo kPWTYP[] = {
+    {0, "PWTYP_ReadOnly"}, {1, "PWTYP_Numerico"},   {2, "PWTYP_Alfabetico"},
+    {3, "PWTYP_AlfaNume"}, {7, "PWTYP_AlfaNumEsp"},
+};
+
+constexpr TNomeCodigo kPWDPIN[] = {
+    {1, "PWDPIN_DIGITE_O_DDD"},
+    {2, "PWDPIN_REDIGITE_O_DDD"},
+    {3, "PWDPIN_DIGITE_O_TELEFONE"},
+    {4, "PWDPIN_REDIGITE_O_TELEFONE"},
+    {5, "PWDPIN_DIGITE_DDD_TELEFONE"},
+    {6, "PWDPIN_REDIGITE_DDD_TELEFONE"},
+    {7, "PWDPIN_DIGITE_O_CPF"},
+    {8, "PWDPIN_REDIGITE_O_CPF"},
+    {9, "PWDPIN_DIGITE_O_RG"},
+    {10, "PWDPIN_REDIGITE_O_RG"},
+    {11, "PWDPIN_DIGITE_OS_4_ULTIMOS_DIGITOS"},
+    {12, "PWDPIN_DIGITE_CODIGO_DE_SEGURANCA"},
+    {13, "PWDPIN_DIGITE_O_CNPJ"},
+    {14, "PWDPIN_REDIGITE_O_CNPJ"},
+};
+
+constexpr TNomeCodigo kPWOPER[] = {
+    {0, "PWOPER_NULL"},
+    {1, "PWOPER_INSTALL"},
+    {2, "PWOPER_PARAMUPD"},
+    {16, "PWOPER_REPRINT"},
+    {17, "PWOPER_RPTTRUNC"},
+    {18, "PWOPER_RPTDETAIL"},
+    {19, "PWOPER_REPRNTNTRANSACTION"},
+    {20, "PWOPER_COMMTEST"},
+    {21, "PWOPER_RPTSUMMARY"},
+    {22, "PWOPER_TRANSACINQ"},
+    {23, "PWOPER_ROUTINGINQ"},
+    {32, "PWOPER_ADMIN"},
+    {33, "PWOPER_SALE"},
+    {34, "PWOPER_SALEVOID"},
+    {35, "PWOPER_PREPAID"},
+    {36, "PWOPER_CHECKINQ"},
+    {37, "PWOPER_RETBALINQ"},
+    {38, "PWOPER_CRDBALINQ"},
+    {39, "PWOPER_INITIALIZ"},
+    {40, "PWOPER_SETTLEMNT"},
+    {41, "PWOPER_PREAUTH"},
+    {42, "PWOPER_PREAUTVOID"},
+    {43, "PWOPER_CASHWDRWL"},
+    {44, "PWOPER_LOCALMAINT"},
+    {45, "PWOPER_FINANCINQ"},
+    {46, "PWOPER_ADDRVERIF"},
+    {47, "PWOPER_SALEPRE"},
+    {48, "PWOPER_LOYCREDIT"},
+    {49, "PWOPER_LOYCREDVOID"},
+    {50, "PWOPER_LOYDEBIT"},
+    {51, "PWOPER_LOYDEBVOID"},
+    {52, "PWOPER_BILLPAYMENT"},
+    {53, "PWOPER_DOCPAYMENTQ"},
+    {54, "PWOPER_LOGON"},
+    {55, "PWOPER_SRCHPREAUTH"},
+    {56, "PWOPER_ADDPREAUTH"},
+    {57, "PWOPER_VOID"},
+    {64, "PWOPER_STATISTICS"},
+    {65, "PWOPER_CARDPAYMENT"},
+    {68, "PWOPER_CARDPAYMENTVOID"},
+    {69, "PWOPER_CASHWDRWLVOID"},
+    {70, "PWOPER_CARDUNLOCK"},
+    {72, "PWOPER_UPDATEDCHIP"},
+    {73, "PWOPER_RPTPROMOTIONAL"},
+    {74, "PWOPER_SALESUMMARY"},
+    {75, "PWOPER_STATISTICSAUTHORIZER"},
+    {76, "PWOPER_OTHERADMIN"},
+    {78, "PWOPER_BILLPAYMENTVOID"},
+    {240, "PWOPER_TSTKEY"},
+    {241, "PWOPER_EXPORTLOGS"},
+    {250, "PWOPER_COMMONDATA"},
+    {251, "PWOPER_SHOWPDC"},
+    {252, "PWOPER_VERSION"},
+    {253, "PWOPER_CONFIG"},
+    {254, "PWOPER_MAINTENANCE"},
+};
+
+constexpr TNomeCodigo kPWRET[] = {
+    {0, "PWRET_OK"},
+    {-2599, "PWRET_FROMHOSTPENDTRN"},
+    {-2598, "PWRET_FROMHOSTPOSAUTHERR"},
+    {-2597, "PWRET_FROMHOSTUSRAUTHERR"},
+    {-2596, "PWRET_FROMHOST"},
+    {-2595, "PWRET_TLVERR"},
+    {-2594, "PWRET_SRVINVPARAM"},
+    {-2593, "PWRET_REQPARAM"},
+    {-2592, "PWRET_HOSTCONNUNK"},
+    {-2591, "PWRET_INTERNALERR"},
+    {-2590, "PWRET_BLOCKED"},
+    {-2589, "PWRET_FROMHOSTTRNNFOUND"},
+    {-2588, "PWRET_PARAMSFILEERR"},
+    {-2587, "PWRET_NOCARDENTMODE"},
+    {-2586, "PWRET_INVALIDVIRTMERCH"},
+    {-2585, "PWRET_HOSTTIMEOUT"},
+    {-2584, "PWRET_CONFIGREQUIRED"},
+    {-2583, "PWRET_HOSTCONNERR"},
+    {-2582, "PWRET_HOSTCONNLOST"},
+    {-2581, "PWRET_FILEERR"},
+    {-2580, "PWRET_PINPADERR"},
+    {-2579, "PWRET_MAGSTRIPEERR"},
+    {-2578, "PWRET_PPCRYPTERR"},
+    {-2577, "PWRET_SSLCERTERR"},
+    {-2576, "PWRET_SSLNCONN"},
+    {-2575, "PWRET_GPRSATTACHFAILED"},
+    {-2574, "PWRET_EMVDENIEDCARD"},
+    {-2573, "PWRET_EMVDENIEDHOST"},
+    {-2572, "PWRET_NOLINE"},
+    {-2571, "PWRET_NOANSWER"},
+    {-2570, "PWRET_SYNCERROR"},
+    {-2569, "PWRET_CRCERR"},
+    {-2568, "PWRET_DECOMPERR"},
+    {-2567, "PWRET_PROTERR"},
+    {-2566, "PWRET_NOSIM"},
+    {-2565, "PWRET_SIMERROR"},
+    {-2564, "PWRET_SIMBLOCKED"},
+    {-2563, "PWRET_PPPNEGFAILED"},
+    {-2562, "PWRET_WIFICONNERR"},
+    {-2561, "PWRET_WIFINOTFOUND"},
+    {-2560, "PWRET_COMPERR"},
+    {-2559, "PWRET_INVALIDCPFCNPJ"},
+    {-2558, "PWRET_APNERROR"},
+    {-2557, "PWRET_WIFIAUTHERROR"},
+    {-2556, "PWRET_QRCODEERR"},
+    {-2555, "PWRET_QRCODENOTSUPPORTED"},
+    {-2554, "PWRET_QRCODENOTFOUND"},
+    {-2553, "PWRET_DEFAULT_COMM_ERROR"},
+    {-2552, "PWRET_CTLSMAGSTRIPENOTALLOW"},
+    {-2551, "PWRET_PARAMSFILEERRSIZE"},
+    {-2550, "PWRET_EXPLOGMEMERR"},
+    {-2549, "PWRET_EXPLOGPOSTERR"},
+    {-2548, "PWRET_EXPLOGCONFIGERR"},
+    {-2499, "PWRET_INVPARAM"},
+    {-2498, "PWRET_NOTINST"},
+    {-2497, "PWRET_MOREDATA"},
+    {-2496, "PWRET_NODATA"},
+    {-2495, "PWRET_DISPLAY"},
+    {-2494, "PWRET_INVCALL"},
+    {-2493, "PWRET_NOTHING"},
+    {-2492, "PWRET_BUFOVFLW"},
+    {-2491, "PWRET_CANCEL"},
+    {-2490, "PWRET_TIMEOUT"},
+    {-2489, "PWRET_PPNOTFOUND"},
+    {-2488, "PWRET_TRNNOTINIT"},
+    {-2487, "PWRET_DLLNOTINIT"},
+    {-2486, "PWRET_FALLBACK"},
+    {-2485, "PWRET_WRITERR"},
+    {-2484, "PWRET_PPCOMERR"},
+    {-2483, "PWRET_NOMANDATORY"},
+    {-2482, "PWRET_INVALIDTRN"},
+    {-2481, "PWRET_OFFINVCAP"},
+    {-2480, "PWRET_OFFNOCARDENTMODE"},
+    {-2479, "PWRET_OFFINVCARDENTMODE"},
+    {-2478, "PWRET_OFFNOTABLECARDRANGE"},
+    {-2477, "PWRET_OFFNOTABLEPRODUCT"},
+    {-2475, "PWRET_OFFNOCARDFULLPAN"},
+    {-2474, "PWRET_OFFINVCARDEXPDT"},
+    {-2473, "PWRET_OFFCARDEXP"},
+    {-2472, "PWRET_OFFNOTRACKS"},
+    {-2471, "PWRET_OFFTRACKERR"},
+    {-2470, "PWRET_OFFCHIPMANDATORY"},
+    {-2469, "PWRET_OFFINVCARD"},
+    {-2468, "PWRET_OFFINVCURR"},
+    {-2467, "PWRET_OFFINVAMOUNT"},
+    {-2466, "PWRET_OFFGREATERAMNT"},
+    {-2465, "PWRET_OFFLOWERAMNT"},
+    {-2464, "PWRET_OFFGREATERINST"},
+    {-2463, "PWRET_OFFLOWERINST"},
+    {-2462, "PWRET_OFFINVCARDTYPE"},
+    {-2461, "PWRET_OFFINVFINTYPE"},
+    {-2460, "PWRET_OFFINVINST"},
+    {-2459, "PWRET_OFFGREATERINSTNUM"},
+    {-2458, "PWRET_OFFLOWERINSTNUM"},
+    {-2457, "PWRET_OFFMANDATORYCVV"},
+    {-2456, "PWRET_OFFINVLASTFOUR"},
+    {-2455, "PWRET_OFFNOAID"},
+    {-2454, "PWRET_OFFNOFALLBACK"},
+    {-2453, "PWRET_OFFNOPINPAD"},
+    {-2452, "PWRET_OFFNOAPOFF"},
+    {-2451, "PWRET_OFFTRNNEEDPP"},
+    {-2450, "PWRET_OFFCARDNACCEPT"},
+    {-2449, "PWRET_OFFTABLEERR"},
+    {-2448, "PWOFF_OFFMAXTABERR"},
+    {-2447, "PWRET_OFFINTERNAL1"},
+    {-2446, "PWRET_OFFINTERNAL2"},
+    {-2445, "PWRET_OFFINTERNAL3"},
+    {-2444, "PWRET_OFFINTERNAL4"},
+    {-2443, "PWRET_OFFINTERNAL5"},
+    {-2442, "PWRET_OFFINTERNAL6"},
+    {-2441, "PWRET_OFFINTERNAL7"},
+    {-2440, "PWRET_OFFINTERNAL8"},
+    {-2439, "PWRET_OFFINTERNAL9"},
+    {-2438, "PWRET_OFFINTERNAL10"},
+    {-2437, "PWRET_OFFINTERNAL11"},
+    {-2436, "PWRET_OFFNOPRODUCT"},
+    {-2435, "PWRET_OFFINTERNAL12"},
+    {-2434, "PWRET_OFFINTERNAL13"},
+    {-2433, "PWRET_OFFINTERNAL14"},
+    {-2432, "PWRET_NOPINPAD"},
+    {-2431, "PWRET_OFFINTERNAL15"},
+    {-2430, "PWRET_OFFINTERNAL16"},
+    {-2429, "PWRET_ABECSERRCOM"},
+    {-2428, "PWRET_OFFCFGNOCARDRANGE"},
+    {-2427, "PWRET_OFFCFGNOPRODUCT"},
+    {-2426, "PWRET_OFFCFGNOTRANSACTION"},
+    {-2425, "PWRET_OFFINTERNAL17"},
+    {-2424, "PWRET_OFFINTERNAL18"},
+    {-2423, "PWRET_PPABORT"},
+    {-2422, "PWRET_OFFINTERNAL19"},
+    {-2421, "PWRET_PPERRTREATMENT"},
+    {-2420, "PWRET_INVPAYMENTMODE"},
+    {-2419, "PWRET_OFFINVALIDOPER"},
+    {-2418, "PWRET_OFFINTERNAL20"},
+    {-2417, "PWRET_OFFINTERNAL21"},
+    {-2200, "PWRET_PPS_XXX"},
+    {-2185, "PWRET_PPS_CTLSSAPPNAUT"},
+    {-2184, "PWRET_PPS_CTLSSAPPNAV"},
+    {-2183, "PWRET_PPS_CTLSSPROBLEMS"},
+    {-2182, "PWRET_PPS_CTLSSINVALIDAT"},
+    {-2181, "PWRET_PPS_CTLSSCOMMERR"},
+    {-2180, "PWRET_PPS_CTLSSMULTIPLE"},
+    {-2176, "PWRET_PPS_ERRFALLBACK"},
+    {-2175, "PWRET_PPS_VCINVCURR"},
+    {-2174, "PWRET_PPS_CARDNOTEFFECT"},
+    {-2173, "PWRET_PPS_LIMITEXC"},
+    {-2172, "PWRET_PPS_NOBALANCE"},
+    {-2171, "PWRET_PPS_CARDAPPNAUT"},
+    {-2170, "PWRET_PPS_CARDAPPNAV"},
+    {-2169, "PWRET_PPS_CARDINVDATA"},
+    {-2168, "PWRET_PPS_CARDPROBLEMS"},
+    {-2167, "PWRET_PPS_CARDINVALIDAT"},
+    {-2166, "PWRET_PPS_CARDERRSTRUCT"},
+    {-2165, "PWRET_PPS_CARDEXPIRED"},
+    {-2164, "PWRET_PPS_CARDNAUTH"},
+    {-2163, "PWRET_PPS_CARDBLOCKED"},
+    {-2162, "PWRET_PPS_CARDINV"},
+    {-2161, "PWRET_PPS_ERRCARD"},
+    {-2160, "PWRET_PPS_DUMBCARD"},
+    {-2152, "PWRET_PPS_SAMINV"},
+    {-2151, "PWRET_PPS_NOSAM"},
+    {-2150, "PWRET_PPS_SAMERR"},
+    {-2144, "PWRET_PPS_PINBUSY"},
+    {-2143, "PWRET_PPS_NOCARD"},
+    {-2142, "PWRET_PPS_ERRPIN"},
+    {-2141, "PWRET_PPS_MCDATAERR"},
+    {-2140, "PWRET_PPS_INTERR"},
+    {-2134, "PWRET_PPS_COMMTOUT"},
+    {-2133, "PWRET_PPS_RSPERR"},
+    {-2132, "PWRET_PPS_UNKNOWNSTAT"},
+    {-2131, "PWRET_PPS_COMMERR"},
+    {-2130, "PWRET_PPS_PORTERR"},
+    {-2122, "PWRET_PPS_NOAPPSLIC"},
+    {-2121, "PWRET_PPS_TABERR"},
+    {-2120, "PWRET_PPS_TABEXP"},
+    {-2118, "PWRET_PPS_NOFUNC"},
+    {-2117, "PWRET_PPS_INVMODEL"},
+    {-2116, "PWRET_PPS_EXECERR"},
+    {-2115, "PWRET_PPS_NOTOPEN"},
+    {-2114, "PWRET_PPS_ALREADYOPEN"},
+    {-2113, "PWRET_PPS_CANCEL"},
+    {-2112, "PWRET_PPS_TIMEOUT"},
+    {-2111, "PWRET_PPS_INVPARM"},
+    {-2110, "PWRET_PPS_INVCALL"},
+    {-2108, "PWRET_PPS_BACKSP"},
+    {-2107, "PWRET_PPS_F4"},
+    {-2106, "PWRET_PPS_F3"},
+    {-2105, "PWRET_PPS_F2"},
+    {-2104, "PWRET_PPS_F1"},
+    {-2102, "PWRET_PPS_NOTIFY"},
+    {-2101, "PWRET_PPS_PROCESSING"},
+    {-2100, "PWRET_PPS_OK"},
+    {-402, "PWRET_PPS_CANCEL2"},
+    {-400, "PWRET_PPS_TIMEOUT2"},
+};
+
+constexpr TNomeCodigo kPWINFO[] = {
+    {2, "PWINFO_OPERATION"},
+    {3, "PWINFO_PPPPWD"},
+    {9, "PWINFO_LOCALIP"},
+    {10, "PWINFO_GATEWAY"},
+    {11, "PWINFO_SUBNETMASK"},
+    {12, "PWINFO_SSID"},
+    {17, "PWINFO_POSID"},
+    {21, "PWINFO_AUTNAME"},
+    {22, "PWINFO_AUTVER"},
+    {23, "PWINFO_AUTDEV"},
+    {27, "PWINFO_DESTTCPIP"},
+    {28, "PWINFO_MERCHCNPJCPF"},
+    {36, "PWINFO_AUTCAP"},
+    {37, "PWINFO_TOTAMNT"},
+    {38, "PWINFO_CURRENCY"},
+    {39, "PWINFO_CURREXP"},
+    {40, "PWINFO_FISCALREF"},
+    {41, "PWINFO_CARDTYPE"},
+    {42, "PWINFO_PRODUCTNAME"},
+    {49, "PWINFO_DATETIME"},
+    {50, "PWINFO_REQNUM"},
+    {53, "PWINFO_AUTHSYST"},
+    {54, "PWINFO_VIRTMERCH"},
+    {56, "PWINFO_AUTMERCHID"},
+    {58, "PWINFO_PHONEFULLNO"},
+    {59, "PWINFO_FINTYPE"},
+    {60, "PWINFO_INSTALLMENTS"},
+    {61, "PWINFO_INSTALLMDATE"},
+    {62, "PWINFO_PRODUCTID"},
+    {66, "PWINFO_RESULTMSG"},
+    {67, "PWINFO_CNFREQ"},
+    {68, "PWINFO_AUTLOCREF"},
+    {69, "PWINFO_AUTEXTREF"},
+    {70, "PWINFO_AUTHCODE"},
+    {71, "PWINFO_AUTRESPCODE"},
+    {72, "PWINFO_AUTDATETIME"},
+    {73, "PWINFO_DISCOUNTAMT"},
+    {74, "PWINFO_CASHBACKAMT"},
+    {75, "PWINFO_CARDNAME"},
+    {76, "PWINFO_ONOFF"},
+    {77, "PWINFO_BOARDINGTAX"},
+    {78, "PWINFO_TIPAMOUNT"},
+    {79, "PWINFO_INSTALLM1AMT"},
+    {80, "PWINFO_INSTALLMAMNT"},
+    {82, "PWINFO_RCPTFULL"},
+    {83, "PWINFO_RCPTMERCH"},
+    {84, "PWINFO_RCPTCHOLDER"},
+    {85, "PWINFO_RCPTCHSHORT"},
+    {87, "PWINFO_TRNORIGDATE"},
+    {88, "PWINFO_TRNORIGNSU"},
+    {89, "PWINFO_SALDOVOUCHER"},
+    {96, "PWINFO_TRNORIGAMNT"},
+    {98, "PWINFO_TRNORIGAUTH"},
+    {108, "PWINFO_LANGUAGE"},
+    {111, "PWINFO_PROCESSMSG"},
+    {114, "PWINFO_TRNORIGREQNUM"},
+    {115, "PWINFO_TRNORIGTIME"},
+    {116, "PWINFO_CNCDSPMSG"},
+    {117, "PWINFO_CNCPPMSG"},
+    {120, "PWINFO_TRNORIGLOCREF"},
+    {135, "PWINFO_AUTHSYSTEXTENDED"},
+    {192, "PWINFO_CARDENTMODE"},
+    {193, "PWINFO_CARDFULLPAN"},
+    {194, "PWINFO_CARDEXPDATE"},
+    {196, "PWINFO_CARDNAMESTD"},
+    {197, "PWINFO_PRODNAMEDESC"},
+    {200, "PWINFO_CARDPARCPAN"},
+    {207, "PWINFO_CHOLDVERIF"},
+    {214, "PWINFO_EMVRESPCODE"},
+    {216, "PWINFO_AID"},
+    {233, "PWINFO_BARCODENTMODE"},
+    {234, "PWINFO_BARCODE"},
+    {240, "PWINFO_MERCHADDDATA1"},
+    {241, "PWINFO_MERCHADDDATA2"},
+    {242, "PWINFO_MERCHADDDATA3"},
+    {243, "PWINFO_MERCHADDDATA4"},
+    {244, "PWINFO_RCPTPRN"},
+    {245, "PWINFO_AUTHMNGTUSER"},
+    {246, "PWINFO_AUTHTECHUSER"},
+    {250, "PWINFO_MERCHNAMERCPT"},
+    {251, "PWINFO_PRODESTABRCPT"},
+    {252, "PWINFO_PRODCLIRCPT"},
+    {253, "PWINFO_EMVCRYPTTYPE"},
+    {254, "PWINFO_TRNORIGAUTHCODE"},
+    {7969, "PWINFO_PAYMNTTYPE"},
+    {7990, "PWINFO_GRAPHICRCPHEADER"},
+    {7991, "PWINFO_GRAPHICRCPFOOTER"},
+    {7992, "PWINFO_CHOLDERNAME"},
+    {7993, "PWINFO_MERCHNAMEPDC"},
+    {8000, "PWINFO_TRANSACDESCRIPT"},
+    {8001, "PWINFO_ARQC"},
+    {8002, "PWINFO_DEFAULTCARDPARCPAN"},
+    {8003, "PWINFO_SOFTDESCRIPTOR"},
+    {8004, "PWINFO_RCPTADDINFOESTABCLI"},
+    {8005, "PWINFO_RCPTADDINFOCLI"},
+    {8006, "PWINFO_RCPTADDINFOESTAB"},
+    {8025, "PWINFO_SPLITPAYMENT"},
+    {8055, "PWINFO_AUTHPOSQRCODE"},
+    {8065, "PWINFO_WALLETUSERIDTYPE"},
+    {8081, "PWINFO_RCPTECVID"},
+    {32513, "PWINFO_USINGPINPAD"},
+    {32514, "PWINFO_PPCOMMPORT"},
+    {32516, "PWINFO_IDLEPROCTIME"},
+    {32517, "PWINFO_PNDAUTHSYST"},
+    {32518, "PWINFO_PNDVIRTMERCH"},
+    {32519, "PWINFO_PNDREQNUM"},
+    {32520, "PWINFO_PNDAUTLOCREF"},
+    {32521, "PWINFO_PNDAUTEXTREF"},
+    {32522, "PWINFO_LOCALINFO1"},
+    {32523, "PWINFO_SERVERPND"},
+    {32533, "PWINFO_PPINFO"},
+    {32534, "PWINFO_RESULTID"},
+    {32535, "PWINFO_DSPCHECKOUT1"},
+    {32536, "PWINFO_DSPCHECKOUT2"},
+    {32537, "PWINFO_DSPCHECKOUT3"},
+    {32538, "PWINFO_DSPCHECKOUT4"},
+    {32539, "PWINFO_DSPCHECKOUT5"},
+    {32540, "PWINFO_CTLSCAPTURE"},
+    {32541, "PWINFO_CHOLDERGRARCP"},
+    {32542, "PWINFO_MERCHGRARCP"},
+    {32543, "PWINFO_AUTADDRESS"},
+    {32544, "PWINFO_APN"},
+    {32545, "PWINFO_LIBVERSION"},
+    {32560, "PWINFO_TSTKEYTYPE"},
+    {32562, "PWINFO_TKPINDUKPT3DES"},
+    {32563, "PWINFO_TKPINMK3DES"},
+    {32564, "PWINFO_TKPINMKDES"},
+    {32565, "PWINFO_TKDADOSDUKPT3DES"},
+    {32566, "PWINFO_TKDADOSMK3DES"},
+    {32567, "PWINFO_TKDADOSMKDES"},
+    {32568, "PWINFO_DSPTESTKEY"},
+    {32569, "PWINFO_GETKSNPIN"},
+    {32576, "PWINFO_GETKSNDATA"},
+    {32577, "PWINFO_PINDUKPT3DESNAME"},
+    {32578, "PWINFO_PINMK3DESNAME"},
+    {32579, "PWINFO_PINMKDESNAME"},
+    {32580, "PWINFO_DATADUKPT3DESNAME"},
+    {32581, "PWINFO_DATAMK3DESNAME"},
+    {32582, "PWINFO_DATAMKDESNAME"},
+    {32583, "PWINFO_SERNUM"},
+    {32584, "PWINFO_MACADDR"},
+    {32585, "PWINFO_IMEI"},
+    {32586, "PWINFO_IPADDRESS"},
+    {32587, "PWINFO_SSID_IDX"},
+    {32588, "PWINFO_DNSSERVER_P"},
+    {32589, "PWINFO_DNSSERVER_S"},
+    {32590, "PWINFO_OSVERSION"},
+    {32591, "PWINFO_APPDOWNLOADVER"},
+    {32592, "PWINFO_DSPQRPREF"},
+    {32593, "PWINFO_SELFATT"},
+    {40722, "PWINFO_GRAPHICRCP"},
+    {40727, "PWINFO_OPERATIONORIG"},
+    {48902, "PWINFO_DUEAMNT"},
+    {48905, "PWINFO_READJUSTEDAMNT"},
+    {48909, "PWINFO_TRNORIGDATETIME"},
+    {48910, "PWINFO_DATETIMERCPT"},
+    {49040, "PWINFO_UNIQUEID"},
+    {65500, "PWINFO_CONFTRANSIDENT"},
+};
+template <size_t N>
+std::string nomeDe(const TNomeCodigo (&tabela)[N], int64_t codigo, std::string_view prefixo) {
+    for (const auto &item : tabela)
+        if (item.Codigo == codigo)
+            return std::string(item.Nome);
+    return std::string(prefixo) + std::to_string(codigo);
+}
+
+} // namespace
+
+std::string NomePWRET(int16_t Codigo) {
+    return nomeDe(kPWRET, Codigo, "PWRET_");
+}
+std::string NomePWINFO(uint16_t Codigo) {
+    return nomeDe(kPWINFO, Codigo, "PWINFO_");
+}
+std::string NomePWOPER(uint8_t Codigo) {
+    return nomeDe(kPWOPER, Codigo, "PWOPER_");
+}
+std::string NomePWCNF(uint32_t Codigo) {
+    return nomeDe(kPWCNF, Codigo, "PWCNF_");
+}
+std::string NomePWDAT(uint8_t Codigo) {
+    return nomeDe(kPWDAT, Codigo, "PWDAT_");
+}
+std::string NomePWVAL(uint8_t Codigo) {
+    return nomeDe(kPWVAL, Codigo, "PWVAL_");
+}
+std::string NomePWTYP(uint8_t Codigo) {
+    return nomeDe(kPWTYP, Codigo, "PWTYP_");
+}
+std::string NomePWDPIN(uint16_t Codigo) {
+    return nomeDe(kPWDPIN, Codigo, "PWDPIN_");
+}
+
+bool PWINFOConhecido(uint16_t Codigo) {
+    return std::any_of(std::begin(kPWINFO), std::end(kPWINFO),
+                       [Codigo](const TNomeCodigo &i) { return i.Codigo == Codigo; });
+}
+
+int MoedaParaCodigoISO(int Moeda) {
+    switch (Moeda) {
+    case 0:
+        return 986;
+    case 1:
+        return 840;
+    case 2:
+        return 978;
+    default:
+        return Moeda;
+    }
+}
+
+int CodigoISOParaMoeda(int CodigoISO) {
+    switch (CodigoISO) {
+    case 986:
+        return 0;
+    case 840:
+        return 1;
+    case 978:
+        return 2;
+    default:
+        return CodigoISO & 0xFF;
+    }
+}
+
+bool SepararChaveValor(std::string_view Linha, std::string &Nome, std::string &Valor) {
+    Nome.clear();
+    Valor.clear();
+    const size_t p = Linha.find('=');
+    if (p == std::string_view::npos || p == 0)
+        return false;
+    Nome = Linha.substr(0, p);
+    Valor = Linha.substr(p + 1);
+    return true;
+}
+
+std::string BINDoCartao(std::string_view NumeroCartao) {
+    const std::string numero = base::Aparar(NumeroCartao);
+    size_t n = 0;
+    while (n < numero.size() && n < 6 && numero[n] >= '0' && numero[n] <= '9')
+        ++n;
+    return numero.substr(0, n);
+}
+
+} // namespace zv::tef
