@@ -608,9 +608,8 @@ void copiarPisCofins(xmlNode *impostoSaida, xmlNode *grupo, const char *prefixo,
             tratar(sub, xmlNewChild(saida, nullptr, sub->name, nullptr));
 }
 
-Emissao emitir(Estado &e, const Assinante &a, xmlNode *entradaInf, int sessao, bool teste, bool declaracao,
+Emissao emitir(Estado &e, const Assinante &a, xmlNode *entradaInf, bool teste, bool declaracao,
                std::optional<Rejeicao> &rej) {
-    (void)sessao;
     xmlNode *ideIn = filho(entradaInf, "ide");
     xmlNode *emitIn = filho(entradaInf, "emit");
     const Agora t = agora();
@@ -982,7 +981,7 @@ std::string venda(Estado &e, int sessao, const std::string &codigo, const std::s
         return erro(sessao, teste ? "09099" : "06099", "0000",
                     "Erro desconhecido na emissão: chave de teste ausente.");
     std::optional<Rejeicao> rej;
-    Emissao em = emitir(e, a, inf, sessao, teste, falha != "sem-declaracao", rej);
+    Emissao em = emitir(e, a, inf, teste, falha != "sem-declaracao", rej);
     if (rej) {
         const std::string cod = rej->resposta.substr(0, 4);
         return erro(sessao, codValidacao, cod.c_str(), "Erro de validação do conteúdo.", cod,

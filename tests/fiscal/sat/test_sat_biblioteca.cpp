@@ -6,6 +6,7 @@
 #include "fiscal/base/sistema.h"
 #include "fiscal/base/texto.h"
 #include "fiscal/sat/CFe.h"
+#include "fiscal/sat/CFeCanc.h"
 #include "fiscal/sat/FscSATDinamico_stdcall.h"
 
 #include <dlfcn.h>
@@ -207,6 +208,10 @@ TEST_F(SATBiblioteca, CancelaSoAUltimaVendaUmaVez) {
     EXPECT_EQ(atributo(xml, "infCFe", "chCanc"), ultima);
     EXPECT_NE(atributo(xml, "infCFe", "Id"), ultima);
     EXPECT_TRUE(assinaturaConfere(xml, "infCFe"));
+    TCFeCanc lido;
+    lido.SetXMLString(xml);
+    EXPECT_EQ(lido.infCFe.chCanc, ultima);
+    EXPECT_EQ("CFe" + lido.infCFe.ID, ok[8]);
     EXPECT_EQ(cancelar(14, ultima)[1], "07007");
 }
 
