@@ -376,6 +376,47 @@ TEST_F(SATBiblioteca, OrdemDosArgumentosNoDiario) {
     EXPECT_EQ(lerArquivo(raiz / "estado/diario.txt").find("novo-codigo-42"), std::string::npos);
 }
 
+TEST_F(SATBiblioteca, DemaisComandos) {
+    TFscSATDinamico_stdcall sat(&dono);
+    sat.Inicializar();
+    struct Caso {
+        const char *codigo;
+        std::function<std::string()> chamar;
+    };
+    const Caso casos[] = {
+        {"14000", [&] { return sat.AtualizarSoftwareSAT(); }},
+        {"05000", [&] { return sat.ComunicarCertificadoICPBRASIL("MIIB"); }},
+        {"12000", [&] { return sat.ConfigurarInterfaceDeRede("<config><senha>segredo</senha></config>"); }},
+        {"08000", [&] { return sat.ConsultarSAT(); }},
+        {"16000", [&] { return sat.BloquearSAT(); }},
+        // A blocked equipment refuses sales until unblocked.
+        {"06006", [&] { return sat.EnviarDadosVenda(dadosVenda()); }},
+        {"17000", [&] { return sat.DesbloquearSAT(); }},
+        {"06000", [&] { return sat.EnviarDadosVenda(dadosVenda()); }},
+    };
+    int sessao = 60;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.codigo);
+        const auto f = campos(chamar(++sessao, c.chamar));
+        EXPECT_EQ(f[0], std::to_string(sessao));
+        EXPECT_EQ(f[1], c.codigo);
+    }
+    EXPECT_EQ(lerArquivo(raiz / "estado/diario.txt").find("segredo"), std::string::npos);
+
+    // The end-to-end test signs a CF-e without spending a number.
+    const auto teste = campos(chamar(70, [&] { return sat.TesteFimAFim(dadosVenda()); }));
+    ASSERT_EQ(teste[1], "09000");
+    const std::string xml = zv::base::DecodificarBase64(teste[5]);
+    EXPECT_TRUE(assinaturaConfere(xml, "infCFe"));
+    const auto depois = campos(chamar(71, [&] { return sat.EnviarDadosVenda(dadosVenda()); }));
+    const auto antes = campos(chamar(72, [&] { return sat.ConsultarNumeroSessao(68); }));
+    EXPECT_EQ(std::stoi(depois[8].substr(34, 6)), std::stoi(antes[8].substr(34, 6)) + 1);
+
+    const auto logs = campos(chamar(73, [&] { return sat.ExtrairLogs(); }));
+    ASSERT_EQ(logs[1], "15000");
+    EXPECT_NE(zv::base::DecodificarBase64(logs[5]).find("TesteFimAFim|70|<atual>"), std::string::npos);
+}
+
 TEST_F(SATBiblioteca, ErrosDeCarga) {
     auto erroAoIniciar = [&](const std::string &nome) {
         dono.nomeDLL = nome;
