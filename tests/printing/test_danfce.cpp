@@ -183,6 +183,23 @@ TEST(DANFCe, DadosPorSituacaoDaNota) {
         {"sem troco", [](TNFe &n, TFscNFeDANFCEFR &) { n.pag.vTroco = Currency(); }, "",
          "ÁREA DE MENSAGEM FISCAL", "CONSUMIDOR CPF: 529.982.247-25 Maria da Silva",
          "PROTOCOLO DE AUTORIZAÇÃO DE USO", "135260000012345 14/12/2026 10:30:20", "135260000012345", ""},
+        {"dpec sem protocolo",
+         [](TNFe &n, TFscNFeDANFCEFR &d) {
+             n.Ide.tpEmis = teDPEC;
+             n.procNFe.nProt.clear();
+             d.Protocolo = "REG-0042";
+         },
+         "", "EMITIDA EM CONTINGÊNCIA\r\nPendente de autorização",
+         "CONSUMIDOR CPF: 529.982.247-25 Maria da Silva", "NÚMERO DE REGISTRO DPEC", "REG-0042", "", "5"},
+        {"homologacao em contingencia",
+         [](TNFe &n, TFscNFeDANFCEFR &) {
+             n.Ide.tpAmb = taHomologacao;
+             n.Ide.tpEmis = teSVCAN;
+         },
+         "NFe sem Valor Fiscal - HOMOLOGAÇÃO\n\rNFe em Contingência\n\r",
+         "EMITIDA EM AMBIENTE DE HOMOLOGAÇÃO - SEM VALOR FISCAL",
+         "CONSUMIDOR CPF: 529.982.247-25 Maria da Silva", "PROTOCOLO DE AUTORIZAÇÃO DE USO",
+         "135260000012345 14/12/2026 10:30:20", "135260000012345", "5"},
         {"protocolo dado com data",
          [](TNFe &n, TFscNFeDANFCEFR &d) {
              n.procNFe.nProt.clear();
@@ -302,6 +319,16 @@ TEST(DANFCe, ItensEIdentificacao) {
     Carregar(d, *n);
     EXPECT_EQ(Campo(d, "DadosProdutos", "ValorDescontos", 1), "0,60");
     EXPECT_EQ(Campo(d, "DadosProdutos", "ValorLiquido", 1), "4,65");
+
+    // The acquirer's CNPJ in its mask; a payment without one gets the mask over zeros.
+    auto &cartao = n->pag.Add();
+    cartao.tPag = fpCartaoDebito;
+    cartao.vPag = Currency(1);
+    Carregar(d, *n);
+    EXPECT_EQ(Campo(d, "Pagamento", "tPag", 0), "Dinheiro  ");
+    EXPECT_EQ(Campo(d, "Pagamento", "CNPJ", 0), "00.000.000/0000-00");
+    EXPECT_EQ(Campo(d, "Pagamento", "tPag", 1), "Cartão de Débito  ");
+    EXPECT_EQ(Campo(d, "Pagamento", "tBand", 1), "");
 
     // Datasets the DANFC-e leaves empty.
     for (const char *vazio : {"Duplicatas", "Fatura", "Eventos", "Inutilizacao", "LocalRetirada", "Volumes"})

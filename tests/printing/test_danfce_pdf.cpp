@@ -269,7 +269,8 @@ TEST(DANFCePdf, MargensECopiasNaImpressora) {
     EXPECT_TRUE(Contem(zv::test::PdfTexto(impressora), "PRODUTO DE TESTE 0002"));
 }
 
-// Every shipped template loads and prints a note; the receipt carries no fiscal parts.
+// Every shipped template (each template suffix of the till) loads and prints a note; the receipt
+// carries no fiscal parts.
 TEST(DANFCePdf, ModelosDoSistema) {
     TempDir tmp;
     struct Case {
@@ -278,9 +279,12 @@ TEST(DANFCePdf, ModelosDoSistema) {
         bool fiscal;
     };
     const Case cases[] = {
-        {"Schemas/DANFeNFCe.fr3", 80, true},        {"Report/DANFeNFCe.fr3", 80, true},
-        {"Report/DANFeNFCe 48mm.fr3", 58, true},    {"Report/DANFeNFCePosto.fr3", 80, true},
-        {"Report/DANFeComprovante.fr3", 80, false}, {"Report/DANFeComprovante 48mm.fr3", 58, false},
+        {"Schemas/DANFeNFCe.fr3", 80, true},          {"Report/DANFeNFCe.fr3", 80, true},
+        {"Report/DANFeNFCe 48mm.fr3", 58, true},      {"Report/DANFeNFCePosto.fr3", 80, true},
+        {"Report/DANFeComprovante.fr3", 80, false},   {"Report/DANFeComprovante 48mm.fr3", 58, false},
+        {"Report/DANFeNFCe TM-T20.fr3", 80, true},    {"Report/DANFeComprovante TM-T20.fr3", 80, false},
+        {"Report/DANFeNFCe EH.fr3", 80, true},        {"Report/DANFeComprovante EH.fr3", 80, false},
+        {"Report/DANFeNFCe[Reduzida].fr3", 80, true}, {"Report/DANFeComprovante[Reduzida].fr3", 80, false},
     };
     int i = 0;
     for (const auto &c : cases) {
@@ -295,7 +299,8 @@ TEST(DANFCePdf, ModelosDoSistema) {
         n->Det[0].Prod.vDesc = Currency::FromDouble(0.5);
         d.ImprimirDANFEPDF(n.get());
         const std::string texto = zv::test::PdfTexto(d.ArquivoPDF());
-        EXPECT_TRUE(Contem(texto, "PRODUTO DE TESTE 0003")) << texto;
+        EXPECT_TRUE(Contem(texto, "0003")) << texto; // one-line layouts cut the description
+        EXPECT_TRUE(Contem(texto, "PRODUTO DE TESTE 000")) << texto;
         EXPECT_TRUE(Contem(texto, "2,000")) << texto;
         EXPECT_TRUE(Contem(texto, "Troco R$"));
         double w = 0, h = 0;
