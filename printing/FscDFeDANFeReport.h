@@ -3,13 +3,11 @@
 #include "printing/FscDFeReport.h"
 
 #include "fiscal/base/Currency.h"
-#include "fiscal/base/datahora.h"
 #include "fiscal/base/enumerados.h"
 
 #include <iosfwd>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 namespace zv::nfe {
 class TNFe;
@@ -34,27 +32,6 @@ class DanfeHost {
 public:
     virtual TFscDFeDANFeReport *DANFE() const = 0;
     virtual void SetDANFE(TFscDFeDANFeReport *danfe) = 0;
-
-    // What the DANFC-e reads from the component: the notes of its list, in order, and the addresses and
-    // keys it builds from its settings. A host that has none gives no notes and empty texts.
-    virtual std::vector<const nfe::TNFe *> NotasParaImprimir() const { return {}; }
-    virtual std::string GetURLQRCode(int CUF, base::TpcnTipoAmbiente TipoAmbiente,
-                                     const std::string &AChaveNFe, const std::string &Destinatario,
-                                     base::TDateTime DataHoraEmissao, base::Currency ValorTotalNF,
-                                     base::Currency ValorTotalICMS, const std::string &DigestValue,
-                                     double Versao) {
-        (void)CUF, (void)TipoAmbiente, (void)AChaveNFe, (void)Destinatario, (void)DataHoraEmissao;
-        (void)ValorTotalNF, (void)ValorTotalICMS, (void)DigestValue, (void)Versao;
-        return {};
-    }
-    virtual std::string GetURLConsultaNFCe(int CUF, base::TpcnTipoAmbiente TipoAmbiente, double Versao) {
-        (void)CUF, (void)TipoAmbiente, (void)Versao;
-        return {};
-    }
-    virtual std::string GerarChaveContingencia(const nfe::TNFe &FNFe) {
-        (void)FNFe;
-        return {};
-    }
 
 protected:
     ~DanfeHost() = default;

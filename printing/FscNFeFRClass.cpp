@@ -57,12 +57,13 @@ bool TFscNFeFRClass::PrepareReport(const nfe::TNFe *ANFE) {
         CarregaDadosNFe();
         preparado = FfrxReport->prepare(false);
     } else {
-        DanfeHost *host = DANFEClassOwner().FscNFe();
-        if (!host)
+        if (!DANFEClassOwner().FscNFe())
             throw EFscNFeDANFEFR("Propriedade FscNFe não assinalada.");
         FfrxReport->prepared().clear();
+        ServicosNFe *servicos = ServicosAtuais();
+        const auto notas = servicos ? servicos->NotasFiscais() : std::vector<const nfe::TNFe *>();
         bool primeira = true;
-        for (const nfe::TNFe *nota : host->NotasParaImprimir()) {
+        for (const nfe::TNFe *nota : notas) {
             NFe = nota;
             FQrCodeFeito = false;
             CarregaDadosNFe();
@@ -78,18 +79,25 @@ bool TFscNFeFRClass::PrepareReport(const nfe::TNFe *ANFE) {
     return preparado;
 }
 
+ServicosNFe *TFscNFeFRClass::ServicosAtuais() {
+    if (Servicos)
+        return Servicos;
+    DanfeHost *host = DANFEClassOwner().FscNFe();
+    if (host != FComponenteServicos) {
+        FServicosComponente = ServicosDoComponente(host);
+        FComponenteServicos = host;
+    }
+    return FServicosComponente.get();
+}
+
 std::string TFscNFeFRClass::TextoQRCode() {
     if (FQrCodeFeito)
         return FQrCodeNota;
     const nfe::TNFe &n = *NFe;
     FQrCodeNota = base::Aparar(n.infNFeSupl.qrCode).empty() ? std::string() : n.infNFeSupl.qrCode;
     if (FQrCodeNota.empty())
-        if (DanfeHost *host = DANFEClassOwner().FscNFe())
-            FQrCodeNota = host->GetURLQRCode(
-                n.Ide.cUF, n.Ide.tpAmb, base::ExtrairDigitos(n.infNFe.ID),
-                base::Aparar(n.Dest.idEstrangeiro.empty() ? n.Dest.CNPJCPF : n.Dest.idEstrangeiro),
-                n.Ide.dEmi, n.Total.ICMSTot.vNF, n.Total.ICMSTot.vICMS, n.signature.DigestValue,
-                n.infNFe.Versao());
+        if (ServicosNFe *servicos = ServicosAtuais())
+            FQrCodeNota = servicos->GetURLQRCode(n);
     FQrCodeFeito = true;
     return FQrCodeNota;
 }

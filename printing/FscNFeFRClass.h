@@ -1,7 +1,9 @@
 #pragma once
 
+#include "fiscal/base/enumerados.h"
 #include "platform/report/DataSet.h"
 #include "platform/report/Report.h"
+#include "printing/FscDFeDANFeReport.h"
 
 #include <memory>
 #include <set>
@@ -29,6 +31,21 @@ enum TfrxPrintMode { pmDefault, pmSplit, pmJoin, pmScale };
 enum TfrxZoomMode { zmDefault, zmWholePage, zmPageWidth, zmManyPages };
 enum TBorderIcon { biSystemMenu, biMinimize, biMaximize, biHelp };
 using TBorderIcons = std::set<TBorderIcon>;
+
+// What the DANFC-e reads from its NF-e component: the notes of its list, in order, and the addresses and
+// keys the component builds from its settings.
+class ServicosNFe {
+public:
+    virtual ~ServicosNFe() = default;
+    virtual std::vector<const nfe::TNFe *> NotasFiscais() const = 0;
+    // The QR-code text of a note that carries none.
+    virtual std::string GetURLQRCode(const nfe::TNFe &ANFe) = 0;
+    virtual std::string GetURLConsultaNFCe(int CUF, base::TpcnTipoAmbiente TipoAmbiente, double Versao) = 0;
+    virtual std::string GerarChaveContingencia(const nfe::TNFe &FNFe) = 0;
+};
+
+// The services of the linked NF-e component (nullptr for a component that offers none).
+std::unique_ptr<ServicosNFe> ServicosDoComponente(DanfeHost *host);
 
 // A town name as the DANFC-e prints it: plain capitals, accents removed, only blanks, apostrophes,
 // hyphens, digits and letters kept.
@@ -66,6 +83,9 @@ public:
     // instead of a print queue.
     std::string ArquivoImpressao;
 
+    // The NF-e component's services; nullptr takes those of the component linked to the owner (FscNFe).
+    ServicosNFe *Servicos = nullptr;
+
     // A dataset by its name (without regard to case); nullptr when there is none.
     platform::report::DataSet *DataSet(const std::string &nome) const;
     // The datasets in the order the report sees them.
@@ -88,6 +108,8 @@ private:
     void CarregarTemplate();
     void AntesDeImprimir(platform::report::ReportObject &obj);
     std::string TextoQRCode();
+    // Servicos, or those of the linked component; nullptr when there are none.
+    ServicosNFe *ServicosAtuais();
 
     void CarregaParametros();
     void CarregaIdentificacao();
@@ -109,6 +131,8 @@ private:
     TFscNFeDANFCEClass *FDANFEClassOwner;
     std::unique_ptr<platform::report::Report> FfrxReport;
     std::vector<std::unique_ptr<platform::report::DataSet>> FDataSets; // in the report's order
+    std::unique_ptr<ServicosNFe> FServicosComponente;
+    DanfeHost *FComponenteServicos = nullptr; // the component FServicosComponente was made for
     std::string FArquivoPDF;
     std::string FQrCodeNota; // the QR text of the note being prepared, made once per note
     bool FQrCodeFeito = false;

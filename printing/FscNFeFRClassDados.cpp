@@ -269,9 +269,8 @@ void TFscNFeFRClass::CarregaParametros() {
         switch (tpEmis) {
         case base::teContingencia:
         case base::teFSDA: {
-            const std::string chave = DANFEClassOwner().FscNFe()
-                                          ? DANFEClassOwner().FscNFe()->GerarChaveContingencia(n)
-                                          : std::string();
+            ServicosNFe *servicos = ServicosAtuais();
+            const std::string chave = servicos ? servicos->GerarChaveContingencia(n) : std::string();
             S(ds, "ChaveAcesso_Descricao", "CHAVE DE ACESSO");
             S(ds, "Contingencia_ID", chave);
             S(ds, "Contingencia_Descricao", "DADOS DA NF-E");
@@ -410,8 +409,8 @@ void TFscNFeFRClass::CarregaIdentificacao() {
             msg = "ÁREA DE MENSAGEM FISCAL";
         S(ds, "MensagemFiscal", base::Aparar(msg));
         std::string url = n.infNFeSupl.urlChave;
-        if (url.empty() && DANFEClassOwner().FscNFe())
-            url = DANFEClassOwner().FscNFe()->GetURLConsultaNFCe(ide.cUF, ide.tpAmb, n.infNFe.Versao());
+        if (ServicosNFe *servicos = url.empty() ? ServicosAtuais() : nullptr)
+            url = servicos->GetURLConsultaNFCe(ide.cUF, ide.tpAmb, n.infNFe.Versao());
         S(ds, "URL", url);
     } else {
         S(ds, "MensagemFiscal", "");

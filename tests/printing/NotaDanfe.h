@@ -6,10 +6,13 @@
 #include "fiscal/base/datahora.h"
 #include "fiscal/nfe/NFe.h"
 #include "printing/FscDFeDANFeReport.h"
+#include "printing/FscNFeFRClass.h"
 
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace zv::test {
@@ -21,9 +24,9 @@ inline constexpr const char *kQrCodeNota = "https://www.homologacao.nfce.fazenda
 
 // An authorised NFC-e of `itens` items at 2,50 each (quantity 2), paid 20,00 in cash and the rest by
 // card, with 20,00 - (rest of cash) as change kept in the note.
-inline std::unique_ptr<nfe::TNFe> NotaAutorizada(int itens = 30, const std::string &chave = kChaveNota) {
+inline void PreencherNotaAutorizada(nfe::TNFe &nota, int itens = 30, const std::string &chave = kChaveNota) {
     using namespace zv::base;
-    auto n = std::make_unique<nfe::TNFe>();
+    nfe::TNFe *n = &nota;
     n->infNFe.ID = "NFe" + chave;
     n->infNFe.Versao(4.0);
     auto &ide = n->Ide;
@@ -107,20 +110,26 @@ inline std::unique_ptr<nfe::TNFe> NotaAutorizada(int itens = 30, const std::stri
     n->procNFe.nProt = "135260000012345";
     n->procNFe.cStat = 100;
     n->procNFe.dhRecbto = CodificarDataHora(2026, 12, 14, 10, 30, 20);
+}
+
+inline std::unique_ptr<nfe::TNFe> NotaAutorizada(int itens = 30, const std::string &chave = kChaveNota) {
+    auto n = std::make_unique<nfe::TNFe>();
+    PreencherNotaAutorizada(*n, itens, chave);
     return n;
 }
 
-// The NF-e component's side of the link, as the DANFC-e sees it: the notes of its list and the QR
-// address when a note carries none.
-class HostTeste : public printing::DanfeHost {
+// The NF-e component as the DANFC-e sees it: the link and the services (the notes of its list and the
+// addresses and keys it builds). A test links it with FscNFe and hands it over as Dados().Servicos.
+class HostTeste : public printing::DanfeHost, public printing::ServicosNFe {
 public:
-    printing::TFscDFeDANFeReport *DANFE() const override { return danfe; }
-    void SetDANFE(printing::TFscDFeDANFeReport *d) override { danfe = d; }
-    std::vector<const nfe::TNFe *> NotasParaImprimir() const override { return notas; }
-    std::string GetURLQRCode(int CUF, base::TpcnTipoAmbiente, const std::string &AChaveNFe,
-                             const std::string &Destinatario, base::TDateTime, base::Currency, base::Currency,
-                             const std::string &, double) override {
-        return "https://qr.teste/?p=" + std::to_string(CUF) + "|" + AChaveNFe + "|" + Destinatario;
+    using Danfe = std::remove_pointer_t<decltype(std::declval<printing::DanfeHost &>().DANFE())>;
+    Danfe *DANFE() const override { return danfe; }
+    void SetDANFE(Danfe *d) override { danfe = d; }
+
+    std::vector<const nfe::TNFe *> NotasFiscais() const override { return notas; }
+    std::string GetURLQRCode(const nfe::TNFe &n) override {
+        return "https://qr.teste/?p=" + std::to_string(n.Ide.cUF) + "|" + n.infNFe.ID.substr(3) + "|" +
+               n.Dest.CNPJCPF;
     }
     std::string GetURLConsultaNFCe(int CUF, base::TpcnTipoAmbiente, double) override {
         return "https://consulta.teste/" + std::to_string(CUF);
@@ -129,7 +138,7 @@ public:
         return "351234567890123456789012345678901234";
     }
 
-    printing::TFscDFeDANFeReport *danfe = nullptr;
+    Danfe *danfe = nullptr;
     std::vector<const nfe::TNFe *> notas;
 };
 

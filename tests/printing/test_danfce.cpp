@@ -217,6 +217,7 @@ TEST(DANFCe, DadosPorSituacaoDaNota) {
         HostTeste host;
         TFscNFeDANFCEFR d;
         d.FscNFe(&host);
+        d.Dados().Servicos = &host;
         auto n = NotaAutorizada(3);
         c.ajustar(*n, d);
         Carregar(d, *n);
@@ -310,6 +311,7 @@ TEST(DANFCe, ItensEIdentificacao) {
     n->infNFeSupl.urlChave.clear();
     HostTeste host;
     d.FscNFe(&host);
+    d.Dados().Servicos = &host;
     Carregar(d, *n);
     EXPECT_EQ(Campo(d, "Emitente", "XNome"), "Mercadinho Boa Vista");
     EXPECT_EQ(d.Dados().DataSet("DadosProdutos")->rowCount(), 0);

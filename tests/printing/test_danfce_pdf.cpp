@@ -160,6 +160,7 @@ TEST(DANFCePdf, NotaSemQrCodeUsaOEnderecoDoComponente) {
     HostTeste host;
     TFscNFeDANFCEFR d;
     d.FscNFe(&host);
+    d.Dados().Servicos = &host;
     Configurar(d, tmp.path());
     auto n = NotaAutorizada(1);
     n->infNFeSupl.qrCode = "  ";
@@ -173,6 +174,7 @@ TEST(DANFCePdf, TodasAsNotasDaListaNumPdf) {
     HostTeste host;
     TFscNFeDANFCEFR d;
     d.FscNFe(&host);
+    d.Dados().Servicos = &host;
     Configurar(d, tmp.path());
     auto a = NotaAutorizada(2);
     auto b = NotaAutorizada(3, "35261212345678000195650010000004561000004567");
@@ -310,3 +312,24 @@ TEST(DANFCePdf, ModelosDoSistema) {
         EXPECT_EQ(zv::test::PdfQrCodes(d.ArquivoPDF(), pasta).empty(), !c.fiscal);
     }
 }
+
+#if __has_include("fiscal/dfe/FscNFe.h")
+#include "fiscal/dfe/FscNFe.h"
+#include "fiscal/dfe/NotasFiscais.h"
+
+// Linked both ways to the NF-e component, the DANFC-e prints the component's notes list.
+TEST(DANFCePdf, NotasDoComponenteNFe) {
+    TempDir tmp;
+    zv::dfe::TFscNFe nfe;
+    TFscNFeDANFCEFR d;
+    d.FscNFe(&nfe);
+    ASSERT_EQ(nfe.DANFE(), &d);
+    Configurar(d, tmp.path());
+    zv::test::PreencherNotaAutorizada(nfe.NotasFiscais().Add().NFe(), 2);
+    zv::test::PreencherNotaAutorizada(nfe.NotasFiscais().Add().NFe(), 3,
+                                      "35261212345678000195650010000004561000004567");
+    nfe.NotasFiscais().ImprimirPDF();
+    EXPECT_EQ(d.ArquivoPDF(), tmp.path() + "/35261212345678000195650010000004561000004567-nfe.pdf");
+    EXPECT_EQ(zv::test::PdfPaginas(d.ArquivoPDF()), 2);
+}
+#endif
