@@ -1,0 +1,27 @@
+#pragma once
+
+// The receipt document printed through the DANFC-e component: the finishing's options (template,
+// copies, preview, logo, change, PDF folder) applied to the component, the document read back from its
+// file and printed as a note issued offline.
+
+#include "sale/EmissorComprovante.h"
+
+#include <memory>
+
+namespace zv::printing {
+class TFscNFeDANFCEFR;
+}
+
+namespace zv::sale {
+
+// Prints the receipt document `documento.caminho`. It goes to the system's current printer (the
+// receipt printer's port is for the raw printer, not for reports), then, with a PDF folder, is written
+// as PDF there. Raises std::runtime_error when the file is missing or unreadable and what the
+// DANFC-e raises.
+void ImprimirComprovanteDANFCe(printing::TFscNFeDANFCEFR &danfe, const DocumentoEmitido &documento,
+                               const ImpressaoDocumento &opcoes);
+
+// The printing of EmissorComprovante through a DANFC-e component it shares.
+EmissorComprovante::Impressao ImpressaoComprovanteDANFCe(std::shared_ptr<printing::TFscNFeDANFCEFR> danfe);
+
+} // namespace zv::sale
