@@ -1,8 +1,19 @@
 #include "fiscal/dfe/WebServices.h"
 
 #include "fiscal/dfe/FscNFeException.h"
+#include "fiscal/dfe/NFeStatusServico.h"
 
 namespace zv::dfe {
+
+TWebServices::TWebServices(TFscNFe &AOwner) : FFscNFe(AOwner) {}
+
+TWebServices::~TWebServices() = default;
+
+TNFeStatusServico &TWebServices::StatusServico() {
+    if (!FStatusServico)
+        FStatusServico = std::make_unique<TNFeStatusServico>(FFscNFe);
+    return *FStatusServico;
+}
 
 bool TWebServices::Envia(int64_t ALote, bool ASincrono, bool AZipado) {
     return Envia(std::to_string(ALote), ASincrono, AZipado);

@@ -37,6 +37,7 @@ struct RespostaSoap {
 // One request as the responder logged it.
 struct PedidoSoap {
     std::string ouvinte, metodo, caminho, corpo, cliente;
+    std::string schema; // "valido", "invalido" (answered 225), or "" (no NF-e message inside)
     std::vector<std::pair<std::string, std::string>> cabecalhos;
     int inicio = 0, fim = 0; // ticks of one counter: request read, reply about to go out (0: none yet)
 
@@ -52,7 +53,8 @@ struct PedidoSoap {
 // The local HTTPS SOAP responder (data/responder-soap.py) on 127.0.0.1, with its own test authority.
 // Its listeners: "bom", "outro-nome", "desconhecida", "vencido", "tls11", "cliente-recusado", "http" and
 // "proxy" (tunnels only, each tunnel logged as a CONNECT request).
-// Client certificates are checked against the test store's authority (loja.pfx is accepted).
+// Client certificates are checked against the test store's authority (loja.pfx is accepted). Each NF-e
+// message is checked against its official schema and answered with cStat 225 when it fails.
 class ResponderSoap {
 public:
     ResponderSoap() {
@@ -83,6 +85,8 @@ public:
                                          ArquivoRoteiro(),
                                          "--log",
                                          ArquivoLog(),
+                                         "--schemas",
+                                         ZV_RESOURCES_DIR "/Schemas/PL_010b_NT2025_002_v1.30",
                                          "--pai",
                                          std::to_string(getpid())};
         std::vector<char *> argv;
@@ -173,6 +177,7 @@ public:
             p.caminho = o["caminho"].toString().toStdString();
             p.corpo = o["corpo"].toString().toStdString();
             p.cliente = o["cliente"].toString().toStdString();
+            p.schema = o["schema"].toString().toStdString();
             p.inicio = o["inicio"].toInt();
             for (const auto &c : o["cabecalhos"].toArray())
                 p.cabecalhos.emplace_back(c.toArray()[0].toString().toStdString(),
