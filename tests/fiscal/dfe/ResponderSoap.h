@@ -130,21 +130,38 @@ public:
 
     // Replies by path, by "acao:<SOAP action>" or "*"; replaces the previous script and empties the log.
     void Roteiro(const std::map<std::string, RespostaSoap> &roteiro) {
+        std::map<std::string, std::vector<RespostaSoap>> sequencias;
+        for (const auto &[chave, r] : roteiro)
+            sequencias[chave] = {r};
+        RoteiroEmSequencia(sequencias, false);
+    }
+    // Each key answers its replies in turn, the last one repeating.
+    void RoteiroEmSequencia(const std::map<std::string, std::vector<RespostaSoap>> &roteiro,
+                            bool lista = true) {
         QJsonObject raiz;
-        for (const auto &[chave, r] : roteiro) {
-            QJsonObject o;
-            o["status"] = r.status;
-            o["corpo"] = QString::fromStdString(r.corpo);
-            o["atraso_ms"] = r.atrasoMs;
-            o["silencio"] = r.silencio;
-            o["pedacos"] = r.pedacos;
-            o["intervalo_ms"] = r.intervaloMs;
-            QJsonObject cab;
-            for (const auto &[k, v] : r.cabecalhos)
-                cab[QString::fromStdString(k)] = QString::fromStdString(v);
-            o["cabecalhos"] = cab;
-            raiz[QString::fromStdString(chave)] = o;
+        for (const auto &[chave, respostas] : roteiro) {
+            QJsonArray itens;
+            for (const auto &r : respostas) {
+                QJsonObject o;
+                o["status"] = r.status;
+                o["corpo"] = QString::fromStdString(r.corpo);
+                o["atraso_ms"] = r.atrasoMs;
+                o["silencio"] = r.silencio;
+                o["pedacos"] = r.pedacos;
+                o["intervalo_ms"] = r.intervaloMs;
+                QJsonObject cab;
+                for (const auto &[k, v] : r.cabecalhos)
+                    cab[QString::fromStdString(k)] = QString::fromStdString(v);
+                o["cabecalhos"] = cab;
+                itens.append(o);
+            }
+            if (lista)
+                raiz[QString::fromStdString(chave)] = itens;
+            else if (!itens.isEmpty())
+                raiz[QString::fromStdString(chave)] = itens.first();
         }
+        // A new script restarts every sequence, even when it repeats the previous one.
+        raiz["_serie"] = ++serie_;
         const std::string temp = ArquivoRoteiro() + ".tmp";
         GravarArquivo(temp, QJsonDocument(raiz).toJson().toStdString());
         std::filesystem::rename(temp, ArquivoRoteiro());
@@ -194,6 +211,7 @@ private:
 
     TempDir pasta_;
     pid_t pid_ = -1;
+    int serie_ = 0;
     std::map<std::string, int> portas_;
 };
 

@@ -13,7 +13,7 @@ once ready. Listeners:
   proxy             an HTTP proxy that only tunnels (CONNECT) to 127.0.0.1; each tunnel is logged with
                     method "CONNECT", the target as path and the request's headers
 Replies come from the script file (JSON, read again for every request), looked up by path, then by
-"acao:<SOAP action>", then "*":
+"acao:<SOAP action>", then "*"; an entry may be a list of replies, served in turn (the last repeats):
   {"status": 200, "corpo": "...", "tipo": "...", "atraso_ms": 0, "silencio": false,
    "cabecalhos": {"Location": "https://127.0.0.1:{porta:bom}/x"}, "pedacos": 0, "intervalo_ms": 0}
 "silencio" reads the request and never answers; "pedacos" sends the body in that many pieces with
@@ -98,6 +98,8 @@ class Responder:
         self.portas = {}
         self.trava = threading.Lock()
         self.contador = 0
+        self.texto_roteiro = None
+        self.usos = {}
 
     def tique(self):
         with self.trava:
@@ -107,9 +109,21 @@ class Responder:
     def roteiro(self):
         try:
             with open(self.arquivo_roteiro, encoding="utf-8") as f:
-                return json.load(f)
+                texto = f.read()
+            with self.trava:
+                if texto != self.texto_roteiro:
+                    self.texto_roteiro = texto
+                    self.usos = {}
+            return json.loads(texto)
         except (OSError, ValueError):
             return {}
+
+    def proxima(self, chave, lista):
+        """The next reply of a sequence; the last one repeats."""
+        with self.trava:
+            n = self.usos.get(chave, 0)
+            self.usos[chave] = n + 1
+        return lista[min(n, len(lista) - 1)] if lista else {}
 
     def expandir(self, texto):
         for nome, porta in self.portas.items():
@@ -209,7 +223,10 @@ class Tratador(BaseHTTPRequestHandler):
         corpo = self.rfile.read(n) if n else b""
         acao = (self.headers.get("SOAPAction") or "").strip('"')
         roteiro = app.roteiro()
-        entrada = roteiro.get(self.path) or roteiro.get("acao:" + acao) or roteiro.get("*") or {}
+        chave = next((k for k in (self.path, "acao:" + acao, "*") if k in roteiro), None)
+        entrada = roteiro.get(chave) or {}
+        if isinstance(entrada, list):
+            entrada = app.proxima(chave, entrada)
         veredito, rejeicao = app.conferir(corpo.decode("utf-8", "replace"))
         if rejeicao is not None:
             entrada = {"status": 200, "corpo": rejeicao}
