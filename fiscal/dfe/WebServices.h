@@ -1,12 +1,16 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 namespace zv::dfe {
 
 class TFscNFe;
+class TNFeConsulta;
+class TNFeRecepcao;
+class TNFeRetRecepcao;
 class TNFeStatusServico;
 
 // The NF-e component's web-service clients, one object of each for the component's life (made on first
@@ -21,14 +25,24 @@ public:
     TFscNFe &FscNFe() const { return FFscNFe; }
 
     TNFeStatusServico &StatusServico();
+    TNFeRecepcao &Enviar();
+    TNFeRetRecepcao &Retorno();
+    TNFeConsulta &Consulta();
 
-    // Sends the component's notes as batch ALote and waits for their protocols.
+    // The pauses of the receipt polling, in milliseconds; blocks the calling thread by default.
+    std::function<void(uint32_t)> Dormir;
+
+    // Sends the component's notes as batch ALote; asynchronously, then waits for their protocols. False
+    // answers become EFscDFeException with the authority's reason.
     bool Envia(int64_t ALote, bool ASincrono = false, bool AZipado = false);
     bool Envia(const std::string &ALote, bool ASincrono = false, bool AZipado = false);
 
 private:
     TFscNFe &FFscNFe;
     std::unique_ptr<TNFeStatusServico> FStatusServico;
+    std::unique_ptr<TNFeRecepcao> FEnviar;
+    std::unique_ptr<TNFeRetRecepcao> FRetorno;
+    std::unique_ptr<TNFeConsulta> FConsulta;
 };
 
 } // namespace zv::dfe
