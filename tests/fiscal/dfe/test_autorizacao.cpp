@@ -149,6 +149,8 @@ TEST_F(Autorizacao, SincronaAutorizadaGuardaONfeProcValido) {
     const auto pedidos = R->Pedidos();
     ASSERT_EQ(pedidos.size(), 1u);
     EXPECT_EQ(pedidos[0].schema, "valido");
+    // An envelope carrying a signed note goes out as it was signed, without a declaration put in front.
+    EXPECT_TRUE(pedidos[0].corpo.starts_with("<soap12:Envelope ")) << pedidos[0].corpo.substr(0, 80);
     EXPECT_NE(pedidos[0].corpo.find("<idLote>1</idLote><indSinc>1</indSinc><NFe xmlns"), std::string::npos);
     EXPECT_EQ(pedidos[0].Cabecalho("SOAPAction"),
               "\"" + zv::test::kWsdl + "NFeAutorizacao4/nfeAutorizacaoLote\"");
@@ -205,6 +207,20 @@ TEST_F(Autorizacao, SincronaProcessadaOuRecusada) {
         EXPECT_EQ(Enviar().cStat(), k.cStat);
         EXPECT_EQ(R->Pedidos().at(0).schema, k.lotecStat == 0 ? "invalido" : "valido");
     }
+}
+
+// Some authorities answer the synchronous batch under the receipt reply's name.
+TEST_F(Autorizacao, SincronaComONomeDaRespostaDeRecibo) {
+    NotaFiscal &nota = NotaAssinada();
+    std::string ret =
+        RetConsReci(104, "Lote processado", ProtNFe({.chave = nota.NumID(), .digVal = Digest(nota)}));
+    R->Roteiro({{kAut, SoapAut(ret)}});
+    ASSERT_TRUE(c->nfe.WebServices().Envia("1", true));
+    EXPECT_TRUE(nota.Autorizada());
+    EXPECT_EQ(Enviar().Recibo(), kRecibo);
+    // With a receipt in the reply, the result file takes the receipt's name.
+    EXPECT_TRUE(fs::exists(PastaSalvar() + kRecibo + "-pro-rec.xml"));
+    EXPECT_TRUE(sonos.empty());
 }
 
 TEST_F(Autorizacao, AssincronaConsultaORecibo) {
