@@ -172,15 +172,11 @@ bool TNFeRecepcao::TratarResposta() {
     const std::string ret = DesembrulharResposta({"nfeAutorizacaoLoteResult", "nfeAutorizacaoResult",
                                                   "nfeAutorizacaoLoteZipResult", "nfeResultMsg",
                                                   "nfeResultMsgZip", "nfeRecepcaoLote2Result"});
-    if (!Sincrono)
-        return tratarAssincrono();
-    (void)ret;
-    return tratarSincrono();
+    return Sincrono ? tratarSincrono(ret) : tratarAssincrono(ret);
 }
 
-bool TNFeRecepcao::tratarAssincrono() {
-    FRetornoAssinc->Leitor.Arquivo =
-        FPRetWS.find('<') == std::string::npos ? base::TratarEntidadesXML(FPRetWS) : FPRetWS;
+bool TNFeRecepcao::tratarAssincrono(const std::string &Resposta) {
+    FRetornoAssinc->Leitor.Arquivo = Resposta;
     FRetornoAssinc->LerXml();
     const auto &r = *FRetornoAssinc;
     Fversao = r.versao;
@@ -198,8 +194,8 @@ bool TNFeRecepcao::tratarAssincrono() {
     return FcStat == 103;
 }
 
-bool TNFeRecepcao::tratarSincrono() {
-    std::string texto = FPRetWS.find('<') == std::string::npos ? base::TratarEntidadesXML(FPRetWS) : FPRetWS;
+bool TNFeRecepcao::tratarSincrono(const std::string &Resposta) {
+    std::string texto = Resposta;
     // The batch reply is read as a situation reply, which holds the one protocol the same way.
     if (texto.find("retEnviNFe") != std::string::npos)
         texto = trocarSemCaixa(texto, "retEnviNFe", "retConsSitNFe");

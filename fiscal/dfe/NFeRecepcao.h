@@ -53,8 +53,8 @@ protected:
     std::string GerarPrefixoArquivo() override;
 
 private:
-    bool tratarAssincrono();
-    bool tratarSincrono();
+    bool tratarAssincrono(const std::string &Resposta);
+    bool tratarSincrono(const std::string &Resposta);
 
     TNotasFiscais &FNotasFiscais;
     nfe::TpcnVersaoDF FVersaoDF = nfe::ve400;
