@@ -419,3 +419,28 @@ TEST_F(Autorizacao, ConsultaCanceladaDesconhecidaEChaveInvalida) {
               "Chave \"35261211222333000181650010000001231405178935\" inválida.");
     EXPECT_EQ(Consulta().NFeChave(), chave);
 }
+
+// The reply's events travel with the note in one combined document named after the key.
+TEST_F(Autorizacao, ConsultaComEventosGuardaODocumentoCombinado) {
+    NotaFiscal &nota = NotaAssinada();
+    const std::string chave = nota.NumID();
+    const std::string evento =
+        "<procEventoNFe versao=\"1.00\"><evento versao=\"1.00\"><infEvento Id=\"ID110111" + chave +
+        "01\"><tpEvento>110111</tpEvento></infEvento></evento></procEventoNFe>";
+    R->Roteiro({{kSit,
+                 {.corpo = EnvelopeResposta(
+                      "NFeConsultaProtocolo4",
+                      RetConsSit(100, "Autorizado o uso da NF-e", chave,
+                                 ProtNFe({.chave = chave, .digVal = Digest(nota)}) + evento))}}});
+    Consulta().SetNFeChave(chave);
+    ASSERT_TRUE(Consulta().Executar());
+    const std::string combinado = Consulta().RetNFeDFe();
+    EXPECT_TRUE(combinado.starts_with(std::string(zv::base::kDeclaracaoXMLUTF8) +
+                                      "<NFeDFe><procNFe versao=\"4.00\"><NFe xmlns"))
+        << combinado.substr(0, 120);
+    EXPECT_TRUE(combinado.ends_with("</protNFe></procNFe><procEventoNFe versao=\"4.00\">" + evento +
+                                    "</procEventoNFe></NFeDFe>"))
+        << combinado;
+    const std::string arquivo = nota.CalcularNomeArquivoCompleto(chave + "-NFeDFe.xml");
+    EXPECT_EQ(LerArquivo(arquivo), combinado);
+}

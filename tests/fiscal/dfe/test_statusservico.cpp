@@ -250,6 +250,17 @@ TEST_F(StatusServico, FalhasTrazemOTextoDoServicoEACausa) {
         // The request was saved before the post failed.
         EXPECT_EQ(Salvos("-ped-sta.xml").size(), 1u);
     }
+
+    // A reply that could not be read is kept too: its envelope, with the web-service saving on.
+    NovoComponente();
+    Cfg().WebServices().Salvar = true;
+    R->Roteiro({{"*", {.corpo = "<html>manutencao</html>"}}});
+    MensagemDFe([&] { Status().Executar(); });
+    const auto soap = Salvos("-sta-soap.xml");
+    ASSERT_EQ(soap.size(), 1u);
+    EXPECT_NE(zv::test::LerArquivo(PastaSalvar() + soap[0]).find("<html>manutencao</html>"),
+              std::string::npos);
+    EXPECT_EQ(Salvos("-ped-sta-soap.xml").size(), 1u);
 }
 
 // ---- the exchange's frame, on a service of this test ----
