@@ -37,6 +37,7 @@ struct RespostaSoap {
 // One request as the responder logged it.
 struct PedidoSoap {
     std::string ouvinte, metodo, caminho, corpo, cliente;
+    std::string schema; // "valido", "invalido" (answered 225), or "" (no NF-e message inside)
     std::vector<std::pair<std::string, std::string>> cabecalhos;
     int inicio = 0, fim = 0; // ticks of one counter: request read, reply about to go out (0: none yet)
 
@@ -52,7 +53,8 @@ struct PedidoSoap {
 // The local HTTPS SOAP responder (data/responder-soap.py) on 127.0.0.1, with its own test authority.
 // Its listeners: "bom", "outro-nome", "desconhecida", "vencido", "tls11", "cliente-recusado", "http" and
 // "proxy" (tunnels only, each tunnel logged as a CONNECT request).
-// Client certificates are checked against the test store's authority (loja.pfx is accepted).
+// Client certificates are checked against the test store's authority (loja.pfx is accepted). Each NF-e
+// message is checked against its official schema and answered with cStat 225 when it fails.
 class ResponderSoap {
 public:
     ResponderSoap() {
@@ -83,6 +85,8 @@ public:
                                          ArquivoRoteiro(),
                                          "--log",
                                          ArquivoLog(),
+                                         "--schemas",
+                                         ZV_RESOURCES_DIR "/Schemas/PL_010b_NT2025_002_v1.30",
                                          "--pai",
                                          std::to_string(getpid())};
         std::vector<char *> argv;
@@ -126,21 +130,38 @@ public:
 
     // Replies by path, by "acao:<SOAP action>" or "*"; replaces the previous script and empties the log.
     void Roteiro(const std::map<std::string, RespostaSoap> &roteiro) {
+        std::map<std::string, std::vector<RespostaSoap>> sequencias;
+        for (const auto &[chave, r] : roteiro)
+            sequencias[chave] = {r};
+        RoteiroEmSequencia(sequencias, false);
+    }
+    // Each key answers its replies in turn, the last one repeating.
+    void RoteiroEmSequencia(const std::map<std::string, std::vector<RespostaSoap>> &roteiro,
+                            bool lista = true) {
         QJsonObject raiz;
-        for (const auto &[chave, r] : roteiro) {
-            QJsonObject o;
-            o["status"] = r.status;
-            o["corpo"] = QString::fromStdString(r.corpo);
-            o["atraso_ms"] = r.atrasoMs;
-            o["silencio"] = r.silencio;
-            o["pedacos"] = r.pedacos;
-            o["intervalo_ms"] = r.intervaloMs;
-            QJsonObject cab;
-            for (const auto &[k, v] : r.cabecalhos)
-                cab[QString::fromStdString(k)] = QString::fromStdString(v);
-            o["cabecalhos"] = cab;
-            raiz[QString::fromStdString(chave)] = o;
+        for (const auto &[chave, respostas] : roteiro) {
+            QJsonArray itens;
+            for (const auto &r : respostas) {
+                QJsonObject o;
+                o["status"] = r.status;
+                o["corpo"] = QString::fromStdString(r.corpo);
+                o["atraso_ms"] = r.atrasoMs;
+                o["silencio"] = r.silencio;
+                o["pedacos"] = r.pedacos;
+                o["intervalo_ms"] = r.intervaloMs;
+                QJsonObject cab;
+                for (const auto &[k, v] : r.cabecalhos)
+                    cab[QString::fromStdString(k)] = QString::fromStdString(v);
+                o["cabecalhos"] = cab;
+                itens.append(o);
+            }
+            if (lista)
+                raiz[QString::fromStdString(chave)] = itens;
+            else if (!itens.isEmpty())
+                raiz[QString::fromStdString(chave)] = itens.first();
         }
+        // A new script restarts every sequence, even when it repeats the previous one.
+        raiz["_serie"] = ++serie_;
         const std::string temp = ArquivoRoteiro() + ".tmp";
         GravarArquivo(temp, QJsonDocument(raiz).toJson().toStdString());
         std::filesystem::rename(temp, ArquivoRoteiro());
@@ -173,6 +194,7 @@ public:
             p.caminho = o["caminho"].toString().toStdString();
             p.corpo = o["corpo"].toString().toStdString();
             p.cliente = o["cliente"].toString().toStdString();
+            p.schema = o["schema"].toString().toStdString();
             p.inicio = o["inicio"].toInt();
             for (const auto &c : o["cabecalhos"].toArray())
                 p.cabecalhos.emplace_back(c.toArray()[0].toString().toStdString(),
@@ -189,6 +211,7 @@ private:
 
     TempDir pasta_;
     pid_t pid_ = -1;
+    int serie_ = 0;
     std::map<std::string, int> portas_;
 };
 

@@ -360,18 +360,25 @@ TEST(FscNFe, EnviarRecusaLoteVazioOuGrande) {
     EXPECT_TRUE(fsc.NotasFiscais().Items(0).XMLOriginal().empty());
 }
 
-// Until the authorisation service is built, a signed and valid note is refused at the hand-over and is
-// neither printed nor taken as sent.
-TEST(FscNFe, EnviarAssinaValidaERecusaAEntrega) {
+// A note is signed and valid before it is handed to the authorisation service; when that service cannot
+// be reached the sending fails with the transport's cause and nothing is printed.
+TEST(FscNFe, EnviarAssinaValidaEEntregaAoServicoDeAutorizacao) {
     ComponenteNFe c;
+    std::filesystem::create_directories(c.amb.Raiz() + "/PDV");
+    zv::test::GravarArquivo(
+        c.amb.Raiz() + "/PDV/FscNFeServicos.ini",
+        "[NFCe_SP_H]\nNFeAutorizacao_4.00=https://127.0.0.1:1/ws/NFeAutorizacao4.asmx\n"
+        "URL-QRCode_2.00=https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode\n"
+        "URL-ConsultaNFCe_2.00=https://www.homologacao.nfce.fazenda.sp.gov.br/consulta\n");
+    c.nfe.Configuracoes().Geral().SetSSLHttpLib(httpWinINet);
     DanfeTeste danfe;
     c.nfe.SetDANFE(&danfe);
     NotaFiscal &nota = c.nfe.NotasFiscais().Add();
     zv::test::PreencherNFCe(nota.NFe());
     const std::string msg = MensagemDFe([&] { c.nfe.Enviar("1", true, true, false); });
-    EXPECT_NE(msg.find("serviço de autorização"), std::string::npos) << msg;
+    EXPECT_TRUE(msg.starts_with("\r\nErro Interno: 12029")) << msg;
     EXPECT_FALSE(nota.XMLAssinado().empty());
     EXPECT_FALSE(nota.NFe().infNFeSupl.qrCode.empty());
+    EXPECT_FALSE(nota.Confirmada());
     EXPECT_TRUE(danfe.impressos.empty());
-    EXPECT_THROW(c.nfe.WebServices().Envia(int64_t{1}), EFscNFeException);
 }

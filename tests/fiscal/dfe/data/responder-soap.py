@@ -13,20 +13,25 @@ once ready. Listeners:
   proxy             an HTTP proxy that only tunnels (CONNECT) to 127.0.0.1; each tunnel is logged with
                     method "CONNECT", the target as path and the request's headers
 Replies come from the script file (JSON, read again for every request), looked up by path, then by
-"acao:<SOAP action>", then "*":
+"acao:<SOAP action>", then "*"; an entry may be a list of replies, served in turn (the last repeats):
   {"status": 200, "corpo": "...", "tipo": "...", "atraso_ms": 0, "silencio": false,
    "cabecalhos": {"Location": "https://127.0.0.1:{porta:bom}/x"}, "pedacos": 0, "intervalo_ms": 0}
 "silencio" reads the request and never answers; "pedacos" sends the body in that many pieces with
-"intervalo_ms" between them. Every request is appended to the log file as one JSON line; "inicio" is a tick
+"intervalo_ms" between them.
+With --schemas, the message inside nfeDadosMsg (consStatServ, enviNFe, consReciNFe, consSitNFe) is checked
+against its official schema first (xmllint); an invalid one is answered at once with its reply message
+holding cStat 225, whatever the script says. The log line carries "schema": "valido", "invalido" or "". Every request is appended to the log file as one JSON line; "inicio" is a tick
 of one counter taken when the request was read; a later line {"fim_de": <inicio>, "fim": <tick>} is
 written just before the reply is sent.
 """
 import argparse
 import json
 import os
+import re
 import select
 import socket
 import ssl
+import subprocess
 import sys
 import threading
 import time
@@ -34,13 +39,67 @@ import warnings
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 
+NS_NFE = "http://www.portalfiscal.inf.br/nfe"
+# Request root -> (schema file, reply root).
+MENSAGENS = {
+    "consStatServ": ("consStatServ_v4.00.xsd", "retConsStatServ"),
+    "enviNFe": ("enviNFe_v4.00.xsd", "retEnviNFe"),
+    "consReciNFe": ("consReciNFe_v4.00.xsd", "retConsReciNFe"),
+    "consSitNFe": ("consSitNFe_v4.00.xsd", "retConsSitNFe"),
+}
+XMOTIVO_225 = "Rejeicao: Falha no Schema XML do lote de NFe"
+
+
+def mensagem_do_envelope(corpo):
+    """(namespace of nfeDadosMsg, message text, root name) or None when the body carries none."""
+    m = re.search(r'<(?:\w+:)?nfeDadosMsg\b([^>]*)>(.*)</(?:\w+:)?nfeDadosMsg>', corpo, re.S)
+    if not m:
+        return None
+    ns = re.search(r'xmlns="([^"]*)"', m.group(1))
+    raiz = re.match(r'\s*(?:<\?xml[^>]*\?>\s*)?<(?:\w+:)?(\w+)', m.group(2))
+    return (ns.group(1) if ns else "", m.group(2), raiz.group(1) if raiz else "")
+
+
+def valor(texto, tag, padrao):
+    m = re.search(r'<(?:\w+:)?%s>([^<]*)<' % tag, texto)
+    return m.group(1) if m else padrao
+
+
+def resposta_225(raiz_resposta, mensagem, ns_servico):
+    """The reply message of a request that failed its schema check, valid against its own schema."""
+    tp_amb = valor(mensagem, "tpAmb", "2")
+    tp_amb = tp_amb if tp_amb in ("1", "2") else "2"
+    chave = valor(mensagem, "chNFe", "")
+    c_uf = valor(mensagem, "cUF", chave[:2] if re.fullmatch(r"[0-9]{44}", chave) else "35")
+    c_uf = c_uf if re.fullmatch(r"[1-5][0-9]", c_uf) else "35"
+    dh = time.strftime("%Y-%m-%dT%H:%M:%S-03:00")
+    comum = "<tpAmb>%s</tpAmb><verAplic>RESP-1.0</verAplic>" % tp_amb
+    status = "<cStat>225</cStat><xMotivo>%s</xMotivo><cUF>%s</cUF>" % (XMOTIVO_225, c_uf)
+    if raiz_resposta == "retConsReciNFe":
+        n_rec = valor(mensagem, "nRec", "")
+        n_rec = n_rec if re.fullmatch(r"[0-9]{15}", n_rec) else "0" * 15
+        miolo = comum + "<nRec>%s</nRec>" % n_rec + status + "<dhRecbto>%s</dhRecbto>" % dh
+    elif raiz_resposta == "retConsSitNFe":
+        chave = chave if re.fullmatch(r"[0-9]{44}", chave) else "3" + "5" * 43
+        miolo = comum + status + "<dhRecbto>%s</dhRecbto><chNFe>%s</chNFe>" % (dh, chave)
+    else:
+        miolo = comum + status + "<dhRecbto>%s</dhRecbto>" % dh
+    corpo = '<%s versao="4.00" xmlns="%s">%s</%s>' % (raiz_resposta, NS_NFE, miolo, raiz_resposta)
+    return ('<?xml version="1.0" encoding="utf-8"?><soap:Envelope xmlns:soap="http://www.w3.org/2003/05/'
+            'soap-envelope"><soap:Body><nfeResultMsg xmlns="%s">%s</nfeResultMsg></soap:Body></soap:Envelope>'
+            % (ns_servico, corpo))
+
+
 class Responder:
-    def __init__(self, roteiro, log):
+    def __init__(self, roteiro, log, schemas=None):
+        self.pasta_schemas = schemas
         self.arquivo_roteiro = roteiro
         self.arquivo_log = log
         self.portas = {}
         self.trava = threading.Lock()
         self.contador = 0
+        self.texto_roteiro = None
+        self.usos = {}
 
     def tique(self):
         with self.trava:
@@ -50,14 +109,43 @@ class Responder:
     def roteiro(self):
         try:
             with open(self.arquivo_roteiro, encoding="utf-8") as f:
-                return json.load(f)
+                texto = f.read()
+            with self.trava:
+                if texto != self.texto_roteiro:
+                    self.texto_roteiro = texto
+                    self.usos = {}
+            return json.loads(texto)
         except (OSError, ValueError):
             return {}
+
+    def proxima(self, chave, lista):
+        """The next reply of a sequence; the last one repeats."""
+        with self.trava:
+            n = self.usos.get(chave, 0)
+            self.usos[chave] = n + 1
+        return lista[min(n, len(lista) - 1)] if lista else {}
 
     def expandir(self, texto):
         for nome, porta in self.portas.items():
             texto = texto.replace("{porta:%s}" % nome, str(porta))
         return texto
+
+    def conferir(self, corpo):
+        """(schema verdict, reply of a 225 or None)."""
+        if not self.pasta_schemas:
+            return "", None
+        achado = mensagem_do_envelope(corpo)
+        if not achado or achado[2] not in MENSAGENS:
+            return "", None
+        ns, mensagem, raiz = achado
+        xsd, raiz_resposta = MENSAGENS[raiz]
+        r = subprocess.run(["xmllint", "--noout", "--nonet", "--schema",
+                            os.path.join(self.pasta_schemas, xsd), "-"],
+                           input=mensagem.encode("utf-8"), capture_output=True)
+        if r.returncode == 0:
+            return "valido", None
+        print("schema: %s" % r.stderr.decode("utf-8", "replace"), file=sys.stderr, flush=True)
+        return "invalido", resposta_225(raiz_resposta, mensagem, ns)
 
     def registrar(self, registro):
         with self.trava:
@@ -135,7 +223,13 @@ class Tratador(BaseHTTPRequestHandler):
         corpo = self.rfile.read(n) if n else b""
         acao = (self.headers.get("SOAPAction") or "").strip('"')
         roteiro = app.roteiro()
-        entrada = roteiro.get(self.path) or roteiro.get("acao:" + acao) or roteiro.get("*") or {}
+        chave = next((k for k in (self.path, "acao:" + acao, "*") if k in roteiro), None)
+        entrada = roteiro.get(chave) or {}
+        if isinstance(entrada, list):
+            entrada = app.proxima(chave, entrada)
+        veredito, rejeicao = app.conferir(corpo.decode("utf-8", "replace"))
+        if rejeicao is not None:
+            entrada = {"status": 200, "corpo": rejeicao}
         registro = {
             "ouvinte": self.server.nome,
             "metodo": self.command,
@@ -144,6 +238,7 @@ class Tratador(BaseHTTPRequestHandler):
             "corpo": corpo.decode("utf-8", "replace"),
             "cliente": self.cliente(),
             "inicio": inicio,
+            "schema": veredito,
         }
         app.registrar(registro)
         if entrada.get("silencio"):
@@ -247,9 +342,10 @@ def main():
     p.add_argument("--ca-cliente-outra", required=True)
     p.add_argument("--roteiro", required=True)
     p.add_argument("--log", required=True)
+    p.add_argument("--schemas", help="folder of the official NF-e 4.00 schemas")
     p.add_argument("--pai", type=int, default=os.getppid(), help="process whose end ends the responder")
     a = p.parse_args()
-    app = Responder(a.roteiro, a.log)
+    app = Responder(a.roteiro, a.log, a.schemas)
 
     def par(nome):
         return os.path.join(a.pasta, nome + ".pem"), os.path.join(a.pasta, nome + ".key")

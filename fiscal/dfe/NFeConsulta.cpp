@@ -1,0 +1,276 @@
+#include "fiscal/dfe/NFeConsulta.h"
+
+#include "fiscal/base/auxiliaresfiscais.h"
+#include "fiscal/base/conversores.h"
+#include "fiscal/base/tabelascodigos.h"
+#include "fiscal/base/texto.h"
+#include "fiscal/base/xmltexto.h"
+#include "fiscal/dfe/ConfiguracoesNFe.h"
+#include "fiscal/dfe/ConsSitNFe.h"
+#include "fiscal/dfe/FscNFe.h"
+#include "fiscal/dfe/NotaFiscal.h"
+#include "fiscal/dfe/NotasFiscais.h"
+#include "fiscal/nfe/NFe.h"
+
+#include <fmt/format.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <filesystem>
+
+namespace zv::dfe {
+
+TNFeConsulta::TNFeConsulta(TFscNFe &AOwner, TNotasFiscais &ANotasFiscais)
+    : TNFeWebService(AOwner), FNotasFiscais(ANotasFiscais) {
+    TNFeConsulta::Clear();
+}
+
+TNFeConsulta::~TNFeConsulta() = default;
+
+void TNFeConsulta::SetNFeChave(const std::string &AValue) {
+    if (AValue == FNFeChave)
+        return;
+    const std::string digitos = base::ExtrairDigitos(AValue);
+    if (!base::ValidarChaveAcesso(digitos))
+        throw EFscNFeException("Chave \"" + AValue + "\" inválida.");
+    FNFeChave = digitos;
+}
+
+void TNFeConsulta::Clear() {
+    TNFeWebService::Clear();
+    FPStatus = nfe::stNFeConsulta;
+    FPLayout = nfe::LayNfeConsulta;
+    FPArqEnv = "ped-sit";
+    FPArqResp = "sit";
+    FverAplic.clear();
+    FXMotivo.clear();
+    FProtocolo.clear();
+    Fversao.clear();
+    FRetNFeDFe.clear();
+    FcStat = 0;
+    FDhRecbto = 0;
+    const auto &ws = ConfiguracoesNFe().WebServices();
+    FTpAmb = ws.Ambiente;
+    FcUF = ws.UFCodigo();
+    FprotNFe = std::make_unique<nfe::TProcNFe>();
+    FretCancNFe = TRetCancNFe{};
+}
+
+void TNFeConsulta::DefinirURL() {
+    const auto &cfg = ConfiguracoesNFe();
+    FPVersaoServico.clear();
+    FPURL.clear();
+    bool ok = false;
+    nfe::TpcnModeloDF modelo = cfg.Geral().ModeloDF();
+    if (FNFeChave.size() >= 22) {
+        const auto daChave = nfe::StrToModeloDF(ok, FNFeChave.substr(20, 2));
+        if (ok)
+            modelo = daChave;
+    }
+    int uf = cfg.WebServices().UFCodigo();
+    if (FNFeChave.size() >= 2)
+        uf = std::stoi(FNFeChave.substr(0, 2));
+    double versao = nfe::VersaoDFToDbl(cfg.Geral().VersaoDF);
+    FTpAmb = FNotasFiscais.Count() == 0 ? cfg.WebServices().Ambiente : FNotasFiscais.Items(0).NFe().Ide.tpAmb;
+    std::string autoridade;
+    switch (cfg.Geral().FormaEmissao) {
+    case base::teSVCAN:
+        autoridade = "SVC-AN";
+        break;
+    case base::teSVCRS:
+        autoridade = "SVC-RS";
+        break;
+    default:
+        autoridade = base::SiglaDoCodigoUF(uf);
+    }
+    FPFscNFe.LerServicoDeParams(nfe::ModeloDFToPrefixo(modelo), autoridade, FTpAmb,
+                                nfe::LayOutToServico(nfe::LayNfeConsulta), versao, FPURL, FPServico,
+                                FPSoapAction);
+    FPVersaoServico = fmt::format("{:.2f}", versao);
+}
+
+void TNFeConsulta::DefinirServicoEAction() {
+    if (FPServico.empty())
+        FPServico = GetUrlWsdl() + "NFeConsultaProtocolo4";
+    if (FPSoapAction.empty())
+        FPSoapAction = FPServico + "/nfeConsultaNF";
+}
+
+std::string TNFeConsulta::GerarUFSoap() {
+    return "<cUF>" + FNFeChave.substr(0, 2) + "</cUF>";
+}
+
+std::string TNFeConsulta::GerarPrefixoArquivo() {
+    return base::Aparar(FNFeChave);
+}
+
+void TNFeConsulta::DefinirDadosMsg() {
+    TConsSitNFe cons;
+    cons.tpAmb = FTpAmb;
+    cons.chNFe = FNFeChave;
+    cons.Versao = FPVersaoServico;
+    CopiarOpcoesGerador(cons.Gerador.Opcoes);
+    cons.GerarXML();
+    FPDadosMsg = cons.Gerador.ArquivoFormatoXML;
+}
+
+std::string TNFeConsulta::NormalizarElemento(const std::string &Elemento) {
+    xmlDocPtr doc =
+        xmlReadMemory(Elemento.data(), static_cast<int>(Elemento.size()), nullptr, "UTF-8", XML_PARSE_NONET);
+    if (!doc)
+        return {};
+    std::string saida;
+    if (xmlNodePtr raiz = xmlDocGetRootElement(doc)) {
+        xmlBufferPtr buf = xmlBufferCreate();
+        xmlNodeDump(buf, doc, raiz, 0, 0);
+        saida.assign(reinterpret_cast<const char *>(xmlBufferContent(buf)), xmlBufferLength(buf));
+        xmlBufferFree(buf);
+    }
+    xmlFreeDoc(doc);
+    return saida;
+}
+
+bool TNFeConsulta::TratarResposta() {
+    TRetConsSitNFe ret;
+    ret.Leitor.Arquivo =
+        DesembrulharResposta({"NfeConsultaNF2Result", "NfeConsultaNFResult", "nfeResultMsg"});
+    ret.LerXml();
+
+    Fversao = ret.versao;
+    FTpAmb = ret.tpAmb;
+    FverAplic = ret.verAplic;
+    FcStat = ret.cStat;
+    FXMotivo = ret.xMotivo;
+    FcUF = ret.cUF;
+    FPMsg = FXMotivo;
+
+    bool resolvido = false;
+    if (ret.retCancNFe.cStat > 0) {
+        FretCancNFe = ret.retCancNFe;
+        FProtocolo = ret.retCancNFe.nProt;
+        FDhRecbto = ret.retCancNFe.dhRecbto;
+        FPMsg = ret.xMotivo;
+        resolvido = true;
+    }
+    const auto &p = *ret.protNFe;
+    auto &prot = *FprotNFe;
+    prot.tpAmb = p.tpAmb;
+    prot.verAplic = p.verAplic;
+    prot.chNFe = p.chNFe;
+    prot.dhRecbto = p.dhRecbto;
+    prot.nProt = p.nProt;
+    prot.digVal = p.digVal;
+    prot.cStat = p.cStat;
+    prot.xMotivo = p.xMotivo;
+    prot.Versao = p.Versao;
+    prot.cMsg = p.cMsg;
+    prot.xMsg = p.xMsg;
+    if (!resolvido && !prot.nProt.empty()) {
+        FProtocolo = prot.nProt;
+        FDhRecbto = prot.dhRecbto;
+        FPMsg = prot.xMotivo;
+    }
+
+    const bool resultado = TFscNFe::CstatProcessado(FcStat) || TFscNFe::CstatCancelada(FcStat);
+    if (!resultado)
+        return false;
+
+    for (int i = 0; i < FNotasFiscais.Count(); ++i) {
+        NotaFiscal &nota = FNotasFiscais.Items(i);
+        if (nota.NumID() == FNFeChave) {
+            atualizarNota(nota, ret, resultado);
+            break;
+        }
+    }
+    return resultado;
+}
+
+void TNFeConsulta::atualizarNota(NotaFiscal &Nota, const TRetConsSitNFe &Ret, bool Resultado) {
+    const auto &cfg = ConfiguracoesNFe();
+    const auto &prot = *FprotNFe;
+    const bool cancelada = TFscNFe::CstatCancelada(FcStat);
+    bool atualiza = !Ret.XMLprotNFe.empty() && !(cancelada && !cfg.Geral().AtualizarXMLCancelado);
+    if (!atualiza && TFscNFe::CstatProcessado(prot.cStat))
+        atualiza = true;
+
+    auto &nfe = Nota.NFe();
+    // Base64 is case-sensitive: the digest must be the very one that was signed.
+    if (cfg.Geral().ValidarDigest && !prot.digVal.empty() && !nfe.signature.DigestValue.empty() &&
+        prot.digVal != nfe.signature.DigestValue)
+        throw EFscNFeException("DigestValue do documento " + Nota.NumID() + " não confere.");
+
+    auto &proc = nfe.procNFe;
+    proc.cStat = FcStat;
+    if (atualiza) {
+        if (cancelada && cfg.Geral().AtualizarXMLCancelado) {
+            proc.tpAmb = FTpAmb;
+            proc.verAplic = FverAplic;
+            proc.chNFe = FNFeChave;
+            proc.dhRecbto = FDhRecbto;
+            proc.nProt = FProtocolo;
+            proc.digVal = prot.digVal;
+            proc.cStat = FcStat;
+            proc.xMotivo = FXMotivo;
+            proc.Versao = prot.Versao;
+            Nota.GerarXML();
+        } else {
+            proc.tpAmb = prot.tpAmb;
+            proc.verAplic = prot.verAplic;
+            proc.chNFe = prot.chNFe;
+            proc.dhRecbto = prot.dhRecbto;
+            proc.nProt = prot.nProt;
+            proc.digVal = prot.digVal;
+            proc.cStat = prot.cStat;
+            proc.xMotivo = prot.xMotivo;
+            proc.Versao = prot.Versao;
+            proc.cMsg = prot.cMsg;
+            proc.xMsg = prot.xMsg;
+
+            // The authority's element is re-written, never edited: its texts and signature stay intact.
+            const std::string protocolo = NormalizarElemento(Ret.XMLprotNFe);
+            if (protocolo.empty())
+                throw EFscNFeException("Protocolo da NF-e " + Nota.NumID() + " malformado na resposta.");
+            nfe::TProcNFe procNFe;
+            procNFe.XML_NFe = base::RemoverDeclaracaoXML(Nota.XMLOriginal());
+            procNFe.XML_prot = protocolo;
+            procNFe.Versao = prot.Versao.empty() ? FPVersaoServico : prot.Versao;
+            CopiarOpcoesGerador(procNFe.Gerador.Opcoes);
+            procNFe.GerarXML();
+            Nota.SetXMLOriginal(procNFe.Gerador.ArquivoFormatoXML);
+        }
+    }
+
+    FRetNFeDFe.clear();
+    const size_t evento = FPRetWS.find("<procEventoNFe");
+    std::string textoEventos;
+    if (evento != std::string::npos) {
+        const size_t fim = FPRetWS.find("</retConsSitNFe", evento);
+        textoEventos = FPRetWS.substr(evento, fim == std::string::npos ? std::string::npos : fim - evento);
+        std::string proc = base::ConteudoEntre(Nota.XMLOriginal(), "<nfeProc", "</nfeProc>");
+        const size_t inicio = proc.find('>');
+        proc = inicio == std::string::npos ? std::string() : proc.substr(inicio + 1);
+        FRetNFeDFe = std::string(base::kDeclaracaoXMLUTF8) + "<NFeDFe><procNFe versao=\"" + Fversao + "\">" +
+                     proc + "</procNFe><procEventoNFe versao=\"" + Fversao + "\">" + textoEventos +
+                     "</procEventoNFe></NFeDFe>";
+    }
+
+    if (Resultado && cfg.Arquivos().Salvar && atualiza) {
+        if (!FRetNFeDFe.empty()) {
+            const std::string nome = Nota.CalcularNomeArquivoCompleto(FNFeChave + "-NFeDFe.xml");
+            FPFscNFe.Gravar(nome, FRetNFeDFe);
+        }
+        RegravarNota(Nota);
+    }
+}
+
+std::string TNFeConsulta::GerarMsgLog() {
+    return fmt::format(
+        "Versão Layout: {} \r\nIdentificador: {} \r\nAmbiente: {} \r\nVersão Aplicativo: {} \r\n"
+        "Status Código: {} \r\nStatus Descrição: {} \r\nUF: {} \r\nChave Acesso: {} \r\n"
+        "Recebimento: {} \r\nProtocolo: {} \r\nDigest Value: {} \r\n",
+        Fversao, FNFeChave, base::TipoAmbienteParaTexto(FTpAmb), FverAplic, FcStat, FXMotivo,
+        base::CodigoUFParaSigla(FcUF), FNFeChave, base::FormatarDataHoraBr(FDhRecbto), FProtocolo,
+        FprotNFe->digVal);
+}
+
+} // namespace zv::dfe

@@ -1,0 +1,275 @@
+#include "fiscal/dfe/NFeRecepcao.h"
+
+#include "fiscal/base/auxiliaresfiscais.h"
+#include "fiscal/base/conversores.h"
+#include "fiscal/base/tabelascodigos.h"
+#include "fiscal/base/texto.h"
+#include "fiscal/base/xmltexto.h"
+#include "fiscal/dfe/ConfiguracoesNFe.h"
+#include "fiscal/dfe/FscNFe.h"
+#include "fiscal/dfe/NotaFiscal.h"
+#include "fiscal/dfe/NotasFiscais.h"
+#include "fiscal/dfe/RetConsReciDFe.h"
+#include "fiscal/dfe/RetConsSitNFe.h"
+#include "fiscal/dfe/RetEnvNFe.h"
+#include "fiscal/nfe/NFe.h"
+
+#include <fmt/format.h>
+
+namespace zv::dfe {
+
+namespace {
+
+std::string dataHora(base::TDateTime d) {
+    return d == 0 ? std::string() : base::FormatarDataHoraBr(d);
+}
+
+// Every occurrence of a name, in any case.
+std::string trocarSemCaixa(const std::string &texto, const std::string &antigo, const std::string &novo) {
+    const std::string minusculo = base::Minusculas(texto);
+    const std::string alvo = base::Minusculas(antigo);
+    std::string r;
+    size_t de = 0;
+    for (size_t p = minusculo.find(alvo); p != std::string::npos; p = minusculo.find(alvo, de)) {
+        r.append(texto, de, p - de);
+        r += novo;
+        de = p + antigo.size();
+    }
+    r.append(texto, de, std::string::npos);
+    return r;
+}
+
+} // namespace
+
+void ConferirRecibo(const std::string &Recibo) {
+    const std::string r = base::Aparar(Recibo);
+    if (r.size() != 15 || !base::TextoSoDigitos(r))
+        throw EFscNFeException("Número de recibo inválido na resposta do webservice: \"" + Recibo +
+                               "\" (esperados 15 dígitos).");
+}
+
+nfe::TpcnVersaoDF VersaoDFDoLote(TFscNFe &FscNFe, TNotasFiscais &Notas) {
+    if (Notas.Count() == 0)
+        return FscNFe.Configuracoes().Geral().VersaoDF;
+    bool ok = false;
+    return nfe::DblToVersaoDF(ok, Notas.Items(0).NFe().infNFe.Versao());
+}
+
+void DefinirURLDoLote(TFscNFe &FscNFe, TNotasFiscais &Notas, nfe::TpcnVersaoDF VersaoDF, bool Retorno,
+                      nfe::TLayOut &Layout, base::TpcnTipoAmbiente &TpAmb, std::string &VersaoServico,
+                      std::string &URL, std::string &Servico, std::string &SoapAction) {
+    const auto &cfg = FscNFe.Configuracoes();
+    bool ok = false;
+    nfe::TpcnModeloDF modelo = cfg.Geral().ModeloDF();
+    int uf = cfg.WebServices().UFCodigo();
+    if (Notas.Count() > 0) {
+        const auto &ide = Notas.Items(0).NFe().Ide;
+        modelo = nfe::StrToModeloDF(ok, std::to_string(ide.modelo));
+        uf = ide.cUF;
+        if (ide.tpAmb != cfg.WebServices().Ambiente)
+            throw EFscNFeException("Ambiente do XML (tpAmb) é diferente do configurado no Componente "
+                                   "(Configuracoes.WebServices.Ambiente)");
+    }
+    double versao = nfe::VersaoDFToDbl(VersaoDF);
+    TpAmb = cfg.WebServices().Ambiente;
+    VersaoServico.clear();
+    URL.clear();
+    if (TFscNFe::EhAutorizacao(VersaoDF, modelo, uf))
+        Layout = Retorno ? nfe::LayNfeRetAutorizacao : nfe::LayNfeAutorizacao;
+    else
+        Layout = Retorno ? nfe::LayNfeRetRecepcao : nfe::LayNfeRecepcao;
+
+    std::string autoridade;
+    switch (cfg.Geral().FormaEmissao) {
+    case base::teSVCAN:
+        autoridade = "SVC-AN";
+        break;
+    case base::teSVCRS:
+        autoridade = "SVC-RS";
+        break;
+    default:
+        autoridade = base::SiglaDoCodigoUF(uf);
+    }
+    FscNFe.LerServicoDeParams(nfe::ModeloDFToPrefixo(modelo), autoridade, TpAmb, nfe::LayOutToServico(Layout),
+                              versao, URL, Servico, SoapAction);
+    VersaoServico = fmt::format("{:.2f}", versao);
+}
+
+TNFeRecepcao::TNFeRecepcao(TFscNFe &AOwner, TNotasFiscais &ANotasFiscais)
+    : TNFeWebService(AOwner), FNotasFiscais(ANotasFiscais) {
+    TNFeRecepcao::Clear();
+}
+
+TNFeRecepcao::~TNFeRecepcao() = default;
+
+std::string TNFeRecepcao::Lote() const {
+    return base::Aparar(FLote);
+}
+
+std::string TNFeRecepcao::Recibo() const {
+    return base::Aparar(FRecibo);
+}
+
+void TNFeRecepcao::Clear() {
+    TNFeWebService::Clear();
+    FPStatus = nfe::stNFeRecepcao;
+    FPLayout = nfe::LayNfeRecepcao;
+    FPArqEnv = "env-lot";
+    FPArqResp = "rec";
+    Fversao.clear();
+    FTMed = 0;
+    FverAplic.clear();
+    FcStat = 0;
+    FxMotivo.clear();
+    FRecibo.clear();
+    FdhRecbto = 0;
+    FProtocolo.clear();
+    const auto &ws = ConfiguracoesNFe().WebServices();
+    FTpAmb = ws.Ambiente;
+    FcUF = ws.UFCodigo();
+    FRetornoAssinc = std::make_unique<TretEnvNFe>();
+    FRetornoSinc = std::make_unique<TRetConsSitNFe>();
+}
+
+void TNFeRecepcao::InicializarServico() {
+    FVersaoDF = VersaoDFDoLote(FPFscNFe, FNotasFiscais);
+    TNFeWebService::InicializarServico();
+    if (FVersaoDF < nfe::ve400)
+        FPHeaderElement = FOldHeaderElement;
+    else
+        FPHeaderElement.clear();
+}
+
+void TNFeRecepcao::DefinirURL() {
+    DefinirURLDoLote(FPFscNFe, FNotasFiscais, FVersaoDF, false, FPLayout, FTpAmb, FPVersaoServico, FPURL,
+                     FPServico, FPSoapAction);
+}
+
+void TNFeRecepcao::DefinirServicoEAction() {
+    if (FPServico.empty())
+        FPServico = GetUrlWsdl() + "NFeAutorizacao4";
+    if (FPSoapAction.empty())
+        FPSoapAction = FPServico + "/nfeAutorizacaoLote";
+    FPBodyElement = "nfeDadosMsg";
+}
+
+void TNFeRecepcao::DefinirDadosMsg() {
+    const std::string indSinc = std::string("<indSinc>") + (Sincrono ? "1" : "0") + "</indSinc>";
+    std::string notas;
+    for (int i = 0; i < FNotasFiscais.Count(); ++i) {
+        const std::string &assinado = FNotasFiscais.Items(i).XMLAssinado();
+        notas += "<NFe" + base::ConteudoEntre(assinado, "<NFe", "</NFe>") + "</NFe>";
+    }
+    FPDadosMsg = "<enviNFe xmlns=\"" + FPFscNFe.GetNameSpaceURI() + "\" versao=\"" + FPVersaoServico + "\">" +
+                 "<idLote>" + FLote + "</idLote>" + indSinc + notas + "</enviNFe>";
+    if (FPDadosMsg.size() > kTamanhoMaximoDados)
+        GerarException("Tamanho do XML de Dados superior a 500 Kbytes. Tamanho atual: " +
+                       std::to_string(FPDadosMsg.size() / 1024) + " Kbytes");
+    FRecibo.clear();
+}
+
+bool TNFeRecepcao::TratarResposta() {
+    const std::string ret = DesembrulharResposta({"nfeAutorizacaoLoteResult", "nfeAutorizacaoResult",
+                                                  "nfeAutorizacaoLoteZipResult", "nfeResultMsg",
+                                                  "nfeResultMsgZip", "nfeRecepcaoLote2Result"});
+    return Sincrono ? tratarSincrono(ret) : tratarAssincrono(ret);
+}
+
+bool TNFeRecepcao::tratarAssincrono(const std::string &Resposta) {
+    FRetornoAssinc->Leitor.Arquivo = Resposta;
+    FRetornoAssinc->LerXml();
+    const auto &r = *FRetornoAssinc;
+    Fversao = r.versao;
+    FTpAmb = r.tpAmb;
+    FverAplic = r.verAplic;
+    FcStat = r.cStat;
+    FxMotivo = r.xMotivo;
+    FdhRecbto = r.infRec.dhRecbto;
+    FTMed = r.infRec.tMed;
+    FcUF = r.cUF;
+    FPMsg = FxMotivo;
+    if (!r.infRec.nRec.empty())
+        ConferirRecibo(r.infRec.nRec);
+    FRecibo = r.infRec.nRec;
+    return FcStat == 103;
+}
+
+bool TNFeRecepcao::tratarSincrono(const std::string &Resposta) {
+    std::string texto = Resposta;
+    // The batch reply is read as a situation reply, which holds the one protocol the same way.
+    if (texto.find("retEnviNFe") != std::string::npos)
+        texto = trocarSemCaixa(texto, "retEnviNFe", "retConsSitNFe");
+    else if (texto.find("retConsReciNFe") != std::string::npos)
+        texto = trocarSemCaixa(texto, "retConsReciNFe", "retConsSitNFe");
+    auto &r = *FRetornoSinc;
+    r.Leitor.Arquivo = texto;
+    r.LerXml();
+
+    Fversao = r.versao;
+    FTpAmb = r.tpAmb;
+    FverAplic = r.verAplic;
+    if (!r.nRec.empty())
+        ConferirRecibo(r.nRec);
+    FRecibo = r.nRec;
+    FcUF = r.cUF;
+    const auto &prot = *r.protNFe;
+    FcStat = prot.cStat > 0 ? prot.cStat : r.cStat;
+    FxMotivo = !prot.xMotivo.empty() ? prot.xMotivo : r.xMotivo;
+    FPMsg = FxMotivo;
+
+    if (!(r.cStat == 104 && TFscNFe::CstatProcessado(prot.cStat)))
+        return false;
+
+    FProtocolo = prot.nProt;
+    const std::string chave = base::ExtrairDigitos(prot.chNFe);
+    for (int i = 0; i < FNotasFiscais.Count(); ++i) {
+        NotaFiscal &nota = FNotasFiscais.Items(i);
+        if (nota.NumID() != chave)
+            continue;
+        TProtDFeCollectionItem p;
+        p.tpAmb = r.tpAmb;
+        p.verAplic = r.verAplic;
+        p.chDFe = prot.chNFe;
+        p.dhRecbto = prot.dhRecbto;
+        p.nProt = prot.nProt;
+        p.digVal = prot.digVal;
+        p.cStat = prot.cStat;
+        p.xMotivo = prot.xMotivo;
+        p.cMsg = prot.cMsg;
+        p.xMsg = prot.xMsg;
+        p.XMLprotDFe = r.XMLprotNFe;
+        AplicarProtocolo(nota, p, false);
+        break;
+    }
+    return true;
+}
+
+std::string TNFeRecepcao::GerarMsgLog() {
+    if (Sincrono) {
+        const auto &r = *FRetornoSinc;
+        return fmt::format(
+            "Versão Layout: {} \r\nAmbiente: {} \r\nVersão Aplicativo: {} \r\nStatus Código: {} \r\n"
+            "Status Descrição: {} \r\nUF: {} \r\ndhRecbto: {} \r\nchNFe: {} \r\n",
+            r.versao, base::TipoAmbienteParaTexto(r.tpAmb), r.verAplic, r.protNFe->cStat, r.protNFe->xMotivo,
+            base::CodigoUFParaSigla(r.cUF), base::FormatarDataHoraBr(r.dhRecbto), r.chNfe);
+    }
+    const auto &r = *FRetornoAssinc;
+    return fmt::format(
+        "Versão Layout: {} \r\nAmbiente: {} \r\nVersão Aplicativo: {} \r\nStatus Código: {} \r\n"
+        "Status Descrição: {} \r\nUF: {} \r\nRecibo: {} \r\nRecebimento: {} \r\nTempo Médio: {} \r\n",
+        r.versao, base::TipoAmbienteParaTexto(r.tpAmb), r.verAplic, r.cStat, r.xMotivo,
+        base::CodigoUFParaSigla(r.cUF), r.infRec.nRec, dataHora(r.infRec.dhRecbto), r.infRec.tMed);
+}
+
+std::string TNFeRecepcao::GerarPrefixoArquivo() {
+    if (!Sincrono)
+        return Lote();
+    if (!Recibo().empty()) {
+        FPArqResp = "pro-rec";
+        return Recibo();
+    }
+    FPArqResp = "pro-lot";
+    return Lote();
+}
+
+} // namespace zv::dfe

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "fiscal/base/datahora.h"
+#include "fiscal/base/enumerados.h"
+#include "fiscal/dfe/NFeWebService.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace zv::dfe {
+
+class TNotasFiscais;
+class TRetConsSitNFe;
+class TretEnvNFe;
+
+// Sends the signed notes for authorisation (enviNFe). Synchronous: the reply carries the note's protocol,
+// applied at once. Asynchronous: the reply carries the receipt to query.
+class TNFeRecepcao : public TNFeWebService {
+public:
+    TNFeRecepcao(TFscNFe &AOwner, TNotasFiscais &ANotasFiscais);
+    ~TNFeRecepcao() override;
+
+    void Clear() override;
+    const char *NomeClasse() const override { return "TNFeRecepcao"; }
+
+    std::string Lote() const;
+    void SetLote(const std::string &valor) { FLote = valor; }
+    bool Sincrono = false;
+    bool Zipado = false;
+    std::string Recibo() const;
+
+    const std::string &versao() const { return Fversao; }
+    base::TpcnTipoAmbiente TpAmb() const { return FTpAmb; }
+    const std::string &verAplic() const { return FverAplic; }
+    int32_t cStat() const { return FcStat; }
+    int32_t cUF() const { return FcUF; }
+    const std::string &xMotivo() const { return FxMotivo; }
+    base::TDateTime dhRecbto() const { return FdhRecbto; }
+    int32_t TMed() const { return FTMed; }
+    const std::string &Protocolo() const { return FProtocolo; }
+
+    // Longest batch message the authority accepts.
+    static constexpr size_t kTamanhoMaximoDados = 512000;
+
+protected:
+    void InicializarServico() override;
+    void DefinirServicoEAction() override;
+    void DefinirURL() override;
+    void DefinirDadosMsg() override;
+    bool TratarResposta() override;
+    std::string GerarMsgLog() override;
+    std::string GerarPrefixoArquivo() override;
+
+private:
+    bool tratarAssincrono(const std::string &Resposta);
+    bool tratarSincrono(const std::string &Resposta);
+
+    TNotasFiscais &FNotasFiscais;
+    nfe::TpcnVersaoDF FVersaoDF = nfe::ve400;
+    std::unique_ptr<TretEnvNFe> FRetornoAssinc;
+    std::unique_ptr<TRetConsSitNFe> FRetornoSinc;
+    std::string FLote;
+    std::string FRecibo;
+    std::string Fversao;
+    base::TpcnTipoAmbiente FTpAmb = base::taHomologacao;
+    std::string FverAplic;
+    int32_t FcStat = 0;
+    int32_t FcUF = 0;
+    std::string FxMotivo;
+    base::TDateTime FdhRecbto = 0;
+    int32_t FTMed = 0;
+    std::string FProtocolo;
+};
+
+// Model, state, environment check, layout and authority of a batch service call; shared by the
+// authorisation and the receipt query. Returns the service version found in the table.
+void DefinirURLDoLote(TFscNFe &FscNFe, TNotasFiscais &Notas, nfe::TpcnVersaoDF VersaoDF, bool Retorno,
+                      nfe::TLayOut &Layout, base::TpcnTipoAmbiente &TpAmb, std::string &VersaoServico,
+                      std::string &URL, std::string &Servico, std::string &SoapAction);
+nfe::TpcnVersaoDF VersaoDFDoLote(TFscNFe &FscNFe, TNotasFiscais &Notas);
+// A receipt number names files: only the layout's 15 digits are taken.
+void ConferirRecibo(const std::string &Recibo);
+
+} // namespace zv::dfe
