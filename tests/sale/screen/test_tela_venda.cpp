@@ -1,9 +1,9 @@
 // The sale screen: what it shows, its keys and its close check.
 
-#include "FakesVenda.h"
+#include "sale/FakesVenda.h"
 
 #include "app/TelaVenda.h"
-#include "sale/frmVenda.h"
+#include "sale/screen/frmVenda.h"
 
 #include <QAction>
 #include <QLabel>
