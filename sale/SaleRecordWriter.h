@@ -70,7 +70,7 @@ private:
 };
 
 // Writes the rows of the sale whose number is the context's COO. The program-wide variables it reads
-// (Part of the data module's and the main window's) are those of the context; on a number already
+// (the data module's and the main window's) are those of the context; on a number already
 // stored it moves COO and CCF to the number after the highest one (SEQUENCIA advanced, logged).
 class SaleRecordWriter {
 public:

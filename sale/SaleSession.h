@@ -114,7 +114,7 @@ public:
     Cor CorDisplayAnterior = Cor::Branco;
     int iImpressora = 0;
 
-    // --- The screen as a whole (Part of the sale screen) ---------------------------------------------
+    // --- The screen as a whole: creation, close check, display line, totals -------------------------
     // Creation: printer kind, order-module folder, consumer defaults, fiscal status label.
     void FormCreate();
     // The close check: false (with the message) while a coupon is open; otherwise the contingency
