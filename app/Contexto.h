@@ -10,11 +10,12 @@
 #include "platform/os/Settings.h"
 
 #include <QPointer>
-#include <QWidget>
 
 #include <functional>
 #include <memory>
 #include <string>
+
+class QWidget;
 
 namespace zv::app {
 

@@ -1,20 +1,15 @@
 #pragma once
 
-#include <QVariant>
-
 #include <string>
 #include <string_view>
-
-class QFont;
-class QWidget;
 
 namespace zv::app {
 
 class TContexto;
 
 // Free routines the till's screens share: padding, digit filters, accents for the receipt printer,
-// the fiscal-printer tax codes, the keys of the finished-sale rows, the Brazilian number and date
-// settings and the typed name/value parameters kept in CONFIG.
+// the fiscal-printer tax codes, the keys of the finished-sale rows and the Brazilian number and date
+// settings. Those that show a window (the CONFIG parameters among them) are in UtilitariosTela.h.
 
 // Prefixes "0" until the text has at least `tamanho` characters; never cuts.
 std::string CompletaZeros(std::string_view texto, int tamanho);
@@ -32,9 +27,6 @@ std::string RemoveAcentos(std::string_view texto);
 std::string TributacaoECF(std::string_view cst, int modelo, double aliquota);
 // Code of the tax-rate table row of that rate, "N1" when none.
 std::string CodigoAliquota(TContexto &contexto, double aliquota);
-// True when the fiscal printer's serial number matches the till's identification (asks again on a
-// reading error while the operator says so).
-bool ConfereSerieECF(TContexto &contexto);
 inline bool SempreVerdadeiro() {
     return true;
 }
@@ -50,23 +42,6 @@ std::string CodigoCupomCrediario(const TContexto &contexto, int parcela);
 // The program-wide Brazilian formats (dd/mm/yyyy, "," decimals, "." thousands, Portuguese names),
 // whatever the system's locale. Returns the locale set as the application's default.
 void AjustaFormatoRegional();
-
-// Typed CONFIG parameters. Types: "C" text, "N" number, "D" date, "I" integer, "B" yes/no.
-std::string ValorParametro(std::string_view tipo, const QVariant &valor);
-// Reads the parameter into `valor`, creating it with the default when missing. False when the stored
-// text does not convert (the message box was shown and the caller abandons its operation).
-bool LerParametro(TContexto &contexto, const std::string &nome, const std::string &tipo,
-                  const QVariant &padrao, QVariant &valor);
-void GravaParametro(TContexto &contexto, const std::string &nome, const std::string &tipo,
-                    const QVariant &valor);
-// Parameter rows get codes from here up, clear of the store's own settings row.
-constexpr int kPrimeiroCodigoParametro = 1000000;
-
-// Average width of the letters A-Z and a-z in the font, and the text's height.
-void LarguraMediaCaractere(const QFont &fonte, int &largura, int &altura);
-// Modal input box with one masked edit; true (with the text in `valor`) when confirmed.
-bool CaixaEntradaMascara(const std::string &titulo, const std::string &rotulo, const std::string &mascara,
-                         bool senha, std::string &valor, QWidget *pai = nullptr);
 
 // Stand-in of the fiscal-printer service until the printing layer provides it: reads the serial
 // number of a fiscal printer model; no fiscal-printer library is present, so the answer is "ERRO".

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/TipoDialogo.h"
+
 #include <QDialog>
 #include <QTimer>
 
@@ -11,9 +13,6 @@ class QPushButton;
 namespace zv::app {
 
 class TContexto;
-
-// The kind of a dialog; the value is also its icon's index.
-enum TfrmDialogTipo { tdtPergunta = 0, tdtErro = 1, tdtInfo = 2 };
 
 // The program's own message and question box: borderless, keyboard-driven (Enter confirms, Esc
 // cancels), able to hold its buttons back for some seconds so a warning is not confirmed by reflex.

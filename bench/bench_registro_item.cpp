@@ -13,6 +13,7 @@
 #include "printing/raw/Impressao.h"
 #include "sale/ReceiptPrinter.h"
 #include "sale/SaleSession.h"
+#include "sale/screen/PortsQt.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
@@ -72,7 +73,7 @@ void BM_RegistrarItemPorGtin(benchmark::State &state) {
         ctx->principal.PortaImpressora = raiz + "/impressora.txt";
         ctx->modulo.DestNome = "CONSUMIDOR FINAL";
 
-        zv::sale::SaleSession s(*ctx);
+        zv::sale::SaleSession s(*ctx, zv::sale::PortasPrograma(*ctx));
         if (state.range(1) == 0) {
             auto &rotinas = dynamic_cast<zv::sale::ReceiptPrinterRaw &>(s.impressora()).rotinas();
             rotinas.CriaImpressao();

@@ -12,7 +12,7 @@
 #include "platform/ui/PlataformaUi.h"
 #include "printing/raw/Impressao.h"
 #include "sale/ReceiptPrinter.h"
-#include "sale/frmVenda.h"
+#include "sale/screen/frmVenda.h"
 
 #include <QApplication>
 #include <QLabel>

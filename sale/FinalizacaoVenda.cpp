@@ -554,26 +554,7 @@ RegistroVenda FinalizacaoVenda::registroVenda(const ValoresFechamento &v) const 
         if (item <= 0 || std::find(vistos.begin(), vistos.end(), item) != vistos.end())
             continue;
         vistos.push_back(item);
-        LinhaItemVenda li;
-        li.item = item;
-        li.codigo = QString::fromStdString(l.Codigo).toLongLong();
-        li.descricao = l.Produto;
-        li.qtde = l.Qtde;
-        li.unitario = l.Preco;
-        li.desconto = l.Desconto;
-        li.acrescimo = l.Acrescimo;
-        li.total = l.Total;
-        li.aliquota = l.Aliquota;
-        li.cst = l.CST;
-        li.unidade = l.Unidade;
-        li.cancelado = l.Cancelado != 0;
-        li.tamanho = l.Tamanho;
-        li.cor = l.Cor;
-        li.grade = l.Grade;
-        li.codBarras = l.CodigoBarras;
-        li.custo = l.PrecoCusto;
-        li.abastecimento = l.Abastecimento;
-        r.linhas.push_back(std::move(li));
+        r.linhas.push_back(LinhaItemDaGrade(l));
     }
     for (size_t n = 0; n < 3; ++n) {
         const auto &p = v.pagamentos[n];

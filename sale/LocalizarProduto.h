@@ -105,7 +105,8 @@ struct Mascaras {
     std::string numero; // MascaraNumero
 };
 Mascaras MascarasPorTotal(double itemTotal, int confereCasaDecimal);
-// The total as Delphi's FloatToStr writes it under the Brazilian settings ("1,234", "12").
+// The total as text with up to 15 significant digits and no trailing zeros, "," as the decimal mark
+// ("1,234", "12").
 std::string TotalComoTexto(double valor);
 
 inline constexpr const char *kMascaraValor2 = "###,###,##0.00";

@@ -2,11 +2,11 @@
 
 // What the sale session needs of the world around it: the screen, the clock and pauses, dialogs, the
 // windows of the other subsystems, processes, the input lock and the fiscal services. The session owns
-// one of each; the program gets the real ones (PortsQt.h), tests their fakes. Further ports (receipt
-// printer, drawer, scale, TEF, ...) are added here by the code that first needs them.
+// one of each; the program gets the real ones (screen/PortsQt.h), tests their fakes. Further ports
+// (receipt printer, drawer, scale, TEF, ...) are added here by the code that first needs them.
 
-#include "app/frmDialog.h"
-#include "platform/ui/PlataformaUi.h"
+#include "app/TipoDialogo.h"
+#include "platform/ui/InfoDialogo.h"
 
 #include <QByteArray>
 #include <QDateTime>

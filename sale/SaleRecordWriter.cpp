@@ -1,5 +1,4 @@
 #include "sale/SaleRecordWriter.h"
-#include "sale/RegistroTemp.h"
 
 #include "app/Contexto.h"
 #include "app/Utilitarios.h"
@@ -27,19 +26,6 @@ QVariant textoOuNulo(const std::string &texto) {
 
 SaleRecordWriter::SaleRecordWriter(app::TContexto &contexto, platform::db::Conexao &local)
     : ctx_(contexto), db_(local) {}
-
-std::string SaleRecordWriter::CodigoTotalizador(app::TContexto &contexto, const std::string &cst,
-                                                double aliquota) {
-    if (cst == "060" || cst == "010" || cst == "070")
-        return "F1";
-    if (cst == "040" || cst == "030")
-        return "I1";
-    if (cst == "041" || cst == "050" || cst == "051" || cst == "090")
-        return "N1";
-    if (cst == "ISS")
-        return "01S" + app::TributacaoECF(cst, 0, aliquota);
-    return app::CodigoAliquota(contexto, aliquota);
-}
 
 std::string SaleRecordWriter::Gravar(const RegistroVenda &venda) {
     auto &m = ctx_.modulo;
@@ -210,41 +196,9 @@ void SaleRecordWriter::encerrarCupomAberto() {
 }
 
 void SaleRecordWriter::gravarItens(const RegistroVenda &v, const std::string &chave) {
-    const int casas = ctx_.modulo.CasasDecimais;
-    for (const auto &l : v.linhas) {
-        if (l.tipo != 1)
-            continue;
-        Query q(db_,
-                "insert into CUPOM_ITEM (EX, CODIGO, COD_CUPOM, ITEM, COD_PRODUTO, UNIDADE, QTDE, "
-                "VALOR_UNITARIO, VALOR_CUSTO, VALOR_SUBTOTAL, VALOR_DESCONTO, VALOR_ACRESCIMO, VALOR_TOTAL, "
-                "CST, ALIQUOTA, CANCELADO, TAMANHO, COR, GRADE, GRADE_CODBARRAS, NUMABAST, COD_TOTALIZADOR) "
-                "values (0, :CODIGO, :COD_CUPOM, :ITEM, :COD_PRODUTO, :UNIDADE, :QTDE, :VALOR_UNITARIO, "
-                ":VALOR_CUSTO, :VALOR_SUBTOTAL, :VALOR_DESCONTO, :VALOR_ACRESCIMO, :VALOR_TOTAL, :CST, "
-                ":ALIQUOTA, :CANCELADO, :TAMANHO, :COR, :GRADE, :GRADE_CODBARRAS, :NUMABAST, "
-                ":COD_TOTALIZADOR)");
-        q.bind(":CODIGO", app::CodigoCupomItem(ctx_, l.item))
-            .bind(":COD_CUPOM", chave)
-            .bind(":ITEM", l.item)
-            .bind(":COD_PRODUTO", l.codigo)
-            .bind(":UNIDADE", l.unidade)
-            .bind(":QTDE", l.qtde)
-            .bind(":VALOR_UNITARIO", l.unitario)
-            .bind(":VALOR_CUSTO", l.custo)
-            .bind(":VALOR_SUBTOTAL", base::ArredondarABNT(l.qtde * l.unitario, casas, 0.00001))
-            .bind(":VALOR_DESCONTO", l.desconto)
-            .bind(":VALOR_ACRESCIMO", l.acrescimo)
-            .bind(":VALOR_TOTAL", l.total)
-            .bind(":CST", l.cst)
-            .bind(":ALIQUOTA", l.aliquota)
-            .bind(":CANCELADO", l.cancelado ? 1 : 0)
-            .bind(":TAMANHO", AjustadoAColuna("CUPOM_ITEM", "TAMANHO", l.tamanho))
-            .bind(":COR", AjustadoAColuna("CUPOM_ITEM", "COR", l.cor))
-            .bind(":GRADE", l.grade ? 1 : 0)
-            .bind(":GRADE_CODBARRAS", AjustadoAColuna("CUPOM_ITEM", "GRADE_CODBARRAS", l.codBarras))
-            .bind(":NUMABAST", l.abastecimento)
-            .bind(":COD_TOTALIZADOR", CodigoTotalizador(ctx_, l.cst, l.aliquota))
-            .exec();
-    }
+    for (const auto &l : v.linhas)
+        if (l.tipo == 1)
+            InserirCupomItem(ctx_, db_, TabelaCupomItem::Venda, chave, l);
 }
 
 void SaleRecordWriter::gravarFormas(const RegistroVenda &v, const std::string &chave) {

@@ -6,6 +6,7 @@
 // failure at any point leaves no part of the sale stored and the open coupon as it was, so confirming
 // again writes it once.
 
+#include "sale/CupomItem.h"
 #include "sale/EmissorDocumento.h"
 
 #include <QDateTime>
@@ -24,29 +25,6 @@ class Conexao;
 }
 
 namespace zv::sale {
-
-// The item line of the sale grid as the records read it (grid columns 1 to 21).
-struct LinhaItemVenda {
-    int tipo = 1; // 1 item line; the records take only these
-    int item = 0;
-    long long codigo = 0;
-    std::string descricao;
-    double qtde = 0;
-    double unitario = 0;
-    double desconto = 0;
-    double acrescimo = 0;
-    double total = 0;
-    double aliquota = 0;
-    std::string cst;
-    std::string unidade;
-    bool cancelado = false;
-    std::string tamanho;
-    std::string cor;
-    bool grade = false;
-    std::string codBarras;
-    double custo = 0;
-    long long abastecimento = 0;
-};
 
 // One payment as recorded: form name, amount and its kind in the data module's form table.
 struct FormaGravada {
@@ -92,7 +70,7 @@ private:
 };
 
 // Writes the rows of the sale whose number is the context's COO. The program-wide variables it reads
-// (Part of the data module's and the main window's) are those of the context; on a number already
+// (the data module's and the main window's) are those of the context; on a number already
 // stored it moves COO and CCF to the number after the highest one (SEQUENCIA advanced, logged).
 class SaleRecordWriter {
 public:
@@ -103,9 +81,6 @@ public:
 
     // The step reached by the last call.
     const std::string &Etapa() const { return etapa_; }
-
-    // Totaliser code of an item by its CST and rate.
-    static std::string CodigoTotalizador(app::TContexto &contexto, const std::string &cst, double aliquota);
 
 private:
     void numeroLivre();

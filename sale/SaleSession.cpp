@@ -6,7 +6,6 @@
 #include "platform/db/Query.h"
 #include "platform/os/Paths.h"
 #include "sale/EmissorComprovante.h"
-#include "sale/PortsQt.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -14,6 +13,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <stdexcept>
 
 namespace zv::sale {
 
@@ -72,20 +72,11 @@ SaleSession::SaleSession(app::TContexto &contexto, SalePorts portas)
     : item(contexto.modulo), consumidor(contexto.modulo),
       temp(contexto.frmmodulo->Local(), contexto.modulo.CodCaixa), ctx_(contexto), portas_(std::move(portas)),
       semTela_(std::make_unique<NullScreen>()), tela_(semTela_.get()) {
-    if (!portas_.pausa)
-        portas_.pausa = std::make_unique<QtPauser>();
-    if (!portas_.relogio)
-        portas_.relogio = std::make_unique<SystemClock>();
-    if (!portas_.dialogos)
-        portas_.dialogos = std::make_unique<AppDialogs>(ctx_);
-    if (!portas_.janelas)
-        portas_.janelas = std::make_unique<AppWindows>(ctx_);
-    if (!portas_.processos)
-        portas_.processos = std::make_unique<AppProcessControl>(ctx_);
-    if (!portas_.bloqueio)
-        portas_.bloqueio = std::make_unique<AppInputLock>();
-    if (!portas_.fiscal)
-        portas_.fiscal = std::make_unique<UnavailableFiscalStatus>();
+    // The ports come from whoever creates the session (the program's own, the order module's, a
+    // test's); the receipt printer and the sale's windows have plain defaults of their own.
+    if (!portas_.pausa || !portas_.relogio || !portas_.dialogos || !portas_.janelas || !portas_.processos ||
+        !portas_.bloqueio || !portas_.fiscal)
+        throw std::invalid_argument("SaleSession: porta ausente");
     if (!portas_.impressora)
         portas_.impressora = std::make_unique<ReceiptPrinterRaw>(ctx_);
     if (!portas_.janelasVenda)

@@ -45,8 +45,8 @@ class Conexao;
 
 namespace zv::sale {
 
-// The ports a session owns. Missing ones are filled with the program's own (PortsQt.h) when the session
-// is created; the screen is borrowed (the form registers itself).
+// The ports a session owns, given by whoever creates it (the program's own are in screen/PortsQt.h); the
+// screen is borrowed (the form registers itself).
 struct SalePorts {
     std::unique_ptr<Pauser> pausa;
     std::unique_ptr<Clock> relogio;
@@ -55,7 +55,7 @@ struct SalePorts {
     std::unique_ptr<ProcessControl> processos;
     std::unique_ptr<InputLock> bloqueio;
     std::unique_ptr<FiscalStatus> fiscal;
-    // --- further ports (add below; give them a default in SaleSession's constructor) ---
+    // --- further ports (add below; the constructor gives the missing ones a plain default) ---
     // Opening, lookup and registration: the receipt printer and the seller/product/price-table windows.
     std::unique_ptr<ReceiptPrinter> impressora;
     std::unique_ptr<JanelasVenda> janelasVenda;
@@ -63,8 +63,9 @@ struct SalePorts {
 
 class SaleSession {
 public:
-    // The data module (contexto.frmmodulo) must exist: the session works on its local connection.
-    explicit SaleSession(app::TContexto &contexto, SalePorts portas = {});
+    // The data module (contexto.frmmodulo) must exist: the session works on its local connection. Every
+    // port up to `fiscal` must be given (std::invalid_argument otherwise).
+    SaleSession(app::TContexto &contexto, SalePorts portas);
     virtual ~SaleSession();
     SaleSession(const SaleSession &) = delete;
     SaleSession &operator=(const SaleSession &) = delete;
@@ -113,7 +114,7 @@ public:
     Cor CorDisplayAnterior = Cor::Branco;
     int iImpressora = 0;
 
-    // --- The screen as a whole (Part of the sale screen) ---------------------------------------------
+    // --- The screen as a whole: creation, close check, display line, totals -------------------------
     // Creation: printer kind, order-module folder, consumer defaults, fiscal status label.
     void FormCreate();
     // The close check: false (with the message) while a coupon is open; otherwise the contingency

@@ -8,6 +8,7 @@
 #include "platform/db/Query.h"
 #include "sale/BuscaProduto.h"
 #include "sale/CouponNumbering.h"
+#include "sale/CupomItem.h"
 #include "sale/LinhasCupom.h"
 #include "sale/ProductRepository.h"
 #include "sale/RegistroTemp.h"
@@ -209,29 +210,7 @@ void SaleSession::Registra_Item() {
 
     // The recovery row is written before the lines are shown: a row that cannot be written leaves no
     // line on the screen that the totals, the closing and the documents would disagree with.
-    CupomItemTemp row;
-    row.codigo = app::CodigoCupomItem(ctx_, cupom.ProximoItem);
-    row.codCupom = v.COO;
-    row.item = cupom.ProximoItem;
-    row.codProduto = v.ItemCodigo;
-    row.unidade = linha.Unidade;
-    row.qtde = linha.Qtde;
-    row.valorUnitario = linha.Preco;
-    row.valorCusto = linha.PrecoCusto;
-    row.valorSubtotal = base::ArredondarABNT(linha.Preco * linha.Qtde, casas);
-    row.valorDesconto = linha.Desconto;
-    row.valorAcrescimo = linha.Acrescimo;
-    row.valorTotal = linha.Total;
-    row.cst = linha.CST;
-    row.aliquota = linha.Aliquota;
-    row.cancelado = linha.Cancelado;
-    row.tamanho = linha.Tamanho;
-    row.cor = linha.Cor;
-    row.grade = linha.Grade ? 1 : 0;
-    row.gradeCodBarras = linha.CodigoBarras;
-    row.codTotalizador = CodigoTotalizador(
-        v.ItemCST, v.ItemAliquota, [this](double aliquota) { return app::CodigoAliquota(ctx_, aliquota); });
-    InserirCupomItemTemp(conexao(), row);
+    InserirCupomItem(ctx_, conexao(), TabelaCupomItem::CupomAberto, v.COO, LinhaItemDaGrade(linha));
 
     grid.Adicionar(linha);
     if (v.ItemDesconto > 0) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/InfoDialogo.h"
+
 #include <QObject>
 #include <QWidget>
 
@@ -7,15 +9,6 @@
 #include <string>
 
 namespace zv::platform::ui {
-
-// What a dialog is about to ask, handed to the dialog driver.
-struct InfoDialogo {
-    enum class Tipo { Pergunta, Erro, Info, Aviso };
-    std::string texto;
-    std::string titulo;
-    Tipo tipo = Tipo::Info;
-    bool caixaSistema = false; // a plain message box rather than the program's own dialog
-};
 
 // Lets tests (and a future remote driver) answer the program's dialogs and message boxes. The program
 // installs none: every dialog is shown and the operator answers it.

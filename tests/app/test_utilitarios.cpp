@@ -2,6 +2,7 @@
 #include "DriverTeste.h"
 
 #include "app/Utilitarios.h"
+#include "app/UtilitariosTela.h"
 #include "fiscal/base/utf8.h"
 
 #include <QApplication>

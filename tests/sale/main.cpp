@@ -1,10 +1,10 @@
-// Test entry: the sale screen and the SQL drivers need a Qt application (offscreen under ctest).
+// Test entry: the sale without its screen runs under a core application (the SQL drivers need one).
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 int main(int argc, char **argv) {
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,4 +1,4 @@
-#include "sale/FiltroEntradaItem.h"
+#include "sale/screen/FiltroEntradaItem.h"
 
 #include "sale/SaleSession.h"
 

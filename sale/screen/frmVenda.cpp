@@ -1,12 +1,12 @@
-#include "sale/frmVenda.h"
+#include "sale/screen/frmVenda.h"
 
 #include "app/Contexto.h"
 #include "app/TelaVenda.h"
 #include "platform/ui/PlataformaUi.h"
-#include "sale/FiltroEntradaItem.h" // item entry and closing panel (s3)
-#include "sale/PainelFechamento.h"
-#include "sale/PortsQt.h"
-#include "sale/SaleGridModel.h"
+#include "sale/screen/FiltroEntradaItem.h" // item entry and closing panel (s3)
+#include "sale/screen/PainelFechamento.h"
+#include "sale/screen/PortsQt.h"
+#include "sale/screen/SaleGridModel.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -111,7 +111,7 @@ const char *const kTextoCaixaLivre = "                                    C A I 
 } // namespace
 
 TfrmVenda::TfrmVenda(app::TContexto &contexto, QWidget *pai)
-    : TfrmVenda(contexto, std::make_unique<SaleSession>(contexto), pai) {}
+    : TfrmVenda(contexto, std::make_unique<SaleSession>(contexto, PortasPrograma(contexto)), pai) {}
 
 TfrmVenda::TfrmVenda(app::TContexto &contexto, std::unique_ptr<SaleSession> sessao, QWidget *pai)
     : QDialog(pai), ctx_(contexto), sessao_(std::move(sessao)) {

@@ -3,7 +3,7 @@
 #include "app/Programa.h"
 #include "app/TelaVenda.h"
 #ifdef ZV_TELA_VENDA
-#include "sale/frmVenda.h"
+#include "sale/screen/frmVenda.h"
 #endif
 
 int main(int argc, char **argv) {

@@ -1,13 +1,13 @@
 // The coupon's state on the sale screen: its step flags and recovery rows, the printer kind, the close
 // check, the fiscal status shown at creation, the till commands and the order module's program.
 
-#include "FakesVenda.h"
+#include "sale/FakesVenda.h"
 
 #include "platform/db/Query.h"
 #include "platform/os/Paths.h"
 #include "platform/report/Report.h"
-#include "sale/PortsQt.h"
-#include "sale/frmVenda.h"
+#include "sale/screen/PortsQt.h"
+#include "sale/screen/frmVenda.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,15 +1,15 @@
 // A whole cash sale at the sale screen, by the keys a cashier presses: item, F3, the cash amount, Enter,
 // CONFIRMAR; the records, the receipt printer's file and the display line afterwards.
 
-#include "FakesVenda.h"
-#include "ProdutosTeste.h"
+#include "sale/FakesVenda.h"
+#include "sale/ProdutosTeste.h"
 
 #include "app/frmmodulo.h"
 #include "printing/raw/Impressao.h"
 #include "sale/EmissorComprovante.h"
 #include "sale/NFCeDaVenda.h"
-#include "sale/PainelFechamento.h"
-#include "sale/frmVenda.h"
+#include "sale/screen/PainelFechamento.h"
+#include "sale/screen/frmVenda.h"
 
 #include <QApplication>
 #include <QComboBox>

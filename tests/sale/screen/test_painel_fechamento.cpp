@@ -1,10 +1,10 @@
 // The closing and payment panel on the sale screen, driven by the keys a cashier presses.
 
-#include "FakesVenda.h"
+#include "sale/FakesVenda.h"
 
 #include "app/frmmodulo.h"
-#include "sale/PainelFechamento.h"
-#include "sale/frmVenda.h"
+#include "sale/screen/PainelFechamento.h"
+#include "sale/screen/frmVenda.h"
 
 #include <QApplication>
 #include <QComboBox>

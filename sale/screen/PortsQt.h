@@ -3,12 +3,12 @@
 // The program's own implementations of the sale's ports.
 
 #include "sale/Ports.h"
+#include "sale/SaleSession.h"
 
 #include <QPointer>
+#include <QWidget>
 
 #include <memory>
-
-class QWidget;
 
 namespace zv::app {
 class TContexto;
@@ -86,5 +86,9 @@ public:
     void ConfigurarSat() override {}
     bool InicializarSat() override { return false; }
 };
+
+// The program's own ports for a sale session: Qt pauses and clock, the program's dialogs and windows, the
+// companion processes, the input lock, and no fiscal status component yet.
+SalePorts PortasPrograma(app::TContexto &contexto);
 
 } // namespace zv::sale

@@ -1,4 +1,4 @@
-#include "sale/SaleGridModel.h"
+#include "sale/screen/SaleGridModel.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>

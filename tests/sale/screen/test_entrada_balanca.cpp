@@ -1,11 +1,11 @@
 // The barcode field and the scale on the sale screen, driven by the keys a cashier presses.
 
-#include "FakesVenda.h"
-#include "ProdutosTeste.h"
+#include "sale/FakesVenda.h"
+#include "sale/ProdutosTeste.h"
 
 #include "devices/FscBAL.h"
 #include "fiscal/base/texto.h"
-#include "sale/frmVenda.h"
+#include "sale/screen/frmVenda.h"
 
 #include "TempDir.h"
 #include "devices/SimuladorBalanca.h"

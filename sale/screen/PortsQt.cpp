@@ -1,10 +1,12 @@
-#include "sale/PortsQt.h"
+#include "sale/screen/PortsQt.h"
 
 #include "app/Contexto.h"
+#include "app/frmDialog.h"
 #include "app/frmsenha.h"
 
 #include "platform/os/Paths.h"
 #include "platform/report/Report.h"
+#include "platform/ui/PlataformaUi.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -107,6 +109,18 @@ void AppInputLock::Bloquear(bool bloquear) {
 
 int UnavailableFiscalStatus::StatusServico() {
     throw std::runtime_error("Componente NF-e não disponível");
+}
+
+SalePorts PortasPrograma(app::TContexto &contexto) {
+    SalePorts p;
+    p.pausa = std::make_unique<QtPauser>();
+    p.relogio = std::make_unique<SystemClock>();
+    p.dialogos = std::make_unique<AppDialogs>(contexto);
+    p.janelas = std::make_unique<AppWindows>(contexto);
+    p.processos = std::make_unique<AppProcessControl>(contexto);
+    p.bloqueio = std::make_unique<AppInputLock>();
+    p.fiscal = std::make_unique<UnavailableFiscalStatus>();
+    return p;
 }
 
 } // namespace zv::sale

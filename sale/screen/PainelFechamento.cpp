@@ -1,4 +1,4 @@
-#include "sale/PainelFechamento.h"
+#include "sale/screen/PainelFechamento.h"
 
 #include "fiscal/base/texto.h"
 #include "platform/ui/PlataformaUi.h"

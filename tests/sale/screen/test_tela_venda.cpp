@@ -1,10 +1,10 @@
 // The sale screen: what it shows, its keys and its close check.
 
-#include "FakesVenda.h"
-#include "ProdutosTeste.h"
+#include "sale/FakesVenda.h"
+#include "sale/ProdutosTeste.h"
 
 #include "app/TelaVenda.h"
-#include "sale/frmVenda.h"
+#include "sale/screen/frmVenda.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,0 +1,60 @@
+#pragma once
+
+// The coupon's item row. The open coupon keeps it in CUPOM_ITEM_TEMP as each item is registered and the
+// finished sale in CUPOM_ITEM; both are built here, so the two rows of an item always agree (the same
+// key, subtotal and totaliser, a variant's texts cut to the same columns). Database errors throw EBancoDados.
+
+#include "sale/SaleGrid.h"
+
+#include <QString>
+
+#include <string>
+
+namespace zv::app {
+class TContexto;
+}
+namespace zv::platform::db {
+class Conexao;
+}
+
+namespace zv::sale {
+
+// A text cut to the characters its column of a local table keeps: a variant's colour (15 characters in
+// ESTOQUE_GRADE) or a long barcode must not stop an item from being recorded.
+QString AjustadoAColuna(const char *tabela, const char *coluna, const std::string &texto);
+
+// The item line of the sale grid as the records read it (grid columns 1 to 21).
+struct LinhaItemVenda {
+    int tipo = 1; // 1 item line; the records take only these
+    int item = 0;
+    long long codigo = 0;
+    std::string descricao;
+    double qtde = 0;
+    double unitario = 0;
+    double desconto = 0;
+    double acrescimo = 0;
+    double total = 0;
+    double aliquota = 0;
+    std::string cst;
+    std::string unidade;
+    bool cancelado = false;
+    std::string tamanho;
+    std::string cor;
+    bool grade = false;
+    std::string codBarras;
+    double custo = 0;
+    long long abastecimento = 0;
+};
+
+// The item line of the grid (an item's own line, live or cancelled) as the records read it.
+LinhaItemVenda LinhaItemDaGrade(const SaleLine &linha);
+
+// Where an item row goes: the open coupon's recovery rows or the finished sale's.
+enum class TabelaCupomItem { CupomAberto, Venda };
+
+// Writes the row of item `linha` of the coupon keyed `codCupom` (the open coupon's number, or the
+// finished sale's coupon key), keyed by the item's number in this till's current coupon.
+void InserirCupomItem(app::TContexto &contexto, platform::db::Conexao &conexao, TabelaCupomItem tabela,
+                      const std::string &codCupom, const LinhaItemVenda &linha);
+
+} // namespace zv::sale
