@@ -1,4 +1,4 @@
-#include "sale/ImpressaoDANFCe.h"
+#include "sale/screen/ImpressaoDANFCe.h"
 
 #include "printing/FscNFeDANFCEFR.h"
 #include "sale/Comprovante.h"

@@ -1,4 +1,4 @@
-#include "sale/ImpressaoDANFCe.h"
+#include "sale/screen/ImpressaoDANFCe.h"
 
 #include "fiscal/base/Currency.h"
 #include "fiscal/base/texto.h"
