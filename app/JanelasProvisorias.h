@@ -13,14 +13,6 @@ public:
     TJanelaProvisoria(const char *nomeObjeto, const char *titulo, QWidget *pai);
 };
 
-// The till-opening form (created hidden at start-up; a successful opening sets CaixaAberto).
-class TfrmCaixa_Abertura : public TJanelaProvisoria {
-    Q_OBJECT
-public:
-    explicit TfrmCaixa_Abertura(QWidget *pai = nullptr)
-        : TJanelaProvisoria("frmCaixa_Abertura", "Abertura do Caixa", pai) {}
-};
-
 // The NFC-e manager window ("NFC-e Vendas").
 class TfrmNotasconsumidor : public TJanelaProvisoria {
     Q_OBJECT

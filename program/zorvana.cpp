@@ -1,14 +1,21 @@
-// The till program. The sale screen is registered here, before the run, so the main window opens it.
+// The till program. The sale screen and the till's windows are registered here, before the run, so the
+// main window and the sale screen open them.
 
 #include "app/Programa.h"
 #include "app/TelaVenda.h"
 #ifdef ZV_TELA_VENDA
 #include "sale/screen/frmVenda.h"
 #endif
+#ifdef ZV_BACKOFFICE
+#include "backoffice/JanelasCaixa.h"
+#endif
 
 int main(int argc, char **argv) {
 #ifdef ZV_TELA_VENDA
     zv::sale::RegistrarTelaVendaPrograma();
+#endif
+#ifdef ZV_BACKOFFICE
+    zv::backoffice::RegistrarJanelasCaixa();
 #endif
     return zv::app::ExecutarPrograma(argc, argv);
 }

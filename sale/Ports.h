@@ -99,6 +99,7 @@ public:
     virtual void Fechamento(bool /*bFecharCaixa*/) {}
     virtual void Sangria() {}
     virtual void Suprimento() {}
+    virtual void AberturaCaixa() {} // the till opening; CaixaAberto once it opened
     virtual void ContasReceber() {}
     virtual void Abastecimentos() {}
     virtual void TefAdministrativo() {}

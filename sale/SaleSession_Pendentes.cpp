@@ -4,9 +4,18 @@
 
 #include "sale/SaleSession.h"
 
+#include "app/VariaveisPrincipal.h"
+
 namespace zv::sale {
 
 void SaleSession::FormShow() {
+    // A till the login found closed is opened first; the screen restricts nothing if it stays closed.
+    if (!principal().CaixaAberto) {
+        janelas().AberturaCaixa();
+        if (!principal().CaixaAberto)
+            dialogos().CaixaMensagem("As funções de venda serão bloqueadas!", "Atenção",
+                                     platform::ui::InfoDialogo::Tipo::Aviso);
+    }
     tela().Focar("ed_barra");
 }
 

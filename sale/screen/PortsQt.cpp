@@ -1,6 +1,7 @@
 #include "sale/screen/PortsQt.h"
 
 #include "app/Contexto.h"
+#include "app/JanelasCaixa.h"
 #include "app/frmDialog.h"
 #include "app/frmsenha.h"
 
@@ -52,6 +53,23 @@ bool AppWindows::Login() {
         janela = std::make_unique<app::Tfrmsenha>(ctx_, pai_);
     janela->exec();
     return ctx_.principal.LoginOk;
+}
+
+// The till's windows come from the program's registration (none: nothing opens).
+void AppWindows::Sangria() {
+    const auto &m = ctx_.modulo;
+    if (const auto &abrir = app::JanelasCaixaRegistradas().Sangria)
+        abrir(ctx_, pai_, m.SupervisorAutorizado ? std::optional<int>(m.CodSupervisor) : std::nullopt);
+}
+
+void AppWindows::Suprimento() {
+    if (const auto &abrir = app::JanelasCaixaRegistradas().Suprimento)
+        abrir(ctx_, pai_);
+}
+
+void AppWindows::AberturaCaixa() {
+    if (const auto &abrir = app::JanelasCaixaRegistradas().Abertura)
+        abrir(ctx_, pai_);
 }
 
 void AppWindows::AlertaContingencia(const std::string &texto) {

@@ -49,6 +49,9 @@ public:
     explicit AppWindows(app::TContexto &contexto) : ctx_(contexto) {}
     bool SenhaSupervisor() override;
     bool Login() override;
+    void Sangria() override;
+    void Suprimento() override;
+    void AberturaCaixa() override;
     void AlertaContingencia(const std::string &texto) override;
     void ImprimirRelatorio(const std::string &modelo, const Variaveis &variaveis) override;
     void DefinirPai(QWidget *pai) { pai_ = pai; }

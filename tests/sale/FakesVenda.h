@@ -143,6 +143,8 @@ struct SessaoTeste {
         CopiarBancoModelo();
         if (!b.CriarModulo())
             throw std::runtime_error(b.erros.empty() ? "data module" : b.erros.front());
+        // The login found the till open: the screen's start asks for no opening.
+        b.contexto->principal.CaixaAberto = true;
     }
 
     // The local database with the whole schema is built once per test program and copied for each

@@ -1,0 +1,31 @@
+#pragma once
+
+// The signature voucher of a withdrawal or a supply, and where vouchers go.
+
+#include "backoffice/MovimentoCaixa.h"
+
+#include <functional>
+#include <string>
+
+namespace zv::platform::report {
+class Report;
+}
+
+namespace zv::backoffice {
+
+// The voucher's six variables, printed as they stand.
+struct DadosComprovante {
+    std::string Data, Hora, Caixa, Operador, Retirada, Valor;
+};
+
+// Loads the voucher of the movement's kind with its variables and prepares its page.
+void PrepararComprovante(platform::report::Report &relatorio, TipoMovimento tipo,
+                         const DadosComprovante &dados);
+
+// Sends one prepared voucher out; throws when it cannot be printed.
+using DestinoComprovante = std::function<void(const platform::report::Report &)>;
+
+// The system's default printer, with no print dialog.
+DestinoComprovante ImpressoraPadrao();
+
+} // namespace zv::backoffice

@@ -1,0 +1,106 @@
+#include "backoffice/MovimentoCaixa.h"
+
+#include "platform/db/Conexao.h"
+#include "platform/db/Query.h"
+
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <thread>
+
+namespace zv::backoffice {
+
+using platform::db::EBancoDados;
+using platform::db::Query;
+using platform::db::Transaction;
+
+namespace {
+
+// How often a confirmation starts over when another till advanced the counter at the same moment; the
+// pauses grow and differ between tills, so two of them do not collide again in step.
+constexpr int kTentativas = 30;
+
+bool conflito(const std::string &erro) {
+    return erro.find("deadlock") != std::string::npos || erro.find("conflict") != std::string::npos ||
+           erro.find("lock conflict") != std::string::npos;
+}
+
+std::string gravar(platform::db::Conexao &c, const MovimentoCaixa &m) {
+    const bool sangria = m.tipo == TipoMovimento::Sangria;
+    const std::string coluna = sangria ? "SANGRIA" : "SUPRIMENTO";
+    Transaction t(c);
+    // Advancing first takes the row's lock: a second till waits here and reads the advanced value.
+    Query avanca(c, "UPDATE SEQUENCIA SET " + coluna + " = COALESCE(" + coluna + ", 0) + 1");
+    avanca.exec();
+    if (avanca.linhasAfetadas() < 1)
+        throw EBancoDados("A tabela SEQUENCIA não tem a linha dos contadores do caixa.");
+    Query le(c, "Select " + coluna + " from Sequencia");
+    le.exec();
+    if (!le.next())
+        throw EBancoDados("A tabela SEQUENCIA não tem a linha dos contadores do caixa.");
+    const long long contador = le.inteiro(coluna.c_str()) - 1;
+    const std::string codigo = m.IdECF + (sangria ? "SAN" : "SUP") + std::to_string(contador);
+    const double valor = static_cast<double>(m.centavos) / 100.0;
+
+    Query nf(c, "INSERT INTO NAO_FISCAL (CODIGO, ECF, DATA, INDICE, DESCRICAO, VALOR, HORA, COO, GNF, "
+                "DENOMINACAO, MOTIVO, EX, COD_SUP, CODVENDEDOR, COD_CAIXA, COD_OPERADOR) VALUES (:CODIGO, "
+                ":ECF, :DATA, :INDICE, :DESCRICAO, :VALOR, :HORA, :COO, :GNF, 'CN', :MOTIVO, 0, :COD_SUP, "
+                ":CODVENDEDOR, :COD_CAIXA, :COD_OPERADOR)");
+    nf.bind(":CODIGO", codigo)
+        .bind(":ECF", m.IdECF)
+        .bind(":DATA", QVariant(m.DataMovimento))
+        .bind(":INDICE", m.indice)
+        .bind(":DESCRICAO", NomeMovimento(m.tipo))
+        .bind(":VALOR", valor)
+        .bind(":HORA", QVariant(m.hora))
+        .bind(":COO", sangria ? m.COO : std::string())
+        .bind(":MOTIVO", m.motivo)
+        .bind(":CODVENDEDOR", m.CodOperador)
+        .bind(":COD_OPERADOR", m.CodOperador);
+    if (sangria) {
+        nf.bind(":GNF", m.GNF).bind(":COD_CAIXA", m.CodCaixa);
+        if (m.CodSupervisor)
+            nf.bind(":COD_SUP", *m.CodSupervisor);
+        else
+            nf.bindNull(":COD_SUP", QMetaType::Int);
+    } else {
+        nf.bindNull(":GNF").bindNull(":COD_CAIXA", QMetaType::Int).bindNull(":COD_SUP", QMetaType::Int);
+    }
+    nf.exec();
+
+    if (!sangria) {
+        // "DINEHIRO" is the form every till's rows hold for supplies, and what the payment-means
+        // report prints for them.
+        Query(c, "INSERT INTO CUPOM_FORMA (CODIGO, COD_CUPOM, FORMA, VALOR, PRESTACAO, TIPO, FORMA_TIPO, EX) "
+                 "VALUES (:CODIGO, :COD_CUPOM, 'DINEHIRO', :VALOR, 1, 'SUPRIMENTO', 0, 0)")
+            .bind(":CODIGO", codigo)
+            .bind(":COD_CUPOM", codigo)
+            .bind(":VALOR", valor)
+            .exec();
+    }
+    t.commit();
+    return codigo;
+}
+
+} // namespace
+
+const char *NomeMovimento(TipoMovimento tipo) {
+    return tipo == TipoMovimento::Sangria ? "SANGRIA" : "SUPRIMENTO";
+}
+
+std::string GravarMovimento(platform::db::Conexao &conexao, const MovimentoCaixa &movimento) {
+    for (int tentativa = 1;; ++tentativa) {
+        try {
+            return gravar(conexao, movimento);
+        } catch (const EBancoDados &e) {
+            if (tentativa >= kTentativas || !conflito(e.what()))
+                throw;
+            std::this_thread::sleep_for(std::chrono::milliseconds(
+                QRandomGenerator::global()->bounded(2, 10 + 2 * std::min(tentativa, 10))));
+        }
+    }
+}
+
+} // namespace zv::backoffice
