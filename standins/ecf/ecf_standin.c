@@ -158,6 +158,7 @@ static int comando(const char *funcao, const char *texto) {
     return retorno(funcao);
 }
 
+#if ECF_MARCA != 4
 static int status(const char *funcao, int *ack, int *st1, int *st2) {
     diario("%s()", funcao);
     if (ack)
@@ -168,6 +169,7 @@ static int status(const char *funcao, int *ack, int *st1, int *st2) {
         *st2 = inteiro("st2", 0);
     return retorno(funcao);
 }
+#endif
 
 #if ECF_MARCA == 1 || ECF_MARCA == 3
 
