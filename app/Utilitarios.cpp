@@ -159,15 +159,11 @@ std::string CodigoAliquota(TContexto &ctx, double aliquota) {
     return "N1";
 }
 
-void NumeroSerieECF(int, std::string &texto) {
-    texto = "ERRO";
-}
-
 bool ConfereSerieECF(TContexto &ctx) {
     namespace ui = platform::ui;
     for (;;) {
         std::string lido;
-        NumeroSerieECF(0, lido);
+        ctx.ECF.NumeroSerieECF(0, lido);
         ctx.modulo.SerieECFLida = base::Aparar(lido);
         if (ctx.modulo.SerieECFLida == "ERRO") {
             if (!ui::CaixaMensagem(nullptr,

@@ -68,8 +68,4 @@ void LarguraMediaCaractere(const QFont &fonte, int &largura, int &altura);
 bool CaixaEntradaMascara(const std::string &titulo, const std::string &rotulo, const std::string &mascara,
                          bool senha, std::string &valor, QWidget *pai = nullptr);
 
-// Stand-in of the fiscal-printer service until the printing layer provides it: reads the serial
-// number of a fiscal printer model; no fiscal-printer library is present, so the answer is "ERRO".
-void NumeroSerieECF(int modelo, std::string &texto);
-
 } // namespace zv::app
