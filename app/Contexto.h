@@ -8,6 +8,7 @@
 #include "app/frmmodulo.h"
 #include "platform/os/Logs.h"
 #include "platform/os/Settings.h"
+#include "printing/raw/RotinasECF.h"
 
 #include <QPointer>
 
@@ -38,6 +39,10 @@ public:
     LinhaComando linha;
     TVariaveisPrincipal principal;
     TVariaveisModulo modulo;
+    // The fiscal printers' libraries and their last answers; the printer's clock only on a Fiscal till.
+    printing::TRotinasECF ECF{[this] {
+        return principal.TipoImpressora == TImpressora::Fiscal ? printing::Fiscal : printing::NaoFiscal;
+    }};
 
     std::function<void(const std::string &texto, const std::string &titulo)> exibirErro;
 

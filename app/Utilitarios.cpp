@@ -148,10 +148,6 @@ std::string CodigoAliquota(TContexto &ctx, double aliquota) {
     return "N1";
 }
 
-void NumeroSerieECF(int, std::string &texto) {
-    texto = "ERRO";
-}
-
 void MostraDisplay(TContexto &ctx, const std::string &, const std::string &) {
     if (!ctx.modulo.DisplayAtivo)
         return;

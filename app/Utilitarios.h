@@ -43,8 +43,5 @@ std::string CodigoCupomCrediario(const TContexto &contexto, int parcela);
 // whatever the system's locale. Returns the locale set as the application's default.
 void AjustaFormatoRegional();
 
-// Stand-in of the fiscal-printer service until the printing layer provides it: reads the serial
-// number of a fiscal printer model; no fiscal-printer library is present, so the answer is "ERRO".
-void NumeroSerieECF(int modelo, std::string &texto);
 
 } // namespace zv::app

@@ -30,7 +30,7 @@ bool ConfereSerieECF(TContexto &ctx) {
     namespace ui = platform::ui;
     for (;;) {
         std::string lido;
-        NumeroSerieECF(0, lido);
+        ctx.ECF.NumeroSerieECF(0, lido);
         ctx.modulo.SerieECFLida = base::Aparar(lido);
         if (ctx.modulo.SerieECFLida == "ERRO") {
             if (!ui::CaixaMensagem(nullptr,

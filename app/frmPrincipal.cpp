@@ -111,6 +111,8 @@ TfrmPrincipal::TfrmPrincipal(TContexto &contexto, QWidget *pai) : QWidget(pai), 
 }
 
 TfrmPrincipal::~TfrmPrincipal() {
+    std::string resultado;
+    ctx_.ECF.FechaPortaECF(0, resultado);
     if (ctx_.frmPrincipal == this)
         ctx_.frmPrincipal = nullptr;
 }
