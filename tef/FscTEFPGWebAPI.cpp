@@ -396,7 +396,7 @@ void TFscTEFPGWebAPI::Inicializar() {
         if (r == PWRET_WRITERR)
             erro(fmt::format("Falha de gravação no diretório {}", diretorioTrabalho_));
         if (r != PWRET_OK && r != PWRET_INVCALL)
-            erro(resultMsg());
+            erro(textoFalha(r));
         inicializada_ = true;
         versaoVerificada_ = false;
     }
@@ -445,6 +445,17 @@ void TFscTEFPGWebAPI::erro(const std::string &texto) {
 
 std::string TFscTEFPGWebAPI::resultMsg() {
     return ObterInfo(PWINFO_RESULTMSG);
+}
+
+std::string TFscTEFPGWebAPI::textoFalha(int16_t Codigo) {
+    // A failure is never taken for success for want of words: without the library's message, its code.
+    std::string texto;
+    try {
+        texto = base::Aparar(resultMsg());
+    } catch (const std::exception &e) {
+        texto = e.what();
+    }
+    return texto.empty() ? NomePWRET(Codigo) : texto;
 }
 
 void TFscTEFPGWebAPI::exibirMensagem(const std::string &Mensagem, TFscTEFPGWebAPITerminalMensagem Terminal,
@@ -537,7 +548,7 @@ void TFscTEFPGWebAPI::IniciarTransacao(uint8_t iOPER,
     if (r == PWRET_DLLNOTINIT)
         erro(kTextoNaoInicializada);
     if (r != PWRET_OK)
-        erro(resultMsg());
+        erro(textoFalha(r));
 
     emTransacao_ = true;
     dadosDaTransacao_.Clear();
@@ -604,7 +615,7 @@ void TFscTEFPGWebAPI::AdicionarParametro(uint16_t iINFO, const std::string &AVal
     case PWRET_TRNNOTINIT:
         erro(kTextoSemTransacao);
     default:
-        erro(resultMsg());
+        erro(textoFalha(r));
     }
 }
 
@@ -765,7 +776,7 @@ int16_t TFscTEFPGWebAPI::AbortarTransacao() {
     case PWRET_PPCOMERR:
         erro(kTextoComunicacaoPinPad);
     default:
-        erro(resultMsg());
+        erro(textoFalha(r));
     }
 }
 
@@ -789,7 +800,7 @@ void TFscTEFPGWebAPI::FinalizarTransacao(uint32_t Status, const std::string &psz
     case PWRET_INVALIDTRN:
         erro("A transação informada para confirmação não existe ou já foi confirmada anteriormente");
     default:
-        erro(resultMsg());
+        erro(textoFalha(r));
     }
 }
 
@@ -1239,7 +1250,7 @@ int16_t TFscTEFPGWebAPI::operacaoPinPad(TFscTEFPGWebAPIOperacaoPinPad Operacao, 
     if (r == PWRET_DLLNOTINIT)
         erro(kTextoNaoInicializada);
     if (r != PWRET_OK)
-        erro(resultMsg());
+        erro(textoFalha(r));
 
     bool cancelar = false;
     while (!cancelar) {
@@ -1264,7 +1275,7 @@ int16_t TFscTEFPGWebAPI::operacaoPinPad(TFscTEFPGWebAPIOperacaoPinPad Operacao, 
         case PWRET_PPCOMERR:
             erro(kTextoComunicacaoPinPad);
         default:
-            erro(resultMsg());
+            erro(textoFalha(r));
         }
         GravarLog(std::string("  OnAguardaPinPad( ") + NomeOperacaoPinPad(Operacao) + " )");
         OnAguardaPinPad(Operacao, cancelar);
@@ -1300,7 +1311,7 @@ void TFscTEFPGWebAPI::ExibirMensagemPinPad(const std::string &MsgPinPad) {
     const int16_t r = funcoes_->PPDisplay(ansi(texto).c_str());
     GravarLog("  " + NomePWRET(r));
     if (r != PWRET_OK)
-        erro(resultMsg());
+        erro(textoFalha(r));
 }
 
 std::string TFscTEFPGWebAPI::ObterDadoPinPad(uint16_t iMessageId, uint8_t MinLen, uint8_t MaxLen,
@@ -1335,7 +1346,7 @@ std::string TFscTEFPGWebAPI::ObterDadoPinPad(uint16_t iMessageId, uint8_t MinLen
     case PWRET_PPCOMERR:
         erro(kTextoComunicacaoPinPad);
     default:
-        erro(resultMsg());
+        erro(textoFalha(r));
     }
 }
 
@@ -1354,7 +1365,7 @@ void TFscTEFPGWebAPI::ObterOperacoes(uint8_t TipoOperacao, TArrPW_OperationsEx &
     if (r == PWRET_DLLNOTINIT)
         erro(kTextoNaoInicializada);
     if (r != PWRET_OK)
-        erro(resultMsg());
+        erro(textoFalha(r));
     lista.resize(static_cast<size_t>(std::clamp<int>(quantidade, 0, 11)));
     Operacoes = std::move(lista);
 }

@@ -282,6 +282,8 @@ private:
     void logarDados(const TPW_GetData &d);
     void adicionarResposta(uint16_t iINFO, const std::string &AValor);
     std::string resultMsg();
+    // The library's message for a failed call, or the code's name when it has none.
+    std::string textoFalha(int16_t Codigo);
     void DefinirTempoOcioso(const std::string *Texto = nullptr);
     void executarOcioso();
     void chamarIdleProc();
