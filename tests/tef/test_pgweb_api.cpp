@@ -330,3 +330,23 @@ TEST(PGWebAPI, ProcessamentoOciosoPeloExecutorUmaVez) {
     ASSERT_EQ(t.executor.threads.size(), 1u);
     EXPECT_EQ(t.executor.threads[0], std::this_thread::get_id());
 }
+
+TEST(PGWebAPI, ChamadasRegistradasPorNomeEPinPadEOperacoes) {
+    CenarioPGWeb t("operation|type=33|name=VENDA|authsyst=REDE|preferential=1\n");
+    t.api->Inicializar();
+    t.api->IniciarTransacao(33);
+    const std::string log = t.host.logTexto();
+    EXPECT_NE(log.find("PW_iNewTransac( PWOPER_SALE )\n  PWRET_OK\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("PW_iAddParam( PWINFO_AUTCAP, 396 )\n  PWRET_OK\n"), std::string::npos);
+    EXPECT_TRUE(t.api->ExecutarTransacao());
+
+    t.api->ExibirMensagemPinPad("BEM VINDO|CAIXA 1");
+    EXPECT_NE(t.diario().find("PW_iPPDisplay(BEM VINDO\\rCAIXA 1) = 0"), std::string::npos);
+
+    TArrPW_OperationsEx operacoes;
+    t.api->ObterOperacoes(0, operacoes);
+    ASSERT_EQ(operacoes.size(), 1u);
+    EXPECT_EQ(operacoes[0].bOperType, 33);
+    EXPECT_STREQ(operacoes[0].szOperName, "VENDA");
+    EXPECT_EQ(operacoes[0].fAuthPreferential, 1);
+}
