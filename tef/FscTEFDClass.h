@@ -115,7 +115,8 @@ public:
     // Appends "-- dd/mm hh:nn:ss:zzz - " + text to ArqLOG unless the owner takes the line. Card numbers and
     // passwords are masked first; when Traduz, control bytes are written by name.
     void GravaLog(const std::string &AString, bool Traduz = false);
-    std::unique_ptr<TFscTEFDResp> CriarResposta(TFscTEFDTipo Tipo) const;
+    // A new response of the manager's own response class.
+    virtual std::unique_ptr<TFscTEFDResp> CriarResposta(TFscTEFDTipo Tipo) const;
     void VerificaInicializado();
     static bool EhPagamento(const std::string &Header) { return Header == "CRT" || Header == "CHQ"; }
     // The response carries voucher lines to print.
@@ -131,6 +132,8 @@ protected:
     // Drivers set their kind and may replace the response record with their own class.
     void SetTipo(TFscTEFDTipo t) { tipo_ = t; }
     void SetResp(std::unique_ptr<TFscTEFDResp> r) { resp_ = std::move(r); }
+    // For drivers that initialise in their own way: records the outcome without running Inicializar.
+    void MarcarInicializado(bool v) { inicializado_ = v; }
     // Deletes a file when it exists; a file that stays raises EFscTEFArquivo.
     static void ApagarArquivo(const std::string &nome);
     // Sleeps the owner's interval and lets the host run; true when the host asked to stop.
