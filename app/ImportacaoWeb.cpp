@@ -483,10 +483,20 @@ void TImportacaoWeb::lerSecao(const _xmlNode *raiz, const Secao &secao) {
     registro_.clear();
 }
 
+const char *TImportacaoWeb::SqlInicioEntrada(platform::db::Dialeto dialeto) {
+    return dialeto == platform::db::Dialeto::SqlServer ? "SAVE TRANSACTION ZV_ENTRADA"
+                                                       : "SAVEPOINT ZV_ENTRADA";
+}
+
+const char *TImportacaoWeb::SqlDesfazEntrada(platform::db::Dialeto dialeto) {
+    return dialeto == platform::db::Dialeto::SqlServer ? "ROLLBACK TRANSACTION ZV_ENTRADA"
+                                                       : "ROLLBACK TO SAVEPOINT ZV_ENTRADA";
+}
+
 void TImportacaoWeb::iniciarEntrada() {
     if (!lote_)
         lote_.emplace(conexao_);
-    Query(conexao_, "SAVEPOINT ZV_ENTRADA").exec();
+    Query(conexao_, SqlInicioEntrada(conexao_.dialeto())).exec();
     entradaAberta_ = true;
 }
 
@@ -510,10 +520,7 @@ void TImportacaoWeb::desfazerEntrada() {
     try {
         // Only the failing entry is undone; the entries before it are kept.
         if (entradaAberta_)
-            Query(conexao_, conexao_.dialeto() == platform::db::Dialeto::SqlServer
-                                ? "ROLLBACK TRANSACTION ZV_ENTRADA"
-                                : "ROLLBACK TO SAVEPOINT ZV_ENTRADA")
-                .exec();
+            Query(conexao_, SqlDesfazEntrada(conexao_.dialeto())).exec();
         lote_->commit();
     } catch (const std::exception &e) {
         logs_.Log(std::string("Erro ao gravar os registros anteriores ao erro do WEB: ") + e.what());

@@ -62,6 +62,11 @@ public:
     // moved to "rcv_errors". True on success.
     bool ImportarArquivo(const std::string &arquivo);
 
+    // The statements that open and undo one entry inside its group's transaction: a savepoint where the
+    // database has them, a named save point of the transaction on SQL Server.
+    static const char *SqlInicioEntrada(platform::db::Dialeto dialeto);
+    static const char *SqlDesfazEntrada(platform::db::Dialeto dialeto);
+
     // Off in tests and benchmarks: the synchronisation program is not looked for.
     bool IniciarWebsync = true;
 

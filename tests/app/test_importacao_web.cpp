@@ -367,3 +367,23 @@ TEST(ImportacaoWeb, FalhaDoBancoDesfazSoAEntradaQueFalhou) {
     EXPECT_EQ(t.Contar("SELECT PRODUTO FROM SEQUENCIA"), 7);
     EXPECT_NE(t.b.Log().find("Campo: CODIGO. Valor: 7"), std::string::npos) << t.b.Log();
 }
+
+TEST(ImportacaoWeb, CadaEntradaAbreEDesfazConformeOBanco) {
+    using zv::platform::db::Dialeto;
+    struct Caso {
+        Dialeto dialeto;
+        const char *inicio;
+        const char *desfaz;
+    };
+    const Caso casos[] = {
+        {Dialeto::Firebird, "SAVEPOINT ZV_ENTRADA", "ROLLBACK TO SAVEPOINT ZV_ENTRADA"},
+        {Dialeto::MySql, "SAVEPOINT ZV_ENTRADA", "ROLLBACK TO SAVEPOINT ZV_ENTRADA"},
+        // SQL Server names a save point of the open transaction; it has no SAVEPOINT statement.
+        {Dialeto::SqlServer, "SAVE TRANSACTION ZV_ENTRADA", "ROLLBACK TRANSACTION ZV_ENTRADA"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(zv::platform::db::NomeDialeto(c.dialeto));
+        EXPECT_STREQ(TImportacaoWeb::SqlInicioEntrada(c.dialeto), c.inicio);
+        EXPECT_STREQ(TImportacaoWeb::SqlDesfazEntrada(c.dialeto), c.desfaz);
+    }
+}
