@@ -436,7 +436,7 @@ void TImportacaoWeb::importarDocumento(const std::string &arquivo) {
          "funcionarios",
          "ADM",
          "CODIGO",
-         {"CODIGO", "INFO1", "INFO4", "INFO2", "INFO3", "SITUACAO"},
+         {"CODIGO", "INFO1", "INFO4", "INFO2", "SENHA_MD5", "INFO3", "SITUACAO"},
          &TImportacaoWeb::LeituraFuncionario},
         {"LeituraFormas",
          "formas",
@@ -732,7 +732,9 @@ void TImportacaoWeb::LeituraFuncionario(const _xmlNode *e, Gravador &g) {
     }
     if (hash.empty())
         hash = GerarHashSenha(senha);
-    const std::vector<QVariant> valores = {codigo, texto(login), texto(login), texto(hash), texto("4"), 1};
+    // The order module's supervisor file carries the MD5 form, which follows every password sent.
+    const std::vector<QVariant> valores = {
+        codigo, texto(login), texto(login), texto(hash), texto(Md5Hex(senha)), texto("4"), 1};
     if (k)
         g.atualizar(*k, valores);
     else

@@ -387,3 +387,22 @@ TEST(ImportacaoWeb, CadaEntradaAbreEDesfazConformeOBanco) {
         EXPECT_STREQ(TImportacaoWeb::SqlDesfazEntrada(c.dialeto), c.desfaz);
     }
 }
+
+TEST(ImportacaoWeb, UsuarioLevaASenhaDoModuloDePedidosEASegueQuandoMuda) {
+    Importacao t;
+    auto funcionario = [](const char *senha) {
+        return std::string("<f><id>9</id><funcionario_loginpdv>JOAO</funcionario_loginpdv>"
+                           "<funcionario_senhapdv>") +
+               senha + "</funcionario_senhapdv></f>";
+    };
+    t.Arquivo("RECV20260301.xml", Sync("", "", "", funcionario("1234")));
+    EXPECT_TRUE(t.imp->tmrWebTimer());
+    EXPECT_EQ(t.Texto("SELECT SENHA_MD5 FROM ADM WHERE CODIGO = 9"), "81dc9bdb52d04dc20036dbd8313ed055");
+
+    // The back office changes the password: both forms follow it.
+    t.Arquivo("RECV20260302.xml", Sync("", "", "", funcionario("5678")));
+    EXPECT_TRUE(t.imp->tmrWebTimer());
+    EXPECT_EQ(t.Texto("SELECT SENHA_MD5 FROM ADM WHERE CODIGO = 9"), Md5Hex("5678"));
+    EXPECT_TRUE(SenhaConfere(t.Texto("SELECT INFO2 FROM ADM WHERE CODIGO = 9"), "5678"));
+    EXPECT_EQ(t.b.Log().find("5678"), std::string::npos);
+}
