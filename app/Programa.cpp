@@ -13,27 +13,12 @@
 #include <QApplication>
 
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <string>
 
 namespace zv::app {
 
 namespace {
-
-// Answers every dialog as confirmed and writes it down, so a test can run the program unattended.
-class DriverArquivo : public platform::ui::DriverDialogos {
-public:
-    explicit DriverArquivo(std::string arquivo) : arquivo_(std::move(arquivo)) {}
-    std::optional<bool> Responder(const platform::ui::InfoDialogo &info) override {
-        std::ofstream(arquivo_, std::ios::app) << info.titulo << " | " << info.texto << "\n";
-        return true;
-    }
-
-private:
-    std::string arquivo_;
-};
 
 void escrever(const std::string &linha) {
     std::fputs(("zorvana: " + linha + "\n").c_str(), stdout);
@@ -42,7 +27,7 @@ void escrever(const std::string &linha) {
 
 } // namespace
 
-int ExecutarPrograma(int argc, char **argv) {
+int ExecutarPrograma(int argc, char **argv, platform::ui::DriverDialogos *driver) {
     namespace os = platform::os;
     std::string opcoes;
     for (int i = 1; i < argc; ++i)
@@ -58,16 +43,12 @@ int ExecutarPrograma(int argc, char **argv) {
 
     TContexto contexto(linha);
     contexto.logs.Log("Programa iniciado. Parâmetros: " + opcoes);
-    std::unique_ptr<DriverArquivo> driver;
     if (!linha.compara) {
         AjustaFormatoRegional();
         contexto.exibirErro = [&contexto](const std::string &texto, const std::string &titulo) {
             ExibeDialogo(contexto, texto, titulo, tdtErro);
         };
-        if (const char *arquivo = std::getenv("ZORVANA_TESTE_DIALOGOS"); arquivo && *arquivo) {
-            driver = std::make_unique<DriverArquivo>(arquivo);
-            platform::ui::PlataformaUi::Instancia().InstalarDriver(driver.get());
-        }
+        platform::ui::PlataformaUi::Instancia().InstalarDriver(driver);
     }
     const int codigo = IniciarModulos(contexto);
     if (codigo >= 0)

@@ -1,5 +1,6 @@
 // The program itself, as separate processes on one data root: the fiscal instance, a refused second
-// start and a receipt-only second instance.
+// start and a receipt-only second instance. The processes run the tests' own launcher of the program,
+// which writes the dialogs down and answers them.
 
 #include "BancoTeste.h"
 
@@ -22,7 +23,7 @@ public:
         ambiente.insert("ZORVANA_TESTE_DIALOGOS", QString::fromStdString(dialogos));
         ambiente.insert("QT_QPA_PLATFORM", "offscreen");
         p_.setProcessEnvironment(ambiente);
-        p_.start(ZV_ZORVANA_BIN, argumentos);
+        p_.start(ZV_ZORVANA_TESTE_BIN, argumentos);
     }
     ~Programa() {
         if (p_.state() != QProcess::NotRunning) {
@@ -98,4 +99,11 @@ TEST(Programa, BarraNfSozinhaEhSoComprovante) {
     ASSERT_TRUE(so.esperarSaida("janela principal exibida")) << so.saida();
     EXPECT_NE(so.saida().find("zorvana: Zorvana - PDV Comprovante"), std::string::npos);
     EXPECT_EQ(so.dialogos(), "");
+}
+
+TEST(Programa, ProgramaNaoTrazODriverDeDialogosDosTestes) {
+    std::ifstream f(ZV_ZORVANA_BIN, std::ios::binary);
+    const std::string binario((std::istreambuf_iterator<char>(f)), {});
+    ASSERT_FALSE(binario.empty());
+    EXPECT_EQ(binario.find("ZORVANA_TESTE_DIALOGOS"), std::string::npos);
 }
