@@ -4,6 +4,7 @@
 #include "app/Inicializacao.h"
 #include "app/Instancia.h"
 #include "app/LinhaComando.h"
+#include "app/SinaisEncerramento.h"
 #include "app/Utilitarios.h"
 #include "app/frmDialog.h"
 #include "app/frmPrincipal.h"
@@ -13,6 +14,7 @@
 #include <QApplication>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -54,6 +56,12 @@ int ExecutarPrograma(int argc, char **argv, platform::ui::DriverDialogos *driver
     if (codigo >= 0)
         return codigo;
 
+    // After the local database is attached, whose client brings handlers of its own.
+    TSinaisEncerramento sinais([&contexto](int sinal) {
+        contexto.logs.Log(std::string("Programa encerrado pelo sinal SIG") + sigabbrev_np(sinal));
+        QCoreApplication::exit(0);
+    });
+
     TfrmPrincipal frmPrincipal(contexto);
     TInstancia instancia;
     if (!instancia.Decidir(contexto))
@@ -64,10 +72,16 @@ int ExecutarPrograma(int argc, char **argv, platform::ui::DriverDialogos *driver
     frmPrincipal.setWindowTitle(titulo);
     contexto.logs.Log("Instância: " + instancia.Titulo());
     escrever(instancia.Titulo() + ", caixa " + contexto.modulo.IdECF);
-    QObject::connect(&frmPrincipal, &TfrmPrincipal::Exibida, [] { escrever("janela principal exibida"); });
+    QObject::connect(&frmPrincipal, &TfrmPrincipal::Exibida, [&sinais] {
+        escrever("janela principal exibida");
+        sinais.Instalar();
+    });
 
     frmPrincipal.show();
     const int saida = app->exec();
+    // The open coupon stays in its recovery rows for the next start; the databases close with the
+    // context.
+    contexto.processos.EncerrarTodos();
     platform::ui::PlataformaUi::Instancia().InstalarDriver(nullptr);
     return saida;
 }
