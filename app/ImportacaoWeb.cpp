@@ -180,6 +180,14 @@ public:
         return *extras_.back().second;
     }
 
+    // The row found by the search value is updated, or a new one inserted with that key.
+    void gravar(const QVariant &valor, const std::vector<QVariant> &valores) {
+        if (const auto k = localizar(valor))
+            atualizar(*k, valores);
+        else
+            inserir(valor, valores);
+    }
+
     void excluir(const QVariant &chave) {
         if (!del_)
             del_.emplace(c_, "delete from " + tabela_ + " where " + chave_ + " = :CHAVE_");
@@ -670,10 +678,7 @@ void TImportacaoWeb::LeituraPromocao(const _xmlNode *e, Gravador &g) {
                                            1,
                                            dataUtc(inicio),
                                            dataUtc(fim)};
-    if (const auto k = g.localizar(texto(codigo)))
-        g.atualizar(*k, valores);
-    else
-        g.inserir(texto(codigo), valores);
+    g.gravar(texto(codigo), valores);
 }
 
 void TImportacaoWeb::LeituraCliente(const _xmlNode *e, Gravador &g) {
@@ -698,10 +703,7 @@ void TImportacaoWeb::LeituraCliente(const _xmlNode *e, Gravador &g) {
     for (size_t i = 1; i + 1 < registro_.size(); ++i)
         valores.push_back(texto(registro_[i].texto));
     valores.push_back(0);
-    if (const auto k = g.localizar(codigo))
-        g.atualizar(*k, valores);
-    else
-        g.inserir(codigo, valores);
+    g.gravar(codigo, valores);
 }
 
 void TImportacaoWeb::LeituraFuncionario(const _xmlNode *e, Gravador &g) {
@@ -753,10 +755,7 @@ void TImportacaoWeb::LeituraForma(const _xmlNode *e, Gravador &g) {
 
     iniciarEntrada();
     const std::vector<QVariant> valores = {texto(codigo), tipo, texto(valor("FORMA_PGTO"))};
-    if (const auto k = g.localizar(texto(codigo)))
-        g.atualizar(*k, valores);
-    else
-        g.inserir(texto(codigo), valores);
+    g.gravar(texto(codigo), valores);
 }
 
 void TImportacaoWeb::LeituraEmitente(const _xmlNode *raiz) {
@@ -802,10 +801,7 @@ void TImportacaoWeb::LeituraEmitente(const _xmlNode *raiz) {
         for (size_t i = 0; i < 16; ++i)
             valores.push_back(texto(registro_[i].texto));
         valores.push_back(1);
-        if (const auto k = g.localizar(texto(id)))
-            g.atualizar(*k, valores);
-        else
-            g.inserir(texto(id), valores);
+        g.gravar(texto(id), valores);
         g.liberar();
         t.commit();
     }
