@@ -255,13 +255,14 @@ void produtos(Conexao &c) {
     for (const auto &p : kProdutos) {
         ++codigo;
         const bool peso = std::string_view(p.unidade) == "KG";
-        // Packaged goods carry a GTIN of the Brazilian prefix; the weighed one an in-store code (prefix 2).
-        std::string doze = peso ? "200000" : "789100000";
+        // Packaged goods carry a GTIN of the Brazilian prefix. The weighed one carries the short code its
+        // scale labels embed: a 13-digit code starting with "2" would be read as a label itself.
         const std::string n = std::to_string(codigo);
-        doze += std::string((peso ? 6 : 3) - n.size(), '0') + n;
+        const std::string barra = peso ? DadosDemonstracao::kCodBarraPesado
+                                       : Gtin13("789100000" + std::string(3 - n.size(), '0') + n);
         inserir(c, "ESTOQUE",
                 {{"CODIGO", QString::number(codigo)},
-                 {"COD_BARRA", QString::fromStdString(Gtin13(doze))},
+                 {"COD_BARRA", QString::fromStdString(barra)},
                  {"NOME", p.nome},
                  {"UNIDADE", p.unidade},
                  {"PRECO_VENDA", p.preco},

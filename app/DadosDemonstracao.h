@@ -19,6 +19,11 @@ struct DadosDemonstracao {
     static constexpr const char *kCnpj = "11222333000181";
     static constexpr const char *kIe = "85500619"; // Rio de Janeiro
     static constexpr const char *kUf = "RJ";
+    // The product sold by weight: its own code, and the label of its scale for 0,500 kg at 6,98 a kilo
+    // (price-embedded: "2", the code in 5 digits, a filler digit, the total 3,49 in cents, check digit),
+    // read with the till's 5 code digits (BALANCA_NDIGITOS).
+    static constexpr const char *kCodBarraPesado = "1031";
+    static constexpr const char *kEtiquetaPesado = "2010310003491";
 
     // Fills an empty local database (the schema already in place). Nothing is written, and false is
     // returned, when the till already has its settings row: an existing data root is never touched.

@@ -1,6 +1,7 @@
 #include "app/ImportacaoWeb.h"
 
 #include "app/EsquemaLocal.h"
+#include "app/Processos.h"
 #include "app/Senha.h"
 #include "platform/db/Query.h"
 #include "platform/os/Paths.h"
@@ -88,9 +89,29 @@ QVariant dataUtc(const QDateTime &utc) {
     return QVariant(QDateTime(utc.date(), utc.time()));
 }
 
+// The entries of a section; a missing section stops the file.
+std::vector<const xmlNode *> entradas(const xmlNode *raiz, const char *secao) {
+    const xmlNode *s = filhoElemento(raiz, secao);
+    if (!s)
+        throw EImportacaoWeb(std::string("Seção \"") + secao + "\" não encontrada no arquivo");
+    return elementosFilhos(s);
+}
+
+struct DocumentoXml {
+    xmlDocPtr doc = nullptr;
+    ~DocumentoXml() {
+        if (doc)
+            xmlFreeDoc(doc);
+    }
+};
+
+constexpr const char *kMascaraSenha = "******";
+
+} // namespace
+
 // Writes rows of one table found by one column: the statements are prepared once per section and run
 // for every entry.
-class Gravador {
+class TImportacaoWeb::Gravador {
 public:
     // `colunas` are this code's own constant names; values come in the same order.
     Gravador(Conexao &c, std::string tabela, std::string busca, std::string chave,
@@ -147,6 +168,24 @@ public:
         upd_.reset();
         ins_.reset();
         del_.reset();
+        extras_.clear();
+    }
+
+    // A further statement of the section (a counter, a stored value), prepared once like the others.
+    Query &consulta(const std::string &sql) {
+        for (auto &[texto, q] : extras_)
+            if (texto == sql)
+                return *q;
+        extras_.emplace_back(sql, std::make_unique<Query>(c_, sql));
+        return *extras_.back().second;
+    }
+
+    // The row found by the search value is updated, or a new one inserted with that key.
+    void gravar(const QVariant &valor, const std::vector<QVariant> &valores) {
+        if (const auto k = localizar(valor))
+            atualizar(*k, valores);
+        else
+            inserir(valor, valores);
     }
 
     void excluir(const QVariant &chave) {
@@ -160,27 +199,17 @@ private:
     std::string tabela_, busca_, chave_;
     std::vector<std::string> colunas_;
     std::optional<Query> sel_, upd_, ins_, del_;
+    std::vector<std::pair<std::string, std::unique_ptr<Query>>> extras_;
 };
 
-// The entries of a section; a missing section stops the file.
-std::vector<const xmlNode *> entradas(const xmlNode *raiz, const char *secao) {
-    const xmlNode *s = filhoElemento(raiz, secao);
-    if (!s)
-        throw EImportacaoWeb(std::string("Seção \"") + secao + "\" não encontrada no arquivo");
-    return elementosFilhos(s);
-}
-
-struct DocumentoXml {
-    xmlDocPtr doc = nullptr;
-    ~DocumentoXml() {
-        if (doc)
-            xmlFreeDoc(doc);
-    }
+struct TImportacaoWeb::Secao {
+    const char *passo;
+    const char *elemento;
+    const char *tabela;
+    const char *busca;
+    std::vector<std::string> colunas;
+    void (TImportacaoWeb::*entrada)(const xmlNode *, Gravador &);
 };
-
-constexpr const char *kMascaraSenha = "******";
-
-} // namespace
 
 std::string ValorFilhoXml(const _xmlNode *no, const std::string &chave, const std::string &padrao) {
     if (!no)
@@ -356,19 +385,8 @@ void TImportacaoWeb::moverParaErros(const std::string &arquivo) {
 
 void TImportacaoWeb::verificarWebsync() {
     const std::string programa = platform::os::JuntarCaminho(pasta_, kWebsync);
-    std::error_code ec;
-    if (access(programa.c_str(), X_OK) != 0)
+    if (access(programa.c_str(), X_OK) != 0 || ProcessoEmExecucao(programa))
         return;
-    const fs::path alvo = fs::weakly_canonical(programa, ec);
-    for (const auto &e : fs::directory_iterator("/proc", ec)) {
-        const std::string nome = e.path().filename().string();
-        if (!somenteDigitos(nome))
-            continue;
-        std::error_code ec2;
-        const fs::path exe = fs::read_symlink(e.path() / "exe", ec2);
-        if (!ec2 && exe == alvo)
-            return;
-    }
     if (!QProcess::startDetached(QString::fromStdString(programa), QStringList(),
                                  QString::fromStdString(pasta_)))
         logs_.Log("Não foi possível iniciar " + programa);
@@ -398,6 +416,44 @@ void TImportacaoWeb::assegurarIndiceCodBarra() {
 }
 
 void TImportacaoWeb::importarDocumento(const std::string &arquivo) {
+    // The sections in the order the file is taken; the issuer, a single element, comes last.
+    static const Secao secoes[] = {
+        {"LeituraProdutos",
+         "produtos",
+         "ESTOQUE",
+         "COD_BARRA",
+         {"COD_BARRA",    "NOME",     "PRECO_VENDA", "UNIDADE",  "NCM",      "CFOP",    "CSOSN",
+          "CEST",         "CST",      "ALIQUOTA",    "ESTOQUE",  "IAT",      "IPPT",    "ST",
+          "ALIQNACIONAL", "SITUACAO", "FCP_PERCENT", "SEM_GTIN", "IMP_ALVO", "PRED_BC", "EX"},
+         &TImportacaoWeb::LeituraProduto},
+        {"LeituraPromocoes",
+         "promocoes",
+         "PROMOCAO",
+         "CODIGO",
+         {"CODIGO", "DESCRICAO", "TIPO", "TIPO_ENTRADA", "ENTRADA", "TIPO_DESC", "DESCONTO", "ATIVO",
+          "DATA_INICIO", "DATA_FIM"},
+         &TImportacaoWeb::LeituraPromocao},
+        {"LeituraClientes",
+         "clientes",
+         "CLIENTE",
+         "CODIGO",
+         {"CODIGO", "NOME", "CPF", "CEP", "ENDERECO", "END_NUM", "COMPLEMENTO", "UF", "CIDADE", "BAIRRO",
+          "EX"},
+         &TImportacaoWeb::LeituraCliente},
+        {"LeituraFuncionarios",
+         "funcionarios",
+         "ADM",
+         "CODIGO",
+         {"CODIGO", "INFO1", "INFO4", "INFO2", "SENHA_MD5", "INFO3", "SITUACAO"},
+         &TImportacaoWeb::LeituraFuncionario},
+        {"LeituraFormas",
+         "formas",
+         "FORMAS",
+         "CODIGO",
+         {"CODIGO", "TIPO", "FORMA_PGTO"},
+         &TImportacaoWeb::LeituraForma},
+    };
+
     assegurarIndiceCodBarra();
     DocumentoXml d;
     // No network and no entity expansion: the file comes from outside.
@@ -412,24 +468,43 @@ void TImportacaoWeb::importarDocumento(const std::string &arquivo) {
     if (!nomeIgual(raiz, "sync"))
         throw EImportacaoWeb("Elemento \"sync\" não encontrado no arquivo");
 
-    passo_ = "LeituraProdutos";
-    LeituraProdutos(raiz);
-    passo_ = "LeituraPromocoes";
-    LeituraPromocoes(raiz);
-    passo_ = "LeituraClientes";
-    LeituraClientes(raiz);
-    passo_ = "LeituraFuncionarios";
-    LeituraFuncionarios(raiz);
-    passo_ = "LeituraFormas";
-    LeituraFormas(raiz);
+    for (const Secao &secao : secoes) {
+        passo_ = secao.passo;
+        lerSecao(raiz, secao);
+    }
     passo_ = "LeituraEmitente";
     LeituraEmitente(raiz);
+}
+
+void TImportacaoWeb::lerSecao(const _xmlNode *raiz, const Secao &secao) {
+    const auto lista = entradas(raiz, secao.elemento);
+    Gravador g(conexao_, secao.tabela, secao.busca, "CODIGO", secao.colunas);
+    for (const xmlNode *e : lista) {
+        (this->*secao.entrada)(e, g);
+        if (concluirEntrada()) {
+            g.liberar();
+            gravarLote();
+        }
+    }
+    g.liberar();
+    gravarLote();
+    registro_.clear();
+}
+
+const char *TImportacaoWeb::SqlInicioEntrada(platform::db::Dialeto dialeto) {
+    return dialeto == platform::db::Dialeto::SqlServer ? "SAVE TRANSACTION ZV_ENTRADA"
+                                                       : "SAVEPOINT ZV_ENTRADA";
+}
+
+const char *TImportacaoWeb::SqlDesfazEntrada(platform::db::Dialeto dialeto) {
+    return dialeto == platform::db::Dialeto::SqlServer ? "ROLLBACK TRANSACTION ZV_ENTRADA"
+                                                       : "ROLLBACK TO SAVEPOINT ZV_ENTRADA";
 }
 
 void TImportacaoWeb::iniciarEntrada() {
     if (!lote_)
         lote_.emplace(conexao_);
-    Query(conexao_, "SAVEPOINT ZV_ENTRADA").exec();
+    Query(conexao_, SqlInicioEntrada(conexao_.dialeto())).exec();
     entradaAberta_ = true;
 }
 
@@ -453,10 +528,7 @@ void TImportacaoWeb::desfazerEntrada() {
     try {
         // Only the failing entry is undone; the entries before it are kept.
         if (entradaAberta_)
-            Query(conexao_, conexao_.dialeto() == platform::db::Dialeto::SqlServer
-                                ? "ROLLBACK TRANSACTION ZV_ENTRADA"
-                                : "ROLLBACK TO SAVEPOINT ZV_ENTRADA")
-                .exec();
+            Query(conexao_, SqlDesfazEntrada(conexao_.dialeto())).exec();
         lote_->commit();
     } catch (const std::exception &e) {
         logs_.Log(std::string("Erro ao gravar os registros anteriores ao erro do WEB: ") + e.what());
@@ -487,286 +559,203 @@ void TImportacaoWeb::conferirTamanhos(const char *tabela) const {
     }
 }
 
-void TImportacaoWeb::LeituraProdutos(const _xmlNode *raiz) {
-    const auto lista = entradas(raiz, "produtos");
-    Gravador g(conexao_, "ESTOQUE", "COD_BARRA", "CODIGO",
-               {"COD_BARRA",    "NOME",     "PRECO_VENDA", "UNIDADE",  "NCM",      "CFOP",    "CSOSN",
-                "CEST",         "CST",      "ALIQUOTA",    "ESTOQUE",  "IAT",      "IPPT",    "ST",
-                "ALIQNACIONAL", "SITUACAO", "FCP_PERCENT", "SEM_GTIN", "IMP_ALVO", "PRED_BC", "EX"});
-    std::optional<Query> seq, incSeq;
-    for (const xmlNode *e : lista) {
-        const xmlNode *p = filhoElemento(e, "produto");
-        const std::string movimentacao = ValorFilhoXml(e, "movimentacao", "1");
-        registro_ = {
-            {"COD_BARRA", ValorFilhoXml(p, "codbarra", "")},
-            {"NOME", ValorFilhoXml(p, "nome", "SEM NOME")},
-            {"PRECO_VENDA", ValorFilhoXml(p, "preco_venda", "0")},
-            {"UNIDADE", ValorFilhoXml(p, "unidade", "UN")},
-            {"NCM", ValorFilhoXml(p, "ncm", "")},
-            {"CFOP", ValorFilhoXml(p, "cfop", "5102")},
-            {"CSOSN", ValorFilhoXml(p, "csosn", "102")},
-            {"CEST", ValorFilhoXml(p, "cest", "")},
-            {"CST", ValorFilhoXml(p, "cst", "040")},
-            {"ALIQUOTA", ValorFilhoXml(p, "aliquota", "0")},
-            {"ESTOQUE", ValorFilhoXml(e, "quantidade", "0")},
-        };
-        const std::string &barra = valor("COD_BARRA");
-        // The barcode is the product's key here: without one the entry would match any product
-        // lacking a barcode.
-        if (aparado(barra).empty())
-            throw EImportacaoWeb("Produto sem código de barras");
-        conferirTamanhos("ESTOQUE");
-        const double preco = TextoXmlParaFloat(valor("PRECO_VENDA"));
-        const double aliquota = TextoXmlParaFloat(valor("ALIQUOTA"));
-        const double quantidade = TextoXmlParaFloat(valor("ESTOQUE"));
+void TImportacaoWeb::LeituraProduto(const _xmlNode *e, Gravador &g) {
+    const xmlNode *p = filhoElemento(e, "produto");
+    const std::string movimentacao = ValorFilhoXml(e, "movimentacao", "1");
+    registro_ = {
+        {"COD_BARRA", ValorFilhoXml(p, "codbarra", "")},
+        {"NOME", ValorFilhoXml(p, "nome", "SEM NOME")},
+        {"PRECO_VENDA", ValorFilhoXml(p, "preco_venda", "0")},
+        {"UNIDADE", ValorFilhoXml(p, "unidade", "UN")},
+        {"NCM", ValorFilhoXml(p, "ncm", "")},
+        {"CFOP", ValorFilhoXml(p, "cfop", "5102")},
+        {"CSOSN", ValorFilhoXml(p, "csosn", "102")},
+        {"CEST", ValorFilhoXml(p, "cest", "")},
+        {"CST", ValorFilhoXml(p, "cst", "040")},
+        {"ALIQUOTA", ValorFilhoXml(p, "aliquota", "0")},
+        {"ESTOQUE", ValorFilhoXml(e, "quantidade", "0")},
+    };
+    const std::string &barra = valor("COD_BARRA");
+    // The barcode is the product's key here: without one the entry would match any product
+    // lacking a barcode.
+    if (aparado(barra).empty())
+        throw EImportacaoWeb("Produto sem código de barras");
+    conferirTamanhos("ESTOQUE");
+    const double preco = TextoXmlParaFloat(valor("PRECO_VENDA"));
+    const double aliquota = TextoXmlParaFloat(valor("ALIQUOTA"));
+    const double quantidade = TextoXmlParaFloat(valor("ESTOQUE"));
 
-        iniciarEntrada();
-        const auto codigo = g.localizar(texto(barra));
-        if (movimentacao == "2") {
-            if (codigo)
-                g.excluir(*codigo);
-            if (concluirEntrada()) {
-                g.liberar();
-                gravarLote();
-            }
-            continue;
-        }
-        const std::vector<QVariant> valores = {texto(barra),
-                                               texto(valor("NOME")),
-                                               preco,
-                                               texto(valor("UNIDADE")),
-                                               texto(valor("NCM")),
-                                               texto(valor("CFOP")),
-                                               texto(valor("CSOSN")),
-                                               texto(valor("CEST")),
-                                               texto(valor("CST")),
-                                               aliquota,
-                                               quantidade,
-                                               texto("1"),
-                                               texto("1"),
-                                               texto("0"),
-                                               0.0,
-                                               0,
-                                               0.0,
-                                               0,
-                                               0,
-                                               0.0,
-                                               0};
-        if (codigo) {
-            g.atualizar(*codigo, valores);
-        } else {
-            if (!seq) {
-                seq.emplace(conexao_, "select numero, produto from sequencia");
-                incSeq.emplace(conexao_, "update sequencia set produto = :PROXIMO where numero = :NUMERO");
-            }
-            seq->exec();
-            if (!seq->next())
-                throw EImportacaoWeb("Tabela SEQUENCIA sem registro: não há código para o produto novo");
-            const QVariant numero = seq->value(0);
-            const long long novo = seq->inteiro("PRODUTO");
-            while (seq->next()) {
-            }
-            registro_.insert(registro_.begin(), Campo{"CODIGO", std::to_string(novo)});
-            g.inserir(QString::number(novo), valores);
-            incSeq->bind(":PROXIMO", novo + 1).bind(":NUMERO", numero).exec();
-        }
-        if (concluirEntrada()) {
-            g.liberar();
-            seq.reset();
-            incSeq.reset();
-            gravarLote();
-        }
+    iniciarEntrada();
+    const auto codigo = g.localizar(texto(barra));
+    if (movimentacao == "2") {
+        if (codigo)
+            g.excluir(*codigo);
+        return;
     }
-    g.liberar();
-    seq.reset();
-    incSeq.reset();
-    gravarLote();
-    registro_.clear();
+    const std::vector<QVariant> valores = {texto(barra),
+                                           texto(valor("NOME")),
+                                           preco,
+                                           texto(valor("UNIDADE")),
+                                           texto(valor("NCM")),
+                                           texto(valor("CFOP")),
+                                           texto(valor("CSOSN")),
+                                           texto(valor("CEST")),
+                                           texto(valor("CST")),
+                                           aliquota,
+                                           quantidade,
+                                           texto("1"),
+                                           texto("1"),
+                                           texto("0"),
+                                           0.0,
+                                           0,
+                                           0.0,
+                                           0,
+                                           0,
+                                           0.0,
+                                           0};
+    if (codigo) {
+        g.atualizar(*codigo, valores);
+        return;
+    }
+    Query &seq = g.consulta("select numero, produto from sequencia");
+    seq.exec();
+    if (!seq.next())
+        throw EImportacaoWeb("Tabela SEQUENCIA sem registro: não há código para o produto novo");
+    const QVariant numero = seq.value(0);
+    const long long novo = seq.inteiro("PRODUTO");
+    while (seq.next()) {
+    }
+    registro_.insert(registro_.begin(), Campo{"CODIGO", std::to_string(novo)});
+    g.inserir(QString::number(novo), valores);
+    g.consulta("update sequencia set produto = :PROXIMO where numero = :NUMERO")
+        .bind(":PROXIMO", novo + 1)
+        .bind(":NUMERO", numero)
+        .exec();
 }
 
-void TImportacaoWeb::LeituraPromocoes(const _xmlNode *raiz) {
-    const auto lista = entradas(raiz, "promocoes");
-    Gravador g(conexao_, "PROMOCAO", "CODIGO", "CODIGO",
-               {"CODIGO", "DESCRICAO", "TIPO", "TIPO_ENTRADA", "ENTRADA", "TIPO_DESC", "DESCONTO", "ATIVO",
-                "DATA_INICIO", "DATA_FIM"});
-    for (const xmlNode *e : lista) {
-        registro_ = {
-            {"CODIGO", ValorFilhoXml(e, "id", "")},
-            {"DESCRICAO", ValorFilhoXml(e, "descricao", "")},
-            {"TIPO", ValorFilhoXml(e, "tipo", "")},
-            {"TIPO_ENTRADA", ValorFilhoXml(e, "tipo_entrada", "")},
-            {"ENTRADA", ValorFilhoXml(e, "entrada", "")},
-            {"TIPO_DESC", ValorFilhoXml(e, "tipo_desconto", "")},
-            {"DESCONTO", ValorFilhoXml(e, "desconto", "")},
-            {"ATIVO", "1"},
-            {"DATA_INICIO", ValorFilhoXml(e, "data_inicio", "")},
-            {"DATA_FIM", ValorFilhoXml(e, "data_fim", "")},
-        };
-        const std::string codigo = std::to_string(TextoXmlParaInteiro(valor("CODIGO")));
-        const long long tipo = TextoXmlParaInteiro(valor("TIPO"));
-        const long long tipoEntrada = TextoXmlParaInteiro(valor("TIPO_ENTRADA"));
-        const long long tipoDesc = TextoXmlParaInteiro(valor("TIPO_DESC"));
-        const double desconto = TextoXmlParaFloat(valor("DESCONTO"));
-        const bool indeterminada = TextoXmlParaBooleano(ValorFilhoXml(e, "data_indeterminada", ""));
-        if (indeterminada || valor("DATA_INICIO").empty() || valor("DATA_FIM").empty()) {
-            for (auto &c : registro_) {
-                if (c.coluna == "DATA_INICIO")
-                    c.texto = "1999-01-01T00:00:00-02:00";
-                if (c.coluna == "DATA_FIM")
-                    c.texto = "2999-01-01T00:00:00-02:00";
-            }
-        }
-        const QDateTime inicio = TextoXmlParaDataHora(valor("DATA_INICIO"));
-        const QDateTime fim = TextoXmlParaDataHora(valor("DATA_FIM"));
-        for (auto &c : registro_)
-            if (c.coluna == "CODIGO")
-                c.texto = codigo;
-        conferirTamanhos("PROMOCAO");
-
-        iniciarEntrada();
-        const std::vector<QVariant> valores = {texto(codigo),
-                                               texto(valor("DESCRICAO")),
-                                               tipo,
-                                               tipoEntrada,
-                                               texto(valor("ENTRADA")),
-                                               tipoDesc,
-                                               desconto,
-                                               1,
-                                               dataUtc(inicio),
-                                               dataUtc(fim)};
-        if (const auto k = g.localizar(texto(codigo)))
-            g.atualizar(*k, valores);
-        else
-            g.inserir(texto(codigo), valores);
-        if (concluirEntrada()) {
-            g.liberar();
-            gravarLote();
+void TImportacaoWeb::LeituraPromocao(const _xmlNode *e, Gravador &g) {
+    registro_ = {
+        {"CODIGO", ValorFilhoXml(e, "id", "")},
+        {"DESCRICAO", ValorFilhoXml(e, "descricao", "")},
+        {"TIPO", ValorFilhoXml(e, "tipo", "")},
+        {"TIPO_ENTRADA", ValorFilhoXml(e, "tipo_entrada", "")},
+        {"ENTRADA", ValorFilhoXml(e, "entrada", "")},
+        {"TIPO_DESC", ValorFilhoXml(e, "tipo_desconto", "")},
+        {"DESCONTO", ValorFilhoXml(e, "desconto", "")},
+        {"ATIVO", "1"},
+        {"DATA_INICIO", ValorFilhoXml(e, "data_inicio", "")},
+        {"DATA_FIM", ValorFilhoXml(e, "data_fim", "")},
+    };
+    const std::string codigo = std::to_string(TextoXmlParaInteiro(valor("CODIGO")));
+    const long long tipo = TextoXmlParaInteiro(valor("TIPO"));
+    const long long tipoEntrada = TextoXmlParaInteiro(valor("TIPO_ENTRADA"));
+    const long long tipoDesc = TextoXmlParaInteiro(valor("TIPO_DESC"));
+    const double desconto = TextoXmlParaFloat(valor("DESCONTO"));
+    const bool indeterminada = TextoXmlParaBooleano(ValorFilhoXml(e, "data_indeterminada", ""));
+    if (indeterminada || valor("DATA_INICIO").empty() || valor("DATA_FIM").empty()) {
+        for (auto &c : registro_) {
+            if (c.coluna == "DATA_INICIO")
+                c.texto = "1999-01-01T00:00:00-02:00";
+            if (c.coluna == "DATA_FIM")
+                c.texto = "2999-01-01T00:00:00-02:00";
         }
     }
-    g.liberar();
-    gravarLote();
-    registro_.clear();
+    const QDateTime inicio = TextoXmlParaDataHora(valor("DATA_INICIO"));
+    const QDateTime fim = TextoXmlParaDataHora(valor("DATA_FIM"));
+    for (auto &c : registro_)
+        if (c.coluna == "CODIGO")
+            c.texto = codigo;
+    conferirTamanhos("PROMOCAO");
+
+    iniciarEntrada();
+    const std::vector<QVariant> valores = {texto(codigo),
+                                           texto(valor("DESCRICAO")),
+                                           tipo,
+                                           tipoEntrada,
+                                           texto(valor("ENTRADA")),
+                                           tipoDesc,
+                                           desconto,
+                                           1,
+                                           dataUtc(inicio),
+                                           dataUtc(fim)};
+    g.gravar(texto(codigo), valores);
 }
 
-void TImportacaoWeb::LeituraClientes(const _xmlNode *raiz) {
-    const auto lista = entradas(raiz, "clientes");
-    Gravador g(conexao_, "CLIENTE", "CODIGO", "CODIGO",
-               {"CODIGO", "NOME", "CPF", "CEP", "ENDERECO", "END_NUM", "COMPLEMENTO", "UF", "CIDADE",
-                "BAIRRO", "EX"});
-    for (const xmlNode *e : lista) {
-        registro_ = {
-            {"CODIGO", ValorFilhoXml(e, "codigo", "")},
-            {"NOME", ValorFilhoXml(e, "razao_social_nome", "")},
-            {"CPF", ValorFilhoXml(e, "cpf_cnpj", "")},
-            {"CEP", ValorFilhoXml(e, "cep", "")},
-            {"ENDERECO", ValorFilhoXml(e, "endereco", "")},
-            {"END_NUM", ValorFilhoXml(e, "numero", "")},
-            {"COMPLEMENTO", ValorFilhoXml(e, "complemento", "")},
-            {"UF", ValorFilhoXml(e, "uf", "")},
-            {"CIDADE", ValorFilhoXml(e, "cidade", "RIO DE JANEIRO")},
-            {"BAIRRO", ValorFilhoXml(e, "bairro", "")},
-            {"EX", "0"},
-        };
-        const long long codigo = TextoXmlParaInteiro(valor("CODIGO"));
-        conferirTamanhos("CLIENTE");
+void TImportacaoWeb::LeituraCliente(const _xmlNode *e, Gravador &g) {
+    registro_ = {
+        {"CODIGO", ValorFilhoXml(e, "codigo", "")},
+        {"NOME", ValorFilhoXml(e, "razao_social_nome", "")},
+        {"CPF", ValorFilhoXml(e, "cpf_cnpj", "")},
+        {"CEP", ValorFilhoXml(e, "cep", "")},
+        {"ENDERECO", ValorFilhoXml(e, "endereco", "")},
+        {"END_NUM", ValorFilhoXml(e, "numero", "")},
+        {"COMPLEMENTO", ValorFilhoXml(e, "complemento", "")},
+        {"UF", ValorFilhoXml(e, "uf", "")},
+        {"CIDADE", ValorFilhoXml(e, "cidade", "RIO DE JANEIRO")},
+        {"BAIRRO", ValorFilhoXml(e, "bairro", "")},
+        {"EX", "0"},
+    };
+    const long long codigo = TextoXmlParaInteiro(valor("CODIGO"));
+    conferirTamanhos("CLIENTE");
 
-        iniciarEntrada();
-        std::vector<QVariant> valores = {codigo};
-        for (size_t i = 1; i + 1 < registro_.size(); ++i)
-            valores.push_back(texto(registro_[i].texto));
-        valores.push_back(0);
-        if (const auto k = g.localizar(codigo))
-            g.atualizar(*k, valores);
-        else
-            g.inserir(codigo, valores);
-        if (concluirEntrada()) {
-            g.liberar();
-            gravarLote();
-        }
-    }
-    g.liberar();
-    gravarLote();
-    registro_.clear();
+    iniciarEntrada();
+    std::vector<QVariant> valores = {codigo};
+    for (size_t i = 1; i + 1 < registro_.size(); ++i)
+        valores.push_back(texto(registro_[i].texto));
+    valores.push_back(0);
+    g.gravar(codigo, valores);
 }
 
-void TImportacaoWeb::LeituraFuncionarios(const _xmlNode *raiz) {
-    const auto lista = entradas(raiz, "funcionarios");
-    Gravador g(conexao_, "ADM", "CODIGO", "CODIGO",
-               {"CODIGO", "INFO1", "INFO4", "INFO2", "INFO3", "SITUACAO"});
-    std::optional<Query> senhaAtual;
-    for (const xmlNode *e : lista) {
-        const std::string login = ValorFilhoXml(e, "funcionario_loginpdv", "");
-        const std::string senha = ValorFilhoXml(e, "funcionario_senhapdv", "");
-        // The password never reaches the log.
-        registro_ = {
-            {"CODIGO", ValorFilhoXml(e, "id", "")},        {"INFO1", login}, {"INFO4", login},
-            {"INFO2", senha.empty() ? "" : kMascaraSenha}, {"INFO3", "4"},   {"SITUACAO", "1"},
-        };
-        const long long codigo = TextoXmlParaInteiro(valor("CODIGO"));
-        conferirTamanhos("ADM");
+void TImportacaoWeb::LeituraFuncionario(const _xmlNode *e, Gravador &g) {
+    const std::string login = ValorFilhoXml(e, "funcionario_loginpdv", "");
+    const std::string senha = ValorFilhoXml(e, "funcionario_senhapdv", "");
+    // The password never reaches the log.
+    registro_ = {
+        {"CODIGO", ValorFilhoXml(e, "id", "")},        {"INFO1", login}, {"INFO4", login},
+        {"INFO2", senha.empty() ? "" : kMascaraSenha}, {"INFO3", "4"},   {"SITUACAO", "1"},
+    };
+    const long long codigo = TextoXmlParaInteiro(valor("CODIGO"));
+    conferirTamanhos("ADM");
 
-        iniciarEntrada();
-        const auto k = g.localizar(codigo);
-        // Users' passwords are stored as hashes; an unchanged password keeps its stored hash.
-        std::string hash;
-        if (k) {
-            if (!senhaAtual)
-                senhaAtual.emplace(conexao_, "select info2 from adm where codigo = :COD");
-            senhaAtual->bind(":COD", *k).exec();
-            if (senhaAtual->next()) {
-                const std::string atual = senhaAtual->texto("INFO2");
-                if (SenhaConfere(atual, senha))
-                    hash = atual;
-            }
-            while (senhaAtual->next()) {
-            }
-            senhaAtual.reset();
+    iniciarEntrada();
+    const auto k = g.localizar(codigo);
+    // Users' passwords are stored as hashes; an unchanged password keeps its stored hash.
+    std::string hash;
+    if (k) {
+        Query &senhaAtual = g.consulta("select info2 from adm where codigo = :COD");
+        senhaAtual.bind(":COD", *k).exec();
+        if (senhaAtual.next()) {
+            const std::string atual = senhaAtual.texto("INFO2");
+            if (SenhaConfere(atual, senha))
+                hash = atual;
         }
-        if (hash.empty())
-            hash = GerarHashSenha(senha);
-        const std::vector<QVariant> valores = {codigo,      texto(login), texto(login),
-                                               texto(hash), texto("4"),   1};
-        if (k)
-            g.atualizar(*k, valores);
-        else
-            g.inserir(codigo, valores);
-        if (concluirEntrada()) {
-            g.liberar();
-            gravarLote();
+        while (senhaAtual.next()) {
         }
     }
-    g.liberar();
-    gravarLote();
-    registro_.clear();
+    if (hash.empty())
+        hash = GerarHashSenha(senha);
+    // The order module's supervisor file carries the MD5 form, which follows every password sent.
+    const std::vector<QVariant> valores = {
+        codigo, texto(login), texto(login), texto(hash), texto(Md5Hex(senha)), texto("4"), 1};
+    if (k)
+        g.atualizar(*k, valores);
+    else
+        g.inserir(codigo, valores);
 }
 
-void TImportacaoWeb::LeituraFormas(const _xmlNode *raiz) {
-    const auto lista = entradas(raiz, "formas");
-    Gravador g(conexao_, "FORMAS", "CODIGO", "CODIGO", {"CODIGO", "TIPO", "FORMA_PGTO"});
-    for (const xmlNode *e : lista) {
-        registro_ = {
-            {"CODIGO", ValorFilhoXml(e, "id", "")},
-            {"TIPO", ValorFilhoXml(e, "forma", "")},
-            {"FORMA_PGTO", ValorFilhoXml(e, "finalizadora", "")},
-        };
-        const long long tipo = TextoXmlParaInteiro(valor("TIPO")) - 1;
-        conferirTamanhos("FORMAS");
-        const std::string codigo = valor("CODIGO");
+void TImportacaoWeb::LeituraForma(const _xmlNode *e, Gravador &g) {
+    registro_ = {
+        {"CODIGO", ValorFilhoXml(e, "id", "")},
+        {"TIPO", ValorFilhoXml(e, "forma", "")},
+        {"FORMA_PGTO", ValorFilhoXml(e, "finalizadora", "")},
+    };
+    const long long tipo = TextoXmlParaInteiro(valor("TIPO")) - 1;
+    conferirTamanhos("FORMAS");
+    const std::string codigo = valor("CODIGO");
 
-        iniciarEntrada();
-        const std::vector<QVariant> valores = {texto(codigo), tipo, texto(valor("FORMA_PGTO"))};
-        if (const auto k = g.localizar(texto(codigo)))
-            g.atualizar(*k, valores);
-        else
-            g.inserir(texto(codigo), valores);
-        if (concluirEntrada()) {
-            g.liberar();
-            gravarLote();
-        }
-    }
-    g.liberar();
-    gravarLote();
-    registro_.clear();
+    iniciarEntrada();
+    const std::vector<QVariant> valores = {texto(codigo), tipo, texto(valor("FORMA_PGTO"))};
+    g.gravar(texto(codigo), valores);
 }
 
 void TImportacaoWeb::LeituraEmitente(const _xmlNode *raiz) {
@@ -812,10 +801,7 @@ void TImportacaoWeb::LeituraEmitente(const _xmlNode *raiz) {
         for (size_t i = 0; i < 16; ++i)
             valores.push_back(texto(registro_[i].texto));
         valores.push_back(1);
-        if (const auto k = g.localizar(texto(id)))
-            g.atualizar(*k, valores);
-        else
-            g.inserir(texto(id), valores);
+        g.gravar(texto(id), valores);
         g.liberar();
         t.commit();
     }

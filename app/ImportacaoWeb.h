@@ -62,6 +62,11 @@ public:
     // moved to "rcv_errors". True on success.
     bool ImportarArquivo(const std::string &arquivo);
 
+    // The statements that open and undo one entry inside its group's transaction: a savepoint where the
+    // database has them, a named save point of the transaction on SQL Server.
+    static const char *SqlInicioEntrada(platform::db::Dialeto dialeto);
+    static const char *SqlDesfazEntrada(platform::db::Dialeto dialeto);
+
     // Off in tests and benchmarks: the synchronisation program is not looked for.
     bool IniciarWebsync = true;
 
@@ -94,12 +99,20 @@ private:
     void moverParaErros(const std::string &arquivo);
     void logarFalha(const std::string &mensagem);
 
-    void LeituraProdutos(const _xmlNode *secao);
-    void LeituraPromocoes(const _xmlNode *secao);
-    void LeituraClientes(const _xmlNode *secao);
-    void LeituraFuncionarios(const _xmlNode *secao);
-    void LeituraFormas(const _xmlNode *secao);
-    void LeituraEmitente(const _xmlNode *secao);
+    // Writes the rows of one table; defined with the import.
+    class Gravador;
+    // A list section of the file: its element, the table its entries go to and how one entry is read.
+    struct Secao;
+
+    // Reads every entry of the section, committing them in groups.
+    void lerSecao(const _xmlNode *raiz, const Secao &secao);
+    // One entry of a section: fills the row, checks its values, opens the entry and writes it.
+    void LeituraProduto(const _xmlNode *entrada, Gravador &g);
+    void LeituraPromocao(const _xmlNode *entrada, Gravador &g);
+    void LeituraCliente(const _xmlNode *entrada, Gravador &g);
+    void LeituraFuncionario(const _xmlNode *entrada, Gravador &g);
+    void LeituraForma(const _xmlNode *entrada, Gravador &g);
+    void LeituraEmitente(const _xmlNode *raiz);
 
     // Checks every text of the row against the width of its column in `tabela`: a longer value is an
     // error, never cut.

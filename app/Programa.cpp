@@ -4,6 +4,7 @@
 #include "app/Inicializacao.h"
 #include "app/Instancia.h"
 #include "app/LinhaComando.h"
+#include "app/SinaisEncerramento.h"
 #include "app/Utilitarios.h"
 #include "app/frmDialog.h"
 #include "app/frmPrincipal.h"
@@ -13,27 +14,13 @@
 #include <QApplication>
 
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
+#include <cstring>
 #include <memory>
 #include <string>
 
 namespace zv::app {
 
 namespace {
-
-// Answers every dialog as confirmed and writes it down, so a test can run the program unattended.
-class DriverArquivo : public platform::ui::DriverDialogos {
-public:
-    explicit DriverArquivo(std::string arquivo) : arquivo_(std::move(arquivo)) {}
-    std::optional<bool> Responder(const platform::ui::InfoDialogo &info) override {
-        std::ofstream(arquivo_, std::ios::app) << info.titulo << " | " << info.texto << "\n";
-        return true;
-    }
-
-private:
-    std::string arquivo_;
-};
 
 void escrever(const std::string &linha) {
     std::fputs(("zorvana: " + linha + "\n").c_str(), stdout);
@@ -42,7 +29,7 @@ void escrever(const std::string &linha) {
 
 } // namespace
 
-int ExecutarPrograma(int argc, char **argv) {
+int ExecutarPrograma(int argc, char **argv, platform::ui::DriverDialogos *driver) {
     namespace os = platform::os;
     std::string opcoes;
     for (int i = 1; i < argc; ++i)
@@ -58,20 +45,22 @@ int ExecutarPrograma(int argc, char **argv) {
 
     TContexto contexto(linha);
     contexto.logs.Log("Programa iniciado. Parâmetros: " + opcoes);
-    std::unique_ptr<DriverArquivo> driver;
     if (!linha.compara) {
         AjustaFormatoRegional();
         contexto.exibirErro = [&contexto](const std::string &texto, const std::string &titulo) {
             ExibeDialogo(contexto, texto, titulo, tdtErro);
         };
-        if (const char *arquivo = std::getenv("ZORVANA_TESTE_DIALOGOS"); arquivo && *arquivo) {
-            driver = std::make_unique<DriverArquivo>(arquivo);
-            platform::ui::PlataformaUi::Instancia().InstalarDriver(driver.get());
-        }
+        platform::ui::PlataformaUi::Instancia().InstalarDriver(driver);
     }
     const int codigo = IniciarModulos(contexto);
     if (codigo >= 0)
         return codigo;
+
+    // After the local database is attached, whose client brings handlers of its own.
+    TSinaisEncerramento sinais([&contexto](int sinal) {
+        contexto.logs.Log(std::string("Programa encerrado pelo sinal SIG") + sigabbrev_np(sinal));
+        QCoreApplication::exit(0);
+    });
 
     TfrmPrincipal frmPrincipal(contexto);
     TInstancia instancia;
@@ -83,10 +72,16 @@ int ExecutarPrograma(int argc, char **argv) {
     frmPrincipal.setWindowTitle(titulo);
     contexto.logs.Log("Instância: " + instancia.Titulo());
     escrever(instancia.Titulo() + ", caixa " + contexto.modulo.IdECF);
-    QObject::connect(&frmPrincipal, &TfrmPrincipal::Exibida, [] { escrever("janela principal exibida"); });
+    QObject::connect(&frmPrincipal, &TfrmPrincipal::Exibida, [&sinais] {
+        escrever("janela principal exibida");
+        sinais.Instalar();
+    });
 
     frmPrincipal.show();
     const int saida = app->exec();
+    // The open coupon stays in its recovery rows for the next start; the databases close with the
+    // context.
+    contexto.processos.EncerrarTodos();
     platform::ui::PlataformaUi::Instancia().InstalarDriver(nullptr);
     return saida;
 }

@@ -193,11 +193,26 @@ void Tfrmmodulo::repararUsuarios() {
 }
 
 void Tfrmmodulo::lerParametrosDoCaixa() {
+    // The till's row read once: a query per setting made up much of the start-up.
+    QSqlRecord linha;
+    {
+        Query q(*Conexao_pdv, "SELECT * FROM PARAMETROS WHERE COD_CAIXA = :cod");
+        q.bind(":cod", v_.CodCaixa).exec();
+        if (q.next())
+            linha = q.qt().record();
+    }
+    auto valor = [&](const char *coluna) {
+        if (!ColunaLocalConhecida("PARAMETROS", coluna))
+            throw EBancoDados(std::string("Nome de tabela ou coluna desconhecido: PARAMETROS.") + coluna);
+        return linha.value(coluna);
+    };
     auto inteiro = [&](const char *coluna) {
-        return RetornaIntegerTabela(coluna, "PARAMETROS", "COD_CAIXA", v_.CodCaixa);
+        const QVariant v = valor(coluna);
+        return v.isNull() ? 0 : v.toInt();
     };
     auto texto = [&](const char *coluna) {
-        return RetornaStringTabela(coluna, "PARAMETROS", "COD_CAIXA", v_.CodCaixa);
+        const QVariant v = valor(coluna);
+        return v.isNull() ? std::string() : v.toString().toStdString();
     };
 
     p_.iImpressora = inteiro("IMPRESSORA_TIPO");

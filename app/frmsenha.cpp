@@ -135,11 +135,12 @@ Tfrmsenha::Tfrmsenha(TContexto &contexto, QWidget *pai)
     ed_senha->installEventFilter(this);
     tmrFoco.setInterval(1000);
     connect(&tmrFoco, &QTimer::timeout, this, [this] {
-        // Keeps the login in front of other programs the till starts.
-        if (isVisible() && isEnabled()) {
-            raise();
-            activateWindow();
-        }
+        // Keeps the login in front of other programs the till starts. A window of its own (the refusal's
+        // message) stays above it, and a login already in front is left as it is.
+        if (!isVisible() || !isEnabled() || isActiveWindow() || QApplication::activeModalWidget() != this)
+            return;
+        raise();
+        activateWindow();
     });
 }
 
@@ -164,6 +165,11 @@ bool Tfrmsenha::eventFilter(QObject *objeto, QEvent *evento) {
     if (tecla->key() == Qt::Key_Escape) {
         tmrFoco.stop();
         reject(); // LoginOk keeps its value
+        return true;
+    }
+    // Tab moves between the two fields, as Enter does from the user to the password.
+    if (tecla->key() == Qt::Key_Tab || tecla->key() == Qt::Key_Backtab) {
+        ui::FocarControle(objeto == ed_codigo ? ed_senha : ed_codigo);
         return true;
     }
     if (objeto == ed_codigo) {
@@ -197,8 +203,10 @@ void Tfrmsenha::confirmar() {
         accept();
         return;
     }
-    ui::CaixaMensagem(this, "Acesso não autorizado!", "Erro", ui::InfoDialogo::Tipo::Erro);
     ctx_.principal.LoginOk = false;
+    ed_senha->clear();
+    ui::CaixaMensagem(this, "Acesso não autorizado!", "Erro", ui::InfoDialogo::Tipo::Erro);
+    ui::FocarControle(ed_senha);
 }
 
 Tfrmsenha_touch::Tfrmsenha_touch(TContexto &contexto, QWidget *pai) : Tfrmsenha(contexto, pai) {

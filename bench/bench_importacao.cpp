@@ -3,6 +3,7 @@
 
 #include "app/AtualizadorEsquema.h"
 #include "app/ImportacaoWeb.h"
+#include "bench/PastasBench.h"
 #include "platform/db/FabricaConexoes.h"
 #include "platform/db/Query.h"
 #include "platform/os/Logs.h"
@@ -20,11 +21,6 @@ namespace {
 
 constexpr int kProdutos = 20000;
 
-std::string pastaTemporaria() {
-    std::string modelo = (std::filesystem::temp_directory_path() / "zvbench-XXXXXX").string();
-    return mkdtemp(modelo.data());
-}
-
 void gerarArquivo(const std::string &arquivo, int lote) {
     std::ofstream f(arquivo, std::ios::binary);
     f << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<sync><produtos>";
@@ -39,7 +35,7 @@ void gerarArquivo(const std::string &arquivo, int lote) {
 
 // Arg: 1 = commits forced to disk (the till's setting), 0 = without.
 void BM_Importar20000Produtos(benchmark::State &state) {
-    const std::string raiz = pastaTemporaria();
+    const std::string raiz = zv::bench::PastaTemporaria();
     setenv("ZORVANA_HOME", raiz.c_str(), 1);
     const std::string pasta = zv::platform::os::PastaDoPrograma();
     zv::platform::os::CriarPasta(pasta + "rcv");
@@ -78,6 +74,8 @@ BENCHMARK(BM_Importar20000Produtos)
 } // namespace
 
 int main(int argc, char **argv) {
+    // Each case has a data root of its own, removed after it; the lock folder serves the whole run.
+    const zv::bench::BloqueioFirebird bloqueio;
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

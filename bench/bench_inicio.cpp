@@ -4,15 +4,17 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
-#include <fcntl.h>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <poll.h>
 #include <spawn.h>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -44,10 +46,17 @@ pid_t iniciar(const std::string &programa, const std::vector<std::string> &argum
     for (const auto &a : argumentos)
         argv.push_back(const_cast<char *>(a.c_str()));
     argv.push_back(nullptr);
-    std::vector<std::string> env;
-    for (char **e = environ; *e; ++e)
-        env.emplace_back(*e);
-    env.insert(env.end(), ambiente.begin(), ambiente.end());
+    // The benchmark's own values replace inherited ones of the same name (a lock folder or data root of
+    // the shell would otherwise win).
+    std::vector<std::string> env(ambiente.begin(), ambiente.end());
+    for (char **e = environ; *e; ++e) {
+        const std::string_view var(*e);
+        const bool proprio = std::any_of(ambiente.begin(), ambiente.end(), [&](const std::string &a) {
+            return var.substr(0, var.find('=') + 1) == std::string_view(a).substr(0, a.find('=') + 1);
+        });
+        if (!proprio)
+            env.emplace_back(*e);
+    }
     std::vector<char *> envp;
     for (auto &e : env)
         envp.push_back(e.data());

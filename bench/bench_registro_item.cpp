@@ -7,6 +7,7 @@
 
 #include "app/AtualizadorEsquema.h"
 #include "app/Contexto.h"
+#include "bench/PastasBench.h"
 #include "platform/db/FabricaConexoes.h"
 #include "platform/db/Query.h"
 #include "platform/os/Paths.h"
@@ -27,11 +28,6 @@ namespace {
 
 constexpr int kProdutos = 5000;
 
-std::string pastaTemporaria() {
-    std::string modelo = (std::filesystem::temp_directory_path() / "zvbench-XXXXXX").string();
-    return mkdtemp(modelo.data());
-}
-
 void semear(zv::platform::db::Conexao &c) {
     zv::platform::db::Transaction t(c);
     zv::platform::db::Query q(
@@ -51,7 +47,7 @@ void semear(zv::platform::db::Conexao &c) {
 }
 
 void BM_RegistrarItemPorGtin(benchmark::State &state) {
-    const std::string raiz = pastaTemporaria();
+    const std::string raiz = zv::bench::PastaTemporaria();
     setenv("ZORVANA_HOME", raiz.c_str(), 1);
     {
         auto ctx = std::make_unique<zv::app::TContexto>(zv::app::LinhaComando::Ler({"-firebird"}));
@@ -117,6 +113,8 @@ BENCHMARK(BM_RegistrarItemPorGtin)
 } // namespace
 
 int main(int argc, char **argv) {
+    // Each case has a data root of its own, removed after it; the lock folder serves the whole run.
+    const zv::bench::BloqueioFirebird bloqueio;
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -8,6 +8,7 @@
 #include "app/AtualizadorEsquema.h"
 #include "app/Contexto.h"
 #include "app/DadosDemonstracao.h"
+#include "bench/PastasBench.h"
 #include "platform/db/FabricaConexoes.h"
 #include "platform/ui/PlataformaUi.h"
 #include "printing/raw/Impressao.h"
@@ -30,11 +31,6 @@ namespace {
 constexpr int kItens = 20;
 constexpr const char *kCaixaLivre = "             C A I X A    L I V R E";
 
-std::string pastaTemporaria() {
-    std::string modelo = (std::filesystem::temp_directory_path() / "zvbench-XXXXXX").string();
-    return mkdtemp(modelo.data());
-}
-
 // Every question answered "no", every message confirmed: nothing waits for a person.
 struct SemOperador : zv::platform::ui::DriverDialogos {
     std::optional<bool> Responder(const zv::platform::ui::InfoDialogo &d) override {
@@ -47,7 +43,7 @@ void teclar(Qt::Key k) {
 }
 
 void BM_VendaDinheiro20Itens(benchmark::State &state) {
-    const std::string raiz = pastaTemporaria();
+    const std::string raiz = zv::bench::PastaTemporaria();
     setenv("ZORVANA_HOME", raiz.c_str(), 1);
     SemOperador semOperador;
     zv::platform::ui::PlataformaUi::Instancia().InstalarDriver(&semOperador);
@@ -129,13 +125,10 @@ BENCHMARK(BM_VendaDinheiro20Itens)
 int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     // One lock folder for the embedded engine for the whole run: each case has a data root of its own.
-    const std::string bloqueio = pastaTemporaria();
-    if (!std::getenv("FIREBIRD_LOCK"))
-        setenv("FIREBIRD_LOCK", bloqueio.c_str(), 1);
+    const zv::bench::BloqueioFirebird bloqueio;
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::filesystem::remove_all(bloqueio);
     return 0;
 }

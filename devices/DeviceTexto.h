@@ -32,7 +32,7 @@ std::string AgoraDiaMesHora();
 std::string AgoraHora();
 std::string AgoraDataHora();
 
-// A number as Delphi's FloatToStr writes it (shortest form, "." as decimal point).
+// A number in the shortest form that reads back as the same value, with "." as decimal point.
 std::string NumeroParaTexto(double v);
 
 } // namespace zv::devices::texto

@@ -5,7 +5,7 @@
 
 namespace zv::platform::os {
 
-// The data root stands for the original "C:\Zorvanatec": $ZORVANA_HOME, else $HOME/Zorvanatec.
+// The data root, which settings write as "C:\Zorvanatec": $ZORVANA_HOME, else $HOME/Zorvanatec.
 std::string DataRoot();
 
 // The program folder (logs, cfg, rcv, snd, Report, Schemas, companion programs), with a trailing "/".
@@ -20,6 +20,6 @@ std::string NormalizarCaminho(std::string_view caminho);
 std::string JuntarCaminho(std::string_view pasta, std::string_view nome);
 
 // Creates the folder and its parents; true when it exists afterwards.
-bool CriarPasta(const std::string& pasta);
+bool CriarPasta(const std::string &pasta);
 
 } // namespace zv::platform::os

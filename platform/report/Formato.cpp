@@ -151,7 +151,7 @@ QString FormatarNumero(double valor, const QString &mascara) {
     if (!fracao.empty())
         r += ',' + QString::fromStdString(fracao);
     if (r.isEmpty())
-        r = QString(); // "#" of zero prints nothing, as the designer does
+        r = QString(); // "#" of zero prints nothing
     if (negativo && !zero && !usaSecaoNegativa)
         r.prepend('-');
     return s.prefixo + r + s.sufixo;

@@ -46,8 +46,8 @@ struct Frame {
 
 // A band or an object of a template. The before-print hook sees each one just before it prints and may
 // hide or show it, give a picture its image or a text its content. Such changes stay on the object for
-// the rest of the preparation, as they did in the original designer; a `visivel` condition is evaluated
-// anew before every print of the object, before the hook.
+// the rest of the preparation; a `visivel` condition is evaluated anew before every print of the object,
+// before the hook.
 class ReportObject {
 public:
     ReportObject(ObjectKind kind, QString name) : kind_(kind), name_(std::move(name)) {}

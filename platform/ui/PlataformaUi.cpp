@@ -79,6 +79,9 @@ bool CaixaMensagem(QWidget *pai, const std::string &texto, const std::string &ti
         break;
     }
     caixa.setStandardButtons(simNao ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok);
+    // Over a window that stays on top (the login) the message must stay on top too, or it opens behind.
+    if (pai && pai->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+        caixa.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     if (auto *driver = ui.Driver())
         QTimer::singleShot(0, &caixa, [driver, info, &caixa] { driver->Exibido(info, &caixa); });
     // A message must reach the operator even while the input lock is on.

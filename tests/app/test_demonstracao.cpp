@@ -52,9 +52,13 @@ TEST(Demonstracao, CaixaSemeadoAbreEntraEVendeComDocumentosValidos) {
     while (p.next()) {
         ++produtos;
         SCOPED_TRACE(p.texto("COD_BARRA"));
+        if (p.texto("UNIDADE") == "KG") {
+            ++porPeso;
+            EXPECT_EQ(p.texto("COD_BARRA"), DadosDemonstracao::kCodBarraPesado);
+            continue;
+        }
         EXPECT_EQ(p.texto("COD_BARRA").size(), 13u);
         EXPECT_EQ(zv::base::ValidarDocumentoGTIN(p.texto("COD_BARRA")), "");
-        porPeso += p.texto("UNIDADE") == "KG";
     }
     EXPECT_GE(produtos, 24);
     EXPECT_EQ(porPeso, 1);

@@ -367,3 +367,42 @@ TEST(ImportacaoWeb, FalhaDoBancoDesfazSoAEntradaQueFalhou) {
     EXPECT_EQ(t.Contar("SELECT PRODUTO FROM SEQUENCIA"), 7);
     EXPECT_NE(t.b.Log().find("Campo: CODIGO. Valor: 7"), std::string::npos) << t.b.Log();
 }
+
+TEST(ImportacaoWeb, CadaEntradaAbreEDesfazConformeOBanco) {
+    using zv::platform::db::Dialeto;
+    struct Caso {
+        Dialeto dialeto;
+        const char *inicio;
+        const char *desfaz;
+    };
+    const Caso casos[] = {
+        {Dialeto::Firebird, "SAVEPOINT ZV_ENTRADA", "ROLLBACK TO SAVEPOINT ZV_ENTRADA"},
+        {Dialeto::MySql, "SAVEPOINT ZV_ENTRADA", "ROLLBACK TO SAVEPOINT ZV_ENTRADA"},
+        // SQL Server names a save point of the open transaction; it has no SAVEPOINT statement.
+        {Dialeto::SqlServer, "SAVE TRANSACTION ZV_ENTRADA", "ROLLBACK TRANSACTION ZV_ENTRADA"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(zv::platform::db::NomeDialeto(c.dialeto));
+        EXPECT_STREQ(TImportacaoWeb::SqlInicioEntrada(c.dialeto), c.inicio);
+        EXPECT_STREQ(TImportacaoWeb::SqlDesfazEntrada(c.dialeto), c.desfaz);
+    }
+}
+
+TEST(ImportacaoWeb, UsuarioLevaASenhaDoModuloDePedidosEASegueQuandoMuda) {
+    Importacao t;
+    auto funcionario = [](const char *senha) {
+        return std::string("<f><id>9</id><funcionario_loginpdv>JOAO</funcionario_loginpdv>"
+                           "<funcionario_senhapdv>") +
+               senha + "</funcionario_senhapdv></f>";
+    };
+    t.Arquivo("RECV20260301.xml", Sync("", "", "", funcionario("1234")));
+    EXPECT_TRUE(t.imp->tmrWebTimer());
+    EXPECT_EQ(t.Texto("SELECT SENHA_MD5 FROM ADM WHERE CODIGO = 9"), "81dc9bdb52d04dc20036dbd8313ed055");
+
+    // The back office changes the password: both forms follow it.
+    t.Arquivo("RECV20260302.xml", Sync("", "", "", funcionario("5678")));
+    EXPECT_TRUE(t.imp->tmrWebTimer());
+    EXPECT_EQ(t.Texto("SELECT SENHA_MD5 FROM ADM WHERE CODIGO = 9"), Md5Hex("5678"));
+    EXPECT_TRUE(SenhaConfere(t.Texto("SELECT INFO2 FROM ADM WHERE CODIGO = 9"), "5678"));
+    EXPECT_EQ(t.b.Log().find("5678"), std::string::npos);
+}

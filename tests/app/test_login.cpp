@@ -10,6 +10,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace zv::app;
@@ -193,4 +195,81 @@ TEST(Login, SupervisorAutorizaRegistraQuemEPrendeOFoco) {
         EXPECT_EQ(driver.vistos[0].titulo, "Zorvanatec");
         EXPECT_EQ(driver.vistos[0].tipo, ui::InfoDialogo::Tipo::Erro);
     }
+}
+
+namespace {
+
+// The platform's warnings while a test runs (a window raised where the display cannot raise one says so).
+std::vector<std::string> avisos;
+void guardarAviso(QtMsgType, const QMessageLogContext &, const QString &texto) {
+    avisos.push_back(texto.toStdString());
+}
+long long raisesAvisados() {
+    return std::count_if(avisos.begin(), avisos.end(),
+                         [](const std::string &a) { return a.find("raise()") != std::string::npos; });
+}
+
+} // namespace
+
+TEST(Login, TabEntreOsCamposERecusaPorCimaDoLoginComASenhaLimpa) {
+    BancoTeste b;
+    usuarios(b);
+    ASSERT_TRUE(b.CriarModulo());
+    auto &ctx = *b.contexto;
+    ctx.principal.ModoSenha = "001";
+    avisos.clear();
+    const auto anterior = qInstallMessageHandler(guardarAviso);
+
+    DriverTeste driver;
+    QWidget *caixa = nullptr;
+    bool donoELogin = false, sempreEmCima = false, modalDuranteAEspera = false;
+    long long raisesComACaixaAberta = -1;
+    driver.aoExibir = [&](const ui::InfoDialogo &, QWidget *janela) {
+        caixa = janela;
+        donoELogin = janela->parentWidget() && janela->parentWidget()->objectName() == "frmsenha";
+        sempreEmCima = janela->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        // The login's focus timer ticks while the message waits: the message stays the window in front.
+        const long long antes = raisesAvisados();
+        QTest::qWait(2500);
+        modalDuranteAEspera = QApplication::activeModalWidget() == janela;
+        raisesComACaixaAberta = raisesAvisados() - antes;
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : janela, Qt::Key_Return);
+    };
+    Tfrmsenha f(ctx);
+    bool senhaLimpa = false, focoNaSenha = false, focoNaSenhaPorTab = false, focoNoUsuarioPorTab = false;
+    long long raisesOcioso = -1;
+    const int r = executar(f, [&] {
+        const long long antes = raisesAvisados();
+        QTest::qWait(2500); // the login idle: nothing to raise
+        raisesOcioso = raisesAvisados() - antes;
+        QTest::keyClicks(f.ed_codigo, "ana");
+        QTest::keyClick(f.ed_codigo, Qt::Key_Tab);
+        focoNaSenhaPorTab = QApplication::focusWidget() == f.ed_senha;
+        QTest::keyClick(f.ed_senha, Qt::Key_Backtab);
+        focoNoUsuarioPorTab = QApplication::focusWidget() == f.ed_codigo;
+        QTest::keyClick(f.ed_codigo, Qt::Key_Tab);
+        QTest::keyClicks(f.ed_senha, "errada");
+        QTest::keyClick(f.ed_senha, Qt::Key_Return);
+        senhaLimpa = f.ed_senha->text().isEmpty();
+        focoNaSenha = f.focusWidget() == f.ed_senha;
+        QTest::keyClicks(f.ed_senha, "a'1");
+        QTest::keyClick(f.ed_senha, Qt::Key_Return);
+    });
+    qInstallMessageHandler(anterior);
+
+    EXPECT_TRUE(focoNaSenhaPorTab);
+    EXPECT_TRUE(focoNoUsuarioPorTab);
+    EXPECT_EQ(raisesOcioso, 0);
+    ASSERT_NE(caixa, nullptr);
+    ASSERT_EQ(driver.vistos.size(), 1u);
+    EXPECT_EQ(driver.vistos[0].texto, "Acesso não autorizado!");
+    // A dialog owned by the login, in front of it and holding the keyboard while it waits.
+    EXPECT_TRUE(donoELogin);
+    EXPECT_TRUE(sempreEmCima);
+    EXPECT_TRUE(modalDuranteAEspera);
+    EXPECT_EQ(raisesComACaixaAberta, 0);
+    EXPECT_TRUE(senhaLimpa);
+    EXPECT_TRUE(focoNaSenha);
+    EXPECT_EQ(r, QDialog::Accepted);
+    EXPECT_EQ(ctx.principal.CodOperador, 10);
 }

@@ -1,13 +1,19 @@
 // The program itself, as separate processes on one data root: the fiscal instance, a refused second
-// start and a receipt-only second instance.
+// start, a receipt-only second instance and the ending by a signal. The processes run the tests' own
+// launcher of the program, which writes the dialogs down and answers them.
 
 #include "BancoTeste.h"
+
+#include "app/Processos.h"
+#include "platform/os/Paths.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 
@@ -22,7 +28,7 @@ public:
         ambiente.insert("ZORVANA_TESTE_DIALOGOS", QString::fromStdString(dialogos));
         ambiente.insert("QT_QPA_PLATFORM", "offscreen");
         p_.setProcessEnvironment(ambiente);
-        p_.start(ZV_ZORVANA_BIN, argumentos);
+        p_.start(ZV_ZORVANA_TESTE_BIN, argumentos);
     }
     ~Programa() {
         if (p_.state() != QProcess::NotRunning) {
@@ -98,4 +104,45 @@ TEST(Programa, BarraNfSozinhaEhSoComprovante) {
     ASSERT_TRUE(so.esperarSaida("janela principal exibida")) << so.saida();
     EXPECT_NE(so.saida().find("zorvana: Zorvana - PDV Comprovante"), std::string::npos);
     EXPECT_EQ(so.dialogos(), "");
+}
+
+TEST(Programa, SinalDeTerminoEncerraComoSairEOBancoAbreDeNovo) {
+    namespace fs = std::filesystem;
+    BancoTeste b;
+    ASSERT_TRUE(b.CriarModulo());
+    b.Sql("UPDATE PARAMETROS SET CAIXA_ALOGIN = 1");
+    // An open coupon waiting in its recovery rows.
+    b.Sql("INSERT INTO CUPOM_TEMP (NUMERO, CCF, ECF, DATA, HORA) "
+          "VALUES ('000123', '000123', 'CX001', CURRENT_TIMESTAMP, CURRENT_TIME)");
+    const std::string companheiro = zv::platform::os::PastaDoPrograma() + "ZorvanaEC";
+    fs::copy_file(ZV_COMPANHEIRO_BIN, companheiro, fs::copy_options::overwrite_existing);
+
+    for (int sinal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(sinal);
+        Programa p(b.pasta() + "/d.txt", {"-firebird"});
+        ASSERT_TRUE(p.esperarSaida("janela principal exibida")) << p.saida();
+        ASSERT_TRUE(zv::app::ProcessoEmExecucao(companheiro));
+        ::kill(static_cast<pid_t>(p.processo().processId()), sinal);
+        ASSERT_TRUE(p.terminou(5000));
+        EXPECT_EQ(p.processo().exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.processo().exitCode(), 0);
+        EXPECT_FALSE(zv::app::ProcessoEmExecucao(companheiro));
+        EXPECT_EQ(p.dialogos(), "");
+    }
+    EXPECT_NE(b.Log().find("Programa encerrado pelo sinal SIGTERM"), std::string::npos);
+    // The next start opens the database without a word, and the coupon is still there to recover.
+    Programa proximo(b.pasta() + "/d.txt", {"-firebird"});
+    ASSERT_TRUE(proximo.esperarSaida("janela principal exibida")) << proximo.saida();
+    EXPECT_EQ(proximo.dialogos(), "");
+    zv::platform::db::Query q(*b.conexao, "SELECT COUNT(*) FROM CUPOM_TEMP");
+    q.exec();
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 1);
+}
+
+TEST(Programa, ProgramaNaoTrazODriverDeDialogosDosTestes) {
+    std::ifstream f(ZV_ZORVANA_BIN, std::ios::binary);
+    const std::string binario((std::istreambuf_iterator<char>(f)), {});
+    ASSERT_FALSE(binario.empty());
+    EXPECT_EQ(binario.find("ZORVANA_TESTE_DIALOGOS"), std::string::npos);
 }
