@@ -5,7 +5,10 @@
 #include "app/Programa.h"
 #include "platform/ui/PlataformaUi.h"
 #ifdef ZV_TELA_VENDA
-#include "sale/frmVenda.h"
+#include "sale/screen/frmVenda.h"
+#endif
+#ifdef ZV_BACKOFFICE
+#include "backoffice/JanelasCaixa.h"
 #endif
 
 #include <cstdlib>
@@ -32,6 +35,9 @@ private:
 int main(int argc, char **argv) {
 #ifdef ZV_TELA_VENDA
     zv::sale::RegistrarTelaVendaPrograma();
+#endif
+#ifdef ZV_BACKOFFICE
+    zv::backoffice::RegistrarJanelasCaixa();
 #endif
     std::unique_ptr<DriverArquivo> driver;
     if (const char *arquivo = std::getenv("ZORVANA_TESTE_DIALOGOS"); arquivo && *arquivo)
