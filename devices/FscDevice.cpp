@@ -209,6 +209,9 @@ std::string TFscDevice::LeString(int ATimeOutMilissegundos, int NumBytes, const 
         DoException(e);
     } catch (const EFscDeviceErro &e) {
         DoException(e);
+    } catch (const std::exception &e) {
+        GravaLog(std::string("Exception: ") + e.what());
+        throw;
     }
     GravaLog("  " + r, true);
     return r;
