@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 #include <sys/stat.h>
 
 using namespace zv::devices;
@@ -235,6 +236,14 @@ TEST_F(ArvoreUSB, AbrePeloNomeELeComTempo) {
     EXPECT_EQ(api.ReceiveTerminated("\r", 300), ""); // a time-out is no error
     EXPECT_EQ(api.ReceivePacket(300), "");
     EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::milliseconds(1500));
+
+    // A device that never sends the terminator cannot grow the buffer past its limit.
+    api.LimiteLeitura = 8;
+    impressora->Escrever("0123456789ABCDEF");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(api.ReceiveTerminated("\r", 500), "");
+    impressora->Escrever("ok\r");
+    EXPECT_EQ(api.ReceiveTerminated("\r", 2000), "ok");
     api.Close();
     EXPECT_FALSE(api.Active());
 
