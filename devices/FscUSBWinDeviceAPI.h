@@ -1,6 +1,6 @@
 #pragma once
 
-#include "devices/FscUSBWinDevice.h"
+#include "devices/FscUSBWinDeviceList.h"
 
 #include <functional>
 #include <memory>
