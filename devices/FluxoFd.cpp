@@ -2,6 +2,7 @@
 
 #include "devices/DeviceErro.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -44,9 +45,19 @@ void FluxoFd::erroTimeout() const {
     throw EFscDeviceTimeout("Tempo esgotado aguardando dados de " + Nome);
 }
 
-bool FluxoFd::encher(int ms) {
+void FluxoFd::erroLimite() {
+    // Bytes that never formed an answer are dropped, so the next read starts clean.
+    const size_t n = buffer_.size();
+    buffer_.clear();
+    throw EFscDeviceErro("Resposta de " + Nome + " passou de " + std::to_string(n) +
+                         " bytes sem o terminador");
+}
+
+bool FluxoFd::encher(int ms, size_t limite) {
     if (fd_ < 0)
         throw EFscDeviceErro("Porta " + Nome + " não está aberta");
+    if (buffer_.size() >= limite)
+        return false;
     pollfd p{fd_, POLLIN, 0};
     const int r = ::poll(&p, 1, ms);
     if (r < 0) {
@@ -58,8 +69,9 @@ bool FluxoFd::encher(int ms) {
         return false;
     char buf[4096];
     bool leu = false;
-    for (;;) {
-        const ssize_t n = ::read(fd_, buf, sizeof buf);
+    // A device that writes faster than we read never lets the descriptor run dry: stop at the limit.
+    while (buffer_.size() < limite) {
+        const ssize_t n = ::read(fd_, buf, std::min(sizeof buf, limite - buffer_.size()));
         if (n > 0) {
             buffer_.append(buf, static_cast<size_t>(n));
             leu = true;
@@ -104,20 +116,20 @@ long FluxoFd::Enviar(const std::string &dados, int timeoutMs) {
 
 std::string FluxoFd::LerExato(int numBytes, int timeoutMs) {
     const auto prazo = Relogio::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
-    while (buffer_.size() < static_cast<size_t>(numBytes)) {
-        const int ms = restante(prazo);
-        if (!encher(ms) && ms == 0)
-            erroTimeout();
-        if (Relogio::now() >= prazo && buffer_.size() < static_cast<size_t>(numBytes))
+    const size_t n = static_cast<size_t>(std::max(numBytes, 0));
+    while (buffer_.size() < n) {
+        encher(restante(prazo), n);
+        if (Relogio::now() >= prazo && buffer_.size() < n)
             erroTimeout();
     }
-    std::string r = buffer_.substr(0, static_cast<size_t>(numBytes));
-    buffer_.erase(0, static_cast<size_t>(numBytes));
+    std::string r = buffer_.substr(0, n);
+    buffer_.erase(0, n);
     return r;
 }
 
 std::string FluxoFd::LerAteTerminador(const std::string &terminador, int timeoutMs) {
     const auto prazo = Relogio::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+    const size_t limite = std::max(LimiteLeitura, terminador.size());
     for (;;) {
         const auto pos = buffer_.find(terminador);
         if (pos != std::string::npos) {
@@ -125,28 +137,33 @@ std::string FluxoFd::LerAteTerminador(const std::string &terminador, int timeout
             buffer_.erase(0, pos + terminador.size());
             return r;
         }
-        const int ms = restante(prazo);
-        if (!encher(ms) && ms == 0)
+        if (buffer_.size() >= limite)
+            erroLimite();
+        if (Relogio::now() >= prazo)
             erroTimeout();
-        if (Relogio::now() >= prazo && buffer_.find(terminador) == std::string::npos)
-            erroTimeout();
+        encher(restante(prazo), limite);
     }
 }
 
 std::string FluxoFd::LerPacote(int timeoutMs) {
-    if (buffer_.empty()) {
-        const auto prazo = Relogio::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
-        while (buffer_.empty()) {
-            const int ms = restante(prazo);
-            if (!encher(ms) && Relogio::now() >= prazo)
-                erroTimeout();
-        }
+    const auto prazo = Relogio::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+    const size_t limite = std::max<size_t>(LimiteLeitura, 1);
+    while (buffer_.empty()) {
+        if (!encher(restante(prazo), limite) && Relogio::now() >= prazo)
+            erroTimeout();
     }
-    // A device writes its answer at its line speed: gather until the bytes stop coming.
-    while (encher(IntervaloEntreBytesMs)) {
+    // A device writes its answer at its line speed: gather until the bytes stop coming, but a scale
+    // that streams without pause ends the read at its time-out or at the limit.
+    while (buffer_.size() < limite && Relogio::now() < prazo &&
+           encher(std::min(IntervaloEntreBytesMs, restante(prazo)), limite)) {
     }
     std::string r;
-    r.swap(buffer_);
+    if (buffer_.size() <= limite) {
+        r.swap(buffer_);
+    } else {
+        r = buffer_.substr(0, limite);
+        buffer_.erase(0, limite);
+    }
     return r;
 }
 
@@ -158,9 +175,12 @@ void FluxoFd::Descartar() {
     buffer_.clear();
     if (fd_ < 0)
         return;
+    // What is waiting now, not what a streaming device keeps sending.
     char buf[4096];
-    while (::read(fd_, buf, sizeof buf) > 0) {
-    }
+    size_t lidos = 0;
+    ssize_t n = 0;
+    while (lidos < LimiteLeitura && (n = ::read(fd_, buf, sizeof buf)) > 0)
+        lidos += static_cast<size_t>(n);
 }
 
 int FluxoFd::BytesAguardando() {

@@ -79,10 +79,15 @@ void TFscBALClass::LeSerial(int MillisecTimeOut) {
         fpUltimaResposta = fpDevice->LeString(MillisecTimeOut, 0, "");
         GravaLog(" - " + AgoraHora() + " RX <- " + fpUltimaResposta, true);
         fpUltimoPesoLido = InterpretarRepostaPeso(fpUltimaResposta);
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        gravarErroLeitura(e);
         fpUltimoPesoLido = kPesoFalhou;
     }
     gravarLogLeitura();
+}
+
+void TFscBALClass::gravarErroLeitura(const std::exception &e) {
+    GravaLog(" - " + AgoraHora() + " Erro: " + e.what());
 }
 
 double TFscBALClass::AguardarRespostaPeso(int MillisecTimeOut, bool SolicitarPrimeiro) {

@@ -3,6 +3,7 @@
 #include "devices/FscDevice.h"
 #include "fiscal/base/FscComponent.h"
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -91,6 +92,8 @@ protected:
     void GravaLog(const std::string &AString, bool Traduz = false);
     // The request line of the log and the purge before a request.
     void enviarPedido(const std::string &pedido, bool limpar = true);
+    // The reason a read failed, so the log says more than -9.
+    void gravarErroLeitura(const std::exception &e);
     // The line that closes a read in the log.
     virtual void gravarLogLeitura();
     void pausa(int ms);

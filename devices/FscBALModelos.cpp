@@ -110,6 +110,7 @@ double leiturasIguais(Driver &d, TFscDevice &device, int vezes, int timeoutMs, d
             lidos.push_back(d.InterpretarRepostaPeso(resposta));
         }
     } catch (const std::exception &e) {
+        d.logErro(e);
         if (mensagemNoErro)
             resposta = e.what();
         ultimo = kPesoFalhou;
@@ -245,6 +246,7 @@ double TFscBALToledo2180::LePeso(int MillisecTimeOut) {
     struct Leitor {
         TFscBALToledo2180 &d;
         void logRX(const std::string &r) { d.GravaLog(" - " + AgoraHora() + " RX <- " + r, true); }
+        void logErro(const std::exception &e) { d.gravarErroLeitura(e); }
         double InterpretarRepostaPeso(const std::string &r) { return d.InterpretarRepostaPeso(r); }
     } leitor{*this};
     leiturasIguais(leitor, *fpDevice, 5, MillisecTimeOut, fpUltimoPesoLido, fpUltimaResposta, false);
@@ -309,6 +311,7 @@ double TFscBALLucasTec::LePeso(int MillisecTimeOut) {
     struct Leitor {
         TFscBALLucasTec &d;
         void logRX(const std::string &r) { d.GravaLog(" - " + AgoraHora() + " RX <- " + r, true); }
+        void logErro(const std::exception &e) { d.gravarErroLeitura(e); }
         double InterpretarRepostaPeso(const std::string &r) { return d.InterpretarRepostaPeso(r); }
     } leitor{*this};
     leiturasIguais(leitor, *fpDevice, 4, MillisecTimeOut, fpUltimoPesoLido, fpUltimaResposta, true);
@@ -606,7 +609,8 @@ void TFscBALLibratek::LeSerial(int MillisecTimeOut) {
             fpUltimoPesoLido = kPesoInstavel;
         else
             fpUltimoPesoLido = 0;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        gravarErroLeitura(e);
         fpUltimoPesoLido = kPesoFalhou;
     }
     GravaLog(std::string(14, ' ') + "UltimoPesoLido: " + NumeroParaTexto(fpUltimoPesoLido) +

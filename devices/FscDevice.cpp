@@ -5,6 +5,7 @@
 #include "devices/FscDeviceLPT.h"
 #include "devices/FscDeviceRaw.h"
 #include "devices/FscDeviceTCP.h"
+#include "devices/FscDeviceWinUSB.h"
 #include "devices/PortasSistema.h"
 #include "platform/os/CodePage.h"
 
@@ -39,7 +40,7 @@ TFscDevice::TFscDevice()
       fsDeviceTCP(std::make_unique<TFscDeviceTCP>(this)), fsDeviceLPT(std::make_unique<TFscDeviceLPT>(this)),
       fsDeviceHook(std::make_unique<TFscDeviceHook>(this)),
       fsDeviceRaw(std::make_unique<TFscDeviceRaw>(this)),
-      fsDeviceWinUSB(std::make_unique<TFscDeviceIndisponivel>(this, "USB")) {
+      fsDeviceWinUSB(std::make_unique<TFscDeviceWinUSB>(this)) {
     fsDeviceAtivo = fsDeviceNenhum.get();
     SetDefaultValues();
 }
@@ -209,6 +210,9 @@ std::string TFscDevice::LeString(int ATimeOutMilissegundos, int NumBytes, const 
         DoException(e);
     } catch (const EFscDeviceErro &e) {
         DoException(e);
+    } catch (const std::exception &e) {
+        GravaLog(std::string("Exception: ") + e.what());
+        throw;
     }
     GravaLog("  " + r, true);
     return r;
@@ -280,6 +284,27 @@ void TFscDevice::AcharPortasSeriais(std::vector<std::string> &AStringList, int U
 
 void TFscDevice::AcharPortasRAW(std::vector<std::string> &AStringList) {
     fsDeviceRaw->AcharPortasRAW(AStringList);
+}
+
+void TFscDevice::AcharPortasUSB(std::vector<std::string> &AStringList) {
+    fsDeviceWinUSB->AcharPortasUSB(AStringList);
+}
+
+void TFscDevice::DetectarTipoEProtocoloDispositivoUSB(TFscUSBHardwareType &TipoHardware, int &ProtocoloFsc) {
+    ProtocoloFsc = 0;
+    if (fsDeviceType == dtSerial || fsDeviceType == dtUSB)
+        fsDeviceWinUSB->DetectarTipoEProtocoloDispositivoUSB(fsPorta, TipoHardware, ProtocoloFsc);
+}
+
+TFscUSBWinDeviceAPI &TFscDevice::WinUSB() {
+    return fsDeviceWinUSB->WinUSB();
+}
+
+void TFscDevice::SetArqLOG(const std::string &v) {
+    if (v == fsArqLOG)
+        return;
+    fsArqLOG = v;
+    fsDeviceWinUSB->WinUSB().SetLogFile(v);
 }
 
 std::string TFscDevice::DeviceToString(bool OnlyException) {

@@ -4,6 +4,7 @@
 #include "devices/DeviceHost.h"
 #include "devices/FscDeviceClass.h"
 #include "devices/FscDeviceSerial.h"
+#include "devices/FscUSBIDDataBase.h"
 
 #include <cstdint>
 #include <functional>
@@ -40,6 +41,8 @@ class TFscDeviceTCP;
 class TFscDeviceLPT;
 class TFscDeviceHook;
 class TFscDeviceRaw;
+class TFscDeviceWinUSB;
+class TFscUSBWinDeviceAPI;
 class IImpressorasRaw;
 
 // One peripheral reached through one port string. The port says the kind of channel (serial, TCP,
@@ -93,6 +96,10 @@ public:
 
     void AcharPortasSeriais(std::vector<std::string> &AStringList, int UltimaPorta = 64);
     void AcharPortasRAW(std::vector<std::string> &AStringList);
+    void AcharPortasUSB(std::vector<std::string> &AStringList);
+    // The kind and protocol of the USB device the port names (htUnknown and 0 when none); a serial
+    // adapter named by a USB port moves the port to its serial node.
+    void DetectarTipoEProtocoloDispositivoUSB(TFscUSBHardwareType &TipoHardware, int &ProtocoloFsc);
 
     std::string DeviceToString(bool OnlyException);
     void GravaLog(const std::string &AString, bool Traduz = false);
@@ -126,6 +133,7 @@ public:
     PortaSerial &Serial() { return fsDeviceSerial->Serial(); }
     TFscDeviceTCP &DeviceTCP() { return *fsDeviceTCP; }
     TFscDeviceLPT &DeviceLPT() { return *fsDeviceLPT; }
+    TFscUSBWinDeviceAPI &WinUSB();
 
     int MaxBandwidth() const { return fsDeviceAtivo->MaxSendBandwidth(); }
     void SetMaxBandwidth(int v);
@@ -148,7 +156,7 @@ public:
     void SetHookLeString(TFscDeviceHookLeString h);
 
     const std::string &ArqLOG() const { return fsArqLOG; }
-    void SetArqLOG(const std::string &v) { fsArqLOG = v; }
+    void SetArqLOG(const std::string &v);
 
     TPoint PosImp() const { return fsPosImp; }
     bool Ativo() const { return fsAtivo; }
@@ -182,7 +190,7 @@ private:
     std::unique_ptr<TFscDeviceLPT> fsDeviceLPT;
     std::unique_ptr<TFscDeviceHook> fsDeviceHook;
     std::unique_ptr<TFscDeviceRaw> fsDeviceRaw;
-    std::unique_ptr<TFscDeviceClass> fsDeviceWinUSB;
+    std::unique_ptr<TFscDeviceWinUSB> fsDeviceWinUSB;
     TPoint fsPosImp;
     std::string fsPorta;
     std::string fsNomeDocumento;

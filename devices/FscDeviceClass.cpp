@@ -33,9 +33,4 @@ void TFscDeviceClass::Limpar() {
     }
 }
 
-void TFscDeviceIndisponivel::Conectar(const std::string &APorta, int ATimeOutMilissegundos) {
-    TFscDeviceClass::Conectar(APorta, ATimeOutMilissegundos);
-    DoException(EFscDeviceErro("Porta " + tipo_ + " não suportada nesta versão: " + APorta));
-}
-
 } // namespace zv::devices

@@ -48,16 +48,4 @@ protected:
     std::string fpPorta;
 };
 
-// The channel of ports no channel serves yet (USB devices).
-class TFscDeviceIndisponivel : public TFscDeviceClass {
-public:
-    TFscDeviceIndisponivel(TFscDevice *AOwner, std::string tipo)
-        : TFscDeviceClass(AOwner), tipo_(std::move(tipo)) {}
-    const char *NomeClasse() const override { return "TFscDeviceIndisponivel"; }
-    void Conectar(const std::string &APorta, int ATimeOutMilissegundos) override;
-
-private:
-    std::string tipo_;
-};
-
 } // namespace zv::devices

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -563,4 +564,67 @@ TEST_F(BalancaSimulada, MonitoramentoLeOQueABalancaEnviaSozinha) {
 
     bal.Desativar();
     EXPECT_FALSE(host.acao);
+}
+
+namespace {
+
+// A scale that sends its frame again and again without any pause, until the test ends.
+class BalancaSemPausa {
+public:
+    BalancaSemPausa(const std::string &dispositivo, std::string quadro) : extremo_(dispositivo) {
+        thread_ = std::thread([this, quadro] {
+            while (!parar_)
+                extremo_.Escrever(quadro);
+        });
+    }
+    ~BalancaSemPausa() {
+        parar_ = true;
+        thread_.join();
+    }
+
+private:
+    ExtremoPty extremo_;
+    std::atomic<bool> parar_{false};
+    std::thread thread_;
+};
+
+} // namespace
+
+TEST_F(BalancaSimulada, BalancaQueNaoParaDeEnviarNaoPrendeALeitura) {
+    BalancaSemPausa sim(pty.PortaTeste(), STX + "01.234" + ETX);
+    struct Case {
+        TFscBALModelo modelo;
+        int timeoutMs;
+        long long pausasMs; // the fixed pauses of the model's reading
+    };
+    // One read up to the time-out; a reading loop whose read lasts at least 1000 ms; reads to a CR that
+    // never comes.
+    const Case cases[] = {{balToledo, 500, 200}, {balGenerica, 300, 200 + 1000}, {balToledo2180, 500, 200}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.modelo);
+        TFscBAL bal;
+        bal.SetModelo(c.modelo);
+        bal.SetPorta(pty.PortaPrograma());
+        bal.Device().Serial().LimiteLeitura = 4096;
+        bal.SetArqLOG(tmp / "balanca.log");
+        const auto inicio = std::chrono::steady_clock::now();
+        bal.LePeso(c.timeoutMs);
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio)
+                .count();
+        EXPECT_LE(ms, c.timeoutMs + c.pausasMs + 300);
+        EXPECT_LE(bal.UltimaResposta().size(), 4096u);
+    }
+}
+
+TEST_F(BalancaSimulada, ErroDeLeituraFicaNosLogs) {
+    TFscBAL bal;
+    bal.SetModelo(balToledo);
+    bal.SetPorta(pty.PortaPrograma());
+    bal.SetArqLOG(tmp / "balanca.log");
+    bal.Device().SetArqLOG(tmp / "device.log");
+    EXPECT_EQ(bal.LePeso(300), kPesoFalhou); // nobody answers
+    const std::string texto = "Tempo esgotado aguardando dados de " + pty.PortaPrograma();
+    EXPECT_NE(lerArquivo(tmp / "balanca.log").find(" Erro: " + texto), std::string::npos);
+    EXPECT_NE(lerArquivo(tmp / "device.log").find("Exception: " + texto), std::string::npos);
 }

@@ -161,6 +161,26 @@ TEST_F(CanalSerial, PortaInexistente) {
     EXPECT_FALSE(d.Ativo());
 }
 
+TEST_F(CanalSerial, LeituraTemLimiteDeTamanho) {
+    d.SetPorta(pty.PortaPrograma());
+    d.Ativar();
+    d.Serial().LimiteLeitura = 100;
+    longe->Escrever(std::string(250, 'x') + "\r");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(d.LeString(1000, 0, "").size(), 100u); // the rest stays for the next read
+    try {
+        d.LeString(1000, 0, "\r");
+        FAIL() << "leu além do limite";
+    } catch (const EFscDeviceErro &e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Resposta de " + pty.PortaPrograma() + " passou de 100 bytes sem o terminador");
+    }
+    // The bytes past the limit were dropped; the rest of that answer and the next come as they are.
+    EXPECT_EQ(d.LeString(1000, 0, "\r"), std::string(50, 'x'));
+    longe->Escrever("fim\r");
+    EXPECT_EQ(d.LeString(1000, 0, "\r"), "fim");
+}
+
 TEST(CanalTCP, ConectaEnviaELe) {
     Escuta escuta;
     std::thread servidor([&] {
