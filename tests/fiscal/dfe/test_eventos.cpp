@@ -626,10 +626,14 @@ TEST_F(ConsultaEventos, CanceladaPeloEventoEExtraida) {
 TEST_F(ConsultaEventos, IdHostilNomeadoPelaHora) {
     NotaFiscal &nota = NotaAutorizada();
     const std::string chave = nota.NumID();
+    // The folder is split by the author's CNPJ, which the reply also names.
+    Cfg().Arquivos().SepararPorCNPJ = true;
+    Cfg().Arquivos().OrdenacaoPath.clear();
     const std::string hostil = "ID../../../../../../tmp/zv-evento-hostil-" + std::string(20, '1');
     R->Roteiro({{kSit,
-                 {.corpo = EnvelopeResposta("NFeConsultaProtocolo4",
-                                            Cancelada(nota, ProcEvento(chave, hostil, "../../x")))}}});
+                 {.corpo = EnvelopeResposta(
+                      "NFeConsultaProtocolo4",
+                      Cancelada(nota, ProcEvento(chave, hostil, "../../../../11222333000181")))}}});
     auto &consulta = c->nfe.WebServices().Consulta();
     consulta.SetNFeChave(chave);
     consulta.ExtrairEventos = true;
