@@ -566,6 +566,21 @@ TEST_F(Eventos, RecusadosAntesDeQualquerPedido) {
     }
 }
 
+// Events other than the issuer's own (cancellation, correction, extension requests) go to the national
+// environment, which the till's table does not list: nothing is sent to the state's address.
+TEST_F(Eventos, ManifestacaoVaiAoAmbienteNacional) {
+    NotaFiscal &nota = NotaAutorizada();
+    Lote().Evento.Clear();
+    TInfEvento &ev = Lote().Evento.Add().InfEvento;
+    ev.chNFe = nota.NumID();
+    ev.dhEvento = DataHoraAtual();
+    ev.tpEvento = zv::base::teManifDestCiencia;
+    R->Roteiro({});
+    const std::string msg = MensagemNFe([&] { c->nfe.EnviarEvento(1); });
+    EXPECT_TRUE(msg.starts_with("Sessão \"NFCe_AN_H\", não encontrada")) << msg;
+    EXPECT_TRUE(R->Pedidos().empty());
+}
+
 // ---- the consult's events ----
 
 class ConsultaEventos : public Eventos {
