@@ -5,6 +5,9 @@
 #include "fiscal/base/conversores.h"
 #include "fiscal/base/tabelascodigos.h"
 #include "fiscal/base/texto.h"
+#include "fiscal/dfe/EventoNFe.h"
+#include "fiscal/dfe/NFeConsulta.h"
+#include "fiscal/dfe/NFeEnvEvento.h"
 #include "fiscal/dfe/NotasFiscais.h"
 #include "fiscal/dfe/WebServices.h"
 #include "fiscal/nfe/NFe.h"
@@ -23,6 +26,7 @@ namespace {
 
 constexpr const char *kNameSpaceNFe = "http://www.portalfiscal.inf.br/nfe";
 constexpr int kMaximoNotasLote = 50;
+constexpr int kMaximoEventosLote = 20;
 
 std::string sha1Hexa(const std::string &dados) {
     unsigned char digest[EVP_MAX_MD_SIZE];
@@ -59,6 +63,8 @@ std::string codigoLayout(const std::string &texto) {
 
 TFscNFe::TFscNFe() {
     FNotasFiscais = std::make_unique<TNotasFiscais>(this);
+    FCartaCorrecao = std::make_unique<TCartaCorrecao>();
+    FEventoNFe = std::make_unique<TEventoNFe>();
     FWebServices = std::make_unique<TWebServices>(*this);
 }
 
@@ -136,6 +142,58 @@ bool TFscNFe::Enviar(const std::string &ALote, bool Imprimir, bool Sincrono, boo
         for (int i = 0; i < NotasFiscais().Count(); ++i)
             if (NotasFiscais().Items(i).Autorizada())
                 NotasFiscais().Items(i).Imprimir();
+    return resultado;
+}
+
+bool TFscNFe::EnviarEvento(int64_t idLote) {
+    auto &eventos = EventoNFe().Evento;
+    if (eventos.Count() <= 0)
+        GerarException("ERRO: Nenhum Evento adicionado ao Lote");
+    if (eventos.Count() > kMaximoEventosLote)
+        GerarException("ERRO: Conjunto de Eventos transmitidos (máximo de 20) excedido. Quantidade atual: " +
+                       std::to_string(eventos.Count()));
+    TNFeEnvEvento::ConferirJustificativas(EventoNFe());
+
+    auto &envio = WebServices().EnvEvento();
+    envio.idLote = idLote;
+    for (int i = 0; i < eventos.Count(); ++i) {
+        TInfEvento &ev = eventos.Items(i).InfEvento;
+        if (ev.nSeqEvento == 0)
+            ev.nSeqEvento = 1;
+        ev.tpAmb = Configuracoes().WebServices().Ambiente;
+        if (NotasFiscais().Count() == 0)
+            continue;
+
+        const std::string chave = base::ExtrairDigitos(ev.chNFe);
+        NotaFiscal *nota = nullptr;
+        if (chave.empty()) {
+            nota = &NotasFiscais().Items(0);
+        } else {
+            for (int n = 0; n < NotasFiscais().Count() && !nota; ++n)
+                if (NotasFiscais().Items(n).NumID() == chave)
+                    nota = &NotasFiscais().Items(n);
+            if (!nota)
+                GerarException("Não existe NFe com a chave [" + ev.chNFe + "] carregada");
+        }
+        if (base::Aparar(ev.CNPJ).empty())
+            ev.CNPJ = nota->NFe().Emit.CNPJCPF;
+        if (chave.empty())
+            ev.chNFe = nota->NumID();
+        if (ev.tpEvento == base::teCancelamento && base::Aparar(ev.detEvento.nProt).empty()) {
+            ev.detEvento.nProt = base::Aparar(nota->NFe().procNFe.nProt);
+            if (ev.detEvento.nProt.empty()) {
+                auto &consulta = WebServices().Consulta();
+                consulta.SetNFeChave(ev.chNFe);
+                if (!consulta.Executar())
+                    GerarException(consulta.Msg());
+                ev.detEvento.nProt = consulta.Protocolo();
+            }
+        }
+    }
+
+    const bool resultado = envio.Executar();
+    if (!resultado)
+        GerarException(envio.Msg());
     return resultado;
 }
 

@@ -18,6 +18,8 @@ class TNFe;
 
 namespace zv::dfe {
 
+class TCartaCorrecao;
+class TEventoNFe;
 class TNotasFiscais;
 class TWebServices;
 
@@ -31,6 +33,9 @@ public:
     TConfiguracoesNFe &Configuracoes() const;
     TNotasFiscais &NotasFiscais() const { return *FNotasFiscais; }
     TWebServices &WebServices() const { return *FWebServices; }
+    // The event batch sent by EnviarEvento.
+    TEventoNFe &EventoNFe() const { return *FEventoNFe; }
+    TCartaCorrecao &CartaCorrecao() const { return *FCartaCorrecao; }
 
     // Not owned; linking makes the DANFE point back to this component.
     DanfeNFe *DANFE() const override { return FDANFE; }
@@ -43,6 +48,9 @@ public:
     // Signs and validates every note (between 1 and 50), hands the batch to the authorisation service
     // and, when asked, prints the authorised notes.
     bool Enviar(const std::string &ALote, bool Imprimir, bool Sincrono, bool Zipado);
+    // Completes the events (between 1 and 20) from the loaded notes and sends them as batch idLote.
+    // A refused batch raises its reason.
+    bool EnviarEvento(int64_t idLote);
 
     // Text of the NFC-e QR code (versions 0, 1 and 2). Without a CSC it is refused in production; in
     // homologation a substitute stands in.
@@ -88,6 +96,8 @@ private:
                               const std::string &IdToken);
 
     std::unique_ptr<TNotasFiscais> FNotasFiscais;
+    std::unique_ptr<TCartaCorrecao> FCartaCorrecao;
+    std::unique_ptr<TEventoNFe> FEventoNFe;
     std::unique_ptr<TWebServices> FWebServices;
     DanfeNFe *FDANFE = nullptr;
     nfe::TStatusFscNFe FStatus = nfe::stIdle;

@@ -2,12 +2,14 @@
 
 #include "fiscal/base/auxiliaresfiscais.h"
 #include "fiscal/base/conversores.h"
+#include "fiscal/base/sistema.h"
 #include "fiscal/base/tabelascodigos.h"
 #include "fiscal/base/texto.h"
 #include "fiscal/base/xmltexto.h"
 #include "fiscal/dfe/ConfiguracoesNFe.h"
 #include "fiscal/dfe/ConsSitNFe.h"
 #include "fiscal/dfe/FscNFe.h"
+#include "fiscal/dfe/NFeEnvEvento.h"
 #include "fiscal/dfe/NotaFiscal.h"
 #include "fiscal/dfe/NotasFiscais.h"
 #include "fiscal/nfe/NFe.h"
@@ -54,6 +56,7 @@ void TNFeConsulta::Clear() {
     FcUF = ws.UFCodigo();
     FprotNFe = std::make_unique<nfe::TProcNFe>();
     FretCancNFe = TRetCancNFe{};
+    FprocEventoNFe.clear();
 }
 
 void TNFeConsulta::DefinirURL() {
@@ -165,6 +168,27 @@ bool TNFeConsulta::TratarResposta() {
     prot.Versao = p.Versao;
     prot.cMsg = p.cMsg;
     prot.xMsg = p.xMsg;
+    // A cancellation event settles the situation; a later one overrides an earlier one.
+    if (!ret.procEventoNFe.empty()) {
+        FprocEventoNFe.clear();
+        for (const auto &origem : ret.procEventoNFe) {
+            auto copia = std::make_unique<TRetEventoNFeCollectionItem>();
+            copia->RetEventoNFe.Leitor.Arquivo = origem->RetEventoNFe.Leitor.Arquivo;
+            copia->RetEventoNFe.XML = origem->RetEventoNFe.XML;
+            copia->RetEventoNFe.LerXml();
+            const auto &retornos = copia->RetEventoNFe.retEvento;
+            for (int i = 0; i < retornos.Count(); ++i) {
+                const auto &r = retornos.Items(i).RetInfEvento;
+                if (r.tpEvento == base::teCancelamento || r.tpEvento == base::teCancSubst) {
+                    FProtocolo = r.nProt;
+                    FDhRecbto = r.dhRegEvento;
+                    FPMsg = r.xMotivo;
+                    resolvido = true;
+                }
+            }
+            FprocEventoNFe.push_back(std::move(copia));
+        }
+    }
     if (!resolvido && !prot.nProt.empty()) {
         FProtocolo = prot.nProt;
         FDhRecbto = prot.dhRecbto;
@@ -175,6 +199,11 @@ bool TNFeConsulta::TratarResposta() {
     if (!resultado)
         return false;
 
+    if (FNotasFiscais.Count() == 0) {
+        if (ExtrairEventos && ConfiguracoesNFe().Arquivos().Salvar)
+            SalvarEventosConsulta(textoEventos());
+        return resultado;
+    }
     for (int i = 0; i < FNotasFiscais.Count(); ++i) {
         NotaFiscal &nota = FNotasFiscais.Items(i);
         if (nota.NumID() == FNFeChave) {
@@ -241,16 +270,13 @@ void TNFeConsulta::atualizarNota(NotaFiscal &Nota, const TRetConsSitNFe &Ret, bo
     }
 
     FRetNFeDFe.clear();
-    const size_t evento = FPRetWS.find("<procEventoNFe");
-    std::string textoEventos;
-    if (evento != std::string::npos) {
-        const size_t fim = FPRetWS.find("</retConsSitNFe", evento);
-        textoEventos = FPRetWS.substr(evento, fim == std::string::npos ? std::string::npos : fim - evento);
+    const std::string eventos = textoEventos();
+    if (!eventos.empty()) {
         std::string proc = base::ConteudoEntre(Nota.XMLOriginal(), "<nfeProc", "</nfeProc>");
         const size_t inicio = proc.find('>');
         proc = inicio == std::string::npos ? std::string() : proc.substr(inicio + 1);
         FRetNFeDFe = std::string(base::kDeclaracaoXMLUTF8) + "<NFeDFe><procNFe versao=\"" + Fversao + "\">" +
-                     proc + "</procNFe><procEventoNFe versao=\"" + Fversao + "\">" + textoEventos +
+                     proc + "</procNFe><procEventoNFe versao=\"" + Fversao + "\">" + eventos +
                      "</procEventoNFe></NFeDFe>";
     }
 
@@ -260,6 +286,52 @@ void TNFeConsulta::atualizarNota(NotaFiscal &Nota, const TRetConsSitNFe &Ret, bo
             FPFscNFe.Gravar(nome, FRetNFeDFe);
         }
         RegravarNota(Nota);
+        if (ExtrairEventos)
+            SalvarEventosConsulta(eventos);
+    }
+}
+
+std::string TNFeConsulta::textoEventos() const {
+    const size_t evento = FPRetWS.find("<procEventoNFe");
+    if (evento == std::string::npos)
+        return "";
+    const size_t fim = FPRetWS.find("</retConsSitNFe", evento);
+    return FPRetWS.substr(evento, fim == std::string::npos ? std::string::npos : fim - evento);
+}
+
+void TNFeConsulta::SalvarEventosConsulta(const std::string &Eventos) {
+    std::string resto = Eventos;
+    const std::string fecha = "</procEventoNFe>";
+    while (!resto.empty()) {
+        const size_t inicio = resto.find("<procEventoNFe");
+        const size_t fim = inicio == std::string::npos ? std::string::npos : resto.find(fecha, inicio);
+        if (fim == std::string::npos)
+            break;
+        const std::string evento = resto.substr(inicio, fim + fecha.size() - inicio);
+        resto.erase(0, fim + fecha.size());
+
+        const size_t abre = evento.find('>');
+        const std::string conteudo = evento.substr(abre + 1, evento.size() - abre - 1 - fecha.size());
+        const std::string documento = "<procEventoNFe versao=\"" + Fversao + "\" xmlns=\"" +
+                                      kNameSpaceEvento + "\">" + conteudo + fecha;
+
+        // The name and folder come from the authority's text: only an id of 52 digits and a CNPJ of
+        // 14 digits are taken, so nothing is written outside the events folder.
+        base::TLeitor leitor;
+        leitor.Arquivo = evento;
+        std::string id, cnpj, tipo;
+        if (!leitor.rExtrai(1, "infEvento").empty()) {
+            id = leitor.rAtributo("Id=", "infEvento");
+            cnpj = base::ExtrairDigitos(leitor.rCampo(base::tcStr, "CNPJ").AsString());
+            tipo = leitor.rCampo(base::tcStr, "tpEvento").AsString();
+        }
+        if (cnpj.size() != 14 || !base::TextoSoDigitos(cnpj))
+            cnpj.clear();
+        bool ok = false;
+        const auto tpEvento = nfe::StrToTpEventoNFe(ok, tipo);
+        const std::string pasta =
+            base::CaminhoComBarra(ConfiguracoesNFe().Arquivos().GetPathEvento(tpEvento, cnpj, "", 0));
+        FPFscNFe.Gravar(pasta + NomeArquivoEvento(id) + "-procEventoNFe.xml", documento);
     }
 }
 

@@ -41,6 +41,11 @@ public:
     const std::string &RetNFeDFe() const { return FRetNFeDFe; }
     nfe::TProcNFe &protNFe() const { return *FprotNFe; }
     const TRetCancNFe &retCancNFe() const { return FretCancNFe; }
+    // The note's events found in the reply.
+    const TRetEventoNFeCollection &procEventoNFe() const { return FprocEventoNFe; }
+
+    // Saves each procEventoNFe of the text as its own file in the events folder.
+    void SalvarEventosConsulta(const std::string &Eventos);
 
     // The protNFe element written anew from its parsed tree: attributes in double quotes, every text
     // value as it was. Empty when it is not well-formed.
@@ -57,6 +62,8 @@ protected:
 
 private:
     void atualizarNota(NotaFiscal &Nota, const TRetConsSitNFe &Ret, bool Resultado);
+    // The reply from the first procEventoNFe up to the end of its root's content.
+    std::string textoEventos() const;
 
     TNotasFiscais &FNotasFiscais;
     std::string FNFeChave;
@@ -71,6 +78,7 @@ private:
     std::string FRetNFeDFe;
     std::unique_ptr<nfe::TProcNFe> FprotNFe;
     TRetCancNFe FretCancNFe;
+    TRetEventoNFeCollection FprocEventoNFe;
 };
 
 } // namespace zv::dfe

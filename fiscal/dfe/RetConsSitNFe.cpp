@@ -59,6 +59,15 @@ bool TRetConsSitNFe::LerXml() {
             retCancNFe.dhRecbto = Leitor.rCampo(tcDatHor, "dhRecbto").AsDouble();
             retCancNFe.nProt = Leitor.rCampo(tcStr, "nProt").AsString();
         }
+
+        procEventoNFe.clear();
+        for (int i = 1; !Leitor.rExtrai(1, "procEventoNFe", "", i).empty(); ++i) {
+            auto item = std::make_unique<TRetEventoNFeCollectionItem>();
+            item->RetEventoNFe.Leitor.Arquivo = Leitor.Grupo;
+            item->RetEventoNFe.XML = Leitor.Grupo;
+            item->RetEventoNFe.LerXml();
+            procEventoNFe.push_back(std::move(item));
+        }
         return true;
     } catch (const std::exception &) {
         return false;

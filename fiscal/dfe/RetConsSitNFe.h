@@ -3,6 +3,7 @@
 #include "fiscal/base/Leitor.h"
 #include "fiscal/base/datahora.h"
 #include "fiscal/base/enumerados.h"
+#include "fiscal/dfe/RetEventoNFe.h"
 #include "fiscal/nfe/ProcNFe.h"
 
 #include <cstdint>
@@ -43,6 +44,8 @@ public:
     TRetCancNFe retCancNFe;
     // The whole protNFe element as it came.
     std::string XMLprotNFe;
+    // Every procEventoNFe of the reply, read; made anew by each reading.
+    TRetEventoNFeCollection procEventoNFe;
 
     // Reads Leitor.Arquivo; false when retConsSitNFe is missing or a field could not be read.
     bool LerXml();

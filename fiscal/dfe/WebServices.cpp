@@ -2,6 +2,7 @@
 
 #include "fiscal/dfe/FscNFe.h"
 #include "fiscal/dfe/NFeConsulta.h"
+#include "fiscal/dfe/NFeEnvEvento.h"
 #include "fiscal/dfe/NFeRecepcao.h"
 #include "fiscal/dfe/NFeRetRecepcao.h"
 #include "fiscal/dfe/NFeStatusServico.h"
@@ -40,6 +41,12 @@ TNFeConsulta &TWebServices::Consulta() {
     if (!FConsulta)
         FConsulta = std::make_unique<TNFeConsulta>(FFscNFe, FFscNFe.NotasFiscais());
     return *FConsulta;
+}
+
+TNFeEnvEvento &TWebServices::EnvEvento() {
+    if (!FEnvEvento)
+        FEnvEvento = std::make_unique<TNFeEnvEvento>(FFscNFe, FFscNFe.EventoNFe());
+    return *FEnvEvento;
 }
 
 bool TWebServices::Envia(int64_t ALote, bool ASincrono, bool AZipado) {

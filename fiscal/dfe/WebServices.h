@@ -9,12 +9,13 @@ namespace zv::dfe {
 
 class TFscNFe;
 class TNFeConsulta;
+class TNFeEnvEvento;
 class TNFeRecepcao;
 class TNFeRetRecepcao;
 class TNFeStatusServico;
 
 // The NF-e component's web-service clients, one object of each for the component's life (made on first
-// use, once the component is complete).
+// use, once the component is complete). Only the services the till calls exist.
 class TWebServices {
 public:
     explicit TWebServices(TFscNFe &AOwner);
@@ -28,6 +29,7 @@ public:
     TNFeRecepcao &Enviar();
     TNFeRetRecepcao &Retorno();
     TNFeConsulta &Consulta();
+    TNFeEnvEvento &EnvEvento();
 
     // The pauses of the receipt polling, in milliseconds; blocks the calling thread by default.
     std::function<void(uint32_t)> Dormir;
@@ -43,6 +45,7 @@ private:
     std::unique_ptr<TNFeRecepcao> FEnviar;
     std::unique_ptr<TNFeRetRecepcao> FRetorno;
     std::unique_ptr<TNFeConsulta> FConsulta;
+    std::unique_ptr<TNFeEnvEvento> FEnvEvento;
 };
 
 } // namespace zv::dfe

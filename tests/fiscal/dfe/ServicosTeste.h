@@ -100,6 +100,9 @@ protected:
             "NfeConsultaProtocolo_4.00=" +
             base +
             "/ws/NFeConsultaProtocolo4.asmx\n"
+            "RecepcaoEvento_1.00=" +
+            base +
+            "/ws/NFeRecepcaoEvento4.asmx\n"
             "URL-QRCode_2.00=https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode\n"
             "URL-ConsultaNFCe_2.00=https://www.homologacao.nfce.fazenda.sp.gov.br/NFCeConsultaPublica\n"
             "[NFCe_RS_H]\n"

@@ -18,8 +18,9 @@ Replies come from the script file (JSON, read again for every request), looked u
    "cabecalhos": {"Location": "https://127.0.0.1:{porta:bom}/x"}, "pedacos": 0, "intervalo_ms": 0}
 "silencio" reads the request and never answers; "pedacos" sends the body in that many pieces with
 "intervalo_ms" between them.
-With --schemas, the message inside nfeDadosMsg (consStatServ, enviNFe, consReciNFe, consSitNFe) is checked
-against its official schema first (xmllint); an invalid one is answered at once with its reply message
+With --schemas, the message inside nfeDadosMsg (consStatServ, enviNFe, consReciNFe, consSitNFe, envEvento) is
+checked against its official schema first (xmllint), and the detEvento of each cancellation (110111) against
+e110111_v1.00.xsd; an invalid one is answered at once with its reply message
 holding cStat 225, whatever the script says. The log line carries "schema": "valido", "invalido" or "". Every request is appended to the log file as one JSON line; "inicio" is a tick
 of one counter taken when the request was read; a later line {"fim_de": <inicio>, "fim": <tick>} is
 written just before the reply is sent.
@@ -46,6 +47,12 @@ MENSAGENS = {
     "enviNFe": ("enviNFe_v4.00.xsd", "retEnviNFe"),
     "consReciNFe": ("consReciNFe_v4.00.xsd", "retConsReciNFe"),
     "consSitNFe": ("consSitNFe_v4.00.xsd", "retConsSitNFe"),
+    # The event packages sit beside the NF-e package.
+    "envEvento": ("../Evento_Generico_PL_v1.01/envEvento_v1.00.xsd", "retEnvEvento"),
+}
+# Details schema of each event kind checked besides the batch.
+DETALHES_EVENTO = {
+    "110111": "../Evento_Canc_PL_v1.01/e110111_v1.00.xsd",
 }
 XMOTIVO_225 = "Rejeicao: Falha no Schema XML do lote de NFe"
 
@@ -75,6 +82,17 @@ def resposta_225(raiz_resposta, mensagem, ns_servico):
     dh = time.strftime("%Y-%m-%dT%H:%M:%S-03:00")
     comum = "<tpAmb>%s</tpAmb><verAplic>RESP-1.0</verAplic>" % tp_amb
     status = "<cStat>225</cStat><xMotivo>%s</xMotivo><cUF>%s</cUF>" % (XMOTIVO_225, c_uf)
+    if raiz_resposta == "retEnvEvento":
+        lote = valor(mensagem, "idLote", "1")
+        lote = lote if re.fullmatch(r"[0-9]{1,15}", lote) else "1"
+        c_orgao = valor(mensagem, "cOrgao", c_uf)
+        c_orgao = c_orgao if re.fullmatch(r"[1-9][0-9]", c_orgao) else c_uf
+        corpo = ('<retEnvEvento versao="1.00" xmlns="%s"><idLote>%s</idLote>%s<cOrgao>%s</cOrgao>'
+                 '<cStat>225</cStat><xMotivo>%s</xMotivo></retEnvEvento>'
+                 % (NS_NFE, lote, comum, c_orgao, XMOTIVO_225))
+        return ('<?xml version="1.0" encoding="utf-8"?><soap:Envelope xmlns:soap="http://www.w3.org/2003/05/'
+                'soap-envelope"><soap:Body><nfeResultMsg xmlns="%s">%s</nfeResultMsg></soap:Body>'
+                '</soap:Envelope>' % (ns_servico, corpo))
     if raiz_resposta == "retConsReciNFe":
         n_rec = valor(mensagem, "nRec", "")
         n_rec = n_rec if re.fullmatch(r"[0-9]{15}", n_rec) else "0" * 15
@@ -139,13 +157,25 @@ class Responder:
             return "", None
         ns, mensagem, raiz = achado
         xsd, raiz_resposta = MENSAGENS[raiz]
-        r = subprocess.run(["xmllint", "--noout", "--nonet", "--schema",
-                            os.path.join(self.pasta_schemas, xsd), "-"],
-                           input=mensagem.encode("utf-8"), capture_output=True)
-        if r.returncode == 0:
-            return "valido", None
-        print("schema: %s" % r.stderr.decode("utf-8", "replace"), file=sys.stderr, flush=True)
-        return "invalido", resposta_225(raiz_resposta, mensagem, ns)
+        documentos = [(xsd, mensagem)]
+        if raiz == "envEvento":
+            for m in re.finditer(r"<(?:\w+:)?evento\b.*?</(?:\w+:)?evento>", mensagem, re.S):
+                tipo = valor(m.group(0), "tpEvento", "")
+                det = re.search(r"<detEvento\b([^>]*)>(.*?)</detEvento>", m.group(0), re.S)
+                if tipo in DETALHES_EVENTO and det:
+                    atributos = det.group(1)
+                    if "xmlns=" not in atributos:
+                        atributos += ' xmlns="%s"' % NS_NFE
+                    documentos.append((DETALHES_EVENTO[tipo],
+                                       "<detEvento%s>%s</detEvento>" % (atributos, det.group(2))))
+        for arquivo, documento in documentos:
+            r = subprocess.run(["xmllint", "--noout", "--nonet", "--schema",
+                                os.path.join(self.pasta_schemas, arquivo), "-"],
+                               input=documento.encode("utf-8"), capture_output=True)
+            if r.returncode != 0:
+                print("schema: %s" % r.stderr.decode("utf-8", "replace"), file=sys.stderr, flush=True)
+                return "invalido", resposta_225(raiz_resposta, mensagem, ns)
+        return "valido", None
 
     def registrar(self, registro):
         with self.trava:
