@@ -19,6 +19,8 @@ inline FabricaTelaVenda &FabricaTelaVendaRegistrada() {
     return fabrica;
 }
 
-inline void RegistrarTelaVenda(FabricaTelaVenda fabrica) { FabricaTelaVendaRegistrada() = std::move(fabrica); }
+inline void RegistrarTelaVenda(FabricaTelaVenda fabrica) {
+    FabricaTelaVendaRegistrada() = std::move(fabrica);
+}
 
 } // namespace zv::app

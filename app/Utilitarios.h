@@ -43,5 +43,4 @@ std::string CodigoCupomCrediario(const TContexto &contexto, int parcela);
 // whatever the system's locale. Returns the locale set as the application's default.
 void AjustaFormatoRegional();
 
-
 } // namespace zv::app

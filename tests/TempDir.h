@@ -19,11 +19,11 @@ public:
                                      std::filesystem::perm_options::add, ec);
         std::filesystem::remove_all(path_, ec);
     }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
+    TempDir(const TempDir &) = delete;
+    TempDir &operator=(const TempDir &) = delete;
 
-    const std::string& path() const { return path_; }
-    std::string operator/(const std::string& nome) const { return path_ + "/" + nome; }
+    const std::string &path() const { return path_; }
+    std::string operator/(const std::string &nome) const { return path_ + "/" + nome; }
 
 private:
     std::string path_;
@@ -32,8 +32,8 @@ private:
 // Sets an environment variable for the life of the object and restores it afterwards.
 class ScopedEnv {
 public:
-    ScopedEnv(const char* nome, const std::string& valor) : nome_(nome) {
-        if (const char* v = std::getenv(nome)) {
+    ScopedEnv(const char *nome, const std::string &valor) : nome_(nome) {
+        if (const char *v = std::getenv(nome)) {
             tinha_ = true;
             antigo_ = v;
         }
@@ -45,11 +45,11 @@ public:
         else
             unsetenv(nome_);
     }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
+    ScopedEnv(const ScopedEnv &) = delete;
+    ScopedEnv &operator=(const ScopedEnv &) = delete;
 
 private:
-    const char* nome_;
+    const char *nome_;
     bool tinha_ = false;
     std::string antigo_;
 };

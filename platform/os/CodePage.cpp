@@ -10,13 +10,13 @@ namespace {
 
 class Iconv {
 public:
-    Iconv(const char* de, const char* para) : cd_(iconv_open(para, de)) {
+    Iconv(const char *de, const char *para) : cd_(iconv_open(para, de)) {
         if (cd_ == reinterpret_cast<iconv_t>(-1))
             throw std::runtime_error(std::string("Página de código não suportada: ") + de + " -> " + para);
     }
     ~Iconv() { iconv_close(cd_); }
-    Iconv(const Iconv&) = delete;
-    Iconv& operator=(const Iconv&) = delete;
+    Iconv(const Iconv &) = delete;
+    Iconv &operator=(const Iconv &) = delete;
     iconv_t get() const { return cd_; }
 
 private:
@@ -36,16 +36,16 @@ size_t tamanhoUtf8(unsigned char c) {
 
 } // namespace
 
-std::string ConverterPagina(std::string_view texto, const char* de, const char* para) {
+std::string ConverterPagina(std::string_view texto, const char *de, const char *para) {
     Iconv conv(de, para);
     const bool origemUtf8 = std::string_view(de) == "UTF-8";
     std::string saida;
     saida.reserve(texto.size() * 2);
     char buffer[1024];
-    char* in = const_cast<char*>(texto.data());
+    char *in = const_cast<char *>(texto.data());
     size_t inLeft = texto.size();
     while (inLeft > 0) {
-        char* out = buffer;
+        char *out = buffer;
         size_t outLeft = sizeof buffer;
         size_t r = iconv(conv.get(), &in, &inLeft, &out, &outLeft);
         saida.append(buffer, out - buffer);
@@ -65,9 +65,17 @@ std::string ConverterPagina(std::string_view texto, const char* de, const char* 
     return saida;
 }
 
-std::string Utf8ParaAnsi(std::string_view utf8) { return ConverterPagina(utf8, "UTF-8", "WINDOWS-1252"); }
-std::string AnsiParaUtf8(std::string_view ansi) { return ConverterPagina(ansi, "WINDOWS-1252", "UTF-8"); }
-std::string Utf8ParaCp437(std::string_view utf8) { return ConverterPagina(utf8, "UTF-8", "CP437"); }
-std::string Cp437ParaUtf8(std::string_view cp437) { return ConverterPagina(cp437, "CP437", "UTF-8"); }
+std::string Utf8ParaAnsi(std::string_view utf8) {
+    return ConverterPagina(utf8, "UTF-8", "WINDOWS-1252");
+}
+std::string AnsiParaUtf8(std::string_view ansi) {
+    return ConverterPagina(ansi, "WINDOWS-1252", "UTF-8");
+}
+std::string Utf8ParaCp437(std::string_view utf8) {
+    return ConverterPagina(utf8, "UTF-8", "CP437");
+}
+std::string Cp437ParaUtf8(std::string_view cp437) {
+    return ConverterPagina(cp437, "CP437", "UTF-8");
+}
 
 } // namespace zv::platform::os

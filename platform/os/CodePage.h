@@ -14,6 +14,6 @@ std::string Utf8ParaCp437(std::string_view utf8);
 std::string Cp437ParaUtf8(std::string_view cp437);
 
 // Generic form, with iconv's page names ("WINDOWS-1252", "CP437", "UTF-8", "ISO-8859-1").
-std::string ConverterPagina(std::string_view texto, const char* de, const char* para);
+std::string ConverterPagina(std::string_view texto, const char *de, const char *para);
 
 } // namespace zv::platform::os

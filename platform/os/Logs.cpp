@@ -33,7 +33,7 @@ std::vector<std::string_view> linhasDoTexto(std::string_view texto) {
 }
 
 // Number of lines of a file as a line list counts them: a last line without a break still counts.
-long long contarLinhas(const std::string& arquivo) {
+long long contarLinhas(const std::string &arquivo) {
     std::ifstream in(arquivo, std::ios::binary);
     if (!in)
         throw std::runtime_error("não foi possível ler " + arquivo);
@@ -59,7 +59,7 @@ long long contarLinhas(const std::string& arquivo) {
 }
 
 // False when the file's last line has no line break, so an append must start a line of its own.
-bool terminaComQuebra(const std::string& arquivo) {
+bool terminaComQuebra(const std::string &arquivo) {
     std::ifstream in(arquivo, std::ios::binary | std::ios::ate);
     if (!in || in.tellg() <= 0)
         return true;
@@ -72,7 +72,8 @@ bool terminaComQuebra(const std::string& arquivo) {
 } // namespace
 
 LogFile::LogFile(std::string arquivo, long long limiteLinhas)
-    : arquivo_(std::move(arquivo)), limite_(limiteLinhas), relogio_([] { return std::chrono::system_clock::now(); }) {}
+    : arquivo_(std::move(arquivo)), limite_(limiteLinhas),
+      relogio_([] { return std::chrono::system_clock::now(); }) {}
 
 std::string LogFile::prefixo() const {
     const std::time_t t = std::chrono::system_clock::to_time_t(relogio_());
@@ -87,7 +88,7 @@ bool LogFile::Escrever(std::string_view texto) {
     std::lock_guard lock(mutex_);
     try {
         return escrever(texto);
-    } catch (const std::exception& e) {
+    } catch (const std::exception &e) {
         std::cerr << "Falha ao gravar o log " << arquivo_ << ": " << e.what() << '\n';
     }
     return false;
@@ -136,7 +137,7 @@ bool LogFile::escrever(std::string_view texto) {
 
 ProgramLogs::ProgramLogs() : ProgramLogs(PastaDoPrograma()) {}
 
-ProgramLogs::ProgramLogs(const std::string& pasta)
+ProgramLogs::ProgramLogs(const std::string &pasta)
     : log_(JuntarCaminho(pasta, "logPDV.txt"), kLimitePadrao),
       display_(JuntarCaminho(pasta, "logDisplay.txt"), kLimiteDisplay),
       notasOffline_(JuntarCaminho(pasta, "logNotasOffline.txt"), kLimitePadrao),

@@ -18,13 +18,13 @@ public:
 
     LogFile(std::string arquivo, long long limiteLinhas);
 
-    const std::string& Arquivo() const { return arquivo_; }
+    const std::string &Arquivo() const { return arquivo_; }
     bool Escrever(std::string_view texto);
 
     // For tests: a fixed clock instead of the system's.
     void DefinirRelogio(Relogio relogio) { relogio_ = std::move(relogio); }
 
-    static constexpr const char* kTextoLimite = "Limite de Linhas Atingido! Limpando log...";
+    static constexpr const char *kTextoLimite = "Limite de Linhas Atingido! Limpando log...";
 
 private:
     std::string prefixo() const;
@@ -41,7 +41,7 @@ class ProgramLogs {
 public:
     // The logs of the program folder of the data root.
     ProgramLogs();
-    explicit ProgramLogs(const std::string& pasta);
+    explicit ProgramLogs(const std::string &pasta);
 
     // The program log "logPDV.txt": events and errors, emptied at 3000 lines.
     void Log(std::string_view texto) { log_.Escrever(texto); }
@@ -52,8 +52,8 @@ public:
     // "logUpdate.txt": the updater's steps, emptied at 3000 lines.
     void GravarLogAtualizacao(std::string_view texto) { atualizacao_.Escrever(texto); }
 
-    LogFile& ArquivoLog() { return log_; }
-    LogFile& ArquivoDisplay() { return display_; }
+    LogFile &ArquivoLog() { return log_; }
+    LogFile &ArquivoDisplay() { return display_; }
 
     static constexpr long long kLimitePadrao = 3000;
     static constexpr long long kLimiteDisplay = 999'999'999;

@@ -19,7 +19,8 @@ bool comecaComSemCaixa(std::string_view s, std::string_view prefixo) {
     if (s.size() < prefixo.size())
         return false;
     for (size_t i = 0; i < prefixo.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(s[i])) != std::tolower(static_cast<unsigned char>(prefixo[i])))
+        if (std::tolower(static_cast<unsigned char>(s[i])) !=
+            std::tolower(static_cast<unsigned char>(prefixo[i])))
             return false;
     return true;
 }
@@ -27,13 +28,15 @@ bool comecaComSemCaixa(std::string_view s, std::string_view prefixo) {
 } // namespace
 
 std::string DataRoot() {
-    if (const char* home = std::getenv("ZORVANA_HOME"); home && *home)
+    if (const char *home = std::getenv("ZORVANA_HOME"); home && *home)
         return semBarraFinal(NormalizarCaminho(home));
-    const char* user = std::getenv("HOME");
+    const char *user = std::getenv("HOME");
     return semBarraFinal(std::string(user && *user ? user : "/tmp")) + "/Zorvanatec";
 }
 
-std::string PastaDoPrograma() { return DataRoot() + "/PDV/"; }
+std::string PastaDoPrograma() {
+    return DataRoot() + "/PDV/";
+}
 
 std::string NormalizarCaminho(std::string_view caminho) {
     std::string s(caminho);
@@ -42,8 +45,7 @@ std::string NormalizarCaminho(std::string_view caminho) {
     if (!unidade)
         return s;
     std::string resto = s.substr(2);
-    if (comecaComSemCaixa(resto, "/Zorvanatec") &&
-        (resto.size() == 11 || resto[11] == '/'))
+    if (comecaComSemCaixa(resto, "/Zorvanatec") && (resto.size() == 11 || resto[11] == '/'))
         return JuntarCaminho(DataRoot(), resto.substr(11));
     return JuntarCaminho(DataRoot(), std::string(1, static_cast<char>(std::toupper(s[0]))) + resto);
 }
@@ -62,7 +64,7 @@ std::string JuntarCaminho(std::string_view pasta, std::string_view nome) {
     return p + "/" + n;
 }
 
-bool CriarPasta(const std::string& pasta) {
+bool CriarPasta(const std::string &pasta) {
     std::error_code ec;
     std::filesystem::create_directories(pasta, ec);
     return std::filesystem::is_directory(pasta, ec);

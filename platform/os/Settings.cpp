@@ -13,7 +13,7 @@ namespace zv::platform::os {
 
 namespace {
 
-std::string aparar(const std::string& s) {
+std::string aparar(const std::string &s) {
     const auto ini = s.find_first_not_of(" \t\r\n");
     if (ini == std::string::npos)
         return {};
@@ -25,7 +25,9 @@ std::string aparar(const std::string& s) {
 
 Settings::Settings() : Settings(PastaDoPrograma() + "cfg/zorvana.ini") {}
 
-Settings::Settings(std::string arquivo) : arquivo_(std::move(arquivo)) { carregar(); }
+Settings::Settings(std::string arquivo) : arquivo_(std::move(arquivo)) {
+    carregar();
+}
 
 void Settings::carregar() {
     std::ifstream in(arquivo_);
@@ -51,9 +53,9 @@ void Settings::salvar() const {
     std::error_code ec;
     std::filesystem::create_directories(caminho.parent_path(), ec);
     std::ostringstream out;
-    for (const auto& [secao, chaves] : secoes_) {
+    for (const auto &[secao, chaves] : secoes_) {
         out << '[' << secao << "]\n";
-        for (const auto& [chave, valor] : chaves)
+        for (const auto &[chave, valor] : chaves)
             out << chave << '=' << valor << '\n';
         out << '\n';
     }
@@ -72,35 +74,35 @@ void Settings::salvar() const {
     std::filesystem::rename(temp, caminho);
 }
 
-std::string Settings::Ler(const std::string& secao, const std::string& chave, const std::string& padrao) {
+std::string Settings::Ler(const std::string &secao, const std::string &chave, const std::string &padrao) {
     std::lock_guard lock(mutex_);
-    auto& s = secoes_[secao];
+    auto &s = secoes_[secao];
     if (auto it = s.find(chave); it != s.end())
         return it->second;
     s[chave] = padrao;
     try {
         salvar();
-    } catch (const std::exception&) {
+    } catch (const std::exception &) {
         // A read-only program folder still runs on the defaults.
     }
     return padrao;
 }
 
-int Settings::LerInteiro(const std::string& secao, const std::string& chave, int padrao) {
+int Settings::LerInteiro(const std::string &secao, const std::string &chave, int padrao) {
     const std::string v = Ler(secao, chave, std::to_string(padrao));
     try {
         return std::stoi(v);
-    } catch (const std::exception&) {
+    } catch (const std::exception &) {
         return padrao;
     }
 }
 
-bool Settings::LerBooleano(const std::string& secao, const std::string& chave, bool padrao) {
+bool Settings::LerBooleano(const std::string &secao, const std::string &chave, bool padrao) {
     const std::string v = Ler(secao, chave, padrao ? "1" : "0");
     return v == "1" || v == "S" || v == "s" || v == "true" || v == "True" || v == "TRUE";
 }
 
-void Settings::Gravar(const std::string& secao, const std::string& chave, const std::string& valor) {
+void Settings::Gravar(const std::string &secao, const std::string &chave, const std::string &valor) {
     std::lock_guard lock(mutex_);
     secoes_[secao][chave] = valor;
     salvar();

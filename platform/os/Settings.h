@@ -15,14 +15,14 @@ public:
     Settings();
     explicit Settings(std::string arquivo);
 
-    const std::string& Arquivo() const { return arquivo_; }
+    const std::string &Arquivo() const { return arquivo_; }
 
     // The value of [secao] chave, or the default (which is then stored in the file).
-    std::string Ler(const std::string& secao, const std::string& chave, const std::string& padrao);
-    int LerInteiro(const std::string& secao, const std::string& chave, int padrao);
-    bool LerBooleano(const std::string& secao, const std::string& chave, bool padrao);
+    std::string Ler(const std::string &secao, const std::string &chave, const std::string &padrao);
+    int LerInteiro(const std::string &secao, const std::string &chave, int padrao);
+    bool LerBooleano(const std::string &secao, const std::string &chave, bool padrao);
 
-    void Gravar(const std::string& secao, const std::string& chave, const std::string& valor);
+    void Gravar(const std::string &secao, const std::string &chave, const std::string &valor);
 
 private:
     using Secao = std::map<std::string, std::string>;

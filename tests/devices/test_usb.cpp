@@ -8,8 +8,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <thread>
 #include <sys/stat.h>
+#include <thread>
 
 using namespace zv::devices;
 using zv::test::ExtremoPty;

@@ -73,7 +73,8 @@ TEST(QRCodeBitmap, ModosDeCodificacaoLeemOMesmoTexto) {
     DesenharQRCodeBitmap("CFe35260112345678000199590000000000011234567890", semMarca, qrUTF8NoBOM);
     DesenharQRCodeBitmap("CFe35260112345678000199590000000000011234567890", comMarca, qrUTF8BOM);
     EXPECT_NE(semMarca, comMarca);
-    EXPECT_EQ(decodificar(comMarca, dir), "\xEF\xBB\xBF" "CFe35260112345678000199590000000000011234567890");
+    EXPECT_EQ(decodificar(comMarca, dir), "\xEF\xBB\xBF"
+                                          "CFe35260112345678000199590000000000011234567890");
     DesenharQRCodeBitmap("Pão", latin1, qrISO88591);
     EXPECT_EQ(latin1.width(), 23);
 }

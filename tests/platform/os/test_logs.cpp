@@ -15,14 +15,14 @@ using zv::test::TempDir;
 
 namespace {
 
-std::string lerBytes(const std::string& arquivo) {
+std::string lerBytes(const std::string &arquivo) {
     std::ifstream in(arquivo, std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
 }
 
-std::vector<std::string> linhas(const std::string& arquivo) {
+std::vector<std::string> linhas(const std::string &arquivo) {
     std::vector<std::string> r;
     std::string conteudo = lerBytes(arquivo);
     size_t ini = 0;
@@ -32,7 +32,7 @@ std::vector<std::string> linhas(const std::string& arquivo) {
     return r;
 }
 
-void escreverLinhas(const std::string& arquivo, int n) {
+void escreverLinhas(const std::string &arquivo, int n) {
     std::ofstream f(arquivo, std::ios::binary);
     for (int i = 0; i < n; ++i)
         f << "[01/01/2026 00:00:00] : linha " << i << "\r\n";
@@ -62,9 +62,13 @@ TEST(Logs, MissingFileIsCreatedWithOneLineInWindows1252) {
 }
 
 TEST(Logs, ThresholdOfTheProgramLog) {
-    struct Case { int antes; size_t depois; bool limpou; };
+    struct Case {
+        int antes;
+        size_t depois;
+        bool limpou;
+    };
     const Case cases[] = {{2998, 2999, false}, {2999, 3000, false}, {3000, 2, true}, {4500, 2, true}};
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         SCOPED_TRACE(c.antes);
         TempDir dir;
         escreverLinhas(dir / "logPDV.txt", c.antes);

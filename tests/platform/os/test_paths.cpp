@@ -25,7 +25,10 @@ TEST(Paths, DataRootAndProgramFolder) {
 
 TEST(Paths, WindowsPathsResolveUnderTheDataRoot) {
     ScopedEnv home("ZORVANA_HOME", "/srv/loja");
-    struct Case { const char* entrada; const char* saida; };
+    struct Case {
+        const char *entrada;
+        const char *saida;
+    };
     const Case cases[] = {
         {"C:\\Zorvanatec\\PDV\\NFCe\\Validadas\\", "/srv/loja/PDV/NFCe/Validadas/"},
         {"c:\\ZORVANATEC\\PDV\\logPDV.txt", "/srv/loja/PDV/logPDV.txt"},
@@ -35,7 +38,7 @@ TEST(Paths, WindowsPathsResolveUnderTheDataRoot) {
         {"NFCe\\Contingencia\\a.xml", "NFCe/Contingencia/a.xml"},
         {"/var/lib/x", "/var/lib/x"},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         SCOPED_TRACE(c.entrada);
         EXPECT_EQ(NormalizarCaminho(c.entrada), c.saida);
     }
@@ -44,9 +47,13 @@ TEST(Paths, WindowsPathsResolveUnderTheDataRoot) {
 
 TEST(CodePage, Windows1252AndPage437) {
     EXPECT_EQ(Utf8ParaAnsi("Não"), "N\xE3o");
-    EXPECT_EQ(AnsiParaUtf8("A\xE7\xFA" "car \x80"), "Açúcar €");
+    EXPECT_EQ(AnsiParaUtf8("A\xE7\xFA"
+                           "car \x80"),
+              "Açúcar €");
     EXPECT_EQ(Utf8ParaAnsi("日本 ok"), "?? ok");
-    EXPECT_EQ(Utf8ParaAnsi(std::string("a\xFF" "b")), "a?b");
+    EXPECT_EQ(Utf8ParaAnsi(std::string("a\xFF"
+                                       "b")),
+              "a?b");
     EXPECT_EQ(Utf8ParaCp437("Ç é"), "\x80 \x82");
     EXPECT_EQ(Cp437ParaUtf8("\x80\x87"), "Çç");
 }
