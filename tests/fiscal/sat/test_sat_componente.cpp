@@ -390,3 +390,101 @@ TEST_F(SATComponente, ImpressaoEAlertasDoEscritor) {
     sat.EnviarDadosVenda();
     EXPECT_NE(log().find("  Alerta: "), std::string::npos);
 }
+
+TEST_F(SATComponente, TesteFimAFimArquivadoComoTeste) {
+    sessoesFixas({321});
+    sat.Inicializar();
+    const std::string resposta = sat.TesteFimAFim(dadosVenda());
+    ASSERT_EQ(sat.Resposta().codigoDeRetorno(), 9000) << resposta;
+    ASSERT_EQ(sat.CFe().infCFe.ID.size(), 44u);
+    bool enviado = false, recebido = false;
+    for (const auto &a : arquivos(raiz / "SAT")) {
+        const std::string nome = fs::path(a).filename().string();
+        enviado |= nome.ends_with("-000321-teste-env.xml");
+        recebido |= nome == " " + sat.CFe().infCFe.ID + "-teste.xml";
+    }
+    EXPECT_TRUE(enviado);
+    EXPECT_TRUE(recebido);
+    EXPECT_NE(log().find("  Gravando XML TesteFimAFim recebido: "), std::string::npos);
+}
+
+TEST_F(SATComponente, RespostaConvertidaMensagemSEFAZESessaoSemValidacao) {
+    sessoesFixas({10, 20});
+    sat.Config().PaginaDeCodigo = 1252;
+    sat.ValidarNumeroSessaoResposta = false;
+    std::vector<std::pair<int, std::string>> mensagens;
+    sat.OnMensagemSEFAZ = [&](int c, const std::string &m) { mensagens.emplace_back(c, m); };
+    sat.OnEnviarDadosVenda = [](const std::string &, std::string &r) {
+        r = "11|06010|1999|Erro de valida\xE7\xE3o do conte\xFA"
+            "do.|1999|Rejei\xE7\xE3o: CNPJ inv\xE1lido";
+    };
+    sat.Inicializar();
+    sat.EnviarDadosVenda(dadosVenda());
+    EXPECT_EQ(sat.Resposta().mensagemRetorno(), "Erro de validação do conteúdo.");
+    ASSERT_EQ(mensagens.size(), 1u);
+    EXPECT_EQ(mensagens[0], std::make_pair(1999, std::string("Rejeição: CNPJ inválido")));
+    // Without validation a foreign session is only logged.
+    EXPECT_NE(log().find("   ERRO: Sessao retornada pelo SAT [11], diferente da enviada [10]."),
+              std::string::npos);
+    EXPECT_EQ(chamadas("ConsultarNumeroSessao"), 0);
+    EXPECT_TRUE(arquivos(raiz / "SAT/Transmitidas").empty());
+}
+
+TEST_F(SATComponente, DocumentosPreenchidosDaConfiguracao) {
+    sat.Config().ide_CNPJ = "16716114000172";
+    sat.Config().ide_numeroCaixa = 7;
+    sat.Config().emit_CNPJ = "11222333000181";
+    sat.Config().emit_IE = "111111111111";
+    sat.Config().infCFe_versaoDadosEnt = 0.08;
+    int leituras = 0;
+    sat.OnGetsignAC = [&](std::string &c) {
+        ++leituras;
+        c = "ASSINATURA";
+    };
+    sat.CFe().Det.New();
+    sat.InicializaCFe();
+    const TCFe &c = sat.CFe();
+    EXPECT_EQ(c.Det.Count(), 0);
+    EXPECT_EQ(c.ide.CNPJ, "16716114000172");
+    EXPECT_EQ(c.ide.numeroCaixa, 7);
+    EXPECT_EQ(c.ide.signAC, "ASSINATURA");
+    EXPECT_EQ(c.ide.modelo, 59);
+    EXPECT_EQ(c.Emit.IE, "111111111111");
+    EXPECT_EQ(c.infCFe.versaoDadosEnt.ToString(), zv::base::Currency::FromDouble(0.08).ToString());
+    EXPECT_EQ(leituras, 1);
+
+    sat.CFe().infCFe.ID = "35240111222333000181599000040190000011234560";
+    sat.CFe().Dest.CNPJCPF = "12345678909";
+    sat.CFe2CFeCanc();
+    EXPECT_EQ(sat.CFeCanc().infCFe.chCanc, "CFe35240111222333000181599000040190000011234560");
+    EXPECT_EQ(sat.CFeCanc().ide.signAC, "ASSINATURA");
+    EXPECT_EQ(sat.CFeCanc().Dest.CNPJCPF, "12345678909");
+    EXPECT_EQ(sat.CalcCFeCancNomeArq(raiz / "c", "", "-env"),
+              raiz / ("c/" + zv::base::FormatarDataHora("yyyy/mm", zv::base::DataHoraAtual()) +
+                      "/ 35240111222333000181599000040190000011234560-env.xml"));
+}
+
+TEST_F(SATComponente, VersaoDoSATIlegivelOuRecusada) {
+    struct Caso {
+        std::string resposta;
+        std::string erro;
+    };
+    const std::vector<Caso> casos{
+        {"0|10001|0000|Erro|", "VerificarVersaoSAT: Erro ao ConsultarStatusOperacional"},
+        {"0|10000|0000|Ok||1|DHCP|||||||CONECTADO|ALTO|||20240102101010||xx|||20240102101010|"
+         "20240102101010|20240102101010|20240102101010|0",
+         "VerificarVersaoSAT: Falha ao ler versão do SAT"},
+    };
+    std::string resposta;
+    sat.OnConsultaStatusOperacional = [&](std::string &r) {
+        r = std::to_string(sat.numeroSessao()) + resposta.substr(resposta.find('|'));
+    };
+    sat.Inicializar();
+    for (const auto &c : casos) {
+        resposta = c.resposta;
+        EXPECT_EQ(erroDe([&] { sat.VerificarVersaoSAT(); }), c.erro);
+    }
+    sat.DesInicializar();
+    EXPECT_FALSE(sat.Inicializado());
+    EXPECT_NE(log().find(" - FscSAT.DesInicializado"), std::string::npos);
+}
