@@ -98,7 +98,6 @@ public:
     TFscSATEvento OnExtrairLogs;
     TFscSATEvento OnConsultarSAT;
     TFscSATMensagem OnMensagemSEFAZ;
-    TFscSATCalcPathEvent fsOnCalcPath;
     const TFscSATCalcPathEvent &OnCalcPath() const override { return fsOnCalcPath; }
     void OnCalcPath(TFscSATCalcPathEvent AValue) { fsOnCalcPath = std::move(AValue); }
 
@@ -187,6 +186,7 @@ private:
     std::unique_ptr<TFscSATStatus> fsStatus;
     std::unique_ptr<TFscSATClass> fsSATClass;
     TFscSATExtratoClass *fsExtrato = nullptr;
+    TFscSATCalcPathEvent fsOnCalcPath;
 
     int fsnumeroSessao = 0;
     bool fsAguardandoResposta = false;
