@@ -125,59 +125,85 @@ struct Grupo {
 };
 using ChaveGrupo = std::tuple<int, std::string, int>;
 
-// The payment rows of the period's coupons (cancelled or not), grouped by form and kind and, when
-// asked, by seller. A coupon's change comes off once, from its cash rows only. Sellers without an ADM
-// row stay in, named by their code.
-std::map<ChaveGrupo, Grupo> pagamentos(Conexao &c, const ParametrosFechamento &p, const QDateTime &ini,
-                                       const QDateTime &fim, std::optional<int> cancelado, bool porVendedor,
-                                       bool porTipo, bool operador) {
-    std::string sql =
-        "SELECT cf.COD_CUPOM, cf.FORMA, cf.FORMA_TIPO, cf.VALOR, c.VALOR_TROCO, c.COD_VENDEDOR, "
-        "a.INFO1 FROM CUPOM_FORMA cf JOIN CUPOM c ON c.CODIGO = cf.COD_CUPOM "
-        "LEFT JOIN ADM a ON a.CODIGO = c.COD_VENDEDOR WHERE " +
-        condPeriodo("c");
-    if (cancelado)
-        sql += " AND c.CANCELADO = :CANC";
-    if (operador)
-        sql += condOperador(p);
-    Query q(c, sql);
+// One payment row of a coupon, its share of the coupon's change already taken off.
+struct LinhaPagamento {
+    QString forma;
+    int tipo = 0;
+    int vendedor = INT_MIN;
+    bool cancelado = false;
+    Currency valor;
+    Currency troco;
+};
+
+// The payment rows of the range's coupons, cancelled ones included. A coupon's change comes off once,
+// from its cash rows only, never from a card. One pass for every section: the join is the costly part.
+std::vector<LinhaPagamento> lerPagamentos(Conexao &c, const ParametrosFechamento &p, const QDateTime &ini,
+                                          const QDateTime &fim) {
+    Query q(c, "SELECT cf.COD_CUPOM, cf.FORMA, cf.FORMA_TIPO, cf.VALOR, c.VALOR_TROCO, c.COD_VENDEDOR, "
+               "c.CANCELADO FROM CUPOM c JOIN CUPOM_FORMA cf ON cf.COD_CUPOM = c.CODIGO WHERE " +
+                   condPeriodo("c") + condOperador(p));
     bindPeriodo(q, ini, fim);
-    if (cancelado)
-        q.bind(":CANC", *cancelado);
-    if (operador)
-        bindOperador(q, p);
+    bindOperador(q, p);
     q.exec();
-    std::map<ChaveGrupo, Grupo> grupos;
-    std::unordered_map<std::string, Currency> trocoRestante;
+    std::vector<LinhaPagamento> linhas;
+    std::unordered_map<QString, Currency> trocoRestante;
     while (q.next()) {
-        const int tipo = q.value(2).toInt();
-        const Currency valor = centavos(q.value(3));
-        Currency troco;
-        if (tipo == 0) {
-            auto [it, novo] = trocoRestante.try_emplace(q.value(0).toString().toStdString(), Currency{});
+        LinhaPagamento l;
+        l.tipo = q.value(2).toInt();
+        l.valor = centavos(q.value(3));
+        if (l.tipo == 0) {
+            auto [it, novo] = trocoRestante.try_emplace(q.value(0).toString(), Currency{});
             if (novo)
                 it->second = centavos(q.value(4));
-            troco = std::min(it->second, valor);
-            if (troco < Currency{})
-                troco = Currency{};
-            it->second -= troco;
+            l.troco = std::max(Currency{}, std::min(it->second, l.valor));
+            it->second -= l.troco;
         }
-        const int vendedor = q.value(5).isNull() ? INT_MIN : q.value(5).toInt();
-        const std::string forma = q.value(1).toString().toStdString();
-        auto &g = grupos[{porVendedor ? vendedor : 0, forma, porTipo ? tipo : 0}];
+        l.forma = q.value(1).toString();
+        const QVariant vendedor = q.value(5);
+        l.vendedor = vendedor.isNull() ? INT_MIN : vendedor.toInt();
+        l.cancelado = q.value(6).toInt() != 0;
+        linhas.push_back(std::move(l));
+    }
+    return linhas;
+}
+
+// The sellers' names; a seller without an ADM row (one of VENDEDORES) is named by its code.
+std::map<int, std::string> nomesVendedores(Conexao &c) {
+    std::map<int, std::string> nomes;
+    Query q(c, "SELECT CODIGO, INFO1 FROM ADM");
+    q.exec();
+    while (q.next())
+        nomes[q.value(0).toInt()] = q.value(1).toString().toStdString();
+    return nomes;
+}
+
+// The rows of cancelled or valid coupons grouped by form and kind and, when asked, by seller.
+std::map<ChaveGrupo, Grupo> agruparPagamentos(const std::vector<LinhaPagamento> &linhas, bool cancelados,
+                                              bool porVendedor, bool porTipo,
+                                              const std::map<int, std::string> &nomes) {
+    std::map<std::tuple<int, QString, int>, Grupo> grupos;
+    for (const auto &l : linhas) {
+        if (l.cancelado != cancelados)
+            continue;
+        auto &g = grupos[{porVendedor ? l.vendedor : 0, l.forma, porTipo ? l.tipo : 0}];
         if (g.linhas == 0) {
-            g.vendedor = vendedor;
-            g.nomeVendedor = !q.value(6).isNull()  ? q.value(6).toString().toStdString()
-                             : vendedor == INT_MIN ? std::string()
-                                                   : std::to_string(vendedor);
-            g.forma = forma;
-            g.tipo = tipo;
+            g.vendedor = l.vendedor;
+            const auto nome = nomes.find(l.vendedor);
+            g.nomeVendedor = nome != nomes.end()     ? nome->second
+                             : l.vendedor == INT_MIN ? std::string()
+                                                     : std::to_string(l.vendedor);
+            g.forma = l.forma.toStdString();
+            g.tipo = l.tipo;
         }
-        g.total += valor;
-        g.troco += troco;
+        g.total += l.valor;
+        g.troco += l.troco;
         ++g.linhas;
     }
-    return grupos;
+    // Ordered by the form's text as stored, as the rows are shown.
+    std::map<ChaveGrupo, Grupo> r;
+    for (auto &[chave, g] : grupos)
+        r[{std::get<0>(chave), g.forma, std::get<2>(chave)}] = std::move(g);
+    return r;
 }
 
 struct Acumulado {
@@ -414,8 +440,9 @@ ResultadoFechamento ResumoFechamento(Conexao &c, const ParametrosFechamento &p) 
     Acumulado a;
     if (!agrupar)
         linhas.push_back(titulo("Vendas - Formas de Pagamento"));
-    listarGrupos(linhas, pagamentos(c, p, p.InicioPeriodo, p.FimPeriodo, 0, agrupar, true, true), a, agrupar,
-                 "Vendas");
+    const auto pagamentos = lerPagamentos(c, p, p.InicioPeriodo, p.FimPeriodo);
+    const auto nomes = agrupar ? nomesVendedores(c) : std::map<int, std::string>{};
+    listarGrupos(linhas, agruparPagamentos(pagamentos, false, agrupar, true, nomes), a, agrupar, "Vendas");
     r.TotalTipoFechamento = a.tipos;
     linhas.push_back(total("Total", formata(a.vendas)));
     linhas.push_back(total("Sub-Total", formata(a.vendas + a.suprimentoPag - a.sangriaPag)));
@@ -445,8 +472,8 @@ ResultadoFechamento ResumoFechamento(Conexao &c, const ParametrosFechamento &p) 
     if (!agrupar)
         linhas.push_back(titulo("Cancelamentos - Formas de Pagamento"));
     Acumulado canc;
-    listarGrupos(linhas, pagamentos(c, p, p.InicioPeriodo, p.FimPeriodo, 1, agrupar, true, true), canc,
-                 agrupar, "Cancelamentos");
+    listarGrupos(linhas, agruparPagamentos(pagamentos, true, agrupar, true, nomes), canc, agrupar,
+                 "Cancelamentos");
 
     // Discounts and surcharges.
     linhas.push_back(branco());
@@ -532,12 +559,13 @@ ResultadoFechamento ResumoFechamentoSimples(Conexao &c, const ParametrosFechamen
     bindOperador(t, p);
     t.exec();
     const Currency troco = t.next() ? centavos(t.value(0)) : Currency{};
+    const auto pagamentos = lerPagamentos(c, p, p.InicioPeriodo, p.FimPeriodo);
+    const std::map<int, std::string> nomes; // no seller headings here
 
     // Payments per seller and form, gross.
     const auto listar = [&](int cancelado) {
         Currency vendas, sangria, suprimento;
-        for (const auto &[chave, g] :
-             pagamentos(c, p, p.InicioPeriodo, p.FimPeriodo, cancelado, true, false, true)) {
+        for (const auto &[chave, g] : agruparPagamentos(pagamentos, cancelado != 0, true, false, nomes)) {
             if (g.forma == "SANGRIA") {
                 linhas.push_back(detalhe(g.forma + " (-)", formata(-g.total)));
                 sangria += g.total;
@@ -562,7 +590,7 @@ ResultadoFechamento ResumoFechamentoSimples(Conexao &c, const ParametrosFechamen
     // Cash in the till: the cash payments net of their change, then the movements.
     linhas.push_back(titulo("Resumo - Dinheiro em Caixa"));
     Currency caixa;
-    for (const auto &[chave, g] : pagamentos(c, p, p.InicioPeriodo, p.FimPeriodo, 0, false, true, true)) {
+    for (const auto &[chave, g] : agruparPagamentos(pagamentos, false, false, true, nomes)) {
         if (g.tipo != 0)
             continue;
         const Currency liquido = g.total - g.troco;
@@ -599,10 +627,13 @@ ResultadoFechamento MontarFechamento(Conexao &c, const ParametrosFechamento &p) 
 
 std::vector<LinhaTotal> TotaisFechamentoFormas(Conexao &c, const ParametrosFechamento &p, bool liquido) {
     const auto [ini, fim] = soDatas(p);
+    const auto linhas = lerPagamentos(c, p, ini, fim);
     std::map<std::string, Currency> porForma;
-    for (const auto &[chave, g] :
-         pagamentos(c, p, ini, fim, liquido ? std::optional<int>(0) : std::nullopt, false, true, true))
+    for (const auto &[chave, g] : agruparPagamentos(linhas, false, false, true, {}))
         porForma[g.forma] += liquido ? g.total - g.troco : g.total;
+    if (!liquido)
+        for (const auto &[chave, g] : agruparPagamentos(linhas, true, false, true, {}))
+            porForma[g.forma] += g.total;
     std::vector<LinhaTotal> r;
     for (const auto &[forma, soma] : porForma)
         r.push_back({std::to_string(r.size() + 1), forma, formataMilhar(soma)});
