@@ -431,6 +431,19 @@ std::string NumeroJson(Currency valor) {
     return geral(valor.ToDouble());
 }
 
+void LerParametrosFechamento(Conexao &c, int codCaixa, ParametrosFechamento &p) {
+    p.SqlServer = c.dialeto() == platform::db::Dialeto::SqlServer;
+    Query q(c,
+            "SELECT TIPO_Z, IMP_PRODUTOS, MODULO_ATIVADO, MODULO_TIPO FROM PARAMETROS WHERE COD_CAIXA = :C");
+    q.bind(":C", codCaixa);
+    q.exec();
+    if (!q.next())
+        return;
+    p.TIPO_Z = static_cast<int>(q.inteiro("TIPO_Z"));
+    p.IMP_PRODUTOS = q.isNull("IMP_PRODUTOS") ? p.IMP_PRODUTOS : static_cast<int>(q.inteiro("IMP_PRODUTOS"));
+    p.Mirvenas = q.inteiro("MODULO_ATIVADO") == 0 && q.texto("MODULO_TIPO") == "Mirvenas";
+}
+
 ResultadoFechamento ResumoFechamento(Conexao &c, const ParametrosFechamento &p) {
     ResultadoFechamento r;
     auto &linhas = r.GridFechamento;

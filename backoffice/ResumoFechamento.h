@@ -72,6 +72,10 @@ struct ResultadoFechamento {
     std::string RegistroFechamento;
 };
 
+// Fills the till's settings of the summary from its PARAMETROS row (TIPO_Z, IMP_PRODUTOS, the order
+// module of the "Mirvenas" kind) and the connection's dialect. Without a row the defaults stay.
+void LerParametrosFechamento(platform::db::Conexao &conexao, int codCaixa, ParametrosFechamento &p);
+
 // The full summary (TIPO_Z not 0). Rows, kind totals, withdrawal and supply totals and record of the
 // period; every build starts from zero.
 ResultadoFechamento ResumoFechamento(platform::db::Conexao &conexao, const ParametrosFechamento &p);

@@ -501,6 +501,37 @@ TEST(ResumoFechamento, UpdaterWidensTheClosingTableOfOlderDatabasesKeepingItsRow
     EXPECT_NO_THROW(app::AtualizadorEsquema(*f.b.conexao).Atualizar());
 }
 
+TEST(ResumoFechamento, TillSettingsComeFromItsParametrosRow) {
+    Fechamento f;
+    const auto caixa = f.n("SELECT MIN(COD_CAIXA) FROM PARAMETROS");
+    ASSERT_GE(caixa, 0);
+    struct Caso {
+        int tipoZ, impProdutos, moduloAtivado;
+        const char *moduloTipo;
+        bool mirvenas;
+    };
+    const Caso casos[] = {
+        {3, 0, 0, "Mirvenas", true}, {0, 1, 1, "Mirvenas", false}, {1, 1, 0, "MIRVENAS", false}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.moduloTipo);
+        platform::db::Query(*f.b.conexao,
+                            "UPDATE PARAMETROS SET TIPO_Z = :Z, IMP_PRODUTOS = :I, MODULO_ATIVADO "
+                            "= :A, MODULO_TIPO = :T WHERE COD_CAIXA = :C")
+            .bind(":Z", c.tipoZ)
+            .bind(":I", c.impProdutos)
+            .bind(":A", c.moduloAtivado)
+            .bind(":T", c.moduloTipo)
+            .bind(":C", static_cast<int>(caixa))
+            .exec();
+        ParametrosFechamento p;
+        LerParametrosFechamento(*f.b.conexao, static_cast<int>(caixa), p);
+        EXPECT_EQ(p.TIPO_Z, c.tipoZ);
+        EXPECT_EQ(p.IMP_PRODUTOS, c.impProdutos);
+        EXPECT_EQ(p.Mirvenas, c.mirvenas);
+        EXPECT_FALSE(p.SqlServer);
+    }
+}
+
 TEST(ResumoFechamento, RecordTexts) {
     struct Caso {
         std::string texto;
