@@ -4,8 +4,6 @@
 #include "platform/db/Query.h"
 #include "printing/raw/textoimpressao.h"
 
-#include <QTimeZone>
-
 #include <climits>
 #include <cmath>
 #include <cstdio>
