@@ -70,6 +70,46 @@ std::pair<std::string, std::string> dividir(const std::string &linha) {
     return {linha.substr(0, tab), tab == std::string::npos ? std::string() : linha.substr(tab + 1)};
 }
 
+// Columns that older databases hold narrower than what is stored in them now (the closing's whole
+// operator name, the cents of meal vouchers). Altering the type keeps the rows.
+struct Alargamento {
+    const char *tabela;
+    ColunaEsquema coluna;
+};
+const Alargamento kAlargamentos[] = {
+    {"FECHAMENTOS", {"OPERADOR", TipoColuna::Texto, 150, 0, 0}},
+    {"FECHAMENTOS", {"F_VALE_REF", TipoColuna::Real, 0, 0, 0}},
+};
+
+std::vector<std::string> planoAlargamentos(platform::db::Conexao &conexao) {
+    const bool firebird = conexao.dialeto() == Dialeto::Firebird;
+    std::vector<std::string> plano;
+    for (const auto &a : kAlargamentos) {
+        platform::db::Query q(conexao, firebird
+                                           ? "SELECT F.RDB$FIELD_TYPE, F.RDB$CHARACTER_LENGTH FROM "
+                                             "RDB$RELATION_FIELDS R JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME "
+                                             "= R.RDB$FIELD_SOURCE WHERE R.RDB$RELATION_NAME = :T AND "
+                                             "R.RDB$FIELD_NAME = :C"
+                                           : "SELECT DATA_TYPE, CHARACTER_MAXIMUM_LENGTH FROM "
+                                             "INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = :T AND "
+                                             "COLUMN_NAME = :C");
+        q.bind(":T", a.tabela).bind(":C", a.coluna.nome);
+        q.exec();
+        if (!q.next())
+            continue;
+        const bool texto = a.coluna.tipo == TipoColuna::Texto;
+        const bool estreita = texto ? q.value(1).toInt() < a.coluna.tamanho
+                                    : (firebird ? q.value(0).toInt() != 27
+                                                : q.value(0).toString().trimmed().toLower() != "float");
+        if (!estreita)
+            continue;
+        const std::string tipo = AtualizadorEsquema::TipoSql(a.coluna, conexao.dialeto());
+        plano.push_back("ALTER TABLE " + std::string(a.tabela) + " ALTER " + (firebird ? "" : "COLUMN ") +
+                        a.coluna.nome + (firebird ? " TYPE " : " ") + tipo);
+    }
+    return plano;
+}
+
 } // namespace
 
 std::string AtualizadorEsquema::TipoSql(const ColunaEsquema &c, Dialeto d) {
@@ -255,6 +295,14 @@ std::vector<std::string> AtualizadorEsquema::Atualizar() {
             erros.push_back(std::string(e.what()) + " [" + *it + "]");
         }
     }
+    if (conexao_.dialeto() != Dialeto::MySql)
+        for (const auto &sql : planoAlargamentos(conexao_)) {
+            try {
+                conexao_.ExecutarDefinicao(QString::fromStdString(sql));
+            } catch (const platform::db::EBancoDados &e) {
+                erros.push_back(std::string(e.what()) + " [" + sql + "]");
+            }
+        }
     if (!erros.empty()) {
         std::string texto = "Erro ao atualizar a estrutura do banco de dados:";
         for (const auto &e : erros)

@@ -1,0 +1,708 @@
+#include "backoffice/ResumoFechamento.h"
+
+#include "platform/db/Conexao.h"
+#include "platform/db/Query.h"
+#include "printing/raw/textoimpressao.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <tuple>
+#include <unordered_map>
+
+namespace zv::backoffice {
+
+using platform::db::Conexao;
+using platform::db::EBancoDados;
+using platform::db::Query;
+
+namespace {
+
+// ---- texts of amounts ----
+
+Currency centavos(const QVariant &v) {
+    if (v.isNull())
+        return {};
+    return Currency::FromRaw(std::llround(v.toDouble() * 100.0) * 100);
+}
+
+std::string formata(Currency v) {
+    std::string t;
+    printing::FormataCasasDecimais(v, 2, false, t);
+    return t;
+}
+
+// "###,###,##0.00": thousands with "." and decimals with ",".
+std::string formataMilhar(Currency v) {
+    const long long c = std::llround(static_cast<double>(v.Raw()) / 100.0);
+    const long long a = c < 0 ? -c : c;
+    std::string inteiro = std::to_string(a / 100);
+    for (int i = static_cast<int>(inteiro.size()) - 3; i > 0; i -= 3)
+        inteiro.insert(static_cast<size_t>(i), ".");
+    char dec[4];
+    std::snprintf(dec, sizeof dec, "%02lld", a % 100);
+    return (c < 0 ? "-" : "") + inteiro + "," + dec;
+}
+
+std::string geral(double v) {
+    char b[64];
+    std::snprintf(b, sizeof b, "%.15g", v);
+    return b;
+}
+
+// A number field's own text: general form with a decimal comma; empty when the field is null.
+std::string textoCampo(const QVariant &v, int casas) {
+    if (v.isNull())
+        return {};
+    const double escala = std::pow(10.0, casas);
+    std::string t = geral(std::round(v.toDouble() * escala) / escala);
+    for (auto &ch : t)
+        if (ch == '.')
+            ch = ',';
+    return t;
+}
+
+LinhaResumo branco() {
+    return {};
+}
+LinhaResumo titulo(std::string rotulo) {
+    return {TipoLinha::Titulo, std::move(rotulo), {}, true};
+}
+LinhaResumo detalhe(std::string rotulo, std::string valor) {
+    return {TipoLinha::Detalhe, std::move(rotulo), std::move(valor), false};
+}
+LinhaResumo total(std::string rotulo, std::string valor) {
+    return {TipoLinha::Total, std::move(rotulo), std::move(valor), true};
+}
+
+// ---- the period ----
+
+// A row belongs to the period by its date and time together: the start's time applies on the first
+// day only and the end's time on the last day only, so a till open past midnight keeps its late sales.
+std::string condPeriodo(const char *t) {
+    const std::string a(t);
+    return "(" + a + ".DATA >= :DI0 AND " + a + ".DATA < :DF1 AND (" + a + ".DATA >= :DI1 OR " + a +
+           ".HORA >= :HI) AND (" + a + ".DATA < :DF0 OR " + a + ".HORA <= :HF))";
+}
+
+void bindPeriodo(Query &q, const QDateTime &ini, const QDateTime &fim) {
+    const QDate di = ini.date(), df = fim.date();
+    q.bind(":DI0", QVariant(QDateTime(di, QTime(0, 0))))
+        .bind(":DI1", QVariant(QDateTime(di.addDays(1), QTime(0, 0))))
+        .bind(":DF0", QVariant(QDateTime(df, QTime(0, 0))))
+        .bind(":DF1", QVariant(QDateTime(df.addDays(1), QTime(0, 0))))
+        .bind(":HI", QVariant(ini.time()))
+        .bind(":HF", QVariant(fim.time()));
+}
+
+// The date-only range of the totals grids.
+std::pair<QDateTime, QDateTime> soDatas(const ParametrosFechamento &p) {
+    return {QDateTime(p.InicioPeriodo.date(), QTime(0, 0)),
+            QDateTime(p.FimPeriodo.date(), QTime(23, 59, 59, 999))};
+}
+
+std::string condOperador(const ParametrosFechamento &p, const char *coluna = "c.COD_OPERADOR") {
+    return p.bFecharCaixa ? std::string() : std::string(" AND ") + coluna + " = :OP";
+}
+void bindOperador(Query &q, const ParametrosFechamento &p) {
+    if (!p.bFecharCaixa)
+        q.bind(":OP", p.CodOperadorFechamento);
+}
+
+// ---- payments ----
+
+struct Grupo {
+    int vendedor = INT_MIN;
+    std::string nomeVendedor;
+    std::string forma;
+    int tipo = 0;
+    Currency total;
+    Currency troco;
+    int linhas = 0;
+};
+using ChaveGrupo = std::tuple<int, std::string, int>;
+
+// One payment row of a coupon, its share of the coupon's change already taken off.
+struct LinhaPagamento {
+    QString forma;
+    int tipo = 0;
+    int vendedor = INT_MIN;
+    bool cancelado = false;
+    Currency valor;
+    Currency troco;
+};
+
+// The payment rows of the range's coupons, cancelled ones included. A coupon's change comes off once,
+// from its cash rows only, never from a card. One pass for every section: the join is the costly part.
+std::vector<LinhaPagamento> lerPagamentos(Conexao &c, const ParametrosFechamento &p, const QDateTime &ini,
+                                          const QDateTime &fim) {
+    Query q(c, "SELECT cf.COD_CUPOM, cf.FORMA, cf.FORMA_TIPO, cf.VALOR, c.VALOR_TROCO, c.COD_VENDEDOR, "
+               "c.CANCELADO FROM CUPOM c JOIN CUPOM_FORMA cf ON cf.COD_CUPOM = c.CODIGO WHERE " +
+                   condPeriodo("c") + condOperador(p));
+    bindPeriodo(q, ini, fim);
+    bindOperador(q, p);
+    q.exec();
+    std::vector<LinhaPagamento> linhas;
+    std::unordered_map<QString, Currency> trocoRestante;
+    while (q.next()) {
+        LinhaPagamento l;
+        l.tipo = q.value(2).toInt();
+        l.valor = centavos(q.value(3));
+        if (l.tipo == 0) {
+            auto [it, novo] = trocoRestante.try_emplace(q.value(0).toString(), Currency{});
+            if (novo)
+                it->second = centavos(q.value(4));
+            l.troco = std::max(Currency{}, std::min(it->second, l.valor));
+            it->second -= l.troco;
+        }
+        l.forma = q.value(1).toString();
+        const QVariant vendedor = q.value(5);
+        l.vendedor = vendedor.isNull() ? INT_MIN : vendedor.toInt();
+        l.cancelado = q.value(6).toInt() != 0;
+        linhas.push_back(std::move(l));
+    }
+    return linhas;
+}
+
+// The sellers' names; a seller without an ADM row (one of VENDEDORES) is named by its code.
+std::map<int, std::string> nomesVendedores(Conexao &c) {
+    std::map<int, std::string> nomes;
+    Query q(c, "SELECT CODIGO, INFO1 FROM ADM");
+    q.exec();
+    while (q.next())
+        nomes[q.value(0).toInt()] = q.value(1).toString().toStdString();
+    return nomes;
+}
+
+// The rows of cancelled or valid coupons grouped by form and kind and, when asked, by seller.
+std::map<ChaveGrupo, Grupo> agruparPagamentos(const std::vector<LinhaPagamento> &linhas, bool cancelados,
+                                              bool porVendedor, bool porTipo,
+                                              const std::map<int, std::string> &nomes) {
+    std::map<std::tuple<int, QString, int>, Grupo> grupos;
+    for (const auto &l : linhas) {
+        if (l.cancelado != cancelados)
+            continue;
+        auto &g = grupos[{porVendedor ? l.vendedor : 0, l.forma, porTipo ? l.tipo : 0}];
+        if (g.linhas == 0) {
+            g.vendedor = l.vendedor;
+            const auto nome = nomes.find(l.vendedor);
+            g.nomeVendedor = nome != nomes.end()     ? nome->second
+                             : l.vendedor == INT_MIN ? std::string()
+                                                     : std::to_string(l.vendedor);
+            g.forma = l.forma.toStdString();
+            g.tipo = l.tipo;
+        }
+        g.total += l.valor;
+        g.troco += l.troco;
+        ++g.linhas;
+    }
+    // Ordered by the form's text as stored, as the rows are shown.
+    std::map<ChaveGrupo, Grupo> r;
+    for (auto &[chave, g] : grupos)
+        r[{std::get<0>(chave), g.forma, std::get<2>(chave)}] = std::move(g);
+    return r;
+}
+
+struct Acumulado {
+    std::array<Currency, 11> tipos{};
+    Currency vendas, caixa, dinheiroVendas, sangriaPag, suprimentoPag;
+};
+
+// Steps 3 and 4 of a build: a heading, then a detail row per group, each group's net amount added to
+// its kind.
+void listarGrupos(std::vector<LinhaResumo> &linhas, const std::map<ChaveGrupo, Grupo> &grupos, Acumulado &a,
+                  bool agrupar, const std::string &prefixo) {
+    bool primeiro = true;
+    int vendedorAtual = 0;
+    for (const auto &[chave, g] : grupos) {
+        if (agrupar && (primeiro || g.vendedor != vendedorAtual))
+            linhas.push_back(titulo(prefixo + " - Operador " + g.nomeVendedor));
+        primeiro = false;
+        vendedorAtual = g.vendedor;
+        const Currency liquido = g.total - g.troco;
+        if (g.tipo >= 0 && g.tipo <= 10)
+            a.tipos[static_cast<size_t>(g.tipo)] += liquido;
+        const std::string n = "(" + std::to_string(g.linhas) + ") ";
+        if (g.forma == "SANGRIA") {
+            linhas.push_back(detalhe(g.forma + " (-)", n + formata(-liquido)));
+            a.sangriaPag += liquido;
+        } else if (g.forma == "SUPRIMENTO") {
+            linhas.push_back(detalhe(g.forma + " (+)", n + formata(liquido)));
+            a.suprimentoPag += liquido;
+        } else if (g.forma == "DINHEIRO") {
+            linhas.push_back(detalhe(g.forma + " (+)", n + formata(liquido)));
+            a.vendas += liquido;
+            a.caixa += liquido;
+            a.dinheiroVendas += liquido;
+        } else {
+            linhas.push_back(detalhe(g.forma, n + formata(g.total)));
+            a.vendas += g.total;
+        }
+    }
+}
+
+// ---- non-fiscal movements ----
+
+struct Movimento {
+    std::string descricao;
+    Currency soma;
+};
+
+std::vector<Movimento> movimentos(Conexao &c, const ParametrosFechamento &p) {
+    Query q(c, "SELECT n.DESCRICAO, SUM(n.VALOR) FROM NAO_FISCAL n WHERE n.INDICE <> 'RG' AND " +
+                   condPeriodo("n") + " GROUP BY n.DESCRICAO ORDER BY n.DESCRICAO");
+    bindPeriodo(q, p.InicioPeriodo, p.FimPeriodo);
+    q.exec();
+    std::vector<Movimento> r;
+    while (q.next())
+        r.push_back({q.value(0).toString().toStdString(), centavos(q.value(1))});
+    return r;
+}
+
+// How a movement changes the cash in the till. A pump calibration returns the fuel to the tank: it is
+// listed, but no money moved.
+int efeitoNoCaixa(const std::string &descricao) {
+    if (descricao == "SANGRIA")
+        return -1;
+    if (descricao == "AFERICAO")
+        return 0;
+    return 1;
+}
+
+// ---- drink families ----
+
+struct Familia {
+    const char *coluna;
+    const char *condicao;
+};
+constexpr Familia kFamilias[] = {
+    {"M", "left(estoque.nome, 2) = 'MD' and right(estoque.nome, 9) <> 'TRIO ACAI'"},
+    {"G", "left(estoque.nome, 2) = 'GD' and right(estoque.nome, 9) <> 'TRIO ACAI'"},
+    {"SIMP", "right(estoque.nome, 7) = 'SIMPLES'"},
+    {"PREM", "right(estoque.nome, 7) = 'PREMIUM'"},
+    {"TRIO", "right(estoque.nome, 4) = 'TRIO'"},
+    {"TRIOACAIM", "estoque.nome = 'MD TRIO ACAI'"},
+    {"TRIOACAIG", "estoque.nome = 'GD TRIO ACAI'"},
+    {"W1", "left(estoque.nome, 2) = 'M1'"},
+    {"W2", "left(estoque.nome, 2) = 'M2'"},
+    {"W3", "left(estoque.nome, 3) = 'TR '"},
+};
+struct RotuloFamilia {
+    const char *grade;
+    const char *registro;
+};
+constexpr RotuloFamilia kRotulosFamilia[] = {
+    {"Copos M", "Copos M"},
+    {"Copos G", "Copos G"},
+    {"Salada de Frutas Simples", "Salada de Frutas Simples"},
+    {"Salada de Frutas Premium", "Salada de Frutas Premium"},
+    {"Trio", "Trio"},
+    {"Trio Açaí M", "Trio Acai M"},
+    {"Trio Açaí G", "Trio Acai G"},
+    {"Waffle", "Waffle"},
+};
+
+std::array<long long, 8> contagensFamilias(Conexao &c, const ParametrosFechamento &p) {
+    std::string sql = p.SqlServer ? "select top 1" : "select first 1";
+    bool primeiro = true;
+    for (const auto &f : kFamilias) {
+        sql += std::string(primeiro ? " " : ", ") + "sum(case when " + f.condicao +
+               " then 1 else 0 end) as " + f.coluna;
+        primeiro = false;
+    }
+    sql += " from estoque, cupom_item,cupom where cupom_item.cod_cupom = cupom.codigo and "
+           "CAST(cupom_item.cod_produto AS VARCHAR(14)) = estoque.codigo and cupom.cancelado = 0 and " +
+           condPeriodo("cupom") + condOperador(p, "cupom.cod_operador");
+    Query q(c, sql);
+    bindPeriodo(q, p.InicioPeriodo, p.FimPeriodo);
+    bindOperador(q, p);
+    q.exec();
+    std::array<long long, 10> n{};
+    if (q.next())
+        for (int i = 0; i < 10; ++i)
+            n[static_cast<size_t>(i)] = q.value(i).isNull() ? 0 : q.value(i).toLongLong();
+    return {n[0], n[1], n[2], n[3], n[4], n[5], n[6], n[7] + n[8] + n[9]};
+}
+
+// ---- the record ----
+
+constexpr const char *kTPag[11] = {"01", "02", "03", "04", "05", "10", "11", "12", "13", "99", "99"};
+
+std::string listaPagamentos(const std::array<Currency, 11> &tipos) {
+    std::string r;
+    for (size_t i = 0; i < tipos.size(); ++i) {
+        if (tipos[i] <= Currency{})
+            continue;
+        if (!r.empty())
+            r += ",";
+        r += std::string("{\"tPag\": \"") + kTPag[i] + "\",\"vPag\": " + NumeroJson(tipos[i]) + "}";
+    }
+    return "[" + r + "]";
+}
+
+std::string soDigitos(const std::string &t) {
+    std::string r;
+    for (char ch : t)
+        if (ch >= '0' && ch <= '9')
+            r += ch;
+    return r;
+}
+
+std::string registro(const ParametrosFechamento &p, const std::array<Currency, 11> &vendas,
+                     const std::array<Currency, 11> &cancelados, Currency descontos, Currency acrescimos,
+                     const std::vector<Movimento> &movs, const std::array<long long, 8> *familias) {
+    const QDateTime agora = p.Agora.isValid() ? p.Agora : QDateTime::currentDateTime();
+    const std::string utc =
+        agora.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'")).toStdString();
+    std::string caixa = soDigitos(p.CodCaixa);
+    // A JSON number has no leading zeros.
+    while (caixa.size() > 1 && caixa.front() == '0')
+        caixa.erase(0, 1);
+    if (caixa.empty())
+        caixa = "0";
+    std::string mov;
+    for (const auto &m : movs) {
+        if (!mov.empty())
+            mov += ",";
+        mov += "{\"tMov\": " + TextoJson(m.descricao) + ",\"vMov\": " + NumeroJson(m.soma) + "}";
+    }
+    std::string r = "{\"cnpj\": \"" + soDigitos(p.EmitenteCNPJ) + "\",\"data_fechamento\": \"" + utc +
+                    "\",\"numero_caixa\": " + caixa + ",\"nome_operador\": " + TextoJson(p.NomeOperador) +
+                    ",\"finalizadoras\": " + listaPagamentos(vendas) +
+                    ",\"cancelamentos\": " + listaPagamentos(cancelados) +
+                    ",\"total_descontos\": " + NumeroJson(descontos) +
+                    ",\"total_acrescimo\": " + NumeroJson(acrescimos) + ",\"movimento_caixa\": [" + mov + "]";
+    if (familias) {
+        std::string f;
+        for (size_t i = 0; i < 8; ++i) {
+            if (!f.empty())
+                f += ",";
+            f += "{\"descricao\": " + TextoJson(kRotulosFamilia[i].registro) +
+                 ",\"quantidade\": " + std::to_string((*familias)[i]) + ",\"valor\": 0}";
+        }
+        r += ",\"mir_vendas\": [" + f + "]";
+    }
+    return r + "}";
+}
+
+const char *const kRotulosDivergencia[10] = {
+    "Dinheiro R$ ",         "Cartão de Crédito R$ ", "Cartão de Débito R$ ", "Crédito Loja R$  ",
+    "Vale Alimentação R$ ", "Vale Refeição R$ ",     "Convenio R$ ",         "Outros R$ ",
+    "Sangria R$ ",          "Suprimento R$ "};
+
+} // namespace
+
+std::string TextoJson(const std::string &texto) {
+    std::string r = "\"";
+    for (unsigned char ch : texto) {
+        switch (ch) {
+        case '"':
+            r += "\\\"";
+            break;
+        case '\\':
+            r += "\\\\";
+            break;
+        case '\n':
+            r += "\\n";
+            break;
+        case '\r':
+            r += "\\r";
+            break;
+        case '\t':
+            r += "\\t";
+            break;
+        default:
+            if (ch < 0x20) {
+                char b[8];
+                std::snprintf(b, sizeof b, "\\u%04x", ch);
+                r += b;
+            } else {
+                r += static_cast<char>(ch);
+            }
+        }
+    }
+    return r + "\"";
+}
+
+std::string NumeroJson(Currency valor) {
+    return geral(valor.ToDouble());
+}
+
+void LerParametrosFechamento(Conexao &c, int codCaixa, ParametrosFechamento &p) {
+    p.SqlServer = c.dialeto() == platform::db::Dialeto::SqlServer;
+    Query q(c,
+            "SELECT TIPO_Z, IMP_PRODUTOS, MODULO_ATIVADO, MODULO_TIPO FROM PARAMETROS WHERE COD_CAIXA = :C");
+    q.bind(":C", codCaixa);
+    q.exec();
+    if (!q.next())
+        return;
+    p.TIPO_Z = static_cast<int>(q.inteiro("TIPO_Z"));
+    p.IMP_PRODUTOS = q.isNull("IMP_PRODUTOS") ? p.IMP_PRODUTOS : static_cast<int>(q.inteiro("IMP_PRODUTOS"));
+    p.Mirvenas = q.inteiro("MODULO_ATIVADO") == 0 && q.texto("MODULO_TIPO") == "Mirvenas";
+}
+
+ResultadoFechamento ResumoFechamento(Conexao &c, const ParametrosFechamento &p) {
+    ResultadoFechamento r;
+    auto &linhas = r.GridFechamento;
+    const bool agrupar = p.FechamentoAgruparVendedor;
+
+    // Sales.
+    Acumulado a;
+    if (!agrupar)
+        linhas.push_back(titulo("Vendas - Formas de Pagamento"));
+    const auto pagamentos = lerPagamentos(c, p, p.InicioPeriodo, p.FimPeriodo);
+    const auto nomes = agrupar ? nomesVendedores(c) : std::map<int, std::string>{};
+    listarGrupos(linhas, agruparPagamentos(pagamentos, false, agrupar, true, nomes), a, agrupar, "Vendas");
+    r.TotalTipoFechamento = a.tipos;
+    linhas.push_back(total("Total", formata(a.vendas)));
+    linhas.push_back(total("Sub-Total", formata(a.vendas + a.suprimentoPag - a.sangriaPag)));
+    linhas.push_back(branco());
+
+    // Cash operations.
+    linhas.push_back(titulo("Operações em Caixa"));
+    const auto movs = movimentos(c, p);
+    for (const auto &m : movs) {
+        const int efeito = efeitoNoCaixa(m.descricao);
+        if (m.descricao == "SANGRIA") {
+            linhas.push_back(detalhe(m.descricao + " (-)", formata(-m.soma)));
+            r.TotalSangriaFechamento = m.soma;
+        } else if (m.descricao == "SUPRIMENTO") {
+            linhas.push_back(detalhe(m.descricao + " (+)", formata(m.soma)));
+            r.TotalSuprimentoFechamento = m.soma;
+        } else {
+            linhas.push_back(detalhe(m.descricao, formata(m.soma)));
+        }
+        a.caixa += efeito > 0 ? m.soma : efeito < 0 ? -m.soma : Currency{};
+    }
+    linhas.push_back(detalhe("DINHEIRO (+)", formata(a.dinheiroVendas)));
+    linhas.push_back(total("TOTAL EM DINHEIRO", formata(a.caixa)));
+
+    // Cancellations.
+    linhas.push_back(branco());
+    if (!agrupar)
+        linhas.push_back(titulo("Cancelamentos - Formas de Pagamento"));
+    Acumulado canc;
+    listarGrupos(linhas, agruparPagamentos(pagamentos, true, agrupar, true, nomes), canc, agrupar,
+                 "Cancelamentos");
+
+    // Discounts and surcharges.
+    linhas.push_back(branco());
+    linhas.push_back(titulo("Descontos e acrescimos"));
+    Query d(c, "SELECT SUM(c.VALOR_DESCONTO), SUM(c.VALOR_ACRESCIMO), SUM(c.VALOR_PRODUTO) FROM CUPOM c "
+               "WHERE c.CANCELADO = 0 AND " +
+                   condPeriodo("c") + condOperador(p));
+    bindPeriodo(d, p.InicioPeriodo, p.FimPeriodo);
+    bindOperador(d, p);
+    d.exec();
+    QVariant vDesc, vAcr;
+    if (d.next()) {
+        vDesc = d.value(0);
+        vAcr = d.value(1);
+    }
+    const Currency descontos = centavos(vDesc), acrescimos = centavos(vAcr);
+    linhas.push_back(detalhe("Descontos", "-" + textoCampo(vDesc, 2)));
+    linhas.push_back(detalhe("Acrescimo", textoCampo(vAcr, 2)));
+    linhas.push_back(total("Total", formata(acrescimos - descontos)));
+
+    // Drink families of the order module.
+    std::array<long long, 8> familias{};
+    if (p.Mirvenas) {
+        familias = contagensFamilias(c, p);
+        linhas.push_back(branco());
+        linhas.push_back(titulo("Mirvenas Vendas"));
+        long long soma = 0;
+        for (size_t i = 0; i < familias.size(); ++i) {
+            linhas.push_back(detalhe(kRotulosFamilia[i].grade, std::to_string(familias[i])));
+            soma += familias[i];
+        }
+        linhas.push_back(total("Total", std::to_string(soma)));
+    }
+
+    // Blind count.
+    if (p.TIPO_Z == 3) {
+        std::optional<Divergencias> div;
+        if (p.conferencia)
+            div = p.conferencia(r);
+        if (p.IMP_PRODUTOS == 0) {
+            linhas.push_back(branco());
+            linhas.push_back(titulo("Divergencias"));
+            if (div)
+                for (size_t i = 0; i < div->size(); ++i)
+                    if (!(*div)[i].IsZero())
+                        linhas.push_back(detalhe(kRotulosDivergencia[i], formataMilhar((*div)[i])));
+        }
+    }
+
+    // Products: every seller's for a till closing, the operator's own for an operator closing.
+    if (p.IMP_PRODUTOS == 0) {
+        linhas.push_back(branco());
+        linhas.push_back(titulo("Produtos"));
+        Query q(c,
+                "SELECT LEFT(e.NOME, 22) AS NOME, SUM(ci.QTDE) AS QTDE, SUM(ci.VALOR_TOTAL) AS VALOR_TOTAL "
+                "FROM CUPOM_ITEM ci JOIN CUPOM c ON ci.COD_CUPOM = c.CODIGO JOIN ESTOQUE e ON "
+                "CAST(ci.COD_PRODUTO AS VARCHAR(14)) = e.CODIGO WHERE c.CANCELADO = 0 AND " +
+                    condPeriodo("c") + condOperador(p) + " GROUP BY LEFT(e.NOME, 22) ORDER BY 1");
+        bindPeriodo(q, p.InicioPeriodo, p.FimPeriodo);
+        bindOperador(q, p);
+        q.exec();
+        while (q.next())
+            linhas.push_back(detalhe(q.value(0).toString().toStdString(),
+                                     "(" + textoCampo(q.value(1), 4) + ") " + formata(centavos(q.value(2)))));
+    }
+
+    r.RegistroFechamento =
+        registro(p, a.tipos, canc.tipos, descontos, acrescimos, movs, p.Mirvenas ? &familias : nullptr);
+    return r;
+}
+
+ResultadoFechamento ResumoFechamentoSimples(Conexao &c, const ParametrosFechamento &p) {
+    ParametrosFechamento semConferencia = p;
+    semConferencia.TIPO_Z = 0;
+    semConferencia.IMP_PRODUTOS = 1;
+    ResultadoFechamento r = ResumoFechamento(c, semConferencia);
+    auto &linhas = r.GridFechamento;
+    linhas.clear();
+
+    Query t(c, "SELECT SUM(c.VALOR_TROCO) FROM CUPOM c WHERE c.CANCELADO = 0 AND " + condPeriodo("c") +
+                   condOperador(p));
+    bindPeriodo(t, p.InicioPeriodo, p.FimPeriodo);
+    bindOperador(t, p);
+    t.exec();
+    const Currency troco = t.next() ? centavos(t.value(0)) : Currency{};
+    const auto pagamentos = lerPagamentos(c, p, p.InicioPeriodo, p.FimPeriodo);
+    const std::map<int, std::string> nomes; // no seller headings here
+
+    // Payments per seller and form, gross.
+    const auto listar = [&](int cancelado) {
+        Currency vendas, sangria, suprimento;
+        for (const auto &[chave, g] : agruparPagamentos(pagamentos, cancelado != 0, true, false, nomes)) {
+            if (g.forma == "SANGRIA") {
+                linhas.push_back(detalhe(g.forma + " (-)", formata(-g.total)));
+                sangria += g.total;
+            } else if (g.forma == "SUPRIMENTO") {
+                linhas.push_back(detalhe(g.forma + " (+)", formata(g.total)));
+                suprimento += g.total;
+            } else {
+                linhas.push_back(detalhe(g.forma, formata(g.total)));
+                vendas += g.total;
+            }
+        }
+        return std::tuple{vendas, sangria, suprimento};
+    };
+    linhas.push_back(branco());
+    linhas.push_back(titulo("Formas de Pgto Vendas"));
+    const auto [vendas, sangria, suprimento] = listar(0);
+    linhas.push_back(total("Total", formata(vendas)));
+    linhas.push_back(detalhe("Troco (-)", formata(-troco)));
+    linhas.push_back(total("Sub-Total", formata(vendas + suprimento - sangria - troco)));
+    linhas.push_back(branco());
+
+    // Cash in the till: the cash payments net of their change, then the movements.
+    linhas.push_back(titulo("Resumo - Dinheiro em Caixa"));
+    Currency caixa;
+    for (const auto &[chave, g] : agruparPagamentos(pagamentos, false, false, true, nomes)) {
+        if (g.tipo != 0)
+            continue;
+        const Currency liquido = g.total - g.troco;
+        linhas.push_back(detalhe(g.forma, formata(liquido)));
+        caixa += liquido;
+    }
+    for (const auto &m : movimentos(c, p)) {
+        const int efeito = efeitoNoCaixa(m.descricao);
+        if (m.descricao == "SANGRIA")
+            linhas.push_back(detalhe(m.descricao + " (-)", formata(-m.soma)));
+        else if (m.descricao == "SUPRIMENTO")
+            linhas.push_back(detalhe(m.descricao + " (+)", formata(m.soma)));
+        else
+            linhas.push_back(detalhe(m.descricao, formata(m.soma)));
+        caixa += efeito > 0 ? m.soma : efeito < 0 ? -m.soma : Currency{};
+    }
+    linhas.push_back(total("TOTAL EM DINHEIRO", formata(caixa)));
+
+    // Cancellations.
+    const std::size_t antes = linhas.size();
+    linhas.push_back(branco());
+    linhas.push_back(titulo("Formas de Pgto Canceladas"));
+    const auto [cancelados, s2, u2] = listar(1);
+    if (linhas.size() == antes + 2)
+        linhas.resize(antes);
+    else
+        linhas.push_back({TipoLinha::Total, "Total Cancelamentos", formata(cancelados), true});
+    return r;
+}
+
+ResultadoFechamento MontarFechamento(Conexao &c, const ParametrosFechamento &p) {
+    return p.TIPO_Z != 0 ? ResumoFechamento(c, p) : ResumoFechamentoSimples(c, p);
+}
+
+std::vector<LinhaTotal> TotaisFechamentoFormas(Conexao &c, const ParametrosFechamento &p, bool liquido) {
+    const auto [ini, fim] = soDatas(p);
+    const auto linhas = lerPagamentos(c, p, ini, fim);
+    std::map<std::string, Currency> porForma;
+    for (const auto &[chave, g] : agruparPagamentos(linhas, false, false, true, {}))
+        porForma[g.forma] += liquido ? g.total - g.troco : g.total;
+    if (!liquido)
+        for (const auto &[chave, g] : agruparPagamentos(linhas, true, false, true, {}))
+            porForma[g.forma] += g.total;
+    std::vector<LinhaTotal> r;
+    for (const auto &[forma, soma] : porForma)
+        r.push_back({std::to_string(r.size() + 1), forma, formataMilhar(soma)});
+    return r;
+}
+
+std::vector<LinhaTotal> TotaisFechamentoOutros(Conexao &c, const ParametrosFechamento &p) {
+    const auto [ini, fim] = soDatas(p);
+    Query q(c, "SELECT n.INDICE, n.DESCRICAO, SUM(n.VALOR) FROM NAO_FISCAL n WHERE " + condPeriodo("n") +
+                   condOperador(p, "n.CODVENDEDOR") + " GROUP BY n.INDICE, n.DESCRICAO ORDER BY n.INDICE");
+    bindPeriodo(q, ini, fim);
+    bindOperador(q, p);
+    q.exec();
+    std::vector<LinhaTotal> r;
+    while (q.next()) {
+        std::string id = q.value(0).toString().trimmed().toStdString();
+        while (id.size() < 2)
+            id = "0" + id;
+        r.push_back({id, q.value(1).toString().toStdString(), formataMilhar(centavos(q.value(2)))});
+    }
+    return r;
+}
+
+int GravarFechamento(Conexao &c, const ResultadoFechamento &r, const QDateTime &data, int codCaixa,
+                     const std::string &operador) {
+    // Advancing first takes the counter's row lock, so two tills never store the same number.
+    Query avanca(c, "UPDATE SEQUENCIA SET FECHAMENTO = COALESCE(FECHAMENTO, 0) + 1");
+    avanca.exec();
+    if (avanca.linhasAfetadas() < 1)
+        throw EBancoDados("A tabela SEQUENCIA não tem a linha dos contadores do caixa.");
+    Query le(c, "SELECT FECHAMENTO FROM SEQUENCIA");
+    le.exec();
+    if (!le.next())
+        throw EBancoDados("A tabela SEQUENCIA não tem a linha dos contadores do caixa.");
+    const int codigo = static_cast<int>(le.inteiro("FECHAMENTO") - 1);
+
+    static constexpr const char *kColunas[11] = {"F_DINHEIRO", "F_CHEQUE",   "F_CART_CRED", "F_CART_DEB",
+                                                 "F_CRED_LJ",  "F_VALE_ALI", "F_VALE_REF",  "F_VALE_PRE",
+                                                 "F_VALE_COM", "F_CONVENIO", "F_OUTROS"};
+    std::string colunas =
+        "CODIGO, DATA, COD_CAIXA, OPERADOR, SANGRIA, SUPRIMENTO, JSON, ERRO_ENVIO, EX, WEB_EX";
+    std::string valores = ":CODIGO, :DATA, :COD_CAIXA, :OPERADOR, :SANGRIA, :SUPRIMENTO, :JSON, '', 0, 0";
+    for (const char *col : kColunas) {
+        colunas += std::string(", ") + col;
+        valores += std::string(", :") + col;
+    }
+    Query ins(c, "INSERT INTO FECHAMENTOS (" + colunas + ") VALUES (" + valores + ")");
+    ins.bind(":CODIGO", codigo)
+        .bind(":DATA", QVariant(data))
+        .bind(":COD_CAIXA", codCaixa)
+        .bind(":OPERADOR", operador)
+        .bind(":SANGRIA", r.TotalSangriaFechamento.ToDouble())
+        .bind(":SUPRIMENTO", r.TotalSuprimentoFechamento.ToDouble())
+        .bind(":JSON", QVariant(QByteArray::fromStdString(r.RegistroFechamento)));
+    for (size_t i = 0; i < 11; ++i)
+        ins.bind((std::string(":") + kColunas[i]).c_str(), r.TotalTipoFechamento[i].ToDouble());
+    ins.exec();
+    return codigo;
+}
+
+} // namespace zv::backoffice
