@@ -3,9 +3,11 @@
 #include "app/AtualizadorEsquema.h"
 #include "app/EsquemaLocal.h"
 #include "app/Senha.h"
+#include "fiscal/base/conversores.h"
 #include "fiscal/base/texto.h"
 #include "platform/db/FabricaConexoes.h"
 #include "platform/db/Query.h"
+#include "platform/os/Paths.h"
 
 #include <QSqlField>
 #include <QSqlRecord>
@@ -65,7 +67,82 @@ Tfrmmodulo::Tfrmmodulo(platform::os::Settings &settings, platform::os::ProgramLo
                        TVariaveisModulo &modulo, TVariaveisPrincipal &principal, LinhaComando linha,
                        ExibirErroFn exibirErro)
     : settings_(settings), logs_(logs), v_(modulo), p_(principal), linha_(linha),
-      exibirErro_(std::move(exibirErro)) {}
+      exibirErro_(std::move(exibirErro)) {
+    criarFSCNFCe();
+}
+
+void Tfrmmodulo::criarFSCNFCe() {
+    FSCNFCe = std::make_unique<dfe::TFscNFe>();
+    auto &cfg = FSCNFCe->Configuracoes();
+    auto &geral = cfg.Geral();
+    // Certificates from the store of PKCS#12 files, requests through the libcurl engine, XML signed
+    // with libxml2/xmlsec.
+    geral.SetSSLCryptLib(dfe::cryWinCrypt);
+    geral.SetSSLHttpLib(dfe::httpWinINet);
+    geral.SetSSLXmlSignLib(dfe::xsLibXml2);
+    geral.SetModeloDF(nfe::moNFCe);
+    geral.SetFormatoAlerta(dfe::TGeralConf::kFormatoAlertaPadrao);
+    cfg.Arquivos().SetSepararPorMes(true);
+    auto &ws = cfg.WebServices();
+    ws.AguardarConsultaRet = 0;
+    ws.SetTentativas(2);
+    ws.AjustaAguardaConsultaRet = true;
+    ws.SetTimeOut(2000);
+    ws.QuebradeLinha = "|";
+    cfg.Certificados().VerificarValidade = false;
+    cfg.RespTec().IdCSRT = 0;
+}
+
+std::string Tfrmmodulo::ModeloDANFCe() {
+    return platform::os::JuntarCaminho(platform::os::PastaDoPrograma(), "Schemas/DANFeNFCe.fr3");
+}
+
+void Tfrmmodulo::LigarDANFCe(dfe::DanfeNFe *danfe, std::function<void(const std::string &)> definirModelo) {
+    FSCNFCe->SetDANFE(danfe);
+    definirModeloDANFCe_ = danfe ? std::move(definirModelo) : nullptr;
+}
+
+void Tfrmmodulo::ConfigurarNFCe() {
+    // This till's own row: the table holds one row per till.
+    Query QConsulta(*Conexao_pdv, PrimeiraLinha("*", "PARAMETROS WHERE COD_CAIXA = :CAIXA"));
+    QConsulta.bind(":CAIXA", v_.CodCaixa);
+    QConsulta.exec();
+    if (!QConsulta.next())
+        throw EBancoDados("Parâmetros do caixa " + std::to_string(v_.CodCaixa) + " não encontrados.");
+
+    auto &cfg = FSCNFCe->Configuracoes();
+    auto &geral = cfg.Geral();
+    auto &arquivos = cfg.Arquivos();
+    auto &ws = cfg.WebServices();
+    bool ok = false;
+    geral.AtualizarXMLCancelado = true;
+    // A code without a pair gives normal emission (the converter's fallback).
+    geral.FormaEmissao =
+        base::TextoParaTipoEmissao(ok, std::to_string(QConsulta.inteiro("NFCE_FORMA_EMISSAO")));
+    geral.Salvar = true;
+    arquivos.SetPathSalvar(QConsulta.texto("NFCE_PATHSALVAR"));
+    arquivos.SetPathSchemas(platform::os::JuntarCaminho(platform::os::PastaDoPrograma(), "Schemas"));
+    geral.SetModeloDF(nfe::moNFCe);
+    geral.VersaoDF = nfe::ve400;
+    cfg.Certificados().SetNumeroSerie(QConsulta.texto("NFCE_NUMERO_SERIE_CERTIFICADO"));
+    // The column holds the environment's position (0 production, 1 homologation); its layout code is
+    // one more.
+    ws.Ambiente = base::TextoParaTipoAmbiente(ok, std::to_string(QConsulta.inteiro("NFCE_AMBIENTE") + 1));
+    ws.SetUF(QConsulta.texto("NFCE_UF"));
+    ws.Visualizar = false;
+    geral.ExibirErroSchema = true;
+    arquivos.SetSepararPorMes(true);
+    arquivos.PathNFe = QConsulta.texto("NFCE_PASTA_TRANSMITIDAS");
+    arquivos.PathEvento = QConsulta.texto("NFCE_PASTA_CANCELADAS");
+    arquivos.PathInu = QConsulta.texto("NFCE_PASTA_INUTILIZADAS");
+    if (definirModeloDANFCe_)
+        definirModeloDANFCe_(ModeloDANFCe());
+    const std::string idToken = base::Aparar(QConsulta.texto("NFCE_ID_TOKEN"));
+    if (!idToken.empty()) {
+        geral.SetIdCSC(idToken);
+        geral.SetCSC(base::Aparar(QConsulta.texto("NFCE_TOKEN")));
+    }
+}
 
 Tfrmmodulo::~Tfrmmodulo() = default;
 
