@@ -5,8 +5,10 @@
 #include "app/Instancia.h"
 #include "app/LinhaComando.h"
 #include "app/SinaisEncerramento.h"
+#include "app/StatusNFCe.h"
 #include "app/Utilitarios.h"
 #include "app/frmDialog.h"
+#include "app/frmMsg_Operador.h"
 #include "app/frmPrincipal.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/PlataformaUi.h"
@@ -63,6 +65,13 @@ int ExecutarPrograma(int argc, char **argv, platform::ui::DriverDialogos *driver
     });
 
     TfrmPrincipal frmPrincipal(contexto);
+    // Every NF-e communication step is shown in the status window.
+    TfrmStatus frmStatus;
+    LigarStatusNFCe(*contexto.frmmodulo, &frmStatus);
+    struct Desligar {
+        Tfrmmodulo &modulo;
+        ~Desligar() { LigarStatusNFCe(modulo, nullptr); }
+    } desligarStatus{*contexto.frmmodulo};
     TInstancia instancia;
     if (!instancia.Decidir(contexto))
         return 0;
