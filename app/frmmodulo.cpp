@@ -99,6 +99,7 @@ std::string Tfrmmodulo::ModeloDANFCe() {
 
 void Tfrmmodulo::LigarDANFCe(dfe::DanfeNFe *danfe, std::function<void(const std::string &)> definirModelo) {
     FSCNFCe->SetDANFE(danfe);
+    danfeModelo_ = danfe;
     definirModeloDANFCe_ = danfe ? std::move(definirModelo) : nullptr;
 }
 
@@ -135,7 +136,8 @@ void Tfrmmodulo::ConfigurarNFCe() {
     arquivos.PathNFe = QConsulta.texto("NFCE_PASTA_TRANSMITIDAS");
     arquivos.PathEvento = QConsulta.texto("NFCE_PASTA_CANCELADAS");
     arquivos.PathInu = QConsulta.texto("NFCE_PASTA_INUTILIZADAS");
-    if (definirModeloDANFCe_)
+    // Only while the report linked here is still the component's (a report unlinks itself when it goes).
+    if (definirModeloDANFCe_ && danfeModelo_ && FSCNFCe->DANFE() == danfeModelo_)
         definirModeloDANFCe_(ModeloDANFCe());
     const std::string idToken = base::Aparar(QConsulta.texto("NFCE_ID_TOKEN"));
     if (!idToken.empty()) {

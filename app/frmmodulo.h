@@ -115,6 +115,7 @@ private:
     LinhaComando linha_;
     ExibirErroFn exibirErro_;
     std::function<void(const std::string &)> definirModeloDANFCe_;
+    dfe::DanfeNFe *danfeModelo_ = nullptr;
 };
 
 } // namespace zv::app
