@@ -1,6 +1,7 @@
 #include "app/frmmodulo.h"
 
 #include "app/AtualizadorEsquema.h"
+#include "app/EmailAutomatico.h"
 #include "app/EsquemaLocal.h"
 #include "app/Senha.h"
 #include "fiscal/base/conversores.h"
@@ -12,7 +13,15 @@
 #include <QSqlField>
 #include <QSqlRecord>
 
+#include <curl/curl.h>
+
+#include <algorithm>
 #include <array>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace zv::app {
 
@@ -91,6 +100,120 @@ void Tfrmmodulo::criarFSCNFCe() {
     ws.QuebradeLinha = "|";
     cfg.Certificados().VerificarValidade = false;
     cfg.RespTec().IdCSRT = 0;
+}
+
+namespace {
+
+struct LeituraMensagem {
+    const std::string *texto;
+    size_t posicao = 0;
+};
+
+size_t lerMensagem(char *destino, size_t tamanho, size_t n, void *dados) {
+    auto *l = static_cast<LeituraMensagem *>(dados);
+    const size_t resta = l->texto->size() - l->posicao;
+    const size_t k = std::min(resta, tamanho * n);
+    std::memcpy(destino, l->texto->data() + l->posicao, k);
+    l->posicao += k;
+    return k;
+}
+
+// Failures before the message could be handed over: the server was not reached, not trusted or
+// refused the account.
+bool falhaDeConexao(CURLcode c) {
+    switch (c) {
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_LOGIN_DENIED:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_AUTH_ERROR:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+void Tfrmmodulo::EnviarFEmail(const std::string &Titulo, const std::string &Corpo, const std::string &email,
+                              const std::string &Anexo) {
+    const TContaEmail conta = TContaEmail::Ler(settings_);
+    std::string destinatario = email.empty() ? v_.EmailDestinoFechamento : email;
+    // An address typed at the till never carries a second SMTP command.
+    std::erase_if(destinatario, [](char c) { return c == '\r' || c == '\n'; });
+    std::string nomeAnexo, dadosAnexo;
+    std::error_code erro;
+    if (!Anexo.empty() && std::filesystem::is_regular_file(Anexo, erro)) {
+        std::ifstream f(Anexo, std::ios::binary);
+        dadosAnexo.assign(std::istreambuf_iterator<char>(f), {});
+        nomeAnexo = std::filesystem::path(Anexo).filename().string();
+    }
+    const std::string mensagem =
+        MontarMensagemEmail(conta, Titulo, Corpo, destinatario, nomeAnexo, dadosAnexo);
+
+    CURL *curl = curl_easy_init();
+    if (!curl) {
+        logs_.Log("FEMAIL - Erro na conexão ou autenticação: biblioteca de rede indisponível");
+        return;
+    }
+    char erroCurl[CURL_ERROR_SIZE] = {};
+    LeituraMensagem leitura{&mensagem};
+    curl_slist *destinos = nullptr;
+    if (!destinatario.empty())
+        destinos = curl_slist_append(destinos, ("<" + destinatario + ">").c_str());
+    const std::string url = "smtps://" + conta.Servidor + ":" + std::to_string(conta.Porta);
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "smtps");
+    curl_easy_setopt(curl, CURLOPT_USERNAME, conta.Usuario.c_str());
+    curl_easy_setopt(curl, CURLOPT_PASSWORD, conta.Senha.c_str());
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    // An extra authority joins the system's: a bundle in memory replaces libcurl's store.
+    std::string autoridades;
+    if (!conta.ArquivoCAExtra.empty()) {
+        for (const char *arquivo : {"/etc/ssl/certs/ca-certificates.crt", conta.ArquivoCAExtra.c_str()}) {
+            std::ifstream f(arquivo, std::ios::binary);
+            autoridades.append(std::istreambuf_iterator<char>(f), {});
+            autoridades += "\n";
+        }
+        curl_blob blob{autoridades.data(), autoridades.size(), CURL_BLOB_NOCOPY};
+        curl_easy_setopt(curl, CURLOPT_CAINFO_BLOB, &blob);
+    }
+    curl_easy_setopt(curl, CURLOPT_MAIL_FROM, ("<" + conta.Remetente + ">").c_str());
+    curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, destinos);
+    curl_easy_setopt(curl, CURLOPT_READFUNCTION, lerMensagem);
+    curl_easy_setopt(curl, CURLOPT_READDATA, &leitura);
+    curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, 15000L);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, 120000L);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, erroCurl);
+
+    CURLcode r = CURLE_OK;
+    if (destinatario.empty()) {
+        r = CURLE_SEND_ERROR;
+        std::snprintf(erroCurl, sizeof erroCurl, "%s", "Nenhum destinatário informado");
+    } else {
+        r = curl_easy_perform(curl);
+    }
+    curl_slist_free_all(destinos);
+    curl_easy_cleanup(curl);
+    const std::string motivo = erroCurl[0] ? erroCurl : curl_easy_strerror(r);
+
+    if (r != CURLE_OK && falhaDeConexao(r)) {
+        logs_.Log("FEMAIL - Erro na conexão ou autenticação: " + motivo);
+        return;
+    }
+    if (r == CURLE_OK)
+        logs_.Log("FEMAIL - Mensagem enviada com sucesso!");
+    else
+        logs_.Log("FEMAIL - Erro ao enviar a mensagem: " + motivo);
+    v_.DestEmail.clear();
 }
 
 std::string Tfrmmodulo::ModeloDANFCe() {

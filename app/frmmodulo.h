@@ -81,6 +81,13 @@ public:
     // The DANFC-e template ConfigurarNFCe sets: the program folder's "Schemas/DANFeNFCe.fr3".
     static std::string ModeloDANFCe();
 
+    // Mails Corpo (and the file Anexo when it exists) to email, or to EmailDestinoFechamento when email
+    // is empty, through the automatic-mail account of zorvana.ini over implicit TLS, the server's
+    // certificate verified. Reports only through the log; DestEmail is cleared unless the connection
+    // or the login failed.
+    void EnviarFEmail(const std::string &Titulo, const std::string &Corpo, const std::string &email,
+                      const std::string &Anexo);
+
     // SQL of one row or of the store's settings row in the local database's dialect.
     std::string PrimeiraLinha(const std::string &colunas, const std::string &resto) const;
     std::string SqlConfigLoja() const;
