@@ -1,15 +1,19 @@
 #include "app/Programa.h"
 
 #include "app/Contexto.h"
+#include "app/DANFCe.h"
 #include "app/Inicializacao.h"
 #include "app/Instancia.h"
 #include "app/LinhaComando.h"
 #include "app/SinaisEncerramento.h"
+#include "app/StatusNFCe.h"
 #include "app/Utilitarios.h"
 #include "app/frmDialog.h"
+#include "app/frmMsg_Operador.h"
 #include "app/frmPrincipal.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/PlataformaUi.h"
+#include "printing/FscNFeDANFCEFR.h"
 
 #include <QApplication>
 
@@ -63,6 +67,19 @@ int ExecutarPrograma(int argc, char **argv, platform::ui::DriverDialogos *driver
     });
 
     TfrmPrincipal frmPrincipal(contexto);
+    // Every NF-e communication step is shown in the status window.
+    TfrmStatus frmStatus;
+    LigarStatusNFCe(*contexto.frmmodulo, &frmStatus);
+    // The DANFC-e report of the data module's NF-e component.
+    const auto FSCDANFENFCe = CriarFSCDANFENFCe();
+    LigarFSCDANFENFCe(*contexto.frmmodulo, FSCDANFENFCe.get());
+    struct Desligar {
+        Tfrmmodulo &modulo;
+        ~Desligar() {
+            LigarFSCDANFENFCe(modulo, nullptr);
+            LigarStatusNFCe(modulo, nullptr);
+        }
+    } desligar{*contexto.frmmodulo};
     TInstancia instancia;
     if (!instancia.Decidir(contexto))
         return 0;

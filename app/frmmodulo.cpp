@@ -1,16 +1,27 @@
 #include "app/frmmodulo.h"
 
 #include "app/AtualizadorEsquema.h"
+#include "app/EmailAutomatico.h"
 #include "app/EsquemaLocal.h"
 #include "app/Senha.h"
+#include "fiscal/base/conversores.h"
 #include "fiscal/base/texto.h"
 #include "platform/db/FabricaConexoes.h"
 #include "platform/db/Query.h"
+#include "platform/os/Paths.h"
 
 #include <QSqlField>
 #include <QSqlRecord>
 
+#include <curl/curl.h>
+
+#include <algorithm>
 #include <array>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace zv::app {
 
@@ -65,7 +76,198 @@ Tfrmmodulo::Tfrmmodulo(platform::os::Settings &settings, platform::os::ProgramLo
                        TVariaveisModulo &modulo, TVariaveisPrincipal &principal, LinhaComando linha,
                        ExibirErroFn exibirErro)
     : settings_(settings), logs_(logs), v_(modulo), p_(principal), linha_(linha),
-      exibirErro_(std::move(exibirErro)) {}
+      exibirErro_(std::move(exibirErro)) {
+    criarFSCNFCe();
+}
+
+void Tfrmmodulo::criarFSCNFCe() {
+    FSCNFCe = std::make_unique<dfe::TFscNFe>();
+    auto &cfg = FSCNFCe->Configuracoes();
+    auto &geral = cfg.Geral();
+    // Certificates from the store of PKCS#12 files, requests through the libcurl engine, XML signed
+    // with libxml2/xmlsec.
+    geral.SetSSLCryptLib(dfe::cryWinCrypt);
+    geral.SetSSLHttpLib(dfe::httpWinINet);
+    geral.SetSSLXmlSignLib(dfe::xsLibXml2);
+    geral.SetModeloDF(nfe::moNFCe);
+    geral.SetFormatoAlerta(dfe::TGeralConf::kFormatoAlertaPadrao);
+    cfg.Arquivos().SetSepararPorMes(true);
+    auto &ws = cfg.WebServices();
+    ws.AguardarConsultaRet = 0;
+    ws.SetTentativas(2);
+    ws.AjustaAguardaConsultaRet = true;
+    ws.SetTimeOut(2000);
+    ws.QuebradeLinha = "|";
+    cfg.Certificados().VerificarValidade = false;
+    cfg.RespTec().IdCSRT = 0;
+}
+
+namespace {
+
+struct LeituraMensagem {
+    const std::string *texto;
+    size_t posicao = 0;
+};
+
+size_t lerMensagem(char *destino, size_t tamanho, size_t n, void *dados) {
+    auto *l = static_cast<LeituraMensagem *>(dados);
+    const size_t resta = l->texto->size() - l->posicao;
+    const size_t k = std::min(resta, tamanho * n);
+    std::memcpy(destino, l->texto->data() + l->posicao, k);
+    l->posicao += k;
+    return k;
+}
+
+// Failures before the message could be handed over: the server was not reached, not trusted or
+// refused the account.
+bool falhaDeConexao(CURLcode c) {
+    switch (c) {
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_LOGIN_DENIED:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_AUTH_ERROR:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+void Tfrmmodulo::EnviarFEmail(const std::string &Titulo, const std::string &Corpo, const std::string &email,
+                              const std::string &Anexo) {
+    const TContaEmail conta = TContaEmail::Ler(settings_);
+    std::string destinatario = email.empty() ? v_.EmailDestinoFechamento : email;
+    // An address typed at the till never carries a second SMTP command.
+    std::erase_if(destinatario, [](char c) { return c == '\r' || c == '\n'; });
+    std::string nomeAnexo, dadosAnexo;
+    std::error_code erro;
+    if (!Anexo.empty() && std::filesystem::is_regular_file(Anexo, erro)) {
+        std::ifstream f(Anexo, std::ios::binary);
+        dadosAnexo.assign(std::istreambuf_iterator<char>(f), {});
+        nomeAnexo = std::filesystem::path(Anexo).filename().string();
+    }
+    const std::string mensagem =
+        MontarMensagemEmail(conta, Titulo, Corpo, destinatario, nomeAnexo, dadosAnexo);
+
+    CURL *curl = curl_easy_init();
+    if (!curl) {
+        logs_.Log("FEMAIL - Erro na conexão ou autenticação: biblioteca de rede indisponível");
+        return;
+    }
+    char erroCurl[CURL_ERROR_SIZE] = {};
+    LeituraMensagem leitura{&mensagem};
+    curl_slist *destinos = nullptr;
+    if (!destinatario.empty())
+        destinos = curl_slist_append(destinos, ("<" + destinatario + ">").c_str());
+    const std::string url = "smtps://" + conta.Servidor + ":" + std::to_string(conta.Porta);
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "smtps");
+    curl_easy_setopt(curl, CURLOPT_USERNAME, conta.Usuario.c_str());
+    curl_easy_setopt(curl, CURLOPT_PASSWORD, conta.Senha.c_str());
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    // An extra authority joins the system's: a bundle in memory replaces libcurl's store.
+    std::string autoridades;
+    if (!conta.ArquivoCAExtra.empty()) {
+        for (const char *arquivo : {"/etc/ssl/certs/ca-certificates.crt", conta.ArquivoCAExtra.c_str()}) {
+            std::ifstream f(arquivo, std::ios::binary);
+            autoridades.append(std::istreambuf_iterator<char>(f), {});
+            autoridades += "\n";
+        }
+        curl_blob blob{autoridades.data(), autoridades.size(), CURL_BLOB_NOCOPY};
+        curl_easy_setopt(curl, CURLOPT_CAINFO_BLOB, &blob);
+    }
+    curl_easy_setopt(curl, CURLOPT_MAIL_FROM, ("<" + conta.Remetente + ">").c_str());
+    curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, destinos);
+    curl_easy_setopt(curl, CURLOPT_READFUNCTION, lerMensagem);
+    curl_easy_setopt(curl, CURLOPT_READDATA, &leitura);
+    curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, 15000L);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, 120000L);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, erroCurl);
+
+    CURLcode r = CURLE_OK;
+    if (destinatario.empty()) {
+        r = CURLE_SEND_ERROR;
+        std::snprintf(erroCurl, sizeof erroCurl, "%s", "Nenhum destinatário informado");
+    } else {
+        r = curl_easy_perform(curl);
+    }
+    curl_slist_free_all(destinos);
+    curl_easy_cleanup(curl);
+    const std::string motivo = erroCurl[0] ? erroCurl : curl_easy_strerror(r);
+
+    if (r != CURLE_OK && falhaDeConexao(r)) {
+        logs_.Log("FEMAIL - Erro na conexão ou autenticação: " + motivo);
+        return;
+    }
+    if (r == CURLE_OK)
+        logs_.Log("FEMAIL - Mensagem enviada com sucesso!");
+    else
+        logs_.Log("FEMAIL - Erro ao enviar a mensagem: " + motivo);
+    v_.DestEmail.clear();
+}
+
+std::string Tfrmmodulo::ModeloDANFCe() {
+    return platform::os::JuntarCaminho(platform::os::PastaDoPrograma(), "Schemas/DANFeNFCe.fr3");
+}
+
+void Tfrmmodulo::LigarDANFCe(dfe::DanfeNFe *danfe, std::function<void(const std::string &)> definirModelo) {
+    FSCNFCe->SetDANFE(danfe);
+    danfeModelo_ = danfe;
+    definirModeloDANFCe_ = danfe ? std::move(definirModelo) : nullptr;
+}
+
+void Tfrmmodulo::ConfigurarNFCe() {
+    // This till's own row: the table holds one row per till.
+    Query QConsulta(*Conexao_pdv, PrimeiraLinha("*", "PARAMETROS WHERE COD_CAIXA = :CAIXA"));
+    QConsulta.bind(":CAIXA", v_.CodCaixa);
+    QConsulta.exec();
+    if (!QConsulta.next())
+        throw EBancoDados("Parâmetros do caixa " + std::to_string(v_.CodCaixa) + " não encontrados.");
+
+    auto &cfg = FSCNFCe->Configuracoes();
+    auto &geral = cfg.Geral();
+    auto &arquivos = cfg.Arquivos();
+    auto &ws = cfg.WebServices();
+    bool ok = false;
+    geral.AtualizarXMLCancelado = true;
+    // A code without a pair gives normal emission (the converter's fallback).
+    geral.FormaEmissao =
+        base::TextoParaTipoEmissao(ok, std::to_string(QConsulta.inteiro("NFCE_FORMA_EMISSAO")));
+    geral.Salvar = true;
+    arquivos.SetPathSalvar(QConsulta.texto("NFCE_PATHSALVAR"));
+    arquivos.SetPathSchemas(platform::os::JuntarCaminho(platform::os::PastaDoPrograma(), "Schemas"));
+    geral.SetModeloDF(nfe::moNFCe);
+    geral.VersaoDF = nfe::ve400;
+    cfg.Certificados().SetNumeroSerie(QConsulta.texto("NFCE_NUMERO_SERIE_CERTIFICADO"));
+    // The column holds the environment's position (0 production, 1 homologation); its layout code is
+    // one more.
+    ws.Ambiente = base::TextoParaTipoAmbiente(ok, std::to_string(QConsulta.inteiro("NFCE_AMBIENTE") + 1));
+    ws.SetUF(QConsulta.texto("NFCE_UF"));
+    ws.Visualizar = false;
+    geral.ExibirErroSchema = true;
+    arquivos.SetSepararPorMes(true);
+    arquivos.PathNFe = QConsulta.texto("NFCE_PASTA_TRANSMITIDAS");
+    arquivos.PathEvento = QConsulta.texto("NFCE_PASTA_CANCELADAS");
+    arquivos.PathInu = QConsulta.texto("NFCE_PASTA_INUTILIZADAS");
+    // Only while the report linked here is still the component's (a report unlinks itself when it goes).
+    if (definirModeloDANFCe_ && danfeModelo_ && FSCNFCe->DANFE() == danfeModelo_)
+        definirModeloDANFCe_(ModeloDANFCe());
+    const std::string idToken = base::Aparar(QConsulta.texto("NFCE_ID_TOKEN"));
+    if (!idToken.empty()) {
+        geral.SetIdCSC(idToken);
+        geral.SetCSC(base::Aparar(QConsulta.texto("NFCE_TOKEN")));
+    }
+}
 
 Tfrmmodulo::~Tfrmmodulo() = default;
 

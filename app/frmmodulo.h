@@ -3,6 +3,7 @@
 #include "app/LinhaComando.h"
 #include "app/VariaveisModulo.h"
 #include "app/VariaveisPrincipal.h"
+#include "fiscal/dfe/FscNFe.h"
 #include "platform/db/Conexao.h"
 #include "platform/os/Logs.h"
 #include "platform/os/Settings.h"
@@ -68,6 +69,25 @@ public:
     // Emitente... variables; false, with the variables as they were, when EMITENTE has neither.
     bool CarregaDadosEmitente();
 
+    // Sets the NF-e component from this till's PARAMETROS row. Called before every NF-e operation,
+    // since the sale screen moves the note folder and the DANFC-e template between uses. Errors of the
+    // query or of a setting (a state that is no state, a CSC id too long) reach the caller.
+    void ConfigurarNFCe();
+
+    // The DANFC-e report lives with the screens; its owner links it here and tells how its template
+    // file is set, so that ConfigurarNFCe can put the template back.
+    void LigarDANFCe(dfe::DanfeNFe *danfe, std::function<void(const std::string &)> definirModelo);
+    dfe::DanfeNFe *FSCDANFENFCe() const { return FSCNFCe->DANFE(); }
+    // The DANFC-e template ConfigurarNFCe sets: the program folder's "Schemas/DANFeNFCe.fr3".
+    static std::string ModeloDANFCe();
+
+    // Mails Corpo (and the file Anexo when it exists) to email, or to EmailDestinoFechamento when email
+    // is empty, through the automatic-mail account of zorvana.ini over implicit TLS, the server's
+    // certificate verified. Reports only through the log; DestEmail is cleared unless the connection
+    // or the login failed.
+    void EnviarFEmail(const std::string &Titulo, const std::string &Corpo, const std::string &email,
+                      const std::string &Anexo);
+
     // SQL of one row or of the store's settings row in the local database's dialect.
     std::string PrimeiraLinha(const std::string &colunas, const std::string &resto) const;
     std::string SqlConfigLoja() const;
@@ -79,6 +99,8 @@ public:
     std::unique_ptr<platform::db::Conexao> conexao_posto;
     std::vector<TFormaPgto> tbForma_Pgto;
     std::vector<TAliquotaTabela> tbAliquota;
+    // The NF-e component of the till, with its fixed settings already in place.
+    std::unique_ptr<dfe::TFscNFe> FSCNFCe;
 
 private:
     void abrirBancoLocal();
@@ -89,6 +111,7 @@ private:
     void configurarPosto();
     void carregarListasFormas();
     void lerConfiguracaoLoja();
+    void criarFSCNFCe();
     std::string sqlConsulta(const std::string &campo, const std::string &tabela,
                             const std::string &chave) const;
 
@@ -98,6 +121,8 @@ private:
     TVariaveisPrincipal &p_;
     LinhaComando linha_;
     ExibirErroFn exibirErro_;
+    std::function<void(const std::string &)> definirModeloDANFCe_;
+    dfe::DanfeNFe *danfeModelo_ = nullptr;
 };
 
 } // namespace zv::app

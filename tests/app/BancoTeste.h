@@ -18,6 +18,28 @@
 
 namespace zv::test {
 
+// A till row (CSC id `idToken`, the key of the table) with every required column set to "no" (1), and the
+// columns named in `extra`.
+inline std::string linhaParametros(int caixa, const std::string &extraColunas = "",
+                                   const std::string &extraValores = "",
+                                   const std::string &idToken = "000001") {
+    return "INSERT INTO PARAMETROS (NFCE_ID_TOKEN, COD_CAIXA, IMPRESSORA_TIPO, GAVETA_TIPO, BALANCA_MODELO, "
+           "BALANCA_TIMEOUT, CAIXA_ALOGIN, BALANCA_NDIGITOS, AUTORIZA_CAN_ITEM, AUTORIZA_CAN_CUPOM, "
+           "CADASTRA_CHEQUE, "
+           "CADASTRA_CRED, HAB_IMG_PRODUTO, HAB_LOGO, ATIVA_N_FISCAL, IDENTIFICA_VENDEDOR, TIPO_Z, "
+           "ATIVA_PRE_VENDA, "
+           "BALANCA_VELOCIDADE, LOCKUM_APP, FORMAS_PGTO, HAB_TEF, DANFE_COPIAS, DESC_ACRES, HAB_TOUCH, "
+           "MODULO_ATIVADO, MOSTRA_BALAO_PRODUTO, PERGUNTA_IMPRESSAO, MODULO_NUMPED, MODULO_MIRVENAS_NUMBAT, "
+           "SOLICITA_ID_CUPOM, TEXTO_RODAPE, TIPODANFENFCE, MODULO_TIPO, EMAIL_OP, HAB_2V_SANGRIA, "
+           "AUTORIZA_DESC_ACRES, BLOCK_ESTQ_NEG, QTD_VIAS_FECHAMENTO, AUTORIZA_FECHAMENTO, "
+           "FECHAMENTO_AGRUPARVENDEDOR, BALANCA_PUXA_PESO, EXIBE_ESTQ_VENDA" +
+           extraColunas + ") VALUES ('" + idToken + "', " + std::to_string(caixa) +
+           ", 1, 1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, '1111111111', 1, 1, '1', 1, 1, 1, 1, 1, "
+           "1, 1, "
+           "'rodape', 1, '1', '0', 1, 1, 1, 1, 1, 1, 1, 1" +
+           extraValores + ")";
+}
+
 class BancoTeste {
     // First, so that they outlive the connections and the context.
     TempDir dir_;
