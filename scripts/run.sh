@@ -21,6 +21,6 @@ fi
 
 # Without a display the till runs on a virtual one.
 if [ -z "${DISPLAY:-}" ] && [ "${QT_QPA_PLATFORM:-}" != "offscreen" ]; then
-    exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" "$BUILD_DIR/bin/zorvana" -firebird "$@"
+    exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" "$BUILD_DIR/bin/zorvana" "$@" -firebird
 fi
-exec "$BUILD_DIR/bin/zorvana" -firebird "$@"
+exec "$BUILD_DIR/bin/zorvana" "$@" -firebird
