@@ -159,6 +159,21 @@ std::string NomeMunicipioDANFCe(const std::string &nome) {
     return r;
 }
 
+// The address fields the issuer's and the recipient's datasets share.
+static void CarregaEndereco(rpt::DataSet &ds, const nfe::TEndereco &end) {
+    S(ds, "XLgr", end.xLgr);
+    S(ds, "Nro", end.nro);
+    S(ds, "XCpl", end.xCpl);
+    S(ds, "XBairro", end.xBairro);
+    S(ds, "CMun", Num(end.cMun));
+    S(ds, "XMun", NomeMunicipioDANFCe(end.xMun));
+    S(ds, "UF", end.UF);
+    S(ds, "CEP", base::FormatarCEPNumero(end.CEP));
+    S(ds, "CPais", Num(end.cPais));
+    S(ds, "XPais", end.xPais);
+    S(ds, "Fone", base::FormatarTelefone(end.fone));
+}
+
 void TFscNFeFRClass::CriarDataSets() {
     for (const auto &def : kDataSets) {
         if (DataSet(def.nome))
@@ -428,17 +443,7 @@ void TFscNFeFRClass::CarregaEmitente() {
     S(ds, "CNPJ", base::FormatarDocumentoCPFouCNPJ(e.CNPJCPF));
     S(ds, "XNome", dono.ManterNomeImpresso(e.xNome, e.xFant));
     S(ds, "XFant", e.xFant);
-    S(ds, "XLgr", end.xLgr);
-    S(ds, "Nro", end.nro);
-    S(ds, "XCpl", end.xCpl);
-    S(ds, "XBairro", end.xBairro);
-    S(ds, "CMun", Num(end.cMun));
-    S(ds, "XMun", NomeMunicipioDANFCe(end.xMun));
-    S(ds, "UF", end.UF);
-    S(ds, "CEP", base::FormatarCEPNumero(end.CEP));
-    S(ds, "CPais", Num(end.cPais));
-    S(ds, "XPais", end.xPais);
-    S(ds, "Fone", base::FormatarTelefone(end.fone));
+    CarregaEndereco(ds, end);
     S(ds, "IE", e.IE);
     S(ds, "IM", e.IM);
     S(ds, "IEST", e.IEST);
@@ -470,17 +475,7 @@ void TFscNFeFRClass::CarregaDestinatario() {
     S(ds, "CNPJCPF", d.idEstrangeiro.empty() ? base::FormatarDocumentoCPFouCNPJ(d.CNPJCPF) : d.idEstrangeiro);
     S(ds, "IE", d.IE);
     S(ds, "XNome", d.xNome);
-    S(ds, "XLgr", end.xLgr);
-    S(ds, "Nro", end.nro);
-    S(ds, "XCpl", end.xCpl);
-    S(ds, "XBairro", end.xBairro);
-    S(ds, "CMun", Num(end.cMun));
-    S(ds, "XMun", NomeMunicipioDANFCe(end.xMun));
-    S(ds, "UF", end.UF);
-    S(ds, "CEP", base::FormatarCEPNumero(end.CEP));
-    S(ds, "CPais", Num(end.cPais));
-    S(ds, "XPais", end.xPais);
-    S(ds, "Fone", base::FormatarTelefone(end.fone));
+    CarregaEndereco(ds, end);
     S(ds, "Consumidor", "");
 
     if (DataSet("Identificacao")->value(0, "Mod_").toString() != "65")

@@ -8,11 +8,14 @@
 #include "platform/db/FabricaConexoes.h"
 #include "platform/db/Query.h"
 #include "platform/os/CodePage.h"
+#include "platform/os/Paths.h"
 
 #include "TempDir.h"
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -59,6 +62,32 @@ public:
         platform::db::FabricaConexoes fabrica(contexto->settings);
         conexao = fabrica.AbrirLocal(true);
         app::AtualizadorEsquema(*conexao).Atualizar();
+    }
+
+    // Opens the local database as a copy of a model built once per test program with the whole schema
+    // and the till's row as the data module makes it (building the schema costs far more than a copy).
+    // The model's back-office host refuses at once; the default one would make every test wait for the
+    // connection's time limit. For a BancoTeste made without its database.
+    void CopiarBancoModelo() {
+        namespace fs = std::filesystem;
+        static TempDir pastaModelo;
+        static const fs::path modelo = [] {
+            const fs::path arquivo = fs::path(pastaModelo.path()) / "DATPDV.FDB";
+            BancoTeste construtor;
+            if (!construtor.CriarModulo())
+                throw std::runtime_error("data module");
+            construtor.Sql("UPDATE PARAMETROS SET BANCO_HOST = '127.0.0.1:1'");
+            const fs::path origem = platform::os::NormalizarCaminho(construtor.conexao->parametros().banco);
+            construtor.contexto->frmmodulo.reset();
+            construtor.conexao->Fechar();
+            fs::copy_file(origem, arquivo);
+            return arquivo;
+        }();
+        platform::db::FabricaConexoes fabrica(contexto->settings);
+        const fs::path destino = platform::os::NormalizarCaminho(fabrica.LocalFirebird().banco);
+        fs::create_directories(destino.parent_path());
+        fs::copy_file(modelo, destino, fs::copy_options::overwrite_existing);
+        conexao = fabrica.AbrirLocal(true);
     }
 
     // Runs a statement on the seeding connection.

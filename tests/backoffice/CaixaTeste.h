@@ -28,7 +28,7 @@ struct CaixaTeste {
     std::vector<std::string> vias; // one PDF per voucher printed
 
     CaixaTeste() {
-        CopiarBancoModelo();
+        b.CopiarBancoModelo();
         if (!b.CriarModulo())
             throw std::runtime_error(b.erros.empty() ? "data module" : b.erros.front());
         b.Sql("DELETE FROM SEQUENCIA");
@@ -46,29 +46,6 @@ struct CaixaTeste {
         m.TotalizadorSuprimento = "SU";
         m.COO = "000041";
         m.GNF = "000007";
-    }
-
-    // The local database with the schema is built once per test program and copied for each test.
-    void CopiarBancoModelo() {
-        namespace fs = std::filesystem;
-        static TempDir pastaModelo;
-        static const fs::path modelo = [] {
-            const fs::path arquivo = fs::path(pastaModelo.path()) / "DATPDV.FDB";
-            BancoTeste construtor;
-            if (!construtor.CriarModulo())
-                throw std::runtime_error("data module");
-            construtor.Sql("UPDATE PARAMETROS SET BANCO_HOST = '127.0.0.1:1'");
-            const fs::path origem = platform::os::NormalizarCaminho(construtor.conexao->parametros().banco);
-            construtor.contexto->frmmodulo.reset();
-            construtor.conexao->Fechar();
-            fs::copy_file(origem, arquivo);
-            return arquivo;
-        }();
-        platform::db::FabricaConexoes fabrica(b.contexto->settings);
-        const fs::path destino = platform::os::NormalizarCaminho(fabrica.LocalFirebird().banco);
-        fs::create_directories(destino.parent_path());
-        fs::copy_file(modelo, destino, fs::copy_options::overwrite_existing);
-        b.conexao = fabrica.AbrirLocal(true);
     }
 
     backoffice::DestinoComprovante Pdf() {

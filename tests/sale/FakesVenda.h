@@ -140,37 +140,11 @@ struct SessaoTeste {
     FiscalFalso *fiscal = nullptr;
 
     SessaoTeste() : b({"-firebird"}, false) {
-        CopiarBancoModelo();
+        b.CopiarBancoModelo();
         if (!b.CriarModulo())
             throw std::runtime_error(b.erros.empty() ? "data module" : b.erros.front());
         // The login found the till open: the screen's start asks for no opening.
         b.contexto->principal.CaixaAberto = true;
-    }
-
-    // The local database with the whole schema is built once per test program and copied for each
-    // test: building the schema costs far more than a copy.
-    void CopiarBancoModelo() {
-        namespace fs = std::filesystem;
-        static TempDir pastaModelo;
-        static const fs::path modelo = [] {
-            const fs::path arquivo = fs::path(pastaModelo.path()) / "DATPDV.FDB";
-            BancoTeste construtor;
-            // The till's row as the data module makes it, with a back-office host that refuses at once
-            // (the default one would make every test wait for the connection's time limit).
-            if (!construtor.CriarModulo())
-                throw std::runtime_error("data module");
-            construtor.Sql("UPDATE PARAMETROS SET BANCO_HOST = '127.0.0.1:1'");
-            const fs::path origem = platform::os::NormalizarCaminho(construtor.conexao->parametros().banco);
-            construtor.contexto->frmmodulo.reset();
-            construtor.conexao->Fechar();
-            fs::copy_file(origem, arquivo);
-            return arquivo;
-        }();
-        platform::db::FabricaConexoes fabrica(b.contexto->settings);
-        const fs::path destino = platform::os::NormalizarCaminho(fabrica.LocalFirebird().banco);
-        fs::create_directories(destino.parent_path());
-        fs::copy_file(modelo, destino, fs::copy_options::overwrite_existing);
-        b.conexao = fabrica.AbrirLocal(true);
     }
 
     sale::SalePorts Portas() {
