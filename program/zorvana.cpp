@@ -8,6 +8,7 @@
 #endif
 #ifdef ZV_BACKOFFICE
 #include "backoffice/JanelasCaixa.h"
+#include "backoffice/JanelasConsulta.h"
 #endif
 
 int main(int argc, char **argv) {
@@ -16,6 +17,7 @@ int main(int argc, char **argv) {
 #endif
 #ifdef ZV_BACKOFFICE
     zv::backoffice::RegistrarJanelasCaixa();
+    zv::backoffice::RegistrarJanelasConsulta();
 #endif
     return zv::app::ExecutarPrograma(argc, argv);
 }

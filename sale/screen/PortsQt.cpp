@@ -2,12 +2,14 @@
 
 #include "app/Contexto.h"
 #include "app/JanelasCaixa.h"
+#include "app/JanelasConsulta.h"
 #include "app/frmDialog.h"
 #include "app/frmsenha.h"
 
 #include "platform/os/Paths.h"
 #include "platform/report/Report.h"
 #include "platform/ui/PlataformaUi.h"
+#include "sale/screen/JanelasConsultaQt.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -98,6 +100,28 @@ void AppWindows::ImprimirRelatorio(const std::string &modelo, const Variaveis &v
     }
 }
 
+// The lookups come from the program's registration (none: nothing opens).
+void AppWindows::ConsultaPreco() {
+    if (const auto &abrir = app::JanelasConsultaRegistradas().ConsultaPreco)
+        abrir(ctx_, pai_, ganchos);
+}
+
+void AppWindows::ConsultaClientes() {
+    if (const auto &abrir = app::JanelasConsultaRegistradas().ConsultaClientes)
+        abrir(ctx_, pai_, ganchos);
+}
+
+void AppWindows::LocalizaCliente() {
+    const auto &abrir = app::JanelasConsultaRegistradas().LocalizaCliente;
+    if (!abrir)
+        return;
+    abrir(ctx_, pai_);
+    // The sale screen's consumer label follows the locator's choice.
+    if (pai_)
+        if (auto *rotulo = pai_->findChild<QLabel *>(QStringLiteral("lblconsumidor")))
+            rotulo->setText(QString::fromStdString("Consumidor: " + ctx_.modulo.DestNome));
+}
+
 bool AppProcessControl::IniciarModulo(const std::string &programa) {
     std::error_code erro;
     const auto canonico = std::filesystem::weakly_canonical(programa, erro);
@@ -138,6 +162,7 @@ SalePorts PortasPrograma(app::TContexto &contexto) {
     p.processos = std::make_unique<AppProcessControl>(contexto);
     p.bloqueio = std::make_unique<AppInputLock>();
     p.fiscal = std::make_unique<UnavailableFiscalStatus>();
+    p.janelasVenda = std::make_unique<AppJanelasVenda>(contexto);
     return p;
 }
 

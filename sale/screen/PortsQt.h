@@ -2,6 +2,7 @@
 
 // The program's own implementations of the sale's ports.
 
+#include "app/JanelasConsulta.h"
 #include "sale/Ports.h"
 #include "sale/SaleSession.h"
 
@@ -55,6 +56,11 @@ public:
     void AlertaContingencia(const std::string &texto) override;
     void ImprimirRelatorio(const std::string &modelo, const Variaveis &variaveis) override;
     void DefinirPai(QWidget *pai) { pai_ = pai; }
+    // --- lookups (the program's registered windows; the session's hooks) ---
+    void ConsultaPreco() override;
+    void ConsultaClientes() override;
+    void LocalizaCliente() override;
+    app::GanchosVenda ganchos;
 
 private:
     app::TContexto &ctx_;

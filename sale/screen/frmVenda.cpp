@@ -4,6 +4,7 @@
 #include "app/TelaVenda.h"
 #include "platform/ui/PlataformaUi.h"
 #include "sale/screen/FiltroEntradaItem.h" // item entry and closing panel (s3)
+#include "sale/screen/JanelasConsultaQt.h"  // lookups (k6)
 #include "sale/screen/PainelFechamento.h"
 #include "sale/screen/PortsQt.h"
 #include "sale/screen/SaleGridModel.h"
@@ -129,6 +130,7 @@ TfrmVenda::TfrmVenda(app::TContexto &contexto, std::unique_ptr<SaleSession> sess
         d->DefinirPai(this);
     if (auto *j = dynamic_cast<AppWindows *>(&sessao_->janelas()))
         j->DefinirPai(this);
+    LigarJanelasConsulta(*sessao_, this);
     sessao_->DefinirTela(this);
     ctx_.frmVenda = this;
     qApp->installEventFilter(this);

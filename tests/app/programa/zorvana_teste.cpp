@@ -9,6 +9,7 @@
 #endif
 #ifdef ZV_BACKOFFICE
 #include "backoffice/JanelasCaixa.h"
+#include "backoffice/JanelasConsulta.h"
 #endif
 
 #include <cstdlib>
@@ -38,6 +39,7 @@ int main(int argc, char **argv) {
 #endif
 #ifdef ZV_BACKOFFICE
     zv::backoffice::RegistrarJanelasCaixa();
+    zv::backoffice::RegistrarJanelasConsulta();
 #endif
     std::unique_ptr<DriverArquivo> driver;
     if (const char *arquivo = std::getenv("ZORVANA_TESTE_DIALOGOS"); arquivo && *arquivo)

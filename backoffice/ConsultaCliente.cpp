@@ -1,0 +1,211 @@
+#include "backoffice/ConsultaCliente.h"
+
+#include "backoffice/ConsultaSql.h"
+#include "fiscal/base/FscValidador.h"
+#include "fiscal/base/texto.h"
+#include "platform/db/Query.h"
+
+#include <QSqlRecord>
+
+#include <cmath>
+#include <cstdint>
+
+namespace zv::backoffice {
+
+using platform::db::Query;
+
+namespace {
+
+constexpr const char *kColunas =
+    "C.CODIGO, C.CPF, C.NOME, C.ENDERECO, C.COMPLEMENTO, C.BAIRRO, C.CIDADE, C.UF, C.CEP, C.SITUACAO, C.OBS, "
+    "C.LIMITE, C.UTILIZADO, C.DISPONIVEL, C.ATUALIZADO, C.PRECOAPRAZO, C.PRECOAVISTA, C.END_NUM, C.EMAIL";
+
+std::string texto(const Query &q, int c) {
+    const QVariant v = q.value(c);
+    return v.isNull() ? std::string() : base::Aparar(v.toString().toStdString());
+}
+int inteiro(const Query &q, int c) {
+    const QVariant v = q.value(c);
+    return v.isNull() ? 0 : v.toInt();
+}
+long long centavos(const Query &q, int c) {
+    const QVariant v = q.value(c);
+    return v.isNull() ? 0 : std::llround(v.toDouble() * 100);
+}
+
+// The columns of kColunas, and the municipality's code when the statement has it (column 19).
+ClienteLocalizado lerCliente(const Query &q, bool comMunicipio) {
+    ClienteLocalizado c;
+    c.CODIGO = inteiro(q, 0);
+    c.CPF = texto(q, 1);
+    c.NOME = texto(q, 2);
+    c.ENDERECO = texto(q, 3);
+    c.COMPLEMENTO = texto(q, 4);
+    c.BAIRRO = texto(q, 5);
+    c.CIDADE = texto(q, 6);
+    c.UF = texto(q, 7);
+    c.CEP = texto(q, 8);
+    c.SITUACAO = inteiro(q, 9);
+    c.OBS = texto(q, 10);
+    c.LIMITE = centavos(q, 11);
+    c.UTILIZADO = centavos(q, 12);
+    c.DISPONIVEL = centavos(q, 13);
+    c.ATUALIZADO = texto(q, 14);
+    c.PRECOAPRAZO = inteiro(q, 15);
+    c.PRECOAVISTA = inteiro(q, 16);
+    c.END_NUM = texto(q, 17);
+    c.EMAIL = texto(q, 18);
+    if (comMunicipio)
+        c.CODIGO_MUNICIPIO = texto(q, 19);
+    return c;
+}
+
+std::vector<ClienteLocalizado> todos(Query &q, bool comMunicipio) {
+    std::vector<ClienteLocalizado> r;
+    q.exec();
+    while (q.next())
+        r.push_back(lerCliente(q, comMunicipio));
+    return r;
+}
+
+std::string valor(long long centavos) {
+    return base::FormatarValorBr(static_cast<double>(centavos) / 100.0, "###,###,##0.00");
+}
+
+} // namespace
+
+std::string FormatarDocumento(const std::string &documento) {
+    const std::string mascara = documento.size() < 12 ? "999.999.999-99" : "99.999.999/9999-99";
+    std::string r;
+    size_t i = 0;
+    for (char m : mascara) {
+        if (m == '9')
+            r += i < documento.size() ? documento[i++] : '_';
+        else
+            r += m;
+    }
+    return r;
+}
+
+bool DocumentoValido(const std::string &documentoFormatado) {
+    base::TFscValidador v;
+    v.TipoDocto = base::docCPF;
+    v.SetDocumento(documentoFormatado);
+    if (v.Validar())
+        return true;
+    v.TipoDocto = base::docCNPJ;
+    return v.Validar();
+}
+
+std::vector<std::string> TitulosLocalizador() {
+    return {"CODIGO",          "CPF",        "NOME",       "ENDERECO",    "COMPLEMENTO", "BAIRRO",
+            "CIDADE",          "UF",         "CEP",        "SITUACAO",    "OBS",         "LIMITE",
+            "UTILIZADO",       "DISPONIVEL", "ATUALIZADO", "PRECOAPRAZO", "PRECOAVISTA", "END_NUM",
+            "CODIGO_MUNICIPIO"};
+}
+
+std::vector<std::string> ColunasLocalizador(const ClienteLocalizado &c) {
+    return {std::to_string(c.CODIGO),
+            c.CPF,
+            c.NOME,
+            c.ENDERECO,
+            c.COMPLEMENTO,
+            c.BAIRRO,
+            c.CIDADE,
+            c.UF,
+            c.CEP,
+            std::to_string(c.SITUACAO),
+            c.OBS,
+            valor(c.LIMITE),
+            valor(c.UTILIZADO),
+            valor(c.DISPONIVEL),
+            c.ATUALIZADO,
+            std::to_string(c.PRECOAPRAZO),
+            std::to_string(c.PRECOAVISTA),
+            c.END_NUM,
+            c.CODIGO_MUNICIPIO};
+}
+
+std::vector<ClienteLocalizado> LocalizarClientes(platform::db::Conexao &conexao, const std::string &T,
+                                                 int inicio, int quantidade) {
+    const std::string sql = std::string("SELECT ") + kColunas + ", M.CODIGO_MUNICIPIO FROM CLIENTE C" +
+                            " INNER JOIN MUNICIPIOS M ON (C.CIDADE=M.DESCRICAO)" + " WHERE " +
+                            CondicaoLike("C.NOME", ":P1") + " or " + CondicaoLike("C.CPF", ":P2") + " or " +
+                            CondicaoLike("C.TELEFONE1", ":P3") + " or " + CondicaoLike("C.TELEFONE2", ":P4") +
+                            " or " + CondicaoLike("C.TELEFONE3", ":P5") + " ORDER BY C.NOME, C.CODIGO";
+    Query q(conexao, Pagina(conexao, sql, inicio, quantidade));
+    const std::string padrao = PadraoContem(T);
+    for (const char *p : {":P1", ":P2", ":P3", ":P4", ":P5"})
+        q.bind(p, padrao);
+    return todos(q, true);
+}
+
+std::vector<ClienteLocalizado> ConsultarClientes(platform::db::Conexao &conexao, const std::string &T) {
+    const std::string cabeca = std::string("select ") + kColunas + " from cliente C where ";
+    Query nome(conexao, cabeca + CondicaoLike("upper(C.nome)", ":PADRAO") + " order by C.nome");
+    nome.bind(":PADRAO", PadraoInicio(Maiusculas(T)));
+    auto r = todos(nome, false);
+    if (!r.empty())
+        return r;
+    if (const auto n = NumeroInteiro(T); n && *n >= INT32_MIN && *n <= INT32_MAX) {
+        Query codigo(conexao, cabeca + "C.codigo = :CODIGO order by C.nome");
+        codigo.bind(":CODIGO", static_cast<int>(*n));
+        r = todos(codigo, false);
+        if (!r.empty())
+            return r;
+    }
+    Query cpf(conexao, cabeca + "C.cpf = :CPF order by C.nome");
+    cpf.bind(":CPF", T);
+    return todos(cpf, false);
+}
+
+ClienteLocalizado ClientePorCodigo(platform::db::Conexao &conexao, int codigo) {
+    Query q(conexao, std::string("select ") + kColunas + " from cliente C where C.codigo = :CODIGO");
+    q.bind(":CODIGO", codigo).exec();
+    if (!q.next())
+        return {};
+    return lerCliente(q, false);
+}
+
+int CadastrarCliente(platform::db::Conexao &conexao, const NovoCliente &c) {
+    platform::db::Transaction t(conexao);
+    // The insert is checked against the key: another till's row with the same code, even one not yet
+    // committed, makes it fail (after that till finished), and the next code is taken.
+    for (int tentativa = 0;; ++tentativa) {
+        Query maior(conexao, "select max(CODIGO) as codigo from cliente");
+        maior.exec();
+        const int codigo = (maior.next() ? static_cast<int>(maior.inteiro("codigo")) : 0) + 1;
+        Query q(conexao,
+                "INSERT INTO CLIENTE (CODIGO, NOME, CPF, CEP, ENDERECO, END_NUM, COMPLEMENTO, BAIRRO, "
+                "CIDADE, UF, TELEFONE1, TELEFONE2, EMAIL, SITUACAO, EX) VALUES (:CODIGO, :NOME, :CPF, "
+                ":CEP, :ENDERECO, :END_NUM, :COMPLEMENTO, :BAIRRO, :CIDADE, :UF, :TELEFONE1, "
+                ":TELEFONE2, :EMAIL, 1, 0)");
+        q.bind(":CODIGO", codigo)
+            .bind(":NOME", c.NOME)
+            .bind(":CPF", c.CPF)
+            .bind(":CEP", c.CEP)
+            .bind(":ENDERECO", c.ENDERECO)
+            .bind(":END_NUM", c.END_NUM)
+            .bind(":COMPLEMENTO", c.COMPLEMENTO)
+            .bind(":BAIRRO", c.BAIRRO)
+            .bind(":CIDADE", c.CIDADE)
+            .bind(":UF", c.UF)
+            .bind(":TELEFONE1", c.TELEFONE1)
+            .bind(":TELEFONE2", c.TELEFONE2)
+            .bind(":EMAIL", c.EMAIL);
+        try {
+            q.exec();
+        } catch (const platform::db::EBancoDados &) {
+            // Only a code taken meanwhile is tried again; any other refusal stands.
+            Query existe(conexao, "select count(*) from cliente where CODIGO = :CODIGO");
+            existe.bind(":CODIGO", codigo).exec();
+            if (tentativa >= 20 || !existe.next() || existe.value(0).toInt() == 0)
+                throw;
+            continue;
+        }
+        t.commit();
+        return codigo;
+    }
+}
+
+} // namespace zv::backoffice

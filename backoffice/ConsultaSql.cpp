@@ -1,0 +1,70 @@
+#include "backoffice/ConsultaSql.h"
+
+#include "platform/db/Conexao.h"
+
+#include <QString>
+
+#include <cctype>
+#include <charconv>
+
+namespace zv::backoffice {
+
+namespace {
+
+std::string escapar(const std::string &texto) {
+    std::string r;
+    for (char c : texto) {
+        if (c == '\\' || c == '%' || c == '_')
+            r += '\\';
+        r += c;
+    }
+    return r;
+}
+
+} // namespace
+
+std::string CondicaoLike(const std::string &expressao, const std::string &parametro) {
+    return expressao + " LIKE CAST(" + parametro + " AS VARCHAR(400)) ESCAPE '\\'";
+}
+
+std::string PadraoInicio(const std::string &texto) {
+    return escapar(texto) + "%";
+}
+
+std::string PadraoContem(const std::string &texto) {
+    return "%" + escapar(texto) + "%";
+}
+
+std::optional<long long> NumeroInteiro(const std::string &texto) {
+    if (texto.empty())
+        return std::nullopt;
+    const char *inicio = texto.data();
+    const char *fim = texto.data() + texto.size();
+    if (*inicio == '+')
+        ++inicio;
+    long long n = 0;
+    const auto r = std::from_chars(inicio, fim, n);
+    if (r.ec != std::errc() || r.ptr != fim || inicio == fim)
+        return std::nullopt;
+    return n;
+}
+
+std::string Maiusculas(const std::string &texto) {
+    return QString::fromStdString(texto).toUpper().toStdString();
+}
+
+std::string Pagina(const platform::db::Conexao &conexao, const std::string &sqlOrdenado, int inicio,
+                   int quantidade) {
+    switch (conexao.dialeto()) {
+    case platform::db::Dialeto::SqlServer:
+        return sqlOrdenado + " OFFSET " + std::to_string(inicio) + " ROWS FETCH NEXT " +
+               std::to_string(quantidade) + " ROWS ONLY";
+    case platform::db::Dialeto::MySql:
+        return sqlOrdenado + " LIMIT " + std::to_string(quantidade) + " OFFSET " + std::to_string(inicio);
+    case platform::db::Dialeto::Firebird:
+        break;
+    }
+    return sqlOrdenado + " ROWS " + std::to_string(inicio + 1) + " TO " + std::to_string(inicio + quantidade);
+}
+
+} // namespace zv::backoffice

@@ -1,0 +1,33 @@
+#pragma once
+
+// What the lookup windows share to search with the operator's text: the text always travels bound, and
+// the LIKE patterns are built in the bound value with the text's own "%", "_" and "\" escaped, so that a
+// quote or a wildcard typed by the operator is looked for as it stands.
+
+#include <optional>
+#include <string>
+
+namespace zv::platform::db {
+class Conexao;
+}
+
+namespace zv::backoffice {
+
+// The condition "<expressao> LIKE :<parametro>" whose pattern is bound (the cast keeps a long pattern
+// from being cut to the column's size).
+std::string CondicaoLike(const std::string &expressao, const std::string &parametro);
+
+// "T%" and "%T%" with the text's "\", "%" and "_" escaped.
+std::string PadraoInicio(const std::string &texto);
+std::string PadraoContem(const std::string &texto);
+
+// The whole number the text holds (digits with an optional sign, nothing else), or none.
+std::optional<long long> NumeroInteiro(const std::string &texto);
+
+std::string Maiusculas(const std::string &texto);
+
+// Rows [inicio, inicio + quantidade) of an ordered statement, in the connection's dialect.
+std::string Pagina(const platform::db::Conexao &conexao, const std::string &sqlOrdenado, int inicio,
+                   int quantidade);
+
+} // namespace zv::backoffice

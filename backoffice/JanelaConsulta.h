@@ -1,0 +1,53 @@
+#pragma once
+
+// Small pieces the lookup windows share: the pause after a message, label colours, the grid's look, and
+// the key filter through which each window sees the keys of its fields and grids before they act.
+
+#include "app/JanelasConsulta.h"
+
+#include <QColor>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <string>
+
+class QKeyEvent;
+class QTableWidget;
+class QWidget;
+
+namespace zv::backoffice {
+
+// Waits while the screen repaints; no user input is handled meanwhile. Through the sale's hook when it
+// has one.
+void Pausar(const app::GanchosVenda &ganchos, int ms);
+
+void PintarTexto(QWidget *w, const QColor &cor);
+
+inline QString Q(const std::string &s) {
+    return QString::fromStdString(s);
+}
+
+// A read-only grid of whole rows, one selected at a time.
+void PrepararGrade(QTableWidget *grade, const QStringList &titulos);
+
+// Sends the key presses of the widgets it watches to a handler; the handler returns true when it used the
+// key (the widget then does not see it).
+class FiltroTeclas : public QObject {
+public:
+    using Tratador = std::function<bool(QObject *alvo, QKeyEvent *tecla)>;
+    FiltroTeclas(QObject *pai, Tratador tratador) : QObject(pai), tratador_(std::move(tratador)) {}
+    void Observar(QWidget *w);
+
+protected:
+    bool eventFilter(QObject *alvo, QEvent *evento) override;
+
+private:
+    Tratador tratador_;
+};
+
+inline bool TeclaEnter(int tecla) {
+    return tecla == Qt::Key_Return || tecla == Qt::Key_Enter;
+}
+
+} // namespace zv::backoffice

@@ -1,0 +1,59 @@
+#include "backoffice/JanelasConsulta.h"
+
+#include "app/Contexto.h"
+#include "app/JanelasConsulta.h"
+#include "backoffice/frmCliente.h"
+#include "backoffice/frmPreco_consulta.h"
+#include "backoffice/frmProduto_consulta.h"
+#include "backoffice/frmVendedor.h"
+
+#include <QLineEdit>
+
+namespace zv::backoffice {
+
+void RegistrarJanelasConsulta() {
+    auto &j = app::JanelasConsultaRegistradas();
+    j.PesquisaProduto = [](app::TContexto &ctx, QWidget *pai, const std::string &busca,
+                           const app::GanchosVenda &ganchos) {
+        TfrmProduto_consulta frm(ctx, ganchos, pai);
+        frm.ed_barra->setText(QString::fromStdString(busca));
+        frm.exec();
+        return ctx.modulo.ItemCodigo;
+    };
+    j.TabelaPreco = [](app::TContexto &ctx, QWidget *pai, int codProduto, const std::string &nome) {
+        Tfrmtabela_preco frm(ctx, codProduto, nome, pai);
+        frm.exec();
+        return frm.PrecoTabelaEscolhido;
+    };
+    j.Vendedor = [](app::TContexto &ctx, QWidget *pai, const app::GanchosVenda &ganchos, int &codigo,
+                    std::string &nome) {
+        TfrmVendedor frm(ctx, ganchos, pai);
+        if (frm.exec() != QDialog::Accepted)
+            return false;
+        codigo = QString::fromStdString(frm.Escolhido.codigo).toInt();
+        nome = frm.Escolhido.nome;
+        return true;
+    };
+    j.ConsultaPreco = [](app::TContexto &ctx, QWidget *pai, const app::GanchosVenda &ganchos) {
+        TfrmPreco_consulta frm(ctx, ganchos, pai);
+        frm.exec();
+    };
+    j.ConsultaClientes = [](app::TContexto &ctx, QWidget *pai, const app::GanchosVenda &ganchos) {
+        TfrmCliente_consulta frm(ctx, ganchos, pai);
+        frm.exec();
+    };
+    j.LocalizaCliente = [](app::TContexto &ctx, QWidget *pai) {
+        Tfrmxloc_cliente frm(ctx, pai);
+        frm.exec();
+    };
+    j.IdentificaConsumidor = [](app::TContexto &ctx, QWidget *pai) {
+        TfrmIdentifica frm(ctx, pai);
+        frm.exec();
+    };
+    j.Email = [](app::TContexto &ctx, QWidget *pai) {
+        Tfrm_email frm(ctx, pai);
+        return frm.exec() == QDialog::Accepted;
+    };
+}
+
+} // namespace zv::backoffice

@@ -1,0 +1,45 @@
+#include "sale/screen/JanelasConsultaQt.h"
+
+#include "sale/SaleSession.h"
+#include "sale/screen/PortsQt.h"
+
+namespace zv::sale {
+
+int AppJanelasVenda::PesquisaProduto(const std::string &busca) {
+    const auto &abrir = app::JanelasConsultaRegistradas().PesquisaProduto;
+    return abrir ? abrir(ctx_, pai_, busca, ganchos) : 0;
+}
+
+double AppJanelasVenda::TabelaPreco(int codProduto, const std::string &nome) {
+    const auto &abrir = app::JanelasConsultaRegistradas().TabelaPreco;
+    return abrir ? abrir(ctx_, pai_, codProduto, nome) : 0;
+}
+
+bool AppJanelasVenda::Vendedor(int &codigo, std::string &nome) {
+    const auto &abrir = app::JanelasConsultaRegistradas().Vendedor;
+    return abrir && abrir(ctx_, pai_, ganchos, codigo, nome);
+}
+
+app::GanchosVenda GanchosDaSessao(SaleSession &s) {
+    app::GanchosVenda g;
+    g.VendaAberta = [&s] { return s.cupom.Aberto(); };
+    g.LocalizarProduto = [&s](const std::string &referencia) { return s.Localizar_Produto(referencia); };
+    g.MenuFiscal = [&s] { s.janelas().MenuFiscal(); };
+    g.Display = [&s](const std::string &texto, bool vermelho) {
+        s.Imprime_display(texto, vermelho ? Cor::Vermelho : Cor::Branco);
+    };
+    g.DisplayAnterior = [&s] { s.Imprime_display_anterior(); };
+    g.Pausar = [&s](int ms) { s.pausa().Pausar(ms); };
+    return g;
+}
+
+void LigarJanelasConsulta(SaleSession &sessao, QWidget *pai) {
+    if (auto *j = dynamic_cast<AppJanelasVenda *>(&sessao.janelasVenda())) {
+        j->DefinirPai(pai);
+        j->ganchos = GanchosDaSessao(sessao);
+    }
+    if (auto *j = dynamic_cast<AppWindows *>(&sessao.janelas()))
+        j->ganchos = GanchosDaSessao(sessao);
+}
+
+} // namespace zv::sale
