@@ -168,43 +168,45 @@ ClienteLocalizado ClientePorCodigo(platform::db::Conexao &conexao, int codigo) {
 }
 
 int CadastrarCliente(platform::db::Conexao &conexao, const NovoCliente &c) {
-    platform::db::Transaction t(conexao);
-    // The insert is checked against the key: another till's row with the same code, even one not yet
-    // committed, makes it fail (after that till finished), and the next code is taken.
+    // Code and row go in one transaction, checked against the key: a till that took the same code first
+    // (even one not yet committed) makes the insert wait for it and then fail; the transaction is then
+    // begun again, where that till's row is seen, and the next code is taken.
     for (int tentativa = 0;; ++tentativa) {
-        Query maior(conexao, "select max(CODIGO) as codigo from cliente");
-        maior.exec();
-        const int codigo = (maior.next() ? static_cast<int>(maior.inteiro("codigo")) : 0) + 1;
-        Query q(conexao,
-                "INSERT INTO CLIENTE (CODIGO, NOME, CPF, CEP, ENDERECO, END_NUM, COMPLEMENTO, BAIRRO, "
-                "CIDADE, UF, TELEFONE1, TELEFONE2, EMAIL, SITUACAO, EX) VALUES (:CODIGO, :NOME, :CPF, "
-                ":CEP, :ENDERECO, :END_NUM, :COMPLEMENTO, :BAIRRO, :CIDADE, :UF, :TELEFONE1, "
-                ":TELEFONE2, :EMAIL, 1, 0)");
-        q.bind(":CODIGO", codigo)
-            .bind(":NOME", c.NOME)
-            .bind(":CPF", c.CPF)
-            .bind(":CEP", c.CEP)
-            .bind(":ENDERECO", c.ENDERECO)
-            .bind(":END_NUM", c.END_NUM)
-            .bind(":COMPLEMENTO", c.COMPLEMENTO)
-            .bind(":BAIRRO", c.BAIRRO)
-            .bind(":CIDADE", c.CIDADE)
-            .bind(":UF", c.UF)
-            .bind(":TELEFONE1", c.TELEFONE1)
-            .bind(":TELEFONE2", c.TELEFONE2)
-            .bind(":EMAIL", c.EMAIL);
+        int codigo = 0;
         try {
-            q.exec();
+            platform::db::Transaction t(conexao);
+            Query maior(conexao, "select max(CODIGO) as codigo from cliente");
+            maior.exec();
+            codigo = (maior.next() ? static_cast<int>(maior.inteiro("codigo")) : 0) + 1;
+            Query q(conexao,
+                    "INSERT INTO CLIENTE (CODIGO, NOME, CPF, CEP, ENDERECO, END_NUM, COMPLEMENTO, BAIRRO, "
+                    "CIDADE, "
+                    "UF, TELEFONE1, TELEFONE2, EMAIL, SITUACAO, EX) VALUES (:CODIGO, :NOME, :CPF, :CEP, "
+                    ":ENDERECO, "
+                    ":END_NUM, :COMPLEMENTO, :BAIRRO, :CIDADE, :UF, :TELEFONE1, :TELEFONE2, :EMAIL, 1, 0)");
+            q.bind(":CODIGO", codigo)
+                .bind(":NOME", c.NOME)
+                .bind(":CPF", c.CPF)
+                .bind(":CEP", c.CEP)
+                .bind(":ENDERECO", c.ENDERECO)
+                .bind(":END_NUM", c.END_NUM)
+                .bind(":COMPLEMENTO", c.COMPLEMENTO)
+                .bind(":BAIRRO", c.BAIRRO)
+                .bind(":CIDADE", c.CIDADE)
+                .bind(":UF", c.UF)
+                .bind(":TELEFONE1", c.TELEFONE1)
+                .bind(":TELEFONE2", c.TELEFONE2)
+                .bind(":EMAIL", c.EMAIL)
+                .exec();
+            t.commit();
+            return codigo;
         } catch (const platform::db::EBancoDados &) {
-            // Only a code taken meanwhile is tried again; any other refusal stands.
+            // Only a code another till took meanwhile is tried again; any other refusal stands.
             Query existe(conexao, "select count(*) from cliente where CODIGO = :CODIGO");
             existe.bind(":CODIGO", codigo).exec();
-            if (tentativa >= 20 || !existe.next() || existe.value(0).toInt() == 0)
+            if (codigo == 0 || tentativa >= 20 || !existe.next() || existe.value(0).toInt() == 0)
                 throw;
-            continue;
         }
-        t.commit();
-        return codigo;
     }
 }
 

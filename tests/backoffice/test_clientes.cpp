@@ -1,0 +1,338 @@
+// The consumer identification, the customer locator with its quick registration, and the customer
+// query, as the operator uses them.
+
+#include "ConsultaTeste.h"
+
+#include "backoffice/ConsultaCliente.h"
+#include "backoffice/frmCliente.h"
+#include "platform/db/FabricaConexoes.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include <thread>
+
+namespace zv::backoffice {
+namespace {
+
+using test::Digita;
+using test::Tecla;
+
+struct Clientes : test::ConsultaTeste {
+    Clientes() {
+        municipio(3304557, "RIO DE JANEIRO");
+        municipio(3303302, "NITEROI");
+        cliente(1, "ANA SILVA", "529.982.247-25", "RIO DE JANEIRO", "21 99999-0001", 500, 120.5);
+        cliente(2, "BRUNO SILVEIRA", "11.222.333/0001-81", "NITEROI", "21 3333-4444", 0, 0, 3);
+        cliente(3, "CARLA D'AVILA", "", "RIO DE JANEIRO", "21 98888-1234");
+        cliente(4, "SEM MUNICIPIO SILVA", "", "LUGAR NENHUM");
+        cliente(123, "DIEGO", "999", "RIO DE JANEIRO");
+    }
+    std::vector<std::string> nomes(const QTableWidget *g, int coluna) {
+        std::vector<std::string> r;
+        for (int i = 0; i < g->rowCount(); ++i)
+            r.push_back(g->item(i, coluna)->text().toStdString());
+        return r;
+    }
+};
+
+TEST(Identificacao, DocumentMaskAndCheck) {
+    struct Caso {
+        const char *digitos;
+        const char *cpf; // ConsumidorCPF after Ok
+        bool aceito;
+    };
+    const Caso casos[] = {
+        {"52998224725", "529.982.247-25", true},
+        {"11222333000181", "11.222.333/0001-81", true},
+        {"529982247251", "52.998.224/7251-__", false},
+        {"52998224726", "529.982.247-26", false},
+        {"", "", true},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.digitos);
+        test::ConsultaTeste t;
+        t.b.v().ConsumidorCPF = "antigo";
+        TfrmIdentifica w(*t.b.contexto);
+        test::Mostrar(w);
+        Digita(QString::fromLatin1(c.digitos) + "a./-"); // digits only reach the field
+        Tecla(Qt::Key_Return);
+        if (*c.digitos) {
+            EXPECT_EQ(QApplication::focusWidget(), w.ed_nome);
+            Digita(QStringLiteral("JOSE"));
+            Tecla(Qt::Key_Return);
+            EXPECT_EQ(QApplication::focusWidget(), w.ed_endereco);
+            Digita(QStringLiteral("RUA B"));
+            Tecla(Qt::Key_Return);
+        }
+        EXPECT_EQ(QApplication::focusWidget(), w.bt_ok);
+        Tecla(Qt::Key_Return);
+        EXPECT_EQ(t.b.v().ConsumidorCPF, c.cpf);
+        if (c.aceito) {
+            EXPECT_EQ(w.result(), QDialog::Accepted);
+            EXPECT_TRUE(t.mensagens().empty());
+            EXPECT_EQ(t.b.v().ConsumidorNome, *c.digitos ? "JOSE" : "");
+        } else {
+            EXPECT_TRUE(w.isVisible());
+            EXPECT_EQ(t.mensagens(), std::vector<std::string>{"Documento inválido!"});
+            EXPECT_EQ(QApplication::focusWidget(), w.ed_documento);
+            EXPECT_TRUE(t.b.v().ConsumidorNome.empty());
+            w.reject();
+        }
+    }
+}
+
+TEST(Identificacao, InputLockReleasedWhileShownAndRestored) {
+    test::ConsultaTeste t;
+    auto &ui = platform::ui::PlataformaUi::Instancia();
+    for (const bool antes : {true, false}) {
+        SCOPED_TRACE(antes);
+        ui.BloquearEntrada(antes);
+        TfrmIdentifica w(*t.b.contexto);
+        w.show();
+        EXPECT_FALSE(ui.EntradaBloqueada());
+        w.reject();
+        EXPECT_EQ(ui.EntradaBloqueada(), antes);
+    }
+    ui.BloquearEntrada(false);
+}
+
+// The locator searches after a pause in typing, over name, CPF and phones; customers without a
+// municipality of the table are not listed.
+TEST(LocalizaCliente, SearchesAsTheOperatorTypes) {
+    struct Caso {
+        const char *texto;
+        std::vector<std::string> nomes;
+    };
+    const Caso casos[] = {
+        {"SILV", {"ANA SILVA", "BRUNO SILVEIRA"}},
+        {"0001", {"ANA SILVA", "BRUNO SILVEIRA"}}, // a phone, a CNPJ
+        {"98888", {"CARLA D'AVILA"}},
+        {"D'AV", {"CARLA D'AVILA"}},
+        {"%", {}},
+        {"_", {}},
+        {"ZZZ", {}},
+    };
+    Clientes t;
+    Tfrmxloc_cliente w(*t.b.contexto);
+    test::Mostrar(w);
+    EXPECT_EQ(w.grid->rowCount(), 0); // opens empty
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.texto);
+        w.ed_consulta->clear();
+        Digita(QString::fromUtf8(c.texto));
+        QTest::qWait(Tfrmxloc_cliente::kPausaDigitacaoMs + 100);
+        EXPECT_EQ(t.nomes(w.grid, 2), c.nomes);
+    }
+    EXPECT_TRUE(t.mensagens().empty());
+}
+
+TEST(LocalizaCliente, ChoosingFillsTheChosenCustomerAndTheDocumentsConsumer) {
+    Clientes t;
+    Tfrmxloc_cliente w(*t.b.contexto);
+    test::Mostrar(w);
+    Digita(QStringLiteral("ANA"));
+    Tecla(Qt::Key_Return); // searches at once, without waiting for the pause
+    EXPECT_EQ(QApplication::focusWidget(), w.grid);
+    EXPECT_EQ(w.lb_fechar->text().toStdString(), "VOLTAR");
+    EXPECT_EQ(w.lb_limite->text().toStdString(), "Limite de Crédito: 500,00");
+    Tecla(Qt::Key_Return);
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    const auto &v = t.b.v();
+    EXPECT_EQ(v.ClienteSelCodigo, "1");
+    EXPECT_EQ(v.ClienteSelNome, "ANA SILVA");
+    EXPECT_EQ(v.ClienteSelEndereco, "RUA A  CENTRO");
+    EXPECT_EQ(v.ClienteSelCPF, "529.982.247-25");
+    EXPECT_EQ(v.DestNome, "ANA SILVA");
+    EXPECT_EQ(v.DestCodigo, "1");
+    EXPECT_EQ(v.DestCPF, "529.982.247-25");
+    EXPECT_EQ(v.DestCidade, "RIO DE JANEIRO");
+    EXPECT_EQ(v.DestUF, "RJ");
+    EXPECT_EQ(v.DestNumero, "10");
+    EXPECT_EQ(v.DestComplemento, "FUNDOS");
+    EXPECT_EQ(v.DestCodMunicipio, "3304557");
+    EXPECT_EQ(v.DestEmail, "cliente@exemplo.com.br");
+}
+
+TEST(LocalizaCliente, PresetFilterSearchesAndIsClearedOnClose) {
+    Clientes t;
+    t.b.v().ClienteFiltro = "BRUNO";
+    Tfrmxloc_cliente w(*t.b.contexto);
+    test::Mostrar(w);
+    EXPECT_EQ(t.nomes(w.grid, 2), std::vector<std::string>{"BRUNO SILVEIRA"});
+    EXPECT_EQ(QApplication::focusWidget(), w.grid);
+    Tecla(Qt::Key_Escape);
+    EXPECT_EQ(w.result(), QDialog::Rejected);
+    EXPECT_TRUE(t.b.v().ClienteFiltro.empty());
+}
+
+TEST(LocalizaCliente, F3UsesTheTypedDocumentOnly) {
+    struct Caso {
+        const char *texto;
+        bool fecha;
+        const char *nome, *cpf;
+    };
+    const Caso casos[] = {
+        {"", true, "", ""},
+        {"52998224725", true, "Consumidor Final", "52998224725"},
+        {"11222333000181", true, "Consumidor Final", "11222333000181"},
+        {"529982247251", false, "ANTES", "000"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.texto);
+        Clientes t;
+        t.b.v().DestNome = "ANTES";
+        t.b.v().DestCPF = "000";
+        Tfrmxloc_cliente w(*t.b.contexto);
+        test::Mostrar(w);
+        Digita(QString::fromLatin1(c.texto));
+        Tecla(Qt::Key_F3);
+        EXPECT_EQ(w.isVisible(), !c.fecha);
+        EXPECT_EQ(t.b.v().DestNome, c.nome);
+        EXPECT_EQ(t.b.v().DestCPF, c.cpf);
+        if (!c.fecha) {
+            ASSERT_EQ(t.driver.vistos.size(), 1u);
+            EXPECT_EQ(t.driver.vistos[0].texto, "Documento inválido");
+            EXPECT_EQ(t.driver.vistos[0].titulo, "Zorvanatec");
+            EXPECT_TRUE(w.ed_consulta->text().isEmpty());
+            w.reject();
+        }
+    }
+}
+
+TEST(LocalizaCliente, F2RegistersACustomer) {
+    Clientes t;
+    Tfrmxloc_cliente w(*t.b.contexto);
+    test::Mostrar(w);
+    test::AoAbrirJanela<Tfrm_cliente> cadastro([](Tfrm_cliente &c) {
+        EXPECT_EQ(c.windowTitle().toStdString(), "Cadastro de Clientes");
+        EXPECT_EQ(c.ed_cidade->text().toStdString(), "RIO DE JANEIRO");
+        Digita(QStringLiteral("NOVO CLIENTE"));
+        c.ed_telefone1->setText(QStringLiteral("21 1234-5678"));
+        Tecla(Qt::Key_F2);
+    });
+    Tecla(Qt::Key_F2);
+    EXPECT_TRUE(cadastro.feito);
+    EXPECT_EQ(t.texto("SELECT NOME || '|' || CIDADE || '|' || UF || '|' || SITUACAO || '|' || EX || '|' || "
+                      "TELEFONE1 FROM CLIENTE WHERE CODIGO = 124"),
+              "NOVO CLIENTE|RIO DE JANEIRO|RJ|1|0|21 1234-5678");
+    // The new customer is found by the locator.
+    test::Mostrar(w);
+    w.ed_consulta->setFocus();
+    Digita(QStringLiteral("NOVO"));
+    Tecla(Qt::Key_Return);
+    EXPECT_EQ(t.nomes(w.grid, 0), std::vector<std::string>{"124"});
+}
+
+// Another till registering at the same moment: its code, taken first and not yet committed, makes this
+// registration wait for it and take the next one.
+TEST(CadastroCliente, TwoTillsNeverShareACode) {
+    Clientes t;
+    const std::string banco = t.b.conexao->parametros().banco;
+    std::atomic<bool> inseriu{false};
+    std::string erroOutro;
+    std::thread outro([&] {
+        try {
+            platform::db::ParametrosConexao p = t.b.conexao->parametros();
+            platform::db::Conexao c(p);
+            c.Abrir();
+            {
+                platform::db::Transaction tr(c);
+                platform::db::Query(c, "INSERT INTO CLIENTE (CODIGO, NOME) VALUES (124, 'OUTRO CAIXA')")
+                    .exec();
+                inseriu = true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(400));
+                tr.commit();
+            }
+        } catch (const std::exception &e) {
+            erroOutro = e.what();
+            inseriu = true;
+        }
+    });
+    while (!inseriu)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    NovoCliente n;
+    n.NOME = "ESTE CAIXA";
+    int codigo = 0;
+    EXPECT_NO_THROW(codigo = CadastrarCliente(*t.b.conexao, n));
+    outro.join();
+    EXPECT_EQ(erroOutro, "");
+    EXPECT_EQ(codigo, 125);
+    EXPECT_EQ(t.texto("SELECT NOME FROM CLIENTE WHERE CODIGO = 124"), "OUTRO CAIXA");
+    EXPECT_EQ(t.texto("SELECT NOME FROM CLIENTE WHERE CODIGO = 125"), "ESTE CAIXA");
+}
+
+// Names first, then the code, then the CPF.
+TEST(ConsultaCliente, NameThenCodeThenCpf) {
+    struct Caso {
+        const char *texto;
+        std::vector<std::string> codigos;
+    };
+    const Caso casos[] = {
+        {"ana", {"1"}}, {"123", {"123"}}, {"999", {"123"}}, {"11.222.333/0001-81", {"2"}},
+        {"1", {"1"}}, // code 1: no name starts with "1" here
+        {"A'", {}},     {"%", {}},
+    };
+    Clientes t;
+    TfrmCliente_consulta w(*t.b.contexto, t.ganchos());
+    t.rotuloObservado = w.lb_titulo;
+    test::Mostrar(w);
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.texto);
+        t.pausas.clear();
+        w.ed_consulta->setFocus();
+        w.ed_consulta->clear();
+        Digita(QString::fromUtf8(c.texto));
+        Tecla(Qt::Key_Return);
+        EXPECT_EQ(t.nomes(w.grid, 0), c.codigos);
+        if (c.codigos.empty()) {
+            EXPECT_EQ(t.pausas, std::vector<std::string>{"1500 Nenhum cliente encontrado!"});
+            EXPECT_EQ(w.lb_titulo->text().toStdString(), "Consulta de Cliente");
+        }
+    }
+    // A customer whose name starts with "123" comes before code 123.
+    t.cliente(7, "123 MATERIAIS", "", "NITEROI");
+    w.ed_consulta->setFocus();
+    w.ed_consulta->clear();
+    Digita(QStringLiteral("123"));
+    Tecla(Qt::Key_Return);
+    EXPECT_EQ(t.nomes(w.grid, 0), std::vector<std::string>{"7"});
+    EXPECT_TRUE(t.mensagens().empty());
+}
+
+TEST(ConsultaCliente, PanelShowsTheCreditSituation) {
+    Clientes t;
+    t.cliente(6, "BRUNA ALVES", "", "NITEROI", "", 100, 50, 1);
+    TfrmCliente_consulta w(*t.b.contexto, t.ganchos());
+    w.ed_consulta->setText(QStringLiteral("BRU"));
+    test::Mostrar(w); // text handed over: searched at once
+    ASSERT_EQ(w.grid->rowCount(), 2);
+    EXPECT_EQ(w.lb_prompt->text().toStdString(), "Escolha o cliente e pressione [ENTER] para selecionar...");
+    Tecla(Qt::Key_Down);
+    Tecla(Qt::Key_Return);
+    ASSERT_FALSE(w.pn_cliente->isHidden());
+    EXPECT_EQ(w.lb_nome->text().toStdString(), "Nome......: BRUNO SILVEIRA");
+    EXPECT_EQ(w.lb_cidade->text().toStdString(), "Cidade/UF.: NITEROI/RJ");
+    EXPECT_EQ(w.lb_situacao->text().toStdString(), "Cadastro..: 3");
+    EXPECT_EQ(w.lb_situacao->palette().color(QPalette::WindowText), QColor(Qt::red));
+    EXPECT_EQ(w.lb_disponivel->text().toStdString(), "Disponível: 0,00");
+    EXPECT_EQ(w.lb_disponivel->palette().color(QPalette::WindowText), QColor(Qt::red));
+    EXPECT_EQ(w.lb_titulo->text().toStdString(), "BRUNO SILVEIRA");
+    EXPECT_EQ(w.lb_prompt->text().toStdString(), "[ENTER] Selecionar [ESC] Retornar a Pesquisa");
+    Tecla(Qt::Key_Escape);
+    EXPECT_TRUE(w.pn_cliente->isHidden());
+    EXPECT_EQ(QApplication::focusWidget(), w.grid);
+    Tecla(Qt::Key_Up);
+    Tecla(Qt::Key_Return);
+    EXPECT_EQ(w.lb_limite->text().toStdString(), "Limite....: 100,00");
+    EXPECT_EQ(w.lb_disponivel->text().toStdString(), "Disponível: 50,00");
+    EXPECT_EQ(w.lb_disponivel->palette().color(QPalette::WindowText), QColor(0, 128, 0));
+    EXPECT_EQ(w.lb_situacao->palette().color(QPalette::WindowText), QColor(Qt::blue));
+    Tecla(Qt::Key_Return);
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    EXPECT_EQ(w.CodigoEscolhido, 6);
+}
+
+} // namespace
+} // namespace zv::backoffice
