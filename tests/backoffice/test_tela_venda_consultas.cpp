@@ -1,0 +1,177 @@
+// The lookup windows as the sale screen opens them, registered as the program registers them: F2, F6,
+// F7, Ctrl+I, the price table of a product sold by table and the seller when a sale opens.
+
+#include "ConsultaTeste.h"
+
+#include "app/JanelasConsulta.h"
+#include "backoffice/JanelasConsulta.h"
+#include "backoffice/frmCliente.h"
+#include "backoffice/frmPreco_consulta.h"
+#include "backoffice/frmProduto_consulta.h"
+#include "backoffice/frmVendedor.h"
+#include "printing/raw/Impressao.h"
+#include "sale/FakesVenda.h"
+#include "sale/ProdutosTeste.h"
+#include "sale/screen/JanelasConsultaQt.h"
+#include "sale/screen/PortsQt.h"
+#include "sale/screen/frmVenda.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
+
+namespace zv::backoffice {
+namespace {
+
+using test::AoAbrirJanela;
+using test::Digita;
+using test::Tecla;
+
+struct TelaConsultas {
+    test::ConsultaTeste t;
+    std::unique_ptr<sale::TfrmVenda> frm;
+
+    TelaConsultas() {
+        RegistrarJanelasConsulta();
+        test::SemearProdutos(*t.b.conexao);
+        t.municipio(3304557, "RIO DE JANEIRO");
+        t.cliente(1, "ANA SILVA", "529.982.247-25", "RIO DE JANEIRO");
+        t.vendedor("000012", "CARLOS");
+        t.b.Sql("UPDATE PARAMETROS SET PDV_ABERTO = 'NAO', LIMITE_PRECO = 1000");
+        auto &p = t.b.contexto->principal;
+        p.CaixaAberto = true;
+        p.InstanciaFiscal = 0;
+        p.PortaImpressora = t.b.pasta() + "/impressora.txt";
+    }
+    ~TelaConsultas() {
+        if (frm) {
+            frm->sessao().cupom.ZerarFlags();
+            frm->close();
+        }
+        app::JanelasConsultaRegistradas() = {};
+    }
+    void abrir() {
+        auto &ctx = *t.b.contexto;
+        sale::SalePorts p;
+        p.pausa = std::make_unique<test::PausaFalsa>();
+        p.relogio = std::make_unique<test::RelogioFixo>();
+        p.dialogos = std::make_unique<test::DialogosFalsos>();
+        p.janelas = std::make_unique<sale::AppWindows>(ctx);
+        p.processos = std::make_unique<test::ProcessosFalsos>();
+        p.bloqueio = std::make_unique<test::BloqueioFalso>();
+        p.fiscal = std::make_unique<test::FiscalFalso>();
+        p.janelasVenda = std::make_unique<sale::AppJanelasVenda>(ctx);
+        frm = std::make_unique<sale::TfrmVenda>(ctx, std::make_unique<sale::SaleSession>(ctx, std::move(p)));
+        auto &rotinas = dynamic_cast<sale::ReceiptPrinterRaw &>(frm->sessao().impressora()).rotinas();
+        rotinas.CriaImpressao();
+        rotinas.Impressao->Pausa = nullptr;
+        test::Mostrar(*frm);
+        frm->ed_barra->setFocus();
+    }
+    std::string texto(const char *rotulo) {
+        return frm->findChild<QLabel *>(QString::fromLatin1(rotulo))->text().toStdString();
+    }
+};
+
+TEST(TelaVendaConsultas, F2ChoosesAProductThatIsRegistered) {
+    TelaConsultas c;
+    c.abrir();
+    AoAbrirJanela<TfrmProduto_consulta> pesquisa([](TfrmProduto_consulta &w) {
+        Digita(QStringLiteral("cafe m"));
+        Tecla(Qt::Key_Return);
+        EXPECT_EQ(w.grid->rowCount(), 1);
+        Tecla(Qt::Key_Return);
+    });
+    Tecla(Qt::Key_F2);
+    EXPECT_TRUE(pesquisa.feito);
+    EXPECT_EQ(c.t.b.v().ItemCodigo, 6);
+    // The chosen code is entered as a typed code and Enter.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return c.frm->sessao().cupom.QtdItensCupom == 1; }, 2000));
+    EXPECT_EQ(c.texto("lb_total"), "R$ 15,00");
+}
+
+TEST(TelaVendaConsultas, ProductSoldByTableTakesTheChosenTablePrice) {
+    TelaConsultas c;
+    c.abrir();
+    std::string produto;
+    AoAbrirJanela<Tfrmtabela_preco> tabela([&](Tfrmtabela_preco &w) {
+        produto = w.lbProduto->text().toStdString();
+        Tecla(Qt::Key_F2);
+    });
+    Digita(QStringLiteral("14"));
+    Tecla(Qt::Key_Return);
+    EXPECT_TRUE(tabela.feito);
+    EXPECT_EQ(produto, "CAMISA TABELA");
+    EXPECT_EQ(c.texto("lb_total"), "R$ 40,00");
+}
+
+TEST(TelaVendaConsultas, F6ChecksAPriceThroughTheSalesLookup) {
+    TelaConsultas c;
+    c.abrir();
+    std::string nome, preco;
+    bool promocao = false;
+    AoAbrirJanela<TfrmPreco_consulta> consulta([&](TfrmPreco_consulta &w) {
+        Digita(QStringLiteral("1010"));
+        Tecla(Qt::Key_Return);
+        nome = w.lb_nome->text().toStdString();
+        preco = w.lb_preco->text().toStdString();
+        promocao = !w.lb_promocao->isHidden();
+        Tecla(Qt::Key_Escape);
+    });
+    Tecla(Qt::Key_F6);
+    EXPECT_TRUE(consulta.feito);
+    EXPECT_EQ(nome, "LEITE INTEGRAL");
+    EXPECT_EQ(preco, "6,50");
+    EXPECT_TRUE(promocao);
+    EXPECT_FALSE(c.frm->sessao().cupom.Aberto()); // a price check sells nothing
+}
+
+TEST(TelaVendaConsultas, CtrlIChoosesTheCustomerOfTheDocument) {
+    TelaConsultas c;
+    c.abrir();
+    AoAbrirJanela<Tfrmxloc_cliente> localizador([](Tfrmxloc_cliente &) {
+        Digita(QStringLiteral("ANA"));
+        Tecla(Qt::Key_Return);
+        Tecla(Qt::Key_Return);
+    });
+    Tecla(Qt::Key_I, Qt::ControlModifier);
+    EXPECT_TRUE(localizador.feito);
+    EXPECT_EQ(c.t.b.v().DestCodigo, "1");
+    EXPECT_EQ(c.texto("lblconsumidor"), "Consumidor: ANA SILVA");
+}
+
+TEST(TelaVendaConsultas, F7OpensTheCustomerQuery) {
+    TelaConsultas c;
+    c.abrir();
+    int linhas = -1;
+    AoAbrirJanela<TfrmCliente_consulta> consulta([&](TfrmCliente_consulta &w) {
+        Digita(QStringLiteral("ana"));
+        Tecla(Qt::Key_Return);
+        linhas = w.grid->rowCount();
+        Tecla(Qt::Key_Escape);
+        Tecla(Qt::Key_Escape);
+    });
+    Tecla(Qt::Key_F7);
+    EXPECT_TRUE(consulta.feito);
+    EXPECT_EQ(linhas, 1);
+}
+
+TEST(TelaVendaConsultas, OpeningASaleAsksTheSeller) {
+    TelaConsultas c;
+    c.t.b.Sql("UPDATE PARAMETROS SET IDENTIFICA_VENDEDOR = 0");
+    c.abrir();
+    AoAbrirJanela<TfrmVendedor> vendedor([](TfrmVendedor &) {
+        Digita(QStringLiteral("12"));
+        Tecla(Qt::Key_Return);
+        Tecla(Qt::Key_Return);
+    });
+    Digita(QStringLiteral("555"));
+    Tecla(Qt::Key_Return);
+    EXPECT_TRUE(vendedor.feito);
+    EXPECT_EQ(c.frm->sessao().cupom.CodVendedorVenda, 12);
+    EXPECT_EQ(c.texto("lbvendedor"), "Vendedor: CARLOS");
+    EXPECT_EQ(c.frm->sessao().cupom.QtdItensCupom, 1);
+}
+
+} // namespace
+} // namespace zv::backoffice
