@@ -110,6 +110,44 @@ std::vector<std::string> planoAlargamentos(platform::db::Conexao &conexao) {
     return plano;
 }
 
+// Indexes the lookups need: the customers' name in upper case, for the name-prefix searches. Firebird
+// indexes the expression itself; elsewhere the column, whose usual collation ignores case.
+struct Indice {
+    const char *nome;
+    const char *tabela;
+    const char *firebird;
+    const char *outros;
+};
+constexpr Indice kIndices[] = {
+    {"IX_CLIENTE_NOME_UPPER", "CLIENTE", "COMPUTED BY (UPPER(NOME))", "(NOME)"},
+};
+
+std::vector<std::string> planoIndices(platform::db::Conexao &conexao) {
+    const char *sqlExiste = nullptr;
+    switch (conexao.dialeto()) {
+    case Dialeto::Firebird:
+        sqlExiste = "SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = :N";
+        break;
+    case Dialeto::SqlServer:
+        sqlExiste = "SELECT 1 FROM sys.indexes WHERE name = :N";
+        break;
+    case Dialeto::MySql:
+        sqlExiste = "SELECT 1 FROM INFORMATION_SCHEMA.STATISTICS WHERE TABLE_SCHEMA = DATABASE() AND "
+                    "INDEX_NAME = :N";
+        break;
+    }
+    std::vector<std::string> plano;
+    for (const auto &i : kIndices) {
+        platform::db::Query q(conexao, sqlExiste);
+        q.bind(":N", i.nome).exec();
+        if (q.next())
+            continue;
+        plano.push_back(std::string("CREATE INDEX ") + i.nome + " ON " + i.tabela + " " +
+                        (conexao.dialeto() == Dialeto::Firebird ? i.firebird : i.outros));
+    }
+    return plano;
+}
+
 } // namespace
 
 std::string AtualizadorEsquema::TipoSql(const ColunaEsquema &c, Dialeto d) {
@@ -303,6 +341,13 @@ std::vector<std::string> AtualizadorEsquema::Atualizar() {
                 erros.push_back(std::string(e.what()) + " [" + sql + "]");
             }
         }
+    for (const auto &sql : planoIndices(conexao_)) {
+        try {
+            conexao_.ExecutarDefinicao(QString::fromStdString(sql));
+        } catch (const platform::db::EBancoDados &e) {
+            erros.push_back(std::string(e.what()) + " [" + sql + "]");
+        }
+    }
     if (!erros.empty()) {
         std::string texto = "Erro ao atualizar a estrutura do banco de dados:";
         for (const auto &e : erros)

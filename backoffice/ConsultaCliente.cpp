@@ -3,6 +3,7 @@
 #include "backoffice/ConsultaSql.h"
 #include "fiscal/base/FscValidador.h"
 #include "fiscal/base/texto.h"
+#include "platform/db/Conexao.h"
 #include "platform/db/Query.h"
 
 #include <QSqlRecord>
@@ -142,8 +143,14 @@ std::vector<ClienteLocalizado> LocalizarClientes(platform::db::Conexao &conexao,
 
 std::vector<ClienteLocalizado> ConsultarClientes(platform::db::Conexao &conexao, const std::string &T) {
     const std::string cabeca = std::string("select ") + kColunas + " from cliente C where ";
-    Query nome(conexao, cabeca + CondicaoLike("upper(C.nome)", ":PADRAO") + " order by C.nome");
-    nome.bind(":PADRAO", PadraoInicio(Maiusculas(T)));
+    // On Firebird the prefix goes through the index of the upper-case name ("starting with" matches the
+    // text as it stands, with no wildcard of its own).
+    const bool firebird = conexao.dialeto() == platform::db::Dialeto::Firebird;
+    Query nome(conexao, cabeca +
+                            (firebird ? "upper(C.nome) STARTING WITH :PADRAO"
+                                      : CondicaoLike("upper(C.nome)", ":PADRAO")) +
+                            " order by C.nome");
+    nome.bind(":PADRAO", firebird ? Maiusculas(T) : PadraoInicio(Maiusculas(T)));
     auto r = todos(nome, false);
     if (!r.empty())
         return r;
