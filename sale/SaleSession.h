@@ -293,6 +293,11 @@ public:
     // The confirmation with the closing panel's amounts; true when the sale was recorded.
     bool ConfirmarFechamento(const ValoresFechamento &valores, int tipoDescAcre);
 
+    // --- The note by e-mail (SaleSession_Email.cpp) --------------------------------------------------
+    // After a sale whose NFC-e was issued: with PERGUNTA_EMAIL, asks whether the note goes by e-mail,
+    // asks the address when the consumer has none, and mails the note's XML; "No" forgets the address.
+    void PerguntaEmailNota();
+
     // --- Documents of the sale (SaleSession_Documento.cpp) ------------------------------------------
 
 private:

@@ -20,6 +20,11 @@ bool AppJanelasVenda::Vendedor(int &codigo, std::string &nome) {
     return abrir && abrir(ctx_, pai_, ganchos, codigo, nome);
 }
 
+bool AppJanelasVenda::Email() {
+    const auto &abrir = app::JanelasConsultaRegistradas().Email;
+    return abrir && abrir(ctx_, pai_);
+}
+
 app::GanchosVenda GanchosDaSessao(SaleSession &s) {
     app::GanchosVenda g;
     g.VendaAberta = [&s] { return s.cupom.Aberto(); };

@@ -1,0 +1,106 @@
+// The question after a sale whose note was issued: whether the note goes by e-mail, the address asked
+// when the consumer has none, and the mail sent (to a server that refuses, so the attempt shows in the
+// log).
+
+#include "sale/FakesVenda.h"
+
+#include "platform/os/Paths.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace zv::sale {
+namespace {
+
+struct JanelaEmail : JanelasVenda {
+    int aberta = 0;
+    std::string digitado; // empty: "Cancelar"
+    app::TVariaveisModulo *v = nullptr;
+    bool Email() override {
+        ++aberta;
+        if (digitado.empty())
+            return false;
+        v->DestEmail = digitado;
+        return true;
+    }
+};
+
+struct EmailNota {
+    test::SessaoTeste t;
+    JanelaEmail *janela = nullptr;
+    std::unique_ptr<SaleSession> s;
+
+    void abrir(int perguntaEmail) {
+        t.b.Sql("UPDATE PARAMETROS SET PERGUNTA_EMAIL = " + std::to_string(perguntaEmail));
+        t.b.contexto->settings.Gravar("Email", "Servidor", "127.0.0.1");
+        t.b.contexto->settings.Gravar("Email", "Porta", "1");
+        auto p = t.Portas();
+        auto j = std::make_unique<JanelaEmail>();
+        j->v = &t.b.v();
+        janela = j.get();
+        p.janelasVenda = std::move(j);
+        s = std::make_unique<SaleSession>(*t.b.contexto, std::move(p));
+        t.b.v().COO = "000042";
+    }
+    int envios() const {
+        std::ifstream f(t.b.pasta() + "/PDV/logPDV.txt", std::ios::binary);
+        const std::string log((std::istreambuf_iterator<char>(f)), {});
+        int n = 0;
+        for (size_t i = log.find("FEMAIL"); i != std::string::npos; i = log.find("FEMAIL", i + 1))
+            ++n;
+        return n;
+    }
+};
+
+TEST(EmailNota, AskedOnlyWithTheSetting) {
+    EmailNota f;
+    auto &t = f.t;
+    f.abrir(1);
+    t.b.v().DestEmail = "cliente@exemplo.com.br";
+    f.s->PerguntaEmailNota();
+    EXPECT_TRUE(t.dialogos->vistos.empty());
+    EXPECT_EQ(f.envios(), 0);
+    EXPECT_EQ(t.b.v().DestEmail, "cliente@exemplo.com.br");
+}
+
+TEST(EmailNota, NoForgetsTheAddress) {
+    EmailNota f;
+    auto &t = f.t;
+    f.abrir(0);
+    t.b.v().DestEmail = "cliente@exemplo.com.br";
+    t.dialogos->respostas = {false};
+    f.s->PerguntaEmailNota();
+    ASSERT_EQ(t.dialogos->vistos.size(), 1u);
+    EXPECT_EQ(t.dialogos->vistos[0].texto, "Deseja Enviar por E-Mail?");
+    EXPECT_EQ(t.dialogos->vistos[0].titulo, "Zorvanatec");
+    EXPECT_TRUE(t.b.v().DestEmail.empty());
+    EXPECT_EQ(f.janela->aberta, 0);
+    EXPECT_EQ(f.envios(), 0);
+}
+
+TEST(EmailNota, AddressAskedWhenMissingAndTheNoteSent) {
+    struct Caso {
+        const char *nome;
+        std::string antes, digitado;
+        int janela, envios;
+    };
+    const Caso casos[] = {
+        {"known address", "cliente@exemplo.com.br", "", 0, 1},
+        {"typed address", "", "novo@exemplo.com.br", 1, 1},
+        {"window cancelled", "", "", 1, 0},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        EmailNota f;
+        f.abrir(0);
+        f.t.b.v().DestEmail = c.antes;
+        f.janela->digitado = c.digitado;
+        f.s->PerguntaEmailNota();
+        EXPECT_EQ(f.janela->aberta, c.janela);
+        EXPECT_EQ(f.envios(), c.envios);
+    }
+}
+
+} // namespace
+} // namespace zv::sale
