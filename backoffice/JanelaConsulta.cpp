@@ -1,10 +1,16 @@
 #include "backoffice/JanelaConsulta.h"
 
+#include "fiscal/base/texto.h"
+#include "platform/ui/PlataformaUi.h"
+
 #include <QAbstractItemView>
 #include <QEvent>
 #include <QEventLoop>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -27,6 +33,33 @@ void PintarTexto(QWidget *w, const QColor &cor) {
     p.setColor(QPalette::WindowText, cor);
     p.setColor(QPalette::Text, cor);
     w->setPalette(p);
+}
+
+QLineEdit *Campo(QWidget *pai, const char *nome) {
+    auto *e = new QLineEdit(pai);
+    e->setObjectName(QString::fromLatin1(nome));
+    return e;
+}
+
+QPushButton *Botao(QWidget *pai, const char *nome, const QString &texto) {
+    auto *b = new QPushButton(texto, pai);
+    b->setObjectName(QString::fromLatin1(nome));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLabel *Rotulo(QWidget *pai, const char *nome, const QString &texto) {
+    auto *l = new QLabel(texto, pai);
+    l->setObjectName(QString::fromLatin1(nome));
+    return l;
+}
+
+std::string Dinheiro(long long centavos) {
+    return base::FormatarValorBr(static_cast<double>(centavos) / 100.0, "###,###,##0.00");
+}
+
+void ErroBanco(QWidget *pai, const std::exception &erro) {
+    platform::ui::CaixaMensagem(pai, erro.what(), "Erro", platform::ui::InfoDialogo::Tipo::Erro);
 }
 
 void PrepararGrade(QTableWidget *grade, const QStringList &titulos) {

@@ -9,10 +9,14 @@
 #include <QObject>
 #include <QString>
 
+#include <exception>
 #include <functional>
 #include <string>
 
 class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QPushButton;
 class QTableWidget;
 class QWidget;
 
@@ -27,6 +31,17 @@ void PintarTexto(QWidget *w, const QColor &cor);
 inline QString Q(const std::string &s) {
     return QString::fromStdString(s);
 }
+
+// Controls with their object names (buttons never take Enter for the dialog's default).
+QLineEdit *Campo(QWidget *pai, const char *nome);
+QPushButton *Botao(QWidget *pai, const char *nome, const QString &texto);
+QLabel *Rotulo(QWidget *pai, const char *nome, const QString &texto = {});
+
+// An amount in cents as "###,###,##0.00".
+std::string Dinheiro(long long centavos);
+
+// A database error in the application's error box.
+void ErroBanco(QWidget *pai, const std::exception &erro);
 
 // A read-only grid of whole rows, one selected at a time.
 void PrepararGrade(QTableWidget *grade, const QStringList &titulos);

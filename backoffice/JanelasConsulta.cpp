@@ -2,10 +2,18 @@
 
 #include "app/Contexto.h"
 #include "app/JanelasConsulta.h"
-#include "backoffice/frmCliente.h"
+#include "backoffice/Vendedores.h"
+#include "backoffice/frmCliente_consulta.h"
+#include "backoffice/frmConsulta_Estoque.h"
+#include "backoffice/frmIdentifica.h"
 #include "backoffice/frmPreco_consulta.h"
 #include "backoffice/frmProduto_consulta.h"
 #include "backoffice/frmVendedor.h"
+#include "backoffice/frmVendedorConsulta.h"
+#include "backoffice/frm_cliente.h"
+#include "backoffice/frm_email.h"
+#include "backoffice/frmtabela_preco.h"
+#include "backoffice/frmxloc_cliente.h"
 
 #include <QLineEdit>
 

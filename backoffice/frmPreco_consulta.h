@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include <string>
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -40,41 +42,6 @@ private:
     app::TContexto &ctx_;
     app::GanchosVenda ganchos_;
     bool produtoExibido_ = false;
-};
-
-// The stock panel: the product's stock net of the coupons not yet exported, with its unit.
-class TfrmConsulta_Estoque : public QDialog {
-    Q_OBJECT
-public:
-    TfrmConsulta_Estoque(app::TContexto &contexto, QWidget *pai = nullptr);
-
-    QLabel *lb_estoque;
-    QLabel *lb_atualizacao;
-    QPushButton *bt_fechar;
-};
-
-// The price table of a product: F1 to F10 choose P1 to P10, Esc chooses none (0).
-class Tfrmtabela_preco : public QDialog {
-    Q_OBJECT
-public:
-    Tfrmtabela_preco(app::TContexto &contexto, int codProduto, const std::string &nome,
-                     QWidget *pai = nullptr);
-
-    QLabel *lbProduto;
-    QLabel *lb_precos[10];
-    QPushButton *bt_precos[10];
-    QPushButton *img_sair;
-
-    // The chosen price; stays as given when the window closes without a choice.
-    double PrecoTabelaEscolhido = 0;
-
-    void Escolher(int n);
-
-protected:
-    void keyPressEvent(QKeyEvent *e) override;
-
-private:
-    double precos_[10] = {};
 };
 
 } // namespace zv::backoffice

@@ -2,65 +2,35 @@
 
 #include "app/Contexto.h"
 #include "app/Utilitarios.h"
+#include "app/frmDialog.h"
 #include "backoffice/ConsultaSql.h"
 #include "backoffice/JanelaConsulta.h"
+#include "backoffice/frmVendedorConsulta.h"
 #include "fiscal/base/texto.h"
 #include "platform/db/Query.h"
 #include "platform/ui/PlataformaUi.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QFormLayout>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QScrollBar>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace zv::backoffice {
 
-namespace {
-
-using platform::db::Query;
 using platform::ui::FocarControle;
-
-QPushButton *botao(QWidget *pai, const char *nome, const QString &texto) {
-    auto *b = new QPushButton(texto, pai);
-    b->setObjectName(QString::fromLatin1(nome));
-    b->setAutoDefault(false);
-    return b;
-}
-
-std::vector<Vendedor> todos(Query &q) {
-    std::vector<Vendedor> r;
-    q.exec();
-    while (q.next())
-        r.push_back({base::Aparar(q.texto("CODIGO")), base::Aparar(q.texto("NOME"))});
-    return r;
-}
-
-void erroBanco(QWidget *pai, const std::exception &erro) {
-    platform::ui::CaixaMensagem(pai, erro.what(), "Erro", platform::ui::InfoDialogo::Tipo::Erro);
-}
-
-} // namespace
-
-std::vector<Vendedor> LocalizarVendedores(platform::db::Conexao &conexao, const std::string &T) {
-    Query nome(conexao, "select CODIGO, NOME from VENDEDORES where " +
-                            CondicaoLike("upper(nome)", ":PADRAO") + " order by nome");
-    nome.bind(":PADRAO", PadraoInicio(Maiusculas(T)));
-    auto r = todos(nome);
-    if (!r.empty())
-        return r;
-    const auto n = NumeroInteiro(T);
-    if (!n || *n < 0 || *n > 999999)
-        return r;
-    Query codigo(conexao, "select CODIGO, NOME from VENDEDORES where codigo = :CODIGO order by nome");
-    codigo.bind(":CODIGO", app::CompletaZeros(std::to_string(*n), 6));
-    return todos(codigo);
-}
-
-// --- Seller -----------------------------------------------------------------------------------------------
 
 TfrmVendedor::TfrmVendedor(app::TContexto &contexto, app::GanchosVenda ganchos, QWidget *pai)
     : QDialog(pai), ctx_(contexto), ganchos_(std::move(ganchos)) {
@@ -69,8 +39,8 @@ TfrmVendedor::TfrmVendedor(app::TContexto &contexto, app::GanchosVenda ganchos, 
     move(18, 119);
     ed_vendedor = new QLineEdit(this);
     ed_vendedor->setObjectName(QStringLiteral("ed_vendedor"));
-    bt_confirmar = botao(this, "bt_confirmar", QStringLiteral("Confirmar"));
-    bt_cancelar = botao(this, "bt_cancelar", QStringLiteral("ESC Cancelar"));
+    bt_confirmar = Botao(this, "bt_confirmar", QStringLiteral("Confirmar"));
+    bt_cancelar = Botao(this, "bt_cancelar", QStringLiteral("ESC Cancelar"));
     auto *botoes = new QHBoxLayout;
     botoes->addWidget(bt_confirmar);
     botoes->addWidget(bt_cancelar);
@@ -124,7 +94,7 @@ int TfrmVendedor::LocalizarVendedor() {
     try {
         r = LocalizarVendedores(ctx_.frmmodulo->Local(), ed_vendedor->text().toStdString());
     } catch (const std::exception &erro) {
-        erroBanco(this, erro);
+        ErroBanco(this, erro);
         return 0;
     }
     encontrado_ = r.size() == 1;
@@ -184,136 +154,6 @@ void TfrmVendedor::bt_confirmarClick() {
 void TfrmVendedor::bt_cancelarClick() {
     ctx_.modulo.VendedorConfirmado = false;
     reject();
-}
-
-// --- Seller query -----------------------------------------------------------------------------------------
-
-TfrmVendedorConsulta::TfrmVendedorConsulta(app::TContexto &contexto, app::GanchosVenda ganchos, QWidget *pai)
-    : QDialog(pai), ctx_(contexto), ganchos_(std::move(ganchos)) {
-    setObjectName(QStringLiteral("frmVendedorConsulta"));
-    setWindowTitle(QStringLiteral("Consulta de Vendedor"));
-    move(0, 0);
-    resize(600, 400);
-    lb_titulo = new QLabel(QStringLiteral("Consulta de Vendedor"), this);
-    lb_titulo->setObjectName(QStringLiteral("lb_titulo"));
-    ed_consulta = new QLineEdit(this);
-    ed_consulta->setObjectName(QStringLiteral("ed_consulta"));
-    ed_consulta->setPlaceholderText(QStringLiteral("Informe o Código ou Nome do Vendedor..."));
-    grid = new QTableWidget(this);
-    grid->setObjectName(QStringLiteral("grid"));
-    PrepararGrade(grid, {QStringLiteral("Código"), QStringLiteral("Nome")});
-    lb_prompt = new QLabel(this);
-    lb_prompt->setObjectName(QStringLiteral("lb_prompt"));
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(lb_titulo);
-    layout->addWidget(ed_consulta);
-    layout->addWidget(grid, 1);
-    layout->addWidget(lb_prompt);
-    auto *filtro = new FiltroTeclas(this, [this](QObject *alvo, QKeyEvent *e) { return tecla(alvo, e); });
-    filtro->Observar(ed_consulta);
-    filtro->Observar(grid);
-}
-
-void TfrmVendedorConsulta::showEvent(QShowEvent *e) {
-    QDialog::showEvent(e);
-    ed_consulta->setFocus();
-    if (!ed_consulta->text().isEmpty())
-        Pesquisar(ed_consulta->text().toStdString());
-}
-
-bool TfrmVendedorConsulta::tecla(QObject *alvo, QKeyEvent *e) {
-    const int k = e->key();
-    if (k == Qt::Key_F8) {
-        if (ganchos_.MenuFiscal)
-            ganchos_.MenuFiscal();
-        return true;
-    }
-    if (alvo == ed_consulta) {
-        if (TeclaEnter(k)) {
-            if (!ed_consulta->text().isEmpty())
-                Pesquisar(ed_consulta->text().toStdString());
-            return true;
-        }
-        if (k == Qt::Key_Escape) {
-            reject();
-            return true;
-        }
-        return false;
-    }
-    if (TeclaEnter(k)) {
-        const int r = grid->currentRow();
-        if (r >= 0 && r < static_cast<int>(linhas_.size())) {
-            const auto &v = linhas_[static_cast<size_t>(r)];
-            bool ok = false;
-            if (Q(v.codigo).toInt(&ok) > 0 && ok) {
-                Escolhido = v;
-                accept();
-            }
-        }
-        return true;
-    }
-    if (k == Qt::Key_Escape) {
-        ed_consulta->setFocus();
-        ed_consulta->selectAll();
-        return true;
-    }
-    return false;
-}
-
-void TfrmVendedorConsulta::Pesquisar(const std::string &T) {
-    grid->setRowCount(0);
-    try {
-        linhas_ = LocalizarVendedores(ctx_.frmmodulo->Local(), T);
-    } catch (const std::exception &erro) {
-        linhas_.clear();
-        erroBanco(this, erro);
-        return;
-    }
-    if (linhas_.empty()) {
-        lb_titulo->setText(QStringLiteral("Nenhum vendedor encontrado!"));
-        PintarTexto(lb_titulo, Qt::red);
-        repaint();
-        Pausar(ganchos_, 1500);
-        lb_titulo->setText(QStringLiteral("Consulta de Vendedor"));
-        PintarTexto(lb_titulo, Qt::white);
-        ed_consulta->clear();
-        return;
-    }
-    grid->setRowCount(static_cast<int>(linhas_.size()));
-    for (int r = 0; r < grid->rowCount(); ++r) {
-        grid->setItem(r, 0, new QTableWidgetItem(Q(linhas_[static_cast<size_t>(r)].codigo)));
-        grid->setItem(r, 1, new QTableWidgetItem(Q(linhas_[static_cast<size_t>(r)].nome)));
-    }
-    grid->setCurrentCell(0, 0);
-    grid->setFocus();
-    lb_prompt->setText(QStringLiteral("Escolha o vendedor e pressione [ENTER] para selecionar..."));
-}
-
-// --- E-mail -----------------------------------------------------------------------------------------------
-
-Tfrm_email::Tfrm_email(app::TContexto &contexto, QWidget *pai) : QDialog(pai), ctx_(contexto) {
-    setObjectName(QStringLiteral("frm_email"));
-    setWindowTitle(QStringLiteral("E-MAIL PARA ENVIO"));
-    ed_email = new QLineEdit(this);
-    ed_email->setObjectName(QStringLiteral("ed_email"));
-    ed_email->setMaxLength(50); // CLIENTE.EMAIL
-    bt_enviar = botao(this, "bt_enviar", QStringLiteral("Enviar"));
-    bt_cancelar = botao(this, "bt_cancelar", QStringLiteral("Cancelar"));
-    bt_enviar->setDefault(true);
-    auto *botoes = new QHBoxLayout;
-    botoes->addStretch();
-    botoes->addWidget(bt_enviar);
-    botoes->addWidget(bt_cancelar);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("E-mail:"), this));
-    layout->addWidget(ed_email);
-    layout->addLayout(botoes);
-    connect(bt_enviar, &QPushButton::clicked, this, [this] {
-        ctx_.modulo.DestEmail = ed_email->text().trimmed().toStdString();
-        accept();
-    });
-    connect(bt_cancelar, &QPushButton::clicked, this, &QDialog::reject);
-    ed_email->setFocus();
 }
 
 } // namespace zv::backoffice

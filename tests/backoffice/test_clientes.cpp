@@ -4,7 +4,10 @@
 #include "ConsultaTeste.h"
 
 #include "backoffice/ConsultaCliente.h"
-#include "backoffice/frmCliente.h"
+#include "backoffice/frmCliente_consulta.h"
+#include "backoffice/frmIdentifica.h"
+#include "backoffice/frm_cliente.h"
+#include "backoffice/frmxloc_cliente.h"
 #include "platform/db/FabricaConexoes.h"
 
 #include <QLineEdit>

@@ -4,8 +4,10 @@
 #include "ConsultaTeste.h"
 
 #include "backoffice/ConsultaProduto.h"
+#include "backoffice/frmConsulta_Estoque.h"
 #include "backoffice/frmPreco_consulta.h"
 #include "backoffice/frmProduto_consulta.h"
+#include "backoffice/frmtabela_preco.h"
 
 #include <QLineEdit>
 #include <QPushButton>

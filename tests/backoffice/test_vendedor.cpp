@@ -2,7 +2,10 @@
 
 #include "ConsultaTeste.h"
 
+#include "backoffice/Vendedores.h"
 #include "backoffice/frmVendedor.h"
+#include "backoffice/frmVendedorConsulta.h"
+#include "backoffice/frm_email.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "backoffice/ConsultaCliente.h"
+
+#include <QDialog>
+
+class QLineEdit;
+class QPushButton;
+
+namespace zv::app {
+class TContexto;
+}
+
+namespace zv::backoffice {
+
+// "Identificação do Consumidor": the consumer's CPF or CNPJ, name and address into ConsumidorCPF,
+// ConsumidorNome and ConsumidorEndereco. The input lock is released while it shows.
+class TfrmIdentifica : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmIdentifica(app::TContexto &contexto, QWidget *pai = nullptr);
+
+    QLineEdit *ed_documento;
+    QLineEdit *ed_nome;
+    QLineEdit *ed_endereco;
+    QPushButton *bt_ok;
+    QPushButton *bt_cancelar;
+
+    void bt_okClick();
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    void done(int r) override;
+
+private:
+    bool tecla(QObject *alvo, QKeyEvent *e);
+
+    app::TContexto &ctx_;
+    bool bloqueioAnterior_ = false;
+    bool liberou_ = false;
+};
+
+} // namespace zv::backoffice
