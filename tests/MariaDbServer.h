@@ -18,6 +18,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 extern char **environ;
@@ -26,7 +27,8 @@ namespace zv::test {
 
 class MariaDbServer {
 public:
-    MariaDbServer() = default;
+    // `opcoes`: further server options, such as "--lower-case-table-names=1".
+    explicit MariaDbServer(std::vector<std::string> opcoes = {}) : opcoes_(std::move(opcoes)) {}
     ~MariaDbServer() { Parar(); }
     MariaDbServer(const MariaDbServer &) = delete;
     MariaDbServer &operator=(const MariaDbServer &) = delete;
@@ -108,6 +110,7 @@ private:
                                          "--skip-log-bin"};
         if (root)
             args.push_back("--user=mysql");
+        args.insert(args.end(), opcoes_.begin(), opcoes_.end());
         std::vector<char *> argv;
         for (auto &a : args)
             argv.push_back(a.data());
@@ -156,6 +159,7 @@ private:
         return std::string(std::istreambuf_iterator<char>(f), {});
     }
 
+    std::vector<std::string> opcoes_;
     TempDir dir_;
     std::string dados_, socket_, tmp_;
     int porta_ = 0;

@@ -1,0 +1,302 @@
+#pragma once
+
+// The store's back office ("retaguarda") and fuel concentrator ("f_auto") for the tests: a private
+// MariaDB server running as a Windows server does (table names without case), both databases built
+// from tests/retaguarda/bancos.sql, the till's account, and small routines that seed rows.
+//
+//   static BancosRetaguarda *bancos; std::string erro;  // once per test suite: a server start costs
+//   bancos->Iniciar(erro);                              // a few seconds
+//   bancos->Recriar();                                   // per test: empty tables, sequences at 1
+//   b.Sql(linhaParametros(1, bancos->ColunasParametros(), bancos->ValoresParametros()));
+//   InserirProduto(bancos->retaguarda(), {.codigo = "000010", .produto = "ARROZ"});
+//   InserirAbastecimento(bancos->posto(), {.registro = 7, .total_r = 50, .ppu = 5});
+
+#include "MariaDbServer.h"
+
+#include "platform/db/Conexao.h"
+#include "platform/db/Query.h"
+
+#include <QVariant>
+
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#ifndef ZV_SOURCE_DIR
+#error "BancosRetaguarda.h needs ZV_SOURCE_DIR (set for every test binary by zv_test)"
+#endif
+
+namespace zv::test {
+
+class BancosRetaguarda {
+public:
+    static constexpr const char *kRetaguarda = "retaguarda";
+    static constexpr const char *kPosto = "f_auto"; // the till's default fuel database name
+    static constexpr const char *kUsuario = "zorvana_web";
+    static constexpr const char *kSenha = "Gral@50317264"; // the till's default, cfg/zorvana.ini
+
+    BancosRetaguarda() : servidor_({"--lower-case-table-names=1"}) {}
+
+    // Starts the server and builds both databases; false with the reason when MariaDB cannot run.
+    bool Iniciar(std::string &erro) {
+        if (!servidor_.Iniciar(erro))
+            return false;
+        if (!Recriar()) {
+            erro = "bancos.sql falhou";
+            return false;
+        }
+        return true;
+    }
+
+    // Drops and builds both databases again from the script (empty tables, sequences at 1, the
+    // default customer); the seeding connections reconnect.
+    bool Recriar() {
+        retaguarda_.reset();
+        posto_.reset();
+        std::ifstream f(std::string(ZV_SOURCE_DIR) + "/tests/retaguarda/bancos.sql", std::ios::binary);
+        return f && servidor_.Sql(std::string(std::istreambuf_iterator<char>(f), {}));
+    }
+
+    int porta() const { return servidor_.porta(); }
+    // The host as the till's PARAMETROS (BANCO_HOST, HOST_POSTO) names it.
+    std::string Host() const { return "127.0.0.1:" + std::to_string(porta()); }
+
+    // The till's row reaches both databases with these columns (for linhaParametros).
+    std::string ColunasParametros() const { return ", BANCO_HOST, BANCO_CAMINHO_BASE, HOST_POSTO"; }
+    std::string ValoresParametros() const {
+        return ", '" + Host() + "', '" + kRetaguarda + "', '" + Host() + "'";
+    }
+
+    // Connection parameters of the till's account to one of the databases.
+    platform::db::ParametrosConexao Parametros(const std::string &banco) const {
+        platform::db::ParametrosConexao p;
+        p.dialeto = platform::db::Dialeto::MySql;
+        p.servidor = "127.0.0.1";
+        p.porta = porta();
+        p.banco = banco;
+        p.usuario = kUsuario;
+        p.senha = kSenha;
+        return p;
+    }
+    // A new connection of its own (another till, another transaction).
+    std::unique_ptr<platform::db::Conexao> NovaConexao(const std::string &banco) const {
+        auto c = std::make_unique<platform::db::Conexao>(Parametros(banco));
+        c->Abrir();
+        return c;
+    }
+
+    // The seeding connections, opened on first use.
+    platform::db::Conexao &retaguarda() { return aberta(retaguarda_, kRetaguarda); }
+    platform::db::Conexao &posto() { return aberta(posto_, kPosto); }
+
+    // Runs SQL as the server's administrator (several statements allowed).
+    bool Sql(const std::string &sql) { return servidor_.Sql(sql); }
+
+private:
+    platform::db::Conexao &aberta(std::unique_ptr<platform::db::Conexao> &c, const char *banco) {
+        if (!c)
+            c = NovaConexao(banco);
+        return *c;
+    }
+
+    MariaDbServer servidor_;
+    std::unique_ptr<platform::db::Conexao> retaguarda_, posto_;
+};
+
+// One row into a table of the seeding databases: every value bound. Names are the test's own.
+inline void InserirLinha(platform::db::Conexao &c, const std::string &tabela,
+                         std::initializer_list<std::pair<const char *, QVariant>> colunas) {
+    std::string nomes, valores;
+    for (const auto &[nome, valor] : colunas) {
+        (void)valor;
+        nomes += (nomes.empty() ? "" : ", ") + std::string(nome);
+        valores += (valores.empty() ? ":" : ", :") + std::string(nome);
+    }
+    platform::db::Query q(c, "INSERT INTO " + tabela + " (" + nomes + ") VALUES (" + valores + ")");
+    for (const auto &[nome, valor] : colunas)
+        q.bind((":" + std::string(nome)).c_str(), valor);
+    q.exec();
+}
+
+// Sets a code sequence of codifica (inserting the key when missing).
+inline void DefinirSequencia(platform::db::Conexao &c, const std::string &codigo, int sequencia) {
+    platform::db::Query(c, "REPLACE INTO c000000 (codigo, sequencia) VALUES (:codigo, :sequencia)")
+        .bind(":codigo", codigo)
+        .bind(":sequencia", sequencia)
+        .exec();
+}
+
+struct ClienteRetaguarda {
+    std::string codigo = "000002", nome = "CLIENTE TESTE", cpf = "52998224725", endereco = "RUA UM",
+                numero = "10", complemento = "", bairro = "CENTRO", cidade = "SAO PAULO", uf = "SP",
+                cep = "01001000", cod_municipio_ibge = "3550308", email = "";
+    double limite = 0;
+    int situacao = 1;
+};
+inline void InserirCliente(platform::db::Conexao &c, const ClienteRetaguarda &x) {
+    InserirLinha(c, "c000007",
+                 {{"codigo", QString::fromStdString(x.codigo)},
+                  {"nome", QString::fromStdString(x.nome)},
+                  {"cpf", QString::fromStdString(x.cpf)},
+                  {"endereco", QString::fromStdString(x.endereco)},
+                  {"numero", QString::fromStdString(x.numero)},
+                  {"complemento", QString::fromStdString(x.complemento)},
+                  {"bairro", QString::fromStdString(x.bairro)},
+                  {"cidade", QString::fromStdString(x.cidade)},
+                  {"uf", QString::fromStdString(x.uf)},
+                  {"cep", QString::fromStdString(x.cep)},
+                  {"cod_municipio_ibge", QString::fromStdString(x.cod_municipio_ibge)},
+                  {"email", QString::fromStdString(x.email)},
+                  {"limite", x.limite},
+                  {"situacao", x.situacao}});
+}
+
+inline void InserirVendedor(platform::db::Conexao &c, const std::string &codigo, const std::string &nome) {
+    InserirLinha(c, "c000008",
+                 {{"codigo", QString::fromStdString(codigo)}, {"nome", QString::fromStdString(nome)}});
+}
+
+struct ProdutoRetaguarda {
+    std::string codigo = "000001", produto = "PRODUTO TESTE", codbarra = "7891234567895", unidade = "UN",
+                cst = "000", aliquota = "18";
+    double preco_venda = 10;
+    double comissao = 0;
+};
+inline void InserirProduto(platform::db::Conexao &c, const ProdutoRetaguarda &x) {
+    InserirLinha(c, "c000025",
+                 {{"codigo", QString::fromStdString(x.codigo)},
+                  {"produto", QString::fromStdString(x.produto)},
+                  {"codbarra", QString::fromStdString(x.codbarra)},
+                  {"unidade", QString::fromStdString(x.unidade)},
+                  {"cst", QString::fromStdString(x.cst)},
+                  {"aliquota", QString::fromStdString(x.aliquota)},
+                  {"comissao", x.comissao},
+                  {"preco_venda", x.preco_venda}});
+}
+
+// A pre-sale (tipo other than 9) or quote (tipo 9) header; its items go in with InserirItemPreVenda.
+struct PreVendaRetaguarda {
+    std::string codigo = "000001", codcliente = "000001", codvendedor = "000001", codcaixa = "000001";
+    double total = 0, desconto = 0, acrescimo = 0;
+    int tipo = 1, situacao = 1;
+    std::string dav = "", data = "2026-01-05";
+};
+inline void InserirPreVenda(platform::db::Conexao &c, const PreVendaRetaguarda &x) {
+    InserirLinha(c, "c000074",
+                 {{"codigo", QString::fromStdString(x.codigo)},
+                  {"data", QString::fromStdString(x.data)},
+                  {"codcliente", QString::fromStdString(x.codcliente)},
+                  {"codvendedor", QString::fromStdString(x.codvendedor)},
+                  {"codcaixa", QString::fromStdString(x.codcaixa)},
+                  {"total", x.total},
+                  {"subtotal", x.total + x.desconto - x.acrescimo},
+                  {"desconto", x.desconto},
+                  {"acrescimo", x.acrescimo},
+                  {"tipo", x.tipo},
+                  {"situacao", x.situacao},
+                  {"dav", QString::fromStdString(x.dav)}});
+}
+
+struct ItemPreVendaRetaguarda {
+    std::string codigo = "0000000001", nota = "000001", codproduto = "000001", unidade = "UN",
+                codcliente = "000001", codvendedor = "000001";
+    double qtde = 1, unitario = 10, desconto = 0, acrescimo = 0;
+};
+// codnota and numeronota both carry the header's code (quotes read one, pre-sales the other).
+inline void InserirItemPreVenda(platform::db::Conexao &c, const ItemPreVendaRetaguarda &x) {
+    InserirLinha(c, "c000075",
+                 {{"codigo", QString::fromStdString(x.codigo)},
+                  {"codnota", QString::fromStdString(x.nota)},
+                  {"numeronota", QString::fromStdString(x.nota)},
+                  {"codproduto", QString::fromStdString(x.codproduto)},
+                  {"qtde", x.qtde},
+                  {"unitario", x.unitario},
+                  {"total", x.qtde * x.unitario - x.desconto + x.acrescimo},
+                  {"desconto", x.desconto},
+                  {"acrescimo", x.acrescimo},
+                  {"unidade", QString::fromStdString(x.unidade)},
+                  {"codcliente", QString::fromStdString(x.codcliente)},
+                  {"codvendedor", QString::fromStdString(x.codvendedor)}});
+}
+
+// An open table or comanda with one order row per InserirPedidoMesa.
+inline void InserirMesa(platform::db::Conexao &c, int numero, const std::string &coo = "000000") {
+    InserirLinha(c, "r000001",
+                 {{"codigo", numero},
+                  {"data", QString("2026-01-05")},
+                  {"hora", QString("12:00:00")},
+                  {"ecf", QString("001")},
+                  {"cer", QString("0000")},
+                  {"coo", QString::fromStdString(coo)}});
+}
+inline void InserirPedidoMesa(platform::db::Conexao &c, int mesa, const std::string &codProduto,
+                              const std::string &produto, double qtde, double unitario, int cancelado = 0) {
+    InserirLinha(c, "r000002",
+                 {{"cod_mesa", mesa},
+                  {"cod_produto", QString::fromStdString(codProduto)},
+                  {"produto", QString::fromStdString(produto)},
+                  {"qtde", qtde},
+                  {"unitario", unitario},
+                  {"total", qtde * unitario},
+                  {"cancelado", cancelado}});
+}
+
+// A till session of c000045 (situacao 1: open).
+inline void InserirCaixaRetaguarda(platform::db::Conexao &c, const std::string &codigo, int situacao,
+                                   const std::string &data = "2026-01-05") {
+    InserirLinha(c, "c000045",
+                 {{"codigo", QString::fromStdString(codigo)},
+                  {"situacao", situacao},
+                  {"data", QString::fromStdString(data)}});
+}
+
+// A nozzle of the concentrator.
+struct BicoPosto {
+    int bico = 1;
+    std::string hexa = "01", combustivel = "GASOLINA COMUM";
+    int bomba = 1, tanque = 1;
+};
+inline void InserirBico(platform::db::Conexao &c, const BicoPosto &x) {
+    InserirLinha(c, "bicos",
+                 {{"bico", x.bico},
+                  {"hexa", QString::fromStdString(x.hexa)},
+                  {"combustivel", QString::fromStdString(x.combustivel)},
+                  {"bomba", x.bomba},
+                  {"tanque", x.tanque}});
+}
+
+// A delivery on the nozzle whose channel is `canal`; ex 0 is pending.
+struct AbastecimentoPosto {
+    int registro = 1;
+    std::string canal = "01";
+    double total_r = 50, ppu = 5, encerrante = 1000;
+    double total_lt = -1; // -1: total_r / ppu (0 when ppu is 0)
+    int ex = 0;
+    std::string data = "2026-01-05", hora = "10:00:00";
+};
+inline void InserirAbastecimento(platform::db::Conexao &c, const AbastecimentoPosto &x) {
+    const double litros = x.total_lt >= 0 ? x.total_lt : (x.ppu > 0 ? x.total_r / x.ppu : 0);
+    InserirLinha(c, "abastecimentos",
+                 {{"registro", x.registro},
+                  {"canal", QString::fromStdString(x.canal)},
+                  {"data", QString::fromStdString(x.data)},
+                  {"hora", QString::fromStdString(x.hora)},
+                  {"total_lt", litros},
+                  {"total_r", x.total_r},
+                  {"ppu", x.ppu},
+                  {"encerrante", x.encerrante},
+                  {"ex", x.ex}});
+}
+
+// The ex flag of a delivery; -1 when there is no such delivery.
+inline int ExAbastecimento(platform::db::Conexao &c, int registro) {
+    platform::db::Query q(c, "SELECT ex FROM abastecimentos WHERE registro = :registro");
+    q.bind(":registro", registro).exec();
+    return q.next() ? static_cast<int>(q.inteiro("ex")) : -1;
+}
+
+} // namespace zv::test
