@@ -8,6 +8,7 @@
 #include "platform/os/Paths.h"
 #include "platform/report/Report.h"
 #include "platform/ui/PlataformaUi.h"
+#include "sale/StatusFiscalSAT.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -138,6 +139,7 @@ SalePorts PortasPrograma(app::TContexto &contexto) {
     p.processos = std::make_unique<AppProcessControl>(contexto);
     p.bloqueio = std::make_unique<AppInputLock>();
     p.fiscal = std::make_unique<UnavailableFiscalStatus>();
+    p.fiscal = std::make_unique<StatusFiscalSAT>(contexto, std::move(p.fiscal));
     return p;
 }
 
