@@ -4,10 +4,13 @@
 #include "sale/FakesVenda.h"
 #include "sale/ProdutosTeste.h"
 
+#include "app/ExtratoSAT.h"
 #include "app/frmmodulo.h"
 #include "fiscal/base/sistema.h"
 #include "platform/os/CodePage.h"
 #include "platform/os/Paths.h"
+#include "printing/FscSATExtratoFortes.h"
+#include "sale/CancelamentoSAT.h"
 #include "sale/StatusFiscalSAT.h"
 #include "sale/screen/PainelFechamento.h"
 #include "sale/screen/frmVenda.h"
@@ -15,6 +18,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 
@@ -33,6 +37,24 @@ using test::SessaoTeste;
 std::string ler(const std::string &arquivo) {
     std::ifstream f(arquivo, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(f)), {});
+}
+
+std::string executar(const QString &programa, const QStringList &args) {
+    QProcess p;
+    p.start(programa, args);
+    p.waitForFinished(60000);
+    return p.readAllStandardOutput().toStdString();
+}
+
+std::string textoPdf(const std::string &pdf) {
+    return executar("pdftotext", {"-layout", QString::fromStdString(pdf), "-"});
+}
+
+// One field of pdfinfo ("Pages").
+std::string infoPdf(const std::string &pdf, const std::string &campo) {
+    std::smatch m;
+    const std::string info = executar("pdfinfo", {QString::fromStdString(pdf)});
+    return std::regex_search(info, m, std::regex(campo + ":\\s*(\\S+)")) ? m[1].str() : "0";
 }
 
 // The program log, as text.
@@ -58,6 +80,9 @@ struct CaixaSAT {
     std::unique_ptr<TfrmVenda> frm;
     PainelFechamento *p = nullptr;
     std::unique_ptr<test::ScopedEnv> pastaEstado;
+    // The program's SAT receipt, printing to a file-backed printer.
+    std::unique_ptr<printing::TFscSATExtratoFortes> extrato;
+    std::string arquivoExtrato;
 
     explicit CaixaSAT(bool comBiblioteca = true) {
         test::SemearProdutos(*t.b.conexao);
@@ -78,7 +103,8 @@ struct CaixaSAT {
                 "'01310-100', '(11) 3333-4444', 'SP', '3550308', 'AVENIDA PAULISTA', '1000', "
                 "'BELA VISTA', 'SAO PAULO', '1')");
         t.b.Sql("UPDATE PARAMETROS SET ID_EMITENTE = '000001', WEB = 0, NFCE_SAT = 1, NFCE_NUMERO = 41, "
-                "COD_ATIV_SAT = 'CODIGO-ATIV-987', SAT_AC = 'ASSINATURA-DO-AC', PERGUNTA_PLACA = 1, "
+                "NFCE_TIPO_DANFE = 1, COD_ATIV_SAT = 'CODIGO-ATIV-987', SAT_AC = 'ASSINATURA-DO-AC', "
+                "PERGUNTA_PLACA = 1, "
                 "ATIVA_N_FISCAL = 1, PDV_ABERTO = 'NAO', LIMITE_PRECO = 1000");
         t.b.Sql("UPDATE ESTOQUE SET NCM = '10063021', ALIQNACIONAL = 0, PRED_BC = 0, CSOSN = '102'");
         auto &m = t.b.v();
@@ -90,6 +116,11 @@ struct CaixaSAT {
         p0.DataMovimento = QDateTime(QDate::currentDate(), QTime(0, 0));
         p0.TipoImpressora = app::TImpressora::NaoFiscal;
         p0.PortaImpressora = t.b.pasta() + "/impressora.txt";
+
+        extrato = app::CriarFscSATExtratoFortes(t.b.contexto->settings);
+        arquivoExtrato = t.b.pasta() + "/extrato.pdf";
+        extrato->ArquivoImpressao = arquivoExtrato;
+        app::LigarFscSATExtratoFortes(t.b.modulo(), extrato.get());
 
         auto portas = t.Portas();
         portas.fiscal = std::make_unique<StatusFiscalSAT>(*t.b.contexto, std::move(portas.fiscal));
@@ -217,6 +248,30 @@ TEST(VendaSAT, VendaEmDinheiroEmitidaEGravada) {
 
     for (const std::string log : {ler(pdv + "/LogSAT.txt"), logPDV()})
         EXPECT_EQ(log.find("CODIGO-ATIV-987"), std::string::npos);
+
+    // The receipt went to the printer once, with the CF-e's key.
+    const std::string chave = c.t.b.modulo().FscSAT->CFe().infCFe.ID;
+    ASSERT_TRUE(fs::exists(c.arquivoExtrato));
+    const std::string impresso = textoPdf(c.arquivoExtrato);
+    EXPECT_EQ(std::stoi(infoPdf(c.arquivoExtrato, "Pages")), 1);
+    EXPECT_NE(impresso.find(chave.substr(0, 4) + " " + chave.substr(4, 4)), std::string::npos) << impresso;
+    EXPECT_NE(impresso.find("002 5 ACU"), std::string::npos) << impresso; // the full receipt, with its items
+
+    // The coupon cancellation's routine: the sale cancelled by the equipment, its receipt with both keys.
+    fs::remove(c.arquivoExtrato);
+    auto &sat = *c.t.b.modulo().FscSAT;
+    const CancelamentoCFe canc = CancelaCFe(sat, arquivo);
+    ASSERT_TRUE(canc.cancelado) << canc.mensagem;
+    EXPECT_TRUE(fs::exists(canc.arquivo)) << canc.arquivo;
+    EXPECT_NE(canc.arquivo.find("/SAT/Cancelamentos/"), std::string::npos) << canc.arquivo;
+    ImprimeCancelamentoCFe(sat);
+    const std::string cancelamento = textoPdf(c.arquivoExtrato);
+    EXPECT_NE(cancelamento.find("CANCELAMENTO"), std::string::npos) << cancelamento;
+    for (const std::string &k : {chave, canc.chave})
+        EXPECT_NE(cancelamento.find(k.substr(40, 4)), std::string::npos) << k << "\n" << cancelamento;
+    // A second cancellation of the same sale is refused by the equipment.
+    EXPECT_FALSE(CancelaCFe(sat, arquivo).cancelado);
+    EXPECT_FALSE(CancelaCFe(sat, pdv + "/nao-existe.xml").cancelado);
 }
 
 // The equipment refuses the sale with the authority's message: its warning and the refusal both show,
