@@ -190,6 +190,19 @@ TEST(VendaSAT, EstadoDoEquipamentoNaTela) {
         EXPECT_TRUE(c.frm->sessao().emissao.ModoSAT);
         EXPECT_EQ(c.t.b.modulo().FscSAT->Config().ide_numeroCaixa, c.t.b.v().CodCaixa);
         EXPECT_TRUE(c.t.b.modulo().FscSAT->CFe().IdentarXML);
+        // The data module's fixed settings, on the program folder.
+        const auto &sat = *c.t.b.modulo().FscSAT;
+        const std::string pdv = platform::os::PastaDoPrograma();
+        EXPECT_EQ(fs::path(sat.NomeDLL()), fs::path(pdv) / "dllsat.so");
+        EXPECT_EQ(fs::path(sat.ArqLOG), fs::path(pdv) / "LogSAT.txt");
+        EXPECT_EQ(sat.Modelo(), sat::satDinamico_stdcall);
+        EXPECT_TRUE(sat.ValidarNumeroSessaoResposta);
+        EXPECT_DOUBLE_EQ(sat.Config().infCFe_versaoDadosEnt, 0.08);
+        EXPECT_EQ(sat.Config().ide_tpAmb, base::taProducao);
+        EXPECT_EQ(sat.Config().PaginaDeCodigo, 65001);
+        EXPECT_EQ(c.extrato->FscSAT(), &sat);
+        EXPECT_EQ(c.extrato->LarguraBobina, 250);
+        EXPECT_FALSE(c.extrato->MostraPreview);
     }
     CaixaSAT semBiblioteca(false);
     EXPECT_EQ(semBiblioteca.frm->findChild<QLabel *>("lbModo")->text(), "S@T OFFLINE");
