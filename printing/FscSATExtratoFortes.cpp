@@ -167,6 +167,7 @@ public:
     Leiaute(const TFscSATExtratoFortes &r, Bobina &b) : r_(r), b_(b) {}
 
     void Venda(const sat::TCFe &cfe, bool resumido) {
+        resumido_ = resumido;
         Cabecalho(cfe);
         NumeroExtrato(cfe.ide.tpAmb, base::FormatarValorBr(cfe.ide.nCFe, "000000"));
         BandaTeste(cfe.ide.tpAmb);
@@ -217,14 +218,16 @@ public:
         if (r_.ImprimeQRCode)
             QRCode(QRDe(canc.infCFe.ID, canc.ide, canc.Total.vCFe.ToDouble(), canc.Dest.CNPJCPF), nullptr,
                    false, canc.ide.nserieSAT, canc.ide.dEmi(), canc.ide.hEmi());
-        if (!r_.ImprimeQRCodeLateral)
-            MensagemApp();
+        // Neither side panel of the cancellation carries the app message: it prints below in both forms.
+        MensagemApp();
         Rodape();
     }
 
 private:
     const TFscSATExtratoFortes &r_;
     Bobina &b_;
+    // The short receipt has no items, so no note about the items' taxes either.
+    bool resumido_ = false;
 
     QImage Logo() const {
         if (!r_.LogoVisible)
@@ -544,8 +547,9 @@ private:
         b_.Imagem(qr, QRectF(0, topo, lado, lado), true);
         const double x = b_.largura() / 2, w = b_.largura() - x;
         if (cfe && venda) {
-            b_.Texto(QStringLiteral("* Valor Aproximado dos Tributos dos Itens"), Fonte(5.5),
-                     Alinha::Esquerda, x, w);
+            if (!resumido_)
+                b_.Texto(QStringLiteral("* Valor Aproximado dos Tributos dos Itens"), Fonte(5.5),
+                         Alinha::Esquerda, x, w);
             b_.Texto(Q(r_.MsgAppQRCode), Fonte(5.5), Alinha::Esquerda, x, w);
         }
         if (cfe) {

@@ -201,6 +201,7 @@ TEST(ExtratoSAT, LeiautesEmPdfEHtml) {
             EXPECT_TRUE(contem(texto, grupos)) << texto;
             EXPECT_TRUE(contem(texto, "Zorvana PDV")) << texto;
             EXPECT_TRUE(contem(texto, "10,50")) << texto;
+            EXPECT_TRUE(contem(texto, "De olho na nota")) << texto;
             if (cancelamento) {
                 EXPECT_TRUE(contem(texto, "CANCELAMENTO")) << texto;
                 EXPECT_TRUE(contem(texto, "DADOS DO CUPOM FISCAL ELETRÔNICO DE CANCELAMENTO")) << texto;
@@ -209,9 +210,10 @@ TEST(ExtratoSAT, LeiautesEmPdfEHtml) {
             }
             EXPECT_TRUE(contem(texto, "TOTAL R$")) << texto;
             EXPECT_TRUE(contem(texto, "Dinheiro")) << texto;
-            EXPECT_TRUE(contem(texto, "De olho na nota")) << texto;
             EXPECT_EQ(contem(texto, "VL ITEM R$"), c.leiaute == sat::lCompleto) << texto;
             EXPECT_EQ(contem(texto, "FEIJAO"), c.leiaute == sat::lCompleto) << texto;
+            EXPECT_EQ(contem(texto, "* Valor Aproximado dos Tributos dos Itens"), c.leiaute == sat::lCompleto)
+                << texto;
         }
         EXPECT_TRUE(std::regex_search(
             pdf, std::regex(cancelamento ? "/pdf/SAT/CFeCan-\\d{4}_" : "/pdf/SAT/CFe-\\d{4}_")))
