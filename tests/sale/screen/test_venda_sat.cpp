@@ -186,7 +186,9 @@ struct CaixaSAT {
 TEST(VendaSAT, EstadoDoEquipamentoNaTela) {
     {
         CaixaSAT c;
-        EXPECT_EQ(c.frm->findChild<QLabel *>("lbModo")->text(), "S@T ONLINE");
+        const QLabel *modo = c.frm->findChild<QLabel *>("lbModo");
+        EXPECT_EQ(modo->text(), "S@T ONLINE");
+        EXPECT_EQ(modo->palette().color(QPalette::WindowText), QColor(0, 255, 0));
         EXPECT_TRUE(c.frm->sessao().emissao.ModoSAT);
         EXPECT_EQ(c.t.b.modulo().FscSAT->Config().ide_numeroCaixa, c.t.b.v().CodCaixa);
         EXPECT_TRUE(c.t.b.modulo().FscSAT->CFe().IdentarXML);
@@ -205,7 +207,9 @@ TEST(VendaSAT, EstadoDoEquipamentoNaTela) {
         EXPECT_FALSE(c.extrato->MostraPreview);
     }
     CaixaSAT semBiblioteca(false);
-    EXPECT_EQ(semBiblioteca.frm->findChild<QLabel *>("lbModo")->text(), "S@T OFFLINE");
+    const QLabel *modo = semBiblioteca.frm->findChild<QLabel *>("lbModo");
+    EXPECT_EQ(modo->text(), "S@T OFFLINE");
+    EXPECT_EQ(modo->palette().color(QPalette::WindowText), QColor(Qt::red));
     EXPECT_NE(logPDV().find("SAT não inicializado"), std::string::npos);
 }
 
