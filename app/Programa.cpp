@@ -2,6 +2,7 @@
 
 #include "app/Contexto.h"
 #include "app/DANFCe.h"
+#include "app/ExtratoSAT.h"
 #include "app/Inicializacao.h"
 #include "app/Instancia.h"
 #include "app/LinhaComando.h"
@@ -14,6 +15,7 @@
 #include "platform/os/Paths.h"
 #include "platform/ui/PlataformaUi.h"
 #include "printing/FscNFeDANFCEFR.h"
+#include "printing/FscSATExtratoFortes.h"
 
 #include <QApplication>
 
@@ -73,6 +75,9 @@ int ExecutarPrograma(int argc, char **argv, platform::ui::DriverDialogos *driver
     // The DANFC-e report of the data module's NF-e component.
     const auto FSCDANFENFCe = CriarFSCDANFENFCe();
     LigarFSCDANFENFCe(*contexto.frmmodulo, FSCDANFENFCe.get());
+    // The SAT receipt of the data module's SAT component (it unlinks itself when it goes).
+    const auto FscSATExtratoFortes = CriarFscSATExtratoFortes(contexto.settings);
+    LigarFscSATExtratoFortes(*contexto.frmmodulo, FscSATExtratoFortes.get());
     struct Desligar {
         Tfrmmodulo &modulo;
         ~Desligar() {

@@ -78,6 +78,7 @@ Tfrmmodulo::Tfrmmodulo(platform::os::Settings &settings, platform::os::ProgramLo
     : settings_(settings), logs_(logs), v_(modulo), p_(principal), linha_(linha),
       exibirErro_(std::move(exibirErro)) {
     criarFSCNFCe();
+    criarFscSAT();
 }
 
 void Tfrmmodulo::criarFSCNFCe() {

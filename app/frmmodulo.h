@@ -4,6 +4,7 @@
 #include "app/VariaveisModulo.h"
 #include "app/VariaveisPrincipal.h"
 #include "fiscal/dfe/FscNFe.h"
+#include "fiscal/sat/FscSAT.h"
 #include "platform/db/Conexao.h"
 #include "platform/os/Logs.h"
 #include "platform/os/Settings.h"
@@ -102,6 +103,18 @@ public:
     // The NF-e component of the till, with its fixed settings already in place.
     std::unique_ptr<dfe::TFscNFe> FSCNFCe;
 
+    // --- SAT ---
+    // The SAT component with its fixed settings: the library, its log and the document folders in the
+    // program folder; the activation code and the software house's signature are read from this till's
+    // PARAMETROS row at every use, never kept.
+    std::unique_ptr<sat::TFscSAT> FscSAT;
+    // The CF-e's options and this till's number on the SAT component (once, at the sale screen's
+    // creation).
+    void ConfigurarSat();
+    // Shows the authority's message of a SAT answer ("code-message") in a warning box; the screens set
+    // it, and without one the text goes to the error display.
+    std::function<void(const std::string &texto)> ExibirAvisoSAT;
+
 private:
     void abrirBancoLocal();
     void repararParametros();
@@ -112,6 +125,8 @@ private:
     void carregarListasFormas();
     void lerConfiguracaoLoja();
     void criarFSCNFCe();
+    void criarFscSAT();
+    std::string parametroSAT(const std::string &coluna);
     std::string sqlConsulta(const std::string &campo, const std::string &tabela,
                             const std::string &chave) const;
 

@@ -57,22 +57,6 @@ std::string campo(const std::vector<std::string> &f, size_t i) {
 
 } // namespace
 
-// --- TFscSATExtratoClass -----------------------------------------------------------------------------
-
-TFscSATExtratoClass::~TFscSATExtratoClass() {
-    if (FFscSAT)
-        FFscSAT->Extrato(nullptr);
-}
-
-void TFscSATExtratoClass::FscSAT(TFscSAT *AValue) {
-    if (AValue == FFscSAT)
-        return;
-    if (AValue)
-        AValue->Extrato(this);
-    else if (FFscSAT)
-        FFscSAT->Extrato(nullptr);
-}
-
 // --- TFscSAT -----------------------------------------------------------------------------------------
 
 TFscSAT::TFscSAT()

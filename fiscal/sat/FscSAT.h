@@ -8,6 +8,7 @@
 #include "fiscal/sat/CFe.h"
 #include "fiscal/sat/CFeCanc.h"
 #include "fiscal/sat/FscSATClass.h"
+#include "fiscal/sat/FscSATExtratoClass.h"
 #include "fiscal/sat/Rede.h"
 
 #include <deque>
@@ -29,26 +30,6 @@ using TFscSATEvento = std::function<void(std::string &ARetorno)>;
 using TFscSATMensagem = std::function<void(int ACod, const std::string &AMensagem)>;
 using TFscGravarLog = std::function<void(const std::string &ALogLine, bool &Tratado)>;
 using TNotifyEvent = std::function<void()>;
-
-class TFscSAT;
-
-// The receipt the component prints through. Linking is kept both ways: a receipt destroyed leaves the
-// component without a receipt, and a component destroyed leaves the receipt without a component.
-class TFscSATExtratoClass {
-public:
-    virtual ~TFscSATExtratoClass();
-    TFscSAT *FscSAT() const { return FFscSAT; }
-    void FscSAT(TFscSAT *AValue);
-
-    // Prints the documents loaded in the linked component.
-    virtual void ImprimirExtrato() = 0;
-    virtual void ImprimirExtratoResumido() = 0;
-    virtual void ImprimirExtratoCancelamento() = 0;
-
-private:
-    friend class TFscSAT;
-    TFscSAT *FFscSAT = nullptr;
-};
 
 class TFscSAT : public IFscSATDono {
 public:

@@ -3,6 +3,8 @@
 #include "platform/report/ReportError.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QFile>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -199,6 +201,75 @@ void PreparedReport::exportPdf(const QString &path, const PdfOptions &o) const {
     if (!p.end())
         throw ReportError(
             QStringLiteral("Não foi possível gravar o arquivo PDF \"%1\".").arg(path).toStdString());
+}
+
+namespace {
+
+QString mm(double v) {
+    return QString::number(v, 'f', 2) + QStringLiteral("mm");
+}
+
+QString caixa(const QRectF &r, double esquerda, double topo) {
+    return QStringLiteral("position:absolute;left:%1;top:%2;width:%3;height:%4;")
+        .arg(mm(r.x() + esquerda), mm(r.y() + topo), mm(r.width()), mm(r.height()));
+}
+
+} // namespace
+
+void PreparedReport::exportHtml(const QString &path, const QString &title) const {
+    if (pages_.empty())
+        throw ReportError("Nenhuma página preparada para gerar o HTML.");
+    QString h;
+    h += QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>") +
+         title.toHtmlEscaped() + QStringLiteral("</title></head>\n<body style=\"background:#ccc\">\n");
+    for (const PreparedPage &pg : pages_) {
+        h += QStringLiteral("<div class=\"pagina\" style=\"position:relative;background:#fff;margin:4mm auto;"
+                            "width:%1;height:%2;\">\n")
+                 .arg(mm(pg.width), mm(pg.height()));
+        for (const PageItem &item : pg.items) {
+            if (const auto *t = std::get_if<TextItem>(&item)) {
+                // The font's size is kept in 1/720 inch.
+                const double pt = t->font.pixelSize() / 10.0;
+                h += QStringLiteral("<div style=\"%1font-family:'%2';font-size:%3pt;%4%5color:%6;"
+                                    "white-space:pre;overflow:visible\">")
+                         .arg(caixa(t->rect, pg.marginLeft, pg.marginTop), t->font.family(),
+                              QString::number(pt, 'f', 1),
+                              t->font.bold() ? QStringLiteral("font-weight:bold;") : QString(),
+                              t->font.italic() ? QStringLiteral("font-style:italic;") : QString(),
+                              t->color.name());
+                for (const auto &l : t->lines) {
+                    h += QStringLiteral("<div style=\"position:absolute;left:%1;top:%2\">")
+                             .arg(mm(l.baseline.x() - t->rect.x()),
+                                  QStringLiteral("calc(%1 - 0.8em)").arg(mm(l.baseline.y() - t->rect.y())));
+                    h += l.text.toHtmlEscaped() + QStringLiteral("</div>");
+                }
+                h += QStringLiteral("</div>\n");
+            } else if (const auto *img = std::get_if<PictureItem>(&item)) {
+                if (img->image.isNull())
+                    continue;
+                QByteArray png;
+                QBuffer buf(&png);
+                buf.open(QIODevice::WriteOnly);
+                img->image.save(&buf, "PNG");
+                h += QStringLiteral("<img alt=\"\" style=\"%1%2\" src=\"data:image/png;base64,%3\">\n")
+                         .arg(caixa(img->rect, pg.marginLeft, pg.marginTop),
+                              img->crisp ? QStringLiteral("image-rendering:pixelated;") : QString(),
+                              QString::fromLatin1(png.toBase64()));
+            } else if (const auto *l = std::get_if<LineItem>(&item)) {
+                const QRectF r = QRectF(l->from, l->to).normalized();
+                h += QStringLiteral("<div style=\"%1border-top:%2 solid #000\"></div>\n")
+                         .arg(caixa(QRectF(r.x(), r.y(), std::max(r.width(), l->width), 0), pg.marginLeft,
+                                    pg.marginTop),
+                              mm(l->width));
+            }
+        }
+        h += QStringLiteral("</div>\n");
+    }
+    h += QStringLiteral("</body></html>\n");
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(h.toUtf8()) < 0)
+        throw ReportError(
+            QStringLiteral("Não foi possível gravar o arquivo HTML \"%1\".").arg(path).toStdString());
 }
 
 bool PreparedReport::print(const PrintOptions &o) const {

@@ -96,6 +96,10 @@ public:
 
     // Raises ReportError when the file cannot be written or there is nothing to write.
     void exportPdf(const QString &path, const PdfOptions &options) const;
+    // The pages as one HTML document: each page a box of its size in mm, its texts and pictures placed
+    // where they print (pictures inline as PNG). Raises ReportError when the file cannot be written or
+    // there is nothing to write.
+    void exportHtml(const QString &path, const QString &title) const;
     // Prints every page (custom page sizes for roll printers). Returns false when the user cancels the
     // dialog; raises ReportError for an unknown printer or a failed print.
     bool print(const PrintOptions &options) const;

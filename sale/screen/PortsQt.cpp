@@ -10,6 +10,7 @@
 #include "platform/report/Report.h"
 #include "platform/ui/PlataformaUi.h"
 #include "sale/screen/JanelasConsultaQt.h"
+#include "sale/StatusFiscalSAT.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -163,6 +164,7 @@ SalePorts PortasPrograma(app::TContexto &contexto) {
     p.bloqueio = std::make_unique<AppInputLock>();
     p.fiscal = std::make_unique<UnavailableFiscalStatus>();
     p.janelasVenda = std::make_unique<AppJanelasVenda>(contexto);
+    p.fiscal = std::make_unique<StatusFiscalSAT>(contexto, std::move(p.fiscal));
     return p;
 }
 

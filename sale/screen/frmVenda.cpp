@@ -8,6 +8,7 @@
 #include "sale/screen/PainelFechamento.h"
 #include "sale/screen/PortsQt.h"
 #include "sale/screen/SaleGridModel.h"
+#include "sale/screen/VendaSAT.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -136,6 +137,7 @@ TfrmVenda::TfrmVenda(app::TContexto &contexto, std::unique_ptr<SaleSession> sess
     qApp->installEventFilter(this);
 
     // --- the areas' widgets and connections (each area adds its call below, defined in its own file) ---
+    RegistrarVendaSAT(*sessao_, ctx_);
 
     sessao_->FormCreate();
 }

@@ -1,5 +1,6 @@
 // The SAT component against the SAT stand-in, loaded by path as the program loads its library.
 
+#include "DonoSATTeste.h"
 #include "ExemploCFe.h"
 #include "TempDir.h"
 #include "fiscal/base/datahora.h"
@@ -48,9 +49,9 @@ template <class F> std::string erroDe(F &&f) {
 class Receptor : public TFscSATExtratoClass {
 public:
     int impressos = 0;
-    void ImprimirExtrato() override { ++impressos; }
-    void ImprimirExtratoResumido() override { ++impressos; }
-    void ImprimirExtratoCancelamento() override { ++impressos; }
+
+protected:
+    void Imprimir() override { ++impressos; }
 };
 
 class SATComponente : public ::testing::Test {
@@ -389,6 +390,34 @@ TEST_F(SATComponente, ImpressaoEAlertasDoEscritor) {
     sat.CFe().InfAdic.obsFisco.New().xCampo = std::string(25, 'X');
     sat.EnviarDadosVenda();
     EXPECT_NE(log().find("  Alerta: "), std::string::npos);
+}
+
+// The receipt takes its documents from the arguments or from its component, and only a SAT component.
+TEST_F(SATComponente, ExtratoDocumentosEVinculo) {
+    Receptor r;
+    EXPECT_EQ(erroDe([&] { r.ImprimirExtrato(); }), "Componente FscSAT não atribuído");
+    EXPECT_EQ(erroDe([&] { r.ImprimirExtratoCancelamento(&sat.CFe()); }), "Componente FscSAT não atribuído");
+    TCFe avulso;
+    r.ImprimirExtratoResumido(&avulso);
+    EXPECT_EQ(r.CFe(), &avulso);
+    EXPECT_EQ(r.LayOut(), lResumido);
+    EXPECT_EQ(r.impressos, 1);
+
+    satteste::DonoSAT outro;
+    EXPECT_EQ(erroDe([&] { r.FscSAT(&outro); }), "FscSATExtrato.SAT deve ser do tipo TFscSAT");
+    r.FscSAT(&sat);
+    r.ImprimirExtratoCancelamento();
+    EXPECT_EQ(r.CFe(), &sat.CFe());
+    EXPECT_EQ(r.CFeCanc(), &sat.CFeCanc());
+    EXPECT_EQ(r.LayOut(), lCancelamento);
+    r.FscSAT(nullptr);
+    EXPECT_EQ(sat.Extrato(), nullptr);
+
+    // A sale of 10.50 without a consumer document.
+    const auto quando = zv::base::CodificarDataHora(2026, 12, 14, 15, 30, 5);
+    EXPECT_EQ(TFscSATExtratoClass::CalcularConteudoQRCode("35261211222333000181599000040190000015613490",
+                                                          quando, 10.5, "  ", "QRSIG=="),
+              "35261211222333000181599000040190000015613490|20261214153005|10.50||QRSIG==");
 }
 
 TEST_F(SATComponente, TesteFimAFimArquivadoComoTeste) {

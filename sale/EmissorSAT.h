@@ -1,0 +1,46 @@
+#pragma once
+
+// The SAT branch of the finishing: the CF-e of the open coupon, built, handed to the SAT equipment
+// through the data module's SAT component and filed by it.
+
+#include "sale/EmissorDocumento.h"
+#include "sale/MontaCFe.h"
+
+#include <functional>
+
+namespace zv::sat {
+class TFscSAT;
+}
+
+namespace zv::sale {
+
+class EmissorSAT : public EmissorDocumento {
+public:
+    // Prints the SAT receipt of the CF-e the component holds, with the finishing's options. Without one
+    // the receipt is not printed and the log says so; the CF-e stays filed for a reprint.
+    using Impressao =
+        std::function<void(sat::TFscSAT &, const DocumentoEmitido &, const ImpressaoDocumento &)>;
+
+    explicit EmissorSAT(Impressao impressao = {}) : impressao_(std::move(impressao)) {}
+
+    TipoDocumento Tipo() const override { return TipoDocumento::SAT; }
+
+    // EmiteCFe: the CF-e numbered PARAMETROS.NFCE_NUMERO, sent with the closing panel's amounts. The
+    // document is the equipment's nCFe, its file (filed under the CF-e folder) and its key.
+    DocumentoEmitido Emitir(SaleSession &sessao) override;
+    void Imprimir(const DocumentoEmitido &documento, const ImpressaoDocumento &opcoes) override;
+
+private:
+    Impressao impressao_;
+    SaleSession *sessao_ = nullptr;
+};
+
+// EmiteCFe and MontaCFe of the sale screen, on the data module's SAT component. MontaCFe builds, sends
+// and checks the answer: an error code shows the equipment's message and releases the input; only an
+// answer 6000 (sale issued, its CF-e returned and filed) is a success. Any error is logged with
+// "Erro na geração da CFE\rErro: " and the progress marker.
+bool MontaCFe(SaleSession &sessao, sat::TFscSAT &sat, const std::string &numero, double totalPagar,
+              double troco);
+bool EmiteCFe(SaleSession &sessao, sat::TFscSAT &sat, double totalPagar, double troco);
+
+} // namespace zv::sale

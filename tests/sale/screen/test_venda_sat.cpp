@@ -1,0 +1,321 @@
+// A SAT till at the sale screen: the equipment's state on the screen, and cash sales by the keys a
+// cashier presses, issued through the SAT library stand-in installed as the program's own "dllsat.so".
+
+#include "sale/FakesVenda.h"
+#include "sale/ProdutosTeste.h"
+
+#include "app/ExtratoSAT.h"
+#include "app/frmmodulo.h"
+#include "fiscal/base/sistema.h"
+#include "platform/os/CodePage.h"
+#include "platform/os/Paths.h"
+#include "printing/FscSATExtratoFortes.h"
+#include "sale/CancelamentoSAT.h"
+#include "sale/StatusFiscalSAT.h"
+#include "sale/screen/PainelFechamento.h"
+#include "sale/screen/frmVenda.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+namespace zv::sale {
+namespace {
+
+namespace fs = std::filesystem;
+using test::SessaoTeste;
+
+std::string ler(const std::string &arquivo) {
+    std::ifstream f(arquivo, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(f)), {});
+}
+
+std::string executar(const QString &programa, const QStringList &args) {
+    QProcess p;
+    p.start(programa, args);
+    p.waitForFinished(60000);
+    return p.readAllStandardOutput().toStdString();
+}
+
+std::string textoPdf(const std::string &pdf) {
+    return executar("pdftotext", {"-layout", QString::fromStdString(pdf), "-"});
+}
+
+// One field of pdfinfo ("Pages").
+std::string infoPdf(const std::string &pdf, const std::string &campo) {
+    std::smatch m;
+    const std::string info = executar("pdfinfo", {QString::fromStdString(pdf)});
+    return std::regex_search(info, m, std::regex(campo + ":\\s*(\\S+)")) ? m[1].str() : "0";
+}
+
+// The program log, as text.
+std::string logPDV() {
+    return platform::os::AnsiParaUtf8(ler(platform::os::PastaDoPrograma() + "/logPDV.txt"));
+}
+
+std::vector<std::string> arquivos(const std::string &pasta) {
+    std::vector<std::string> r;
+    std::error_code ec;
+    if (fs::exists(pasta))
+        for (const auto &e : fs::recursive_directory_iterator(pasta, ec))
+            if (e.is_regular_file())
+                r.push_back(e.path().string());
+    return r;
+}
+
+// A fiscal SAT till (NFCE_SAT 1) of a Simples Nacional store, its screen made with the program's SAT
+// status; the stand-in library in the program folder when `comBiblioteca`.
+struct CaixaSAT {
+    SessaoTeste t;
+    std::string estado;
+    std::unique_ptr<TfrmVenda> frm;
+    PainelFechamento *p = nullptr;
+    std::unique_ptr<test::ScopedEnv> pastaEstado;
+    // The program's SAT receipt, printing to a file-backed printer.
+    std::unique_ptr<printing::TFscSATExtratoFortes> extrato;
+    std::string arquivoExtrato;
+
+    explicit CaixaSAT(bool comBiblioteca = true) {
+        test::SemearProdutos(*t.b.conexao);
+        const std::string pdv = platform::os::PastaDoPrograma();
+        fs::create_directories(pdv);
+        estado = t.b.pasta() + "/estado-sat";
+        fs::create_directories(estado);
+        pastaEstado = std::make_unique<test::ScopedEnv>("ZV_DLLSAT_PASTA", estado);
+        std::ofstream(estado + "/estado.ini") << "cnpjSoftwareHouse=11222333000181\n"
+                                                 "cnpjEmitente=11222333000181\n"
+                                                 "signAC=ASSINATURA-DO-AC\n"
+                                                 "codigoAtivacao=CODIGO-ATIV-987\n";
+        if (comBiblioteca)
+            fs::copy_file(ZV_DLLSAT, pdv + "/dllsat.so", fs::copy_options::overwrite_existing);
+        t.b.Sql("INSERT INTO EMITENTE (CODIGO, COD_EMP, FILIAL, FANTASIA, CNPJ, IE, CEP, TELEFONE, UF, "
+                "COD_MUNICIPIO_IBGE, ENDERECO, ENDERECO_NUMERO, BAIRRO, CIDADE, CRT) VALUES ('000001', 1, "
+                "'MERCADO DEMONSTRACAO LTDA', 'MERCADO DEMO', '11222333000181', '110042490114', "
+                "'01310-100', '(11) 3333-4444', 'SP', '3550308', 'AVENIDA PAULISTA', '1000', "
+                "'BELA VISTA', 'SAO PAULO', '1')");
+        t.b.Sql("UPDATE PARAMETROS SET ID_EMITENTE = '000001', WEB = 0, NFCE_SAT = 1, NFCE_NUMERO = 41, "
+                "NFCE_TIPO_DANFE = 1, COD_ATIV_SAT = 'CODIGO-ATIV-987', SAT_AC = 'ASSINATURA-DO-AC', "
+                "PERGUNTA_PLACA = 1, "
+                "ATIVA_N_FISCAL = 1, PDV_ABERTO = 'NAO', LIMITE_PRECO = 1000");
+        t.b.Sql("UPDATE ESTOQUE SET NCM = '10063021', ALIQNACIONAL = 0, PRED_BC = 0, CSOSN = '102'");
+        auto &m = t.b.v();
+        m.FormasDinheiro = {"DINHEIRO"};
+        t.b.modulo().tbForma_Pgto = {{"DINHEIRO", 0, 0, 1, 0}};
+        auto &p0 = t.b.contexto->principal;
+        p0.InstanciaFiscal = 1;
+        p0.CodOperador = 1;
+        p0.DataMovimento = QDateTime(QDate::currentDate(), QTime(0, 0));
+        p0.TipoImpressora = app::TImpressora::NaoFiscal;
+        p0.PortaImpressora = t.b.pasta() + "/impressora.txt";
+
+        extrato = app::CriarFscSATExtratoFortes(t.b.contexto->settings);
+        arquivoExtrato = t.b.pasta() + "/extrato.pdf";
+        extrato->ArquivoImpressao = arquivoExtrato;
+        app::LigarFscSATExtratoFortes(t.b.modulo(), extrato.get());
+
+        auto portas = t.Portas();
+        portas.fiscal = std::make_unique<StatusFiscalSAT>(*t.b.contexto, std::move(portas.fiscal));
+        frm = std::make_unique<TfrmVenda>(*t.b.contexto,
+                                          std::make_unique<SaleSession>(*t.b.contexto, std::move(portas)));
+        auto &rotinas = dynamic_cast<ReceiptPrinterRaw &>(frm->sessao().impressora()).rotinas();
+        rotinas.CriaImpressao();
+        rotinas.Impressao->Pausa = nullptr;
+        p = frm->findChild<PainelFechamento *>("pn_fechamento");
+        frm->show();
+        QApplication::setActiveWindow(frm.get());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(frm.get()));
+        frm->ed_barra->setFocus();
+        QCoreApplication::processEvents();
+    }
+    ~CaixaSAT() {
+        frm->sessao().cupom.ZerarFlags();
+        frm->close();
+        frm.reset();
+        if (t.b.contexto->frmmodulo)
+            t.b.modulo().FscSAT->DesInicializar();
+    }
+    QWidget *foco() const { return QApplication::focusWidget(); }
+    void tecla(Qt::Key k) { QTest::keyClick(foco(), k); }
+    void digita(const QString &texto) {
+        if (auto *ed = qobject_cast<QLineEdit *>(foco()))
+            ed->selectAll();
+        QTest::keyClicks(foco(), texto);
+    }
+    void item(const QString &codigo) {
+        digita(codigo);
+        tecla(Qt::Key_Return);
+    }
+    // F3, the coupon discount, cash, the amount, Enter, CONFIRMAR.
+    void fechar(const QString &desconto, const QString &valor) {
+        tecla(Qt::Key_F3);
+        digita(desconto);
+        tecla(Qt::Key_Return);
+        tecla(Qt::Key_Return); // form 1: DINHEIRO
+        digita(valor);
+        tecla(Qt::Key_Return);
+        ASSERT_EQ(foco(), p->bt_confirmar_fechamento);
+        tecla(Qt::Key_Return);
+    }
+    long long n(const std::string &sql) { return t.Inteiro(sql); }
+    std::string texto(const std::string &sql) {
+        platform::db::Query q(*t.b.conexao, sql);
+        q.exec();
+        return q.next() ? q.value(0).toString().toStdString() : std::string("<nenhuma linha>");
+    }
+    void falha(const std::string &linha) {
+        std::ofstream(estado + "/falhas.txt", std::ios::app) << linha << "\n";
+    }
+    std::string diario() const { return ler(estado + "/diario.txt"); }
+    bool exibiu(const std::string &trecho) const {
+        for (const auto &v : t.dialogos->vistos)
+            if (v.texto.find(trecho) != std::string::npos)
+                return true;
+        return false;
+    }
+};
+
+TEST(VendaSAT, EstadoDoEquipamentoNaTela) {
+    {
+        CaixaSAT c;
+        const QLabel *modo = c.frm->findChild<QLabel *>("lbModo");
+        EXPECT_EQ(modo->text(), "S@T ONLINE");
+        EXPECT_EQ(modo->palette().color(QPalette::WindowText), QColor(0, 255, 0));
+        EXPECT_TRUE(c.frm->sessao().emissao.ModoSAT);
+        EXPECT_EQ(c.t.b.modulo().FscSAT->Config().ide_numeroCaixa, c.t.b.v().CodCaixa);
+        EXPECT_TRUE(c.t.b.modulo().FscSAT->CFe().IdentarXML);
+        // The data module's fixed settings, on the program folder.
+        const auto &sat = *c.t.b.modulo().FscSAT;
+        const std::string pdv = platform::os::PastaDoPrograma();
+        EXPECT_EQ(fs::path(sat.NomeDLL()), fs::path(pdv) / "dllsat.so");
+        EXPECT_EQ(fs::path(sat.ArqLOG), fs::path(pdv) / "LogSAT.txt");
+        EXPECT_EQ(sat.Modelo(), sat::satDinamico_stdcall);
+        EXPECT_TRUE(sat.ValidarNumeroSessaoResposta);
+        EXPECT_DOUBLE_EQ(sat.Config().infCFe_versaoDadosEnt, 0.08);
+        EXPECT_EQ(sat.Config().ide_tpAmb, base::taProducao);
+        EXPECT_EQ(sat.Config().PaginaDeCodigo, 65001);
+        EXPECT_EQ(c.extrato->FscSAT(), &sat);
+        EXPECT_EQ(c.extrato->LarguraBobina, 250);
+        EXPECT_FALSE(c.extrato->MostraPreview);
+    }
+    CaixaSAT semBiblioteca(false);
+    const QLabel *modo = semBiblioteca.frm->findChild<QLabel *>("lbModo");
+    EXPECT_EQ(modo->text(), "S@T OFFLINE");
+    EXPECT_EQ(modo->palette().color(QPalette::WindowText), QColor(Qt::red));
+    EXPECT_NE(logPDV().find("SAT não inicializado"), std::string::npos);
+}
+
+// Two items (one barcode that is no GTIN), a coupon discount, cash: the equipment gets the sale data,
+// the coupon is recorded with the CF-e's number and file, both copies are filed and the CF-e's signature
+// verifies; the activation code reaches no log.
+TEST(VendaSAT, VendaEmDinheiroEmitidaEGravada) {
+    CaixaSAT c;
+    c.item("1");
+    c.item("555");
+    c.fechar("0,40", "40,00");
+
+    EXPECT_NE(c.diario().find("EnviarDadosVenda"), std::string::npos);
+    const std::string pdv = platform::os::PastaDoPrograma();
+    const std::string mes = QDate::currentDate().toString("yyyy/MM").toStdString();
+    // The sale data as sent, kept in Enviadas.
+    const auto enviadas = arquivos(pdv + "/SAT/Enviadas");
+    ASSERT_EQ(enviadas.size(), 1u);
+    EXPECT_TRUE(std::regex_search(enviadas[0], std::regex(mes + "/ \\d{14}-\\d{6}-env\\.xml$")))
+        << enviadas[0];
+    const std::string d = ler(enviadas[0]);
+    // The barcode that is no GTIN goes as no cEAN at all; PIS and COFINS in the CST 49 groups.
+    EXPECT_TRUE(std::regex_search(d, std::regex("<cProd>5</cProd>\\s*<xProd>"))) << d;
+    EXPECT_NE(d.find("<cEAN>7891000100103</cEAN>"), std::string::npos) << d;
+    EXPECT_TRUE(std::regex_search(d, std::regex("<PISSN>\\s*<CST>49</CST>"))) << d;
+    EXPECT_TRUE(std::regex_search(d, std::regex("<COFINSSN>\\s*<CST>49</CST>"))) << d;
+    EXPECT_NE(d.find("<vItem12741>3.11</vItem12741>"), std::string::npos) << d; // 12 % of 25.90
+    EXPECT_NE(d.find("<vItem12741>0.54</vItem12741>"), std::string::npos) << d; // 12 % of 4.50
+    EXPECT_NE(d.find("<vDesc>"), std::string::npos) << d;
+
+    ASSERT_EQ(c.n("select count(*) from CUPOM"), 1) << logPDV();
+    const std::string arquivo = c.texto("select CHAVE_NFCE from CUPOM");
+    EXPECT_EQ(c.n("select OFFLINE from CUPOM"), 0);
+    EXPECT_GT(std::stod(c.texto("select VALOR_DESCONTO from CUPOM")), 0);
+    EXPECT_EQ(c.texto("select NFCE_CANCELADA from CUPOM"), "N");
+    EXPECT_TRUE(std::regex_search(arquivo, std::regex("/SAT/Transmitidas/" + mes + "/ \\d{44}\\.xml$")))
+        << arquivo;
+    ASSERT_TRUE(fs::exists(arquivo));
+    const std::string cfe = ler(arquivo);
+    const std::smatch nCFe = [&] {
+        std::smatch m;
+        std::regex_search(cfe, m, std::regex("<nCFe>(\\d+)</nCFe>"));
+        return m;
+    }();
+    ASSERT_FALSE(nCFe.empty());
+    EXPECT_EQ(c.n("select NFCE_NUM from CUPOM"), std::stoll(nCFe[1].str()));
+
+    EXPECT_EQ(base::ExecutarPrograma("xmlsec1", {"--verify", "--trusted-pem", ZV_DLLSAT_CERTIFICADO,
+                                                 "--id-attr:Id", "infCFe", arquivo}),
+              0);
+    EXPECT_EQ(c.n("select count(*) from CUPOM_FORMA"), 1);
+    EXPECT_FALSE(c.frm->sessao().cupom.Aberto());
+
+    for (const std::string log : {ler(pdv + "/LogSAT.txt"), logPDV()})
+        EXPECT_EQ(log.find("CODIGO-ATIV-987"), std::string::npos);
+
+    // The receipt went to the printer once, with the CF-e's key.
+    const std::string chave = c.t.b.modulo().FscSAT->CFe().infCFe.ID;
+    ASSERT_TRUE(fs::exists(c.arquivoExtrato));
+    const std::string impresso = textoPdf(c.arquivoExtrato);
+    EXPECT_EQ(std::stoi(infoPdf(c.arquivoExtrato, "Pages")), 1);
+    EXPECT_NE(impresso.find(chave.substr(0, 4) + " " + chave.substr(4, 4)), std::string::npos) << impresso;
+    EXPECT_NE(impresso.find("002 5 ACU"), std::string::npos) << impresso; // the full receipt, with its items
+
+    // The coupon cancellation's routine: the sale cancelled by the equipment, its receipt with both keys.
+    fs::remove(c.arquivoExtrato);
+    auto &sat = *c.t.b.modulo().FscSAT;
+    const CancelamentoCFe canc = CancelaCFe(sat, arquivo);
+    ASSERT_TRUE(canc.cancelado) << canc.mensagem;
+    EXPECT_TRUE(fs::exists(canc.arquivo)) << canc.arquivo;
+    EXPECT_NE(canc.arquivo.find("/SAT/Cancelamentos/"), std::string::npos) << canc.arquivo;
+    ImprimeCancelamentoCFe(sat);
+    const std::string cancelamento = textoPdf(c.arquivoExtrato);
+    EXPECT_NE(cancelamento.find("CANCELAMENTO"), std::string::npos) << cancelamento;
+    for (const std::string &k : {chave, canc.chave})
+        EXPECT_NE(cancelamento.find(k.substr(40, 4)), std::string::npos) << k << "\n" << cancelamento;
+    // A second cancellation of the same sale is refused by the equipment.
+    EXPECT_FALSE(CancelaCFe(sat, arquivo).cancelado);
+    EXPECT_FALSE(CancelaCFe(sat, pdv + "/nao-existe.xml").cancelado);
+}
+
+// The equipment refuses the sale with the authority's message: its warning and the refusal both show,
+// nothing is recorded and the coupon stays open.
+TEST(VendaSAT, RecusaDoSATNaoGravaNada) {
+    CaixaSAT c;
+    c.falha("EnviarDadosVenda erro 06010|1999|Erro de validação do conteúdo.|1234|Rejeição: teste de recusa");
+    c.item("1");
+    c.fechar("0", "30,00");
+    EXPECT_TRUE(c.exibiu("1234-Rejeição: teste de recusa"));
+    EXPECT_TRUE(c.exibiu("Erro de validação do conteúdo."));
+    EXPECT_EQ(c.n("select count(*) from CUPOM"), 0);
+    EXPECT_EQ(c.n("select count(*) from CUPOM_FORMA"), 0);
+    EXPECT_TRUE(c.frm->sessao().cupom.Aberto());
+    EXPECT_TRUE(c.p->bt_confirmar_fechamento->isEnabled());
+}
+
+// An answer with no error code that is not 6000 issued nothing.
+TEST(VendaSAT, RespostaSemCodigoDeErroQueNaoE6000) {
+    CaixaSAT c;
+    c.falha("EnviarDadosVenda erro 06098|SAT em processamento.|0|");
+    c.item("1");
+    c.fechar("0", "30,00");
+    EXPECT_TRUE(c.exibiu("SAT em processamento."));
+    EXPECT_EQ(c.n("select count(*) from CUPOM"), 0);
+    EXPECT_TRUE(c.frm->sessao().cupom.Aberto());
+}
+
+} // namespace
+} // namespace zv::sale
