@@ -24,6 +24,8 @@
 #include "sale/PainelPagamento.h"
 #include "sale/TelaEntradaItem.h"
 #include "sale/TelaPainelFechamento.h"
+// --- supervisor panel and cancellations (s7) ---
+#include "sale/TelaCancelamento.h"
 
 #include <functional>
 #include <memory>
@@ -292,6 +294,47 @@ public:
     void CupomAlterado();
     // The confirmation with the closing panel's amounts; true when the sale was recorded.
     bool ConfirmarFechamento(const ValoresFechamento &valores, int tipoDescAcre);
+
+    // --- Supervisor password panel and item cancellation (SaleSession_Cancelamento.cpp) --------------
+    // Supervisor panel modes (the panel's title text).
+    static constexpr const char *kModoCancelarItem = "Cancelar Item";
+    static constexpr const char *kModoCancelarCupom = "Cancelar Cupom";
+    static constexpr const char *kModoAbrirGaveta = "Abrir Gaveta";
+    static constexpr const char *kModoDescAcresItem = "Desc/Acresc";
+    static constexpr const char *kModoDescAcresCupom = "Desc/Acresc Cupom";
+    TelaCancelamento *telaCancelamento = nullptr;
+    void DefinirTelaCancelamento(TelaCancelamento *tela) { telaCancelamento = tela; }
+    // The mode of the supervisor panel while it is open (empty when closed).
+    std::string ModoSenha;
+    // The grid row the item cancellation works on (the grid's selected row), -1 when none, and its item
+    // number as found by the item-cancel panel (three digits).
+    int LinhaSelecionada = -1;
+    std::string ItemCancelar;
+    // Opens the supervisor panel in a mode: shown, titled, password emptied and focused.
+    void AbrePainelSenha(const std::string &modo);
+    void ed_senhaEnter();
+    void ed_senhaExit();
+    // Enter ('\r') checks the password, Esc ('\x1b') leaves.
+    void ed_senhaKeyPress(char tecla);
+    void ed_cancelar_itemEnter();
+    void ed_cancelar_itemExit();
+    // Enter ('\r') looks the item up, Esc ('\x1b') leaves.
+    void ed_cancelar_itemKeyPress(char tecla);
+    void bt_cancelar_item_simClick();
+    void bt_cancelar_item_naoClick();
+    void pn_cancelar_item_botoesClick() {}
+    // Cancels the selected grid row's item (number sItem): printed line, row marked, cancellation line
+    // and recovery row, totals. A printer or database error cancels nothing.
+    void Cancela_Item(const std::string &sItem);
+    // The item-discount panel as "Desconto/Acres Item" opens it without a supervisor (set by its area).
+    std::function<void()> AbrePainelDescontoItem;
+
+    // --- Coupon cancellation (SaleSession_CancelaCupom.cpp) ------------------------------------------
+    // Cancels the open coupon: printed, recorded cancelled, its recovery rows cleared.
+    void Cancela_cupom_aberto();
+    // Cancels a finished coupon by its number or NFC-e number (empty: the latest); true when it was
+    // cancelled and recorded.
+    bool Cancela_cupom_fechado(const std::string &numcup);
 
     // --- Documents of the sale (SaleSession_Documento.cpp) ------------------------------------------
 

@@ -21,13 +21,9 @@ void SaleSession::FormShow() {
 
 void SaleSession::CancelarCupom1Click() {}
 
-void SaleSession::CancelarItem1Click() {}
-
 void SaleSession::DescAcresItemClick() {}
 
 void SaleSession::menu_PrevendaClick() {}
-
-void SaleSession::AcionaGaveta1Click() {}
 
 void SaleSession::ReimprimirCupom1Click() {}
 
