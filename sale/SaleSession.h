@@ -25,6 +25,7 @@
 #include "sale/TelaEntradaItem.h"
 #include "sale/TelaPainelFechamento.h"
 // --- supervisor panel and cancellations (s7) ---
+#include "sale/CancelamentoCupom.h"
 #include "sale/TelaCancelamento.h"
 
 #include <functional>
@@ -335,6 +336,18 @@ public:
     // Cancels a finished coupon by its number or NFC-e number (empty: the latest); true when it was
     // cancelled and recorded.
     bool Cancela_cupom_fechado(const std::string &numcup);
+    // The NFC-e cancellation at the tax authority (over the data module's NF-e component unless one was
+    // given) and the SAT equipment's (none yet: the SAT branch refuses and changes nothing).
+    std::unique_ptr<CancelamentoNFCe> cancelamentoNFCe;
+    CancelarCFeSAT CancelarSAT;
+    // This till's counter of the order module's counted drinks moved by num; an error is only logged.
+    void SomaNumBatidoModulo(int num);
+    // The imported pre-sale (c000074) or quote/service order (c000051) cancelled on the back office.
+    void CancelaDocumentoRetaguarda();
+    // The NFC-e branch of Cancela_cupom_fechado: justification, event, dialogs, rows, outbox copy and
+    // voucher; true when the authority registered the cancellation.
+    bool CancelaNFCeAutorizada(const std::string &chaveNFCe, const QDate &data, const std::string &chaveCupom,
+                               const std::string &codCliente);
 
     // --- Documents of the sale (SaleSession_Documento.cpp) ------------------------------------------
 

@@ -19,8 +19,6 @@ void SaleSession::FormShow() {
     tela().Focar("ed_barra");
 }
 
-void SaleSession::CancelarCupom1Click() {}
-
 void SaleSession::DescAcresItemClick() {}
 
 void SaleSession::menu_PrevendaClick() {}

@@ -2,6 +2,7 @@
 
 #include "app/Contexto.h"
 #include "app/JanelasCaixa.h"
+#include "app/UtilitariosTela.h"
 #include "app/frmDialog.h"
 #include "app/frmsenha.h"
 
@@ -30,6 +31,10 @@ void QtPauser::Pausar(int ms) {
 bool AppDialogs::ExibeDialogo(const std::string &texto, const std::string &titulo, app::TfrmDialogTipo tipo,
                               bool forcar, int espera) {
     return app::ExibeDialogo(ctx_, texto, titulo, tipo, forcar, espera);
+}
+
+bool AppDialogs::CaixaEntrada(const std::string &titulo, const std::string &rotulo, std::string &valor) {
+    return app::CaixaEntradaMascara(titulo, rotulo, "", false, valor, pai_);
 }
 
 bool AppDialogs::CaixaMensagem(const std::string &texto, const std::string &titulo,

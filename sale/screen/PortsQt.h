@@ -35,6 +35,7 @@ public:
                       bool forcar = false, int espera = 0) override;
     bool CaixaMensagem(const std::string &texto, const std::string &titulo,
                        platform::ui::InfoDialogo::Tipo tipo, bool simNao = false) override;
+    bool CaixaEntrada(const std::string &titulo, const std::string &rotulo, std::string &valor) override;
     void DefinirPai(QWidget *pai) { pai_ = pai; }
 
 private:

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,20 @@ struct DialogosFalsos : sale::Dialogs {
                        bool) override {
         vistos.push_back({texto, titulo});
         return responder();
+    }
+    // Answers of the input box in order: a text typed and confirmed, or nullopt for Cancelar (also when
+    // none is left).
+    std::deque<std::optional<std::string>> entradas;
+    bool CaixaEntrada(const std::string &titulo, const std::string &rotulo, std::string &valor) override {
+        vistos.push_back({rotulo, titulo});
+        if (entradas.empty() || !entradas.front()) {
+            if (!entradas.empty())
+                entradas.pop_front();
+            return false;
+        }
+        valor = *entradas.front();
+        entradas.pop_front();
+        return true;
     }
 };
 
