@@ -8,6 +8,7 @@
 #include "MariaDbServer.h"
 #include "app/Utilitarios.h"
 #include "platform/os/Paths.h"
+#include "platform/report/Report.h"
 
 #include <filesystem>
 
@@ -372,6 +373,42 @@ TEST(CancelamentoNFCe, EventoRegistradoSemConsultaFicaCanceladoEAvisaOTimeout) {
     EXPECT_TRUE(viuDialogo(*c.t.dialogos, "TIMEOUT ao enviar Evento\rcStat: 135\rNúmero da NFCe: 321"));
     EXPECT_TRUE(c.exibiu("TIMEOUT no cancelamento da NFCe"));
     EXPECT_EQ(c.n("select CANCELADO from CUPOM where NUMERO = '000008'"), 1);
+}
+
+TEST(CancelamentoNFCe, NotaAusenteDaPastaDeTransmitidasNaoEnviaNada) {
+    CaixaCancelamento c;
+    const std::string pasta = c.t.b.pasta() + "/NFCe/Transmitidas";
+    std::filesystem::create_directories(pasta);
+    c.t.b.Sql("UPDATE PARAMETROS SET NFCE_UF = 'SP', NFCE_AMBIENTE = 1, NFCE_PASTA_TRANSMITIDAS = '" + pasta +
+              "', NFCE_PASTA_CANCELADAS = '" + c.t.b.pasta() + "/NFCe/Canceladas'");
+    gravar(c, {.numero = "000008",
+               .offline = 0,
+               .nfceNum = 321,
+               .protocolo = "135260000000123",
+               .chave = "35261211222333000181650010000003211405178934"});
+    c.t.dialogos->entradas = {std::string("Cliente desistiu da compra no caixa")};
+    EXPECT_FALSE(c.s().Cancela_cupom_fechado(""));
+    EXPECT_TRUE(viuDialogo(*c.t.dialogos, "Erro ao enviar Evento\r"));
+    EXPECT_TRUE(c.exibiu("Erro no cancelamento da NFCe"));
+    EXPECT_EQ(c.n("select count(*) from CUPOM where CANCELADO = 1"), 0);
+    EXPECT_EQ(c.impresso().find("VENDA CANCELADA"), std::string::npos);
+}
+
+TEST(CancelamentoCupom, ComprovanteDeCancelamentoDoProgramaPreparaComAsVariaveis) {
+    platform::report::Report r;
+    r.loadFromFile(ZV_RESOURCES_DIR "/Report/ImpCancelamento.fr3");
+    r.setVariable("numero", "321");
+    r.setVariable("chave", "35261211222333000181650010000003211405178934");
+    r.setVariable("protocolo", "135260000000456");
+    r.setVariable("valor", "12,50");
+    r.setVariable("hora", "14/12/26 10:30:05");
+    ASSERT_TRUE(r.prepare());
+    // Compared without blanks and line breaks: the key wraps where the paper ends.
+    std::string texto = r.prepared().text().toStdString();
+    std::erase_if(texto, [](char ch) { return ch == ' ' || ch == '\n'; });
+    for (const char *trecho : {"Número:321", "Chave:35261211222333000181650010000003211405178934",
+                               "Protocolo:135260000000456", "Valor:R$12,50", "14/12/2610:30:05"})
+        EXPECT_NE(texto.find(trecho), std::string::npos) << trecho << "\n" << texto;
 }
 
 TEST(CancelamentoSAT, SoComARespostaDoEquipamento) {
