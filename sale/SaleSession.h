@@ -327,6 +327,8 @@ public:
     // Cancels the selected grid row's item (number sItem): printed line, row marked, cancellation line
     // and recovery row, totals. A printer or database error cancels nothing.
     void Cancela_Item(const std::string &sItem);
+    // The red grid line of an item's cancellation ("Cancelamento do Item 0002  ...").
+    std::string TextoCancelamentoItem(int item, double qtde, double unitario, double total) const;
     // The item-discount panel as "Desconto/Acres Item" opens it without a supervisor (set by its area).
     std::function<void()> AbrePainelDescontoItem;
 
@@ -348,6 +350,13 @@ public:
     // voucher; true when the authority registered the cancellation.
     bool CancelaNFCeAutorizada(const std::string &chaveNFCe, const QDate &data, const std::string &chaveCupom,
                                const std::string &codCliente);
+
+    // --- Starting the screen and resuming an unfinished sale (SaleSession_Inicio.cpp) ---------------
+    // The recovery: a coupon a crash interrupted (PDV_ABERTO "SIM", or its CUPOM_TEMP row left) is rebuilt
+    // from its recovery rows and offered for continuing, or cancelled; true when it was resumed.
+    bool RecuperaCupom();
+    // At least a whole day lies between the till's opening and now.
+    bool CaixaDiaAnteriorAberto();
 
     // --- Documents of the sale (SaleSession_Documento.cpp) ------------------------------------------
 

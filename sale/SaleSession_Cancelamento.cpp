@@ -313,6 +313,13 @@ void SaleSession::bt_cancelar_item_naoClick() {
     tela().Focar("ed_barra");
 }
 
+std::string SaleSession::TextoCancelamentoItem(int item, double qtde, double unitario, double total) const {
+    return "<FONT color=\"#FF0000\">Cancelamento do Item " + app::CompletaZeros(std::to_string(item), 4) +
+           "  " + app::CompletaTexto(base::FormatarValorBr(-qtde, kMascaraQtde), 10, " ", 1) +
+           app::CompletaTexto(FormataValor(cupom.MascaraValor, unitario), 9, " ", 1) +
+           app::CompletaTexto(FormataValor(cupom.MascaraValor, -total), 9, " ", 1) + "</FONT>";
+}
+
 void SaleSession::Cancela_Item(const std::string &sItem) {
     auto &v = modulo();
     const int casas = v.CasasDecimais;
@@ -351,10 +358,7 @@ void SaleSession::Cancela_Item(const std::string &sItem) {
 
     const std::string numero4 = app::CompletaZeros(std::to_string(numero), 4);
     SaleLine c;
-    c.Texto = "<FONT color=\"#FF0000\">Cancelamento do Item " + numero4 + "  " +
-              app::CompletaTexto(base::FormatarValorBr(-v.ItemQtde, kMascaraQtde), 10, " ", 1) +
-              app::CompletaTexto(FormataValor(cupom.MascaraValor, v.ItemUnitario), 9, " ", 1) +
-              app::CompletaTexto(FormataValor(cupom.MascaraValor, -v.ItemTotal), 9, " ", 1) + "</FONT>";
+    c.Texto = TextoCancelamentoItem(numero, v.ItemQtde, v.ItemUnitario, v.ItemTotal);
     c.Tipo = kLinhaCancelamento;
     c.Item = app::CompletaZeros(std::to_string(numero), 3);
     c.Codigo = l.Codigo;

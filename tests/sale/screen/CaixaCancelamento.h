@@ -17,10 +17,12 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -76,7 +78,13 @@ struct CaixaCancelamento {
         arquivoImpressora = t.b.pasta() + "/impressora.txt";
         p0.PortaImpressora = arquivoImpressora;
 
-        frm = std::make_unique<sale::TfrmVenda>(*t.b.contexto, t.NovaSessao());
+        abrir({});
+    }
+    // The screen over a new session on the same database; `respostas` answer the start's questions.
+    void abrir(std::deque<bool> respostas) {
+        auto sessao = t.NovaSessao();
+        t.dialogos->respostas = std::move(respostas);
+        frm = std::make_unique<sale::TfrmVenda>(*t.b.contexto, std::move(sessao));
         auto &s = frm->sessao();
         auto &rotinas = dynamic_cast<sale::ReceiptPrinterRaw &>(s.impressora()).rotinas();
         rotinas.CriaImpressao();
@@ -90,7 +98,14 @@ struct CaixaCancelamento {
         frm->ed_barra->setFocus();
         QCoreApplication::processEvents();
     }
+    // The program stops where it stands: the screen goes without closing anything, the rows stay.
+    void queda() {
+        frm->sessao().cupom.ZerarFlags();
+        frm.reset();
+    }
     ~CaixaCancelamento() {
+        if (!frm)
+            return;
         frm->sessao().cupom.ZerarFlags();
         frm->close();
     }
