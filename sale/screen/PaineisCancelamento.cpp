@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QTableView>
@@ -21,6 +22,15 @@ namespace {
 
 bool eEnter(int key) {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+// The panels stand out over the white item grid: their own navy ground with white captions.
+void fundo(QFrame *painel) {
+    QPalette p = painel->palette();
+    p.setColor(QPalette::Window, QColor(0, 0, 128));
+    p.setColor(QPalette::WindowText, Qt::white);
+    painel->setPalette(p);
+    painel->setAutoFillBackground(true);
 }
 
 QPushButton *botao(QWidget *pai, const char *nome, const QString &texto) {
@@ -39,6 +49,8 @@ PaineisCancelamento::PaineisCancelamento(SaleSession &sessao, QFrame *pn_cancela
       pn_senha_cancelar_(pn_senha_cancelar), grid_(grid) {
     setObjectName(QStringLiteral("PaineisCancelamento"));
 
+    fundo(pn_senha_cancelar);
+    fundo(pn_cancelar_item);
     // Supervisor password.
     auto *vs = new QVBoxLayout(pn_senha_cancelar);
     vs->setContentsMargins(6, 4, 6, 4);
