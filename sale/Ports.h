@@ -114,6 +114,8 @@ public:
     virtual void ImprimirRelatorio(const std::string & /*modelo*/, const Variaveis & /*variaveis*/) {}
     // The main window's alert label (unsent contingency notes).
     virtual void AlertaContingencia(const std::string & /*texto*/) {}
+    // Asks the program to end (the sale screen cannot work, e.g. without an issuer).
+    virtual void EncerrarPrograma() {}
 };
 
 // The order module's program: started and ended by this program only, by its own process.

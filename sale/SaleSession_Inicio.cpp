@@ -31,6 +31,21 @@ std::string aparar(const std::string &s) {
 
 void SaleSession::FormShow() {
     auto &p = principal();
+    // No sale can be recorded without the store's issuer.
+    bool emitente = false;
+    try {
+        emitente = dados().CarregaDadosEmitente();
+    } catch (const std::exception &e) {
+        ctx_.logs.Log(std::string("Erro ao carregar os dados do emitente: ") + e.what());
+    }
+    if (!emitente) {
+        dialogos().ExibeDialogo(
+            "Não foi possível carregar o emitente!\nCertifique de que esteja configurado no CONFIGPDV",
+            "Zorvana", app::tdtErro);
+        janelas().EncerrarPrograma();
+        tela().Fechar();
+        return;
+    }
     timer_cargaTimer();
     grid.Limpar();
 

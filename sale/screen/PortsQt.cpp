@@ -87,6 +87,11 @@ void AppWindows::AlertaContingencia(const std::string &texto) {
         }
 }
 
+void AppWindows::EncerrarPrograma() {
+    // Every running loop ends, the sale screen's modal one included.
+    QCoreApplication::exit(0);
+}
+
 void AppWindows::ImprimirRelatorio(const std::string &modelo, const Variaveis &variaveis) {
     const std::string arquivo = platform::os::JuntarCaminho(
         platform::os::JuntarCaminho(platform::os::PastaDoPrograma(), "Report"), modelo);

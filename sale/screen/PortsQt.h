@@ -49,6 +49,7 @@ class AppWindows : public Windows {
 public:
     explicit AppWindows(app::TContexto &contexto) : ctx_(contexto) {}
     bool SenhaSupervisor() override;
+    void EncerrarPrograma() override;
     bool Login() override;
     void Sangria() override;
     void Suprimento() override;

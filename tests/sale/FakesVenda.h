@@ -102,6 +102,7 @@ struct JanelasFalsas : sale::Windows {
         variaveis = v;
     }
     void AlertaContingencia(const std::string &texto) override { alerta = texto; }
+    void EncerrarPrograma() override { abertas.push_back("EncerrarPrograma"); }
 };
 
 struct ProcessosFalsos : sale::ProcessControl {
@@ -160,6 +161,9 @@ struct SessaoTeste {
             throw std::runtime_error(b.erros.empty() ? "data module" : b.erros.front());
         // The login found the till open: the screen's start asks for no opening.
         b.contexto->principal.CaixaAberto = true;
+        // The store's issuer, without which the sale screen does not start.
+        b.Sql("INSERT INTO EMITENTE (CODIGO, COD_EMP, FILIAL, FANTASIA, CNPJ, IE, UF) VALUES ('000001', 1, "
+              "'LOJA DE TESTE LTDA', 'LOJA DE TESTE', '11222333000181', '110042490114', 'SP')");
     }
 
     sale::SalePorts Portas() {

@@ -131,6 +131,18 @@ TEST(RecuperacaoCupom, ProdutoQueSaiuDoEstoqueContinuaNoCupom) {
     EXPECT_DOUBLE_EQ(c.s().cupom.TotalCupom, 30.4);
 }
 
+TEST(RecuperacaoCupom, SemEmitenteOProgramaEncerra) {
+    CaixaCancelamento c;
+    c.queda();
+    c.t.b.Sql("DELETE FROM EMITENTE");
+    c.abrir({});
+    EXPECT_TRUE(perguntou(
+        *c.t.dialogos,
+        "Não foi possível carregar o emitente!\nCertifique de que esteja configurado no CONFIGPDV"));
+    EXPECT_EQ(c.t.janelas->abertas, std::vector<std::string>{"EncerrarPrograma"});
+    EXPECT_FALSE(c.frm->isVisible());
+}
+
 TEST(RecuperacaoCupom, CaixaDoDiaAnteriorPedeOFechamentoEFechaATela) {
     CaixaCancelamento c;
     c.queda();
