@@ -26,9 +26,21 @@ const char *CouponNumbering::SqlReparo(Dialeto dialeto) {
 std::optional<std::string> CouponNumbering::MaiorNumero() {
     Query q(conexao_, "select max(numero) as numero from cupom");
     q.exec();
-    if (!q.next() || q.value(0).isNull())
-        return std::nullopt;
-    return q.value(0).toString().toStdString();
+    std::optional<std::string> maior;
+    if (q.next() && !q.value(0).isNull())
+        maior = q.value(0).toString().toStdString();
+    // A coupon a crash left open holds its number too: it is never given again.
+    Query t(conexao_, "select max(numero) as numero from cupom_temp");
+    t.exec();
+    if (t.next() && !t.value(0).isNull()) {
+        const std::string aberto = base::Aparar(t.value(0).toString().toStdString());
+        const auto valor = [](const std::string &n) {
+            return base::TextoSoDigitos(n) && !n.empty() && n.size() <= 18 ? std::stoll(n) : -1LL;
+        };
+        if (!maior || (valor(aberto) > valor(base::Aparar(*maior)) && valor(base::Aparar(*maior)) >= 0))
+            maior = aberto;
+    }
+    return maior;
 }
 
 void CouponNumbering::RepararNumeros() {

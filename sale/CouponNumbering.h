@@ -27,7 +27,7 @@ public:
     // number throws ENumeroCupomInvalido.
     std::string ProximoCOO();
 
-    // The largest stored number as text; none for an empty table.
+    // The largest stored number as text (the open coupon's recovery row counted); none for empty tables.
     std::optional<std::string> MaiorNumero();
     // Pads every number shorter than six characters to six digits.
     void RepararNumeros();

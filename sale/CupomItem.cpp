@@ -56,7 +56,7 @@ LinhaItemVenda LinhaItemDaGrade(const SaleLine &l) {
 }
 
 void InserirCupomItem(app::TContexto &ctx, platform::db::Conexao &conexao, TabelaCupomItem tabela,
-                      const std::string &codCupom, const LinhaItemVenda &l) {
+                      const std::string &codCupom, const LinhaItemVenda &l, const std::string &sufixoCodigo) {
     const bool venda = tabela == TabelaCupomItem::Venda;
     const char *nome = venda ? "CUPOM_ITEM" : "CUPOM_ITEM_TEMP";
     // The finished sale's row also carries the export flag and the fuel delivery it sold.
@@ -75,7 +75,7 @@ void InserirCupomItem(app::TContexto &ctx, platform::db::Conexao &conexao, Tabel
         l.cst, l.aliquota, [&ctx](double aliquota) { return app::CodigoAliquota(ctx, aliquota); });
 
     Query q(conexao, sql);
-    q.bind(":CODIGO", app::CodigoCupomItem(ctx, l.item))
+    q.bind(":CODIGO", app::CodigoCupomItem(ctx, l.item) + sufixoCodigo)
         .bind(":COD_CUPOM", codCupom)
         .bind(":ITEM", l.item)
         .bind(":COD_PRODUTO", l.codigo)

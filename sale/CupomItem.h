@@ -54,7 +54,9 @@ enum class TabelaCupomItem { CupomAberto, Venda };
 
 // Writes the row of item `linha` of the coupon keyed `codCupom` (the open coupon's number, or the
 // finished sale's coupon key), keyed by the item's number in this till's current coupon.
+// `sufixoCodigo` follows the key: "C" keys an item's cancellation row beside the item's own row.
 void InserirCupomItem(app::TContexto &contexto, platform::db::Conexao &conexao, TabelaCupomItem tabela,
-                      const std::string &codCupom, const LinhaItemVenda &linha);
+                      const std::string &codCupom, const LinhaItemVenda &linha,
+                      const std::string &sufixoCodigo = "");
 
 } // namespace zv::sale

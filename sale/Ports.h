@@ -80,6 +80,11 @@ public:
     // A plain message box; true for OK / Yes.
     virtual bool CaixaMensagem(const std::string &texto, const std::string &titulo,
                                platform::ui::InfoDialogo::Tipo tipo, bool simNao = false) = 0;
+    // The input box with one edit; true (with the text in `valor`) when confirmed.
+    virtual bool CaixaEntrada(const std::string & /*titulo*/, const std::string & /*rotulo*/,
+                              std::string & /*valor*/) {
+        return false;
+    }
 };
 
 // The modal windows of the other subsystems that the sale screen opens. A window not built yet does
@@ -109,6 +114,8 @@ public:
     virtual void ImprimirRelatorio(const std::string & /*modelo*/, const Variaveis & /*variaveis*/) {}
     // The main window's alert label (unsent contingency notes).
     virtual void AlertaContingencia(const std::string & /*texto*/) {}
+    // Asks the program to end (the sale screen cannot work, e.g. without an issuer).
+    virtual void EncerrarPrograma() {}
 };
 
 // The order module's program: started and ended by this program only, by its own process.

@@ -126,6 +126,18 @@ std::string ReceiptPrinter::AvancaPapel(const std::string &porta) {
     return ImprimeLinha(porta, "");
 }
 
+std::string ReceiptPrinter::FechaCupom(const std::string &, const std::string &, const std::string &,
+                                       double) {
+    return "OK";
+}
+
+std::string ReceiptPrinterRaw::FechaCupom(const std::string &porta, const std::string &forma,
+                                          const std::string &mensagem, double valor) {
+    return executar([&](std::string &r) {
+        rotinas_->FechaCupom(porta, forma, mensagem, base::Currency::FromDouble(valor), r);
+    });
+}
+
 std::string ReceiptPrinterRaw::AbreGaveta(const std::string &porta) {
     return executar([&](std::string &r) { rotinas_->AbreGaveta(porta, r); });
 }

@@ -42,6 +42,10 @@ public:
     virtual std::string ImprimeLinhaCentralizada(const std::string &porta, const std::string &texto);
     virtual std::string AvancaPapel(const std::string &porta);
     virtual std::string AbreGaveta(const std::string &porta) = 0;
+    // Closes an imported sale's coupon with one form and the document's references; a printer without a
+    // closing step of its own answers "OK".
+    virtual std::string FechaCupom(const std::string &porta, const std::string &forma,
+                                   const std::string &mensagem, double valor);
     // The open sale whose totals the subtotal and footer print (none gives zeros).
     virtual void SetVenda(printing::IVendaRecibo * /*venda*/) {}
 };
@@ -89,6 +93,8 @@ public:
     std::string ImprimeLinhaCentralizada(const std::string &porta, const std::string &texto) override;
     std::string AvancaPapel(const std::string &porta) override;
     std::string AbreGaveta(const std::string &porta) override;
+    std::string FechaCupom(const std::string &porta, const std::string &forma, const std::string &mensagem,
+                           double valor) override;
     void SetVenda(printing::IVendaRecibo *venda) override { rotinas_->SetVenda(venda); }
 
     printing::TRotinasImpressao &rotinas() { return *rotinas_; }

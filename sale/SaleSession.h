@@ -24,6 +24,9 @@
 #include "sale/PainelPagamento.h"
 #include "sale/TelaEntradaItem.h"
 #include "sale/TelaPainelFechamento.h"
+// --- supervisor panel and cancellations (s7) ---
+#include "sale/CancelamentoCupom.h"
+#include "sale/TelaCancelamento.h"
 
 #include <functional>
 #include <memory>
@@ -297,6 +300,67 @@ public:
     // After a sale whose NFC-e was issued: with PERGUNTA_EMAIL, asks whether the note goes by e-mail,
     // asks the address when the consumer has none, and mails the note's XML; "No" forgets the address.
     void PerguntaEmailNota();
+    // --- Supervisor password panel and item cancellation (SaleSession_Cancelamento.cpp) --------------
+    // Supervisor panel modes (the panel's title text).
+    static constexpr const char *kModoCancelarItem = "Cancelar Item";
+    static constexpr const char *kModoCancelarCupom = "Cancelar Cupom";
+    static constexpr const char *kModoAbrirGaveta = "Abrir Gaveta";
+    static constexpr const char *kModoDescAcresItem = "Desc/Acresc";
+    static constexpr const char *kModoDescAcresCupom = "Desc/Acresc Cupom";
+    TelaCancelamento *telaCancelamento = nullptr;
+    void DefinirTelaCancelamento(TelaCancelamento *tela) { telaCancelamento = tela; }
+    // The mode of the supervisor panel while it is open (empty when closed).
+    std::string ModoSenha;
+    // The grid row the item cancellation works on (the grid's selected row), -1 when none, and its item
+    // number as found by the item-cancel panel (three digits).
+    int LinhaSelecionada = -1;
+    std::string ItemCancelar;
+    // Opens the supervisor panel in a mode: shown, titled, password emptied and focused.
+    void AbrePainelSenha(const std::string &modo);
+    void ed_senhaEnter();
+    void ed_senhaExit();
+    // Enter ('\r') checks the password, Esc ('\x1b') leaves.
+    void ed_senhaKeyPress(char tecla);
+    void ed_cancelar_itemEnter();
+    void ed_cancelar_itemExit();
+    // Enter ('\r') looks the item up, Esc ('\x1b') leaves.
+    void ed_cancelar_itemKeyPress(char tecla);
+    void bt_cancelar_item_simClick();
+    void bt_cancelar_item_naoClick();
+    void pn_cancelar_item_botoesClick() {}
+    // Cancels the selected grid row's item (number sItem): printed line, row marked, cancellation line
+    // and recovery row, totals. A printer or database error cancels nothing.
+    void Cancela_Item(const std::string &sItem);
+    // The red grid line of an item's cancellation ("Cancelamento do Item 0002  ...").
+    std::string TextoCancelamentoItem(int item, double qtde, double unitario, double total) const;
+    // The item-discount panel as "Desconto/Acres Item" opens it without a supervisor (set by its area).
+    std::function<void()> AbrePainelDescontoItem;
+
+    // --- Coupon cancellation (SaleSession_CancelaCupom.cpp) ------------------------------------------
+    // Cancels the open coupon: printed, recorded cancelled, its recovery rows cleared.
+    void Cancela_cupom_aberto();
+    // Cancels a finished coupon by its number or NFC-e number (empty: the latest); true when it was
+    // cancelled and recorded.
+    bool Cancela_cupom_fechado(const std::string &numcup);
+    // The NFC-e cancellation at the tax authority (over the data module's NF-e component unless one was
+    // given) and the SAT equipment's (none yet: the SAT branch refuses and changes nothing).
+    std::unique_ptr<CancelamentoNFCe> cancelamentoNFCe;
+    CancelarCFeSAT CancelarSAT;
+    // This till's counter of the order module's counted drinks moved by num; an error is only logged.
+    void SomaNumBatidoModulo(int num);
+    // The imported pre-sale (c000074) or quote/service order (c000051) cancelled on the back office.
+    void CancelaDocumentoRetaguarda();
+    // The NFC-e branch of Cancela_cupom_fechado: justification, event, dialogs, rows, outbox copy and
+    // voucher; true when the authority registered the cancellation.
+    bool CancelaNFCeAutorizada(const std::string &chaveNFCe, const QDate &data, const std::string &chaveCupom,
+                               const std::string &codCliente);
+
+    // --- Starting the screen and resuming an unfinished sale (SaleSession_Inicio.cpp) ---------------
+    // The recovery: a coupon a crash interrupted (PDV_ABERTO "SIM", or its CUPOM_TEMP row left) is rebuilt
+    // from its recovery rows and offered for continuing, or cancelled; true when it was resumed.
+    bool RecuperaCupom();
+    // At least a whole day lies between the till's opening and now.
+    bool CaixaDiaAnteriorAberto();
 
     // --- Documents of the sale (SaleSession_Documento.cpp) ------------------------------------------
 

@@ -127,6 +127,7 @@ bool SaleSession::Abre_Venda() {
     Imprime_display("ABRINDO O CUPOM...", Cor::Branco);
 
     cupom.FlagsAbertura();
+    pagamentos.Limpar(); // the previous sale's payments belong to no other coupon
     cupom.TotalCupom = 0;
     cupom.QtdItensCupom = 0;
     cupom.DescontoCupom = 0;

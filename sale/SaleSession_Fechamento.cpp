@@ -148,17 +148,11 @@ void SaleSession::ED_DESC_ACREExit() {
         painel.AplicaDescAcre();
         break;
     case SituacaoDescAcre::Permitido:
-        // The supervisor answers before the discount counts: no path can confirm an unauthorised one.
+        // The supervisor answers in the password panel before the discount counts: no path can confirm
+        // an unauthorised one. The panel applies it when accepted and takes it back otherwise.
         if (DescAcrePedeSupervisor(modulo().AutorizaDescAcres, cupom.DescontoPromocaoCupom,
-                                   modulo().ModuloAtivo) &&
-            !janelas().SenhaSupervisor()) {
-            painel.AnulaDescAcre();
-            if (cupom.DescontoCupom != 0 || cupom.AcrescimoCupom != 0)
-                CupomAlterado();
-            cupom.DescontoCupom = cupom.AcrescimoCupom = 0;
-            mostrar(*this);
-            recusa(*this, kMsgNaoAutorizado, Cor::Vermelho, 1500);
-            focar(*this, CampoPainel::cb_forma1);
+                                   modulo().ModuloAtivo)) {
+            AbrePainelSenha(kModoDescAcresCupom);
             return;
         }
         painel.AplicaDescAcre();

@@ -8,26 +8,9 @@
 
 namespace zv::sale {
 
-void SaleSession::FormShow() {
-    // A till the login found closed is opened first; the screen restricts nothing if it stays closed.
-    if (!principal().CaixaAberto) {
-        janelas().AberturaCaixa();
-        if (!principal().CaixaAberto)
-            dialogos().CaixaMensagem("As funções de venda serão bloqueadas!", "Atenção",
-                                     platform::ui::InfoDialogo::Tipo::Aviso);
-    }
-    tela().Focar("ed_barra");
-}
-
-void SaleSession::CancelarCupom1Click() {}
-
-void SaleSession::CancelarItem1Click() {}
-
 void SaleSession::DescAcresItemClick() {}
 
 void SaleSession::menu_PrevendaClick() {}
-
-void SaleSession::AcionaGaveta1Click() {}
 
 void SaleSession::ReimprimirCupom1Click() {}
 

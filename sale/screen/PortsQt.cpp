@@ -3,6 +3,7 @@
 #include "app/Contexto.h"
 #include "app/JanelasCaixa.h"
 #include "app/JanelasConsulta.h"
+#include "app/UtilitariosTela.h"
 #include "app/frmDialog.h"
 #include "app/frmsenha.h"
 
@@ -33,6 +34,10 @@ void QtPauser::Pausar(int ms) {
 bool AppDialogs::ExibeDialogo(const std::string &texto, const std::string &titulo, app::TfrmDialogTipo tipo,
                               bool forcar, int espera) {
     return app::ExibeDialogo(ctx_, texto, titulo, tipo, forcar, espera);
+}
+
+bool AppDialogs::CaixaEntrada(const std::string &titulo, const std::string &rotulo, std::string &valor) {
+    return app::CaixaEntradaMascara(titulo, rotulo, "", false, valor, pai_);
 }
 
 bool AppDialogs::CaixaMensagem(const std::string &texto, const std::string &titulo,
@@ -83,6 +88,11 @@ void AppWindows::AlertaContingencia(const std::string &texto) {
             rotulo->show();
             return;
         }
+}
+
+void AppWindows::EncerrarPrograma() {
+    // Every running loop ends, the sale screen's modal one included.
+    QCoreApplication::exit(0);
 }
 
 void AppWindows::ImprimirRelatorio(const std::string &modelo, const Variaveis &variaveis) {

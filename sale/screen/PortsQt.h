@@ -36,6 +36,7 @@ public:
                       bool forcar = false, int espera = 0) override;
     bool CaixaMensagem(const std::string &texto, const std::string &titulo,
                        platform::ui::InfoDialogo::Tipo tipo, bool simNao = false) override;
+    bool CaixaEntrada(const std::string &titulo, const std::string &rotulo, std::string &valor) override;
     void DefinirPai(QWidget *pai) { pai_ = pai; }
 
 private:
@@ -49,6 +50,7 @@ class AppWindows : public Windows {
 public:
     explicit AppWindows(app::TContexto &contexto) : ctx_(contexto) {}
     bool SenhaSupervisor() override;
+    void EncerrarPrograma() override;
     bool Login() override;
     void Sangria() override;
     void Suprimento() override;

@@ -5,6 +5,7 @@
 #include "platform/ui/PlataformaUi.h"
 #include "sale/screen/FiltroEntradaItem.h" // item entry and closing panel (s3)
 #include "sale/screen/JanelasConsultaQt.h"  // lookups (k6)
+#include "sale/screen/PaineisCancelamento.h"
 #include "sale/screen/PainelFechamento.h"
 #include "sale/screen/PortsQt.h"
 #include "sale/screen/SaleGridModel.h"
@@ -148,6 +149,7 @@ TfrmVenda::~TfrmVenda() {
     delete pn_fechamento;
     pn_fechamento = nullptr;
     delete findChild<FiltroEntradaItem *>();
+    delete findChild<PaineisCancelamento *>(); // s7
     if (cursorOculto_)
         QGuiApplication::restoreOverrideCursor();
     if (sessao_)
@@ -289,6 +291,9 @@ void TfrmVenda::montarTela() {
     // --- item entry and closing panel (s3) ---
     MontarVoucherTroca(*sessao_, pn_voucher_troca);
     new FiltroEntradaItem(*sessao_, ed_barra, ed_qtde, ed_unitario, ed_total_item, this);
+    // --- supervisor panel and cancellations (s7) ---
+    new PaineisCancelamento(*sessao_, pn_cancelar_item, pn_senha_cancelar, grid, ctx_.principal.hab_touch,
+                            this);
     btncancelartef = new QPushButton(QStringLiteral("CANCELAR TEF (ESC)"), this);
     btncancelartef->setObjectName(QStringLiteral("btncancelartef"));
     btncancelartef->setAutoDefault(false);

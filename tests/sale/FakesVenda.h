@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,20 @@ struct DialogosFalsos : sale::Dialogs {
         vistos.push_back({texto, titulo});
         return responder();
     }
+    // Answers of the input box in order: a text typed and confirmed, or nullopt for Cancelar (also when
+    // none is left).
+    std::deque<std::optional<std::string>> entradas;
+    bool CaixaEntrada(const std::string &titulo, const std::string &rotulo, std::string &valor) override {
+        vistos.push_back({rotulo, titulo});
+        if (entradas.empty() || !entradas.front()) {
+            if (!entradas.empty())
+                entradas.pop_front();
+            return false;
+        }
+        valor = *entradas.front();
+        entradas.pop_front();
+        return true;
+    }
 };
 
 // Records each window the sale opened; the supervisor and the login answer as scripted.
@@ -87,6 +102,7 @@ struct JanelasFalsas : sale::Windows {
         variaveis = v;
     }
     void AlertaContingencia(const std::string &texto) override { alerta = texto; }
+    void EncerrarPrograma() override { abertas.push_back("EncerrarPrograma"); }
 };
 
 struct ProcessosFalsos : sale::ProcessControl {
@@ -145,6 +161,9 @@ struct SessaoTeste {
             throw std::runtime_error(b.erros.empty() ? "data module" : b.erros.front());
         // The login found the till open: the screen's start asks for no opening.
         b.contexto->principal.CaixaAberto = true;
+        // The store's issuer, without which the sale screen does not start.
+        b.Sql("INSERT INTO EMITENTE (CODIGO, COD_EMP, FILIAL, FANTASIA, CNPJ, IE, UF) VALUES ('000001', 1, "
+              "'LOJA DE TESTE LTDA', 'LOJA DE TESTE', '11222333000181', '110042490114', 'SP')");
     }
 
     sale::SalePorts Portas() {

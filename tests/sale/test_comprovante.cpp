@@ -218,7 +218,8 @@ struct VendaNFCe : zv::test::SessaoTeste {
     std::unique_ptr<SaleSession> s;
 
     VendaNFCe() {
-        b.Sql("INSERT INTO EMITENTE (CODIGO, COD_EMP, UF, COD_MUNICIPIO_IBGE, ENDERECO, ENDERECO_NUMERO, "
+        b.Sql("UPDATE OR INSERT INTO EMITENTE (CODIGO, COD_EMP, UF, COD_MUNICIPIO_IBGE, ENDERECO, "
+              "ENDERECO_NUMERO, "
               "BAIRRO, CIDADE, CRT, PIS, COFINS, CSTPIS, CSTCOFINS) VALUES ('000001', 1, 'SP', '3550308', "
               "'AVENIDA PAULISTA', '1000', 'BELA VISTA', 'SAO PAULO', '3', 0.65, 3, 1, 1)");
         for (const char *sql :

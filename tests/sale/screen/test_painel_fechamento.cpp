@@ -2,6 +2,7 @@
 
 #include "sale/FakesVenda.h"
 
+#include "app/Senha.h"
 #include "app/frmmodulo.h"
 #include "sale/screen/PainelFechamento.h"
 #include "sale/screen/frmVenda.h"
@@ -206,24 +207,45 @@ TEST(PainelFechamento, ModoProibidoPeloCaixa) {
     EXPECT_EQ(f.p->ed_total_pagar->text(), "100,00");
 }
 
-TEST(PainelFechamento, DescontoPedeSupervisor) {
+TEST(PainelFechamento, DescontoPedeSupervisorNoPainelDeSenha) {
     TelaFechamento f(100);
+    f.t.b.Sql("INSERT INTO ADM (CODIGO, INFO1, INFO2, INFO3, SITUACAO) VALUES (20, 'GERENTE', '" +
+              zv::app::GerarHashSenha("4321") + "', '4', 1)");
     f.t.b.v().AutorizaDescAcres = true;
-    f.t.janelas->supervisorAceita = false;
+    auto *ed_senha = f.frm->findChild<QLineEdit *>("ed_senha");
+    auto *lb_cancelar = f.frm->findChild<QLabel *>("lb_cancelar");
+    ASSERT_TRUE(ed_senha && lb_cancelar);
     f.tecla(Qt::Key_F3);
     f.digita("10");
     f.tecla(Qt::Key_Return);
-    EXPECT_EQ(f.t.janelas->abertas, (std::vector<std::string>{"SenhaSupervisor"}));
+    ASSERT_TRUE(f.frm->pn_senha_cancelar->isVisible());
+    EXPECT_EQ(lb_cancelar->text(), "Desc/Acresc Cupom");
+    EXPECT_EQ(f.foco(), ed_senha);
+    EXPECT_EQ(f.p->ed_total_pagar->text(), "100,00"); // not counted before the supervisor answers
+    f.digita("0000");
+    f.tecla(Qt::Key_Return);
     EXPECT_TRUE(f.exibiu(kMsgNaoAutorizado));
-    EXPECT_EQ(f.p->ed_total_pagar->text(), "100,00"); // never applied
+    EXPECT_TRUE(f.frm->pn_senha_cancelar->isVisible());
+    EXPECT_EQ(f.p->ed_total_pagar->text(), "100,00");
     EXPECT_DOUBLE_EQ(f.s().cupom.DescontoCupom, 0);
+    f.tecla(Qt::Key_Escape);
+    EXPECT_FALSE(f.frm->pn_senha_cancelar->isVisible());
+    EXPECT_EQ(f.foco(), f.p->cb_forma[0]);
+    EXPECT_EQ(f.p->ed_total_pagar->text(), "100,00");
+    EXPECT_TRUE(f.t.janelas->abertas.empty()); // no separate supervisor box
 
-    f.t.janelas->supervisorAceita = true;
     f.p->ED_DESC_ACRE->setFocus();
     f.digita("10");
     f.tecla(Qt::Key_Return);
-    EXPECT_EQ(f.t.janelas->abertas.size(), 2u);
+    ASSERT_EQ(f.foco(), ed_senha);
+    f.digita("4321");
+    f.tecla(Qt::Key_Return);
+    EXPECT_FALSE(f.frm->pn_senha_cancelar->isVisible());
     EXPECT_EQ(f.p->ed_total_pagar->text(), "90,00");
+    EXPECT_DOUBLE_EQ(f.s().cupom.DescontoCupom, 10);
+    EXPECT_EQ(f.s().modulo().CodSupervisor, 20);
+    EXPECT_EQ(f.foco(), f.p->cb_forma[0]);
+    EXPECT_EQ(f.frm->MenuAtivo(), "pop_fechamento");
 }
 
 TEST(PainelFechamento, DescontoDePromocaoSemSupervisor) {

@@ -1,0 +1,75 @@
+#pragma once
+
+// The fiscal side of cancelling a finished coupon: the NFC-e cancellation event at the tax authority
+// (through the data module's NF-e component) and the SAT equipment's cancellation. The sale session
+// records the outcome; these only talk to the component or the equipment.
+
+#include <QDate>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace zv::app {
+class Tfrmmodulo;
+struct TVariaveisModulo;
+} // namespace zv::app
+
+namespace zv::sale {
+
+struct CupomNFCeCancelar {
+    std::string chave; // CHAVE_NFCE: the access key of the authorised note
+    QDate data;        // DATA: the note's folder is the transmitted folder of that month
+    std::string justificativa;
+};
+
+struct RespostaCancelamentoNFCe {
+    enum class Situacao {
+        Homologado,     // lot 128 and event 135: the authority registered the cancellation
+        LoteRecusado,   // lot other than 128
+        EventoRecusado, // lot 128, event other than 135
+        Erro,           // the note could not be loaded, or sending failed
+    };
+    Situacao situacao = Situacao::Erro;
+    int cStatLote = 0;
+    int cStatEvento = 0;
+    std::string xMotivo; // the first event answer's (or the lot's when it has none)
+    // Consultation after a registered cancellation: answered, and its cStat and protocol.
+    bool consultaRespondida = false;
+    int cStatConsulta = 0;
+    std::string protocolo; // the consultation's protocol (the event's when not 101)
+    std::string nNF, chave;
+    double vNF = 0;
+    std::string arquivoCancelado; // the note's XML in the cancelled folder
+    std::string erro;
+};
+
+class CancelamentoNFCe {
+public:
+    virtual ~CancelamentoNFCe() = default;
+    virtual RespostaCancelamentoNFCe Cancelar(const CupomNFCeCancelar &cupom) = 0;
+};
+
+// Over the data module's NF-e component: set up by ConfigurarNFCe, the note loaded from this till's
+// transmitted folder, the event sent, the note consulted, saved in the cancelled folder and removed from
+// the transmitted one; the component's settings put back afterwards.
+class CancelamentoNFCeComponente : public CancelamentoNFCe {
+public:
+    CancelamentoNFCeComponente(app::Tfrmmodulo &dados, app::TVariaveisModulo &modulo)
+        : dados_(dados), modulo_(modulo) {}
+    RespostaCancelamentoNFCe Cancelar(const CupomNFCeCancelar &cupom) override;
+
+private:
+    app::Tfrmmodulo &dados_;
+    app::TVariaveisModulo &modulo_;
+};
+
+// The SAT equipment's answer to the cancellation of the CF-e in `arquivo` (CHAVE_NFCE): cancelled only
+// on code 7000; otherwise the equipment's message.
+struct RespostaCancelamentoSAT {
+    bool cancelado = false;
+    std::string mensagem;
+};
+using CancelarCFeSAT = std::function<RespostaCancelamentoSAT(const std::string &arquivo)>;
+
+} // namespace zv::sale

@@ -1,0 +1,541 @@
+// Cancellation of the open coupon and of a finished one.
+
+#include "sale/SaleSession.h"
+
+#include "app/Contexto.h"
+#include "app/Utilitarios.h"
+#include "app/VariaveisModulo.h"
+#include "app/VariaveisPrincipal.h"
+#include "app/frmmodulo.h"
+#include "fiscal/base/texto.h"
+#include "platform/db/Query.h"
+#include "sale/Comprovante.h"
+#include "sale/CupomItem.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace zv::sale {
+
+using platform::db::Query;
+using platform::db::Transaction;
+
+namespace {
+
+constexpr const char *kModeloVoucher = "ImpCancelamento.fr3";
+constexpr const char *kMsgCupomNaoEncontrado = "Cupom não encontrado!";
+constexpr const char *kMsgCupomJaCancelado = "Cupom já cancelado!";
+constexpr const char *kMsgSatIndisponivel = "Cancelamento de CF-e SAT indisponível neste caixa!";
+constexpr const char *kJustificativaModulo = "Cancelamento realizado pelo frentista de loja.";
+constexpr const char *kPrefixoBebidaContada = "CSB";
+constexpr int kMinimoJustificativa = 15;
+
+std::string aparar(const std::string &s) {
+    return QString::fromStdString(s).trimmed().toStdString();
+}
+
+// The first `n` characters (not bytes) of a text.
+std::string inicio(const std::string &texto, qsizetype n) {
+    return QString::fromStdString(texto).left(n).toStdString();
+}
+
+// A coupon number as typed or stored, six digits; empty when it is no number.
+std::string numeroCupom(const std::string &texto) {
+    bool ok = false;
+    const long long n = QString::fromStdString(texto).trimmed().toLongLong(&ok);
+    if (!ok || n <= 0)
+        return {};
+    return app::CompletaZeros(std::to_string(n), 6);
+}
+
+// The customer's code when the till's customer table holds it (the column refers to that table).
+QVariant clienteDoCupom(platform::db::Conexao &db, const std::string &codigo) {
+    const std::string digitos = app::SomenteNumeros(codigo);
+    if (digitos.empty() || digitos.size() > 18)
+        return QVariant(QMetaType(QMetaType::Int));
+    Query q(db, "select codigo from cliente where codigo = :codigo");
+    q.bind(":codigo", std::stoll(digitos)).exec();
+    return q.next() ? q.value("codigo") : QVariant(QMetaType(QMetaType::Int));
+}
+
+} // namespace
+
+// --- F4 ------------------------------------------------------------------------------------------------
+
+void SaleSession::CancelarCupom1Click() {
+    tela().Visivel("img_foto_produto", false);
+    if (modulo().AutorizaCancCupom) {
+        AbrePainelSenha(kModoCancelarCupom);
+        return;
+    }
+    if (cupom.Aberto())
+        Cancela_cupom_aberto();
+    else
+        Cancela_cupom_fechado("");
+}
+
+void SaleSession::SomaNumBatidoModulo(int num) {
+    try {
+        Query(conexao(), "update parametros set MODULO_MIRVENAS_NUMBAT = MODULO_MIRVENAS_NUMBAT + :num "
+                         "where COD_CAIXA = :caixa")
+            .bind(":num", num)
+            .bind(":caixa", modulo().CodCaixa)
+            .exec();
+    } catch (const std::exception &e) {
+        ctx_.logs.Log(std::string("Erro ao somar num batidos: ") + e.what());
+    }
+}
+
+// --- The open coupon ------------------------------------------------------------------------------------
+
+void SaleSession::Cancela_cupom_aberto() {
+    auto &v = modulo();
+    auto &p = principal();
+    const std::string chave = app::CodigoCupom(ctx_);
+    Imprime_display("Aguarde! Cancelando cupom " + v.COO + "!", Cor::Amarelo);
+
+    auto cupomGravado = [&] {
+        Query q(conexao(), "select numero from cupom where codigo = :codigo");
+        q.bind(":codigo", chave).exec();
+        return q.next();
+    };
+    // The coupon's row as the cancellation records it; `cancelado` and the consumer by path.
+    auto inserirCupom = [&](bool cancelado, bool consumidor) {
+        Query q(
+            conexao(),
+            "insert into CUPOM (CODIGO, NUMERO, CCF, ECF, DATA, HORA, QTDE_ITEM, VALOR_PRODUTO, "
+            "VALOR_DESCONTO, VALOR_ACRESCIMO, VALOR_TOTAL, VALOR_PAGO, VALOR_TROCO, COD_CLIENTE, CANCELADO, "
+            "CPF_CONSUMIDOR, NOME_CONSUMIDOR, COD_CAIXA, ECF_CAIXA, EX, WEB_EX, CANC_EX, COD_VENDEDOR, "
+            "COD_OPERADOR, NUMPED) values (:CODIGO, :NUMERO, :CCF, :ECF, :DATA, :HORA, :QTDE_ITEM, "
+            ":VALOR_PRODUTO, :VALOR_DESCONTO, :VALOR_ACRESCIMO, :VALOR_TOTAL, :VALOR_PAGO, 0, :COD_CLIENTE, "
+            ":CANCELADO, :CPF_CONSUMIDOR, :NOME_CONSUMIDOR, :COD_CAIXA, '01', 0, 0, 1, :COD_OPERADOR, "
+            ":COD_OPERADOR, :NUMPED)");
+        q.bind(":CODIGO", chave)
+            .bind(":NUMERO", v.COO)
+            .bind(":CCF", v.CCF)
+            .bind(":ECF", v.IdECF)
+            .bind(":DATA", QVariant(QDateTime(p.DataMovimento.date(), QTime(0, 0))))
+            .bind(":HORA", QVariant(v.CupomHora.time()))
+            .bind(":QTDE_ITEM", cupom.QtdItensCupom)
+            .bind(":VALOR_PRODUTO", cupom.TotalCupom)
+            .bind(":VALOR_DESCONTO", cupom.DescontoCupom)
+            .bind(":VALOR_ACRESCIMO", cupom.AcrescimoCupom)
+            .bind(":VALOR_TOTAL", cupom.TotalCupom)
+            .bind(":VALOR_PAGO", cupom.TotalCupom)
+            .bind(":COD_CLIENTE", clienteDoCupom(conexao(), v.DestCodigo))
+            .bind(":CANCELADO", cancelado ? 1 : 0)
+            .bind(":COD_CAIXA", v.CodCaixa)
+            .bind(":COD_OPERADOR", p.CodOperador)
+            .bind(":NUMPED", v.NumPedModulo);
+        if (consumidor) {
+            q.bind(":CPF_CONSUMIDOR", v.ConsumidorCPF).bind(":NOME_CONSUMIDOR", inicio(v.ConsumidorNome, 40));
+        } else {
+            q.bindNull(":CPF_CONSUMIDOR").bindNull(":NOME_CONSUMIDOR");
+        }
+        q.exec();
+    };
+    auto cancelarGravado = [&](bool comSupervisor) {
+        Query q(conexao(), comSupervisor
+                               ? "Update cupom set cancelado = 1, COD_SUP_AUT = :COD where codigo = :codigo"
+                               : "Update cupom set cancelado = 1 where codigo = :codigo");
+        q.bind(":codigo", chave);
+        if (comSupervisor)
+            q.bind(":COD", v.CodSupervisor);
+        q.exec();
+        Query(conexao(), "Update cupom_item set cancelado = 1 where cod_cupom = :cod")
+            .bind(":cod", chave)
+            .exec();
+    };
+    // The coupon is over: its flags, the imports it came from and the screen.
+    auto encerrar = [&] {
+        cupom.ZerarFlags();
+        v.VendaPreVenda = v.VendaDAV = v.VendaAbastecimento = v.VendaMesa = v.VendaComanda = false;
+        pagamentos.Limpar();
+        Limpa_controles();
+    };
+
+    try {
+        if (v.VendaPreVenda || v.VendaDAV || v.VendaAbastecimento) {
+            const std::string r = impressora().FechaCupom(
+                p.PortaImpressora, "DINHEIRO",
+                "\n" + v.RefPreVenda + v.RefDAV + v.RefAbastecimento + v.CabecalhoMesa, cupom.TotalCupom);
+            if (r != "OK") {
+                dialogos().CaixaMensagem("Erro ao tentar fechar o cupom!", "Erro",
+                                         platform::ui::InfoDialogo::Tipo::Erro);
+                return;
+            }
+            const bool documento = v.VendaPreVenda || v.VendaDAV;
+            bool novo = false;
+            {
+                // The recovery rows go with the record: a restart never finds a cancelled coupon to resume.
+                Transaction t(conexao());
+                novo = !cupomGravado();
+                if (novo)
+                    inserirCupom(!documento, true);
+                else
+                    cancelarGravado(true);
+                temp.ApagaTemp();
+                t.commit();
+            }
+            // A pre-sale or quote is cancelled as the finished coupon it now is: this one, by its number.
+            if (documento && novo && Cancela_cupom_fechado(v.COO))
+                CancelaDocumentoRetaguarda();
+            encerrar();
+        } else {
+            const std::string r = impressora().ImprimeVendaCancelada(p.PortaImpressora);
+            if (r != "OK") {
+                Imprime_display(r, Cor::Vermelho);
+                pausa().Pausar(1500);
+                tela().Focar("ed_barra");
+            } else {
+                Transaction t(conexao());
+                temp.ApagaTemp();
+                if (cupomGravado()) {
+                    cancelarGravado(false);
+                } else {
+                    inserirCupom(true, false);
+                    for (const auto &l : grid.Linhas()) {
+                        if (l.Tipo != kLinhaItem)
+                            continue;
+                        LinhaItemVenda li = LinhaItemDaGrade(l);
+                        li.cancelado = true;
+                        InserirCupomItem(ctx_, conexao(), TabelaCupomItem::Venda, chave, li);
+                    }
+                    for (int n = 1; n <= 3; ++n) {
+                        const auto &f = pagamentos.Formas[static_cast<size_t>(n - 1)];
+                        if (f.Valor <= 0)
+                            continue;
+                        const std::string forma = inicio(f.Forma, 30);
+                        Query(conexao(),
+                              "insert into CUPOM_FORMA (EX, CODIGO, COD_CUPOM, FORMA, VALOR, PRESTACAO, "
+                              "TIPO, FORMA_TIPO) values (0, :CODIGO, :COD_CUPOM, :FORMA, :VALOR, "
+                              ":PRESTACAO, 'CUPOM NAO FISCAL', :FORMA_TIPO)")
+                            .bind(":CODIGO", app::CodigoCupomForma(ctx_, n))
+                            .bind(":COD_CUPOM", chave)
+                            .bind(":FORMA", forma)
+                            .bind(":VALOR", f.Valor)
+                            .bind(":PRESTACAO", n)
+                            .bind(":FORMA_TIPO", dados().tbeFormaparaIntTipo(forma))
+                            .exec();
+                    }
+                }
+                t.commit();
+                encerrar();
+            }
+            if (v.HabPosto) {
+                v.LinhaAbastecimento = 0;
+                v.RegistroAbastecimento = 0;
+                tela().Timer("timer_abastecimento", true);
+                tela().Visivel("PN_POSTO", true);
+                tela().Focar("grid_abastecimento");
+            }
+        }
+        Query(conexao(), "UPDATE CUPOM SET COD_SUP_AUT = :COD WHERE CODIGO = :CODIGO")
+            .bind(":COD", v.CodSupervisor)
+            .bind(":CODIGO", chave)
+            .exec();
+    } catch (const std::exception &e) {
+        // Nothing of the cancellation was recorded: the coupon stays open as it was.
+        ctx_.logs.Log(std::string("Erro ao cancelar o cupom: ") + e.what());
+        Imprime_display(e.what(), Cor::Vermelho);
+        pausa().Pausar(1500);
+        tela().Focar("ed_barra");
+    }
+    MarcaPdvAberto();
+}
+
+void SaleSession::CancelaDocumentoRetaguarda() {
+    auto &v = modulo();
+    auto *servidor = dados().Conexao_server.get();
+    const bool preVenda = v.VendaPreVenda;
+    const std::string codigo =
+        app::CompletaZeros(std::to_string(preVenda ? v.VendedorPreVenda : v.CodDAV), 6);
+    try {
+        if (!servidor || !servidor->Aberta())
+            throw std::runtime_error("Servidor não conectado");
+        if (preVenda)
+            Query(*servidor, "update c000074 set situacao = 3 where codigo = :codigo")
+                .bind(":codigo", codigo)
+                .exec();
+        else
+            Query(*servidor, "update c000051 set situacao = 'CANCELADA' where codigo = :codigo")
+                .bind(":codigo", codigo)
+                .exec();
+    } catch (const std::exception &e) {
+        ctx_.logs.Log("Erro ao cancelar o documento " + codigo + " na retaguarda: " + e.what());
+    }
+    if (preVenda)
+        v.VendaPreVenda = false;
+    else
+        v.VendaDAV = false;
+}
+
+// --- A finished coupon ----------------------------------------------------------------------------------
+
+bool SaleSession::Cancela_cupom_fechado(const std::string &numcup) {
+    auto &v = modulo();
+    auto &p = principal();
+
+    auto naoEncontrado = [&] {
+        Imprime_display(kMsgCupomNaoEncontrado, Cor::Vermelho);
+        pausa().Pausar(1500);
+        tela().Focar("ed_barra");
+        MarcaPdvAberto();
+        return false;
+    };
+
+    // The coupon: the latest one, or the typed number as a coupon number before an NFC-e number.
+    std::optional<Query> linha;
+    {
+        std::string numero = numcup;
+        if (numero.empty()) {
+            Query q(conexao(), dados().PrimeiraLinha("numero", "cupom order by data desc, hora desc"));
+            q.exec();
+            if (q.next())
+                numero = q.texto("numero");
+        }
+        const std::string coo = numeroCupom(numero);
+        if (coo.empty())
+            return naoEncontrado();
+        linha.emplace(conexao(), "select * from cupom where numero = :numcup order by data desc, hora desc");
+        linha->bind(":numcup", coo).exec();
+        if (!linha->next()) {
+            if (numcup.empty())
+                return naoEncontrado();
+            linha.emplace(conexao(),
+                          "select * from cupom where NFCE_NUM = :numnfce order by data desc, hora desc");
+            linha->bind(":numnfce", QString::fromStdString(numcup).trimmed().toLongLong()).exec();
+            if (!linha->next())
+                return naoEncontrado();
+        }
+    }
+    const std::string chaveCupom = linha->texto("CODIGO");
+    const std::string coo = numeroCupom(linha->texto("NUMERO"));
+    const std::string offline = aparar(linha->texto("OFFLINE"));
+    const std::string protocolo = aparar(linha->texto("NFCE_PROTOCOLO"));
+    const std::string chaveNFCe = aparar(linha->texto("CHAVE_NFCE"));
+    const QDate data = linha->value("DATA").toDate();
+    const double valorTotal = linha->real("VALOR_TOTAL");
+    const std::string codCliente = linha->texto("COD_CLIENTE");
+    const bool cancelado = linha->inteiro("CANCELADO") == 1;
+    const bool nfceCancelada = aparar(linha->texto("NFCE_CANCELADA")) == "S";
+    linha.reset();
+    v.COO = coo;
+
+    Imprime_display("Aguarde! Cancelando cupom " + coo + "!", Cor::Amarelo);
+    pausa().Pausar(1000);
+
+    const bool recibo = offline == "2";
+    const bool sat = !recibo && emissao.ModoSAT;
+    const bool nfceAutorizada = !recibo && !sat && !protocolo.empty();
+    if (nfceAutorizada && nfceCancelada) {
+        dialogos().ExibeDialogo("NFCe já Cancelada", "Gerenciamento de NFCe", app::tdtInfo);
+        MarcaPdvAberto();
+        return false;
+    }
+    if (cancelado) {
+        // No second voucher, outbox copy or authority call for a coupon already cancelled.
+        Imprime_display(kMsgCupomJaCancelado, Cor::Vermelho);
+        pausa().Pausar(1500);
+        tela().Focar("ed_barra");
+        MarcaPdvAberto();
+        return false;
+    }
+
+    // The cancelled-sale line; for a fiscal document only once the authority or the equipment confirmed.
+    auto imprimeCancelada = [&] {
+        const std::string r = impressora().ImprimeVendaCancelada(p.PortaImpressora);
+        if (r == "OK")
+            return true;
+        Imprime_display(r, Cor::Vermelho);
+        pausa().Pausar(1500);
+        tela().Focar("ed_barra");
+        return false;
+    };
+    auto voucher = [&](const std::string &numero, const std::string &chave, const std::string &prot,
+                       double valor) {
+        janelas().ImprimirRelatorio(
+            kModeloVoucher,
+            {{"numero", numero},
+             {"chave", chave},
+             {"protocolo", prot},
+             {"valor", FormataValor("#,##0.00", valor)},
+             {"hora", relogio().Agora().toString(QStringLiteral("dd/MM/yy hh:mm:ss")).toStdString()}});
+    };
+
+    if (sat) {
+        if (!CancelarSAT) {
+            Imprime_display(kMsgSatIndisponivel, Cor::Vermelho);
+            pausa().Pausar(1500);
+            MarcaPdvAberto();
+            return false;
+        }
+        const RespostaCancelamentoSAT r = CancelarSAT(chaveNFCe);
+        if (!r.cancelado) {
+            dialogos().ExibeDialogo(r.mensagem, "SAT", app::tdtErro);
+            MarcaPdvAberto();
+            return false;
+        }
+        imprimeCancelada();
+    } else if (nfceAutorizada) {
+        if (!CancelaNFCeAutorizada(chaveNFCe, data, chaveCupom, codCliente)) {
+            MarcaPdvAberto();
+            return false;
+        }
+        imprimeCancelada();
+    } else if (!recibo) {
+        // A note never authorised, or a coupon recorded without a document.
+        if (!imprimeCancelada()) {
+            MarcaPdvAberto();
+            return false;
+        }
+        voucher(coo, "Sem Chave", "Sem Protocolo", valorTotal);
+    } else {
+        if (!imprimeCancelada()) {
+            MarcaPdvAberto();
+            return false;
+        }
+        if (v.WebAtivo) {
+            try {
+                GravaCupomAdc(chaveNFCe, true, codCliente);
+            } catch (const std::exception &e) {
+                ctx_.logs.Log(std::string("Erro ao copiar o cancelamento para a web: ") + e.what());
+            }
+        }
+        voucher(coo, "Sem Chave", "Sem Protocolo", valorTotal);
+    }
+
+    // Recorded by the coupon's key, whatever its movement date.
+    if (v.ModuloAtivo) {
+        Query q(conexao(), "select GRADE_CODBARRAS from cupom_item where cod_cupom = :scod");
+        q.bind(":scod", chaveCupom).exec();
+        while (q.next())
+            if (q.texto("GRADE_CODBARRAS").starts_with(kPrefixoBebidaContada))
+                SomaNumBatidoModulo(-1);
+    }
+    {
+        Transaction t(conexao());
+        Query(conexao(), "update cupom set cancelado = 1, CANC_EX = 0 where codigo = :codigo")
+            .bind(":codigo", chaveCupom)
+            .exec();
+        Query(conexao(), "update cupom_item set cancelado = 1 where cod_cupom = :codigo")
+            .bind(":codigo", chaveCupom)
+            .exec();
+        t.commit();
+    }
+    if (v.HabPosto) {
+        auto *posto = dados().conexao_posto.get();
+        Query q(conexao(), "Select NUMABAST from cupom_item where cod_cupom = :cupom");
+        q.bind(":cupom", chaveCupom).exec();
+        while (q.next()) {
+            if (q.isNull("NUMABAST") || q.inteiro("NUMABAST") == 0)
+                continue;
+            try {
+                if (!posto || !posto->Aberta())
+                    throw std::runtime_error("Banco do posto não conectado");
+                Query(*posto, "update abastecimentos set ex = 0 where registro = :reg")
+                    .bind(":reg", q.inteiro("NUMABAST"))
+                    .exec();
+            } catch (const std::exception &e) {
+                ctx_.logs.Log("Erro ao liberar o abastecimento " + q.texto("NUMABAST") + ": " + e.what());
+            }
+        }
+    }
+    cupom.ZerarFlags();
+    Limpa_controles();
+    MarcaPdvAberto();
+    return true;
+}
+
+bool SaleSession::CancelaNFCeAutorizada(const std::string &chaveNFCe, const QDate &data,
+                                        const std::string &chaveCupom, const std::string &codCliente) {
+    auto &v = modulo();
+    std::string justificativa;
+    if (v.ModuloAtivo) {
+        justificativa = kJustificativaModulo;
+    } else {
+        if (!dialogos().CaixaEntrada("WebServices Cancelamento", "Justificativa", justificativa))
+            return false;
+        justificativa = inicio(aparar(justificativa), 255);
+        if (QString::fromStdString(justificativa).size() < kMinimoJustificativa) {
+            dialogos().ExibeDialogo("A justificativa deve ter no mínimo 15 caracteres!", "NFCe",
+                                    app::tdtErro);
+            return false;
+        }
+    }
+
+    tela().Repintar();
+    Imprime_display("Aguarde tentando cancelamento da NFCe", Cor::Amarelo);
+    if (!cancelamentoNFCe)
+        cancelamentoNFCe = std::make_unique<CancelamentoNFCeComponente>(dados(), modulo());
+    bloqueio().Bloquear(true);
+    RespostaCancelamentoNFCe r;
+    try {
+        r = cancelamentoNFCe->Cancelar({chaveNFCe, data, justificativa});
+    } catch (const std::exception &e) {
+        r.situacao = RespostaCancelamentoNFCe::Situacao::Erro;
+        r.erro = e.what();
+    }
+    bloqueio().Bloquear(false);
+
+    using Situacao = RespostaCancelamentoNFCe::Situacao;
+    const std::string cStatEvento = std::to_string(r.cStatEvento);
+    switch (r.situacao) {
+    case Situacao::Erro:
+        dialogos().ExibeDialogo("Erro ao enviar Evento\r" + r.erro, "NFCe", app::tdtErro);
+        Imprime_display("Erro no cancelamento da NFCe", Cor::Vermelho);
+        return false;
+    case Situacao::LoteRecusado:
+        dialogos().ExibeDialogo("Informação do Evento\rcStat: " + std::to_string(r.cStatLote) + "\r" +
+                                    "Número da NFCe: " + r.nNF + "\r" + "Mensagem: " + r.xMotivo,
+                                "NFCe", app::tdtInfo);
+        return false;
+    case Situacao::EventoRecusado:
+        dialogos().ExibeDialogo("Informação do Evento\rcStat: " + cStatEvento + "\r" +
+                                    "Número da NFCe: " + r.nNF + "\r" + "Mensagem: " + r.xMotivo,
+                                "NFCe", app::tdtInfo);
+        return false;
+    case Situacao::Homologado:
+        break;
+    }
+
+    // The authority registered the cancellation (135): recorded whatever the consultation answered.
+    Query(conexao(), "UPDATE CUPOM SET CANC_EX = 0, WEB_EX = 0, CANCELADO = 1, COD_SUP_AUT = :COD, "
+                     "NFCE_CANCELADA = 'S' WHERE CODIGO = :CODIGO")
+        .bind(":COD", v.CodSupervisor)
+        .bind(":CODIGO", chaveCupom)
+        .exec();
+    Query(conexao(), "UPDATE CUPOM_ITEM SET CANCELADO = 1 WHERE COD_CUPOM = :COD_CUPOM")
+        .bind(":COD_CUPOM", chaveCupom)
+        .exec();
+    if (!r.consultaRespondida) {
+        dialogos().ExibeDialogo("TIMEOUT ao enviar Evento\rcStat: " + cStatEvento + "\r" +
+                                    "Número da NFCe: " + r.nNF + "\r" + r.xMotivo,
+                                "NFCe - Código Erro: 000005\r", app::tdtErro);
+        Imprime_display("TIMEOUT no cancelamento da NFCe", Cor::Vermelho);
+    } else {
+        dialogos().ExibeDialogo("Informação do Evento\rcStat: " + cStatEvento + "\r" + "Número da NFCe: " +
+                                    r.nNF + "\r" + "Mensagem: Cancelamento de NF-e homologado",
+                                "NFCe", app::tdtInfo);
+    }
+    if (!r.erro.empty())
+        ctx_.logs.Log("Cancelamento da NFCe " + r.nNF + ": " + r.erro);
+    if (v.WebAtivo && !r.arquivoCancelado.empty()) {
+        try {
+            GravaCupomAdc(r.arquivoCancelado, false, codCliente);
+        } catch (const std::exception &e) {
+            ctx_.logs.Log(std::string("Erro ao copiar o cancelamento para a web: ") + e.what());
+        }
+    }
+    janelas().ImprimirRelatorio(
+        kModeloVoucher,
+        {{"numero", r.nNF},
+         {"chave", r.chave},
+         {"protocolo", r.protocolo},
+         {"valor", FormataValor("#,##0.00", r.vNF)},
+         {"hora", relogio().Agora().toString(QStringLiteral("dd/MM/yy hh:mm:ss")).toStdString()}});
+    return true;
+}
+
+} // namespace zv::sale

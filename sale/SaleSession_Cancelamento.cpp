@@ -1,0 +1,407 @@
+// The supervisor password panel and the cancellation of an item of the open coupon.
+
+#include "sale/SaleSession.h"
+
+#include "app/Contexto.h"
+#include "app/Utilitarios.h"
+#include "app/VariaveisModulo.h"
+#include "app/VariaveisPrincipal.h"
+#include "app/frmmodulo.h"
+#include "fiscal/base/texto.h"
+#include "sale/CupomItem.h"
+#include "sale/PainelPagamento.h"
+
+#include <QString>
+
+namespace zv::sale {
+
+namespace {
+
+constexpr const char *kMsgCancelarItem = "CANCELAR ITEM...";
+constexpr const char *kMsgSemItens = "NÃO EXISTEM ITENS LANÇADOS!";
+constexpr const char *kMsgItemNaoEncontrado = "ITEM NÃO ENCONTRADO!";
+constexpr const char *kMsgItemJaCancelado = "ITEM JÁ CANCELADO!";
+constexpr const char *kMascaraQtde = "###,###,##0.000";
+constexpr char kEnter = '\r';
+constexpr char kEsc = '\x1b';
+
+// The first `n` characters (not bytes) of a text.
+std::string inicio(const std::string &texto, qsizetype n) {
+    return QString::fromStdString(texto).left(n).toStdString();
+}
+
+// The item number as typed: digits only; anything else (or nothing) is no number.
+int numeroItem(const std::string &texto) {
+    const QString t = QString::fromStdString(texto).trimmed();
+    bool ok = false;
+    const int n = t.toInt(&ok);
+    for (const QChar c : t)
+        if (!c.isDigit())
+            return -1;
+    return ok && n > 0 ? n : -1;
+}
+
+// The prompt shown when the password field is entered, by mode.
+const char *promptSenha(const std::string &modo) {
+    if (modo == SaleSession::kModoCancelarItem || modo == SaleSession::kModoCancelarCupom)
+        return "SENHA/CARTÃO DE CANCELAMENTO...";
+    return "SENHA/CARTÃO GERENTE...";
+}
+
+void selecionarTexto(SaleSession &s, const char *controle) {
+    if (s.telaCancelamento)
+        s.telaCancelamento->SelecionarTexto(controle);
+}
+
+void mostrarPainelFechamento(SaleSession &s) {
+    if (s.telaPainel)
+        s.telaPainel->Mostrar(s.painel, s.cupom.MascaraValor);
+}
+
+// The coupon discount typed in the closing panel, counted once a supervisor accepted it.
+void aplicaDescAcreCupom(SaleSession &s) {
+    s.painel.AplicaDescAcre();
+    if (s.cupom.DescontoCupom != s.painel.DescontoCupom || s.cupom.AcrescimoCupom != s.painel.AcrescimoCupom)
+        s.CupomAlterado();
+    s.cupom.DescontoCupom = s.painel.DescontoCupom;
+    s.cupom.AcrescimoCupom = s.painel.AcrescimoCupom;
+    mostrarPainelFechamento(s);
+}
+
+// The coupon discount taken back: the amount to pay is the undiscounted total again.
+void anulaDescAcreCupom(SaleSession &s) {
+    s.painel.AnulaDescAcre();
+    if (s.cupom.DescontoCupom != 0 || s.cupom.AcrescimoCupom != 0)
+        s.CupomAlterado();
+    s.cupom.DescontoCupom = s.cupom.AcrescimoCupom = 0;
+    mostrarPainelFechamento(s);
+}
+
+void voltarAoPainelFechamento(SaleSession &s) {
+    s.tela().MenuAtivo("pop_fechamento");
+    if (s.telaPainel)
+        s.telaPainel->Focar(CampoPainel::cb_forma1);
+}
+
+// The focus goes where the mode continues before the panel hides, so that it never passes through
+// another field (the coupon discount's would run its exit rule again).
+void fecharPainelSenha(SaleSession &s, const std::string &modo) {
+    if (modo == SaleSession::kModoDescAcresCupom)
+        voltarAoPainelFechamento(s);
+    else
+        s.tela().Focar("ed_barra");
+    s.tela().Visivel("pn_senha_cancelar", false);
+}
+
+} // namespace
+
+// --- Supervisor password panel -------------------------------------------------------------------------
+
+void SaleSession::AbrePainelSenha(const std::string &modo) {
+    ModoSenha = modo;
+    tela().Visivel("pn_senha_cancelar", true);
+    tela().DefinirTexto("lb_cancelar", modo);
+    tela().DefinirTexto("ed_senha", "");
+    tela().Focar("ed_senha");
+    // Without a screen there is no field to enter: the panel is entered at once.
+    if (!telaCancelamento)
+        ed_senhaEnter();
+}
+
+void SaleSession::ed_senhaEnter() {
+    Imprime_display(promptSenha(ModoSenha), Cor::Amarelo);
+    modulo().SaidaSenhaLiberada = false;
+    tela().Repintar();
+    // The menu keys do not act while the panel is open.
+    tela().MenuAtivo("");
+}
+
+void SaleSession::ed_senhaExit() {
+    tela().Repintar();
+    if (!modulo().SaidaSenhaLiberada)
+        tela().Focar("ed_senha");
+}
+
+void SaleSession::ed_senhaKeyPress(char tecla) {
+    const std::string modo = ModoSenha;
+    if (tecla == kEsc) {
+        modulo().SaidaSenhaLiberada = true;
+        ModoSenha.clear();
+        if (modo == kModoDescAcresCupom)
+            anulaDescAcreCupom(*this);
+        fecharPainelSenha(*this, modo);
+        Imprime_display(kMsgInformeProduto, Cor::Branco);
+        tela().Visivel("pn_cancelar_item", false);
+        return;
+    }
+    if (tecla != kEnter)
+        return;
+
+    // The password is checked against the stored hashes and never kept, logged or shown.
+    std::string senha = tela().Texto("ed_senha");
+    const bool liberou = dados().GerenteLiberou(senha, "4");
+    senha.assign(senha.size(), '\0');
+    if (!liberou) {
+        if (modo == kModoDescAcresCupom)
+            anulaDescAcreCupom(*this);
+        // The pause after each refusal is the throttle on guessing.
+        Imprime_display(kMsgNaoAutorizado, Cor::Vermelho);
+        pausa().Pausar(1500);
+        Imprime_display_anterior();
+        tela().DefinirTexto("ed_senha", "");
+        tela().Focar("ed_senha");
+        return;
+    }
+
+    modulo().SaidaSenhaLiberada = true;
+    ModoSenha.clear();
+    tela().DefinirTexto("ed_senha", "");
+    fecharPainelSenha(*this, modo);
+    if (modo == kModoCancelarItem) {
+        Cancela_Item(ItemCancelar);
+    } else if (modo == kModoCancelarCupom) {
+        if (cupom.Aberto())
+            Cancela_cupom_aberto();
+        else
+            Cancela_cupom_fechado("");
+    } else if (modo == kModoAbrirGaveta) {
+        // The display as it was before the prompt comes back after the drawer.
+        const std::string texto = TextoDisplayAnterior;
+        const Cor cor = CorDisplayAnterior;
+        if (ParametroCaixa("GAVETA_TIPO") == 1) {
+            const std::string r = impressora().AbreGaveta(principal().PortaGaveta);
+            if (r != "OK")
+                Imprime_display(r, Cor::Vermelho);
+        }
+        pausa().Pausar(1500);
+        Imprime_display(texto, cor);
+        tela().Focar("ed_barra");
+    } else if (modo == kModoDescAcresItem) {
+        tela().Repintar();
+        if (AbrePainelDescontoItem)
+            AbrePainelDescontoItem();
+    } else if (modo == kModoDescAcresCupom) {
+        tela().Repintar();
+        aplicaDescAcreCupom(*this);
+    }
+}
+
+void SaleSession::AcionaGaveta1Click() {
+    AbrePainelSenha(kModoAbrirGaveta);
+}
+
+// --- Item cancellation ---------------------------------------------------------------------------------
+
+void SaleSession::CancelarItem1Click() {
+    if (!cupom.Aberto())
+        return;
+    if (cupom.QtdItensCupom <= 0) {
+        Imprime_display(kMsgSemItens, Cor::Vermelho);
+        return;
+    }
+    tela().Repintar();
+    Imprime_display(kMsgCancelarItem, Cor::Branco);
+    ItemCancelar.clear();
+    tela().Visivel("ed_cancelar_item", true);
+    tela().DefinirTexto("ed_cancelar_item", "0");
+    tela().DefinirTexto("lb_cancelar_item", "Número do Item:");
+    tela().Visivel("pn_cancelar_item", true);
+    tela().Visivel("pn_cancelar_item_botoes", false);
+    tela().Focar("ed_cancelar_item");
+    selecionarTexto(*this, "ed_cancelar_item");
+    if (!telaCancelamento)
+        ed_cancelar_itemEnter();
+}
+
+void SaleSession::ed_cancelar_itemEnter() {
+    modulo().SaidaSenhaLiberada = false;
+    tela().MenuAtivo("");
+}
+
+void SaleSession::ed_cancelar_itemExit() {
+    if (!modulo().SaidaSenhaLiberada)
+        tela().Focar("ed_cancelar_item");
+}
+
+void SaleSession::ed_cancelar_itemKeyPress(char tecla) {
+    if (tecla == kEsc) {
+        modulo().SaidaSenhaLiberada = true;
+        Imprime_display(kMsgInformeProduto, Cor::Branco);
+        tela().Visivel("pn_cancelar_item", false);
+        bloqueio().Bloquear(false);
+        tela().Focar("ed_barra");
+        return;
+    }
+    if (tecla != kEnter)
+        return;
+
+    bloqueio().Bloquear(true);
+    // Every way out of the search releases the input.
+    struct Liberar {
+        InputLock &b;
+        ~Liberar() { b.Bloquear(false); }
+    } liberar{bloqueio()};
+
+    const int numero = numeroItem(tela().Texto("ed_cancelar_item"));
+    const std::string item = numero > 0 ? app::CompletaZeros(std::to_string(numero), 3) : std::string();
+    int achada = -1;
+    int vezes = 0;
+    for (int i = 0; i < grid.RowCount() && !item.empty(); ++i)
+        if (QString::fromStdString(grid.Linha(i).Item)
+                .compare(QString::fromStdString(item), Qt::CaseInsensitive) == 0) {
+            if (achada < 0)
+                achada = i;
+            ++vezes;
+        }
+
+    auto esperarOutroNumero = [&](const char *mensagem) {
+        Imprime_display(mensagem, Cor::Vermelho);
+        pausa().Pausar(1000);
+        Imprime_display(kMsgCancelarItem, Cor::Branco);
+    };
+    if (achada < 0) {
+        esperarOutroNumero(kMsgItemNaoEncontrado);
+        bloqueio().Bloquear(false);
+        tela().Focar("ed_cancelar_item");
+        selecionarTexto(*this, "ed_cancelar_item");
+        return;
+    }
+    if (vezes > 1) {
+        // Its cancellation line (or its discount line) repeats the number.
+        esperarOutroNumero(kMsgItemJaCancelado);
+        LinhaSelecionada = grid.RowCount() - 1;
+        if (telaCancelamento)
+            telaCancelamento->SelecionarLinha(LinhaSelecionada);
+        bloqueio().Bloquear(false);
+        tela().Focar("ed_cancelar_item");
+        selecionarTexto(*this, "ed_cancelar_item");
+        return;
+    }
+
+    LinhaSelecionada = achada;
+    ItemCancelar = item;
+    if (telaCancelamento)
+        telaCancelamento->SelecionarLinha(achada);
+    const SaleLine &l = grid.Linha(achada);
+    Imprime_display("Cancelar: " + item + " " + inicio(l.Produto, 15) + " " +
+                        base::FormatarValorBr(l.Qtde, kMascaraQtde) + " x " + "R$ " +
+                        FormataValor(cupom.MascaraValor, l.Preco) + " = " + "R$ " +
+                        FormataValor(cupom.MascaraValor, l.Total),
+                    Cor::Branco);
+    modulo().SaidaSenhaLiberada = true;
+    tela().Visivel("ed_cancelar_item", false);
+    tela().DefinirTexto("lb_cancelar_item", "Confirma?");
+    tela().Visivel("pn_cancelar_item_botoes", true);
+    bloqueio().Bloquear(false);
+    tela().Focar("bt_cancelar_item_sim");
+}
+
+void SaleSession::bt_cancelar_item_simClick() {
+    if (ItemCancelar.empty())
+        return;
+    if (modulo().AutorizaCancItem) {
+        tela().Repintar();
+        AbrePainelSenha(kModoCancelarItem);
+        return;
+    }
+    Cancela_Item(ItemCancelar);
+}
+
+void SaleSession::bt_cancelar_item_naoClick() {
+    Imprime_display(kMsgInformeProduto, Cor::Branco);
+    tela().Visivel("pn_cancelar_item", false);
+    tela().Focar("ed_barra");
+}
+
+std::string SaleSession::TextoCancelamentoItem(int item, double qtde, double unitario, double total) const {
+    return "<FONT color=\"#FF0000\">Cancelamento do Item " + app::CompletaZeros(std::to_string(item), 4) +
+           "  " + app::CompletaTexto(base::FormatarValorBr(-qtde, kMascaraQtde), 10, " ", 1) +
+           app::CompletaTexto(FormataValor(cupom.MascaraValor, unitario), 9, " ", 1) +
+           app::CompletaTexto(FormataValor(cupom.MascaraValor, -total), 9, " ", 1) + "</FONT>";
+}
+
+void SaleSession::Cancela_Item(const std::string &sItem) {
+    auto &v = modulo();
+    const int casas = v.CasasDecimais;
+    const int numero = numeroItem(sItem);
+    auto voltarAEntrada = [&](const std::string &mensagem, Cor cor) {
+        Imprime_display(mensagem, cor);
+        pausa().Pausar(1000);
+        Imprime_display(kMsgInformeProduto, Cor::Branco);
+        tela().Focar("ed_barra");
+    };
+    if (numero <= 0 || LinhaSelecionada < 0 || LinhaSelecionada >= grid.RowCount())
+        return;
+
+    const std::string resultado =
+        impressora().ImprimeItemCancelado(principal().PortaImpressora, app::CompletaZeros(sItem, 3));
+    if (resultado != "OK") {
+        voltarAEntrada(resultado, Cor::Vermelho);
+        return;
+    }
+    tela().Visivel("pn_cancelar_item", false);
+    tela().Repintar();
+
+    const int linha = LinhaSelecionada;
+    const SaleLine &l = grid.Linha(linha);
+    v.ItemCodigo = QString::fromStdString(l.Codigo).toInt();
+    v.ItemDescricao = l.Produto;
+    v.ItemQtde = l.Qtde;
+    v.ItemUnitario = l.Preco;
+    v.ItemCusto = l.PrecoCusto;
+    v.ItemTotal = l.Total;
+    v.ItemAliquota = l.Aliquota;
+    v.ItemCST = l.CST;
+    v.ItemUnidade = l.Unidade;
+    v.ItemTamanho = l.Tamanho;
+    v.ItemCor = l.Cor;
+
+    const std::string numero4 = app::CompletaZeros(std::to_string(numero), 4);
+    SaleLine c;
+    c.Texto = TextoCancelamentoItem(numero, v.ItemQtde, v.ItemUnitario, v.ItemTotal);
+    c.Tipo = kLinhaCancelamento;
+    c.Item = app::CompletaZeros(std::to_string(numero), 3);
+    c.Codigo = l.Codigo;
+    c.Produto = v.ItemDescricao;
+    c.Qtde = v.ItemQtde;
+    c.Preco = v.ItemUnitario;
+    c.PrecoCusto = v.ItemCusto;
+    c.Total = v.ItemTotal;
+    c.Aliquota = v.ItemAliquota;
+    c.CST = v.ItemCST;
+    c.Unidade = v.ItemUnidade;
+    c.Tamanho = v.ItemTamanho;
+    c.Cor = v.ItemCor;
+    c.Cancelado = 1;
+
+    // The recovery row goes first: a row that cannot be written leaves the item live, so the screen,
+    // the totals and a restart agree.
+    try {
+        InserirCupomItem(ctx_, conexao(), TabelaCupomItem::CupomAberto, v.COO, LinhaItemDaGrade(c), "C");
+    } catch (const std::exception &e) {
+        ctx_.logs.Log(std::string("Erro ao cancelar o item: ") + e.what());
+        voltarAEntrada(e.what(), Cor::Vermelho);
+        return;
+    }
+
+    grid.Alterar(linha, [](SaleLine &s) {
+        s.Cancelado = 1;
+        s.Tipo = kLinhaCancelamento;
+    });
+    --cupom.QtdItensCupom;
+    cupom.TotalCupom = base::ArredondarABNT(cupom.TotalCupom - v.ItemTotal, casas, 0.00001);
+    LinhaSelecionada = grid.Adicionar(c);
+    if (telaCancelamento)
+        telaCancelamento->SelecionarLinha(LinhaSelecionada);
+    tela().Focar("grid");
+    CupomAlterado();
+
+    AtualizaTotais();
+    Imprime_display("ITEM " + numero4 + " CANCELADO!", Cor::Branco);
+    pausa().Pausar(1000);
+    Imprime_display(kMsgInformeProduto, Cor::Branco);
+    tela().Focar("ed_barra");
+    tela().Repintar();
+}
+
+} // namespace zv::sale

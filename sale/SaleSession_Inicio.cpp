@@ -1,0 +1,229 @@
+// Starting the sale screen: the till's opening, the recovery of a sale a crash interrupted, the previous
+// day's closing, the table timer and the products' GTIN flag.
+
+#include "sale/SaleSession.h"
+
+#include "app/Contexto.h"
+#include "app/Utilitarios.h"
+#include "app/VariaveisModulo.h"
+#include "app/VariaveisPrincipal.h"
+#include "app/frmmodulo.h"
+#include "fiscal/base/texto.h"
+#include "platform/db/Query.h"
+#include "sale/CouponNumbering.h"
+#include "sale/LinhasCupom.h"
+
+#include <QString>
+
+namespace zv::sale {
+
+using platform::db::Query;
+
+namespace {
+
+constexpr const char *kMascaraQtde = "###,###,##0.000";
+
+std::string aparar(const std::string &s) {
+    return QString::fromStdString(s).trimmed().toStdString();
+}
+
+} // namespace
+
+void SaleSession::FormShow() {
+    auto &p = principal();
+    // No sale can be recorded without the store's issuer.
+    bool emitente = false;
+    try {
+        emitente = dados().CarregaDadosEmitente();
+    } catch (const std::exception &e) {
+        ctx_.logs.Log(std::string("Erro ao carregar os dados do emitente: ") + e.what());
+    }
+    if (!emitente) {
+        dialogos().ExibeDialogo(
+            "Não foi possível carregar o emitente!\nCertifique de que esteja configurado no CONFIGPDV",
+            "Zorvana", app::tdtErro);
+        janelas().EncerrarPrograma();
+        tela().Fechar();
+        return;
+    }
+    timer_cargaTimer();
+    grid.Limpar();
+
+    // A till the login found closed is opened first; the screen restricts nothing if it stays closed.
+    if (!p.CaixaAberto) {
+        janelas().AberturaCaixa();
+        if (!p.CaixaAberto)
+            dialogos().CaixaMensagem("As funções de venda serão bloqueadas!", "Atenção",
+                                     platform::ui::InfoDialogo::Tipo::Aviso);
+    }
+
+    bool retomado = false;
+    try {
+        retomado = RecuperaCupom();
+    } catch (const std::exception &e) {
+        ctx_.logs.Log(std::string("Erro ao recuperar o cupom em aberto: ") + e.what());
+        Imprime_display(e.what(), Cor::Vermelho);
+    }
+    // The highest stored number, unless a coupon was resumed: its own number stays the open coupon's, so
+    // that a cancellation or a document never reaches the previous sale.
+    if (!retomado) {
+        try {
+            if (auto maior = CouponNumbering(conexao()).MaiorNumero())
+                modulo().COO = aparar(*maior);
+        } catch (const std::exception &e) {
+            ctx_.logs.Log(std::string("Erro ao ler o último cupom: ") + e.what());
+        }
+    }
+
+    if (CaixaDiaAnteriorAberto()) {
+        dialogos().ExibeDialogo("O caixa do dia anterior não foi fechado, favor realizar o fechamento.",
+                                "Zorvana", app::tdtInfo);
+        janelas().Fechamento(true);
+        tela().Fechar();
+        return;
+    }
+    if (ParametroCaixa("HABILITA_MESA") == 0)
+        tela().Timer("tmr_consumo_mesa", true);
+    try {
+        Query(conexao(), "update estoque set sem_gtin = 1 where sem_gtin is null").exec();
+    } catch (const std::exception &e) {
+        ctx_.logs.Log(std::string("Erro ao marcar os produtos sem GTIN: ") + e.what());
+    }
+    tela().Focar("ed_barra");
+}
+
+bool SaleSession::CaixaDiaAnteriorAberto() {
+    const QDateTime abertura = principal().DataAbertura;
+    return abertura.isValid() && abertura.secsTo(relogio().Agora()) >= 24 * 60 * 60;
+}
+
+bool SaleSession::RecuperaCupom() {
+    auto &v = modulo();
+    auto &p = principal();
+    const int casas = v.CasasDecimais;
+    const bool pdvAberto = QString::fromStdString(dados().RetornaStringTabela("PDV_ABERTO", "PARAMETROS",
+                                                                              "COD_CAIXA", v.CodCaixa))
+                               .trimmed()
+                               .toUpper() == QLatin1String("SIM");
+
+    Query temp(conexao(), "select * from cupom_temp order by numero");
+    temp.exec();
+    const bool temLinha = temp.next();
+    // A recovery row left while the mark reads "NAO" (a crash between the two) is a coupon to recover too.
+    if (!pdvAberto && !temLinha)
+        return false;
+
+    if (!temLinha) {
+        // The coupon was open but its recovery row is lost: recorded cancelled under a new number.
+        const std::string numero = CouponNumbering(conexao()).ProximoCOO();
+        v.COO = numero;
+        v.CCF = numero;
+        const QTime agora = relogio().Agora().time();
+        v.CupomHora = QDateTime(QDate(1899, 12, 30), QTime(agora.hour(), agora.minute(), agora.second()));
+        dialogos().CaixaMensagem("Existe um cupom que não foi finalizado!\rNúmero: " + numero +
+                                     "\rO cupom será cancelado automaticamente!",
+                                 "Atenção", platform::ui::InfoDialogo::Tipo::Aviso);
+        Cancela_cupom_aberto();
+        return false;
+    }
+
+    // The coupon as it was.
+    const std::string numero = aparar(temp.texto("NUMERO"));
+    const QDate data = temp.value("DATA").toDate();
+    const QTime hora = temp.value("HORA").toTime();
+    v.COO = numero;
+    v.ProximoCupom = numero;
+    v.CCF = aparar(temp.texto("CCF"));
+    v.CupomHora = QDateTime(QDate(1899, 12, 30), hora);
+    cupom.FlagsAbertura();
+    for (int i = kTotalizado; i <= kFinalizado; ++i) {
+        const QVariant f = temp.value(ColunaStatus(i));
+        cupom.StatusCupom[static_cast<size_t>(i)] = !f.isNull() && f.toInt() != 0;
+    }
+    cupom.TotalCupom = 0;
+    cupom.QtdItensCupom = 0;
+    cupom.DescontoCupom = 0;
+    cupom.AcrescimoCupom = 0;
+    cupom.ProximoItem = 1;
+    tela().DefinirTexto("lb_item", "000");
+    tela().DefinirTexto("lb_total", "R$ 0,00");
+    grid_topo = LinhasCabecalhoCupom(p.DataMovimento.date(), hora, numero, true);
+    tela().DefinirItens("grid_topo", grid_topo);
+    grid.Limpar();
+
+    // Every recovery row, also of a product that left the stock (its code stands for the name), an item's
+    // own row before its cancellation row.
+    Query q(conexao(), "select item.*, prod.nome as produto from cupom_item_temp item left join estoque prod "
+                       "on item.cod_produto = prod.codigo order by item.item, item.cancelado");
+    q.exec();
+    while (q.next()) {
+        const int item = static_cast<int>(q.inteiro("ITEM"));
+        const std::string codigo = q.texto("COD_PRODUTO");
+        const std::string produto = q.isNull("PRODUTO") ? codigo : q.texto("PRODUTO");
+        SaleLine l;
+        l.Item = app::CompletaZeros(std::to_string(item), 3);
+        l.Codigo = codigo;
+        l.Produto = produto;
+        l.Qtde = q.real("QTDE");
+        l.Preco = q.real("VALOR_UNITARIO");
+        l.PrecoCusto = q.real("VALOR_CUSTO");
+        l.Desconto = q.real("VALOR_DESCONTO");
+        l.Acrescimo = q.real("VALOR_ACRESCIMO");
+        l.Total = q.real("VALOR_TOTAL");
+        l.Aliquota = q.real("ALIQUOTA");
+        l.CST = q.texto("CST");
+        l.Unidade = q.texto("UNIDADE");
+        if (q.inteiro("CANCELADO") != 0) {
+            --cupom.QtdItensCupom;
+            cupom.TotalCupom = base::ArredondarABNT(cupom.TotalCupom - l.Total, casas);
+            l.Texto = TextoCancelamentoItem(item, l.Qtde, l.Preco, l.Total);
+            l.Tipo = kLinhaCancelamento;
+            l.Cancelado = 1;
+            for (int i = 0; i < grid.RowCount(); ++i)
+                if (grid.Linha(i).Tipo == kLinhaItem && grid.Linha(i).Item == l.Item)
+                    grid.Alterar(i, [](SaleLine &s) {
+                        s.Tipo = kLinhaCancelamento;
+                        s.Cancelado = 1;
+                    });
+            grid.Adicionar(l);
+            continue;
+        }
+        l.Texto = LinhaItem({item, QString::fromStdString(codigo).toInt(), produto, l.Unidade,
+                             base::FormatarValorBr(l.Qtde, kMascaraQtde), l.Preco, l.Total, false, 0},
+                            cupom.MascaraNumero, casas);
+        l.Tipo = kLinhaItem;
+        grid.Adicionar(l);
+        if (l.Desconto > 0) {
+            SaleLine d;
+            d.Texto = LinhaDescontoItem(l.Desconto, cupom.MascaraValor, casas);
+            d.Tipo = kLinhaDesconto;
+            grid.Adicionar(d);
+        }
+        if (l.Acrescimo > 0) {
+            SaleLine a;
+            a.Texto = LinhaAcrescimoItem(l.Acrescimo, cupom.MascaraValor, casas);
+            a.Tipo = kLinhaAcrescimo;
+            grid.Adicionar(a);
+        }
+        cupom.TotalCupom = base::ArredondarABNT(cupom.TotalCupom + l.Total, casas);
+        ++cupom.QtdItensCupom;
+        cupom.ProximoItem = std::max(cupom.ProximoItem + 1, item + 1);
+    }
+    AtualizaTotais();
+    MarcaPdvAberto();
+
+    const bool prosseguir =
+        dialogos().CaixaMensagem("Existe um cupom que não foi finalizado!\rNúmero: " + numero +
+                                     "\rData: " + data.toString(QStringLiteral("dd/MM/yyyy")).toStdString() +
+                                     "\rHora: " + hora.toString(QStringLiteral("hh:mm:ss")).toStdString() +
+                                     "\rDeseja prosseguir com o seu fechamento?",
+                                 "Atenção", platform::ui::InfoDialogo::Tipo::Aviso, true);
+    if (prosseguir) {
+        tela().Focar("ed_barra");
+        return true;
+    }
+    Cancela_cupom_aberto();
+    return false;
+}
+
+} // namespace zv::sale

@@ -1,0 +1,204 @@
+#include "sale/screen/PaineisCancelamento.h"
+
+#include "sale/SaleSession.h"
+
+#include <QCoreApplication>
+#include <QFocusEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace zv::sale {
+
+namespace {
+
+bool eEnter(int key) {
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+// The panels stand out over the white item grid: their own navy ground with white captions.
+void fundo(QFrame *painel) {
+    QPalette p = painel->palette();
+    p.setColor(QPalette::Window, QColor(0, 0, 128));
+    p.setColor(QPalette::WindowText, Qt::white);
+    painel->setPalette(p);
+    painel->setAutoFillBackground(true);
+}
+
+QPushButton *botao(QWidget *pai, const char *nome, const QString &texto) {
+    auto *b = new QPushButton(texto, pai);
+    b->setObjectName(QString::fromLatin1(nome));
+    b->setAutoDefault(false);
+    return b;
+}
+
+} // namespace
+
+PaineisCancelamento::PaineisCancelamento(SaleSession &sessao, QFrame *pn_cancelar_item,
+                                         QFrame *pn_senha_cancelar, QTableView *grid, bool touch,
+                                         QObject *pai)
+    : QObject(pai), sessao_(sessao), pn_cancelar_item_(pn_cancelar_item),
+      pn_senha_cancelar_(pn_senha_cancelar), grid_(grid) {
+    setObjectName(QStringLiteral("PaineisCancelamento"));
+
+    fundo(pn_senha_cancelar);
+    fundo(pn_cancelar_item);
+    // Supervisor password.
+    auto *vs = new QVBoxLayout(pn_senha_cancelar);
+    vs->setContentsMargins(6, 4, 6, 4);
+    lb_cancelar = new QLabel(QStringLiteral("Cancelar Cupom"), pn_senha_cancelar);
+    lb_cancelar->setObjectName(QStringLiteral("lb_cancelar"));
+    ed_senha = new QLineEdit(pn_senha_cancelar);
+    ed_senha->setObjectName(QStringLiteral("ed_senha"));
+    ed_senha->setEchoMode(QLineEdit::Password);
+    vs->addWidget(lb_cancelar);
+    vs->addWidget(ed_senha);
+    TouchKeyboard1 = nullptr;
+    if (touch)
+        teclado(pn_senha_cancelar);
+    pn_senha_cancelar->setMinimumWidth(360);
+    pn_senha_cancelar->adjustSize();
+
+    // Item number and confirmation.
+    auto *vi = new QVBoxLayout(pn_cancelar_item);
+    vi->setContentsMargins(6, 4, 6, 4);
+    lb_cancelar_item = new QLabel(QStringLiteral("Confirma?"), pn_cancelar_item);
+    lb_cancelar_item->setObjectName(QStringLiteral("lb_cancelar_item"));
+    ed_cancelar_item = new QLineEdit(pn_cancelar_item);
+    ed_cancelar_item->setObjectName(QStringLiteral("ed_cancelar_item"));
+    // An item number: digits only, nothing else is typed or pasted.
+    ed_cancelar_item->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,4}")), ed_cancelar_item));
+    ed_cancelar_item->setAlignment(Qt::AlignRight);
+    pn_cancelar_item_botoes = new QFrame(pn_cancelar_item);
+    pn_cancelar_item_botoes->setObjectName(QStringLiteral("pn_cancelar_item_botoes"));
+    auto *hb = new QHBoxLayout(pn_cancelar_item_botoes);
+    bt_cancelar_item_sim = botao(pn_cancelar_item_botoes, "bt_cancelar_item_sim", QStringLiteral("SIM"));
+    bt_cancelar_item_nao = botao(pn_cancelar_item_botoes, "bt_cancelar_item_nao", QString::fromUtf8("NÃO"));
+    hb->addWidget(bt_cancelar_item_sim);
+    hb->addWidget(bt_cancelar_item_nao);
+    vi->addWidget(lb_cancelar_item);
+    vi->addWidget(ed_cancelar_item);
+    vi->addWidget(pn_cancelar_item_botoes);
+    pn_cancelar_item->setMinimumWidth(360);
+    pn_cancelar_item->adjustSize();
+
+    connect(bt_cancelar_item_sim, &QPushButton::clicked, this,
+            [this] { sessao_.bt_cancelar_item_simClick(); });
+    connect(bt_cancelar_item_nao, &QPushButton::clicked, this,
+            [this] { sessao_.bt_cancelar_item_naoClick(); });
+    for (QObject *o :
+         {static_cast<QObject *>(ed_senha), static_cast<QObject *>(ed_cancelar_item),
+          static_cast<QObject *>(bt_cancelar_item_sim), static_cast<QObject *>(bt_cancelar_item_nao),
+          static_cast<QObject *>(pn_cancelar_item), static_cast<QObject *>(pn_senha_cancelar),
+          static_cast<QObject *>(pn_cancelar_item_botoes)})
+        o->installEventFilter(this);
+    sessao_.DefinirTelaCancelamento(this);
+}
+
+PaineisCancelamento::~PaineisCancelamento() {
+    sessao_.DefinirTelaCancelamento(nullptr);
+}
+
+// The numeric keypad of touch tills: digits into the password, "<" erases, "OK" is Enter.
+void PaineisCancelamento::teclado(QFrame *pn_senha_cancelar) {
+    TouchKeyboard1 = new QWidget(pn_senha_cancelar);
+    TouchKeyboard1->setObjectName(QStringLiteral("TouchKeyboard1"));
+    auto *g = new QGridLayout(TouchKeyboard1);
+    const char *teclas[] = {"7", "8", "9", "4", "5", "6", "1", "2", "3", "<", "0", "OK"};
+    for (int i = 0; i < 12; ++i) {
+        auto *b = new QPushButton(QString::fromLatin1(teclas[i]), TouchKeyboard1);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setAutoDefault(false);
+        b->setMinimumSize(56, 48);
+        g->addWidget(b, i / 3, i % 3);
+        const QString t = b->text();
+        connect(b, &QPushButton::clicked, this, [this, t] {
+            int key = t == QLatin1String("OK")  ? Qt::Key_Return
+                      : t == QLatin1String("<") ? Qt::Key_Backspace
+                                                : Qt::Key_0 + t.toInt();
+            const QString texto = key >= Qt::Key_0 && key <= Qt::Key_9 ? t : QString();
+            QKeyEvent k(QEvent::KeyPress, key, Qt::NoModifier, texto);
+            QCoreApplication::sendEvent(ed_senha, &k);
+        });
+    }
+    pn_senha_cancelar->layout()->addWidget(TouchKeyboard1);
+}
+
+void PaineisCancelamento::SelecionarTexto(const std::string &controle) {
+    if (controle == "ed_cancelar_item")
+        ed_cancelar_item->selectAll();
+    else if (controle == "ed_senha")
+        ed_senha->selectAll();
+}
+
+void PaineisCancelamento::SelecionarLinha(int linha) {
+    if (grid_ && linha >= 0)
+        grid_->selectRow(linha);
+}
+
+bool PaineisCancelamento::tratar(QObject *o, QEvent *evento) {
+    switch (evento->type()) {
+    case QEvent::Show:
+        // Laid over the item area and the closing panel.
+        if (o == pn_cancelar_item_ || o == pn_senha_cancelar_)
+            static_cast<QWidget *>(o)->raise();
+        return false;
+    case QEvent::FocusIn:
+        if (o == ed_senha)
+            sessao_.ed_senhaEnter();
+        else if (o == ed_cancelar_item)
+            sessao_.ed_cancelar_itemEnter();
+        return false;
+    case QEvent::FocusOut: {
+        // Another window or a pop-up taking the focus is no leaving of the field.
+        const auto motivo = static_cast<QFocusEvent *>(evento)->reason();
+        if (motivo == Qt::PopupFocusReason || motivo == Qt::ActiveWindowFocusReason)
+            return false;
+        if (o == ed_senha)
+            sessao_.ed_senhaExit();
+        else if (o == ed_cancelar_item)
+            sessao_.ed_cancelar_itemExit();
+        return false;
+    }
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent *>(evento)->key();
+        const char tecla = eEnter(key) ? '\r' : key == Qt::Key_Escape ? '\x1b' : '\0';
+        if (o == ed_senha && tecla) {
+            sessao_.ed_senhaKeyPress(tecla);
+            return true;
+        }
+        if (o == ed_cancelar_item && tecla) {
+            sessao_.ed_cancelar_itemKeyPress(tecla);
+            return true;
+        }
+        if ((o == bt_cancelar_item_sim || o == bt_cancelar_item_nao) && eEnter(key)) {
+            static_cast<QPushButton *>(o)->click();
+            return true;
+        }
+        return false;
+    }
+    default:
+        return false;
+    }
+}
+
+// Errors of the sale's steps stop at the screen: shown on the display line, never through Qt's loop.
+bool PaineisCancelamento::eventFilter(QObject *objeto, QEvent *evento) {
+    try {
+        return tratar(objeto, evento);
+    } catch (const std::exception &e) {
+        sessao_.Imprime_display(e.what(), Cor::Vermelho);
+        return evento->type() == QEvent::KeyPress;
+    }
+}
+
+} // namespace zv::sale

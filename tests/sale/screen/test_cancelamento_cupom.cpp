@@ -1,0 +1,525 @@
+// Coupon cancellation at the sale screen: F4 on the open coupon and on the latest finished one, the
+// imported pre-sale, the finished coupon by number or NFC-e number, the NFC-e event's answers (through a
+// scripted cancellation of the tax authority's side), the SAT branch, the order module's counter and the
+// back office and fuel databases on a private MariaDB server.
+
+#include "sale/screen/CaixaCancelamento.h"
+
+#include "MariaDbServer.h"
+#include "app/Utilitarios.h"
+#include "platform/os/Paths.h"
+#include "platform/report/Report.h"
+
+#include <filesystem>
+
+namespace zv::sale {
+namespace {
+
+using test::CaixaCancelamento;
+using Situacao = RespostaCancelamentoNFCe::Situacao;
+
+constexpr const char *kCaixaLivre = "             C A I X A    L I V R E";
+
+// A finished coupon of this till (key "CX001" + "001" + number) with one item per code given.
+struct CupomFechado {
+    std::string numero;
+    std::string data = "2026-12-10";
+    std::string hora = "10:00:00";
+    int offline = 2;
+    int nfceNum = 0;
+    std::string protocolo;
+    std::string chave;
+    double total = 12.5;
+    std::vector<std::string> barras = {""};
+    int numabast = 0;
+};
+
+std::string chaveCupom(const std::string &numero) {
+    return app::CompletaZeros("CX001", 20) + "001" + app::CompletaZeros(numero, 12);
+}
+
+void gravar(CaixaCancelamento &c, const CupomFechado &f) {
+    const std::string chave = chaveCupom(f.numero);
+    platform::db::Query q(
+        *c.t.b.conexao,
+        "insert into CUPOM (CODIGO, NUMERO, CCF, ECF, DATA, HORA, QTDE_ITEM, VALOR_PRODUTO, "
+        "VALOR_TOTAL, VALOR_PAGO, CANCELADO, COD_CAIXA, OFFLINE, NFCE_NUM, NFCE_PROTOCOLO, "
+        "CHAVE_NFCE, NFCE_CANCELADA, EX, WEB_EX, CANC_EX) values (:C, :N, :N, 'CX001', :D, :H, 1, "
+        ":T, :T, :T, 0, 1, :O, :NN, :P, :K, 'N', 1, 1, 1)");
+    q.bind(":C", chave)
+        .bind(":N", f.numero)
+        .bind(":D", QVariant(QDate::fromString(QString::fromStdString(f.data), Qt::ISODate)))
+        .bind(":H", QVariant(QTime::fromString(QString::fromStdString(f.hora), Qt::ISODate)))
+        .bind(":T", f.total)
+        .bind(":O", f.offline)
+        .bind(":NN", f.nfceNum)
+        .bind(":P", f.protocolo)
+        .bind(":K", f.chave)
+        .exec();
+    int item = 1;
+    for (const auto &barra : f.barras) {
+        platform::db::Query i(
+            *c.t.b.conexao,
+            "insert into CUPOM_ITEM (CODIGO, COD_CUPOM, ITEM, COD_PRODUTO, UNIDADE, QTDE, "
+            "VALOR_UNITARIO, VALOR_SUBTOTAL, VALOR_DESCONTO, VALOR_ACRESCIMO, VALOR_TOTAL, CST, "
+            "ALIQUOTA, COD_TOTALIZADOR, CANCELADO, GRADE_CODBARRAS, NUMABAST, EX) values (:C, "
+            ":CC, :I, 5, 'UN', 1, 4.5, 4.5, 0, 0, 4.5, '060', 18, 'F1', 0, :B, :A, 0)");
+        i.bind(":C", chave + app::CompletaZeros(std::to_string(item), 3))
+            .bind(":CC", chave)
+            .bind(":I", item)
+            .bind(":B", barra)
+            .bind(":A", f.numabast)
+            .exec();
+        ++item;
+    }
+}
+
+// The tax authority's side of an NFC-e cancellation, scripted; records what it was asked.
+struct CancelamentoNFCeRoteiro : CancelamentoNFCe {
+    RespostaCancelamentoNFCe resposta;
+    std::vector<CupomNFCeCancelar> pedidos;
+    RespostaCancelamentoNFCe Cancelar(const CupomNFCeCancelar &cupom) override {
+        pedidos.push_back(cupom);
+        return resposta;
+    }
+};
+
+RespostaCancelamentoNFCe homologado(bool consultaRespondida = true) {
+    RespostaCancelamentoNFCe r;
+    r.situacao = Situacao::Homologado;
+    r.cStatLote = 128;
+    r.cStatEvento = 135;
+    r.xMotivo = "Evento registrado e vinculado a NF-e";
+    r.consultaRespondida = consultaRespondida;
+    r.cStatConsulta = consultaRespondida ? 101 : 0;
+    r.protocolo = "135260000000456";
+    r.nNF = "321";
+    r.chave = "35261211222333000181650010000003211405178934";
+    r.vNF = 12.5;
+    return r;
+}
+
+std::string variavel(const Windows::Variaveis &vs, const std::string &nome) {
+    for (const auto &[n, v] : vs)
+        if (n == nome)
+            return v;
+    return "<ausente>";
+}
+
+int vezes(const std::vector<std::string> &lista, const std::string &texto) {
+    return static_cast<int>(std::count(lista.begin(), lista.end(), texto));
+}
+
+bool viuDialogo(const test::DialogosFalsos &d, const std::string &inicio) {
+    for (const auto &v : d.vistos)
+        if (v.texto.starts_with(inicio))
+            return true;
+    return false;
+}
+
+TEST(CancelamentoCupom, F4NoCupomAbertoGravaOCanceladoComOsItensVivos) {
+    CaixaCancelamento c;
+    c.registrar({"7891000100103", "555", "7000000000006"});
+    c.pedirCancelamento("2");
+    c.tecla(Qt::Key_Return);
+    c.frm->ed_barra->setFocus();
+    c.tecla(Qt::Key_F4);
+
+    EXPECT_NE(c.impresso().find("***** VENDA CANCELADA *****"), std::string::npos);
+    EXPECT_EQ(c.n("select count(*) from CUPOM"), 1);
+    EXPECT_EQ(c.n("select count(*) from CUPOM where CANCELADO = 1 and CANC_EX = 1 and NUMERO = '000001' and "
+                  "VALOR_TOTAL = 40.9 and QTDE_ITEM = 2 and CPF_CONSUMIDOR is null"),
+              1);
+    EXPECT_EQ(c.n("select count(*) from CUPOM_ITEM where CANCELADO = 1"), 2);
+    EXPECT_EQ(c.n("select count(*) from CUPOM_ITEM"), 2);
+    EXPECT_EQ(c.n("select count(*) from CUPOM_ITEM where ITEM = 2"), 0);
+    EXPECT_EQ(c.n("select count(*) from CUPOM_FORMA"), 0);
+    EXPECT_EQ(c.n("select count(*) from CUPOM_TEMP"), 0);
+    EXPECT_EQ(c.n("select count(*) from CUPOM_ITEM_TEMP"), 0);
+    EXPECT_EQ(c.texto("select PDV_ABERTO from PARAMETROS"), "NAO");
+    EXPECT_EQ(c.display(), kCaixaLivre);
+    EXPECT_FALSE(c.s().cupom.Aberto());
+    EXPECT_EQ(c.s().grid.RowCount(), 0);
+
+    // The next sale opens the next number.
+    c.registrar({"555"});
+    EXPECT_EQ(c.s().modulo().COO, "000002");
+}
+
+TEST(CancelamentoCupom, PagamentoDigitadoNoFechamentoGravaSuaForma) {
+    CaixaCancelamento c;
+    c.registrar({"555"});
+    c.tecla(Qt::Key_F3);
+    c.tecla(Qt::Key_Return); // discount
+    c.tecla(Qt::Key_Return); // form 1: DINHEIRO
+    c.digita("20,00");
+    c.tecla(Qt::Key_Return);
+    c.tecla(Qt::Key_Escape); // back to the items
+    ASSERT_FALSE(c.pf->isVisible());
+    c.frm->ed_barra->setFocus();
+    c.tecla(Qt::Key_F4);
+    EXPECT_EQ(c.n("select count(*) from CUPOM_FORMA"), 1);
+    EXPECT_EQ(
+        c.n("select count(*) from CUPOM_FORMA where PRESTACAO = 1 and VALOR = 20 and FORMA = 'DINHEIRO' and "
+            "TIPO = 'CUPOM NAO FISCAL' and FORMA_TIPO = " +
+            std::to_string(c.t.b.modulo().tbeFormaparaIntTipo("DINHEIRO"))),
+        1);
+}
+
+TEST(CancelamentoCupom, ErroDaImpressoraNaoGravaNada) {
+    CaixaCancelamento c;
+    c.registrar({"555"});
+    c.t.b.contexto->principal.PortaImpressora = c.t.b.pasta() + "/nao/existe/impressora.txt";
+    c.tecla(Qt::Key_F4);
+    EXPECT_TRUE(c.exibiu("Erro na impressora"));
+    EXPECT_EQ(c.n("select count(*) from CUPOM"), 0);
+    EXPECT_EQ(c.n("select count(*) from CUPOM_TEMP"), 1);
+    EXPECT_EQ(c.n("select count(*) from CUPOM_ITEM_TEMP"), 1);
+    EXPECT_TRUE(c.s().cupom.Aberto());
+    EXPECT_EQ(c.texto("select PDV_ABERTO from PARAMETROS"), "SIM");
+}
+
+TEST(CancelamentoCupom, ComSupervisorGravaSeuCodigo) {
+    CaixaCancelamento c;
+    c.t.b.v().AutorizaCancCupom = true;
+    c.registrar({"555"});
+    c.tecla(Qt::Key_F4);
+    ASSERT_TRUE(c.frm->pn_senha_cancelar->isVisible());
+    EXPECT_EQ(c.pc->lb_cancelar->text(), "Cancelar Cupom");
+    EXPECT_EQ(c.n("select count(*) from CUPOM"), 0);
+    c.senha(test::kSenhaGerente);
+    EXPECT_EQ(c.n("select COD_SUP_AUT from CUPOM where CANCELADO = 1"), test::kCodigoGerente);
+    EXPECT_FALSE(c.s().cupom.Aberto());
+}
+
+TEST(CancelamentoCupom, SemCupomAbertoCancelaOUltimoComprovante) {
+    CaixaCancelamento c;
+    const std::string pasta = platform::os::PastaDoPrograma() + "snd";
+    std::filesystem::remove_all(pasta);
+    std::filesystem::create_directories(pasta);
+    const std::string xml = c.t.b.pasta() + "/CP000006.xml";
+    { std::ofstream(xml) << "<comprovante/>"; }
+    c.t.b.v().WebAtivo = true;
+    gravar(c, {.numero = "000005", .data = "2026-12-11", .hora = "18:00:00"});
+    gravar(c, {.numero = "000006", .data = "2026-12-12", .hora = "08:00:00", .chave = xml, .total = 9.9});
+    gravar(c, {.numero = "000007", .data = "2026-12-11", .hora = "20:00:00"});
+    c.tecla(Qt::Key_F4);
+
+    EXPECT_EQ(c.n("select count(*) from CUPOM where CANCELADO = 1"), 1);
+    EXPECT_EQ(c.n("select CANCELADO from CUPOM where NUMERO = '000006'"), 1);
+    EXPECT_EQ(c.n("select CANC_EX from CUPOM where NUMERO = '000006'"), 0);
+    EXPECT_EQ(c.n("select count(*) from CUPOM_ITEM where CANCELADO = 1"), 1);
+    EXPECT_NE(c.impresso().find("***** VENDA CANCELADA *****"), std::string::npos);
+    ASSERT_EQ(vezes(c.t.janelas->abertas, "Relatorio ImpCancelamento.fr3"), 1);
+    const auto &vs = c.t.janelas->variaveis;
+    EXPECT_EQ(variavel(vs, "numero"), "000006");
+    EXPECT_EQ(variavel(vs, "chave"), "Sem Chave");
+    EXPECT_EQ(variavel(vs, "protocolo"), "Sem Protocolo");
+    EXPECT_EQ(variavel(vs, "valor"), "9,90");
+    EXPECT_EQ(variavel(vs, "hora"), "14/12/26 10:30:05");
+    int copias = 0;
+    for (const auto &e : std::filesystem::directory_iterator(pasta))
+        copias += e.path().filename().string().find("CP000006") != std::string::npos;
+    EXPECT_GE(copias, 1);
+
+    // Again: the latest is cancelled already; no second voucher.
+    c.frm->ed_barra->setFocus();
+    c.tecla(Qt::Key_F4);
+    EXPECT_TRUE(c.exibiu("Cupom já cancelado!"));
+    EXPECT_EQ(vezes(c.t.janelas->abertas, "Relatorio ImpCancelamento.fr3"), 1);
+    std::filesystem::remove_all(pasta);
+}
+
+TEST(CancelamentoCupom, CupomVazioNaoEncontrado) {
+    CaixaCancelamento c;
+    c.tecla(Qt::Key_F4);
+    EXPECT_EQ(c.display(), "Cupom não encontrado!");
+    EXPECT_TRUE(c.t.janelas->abertas.empty());
+}
+
+TEST(CancelamentoCupom, NumeroDigitadoAntesDoNumeroDaNFCe) {
+    struct Caso {
+        const char *digitado;
+        const char *cancelado;
+    };
+    // 000020 is one coupon's number and the other's NFC-e number; 30 only an NFC-e number.
+    const Caso casos[] = {
+        {"10", "000010"}, {"000020", "000020"}, {"20", "000020"}, {"30", "000020"}, {"99", ""}};
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.digitado);
+        CaixaCancelamento c;
+        gravar(c, {.numero = "000010", .offline = 0, .nfceNum = 20});
+        gravar(c, {.numero = "000020", .offline = 0, .nfceNum = 30});
+        EXPECT_EQ(c.s().Cancela_cupom_fechado(caso.digitado), *caso.cancelado != 0);
+        EXPECT_EQ(c.texto("select NUMERO from CUPOM where CANCELADO = 1"), caso.cancelado);
+        EXPECT_LE(c.n("select count(*) from CUPOM where CANCELADO = 1"), 1);
+    }
+}
+
+TEST(CancelamentoCupom, ContadorDoModuloDeBebidasCai) {
+    CaixaCancelamento c;
+    c.t.b.Sql("UPDATE PARAMETROS SET MODULO_MIRVENAS_NUMBAT = 5");
+    c.s().modulo().ModuloAtivo = true;
+    gravar(c, {.numero = "000003", .barras = {"CSB0001", "7891000100103", "CSB0002"}});
+    EXPECT_TRUE(c.s().Cancela_cupom_fechado(""));
+    EXPECT_EQ(c.n("select MODULO_MIRVENAS_NUMBAT from PARAMETROS"), 3);
+    EXPECT_EQ(c.n("select count(*) from CUPOM_ITEM where CANCELADO = 1"), 3);
+}
+
+// The NFC-e branch with the authority's answers scripted.
+struct CaixaNFCe : CaixaCancelamento {
+    CancelamentoNFCeRoteiro *sefaz = nullptr;
+    CaixaNFCe() {
+        auto r = std::make_unique<CancelamentoNFCeRoteiro>();
+        sefaz = r.get();
+        s().cancelamentoNFCe = std::move(r);
+        s().modulo().CodSupervisor = test::kCodigoGerente;
+        gravar(*this, {.numero = "000008",
+                       .offline = 0,
+                       .nfceNum = 321,
+                       .protocolo = "135260000000123",
+                       .chave = "35261211222333000181650010000003211405178934"});
+        // The same note number in another series, of an earlier numbering.
+        gravar(*this,
+               {.numero = "000002", .data = "2025-01-10", .offline = 0, .nfceNum = 321, .protocolo = "1"});
+    }
+};
+
+TEST(CancelamentoNFCe, HomologadoGravaSoEsteCupomEImprimeComChaveEProtocolo) {
+    CaixaNFCe c;
+    c.sefaz->resposta = homologado();
+    c.t.dialogos->entradas = {std::string("Cliente desistiu da compra no caixa")};
+    c.tecla(Qt::Key_F4);
+
+    ASSERT_EQ(c.sefaz->pedidos.size(), 1u);
+    EXPECT_EQ(c.sefaz->pedidos[0].chave, "35261211222333000181650010000003211405178934");
+    EXPECT_EQ(c.sefaz->pedidos[0].justificativa, "Cliente desistiu da compra no caixa");
+    EXPECT_EQ(c.sefaz->pedidos[0].data, QDate(2026, 12, 10));
+    EXPECT_EQ(c.n("select count(*) from CUPOM where NUMERO = '000008' and CANCELADO = 1 and NFCE_CANCELADA = "
+                  "'S' and "
+                  "CANC_EX = 0 and WEB_EX = 0 and COD_SUP_AUT = 20"),
+              1);
+    EXPECT_EQ(c.n("select CANCELADO from CUPOM where NUMERO = '000002'"), 0);
+    EXPECT_EQ(c.texto("select NFCE_CANCELADA from CUPOM where NUMERO = '000002'"), "N");
+    EXPECT_TRUE(viuDialogo(*c.t.dialogos, "Informação do Evento\rcStat: 135\rNúmero da NFCe: 321\r"
+                                          "Mensagem: Cancelamento de NF-e homologado"));
+    EXPECT_NE(c.impresso().find("***** VENDA CANCELADA *****"), std::string::npos);
+    const auto &vs = c.t.janelas->variaveis;
+    EXPECT_EQ(variavel(vs, "numero"), "321");
+    EXPECT_EQ(variavel(vs, "chave"), "35261211222333000181650010000003211405178934");
+    EXPECT_EQ(variavel(vs, "protocolo"), "135260000000456");
+    EXPECT_EQ(variavel(vs, "valor"), "12,50");
+
+    c.frm->ed_barra->setFocus();
+    c.tecla(Qt::Key_F4); // the latest is the same note
+    EXPECT_TRUE(viuDialogo(*c.t.dialogos, "NFCe já Cancelada"));
+    EXPECT_EQ(c.sefaz->pedidos.size(), 1u);
+    EXPECT_EQ(vezes(c.t.janelas->abertas, "Relatorio ImpCancelamento.fr3"), 1);
+}
+
+TEST(CancelamentoNFCe, RecusasMostramOMotivoENadaMuda) {
+    struct Caso {
+        const char *nome;
+        Situacao situacao;
+        int lote, evento;
+        const char *dialogo;
+    };
+    const Caso casos[] = {
+        {"evento 573", Situacao::EventoRecusado, 128, 573,
+         "Informação do Evento\rcStat: 573\rNúmero da NFCe: 321\rMensagem: Rejeicao: Duplicidade de evento"},
+        {"lote 215", Situacao::LoteRecusado, 215, 0,
+         "Informação do Evento\rcStat: 215\rNúmero da NFCe: 321\rMensagem: Rejeicao: Falha no schema XML"},
+        {"erro", Situacao::Erro, 0, 0, "Erro ao enviar Evento\rsem conexão"},
+    };
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        CaixaNFCe c;
+        c.sefaz->resposta.situacao = caso.situacao;
+        c.sefaz->resposta.cStatLote = caso.lote;
+        c.sefaz->resposta.cStatEvento = caso.evento;
+        c.sefaz->resposta.nNF = "321";
+        c.sefaz->resposta.xMotivo =
+            caso.lote == 215 ? "Rejeicao: Falha no schema XML" : "Rejeicao: Duplicidade de evento";
+        c.sefaz->resposta.erro = "sem conexão";
+        c.t.dialogos->entradas = {std::string("Cliente desistiu da compra no caixa")};
+        c.tecla(Qt::Key_F4);
+        EXPECT_TRUE(viuDialogo(*c.t.dialogos, caso.dialogo));
+        EXPECT_EQ(c.n("select count(*) from CUPOM where CANCELADO = 1"), 0);
+        EXPECT_EQ(c.impresso().find("VENDA CANCELADA"), std::string::npos);
+        EXPECT_EQ(vezes(c.t.janelas->abertas, "Relatorio ImpCancelamento.fr3"), 0);
+    }
+}
+
+TEST(CancelamentoNFCe, JustificativaCurtaOuCanceladaNaoEnvia) {
+    for (const auto &entrada : {std::optional<std::string>("curta demais"), std::optional<std::string>()}) {
+        CaixaNFCe c;
+        c.sefaz->resposta = homologado();
+        c.t.dialogos->entradas = {entrada};
+        c.tecla(Qt::Key_F4);
+        EXPECT_TRUE(c.sefaz->pedidos.empty());
+        EXPECT_EQ(c.n("select count(*) from CUPOM where CANCELADO = 1"), 0);
+        if (entrada)
+            EXPECT_TRUE(viuDialogo(*c.t.dialogos, "A justificativa deve ter no mínimo 15 caracteres!"));
+    }
+}
+
+TEST(CancelamentoNFCe, EventoRegistradoSemConsultaFicaCanceladoEAvisaOTimeout) {
+    CaixaNFCe c;
+    c.sefaz->resposta = homologado(false);
+    c.s().modulo().ModuloAtivo = true; // the order module's text, no box
+    EXPECT_TRUE(c.s().Cancela_cupom_fechado(""));
+    ASSERT_EQ(c.sefaz->pedidos.size(), 1u);
+    EXPECT_EQ(c.sefaz->pedidos[0].justificativa, "Cancelamento realizado pelo frentista de loja.");
+    EXPECT_TRUE(viuDialogo(*c.t.dialogos, "TIMEOUT ao enviar Evento\rcStat: 135\rNúmero da NFCe: 321"));
+    EXPECT_TRUE(c.exibiu("TIMEOUT no cancelamento da NFCe"));
+    EXPECT_EQ(c.n("select CANCELADO from CUPOM where NUMERO = '000008'"), 1);
+}
+
+TEST(CancelamentoNFCe, NotaAusenteDaPastaDeTransmitidasNaoEnviaNada) {
+    CaixaCancelamento c;
+    const std::string pasta = c.t.b.pasta() + "/NFCe/Transmitidas";
+    std::filesystem::create_directories(pasta);
+    c.t.b.Sql("UPDATE PARAMETROS SET NFCE_UF = 'SP', NFCE_AMBIENTE = 1, NFCE_PASTA_TRANSMITIDAS = '" + pasta +
+              "', NFCE_PASTA_CANCELADAS = '" + c.t.b.pasta() + "/NFCe/Canceladas'");
+    gravar(c, {.numero = "000008",
+               .offline = 0,
+               .nfceNum = 321,
+               .protocolo = "135260000000123",
+               .chave = "35261211222333000181650010000003211405178934"});
+    c.t.dialogos->entradas = {std::string("Cliente desistiu da compra no caixa")};
+    EXPECT_FALSE(c.s().Cancela_cupom_fechado(""));
+    EXPECT_TRUE(viuDialogo(*c.t.dialogos, "Erro ao enviar Evento\r"));
+    EXPECT_TRUE(c.exibiu("Erro no cancelamento da NFCe"));
+    EXPECT_EQ(c.n("select count(*) from CUPOM where CANCELADO = 1"), 0);
+    EXPECT_EQ(c.impresso().find("VENDA CANCELADA"), std::string::npos);
+}
+
+TEST(CancelamentoCupom, ComprovanteDeCancelamentoDoProgramaPreparaComAsVariaveis) {
+    platform::report::Report r;
+    r.loadFromFile(ZV_RESOURCES_DIR "/Report/ImpCancelamento.fr3");
+    r.setVariable("numero", "321");
+    r.setVariable("chave", "35261211222333000181650010000003211405178934");
+    r.setVariable("protocolo", "135260000000456");
+    r.setVariable("valor", "12,50");
+    r.setVariable("hora", "14/12/26 10:30:05");
+    ASSERT_TRUE(r.prepare());
+    // Compared without blanks and line breaks: the key wraps where the paper ends.
+    std::string texto = r.prepared().text().toStdString();
+    std::erase_if(texto, [](char ch) { return ch == ' ' || ch == '\n'; });
+    for (const char *trecho : {"Número:321", "Chave:35261211222333000181650010000003211405178934",
+                               "Protocolo:135260000000456", "Valor:R$12,50", "14/12/2610:30:05"})
+        EXPECT_NE(texto.find(trecho), std::string::npos) << trecho << "\n" << texto;
+}
+
+TEST(CancelamentoSAT, SoComARespostaDoEquipamento) {
+    CaixaCancelamento c;
+    c.s().emissao.ModoSAT = true;
+    gravar(c, {.numero = "000004", .offline = 0, .chave = "AD35261211222333000181590000000001230000011.xml"});
+    EXPECT_FALSE(c.s().Cancela_cupom_fechado(""));
+    EXPECT_TRUE(c.exibiu("Cancelamento de CF-e SAT indisponível neste caixa!"));
+    EXPECT_EQ(c.n("select count(*) from CUPOM where CANCELADO = 1"), 0);
+
+    std::vector<std::string> pedidos;
+    RespostaCancelamentoSAT resposta{false, "Erro 7007 - cupom não pode ser cancelado"};
+    c.s().CancelarSAT = [&](const std::string &arquivo) {
+        pedidos.push_back(arquivo);
+        return resposta;
+    };
+    EXPECT_FALSE(c.s().Cancela_cupom_fechado(""));
+    EXPECT_TRUE(viuDialogo(*c.t.dialogos, "Erro 7007 - cupom não pode ser cancelado"));
+    EXPECT_EQ(c.n("select count(*) from CUPOM where CANCELADO = 1"), 0);
+    EXPECT_EQ(c.impresso().find("VENDA CANCELADA"), std::string::npos);
+
+    resposta = {true, "7000"};
+    EXPECT_TRUE(c.s().Cancela_cupom_fechado(""));
+    EXPECT_EQ(pedidos.back(), "AD35261211222333000181590000000001230000011.xml");
+    EXPECT_EQ(c.n("select CANCELADO from CUPOM where NUMERO = '000004'"), 1);
+    EXPECT_EQ(c.n("select count(*) from CUPOM_ITEM where CANCELADO = 1"), 1);
+}
+
+// Back office and fuel database on a private MariaDB server.
+class CancelamentoRetaguarda : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        servidor_ = new test::MariaDbServer;
+        if (servidor_->Iniciar(erro_))
+            // Only the back-office and fuel tables this cancellation writes.
+            servidor_->Sql(
+                "CREATE DATABASE retaguarda; CREATE DATABASE posto; "
+                "CREATE USER 'teste'@'%' IDENTIFIED BY 'teste'; "
+                "GRANT ALL ON retaguarda.* TO 'teste'@'%'; GRANT ALL ON posto.* TO 'teste'@'%'; "
+                "CREATE TABLE retaguarda.c000074 (codigo VARCHAR(6) PRIMARY KEY, situacao INT); "
+                "CREATE TABLE retaguarda.c000051 (codigo VARCHAR(6) PRIMARY KEY, situacao VARCHAR(20)); "
+                "CREATE TABLE posto.abastecimentos (registro INT PRIMARY KEY, ex INT);");
+    }
+    static void TearDownTestSuite() {
+        delete servidor_;
+        servidor_ = nullptr;
+    }
+    static std::unique_ptr<platform::db::Conexao> conectar(const char *banco) {
+        platform::db::ParametrosConexao p;
+        p.dialeto = platform::db::Dialeto::MySql;
+        p.servidor = "127.0.0.1";
+        p.porta = servidor_->porta();
+        p.banco = banco;
+        p.usuario = "teste";
+        p.senha = "teste";
+        auto c = std::make_unique<platform::db::Conexao>(p);
+        c->Abrir();
+        return c;
+    }
+    static long long valor(platform::db::Conexao &c, const std::string &sql) {
+        platform::db::Query q(c, sql);
+        q.exec();
+        return q.next() ? q.value(0).toLongLong() : -1;
+    }
+    static inline test::MariaDbServer *servidor_ = nullptr;
+    static inline std::string erro_;
+};
+
+TEST_F(CancelamentoRetaguarda, PreVendaCancelaSeuProprioCupomEAPreVendaNaRetaguarda) {
+    ASSERT_TRUE(erro_.empty()) << erro_;
+    CaixaCancelamento c;
+    auto &m = c.t.b.modulo();
+    m.Conexao_server = conectar("retaguarda");
+    m.Conexao_server->Executar("DELETE FROM c000074");
+    m.Conexao_server->Executar("INSERT INTO c000074 VALUES ('000012', 1), ('000013', 1)");
+    auto &v = c.s().modulo();
+    v.VendaPreVenda = true;
+    v.VendedorPreVenda = 12;
+    v.RefPreVenda = "PRE-VENDA 000012";
+    c.registrar({"555", "7891000100103"});
+    ASSERT_EQ(v.COO, "000001");
+    // A later coupon: "the latest" would be this one.
+    gravar(c, {.numero = "000009", .data = "2030-01-01"});
+    c.tecla(Qt::Key_F4);
+
+    EXPECT_EQ(c.n("select CANCELADO from CUPOM where NUMERO = '000001'"), 1);
+    EXPECT_EQ(c.n("select CANCELADO from CUPOM where NUMERO = '000009'"), 0);
+    EXPECT_EQ(c.n("select count(*) from CUPOM_TEMP"), 0);
+    EXPECT_EQ(c.n("select count(*) from CUPOM_ITEM_TEMP"), 0);
+    EXPECT_EQ(variavel(c.t.janelas->variaveis, "numero"), "000001");
+    EXPECT_EQ(variavel(c.t.janelas->variaveis, "chave"), "Sem Chave");
+    EXPECT_EQ(variavel(c.t.janelas->variaveis, "protocolo"), "Sem Protocolo");
+    EXPECT_EQ(valor(*m.Conexao_server, "select situacao from c000074 where codigo = '000012'"), 3);
+    EXPECT_EQ(valor(*m.Conexao_server, "select situacao from c000074 where codigo = '000013'"), 1);
+    EXPECT_FALSE(v.VendaPreVenda);
+    EXPECT_FALSE(c.s().cupom.Aberto());
+}
+
+TEST_F(CancelamentoRetaguarda, AbastecimentosVoltamAPendentes) {
+    ASSERT_TRUE(erro_.empty()) << erro_;
+    CaixaCancelamento c;
+    auto &m = c.t.b.modulo();
+    m.conexao_posto = conectar("posto");
+    m.conexao_posto->Executar("DELETE FROM abastecimentos");
+    m.conexao_posto->Executar("INSERT INTO abastecimentos VALUES (77, 1), (78, 1)");
+    c.s().modulo().HabPosto = true;
+    gravar(c, {.numero = "000011", .numabast = 77});
+    EXPECT_TRUE(c.s().Cancela_cupom_fechado(""));
+    EXPECT_EQ(valor(*m.conexao_posto, "select ex from abastecimentos where registro = 77"), 0);
+    EXPECT_EQ(valor(*m.conexao_posto, "select ex from abastecimentos where registro = 78"), 1);
+}
+
+} // namespace
+} // namespace zv::sale

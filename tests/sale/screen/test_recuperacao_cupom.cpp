@@ -1,0 +1,158 @@
+// The sale screen's start after the program stopped mid-sale: the interrupted coupon rebuilt from its
+// recovery rows and continued or cancelled, the lost coupon cancelled under a six-digit number, numbers
+// never given twice, and the previous day's closing asked for.
+
+#include "sale/screen/CaixaCancelamento.h"
+
+#include "sale/CouponNumbering.h"
+
+namespace zv::sale {
+namespace {
+
+using test::CaixaCancelamento;
+
+// Items 001 ARROZ 25,90, 002 ACUCAR 4,50 (cancelled) and 003 CAFE MOIDO 15,00, then the stop.
+void vendaInterrompida(CaixaCancelamento &c) {
+    c.registrar({"7891000100103", "555", "7000000000006"});
+    c.pedirCancelamento("2");
+    c.tecla(Qt::Key_Return);
+    ASSERT_EQ(c.s().grid.RowCount(), 4);
+    c.queda();
+}
+
+bool perguntou(const test::DialogosFalsos &d, const std::string &inicio) {
+    for (const auto &v : d.vistos)
+        if (v.texto.starts_with(inicio))
+            return true;
+    return false;
+}
+
+TEST(RecuperacaoCupom, SimRetomaOsItensComOCancelamentoEGravaOCupomUmaVez) {
+    CaixaCancelamento c;
+    vendaInterrompida(c);
+    c.abrir({true});
+    EXPECT_TRUE(perguntou(*c.t.dialogos, "Existe um cupom que não foi finalizado!\rNúmero: 000001\rData: "));
+    auto &s = c.s();
+    ASSERT_TRUE(s.cupom.Aberto());
+    EXPECT_EQ(s.modulo().COO, "000001");
+    const auto &g = s.grid;
+    ASSERT_EQ(g.RowCount(), 4);
+    const int tipos[] = {kLinhaItem, kLinhaCancelamento, kLinhaCancelamento, kLinhaItem};
+    const char *itens[] = {"001", "002", "002", "003"};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(g.Linha(i).Tipo, tipos[i]);
+        EXPECT_EQ(g.Linha(i).Item, itens[i]);
+    }
+    EXPECT_EQ(g.Linha(2).Texto,
+              "<FONT color=\"#FF0000\">Cancelamento do Item 0002      -1,000     4,50    -4,50</FONT>");
+    EXPECT_EQ(g.Linha(0).Produto, "ARROZ TIPO 1 5KG");
+    EXPECT_EQ(s.cupom.QtdItensCupom, 2);
+    EXPECT_DOUBLE_EQ(s.cupom.TotalCupom, 40.9);
+    EXPECT_EQ(c.frm->lb_total->text(), "R$ 40,90");
+    EXPECT_EQ(c.foco(), c.frm->ed_barra);
+
+    c.registrar({"555"});
+    EXPECT_EQ(g.Linha(g.RowCount() - 1).Item, "004");
+    c.tecla(Qt::Key_F3);
+    c.tecla(Qt::Key_Return); // discount
+    c.tecla(Qt::Key_Return); // DINHEIRO
+    c.digita("50,00");
+    c.tecla(Qt::Key_Return);
+    ASSERT_EQ(c.foco(), static_cast<QWidget *>(c.pf->bt_confirmar_fechamento));
+    c.tecla(Qt::Key_Return);
+    EXPECT_EQ(c.n("select count(*) from CUPOM"), 1);
+    EXPECT_EQ(
+        c.n("select count(*) from CUPOM where NUMERO = '000001' and CANCELADO = 0 and VALOR_TOTAL = 45.4"),
+        1);
+    EXPECT_EQ(c.n("select count(*) from CUPOM_ITEM"), 4);
+    EXPECT_EQ(c.n("select count(*) from CUPOM_ITEM where CANCELADO = 1 and ITEM = 2"), 1);
+    EXPECT_EQ(c.n("select count(*) from CUPOM_TEMP"), 0);
+
+    c.registrar({"555"});
+    EXPECT_EQ(s.modulo().COO, "000002");
+}
+
+TEST(RecuperacaoCupom, NaoCancelaOCupomComSeusItens) {
+    CaixaCancelamento c;
+    vendaInterrompida(c);
+    c.abrir({false});
+    EXPECT_FALSE(c.s().cupom.Aberto());
+    EXPECT_EQ(c.n("select count(*) from CUPOM where NUMERO = '000001' and CANCELADO = 1"), 1);
+    EXPECT_EQ(c.n("select count(*) from CUPOM_ITEM where CANCELADO = 1"), 2);
+    EXPECT_EQ(c.n("select count(*) from CUPOM_TEMP"), 0);
+    EXPECT_EQ(c.n("select count(*) from CUPOM_ITEM_TEMP"), 0);
+    EXPECT_EQ(c.texto("select PDV_ABERTO from PARAMETROS"), "NAO");
+    c.registrar({"555"});
+    EXPECT_EQ(c.s().modulo().COO, "000002");
+}
+
+TEST(RecuperacaoCupom, LinhaDeRecuperacaoComMarcaNaoTambemEOferecida) {
+    // The stop came between the coupon's recovery row and its mark: every new sale failed on its number.
+    CaixaCancelamento c;
+    c.registrar({"555"});
+    c.queda();
+    c.t.b.Sql("UPDATE PARAMETROS SET PDV_ABERTO = 'NAO'");
+    c.abrir({true});
+    EXPECT_TRUE(perguntou(*c.t.dialogos, "Existe um cupom que não foi finalizado!\rNúmero: 000001"));
+    EXPECT_TRUE(c.s().cupom.Aberto());
+    EXPECT_EQ(c.texto("select PDV_ABERTO from PARAMETROS"), "SIM");
+}
+
+TEST(RecuperacaoCupom, NumeroNovoAcimaDoCupomAberto) {
+    test::SessaoTeste t;
+    t.b.Sql("INSERT INTO CUPOM_TEMP (NUMERO, CCF, ECF, DATA, HORA) VALUES ('000007', '000007', 'CX001', "
+            "'2026-12-14', '10:00:00')");
+    EXPECT_EQ(CouponNumbering(*t.b.conexao).ProximoCOO(), "000008");
+    t.b.Sql("INSERT INTO CUPOM (CODIGO, NUMERO, CANCELADO, COD_CAIXA) VALUES ('X', '000009', 0, 1)");
+    EXPECT_EQ(CouponNumbering(*t.b.conexao).ProximoCOO(), "000010");
+}
+
+TEST(RecuperacaoCupom, SemLinhaOCupomPerdidoECanceladoComSeisDigitos) {
+    CaixaCancelamento c;
+    c.queda();
+    c.t.b.Sql("UPDATE PARAMETROS SET PDV_ABERTO = 'SIM'");
+    c.abrir({});
+    EXPECT_TRUE(perguntou(*c.t.dialogos, "Existe um cupom que não foi finalizado!\rNúmero: 000001\r"
+                                         "O cupom será cancelado automaticamente!"));
+    EXPECT_EQ(c.n("select count(*) from CUPOM where NUMERO = '000001' and CANCELADO = 1"), 1);
+    EXPECT_EQ(c.texto("select PDV_ABERTO from PARAMETROS"), "NAO");
+    EXPECT_FALSE(c.s().cupom.Aberto());
+}
+
+TEST(RecuperacaoCupom, ProdutoQueSaiuDoEstoqueContinuaNoCupom) {
+    CaixaCancelamento c;
+    c.registrar({"7891000100103", "555"});
+    c.queda();
+    c.t.b.Sql("DELETE FROM ESTOQUE WHERE CODIGO = 5");
+    c.abrir({true});
+    ASSERT_EQ(c.s().grid.RowCount(), 2);
+    EXPECT_EQ(c.s().grid.Linha(1).Produto, "5");
+    EXPECT_DOUBLE_EQ(c.s().cupom.TotalCupom, 30.4);
+}
+
+TEST(RecuperacaoCupom, SemEmitenteOProgramaEncerra) {
+    CaixaCancelamento c;
+    c.queda();
+    c.t.b.Sql("DELETE FROM EMITENTE");
+    c.abrir({});
+    EXPECT_TRUE(perguntou(
+        *c.t.dialogos,
+        "Não foi possível carregar o emitente!\nCertifique de que esteja configurado no CONFIGPDV"));
+    EXPECT_EQ(c.t.janelas->abertas, std::vector<std::string>{"EncerrarPrograma"});
+    EXPECT_FALSE(c.frm->isVisible());
+}
+
+TEST(RecuperacaoCupom, CaixaDoDiaAnteriorPedeOFechamentoEFechaATela) {
+    CaixaCancelamento c;
+    c.queda();
+    c.t.b.contexto->principal.DataAbertura = QDateTime(QDate(2026, 12, 13), QTime(9, 0)); // 25 h before
+    c.abrir({});
+    EXPECT_TRUE(
+        perguntou(*c.t.dialogos, "O caixa do dia anterior não foi fechado, favor realizar o fechamento."));
+    EXPECT_EQ(c.t.janelas->abertas, std::vector<std::string>{"FechamentoCaixa"});
+    EXPECT_FALSE(c.frm->isVisible());
+}
+
+} // namespace
+} // namespace zv::sale
