@@ -9,6 +9,9 @@
 #ifdef ZV_BACKOFFICE
 #include "backoffice/JanelasCaixa.h"
 #endif
+#ifdef ZV_ORDERS
+#include "orders/ModuloComandos.h"
+#endif
 
 int main(int argc, char **argv) {
 #ifdef ZV_TELA_VENDA
@@ -16,6 +19,9 @@ int main(int argc, char **argv) {
 #endif
 #ifdef ZV_BACKOFFICE
     zv::backoffice::RegistrarJanelasCaixa();
+#endif
+#ifdef ZV_ORDERS
+    zv::orders::RegistrarModuloPedidos();
 #endif
     return zv::app::ExecutarPrograma(argc, argv);
 }

@@ -12,6 +12,7 @@
 #include "sale/CurrentItem.h"
 #include "sale/EmissorDocumento.h"
 #include "sale/JanelasVenda.h"
+#include "sale/ModuloPedidos.h"
 #include "sale/PagamentosVenda.h"
 #include "sale/Ports.h"
 #include "sale/ReceiptPrinter.h"
@@ -294,6 +295,20 @@ public:
     bool ConfirmarFechamento(const ValoresFechamento &valores, int tipoDescAcre);
 
     // --- Documents of the sale (SaleSession_Documento.cpp) ------------------------------------------
+
+    // --- Order module (SaleSession_Modulo.cpp) ------------------------------------------------------
+    // The command-file handler of this session, made by the registered factory at the first tick (or
+    // given by whoever drives the session).
+    std::unique_ptr<ModuloPedidos> moduloPedidos;
+    // Adds num + 1 to this till's next order number (PARAMETROS.MODULO_NUMPED) and to NumPedModulo; a
+    // failure is only logged.
+    void SomaNumPedidoModulo(int num);
+    // Adds num (negative to take off) to this till's drink count (PARAMETROS.MODULO_MIRVENAS_NUMBAT); a
+    // failure is only logged ("Erro ao somar num batidos: ").
+    void SomaNumBatidoModulo(int num);
+    // The screen's start in order-module mode with the till open: tmrModulo on and the order program
+    // started when it does not run yet.
+    void IniciaModuloPedidos();
 
 private:
     app::TContexto &ctx_;

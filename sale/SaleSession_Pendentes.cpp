@@ -16,6 +16,7 @@ void SaleSession::FormShow() {
             dialogos().CaixaMensagem("As funções de venda serão bloqueadas!", "Atenção",
                                      platform::ui::InfoDialogo::Tipo::Aviso);
     }
+    IniciaModuloPedidos();
     tela().Focar("ed_barra");
 }
 
@@ -54,8 +55,6 @@ void SaleSession::Comandas1Click() {}
 void SaleSession::Abastecimento1Click() {}
 
 void SaleSession::btnmodocontingenciaClick() {}
-
-void SaleSession::tmrModuloTimer() {}
 
 void SaleSession::tmr_consumo_mesaTimer() {}
 

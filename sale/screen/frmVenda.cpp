@@ -681,6 +681,12 @@ void TfrmVenda::Exibir() {
     activateWindow();
 }
 
+void TfrmVenda::Minimizar() {
+    Ocultar();
+    if (QWidget *principal = parentWidget() ? parentWidget()->window() : nullptr)
+        principal->showMinimized();
+}
+
 void TfrmVenda::Fechar() {
     close();
 }
