@@ -11,6 +11,7 @@
 #endif
 #ifdef ZV_ORDERS
 #include "orders/ModuloComandos.h"
+#include "orders/frm_abastecimento.h"
 #endif
 
 int main(int argc, char **argv) {
@@ -22,6 +23,7 @@ int main(int argc, char **argv) {
 #endif
 #ifdef ZV_ORDERS
     zv::orders::RegistrarModuloPedidos();
+    zv::orders::RegistrarJanelaAbastecimentos();
 #endif
     return zv::app::ExecutarPrograma(argc, argv);
 }

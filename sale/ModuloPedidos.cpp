@@ -17,6 +17,11 @@ FabricaModuloPedidos &FabricaModuloPedidosRegistrada() {
     return fabrica;
 }
 
+JanelaVenda &JanelaAbastecimentosRegistrada() {
+    static JanelaVenda janela;
+    return janela;
+}
+
 namespace {
 
 QString semExe(const std::string &nome) {

@@ -23,6 +23,11 @@ public:
 using FabricaModuloPedidos = std::function<std::unique_ptr<ModuloPedidos>(SaleSession &)>;
 FabricaModuloPedidos &FabricaModuloPedidosRegistrada();
 
+// The pending fuel deliveries window (orders/), opened over the session by "Abastecimentos"; none
+// registered: the Windows port's.
+using JanelaVenda = std::function<void(SaleSession &)>;
+JanelaVenda &JanelaAbastecimentosRegistrada();
+
 // True when a running process has that executable name (its file name, compared without letter case;
 // ".exe" on either side is ignored, our companion programs have none).
 bool ProcessoAtivo(const std::string &exe);

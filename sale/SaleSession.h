@@ -310,6 +310,11 @@ public:
     // started when it does not run yet.
     void IniciaModuloPedidos();
 
+    // --- Fuel deliveries (SaleSession_Posto.cpp) ----------------------------------------------------
+    // After the sale was recorded at a filling station: every delivery of a live item line marked done
+    // in the concentrator (a failure is logged; the sale stands).
+    void BaixaAbastecimentosVendidos();
+
 private:
     app::TContexto &ctx_;
     SalePorts portas_;

@@ -33,7 +33,11 @@ void SaleSession::AcionaGaveta1Click() {}
 void SaleSession::ReimprimirCupom1Click() {}
 
 void SaleSession::abastClick() {
-    janelas().Abastecimentos();
+    modulo().VendaAbastecimento = false;
+    if (const auto &abrir = JanelaAbastecimentosRegistrada())
+        abrir(*this);
+    else
+        janelas().Abastecimentos();
 }
 
 void SaleSession::alterar_num_cupomClick() {}
