@@ -25,6 +25,7 @@
 #include "sale/PainelPagamento.h"
 #include "sale/TelaEntradaItem.h"
 #include "sale/TelaPainelFechamento.h"
+#include "sale/TelaPosto.h"
 
 #include <functional>
 #include <memory>
@@ -312,8 +313,29 @@ public:
 
     // --- Fuel deliveries (SaleSession_Posto.cpp) ----------------------------------------------------
     // After the sale was recorded at a filling station: every delivery of a live item line marked done
-    // in the concentrator (a failure is logged; the sale stands).
+    // in the concentrator and in POSTO_ABASTECIMENTO, the panel's row dropped and the panel shown again
+    // (a failure is logged; the sale stands).
     void BaixaAbastecimentosVendidos();
+    // The fuel panel: its rows, the link to the concentrator and the screen's side of it.
+    std::vector<LinhaBico> bicosPosto;
+    std::vector<LinhaPosto> abastecimentosPosto;
+    bool ConcentradorConectado = false;
+    std::string ComandoConcentrador, RespostaConcentrador;
+    TelaPosto *telaPosto = nullptr;
+    void DefinirTelaPosto(TelaPosto *tela) { telaPosto = tela; }
+    // The screen's start at a filling station: the panel filled and shown, the polling started.
+    void IniciaPosto();
+    void Button2Click();
+    void grid_abastecimentoEnter();
+    // Enter on grid_abastecimento: sells the selected delivery.
+    void grid_abastecimentoKeyPress();
+    // Queues a command to the concentrator with its answer time-out.
+    void EnviaComando(const std::string &comando, int timeoutMs);
+    // The link to the concentrator: "(&A)" brings its pending deliveries into POSTO_ABASTECIMENTO, "(&S)"
+    // reads its nozzles. False (the link marked failed) when the concentrator cannot be reached.
+    bool ExecutaComandoConcentrador(const std::string &comando);
+    // The panel's rows again from POSTO_ABASTECIMENTO (pending and not in the open coupon).
+    void CarregaAbastecimentosPosto();
 
 private:
     app::TContexto &ctx_;

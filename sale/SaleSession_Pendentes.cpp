@@ -18,6 +18,7 @@ void SaleSession::FormShow() {
     }
     IniciaModuloPedidos();
     tela().Focar("ed_barra");
+    IniciaPosto();
 }
 
 void SaleSession::CancelarCupom1Click() {}
@@ -56,16 +57,8 @@ void SaleSession::menu_mesaClick() {}
 
 void SaleSession::Comandas1Click() {}
 
-void SaleSession::Abastecimento1Click() {}
-
 void SaleSession::btnmodocontingenciaClick() {}
 
 void SaleSession::tmr_consumo_mesaTimer() {}
-
-void SaleSession::timer_bicoTimer() {}
-
-void SaleSession::timer_abastecimentoTimer() {}
-
-void SaleSession::timer_respostaTimer() {}
 
 } // namespace zv::sale

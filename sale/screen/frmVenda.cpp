@@ -5,6 +5,7 @@
 #include "platform/ui/PlataformaUi.h"
 #include "sale/screen/FiltroEntradaItem.h" // item entry and closing panel (s3)
 #include "sale/screen/PainelFechamento.h"
+#include "sale/screen/PainelPosto.h"
 #include "sale/screen/PortsQt.h"
 #include "sale/screen/SaleGridModel.h"
 
@@ -284,6 +285,7 @@ void TfrmVenda::montarTela() {
         pn_senha_cancelar->setFixedHeight(70);
     // --- item entry and closing panel (s3) ---
     MontarVoucherTroca(*sessao_, pn_voucher_troca);
+    new PainelPosto(*sessao_, PN_POSTO); // fuel panel (o1)
     new FiltroEntradaItem(*sessao_, ed_barra, ed_qtde, ed_unitario, ed_total_item, this);
     btncancelartef = new QPushButton(QStringLiteral("CANCELAR TEF (ESC)"), this);
     btncancelartef->setObjectName(QStringLiteral("btncancelartef"));
