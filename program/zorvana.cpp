@@ -12,6 +12,7 @@
 #ifdef ZV_ORDERS
 #include "orders/ModuloComandos.h"
 #include "orders/frm_abastecimento.h"
+#include "orders/frmvenda_troca.h"
 #endif
 
 int main(int argc, char **argv) {
@@ -24,6 +25,7 @@ int main(int argc, char **argv) {
 #ifdef ZV_ORDERS
     zv::orders::RegistrarModuloPedidos();
     zv::orders::RegistrarJanelaAbastecimentos();
+    zv::orders::RegistrarJanelaPlaca();
 #endif
     return zv::app::ExecutarPrograma(argc, argv);
 }

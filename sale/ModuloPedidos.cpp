@@ -22,6 +22,11 @@ JanelaVenda &JanelaAbastecimentosRegistrada() {
     return janela;
 }
 
+JanelaVenda &JanelaPlacaRegistrada() {
+    static JanelaVenda janela;
+    return janela;
+}
+
 namespace {
 
 QString semExe(const std::string &nome) {

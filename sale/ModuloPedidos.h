@@ -27,6 +27,8 @@ FabricaModuloPedidos &FabricaModuloPedidosRegistrada();
 // registered: the Windows port's.
 using JanelaVenda = std::function<void(SaleSession &)>;
 JanelaVenda &JanelaAbastecimentosRegistrada();
+// The vehicle data window (orders/), opened when the closing's "Deseja Informar Placa?" is answered yes.
+JanelaVenda &JanelaPlacaRegistrada();
 
 // True when a running process has that executable name (its file name, compared without letter case;
 // ".exe" on either side is ignored, our companion programs have none).
