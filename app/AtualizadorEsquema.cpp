@@ -71,7 +71,8 @@ std::pair<std::string, std::string> dividir(const std::string &linha) {
 }
 
 // Columns that older databases hold narrower than what is stored in them now (the closing's whole
-// operator name, the cents of meal vouchers). Altering the type keeps the rows.
+// operator name, the cents of meal vouchers, a written-off product's whole name and unit). Altering the
+// type keeps the rows.
 struct Alargamento {
     const char *tabela;
     ColunaEsquema coluna;
@@ -79,6 +80,8 @@ struct Alargamento {
 const Alargamento kAlargamentos[] = {
     {"FECHAMENTOS", {"OPERADOR", TipoColuna::Texto, 150, 0, 0}},
     {"FECHAMENTOS", {"F_VALE_REF", TipoColuna::Real, 0, 0, 0}},
+    {"BAIXA_ITENS", {"PRODUTO", TipoColuna::Texto, 80, 0, 0}},
+    {"BAIXA_ITENS", {"UNIDADE", TipoColuna::Texto, 5, 0, 0}},
 };
 
 std::vector<std::string> planoAlargamentos(platform::db::Conexao &conexao) {

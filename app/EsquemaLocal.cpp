@@ -45,8 +45,8 @@ constexpr Coluna kBaixaItens[] = {
     {"CODBAIXA", Tipo::Texto, 10, 0, kObrigatoria | kChave},
     {"DATA", Tipo::DataHora, 0, 0, 0},
     {"CODPRODUTO", Tipo::Texto, 20, 0, 0},
-    {"PRODUTO", Tipo::Texto, 20, 0, 0},
-    {"UNIDADE", Tipo::Texto, 3, 0, 0},
+    {"PRODUTO", Tipo::Texto, 80, 0, 0},
+    {"UNIDADE", Tipo::Texto, 5, 0, 0},
     {"QTDE", Tipo::Real, 0, 0, 0},
     {"UNITARIO", Tipo::Real, 0, 0, 0},
     {"TOTAL", Tipo::Real, 0, 0, 0},
@@ -592,6 +592,25 @@ constexpr Coluna kPaf[] = {
     {"INFO29", Tipo::Texto, 400, 0, 0},
     {"INFO30", Tipo::Texto, 400, 0, 0},
 };
+// The pump concentrator's pending deliveries as the sale screen's fuel panel sells them: one row per
+// delivery (REGISTRO, the concentrator's number), SITUACAO 0 pending, 1 sold.
+constexpr Coluna kPostoAbastecimento[] = {
+    {"CODIGO", Tipo::Inteiro, 0, 0, kObrigatoria | kChave},
+    {"REGISTRO", Tipo::Inteiro, 0, 0, 0},
+    {"COD_PRODUTO", Tipo::Texto, 14, 0, 0},
+    {"SITUACAO", Tipo::Inteiro, 0, 0, 0},
+    {"DATA", Tipo::DataHora, 0, 0, 0},
+    {"HORA", Tipo::Hora, 0, 0, 0},
+    {"BOMBA", Tipo::Inteiro, 0, 0, 0},
+    {"BICO", Tipo::Inteiro, 0, 0, 0},
+    {"TANQUE", Tipo::Inteiro, 0, 0, 0},
+    {"COMBUSTIVEL", Tipo::Texto, 80, 0, 0},
+    {"QTDE", Tipo::Numerico, 15, 3, 0},
+    {"UNITARIO", Tipo::Numerico, 15, 3, 0},
+    {"TOTAL", Tipo::Numerico, 15, 2, 0},
+    {"EI", Tipo::Texto, 20, 0, 0},
+    {"EF", Tipo::Texto, 20, 0, 0},
+};
 constexpr Coluna kParametros[] = {
     {"NFCE_ID_TOKEN", Tipo::Texto, 10, 0, kObrigatoria},
     {"NFCE_TOKEN", Tipo::Texto, 100, 0, 0},
@@ -777,6 +796,7 @@ constexpr Tabela kTabelas[] = {
     {"NAO_FISCAL", kNaoFiscal},
     {"PAF", kPaf},
     {"PARAMETROS", kParametros},
+    {"POSTO_ABASTECIMENTO", kPostoAbastecimento},
     {"PROMOCAO", kPromocao},
     {"SEQUENCIA", kSequencia},
     {"SUBGRUPO", kSubgrupo},

@@ -46,7 +46,7 @@ struct ReferenciaEsquema {
     const char *colunaRef;
 };
 
-// The 36 tables in their order of declaration, and the references between them.
+// The 37 tables in their order of declaration, and the references between them.
 std::span<const TabelaEsquema> TabelasLocais();
 std::span<const ReferenciaEsquema> ReferenciasLocais();
 

@@ -10,6 +10,11 @@
 #include "backoffice/JanelasCaixa.h"
 #include "backoffice/JanelasConsulta.h"
 #endif
+#ifdef ZV_ORDERS
+#include "orders/ModuloComandos.h"
+#include "orders/frm_abastecimento.h"
+#include "orders/frmvenda_troca.h"
+#endif
 
 int main(int argc, char **argv) {
 #ifdef ZV_TELA_VENDA
@@ -18,6 +23,11 @@ int main(int argc, char **argv) {
 #ifdef ZV_BACKOFFICE
     zv::backoffice::RegistrarJanelasCaixa();
     zv::backoffice::RegistrarJanelasConsulta();
+#endif
+#ifdef ZV_ORDERS
+    zv::orders::RegistrarModuloPedidos();
+    zv::orders::RegistrarJanelaAbastecimentos();
+    zv::orders::RegistrarJanelaPlaca();
 #endif
     return zv::app::ExecutarPrograma(argc, argv);
 }

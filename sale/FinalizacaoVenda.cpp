@@ -577,6 +577,7 @@ bool FinalizacaoVenda::gravaVenda(const ValoresFechamento &v,
     for (int tentativa = 1; tentativa <= kTentativasGravacao; ++tentativa) {
         try {
             escritor.Gravar(registro);
+            s_.BaixaAbastecimentosVendidos();
             liberaTela(v);
             return true;
         } catch (const ERegistroVenda &e) {

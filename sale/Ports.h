@@ -54,6 +54,8 @@ public:
     // Hides / shows the form around another modal window (till closing).
     virtual void Ocultar() = 0;
     virtual void Exibir() = 0;
+    // Minimises the form and the main window behind it (the order program asks for the desktop).
+    virtual void Minimizar() { Ocultar(); }
     // Asks the form to close (it goes through the session's close check).
     virtual void Fechar() = 0;
 };

@@ -12,6 +12,7 @@
 #include "sale/CurrentItem.h"
 #include "sale/EmissorDocumento.h"
 #include "sale/JanelasVenda.h"
+#include "sale/ModuloPedidos.h"
 #include "sale/PagamentosVenda.h"
 #include "sale/Ports.h"
 #include "sale/ReceiptPrinter.h"
@@ -27,6 +28,7 @@
 // --- supervisor panel and cancellations (s7) ---
 #include "sale/CancelamentoCupom.h"
 #include "sale/TelaCancelamento.h"
+#include "sale/TelaPosto.h"
 
 #include <functional>
 #include <memory>
@@ -346,8 +348,6 @@ public:
     // given) and the SAT equipment's (none yet: the SAT branch refuses and changes nothing).
     std::unique_ptr<CancelamentoNFCe> cancelamentoNFCe;
     CancelarCFeSAT CancelarSAT;
-    // This till's counter of the order module's counted drinks moved by num; an error is only logged.
-    void SomaNumBatidoModulo(int num);
     // The imported pre-sale (c000074) or quote/service order (c000051) cancelled on the back office.
     void CancelaDocumentoRetaguarda();
     // The NFC-e branch of Cancela_cupom_fechado: justification, event, dialogs, rows, outbox copy and
@@ -363,6 +363,46 @@ public:
     bool CaixaDiaAnteriorAberto();
 
     // --- Documents of the sale (SaleSession_Documento.cpp) ------------------------------------------
+
+    // --- Order module (SaleSession_Modulo.cpp) ------------------------------------------------------
+    // The command-file handler of this session, made by the registered factory at the first tick (or
+    // given by whoever drives the session).
+    std::unique_ptr<ModuloPedidos> moduloPedidos;
+    // Adds num + 1 to this till's next order number (PARAMETROS.MODULO_NUMPED) and to NumPedModulo; a
+    // failure is only logged.
+    void SomaNumPedidoModulo(int num);
+    // Adds num (negative to take off) to this till's drink count (PARAMETROS.MODULO_MIRVENAS_NUMBAT); a
+    // failure is only logged ("Erro ao somar num batidos: ").
+    void SomaNumBatidoModulo(int num);
+    // The screen's start in order-module mode with the till open: tmrModulo on and the order program
+    // started when it does not run yet.
+    void IniciaModuloPedidos();
+
+    // --- Fuel deliveries (SaleSession_Posto.cpp) ----------------------------------------------------
+    // After the sale was recorded at a filling station: every delivery of a live item line marked done
+    // in the concentrator and in POSTO_ABASTECIMENTO, the panel's row dropped and the panel shown again
+    // (a failure is logged; the sale stands).
+    void BaixaAbastecimentosVendidos();
+    // The fuel panel: its rows, the link to the concentrator and the screen's side of it.
+    std::vector<LinhaBico> bicosPosto;
+    std::vector<LinhaPosto> abastecimentosPosto;
+    bool ConcentradorConectado = false;
+    std::string ComandoConcentrador, RespostaConcentrador;
+    TelaPosto *telaPosto = nullptr;
+    void DefinirTelaPosto(TelaPosto *tela) { telaPosto = tela; }
+    // The screen's start at a filling station: the panel filled and shown, the polling started.
+    void IniciaPosto();
+    void Button2Click();
+    void grid_abastecimentoEnter();
+    // Enter on grid_abastecimento: sells the selected delivery.
+    void grid_abastecimentoKeyPress();
+    // Queues a command to the concentrator with its answer time-out.
+    void EnviaComando(const std::string &comando, int timeoutMs);
+    // The link to the concentrator: "(&A)" brings its pending deliveries into POSTO_ABASTECIMENTO, "(&S)"
+    // reads its nozzles. False (the link marked failed) when the concentrator cannot be reached.
+    bool ExecutaComandoConcentrador(const std::string &comando);
+    // The panel's rows again from POSTO_ABASTECIMENTO (pending and not in the open coupon).
+    void CarregaAbastecimentosPosto();
 
 private:
     app::TContexto &ctx_;

@@ -75,18 +75,6 @@ void SaleSession::CancelarCupom1Click() {
         Cancela_cupom_fechado("");
 }
 
-void SaleSession::SomaNumBatidoModulo(int num) {
-    try {
-        Query(conexao(), "update parametros set MODULO_MIRVENAS_NUMBAT = MODULO_MIRVENAS_NUMBAT + :num "
-                         "where COD_CAIXA = :caixa")
-            .bind(":num", num)
-            .bind(":caixa", modulo().CodCaixa)
-            .exec();
-    } catch (const std::exception &e) {
-        ctx_.logs.Log(std::string("Erro ao somar num batidos: ") + e.what());
-    }
-}
-
 // --- The open coupon ------------------------------------------------------------------------------------
 
 void SaleSession::Cancela_cupom_aberto() {

@@ -113,9 +113,13 @@ void SaleSession::FecharCupom1Click() {
 
     tela().MenuAtivo("pop_fechamento");
     tela().Visivel("img_foto_produto", false);
-    if (dados().RetornaIntegerTabela("PERGUNTA_PLACA", "PARAMETROS", "COD_CAIXA", modulo().CodCaixa) == 0)
+    if (dados().RetornaIntegerTabela("PERGUNTA_PLACA", "PARAMETROS", "COD_CAIXA", modulo().CodCaixa) == 0) {
         modulo().InformaPlaca =
             dialogos().ExibeDialogo("Deseja Informar Placa?", kTituloZorvanatec, app::tdtPergunta, true, 0);
+        if (modulo().InformaPlaca)
+            if (const auto &placa = JanelaPlacaRegistrada())
+                placa(*this);
+    }
 }
 
 void SaleSession::ED_DESC_ACREEnter() {

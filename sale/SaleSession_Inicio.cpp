@@ -89,7 +89,9 @@ void SaleSession::FormShow() {
     } catch (const std::exception &e) {
         ctx_.logs.Log(std::string("Erro ao marcar os produtos sem GTIN: ") + e.what());
     }
+    IniciaModuloPedidos();
     tela().Focar("ed_barra");
+    IniciaPosto();
 }
 
 bool SaleSession::CaixaDiaAnteriorAberto() {

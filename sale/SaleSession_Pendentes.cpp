@@ -15,7 +15,11 @@ void SaleSession::menu_PrevendaClick() {}
 void SaleSession::ReimprimirCupom1Click() {}
 
 void SaleSession::abastClick() {
-    janelas().Abastecimentos();
+    modulo().VendaAbastecimento = false;
+    if (const auto &abrir = JanelaAbastecimentosRegistrada())
+        abrir(*this);
+    else
+        janelas().Abastecimentos();
 }
 
 void SaleSession::alterar_num_cupomClick() {}
@@ -34,18 +38,8 @@ void SaleSession::menu_mesaClick() {}
 
 void SaleSession::Comandas1Click() {}
 
-void SaleSession::Abastecimento1Click() {}
-
 void SaleSession::btnmodocontingenciaClick() {}
 
-void SaleSession::tmrModuloTimer() {}
-
 void SaleSession::tmr_consumo_mesaTimer() {}
-
-void SaleSession::timer_bicoTimer() {}
-
-void SaleSession::timer_abastecimentoTimer() {}
-
-void SaleSession::timer_respostaTimer() {}
 
 } // namespace zv::sale

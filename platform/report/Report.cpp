@@ -2,6 +2,7 @@
 
 #include "platform/os/Paths.h"
 #include "platform/report/Code128.h"
+#include "platform/report/Ean13.h"
 #include "platform/report/Formato.h"
 #include "platform/report/ReportError.h"
 #include "platform/report/ReportPreview.h"
@@ -376,9 +377,13 @@ private:
                 c.imagem = imagemDe(o);
                 break;
             case ObjectKind::Barcode:
-                c.imagem = o.image().isNull()
-                               ? Code128Image(o.fixedText ? *o.fixedText : o.content.render(*this, o.format))
-                               : o.image();
+                if (!o.image().isNull()) {
+                    c.imagem = o.image();
+                } else {
+                    const QString texto = o.fixedText ? *o.fixedText : o.content.render(*this, o.format);
+                    c.imagem =
+                        o.barcodeType == QLatin1String("ean13") ? Ean13Image(texto) : Code128Image(texto);
+                }
                 break;
             case ObjectKind::QrCode:
                 c.imagem =

@@ -209,6 +209,7 @@ private:
         o->dataField = attr("campo");
         o->file = attr("arquivo");
         o->qrBorder = static_cast<int>(numero("borda", 1));
+        o->barcodeType = attr("tipo").toLower();
         const bool nitida = sim("nitida", kind == ObjectKind::QrCode || kind == ObjectKind::Barcode);
         if (tem("cor")) {
             o->color = QColor(attr("cor"));

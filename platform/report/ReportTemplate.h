@@ -94,8 +94,10 @@ public:
     QString file;
     PictureFit fit = PictureFit::Proportional;
     // QR codes and barcodes: `content` (or setText) is encoded; QR codes, error correction level L with
-    // `qrBorder` modules.
+    // `qrBorder` modules. Barcodes are Code 128 unless `barcodeType` is "ean13" (12 digits and the check
+    // digit).
     int qrBorder = 1;
+    QString barcodeType;
 
     // Lines and rectangles.
     double lineWidth = 0.2;

@@ -139,6 +139,9 @@ bool AppProcessControl::IniciarModulo(const std::string &programa) {
     programa_ = erro ? programa : canonico.string();
     if (ModuloEmExecucao())
         return true;
+    // A receipt-only instance tells the order program so.
+    if (ctx_.principal.InstanciaFiscal != 1)
+        return ctx_.processos.Iniciar(programa, {"-nf"});
     return ctx_.processos.Iniciar(programa);
 }
 

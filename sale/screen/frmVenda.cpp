@@ -7,6 +7,7 @@
 #include "sale/screen/JanelasConsultaQt.h"  // lookups (k6)
 #include "sale/screen/PaineisCancelamento.h"
 #include "sale/screen/PainelFechamento.h"
+#include "sale/screen/PainelPosto.h"
 #include "sale/screen/PortsQt.h"
 #include "sale/screen/SaleGridModel.h"
 #include "sale/screen/VendaSAT.h"
@@ -290,6 +291,7 @@ void TfrmVenda::montarTela() {
         pn_senha_cancelar->setFixedHeight(70);
     // --- item entry and closing panel (s3) ---
     MontarVoucherTroca(*sessao_, pn_voucher_troca);
+    new PainelPosto(*sessao_, PN_POSTO); // fuel panel (o1)
     new FiltroEntradaItem(*sessao_, ed_barra, ed_qtde, ed_unitario, ed_total_item, this);
     // --- supervisor panel and cancellations (s7) ---
     new PaineisCancelamento(*sessao_, pn_cancelar_item, pn_senha_cancelar, grid, ctx_.principal.hab_touch,
@@ -688,6 +690,12 @@ void TfrmVenda::Exibir() {
     setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
     raise();
     activateWindow();
+}
+
+void TfrmVenda::Minimizar() {
+    Ocultar();
+    if (QWidget *principal = parentWidget() ? parentWidget()->window() : nullptr)
+        principal->showMinimized();
 }
 
 void TfrmVenda::Fechar() {

@@ -82,6 +82,7 @@ public:
     void MostraCursor(bool mostrar) override;
     void Ocultar() override;
     void Exibir() override;
+    void Minimizar() override;
     void Fechar() override;
 
     // The printer kind the icon shows (0 grey, 1 green, 2 yellow).

@@ -53,9 +53,9 @@ int rodarPrograma(const std::vector<std::string> &args, const std::string &home)
 
 } // namespace
 
-TEST(EsquemaLocal, DeclaraAs36TabelasComSuasColunasChavesEReferencias) {
+TEST(EsquemaLocal, DeclaraAs37TabelasComSuasColunasChavesEReferencias) {
     const auto tabelas = TabelasLocais();
-    ASSERT_EQ(tabelas.size(), 36u);
+    ASSERT_EQ(tabelas.size(), 37u);
     EXPECT_STREQ(tabelas.front().nome, "ADM");
     EXPECT_STREQ(tabelas.back().nome, "VENDEDORES");
 
@@ -74,7 +74,8 @@ TEST(EsquemaLocal, DeclaraAs36TabelasComSuasColunasChavesEReferencias) {
         // Every table but the settings table carries its primary key in the declaration.
         EXPECT_EQ(t.chave() == nullptr, std::string(t.nome) == "PARAMETROS");
     }
-    EXPECT_EQ(colunas, 658u + 1u); // and ADM.SENHA_MD5, the peer's form of the password
+    // and ADM.SENHA_MD5, the peer's form of the password, and the fuel panel's POSTO_ABASTECIMENTO
+    EXPECT_EQ(colunas, 658u + 1u + 15u);
     EXPECT_EQ(geradas, (std::set<std::string>{"ENCERRANTES.ID", "FECHAMENTOS.ID", "NAO_FISCAL.ID",
                                               "TABELA_PRECO.CODIGO"}));
     EXPECT_EQ(ReferenciasLocais().size(), 8u);
@@ -161,10 +162,10 @@ TEST(AtualizadorEsquema, BancoVazioRecebeTodasAsTabelasColunasChavesEReferencias
     TempDir dir;
     auto c = bancoVazio(dir);
     AtualizadorEsquema atualizador(*c);
-    EXPECT_EQ(atualizador.Atualizar().size(), 36u + 8u);
+    EXPECT_EQ(atualizador.Atualizar().size(), 37u + 8u);
 
     const auto cat = atualizador.LerCatalogo();
-    EXPECT_EQ(cat.colunas.size(), 36u);
+    EXPECT_EQ(cat.colunas.size(), 37u);
     for (const auto &t : TabelasLocais()) {
         SCOPED_TRACE(t.nome);
         ASSERT_TRUE(cat.temTabela(t.nome));
@@ -245,7 +246,7 @@ TEST(AtualizadorEsquema, ErroDeUmaAlteracaoNaoImpedeAsOutrasEEhInformado) {
         EXPECT_NE(std::string(e.what()).find("PK_CLIENTE"), std::string::npos) << e.what();
     }
     const auto cat = atualizador.LerCatalogo();
-    EXPECT_EQ(cat.colunas.size(), 36u);
+    EXPECT_EQ(cat.colunas.size(), 37u);
 }
 
 TEST(LinhaComando, SoOsDoisPrimeirosParametrosComAsRegrasDeCaixaDeCadaChave) {
@@ -288,8 +289,8 @@ TEST(Programa, ComparaNumaPastaVaziaCriaOBancoComOEsquemaEEncerra) {
     Conexao c(p);
     c.Abrir();
     const auto cat = AtualizadorEsquema(c).LerCatalogo();
-    EXPECT_EQ(cat.colunas.size(), 36u);
-    EXPECT_EQ(cat.comChavePrimaria.size(), 36u);
+    EXPECT_EQ(cat.colunas.size(), 37u);
+    EXPECT_EQ(cat.comChavePrimaria.size(), 37u);
     EXPECT_EQ(cat.chavesEstrangeiras.size(), 8u);
     // The settings file now lists the database account.
     const std::string ini = lerArquivo(home / "PDV/cfg/zorvana.ini");

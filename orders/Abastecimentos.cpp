@@ -1,0 +1,134 @@
+#include "orders/Abastecimentos.h"
+
+#include "app/Contexto.h"
+#include "platform/db/Query.h"
+#include "sale/SaleSession.h"
+
+#include <cmath>
+#include <stdexcept>
+
+namespace zv::orders {
+
+using platform::db::Query;
+using platform::db::Transaction;
+
+std::vector<Abastecimento> AbastecimentosPendentes(platform::db::Conexao &posto, const std::set<int> &emUso) {
+    posto.Abrir();
+    std::vector<Abastecimento> r;
+    Query q(posto,
+            "Select bico, hora, total_Lt, total_r, combustivel, ppu, registro from abastecimentos, bicos "
+            "where canal=hexa and ex=0");
+    q.exec();
+    while (q.next()) {
+        Abastecimento a;
+        a.bico = static_cast<int>(q.inteiro("bico"));
+        a.hora = q.texto("hora");
+        a.litros = std::round(q.real("total_Lt") * 1000.0) / 1000.0;
+        a.total = std::round(q.real("total_r") * 100.0) / 100.0;
+        a.ppu = std::round(q.real("ppu") * 1000.0) / 1000.0;
+        a.combustivel = q.texto("combustivel");
+        a.registro = static_cast<int>(q.inteiro("registro"));
+        if (!emUso.count(a.registro))
+            r.push_back(a);
+    }
+    return r;
+}
+
+std::set<int> AbastecimentosNoCupom(const sale::SaleSession &sessao) {
+    std::set<int> r;
+    for (const auto &l : sessao.grid.Linhas())
+        if (l.Abastecimento > 0 && l.Cancelado == 0 && l.Tipo == sale::kLinhaItem)
+            r.insert(l.Abastecimento);
+    return r;
+}
+
+std::string MotivoRecusa(platform::db::Conexao &local, const Abastecimento &a) {
+    const std::string nome = "Abastecimento " + std::to_string(a.registro) + " (" + a.combustivel + ")";
+    if (a.ppu <= 0)
+        return nome + " sem preço por litro.";
+    Query q(local, "Select CODIGO from estoque where nome=:prod");
+    q.bind(":prod", a.combustivel).exec();
+    if (!q.next())
+        return nome + ": produto não cadastrado.";
+    return {};
+}
+
+void RegistraAbastecimento(sale::SaleSession &sessao, const Abastecimento &a) {
+    Query q(sessao.conexao(), "Select * from estoque where nome=:prod");
+    q.bind(":prod", a.combustivel).exec();
+    if (!q.next() || a.ppu <= 0)
+        throw std::runtime_error(MotivoRecusa(sessao.conexao(), a));
+    auto &i = sessao.item;
+    i.ItemDescricao = q.texto("NOME");
+    i.ItemUnidade = q.texto("UNIDADE");
+    i.ItemCST = q.texto("CST");
+    i.ItemAliquota = q.real("ALIQUOTA");
+    i.ItemCodigo = static_cast<int>(q.inteiro("CODIGO"));
+    i.ItemCodBarra = q.texto("COD_BARRA");
+    i.ItemQtde = std::round(a.total / a.ppu * 1000.0) / 1000.0;
+    i.ItemUnitario = a.ppu;
+    i.ItemTotal = a.total;
+    i.ItemDesconto = 0;
+    i.ItemAcrescimo = 0;
+    i.ItemTamanho.clear();
+    i.ItemCor.clear();
+    sessao.cupom.NumAbastecimento = a.registro;
+    sessao.Registra_Item();
+}
+
+Afericao GravarAfericao(app::TContexto &ctx, platform::db::Conexao &local, platform::db::Conexao &posto,
+                        const Abastecimento &a, const QDateTime &agora) {
+    posto.Abrir();
+    auto &m = ctx.modulo;
+    auto &p = ctx.principal;
+    Afericao r;
+    Transaction t(local);
+    Query s(local, "Select afericao from Sequencia");
+    s.exec();
+    const long long contador = s.next() ? s.inteiro("afericao") : 0;
+    r.codigo = m.IdECF + "AFE" + std::to_string(contador);
+    // The computer's clock: no fiscal printer brand this program serves has a clock to read.
+    r.hora = agora.time();
+    Query(local,
+          "insert into NAO_FISCAL (CODIGO, ECF, DATA, INDICE, DESCRICAO, COO, VALOR, HORA, DENOMINACAO, "
+          "CODVENDEDOR, COD_OPERADOR, COD_CAIXA, MOTIVO, EX) values (:CODIGO, :ECF, :DATA, '50', 'AFERICAO', "
+          "'', :VALOR, :HORA, 'AF', :CODVENDEDOR, :COD_OPERADOR, :COD_CAIXA, 'AFERICAO', 0)")
+        .bind(":CODIGO", r.codigo)
+        .bind(":ECF", m.IdECF)
+        .bind(":DATA", QVariant(QDateTime(p.DataMovimento.date(), QTime(0, 0))))
+        .bind(":VALOR", a.total)
+        .bind(":HORA", QVariant(r.hora))
+        .bind(":CODVENDEDOR", p.CodOperador)
+        .bind(":COD_OPERADOR", p.CodOperador)
+        .bind(":COD_CAIXA", m.CodCaixa)
+        .exec();
+    Query(local, "insert into CUPOM_FORMA (CODIGO, COD_CUPOM, FORMA, VALOR, PRESTACAO, TIPO, FORMA_TIPO, EX) "
+                 "values (:CODIGO, :COD_CUPOM, 'AFERICAO', :VALOR, 1, 'AFERICAO', 50, 0)")
+        .bind(":CODIGO", r.codigo)
+        .bind(":COD_CUPOM", r.codigo)
+        .bind(":VALOR", a.total)
+        .exec();
+    Query(local, "update SEQUENCIA set AFERICAO = coalesce(AFERICAO, 0) + 1").exec();
+    // The concentrator's mark goes in while the local rows are still undone: a delivery already taken,
+    // or a concentrator out of reach, leaves nothing written.
+    Query marca(posto, "update abastecimentos set ex = 1 where registro=:reg and ex = 0");
+    marca.bind(":reg", a.registro).exec();
+    if (marca.linhasAfetadas() != 1)
+        throw std::runtime_error("Abastecimento " + std::to_string(a.registro) + " não está mais pendente.");
+    try {
+        t.commit();
+    } catch (...) {
+        // The local rows did not stay: the delivery is pending again.
+        try {
+            Query(posto, "update abastecimentos set ex = 0 where registro=:reg")
+                .bind(":reg", a.registro)
+                .exec();
+        } catch (...) {
+        }
+        throw;
+    }
+    ctx.logs.Log("Aferição do registro: " + std::to_string(a.registro));
+    return r;
+}
+
+} // namespace zv::orders

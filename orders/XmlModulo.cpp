@@ -1,0 +1,88 @@
+#include "orders/XmlModulo.h"
+
+#include <QFile>
+#include <QXmlStreamReader>
+
+namespace zv::orders {
+
+const NoXml *NoXml::Filho(const std::string &nomeFilho) const {
+    for (const auto &f : filhos)
+        if (f.nome == nomeFilho)
+            return &f;
+    return nullptr;
+}
+
+const std::string &NoXml::TextoFilho(const std::string &nomeFilho) const {
+    if (const NoXml *f = Filho(nomeFilho))
+        return f->texto;
+    throw EModulo("Node \"" + nomeFilho + "\" não encontrada.");
+}
+
+namespace {
+
+std::string erroLeitor(const QXmlStreamReader &r) {
+    return r.errorString().toStdString() + " (linha " + std::to_string(r.lineNumber()) + ", coluna " +
+           std::to_string(r.columnNumber()) + ")";
+}
+
+NoXml lerElemento(QXmlStreamReader &r) {
+    NoXml no;
+    no.nome = r.name().toString().toStdString();
+    while (!r.atEnd()) {
+        switch (r.readNext()) {
+        case QXmlStreamReader::StartElement:
+            no.filhos.push_back(lerElemento(r));
+            break;
+        case QXmlStreamReader::Characters:
+            no.texto += r.text().toString().toStdString();
+            break;
+        case QXmlStreamReader::EndElement:
+            return no;
+        case QXmlStreamReader::DTD:
+        case QXmlStreamReader::EntityReference:
+            throw EModulo("XML com DTD ou entidades não é aceito.");
+        default:
+            break;
+        }
+    }
+    return no;
+}
+
+} // namespace
+
+NoXml LerXmlTexto(const std::string &conteudo) {
+    if (static_cast<long long>(conteudo.size()) > kTamanhoMaximoXml)
+        throw EModulo("Arquivo XML maior que o permitido.");
+    QXmlStreamReader r(QByteArray::fromStdString(conteudo));
+    NoXml raiz;
+    bool temRaiz = false;
+    while (!r.atEnd()) {
+        switch (r.readNext()) {
+        case QXmlStreamReader::StartElement:
+            raiz = lerElemento(r);
+            temRaiz = true;
+            break;
+        case QXmlStreamReader::DTD:
+        case QXmlStreamReader::EntityReference:
+            throw EModulo("XML com DTD ou entidades não é aceito.");
+        default:
+            break;
+        }
+    }
+    if (r.hasError())
+        throw EModulo(erroLeitor(r));
+    if (!temRaiz)
+        throw EModulo("Documento XML vazio.");
+    return raiz;
+}
+
+NoXml LerXmlModulo(const std::string &arquivo) {
+    QFile f(QString::fromStdString(arquivo));
+    if (!f.open(QIODevice::ReadOnly))
+        throw EModulo(f.errorString().toStdString());
+    if (f.size() > kTamanhoMaximoXml)
+        throw EModulo("Arquivo XML maior que o permitido.");
+    return LerXmlTexto(f.read(kTamanhoMaximoXml + 1).toStdString());
+}
+
+} // namespace zv::orders

@@ -1,0 +1,249 @@
+#include "orders/frmvenda_troca.h"
+
+#include "app/Contexto.h"
+#include "fiscal/base/texto.h"
+#include "platform/db/Query.h"
+#include "platform/os/Paths.h"
+#include "platform/report/Report.h"
+#include "sale/SaleSession.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QShortcut>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <string_view>
+
+namespace zv::orders {
+
+std::string_view ModeloTroca();
+
+namespace {
+
+using platform::db::Query;
+using platform::db::Transaction;
+
+constexpr int kColMarca = 0, kColNome = 1, kColPreco = 2, kColQtde = 3, kColTotal = 4, kColCodigo = 5;
+
+QString valor(double v, int casas) {
+    return QString::number(v, 'f', casas).replace('.', ',');
+}
+
+void atalho(QDialog *janela, Qt::Key tecla, std::function<void()> acao) {
+    auto *s = new QShortcut(QKeySequence(tecla), janela);
+    s->setContext(Qt::WindowShortcut);
+    QObject::connect(s, &QShortcut::activated, janela, std::move(acao));
+}
+
+// A voucher is money: its number comes from the system's secure source and is never one TROCA holds.
+std::string novaIdentificacao(platform::db::Conexao &c) {
+    for (;;) {
+        const quint64 n = QRandomGenerator::system()->bounded(Q_UINT64_C(1000000000000));
+        const std::string ident = QStringLiteral("%1").arg(n, 12, 10, QLatin1Char('0')).toStdString();
+        Query q(c, "select CODIGO from TROCA where IDENT = :IDENT");
+        q.bind(":IDENT", ident).exec();
+        if (!q.next())
+            return ident;
+    }
+}
+
+} // namespace
+
+Tfrmvenda_troca::Tfrmvenda_troca(sale::SaleSession &sessao, QWidget *pai) : QDialog(pai), sessao_(sessao) {
+    setObjectName(QStringLiteral("frmvenda_troca"));
+    setWindowTitle(QStringLiteral("Troca de Mercadoria"));
+    move(0, 0);
+    const QString fundo = QString::fromStdString(platform::os::PastaDoPrograma()) + "img/fundo_pdv.jpg";
+    if (QFileInfo::exists(fundo))
+        setStyleSheet(QStringLiteral("QDialog#frmvenda_troca { border-image: url(%1); }").arg(fundo));
+    auto *raiz = new QVBoxLayout(this);
+    grid_venda = new QTableWidget(0, 6, this);
+    grid_venda->setObjectName(QStringLiteral("grid_venda"));
+    grid_venda->setHorizontalHeaderLabels({QStringLiteral("X"), QStringLiteral("Nome do Produto"),
+                                           QStringLiteral("Preço Unit"), QStringLiteral("QT"),
+                                           QStringLiteral("Total"), QStringLiteral("Codigo")});
+    grid_venda->setColumnHidden(kColCodigo, true);
+    grid_venda->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid_venda->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_venda->horizontalHeader()->setSectionResizeMode(kColNome, QHeaderView::Stretch);
+    raiz->addWidget(grid_venda);
+    auto *teclas = new QHBoxLayout;
+    for (const char *t :
+         {"F2 - Concluir", "F4 - Cancelar", "F5 - Conciliar", "F8 - Menu Fiscal", "ESC - Retornar"})
+        teclas->addWidget(new QLabel(QString::fromUtf8(t), this));
+    raiz->addLayout(teclas);
+    resize(720, 420);
+    connect(grid_venda, &QTableWidget::cellClicked, this,
+            [this](int l, int) { Marcar(l, grid_venda->item(l, kColMarca)->text().isEmpty()); });
+    atalho(this, Qt::Key_F2, [this] { Finalizar1Click(); });
+    atalho(this, Qt::Key_F8, [this] { MenuFiscal1Click(); });
+    // "Cancelar" and "Conciliar" have no action.
+    atalho(this, Qt::Key_F4, [] {});
+    atalho(this, Qt::Key_F5, [] {});
+}
+
+void Tfrmvenda_troca::Carregar(const std::string &numeroCupom) {
+    scod_cupom = numeroCupom;
+    grid_venda->setRowCount(0);
+    Query q(sessao_.conexao(),
+            "select i.ITEM, i.COD_PRODUTO, i.QTDE, i.VALOR_UNITARIO, i.VALOR_TOTAL, e.NOME from "
+            "CUPOM c join CUPOM_ITEM i on i.COD_CUPOM = c.CODIGO left join ESTOQUE e on e.CODIGO = "
+            "CAST(i.COD_PRODUTO AS VARCHAR(14)) where c.NUMERO = :NUM and i.CANCELADO = 0 order by "
+            "i.ITEM");
+    q.bind(":NUM", numeroCupom).exec();
+    while (q.next()) {
+        const int l = grid_venda->rowCount();
+        grid_venda->insertRow(l);
+        const QString celulas[] = {QString(),
+                                   QString::fromStdString(q.texto("NOME")),
+                                   valor(q.real("VALOR_UNITARIO"), 2),
+                                   valor(q.real("QTDE"), 3),
+                                   valor(q.real("VALOR_TOTAL"), 2),
+                                   QString::number(q.inteiro("COD_PRODUTO"))};
+        for (int c = 0; c < 6; ++c)
+            grid_venda->setItem(l, c, new QTableWidgetItem(celulas[c]));
+        // The item's own number and total (cents) go with the row: two items of one product stay apart.
+        grid_venda->item(l, kColMarca)->setData(Qt::UserRole, static_cast<int>(q.inteiro("ITEM")));
+        grid_venda->item(l, kColTotal)->setData(Qt::UserRole, std::llround(q.real("VALOR_TOTAL") * 100.0));
+    }
+}
+
+void Tfrmvenda_troca::Marcar(int l, bool m) {
+    if (l >= 0 && l < grid_venda->rowCount())
+        grid_venda->item(l, kColMarca)->setText(m ? QStringLiteral("X") : QString());
+}
+
+void Tfrmvenda_troca::MenuFiscal1Click() {
+    sessao_.janelas().MenuFiscal();
+}
+
+void Tfrmvenda_troca::Finalizar1Click() {
+    auto &conexao = sessao_.conexao();
+    auto &d = sessao_.dialogos();
+    long long centavos = 0;
+    std::string ident;
+    try {
+        Transaction t(conexao);
+        Query c(conexao, "select CODIGO, CANCELADO from CUPOM where NUMERO = :NUM");
+        c.bind(":NUM", scod_cupom).exec();
+        if (!c.next())
+            throw std::runtime_error("Cupom " + scod_cupom + " não encontrado!");
+        const std::string codigo = c.texto("CODIGO");
+        Query trocado(conexao, "select CODIGO from TROCA where COD_CUPOM = :NUM");
+        trocado.bind(":NUM", scod_cupom).exec();
+        if (c.inteiro("CANCELADO") != 0 || trocado.next())
+            throw std::runtime_error("Cupom já trocado ou cancelado!");
+        Query(conexao, "update CUPOM set CANC_EX = 0, CANCELADO = 1 where CODIGO = :COD")
+            .bind(":COD", codigo)
+            .exec();
+        // Only the items ticked, each by its own number; items cancelled during the sale stay cancelled.
+        for (int l = 0; l < grid_venda->rowCount(); ++l) {
+            if (grid_venda->item(l, kColMarca)->text().isEmpty())
+                continue;
+            centavos += grid_venda->item(l, kColTotal)->data(Qt::UserRole).toLongLong();
+            Query(conexao, "update CUPOM_ITEM set CANCELADO = 1 where COD_CUPOM = :COD and ITEM = :ITEM")
+                .bind(":COD", codigo)
+                .bind(":ITEM", grid_venda->item(l, kColMarca)->data(Qt::UserRole).toInt())
+                .exec();
+        }
+        Query m(conexao, "select MAX(CODIGO) as COD from TROCA");
+        m.exec();
+        const long long cod = (m.next() ? m.inteiro("COD") : 0) + 1;
+        ident = novaIdentificacao(conexao);
+        Query(conexao,
+              "insert into TROCA (CODIGO, IDENT, COD_CUPOM, DATA_ABERTO, VALOR) values (:COD, :IDENT, "
+              ":COD_CUPOM, :DATA_ABERTO, :VALOR)")
+            .bind(":COD", cod)
+            .bind(":IDENT", ident)
+            .bind(":COD_CUPOM", scod_cupom)
+            .bind(":DATA_ABERTO", sessao_.relogio().Agora())
+            .bind(":VALOR", static_cast<double>(centavos) / 100.0)
+            .exec();
+        t.commit();
+    } catch (const std::exception &e) {
+        d.CaixaMensagem(e.what(), "Atenção", platform::ui::InfoDialogo::Tipo::Aviso);
+        return;
+    }
+    voucher_ = ident;
+    try {
+        platform::report::Report r;
+        const std::string_view modelo = ModeloTroca();
+        r.loadFromText(QString::fromUtf8(modelo.data(), static_cast<qsizetype>(modelo.size())),
+                       QStringLiteral("impTroca"));
+        r.setVariable(QStringLiteral("numero"), QString::fromStdString(scod_cupom));
+        r.setVariable(QStringLiteral("hora"),
+                      sessao_.relogio().Agora().toString(QStringLiteral("dd/MM/yy hh:mm:ss")));
+        r.setVariable(QStringLiteral("valor"), QString::fromStdString(base::FormatarValorBr(
+                                                   static_cast<double>(centavos) / 100.0, "#,##0.00")));
+        r.setVariable(QStringLiteral("barras"), QString::fromStdString(ident));
+        r.prepare();
+        Destino(r);
+    } catch (const std::exception &e) {
+        // The exchange stands; only its voucher is missing.
+        sessao_.contexto().logs.Log("Erro ao imprimir o voucher de troca " + ident + ": " + e.what());
+        d.CaixaMensagem(std::string("Troca registrada, mas o voucher não foi impresso: ") + e.what(), "Erro",
+                        platform::ui::InfoDialogo::Tipo::Erro);
+    }
+    accept();
+}
+
+// --- Vehicle data -----------------------------------------------------------------------------------------
+
+Tfrm_placa::Tfrm_placa(sale::SaleSession &sessao, QWidget *pai) : QDialog(pai), sessao_(sessao) {
+    setObjectName(QStringLiteral("frm_placa"));
+    setWindowTitle(QStringLiteral("Informações Extras"));
+    auto *g = new QGridLayout(this);
+    const auto campo = [this, g](const char *nome, const char *rotulo, int linha) {
+        auto *e = new QLineEdit(this);
+        e->setObjectName(QString::fromLatin1(nome));
+        // Typed in upper case.
+        connect(e, &QLineEdit::textEdited, e, [e](const QString &t) {
+            const int pos = e->cursorPosition();
+            e->setText(t.toUpper());
+            e->setCursorPosition(pos);
+        });
+        g->addWidget(new QLabel(QString::fromUtf8(rotulo), this), linha, 0);
+        g->addWidget(e, linha, 1);
+        return e;
+    };
+    Placa = campo("Placa", "Placa:", 0);
+    Km = campo("Km", "Km:", 1);
+    Motorista = campo("Motorista", "Motorista:", 2);
+    auto *gravar = new QPushButton(QStringLiteral("F2 | Gravar"), this);
+    gravar->setObjectName(QStringLiteral("btn_gravar"));
+    auto *cancelar = new QPushButton(QStringLiteral("ESC | Cancelar"), this);
+    cancelar->setObjectName(QStringLiteral("btn_cancelar"));
+    for (QPushButton *b : {gravar, cancelar})
+        b->setAutoDefault(false);
+    g->addWidget(gravar, 3, 0);
+    g->addWidget(cancelar, 3, 1);
+    connect(gravar, &QPushButton::clicked, this, &Tfrm_placa::btn_gravarClick);
+    connect(cancelar, &QPushButton::clicked, this, &Tfrm_placa::btn_cancelarClick);
+    atalho(this, Qt::Key_F2, [this] { btn_gravarClick(); });
+}
+
+void Tfrm_placa::btn_gravarClick() {
+    auto &v = sessao_.modulo();
+    v.Placa = Placa->text().toUpper().toStdString();
+    v.Km = Km->text().toUpper().toStdString();
+    v.Motorista = Motorista->text().toUpper().toStdString();
+    accept();
+}
+
+void RegistrarJanelaPlaca() {
+    sale::JanelaPlacaRegistrada() = [](sale::SaleSession &sessao) {
+        Tfrm_placa janela(sessao, QApplication::activeWindow());
+        janela.exec();
+    };
+}
+
+} // namespace zv::orders

@@ -1,0 +1,70 @@
+#pragma once
+
+// "Troca de Mercadoria": goods of a finished coupon taken back for an exchange voucher. The caller
+// fills the grid with the coupon's items (Carregar) and shows the window; F2 records the exchange and
+// prints the voucher, F8 opens the fiscal menu, Esc closes.
+//
+// "Informações Extras" (Tfrm_placa): the vehicle's plate, odometer and driver for the coupon being
+// closed.
+
+#include "backoffice/ComprovanteMovimento.h"
+
+#include <QDialog>
+
+#include <string>
+
+class QLineEdit;
+class QTableWidget;
+
+namespace zv::sale {
+class SaleSession;
+}
+
+namespace zv::orders {
+
+class Tfrmvenda_troca : public QDialog {
+    Q_OBJECT
+public:
+    Tfrmvenda_troca(sale::SaleSession &sessao, QWidget *pai = nullptr);
+
+    QTableWidget *grid_venda;
+    // The NUMERO of the coupon being exchanged.
+    std::string scod_cupom;
+    // Where the voucher goes (the default printer, no dialog).
+    backoffice::DestinoComprovante Destino = backoffice::ImpressoraPadrao();
+
+    // The coupon's live items in the grid, by their item numbers.
+    void Carregar(const std::string &numeroCupom);
+    // Ticks or unticks a row.
+    void Marcar(int linha, bool marcado);
+
+    void Finalizar1Click();  // F2
+    void MenuFiscal1Click(); // F8
+    void Retornar1Click() { reject(); }
+
+    // The voucher recorded by the last exchange (its IDENT), empty before.
+    const std::string &Voucher() const { return voucher_; }
+
+private:
+    sale::SaleSession &sessao_;
+    std::string voucher_;
+};
+
+class Tfrm_placa : public QDialog {
+    Q_OBJECT
+public:
+    Tfrm_placa(sale::SaleSession &sessao, QWidget *pai = nullptr);
+
+    QLineEdit *Placa, *Km, *Motorista;
+
+    void btn_gravarClick();
+    void btn_cancelarClick() { reject(); }
+
+private:
+    sale::SaleSession &sessao_;
+};
+
+// Registers the vehicle window with the sale's closing ("Deseja Informar Placa?").
+void RegistrarJanelaPlaca();
+
+} // namespace zv::orders

@@ -1,0 +1,357 @@
+// A filling station: the fuel panel PN_POSTO, its link to the pump concentrator, and the deliveries sold
+// in the coupon.
+
+#include "sale/SaleSession.h"
+
+#include "app/Contexto.h"
+#include "app/Utilitarios.h"
+#include "platform/db/Query.h"
+
+#include <QString>
+
+#include <cmath>
+#include <set>
+
+namespace zv::sale {
+
+using platform::db::Query;
+using platform::db::Transaction;
+
+namespace {
+
+std::string numero(double v, int casas) {
+    return QString::number(v, 'f', casas).replace('.', ',').toStdString();
+}
+
+} // namespace
+
+// --- The concentrator's link ----------------------------------------------------------------------------
+
+bool SaleSession::ExecutaComandoConcentrador(const std::string &comando) {
+    auto *posto = dados().conexao_posto.get();
+    try {
+        if (!posto)
+            throw platform::db::EBancoDados("Base do posto não configurada.");
+        posto->Abrir();
+        if (comando == "(&S)") {
+            Query q(*posto, "select bico, hexa, combustivel, bomba, tanque from bicos order by bico");
+            q.exec();
+            bicosPosto.clear();
+            while (q.next())
+                bicosPosto.push_back({q.texto("tanque"), q.texto("bomba"), q.texto("bico"), "LIVRE",
+                                      q.texto("hexa"), q.texto("bico")});
+            if (telaPosto)
+                telaPosto->MostrarBicos(bicosPosto);
+        } else if (comando == "(&A)") {
+            // Pending deliveries come in once each; those the concentrator no longer holds as pending
+            // (sold through the deliveries window, calibrated) leave the panel.
+            std::set<int> pendentes;
+            Query q(*posto, "select a.registro, a.data, a.hora, a.total_lt, a.total_r, a.ppu, a.encerrante, "
+                            "b.bico, b.bomba, b.tanque, b.combustivel from abastecimentos a, bicos b where "
+                            "a.canal = b.hexa and a.ex = 0 order by a.id");
+            q.exec();
+            auto &local = conexao();
+            Transaction t(local);
+            while (q.next()) {
+                const int registro = static_cast<int>(q.inteiro("registro"));
+                pendentes.insert(registro);
+                Query existe(local, "select CODIGO from POSTO_ABASTECIMENTO where REGISTRO = :REG");
+                existe.bind(":REG", registro).exec();
+                if (existe.next())
+                    continue;
+                Query prod(local, "select CODIGO from ESTOQUE where NOME = :NOME");
+                prod.bind(":NOME", q.texto("combustivel")).exec();
+                const std::string codProduto = prod.next() ? prod.texto("CODIGO") : std::string();
+                Query m(local, "select max(CODIGO) as C from POSTO_ABASTECIMENTO");
+                m.exec();
+                const long long codigo = (m.next() ? m.inteiro("C") : 0) + 1;
+                const double litros = q.real("total_lt"), encerrante = q.real("encerrante");
+                Query(
+                    local,
+                    "insert into POSTO_ABASTECIMENTO (CODIGO, REGISTRO, COD_PRODUTO, SITUACAO, DATA, HORA, "
+                    "BOMBA, BICO, TANQUE, COMBUSTIVEL, QTDE, UNITARIO, TOTAL, EI, EF) values (:CODIGO, :REG, "
+                    ":PROD, 0, :DATA, :HORA, :BOMBA, :BICO, :TANQUE, :COMB, :QTDE, :UNIT, :TOTAL, :EI, :EF)")
+                    .bind(":CODIGO", codigo)
+                    .bind(":REG", registro)
+                    .bind(":PROD", codProduto)
+                    .bind(":DATA", QVariant(QDateTime(q.value("data").toDate(), QTime(0, 0))))
+                    .bind(":HORA", q.value("hora"))
+                    .bind(":BOMBA", q.inteiro("bomba"))
+                    .bind(":BICO", q.inteiro("bico"))
+                    .bind(":TANQUE", q.inteiro("tanque"))
+                    .bind(":COMB", q.texto("combustivel"))
+                    .bind(":QTDE", litros)
+                    .bind(":UNIT", q.real("ppu"))
+                    .bind(":TOTAL", q.real("total_r"))
+                    .bind(":EI", numero(encerrante - litros, 3))
+                    .bind(":EF", numero(encerrante, 3))
+                    .exec();
+            }
+            Query abertos(local, "select CODIGO, REGISTRO from POSTO_ABASTECIMENTO where SITUACAO = 0");
+            abertos.exec();
+            std::vector<long long> baixados;
+            while (abertos.next())
+                if (!pendentes.count(static_cast<int>(abertos.inteiro("REGISTRO"))))
+                    baixados.push_back(abertos.inteiro("CODIGO"));
+            for (long long c : baixados)
+                Query(local, "update POSTO_ABASTECIMENTO set SITUACAO = 1 where CODIGO = :C")
+                    .bind(":C", c)
+                    .exec();
+            t.commit();
+            CarregaAbastecimentosPosto();
+        }
+        ComandoConcentrador.clear();
+        RespostaConcentrador = "OK";
+        if (telaPosto)
+            telaPosto->StatusConexao(true, "CONECTADO");
+        return true;
+    } catch (const std::exception &e) {
+        ctx_.logs.Log("Erro no concentrador " + comando + ": " + e.what());
+        RespostaConcentrador = "ERRO";
+        if (telaPosto)
+            telaPosto->StatusConexao(false, "FALHA");
+        return false;
+    }
+}
+
+void SaleSession::CarregaAbastecimentosPosto() {
+    std::set<int> noCupom;
+    for (const auto &l : grid.Linhas())
+        if (l.Tipo == kLinhaItem && l.Cancelado == 0 && l.Abastecimento > 0)
+            noCupom.insert(l.Abastecimento);
+    abastecimentosPosto.clear();
+    Query q(conexao(), "select * from POSTO_ABASTECIMENTO where SITUACAO = 0 order by CODIGO");
+    q.exec();
+    while (q.next()) {
+        const int registro = static_cast<int>(q.inteiro("REGISTRO"));
+        if (noCupom.count(registro))
+            continue;
+        LinhaPosto l;
+        l.data = q.value("DATA").toDateTime().toString(QStringLiteral("dd/MM/yyyy")).toStdString();
+        l.hora = q.value("HORA").toTime().toString(QStringLiteral("hh:mm:ss")).toStdString();
+        l.bomba = q.texto("BOMBA");
+        l.bico = q.texto("BICO");
+        l.produto = q.texto("COMBUSTIVEL");
+        l.qtde = numero(q.real("QTDE"), 3);
+        l.unitario = numero(q.real("UNITARIO"), 3);
+        l.total = numero(q.real("TOTAL"), 2);
+        l.ei = q.texto("EI");
+        l.ef = q.texto("EF");
+        l.codigo = q.texto("CODIGO");
+        l.tanque = q.texto("TANQUE");
+        l.registro = registro;
+        abastecimentosPosto.push_back(std::move(l));
+    }
+    if (telaPosto)
+        telaPosto->MostrarAbastecimentos(abastecimentosPosto);
+}
+
+void SaleSession::EnviaComando(const std::string &comando, int timeoutMs) {
+    ComandoConcentrador = comando;
+    tela().Timer("timer_resposta", true, timeoutMs);
+    ExecutaComandoConcentrador(comando);
+}
+
+namespace {
+
+// The concentrator's program writes "2" on the clipboard when its link failed; an empty clipboard
+// counts as "1".
+std::string estadoAreaTransferencia(TelaPosto *tela) {
+    try {
+        const std::string texto = tela ? tela->AreaTransferencia() : std::string();
+        return texto.empty() ? std::string("1") : texto;
+    } catch (const std::exception &) {
+        return "1";
+    }
+}
+
+} // namespace
+
+void SaleSession::timer_bicoTimer() {
+    if (!ConcentradorConectado)
+        return;
+    if (estadoAreaTransferencia(telaPosto) == "2") {
+        for (auto &b : bicosPosto)
+            b.status = "FALHA";
+        if (telaPosto) {
+            telaPosto->StatusConexao(false, "FALHA");
+            telaPosto->MostrarBicos(bicosPosto);
+        }
+        return;
+    }
+    EnviaComando("(&S)", 1000);
+}
+
+void SaleSession::timer_abastecimentoTimer() {
+    if (!ConcentradorConectado)
+        return;
+    if (estadoAreaTransferencia(telaPosto) == "2") {
+        RespostaConcentrador = "ERRO";
+        for (auto &b : bicosPosto)
+            b.status = "FALHA";
+        if (telaPosto) {
+            telaPosto->StatusConexao(false, "FALHA");
+            telaPosto->MostrarBicos(bicosPosto);
+        }
+        return;
+    }
+    EnviaComando("(&A)", 1000);
+}
+
+void SaleSession::timer_respostaTimer() {
+    tela().Timer("timer_resposta", false);
+    if (ComandoConcentrador != "(&I)")
+        return;
+    RespostaConcentrador = "ERRO";
+    for (auto &b : bicosPosto)
+        b.status = "FALHA";
+    if (telaPosto) {
+        telaPosto->StatusConexao(false, "FALHA");
+        telaPosto->MostrarBicos(bicosPosto);
+    }
+}
+
+// --- The panel -------------------------------------------------------------------------------------------
+
+void SaleSession::IniciaPosto() {
+    if (!modulo().HabPosto)
+        return;
+    ConcentradorConectado = true;
+    ExecutaComandoConcentrador("(&S)");
+    ExecutaComandoConcentrador("(&A)");
+    tela().Timer("timer_bico", true);
+    tela().Timer("timer_abastecimento", true);
+    Abastecimento1Click();
+}
+
+void SaleSession::Abastecimento1Click() {
+    if (!modulo().HabPosto) {
+        dialogos().CaixaMensagem("Atendimento não permitido!", "Erro", platform::ui::InfoDialogo::Tipo::Erro);
+        return;
+    }
+    modulo().ModoPosto = true;
+    tela().Habilitado("Menu_os", false);
+    tela().Visivel("Menu_os", false);
+    tela().Visivel("PN_POSTO", true);
+    tela().Focar("grid_abastecimento");
+}
+
+void SaleSession::Button2Click() {
+    tela().Visivel("PN_POSTO", false);
+    tela().Focar("ed_barra");
+}
+
+void SaleSession::grid_abastecimentoEnter() {
+    tela().MenuAtivo("pop_principal");
+}
+
+void SaleSession::grid_abastecimentoKeyPress() {
+    const int linha = telaPosto ? telaPosto->LinhaSelecionada() : -1;
+    if (linha < 0 || linha >= static_cast<int>(abastecimentosPosto.size()))
+        return;
+    const LinhaPosto escolhida = abastecimentosPosto[static_cast<size_t>(linha)];
+    auto &v = modulo();
+    // The delivery as stored: a price of 0 or a fuel no product has cannot be sold; it stays pending.
+    Query q(conexao(),
+            "select posto_abastecimento.*, estoque.nome produto, estoque.unidade, estoque.cst, "
+            "estoque.aliquota, estoque.cod_barra from posto_abastecimento left join estoque on "
+            "posto_abastecimento.cod_produto = estoque.codigo where posto_abastecimento.situacao = 0 "
+            "and posto_abastecimento.codigo = :codigo");
+    q.bind(":codigo", QString::fromStdString(escolhida.codigo).toLongLong()).exec();
+    if (!q.next())
+        return;
+    const std::string nome =
+        "Abastecimento " + std::to_string(escolhida.registro) + " (" + escolhida.produto + ")";
+    if (q.isNull("produto")) {
+        dialogos().CaixaMensagem(nome + ": produto não cadastrado.", "Atenção",
+                                 platform::ui::InfoDialogo::Tipo::Aviso);
+        return;
+    }
+    if (q.real("UNITARIO") <= 0) {
+        dialogos().CaixaMensagem(nome + " sem preço por litro.", "Atenção",
+                                 platform::ui::InfoDialogo::Tipo::Aviso);
+        return;
+    }
+
+    tela().Visivel("PN_POSTO", false);
+    Imprime_display("Iniciando impressão do Abastecimento!", Cor::Branco);
+    bloqueio().Bloquear(true);
+    if (!Abre_Venda()) {
+        Imprime_display("ERRO AO ABRIR O CUPOM!", Cor::Vermelho);
+        bloqueio().Bloquear(false);
+        return;
+    }
+    bloqueio().Bloquear(false);
+    v.LinhaAbastecimento = linha;
+    item.ItemDescricao = q.texto("produto");
+    item.ItemUnidade = q.texto("unidade");
+    item.ItemCST = q.texto("cst");
+    item.ItemAliquota = q.real("aliquota");
+    item.ItemCodigo = static_cast<int>(QString::fromStdString(q.texto("COD_PRODUTO")).toLongLong());
+    item.ItemCodBarra = q.texto("cod_barra");
+    item.ItemQtde = std::round(q.real("QTDE") * 1000.0) / 1000.0;
+    item.ItemUnitario = std::round(q.real("UNITARIO") * 1000.0) / 1000.0;
+    item.ItemTotal = std::round(q.real("TOTAL") * 100.0) / 100.0;
+    item.ItemDesconto = 0;
+    item.ItemAcrescimo = 0;
+    item.ItemTamanho.clear();
+    item.ItemCor.clear();
+    // The concentrator's number goes with the item: the finished sale marks the delivery there too.
+    cupom.NumAbastecimento = static_cast<int>(q.inteiro("REGISTRO"));
+    Registra_Item();
+    v.RegistroAbastecimento = static_cast<int>(QString::fromStdString(escolhida.codigo).toLongLong());
+    v.RefAbastecimento = "Bomba" + escolhida.bomba + "Bico" + escolhida.bico + "EI" +
+                         app::SomenteNumeros(app::CompletaZeros(escolhida.ei, 6)) + "EF" +
+                         app::SomenteNumeros(app::CompletaZeros(escolhida.ef, 6));
+    FecharCupom1Click();
+}
+
+// --- The finished sale -----------------------------------------------------------------------------------
+
+void SaleSession::BaixaAbastecimentosVendidos() {
+    auto &v = modulo();
+    if (!v.HabPosto)
+        return;
+    auto *posto = dados().conexao_posto.get();
+    for (const auto &l : grid.Linhas()) {
+        if (l.Tipo != kLinhaItem || l.Cancelado != 0 || l.Abastecimento <= 0)
+            continue;
+        try {
+            if (!posto)
+                throw platform::db::EBancoDados("Base do posto não configurada.");
+            posto->Abrir();
+            Query(*posto, "update abastecimentos set ex=1 where registro=:reg")
+                .bind(":reg", l.Abastecimento)
+                .exec();
+            Query(conexao(), "update POSTO_ABASTECIMENTO set SITUACAO = 1 where REGISTRO = :reg")
+                .bind(":reg", l.Abastecimento)
+                .exec();
+        } catch (const std::exception &e) {
+            ctx_.logs.Log("Erro ao baixar o abastecimento " + std::to_string(l.Abastecimento) + ": " +
+                          e.what());
+        }
+    }
+    if (v.RegistroAbastecimento > 0) {
+        tela().Timer("timer_abastecimento", false);
+        try {
+            Query(conexao(), "update posto_abastecimento set situacao = 1 where codigo = :codigo")
+                .bind(":codigo", v.RegistroAbastecimento)
+                .exec();
+        } catch (const std::exception &e) {
+            ctx_.logs.Log(std::string("Erro ao baixar o abastecimento do painel: ") + e.what());
+        }
+        const std::string codigo = std::to_string(v.RegistroAbastecimento);
+        std::erase_if(abastecimentosPosto, [&](const LinhaPosto &p) { return p.codigo == codigo; });
+        if (telaPosto)
+            telaPosto->MostrarAbastecimentos(abastecimentosPosto);
+        v.RegistroAbastecimento = 0;
+        v.LinhaAbastecimento = 0;
+        tela().Timer("timer_abastecimento", true);
+    }
+    if (ConcentradorConectado) {
+        tela().Visivel("PN_POSTO", true);
+        tela().Focar("grid_abastecimento");
+    }
+}
+
+} // namespace zv::sale
