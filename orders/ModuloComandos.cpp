@@ -114,7 +114,7 @@ std::string juntar(const std::string &a, const std::string &b) {
 
 TModuloComandos::TModuloComandos(sale::SaleSession &sessao)
     : impressao(std::make_unique<ImpressaoRelatorio>()), sessao_(sessao) {
-    CancelaCupomFechado = [](const std::string &) { return false; };
+    CancelaCupomFechado = [this](const std::string &numero) { return sessao_.Cancela_cupom_fechado(numero); };
     ReimprimeCupomFechado = [](const std::string &) { return false; };
     MovimentoCaixa = [this](bool sangria, double valor, const std::string &motivo) -> std::string {
         std::unique_ptr<backoffice::TfrmMovimentoCaixa> frm;
