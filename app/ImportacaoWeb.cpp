@@ -501,9 +501,13 @@ const char *TImportacaoWeb::SqlDesfazEntrada(platform::db::Dialeto dialeto) {
                                                        : "ROLLBACK TO SAVEPOINT ZV_ENTRADA";
 }
 
-void TImportacaoWeb::iniciarEntrada() {
+void TImportacaoWeb::iniciarEntrada(bool pontoDeSalvamento) {
     if (!lote_)
         lote_.emplace(conexao_);
+    if (!pontoDeSalvamento) {
+        entradaAberta_ = false;
+        return;
+    }
     // Prepared once per batch (the driver ties a statement to its transaction), not once per entry.
     if (!inicioEntrada_)
         inicioEntrada_.emplace(conexao_, SqlInicioEntrada(conexao_.dialeto()));
@@ -596,7 +600,9 @@ void TImportacaoWeb::LeituraProduto(const _xmlNode *e, Gravador &g) {
     const double aliquota = TextoXmlParaFloat(valor("ALIQUOTA"));
     const double quantidade = TextoXmlParaFloat(valor("ESTOQUE"));
 
-    iniciarEntrada();
+    // A product entry writes one row with one statement (the counter is written with the batch), and
+    // the database undoes a failing statement whole: it needs no save point of its own.
+    iniciarEntrada(false);
     const auto codigo = g.localizar(texto(barra));
     if (movimentacao == "2") {
         if (codigo)

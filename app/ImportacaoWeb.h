@@ -91,7 +91,9 @@ private:
 
     void verificarWebsync();
     void assegurarIndiceCodBarra();
-    void iniciarEntrada();
+    // Opens the batch when needed and, unless the entry writes with a single statement, a save point
+    // that a failure of the entry rolls back to.
+    void iniciarEntrada(bool pontoDeSalvamento = true);
     bool concluirEntrada(); // true when the group is full and must be committed
     void gravarLote();
     void desfazerEntrada();
