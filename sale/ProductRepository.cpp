@@ -9,7 +9,7 @@
 #include <cmath>
 #include <map>
 #include <mutex>
-#include <string_view>
+#include <string.h>
 
 namespace zv::sale {
 
@@ -186,7 +186,8 @@ bool podeHaverReferencia(platform::db::Conexao &c, const std::string &texto) {
         }
         r.versao = versao;
     }
-    return !r.comparavel || std::string_view(r.texto).find(texto) != std::string_view::npos;
+    // memmem: the list of a large catalogue is a megabyte, searched on every scan.
+    return !r.comparavel || memmem(r.texto.data(), r.texto.size(), texto.data(), texto.size()) != nullptr;
 }
 
 } // namespace
