@@ -351,8 +351,80 @@ std::vector<std::string> AtualizadorEsquema::Atualizar() {
             erros.push_back(std::string(e.what()) + " [" + sql + "]");
         }
     }
+    try {
+        CriarApoiosDeBusca();
+    } catch (const EAtualizacaoEsquema &e) {
+        erros.push_back(e.what());
+    }
     if (!erros.empty()) {
         std::string texto = "Erro ao atualizar a estrutura do banco de dados:";
+        for (const auto &e : erros)
+            texto += "\n" + e;
+        throw EAtualizacaoEsquema(texto);
+    }
+    return plano;
+}
+
+std::vector<std::string> AtualizadorEsquema::CriarApoiosDeBusca() {
+    const Dialeto d = conexao_.dialeto();
+    auto existe = [&](const char *sql, const char *nome, const char *tabela) {
+        platform::db::Query q(conexao_, sql);
+        q.bind(":N", nome);
+        if (tabela)
+            q.bind(":T", tabela);
+        q.exec();
+        return q.next();
+    };
+    std::vector<std::string> plano;
+    for (const auto &i : IndicesLocais()) {
+        bool ha = false;
+        switch (d) {
+        case Dialeto::Firebird:
+            // Any index that starts with the column serves, whatever its name.
+            ha = existe("SELECT 1 FROM RDB$INDEX_SEGMENTS S JOIN RDB$INDICES I ON I.RDB$INDEX_NAME = "
+                        "S.RDB$INDEX_NAME WHERE S.RDB$FIELD_NAME = :N AND I.RDB$RELATION_NAME = :T AND "
+                        "S.RDB$FIELD_POSITION = 0",
+                        i.coluna, i.tabela);
+            break;
+        case Dialeto::SqlServer:
+            ha = existe("SELECT 1 FROM sys.indexes WHERE name = :N AND object_id = OBJECT_ID(:T)", i.nome,
+                        i.tabela);
+            break;
+        case Dialeto::MySql:
+            ha = existe(
+                "SELECT 1 FROM INFORMATION_SCHEMA.STATISTICS WHERE INDEX_NAME = :N AND TABLE_NAME = :T "
+                "AND TABLE_SCHEMA = DATABASE()",
+                i.nome, i.tabela);
+            break;
+        }
+        if (!ha)
+            plano.push_back("CREATE INDEX " + std::string(i.nome) + " ON " + i.tabela + " (" + i.coluna +
+                            ")");
+    }
+    if (d == Dialeto::Firebird) {
+        const std::string contador = kContadorReferencias;
+        if (!existe("SELECT 1 FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = :N", kContadorReferencias,
+                    nullptr))
+            plano.push_back("CREATE SEQUENCE " + contador);
+        if (!existe("SELECT 1 FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = :N", "TG_ESTOQUE_REFERENCIA",
+                    nullptr))
+            plano.push_back(
+                "CREATE TRIGGER TG_ESTOQUE_REFERENCIA FOR ESTOQUE AFTER INSERT OR UPDATE OR DELETE "
+                "AS DECLARE VARIABLE N BIGINT; BEGIN IF (INSERTING OR DELETING OR "
+                "NEW.REFERENCIA IS DISTINCT FROM OLD.REFERENCIA OR NEW.SITUACAO IS DISTINCT FROM "
+                "OLD.SITUACAO) THEN N = GEN_ID(" +
+                contador + ", 1); END");
+    }
+    std::vector<std::string> erros;
+    for (const auto &sql : plano) {
+        try {
+            conexao_.ExecutarDefinicao(QString::fromStdString(sql));
+        } catch (const platform::db::EBancoDados &e) {
+            erros.push_back(std::string(e.what()) + " [" + sql + "]");
+        }
+    }
+    if (!erros.empty()) {
+        std::string texto = "Erro ao criar os índices de busca:";
         for (const auto &e : erros)
             texto += "\n" + e;
         throw EAtualizacaoEsquema(texto);

@@ -35,7 +35,13 @@ public:
 
     // Reads the catalogue, runs what is missing and returns the statements run. Every statement is
     // tried; when any failed, throws EAtualizacaoEsquema with their errors after running the rest.
+    // The lookup indexes and the reference counter (CriarApoiosDeBusca) follow; they are not part of
+    // the returned plan.
     std::vector<std::string> Atualizar();
+
+    // Creates the missing lookup indexes (IndicesLocais) and, on Firebird, the counter of reference
+    // changes with its trigger; returns the statements run. Throws EAtualizacaoEsquema like Atualizar.
+    std::vector<std::string> CriarApoiosDeBusca();
 
     CatalogoBanco LerCatalogo();
 

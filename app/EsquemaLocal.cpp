@@ -839,6 +839,18 @@ std::span<const ReferenciaEsquema> ReferenciasLocais() {
     return kReferencias;
 }
 
+namespace {
+// ESTOQUE.CODIGO is the table's key and already indexed.
+constexpr IndiceEsquema kIndices[] = {
+    {"IX_ESTOQUE_COD_BARRA", "ESTOQUE", "COD_BARRA"},
+    {"IX_ESTOQUE_GRADE_CODBARRA", "ESTOQUE_GRADE", "CODBARRA"},
+};
+} // namespace
+
+std::span<const IndiceEsquema> IndicesLocais() {
+    return kIndices;
+}
+
 const TabelaEsquema *TabelaLocal(std::string_view nome) {
     for (const auto &t : kTabelas)
         if (mesmoNome(t.nome, nome))

@@ -46,9 +46,22 @@ struct ReferenciaEsquema {
     const char *colunaRef;
 };
 
+// A plain index on one column, for the till's lookups by that column (the barcodes a scan looks for).
+struct IndiceEsquema {
+    const char *nome;
+    const char *tabela;
+    const char *coluna;
+};
+
 // The 37 tables in their order of declaration, and the references between them.
 std::span<const TabelaEsquema> TabelasLocais();
 std::span<const ReferenciaEsquema> ReferenciasLocais();
+std::span<const IndiceEsquema> IndicesLocais();
+
+// Firebird: the counter of changes to the sellable products' references (ESTOQUE rows added or removed,
+// or their REFERENCIA or SITUACAO changed), moved by a trigger of ESTOQUE; the sale's lookup by
+// reference keeps its list while the counter stands still.
+inline constexpr const char *kContadorReferencias = "GEN_ESTOQUE_REFERENCIA";
 
 // The table of that name (any case), or nullptr.
 const TabelaEsquema *TabelaLocal(std::string_view nome);

@@ -501,10 +501,17 @@ const char *TImportacaoWeb::SqlDesfazEntrada(platform::db::Dialeto dialeto) {
                                                        : "ROLLBACK TO SAVEPOINT ZV_ENTRADA";
 }
 
-void TImportacaoWeb::iniciarEntrada() {
+void TImportacaoWeb::iniciarEntrada(bool pontoDeSalvamento) {
     if (!lote_)
         lote_.emplace(conexao_);
-    Query(conexao_, SqlInicioEntrada(conexao_.dialeto())).exec();
+    if (!pontoDeSalvamento) {
+        entradaAberta_ = false;
+        return;
+    }
+    // Prepared once per batch (the driver ties a statement to its transaction), not once per entry.
+    if (!inicioEntrada_)
+        inicioEntrada_.emplace(conexao_, SqlInicioEntrada(conexao_.dialeto()));
+    inicioEntrada_->exec();
     entradaAberta_ = true;
 }
 
@@ -514,26 +521,34 @@ bool TImportacaoWeb::concluirEntrada() {
 }
 
 void TImportacaoWeb::gravarLote() {
-    if (lote_)
+    inicioEntrada_.reset();
+    if (lote_) {
+        gravarContador();
         lote_->commit();
+    }
     lote_.reset();
+    proximoProduto_.reset();
     entradasNoLote_ = 0;
     if (AoGravarLote)
         AoGravarLote();
 }
 
 void TImportacaoWeb::desfazerEntrada() {
+    inicioEntrada_.reset();
     if (!lote_)
         return;
     try {
         // Only the failing entry is undone; the entries before it are kept.
         if (entradaAberta_)
             Query(conexao_, SqlDesfazEntrada(conexao_.dialeto())).exec();
+        gravarContador();
         lote_->commit();
     } catch (const std::exception &e) {
         logs_.Log(std::string("Erro ao gravar os registros anteriores ao erro do WEB: ") + e.what());
     }
     lote_.reset();
+    proximoProduto_.reset();
+    contadorAlterado_ = false;
     entradaAberta_ = false;
     entradasNoLote_ = 0;
 }
@@ -585,7 +600,9 @@ void TImportacaoWeb::LeituraProduto(const _xmlNode *e, Gravador &g) {
     const double aliquota = TextoXmlParaFloat(valor("ALIQUOTA"));
     const double quantidade = TextoXmlParaFloat(valor("ESTOQUE"));
 
-    iniciarEntrada();
+    // A product entry writes one row with one statement (the counter is written with the batch), and
+    // the database undoes a failing statement whole: it needs no save point of its own.
+    iniciarEntrada(false);
     const auto codigo = g.localizar(texto(barra));
     if (movimentacao == "2") {
         if (codigo)
@@ -617,20 +634,33 @@ void TImportacaoWeb::LeituraProduto(const _xmlNode *e, Gravador &g) {
         g.atualizar(*codigo, valores);
         return;
     }
-    Query &seq = g.consulta("select numero, produto from sequencia");
-    seq.exec();
-    if (!seq.next())
-        throw EImportacaoWeb("Tabela SEQUENCIA sem registro: não há código para o produto novo");
-    const QVariant numero = seq.value(0);
-    const long long novo = seq.inteiro("PRODUTO");
-    while (seq.next()) {
+    // The counter is read once per batch and written back once, before the batch (or the entries
+    // kept before a failing one) is committed: updating its row for every product, each time under a
+    // new save point, cost more than the insert itself.
+    if (!proximoProduto_) {
+        Query &seq = g.consulta("select numero, produto from sequencia");
+        seq.exec();
+        if (!seq.next())
+            throw EImportacaoWeb("Tabela SEQUENCIA sem registro: não há código para o produto novo");
+        numeroSequencia_ = seq.value(0);
+        proximoProduto_ = seq.inteiro("PRODUTO");
+        while (seq.next()) {
+        }
     }
+    const long long novo = *proximoProduto_;
     registro_.insert(registro_.begin(), Campo{"CODIGO", std::to_string(novo)});
     g.inserir(QString::number(novo), valores);
-    g.consulta("update sequencia set produto = :PROXIMO where numero = :NUMERO")
-        .bind(":PROXIMO", novo + 1)
-        .bind(":NUMERO", numero)
-        .exec();
+    proximoProduto_ = novo + 1;
+    contadorAlterado_ = true;
+}
+
+void TImportacaoWeb::gravarContador() {
+    if (contadorAlterado_ && proximoProduto_)
+        Query(conexao_, "update sequencia set produto = :PROXIMO where numero = :NUMERO")
+            .bind(":PROXIMO", *proximoProduto_)
+            .bind(":NUMERO", numeroSequencia_)
+            .exec();
+    contadorAlterado_ = false;
 }
 
 void TImportacaoWeb::LeituraPromocao(const _xmlNode *e, Gravador &g) {

@@ -91,10 +91,13 @@ private:
 
     void verificarWebsync();
     void assegurarIndiceCodBarra();
-    void iniciarEntrada();
+    // Opens the batch when needed and, unless the entry writes with a single statement, a save point
+    // that a failure of the entry rolls back to.
+    void iniciarEntrada(bool pontoDeSalvamento = true);
     bool concluirEntrada(); // true when the group is full and must be committed
     void gravarLote();
     void desfazerEntrada();
+    void gravarContador();
     void importarDocumento(const std::string &arquivo);
     void moverParaErros(const std::string &arquivo);
     void logarFalha(const std::string &mensagem);
@@ -129,6 +132,11 @@ private:
     std::set<std::string> ignorados_;
     std::string ultimoErroPesquisa_;
     std::optional<platform::db::Transaction> lote_;
+    std::optional<platform::db::Query> inicioEntrada_;
+    // The product counter of SEQUENCIA within the open batch: the next code and the row it is kept in.
+    std::optional<long long> proximoProduto_;
+    QVariant numeroSequencia_;
+    bool contadorAlterado_ = false;
     int entradasNoLote_ = 0;
     bool entradaAberta_ = false;
     bool indiceConferido_ = false;

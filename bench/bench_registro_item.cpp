@@ -1,9 +1,10 @@
 // How long the cashier waits for one scanned item: the lookup by GTIN, the printed line on the receipt
 // printer (a file port here), the grid line and the CUPOM_ITEM_TEMP row, on an embedded Firebird database
-// holding 5,000 products (no barcode index), inside one open coupon.
+// made by the program's schema update and holding 5,000 or 100,000 products, inside one open coupon.
 //
 // Args: commits forced to disk (1, the till's setting) or not (0); the receipt routines' 50 ms pause after
-// each printed line kept (1, as the program runs) or taken out (0, to see the sale's own cost).
+// each printed line kept (1, as the program runs) or taken out (0, to see the sale's own cost); the number
+// of products.
 
 #include "app/AtualizadorEsquema.h"
 #include "app/Contexto.h"
@@ -26,16 +27,14 @@
 
 namespace {
 
-constexpr int kProdutos = 5000;
-
-void semear(zv::platform::db::Conexao &c) {
+void semear(zv::platform::db::Conexao &c, int produtos) {
     zv::platform::db::Transaction t(c);
     zv::platform::db::Query q(
         c, "INSERT INTO ESTOQUE (CODIGO, COD_BARRA, NOME, UNIDADE, PRECO_VENDA, PRECO_CUSTO, "
            "REFERENCIA, SITUACAO, CSOSN, CFOP, CST, ALIQUOTA, ESTOQUE, IAT, IPPT, FCP_PERCENT, "
            "SEM_GTIN) VALUES (:COD, :BARRA, :NOME, 'UN', :PRECO, 1, :REF, 0, '102', '5102', "
            "'060', 18, 100, 'A', 'T', 0, 0)");
-    for (int i = 1; i <= kProdutos; ++i) {
+    for (int i = 1; i <= produtos; ++i) {
         q.bind(":COD", std::to_string(i))
             .bind(":BARRA", std::to_string(7891000000000LL + i))
             .bind(":NOME", "PRODUTO DE TESTE " + std::to_string(i))
@@ -47,6 +46,7 @@ void semear(zv::platform::db::Conexao &c) {
 }
 
 void BM_RegistrarItemPorGtin(benchmark::State &state) {
+    const int produtos = static_cast<int>(state.range(2));
     const std::string raiz = zv::bench::PastaTemporaria();
     setenv("ZORVANA_HOME", raiz.c_str(), 1);
     {
@@ -56,7 +56,7 @@ void BM_RegistrarItemPorGtin(benchmark::State &state) {
         {
             auto conexao = zv::platform::db::FabricaConexoes(ctx->settings).AbrirLocal(true);
             zv::app::AtualizadorEsquema(*conexao).Atualizar();
-            semear(*conexao);
+            semear(*conexao, produtos);
         }
         ctx->frmmodulo = std::make_unique<zv::app::Tfrmmodulo>(ctx->settings, ctx->logs, ctx->modulo,
                                                                ctx->principal, ctx->linha, ctx->exibirErro);
@@ -81,7 +81,7 @@ void BM_RegistrarItemPorGtin(benchmark::State &state) {
         }
         int i = 0;
         for (auto _ : state) {
-            const std::string gtin = std::to_string(7891000000000LL + 1 + (i++ * 37) % kProdutos);
+            const std::string gtin = std::to_string(7891000000000LL + 1 + (i++ * 37) % produtos);
             if (!s.Localizar_Produto(gtin)) {
                 state.SkipWithError("produto não encontrado");
                 break;
@@ -100,10 +100,12 @@ void BM_RegistrarItemPorGtin(benchmark::State &state) {
     std::filesystem::remove_all(raiz);
 }
 BENCHMARK(BM_RegistrarItemPorGtin)
-    ->Args({0, 1})
-    ->Args({0, 0})
-    ->Args({1, 1})
-    ->Args({1, 0})
+    ->Args({0, 1, 5000})
+    ->Args({0, 0, 5000})
+    ->Args({1, 1, 5000})
+    ->Args({1, 0, 5000})
+    ->Args({0, 0, 100000})
+    ->Args({1, 0, 100000})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(200)

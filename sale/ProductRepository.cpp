@@ -1,11 +1,15 @@
 #include "sale/ProductRepository.h"
 
+#include "app/EsquemaLocal.h"
 #include "fiscal/base/texto.h"
 #include "platform/db/Query.h"
 
 #include <QString>
 
 #include <cmath>
+#include <map>
+#include <mutex>
+#include <string.h>
 
 namespace zv::sale {
 
@@ -121,6 +125,71 @@ std::string maiusculas(const std::string &texto) {
     return QString::fromStdString(texto).toUpper().toStdString();
 }
 
+// The references of the sellable products of one database, in upper case as the database writes them,
+// each followed by a NUL: a code scanned is first looked for among the references, and on most scans no
+// reference holds it. While the database's counter of reference changes stands still the list answers
+// "no product can match" without reading the table; any possible match is still asked of the database,
+// so the row found is always the query's own.
+struct ReferenciasDoBanco {
+    long long versao = -1;
+    bool comparavel = false;
+    std::string texto;
+};
+
+std::mutex mutexReferencias;
+
+std::map<std::string, ReferenciasDoBanco> &referenciasPorBanco() {
+    static auto *mapa = new std::map<std::string, ReferenciasDoBanco>;
+    return *mapa;
+}
+
+// The list answers for LIKE only when REFERENCIA is a VARCHAR of the database's UTF8 character set with
+// its default (binary) collation: there "contains" is a plain comparison of the bytes.
+bool referenciaComparavelPorBytes(platform::db::Conexao &c) {
+    Query q(
+        c, "select f.RDB$FIELD_TYPE, coalesce(f.RDB$CHARACTER_SET_ID, 0), coalesce(rf.RDB$COLLATION_ID, "
+           "f.RDB$COLLATION_ID, 0) from RDB$RELATION_FIELDS rf join RDB$FIELDS f on f.RDB$FIELD_NAME = "
+           "rf.RDB$FIELD_SOURCE where rf.RDB$RELATION_NAME = 'ESTOQUE' and rf.RDB$FIELD_NAME = 'REFERENCIA'");
+    q.exec();
+    return q.next() && q.value(0).toInt() == 37 && q.value(1).toInt() == 4 && q.value(2).toInt() == 0;
+}
+
+// False only when no sellable product's reference can contain the text (already in upper case).
+bool podeHaverReferencia(platform::db::Conexao &c, const std::string &texto) {
+    if (c.dialeto() != platform::db::Dialeto::Firebird)
+        return true;
+    long long versao = 0;
+    try {
+        Query q(c, std::string("select gen_id(") + app::kContadorReferencias + ", 0) from rdb$database");
+        q.exec();
+        if (!q.next())
+            return true;
+        versao = q.value(0).toLongLong();
+    } catch (const platform::db::EBancoDados &) {
+        return true; // a database without the counter: the table is asked every time
+    }
+    const std::string chave = c.parametros().servidor + "|" + c.parametros().banco;
+    std::lock_guard<std::mutex> trava(mutexReferencias);
+    ReferenciasDoBanco &r = referenciasPorBanco()[chave];
+    if (r.versao != versao) {
+        r.versao = -1;
+        r.texto.clear();
+        r.comparavel = referenciaComparavelPorBytes(c);
+        if (r.comparavel) {
+            Query q(c, "select upper(REFERENCIA) from ESTOQUE where REFERENCIA is not null" +
+                           std::string(kFiltro));
+            q.exec();
+            while (q.next()) {
+                r.texto += q.value(0).toString().toStdString();
+                r.texto.push_back('\0');
+            }
+        }
+        r.versao = versao;
+    }
+    // memmem: the list of a large catalogue is a megabyte, searched on every scan.
+    return !r.comparavel || memmem(r.texto.data(), r.texto.size(), texto.data(), texto.size()) != nullptr;
+}
+
 } // namespace
 
 std::string PadraoContem(const std::string &texto) {
@@ -154,9 +223,14 @@ std::optional<ProdutoEstoque> ProductRepository::PorCodigo(const std::string &co
 }
 
 std::optional<ProdutoEstoque> ProductRepository::PorReferencia(const std::string &texto) {
+    const std::string busca = maiusculas(texto);
+    const std::string padrao = PadraoContem(busca);
+    // A pattern longer than the cast is left to the database, which refuses it.
+    if (padrao.size() <= 400 && !podeHaverReferencia(conexao_, busca))
+        return std::nullopt;
     Query q(conexao_, sqlProduto("upper(REFERENCIA) LIKE CAST(:PADRAO AS VARCHAR(400)) ESCAPE '\\'",
                                  "order by REFERENCIA, COR, TAMANHO"));
-    q.bind(":PADRAO", PadraoContem(maiusculas(texto)));
+    q.bind(":PADRAO", padrao);
     return primeiro(q);
 }
 

@@ -65,8 +65,33 @@ std::string AjustarNumeroEndereco(bool Ajustar, std::string_view Numero) {
     return n;
 }
 
+namespace {
+
+// Printable ASCII without markup characters, quotes, line breaks or (when they are squeezed) doubled
+// spaces: text that every step of the filter below leaves as it is, apart from the outer spaces.
+bool textoSemFiltro(std::string_view Texto, bool RetirarEspacos) {
+    char anterior = 0;
+    for (const char c : Texto) {
+        if (c < 0x20 || c > 0x7E || c == '&' || c == '<' || c == '>' || c == '"' || c == '\'')
+            return false;
+        if (RetirarEspacos && c == ' ' && anterior == ' ')
+            return false;
+        anterior = c;
+    }
+    return true;
+}
+
+} // namespace
+
 std::string FiltrarTextoXML(bool RetirarEspacos, std::string_view Texto, bool RetirarAcentos,
                             bool TrocarQuebras, std::string_view Quebra) {
+    // Most fields of a note (codes, numbers, plain names) need no filtering: copied once.
+    if (textoSemFiltro(Texto, RetirarEspacos)) {
+        const size_t a = Texto.find_first_not_of(' ');
+        if (a == std::string_view::npos)
+            return {};
+        return std::string(Texto.substr(a, Texto.find_last_not_of(' ') - a + 1));
+    }
     std::string s = RetirarAcentos ? NormalizarTextoAscii(Texto) : std::string(Texto);
     // Characters the ANSI page lacks cannot go into the documents' fields either.
     s = TratarEntidadesXML(utf8::ParaAnsi(s), false, false);

@@ -22,6 +22,8 @@
 #include <xmlsec/xmltree.h>
 
 #include <cstring>
+#include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 
@@ -212,6 +214,48 @@ std::string serializar(xmlDoc *doc) {
                        size_t(xmlBufferLength(buf.get())));
 }
 
+enum class ResultadoSchema { Pronto, SemContexto, Invalido };
+
+// Compiling a schema file (the NF-e's includes a dozen others) costs many times the validation of a
+// note, so each file is compiled once and kept for the life of the program, shared by every component
+// and thread. A file changed on disk (its size or time) is compiled again; a file that fails to compile
+// is not kept, so that it is tried again next time.
+ResultadoSchema schemaCompilado(const std::string &arquivo, std::shared_ptr<xmlSchema> &schema) {
+    struct Entrada {
+        std::filesystem::file_time_type quando;
+        std::uintmax_t tamanho = 0;
+        std::shared_ptr<xmlSchema> schema;
+    };
+    // Never destroyed: a schema freed after the parser's own clean-up at exit would touch freed memory.
+    static auto *cache = new std::map<std::string, Entrada>;
+    static std::mutex mutex;
+
+    std::error_code ec;
+    const auto quando = std::filesystem::last_write_time(arquivo, ec);
+    const auto tamanho = ec ? 0 : std::filesystem::file_size(arquivo, ec);
+    const bool conhecido = !ec;
+    std::lock_guard<std::mutex> trava(mutex);
+    if (conhecido) {
+        const auto it = cache->find(arquivo);
+        if (it != cache->end() && it->second.quando == quando && it->second.tamanho == tamanho) {
+            schema = it->second.schema;
+            return ResultadoSchema::Pronto;
+        }
+    }
+    std::unique_ptr<xmlSchemaParserCtxt, LiberaSchemaParser> pctx(xmlSchemaNewParserCtxt(arquivo.c_str()));
+    if (!pctx)
+        return ResultadoSchema::SemContexto;
+    ErrosLibXml2 errosSchema;
+    xmlSchemaSetParserStructuredErrors(pctx.get(), ErrosLibXml2::receber, &errosSchema);
+    xmlSchema *novo = xmlSchemaParse(pctx.get());
+    if (!novo)
+        return ResultadoSchema::Invalido;
+    schema = std::shared_ptr<xmlSchema>(novo, LiberaSchema());
+    if (conhecido)
+        (*cache)[arquivo] = Entrada{quando, tamanho, schema};
+    return ResultadoSchema::Pronto;
+}
+
 void registrarIds(xmlDoc *doc, const std::string &IdAttr) {
     const std::string nome = IdAttr.empty() ? "Id" : IdAttr;
     const xmlChar *ids[] = {BAD_CAST nome.c_str(), nullptr};
@@ -289,12 +333,9 @@ std::string TDFeSSLXmlSignLibXml2::Assinar(const std::string &ConteudoXML, const
         throw EFscDFeException("Erro ao preparar a chave privada do certificado");
     }
     xmlSecKeySetValue(chave.get(), valor);
-    xmlSecKeyDataPtr x509 = xmlSecKeyDataCreate(xmlSecOpenSSLKeyDataX509Id);
-    if (!x509)
-        throw EFscDFeException("Erro ao preparar o certificado para a assinatura");
-    xmlSecOpenSSLKeyDataX509AdoptKeyCert(x509, X509_dup(cert->Certificado));
-    xmlSecOpenSSLKeyDataX509AdoptCert(x509, X509_dup(cert->Certificado));
-    xmlSecKeyAdoptData(chave.get(), x509);
+    // The key carries no copy of the certificate: the template's X509Certificate is filled below with
+    // the store's own encoding, which is all KeyInfo holds, and copying the certificate for xmlsec cost
+    // a good part of each signature.
 
     std::unique_ptr<xmlSecDSigCtx, LiberaDSig> dsig(xmlSecDSigCtxCreate(nullptr));
     dsig->enabledReferenceUris = xmlSecTransformUriTypeEmpty | xmlSecTransformUriTypeSameDocument;
@@ -330,18 +371,18 @@ bool TDFeSSLXmlSignLibXml2::Validar(const std::string &ConteudoXML, const std::s
         MsgErro = "Erro: Falha ao interpretar o XML \"xmlParseDoc\"";
         return false;
     }
-    ErrosLibXml2 errosSchema;
-    std::unique_ptr<xmlSchemaParserCtxt, LiberaSchemaParser> pctx(xmlSchemaNewParserCtxt(ArqSchema.c_str()));
-    if (!pctx) {
+    std::shared_ptr<xmlSchema> schema;
+    switch (schemaCompilado(ArqSchema, schema)) {
+    case ResultadoSchema::SemContexto:
         MsgErro = "Error: não foi possivel criar um contexto de validação para o Schema";
         return false;
-    }
-    xmlSchemaSetParserStructuredErrors(pctx.get(), ErrosLibXml2::receber, &errosSchema);
-    std::unique_ptr<xmlSchema, LiberaSchema> schema(xmlSchemaParse(pctx.get()));
-    if (!schema) {
+    case ResultadoSchema::Invalido:
         MsgErro = "Erro: Schema inválido";
         return false;
+    case ResultadoSchema::Pronto:
+        break;
     }
+    // The compiled schema is shared and only read; each validation has a context of its own.
     std::unique_ptr<xmlSchemaValidCtxt, LiberaSchemaValid> vctx(xmlSchemaNewValidCtxt(schema.get()));
     if (!vctx) {
         MsgErro = "Erro: Não foi possivel criar um contexto para o Schema";

@@ -197,6 +197,41 @@ TEST(AtualizadorEsquema, BancoVazioRecebeTodasAsTabelasColunasChavesEReferencias
     EXPECT_TRUE(atualizador.LerCatalogo().comChavePrimaria.count("PARAMETROS"));
 }
 
+TEST(AtualizadorEsquema, IndicesDeBuscaEContadorDeReferencias) {
+    TempDir dir;
+    auto c = bancoVazio(dir);
+    AtualizadorEsquema atualizador(*c);
+    atualizador.Atualizar();
+    EXPECT_TRUE(atualizador.CriarApoiosDeBusca().empty()); // made with the schema, once
+    for (const auto &i : IndicesLocais()) {
+        SCOPED_TRACE(i.nome);
+        zv::platform::db::Query q(*c,
+                                  "SELECT S.RDB$FIELD_NAME FROM RDB$INDEX_SEGMENTS S JOIN RDB$INDICES I ON "
+                                  "I.RDB$INDEX_NAME = S.RDB$INDEX_NAME WHERE I.RDB$INDEX_NAME = :N AND "
+                                  "I.RDB$RELATION_NAME = :T");
+        q.bind(":N", i.nome).bind(":T", i.tabela).exec();
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toString().trimmed().toStdString(), i.coluna);
+    }
+    auto contador = [&] {
+        zv::platform::db::Query q(*c, "SELECT GEN_ID(GEN_ESTOQUE_REFERENCIA, 0) FROM RDB$DATABASE");
+        q.exec();
+        return q.next() ? q.value(0).toLongLong() : -1;
+    };
+    auto sql = [&](const char *texto) { zv::platform::db::Query(*c, texto).exec(); };
+    const long long antes = contador();
+    sql("INSERT INTO ESTOQUE (CODIGO, NOME, REFERENCIA, SITUACAO, IAT, IPPT, FCP_PERCENT, SEM_GTIN) "
+        "VALUES ('1', 'A', 'R1', 0, 'A', 'T', 0, 0)");
+    EXPECT_EQ(contador(), antes + 1);
+    // Price and stock changes leave the references as they were: the counter stands still.
+    sql("UPDATE ESTOQUE SET PRECO_VENDA = 2, ESTOQUE = 5 WHERE CODIGO = '1'");
+    EXPECT_EQ(contador(), antes + 1);
+    sql("UPDATE ESTOQUE SET SITUACAO = 1 WHERE CODIGO = '1'");
+    sql("UPDATE ESTOQUE SET REFERENCIA = NULL WHERE CODIGO = '1'");
+    sql("DELETE FROM ESTOQUE");
+    EXPECT_EQ(contador(), antes + 4);
+}
+
 TEST(AtualizadorEsquema, BancoAntigoGanhaATabelaEAColunaQueFaltamEGuardaAsLinhas) {
     TempDir dir;
     auto c = bancoVazio(dir);

@@ -370,3 +370,43 @@ TEST_F(Localizar, TabelaDePrecosDoProduto) {
     EXPECT_FALSE(repo.PrecosTabela(1));
     EXPECT_TRUE(repo.Foto("1").isEmpty());
 }
+
+// A reference added, changed, taken out of sale or deleted after a search is seen by the next search,
+// whether the change comes through this connection or another one, and on a database without the
+// counter of reference changes too.
+TEST(ReferenciaProduto, MudancasDaTabelaValemNaBuscaSeguinte) {
+    zv::test::BancoTeste banco;
+    zv::test::SemearProdutos(*banco.conexao);
+    zv::platform::db::Conexao outra(banco.conexao->parametros());
+    outra.Abrir();
+    ProductRepository repo(*banco.conexao);
+    auto codigo = [&](const char *texto) {
+        const auto p = repo.PorReferencia(texto);
+        return p ? p->CODIGO : std::string("-");
+    };
+    auto sql = [](zv::platform::db::Conexao &c, const std::string &texto) {
+        zv::platform::db::Query(c, texto).exec();
+    };
+
+    EXPECT_EQ(codigo("arz-01"), "1");
+    EXPECT_EQ(codigo("7891000999999"), "15");
+    EXPECT_EQ(codigo("ZZ-NOVA"), "-");
+    zv::test::InserirProduto(outra, {"30", "3030", "PRODUTO NOVO", "UN", 1, "zz-nova-1"});
+    EXPECT_EQ(codigo("zz-nova"), "30");
+    sql(outra, "UPDATE ESTOQUE SET SITUACAO = 1 WHERE CODIGO = '30'");
+    EXPECT_EQ(codigo("ZZ-NOVA"), "-");
+    sql(*banco.conexao, "UPDATE ESTOQUE SET SITUACAO = 0, REFERENCIA = 'OUTRA' WHERE CODIGO = '30'");
+    EXPECT_EQ(codigo("ZZ-NOVA"), "-");
+    EXPECT_EQ(codigo("UTR"), "30");
+    sql(outra, "UPDATE ESTOQUE SET REFERENCIA = 'ARZ-00' WHERE CODIGO = '30'");
+    EXPECT_EQ(codigo("ARZ-0"), "30"); // the first in reference order
+    sql(*banco.conexao, "DELETE FROM ESTOQUE WHERE CODIGO = '30'");
+    EXPECT_EQ(codigo("ARZ-0"), "1");
+
+    // Without the counter every search reads the table.
+    banco.conexao->ExecutarDefinicao("DROP TRIGGER TG_ESTOQUE_REFERENCIA");
+    banco.conexao->ExecutarDefinicao("DROP SEQUENCE GEN_ESTOQUE_REFERENCIA");
+    EXPECT_EQ(codigo("ZZ-NOVA"), "-");
+    zv::test::InserirProduto(outra, {"31", "3131", "OUTRO NOVO", "UN", 1, "ZZ-NOVA-2"});
+    EXPECT_EQ(codigo("ZZ-NOVA"), "31");
+}

@@ -41,6 +41,24 @@ TEST(AuxiliaresFiscais, TextoDeCampoXML) {
     EXPECT_EQ(FiltrarTextoXML(false, " Pão <de> \"Açúcar\" 'x' ", false, false),
               "Pão &lt;de&gt; &quot;Açúcar&quot; &#39;x&#39;");
     EXPECT_EQ(FiltrarTextoXML(true, "Ação\r\nfim", true, true, ";"), "Acao;fim");
+    // Plain text next to what still needs the whole filter: outer spaces, doubled spaces, tabs, breaks.
+    const struct {
+        bool retirarEspacos;
+        const char *entrada, *saida;
+    } casos[] = {
+        {true, "  CAFE 500G  ", "CAFE 500G"},
+        {false, "A  B ", "A  B"},
+        {true, "A  B", "A B"},
+        {true, "   ", ""},
+        {false, "", ""},
+        {true, "A\tB", "A\tB"},
+        {true, "A\nB", "A;B"},
+        {true, "x/y-z:1.5", "x/y-z:1.5"},
+        {true, "D'OURO", "D&#39;OURO"},
+        {true, "~{|}", "~{|}"},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(FiltrarTextoXML(c.retirarEspacos, c.entrada, false, true, ";"), c.saida) << c.entrada;
     EXPECT_EQ(RestaurarTextoXML("a &lt;b&gt; &#x41;"), "a <b> A");
     EXPECT_EQ(RestaurarTextoXML("<![CDATA[x &amp; y]]>"), "x &amp; y");
     EXPECT_EQ(RestaurarTextoXML(" &amp;lt; &#xE7;&#xZZ; "), "< çZZ");
