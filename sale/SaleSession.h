@@ -22,6 +22,7 @@
 #include "sale/Balanca.h"
 #include "sale/EntradaItem.h"
 #include "sale/PainelPagamento.h"
+#include "sale/PortaTEF.h"
 #include "sale/TelaEntradaItem.h"
 #include "sale/TelaPainelFechamento.h"
 
@@ -59,6 +60,8 @@ struct SalePorts {
     // Opening, lookup and registration: the receipt printer and the seller/product/price-table windows.
     std::unique_ptr<ReceiptPrinter> impressora;
     std::unique_ptr<JanelasVenda> janelasVenda;
+    // Card payments: the main window's TEF (none: the till has no TEF client).
+    std::unique_ptr<PortaTEF> tef;
 };
 
 class SaleSession {
@@ -90,6 +93,7 @@ public:
     SalePorts &portas() { return portas_; }
     ReceiptPrinter &impressora() { return *portas_.impressora; }
     JanelasVenda &janelasVenda() { return *portas_.janelasVenda; }
+    PortaTEF &tef() { return *portas_.tef; }
 
     // Runs a command of the key table. The hook, when set, sees the operation's name first and may
     // take it over (returns true): the order module's tracing and the tests of the key table use it.
@@ -292,6 +296,32 @@ public:
     void CupomAlterado();
     // The confirmation with the closing panel's amounts; true when the sale was recorded.
     bool ConfirmarFechamento(const ValoresFechamento &valores, int tipoDescAcre);
+
+    // --- Card payments through TEF (SaleSession_Cartao.cpp) -----------------------------------------
+    // One TEF transaction per card entry (codes "02" cheque, "03" credit, "04" debit, "05" digital
+    // wallet; others need none), each recorded in the main window's card sale record, which names the
+    // open coupon. A confirmation repeated for the same coupon (and the same cards) reuses the cards
+    // already approved or confirmed for it instead of charging them again. Raises "Erro na transação TEF"
+    // when a card is not approved.
+    void TratarPagamentoComCartao(const std::vector<std::string> &CartoesTipo,
+                                  const std::vector<double> &CartoesValor);
+    // The card step of the confirmation: the button "CANCELAR TEF (ESC)" shown around the transactions.
+    void PagamentoCartoes(const CartoesVenda &cartoes);
+    // The sale stops before its document: the card transactions of the coupon are undone.
+    void DesfazCartoes();
+    // After the document: the cards confirmed and their vouchers printed; the product picture hidden.
+    void FinalizaCartoes();
+    // Once the sale is recorded the card sale record is emptied.
+    void LimpaVendaTef();
+    // The card sale record's name of the open coupon.
+    std::string CupomTef();
+    // The screen's start: with HabTEF the main window's TEF is configured (a failure is shown).
+    void IniciaTef();
+    // "CANCELAR TEF (ESC)": stops the wait of the running transaction.
+    void btncancelartefClick();
+    bool CancelarTefVisivel = false; // the button is shown
+    // Card entries run through TEF since the confirmation started (they must be confirmed or undone).
+    bool CartoesEmAndamento = false;
 
     // --- Documents of the sale (SaleSession_Documento.cpp) ------------------------------------------
 

@@ -9,6 +9,7 @@
 namespace zv::sale {
 
 void SaleSession::FormShow() {
+    IniciaTef();
     // A till the login found closed is opened first; the screen restricts nothing if it stays closed.
     if (!principal().CaixaAberto) {
         janelas().AberturaCaixa();

@@ -3,7 +3,9 @@
 #include "app/Contexto.h"
 #include "app/JanelasCaixa.h"
 #include "app/frmDialog.h"
+#include "app/frmPrincipal.h"
 #include "app/frmsenha.h"
+#include "sale/screen/PortaTEFPrincipal.h"
 
 #include "platform/os/Paths.h"
 #include "platform/report/Report.h"
@@ -138,6 +140,9 @@ SalePorts PortasPrograma(app::TContexto &contexto) {
     p.processos = std::make_unique<AppProcessControl>(contexto);
     p.bloqueio = std::make_unique<AppInputLock>();
     p.fiscal = std::make_unique<UnavailableFiscalStatus>();
+    p.tef = std::make_unique<PortaTEFPrincipal>([&contexto]() -> app::TTEFPrincipal * {
+        return contexto.frmPrincipal ? &contexto.frmPrincipal->TEF() : nullptr;
+    });
     return p;
 }
 

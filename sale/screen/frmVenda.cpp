@@ -5,6 +5,7 @@
 #include "platform/ui/PlataformaUi.h"
 #include "sale/screen/FiltroEntradaItem.h" // item entry and closing panel (s3)
 #include "sale/screen/PainelFechamento.h"
+#include "sale/screen/PortaTEFPrincipal.h"
 #include "sale/screen/PortsQt.h"
 #include "sale/screen/SaleGridModel.h"
 
@@ -130,6 +131,8 @@ TfrmVenda::TfrmVenda(app::TContexto &contexto, std::unique_ptr<SaleSession> sess
     if (auto *j = dynamic_cast<AppWindows *>(&sessao_->janelas()))
         j->DefinirPai(this);
     sessao_->DefinirTela(this);
+    if (auto *t = dynamic_cast<PortaTEFPrincipal *>(&sessao_->tef()))
+        t->Ligar(*sessao_);
     ctx_.frmVenda = this;
     qApp->installEventFilter(this);
 
