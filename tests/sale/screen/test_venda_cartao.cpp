@@ -339,3 +339,73 @@ TEST(VendaCartao, APendingCardIsSettledAtTheNextStartByItsSale) {
 
 } // namespace
 } // namespace zv::sale
+
+namespace zv::sale {
+namespace {
+
+std::string referencias(int n) {
+    const std::string i = std::to_string(n);
+    return "result|info=50|value=" + i + "\nresult|info=68|value=L" + i + "\nresult|info=69|value=E" + i +
+           "\nresult|info=53|value=CIELO\nresult|info=54|value=LOJA\nresult|info=67|value=1\n";
+}
+
+// The card kinds in the order the panel hands them over, each with its PayGo Web parameter.
+TEST(VendaCartao, DebitCreditAndWalletEachWithItsParameter) {
+    CaixaCartao c("transaction|oper=33\n" + referencias(1) + "transaction|oper=33\n" + referencias(2) +
+                  "transaction|oper=33\n" + referencias(3));
+    c.digita("7000000000004");
+    c.tecla(Qt::Key_Return);
+    auto &s = c.frm->sessao();
+    s.TratarPagamentoComCartao({"04", "03", "05"}, {5.0, 6.0, 7.0});
+    const std::string d = c.diario();
+    const auto debito = d.find("PW_iAddParam(41, 02)");
+    const auto credito = d.find("PW_iAddParam(41, 01)");
+    const auto carteira = d.find("PW_iAddParam(7969, 8)");
+    ASSERT_NE(debito, std::string::npos) << d;
+    ASSERT_NE(credito, std::string::npos);
+    ASSERT_NE(carteira, std::string::npos);
+    EXPECT_LT(debito, credito);
+    EXPECT_LT(credito, carteira);
+    EXPECT_EQ(contar(d, "PW_iNewTransac(33)"), 3);
+    ASSERT_EQ(c.venda->Pagamentos.itens.size(), 3u);
+    EXPECT_EQ(c.venda->Pagamentos.itens[2].TipoPagamento, "05");
+    EXPECT_EQ(c.venda->ValorInicial, base::Currency(18));
+    c.tef->CancelarVendaTef();
+}
+
+// What the manager changed in the amount: a surcharge, a discount; an amount with cents is matched at
+// its confirmation; the operation number goes on across a restart.
+TEST(VendaCartao, SurchargeDiscountCentsAndOperationNumbers) {
+    CaixaCartao c("transaction|oper=33\n" + referencias(1) + "result|info=37|value=5200\n" +
+                  "transaction|oper=33\n" + referencias(2) + "result|info=73|value=500\n" +
+                  "transaction|oper=33\n" + referencias(3) + "result|info=37|value=5230\n");
+    c.digita("7000000000004");
+    c.tecla(Qt::Key_Return);
+    auto &s = c.frm->sessao();
+
+    s.TratarPagamentoComCartao({"03"}, {50.0});
+    EXPECT_EQ(c.venda->NumOperacao, 1);
+    EXPECT_EQ(c.venda->TotalAcrescimo, base::Currency(2));
+    EXPECT_EQ(c.venda->Pagamentos.itens.at(0).ValorPago, base::Currency(50));
+    c.fechar(); // a crash: the card is undone at the next start
+
+    c.abrir();
+
+    c.digita("7000000000004");
+    c.tecla(Qt::Key_Return);
+    c.frm->sessao().TratarPagamentoComCartao({"03"}, {50.0});
+    EXPECT_EQ(c.venda->NumOperacao, 2);
+    EXPECT_EQ(c.venda->TotalDesconto, base::Currency(5));
+    EXPECT_EQ(c.venda->Pagamentos.itens.at(0).ValorPago, base::Currency(45));
+    c.tef->CancelarVendaTef();
+
+    c.frm->sessao().TratarPagamentoComCartao({"04"}, {52.30});
+    EXPECT_EQ(c.venda->NumOperacao, 3);
+    c.tef->FinalizarVendaTef();
+    ASSERT_EQ(c.venda->Pagamentos.itens.size(), 1u);
+    EXPECT_TRUE(c.venda->Pagamentos.itens[0].Confirmada);
+    EXPECT_NE(c.registro().find("Valor=52,3"), std::string::npos) << c.registro();
+}
+
+} // namespace
+} // namespace zv::sale
