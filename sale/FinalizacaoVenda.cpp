@@ -139,6 +139,10 @@ bool FinalizacaoVenda::Confirmar(const ValoresFechamento &v, int tipoDescAcre) {
         return false;
     }
     s_.FinalizaCartoes();
+    if (!s_.PerguntaChequeTef(v)) {
+        liberaConfirmar();
+        return false;
+    }
 
     const DadosFechamento dados = dadosFechamento(v, tipoDescAcre);
     PortasSessao portas(s_);

@@ -315,6 +315,9 @@ public:
     void LimpaVendaTef();
     // The card sale record's name of the open coupon.
     std::string CupomTef();
+    // Before the closing receipt: with TEF and a cheque, whether the cheque goes through TEF; with cards
+    // too only one TEF form is allowed. False when the operator stops there (the coupon stays open).
+    bool PerguntaChequeTef(const ValoresFechamento &valores);
     // The screen's start: with HabTEF the main window's TEF is configured (a failure is shown).
     void IniciaTef();
     // "CANCELAR TEF (ESC)": stops the wait of the running transaction.

@@ -6,6 +6,7 @@
 
 #include "app/Contexto.h"
 #include "app/Utilitarios.h"
+#include "app/VariaveisModulo.h"
 #include "fiscal/base/Currency.h"
 #include "fiscal/base/datahora.h"
 #include "tef/FscTEFD.h"
@@ -220,6 +221,22 @@ void SaleSession::LimpaVendaTef() {
     CartoesEmAndamento = false;
     if (tef::TVenda *venda = tef().Venda())
         venda->Clear();
+}
+
+bool SaleSession::PerguntaChequeTef(const ValoresFechamento &valores) {
+    auto &m = modulo();
+    if (!m.HabTEF || !(SomaFormas(valores, m.FormasCheque) > 0))
+        return true;
+    bloqueio().Bloquear(false);
+    if (!dialogos().CaixaMensagem("O cheque será consultado via TEF?", "Mensagem TEF",
+                                  platform::ui::InfoDialogo::Tipo::Pergunta, true))
+        return true;
+    if (!(MontaCartoes(valores, m).totalCartoes > 0))
+        return true;
+    bloqueio().Bloquear(false);
+    return dialogos().CaixaMensagem("O sistema não permite utilizar duas formas de pagamento por TEF! Deseja "
+                                    "prosseguir apenas com o cartão?",
+                                    "Atenção", platform::ui::InfoDialogo::Tipo::Aviso, true);
 }
 
 void SaleSession::IniciaTef() {

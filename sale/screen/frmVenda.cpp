@@ -292,6 +292,8 @@ void TfrmVenda::montarTela() {
     btncancelartef->setObjectName(QStringLiteral("btncancelartef"));
     btncancelartef->setAutoDefault(false);
     btncancelartef->hide();
+    connect(btncancelartef, &QPushButton::clicked, this,
+            [this] { sessao_->Comando("btncancelartefClick", &SaleSession::btncancelartefClick); });
 
     for (QWidget *w : {static_cast<QWidget *>(lb_operador), static_cast<QWidget *>(lb_total),
                        static_cast<QWidget *>(lb_item), static_cast<QWidget *>(lbModo),

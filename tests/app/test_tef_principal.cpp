@@ -242,3 +242,18 @@ TEST(TEFPrincipal, PendenteDesconhecidaPerguntaAoOperador) {
         EXPECT_EQ(t.driver.vistos.back().texto, "Transação Pendente.\r\n\r\nConfirmar ?");
     }
 }
+
+TEST(TEFPrincipal, QRCodeEmBitmapNaFotoDoProduto) {
+    TefTeste t;
+    std::string arquivo;
+    t.tef->OnExibeImagem = [&](const std::string &a) { arquivo = a; };
+    t.tef->FscTEFD1ExibeQRCode("abc");
+    EXPECT_EQ(arquivo, zv::platform::os::PastaDoPrograma() + "qrcode.bmp");
+    const QImage imagem(QString::fromStdString(arquivo));
+    ASSERT_FALSE(imagem.isNull());
+    // A version-1 code: 21 modules and a quiet zone of two on each side, one pixel per module.
+    EXPECT_EQ(imagem.width(), 25);
+    EXPECT_EQ(imagem.height(), 25);
+    EXPECT_EQ(QColor(imagem.pixel(1, 1)), QColor(Qt::white));
+    EXPECT_EQ(QColor(imagem.pixel(2, 2)), QColor(Qt::black));
+}

@@ -409,3 +409,50 @@ TEST(VendaCartao, SurchargeDiscountCentsAndOperationNumbers) {
 
 } // namespace
 } // namespace zv::sale
+
+namespace zv::sale {
+namespace {
+
+// After the document the card stays: a voucher that cannot print (no template) is given up by the
+// operator, and the card, confirmed before printing, is neither undone nor charged again.
+TEST(VendaCartao, AVoucherThatCannotPrintLeavesTheCardConfirmed) {
+    CaixaCartao c(kCredito);
+    fs::remove(c.pdv + "Report/ComprovanteTEF.fr3");
+    c.driver.respostas = {false}; // "Erro na impressão. Deseja tentar novamente ?"
+    c.fechar("7000000000004", 1);
+    c.confirmar();
+
+    ASSERT_FALSE(c.frm->sessao().cupom.Aberto()) << c.frm->lb_produto->text().toStdString();
+    EXPECT_TRUE(c.driver.viu("Erro na impressão")) << c.driver.textos.size();
+    const std::string d = c.diario();
+    EXPECT_EQ(contar(d, "PW_iConfirmation(289"), 1) << d;
+    EXPECT_EQ(contar(d, "PW_iConfirmation("), 1) << d;
+    EXPECT_EQ(c.n("select count(*) from CUPOM"), 1);
+    EXPECT_NE(c.registro().find("Confirmada=1"), std::string::npos);
+}
+
+TEST(VendaCartao, ChequeThroughTefAlongACardAsksForOneTefForm) {
+    CaixaCartao c("");
+    auto &s = c.frm->sessao();
+    c.t.b.v().FormasCheque = {"CHEQUE"};
+    ValoresFechamento v;
+    v.pagamentos[0] = {"CHEQUE", 10, 1};
+    v.pagamentos[1] = {"CARTAO CREDITO", 8, 1};
+    c.t.dialogos->respostas = {true, false};
+    EXPECT_FALSE(s.PerguntaChequeTef(v));
+    ASSERT_EQ(c.t.dialogos->vistos.size(), 2u);
+    EXPECT_EQ(c.t.dialogos->vistos[0].texto, "O cheque será consultado via TEF?");
+    EXPECT_EQ(c.t.dialogos->vistos[0].titulo, "Mensagem TEF");
+    EXPECT_EQ(c.t.dialogos->vistos[1].texto,
+              "O sistema não permite utilizar duas formas de pagamento por TEF! "
+              "Deseja prosseguir apenas com o cartão?");
+    c.t.dialogos->respostas = {true, true};
+    EXPECT_TRUE(s.PerguntaChequeTef(v));
+    c.t.dialogos->vistos.clear();
+    c.t.dialogos->respostas = {false};
+    EXPECT_TRUE(s.PerguntaChequeTef(v));
+    EXPECT_EQ(c.t.dialogos->vistos.size(), 1u);
+}
+
+} // namespace
+} // namespace zv::sale
