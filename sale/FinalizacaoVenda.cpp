@@ -311,9 +311,9 @@ bool FinalizacaoVenda::verificacoes(const ValoresFechamento &v) {
         }
         if (EscolheuTef(v))
             m.HabTEF = true;
-        if (m.HabTEF && cartoes.quantidade() > 0) {
+        if (m.HabTEF) {
             s_.bloqueio().Bloquear(false);
-            s_.PagamentoCartoes(cartoes);
+            s_.PagamentoCartoes(v, cartoes);
         }
     } catch (const std::exception &e) {
         s_.DesfazCartoes();

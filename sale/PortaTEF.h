@@ -4,6 +4,7 @@
 // that configure it, confirm or undo a sale's cards and stop a wait. A session given none has no TEF
 // client: its card payments are refused and nothing is charged.
 
+#include <array>
 #include <string>
 
 namespace zv::tef {
@@ -32,6 +33,9 @@ public:
     virtual void InterromperFluxo() {}
     // The current manager's administrative functions.
     virtual void ADM() {}
+    // The dial-up TEF: the operator's choice of network (Tbandeira_tef), and the TEF message window.
+    virtual int EscolheBandeiraTEF(bool /*cheque*/) { return 0; }
+    virtual void MensagemTefDiscado(const std::array<std::string, 4> & /*linhas*/, int /*segundos*/) {}
 };
 
 } // namespace zv::sale

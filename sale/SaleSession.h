@@ -25,6 +25,7 @@
 #include "sale/PortaTEF.h"
 #include "sale/TelaEntradaItem.h"
 #include "sale/TelaPainelFechamento.h"
+#include "tef/TefDiscado.h"
 
 #include <functional>
 #include <memory>
@@ -306,7 +307,7 @@ public:
     void TratarPagamentoComCartao(const std::vector<std::string> &CartoesTipo,
                                   const std::vector<double> &CartoesValor);
     // The card step of the confirmation: the button "CANCELAR TEF (ESC)" shown around the transactions.
-    void PagamentoCartoes(const CartoesVenda &cartoes);
+    void PagamentoCartoes(const ValoresFechamento &valores, const CartoesVenda &cartoes);
     // The sale stops before its document: the card transactions of the coupon are undone.
     void DesfazCartoes();
     // After the document: the cards confirmed and their vouchers printed; the product picture hidden.
@@ -318,6 +319,17 @@ public:
     // Before the closing receipt: with TEF and a cheque, whether the cheque goes through TEF; with cards
     // too only one TEF form is allowed. False when the operator stops there (the coupon stays open).
     bool PerguntaChequeTef(const ValoresFechamento &valores);
+    // The dial-up TEF ("[TEF] Gerenciador=discado" in zorvana.ini): the sale's card and cheque amounts go
+    // through the manager's files; after the document the transaction is confirmed (its voucher printed on
+    // the receipt printer) or, when anything failed, undone.
+    bool TefDiscadoAtivo();
+    tef::TTefDiscado &TefDiscado();
+    bool TEF_Pagamento(tef::TTef_Tipo Tef_tipo, double valor);
+    void FinalizaTefDiscado();
+    void CancelaTefDiscado();
+    bool UsouTefDiscado = false; // the sale went through the dial-up TEF
+    double ValorCartaoVenda = 0, ValorChequeVenda = 0;
+    std::unique_ptr<tef::TTefDiscado> tefDiscado;
     // The screen's start: with HabTEF the main window's TEF is configured (a failure is shown).
     void IniciaTef();
     // "CANCELAR TEF (ESC)": stops the wait of the running transaction.

@@ -184,7 +184,19 @@ void SaleSession::TratarPagamentoComCartao(const std::vector<std::string> &Carto
     }
 }
 
-void SaleSession::PagamentoCartoes(const CartoesVenda &cartoes) {
+void SaleSession::PagamentoCartoes(const ValoresFechamento &valores, const CartoesVenda &cartoes) {
+    UsouTefDiscado = false;
+    if (TefDiscadoAtivo()) {
+        ValorCartaoVenda = cartoes.totalCartoes;
+        ValorChequeVenda = SomaFormas(valores, modulo().FormasCheque);
+        if (ValorCartaoVenda > 0 && !TEF_Pagamento(tef::Tef_Venda_Cartao, ValorCartaoVenda))
+            throw std::runtime_error("Erro na transação TEF");
+        if (ValorChequeVenda > 0 && !TEF_Pagamento(tef::Tef_Venda_Cheque, ValorChequeVenda))
+            throw std::runtime_error("Erro na transação TEF");
+        return;
+    }
+    if (cartoes.quantidade() == 0)
+        return;
     struct Botao {
         SaleSession &s;
         explicit Botao(SaleSession &sessao) : s(sessao) {
@@ -200,6 +212,8 @@ void SaleSession::PagamentoCartoes(const CartoesVenda &cartoes) {
 }
 
 void SaleSession::DesfazCartoes() {
+    if (UsouTefDiscado)
+        CancelaTefDiscado();
     if (!CartoesEmAndamento)
         return;
     CartoesEmAndamento = false;
@@ -209,6 +223,8 @@ void SaleSession::DesfazCartoes() {
 void SaleSession::FinalizaCartoes() {
     if (!modulo().HabTEF)
         return;
+    if (UsouTefDiscado)
+        FinalizaTefDiscado();
     // Only the cards of this coupon: a record left by an earlier sale is not this sale's.
     tef::TVenda *venda = tef().Venda();
     if (venda && !venda->Cupom.empty() && venda->Cupom == CupomTef())
@@ -242,6 +258,13 @@ bool SaleSession::PerguntaChequeTef(const ValoresFechamento &valores) {
 void SaleSession::IniciaTef() {
     if (!modulo().HabTEF)
         return;
+    if (TefDiscadoAtivo()) {
+        // A dial-up transaction an interrupted sale left behind is undone.
+        auto &d = TefDiscado();
+        d.TefPreparaCampos();
+        d.TefPendente();
+        return;
+    }
     try {
         tef().ConfigurarTEF();
     } catch (const std::exception &e) {

@@ -1,9 +1,12 @@
 #include "sale/screen/PortaTEFPrincipal.h"
 
 #include "app/TEFPrincipal.h"
+#include "app/TefDiscadoJanelas.h"
+#include "platform/ui/PlataformaUi.h"
 #include "sale/SaleSession.h"
 
 #include <QFile>
+#include <QTimer>
 
 namespace zv::sale {
 
@@ -63,6 +66,22 @@ void PortaTEFPrincipal::InterromperFluxo() {
 void PortaTEFPrincipal::ADM() {
     if (auto *t = tef())
         t->ADM();
+}
+
+int PortaTEFPrincipal::EscolheBandeiraTEF(bool cheque) {
+    app::TfrmTef_Bandeira janela(cheque);
+    if (auto *driver = platform::ui::PlataformaUi::Instancia().Driver()) {
+        const platform::ui::InfoDialogo info{"Esolha a Bandeira do TEF:", "TEF - Bandeiras",
+                                             platform::ui::InfoDialogo::Tipo::Pergunta, false};
+        QTimer::singleShot(0, &janela, [driver, info, &janela] { driver->Exibido(info, &janela); });
+    }
+    janela.exec();
+    return janela.BandeiraTEF;
+}
+
+void PortaTEFPrincipal::MensagemTefDiscado(const std::array<std::string, 4> &linhas, int segundos) {
+    app::TfrmMensagem janela;
+    janela.Exibir(linhas, segundos);
 }
 
 } // namespace zv::sale

@@ -31,6 +31,8 @@ public:
     void CancelarVendaTef() override;
     void InterromperFluxo() override;
     void ADM() override;
+    int EscolheBandeiraTEF(bool cheque) override;
+    void MensagemTefDiscado(const std::array<std::string, 4> &linhas, int segundos) override;
 
 private:
     app::TTEFPrincipal *tef();
