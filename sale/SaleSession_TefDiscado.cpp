@@ -46,6 +46,9 @@ tef::TTefDiscado &SaleSession::TefDiscado() {
         h.Log = [this](const std::string &linha) { contexto().logs.Log(linha); };
         tefDiscado = std::make_unique<tef::TTefDiscado>(contexto().TefDiscado, platform::os::DataRoot(),
                                                         platform::os::PastaDoPrograma() + "TEF_DIAL", h);
+        // How long a manager that took a request may take to answer it.
+        const int limite = contexto().settings.LerInteiro("TEF", "LimiteRespostaDiscado", 120);
+        tefDiscado->LimiteResposta = std::chrono::seconds(limite > 0 ? limite : 120);
     }
     return *tefDiscado;
 }
