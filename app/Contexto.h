@@ -9,6 +9,7 @@
 #include "platform/os/Logs.h"
 #include "platform/os/Settings.h"
 #include "printing/raw/RotinasECF.h"
+#include "tef/TefDiscado.h"
 
 #include <QPointer>
 
@@ -39,6 +40,8 @@ public:
     LinhaComando linha;
     TVariaveisPrincipal principal;
     TVariaveisModulo modulo;
+    // The dial-up TEF's state (its error flag, folders, identification and fields).
+    tef::TEstadoTefDiscado TefDiscado;
     // The fiscal printers' libraries and their last answers; the printer's clock only on a Fiscal till.
     printing::TRotinasECF ECF{[this] {
         return principal.TipoImpressora == TImpressora::Fiscal ? printing::Fiscal : printing::NaoFiscal;

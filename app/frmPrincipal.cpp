@@ -5,6 +5,7 @@
 #include "app/ImportacaoWeb.h"
 #include "app/JanelasProvisorias.h"
 #include "app/Sequencias.h"
+#include "app/TEFPrincipal.h"
 #include "app/TelaVenda.h"
 #include "app/frmDialog.h"
 #include "app/frmsenha.h"
@@ -101,6 +102,7 @@ TfrmPrincipal::TfrmPrincipal(TContexto &contexto, QWidget *pai) : QWidget(pai), 
 
     // 1. The card sale record.
     FVenda = std::make_unique<tef::TVenda>(platform::os::PastaDoPrograma() + "venda.ini");
+    tef_ = std::make_unique<TTEFPrincipal>(ctx_, *FVenda, this);
     // 4. The companion program, unless it already runs; it takes the database switch along.
     if (ctx_.linha.firebird)
         iniciarCompanheiro("ZorvanaEC", {"-firebird"});

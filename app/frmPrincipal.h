@@ -19,6 +19,7 @@ namespace zv::app {
 
 class TContexto;
 class TImportacaoWeb;
+class TTEFPrincipal;
 
 // The program's main window: borderless and maximised, a row of buttons, the banner, the contingency
 // alert and the version line. It finishes the start-up (companion program, contingency warning, login
@@ -41,6 +42,8 @@ public:
     // A change is stored in the record, which saves itself unless the sale is free again.
     void setStatusVenda(tef::TStatusVenda status);
     tef::TVenda &Venda() { return *FVenda; }
+    // The TEF component FscTEFD1 with its handlers, the card sale routines and the operator-cancel flag.
+    TTEFPrincipal &TEF() { return *tef_; }
 
     // True when the file exists and cannot be opened for reading and writing by this program alone
     // (another process holds a lock on it, or it cannot be opened at all).
@@ -83,6 +86,7 @@ private:
 
     TContexto &ctx_;
     std::unique_ptr<tef::TVenda> FVenda;
+    std::unique_ptr<TTEFPrincipal> tef_;
     std::unique_ptr<TImportacaoWeb> importacao_;
     bool exibida_ = false;
     bool pintada_ = false;

@@ -132,8 +132,17 @@ bool FinalizacaoVenda::Confirmar(const ValoresFechamento &v, int tipoDescAcre) {
         return false;
     // A document issued by an earlier confirmation of this coupon as it stands is the sale's document:
     // never a second.
-    if (!s_.DocumentoCupom && !emiteDocumento(v))
+    if (!s_.DocumentoCupom && !emiteDocumento(v)) {
+        // No document, no sale: the cards charged for it are undone (once issued, they stay with it).
+        if (!s_.DocumentoCupom)
+            s_.DesfazCartoes();
         return false;
+    }
+    s_.FinalizaCartoes();
+    if (!s_.PerguntaChequeTef(v)) {
+        liberaConfirmar();
+        return false;
+    }
 
     const DadosFechamento dados = dadosFechamento(v, tipoDescAcre);
     PortasSessao portas(s_);
@@ -302,10 +311,12 @@ bool FinalizacaoVenda::verificacoes(const ValoresFechamento &v) {
         }
         if (EscolheuTef(v))
             m.HabTEF = true;
-        // Card payments through TEF come with the TEF client; until then nothing is charged or recorded.
-        if (m.HabTEF && cartoes.quantidade() > 0)
-            return recusa("Pagamento com cartão via TEF indisponível neste caixa");
+        if (m.HabTEF) {
+            s_.bloqueio().Bloquear(false);
+            s_.PagamentoCartoes(v, cartoes);
+        }
     } catch (const std::exception &e) {
+        s_.DesfazCartoes();
         liberaConfirmar();
         s_.dialogos().ExibeDialogo(
             std::string("Todas as operações foram canceladas, favor tentar novamente. Errp: \\n") + e.what(),
@@ -578,6 +589,7 @@ bool FinalizacaoVenda::gravaVenda(const ValoresFechamento &v,
         try {
             escritor.Gravar(registro);
             s_.BaixaAbastecimentosVendidos();
+            s_.LimpaVendaTef();
             liberaTela(v);
             return true;
         } catch (const ERegistroVenda &e) {

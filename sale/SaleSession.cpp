@@ -81,6 +81,8 @@ SaleSession::SaleSession(app::TContexto &contexto, SalePorts portas)
         portas_.impressora = std::make_unique<ReceiptPrinterRaw>(ctx_);
     if (!portas_.janelasVenda)
         portas_.janelasVenda = std::make_unique<JanelasVenda>();
+    if (!portas_.tef)
+        portas_.tef = std::make_unique<PortaTEF>();
     parametros = TillSettings::Ler(dados(), modulo().CodCaixa);
     // The documents the finishing can issue (a branch without one refuses the sale).
     emissores.Registrar(std::make_unique<EmissorComprovante>());
@@ -418,7 +420,7 @@ void SaleSession::rocarOperador1Click() {
 }
 
 void SaleSession::EFModoAdministrativo1Click() {
-    janelas().TefAdministrativo();
+    tef().ADM();
 }
 
 void SaleSession::EFCancelamento1Click() {}

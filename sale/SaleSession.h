@@ -23,12 +23,14 @@
 #include "sale/Balanca.h"
 #include "sale/EntradaItem.h"
 #include "sale/PainelPagamento.h"
+#include "sale/PortaTEF.h"
 #include "sale/TelaEntradaItem.h"
 #include "sale/TelaPainelFechamento.h"
 // --- supervisor panel and cancellations (s7) ---
 #include "sale/CancelamentoCupom.h"
 #include "sale/TelaCancelamento.h"
 #include "sale/TelaPosto.h"
+#include "tef/TefDiscado.h"
 
 #include <functional>
 #include <memory>
@@ -64,6 +66,8 @@ struct SalePorts {
     // Opening, lookup and registration: the receipt printer and the seller/product/price-table windows.
     std::unique_ptr<ReceiptPrinter> impressora;
     std::unique_ptr<JanelasVenda> janelasVenda;
+    // Card payments: the main window's TEF (none: the till has no TEF client).
+    std::unique_ptr<PortaTEF> tef;
 };
 
 class SaleSession {
@@ -95,6 +99,7 @@ public:
     SalePorts &portas() { return portas_; }
     ReceiptPrinter &impressora() { return *portas_.impressora; }
     JanelasVenda &janelasVenda() { return *portas_.janelasVenda; }
+    PortaTEF &tef() { return *portas_.tef; }
 
     // Runs a command of the key table. The hook, when set, sees the operation's name first and may
     // take it over (returns true): the order module's tracing and the tests of the key table use it.
@@ -361,6 +366,45 @@ public:
     bool RecuperaCupom();
     // At least a whole day lies between the till's opening and now.
     bool CaixaDiaAnteriorAberto();
+    // --- Card payments through TEF (SaleSession_Cartao.cpp) -----------------------------------------
+    // One TEF transaction per card entry (codes "02" cheque, "03" credit, "04" debit, "05" digital
+    // wallet; others need none), each recorded in the main window's card sale record, which names the
+    // open coupon. A confirmation repeated for the same coupon (and the same cards) reuses the cards
+    // already approved or confirmed for it instead of charging them again. Raises "Erro na transação TEF"
+    // when a card is not approved.
+    void TratarPagamentoComCartao(const std::vector<std::string> &CartoesTipo,
+                                  const std::vector<double> &CartoesValor);
+    // The card step of the confirmation: the button "CANCELAR TEF (ESC)" shown around the transactions.
+    void PagamentoCartoes(const ValoresFechamento &valores, const CartoesVenda &cartoes);
+    // The sale stops before its document: the card transactions of the coupon are undone.
+    void DesfazCartoes();
+    // After the document: the cards confirmed and their vouchers printed; the product picture hidden.
+    void FinalizaCartoes();
+    // Once the sale is recorded the card sale record is emptied.
+    void LimpaVendaTef();
+    // The card sale record's name of the open coupon.
+    std::string CupomTef();
+    // Before the closing receipt: with TEF and a cheque, whether the cheque goes through TEF; with cards
+    // too only one TEF form is allowed. False when the operator stops there (the coupon stays open).
+    bool PerguntaChequeTef(const ValoresFechamento &valores);
+    // The dial-up TEF ("[TEF] Gerenciador=discado" in zorvana.ini): the sale's card and cheque amounts go
+    // through the manager's files; after the document the transaction is confirmed (its voucher printed on
+    // the receipt printer) or, when anything failed, undone.
+    bool TefDiscadoAtivo();
+    tef::TTefDiscado &TefDiscado();
+    bool TEF_Pagamento(tef::TTef_Tipo Tef_tipo, double valor);
+    void FinalizaTefDiscado();
+    void CancelaTefDiscado();
+    bool UsouTefDiscado = false; // the sale went through the dial-up TEF
+    double ValorCartaoVenda = 0, ValorChequeVenda = 0;
+    std::unique_ptr<tef::TTefDiscado> tefDiscado;
+    // The screen's start: with HabTEF the main window's TEF is configured (a failure is shown).
+    void IniciaTef();
+    // "CANCELAR TEF (ESC)": stops the wait of the running transaction.
+    void btncancelartefClick();
+    bool CancelarTefVisivel = false; // the button is shown
+    // Card entries run through TEF since the confirmation started (they must be confirmed or undone).
+    bool CartoesEmAndamento = false;
 
     // --- Documents of the sale (SaleSession_Documento.cpp) ------------------------------------------
 

@@ -311,6 +311,11 @@ void SaleSession::FinalizarForma11Click() {
 }
 
 void SaleSession::Cancelar1Click() {
+    // While card payments run, Esc is the button "CANCELAR TEF (ESC)".
+    if (CancelarTefVisivel) {
+        btncancelartefClick();
+        return;
+    }
     bt_cancelar_fechamentoClick();
 }
 

@@ -46,6 +46,7 @@ void SaleSession::FormShow() {
         tela().Fechar();
         return;
     }
+    IniciaTef();
     timer_cargaTimer();
     grid.Limpar();
 

@@ -249,12 +249,18 @@ void TFscTEFDPayGoWeb::VerificarTransacoesPendentesClass(bool) {
 }
 
 void TFscTEFDPayGoWeb::avaliarTransacaoPendenteHost(uint32_t &Status, const std::string &,
-                                                    const std::string &, const std::string &pszExtRef,
-                                                    const std::string &, const std::string &pszAuthSyst) {
+                                                    const std::string &pszLocRef,
+                                                    const std::string &pszExtRef, const std::string &,
+                                                    const std::string &pszAuthSyst) {
     Status = ConfirmarTransacoesPendentes() ? PWCNF_CNF_MANU_AUT : PWCNF_REV_MANU_AUT;
-    if (OnAvaliarTransacaoPendente)
-        OnAvaliarTransacaoPendente(
-            Status, fmt::format("Transação Pendente.\r\n{}\r\nNSU: {}", pszAuthSyst, pszExtRef), Resp());
+    if (!OnAvaliarTransacaoPendente)
+        return;
+    // The host's pending transaction, not the one running: the host decides by its own references.
+    TFscTEFDRespPayGoWeb pendente(*redes_);
+    pendente.NSU = pszExtRef;
+    pendente.Finalizacao = pszLocRef;
+    OnAvaliarTransacaoPendente(
+        Status, fmt::format("Transação Pendente.\r\n{}\r\nNSU: {}", pszAuthSyst, pszExtRef), pendente);
 }
 
 // --- Operations ----------------------------------------------------------------------------------------

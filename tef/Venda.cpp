@@ -106,6 +106,7 @@ TVenda::TVenda(std::string ArqVenda) : arquivo_(std::move(ArqVenda)) {
 
 void TVenda::Clear() {
     NumOperacao = 0;
+    Cupom.clear();
     DHInicio = 0;
     Status = TStatusVenda::stsLivre;
     ValorInicial = TotalAcrescimo = TotalDesconto = Currency();
@@ -115,6 +116,7 @@ void TVenda::Clear() {
 void TVenda::Gravar() const {
     base::TIniMemoria ini;
     ini.GravarInteiro("Venda", "NumOperacao", NumOperacao);
+    ini.GravarString("Venda", "Cupom", Cupom);
     ini.GravarString("Venda", "DHInicio", base::FormatarDataHoraBr(DHInicio));
     ini.GravarInteiro("Venda", "Status", static_cast<int>(Status));
     ini.GravarString("Valores", "ValorInicial", valorTexto(ValorInicial));
@@ -154,6 +156,7 @@ void TVenda::Ler() {
         return;
     const base::TIniMemoria ini(std::string((std::istreambuf_iterator<char>(f)), {}));
     NumOperacao = static_cast<int>(ini.LerInteiro("Venda", "NumOperacao", 0));
+    Cupom = ini.LerString("Venda", "Cupom");
     DHInicio = base::TextoParaDataHoraPadrao(ini.LerString("Venda", "DHInicio"), base::DataHoraAtual());
     const auto status = ini.LerInteiro("Venda", "Status", 0);
     Status = status >= 0 && status <= static_cast<int>(TStatusVenda::stsFinalizada)

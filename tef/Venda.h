@@ -68,6 +68,9 @@ public:
     const std::string &Arquivo() const { return arquivo_; }
 
     int NumOperacao = 0;
+    // The coupon whose card payments these are: a confirmation repeated for the same coupon finds the
+    // cards it already charged, and a transaction left pending by a crash is settled by its sale.
+    std::string Cupom;
     base::TDateTime DHInicio = 0;
     TStatusVenda Status = TStatusVenda::stsLivre;
     base::Currency ValorInicial, TotalAcrescimo, TotalDesconto;

@@ -5,7 +5,9 @@
 #include "app/JanelasConsulta.h"
 #include "app/UtilitariosTela.h"
 #include "app/frmDialog.h"
+#include "app/frmPrincipal.h"
 #include "app/frmsenha.h"
+#include "sale/screen/PortaTEFPrincipal.h"
 
 #include "platform/os/Paths.h"
 #include "platform/report/Report.h"
@@ -178,6 +180,9 @@ SalePorts PortasPrograma(app::TContexto &contexto) {
     p.fiscal = std::make_unique<UnavailableFiscalStatus>();
     p.janelasVenda = std::make_unique<AppJanelasVenda>(contexto);
     p.fiscal = std::make_unique<StatusFiscalSAT>(contexto, std::move(p.fiscal));
+    p.tef = std::make_unique<PortaTEFPrincipal>([&contexto]() -> app::TTEFPrincipal * {
+        return contexto.frmPrincipal ? &contexto.frmPrincipal->TEF() : nullptr;
+    });
     return p;
 }
 

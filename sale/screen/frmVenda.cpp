@@ -8,6 +8,7 @@
 #include "sale/screen/PaineisCancelamento.h"
 #include "sale/screen/PainelFechamento.h"
 #include "sale/screen/PainelPosto.h"
+#include "sale/screen/PortaTEFPrincipal.h"
 #include "sale/screen/PortsQt.h"
 #include "sale/screen/SaleGridModel.h"
 #include "sale/screen/VendaSAT.h"
@@ -135,6 +136,8 @@ TfrmVenda::TfrmVenda(app::TContexto &contexto, std::unique_ptr<SaleSession> sess
         j->DefinirPai(this);
     LigarJanelasConsulta(*sessao_, this);
     sessao_->DefinirTela(this);
+    if (auto *t = dynamic_cast<PortaTEFPrincipal *>(&sessao_->tef()))
+        t->Ligar(*sessao_);
     ctx_.frmVenda = this;
     qApp->installEventFilter(this);
 
@@ -300,6 +303,8 @@ void TfrmVenda::montarTela() {
     btncancelartef->setObjectName(QStringLiteral("btncancelartef"));
     btncancelartef->setAutoDefault(false);
     btncancelartef->hide();
+    connect(btncancelartef, &QPushButton::clicked, this,
+            [this] { sessao_->Comando("btncancelartefClick", &SaleSession::btncancelartefClick); });
 
     for (QWidget *w : {static_cast<QWidget *>(lb_operador), static_cast<QWidget *>(lb_total),
                        static_cast<QWidget *>(lb_item), static_cast<QWidget *>(lbModo),

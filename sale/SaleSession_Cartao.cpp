@@ -1,0 +1,280 @@
+// Card payments of the sale through the main window's TEF component: one transaction per card entry,
+// recorded in the card sale record, confirmed after the sale's document or undone when the sale stops
+// before it.
+
+#include "sale/SaleSession.h"
+
+#include "app/Contexto.h"
+#include "app/Utilitarios.h"
+#include "app/VariaveisModulo.h"
+#include "fiscal/base/Currency.h"
+#include "fiscal/base/datahora.h"
+#include "tef/FscTEFD.h"
+#include "tef/FscTEFDPayGoWeb.h"
+#include "tef/Venda.h"
+
+#include <cmath>
+#include <stdexcept>
+
+namespace zv::sale {
+
+using base::Currency;
+using tef::TStatusVenda;
+
+namespace {
+
+constexpr const char *kCancelarTef = "btncancelartef";
+
+// PayGo Web information codes of the card kind (41: "01" credit, "02" debit) and of the digital wallet.
+constexpr uint16_t kInfoTipoCartao = 41;
+constexpr uint16_t kInfoCarteiraDigital = 7969;
+
+Currency arredondar2(double v) {
+    return Currency::FromRaw(static_cast<int64_t>(std::llround(v * 100.0)) * 100);
+}
+
+// The approved response of that network and NSU still waiting in the component.
+bool pendenteNoComponente(tef::TFscTEFD &componente, const tef::TPagamento &p) {
+    for (const auto &r : componente.RespostasPendentes())
+        if (r->Rede == p.Rede && r->NSU == p.NSU)
+            return true;
+    return false;
+}
+
+bool comTef(const std::string &codigo) {
+    return codigo == "02" || codigo == "03" || codigo == "04" || codigo == "05";
+}
+
+// The record already holds these cards for this coupon, each approved (still pending in the component)
+// or confirmed: charging them again would charge the customer twice.
+bool cartoesJaPagos(const tef::TVenda &venda, tef::TFscTEFD &componente, const std::string &cupom,
+                    const std::vector<std::string> &tipos, const std::vector<double> &valores) {
+    if (cupom.empty() || venda.Cupom != cupom)
+        return false;
+    std::vector<const tef::TPagamento *> vivos;
+    for (const auto &p : venda.Pagamentos.itens)
+        if (!p.Cancelada)
+            vivos.push_back(&p);
+    if (vivos.size() != tipos.size())
+        return false;
+    Currency soma;
+    for (size_t i = 0; i < tipos.size(); ++i) {
+        soma += Currency::FromDouble(valores[i]);
+        const auto &p = *vivos[i];
+        if (p.TipoPagamento != tipos[i])
+            return false;
+        if (!p.Confirmada && !(comTef(p.TipoPagamento) && pendenteNoComponente(componente, p)))
+            return false;
+    }
+    return soma == venda.ValorInicial;
+}
+
+} // namespace
+
+std::string SaleSession::CupomTef() {
+    auto &m = modulo();
+    const std::string digitos = app::SomenteNumeros(m.ProximoCupom.empty() ? m.COO : m.ProximoCupom);
+    return digitos.empty() ? std::string() : app::CompletaZeros(digitos, 6);
+}
+
+void SaleSession::TratarPagamentoComCartao(const std::vector<std::string> &CartoesTipo,
+                                           const std::vector<double> &CartoesValor) {
+    tef::TFscTEFD *componente = tef().FscTEFD1();
+    tef::TVenda *venda = tef().Venda();
+    if (!componente || !venda)
+        throw std::runtime_error("Pagamento com cartão via TEF indisponível neste caixa");
+    if (CartoesTipo.size() != CartoesValor.size())
+        throw std::invalid_argument("TratarPagamentoComCartao: tipos e valores de tamanhos diferentes");
+    const std::string cupom = CupomTef();
+
+    // 1.
+    venda->Clear();
+    venda->Ler();
+    if (cartoesJaPagos(*venda, *componente, cupom, CartoesTipo, CartoesValor)) {
+        contexto().logs.Log("TEF: cartões do cupom " + cupom + " já aprovados; nenhuma nova transação");
+        CartoesEmAndamento = true;
+        return;
+    }
+    if (!cupom.empty() && venda->Cupom == cupom)
+        // Cards of an earlier try of this coupon that do not match the payments now: undone first.
+        tef().CancelarVendaTef();
+    const int numero = venda->NumOperacao;
+    venda->Clear();
+    venda->NumOperacao = numero + 1;
+    venda->Cupom = cupom;
+    venda->DHInicio = base::DataHoraAtual();
+    tef().SetStatusVenda(TStatusVenda::stsIniciada);
+    CartoesEmAndamento = true;
+
+    // 2.
+    Currency total;
+    for (double v : CartoesValor)
+        total += Currency::FromDouble(v);
+    venda->ValorInicial = total;
+
+    // 3.
+    for (size_t i = 0; i < CartoesTipo.size(); ++i) {
+        const std::string &codigo = CartoesTipo[i];
+        const double valor = CartoesValor[i];
+        tef::TFscTEFDPayGoWeb *payGo = nullptr;
+        if (componente->GPAtual() == tef::gpPayGoWeb) {
+            payGo = dynamic_cast<tef::TFscTEFDPayGoWeb *>(componente->GP(tef::gpPayGoWeb));
+            if (payGo)
+                payGo->ParametrosAdicionais().Clear();
+        }
+        auto parametro = [&](uint16_t info, const char *v) {
+            if (payGo)
+                payGo->ParametrosAdicionais().SetValueInfo(info, v);
+        };
+        const bool operacaoTef = comTef(codigo);
+        bool aprovada = true;
+        try {
+            if (codigo == "02") {
+                aprovada = componente->CHQ(valor, "0", "", "", 'F', "", 0);
+            } else if (operacaoTef) {
+                if (codigo == "03")
+                    parametro(kInfoTipoCartao, "01");
+                else if (codigo == "04")
+                    parametro(kInfoTipoCartao, "02");
+                else
+                    parametro(kInfoCarteiraDigital, "8");
+                aprovada = componente->CRT(valor, "0", "", 0);
+            }
+        } catch (...) {
+            tef().SetStatusVenda(TStatusVenda::stsEmPagamento);
+            throw;
+        }
+        tef().SetStatusVenda(TStatusVenda::stsEmPagamento);
+        if (!aprovada)
+            throw std::runtime_error("Erro na transação TEF");
+
+        auto &p = venda->Pagamentos.New();
+        p.TipoPagamento = codigo;
+        p.ValorPago = Currency::FromDouble(valor);
+        auto &pendentes = componente->RespostasPendentes();
+        if (operacaoTef && pendentes.Count() > 0) {
+            const tef::TFscTEFResp &r = pendentes.Objects(pendentes.Count() - 1);
+            p.NSU = r.NSU;
+            p.Rede = r.Rede;
+            p.RedeCNPJ = r.NFCeSAT.CNPJCredenciadora;
+            const Currency dif = arredondar2(r.ValorTotal - valor);
+            p.Saque = r.Saque;
+            if (p.Saque > 0)
+                p.ValorPago += Currency::FromDouble(p.Saque);
+            else if (dif > Currency()) {
+                p.Acrescimo = dif.ToDouble();
+                venda->TotalAcrescimo += dif;
+            }
+            p.Desconto = r.Desconto;
+            if (p.Desconto > 0) {
+                p.ValorPago -= Currency::FromDouble(p.Desconto);
+                venda->TotalDesconto += Currency::FromDouble(p.Desconto);
+            } else if (dif < Currency()) {
+                p.ValorPago += dif;
+            }
+        } else {
+            p.Confirmada = true;
+        }
+        // Each card is in the record as soon as it is approved, so a crash cannot lose it.
+        try {
+            venda->Gravar();
+        } catch (const std::exception &e) {
+            contexto().logs.Log(e.what());
+        }
+    }
+}
+
+void SaleSession::PagamentoCartoes(const ValoresFechamento &valores, const CartoesVenda &cartoes) {
+    UsouTefDiscado = false;
+    if (TefDiscadoAtivo()) {
+        ValorCartaoVenda = cartoes.totalCartoes;
+        ValorChequeVenda = SomaFormas(valores, modulo().FormasCheque);
+        if (ValorCartaoVenda > 0 && !TEF_Pagamento(tef::Tef_Venda_Cartao, ValorCartaoVenda))
+            throw std::runtime_error("Erro na transação TEF");
+        if (ValorChequeVenda > 0 && !TEF_Pagamento(tef::Tef_Venda_Cheque, ValorChequeVenda))
+            throw std::runtime_error("Erro na transação TEF");
+        return;
+    }
+    if (cartoes.quantidade() == 0)
+        return;
+    struct Botao {
+        SaleSession &s;
+        explicit Botao(SaleSession &sessao) : s(sessao) {
+            s.CancelarTefVisivel = true;
+            s.tela().Visivel(kCancelarTef, true);
+        }
+        ~Botao() {
+            s.CancelarTefVisivel = false;
+            s.tela().Visivel(kCancelarTef, false);
+        }
+    } botao(*this);
+    TratarPagamentoComCartao(cartoes.tipos, cartoes.valores);
+}
+
+void SaleSession::DesfazCartoes() {
+    if (UsouTefDiscado)
+        CancelaTefDiscado();
+    if (!CartoesEmAndamento)
+        return;
+    CartoesEmAndamento = false;
+    tef().CancelarVendaTef();
+}
+
+void SaleSession::FinalizaCartoes() {
+    if (!modulo().HabTEF)
+        return;
+    if (UsouTefDiscado)
+        FinalizaTefDiscado();
+    // Only the cards of this coupon: a record left by an earlier sale is not this sale's.
+    tef::TVenda *venda = tef().Venda();
+    if (venda && !venda->Cupom.empty() && venda->Cupom == CupomTef())
+        tef().FinalizarVendaTef();
+    CartoesEmAndamento = false;
+    tela().Visivel("img_foto_produto", false);
+}
+
+void SaleSession::LimpaVendaTef() {
+    CartoesEmAndamento = false;
+    if (tef::TVenda *venda = tef().Venda())
+        venda->Clear();
+}
+
+bool SaleSession::PerguntaChequeTef(const ValoresFechamento &valores) {
+    auto &m = modulo();
+    if (!m.HabTEF || !(SomaFormas(valores, m.FormasCheque) > 0))
+        return true;
+    bloqueio().Bloquear(false);
+    if (!dialogos().CaixaMensagem("O cheque será consultado via TEF?", "Mensagem TEF",
+                                  platform::ui::InfoDialogo::Tipo::Pergunta, true))
+        return true;
+    if (!(MontaCartoes(valores, m).totalCartoes > 0))
+        return true;
+    bloqueio().Bloquear(false);
+    return dialogos().CaixaMensagem("O sistema não permite utilizar duas formas de pagamento por TEF! Deseja "
+                                    "prosseguir apenas com o cartão?",
+                                    "Atenção", platform::ui::InfoDialogo::Tipo::Aviso, true);
+}
+
+void SaleSession::IniciaTef() {
+    if (!modulo().HabTEF)
+        return;
+    if (TefDiscadoAtivo()) {
+        // A dial-up transaction an interrupted sale left behind is undone.
+        auto &d = TefDiscado();
+        d.TefPreparaCampos();
+        d.TefPendente();
+        return;
+    }
+    try {
+        tef().ConfigurarTEF();
+    } catch (const std::exception &e) {
+        contexto().logs.Log(std::string("Erro ao configurar o TEF: ") + e.what());
+        dialogos().ExibeDialogo(std::string("Erro ao configurar o TEF: ") + e.what(), "TEF", app::tdtErro);
+    }
+}
+
+void SaleSession::btncancelartefClick() {
+    tef().InterromperFluxo();
+}
+
+} // namespace zv::sale

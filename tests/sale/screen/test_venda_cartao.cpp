@@ -1,0 +1,458 @@
+// Card sales at the sale screen with the main window's TEF on the PayGo Web stand-in library (loaded by
+// path, as the program loads the real one): the keys a cashier presses, what the stand-in's journal saw,
+// the records, the card sale record and the vouchers printed to PDF.
+
+#include "sale/FakesVenda.h"
+#include "sale/ProdutosTeste.h"
+
+#include "app/TEFPrincipal.h"
+#include "app/frExibeMensagem.h"
+#include "app/frmmodulo.h"
+#include "platform/ui/PlataformaUi.h"
+#include "printing/raw/Impressao.h"
+#include "sale/screen/PainelFechamento.h"
+#include "sale/screen/PortaTEFPrincipal.h"
+#include "sale/screen/frmVenda.h"
+#include "tef/Venda.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace zv::sale {
+namespace {
+
+namespace fs = std::filesystem;
+using test::SessaoTeste;
+
+std::string ler(const std::string &arquivo) {
+    std::ifstream f(arquivo, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(f)), {});
+}
+
+int contar(const std::string &texto, const std::string &trecho) {
+    int n = 0;
+    for (auto i = texto.find(trecho); i != std::string::npos; i = texto.find(trecho, i + 1))
+        ++n;
+    return n;
+}
+
+// The receipt document: issued once per call.
+struct ComprovanteTeste : EmissorDocumento {
+    int emitidos = 0;
+    bool falhar = false;
+    TipoDocumento Tipo() const override { return TipoDocumento::Comprovante; }
+    DocumentoEmitido Emitir(SaleSession &s) override {
+        ++emitidos;
+        if (falhar)
+            return {false, false, false, false, 0, "", "", "", "falhou"};
+        return {true, false, true, false, 0, "/comprovantes/CP" + s.modulo().COO + ".xml", "", "", ""};
+    }
+    void Imprimir(const DocumentoEmitido &, const ImpressaoDocumento &) override {}
+};
+
+// Answers the TEF's own dialogs: its messages are closed with OK, its message boxes answered Yes (or
+// from `respostas`), and every text is kept.
+struct DriverTEF : platform::ui::DriverDialogos {
+    std::vector<std::string> textos;
+    std::deque<bool> respostas;
+    std::optional<bool> Responder(const platform::ui::InfoDialogo &info) override {
+        textos.push_back(info.texto);
+        if (!info.caixaSistema)
+            return std::nullopt;
+        if (respostas.empty())
+            return true;
+        const bool r = respostas.front();
+        respostas.pop_front();
+        return r;
+    }
+    void Exibido(const platform::ui::InfoDialogo &info, QWidget *janela) override {
+        textos.push_back(info.texto);
+        if (auto *m = qobject_cast<QDialog *>(janela); m && dynamic_cast<app::TFormExibeMensagem *>(m))
+            m->accept();
+    }
+    bool viu(const std::string &trecho) const {
+        for (const auto &t : textos)
+            if (t.find(trecho) != std::string::npos)
+                return true;
+        return false;
+    }
+};
+
+constexpr const char *kCredito = "transaction|oper=33\n"
+                                 "result|info=50|value=7\nresult|info=68|value=L7\nresult|info=69|value=E7\n"
+                                 "result|info=53|value=CIELO\nresult|info=54|value=LOJA\n"
+                                 "result|info=67|value=1\nresult|info=49|value=20261214103000\n"
+                                 "result|info=82|value=COMPROVANTE CIELO\\r\\nVIA CLIENTE\n"
+                                 "result|info=83|value=COMPROVANTE CIELO\\r\\nVIA LOJA\n";
+
+// A receipt-only till with TEF on: cash, credit and debit forms, the stand-in in its working folder and
+// the vouchers going to PDF files.
+struct CaixaCartao {
+    SessaoTeste t;
+    DriverTEF driver;
+    std::unique_ptr<tef::TVenda> venda;
+    std::unique_ptr<app::TTEFPrincipal> tef;
+    std::unique_ptr<TfrmVenda> frm;
+    PainelFechamento *p = nullptr;
+    ComprovanteTeste *comprovante = nullptr;
+    std::string pdv, pgweb, arquivoImpressora;
+
+    explicit CaixaCartao(const std::string &cenario) {
+        test::SemearProdutos(*t.b.conexao);
+        t.b.Sql("UPDATE PARAMETROS SET PERGUNTA_PLACA = 1, ATIVA_N_FISCAL = 1, PDV_ABERTO = 'NAO', "
+                "LIMITE_PRECO = 1000");
+        auto &m = t.b.v();
+        m.HabTEF = true;
+        m.FormasDinheiro = {"DINHEIRO"};
+        m.FormasCartaoCredito = {"CARTAO CREDITO"};
+        m.FormasCartaoDebito = {"CARTAO DEBITO"};
+        t.b.modulo().tbForma_Pgto = {
+            {"DINHEIRO", 0, 0, 1, 0}, {"CARTAO CREDITO", 0, 0, 3, 1}, {"CARTAO DEBITO", 0, 0, 4, 2}};
+        auto &p0 = t.b.contexto->principal;
+        p0.InstanciaFiscal = 0;
+        p0.CodOperador = 1;
+        p0.DataMovimento = QDateTime(QDate::currentDate(), QTime(0, 0));
+        p0.TipoImpressora = app::TImpressora::NaoFiscal;
+        arquivoImpressora = t.b.pasta() + "/impressora.txt";
+        p0.PortaImpressora = arquivoImpressora;
+
+        pdv = t.b.pasta() + "/PDV/";
+        pgweb = pdv + "TEF/PGWeb";
+        fs::create_directories(pgweb);
+        fs::create_directories(pdv + "Report");
+        fs::copy_file(ZV_RESOURCES_DIR "/Report/ComprovanteTEF.fr3", pdv + "Report/ComprovanteTEF.fr3");
+        std::ofstream(pgweb + "/scenario.txt", std::ios::binary) << cenario;
+        auto &s = t.b.contexto->settings;
+        s.Gravar("TEF", "PathDLL", fs::path(PGWEBLIB_COMPLETA).parent_path().string());
+        s.Gravar("TEF", "ImpressoraComprovante", t.b.pasta() + "/comprovante.pdf");
+        platform::ui::PlataformaUi::Instancia().InstalarDriver(&driver);
+        abrir();
+    }
+    ~CaixaCartao() {
+        fechar();
+        platform::ui::PlataformaUi::Instancia().InstalarDriver(nullptr);
+    }
+
+    // The program as it starts: the main window's TEF and the sale screen, whose show starts the TEF.
+    void abrir() {
+        venda = std::make_unique<tef::TVenda>(pdv + "venda.ini");
+        tef = std::make_unique<app::TTEFPrincipal>(*t.b.contexto, *venda, nullptr);
+        tef->FscTEFD1.SetEsperaSleep(10);
+        tef->FscTEFD1.EsperaMinimaMensagemFinal = 0;
+        auto portas = t.Portas();
+        portas.tef = std::make_unique<PortaTEFPrincipal>([this] { return tef.get(); });
+        frm = std::make_unique<TfrmVenda>(*t.b.contexto,
+                                          std::make_unique<SaleSession>(*t.b.contexto, std::move(portas)));
+        auto &rotinas = dynamic_cast<ReceiptPrinterRaw &>(frm->sessao().impressora()).rotinas();
+        rotinas.CriaImpressao();
+        rotinas.Impressao->Pausa = nullptr;
+        auto c = std::make_unique<ComprovanteTeste>();
+        comprovante = c.get();
+        frm->sessao().emissores.Registrar(std::move(c));
+        p = frm->findChild<PainelFechamento *>("pn_fechamento");
+        frm->show();
+        QApplication::setActiveWindow(frm.get());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(frm.get()));
+        frm->ed_barra->setFocus();
+        QCoreApplication::processEvents();
+    }
+    // The program ends (or dies): the screen and the TEF go, nothing confirmed or undone on the way.
+    void fechar() {
+        if (!frm)
+            return;
+        frm->sessao().cupom.ZerarFlags();
+        frm->close();
+        frm.reset();
+        tef.reset();
+        venda.reset();
+    }
+
+    QWidget *foco() const { return QApplication::focusWidget(); }
+    void tecla(Qt::Key k) { QTest::keyClick(foco(), k); }
+    void digita(const QString &texto) {
+        if (auto *ed = qobject_cast<QLineEdit *>(foco()))
+            ed->selectAll();
+        QTest::keyClicks(foco(), texto);
+    }
+    // The item, F3, no discount, form 1 moved `abaixo` entries down from cash, the amount: the panel
+    // waits on CONFIRMAR.
+    void fechar(const QString &entrada, int abaixo, const QString &valor = {}) {
+        digita(entrada);
+        tecla(Qt::Key_Return);
+        tecla(Qt::Key_F3);
+        tecla(Qt::Key_Return); // discount field
+        for (int i = 0; i < abaixo; ++i)
+            tecla(Qt::Key_Down);
+        tecla(Qt::Key_Return);
+        if (!valor.isEmpty())
+            digita(valor);
+        tecla(Qt::Key_Return);
+    }
+    void confirmar() {
+        ASSERT_EQ(foco(), p->bt_confirmar_fechamento);
+        tecla(Qt::Key_Return);
+    }
+    long long n(const std::string &sql) { return t.Inteiro(sql); }
+    std::string diario() const { return ler(pgweb + "/journal.txt"); }
+    std::string registro() const { return ler(pdv + "venda.ini"); }
+};
+
+TEST(VendaCartao, CreditSaleConfirmedBeforeItsVoucherAndRecorded) {
+    CaixaCartao c(kCredito);
+    c.fechar("7000000000004", 1); // 18,00 proposed for the card
+    c.confirmar();
+
+    ASSERT_FALSE(c.frm->sessao().cupom.Aberto()) << c.frm->lb_produto->text().toStdString();
+    const std::string d = c.diario();
+    EXPECT_EQ(contar(d, "PW_iNewTransac(33)"), 1) << d;
+    EXPECT_EQ(contar(d, "PW_iAddParam(41, 01)"), 1);
+    EXPECT_EQ(contar(d, "PW_iConfirmation("), 1);
+    EXPECT_EQ(contar(d, "PW_iConfirmation(289"), 1);
+    EXPECT_TRUE(fs::exists(c.t.b.pasta() + "/comprovante-1.pdf"));
+    const std::string r = c.registro();
+    EXPECT_NE(r.find("[Pagto000]"), std::string::npos) << r;
+    EXPECT_NE(r.find("TipoPagamento=03"), std::string::npos);
+    EXPECT_NE(r.find("Confirmada=1"), std::string::npos) << r;
+    EXPECT_NE(r.find("Cupom=" + c.t.b.v().COO), std::string::npos) << r;
+    EXPECT_EQ(c.n("select count(*) from CUPOM"), 1);
+    EXPECT_EQ(c.n("select count(*) from CUPOM_FORMA where FORMA = 'CARTAO CREDITO' and VALOR = 18"), 1);
+    const std::string resumo = ler(c.pdv + "tempComprovanteTEF.txt");
+    EXPECT_NE(resumo.find("VALOR FINAL.....: <b>18,00</b>"), std::string::npos) << resumo;
+    // Nothing of the sale is left for the next start.
+    EXPECT_TRUE(fs::is_empty(c.pdv + "TEF") || !fs::exists(c.pdv + "TEF/Fsc_PayGoWeb_001.tef"));
+}
+
+TEST(VendaCartao, DeniedCardShowsTheTefErrorAndRecordsNothing) {
+    CaixaCartao c("transaction|oper=33\noutcome|result=-2574\nresult|info=66|value=NEGADA\n");
+    c.driver.respostas = {false}; // no other form of payment
+    c.fechar("7000000000004", 1);
+    c.confirmar();
+
+    EXPECT_TRUE(c.frm->sessao().cupom.Aberto());
+    EXPECT_EQ(c.n("select count(*) from CUPOM"), 0);
+    EXPECT_EQ(c.n("select count(*) from CUPOM_FORMA"), 0);
+    EXPECT_EQ(c.comprovante->emitidos, 0);
+    ASSERT_FALSE(c.t.dialogos->vistos.empty());
+    EXPECT_EQ(c.t.dialogos->vistos.back().titulo, "TEF");
+    EXPECT_EQ(c.t.dialogos->vistos.back().texto,
+              "Todas as operações foram canceladas, favor tentar novamente. Errp: \\nErro na transação TEF");
+    EXPECT_TRUE(c.p->bt_confirmar_fechamento->isEnabled());
+    EXPECT_FALSE(c.frm->btncancelartef->isVisible());
+}
+
+TEST(VendaCartao, EscDuringThePinPadWaitCancelsTheCard) {
+    std::string eventos = "-2495:INSIRA O CARTAO";
+    for (int i = 0; i < 200; ++i)
+        eventos += ";-2493";
+    CaixaCartao c("transaction|oper=33\ncapture|type=6|info=0|events=" + eventos + ";0\n");
+    c.fechar("7000000000004", 1);
+    bool visivel = false;
+    QTimer::singleShot(400, [&] {
+        visivel = c.frm->btncancelartef->isVisible();
+        QTest::keyClick(c.frm.get(), Qt::Key_Escape);
+    });
+    c.confirmar();
+
+    EXPECT_TRUE(visivel);
+    EXPECT_NE(c.diario().find("PW_iPPAbort() = 0"), std::string::npos) << c.diario();
+    EXPECT_TRUE(c.frm->sessao().cupom.Aberto());
+    EXPECT_EQ(c.n("select count(*) from CUPOM"), 0);
+    EXPECT_FALSE(c.frm->btncancelartef->isVisible());
+    EXPECT_FALSE(c.tef->InterromperFluxo);
+}
+
+// The receipt printer fails after the card was approved and confirmed; the cashier answers No, the
+// coupon stays open, then CONFIRMAR again records the sale: the card is charged and confirmed once.
+TEST(VendaCartao, ConfirmingAgainAfterAPrinterFailureChargesTheCardOnce) {
+    CaixaCartao c(kCredito);
+    c.fechar("7000000000004", 1);
+    auto &principal = c.t.b.contexto->principal;
+    principal.PortaImpressora = c.t.b.pasta() + "/sem-pasta/impressora.txt";
+    c.t.dialogos->respostas = {false, false, false};
+    c.confirmar();
+    ASSERT_TRUE(c.frm->sessao().cupom.Aberto());
+    EXPECT_EQ(c.n("select count(*) from CUPOM"), 0);
+
+    principal.PortaImpressora = c.arquivoImpressora;
+    c.t.dialogos->respostas.clear();
+    c.p->bt_confirmar_fechamento->setFocus();
+    c.confirmar();
+
+    ASSERT_FALSE(c.frm->sessao().cupom.Aberto()) << c.frm->lb_produto->text().toStdString();
+    const std::string d = c.diario();
+    EXPECT_EQ(contar(d, "PW_iNewTransac(33)"), 1) << d;
+    EXPECT_EQ(contar(d, "PW_iConfirmation("), 1) << d;
+    EXPECT_EQ(c.n("select count(*) from CUPOM"), 1);
+    EXPECT_EQ(c.comprovante->emitidos, 1);
+}
+
+// No document, no sale: the approved card is undone at once.
+TEST(VendaCartao, ADocumentNotIssuedUndoesTheCard) {
+    CaixaCartao c(kCredito);
+    c.comprovante->falhar = true;
+    c.fechar("7000000000004", 1);
+    c.confirmar();
+
+    EXPECT_TRUE(c.frm->sessao().cupom.Aberto());
+    const std::string d = c.diario();
+    EXPECT_EQ(contar(d, "PW_iNewTransac(33)"), 1) << d;
+    EXPECT_EQ(contar(d, "PW_iConfirmation(289"), 0) << d;
+    EXPECT_EQ(contar(d, "PW_iConfirmation("), 1) << d; // the undo
+    EXPECT_NE(c.registro().find("Cancelada=1"), std::string::npos) << c.registro();
+    EXPECT_EQ(c.n("select count(*) from CUPOM"), 0);
+}
+
+// A crash after the approval: at the next start the pending transaction is settled by the sale's record,
+// undone while its coupon was never recorded, confirmed once it was.
+TEST(VendaCartao, APendingCardIsSettledAtTheNextStartByItsSale) {
+    for (const bool gravada : {false, true}) {
+        SCOPED_TRACE(gravada);
+        CaixaCartao c(kCredito);
+        c.fechar("7000000000004", 1);
+        auto &s = c.frm->sessao();
+        s.TratarPagamentoComCartao({"03"}, {18.0});
+        const std::string cupom = s.CupomTef();
+        ASSERT_FALSE(cupom.empty());
+        if (gravada)
+            c.t.b.Sql("INSERT INTO CUPOM (CODIGO, NUMERO, DATA, CANCELADO, COD_CAIXA) VALUES ('X1', '" +
+                      cupom + "', CURRENT_DATE, 0, 1)");
+        c.fechar();
+
+        c.abrir();
+        const std::string d = c.diario();
+        EXPECT_EQ(contar(d, "PW_iNewTransac(33)"), 1) << d;
+        EXPECT_EQ(contar(d, gravada ? "PW_iConfirmation(12833" : "PW_iConfirmation(12849"), 1) << d;
+        EXPECT_EQ(contar(d, "PW_iConfirmation("), 1) << d;
+        EXPECT_FALSE(c.driver.viu("Confirmar ?"));
+    }
+}
+
+} // namespace
+} // namespace zv::sale
+
+namespace zv::sale {
+namespace {
+
+std::string referencias(int n) {
+    const std::string i = std::to_string(n);
+    return "result|info=50|value=" + i + "\nresult|info=68|value=L" + i + "\nresult|info=69|value=E" + i +
+           "\nresult|info=53|value=CIELO\nresult|info=54|value=LOJA\nresult|info=67|value=1\n";
+}
+
+// The card kinds in the order the panel hands them over, each with its PayGo Web parameter.
+TEST(VendaCartao, DebitCreditAndWalletEachWithItsParameter) {
+    CaixaCartao c("transaction|oper=33\n" + referencias(1) + "transaction|oper=33\n" + referencias(2) +
+                  "transaction|oper=33\n" + referencias(3));
+    c.digita("7000000000004");
+    c.tecla(Qt::Key_Return);
+    auto &s = c.frm->sessao();
+    s.TratarPagamentoComCartao({"04", "03", "05"}, {5.0, 6.0, 7.0});
+    const std::string d = c.diario();
+    const auto debito = d.find("PW_iAddParam(41, 02)");
+    const auto credito = d.find("PW_iAddParam(41, 01)");
+    const auto carteira = d.find("PW_iAddParam(7969, 8)");
+    ASSERT_NE(debito, std::string::npos) << d;
+    ASSERT_NE(credito, std::string::npos);
+    ASSERT_NE(carteira, std::string::npos);
+    EXPECT_LT(debito, credito);
+    EXPECT_LT(credito, carteira);
+    EXPECT_EQ(contar(d, "PW_iNewTransac(33)"), 3);
+    ASSERT_EQ(c.venda->Pagamentos.itens.size(), 3u);
+    EXPECT_EQ(c.venda->Pagamentos.itens[2].TipoPagamento, "05");
+    EXPECT_EQ(c.venda->ValorInicial, base::Currency(18));
+    c.tef->CancelarVendaTef();
+}
+
+// What the manager changed in the amount: a surcharge, a discount; an amount with cents is matched at
+// its confirmation; the operation number goes on across a restart.
+TEST(VendaCartao, SurchargeDiscountCentsAndOperationNumbers) {
+    CaixaCartao c("transaction|oper=33\n" + referencias(1) + "result|info=37|value=5200\n" +
+                  "transaction|oper=33\n" + referencias(2) + "result|info=73|value=500\n" +
+                  "transaction|oper=33\n" + referencias(3) + "result|info=37|value=5230\n");
+    c.digita("7000000000004");
+    c.tecla(Qt::Key_Return);
+    auto &s = c.frm->sessao();
+
+    s.TratarPagamentoComCartao({"03"}, {50.0});
+    EXPECT_EQ(c.venda->NumOperacao, 1);
+    EXPECT_EQ(c.venda->TotalAcrescimo, base::Currency(2));
+    EXPECT_EQ(c.venda->Pagamentos.itens.at(0).ValorPago, base::Currency(50));
+    c.fechar(); // a crash: the card is undone at the next start
+
+    c.abrir();
+
+    c.digita("7000000000004");
+    c.tecla(Qt::Key_Return);
+    c.frm->sessao().TratarPagamentoComCartao({"03"}, {50.0});
+    EXPECT_EQ(c.venda->NumOperacao, 2);
+    EXPECT_EQ(c.venda->TotalDesconto, base::Currency(5));
+    EXPECT_EQ(c.venda->Pagamentos.itens.at(0).ValorPago, base::Currency(45));
+    c.tef->CancelarVendaTef();
+
+    c.frm->sessao().TratarPagamentoComCartao({"04"}, {52.30});
+    EXPECT_EQ(c.venda->NumOperacao, 3);
+    c.tef->FinalizarVendaTef();
+    ASSERT_EQ(c.venda->Pagamentos.itens.size(), 1u);
+    EXPECT_TRUE(c.venda->Pagamentos.itens[0].Confirmada);
+    EXPECT_NE(c.registro().find("Valor=52,3"), std::string::npos) << c.registro();
+}
+
+} // namespace
+} // namespace zv::sale
+
+namespace zv::sale {
+namespace {
+
+// After the document the card stays: a voucher that cannot print (no template) is given up by the
+// operator, and the card, confirmed before printing, is neither undone nor charged again.
+TEST(VendaCartao, AVoucherThatCannotPrintLeavesTheCardConfirmed) {
+    CaixaCartao c(kCredito);
+    fs::remove(c.pdv + "Report/ComprovanteTEF.fr3");
+    c.driver.respostas = {false}; // "Erro na impressão. Deseja tentar novamente ?"
+    c.fechar("7000000000004", 1);
+    c.confirmar();
+
+    ASSERT_FALSE(c.frm->sessao().cupom.Aberto()) << c.frm->lb_produto->text().toStdString();
+    EXPECT_TRUE(c.driver.viu("Erro na impressão")) << c.driver.textos.size();
+    const std::string d = c.diario();
+    EXPECT_EQ(contar(d, "PW_iConfirmation(289"), 1) << d;
+    EXPECT_EQ(contar(d, "PW_iConfirmation("), 1) << d;
+    EXPECT_EQ(c.n("select count(*) from CUPOM"), 1);
+    EXPECT_NE(c.registro().find("Confirmada=1"), std::string::npos);
+}
+
+TEST(VendaCartao, ChequeThroughTefAlongACardAsksForOneTefForm) {
+    CaixaCartao c("");
+    auto &s = c.frm->sessao();
+    c.t.b.v().FormasCheque = {"CHEQUE"};
+    ValoresFechamento v;
+    v.pagamentos[0] = {"CHEQUE", 10, 1};
+    v.pagamentos[1] = {"CARTAO CREDITO", 8, 1};
+    c.t.dialogos->respostas = {true, false};
+    EXPECT_FALSE(s.PerguntaChequeTef(v));
+    ASSERT_EQ(c.t.dialogos->vistos.size(), 2u);
+    EXPECT_EQ(c.t.dialogos->vistos[0].texto, "O cheque será consultado via TEF?");
+    EXPECT_EQ(c.t.dialogos->vistos[0].titulo, "Mensagem TEF");
+    EXPECT_EQ(c.t.dialogos->vistos[1].texto,
+              "O sistema não permite utilizar duas formas de pagamento por TEF! "
+              "Deseja prosseguir apenas com o cartão?");
+    c.t.dialogos->respostas = {true, true};
+    EXPECT_TRUE(s.PerguntaChequeTef(v));
+    c.t.dialogos->vistos.clear();
+    c.t.dialogos->respostas = {false};
+    EXPECT_TRUE(s.PerguntaChequeTef(v));
+    EXPECT_EQ(c.t.dialogos->vistos.size(), 1u);
+}
+
+} // namespace
+} // namespace zv::sale
