@@ -2,7 +2,9 @@
 
 #include "app/Contexto.h"
 #include "app/Utilitarios.h"
+#include "app/frmmodulo.h"
 #include "fiscal/base/texto.h"
+#include "fiscal/dfe/NotasFiscais.h"
 #include "platform/db/Query.h"
 #include "platform/os/Paths.h"
 #include "sale/LimiteConvenio.h"
@@ -434,7 +436,8 @@ bool FinalizacaoVenda::emiteDocumento(const ValoresFechamento &v) {
         apagaFormasCupom();
         e.NFCeAutorizada = false;
         e.NFCeContingencia = false;
-        m.MensagemErroNota = tipo == TipoDocumento::NFCe && !doc.erroGeracao
+        m.MensagemErroNota = !doc.mensagemNota.empty() ? doc.mensagemNota
+                             : tipo == TipoDocumento::NFCe && !doc.erroGeracao
                                  ? "Erro na Sefaz, Favor tentar novamente"
                                  : "Erro na Geração de nota, Favor tentar novamente";
         if (!doc.erro.empty())
@@ -597,7 +600,10 @@ bool FinalizacaoVenda::gravaVenda(const ValoresFechamento &v,
 }
 
 void FinalizacaoVenda::liberaTela(const ValoresFechamento &v) {
+    if (s_.DocumentoCupom && s_.TipoDocumentoCupom == TipoDocumento::NFCe && s_.dados().FSCNFCe)
+        s_.dados().FSCNFCe->NotasFiscais().Clear();
     s_.DocumentoCupom.reset();
+    s_.NFCePendente = 0;
     s_.pagamentos.VoucherTroca.clear();
     s_.pagamentos.ValorVoucher = 0;
     auto &t = s_.tela();

@@ -53,8 +53,6 @@ void SaleSession::Comandas1Click() {}
 
 void SaleSession::Abastecimento1Click() {}
 
-void SaleSession::btnmodocontingenciaClick() {}
-
 void SaleSession::tmrModuloTimer() {}
 
 void SaleSession::tmr_consumo_mesaTimer() {}

@@ -2,6 +2,8 @@
 
 #include "fiscal/base/Currency.h"
 #include "fiscal/base/texto.h"
+#include "fiscal/dfe/FscNFe.h"
+#include "fiscal/dfe/NotasFiscais.h"
 #include "fiscal/nfe/NFe.h"
 #include "fiscal/nfe/NFeR.h"
 #include "printing/FscNFeDANFCEFR.h"
@@ -54,6 +56,29 @@ EmissorComprovante::Impressao ImpressaoComprovanteDANFCe(std::shared_ptr<printin
     return [danfe](const DocumentoEmitido &documento, const ImpressaoDocumento &opcoes) {
         ImprimirComprovanteDANFCe(*danfe, documento, opcoes);
     };
+}
+
+void ImprimirNFCeDANFCe(dfe::TFscNFe &nfce, const DocumentoEmitido &, const ImpressaoDocumento &opcoes) {
+    auto *danfe = dynamic_cast<printing::TFscNFeDANFCEFR *>(nfce.DANFE());
+    if (!danfe)
+        throw std::runtime_error("Componente DANFC-e não associado.");
+    danfe->Impressora.clear(); // the system's current printer, as for the receipt
+    danfe->vTribFed = base::Currency();
+    danfe->FastFile(opcoes.modelo);
+    danfe->Logo = opcoes.logo;
+    danfe->ImprimeItens = true;
+    danfe->vTroco = base::Currency::FromDouble(opcoes.troco);
+    danfe->MostraPreview = opcoes.preview;
+    danfe->NumCopias(opcoes.copias);
+    auto &notas = nfce.NotasFiscais();
+    if (opcoes.resumido)
+        notas.ImprimirResumido();
+    else
+        notas.Imprimir();
+    if (!opcoes.pastaPdf.empty()) {
+        danfe->PathPDF(opcoes.pastaPdf);
+        notas.ImprimirPDF();
+    }
 }
 
 } // namespace zv::sale

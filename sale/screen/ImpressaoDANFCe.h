@@ -5,6 +5,7 @@
 // file and printed as a note issued offline.
 
 #include "sale/EmissorComprovante.h"
+#include "sale/EmissorNFCe.h"
 
 #include <memory>
 
@@ -23,5 +24,12 @@ void ImprimirComprovanteDANFCe(printing::TFscNFeDANFCEFR &danfe, const Documento
 
 // The printing of EmissorComprovante through a DANFC-e component it shares.
 EmissorComprovante::Impressao ImpressaoComprovanteDANFCe(std::shared_ptr<printing::TFscNFeDANFCEFR> danfe);
+
+// Prints the NFC-e held by the component's list through the DANFC-e linked to it (the data module's
+// report): template, logo, change, copies and preview from the finishing, the full or the summarised
+// DANFC-e, then the PDF in the PDF folder when one is given. Raises when no DANFC-e is linked and what the
+// report raises.
+void ImprimirNFCeDANFCe(dfe::TFscNFe &nfce, const DocumentoEmitido &documento,
+                        const ImpressaoDocumento &opcoes);
 
 } // namespace zv::sale

@@ -8,6 +8,7 @@
 #include "platform/os/Paths.h"
 #include "platform/report/Report.h"
 #include "platform/ui/PlataformaUi.h"
+#include "sale/StatusFiscalNFCe.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -125,10 +126,6 @@ void AppInputLock::Bloquear(bool bloquear) {
     platform::ui::PlataformaUi::Instancia().BloquearEntrada(bloquear);
 }
 
-int UnavailableFiscalStatus::StatusServico() {
-    throw std::runtime_error("Componente NF-e não disponível");
-}
-
 SalePorts PortasPrograma(app::TContexto &contexto) {
     SalePorts p;
     p.pausa = std::make_unique<QtPauser>();
@@ -137,7 +134,7 @@ SalePorts PortasPrograma(app::TContexto &contexto) {
     p.janelas = std::make_unique<AppWindows>(contexto);
     p.processos = std::make_unique<AppProcessControl>(contexto);
     p.bloqueio = std::make_unique<AppInputLock>();
-    p.fiscal = std::make_unique<UnavailableFiscalStatus>();
+    p.fiscal = std::make_unique<StatusFiscalNFCe>(contexto);
     return p;
 }
 

@@ -4,6 +4,7 @@
 #include "app/TelaVenda.h"
 #include "platform/ui/PlataformaUi.h"
 #include "sale/screen/FiltroEntradaItem.h" // item entry and closing panel (s3)
+#include "sale/screen/ImpressaoDANFCe.h"   // NFC-e emission (s6)
 #include "sale/screen/PainelFechamento.h"
 #include "sale/screen/PortsQt.h"
 #include "sale/screen/SaleGridModel.h"
@@ -134,6 +135,8 @@ TfrmVenda::TfrmVenda(app::TContexto &contexto, std::unique_ptr<SaleSession> sess
     qApp->installEventFilter(this);
 
     // --- the areas' widgets and connections (each area adds its call below, defined in its own file) ---
+    // NFC-e: the DANFC-e printed through the data module's report.
+    sessao_->emissores.Registrar(std::make_unique<EmissorNFCe>(ImprimirNFCeDANFCe));
 
     sessao_->FormCreate();
 }
