@@ -18,8 +18,9 @@ Replies come from the script file (JSON, read again for every request), looked u
    "cabecalhos": {"Location": "https://127.0.0.1:{porta:bom}/x"}, "pedacos": 0, "intervalo_ms": 0}
 "silencio" reads the request and never answers; "pedacos" sends the body in that many pieces with
 "intervalo_ms" between them. In a reply body, "{chave}" becomes the access key the request names (a note's Id
-or chNFe) and "{digest}" the DigestValue of the note last sent with that key, so that a scripted authorisation
-or situation answer matches whatever note the till built.
+or chNFe; a receipt query, which names none, takes the key last sent) and "{digest}" the DigestValue of the note
+last sent with that key, so that a scripted authorisation or situation answer matches whatever note the till
+built.
 With --schemas, the message inside nfeDadosMsg (consStatServ, enviNFe, consReciNFe, consSitNFe, envEvento) is
 checked against its official schema first (xmllint), and the detEvento of each cancellation (110111) against
 e110111_v1.00.xsd; an invalid one is answered at once with its reply message
@@ -121,6 +122,7 @@ class Responder:
         self.texto_roteiro = None
         self.usos = {}
         self.digests = {}
+        self.ultima_chave = ""
 
     def tique(self):
         with self.trava:
@@ -159,6 +161,8 @@ class Responder:
         with self.trava:
             if chave and digest:
                 self.digests[chave] = digest.group(1)
+                self.ultima_chave = chave
+            chave = chave or self.ultima_chave
             digest = self.digests.get(chave, "")
         return resposta.replace("{chave}", chave).replace("{digest}", digest)
 
