@@ -288,6 +288,7 @@ void BM_PassoMontagem(benchmark::State &state) {
     for (auto _ : state) {
         nfce.NotasFiscais().Clear();
         auto &nota = nfce.NotasFiscais().Add();
+        platform::db::Transaction leitura(c.ctx->frmmodulo->Local());
         sale::NFCeMontagem m;
         sale::NFCeEntrada e = sale::EntradaNFCe(*c.s, c.total, 550 - c.total);
         e.Agora = base::CodificarDataHora(2026, 12, 14, 10, 30, 0);

@@ -185,6 +185,8 @@ bool Emissao::monta(int numero) {
     NFCeMontagem m;
     auto registrar = [this](const std::string &t) { log(t); };
     try {
+        // The coupon's rows, products and tax rates are read in one transaction rather than one each.
+        platform::db::Transaction leitura(db_);
         NFCeEntrada entrada = EntradaNFCe(s_, s_.painel.TotalPagar, s_.painel.Troco);
         entrada.Agora = ParaData(agora());
         return MontaNFCe(std::to_string(numero), entrada, n.NFe(), m, registrar);

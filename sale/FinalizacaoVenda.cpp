@@ -495,17 +495,46 @@ void FinalizacaoVenda::imprimeDocumento(EmissorDocumento &emissor, const Documen
         emissor.Imprimir(doc, o);
         return;
     }
-    if (!s_.emissao.ImprimirDocumento)
-        return;
-    if (parametro("PERGUNTA_IMPRESSAO") == 0) {
-        s_.bloqueio().Bloquear(false);
-        if (s_.dialogos().ExibeDialogo("Deseja imprimir o cupom?", "Zorvanatec", app::tdtPergunta))
+    if (s_.emissao.ImprimirDocumento) {
+        if (parametro("PERGUNTA_IMPRESSAO") == 0) {
+            s_.bloqueio().Bloquear(false);
+            if (s_.dialogos().ExibeDialogo("Deseja imprimir o cupom?", "Zorvanatec", app::tdtPergunta))
+                emissor.Imprimir(doc, o);
+            else if (p.GavetaImpressora == app::TGavetaImpressora::GavImpNaoFiscal)
+                s_.impressora().AbreGaveta(p.PortaGaveta);
+        } else {
             emissor.Imprimir(doc, o);
-        else if (p.GavetaImpressora == app::TGavetaImpressora::GavImpNaoFiscal)
-            s_.impressora().AbreGaveta(p.PortaGaveta);
-        return;
+        }
     }
-    emissor.Imprimir(doc, o);
+    if (parametro("PERGUNTA_DELIVERY") == 0)
+        relatorioDelivery();
+    s_.bloqueio().Bloquear(true);
+}
+
+// The delivery slip with the sale's customer, when the operator says the sale is a delivery.
+void FinalizacaoVenda::relatorioDelivery() {
+    s_.bloqueio().Bloquear(false);
+    if (!s_.dialogos().ExibeDialogo("É Delivery?", "Zorvanatec", app::tdtPergunta, true))
+        return;
+    Query q(s_.conexao(), "select * from cliente where codigo = :codigo");
+    q.bind(":codigo", s_.modulo().DestCodigo).exec();
+    Windows::Variaveis variaveis;
+    const bool achou = q.next();
+    for (const auto &[variavel, coluna] : {std::pair<const char *, const char *>{"nome", "NOME"},
+                                           {"cpf", "CPF"},
+                                           {"endereco", "ENDERECO"},
+                                           {"numero", "END_NUM"},
+                                           {"complemento", "COMPLEMENTO"},
+                                           {"bairro", "BAIRRO"},
+                                           {"cidade", "CIDADE"},
+                                           {"cep", "CEP"},
+                                           {"telefone1", "TELEFONE1"},
+                                           {"telefone2", "TELEFONE2"},
+                                           {"telefone3", "TELEFONE3"}})
+        variaveis.emplace_back(variavel, achou ? q.texto(coluna) : std::string());
+    variaveis.emplace_back("numero_cupom", s_.modulo().COO);
+    variaveis.emplace_back("total", s_.FormataValor(s_.cupom.MascaraValor, s_.painel.TotalPagar));
+    s_.janelas().ImprimirRelatorio("delivery.fr3", variaveis);
 }
 
 DadosFechamento FinalizacaoVenda::dadosFechamento(const ValoresFechamento &v, int tipoDescAcre) const {

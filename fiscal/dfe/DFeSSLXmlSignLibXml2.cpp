@@ -22,6 +22,7 @@
 #include <xmlsec/xmltree.h>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 
@@ -321,6 +322,26 @@ std::string TDFeSSLXmlSignLibXml2::Assinar(const std::string &ConteudoXML, const
     return base::TrocarQuebraDeLinha(resultado, "");
 }
 
+_xmlSchema *TDFeSSLXmlSignLibXml2::schema(const std::string &ArqSchema) {
+    std::error_code erro;
+    const auto quando = std::filesystem::last_write_time(ArqSchema, erro);
+    const long long marca = erro ? -1 : static_cast<long long>(quando.time_since_epoch().count());
+    if (const auto it = FSchemas.find(ArqSchema);
+        it != FSchemas.end() && it->second.first == marca && marca != -1)
+        return it->second.second.get();
+    FSchemas.erase(ArqSchema);
+    ErrosLibXml2 errosSchema;
+    std::unique_ptr<xmlSchemaParserCtxt, LiberaSchemaParser> pctx(xmlSchemaNewParserCtxt(ArqSchema.c_str()));
+    if (!pctx)
+        return nullptr;
+    xmlSchemaSetParserStructuredErrors(pctx.get(), ErrosLibXml2::receber, &errosSchema);
+    std::shared_ptr<xmlSchema> lido(xmlSchemaParse(pctx.get()), LiberaSchema());
+    if (!lido)
+        return nullptr;
+    FSchemas[ArqSchema] = {marca, lido};
+    return lido.get();
+}
+
 bool TDFeSSLXmlSignLibXml2::Validar(const std::string &ConteudoXML, const std::string &ArqSchema,
                                     std::string &MsgErro) {
     inicializar();
@@ -330,19 +351,12 @@ bool TDFeSSLXmlSignLibXml2::Validar(const std::string &ConteudoXML, const std::s
         MsgErro = "Erro: Falha ao interpretar o XML \"xmlParseDoc\"";
         return false;
     }
-    ErrosLibXml2 errosSchema;
-    std::unique_ptr<xmlSchemaParserCtxt, LiberaSchemaParser> pctx(xmlSchemaNewParserCtxt(ArqSchema.c_str()));
-    if (!pctx) {
-        MsgErro = "Error: não foi possivel criar um contexto de validação para o Schema";
-        return false;
-    }
-    xmlSchemaSetParserStructuredErrors(pctx.get(), ErrosLibXml2::receber, &errosSchema);
-    std::unique_ptr<xmlSchema, LiberaSchema> schema(xmlSchemaParse(pctx.get()));
-    if (!schema) {
+    xmlSchema *lido = schema(ArqSchema);
+    if (!lido) {
         MsgErro = "Erro: Schema inválido";
         return false;
     }
-    std::unique_ptr<xmlSchemaValidCtxt, LiberaSchemaValid> vctx(xmlSchemaNewValidCtxt(schema.get()));
+    std::unique_ptr<xmlSchemaValidCtxt, LiberaSchemaValid> vctx(xmlSchemaNewValidCtxt(lido));
     if (!vctx) {
         MsgErro = "Erro: Não foi possivel criar um contexto para o Schema";
         return false;

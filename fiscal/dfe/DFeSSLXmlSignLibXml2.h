@@ -2,7 +2,12 @@
 
 #include "fiscal/dfe/DFeSSLXmlSignClass.h"
 
+#include <map>
+#include <memory>
 #include <string>
+#include <utility>
+
+struct _xmlSchema;
 
 namespace zv::dfe {
 
@@ -32,8 +37,12 @@ public:
 
 private:
     void inicializar();
+    // The parsed schema of a file, read once while the file stays as it was (null when it cannot be read).
+    _xmlSchema *schema(const std::string &ArqSchema);
 
     bool FLibXml2Inicializada = false;
+    // By file: its modification time when parsed, and the parsed schema.
+    std::map<std::string, std::pair<long long, std::shared_ptr<_xmlSchema>>> FSchemas;
 };
 
 } // namespace zv::dfe
