@@ -39,6 +39,10 @@ using EmissaoNFCe = CaixaNFCe;
 TEST_F(EmissaoNFCe, OnlineAuthorisationRecordsTheSaleAndFilesTheNote) {
     R->Roteiro(
         {{kCaminhoStatus, Status(107)}, {kCaminhoAutorizacao, Autorizacao(100, "Autorizado o uso da NF-e")}});
+    t->b.Sql("UPDATE PARAMETROS SET PERGUNTA_DELIVERY = 0");
+    t->b.Sql(
+        "INSERT INTO CLIENTE (CODIGO, NOME, ENDERECO, END_NUM, BAIRRO, CIDADE) VALUES (1, 'ANA ENTREGA', "
+        "'RUA DAS FLORES', '12', 'CENTRO', 'SAO PAULO')");
     AbrirTela();
     EXPECT_EQ(frm->lbModo->text().toStdString(), "SEFAZ ONLINE");
     vender();
@@ -65,6 +69,32 @@ TEST_F(EmissaoNFCe, OnlineAuthorisationRecordsTheSaleAndFilesTheNote) {
     EXPECT_TRUE(fs::exists(impressoraDanfe));
     EXPECT_FALSE(notas("pdf").empty());
     EXPECT_EQ(frm->lb_produto->text().toStdString(), "Pago: R$ 20,00            Troco: R$ 11,00");
+    // "É Delivery?" answered yes: the delivery slip with the sale's customer.
+    const auto &abertas = t->janelas->abertas;
+    EXPECT_NE(std::find(abertas.begin(), abertas.end(), "Relatorio delivery.fr3"), abertas.end());
+    const auto &v = t->janelas->variaveis;
+    EXPECT_NE(std::find(v.begin(), v.end(), std::pair<std::string, std::string>{"nome", "ANA ENTREGA"}),
+              v.end());
+}
+
+// The order module waits for a note: a refused sending forces contingency and the note goes offline.
+TEST_F(EmissaoNFCe, OrderModuleForcesContingencyAfterAFailure) {
+    R->Roteiro({{kCaminhoStatus, Status(107)},
+                {kCaminhoAutorizacao, Rejeicao(999, "Rejeicao: Erro nao catalogado")}});
+    t->b.v().ModuloAtivo = true;
+    AbrirTela();
+    vender();
+    confirmar();
+    ASSERT_EQ(n("select count(*) from CUPOM"), 1) << t->b.Log();
+    EXPECT_EQ(n("select OFFLINE from CUPOM"), 1);
+    EXPECT_EQ(pedidos(kCaminhoAutorizacao), 1u);
+    auto &e = frm->sessao().emissao;
+    EXPECT_TRUE(e.ForcaContingencia);
+    EXPECT_EQ(e.ContingenciaAte, t->relogio->agora.addSecs(5 * 60));
+    EXPECT_EQ(e.MinutosContingencia, 10);
+    EXPECT_NE(t->b.Log().find("999 - Rejeicao: Erro nao catalogado"), std::string::npos);
+    for (const auto &d : dialogos())
+        EXPECT_EQ(d.find("Essa Ação gerou erros!"), std::string::npos);
 }
 
 TEST_F(EmissaoNFCe, ContingencyPeriodsThenTheMenuForcesItForGood) {
