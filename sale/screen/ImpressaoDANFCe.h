@@ -9,6 +9,9 @@
 
 #include <memory>
 
+namespace zv::app {
+class TContexto;
+}
 namespace zv::printing {
 class TFscNFeDANFCEFR;
 }
@@ -31,5 +34,11 @@ EmissorComprovante::Impressao ImpressaoComprovanteDANFCe(std::shared_ptr<printin
 // report raises.
 void ImprimirNFCeDANFCe(dfe::TFscNFe &nfce, const DocumentoEmitido &documento,
                         const ImpressaoDocumento &opcoes);
+
+// The documents of the sale printed through the DANFC-e linked to the data module's NF-e component. A till
+// with no printer for reports (no default printer, no print file) still closes its sales: the printing is
+// skipped with a line in the log, and the PDF is written when a PDF folder is given.
+EmissorNFCe::Impressao ImpressaoNFCeDoPrograma(app::TContexto &contexto);
+EmissorComprovante::Impressao ImpressaoComprovanteDoPrograma(app::TContexto &contexto);
 
 } // namespace zv::sale

@@ -135,8 +135,9 @@ TfrmVenda::TfrmVenda(app::TContexto &contexto, std::unique_ptr<SaleSession> sess
     qApp->installEventFilter(this);
 
     // --- the areas' widgets and connections (each area adds its call below, defined in its own file) ---
-    // NFC-e: the DANFC-e printed through the data module's report.
-    sessao_->emissores.Registrar(std::make_unique<EmissorNFCe>(ImprimirNFCeDANFCe));
+    // The NFC-e and the receipt printed through the data module's DANFC-e report.
+    sessao_->emissores.Registrar(std::make_unique<EmissorNFCe>(ImpressaoNFCeDoPrograma(ctx_)));
+    sessao_->emissores.Registrar(std::make_unique<EmissorComprovante>(ImpressaoComprovanteDoPrograma(ctx_)));
 
     sessao_->FormCreate();
 }

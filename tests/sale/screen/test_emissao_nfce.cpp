@@ -4,10 +4,13 @@
 
 #include "CaixaNFCe.h"
 
+#include "platform/report/PdfTools.h"
+
 #include "fiscal/base/datahora.h"
 #include "sale/EmissorNFCe.h"
 
 #include <QLabel>
+#include <QPrinterInfo>
 
 namespace zv::test {
 namespace {
@@ -334,6 +337,41 @@ TEST_F(EmissaoNFCe, KeptContingencyNoteSentLater) {
               std::string::npos);
     EXPECT_NE(enviados[0].corpo.find("<indSinc>0</indSinc>"), std::string::npos);
     ConfereArquivo(pasta("validadas") + "/202612/" + chave + "-nfe.xml", kXsdProc);
+}
+
+} // namespace
+} // namespace zv::test
+
+namespace zv::test {
+namespace {
+
+// A cash sale on a receipt-only till prints its receipt through the receipt template; without a printer
+// for reports the sale still closes, the log telling why nothing was printed.
+TEST_F(EmissaoNFCe, ReceiptOnlyTillPrintsItsReceiptOrClosesWithoutPrinter) {
+    for (const bool impressora : {true, false}) {
+        SCOPED_TRACE(impressora);
+        TearDown();
+        SetUp();
+        const std::string comprovantes = t->b.pasta() + "/Comprovantes";
+        t->b.Sql("UPDATE PARAMETROS SET ATIVA_N_FISCAL = 1, NFCE_GERAR_PDF = 1, PASTA_XML_COMPROVANTES = '" +
+                 comprovantes + "'");
+        if (!impressora)
+            danfe->Dados().ArquivoImpressao.clear();
+        AbrirTela();
+        EXPECT_EQ(frm->lbModo->text().toStdString(), "");
+        vender();
+        confirmar();
+        ASSERT_EQ(n("select count(*) from CUPOM"), 1) << t->b.Log();
+        EXPECT_EQ(n("select OFFLINE from CUPOM"), 2);
+        EXPECT_EQ(pedidos(kCaminhoStatus), 0u);
+        if (impressora) {
+            const std::string texto = PdfTexto(impressoraDanfe);
+            EXPECT_NE(texto.find("COMPROVANTE DE VENDA"), std::string::npos) << texto;
+        } else if (QPrinterInfo::defaultPrinter().isNull()) {
+            EXPECT_NE(t->b.Log().find("não impresso: nenhuma impressora padrão configurada."),
+                      std::string::npos);
+        }
+    }
 }
 
 } // namespace
