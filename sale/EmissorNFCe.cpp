@@ -159,13 +159,13 @@ private:
     bool monta(int numero);
     bool statusEmOperacao();
     bool numeroGravado(int numero);
-    Conferencia confereXmlTransmitido(const std::string &arquivo, const std::string &chave);
+    Conferencia ConfereXmlTransmitido(const std::string &arquivo, const std::string &chave);
     DocumentoEmitido emiteOffline(int numero);
     std::optional<DocumentoEmitido> emiteOnline(int numero, const std::string &arquivoTransmitido);
     std::optional<DocumentoEmitido> falhaNoEnvio(int numero, const std::string &arquivoTransmitido,
                                                  const std::string &mensagem);
     std::optional<DocumentoEmitido> resolveDuplicidade(int numero, const std::string &mensagem);
-    void salvaXmlValidado();
+    void SalvaXmlValidado();
     DocumentoEmitido autorizada(int numero, const std::string &arquivo);
     DocumentoEmitido falha(const std::string &motivo);
     DocumentoEmitido pendente(int numero, const std::string &motivo);
@@ -227,7 +227,7 @@ bool Emissao::numeroGravado(int numero) {
     return false;
 }
 
-void Emissao::salvaXmlValidado() {
+void Emissao::SalvaXmlValidado() {
     arquivos().PathNFe = pasta("NFCE_PASTA_VALIDADAS");
     nota().GravarXML();
 }
@@ -267,7 +267,7 @@ DocumentoEmitido Emissao::pendente(int numero, const std::string &motivo) {
     return falha(motivo);
 }
 
-Emissao::Conferencia Emissao::confereXmlTransmitido(const std::string &arquivo, const std::string &chave) {
+Emissao::Conferencia Emissao::ConfereXmlTransmitido(const std::string &arquivo, const std::string &chave) {
     auto &notas = nfce_.NotasFiscais();
     notas.Clear();
     try {
@@ -290,7 +290,7 @@ Emissao::Conferencia Emissao::confereXmlTransmitido(const std::string &arquivo, 
         return Conferencia::Inalcancavel;
     }
     if (nota().Autorizada()) {
-        salvaXmlValidado();
+        SalvaXmlValidado();
         return Conferencia::Autorizada;
     }
     if (dfe::TFscNFe::CstatProcessado(cStat) || dfe::TFscNFe::CstatCancelada(cStat))
@@ -367,7 +367,7 @@ std::optional<DocumentoEmitido> Emissao::emiteOnline(int numero, const std::stri
     s_.tela().Repintar();
     if (enviada && nota().Autorizada()) {
         nota().GravarXML();
-        salvaXmlValidado();
+        SalvaXmlValidado();
         return autorizada(numero, arquivoTransmitido);
     }
     const int cStat = nota().cStat();
@@ -411,7 +411,7 @@ std::optional<DocumentoEmitido> Emissao::resolveDuplicidade(int numero, const st
         }
     }
     if ((c.cStat == 100 || c.cStat == 150) && VendaDaChave(db_, chave).empty()) {
-        salvaXmlValidado();
+        SalvaXmlValidado();
         return autorizada(numero, c.arquivo);
     }
     // Held by another sale, or by a note this till does not have: the number is used up.
@@ -474,7 +474,7 @@ DocumentoEmitido Emissao::Executar() {
 
         // A note of this number sent before without a final answer is consulted first.
         if (!contingencia && fs::exists(transmitido)) {
-            switch (confereXmlTransmitido(transmitido, chave)) {
+            switch (ConfereXmlTransmitido(transmitido, chave)) {
             case Conferencia::Autorizada:
                 return autorizada(numero, transmitido);
             case Conferencia::Usada: {
