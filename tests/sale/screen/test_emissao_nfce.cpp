@@ -227,6 +227,36 @@ TEST_F(EmissaoNFCe, LostAnswerIsConsultedAndRecordedOnce) {
     ConfereArquivo(pasta("validadas") + "/202612/" + chave + "-nfe.xml", kXsdProc);
 }
 
+// The note left on disk by the lost answer, when the authority does not know it (217) or the file cannot
+// be read: the file goes (or becomes "-BACKUP.zvbk") and the note is sent again with the same number.
+TEST_F(EmissaoNFCe, TransmittedNoteUnknownOrUnreadableIsSentAgain) {
+    for (const bool ilegivel : {false, true}) {
+        SCOPED_TRACE(ilegivel);
+        TearDown();
+        SetUp();
+        R->Roteiro({{kCaminhoStatus, Status(107)}, {kCaminhoAutorizacao, Silencio()}});
+        AbrirTela();
+        vender();
+        confirmar();
+        ASSERT_EQ(notas("transmitidas").size(), 1u);
+        const std::string arquivo = notas("transmitidas")[0];
+        if (ilegivel)
+            GravarArquivo(arquivo, "<NFe><infNFe");
+        R->Roteiro({{kCaminhoStatus, Status(107)},
+                    {kCaminhoConsulta, Situacao(217, "Rejeicao: NF-e nao consta na base de dados da SEFAZ")},
+                    {kCaminhoAutorizacao, Autorizacao(100, "Autorizado o uso da NF-e")}});
+        confirmar();
+        ASSERT_EQ(n("select count(*) from CUPOM"), 1) << t->b.Log();
+        EXPECT_EQ(n("select OFFLINE from CUPOM"), 0);
+        EXPECT_EQ(n("select NFCE_NUM from CUPOM"), 7);
+        EXPECT_EQ(pedidos(kCaminhoConsulta), ilegivel ? 0u : 1u);
+        EXPECT_EQ(pedidos(kCaminhoAutorizacao), 1u);
+        EXPECT_EQ(fs::exists(arquivo + "-BACKUP.zvbk"), ilegivel);
+        EXPECT_NE(LerArquivo(arquivo).find("<nfeProc"), std::string::npos);
+        TearDown();
+    }
+}
+
 // A 204 (the key already at the authority) is settled the same way; with the authority then
 // unreachable, the offline note takes the same number.
 TEST_F(EmissaoNFCe, DuplicateThenUnreachableKeepsTheNumberOffline) {
