@@ -73,7 +73,7 @@ struct EmissionState {
     bool ErroGeracaoNFCe = false;
     bool ForcaContingencia = false;
     QDateTime ContingenciaAte;
-    int MinutosContingencia = 0;
+    int MinutosContingencia = 5;
     bool ModoSAT = false;
     bool ImprimirDocumento = true;
 };

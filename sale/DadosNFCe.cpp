@@ -8,6 +8,7 @@
 
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace zv::sale {
@@ -26,12 +27,9 @@ double Numerico(const Query &q, const char *coluna, int casas) {
 
 } // namespace
 
-std::optional<NFCeProduto> LerProdutoNFCe(platform::db::Conexao &db, const std::string &codigo) {
-    Query q(db, "select CODIGO, NOME,COD_BARRA,NCM,CST,ALIQNACIONAL,CSOSN,CEST,CFOP,UNIDADE,FCP_PERCENT,"
-                "C_BENEF, SEM_GTIN, PRED_BC from ESTOQUE where CODIGO = :pcodigo");
-    q.bind(":pcodigo", codigo).exec();
-    if (!q.next())
-        return std::nullopt;
+namespace {
+
+NFCeProduto ProdutoDaLinha(const Query &q) {
     NFCeProduto p;
     p.Codigo = base::Aparar(q.texto("CODIGO"));
     p.Nome = q.texto("NOME");
@@ -48,6 +46,61 @@ std::optional<NFCeProduto> LerProdutoNFCe(platform::db::Conexao &db, const std::
     p.SemGtin = q.isNull("SEM_GTIN") ? 0 : static_cast<int>(q.inteiro("SEM_GTIN"));
     p.PredBC = Numerico(q, "PRED_BC", 4);
     return p;
+}
+
+constexpr const char *kColunasProduto =
+    "select CODIGO, NOME,COD_BARRA,NCM,CST,ALIQNACIONAL,CSOSN,CEST,CFOP,UNIDADE,"
+    "FCP_PERCENT,C_BENEF, SEM_GTIN, PRED_BC from ESTOQUE where ";
+
+// Runs "<inicio> in (:P0, :P1, ...)" over the distinct values, a bounded number of them per statement.
+template <class F>
+void PorLotes(platform::db::Conexao &db, const std::string &inicio, std::vector<std::string> valores,
+              F &&linha) {
+    std::sort(valores.begin(), valores.end());
+    valores.erase(std::unique(valores.begin(), valores.end()), valores.end());
+    constexpr size_t kLote = 100;
+    for (size_t i = 0; i < valores.size(); i += kLote) {
+        const size_t n = std::min(kLote, valores.size() - i);
+        std::string sql = inicio + " in (";
+        for (size_t k = 0; k < n; ++k)
+            sql += (k ? ", :P" : ":P") + std::to_string(k);
+        Query q(db, sql + ")");
+        for (size_t k = 0; k < n; ++k)
+            q.bind((":P" + std::to_string(k)).c_str(), valores[i + k]);
+        q.exec();
+        while (q.next())
+            linha(q);
+    }
+}
+
+} // namespace
+
+std::optional<NFCeProduto> LerProdutoNFCe(platform::db::Conexao &db, const std::string &codigo) {
+    Query q(db, std::string(kColunasProduto) + "CODIGO = :pcodigo");
+    q.bind(":pcodigo", codigo).exec();
+    if (!q.next())
+        return std::nullopt;
+    return ProdutoDaLinha(q);
+}
+
+std::map<std::string, NFCeProduto> LerProdutosNFCe(platform::db::Conexao &db,
+                                                   const std::vector<std::string> &codigos) {
+    std::map<std::string, NFCeProduto> r;
+    PorLotes(db, std::string(kColunasProduto) + "CODIGO", codigos, [&](const Query &q) {
+        NFCeProduto p = ProdutoDaLinha(q);
+        r.emplace(p.Codigo, std::move(p));
+    });
+    return r;
+}
+
+std::map<std::string, NFCeIbpt> LerIbptsNFCe(platform::db::Conexao &db,
+                                             const std::vector<std::string> &ncms) {
+    std::map<std::string, NFCeIbpt> r;
+    PorLotes(db, "select * from IBPT_ALIQUOTAS where ncm", ncms, [&](const Query &q) {
+        r.emplace(q.texto("NCM"), NFCeIbpt{Numerico(q, "ALIQNAC", 2), Numerico(q, "ALIQESTADUAL", 2),
+                                           Numerico(q, "ALIQMUNICIPAL", 2)});
+    });
+    return r;
 }
 
 std::optional<NFCeIbpt> LerIbptNFCe(platform::db::Conexao &db, const std::string &ncm) {

@@ -6,6 +6,7 @@
 
 #include "sale/MontaNFCe.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,12 @@ void LerDadosNFCe(app::Tfrmmodulo &modulo, const app::TVariaveisModulo &v, platf
 // ESTOQUE by code and IBPT_ALIQUOTAS by NCM on the given connection.
 std::optional<NFCeProduto> LerProdutoNFCe(platform::db::Conexao &db, const std::string &codigo);
 std::optional<NFCeIbpt> LerIbptNFCe(platform::db::Conexao &db, const std::string &ncm);
+
+// The same for several codes and NCMs at once (one statement for up to a hundred of them), by the
+// product's trimmed code and the NCM as stored.
+std::map<std::string, NFCeProduto> LerProdutosNFCe(platform::db::Conexao &db,
+                                                   const std::vector<std::string> &codigos);
+std::map<std::string, NFCeIbpt> LerIbptsNFCe(platform::db::Conexao &db, const std::vector<std::string> &ncms);
 
 // The open coupon's payment rows (CUPOM_FORMA with cod_cupom "temp"), in the order they were entered.
 std::vector<NFCePagamento> LerPagamentosTemp(platform::db::Conexao &db);

@@ -41,6 +41,8 @@ struct DocumentoEmitido {
     std::string chave;         // the 44-digit access key (NFC-e)
     std::string protocolo;     // nProt of an authorised note
     std::string erro;          // why it failed, in words for the operator and the log
+    bool definitivo = false;   // the failure is final for this sale (a denied note): no retry in contingency
+    std::string mensagemNota;  // the order module's failure text, when the document gives its own
 };
 
 // How the finishing wants the issued document printed (DANFC-e or receipt template, SAT receipt).

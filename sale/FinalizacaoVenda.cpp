@@ -2,7 +2,9 @@
 
 #include "app/Contexto.h"
 #include "app/Utilitarios.h"
+#include "app/frmmodulo.h"
 #include "fiscal/base/texto.h"
+#include "fiscal/dfe/NotasFiscais.h"
 #include "platform/db/Query.h"
 #include "platform/os/Paths.h"
 #include "sale/LimiteConvenio.h"
@@ -445,7 +447,8 @@ bool FinalizacaoVenda::emiteDocumento(const ValoresFechamento &v) {
         apagaFormasCupom();
         e.NFCeAutorizada = false;
         e.NFCeContingencia = false;
-        m.MensagemErroNota = tipo == TipoDocumento::NFCe && !doc.erroGeracao
+        m.MensagemErroNota = !doc.mensagemNota.empty() ? doc.mensagemNota
+                             : tipo == TipoDocumento::NFCe && !doc.erroGeracao
                                  ? "Erro na Sefaz, Favor tentar novamente"
                                  : "Erro na Geração de nota, Favor tentar novamente";
         if (!doc.erro.empty())
@@ -503,17 +506,46 @@ void FinalizacaoVenda::imprimeDocumento(EmissorDocumento &emissor, const Documen
         emissor.Imprimir(doc, o);
         return;
     }
-    if (!s_.emissao.ImprimirDocumento)
-        return;
-    if (parametro("PERGUNTA_IMPRESSAO") == 0) {
-        s_.bloqueio().Bloquear(false);
-        if (s_.dialogos().ExibeDialogo("Deseja imprimir o cupom?", "Zorvanatec", app::tdtPergunta))
+    if (s_.emissao.ImprimirDocumento) {
+        if (parametro("PERGUNTA_IMPRESSAO") == 0) {
+            s_.bloqueio().Bloquear(false);
+            if (s_.dialogos().ExibeDialogo("Deseja imprimir o cupom?", "Zorvanatec", app::tdtPergunta))
+                emissor.Imprimir(doc, o);
+            else if (p.GavetaImpressora == app::TGavetaImpressora::GavImpNaoFiscal)
+                s_.impressora().AbreGaveta(p.PortaGaveta);
+        } else {
             emissor.Imprimir(doc, o);
-        else if (p.GavetaImpressora == app::TGavetaImpressora::GavImpNaoFiscal)
-            s_.impressora().AbreGaveta(p.PortaGaveta);
-        return;
+        }
     }
-    emissor.Imprimir(doc, o);
+    if (parametro("PERGUNTA_DELIVERY") == 0)
+        relatorioDelivery();
+    s_.bloqueio().Bloquear(true);
+}
+
+// The delivery slip with the sale's customer, when the operator says the sale is a delivery.
+void FinalizacaoVenda::relatorioDelivery() {
+    s_.bloqueio().Bloquear(false);
+    if (!s_.dialogos().ExibeDialogo("É Delivery?", "Zorvanatec", app::tdtPergunta, true))
+        return;
+    Query q(s_.conexao(), "select * from cliente where codigo = :codigo");
+    q.bind(":codigo", s_.modulo().DestCodigo).exec();
+    Windows::Variaveis variaveis;
+    const bool achou = q.next();
+    for (const auto &[variavel, coluna] : {std::pair<const char *, const char *>{"nome", "NOME"},
+                                           {"cpf", "CPF"},
+                                           {"endereco", "ENDERECO"},
+                                           {"numero", "END_NUM"},
+                                           {"complemento", "COMPLEMENTO"},
+                                           {"bairro", "BAIRRO"},
+                                           {"cidade", "CIDADE"},
+                                           {"cep", "CEP"},
+                                           {"telefone1", "TELEFONE1"},
+                                           {"telefone2", "TELEFONE2"},
+                                           {"telefone3", "TELEFONE3"}})
+        variaveis.emplace_back(variavel, achou ? q.texto(coluna) : std::string());
+    variaveis.emplace_back("numero_cupom", s_.modulo().COO);
+    variaveis.emplace_back("total", s_.FormataValor(s_.cupom.MascaraValor, s_.painel.TotalPagar));
+    s_.janelas().ImprimirRelatorio("delivery.fr3", variaveis);
 }
 
 DadosFechamento FinalizacaoVenda::dadosFechamento(const ValoresFechamento &v, int tipoDescAcre) const {
@@ -610,7 +642,10 @@ bool FinalizacaoVenda::gravaVenda(const ValoresFechamento &v,
 }
 
 void FinalizacaoVenda::liberaTela(const ValoresFechamento &v) {
+    if (s_.DocumentoCupom && s_.TipoDocumentoCupom == TipoDocumento::NFCe && s_.dados().FSCNFCe)
+        s_.dados().FSCNFCe->NotasFiscais().Clear();
     s_.DocumentoCupom.reset();
+    s_.NFCePendente = 0;
     s_.pagamentos.VoucherTroca.clear();
     s_.pagamentos.ValorVoucher = 0;
     auto &t = s_.tela();

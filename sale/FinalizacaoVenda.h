@@ -42,6 +42,7 @@ private:
     void imprimeDocumento(EmissorDocumento &emissor, const DocumentoEmitido &doc, TipoDocumento tipo,
                           const ValoresFechamento &v);
     void erroNoDocumento(const std::string &texto);
+    void relatorioDelivery();
     void fixaNumero();
     DadosFechamento dadosFechamento(const ValoresFechamento &v, int tipoDescAcre) const;
     RegistroVenda registroVenda(const ValoresFechamento &v) const;

@@ -1,6 +1,7 @@
 #include "sale/NFCeDaVenda.h"
 
 #include "app/Contexto.h"
+#include "app/frmmodulo.h"
 #include "fiscal/base/texto.h"
 #include "sale/DadosNFCe.h"
 #include "sale/SaleGrid.h"
@@ -8,6 +9,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <memory>
+#include <set>
 
 namespace zv::sale {
 
@@ -28,6 +32,35 @@ bool TemDescontoDoItem(const SaleGrid &grid, const SaleLine &item) {
     return std::ranges::any_of(grid.Linhas(), [&](const SaleLine &l) {
         return l.Tipo == kLinhaDesconto && l.Cancelado == 1 && !item.Item.empty() && l.Item == item.Item;
     });
+}
+
+// The products and tax rates of every line read in two statements rather than two per line; a code the
+// batch did not bring is still looked up alone.
+void PreCarregarProdutos(NFCeEntrada &e, platform::db::Conexao &db) {
+    std::vector<std::string> codigos;
+    for (const NFCeLinha &l : e.Linhas)
+        codigos.push_back(base::Aparar(l.Codigo));
+    const auto produtos =
+        std::make_shared<const std::map<std::string, NFCeProduto>>(LerProdutosNFCe(db, codigos));
+    std::vector<std::string> ncms;
+    for (const auto &[codigo, p] : *produtos)
+        ncms.push_back(base::ExtrairDigitos(p.NCM));
+    const auto ibpts = std::make_shared<const std::map<std::string, NFCeIbpt>>(LerIbptsNFCe(db, ncms));
+    const auto consultados = std::make_shared<const std::set<std::string>>(ncms.begin(), ncms.end());
+    auto produto = std::move(e.Produto);
+    auto ibpt = std::move(e.Ibpt);
+    e.Produto = [produtos, produto](const std::string &codigo) -> std::optional<NFCeProduto> {
+        if (const auto it = produtos->find(base::Aparar(codigo)); it != produtos->end())
+            return it->second;
+        return produto ? produto(codigo) : std::nullopt;
+    };
+    e.Ibpt = [ibpts, consultados, ibpt](const std::string &ncm) -> std::optional<NFCeIbpt> {
+        if (const auto it = ibpts->find(ncm); it != ibpts->end())
+            return it->second;
+        if (consultados->count(ncm))
+            return std::nullopt;
+        return ibpt ? ibpt(ncm) : std::nullopt;
+    };
 }
 
 } // namespace
@@ -74,6 +107,7 @@ NFCeEntrada EntradaNFCe(SaleSession &sessao, double totalPagar, double troco) {
     LerDadosNFCe(sessao.dados(), sessao.modulo(), sessao.contexto().settings, e);
     const int casas = e.ConfereCasaDecimal != 0 ? 3 : 2;
     e.Linhas = LinhasNFCe(sessao.grid, casas);
+    PreCarregarProdutos(e, sessao.dados().Local());
     e.Troco = troco;
     if (totalPagar > 0) {
         const double diferenca = R(totalPagar - ValorLinhasNFCe(e.Linhas, casas), casas);

@@ -184,6 +184,16 @@ void SaleRecordWriter::gravarCupom(const RegistroVenda &v, const std::string &ch
     else
         q.bindNull(":COD_CLIENTE", QMetaType::Int);
     q.exec();
+
+    // The note's number is used once the sale holds it: the numbering moves on in the same transaction,
+    // so an interrupted sale rebuilds its own number (and finds its note) instead of issuing another.
+    if (v.tipoDocumento == TipoDocumento::NFCe && doc.numero > 0)
+        Query(db_, "update PARAMETROS set NFCE_NUMERO = :PROXIMO where COD_CAIXA = :CAIXA and "
+                   "(NFCE_NUMERO is null or NFCE_NUMERO <= :NUMERO)")
+            .bind(":PROXIMO", doc.numero + 1)
+            .bind(":CAIXA", m.CodCaixa)
+            .bind(":NUMERO", doc.numero)
+            .exec();
 }
 
 void SaleRecordWriter::encerrarCupomAberto() {

@@ -6,6 +6,7 @@
 #include "platform/db/Query.h"
 #include "platform/os/Paths.h"
 #include "sale/EmissorComprovante.h"
+#include "sale/EmissorNFCe.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -86,6 +87,7 @@ SaleSession::SaleSession(app::TContexto &contexto, SalePorts portas)
     parametros = TillSettings::Ler(dados(), modulo().CodCaixa);
     // The documents the finishing can issue (a branch without one refuses the sale).
     emissores.Registrar(std::make_unique<EmissorComprovante>());
+    emissores.Registrar(std::make_unique<EmissorNFCe>());
 }
 
 SaleSession::~SaleSession() = default;

@@ -447,6 +447,16 @@ public:
     bool ExecutaComandoConcentrador(const std::string &comando);
     // The panel's rows again from POSTO_ABASTECIMENTO (pending and not in the open coupon).
     void CarregaAbastecimentosPosto();
+    // --- NFC-e emission (SaleSession_NFCe.cpp, EmissorNFCe) -----------------------------------------
+    // Number of a note of the open coupon sent without a final answer (0: none): it may be valid at the
+    // tax authority, so the coupon keeps it until a confirmation settles it.
+    int NFCePendente = 0;
+    // While a note of the open coupon may be valid (sent without final answer, authorised, issued
+    // offline), the coupon's items, discounts and payments stay as the note has them: true (with
+    // "DOCUMENTO SENDO EMITIDO!" on the display) when a change is refused. For the payments only a note
+    // without final answer counts: the panel still shows the payments it was issued with, whereas a panel
+    // opened again after a printing error must take them anew.
+    bool DocumentoSendoEmitido(bool pagamento = false);
 
 private:
     app::TContexto &ctx_;

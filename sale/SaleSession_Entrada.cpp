@@ -69,6 +69,12 @@ void SaleSession::ed_barraKeyPress() {
         tela().Focar("ed_barra");
         return;
     }
+    // The open coupon's note may already be valid: its items stay as the note has them.
+    if (DocumentoSendoEmitido()) {
+        tela().DefinirTexto("ed_barra", "");
+        tela().Focar("ed_barra");
+        return;
+    }
 
     // A quantity that is no number in the till's format is refused before anything is opened or searched.
     if (LerQuantidade(texto).invalida) {

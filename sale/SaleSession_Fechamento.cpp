@@ -123,6 +123,10 @@ void SaleSession::FecharCupom1Click() {
 }
 
 void SaleSession::ED_DESC_ACREEnter() {
+    if (DocumentoSendoEmitido()) {
+        focar(*this, NFCePendente > 0 ? CampoPainel::bt_confirmar_fechamento : CampoPainel::cb_forma1);
+        return;
+    }
     EditandoDescAcres = true;
     Imprime_display(kMsgInformeDesconto, Cor::Branco);
 }
@@ -197,6 +201,10 @@ void SaleSession::DescontoouAcrscimo1Click() {
 }
 
 void SaleSession::cb_formaEnter(int n) {
+    if (DocumentoSendoEmitido(true)) {
+        focar(*this, CampoPainel::bt_confirmar_fechamento);
+        return;
+    }
     Imprime_display(PainelPagamento::PromptForma(n), Cor::Branco);
 }
 
@@ -228,6 +236,10 @@ bool SaleSession::cb_formaExit(int n) {
 }
 
 void SaleSession::ed_formaEnter(int n) {
+    if (DocumentoSendoEmitido(true)) {
+        focar(*this, CampoPainel::bt_confirmar_fechamento);
+        return;
+    }
     LerPainel();
     Imprime_display(painel.PromptValor(n), Cor::Branco);
 }
@@ -278,6 +290,8 @@ void SaleSession::Voltar1Click() {
 namespace {
 
 void finalizarComForma(SaleSession &s, int k) {
+    if (s.DocumentoSendoEmitido(true))
+        return;
     if (k > static_cast<int>(s.painel.Formas().size()))
         return;
     focar(s, CampoPainel::cb_forma1);
@@ -320,6 +334,9 @@ void SaleSession::Cancelar1Click() {
 }
 
 void SaleSession::bt_cancelar_fechamentoClick() {
+    // Leaving the panel would open it again with new payments: not while the coupon holds a note.
+    if (DocumentoSendoEmitido())
+        return;
     CupomAlterado();
     painelAberto = false;
     EditandoDescAcres = false;

@@ -1,6 +1,7 @@
 #include "platform/db/Query.h"
 
 #include <QSqlError>
+#include <QSqlRecord>
 
 namespace zv::platform::db {
 
@@ -24,6 +25,8 @@ Query &Query::bindNull(const char *nome, QMetaType::Type tipo) {
 }
 
 Query &Query::exec() {
+    indicesLidos_ = false;
+    indices_.clear();
     if (!q_.exec())
         throw EBancoDados(q_.lastError().text().toStdString());
     return *this;
@@ -33,8 +36,20 @@ bool Query::next() {
     return q_.next();
 }
 
+int Query::indice(const char *coluna) const {
+    if (!indicesLidos_) {
+        const QSqlRecord registro = q_.record();
+        for (int i = 0; i < registro.count(); ++i) // the first of equal names, as the driver finds it
+            if (const QString nome = registro.fieldName(i).toUpper(); !indices_.contains(nome))
+                indices_.insert(nome, i);
+        indicesLidos_ = true;
+    }
+    return indices_.value(QString::fromLatin1(coluna).toUpper(), -1);
+}
+
 QVariant Query::value(const char *coluna) const {
-    return q_.value(QString::fromLatin1(coluna));
+    const int i = indice(coluna);
+    return i >= 0 ? q_.value(i) : q_.value(QString::fromLatin1(coluna));
 }
 QVariant Query::value(int coluna) const {
     return q_.value(coluna);

@@ -2,6 +2,7 @@
 
 #include "platform/db/Conexao.h"
 
+#include <QHash>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -41,9 +42,15 @@ public:
     QSqlQuery &qt() { return q_; }
 
 private:
+    // Column positions by upper-cased name, read once per execution: the driver builds the whole record
+    // description (asking the engine for its metadata) on every lookup by name.
+    int indice(const char *coluna) const;
+
     Conexao &conexao_;
     QSqlQuery q_;
     QString sql_;
+    mutable QHash<QString, int> indices_;
+    mutable bool indicesLidos_ = false;
 };
 
 // An explicit transaction: rolled back unless commit() is called. Rows that belong together are

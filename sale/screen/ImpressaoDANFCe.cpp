@@ -1,10 +1,16 @@
 #include "sale/screen/ImpressaoDANFCe.h"
 
+#include "app/Contexto.h"
+#include "app/frmmodulo.h"
 #include "fiscal/base/Currency.h"
 #include "fiscal/base/texto.h"
+#include "fiscal/dfe/FscNFe.h"
+#include "fiscal/dfe/NotasFiscais.h"
 #include "fiscal/nfe/NFe.h"
 #include "fiscal/nfe/NFeR.h"
 #include "printing/FscNFeDANFCEFR.h"
+
+#include <QPrinterInfo>
 
 #include <fstream>
 #include <sstream>
@@ -54,6 +60,100 @@ EmissorComprovante::Impressao ImpressaoComprovanteDANFCe(std::shared_ptr<printin
     return [danfe](const DocumentoEmitido &documento, const ImpressaoDocumento &opcoes) {
         ImprimirComprovanteDANFCe(*danfe, documento, opcoes);
     };
+}
+
+namespace {
+
+// A printer the report can reach: a print file, or the system's default printer.
+bool ImpressoraDisponivel(printing::TFscNFeDANFCEFR &danfe) {
+    return !danfe.Dados().ArquivoImpressao.empty() || !QPrinterInfo::defaultPrinter().isNull();
+}
+
+printing::TFscNFeDANFCEFR *DanfeDoModulo(app::TContexto &contexto) {
+    return contexto.frmmodulo ? dynamic_cast<printing::TFscNFeDANFCEFR *>(contexto.frmmodulo->FSCDANFENFCe())
+                              : nullptr;
+}
+
+// Without a printer only the PDF is written (when asked), and the log says why nothing was printed.
+void SemImpressora(app::TContexto &contexto, const DocumentoEmitido &documento, const char *motivo) {
+    contexto.logs.Log("Documento " + (documento.chave.empty() ? documento.caminho : documento.chave) +
+                      " não impresso: " + motivo);
+}
+
+} // namespace
+
+EmissorNFCe::Impressao ImpressaoNFCeDoPrograma(app::TContexto &contexto) {
+    return
+        [&contexto](dfe::TFscNFe &nfce, const DocumentoEmitido &documento, const ImpressaoDocumento &opcoes) {
+            auto *danfe = dynamic_cast<printing::TFscNFeDANFCEFR *>(nfce.DANFE());
+            if (!danfe) {
+                SemImpressora(contexto, documento, "DANFC-e não associado.");
+                return;
+            }
+            if (ImpressoraDisponivel(*danfe)) {
+                ImprimirNFCeDANFCe(nfce, documento, opcoes);
+                return;
+            }
+            SemImpressora(contexto, documento, "nenhuma impressora padrão configurada.");
+            if (!opcoes.pastaPdf.empty()) {
+                danfe->FastFile(opcoes.modelo);
+                danfe->vTroco = base::Currency::FromDouble(opcoes.troco);
+                danfe->PathPDF(opcoes.pastaPdf);
+                nfce.NotasFiscais().ImprimirPDF();
+            }
+        };
+}
+
+EmissorComprovante::Impressao ImpressaoComprovanteDoPrograma(app::TContexto &contexto) {
+    return [&contexto](const DocumentoEmitido &documento, const ImpressaoDocumento &opcoes) {
+        auto *danfe = DanfeDoModulo(contexto);
+        if (!danfe) {
+            SemImpressora(contexto, documento, "DANFC-e não associado.");
+            return;
+        }
+        if (ImpressoraDisponivel(*danfe)) {
+            ImprimirComprovanteDANFCe(*danfe, documento, opcoes);
+            return;
+        }
+        SemImpressora(contexto, documento, "nenhuma impressora padrão configurada.");
+        if (!opcoes.pastaPdf.empty()) {
+            // The PDF alone: the same printing with the report's PDF output only.
+            ImpressaoDocumento pdf = opcoes;
+            pdf.preview = false;
+            nfe::TNFe nota;
+            nfe::TNFeR leitor(nota);
+            leitor.Leitor.Arquivo = LerDocumento(documento.caminho);
+            leitor.LerXml();
+            nota.Ide.tpEmis = base::teOffLine;
+            danfe->FastFile(pdf.modelo);
+            danfe->vTroco = base::Currency::FromDouble(pdf.troco);
+            danfe->PathPDF(pdf.pastaPdf);
+            danfe->ImprimirDANFEPDF(&nota);
+        }
+    };
+}
+
+void ImprimirNFCeDANFCe(dfe::TFscNFe &nfce, const DocumentoEmitido &, const ImpressaoDocumento &opcoes) {
+    auto *danfe = dynamic_cast<printing::TFscNFeDANFCEFR *>(nfce.DANFE());
+    if (!danfe)
+        throw std::runtime_error("Componente DANFC-e não associado.");
+    danfe->Impressora.clear(); // the system's current printer, as for the receipt
+    danfe->vTribFed = base::Currency();
+    danfe->FastFile(opcoes.modelo);
+    danfe->Logo = opcoes.logo;
+    danfe->ImprimeItens = true;
+    danfe->vTroco = base::Currency::FromDouble(opcoes.troco);
+    danfe->MostraPreview = opcoes.preview;
+    danfe->NumCopias(opcoes.copias);
+    auto &notas = nfce.NotasFiscais();
+    if (opcoes.resumido)
+        notas.ImprimirResumido();
+    else
+        notas.Imprimir();
+    if (!opcoes.pastaPdf.empty()) {
+        danfe->PathPDF(opcoes.pastaPdf);
+        notas.ImprimirPDF();
+    }
 }
 
 } // namespace zv::sale

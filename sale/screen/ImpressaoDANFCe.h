@@ -5,9 +5,13 @@
 // file and printed as a note issued offline.
 
 #include "sale/EmissorComprovante.h"
+#include "sale/EmissorNFCe.h"
 
 #include <memory>
 
+namespace zv::app {
+class TContexto;
+}
 namespace zv::printing {
 class TFscNFeDANFCEFR;
 }
@@ -23,5 +27,18 @@ void ImprimirComprovanteDANFCe(printing::TFscNFeDANFCEFR &danfe, const Documento
 
 // The printing of EmissorComprovante through a DANFC-e component it shares.
 EmissorComprovante::Impressao ImpressaoComprovanteDANFCe(std::shared_ptr<printing::TFscNFeDANFCEFR> danfe);
+
+// Prints the NFC-e held by the component's list through the DANFC-e linked to it (the data module's
+// report): template, logo, change, copies and preview from the finishing, the full or the summarised
+// DANFC-e, then the PDF in the PDF folder when one is given. Raises when no DANFC-e is linked and what the
+// report raises.
+void ImprimirNFCeDANFCe(dfe::TFscNFe &nfce, const DocumentoEmitido &documento,
+                        const ImpressaoDocumento &opcoes);
+
+// The documents of the sale printed through the DANFC-e linked to the data module's NF-e component. A till
+// with no printer for reports (no default printer, no print file) still closes its sales: the printing is
+// skipped with a line in the log, and the PDF is written when a PDF folder is given.
+EmissorNFCe::Impressao ImpressaoNFCeDoPrograma(app::TContexto &contexto);
+EmissorComprovante::Impressao ImpressaoComprovanteDoPrograma(app::TContexto &contexto);
 
 } // namespace zv::sale

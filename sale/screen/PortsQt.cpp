@@ -14,6 +14,7 @@
 #include "platform/ui/PlataformaUi.h"
 #include "sale/screen/JanelasConsultaQt.h"
 #include "sale/StatusFiscalSAT.h"
+#include "sale/StatusFiscalNFCe.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -165,10 +166,6 @@ void AppInputLock::Bloquear(bool bloquear) {
     platform::ui::PlataformaUi::Instancia().BloquearEntrada(bloquear);
 }
 
-int UnavailableFiscalStatus::StatusServico() {
-    throw std::runtime_error("Componente NF-e não disponível");
-}
-
 SalePorts PortasPrograma(app::TContexto &contexto) {
     SalePorts p;
     p.pausa = std::make_unique<QtPauser>();
@@ -177,7 +174,7 @@ SalePorts PortasPrograma(app::TContexto &contexto) {
     p.janelas = std::make_unique<AppWindows>(contexto);
     p.processos = std::make_unique<AppProcessControl>(contexto);
     p.bloqueio = std::make_unique<AppInputLock>();
-    p.fiscal = std::make_unique<UnavailableFiscalStatus>();
+    p.fiscal = std::make_unique<StatusFiscalNFCe>(contexto);
     p.janelasVenda = std::make_unique<AppJanelasVenda>(contexto);
     p.fiscal = std::make_unique<StatusFiscalSAT>(contexto, std::move(p.fiscal));
     p.tef = std::make_unique<PortaTEFPrincipal>([&contexto]() -> app::TTEFPrincipal * {

@@ -88,18 +88,8 @@ public:
     void Bloquear(bool bloquear) override;
 };
 
-// Until the NF-e and SAT components are joined to the sale, the status request has no component to ask:
-// it fails, and the screen shows the service as offline.
-class UnavailableFiscalStatus : public FiscalStatus {
-public:
-    void ConfigurarNFCe() override {}
-    int StatusServico() override;
-    void ConfigurarSat() override {}
-    bool InicializarSat() override { return false; }
-};
-
 // The program's own ports for a sale session: Qt pauses and clock, the program's dialogs and windows, the
-// companion processes, the input lock, and no fiscal status component yet.
+// companion processes, the input lock, and the fiscal status over the data module's NF-e component.
 SalePorts PortasPrograma(app::TContexto &contexto);
 
 } // namespace zv::sale

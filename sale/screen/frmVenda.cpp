@@ -6,6 +6,7 @@
 #include "sale/screen/FiltroEntradaItem.h" // item entry and closing panel (s3)
 #include "sale/screen/JanelasConsultaQt.h"  // lookups (k6)
 #include "sale/screen/PaineisCancelamento.h"
+#include "sale/screen/ImpressaoDANFCe.h"   // NFC-e emission (s6)
 #include "sale/screen/PainelFechamento.h"
 #include "sale/screen/PainelPosto.h"
 #include "sale/screen/PortaTEFPrincipal.h"
@@ -143,6 +144,9 @@ TfrmVenda::TfrmVenda(app::TContexto &contexto, std::unique_ptr<SaleSession> sess
 
     // --- the areas' widgets and connections (each area adds its call below, defined in its own file) ---
     RegistrarVendaSAT(*sessao_, ctx_);
+    // The NFC-e and the receipt printed through the data module's DANFC-e report.
+    sessao_->emissores.Registrar(std::make_unique<EmissorNFCe>(ImpressaoNFCeDoPrograma(ctx_)));
+    sessao_->emissores.Registrar(std::make_unique<EmissorComprovante>(ImpressaoComprovanteDoPrograma(ctx_)));
 
     sessao_->FormCreate();
 }

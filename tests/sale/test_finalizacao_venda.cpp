@@ -60,7 +60,7 @@ struct ImpressoraFalsa : ReceiptPrinter {
 // A receipt document that answers as told and counts its issues.
 struct EmissorTeste : EmissorDocumento {
     int emitidos = 0, impressos = 0;
-    DocumentoEmitido resposta{true, false, true, false, 0, "/r/CP000005.xml", "", "", ""};
+    DocumentoEmitido resposta{true, false, true, false, 0, "/r/CP000005.xml", "", "", "", false, ""};
     TipoDocumento Tipo() const override { return TipoDocumento::Comprovante; }
     DocumentoEmitido Emitir(SaleSession &) override {
         ++emitidos;
@@ -174,21 +174,21 @@ TEST(FinalizacaoVenda, RefusalsAndMissingDocumentsRecordNothing) {
     struct Case {
         const char *nome;
         ValoresFechamento valores;
-        bool fiscal; // the till issues NFC-e, which this program cannot issue yet
+        bool fiscal; // the till issues SAT CF-e, which this session has no emitter for
         const char *texto;
     };
     const Case cases[] = {
         {"change with a cheque", Venda::pagamento("CHEQUE", 30), false,
          "Troco somente com formas em dinheiro"},
         {"short", Venda::pagamento("DINHEIRO", 20), false, "Valor lançado é inferior ao total do cupom!"},
-        {"NFC-e till", Venda::pagamento("DINHEIRO", 50), true, "Emissão de NFC-e indisponível neste caixa"},
+        {"SAT till", Venda::pagamento("DINHEIRO", 50), true, "Emissão de CF-e indisponível neste caixa"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.nome);
         Venda v;
         if (c.fiscal) {
             v.s->parametros.AtivaNFiscal = 0;
-            v.s->parametros.NfceSat = 0;
+            v.s->parametros.NfceSat = 1;
         }
         EXPECT_FALSE(v.s->ConfirmarFechamento(c.valores, 0));
         EXPECT_NE(v.st.DisplayLog().find(c.texto), std::string::npos);

@@ -34,7 +34,8 @@ struct ComprovanteTeste : EmissorDocumento {
     TipoDocumento Tipo() const override { return TipoDocumento::Comprovante; }
     DocumentoEmitido Emitir(SaleSession &s) override {
         ++emitidos;
-        return {true, false, true, false, 0, "/comprovantes/CP" + s.modulo().COO + ".xml", "", "", ""};
+        return {true, false, true, false, 0, "/comprovantes/CP" + s.modulo().COO + ".xml",
+                "",   "",    "",   false, ""};
     }
     void Imprimir(const DocumentoEmitido &, const ImpressaoDocumento &) override {}
 };

@@ -17,7 +17,10 @@ Replies come from the script file (JSON, read again for every request), looked u
   {"status": 200, "corpo": "...", "tipo": "...", "atraso_ms": 0, "silencio": false,
    "cabecalhos": {"Location": "https://127.0.0.1:{porta:bom}/x"}, "pedacos": 0, "intervalo_ms": 0}
 "silencio" reads the request and never answers; "pedacos" sends the body in that many pieces with
-"intervalo_ms" between them.
+"intervalo_ms" between them. In a reply body, "{chave}" becomes the access key the request names (a note's Id
+or chNFe; a receipt query, which names none, takes the key last sent) and "{digest}" the DigestValue of the note
+last sent with that key, so that a scripted authorisation or situation answer matches whatever note the till
+built.
 With --schemas, the message inside nfeDadosMsg (consStatServ, enviNFe, consReciNFe, consSitNFe, envEvento) is
 checked against its official schema first (xmllint), and the detEvento of each cancellation (110111) against
 e110111_v1.00.xsd; an invalid one is answered at once with its reply message
@@ -118,6 +121,8 @@ class Responder:
         self.contador = 0
         self.texto_roteiro = None
         self.usos = {}
+        self.digests = {}
+        self.ultima_chave = ""
 
     def tique(self):
         with self.trava:
@@ -147,6 +152,19 @@ class Responder:
         for nome, porta in self.portas.items():
             texto = texto.replace("{porta:%s}" % nome, str(porta))
         return texto
+
+    def preencher(self, corpo, resposta):
+        """Fills "{chave}" and "{digest}" of a reply from the request (and the notes sent before)."""
+        chave = re.search(r'Id="NFe([0-9]{44})"', corpo) or re.search(r"<(?:\w+:)?chNFe>([0-9]{44})<", corpo)
+        chave = chave.group(1) if chave else ""
+        digest = re.search(r"<(?:\w+:)?DigestValue>([^<]*)<", corpo)
+        with self.trava:
+            if chave and digest:
+                self.digests[chave] = digest.group(1)
+                self.ultima_chave = chave
+            chave = chave or self.ultima_chave
+            digest = self.digests.get(chave, "")
+        return resposta.replace("{chave}", chave).replace("{digest}", digest)
 
     def conferir(self, corpo):
         """(schema verdict, reply of a 225 or None)."""
@@ -271,6 +289,7 @@ class Tratador(BaseHTTPRequestHandler):
             "schema": veredito,
         }
         app.registrar(registro)
+        resposta = app.preencher(registro["corpo"], entrada.get("corpo", "")).encode("utf-8")
         if entrada.get("silencio"):
             # Never answers; waits until the client gives up (or a minute passes).
             select.select([self.connection], [], [], 60)
@@ -278,7 +297,6 @@ class Tratador(BaseHTTPRequestHandler):
             return
         if entrada.get("atraso_ms"):
             time.sleep(entrada["atraso_ms"] / 1000.0)
-        resposta = entrada.get("corpo", "").encode("utf-8")
         app.registrar({"fim_de": inicio, "fim": app.tique()})
         try:
             self.enviar(entrada, resposta)

@@ -1,0 +1,370 @@
+// The NFC-e of a 30-item sale (the items of the benchmark note, tests/fiscal/nfe/data/note-30.json) issued in
+// forced contingency, on an embedded Firebird till with the test certificate: from the emission the
+// confirmation starts (the component configured from the till's row, the coupon's data read, the note built,
+// signed with the certificate loaded once, validated against the official schema and written into the
+// contingency folder), and each of its steps alone, so that the dominant one shows. BM_ConfirmarContingencia
+// adds the rest of CONFIRMAR: the temporary payment rows and the sale's final records.
+
+#include "app/AtualizadorEsquema.h"
+#include "app/Contexto.h"
+#include "bench/PastasBench.h"
+#include "fiscal/base/datahora.h"
+#include "fiscal/dfe/FscNFe.h"
+#include "fiscal/dfe/NotasFiscais.h"
+#include "platform/db/FabricaConexoes.h"
+#include "platform/db/Query.h"
+#include "platform/os/Paths.h"
+#include "sale/EmissorNFCe.h"
+#include "sale/FinalizacaoVenda.h"
+#include "sale/NFCeDaVenda.h"
+#include "sale/SaleSession.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+using namespace zv;
+namespace fs = std::filesystem;
+
+// Ports that need nobody: no pauses, a fixed clock, every question confirmed.
+struct Pausa : sale::Pauser {
+    void Pausar(int) override {}
+};
+struct Relogio : sale::Clock {
+    QDateTime Agora() const override { return QDateTime(QDate(2026, 12, 14), QTime(10, 30, 0)); }
+};
+struct Dialogos : sale::Dialogs {
+    bool ExibeDialogo(const std::string &, const std::string &, app::TfrmDialogTipo, bool, int) override {
+        return true;
+    }
+    bool CaixaMensagem(const std::string &t, const std::string &, platform::ui::InfoDialogo::Tipo,
+                       bool) override {
+        throw std::runtime_error(t);
+    }
+};
+struct Processos : sale::ProcessControl {
+    bool IniciarModulo(const std::string &) override { return false; }
+    bool ModuloEmExecucao() const override { return false; }
+    void EncerrarModulo() override {}
+};
+struct Bloqueio : sale::InputLock {
+    void Bloquear(bool) override {}
+};
+struct SemStatus : sale::FiscalStatus {
+    void ConfigurarNFCe() override {}
+    int StatusServico() override { return 108; }
+    void ConfigurarSat() override {}
+    bool InicializarSat() override { return false; }
+};
+struct SemImpressora : sale::ReceiptPrinter {
+    std::string ImprimeCabecalhoCupom(const std::string &, const std::string &, const std::string &,
+                                      const std::string &, bool) override {
+        return "OK";
+    }
+    std::string ImprimeItemCupom(const std::string &, const std::string &, const std::string &,
+                                 const std::string &, const std::string &, double, double, double, double,
+                                 const std::string &, double) override {
+        return "OK";
+    }
+    std::string ImprimeItemCancelado(const std::string &, const std::string &) override { return "OK"; }
+    std::string ImprimeVendaCancelada(const std::string &) override { return "OK"; }
+    std::string ImprimeSubtotalCupom(const std::string &, const std::string &, const std::string &,
+                                     double) override {
+        return "OK";
+    }
+    std::string ImprimeFormaPagamento(const std::string &, const std::string &, double) override {
+        return "OK";
+    }
+    std::string ImprimeRodapeCupom(const std::string &, const std::string &, double, double) override {
+        return "OK";
+    }
+    std::string ImprimeLinha(const std::string &, const std::string &) override { return "OK"; }
+    std::string AbreGaveta(const std::string &) override { return "OK"; }
+};
+
+std::string S(const QJsonObject &o, const char *k) {
+    return o.value(k).toString().toStdString();
+}
+
+// The till, its 30 products and an open coupon holding them, in forced contingency.
+struct Caixa {
+    std::string raiz = bench::PastaTemporaria();
+    std::unique_ptr<app::TContexto> ctx;
+    std::unique_ptr<sale::SaleSession> s;
+    double total = 0;
+    int numero = 1;
+
+    Caixa() {
+        setenv("ZORVANA_HOME", raiz.c_str(), 1);
+        const std::string certificados = raiz + "/certificados";
+        if (std::system(("bash " ZV_SOURCE_DIR "/tests/fiscal/dfe/data/gerar-certificados.sh " +
+                         certificados + " >/dev/null 2>&1")
+                            .c_str()) != 0)
+            throw std::runtime_error("gerar-certificados.sh falhou");
+        ctx = std::make_unique<app::TContexto>(app::LinhaComando::Ler({"-firebird"}));
+        ctx->settings.Gravar("BancoLocal", "GravacaoSincrona", "0");
+        ctx->settings.Gravar("BancoServidor", "TempoLimite", "1");
+        ctx->settings.Gravar("Certificado", "Pasta", certificados + "/store");
+        ctx->settings.Gravar("Certificado", "Senha", "1234");
+        ctx->exibirErro = [](const std::string &, const std::string &) {};
+        const std::string programa = platform::os::PastaDoPrograma();
+        fs::create_directories(programa);
+        fs::create_directory_symlink(std::string(ZV_RESOURCES_DIR) + "/Schemas", programa + "Schemas");
+        {
+            auto conexao = platform::db::FabricaConexoes(ctx->settings).AbrirLocal(true);
+            app::AtualizadorEsquema(*conexao).Atualizar();
+        }
+        ctx->frmmodulo = std::make_unique<app::Tfrmmodulo>(ctx->settings, ctx->logs, ctx->modulo,
+                                                           ctx->principal, ctx->linha, ctx->exibirErro);
+        if (!ctx->frmmodulo->DataModuleCreate())
+            throw std::runtime_error("módulo de dados");
+        semear();
+        ctx->frmmodulo->CarregaDadosEmitente();
+        ctx->principal.InstanciaFiscal = 0;
+        ctx->principal.CodOperador = 1;
+        ctx->principal.DataMovimento = QDateTime(QDate(2026, 12, 14), QTime(0, 0));
+        ctx->modulo.FormasDinheiro = {"DINHEIRO"};
+        ctx->modulo.DestinatarioPadrao();
+        ctx->modulo.COO = ctx->modulo.ProximoCupom = ctx->modulo.CCF = "000001";
+        ctx->modulo.CupomHora = QDateTime(QDate(2026, 12, 14), QTime(10, 0));
+        ctx->frmmodulo->tbForma_Pgto = {{"DINHEIRO", 0, 0, 1, 0}};
+
+        sale::SalePorts p;
+        p.pausa = std::make_unique<Pausa>();
+        p.relogio = std::make_unique<Relogio>();
+        p.dialogos = std::make_unique<Dialogos>();
+        p.janelas = std::make_unique<sale::Windows>();
+        p.processos = std::make_unique<Processos>();
+        p.bloqueio = std::make_unique<Bloqueio>();
+        p.fiscal = std::make_unique<SemStatus>();
+        p.impressora = std::make_unique<SemImpressora>();
+        s = std::make_unique<sale::SaleSession>(*ctx, std::move(p));
+        s->btnmodocontingenciaClick();
+        abrirCupom();
+    }
+    ~Caixa() {
+        s.reset();
+        ctx.reset();
+        std::error_code e;
+        fs::remove_all(raiz, e);
+    }
+
+    void sql(const std::string &texto) { ctx->frmmodulo->Local().Executar(QString::fromStdString(texto)); }
+
+    void semear() {
+        const std::string pastas = raiz + "/NFCe/";
+        sql("INSERT INTO EMITENTE (CODIGO, COD_EMP, FILIAL, FANTASIA, CNPJ, IE, CEP, TELEFONE, UF, "
+            "COD_MUNICIPIO_IBGE, ENDERECO, ENDERECO_NUMERO, BAIRRO, CIDADE, CRT) VALUES ('000001', 1, "
+            "'MERCADO TESTE LTDA', 'MERCADO TESTE', '11222333000181', '110042490114', '01310-100', "
+            "'(11) 3333-4444', 'SP', '3550308', 'AVENIDA PAULISTA', '1000', 'BELA VISTA', 'SAO PAULO', '1')");
+        sql("UPDATE PARAMETROS SET ID_EMITENTE = '000001', WEB = 0, ATIVA_N_FISCAL = 0, NFCE_SAT = 0, "
+            "PERGUNTAR_NFCE = 1, NFCE_AMBIENTE = 1, NFCE_FORMA_EMISSAO = 1, NFCE_UF = 'SP', "
+            "NFCE_NUMERO_SERIE_CERTIFICADO = 'AB0001', NFCE_ID_TOKEN = '000001', "
+            "NFCE_TOKEN = 'CSCTESTE0123456789ABCDEF0123456789', NFCE_NUMERO = 1, NFCE_SERIE = 1, "
+            "PERGUNTA_IMPRESSAO = 1, NFCE_MOSTRAPREVIEW_DANFE = 1, PERGUNTA_DELIVERY = 1, NFCE_GERAR_PDF = "
+            "1, "
+            "NFCE_PATHSALVAR = '" +
+            pastas + "salvar', NFCE_PASTA_VALIDADAS = '" + pastas +
+            "validadas', NFCE_PASTA_TRANSMITIDAS = '" + pastas +
+            "transmitidas', NFCE_PASTA_CONTINGENCIAS = '" + pastas + "contingencias'");
+        QFile f(QString::fromStdString(std::string(ZV_SOURCE_DIR) + "/tests/fiscal/nfe/data/note-30.json"));
+        if (!f.open(QIODevice::ReadOnly))
+            throw std::runtime_error("note-30.json não encontrado");
+        const QJsonObject raizJson = QJsonDocument::fromJson(f.readAll()).object();
+        int item = 0;
+        for (const auto &v : raizJson.value("items").toArray()) {
+            const QJsonObject it = v.toObject();
+            platform::db::Query(
+                ctx->frmmodulo->Local(),
+                "INSERT INTO ESTOQUE (CODIGO, COD_BARRA, NOME, UNIDADE, PRECO_VENDA, NCM, CSOSN, "
+                "CFOP, CST, ALIQNACIONAL, PRED_BC, SITUACAO, IAT, IPPT, FCP_PERCENT, SEM_GTIN) "
+                "VALUES (:COD, :BARRA, :NOME, :UN, :PRECO, :NCM, '102', :CFOP, '000', 0, 0, 0, "
+                "'A', 'T', 0, 0)")
+                .bind(":COD", S(it, "cProd"))
+                .bind(":BARRA", S(it, "cEAN"))
+                .bind(":NOME", S(it, "xProd"))
+                .bind(":UN", S(it, "uCom"))
+                .bind(":PRECO", std::atof(S(it, "vUnCom").c_str()))
+                .bind(":NCM", S(it, "NCM"))
+                .bind(":CFOP", S(it, "CFOP"))
+                .exec();
+            sale::SaleLine l;
+            l.Tipo = sale::kLinhaItem;
+            l.Item = QString::number(++item).rightJustified(3, '0').toStdString();
+            l.Codigo = S(it, "cProd");
+            l.Produto = S(it, "xProd");
+            l.Qtde = std::atof(S(it, "qCom").c_str());
+            l.Preco = std::atof(S(it, "vUnCom").c_str());
+            l.Total = std::atof(S(it, "vProd").c_str());
+            l.CST = "000";
+            l.Unidade = S(it, "uCom");
+            linhas.push_back(l);
+            total += l.Total;
+        }
+    }
+
+    std::vector<sale::SaleLine> linhas;
+
+    void abrirCupom() {
+        s->cupom.FlagsAbertura();
+        s->grid.Limpar();
+        for (const auto &l : linhas)
+            s->grid.Adicionar(l);
+        s->cupom.TotalCupom = total;
+        s->cupom.QtdItensCupom = static_cast<int>(linhas.size());
+        s->painel.Abrir(total);
+        s->painel.Troco = 550 - total;
+        ctx->modulo.COO = ctx->modulo.ProximoCupom = ctx->modulo.CCF =
+            QString::number(numero).rightJustified(6, '0').toStdString();
+        sql("DELETE FROM CUPOM_TEMP");
+        sql("INSERT INTO CUPOM_TEMP (NUMERO, CCF, ECF, DATA, HORA, TOTALIZADO, PAGO1, PAGO2, PAGO3, "
+            "FINALIZADO) "
+            "VALUES ('" +
+            ctx->modulo.COO + "', '" + ctx->modulo.COO +
+            "', 'CX001', '2026-12-14', '10:00:00', 0, 0, 0, 0, 0)");
+    }
+
+    // A new number, so that each note is issued afresh (the same number would take the note on disk).
+    void proximoNumero() {
+        ++numero;
+        sql("UPDATE PARAMETROS SET NFCE_NUMERO = " + std::to_string(numero));
+    }
+
+    sale::ValoresFechamento valores() const {
+        sale::ValoresFechamento v;
+        v.pagamentos[0] = {"DINHEIRO", 550, 1};
+        v.totalPagar = total;
+        v.totalizador = 550;
+        v.troco = 550 - total;
+        return v;
+    }
+};
+
+Caixa &caixa() {
+    static Caixa c;
+    return c;
+}
+
+void pagamentoTemporario(Caixa &c) {
+    c.sql("DELETE FROM CUPOM_FORMA WHERE COD_CUPOM = 'temp'");
+    c.sql("INSERT INTO CUPOM_FORMA (EX, CODIGO, COD_CUPOM, FORMA, VALOR, PRESTACAO, TIPO, PARCELAS, "
+          "FORMA_TIPO) "
+          "VALUES (0, '1abcdefghij', 'temp', 'DINHEIRO', 550, 1, 'CUPOM NAO FISCAL', 1, 0)");
+}
+
+// The NFC-e branch of CONFIRMAR: configuration, build, signature, validation, the file in contingency.
+void BM_EmissaoContingencia(benchmark::State &state) {
+    auto &c = caixa();
+    pagamentoTemporario(c);
+    auto *emissor = c.s->emissores.Para(sale::TipoDocumento::NFCe);
+    for (auto _ : state) {
+        state.PauseTiming();
+        c.proximoNumero();
+        state.ResumeTiming();
+        const auto d = emissor->Emitir(*c.s);
+        if (!d.sucesso || !d.contingencia || !fs::exists(d.caminho)) {
+            state.SkipWithError(("nota não emitida: " + d.erro).c_str());
+            break;
+        }
+    }
+}
+
+// Each step alone on the same coupon.
+void BM_PassoMontagem(benchmark::State &state) {
+    auto &c = caixa();
+    pagamentoTemporario(c);
+    auto &nfce = *c.ctx->frmmodulo->FSCNFCe;
+    for (auto _ : state) {
+        nfce.NotasFiscais().Clear();
+        auto &nota = nfce.NotasFiscais().Add();
+        platform::db::Transaction leitura(c.ctx->frmmodulo->Local());
+        sale::NFCeMontagem m;
+        sale::NFCeEntrada e = sale::EntradaNFCe(*c.s, c.total, 550 - c.total);
+        e.Agora = base::CodificarDataHora(2026, 12, 14, 10, 30, 0);
+        if (!sale::MontaNFCe("5000", e, nota.NFe(), m, [](const std::string &) {})) {
+            state.SkipWithError("montagem");
+            break;
+        }
+    }
+}
+
+void preparaNota(Caixa &c) {
+    auto &nfce = *c.ctx->frmmodulo->FSCNFCe;
+    c.ctx->frmmodulo->ConfigurarNFCe();
+    nfce.NotasFiscais().Clear();
+    auto &nota = nfce.NotasFiscais().Add();
+    sale::NFCeMontagem m;
+    sale::NFCeEntrada e = sale::EntradaNFCe(*c.s, c.total, 550 - c.total);
+    e.Agora = base::CodificarDataHora(2026, 12, 14, 10, 30, 0);
+    sale::MontaNFCe("5001", e, nota.NFe(), m, [](const std::string &) {});
+    nota.NFe().Ide.tpEmis = base::teOffLine;
+    nota.NFe().Ide.dhCont = e.Agora;
+    nota.NFe().Ide.xJust = "Falha na Conexao com a Internet";
+    nfce.Configuracoes().Arquivos().PathNFe = c.raiz + "/NFCe/passos";
+}
+
+void BM_PassoAssinatura(benchmark::State &state) {
+    auto &c = caixa();
+    pagamentoTemporario(c);
+    preparaNota(c);
+    auto &notas = c.ctx->frmmodulo->FSCNFCe->NotasFiscais();
+    for (auto _ : state)
+        notas.Assinar(); // generated XML, signature, QR code, file
+}
+
+void BM_PassoValidacao(benchmark::State &state) {
+    auto &c = caixa();
+    pagamentoTemporario(c);
+    preparaNota(c);
+    auto &notas = c.ctx->frmmodulo->FSCNFCe->NotasFiscais();
+    notas.Assinar();
+    for (auto _ : state)
+        notas.Validar();
+}
+
+// The whole CONFIRMAR: payment rows, the note, the closing steps and the sale's records.
+void BM_ConfirmarContingencia(benchmark::State &state) {
+    auto &c = caixa();
+    for (auto _ : state) {
+        state.PauseTiming();
+        c.proximoNumero();
+        c.abrirCupom();
+        state.ResumeTiming();
+        if (!c.s->ConfirmarFechamento(c.valores(), 0)) {
+            state.SkipWithError("venda não gravada");
+            break;
+        }
+    }
+}
+
+#define ZV_BENCH_NFCE(nome)                                                                                  \
+    BENCHMARK(nome)->Unit(benchmark::kMicrosecond)->Iterations(50)->Repetitions(5)->ReportAggregatesOnly(true)
+
+ZV_BENCH_NFCE(BM_EmissaoContingencia);
+ZV_BENCH_NFCE(BM_PassoMontagem);
+ZV_BENCH_NFCE(BM_PassoAssinatura);
+ZV_BENCH_NFCE(BM_PassoValidacao);
+ZV_BENCH_NFCE(BM_ConfirmarContingencia);
+
+} // namespace
+
+int main(int argc, char **argv) {
+    // One lock folder for the embedded engine for the whole run.
+    const bench::BloqueioFirebird bloqueio;
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

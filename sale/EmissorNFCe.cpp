@@ -1,0 +1,642 @@
+#include "sale/EmissorNFCe.h"
+
+#include "app/Contexto.h"
+#include "app/frmmodulo.h"
+#include "fiscal/base/conversores.h"
+#include "fiscal/base/datahora.h"
+#include "fiscal/base/dfeutil.h"
+#include "fiscal/base/sistema.h"
+#include "fiscal/base/texto.h"
+#include "fiscal/dfe/FscNFe.h"
+#include "fiscal/dfe/NFeConsulta.h"
+#include "fiscal/dfe/NFeRecepcao.h"
+#include "fiscal/dfe/NFeRetRecepcao.h"
+#include "fiscal/dfe/NFeStatusServico.h"
+#include "fiscal/dfe/NotasFiscais.h"
+#include "fiscal/dfe/WebServices.h"
+#include "fiscal/nfe/NFe.h"
+#include "platform/db/Query.h"
+#include "platform/os/Paths.h"
+#include "sale/NFCeDaVenda.h"
+#include "sale/SaleSession.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <regex>
+
+namespace zv::sale {
+
+using platform::db::Query;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char *kGerando = "          AGUARDE...  GERANDO NFC-E";
+constexpr const char *kEnviando = "          AGUARDE...  ENVIANDO NFC-E";
+constexpr const char *kJustificativaContingencia = "Falha na Conexao com a Internet";
+constexpr const char *kErroGrave = "Erro GRAVE na SEFAZ, Favor tentar novamente";
+constexpr int kDuplicidade = 204;
+constexpr int kDuplicidadeOutraChave = 539;
+
+base::TDateTime ParaData(const QDateTime &d) {
+    const QDate dia = d.date();
+    const QTime hora = d.time();
+    return base::CodificarDataHora(dia.year(), dia.month(), dia.day(), hora.hour(), hora.minute(),
+                                   hora.second());
+}
+
+// The access key of a built note under an emission form (normal, or offline contingency).
+std::string ChaveDaNota(const nfe::TNFe &n, base::TpcnTipoEmissao tipo) {
+    return base::GerarChaveAcesso(n.Ide.cUF, n.Ide.dEmi, n.Emit.CNPJCPF, n.Ide.serie, n.Ide.nNF,
+                                  std::stoi(base::TipoEmissaoParaTexto(tipo)), n.Ide.cNF, 65);
+}
+
+// The file the component gives the note of a key in one of the till's folders (its month sub-folder,
+// the month of the key).
+std::string ArquivoDaChave(dfe::TFscNFe &nfce, const std::string &pasta, const std::string &chave) {
+    auto &arq = nfce.Configuracoes().Arquivos();
+    const std::string antes = arq.PathNFe;
+    arq.PathNFe = pasta;
+    std::string dir;
+    try {
+        const int ano = 2000 + std::stoi(chave.substr(2, 2));
+        const int mes = std::stoi(chave.substr(4, 2));
+        dir = arq.GetPathNFe(base::CodificarDataHora(ano, mes, 1), chave.substr(6, 14), "", 65);
+    } catch (...) {
+        arq.PathNFe = antes;
+        throw;
+    }
+    arq.PathNFe = antes;
+    return base::CaminhoComBarra(dir) + chave + "-nfe.xml";
+}
+
+std::string Parametro(app::Tfrmmodulo &modulo, int caixa, const char *coluna) {
+    return modulo.RetornaStringTabela(coluna, "PARAMETROS", "COD_CAIXA", caixa);
+}
+
+// The numbering moves past a number the authority already holds; never backwards.
+void AvancaNumero(platform::db::Conexao &db, int caixa, int numero) {
+    Query(db, "update PARAMETROS set NFCE_NUMERO = :PROXIMO where COD_CAIXA = :CAIXA and "
+              "(NFCE_NUMERO is null or NFCE_NUMERO <= :NUMERO)")
+        .bind(":PROXIMO", numero + 1)
+        .bind(":CAIXA", caixa)
+        .bind(":NUMERO", numero)
+        .exec();
+}
+
+// The sale recorded with this key, or empty.
+std::string VendaDaChave(platform::db::Conexao &db, const std::string &chave) {
+    Query q(db, "select CODIGO from CUPOM where CHAVE_NFCE = :CHAVE");
+    q.bind(":CHAVE", chave).exec();
+    return q.next() ? q.texto("CODIGO") : std::string();
+}
+
+// Another note's key in an authority's message (the 539 names the key it holds for the number).
+std::string OutraChave(const std::string &mensagem, const std::string &propria) {
+    static const std::regex chave("[0-9]{44}");
+    for (auto it = std::sregex_iterator(mensagem.begin(), mensagem.end(), chave);
+         it != std::sregex_iterator(); ++it)
+        if (it->str() != propria)
+            return it->str();
+    return {};
+}
+
+bool Denegacao(int cStat) {
+    return dfe::TFscNFe::CstatProcessado(cStat) && cStat != 100 && cStat != 150;
+}
+
+// The note of a key found in the till's folders, loaded alone into the component's list and consulted.
+// Its situation code (0 when it is not on disk or the authority could not be asked).
+struct NotaConsultada {
+    int cStat = 0;
+    std::string arquivo, protocolo, motivo;
+};
+
+NotaConsultada ConsultaNotaEmDisco(dfe::TFscNFe &nfce, const std::vector<std::string> &pastas,
+                                   const std::string &chave) {
+    NotaConsultada r;
+    for (const auto &pasta : pastas) {
+        const std::string arquivo = ArquivoDaChave(nfce, pasta, chave);
+        if (fs::exists(arquivo)) {
+            r.arquivo = arquivo;
+            break;
+        }
+    }
+    if (r.arquivo.empty())
+        return r;
+    auto &notas = nfce.NotasFiscais();
+    notas.Clear();
+    notas.LoadFromFile(r.arquivo);
+    auto &consulta = nfce.WebServices().Consulta();
+    consulta.SetNFeChave(chave);
+    consulta.Executar();
+    r.cStat = consulta.cStat();
+    r.protocolo = consulta.Protocolo();
+    r.motivo = consulta.XMotivo();
+    return r;
+}
+
+// One EmiteNFCe: its attempts, over the data module's NF-e component.
+class Emissao {
+public:
+    Emissao(SaleSession &s, EmissorNFCe &emissor)
+        : s_(s), em_(emissor), nfce_(*s.dados().FSCNFCe), e_(s.emissao), db_(s.conexao()),
+          caixa_(s.modulo().CodCaixa) {}
+
+    DocumentoEmitido Executar();
+    bool Denegada() const { return denegada_; }
+
+private:
+    enum class Conferencia { Autorizada, Usada, Desconhecida, Inalcancavel, Ilegivel };
+
+    std::string pasta(const char *coluna) { return Parametro(s_.dados(), caixa_, coluna); }
+    dfe::TArquivosConfNFe &arquivos() { return nfce_.Configuracoes().Arquivos(); }
+    dfe::NotaFiscal &nota() { return nfce_.NotasFiscais().Items(0); }
+    QDateTime agora() { return s_.relogio().Agora(); }
+    void log(const std::string &t) { s_.contexto().logs.Log(t); }
+
+    bool monta(int numero);
+    bool statusEmOperacao();
+    bool numeroGravado(int numero);
+    Conferencia ConfereXmlTransmitido(const std::string &arquivo, const std::string &chave);
+    DocumentoEmitido emiteOffline(int numero);
+    std::optional<DocumentoEmitido> emiteOnline(int numero, const std::string &arquivoTransmitido);
+    std::optional<DocumentoEmitido> falhaNoEnvio(int numero, const std::string &arquivoTransmitido,
+                                                 const std::string &mensagem);
+    std::optional<DocumentoEmitido> resolveDuplicidade(int numero, const std::string &mensagem);
+    void SalvaXmlValidado();
+    DocumentoEmitido autorizada(int numero, const std::string &arquivo);
+    DocumentoEmitido falha(const std::string &motivo);
+    DocumentoEmitido pendente(int numero, const std::string &motivo);
+
+    SaleSession &s_;
+    EmissorNFCe &em_;
+    dfe::TFscNFe &nfce_;
+    EmissionState &e_;
+    platform::db::Conexao &db_;
+    int caixa_;
+    bool denegada_ = false;
+};
+
+bool Emissao::monta(int numero) {
+    nfce_.NotasFiscais().Clear();
+    auto &n = nfce_.NotasFiscais().Add();
+    NFCeMontagem m;
+    auto registrar = [this](const std::string &t) { log(t); };
+    try {
+        // The coupon's rows, products and tax rates are read in one transaction rather than one each.
+        platform::db::Transaction leitura(db_);
+        NFCeEntrada entrada = EntradaNFCe(s_, s_.painel.TotalPagar, s_.painel.Troco);
+        entrada.Agora = ParaData(agora());
+        return MontaNFCe(std::to_string(numero), entrada, n.NFe(), m, registrar);
+    } catch (const std::exception &ex) {
+        registrar(std::string("Erro na geração da NFCE\rErro: ") + ex.what() + "\r\n" +
+                  std::to_string(m.Marcador));
+        return false;
+    }
+}
+
+bool Emissao::statusEmOperacao() {
+    try {
+        auto &status = nfce_.WebServices().StatusServico();
+        status.Executar();
+        return status.cStat() == 107;
+    } catch (const std::exception &ex) {
+        s_.contexto().logs.LogDisplay(ex.what());
+        return false;
+    }
+}
+
+// A number that a recorded sale already holds (NFCE_NUMERO behind the sales): skipped.
+bool Emissao::numeroGravado(int numero) {
+    const int serie = s_.dados().RetornaIntegerTabela("NFCE_SERIE", "PARAMETROS", "COD_CAIXA", caixa_);
+    char serieTexto[8];
+    std::snprintf(serieTexto, sizeof serieTexto, "%03d", serie % 1000);
+    Query q(db_, "select CODIGO, CHAVE_NFCE from CUPOM where NFCE_NUM = :NUM and COD_CAIXA = :CAIXA");
+    q.bind(":NUM", numero).bind(":CAIXA", caixa_).exec();
+    while (q.next()) {
+        const std::string chave = base::Aparar(q.texto("CHAVE_NFCE"));
+        if (chave.size() == 44 && chave.substr(20, 2) == "65" && chave.substr(22, 3) == serieTexto) {
+            log("NFC-e " + std::to_string(numero) + " já gravada na venda " + q.texto("CODIGO") +
+                "; numeração avançada.");
+            AvancaNumero(db_, caixa_, numero);
+            return true;
+        }
+    }
+    return false;
+}
+
+void Emissao::SalvaXmlValidado() {
+    arquivos().PathNFe = pasta("NFCE_PASTA_VALIDADAS");
+    nota().GravarXML();
+}
+
+DocumentoEmitido Emissao::autorizada(int numero, const std::string &arquivo) {
+    em_.NumeroNFCeEmitida = numero;
+    e_.NFCeAutorizada = true;
+    e_.NFCeContingencia = false;
+    e_.MinutosContingencia = 5;
+    DocumentoEmitido d;
+    d.sucesso = d.autorizada = true;
+    d.numero = numero;
+    d.chave = nota().NumID();
+    d.protocolo = nota().NFe().procNFe.nProt;
+    d.caminho = arquivo;
+    return d;
+}
+
+// Sending or building errors: shown (logged in order-module mode) and the emission ends without a note.
+DocumentoEmitido Emissao::falha(const std::string &motivo) {
+    s_.bloqueio().Bloquear(false);
+    if (s_.modulo().ModuloAtivo)
+        log(motivo);
+    else
+        s_.dialogos().CaixaMensagem("Essa Ação gerou erros!\r\n" + motivo, "Aviso",
+                                    platform::ui::InfoDialogo::Tipo::Erro);
+    s_.contexto().logs.LogDisplay("Emissão da NFC-e abortada: " + motivo);
+    DocumentoEmitido d;
+    d.erro = motivo;
+    return d;
+}
+
+// A note sent without a final answer may be valid: the coupon keeps it, and the next confirmation
+// consults it before anything else is sent.
+DocumentoEmitido Emissao::pendente(int numero, const std::string &motivo) {
+    s_.NFCePendente = numero;
+    return falha(motivo);
+}
+
+Emissao::Conferencia Emissao::ConfereXmlTransmitido(const std::string &arquivo, const std::string &chave) {
+    auto &notas = nfce_.NotasFiscais();
+    notas.Clear();
+    try {
+        if (!notas.LoadFromFile(arquivo))
+            throw std::runtime_error("nenhuma NFC-e no arquivo");
+    } catch (const std::exception &ex) {
+        std::error_code erro;
+        fs::rename(arquivo, arquivo + "-BACKUP.zvbk", erro);
+        log("NFC-e transmitida ilegível (" + arquivo + "): " + ex.what());
+        return Conferencia::Ilegivel;
+    }
+    int cStat = 0;
+    try {
+        auto &consulta = nfce_.WebServices().Consulta();
+        consulta.SetNFeChave(chave);
+        consulta.Executar();
+        cStat = consulta.cStat();
+    } catch (const std::exception &ex) {
+        s_.contexto().logs.LogDisplay(ex.what());
+        return Conferencia::Inalcancavel;
+    }
+    if (nota().Autorizada()) {
+        SalvaXmlValidado();
+        return Conferencia::Autorizada;
+    }
+    if (dfe::TFscNFe::CstatProcessado(cStat) || dfe::TFscNFe::CstatCancelada(cStat))
+        return Conferencia::Usada;
+    // The authority does not hold it: the file goes and the note is sent anew.
+    std::error_code erro;
+    fs::remove(arquivo, erro);
+    return Conferencia::Desconhecida;
+}
+
+DocumentoEmitido Emissao::emiteOffline(int numero) {
+    // Input comes back while the offline note is made, unless the order module drives the till or the
+    // contingency was already in force; only then does a new contingency period start.
+    const bool liberou = !s_.modulo().ModuloAtivo && !e_.ForcaContingencia;
+    if (liberou)
+        s_.bloqueio().Bloquear(false);
+    try {
+        auto &ide = nota().NFe().Ide;
+        ide.tpEmis = base::teOffLine;
+        ide.dhCont = ParaData(agora());
+        ide.xJust = kJustificativaContingencia;
+        const std::string pastaContingencia = pasta("NFCE_PASTA_CONTINGENCIAS");
+        arquivos().PathNFe = pastaContingencia;
+        nfce_.NotasFiscais().Assinar();
+        nfce_.NotasFiscais().Validar();
+
+        em_.NumeroNFCeEmitida = numero;
+        e_.NFCeContingencia = true;
+        e_.NFCeAutorizada = false;
+        s_.tela().DefinirTexto("lbModo", "MODO CONTINGENCIA");
+        s_.tela().DefinirCor("lbModo", Cor::Vermelho);
+        e_.ForcaContingencia = true;
+        if (liberou) {
+            const int minutos = e_.MinutosContingencia > 0 ? e_.MinutosContingencia : 5;
+            e_.ContingenciaAte = agora().addSecs(60LL * minutos);
+            e_.MinutosContingencia = minutos + 5;
+        }
+        DocumentoEmitido d;
+        d.sucesso = d.contingencia = true;
+        d.numero = numero;
+        d.chave = nota().NumID();
+        d.caminho = ArquivoDaChave(nfce_, pastaContingencia, d.chave);
+        return d;
+    } catch (const std::exception &ex) {
+        s_.bloqueio().Bloquear(false);
+        e_.ErroGeracaoNFCe = true;
+        s_.dialogos().ExibeDialogo(std::string("Não foi possível gerar o XML em contingencia: \r\n") +
+                                       ex.what(),
+                                   "Zorvanatec", app::tdtInfo);
+        DocumentoEmitido d;
+        d.erroGeracao = true;
+        d.erro = ex.what();
+        return d;
+    }
+}
+
+// Online issue; nullopt when the attempt is to be repeated.
+std::optional<DocumentoEmitido> Emissao::emiteOnline(int numero, const std::string &arquivoTransmitido) {
+    auto &notas = nfce_.NotasFiscais();
+    try {
+        arquivos().PathNFe = pasta("NFCE_PASTA_VALIDADAS");
+        notas.Assinar();
+        notas.Validar();
+    } catch (const std::exception &ex) {
+        return falha(ex.what()); // nothing was sent
+    }
+    arquivos().PathNFe = pasta("NFCE_PASTA_TRANSMITIDAS");
+    bool enviada = false;
+    try {
+        enviada = nfce_.Enviar(em_.LoteNFCe, false, em_.EnvioSincrono, false);
+    } catch (const std::exception &ex) {
+        return falhaNoEnvio(numero, arquivoTransmitido, ex.what());
+    }
+    s_.tela().Repintar();
+    if (enviada && nota().Autorizada()) {
+        nota().GravarXML();
+        SalvaXmlValidado();
+        return autorizada(numero, arquivoTransmitido);
+    }
+    const int cStat = nota().cStat();
+    if (Denegacao(cStat)) {
+        // A denied note is kept with its protocol; its number is used up, and it is never a sale.
+        denegada_ = true;
+        AvancaNumero(db_, caixa_, numero);
+        return falha("NFC-e " + std::to_string(numero) + " denegada: " + std::to_string(cStat) + " - " +
+                     nota().Msg());
+    }
+    const auto &envio = nfce_.WebServices().Enviar();
+    return pendente(numero, std::to_string(envio.cStat()) + " - " + envio.xMotivo());
+}
+
+std::optional<DocumentoEmitido> Emissao::falhaNoEnvio(int numero, const std::string &arquivoTransmitido,
+                                                      const std::string &mensagem) {
+    const int cStat = nfce_.WebServices().Enviar().cStat();
+    const std::string motivo = cStat > 0 ? std::to_string(cStat) + " - " + mensagem : mensagem;
+    if (cStat == kDuplicidadeOutraChave)
+        return resolveDuplicidade(numero, mensagem);
+    // No answer, or the authority already holds this very key: the note may be valid.
+    if (cStat == kDuplicidade || (cStat == 0 && fs::exists(arquivoTransmitido)) || cStat == 105)
+        return pendente(numero, motivo);
+    // Refused: the note is not valid at the authority and its file goes.
+    std::error_code erro;
+    fs::remove(arquivoTransmitido, erro);
+    s_.NFCePendente = 0;
+    return falha(motivo);
+}
+
+// The authority holds another note of this number (539): the note of its key on disk settles it.
+std::optional<DocumentoEmitido> Emissao::resolveDuplicidade(int numero, const std::string &mensagem) {
+    const std::string chave = OutraChave(mensagem, nota().NumID());
+    NotaConsultada c;
+    if (!chave.empty()) {
+        try {
+            c = ConsultaNotaEmDisco(
+                nfce_, {pasta("NFCE_PASTA_TRANSMITIDAS"), pasta("NFCE_PASTA_CONTINGENCIAS")}, chave);
+        } catch (const std::exception &ex) {
+            return pendente(numero, "539 - " + mensagem + "\r\n" + ex.what());
+        }
+    }
+    if ((c.cStat == 100 || c.cStat == 150) && VendaDaChave(db_, chave).empty()) {
+        SalvaXmlValidado();
+        return autorizada(numero, c.arquivo);
+    }
+    // Held by another sale, or by a note this till does not have: the number is used up.
+    AvancaNumero(db_, caixa_, numero);
+    s_.NFCePendente = 0;
+    if (!VendaDaChave(db_, chave).empty())
+        return std::nullopt;
+    return falha("539 - " + mensagem);
+}
+
+DocumentoEmitido Emissao::Executar() {
+    for (int tentativa = 1; tentativa <= EmissorNFCe::kTentativas; ++tentativa) {
+        // 1.
+        e_.ErroGeracaoNFCe = false;
+        e_.NFCeAutorizada = false;
+        e_.NFCeContingencia = false;
+        em_.LoteNFCe = "1";
+        em_.EnvioSincrono = true;
+        e_.NumeroNFCe = s_.dados().RetornaIntegerTabela("NFCE_NUMERO", "PARAMETROS", "COD_CAIXA", caixa_);
+        const int numero = e_.NumeroNFCe;
+        if (numeroGravado(numero))
+            continue;
+
+        // 2., 3.
+        s_.Imprime_display(kGerando, Cor::Branco);
+        s_.tela().Repintar();
+        if (!monta(numero)) {
+            e_.ErroGeracaoNFCe = true;
+            DocumentoEmitido d;
+            d.erroGeracao = true;
+            d.erro = "Erro na geração da NFC-e " + std::to_string(numero);
+            return d;
+        }
+        const nfe::TNFe &n = nota().NFe();
+        const std::string chave = ChaveDaNota(n, n.Ide.tpEmis);
+        const std::string chaveOffline = ChaveDaNota(n, base::teOffLine);
+        const std::string transmitido = ArquivoDaChave(nfce_, pasta("NFCE_PASTA_TRANSMITIDAS"), chave);
+        const std::string offline = ArquivoDaChave(nfce_, pasta("NFCE_PASTA_CONTINGENCIAS"), chaveOffline);
+
+        // The offline note an earlier confirmation of this sale issued is the sale's note.
+        if (fs::exists(offline)) {
+            nfce_.NotasFiscais().Clear();
+            nfce_.NotasFiscais().LoadFromFile(offline);
+            em_.NumeroNFCeEmitida = numero;
+            e_.NFCeContingencia = true;
+            DocumentoEmitido d;
+            d.sucesso = d.contingencia = true;
+            d.numero = numero;
+            d.chave = chaveOffline;
+            d.caminho = offline;
+            return d;
+        }
+
+        // 4. to 6.
+        s_.Imprime_display(kEnviando, Cor::Branco);
+        s_.tela().Repintar();
+        if (e_.ForcaContingencia && !(agora() < e_.ContingenciaAte))
+            e_.ForcaContingencia = false;
+        bool contingencia = e_.ForcaContingencia || !statusEmOperacao();
+
+        // A note of this number sent before without a final answer is consulted first.
+        if (!contingencia && fs::exists(transmitido)) {
+            switch (ConfereXmlTransmitido(transmitido, chave)) {
+            case Conferencia::Autorizada:
+                return autorizada(numero, transmitido);
+            case Conferencia::Usada: {
+                denegada_ = true;
+                AvancaNumero(db_, caixa_, numero);
+                s_.NFCePendente = 0;
+                return falha("NFC-e " + std::to_string(numero) + ": " + std::to_string(nota().cStat()) +
+                             " - " + nota().Msg());
+            }
+            case Conferencia::Inalcancavel:
+                contingencia = true;
+                break;
+            case Conferencia::Desconhecida:
+            case Conferencia::Ilegivel:
+                break;
+            }
+            if (!monta(numero)) {
+                e_.ErroGeracaoNFCe = true;
+                DocumentoEmitido d;
+                d.erroGeracao = true;
+                d.erro = "Erro na geração da NFC-e " + std::to_string(numero);
+                return d;
+            }
+        }
+
+        // 7., 8.
+        if (contingencia)
+            return emiteOffline(numero);
+        if (auto d = emiteOnline(numero, transmitido))
+            return *d;
+    }
+    return falha("NFC-e não emitida após " + std::to_string(EmissorNFCe::kTentativas) + " tentativas.");
+}
+
+} // namespace
+
+DocumentoEmitido EmissorNFCe::EmiteNFCe(SaleSession &sessao) {
+    Emissao emissao(sessao, *this);
+    try {
+        DocumentoEmitido d = emissao.Executar();
+        if (d.sucesso)
+            sessao.NFCePendente = 0;
+        d.definitivo = emissao.Denegada();
+        return d;
+    } catch (const std::exception &ex) {
+        sessao.contexto().logs.LogDisplay(std::string("Emissão da NFC-e abortada: ") + ex.what());
+        sessao.bloqueio().Bloquear(false);
+        DocumentoEmitido d;
+        d.erro = ex.what();
+        return d;
+    }
+}
+
+DocumentoEmitido EmissorNFCe::Emitir(SaleSession &sessao) {
+    sessao_ = &sessao;
+    sessao.dados().ConfigurarNFCe();
+    // Month folders follow the note's own date, as its access key does.
+    sessao.dados().FSCNFCe->Configuracoes().Arquivos().EmissaoPathNFe = true;
+    DocumentoEmitido d = EmiteNFCe(sessao);
+    if (d.sucesso || !sessao.modulo().ModuloAtivo || d.erroGeracao || d.definitivo)
+        return d;
+    // The order module waits for a note: contingency is forced, and the note issued once more.
+    auto &e = sessao.emissao;
+    const int minutos = e.MinutosContingencia > 0 ? e.MinutosContingencia : 5;
+    e.ForcaContingencia = true;
+    e.ContingenciaAte = sessao.relogio().Agora().addSecs(60LL * minutos);
+    e.MinutosContingencia = minutos + 5;
+    d = EmiteNFCe(sessao);
+    if (!d.sucesso)
+        d.mensagemNota = kErroGrave;
+    return d;
+}
+
+void EmissorNFCe::Imprimir(const DocumentoEmitido &documento, const ImpressaoDocumento &opcoes) {
+    if (!sessao_)
+        return;
+    if (!impressao_) {
+        sessao_->contexto().logs.Log("DANFC-e da NFC-e " + std::to_string(documento.numero) +
+                                     " não impresso: impressão não configurada.");
+        return;
+    }
+    impressao_(*sessao_->dados().FSCNFCe, documento, opcoes);
+}
+
+EnvioContingencia EnviarNFCeContingencia(app::Tfrmmodulo &modulo, platform::db::Conexao &local, int codCaixa,
+                                         const std::string &codigoCupom) {
+    EnvioContingencia r;
+    Query q(local, "select CODIGO, NFCE_NUM, CHAVE_NFCE, CHAVE_NFCE_OFF from CUPOM where CODIGO = :CODIGO "
+                   "and COD_CAIXA = :CAIXA and OFFLINE = 1");
+    q.bind(":CODIGO", codigoCupom).bind(":CAIXA", codCaixa).exec();
+    if (!q.next()) {
+        r.mensagem = "Não Existe notas em offline!";
+        return r;
+    }
+    const std::string arquivo = platform::os::NormalizarCaminho(base::Aparar(q.texto("CHAVE_NFCE_OFF")));
+    modulo.ConfigurarNFCe();
+    auto &nfce = *modulo.FSCNFCe;
+    nfce.Configuracoes().Arquivos().EmissaoPathNFe = true;
+    const std::string pastaContingencia = Parametro(modulo, codCaixa, "NFCE_PASTA_CONTINGENCIAS");
+    const std::string pastaTransmitidas = Parametro(modulo, codCaixa, "NFCE_PASTA_TRANSMITIDAS");
+    const std::string pastaValidadas = Parametro(modulo, codCaixa, "NFCE_PASTA_VALIDADAS");
+    // The stored path names a file of this till's contingency folder, nothing else.
+    std::error_code erro;
+    const fs::path canonico = fs::weakly_canonical(arquivo, erro);
+    const fs::path base = fs::weakly_canonical(platform::os::NormalizarCaminho(pastaContingencia), erro);
+    const auto rel = canonico.lexically_relative(base);
+    if (pastaContingencia.empty() || rel.empty() || *rel.begin() == "..") {
+        r.mensagem = "Arquivo da NFC-e fora da pasta de contingência: " + arquivo;
+        return r;
+    }
+
+    auto &notas = nfce.NotasFiscais();
+    notas.Clear();
+    notas.LoadFromFile(canonico.string());
+    const std::string chave = notas.Items(0).NumID();
+    std::string mensagemEnvio;
+    try {
+        // As it stands: the note's signature, key and printed QR code are the customer's.
+        nfce.WebServices().Envia(1, false, false);
+    } catch (const std::exception &ex) {
+        mensagemEnvio = ex.what();
+    }
+    auto gravar = [&](const std::string &chaveFinal, const std::string &protocolo) {
+        nfce.Configuracoes().Arquivos().PathNFe = pastaValidadas;
+        notas.Items(0).GravarXML();
+        Query(local, "update CUPOM set OFFLINE = 3, NFCE_PROTOCOLO = :PROTOCOLO, CHAVE_NFCE = :CHAVE "
+                     "where CODIGO = :CODIGO")
+            .bind(":PROTOCOLO", protocolo)
+            .bind(":CHAVE", chaveFinal)
+            .bind(":CODIGO", codigoCupom)
+            .exec();
+        r.enviada = true;
+        r.mensagem = "Nota Fiscal: OK";
+    };
+    try {
+        auto &consulta = nfce.WebServices().Consulta();
+        consulta.SetNFeChave(chave);
+        consulta.Executar();
+        if (notas.Items(0).Autorizada()) {
+            gravar(chave, notas.Items(0).NFe().procNFe.nProt);
+            return r;
+        }
+        r.mensagem = std::to_string(consulta.cStat()) + " - " + consulta.XMotivo();
+    } catch (const std::exception &ex) {
+        r.mensagem = std::string("Erro ao Processar: ") + ex.what();
+    }
+    // The number authorised under another key: the till's note of that key is the sale's.
+    const std::string outra = OutraChave(mensagemEnvio, chave);
+    if (!outra.empty()) {
+        try {
+            const NotaConsultada c = ConsultaNotaEmDisco(nfce, {pastaTransmitidas, pastaContingencia}, outra);
+            if ((c.cStat == 100 || c.cStat == 150) && notas.Count() > 0 && notas.Items(0).Autorizada()) {
+                gravar(outra, notas.Items(0).NFe().procNFe.nProt);
+                return r;
+            }
+        } catch (const std::exception &ex) {
+            r.mensagem = std::string("Erro ao Processar: ") + ex.what();
+        }
+    }
+    if (!mensagemEnvio.empty())
+        r.mensagem = "Erro ao Enviar nota em contingencia: " + mensagemEnvio + "\r\n" + r.mensagem;
+    return r;
+}
+
+} // namespace zv::sale

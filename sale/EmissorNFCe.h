@@ -1,0 +1,77 @@
+#pragma once
+
+// The NFC-e branch of the finishing: the coupon's note built, then authorised by the tax authority or
+// issued offline in contingency, and filed in the till's folders (validated, transmitted, contingency).
+//
+// One sale has one note. The number comes from this till's PARAMETROS.NFCE_NUMERO and only moves on
+// when the sale is recorded (or at once when the number is used up by a denial), so a confirmation
+// repeated after a lost answer, or after the program stopped, rebuilds the same number and access key
+// and finds its note on disk: it consults that note instead of sending another, and when the authority
+// cannot be reached the offline note keeps the same number, so only one of them can ever be authorised.
+
+#include "sale/EmissorDocumento.h"
+
+#include <QDateTime>
+
+#include <functional>
+#include <string>
+
+namespace zv::app {
+class Tfrmmodulo;
+}
+namespace zv::dfe {
+class TFscNFe;
+}
+namespace zv::platform::db {
+class Conexao;
+}
+
+namespace zv::sale {
+
+class EmissorNFCe : public EmissorDocumento {
+public:
+    // Prints the note held by the component's list (DANFC-e, copies, preview, PDF).
+    using Impressao =
+        std::function<void(dfe::TFscNFe &, const DocumentoEmitido &, const ImpressaoDocumento &)>;
+
+    explicit EmissorNFCe(Impressao impressao = {}) : impressao_(std::move(impressao)) {}
+
+    TipoDocumento Tipo() const override { return TipoDocumento::NFCe; }
+
+    // ConfigurarNFCe, then EmiteNFCe; in order-module mode a failure that is not a building error forces
+    // contingency and issues once more. A failure returns `sucesso` false with its reason in `erro`.
+    DocumentoEmitido Emitir(SaleSession &sessao) override;
+    void Imprimir(const DocumentoEmitido &documento, const ImpressaoDocumento &opcoes) override;
+
+    // One pass of the emission: the note of the open coupon authorised, issued offline, or not issued.
+    DocumentoEmitido EmiteNFCe(SaleSession &sessao);
+
+    // Attempts of one emission: a number already held by a recorded sale, or a transmitted file the
+    // authority does not know, makes one more.
+    static constexpr int kTentativas = 3;
+
+    int NumeroNFCeEmitida = 0; // the last note authorised or issued offline
+    std::string LoteNFCe = "1";
+    bool EnvioSincrono = true;
+
+private:
+    Impressao impressao_;
+    SaleSession *sessao_ = nullptr;
+};
+
+// The reason and outcome of sending a kept contingency note.
+struct EnvioContingencia {
+    bool enviada = false; // authorised (OFFLINE 3)
+    std::string mensagem; // what the authority or the transport said
+};
+
+// Sends later a contingency note of this till that a sale recorded (CUPOM.OFFLINE 1, file in
+// CHAVE_NFCE_OFF): the stored XML goes out as it stands (batch 1, asynchronous), never re-signed, so its
+// key and the QR code printed for the customer stay valid; then its key is consulted. 100 or 150 stores
+// the protocol with OFFLINE 3 and writes the authorised XML into the validated folder. A 539 (the number
+// authorised under another key) is settled through the note of that number on disk: when the authority
+// holds that one, the sale takes its key and protocol.
+EnvioContingencia EnviarNFCeContingencia(app::Tfrmmodulo &modulo, platform::db::Conexao &local, int codCaixa,
+                                         const std::string &codigoCupom);
+
+} // namespace zv::sale

@@ -1,0 +1,30 @@
+// The NFC-e of the sale as the screen sees it: the forced contingency of the menu and the lock on the
+// coupon while its note may be valid.
+
+#include "sale/SaleSession.h"
+
+namespace zv::sale {
+
+void SaleSession::btnmodocontingenciaClick() {
+    emissao.ForcaContingencia = true;
+    tela().DefinirTexto("lbModo", "EM CONTINGENCIA");
+    tela().DefinirCor("lbModo", Cor::Vermelho);
+    // For the rest of the program's run.
+    QDateTime ate = relogio().Agora().addSecs(59'999'999'999'940LL);
+    if (!ate.isValid())
+        ate = QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59));
+    emissao.ContingenciaAte = ate;
+}
+
+bool SaleSession::DocumentoSendoEmitido(bool pagamento) {
+    const bool notaValida = NFCePendente > 0 || (!pagamento && DocumentoCupom &&
+                                                 TipoDocumentoCupom != TipoDocumento::Comprovante);
+    if (!notaValida || !cupom.Aberto())
+        return false;
+    Imprime_display("DOCUMENTO SENDO EMITIDO!", Cor::Amarelo);
+    pausa().Pausar(1000);
+    Imprime_display_anterior();
+    return true;
+}
+
+} // namespace zv::sale

@@ -1,0 +1,28 @@
+#pragma once
+
+// The fiscal status of the sale screen's creation over the data module's components: the NF-e component
+// configured from this till's row and its service-status request. The SAT equipment is not joined to
+// the sale yet: it reports itself not initialised.
+
+#include "sale/Ports.h"
+
+namespace zv::app {
+class TContexto;
+}
+
+namespace zv::sale {
+
+class StatusFiscalNFCe : public FiscalStatus {
+public:
+    explicit StatusFiscalNFCe(app::TContexto &contexto) : ctx_(contexto) {}
+    void ConfigurarNFCe() override;
+    // The authority's cStat; an unreachable service raises.
+    int StatusServico() override;
+    void ConfigurarSat() override {}
+    bool InicializarSat() override { return false; }
+
+private:
+    app::TContexto &ctx_;
+};
+
+} // namespace zv::sale

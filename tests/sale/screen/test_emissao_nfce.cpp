@@ -1,0 +1,408 @@
+// The NFC-e of a sale at an NFC-e till, by the cashier's keys, against the local SOAP responder: online
+// authorisation, contingency and its periods, a lost answer, denials and rejections, the fiscal status
+// label, and a kept contingency note sent later.
+
+#include "CaixaNFCe.h"
+
+#include "platform/report/PdfTools.h"
+
+#include "fiscal/base/datahora.h"
+#include "sale/EmissorNFCe.h"
+
+#include <QLabel>
+#include <QPrinterInfo>
+
+namespace zv::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kXsdProc =
+    std::string(ZV_RESOURCES_DIR) + "/Schemas/PL_010b_NT2025_002_v1.30/procNFe_v4.00.xsd";
+
+// Signature (xmlsec1 with the test authority) and official schema (xmllint) of a stored note.
+void ConfereArquivo(const std::string &arquivo, const std::string &xsd) {
+    SCOPED_TRACE(arquivo);
+    int status = -1;
+    std::string saida = Executar("xmlsec1 --verify --trusted-pem " + Certificado("ac1.pem") +
+                                     " --id-attr:Id http://www.portalfiscal.inf.br/nfe:infNFe " + arquivo,
+                                 &status);
+    EXPECT_EQ(status, 0) << saida;
+    saida = Executar("xmllint --noout --nonet --schema " + xsd + " " + arquivo, &status);
+    EXPECT_EQ(status, 0) << saida;
+}
+
+std::string Digest(const std::string &xml) {
+    const auto i = xml.find("<DigestValue>");
+    return i == std::string::npos ? "" : xml.substr(i + 13, xml.find("</DigestValue>", i) - i - 13);
+}
+
+using EmissaoNFCe = CaixaNFCe;
+
+TEST_F(EmissaoNFCe, OnlineAuthorisationRecordsTheSaleAndFilesTheNote) {
+    R->Roteiro(
+        {{kCaminhoStatus, Status(107)}, {kCaminhoAutorizacao, Autorizacao(100, "Autorizado o uso da NF-e")}});
+    t->b.Sql("UPDATE PARAMETROS SET PERGUNTA_DELIVERY = 0");
+    t->b.Sql(
+        "INSERT INTO CLIENTE (CODIGO, NOME, ENDERECO, END_NUM, BAIRRO, CIDADE) VALUES (1, 'ANA ENTREGA', "
+        "'RUA DAS FLORES', '12', 'CENTRO', 'SAO PAULO')");
+    AbrirTela();
+    EXPECT_EQ(frm->lbModo->text().toStdString(), "SEFAZ ONLINE");
+    vender();
+    confirmar();
+
+    ASSERT_EQ(n("select count(*) from CUPOM"), 1) << t->b.Log();
+    EXPECT_EQ(n("select OFFLINE from CUPOM"), 0);
+    EXPECT_EQ(n("select NFCE_NUM from CUPOM"), 7);
+    const std::string chave = texto("select CHAVE_NFCE from CUPOM");
+    ASSERT_EQ(chave.size(), 44u);
+    EXPECT_EQ(chave.substr(20, 2), "65");
+    EXPECT_EQ(chave.substr(25, 9), "000000007");
+    EXPECT_EQ(texto("select NFCE_PROTOCOLO from CUPOM"), "135260000000777");
+    EXPECT_EQ(n("select NFCE_NUMERO from PARAMETROS"), 8);
+    EXPECT_EQ(pedidos(kCaminhoAutorizacao), 1u);
+
+    for (const char *p : {"transmitidas", "validadas"}) {
+        const std::string arquivo = pasta(p) + "/202612/" + chave + "-nfe.xml";
+        ASSERT_TRUE(fs::exists(arquivo)) << p;
+        EXPECT_NE(LerArquivo(arquivo).find("<nfeProc"), std::string::npos);
+        ConfereArquivo(arquivo, kXsdProc);
+    }
+    // The DANFC-e printed and its PDF in the PDF folder.
+    EXPECT_TRUE(fs::exists(impressoraDanfe));
+    EXPECT_FALSE(notas("pdf").empty());
+    EXPECT_EQ(frm->lb_produto->text().toStdString(), "Pago: R$ 20,00            Troco: R$ 11,00");
+    // "É Delivery?" answered yes: the delivery slip with the sale's customer.
+    const auto &abertas = t->janelas->abertas;
+    EXPECT_NE(std::find(abertas.begin(), abertas.end(), "Relatorio delivery.fr3"), abertas.end());
+    const auto &v = t->janelas->variaveis;
+    EXPECT_NE(std::find(v.begin(), v.end(), std::pair<std::string, std::string>{"nome", "ANA ENTREGA"}),
+              v.end());
+}
+
+// The order module waits for a note: a refused sending forces contingency and the note goes offline.
+TEST_F(EmissaoNFCe, OrderModuleForcesContingencyAfterAFailure) {
+    R->Roteiro({{kCaminhoStatus, Status(107)},
+                {kCaminhoAutorizacao, Rejeicao(999, "Rejeicao: Erro nao catalogado")}});
+    t->b.v().ModuloAtivo = true;
+    AbrirTela();
+    vender();
+    confirmar();
+    ASSERT_EQ(n("select count(*) from CUPOM"), 1) << t->b.Log();
+    EXPECT_EQ(n("select OFFLINE from CUPOM"), 1);
+    EXPECT_EQ(pedidos(kCaminhoAutorizacao), 1u);
+    auto &e = frm->sessao().emissao;
+    EXPECT_TRUE(e.ForcaContingencia);
+    EXPECT_EQ(e.ContingenciaAte, t->relogio->agora.addSecs(5 * 60));
+    EXPECT_EQ(e.MinutosContingencia, 10);
+    EXPECT_NE(t->b.Log().find("999 - Rejeicao: Erro nao catalogado"), std::string::npos);
+    for (const auto &d : dialogos())
+        EXPECT_EQ(d.find("Essa Ação gerou erros!"), std::string::npos);
+}
+
+TEST_F(EmissaoNFCe, ContingencyPeriodsThenTheMenuForcesItForGood) {
+    R->Roteiro({{kCaminhoStatus, Status(108)}});
+    AbrirTela();
+    EXPECT_EQ(frm->lbModo->text().toStdString(), "SEFAZ OFFLINE");
+    auto &relogio = *t->relogio;
+    auto vendaOffline = [&](int numero, size_t statusEsperados) {
+        SCOPED_TRACE(numero);
+        R->Roteiro({{kCaminhoStatus, Status(108)}});
+        vender();
+        confirmar();
+        EXPECT_EQ(pedidos(kCaminhoStatus), statusEsperados);
+        EXPECT_EQ(pedidos(kCaminhoAutorizacao), 0u);
+        EXPECT_EQ(n("select count(*) from CUPOM where OFFLINE = 1 and NFCE_NUM = " + std::to_string(numero)),
+                  1);
+        const std::string arquivo =
+            texto("select CHAVE_NFCE_OFF from CUPOM where NFCE_NUM = " + std::to_string(numero));
+        EXPECT_TRUE(fs::exists(arquivo)) << arquivo;
+        EXPECT_NE(LerArquivo(arquivo).find("<tpEmis>9</tpEmis>"), std::string::npos);
+        EXPECT_EQ(
+            texto("select CHAVE_NFCE from CUPOM where NFCE_NUM = " + std::to_string(numero)).substr(34, 1),
+            "9");
+        EXPECT_EQ(frm->lbModo->text().toStdString(), "MODO CONTINGENCIA");
+    };
+    vendaOffline(7, 1); // the status answers 108: 5 minutes offline
+    ConfereArquivo(texto("select CHAVE_NFCE_OFF from CUPOM where NFCE_NUM = 7"),
+                   std::string(ZV_RESOURCES_DIR) + "/Schemas/PL_010b_NT2025_002_v1.30/nfe_v4.00.xsd");
+    relogio.agora = relogio.agora.addSecs(4 * 60);
+    vendaOffline(8, 0); // within the period: nothing asked
+    relogio.agora = relogio.agora.addSecs(61);
+    vendaOffline(9, 1); // period over: asked again, 10 minutes now
+    relogio.agora = relogio.agora.addSecs(9 * 60 + 50);
+    vendaOffline(10, 0);
+    relogio.agora = relogio.agora.addSecs(11);
+    vendaOffline(11, 1); // then 15
+    relogio.agora = relogio.agora.addSecs(14 * 60 + 50);
+    vendaOffline(12, 0);
+
+    // The menu: every later sale offline without asking, however long after.
+    frm->sessao().btnmodocontingenciaClick();
+    EXPECT_EQ(frm->lbModo->text().toStdString(), "EM CONTINGENCIA");
+    relogio.agora = relogio.agora.addDays(20);
+    R->Roteiro(
+        {{kCaminhoStatus, Status(107)}, {kCaminhoAutorizacao, Autorizacao(100, "Autorizado o uso da NF-e")}});
+    vender();
+    confirmar();
+    EXPECT_EQ(pedidos(kCaminhoStatus), 0u);
+    EXPECT_EQ(n("select OFFLINE from CUPOM where NFCE_NUM = 13"), 1);
+    EXPECT_EQ(n("select NFCE_NUMERO from PARAMETROS"), 14);
+}
+
+// A time-out, a refused channel: contingency alike.
+TEST_F(EmissaoNFCe, UnreachableStatusServiceIssuesOffline) {
+    R->Roteiro({{kCaminhoStatus, Silencio()}});
+    AbrirTela();
+    EXPECT_EQ(frm->lbModo->text().toStdString(), "SEFAZ OFFLINE");
+    vender();
+    confirmar();
+    EXPECT_EQ(n("select OFFLINE from CUPOM where NFCE_NUM = 7"), 1);
+    EXPECT_EQ(pedidos(kCaminhoAutorizacao), 0u);
+}
+
+TEST_F(EmissaoNFCe, DenialAndRejectionLeaveTheCouponOpen) {
+    struct Caso {
+        const char *nome;
+        RespostaSoap resposta;
+        int numeroDepois; // a denial uses the number up
+        size_t transmitidas;
+        const char *motivo;
+    };
+    const Caso casos[] = {
+        {"denial", Autorizacao(301, "Uso Denegado: Irregularidade fiscal do emitente"), 8, 1,
+         "301 - Uso Denegado"},
+        {"rejection", Rejeicao(225, "Rejeicao: Falha no Schema XML do lote de NFe"), 7, 0, "225 - Rejeicao"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        TearDown();
+        SetUp();
+        R->Roteiro({{kCaminhoStatus, Status(107)}, {kCaminhoAutorizacao, c.resposta}});
+        AbrirTela();
+        vender();
+        confirmar();
+        EXPECT_EQ(n("select count(*) from CUPOM"), 0);
+        EXPECT_TRUE(frm->sessao().cupom.Aberto());
+        EXPECT_TRUE(p->isVisible());
+        EXPECT_EQ(n("select NFCE_NUMERO from PARAMETROS"), c.numeroDepois);
+        EXPECT_EQ(notas("transmitidas").size(), c.transmitidas);
+        const auto vistos = dialogos();
+        ASSERT_FALSE(vistos.empty());
+        EXPECT_TRUE(vistos.back().starts_with("Essa Ação gerou erros!\r\n")) << vistos.back();
+        EXPECT_NE(vistos.back().find(c.motivo), std::string::npos) << vistos.back();
+        EXPECT_EQ(frm->sessao().NFCePendente, 0);
+        TearDown();
+    }
+}
+
+// The authority authorises, then its answer is lost: the next CONFIRMAR consults and records one sale
+// with that note; meanwhile the coupon refuses changes.
+TEST_F(EmissaoNFCe, LostAnswerIsConsultedAndRecordedOnce) {
+    R->RoteiroEmSequencia({{kCaminhoStatus, {Status(107)}},
+                           {kCaminhoAutorizacao, {Silencio()}},
+                           {kCaminhoConsulta, {Situacao(100, "Autorizado o uso da NF-e")}}});
+    AbrirTela();
+    vender();
+    confirmar();
+    EXPECT_EQ(n("select count(*) from CUPOM"), 0);
+    EXPECT_EQ(frm->sessao().NFCePendente, 7);
+    ASSERT_EQ(notas("transmitidas").size(), 1u);
+
+    // Items and payments stay as the note has them.
+    tecla(Qt::Key_Escape);
+    EXPECT_TRUE(p->isVisible());
+    EXPECT_EQ(t->DisplayLog().find("DOCUMENTO SENDO EMITIDO!") != std::string::npos, true);
+    EXPECT_EQ(foco(), p->bt_confirmar_fechamento);
+
+    confirmar();
+    ASSERT_EQ(n("select count(*) from CUPOM"), 1) << t->b.Log();
+    EXPECT_EQ(n("select OFFLINE from CUPOM"), 0);
+    EXPECT_EQ(n("select NFCE_NUM from CUPOM"), 7);
+    EXPECT_EQ(texto("select NFCE_PROTOCOLO from CUPOM"), "135260000000777");
+    EXPECT_EQ(pedidos(kCaminhoAutorizacao), 1u);
+    EXPECT_EQ(pedidos(kCaminhoConsulta), 1u);
+    EXPECT_EQ(n("select NFCE_NUMERO from PARAMETROS"), 8);
+    const std::string chave = texto("select CHAVE_NFCE from CUPOM");
+    ConfereArquivo(pasta("validadas") + "/202612/" + chave + "-nfe.xml", kXsdProc);
+}
+
+// The note left on disk by the lost answer, when the authority does not know it (217) or the file cannot
+// be read: the file goes (or becomes "-BACKUP.zvbk") and the note is sent again with the same number.
+TEST_F(EmissaoNFCe, TransmittedNoteUnknownOrUnreadableIsSentAgain) {
+    for (const bool ilegivel : {false, true}) {
+        SCOPED_TRACE(ilegivel);
+        TearDown();
+        SetUp();
+        R->Roteiro({{kCaminhoStatus, Status(107)}, {kCaminhoAutorizacao, Silencio()}});
+        AbrirTela();
+        vender();
+        confirmar();
+        ASSERT_EQ(notas("transmitidas").size(), 1u);
+        const std::string arquivo = notas("transmitidas")[0];
+        if (ilegivel)
+            GravarArquivo(arquivo, "<NFe><infNFe");
+        R->Roteiro({{kCaminhoStatus, Status(107)},
+                    {kCaminhoConsulta, Situacao(217, "Rejeicao: NF-e nao consta na base de dados da SEFAZ")},
+                    {kCaminhoAutorizacao, Autorizacao(100, "Autorizado o uso da NF-e")}});
+        confirmar();
+        ASSERT_EQ(n("select count(*) from CUPOM"), 1) << t->b.Log();
+        EXPECT_EQ(n("select OFFLINE from CUPOM"), 0);
+        EXPECT_EQ(n("select NFCE_NUM from CUPOM"), 7);
+        EXPECT_EQ(pedidos(kCaminhoConsulta), ilegivel ? 0u : 1u);
+        EXPECT_EQ(pedidos(kCaminhoAutorizacao), 1u);
+        EXPECT_EQ(fs::exists(arquivo + "-BACKUP.zvbk"), ilegivel);
+        EXPECT_NE(LerArquivo(arquivo).find("<nfeProc"), std::string::npos);
+        TearDown();
+    }
+}
+
+// A 204 (the key already at the authority) is settled the same way; with the authority then
+// unreachable, the offline note takes the same number.
+TEST_F(EmissaoNFCe, DuplicateThenUnreachableKeepsTheNumberOffline) {
+    R->RoteiroEmSequencia({{kCaminhoStatus, {Status(107)}},
+                           {kCaminhoAutorizacao, {Rejeicao(204, "Rejeicao: Duplicidade de NF-e")}}});
+    AbrirTela();
+    vender();
+    confirmar();
+    EXPECT_EQ(n("select count(*) from CUPOM"), 0);
+    EXPECT_EQ(frm->sessao().NFCePendente, 7);
+
+    R->Roteiro({{kCaminhoStatus, Status(107)}, {kCaminhoConsulta, Silencio()}});
+    confirmar();
+    ASSERT_EQ(n("select count(*) from CUPOM"), 1) << t->b.Log();
+    EXPECT_EQ(n("select OFFLINE from CUPOM"), 1);
+    EXPECT_EQ(n("select NFCE_NUM from CUPOM"), 7);
+    EXPECT_EQ(pedidos(kCaminhoAutorizacao), 0u);
+    EXPECT_EQ(n("select NFCE_NUMERO from PARAMETROS"), 8);
+}
+
+// A sale interrupted after its note was issued offline rebuilds the same number and key and takes that
+// note instead of issuing another.
+TEST_F(EmissaoNFCe, NoteLeftByAnInterruptedSaleIsTaken) {
+    R->Roteiro({{kCaminhoStatus, Status(108)}});
+    AbrirTela();
+    vender();
+    t->b.Sql("CREATE EXCEPTION E_PARADA 'parada'");
+    t->b.Sql("CREATE TRIGGER T_PARADA FOR CUPOM BEFORE INSERT AS BEGIN EXCEPTION E_PARADA; END");
+    confirmar();
+    EXPECT_EQ(n("select count(*) from CUPOM"), 0);
+    ASSERT_EQ(notas("contingencias").size(), 1u);
+    const std::string arquivo = notas("contingencias")[0];
+    const std::string nota = LerArquivo(arquivo);
+    // The program stopped there: what it held in memory is gone, the coupon comes back as it was.
+    t->b.Sql("DROP TRIGGER T_PARADA");
+    auto &s = frm->sessao();
+    s.DocumentoCupom.reset();
+    s.emissao = {};
+    t->relogio->agora = t->relogio->agora.addSecs(90);
+    R->Roteiro({{kCaminhoStatus, Status(107)}, {kCaminhoAutorizacao, Autorizacao(100, "Autorizado")}});
+    QApplication::setActiveWindow(frm.get());
+    p->bt_confirmar_fechamento->setFocus();
+    confirmar();
+    ASSERT_EQ(n("select count(*) from CUPOM"), 1) << t->b.Log();
+    EXPECT_EQ(n("select OFFLINE from CUPOM"), 1);
+    EXPECT_EQ(n("select NFCE_NUM from CUPOM"), 7);
+    EXPECT_EQ(texto("select CHAVE_NFCE_OFF from CUPOM"), arquivo);
+    EXPECT_EQ(notas("contingencias"), std::vector<std::string>{arquivo});
+    EXPECT_EQ(LerArquivo(arquivo), nota);
+    EXPECT_EQ(pedidos(kCaminhoAutorizacao), 0u);
+}
+
+TEST_F(EmissaoNFCe, LabelFollowsTheStatusService) {
+    struct Caso {
+        const char *nome;
+        std::optional<RespostaSoap> status;
+        int ativaNFiscal;
+        const char *texto;
+        size_t pedidosStatus;
+    };
+    const Caso casos[] = {
+        {"107", Status(107), 0, "SEFAZ ONLINE", 1},
+        {"108", Status(108), 0, "SEFAZ OFFLINE", 1},
+        {"no service", std::nullopt, 0, "SEFAZ OFFLINE", 0},
+        {"receipt-only instance", Status(107), 1, "", 0},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        TearDown();
+        SetUp();
+        if (c.status)
+            R->Roteiro({{kCaminhoStatus, *c.status}});
+        else
+            GravarArquivo(platform::os::PastaDoPrograma() + "FscNFeServicos.ini",
+                          "[NFCe_SP_H]\nNfeStatusServico_4.00=https://127.0.0.1:1/ws\n");
+        t->b.Sql("UPDATE PARAMETROS SET ATIVA_N_FISCAL = " + std::to_string(c.ativaNFiscal));
+        AbrirTela();
+        EXPECT_EQ(frm->lbModo->text().toStdString(), c.texto);
+        EXPECT_EQ(pedidos(kCaminhoStatus), c.pedidosStatus);
+        TearDown();
+    }
+}
+
+// A kept contingency note sent later: as it was stored (same key, same digest), authorised, OFFLINE 3.
+TEST_F(EmissaoNFCe, KeptContingencyNoteSentLater) {
+    R->Roteiro({{kCaminhoStatus, Status(108)}});
+    AbrirTela();
+    vender();
+    confirmar();
+    ASSERT_EQ(n("select OFFLINE from CUPOM"), 1);
+    const std::string chave = texto("select CHAVE_NFCE from CUPOM");
+    const std::string arquivo = texto("select CHAVE_NFCE_OFF from CUPOM");
+    const std::string guardada = LerArquivo(arquivo);
+
+    R->Roteiro({{kCaminhoAutorizacao, Recebido()},
+                {kCaminhoRetorno, RetornoLote(100, "Autorizado o uso da NF-e")},
+                {kCaminhoConsulta, Situacao(100, "Autorizado o uso da NF-e")}});
+    const auto r = sale::EnviarNFCeContingencia(t->b.modulo(), *t->b.conexao, t->b.v().CodCaixa,
+                                                texto("select CODIGO from CUPOM"));
+    EXPECT_TRUE(r.enviada) << r.mensagem;
+    EXPECT_EQ(n("select OFFLINE from CUPOM"), 3);
+    EXPECT_EQ(texto("select CHAVE_NFCE from CUPOM"), chave);
+    EXPECT_EQ(texto("select NFCE_PROTOCOLO from CUPOM"), "135260000000777");
+    const auto enviados = R->Pedidos("bom");
+    ASSERT_FALSE(enviados.empty());
+    EXPECT_EQ(enviados[0].caminho, kCaminhoAutorizacao);
+    EXPECT_NE(enviados[0].corpo.find("<DigestValue>" + Digest(guardada) + "</DigestValue>"),
+              std::string::npos);
+    EXPECT_NE(enviados[0].corpo.find("<indSinc>0</indSinc>"), std::string::npos);
+    ConfereArquivo(pasta("validadas") + "/202612/" + chave + "-nfe.xml", kXsdProc);
+}
+
+} // namespace
+} // namespace zv::test
+
+namespace zv::test {
+namespace {
+
+// A cash sale on a receipt-only till prints its receipt through the receipt template; without a printer
+// for reports the sale still closes, the log telling why nothing was printed.
+TEST_F(EmissaoNFCe, ReceiptOnlyTillPrintsItsReceiptOrClosesWithoutPrinter) {
+    for (const bool impressora : {true, false}) {
+        SCOPED_TRACE(impressora);
+        TearDown();
+        SetUp();
+        const std::string comprovantes = t->b.pasta() + "/Comprovantes";
+        t->b.Sql("UPDATE PARAMETROS SET ATIVA_N_FISCAL = 1, NFCE_GERAR_PDF = 1, PASTA_XML_COMPROVANTES = '" +
+                 comprovantes + "'");
+        if (!impressora)
+            danfe->Dados().ArquivoImpressao.clear();
+        AbrirTela();
+        EXPECT_EQ(frm->lbModo->text().toStdString(), "");
+        vender();
+        confirmar();
+        ASSERT_EQ(n("select count(*) from CUPOM"), 1) << t->b.Log();
+        EXPECT_EQ(n("select OFFLINE from CUPOM"), 2);
+        EXPECT_EQ(pedidos(kCaminhoStatus), 0u);
+        if (impressora) {
+            const std::string texto = PdfTexto(impressoraDanfe);
+            EXPECT_NE(texto.find("COMPROVANTE DE VENDA"), std::string::npos) << texto;
+        } else if (QPrinterInfo::defaultPrinter().isNull()) {
+            EXPECT_NE(t->b.Log().find("não impresso: nenhuma impressora padrão configurada."),
+                      std::string::npos);
+        }
+    }
+}
+
+} // namespace
+} // namespace zv::test
