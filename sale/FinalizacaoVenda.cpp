@@ -617,12 +617,16 @@ bool FinalizacaoVenda::gravaVenda(const ValoresFechamento &v,
     registro.gerencial = gerencial;
     SaleRecordWriter escritor(s_.contexto(), s_.conexao());
     std::string erro, etapa;
+    // An issued NFC-e may go to the consumer by e-mail once the sale stands.
+    const bool notaEmitida = s_.TipoDocumentoCupom == TipoDocumento::NFCe && registro.documento.sucesso;
     for (int tentativa = 1; tentativa <= kTentativasGravacao; ++tentativa) {
         try {
             escritor.Gravar(registro);
             s_.BaixaAbastecimentosVendidos();
             s_.LimpaVendaTef();
             liberaTela(v);
+            if (notaEmitida)
+                s_.PerguntaEmailNota();
             return true;
         } catch (const ERegistroVenda &e) {
             erro = e.what();

@@ -38,7 +38,6 @@ void SaleSession::menu_mesaClick() {}
 
 void SaleSession::Comandas1Click() {}
 
-
 void SaleSession::tmr_consumo_mesaTimer() {}
 
 } // namespace zv::sale

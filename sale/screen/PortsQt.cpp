@@ -12,9 +12,9 @@
 #include "platform/os/Paths.h"
 #include "platform/report/Report.h"
 #include "platform/ui/PlataformaUi.h"
-#include "sale/screen/JanelasConsultaQt.h"
-#include "sale/StatusFiscalSAT.h"
 #include "sale/StatusFiscalNFCe.h"
+#include "sale/StatusFiscalSAT.h"
+#include "sale/screen/JanelasConsultaQt.h"
 
 #include <QApplication>
 #include <QEventLoop>

@@ -4,9 +4,9 @@
 #include "app/TelaVenda.h"
 #include "platform/ui/PlataformaUi.h"
 #include "sale/screen/FiltroEntradaItem.h" // item entry and closing panel (s3)
-#include "sale/screen/JanelasConsultaQt.h"  // lookups (k6)
-#include "sale/screen/PaineisCancelamento.h"
 #include "sale/screen/ImpressaoDANFCe.h"   // NFC-e emission (s6)
+#include "sale/screen/JanelasConsultaQt.h" // lookups (k6)
+#include "sale/screen/PaineisCancelamento.h"
 #include "sale/screen/PainelFechamento.h"
 #include "sale/screen/PainelPosto.h"
 #include "sale/screen/PortaTEFPrincipal.h"
