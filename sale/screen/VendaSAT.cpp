@@ -2,8 +2,12 @@
 
 #include "fiscal/sat/FscSAT.h"
 #include "printing/FscSATExtratoReportClass.h"
+#include "sale/CancelamentoSAT.h"
 #include "sale/EmissorSAT.h"
 #include "sale/SaleSession.h"
+
+#include "app/Contexto.h"
+#include "app/frmmodulo.h"
 
 #include <stdexcept>
 
@@ -30,8 +34,23 @@ void ImprimirExtratoDaVenda(sat::TFscSAT &sat, const DocumentoEmitido &, const I
 
 } // namespace
 
-void RegistrarVendaSAT(SaleSession &sessao, app::TContexto &) {
+void RegistrarVendaSAT(SaleSession &sessao, app::TContexto &ctx) {
     sessao.emissores.Registrar(std::make_unique<EmissorSAT>(ImprimirExtratoDaVenda));
+    // A finished SAT sale is cancelled on the equipment; its cancellation receipt follows the answer 7000.
+    sessao.CancelarSAT = [&sessao, &ctx](const std::string &arquivo) -> RespostaCancelamentoSAT {
+        auto &sat = sessao.dados().FscSAT;
+        if (!sat)
+            return {false, "Cancelamento de CF-e SAT indisponível neste caixa!"};
+        const CancelamentoCFe r = CancelaCFe(*sat, arquivo);
+        if (r.cancelado) {
+            try {
+                ImprimeCancelamentoCFe(*sat);
+            } catch (const std::exception &e) {
+                ctx.logs.Log(std::string("Extrato de cancelamento do SAT não impresso: ") + e.what());
+            }
+        }
+        return {r.cancelado, r.mensagem};
+    };
 }
 
 } // namespace zv::sale

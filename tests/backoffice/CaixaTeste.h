@@ -36,6 +36,9 @@ struct CaixaTeste {
         b.Sql("DELETE FROM CONFIG");
         b.Sql("INSERT INTO CONFIG (CODIGO, CAIXA_SITUACAO) VALUES (1, 'FECHADO')");
         b.Sql("INSERT INTO CONFIG (CODIGO, CAIXA_SITUACAO) VALUES (2, 'FECHADO')");
+        // The sale screen starts only with the store's issuer.
+        b.Sql("UPDATE OR INSERT INTO EMITENTE (CODIGO, COD_EMP, FILIAL, CNPJ, UF) VALUES ('000001', 1, "
+              "'LOJA TESTE LTDA', '11222333000181', 'SP')");
         auto &p = b.contexto->principal;
         p.CodOperador = 3;
         p.NomeOperador = "MARIA";

@@ -62,7 +62,8 @@ struct TelaCaixa {
     explicit TelaCaixa(bool caixaAberto = true) {
         t.b.contexto->principal.CaixaAberto = caixaAberto;
         // The store's issuer, without which the sale screen does not start.
-        t.b.Sql("INSERT INTO EMITENTE (CODIGO, COD_EMP, FILIAL, CNPJ, UF) VALUES ('000001', 1, 'LOJA DE "
+        t.b.Sql("UPDATE OR INSERT INTO EMITENTE (CODIGO, COD_EMP, FILIAL, CNPJ, UF) VALUES ('000001', 1, "
+                "'LOJA DE "
                 "TESTE LTDA', "
                 "'11222333000181', 'SP')");
         RegistrarJanelasCaixa(t.Pdf(), [this] { ++encerrado; });
