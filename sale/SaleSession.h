@@ -301,6 +301,8 @@ public:
     // --- Documents of the sale (SaleSession_Documento.cpp) ------------------------------------------
 
 private:
+    void AposFechamento(); // after the closing window: the screen again, or its end
+
     app::TContexto &ctx_;
     SalePorts portas_;
     std::unique_ptr<SaleScreen> semTela_;

@@ -9,12 +9,22 @@
 namespace zv::sale {
 
 void SaleSession::FormShow() {
+    const bool abertoNoLogin = principal().CaixaAberto;
     // A till the login found closed is opened first; the screen restricts nothing if it stays closed.
     if (!principal().CaixaAberto) {
         janelas().AberturaCaixa();
         if (!principal().CaixaAberto)
             dialogos().CaixaMensagem("As funções de venda serão bloqueadas!", "Atenção",
                                      platform::ui::InfoDialogo::Tipo::Aviso);
+    }
+    // A till left open since the day before is closed before anything else; the screen then ends.
+    const QDateTime abertura = principal().DataAbertura;
+    if (abertoNoLogin && abertura.isValid() && abertura.secsTo(QDateTime::currentDateTime()) >= 86400) {
+        dialogos().ExibeDialogo("O caixa do dia anterior não foi fechado, favor realizar o fechamento.",
+                                "Zorvana", app::tdtInfo, true);
+        janelas().Fechamento(true);
+        tela().Fechar();
+        return;
     }
     tela().Focar("ed_barra");
 }
