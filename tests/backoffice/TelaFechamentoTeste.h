@@ -120,7 +120,8 @@ struct TelaFechamento {
             .bind(":T", tipo)
             .exec();
     }
-    void abrir() {
+    // `ativa`: the screen is expected to keep the keyboard after its start.
+    void abrir(bool ativa = true) {
         t.b.Sql("INSERT INTO ADM (CODIGO, INFO1) VALUES (3, 'MARIA')");
         sale::SalePorts p;
         p.pausa = std::make_unique<test::PausaFalsa>();
@@ -136,6 +137,10 @@ struct TelaFechamento {
         p.fiscal = std::make_unique<test::FiscalFalso>();
         auto &ctx = *t.b.contexto;
         frm = std::make_unique<sale::TfrmVenda>(ctx, std::make_unique<sale::SaleSession>(ctx, std::move(p)));
+        if (!ativa) {
+            frm->show();
+            return;
+        }
         test::Mostrar(*frm);
         frm->ed_barra->setFocus();
     }

@@ -78,6 +78,25 @@ TEST(TelaFechamento, CtrlFF2ClosesTheTillRecordsItOncePrintsTheCopiesAndEndsTheS
     EXPECT_FALSE(c.frm->isVisible());
 }
 
+TEST(TelaFechamento, ATillLeftOpenSinceYesterdayIsClosedAtTheScreensStart) {
+    TelaFechamento c;
+    c.t.b.contexto->principal.DataAbertura = QDateTime::currentDateTime().addDays(-1).addSecs(-60);
+    c.cupom("CUP1", "DINHEIRO", 0, 30);
+    AoAbrir<TfrmCaixa_Fechamento> janela([](TfrmCaixa_Fechamento &w) {
+        EXPECT_EQ(w.pnTitulo->text(), "Fechamento do CAIXA");
+        Tecla(Qt::Key_F2);
+    });
+    c.abrir(false);
+    for (int i = 0; i < 200 && !janela.feito; ++i)
+        QTest::qWait(10);
+    ASSERT_TRUE(janela.feito);
+    ASSERT_FALSE(c.dialogos->vistos.empty());
+    EXPECT_EQ(c.dialogos->vistos.front().texto,
+              "O caixa do dia anterior não foi fechado, favor realizar o fechamento.");
+    EXPECT_EQ(c.t.n("SELECT COUNT(*) FROM FECHAMENTOS"), 1);
+    EXPECT_FALSE(c.frm->isVisible());
+}
+
 TEST(TelaFechamento, AFailureWhileRecordingKeepsTheTillOpenAndASecondF2RecordsOnce) {
     TelaFechamento c;
     c.cupom("CUP1", "DINHEIRO", 0, 30);
