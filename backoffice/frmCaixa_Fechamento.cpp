@@ -192,7 +192,15 @@ TfrmCaixa_Fechamento::TfrmCaixa_Fechamento(app::TContexto &contexto, QWidget *pa
     connect(btn2477aas, &QPushButton::clicked, this, [this] { btn2477aasClick(); });
     connect(btfechar, &QPushButton::clicked, this, [this] { btfecharClick(); });
     connect(AdvGlowButton4, &QPushButton::clicked, this, [this] { reject(); });
-    connect(btnImpirmir, &QPushButton::clicked, this, [this] { btnImpirmirClick(btnImpirmir); });
+    connect(btnImpirmir, &QPushButton::clicked, this, [this] {
+        // A missing template or printer is told to the operator; the window stays as it was.
+        try {
+            btnImpirmirClick(btnImpirmir);
+        } catch (const std::exception &e) {
+            ctx_.logs.Log(std::string("Erro ao imprimir a Leitura X: ") + e.what());
+            app::ExibeDialogo(ctx_, e.what(), "Zorvana", app::tdtErro, true);
+        }
+    });
 
     // FormCreate.
     CodOperadorFechamento = ctx_.principal.CodOperador;

@@ -154,6 +154,25 @@ TEST(TelaFechamento, OperatorClosingMovesOnlyTheOperatorsPeriodAndLeituraXPrints
     EXPECT_FALSE(c.frm->isVisible());
 }
 
+TEST(TelaFechamento, AMissingReportTemplateIsToldAndClosesNothing) {
+    TelaFechamento c;
+    fs::remove(platform::os::JuntarCaminho(platform::os::PastaDoPrograma(), "Report/FechamentoPDV.fr3"));
+    c.t.b.contexto->modulo.ImpFechamento = true;
+    c.abrir();
+    AoAbrir<TfrmCaixa_Fechamento> janela([&](TfrmCaixa_Fechamento &w) {
+        QTest::mouseClick(w.btnImpirmir, Qt::LeftButton);
+        Tecla(Qt::Key_F2);
+        EXPECT_TRUE(w.isVisible());
+        Tecla(Qt::Key_Escape);
+    });
+    Tecla(Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(janela.feito);
+    EXPECT_TRUE(c.t.viu("FechamentoPDV.fr3"));
+    EXPECT_EQ(c.t.n("SELECT COUNT(*) FROM CONFIG WHERE CAIXA_SITUACAO = 'FECHADO'"), 0);
+    EXPECT_EQ(c.t.n("SELECT COUNT(*) FROM FECHAMENTOS"), 0);
+    EXPECT_TRUE(c.t.b.contexto->principal.CaixaAberto);
+}
+
 TEST(TelaFechamento, AnotherPeriodCanBeViewedButNotClosed) {
     TelaFechamento c;
     c.abrir();
