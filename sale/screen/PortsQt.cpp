@@ -76,7 +76,8 @@ void AppWindows::AberturaCaixa() {
 
 void AppWindows::Fechamento(bool bFecharCaixa) {
     if (const auto &abrir = app::JanelasCaixaRegistradas().Fechamento)
-        abrir(ctx_, pai_, bFecharCaixa, [this] { return SenhaSupervisor(); }, [this] { MenuFiscal(); });
+        abrir(
+            ctx_, pai_, bFecharCaixa, [this] { return SenhaSupervisor(); }, [this] { MenuFiscal(); });
 }
 
 void AppWindows::AlertaContingencia(const std::string &texto) {
