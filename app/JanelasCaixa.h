@@ -17,6 +17,11 @@ struct JanelasCaixa {
     std::function<void(TContexto &contexto, QWidget *pai, std::optional<int> supervisor)> Sangria;
     std::function<void(TContexto &contexto, QWidget *pai)> Suprimento;
     std::function<void(TContexto &contexto, QWidget *pai)> Abertura;
+    // The till (bFecharCaixa) or operator closing, with the sale screen's supervisor password and
+    // fiscal menu.
+    std::function<void(TContexto &contexto, QWidget *pai, bool bFecharCaixa,
+                       std::function<bool()> senhaSupervisor, std::function<void()> menuFiscal)>
+        Fechamento;
 };
 
 inline JanelasCaixa &JanelasCaixaRegistradas() {

@@ -34,6 +34,8 @@ struct TVariaveisPrincipal {
     QDateTime DataOperador;  // ADM.DATA_USUARIO of the operator
     QDateTime DataAbertura;  // CONFIG.ABERTURA
     bool CaixaAberto = false;
+    // A till or operator closing just ended: the sale screen closes and the login comes back.
+    bool FechamentoConcluido = false;
     bool VendaLiberada = false;
 };
 

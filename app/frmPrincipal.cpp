@@ -421,6 +421,11 @@ void TfrmPrincipal::abrirTelaVenda() {
     rotulo(tela, "lb_operador", ctx_.principal.NomeOperador.substr(0, 10));
     exibirModal(tela);
     activateWindow();
+    // After a closing the login comes back, once this screen's call has returned.
+    if (ctx_.principal.FechamentoConcluido) {
+        ctx_.principal.FechamentoConcluido = false;
+        QTimer::singleShot(0, this, [this] { FormShow(); });
+    }
 }
 
 void TfrmPrincipal::tmrWebTimer() {

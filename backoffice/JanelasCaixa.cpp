@@ -2,13 +2,15 @@
 
 #include "app/JanelasCaixa.h"
 #include "backoffice/frmCaixa_Abertura.h"
+#include "backoffice/frmCaixa_Fechamento.h"
 #include "backoffice/frmSangria.h"
 #include "backoffice/frmSuprimento.h"
 
 namespace zv::backoffice {
 
-void RegistrarJanelasCaixa(DestinoComprovante destino, std::function<void()> encerrar) {
+void RegistrarJanelasCaixa(DestinoComprovante destinoRelatorio, std::function<void()> encerrar) {
     auto &j = app::JanelasCaixaRegistradas();
+    const DestinoComprovante destino = destinoRelatorio ? destinoRelatorio : ImpressoraPadrao();
     j.Sangria = [destino](app::TContexto &ctx, QWidget *pai, std::optional<int> supervisor) {
         TfrmSangria frm(ctx, pai);
         frm.Destino = destino;
@@ -23,6 +25,18 @@ void RegistrarJanelasCaixa(DestinoComprovante destino, std::function<void()> enc
     j.Abertura = [destino, encerrar](app::TContexto &ctx, QWidget *pai) {
         TfrmCaixa_Abertura frm(ctx, pai);
         frm.Destino = destino;
+        if (encerrar)
+            frm.EncerrarPrograma = encerrar;
+        frm.exec();
+    };
+    j.Fechamento = [destinoRelatorio, encerrar](app::TContexto &ctx, QWidget *pai, bool bFecharCaixa,
+                                                std::function<bool()> senha,
+                                                std::function<void()> menuFiscal) {
+        TfrmCaixa_Fechamento frm(ctx, pai);
+        frm.bFecharCaixa = bFecharCaixa;
+        frm.Destino = destinoRelatorio;
+        frm.SenhaSupervisor = std::move(senha);
+        frm.MenuFiscal = std::move(menuFiscal);
         if (encerrar)
             frm.EncerrarPrograma = encerrar;
         frm.exec();

@@ -390,13 +390,21 @@ void SaleSession::FecharCaixa1Click() {
     tela().Ocultar();
     if (!modulo().AutorizaFechamento || janelas().SenhaSupervisor())
         janelas().Fechamento(true);
-    tela().Exibir();
+    AposFechamento();
 }
 
 void SaleSession::FecharUsuario1Click() {
     tela().Ocultar();
     janelas().Fechamento(false);
-    tela().Exibir();
+    AposFechamento();
+}
+
+void SaleSession::AposFechamento() {
+    // After a closing the screen ends; the main window brings the login back.
+    if (principal().FechamentoConcluido)
+        tela().Fechar();
+    else
+        tela().Exibir();
 }
 
 void SaleSession::Suprimento1Click() {

@@ -459,6 +459,8 @@ public:
     bool DocumentoSendoEmitido(bool pagamento = false);
 
 private:
+    void AposFechamento(); // after the closing window: the screen again, or its end
+
     app::TContexto &ctx_;
     SalePorts portas_;
     std::unique_ptr<SaleScreen> semTela_;

@@ -101,8 +101,16 @@ void PreparedPage::paint(QPainter &p, double dpi) const {
             p.setClipRect(emUnidades(t->rect.adjusted(-0.2, -0.2, 0.2, 0.2)));
             p.setFont(t->font);
             p.setPen(t->color);
-            for (const auto &linha : t->lines)
+            for (const auto &linha : t->lines) {
+                if (linha.bold) {
+                    QFont negrito = t->font;
+                    negrito.setBold(true);
+                    p.setFont(negrito);
+                }
                 p.drawText(emUnidades(linha.baseline), linha.text);
+                if (linha.bold)
+                    p.setFont(t->font);
+            }
             p.restore();
         } else if (const auto *l = std::get_if<LineItem>(&item)) {
             QPen pen(Qt::black, l->width * kUnidadesPorMm);

@@ -19,7 +19,8 @@ namespace zv::platform::report {
 struct TextItem {
     struct Line {
         QString text;
-        QPointF baseline; // mm
+        QPointF baseline;  // mm
+        bool bold = false; // a bold line of a text with "<b>" lines
     };
     QRectF rect;
     QFont font; // pixel size in units of 1/720 inch

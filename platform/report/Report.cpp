@@ -74,16 +74,28 @@ TextoMedido medir(const QString &texto, const ReportObject &o, const QFont &font
     }
     if (texto.isEmpty())
         linhas.clear();
+    std::vector<bool> negritos(linhas.size(), false);
+    if (o.boldTags)
+        for (size_t i = 0; i < linhas.size(); ++i)
+            if (linhas[i].startsWith(QStringLiteral("<b>")) && linhas[i].endsWith(QStringLiteral("</b>")) &&
+                linhas[i].size() >= 7) {
+                linhas[i] = linhas[i].mid(3, linhas[i].size() - 7);
+                negritos[i] = true;
+            }
+    QFont fonteNegrito = font;
+    fonteNegrito.setBold(true);
+    const QFontMetricsF fmNegrito(fonteNegrito);
     for (size_t i = 0; i < linhas.size(); ++i) {
-        const double w = fm.horizontalAdvance(linhas[i]) * kMmPorUnidade;
+        const double w = (negritos[i] ? fmNegrito : fm).horizontalAdvance(linhas[i]) * kMmPorUnidade;
         const double livre = o.width - 2 * o.padding;
         double x = o.padding;
         if (o.hAlign == HAlign::Center)
             x += (livre - w) / 2;
         else if (o.hAlign == HAlign::Right)
             x += livre - w;
-        m.lines.push_back(
-            {linhas[i], QPointF(x, o.padding + static_cast<double>(i) * alturaLinha + ascendente)});
+        m.lines.push_back({linhas[i],
+                           QPointF(x, o.padding + static_cast<double>(i) * alturaLinha + ascendente),
+                           negritos[i]});
     }
     m.altura = 2 * o.padding + static_cast<double>(linhas.size()) * alturaLinha;
     return m;
@@ -426,7 +438,8 @@ private:
                 else if (o.vAlign == VAlign::Bottom)
                     dy = r.height() - c.texto.altura;
                 for (auto &l : c.texto.lines)
-                    t.lines.push_back({l.text, l.baseline + QPointF(r.x(), r.y() + std::max(0.0, dy))});
+                    t.lines.push_back(
+                        {l.text, l.baseline + QPointF(r.x(), r.y() + std::max(0.0, dy)), l.bold});
                 itens.push_back(std::move(t));
                 moldura(o.frame, r, itens);
                 break;

@@ -203,6 +203,7 @@ private:
         lerFonte(o->font);
         o->format = attr("formato");
         o->wordWrap = sim("quebra", true);
+        o->boldTags = sim("html", false);
         o->padding = numero("recuo", 0);
         o->lineWidth = numero("espessura", 0.2);
         o->frame.width = o->lineWidth;

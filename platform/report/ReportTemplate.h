@@ -86,6 +86,8 @@ public:
     HAlign hAlign = HAlign::Left;
     VAlign vAlign = VAlign::Top;
     bool wordWrap = true;
+    // A line wrapped whole in "<b>" and "</b>" prints bold without the tags; no other markup is read.
+    bool boldTags = false;
     double padding = 0; // mm between the frame and the text
     Frame frame;
 
@@ -135,7 +137,8 @@ struct PageSpec {
 //       <texto nome=".." x=".." y=".." largura=".." altura="..|auto" cresce="sim" alinhamento="esquerda|
 //              centro|direita" vertical="topo|meio|base" quebra="sim|nao" formato="mask" fonte=".."
 //              tamanho=".." negrito="sim" italico="sim" sublinhado="sim" cor="#rrggbb" recuo=".."
-//              moldura="todas|esquerda,direita,topo,base" espessura=".." visivel="..">Text [Ds.Campo]</texto>
+//              moldura="todas|esquerda,direita,topo,base" espessura=".." visivel=".." html="sim"
+//              >Text [Ds.Campo]</texto>
 //       <imagem nome=".." x y largura altura campo="Ds.Campo" arquivo=".." ajuste="proporcional|esticar|
 //               centro" nitida="sim"/>
 //       <codigo-qr nome=".." x y largura altura borda="1">[Ds.Campo]</codigo-qr>

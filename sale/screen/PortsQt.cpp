@@ -83,6 +83,12 @@ void AppWindows::AberturaCaixa() {
         abrir(ctx_, pai_);
 }
 
+void AppWindows::Fechamento(bool bFecharCaixa) {
+    if (const auto &abrir = app::JanelasCaixaRegistradas().Fechamento)
+        abrir(
+            ctx_, pai_, bFecharCaixa, [this] { return SenhaSupervisor(); }, [this] { MenuFiscal(); });
+}
+
 void AppWindows::AlertaContingencia(const std::string &texto) {
     // The main window's label; the sale screen does not know the main window's type.
     for (QWidget *janela : QApplication::topLevelWidgets())

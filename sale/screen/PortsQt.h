@@ -55,6 +55,7 @@ public:
     void Sangria() override;
     void Suprimento() override;
     void AberturaCaixa() override;
+    void Fechamento(bool bFecharCaixa) override;
     void AlertaContingencia(const std::string &texto) override;
     void ImprimirRelatorio(const std::string &modelo, const Variaveis &variaveis) override;
     void DefinirPai(QWidget *pai) { pai_ = pai; }

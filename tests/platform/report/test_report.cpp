@@ -329,6 +329,25 @@ TEST(Report, VariaveisSaoTextoLiteral) {
     EXPECT_EQ(r.prepared().text().toStdString(), "A=O'Brien B=IIF(1 = 1, 'sim', 'nao') [Page]\n");
 }
 
+TEST(Report, LinhasEntreTagsDeNegritoSaemEmNegritoSemAsTags) {
+    Report r;
+    r.loadFromText(R"(<relatorio versao="1"><banda nome="S" tipo="sumario" altura="auto">
+        <texto largura="100" altura="auto" quebra="nao" html="sim">[linhas]</texto>
+        <texto y="30" largura="100" altura="4" quebra="nao">[sem]</texto></banda></relatorio>)");
+    r.setVariable("linhas", "<b>Total</b>\nDINHEIRO <b>x</b>\n<i>y</i>\n<b></b>");
+    r.setVariable("sem", "<b>literal</b>");
+    ASSERT_TRUE(r.prepare());
+    // Only a line wrapped whole in <b> is bold; other markup, and texts without html="sim", print as they
+    // stand.
+    EXPECT_EQ(r.prepared().text().toStdString(), "Total\nDINHEIRO <b>x</b>\n<i>y</i>\n\n<b>literal</b>\n");
+    std::vector<bool> negritos;
+    for (const auto &item : r.prepared().pages().at(0).items)
+        if (const auto *t = std::get_if<TextItem>(&item))
+            for (const auto &l : t->lines)
+                negritos.push_back(l.bold);
+    EXPECT_EQ(negritos, (std::vector<bool>{true, false, false, true, false}));
+}
+
 TEST(Report, ImpressoraEmArquivoComDuasCopias) {
     TempDir dir;
     Cupom c;

@@ -1,0 +1,101 @@
+#include "backoffice/FechamentoCaixa.h"
+
+#include "platform/db/Conexao.h"
+#include "platform/db/Query.h"
+
+#include <filesystem>
+
+namespace zv::backoffice {
+
+using platform::db::Conexao;
+using platform::db::Query;
+using platform::db::Transaction;
+
+int FecharCaixaNoBanco(Conexao &local, const ResultadoFechamento &resumo, const DadosFechamentoCaixa &d) {
+    Transaction t(local);
+    Query(local, "update config set  caixa_situacao = 'FECHADO',caixa_data_movto = :data, "
+                 "fechamento = :datafechamento where PARNOM is null")
+        .bind(":data", QVariant(d.DataOperador))
+        .bind(":datafechamento", QVariant(d.agora))
+        .exec();
+    // Other tills sharing the database keep their own order numbering.
+    if (d.ModuloAtivo)
+        Query(local, "update parametros set MODULO_NUMPED = 1, MODULO_MIRVENAS_NUMBAT = 0 "
+                     "where COD_CAIXA = :caixa")
+            .bind(":caixa", d.CodCaixa)
+            .exec();
+    const int codigo = GravarFechamento(local, resumo, d.agora, d.CodCaixa, d.NomeOperador);
+    t.commit();
+    return codigo;
+}
+
+void FecharOperadorNoBanco(Conexao &local, int codOperador, const QDateTime &agora) {
+    Query(local, "update adm set data_usuario = :data where codigo = :cod")
+        .bind(":data", QVariant(agora))
+        .bind(":cod", codOperador)
+        .exec();
+}
+
+void LimpaPasta(const std::string &pasta) {
+    namespace fs = std::filesystem;
+    std::error_code erro;
+    if (!fs::is_directory(pasta, erro))
+        return;
+    for (auto it = fs::recursive_directory_iterator(pasta, erro); !erro && it != fs::end(it);
+         it.increment(erro))
+        if (!it->is_directory(erro))
+            fs::remove(it->path(), erro);
+}
+
+std::vector<Encerrante> RegistrarEncerrantes(Conexao &local, Conexao &posto, const DadosFechamentoCaixa &d) {
+    std::vector<Encerrante> bicos;
+    Query q(posto, "select b.bico, b.hexa, b.combustivel, sum(a.total_r) as total_r, "
+                   "sum(a.total_lt) as total_lt, "
+                   "(select x.encerrante from abastecimentos x where x.id = "
+                   "(select max(y.id) from abastecimentos y where y.canal = b.hexa)) as encerrante_final, "
+                   "(select x.encerrante from abastecimentos x where x.id = "
+                   "(select min(y.id) from abastecimentos y where y.canal = b.hexa)) as encerrante_inicial "
+                   "from abastecimentos a, bicos b where a.canal = b.hexa "
+                   "group by b.bico, b.hexa, b.combustivel order by b.bico");
+    q.exec();
+    while (q.next()) {
+        Encerrante e;
+        e.Bico = static_cast<int>(q.inteiro("bico"));
+        e.Hexa = q.texto("hexa");
+        e.Combustivel = q.texto("combustivel");
+        e.Reais = q.real("total_r");
+        e.Litros = q.real("total_lt");
+        e.Enc_final = q.texto("encerrante_final");
+        e.Enc_inicial = q.texto("encerrante_inicial");
+        bicos.push_back(std::move(e));
+    }
+
+    Transaction t(local);
+    for (auto &e : bicos) {
+        // The readings are texts: the latest row by ID, never the largest text ("999" > "1000").
+        Query ultimo(local, "select Enc_final from ENCERRANTES where Bico = :bico and ID = "
+                            "(select max(ID) from ENCERRANTES where Bico = :bico2)");
+        ultimo.bind(":bico", e.Bico).bind(":bico2", e.Bico).exec();
+        if (ultimo.next())
+            e.Enc_inicial = ultimo.texto("Enc_final");
+        Query(local,
+              "insert into ENCERRANTES (Data, Hora, Bico, Hexa, Litros, Reais, Enc_inicial, Enc_final, "
+              "Combustivel, Operador) values (:data, :hora, :bico, :hexa, :litros, :reais, :ini, :fim, "
+              ":comb, :op)")
+            .bind(":data", QVariant(d.DataOperador))
+            .bind(":hora", QVariant(d.agora.time()))
+            .bind(":bico", e.Bico)
+            .bind(":hexa", e.Hexa)
+            .bind(":litros", e.Litros)
+            .bind(":reais", e.Reais)
+            .bind(":ini", e.Enc_inicial)
+            .bind(":fim", e.Enc_final)
+            .bind(":comb", e.Combustivel)
+            .bind(":op", d.NomeOperador)
+            .exec();
+    }
+    t.commit();
+    return bicos;
+}
+
+} // namespace zv::backoffice
