@@ -3,6 +3,7 @@
 #include "app/Contexto.h"
 #include "app/Frm_Baixa.h"
 #include "app/ImportacaoWeb.h"
+#include "app/FrmUpdater.h"
 #include "app/JanelasProvisorias.h"
 #include "app/Sequencias.h"
 #include "app/TelaVenda.h"
@@ -465,7 +466,7 @@ void TfrmPrincipal::btnAtualizadorClick() {
     senha.exec();
     if (!ctx_.modulo.SupervisorAutorizado)
         return;
-    TFrmUpdater janela(this);
+    TFrmUpdater janela(ctx_, this);
     janela.exec();
 }
 
