@@ -1,9 +1,9 @@
 #include "app/frmPrincipal.h"
 
 #include "app/Contexto.h"
+#include "app/FrmUpdater.h"
 #include "app/Frm_Baixa.h"
 #include "app/ImportacaoWeb.h"
-#include "app/FrmUpdater.h"
 #include "app/JanelasProvisorias.h"
 #include "app/Sequencias.h"
 #include "app/TelaVenda.h"
