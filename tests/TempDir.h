@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -20,11 +21,16 @@ inline void VarrerSegredos(const std::filesystem::path &pasta) {
     const char *achados = std::getenv("ZV_SEGREDOS_ACHADOS");
     if (!lista || !achados)
         return;
-    std::vector<std::string> segredos;
+    std::vector<std::string> segredos, ignorados;
     std::ifstream l(lista);
-    for (std::string s; std::getline(l, s);)
-        if (!s.empty() && s[0] != '#')
+    for (std::string s; std::getline(l, s);) {
+        if (s.empty() || s[0] == '#')
+            continue;
+        if (s[0] == '!')
+            ignorados.push_back(s.substr(1));
+        else
             segredos.push_back(s);
+    }
     std::error_code ec;
     for (auto it = fs::recursive_directory_iterator(pasta, ec);
          !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
@@ -36,6 +42,10 @@ inline void VarrerSegredos(const std::filesystem::path &pasta) {
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         if (p.filename() == "zorvana.ini" || ext == ".fdb" || ext == ".pfx" || ext == ".p12" ||
             ext == ".key" || ext == ".pem")
+            continue;
+        const std::string caminho = p.string();
+        if (std::any_of(ignorados.begin(), ignorados.end(),
+                        [&](const std::string &fim) { return caminho.ends_with(fim); }))
             continue;
         std::ifstream f(p, std::ios::binary);
         const std::string conteudo((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
