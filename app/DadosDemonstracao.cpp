@@ -167,7 +167,9 @@ void usuarios(Conexao &c) {
                  {"INFO4", u.login},
                  {"SITUACAO", 1},
                  {"DATA_USUARIO", agora},
-                 {"SENHA_MD5", QString::fromStdString(Md5Hex(u.senha))}});
+                 // The order program's MD5 form only for the supervisor its supervisor file lists.
+                 {"SENHA_MD5", std::string(u.nivel) == "4" ? QVariant(QString::fromStdString(Md5Hex(u.senha)))
+                                                           : QVariant()}});
 }
 
 void formas(Conexao &c) {

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -107,7 +108,47 @@ struct DocumentoXml {
 
 constexpr const char *kMascaraSenha = "******";
 
+bool nomeDeEntrega(const fs::path &caminho) {
+    const std::string nome = caminho.filename().string();
+    std::string ext = caminho.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    return nome.rfind("RECV", 0) == 0 && ext == ".xml";
+}
+
 } // namespace
+
+std::string SemCaracteresDeControle(const std::string &texto) {
+    std::string r;
+    r.reserve(texto.size());
+    bool espaco = false;
+    for (size_t i = 0; i < texto.size();) {
+        const auto c = static_cast<unsigned char>(texto[i]);
+        size_t n = 0;
+        if (c == '\r' || c == '\n' || c == '\t' || c < 0x20 || c == 0x7F)
+            n = 1;
+        else if (c == 0xE2 && i + 2 < texto.size()) {
+            const auto b1 = static_cast<unsigned char>(texto[i + 1]);
+            const auto b2 = static_cast<unsigned char>(texto[i + 2]);
+            if ((b1 == 0x80 && b2 >= 0xAA && b2 <= 0xAE) || (b1 == 0x81 && b2 >= 0xA6 && b2 <= 0xA9))
+                n = 3;
+        }
+        // A run of them, with the blanks around it, is one blank.
+        if (n) {
+            if (r.empty() || r.back() != ' ')
+                r += ' ';
+            espaco = true;
+            i += n;
+            continue;
+        }
+        if (espaco && c == ' ') {
+            ++i;
+            continue;
+        }
+        espaco = false;
+        r += texto[i++];
+    }
+    return r;
+}
 
 // Writes rows of one table found by one column: the statements are prepared once per section and run
 // for every entry.
@@ -305,6 +346,7 @@ bool TImportacaoWeb::tmrWebTimer() {
         verificarWebsync();
     std::string arquivo;
     try {
+        afastarArquivosEspeciais();
         arquivo = ProximoArquivo();
         ultimoErroPesquisa_.clear();
     } catch (const std::exception &e) {
@@ -327,12 +369,10 @@ std::string TImportacaoWeb::ProximoArquivo() const {
         return {};
     std::vector<std::string> nomes;
     for (const auto &e : fs::directory_iterator(pasta)) {
-        if (!e.is_regular_file(ec))
+        // The entry itself, not what a link points at.
+        if (!fs::is_regular_file(e.symlink_status(ec)))
             continue;
-        const std::string nome = e.path().filename().string();
-        std::string ext = e.path().extension().string();
-        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-        if (nome.rfind("RECV", 0) == 0 && ext == ".xml" && !ignorados_.count(e.path().string()))
+        if (nomeDeEntrega(e.path()) && !ignorados_.count(e.path().string()))
             nomes.push_back(e.path().string());
     }
     if (nomes.empty())
@@ -340,9 +380,43 @@ std::string TImportacaoWeb::ProximoArquivo() const {
     return *std::min_element(nomes.begin(), nomes.end());
 }
 
+void TImportacaoWeb::afastarArquivosEspeciais() {
+    const fs::path pasta = platform::os::JuntarCaminho(pasta_, kPastaRecebidos);
+    std::error_code ec;
+    if (!fs::is_directory(pasta, ec))
+        return;
+    std::vector<std::string> especiais;
+    for (const auto &e : fs::directory_iterator(pasta, ec))
+        if (nomeDeEntrega(e.path()) && !fs::is_regular_file(e.symlink_status(ec)) &&
+            !ignorados_.count(e.path().string()))
+            especiais.push_back(e.path().string());
+    for (const auto &arquivo : especiais)
+        afastar(arquivo);
+}
+
+bool TImportacaoWeb::afastar(const std::string &arquivo) {
+    std::error_code ec;
+    const auto st = fs::symlink_status(arquivo, ec);
+    if (fs::is_regular_file(st))
+        return false;
+    const char *tipo = fs::is_symlink(st)     ? "um link"
+                       : fs::is_directory(st) ? "uma pasta"
+                       : fs::is_fifo(st)      ? "um pipe"
+                                              : "um dispositivo ou arquivo especial";
+    logs_.Log("Arquivo do WEB ignorado: " + fs::path(arquivo).filename().string() + " é " + tipo +
+              ", não um arquivo comum; movido para " + kPastaErros);
+    moverParaErros(arquivo);
+    // Whatever the move did, the entry is never read.
+    ignorados_.insert(arquivo);
+    return true;
+}
+
 bool TImportacaoWeb::ImportarArquivo(const std::string &arquivo) {
+    if (afastar(arquivo))
+        return false;
     passo_.clear();
     registro_.clear();
+    arquivo_ = fs::path(arquivo).filename().string();
     try {
         importarDocumento(arquivo);
     } catch (const std::exception &e) {
@@ -360,9 +434,12 @@ bool TImportacaoWeb::ImportarArquivo(const std::string &arquivo) {
 }
 
 void TImportacaoWeb::logarFalha(const std::string &mensagem) {
-    logs_.Log("Erro ao receber dados do WEB modulo: " + mensagem + ". Passo: " + passo_ + ". Registro: ");
+    // Each line names its file first, so a line cut at the log's bound still tells where it came from.
+    const std::string origem = "[" + arquivo_ + "] ";
+    logs_.Log(origem + "Erro ao receber dados do WEB modulo: " + mensagem + ". Passo: " + passo_ +
+              ". Registro: ");
     for (const auto &c : registro_)
-        logs_.Log("Campo: " + c.coluna + ". Valor: " + c.texto);
+        logs_.Log(origem + "Campo: " + c.coluna + ". Valor: " + c.texto);
 }
 
 void TImportacaoWeb::moverParaErros(const std::string &arquivo) {
@@ -479,8 +556,19 @@ void TImportacaoWeb::importarDocumento(const std::string &arquivo) {
 void TImportacaoWeb::lerSecao(const _xmlNode *raiz, const Secao &secao) {
     const auto lista = entradas(raiz, secao.elemento);
     Gravador g(conexao_, secao.tabela, secao.busca, "CODIGO", secao.colunas);
+    entrada_ = 0;
     for (const xmlNode *e : lista) {
-        (this->*secao.entrada)(e, g);
+        ++entrada_;
+        try {
+            (this->*secao.entrada)(e, g);
+        } catch (const EEntradaRecusada &recusa) {
+            if (entradaAberta_)
+                Query(conexao_, SqlDesfazEntrada(conexao_.dialeto())).exec();
+            entradaAberta_ = false;
+            logs_.Log("Entrada recusada do WEB modulo: arquivo " + arquivo_ + ", passo " + passo_ +
+                      ", entrada " + std::to_string(entrada_) + ": " + recusa.what());
+            continue;
+        }
         if (concluirEntrada()) {
             g.liberar();
             gravarLote();
@@ -574,6 +662,35 @@ void TImportacaoWeb::conferirTamanhos(const char *tabela) const {
     }
 }
 
+template <typename T>
+T TImportacaoWeb::conferirFaixa(const char *tabela, const char *coluna, T numero) const {
+    const TabelaEsquema *t = TabelaLocal(tabela);
+    const ColunaEsquema *col = t ? t->coluna(coluna) : nullptr;
+    const double v = static_cast<double>(numero);
+    bool cabe = std::isfinite(v) && v >= 0;
+    if (cabe && col) {
+        if (col->tipo == TipoColuna::Inteiro)
+            cabe = v <= 2147483647.0;
+        else if (col->tipo == TipoColuna::Numerico && col->tamanho > col->escala)
+            cabe = v < std::pow(10.0, col->tamanho - col->escala);
+    }
+    if (!cabe) {
+        // The value as the file wrote it.
+        std::string texto = valor(coluna);
+        if (texto.empty())
+            texto = std::to_string(numero);
+        throw EEntradaRecusada("campo " + std::string(coluna) + ": o valor " + texto +
+                               (v < 0 ? " é negativo" : " está fora da faixa do campo"));
+    }
+    return numero;
+}
+
+void TImportacaoWeb::limparTextos() {
+    for (auto &c : registro_)
+        if (c.coluna != "INFO2")
+            c.texto = SemCaracteresDeControle(c.texto);
+}
+
 void TImportacaoWeb::LeituraProduto(const _xmlNode *e, Gravador &g) {
     const xmlNode *p = filhoElemento(e, "produto");
     const std::string movimentacao = ValorFilhoXml(e, "movimentacao", "1");
@@ -590,15 +707,16 @@ void TImportacaoWeb::LeituraProduto(const _xmlNode *e, Gravador &g) {
         {"ALIQUOTA", ValorFilhoXml(p, "aliquota", "0")},
         {"ESTOQUE", ValorFilhoXml(e, "quantidade", "0")},
     };
+    limparTextos();
     const std::string &barra = valor("COD_BARRA");
     // The barcode is the product's key here: without one the entry would match any product
     // lacking a barcode.
     if (aparado(barra).empty())
         throw EImportacaoWeb("Produto sem código de barras");
     conferirTamanhos("ESTOQUE");
-    const double preco = TextoXmlParaFloat(valor("PRECO_VENDA"));
-    const double aliquota = TextoXmlParaFloat(valor("ALIQUOTA"));
-    const double quantidade = TextoXmlParaFloat(valor("ESTOQUE"));
+    const double preco = conferirFaixa("ESTOQUE", "PRECO_VENDA", TextoXmlParaFloat(valor("PRECO_VENDA")));
+    const double aliquota = conferirFaixa("ESTOQUE", "ALIQUOTA", TextoXmlParaFloat(valor("ALIQUOTA")));
+    const double quantidade = conferirFaixa("ESTOQUE", "ESTOQUE", TextoXmlParaFloat(valor("ESTOQUE")));
 
     // A product entry writes one row with one statement (the counter is written with the batch), and
     // the database undoes a failing statement whole: it needs no save point of its own.
@@ -676,11 +794,15 @@ void TImportacaoWeb::LeituraPromocao(const _xmlNode *e, Gravador &g) {
         {"DATA_INICIO", ValorFilhoXml(e, "data_inicio", "")},
         {"DATA_FIM", ValorFilhoXml(e, "data_fim", "")},
     };
-    const std::string codigo = std::to_string(TextoXmlParaInteiro(valor("CODIGO")));
-    const long long tipo = TextoXmlParaInteiro(valor("TIPO"));
-    const long long tipoEntrada = TextoXmlParaInteiro(valor("TIPO_ENTRADA"));
-    const long long tipoDesc = TextoXmlParaInteiro(valor("TIPO_DESC"));
-    const double desconto = TextoXmlParaFloat(valor("DESCONTO"));
+    limparTextos();
+    const std::string codigo =
+        std::to_string(conferirFaixa("PROMOCAO", "CODIGO", TextoXmlParaInteiro(valor("CODIGO"))));
+    const long long tipo = conferirFaixa("PROMOCAO", "TIPO", TextoXmlParaInteiro(valor("TIPO")));
+    const long long tipoEntrada =
+        conferirFaixa("PROMOCAO", "TIPO_ENTRADA", TextoXmlParaInteiro(valor("TIPO_ENTRADA")));
+    const long long tipoDesc =
+        conferirFaixa("PROMOCAO", "TIPO_DESC", TextoXmlParaInteiro(valor("TIPO_DESC")));
+    const double desconto = conferirFaixa("PROMOCAO", "DESCONTO", TextoXmlParaFloat(valor("DESCONTO")));
     const bool indeterminada = TextoXmlParaBooleano(ValorFilhoXml(e, "data_indeterminada", ""));
     if (indeterminada || valor("DATA_INICIO").empty() || valor("DATA_FIM").empty()) {
         for (auto &c : registro_) {
@@ -725,7 +847,8 @@ void TImportacaoWeb::LeituraCliente(const _xmlNode *e, Gravador &g) {
         {"BAIRRO", ValorFilhoXml(e, "bairro", "")},
         {"EX", "0"},
     };
-    const long long codigo = TextoXmlParaInteiro(valor("CODIGO"));
+    limparTextos();
+    const long long codigo = conferirFaixa("CLIENTE", "CODIGO", TextoXmlParaInteiro(valor("CODIGO")));
     conferirTamanhos("CLIENTE");
 
     iniciarEntrada();
@@ -737,14 +860,15 @@ void TImportacaoWeb::LeituraCliente(const _xmlNode *e, Gravador &g) {
 }
 
 void TImportacaoWeb::LeituraFuncionario(const _xmlNode *e, Gravador &g) {
-    const std::string login = ValorFilhoXml(e, "funcionario_loginpdv", "");
+    const std::string login = SemCaracteresDeControle(ValorFilhoXml(e, "funcionario_loginpdv", ""));
     const std::string senha = ValorFilhoXml(e, "funcionario_senhapdv", "");
     // The password never reaches the log.
     registro_ = {
         {"CODIGO", ValorFilhoXml(e, "id", "")},        {"INFO1", login}, {"INFO4", login},
         {"INFO2", senha.empty() ? "" : kMascaraSenha}, {"INFO3", "4"},   {"SITUACAO", "1"},
     };
-    const long long codigo = TextoXmlParaInteiro(valor("CODIGO"));
+    limparTextos();
+    const long long codigo = conferirFaixa("ADM", "CODIGO", TextoXmlParaInteiro(valor("CODIGO")));
     conferirTamanhos("ADM");
 
     iniciarEntrada();
@@ -779,7 +903,8 @@ void TImportacaoWeb::LeituraForma(const _xmlNode *e, Gravador &g) {
         {"TIPO", ValorFilhoXml(e, "forma", "")},
         {"FORMA_PGTO", ValorFilhoXml(e, "finalizadora", "")},
     };
-    const long long tipo = TextoXmlParaInteiro(valor("TIPO")) - 1;
+    limparTextos();
+    const long long tipo = conferirFaixa("FORMAS", "TIPO", TextoXmlParaInteiro(valor("TIPO")) - 1);
     conferirTamanhos("FORMAS");
     const std::string codigo = valor("CODIGO");
 
@@ -818,8 +943,11 @@ void TImportacaoWeb::LeituraEmitente(const _xmlNode *raiz) {
         {"NFCE_SERIE", ValorFilhoXml(e, "nfce_serie", "")},
         {"NFCE_NUMERO", ValorFilhoXml(e, "nfce_numero", "")},
     };
-    const long long serie = TextoXmlParaInteiro(valor("NFCE_SERIE"));
-    const long long proximo = TextoXmlParaInteiro(valor("NFCE_NUMERO"));
+    limparTextos();
+    const long long serie =
+        conferirFaixa("PARAMETROS", "NFCE_SERIE", TextoXmlParaInteiro(valor("NFCE_SERIE")));
+    const long long proximo =
+        conferirFaixa("PARAMETROS", "NFCE_NUMERO", TextoXmlParaInteiro(valor("NFCE_NUMERO")));
     conferirTamanhos("EMITENTE");
 
     Gravador g(conexao_, "EMITENTE", "CODIGO", "CODIGO",

@@ -25,6 +25,17 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// One entry of a file the till refuses while the file's other entries go on: a value that does not fit
+// its column. The text names the field.
+class EEntradaRecusada : public EImportacaoWeb {
+public:
+    using EImportacaoWeb::EImportacaoWeb;
+};
+
+// Text from outside as the till keeps it: line breaks, tabs and the bidirectional overrides become a
+// single space (a product name with a line break would break the receipt and the NFC-e's text rule).
+std::string SemCaracteresDeControle(const std::string &texto);
+
 // The text of the node's child element named `chave`, or of its element child at that position when
 // `chave` is a number; a missing child, an empty text or any error gives `padrao`.
 std::string ValorFilhoXml(const _xmlNode *no, const std::string &chave, const std::string &padrao);
@@ -120,12 +131,22 @@ private:
     // Checks every text of the row against the width of its column in `tabela`: a longer value is an
     // error, never cut.
     void conferirTamanhos(const char *tabela) const;
+    // A number bound for the column: refused (EEntradaRecusada) when it does not fit the column or is
+    // negative (the imported numbers are amounts, quantities and codes). Returns the value.
+    template <typename T> T conferirFaixa(const char *tabela, const char *coluna, T valor) const;
+    void limparTextos();
+    // Files in "rcv" named like a hand-over file that are not plain files (links, pipes, devices,
+    // folders): logged once and set aside, never read.
+    void afastarArquivosEspeciais();
+    bool afastar(const std::string &arquivo);
     const std::string &valor(const char *coluna) const;
 
     platform::db::Conexao &conexao_;
     platform::os::ProgramLogs &logs_;
     std::string pasta_;
+    std::string arquivo_; // file name being imported, for the log
     std::string passo_;
+    int entrada_ = 0; // position of the entry being read in its section
     Registro registro_;
     // Files that could be neither deleted nor moved aside: skipped until the next start, so one file
     // cannot fill the log at every tick.

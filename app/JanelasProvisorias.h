@@ -1,6 +1,6 @@
 #pragma once
 
-// Windows of the back office and the updater that the main window and the sale screen open, until
+// Windows of the back office that the main window and the sale screen open, until
 // their own screens arrive: plain modal windows with their titles that only close (Esc or the button).
 
 #include <QDialog>
@@ -26,13 +26,6 @@ class TfrmCupom_Menu : public TJanelaProvisoria {
     Q_OBJECT
 public:
     explicit TfrmCupom_Menu(QWidget *pai = nullptr) : TJanelaProvisoria("frmCupom_Menu", "Relatórios", pai) {}
-};
-
-// The updater ("Atualização").
-class TFrmUpdater : public TJanelaProvisoria {
-    Q_OBJECT
-public:
-    explicit TFrmUpdater(QWidget *pai = nullptr) : TJanelaProvisoria("FrmUpdater", "Atualização", pai) {}
 };
 
 // What the main window opens as the sale screen when the program has none registered.

@@ -1,6 +1,7 @@
 #include "app/frmPrincipal.h"
 
 #include "app/Contexto.h"
+#include "app/FrmUpdater.h"
 #include "app/Frm_Baixa.h"
 #include "app/ImportacaoWeb.h"
 #include "app/JanelasProvisorias.h"
@@ -472,7 +473,7 @@ void TfrmPrincipal::btnAtualizadorClick() {
     senha.exec();
     if (!ctx_.modulo.SupervisorAutorizado)
         return;
-    TFrmUpdater janela(this);
+    TFrmUpdater janela(ctx_, this);
     janela.exec();
 }
 

@@ -377,22 +377,26 @@ void Tfrmmodulo::repararUsuarios() {
     auto &c = *Conexao_pdv;
     c.Executar("UPDATE ADM SET INFO4 = INFO1 WHERE INFO4 IS NULL");
     c.Executar("UPDATE ADM SET SITUACAO = 1 WHERE SITUACAO IS NULL");
-    // Passwords that arrived in clear (older versions) are replaced by their hash once; the order
-    // program's MD5 form is kept beside it.
-    std::vector<std::pair<int, std::string>> claras;
+    // Passwords that arrived in clear (older versions) are replaced by their hash once. The order
+    // program's MD5 form is kept only for the supervisors (level 4) its supervisor file lists: for any
+    // other user it would be one more copy of the password, and a weak one.
+    std::vector<std::tuple<int, std::string, bool>> claras;
     {
-        Query q(c, "SELECT CODIGO, INFO2 FROM ADM WHERE INFO2 IS NOT NULL");
+        Query q(c, "SELECT CODIGO, INFO2, INFO3 FROM ADM WHERE INFO2 IS NOT NULL");
         q.exec();
         while (q.next())
             if (!SenhaEmHash(q.texto("INFO2")))
-                claras.emplace_back(static_cast<int>(q.inteiro("CODIGO")), q.texto("INFO2"));
+                claras.emplace_back(static_cast<int>(q.inteiro("CODIGO")), q.texto("INFO2"),
+                                    q.texto("INFO3") == "4");
     }
-    for (const auto &[codigo, senha] : claras)
+    for (const auto &[codigo, senha, supervisor] : claras)
         Query(c, "UPDATE ADM SET INFO2 = :SENHA, SENHA_MD5 = :MD5 WHERE CODIGO = :CODIGO")
             .bind(":SENHA", GerarHashSenha(senha))
-            .bind(":MD5", Md5Hex(senha))
+            .bind(":MD5", supervisor ? QVariant(QString::fromStdString(Md5Hex(senha))) : QVariant())
             .bind(":CODIGO", codigo)
             .exec();
+    c.Executar(
+        "UPDATE ADM SET SENHA_MD5 = NULL WHERE SENHA_MD5 IS NOT NULL AND (INFO3 IS NULL OR INFO3 <> '4')");
 }
 
 void Tfrmmodulo::lerParametrosDoCaixa() {

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs all tests.
+# Installs what is missing, builds everything and runs all tests (the fuzz targets' short runs among
+# them), then checks that no test left a secret it used in a log or file.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -8,5 +9,15 @@ bash scripts/format-check.sh
 bash scripts/build.sh
 BUILD_DIR=${BUILD_DIR:-build}
 export QT_QPA_PLATFORM=offscreen
+# Secrets sweep: every test folder is searched for the listed secrets as it goes (tests/TempDir.h).
+export ZV_SEGREDOS="$PWD/tests/segredos.txt"
+export ZV_SEGREDOS_ACHADOS="$PWD/$BUILD_DIR/segredos-achados.txt"
+rm -f "$ZV_SEGREDOS_ACHADOS"
 cd "$BUILD_DIR"
 ctest --output-on-failure -j "$(nproc)" "$@"
+if [ -s "$ZV_SEGREDOS_ACHADOS" ]; then
+    echo "secrets sweep: secrets the tests used were left in files:"
+    sort -u "$ZV_SEGREDOS_ACHADOS"
+    exit 1
+fi
+echo "secrets sweep: no secret found"

@@ -122,16 +122,26 @@ void TFscTEFArquivo::LeArquivo(const std::string &NomeArquivo) {
         throw EFscTEFArquivo(fmt::format("Arquivo: {} não encontrado", NomeArquivo));
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::string texto = decodificar(bytes);
+    // Read whole, then sorted once: placing each line in turn would move the list at every line of a
+    // file written in descending order.
+    std::vector<std::string> linhas;
     size_t inicio = 0;
     while (inicio < texto.size()) {
         size_t fim = texto.find_first_of("\r\n", inicio);
         if (fim == std::string::npos)
             fim = texto.size();
-        Adicionar(std::string_view(texto).substr(inicio, fim - inicio));
+        linhas.emplace_back(std::string_view(texto).substr(inicio, fim - inicio));
         if (fim < texto.size() && texto[fim] == '\r' && fim + 1 < texto.size() && texto[fim + 1] == '\n')
             ++fim;
         inicio = fim + 1;
     }
+    // Of equal lines the first one read stays, as when they are added one by one.
+    std::stable_sort(linhas.begin(), linhas.end(),
+                     [](const std::string &a, const std::string &b) { return comparar(a, b) < 0; });
+    linhas.erase(std::unique(linhas.begin(), linhas.end(),
+                             [](const std::string &a, const std::string &b) { return comparar(a, b) == 0; }),
+                 linhas.end());
+    conteudo_ = std::move(linhas);
 }
 
 void TFscTEFArquivo::GravarArquivo(const std::string &NomeArquivo, bool DoFlushToDisk) const {

@@ -135,9 +135,19 @@ void TCFeR::LerDet() {
     const size_t fim = documento.find("<total");
     if (inicio == std::string::npos || fim == std::string::npos || fim < inicio)
         return;
-    Leitor.Arquivo = documento.substr(inicio, fim - inicio);
     bool ok = false;
-    for (int i = 1; !Leitor.rExtrai(1, "det", "", i).empty(); ++i) {
+    // Each item is cut out once and read alone: asking the reader for the i-th group would scan every
+    // item before it again, for each item.
+    for (size_t pos = inicio;;) {
+        const size_t abre = documento.find("<det nItem=", pos);
+        if (abre == std::string::npos || abre >= fim)
+            break;
+        size_t fecha = documento.find("</det>", abre);
+        fecha = fecha == std::string::npos || fecha > fim ? fim : fecha + 6;
+        Leitor.Arquivo = documento.substr(abre, fecha - abre);
+        pos = fecha;
+        if (Leitor.rExtrai(1, "det").empty())
+            break;
         const std::string &det = Leitor.Grupo;
         const std::string marca = std::string("nItem=") + FAspas;
         std::string numero;

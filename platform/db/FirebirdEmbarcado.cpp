@@ -115,6 +115,9 @@ void CriarBancoFirebird(const std::string &arquivo, const std::string &usuario, 
         throw EBancoDados("Não foi possível criar o banco de dados " + arquivo + ": " + textoStatus(status));
     }
     isc_detach_database(status, &banco);
+    // The engine creates the file readable by its group; the till's sales and users are its owner's alone.
+    std::error_code ec;
+    fs::permissions(arquivo, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, ec);
     if (gravacaoSincrona)
         return;
     const char dpb[] = {isc_dpb_version1, isc_dpb_user_name, static_cast<char>(usuario.size())};

@@ -3,6 +3,7 @@
 #include "platform/os/CodePage.h"
 #include "platform/os/Paths.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -15,22 +16,6 @@ namespace zv::platform::os {
 namespace fs = std::filesystem;
 
 namespace {
-
-// The lines of a text, split the way a line list reads them: CR LF, CR and LF each end a line.
-std::vector<std::string_view> linhasDoTexto(std::string_view texto) {
-    std::vector<std::string_view> linhas;
-    size_t inicio = 0;
-    for (size_t i = 0; i < texto.size(); ++i) {
-        if (texto[i] != '\r' && texto[i] != '\n')
-            continue;
-        linhas.push_back(texto.substr(inicio, i - inicio));
-        if (texto[i] == '\r' && i + 1 < texto.size() && texto[i + 1] == '\n')
-            ++i;
-        inicio = i + 1;
-    }
-    linhas.push_back(texto.substr(inicio));
-    return linhas;
-}
 
 // Number of lines of a file as a line list counts them: a last line without a break still counts.
 long long contarLinhas(const std::string &arquivo) {
@@ -71,6 +56,53 @@ bool terminaComQuebra(const std::string &arquivo) {
 
 } // namespace
 
+std::string TextoDeUmaLinha(std::string_view texto, size_t limite) {
+    std::string r;
+    size_t caracteres = 0, total = 0;
+    for (size_t i = 0; i < texto.size();) {
+        const auto c = static_cast<unsigned char>(texto[i]);
+        // One UTF-8 character: its lead byte and continuation bytes.
+        size_t n = 1;
+        if (c >= 0xF0)
+            n = 4;
+        else if (c >= 0xE0)
+            n = 3;
+        else if (c >= 0xC0)
+            n = 2;
+        n = std::min(n, texto.size() - i);
+        const std::string_view ch = texto.substr(i, n);
+        i += n;
+        ++total;
+        if (caracteres >= limite)
+            continue;
+        std::string visto;
+        if (c == '\r')
+            visto = "\\r";
+        else if (c == '\n')
+            visto = "\\n";
+        else if (c == '\t')
+            visto = "\\t";
+        else if (c < 0x20 || c == 0x7F) {
+            char b[8];
+            std::snprintf(b, sizeof b, "\\x%02X", c);
+            visto = b;
+        } else if (n == 3 && c == 0xE2 && static_cast<unsigned char>(ch[1]) == 0x80 &&
+                   static_cast<unsigned char>(ch[2]) >= 0xAA && static_cast<unsigned char>(ch[2]) <= 0xAE) {
+            visto = "\\u202" + std::string(1, "ABCDE"[static_cast<unsigned char>(ch[2]) - 0xAA]);
+        } else if (n == 3 && c == 0xE2 && static_cast<unsigned char>(ch[1]) == 0x81 &&
+                   static_cast<unsigned char>(ch[2]) >= 0xA6 && static_cast<unsigned char>(ch[2]) <= 0xA9) {
+            visto = "\\u206" + std::to_string(static_cast<unsigned char>(ch[2]) - 0xA6 + 6);
+        } else {
+            visto = std::string(ch);
+        }
+        r += visto;
+        ++caracteres;
+    }
+    if (total > limite)
+        r += "... (" + std::to_string(total) + " caracteres)";
+    return r;
+}
+
 LogFile::LogFile(std::string arquivo, long long limiteLinhas)
     : arquivo_(std::move(arquivo)), limite_(limiteLinhas),
       relogio_([] { return std::chrono::system_clock::now(); }) {}
@@ -96,10 +128,7 @@ bool LogFile::Escrever(std::string_view texto) {
 
 bool LogFile::escrever(std::string_view texto) {
     const std::string prefixoAgora = prefixo();
-    const std::string completo = prefixoAgora + std::string(texto);
-    std::string novas;
-    for (auto linha : linhasDoTexto(completo))
-        novas += Utf8ParaAnsi(linha) + "\r\n";
+    std::string novas = Utf8ParaAnsi(prefixoAgora + TextoDeUmaLinha(texto)) + "\r\n";
 
     std::error_code ec;
     const bool existe = fs::exists(arquivo_, ec);

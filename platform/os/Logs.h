@@ -8,10 +8,16 @@
 
 namespace zv::platform::os {
 
+// A text as one log line: line breaks, tabs and the other control characters (and the bidirectional
+// overrides, which would reorder what a reader sees) shown escaped ("\n", "\x1B", "\u202E"), and a
+// text longer than `limite` characters cut there, with its whole length noted. Text from outside can
+// then neither forge a line of its own nor flood the log.
+std::string TextoDeUmaLinha(std::string_view texto, size_t limite = 300);
+
 // One line of a text log: "[dd/mm/yyyy hh:mm:ss] : " + text, CR LF, Windows-1252 bytes. When the file
-// already holds `limiteLinhas` lines it is emptied and restarts with the reset line. A text with line
-// breaks becomes several lines. Never throws: a log that cannot be written is reported on standard
-// error and the caller goes on.
+// already holds `limiteLinhas` lines it is emptied and restarts with the reset line. One event is one
+// line: the text is written as TextoDeUmaLinha gives it. Never throws: a log that cannot be written is
+// reported on standard error and the caller goes on.
 class LogFile {
 public:
     using Relogio = std::function<std::chrono::system_clock::time_point()>;

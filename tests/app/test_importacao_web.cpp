@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
+
 using namespace zv::app;
 using zv::platform::db::Query;
 using zv::test::BancoTeste;
@@ -405,4 +407,87 @@ TEST(ImportacaoWeb, UsuarioLevaASenhaDoModuloDePedidosEASegueQuandoMuda) {
     EXPECT_EQ(t.Texto("SELECT SENHA_MD5 FROM ADM WHERE CODIGO = 9"), Md5Hex("5678"));
     EXPECT_TRUE(SenhaConfere(t.Texto("SELECT INFO2 FROM ADM WHERE CODIGO = 9"), "5678"));
     EXPECT_EQ(t.b.Log().find("5678"), std::string::npos);
+}
+
+TEST(ImportacaoWeb, NumeroForaDaFaixaOuNegativoRecusaSoAEntradaENomeiaArquivoEntradaECampo) {
+    Importacao t;
+    t.Arquivo("RECV1.xml", Sync(Produto("111", "<preco_venda>1e308</preco_venda>") +
+                                    Produto("222", "<preco_venda>-1</preco_venda>") +
+                                    Produto("333", "<preco_venda>2,5</preco_venda>"),
+                                "",
+                                Cliente("999999999999999999", "GRANDE") + Cliente("-4", "NEGATIVO") +
+                                    Cliente("6", "CERTO")));
+
+    EXPECT_TRUE(t.imp->tmrWebTimer());
+    EXPECT_FALSE(t.NoRcv("RECV1.xml"));
+    EXPECT_FALSE(t.NosErros("RECV1.xml"));
+    EXPECT_EQ(t.Contar("SELECT COUNT(*) FROM ESTOQUE WHERE COD_BARRA IN ('111', '222')"), 0);
+    EXPECT_EQ(t.Texto("SELECT PRECO_VENDA FROM ESTOQUE WHERE COD_BARRA = '333'"), "2.5");
+    EXPECT_EQ(t.Contar("SELECT COUNT(*) FROM CLIENTE"), 1);
+    EXPECT_EQ(t.Texto("SELECT NOME FROM CLIENTE WHERE CODIGO = 6"), "CERTO");
+    const std::string log = t.b.Log();
+    for (
+        const char *linha :
+        {"arquivo RECV1.xml, passo LeituraProdutos, entrada 1: campo PRECO_VENDA: o valor 1e308 está fora da "
+         "faixa do campo",
+         "arquivo RECV1.xml, passo LeituraProdutos, entrada 2: campo PRECO_VENDA: o valor -1 é negativo",
+         "arquivo RECV1.xml, passo LeituraClientes, entrada 1: campo CODIGO: o valor 999999999999999999 está "
+         "fora da faixa do campo",
+         "arquivo RECV1.xml, passo LeituraClientes, entrada 2: campo CODIGO: o valor -4 é negativo"})
+        EXPECT_NE(log.find(linha), std::string::npos) << linha << "\n" << log;
+}
+
+TEST(ImportacaoWeb, QuebrasTabulacoesEInversoresDeDirecaoViramUmEspaco) {
+    Importacao t;
+    t.Arquivo("RECV1.xml", Sync(Produto("444", "<nome>CAFE&#13;&#10;EXTRA\tFORTE \xE2\x80\xAE"
+                                               "500G</nome>"),
+                                "", Cliente("7", "ANA\xE2\x81\xA6 MARIA")));
+    EXPECT_TRUE(t.imp->tmrWebTimer());
+    EXPECT_EQ(t.Texto("SELECT NOME FROM ESTOQUE WHERE COD_BARRA = '444'"), "CAFE EXTRA FORTE 500G");
+    EXPECT_EQ(t.Texto("SELECT NOME FROM CLIENTE WHERE CODIGO = 7"), "ANA MARIA");
+}
+
+TEST(ImportacaoWeb, ValorHostilNaoForjaLinhasNoLogEAFalhaNomeiaOArquivo) {
+    Importacao t;
+    const std::string forjado = "X&#10;[01/01/2030 00:00:00] : Login do operador GERENTE autorizado";
+    t.Arquivo("RECV1.xml", Sync("", "", Cliente(forjado, std::string(10000, 'N'))));
+    t.imp->tmrWebTimer();
+    const std::string log = t.b.Log();
+    EXPECT_EQ(log.find("\n[01/01/2030"), std::string::npos) << log;
+    EXPECT_NE(log.find("[RECV1.xml] Erro ao receber dados do WEB modulo: "), std::string::npos) << log;
+    EXPECT_NE(log.find("Campo: NOME. Valor: NNN"), std::string::npos);
+    EXPECT_LT(log.size(), 3000u);
+    for (size_t ini = 0, fim; (fim = log.find("\r\n", ini)) != std::string::npos; ini = fim + 2) {
+        const std::string linha = log.substr(ini, fim - ini);
+        EXPECT_TRUE(linha.starts_with("[")) << linha;
+        if (linha.find("Valor: ") != std::string::npos || linha.find("Registro:") != std::string::npos) {
+            EXPECT_NE(linha.find("] : [RECV1.xml] "), std::string::npos) << linha;
+        }
+    }
+}
+
+TEST(ImportacaoWeb, SoArquivosComunsSaoLidosOsOutrosSaoAfastadosUmaVez) {
+    Importacao t;
+    const fs::path fora = fs::path(t.b.pasta()) / "fora.xml";
+    std::ofstream(fora) << Sync("", "", Cliente("8", "DE FORA"));
+    fs::create_symlink(fora, t.rcv + "/RECV1.xml");
+    ASSERT_EQ(mkfifo((t.rcv + "/RECV2.xml").c_str(), 0600), 0);
+    fs::create_directory(t.rcv + "/RECV3.xml");
+    t.Arquivo("RECV4.xml", Sync("", "", Cliente("9", "COMUM")));
+
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(t.imp->tmrWebTimer());
+    EXPECT_EQ(t.Contar("SELECT COUNT(*) FROM CLIENTE WHERE CODIGO = 8"), 0);
+    EXPECT_EQ(t.Texto("SELECT NOME FROM CLIENTE WHERE CODIGO = 9"), "COMUM");
+    EXPECT_TRUE(fs::exists(fora));
+    const std::string log = t.b.Log();
+    for (const char *linha : {"RECV1.xml é um link", "RECV2.xml é um pipe", "RECV3.xml é uma pasta"}) {
+        const auto p = log.find(linha);
+        EXPECT_NE(p, std::string::npos) << linha << "\n" << log;
+        EXPECT_EQ(log.find(linha, p + 1), std::string::npos) << linha; // once
+    }
+    for (const char *nome : {"RECV1.xml", "RECV2.xml", "RECV3.xml"}) {
+        EXPECT_FALSE(fs::exists(fs::symlink_status(t.rcv + "/" + nome))) << nome;
+        EXPECT_TRUE(t.NosErros(nome) || fs::is_symlink(t.erros + "/" + nome)) << nome;
+    }
 }

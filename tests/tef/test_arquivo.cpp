@@ -111,6 +111,16 @@ TEST(TEFArquivo, LeituraForaDeOrdemEComMarcaDeOrdem) {
     }
 }
 
+TEST(TEFArquivo, DeLinhasIguaisFicaAPrimeiraLida) {
+    zv::test::TempDir dir;
+    gravarBytes(dir / "dup", "010-000 = rede\r\n000-000 = ADM\r\n010-000 = REDE\r\n000-000 = ADM\r\n");
+    TFscTEFArquivo arq;
+    arq.LeArquivo(dir / "dup");
+    ASSERT_EQ(arq.Count(), 2);
+    EXPECT_EQ(arq.Linha(0).Linha(), "000-000 = ADM");
+    EXPECT_EQ(arq.Linha(1).Linha(), "010-000 = rede");
+}
+
 TEST(TEFArquivo, ArquivoInexistente) {
     TFscTEFArquivo arq;
     arq.GravaInformacao(1, 0, "x");

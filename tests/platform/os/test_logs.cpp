@@ -1,5 +1,7 @@
 #include "platform/os/Logs.h"
 
+#include "platform/os/CodePage.h"
+
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -81,18 +83,37 @@ TEST(Logs, ThresholdOfTheProgramLog) {
     }
 }
 
-TEST(Logs, TextWithLineBreaksCountsAsSeveralLines) {
+TEST(Logs, OneEventIsOneLineWhateverItsText) {
+    struct Case {
+        std::string texto;
+        std::string linha; // what follows "] : "
+    };
+    const Case cases[] = {
+        {"valor\n[01/01/2030 00:00:00] : Login do operador GERENTE autorizado",
+         "valor\\n[01/01/2030 00:00:00] : Login do operador GERENTE autorizado"},
+        {"a\r\nb\tc\x1b[31m", "a\\r\\nb\\tc\\x1B[31m"},
+        {"nome \u202Eoculto\u2066", "nome \\u202Eoculto\\u2066"},
+        {std::string(299, 'x') + "ão", std::string(299, 'x') + "ã... (301 caracteres)"},
+        {std::string(10000, 'v'), std::string(300, 'v') + "... (10000 caracteres)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.linha.substr(0, 40));
+        TempDir dir;
+        ProgramLogs logs(dir.path());
+        logs.Log(c.texto);
+        auto l = linhas(dir / "logPDV.txt");
+        ASSERT_EQ(l.size(), 1u);
+        EXPECT_EQ(zv::platform::os::AnsiParaUtf8(l[0]).substr(l[0].find("] : ") + 4), c.linha);
+    }
+}
+
+TEST(Logs, ManyLineBreaksInOneTextDoNotEmptyTheLog) {
     TempDir dir;
-    escreverLinhas(dir / "logPDV.txt", 2997);
+    escreverLinhas(dir / "logPDV.txt", 10);
     ProgramLogs logs(dir.path());
-    logs.Log("primeira\r\nsegunda\nterceira");
-    auto l = linhas(dir / "logPDV.txt");
-    ASSERT_EQ(l.size(), 3000u);
-    EXPECT_TRUE(l[2997].ends_with("] : primeira"));
-    EXPECT_EQ(l[2998], "segunda");
-    EXPECT_EQ(l[2999], "terceira");
+    logs.Log(std::string(3100, '\n'));
     logs.Log("depois");
-    EXPECT_EQ(linhas(dir / "logPDV.txt").size(), 2u);
+    EXPECT_EQ(linhas(dir / "logPDV.txt").size(), 12u);
 }
 
 TEST(Logs, LastLineWithoutBreakIsKeptApart) {

@@ -1,0 +1,723 @@
+#include "app/Atualizador.h"
+
+#include "platform/os/Paths.h"
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <curl/curl.h>
+#include <openssl/evp.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+
+namespace zv::app {
+
+namespace fs = std::filesystem;
+using platform::os::JuntarCaminho;
+
+namespace {
+
+CURL *C(void *p) {
+    return static_cast<CURL *>(p);
+}
+
+size_t juntarTexto(char *dados, size_t tamanho, size_t n, void *destino) {
+    static_cast<std::string *>(destino)->append(dados, tamanho * n);
+    return tamanho * n;
+}
+
+size_t descartar(char *, size_t tamanho, size_t n, void *) {
+    return tamanho * n;
+}
+
+size_t gravarArquivo(char *dados, size_t tamanho, size_t n, void *destino) {
+    auto *f = static_cast<std::ofstream *>(destino);
+    f->write(dados, static_cast<std::streamsize>(tamanho * n));
+    return *f ? tamanho * n : 0;
+}
+
+int informarProgresso(void *p, curl_off_t, curl_off_t feitos, curl_off_t, curl_off_t) {
+    const auto *progresso = static_cast<const TClienteFtp::Progresso *>(p);
+    if (*progresso)
+        (*progresso)(static_cast<long long>(feitos));
+    return 0;
+}
+
+// Each path segment escaped for the URL: version folders hold "," and names may hold blanks.
+std::string caminhoUrl(const std::string &caminho, CURL *curl) {
+    std::string r;
+    size_t inicio = 0;
+    while (inicio <= caminho.size()) {
+        const size_t fim = std::min(caminho.find('/', inicio), caminho.size());
+        const std::string parte = caminho.substr(inicio, fim - inicio);
+        char *e = curl_easy_escape(curl, parte.c_str(), static_cast<int>(parte.size()));
+        r += e ? e : "";
+        curl_free(e);
+        if (fim < caminho.size())
+            r += '/';
+        inicio = fim + 1;
+    }
+    return r;
+}
+
+std::string minusculo(std::string t) {
+    std::transform(t.begin(), t.end(), t.begin(), [](unsigned char c) { return std::tolower(c); });
+    return t;
+}
+
+// A name as the log shows it: control characters escaped, so a hostile name cannot forge a line.
+std::string visivel(const std::string &nome) {
+    std::string r;
+    for (unsigned char c : nome) {
+        if (c < 0x20 || c == 0x7F) {
+            char b[8];
+            std::snprintf(b, sizeof b, "\\x%02X", c);
+            r += b;
+        } else {
+            r += static_cast<char>(c);
+        }
+    }
+    return r;
+}
+
+std::string sha256Arquivo(const std::string &arquivo) {
+    std::ifstream f(arquivo, std::ios::binary);
+    if (!f)
+        throw EAtualizacao("não foi possível ler " + arquivo);
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr);
+    char buffer[65536];
+    while (f.read(buffer, sizeof buffer) || f.gcount() > 0)
+        EVP_DigestUpdate(ctx.get(), buffer, static_cast<size_t>(f.gcount()));
+    unsigned char md[EVP_MAX_MD_SIZE];
+    unsigned int n = 0;
+    EVP_DigestFinal_ex(ctx.get(), md, &n);
+    std::string hex;
+    for (unsigned int i = 0; i < n; ++i) {
+        char b[3];
+        std::snprintf(b, sizeof b, "%02x", md[i]);
+        hex += b;
+    }
+    return hex;
+}
+
+// "SHA256SUMS" as sha256sum writes it: "<hex>  <name>" (or " *<name>" for binary mode).
+std::map<std::string, std::string> lerManifesto(const std::string &arquivo) {
+    std::map<std::string, std::string> r;
+    std::ifstream f(arquivo, std::ios::binary);
+    for (std::string linha; std::getline(f, linha);) {
+        if (!linha.empty() && linha.back() == '\r')
+            linha.pop_back();
+        const auto espaco = linha.find(' ');
+        if (linha.empty() || espaco == std::string::npos)
+            continue;
+        std::string nome = linha.substr(espaco + 1);
+        if (!nome.empty() && (nome[0] == ' ' || nome[0] == '*'))
+            nome.erase(0, 1);
+        r[nome] = minusculo(linha.substr(0, espaco));
+    }
+    return r;
+}
+
+std::time_t dataLocal(const std::string &arquivo) {
+    struct stat st {};
+    if (::stat(arquivo.c_str(), &st) != 0)
+        return 0;
+    return st.st_mtime; // seconds since the epoch, UTC, like the server's MDTM
+}
+
+// An archive entry that would land outside the extraction folder.
+bool caminhoEscapa(const std::string &caminho) {
+    if (caminho.empty() || caminho[0] == '/' || caminho[0] == '\\' ||
+        (caminho.size() > 1 && caminho[1] == ':'))
+        return true;
+    size_t inicio = 0;
+    while (inicio <= caminho.size()) {
+        size_t fim = caminho.find_first_of("/\\", inicio);
+        if (fim == std::string::npos)
+            fim = caminho.size();
+        if (caminho.compare(inicio, fim - inicio, "..") == 0)
+            return true;
+        inicio = fim + 1;
+    }
+    return false;
+}
+
+} // namespace
+
+TConfigAtualizacao TConfigAtualizacao::Ler(platform::os::Settings &s) {
+    TConfigAtualizacao c;
+    c.Servidor = s.Ler("Atualizacao", "Servidor", "");
+    c.Porta = s.LerInteiro("Atualizacao", "Porta", 21);
+    c.Usuario = s.Ler("Atualizacao", "Usuario", "");
+    c.Senha = s.Ler("Atualizacao", "Senha", "");
+    c.PermitirSemTLS = s.LerBooleano("Atualizacao", "PermitirSemTLS", false);
+    c.ArquivoCA = s.Ler("Atualizacao", "ArquivoCA", "");
+    c.Passivo = s.LerBooleano("Atualizacao", "Passivo", true);
+    c.TempoLimite = s.LerInteiro("Atualizacao", "TempoLimite", 60);
+    return c;
+}
+
+// --- FTP client -----------------------------------------------------------------------------------
+
+TClienteFtp::TClienteFtp(TConfigAtualizacao config, Status status)
+    : config_(std::move(config)), status_(std::move(status)) {}
+
+TClienteFtp::~TClienteFtp() {
+    if (curl_)
+        curl_easy_cleanup(C(curl_));
+}
+
+void TClienteFtp::preparar(const std::string &caminho) {
+    if (!curl_)
+        curl_ = curl_easy_init();
+    if (!curl_)
+        throw EAtualizacao("biblioteca de rede indisponível");
+    CURL *c = C(curl_);
+    // Options start afresh for each command; the control connection stays open in the handle.
+    curl_easy_reset(c);
+    erro_[0] = 0;
+    const std::string url =
+        "ftp://" + config_.Servidor + ":" + std::to_string(config_.Porta) + caminhoUrl(caminho, c);
+    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "ftp");
+    curl_easy_setopt(c, CURLOPT_USERNAME, config_.Usuario.c_str());
+    curl_easy_setopt(c, CURLOPT_PASSWORD, config_.Senha.c_str());
+    curl_easy_setopt(c, CURLOPT_USE_SSL, config_.PermitirSemTLS ? CURLUSESSL_TRY : CURLUSESSL_ALL);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!config_.ArquivoCA.empty())
+        curl_easy_setopt(c, CURLOPT_CAINFO, config_.ArquivoCA.c_str());
+    curl_easy_setopt(c, CURLOPT_IPRESOLVE, CURL_IPRESOLVE_V4);
+    if (!config_.Passivo)
+        curl_easy_setopt(c, CURLOPT_FTPPORT, "-");
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 15L);
+    curl_easy_setopt(c, CURLOPT_ACCEPTTIMEOUT_MS, 15000L);
+    curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, static_cast<long>(config_.TempoLimite));
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, static_cast<long>(config_.TempoLimite));
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, erro_);
+    // Commands without a body still write the file's facts as header lines.
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, descartar);
+}
+
+void TClienteFtp::executar(const std::string &oque) {
+    const CURLcode r = curl_easy_perform(C(curl_));
+    if (r != CURLE_OK) {
+        const std::string motivo = erro_[0] ? erro_ : curl_easy_strerror(r);
+        throw EAtualizacao(oque + ": " + motivo);
+    }
+}
+
+void TClienteFtp::Conectar() {
+    if (conectado_)
+        Desconectar();
+    if (status_)
+        status_("Resolvendo..");
+    preparar("/");
+    if (status_)
+        status_("Conectando..");
+    curl_easy_setopt(C(curl_), CURLOPT_NOBODY, 1L);
+    executar("Falha ao conectar a " + config_.Servidor);
+    conectado_ = true;
+    if (status_)
+        status_("Conectado ao Servidor FTP! Aguarde..");
+}
+
+void TClienteFtp::Desconectar() {
+    if (status_)
+        status_("Desconectando..");
+    if (curl_)
+        curl_easy_cleanup(C(curl_));
+    curl_ = nullptr;
+    conectado_ = false;
+    if (status_)
+        status_("Desconectado!");
+}
+
+std::vector<std::string> TClienteFtp::Listar(const std::string &pasta) {
+    std::string caminho = pasta;
+    if (caminho.empty() || caminho.back() != '/')
+        caminho += '/';
+    preparar(caminho);
+    std::string texto;
+    curl_easy_setopt(C(curl_), CURLOPT_DIRLISTONLY, 1L);
+    curl_easy_setopt(C(curl_), CURLOPT_WRITEFUNCTION, juntarTexto);
+    curl_easy_setopt(C(curl_), CURLOPT_WRITEDATA, &texto);
+    executar("Falha ao listar " + pasta);
+    std::vector<std::string> nomes;
+    std::istringstream in(texto);
+    for (std::string linha; std::getline(in, linha);) {
+        if (!linha.empty() && linha.back() == '\r')
+            linha.pop_back();
+        if (!linha.empty())
+            nomes.push_back(linha);
+    }
+    return nomes;
+}
+
+TClienteFtp::Info TClienteFtp::Consultar(const std::string &arquivo) {
+    preparar(arquivo);
+    curl_easy_setopt(C(curl_), CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(C(curl_), CURLOPT_FILETIME, 1L);
+    executar("Falha ao consultar " + arquivo);
+    Info info;
+    curl_off_t quando = -1, tamanho = -1;
+    curl_easy_getinfo(C(curl_), CURLINFO_FILETIME_T, &quando);
+    curl_easy_getinfo(C(curl_), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &tamanho);
+    info.dataHora = quando > 0 ? static_cast<std::time_t>(quando) : 0;
+    info.tamanho = static_cast<long long>(tamanho);
+    return info;
+}
+
+void TClienteFtp::Baixar(const std::string &arquivo, const std::string &destino, const Progresso &progresso) {
+    preparar(arquivo);
+    std::ofstream f(destino, std::ios::binary | std::ios::trunc);
+    if (!f)
+        throw EAtualizacao("não foi possível criar " + destino);
+    curl_easy_setopt(C(curl_), CURLOPT_WRITEFUNCTION, gravarArquivo);
+    curl_easy_setopt(C(curl_), CURLOPT_WRITEDATA, &f);
+    curl_easy_setopt(C(curl_), CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(C(curl_), CURLOPT_XFERINFOFUNCTION, informarProgresso);
+    curl_easy_setopt(C(curl_), CURLOPT_XFERINFODATA, &progresso);
+    executar("Falha ao baixar " + arquivo);
+    f.close();
+    if (!f)
+        throw EAtualizacao("não foi possível gravar " + destino);
+}
+
+// --- names and processes --------------------------------------------------------------------------
+
+bool NomeArquivoSimples(const std::string &nome) {
+    if (nome.empty() || nome == "." || nome == "..")
+        return false;
+    if (nome.find("..") != std::string::npos)
+        return false;
+    return std::none_of(nome.begin(), nome.end(),
+                        [](unsigned char c) { return c == '/' || c == '\\' || c < 0x20 || c == 0x7F; });
+}
+
+double NumeroVersao(const std::string &nome) {
+    if (nome.empty())
+        return 0;
+    std::string t = nome;
+    std::replace(t.begin(), t.end(), ',', '.');
+    size_t pontos = 0, digitos = 0;
+    for (char c : t) {
+        if (c == '.')
+            ++pontos;
+        else if (std::isdigit(static_cast<unsigned char>(c)))
+            ++digitos;
+        else
+            return 0;
+    }
+    if (pontos > 1 || digitos == 0)
+        return 0;
+    return std::strtod(t.c_str(), nullptr);
+}
+
+std::string VersaoMaisNova(const std::vector<std::string> &listagem) {
+    std::string versao;
+    for (size_t i = 1; i + 1 < listagem.size(); ++i)
+        if (NumeroVersao(listagem[i]) > 0)
+            versao = listagem[i];
+    return versao;
+}
+
+bool ExecutarEEsperar(const std::string &programa, const std::vector<std::string> &argumentos, bool esperar,
+                      int *codigoSaida, std::string *saida) {
+    QStringList args;
+    for (const auto &a : argumentos)
+        args << QString::fromStdString(a);
+    if (!esperar)
+        return QProcess::startDetached(QString::fromStdString(programa), args);
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QString::fromStdString(programa), args);
+    if (!p.waitForStarted(10000))
+        return false;
+    p.waitForFinished(-1);
+    if (saida)
+        *saida = p.readAll().toStdString();
+    if (codigoSaida)
+        *codigoSaida = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return true;
+}
+
+// --- the worker -----------------------------------------------------------------------------------
+
+// What the pass will put in place once every file came down and passed its checks, and the journal
+// that undoes it.
+struct TThreadConnection::Instalacao {
+    struct Arquivo {
+        fs::path origem;  // in the staging folder
+        fs::path destino; // in the program folder
+    };
+    std::vector<fs::path> pastas; // folders to create, parents first
+    std::vector<Arquivo> arquivos;
+    std::optional<Arquivo> executavel; // the new executable, installed last
+    fs::path backup;                   // "<base>_Backup" next to the executable
+
+    struct Feito {
+        enum class Tipo { Pasta, Colocado, Afastado } tipo;
+        fs::path caminho;  // folder created, file placed, or file moved aside
+        fs::path guardado; // where the file moved aside went
+        fs::path de;       // where the placed file came from
+    };
+    std::vector<Feito> feitos;
+    fs::path anteriores;
+    int sequencia = 0;
+
+    void criarPasta(const fs::path &pasta) {
+        if (fs::is_directory(fs::symlink_status(pasta)))
+            return;
+        if (pasta.has_parent_path() && pasta.parent_path() != pasta)
+            criarPasta(pasta.parent_path());
+        fs::create_directory(pasta);
+        if (!fs::is_directory(fs::symlink_status(pasta)))
+            throw EAtualizacao(pasta.string() + " existe e não é uma pasta");
+        feitos.push_back({Feito::Tipo::Pasta, pasta, {}, {}});
+    }
+    void afastar(const fs::path &caminho) {
+        std::error_code ec;
+        if (!fs::exists(fs::symlink_status(caminho, ec)))
+            return;
+        const fs::path guardado = anteriores / std::to_string(++sequencia);
+        fs::rename(caminho, guardado);
+        feitos.push_back({Feito::Tipo::Afastado, caminho, guardado, {}});
+    }
+    void colocar(const fs::path &de, const fs::path &para) {
+        fs::rename(de, para);
+        feitos.push_back({Feito::Tipo::Colocado, para, {}, de});
+    }
+    void instalar(const Arquivo &a) {
+        criarPasta(a.destino.parent_path());
+        afastar(a.destino);
+        colocar(a.origem, a.destino);
+    }
+
+    void Executar() {
+        fs::create_directories(anteriores);
+        for (const auto &p : pastas)
+            criarPasta(p);
+        for (const auto &a : arquivos)
+            instalar(a);
+        if (executavel) {
+            // The running program keeps running from its renamed file.
+            afastar(backup);
+            if (fs::exists(executavel->destino)) {
+                fs::rename(executavel->destino, backup);
+                feitos.push_back({Feito::Tipo::Colocado, backup, {}, executavel->destino});
+            }
+            colocar(executavel->origem, executavel->destino);
+        }
+    }
+
+    // Puts the program folder back as it was, newest step first.
+    void Desfazer() noexcept {
+        for (auto it = feitos.rbegin(); it != feitos.rend(); ++it) {
+            std::error_code ec;
+            switch (it->tipo) {
+            case Feito::Tipo::Colocado:
+                fs::rename(it->caminho, it->de, ec);
+                break;
+            case Feito::Tipo::Afastado:
+                fs::rename(it->guardado, it->caminho, ec);
+                break;
+            case Feito::Tipo::Pasta:
+                fs::remove(it->caminho, ec);
+                break;
+            }
+        }
+        feitos.clear();
+    }
+};
+
+TThreadConnection::TThreadConnection(Parametros parametros, platform::os::ProgramLogs &logs, QObject *pai)
+    : QThread(pai), p_(std::move(parametros)), logs_(logs) {}
+
+TThreadConnection::~TThreadConnection() {
+    wait();
+}
+
+void TThreadConnection::log(const std::string &texto) {
+    logs_.GravarLogAtualizacao(texto);
+}
+
+void TThreadConnection::statusELog(const std::string &texto) {
+    emit Status(QString::fromStdString(texto));
+    log(texto);
+}
+
+void TThreadConnection::Conectar() {
+    cliente_ = std::make_unique<TClienteFtp>(
+        p_.config, [this](const std::string &s) { emit Status(QString::fromStdString(s)); });
+    cliente_->Conectar();
+}
+
+void TThreadConnection::run() {
+    PrecisaReiniciar = false;
+    statusELog("Verificando atualizações....");
+    if (p_.config.PermitirSemTLS)
+        log("Aviso: [Atualizacao] PermitirSemTLS = 1: o servidor de atualização pode ser usado sem TLS.");
+    try {
+        Conectar();
+    } catch (const std::exception &e) {
+        log(std::string("Erro ao acessar o servidor de atualização: ") + e.what());
+        emit ErroConexao(QString::fromStdString(
+            std::string("Erro ao acessar o servidor de atualização: \r\nMensagem de Erro: ") + e.what()));
+        return;
+    }
+
+    preparo_ = JuntarCaminho(p_.pasta, kPastaPreparo);
+    std::error_code ec;
+    try {
+        fs::remove_all(preparo_, ec);
+        fs::create_directories(preparo_);
+        Instalacao instalacao;
+        instalacao.anteriores = fs::path(preparo_) / "anteriores";
+
+        if (p_.canal == 0) {
+            log("Procurando versão mais nova.");
+            p_.versao = VersaoMaisNova(cliente_->Listar("/release/Estavel"));
+            log("Versão mais nova encontrada e selecionada.");
+        }
+        if (p_.canal != 1 && NumeroVersao(p_.versao) <= 0)
+            throw EAtualizacao("'" + visivel(p_.versao) + "' não é um número de versão válido");
+
+        log("Atualizando arquivos na Raiz.");
+        AtualizarRaiz(instalacao);
+        log("Atualizado arquivos na Raiz.");
+        log("Atualizando arquivos de suporte.");
+        AtualizarFerramentas(instalacao);
+        log("Atualizado arquivos de suporte.");
+
+        try {
+            instalacao.Executar();
+        } catch (const std::exception &e) {
+            instalacao.Desfazer();
+            throw EAtualizacao(std::string("não foi possível colocar os arquivos no lugar (") + e.what() +
+                               "); a pasta do programa foi restaurada");
+        }
+        emit LimparTela();
+        cliente_->Desconectar();
+        fs::remove_all(preparo_, ec);
+        emit Atualizado(PrecisaReiniciar);
+    } catch (const std::exception &e) {
+        log(std::string("Erro na Atualização: ") + e.what());
+        if (cliente_)
+            cliente_->Desconectar();
+        fs::remove_all(preparo_, ec);
+        PrecisaReiniciar = false;
+        emit ErroAtualizacao(QString::fromStdString(std::string("Erro na Atualização: ") + e.what()));
+    }
+}
+
+void TThreadConnection::AtualizarRaiz(Instalacao &instalacao) {
+    const std::string produto = p_.nomeBase == "ZorvManager" ? "/SERVER/" : "/PDV/";
+    const std::string remota =
+        p_.canal == 1 ? "/release/Beta" + produto : "/release/Estavel/" + p_.versao + produto;
+    BaixarArquivos(remota, p_.pasta, true, instalacao);
+}
+
+void TThreadConnection::AtualizarFerramentas(Instalacao &instalacao) {
+    const std::string local = JuntarCaminho(p_.pasta, "Ferramentas");
+    instalacao.pastas.push_back(local);
+    BaixarArquivos("/release/Ferramentas", local, false, instalacao);
+}
+
+void TThreadConnection::baixarUm(const std::string &remoto, const std::string &nome,
+                                 const std::string &destino) {
+    const std::string parcial = destino + ".parcial";
+    long long ultimoKb = -1;
+    emit TransferenciaIniciada(QString::fromStdString(nome), tamanho_);
+    emit Status(QString::fromStdString("Transferindo.." + nome));
+    const TClienteFtp::Progresso progresso = [&](long long feitos) {
+        if (feitos / 1024 == ultimoKb)
+            return;
+        ultimoKb = feitos / 1024;
+        emit TransferenciaProgresso(feitos, tamanho_);
+    };
+    try {
+        cliente_->Baixar(remoto, parcial, progresso);
+        std::error_code ec;
+        const auto recebido = static_cast<long long>(fs::file_size(parcial, ec));
+        if (ec || recebido != tamanho_)
+            throw EAtualizacao("recebidos " + std::to_string(ec ? 0 : recebido) + " de " +
+                               std::to_string(tamanho_.load()) + " bytes");
+        fs::rename(parcial, destino);
+    } catch (const std::exception &e) {
+        emit TransferenciaConcluida();
+        log("Não foi possível baixar " + nome + " | Motivo: " + e.what());
+        throw EAtualizacao("Não foi possível baixar " + nome + " | Motivo: " + e.what());
+    }
+    emit TransferenciaConcluida();
+}
+
+void TThreadConnection::BaixarArquivos(const std::string &remota, const std::string &local,
+                                       bool arquivoPrograma, Instalacao &instalacao) {
+    std::string pastaRemota = remota;
+    if (pastaRemota.back() != '/')
+        pastaRemota += '/';
+    slArquivos.clear();
+    slBaixar.clear();
+    std::vector<std::string> recusados;
+    for (const auto &nome : cliente_->Listar(pastaRemota)) {
+        if (NomeArquivoSimples(nome)) {
+            slArquivos.push_back(nome);
+        } else if (nome != "." && nome != "..") {
+            log("Nome recusado na listagem de " + pastaRemota + ": \"" + visivel(nome) + "\"");
+            recusados.push_back(visivel(nome));
+        }
+    }
+    if (!recusados.empty())
+        throw EAtualizacao("a listagem de " + pastaRemota + " traz nomes que não são de arquivos: \"" +
+                           recusados.front() + "\"");
+
+    const fs::path pastaLocal(local);
+    const std::string destino = JuntarCaminho(preparo_, std::to_string(++sequencia_));
+    fs::create_directories(destino);
+
+    // The digests, when the folder has them, come down first and every file is checked against them.
+    std::optional<std::map<std::string, std::string>> manifesto;
+    for (const auto &nome : slArquivos) {
+        if (nome != "SHA256SUMS")
+            continue;
+        tamanho_ = cliente_->Consultar(pastaRemota + nome).tamanho;
+        const std::string arquivo = JuntarCaminho(destino, nome);
+        baixarUm(pastaRemota + nome, nome, arquivo);
+        manifesto = lerManifesto(arquivo);
+    }
+
+    for (const auto &nome : slArquivos) {
+        if (nome == "SHA256SUMS")
+            continue;
+        sArqLocal = JuntarCaminho(local, nome);
+        statusELog("Verificando: " + sArqLocal);
+        ftpDataHora = cliente_->Consultar(pastaRemota + nome).dataHora;
+        localDataHora = dataLocal(sArqLocal);
+        if (ftpDataHora > localDataHora)
+            slBaixar.push_back(nome);
+    }
+
+    const std::string base = p_.nomeBase;
+    for (const auto &nome : slBaixar) {
+        tamanho_ = cliente_->Consultar(pastaRemota + nome).tamanho;
+        if (minusculo(nome) == minusculo(base + ".zip"))
+            PrecisaReiniciar = true;
+        const std::string arquivo = JuntarCaminho(destino, nome);
+        baixarUm(pastaRemota + nome, nome, arquivo);
+        if (manifesto) {
+            const auto it = manifesto->find(nome);
+            if (it == manifesto->end())
+                throw EAtualizacao(nome + " não consta de SHA256SUMS");
+            if (it->second != sha256Arquivo(arquivo))
+                throw EAtualizacao("o resumo SHA-256 de " + nome + " não confere com SHA256SUMS");
+        }
+        instalacao.arquivos.push_back({arquivo, JuntarCaminho(local, nome)});
+
+        if (minusculo(fs::path(nome).extension().string()) != ".zip")
+            continue;
+        conferirArquivo(arquivo);
+        const std::string extraido = JuntarCaminho(destino, nome + ".conteudo");
+        const bool doPrograma = arquivoPrograma && nome == base + ".zip";
+        for (const auto &relativo : extrair(arquivo, extraido)) {
+            Instalacao::Arquivo a{fs::path(extraido) / relativo, pastaLocal / relativo};
+            if (doPrograma && relativo == base) {
+                instalacao.executavel = a;
+                instalacao.backup = pastaLocal / (base + "_Backup");
+            } else {
+                instalacao.arquivos.push_back(a);
+            }
+        }
+    }
+    statusELog("Arquivos Atualizados.");
+}
+
+// The archive must pass the archiver's test, and no entry may leave the folder or be a link.
+void TThreadConnection::conferirArquivo(const std::string &arquivo) {
+    const std::string nome = fs::path(arquivo).filename().string();
+    int codigo = -1;
+    std::string saida;
+    if (!ExecutarEEsperar(p_.programa7z, {"l", "-slt", arquivo}, true, &codigo, &saida))
+        throw EAtualizacao("não foi possível executar " + p_.programa7z);
+    if (codigo != 0)
+        throw EAtualizacao("o arquivo " + nome + " não pôde ser lido pelo 7z");
+    std::istringstream in(saida);
+    bool entradas = false;
+    std::string caminho;
+    for (std::string linha; std::getline(in, linha);) {
+        if (!linha.empty() && linha.back() == '\r')
+            linha.pop_back();
+        if (linha.rfind("----------", 0) == 0) {
+            entradas = true;
+            continue;
+        }
+        if (!entradas)
+            continue;
+        if (linha.rfind("Path = ", 0) == 0) {
+            caminho = linha.substr(7);
+            if (caminhoEscapa(caminho))
+                throw EAtualizacao("o arquivo " + nome + " traz a entrada \"" + visivel(caminho) +
+                                   "\", fora da pasta do programa");
+        } else if (linha.rfind("Attributes = ", 0) == 0) {
+            // The Unix mode follows the Windows attributes: "lrwxrwxrwx" marks a link.
+            const std::string atributos = linha.substr(13);
+            const auto espaco = atributos.find_last_of(' ');
+            const std::string modo = espaco == std::string::npos ? atributos : atributos.substr(espaco + 1);
+            if (modo.size() == 10 && modo[0] == 'l')
+                throw EAtualizacao("o arquivo " + nome + " traz o link \"" + visivel(caminho) + "\"");
+        } else if ((linha.rfind("Symbolic Link = ", 0) == 0 && linha.size() > 16) ||
+                   (linha.rfind("Hard Link = ", 0) == 0 && linha.size() > 12)) {
+            throw EAtualizacao("o arquivo " + nome + " traz o link \"" + visivel(caminho) + "\"");
+        }
+    }
+    if (!ExecutarEEsperar(p_.programa7z, {"t", arquivo}, true, &codigo, &saida))
+        throw EAtualizacao("não foi possível executar " + p_.programa7z);
+    if (codigo != 0)
+        throw EAtualizacao("o arquivo " + nome + " não passou no teste do 7z (código " +
+                           std::to_string(codigo) + ")");
+}
+
+// Unpacks into the staging folder; returns the files, relative to it. Anything but folders and plain
+// files refuses the archive.
+std::vector<std::string> TThreadConnection::extrair(const std::string &arquivo, const std::string &pasta) {
+    const std::string nome = fs::path(arquivo).filename().string();
+    fs::create_directories(pasta);
+    int codigo = -1;
+    std::string saida;
+    if (!ExecutarEEsperar(p_.programa7z, {"x", "-aoa", "-y", "-bd", arquivo, "-o" + pasta}, true, &codigo,
+                          &saida))
+        throw EAtualizacao("não foi possível executar " + p_.programa7z);
+    if (codigo != 0)
+        throw EAtualizacao("o arquivo " + nome + " não pôde ser extraído (código " + std::to_string(codigo) +
+                           ")");
+    std::vector<std::string> arquivos;
+    for (auto it = fs::recursive_directory_iterator(pasta); it != fs::recursive_directory_iterator(); ++it) {
+        const auto st = it->symlink_status();
+        const std::string relativo = fs::relative(it->path(), pasta).string();
+        if (fs::is_symlink(st))
+            throw EAtualizacao("o arquivo " + nome + " traz o link \"" + visivel(relativo) + "\"");
+        if (fs::is_directory(st))
+            continue;
+        if (!fs::is_regular_file(st))
+            throw EAtualizacao("o arquivo " + nome + " traz \"" + visivel(relativo) +
+                               "\", que não é um arquivo");
+        arquivos.push_back(relativo);
+    }
+    std::sort(arquivos.begin(), arquivos.end());
+    return arquivos;
+}
+
+} // namespace zv::app

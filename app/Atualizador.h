@@ -1,0 +1,169 @@
+#pragma once
+
+// The updater's work without its window: the account of the maker's FTP server, the FTP client, the
+// checks every downloaded file passes and the worker thread that makes one update pass.
+
+#include "platform/os/Logs.h"
+#include "platform/os/Settings.h"
+
+#include <QThread>
+
+#include <atomic>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace zv::app {
+
+// A failed step of the update; the text is the reason shown after "Erro na Atualização: ".
+class EAtualizacao : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The update server, from the "Atualizacao" section of zorvana.ini.
+struct TConfigAtualizacao {
+    std::string Servidor; // empty: no server set, nothing is tried
+    int Porta = 21;
+    std::string Usuario;
+    std::string Senha; // never logged nor shown
+    // Explicit TLS (AUTH TLS) is required and the server verified; 1 lets a server without TLS in,
+    // with a warning in the log at every run.
+    bool PermitirSemTLS = false;
+    // The authority that signs the server's certificate, when not one of the system's.
+    std::string ArquivoCA;
+    // Passive data connections. Active ones (0) work over plain FTP only: the system's libcurl never
+    // starts the TLS handshake on a data connection that the server opens.
+    bool Passivo = true;
+    int TempoLimite = 60; // seconds without progress before a transfer is abandoned
+
+    static TConfigAtualizacao Ler(platform::os::Settings &settings);
+};
+
+// The maker's FTP server through libcurl: one control connection kept between the commands.
+class TClienteFtp {
+public:
+    struct Info {
+        std::time_t dataHora = 0; // modification time (MDTM, UTC)
+        long long tamanho = -1;   // size in bytes (SIZE)
+    };
+    using Status = std::function<void(const std::string &)>;
+    using Progresso = std::function<void(long long feitos)>;
+
+    explicit TClienteFtp(TConfigAtualizacao config, Status status = {});
+    ~TClienteFtp();
+    TClienteFtp(const TClienteFtp &) = delete;
+    TClienteFtp &operator=(const TClienteFtp &) = delete;
+
+    // Connects and logs in; a connected client is first disconnected. Throws EAtualizacao.
+    void Conectar();
+    void Desconectar();
+    bool Conectado() const { return conectado_; }
+
+    // The names the server lists in the folder (NLST), in its order.
+    std::vector<std::string> Listar(const std::string &pasta);
+    Info Consultar(const std::string &arquivo);
+    // Downloads the file into `destino` (created or emptied).
+    void Baixar(const std::string &arquivo, const std::string &destino, const Progresso &progresso);
+
+private:
+    void preparar(const std::string &caminho);
+    void executar(const std::string &oque);
+
+    TConfigAtualizacao config_;
+    Status status_;
+    void *curl_ = nullptr;
+    char erro_[256] = {};
+    bool conectado_ = false;
+};
+
+// True for a plain file name: not empty, no "/" or "\", not "." or "..", no control characters.
+bool NomeArquivoSimples(const std::string &nome);
+// A version folder's name read as a number ("2,82" or "2.82"); 0 when it is not one.
+double NumeroVersao(const std::string &nome);
+// The stable version: among the listed entries from the second to the last but one, the last (in
+// listing order) that reads as a number greater than 0; empty when none does.
+std::string VersaoMaisNova(const std::vector<std::string> &listagem);
+
+// Starts the program with its arguments (no shell) and, when asked, waits for it to end. True when it
+// started; `codigoSaida` and `saida` (standard output and error) are filled once it ended.
+bool ExecutarEEsperar(const std::string &programa, const std::vector<std::string> &argumentos, bool esperar,
+                      int *codigoSaida = nullptr, std::string *saida = nullptr);
+
+// One update pass (started by "Baixar Atualizações"), at the lowest priority. It only talks to the
+// server, the file system and the log: the window hears of everything through queued signals.
+//
+// Every file comes down into a staging folder inside the program folder and is checked there (size,
+// archive test and entries, SHA256SUMS digests) before anything is replaced; then the files move into
+// place by rename, the running executable last. A failure puts back every file already moved.
+class TThreadConnection : public QThread {
+    Q_OBJECT
+public:
+    struct Parametros {
+        TConfigAtualizacao config;
+        int canal = 0;          // CanalAtualizacao: 0 stable, 1 beta, 2 chosen version
+        std::string versao;     // VersaoAtualizacao for channel 2
+        std::string pasta;      // program folder
+        std::string nomeBase;   // the executable's file name ("zorvana")
+        std::string programa7z; // the archiver
+    };
+
+    TThreadConnection(Parametros parametros, platform::os::ProgramLogs &logs, QObject *pai = nullptr);
+    ~TThreadConnection() override;
+
+    // Size in bytes of the file being downloaded.
+    long long TamanhoArquivoFTP() const { return tamanho_; }
+    const std::string &VersaoAtualizacao() const { return p_.versao; }
+
+    static constexpr const char *kPastaPreparo = ".atualizacao";
+
+signals:
+    void Status(const QString &texto);
+    void TransferenciaIniciada(const QString &arquivo, qint64 tamanho);
+    void TransferenciaProgresso(qint64 feitos, qint64 tamanho);
+    void TransferenciaConcluida();
+    void LimparTela();
+    // The connection failed: the whole text of the error dialog.
+    void ErroConexao(const QString &texto);
+    // A step of the update failed: the whole text of the error dialog.
+    void ErroAtualizacao(const QString &texto);
+    void Atualizado(bool reiniciar);
+
+protected:
+    void run() override;
+
+private:
+    struct Instalacao;
+
+    void log(const std::string &texto);
+    void statusELog(const std::string &texto);
+    void Conectar();
+    void AtualizarRaiz(Instalacao &instalacao);
+    void AtualizarFerramentas(Instalacao &instalacao);
+    void BaixarArquivos(const std::string &remota, const std::string &local, bool arquivoPrograma,
+                        Instalacao &instalacao);
+    void baixarUm(const std::string &remoto, const std::string &nome, const std::string &destino);
+    void conferirArquivo(const std::string &caminho);
+    std::vector<std::string> extrair(const std::string &arquivo, const std::string &pasta);
+
+    Parametros p_;
+    platform::os::ProgramLogs &logs_;
+    std::unique_ptr<TClienteFtp> cliente_;
+    std::atomic<long long> tamanho_{0};
+    std::string preparo_;
+    int sequencia_ = 0;
+
+public:
+    // The pass's state, as the window may want to know it afterwards.
+    bool PrecisaReiniciar = false;
+    std::vector<std::string> slArquivos; // names listed in the remote folder
+    std::vector<std::string> slBaixar;   // names to download
+    std::string sArqLocal;               // local path of the file being compared
+    std::time_t ftpDataHora = 0;
+    std::time_t localDataHora = 0;
+};
+
+} // namespace zv::app

@@ -1,0 +1,498 @@
+#include "app/FrmUpdater.h"
+
+#include "app/Senha.h"
+#include "app/frmPrincipal.h"
+#include "app/frmsenha.h"
+
+#include "BancoTeste.h"
+#include "DriverTeste.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+using zv::app::TConfigAtualizacao;
+using zv::app::TFrmUpdater;
+using zv::test::BancoTeste;
+using zv::test::DriverTeste;
+using zv::test::ScopedEnv;
+using zv::test::TempDir;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char *kSenha = "Ftp#Segredo9";
+
+const std::string &pastaCertificados() {
+    static TempDir dir;
+    static const bool feito = [] {
+        const std::string cmd = std::string("bash ") + ZV_SOURCE_DIR +
+                                "/tests/fiscal/dfe/data/gerar-certificados-servidor.sh " + dir.path();
+        return std::system(cmd.c_str()) == 0;
+    }();
+    EXPECT_TRUE(feito);
+    return dir.path();
+}
+
+// The maker's server on 127.0.0.1: explicit TLS with one of the test certificates, or plain FTP.
+class ServidorFtp {
+public:
+    ServidorFtp(const std::string &raiz, const std::string &certificado) {
+        QStringList args{QString(ZV_TEST_DATA) + "/servidor-ftps.py", QString::fromStdString(raiz), "zorv",
+                         kSenha};
+        if (!certificado.empty()) {
+            const std::string pasta = pastaCertificados();
+            args << QString::fromStdString(pasta + "/" + certificado + ".pem")
+                 << QString::fromStdString(pasta + "/" + certificado + ".key");
+        }
+        p_.setProcessChannelMode(QProcess::SeparateChannels);
+        p_.start("/usr/bin/python3", args);
+        p_.waitForReadyRead(10000);
+        porta_ = p_.readLine().trimmed().toInt();
+        EXPECT_GT(porta_, 0) << p_.readAllStandardError().toStdString();
+    }
+    ~ServidorFtp() {
+        p_.kill();
+        p_.waitForFinished(3000);
+    }
+    int Porta() const { return porta_; }
+
+private:
+    QProcess p_;
+    int porta_ = 0;
+};
+
+void gravar(const fs::path &arquivo, const std::string &conteudo, std::time_t quando = 0) {
+    fs::create_directories(arquivo.parent_path());
+    std::ofstream(arquivo, std::ios::binary | std::ios::trunc) << conteudo;
+    if (quando) {
+        const timespec t[2] = {{quando, 0}, {quando, 0}};
+        utimensat(AT_FDCWD, arquivo.c_str(), t, 0);
+    }
+}
+
+std::string ler(const fs::path &arquivo) {
+    std::ifstream f(arquivo, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+void zip(const fs::path &destino, const std::vector<std::string> &entradas, std::time_t quando) {
+    fs::create_directories(destino.parent_path());
+    QStringList args{QString(ZV_TEST_DATA) + "/criar-zip.py", QString::fromStdString(destino.string())};
+    for (const auto &e : entradas)
+        args << QString::fromStdString(e);
+    ASSERT_EQ(QProcess::execute("/usr/bin/python3", args), 0);
+    gravar(destino, ler(destino), quando);
+}
+
+std::string sha256(const fs::path &arquivo) {
+    QProcess p;
+    p.start("sha256sum", {QString::fromStdString(arquivo.string())});
+    p.waitForFinished();
+    return p.readAll().left(64).toStdString();
+}
+
+// The program folder, file by file, leaving out the logs that every run writes.
+std::map<std::string, std::string> retrato(const fs::path &pasta) {
+    std::map<std::string, std::string> r;
+    for (auto it = fs::recursive_directory_iterator(pasta); it != fs::recursive_directory_iterator(); ++it) {
+        const std::string rel = fs::relative(it->path(), pasta).string();
+        if (rel.starts_with("log"))
+            continue;
+        if (fs::is_symlink(it->symlink_status()))
+            r[rel] = "link:" + fs::read_symlink(it->path()).string();
+        else if (fs::is_directory(it->symlink_status()))
+            r[rel + "/"] = "";
+        else
+            r[rel] = ler(it->path()) + "|" + std::to_string(static_cast<int>(it->status().permissions()));
+    }
+    return r;
+}
+
+// The process's time zone for a while.
+class FusoHorario {
+public:
+    explicit FusoHorario(const std::string &zona) : env_(std::make_unique<ScopedEnv>("TZ", zona)) { tzset(); }
+    ~FusoHorario() {
+        env_.reset();
+        tzset();
+    }
+
+private:
+    std::unique_ptr<ScopedEnv> env_;
+};
+
+// A radio item is clicked on its round mark, as the operator does.
+void clicarItem(QAbstractButton *item) {
+    ASSERT_NE(item, nullptr);
+    QTest::mouseClick(item, Qt::LeftButton, {}, QPoint(8, item->height() / 2));
+}
+
+// A till's data root, the release tree the server serves, and the updater window.
+struct Atualizacao {
+    BancoTeste b{{"-firebird"}, false};
+    TempDir arvore;
+    std::unique_ptr<ServidorFtp> servidor;
+    DriverTeste driver;
+    std::unique_ptr<TFrmUpdater> janela;
+    std::vector<std::string> reinicios;
+    std::vector<std::pair<std::string, std::string>> progresso;
+    const std::time_t agora = std::time(nullptr);
+
+    fs::path pasta() const { return fs::path(b.pasta()) / "PDV"; }
+    fs::path remoto(const std::string &caminho) const { return fs::path(arvore.path()) / caminho; }
+    std::string log() const { return zv::platform::os::AnsiParaUtf8(ler(pasta() / "logUpdate.txt")); }
+
+    void iniciar(const std::string &certificado = "servidor") {
+        servidor = std::make_unique<ServidorFtp>(arvore.path(), certificado);
+        auto &s = b.contexto->settings;
+        s.Gravar("Atualizacao", "Servidor", "127.0.0.1");
+        s.Gravar("Atualizacao", "Porta", std::to_string(servidor->Porta()));
+        s.Gravar("Atualizacao", "Usuario", "zorv");
+        s.Gravar("Atualizacao", "Senha", kSenha);
+        s.Gravar("Atualizacao", "ArquivoCA", pastaCertificados() + "/ac-servidor.pem");
+        s.Gravar("Atualizacao", "TempoLimite", "10");
+        TConfigAtualizacao::Ler(s); // every key written now, so the settings file stays as it is
+        abrir();
+    }
+    void abrir() {
+        janela = std::make_unique<TFrmUpdater>(*b.contexto);
+        janela->NomeDoExecutavel = "zorvana";
+        janela->PastaPrograma = pasta().string();
+        janela->Reiniciar = [this](const std::string &programa) { reinicios.push_back(programa); };
+        QObject::connect(janela.get(), &TFrmUpdater::ProgressoExibido,
+                         [this](const QString &kb, const QString &p) {
+                             progresso.emplace_back(kb.toStdString(), p.toStdString());
+                         });
+        janela->show();
+        QTest::qWait(20);
+    }
+    // Presses "Baixar Atualizações" and waits for the dialog that ends the pass.
+    std::string baixar() {
+        const size_t antes = driver.vistos.size();
+        QTest::mouseClick(janela->btnVerifica, Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return driver.vistos.size() > antes; }, 60000));
+        if (janela->Worker())
+            janela->Worker()->wait(10000);
+        QTest::qWait(20);
+        return driver.vistos.size() > antes ? driver.vistos.back().texto : "";
+    }
+    void escolherCanal(int canal) { clicarItem(janela->grupoVersao->button(canal)); }
+    // The old program, its old backup and a few files of the folder.
+    void programaInstalado() {
+        gravar(pasta() / "zorvana", "executavel velho", agora - 86400);
+        fs::permissions(pasta() / "zorvana", fs::perms::owner_all);
+        gravar(pasta() / "zorvana_Backup", "backup antigo", agora - 2 * 86400);
+        gravar(pasta() / "Schemas/nfe.xsd", "esquema velho", agora - 86400);
+    }
+};
+
+TEST(Updater, EstavelTrazSoOsArquivosMaisNovosDaUltimaVersaoListadaEReinicia) {
+    Atualizacao a;
+    // Listing order, not number order: "2,81" is the last numeric entry between the first and the last.
+    const auto t = a.agora - 3600;
+    gravar(a.remoto("release/Estavel/.ordem"), "Antigas\n2,90\n2,81\n3,00\n");
+    gravar(a.remoto("release/Estavel/Antigas/PDV/errado.txt"), "errado", t);
+    gravar(a.remoto("release/Estavel/2,90/PDV/errado.txt"), "errado", t);
+    gravar(a.remoto("release/Estavel/3,00/PDV/errado.txt"), "errado", t);
+    const fs::path v = a.remoto("release/Estavel/2,81/PDV");
+    zip(v / "zorvana.zip", {"zorvana=executavel novo", "Schemas/nfe.xsd=esquema novo"}, t);
+    gravar(v / "novo.txt", "texto novo", t);
+    gravar(v / "grande.bin", std::string(3000, 'g'), t);
+    gravar(v / "antigo.txt", "remoto mais velho", t);
+    gravar(v / "igual.txt", "remoto da mesma hora", t);
+    gravar(v / "SHA256SUMS",
+           sha256(v / "zorvana.zip") + "  zorvana.zip\n" + sha256(v / "novo.txt") + "  novo.txt\n" +
+               sha256(v / "grande.bin") + " *grande.bin\n",
+           t);
+    gravar(a.remoto("release/Ferramentas/ferramenta.txt"), "ferramenta", t);
+    a.programaInstalado();
+    // Times compare as instants: a local file one hour newer stays, whatever the zone of the till.
+    FusoHorario zona("America/Sao_Paulo");
+    gravar(a.pasta() / "antigo.txt", "local mais novo", t + 3600);
+    gravar(a.pasta() / "igual.txt", "local da mesma hora", t);
+    a.iniciar();
+
+    EXPECT_EQ(a.baixar(), "Sistema atualizado com sucesso, e irá reiniciar.");
+    const fs::path p = a.pasta();
+    EXPECT_EQ(ler(p / "zorvana"), "executavel novo");
+    EXPECT_EQ(ler(p / "zorvana_Backup"), "executavel velho");
+    EXPECT_EQ(ler(p / "Schemas/nfe.xsd"), "esquema novo");
+    EXPECT_EQ(ler(p / "novo.txt"), "texto novo");
+    EXPECT_EQ(ler(p / "grande.bin").size(), 3000u);
+    EXPECT_TRUE(fs::exists(p / "zorvana.zip"));
+    EXPECT_EQ(ler(p / "antigo.txt"), "local mais novo");
+    EXPECT_EQ(ler(p / "igual.txt"), "local da mesma hora");
+    EXPECT_EQ(ler(p / "Ferramentas/ferramenta.txt"), "ferramenta");
+    EXPECT_FALSE(fs::exists(p / "errado.txt"));
+    EXPECT_FALSE(fs::exists(p / "SHA256SUMS"));
+    EXPECT_FALSE(fs::exists(p / zv::app::TThreadConnection::kPastaPreparo));
+    ASSERT_EQ(a.reinicios.size(), 1u);
+    EXPECT_EQ(a.reinicios[0], (p / "zorvana").string());
+    EXPECT_EQ(a.janela->Worker()->VersaoAtualizacao(), "2,81");
+
+    // 3000 bytes are 2 KB: the figures show; the small files show none.
+    ASSERT_FALSE(a.progresso.empty());
+    EXPECT_EQ(a.progresso.back(), std::make_pair(std::string("2 KB de 2 KB"), std::string("100%")));
+    EXPECT_TRUE(a.janela->Image2->isVisible());
+    EXPECT_FALSE(zv::platform::ui::PlataformaUi::Instancia().EntradaBloqueada());
+    EXPECT_EQ(a.janela->lbKbTrans->text().toStdString(), "Bytes Transferidos: ");
+
+    const std::string log = a.log();
+    for (const char *passo : {"Verificando atualizações....", "Procurando versão mais nova.",
+                              "Versão mais nova encontrada e selecionada.", "Atualizando arquivos na Raiz.",
+                              "Atualizado arquivos na Raiz.", "Atualizando arquivos de suporte.",
+                              "Atualizado arquivos de suporte.", "Arquivos Atualizados."})
+        EXPECT_NE(log.find(passo), std::string::npos) << passo;
+    EXPECT_NE(log.find("Verificando: " + (p / "antigo.txt").string()), std::string::npos);
+    EXPECT_EQ(log.find(kSenha), std::string::npos);
+}
+
+TEST(Updater, BetaComArquivoPequenoTerminaSemReiniciarENadaNovoNaoBaixaDeNovo) {
+    Atualizacao a;
+    gravar(a.remoto("release/Beta/PDV/leiame.txt"), std::string(500, 'l'), a.agora - 60);
+    fs::create_directories(a.remoto("release/Ferramentas"));
+    a.programaInstalado();
+    a.iniciar();
+    a.escolherCanal(1);
+    EXPECT_TRUE(a.janela->btnVerifica->isEnabled());
+
+    EXPECT_EQ(a.baixar(), "Sistema atualizado com sucesso!");
+    EXPECT_EQ(ler(a.pasta() / "leiame.txt"), std::string(500, 'l'));
+    EXPECT_TRUE(a.progresso.empty()); // under 1 KB: no figures
+    EXPECT_TRUE(a.reinicios.empty());
+    EXPECT_EQ(ler(a.pasta() / "zorvana"), "executavel velho");
+
+    // Nothing newer on the server: nothing comes down again.
+    const auto antes = retrato(a.pasta());
+    gravar(a.remoto("release/Beta/PDV/leiame.txt"), "outro texto", a.agora - 60);
+    EXPECT_EQ(a.baixar(), "Sistema atualizado com sucesso!");
+    EXPECT_EQ(retrato(a.pasta()), antes);
+}
+
+TEST(Updater, EscolherVersaoListaUmaVezEHabilitaOBotaoSoComAVersaoEscolhida) {
+    Atualizacao a;
+    gravar(a.remoto("release/Estavel/.ordem"), "Antigas\n2,90\nnotas\n2,81\n3,00\n");
+    gravar(a.remoto("release/Estavel/2,90/PDV/da-290.txt"), "versao 2,90", a.agora - 60);
+    fs::create_directories(a.remoto("release/Ferramentas"));
+    a.programaInstalado();
+    a.iniciar();
+
+    a.escolherCanal(2);
+    EXPECT_FALSE(a.janela->btnVerifica->isEnabled());
+    EXPECT_TRUE(a.janela->rg_select->isVisible());
+    EXPECT_TRUE(a.janela->btn_buscar->isVisible());
+    for (int vez = 0; vez < 2; ++vez) {
+        QTest::mouseClick(a.janela->btn_buscar, Qt::LeftButton);
+        std::vector<std::string> itens;
+        for (auto *r : a.janela->grupoSelect->buttons())
+            itens.push_back(r->text().toStdString());
+        EXPECT_EQ(itens, (std::vector<std::string>{"2,90", "2,81"}));
+        EXPECT_FALSE(a.janela->btnVerifica->isEnabled());
+    }
+    clicarItem(a.janela->grupoSelect->button(0));
+    EXPECT_TRUE(a.janela->btnVerifica->isEnabled());
+    EXPECT_EQ(a.baixar(), "Sistema atualizado com sucesso!");
+    EXPECT_EQ(ler(a.pasta() / "da-290.txt"), "versao 2,90");
+
+    // Back to "Estável": the list hides and the button is free again.
+    a.escolherCanal(0);
+    EXPECT_FALSE(a.janela->rg_select->isVisible());
+    EXPECT_TRUE(a.janela->btnVerifica->isEnabled());
+}
+
+TEST(Updater, ArquivosHostisTerminamEmErroComAPastaDoProgramaIntacta) {
+    struct Caso {
+        const char *nome;
+        std::function<void(Atualizacao &, const fs::path &beta)> montar;
+        const char *motivo;
+    };
+    const std::time_t t = std::time(nullptr) - 60;
+    const Caso casos[] = {
+        {"nome com ../ na listagem",
+         [&](Atualizacao &, const fs::path &beta) {
+             gravar(beta / "bom.txt", "bom", t);
+             gravar(beta / ".ordem", "bom.txt\n../fora.txt\n");
+         },
+         "traz nomes que não são de arquivos: \"../fora.txt\""},
+        {"entrada ../x",
+         [&](Atualizacao &, const fs::path &beta) {
+             zip(beta / "zorvana.zip", {"zorvana=novo", "../x=fora"}, t);
+         },
+         "traz a entrada \"../x\", fora da pasta do programa"},
+        {"entrada /etc/x",
+         [&](Atualizacao &, const fs::path &beta) {
+             zip(beta / "zorvana.zip", {"zorvana=novo", "/etc/x=fora"}, t);
+         },
+         "traz a entrada \"/etc/x\", fora da pasta do programa"},
+        {"entrada que é um link",
+         [&](Atualizacao &, const fs::path &beta) {
+             zip(beta / "zorvana.zip", {"zorvana=novo", "link:cfg=/etc"}, t);
+         },
+         "traz o link \"cfg\""},
+        {"download truncado",
+         [&](Atualizacao &, const fs::path &beta) {
+             gravar(beta / "a.txt", "primeiro", t);
+             gravar(beta / "grande.bin", std::string(5000, 'x'), t);
+             gravar(beta / ".truncar", "grande.bin\n");
+         },
+         "Não foi possível baixar grande.bin | Motivo: "},
+        {"arquivo que falha no teste do 7z",
+         [&](Atualizacao &, const fs::path &beta) {
+             zip(beta / "zorvana.zip", {"zorvana=novo", "dados.txt=CONTEUDO-QUE-SERA-CORROMPIDO"}, t);
+             std::string bytes = ler(beta / "zorvana.zip");
+             bytes[bytes.find("CONTEUDO-QUE")] = 'X';
+             gravar(beta / "zorvana.zip", bytes, t);
+         },
+         "o arquivo zorvana.zip não passou no teste do 7z"},
+        {"resumo que não confere",
+         [&](Atualizacao &, const fs::path &beta) {
+             gravar(beta / "a.txt", "primeiro", t);
+             gravar(beta / "b.txt", "adulterado", t);
+             gravar(beta / "SHA256SUMS",
+                    sha256(beta / "a.txt") + "  a.txt\n" + std::string(64, '0') + "  b.txt\n", t);
+         },
+         "o resumo SHA-256 de b.txt não confere com SHA256SUMS"},
+        {"arquivo que não consta do resumo",
+         [&](Atualizacao &, const fs::path &beta) {
+             gravar(beta / "a.txt", "primeiro", t);
+             gravar(beta / "SHA256SUMS", "", t);
+         },
+         "a.txt não consta de SHA256SUMS"},
+        {"troca que falha ao colocar no lugar",
+         [&](Atualizacao &a, const fs::path &beta) {
+             // "sub" is a file in the program folder: the archive's "sub/x.txt" cannot be placed.
+             gravar(beta / "a.txt", "primeiro", t);
+             zip(beta / "zorvana.zip", {"zorvana=novo", "Schemas/nfe.xsd=esquema novo", "sub/x.txt=x"}, t);
+             gravar(a.pasta() / "sub", "um arquivo", t - 86400);
+         },
+         "não foi possível colocar os arquivos no lugar"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        Atualizacao a;
+        a.programaInstalado();
+        fs::create_directories(a.remoto("release/Ferramentas"));
+        c.montar(a, a.remoto("release/Beta/PDV"));
+        a.iniciar();
+        a.escolherCanal(1);
+        const auto antes = retrato(a.pasta());
+
+        const std::string texto = a.baixar();
+        EXPECT_TRUE(texto.starts_with("Erro na Atualização: ")) << texto;
+        EXPECT_NE(texto.find(c.motivo), std::string::npos) << texto;
+        EXPECT_EQ(a.driver.vistos.back().tipo, zv::platform::ui::InfoDialogo::Tipo::Erro);
+        EXPECT_EQ(retrato(a.pasta()), antes);
+        EXPECT_EQ(ler(a.pasta() / "zorvana"), "executavel velho");
+        EXPECT_TRUE(a.reinicios.empty());
+        EXPECT_TRUE(a.janela->Image2->isVisible());
+        EXPECT_EQ(a.log().find(kSenha), std::string::npos);
+    }
+}
+
+TEST(Updater, ServidorSemTLSOuNaoConfiavelEhRecusado) {
+    struct Caso {
+        const char *certificado; // empty: plain FTP
+        bool permitirSemTLS;
+        bool passivo;
+        bool aceito;
+    };
+    const Caso casos[] = {
+        {"desconhecida", false, true, false},
+        {"outro-nome", false, true, false},
+        {"", false, true, false},
+        {"", true, false, true}, // allowed plain, and the data connections active
+        {"servidor", true, true, true},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(std::string(c.certificado) + (c.permitirSemTLS ? " PermitirSemTLS" : ""));
+        Atualizacao a;
+        gravar(a.remoto("release/Beta/PDV/leiame.txt"), "leia-me", a.agora - 60);
+        fs::create_directories(a.remoto("release/Ferramentas"));
+        a.programaInstalado();
+        a.b.contexto->settings.Gravar("Atualizacao", "PermitirSemTLS", c.permitirSemTLS ? "1" : "0");
+        a.b.contexto->settings.Gravar("Atualizacao", "Passivo", c.passivo ? "1" : "0");
+        a.iniciar(c.certificado);
+        a.escolherCanal(1);
+        const std::string texto = a.baixar();
+        if (c.aceito) {
+            EXPECT_EQ(texto, "Sistema atualizado com sucesso!");
+            EXPECT_EQ(ler(a.pasta() / "leiame.txt"), "leia-me");
+        } else {
+            EXPECT_TRUE(
+                texto.starts_with("Erro ao acessar o servidor de atualização: \r\nMensagem de Erro: "))
+                << texto;
+            EXPECT_FALSE(fs::exists(a.pasta() / "leiame.txt"));
+        }
+        const std::string log = a.log();
+        EXPECT_EQ(log.find(kSenha), std::string::npos);
+        EXPECT_EQ(log.find("PermitirSemTLS = 1") != std::string::npos, c.permitirSemTLS);
+    }
+}
+
+TEST(Updater, SemServidorConfiguradoAJanelaAvisaENadaComeca) {
+    Atualizacao a;
+    a.abrir();
+    QTest::mouseClick(a.janela->btnVerifica, Qt::LeftButton);
+    ASSERT_EQ(a.driver.vistos.size(), 1u);
+    EXPECT_NE(a.driver.vistos[0].texto.find("Servidor de atualização não configurado"), std::string::npos);
+    EXPECT_EQ(a.janela->Worker(), nullptr);
+    // The close picture closes the window.
+    QTest::mouseClick(a.janela->Image2, Qt::LeftButton);
+    EXPECT_FALSE(a.janela->isVisible());
+}
+
+TEST(Updater, BotaoAtualizacaoDaTelaPrincipalPedeSupervisorEAbreAJanela) {
+    BancoTeste b;
+    b.Sql("INSERT INTO ADM (CODIGO, INFO1, INFO2, INFO3, INFO4, SITUACAO) VALUES (12, 'CARLA', '" +
+          zv::app::GerarHashSenha("9999") + "', '4', NULL, 1)");
+    ASSERT_TRUE(b.CriarModulo());
+    DriverTeste driver;
+    zv::app::TfrmPrincipal principal(*b.contexto);
+    std::vector<std::string> janelas;
+    bool canais = false;
+    // Each modal window that comes up is answered as the operator would.
+    QTimer operador;
+    QPointer<QWidget> ultima;
+    QObject::connect(&operador, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || modal == ultima)
+            return;
+        ultima = modal;
+        janelas.push_back(modal->metaObject()->className());
+        if (auto *senha = qobject_cast<zv::app::TfrmSenha_Supervisor *>(modal)) {
+            QTest::keyClicks(senha->ed_senha, "9999");
+            QTest::keyClick(senha->ed_senha, Qt::Key_Return);
+        } else if (auto *updater = qobject_cast<TFrmUpdater *>(modal)) {
+            canais = updater->grupoVersao->button(0)->isChecked() && updater->btnVerifica->isEnabled();
+            QTest::mouseClick(updater->Image2, Qt::LeftButton);
+        }
+    });
+    operador.start(20);
+    principal.btnAtualizador->click();
+    EXPECT_EQ(janelas, (std::vector<std::string>{"zv::app::TfrmSenha_Supervisor", "zv::app::TFrmUpdater"}));
+    EXPECT_TRUE(canais);
+}
+
+} // namespace
