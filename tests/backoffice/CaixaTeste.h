@@ -37,8 +37,11 @@ struct CaixaTeste {
         b.Sql("INSERT INTO CONFIG (CODIGO, CAIXA_SITUACAO) VALUES (1, 'FECHADO')");
         b.Sql("INSERT INTO CONFIG (CODIGO, CAIXA_SITUACAO) VALUES (2, 'FECHADO')");
         // The sale screen starts only with the store's issuer.
-        b.Sql("UPDATE OR INSERT INTO EMITENTE (CODIGO, COD_EMP, FILIAL, CNPJ, UF) VALUES ('000001', 1, "
-              "'LOJA TESTE LTDA', '11222333000181', 'SP')");
+        b.Sql(
+            "UPDATE OR INSERT INTO EMITENTE (CODIGO, COD_EMP, FILIAL, FANTASIA, CNPJ, IE, CEP, TELEFONE, UF, "
+            "COD_MUNICIPIO_IBGE, ENDERECO, ENDERECO_NUMERO, BAIRRO, CIDADE, CRT) VALUES ('000001', 1, "
+            "'LOJA TESTE LTDA', 'LOJA TESTE', '11222333000181', '110042490114', '01310-100', "
+            "'(11) 3333-4444', 'SP', '3550308', 'AVENIDA PAULISTA', '1000', 'BELA VISTA', 'SAO PAULO', '1')");
         auto &p = b.contexto->principal;
         p.CodOperador = 3;
         p.NomeOperador = "MARIA";

@@ -80,7 +80,7 @@ TEST(TelaFechamento, CtrlFF2ClosesTheTillRecordsItOncePrintsTheCopiesAndEndsTheS
 
 TEST(TelaFechamento, ATillLeftOpenSinceYesterdayIsClosedAtTheScreensStart) {
     TelaFechamento c;
-    c.t.b.contexto->principal.DataAbertura = QDateTime::currentDateTime().addDays(-1).addSecs(-60);
+    c.t.b.contexto->principal.DataAbertura = test::RelogioFixo{}.agora.addDays(-1).addSecs(-60);
     c.cupom("CUP1", "DINHEIRO", 0, 30);
     AoAbrir<TfrmCaixa_Fechamento> janela([](TfrmCaixa_Fechamento &w) {
         EXPECT_EQ(w.pnTitulo->text(), "Fechamento do CAIXA");

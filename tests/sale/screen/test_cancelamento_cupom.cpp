@@ -415,6 +415,8 @@ TEST(CancelamentoSAT, SoComARespostaDoEquipamento) {
     CaixaCancelamento c;
     c.s().emissao.ModoSAT = true;
     gravar(c, {.numero = "000004", .offline = 0, .chave = "AD35261211222333000181590000000001230000011.xml"});
+    // A session without the SAT equipment's cancellation refuses and changes nothing.
+    c.s().CancelarSAT = nullptr;
     EXPECT_FALSE(c.s().Cancela_cupom_fechado(""));
     EXPECT_TRUE(c.exibiu("Cancelamento de CF-e SAT indisponível neste caixa!"));
     EXPECT_EQ(c.n("select count(*) from CUPOM where CANCELADO = 1"), 0);
