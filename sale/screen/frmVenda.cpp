@@ -7,6 +7,7 @@
 #include "sale/screen/JanelasConsultaQt.h"  // lookups (k6)
 #include "sale/screen/PaineisCancelamento.h"
 #include "sale/screen/PainelFechamento.h"
+#include "sale/screen/PainelNumeroCupom.h" // reprint, exchange, coupon number (s11)
 #include "sale/screen/PainelPosto.h"
 #include "sale/screen/PortsQt.h"
 #include "sale/screen/SaleGridModel.h"
@@ -131,8 +132,10 @@ TfrmVenda::TfrmVenda(app::TContexto &contexto, std::unique_ptr<SaleSession> sess
 
     if (auto *d = dynamic_cast<AppDialogs *>(&sessao_->dialogos()))
         d->DefinirPai(this);
-    if (auto *j = dynamic_cast<AppWindows *>(&sessao_->janelas()))
+    if (auto *j = dynamic_cast<AppWindows *>(&sessao_->janelas())) {
         j->DefinirPai(this);
+        j->DefinirSessao(sessao_.get());
+    }
     LigarJanelasConsulta(*sessao_, this);
     sessao_->DefinirTela(this);
     ctx_.frmVenda = this;
@@ -140,6 +143,8 @@ TfrmVenda::TfrmVenda(app::TContexto &contexto, std::unique_ptr<SaleSession> sess
 
     // --- the areas' widgets and connections (each area adds its call below, defined in its own file) ---
     RegistrarVendaSAT(*sessao_, ctx_);
+    new PainelNumeroCupom(*sessao_, pn_numero_cupom, this); // reprint, exchange, coupon number (s11)
+    LigarReimpressao(*sessao_);                             // s11
 
     sessao_->FormCreate();
 }
@@ -151,6 +156,7 @@ TfrmVenda::~TfrmVenda() {
     pn_fechamento = nullptr;
     delete findChild<FiltroEntradaItem *>();
     delete findChild<PaineisCancelamento *>(); // s7
+    delete findChild<PainelNumeroCupom *>();   // s11
     if (cursorOculto_)
         QGuiApplication::restoreOverrideCursor();
     if (sessao_)
