@@ -68,29 +68,36 @@ bool PainelNumeroCupom::eventFilter(QObject *objeto, QEvent *evento) {
     return false;
 }
 
+void ImprimirReimpressaoDANFCe(printing::TFscNFeDANFCEFR &danfe, const ReimpressaoDocumento &doc,
+                               const std::string &pastaPrograma) {
+    if (doc.comprovante) {
+        DocumentoEmitido documento;
+        documento.caminho = doc.arquivo;
+        ImpressaoDocumento opcoes;
+        opcoes.modelo = pastaPrograma + "Report/" + doc.modelo;
+        ImprimirComprovanteDANFCe(danfe, documento, opcoes);
+        return;
+    }
+    nfe::TNFe nota;
+    nfe::TNFeR leitor(nota);
+    QFile f(QString::fromStdString(doc.arquivo));
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error("Arquivo XML não encontrado\r" + doc.arquivo);
+    leitor.Leitor.Arquivo = base::SubstituirTextoRapido(f.readAll().toStdString(),
+                                                        " xmlns=\"http://www.portalfiscal.inf.br/nfe\"", "");
+    leitor.LerXml();
+    // The reprint is the note's proof, not its list of goods.
+    danfe.MostraPreview = false;
+    danfe.ImprimeItens = false;
+    danfe.Impressora = doc.impressora;
+    danfe.FastFile(pastaPrograma + "Schemas/DANFeNFCe.fr3");
+    danfe.ImprimirDANFE(&nota);
+}
+
 void LigarReimpressao(SaleSession &sessao) {
     sessao.ImprimirReimpressao = [](const ReimpressaoDocumento &doc) {
         const auto danfe = app::CriarFSCDANFENFCe();
-        if (doc.comprovante) {
-            DocumentoEmitido documento;
-            documento.caminho = doc.arquivo;
-            ImpressaoDocumento opcoes;
-            opcoes.modelo = platform::os::PastaDoPrograma() + "Report/" + doc.modelo;
-            ImprimirComprovanteDANFCe(*danfe, documento, opcoes);
-            return;
-        }
-        nfe::TNFe nota;
-        nfe::TNFeR leitor(nota);
-        QFile f(QString::fromStdString(doc.arquivo));
-        if (!f.open(QIODevice::ReadOnly))
-            throw std::runtime_error("Arquivo XML não encontrado\r" + doc.arquivo);
-        leitor.Leitor.Arquivo = base::SubstituirTextoRapido(
-            f.readAll().toStdString(), " xmlns=\"http://www.portalfiscal.inf.br/nfe\"", "");
-        leitor.LerXml();
-        danfe->MostraPreview = false;
-        danfe->ImprimeItens = false;
-        danfe->Impressora = doc.impressora;
-        danfe->ImprimirDANFE(&nota);
+        ImprimirReimpressaoDANFCe(*danfe, doc, platform::os::PastaDoPrograma());
     };
 }
 

@@ -5,8 +5,16 @@
 
 #include <QObject>
 
+#include "sale/Ports.h"
+
+#include <string>
+
 class QFrame;
 class QLineEdit;
+
+namespace zv::printing {
+class TFscNFeDANFCEFR;
+}
 
 namespace zv::sale {
 
@@ -29,5 +37,10 @@ private:
 // The reprint of a finished coupon's document over a DANFC-e component of its own: an NFC-e without its
 // item lines on the receipt printer, a receipt with its template on the system's current printer.
 void LigarReimpressao(SaleSession &sessao);
+// Prints one reprinted document on the component, with the templates of the program folder
+// `pastaPrograma` (ending in "/"): the receipt's under "Report", the NFC-e's "Schemas/DANFeNFCe.fr3".
+// Throws when the file is missing or unreadable.
+void ImprimirReimpressaoDANFCe(printing::TFscNFeDANFCEFR &danfe, const ReimpressaoDocumento &doc,
+                               const std::string &pastaPrograma);
 
 } // namespace zv::sale

@@ -4,8 +4,14 @@
 
 #include "sale/screen/CaixaCancelamento.h"
 
+#include "TempDir.h"
 #include "app/Utilitarios.h"
+#include "platform/report/PdfTools.h"
+#include "printing/FscNFeDANFCEFR.h"
+#include "printing/NotaDanfe.h"
+#include "sale/Comprovante.h"
 #include "sale/EmissorComprovante.h"
+#include "sale/screen/PainelNumeroCupom.h"
 
 #include <filesystem>
 
@@ -343,6 +349,36 @@ TEST(ComandosCupom, AMissingOrStrayFileIsReportedAndNotPrinted) {
         EXPECT_TRUE(c.t.dialogos->vistos[0].texto.starts_with("Arquivo XML não encontrado\r")) << n;
     }
     EXPECT_TRUE(c.impressos.empty());
+}
+
+// The reprint's printing on a file-backed printer: a receipt through its template, one job; an NFC-e
+// without its item lines.
+TEST(ComandosCupom, ReprintedDocumentsReachThePrinter) {
+    test::TempDir tmp;
+    auto nota = test::NotaAutorizada(3);
+    nota->procNFe = {};
+    nota->infNFeSupl = {};
+    const std::string arquivo = tmp.path() + "/CP000123.xml";
+    std::ofstream(arquivo, std::ios::binary) << XmlNFCeNaoAssinado(*nota);
+    const std::string report = std::string(ZV_RESOURCES_DIR) + "/";
+
+    printing::TFscNFeDANFCEFR recibo;
+    recibo.Dados().ArquivoImpressao = tmp.path() + "/recibo.pdf";
+    ImprimirReimpressaoDANFCe(
+        recibo, {.arquivo = arquivo, .comprovante = true, .modelo = "DANFeComprovante.fr3"}, report);
+    EXPECT_EQ(test::PdfPaginas(tmp.path() + "/recibo.pdf"), 1);
+    EXPECT_NE(test::PdfTexto(tmp.path() + "/recibo.pdf").find("PRODUTO DE TESTE 0003"), std::string::npos);
+
+    printing::TFscNFeDANFCEFR nfce;
+    nfce.Dados().ArquivoImpressao = tmp.path() + "/nfce.pdf";
+    ImprimirReimpressaoDANFCe(nfce, {.arquivo = arquivo, .impressora = "caixa"}, report);
+    EXPECT_FALSE(nfce.ImprimeItens);
+    EXPECT_EQ(nfce.Impressora, "caixa");
+    EXPECT_EQ(test::PdfPaginas(tmp.path() + "/nfce.pdf"), 1);
+    EXPECT_EQ(test::PdfTexto(tmp.path() + "/nfce.pdf").find("PRODUTO DE TESTE 0003"), std::string::npos);
+
+    EXPECT_THROW(ImprimirReimpressaoDANFCe(nfce, {.arquivo = tmp.path() + "/falta.xml"}, report),
+                 std::runtime_error);
 }
 
 } // namespace
