@@ -117,6 +117,20 @@ void Tfrmvenda_troca::Carregar(const std::string &numeroCupom) {
     }
 }
 
+void Tfrmvenda_troca::Carregar(const sale::TrocaCupom &troca) {
+    scod_cupom = troca.scod_cupom;
+    grid_venda->setRowCount(0);
+    for (const auto &it : troca.itens) {
+        const int l = grid_venda->rowCount();
+        grid_venda->insertRow(l);
+        const std::string celulas[] = {"", it.nome, it.precoUnit, it.qtde, it.total, it.codigo};
+        for (int c = 0; c < 6; ++c)
+            grid_venda->setItem(l, c, new QTableWidgetItem(QString::fromStdString(celulas[c])));
+        grid_venda->item(l, kColMarca)->setData(Qt::UserRole, it.item);
+        grid_venda->item(l, kColTotal)->setData(Qt::UserRole, it.totalCentavos);
+    }
+}
+
 void Tfrmvenda_troca::Marcar(int l, bool m) {
     if (l >= 0 && l < grid_venda->rowCount())
         grid_venda->item(l, kColMarca)->setText(m ? QStringLiteral("X") : QString());
@@ -237,6 +251,14 @@ void Tfrm_placa::btn_gravarClick() {
     v.Km = Km->text().toUpper().toStdString();
     v.Motorista = Motorista->text().toUpper().toStdString();
     accept();
+}
+
+void RegistrarJanelaTroca() {
+    sale::JanelaTrocaRegistrada() = [](sale::SaleSession &sessao, const sale::TrocaCupom &troca) {
+        Tfrmvenda_troca janela(sessao, QApplication::activeWindow());
+        janela.Carregar(troca);
+        janela.exec();
+    };
 }
 
 void RegistrarJanelaPlaca() {

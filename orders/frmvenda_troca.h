@@ -18,7 +18,8 @@ class QTableWidget;
 
 namespace zv::sale {
 class SaleSession;
-}
+struct TrocaCupom;
+} // namespace zv::sale
 
 namespace zv::orders {
 
@@ -35,6 +36,8 @@ public:
 
     // The coupon's live items in the grid, by their item numbers.
     void Carregar(const std::string &numeroCupom);
+    // The grid from the items the sale screen found for the coupon.
+    void Carregar(const sale::TrocaCupom &troca);
     // Ticks or unticks a row.
     void Marcar(int linha, bool marcado);
 
@@ -66,5 +69,7 @@ private:
 
 // Registers the vehicle window with the sale's closing ("Deseja Informar Placa?").
 void RegistrarJanelaPlaca();
+// Registers the exchange window with the sale screen's "Troca de Mercadoria".
+void RegistrarJanelaTroca();
 
 } // namespace zv::orders

@@ -28,6 +28,7 @@ int main(int argc, char **argv) {
     zv::orders::RegistrarModuloPedidos();
     zv::orders::RegistrarJanelaAbastecimentos();
     zv::orders::RegistrarJanelaPlaca();
+    zv::orders::RegistrarJanelaTroca();
 #endif
     return zv::app::ExecutarPrograma(argc, argv);
 }

@@ -337,6 +337,18 @@ void FinalizacaoVenda::fixaNumero() {
         if (!digitos.empty())
             m.COO = app::CompletaZeros(digitos, 6);
     }
+    // A typed number may be one a finished coupon already holds: the sale takes the next free one, so its
+    // document never overwrites that coupon's file.
+    for (;;) {
+        Query q(s_.conexao(), "select CODIGO from CUPOM where NUMERO = :NUMERO");
+        q.bind(":NUMERO", m.COO).exec();
+        if (!q.next())
+            break;
+        const std::string digitos = app::SomenteNumeros(m.COO);
+        if (digitos.empty())
+            break;
+        m.COO = app::CompletaZeros(std::to_string(std::stoll(digitos) + 1), 6);
+    }
     m.CCF = app::CompletaZeros(m.COO, 6);
 }
 

@@ -22,6 +22,11 @@ JanelaVenda &JanelaAbastecimentosRegistrada() {
     return janela;
 }
 
+JanelaTroca &JanelaTrocaRegistrada() {
+    static JanelaTroca janela;
+    return janela;
+}
+
 JanelaVenda &JanelaPlacaRegistrada() {
     static JanelaVenda janela;
     return janela;

@@ -29,6 +29,10 @@ using JanelaVenda = std::function<void(SaleSession &)>;
 JanelaVenda &JanelaAbastecimentosRegistrada();
 // The vehicle data window (orders/), opened when the closing's "Deseja Informar Placa?" is answered yes.
 JanelaVenda &JanelaPlacaRegistrada();
+// The goods exchange window (orders/) over a finished coupon's items, opened by the Windows port.
+struct TrocaCupom;
+using JanelaTroca = std::function<void(SaleSession &, const TrocaCupom &)>;
+JanelaTroca &JanelaTrocaRegistrada();
 
 // True when a running process has that executable name (its file name, compared without letter case;
 // ".exe" on either side is ignored, our companion programs have none).

@@ -89,6 +89,28 @@ public:
     }
 };
 
+// One live item of a finished coupon offered for exchange, its texts as the exchange grid shows them.
+struct ItemTroca {
+    int item = 0; // CUPOM_ITEM.ITEM
+    std::string nome, precoUnit, qtde, total, codigo;
+    long long totalCentavos = 0;
+};
+
+// The coupon handed to the exchange window: its NUMERO (empty when none was found) and its items.
+struct TrocaCupom {
+    std::string scod_cupom;
+    std::vector<ItemTroca> itens;
+};
+
+// A finished coupon's document printed again from its XML file: an NFC-e without its item lines on the
+// receipt printer, or a receipt (`comprovante`) with its template on the system's current printer.
+struct ReimpressaoDocumento {
+    std::string arquivo;
+    bool comprovante = false;
+    std::string impressora; // NFC-e: PortaImpressora
+    std::string modelo;     // receipt: template file under the program's "Report" folder
+};
+
 // The modal windows of the other subsystems that the sale screen opens. A window not built yet does
 // nothing and answers false.
 class Windows {
@@ -110,6 +132,8 @@ public:
     virtual void ContasReceber() {}
     virtual void Abastecimentos() {}
     virtual void TefAdministrativo() {}
+    // The goods exchange window over a finished coupon's items.
+    virtual void TrocaMercadoria(const TrocaCupom & /*troca*/) {}
     // Prints a report template of the program's "Report" folder with its variables, without a printer
     // dialog.
     using Variaveis = std::vector<std::pair<std::string, std::string>>;

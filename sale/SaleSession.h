@@ -360,6 +360,19 @@ public:
     bool CancelaNFCeAutorizada(const std::string &chaveNFCe, const QDate &data, const std::string &chaveCupom,
                                const std::string &codCliente);
 
+    // --- Reprint, goods exchange and the coupon's number (SaleSession_Comandos.cpp) -------------------
+    // Opens the number panel in a mode (the display line's text).
+    void AbrePainelNumeroCupom(const char *modo);
+    // Enter ('\r') acts by the panel's mode, Esc ('\x1b') leaves.
+    void ed_numero_cupomKeyPress(char tecla);
+    // The live items of the finished coupon a typed number names (its NFC-e number on a fiscal till),
+    // with today's prices; an empty list for no number or an unknown one; none for a cancelled coupon.
+    std::optional<TrocaCupom> ListaTroca(const std::string &texto);
+    // Prints a finished coupon again (empty: the latest); true when something was sent to print.
+    bool reimprime_cupom_fechado(const std::string &numcup);
+    // Prints a reprinted document (the screen sets it over the DANFC-e component); failures throw.
+    std::function<void(const ReimpressaoDocumento &)> ImprimirReimpressao;
+
     // --- Starting the screen and resuming an unfinished sale (SaleSession_Inicio.cpp) ---------------
     // The recovery: a coupon a crash interrupted (PDV_ABERTO "SIM", or its CUPOM_TEMP row left) is rebuilt
     // from its recovery rows and offered for continuing, or cancelled; true when it was resumed.

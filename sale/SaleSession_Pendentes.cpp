@@ -12,8 +12,6 @@ void SaleSession::DescAcresItemClick() {}
 
 void SaleSession::menu_PrevendaClick() {}
 
-void SaleSession::ReimprimirCupom1Click() {}
-
 void SaleSession::abastClick() {
     modulo().VendaAbastecimento = false;
     if (const auto &abrir = JanelaAbastecimentosRegistrada())
@@ -22,8 +20,6 @@ void SaleSession::abastClick() {
         janelas().Abastecimentos();
 }
 
-void SaleSession::alterar_num_cupomClick() {}
-
 void SaleSession::Recebimento1Click() {
     janelas().ContasReceber();
 }
@@ -31,8 +27,6 @@ void SaleSession::Recebimento1Click() {
 void SaleSession::Oramento1Click() {}
 
 void SaleSession::Menu_osClick() {}
-
-void SaleSession::troca_produtoClick() {}
 
 void SaleSession::menu_mesaClick() {}
 

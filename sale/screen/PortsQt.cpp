@@ -121,6 +121,13 @@ void AppWindows::ImprimirRelatorio(const std::string &modelo, const Variaveis &v
 }
 
 // The lookups come from the program's registration (none: nothing opens).
+void AppWindows::TrocaMercadoria(const TrocaCupom &troca) {
+    if (const auto &abrir = JanelaTrocaRegistrada(); abrir && sessao_)
+        abrir(*sessao_, troca);
+    else
+        ctx_.logs.Log("Janela de troca de mercadoria indisponível");
+}
+
 void AppWindows::ConsultaPreco() {
     if (const auto &abrir = app::JanelasConsultaRegistradas().ConsultaPreco)
         abrir(ctx_, pai_, ganchos);

@@ -59,6 +59,9 @@ public:
     void AlertaContingencia(const std::string &texto) override;
     void ImprimirRelatorio(const std::string &modelo, const Variaveis &variaveis) override;
     void DefinirPai(QWidget *pai) { pai_ = pai; }
+    // The goods exchange window (registered by the program) over the sale screen's session.
+    void TrocaMercadoria(const TrocaCupom &troca) override;
+    void DefinirSessao(SaleSession *sessao) { sessao_ = sessao; }
     // --- lookups (the program's registered windows; the session's hooks) ---
     void ConsultaPreco() override;
     void ConsultaClientes() override;
@@ -68,6 +71,7 @@ public:
 private:
     app::TContexto &ctx_;
     QPointer<QWidget> pai_;
+    SaleSession *sessao_ = nullptr;
 };
 
 // The order module's program among the companion programs this program started (the main window ends

@@ -8,6 +8,7 @@
 #include "sale/screen/JanelasConsultaQt.h" // lookups (k6)
 #include "sale/screen/PaineisCancelamento.h"
 #include "sale/screen/PainelFechamento.h"
+#include "sale/screen/PainelNumeroCupom.h" // reprint, exchange, coupon number (s11)
 #include "sale/screen/PainelPosto.h"
 #include "sale/screen/PortaTEFPrincipal.h"
 #include "sale/screen/PortsQt.h"
@@ -133,8 +134,10 @@ TfrmVenda::TfrmVenda(app::TContexto &contexto, std::unique_ptr<SaleSession> sess
 
     if (auto *d = dynamic_cast<AppDialogs *>(&sessao_->dialogos()))
         d->DefinirPai(this);
-    if (auto *j = dynamic_cast<AppWindows *>(&sessao_->janelas()))
+    if (auto *j = dynamic_cast<AppWindows *>(&sessao_->janelas())) {
         j->DefinirPai(this);
+        j->DefinirSessao(sessao_.get());
+    }
     LigarJanelasConsulta(*sessao_, this);
     sessao_->DefinirTela(this);
     if (auto *t = dynamic_cast<PortaTEFPrincipal *>(&sessao_->tef()))
@@ -147,6 +150,8 @@ TfrmVenda::TfrmVenda(app::TContexto &contexto, std::unique_ptr<SaleSession> sess
     // The NFC-e and the receipt printed through the data module's DANFC-e report.
     sessao_->emissores.Registrar(std::make_unique<EmissorNFCe>(ImpressaoNFCeDoPrograma(ctx_)));
     sessao_->emissores.Registrar(std::make_unique<EmissorComprovante>(ImpressaoComprovanteDoPrograma(ctx_)));
+    new PainelNumeroCupom(*sessao_, pn_numero_cupom, this); // reprint, exchange, coupon number (s11)
+    LigarReimpressao(*sessao_);                             // s11
 
     sessao_->FormCreate();
 }
@@ -158,6 +163,7 @@ TfrmVenda::~TfrmVenda() {
     pn_fechamento = nullptr;
     delete findChild<FiltroEntradaItem *>();
     delete findChild<PaineisCancelamento *>(); // s7
+    delete findChild<PainelNumeroCupom *>();   // s11
     if (cursorOculto_)
         QGuiApplication::restoreOverrideCursor();
     if (sessao_)

@@ -83,6 +83,27 @@ TEST(Troca, SoOItemMarcadoVoltaEOVoucherTemSeuValorESeuCodigo) {
     EXPECT_EQ(test::PdfQrCodes(t.caixa.vias[0], t.caixa.b.pasta()), ean + "\n");
 }
 
+// The list the sale screen finds for the coupon (Ctrl+Shift+T) loaded into the window: today's prices are
+// shown, and the exchange still takes back each ticked item by its own number and total.
+TEST(Troca, ListaDaTelaDeVendaCarregadaNaJanelaTrocaPeloNumeroDoItem) {
+    Troca t;
+    t.caixa.b.Sql("UPDATE ESTOQUE SET PRECO_VENDA = 9.9 WHERE CODIGO = '20'");
+    t.caixa.b.contexto->principal.InstanciaFiscal = 0; // ATIVA_N_FISCAL 1: by NUMERO
+    const auto lista = t.sessao->ListaTroca("10");
+    ASSERT_TRUE(lista.has_value());
+    auto j = std::make_unique<Tfrmvenda_troca>(*t.sessao);
+    j->Destino = t.caixa.Pdf();
+    j->Carregar(*lista);
+    test::Mostrar(*j);
+    ASSERT_EQ(j->grid_venda->rowCount(), 2);
+    EXPECT_EQ(j->scod_cupom, "000010");
+    EXPECT_EQ(j->grid_venda->item(0, 2)->text(), "9,90");
+    j->Marcar(1, true);
+    QTest::keyClick(j.get(), Qt::Key_F2);
+    EXPECT_EQ(t.cancelados(), "1:1 2:0 3:1 ");
+    EXPECT_EQ(t.caixa.texto("SELECT CAST(VALOR * 100 AS INTEGER) FROM TROCA"), "750");
+}
+
 TEST(Troca, NadaMarcadoDaVoucherZeradoETrocarDeNovoERecusado) {
     Troca t;
     auto j = t.Janela();

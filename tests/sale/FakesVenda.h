@@ -96,6 +96,11 @@ struct JanelasFalsas : sale::Windows {
     void ContasReceber() override { abertas.push_back("ContasReceber"); }
     void Abastecimentos() override { abertas.push_back("Abastecimentos"); }
     void TefAdministrativo() override { abertas.push_back("TefAdministrativo"); }
+    std::vector<sale::TrocaCupom> trocas;
+    void TrocaMercadoria(const sale::TrocaCupom &troca) override {
+        abertas.push_back("TrocaMercadoria");
+        trocas.push_back(troca);
+    }
     Variaveis variaveis;
     void ImprimirRelatorio(const std::string &modelo, const Variaveis &v) override {
         abertas.push_back("Relatorio " + modelo);

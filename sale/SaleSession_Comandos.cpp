@@ -1,0 +1,249 @@
+// The number panel of the sale screen (pn_numero_cupom): the reprint of a finished coupon, the goods
+// exchange of a finished coupon and the number the open coupon will take.
+
+#include "sale/SaleSession.h"
+
+#include "app/Contexto.h"
+#include "app/Utilitarios.h"
+#include "app/VariaveisModulo.h"
+#include "app/VariaveisPrincipal.h"
+#include "app/frmmodulo.h"
+#include "platform/db/Query.h"
+#include "sale/PainelPagamento.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QString>
+
+#include <cmath>
+
+namespace zv::sale {
+
+namespace {
+
+using platform::db::Query;
+
+constexpr const char *kModoReimprimir = "REIMPRIMIR CUPOM...";
+constexpr const char *kModoTroca = "DIGITE O NUMERO DO CUPOM...";
+constexpr const char *kModoAlterar = "ALTERAR NUMERO DO CUPOM...";
+
+std::string decimal(double v, int casas) {
+    return QString::number(v, 'f', casas).replace('.', ',').toStdString();
+}
+
+// The field shows 0 as "0000": a number made only of zeros (or no digits) is no number.
+std::string numeroDigitado(const std::string &texto) {
+    const std::string digitos = app::SomenteNumeros(texto);
+    if (digitos.find_first_not_of('0') == std::string::npos)
+        return {};
+    return digitos;
+}
+
+} // namespace
+
+void SaleSession::AbrePainelNumeroCupom(const char *modo) {
+    tela().Repintar();
+    Imprime_display(modo, Cor::Branco);
+    tela().DefinirTexto("ed_numero_cupom", "0000");
+    tela().Visivel("ed_numero_cupom", true);
+    tela().Visivel("pn_numero_cupom", true);
+    tela().Focar("ed_numero_cupom");
+}
+
+void SaleSession::ReimprimirCupom1Click() {
+    if (cupom.Aberto()) {
+        Imprime_display("CUPOM ABERTO!", Cor::Vermelho);
+        return;
+    }
+    AbrePainelNumeroCupom(kModoReimprimir);
+}
+
+void SaleSession::troca_produtoClick() {
+    if (cupom.Aberto()) {
+        Imprime_display("CUPOM ABERTO!", Cor::Vermelho);
+        return;
+    }
+    AbrePainelNumeroCupom(kModoTroca);
+}
+
+void SaleSession::alterar_num_cupomClick() {
+    if (!cupom.Aberto()) {
+        Imprime_display("CUPOM NÃO ABERTO!", Cor::Vermelho);
+        return;
+    }
+    AbrePainelNumeroCupom(kModoAlterar);
+}
+
+std::optional<TrocaCupom> SaleSession::ListaTroca(const std::string &texto) {
+    TrocaCupom troca;
+    const std::string numero = numeroDigitado(texto);
+    if (numero.empty())
+        return troca;
+    // On a fiscal till the cashier reads the NFC-e number off the note; elsewhere the coupon's own.
+    const bool fiscal = ParametroCaixa("ATIVA_N_FISCAL") == principal().InstanciaFiscal;
+    Query c(conexao(),
+            fiscal ? "select CODIGO, NUMERO, CANCELADO, NFCE_CANCELADA from CUPOM where NFCE_NUM = :NUM"
+                   : "select CODIGO, NUMERO, CANCELADO, NFCE_CANCELADA from CUPOM where NUMERO = :NUM");
+    if (fiscal)
+        c.bind(":NUM", QVariant(QString::fromStdString(numero).toLongLong()));
+    else
+        c.bind(":NUM", app::CompletaZeros(numero, 6));
+    c.exec();
+    if (!c.next())
+        return troca;
+    if (c.inteiro("CANCELADO") != 0 || c.texto("NFCE_CANCELADA") == "S")
+        return std::nullopt;
+    const std::string codigo = c.texto("CODIGO");
+    troca.scod_cupom = c.texto("NUMERO");
+    Query i(conexao(),
+            "select ITEM, COD_PRODUTO, QTDE, VALOR_TOTAL from CUPOM_ITEM where COD_CUPOM = :COD and "
+            "CANCELADO = 0 order by ITEM");
+    i.bind(":COD", codigo).exec();
+    while (i.next()) {
+        ItemTroca it;
+        it.item = static_cast<int>(i.inteiro("ITEM"));
+        it.codigo = std::to_string(i.inteiro("COD_PRODUTO"));
+        Query e(conexao(), "select NOME, PRECO_VENDA from ESTOQUE where CODIGO = :COD");
+        e.bind(":COD", it.codigo).exec();
+        if (e.next()) {
+            it.nome = e.texto("NOME");
+            it.precoUnit = decimal(e.real("PRECO_VENDA"), 2);
+        }
+        it.qtde = decimal(i.real("QTDE"), 3);
+        it.totalCentavos = std::llround(i.real("VALOR_TOTAL") * 100.0);
+        it.total = decimal(static_cast<double>(it.totalCentavos) / 100.0, 2);
+        troca.itens.push_back(std::move(it));
+    }
+    return troca;
+}
+
+void SaleSession::ed_numero_cupomKeyPress(char tecla) {
+    auto voltaAoProduto = [this] {
+        Imprime_display(kMsgInformeProduto, Cor::Branco);
+        tela().Visivel("pn_numero_cupom", false);
+        tela().Focar("ed_barra");
+    };
+    if (tecla == '\x1b') {
+        modulo().SaidaSenhaLiberada = true;
+        Imprime_display(kMsgInformeProduto, Cor::Branco);
+        tela().Visivel("pn_numero_cupom", false);
+        bloqueio().Bloquear(false);
+        tela().Focar("ed_barra");
+        return;
+    }
+    if (tecla != '\r')
+        return;
+    const std::string texto = numeroDigitado(tela().Texto("ed_numero_cupom"));
+    const std::string modo = TextoDisplay;
+    if (modo == kModoTroca) {
+        const auto troca = ListaTroca(texto);
+        if (!troca) {
+            Imprime_display("CUPOM CANCELADO!", Cor::Vermelho);
+            pausa().Pausar(1500);
+            voltaAoProduto();
+            return;
+        }
+        janelas().TrocaMercadoria(*troca);
+        Imprime_display("NUMERO DO CUPOM: " + modulo().COO, Cor::Branco);
+        voltaAoProduto();
+    } else if (modo == kModoAlterar) {
+        // No number keeps the one the coupon has.
+        if (!texto.empty())
+            modulo().ProximoCupom = app::CompletaZeros(texto, 6);
+        Imprime_display("NUMERO DO CUPOM: " + modulo().COO, Cor::Branco);
+        voltaAoProduto();
+    } else if (modo == kModoReimprimir) {
+        Imprime_display("REIMPRIMINDO CUPOM: " + texto, Cor::Branco);
+        reimprime_cupom_fechado(texto);
+        voltaAoProduto();
+    }
+}
+
+namespace {
+
+// A stored path is opened only when it lies inside the folder (its links resolved); anything else counts
+// as missing.
+bool dentroDaPasta(const std::string &arquivo, const std::string &pasta) {
+    if (arquivo.empty() || pasta.empty())
+        return false;
+    const QString a = QFileInfo(QString::fromStdString(arquivo)).canonicalFilePath();
+    const QString p = QFileInfo(QString::fromStdString(pasta)).canonicalFilePath();
+    return !a.isEmpty() && !p.isEmpty() && a.startsWith(p + QLatin1Char('/'));
+}
+
+std::string pastaDoMes(const std::string &pasta, const QDate &data) {
+    return QDir::cleanPath(QString::fromStdString(pasta) + QLatin1Char('/') +
+                           data.toString(QStringLiteral("yyyyMM")))
+        .toStdString();
+}
+
+} // namespace
+
+bool SaleSession::reimprime_cupom_fechado(const std::string &numcup) {
+    auto &v = modulo();
+    std::string numero = numeroDigitado(numcup);
+    if (numero.empty()) {
+        Query u(conexao(), v.BancoFirebird ? "select first 1 NUMERO from CUPOM order by DATA desc, HORA desc"
+                                           : "select top 1 NUMERO from CUPOM order by DATA desc, HORA desc");
+        u.exec();
+        if (!u.next())
+            return false;
+        numero = app::SomenteNumeros(u.texto("NUMERO"));
+    }
+    v.COO = app::CompletaZeros(numero, 6);
+    Query c(conexao(), "select OFFLINE, NFCE_CANCELADA, NFCE_PROTOCOLO, CHAVE_NFCE, DATA from CUPOM where "
+                       "NUMERO = :NUM");
+    c.bind(":NUM", v.COO).exec();
+    if (!c.next())
+        return false;
+    const int offline = static_cast<int>(c.inteiro("OFFLINE"));
+    const std::string chave = QString::fromStdString(c.texto("CHAVE_NFCE")).trimmed().toStdString();
+    const QDate data = c.value("DATA").toDate();
+    const int caixa = v.CodCaixa;
+    ReimpressaoDocumento doc;
+    if (offline == 0) {
+        if (c.texto("NFCE_CANCELADA") == "S" ||
+            QString::fromStdString(c.texto("NFCE_PROTOCOLO")).trimmed().isEmpty())
+            return false;
+        const std::string pasta =
+            dados().RetornaStringTabela("NFCE_PASTA_TRANSMITIDAS", "PARAMETROS", "COD_CAIXA", caixa);
+        doc.arquivo = pastaDoMes(pasta, data) + "/" + chave + "-nfe.xml";
+        if (!dentroDaPasta(doc.arquivo, pasta)) {
+            contexto().logs.Log("Arquivo XML não encontrado\r" + doc.arquivo);
+            return false;
+        }
+        doc.impressora = principal().PortaImpressora;
+    } else if (offline == 2) {
+        const std::string pasta =
+            dados().RetornaStringTabela("PASTA_XML_COMPROVANTES", "PARAMETROS", "COD_CAIXA", caixa);
+        doc.arquivo = chave;
+        if (!dentroDaPasta(doc.arquivo, pasta))
+            doc.arquivo = pastaDoMes(pasta, data) + "/" + chave + "-nfe.xml";
+        if (!dentroDaPasta(doc.arquivo, pasta)) {
+            dialogos().ExibeDialogo("Arquivo XML não encontrado\r" + doc.arquivo, "Gerenciador de Arquivos",
+                                    app::tdtInfo);
+            return false;
+        }
+        doc.comprovante = true;
+        doc.modelo = "DANFeComprovante" + v.SufixoDanfe + ".fr3";
+    } else {
+        return false;
+    }
+    if (!ImprimirReimpressao) {
+        Imprime_display("REIMPRESSÃO INDISPONÍVEL NESTE CAIXA", Cor::Vermelho);
+        pausa().Pausar(1500);
+        return false;
+    }
+    try {
+        ImprimirReimpressao(doc);
+    } catch (const std::exception &e) {
+        contexto().logs.Log(std::string("Erro ao reimprimir o cupom ") + v.COO + ": " + e.what());
+        Imprime_display(e.what(), Cor::Vermelho);
+        pausa().Pausar(1500);
+        return false;
+    }
+    return true;
+}
+
+} // namespace zv::sale
