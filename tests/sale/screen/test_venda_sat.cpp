@@ -97,11 +97,12 @@ struct CaixaSAT {
                                                  "codigoAtivacao=CODIGO-ATIV-987\n";
         if (comBiblioteca)
             fs::copy_file(ZV_DLLSAT, pdv + "/dllsat.so", fs::copy_options::overwrite_existing);
-        t.b.Sql("UPDATE OR INSERT INTO EMITENTE (CODIGO, COD_EMP, FILIAL, FANTASIA, CNPJ, IE, CEP, TELEFONE, UF, "
-                "COD_MUNICIPIO_IBGE, ENDERECO, ENDERECO_NUMERO, BAIRRO, CIDADE, CRT) VALUES ('000001', 1, "
-                "'MERCADO DEMONSTRACAO LTDA', 'MERCADO DEMO', '11222333000181', '110042490114', "
-                "'01310-100', '(11) 3333-4444', 'SP', '3550308', 'AVENIDA PAULISTA', '1000', "
-                "'BELA VISTA', 'SAO PAULO', '1')");
+        t.b.Sql(
+            "UPDATE OR INSERT INTO EMITENTE (CODIGO, COD_EMP, FILIAL, FANTASIA, CNPJ, IE, CEP, TELEFONE, UF, "
+            "COD_MUNICIPIO_IBGE, ENDERECO, ENDERECO_NUMERO, BAIRRO, CIDADE, CRT) VALUES ('000001', 1, "
+            "'MERCADO DEMONSTRACAO LTDA', 'MERCADO DEMO', '11222333000181', '110042490114', "
+            "'01310-100', '(11) 3333-4444', 'SP', '3550308', 'AVENIDA PAULISTA', '1000', "
+            "'BELA VISTA', 'SAO PAULO', '1')");
         t.b.Sql("UPDATE PARAMETROS SET ID_EMITENTE = '000001', WEB = 0, NFCE_SAT = 1, NFCE_NUMERO = 41, "
                 "NFCE_TIPO_DANFE = 1, COD_ATIV_SAT = 'CODIGO-ATIV-987', SAT_AC = 'ASSINATURA-DO-AC', "
                 "PERGUNTA_PLACA = 1, "
