@@ -70,9 +70,9 @@ ExtremoPty::~ExtremoPty() {
         ::close(fd_);
 }
 
-void ExtremoPty::Escrever(const std::string &dados) {
+void ExtremoPty::Escrever(const std::string &dados, const std::atomic<bool> *parar) {
     size_t feito = 0;
-    while (feito < dados.size()) {
+    while (feito < dados.size() && !(parar && *parar)) {
         const ssize_t n = ::write(fd_, dados.data() + feito, dados.size() - feito);
         if (n > 0)
             feito += static_cast<size_t>(n);

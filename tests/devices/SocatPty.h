@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <string>
 
 namespace zv::test {
@@ -33,7 +34,8 @@ public:
     ExtremoPty &operator=(const ExtremoPty &) = delete;
 
     bool Aberto() const { return fd_ >= 0; }
-    void Escrever(const std::string &dados);
+    // Writes all of `dados`, waiting while the other side does not read; a raised `parar` ends the wait.
+    void Escrever(const std::string &dados, const std::atomic<bool> *parar = nullptr);
     // What arrives within the time-out (stops once bytes stop coming for 50 ms).
     std::string Ler(int timeoutMs);
     // Reads until at least n bytes came or the time-out passed.

@@ -574,7 +574,7 @@ public:
     BalancaSemPausa(const std::string &dispositivo, std::string quadro) : extremo_(dispositivo) {
         thread_ = std::thread([this, quadro] {
             while (!parar_)
-                extremo_.Escrever(quadro);
+                extremo_.Escrever(quadro, &parar_);
         });
     }
     ~BalancaSemPausa() {
