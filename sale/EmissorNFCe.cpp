@@ -52,25 +52,6 @@ std::string ChaveDaNota(const nfe::TNFe &n, base::TpcnTipoEmissao tipo) {
                                   std::stoi(base::TipoEmissaoParaTexto(tipo)), n.Ide.cNF, 65);
 }
 
-// The file the component gives the note of a key in one of the till's folders (its month sub-folder,
-// the month of the key).
-std::string ArquivoDaChave(dfe::TFscNFe &nfce, const std::string &pasta, const std::string &chave) {
-    auto &arq = nfce.Configuracoes().Arquivos();
-    const std::string antes = arq.PathNFe;
-    arq.PathNFe = pasta;
-    std::string dir;
-    try {
-        const int ano = 2000 + std::stoi(chave.substr(2, 2));
-        const int mes = std::stoi(chave.substr(4, 2));
-        dir = arq.GetPathNFe(base::CodificarDataHora(ano, mes, 1), chave.substr(6, 14), "", 65);
-    } catch (...) {
-        arq.PathNFe = antes;
-        throw;
-    }
-    arq.PathNFe = antes;
-    return base::CaminhoComBarra(dir) + chave + "-nfe.xml";
-}
-
 std::string Parametro(app::Tfrmmodulo &modulo, int caixa, const char *coluna) {
     return modulo.RetornaStringTabela(coluna, "PARAMETROS", "COD_CAIXA", caixa);
 }
@@ -510,6 +491,24 @@ DocumentoEmitido Emissao::Executar() {
 }
 
 } // namespace
+
+// The note of a key as the component files it in one of the till's folders.
+std::string ArquivoDaChave(dfe::TFscNFe &nfce, const std::string &pasta, const std::string &chave) {
+    auto &arq = nfce.Configuracoes().Arquivos();
+    const std::string antes = arq.PathNFe;
+    arq.PathNFe = pasta;
+    std::string dir;
+    try {
+        const int ano = 2000 + std::stoi(chave.substr(2, 2));
+        const int mes = std::stoi(chave.substr(4, 2));
+        dir = arq.GetPathNFe(base::CodificarDataHora(ano, mes, 1), chave.substr(6, 14), "", 65);
+    } catch (...) {
+        arq.PathNFe = antes;
+        throw;
+    }
+    arq.PathNFe = antes;
+    return base::CaminhoComBarra(dir) + chave + "-nfe.xml";
+}
 
 DocumentoEmitido EmissorNFCe::EmiteNFCe(SaleSession &sessao) {
     Emissao emissao(sessao, *this);

@@ -74,4 +74,8 @@ struct EnvioContingencia {
 EnvioContingencia EnviarNFCeContingencia(app::Tfrmmodulo &modulo, platform::db::Conexao &local, int codCaixa,
                                          const std::string &codigoCupom);
 
+// The file the NF-e component gives the note of a key in one of the till's folders (its month
+// sub-folder, the month of the key). Throws on a key too short to name its month.
+std::string ArquivoDaChave(dfe::TFscNFe &nfce, const std::string &pasta, const std::string &chave);
+
 } // namespace zv::sale

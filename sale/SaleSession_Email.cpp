@@ -5,20 +5,9 @@
 #include "app/Contexto.h"
 #include "app/frmmodulo.h"
 #include "platform/db/Query.h"
-#include "platform/os/Paths.h"
+#include "sale/EmissorNFCe.h"
 
 namespace zv::sale {
-
-namespace {
-
-// The authorised note's XML as the NF-e component saves it: the folder of transmitted notes, by month.
-std::string arquivoNota(const std::string &chave, const QDateTime &agora) {
-    return platform::os::NormalizarCaminho("C:\\Zorvanatec\\PDV\\NFCe\\Transmitidas\\" +
-                                           agora.toString(QStringLiteral("yyyyMM")).toStdString() + "\\" +
-                                           chave + "-nfe.xml");
-}
-
-} // namespace
 
 void SaleSession::PerguntaEmailNota() {
     if (ParametroCaixa("PERGUNTA_EMAIL") != 0)
@@ -40,8 +29,20 @@ void SaleSession::PerguntaEmailNota() {
         if (q.next())
             chave = q.texto("chave_NFCE");
     }
+    // The authorised note as the component filed it in this till's folder of transmitted notes.
+    std::string arquivo;
+    if (!chave.empty() && dados().FSCNFCe) {
+        try {
+            arquivo = ArquivoDaChave(
+                *dados().FSCNFCe,
+                dados().RetornaStringTabela("NFCE_PASTA_TRANSMITIDAS", "PARAMETROS", "COD_CAIXA", v.CodCaixa),
+                chave);
+        } catch (const std::exception &e) {
+            ctx_.logs.Log(std::string("Nota do e-mail não encontrada: ") + e.what());
+        }
+    }
     dados().EnviarFEmail(v.EmitenteNome + " - NFCE: " + v.COO, "Segue sua solicitação de NFCE por E-Mail",
-                         v.DestEmail, chave.empty() ? std::string() : arquivoNota(chave, relogio().Agora()));
+                         v.DestEmail, arquivo);
 }
 
 } // namespace zv::sale
