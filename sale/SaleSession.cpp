@@ -460,7 +460,8 @@ void SaleSession::timer_cargaTimer() {
         Query q(conexao(), dados().PrimeiraLinha("CARGA_DATA, CARGA_HORA",
                                                  "CONFIG WHERE PARNOM IS NULL ORDER BY CODIGO"));
         q.exec();
-        if (q.next())
+        // Before the first load the row holds no date: the label stays empty, as at the show.
+        if (q.next() && !q.texto("CARGA_DATA").empty())
             tela().DefinirTexto("lb_carga",
                                 "Carga: " + q.texto("CARGA_DATA") + " às " + q.texto("CARGA_HORA"));
     } catch (const std::exception &) {

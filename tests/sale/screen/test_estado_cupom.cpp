@@ -425,6 +425,12 @@ TEST(TelaVenda, CargaDaCriacaoEDoTimer) {
     TfrmVenda frm(*t.b.contexto, t.NovaSessao());
     EXPECT_EQ(frm.lb_carga->text(), "Carga: 13/12/2026 às 18:00");
 
+    // A store row that has never received a load leaves the label as it is, not "Carga:  às ".
+    t.b.Sql("INSERT INTO CONFIG (CODIGO) VALUES (1)");
+    frm.sessao().timer_cargaTimer();
+    EXPECT_EQ(frm.lb_carga->text(), "Carga: 13/12/2026 às 18:00");
+    t.b.Sql("DELETE FROM CONFIG WHERE CODIGO = 1");
+
     // The timer reads the store's row, not a typed parameter row of the same table.
     t.b.Sql("INSERT INTO CONFIG (CODIGO, PARNOM, CARGA_DATA, CARGA_HORA) VALUES (1000000, 'X', '01/01/2000', "
             "'00:00')");
