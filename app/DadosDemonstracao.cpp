@@ -211,6 +211,20 @@ void emitente(Conexao &c) {
              {"COD_EMP", 1}});
 }
 
+// The walk-in customer every sale starts with (its code is the sale's default), as the back office's
+// first load brings it.
+void consumidorFinal(Conexao &c) {
+    inserir(c, "CLIENTE",
+            {{"CODIGO", 1},
+             {"NOME", "CONSUMIDOR FINAL"},
+             {"CIDADE", "RIO DE JANEIRO"},
+             {"UF", DadosDemonstracao::kUf},
+             {"SITUACAO", 1},
+             {"LIMITE", 0.0},
+             {"UTILIZADO", 0.0},
+             {"DISPONIVEL", 0.0}});
+}
+
 struct Produto {
     const char *nome, *unidade;
     double preco;
@@ -315,6 +329,7 @@ bool DadosDemonstracao::Semear(Conexao &c) {
     usuarios(c);
     formas(c);
     emitente(c);
+    consumidorFinal(c);
     produtos(c);
     t.commit();
     return true;

@@ -46,6 +46,12 @@ TEST(Demonstracao, CaixaSemeadoAbreEntraEVendeComDocumentosValidos) {
     EXPECT_EQ(zv::base::ValidarDocumentoCNPJ(e.texto("CNPJ")), "");
     EXPECT_EQ(zv::base::ValidarDocumentoIE(e.texto("IE"), e.texto("UF")), "");
 
+    // The walk-in customer a sale starts with is on file, so the coupon keeps its customer code.
+    Query cf(*b.conexao, "SELECT NOME FROM CLIENTE WHERE CODIGO = 1");
+    cf.exec();
+    ASSERT_TRUE(cf.next());
+    EXPECT_EQ(cf.texto("NOME"), "CONSUMIDOR FINAL");
+
     Query p(*b.conexao, "SELECT COD_BARRA, UNIDADE FROM ESTOQUE");
     p.exec();
     int produtos = 0, porPeso = 0;
