@@ -98,12 +98,13 @@ TEST(TelaModulo, TicketDoBatidoMostraAsVariaveis) {
     r.setVariable("listafrutas", "BANANA, ");
     r.setVariable("listaextras", "GRANOLA, ");
     r.setVariable("numbatido", "15");
+    r.setVariable("nomecli", "JOANA");
     ASSERT_TRUE(r.prepare());
     const std::string pdf = dir / "batido.pdf";
     r.exportPdf(QString::fromStdString(pdf), {});
     const std::string texto = test::PdfTexto(pdf);
     for (const char *esperado :
-         {"Nº 15", "AÇAÍ NA TIGELA", "Tamanho: G", "Frutas: BANANA,", "Extras: GRANOLA,"})
+         {"Nº 15", "AÇAÍ NA TIGELA", "Tamanho: G", "Frutas: BANANA,", "Extras: GRANOLA,", "JOANA"})
         EXPECT_NE(texto.find(esperado), std::string::npos) << esperado << "\n" << texto;
 }
 
