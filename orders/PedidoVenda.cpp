@@ -23,6 +23,7 @@ using sale::CampoPainel;
 namespace {
 
 constexpr size_t kMaximoPagamentos = 3;
+constexpr const char *kDocumentoSendoEmitido = "Erro de cancelamento de cupom : 'DOCUMENTO SENDO EMITIDO!'";
 
 std::string erroVenda(const std::string &texto) {
     return "Erro na venda : '" + texto + "'";
@@ -107,6 +108,9 @@ std::string TPedidoVenda::arquivoPedido(const std::string &id) const {
 void TPedidoVenda::Executar(const std::string &texto, const std::string &id) {
     if (texto == "CANCELA") {
         const std::string arquivo = arquivoPedido(id);
+        // Refused before the order is given up: the order program keeps it until the till settles it.
+        if (s_.cupom.Aberto() && s_.DocumentoSendoEmitido())
+            throw EModulo(kDocumentoSendoEmitido);
         std::error_code e;
         fs::remove(arquivo, e);
         modulo_.RespondeModulo(99, "CANCELA", "", id);
@@ -159,7 +163,7 @@ void TPedidoVenda::cancelarCupomAberto() {
     // A note that may already be valid at the tax authority is never dropped with its coupon: the
     // operator settles that sale at the till.
     if (s_.DocumentoSendoEmitido())
-        throw EModulo("Erro de cancelamento de cupom : 'DOCUMENTO SENDO EMITIDO!'");
+        throw EModulo(kDocumentoSendoEmitido);
     s_.Cancela_cupom_aberto();
     if (s_.cupom.Aberto())
         throw EModulo("Erro de cancelamento de cupom : '" + s_.TextoDisplay + "'");

@@ -207,6 +207,26 @@ TEST(PedidoVenda, FalhaDeixaOCupomParaContinuaOuCancela) {
     EXPECT_EQ(p.n("SELECT MODULO_NUMPED FROM PARAMETROS"), 13);
 }
 
+// A note of the open coupon was sent without a final answer (it may be valid at the tax authority): the
+// order program can neither drop nor replay that coupon; the till settles it.
+TEST(PedidoVenda, CupomComNotaPendenteNaoECancelado) {
+    Pedido p;
+    const std::string xml = Env({}, {{"2", "20,00"}}, kAcai);
+    EXPECT_EQ(p.Enviar("60", "REALIZAR", xml),
+              "99|ERRO|Erro na venda : 'Troco somente com formas em dinheiro'");
+    ASSERT_TRUE(p.s().cupom.Aberto());
+    p.s().NFCePendente = 7;
+    for (const char *texto : {"CANCELA", "CONTINUA"}) {
+        SCOPED_TRACE(texto);
+        EXPECT_EQ(p.Enviar("60", texto),
+                  "99|ERRO|Erro de cancelamento de cupom : 'DOCUMENTO SENDO EMITIDO!'");
+        EXPECT_TRUE(p.s().cupom.Aberto());
+        EXPECT_EQ(p.s().cupom.QtdItensCupom, 1);
+        EXPECT_TRUE(p.t.Existe(p.env("60")));
+        EXPECT_EQ(p.n("SELECT COUNT(*) FROM CUPOM"), 0);
+    }
+}
+
 TEST(PedidoVenda, CasosDoPedido) {
     struct Caso {
         const char *nome;
