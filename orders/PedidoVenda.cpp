@@ -171,10 +171,10 @@ void TPedidoVenda::cancelarCupomAberto() {
 
 std::string TPedidoVenda::realizar(const PedidoModulo &pedido) {
     auto &v = s_.modulo();
-    // 1. The coupon (an open one takes the drinks too).
+    // The coupon (an open one takes the drinks too).
     if (!s_.cupom.Aberto())
         abrirCupom();
-    // 2. The drinks, their chargeable extras and their tickets.
+    // The drinks, their chargeable extras and their tickets.
     for (const auto &b : pedido.Bebidas) {
         registrarCodigo(b.CodigoBarras(), false);
         for (const auto &x : b.extras)
@@ -187,23 +187,21 @@ std::string TPedidoVenda::realizar(const PedidoModulo &pedido) {
         if (b.tamanho != "X")
             modulo_.ImprimeBatido(ticket, true, pedido.NomeCliente());
     }
-    // 3. The payment panel.
+    // The payment panel, its discount or surcharge, the consumer and the delivery.
     s_.FecharCupom1Click();
     if (!s_.painelAberto)
         throw EModulo(erroVenda(textoFalha()));
-    // 4-7.
     s_.emissao.ImprimirDocumento = pedido.ImprimeDanfe;
     descontoAcrescimo(pedido);
     consumidor(pedido);
     v.ModuloEntrega = pedido.Entrega;
     v.ModuloValorFrete = pedido.Entrega ? pedido.Frete : 0;
-    // 8-10.
+    // The payments, the kind of document, the sum and the change.
     pagamentos(pedido);
     s_.principal().InstanciaFiscal = pedido.Fiscal ? 1 : 0;
     totais(pedido);
-    // 11-14.
     confirmar();
-    // 15-16. The order number is the one before the count moves on.
+    // The order ticket and the counters; the order number answered is the one before the count moves on.
     Query q(s_.conexao(), "select MODULO_NUMPED as N from parametros where COD_CAIXA = :caixa");
     q.bind(":caixa", v.CodCaixa).exec();
     const std::string numero = q.next() ? std::to_string(q.inteiro("N")) : std::string("0");
