@@ -4,6 +4,7 @@
 #include "backoffice/frmSangria.h"
 #include "backoffice/frmSuprimento.h"
 #include "orders/ExportaCatalogo.h"
+#include "orders/PedidoVenda.h"
 #include "orders/RotinasModulo.h"
 #include "platform/db/Query.h"
 #include "platform/os/Paths.h"
@@ -112,10 +113,20 @@ std::string juntar(const std::string &a, const std::string &b) {
 
 } // namespace
 
+ArquivoModulo LerArquivoModulo(const std::string &caminho) {
+    Arquivo a = lerArquivo(caminho);
+    return {a.existe, a.emUso, std::move(a.conteudo)};
+}
+
 TModuloComandos::TModuloComandos(sale::SaleSession &sessao)
     : impressao(std::make_unique<ImpressaoRelatorio>()), sessao_(sessao) {
     CancelaCupomFechado = [this](const std::string &numero) { return sessao_.Cancela_cupom_fechado(numero); };
-    ReimprimeCupomFechado = [](const std::string &) { return false; };
+    ReimprimeCupomFechado = [this](const std::string &numero) {
+        return sessao_.reimprime_cupom_fechado(numero);
+    };
+    PedidoVenda = [this](const std::string &texto, const std::string &id) {
+        TPedidoVenda(*this, sessao_).Executar(texto, id);
+    };
     MovimentoCaixa = [this](bool sangria, double valor, const std::string &motivo) -> std::string {
         std::unique_ptr<backoffice::TfrmMovimentoCaixa> frm;
         if (sangria)
@@ -457,8 +468,8 @@ void TModuloComandos::ImprimeBatido(const Batido &batido, bool pedidoVenda, cons
                                     {"listafrutas", batido.frutas},
                                     {"listaextras", batido.extras},
                                     {"numbatido", contador("MODULO_NUMPED")}};
-    if (pedidoVenda)
-        v.emplace_back("nomecli", nomecli);
+    // The ticket shows the customer's name of a sale order; a drink made alone names nobody.
+    v.emplace_back("nomecli", pedidoVenda ? nomecli : std::string());
     const auto &p = sessao_.principal();
     impressao->Imprimir(modelo, v,
                         p.PortaImpressoraCozinha.empty() ? p.PortaImpressora : p.PortaImpressoraCozinha);

@@ -37,6 +37,19 @@ double LerDecimalRegional(const std::string &texto) {
     return v;
 }
 
+bool LerBooleano(const std::string &texto) {
+    const QString t = QString::fromStdString(texto).trimmed();
+    if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+        return false;
+    bool ok = false;
+    const double v = QLocale(QLocale::Portuguese, QLocale::Brazil).toDouble(t, &ok);
+    if (!ok || !std::isfinite(v))
+        throw EModulo("'" + texto + "' não é um valor booleano válido");
+    return v != 0;
+}
+
 std::string TextoNumero(double valor) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.4f", valor);

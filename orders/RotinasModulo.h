@@ -18,6 +18,10 @@ std::string MD5Texto(const std::string &texto);
 // A decimal number in the regional format ("1.234,5"); throws EModulo on anything else.
 double LerDecimalRegional(const std::string &texto);
 
+// "True" or "False" in any case, or a number (0 false, any other true; decimals in the regional
+// format); throws EModulo on anything else.
+bool LerBooleano(const std::string &texto);
+
 // A stored number as text the way the database hands it over: regional decimal comma, no thousands
 // separator, no trailing zeros ("12,5", "10").
 std::string TextoNumero(double valor);

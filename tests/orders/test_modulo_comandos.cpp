@@ -118,7 +118,8 @@ TEST(ModuloComandos, ComandosRespondemEGravamComoOProgramaDePedidosEspera) {
                        (std::vector<std::string>{"tmrModulo off", "Minimizar", "tmrModulo on"}));
          }},
         {"16", "", nullptr, "16|OK|", nullptr},
-        {"99", "REALIZAR", nullptr, "99|ERRO|Pedido de venda não disponível neste caixa.", nullptr},
+        // A sale order without its order file.
+        {"99", "REALIZAR", nullptr, "-1|OK|", nullptr},
         {"1", "", [](ModuloTeste &t) { t.fiscal->codigo = 108; }, "1|ERRO|Erro de status : 'SEFAZ OFFLINE'",
          nullptr},
         {"1", "", nullptr, "1|OK|", nullptr},

@@ -1,0 +1,412 @@
+#include "orders/PedidoVenda.h"
+
+#include "app/Contexto.h"
+#include "app/VariaveisModulo.h"
+#include "app/VariaveisPrincipal.h"
+#include "app/frmmodulo.h"
+#include "orders/ModuloComandos.h"
+#include "orders/RotinasModulo.h"
+#include "platform/db/Query.h"
+#include "platform/os/Paths.h"
+#include "sale/SaleSession.h"
+
+#include <QString>
+
+#include <filesystem>
+
+namespace zv::orders {
+
+namespace fs = std::filesystem;
+using platform::db::Query;
+using sale::CampoPainel;
+
+namespace {
+
+constexpr size_t kMaximoPagamentos = 3;
+constexpr const char *kDocumentoSendoEmitido = "Erro de cancelamento de cupom : 'DOCUMENTO SENDO EMITIDO!'";
+
+std::string erroVenda(const std::string &texto) {
+    return "Erro na venda : '" + texto + "'";
+}
+
+// Names joined as the tickets print them: "name, " after each.
+template <typename Lista, typename Nome> std::string juntar(const Lista &lista, Nome nome) {
+    std::string r;
+    for (const auto &x : lista)
+        r += nome(x) + ", ";
+    return r;
+}
+
+} // namespace
+
+bool ExtraCobrado(const std::string &codigo) {
+    const QString c = QString::fromStdString(codigo);
+    return c.size() < 4 || c[3] != QLatin1Char('B');
+}
+
+PedidoModulo LerPedidoModulo(const NoXml &raiz) {
+    if (raiz.filhos.size() < 2)
+        throw EModulo("Pedido sem cabeçalho ou sem pagamentos.");
+    PedidoModulo p;
+    const NoXml &cabecalho = raiz.filhos[0];
+    const auto campo = [&cabecalho](size_t i) -> const std::string & {
+        if (i >= cabecalho.filhos.size())
+            throw EModulo("Campo " + std::to_string(i) + " do cabeçalho do pedido não encontrado.");
+        return cabecalho.filhos[i].texto;
+    };
+    p.ImprimeDanfe = LerBooleano(campo(0));
+    p.Entrega = LerBooleano(campo(1));
+    p.Fiscal = LerBooleano(campo(2));
+    p.Desconto = LerDecimalRegional(campo(3));
+    p.Acrescimo = LerDecimalRegional(campo(4));
+    p.Cliente = campo(5);
+    p.NomeOuDocumento = campo(6);
+    if (p.Entrega)
+        p.Frete = LerDecimalRegional(campo(7));
+    p.NomeParaTickets = LerBooleano(campo(8));
+
+    // The panel has three payment fields: an order with more would be sold without some of them.
+    const auto &pagamentos = raiz.filhos[1].filhos;
+    if (pagamentos.empty())
+        throw EModulo(erroVenda("Pedido sem forma de pagamento"));
+    if (pagamentos.size() > kMaximoPagamentos)
+        throw EModulo(erroVenda("Pedido com " + std::to_string(pagamentos.size()) +
+                                " formas de pagamento, o caixa aceita até 3"));
+    for (const auto &pg : pagamentos)
+        p.Pagamentos.push_back({static_cast<int>(LerInteiro(pg.TextoFilho("tipo"))),
+                                LerDecimalRegional(pg.TextoFilho("valor"))});
+
+    for (size_t i = 2; i < raiz.filhos.size(); ++i) {
+        const NoXml &d = raiz.filhos[i];
+        PedidoModulo::Bebida b;
+        const NoXml *batido = d.Filho("batido");
+        if (!batido)
+            throw EModulo("Node \"batido\" não encontrada.");
+        b.codigo = batido->TextoFilho("codigo");
+        b.tipo = batido->TextoFilho("tipo");
+        b.tamanho = d.TextoFilho("tamanho");
+        if (const NoXml *frutas = d.Filho("Frutas"))
+            for (const auto &f : frutas->filhos)
+                b.frutas.push_back(f.TextoFilho("nome"));
+        if (const NoXml *extras = d.Filho("extras"))
+            for (const auto &x : extras->filhos)
+                b.extras.push_back({x.TextoFilho("descricao"), x.TextoFilho("codigo")});
+        p.Bebidas.push_back(std::move(b));
+    }
+    return p;
+}
+
+TPedidoVenda::TPedidoVenda(TModuloComandos &modulo, sale::SaleSession &sessao)
+    : modulo_(modulo), s_(sessao) {}
+
+std::string TPedidoVenda::arquivoPedido(const std::string &id) const {
+    if (!IdentificadorSeguro(id))
+        throw EModulo("Identificador de comando inválido.");
+    return platform::os::JuntarCaminho(modulo_.PastaComandos(), "ENV" + id + ".xml");
+}
+
+void TPedidoVenda::Executar(const std::string &texto, const std::string &id) {
+    if (texto == "CANCELA") {
+        const std::string arquivo = arquivoPedido(id);
+        // Refused before the order is given up: the order program keeps it until the till settles it.
+        if (s_.cupom.Aberto() && s_.DocumentoSendoEmitido())
+            throw EModulo(kDocumentoSendoEmitido);
+        std::error_code e;
+        fs::remove(arquivo, e);
+        modulo_.RespondeModulo(99, "CANCELA", "", id);
+        cancelarCupomAberto();
+        return;
+    }
+    if (texto != "REALIZAR" && texto != "CONTINUA")
+        return;
+    // A coupon a failed attempt left open is given up before the order is replayed.
+    if (texto == "CONTINUA")
+        cancelarCupomAberto();
+
+    const std::string arquivo = arquivoPedido(id);
+    const ArquivoModulo a = LerArquivoModulo(arquivo);
+    if (!a.existe) {
+        modulo_.RespondeModulo(-1, "OK", "", id);
+        return;
+    }
+    if (a.emUso)
+        throw EModulo("Arquivo em uso: ENV" + id + ".xml");
+    const PedidoModulo pedido = LerPedidoModulo(LerXmlTexto(a.conteudo));
+
+    // The order chooses the kind of document, its printing and the delivery of its own sale only: the
+    // operator's next sale is the till's own again, whatever became of the order.
+    struct Restaurar {
+        sale::SaleSession &s;
+        int instancia = s.principal().InstanciaFiscal;
+        bool imprimir = s.emissao.ImprimirDocumento;
+        bool entrega = s.modulo().ModuloEntrega;
+        long double frete = s.modulo().ModuloValorFrete;
+        ~Restaurar() {
+            s.principal().InstanciaFiscal = instancia;
+            s.emissao.ImprimirDocumento = imprimir;
+            s.modulo().ModuloEntrega = entrega;
+            s.modulo().ModuloValorFrete = frete;
+        }
+    } restaurar{s_};
+
+    const std::string numero = realizar(pedido);
+    std::error_code e;
+    fs::remove(arquivo, e);
+    modulo_.RespondeModulo(99, "REALIZADA", numero, id);
+}
+
+void TPedidoVenda::cancelarCupomAberto() {
+    if (s_.painelAberto)
+        s_.bt_cancelar_fechamentoClick();
+    if (!s_.cupom.Aberto())
+        return;
+    // A note that may already be valid at the tax authority is never dropped with its coupon: the
+    // operator settles that sale at the till.
+    if (s_.DocumentoSendoEmitido())
+        throw EModulo(kDocumentoSendoEmitido);
+    s_.Cancela_cupom_aberto();
+    if (s_.cupom.Aberto())
+        throw EModulo("Erro de cancelamento de cupom : '" + s_.TextoDisplay + "'");
+}
+
+std::string TPedidoVenda::realizar(const PedidoModulo &pedido) {
+    auto &v = s_.modulo();
+    // The coupon (an open one takes the drinks too).
+    if (!s_.cupom.Aberto())
+        abrirCupom();
+    // The drinks, their chargeable extras and their tickets.
+    for (const auto &b : pedido.Bebidas) {
+        registrarCodigo(b.CodigoBarras(), false);
+        for (const auto &x : b.extras)
+            if (ExtraCobrado(x.codigo))
+                registrarCodigo(x.codigo, true);
+        Batido ticket{b.tipo, b.tamanho, juntar(b.frutas, [](const std::string &f) { return f; }),
+                      juntar(b.extras, [](const PedidoModulo::Extra &x) { return x.descricao; })};
+        if (pedido.Entrega)
+            ticket.extras = "É Delivery, " + ticket.extras;
+        if (b.tamanho != "X")
+            modulo_.ImprimeBatido(ticket, true, pedido.NomeCliente());
+    }
+    // The payment panel, its discount or surcharge, the consumer and the delivery.
+    s_.FecharCupom1Click();
+    if (!s_.painelAberto)
+        throw EModulo(erroVenda(textoFalha()));
+    s_.emissao.ImprimirDocumento = pedido.ImprimeDanfe;
+    descontoAcrescimo(pedido);
+    consumidor(pedido);
+    v.ModuloEntrega = pedido.Entrega;
+    v.ModuloValorFrete = pedido.Entrega ? pedido.Frete : 0;
+    // The payments, the kind of document, the sum and the change.
+    pagamentos(pedido);
+    s_.principal().InstanciaFiscal = pedido.Fiscal ? 1 : 0;
+    totais(pedido);
+    confirmar();
+    // The order ticket and the counters; the order number answered is the one before the count moves on.
+    Query q(s_.conexao(), "select MODULO_NUMPED as N from parametros where COD_CAIXA = :caixa");
+    q.bind(":caixa", v.CodCaixa).exec();
+    const std::string numero = q.next() ? std::to_string(q.inteiro("N")) : std::string("0");
+    imprimirSenha(pedido, numero);
+    s_.SomaNumPedidoModulo(0);
+    s_.SomaNumBatidoModulo(static_cast<int>(pedido.Bebidas.size()));
+    return numero;
+}
+
+void TPedidoVenda::abrirCupom() {
+    auto &v = s_.modulo();
+    bool aberto = false;
+    s_.bloqueio().Bloquear(true);
+    try {
+        aberto = s_.Abre_Venda();
+    } catch (...) {
+        s_.bloqueio().Bloquear(false);
+        throw;
+    }
+    s_.bloqueio().Bloquear(false);
+    if (!aberto) {
+        v.VendaPreVenda = v.VendaDAV = v.VendaMesa = v.VendaAbastecimento = false;
+        throw EModulo("Não foi possível abrir venda : ''");
+    }
+}
+
+void TPedidoVenda::registrarCodigo(const std::string &codigo, bool extra) {
+    s_.tela().DefinirTexto("ed_barra", codigo);
+    if (!s_.Localizar_Produto(codigo)) {
+        if (extra)
+            s_.Imprime_display("PRODUTO NÃO ENCONTRADO!", sale::Cor::Vermelho);
+        s_.tela().Focar("ed_barra");
+        throw EModulo((extra ? "EXTRA não encontrado : '" : "Produto não encontrado : '") + codigo + "'");
+    }
+    s_.tela().DefinirTexto("ed_barra", "");
+    const int antes = s_.cupom.QtdItensCupom;
+    s_.Registra_Item();
+    // An item the printer refused is not in the coupon: the order is not sold without it.
+    if (s_.cupom.QtdItensCupom == antes)
+        throw EModulo(erroVenda(s_.TextoDisplay));
+    s_.tela().Repintar();
+}
+
+void TPedidoVenda::mostrar() {
+    if (s_.telaPainel)
+        s_.telaPainel->Mostrar(s_.painel, s_.cupom.MascaraValor);
+}
+
+void TPedidoVenda::focar(CampoPainel campo) {
+    if (s_.telaPainel)
+        s_.telaPainel->Focar(campo);
+}
+
+// The discount, or else the surcharge, keyed into the panel's field in money.
+void TPedidoVenda::descontoAcrescimo(const PedidoModulo &pedido) {
+    auto &p = s_.painel;
+    s_.cupom.DescontoCupom = 0;
+    s_.cupom.AcrescimoCupom = 0;
+    p.ValorDescAcre = 0;
+    int modo = -1;
+    double valor = 0;
+    if (pedido.Desconto > 0) {
+        modo = sale::mdaDescontoValor;
+        valor = pedido.Desconto;
+    } else if (pedido.Acrescimo > 0) {
+        modo = sale::mdaAcrescimoValor;
+        valor = pedido.Acrescimo;
+    }
+    if (modo < 0) {
+        mostrar();
+        return;
+    }
+    focar(CampoPainel::ED_DESC_ACRE);
+    p.ModoDescAcre = modo;
+    p.ValorDescAcre = valor;
+    mostrar();
+    s_.ED_DESC_ACREExit();
+    focar(CampoPainel::ed_forma1);
+}
+
+void TPedidoVenda::consumidor(const PedidoModulo &pedido) {
+    auto &v = s_.modulo();
+    if (pedido.Cliente != "-1" && pedido.Cliente != "9999999") {
+        Query q(s_.conexao(), "SELECT C.*, M.CODIGO_MUNICIPIO FROM CLIENTE C INNER JOIN MUNICIPIOS M ON "
+                              "(C.CIDADE = M.DESCRICAO) where C.CODIGO = :codigo");
+        q.bind(":codigo", LerInteiro(pedido.Cliente)).exec();
+        // A code the till does not know leaves every field empty.
+        const bool achou = q.next();
+        const auto campo = [&](const char *coluna) { return achou ? q.texto(coluna) : std::string(); };
+        v.ClienteSelCodigo = v.DestCodigo = campo("CODIGO");
+        v.ClienteSelNome = v.DestNome = campo("NOME");
+        v.ClienteSelEndereco = achou ? campo("ENDERECO") + "  " + campo("BAIRRO") : std::string();
+        v.ClienteSelCidade = v.DestCidade = campo("CIDADE");
+        v.ClienteSelUF = v.DestUF = campo("UF");
+        v.ClienteSelCPF = v.DestCPF = campo("CPF");
+        v.DestEndereco = campo("ENDERECO");
+        v.DestBairro = campo("BAIRRO");
+        v.DestNumero = campo("END_NUM");
+        v.DestComplemento = campo("COMPLEMENTO");
+        v.DestCodMunicipio = campo("CODIGO_MUNICIPIO");
+    } else if (pedido.NomeOuDocumento != "SEMCPF" && !pedido.NomeParaTickets) {
+        v.DestNome = "Consumidor Final";
+        v.DestCPF = pedido.NomeOuDocumento;
+    }
+}
+
+// The payments as the operator keys them: form and amount of each field, the fields the order does not
+// use left empty (never the rest the panel proposes on its own).
+void TPedidoVenda::pagamentos(const PedidoModulo &pedido) {
+    auto &p = s_.painel;
+    const int formas = static_cast<int>(p.Formas().size());
+    for (const auto &pg : pedido.Pagamentos)
+        if (pg.tipo < 1 || pg.tipo > formas)
+            throw EModulo(erroVenda("Forma de pagamento " + std::to_string(pg.tipo) + " não encontrada"));
+    const int n = static_cast<int>(pedido.Pagamentos.size());
+    const auto preencher = [&](int i) {
+        auto &f = p.Forma(i);
+        f.Visivel = true;
+        f.Indice = pedido.Pagamentos[static_cast<size_t>(i - 1)].tipo - 1;
+        f.Valor = pedido.Pagamentos[static_cast<size_t>(i - 1)].valor;
+        f.ParcelasVisivel = false;
+        f.Parcelas = 1;
+        mostrar();
+    };
+    focar(CampoPainel::ed_forma1);
+    preencher(1);
+    focar(CampoPainel::cb_forma1);
+    for (int i = 2; i <= n; ++i) {
+        p.Forma(i).Visivel = true;
+        mostrar();
+        focar(sale::CampoValor(i));
+        preencher(i);
+    }
+    for (int i = n + 1; i <= 3; ++i)
+        p.Forma(i) = sale::FormaPainel{};
+    mostrar();
+}
+
+// The sum of the payments and the change; a delivery's freight is paid with the order, out of the
+// change.
+void TPedidoVenda::totais(const PedidoModulo &pedido) {
+    auto &p = s_.painel;
+    long long soma = 0;
+    for (int i = 1; i <= 3; ++i)
+        if (p.Forma(i).Visivel)
+            soma += sale::Centavos(p.Forma(i).Valor);
+    p.Totalizador = static_cast<double>(soma) / 100;
+    p.Troco = static_cast<double>(soma - sale::Centavos(p.TotalPagar)) / 100;
+    mostrar();
+    focar(CampoPainel::bt_confirmar_fechamento);
+    if (pedido.Entrega) {
+        p.Troco = static_cast<double>(sale::Centavos(p.Troco) - sale::Centavos(pedido.Frete)) / 100;
+        mostrar();
+    }
+}
+
+// The confirmation button. The order is sold only when the session recorded the sale (the coupon is
+// then closed); anything else is answered with what the sale showed.
+void TPedidoVenda::confirmar() {
+    s_.modulo().MensagemErroNota.clear();
+    try {
+        s_.LerPainel();
+        s_.bt_confirmar_fechamentoClick();
+    } catch (const std::exception &e) {
+        throw EModulo(erroVenda(e.what()));
+    }
+    if (!s_.cupom.Aberto())
+        return;
+    throw EModulo(erroVenda(textoFalha()));
+}
+
+// What the sale said when it stopped: the document's error, else the red line of the display (still
+// shown, or just put back after a refusal), else a call to look at the till.
+std::string TPedidoVenda::textoFalha() const {
+    const std::string &nota = s_.modulo().MensagemErroNota;
+    if (!nota.empty())
+        return nota;
+    if (s_.CorDisplay == sale::Cor::Vermelho && !s_.TextoDisplay.empty())
+        return s_.TextoDisplay;
+    if (s_.CorDisplayAnterior == sale::Cor::Vermelho && !s_.TextoDisplayAnterior.empty())
+        return s_.TextoDisplayAnterior;
+    return "FAVOR VERIFICAR O PDV";
+}
+
+// The order ticket. The sale is recorded by then: a ticket that does not print is logged, never a
+// reason to sell the order again.
+void TPedidoVenda::imprimirSenha(const PedidoModulo &pedido, const std::string &numero) {
+    std::string classes;
+    for (const auto &b : pedido.Bebidas)
+        classes += b.tipo + " " + b.tamanho + "\n";
+    const std::string rodape =
+        s_.dados().RetornaStringTabela("TEXTO_RODAPE", "PARAMETROS", "COD_CAIXA", s_.modulo().CodCaixa);
+    const std::string modelo =
+        platform::os::JuntarCaminho(platform::os::JuntarCaminho(platform::os::PastaDoPrograma(), "Report"),
+                                    "impmirvenasSenha" + s_.modulo().SufixoDanfe + ".fr3");
+    try {
+        modulo_.impressao->Imprimir(modelo,
+                                    {{"classebatido", classes},
+                                     {"numbatido", "Pedido: " + numero},
+                                     {"nomecli", pedido.NomeCliente()},
+                                     {"infcpl", rodape + "\n"}},
+                                    "");
+    } catch (const std::exception &e) {
+        s_.contexto().logs.Log("Erro ao imprimir a senha do pedido " + numero + ": " + e.what());
+    }
+}
+
+} // namespace zv::orders
