@@ -31,6 +31,8 @@
 #include "sale/TelaCancelamento.h"
 #include "sale/TelaPosto.h"
 #include "tef/TefDiscado.h"
+// --- item discount and promotions (s8) ---
+#include "sale/TelaDescontoItem.h"
 
 #include <functional>
 #include <memory>
@@ -342,6 +344,32 @@ public:
     std::string TextoCancelamentoItem(int item, double qtde, double unitario, double total) const;
     // The item-discount panel as "Desconto/Acres Item" opens it without a supervisor (set by its area).
     std::function<void()> AbrePainelDescontoItem;
+
+    // --- Item discount and promotions (SaleSession_Desconto.cpp) ------------------------------------
+    TelaDescontoItem *telaDescontoItem = nullptr;
+    void DefinirTelaDescontoItem(TelaDescontoItem *tela) { telaDescontoItem = tela; }
+    // The item number as typed in the item-discount panel, and the panel's phase (its label's text).
+    std::string ItemDescAcres;
+    std::string FaseDescontoItem;
+    // The panel shown, its field at 0 in the item-number phase (the supervisor's acceptance opens it too).
+    void MostraPainelDescontoItem();
+    void ed_desc_acres_itemEnter();
+    void ed_desc_acres_itemExit();
+    // Enter ('\r') moves the panel on by its phase, Esc ('\x1b') leaves.
+    void ed_desc_acres_itemKeyPress(char tecla);
+    void bt_desc_acres_item_simClick();
+    void bt_desc_acres_item_naoClick();
+    // Gives the selected grid row's item (number sItem) the discount amount `desconto`: its row, a red
+    // discount line with its number, its recovery row and the coupon's total. A discount above what the
+    // item costs, a negative one or a database error changes nothing (false).
+    bool Desconto_Item(const std::string &sItem, double desconto);
+    // DescontoCupom := the sum of the live items' item discounts.
+    void SomaDescontosItens();
+    // DescontoPromocaoCupom := the sum of the promotions of PROMOCAO valid now over the coupon's items.
+    void AplicaPromocoes();
+    // The resumption of an open coupon: a recovery row of an item discount (keyed by the item's row key
+    // and "D") brings back the discount line and lowers the total; false for any other row.
+    bool RetomaDescontoItem(const std::string &codigo, int item, double desconto);
 
     // --- Coupon cancellation (SaleSession_CancelaCupom.cpp) ------------------------------------------
     // Cancels the open coupon: printed, recorded cancelled, its recovery rows cleared.

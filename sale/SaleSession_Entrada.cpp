@@ -190,6 +190,7 @@ void SaleSession::ed_barraKeyPress() {
     }
     tela().DefinirTexto("ed_barra", "");
     Registra_Item();
+    AplicaPromocoes();
     PassoFinalEntrada();
 }
 

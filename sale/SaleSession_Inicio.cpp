@@ -163,6 +163,8 @@ bool SaleSession::RecuperaCupom() {
         const int item = static_cast<int>(q.inteiro("ITEM"));
         const std::string codigo = q.texto("COD_PRODUTO");
         const std::string produto = q.isNull("PRODUTO") ? codigo : q.texto("PRODUTO");
+        if (RetomaDescontoItem(q.texto("CODIGO"), item, q.real("VALOR_DESCONTO")))
+            continue;
         SaleLine l;
         l.Item = app::CompletaZeros(std::to_string(item), 3);
         l.Codigo = codigo;

@@ -8,8 +8,6 @@
 
 namespace zv::sale {
 
-void SaleSession::DescAcresItemClick() {}
-
 void SaleSession::menu_PrevendaClick() {}
 
 void SaleSession::abastClick() {

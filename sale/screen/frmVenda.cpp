@@ -7,6 +7,7 @@
 #include "sale/screen/ImpressaoDANFCe.h"   // NFC-e emission (s6)
 #include "sale/screen/JanelasConsultaQt.h" // lookups (k6)
 #include "sale/screen/PaineisCancelamento.h"
+#include "sale/screen/PainelDescontoItem.h" // item discount (s8)
 #include "sale/screen/PainelFechamento.h"
 #include "sale/screen/PainelNumeroCupom.h" // reprint, exchange, coupon number (s11)
 #include "sale/screen/PainelPosto.h"
@@ -163,6 +164,7 @@ TfrmVenda::~TfrmVenda() {
     pn_fechamento = nullptr;
     delete findChild<FiltroEntradaItem *>();
     delete findChild<PaineisCancelamento *>(); // s7
+    delete findChild<PainelDescontoItem *>();  // s8
     delete findChild<PainelNumeroCupom *>();   // s11
     if (cursorOculto_)
         QGuiApplication::restoreOverrideCursor();
@@ -309,6 +311,7 @@ void TfrmVenda::montarTela() {
     // --- supervisor panel and cancellations (s7) ---
     new PaineisCancelamento(*sessao_, pn_cancelar_item, pn_senha_cancelar, grid, ctx_.principal.hab_touch,
                             this);
+    new PainelDescontoItem(*sessao_, pn_desc_acres_item, grid, this); // item discount (s8)
     btncancelartef = new QPushButton(QStringLiteral("CANCELAR TEF (ESC)"), this);
     btncancelartef->setObjectName(QStringLiteral("btncancelartef"));
     btncancelartef->setAutoDefault(false);

@@ -1,0 +1,453 @@
+// The item discount (Ctrl+F5: item number, value in R$ or %, confirmation) and the promotions of the
+// open coupon.
+
+#include "sale/SaleSession.h"
+
+#include "app/Contexto.h"
+#include "app/Utilitarios.h"
+#include "app/VariaveisModulo.h"
+#include "fiscal/base/texto.h"
+#include "platform/db/Query.h"
+#include "sale/CupomItem.h"
+#include "sale/PainelPagamento.h"
+#include "sale/Promocoes.h"
+
+#include <QString>
+
+namespace zv::sale {
+
+using platform::db::Query;
+
+namespace {
+
+constexpr const char *kMsgDescontoEmItem = "DESCONTO EM ITEM...";
+constexpr const char *kMsgSemItens = "NÃO EXISTEM ITENS LANÇADOS!";
+constexpr const char *kMsgItemNaoEncontrado = "ITEM NÃO ENCONTRADO!";
+constexpr const char *kMsgItemJaComDesconto = "ITEM JÁ COM DESCONTO!";
+constexpr const char *kMsgDescontoMaior = "DESCONTO MAIOR QUE O VALOR DO ITEM!";
+constexpr const char *kFaseNumero = "Número do Item:";
+constexpr const char *kFaseValorReais = "Valor R$";
+constexpr const char *kFaseValorPercentual = "Valor %";
+constexpr const char *kFaseConfirmaReais = "Confirma? R$";
+constexpr const char *kFaseConfirmaPercentual = "Confirma? %";
+constexpr const char *kFormatoNumero = "000#";
+constexpr const char *kFormatoValor = "###,###,##0.000";
+constexpr const char *kMascaraQtde = "###,###,##0.000";
+// The recovery row of an item discount: the item's row key followed by this letter.
+constexpr const char *kSufixoDesconto = "D";
+constexpr char kEnter = '\r';
+constexpr char kEsc = '\x1b';
+
+// The first `n` characters (not bytes) of a text.
+std::string inicio(const std::string &texto, qsizetype n) {
+    return QString::fromStdString(texto).left(n).toStdString();
+}
+
+// The item number as typed: digits only; anything else (or nothing) is no number.
+int numeroItem(const std::string &texto) {
+    const QString t = QString::fromStdString(texto).trimmed();
+    for (const QChar c : t)
+        if (!c.isDigit())
+            return -1;
+    bool ok = false;
+    const int n = t.toInt(&ok);
+    return ok && n > 0 ? n : -1;
+}
+
+// A value as the field holds it ("10", "2,5", "1.234,500").
+double numeroCampo(std::string t) {
+    std::erase(t, ' ');
+    if (t.find(',') != std::string::npos)
+        std::erase(t, '.');
+    return base::TextoParaNumeroPadrao(t, 0);
+}
+
+std::string item3(int numero) {
+    return app::CompletaZeros(std::to_string(numero), 3);
+}
+
+// An item line whose item discount was given: its discount line carries the same number.
+bool temDescontoDoItem(const SaleGrid &grid, const SaleLine &item) {
+    for (const SaleLine &l : grid.Linhas())
+        if (l.Tipo == kLinhaDesconto && l.Cancelado == 1 && !item.Item.empty() && l.Item == item.Item)
+            return true;
+    return false;
+}
+
+void fase(SaleSession &s, const std::string &texto) {
+    s.FaseDescontoItem = texto;
+    s.tela().DefinirTexto("lb_desc_acres_item", texto);
+}
+
+void formato(SaleSession &s, const char *mascara) {
+    if (s.telaDescontoItem)
+        s.telaDescontoItem->FormatoDesconto(mascara);
+}
+
+void selecionarTexto(SaleSession &s) {
+    if (s.telaDescontoItem)
+        s.telaDescontoItem->SelecionarTextoDesconto();
+}
+
+void selecionarLinha(SaleSession &s, int linha) {
+    s.LinhaSelecionada = linha;
+    if (s.telaDescontoItem)
+        s.telaDescontoItem->SelecionarLinhaDesconto(linha);
+}
+
+bool fasePercentual(const std::string &f) {
+    return f == kFaseValorPercentual || f == kFaseConfirmaPercentual;
+}
+
+// The selected row when it is a live item line, else null.
+const SaleLine *itemSelecionado(const SaleSession &s) {
+    if (s.LinhaSelecionada < 0 || s.LinhaSelecionada >= s.grid.RowCount())
+        return nullptr;
+    const SaleLine &l = s.grid.Linha(s.LinhaSelecionada);
+    return l.Tipo == kLinhaItem && l.Cancelado == 0 ? &l : nullptr;
+}
+
+// The discount amount of the typed value: the value itself or that percentage of the item's total,
+// in cents.
+double montante(const SaleSession &s, double valor) {
+    const SaleLine *l = itemSelecionado(s);
+    const double total = l ? l->Total : 0;
+    return EmCentavos(fasePercentual(s.FaseDescontoItem) ? valor * total / 100 : valor);
+}
+
+void fecharPainel(SaleSession &s) {
+    s.tela().Visivel("pn_desc_acres_item", false);
+    formato(s, kFormatoNumero);
+}
+
+std::string textoLinhaDesconto(SaleSession &s, int numero, double qtde, double unitario, double desconto) {
+    const std::string &mascara = s.cupom.MascaraValor;
+    return "<FONT color=\"#FF0000\">Desconto do Item " + app::CompletaZeros(std::to_string(numero), 4) +
+           "  " + app::CompletaTexto(base::FormatarValorBr(qtde, kMascaraQtde), 10, " ", 1) +
+           app::CompletaTexto(s.FormataValor(mascara, -desconto), 9, " ", 1) +
+           app::CompletaTexto(s.FormataValor(mascara, unitario - desconto), 9, " ", 1) + "</FONT>";
+}
+
+// The discount line of item row `linha` (copied into the current item), as the grid shows it.
+SaleLine linhaDesconto(SaleSession &s, int linha, int numero, double desconto) {
+    auto &v = s.modulo();
+    const SaleLine &l = s.grid.Linha(linha);
+    v.ItemCodigo = QString::fromStdString(l.Codigo).toInt();
+    v.ItemDescricao = l.Produto;
+    v.ItemQtde = l.Qtde;
+    v.ItemUnitario = l.Preco;
+    v.ItemCusto = l.PrecoCusto;
+    v.ItemTotal = l.Total - desconto;
+    v.ItemAliquota = l.Aliquota;
+    v.ItemCST = l.CST;
+    v.ItemUnidade = l.Unidade;
+    v.ItemTamanho = l.Tamanho;
+    v.ItemCor = l.Cor;
+
+    SaleLine d;
+    d.Texto = textoLinhaDesconto(s, numero, v.ItemQtde, v.ItemUnitario, desconto);
+    d.Tipo = kLinhaDesconto;
+    d.Item = item3(numero);
+    d.Codigo = l.Codigo;
+    d.Produto = v.ItemDescricao;
+    d.Qtde = v.ItemQtde;
+    d.Preco = v.ItemUnitario;
+    d.PrecoCusto = v.ItemCusto;
+    d.Aliquota = v.ItemAliquota;
+    d.CST = v.ItemCST;
+    d.Unidade = v.ItemUnidade;
+    d.Tamanho = v.ItemTamanho;
+    d.Cor = v.ItemCor;
+    d.Desconto = desconto;
+    d.Total = v.ItemTotal;
+    // Out of every sum of items: the item's own row carries the discount.
+    d.Cancelado = 1;
+    return d;
+}
+
+// The discount in the grid and the total: the item row's Desconto replaced, its discount line added
+// (or put in place of `substituir`), TotalCupom lowered.
+void lancaDesconto(SaleSession &s, int linha, const SaleLine &d, int substituir = -1) {
+    s.cupom.TotalCupom =
+        base::ArredondarABNT(s.cupom.TotalCupom - d.Desconto, s.modulo().CasasDecimais, 0.00001);
+    s.grid.Alterar(linha, [&](SaleLine &l) { l.Desconto = d.Desconto; });
+    if (substituir >= 0)
+        s.grid.Alterar(substituir, [&](SaleLine &l) { l = d; });
+    else
+        s.grid.Adicionar(d);
+    s.SomaDescontosItens();
+}
+
+} // namespace
+
+// --- The item-discount panel -------------------------------------------------------------------------
+
+void SaleSession::DescAcresItemClick() {
+    if (!cupom.Aberto())
+        return;
+    // The coupon's note may already be valid: its items stay as the note has them.
+    if (DocumentoSendoEmitido())
+        return;
+    if (cupom.QtdItensCupom <= 0) {
+        Imprime_display(kMsgSemItens, Cor::Vermelho);
+        return;
+    }
+    if (!AbrePainelDescontoItem)
+        AbrePainelDescontoItem = [this] { MostraPainelDescontoItem(); };
+    // A coupon with a promotion discount takes item discounts without a supervisor.
+    if (modulo().AutorizaDescAcres && cupom.DescontoPromocaoCupom <= 0) {
+        tela().Repintar();
+        AbrePainelSenha(kModoDescAcresItem);
+        return;
+    }
+    MostraPainelDescontoItem();
+}
+
+void SaleSession::MostraPainelDescontoItem() {
+    tela().Repintar();
+    Imprime_display(kMsgDescontoEmItem, Cor::Branco);
+    ItemDescAcres.clear();
+    formato(*this, kFormatoNumero);
+    tela().Visivel("ed_desc_acres_item", true);
+    tela().DefinirTexto("ed_desc_acres_item", "0");
+    fase(*this, kFaseNumero);
+    tela().Visivel("pn_desc_acres_item", true);
+    tela().Visivel("bt_desc_acres_item_sim", false);
+    tela().Visivel("bt_desc_acres_item_nao", false);
+    tela().Focar("ed_desc_acres_item");
+    selecionarTexto(*this);
+    // Without a screen there is no field to enter: the panel is entered at once.
+    if (!telaDescontoItem)
+        ed_desc_acres_itemEnter();
+}
+
+void SaleSession::ed_desc_acres_itemEnter() {
+    modulo().SaidaSenhaLiberada = false;
+    // The menu keys do not act while the panel is open; item entry gives them back.
+    tela().MenuAtivo("");
+}
+
+void SaleSession::ed_desc_acres_itemExit() {
+    if (!modulo().SaidaSenhaLiberada)
+        tela().Focar("ed_desc_acres_item");
+}
+
+void SaleSession::ed_desc_acres_itemKeyPress(char tecla) {
+    if (tecla == kEsc) {
+        modulo().SaidaSenhaLiberada = true;
+        Imprime_display(kMsgInformeProduto, Cor::Branco);
+        fecharPainel(*this);
+        bloqueio().Bloquear(false);
+        tela().Focar("ed_barra");
+        return;
+    }
+    if (tecla != kEnter)
+        return;
+
+    const std::string texto = tela().Texto("ed_desc_acres_item");
+    if (FaseDescontoItem == kFaseNumero) {
+        bloqueio().Bloquear(true);
+        // Every way out of the search releases the input.
+        struct Liberar {
+            InputLock &b;
+            ~Liberar() { b.Bloquear(false); }
+        } liberar{bloqueio()};
+
+        const int numero = numeroItem(texto);
+        const std::string item = numero > 0 ? item3(numero) : std::string();
+        int achada = -1;
+        int vezes = 0;
+        for (int i = 0; i < grid.RowCount() && !item.empty(); ++i)
+            if (QString::fromStdString(grid.Linha(i).Item)
+                    .compare(QString::fromStdString(item), Qt::CaseInsensitive) == 0) {
+                if (achada < 0)
+                    achada = i;
+                ++vezes;
+            }
+        auto outroNumero = [&](const char *mensagem, bool ultimaLinha) {
+            Imprime_display(mensagem, Cor::Vermelho);
+            pausa().Pausar(1000);
+            Imprime_display(kMsgDescontoEmItem, Cor::Branco);
+            if (ultimaLinha)
+                selecionarLinha(*this, grid.RowCount() - 1);
+            bloqueio().Bloquear(false);
+            tela().Focar("ed_desc_acres_item");
+            selecionarTexto(*this);
+        };
+        if (achada < 0) {
+            outroNumero(kMsgItemNaoEncontrado, false);
+            return;
+        }
+        // Its discount line or its cancellation line repeats the number.
+        if (vezes > 1 || grid.Linha(achada).Tipo != kLinhaItem) {
+            outroNumero(kMsgItemJaComDesconto, true);
+            return;
+        }
+        selecionarLinha(*this, achada);
+        Imprime_display("Desconto: " + item + " " + inicio(grid.Linha(achada).Produto, 15) + " ",
+                        Cor::Branco);
+        modulo().SaidaSenhaLiberada = true;
+        ItemDescAcres = std::to_string(numero);
+        formato(*this, kFormatoValor);
+        tela().DefinirTexto("ed_desc_acres_item", "");
+        tela().Focar("ed_desc_acres_item");
+        fase(*this, kFaseValorReais);
+        bloqueio().Bloquear(false);
+        return;
+    }
+
+    if (FaseDescontoItem != kFaseValorReais && FaseDescontoItem != kFaseValorPercentual)
+        return;
+    const double valor = numeroCampo(texto);
+    if (valor == 0) {
+        fase(*this, FaseDescontoItem == kFaseValorReais ? kFaseValorPercentual : kFaseValorReais);
+        selecionarTexto(*this);
+        return;
+    }
+    const SaleLine *l = itemSelecionado(*this);
+    if (!l)
+        return;
+    const double desconto = montante(*this, valor);
+    // Nothing is given away beyond what the item costs, and a negative value is no discount.
+    const char *recusa = valor < 0                                 ? kMsgValorNegativo
+                         : Centavos(desconto) > Centavos(l->Total) ? kMsgDescontoMaior
+                                                                   : nullptr;
+    if (recusa) {
+        Imprime_display(recusa, Cor::Vermelho);
+        pausa().Pausar(2000);
+        Imprime_display_anterior();
+        tela().Focar("ed_desc_acres_item");
+        selecionarTexto(*this);
+        return;
+    }
+    Imprime_display("Desconto: " + app::CompletaZeros(ItemDescAcres, 3) + " " + inicio(l->Produto, 15) +
+                        " DE " + "R$ " + FormataValor(cupom.MascaraValor, desconto),
+                    Cor::Branco);
+    const bool percentual = fasePercentual(FaseDescontoItem);
+    fase(*this, percentual ? kFaseConfirmaPercentual : kFaseConfirmaReais);
+    tela().Visivel("bt_desc_acres_item_sim", true);
+    tela().Visivel("bt_desc_acres_item_nao", true);
+    tela().Focar("bt_desc_acres_item_sim");
+    tela().Visivel("ed_desc_acres_item", false);
+}
+
+void SaleSession::bt_desc_acres_item_simClick() {
+    if (FaseDescontoItem != kFaseConfirmaReais && FaseDescontoItem != kFaseConfirmaPercentual)
+        return;
+    const double desconto = montante(*this, numeroCampo(tela().Texto("ed_desc_acres_item")));
+    FaseDescontoItem.clear();
+    formato(*this, kFormatoNumero);
+    Desconto_Item(ItemDescAcres, desconto);
+}
+
+void SaleSession::bt_desc_acres_item_naoClick() {
+    FaseDescontoItem.clear();
+    Imprime_display(kMsgInformeProduto, Cor::Branco);
+    fecharPainel(*this);
+    tela().Focar("ed_barra");
+}
+
+// --- The discount of one item ----------------------------------------------------------------------------
+
+bool SaleSession::Desconto_Item(const std::string &sItem, double desconto) {
+    auto &v = modulo();
+    tela().Visivel("pn_desc_acres_item", false);
+    tela().Repintar();
+
+    auto voltarAEntrada = [&](const std::string &mensagem) {
+        Imprime_display(mensagem, Cor::Vermelho);
+        pausa().Pausar(2000);
+        Imprime_display(kMsgInformeProduto, Cor::Branco);
+        tela().Focar("ed_barra");
+        return false;
+    };
+    const int numero = numeroItem(sItem);
+    const SaleLine *l = itemSelecionado(*this);
+    if (numero <= 0 || !l || l->Item != item3(numero))
+        return voltarAEntrada(kMsgItemNaoEncontrado);
+    if (temDescontoDoItem(grid, *l))
+        return voltarAEntrada(kMsgItemJaComDesconto);
+    if (desconto < 0)
+        return voltarAEntrada(kMsgValorNegativo);
+    if (Centavos(desconto) > Centavos(l->Total))
+        return voltarAEntrada(kMsgDescontoMaior);
+
+    const int linha = LinhaSelecionada;
+    const SaleLine d = linhaDesconto(*this, linha, numero, desconto);
+
+    // The recovery rows go first, together: rows that cannot be written leave the item as it was, so the
+    // screen, the totals and a restart agree.
+    try {
+        platform::db::Transaction t(conexao());
+        Query q(conexao(), "update cupom_item_temp set valor_desconto = :desconto where item = :item_p");
+        q.bind(":desconto", d.Desconto).bind(":item_p", numero).exec();
+        InserirCupomItem(ctx_, conexao(), TabelaCupomItem::CupomAberto, v.COO, LinhaItemDaGrade(d),
+                         kSufixoDesconto);
+        t.commit();
+    } catch (const std::exception &e) {
+        ctx_.logs.Log(std::string("Erro ao gravar o desconto do item: ") + e.what());
+        return voltarAEntrada(e.what());
+    }
+
+    lancaDesconto(*this, linha, d);
+    CupomAlterado();
+    selecionarLinha(*this, grid.RowCount() - 1);
+    tela().Focar("grid");
+    AtualizaTotais();
+    Imprime_display("DESCONTO DE " + FormataValor(cupom.MascaraValor, desconto) + " EM " +
+                        app::CompletaZeros(sItem, 4),
+                    Cor::Branco);
+    Imprime_display(kMsgInformeProduto, Cor::Branco);
+    tela().Focar("ed_barra");
+    tela().Repintar();
+    return true;
+}
+
+void SaleSession::SomaDescontosItens() {
+    // Only item discounts count, each the amount for its line: a price lowered at entry is already out of
+    // its item's total, and its Desconto is per unit.
+    double soma = 0;
+    for (const SaleLine &l : grid.Linhas())
+        if (l.Tipo == kLinhaItem && l.Cancelado == 0 && temDescontoDoItem(grid, l))
+            soma = base::ArredondarABNT(soma + l.Desconto, modulo().CasasDecimais, 0.00001);
+    cupom.DescontoCupom = soma;
+}
+
+bool SaleSession::RetomaDescontoItem(const std::string &codigo, int item, double desconto) {
+    if (!QString::fromStdString(codigo).trimmed().endsWith(QLatin1String(kSufixoDesconto)))
+        return false;
+    const std::string numero = item3(item);
+    int linha = -1;
+    for (int i = 0; i < grid.RowCount(); ++i)
+        if (grid.Linha(i).Tipo == kLinhaItem && grid.Linha(i).Cancelado == 0 && grid.Linha(i).Item == numero)
+            linha = i;
+    if (linha < 0) {
+        ctx_.logs.Log("Desconto do item " + numero + " sem o item no cupom recuperado");
+        return true;
+    }
+    // The item's row came back with the amount as if it were a price lowered at entry, whose line follows
+    // it: that line becomes the item discount's.
+    int substituir = -1;
+    if (linha + 1 < grid.RowCount() && grid.Linha(linha + 1).Tipo == kLinhaDesconto &&
+        grid.Linha(linha + 1).Item.empty())
+        substituir = linha + 1;
+    lancaDesconto(*this, linha, linhaDesconto(*this, linha, item, desconto), substituir);
+    return true;
+}
+
+// --- Promotions ----------------------------------------------------------------------------------------
+
+void SaleSession::AplicaPromocoes() {
+    cupom.DescontoPromocaoCupom = 0;
+    auto log = [this](const std::string &texto) { ctx_.logs.Log(texto); };
+    try {
+        const std::vector<Promocao> promocoes = LerPromocoes(conexao(), relogio().Agora());
+        const CupomPromocao c{!QString::fromStdString(modulo().DestCPF).trimmed().isEmpty(),
+                              cupom.TotalCupom};
+        cupom.DescontoPromocaoCupom = SomaPromocoes(promocoes, grid.Linhas(), c, log);
+    } catch (const std::exception &e) {
+        log(std::string("Erro ao ler as promoções: ") + e.what());
+    }
+}
+
+} // namespace zv::sale
