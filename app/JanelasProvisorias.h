@@ -13,14 +13,6 @@ public:
     TJanelaProvisoria(const char *nomeObjeto, const char *titulo, QWidget *pai);
 };
 
-// The NFC-e manager window ("NFC-e Vendas").
-class TfrmNotasconsumidor : public TJanelaProvisoria {
-    Q_OBJECT
-public:
-    explicit TfrmNotasconsumidor(QWidget *pai = nullptr)
-        : TJanelaProvisoria("frmNotasconsumidor", "NFC-e Vendas", pai) {}
-};
-
 // The sales list ("Relatórios").
 class TfrmCupom_Menu : public TJanelaProvisoria {
     Q_OBJECT

@@ -66,6 +66,10 @@ public:
     void ConsultaPreco() override;
     void ConsultaClientes() override;
     void LocalizaCliente() override;
+    // --- the document windows (the program's registered windows) ---
+    void GerenciadorNFCe() override;
+    void ListaComprovantes() override;
+    void ListaVendas() override;
     app::GanchosVenda ganchos;
 
 private:
