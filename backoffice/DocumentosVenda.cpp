@@ -120,8 +120,8 @@ ResultadoCancelamento CancelarComprovante(app::TContexto &contexto, const Docume
                 throw ArquivoNaoEncontrado(arquivo);
             sale::GravaCupomAdc(arquivo, true, documento.COD_CLIENTE);
         } catch (const std::exception &e) {
-            contexto.logs.Log("Cancelamento do cupom " + documento.NUMERO + " não copiado para a web: " +
-                              e.what());
+            contexto.logs.Log("Cancelamento do cupom " + documento.NUMERO +
+                              " não copiado para a web: " + e.what());
         }
     }
     LiberarAbastecimentos(contexto, documento.CODIGO);

@@ -386,7 +386,8 @@ void TfrmNotasconsumidor::cancelarNFCe(const DocumentoVenda &linha, int codSuper
         return;
     }
     std::string justificativa;
-    if (!app::CaixaEntradaMascara("WebServices Cancelamento", "Justificativa", "", false, justificativa, this))
+    if (!app::CaixaEntradaMascara("WebServices Cancelamento", "Justificativa", "", false, justificativa,
+                                  this))
         return;
     mensagem("Aguarde tentando cancelamento da NFCe");
 
@@ -407,8 +408,8 @@ void TfrmNotasconsumidor::cancelarNFCe(const DocumentoVenda &linha, int codSuper
     switch (r.situacao) {
     case Situacao::Erro:
         pnMen->clear();
-        dialogo("Erro ao enviar Evento\rcStat: " + std::to_string(r.cStatEvento) + "\rNúmero da NFCe: " + r.nNF +
-                    "\r" + r.xMotivo,
+        dialogo("Erro ao enviar Evento\rcStat: " + std::to_string(r.cStatEvento) +
+                    "\rNúmero da NFCe: " + r.nNF + "\r" + r.xMotivo,
                 "NFCe - Código Erro: 000005\r" + r.erro, app::tdtErro);
         return;
     case Situacao::LoteRecusado:
@@ -571,11 +572,11 @@ void TfrmNotasconsumidor::btnConsultarTodasClick() {
         mensagem("Aguarde consultando NFCe " + std::to_string(linha.NFCE_NUM));
         try {
             const auto [cStat, motivo] = consultar(linha);
-            GravaLogNotasOffline(ctx_, "NFCe " + std::to_string(linha.NFCE_NUM) + " " + std::to_string(cStat) +
-                                           ": " + motivo);
+            GravaLogNotasOffline(ctx_, "NFCe " + std::to_string(linha.NFCE_NUM) + " " +
+                                           std::to_string(cStat) + ": " + motivo);
         } catch (const std::exception &e) {
-            GravaLogNotasOffline(ctx_, "NFCe " + std::to_string(linha.NFCE_NUM) + " Erro ao Processar: " +
-                                           e.what());
+            GravaLogNotasOffline(ctx_, "NFCe " + std::to_string(linha.NFCE_NUM) +
+                                           " Erro ao Processar: " + e.what());
         }
     }
     pnMen->clear();
