@@ -13,13 +13,6 @@ public:
     TJanelaProvisoria(const char *nomeObjeto, const char *titulo, QWidget *pai);
 };
 
-// The sales list ("Relatórios").
-class TfrmCupom_Menu : public TJanelaProvisoria {
-    Q_OBJECT
-public:
-    explicit TfrmCupom_Menu(QWidget *pai = nullptr) : TJanelaProvisoria("frmCupom_Menu", "Relatórios", pai) {}
-};
-
 // What the main window opens as the sale screen when the program has none registered.
 class TTelaVendaProvisoria : public TJanelaProvisoria {
     Q_OBJECT

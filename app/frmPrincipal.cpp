@@ -467,8 +467,10 @@ void TfrmPrincipal::btnRelClick() {
     senha.exec();
     if (!ctx_.modulo.SupervisorAutorizado)
         return;
-    TfrmCupom_Menu janela(this);
-    janela.exec();
+    if (const auto &abrir = JanelasDocumentosRegistradas().ListaVendas)
+        abrir(ctx_, this);
+    else
+        ExibeDialogo(ctx_, "Relatórios indisponíveis neste programa.", "Relatórios", tdtInfo);
 }
 
 void TfrmPrincipal::btnAtualizadorClick() {

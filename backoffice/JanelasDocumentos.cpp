@@ -1,6 +1,8 @@
 #include "backoffice/JanelasDocumentos.h"
 
 #include "app/JanelasDocumentos.h"
+#include "backoffice/frmCupom_Menu.h"
+#include "backoffice/frmNotasComprovantes.h"
 #include "backoffice/frmNotasconsumidor.h"
 
 namespace zv::backoffice {
@@ -9,6 +11,14 @@ void RegistrarJanelasDocumentos() {
     auto &j = app::JanelasDocumentosRegistradas();
     j.GerenciadorNFCe = [](app::TContexto &ctx, QWidget *pai) {
         TfrmNotasconsumidor frm(ctx, pai);
+        frm.exec();
+    };
+    j.ListaComprovantes = [](app::TContexto &ctx, QWidget *pai) {
+        TfrmNotasComprovantes frm(ctx, pai);
+        frm.exec();
+    };
+    j.ListaVendas = [](app::TContexto &ctx, QWidget *pai) {
+        TfrmCupom_Menu frm(ctx, pai);
         frm.exec();
     };
 }

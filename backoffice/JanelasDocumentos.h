@@ -2,8 +2,8 @@
 
 namespace zv::backoffice {
 
-// Registers the document windows (the NFC-e manager) with the program, for the main window and the sale
-// screen.
+// Registers the document windows (the NFC-e manager, the receipt list, the sales list) with the program, for
+// the main window and the sale screen.
 void RegistrarJanelasDocumentos();
 
 } // namespace zv::backoffice

@@ -8,6 +8,7 @@
 #include "app/DriverTeste.h"
 #include "app/Senha.h"
 #include "app/frmsenha.h"
+#include "backoffice/frmNotasComprovantes.h"
 #include "backoffice/frmNotasconsumidor.h"
 #include "fiscal/base/auxiliaresfiscais.h"
 #include "platform/report/PdfTools.h"
@@ -456,6 +457,64 @@ TEST_F(GerenciadorNFCe, CancelarReceiptLocally) {
         clicar(j.btnCancelar);
     }
     EXPECT_EQ(n("select CANCELADO from CUPOM"), 0);
+}
+
+// The receipt list: only receipts, cancelled with a supervisor (rows, copy, delivery), refused the second
+// time; the reprint of a receipt whose file is gone says so.
+TEST_F(GerenciadorNFCe, ReceiptListCancelsAndReprints) {
+    const std::string xml = t->b.pasta() + "/Comprovantes/CP000003.xml";
+    fs::create_directories(fs::path(xml).parent_path());
+    std::ofstream(xml) << "<nfeProc/>";
+    InserirCupom(t->b, "000001", "2026-12-14", 0, "135000000000001", "", nullptr, 1);
+    InserirCupom(t->b, "000003", "2026-12-14", 2, "", "", nullptr, 0);
+    InserirCupom(t->b, "000004", "2026-12-14", 2, "", "", nullptr, 0);
+    t->b.Sql("UPDATE CUPOM SET CHAVE_NFCE = '" + xml + "' WHERE CODIGO = '000003'");
+    t->b.Sql("UPDATE CUPOM SET CHAVE_NFCE = '/nao/existe.xml' WHERE CODIGO = '000004'");
+    t->b.Sql(
+        "INSERT INTO CUPOM_ITEM (CODIGO, COD_CUPOM, ITEM, UNIDADE, QTDE, VALOR_UNITARIO, VALOR_SUBTOTAL, "
+        "VALOR_DESCONTO, VALOR_ACRESCIMO, VALOR_TOTAL, CST, ALIQUOTA, COD_TOTALIZADOR, CANCELADO) VALUES "
+        "('I1', '000003', 1, 'LT', 2, 5, 10, 0, 0, 10, '060', 0, 'F1', 0)");
+    Posto(9);
+    t->b.v().WebAtivo = true;
+    fs::create_directories(platform::os::PastaDoPrograma() + "snd");
+
+    backoffice::TfrmNotasComprovantes j(*t->b.contexto);
+    j.show();
+    // Shown on today's receipts at once.
+    j.dataini->setDate(kHoje);
+    j.datafin->setDate(kHoje);
+    clicar(j.btnOK);
+    ASSERT_EQ(j.grid->rowCount(), 2);
+    EXPECT_EQ(j.grid->item(0, 1)->text(), "000004");
+    EXPECT_EQ(j.grid->item(1, 0)->background().color(), QColor(187, 255, 187));
+
+    clicar(j.btnImprimir);
+    EXPECT_EQ(textos(), std::vector<std::string>{"Arquivo XML não encontrado\r/nao/existe.xml"});
+
+    j.grid->setCurrentCell(1, 0);
+    driver.vistos.clear();
+    {
+        Operador operador;
+        clicar(j.btnCancelar);
+    }
+    EXPECT_EQ(textos(), std::vector<std::string>{"Cupom Cancelado"});
+    EXPECT_EQ(n("select CANCELADO from CUPOM where CODIGO = '000003'"), 1);
+    EXPECT_EQ(n("select COD_SUP_AUT from CUPOM where CODIGO = '000003'"), kGerente);
+    EXPECT_EQ(n("select CANCELADO from CUPOM_ITEM"), 1);
+    EXPECT_TRUE(fs::exists(platform::os::PastaDoPrograma() + "snd/CP000003.xml.cancxml"));
+    EXPECT_EQ(ex(9), 0);
+    // Back on the row, now red.
+    EXPECT_EQ(j.grid->currentRow(), 1);
+    EXPECT_EQ(j.grid->item(1, 0)->background().color(), QColor(255, 145, 145));
+    driver.vistos.clear();
+    {
+        Operador operador;
+        clicar(j.btnCancelar);
+    }
+    EXPECT_EQ(textos(), std::vector<std::string>{"Cupom já cancelado!"});
+    j.Combo->setCurrentIndex(1);
+    clicar(j.btnOK);
+    EXPECT_EQ(j.grid->rowCount(), 1);
 }
 
 // "Consultar Entrega" applies what the authority answers: 100 stores the protocol (a contingency note
