@@ -1,7 +1,8 @@
 #pragma once
 
 // How the main window and the sale screen reach the back office's document windows (the NFC-e manager,
-// the receipt list, the sales list) without depending on them: the program registers them at start-up.
+// the receipt list, the sales list, the payment-means report) without depending on them: the program
+// registers them at start-up.
 
 #include <QWidget>
 
@@ -16,6 +17,7 @@ struct JanelasDocumentos {
     std::function<void(TContexto &contexto, QWidget *pai)> GerenciadorNFCe;
     std::function<void(TContexto &contexto, QWidget *pai)> ListaComprovantes;
     std::function<void(TContexto &contexto, QWidget *pai)> ListaVendas;
+    std::function<void(TContexto &contexto, QWidget *pai)> MeiosPagamento;
 };
 
 inline JanelasDocumentos &JanelasDocumentosRegistradas() {

@@ -2,6 +2,7 @@
 
 #include "app/JanelasDocumentos.h"
 #include "backoffice/frmCupom_Menu.h"
+#include "backoffice/frmMeios_Pagamento.h"
 #include "backoffice/frmNotasComprovantes.h"
 #include "backoffice/frmNotasconsumidor.h"
 
@@ -19,6 +20,10 @@ void RegistrarJanelasDocumentos() {
     };
     j.ListaVendas = [](app::TContexto &ctx, QWidget *pai) {
         TfrmCupom_Menu frm(ctx, pai);
+        frm.exec();
+    };
+    j.MeiosPagamento = [](app::TContexto &ctx, QWidget *pai) {
+        TfrmMeios_Pagamento frm(ctx, pai);
         frm.exec();
     };
 }

@@ -173,6 +173,10 @@ void AppWindows::ListaVendas() {
     AbrirDocumentos(ctx_, pai_, &app::JanelasDocumentos::ListaVendas);
 }
 
+void AppWindows::MeiosPagamento() {
+    AbrirDocumentos(ctx_, pai_, &app::JanelasDocumentos::MeiosPagamento);
+}
+
 bool AppProcessControl::IniciarModulo(const std::string &programa) {
     std::error_code erro;
     const auto canonico = std::filesystem::weakly_canonical(programa, erro);

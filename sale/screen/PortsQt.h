@@ -70,6 +70,7 @@ public:
     void GerenciadorNFCe() override;
     void ListaComprovantes() override;
     void ListaVendas() override;
+    void MeiosPagamento() override;
     app::GanchosVenda ganchos;
 
 private:

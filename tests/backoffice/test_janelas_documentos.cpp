@@ -8,6 +8,7 @@
 #include "app/frmPrincipal.h"
 #include "backoffice/JanelasDocumentos.h"
 #include "backoffice/frmCupom_Menu.h"
+#include "backoffice/frmMeios_Pagamento.h"
 #include "backoffice/frmNotasComprovantes.h"
 #include "backoffice/frmNotasconsumidor.h"
 #include "sale/FakesVenda.h"
@@ -35,6 +36,11 @@ struct FechaJanelas {
                 abertas.push_back("senha");
                 QTest::keyClicks(s->ed_senha, "4321");
                 QTest::keyClick(s->ed_senha, Qt::Key_Return);
+                return;
+            }
+            if (auto *mp = qobject_cast<TfrmMeios_Pagamento *>(w)) {
+                abertas.push_back(w->objectName().toStdString());
+                QTest::mouseClick(mp->bt_cancelar, Qt::LeftButton);
                 return;
             }
             QLabel *fechar = nullptr;
@@ -108,6 +114,9 @@ TEST(JanelasDocumentos, SaleScreenKeysOpenTheDocumentWindows) {
         EXPECT_EQ(fecha.abertas,
                   (std::vector<std::string>{instancia == 0 ? "frmNotasconsumidor" : "frmNotasComprovantes",
                                             "frmCupom_Menu"}));
+        // The payment-means report's handler, which no key reaches.
+        frm.sessao().MeiosdePagamento1Click();
+        EXPECT_EQ(fecha.abertas.back(), "frmMeios_Pagamento");
         frm.close();
     }
 }
