@@ -71,7 +71,8 @@ std::pair<std::string, std::string> dividir(const std::string &linha) {
 }
 
 // Columns that older databases hold narrower than what is stored in them now (the closing's whole
-// operator name, the cents of meal vouchers, a written-off product's whole name and unit). Altering the
+// operator name, the cents of meal vouchers, a written-off product's whole name and unit, the 35
+// characters of a non-fiscal row's coupon-style key). Altering the
 // type keeps the rows.
 struct Alargamento {
     const char *tabela;
@@ -82,6 +83,7 @@ const Alargamento kAlargamentos[] = {
     {"FECHAMENTOS", {"F_VALE_REF", TipoColuna::Real, 0, 0, 0}},
     {"BAIXA_ITENS", {"PRODUTO", TipoColuna::Texto, 80, 0, 0}},
     {"BAIXA_ITENS", {"UNIDADE", TipoColuna::Texto, 5, 0, 0}},
+    {"NAO_FISCAL", {"CODIGO", TipoColuna::Texto, 50, 0, kObrigatoria}},
 };
 
 std::vector<std::string> planoAlargamentos(platform::db::Conexao &conexao) {
@@ -108,7 +110,9 @@ std::vector<std::string> planoAlargamentos(platform::db::Conexao &conexao) {
             continue;
         const std::string tipo = AtualizadorEsquema::TipoSql(a.coluna, conexao.dialeto());
         plano.push_back("ALTER TABLE " + std::string(a.tabela) + " ALTER " + (firebird ? "" : "COLUMN ") +
-                        a.coluna.nome + (firebird ? " TYPE " : " ") + tipo);
+                        a.coluna.nome + (firebird ? " TYPE " : " ") + tipo +
+                        // SQL Server's ALTER COLUMN drops a NOT NULL it is not told again.
+                        (!firebird && a.coluna.obrigatoria() ? " NOT NULL" : ""));
     }
     return plano;
 }

@@ -13,21 +13,6 @@ public:
     TJanelaProvisoria(const char *nomeObjeto, const char *titulo, QWidget *pai);
 };
 
-// The NFC-e manager window ("NFC-e Vendas").
-class TfrmNotasconsumidor : public TJanelaProvisoria {
-    Q_OBJECT
-public:
-    explicit TfrmNotasconsumidor(QWidget *pai = nullptr)
-        : TJanelaProvisoria("frmNotasconsumidor", "NFC-e Vendas", pai) {}
-};
-
-// The sales list ("Relatórios").
-class TfrmCupom_Menu : public TJanelaProvisoria {
-    Q_OBJECT
-public:
-    explicit TfrmCupom_Menu(QWidget *pai = nullptr) : TJanelaProvisoria("frmCupom_Menu", "Relatórios", pai) {}
-};
-
 // What the main window opens as the sale screen when the program has none registered.
 class TTelaVendaProvisoria : public TJanelaProvisoria {
     Q_OBJECT

@@ -4,6 +4,7 @@
 #include "app/FrmUpdater.h"
 #include "app/Frm_Baixa.h"
 #include "app/ImportacaoWeb.h"
+#include "app/JanelasDocumentos.h"
 #include "app/JanelasProvisorias.h"
 #include "app/Sequencias.h"
 #include "app/TEFPrincipal.h"
@@ -455,8 +456,10 @@ void TfrmPrincipal::VendasClick() {
 }
 
 void TfrmPrincipal::ConfigClick() {
-    TfrmNotasconsumidor janela(this);
-    janela.exec();
+    if (const auto &abrir = JanelasDocumentosRegistradas().GerenciadorNFCe)
+        abrir(ctx_, this);
+    else
+        ExibeDialogo(ctx_, "Gerenciador de NFC-e indisponível neste programa.", "NFC-e", tdtInfo);
 }
 
 void TfrmPrincipal::btnRelClick() {
@@ -464,8 +467,10 @@ void TfrmPrincipal::btnRelClick() {
     senha.exec();
     if (!ctx_.modulo.SupervisorAutorizado)
         return;
-    TfrmCupom_Menu janela(this);
-    janela.exec();
+    if (const auto &abrir = JanelasDocumentosRegistradas().ListaVendas)
+        abrir(ctx_, this);
+    else
+        ExibeDialogo(ctx_, "Relatórios indisponíveis neste programa.", "Relatórios", tdtInfo);
 }
 
 void TfrmPrincipal::btnAtualizadorClick() {

@@ -9,6 +9,7 @@
 #ifdef ZV_BACKOFFICE
 #include "backoffice/JanelasCaixa.h"
 #include "backoffice/JanelasConsulta.h"
+#include "backoffice/JanelasDocumentos.h"
 #endif
 #ifdef ZV_ORDERS
 #include "orders/ModuloComandos.h"
@@ -23,6 +24,7 @@ int main(int argc, char **argv) {
 #ifdef ZV_BACKOFFICE
     zv::backoffice::RegistrarJanelasCaixa();
     zv::backoffice::RegistrarJanelasConsulta();
+    zv::backoffice::RegistrarJanelasDocumentos();
 #endif
 #ifdef ZV_ORDERS
     zv::orders::RegistrarModuloPedidos();

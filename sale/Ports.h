@@ -125,6 +125,7 @@ public:
     virtual void GerenciadorNFCe() {}
     virtual void ListaComprovantes() {}
     virtual void ListaVendas() {}
+    virtual void MeiosPagamento() {}
     virtual void Fechamento(bool /*bFecharCaixa*/) {}
     virtual void Sangria() {}
     virtual void Suprimento() {}

@@ -382,6 +382,10 @@ void SaleSession::Cupons1Click() {
     janelas().ListaVendas();
 }
 
+void SaleSession::MeiosdePagamento1Click() {
+    janelas().MeiosPagamento();
+}
+
 void SaleSession::Fabricao1Click() {}
 
 void SaleSession::FecharCaixa1Click() {

@@ -173,6 +173,7 @@ public:
     void AcionaGaveta1Click();        // Ctrl+G
     void ReimprimirCupom1Click();     // Ctrl+Shift+P
     void Cupons1Click();              // Ctrl+P
+    void MeiosdePagamento1Click();    // the payment-means report: no key or menu item opens it
     void abastClick();                // Ctrl+A
     void alterar_num_cupomClick();    // Ctrl+Q
     void Recebimento1Click();         // Ctrl+B

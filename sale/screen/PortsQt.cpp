@@ -3,6 +3,7 @@
 #include "app/Contexto.h"
 #include "app/JanelasCaixa.h"
 #include "app/JanelasConsulta.h"
+#include "app/JanelasDocumentos.h"
 #include "app/UtilitariosTela.h"
 #include "app/frmDialog.h"
 #include "app/frmPrincipal.h"
@@ -147,6 +148,33 @@ void AppWindows::LocalizaCliente() {
     if (pai_)
         if (auto *rotulo = pai_->findChild<QLabel *>(QStringLiteral("lblconsumidor")))
             rotulo->setText(QString::fromStdString("Consumidor: " + ctx_.modulo.DestNome));
+}
+
+// A document window the program did not register says so instead of doing nothing.
+namespace {
+void AbrirDocumentos(app::TContexto &ctx, QWidget *pai,
+                     std::function<void(app::TContexto &, QWidget *)> app::JanelasDocumentos::*janela) {
+    if (const auto &abrir = app::JanelasDocumentosRegistradas().*janela)
+        abrir(ctx, pai);
+    else
+        app::ExibeDialogo(ctx, "Janela indisponível neste programa.", "Zorvana", app::tdtInfo);
+}
+} // namespace
+
+void AppWindows::GerenciadorNFCe() {
+    AbrirDocumentos(ctx_, pai_, &app::JanelasDocumentos::GerenciadorNFCe);
+}
+
+void AppWindows::ListaComprovantes() {
+    AbrirDocumentos(ctx_, pai_, &app::JanelasDocumentos::ListaComprovantes);
+}
+
+void AppWindows::ListaVendas() {
+    AbrirDocumentos(ctx_, pai_, &app::JanelasDocumentos::ListaVendas);
+}
+
+void AppWindows::MeiosPagamento() {
+    AbrirDocumentos(ctx_, pai_, &app::JanelasDocumentos::MeiosPagamento);
 }
 
 bool AppProcessControl::IniciarModulo(const std::string &programa) {

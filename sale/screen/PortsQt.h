@@ -66,6 +66,11 @@ public:
     void ConsultaPreco() override;
     void ConsultaClientes() override;
     void LocalizaCliente() override;
+    // --- the document windows (the program's registered windows) ---
+    void GerenciadorNFCe() override;
+    void ListaComprovantes() override;
+    void ListaVendas() override;
+    void MeiosPagamento() override;
     app::GanchosVenda ganchos;
 
 private:

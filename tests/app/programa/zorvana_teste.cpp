@@ -10,6 +10,7 @@
 #ifdef ZV_BACKOFFICE
 #include "backoffice/JanelasCaixa.h"
 #include "backoffice/JanelasConsulta.h"
+#include "backoffice/JanelasDocumentos.h"
 #endif
 
 #include <cstdlib>
@@ -40,6 +41,7 @@ int main(int argc, char **argv) {
 #ifdef ZV_BACKOFFICE
     zv::backoffice::RegistrarJanelasCaixa();
     zv::backoffice::RegistrarJanelasConsulta();
+    zv::backoffice::RegistrarJanelasDocumentos();
 #endif
     std::unique_ptr<DriverArquivo> driver;
     if (const char *arquivo = std::getenv("ZORVANA_TESTE_DIALOGOS"); arquivo && *arquivo)

@@ -1,0 +1,198 @@
+#include "backoffice/DocumentosVenda.h"
+
+#include "app/Contexto.h"
+#include "app/frmmodulo.h"
+#include "fiscal/base/enumerados.h"
+#include "fiscal/base/texto.h"
+#include "fiscal/dfe/FscNFe.h"
+#include "fiscal/dfe/NotaFiscal.h"
+#include "fiscal/dfe/NotasFiscais.h"
+#include "fiscal/nfe/NFe.h"
+#include "platform/db/Query.h"
+#include "platform/os/Paths.h"
+#include "printing/FscNFeDANFCEFR.h"
+#include "sale/Comprovante.h"
+#include "sale/EmissorNFCe.h"
+#include "sale/screen/ImpressaoDANFCe.h"
+
+#include <QSqlRecord>
+
+#include <cmath>
+#include <filesystem>
+
+namespace zv::backoffice {
+
+namespace fs = std::filesystem;
+using platform::db::Query;
+using platform::db::Transaction;
+
+namespace {
+
+app::Tfrmmodulo &Modulo(app::TContexto &ctx) {
+    if (!ctx.frmmodulo)
+        throw std::runtime_error("Módulo de dados não iniciado");
+    return *ctx.frmmodulo;
+}
+
+std::string Parametro(app::TContexto &ctx, const char *coluna) {
+    return Modulo(ctx).RetornaStringTabela(coluna, "PARAMETROS", "COD_CAIXA", ctx.modulo.CodCaixa);
+}
+
+bool ArquivoRegular(const std::string &caminho) {
+    std::error_code erro;
+    return !caminho.empty() && fs::is_regular_file(caminho, erro);
+}
+
+printing::TFscNFeDANFCEFR &Danfe(app::TContexto &ctx) {
+    auto *danfe = dynamic_cast<printing::TFscNFeDANFCEFR *>(Modulo(ctx).FSCDANFENFCe());
+    if (!danfe)
+        throw std::runtime_error("DANFC-e não disponível neste caixa");
+    return *danfe;
+}
+
+} // namespace
+
+DocumentoVenda LerDocumentoVenda(const Query &q) {
+    const QSqlRecord registro = const_cast<Query &>(q).qt().record();
+    const auto tem = [&](const char *coluna) { return registro.indexOf(QString::fromLatin1(coluna)) >= 0; };
+    const auto texto = [&](const char *coluna) {
+        return tem(coluna) ? base::Aparar(q.texto(coluna)) : std::string();
+    };
+    const auto inteiro = [&](const char *coluna) {
+        return tem(coluna) && !q.isNull(coluna) ? static_cast<int>(q.inteiro(coluna)) : 0;
+    };
+    DocumentoVenda d;
+    d.CODIGO = texto("CODIGO");
+    if (tem("DATA"))
+        d.DATA = q.value("DATA").toDate();
+    d.NUMERO = texto("NUMERO");
+    d.NFCE_SERIE = inteiro("NFCE_SERIE");
+    d.NFCE_NUM = inteiro("NFCE_NUM");
+    d.NOME = texto("NOME");
+    if (tem("VALOR_TOTAL"))
+        d.VALOR_TOTAL = std::llround(q.real("VALOR_TOTAL") * 100);
+    d.COD_SUP_AUT = inteiro("COD_SUP_AUT");
+    d.NFCE_CANCELADA = texto("NFCE_CANCELADA");
+    d.CANCELADO = inteiro("CANCELADO");
+    d.CHAVE_NFCE = texto("CHAVE_NFCE");
+    d.OFFLINE = inteiro("OFFLINE");
+    d.NFCE_PROTOCOLO = texto("NFCE_PROTOCOLO");
+    d.COD_CLIENTE = texto("COD_CLIENTE");
+    d.ERRO_CONTINGENCIA = texto("ERRO_CONTINGENCIA");
+    d.CHAVE_NFCE_OFF = texto("CHAVE_NFCE_OFF");
+    return d;
+}
+
+void GravaLogNotasOffline(app::TContexto &contexto, const std::string &texto) {
+    contexto.logs.LogNotasOffline(texto);
+}
+
+std::string NomeUsuario(app::TContexto &contexto, int codigo) {
+    Query q(Modulo(contexto).Local(), "SELECT INFO1 FROM ADM WHERE CODIGO = :CODIGO");
+    q.bind(":CODIGO", codigo).exec();
+    return q.next() ? q.texto("INFO1") : std::string();
+}
+
+ResultadoCancelamento CancelarComprovante(app::TContexto &contexto, const DocumentoVenda &documento,
+                                          int codSupervisor) {
+    auto &local = Modulo(contexto).Local();
+    {
+        Transaction t(local);
+        Query atual(local, "SELECT CANCELADO FROM CUPOM WHERE CODIGO = :CODIGO");
+        atual.bind(":CODIGO", documento.CODIGO).exec();
+        if (!atual.next() || atual.inteiro("CANCELADO") == 1)
+            return ResultadoCancelamento::JaCancelado;
+        Query(local, "UPDATE CUPOM SET CANC_EX=0,WEB_EX=0,CANCELADO=1,COD_SUP_AUT=:COD, NFCE_CANCELADA='S' "
+                     "Where CODIGO=:CODIGO")
+            .bind(":COD", codSupervisor)
+            .bind(":CODIGO", documento.CODIGO)
+            .exec();
+        Query(local, "UPDATE CUPOM_ITEM SET CANCELADO=1 WHERE COD_CUPOM=:COD_CUPOM")
+            .bind(":COD_CUPOM", documento.CODIGO)
+            .exec();
+        t.commit();
+    }
+    // The web module hears of the cancellation only once it is recorded.
+    if (contexto.modulo.WebAtivo) {
+        const std::string arquivo = platform::os::NormalizarCaminho(documento.CHAVE_NFCE);
+        try {
+            if (!ArquivoRegular(arquivo))
+                throw ArquivoNaoEncontrado(arquivo);
+            sale::GravaCupomAdc(arquivo, true, documento.COD_CLIENTE);
+        } catch (const std::exception &e) {
+            contexto.logs.Log("Cancelamento do cupom " + documento.NUMERO +
+                              " não copiado para a web: " + e.what());
+        }
+    }
+    LiberarAbastecimentos(contexto, documento.CODIGO);
+    return ResultadoCancelamento::Cancelado;
+}
+
+void LiberarAbastecimentos(app::TContexto &contexto, const std::string &codigoCupom) {
+    if (!contexto.modulo.HabPosto)
+        return;
+    auto &modulo = Modulo(contexto);
+    Query q(modulo.Local(), "Select NUMABAST from cupom_item where cod_cupom = :cupom");
+    q.bind(":cupom", codigoCupom).exec();
+    while (q.next()) {
+        if (q.isNull("NUMABAST") || q.inteiro("NUMABAST") == 0)
+            continue;
+        try {
+            auto *posto = modulo.conexao_posto.get();
+            if (!posto || !posto->Aberta())
+                throw std::runtime_error("Banco do posto não conectado");
+            Query(*posto, "update abastecimentos set ex=0 where registro=:reg")
+                .bind(":reg", q.inteiro("NUMABAST"))
+                .exec();
+        } catch (const std::exception &e) {
+            contexto.logs.Log("Erro ao liberar o abastecimento " + q.texto("NUMABAST") + ": " + e.what());
+        }
+    }
+}
+
+std::string ArquivoDocumento(app::TContexto &contexto, const DocumentoVenda &documento) {
+    if (documento.Comprovante()) {
+        const std::string arquivo = platform::os::NormalizarCaminho(documento.CHAVE_NFCE);
+        if (!ArquivoRegular(arquivo))
+            throw ArquivoNaoEncontrado(arquivo);
+        return arquivo;
+    }
+    std::string arquivo = platform::os::NormalizarCaminho(documento.CHAVE_NFCE_OFF);
+    if (!ArquivoRegular(arquivo)) {
+        auto &modulo = Modulo(contexto);
+        modulo.ConfigurarNFCe();
+        modulo.FSCNFCe->Configuracoes().Arquivos().EmissaoPathNFe = true;
+        arquivo = sale::ArquivoDaChave(*modulo.FSCNFCe, Parametro(contexto, "NFCE_PASTA_TRANSMITIDAS"),
+                                       documento.CHAVE_NFCE);
+    }
+    if (!ArquivoRegular(arquivo))
+        throw ArquivoNaoEncontrado(arquivo);
+    return arquivo;
+}
+
+void ReimprimirDocumento(app::TContexto &contexto, const DocumentoVenda &documento) {
+    if (!documento.Comprovante() && documento.Cancelada())
+        return;
+    const std::string arquivo = ArquivoDocumento(contexto, documento);
+    auto &danfe = Danfe(contexto);
+    if (documento.Comprovante()) {
+        sale::DocumentoEmitido emitido;
+        emitido.caminho = arquivo;
+        sale::ImpressaoDocumento opcoes;
+        opcoes.preview = false;
+        opcoes.modelo = platform::os::PastaDoPrograma() + "Report/DANFeComprovante" +
+                        contexto.modulo.SufixoDanfe + ".fr3";
+        sale::ImprimirComprovanteDANFCe(danfe, emitido, opcoes);
+        return;
+    }
+    auto &modulo = Modulo(contexto);
+    modulo.ConfigurarNFCe();
+    auto &notas = modulo.FSCNFCe->NotasFiscais();
+    notas.Clear();
+    notas.LoadFromFile(arquivo);
+    notas.Items(0).NFe().Ide.tpEmis = base::teOffLine;
+    danfe.MostraPreview = false;
+    notas.Imprimir();
+}
+
+} // namespace zv::backoffice

@@ -1,0 +1,202 @@
+#include "backoffice/frmNotasComprovantes.h"
+
+#include "app/Contexto.h"
+#include "app/frmDialog.h"
+#include "app/frmmodulo.h"
+#include "app/frmsenha.h"
+#include "backoffice/JanelaConsulta.h"
+#include "platform/db/Query.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDateTime>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace zv::backoffice {
+
+using platform::db::Query;
+
+TfrmNotasComprovantes::TfrmNotasComprovantes(app::TContexto &contexto, QWidget *pai)
+    : QDialog(pai), ctx_(contexto) {
+    setObjectName("frmNotasComprovantes");
+    setWindowTitle("Notas Fiscais de Comprovante");
+    resize(760, 500);
+    auto *raiz = new QVBoxLayout(this);
+    auto *cabecalho = new QHBoxLayout;
+    lbTitulo = Rotulo(this, "lbTitulo", "Comprovantes de Vendas");
+    QFont fonte = lbTitulo->font();
+    fonte.setBold(true);
+    fonte.setPointSize(fonte.pointSize() + 4);
+    lbTitulo->setFont(fonte);
+    imgClose = Rotulo(this, "imgClose", QStringLiteral("✕"));
+    imgClose->setCursor(Qt::PointingHandCursor);
+    imgClose->installEventFilter(this);
+    cabecalho->addWidget(lbTitulo, 1);
+    cabecalho->addWidget(imgClose);
+    raiz->addLayout(cabecalho);
+
+    auto *filtro = new QHBoxLayout;
+    Combo = new QComboBox(this);
+    Combo->setObjectName("Combo");
+    Combo->addItems({"Todas", "Canceladas"});
+    filtro->addWidget(Combo);
+    filtro->addWidget(new QLabel("Período de ", this));
+    dataini = new QDateEdit(this);
+    dataini->setObjectName("dataini");
+    datafin = new QDateEdit(this);
+    datafin->setObjectName("datafin");
+    for (auto *d : {dataini, datafin}) {
+        d->setDisplayFormat("dd/MM/yyyy");
+        d->setCalendarPopup(true);
+    }
+    filtro->addWidget(dataini);
+    filtro->addWidget(new QLabel("à", this));
+    filtro->addWidget(datafin);
+    btnOK = Botao(this, "btnOK", "Filtrar");
+    filtro->addWidget(btnOK);
+    filtro->addStretch(1);
+    raiz->addLayout(filtro);
+
+    grid = new QTableWidget(this);
+    grid->setObjectName("grid");
+    PrepararGrade(grid, {"Data", "Cod Venda", "Nome do Cliente", "Total Venda"});
+    raiz->addWidget(grid, 1);
+    auto *botoes = new QHBoxLayout;
+    btnCancelar = Botao(this, "btnCancelar", "Cancelar");
+    btnImprimir = Botao(this, "btnImprimir", "Imprimir Danfe");
+    botoes->addWidget(btnCancelar);
+    botoes->addWidget(btnImprimir);
+    botoes->addStretch(1);
+    raiz->addLayout(botoes);
+
+    auto *sair = new QAction("Sair", this);
+    sair->setObjectName("Sair");
+    connect(sair, &QAction::triggered, this, &QDialog::close);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+    addAction(sair);
+
+    connect(btnOK, &QPushButton::clicked, this, &TfrmNotasComprovantes::btnOKClick);
+    connect(btnCancelar, &QPushButton::clicked, this, &TfrmNotasComprovantes::btnCancelarClick);
+    connect(btnImprimir, &QPushButton::clicked, this, &TfrmNotasComprovantes::btnImprimirClick);
+
+    SenhaSupervisor = [this] {
+        ctx_.modulo.SupervisorAutorizado = false;
+        app::TfrmSenha_Supervisor senha(ctx_, this);
+        senha.exec();
+        return ctx_.modulo.SupervisorAutorizado;
+    };
+}
+
+void TfrmNotasComprovantes::showEvent(QShowEvent *evento) {
+    QDialog::showEvent(evento);
+    dataini->setDate(QDate::currentDate());
+    datafin->setDate(QDate::currentDate());
+    Combo->setCurrentIndex(0);
+    btnOKClick();
+}
+
+bool TfrmNotasComprovantes::eventFilter(QObject *objeto, QEvent *evento) {
+    if (objeto == imgClose && evento->type() == QEvent::MouseButtonRelease) {
+        close();
+        return true;
+    }
+    return QDialog::eventFilter(objeto, evento);
+}
+
+void TfrmNotasComprovantes::btnOKClick() {
+    // Receipts with or without a customer row.
+    std::string sql = "select v.codigo,v.data , v.numero, v.nfce_serie,\n"
+                      "v.nfce_num, c.nome, v.valor_total,V.COD_SUP_AUT,\n"
+                      "v.cancelado, v.chave_nfce, v.offline,\n"
+                      "v.nfce_protocolo, v.cod_cliente, v.erro_contingencia, v.CHAVE_NFCE_OFF from cupom v\n"
+                      "left join cliente c\n"
+                      "on ( c.codigo = v.cod_cliente )\n"
+                      "where v.data between :dataini and :datafim\n";
+    if (Combo->currentIndex() == 1)
+        sql += "and v.cancelado = 1\n";
+    sql += " and v.OFFLINE = 2\norder by 3 desc";
+    linhas_.clear();
+    try {
+        Query q(ctx_.frmmodulo->Local(), sql);
+        q.bind(":dataini", QDateTime(dataini->date(), QTime(0, 0)))
+            .bind(":datafim", QDateTime(datafin->date(), QTime(23, 59, 59, 999)))
+            .exec();
+        while (q.next())
+            linhas_.push_back(LerDocumentoVenda(q));
+    } catch (const std::exception &e) {
+        ErroBanco(this, e);
+    }
+    grid->clearContents();
+    grid->setRowCount(static_cast<int>(linhas_.size()));
+    for (int i = 0; i < static_cast<int>(linhas_.size()); ++i) {
+        const DocumentoVenda &l = linhas_[i];
+        const QString celulas[] = {l.DATA.toString("dd/MM/yyyy"), Q(l.NUMERO), Q(l.NOME),
+                                   Q(Dinheiro(l.VALOR_TOTAL))};
+        for (int c = 0; c < 4; ++c) {
+            auto *item = new QTableWidgetItem(celulas[c]);
+            if (c == 3)
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            item->setBackground(l.CANCELADO == 1 ? QColor(255, 145, 145) : QColor(187, 255, 187));
+            item->setForeground(Qt::black);
+            grid->setItem(i, c, item);
+        }
+    }
+    if (!linhas_.empty())
+        grid->setCurrentCell(0, 0);
+}
+
+const DocumentoVenda *TfrmNotasComprovantes::selecionada() const {
+    const int linha = grid->currentRow();
+    return linha >= 0 && linha < static_cast<int>(linhas_.size()) ? &linhas_[linha] : nullptr;
+}
+
+void TfrmNotasComprovantes::recarregar(int linha) {
+    btnOKClick();
+    if (linha >= 0 && linha < grid->rowCount())
+        grid->setCurrentCell(linha, 0);
+}
+
+void TfrmNotasComprovantes::btnCancelarClick() {
+    const DocumentoVenda *selecao = selecionada();
+    if (!selecao)
+        return;
+    const DocumentoVenda linha = *selecao;
+    if (!SenhaSupervisor || !SenhaSupervisor())
+        return;
+    const int posicao = grid->currentRow();
+    try {
+        const auto r = CancelarComprovante(ctx_, linha, ctx_.modulo.CodSupervisor);
+        app::ExibeDialogo(ctx_,
+                          r == ResultadoCancelamento::JaCancelado ? "Cupom já cancelado!" : "Cupom Cancelado",
+                          "Comprovantes de Vendas", app::tdtInfo);
+    } catch (const std::exception &e) {
+        ErroBanco(this, e);
+    }
+    recarregar(posicao);
+}
+
+void TfrmNotasComprovantes::btnImprimirClick() {
+    const DocumentoVenda *selecao = selecionada();
+    if (!selecao)
+        return;
+    const DocumentoVenda linha = *selecao;
+    const int posicao = grid->currentRow();
+    try {
+        ReimprimirDocumento(ctx_, linha);
+    } catch (const ArquivoNaoEncontrado &e) {
+        app::ExibeDialogo(ctx_, e.what(), "Gerenciador de Arquivos", app::tdtInfo);
+        return;
+    } catch (const std::exception &e) {
+        ErroBanco(this, e);
+        return;
+    }
+    recarregar(posicao);
+}
+
+} // namespace zv::backoffice

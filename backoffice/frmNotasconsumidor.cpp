@@ -1,0 +1,598 @@
+#include "backoffice/frmNotasconsumidor.h"
+
+#include "app/Contexto.h"
+#include "app/UtilitariosTela.h"
+#include "app/frmDialog.h"
+#include "app/frmmodulo.h"
+#include "app/frmsenha.h"
+#include "backoffice/JanelaConsulta.h"
+#include "fiscal/base/texto.h"
+#include "fiscal/dfe/FscNFe.h"
+#include "fiscal/dfe/NFeConsulta.h"
+#include "fiscal/dfe/NotaFiscal.h"
+#include "fiscal/dfe/NotasFiscais.h"
+#include "fiscal/dfe/WebServices.h"
+#include "platform/db/Query.h"
+#include "platform/report/Report.h"
+#include "platform/ui/PlataformaUi.h"
+#include "printing/FscNFeDANFCEFR.h"
+#include "sale/CancelamentoCupom.h"
+#include "sale/Comprovante.h"
+#include "sale/EmissorNFCe.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDateTime>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <cctype>
+#include <filesystem>
+#include <string_view>
+
+namespace zv::backoffice {
+
+std::string_view ModeloCancelamento();
+
+namespace {
+
+using platform::db::Query;
+using platform::db::Transaction;
+
+constexpr const char *kFiltros[] = {"Todas", "Canceladas", "Em Contingencia(Não Enviada)",
+                                    "Emitidas em Contingencia"};
+
+struct CorLegenda {
+    QColor cor;
+    const char *legenda;
+};
+const CorLegenda kCancelada{QColor(255, 145, 145), "Cancelada"};
+const CorLegenda kAutorizada{QColor(187, 255, 187), "Autorizada"};
+const CorLegenda kNaoEnviada{QColor(226, 151, 82), "Não enviada"};
+const CorLegenda kComprovante{QColor(192, 192, 192), "Comprovante"};
+const CorLegenda kContingencia{QColor(84, 154, 224), "Contingencia"};
+
+std::string Trim(const std::string &s) {
+    return base::Aparar(s);
+}
+
+} // namespace
+
+TfrmNotasconsumidor::TfrmNotasconsumidor(app::TContexto &contexto, QWidget *pai)
+    : QDialog(pai), ctx_(contexto) {
+    setObjectName("frmNotasconsumidor");
+    setWindowTitle("NFC-e");
+    resize(900, 560);
+    auto *raiz = new QVBoxLayout(this);
+
+    auto *cabecalho = new QHBoxLayout;
+    lbTitulo = Rotulo(this, "lbTitulo", "Notas Fiscais de Vendas");
+    QFont fonte = lbTitulo->font();
+    fonte.setBold(true);
+    fonte.setPointSize(fonte.pointSize() + 4);
+    lbTitulo->setFont(fonte);
+    imgClose = Rotulo(this, "imgClose", QStringLiteral("✕"));
+    imgClose->setCursor(Qt::PointingHandCursor);
+    imgClose->installEventFilter(this);
+    cabecalho->addWidget(lbTitulo, 1);
+    cabecalho->addWidget(imgClose);
+    raiz->addLayout(cabecalho);
+
+    auto *filtro = new QHBoxLayout;
+    Combo = new QComboBox(this);
+    Combo->setObjectName("Combo");
+    for (const char *f : kFiltros)
+        Combo->addItem(QString::fromUtf8(f));
+    filtro->addWidget(Combo);
+    filtro->addWidget(new QLabel("Período de ", this));
+    dataini = new QDateEdit(this);
+    dataini->setObjectName("dataini");
+    datafin = new QDateEdit(this);
+    datafin->setObjectName("datafin");
+    for (auto *d : {dataini, datafin}) {
+        d->setDisplayFormat("dd/MM/yyyy");
+        d->setCalendarPopup(true);
+    }
+    filtro->addWidget(dataini);
+    filtro->addWidget(new QLabel("à", this));
+    filtro->addWidget(datafin);
+    btnOK = Botao(this, "btnOK", "Filtrar");
+    filtro->addWidget(btnOK);
+    filtro->addStretch(1);
+    raiz->addLayout(filtro);
+
+    auto *meio = new QHBoxLayout;
+    grid = new QTableWidget(this);
+    grid->setObjectName("grid");
+    PrepararGrade(grid, {"Data", "Cod Venda", "Série", "Número", "Nome do Cliente", "Total Venda"});
+    meio->addWidget(grid, 1);
+    auto *botoes = new QVBoxLayout;
+    btnEnviaOFF = Botao(this, "btnEnviaOFF", "Enviar");
+    btnCancelar = Botao(this, "btnCancelar", "Cancelar");
+    btnImprimir = Botao(this, "btnImprimir", "Imprimir Danfe");
+    btnConsultar = Botao(this, "btnConsultar", "Consultar Entrega");
+    btnConsultarTodas = Botao(this, "btnConsultarTodas", "Consultar Todas");
+    btnVerMensagem = Botao(this, "btnVerMensagem", "Ver erro envio.");
+    for (auto *b : {btnEnviaOFF, btnCancelar, btnImprimir, btnConsultar, btnConsultarTodas, btnVerMensagem})
+        botoes->addWidget(b);
+    Legenda = new QGroupBox("Legenda", this);
+    Legenda->setObjectName("Legenda");
+    auto *legendas = new QVBoxLayout(Legenda);
+    for (const CorLegenda *c : {&kCancelada, &kAutorizada, &kNaoEnviada, &kComprovante, &kContingencia}) {
+        auto *l = new QLabel(QString::fromUtf8(c->legenda), Legenda);
+        l->setAutoFillBackground(true);
+        QPalette p = l->palette();
+        p.setColor(QPalette::Window, c->cor);
+        p.setColor(QPalette::WindowText, Qt::black);
+        l->setPalette(p);
+        legendas->addWidget(l);
+    }
+    botoes->addWidget(Legenda);
+    botoes->addStretch(1);
+    meio->addLayout(botoes);
+    raiz->addLayout(meio, 1);
+
+    pnMen = Rotulo(this, "pnMen");
+    pnMen->setMinimumHeight(24);
+    raiz->addWidget(pnMen);
+
+    // The pop-up menu's "Sair".
+    auto *sair = new QAction("Sair", this);
+    sair->setObjectName("Sair");
+    connect(sair, &QAction::triggered, this, &QDialog::close);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+    addAction(sair);
+
+    connect(btnOK, &QPushButton::clicked, this, &TfrmNotasconsumidor::btnOKClick);
+    connect(btnEnviaOFF, &QPushButton::clicked, this, &TfrmNotasconsumidor::btnEnviaOFFClick);
+    connect(btnCancelar, &QPushButton::clicked, this, &TfrmNotasconsumidor::btnCancelarClick);
+    connect(btnImprimir, &QPushButton::clicked, this, &TfrmNotasconsumidor::btnImprimirClick);
+    connect(btnConsultar, &QPushButton::clicked, this, &TfrmNotasconsumidor::btnConsultarClick);
+    connect(btnConsultarTodas, &QPushButton::clicked, this, &TfrmNotasconsumidor::btnConsultarTodasClick);
+    connect(btnVerMensagem, &QPushButton::clicked, this, &TfrmNotasconsumidor::btnVerMensagemClick);
+    connect(grid, &QTableWidget::currentCellChanged, this, [this] { linhaMudou(); });
+
+    SenhaSupervisor = [this] {
+        ctx_.modulo.SupervisorAutorizado = false;
+        app::TfrmSenha_Supervisor senha(ctx_, this);
+        senha.exec();
+        return ctx_.modulo.SupervisorAutorizado;
+    };
+    Destino = ImpressoraPadrao();
+}
+
+void TfrmNotasconsumidor::showEvent(QShowEvent *evento) {
+    QDialog::showEvent(evento);
+    Combo->setCurrentIndex(0);
+    dataini->setDate(QDate::currentDate());
+    datafin->setDate(QDate::currentDate());
+    pnMen->clear();
+}
+
+bool TfrmNotasconsumidor::eventFilter(QObject *objeto, QEvent *evento) {
+    if (objeto == imgClose && evento->type() == QEvent::MouseButtonRelease) {
+        close();
+        return true;
+    }
+    return QDialog::eventFilter(objeto, evento);
+}
+
+std::optional<QColor> TfrmNotasconsumidor::CorDaLinha(const DocumentoVenda &l) {
+    if (l.Cancelada())
+        return kCancelada.cor;
+    if (l.OFFLINE != 1 && !Trim(l.NFCE_PROTOCOLO).empty())
+        return kAutorizada.cor;
+    if (l.OFFLINE == 1)
+        return kNaoEnviada.cor;
+    if (l.OFFLINE == 2)
+        return kComprovante.cor;
+    if (l.OFFLINE == 3)
+        return kContingencia.cor;
+    return std::nullopt;
+}
+
+void TfrmNotasconsumidor::btnOKClick() {
+    // Every sale of the period, with or without a customer row; "Todas" hides none.
+    std::string sql = "select v.codigo,v.data , v.numero, v.nfce_serie,\n"
+                      "v.nfce_num, c.nome, v.valor_total,V.COD_SUP_AUT,\n"
+                      "v.nfce_cancelada, v.chave_nfce, v.offline,\n"
+                      "v.nfce_protocolo, v.cod_cliente, v.erro_contingencia, v.CHAVE_NFCE_OFF from cupom v\n"
+                      "left join cliente c\n"
+                      "on ( c.codigo = v.cod_cliente )\n"
+                      "where v.data between :dataini and :datafim\n";
+    const int filtro = Combo->currentIndex();
+    if (filtro == 1)
+        sql += "and v.nfce_cancelada = 'S'\n";
+    if (filtro == 2 || filtro == 3)
+        sql += "and v.offline = :offline\n";
+    sql += " order by 3 desc";
+    linhas_.clear();
+    try {
+        Query q(ctx_.frmmodulo->Local(), sql);
+        q.bind(":dataini", QDateTime(dataini->date(), QTime(0, 0)))
+            .bind(":datafim", QDateTime(datafin->date(), QTime(23, 59, 59, 999)));
+        if (filtro == 2 || filtro == 3)
+            q.bind(":offline", filtro == 2 ? 1 : 3);
+        q.exec();
+        while (q.next())
+            linhas_.push_back(LerDocumentoVenda(q));
+    } catch (const std::exception &e) {
+        ErroBanco(this, e);
+    }
+
+    QSignalBlocker bloqueio(grid);
+    grid->clearContents();
+    grid->setRowCount(static_cast<int>(linhas_.size()));
+    for (int i = 0; i < static_cast<int>(linhas_.size()); ++i) {
+        const DocumentoVenda &l = linhas_[i];
+        const QString celulas[] = {l.DATA.toString("dd/MM/yyyy"),
+                                   Q(l.NUMERO),
+                                   l.NFCE_SERIE ? QString::number(l.NFCE_SERIE) : QString(),
+                                   l.NFCE_NUM ? QString::number(l.NFCE_NUM) : QString(),
+                                   Q(l.NOME),
+                                   Q(Dinheiro(l.VALOR_TOTAL))};
+        const auto cor = CorDaLinha(l);
+        for (int c = 0; c < 6; ++c) {
+            auto *item = new QTableWidgetItem(celulas[c]);
+            if (c == 5)
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            if (cor) {
+                item->setBackground(*cor);
+                item->setForeground(Qt::black);
+            }
+            grid->setItem(i, c, item);
+        }
+    }
+    if (!linhas_.empty())
+        grid->setCurrentCell(0, 0);
+    bloqueio.unblock();
+    linhaMudou();
+}
+
+void TfrmNotasconsumidor::recarregar(int linha) {
+    btnOKClick();
+    if (linha >= 0 && linha < grid->rowCount())
+        grid->setCurrentCell(linha, 0);
+}
+
+const DocumentoVenda *TfrmNotasconsumidor::selecionada() const {
+    const int linha = grid->currentRow();
+    return linha >= 0 && linha < static_cast<int>(linhas_.size()) ? &linhas_[linha] : nullptr;
+}
+
+void TfrmNotasconsumidor::mensagem(const std::string &texto) {
+    pnMen->setText(Q(texto));
+    pnMen->repaint();
+}
+
+void TfrmNotasconsumidor::linhaMudou() {
+    const DocumentoVenda *l = selecionada();
+    if (!l || !l->Cancelada()) {
+        pnMen->clear();
+        return;
+    }
+    try {
+        mensagem("Cancelamento autorizado por: " + NomeUsuario(ctx_, l->COD_SUP_AUT));
+    } catch (const std::exception &e) {
+        ErroBanco(this, e);
+    }
+}
+
+bool TfrmNotasconsumidor::dialogo(const std::string &texto, const std::string &titulo, int tipo) {
+    return app::ExibeDialogo(ctx_, texto, titulo, static_cast<app::TfrmDialogTipo>(tipo));
+}
+
+// ---- Enviar ----
+
+void TfrmNotasconsumidor::btnEnviaOFFClick() {
+    const DocumentoVenda *l = selecionada();
+    if (!l)
+        return;
+    mensagem("Aguarde tentando enviar nota OFFLINE");
+    int enviadas = 0, naoEnviadas = 0;
+    std::string falhas;
+    try {
+        auto &modulo = *ctx_.frmmodulo;
+        Query q(modulo.Local(), "SELECT * FROM CUPOM WHERE NFCE_NUM = :NUM AND OFFLINE = 1");
+        q.bind(":NUM", l->NFCE_NUM).exec();
+        if (!l->NFCE_NUM || !q.next()) {
+            dialogo("Não Existe notas em offline!", "NFC-e", app::tdtInfo);
+        } else {
+            const DocumentoVenda nota = LerDocumentoVenda(q);
+            const std::string aguarde = "Aguarde tentando enviar nota: " + std::to_string(nota.NFCE_NUM);
+            mensagem(aguarde);
+            GravaLogNotasOffline(ctx_, aguarde);
+            try {
+                const sale::EnvioContingencia r =
+                    sale::EnviarNFCeContingencia(modulo, modulo.Local(), ctx_.modulo.CodCaixa, nota.CODIGO);
+                if (r.enviada) {
+                    ++enviadas;
+                    // The note just authorised is still the component's: its PDF when the till asks.
+                    const std::string pdf = modulo.RetornaStringTabela("NFCE_GERAR_PDF", "PARAMETROS",
+                                                                       "COD_CAIXA", ctx_.modulo.CodCaixa);
+                    if (Trim(pdf) == "0") {
+                        if (auto *danfe = dynamic_cast<printing::TFscNFeDANFCEFR *>(modulo.FSCDANFENFCe())) {
+                            danfe->PathPDF(modulo.RetornaStringTabela("NFCE_PASTA_PDF", "PARAMETROS",
+                                                                      "COD_CAIXA", ctx_.modulo.CodCaixa));
+                            modulo.FSCNFCe->NotasFiscais().ImprimirPDF();
+                        }
+                    }
+                } else if (r.mensagem.empty() || !std::isdigit(static_cast<unsigned char>(r.mensagem[0]))) {
+                    // Not an answer of the authority ("cStat - reason"): the note did not get there.
+                    ++naoEnviadas;
+                }
+                GravaLogNotasOffline(ctx_, r.mensagem);
+            } catch (const std::exception &e) {
+                ++naoEnviadas;
+                GravaLogNotasOffline(ctx_, std::string("Erro ao Processar: ") + e.what());
+                falhas += "NFCe: " + std::to_string(nota.NFCE_NUM) + "\r\n" + e.what() + "\r\n";
+            }
+            pnMen->clear();
+            if (!falhas.empty())
+                dialogo("Notas não Enviadas: \r" + falhas, "NFC-e", app::tdtInfo);
+        }
+    } catch (const std::exception &e) {
+        ErroBanco(this, e);
+    }
+    pnMen->clear();
+    dialogo("Processo concluído!\r\n" + std::to_string(enviadas) + " NFC-e enviadas.\r\n" +
+                std::to_string(naoEnviadas) + " NFC-e não enviadas.",
+            "Zorvana", app::tdtInfo);
+    btnOKClick();
+}
+
+// ---- Cancelar ----
+
+void TfrmNotasconsumidor::btnCancelarClick() {
+    const DocumentoVenda *selecao = selecionada();
+    if (!selecao)
+        return;
+    const DocumentoVenda linha = *selecao;
+    if (!SenhaSupervisor || !SenhaSupervisor())
+        return;
+    const int codSupervisor = ctx_.modulo.CodSupervisor;
+    const int posicao = grid->currentRow();
+    try {
+        if (linha.Comprovante()) {
+            if (CancelarComprovante(ctx_, linha, codSupervisor) == ResultadoCancelamento::JaCancelado)
+                dialogo("Cupom já cancelado!", "Gerenciamento de NFCe", app::tdtInfo);
+            else
+                dialogo("Cupom Cancelado", "Gerenciamento de NFCe", app::tdtInfo);
+        } else {
+            cancelarNFCe(linha, codSupervisor);
+        }
+    } catch (const std::exception &e) {
+        ErroBanco(this, e);
+    }
+    recarregar(posicao);
+}
+
+void TfrmNotasconsumidor::cancelarNFCe(const DocumentoVenda &linha, int codSupervisor) {
+    auto &modulo = *ctx_.frmmodulo;
+    modulo.ConfigurarNFCe();
+    if (Trim(linha.NFCE_PROTOCOLO).empty()) {
+        dialogo("NFCe sem protocolo", "Gerenciamento de NFCe", app::tdtInfo);
+        return;
+    }
+    if (linha.Cancelada()) {
+        dialogo("NFCe já Cancelada", "Gerenciamento de NFCe", app::tdtInfo);
+        return;
+    }
+    std::string justificativa;
+    if (!app::CaixaEntradaMascara("WebServices Cancelamento", "Justificativa", "", false, justificativa,
+                                  this))
+        return;
+    mensagem("Aguarde tentando cancelamento da NFCe");
+
+    using Situacao = sale::RespostaCancelamentoNFCe::Situacao;
+    sale::CancelamentoNFCeComponente componente(modulo, ctx_.modulo);
+    sale::RespostaCancelamentoNFCe r;
+    try {
+        r = componente.Cancelar({Trim(linha.CHAVE_NFCE), linha.DATA, justificativa});
+    } catch (const std::exception &e) {
+        r.situacao = Situacao::Erro;
+        r.erro = e.what();
+    }
+    const auto informacao = [&](int cStat, const std::string &texto) {
+        dialogo("Informação do Evento\rcStat: " + std::to_string(cStat) + "\rNúmero da NFCe: " + r.nNF +
+                    "\rMensagem: " + texto,
+                "NFCe", app::tdtInfo);
+    };
+    switch (r.situacao) {
+    case Situacao::Erro:
+        pnMen->clear();
+        dialogo("Erro ao enviar Evento\rcStat: " + std::to_string(r.cStatEvento) +
+                    "\rNúmero da NFCe: " + r.nNF + "\r" + r.xMotivo,
+                "NFCe - Código Erro: 000005\r" + r.erro, app::tdtErro);
+        return;
+    case Situacao::LoteRecusado:
+        pnMen->clear();
+        informacao(r.cStatLote, r.xMotivo);
+        return;
+    case Situacao::EventoRecusado:
+        // Not registered: the sale and its deliveries stay as they are.
+        pnMen->clear();
+        informacao(r.cStatEvento, r.xMotivo);
+        return;
+    case Situacao::Homologado:
+        break;
+    }
+    if (!r.consultaRespondida || r.cStatConsulta != 101) {
+        // Registered, but the authority does not yet answer it cancelled: "Consultar Entrega" settles it.
+        pnMen->clear();
+        informacao(r.cStatConsulta, r.erro.empty() ? r.xMotivo : r.erro);
+        return;
+    }
+    {
+        auto &local = modulo.Local();
+        Transaction t(local);
+        Query(local, "UPDATE CUPOM SET CANC_EX=0,WEB_EX=0,CANCELADO=1,COD_SUP_AUT=:COD, NFCE_CANCELADA='S' "
+                     "Where CODIGO=:CODIGO")
+            .bind(":COD", codSupervisor)
+            .bind(":CODIGO", linha.CODIGO)
+            .exec();
+        Query(local, "UPDATE CUPOM_ITEM SET CANCELADO=1 WHERE COD_CUPOM=:COD_CUPOM")
+            .bind(":COD_CUPOM", linha.CODIGO)
+            .exec();
+        t.commit();
+    }
+    informacao(r.cStatEvento, "Cancelamento de NF-e homologado");
+    if (ctx_.modulo.WebAtivo) {
+        std::error_code erro;
+        try {
+            if (!std::filesystem::is_regular_file(r.arquivoCancelado, erro))
+                throw ArquivoNaoEncontrado(r.arquivoCancelado);
+            sale::GravaCupomAdc(r.arquivoCancelado, false, linha.COD_CLIENTE);
+        } catch (const std::exception &e) {
+            ctx_.logs.Log("Cancelamento da NFCe " + r.nNF + " não copiado para a web: " + e.what());
+        }
+    }
+    try {
+        voucher(r.nNF, r.chave, r.protocolo, r.vNF);
+    } catch (const std::exception &e) {
+        ctx_.logs.Log("Comprovante de cancelamento da NFCe " + r.nNF + " não impresso: " + e.what());
+    }
+    LiberarAbastecimentos(ctx_, linha.CODIGO);
+    pnMen->clear();
+}
+
+void TfrmNotasconsumidor::voucher(const std::string &numero, const std::string &chave,
+                                  const std::string &protocolo, double valor) {
+    platform::report::Report r;
+    const std::string_view modelo = ModeloCancelamento();
+    r.loadFromText(QString::fromUtf8(modelo.data(), static_cast<qsizetype>(modelo.size())),
+                   QStringLiteral("impCancelamento"));
+    r.setVariable("numero", Q(numero));
+    r.setVariable("chave", Q(chave));
+    r.setVariable("protocolo", Q(protocolo));
+    r.setVariable("valor", Q(base::FormatarValorBr(valor, "###,###,##0.00")));
+    r.setVariable("hora", QDateTime::currentDateTime().toString("dd/MM/yy hh:mm:ss"));
+    if (r.prepare() && Destino)
+        Destino(r);
+}
+
+// ---- Imprimir Danfe ----
+
+void TfrmNotasconsumidor::btnImprimirClick() {
+    const DocumentoVenda *selecao = selecionada();
+    if (!selecao)
+        return;
+    const DocumentoVenda linha = *selecao;
+    const int posicao = grid->currentRow();
+    if (!linha.Comprovante() && linha.Cancelada())
+        return;
+    try {
+        ReimprimirDocumento(ctx_, linha);
+    } catch (const ArquivoNaoEncontrado &e) {
+        dialogo(e.what(), "Gerenciador de Arquivos", app::tdtInfo);
+        return;
+    } catch (const std::exception &e) {
+        ErroBanco(this, e);
+        return;
+    }
+    recarregar(posicao);
+}
+
+// ---- Consultar ----
+
+std::pair<int, std::string> TfrmNotasconsumidor::consultar(const DocumentoVenda &linha) {
+    auto &modulo = *ctx_.frmmodulo;
+    modulo.ConfigurarNFCe();
+    auto &nfce = *modulo.FSCNFCe;
+    nfce.NotasFiscais().Clear();
+    auto &consulta = nfce.WebServices().Consulta();
+    consulta.SetNFeChave(Trim(linha.CHAVE_NFCE));
+    consulta.Executar();
+    const int cStat = consulta.cStat();
+    auto &local = modulo.Local();
+    if (cStat == 101) {
+        Query(local, "update CUPOM SET CANCELADO=1, NFCE_CANCELADA='S' Where CODIGO=:CODIGO")
+            .bind(":CODIGO", linha.CODIGO)
+            .exec();
+    } else if (cStat == 100) {
+        // The protocol is the authority's text: bound, never part of the statement.
+        Query(local, "update CUPOM SET OFFLINE=:OFFLINE, NFCE_PROTOCOLO=:PROTOCOLO Where CODIGO=:CODIGO")
+            .bind(":OFFLINE", linha.OFFLINE == 1 || linha.OFFLINE == 3 ? 3 : 0)
+            .bind(":PROTOCOLO", consulta.Protocolo())
+            .bind(":CODIGO", linha.CODIGO)
+            .exec();
+    }
+    return {cStat, consulta.XMotivo()};
+}
+
+void TfrmNotasconsumidor::btnConsultarClick() {
+    const DocumentoVenda *selecao = selecionada();
+    if (!selecao)
+        return;
+    const DocumentoVenda linha = *selecao;
+    mensagem("Aguarde consultando NFCe");
+    const int posicao = grid->currentRow();
+    if (!linha.NFCE_NUM || linha.Comprovante()) {
+        pnMen->clear();
+        dialogo("Venda ainda não enviada para a sefaz!!!", "NFC-e", app::tdtInfo);
+        return;
+    }
+    try {
+        const auto [cStat, motivo] = consultar(linha);
+        pnMen->clear();
+        dialogo(std::to_string(cStat) + ": " + motivo, "Gerenciador NFCe", app::tdtInfo);
+    } catch (const std::exception &e) {
+        pnMen->clear();
+        ErroBanco(this, e);
+    }
+    recarregar(posicao);
+}
+
+void TfrmNotasconsumidor::btnConsultarTodasClick() {
+    // This till's NFC-e of the listed period that are not settled yet.
+    std::vector<DocumentoVenda> pendentes;
+    try {
+        Query q(ctx_.frmmodulo->Local(),
+                "select CODIGO, NFCE_NUM, CHAVE_NFCE, OFFLINE from CUPOM where COD_CAIXA = :COD_CAIXA "
+                "and DATA between :dataini and :datafim and NFCE_NUM is not null and OFFLINE <> 2 "
+                "and (NFCE_CANCELADA is null or NFCE_CANCELADA <> 'S') order by NUMERO");
+        q.bind(":COD_CAIXA", ctx_.modulo.CodCaixa)
+            .bind(":dataini", QDateTime(dataini->date(), QTime(0, 0)))
+            .bind(":datafim", QDateTime(datafin->date(), QTime(23, 59, 59, 999)))
+            .exec();
+        while (q.next())
+            pendentes.push_back(LerDocumentoVenda(q));
+    } catch (const std::exception &e) {
+        ErroBanco(this, e);
+        return;
+    }
+    for (const DocumentoVenda &linha : pendentes) {
+        mensagem("Aguarde consultando NFCe " + std::to_string(linha.NFCE_NUM));
+        try {
+            const auto [cStat, motivo] = consultar(linha);
+            GravaLogNotasOffline(ctx_, "NFCe " + std::to_string(linha.NFCE_NUM) + " " +
+                                           std::to_string(cStat) + ": " + motivo);
+        } catch (const std::exception &e) {
+            GravaLogNotasOffline(ctx_, "NFCe " + std::to_string(linha.NFCE_NUM) +
+                                           " Erro ao Processar: " + e.what());
+        }
+    }
+    pnMen->clear();
+    btnOKClick();
+    dialogo("Processo concluído.", "Consulta de Todas as NFC-e", app::tdtInfo);
+}
+
+// ---- Ver erro envio ----
+
+void TfrmNotasconsumidor::btnVerMensagemClick() {
+    const DocumentoVenda *l = selecionada();
+    if (!l)
+        return;
+    const std::string titulo = "Mensagem de erro da nota " + std::to_string(l->NFCE_NUM);
+    dialogo(Trim(l->ERRO_CONTINGENCIA).empty() ? "NFC-e sem erros!" : l->ERRO_CONTINGENCIA, titulo,
+            app::tdtInfo);
+}
+
+} // namespace zv::backoffice
