@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QDateTime>
 
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -172,6 +173,11 @@ public:
     virtual void ConfigurarSat() = 0;
     // Initialises the SAT equipment when it is not yet; true when it reports itself initialised.
     virtual bool InicializarSat() = 0;
+    // The expiry of the certificate the NF-e component is configured with; raises when none can be
+    // loaded.
+    virtual QDateTime ValidadeCertificado() {
+        throw std::runtime_error("Certificado digital não configurado");
+    }
 };
 
 } // namespace zv::sale

@@ -10,10 +10,13 @@
 #include "app/frmmodulo.h"
 #include "fiscal/base/texto.h"
 #include "platform/db/Query.h"
+#include "platform/os/Paths.h"
 #include "sale/CouponNumbering.h"
 #include "sale/LinhasCupom.h"
 
 #include <QString>
+
+#include <filesystem>
 
 namespace zv::sale {
 
@@ -76,6 +79,13 @@ void SaleSession::FormShow() {
         }
     }
 
+    try {
+        fiscal().ConfigurarNFCe();
+    } catch (const std::exception &e) {
+        ctx_.logs.Log(std::string("Erro ao configurar a NFC-e: ") + e.what());
+    }
+    AvisoCertificado();
+
     if (CaixaDiaAnteriorAberto()) {
         dialogos().ExibeDialogo("O caixa do dia anterior não foi fechado, favor realizar o fechamento.",
                                 "Zorvana", app::tdtInfo);
@@ -93,6 +103,40 @@ void SaleSession::FormShow() {
     IniciaModuloPedidos();
     tela().Focar("ed_barra");
     IniciaPosto();
+}
+
+void SaleSession::AvisoCertificado() {
+    try {
+        if (ParametroCaixa("NFCE_SAT") == 1)
+            return;
+        const QDateTime vencimento = fiscal().ValidadeCertificado();
+        const QDateTime agora = relogio().Agora();
+        constexpr int kEsperaBotoes = 8;
+        if (agora > vencimento) {
+            dialogos().ExibeDialogo("ATENÇÃO! O Certificado Digital EXPIROU. Favor renovar.", "Aviso",
+                                    app::tdtInfo, false, kEsperaBotoes);
+            return;
+        }
+        const qint64 dias = agora.secsTo(vencimento) / (24 * 60 * 60);
+        if (ParametroCaixa("ATIVA_N_FISCAL") == principal().InstanciaFiscal && dias <= 15)
+            dialogos().ExibeDialogo("ATENÇÃO! O Certificado Digital irá expirar em " + std::to_string(dias) +
+                                        " dias. Favor renovar.",
+                                    "Aviso", app::tdtInfo, false, kEsperaBotoes);
+    } catch (const std::exception &e) {
+        // A till without a certificate (or a receipt-only one) sells all the same.
+        ctx_.logs.Log(std::string("Validade do certificado não verificada: ") + e.what());
+    }
+}
+
+void SaleSession::GuardaDocumentoCupom() {
+    try {
+        if (DocumentoCupom)
+            temp.GuardaDocumento(RecoveryStore::DocumentoGuardado{TipoDocumentoCupom, *DocumentoCupom});
+        else
+            temp.GuardaDocumento(std::nullopt);
+    } catch (const std::exception &e) {
+        ctx_.logs.Log(std::string("Erro ao guardar o documento do cupom: ") + e.what());
+    }
 }
 
 bool SaleSession::CaixaDiaAnteriorAberto() {
@@ -214,6 +258,12 @@ bool SaleSession::RecuperaCupom() {
     }
     AtualizaTotais();
     MarcaPdvAberto();
+    // The document issued before the stop stays the coupon's: confirming records the sale with it.
+    DocumentoCupom.reset();
+    if (auto guardado = this->temp.LerDocumento()) {
+        DocumentoCupom = guardado->documento;
+        TipoDocumentoCupom = guardado->tipo;
+    }
 
     const bool prosseguir =
         dialogos().CaixaMensagem("Existe um cupom que não foi finalizado!\rNúmero: " + numero +
@@ -221,12 +271,33 @@ bool SaleSession::RecuperaCupom() {
                                      "\rHora: " + hora.toString(QStringLiteral("hh:mm:ss")).toStdString() +
                                      "\rDeseja prosseguir com o seu fechamento?",
                                  "Atenção", platform::ui::InfoDialogo::Tipo::Aviso, true);
+    // Card transactions the stop left pending belong to no document: undone either way.
+    if (v.HabTEF)
+        tef().CancelarVendaTef();
     if (prosseguir) {
         tela().Focar("ed_barra");
         return true;
     }
+    DescartaComprovanteRecuperado();
     Cancela_cupom_aberto();
     return false;
+}
+
+void SaleSession::DescartaComprovanteRecuperado() {
+    // A receipt written just before the stop, before the recovery row could name it, is this coupon's too.
+    if (!DocumentoCupom) {
+        const std::string pasta = dados().RetornaStringTabela("PASTA_XML_COMPROVANTES", "PARAMETROS",
+                                                              "COD_CAIXA", modulo().CodCaixa);
+        const std::string arquivo = pasta.empty()
+                                        ? std::string()
+                                        : platform::os::JuntarCaminho(platform::os::NormalizarCaminho(pasta),
+                                                                      "CP" + modulo().COO + ".xml");
+        if (arquivo.empty() || !std::filesystem::exists(arquivo))
+            return;
+        DocumentoCupom = DocumentoEmitido{true, false, true, false, 0, arquivo, "", "", ""};
+        TipoDocumentoCupom = TipoDocumento::Comprovante;
+    }
+    CupomAlterado();
 }
 
 } // namespace zv::sale
