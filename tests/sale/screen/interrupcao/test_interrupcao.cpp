@@ -97,11 +97,22 @@ void verificarAssentado(Raiz &r) {
     if (fs::exists(PastaComprovantes()))
         for (const auto &e : fs::directory_iterator(PastaComprovantes()))
             arquivos.insert(e.path().filename().string());
-    platform::db::Query q(*r.t.b.conexao, "select NUMERO from CUPOM where CANCELADO = 0");
+    platform::db::Query q(*r.t.b.conexao, "select NUMERO, VALOR_TOTAL from CUPOM where CANCELADO = 0");
     q.exec();
     std::set<std::string> vivos;
-    while (q.next())
-        vivos.insert("CP" + q.texto("NUMERO") + ".xml");
+    const auto emitidos = Raiz::linhas(ArquivoEmitidos());
+    while (q.next()) {
+        const std::string numero = q.texto("NUMERO");
+        SCOPED_TRACE(numero);
+        const std::string arquivo = "CP" + numero + ".xml";
+        vivos.insert(arquivo);
+        // The receipt is the recorded sale's: its total, issued once.
+        std::ifstream f(fs::path(PastaComprovantes()) / arquivo);
+        const std::string xml((std::istreambuf_iterator<char>(f)), {});
+        EXPECT_NE(xml.find("<vNF>" + QString::number(q.real("VALOR_TOTAL"), 'f', 2).toStdString() + "</vNF>"),
+                  std::string::npos);
+        EXPECT_EQ(Raiz::vezes(emitidos, numero), 1);
+    }
     EXPECT_EQ(arquivos, vivos);
 }
 
@@ -205,7 +216,7 @@ TEST(Interrupcao, MortesAleatoriasDeixamCadaVendaUmaVez) {
     const unsigned semente = static_cast<unsigned>(variavel("ZV_KILL_SEED", 20261214));
     std::cout << "mortes: " << mortes << ", semente: " << semente << std::endl;
     std::mt19937 aleatorio(semente);
-    std::uniform_int_distribution<int> espera(300, 4000);
+    std::uniform_int_distribution<int> espera(300, 2500);
     Raiz r;
     auto resposta = [&] { return QStringLiteral("--retomar=") + (aleatorio() % 4 == 0 ? "nao" : "sim"); };
     int morreuSozinho = 0;
