@@ -20,11 +20,26 @@ namespace {
 namespace fs = std::filesystem;
 
 // A new data root with the till's rows, seen by this process and by the test program it starts (which
-// inherits ZORVANA_HOME and the Firebird lock folder).
+// inherits ZORVANA_HOME and the Firebird lock folder). While the program runs this process keeps the
+// database closed: the program is then its only user, as a till restarted after a stop is, and a kill
+// inside the engine's lock table leaves no survivor waiting on it.
 struct Raiz {
     SessaoTeste t;
     Raiz() {
         PrepararBanco(t.b);
+        fechar();
+    }
+    ~Raiz() { fechar(); }
+    void fechar() {
+        t.b.contexto->frmmodulo.reset();
+        t.b.conexao.reset();
+    }
+    void abrir() {
+        if (t.b.conexao)
+            return;
+        t.b.conexao = platform::db::FabricaConexoes(t.b.contexto->settings).AbrirLocal(true);
+        if (!t.b.CriarModulo())
+            throw std::runtime_error("data module");
         PrepararMemoria(*t.b.contexto);
     }
     struct Saida {
@@ -34,6 +49,7 @@ struct Raiz {
     };
     // Runs the test program to its end (or its own SIGKILL).
     Saida executar(const QStringList &argumentos) {
+        fechar();
         QProcess p;
         p.start(QStringLiteral(ZV_VENDA_INTERROMPIDA), argumentos);
         Saida s;
@@ -46,10 +62,15 @@ struct Raiz {
         s.morto = p.exitStatus() == QProcess::CrashExit;
         s.codigo = p.exitCode();
         s.erros = p.readAllStandardError().toStdString();
+        abrir();
         return s;
     }
-    long long n(const std::string &sql) { return t.Inteiro(sql); }
+    long long n(const std::string &sql) {
+        abrir();
+        return t.Inteiro(sql);
+    }
     std::string texto(const std::string &sql) {
+        abrir();
         platform::db::Query q(*t.b.conexao, sql);
         q.exec();
         return q.next() ? q.value(0).toString().toStdString() : std::string();
@@ -218,6 +239,7 @@ TEST(Interrupcao, MortesAleatoriasDeixamCadaVendaUmaVez) {
     std::mt19937 aleatorio(semente);
     std::uniform_int_distribution<int> espera(300, 2500);
     Raiz r;
+    r.fechar();
     auto resposta = [&] { return QStringLiteral("--retomar=") + (aleatorio() % 4 == 0 ? "nao" : "sim"); };
     int morreuSozinho = 0;
     for (int i = 0; i < mortes; ++i) {
