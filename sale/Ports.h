@@ -143,6 +143,8 @@ public:
     virtual void AlertaContingencia(const std::string & /*texto*/) {}
     // Asks the program to end (the sale screen cannot work, e.g. without an issuer).
     virtual void EncerrarPrograma() {}
+    // The operator's wait window with a text ("Aguarde! ..."); an empty text hides it.
+    virtual void MensagemOperador(const std::string & /*texto*/) {}
 };
 
 // The order module's program: started and ended by this program only, by its own process.

@@ -52,9 +52,11 @@ void SaleSession::FormShow() {
     IniciaTef();
     timer_cargaTimer();
     grid.Limpar();
+    janelas().MensagemOperador("Aguarde! Verificando status do Cupom Fiscal...");
 
     // A till the login found closed is opened first; the screen restricts nothing if it stays closed.
     if (!p.CaixaAberto) {
+        janelas().MensagemOperador("");
         janelas().AberturaCaixa();
         if (!p.CaixaAberto)
             dialogos().CaixaMensagem("As funções de venda serão bloqueadas!", "Atenção",
@@ -78,6 +80,7 @@ void SaleSession::FormShow() {
             ctx_.logs.Log(std::string("Erro ao ler o último cupom: ") + e.what());
         }
     }
+    janelas().MensagemOperador("");
 
     try {
         fiscal().ConfigurarNFCe();
@@ -153,6 +156,7 @@ bool SaleSession::RecuperaCupom() {
                                .trimmed()
                                .toUpper() == QLatin1String("SIM");
 
+    janelas().MensagemOperador("Aguarde! Recuperando dados do cupom em aberto...");
     Query temp(conexao(), "select * from cupom_temp order by numero");
     temp.exec();
     const bool temLinha = temp.next();
@@ -161,6 +165,7 @@ bool SaleSession::RecuperaCupom() {
         return false;
 
     if (!temLinha) {
+        janelas().MensagemOperador("");
         // The coupon was open but its recovery row is lost: recorded cancelled under a new number.
         const std::string numero = CouponNumbering(conexao()).ProximoCOO();
         v.COO = numero;
@@ -257,6 +262,7 @@ bool SaleSession::RecuperaCupom() {
         cupom.ProximoItem = std::max(cupom.ProximoItem + 1, item + 1);
     }
     AtualizaTotais();
+    janelas().MensagemOperador("");
     MarcaPdvAberto();
     // The document issued before the stop stays the coupon's: confirming records the sale with it.
     DocumentoCupom.reset();

@@ -110,6 +110,8 @@ struct JanelasFalsas : sale::Windows {
     }
     void AlertaContingencia(const std::string &texto) override { alerta = texto; }
     void EncerrarPrograma() override { abertas.push_back("EncerrarPrograma"); }
+    std::vector<std::string> mensagens; // the wait window's texts ("" hides it)
+    void MensagemOperador(const std::string &texto) override { mensagens.push_back(texto); }
 };
 
 struct ProcessosFalsos : sale::ProcessControl {

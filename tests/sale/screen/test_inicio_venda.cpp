@@ -180,3 +180,25 @@ TEST(InicioVenda, AberturaGravaLinhaEMarcaJuntas) {
 
 } // namespace
 } // namespace zv::sale
+
+namespace zv::sale {
+namespace {
+
+// The start shows its wait texts while it checks and rebuilds the open coupon, and hides the window
+// before asking; it reads the product lookup's column from the parameter table.
+TEST(InicioVenda, JanelaDeEsperaEColunaDaConsulta) {
+    CaixaCancelamento c;
+    c.registrar({"555"});
+    c.queda();
+    c.t.b.Sql(
+        "INSERT INTO CONFIG (CODIGO, PARNOM, PARVAL, PARTIP) VALUES (1000001, 'COLUNA_CONSULTA_PRODUTOS', "
+        "'2', 'I')");
+    c.abrir({true});
+    EXPECT_EQ(c.t.janelas->mensagens,
+              (std::vector<std::string>{"Aguarde! Verificando status do Cupom Fiscal...",
+                                        "Aguarde! Recuperando dados do cupom em aberto...", "", ""}));
+    EXPECT_EQ(c.t.b.v().ColunaConsultaProdutos, 2);
+}
+
+} // namespace
+} // namespace zv::sale
