@@ -300,7 +300,10 @@ void SaleSession::DescartaComprovanteRecuperado() {
                                                                       "CP" + modulo().COO + ".xml");
         if (arquivo.empty() || !std::filesystem::exists(arquivo))
             return;
-        DocumentoCupom = DocumentoEmitido{true, false, true, false, 0, arquivo, "", "", ""};
+        DocumentoEmitido comprovante;
+        comprovante.sucesso = comprovante.contingencia = true;
+        comprovante.caminho = arquivo;
+        DocumentoCupom = comprovante;
         TipoDocumentoCupom = TipoDocumento::Comprovante;
     }
     CupomAlterado();

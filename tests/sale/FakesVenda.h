@@ -117,7 +117,11 @@ struct JanelasFalsas : sale::Windows {
 struct ProcessosFalsos : sale::ProcessControl {
     bool rodando = false;
     int encerrados = 0;
-    bool IniciarModulo(const std::string &) override { return rodando = true; }
+    int iniciados = 0;
+    bool IniciarModulo(const std::string &) override {
+        ++iniciados;
+        return rodando = true;
+    }
     bool ModuloEmExecucao() const override { return rodando; }
     void EncerrarModulo() override {
         if (rodando)

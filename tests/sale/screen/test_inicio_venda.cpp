@@ -13,6 +13,14 @@ namespace {
 
 using test::CaixaCancelamento;
 
+// A receipt document as the confirmation issues it.
+DocumentoEmitido comprovante(const std::string &arquivo) {
+    DocumentoEmitido d;
+    d.sucesso = d.contingencia = true;
+    d.caminho = arquivo;
+    return d;
+}
+
 // The certificate of the NF-e component as the start finds it.
 void certificado(CaixaCancelamento &c, std::optional<QDateTime> validade) {
     c.t.ajustarPortas = [validade](SalePorts &p) {
@@ -109,7 +117,7 @@ TEST(InicioVenda, ComprovanteEmitidoAntesDaQuedaSegueOCupom) {
         c.registrar({"7891000100103", "555"});
         // The document as the confirmation issued it, then the stop.
         std::ofstream(arquivo) << "<comprovante/>";
-        c.s().DocumentoCupom = DocumentoEmitido{true, false, true, false, 0, arquivo, "", "", ""};
+        c.s().DocumentoCupom = comprovante(arquivo);
         c.s().TipoDocumentoCupom = TipoDocumento::Comprovante;
         c.s().GuardaDocumentoCupom();
         c.queda();
@@ -145,8 +153,7 @@ TEST(InicioVenda, ComprovanteEmitidoAntesDaQuedaSegueOCupom) {
 TEST(InicioVenda, ItemNovoNoCupomRetomadoEsqueceOComprovanteGuardado) {
     CaixaCancelamento c;
     c.registrar({"555"});
-    c.s().DocumentoCupom =
-        DocumentoEmitido{true, false, true, false, 0, "/comprovantes/CP000001.xml", "", "", ""};
+    c.s().DocumentoCupom = comprovante("/comprovantes/CP000001.xml");
     c.s().TipoDocumentoCupom = TipoDocumento::Comprovante;
     c.s().GuardaDocumentoCupom();
     c.queda();
@@ -190,14 +197,30 @@ TEST(InicioVenda, JanelaDeEsperaEColunaDaConsulta) {
     CaixaCancelamento c;
     c.registrar({"555"});
     c.queda();
-    c.t.b.Sql(
-        "INSERT INTO CONFIG (CODIGO, PARNOM, PARVAL, PARTIP) VALUES (1000001, 'COLUNA_CONSULTA_PRODUTOS', "
-        "'2', 'I')");
+    // The first start wrote the parameter with its default.
+    EXPECT_EQ(c.texto("select PARVAL from CONFIG where PARNOM = 'COLUNA_CONSULTA_PRODUTOS'"), "0");
+    c.t.b.Sql("UPDATE CONFIG SET PARVAL = '2' WHERE PARNOM = 'COLUNA_CONSULTA_PRODUTOS'");
     c.abrir({true});
     EXPECT_EQ(c.t.janelas->mensagens,
               (std::vector<std::string>{"Aguarde! Verificando status do Cupom Fiscal...",
                                         "Aguarde! Recuperando dados do cupom em aberto...", "", ""}));
     EXPECT_EQ(c.t.b.v().ColunaConsultaProdutos, 2);
+}
+
+// In order-module mode the start runs the order program unless it already runs.
+TEST(InicioVenda, ProgramaDoModuloSoIniciaQuandoNaoRoda) {
+    for (const bool rodando : {false, true}) {
+        SCOPED_TRACE(rodando ? "rodando" : "parado");
+        CaixaCancelamento c;
+        c.queda();
+        c.t.b.v().ModuloAtivo = true;
+        c.t.ajustarPortas = [rodando](SalePorts &p) {
+            dynamic_cast<test::ProcessosFalsos &>(*p.processos).rodando = rodando;
+        };
+        c.abrir({});
+        EXPECT_EQ(c.t.processos->iniciados, rodando ? 0 : 1);
+        EXPECT_TRUE(c.t.processos->rodando);
+    }
 }
 
 } // namespace

@@ -33,8 +33,9 @@
 
 namespace zv::test::interrupcao {
 
-// Files of the data root the test program and the tests share: the sales it recorded ("gravado <COO>")
-// and the receipts the till's document issued ("<COO>", one line a call).
+// Files of the data root the test program and the tests share: the coupons it resumed ("retomado <COO>")
+// and the sales it recorded ("gravado <COO>"), and the receipts the till's document issued ("<COO>", one
+// line a call).
 inline std::string Raiz() {
     const char *raiz = std::getenv("ZORVANA_HOME");
     return raiz ? raiz : "";
@@ -165,7 +166,7 @@ struct Tela {
         pf = frm->findChild<sale::PainelFechamento *>("pn_fechamento");
         frm->show();
         QApplication::setActiveWindow(frm.get());
-        QTest::qWaitForWindowActive(frm.get());
+        [[maybe_unused]] const bool ativa = QTest::qWaitForWindowActive(frm.get());
         if (frm->isVisible())
             frm->ed_barra->setFocus();
         QCoreApplication::processEvents();

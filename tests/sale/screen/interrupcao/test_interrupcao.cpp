@@ -106,6 +106,8 @@ void verificarAssentado(Raiz &r) {
     EXPECT_EQ(r.n("select count(*) from CUPOM"),
               r.n("select coalesce(max(cast(NUMERO as integer)), 0) from CUPOM"));
     for (const auto &l : Raiz::linhas(ArquivoDiario())) {
+        if (!l.starts_with("gravado "))
+            continue;
         SCOPED_TRACE(l);
         EXPECT_EQ(r.n("select count(*) from CUPOM where CANCELADO = 0 and NUMERO = '" + l.substr(8) + "'"),
                   1);
@@ -237,7 +239,9 @@ TEST(Interrupcao, MortesAleatoriasDeixamCadaVendaUmaVez) {
     const unsigned semente = static_cast<unsigned>(variavel("ZV_KILL_SEED", 20261214));
     std::cout << "mortes: " << mortes << ", semente: " << semente << std::endl;
     std::mt19937 aleatorio(semente);
-    std::uniform_int_distribution<int> espera(300, 2500);
+    // Most kills fall among the sales, timed from the moment the start settled; one in five anywhere from
+    // the program's start (the recovery itself).
+    std::uniform_int_distribution<int> espera(0, 1500), esperaInicio(0, 3000);
     Raiz r;
     r.fechar();
     auto resposta = [&] { return QStringLiteral("--retomar=") + (aleatorio() % 4 == 0 ? "nao" : "sim"); };
@@ -246,7 +250,13 @@ TEST(Interrupcao, MortesAleatoriasDeixamCadaVendaUmaVez) {
         QProcess p;
         p.start(QStringLiteral(ZV_VENDA_INTERROMPIDA), {QStringLiteral("--vendas=-1"), resposta()});
         ASSERT_TRUE(p.waitForStarted(30000));
-        if (p.waitForFinished(espera(aleatorio))) {
+        const bool noInicio = aleatorio() % 5 == 0;
+        if (!noInicio) {
+            while (!p.canReadLine() && p.state() == QProcess::Running)
+                p.waitForReadyRead(1000);
+            p.readLine();
+        }
+        if (p.waitForFinished(noInicio ? esperaInicio(aleatorio) : espera(aleatorio))) {
             ++morreuSozinho;
             ADD_FAILURE() << "morte " << i << ": o programa parou sozinho (" << p.exitCode()
                           << "): " << p.readAllStandardError().toStdString();
@@ -261,10 +271,14 @@ TEST(Interrupcao, MortesAleatoriasDeixamCadaVendaUmaVez) {
     EXPECT_EQ(saida.codigo, 0) << saida.erros;
     EXPECT_EQ(morreuSozinho, 0);
     const auto emitidos = Raiz::linhas(ArquivoEmitidos());
+    const auto diario = Raiz::linhas(ArquivoDiario());
     std::cout << "cupons: " << r.n("select count(*) from CUPOM")
               << ", gravados: " << r.n("select count(*) from CUPOM where CANCELADO = 0")
               << ", cancelados: " << r.n("select count(*) from CUPOM where CANCELADO = 1")
-              << ", comprovantes emitidos: " << emitidos.size() << std::endl;
+              << ", comprovantes emitidos: " << emitidos.size() << ", retomados: "
+              << std::count_if(diario.begin(), diario.end(),
+                               [](const std::string &l) { return l.starts_with("retomado"); })
+              << std::endl;
     EXPECT_GT(r.n("select count(*) from CUPOM where CANCELADO = 0"), 0);
     verificarAssentado(r);
 }

@@ -7,7 +7,8 @@
 // --parar kills the program with SIGKILL at a point of the first sale: "cupom_temp" (the coupon's row
 // written, no item yet), "item" (two items registered), "cancelamento" (item 2 cancelled), "documento"
 // (the receipt issued), "pago1" (TOTALIZADO and PAGO1 marked), "registros" (the sale recorded).
-// --vendas: the sales to run (-1: until killed). Exit 0 when every sale was recorded, 3 when one was not.
+// --vendas: the sales to run (-1: until killed). "pronto" on the standard output once the start (and a
+// resumed coupon) is over. Exit 0 when every sale was recorded, 3 when one was not.
 
 #include "interrupcao/CaixaInterrompido.h"
 
@@ -70,6 +71,7 @@ int main(int argc, char **argv) {
         auto &s = t.s();
         // A resumed coupon is finished first (one item more when none is left to sell).
         if (s.cupom.Aberto()) {
+            Anotar(ArquivoDiario(), "retomado " + s.modulo().COO);
             if (s.cupom.QtdItensCupom == 0)
                 t.registrar("555");
             if (!t.fechar()) {
@@ -77,6 +79,8 @@ int main(int argc, char **argv) {
                 resultado = 3;
             }
         }
+        // The start has settled: the harness times its kill from here.
+        std::cout << "pronto" << std::endl;
         for (vendaAtual = 1; resultado == 0 && (vendas < 0 || vendaAtual <= vendas); ++vendaAtual) {
             t.registrar("7891000100103");
             t.registrar("555");
