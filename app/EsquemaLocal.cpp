@@ -322,6 +322,15 @@ constexpr Coluna kCupomTemp[] = {
     {"PAGO2", Tipo::Inteiro, 0, 0, 0},
     {"PAGO3", Tipo::Inteiro, 0, 0, 0},
     {"FINALIZADO", Tipo::Inteiro, 0, 0, 0},
+    // The document issued for the open coupon, kept with it so that a sale resumed after a stop is
+    // recorded with that document instead of a second one (DOC_TIPO NULL: none issued yet).
+    {"DOC_TIPO", Tipo::Inteiro, 0, 0, 0},
+    {"DOC_NUMERO", Tipo::Inteiro, 0, 0, 0},
+    {"DOC_ARQUIVO", Tipo::Texto, 240, 0, 0},
+    {"DOC_CHAVE", Tipo::Texto, 100, 0, 0},
+    {"DOC_PROTOCOLO", Tipo::Texto, 100, 0, 0},
+    {"DOC_AUTORIZADA", Tipo::Inteiro, 0, 0, 0},
+    {"DOC_CONTINGENCIA", Tipo::Inteiro, 0, 0, 0},
 };
 constexpr Coluna kDav[] = {
     {"CODIGO", Tipo::Texto, 50, 0, kObrigatoria | kChave},

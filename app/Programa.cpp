@@ -71,6 +71,8 @@ int ExecutarPrograma(int argc, char **argv, platform::ui::DriverDialogos *driver
     TfrmPrincipal frmPrincipal(contexto);
     // Every NF-e communication step is shown in the status window.
     TfrmStatus frmStatus;
+    // The wait window the sale screen's start shows while it checks and recovers the open coupon.
+    TfrmMsg_Operador frmMsg_Operador;
     LigarStatusNFCe(*contexto.frmmodulo, &frmStatus);
     // The DANFC-e report of the data module's NF-e component.
     const auto FSCDANFENFCe = CriarFSCDANFENFCe();

@@ -471,6 +471,7 @@ bool FinalizacaoVenda::emiteDocumento(const ValoresFechamento &v) {
     // From here on the document belongs to the open coupon, whatever happens to its printing.
     s_.DocumentoCupom = doc;
     s_.TipoDocumentoCupom = tipo;
+    s_.GuardaDocumentoCupom();
     e.NFCeAutorizada = doc.autorizada;
     e.NFCeContingencia = doc.contingencia;
     if (doc.numero > 0 && tipo == TipoDocumento::NFCe)

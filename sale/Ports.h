@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QDateTime>
 
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -143,6 +144,8 @@ public:
     virtual void AlertaContingencia(const std::string & /*texto*/) {}
     // Asks the program to end (the sale screen cannot work, e.g. without an issuer).
     virtual void EncerrarPrograma() {}
+    // The operator's wait window with a text ("Aguarde! ..."); an empty text hides it.
+    virtual void MensagemOperador(const std::string & /*texto*/) {}
 };
 
 // The order module's program: started and ended by this program only, by its own process.
@@ -173,6 +176,11 @@ public:
     virtual void ConfigurarSat() = 0;
     // Initialises the SAT equipment when it is not yet; true when it reports itself initialised.
     virtual bool InicializarSat() = 0;
+    // The expiry of the certificate the NF-e component is configured with; raises when none can be
+    // loaded.
+    virtual QDateTime ValidadeCertificado() {
+        throw std::runtime_error("Certificado digital não configurado");
+    }
 };
 
 } // namespace zv::sale

@@ -52,6 +52,50 @@ std::optional<std::array<bool, 6>> RecoveryStore::LerStatus() {
     return s;
 }
 
+void RecoveryStore::GuardaDocumento(const std::optional<DocumentoGuardado> &g) {
+    if (!g) {
+        Query(conexao_,
+              "update cupom_temp set DOC_TIPO = NULL, DOC_NUMERO = NULL, DOC_ARQUIVO = NULL, "
+              "DOC_CHAVE = NULL, DOC_PROTOCOLO = NULL, DOC_AUTORIZADA = NULL, DOC_CONTINGENCIA = NULL")
+            .exec();
+        return;
+    }
+    const DocumentoEmitido &d = g->documento;
+    Query(conexao_, "update cupom_temp set DOC_TIPO = :TIPO, DOC_NUMERO = :NUMERO, DOC_ARQUIVO = :ARQUIVO, "
+                    "DOC_CHAVE = :CHAVE, DOC_PROTOCOLO = :PROTOCOLO, DOC_AUTORIZADA = :AUTORIZADA, "
+                    "DOC_CONTINGENCIA = :CONTINGENCIA")
+        .bind(":TIPO", static_cast<int>(g->tipo))
+        .bind(":NUMERO", d.numero)
+        .bind(":ARQUIVO", d.caminho)
+        .bind(":CHAVE", d.chave)
+        .bind(":PROTOCOLO", d.protocolo)
+        .bind(":AUTORIZADA", d.autorizada ? 1 : 0)
+        .bind(":CONTINGENCIA", d.contingencia ? 1 : 0)
+        .exec();
+}
+
+std::optional<RecoveryStore::DocumentoGuardado> RecoveryStore::LerDocumento() {
+    Query q(conexao_, "SELECT DOC_TIPO, DOC_NUMERO, DOC_ARQUIVO, DOC_CHAVE, DOC_PROTOCOLO, DOC_AUTORIZADA, "
+                      "DOC_CONTINGENCIA FROM CUPOM_TEMP");
+    q.exec();
+    if (!q.next() || q.isNull("DOC_TIPO"))
+        return std::nullopt;
+    const long long tipo = q.inteiro("DOC_TIPO");
+    if (tipo < static_cast<int>(TipoDocumento::NFCe) || tipo > static_cast<int>(TipoDocumento::Comprovante))
+        return std::nullopt;
+    DocumentoGuardado g;
+    g.tipo = static_cast<TipoDocumento>(tipo);
+    DocumentoEmitido &d = g.documento;
+    d.sucesso = true;
+    d.numero = static_cast<int>(q.inteiro("DOC_NUMERO"));
+    d.caminho = q.texto("DOC_ARQUIVO");
+    d.chave = q.texto("DOC_CHAVE");
+    d.protocolo = q.texto("DOC_PROTOCOLO");
+    d.autorizada = q.inteiro("DOC_AUTORIZADA") != 0;
+    d.contingencia = q.inteiro("DOC_CONTINGENCIA") != 0;
+    return g;
+}
+
 void RecoveryStore::MarcaPdvAberto(bool aberto) {
     // Keyed by the till: a database shared by several tills keeps each one's mark.
     Query(conexao_, "update parametros set PDV_ABERTO = :SIT where COD_CAIXA = :CAIXA")

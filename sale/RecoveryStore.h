@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/Conexao.h"
+#include "sale/EmissorDocumento.h"
 
 #include <array>
 #include <optional>
@@ -31,6 +32,14 @@ public:
     void GravarImpressoraTipo(int tipo);
 
     // --- further recovery-record operations (add below) ---
+    // The document issued for the open coupon, kept on its recovery row (nothing: forgotten), and read
+    // back by the recovery. A coupon without a recovery row keeps nothing.
+    struct DocumentoGuardado {
+        TipoDocumento tipo = TipoDocumento::Comprovante;
+        DocumentoEmitido documento;
+    };
+    void GuardaDocumento(const std::optional<DocumentoGuardado> &documento);
+    std::optional<DocumentoGuardado> LerDocumento();
 
     platform::db::Conexao &conexao() { return conexao_; }
     int codCaixa() const { return codCaixa_; }

@@ -408,6 +408,13 @@ public:
     bool RecuperaCupom();
     // At least a whole day lies between the till's opening and now.
     bool CaixaDiaAnteriorAberto();
+    // DocumentoCupom written to the open coupon's recovery row (or cleared there), so that a sale resumed
+    // after a stop is recorded with the document already issued; a failure is logged.
+    void GuardaDocumentoCupom();
+    // The certificate warnings of the screen's start (expired, or 15 days or less left); errors ignored.
+    void AvisoCertificado();
+    // A resumed coupon the operator cancels: its receipt document (kept or left by the stop) goes with it.
+    void DescartaComprovanteRecuperado();
     // --- Card payments through TEF (SaleSession_Cartao.cpp) -----------------------------------------
     // One TEF transaction per card entry (codes "02" cheque, "03" credit, "04" debit, "05" digital
     // wallet; others need none), each recorded in the main window's card sale record, which names the

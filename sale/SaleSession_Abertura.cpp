@@ -122,7 +122,14 @@ bool SaleSession::Abre_Venda() {
     }
     v.CupomHora = QDateTime(QDate(1899, 12, 30), hora);
 
-    InserirCupomTemp(conexao(), {v.COO, v.CCF, v.IdECF, p.DataMovimento.date(), hora});
+    {
+        // The recovery row and the open mark together: a stop between the two would leave a row that
+        // blocks its number, or a mark without its row.
+        platform::db::Transaction t(conexao());
+        InserirCupomTemp(conexao(), {v.COO, v.CCF, v.IdECF, p.DataMovimento.date(), hora});
+        temp.MarcaPdvAberto(true);
+        t.commit();
+    }
 
     Imprime_display("ABRINDO O CUPOM...", Cor::Branco);
 

@@ -24,6 +24,8 @@ void SaleSession::CupomAlterado() {
         return;
     const std::string arquivo = DocumentoCupom->caminho;
     DocumentoCupom.reset();
+    // The recovery row forgets it before its file goes: a restart never resumes with a missing document.
+    GuardaDocumentoCupom();
     if (arquivo.empty())
         return;
     try {

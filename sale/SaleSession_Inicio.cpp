@@ -10,10 +10,13 @@
 #include "app/frmmodulo.h"
 #include "fiscal/base/texto.h"
 #include "platform/db/Query.h"
+#include "platform/os/Paths.h"
 #include "sale/CouponNumbering.h"
 #include "sale/LinhasCupom.h"
 
 #include <QString>
+
+#include <filesystem>
 
 namespace zv::sale {
 
@@ -49,9 +52,11 @@ void SaleSession::FormShow() {
     IniciaTef();
     timer_cargaTimer();
     grid.Limpar();
+    janelas().MensagemOperador("Aguarde! Verificando status do Cupom Fiscal...");
 
     // A till the login found closed is opened first; the screen restricts nothing if it stays closed.
     if (!p.CaixaAberto) {
+        janelas().MensagemOperador("");
         janelas().AberturaCaixa();
         if (!p.CaixaAberto)
             dialogos().CaixaMensagem("As funções de venda serão bloqueadas!", "Atenção",
@@ -75,6 +80,14 @@ void SaleSession::FormShow() {
             ctx_.logs.Log(std::string("Erro ao ler o último cupom: ") + e.what());
         }
     }
+    janelas().MensagemOperador("");
+
+    try {
+        fiscal().ConfigurarNFCe();
+    } catch (const std::exception &e) {
+        ctx_.logs.Log(std::string("Erro ao configurar a NFC-e: ") + e.what());
+    }
+    AvisoCertificado();
 
     if (CaixaDiaAnteriorAberto()) {
         dialogos().ExibeDialogo("O caixa do dia anterior não foi fechado, favor realizar o fechamento.",
@@ -95,6 +108,40 @@ void SaleSession::FormShow() {
     IniciaPosto();
 }
 
+void SaleSession::AvisoCertificado() {
+    try {
+        if (ParametroCaixa("NFCE_SAT") == 1)
+            return;
+        const QDateTime vencimento = fiscal().ValidadeCertificado();
+        const QDateTime agora = relogio().Agora();
+        constexpr int kEsperaBotoes = 8;
+        if (agora > vencimento) {
+            dialogos().ExibeDialogo("ATENÇÃO! O Certificado Digital EXPIROU. Favor renovar.", "Aviso",
+                                    app::tdtInfo, false, kEsperaBotoes);
+            return;
+        }
+        const qint64 dias = agora.secsTo(vencimento) / (24 * 60 * 60);
+        if (ParametroCaixa("ATIVA_N_FISCAL") == principal().InstanciaFiscal && dias <= 15)
+            dialogos().ExibeDialogo("ATENÇÃO! O Certificado Digital irá expirar em " + std::to_string(dias) +
+                                        " dias. Favor renovar.",
+                                    "Aviso", app::tdtInfo, false, kEsperaBotoes);
+    } catch (const std::exception &e) {
+        // A till without a certificate (or a receipt-only one) sells all the same.
+        ctx_.logs.Log(std::string("Validade do certificado não verificada: ") + e.what());
+    }
+}
+
+void SaleSession::GuardaDocumentoCupom() {
+    try {
+        if (DocumentoCupom)
+            temp.GuardaDocumento(RecoveryStore::DocumentoGuardado{TipoDocumentoCupom, *DocumentoCupom});
+        else
+            temp.GuardaDocumento(std::nullopt);
+    } catch (const std::exception &e) {
+        ctx_.logs.Log(std::string("Erro ao guardar o documento do cupom: ") + e.what());
+    }
+}
+
 bool SaleSession::CaixaDiaAnteriorAberto() {
     const QDateTime abertura = principal().DataAbertura;
     return abertura.isValid() && abertura.secsTo(relogio().Agora()) >= 24 * 60 * 60;
@@ -109,6 +156,7 @@ bool SaleSession::RecuperaCupom() {
                                .trimmed()
                                .toUpper() == QLatin1String("SIM");
 
+    janelas().MensagemOperador("Aguarde! Recuperando dados do cupom em aberto...");
     Query temp(conexao(), "select * from cupom_temp order by numero");
     temp.exec();
     const bool temLinha = temp.next();
@@ -117,6 +165,7 @@ bool SaleSession::RecuperaCupom() {
         return false;
 
     if (!temLinha) {
+        janelas().MensagemOperador("");
         // The coupon was open but its recovery row is lost: recorded cancelled under a new number.
         const std::string numero = CouponNumbering(conexao()).ProximoCOO();
         v.COO = numero;
@@ -215,7 +264,14 @@ bool SaleSession::RecuperaCupom() {
         cupom.ProximoItem = std::max(cupom.ProximoItem + 1, item + 1);
     }
     AtualizaTotais();
+    janelas().MensagemOperador("");
     MarcaPdvAberto();
+    // The document issued before the stop stays the coupon's: confirming records the sale with it.
+    DocumentoCupom.reset();
+    if (auto guardado = this->temp.LerDocumento()) {
+        DocumentoCupom = guardado->documento;
+        TipoDocumentoCupom = guardado->tipo;
+    }
 
     const bool prosseguir =
         dialogos().CaixaMensagem("Existe um cupom que não foi finalizado!\rNúmero: " + numero +
@@ -223,12 +279,36 @@ bool SaleSession::RecuperaCupom() {
                                      "\rHora: " + hora.toString(QStringLiteral("hh:mm:ss")).toStdString() +
                                      "\rDeseja prosseguir com o seu fechamento?",
                                  "Atenção", platform::ui::InfoDialogo::Tipo::Aviso, true);
+    // Card transactions the stop left pending belong to no document: undone either way.
+    if (v.HabTEF)
+        tef().CancelarVendaTef();
     if (prosseguir) {
         tela().Focar("ed_barra");
         return true;
     }
+    DescartaComprovanteRecuperado();
     Cancela_cupom_aberto();
     return false;
+}
+
+void SaleSession::DescartaComprovanteRecuperado() {
+    // A receipt written just before the stop, before the recovery row could name it, is this coupon's too.
+    if (!DocumentoCupom) {
+        const std::string pasta = dados().RetornaStringTabela("PASTA_XML_COMPROVANTES", "PARAMETROS",
+                                                              "COD_CAIXA", modulo().CodCaixa);
+        const std::string arquivo = pasta.empty()
+                                        ? std::string()
+                                        : platform::os::JuntarCaminho(platform::os::NormalizarCaminho(pasta),
+                                                                      "CP" + modulo().COO + ".xml");
+        if (arquivo.empty() || !std::filesystem::exists(arquivo))
+            return;
+        DocumentoEmitido comprovante;
+        comprovante.sucesso = comprovante.contingencia = true;
+        comprovante.caminho = arquivo;
+        DocumentoCupom = comprovante;
+        TipoDocumentoCupom = TipoDocumento::Comprovante;
+    }
+    CupomAlterado();
 }
 
 } // namespace zv::sale

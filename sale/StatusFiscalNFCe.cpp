@@ -6,6 +6,7 @@
 #include "fiscal/dfe/NFeStatusServico.h"
 #include "fiscal/dfe/WebServices.h"
 
+#include <chrono>
 #include <stdexcept>
 
 namespace zv::sale {
@@ -22,6 +23,16 @@ int StatusFiscalNFCe::StatusServico() {
     auto &status = ctx_.frmmodulo->FSCNFCe->WebServices().StatusServico();
     status.Executar();
     return status.cStat();
+}
+
+QDateTime StatusFiscalNFCe::ValidadeCertificado() {
+    if (!ctx_.frmmodulo || !ctx_.frmmodulo->FSCNFCe)
+        throw std::runtime_error("Componente NF-e não disponível");
+    const auto vencimento = ctx_.frmmodulo->FSCNFCe->SSL().CertDataVenc();
+    if (vencimento.time_since_epoch().count() == 0)
+        throw std::runtime_error("Certificado digital sem data de validade");
+    return QDateTime::fromSecsSinceEpoch(
+        std::chrono::duration_cast<std::chrono::seconds>(vencimento.time_since_epoch()).count());
 }
 
 } // namespace zv::sale

@@ -20,6 +20,7 @@ public:
     int StatusServico() override;
     void ConfigurarSat() override {}
     bool InicializarSat() override { return false; }
+    QDateTime ValidadeCertificado() override;
 
 private:
     app::TContexto &ctx_;

@@ -26,6 +26,11 @@ public:
     // Loads the SAT library when it is not loaded yet; a library that is missing or refuses to load
     // leaves the equipment offline (the reason goes to the log), it never stops the screen.
     bool InicializarSat() override;
+    QDateTime ValidadeCertificado() override {
+        if (!nfce_)
+            return FiscalStatus::ValidadeCertificado();
+        return nfce_->ValidadeCertificado();
+    }
 
 private:
     app::TContexto &ctx_;

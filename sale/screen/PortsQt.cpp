@@ -6,6 +6,7 @@
 #include "app/JanelasDocumentos.h"
 #include "app/UtilitariosTela.h"
 #include "app/frmDialog.h"
+#include "app/frmMsg_Operador.h"
 #include "app/frmPrincipal.h"
 #include "app/frmsenha.h"
 #include "sale/screen/PortaTEFPrincipal.h"
@@ -96,6 +97,20 @@ void AppWindows::AlertaContingencia(const std::string &texto) {
         if (auto *rotulo = janela->findChild<QLabel *>(QStringLiteral("lblAlertaContingencia"))) {
             rotulo->setText(QString::fromStdString(texto));
             rotulo->show();
+            return;
+        }
+}
+
+void AppWindows::MensagemOperador(const std::string &texto) {
+    for (QWidget *janela : QApplication::topLevelWidgets())
+        if (auto *msg = qobject_cast<app::TfrmMsg_Operador *>(janela)) {
+            if (texto.empty()) {
+                msg->hide();
+                return;
+            }
+            msg->lb_msg->setText(QString::fromStdString(texto));
+            msg->show();
+            msg->repaint();
             return;
         }
 }

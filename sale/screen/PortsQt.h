@@ -51,6 +51,7 @@ public:
     explicit AppWindows(app::TContexto &contexto) : ctx_(contexto) {}
     bool SenhaSupervisor() override;
     void EncerrarPrograma() override;
+    void MensagemOperador(const std::string &texto) override;
     bool Login() override;
     void Sangria() override;
     void Suprimento() override;

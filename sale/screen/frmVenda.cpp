@@ -2,6 +2,7 @@
 
 #include "app/Contexto.h"
 #include "app/TelaVenda.h"
+#include "app/UtilitariosTela.h"
 #include "platform/ui/PlataformaUi.h"
 #include "sale/screen/FiltroEntradaItem.h" // item entry and closing panel (s3)
 #include "sale/screen/ImpressaoDANFCe.h"   // NFC-e emission (s6)
@@ -547,6 +548,11 @@ void TfrmVenda::showEvent(QShowEvent *evento) {
     QDialog::showEvent(evento);
     if (!mostrado_) {
         mostrado_ = true;
+        // The product lookup's column, from the parameter table (a value that does not convert was
+        // reported there and leaves the default).
+        QVariant coluna;
+        if (app::LerParametro(ctx_, "COLUNA_CONSULTA_PRODUTOS", "I", 0, coluna))
+            ctx_.modulo.ColunaConsultaProdutos = coluna.toInt();
         sessao_->FormShow();
     }
 }

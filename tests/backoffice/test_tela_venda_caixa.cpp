@@ -4,6 +4,7 @@
 #include "CaixaTeste.h"
 
 #include "app/JanelasCaixa.h"
+#include "app/UtilitariosTela.h"
 #include "backoffice/JanelasCaixa.h"
 #include "backoffice/frmCaixa_Abertura.h"
 #include "backoffice/frmSangria.h"
@@ -160,7 +161,10 @@ TEST(TelaVendaCaixa, StartWithTheTillClosedRunsTheOpening) {
         c.abrir();
         EXPECT_TRUE(abertura.feito);
         EXPECT_TRUE(c.t.b.contexto->principal.CaixaAberto);
-        EXPECT_EQ(c.t.n("SELECT COUNT(*) FROM CONFIG WHERE CAIXA_SITUACAO = 'ABERTO'"), 2);
+        // The settings rows (the parameter rows the screen's start reads live in the same table).
+        EXPECT_EQ(c.t.n("SELECT COUNT(*) FROM CONFIG WHERE CAIXA_SITUACAO = 'ABERTO' AND CODIGO < " +
+                        std::to_string(app::kPrimeiroCodigoParametro)),
+                  2);
         EXPECT_TRUE(c.avisos().empty());
     }
     {

@@ -11,6 +11,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,6 +32,7 @@ struct RelogioFixo : sale::Clock {
 struct DialogosFalsos : sale::Dialogs {
     struct Visto {
         std::string texto, titulo;
+        int espera = 0; // seconds the dialog's buttons stay disabled
     };
     std::vector<Visto> vistos;
     std::deque<bool> respostas; // empty: confirmed
@@ -42,8 +44,8 @@ struct DialogosFalsos : sale::Dialogs {
         return r;
     }
     bool ExibeDialogo(const std::string &texto, const std::string &titulo, app::TfrmDialogTipo, bool,
-                      int) override {
-        vistos.push_back({texto, titulo});
+                      int espera) override {
+        vistos.push_back({texto, titulo, espera});
         return responder();
     }
     bool CaixaMensagem(const std::string &texto, const std::string &titulo, platform::ui::InfoDialogo::Tipo,
@@ -108,12 +110,18 @@ struct JanelasFalsas : sale::Windows {
     }
     void AlertaContingencia(const std::string &texto) override { alerta = texto; }
     void EncerrarPrograma() override { abertas.push_back("EncerrarPrograma"); }
+    std::vector<std::string> mensagens; // the wait window's texts ("" hides it)
+    void MensagemOperador(const std::string &texto) override { mensagens.push_back(texto); }
 };
 
 struct ProcessosFalsos : sale::ProcessControl {
     bool rodando = false;
     int encerrados = 0;
-    bool IniciarModulo(const std::string &) override { return rodando = true; }
+    int iniciados = 0;
+    bool IniciarModulo(const std::string &) override {
+        ++iniciados;
+        return rodando = true;
+    }
     bool ModuloEmExecucao() const override { return rodando; }
     void EncerrarModulo() override {
         if (rodando)
@@ -133,7 +141,17 @@ struct FiscalFalso : sale::FiscalStatus {
     bool falha = false;
     bool satInicializado = true;
     int pedidosStatus = 0;
-    void ConfigurarNFCe() override {}
+    // The calls in order ("ConfigurarNFCe", "ValidadeCertificado"); the certificate's expiry (none: no
+    // certificate, the call raises).
+    std::vector<std::string> chamadas;
+    std::optional<QDateTime> validade;
+    void ConfigurarNFCe() override { chamadas.push_back("ConfigurarNFCe"); }
+    QDateTime ValidadeCertificado() override {
+        chamadas.push_back("ValidadeCertificado");
+        if (!validade)
+            throw std::runtime_error("sem certificado");
+        return *validade;
+    }
     int StatusServico() override {
         ++pedidosStatus;
         if (falha)
@@ -194,8 +212,12 @@ struct SessaoTeste {
         p.processos = std::move(pr);
         p.bloqueio = std::move(bl);
         p.fiscal = std::move(fi);
+        if (ajustarPortas)
+            ajustarPortas(p);
         return p;
     }
+    // Changes the next sessions' ports before they start (answers of a fake, a port of the test's own).
+    std::function<void(sale::SalePorts &)> ajustarPortas;
 
     std::unique_ptr<sale::SaleSession> NovaSessao() {
         return std::make_unique<sale::SaleSession>(*b.contexto, Portas());

@@ -1,0 +1,224 @@
+#pragma once
+
+// A receipt-only till whose sales a separate test program runs on a data root until a SIGKILL stops it,
+// and the same till at the sale screen again, as the tests of the recovery restart it. Both sides take
+// the rows, the settings held in memory, the receipt printer and the receipt document from here, so the
+// program that is killed and the screen that resumes are the same till.
+
+#include "sale/FakesVenda.h"
+#include "sale/ProdutosTeste.h"
+
+#include "app/Contexto.h"
+#include "app/frmmodulo.h"
+#include "sale/EmissorComprovante.h"
+#include "sale/ReceiptPrinter.h"
+#include "sale/screen/PainelFechamento.h"
+#include "sale/screen/frmVenda.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <csignal>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+namespace zv::test::interrupcao {
+
+// Files of the data root the test program and the tests share: the coupons it resumed ("retomado <COO>")
+// and the sales it recorded ("gravado <COO>"), and the receipts the till's document issued ("<COO>", one
+// line a call).
+inline std::string Raiz() {
+    const char *raiz = std::getenv("ZORVANA_HOME");
+    return raiz ? raiz : "";
+}
+inline std::string ArquivoDiario() {
+    return Raiz() + "/diario.txt";
+}
+inline std::string ArquivoEmitidos() {
+    return Raiz() + "/emitidos.txt";
+}
+inline std::string PastaComprovantes() {
+    return Raiz() + "/PDV/Comprovantes";
+}
+inline void Anotar(const std::string &arquivo, const std::string &linha) {
+    std::ofstream(arquivo, std::ios::app) << linha << '\n';
+}
+
+// The rows of the till, written once on a new data root: the products (with their tax data, for the
+// receipt document), the issuer, the receipt folder.
+inline void PrepararBanco(BancoTeste &b) {
+    SemearProdutos(*b.conexao);
+    b.Sql("UPDATE OR INSERT INTO EMITENTE (CODIGO, COD_EMP, FILIAL, FANTASIA, CNPJ, IE, CEP, TELEFONE, UF, "
+          "COD_MUNICIPIO_IBGE, ENDERECO, ENDERECO_NUMERO, BAIRRO, CIDADE, CRT) VALUES ('000001', 1, "
+          "'MERCADO DEMONSTRACAO LTDA', 'MERCADO DEMO', '11222333000181', '110042490114', '01310-100', "
+          "'(11) 3333-4444', 'SP', '3550308', 'AVENIDA PAULISTA', '1000', 'BELA VISTA', 'SAO PAULO', '1')");
+    b.Sql("UPDATE PARAMETROS SET ID_EMITENTE = '000001', WEB = 0, PASTA_XML_COMPROVANTES = '" +
+          PastaComprovantes() +
+          "', PERGUNTA_PLACA = 1, ATIVA_N_FISCAL = 1, PDV_ABERTO = 'NAO', LIMITE_PRECO = 1000");
+    b.Sql("UPDATE ESTOQUE SET NCM = '10063021', ALIQNACIONAL = 0, PRED_BC = 0");
+}
+
+// What the login and the data module's start leave in memory on this till.
+inline void PrepararMemoria(app::TContexto &c) {
+    auto &m = c.modulo;
+    m.FormasDinheiro = {"DINHEIRO"};
+    m.WebAtivo = false;
+    c.frmmodulo->tbForma_Pgto = {{"DINHEIRO", 0, 0, 1, 0}, {"CHEQUE", 0, 0, 2, 1}};
+    auto &p = c.principal;
+    p.CaixaAberto = true;
+    p.InstanciaFiscal = 0;
+    p.CodOperador = 1;
+    p.DataMovimento = QDateTime(QDate::currentDate(), QTime(0, 0));
+    p.TipoImpressora = app::TImpressora::NaoFiscal;
+    p.PortaImpressora = Raiz() + "/impressora.txt";
+}
+
+// The receipt printer of the till writing to its file; it counts its calls and, when a stop is asked at
+// one of them, the program is killed there.
+struct ImpressoraInterrompida : sale::ReceiptPrinterRaw {
+    using Parada = std::function<void(const std::string &)>;
+    ImpressoraInterrompida(app::TContexto &c, Parada parada)
+        : ReceiptPrinterRaw(c), parada_(std::move(parada)) {}
+    std::map<std::string, int> chamadas;
+
+    std::string ImprimeItemCupom(const std::string &porta, const std::string &codigo,
+                                 const std::string &descricao, const std::string &unidade,
+                                 const std::string &aliquota, double quantidade, double valorUnitario,
+                                 double desconto, double acrescimo, const std::string &tipoDesconto,
+                                 double total) override {
+        chamar("item"); // the coupon's recovery row stands, its item's not yet
+        return ReceiptPrinterRaw::ImprimeItemCupom(porta, codigo, descricao, unidade, aliquota, quantidade,
+                                                   valorUnitario, desconto, acrescimo, tipoDesconto, total);
+    }
+    std::string ImprimeSubtotalCupom(const std::string &porta, const std::string &tipo,
+                                     const std::string &modo, double valor) override {
+        chamar("subtotal"); // the document was issued
+        return ReceiptPrinterRaw::ImprimeSubtotalCupom(porta, tipo, modo, valor);
+    }
+    std::string ImprimeFormaPagamento(const std::string &porta, const std::string &forma,
+                                      double valor) override {
+        chamar("pagamento");
+        return ReceiptPrinterRaw::ImprimeFormaPagamento(porta, forma, valor);
+    }
+    std::string ImprimeRodapeCupom(const std::string &porta, const std::string &mensagem, double pago,
+                                   double troco) override {
+        chamar("rodape"); // TOTALIZADO and PAGO1 are marked
+        return ReceiptPrinterRaw::ImprimeRodapeCupom(porta, mensagem, pago, troco);
+    }
+
+private:
+    void chamar(const std::string &nome) {
+        ++chamadas[nome];
+        if (parada_)
+            parada_(nome);
+    }
+    Parada parada_;
+};
+
+// The till's own receipt document, each issue noted with its coupon number.
+struct ComprovanteContado : sale::EmissorComprovante {
+    sale::DocumentoEmitido Emitir(sale::SaleSession &s) override {
+        sale::DocumentoEmitido d = EmissorComprovante::Emitir(s);
+        if (d.sucesso)
+            Anotar(ArquivoEmitidos(), s.modulo().COO);
+        return d;
+    }
+};
+
+// The sale screen over a new session on the data root's till, driven by the keys a cashier presses.
+// `respostas` answer the start's questions (empty: Yes).
+struct Tela {
+    std::unique_ptr<sale::TfrmVenda> frm;
+    sale::PainelFechamento *pf = nullptr;
+    ImpressoraInterrompida *impressora = nullptr;
+    DialogosFalsos *dialogos = nullptr;
+
+    Tela(app::TContexto &c, std::deque<bool> respostas, ImpressoraInterrompida::Parada parada = {}) {
+        sale::SalePorts p;
+        p.pausa = std::make_unique<PausaFalsa>();
+        auto relogio = std::make_unique<RelogioFixo>();
+        relogio->agora = QDateTime::currentDateTime();
+        p.relogio = std::move(relogio);
+        auto di = std::make_unique<DialogosFalsos>();
+        di->respostas = std::move(respostas);
+        dialogos = di.get();
+        p.dialogos = std::move(di);
+        p.janelas = std::make_unique<JanelasFalsas>();
+        p.processos = std::make_unique<ProcessosFalsos>();
+        p.bloqueio = std::make_unique<BloqueioFalso>();
+        p.fiscal = std::make_unique<FiscalFalso>();
+        auto imp = std::make_unique<ImpressoraInterrompida>(c, std::move(parada));
+        impressora = imp.get();
+        imp->rotinas().CriaImpressao();
+        imp->rotinas().Impressao->Pausa = nullptr;
+        p.impressora = std::move(imp);
+        frm = std::make_unique<sale::TfrmVenda>(c, std::make_unique<sale::SaleSession>(c, std::move(p)));
+        s().emissores.Registrar(std::make_unique<ComprovanteContado>());
+        pf = frm->findChild<sale::PainelFechamento *>("pn_fechamento");
+        frm->show();
+        QApplication::setActiveWindow(frm.get());
+        [[maybe_unused]] const bool ativa = QTest::qWaitForWindowActive(frm.get());
+        if (frm->isVisible())
+            frm->ed_barra->setFocus();
+        QCoreApplication::processEvents();
+    }
+    ~Tela() {
+        if (!frm)
+            return;
+        s().cupom.ZerarFlags();
+        frm->close();
+    }
+    // The program stops where it stands: the screen goes without closing anything.
+    void queda() {
+        s().cupom.ZerarFlags();
+        frm.reset();
+    }
+    sale::SaleSession &s() { return frm->sessao(); }
+    QWidget *foco() const { return QApplication::focusWidget(); }
+    void tecla(Qt::Key k) { QTest::keyClick(foco(), k); }
+    void digita(const QString &texto) {
+        if (auto *ed = qobject_cast<QLineEdit *>(foco()))
+            ed->selectAll();
+        QTest::keyClicks(foco(), texto);
+    }
+    void registrar(const char *entrada) {
+        frm->ed_barra->setFocus();
+        digita(QString::fromLatin1(entrada));
+        tecla(Qt::Key_Return);
+    }
+    // F5, the item's number, Enter and the confirmation.
+    void cancelarItem(const char *numero) {
+        frm->ed_barra->setFocus();
+        tecla(Qt::Key_F5);
+        digita(QString::fromLatin1(numero));
+        tecla(Qt::Key_Return);
+        tecla(Qt::Key_Return);
+    }
+    // F3, no discount, cash, the amount, Enter and CONFIRMAR; true when the sale was recorded.
+    bool fechar(const char *valor = "100,00") {
+        frm->ed_barra->setFocus();
+        tecla(Qt::Key_F3);
+        tecla(Qt::Key_Return);
+        tecla(Qt::Key_Return);
+        digita(QString::fromLatin1(valor));
+        tecla(Qt::Key_Return);
+        if (foco() != static_cast<QWidget *>(pf->bt_confirmar_fechamento))
+            return false;
+        tecla(Qt::Key_Return);
+        if (s().cupom.Aberto())
+            return false;
+        Anotar(ArquivoDiario(), "gravado " + s().modulo().COO);
+        return true;
+    }
+};
+
+} // namespace zv::test::interrupcao

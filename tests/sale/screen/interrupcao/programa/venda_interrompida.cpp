@@ -1,0 +1,100 @@
+// The till's sales as a separate program, for the tests that kill it: it starts the sale screen on the
+// data root of ZORVANA_HOME (answering the start's question on an unfinished coupon), finishes a resumed
+// coupon, then runs sales of three items with the second cancelled, paid in cash.
+//
+//   zv_venda_interrompida [--parar=<ponto>] [--retomar=sim|nao] [--vendas=<n>]
+//
+// --parar kills the program with SIGKILL at a point of the first sale: "cupom_temp" (the coupon's row
+// written, no item yet), "item" (two items registered), "cancelamento" (item 2 cancelled), "documento"
+// (the receipt issued), "pago1" (TOTALIZADO and PAGO1 marked), "registros" (the sale recorded).
+// --vendas: the sales to run (-1: until killed). "pronto" on the standard output once the start (and a
+// resumed coupon) is over. Exit 0 when every sale was recorded, 3 when one was not.
+
+#include "interrupcao/CaixaInterrompido.h"
+
+#include "app/LinhaComando.h"
+
+#include <iostream>
+
+namespace {
+
+using namespace zv;
+using namespace zv::test::interrupcao;
+
+std::string parada;
+int vendaAtual = 0;
+
+void ponto(const std::string &nome) {
+    if (vendaAtual == 1 && nome == parada)
+        ::kill(::getpid(), SIGKILL);
+}
+
+std::string argumento(int argc, char **argv, const std::string &nome, const std::string &padrao) {
+    const std::string prefixo = "--" + nome + "=";
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]).rfind(prefixo, 0) == 0)
+            return std::string(argv[i]).substr(prefixo.size());
+    return padrao;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    parada = argumento(argc, argv, "parar", "");
+    const bool retomar = argumento(argc, argv, "retomar", "sim") == "sim";
+    const int vendas = std::stoi(argumento(argc, argv, "vendas", "1"));
+
+    app::TContexto contexto(app::LinhaComando::Ler({"-firebird"}));
+    auto erro = [](const std::string &texto, const std::string &titulo) {
+        std::cerr << titulo << ": " << texto << '\n';
+    };
+    contexto.exibirErro = erro;
+    contexto.frmmodulo = std::make_unique<app::Tfrmmodulo>(contexto.settings, contexto.logs, contexto.modulo,
+                                                           contexto.principal, contexto.linha, erro);
+    if (!contexto.frmmodulo->DataModuleCreate())
+        return 2;
+    PrepararMemoria(contexto);
+
+    int resultado = 0;
+    {
+        Tela t(contexto, {retomar}, [](const std::string &chamada) {
+            if (chamada == "item")
+                ponto("cupom_temp");
+            else if (chamada == "subtotal")
+                ponto("documento");
+            else if (chamada == "rodape")
+                ponto("pago1");
+        });
+        auto &s = t.s();
+        // A resumed coupon is finished first (one item more when none is left to sell).
+        if (s.cupom.Aberto()) {
+            Anotar(ArquivoDiario(), "retomado " + s.modulo().COO);
+            if (s.cupom.QtdItensCupom == 0)
+                t.registrar("555");
+            if (!t.fechar()) {
+                std::cerr << "cupom retomado não gravado: " << s.TextoDisplay << '\n';
+                resultado = 3;
+            }
+        }
+        // The start has settled: the harness times its kill from here.
+        std::cout << "pronto" << std::endl;
+        for (vendaAtual = 1; resultado == 0 && (vendas < 0 || vendaAtual <= vendas); ++vendaAtual) {
+            t.registrar("7891000100103");
+            t.registrar("555");
+            ponto("item");
+            t.registrar("7000000000006");
+            t.cancelarItem("2");
+            ponto("cancelamento");
+            if (!t.fechar()) {
+                std::cerr << "venda não gravada: " << s.TextoDisplay << '\n';
+                resultado = 3;
+            }
+            ponto("registros");
+        }
+    }
+    contexto.frmmodulo.reset();
+    return resultado;
+}
