@@ -117,16 +117,18 @@ private:
     class Gravador;
     // A list section of the file: its element, the table its entries go to and how one entry is read.
     struct Secao;
+    // The file read as a stream.
+    class Leitor;
 
-    // Reads every entry of the section, committing them in groups.
-    void lerSecao(const _xmlNode *raiz, const Secao &secao);
+    // Reads every entry of the section the reader stands on, committing them in groups.
+    void lerSecao(Leitor &leitor, const Secao &secao);
     // One entry of a section: fills the row, checks its values, opens the entry and writes it.
     void LeituraProduto(const _xmlNode *entrada, Gravador &g);
     void LeituraPromocao(const _xmlNode *entrada, Gravador &g);
     void LeituraCliente(const _xmlNode *entrada, Gravador &g);
     void LeituraFuncionario(const _xmlNode *entrada, Gravador &g);
     void LeituraForma(const _xmlNode *entrada, Gravador &g);
-    void LeituraEmitente(const _xmlNode *raiz);
+    void LeituraEmitente(const _xmlNode *emitente);
 
     // Checks every text of the row against the width of its column in `tabela`: a longer value is an
     // error, never cut.
