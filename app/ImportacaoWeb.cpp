@@ -588,20 +588,20 @@ void TImportacaoWeb::importarDocumento(const std::string &arquivo) {
     std::set<std::string> presentes;
     {
         Leitor l(fd);
-        for (bool ok = l.ler(); ok;) {
-            if (l.elemento() && l.profundidade() <= 1) {
-                const std::string nome = l.nome();
-                if (l.profundidade() == 0) {
-                    raiz = nome;
-                } else {
-                    for (size_t i = 0; i <= kSecoes; ++i)
-                        if (nome == elemento(i))
-                            presentes.insert(nome);
-                    ok = l.pular();
-                    continue;
-                }
-            }
-            ok = l.ler();
+        long long nos = 0;
+        for (bool ok = l.ler(); ok; ok = l.ler()) {
+            // Nothing is committed during this pass: the window breathes every so many nodes instead.
+            if (++nos % kNosEntrePausas == 0 && AoGravarLote)
+                AoGravarLote();
+            if (!l.elemento() || l.profundidade() > 1)
+                continue;
+            const std::string nome = l.nome();
+            if (l.profundidade() == 0)
+                raiz = nome;
+            else
+                for (size_t i = 0; i <= kSecoes; ++i)
+                    if (nome == elemento(i))
+                        presentes.insert(nome);
         }
     }
     if (raiz.empty())

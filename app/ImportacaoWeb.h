@@ -81,8 +81,10 @@ public:
     // Off in tests and benchmarks: the synchronisation program is not looked for.
     bool IniciarWebsync = true;
 
-    // Called after each group of entries is committed, so a long file can let the window breathe.
+    // Called after each group of entries is committed, and every kNosEntrePausas nodes while the file is
+    // checked before the import, so a long file can let the window breathe.
     std::function<void()> AoGravarLote;
+    static constexpr long long kNosEntrePausas = 50000;
 
     // Entries are committed in groups; each entry is undone alone when it fails, and the entries
     // before it stay.
