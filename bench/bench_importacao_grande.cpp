@@ -100,7 +100,7 @@ void BM_ImportarArquivoGrande(benchmark::State &state) {
         state.counters["MB_arquivo"] = static_cast<double>(bytes) / (1024.0 * 1024.0);
         state.counters["MB_pico_memoria"] = picoMemoriaMB();
         state.counters["ms_maior_intervalo_sem_eventos"] = static_cast<double>(maiorIntervalo);
-        state.counters["lotes"] = static_cast<double>(lotes);
+        state.counters["voltas_ao_laco"] = static_cast<double>(lotes);
         state.counters["ticks_tela_10ms"] = static_cast<double>(ticks);
         state.counters["produtos/s"] = benchmark::Counter(static_cast<double>(produtos) * state.iterations(),
                                                           benchmark::Counter::kIsRate);

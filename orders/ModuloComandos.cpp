@@ -224,6 +224,15 @@ void TModuloComandos::afastar(const std::string &caminho, platform::os::TipoEntr
                                 platform::os::DescricaoEntrada(tipo) + ", não um arquivo comum" + destino);
 }
 
+std::optional<std::string> TModuloComandos::LerArquivoEntregue(const std::string &caminho) {
+    const Arquivo a = lerEntregue(caminho, afastarDoModulo());
+    if (!a.existe)
+        return std::nullopt;
+    if (a.emUso)
+        throw EModulo("Arquivo em uso: " + fs::path(caminho).filename().string());
+    return a.conteudo;
+}
+
 void TModuloComandos::tmrModuloTimer() {
     // One command at a time: a command that runs the message loop must not see a second tick start.
     if (ocupado_)

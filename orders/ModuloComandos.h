@@ -71,6 +71,11 @@ public:
     // a command, order or customer file's name) are set aside, in {program folder}/zorvana_module.
     static constexpr const char *kPastaAfastados = "errors";
 
+    // The content of a file the order program hands over beside a command (ENV{id}.xml of a sale order):
+    // empty when there is none. Throws EModulo when its writer still holds it, when it is too large, or
+    // when it is not a regular file (then logged once and set aside, never read).
+    std::optional<std::string> LerArquivoEntregue(const std::string &caminho);
+
     // {program folder}/zorvana_module and its Comandos folder.
     std::string PastaModulo() const;
     std::string PastaComandos() const;

@@ -372,9 +372,14 @@ TEST(ModuloProtocolo, ArquivosDoModuloQueNaoSaoArquivosComunsSaoAfastados) {
         const char *descricao;
     };
     const Caso casos[] = {
-        {"COMANDO4.xml", false, Pipe, "", "um pipe"}, {"COMANDO4.xml", false, Pasta, "", "uma pasta"},
-        {"PED4.xml", false, Link, "5", "um link"},    {"PED4.xml", false, Pipe, "5", "um pipe"},
-        {"CLI.xml", true, Link, "6", "um link"},      {"MOVESTQ.xml", true, Pasta, "15", "uma pasta"},
+        {"COMANDO4.xml", false, Pipe, "", "um pipe"},
+        {"COMANDO4.xml", false, Pasta, "", "uma pasta"},
+        {"PED4.xml", false, Link, "5", "um link"},
+        {"PED4.xml", false, Pipe, "5", "um pipe"},
+        {"CLI.xml", true, Link, "6", "um link"},
+        {"MOVESTQ.xml", true, Pasta, "15", "uma pasta"},
+        // The sale order's file, read by command 99 through LerArquivoEntregue.
+        {"ENV4.xml", false, Link, "", "um link"},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(std::string(c.nome) + " " + c.descricao);
@@ -402,7 +407,10 @@ TEST(ModuloProtocolo, ArquivosDoModuloQueNaoSaoArquivosComunsSaoAfastados) {
             return q.next() ? q.value(0).toLongLong() : -1;
         };
         const long long antes = clientes();
-        if (*c.tipoComando) {
+        if (std::string(c.nome) == "ENV4.xml") {
+            EXPECT_THROW(t.modulo->LerArquivoEntregue(caminho), EModulo);
+            EXPECT_EQ(t.modulo->LerArquivoEntregue(caminho), std::nullopt); // set aside: no longer there
+        } else if (*c.tipoComando) {
             EXPECT_EQ(t.Comando("4", c.tipoComando),
                       std::string(c.tipoComando) + "|ERRO|Arquivo recusado: " + c.nome);
         } else {
