@@ -33,6 +33,9 @@ struct Componente {
         std::ofstream(raiz + "/estado/estado.ini") << "cnpjSoftwareHouse=16716114000172\n"
                                                       "cnpjEmitente=11222333000181\n";
         setenv("ZV_DLLSAT_PASTA", (raiz + "/estado").c_str(), 1);
+        // Nothing of the run lands in a real data root.
+        setenv("ZORVANA_HOME", raiz.c_str(), 1);
+        sat.ArqSessoes = raiz + "/SessoesSAT.txt";
         sat.Modelo(zv::sat::satDinamico_stdcall);
         sat.NomeDLL(ZV_DLLSAT);
         sat.Config().infCFe_versaoDadosEnt = 0.07;
