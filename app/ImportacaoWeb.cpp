@@ -4,6 +4,7 @@
 #include "app/Processos.h"
 #include "app/Senha.h"
 #include "platform/db/Query.h"
+#include "platform/os/ArquivoEntregue.h"
 #include "platform/os/Paths.h"
 
 #include <QProcess>
@@ -13,12 +14,14 @@
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <libxml/xmlreader.h>
 
 #include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <unistd.h>
@@ -90,21 +93,13 @@ QVariant dataUtc(const QDateTime &utc) {
     return QVariant(QDateTime(utc.date(), utc.time()));
 }
 
-// The entries of a section; a missing section stops the file.
-std::vector<const xmlNode *> entradas(const xmlNode *raiz, const char *secao) {
-    const xmlNode *s = filhoElemento(raiz, secao);
-    if (!s)
-        throw EImportacaoWeb(std::string("Seção \"") + secao + "\" não encontrada no arquivo");
-    return elementosFilhos(s);
-}
+constexpr int kOpcoesXml = XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
 
-struct DocumentoXml {
-    xmlDocPtr doc = nullptr;
-    ~DocumentoXml() {
-        if (doc)
-            xmlFreeDoc(doc);
-    }
-};
+[[noreturn]] void xmlInvalido() {
+    const xmlError *e = xmlGetLastError();
+    throw EImportacaoWeb("Arquivo XML inválido: " +
+                         aparado(e && e->message ? e->message : "erro de leitura"));
+}
 
 constexpr const char *kMascaraSenha = "******";
 
@@ -241,6 +236,51 @@ private:
     std::vector<std::string> colunas_;
     std::optional<Query> sel_, upd_, ins_, del_;
     std::vector<std::pair<std::string, std::unique_ptr<Query>>> extras_;
+};
+
+// The file read as a stream: the reader holds the entry being read and what it still needs, never the
+// whole document, so a catalogue of any size takes the memory of one entry. Every pass reads the open
+// file from its start.
+class TImportacaoWeb::Leitor {
+public:
+    explicit Leitor(int fd) {
+        xmlResetLastError();
+        if (::lseek(fd, 0, SEEK_SET) != 0)
+            throw EImportacaoWeb("Arquivo XML inválido: erro de leitura");
+        r_ = xmlReaderForFd(fd, nullptr, nullptr, kOpcoesXml);
+        if (!r_)
+            xmlInvalido();
+    }
+    ~Leitor() { xmlFreeTextReader(r_); }
+    Leitor(const Leitor &) = delete;
+    Leitor &operator=(const Leitor &) = delete;
+
+    // The next node in document order; false at the end of the document.
+    bool ler() { return resultado(xmlTextReaderRead(r_)); }
+    // The node after the current one and its whole subtree.
+    bool pular() { return resultado(xmlTextReaderNext(r_)); }
+    int profundidade() const { return xmlTextReaderDepth(r_); }
+    bool elemento() const { return xmlTextReaderNodeType(r_) == XML_READER_TYPE_ELEMENT; }
+    bool vazio() const { return xmlTextReaderIsEmptyElement(r_) == 1; }
+    std::string nome() const {
+        const xmlChar *n = xmlTextReaderConstName(r_);
+        return n ? reinterpret_cast<const char *>(n) : "";
+    }
+    // The current element with its whole subtree, valid until the reader moves on.
+    const xmlNode *expandir() {
+        const xmlNode *n = xmlTextReaderExpand(r_);
+        if (!n)
+            xmlInvalido();
+        return n;
+    }
+
+private:
+    bool resultado(int r) {
+        if (r < 0)
+            xmlInvalido();
+        return r == 1;
+    }
+    xmlTextReaderPtr r_ = nullptr;
 };
 
 struct TImportacaoWeb::Secao {
@@ -531,33 +571,91 @@ void TImportacaoWeb::importarDocumento(const std::string &arquivo) {
          &TImportacaoWeb::LeituraForma},
     };
 
+    constexpr size_t kSecoes = std::size(secoes);
+    // The element the pass looks for at each step: the sections in the order above, then the issuer.
+    const auto elemento = [](size_t passo) { return passo < kSecoes ? secoes[passo].elemento : "emitente"; };
+
     assegurarIndiceCodBarra();
-    DocumentoXml d;
-    // No network and no entity expansion: the file comes from outside.
-    d.doc = xmlReadFile(arquivo.c_str(), nullptr,
-                        XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-    if (!d.doc) {
-        const xmlError *e = xmlGetLastError();
-        throw EImportacaoWeb("Arquivo XML inválido: " +
-                             aparado(e && e->message ? e->message : "erro de leitura"));
+    platform::os::ArquivoEntregue arquivoAberto(arquivo);
+    if (!arquivoAberto.Aberto())
+        throw EImportacaoWeb(std::string("o arquivo é ") +
+                             platform::os::DescricaoEntrada(arquivoAberto.Tipo()) + ", não um arquivo comum");
+    const int fd = arquivoAberto.Descritor();
+
+    // The whole file is read once before anything is written, so a broken file imports nothing; this
+    // pass notes the root and which sections the file has.
+    std::string raiz;
+    std::set<std::string> presentes;
+    {
+        Leitor l(fd);
+        long long nos = 0;
+        for (bool ok = l.ler(); ok; ok = l.ler()) {
+            // Nothing is committed during this pass: the window breathes every so many nodes instead.
+            if (++nos % kNosEntrePausas == 0 && AoGravarLote)
+                AoGravarLote();
+            if (!l.elemento() || l.profundidade() > 1)
+                continue;
+            const std::string nome = l.nome();
+            if (l.profundidade() == 0)
+                raiz = nome;
+            else
+                for (size_t i = 0; i <= kSecoes; ++i)
+                    if (nome == elemento(i))
+                        presentes.insert(nome);
+        }
     }
-    const xmlNode *raiz = xmlDocGetRootElement(d.doc);
-    if (!nomeIgual(raiz, "sync"))
+    if (raiz.empty())
+        throw EImportacaoWeb("Arquivo XML inválido: Document is empty");
+    if (raiz != "sync")
         throw EImportacaoWeb("Elemento \"sync\" não encontrado no arquivo");
 
-    for (const Secao &secao : secoes) {
-        passo_ = secao.passo;
-        lerSecao(raiz, secao);
+    // Each section is taken from the first element of its name, in the order above whatever the file's
+    // order; the issuer comes last. A file in that order (as the back office writes it) is read in one
+    // more pass; a section out of place costs a pass of its own.
+    size_t proxima = 0;
+    const auto conferirPresenca = [&] {
+        passo_ = proxima < kSecoes ? secoes[proxima].passo : "LeituraEmitente";
+        if (!presentes.count(elemento(proxima)))
+            throw EImportacaoWeb(std::string("Seção \"") + elemento(proxima) +
+                                 "\" não encontrada no arquivo");
+    };
+    conferirPresenca();
+    while (proxima <= kSecoes) {
+        Leitor l(fd);
+        std::set<std::string> vistas;
+        const size_t inicio = proxima;
+        for (bool ok = l.ler(); ok && proxima <= kSecoes;) {
+            if (!l.elemento() || l.profundidade() != 1) {
+                ok = l.ler();
+                continue;
+            }
+            const std::string nome = l.nome();
+            if (nome == elemento(proxima) && vistas.insert(nome).second) {
+                if (proxima < kSecoes)
+                    lerSecao(l, secoes[proxima]);
+                else
+                    LeituraEmitente(l.expandir());
+                if (++proxima <= kSecoes)
+                    conferirPresenca();
+            } else if (presentes.count(nome)) {
+                vistas.insert(nome);
+            }
+            ok = l.pular();
+        }
+        // A file changed under the reader could otherwise be read forever.
+        if (proxima == inicio)
+            throw EImportacaoWeb("Arquivo XML inválido: o arquivo mudou durante a leitura");
     }
-    passo_ = "LeituraEmitente";
-    LeituraEmitente(raiz);
 }
 
-void TImportacaoWeb::lerSecao(const _xmlNode *raiz, const Secao &secao) {
-    const auto lista = entradas(raiz, secao.elemento);
+void TImportacaoWeb::lerSecao(Leitor &l, const Secao &secao) {
     Gravador g(conexao_, secao.tabela, secao.busca, "CODIGO", secao.colunas);
     entrada_ = 0;
-    for (const xmlNode *e : lista) {
+    // The entries are the section's child elements; each is read whole, then let go.
+    for (bool ok = !l.vazio() && l.ler(); ok && l.profundidade() > 1; ok = l.pular()) {
+        if (!l.elemento())
+            continue;
+        const xmlNode *e = l.expandir();
         ++entrada_;
         try {
             (this->*secao.entrada)(e, g);
@@ -913,10 +1011,7 @@ void TImportacaoWeb::LeituraForma(const _xmlNode *e, Gravador &g) {
     g.gravar(texto(codigo), valores);
 }
 
-void TImportacaoWeb::LeituraEmitente(const _xmlNode *raiz) {
-    const xmlNode *e = filhoElemento(raiz, "emitente");
-    if (!e)
-        throw EImportacaoWeb("Seção \"emitente\" não encontrada no arquivo");
+void TImportacaoWeb::LeituraEmitente(const _xmlNode *e) {
     const std::string id = ValorFilhoXml(e, "id", "");
     // "0" (and no id at all) means the back office sends no issuer.
     if (aparado(id).empty() || id == "0")

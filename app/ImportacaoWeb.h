@@ -81,8 +81,10 @@ public:
     // Off in tests and benchmarks: the synchronisation program is not looked for.
     bool IniciarWebsync = true;
 
-    // Called after each group of entries is committed, so a long file can let the window breathe.
+    // Called after each group of entries is committed, and every kNosEntrePausas nodes while the file is
+    // checked before the import, so a long file can let the window breathe.
     std::function<void()> AoGravarLote;
+    static constexpr long long kNosEntrePausas = 50000;
 
     // Entries are committed in groups; each entry is undone alone when it fails, and the entries
     // before it stay.
@@ -117,16 +119,18 @@ private:
     class Gravador;
     // A list section of the file: its element, the table its entries go to and how one entry is read.
     struct Secao;
+    // The file read as a stream.
+    class Leitor;
 
-    // Reads every entry of the section, committing them in groups.
-    void lerSecao(const _xmlNode *raiz, const Secao &secao);
+    // Reads every entry of the section the reader stands on, committing them in groups.
+    void lerSecao(Leitor &leitor, const Secao &secao);
     // One entry of a section: fills the row, checks its values, opens the entry and writes it.
     void LeituraProduto(const _xmlNode *entrada, Gravador &g);
     void LeituraPromocao(const _xmlNode *entrada, Gravador &g);
     void LeituraCliente(const _xmlNode *entrada, Gravador &g);
     void LeituraFuncionario(const _xmlNode *entrada, Gravador &g);
     void LeituraForma(const _xmlNode *entrada, Gravador &g);
-    void LeituraEmitente(const _xmlNode *raiz);
+    void LeituraEmitente(const _xmlNode *emitente);
 
     // Checks every text of the row against the width of its column in `tabela`: a longer value is an
     // error, never cut.

@@ -236,9 +236,15 @@ void TfrmPrincipal::FormShow() {
     setStatusVenda(TStatusVenda::stsLivre);
     // 2. The back-office import.
     if (ctx_.modulo.WebAtivo && ctx_.frmmodulo) {
-        importacao_ = std::make_unique<TImportacaoWeb>(ctx_.frmmodulo->Local(), ctx_.logs,
-                                                       platform::os::PastaDoPrograma());
-        tmrWeb.start();
+        // The login comes back after a closing and runs this again: an import under way keeps its object.
+        if (!importacao_) {
+            importacao_ = std::make_unique<TImportacaoWeb>(ctx_.frmmodulo->Local(), ctx_.logs,
+                                                           platform::os::PastaDoPrograma());
+            // A long file lets the screens answer between its batches.
+            importacao_->AoGravarLote = [] { QCoreApplication::processEvents(); };
+        }
+        if (!importando_)
+            tmrWeb.start();
     }
     // 3. (maximised when first shown)
     // 5. before 4.: the schema touch-ups need no operator; the warning may hold the operator 10 s.
@@ -432,12 +438,17 @@ void TfrmPrincipal::abrirTelaVenda() {
 
 void TfrmPrincipal::tmrWebTimer() {
     tmrWeb.stop();
+    // The import runs the event loop between its batches: a tick from there waits for this one.
+    if (importando_)
+        return;
+    importando_ = true;
     bool continuar = true;
     try {
         continuar = importacao_ && importacao_->tmrWebTimer();
     } catch (const std::exception &e) {
         ctx_.logs.Log(std::string("Erro na importação do WEB: ") + e.what());
     }
+    importando_ = false;
     if (continuar)
         tmrWeb.start();
 }

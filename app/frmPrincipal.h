@@ -90,6 +90,7 @@ private:
     std::unique_ptr<TImportacaoWeb> importacao_;
     bool exibida_ = false;
     bool pintada_ = false;
+    bool importando_ = false; // a back-office file is being imported (the event loop runs meanwhile)
 };
 
 } // namespace zv::app

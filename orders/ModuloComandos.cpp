@@ -7,6 +7,7 @@
 #include "orders/PedidoVenda.h"
 #include "orders/RotinasModulo.h"
 #include "platform/db/Query.h"
+#include "platform/os/ArquivoEntregue.h"
 #include "platform/os/Paths.h"
 #include "platform/report/Report.h"
 #include "sale/SaleSession.h"
@@ -47,47 +48,50 @@ void ImpressaoRelatorio::Imprimir(const std::string &modelo, const Variaveis &va
 
 namespace {
 
-// A file of the order program: opened without following links, regular only, size bounded. Empty
-// optional when it does not exist; `emUso` when its writer still holds it.
+// A file of the order program: opened only when it is a regular file (never through a link, a pipe or
+// a device is never opened), size bounded. `emUso` when its writer still holds it; `tipo` tells what
+// stands under the name when it is not a regular file.
 struct Arquivo {
     bool existe = false;
     bool emUso = false;
+    platform::os::TipoEntrada tipo = platform::os::TipoEntrada::Ausente;
     std::string conteudo;
 };
 
 Arquivo lerArquivo(const std::string &caminho) {
     Arquivo a;
-    const int fd = ::open(caminho.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        if (errno != ENOENT)
-            throw EModulo("Arquivo recusado: " + caminho);
+    platform::os::ArquivoEntregue f(caminho);
+    a.tipo = f.Tipo();
+    if (!f.Aberto())
         return a;
-    }
-    struct Fechar {
-        int fd;
-        ~Fechar() { ::close(fd); }
-    } fechar{fd};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-        throw EModulo("Arquivo recusado: " + caminho);
     a.existe = true;
     // A writer that holds a lock on it has not finished.
-    if (::flock(fd, LOCK_SH | LOCK_NB) != 0) {
+    if (::flock(f.Descritor(), LOCK_SH | LOCK_NB) != 0) {
         a.emUso = true;
         return a;
     }
-    if (st.st_size > kTamanhoMaximoXml)
+    if (f.Tamanho() > kTamanhoMaximoXml)
         throw EModulo("Arquivo XML maior que o permitido.");
-    a.conteudo.resize(static_cast<size_t>(st.st_size));
+    a.conteudo.resize(static_cast<size_t>(f.Tamanho()));
     size_t lidos = 0;
     while (lidos < a.conteudo.size()) {
-        const ssize_t n = ::read(fd, a.conteudo.data() + lidos, a.conteudo.size() - lidos);
+        const ssize_t n = ::read(f.Descritor(), a.conteudo.data() + lidos, a.conteudo.size() - lidos);
         if (n <= 0)
             break;
         lidos += static_cast<size_t>(n);
     }
     a.conteudo.resize(lidos);
     return a;
+}
+
+// A file a command reads: what is not a regular file is set aside by `afastar` and refuses the command.
+Arquivo lerEntregue(const std::string &caminho,
+                    const std::function<void(const std::string &, platform::os::TipoEntrada)> &afastar) {
+    Arquivo a = lerArquivo(caminho);
+    if (a.existe || a.tipo == platform::os::TipoEntrada::Ausente)
+        return a;
+    afastar(caminho, a.tipo);
+    throw EModulo("Arquivo recusado: " + fs::path(caminho).filename().string());
 }
 
 // The folder the till's user alone may use: made so, or closed to others when it is ours. A link or
@@ -185,12 +189,14 @@ std::optional<TModuloComandos::Comando> TModuloComandos::proximoComando() {
             QString::fromStdString(nome.substr(nome.size() - 4)).toLower().toStdString();
         if (extensao != ".xml")
             continue;
-        std::error_code e;
-        const auto estado = entrada.symlink_status(e);
-        if (fs::is_directory(estado))
-            continue;
         const std::string id = nome.substr(7, nome.size() - 11);
-        if (!fs::is_regular_file(estado) || !IdentificadorSeguro(id)) {
+        const auto tipo = platform::os::TipoDaEntrada(entrada.path().string());
+        if (tipo != platform::os::TipoEntrada::Comum) {
+            if (!recusados_.count(nome))
+                afastar(entrada.path().string(), tipo, "Arquivo de comando recusado: ");
+            continue;
+        }
+        if (!IdentificadorSeguro(id)) {
             if (recusados_.insert(nome).second)
                 sessao_.contexto().logs.Log("Erro operacional -1: Arquivo de comando recusado: " + nome);
             continue;
@@ -202,6 +208,40 @@ std::optional<TModuloComandos::Comando> TModuloComandos::proximoComando() {
     std::sort(nomes.begin(), nomes.end());
     const std::string &nome = nomes.back();
     return Comando{nome.substr(7, nome.size() - 11), juntar(pasta, nome)};
+}
+
+std::function<void(const std::string &, platform::os::TipoEntrada)> TModuloComandos::afastarDoModulo() {
+    return [this](const std::string &caminho, platform::os::TipoEntrada tipo) {
+        afastar(caminho, tipo, "Arquivo do módulo recusado: ");
+    };
+}
+
+void TModuloComandos::afastar(const std::string &caminho, platform::os::TipoEntrada tipo,
+                              const char *motivo) {
+    const std::string nome = fs::path(caminho).filename().string();
+    if (!recusados_.insert(nome).second)
+        return;
+    const std::string pasta = juntar(PastaModulo(), kPastaAfastados);
+    std::string destino;
+    try {
+        platform::os::AfastarEntrada(caminho, pasta);
+        destino = "; movido para " + pasta;
+        // Set aside: a new file of that name is the order program's next one.
+        recusados_.erase(nome);
+    } catch (const std::exception &e) {
+        destino = "; não foi possível movê-lo: " + std::string(e.what());
+    }
+    sessao_.contexto().logs.Log("Erro operacional -1: " + std::string(motivo) + nome + " é " +
+                                platform::os::DescricaoEntrada(tipo) + ", não um arquivo comum" + destino);
+}
+
+std::optional<std::string> TModuloComandos::LerArquivoEntregue(const std::string &caminho) {
+    const Arquivo a = lerEntregue(caminho, afastarDoModulo());
+    if (!a.existe)
+        return std::nullopt;
+    if (a.emUso)
+        throw EModulo("Arquivo em uso: " + fs::path(caminho).filename().string());
+    return a.conteudo;
 }
 
 void TModuloComandos::tmrModuloTimer() {
@@ -223,6 +263,12 @@ void TModuloComandos::tmrModuloTimer() {
         id = comando->id;
         arquivo = comando->arquivo;
         const Arquivo lido = lerArquivo(arquivo);
+        if (lido.tipo != platform::os::TipoEntrada::Comum &&
+            lido.tipo != platform::os::TipoEntrada::Ausente) {
+            // Swapped for something else since the listing: set aside, never read.
+            afastar(arquivo, lido.tipo, "Arquivo de comando recusado: ");
+            return;
+        }
         if (lido.emUso)
             return; // read at a later tick, never waited for here
 
@@ -429,7 +475,7 @@ std::string TModuloComandos::cancelaUltimo() {
 
 void TModuloComandos::batido(const std::string &id) {
     const std::string arquivo = juntar(PastaComandos(), "PED" + id + ".xml");
-    const Arquivo a = lerArquivo(arquivo);
+    const Arquivo a = lerEntregue(arquivo, afastarDoModulo());
     if (!a.existe)
         return;
     if (a.emUso)
@@ -477,7 +523,7 @@ void TModuloComandos::ImprimeBatido(const Batido &batido, bool pedidoVenda, cons
 
 void TModuloComandos::novoCliente(const std::string &id) {
     const std::string arquivo = juntar(PastaModulo(), "CLI.xml");
-    const Arquivo a = lerArquivo(arquivo);
+    const Arquivo a = lerEntregue(arquivo, afastarDoModulo());
     if (!a.existe)
         return;
     if (a.emUso)
@@ -590,7 +636,7 @@ void TModuloComandos::cupomDoPedido(bool cancelar, const std::string &texto) {
 
 void TModuloComandos::movimentosEstoque() {
     const std::string arquivo = juntar(PastaModulo(), "MOVESTQ.xml");
-    const Arquivo a = lerArquivo(arquivo);
+    const Arquivo a = lerEntregue(arquivo, afastarDoModulo());
     if (!a.existe)
         return;
     if (a.emUso)

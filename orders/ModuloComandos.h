@@ -6,10 +6,11 @@
 //
 // The folder is the till user's own (0700); a command file counts once it stands under its final name
 // (the order program writes another name and renames), and links or other non-regular files are never
-// read.
+// read: each is logged once and set aside.
 
 #include "backoffice/ComprovanteMovimento.h"
 #include "orders/XmlModulo.h"
+#include "platform/os/ArquivoEntregue.h"
 #include "sale/ModuloPedidos.h"
 
 #include <functional>
@@ -66,6 +67,15 @@ public:
     // receipt printer when the till has none).
     void ImprimeBatido(const Batido &batido, bool pedidoVenda = false, const std::string &nomecli = {});
 
+    // Where files of the order program that are not regular files (links, pipes, devices, folders under
+    // a command, order or customer file's name) are set aside, in {program folder}/zorvana_module.
+    static constexpr const char *kPastaAfastados = "errors";
+
+    // The content of a file the order program hands over beside a command (ENV{id}.xml of a sale order):
+    // empty when there is none. Throws EModulo when its writer still holds it, when it is too large, or
+    // when it is not a regular file (then logged once and set aside, never read).
+    std::optional<std::string> LerArquivoEntregue(const std::string &caminho);
+
     // {program folder}/zorvana_module and its Comandos folder.
     std::string PastaModulo() const;
     std::string PastaComandos() const;
@@ -109,6 +119,9 @@ private:
     void movimentosEstoque();
     void exportar(bool tudo);
     void timerModulo(bool ativo);
+    // An entry that is not a regular file: logged once and moved to kPastaAfastados, never read.
+    void afastar(const std::string &caminho, platform::os::TipoEntrada tipo, const char *motivo);
+    std::function<void(const std::string &, platform::os::TipoEntrada)> afastarDoModulo();
 
     sale::SaleSession &sessao_;
     bool ocupado_ = false;

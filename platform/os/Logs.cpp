@@ -56,46 +56,75 @@ bool terminaComQuebra(const std::string &arquivo) {
 
 } // namespace
 
+namespace {
+
+// The UTF-8 character at the start of `t`: its length and code point, or length 1 and -1 for a byte
+// that starts no valid character (a stray continuation byte, or a lead byte whose followers are not
+// continuation bytes: they must not be swallowed with it, a line break among them least of all).
+std::pair<size_t, long> caractereUtf8(std::string_view t) {
+    const auto c = static_cast<unsigned char>(t[0]);
+    if (c < 0x80)
+        return {1, c};
+    size_t n = 0;
+    long cp = 0;
+    if (c >= 0xC2 && c <= 0xDF) {
+        n = 2;
+        cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        n = 3;
+        cp = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        n = 4;
+        cp = c & 0x07;
+    } else {
+        return {1, -1};
+    }
+    if (t.size() < n)
+        return {1, -1};
+    for (size_t i = 1; i < n; ++i) {
+        const auto b = static_cast<unsigned char>(t[i]);
+        if ((b & 0xC0) != 0x80)
+            return {1, -1};
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    return {n, cp};
+}
+
+// Characters that would break or reorder a line as a reader sees it: the C1 controls (U+0085 is a line
+// break to some viewers), the line and paragraph separators and the bidirectional overrides.
+bool invisivelPerigoso(long cp) {
+    return (cp >= 0x80 && cp <= 0x9F) || cp == 0x2028 || cp == 0x2029 || (cp >= 0x202A && cp <= 0x202E) ||
+           (cp >= 0x2066 && cp <= 0x2069);
+}
+
+} // namespace
+
 std::string TextoDeUmaLinha(std::string_view texto, size_t limite) {
     std::string r;
     size_t caracteres = 0, total = 0;
     for (size_t i = 0; i < texto.size();) {
-        const auto c = static_cast<unsigned char>(texto[i]);
-        // One UTF-8 character: its lead byte and continuation bytes.
-        size_t n = 1;
-        if (c >= 0xF0)
-            n = 4;
-        else if (c >= 0xE0)
-            n = 3;
-        else if (c >= 0xC0)
-            n = 2;
-        n = std::min(n, texto.size() - i);
+        const auto [n, cp] = caractereUtf8(texto.substr(i));
         const std::string_view ch = texto.substr(i, n);
         i += n;
         ++total;
         if (caracteres >= limite)
             continue;
-        std::string visto;
-        if (c == '\r')
-            visto = "\\r";
-        else if (c == '\n')
-            visto = "\\n";
-        else if (c == '\t')
-            visto = "\\t";
-        else if (c < 0x20 || c == 0x7F) {
-            char b[8];
-            std::snprintf(b, sizeof b, "\\x%02X", c);
-            visto = b;
-        } else if (n == 3 && c == 0xE2 && static_cast<unsigned char>(ch[1]) == 0x80 &&
-                   static_cast<unsigned char>(ch[2]) >= 0xAA && static_cast<unsigned char>(ch[2]) <= 0xAE) {
-            visto = "\\u202" + std::string(1, "ABCDE"[static_cast<unsigned char>(ch[2]) - 0xAA]);
-        } else if (n == 3 && c == 0xE2 && static_cast<unsigned char>(ch[1]) == 0x81 &&
-                   static_cast<unsigned char>(ch[2]) >= 0xA6 && static_cast<unsigned char>(ch[2]) <= 0xA9) {
-            visto = "\\u206" + std::to_string(static_cast<unsigned char>(ch[2]) - 0xA6 + 6);
+        char b[16];
+        if (cp == '\r')
+            r += "\\r";
+        else if (cp == '\n')
+            r += "\\n";
+        else if (cp == '\t')
+            r += "\\t";
+        else if (cp < 0x20 || cp == 0x7F) {
+            std::snprintf(b, sizeof b, "\\x%02X", static_cast<unsigned char>(ch[0]));
+            r += b;
+        } else if (invisivelPerigoso(cp)) {
+            std::snprintf(b, sizeof b, "\\u%04lX", cp);
+            r += b;
         } else {
-            visto = std::string(ch);
+            r += ch;
         }
-        r += visto;
         ++caracteres;
     }
     if (total > limite)

@@ -9,7 +9,8 @@
 namespace zv::platform::os {
 
 // A text as one log line: line breaks, tabs and the other control characters (and the bidirectional
-// overrides, which would reorder what a reader sees) shown escaped ("\n", "\x1B", "\u202E"), and a
+// overrides, which would reorder what a reader sees) shown escaped ("\n", "\x1B", "\u202E"), a byte
+// that is not valid UTF-8 shown as "\xC3" (never taken together with a line break after it), and a
 // text longer than `limite` characters cut there, with its whole length noted. Text from outside can
 // then neither forge a line of its own nor flood the log.
 std::string TextoDeUmaLinha(std::string_view texto, size_t limite = 300);

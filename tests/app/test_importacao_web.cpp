@@ -2,6 +2,7 @@
 
 #include "app/ImportacaoWeb.h"
 #include "app/Senha.h"
+#include "platform/db/FabricaConexoes.h"
 #include "platform/os/Paths.h"
 
 #include <gtest/gtest.h>
@@ -490,4 +491,75 @@ TEST(ImportacaoWeb, SoArquivosComunsSaoLidosOsOutrosSaoAfastadosUmaVez) {
         EXPECT_FALSE(fs::exists(fs::symlink_status(t.rcv + "/" + nome))) << nome;
         EXPECT_TRUE(t.NosErros(nome) || fs::is_symlink(t.erros + "/" + nome)) << nome;
     }
+}
+
+TEST(ImportacaoWeb, SecoesEmQualquerOrdemTomamAPrimeiraDeCadaNome) {
+    Importacao t;
+    // The issuer first, the sections backwards, a second "clientes" that is not read.
+    t.Arquivo("RECV1.xml",
+              "<?xml version=\"1.0\"?>\n<sync><emitente><id>4</id><cnpj>11222333000181</cnpj>"
+              "<nfce_serie>1</nfce_serie><nfce_numero>60</nfce_numero></emitente><!-- x -->"
+              "<formas><f><id>3</id><forma>2</forma><finalizadora>CHEQUE</finalizadora></f></formas>"
+              "<funcionarios/><clientes>" +
+                  Cliente("5", "PRIMEIRA") + "</clientes><promocoes/><clientes>" + Cliente("6", "SEGUNDA") +
+                  "</clientes><produtos>" + Produto("901", "<nome>ULTIMO</nome>") + "</produtos></sync>");
+    EXPECT_TRUE(t.imp->tmrWebTimer());
+    EXPECT_FALSE(t.NoRcv("RECV1.xml"));
+    EXPECT_FALSE(t.NosErros("RECV1.xml"));
+    EXPECT_EQ(t.Texto("SELECT NOME FROM ESTOQUE WHERE COD_BARRA = '901'"), "ULTIMO");
+    EXPECT_EQ(t.Texto("SELECT NOME FROM CLIENTE WHERE CODIGO = 5"), "PRIMEIRA");
+    EXPECT_EQ(t.Contar("SELECT COUNT(*) FROM CLIENTE WHERE CODIGO = 6"), 0);
+    EXPECT_EQ(t.Texto("SELECT FORMA_PGTO FROM FORMAS WHERE CODIGO = '3'"), "CHEQUE");
+    EXPECT_EQ(t.Texto("SELECT CNPJ FROM EMITENTE"), "11222333000181");
+    EXPECT_EQ(t.Contar("SELECT COUNT(*) FROM PARAMETROS WHERE NFCE_NUMERO = 60"), 2);
+}
+
+// The file is read as a stream, but a break anywhere in it, even after the last section, still leaves
+// every table as it was.
+TEST(ImportacaoWeb, ArquivoQuebradoEmQualquerPontoNaoImportaNada) {
+    const std::string inteiro = Sync(Produto("902") + Produto("903"), "", Cliente("7", "ANA"));
+    const std::string casos[] = {
+        inteiro + "<sobra/>",
+        inteiro.substr(0, inteiro.size() - 10),
+        Sync(Produto("902"), "", Cliente("7", "ANA") + "<cliente><codigo>8</codigo>"),
+        Sync(Produto("902"), "", Cliente("7", "A&B")),
+        "",
+    };
+    for (const auto &conteudo : casos) {
+        SCOPED_TRACE(conteudo.substr(conteudo.size() > 60 ? conteudo.size() - 60 : 0));
+        Importacao t;
+        t.Arquivo("RECV1.xml", conteudo);
+        EXPECT_TRUE(t.imp->tmrWebTimer());
+        EXPECT_TRUE(t.NosErros("RECV1.xml"));
+        EXPECT_NE(t.b.Log().find("Erro ao receber dados do WEB modulo: Arquivo XML inválido: "),
+                  std::string::npos)
+            << t.b.Log();
+        EXPECT_EQ(t.Contar("SELECT COUNT(*) FROM ESTOQUE"), 2);
+        EXPECT_EQ(t.Contar("SELECT COUNT(*) FROM CLIENTE"), 0);
+    }
+}
+
+// A long file is committed in groups, and between them the caller's handler runs (the main window lets
+// its screens answer there): each call finds the entries before it already stored.
+TEST(ImportacaoWeb, CadaLoteGravadoAntesDeOLacoDeEventosCorrer) {
+    Importacao t;
+    std::string produtos;
+    for (int i = 0; i < 1201; ++i)
+        produtos += Produto(std::to_string(50000 + i));
+    t.Arquivo("RECV1.xml", Sync(produtos, "", Cliente("9", "ZE")));
+    std::vector<long long> novos;
+    // Counted on a connection of its own: only committed rows are seen there.
+    auto outra = zv::platform::db::FabricaConexoes(t.b.contexto->settings).AbrirLocal(true);
+    t.imp->AoGravarLote = [&] {
+        Query q(*outra, "SELECT COUNT(*) FROM ESTOQUE WHERE COD_BARRA STARTING WITH '5'");
+        q.exec();
+        novos.push_back(q.next() ? q.value(0).toLongLong() : -1);
+    };
+    EXPECT_TRUE(t.imp->tmrWebTimer());
+    ASSERT_GE(novos.size(), 3u);
+    EXPECT_EQ(novos[0], 500);
+    EXPECT_EQ(novos[1], 1000);
+    EXPECT_EQ(novos[2], 1201);
+    EXPECT_EQ(t.Contar("SELECT PRODUTO FROM SEQUENCIA"), 1301);
+    EXPECT_EQ(t.Texto("SELECT NOME FROM CLIENTE WHERE CODIGO = 9"), "ZE");
 }

@@ -513,6 +513,45 @@ TEST(Principal, ImportacaoDoWebPeloTimerQuandoWebIgualAZero) {
     EXPECT_EQ(q.texto("NOME"), "ARROZ");
 }
 
+// A long back-office file does not freeze the window: between the import's batches the event loop runs
+// (a timer of the window's thread fires while the file is still being imported), and a tick of tmrWeb
+// that comes meanwhile does not start a second import.
+TEST(Principal, ImportacaoLongaDeixaATelaResponderEntreOsLotes) {
+    Principal p([](BancoTeste &b) { b.Sql("INSERT INTO SEQUENCIA (NUMERO, PRODUTO) VALUES ('1', 1)"); });
+    p.ctx().modulo.WebAtivo = true;
+    const std::string rcv = zv::platform::os::PastaDoPrograma() + "rcv/";
+    fs::create_directories(rcv);
+    {
+        std::ofstream f(rcv + "RECV1.xml");
+        f << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<sync><produtos>";
+        for (int i = 0; i < 1600; ++i)
+            f << "<item><produto><codbarra>" << 60000 + i << "</codbarra><preco_venda>1</preco_venda>"
+              << "</produto></item>";
+        f << "</produtos><promocoes/><clientes/><funcionarios/><formas/><emitente><id>0</id></emitente></"
+             "sync>";
+    }
+    auto &j = p.criar();
+    int duranteImportacao = 0;
+    QTimer relogio;
+    QObject::connect(&relogio, &QTimer::timeout, [&] {
+        // tmrWeb stays stopped while its tick runs: a timer firing then, with the file still in place,
+        // fired from inside the import.
+        if (!j.tmrWeb.isActive() && fs::exists(rcv + "RECV1.xml") && j.isVisible())
+            ++duranteImportacao;
+    });
+    j.show();
+    ASSERT_TRUE(esperar([&] { return j.tmrWeb.isActive(); }, 2000));
+    relogio.start(0);
+    ASSERT_TRUE(esperar([&] { return !fs::exists(rcv + "RECV1.xml"); }, 60000));
+    relogio.stop();
+    EXPECT_GT(duranteImportacao, 0);
+    zv::platform::db::Query q(*p.b.conexao, "SELECT COUNT(*), MAX(CODIGO) FROM ESTOQUE");
+    q.exec();
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 1600);
+    EXPECT_FALSE(fs::exists(zv::platform::os::PastaDoPrograma() + "rcv_errors"));
+}
+
 TEST(Principal, BackupERelatoriosComSupervisor) {
     Principal p;
     auto &ctx = p.ctx();

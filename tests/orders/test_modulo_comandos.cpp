@@ -334,7 +334,8 @@ TEST(ModuloProtocolo, ArquivoIlegivelFicaEELogado) {
         << log;
 }
 
-// A link or a name that could leave the folder is never read, answered or deleted.
+// A link or a name that could leave the folder is never read, answered or deleted; the link is set aside
+// (the file it points at stays as it was).
 TEST(ModuloProtocolo, LinkEIdentificadorInseguroNaoTocamNada) {
     ModuloTeste t;
     std::filesystem::create_directories(t.pasta());
@@ -344,15 +345,92 @@ TEST(ModuloProtocolo, LinkEIdentificadorInseguroNaoTocamNada) {
     t.Arquivo(t.pasta(), "COMANDO...xml", "<ZORVANA><tipo>16</tipo><texto/></ZORVANA>");
     t.Tick();
     t.Tick();
-    EXPECT_TRUE(std::filesystem::is_symlink(t.pasta() + "/COMANDO9.xml"));
+    const std::string afastados = t.pastaModulo() + "/errors";
+    EXPECT_TRUE(std::filesystem::is_symlink(afastados + "/COMANDO9.xml"));
     EXPECT_EQ(ler(alvo), "<ZORVANA><tipo>0</tipo><texto/></ZORVANA>");
     EXPECT_TRUE(t.Existe(t.pasta() + "/COMANDO...xml"));
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(t.pasta()), {}), 2);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(t.pasta()), {}), 1);
     EXPECT_TRUE(t.tela.eventos.empty()); // no command started
     // Logged once each, not at every tick.
     const std::string log = t.Log();
-    EXPECT_NE(log.find("Arquivo de comando recusado: COMANDO9.xml"), std::string::npos) << log;
+    EXPECT_NE(
+        log.find("Arquivo de comando recusado: COMANDO9.xml é um link, não um arquivo comum; movido para "),
+        std::string::npos)
+        << log;
     EXPECT_EQ(log.find("COMANDO9.xml"), log.rfind("COMANDO9.xml"));
+}
+
+// Every file the order program hands over (command, drink, customer, stock movements) must be a regular
+// file: a link, a pipe or a folder under its name is never opened, is logged once and set aside, and a
+// command that needed it answers "ERRO".
+TEST(ModuloProtocolo, ArquivosDoModuloQueNaoSaoArquivosComunsSaoAfastados) {
+    enum Tipo { Link, Pipe, Pasta };
+    struct Caso {
+        const char *nome;
+        bool naPastaDoModulo; // CLI.xml and MOVESTQ.xml sit one folder up
+        Tipo tipo;
+        const char *tipoComando; // the command that reads it ("" for the command file itself)
+        const char *descricao;
+    };
+    const Caso casos[] = {
+        {"COMANDO4.xml", false, Pipe, "", "um pipe"},
+        {"COMANDO4.xml", false, Pasta, "", "uma pasta"},
+        {"PED4.xml", false, Link, "5", "um link"},
+        {"PED4.xml", false, Pipe, "5", "um pipe"},
+        {"CLI.xml", true, Link, "6", "um link"},
+        {"MOVESTQ.xml", true, Pasta, "15", "uma pasta"},
+        // The sale order's file, read by command 99 through LerArquivoEntregue.
+        {"ENV4.xml", false, Link, "", "um link"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(std::string(c.nome) + " " + c.descricao);
+        ModuloTeste t;
+        std::filesystem::create_directories(t.pasta());
+        const std::string pasta = c.naPastaDoModulo ? t.pastaModulo() : t.pasta();
+        const std::string caminho = pasta + "/" + c.nome;
+        const std::string alvo = t.caixa.b.pasta() + "/fora.xml";
+        std::ofstream(alvo)
+            << "<ZORVANA><a><tamanho>G</tamanho><batido><tipo>X</tipo></batido></a></ZORVANA>";
+        switch (c.tipo) {
+        case Link:
+            std::filesystem::create_symlink(alvo, caminho);
+            break;
+        case Pipe:
+            ASSERT_EQ(mkfifo(caminho.c_str(), 0600), 0);
+            break;
+        case Pasta:
+            std::filesystem::create_directory(caminho);
+            break;
+        }
+        const auto clientes = [&t] {
+            platform::db::Query q(*t.caixa.b.conexao, "SELECT COUNT(*) FROM CLIENTE");
+            q.exec();
+            return q.next() ? q.value(0).toLongLong() : -1;
+        };
+        const long long antes = clientes();
+        if (std::string(c.nome) == "ENV4.xml") {
+            EXPECT_THROW(t.modulo->LerArquivoEntregue(caminho), EModulo);
+            EXPECT_EQ(t.modulo->LerArquivoEntregue(caminho), std::nullopt); // set aside: no longer there
+        } else if (*c.tipoComando) {
+            EXPECT_EQ(t.Comando("4", c.tipoComando),
+                      std::string(c.tipoComando) + "|ERRO|Arquivo recusado: " + c.nome);
+        } else {
+            t.Tick();
+            EXPECT_TRUE(t.tela.eventos.empty()); // no command started
+        }
+        t.Tick();
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(caminho)));
+        EXPECT_TRUE(
+            std::filesystem::exists(std::filesystem::symlink_status(t.pastaModulo() + "/errors/" + c.nome)));
+        EXPECT_TRUE(t.impressao->impressos.empty());
+        EXPECT_EQ(clientes(), antes);
+        const std::string log = t.Log();
+        const std::string linha =
+            std::string(c.nome) + " é " + c.descricao + ", não um arquivo comum; movido para";
+        const auto p = log.find(linha);
+        EXPECT_NE(p, std::string::npos) << log;
+        EXPECT_EQ(log.find(linha, p + 1), std::string::npos) << log; // once
+    }
 }
 
 // The answer file as the order program parses it: declared utf-8, indented, three children in order.

@@ -93,6 +93,12 @@ TEST(Logs, OneEventIsOneLineWhateverItsText) {
          "valor\\n[01/01/2030 00:00:00] : Login do operador GERENTE autorizado"},
         {"a\r\nb\tc\x1b[31m", "a\\r\\nb\\tc\\x1B[31m"},
         {"nome \u202Eoculto\u2066", "nome \\u202Eoculto\\u2066"},
+        // A lead byte cut short must not carry the line break after it into the file.
+        {"a\xC3\n[01/01/2030 00:00:00] : forjada", "a\\xC3\\n[01/01/2030 00:00:00] : forjada"},
+        {"b\xE2\x80\r\n\x80", "b\\xE2\\x80\\r\\n\\x80"},
+        {"nel\xC2\x85sep\xE2\x80\xA8"
+         "fim",
+         "nel\\u0085sep\\u2028fim"},
         {std::string(299, 'x') + "ão", std::string(299, 'x') + "ã... (301 caracteres)"},
         {std::string(10000, 'v'), std::string(300, 'v') + "... (10000 caracteres)"},
     };
@@ -112,8 +118,12 @@ TEST(Logs, ManyLineBreaksInOneTextDoNotEmptyTheLog) {
     escreverLinhas(dir / "logPDV.txt", 10);
     ProgramLogs logs(dir.path());
     logs.Log(std::string(3100, '\n'));
+    std::string quebrasAposByteSolto;
+    for (int i = 0; i < 3100; ++i)
+        quebrasAposByteSolto += "\xC3\r\n";
+    logs.Log(quebrasAposByteSolto);
     logs.Log("depois");
-    EXPECT_EQ(linhas(dir / "logPDV.txt").size(), 12u);
+    EXPECT_EQ(linhas(dir / "logPDV.txt").size(), 13u);
 }
 
 TEST(Logs, LastLineWithoutBreakIsKeptApart) {
