@@ -9,6 +9,8 @@
 #include "orders/frmcontasreceber_boleto_achado.h"
 #include "platform/db/Conexao.h"
 #include "platform/ui/PlataformaUi.h"
+#include "sale/ModuloPedidos.h"
+#include "sale/SaleSession.h"
 
 #include <QAction>
 #include <QApplication>
@@ -701,6 +703,16 @@ void Tfrmcontasreceber::Fechar() {
         return;
     }
     QDialog::reject();
+}
+
+void RegistrarJanelaContasReceber() {
+    sale::JanelaContasReceberRegistrada() = [](sale::SaleSession &sessao) {
+        Tfrmcontasreceber janela(
+            sessao.contexto(), sessao.BaseServidor(),
+            [&sessao] { return sessao.janelas().SenhaSupervisor(); }, sessao.relogio().Agora().date(),
+            QApplication::activeWindow());
+        janela.exec();
+    };
 }
 
 } // namespace zv::orders

@@ -104,4 +104,7 @@ private:
     std::function<bool()> senhaSupervisor_;
 };
 
+// Registers the window with the program's sale screens ("Recebimento", Ctrl+B).
+void RegistrarJanelaContasReceber();
+
 } // namespace zv::orders

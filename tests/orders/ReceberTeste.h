@@ -7,6 +7,7 @@
 #include "BancosRetaguarda.h"
 #include "app/BancoTeste.h"
 #include "app/DriverTeste.h"
+#include "backoffice/CaixaTeste.h"
 
 #include "app/frmmodulo.h"
 #include "platform/db/Query.h"
@@ -79,18 +80,6 @@ protected:
     DriverTeste driver;
 };
 
-inline void MostrarJanela(QWidget &janela) {
-    janela.show();
-    QApplication::setActiveWindow(&janela);
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&janela));
-}
-inline void Tecla(Qt::Key k, Qt::KeyboardModifiers mod = Qt::NoModifier) {
-    QWidget *alvo = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
-    QTest::keyClick(alvo, k, mod);
-}
-inline void Digita(const QString &texto) {
-    QTest::keyClicks(QApplication::focusWidget(), texto);
-}
 // Runs a step on the modal window of that object name once it shows (a picker opened by a key).
 inline void NaJanela(const QString &nome, std::function<void(QWidget *)> passo, int tentativas = 150) {
     QTimer::singleShot(20, [=] {

@@ -191,7 +191,7 @@ protected:
             ++recebimentos;
             selecaoRecebida = janela.selecao;
         };
-        test::MostrarJanela(*j);
+        test::Mostrar(*j);
         return j;
     }
     void Cliente(Tfrmcontasreceber &j, const QString &texto) {
@@ -430,7 +430,7 @@ TEST_F(Receber, JanelaDoBancoGravaSeuLancamentoEPedeAConta) {
     Config("plano_recebto_crediario = '1.01.03'");
     {
         TfrmContasreceber_banco j(servidor(), 12345);
-        test::MostrarJanela(j);
+        test::Mostrar(j);
         j.bgravarClick(); // no account chosen
         EXPECT_TRUE(Viu("Favor informar a conta!"));
         EXPECT_TRUE(j.isVisible());
@@ -460,7 +460,7 @@ TEST_F(Receber, JanelaDoBancoGravaSeuLancamentoEPedeAConta) {
     EXPECT_EQ(N("SELECT sequencia FROM c000000 WHERE codigo = '000042'"), 2);
 
     TfrmContasreceber_banco cancelada(servidor(), 100);
-    test::MostrarJanela(cancelada);
+    test::Mostrar(cancelada);
     test::Tecla(Qt::Key_Escape);
     EXPECT_FALSE(cancelada.BancoConfirmado);
     EXPECT_EQ(N("SELECT COUNT(*) FROM c000042"), 1);
