@@ -540,7 +540,7 @@ constexpr Coluna kMunicipios[] = {
 };
 constexpr Coluna kNaoFiscal[] = {
     {"ID", Tipo::Inteiro, 0, 0, kGerada | kChave},
-    {"CODIGO", Tipo::Texto, 20, 0, kObrigatoria},
+    {"CODIGO", Tipo::Texto, 50, 0, kObrigatoria},
     {"ECF", Tipo::Texto, 10, 0, kObrigatoria},
     {"DATA", Tipo::DataHora, 0, 0, kObrigatoria},
     {"INDICE", Tipo::Texto, 2, 0, kObrigatoria},

@@ -7,6 +7,7 @@
 #include "backoffice/frmxloc_cliente.h"
 #include "fiscal/base/texto.h"
 #include "orders/frmcontasreceber_boleto_achado.h"
+#include "orders/frmcontasreceber_pgto.h"
 #include "platform/db/Conexao.h"
 #include "platform/ui/PlataformaUi.h"
 #include "sale/ModuloPedidos.h"
@@ -306,6 +307,7 @@ Tfrmcontasreceber::Tfrmcontasreceber(app::TContexto &contexto, platform::db::Con
         w->installEventFilter(this);
     menu();
 
+    AbrirRecebimento = AbrirRecebimentoParcelas;
     // Opening: the rates of the configuration, an empty list.
     taxas = LerTaxas(servidor_);
     mostrarSelecao();

@@ -28,6 +28,9 @@ class TContexto;
 namespace zv::platform::db {
 class Conexao;
 }
+namespace zv::platform::report {
+class Report;
+}
 
 namespace zv::orders {
 
@@ -68,8 +71,11 @@ public:
     bool SupervisorNossoNumero = false;
     QDate Hoje;
 
-    // The receipt window of the selection; none built: the selection stays as it is.
+    // The receipt window of the selection (the instalment receipt unless replaced).
     std::function<void(Tfrmcontasreceber &)> AbrirRecebimento;
+    // Handed to the receipt window: the raw receipt's lines and the template receipt's copies.
+    std::function<void(const std::string &porta, const std::string &linha)> ImprimeLinha;
+    std::function<void(const platform::report::Report &)> DestinoComprovante;
 
     void BuscarCliente();    // Enter in edit1 / Edit3
     void LocalizarCliente(); // Ctrl+L
@@ -85,6 +91,8 @@ public:
     void Fechar();       // Esc
 
     platform::db::Conexao &servidor() { return servidor_; }
+    // The supervisor's password, as the sale screen asks it; true when accepted.
+    bool SenhaSupervisor() { return senhaSupervisor_ && senhaSupervisor_(); }
     app::TContexto &contexto() { return ctx_; }
 
 protected:
