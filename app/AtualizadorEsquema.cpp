@@ -82,6 +82,7 @@ const Alargamento kAlargamentos[] = {
     {"FECHAMENTOS", {"F_VALE_REF", TipoColuna::Real, 0, 0, 0}},
     {"BAIXA_ITENS", {"PRODUTO", TipoColuna::Texto, 80, 0, 0}},
     {"BAIXA_ITENS", {"UNIDADE", TipoColuna::Texto, 5, 0, 0}},
+    {"NAO_FISCAL", {"CODIGO", TipoColuna::Texto, 50, 0, 0}},
 };
 
 std::vector<std::string> planoAlargamentos(platform::db::Conexao &conexao) {
