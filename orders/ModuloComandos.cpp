@@ -117,11 +117,6 @@ std::string juntar(const std::string &a, const std::string &b) {
 
 } // namespace
 
-ArquivoModulo LerArquivoModulo(const std::string &caminho) {
-    Arquivo a = lerArquivo(caminho);
-    return {a.existe, a.emUso, std::move(a.conteudo)};
-}
-
 TModuloComandos::TModuloComandos(sale::SaleSession &sessao)
     : impressao(std::make_unique<ImpressaoRelatorio>()), sessao_(sessao) {
     CancelaCupomFechado = [this](const std::string &numero) { return sessao_.Cancela_cupom_fechado(numero); };

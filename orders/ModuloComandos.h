@@ -129,15 +129,6 @@ private:
     std::set<std::string> recusados_; // command files refused once (logged once)
 };
 
-// A file the order program hands over (ENV{id}.xml and the like), read as the command files are: never
-// through a link, regular files only, size bounded; `emUso` while its writer still holds it.
-struct ArquivoModulo {
-    bool existe = false;
-    bool emUso = false;
-    std::string conteudo;
-};
-ArquivoModulo LerArquivoModulo(const std::string &caminho);
-
 // Registers the order module's command handler for the program's sale screens.
 void RegistrarModuloPedidos();
 

@@ -124,14 +124,13 @@ void TPedidoVenda::Executar(const std::string &texto, const std::string &id) {
         cancelarCupomAberto();
 
     const std::string arquivo = arquivoPedido(id);
-    const ArquivoModulo a = LerArquivoModulo(arquivo);
-    if (!a.existe) {
+    // Only a regular file is read: a link, pipe or folder of that name is set aside as not there.
+    const std::optional<std::string> conteudo = modulo_.LerArquivoEntregue(arquivo);
+    if (!conteudo) {
         modulo_.RespondeModulo(-1, "OK", "", id);
         return;
     }
-    if (a.emUso)
-        throw EModulo("Arquivo em uso: ENV" + id + ".xml");
-    const PedidoModulo pedido = LerPedidoModulo(LerXmlTexto(a.conteudo));
+    const PedidoModulo pedido = LerPedidoModulo(LerXmlTexto(*conteudo));
 
     // The order chooses the kind of document, its printing and the delivery of its own sale only: the
     // operator's next sale is the till's own again, whatever became of the order.

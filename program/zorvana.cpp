@@ -14,6 +14,7 @@
 #ifdef ZV_ORDERS
 #include "orders/ModuloComandos.h"
 #include "orders/frm_abastecimento.h"
+#include "orders/frmcontasreceber.h"
 #include "orders/frmvenda_troca.h"
 #endif
 
@@ -31,6 +32,7 @@ int main(int argc, char **argv) {
     zv::orders::RegistrarJanelaAbastecimentos();
     zv::orders::RegistrarJanelaPlaca();
     zv::orders::RegistrarJanelaTroca();
+    zv::orders::RegistrarJanelaContasReceber();
 #endif
     return zv::app::ExecutarPrograma(argc, argv);
 }

@@ -27,6 +27,11 @@ JanelaTroca &JanelaTrocaRegistrada() {
     return janela;
 }
 
+JanelaVenda &JanelaContasReceberRegistrada() {
+    static JanelaVenda janela;
+    return janela;
+}
+
 JanelaVenda &JanelaPlacaRegistrada() {
     static JanelaVenda janela;
     return janela;

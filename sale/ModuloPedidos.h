@@ -27,6 +27,9 @@ FabricaModuloPedidos &FabricaModuloPedidosRegistrada();
 // registered: the Windows port's.
 using JanelaVenda = std::function<void(SaleSession &)>;
 JanelaVenda &JanelaAbastecimentosRegistrada();
+// The receivables window (orders/), opened by "Recebimento" over the open back-office connection; none
+// registered: the Windows port's.
+JanelaVenda &JanelaContasReceberRegistrada();
 // The vehicle data window (orders/), opened when the closing's "Deseja Informar Placa?" is answered yes.
 JanelaVenda &JanelaPlacaRegistrada();
 // The goods exchange window (orders/) over a finished coupon's items, opened by the Windows port.

@@ -5,6 +5,7 @@
 #include "sale/SaleSession.h"
 
 #include "app/VariaveisPrincipal.h"
+#include "sale/ModuloPedidos.h"
 
 namespace zv::sale {
 
@@ -19,7 +20,14 @@ void SaleSession::abastClick() {
 }
 
 void SaleSession::Recebimento1Click() {
-    janelas().ContasReceber();
+    // The receivables live in the back office: its connection is open only while the window is.
+    if (!AbreBaseServidor(PerguntaServidor::SemMensagem))
+        return;
+    if (const auto &abrir = JanelaContasReceberRegistrada())
+        abrir(*this);
+    else
+        janelas().ContasReceber();
+    DesconectaBaseServidor();
 }
 
 void SaleSession::Oramento1Click() {}

@@ -254,6 +254,45 @@ inline void InserirCaixaRetaguarda(platform::db::Conexao &c, const std::string &
                   {"data", QString::fromStdString(data)}});
 }
 
+// A receivable title of c000049 (valor_atual negative: a credit of the customer). Dates as text; an
+// empty payment date is NULL.
+struct TituloRetaguarda {
+    std::string codigo = "000001/01", codcliente = "000002", codvenda = "000001", documento = "DOC1",
+                nossonumero = "", data_emissao = "2026-01-01", data_vencimento = "2026-01-05",
+                data_pagamento = "";
+    double valor_original = 100, valor_pago = 0, valor_atual = 100, valor_juros = 0;
+    int situacao = 1;
+};
+inline void InserirTitulo(platform::db::Conexao &c, const TituloRetaguarda &x) {
+    InserirLinha(
+        c, "c000049",
+        {{"codigo", QString::fromStdString(x.codigo)},
+         {"codcliente", QString::fromStdString(x.codcliente)},
+         {"codvenda", QString::fromStdString(x.codvenda)},
+         {"documento", QString::fromStdString(x.documento)},
+         {"nossonumero", QString::fromStdString(x.nossonumero)},
+         {"data_emissao", QString::fromStdString(x.data_emissao)},
+         {"data_vencimento", QString::fromStdString(x.data_vencimento)},
+         {"data_pagamento", x.data_pagamento.empty() ? QVariant(QMetaType(QMetaType::QString))
+                                                     : QVariant(QString::fromStdString(x.data_pagamento))},
+         {"valor_original", x.valor_original},
+         {"valor_pago", x.valor_pago},
+         {"valor_atual", x.valor_atual},
+         {"valor_juros", x.valor_juros},
+         {"situacao", x.situacao}});
+}
+
+// A bank account of c000041.
+inline void InserirContaCorrente(platform::db::Conexao &c, const std::string &codigo,
+                                 const std::string &conta, const std::string &banco) {
+    InserirLinha(c, "c000041",
+                 {{"codigo", QString::fromStdString(codigo)},
+                  {"conta", QString::fromStdString(conta)},
+                  {"banco", QString::fromStdString(banco)},
+                  {"agencia", QString("0001")},
+                  {"titular", QString("LOJA TESTE")}});
+}
+
 // A nozzle of the concentrator.
 struct BicoPosto {
     int bico = 1;

@@ -162,7 +162,8 @@ CREATE TABLE c000049 (
     p5 VARCHAR(50),
     banco VARCHAR(50),
     agencia VARCHAR(20),
-    conta VARCHAR(30)
+    conta VARCHAR(30),
+    KEY c000049_cliente (codcliente, data_vencimento)
 );
 
 -- Receipts of titles; the key is the server's own.

@@ -1,0 +1,291 @@
+// The instalment receipt window over the receivables browser: the keys of a payment in cash with change,
+// the discount limits, a bank receipt, and the receipts printed (three template copies as PDF files, the
+// raw receipt's lines, its two NAO_FISCAL rows).
+
+#include "ReceberTeste.h"
+
+#include "backoffice/EditValor.h"
+#include "orders/frmContasreceber_banco.h"
+#include "orders/frmcontasreceber.h"
+#include "orders/frmcontasreceber_pgto.h"
+#include "platform/os/Paths.h"
+
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+
+#include <filesystem>
+
+namespace zv::orders {
+namespace {
+
+using test::InserirTitulo;
+
+class TelaPgto : public test::ReceberTeste {
+protected:
+    void SetUp() override {
+        ReceberTeste::SetUp();
+        if (HasFatalFailure())
+            return;
+        namespace fs = std::filesystem;
+        const fs::path pasta = fs::path(platform::os::PastaDoPrograma()) / "Report";
+        fs::create_directories(pasta);
+        fs::copy_file(fs::path(ZV_RESOURCES_DIR) / "Report/ComprovanteDeRecebimento.fr3",
+                      pasta / "ComprovanteDeRecebimento.fr3", fs::copy_options::overwrite_existing);
+        auto &p = b->contexto->principal;
+        p.CodOperador = 3;
+        p.NomeOperador = "MARIA";
+        p.PortaImpressora = "LPT1";
+        p.DataMovimento = QDateTime(QDate(2026, 1, 10), QTime(0, 0));
+        b->v().IdECF = "CX001";
+        b->v().TotalizadorRecebimento = "RC";
+        b->v().NomeTotalizadorRecebimento = "RECEBIMENTO";
+        b->v().GNF = "000007";
+        b->v().GRG = "000002";
+        // 1% a day, no fine, no grace.
+        Config("contasreceber_multa = 0");
+    }
+    std::unique_ptr<Tfrmcontasreceber> Browser() {
+        auto j = std::make_unique<Tfrmcontasreceber>(
+            *b->contexto, servidor(), [this] { return supervisor; }, QDate(2026, 1, 10));
+        j->ImprimeLinha = [this](const std::string &porta, const std::string &linha) {
+            EXPECT_EQ(porta, "LPT1");
+            linhas.push_back(linha);
+        };
+        j->DestinoComprovante = [this](const platform::report::Report &r) {
+            const std::string arquivo = b->pasta() + "/via" + std::to_string(vias.size() + 1) + ".pdf";
+            r.exportPdf(QString::fromStdString(arquivo), {});
+            vias.push_back(arquivo);
+        };
+        test::Mostrar(*j);
+        j->edit1->setFocus();
+        j->edit1->setText("2");
+        test::Tecla(Qt::Key_Return);
+        return j;
+    }
+    // Opens the receipt window with F2 (or F3 for every title) and runs `passo` on it.
+    void Receber(Tfrmcontasreceber &j, Qt::Key tecla, std::function<void(Tfrmcontasreceber_pgto &)> passo) {
+        bool aberta = false;
+        test::NaJanela("frmcontasreceber_pgto", [&](QWidget *w) {
+            aberta = true;
+            passo(*static_cast<Tfrmcontasreceber_pgto *>(w));
+            if (w->isVisible())
+                static_cast<QDialog *>(w)->reject();
+        });
+        QApplication::setActiveWindow(&j);
+        j.wwDBGrid1->setFocus();
+        QTest::keyClick(j.wwDBGrid1, tecla);
+        EXPECT_TRUE(aberta);
+    }
+    static void Digitar(QWidget *campo, const QString &texto) {
+        campo->setFocus();
+        static_cast<QLineEdit *>(campo)->clear();
+        QTest::keyClicks(campo, texto);
+        QTest::keyClick(campo, Qt::Key_Tab);
+    }
+    std::string Titulo(const std::string &codigo) {
+        return Texto(
+            "SELECT CONCAT(valor_pago, '|', valor_atual, '|', situacao) FROM c000049 WHERE codigo = '" +
+            codigo + "'");
+    }
+    std::string Local(const std::string &sql) {
+        platform::db::Query q(*b->conexao, sql);
+        q.exec();
+        std::string r;
+        while (q.next())
+            r += q.value(0).toString().toStdString() + "\n";
+        return r;
+    }
+
+    bool supervisor = true;
+    std::vector<std::string> linhas, vias;
+};
+
+TEST_F(TelaPgto, DinheiroComTrocoGravaEImprime) {
+    InserirTitulo(r(), {.codigo = "000001/01", .data_vencimento = "2026-01-08"}); // 2 days: 2,00
+    auto j = Browser();
+    ASSERT_EQ(j->wwDBGrid1->rowCount(), 1);
+    driver.respostas = {false}; // the difference is not credit: change
+    Receber(*j, Qt::Key_F2, [&](Tfrmcontasreceber_pgto &p) {
+        EXPECT_EQ(p.rliquido->Centavos(), 10000);
+        EXPECT_EQ(p.rjuros->Centavos(), 200);
+        EXPECT_EQ(p.rtotal->Centavos(), 10200);
+        EXPECT_FALSE(p.rjuros->isEnabled());
+        EXPECT_EQ(p.edata->date(), QDate(2026, 1, 10));
+        Digitar(p.rdinheiro, "110");
+        EXPECT_EQ(p.rdiferenca->text(), "-8,00");
+        p.bgravar->click();
+    });
+    EXPECT_TRUE(Viu("T R O C O \r8,00"));
+    EXPECT_EQ(Titulo("000001/01"), "102.00|0.00|2");
+    EXPECT_EQ(Texto("SELECT CONCAT(valor_pago, '|', troco, '|', valor_juros, '|', caixa_banco) FROM c000050"),
+              "110.00|8.00|2.00|1");
+    EXPECT_EQ(Texto("SELECT GROUP_CONCAT(CONCAT(movimento, ':', valor) ORDER BY codigo) FROM c000044"),
+              "9:102.00,13:2.00");
+    EXPECT_EQ(j->wwDBGrid1->rowCount(), 0); // filtered again: nothing open
+
+    // Three template copies with the amount received.
+    ASSERT_EQ(vias.size(), 3u);
+    const std::string pdf = test::PdfTexto(vias[0]);
+    for (const char *esperado : {"JOAO DA SILVA", "R$ 110,00", "MARIA", "PDV: 1"})
+        EXPECT_NE(pdf.find(esperado), std::string::npos) << esperado << "\n" << pdf;
+    // The raw receipt and its two rows, keyed by the 35-character coupon code.
+    ASSERT_GE(linhas.size(), 12u);
+    EXPECT_EQ(linhas[0], "<e>   RECIBO DE PAGAMENTO</e>");
+    EXPECT_NE(linhas[5].find("(Cento e Dois Reais.)"), std::string::npos) << linhas[5];
+    EXPECT_EQ(
+        Local("SELECT CODIGO || '|' || INDICE || '|' || DESCRICAO || '|' || CAST(VALOR * 100 AS INTEGER) || "
+              "'|' || COALESCE(COO, '') || '|' || COALESCE(GNF, '') || '|' || COALESCE(GRG, '-') || '|' || "
+              "DENOMINACAO FROM NAO_FISCAL ORDER BY ID"),
+        "000000000000000CX001001000000000001|RC|RECEBIMENTO|10200|||-|CN\n"
+        "000000000000000CX001001000000000001|RG|RELATÓRIO GERENCIAL|0|00001|000007|000002|RG\n");
+}
+
+TEST_F(TelaPgto, TresTitulosNoReciboEmOrdemDeVencimento) {
+    test::InserirCliente(r(),
+                         {.codigo = "000003", .nome = "MARIA APARECIDA DOS SANTOS FERREIRA DE OLIVEIRA"});
+    for (const auto &[codigo, venc, doc, venda, valor] :
+         std::initializer_list<std::tuple<const char *, const char *, const char *, const char *, double>>{
+             {"000007/02", "2026-02-10", "NF-000123-B", "1234567", 60},
+             {"000007/01", "2026-01-20", "NF1", "77", 50},
+             {"000007/03", "2026-03-10", "NF2", "000007", 40}})
+        InserirTitulo(r(), {.codigo = codigo,
+                            .codcliente = "000003",
+                            .codvenda = venda,
+                            .documento = doc,
+                            .data_vencimento = venc,
+                            .valor_atual = valor});
+    auto j = std::make_unique<Tfrmcontasreceber>(
+        *b->contexto, servidor(), [] { return true; }, QDate(2026, 1, 10));
+    j->ImprimeLinha = [this](const std::string &, const std::string &linha) { linhas.push_back(linha); };
+    j->DestinoComprovante = [this](const platform::report::Report &) { vias.push_back("via"); };
+    test::Mostrar(*j);
+    j->edit1->setFocus();
+    j->edit1->setText("3");
+    test::Tecla(Qt::Key_Return);
+    ASSERT_EQ(j->wwDBGrid1->rowCount(), 3);
+    driver.respostas = {true}; // the overpayment stays as credit
+    Receber(*j, Qt::Key_F3, [&](Tfrmcontasreceber_pgto &p) {
+        Digitar(p.rdinheiro, "160");
+        p.bgravar->click();
+    });
+    EXPECT_EQ(vias.size(), 3u);
+    // The credit became a title of its own; the three titles are settled.
+    EXPECT_EQ(Texto("SELECT CONCAT(valor_atual, '|', codvenda) FROM c000049 WHERE codigo LIKE '%/RE'"),
+              "-10.00|RESTAN");
+    const std::vector<std::string> esperadas = {
+        "<e>   RECIBO DE PAGAMENTO</e>",
+        std::string(48, '-'),
+        "Cliente: <b>MARIA APARECIDA DOS SANTOS FERREIRA DE</b>",
+        "CPF: <b>52998224725</b>",
+        std::string(48, '-'),
+        "Recebemos do cliente acima informado, a importânciade <b>(Cento e Cinquenta Reais.)</b>referente ao "
+        "recebimento da(s) prestção(ões) abaixo relacionada(s):",
+        std::string(48, '-'),
+        "Vencimento  Cupom      Documento      Valor - R$",
+        std::string(48, '-'),
+        "20/01/2026  000077    NF1                  50,00",
+        "10/02/2026  123456    NF-000123-           60,00",
+        "10/03/2026  000007    NF2                  40,00",
+        std::string(48, '-'),
+        "                                TOTAL:    150,00",
+        "                             DESCONTO:      0,00",
+        "                            ACRESCIMO:      0,00",
+        "                            PAGAMENTO:    160,00",
+        "                             RESTANTE:    -10,00",
+        std::string(48, '-'),
+        "Para maior clareza firmamos o presente.         ",
+        "",
+        "sábado, 10 de janeiro de 2026.",
+        "",
+        "",
+        "",
+        std::string(48, '-'),
+        "          Assinatura do Funcionário",
+    };
+    EXPECT_EQ(linhas, esperadas);
+}
+
+TEST_F(TelaPgto, LimitesDeDescontoEBanco) {
+    InserirTitulo(r(), {.codigo = "000001/01", .data_vencimento = "2026-01-15"});
+    test::InserirContaCorrente(r(), "000001", "1111-1", "BANCO A");
+    auto j = Browser();
+    // Discounts refused by the store.
+    Config("contasreceber_desconto_permitir = 0");
+    Receber(*j, Qt::Key_F2, [&](Tfrmcontasreceber_pgto &p) {
+        Digitar(p.rdesconto2, "0");
+        Digitar(p.rdinheiro, "100");
+        p.bgravar->click();
+        EXPECT_FALSE(p.isVisible()); // 0,00 passes
+    });
+    EXPECT_EQ(Titulo("000001/01"), "100.00|0.00|2");
+
+    ASSERT_TRUE(bancos_->Recriar());
+    test::InserirCaixaRetaguarda(r(), "000001", 1, "2026-01-10");
+    test::InserirCliente(r(), {.codigo = "000002", .nome = "JOAO DA SILVA"});
+    test::InserirContaCorrente(r(), "000001", "1111-1", "BANCO A");
+    InserirTitulo(r(), {.codigo = "000001/01", .data_vencimento = "2026-01-15"});
+    Config("contasreceber_desconto_permitir = 0");
+    QApplication::setActiveWindow(j.get());
+    j->edit1->setFocus();
+    QTest::keyClick(j->edit1, Qt::Key_Return);
+    Receber(*j, Qt::Key_F2, [&](Tfrmcontasreceber_pgto &p) {
+        Digitar(p.rdesconto2, "5");
+        EXPECT_EQ(p.rtotal->Centavos(), 9500);
+        Digitar(p.rdinheiro, "95");
+        p.bgravar->click();
+        EXPECT_TRUE(p.isVisible());
+        EXPECT_TRUE(Viu("Não é permitido dar desconto no recebimento! Favor se informar com a gerência!"));
+
+        // Over the limit: the supervisor, who refuses.
+        Config("contasreceber_desconto_permitir = 1, contasreceber_desconto_percent = 2");
+        supervisor = false;
+        p.bgravar->click();
+        EXPECT_TRUE(Viu("Desconto máximo permito:\r ---> R$ 2,00%  <--- \rÉ necessário autorização para "
+                        "prosseguir! \rDeseja continuar?"));
+        EXPECT_TRUE(Viu("Desculpe! Seu acesso não foi autorizado!"));
+        EXPECT_EQ(N("SELECT COUNT(*) FROM c000050"), 0);
+
+        // Accepted, into the bank.
+        supervisor = true;
+        p.rbanco->click();
+        EXPECT_FALSE(p.rmeio->isVisible());
+        test::NaJanela("frmContasreceber_banco", [](QWidget *w) {
+            auto *banco = static_cast<TfrmContasreceber_banco *>(w);
+            EXPECT_EQ(banco->Edit1->text(), "Recebto. JOAO DA SILVA - Docto: DOC1");
+            banco->econta->setFocus();
+            banco->econta->setText("1111-1");
+            QTest::keyClick(banco->econta, Qt::Key_Return);
+            banco->bgravarClick();
+        });
+        p.bgravar->click();
+        EXPECT_FALSE(p.isVisible());
+    });
+    EXPECT_EQ(Texto("SELECT CONCAT(valor, '|', codcontacorrente) FROM c000042"), "95.00|000001");
+    EXPECT_EQ(Texto("SELECT GROUP_CONCAT(CONCAT(movimento, ':', valor) ORDER BY codigo) FROM c000044"),
+              "15:95.00,14:5.00");
+    EXPECT_EQ(Texto("SELECT caixa_banco FROM c000050"), "2");
+}
+
+TEST_F(TelaPgto, AlterarJurosPedeSupervisor) {
+    InserirTitulo(r(), {.codigo = "000001/01", .data_vencimento = "2026-01-08"});
+    auto j = Browser();
+    supervisor = false;
+    Receber(*j, Qt::Key_F2, [&](Tfrmcontasreceber_pgto &p) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F7);
+        EXPECT_TRUE(Viu("Não autorizado!"));
+        EXPECT_FALSE(p.rjuros->isEnabled());
+        supervisor = true;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F7);
+        ASSERT_TRUE(p.rjuros->isEnabled());
+        Digitar(p.rjuros, "5");
+        EXPECT_EQ(p.rtotal->Centavos(), 10500);
+        EXPECT_EQ(p.JurosDiferenca, 200 - 500);
+    });
+}
+
+} // namespace
+} // namespace zv::orders
