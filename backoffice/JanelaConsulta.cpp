@@ -4,6 +4,7 @@
 #include "platform/ui/PlataformaUi.h"
 
 #include <QAbstractItemView>
+#include <QDialog>
 #include <QEvent>
 #include <QEventLoop>
 #include <QHeaderView>
@@ -80,6 +81,42 @@ bool FiltroTeclas::eventFilter(QObject *alvo, QEvent *evento) {
     if (evento->type() == QEvent::KeyPress)
         return tratador_(alvo, static_cast<QKeyEvent *>(evento));
     return QObject::eventFilter(alvo, evento);
+}
+
+bool TeclaDoCampoDePesquisa(QDialog *janela, QLineEdit *campo, int tecla,
+                            const std::function<void(const std::string &)> &pesquisar) {
+    if (TeclaEnter(tecla)) {
+        if (!campo->text().isEmpty())
+            pesquisar(campo->text().toStdString());
+        return true;
+    }
+    if (tecla == Qt::Key_Escape) {
+        janela->reject();
+        return true;
+    }
+    return false;
+}
+
+void AvisarNadaEncontrado(QWidget *janela, QLabel *titulo, QLineEdit *campo, const app::GanchosVenda &ganchos,
+                          const QString &aviso, const QString &tituloJanela) {
+    titulo->setText(aviso);
+    PintarTexto(titulo, Qt::red);
+    janela->repaint();
+    Pausar(ganchos, 1500);
+    titulo->setText(tituloJanela);
+    PintarTexto(titulo, Qt::white);
+    campo->clear();
+}
+
+void MostrarNaGrade(QTableWidget *grade, const std::vector<std::vector<std::string>> &linhas) {
+    grade->setRowCount(static_cast<int>(linhas.size()));
+    for (int r = 0; r < grade->rowCount(); ++r) {
+        const auto &linha = linhas[static_cast<size_t>(r)];
+        for (int col = 0; col < static_cast<int>(linha.size()); ++col)
+            grade->setItem(r, col, new QTableWidgetItem(Q(linha[static_cast<size_t>(col)])));
+    }
+    grade->setCurrentCell(0, 0);
+    grade->setFocus();
 }
 
 } // namespace zv::backoffice

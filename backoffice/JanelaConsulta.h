@@ -12,7 +12,9 @@
 #include <exception>
 #include <functional>
 #include <string>
+#include <vector>
 
+class QDialog;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
@@ -64,5 +66,18 @@ private:
 inline bool TeclaEnter(int tecla) {
     return tecla == Qt::Key_Return || tecla == Qt::Key_Enter;
 }
+
+// The search field's keys of a lookup window: Enter searches its text (when there is one), Escape closes
+// the window. True when the key was one of them.
+bool TeclaDoCampoDePesquisa(QDialog *janela, QLineEdit *campo, int tecla,
+                            const std::function<void(const std::string &)> &pesquisar);
+
+// A search that found nothing: the title shows the warning in red for a moment, then the window's own
+// title again, and the search field is cleared.
+void AvisarNadaEncontrado(QWidget *janela, QLabel *titulo, QLineEdit *campo, const app::GanchosVenda &ganchos,
+                          const QString &aviso, const QString &tituloJanela);
+
+// The rows found, one text a column, with the first row selected and the grid focused.
+void MostrarNaGrade(QTableWidget *grade, const std::vector<std::vector<std::string>> &linhas);
 
 } // namespace zv::backoffice

@@ -89,15 +89,7 @@ void TfrmCliente_consulta::showEvent(QShowEvent *e) {
 bool TfrmCliente_consulta::tecla(QObject *alvo, QKeyEvent *e) {
     const int k = e->key();
     if (alvo == ed_consulta) {
-        if (TeclaEnter(k)) {
-            if (!ed_consulta->text().isEmpty())
-                Pesquisar(ed_consulta->text().toStdString());
-            return true;
-        }
-        if (k == Qt::Key_Escape) {
-            reject();
-            return true;
-        }
+        return TeclaDoCampoDePesquisa(this, ed_consulta, k, [this](const std::string &t) { Pesquisar(t); });
     } else if (alvo == grid) {
         if (TeclaEnter(k)) {
             MostrarCliente();
@@ -132,24 +124,15 @@ void TfrmCliente_consulta::Pesquisar(const std::string &T) {
         return;
     }
     if (linhas_.empty()) {
-        lb_titulo->setText(QStringLiteral("Nenhum cliente encontrado!"));
-        PintarTexto(lb_titulo, Qt::red);
-        repaint();
-        Pausar(ganchos_, 1500);
-        lb_titulo->setText(QStringLiteral("Consulta de Cliente"));
-        PintarTexto(lb_titulo, Qt::white);
-        ed_consulta->clear();
+        AvisarNadaEncontrado(this, lb_titulo, ed_consulta, ganchos_,
+                             QStringLiteral("Nenhum cliente encontrado!"),
+                             QStringLiteral("Consulta de Cliente"));
         return;
     }
-    grid->setRowCount(static_cast<int>(linhas_.size()));
-    for (int r = 0; r < grid->rowCount(); ++r) {
-        const auto &c = linhas_[static_cast<size_t>(r)];
-        const std::string colunas[] = {std::to_string(c.CODIGO), c.NOME, c.CPF, c.ENDERECO};
-        for (int col = 0; col < 4; ++col)
-            grid->setItem(r, col, new QTableWidgetItem(Q(colunas[col])));
-    }
-    grid->setCurrentCell(0, 0);
-    grid->setFocus();
+    std::vector<std::vector<std::string>> grade;
+    for (const auto &c : linhas_)
+        grade.push_back({std::to_string(c.CODIGO), c.NOME, c.CPF, c.ENDERECO});
+    MostrarNaGrade(grid, grade);
     lb_prompt->setText(QStringLiteral("Escolha o cliente e pressione [ENTER] para selecionar..."));
 }
 

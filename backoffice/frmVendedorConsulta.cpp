@@ -71,18 +71,8 @@ bool TfrmVendedorConsulta::tecla(QObject *alvo, QKeyEvent *e) {
             ganchos_.MenuFiscal();
         return true;
     }
-    if (alvo == ed_consulta) {
-        if (TeclaEnter(k)) {
-            if (!ed_consulta->text().isEmpty())
-                Pesquisar(ed_consulta->text().toStdString());
-            return true;
-        }
-        if (k == Qt::Key_Escape) {
-            reject();
-            return true;
-        }
-        return false;
-    }
+    if (alvo == ed_consulta)
+        return TeclaDoCampoDePesquisa(this, ed_consulta, k, [this](const std::string &t) { Pesquisar(t); });
     if (TeclaEnter(k)) {
         const int r = grid->currentRow();
         if (r >= 0 && r < static_cast<int>(linhas_.size())) {
@@ -113,22 +103,15 @@ void TfrmVendedorConsulta::Pesquisar(const std::string &T) {
         return;
     }
     if (linhas_.empty()) {
-        lb_titulo->setText(QStringLiteral("Nenhum vendedor encontrado!"));
-        PintarTexto(lb_titulo, Qt::red);
-        repaint();
-        Pausar(ganchos_, 1500);
-        lb_titulo->setText(QStringLiteral("Consulta de Vendedor"));
-        PintarTexto(lb_titulo, Qt::white);
-        ed_consulta->clear();
+        AvisarNadaEncontrado(this, lb_titulo, ed_consulta, ganchos_,
+                             QStringLiteral("Nenhum vendedor encontrado!"),
+                             QStringLiteral("Consulta de Vendedor"));
         return;
     }
-    grid->setRowCount(static_cast<int>(linhas_.size()));
-    for (int r = 0; r < grid->rowCount(); ++r) {
-        grid->setItem(r, 0, new QTableWidgetItem(Q(linhas_[static_cast<size_t>(r)].codigo)));
-        grid->setItem(r, 1, new QTableWidgetItem(Q(linhas_[static_cast<size_t>(r)].nome)));
-    }
-    grid->setCurrentCell(0, 0);
-    grid->setFocus();
+    std::vector<std::vector<std::string>> grade;
+    for (const auto &v : linhas_)
+        grade.push_back({v.codigo, v.nome});
+    MostrarNaGrade(grid, grade);
     lb_prompt->setText(QStringLiteral("Escolha o vendedor e pressione [ENTER] para selecionar..."));
 }
 

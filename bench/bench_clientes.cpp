@@ -2,18 +2,13 @@
 // locator's first page (at most 100 rows, the search it asks after a pause in typing), and the customer
 // query's name-prefix and code searches.
 
-#include "app/AtualizadorEsquema.h"
-#include "app/Contexto.h"
 #include "backoffice/ConsultaCliente.h"
-#include "bench/PastasBench.h"
-#include "platform/db/FabricaConexoes.h"
+#include "bench/BancoBench.h"
 #include "platform/db/Query.h"
 
-#include <QCoreApplication>
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -55,25 +50,8 @@ void semear(zv::platform::db::Conexao &c) {
     t.commit();
 }
 
-struct Base {
-    std::string raiz = zv::bench::PastaTemporaria();
-    std::unique_ptr<zv::app::TContexto> ctx;
-    std::unique_ptr<zv::platform::db::Conexao> conexao;
-
-    Base() {
-        setenv("ZORVANA_HOME", raiz.c_str(), 1);
-        ctx = std::make_unique<zv::app::TContexto>(zv::app::LinhaComando::Ler({"-firebird"}));
-        ctx->settings.Gravar("BancoLocal", "GravacaoSincrona", "0");
-        conexao = zv::platform::db::FabricaConexoes(ctx->settings).AbrirLocal(true);
-        zv::app::AtualizadorEsquema(*conexao).Atualizar();
-        semear(*conexao);
-    }
-    ~Base() {
-        conexao.reset();
-        ctx.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(raiz, ec);
-    }
+struct Base : zv::bench::BancoSemeado {
+    Base() : BancoSemeado(semear) {}
 };
 
 std::unique_ptr<Base> &baseAtual() {
@@ -143,12 +121,5 @@ BENCHMARK_CAPTURE(BM_ConsultaCliente, codigo, "54321")
 } // namespace
 
 int main(int argc, char **argv) {
-    // One lock folder for the embedded engine for the whole run.
-    const zv::bench::BloqueioFirebird bloqueio;
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    baseAtual().reset();
-    benchmark::Shutdown();
-    return 0;
+    return zv::bench::ExecutarBenchmarks(argc, argv, [] { baseAtual().reset(); });
 }

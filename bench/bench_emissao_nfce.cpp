@@ -18,6 +18,7 @@
 #include "sale/FinalizacaoVenda.h"
 #include "sale/NFCeDaVenda.h"
 #include "sale/SaleSession.h"
+#include "tests/sale/ImpressoraOk.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -67,31 +68,7 @@ struct SemStatus : sale::FiscalStatus {
     void ConfigurarSat() override {}
     bool InicializarSat() override { return false; }
 };
-struct SemImpressora : sale::ReceiptPrinter {
-    std::string ImprimeCabecalhoCupom(const std::string &, const std::string &, const std::string &,
-                                      const std::string &, bool) override {
-        return "OK";
-    }
-    std::string ImprimeItemCupom(const std::string &, const std::string &, const std::string &,
-                                 const std::string &, const std::string &, double, double, double, double,
-                                 const std::string &, double) override {
-        return "OK";
-    }
-    std::string ImprimeItemCancelado(const std::string &, const std::string &) override { return "OK"; }
-    std::string ImprimeVendaCancelada(const std::string &) override { return "OK"; }
-    std::string ImprimeSubtotalCupom(const std::string &, const std::string &, const std::string &,
-                                     double) override {
-        return "OK";
-    }
-    std::string ImprimeFormaPagamento(const std::string &, const std::string &, double) override {
-        return "OK";
-    }
-    std::string ImprimeRodapeCupom(const std::string &, const std::string &, double, double) override {
-        return "OK";
-    }
-    std::string ImprimeLinha(const std::string &, const std::string &) override { return "OK"; }
-    std::string AbreGaveta(const std::string &) override { return "OK"; }
-};
+using SemImpressora = zv::test::ImpressoraOk;
 
 std::string S(const QJsonObject &o, const char *k) {
     return o.value(k).toString().toStdString();

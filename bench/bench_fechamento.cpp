@@ -2,20 +2,13 @@
 // closing record), and apart the two totals grids, over 10,000 coupons of two payments each (one in twenty
 // cancelled) and 200 cash movements, on an embedded Firebird database.
 
-#include "app/AtualizadorEsquema.h"
-#include "app/Contexto.h"
 #include "backoffice/ResumoFechamento.h"
-#include "bench/PastasBench.h"
-#include "platform/db/FabricaConexoes.h"
+#include "bench/BancoBench.h"
 #include "platform/db/Query.h"
 
-#include <QCoreApplication>
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
-#include <string>
 
 namespace {
 
@@ -73,30 +66,15 @@ void semear(zv::platform::db::Conexao &c) {
 }
 
 // A data root with the seeded database, shared by the cases of the run.
-struct Periodo {
-    std::string raiz = zv::bench::PastaTemporaria();
-    std::unique_ptr<zv::app::TContexto> ctx;
-    std::unique_ptr<zv::platform::db::Conexao> conexao;
+struct Periodo : zv::bench::BancoSemeado {
     zv::backoffice::ParametrosFechamento p;
 
-    Periodo() {
-        setenv("ZORVANA_HOME", raiz.c_str(), 1);
-        ctx = std::make_unique<zv::app::TContexto>(zv::app::LinhaComando::Ler({"-firebird"}));
-        ctx->settings.Gravar("BancoLocal", "GravacaoSincrona", "0");
-        conexao = zv::platform::db::FabricaConexoes(ctx->settings).AbrirLocal(true);
-        zv::app::AtualizadorEsquema(*conexao).Atualizar();
-        semear(*conexao);
+    Periodo() : BancoSemeado(semear) {
         p.InicioPeriodo = QDateTime(kDia, QTime(8, 0));
         p.FimPeriodo = QDateTime(kDia.addDays(1), QTime(23, 59, 59));
         p.EmitenteCNPJ = "12345678000195";
         p.CodCaixa = "1";
         p.NomeOperador = "MARIA";
-    }
-    ~Periodo() {
-        conexao.reset();
-        ctx.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(raiz, ec);
     }
 };
 
@@ -149,12 +127,5 @@ BENCHMARK(BM_TotaisFechamento10000Cupons)
 } // namespace
 
 int main(int argc, char **argv) {
-    // One lock folder for the embedded engine for the whole run.
-    const zv::bench::BloqueioFirebird bloqueio;
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    periodoAtual().reset();
-    benchmark::Shutdown();
-    return 0;
+    return zv::bench::ExecutarBenchmarks(argc, argv, [] { periodoAtual().reset(); });
 }

@@ -2,11 +2,8 @@
 
 #include "fiscal/base/tabelascodigos.h"
 #include "fiscal/base/texto.h"
+#include "sale/ItensDocumento.h"
 
-#include <QString>
-
-#include <algorithm>
-#include <charconv>
 #include <random>
 
 namespace zv::sale {
@@ -15,65 +12,7 @@ using base::Currency;
 
 namespace {
 
-double R(double valor, int casas) {
-    return base::ArredondarABNT(valor, casas);
-}
-
-Currency C(double valor) {
-    return Currency::FromDouble(valor);
-}
-
-// Item values go out with two decimals: the coupon's discount and surcharge are shared in cents, so the
-// items add up to them exactly.
-Currency Centavos(double valor) {
-    return C(R(valor, 2));
-}
-
-Currency CentavosAbaixo(Currency valor) {
-    return Currency::FromRaw(valor.Raw() / 100 * 100);
-}
-
-int InteiroObrigatorio(std::string_view texto, const char *campo) {
-    const std::string t = base::Aparar(texto);
-    long long v = 0;
-    const char *fim = t.data() + t.size();
-    const auto r = std::from_chars(t.data() + (!t.empty() && t[0] == '+' ? 1 : 0), fim, v);
-    if (t.empty() || r.ec != std::errc() || r.ptr != fim)
-        throw ENFCeMontagem("'" + t + "' não é um valor inteiro válido (" + campo + ")");
-    return static_cast<int>(v);
-}
-
-int InteiroDosDigitos(std::string_view texto) {
-    const std::string d = base::ExtrairDigitos(texto);
-    return d.empty() ? 0 : InteiroObrigatorio(d.substr(0, 9), "número");
-}
-
-std::string Maiuscula(std::string_view texto) {
-    return QString::fromUtf8(texto.data(), static_cast<qsizetype>(texto.size())).toUpper().toStdString();
-}
-
-bool NaLista(const std::vector<std::string> &lista, const std::string &nomeMaiusculo) {
-    return std::ranges::any_of(lista, [&](const std::string &n) { return Maiuscula(n) == nomeMaiusculo; });
-}
-
-template <class Situacao> struct Codigo {
-    std::string_view texto;
-    Situacao valor;
-};
-
-template <class Situacao, size_t N>
-std::optional<Situacao> Procurar(const Codigo<Situacao> (&tabela)[N], std::string_view texto) {
-    for (const auto &c : tabela)
-        if (c.texto == texto)
-            return c.valor;
-    return std::nullopt;
-}
-
-constexpr Codigo<base::TpcnCSOSNIcms> kCSOSN[] = {
-    {"101", base::csosn101}, {"102", base::csosn102}, {"103", base::csosn103}, {"201", base::csosn201},
-    {"202", base::csosn202}, {"203", base::csosn203}, {"300", base::csosn300}, {"400", base::csosn400},
-    {"500", base::csosn500}, {"900", base::csosn900},
-};
+using namespace documento;
 
 // The grid's CST column of a normal-regime item.
 constexpr Codigo<base::TpcnCSTIcms> kCST[] = {
@@ -83,11 +22,7 @@ constexpr Codigo<base::TpcnCSTIcms> kCST[] = {
 };
 
 // Payment kinds in the order they are tried; a later match overrides an earlier one.
-struct KindLista {
-    const std::vector<std::string> NFCeFormas::*lista;
-    base::TpcnCodigoMP cMP;
-};
-constexpr KindLista kKinds[] = {
+constexpr FormaDaLista<base::TpcnCodigoMP> kKinds[] = {
     {&NFCeFormas::Dinheiro, base::mpDinheiro},
     {&NFCeFormas::Cheque, base::mpCheque},
     {&NFCeFormas::CreditoLoja, base::mpCreditoLoja},
@@ -101,26 +36,10 @@ constexpr KindLista kKinds[] = {
     {&NFCeFormas::Outros, base::mpOutros},
 };
 
-constexpr const char *kCRLF = "\r\n";
 // PIS and COFINS of a Simples Nacional item: CST 49 at 0.65 %, written as a fraction.
 constexpr double kAliquotaPisCofinsSimples = 0.0065;
 // The approximate taxes of an item: 12 % of its value.
 constexpr double kFracaoLei12741 = 0.12;
-
-// A rounding remainder goes onto the first item; a negative result is carried to the next ones.
-template <class Campo, class Cabe>
-void CarregaResto(sat::TDetCollection &det, Currency resto, Campo campo, Cabe cabe) {
-    if (det.Count() == 0)
-        return;
-    det[0].Prod.*campo += resto;
-    for (int i = 0; i + 1 < det.Count() && det[i].Prod.*campo < Currency(); ++i) {
-        const Currency soma = det[i].Prod.*campo + det[i + 1].Prod.*campo;
-        if (!cabe(det[i + 1], soma))
-            break;
-        det[i + 1].Prod.*campo = soma;
-        det[i].Prod.*campo = Currency();
-    }
-}
 
 int CodigoAleatorio() {
     // One generator for the run, seeded once.
@@ -151,12 +70,12 @@ private:
     CFeMontagem &m_;
     const int CD;
     bool simples_ = true;
-    Currency shareDesc_, shareAcre_, somaProdutos_, somaShareDesc_, somaShareAcre_;
+    Rateio rateio_;
 
     void Identificacao(const std::string &numero) {
         const base::TDateTime agora = e_.Agora != 0 ? e_.Agora : base::DataHoraAtual();
         auto &ide = cfe_.ide;
-        const int nCFe = InteiroObrigatorio(numero, "número do CF-e");
+        const int nCFe = InteiroObrigatorio(base::Aparar(numero), "número do CF-e");
         ide.cNF = e_.CodigoNumerico ? e_.CodigoNumerico(nCFe) : CodigoAleatorio();
         ide.nCFe = nCFe;
         ide.dEmi(agora);
@@ -195,59 +114,20 @@ private:
     }
 
     void Itens() {
-        const int n =
-            static_cast<int>(std::ranges::count_if(e_.Linhas, [](const NFCeLinha &l) { return l.Viva(); }));
-        shareDesc_ = n > 0 ? Centavos(e_.DescontoCupom / n) : Currency();
-        shareAcre_ = n > 0 ? Centavos(e_.AcrescimoCupom / n) : Currency();
-        int nItem = 0;
-        for (const NFCeLinha &linha : e_.Linhas) {
-            if (!linha.Viva())
-                continue;
-            m_.Marcador = 6;
-            Item(linha, ++nItem);
-            m_.Marcador = 7;
-        }
-        m_.Marcador = 75;
+        rateio_ = RateioDoCupom(e_);
+        PercorreItens(e_, m_.Marcador, [this](const NFCeLinha &linha, int nItem) { Item(linha, nItem); });
     }
 
     void Item(const NFCeLinha &linha, int nItem) {
-        const std::optional<NFCeProduto> p = e_.Produto ? e_.Produto(linha.Codigo) : std::nullopt;
-        if (!p)
-            throw ENFCeMontagem("Produto " + linha.Codigo + " não encontrado no estoque");
+        const NFCeProduto p = ProdutoDaLinha(e_, linha);
         sat::TDetCollectionItem &det = cfe_.Det.New();
         det.nItem = nItem;
         sat::TProd &prod = det.Prod;
-        prod.cProd = p->Codigo;
-        prod.uCom = p->Unidade;
-        prod.cEAN = p->SemGtin != 1 && ValidaGTIN(p->CodBarra) ? p->CodBarra : std::string();
-        prod.xProd = linha.Produto;
-        prod.NCM = base::ExtrairDigitos(p->NCM);
-        prod.CFOP = p->CFOP;
-        prod.CEST = p->CEST;
-        prod.qCom = C(R(linha.Qtde, 3));
-        prod.vUnCom = R(linha.Preco, CD);
-        prod.vProd = C(R(prod.vUnCom * prod.qCom.ToDouble(), CD));
-
-        // The line's own discount plus the coupon's share; the share never takes the whole item.
-        const Currency centavo = Currency::FromRaw(100);
-        const Currency descLinha = Centavos(linha.Desconto);
-        Currency share = shareDesc_;
-        if (share > Currency() && prod.vProd - descLinha < share)
-            share = std::max(Currency(), CentavosAbaixo(prod.vProd - descLinha - centavo));
-        prod.vDesc = descLinha + share;
-        prod.vOutro = Centavos(linha.Acrescimo) + shareAcre_;
-        somaProdutos_ += prod.vProd;
-        somaShareDesc_ += share;
-        somaShareAcre_ += shareAcre_;
-
-        const std::optional<NFCeIbpt> ibpt = e_.Ibpt ? e_.Ibpt(prod.NCM) : std::nullopt;
-        if (ibpt) {
-            const double vProd = prod.vProd.ToDouble();
-            m_.TributosFederais += ibpt->AliqNac * vProd / 100;
-            m_.TributosEstaduais += ibpt->AliqEstadual * vProd / 100;
-            m_.TributosMunicipais += ibpt->AliqMunicipal * vProd / 100;
-        }
-        Impostos(det, linha, *p);
+        ValoresDoItem(prod, linha, p, CD);
+        prod.cEAN = p.SemGtin != 1 && ValidaGTIN(p.CodBarra) ? p.CodBarra : std::string();
+        DescontoEAcrescimo(prod, linha, rateio_);
+        SomaTributos(e_, prod.NCM, prod.vProd, m_);
+        Impostos(det, linha, p);
     }
 
     void Impostos(sat::TDetCollectionItem &det, const NFCeLinha &linha, const NFCeProduto &p) {
@@ -260,7 +140,7 @@ private:
         imp.PIS.vBC = prod.vProd;
         imp.COFINS.vBC = prod.vProd;
         if (simples_) {
-            imp.ICMS.CSOSN = Procurar(kCSOSN, base::Aparar(p.CSOSN)).value_or(base::csosn102);
+            imp.ICMS.CSOSN = CSOSNDoTexto(base::Aparar(p.CSOSN));
             imp.PIS.CST = base::pis49;
             imp.PIS.pPIS = C(kAliquotaPisCofinsSimples);
             imp.COFINS.CST = base::cof49;
@@ -282,19 +162,14 @@ private:
     }
 
     void Restos() {
-        CarregaResto(
-            cfe_.Det, Centavos(e_.DescontoCupom) - somaShareDesc_, &sat::TProd::vDesc,
-            [](const sat::TDetCollectionItem &prox, Currency soma) { return soma <= prox.Prod.vProd; });
-        m_.Marcador = 76;
-        CarregaResto(cfe_.Det, Centavos(e_.AcrescimoCupom) - somaShareAcre_, &sat::TProd::vOutro,
-                     [](const sat::TDetCollectionItem &, Currency) { return true; });
+        documento::Restos<sat::TProd>(cfe_.Det, e_, rateio_, m_.Marcador);
         m_.Marcador = 8;
     }
 
     void Totais() {
         auto &tot = cfe_.Total.ICMSTot;
         tot.vICMS = Currency();
-        tot.vProd = somaProdutos_;
+        tot.vProd = rateio_.SomaProdutos;
         tot.vDesc = Centavos(e_.DescontoCupom);
         tot.vPIS = Currency();
         tot.vCOFINS = Currency();
@@ -309,11 +184,7 @@ private:
         for (const NFCePagamento &pg : e_.Pagamentos) {
             sat::TMPCollectionItem &mp = cfe_.Pagto.New();
             m_.Marcador = 12;
-            mp.cMP = base::mpDinheiro;
-            const std::string nome = Maiuscula(pg.Forma);
-            for (const KindLista &k : kKinds)
-                if (NaLista(e_.Formas.*(k.lista), nome))
-                    mp.cMP = k.cMP;
+            mp.cMP = FormaDoPagamento(kKinds, e_.Formas, pg.Forma).value_or(base::mpDinheiro);
             m_.Marcador = 13;
             mp.vMP = Centavos(pg.Valor);
             m_.Marcador = 15;
@@ -322,23 +193,9 @@ private:
     }
 
     void InformacoesAdicionais() {
-        std::string infCpl = std::string("Tributos Aproximados") + kCRLF +
-                             "Federal R$: " + base::FormatarValorBr(m_.TributosFederais, "#,##0.00") +
-                             " - Estadual R$: " + base::FormatarValorBr(m_.TributosEstaduais, "#,##0.00") +
-                             " - Municipal R$: " + base::FormatarValorBr(m_.TributosMunicipais, "#,##0.00") +
-                             kCRLF + kCRLF;
-        if (e_.Emitente.UF == "RJ")
-            infCpl += "...";
-        else
-            infCpl.clear();
-        if (e_.InformaPlaca)
-            infCpl += "Placa do Veiculo: " + e_.Placa + kCRLF + "Km Atual: " + e_.Km + kCRLF +
-                      "Motorista Atual: " + e_.Motorista + kCRLF + kCRLF;
-        infCpl += e_.TextoRodape + kCRLF;
-        if (e_.ModuloAtivo)
-            infCpl += "Número do Pedido: " + e_.ModuloNumPed;
-        infCpl += kCRLF + e_.RespTec.EnderecoWeb;
-        cfe_.InfAdic.infCpl = infCpl;
+        cfe_.InfAdic.infCpl =
+            InformacoesComplementares(e_, m_.TributosFederais, m_.TributosEstaduais, m_.TributosMunicipais,
+                                      e_.Emitente.UF == "RJ" ? "..." : nullptr);
         m_.Marcador = 17;
     }
 };

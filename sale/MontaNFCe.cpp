@@ -2,98 +2,22 @@
 
 #include "fiscal/base/tabelascodigos.h"
 #include "fiscal/base/texto.h"
-
-#include <QString>
+#include "sale/ItensDocumento.h"
 
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cstdint>
 
 namespace zv::sale {
 
 using base::Currency;
 using namespace zv::nfe;
+using namespace zv::sale::documento;
 
 namespace {
-
-double R(double valor, int casas) {
-    return base::ArredondarABNT(valor, casas);
-}
-
-Currency C(double valor) {
-    return Currency::FromDouble(valor);
-}
-
-// The note carries item values with two decimals whatever the till's: discount, surcharge and freight
-// shares are made in cents, so that the items add up to the totals exactly as written.
-constexpr int kCasasDaNota = 2;
-
-Currency Centavos(double valor) {
-    return C(R(valor, kCasasDaNota));
-}
-
-// Whole cents not above the value (a positive value).
-Currency CentavosAbaixo(Currency valor) {
-    return Currency::FromRaw(valor.Raw() / 100 * 100);
-}
-
-// A whole number as the conversion of the original reads it: blanks around allowed, nothing else.
-bool LerInteiro(std::string_view texto, long long &valor) {
-    const std::string t = base::Aparar(texto);
-    if (t.empty())
-        return false;
-    const char *fim = t.data() + t.size();
-    const auto r = std::from_chars(t.data() + (t[0] == '+' ? 1 : 0), fim, valor);
-    return r.ec == std::errc() && r.ptr == fim;
-}
-
-int InteiroObrigatorio(std::string_view texto, const char *campo) {
-    long long v = 0;
-    if (!LerInteiro(texto, v))
-        throw ENFCeMontagem("'" + std::string(texto) + "' não é um valor inteiro válido (" + campo + ")");
-    return static_cast<int>(v);
-}
-
-int InteiroDosDigitos(std::string_view texto) {
-    const std::string d = base::ExtrairDigitos(texto);
-    return d.empty() ? 0 : InteiroObrigatorio(d.substr(0, 9), "número");
-}
-
-std::string Maiuscula(std::string_view texto) {
-    return QString::fromUtf8(texto.data(), static_cast<qsizetype>(texto.size())).toUpper().toStdString();
-}
-
-bool NaLista(const std::vector<std::string> &lista, const std::string &nomeMaiusculo) {
-    return std::ranges::any_of(lista, [&](const std::string &n) { return Maiuscula(n) == nomeMaiusculo; });
-}
-
-// A situation code of the product or of the grid, as text, and its value.
-template <class Situacao> struct Codigo {
-    std::string_view texto;
-    Situacao valor;
-};
-
-template <class Situacao, size_t N>
-std::optional<Situacao> Procurar(const Codigo<Situacao> (&tabela)[N], std::string_view texto) {
-    for (const auto &c : tabela)
-        if (c.texto == texto)
-            return c.valor;
-    return std::nullopt;
-}
-
-constexpr Codigo<base::TpcnCSOSNIcms> kCSOSN[] = {
-    {"101", base::csosn101}, {"102", base::csosn102}, {"103", base::csosn103}, {"201", base::csosn201},
-    {"202", base::csosn202}, {"203", base::csosn203}, {"300", base::csosn300}, {"400", base::csosn400},
-    {"500", base::csosn500}, {"900", base::csosn900},
-};
-
-base::TpcnCSOSNIcms CSOSNDoTexto(std::string_view texto) {
-    return Procurar(kCSOSN, texto).value_or(base::csosn102);
-}
 
 // The grid's CST column. "041" and "051" are not in this list: such items keep the initial CST 00.
 constexpr Codigo<base::TpcnCSTIcms> kCST[] = {
@@ -111,11 +35,7 @@ bool Entre(base::TpcnCSTIcms cst, std::initializer_list<base::TpcnCSTIcms> lista
 }
 
 // Payment kinds in the order they are tried; a later match overrides an earlier one.
-struct KindLista {
-    const std::vector<std::string> NFCeFormas::*lista;
-    base::TpcnFormaPagamento tPag;
-};
-constexpr KindLista kKinds[] = {
+constexpr FormaDaLista<base::TpcnFormaPagamento> kKinds[] = {
     {&NFCeFormas::Dinheiro, base::fpDinheiro},
     {&NFCeFormas::Cheque, base::fpCheque},
     {&NFCeFormas::CreditoLoja, base::fpCreditoLoja},
@@ -129,25 +49,9 @@ constexpr KindLista kKinds[] = {
     {&NFCeFormas::Outros, base::fpOutro},
 };
 
-constexpr const char *kCRLF = "\r\n";
 constexpr const char *kTextoProconRJ =
     "PROCON RJ: TEL 151 (Av. Rio Branco 25, 5o Andar, Centro). ALERJ: TEL 0800-0220008 (Rua 1o de Marco "
     "s/n, Praca XV).";
-
-// Spreads a rounding remainder onto the first item and carries a negative result forward.
-template <class Campo, class Cabe>
-void CarregaResto(TDetCollection &det, Currency resto, Campo campo, Cabe cabe) {
-    if (det.Count() == 0)
-        return;
-    det[0].Prod.*campo += resto;
-    for (size_t i = 0; i + 1 < det.Count() && det[i].Prod.*campo < Currency(); ++i) {
-        const Currency soma = det[i].Prod.*campo + det[i + 1].Prod.*campo;
-        if (!cabe(det[i + 1], soma))
-            break;
-        det[i + 1].Prod.*campo = soma;
-        det[i].Prod.*campo = Currency();
-    }
-}
 
 } // namespace
 
@@ -212,9 +116,9 @@ private:
     NFCeMontagem &m_;
     const int CD;
     bool simples_ = false;
-    // Shares of the coupon's own discount, surcharge and freight per live item.
-    Currency shareDesc_, shareAcre_, shareFrete_;
-    Currency somaProdutos_, somaShareDesc_, somaShareAcre_, somaFrete_, descLinhas_, acreLinhas_;
+    Rateio rateio_;
+    // The coupon's freight shared per live item, as the discount and surcharge are.
+    Currency shareFrete_, somaFrete_;
     Currency totBC_, totICMS_, totDeson_, totFCP_, totPIS_, totCOFINS_;
     double totalAprox_ = 0;
 
@@ -345,85 +249,46 @@ void Preenchimento::DecimaisDANFCe() {
 // The live items. The coupon's own discount and surcharge are shared out per item; the discount and the
 // surcharge a line already carries stay on that line.
 void Preenchimento::Itens() {
-    const int n =
-        static_cast<int>(std::ranges::count_if(e_.Linhas, [](const NFCeLinha &l) { return l.Viva(); }));
-    shareDesc_ = n > 0 ? Centavos(e_.DescontoCupom / n) : Currency();
-    shareAcre_ = n > 0 ? Centavos(e_.AcrescimoCupom / n) : Currency();
-    shareFrete_ = e_.ModuloEntrega && n > 0 ? Centavos(e_.ModuloValorFrete / n) : Currency();
-    int nItem = 0;
-    for (const NFCeLinha &linha : e_.Linhas) {
-        if (!linha.Viva())
-            continue;
-        m_.Marcador = 6;
-        Item(linha, ++nItem);
-        m_.Marcador = 7;
-    }
-    m_.Marcador = 75;
+    rateio_ = RateioDoCupom(e_);
+    shareFrete_ =
+        e_.ModuloEntrega && rateio_.Vivas > 0 ? Centavos(e_.ModuloValorFrete / rateio_.Vivas) : Currency();
+    PercorreItens(e_, m_.Marcador, [this](const NFCeLinha &linha, int nItem) { Item(linha, nItem); });
 }
 
 void Preenchimento::Item(const NFCeLinha &linha, int nItem) {
-    const std::optional<NFCeProduto> p = e_.Produto ? e_.Produto(linha.Codigo) : std::nullopt;
-    if (!p)
-        throw ENFCeMontagem("Produto " + linha.Codigo + " não encontrado no estoque");
+    const NFCeProduto p = ProdutoDaLinha(e_, linha);
     TDetCollectionItem &det = nfe_.Det.Add();
     TProd &prod = det.Prod;
     prod.nItem = nItem;
-    prod.cProd = p->Codigo;
-    prod.uCom = p->Unidade;
+    ValoresDoItem(prod, linha, p, CD);
     prod.uTrib = "1";
-    if (p->SemGtin != 1 && ValidaGTIN(p->CodBarra))
-        prod.cEAN = prod.cEANTrib = p->CodBarra;
+    if (p.SemGtin != 1 && ValidaGTIN(p.CodBarra))
+        prod.cEAN = prod.cEANTrib = p.CodBarra;
     else
         prod.cEAN = prod.cEANTrib = "SEM GTIN";
-    prod.xProd = linha.Produto;
-    prod.NCM = base::ExtrairDigitos(p->NCM);
     prod.EXTIPI.clear();
-    prod.CFOP = p->CFOP;
-    prod.CEST = p->CEST;
-    prod.qCom = prod.qTrib = C(R(linha.Qtde, 3));
-    prod.vUnCom = prod.vUnTrib = R(linha.Preco, CD);
-    prod.vProd = C(R(prod.vUnCom * prod.qCom.ToDouble(), CD));
-
-    // Discount: the line's own plus the coupon share, the share never taking the whole item.
-    const Currency centavo = Currency::FromRaw(100);
-    const Currency descLinha = Centavos(linha.Desconto);
-    Currency share = shareDesc_;
-    if (share > Currency() && prod.vProd - descLinha < share)
-        share = std::max(Currency(), CentavosAbaixo(prod.vProd - descLinha - centavo));
-    prod.vDesc = descLinha + share;
-    const Currency acreLinha = Centavos(linha.Acrescimo);
-    prod.vOutro = acreLinha + shareAcre_;
+    prod.qTrib = prod.qCom;
+    prod.vUnTrib = prod.vUnCom;
+    DescontoEAcrescimo(prod, linha, rateio_);
     prod.vFrete = Currency();
     prod.vSeg = Currency();
-    prod.cBenef = p->CBenef;
+    prod.cBenef = p.CBenef;
+    SomaTributos(e_, prod.NCM, prod.vProd, m_);
 
-    const std::optional<NFCeIbpt> ibpt = e_.Ibpt ? e_.Ibpt(prod.NCM) : std::nullopt;
-    if (ibpt) {
-        const double vProd = prod.vProd.ToDouble();
-        m_.TributosFederais += ibpt->AliqNac * vProd / 100;
-        m_.TributosEstaduais += ibpt->AliqEstadual * vProd / 100;
-        m_.TributosMunicipais += ibpt->AliqMunicipal * vProd / 100;
-    }
-
-    somaProdutos_ += prod.vProd;
-    somaShareDesc_ += share;
-    somaShareAcre_ += shareAcre_;
-    descLinhas_ += descLinha;
-    acreLinhas_ += acreLinha;
     if (e_.ModuloEntrega) {
         prod.vFrete = shareFrete_;
         somaFrete_ += shareFrete_;
     }
 
     TImposto &imp = det.Imposto;
-    imp.vTotTrib = C(R(prod.vProd.ToDouble() * p->AliqNacional / 100, CD));
+    imp.vTotTrib = C(R(prod.vProd.ToDouble() * p.AliqNacional / 100, CD));
     totalAprox_ = R(totalAprox_ + imp.vTotTrib.ToDouble(), CD);
 
     const Currency base0 = prod.vProd - prod.vDesc + prod.vOutro + prod.vFrete;
     if (simples_)
-        ICMSSimples(imp.ICMS, *p, base0);
+        ICMSSimples(imp.ICMS, p, base0);
     else
-        ICMSNormal(det, linha, *p, base0);
+        ICMSNormal(det, linha, p, base0);
 }
 
 void Preenchimento::ICMSSimples(TICMS &icms, const NFCeProduto &p, Currency base0) {
@@ -502,12 +367,7 @@ void Preenchimento::ICMSNormal(TDetCollectionItem &det, const NFCeLinha &linha, 
 
 // The shares' rounding remainders on the first item, a negative result carried to the next ones.
 void Preenchimento::Restos() {
-    CarregaResto(nfe_.Det, Centavos(e_.DescontoCupom) - somaShareDesc_, &TProd::vDesc,
-                 [](const TDetCollectionItem &prox, Currency soma) { return soma <= prox.Prod.vProd; });
-    m_.Marcador = 76;
-    // The surcharge the same way, without comparing with the item's value.
-    CarregaResto(nfe_.Det, Centavos(e_.AcrescimoCupom) - somaShareAcre_, &TProd::vOutro,
-                 [](const TDetCollectionItem &, Currency) { return true; });
+    documento::Restos<TProd>(nfe_.Det, e_, rateio_, m_.Marcador);
     // The freight shares' remainder too, so that the items add up to the freight.
     if (e_.ModuloEntrega && nfe_.Det.Count() > 0)
         nfe_.Det[0].Prod.vFrete += Centavos(e_.ModuloValorFrete) - somaFrete_;
@@ -523,12 +383,12 @@ void Preenchimento::Totais() {
     tot.vFCP = totFCP_;
     tot.vPIS = totPIS_;
     tot.vCOFINS = totCOFINS_;
-    tot.vProd = somaProdutos_;
+    tot.vProd = rateio_.SomaProdutos;
     tot.vFrete = e_.ModuloEntrega ? Centavos(e_.ModuloValorFrete) : Currency();
-    tot.vDesc = descLinhas_ + Centavos(e_.DescontoCupom);
-    tot.vOutro = acreLinhas_ + Centavos(e_.AcrescimoCupom);
+    tot.vDesc = rateio_.DescLinhas + Centavos(e_.DescontoCupom);
+    tot.vOutro = rateio_.AcreLinhas + Centavos(e_.AcrescimoCupom);
     tot.vBCST = tot.vST = tot.vSeg = tot.vII = tot.vIPI = Currency();
-    tot.vNF = C(R((somaProdutos_ - tot.vDesc + tot.vOutro + tot.vFrete).ToDouble(), CD));
+    tot.vNF = C(R((rateio_.SomaProdutos - tot.vDesc + tot.vOutro + tot.vFrete).ToDouble(), CD));
     tot.vTotTrib = C(R(totalAprox_, CD));
     TISSQNtot &iss = nfe_.Total.ISSQNtot;
     iss.vServ = iss.vBC = iss.vISS = iss.vPIS = iss.vCOFINS = Currency();
@@ -567,12 +427,9 @@ void Preenchimento::Pagamentos() {
         TpagCollectionItem &pag = nfe_.pag.Add();
         m_.Marcador = 12;
         pag.tpIntegra = base::tiPagNaoIntegrado;
-        const std::string nome = Maiuscula(pg.Forma);
-        for (const KindLista &k : kKinds) {
-            if (!NaLista(e_.Formas.*(k.lista), nome))
-                continue;
-            pag.tPag = k.tPag;
-            pag.xPag = k.tPag == base::fpOutro ? pg.Forma : std::string();
+        if (const auto tPag = FormaDoPagamento(kKinds, e_.Formas, pg.Forma)) {
+            pag.tPag = *tPag;
+            pag.xPag = *tPag == base::fpOutro ? pg.Forma : std::string();
         }
         m_.Marcador = 13;
         pag.vPag = C(pg.Valor);
@@ -583,24 +440,10 @@ void Preenchimento::Pagamentos() {
 }
 
 void Preenchimento::InformacoesAdicionais() {
-    std::string infCpl = std::string("Tributos Aproximados") + kCRLF +
-                         "Federal R$: " + base::FormatarValorBr(m_.TributosFederais, "#,##0.00") +
-                         " - Estadual R$: " + base::FormatarValorBr(m_.TributosEstaduais, "#,##0.00") +
-                         " - Municipal R$: " + base::FormatarValorBr(m_.TributosMunicipais, "#,##0.00") +
-                         kCRLF + kCRLF;
-    if (e_.Emitente.UF == "RJ" && nfe_.Emit.CRT == base::crtRegimeNormal)
-        infCpl += kTextoProconRJ;
-    else
-        infCpl.clear();
     nfe_.InfAdic.infAdFisco.clear();
-    if (e_.InformaPlaca)
-        infCpl += "Placa do Veiculo: " + e_.Placa + kCRLF + "Km Atual: " + e_.Km + kCRLF +
-                  "Motorista Atual: " + e_.Motorista + kCRLF + kCRLF;
-    infCpl += e_.TextoRodape + kCRLF;
-    if (e_.ModuloAtivo)
-        infCpl += "Número do Pedido: " + e_.ModuloNumPed;
-    infCpl += kCRLF + e_.RespTec.EnderecoWeb;
-    nfe_.InfAdic.infCpl = infCpl;
+    nfe_.InfAdic.infCpl = InformacoesComplementares(
+        e_, m_.TributosFederais, m_.TributosEstaduais, m_.TributosMunicipais,
+        e_.Emitente.UF == "RJ" && nfe_.Emit.CRT == base::crtRegimeNormal ? kTextoProconRJ : nullptr);
     m_.Marcador = 17;
 }
 

@@ -9,6 +9,7 @@
 #include "app/frmmodulo.h"
 #include "fiscal/base/texto.h"
 #include "sale/CupomItem.h"
+#include "sale/ItemDigitado.h"
 #include "sale/PainelPagamento.h"
 
 #include <QString>
@@ -24,22 +25,6 @@ constexpr const char *kMsgItemJaCancelado = "ITEM JÁ CANCELADO!";
 constexpr const char *kMascaraQtde = "###,###,##0.000";
 constexpr char kEnter = '\r';
 constexpr char kEsc = '\x1b';
-
-// The first `n` characters (not bytes) of a text.
-std::string inicio(const std::string &texto, qsizetype n) {
-    return QString::fromStdString(texto).left(n).toStdString();
-}
-
-// The item number as typed: digits only; anything else (or nothing) is no number.
-int numeroItem(const std::string &texto) {
-    const QString t = QString::fromStdString(texto).trimmed();
-    bool ok = false;
-    const int n = t.toInt(&ok);
-    for (const QChar c : t)
-        if (!c.isDigit())
-            return -1;
-    return ok && n > 0 ? n : -1;
-}
 
 // The prompt shown when the password field is entered, by mode.
 const char *promptSenha(const std::string &modo) {
@@ -242,17 +227,9 @@ void SaleSession::ed_cancelar_itemKeyPress(char tecla) {
         ~Liberar() { b.Bloquear(false); }
     } liberar{bloqueio()};
 
-    const int numero = numeroItem(tela().Texto("ed_cancelar_item"));
+    const int numero = NumeroItemDigitado(tela().Texto("ed_cancelar_item"));
     const std::string item = numero > 0 ? app::CompletaZeros(std::to_string(numero), 3) : std::string();
-    int achada = -1;
-    int vezes = 0;
-    for (int i = 0; i < grid.RowCount() && !item.empty(); ++i)
-        if (QString::fromStdString(grid.Linha(i).Item)
-                .compare(QString::fromStdString(item), Qt::CaseInsensitive) == 0) {
-            if (achada < 0)
-                achada = i;
-            ++vezes;
-        }
+    const auto [achada, vezes] = ProcurarItemNaGrade(grid, item);
 
     auto esperarOutroNumero = [&](const char *mensagem) {
         Imprime_display(mensagem, Cor::Vermelho);
@@ -283,7 +260,7 @@ void SaleSession::ed_cancelar_itemKeyPress(char tecla) {
     if (telaCancelamento)
         telaCancelamento->SelecionarLinha(achada);
     const SaleLine &l = grid.Linha(achada);
-    Imprime_display("Cancelar: " + item + " " + inicio(l.Produto, 15) + " " +
+    Imprime_display("Cancelar: " + item + " " + InicioTexto(l.Produto, 15) + " " +
                         base::FormatarValorBr(l.Qtde, kMascaraQtde) + " x " + "R$ " +
                         FormataValor(cupom.MascaraValor, l.Preco) + " = " + "R$ " +
                         FormataValor(cupom.MascaraValor, l.Total),
@@ -323,7 +300,7 @@ std::string SaleSession::TextoCancelamentoItem(int item, double qtde, double uni
 void SaleSession::Cancela_Item(const std::string &sItem) {
     auto &v = modulo();
     const int casas = v.CasasDecimais;
-    const int numero = numeroItem(sItem);
+    const int numero = NumeroItemDigitado(sItem);
     auto voltarAEntrada = [&](const std::string &mensagem, Cor cor) {
         Imprime_display(mensagem, cor);
         pausa().Pausar(1000);

@@ -9,6 +9,7 @@
 #include "fiscal/base/texto.h"
 #include "platform/db/Query.h"
 #include "sale/CupomItem.h"
+#include "sale/ItemDigitado.h"
 #include "sale/PainelPagamento.h"
 #include "sale/Promocoes.h"
 
@@ -37,22 +38,6 @@ constexpr const char *kMascaraQtde = "###,###,##0.000";
 constexpr const char *kSufixoDesconto = "D";
 constexpr char kEnter = '\r';
 constexpr char kEsc = '\x1b';
-
-// The first `n` characters (not bytes) of a text.
-std::string inicio(const std::string &texto, qsizetype n) {
-    return QString::fromStdString(texto).left(n).toStdString();
-}
-
-// The item number as typed: digits only; anything else (or nothing) is no number.
-int numeroItem(const std::string &texto) {
-    const QString t = QString::fromStdString(texto).trimmed();
-    for (const QChar c : t)
-        if (!c.isDigit())
-            return -1;
-    bool ok = false;
-    const int n = t.toInt(&ok);
-    return ok && n > 0 ? n : -1;
-}
 
 // A value as the field holds it ("10", "2,5", "1.234,500").
 double numeroCampo(std::string t) {
@@ -253,17 +238,9 @@ void SaleSession::ed_desc_acres_itemKeyPress(char tecla) {
             ~Liberar() { b.Bloquear(false); }
         } liberar{bloqueio()};
 
-        const int numero = numeroItem(texto);
+        const int numero = NumeroItemDigitado(texto);
         const std::string item = numero > 0 ? item3(numero) : std::string();
-        int achada = -1;
-        int vezes = 0;
-        for (int i = 0; i < grid.RowCount() && !item.empty(); ++i)
-            if (QString::fromStdString(grid.Linha(i).Item)
-                    .compare(QString::fromStdString(item), Qt::CaseInsensitive) == 0) {
-                if (achada < 0)
-                    achada = i;
-                ++vezes;
-            }
+        const auto [achada, vezes] = ProcurarItemNaGrade(grid, item);
         auto outroNumero = [&](const char *mensagem, bool ultimaLinha) {
             Imprime_display(mensagem, Cor::Vermelho);
             pausa().Pausar(1000);
@@ -284,7 +261,7 @@ void SaleSession::ed_desc_acres_itemKeyPress(char tecla) {
             return;
         }
         selecionarLinha(*this, achada);
-        Imprime_display("Desconto: " + item + " " + inicio(grid.Linha(achada).Produto, 15) + " ",
+        Imprime_display("Desconto: " + item + " " + InicioTexto(grid.Linha(achada).Produto, 15) + " ",
                         Cor::Branco);
         modulo().SaidaSenhaLiberada = true;
         ItemDescAcres = std::to_string(numero);
@@ -320,7 +297,7 @@ void SaleSession::ed_desc_acres_itemKeyPress(char tecla) {
         selecionarTexto(*this);
         return;
     }
-    Imprime_display("Desconto: " + app::CompletaZeros(ItemDescAcres, 3) + " " + inicio(l->Produto, 15) +
+    Imprime_display("Desconto: " + app::CompletaZeros(ItemDescAcres, 3) + " " + InicioTexto(l->Produto, 15) +
                         " DE " + "R$ " + FormataValor(cupom.MascaraValor, desconto),
                     Cor::Branco);
     const bool percentual = fasePercentual(FaseDescontoItem);
@@ -361,7 +338,7 @@ bool SaleSession::Desconto_Item(const std::string &sItem, double desconto) {
         tela().Focar("ed_barra");
         return false;
     };
-    const int numero = numeroItem(sItem);
+    const int numero = NumeroItemDigitado(sItem);
     const SaleLine *l = itemSelecionado(*this);
     if (numero <= 0 || !l || l->Item != item3(numero))
         return voltarAEntrada(kMsgItemNaoEncontrado);

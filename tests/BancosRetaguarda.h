@@ -18,6 +18,8 @@
 
 #include <QVariant>
 
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
@@ -337,5 +339,26 @@ inline int ExAbastecimento(platform::db::Conexao &c, int registro) {
     q.bind(":registro", registro).exec();
     return q.next() ? static_cast<int>(q.inteiro("ex")) : -1;
 }
+
+// A test suite over the two databases: the server started once for the suite (a failure kept in erro_,
+// which each test reports), both databases recreated before each test.
+class SuiteRetaguarda : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        bancos_ = new BancosRetaguarda;
+        bancos_->Iniciar(erro_);
+    }
+    static void TearDownTestSuite() {
+        delete bancos_;
+        bancos_ = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(erro_.empty()) << erro_;
+        ASSERT_TRUE(bancos_->Recriar());
+    }
+
+    static inline BancosRetaguarda *bancos_ = nullptr;
+    static inline std::string erro_;
+};
 
 } // namespace zv::test

@@ -1,6 +1,7 @@
 #include "sale/screen/PaineisCancelamento.h"
 
 #include "sale/SaleSession.h"
+#include "sale/screen/TeclasPainel.h"
 
 #include <QCoreApplication>
 #include <QFocusEvent>
@@ -20,18 +21,8 @@ namespace zv::sale {
 
 namespace {
 
-bool eEnter(int key) {
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
-// The panels stand out over the white item grid: their own navy ground with white captions.
-void fundo(QFrame *painel) {
-    QPalette p = painel->palette();
-    p.setColor(QPalette::Window, QColor(0, 0, 128));
-    p.setColor(QPalette::WindowText, Qt::white);
-    painel->setPalette(p);
-    painel->setAutoFillBackground(true);
-}
+using painel::Botao;
+using painel::Fundo;
 
 // Captions are painted white on the label itself: the form repaints its own palette after the
 // panels are built, which would otherwise leave them black on the navy ground.
@@ -39,13 +30,6 @@ void branco(QLabel *rotulo) {
     QPalette p = rotulo->palette();
     p.setColor(QPalette::WindowText, Qt::white);
     rotulo->setPalette(p);
-}
-
-QPushButton *botao(QWidget *pai, const char *nome, const QString &texto) {
-    auto *b = new QPushButton(texto, pai);
-    b->setObjectName(QString::fromLatin1(nome));
-    b->setAutoDefault(false);
-    return b;
 }
 
 } // namespace
@@ -57,8 +41,8 @@ PaineisCancelamento::PaineisCancelamento(SaleSession &sessao, QFrame *pn_cancela
       pn_senha_cancelar_(pn_senha_cancelar), grid_(grid) {
     setObjectName(QStringLiteral("PaineisCancelamento"));
 
-    fundo(pn_senha_cancelar);
-    fundo(pn_cancelar_item);
+    Fundo(pn_senha_cancelar);
+    Fundo(pn_cancelar_item);
     // Supervisor password.
     auto *vs = new QVBoxLayout(pn_senha_cancelar);
     vs->setContentsMargins(6, 4, 6, 4);
@@ -91,8 +75,8 @@ PaineisCancelamento::PaineisCancelamento(SaleSession &sessao, QFrame *pn_cancela
     pn_cancelar_item_botoes = new QFrame(pn_cancelar_item);
     pn_cancelar_item_botoes->setObjectName(QStringLiteral("pn_cancelar_item_botoes"));
     auto *hb = new QHBoxLayout(pn_cancelar_item_botoes);
-    bt_cancelar_item_sim = botao(pn_cancelar_item_botoes, "bt_cancelar_item_sim", QStringLiteral("SIM"));
-    bt_cancelar_item_nao = botao(pn_cancelar_item_botoes, "bt_cancelar_item_nao", QString::fromUtf8("NÃO"));
+    bt_cancelar_item_sim = Botao(pn_cancelar_item_botoes, "bt_cancelar_item_sim", QStringLiteral("SIM"));
+    bt_cancelar_item_nao = Botao(pn_cancelar_item_botoes, "bt_cancelar_item_nao", QString::fromUtf8("NÃO"));
     hb->addWidget(bt_cancelar_item_sim);
     hb->addWidget(bt_cancelar_item_nao);
     vi->addWidget(lb_cancelar_item);
@@ -169,9 +153,7 @@ bool PaineisCancelamento::tratar(QObject *o, QEvent *evento) {
             sessao_.ed_cancelar_itemEnter();
         return false;
     case QEvent::FocusOut: {
-        // Another window or a pop-up taking the focus is no leaving of the field.
-        const auto motivo = static_cast<QFocusEvent *>(evento)->reason();
-        if (motivo == Qt::PopupFocusReason || motivo == Qt::ActiveWindowFocusReason)
+        if (!painel::SaiuDoCampo(evento))
             return false;
         if (o == ed_senha)
             sessao_.ed_senhaExit();
@@ -181,7 +163,7 @@ bool PaineisCancelamento::tratar(QObject *o, QEvent *evento) {
     }
     case QEvent::KeyPress: {
         const int key = static_cast<QKeyEvent *>(evento)->key();
-        const char tecla = eEnter(key) ? '\r' : key == Qt::Key_Escape ? '\x1b' : '\0';
+        const char tecla = painel::TeclaDoCampo(key);
         if (o == ed_senha && tecla) {
             sessao_.ed_senhaKeyPress(tecla);
             return true;
@@ -190,25 +172,15 @@ bool PaineisCancelamento::tratar(QObject *o, QEvent *evento) {
             sessao_.ed_cancelar_itemKeyPress(tecla);
             return true;
         }
-        if ((o == bt_cancelar_item_sim || o == bt_cancelar_item_nao) && eEnter(key)) {
-            static_cast<QPushButton *>(o)->click();
-            return true;
-        }
-        return false;
+        return painel::EnterNoBotao(o, key, {bt_cancelar_item_sim, bt_cancelar_item_nao});
     }
     default:
         return false;
     }
 }
 
-// Errors of the sale's steps stop at the screen: shown on the display line, never through Qt's loop.
 bool PaineisCancelamento::eventFilter(QObject *objeto, QEvent *evento) {
-    try {
-        return tratar(objeto, evento);
-    } catch (const std::exception &e) {
-        sessao_.Imprime_display(e.what(), Cor::Vermelho);
-        return evento->type() == QEvent::KeyPress;
-    }
+    return painel::ErroNoDisplay(sessao_, evento, [&] { return tratar(objeto, evento); });
 }
 
 } // namespace zv::sale

@@ -1,6 +1,7 @@
 #include "sale/screen/PainelDescontoItem.h"
 
 #include "sale/SaleSession.h"
+#include "sale/screen/TeclasPainel.h"
 
 #include <QFocusEvent>
 #include <QFrame>
@@ -16,32 +17,12 @@
 
 namespace zv::sale {
 
-namespace {
-
-bool eEnter(int key) {
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
-QPushButton *botao(QWidget *pai, const char *nome, const QString &texto) {
-    auto *b = new QPushButton(texto, pai);
-    b->setObjectName(QString::fromLatin1(nome));
-    b->setAutoDefault(false);
-    return b;
-}
-
-} // namespace
-
 PainelDescontoItem::PainelDescontoItem(SaleSession &sessao, QFrame *pn_desc_acres_item, QTableView *grid,
                                        QObject *pai)
     : QObject(pai), sessao_(sessao), pn_desc_acres_item_(pn_desc_acres_item), grid_(grid) {
     setObjectName(QStringLiteral("PainelDescontoItem"));
 
-    // Its own navy ground with white captions over the white item grid.
-    QPalette p = pn_desc_acres_item->palette();
-    p.setColor(QPalette::Window, QColor(0, 0, 128));
-    p.setColor(QPalette::WindowText, Qt::white);
-    pn_desc_acres_item->setPalette(p);
-    pn_desc_acres_item->setAutoFillBackground(true);
+    painel::Fundo(pn_desc_acres_item);
 
     auto *v = new QVBoxLayout(pn_desc_acres_item);
     v->setContentsMargins(6, 4, 6, 4);
@@ -51,8 +32,10 @@ PainelDescontoItem::PainelDescontoItem(SaleSession &sessao, QFrame *pn_desc_acre
     ed_desc_acres_item->setObjectName(QStringLiteral("ed_desc_acres_item"));
     ed_desc_acres_item->setAlignment(Qt::AlignRight);
     auto *botoes = new QHBoxLayout;
-    bt_desc_acres_item_sim = botao(pn_desc_acres_item, "bt_desc_acres_item_sim", QStringLiteral("SIM"));
-    bt_desc_acres_item_nao = botao(pn_desc_acres_item, "bt_desc_acres_item_nao", QString::fromUtf8("NÃO"));
+    bt_desc_acres_item_sim =
+        painel::Botao(pn_desc_acres_item, "bt_desc_acres_item_sim", QStringLiteral("SIM"));
+    bt_desc_acres_item_nao =
+        painel::Botao(pn_desc_acres_item, "bt_desc_acres_item_nao", QString::fromUtf8("NÃO"));
     botoes->addWidget(bt_desc_acres_item_sim);
     botoes->addWidget(bt_desc_acres_item_nao);
     v->addWidget(lb_desc_acres_item);
@@ -110,40 +93,26 @@ bool PainelDescontoItem::tratar(QObject *o, QEvent *evento) {
             sessao_.ed_desc_acres_itemEnter();
         return false;
     case QEvent::FocusOut: {
-        // Another window or a pop-up taking the focus is no leaving of the field.
-        const auto motivo = static_cast<QFocusEvent *>(evento)->reason();
-        if (motivo == Qt::PopupFocusReason || motivo == Qt::ActiveWindowFocusReason)
-            return false;
-        if (o == ed_desc_acres_item)
+        if (o == ed_desc_acres_item && painel::SaiuDoCampo(evento))
             sessao_.ed_desc_acres_itemExit();
         return false;
     }
     case QEvent::KeyPress: {
         const int key = static_cast<QKeyEvent *>(evento)->key();
-        const char tecla = eEnter(key) ? '\r' : key == Qt::Key_Escape ? '\x1b' : '\0';
+        const char tecla = painel::TeclaDoCampo(key);
         if (o == ed_desc_acres_item && tecla) {
             sessao_.ed_desc_acres_itemKeyPress(tecla);
             return true;
         }
-        if ((o == bt_desc_acres_item_sim || o == bt_desc_acres_item_nao) && eEnter(key)) {
-            static_cast<QPushButton *>(o)->click();
-            return true;
-        }
-        return false;
+        return painel::EnterNoBotao(o, key, {bt_desc_acres_item_sim, bt_desc_acres_item_nao});
     }
     default:
         return false;
     }
 }
 
-// Errors of the sale's steps stop at the screen: shown on the display line, never through Qt's loop.
 bool PainelDescontoItem::eventFilter(QObject *objeto, QEvent *evento) {
-    try {
-        return tratar(objeto, evento);
-    } catch (const std::exception &e) {
-        sessao_.Imprime_display(e.what(), Cor::Vermelho);
-        return evento->type() == QEvent::KeyPress;
-    }
+    return painel::ErroNoDisplay(sessao_, evento, [&] { return tratar(objeto, evento); });
 }
 
 } // namespace zv::sale

@@ -5,6 +5,7 @@
 // that records its arguments.
 
 #include "CaixaTeste.h"
+#include "ConsultaTeste.h"
 
 #include "app/JanelasCaixa.h"
 #include "backoffice/JanelasCaixa.h"
@@ -43,21 +44,7 @@ struct JanelasComSupervisor : sale::AppWindows {
     }
 };
 
-// Runs `passo` once on the first modal window of type W that gets the keyboard.
-template <typename W> struct AoAbrir {
-    QTimer timer;
-    bool feito = false;
-    explicit AoAbrir(std::function<void(W &)> passo) {
-        QObject::connect(&timer, &QTimer::timeout, [this, passo] {
-            auto *w = qobject_cast<W *>(QApplication::activeModalWidget());
-            if (feito || !w || !w->isActiveWindow())
-                return;
-            feito = true;
-            passo(*w);
-        });
-        timer.start(10);
-    }
-};
+template <typename W> using AoAbrir = test::AoAbrirJanela<W>;
 
 struct TelaFechamento {
     test::CaixaTeste t;

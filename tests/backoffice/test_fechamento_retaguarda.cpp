@@ -75,25 +75,7 @@ private:
     int porta_ = 0;
 };
 
-class FechamentoRetaguarda : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        bancos_ = new BancosRetaguarda;
-        bancos_->Iniciar(erro_);
-    }
-    static void TearDownTestSuite() {
-        delete bancos_;
-        bancos_ = nullptr;
-    }
-    void SetUp() override {
-        ASSERT_TRUE(erro_.empty()) << erro_;
-        ASSERT_TRUE(bancos_->Recriar());
-    }
-    static BancosRetaguarda *bancos_;
-    static std::string erro_;
-};
-BancosRetaguarda *FechamentoRetaguarda::bancos_ = nullptr;
-std::string FechamentoRetaguarda::erro_;
+class FechamentoRetaguarda : public test::SuiteRetaguarda {};
 
 TEST_F(FechamentoRetaguarda, ClosingMailsTheReportWithoutCopiesAndTheProductsBelowTheirMinimum) {
     ResponderSmtps smtp;

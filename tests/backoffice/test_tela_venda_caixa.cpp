@@ -2,6 +2,7 @@
 // and Ctrl+S behind the supervisor, and the opening at the screen's start while the till is closed.
 
 #include "CaixaTeste.h"
+#include "ConsultaTeste.h"
 
 #include "app/JanelasCaixa.h"
 #include "app/UtilitariosTela.h"
@@ -37,21 +38,7 @@ struct JanelasComSupervisor : sale::AppWindows {
     }
 };
 
-// Runs `passo` once on the first modal window of type W that gets the keyboard.
-template <typename W> struct AoAbrir {
-    QTimer timer;
-    bool feito = false;
-    explicit AoAbrir(std::function<void(W &)> passo) {
-        QObject::connect(&timer, &QTimer::timeout, [this, passo] {
-            auto *w = qobject_cast<W *>(QApplication::activeModalWidget());
-            if (feito || !w || !w->isActiveWindow())
-                return;
-            feito = true;
-            passo(*w);
-        });
-        timer.start(10);
-    }
-};
+template <typename W> using AoAbrir = test::AoAbrirJanela<W>;
 
 struct TelaCaixa {
     test::CaixaTeste t;

@@ -7,6 +7,7 @@
 #include "orders/ModuloComandos.h"
 #include "sale/FakesVenda.h"
 #include "sale/ReceiptPrinter.h"
+#include "tests/sale/ImpressoraOk.h"
 
 #include <QProcess>
 
@@ -65,31 +66,9 @@ struct TelaFalsa : sale::SaleScreen {
     void Fechar() override {}
 };
 
-struct ImpressoraFalsa : sale::ReceiptPrinter {
+struct ImpressoraFalsa : ImpressoraOk {
     std::vector<std::string> gavetas;
     std::string respostaGaveta = "OK";
-    std::string ImprimeCabecalhoCupom(const std::string &, const std::string &, const std::string &,
-                                      const std::string &, bool) override {
-        return "OK";
-    }
-    std::string ImprimeItemCupom(const std::string &, const std::string &, const std::string &,
-                                 const std::string &, const std::string &, double, double, double, double,
-                                 const std::string &, double) override {
-        return "OK";
-    }
-    std::string ImprimeItemCancelado(const std::string &, const std::string &) override { return "OK"; }
-    std::string ImprimeVendaCancelada(const std::string &) override { return "OK"; }
-    std::string ImprimeSubtotalCupom(const std::string &, const std::string &, const std::string &,
-                                     double) override {
-        return "OK";
-    }
-    std::string ImprimeFormaPagamento(const std::string &, const std::string &, double) override {
-        return "OK";
-    }
-    std::string ImprimeRodapeCupom(const std::string &, const std::string &, double, double) override {
-        return "OK";
-    }
-    std::string ImprimeLinha(const std::string &, const std::string &) override { return "OK"; }
     std::string AbreGaveta(const std::string &porta) override {
         gavetas.push_back(porta);
         return respostaGaveta;

@@ -3,6 +3,7 @@
 
 #include "BancosRetaguarda.h"
 #include "ModuloTeste.h"
+#include "PostoTeste.h"
 
 #include "orders/frm_abastecimento.h"
 #include "platform/report/PdfTools.h"
@@ -16,24 +17,10 @@ namespace {
 using test::BancosRetaguarda;
 using test::ModuloTeste;
 
-// A receipt document that is always issued.
-struct EmissorTeste : sale::EmissorDocumento {
-    sale::DocumentoEmitido resposta{true, false, true, false, 0, "/r/CP.xml", "", "", ""};
-    sale::TipoDocumento Tipo() const override { return sale::TipoDocumento::Comprovante; }
-    sale::DocumentoEmitido Emitir(sale::SaleSession &) override { return resposta; }
-    void Imprimir(const sale::DocumentoEmitido &, const sale::ImpressaoDocumento &) override {}
-};
+using test::EmissorTeste;
 
-class AbastecimentosTeste : public ::testing::Test {
+class AbastecimentosTeste : public test::SuitePosto {
 protected:
-    static void SetUpTestSuite() {
-        bancos_ = new BancosRetaguarda;
-        bancos_->Iniciar(erro_);
-    }
-    static void TearDownTestSuite() {
-        delete bancos_;
-        bancos_ = nullptr;
-    }
     void SetUp() override {
         ASSERT_TRUE(erro_.empty()) << erro_;
         ASSERT_TRUE(bancos_->Recriar());
@@ -49,11 +36,7 @@ protected:
         b.v().FormasDinheiro = {"DINHEIRO"};
         b.modulo().tbForma_Pgto = {{"DINHEIRO", 0, 0, 1, 0}};
         b.v().DestinatarioPadrao();
-        platform::db::Query(*b.conexao,
-                            "INSERT INTO ESTOQUE (CODIGO, COD_BARRA, NOME, UNIDADE, PRECO_VENDA, "
-                            "SITUACAO, CST, ALIQUOTA, IAT, IPPT, FCP_PERCENT, SEM_GTIN) VALUES ('21', "
-                            "'21', 'GASOLINA COMUM', 'LT', 5, 0, '060', 0, 'A', 'T', 0, 0)")
-            .exec();
+        InserirGasolina(*b.conexao);
         t->sessao->emissores.Registrar(std::make_unique<EmissorTeste>());
         auto &p = bancos_->posto();
         test::InserirBico(p, {.bico = 3, .hexa = "0C", .combustivel = "GASOLINA COMUM", .bomba = 2});
@@ -83,8 +66,6 @@ protected:
         return r;
     }
 
-    static inline BancosRetaguarda *bancos_ = nullptr;
-    static inline std::string erro_;
     std::unique_ptr<ModuloTeste> t;
 };
 

@@ -15,21 +15,8 @@ using zv::platform::db::Query;
 using zv::test::BancosRetaguarda;
 using zv::test::BancoTeste;
 
-class BancosRetaguardaTeste : public ::testing::Test {
+class BancosRetaguardaTeste : public zv::test::SuiteRetaguarda {
 protected:
-    static void SetUpTestSuite() {
-        bancos_ = new BancosRetaguarda;
-        if (!bancos_->Iniciar(erro_))
-            return;
-    }
-    static void TearDownTestSuite() {
-        delete bancos_;
-        bancos_ = nullptr;
-    }
-    void SetUp() override {
-        ASSERT_TRUE(erro_.empty()) << erro_;
-        ASSERT_TRUE(bancos_->Recriar());
-    }
     // A till of the model database whose row reaches both databases.
     std::unique_ptr<BancoTeste> Caixa() {
         auto b = std::make_unique<BancoTeste>(std::vector<std::string>{"-firebird"}, false);
@@ -39,8 +26,6 @@ protected:
         EXPECT_TRUE(b->CriarModulo());
         return b;
     }
-    static inline BancosRetaguarda *bancos_ = nullptr;
-    static inline std::string erro_;
 };
 
 TEST_F(BancosRetaguardaTeste, EsquemasCriadosComNomesSemCaixaEContaDoCaixa) {

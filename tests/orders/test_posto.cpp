@@ -3,6 +3,7 @@
 
 #include "BancosRetaguarda.h"
 #include "ModuloTeste.h"
+#include "PostoTeste.h"
 
 #include "orders/frm_abastecimento.h"
 #include "sale/EmissorDocumento.h"
@@ -20,23 +21,10 @@ namespace {
 
 using test::BancosRetaguarda;
 
-struct EmissorTeste : sale::EmissorDocumento {
-    sale::DocumentoEmitido resposta{true, false, true, false, 0, "/r/CP.xml", "", "", ""};
-    sale::TipoDocumento Tipo() const override { return sale::TipoDocumento::Comprovante; }
-    sale::DocumentoEmitido Emitir(sale::SaleSession &) override { return resposta; }
-    void Imprimir(const sale::DocumentoEmitido &, const sale::ImpressaoDocumento &) override {}
-};
+using test::EmissorTeste;
 
-class PostoTeste : public ::testing::Test {
+class PostoTeste : public test::SuitePosto {
 protected:
-    static void SetUpTestSuite() {
-        bancos_ = new BancosRetaguarda;
-        bancos_->Iniciar(erro_);
-    }
-    static void TearDownTestSuite() {
-        delete bancos_;
-        bancos_ = nullptr;
-    }
     void SetUp() override {
         ASSERT_TRUE(erro_.empty()) << erro_;
         ASSERT_TRUE(bancos_->Recriar());
@@ -50,11 +38,7 @@ protected:
         b.v().FormasDinheiro = {"DINHEIRO"};
         b.modulo().tbForma_Pgto = {{"DINHEIRO", 0, 0, 1, 0}};
         b.v().DestinatarioPadrao();
-        platform::db::Query(*b.conexao,
-                            "INSERT INTO ESTOQUE (CODIGO, COD_BARRA, NOME, UNIDADE, PRECO_VENDA, "
-                            "SITUACAO, CST, ALIQUOTA, IAT, IPPT, FCP_PERCENT, SEM_GTIN) VALUES ('21', "
-                            "'21', 'GASOLINA COMUM', 'LT', 5, 0, '060', 0, 'A', 'T', 0, 0)")
-            .exec();
+        InserirGasolina(*b.conexao);
         auto &p = bancos_->posto();
         test::InserirBico(p, {.bico = 2, .hexa = "0B", .combustivel = "GASOLINA COMUM", .bomba = 3});
         test::InserirBico(p, {.bico = 4, .hexa = "0D", .combustivel = "DIESEL S10", .bomba = 1});
@@ -77,8 +61,6 @@ protected:
     sale::SaleSession &s() { return frm->sessao(); }
     QTableWidget *grade(const char *nome) { return frm->findChild<QTableWidget *>(nome); }
 
-    static inline BancosRetaguarda *bancos_ = nullptr;
-    static inline std::string erro_;
     test::CaixaTeste caixa;
     // The fakes of the sale tests, over this till's context.
     struct Fakes {

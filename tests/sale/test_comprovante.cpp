@@ -1,5 +1,6 @@
 #include "FakesVenda.h"
 #include "NFCeTeste.h"
+#include "tests/sale/ImpressoraOk.h"
 
 #include "platform/db/Query.h"
 #include "platform/os/Paths.h"
@@ -396,32 +397,7 @@ TEST(EmissorComprovante, DocumentoDoCupomOuOMotivo) {
 
 namespace {
 
-// A receipt printer that prints everything.
-struct ImpressoraOk : ReceiptPrinter {
-    std::string ImprimeCabecalhoCupom(const std::string &, const std::string &, const std::string &,
-                                      const std::string &, bool) override {
-        return "OK";
-    }
-    std::string ImprimeItemCupom(const std::string &, const std::string &, const std::string &,
-                                 const std::string &, const std::string &, double, double, double, double,
-                                 const std::string &, double) override {
-        return "OK";
-    }
-    std::string ImprimeItemCancelado(const std::string &, const std::string &) override { return "OK"; }
-    std::string ImprimeVendaCancelada(const std::string &) override { return "OK"; }
-    std::string ImprimeSubtotalCupom(const std::string &, const std::string &, const std::string &,
-                                     double) override {
-        return "OK";
-    }
-    std::string ImprimeFormaPagamento(const std::string &, const std::string &, double) override {
-        return "OK";
-    }
-    std::string ImprimeRodapeCupom(const std::string &, const std::string &, double, double) override {
-        return "OK";
-    }
-    std::string ImprimeLinha(const std::string &, const std::string &) override { return "OK"; }
-    std::string AbreGaveta(const std::string &) override { return "OK"; }
-};
+using zv::test::ImpressoraOk;
 
 } // namespace
 

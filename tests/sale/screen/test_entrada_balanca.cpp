@@ -10,6 +10,7 @@
 #include "TempDir.h"
 #include "devices/SimuladorBalanca.h"
 #include "devices/SocatPty.h"
+#include "tests/sale/ImpressoraOk.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -28,7 +29,7 @@ using zv::test::SessaoTeste;
 namespace {
 
 // Answers every receipt call with "OK", or the header with an error when told.
-struct ImpressoraEntrada : ReceiptPrinter {
+struct ImpressoraEntrada : zv::test::ImpressoraOk {
     std::string cabecalho = "OK";
     int itens = 0;
     std::string ImprimeCabecalhoCupom(const std::string &, const std::string &, const std::string &,
@@ -41,20 +42,6 @@ struct ImpressoraEntrada : ReceiptPrinter {
         ++itens;
         return "OK";
     }
-    std::string ImprimeItemCancelado(const std::string &, const std::string &) override { return "OK"; }
-    std::string ImprimeVendaCancelada(const std::string &) override { return "OK"; }
-    std::string ImprimeSubtotalCupom(const std::string &, const std::string &, const std::string &,
-                                     double) override {
-        return "OK";
-    }
-    std::string ImprimeFormaPagamento(const std::string &, const std::string &, double) override {
-        return "OK";
-    }
-    std::string ImprimeRodapeCupom(const std::string &, const std::string &, double, double) override {
-        return "OK";
-    }
-    std::string ImprimeLinha(const std::string &, const std::string &) override { return "OK"; }
-    std::string AbreGaveta(const std::string &) override { return "OK"; }
 };
 
 // A scale that answers what the test puts on it.

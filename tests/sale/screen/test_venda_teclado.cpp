@@ -3,6 +3,7 @@
 
 #include "sale/FakesVenda.h"
 #include "sale/ProdutosTeste.h"
+#include "sale/screen/TelaVendaTeste.h"
 
 #include "app/frmmodulo.h"
 #include "printing/raw/Impressao.h"
@@ -85,9 +86,7 @@ struct Caixa {
 
         frm = std::make_unique<TfrmVenda>(*t.b.contexto, t.NovaSessao());
         auto &s = frm->sessao();
-        auto &rotinas = dynamic_cast<ReceiptPrinterRaw &>(s.impressora()).rotinas();
-        rotinas.CriaImpressao();
-        rotinas.Impressao->Pausa = nullptr;
+        test::ImpressoraSemPausa(s);
         if (comprovanteReal) {
             t.b.v().WebAtivo = true;
             s.emissores.Registrar(std::make_unique<EmissorComprovante>());
@@ -97,11 +96,7 @@ struct Caixa {
             s.emissores.Registrar(std::move(c));
         }
         p = frm->findChild<PainelFechamento *>("pn_fechamento");
-        frm->show();
-        QApplication::setActiveWindow(frm.get());
-        EXPECT_TRUE(QTest::qWaitForWindowActive(frm.get()));
-        frm->ed_barra->setFocus();
-        QCoreApplication::processEvents();
+        test::MostrarTelaVenda(*frm);
     }
     ~Caixa() {
         frm->sessao().cupom.ZerarFlags();

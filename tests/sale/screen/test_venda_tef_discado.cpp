@@ -4,6 +4,7 @@
 
 #include "sale/FakesVenda.h"
 #include "sale/ProdutosTeste.h"
+#include "sale/screen/TelaVendaTeste.h"
 #include "tef/GerenciadorDiscado.h"
 
 #include "app/TefDiscadoJanelas.h"
@@ -75,18 +76,12 @@ struct CaixaDiscado {
         auto &s = frm->sessao();
         s.TefDiscado().PausaStatus = std::chrono::milliseconds(50);
         s.TefDiscado().PausaResposta = std::chrono::milliseconds(50);
-        auto &rotinas = dynamic_cast<ReceiptPrinterRaw &>(s.impressora()).rotinas();
-        rotinas.CriaImpressao();
-        rotinas.Impressao->Pausa = nullptr;
+        test::ImpressoraSemPausa(s);
         auto d = std::make_unique<Documento>();
         documento = d.get();
         s.emissores.Registrar(std::move(d));
         p = frm->findChild<PainelFechamento *>("pn_fechamento");
-        frm->show();
-        QApplication::setActiveWindow(frm.get());
-        EXPECT_TRUE(QTest::qWaitForWindowActive(frm.get()));
-        frm->ed_barra->setFocus();
-        QCoreApplication::processEvents();
+        test::MostrarTelaVenda(*frm);
     }
     ~CaixaDiscado() {
         frm->sessao().cupom.ZerarFlags();
