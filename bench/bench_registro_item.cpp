@@ -1,6 +1,9 @@
 // How long the cashier waits for one scanned item: the lookup by GTIN, the printed line on the receipt
 // printer (a file port here), the grid line and the CUPOM_ITEM_TEMP row, on an embedded Firebird database
 // made by the program's schema update and holding 5,000 or 100,000 products, inside one open coupon.
+// BM_RegistrarItemPorGtin calls the lookup and the registration one after the other;
+// BM_EntradaItemPorGtin enters the code as the barcode field's Enter does (the till's parameters read,
+// the limits checked), the way the sale runs it.
 //
 // Args: commits forced to disk (1, the till's setting) or not (0); the receipt routines' 50 ms pause after
 // each printed line kept (1, as the program runs) or taken out (0, to see the sale's own cost); the number
@@ -45,7 +48,40 @@ void semear(zv::platform::db::Conexao &c, int produtos) {
     t.commit();
 }
 
-void BM_RegistrarItemPorGtin(benchmark::State &state) {
+// A screen that holds only the barcode field's text; everything else is ignored.
+class TelaBarra : public zv::sale::SaleScreen {
+public:
+    std::string barra;
+    void EscreverDisplay(const std::string &, zv::sale::Cor) override {}
+    void DefinirTexto(const std::string &controle, const std::string &texto) override {
+        if (controle == "ed_barra")
+            barra = texto;
+    }
+    std::string Texto(const std::string &controle) const override {
+        return controle == "ed_barra" ? barra : std::string();
+    }
+    void DefinirItens(const std::string &, const std::vector<std::string> &) override {}
+    void DefinirCor(const std::string &, zv::sale::Cor) override {}
+    void Focar(const std::string &) override {}
+    void Visivel(const std::string &, bool) override {}
+    void Habilitado(const std::string &, bool) override {}
+    void MenuAtivo(const std::string &menu) override { menu_ = menu; }
+    std::string MenuAtivo() const override { return menu_; }
+    void AbrirMenu(const std::string &, int, int) override {}
+    void Timer(const std::string &, bool, int) override {}
+    void Repintar() override {}
+    void IconeImpressora(int) override {}
+    void MostraLogo(bool) override {}
+    void MostraCursor(bool) override {}
+    void Ocultar() override {}
+    void Exibir() override {}
+    void Fechar() override {}
+
+private:
+    std::string menu_;
+};
+
+void registrarItens(benchmark::State &state, bool pelaTela) {
     const int produtos = static_cast<int>(state.range(2));
     const std::string raiz = zv::bench::PastaTemporaria();
     setenv("ZORVANA_HOME", raiz.c_str(), 1);
@@ -64,12 +100,17 @@ void BM_RegistrarItemPorGtin(benchmark::State &state) {
             state.SkipWithError("módulo de dados");
             return;
         }
+        // No price limit per item: the field's checks pass every product.
+        zv::platform::db::Query(ctx->frmmodulo->Local(), "UPDATE PARAMETROS SET LIMITE_PRECO = -1").exec();
         ctx->principal.DataMovimento = QDateTime(QDate::currentDate(), QTime(0, 0));
         ctx->principal.TipoImpressora = zv::app::TImpressora::NaoFiscal;
         ctx->principal.PortaImpressora = raiz + "/impressora.txt";
         ctx->modulo.DestNome = "CONSUMIDOR FINAL";
 
         zv::sale::SaleSession s(*ctx, zv::sale::PortasPrograma(*ctx));
+        TelaBarra tela;
+        if (pelaTela)
+            s.DefinirTela(&tela);
         if (state.range(1) == 0) {
             auto &rotinas = dynamic_cast<zv::sale::ReceiptPrinterRaw &>(s.impressora()).rotinas();
             rotinas.CriaImpressao();
@@ -82,6 +123,16 @@ void BM_RegistrarItemPorGtin(benchmark::State &state) {
         int i = 0;
         for (auto _ : state) {
             const std::string gtin = std::to_string(7891000000000LL + 1 + (i++ * 37) % produtos);
+            if (pelaTela) {
+                tela.barra = gtin;
+                try {
+                    s.ed_barraKeyPress();
+                } catch (const std::exception &e) {
+                    state.SkipWithError(e.what());
+                    break;
+                }
+                continue;
+            }
             if (!s.Localizar_Produto(gtin)) {
                 state.SkipWithError("produto não encontrado");
                 break;
@@ -99,18 +150,28 @@ void BM_RegistrarItemPorGtin(benchmark::State &state) {
     }
     std::filesystem::remove_all(raiz);
 }
-BENCHMARK(BM_RegistrarItemPorGtin)
-    ->Args({0, 1, 5000})
-    ->Args({0, 0, 5000})
-    ->Args({1, 1, 5000})
-    ->Args({1, 0, 5000})
-    ->Args({0, 0, 100000})
-    ->Args({1, 0, 100000})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(200)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+void BM_RegistrarItemPorGtin(benchmark::State &state) {
+    registrarItens(state, false);
+}
+void BM_EntradaItemPorGtin(benchmark::State &state) {
+    registrarItens(state, true);
+}
+
+void casos(benchmark::internal::Benchmark *b) {
+    b->Args({0, 1, 5000})
+        ->Args({0, 0, 5000})
+        ->Args({1, 1, 5000})
+        ->Args({1, 0, 5000})
+        ->Args({0, 0, 100000})
+        ->Args({1, 0, 100000})
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(200)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true);
+}
+BENCHMARK(BM_RegistrarItemPorGtin)->Apply(casos);
+BENCHMARK(BM_EntradaItemPorGtin)->Apply(casos);
 
 } // namespace
 

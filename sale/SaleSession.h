@@ -50,7 +50,8 @@ struct TVariaveisPrincipal;
 
 namespace zv::platform::db {
 class Conexao;
-}
+class Transaction;
+} // namespace zv::platform::db
 
 namespace zv::sale {
 
@@ -229,6 +230,12 @@ public:
     // Adds the current item to the open coupon: printed line, grid lines, CUPOM_ITEM_TEMP row, totals. A
     // printer error registers nothing.
     void Registra_Item();
+    // The transaction of the item being entered: the lookup's reads and the item's row run in one, and
+    // Registra_Item commits it right after the row is written, so the item is on disk before the next one
+    // is read, at the cost of one commit. One left unused (product refused, quantity to edit) is rolled
+    // back by EncerraTransacaoItem. Nothing is opened inside a transaction someone else holds.
+    void IniciaTransacaoItem();
+    void EncerraTransacaoItem();
     // The consumer of an imported pre-sale, quote or fuel delivery.
     void ConsumidorImportado();
     // An integer column of this till's PARAMETROS row, read now.
@@ -528,6 +535,7 @@ private:
     SalePorts portas_;
     std::unique_ptr<SaleScreen> semTela_;
     SaleScreen *tela_;
+    std::unique_ptr<platform::db::Transaction> transacaoItem_;
 };
 
 } // namespace zv::sale

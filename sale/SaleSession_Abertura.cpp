@@ -154,7 +154,18 @@ bool SaleSession::Abre_Venda() {
     return true;
 }
 
+void SaleSession::IniciaTransacaoItem() {
+    if (!transacaoItem_ && !conexao().EmTransacao())
+        transacaoItem_ = std::make_unique<platform::db::Transaction>(conexao());
+}
+
+void SaleSession::EncerraTransacaoItem() {
+    transacaoItem_.reset();
+}
+
 bool SaleSession::Localizar_Produto(const std::string &referencia) {
+    // The lookup's reads share one transaction (the item's, when it is open).
+    platform::db::TransacaoUnidade leitura(conexao());
     ProductRepository repositorio(conexao());
     ParametrosBusca par;
     par.dataMovimento = principal().DataMovimento;
@@ -168,6 +179,7 @@ bool SaleSession::Localizar_Produto(const std::string &referencia) {
     cupom.MascaraValor = r.mascaras.valor;
     cupom.MascaraNumero = r.mascaras.numero;
     tela().FotoProduto(repositorio.Foto(r.codigo));
+    leitura.commit();
     return true;
 }
 
@@ -216,9 +228,14 @@ void SaleSession::Registra_Item() {
     linha.PrecoCusto = v.ItemCusto;
     linha.Abastecimento = cupom.NumAbastecimento;
 
-    // The recovery row is written before the lines are shown: a row that cannot be written leaves no
-    // line on the screen that the totals, the closing and the documents would disagree with.
+    // The recovery row is written and committed before the lines are shown: a row that cannot be
+    // written leaves no line on the screen that the totals, the closing and the documents would disagree
+    // with, and a line shown is on disk. The item's open transaction holds its lookup's reads too: one
+    // commit makes the item durable.
+    const auto transacao = std::move(transacaoItem_);
     InserirCupomItem(ctx_, conexao(), TabelaCupomItem::CupomAberto, v.COO, LinhaItemDaGrade(linha));
+    if (transacao)
+        transacao->commit();
 
     grid.Adicionar(linha);
     if (v.ItemDesconto > 0) {

@@ -115,7 +115,15 @@ void SaleSession::ed_barraKeyPress() {
 
     v.ProdutoEscolhido = 1;
     item.ItemCodBarra = texto;
+    // From the lookup to the item's row, one transaction: Registra_Item commits it, any other way out of
+    // here rolls it back.
+    struct FimTransacao {
+        SaleSession &s;
+        ~FimTransacao() { s.EncerraTransacaoItem(); }
+    } fimTransacao{*this};
+    IniciaTransacaoItem();
     if (!Localizar_Produto(texto)) {
+        EncerraTransacaoItem();
         Imprime_display(kMsgProdutoNaoEncontrado, Cor::Vermelho);
         if (dados().RetornaIntegerTabela("MOSTRA_BALAO_PRODUTO", "PARAMETROS", "COD_CAIXA", v.CodCaixa) == 0)
             dialogos().ExibeDialogo(kMsgDialogoProdutoNaoEncontrado, "Ponto de Venda", app::tdtErro);

@@ -5,8 +5,35 @@
 namespace zv::base {
 
 namespace {
+// Maiusculas(a) == Maiusculas(b) without building either text: the same folding (ASCII letters and the
+// second byte of a two-byte Latin-1 letter), compared as it goes. Section and key lookups run it on every
+// entry they pass.
+unsigned char maiusculaAscii(unsigned char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 32) : c;
+}
+unsigned char maiusculaLatina(unsigned char d) {
+    return d >= 0xA0 && d <= 0xBE && d != 0xB7 ? static_cast<unsigned char>(d - 0x20) : d;
+}
 bool iguais(std::string_view a, std::string_view b) {
-    return Maiusculas(a) == Maiusculas(b);
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const auto x = static_cast<unsigned char>(a[i]);
+        const auto y = static_cast<unsigned char>(b[i]);
+        if (x == 0xC3 || y == 0xC3) {
+            if (x != y)
+                return false;
+            if (i + 1 < a.size()) {
+                ++i;
+                if (maiusculaLatina(static_cast<unsigned char>(a[i])) !=
+                    maiusculaLatina(static_cast<unsigned char>(b[i])))
+                    return false;
+            }
+        } else if (maiusculaAscii(x) != maiusculaAscii(y)) {
+            return false;
+        }
+    }
+    return true;
 }
 } // namespace
 

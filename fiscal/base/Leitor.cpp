@@ -124,7 +124,12 @@ std::string TLeitor::rExtrai(int nivel, std::string_view TagInicio, std::string_
 
 TVariante TLeitor::rCampo(TpcnTipoCampo Tipo, std::string_view TAG, std::string_view TAGparada) {
     const std::string tag = Maiusculas(Aparar(TAG));
-    const std::string g = Maiusculas(Grupo);
+    // Several fields are read from one group: it is folded once while it stays the same.
+    if (Grupo != grupoLido_) {
+        grupoLido_ = Grupo;
+        grupoMaiusculo_ = Maiusculas(Grupo);
+    }
+    const std::string &g = grupoMaiusculo_;
     const std::string abre = "<" + tag + ">";
     const std::string fecha = "</" + tag + ">";
     size_t s = g.find(abre);

@@ -41,6 +41,9 @@ public:
 private:
     std::array<std::string, 11> niveis_;
     std::vector<std::string> pilha_;
+    // The group last read by rCampo and its upper-case form.
+    std::string grupoLido_;
+    std::string grupoMaiusculo_;
 };
 
 } // namespace zv::base

@@ -140,6 +140,7 @@ void Conexao::Abrir() {
 void Conexao::Fechar() {
     if (db_.isOpen())
         db_.close();
+    emTransacao_ = false;
 }
 
 bool Conexao::Aberta() const {

@@ -64,12 +64,17 @@ public:
     // A description without the password, for logs and messages.
     std::string Descricao() const;
 
+    // Whether a Transaction is open on the connection: its statements run in it, not one by one.
+    bool EmTransacao() const { return emTransacao_; }
+
 private:
+    friend class Transaction;
     void aplicar();
 
     ParametrosConexao parametros_;
     QString nome_;
     QSqlDatabase db_;
+    bool emTransacao_ = false;
 };
 
 } // namespace zv::platform::db

@@ -82,11 +82,14 @@ Transaction::Transaction(Conexao &conexao) : conexao_(conexao) {
         throw EBancoDados("Não foi possível iniciar a transação: " +
                           conexao_.db().lastError().text().toStdString());
     ativa_ = true;
+    conexao_.emTransacao_ = true;
 }
 
 Transaction::~Transaction() {
-    if (ativa_)
+    if (ativa_) {
         conexao_.db().rollback();
+        conexao_.emTransacao_ = false;
+    }
 }
 
 void Transaction::commit() {
@@ -94,6 +97,19 @@ void Transaction::commit() {
         throw EBancoDados("Não foi possível gravar a transação: " +
                           conexao_.db().lastError().text().toStdString());
     ativa_ = false;
+    conexao_.emTransacao_ = false;
+}
+
+TransacaoUnidade::TransacaoUnidade(Conexao &conexao) {
+    if (!conexao.EmTransacao())
+        propria_.emplace(conexao);
+}
+
+void TransacaoUnidade::commit() {
+    if (propria_) {
+        propria_->commit();
+        propria_.reset();
+    }
 }
 
 } // namespace zv::platform::db

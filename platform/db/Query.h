@@ -6,6 +6,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <optional>
 #include <string>
 
 namespace zv::platform::db {
@@ -67,6 +68,23 @@ public:
 private:
     Conexao &conexao_;
     bool ativa_ = false;
+};
+
+// The statements of one unit of work in one transaction. On a connection with a Transaction already
+// open they join it, and its owner ends it; otherwise the unit opens its own, rolled back unless
+// commit() is called. Each transaction of an embedded database costs synchronous page writes, so a
+// unit that runs several statements should run them in one.
+class TransacaoUnidade {
+public:
+    explicit TransacaoUnidade(Conexao &conexao);
+    TransacaoUnidade(const TransacaoUnidade &) = delete;
+    TransacaoUnidade &operator=(const TransacaoUnidade &) = delete;
+
+    // Commits the unit's own transaction; a joined one is left to its owner.
+    void commit();
+
+private:
+    std::optional<Transaction> propria_;
 };
 
 } // namespace zv::platform::db

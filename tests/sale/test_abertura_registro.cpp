@@ -2,6 +2,7 @@
 #include "ProdutosTeste.h"
 
 #include "app/Utilitarios.h"
+#include "app/frmmodulo.h"
 #include "fiscal/base/texto.h"
 #include "platform/db/Query.h"
 #include "sale/SaleSession.h"
@@ -307,6 +308,36 @@ TEST(RegistraItem, LinhaDaGradeELinhaTemporaria) {
     EXPECT_DOUBLE_EQ(v.s->cupom.TotalCupom, 34.9);
     EXPECT_EQ(v.tela.textos["lb_total"], "R$ 34,90");
     EXPECT_EQ(v.Inteiro("SELECT COUNT(*) FROM CUPOM_ITEM_TEMP"), 2);
+}
+
+// Enter in the barcode field: the lookup's reads and the item's row are one transaction, committed as the
+// item is registered (the test's own connection sees the row at once); an entry that registers nothing
+// leaves no transaction open.
+TEST(RegistraItem, CampoDeBarrasGravaOItemNumaTransacao) {
+    Venda v;
+    v.t.b.Sql("UPDATE PARAMETROS SET LIMITE_PRECO = 1000");
+    v.Iniciar();
+    auto &local = v.t.b.contexto->frmmodulo->Local();
+    const auto entrar = [&](const std::string &codigo) {
+        v.tela.textos["ed_barra"] = codigo;
+        v.s->ed_barraKeyPress();
+        EXPECT_FALSE(local.EmTransacao()) << codigo;
+    };
+    entrar("7891000100103");
+    EXPECT_EQ(v.s->cupom.QtdItensCupom, 1);
+    EXPECT_EQ(v.Inteiro("SELECT COUNT(*) FROM CUPOM_ITEM_TEMP"), 1);
+
+    entrar("999999999"); // no such product
+    v.impressora->resposta = "ERRO";
+    entrar("7891000100103"); // the printer refuses the line
+    EXPECT_EQ(v.s->cupom.QtdItensCupom, 1);
+    EXPECT_EQ(v.Inteiro("SELECT COUNT(*) FROM CUPOM_ITEM_TEMP"), 1);
+
+    v.impressora->resposta = "OK";
+    entrar("7891000100103");
+    EXPECT_EQ(v.s->cupom.QtdItensCupom, 2);
+    EXPECT_EQ(v.Inteiro("SELECT COUNT(*) FROM CUPOM_ITEM_TEMP"), 2);
+    EXPECT_EQ(v.Inteiro("SELECT MAX(ITEM) FROM CUPOM_ITEM_TEMP"), 2);
 }
 
 TEST(RegistraItem, DescontoAcrescimoETotalizadores) {

@@ -118,4 +118,16 @@ TEST(XmlTexto, IniDeTextoOuArquivo) {
     ini.GravarString("Nova", "v", "a=b");
     EXPECT_EQ(ini.Texto(), "[S]\nk=ção\nn=5\n\n[Nova]\nv=a=b\n\n");
     EXPECT_EQ(TIniMemoria(ini.Texto()).LerString("nova", "V"), "a=b");
+
+    // Names are matched in the upper case of Maiusculas: ASCII and the accented Latin letters.
+    const TIniMemoria acentos("[Seção]\nçãoÀ=1\nab=2\nÃ=3\n");
+    struct Caso {
+        const char *secao, *chave, *valor;
+    };
+    for (const Caso &c : {Caso{"SEÇÃO", "ÇÃOà", "1"}, Caso{"seção", "AB", "2"}, Caso{"Seção", "ã", "3"},
+                          Caso{"Secao", "ab", ""}, Caso{"SEÇÃO", "a", ""}, Caso{"SEÇÃO", "abc", ""},
+                          Caso{"Seção", "Ç", ""}}) {
+        SCOPED_TRACE(std::string(c.secao) + "/" + c.chave);
+        EXPECT_EQ(acentos.LerString(c.secao, c.chave), c.valor);
+    }
 }

@@ -71,6 +71,49 @@ TEST(FirebirdEmbarcado, ParametrosNomeadosTextosUtf8ETransacoes) {
     EXPECT_THROW(Query(*c, "INSERT INTO T (ID) VALUES (:ID)").bind(":ID", 1).exec(), EBancoDados);
 }
 
+// A unit of work joins the transaction open on the connection (its owner ends it) or opens its own.
+TEST(FirebirdEmbarcado, UnidadeEntraNaTransacaoAbertaOuAbreAPropria) {
+    TempDir dir;
+    auto c = bancoNovo(dir);
+    c->Executar("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY)");
+    const auto inserir = [&](int id) { Query(*c, "INSERT INTO T (ID) VALUES (:ID)").bind(":ID", id).exec(); };
+    {
+        TransacaoUnidade u(*c);
+        EXPECT_TRUE(c->EmTransacao());
+        inserir(1);
+        u.commit();
+        EXPECT_FALSE(c->EmTransacao());
+    }
+    {
+        TransacaoUnidade u(*c);
+        inserir(2); // no commit: rolled back with the unit
+    }
+    EXPECT_FALSE(c->EmTransacao());
+    {
+        Transaction t(*c);
+        {
+            TransacaoUnidade u(*c);
+            inserir(3);
+            u.commit(); // the owner's to end
+            EXPECT_TRUE(c->EmTransacao());
+        }
+        // t leaves without a commit: the joined unit's row goes with it
+    }
+    EXPECT_FALSE(c->EmTransacao());
+    {
+        Transaction t(*c);
+        TransacaoUnidade u(*c);
+        inserir(4);
+        u.commit();
+        t.commit();
+        EXPECT_FALSE(c->EmTransacao());
+    }
+    Query q(*c, "SELECT LIST(ID, ',') FROM (SELECT ID FROM T ORDER BY ID)");
+    q.exec();
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString().toStdString(), "1,4");
+}
+
 TEST(FirebirdEmbarcado, DoisProcessosGravamNoMesmoArquivoAoMesmoTempo) {
     TempDir dir;
     auto c = bancoNovo(dir);
