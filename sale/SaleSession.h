@@ -419,6 +419,20 @@ public:
     // Card entries run through TEF since the confirmation started (they must be confirmed or undone).
     bool CartoesEmAndamento = false;
 
+    // --- The back-office connection of the imports (SaleSession_Servidor.cpp) ------------------------
+    // Opens the data module's back-office connection (its error is thrown) and sets ServidorConectado.
+    void ConectaBaseServidor();
+    // Closes it; ServidorConectado stays as it is, and the next use opens it again.
+    void DesconectaBaseServidor();
+    // The retry question of a failed opening: the pre-sale and comanda imports show the error's message,
+    // the quote import and the receivables only ask.
+    enum class PerguntaServidor { ComMensagem, SemMensagem };
+    // Opens the connection for an import, asking again after each failure until it opens (true) or the
+    // operator answers No (false).
+    bool AbreBaseServidor(PerguntaServidor pergunta);
+    // The back-office connection, opened again when an import closed it; throws when it cannot open.
+    platform::db::Conexao &BaseServidor();
+
     // --- Documents of the sale (SaleSession_Documento.cpp) ------------------------------------------
 
     // --- Order module (SaleSession_Modulo.cpp) ------------------------------------------------------
