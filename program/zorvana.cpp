@@ -12,6 +12,8 @@
 #endif
 #ifdef ZV_ORDERS
 #include "orders/ModuloComandos.h"
+#include "orders/frmOrcamento_Abrir.h"
+#include "orders/frmPre_Venda.h"
 #include "orders/frm_abastecimento.h"
 #include "orders/frmvenda_troca.h"
 #endif
@@ -29,6 +31,8 @@ int main(int argc, char **argv) {
     zv::orders::RegistrarJanelaAbastecimentos();
     zv::orders::RegistrarJanelaPlaca();
     zv::orders::RegistrarJanelaTroca();
+    zv::orders::RegistrarJanelaPreVenda();
+    zv::orders::RegistrarJanelaOrcamento();
 #endif
     return zv::app::ExecutarPrograma(argc, argv);
 }

@@ -10,8 +10,6 @@ namespace zv::sale {
 
 void SaleSession::DescAcresItemClick() {}
 
-void SaleSession::menu_PrevendaClick() {}
-
 void SaleSession::abastClick() {
     modulo().VendaAbastecimento = false;
     if (const auto &abrir = JanelaAbastecimentosRegistrada())
@@ -24,13 +22,7 @@ void SaleSession::Recebimento1Click() {
     janelas().ContasReceber();
 }
 
-void SaleSession::Oramento1Click() {}
-
 void SaleSession::Menu_osClick() {}
-
-void SaleSession::menu_mesaClick() {}
-
-void SaleSession::Comandas1Click() {}
 
 void SaleSession::tmr_consumo_mesaTimer() {}
 
