@@ -12,6 +12,7 @@
 #endif
 #ifdef ZV_ORDERS
 #include "orders/ModuloComandos.h"
+#include "orders/frmMesas.h"
 #include "orders/frmOrcamento_Abrir.h"
 #include "orders/frmPre_Venda.h"
 #include "orders/frm_abastecimento.h"
@@ -33,6 +34,7 @@ int main(int argc, char **argv) {
     zv::orders::RegistrarJanelaTroca();
     zv::orders::RegistrarJanelaPreVenda();
     zv::orders::RegistrarJanelaOrcamento();
+    zv::orders::RegistrarJanelasMesa();
 #endif
     return zv::app::ExecutarPrograma(argc, argv);
 }

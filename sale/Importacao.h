@@ -8,7 +8,9 @@
 
 #include "sale/ModuloPedidos.h"
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zv::sale {
@@ -28,5 +30,12 @@ JanelaVenda &JanelaPreVendaRegistrada();  // "Atendimento de Pré-Venda"
 JanelaVenda &JanelaOrcamentoRegistrada(); // "Orçamentos"
 JanelaVenda &JanelaMesasRegistrada();     // "Mesas"
 JanelaVenda &JanelaComandaRegistrada();   // "Comanda/Mesa"
+
+// Prints a report template with its variables (plain text) on a named printer, without a dialog; throws
+// when it cannot. The tables' new orders go to the kitchen through it; none registered: nothing printed.
+using ImpressaoConsumo = std::function<void(SaleSession &, const std::string &modelo,
+                                            const std::vector<std::pair<std::string, std::string>> &variaveis,
+                                            const std::string &impressora)>;
+ImpressaoConsumo &ImpressaoConsumoRegistrada();
 
 } // namespace zv::sale

@@ -9,6 +9,9 @@
 #include "app/VariaveisModulo.h"
 #include "app/frmmodulo.h"
 #include "platform/db/Query.h"
+#include "platform/os/Paths.h"
+
+#include <QString>
 
 #include <cmath>
 
@@ -32,6 +35,10 @@ JanelaVenda &JanelaMesasRegistrada() {
 JanelaVenda &JanelaComandaRegistrada() {
     static JanelaVenda janela;
     return janela;
+}
+ImpressaoConsumo &ImpressaoConsumoRegistrada() {
+    static ImpressaoConsumo impressao;
+    return impressao;
 }
 
 namespace {
@@ -271,6 +278,56 @@ void SaleSession::BaixaDocumentoImportado() {
         // The sale stands; the document stays open in the back office, which the log tells.
         ctx_.logs.Log(std::string("Erro ao baixar o documento na retaguarda: ") + e.what());
     }
+}
+
+// The tables' new orders: each printed once in the kitchen (or on the receipt printer, by the product's
+// IMP_ALVO) and marked printed; an order that does not wait imports its table and confirms the sale.
+void SaleSession::tmr_consumo_mesaTimer() {
+    if (cupom.Aberto())
+        return;
+    tela().Timer("tmr_consumo_mesa", false);
+    try {
+        struct Pedido {
+            int codigo = 0, mesa = 0, naoAguarda = 0;
+            std::string codProduto, produto;
+            double qtde = 0;
+        };
+        std::vector<Pedido> pedidos;
+        {
+            Query q(BaseServidor(), "SELECT * from r000002 where impresso=0");
+            q.exec();
+            while (q.next())
+                pedidos.push_back({static_cast<int>(q.inteiro("codigo")),
+                                   static_cast<int>(q.inteiro("cod_mesa")),
+                                   static_cast<int>(q.inteiro("nao_aguarda")), q.texto("COD_PRODUTO"),
+                                   q.texto("produto"), q.real("qtde")});
+        }
+        const std::string modelo = platform::os::PastaDoPrograma() + "Report/impConsumoMesa.fr3";
+        for (const Pedido &p : pedidos) {
+            Query e(conexao(), "SELECT IMP_ALVO from ESTOQUE where codigo=:cod");
+            e.bind(":cod", std::to_string(QString::fromStdString(p.codProduto).trimmed().toInt())).exec();
+            const bool existe = e.next();
+            const int alvo = existe ? static_cast<int>(e.inteiro("IMP_ALVO")) : 0;
+            if (p.naoAguarda == 1) {
+                MesaConsumida = std::to_string(p.mesa);
+                menu_mesaClick();
+                MesaConsumida.clear();
+            }
+            if (!existe)
+                continue;
+            if (const auto &imprimir = ImpressaoConsumoRegistrada())
+                imprimir(*this, modelo,
+                         {{"mesa", std::to_string(p.mesa)},
+                          {"produtos", QString::number(p.qtde).toStdString() + " x " + p.produto}},
+                         alvo == 1 ? principal().PortaImpressoraCozinha : principal().PortaImpressora);
+            Query(BaseServidor(), "update r000002 set impresso = 1 where codigo = :codigo")
+                .bind(":codigo", p.codigo)
+                .exec();
+        }
+    } catch (const std::exception &e) {
+        ctx_.logs.Log(std::string("Erro ao imprimir mesa: ") + e.what());
+    }
+    tela().Timer("tmr_consumo_mesa", true);
 }
 
 } // namespace zv::sale

@@ -24,6 +24,4 @@ void SaleSession::Recebimento1Click() {
 
 void SaleSession::Menu_osClick() {}
 
-void SaleSession::tmr_consumo_mesaTimer() {}
-
 } // namespace zv::sale
