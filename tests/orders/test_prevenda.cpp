@@ -49,6 +49,14 @@ TEST_F(ImportacaoTeste, PreVendaEntregueViraCupomComVendedorEClienteEAVendaAFech
     ASSERT_TRUE(confirmar());
     EXPECT_EQ(servidor("select situacao from c000074 where codigo = '000051'"), 2);
     EXPECT_EQ(servidor("select situacao from c000074 where codigo = '000050'"), 2);
+    // A coupon typed afterwards asks for the seller as the till says again.
+    EXPECT_EQ(v().IdentificaVendedor, 0);
+    frm->ed_barra->setFocus();
+    QTest::keyClicks(frm->ed_barra, "7891000100103");
+    QTest::keyClick(frm->ed_barra, Qt::Key_Return);
+    ASSERT_TRUE(s().cupom.Aberto());
+    EXPECT_EQ(v().IdentificaVendedor, 1);
+    EXPECT_EQ(s().cupom.CodVendedorVenda, 0);
 }
 
 TEST_F(ImportacaoTeste, PreVendaCanceladaComSupervisorEVendidaNoutroCaixa) {
