@@ -742,6 +742,7 @@ constexpr Coluna kSequencia[] = {
     {"FECHAMENTO", Tipo::Inteiro, 0, 0, 0},
     {"AFERICAO", Tipo::Inteiro, 0, 0, 0},
     {"PRODUTO", Tipo::Inteiro, 0, 0, 0},
+    {"OS", Tipo::Inteiro, 0, 0, 0}, // the last DAV number given to a quote or service order
 };
 constexpr Coluna kSubgrupo[] = {
     {"CODIGO", Tipo::Texto, 6, 0, kObrigatoria | kChave},

@@ -13,6 +13,9 @@
 #endif
 #ifdef ZV_ORDERS
 #include "orders/ModuloComandos.h"
+#include "orders/frmMesas.h"
+#include "orders/frmOrcamento_Abrir.h"
+#include "orders/frmPre_Venda.h"
 #include "orders/frm_abastecimento.h"
 #include "orders/frmcontasreceber.h"
 #include "orders/frmvenda_troca.h"
@@ -33,6 +36,9 @@ int main(int argc, char **argv) {
     zv::orders::RegistrarJanelaPlaca();
     zv::orders::RegistrarJanelaTroca();
     zv::orders::RegistrarJanelaContasReceber();
+    zv::orders::RegistrarJanelaPreVenda();
+    zv::orders::RegistrarJanelaOrcamento();
+    zv::orders::RegistrarJanelasMesa();
 #endif
     return zv::app::ExecutarPrograma(argc, argv);
 }

@@ -638,6 +638,7 @@ bool FinalizacaoVenda::gravaVenda(const ValoresFechamento &v,
             s_.BaixaAbastecimentosVendidos();
             s_.LimpaVendaTef();
             liberaTela(v);
+            s_.BaixaDocumentoImportado();
             if (notaEmitida)
                 s_.PerguntaEmailNota();
             return true;

@@ -11,6 +11,7 @@
 #include "sale/CouponState.h"
 #include "sale/CurrentItem.h"
 #include "sale/EmissorDocumento.h"
+#include "sale/Importacao.h"
 #include "sale/JanelasVenda.h"
 #include "sale/ModuloPedidos.h"
 #include "sale/PagamentosVenda.h"
@@ -475,6 +476,28 @@ public:
     bool AbreBaseServidor(PerguntaServidor pergunta);
     // The back-office connection, opened again when an import closed it; throws when it cannot open.
     platform::db::Conexao &BaseServidor();
+
+    // --- Imports into a coupon (SaleSession_Importacao.cpp) -----------------------------------------
+    // The items of the document the chooser window handed over, in the order they are registered.
+    std::vector<ItemImportado> ItensImportados;
+    // A table whose order does not wait: its import runs without the menu checks and confirms the sale.
+    std::string MesaConsumida;
+    // The common import steps: checks, connection, chooser window, coupon, items, the document's own steps.
+    void ImportaDocumento(TipoImportacao tipo);
+    // One imported item as the current item, registered (a table's or comanda's without adjustments).
+    void RegistraItemImportado(const ItemImportado &item, bool comAjustes);
+    // Cancels the registered item of that number (a cancelled order of a table or comanda).
+    void CancelaItemImportado(int numero);
+    // The table's orders and head deleted in the back office in one transaction, and the table listed as
+    // freed in r000003 (a failure of that list is ignored).
+    void LiberaMesa(int mesa);
+    // The payment panel of a table whose order does not wait: its payment form, and the sale confirmed.
+    void ConfirmaMesaConsumida(const std::string &forma);
+    // No document handed over any longer: the import flags and the document references of the receipt.
+    void LimpaImportacao();
+    // After the sale was recorded: the pre-sale sold, the service order closed or the table freed in the
+    // back office (a failure is logged: the sale stands); the flags cleared in every case.
+    void BaixaDocumentoImportado();
 
     // --- Documents of the sale (SaleSession_Documento.cpp) ------------------------------------------
 

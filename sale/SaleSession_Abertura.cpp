@@ -55,10 +55,11 @@ bool SaleSession::Abre_Venda() {
     auto &p = principal();
     tela().Timer("TimerTroco", false);
 
-    // Seller.
+    // Seller: read anew, since an imported pre-sale names the seller of its own coupon only.
+    v.IdentificaVendedor = ParametroCaixa("IDENTIFICA_VENDEDOR");
     cupom.CodVendedorVenda = 0;
     cupom.NomeVendedorVenda.clear();
-    if (ParametroCaixa("IDENTIFICA_VENDEDOR") == 0) {
+    if (v.IdentificaVendedor == 0) {
         bloqueio().Bloquear(false);
         int codigo = 0;
         std::string nome;

@@ -235,19 +235,24 @@ void SaleSession::Cancela_cupom_aberto() {
 
 void SaleSession::CancelaDocumentoRetaguarda() {
     auto &v = modulo();
-    auto *servidor = dados().Conexao_server.get();
     const bool preVenda = v.VendaPreVenda;
+    // A quote goes back to the quotes (it was marked sold when imported); only a service order's DAV
+    // cancels its c000051 row.
+    const bool ordemServico = !preVenda && v.RefDAV.starts_with("DAV-OS");
     const std::string codigo =
         app::CompletaZeros(std::to_string(preVenda ? v.VendedorPreVenda : v.CodDAV), 6);
     try {
-        if (!servidor || !servidor->Aberta())
-            throw std::runtime_error("Servidor não conectado");
+        auto &servidor = BaseServidor();
         if (preVenda)
-            Query(*servidor, "update c000074 set situacao = 3 where codigo = :codigo")
+            Query(servidor, "update c000074 set situacao = 3 where codigo = :codigo")
+                .bind(":codigo", codigo)
+                .exec();
+        else if (ordemServico)
+            Query(servidor, "update c000051 set situacao = 'CANCELADA' where codigo = :codigo")
                 .bind(":codigo", codigo)
                 .exec();
         else
-            Query(*servidor, "update c000051 set situacao = 'CANCELADA' where codigo = :codigo")
+            Query(servidor, "update c000074 set tipo = 9 where codigo = :codigo and tipo = 10")
                 .bind(":codigo", codigo)
                 .exec();
     } catch (const std::exception &e) {

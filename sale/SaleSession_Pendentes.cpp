@@ -9,7 +9,6 @@
 
 namespace zv::sale {
 
-void SaleSession::menu_PrevendaClick() {}
 
 void SaleSession::abastClick() {
     modulo().VendaAbastecimento = false;
@@ -30,14 +29,6 @@ void SaleSession::Recebimento1Click() {
     DesconectaBaseServidor();
 }
 
-void SaleSession::Oramento1Click() {}
-
 void SaleSession::Menu_osClick() {}
-
-void SaleSession::menu_mesaClick() {}
-
-void SaleSession::Comandas1Click() {}
-
-void SaleSession::tmr_consumo_mesaTimer() {}
 
 } // namespace zv::sale

@@ -207,6 +207,7 @@ struct ItemPreVendaRetaguarda {
     std::string codigo = "0000000001", nota = "000001", codproduto = "000001", unidade = "UN",
                 codcliente = "000001", codvendedor = "000001";
     double qtde = 1, unitario = 10, desconto = 0, acrescimo = 0;
+    std::string data = "2026-01-05"; // the pre-sale's date (its cancellation and merge read it)
 };
 // codnota and numeronota both carry the header's code (quotes read one, pre-sales the other).
 inline void InserirItemPreVenda(platform::db::Conexao &c, const ItemPreVendaRetaguarda &x) {
@@ -222,7 +223,8 @@ inline void InserirItemPreVenda(platform::db::Conexao &c, const ItemPreVendaReta
                   {"acrescimo", x.acrescimo},
                   {"unidade", QString::fromStdString(x.unidade)},
                   {"codcliente", QString::fromStdString(x.codcliente)},
-                  {"codvendedor", QString::fromStdString(x.codvendedor)}});
+                  {"codvendedor", QString::fromStdString(x.codvendedor)},
+                  {"data", QString::fromStdString(x.data)}});
 }
 
 // An open table or comanda with one order row per InserirPedidoMesa.

@@ -74,9 +74,9 @@ TEST(EsquemaLocal, DeclaraAs37TabelasComSuasColunasChavesEReferencias) {
         // Every table but the settings table carries its primary key in the declaration.
         EXPECT_EQ(t.chave() == nullptr, std::string(t.nome) == "PARAMETROS");
     }
-    // and ADM.SENHA_MD5, the peer's form of the password, and the fuel panel's POSTO_ABASTECIMENTO, and the
-    // document kept with the open coupon (CUPOM_TEMP.DOC_*)
-    EXPECT_EQ(colunas, 658u + 1u + 15u + 7u);
+    // and ADM.SENHA_MD5, the peer's form of the password, the fuel panel's POSTO_ABASTECIMENTO,
+    // SEQUENCIA.OS, the DAV numbers' counter, and the document kept with the open coupon (CUPOM_TEMP.DOC_*)
+    EXPECT_EQ(colunas, 658u + 1u + 15u + 1u + 7u);
     EXPECT_EQ(geradas, (std::set<std::string>{"ENCERRANTES.ID", "FECHAMENTOS.ID", "NAO_FISCAL.ID",
                                               "TABELA_PRECO.CODIGO"}));
     EXPECT_EQ(ReferenciasLocais().size(), 8u);

@@ -1,0 +1,287 @@
+#include "orders/PreVendas.h"
+
+#include "app/Contexto.h"
+#include "app/Sequencias.h"
+#include "app/Utilitarios.h"
+#include "app/VariaveisModulo.h"
+#include "app/VariaveisPrincipal.h"
+#include "app/frmmodulo.h"
+#include "platform/db/Query.h"
+
+#include <QString>
+
+#include <stdexcept>
+
+namespace zv::orders {
+
+using platform::db::Query;
+using platform::db::Transaction;
+
+namespace {
+
+int inteiro(const std::string &texto) {
+    bool ok = false;
+    const int n = QString::fromStdString(texto).trimmed().toInt(&ok);
+    return ok ? n : 0;
+}
+
+double real(const std::string &texto) {
+    return QString::fromStdString(texto).trimmed().replace(',', '.').toDouble();
+}
+
+std::string zeros(const std::string &texto, int n) {
+    return app::CompletaZeros(QString::fromStdString(texto).trimmed().toStdString(), n);
+}
+
+} // namespace
+
+std::vector<PreVendaAberta> PreVendasAbertas(platform::db::Conexao &servidor) {
+    Query q(servidor, "select\n"
+                      "  c000074.*,\n"
+                      "  c000007.Nome Cliente,\n"
+                      "  c000008.Nome Vendedor\n"
+                      "from\n"
+                      "  c000074, c000007, c000008\n"
+                      "where\n"
+                      "  c000074.codcliente = c000007.codigo and\n"
+                      "  c000074.codvendedor = c000008.codigo and\n"
+                      "  c000074.tipo <> 9 and\n"
+                      "  c000074.situacao = 1\n"
+                      "ORDER BY c000074.CODIGO");
+    q.exec();
+    std::vector<PreVendaAberta> lista;
+    while (q.next()) {
+        PreVendaAberta p;
+        p.codigo = q.texto("codigo");
+        p.data = q.value("data").toDate();
+        p.cliente = q.texto("Cliente");
+        p.vendedor = q.texto("Vendedor");
+        p.codCliente = q.texto("codcliente");
+        p.codVendedor = q.texto("codvendedor");
+        p.total = q.real("total");
+        p.desconto = q.real("desconto");
+        p.acrescimo = q.real("acrescimo");
+        lista.push_back(std::move(p));
+    }
+    return lista;
+}
+
+std::vector<ItemDocumento> ItensDocumento(platform::db::Conexao &servidor, ChaveItens chave,
+                                          const std::string &codigo, const QDate &data) {
+    std::string sql = "select orc.*, prod.produto, prod.codbarra, prod.cst, prod.comissao, prod.aliquota\n"
+                      "from c000075 orc,\n"
+                      "c000025 prod where orc.codproduto = prod.codigo and ";
+    sql += chave == ChaveItens::PreVenda ? "orc.numeronota = :codigo" : "orc.codnota = :codigo";
+    if (data.isValid())
+        sql += "\nand orc.data = :vdat";
+    Query q(servidor, sql);
+    q.bind(":codigo", codigo);
+    if (data.isValid())
+        q.bind(":vdat", data);
+    q.exec();
+    std::vector<ItemDocumento> itens;
+    while (q.next()) {
+        ItemDocumento it;
+        it.codProduto = q.texto("codproduto");
+        it.codigo = inteiro(it.codProduto);
+        it.codVendedor = q.texto("codvendedor");
+        it.codCliente = q.texto("codcliente");
+        it.produto = q.texto("produto");
+        it.unidade = q.texto("unidade");
+        it.cst = q.texto("cst");
+        it.aliquota = real(q.texto("aliquota"));
+        it.codbarra = q.texto("codbarra");
+        it.qtde = q.real("qtde");
+        it.unitario = q.real("unitario");
+        it.total = q.real("total");
+        it.desconto = q.real("desconto");
+        it.acrescimo = q.real("acrescimo");
+        itens.push_back(std::move(it));
+    }
+    return itens;
+}
+
+int SituacaoDocumento(platform::db::Conexao &servidor, const std::string &codigo) {
+    Query q(servidor, "select situacao from c000074 where codigo = :codigo");
+    q.bind(":codigo", codigo).exec();
+    return q.next() ? static_cast<int>(q.inteiro("situacao")) : -1;
+}
+
+bool ConsumidorRetaguarda(platform::db::Conexao &servidor, const std::string &codigo,
+                          app::TVariaveisModulo &v) {
+    Query q(servidor, "Select * from c000007 where codigo=:cod");
+    q.bind(":cod", codigo).exec();
+    if (!q.next())
+        return false;
+    v.DestNome = q.texto("NOME");
+    v.DestEndereco = q.texto("endereco");
+    v.DestCPF = q.texto("CPF");
+    v.DestCidade = q.texto("CIDADE");
+    v.DestUF = q.texto("UF");
+    v.DestBairro = q.texto("bairro");
+    v.DestCodigo = q.texto("CODIGO");
+    v.DestNumero = q.texto("NUMERO");
+    v.DestComplemento = q.texto("COMPLEMENTO");
+    v.DestCodMunicipio = q.texto("COD_MUNICIPIO_IBGE");
+    v.DestEmail = q.texto("EMAIL");
+    return true;
+}
+
+std::string GravaPreVendaConciliada(app::TContexto &contexto, platform::db::Conexao &servidor,
+                                    const std::string &codCliente, const std::vector<ItemConciliado> &itens,
+                                    double total, const QDate &data) {
+    if (itens.empty())
+        throw std::runtime_error("Nenhum produto selecionado.");
+    const auto codigo = [&](const char *tabela) {
+        std::string c = app::codifica(contexto, tabela, 6);
+        if (c.empty())
+            throw std::runtime_error("Código de sequência não encontrado na tabela de códigos.");
+        return c;
+    };
+    // The codes first: a sequence advanced for a pre-sale that is then not written only leaves a gap.
+    const std::string codigoPreVenda = codigo("000048");
+    std::vector<std::string> codigosItens;
+    for (size_t i = 0; i < itens.size(); ++i)
+        codigosItens.push_back(codigo("000032"));
+    const std::string cliente = zeros(codCliente, 6);
+
+    Transaction t(servidor);
+    Query(servidor, "insert into c000074 \n"
+                    "(codigo , data , codcliente ,\n"
+                    "codvendedor , codcaixa ,\n"
+                    "total , subtotal ,\n"
+                    "meio_crediario , desconto ,\n"
+                    "acrescimo , retirado , obs ,\n"
+                    "cupom_fiscal ,\n"
+                    "tipo , situacao )\n"
+                    "values\n"
+                    "(:codigo , :data , :codcliente ,\n"
+                    ":codvendedor , :codcaixa ,\n"
+                    ":total , :subtotal ,\n"
+                    ":meio_crediario , :desconto ,\n"
+                    ":acrescimo , :retirado , :obs ,\n"
+                    ":cupom_fiscal ,\n"
+                    ":tipo , :situacao )")
+        .bind(":codigo", codigoPreVenda)
+        .bind(":data", data)
+        .bind(":codcliente", cliente)
+        .bind(":codvendedor", itens.front().codVendedor)
+        .bind(":codcaixa", "000099")
+        .bind(":total", total)
+        .bind(":subtotal", total)
+        .bind(":meio_crediario", total)
+        .bind(":desconto", 0.0)
+        .bind(":acrescimo", 0.0)
+        .bind(":retirado", 0)
+        .bind(":obs", "")
+        .bind(":cupom_fiscal", "0")
+        .bind(":tipo", 0)
+        .bind(":situacao", 1)
+        .exec();
+    for (size_t i = 0; i < itens.size(); ++i) {
+        const ItemConciliado &it = itens[i];
+        Query(servidor, "insert into c000075\n"
+                        "(codigo, codnota, numeronota, codproduto, qtde, unitario, total,\n"
+                        "desconto, acrescimo, unidade, codcliente, codvendedor,\n"
+                        "movimento, data)\n"
+                        "values\n"
+                        "(:codigo, :codnota, :numeronota, :codproduto, :qtde, :unitario, :total,\n"
+                        ":desconto, :acrescimo, :unidade, :codcliente, :codvendedor,\n"
+                        ":movimento, :data)")
+            .bind(":codigo", codigosItens[i])
+            .bind(":codnota", codigoPreVenda)
+            .bind(":numeronota", codigoPreVenda)
+            .bind(":codproduto", zeros(it.codProduto, 6))
+            .bind(":qtde", it.qtde)
+            .bind(":unitario", it.unitario)
+            .bind(":total", it.total)
+            .bind(":desconto", it.desconto)
+            .bind(":acrescimo", 0.0)
+            .bind(":unidade", it.unidade)
+            .bind(":codcliente", cliente)
+            .bind(":codvendedor", zeros(it.codVendedor, 6))
+            .bind(":movimento", 2)
+            .bind(":data", data)
+            .exec();
+    }
+    t.commit();
+    return codigoPreVenda;
+}
+
+std::vector<Orcamento> FiltraOrcamentos(platform::db::Conexao &servidor, const std::string &numero,
+                                        const QDate &inicial, const QDate &final,
+                                        const std::string &codCliente) {
+    const std::string n = QString::fromStdString(numero).trimmed().toStdString();
+    const std::string cliente = QString::fromStdString(codCliente).trimmed().toStdString();
+    std::string sql = "select c000074.*, c000007.nome, c000007.cpf from c000074, c000007\n"
+                      "where c000074.codcliente = c000007.codigo and c000074.tipo = 9\n";
+    if (!n.empty())
+        sql += "and c000074.codigo = :numero\n";
+    else {
+        sql += "and c000074.data between :datai and :dataf";
+        if (!cliente.empty())
+            sql += " and c000074.codcliente = :codcliente";
+        sql += "\n";
+    }
+    sql += "order by c000074.data, c000074.codigo";
+    Query q(servidor, sql);
+    if (!n.empty())
+        q.bind(":numero", n);
+    else {
+        q.bind(":datai", inicial).bind(":dataf", final);
+        if (!cliente.empty())
+            q.bind(":codcliente", zeros(cliente, 6));
+    }
+    q.exec();
+    std::vector<Orcamento> lista;
+    while (q.next()) {
+        Orcamento o;
+        o.codigo = q.texto("codigo");
+        o.dav = q.texto("dav");
+        o.data = q.value("data").toDate();
+        o.cliente = q.texto("nome");
+        o.cpf = q.texto("cpf");
+        o.total = q.real("total");
+        o.subtotal = q.real("subtotal");
+        o.desconto = q.real("desconto");
+        o.acrescimo = q.real("acrescimo");
+        o.davAnterior = q.texto("dav_anterior");
+        o.codCliente = q.texto("codcliente");
+        lista.push_back(std::move(o));
+    }
+    return lista;
+}
+
+std::string NumeraDAVOrcamento(app::TContexto &contexto, platform::db::Conexao &servidor,
+                               const Orcamento &o) {
+    auto &local = contexto.frmmodulo->Local();
+    std::string numero;
+    {
+        // The update takes the counter's lock first: two tills (or two quotes) never read the same value.
+        Transaction t(local);
+        Query(local, "UPDATE SEQUENCIA SET OS = COALESCE(OS, 0) + 1").exec();
+        Query q(local, "SELECT OS FROM SEQUENCIA");
+        q.exec();
+        if (!q.next())
+            throw std::runtime_error("Tabela SEQUENCIA sem registro.");
+        numero = "9000" + app::CompletaZeros(std::to_string(q.inteiro("OS")), 6);
+        Query(local, "INSERT INTO DAV (CODIGO, NUMERO, ECF, COO, DATA, TITULO, VALOR) VALUES (:CODIGO, "
+                     ":NUMERO, :ECF, :COO, :DATA, :TITULO, :VALOR)")
+            .bind(":CODIGO", numero)
+            .bind(":NUMERO", numero)
+            .bind(":ECF", contexto.modulo.IdECF)
+            .bind(":COO", "")
+            .bind(":DATA", contexto.principal.DataMovimento)
+            .bind(":TITULO", "ORÇAMENTO")
+            .bind(":VALOR", o.total)
+            .exec();
+        t.commit();
+    }
+    Query(servidor, "update c000074 set dav = :dav where codigo = :codigo")
+        .bind(":dav", numero)
+        .bind(":codigo", o.codigo)
+        .exec();
+    return numero;
+}
+
+} // namespace zv::orders

@@ -1,0 +1,81 @@
+#pragma once
+
+// The back office's pre-sales and quotes (c000074 headers, c000075 items) as the till reads and writes
+// them: the open pre-sales, a document's items, its state read again, the customer into the consumer
+// variables, the merged pre-sale, and the DAV number of a quote listed without one. Every value is
+// bound.
+
+#include "sale/Importacao.h"
+
+#include <QDate>
+
+#include <string>
+#include <vector>
+
+namespace zv::app {
+class TContexto;
+struct TVariaveisModulo;
+} // namespace zv::app
+
+namespace zv::platform::db {
+class Conexao;
+}
+
+namespace zv::orders {
+
+// One open pre-sale of the list.
+struct PreVendaAberta {
+    std::string codigo, cliente, vendedor, codCliente, codVendedor;
+    QDate data;
+    double total = 0, desconto = 0, acrescimo = 0;
+};
+
+// The open pre-sales (not quotes) with their customer's and seller's names, by code.
+std::vector<PreVendaAberta> PreVendasAbertas(platform::db::Conexao &servidor);
+
+// An item of a pre-sale or quote with its seller (as the merge window shows it).
+struct ItemDocumento : sale::ItemImportado {
+    std::string codProduto, codVendedor, codCliente;
+};
+
+// The items of a pre-sale (by numeronota; with a date, only the items of that date) or of a quote (by
+// codnota).
+enum class ChaveItens { PreVenda, Orcamento };
+std::vector<ItemDocumento> ItensDocumento(platform::db::Conexao &servidor, ChaveItens chave,
+                                          const std::string &codigo, const QDate &data = {});
+
+// The state (situacao) of a c000074 row; -1 when there is none.
+int SituacaoDocumento(platform::db::Conexao &servidor, const std::string &codigo);
+
+// The customer's c000007 row into the consumer variables (Dest*); false when there is no such row.
+bool ConsumidorRetaguarda(platform::db::Conexao &servidor, const std::string &codigo,
+                          app::TVariaveisModulo &v);
+
+// A product row chosen in the merge window.
+struct ItemConciliado {
+    std::string codProduto, unidade, codVendedor;
+    double qtde = 0, unitario = 0, desconto = 0, total = 0;
+};
+// Writes the merged pre-sale of the customer with its items in one transaction (codes drawn from the
+// back office's sequences first) and returns its code. Throws when anything fails: then nothing of it
+// was written.
+std::string GravaPreVendaConciliada(app::TContexto &contexto, platform::db::Conexao &servidor,
+                                    const std::string &codCliente, const std::vector<ItemConciliado> &itens,
+                                    double total, const QDate &data);
+
+// A quote of the list.
+struct Orcamento {
+    std::string codigo, dav, cliente, cpf, davAnterior, codCliente;
+    QDate data;
+    double total = 0, subtotal = 0, desconto = 0, acrescimo = 0;
+};
+// The quotes: by number whatever the date, or of the period (and of the customer, padded to 6).
+std::vector<Orcamento> FiltraOrcamentos(platform::db::Conexao &servidor, const std::string &numero,
+                                        const QDate &inicial, const QDate &final,
+                                        const std::string &codCliente);
+
+// Gives a quote without DAV number the next one: "9000" and SEQUENCIA.OS advanced under the row's lock
+// (never shared), written into the quote's dav column and recorded in the local DAV table.
+std::string NumeraDAVOrcamento(app::TContexto &contexto, platform::db::Conexao &servidor, const Orcamento &o);
+
+} // namespace zv::orders

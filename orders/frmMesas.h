@@ -1,0 +1,61 @@
+#pragma once
+
+// "Mesas": the open tables with their consumption, refreshed every second. F2 hands the selected table to
+// the sale screen, F5 prints its conference sheet on the receipt printer, F8 opens the fiscal menu, Esc
+// closes; there is no cancellation here (F4 does nothing). With `mesa_consumida` set (a table whose
+// order does not wait) the window hands that table over by itself.
+//
+// "Comanda/Mesa" (TFComanda): a comanda typed by number and handed over with Enter; Esc closes.
+
+#include "orders/Mesas.h"
+
+#include <QDialog>
+#include <QTimer>
+
+class QLineEdit;
+class QTableWidget;
+
+namespace zv::orders {
+
+class TfrmMesas : public QDialog {
+    Q_OBJECT
+public:
+    TfrmMesas(sale::SaleSession &sessao, QWidget *pai = nullptr);
+
+    QTableWidget *grid_venda;
+    QTimer tm_Atualiza;
+    std::string mesa_consumida;
+
+    void CarregaMesas();
+    void Finalizar1Click();  // F2
+    void Imprimir1Click();   // F5
+    void MenuFiscal1Click(); // F8
+    void Retornar1Click() { reject(); }
+
+protected:
+    void showEvent(QShowEvent *evento) override;
+
+private:
+    int numero(int linha) const;
+
+    sale::SaleSession &sessao_;
+};
+
+class TFComanda : public QDialog {
+    Q_OBJECT
+public:
+    TFComanda(sale::SaleSession &sessao, QWidget *pai = nullptr);
+
+    QLineEdit *editComanda;
+
+    void FechaComanda();
+
+private:
+    sale::SaleSession &sessao_;
+};
+
+// Registers both windows with the program's sale screens ("Mesas", Ctrl+E; "Comandas", Ctrl+C) and the
+// kitchen print of the tables' new orders.
+void RegistrarJanelasMesa();
+
+} // namespace zv::orders

@@ -1,0 +1,41 @@
+#pragma once
+
+// Work prepared in the back office turned into a coupon: a chooser window (orders/) lists the pre-sales,
+// quotes, tables or comandas, and when the operator confirms one it sets the import flag of the data
+// module, the document's variables and the session's imported items; the sale screen then opens a
+// coupon and registers them one by one. The windows are registered by the program; a session without
+// them opens none.
+
+#include "sale/ModuloPedidos.h"
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zv::sale {
+
+// One item of the document as the chooser window read it.
+struct ItemImportado {
+    int codigo = 0; // the product's code
+    std::string produto, unidade, cst, codbarra;
+    double aliquota = 0, qtde = 0, unitario = 0, total = 0, desconto = 0, acrescimo = 0;
+    int cancelado = 0;           // tables and comandas: the order was cancelled
+    std::string forma_pagamento; // tables: the payment form of an order that does not wait
+};
+
+enum class TipoImportacao { PreVenda, Orcamento, Mesa, Comanda };
+
+JanelaVenda &JanelaPreVendaRegistrada();  // "Atendimento de Pré-Venda"
+JanelaVenda &JanelaOrcamentoRegistrada(); // "Orçamentos"
+JanelaVenda &JanelaMesasRegistrada();     // "Mesas"
+JanelaVenda &JanelaComandaRegistrada();   // "Comanda/Mesa"
+
+// Prints a report template with its variables (plain text) on a named printer, without a dialog; throws
+// when it cannot. The tables' new orders go to the kitchen through it; none registered: nothing printed.
+using ImpressaoConsumo = std::function<void(SaleSession &, const std::string &modelo,
+                                            const std::vector<std::pair<std::string, std::string>> &variaveis,
+                                            const std::string &impressora)>;
+ImpressaoConsumo &ImpressaoConsumoRegistrada();
+
+} // namespace zv::sale

@@ -1,0 +1,333 @@
+// Imports into a coupon: a pre-sale (F9), a quote (Ctrl+M), a table (Ctrl+E) or a comanda (Ctrl+C)
+// chosen in its window becomes an open coupon with the document's items, and the finishing of the sale
+// (or its cancellation) closes the document in the back office.
+
+#include "sale/SaleSession.h"
+
+#include "app/Contexto.h"
+#include "app/Utilitarios.h"
+#include "app/VariaveisModulo.h"
+#include "app/frmmodulo.h"
+#include "platform/db/Query.h"
+#include "platform/os/Paths.h"
+
+#include <QString>
+
+#include <cmath>
+
+namespace zv::sale {
+
+using platform::db::Query;
+using platform::db::Transaction;
+
+JanelaVenda &JanelaPreVendaRegistrada() {
+    static JanelaVenda janela;
+    return janela;
+}
+JanelaVenda &JanelaOrcamentoRegistrada() {
+    static JanelaVenda janela;
+    return janela;
+}
+JanelaVenda &JanelaMesasRegistrada() {
+    static JanelaVenda janela;
+    return janela;
+}
+JanelaVenda &JanelaComandaRegistrada() {
+    static JanelaVenda janela;
+    return janela;
+}
+ImpressaoConsumo &ImpressaoConsumoRegistrada() {
+    static ImpressaoConsumo impressao;
+    return impressao;
+}
+
+namespace {
+
+struct Importacao {
+    JanelaVenda &(*janela)();
+    bool app::TVariaveisModulo::*flag;
+    const char *mensagem; // the display while the coupon opens
+};
+
+Importacao importacao(TipoImportacao tipo) {
+    switch (tipo) {
+    case TipoImportacao::PreVenda:
+        return {&JanelaPreVendaRegistrada, &app::TVariaveisModulo::VendaPreVenda,
+                "Iniciando impressão da Pré-venda!"};
+    case TipoImportacao::Orcamento:
+        return {&JanelaOrcamentoRegistrada, &app::TVariaveisModulo::VendaDAV,
+                "Iniciando impressão do Cupom!"};
+    case TipoImportacao::Mesa:
+        return {&JanelaMesasRegistrada, &app::TVariaveisModulo::VendaMesa, "Iniciando impressão do Consumo!"};
+    case TipoImportacao::Comanda:
+        break;
+    }
+    return {&JanelaComandaRegistrada, &app::TVariaveisModulo::VendaComanda,
+            "Iniciando impressão do Consumo!"};
+}
+
+long long centavos(double valor) {
+    return std::llround(valor * 100);
+}
+
+} // namespace
+
+void SaleSession::menu_PrevendaClick() {
+    ImportaDocumento(TipoImportacao::PreVenda);
+}
+
+void SaleSession::Oramento1Click() {
+    ImportaDocumento(TipoImportacao::Orcamento);
+}
+
+void SaleSession::menu_mesaClick() {
+    ImportaDocumento(TipoImportacao::Mesa);
+}
+
+void SaleSession::Comandas1Click() {
+    ImportaDocumento(TipoImportacao::Comanda);
+}
+
+void SaleSession::ImportaDocumento(TipoImportacao tipo) {
+    auto &v = modulo();
+    const Importacao imp = importacao(tipo);
+    const bool mesaConsumida = tipo == TipoImportacao::Mesa && !MesaConsumida.empty();
+
+    // 1. The menu item and no open coupon (a quote too: a second coupon would orphan the first's items).
+    if (tipo == TipoImportacao::PreVenda && !v.PreVendaAtiva)
+        return;
+    if (!mesaConsumida && cupom.Aberto()) {
+        Imprime_display("Venda Aberta!", Cor::Vermelho);
+        pausa().Pausar(1500);
+        Imprime_display_anterior();
+        return;
+    }
+    // 2. The back office (a table's window uses the connection as it is, opening it when closed).
+    if (tipo != TipoImportacao::Mesa &&
+        !AbreBaseServidor(tipo == TipoImportacao::Orcamento ? PerguntaServidor::SemMensagem
+                                                            : PerguntaServidor::ComMensagem))
+        return;
+
+    // 3. The chooser window.
+    LimpaImportacao();
+    ItensImportados.clear();
+    if (const JanelaVenda &janela = imp.janela())
+        janela(*this);
+    if (!(v.*imp.flag)) {
+        DesconectaBaseServidor();
+        return;
+    }
+
+    try {
+        // 4. The coupon.
+        Imprime_display(imp.mensagem, Cor::Branco);
+        bool aberto = false;
+        try {
+            aberto = Abre_Venda();
+        } catch (...) {
+            bloqueio().Bloquear(false);
+            LimpaImportacao();
+            throw;
+        }
+        bloqueio().Bloquear(false);
+        if (!aberto) {
+            Imprime_display("ERRO AO ABRIR O CUPOM!", Cor::Vermelho);
+            LimpaImportacao();
+            return;
+        }
+
+        // 5. The items; a cancelled order of a table or comanda is registered and cancelled by its number.
+        const bool consumo = tipo == TipoImportacao::Mesa || tipo == TipoImportacao::Comanda;
+        const std::vector<ItemImportado> itens = ItensImportados;
+        int numero = 0;
+        for (const ItemImportado &it : itens) {
+            RegistraItemImportado(it, !consumo);
+            ++numero;
+            if (consumo && it.cancelado != 0)
+                CancelaItemImportado(numero);
+        }
+
+        // 6. The document's own steps.
+        switch (tipo) {
+        case TipoImportacao::PreVenda:
+            v.IdentificaVendedor = 0;
+            cupom.NomeVendedorVenda = v.CodPreVendaTexto;
+            cupom.CodVendedorVenda = v.CodPreVenda;
+            FecharCupom1Click();
+            break;
+        case TipoImportacao::Orcamento:
+            Query(conexao(), "UPDATE DAV SET COO_CUPOM_FISCAL = :coo, CCF = :ccf where numero = :numero")
+                .bind(":coo", v.COO)
+                .bind(":ccf", v.CCF)
+                .bind(":numero", v.NumeroDAV)
+                .exec();
+            Query(BaseServidor(), "update c000074 set tipo = 10 where codigo = :codigo")
+                .bind(":codigo", app::CompletaZeros(std::to_string(v.CodDAV), 6))
+                .exec();
+            FecharCupom1Click();
+            break;
+        case TipoImportacao::Mesa:
+        case TipoImportacao::Comanda:
+            if (centavos(cupom.TotalCupom) <= 0) {
+                const int mesa = v.NumeroMesa;
+                Cancela_cupom_aberto();
+                LiberaMesa(mesa);
+                LimpaImportacao();
+            } else {
+                FecharCupom1Click();
+                if (mesaConsumida && !itens.empty())
+                    ConfirmaMesaConsumida(itens.back().forma_pagamento);
+            }
+            break;
+        }
+    } catch (const std::exception &e) {
+        ctx_.logs.Log(std::string("Erro na importação: ") + e.what());
+        Imprime_display(e.what(), Cor::Vermelho);
+        if (!cupom.Aberto())
+            LimpaImportacao();
+    }
+    // 7.
+    DesconectaBaseServidor();
+}
+
+void SaleSession::RegistraItemImportado(const ItemImportado &it, bool comAjustes) {
+    auto &v = modulo();
+    item.Limpar();
+    v.ItemDescricao = it.produto;
+    v.ItemUnidade = it.unidade;
+    v.ItemCST = it.cst;
+    v.ItemAliquota = it.aliquota;
+    v.ItemCodigo = it.codigo;
+    v.ItemCodBarra = it.codbarra;
+    v.ItemQtde = it.qtde;
+    v.ItemUnitario = it.unitario;
+    v.ItemTotal = it.total;
+    v.ItemDesconto = comAjustes ? it.desconto : 0;
+    v.ItemAcrescimo = comAjustes ? it.acrescimo : 0;
+    v.ItemTamanho.clear();
+    v.ItemCor.clear();
+    Registra_Item();
+    tela().Repintar();
+}
+
+void SaleSession::CancelaItemImportado(int numero) {
+    const int linha = grid.BuscarItem(numero);
+    if (linha < 0)
+        return; // the order was not registered (the printer refused it)
+    const std::string item = app::CompletaZeros(std::to_string(numero), 3);
+    tela().DefinirTexto("ed_cancelar_item", item);
+    LinhaSelecionada = linha;
+    Cancela_Item(item);
+}
+
+void SaleSession::LiberaMesa(int mesa) {
+    auto &servidor = BaseServidor();
+    {
+        Transaction t(servidor);
+        Query(servidor, "delete from r000002 where cod_mesa = :mesa").bind(":mesa", mesa).exec();
+        Query(servidor, "delete from r000001 where codigo = :mesa").bind(":mesa", mesa).exec();
+        t.commit();
+    }
+    try {
+        Query(servidor, "insert into r000003 (mesa) values (:mesa)").bind(":mesa", mesa).exec();
+    } catch (const std::exception &) {
+        // The freed-tables list is informative only: the table is free all the same.
+    }
+}
+
+void SaleSession::ConfirmaMesaConsumida(const std::string &forma) {
+    if (const int indice = painel.IndiceForma(forma); indice >= 0)
+        painel.Forma(1).Indice = indice;
+    if (telaPainel) {
+        telaPainel->Mostrar(painel, cupom.MascaraValor);
+        telaPainel->Focar(CampoPainel::cb_forma1);
+    }
+    LerPainel();
+    bt_confirmar_fechamentoClick();
+}
+
+void SaleSession::LimpaImportacao() {
+    auto &v = modulo();
+    v.VendaPreVenda = v.VendaDAV = v.VendaMesa = v.VendaComanda = false;
+    v.RefPreVenda.clear();
+    v.RefDAV.clear();
+    v.CabecalhoMesa.clear();
+}
+
+void SaleSession::BaixaDocumentoImportado() {
+    auto &v = modulo();
+    const bool preVenda = v.VendaPreVenda, dav = v.VendaDAV, mesa = v.VendaMesa || v.VendaComanda;
+    // Only a service order's DAV closes a c000051 row; a quote was marked sold when it was imported.
+    const bool ordemServico = dav && v.RefDAV.starts_with("DAV-OS");
+    const int preVendaCodigo = v.VendedorPreVenda, davCodigo = v.CodDAV, numeroMesa = v.NumeroMesa;
+    LimpaImportacao();
+    if (!preVenda && !ordemServico && !mesa)
+        return;
+    try {
+        if (preVenda)
+            Query(BaseServidor(), "update c000074 set situacao = 2 where codigo = :codigo")
+                .bind(":codigo", app::CompletaZeros(std::to_string(preVendaCodigo), 6))
+                .exec();
+        if (ordemServico)
+            Query(BaseServidor(), "update c000051 set situacao = 'FECHADA' where codigo = :codigo")
+                .bind(":codigo", app::CompletaZeros(std::to_string(davCodigo), 6))
+                .exec();
+        if (mesa)
+            LiberaMesa(numeroMesa);
+    } catch (const std::exception &e) {
+        // The sale stands; the document stays open in the back office, which the log tells.
+        ctx_.logs.Log(std::string("Erro ao baixar o documento na retaguarda: ") + e.what());
+    }
+}
+
+// The tables' new orders: each printed once in the kitchen (or on the receipt printer, by the product's
+// IMP_ALVO) and marked printed; an order that does not wait imports its table and confirms the sale.
+void SaleSession::tmr_consumo_mesaTimer() {
+    if (cupom.Aberto())
+        return;
+    tela().Timer("tmr_consumo_mesa", false);
+    try {
+        struct Pedido {
+            int codigo = 0, mesa = 0, naoAguarda = 0;
+            std::string codProduto, produto;
+            double qtde = 0;
+        };
+        std::vector<Pedido> pedidos;
+        {
+            Query q(BaseServidor(), "SELECT * from r000002 where impresso=0");
+            q.exec();
+            while (q.next())
+                pedidos.push_back({static_cast<int>(q.inteiro("codigo")),
+                                   static_cast<int>(q.inteiro("cod_mesa")),
+                                   static_cast<int>(q.inteiro("nao_aguarda")), q.texto("COD_PRODUTO"),
+                                   q.texto("produto"), q.real("qtde")});
+        }
+        const std::string modelo = platform::os::PastaDoPrograma() + "Report/impConsumoMesa.fr3";
+        for (const Pedido &p : pedidos) {
+            Query e(conexao(), "SELECT IMP_ALVO from ESTOQUE where codigo=:cod");
+            e.bind(":cod", std::to_string(QString::fromStdString(p.codProduto).trimmed().toInt())).exec();
+            const bool existe = e.next();
+            const int alvo = existe ? static_cast<int>(e.inteiro("IMP_ALVO")) : 0;
+            if (p.naoAguarda == 1) {
+                MesaConsumida = std::to_string(p.mesa);
+                menu_mesaClick();
+                MesaConsumida.clear();
+            }
+            if (!existe)
+                continue;
+            if (const auto &imprimir = ImpressaoConsumoRegistrada())
+                imprimir(*this, modelo,
+                         {{"mesa", std::to_string(p.mesa)},
+                          {"produtos", QString::number(p.qtde).toStdString() + " x " + p.produto}},
+                         alvo == 1 ? principal().PortaImpressoraCozinha : principal().PortaImpressora);
+            Query(BaseServidor(), "update r000002 set impresso = 1 where codigo = :codigo")
+                .bind(":codigo", p.codigo)
+                .exec();
+        }
+    } catch (const std::exception &e) {
+        ctx_.logs.Log(std::string("Erro ao imprimir mesa: ") + e.what());
+    }
+    tela().Timer("tmr_consumo_mesa", true);
+}
+
+} // namespace zv::sale

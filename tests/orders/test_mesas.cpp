@@ -1,0 +1,212 @@
+// Restaurant tables and comandas of the back office (a private MariaDB server) at the sale screen: the
+// list and its consumption, Ctrl+E and Ctrl+C into a coupon with the cancelled orders cancelled again,
+// the table freed by the sale, the conference sheet on the receipt printer, and the kitchen prints of
+// the new orders with the table that does not wait.
+
+#include "ImportacaoTeste.h"
+
+#include "platform/report/PdfTools.h"
+#include "platform/report/Report.h"
+
+namespace zv::orders {
+namespace {
+
+class MesasTeste : public ImportacaoTeste {
+protected:
+    // An order of a table (its head row made with the first one).
+    void pedido(int mesa, const char *produto, double qtde, double unitario, int cancelado = 0,
+                int naoAguarda = 0, const char *forma = "") {
+        auto &r = bancos_->retaguarda();
+        if (servidor("select count(*) from r000001 where codigo = " + std::to_string(mesa)) == 0)
+            test::InserirMesa(r, mesa, "000017");
+        const std::string codigo = produto;
+        const char *nome = codigo == "000010" ? "ARROZ 5KG" : codigo == "000011" ? "FEIJAO 1KG" : "CAFE 500G";
+        test::InserirLinha(r, "r000002",
+                           {{"cod_mesa", mesa},
+                            {"produto", QString::fromLatin1(nome)},
+                            {"cod_produto", QString::fromLatin1(produto)},
+                            {"qtde", qtde},
+                            {"unitario", unitario},
+                            {"total", qtde * unitario},
+                            {"cancelado", cancelado},
+                            {"nao_aguarda", naoAguarda},
+                            {"forma_pagamento", QString::fromLatin1(forma)}});
+    }
+    bool mesas(std::function<void(TfrmMesas &)> acao) {
+        bool vista = false;
+        NaJanela<TfrmMesas>(vista, [acao](TfrmMesas &j) {
+            acao(j);
+            if (j.isVisible())
+                j.reject();
+        });
+        tecla(Qt::Key_E, Qt::ControlModifier);
+        return vista;
+    }
+    static void seleciona(TfrmMesas &j, int mesa) {
+        for (int l = 0; l < j.grid_venda->rowCount(); ++l)
+            if (j.grid_venda->item(l, 0)->text().toInt() == mesa)
+                j.grid_venda->selectRow(l);
+    }
+};
+
+TEST_F(MesasTeste, MesaComPedidoCanceladoViraCupomEAVendaLiberaAMesa) {
+    pedido(12, "000010", 2, 12.5);
+    pedido(12, "000011", 1, 8, 1);
+    pedido(14, "000012", 1, 20, 1);
+    Abrir();
+    ASSERT_TRUE(mesas([](TfrmMesas &j) {
+        ASSERT_EQ(j.grid_venda->rowCount(), 2);
+        EXPECT_EQ(j.grid_venda->item(0, 0)->text(), "12");
+        EXPECT_EQ(j.grid_venda->item(0, 3)->text(), "25,00") << "the cancelled order is not consumption";
+        EXPECT_EQ(j.grid_venda->item(1, 3)->text(), "0,00");
+        seleciona(j, 12);
+        QTest::keyClick(j.grid_venda, Qt::Key_F4); // no cancellation here
+        EXPECT_TRUE(j.isVisible());
+        QTest::keyClick(j.grid_venda, Qt::Key_F2);
+    }));
+    EXPECT_TRUE(viu("Confirma a impressão do cupom para esta mesa?"));
+    ASSERT_TRUE(s().cupom.Aberto());
+    const auto &linhas = s().grid.Linhas();
+    EXPECT_EQ(linhas[s().grid.BuscarItem(1)].Produto, "ARROZ 5KG");
+    EXPECT_EQ(linhas[s().grid.BuscarItem(2)].Produto, "FEIJAO 1KG");
+    ASSERT_EQ(s().grid.BuscarItem(2) >= 0, true);
+    EXPECT_EQ(linhas[s().grid.BuscarItem(2)].Cancelado, 1) << "item 2 cancelled as item 2";
+    EXPECT_EQ(linhas[s().grid.BuscarItem(1)].Cancelado, 0);
+    EXPECT_EQ(std::llround(s().cupom.TotalCupom * 100), 2500);
+    EXPECT_EQ(v().CabecalhoMesa,
+              "ECF: 001 - Conferência de Mesa - CER No. 0000 - COO No. 000017 - Mesa: 000012");
+    ASSERT_TRUE(confirmar()) << caixa.b.Log();
+    EXPECT_EQ(servidor("select count(*) from r000002 where cod_mesa = 12"), 0);
+    EXPECT_EQ(servidor("select count(*) from r000001 where codigo = 12"), 0);
+    EXPECT_EQ(servidor("select count(*) from r000003 where mesa = 12"), 1);
+    EXPECT_FALSE(v().VendaMesa);
+    EXPECT_TRUE(v().CabecalhoMesa.empty());
+
+    // A new order of that table survives the next ordinary sale.
+    pedido(12, "000012", 1, 20);
+    frm->ed_barra->setFocus();
+    QTest::keyClicks(frm->ed_barra, "7891000100103");
+    QTest::keyClick(frm->ed_barra, Qt::Key_Return);
+    ASSERT_TRUE(s().cupom.Aberto());
+    tecla(Qt::Key_F3);
+    ASSERT_TRUE(confirmar());
+    EXPECT_EQ(servidor("select count(*) from r000002 where cod_mesa = 12"), 1);
+    EXPECT_EQ(servidor("select count(*) from r000003 where mesa = 12"), 1);
+}
+
+TEST_F(MesasTeste, MesaSoComPedidosCanceladosCancelaOCupomELiberaAMesa) {
+    pedido(14, "000012", 1, 20, 1);
+    Abrir();
+    ASSERT_TRUE(mesas([](TfrmMesas &j) {
+        seleciona(j, 14);
+        QTest::keyClick(j.grid_venda, Qt::Key_F2);
+    }));
+    EXPECT_FALSE(s().cupom.Aberto());
+    EXPECT_EQ(caixa.n("select CANCELADO from CUPOM"), 1);
+    EXPECT_EQ(servidor("select count(*) from r000002 where cod_mesa = 14"), 0);
+    EXPECT_EQ(servidor("select count(*) from r000001 where codigo = 14"), 0);
+    EXPECT_EQ(servidor("select count(*) from r000003 where mesa = 14"), 1);
+    EXPECT_FALSE(v().VendaMesa);
+}
+
+TEST_F(MesasTeste, ComandaZeroNadaDesconhecidaAvisaEConhecidaViraCupom) {
+    pedido(31, "000010", 1, 10);
+    Abrir();
+    bool vista = false;
+    NaJanela<TFComanda>(vista, [this](TFComanda &j) {
+        for (const char *numero : {"0", "99"}) {
+            j.editComanda->setText(QString::fromLatin1(numero));
+            QTest::keyClick(j.editComanda, Qt::Key_Return);
+            EXPECT_TRUE(j.isVisible());
+        }
+        ASSERT_EQ(st.dialogos->vistos.size(), 1u) << "0 does nothing";
+        EXPECT_EQ(st.dialogos->vistos[0].texto, "Não tem itens lançados para esta comanda!");
+        j.editComanda->setText("31");
+        QTest::keyClick(j.editComanda, Qt::Key_Return);
+    });
+    tecla(Qt::Key_C, Qt::ControlModifier);
+    ASSERT_TRUE(vista);
+    EXPECT_TRUE(viu("Confirma a impressão do cupom para esta comanda?"));
+    ASSERT_TRUE(s().cupom.Aberto());
+    EXPECT_TRUE(v().VendaComanda);
+    EXPECT_EQ(v().NumeroMesa, 31);
+    ASSERT_TRUE(confirmar());
+    EXPECT_FALSE(v().VendaComanda);
+    EXPECT_EQ(servidor("select count(*) from r000001 where codigo = 31"), 0);
+}
+
+TEST_F(MesasTeste, ConferenciaDeMesaNaImpressoraEMarcaACabeca) {
+    pedido(12, "000010", 2, 12.5);
+    pedido(12, "000011", 1, 8, 1);
+    caixa.b.Sql("DELETE FROM CUPOM");
+    Abrir();
+    ASSERT_TRUE(mesas([](TfrmMesas &j) {
+        seleciona(j, 12);
+        QTest::keyClick(j.grid_venda, Qt::Key_F5);
+    }));
+    const std::vector<std::string> esperadas = {"C:CONFERÊNCIA DE MESA",
+                                                "L:********    AGUARDE A EMISSAO DO CUPOM *********",
+                                                "L:------------------------------------------------",
+                                                "L:Numero da Mesa: 12",
+                                                "L:Abertura......: 05/01/2026 12:00:00",
+                                                "L:------------------------------------------------",
+                                                "L:Item Codigo        Descricao",
+                                                "L:                    Qtde Un.  Vl.Unit    Vl.Item",
+                                                "L:------------------------------------------------",
+                                                "L:001 0000000000010 ARROZ 5KG                     ",
+                                                "L:                   2,000UN     12,500      25,00",
+                                                "L:002 0000000000011 ** CANCELADO ** FEIJAO 1KG    ",
+                                                "L:                   1,000UN      8,000       8,00",
+                                                "L:------------------------------------------------",
+                                                "L:                               Total:      25,00",
+                                                "L:*******   AGUARDE A EMISSAO DO CUPOM ********",
+                                                "AVANCA"};
+    EXPECT_EQ(st.impressora->linhas, esperadas);
+    EXPECT_EQ(servidorTexto("select cer from r000001 where codigo = 12"), "-1");
+    EXPECT_EQ(servidorTexto("select ecf from r000001 where codigo = 12"), "01");
+    EXPECT_EQ(servidorTexto("select coo from r000001 where codigo = 12"), v().COO);
+    EXPECT_FALSE(v().COO.empty());
+}
+
+TEST_F(MesasTeste, PedidosNovosSaemNaCozinhaEMesaQueNaoAguardaEVendida) {
+    caixa.b.Sql("UPDATE ESTOQUE SET IMP_ALVO = 1 WHERE CODIGO = '10'");
+    caixa.b.contexto->principal.PortaImpressoraCozinha = "COZINHA";
+    pedido(12, "000010", 2, 12.5);
+    pedido(12, "000011", 1, 8);
+    pedido(15, "000012", 1, 20, 0, 1, "DINHEIRO");
+    const std::string pasta = caixa.b.pasta();
+    std::vector<std::pair<std::string, std::string>> impressos; // PDF, printer
+    const auto captura = [&](sale::SaleSession &, const std::string &modelo,
+                             const sale::Windows::Variaveis &variaveis, const std::string &impressora) {
+        platform::report::Report r;
+        r.loadFromFile(QString::fromStdString(std::string(ZV_RESOURCES_DIR) + "/Report/" +
+                                              std::filesystem::path(modelo).filename().string()));
+        for (const auto &[nome, valor] : variaveis)
+            r.setVariable(QString::fromStdString(nome), QString::fromStdString(valor));
+        ASSERT_TRUE(r.prepare());
+        const std::string pdf = pasta + "/cozinha" + std::to_string(impressos.size()) + ".pdf";
+        r.exportPdf(QString::fromStdString(pdf), {});
+        impressos.emplace_back(pdf, impressora);
+    };
+    Abrir();
+    sale::ImpressaoConsumoRegistrada() = captura; // in place of the printers
+    s().tmr_consumo_mesaTimer();
+
+    ASSERT_EQ(impressos.size(), 3u);
+    EXPECT_EQ(impressos[0].second, "COZINHA");
+    EXPECT_EQ(impressos[1].second, caixa.b.contexto->principal.PortaImpressora);
+    const std::string texto = test::PdfTexto(impressos[0].first);
+    EXPECT_NE(texto.find("MESA 12"), std::string::npos) << texto;
+    EXPECT_NE(texto.find("2 x ARROZ 5KG"), std::string::npos) << texto;
+    EXPECT_EQ(servidor("select count(*) from r000002 where impresso = 0"), 0);
+    // Table 15 did not wait: imported and sold with its payment form, and freed.
+    EXPECT_FALSE(s().cupom.Aberto());
+    EXPECT_EQ(caixa.texto("select FORMA from CUPOM_FORMA"), "DINHEIRO");
+    EXPECT_EQ(caixa.n("select count(*) from CUPOM where CANCELADO = 0"), 1);
+    EXPECT_EQ(servidor("select count(*) from r000001 where codigo = 15"), 0);
+    EXPECT_EQ(servidor("select count(*) from r000003 where mesa = 15"), 1);
+    EXPECT_EQ(servidor("select count(*) from r000001 where codigo = 12"), 1);
+}
+
+} // namespace
+} // namespace zv::orders

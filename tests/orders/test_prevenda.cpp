@@ -1,0 +1,296 @@
+// Pre-sales and quotes of the back office (a private MariaDB server) turned into coupons on the sale
+// screen: F9 and its window's keys (hand-over, cancellation, merge), Ctrl+M and the quotes window, the
+// back-office marks of the finished or cancelled sale, and the retry of a refused connection.
+
+#include "ImportacaoTeste.h"
+
+namespace zv::orders {
+namespace {
+
+// --- Pre-sales ------------------------------------------------------------------------------------------
+
+TEST_F(ImportacaoTeste, PreVendaEntregueViraCupomComVendedorEClienteEAVendaAFecha) {
+    documento("000050", "000123", 1, {{"000010", 2, 12.5}, {"000011", 1, 8}});
+    Abrir();
+    ASSERT_TRUE(preVendas("000050", [](TfrmPre_Venda &j) {
+        EXPECT_EQ(j.grid_venda->rowCount(), 1);
+        EXPECT_EQ(j.grid_venda->item(0, 2)->text(), "JOSE DA SILVA");
+        EXPECT_EQ(j.grid_venda->item(0, 4)->text(), "CARLOS");
+        QTest::keyClick(j.grid_venda, Qt::Key_F2);
+    }));
+    EXPECT_TRUE(viu("Confirma a impressão do cupom desta pré-venda?"));
+    ASSERT_TRUE(s().cupom.Aberto());
+    EXPECT_EQ(produtosNoCupom(), (std::vector<std::string>{"ARROZ 5KG", "FEIJAO 1KG"}));
+    EXPECT_EQ(std::llround(s().cupom.TotalCupom * 100), 3300);
+    EXPECT_EQ(s().cupom.CodVendedorVenda, 7);
+    EXPECT_EQ(s().cupom.NomeVendedorVenda, "CARLOS");
+    EXPECT_EQ(v().DestNome, "JOSE DA SILVA");
+    EXPECT_EQ(v().DestCodigo, "000123");
+    EXPECT_EQ(v().DestCidade, "CAMPINAS");
+    EXPECT_EQ(v().DestEmail, "jose@exemplo.com");
+    EXPECT_EQ(v().RefPreVenda, "PV0000000050");
+    EXPECT_TRUE(s().painelAberto);
+    EXPECT_FALSE(caixa.b.modulo().Conexao_server->Aberta()) << "closed after the import";
+
+    ASSERT_TRUE(confirmar()) << caixa.b.Log();
+    EXPECT_EQ(servidor("select situacao from c000074 where codigo = '000050'"), 2);
+    EXPECT_EQ(caixa.n("select count(*) from CUPOM_ITEM"), 2);
+    EXPECT_EQ(caixa.n("select COD_VENDEDOR from CUPOM"), 7);
+    // The next sale is an ordinary one: no pre-sale, no reference on its receipt.
+    EXPECT_FALSE(v().VendaPreVenda);
+    EXPECT_TRUE(v().RefPreVenda.empty());
+    documento("000051", "000001", 1, {{"000012", 1, 20}});
+    const std::string nome = v().DestNome, codigo = v().DestCodigo;
+    ASSERT_TRUE(preVendas("000051", [](TfrmPre_Venda &j) { QTest::keyClick(j.grid_venda, Qt::Key_F2); }));
+    ASSERT_TRUE(s().cupom.Aberto());
+    // The default customer leaves the consumer as it was (the back office's "CONSUMIDOR" not copied).
+    EXPECT_EQ(v().DestNome, nome);
+    EXPECT_EQ(v().DestCodigo, codigo);
+    ASSERT_TRUE(confirmar());
+    EXPECT_EQ(servidor("select situacao from c000074 where codigo = '000051'"), 2);
+    EXPECT_EQ(servidor("select situacao from c000074 where codigo = '000050'"), 2);
+    // A coupon typed afterwards asks for the seller as the till says again.
+    EXPECT_EQ(v().IdentificaVendedor, 0);
+    frm->ed_barra->setFocus();
+    QTest::keyClicks(frm->ed_barra, "7891000100103");
+    QTest::keyClick(frm->ed_barra, Qt::Key_Return);
+    ASSERT_TRUE(s().cupom.Aberto());
+    EXPECT_EQ(v().IdentificaVendedor, 1);
+    EXPECT_EQ(s().cupom.CodVendedorVenda, 0);
+}
+
+TEST_F(ImportacaoTeste, PreVendaCanceladaComSupervisorEVendidaNoutroCaixa) {
+    documento("000050", "000123", 1, {{"000010", 1, 10}});
+    documento("000052", "000123", 1, {});
+    documento("000053", "000123", 1, {{"000011", 1, 5}});
+    Abrir();
+    // F4: supervisor, question, a cancelled coupon with the pre-sale's items.
+    ASSERT_TRUE(preVendas("000050", [](TfrmPre_Venda &j) { QTest::keyClick(j.grid_venda, Qt::Key_F4); }));
+    ASSERT_FALSE(st.janelas->abertas.empty());
+    EXPECT_EQ(st.janelas->abertas.front(), "SenhaSupervisor");
+    EXPECT_TRUE(viu("Confirma o cancelamento desta pré-venda?"));
+    EXPECT_EQ(servidor("select situacao from c000074 where codigo = '000050'"), 3);
+    EXPECT_EQ(caixa.n("select CANCELADO from CUPOM"), 1);
+    EXPECT_FALSE(s().cupom.Aberto());
+    EXPECT_FALSE(v().VendaPreVenda);
+
+    // F2 on a pre-sale without items offers its cancellation (refused here).
+    st.dialogos->respostas = {false};
+    ASSERT_TRUE(preVendas("000052", [](TfrmPre_Venda &j) { QTest::keyClick(j.grid_venda, Qt::Key_F2); }));
+    EXPECT_TRUE(viu("Não itens lançados para esta pré-venda! Deseja fazer o cancelamento?"));
+    EXPECT_EQ(servidor("select situacao from c000074 where codigo = '000052'"), 1);
+
+    // Sold at another till while listed: refused at the hand-over and at the cancellation.
+    ASSERT_TRUE(preVendas("000053", [this](TfrmPre_Venda &j) {
+        platform::db::Query(bancos_->retaguarda(), "update c000074 set situacao = 2 where codigo = '000053'")
+            .exec();
+        QTest::keyClick(j.grid_venda, Qt::Key_F2);
+        QTest::keyClick(j.grid_venda, Qt::Key_F4);
+    }));
+    int recusas = 0;
+    for (const auto &d : st.dialogos->vistos)
+        recusas += d.texto == "Pré-venda já finalizada!";
+    EXPECT_EQ(recusas, 2);
+    EXPECT_FALSE(s().cupom.Aberto());
+    EXPECT_FALSE(v().VendaPreVenda);
+}
+
+TEST_F(ImportacaoTeste, ConciliacaoGravaUmaPreVendaDoClienteEscolhidoECancelaAsOrigens) {
+    documento("000060", "000123", 1, {{"000010", 1, 10}, {"000011", 2, 5}});
+    documento("000061", "000124", 1, {{"000012", 1, 20}});
+    test::DefinirSequencia(bancos_->retaguarda(), "000048", 70);
+    Abrir();
+    bool conciliacao = false;
+    ASSERT_TRUE(preVendas("000060", [&](TfrmPre_Venda &j) {
+        j.Marcar(0, true);
+        j.Marcar(1, true);
+        NaJanela<TfrmPrevenda_conciliar>(conciliacao, [](TfrmPrevenda_conciliar &c) {
+            ASSERT_EQ(c.grid_cliente->rowCount(), 2);
+            ASSERT_EQ(c.grid_produto->rowCount(), 3);
+            EXPECT_EQ(c.ed_total->text(), "40,00");
+            // The second customer ticked unticks the first; the café left out; two kilos of rice.
+            c.MarcaCliente(1, true);
+            EXPECT_EQ(c.grid_cliente->item(0, 0)->checkState(), Qt::Unchecked);
+            c.MarcaProduto(2, false);
+            c.DefineQuantidade(0, 2);
+            EXPECT_EQ(c.ed_qtde->text(), "2");
+            EXPECT_EQ(c.ed_total->text(), "30,00");
+            QTest::mouseClick(c.bt_ok, Qt::LeftButton);
+        });
+        QTest::keyClick(j.grid_venda, Qt::Key_F5);
+    }));
+    ASSERT_TRUE(conciliacao);
+    EXPECT_EQ(servidor("select situacao from c000074 where codigo = '000060'"), 3);
+    EXPECT_EQ(servidor("select situacao from c000074 where codigo = '000061'"), 3);
+    EXPECT_EQ(servidor("select situacao from c000074 where codigo = '000070'"), 1);
+    EXPECT_EQ(servidorTexto("select codcliente from c000074 where codigo = '000070'"), "000124");
+    EXPECT_EQ(servidorTexto("select codcaixa from c000074 where codigo = '000070'"), "000099");
+    EXPECT_EQ(servidor("select total * 100 from c000074 where codigo = '000070'"), 3000);
+    EXPECT_EQ(servidor("select count(*) from c000075 where numeronota = '000070'"), 2);
+    EXPECT_EQ(servidor("select count(*) from c000075 where numeronota = '000070' and codcliente <> '000124'"),
+              0);
+    // The merged pre-sale is the open coupon now.
+    ASSERT_TRUE(s().cupom.Aberto());
+    EXPECT_EQ(v().RefPreVenda, "PV0000000070");
+    EXPECT_EQ(produtosNoCupom(), (std::vector<std::string>{"ARROZ 5KG", "FEIJAO 1KG"}));
+    EXPECT_EQ(std::llround(s().cupom.TotalCupom * 100), 3000);
+    EXPECT_EQ(caixa.n("select count(*) from CUPOM where CANCELADO = 1"), 2);
+}
+
+TEST_F(ImportacaoTeste, ConciliacaoQueFalhaNoMeioNaoGravaNadaEDeixaAsOrigens) {
+    documento("000060", "000123", 1, {{"000010", 1, 10}});
+    documento("000061", "000124", 1, {{"000012", 1, 20}});
+    test::DefinirSequencia(bancos_->retaguarda(), "000048", 70);
+    test::DefinirSequencia(bancos_->retaguarda(), "000032", 5);
+    // The second item's code is taken: its insert fails after the header and the first item.
+    test::InserirItemPreVenda(bancos_->retaguarda(), {.codigo = "000006", .nota = "000099"});
+    Abrir();
+    bool conciliacao = false;
+    preVendas("000060", [&](TfrmPre_Venda &j) {
+        j.Marcar(0, true);
+        j.Marcar(1, true);
+        NaJanela<TfrmPrevenda_conciliar>(
+            conciliacao, [](TfrmPrevenda_conciliar &c) { QTest::mouseClick(c.bt_ok, Qt::LeftButton); });
+        j.Conciliar1Click();
+    });
+    ASSERT_TRUE(conciliacao);
+    EXPECT_EQ(servidor("select count(*) from c000074 where codigo = '000070'"), 0);
+    EXPECT_EQ(servidor("select count(*) from c000075 where numeronota = '000070'"), 0);
+    EXPECT_EQ(servidor("select situacao from c000074 where codigo = '000060'"), 1);
+    EXPECT_EQ(servidor("select situacao from c000074 where codigo = '000061'"), 1);
+    EXPECT_FALSE(s().cupom.Aberto());
+    EXPECT_EQ(caixa.n("select count(*) from CUPOM"), 0);
+}
+
+TEST_F(ImportacaoTeste, PoucasMarcadasOuCupomAbertoNaoConciliamNemImportam) {
+    documento("000060", "000123", 1, {{"000010", 1, 10}});
+    Abrir();
+    preVendas("000060", [](TfrmPre_Venda &j) {
+        j.Marcar(0, true);
+        QTest::keyClick(j.grid_venda, Qt::Key_F5);
+    });
+    EXPECT_TRUE(viu("Favor selecionar mais de uma pré-venda!"));
+    // A coupon open: F9 and Ctrl+M refuse it with "Venda Aberta!" before any window.
+    frm->ed_barra->setFocus();
+    QTest::keyClicks(frm->ed_barra, "7891000100103");
+    QTest::keyClick(frm->ed_barra, Qt::Key_Return);
+    ASSERT_TRUE(s().cupom.Aberto());
+    st.pausa->pausas.clear();
+    for (auto [k, m] : {std::pair{Qt::Key_F9, Qt::NoModifier}, std::pair{Qt::Key_M, Qt::ControlModifier}}) {
+        bool vista = false;
+        NaJanela<QDialog>(vista, [](QDialog &d) { d.reject(); });
+        tecla(k, m);
+        EXPECT_FALSE(vista);
+        ASSERT_FALSE(st.pausa->pausas.empty());
+        EXPECT_EQ(st.pausa->pausas.back(), 1500);
+        EXPECT_EQ(s().TextoDisplayAnterior, "Venda Aberta!");
+        st.pausa->pausas.clear();
+    }
+}
+
+// --- Quotes ---------------------------------------------------------------------------------------------
+
+TEST_F(ImportacaoTeste, OrcamentosPorNumeroPorClienteENumeroDAVNuncaRepetido) {
+    documento("000012", "000123", 9, {{"000010", 1, 10}}, "2025-11-20");
+    documento("000013", "000123", 9, {{"000011", 1, 5}}, "2026-12-14");
+    documento("000014", "000124", 9, {{"000012", 1, 20}}, "2026-12-14");
+    documento("000015", "000124", 1, {{"000012", 1, 20}}, "2026-12-14"); // a pre-sale: never listed
+    Abrir();
+    bool vista = false;
+    NaJanela<TfrmOrcamento_Abrir>(vista, [this](TfrmOrcamento_Abrir &j) {
+        EXPECT_FALSE(j.bt_imprimir->isVisible());
+        // Today's quotes, each given its own DAV number.
+        ASSERT_EQ(j.grid->rowCount(), 2);
+        const QString dav1 = j.grid->item(0, 1)->text(), dav2 = j.grid->item(1, 1)->text();
+        EXPECT_EQ(dav1.size(), 10);
+        EXPECT_TRUE(dav1.startsWith("9000"));
+        EXPECT_NE(dav1, dav2);
+        EXPECT_EQ(servidorTexto("select dav from c000074 where codigo = '000013'"), dav1.toStdString());
+        EXPECT_EQ(caixa.n("select count(*) from DAV where TITULO = 'ORÇAMENTO'"), 2);
+        // The customer typed as 124.
+        j.ed_cod_cliente->setText("124");
+        j.bt_filtrarClick();
+        ASSERT_EQ(j.grid->rowCount(), 1);
+        EXPECT_EQ(j.grid->item(0, 0)->text(), "000014");
+        EXPECT_EQ(j.grid->item(0, 1)->text(), dav2) << "a numbered quote keeps its number";
+        // A number whatever the period.
+        j.ed_numero->setText("000012");
+        QTest::keyClick(j.ed_numero, Qt::Key_Return);
+        ASSERT_EQ(j.grid->rowCount(), 1);
+        EXPECT_EQ(j.grid->item(0, 2)->text(), "20/11/2025");
+        j.reject();
+    });
+    tecla(Qt::Key_M, Qt::ControlModifier);
+    ASSERT_TRUE(vista);
+    EXPECT_EQ(caixa.n("select OS from SEQUENCIA"), 3);
+}
+
+TEST_F(ImportacaoTeste, OrcamentoViraCupomSemTocarNaOrdemDeServicoEVoltaSeCancelado) {
+    documento("000013", "000123", 9, {{"000010", 1, 10}, {"000011", 2, 5}}, "2026-12-14", "9000000041");
+    documento("000014", "000123", 9, {{"000012", 1, 20}}, "2026-12-14", "9000000042");
+    platform::db::Query(
+        bancos_->retaguarda(),
+        "insert into c000051 (codigo, situacao) values ('000013', 'ABERTA'), ('000014', 'ABERTA')")
+        .exec();
+    caixa.b.Sql("INSERT INTO DAV (CODIGO, NUMERO, ECF, COO, DATA, TITULO, VALOR) VALUES ('9000000041', "
+                "'9000000041', 'CX001', '', '2026-12-14', 'ORÇAMENTO', 20)");
+    Abrir();
+    const auto orcamento = [&](const char *codigo) {
+        bool vista = false;
+        NaJanela<TfrmOrcamento_Abrir>(vista, [codigo](TfrmOrcamento_Abrir &j) {
+            for (int l = 0; l < j.grid->rowCount(); ++l)
+                if (j.grid->item(l, 0)->text() == codigo)
+                    j.grid->selectRow(l);
+            QTest::keyClick(j.grid, Qt::Key_F3);
+        });
+        tecla(Qt::Key_M, Qt::ControlModifier);
+        return vista;
+    };
+    // A quote's coupon cancelled: the quote is a quote again, the service order untouched.
+    ASSERT_TRUE(orcamento("000014"));
+    EXPECT_EQ(servidor("select tipo from c000074 where codigo = '000014'"), 10);
+    tecla(Qt::Key_Escape); // the payment panel
+    s().Cancela_cupom_aberto();
+    EXPECT_EQ(servidor("select tipo from c000074 where codigo = '000014'"), 9);
+    EXPECT_EQ(servidorTexto("select situacao from c000051 where codigo = '000014'"), "ABERTA");
+    EXPECT_FALSE(v().VendaDAV);
+
+    ASSERT_TRUE(orcamento("000013"));
+    EXPECT_TRUE(viu("Confirma a impressão do cupom para este orçamento?"));
+    ASSERT_TRUE(s().cupom.Aberto());
+    EXPECT_EQ(produtosNoCupom(), (std::vector<std::string>{"ARROZ 5KG", "FEIJAO 1KG"}));
+    EXPECT_EQ(v().ClienteDAV, 0);
+    EXPECT_EQ(v().VendedorDAV, 123);
+    EXPECT_EQ(v().RefDAV, "DAV9000000041");
+    EXPECT_EQ(servidor("select tipo from c000074 where codigo = '000013'"), 10);
+    EXPECT_EQ(caixa.texto("select COO_CUPOM_FISCAL from DAV where NUMERO = '9000000041'"), v().COO);
+    ASSERT_TRUE(confirmar()) << caixa.b.Log();
+    EXPECT_EQ(servidorTexto("select situacao from c000051 where codigo = '000013'"), "ABERTA");
+    EXPECT_FALSE(v().VendaDAV);
+    EXPECT_TRUE(v().RefDAV.empty());
+}
+
+TEST_F(ImportacaoTeste, ConexaoRecusadaPerguntaDeNovoENaoAbreJanela) {
+    auto p = bancos_->Parametros(BancosRetaguarda::kRetaguarda);
+    p.senha = "errada";
+    caixa.b.modulo().Conexao_server = std::make_unique<platform::db::Conexao>(p);
+    Abrir();
+    st.dialogos->respostas = {true, false};
+    bool vista = false;
+    NaJanela<QDialog>(vista, [](QDialog &d) { d.reject(); });
+    tecla(Qt::Key_M, Qt::ControlModifier);
+    EXPECT_FALSE(vista);
+    ASSERT_EQ(st.dialogos->vistos.size(), 2u);
+    EXPECT_EQ(st.dialogos->vistos[0].texto,
+              "Não foi possível se conectar ao servidor!\rDeseja tentar outra vez?");
+    st.dialogos->vistos.clear();
+    st.dialogos->respostas = {false};
+    tecla(Qt::Key_F9);
+    ASSERT_EQ(st.dialogos->vistos.size(), 1u);
+    EXPECT_TRUE(st.dialogos->vistos[0].texto.starts_with(
+        "Erro na conexão com o banco de dados do servidor!\rMensagem: "));
+    EXPECT_FALSE(s().cupom.Aberto());
+}
+
+} // namespace
+} // namespace zv::orders
