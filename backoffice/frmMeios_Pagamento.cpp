@@ -40,7 +40,8 @@ std::vector<std::string> FimDoGrupo(long long total) {
     // A total wider than its field takes the room from the dots.
     const std::string valor = "R$ " + Valor(total);
     const int largura = std::max(14, static_cast<int>(valor.size()));
-    return {kTraco, "Total do Periodo" + std::string(16 - (largura - 14), '.') + ": " + Campo(valor, largura, 1),
+    return {kTraco,
+            "Total do Periodo" + std::string(16 - (largura - 14), '.') + ": " + Campo(valor, largura, 1),
             " "};
 }
 

@@ -9,7 +9,6 @@
 
 namespace zv::sale {
 
-
 void SaleSession::abastClick() {
     modulo().VendaAbastecimento = false;
     if (const auto &abrir = JanelaAbastecimentosRegistrada())
