@@ -286,6 +286,16 @@ bool SaleSession::RecuperaCupom() {
         tela().Focar("ed_barra");
         return true;
     }
+    // A note or CF-e issued for this coupon already exists for the tax authority: giving the coupon up
+    // here would leave that document without its sale. The coupon is finished with it; undoing the sale
+    // is then the cancellation of a finished coupon, which cancels the document too.
+    if (DocumentoCupom && DocumentoCupom->sucesso && TipoDocumentoCupom != TipoDocumento::Comprovante) {
+        dialogos().CaixaMensagem("O documento fiscal deste cupom já foi emitido e não pode ser descartado.\r"
+                                 "Finalize o cupom; para desfazer a venda, cancele-o depois de finalizado.",
+                                 "Atenção", platform::ui::InfoDialogo::Tipo::Aviso);
+        tela().Focar("ed_barra");
+        return true;
+    }
     DescartaComprovanteRecuperado();
     Cancela_cupom_aberto();
     return false;

@@ -148,6 +148,34 @@ TEST(InicioVenda, ComprovanteEmitidoAntesDaQuedaSegueOCupom) {
     }
 }
 
+// A note issued before the stop exists for the tax authority: No cannot give the coupon up, it is
+// resumed with its note (finished with it, cancelled afterwards if need be).
+TEST(InicioVenda, NotaEmitidaAntesDaQuedaNaoEDescartada) {
+    CaixaCancelamento c;
+    c.registrar({"555"});
+    DocumentoEmitido nota;
+    nota.sucesso = nota.autorizada = true;
+    nota.numero = 7;
+    nota.chave = std::string(44, '3');
+    nota.protocolo = "133260000000001";
+    nota.caminho = "/notas/" + nota.chave + "-nfe.xml";
+    c.s().DocumentoCupom = nota;
+    c.s().TipoDocumentoCupom = TipoDocumento::NFCe;
+    c.s().GuardaDocumentoCupom();
+    c.queda();
+
+    c.abrir({false, true});
+    EXPECT_TRUE(c.s().cupom.Aberto());
+    ASSERT_TRUE(c.s().DocumentoCupom.has_value());
+    EXPECT_EQ(c.s().DocumentoCupom->chave, nota.chave);
+    EXPECT_EQ(c.n("select count(*) from CUPOM"), 0);
+    EXPECT_EQ(c.n("select count(*) from CUPOM_TEMP where DOC_CHAVE = '" + nota.chave + "'"), 1);
+    bool avisou = false;
+    for (const auto &visto : c.t.dialogos->vistos)
+        avisou = avisou || visto.texto.find("não pode ser descartado") != std::string::npos;
+    EXPECT_TRUE(avisou);
+}
+
 // A change to the resumed coupon forgets the receipt on the recovery row too: a second stop never resumes
 // with a receipt that no longer matches the coupon.
 TEST(InicioVenda, ItemNovoNoCupomRetomadoEsqueceOComprovanteGuardado) {
