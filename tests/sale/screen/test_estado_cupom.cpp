@@ -452,3 +452,12 @@ TEST(EstadoCupom, DisplaySemTelaGuardaOTextoEOAnterior) {
     const std::string log = t.DisplayLog();
     EXPECT_NE(log.find("] : ITEM NÃO ENCONTRADO!"), std::string::npos) << log;
 }
+
+// The service-order menu item of a till without service orders tells the operator so, and changes nothing.
+TEST(TelaVenda, OrdemDeServicoAvisaOOperador) {
+    SessaoTeste t;
+    auto s = t.NovaSessao();
+    s->Menu_osClick();
+    EXPECT_NE(t.DisplayLog().find("ORDENS DE SERVIÇO INDISPONÍVEIS NESTE CAIXA!"), std::string::npos);
+    EXPECT_FALSE(s->cupom.Aberto());
+}
