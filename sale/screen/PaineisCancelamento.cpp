@@ -22,15 +22,8 @@ namespace zv::sale {
 namespace {
 
 using painel::Botao;
+using painel::Branco;
 using painel::Fundo;
-
-// Captions are painted white on the label itself: the form repaints its own palette after the
-// panels are built, which would otherwise leave them black on the navy ground.
-void branco(QLabel *rotulo) {
-    QPalette p = rotulo->palette();
-    p.setColor(QPalette::WindowText, Qt::white);
-    rotulo->setPalette(p);
-}
 
 } // namespace
 
@@ -48,7 +41,7 @@ PaineisCancelamento::PaineisCancelamento(SaleSession &sessao, QFrame *pn_cancela
     vs->setContentsMargins(6, 4, 6, 4);
     lb_cancelar = new QLabel(QStringLiteral("Cancelar Cupom"), pn_senha_cancelar);
     lb_cancelar->setObjectName(QStringLiteral("lb_cancelar"));
-    branco(lb_cancelar);
+    Branco(lb_cancelar);
     ed_senha = new QLineEdit(pn_senha_cancelar);
     ed_senha->setObjectName(QStringLiteral("ed_senha"));
     ed_senha->setEchoMode(QLineEdit::Password);
@@ -65,7 +58,7 @@ PaineisCancelamento::PaineisCancelamento(SaleSession &sessao, QFrame *pn_cancela
     vi->setContentsMargins(6, 4, 6, 4);
     lb_cancelar_item = new QLabel(QStringLiteral("Confirma?"), pn_cancelar_item);
     lb_cancelar_item->setObjectName(QStringLiteral("lb_cancelar_item"));
-    branco(lb_cancelar_item);
+    Branco(lb_cancelar_item);
     ed_cancelar_item = new QLineEdit(pn_cancelar_item);
     ed_cancelar_item->setObjectName(QStringLiteral("ed_cancelar_item"));
     // An item number: digits only, nothing else is typed or pasted.

@@ -28,6 +28,7 @@ PainelDescontoItem::PainelDescontoItem(SaleSession &sessao, QFrame *pn_desc_acre
     v->setContentsMargins(6, 4, 6, 4);
     lb_desc_acres_item = new QLabel(QString::fromUtf8("Número do Item:"), pn_desc_acres_item);
     lb_desc_acres_item->setObjectName(QStringLiteral("lb_desc_acres_item"));
+    painel::Branco(lb_desc_acres_item);
     ed_desc_acres_item = new QLineEdit(pn_desc_acres_item);
     ed_desc_acres_item->setObjectName(QStringLiteral("ed_desc_acres_item"));
     ed_desc_acres_item->setAlignment(Qt::AlignRight);

@@ -10,6 +10,7 @@
 #include <QFocusEvent>
 #include <QFrame>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPalette>
 #include <QPushButton>
 
@@ -29,6 +30,14 @@ inline void Fundo(QFrame *painel) {
     p.setColor(QPalette::WindowText, Qt::white);
     painel->setPalette(p);
     painel->setAutoFillBackground(true);
+}
+
+// Captions are painted white on the label itself: the form repaints its own palette after the
+// panels are built, which would otherwise leave them black on the navy ground.
+inline void Branco(QLabel *rotulo) {
+    QPalette p = rotulo->palette();
+    p.setColor(QPalette::WindowText, Qt::white);
+    rotulo->setPalette(p);
 }
 
 // A button that never takes Enter as the window's default.
