@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 
 namespace zv::platform::ui {
@@ -79,6 +80,11 @@ bool CaixaMensagem(QWidget *pai, const std::string &texto, const std::string &ti
         break;
     }
     caixa.setStandardButtons(simNao ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok);
+    // The operator reads Portuguese, whatever translations the machine has installed.
+    if (simNao) {
+        caixa.button(QMessageBox::Yes)->setText(QStringLiteral("&Sim"));
+        caixa.button(QMessageBox::No)->setText(QString::fromUtf8("&Não"));
+    }
     // Over a window that stays on top (the login) the message must stay on top too, or it opens behind.
     if (pai && pai->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
         caixa.setWindowFlag(Qt::WindowStaysOnTopHint, true);

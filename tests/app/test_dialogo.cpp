@@ -144,3 +144,18 @@ TEST(Dialogo, FocoNumControleEscondidoNaoFazNada) {
     EXPECT_FALSE(escondido->hasFocus());
     EXPECT_TRUE(visivel->hasFocus());
 }
+
+// The plain question box speaks the operator's language whatever translations the machine has.
+TEST(Dialogo, CaixaDePerguntaEmPortugues) {
+    BancoTeste b({}, false);
+    DriverTeste driver;
+    QStringList botoes;
+    driver.aoExibir = [&](const ui::InfoDialogo &, QWidget *janela) {
+        for (auto *botao : janela->findChildren<QPushButton *>())
+            botoes << botao->text();
+        QTest::keyClick(janela, Qt::Key_Escape);
+    };
+    ui::CaixaMensagem(nullptr, "Deseja tentar outra vez?", "Zorvana", ui::InfoDialogo::Tipo::Erro, true);
+    botoes.sort();
+    EXPECT_EQ(botoes, (QStringList{QStringLiteral("&Não"), QStringLiteral("&Sim")}));
+}
