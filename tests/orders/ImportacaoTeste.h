@@ -63,19 +63,12 @@ template <typename Janela> void NaJanela(bool &vista, std::function<void(Janela 
     });
 }
 
-class ImportacaoTeste : public ::testing::Test {
+class ImportacaoTeste : public zv::test::SuiteRetaguarda {
 protected:
-    static void SetUpTestSuite() {
-        bancos_ = new BancosRetaguarda;
-        bancos_->Iniciar(erro_);
-    }
-    static void TearDownTestSuite() {
-        delete bancos_;
-        bancos_ = nullptr;
-    }
     void SetUp() override {
-        ASSERT_TRUE(erro_.empty()) << erro_;
-        ASSERT_TRUE(bancos_->Recriar());
+        SuiteRetaguarda::SetUp();
+        if (HasFatalFailure())
+            return;
         auto &b = caixa.b;
         b.modulo().Conexao_server =
             std::make_unique<platform::db::Conexao>(bancos_->Parametros(BancosRetaguarda::kRetaguarda));
@@ -210,8 +203,6 @@ protected:
         return vista;
     }
 
-    static inline BancosRetaguarda *bancos_ = nullptr;
-    static inline std::string erro_;
     test::CaixaTeste caixa;
     struct Fakes {
         test::DialogosFalsos *dialogos = nullptr;

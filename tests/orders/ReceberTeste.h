@@ -24,22 +24,12 @@
 
 namespace zv::test {
 
-class ReceberTeste : public ::testing::Test {
+class ReceberTeste : public SuiteRetaguarda {
 protected:
-    static inline BancosRetaguarda *bancos_ = nullptr;
-    static inline std::string erro_;
-
-    static void SetUpTestSuite() {
-        bancos_ = new BancosRetaguarda;
-        bancos_->Iniciar(erro_);
-    }
-    static void TearDownTestSuite() {
-        delete bancos_;
-        bancos_ = nullptr;
-    }
     void SetUp() override {
-        ASSERT_TRUE(erro_.empty()) << erro_;
-        ASSERT_TRUE(bancos_->Recriar());
+        SuiteRetaguarda::SetUp();
+        if (HasFatalFailure())
+            return;
         b = std::make_unique<BancoTeste>(std::vector<std::string>{"-firebird"}, false);
         b->CopiarBancoModelo();
         b->Sql("UPDATE PARAMETROS SET BANCO_HOST = '" + bancos_->Host() + "', BANCO_CAMINHO_BASE = '" +

@@ -25,19 +25,12 @@ struct EmissorNulo : sale::EmissorDocumento {
     void Imprimir(const sale::DocumentoEmitido &, const sale::ImpressaoDocumento &) override {}
 };
 
-class TelaRecebimento : public ::testing::Test {
+class TelaRecebimento : public zv::test::SuiteRetaguarda {
 protected:
-    static void SetUpTestSuite() {
-        bancos_ = new BancosRetaguarda;
-        bancos_->Iniciar(erro_);
-    }
-    static void TearDownTestSuite() {
-        delete bancos_;
-        bancos_ = nullptr;
-    }
     void SetUp() override {
-        ASSERT_TRUE(erro_.empty()) << erro_;
-        ASSERT_TRUE(bancos_->Recriar());
+        SuiteRetaguarda::SetUp();
+        if (HasFatalFailure())
+            return;
         auto &b = caixa.b;
         b.modulo().Conexao_server = bancos_->NovaConexao(BancosRetaguarda::kRetaguarda);
         b.modulo().Conexao_server->Fechar();
@@ -76,8 +69,6 @@ protected:
         test::Mostrar(*frm);
     }
 
-    static inline BancosRetaguarda *bancos_ = nullptr;
-    static inline std::string erro_;
     test::CaixaTeste caixa;
     test::DialogosFalsos *dialogos = nullptr;
     test::JanelasFalsas *janelas = nullptr;
