@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QEvent>
 #include <QEventLoop>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -53,6 +54,22 @@ QLabel *Rotulo(QWidget *pai, const char *nome, const QString &texto) {
     auto *l = new QLabel(texto, pai);
     l->setObjectName(QString::fromLatin1(nome));
     return l;
+}
+
+void CabecalhoDocumentos(QWidget *janela, QBoxLayout *raiz, const QString &titulo, QLabel *&lbTitulo,
+                         QLabel *&imgClose) {
+    auto *cabecalho = new QHBoxLayout;
+    lbTitulo = Rotulo(janela, "lbTitulo", titulo);
+    QFont fonte = lbTitulo->font();
+    fonte.setBold(true);
+    fonte.setPointSize(fonte.pointSize() + 4);
+    lbTitulo->setFont(fonte);
+    imgClose = Rotulo(janela, "imgClose", QStringLiteral("✕"));
+    imgClose->setCursor(Qt::PointingHandCursor);
+    imgClose->installEventFilter(janela);
+    cabecalho->addWidget(lbTitulo, 1);
+    cabecalho->addWidget(imgClose);
+    raiz->addLayout(cabecalho);
 }
 
 std::string Dinheiro(long long centavos) {

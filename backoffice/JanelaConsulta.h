@@ -16,6 +16,7 @@
 
 class QDialog;
 class QKeyEvent;
+class QBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -38,6 +39,11 @@ inline QString Q(const std::string &s) {
 QLineEdit *Campo(QWidget *pai, const char *nome);
 QPushButton *Botao(QWidget *pai, const char *nome, const QString &texto);
 QLabel *Rotulo(QWidget *pai, const char *nome, const QString &texto = {});
+
+// The document windows' heading: the bold title `lbTitulo` and the clickable close mark `imgClose`,
+// whose clicks reach `janela`'s event filter; laid out as the first row of `raiz`.
+void CabecalhoDocumentos(QWidget *janela, QBoxLayout *raiz, const QString &titulo, QLabel *&lbTitulo,
+                         QLabel *&imgClose);
 
 // An amount in cents as "###,###,##0.00".
 std::string Dinheiro(long long centavos);

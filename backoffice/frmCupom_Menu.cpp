@@ -43,18 +43,7 @@ TfrmCupom_Menu::TfrmCupom_Menu(app::TContexto &contexto, QWidget *pai) : QDialog
     setAttribute(Qt::WA_DeleteOnClose, false);
     resize(900, 540);
     auto *raiz = new QVBoxLayout(this);
-    auto *cabecalho = new QHBoxLayout;
-    lbTitulo = Rotulo(this, "lbTitulo", "Relatórios Gerenciais");
-    QFont fonte = lbTitulo->font();
-    fonte.setBold(true);
-    fonte.setPointSize(fonte.pointSize() + 4);
-    lbTitulo->setFont(fonte);
-    imgClose = Rotulo(this, "imgClose", QStringLiteral("✕"));
-    imgClose->setCursor(Qt::PointingHandCursor);
-    imgClose->installEventFilter(this);
-    cabecalho->addWidget(lbTitulo, 1);
-    cabecalho->addWidget(imgClose);
-    raiz->addLayout(cabecalho);
+    CabecalhoDocumentos(this, raiz, QString::fromUtf8("Relatórios Gerenciais"), lbTitulo, imgClose);
 
     auto *filtro = new QHBoxLayout;
     filtro->addWidget(new QLabel("Início", this));

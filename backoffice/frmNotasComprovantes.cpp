@@ -28,18 +28,7 @@ TfrmNotasComprovantes::TfrmNotasComprovantes(app::TContexto &contexto, QWidget *
     setWindowTitle("Notas Fiscais de Comprovante");
     resize(760, 500);
     auto *raiz = new QVBoxLayout(this);
-    auto *cabecalho = new QHBoxLayout;
-    lbTitulo = Rotulo(this, "lbTitulo", "Comprovantes de Vendas");
-    QFont fonte = lbTitulo->font();
-    fonte.setBold(true);
-    fonte.setPointSize(fonte.pointSize() + 4);
-    lbTitulo->setFont(fonte);
-    imgClose = Rotulo(this, "imgClose", QStringLiteral("✕"));
-    imgClose->setCursor(Qt::PointingHandCursor);
-    imgClose->installEventFilter(this);
-    cabecalho->addWidget(lbTitulo, 1);
-    cabecalho->addWidget(imgClose);
-    raiz->addLayout(cabecalho);
+    CabecalhoDocumentos(this, raiz, QString::fromUtf8("Comprovantes de Vendas"), lbTitulo, imgClose);
 
     auto *filtro = new QHBoxLayout;
     Combo = new QComboBox(this);

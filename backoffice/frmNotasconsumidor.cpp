@@ -72,18 +72,7 @@ TfrmNotasconsumidor::TfrmNotasconsumidor(app::TContexto &contexto, QWidget *pai)
     resize(900, 560);
     auto *raiz = new QVBoxLayout(this);
 
-    auto *cabecalho = new QHBoxLayout;
-    lbTitulo = Rotulo(this, "lbTitulo", "Notas Fiscais de Vendas");
-    QFont fonte = lbTitulo->font();
-    fonte.setBold(true);
-    fonte.setPointSize(fonte.pointSize() + 4);
-    lbTitulo->setFont(fonte);
-    imgClose = Rotulo(this, "imgClose", QStringLiteral("✕"));
-    imgClose->setCursor(Qt::PointingHandCursor);
-    imgClose->installEventFilter(this);
-    cabecalho->addWidget(lbTitulo, 1);
-    cabecalho->addWidget(imgClose);
-    raiz->addLayout(cabecalho);
+    CabecalhoDocumentos(this, raiz, QString::fromUtf8("Notas Fiscais de Vendas"), lbTitulo, imgClose);
 
     auto *filtro = new QHBoxLayout;
     Combo = new QComboBox(this);
