@@ -41,7 +41,8 @@ void SaleSession::ConsumidorImportado() {
     if (!v.VendaPreVenda && !v.VendaDAV)
         return;
     Query q(conexao(), "select cpf, nome, endereco, bairro, cidade, uf from cliente where codigo = :codigo");
-    q.bind(":codigo", v.VendaPreVenda ? v.ClientePreVenda : v.ClienteDAV).exec();
+    // A quote or service order carries its customer in VendedorDAV (ClienteDAV is its attendant, or 0).
+    q.bind(":codigo", v.VendaPreVenda ? v.ClientePreVenda : v.VendedorDAV).exec();
     const bool achou = q.next();
     auto campo = [&](const char *c) { return achou ? q.texto(c) : std::string(); };
     v.ConsumidorCPF = campo("cpf");

@@ -246,6 +246,18 @@ TEST(AbreVenda, VendedorEConsumidorImportado) {
     EXPECT_EQ(m.ConsumidorCPF, "");
     EXPECT_EQ(m.ConsumidorNome, "");
     EXPECT_EQ(m.ConsumidorEndereco, "");
+
+    // A quote: its customer comes in VendedorDAV, its ClienteDAV is 0.
+    v.s->temp.ApagaTemp();
+    v.s->cupom.ZerarFlags();
+    m.VendaAbastecimento = false;
+    m.VendaDAV = true;
+    m.VendedorDAV = 5;
+    m.ClienteDAV = 0;
+    ASSERT_TRUE(v.s->Abre_Venda());
+    EXPECT_EQ(m.ConsumidorCPF, "52998224725");
+    EXPECT_EQ(m.ConsumidorNome, "MARIA");
+    m.VendaDAV = false;
 }
 
 TEST(AbreVenda, CabecalhoImpressoNaPortaDeArquivo) {
