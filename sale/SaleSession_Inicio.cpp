@@ -302,14 +302,19 @@ bool SaleSession::RecuperaCupom() {
 }
 
 void SaleSession::DescartaComprovanteRecuperado() {
+    const std::string pasta =
+        dados().RetornaStringTabela("PASTA_XML_COMPROVANTES", "PARAMETROS", "COD_CAIXA", modulo().CodCaixa);
+    const std::string dir = pasta.empty() ? std::string() : platform::os::NormalizarCaminho(pasta);
+    if (!dir.empty()) {
+        // A receipt the stop caught halfway is only its hidden temporary file: never a document, gone
+        // with the coupon.
+        std::error_code erro;
+        std::filesystem::remove(platform::os::JuntarCaminho(dir, ".CP" + modulo().COO + ".xml.tmp"), erro);
+    }
     // A receipt written just before the stop, before the recovery row could name it, is this coupon's too.
     if (!DocumentoCupom) {
-        const std::string pasta = dados().RetornaStringTabela("PASTA_XML_COMPROVANTES", "PARAMETROS",
-                                                              "COD_CAIXA", modulo().CodCaixa);
-        const std::string arquivo = pasta.empty()
-                                        ? std::string()
-                                        : platform::os::JuntarCaminho(platform::os::NormalizarCaminho(pasta),
-                                                                      "CP" + modulo().COO + ".xml");
+        const std::string arquivo =
+            dir.empty() ? std::string() : platform::os::JuntarCaminho(dir, "CP" + modulo().COO + ".xml");
         if (arquivo.empty() || !std::filesystem::exists(arquivo))
             return;
         DocumentoEmitido comprovante;

@@ -120,6 +120,10 @@ TEST(InicioVenda, ComprovanteEmitidoAntesDaQuedaSegueOCupom) {
         c.s().DocumentoCupom = comprovante(arquivo);
         c.s().TipoDocumentoCupom = TipoDocumento::Comprovante;
         c.s().GuardaDocumentoCupom();
+        // A rewrite of the receipt the stop caught halfway leaves its hidden temporary file.
+        const std::string temporario = pasta + "/.CP000001.xml.tmp";
+        if (!sim)
+            std::ofstream(temporario) << "<compro";
         c.queda();
         EXPECT_EQ(c.texto("select DOC_ARQUIVO from CUPOM_TEMP"), arquivo);
 
@@ -144,6 +148,7 @@ TEST(InicioVenda, ComprovanteEmitidoAntesDaQuedaSegueOCupom) {
         } else {
             EXPECT_EQ(c.n("select count(*) from CUPOM where NUMERO = '000001' and CANCELADO = 1"), 1);
             EXPECT_FALSE(std::filesystem::exists(arquivo));
+            EXPECT_FALSE(std::filesystem::exists(temporario));
         }
     }
 }
