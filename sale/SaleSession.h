@@ -423,6 +423,9 @@ public:
     void AvisoCertificado();
     // A resumed coupon the operator cancels: its receipt document (kept or left by the stop) goes with it.
     void DescartaComprovanteRecuperado();
+    // The resumed coupon's receipt file written before the stop let its recovery row name it becomes the
+    // coupon's document (one sale, one receipt); a temporary file the stop caught halfway is removed.
+    void AdotaComprovanteRecuperado();
     // --- Card payments through TEF (SaleSession_Cartao.cpp) -----------------------------------------
     // One TEF transaction per card entry (codes "02" cheque, "03" credit, "04" debit, "05" digital
     // wallet; others need none), each recorded in the main window's card sale record, which names the

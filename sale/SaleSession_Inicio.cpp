@@ -272,6 +272,7 @@ bool SaleSession::RecuperaCupom() {
         DocumentoCupom = guardado->documento;
         TipoDocumentoCupom = guardado->tipo;
     }
+    AdotaComprovanteRecuperado();
 
     const bool prosseguir =
         dialogos().CaixaMensagem("Existe um cupom que não foi finalizado!\rNúmero: " + numero +
@@ -301,29 +302,32 @@ bool SaleSession::RecuperaCupom() {
     return false;
 }
 
-void SaleSession::DescartaComprovanteRecuperado() {
+void SaleSession::AdotaComprovanteRecuperado() {
     const std::string pasta =
         dados().RetornaStringTabela("PASTA_XML_COMPROVANTES", "PARAMETROS", "COD_CAIXA", modulo().CodCaixa);
-    const std::string dir = pasta.empty() ? std::string() : platform::os::NormalizarCaminho(pasta);
-    if (!dir.empty()) {
-        // A receipt the stop caught halfway is only its hidden temporary file: never a document, gone
-        // with the coupon.
-        std::error_code erro;
-        std::filesystem::remove(platform::os::JuntarCaminho(dir, ".CP" + modulo().COO + ".xml.tmp"), erro);
-    }
-    // A receipt written just before the stop, before the recovery row could name it, is this coupon's too.
-    if (!DocumentoCupom) {
-        const std::string arquivo =
-            dir.empty() ? std::string() : platform::os::JuntarCaminho(dir, "CP" + modulo().COO + ".xml");
-        if (arquivo.empty() || !std::filesystem::exists(arquivo))
-            return;
-        DocumentoEmitido comprovante;
-        comprovante.sucesso = comprovante.contingencia = true;
-        comprovante.caminho = arquivo;
-        DocumentoCupom = comprovante;
-        TipoDocumentoCupom = TipoDocumento::Comprovante;
-    }
-    CupomAlterado();
+    if (pasta.empty())
+        return;
+    const std::string dir = platform::os::NormalizarCaminho(pasta);
+    // A receipt the stop caught halfway is only its hidden temporary file: never a document.
+    std::error_code erro;
+    std::filesystem::remove(platform::os::JuntarCaminho(dir, ".CP" + modulo().COO + ".xml.tmp"), erro);
+    if (DocumentoCupom)
+        return;
+    // Written whole (the file only takes its name complete) just before the stop: this coupon's receipt.
+    const std::string arquivo = platform::os::JuntarCaminho(dir, "CP" + modulo().COO + ".xml");
+    if (!std::filesystem::is_regular_file(arquivo, erro))
+        return;
+    DocumentoEmitido comprovante;
+    comprovante.sucesso = comprovante.contingencia = true;
+    comprovante.caminho = arquivo;
+    DocumentoCupom = comprovante;
+    TipoDocumentoCupom = TipoDocumento::Comprovante;
+}
+
+void SaleSession::DescartaComprovanteRecuperado() {
+    AdotaComprovanteRecuperado();
+    if (DocumentoCupom)
+        CupomAlterado();
 }
 
 } // namespace zv::sale
