@@ -49,10 +49,9 @@ void semear(zv::platform::db::Conexao &c, int produtos) {
 }
 
 // A screen that holds only the barcode field's text; everything else is ignored.
-class TelaBarra : public zv::sale::SaleScreen {
+class TelaBarra : public zv::sale::NullScreen {
 public:
     std::string barra;
-    void EscreverDisplay(const std::string &, zv::sale::Cor) override {}
     void DefinirTexto(const std::string &controle, const std::string &texto) override {
         if (controle == "ed_barra")
             barra = texto;
@@ -60,25 +59,6 @@ public:
     std::string Texto(const std::string &controle) const override {
         return controle == "ed_barra" ? barra : std::string();
     }
-    void DefinirItens(const std::string &, const std::vector<std::string> &) override {}
-    void DefinirCor(const std::string &, zv::sale::Cor) override {}
-    void Focar(const std::string &) override {}
-    void Visivel(const std::string &, bool) override {}
-    void Habilitado(const std::string &, bool) override {}
-    void MenuAtivo(const std::string &menu) override { menu_ = menu; }
-    std::string MenuAtivo() const override { return menu_; }
-    void AbrirMenu(const std::string &, int, int) override {}
-    void Timer(const std::string &, bool, int) override {}
-    void Repintar() override {}
-    void IconeImpressora(int) override {}
-    void MostraLogo(bool) override {}
-    void MostraCursor(bool) override {}
-    void Ocultar() override {}
-    void Exibir() override {}
-    void Fechar() override {}
-
-private:
-    std::string menu_;
 };
 
 void registrarItens(benchmark::State &state, bool pelaTela) {

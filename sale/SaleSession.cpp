@@ -22,33 +22,6 @@ using platform::db::Query;
 
 namespace {
 
-// The screen of a session that has none: every call is ignored.
-class NullScreen : public SaleScreen {
-public:
-    void EscreverDisplay(const std::string &, Cor) override {}
-    void DefinirTexto(const std::string &, const std::string &) override {}
-    std::string Texto(const std::string &) const override { return {}; }
-    void DefinirItens(const std::string &, const std::vector<std::string> &) override {}
-    void DefinirCor(const std::string &, Cor) override {}
-    void Focar(const std::string &) override {}
-    void Visivel(const std::string &, bool) override {}
-    void Habilitado(const std::string &, bool) override {}
-    void MenuAtivo(const std::string &menu) override { menu_ = menu; }
-    std::string MenuAtivo() const override { return menu_; }
-    void AbrirMenu(const std::string &, int, int) override {}
-    void Timer(const std::string &, bool, int) override {}
-    void Repintar() override {}
-    void IconeImpressora(int) override {}
-    void MostraLogo(bool) override {}
-    void MostraCursor(bool) override {}
-    void Ocultar() override {}
-    void Exibir() override {}
-    void Fechar() override {}
-
-private:
-    std::string menu_;
-};
-
 std::string maiusculas(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::toupper(c); });
     return s;
