@@ -4,6 +4,8 @@
 #include "platform/ui/PlataformaUi.h"
 
 #include <QAbstractItemView>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QDialog>
 #include <QEvent>
 #include <QEventLoop>
@@ -72,6 +74,31 @@ void CabecalhoDocumentos(QWidget *janela, QBoxLayout *raiz, const QString &titul
     raiz->addLayout(cabecalho);
 }
 
+void FiltroDocumentos(QWidget *janela, QBoxLayout *raiz, const QStringList &filtros, QComboBox *&Combo,
+                      QDateEdit *&dataini, QDateEdit *&datafin, QPushButton *&btnOK) {
+    auto *filtro = new QHBoxLayout;
+    Combo = new QComboBox(janela);
+    Combo->setObjectName("Combo");
+    Combo->addItems(filtros);
+    filtro->addWidget(Combo);
+    filtro->addWidget(new QLabel("Período de ", janela));
+    dataini = new QDateEdit(janela);
+    dataini->setObjectName("dataini");
+    datafin = new QDateEdit(janela);
+    datafin->setObjectName("datafin");
+    for (auto *d : {dataini, datafin}) {
+        d->setDisplayFormat("dd/MM/yyyy");
+        d->setCalendarPopup(true);
+    }
+    filtro->addWidget(dataini);
+    filtro->addWidget(new QLabel("à", janela));
+    filtro->addWidget(datafin);
+    btnOK = Botao(janela, "btnOK", "Filtrar");
+    filtro->addWidget(btnOK);
+    filtro->addStretch(1);
+    raiz->addLayout(filtro);
+}
+
 std::string Dinheiro(long long centavos) {
     return base::FormatarValorBr(static_cast<double>(centavos) / 100.0, "###,###,##0.00");
 }
@@ -134,6 +161,26 @@ void MostrarNaGrade(QTableWidget *grade, const std::vector<std::vector<std::stri
     }
     grade->setCurrentCell(0, 0);
     grade->setFocus();
+}
+
+bool PesquisarNaGrade(QWidget *janela, QTableWidget *grade,
+                      const std::function<std::vector<std::vector<std::string>>()> &buscar, QLabel *titulo,
+                      QLineEdit *campo, const app::GanchosVenda &ganchos, const QString &aviso,
+                      const QString &tituloJanela) {
+    grade->setRowCount(0);
+    std::vector<std::vector<std::string>> linhas;
+    try {
+        linhas = buscar();
+    } catch (const std::exception &erro) {
+        ErroBanco(janela, erro);
+        return false;
+    }
+    if (linhas.empty()) {
+        AvisarNadaEncontrado(janela, titulo, campo, ganchos, aviso, tituloJanela);
+        return false;
+    }
+    MostrarNaGrade(grade, linhas);
+    return true;
 }
 
 } // namespace zv::backoffice

@@ -17,6 +17,8 @@
 class QDialog;
 class QKeyEvent;
 class QBoxLayout;
+class QComboBox;
+class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -44,6 +46,11 @@ QLabel *Rotulo(QWidget *pai, const char *nome, const QString &texto = {});
 // whose clicks reach `janela`'s event filter; laid out as the first row of `raiz`.
 void CabecalhoDocumentos(QWidget *janela, QBoxLayout *raiz, const QString &titulo, QLabel *&lbTitulo,
                          QLabel *&imgClose);
+
+// The document windows' filter row: the `Combo` of `filtros`, the period `dataini` to `datafin` and the
+// "Filtrar" button `btnOK`; laid out as the next row of `raiz`.
+void FiltroDocumentos(QWidget *janela, QBoxLayout *raiz, const QStringList &filtros, QComboBox *&Combo,
+                      QDateEdit *&dataini, QDateEdit *&datafin, QPushButton *&btnOK);
 
 // An amount in cents as "###,###,##0.00".
 std::string Dinheiro(long long centavos);
@@ -85,5 +92,12 @@ void AvisarNadaEncontrado(QWidget *janela, QLabel *titulo, QLineEdit *campo, con
 
 // The rows found, one text a column, with the first row selected and the grid focused.
 void MostrarNaGrade(QTableWidget *grade, const std::vector<std::vector<std::string>> &linhas);
+
+// A lookup window's search: the grid is emptied, `buscar` reads the rows (one text a column); a database
+// error shows in the error box, nothing found warns as above, else the rows show. True when rows show.
+bool PesquisarNaGrade(QWidget *janela, QTableWidget *grade,
+                      const std::function<std::vector<std::vector<std::string>>()> &buscar, QLabel *titulo,
+                      QLineEdit *campo, const app::GanchosVenda &ganchos, const QString &aviso,
+                      const QString &tituloJanela);
 
 } // namespace zv::backoffice

@@ -115,25 +115,20 @@ bool TfrmCliente_consulta::tecla(QObject *alvo, QKeyEvent *e) {
 }
 
 void TfrmCliente_consulta::Pesquisar(const std::string &T) {
-    grid->setRowCount(0);
-    try {
-        linhas_ = ConsultarClientes(ctx_.frmmodulo->Local(), T);
-    } catch (const std::exception &erro) {
-        linhas_.clear();
-        ErroBanco(this, erro);
-        return;
-    }
-    if (linhas_.empty()) {
-        AvisarNadaEncontrado(this, lb_titulo, ed_consulta, ganchos_,
-                             QStringLiteral("Nenhum cliente encontrado!"),
-                             QStringLiteral("Consulta de Cliente"));
-        return;
-    }
-    std::vector<std::vector<std::string>> grade;
-    for (const auto &c : linhas_)
-        grade.push_back({std::to_string(c.CODIGO), c.NOME, c.CPF, c.ENDERECO});
-    MostrarNaGrade(grid, grade);
-    lb_prompt->setText(QStringLiteral("Escolha o cliente e pressione [ENTER] para selecionar..."));
+    const bool achou = PesquisarNaGrade(
+        this, grid,
+        [&] {
+            linhas_.clear();
+            linhas_ = ConsultarClientes(ctx_.frmmodulo->Local(), T);
+            std::vector<std::vector<std::string>> grade;
+            for (const auto &c : linhas_)
+                grade.push_back({std::to_string(c.CODIGO), c.NOME, c.CPF, c.ENDERECO});
+            return grade;
+        },
+        lb_titulo, ed_consulta, ganchos_, QStringLiteral("Nenhum cliente encontrado!"),
+        QStringLiteral("Consulta de Cliente"));
+    if (achou)
+        lb_prompt->setText(QStringLiteral("Escolha o cliente e pressione [ENTER] para selecionar..."));
 }
 
 void TfrmCliente_consulta::MostrarCliente() {

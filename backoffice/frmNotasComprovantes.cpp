@@ -30,27 +30,7 @@ TfrmNotasComprovantes::TfrmNotasComprovantes(app::TContexto &contexto, QWidget *
     auto *raiz = new QVBoxLayout(this);
     CabecalhoDocumentos(this, raiz, QString::fromUtf8("Comprovantes de Vendas"), lbTitulo, imgClose);
 
-    auto *filtro = new QHBoxLayout;
-    Combo = new QComboBox(this);
-    Combo->setObjectName("Combo");
-    Combo->addItems({"Todas", "Canceladas"});
-    filtro->addWidget(Combo);
-    filtro->addWidget(new QLabel("Período de ", this));
-    dataini = new QDateEdit(this);
-    dataini->setObjectName("dataini");
-    datafin = new QDateEdit(this);
-    datafin->setObjectName("datafin");
-    for (auto *d : {dataini, datafin}) {
-        d->setDisplayFormat("dd/MM/yyyy");
-        d->setCalendarPopup(true);
-    }
-    filtro->addWidget(dataini);
-    filtro->addWidget(new QLabel("à", this));
-    filtro->addWidget(datafin);
-    btnOK = Botao(this, "btnOK", "Filtrar");
-    filtro->addWidget(btnOK);
-    filtro->addStretch(1);
-    raiz->addLayout(filtro);
+    FiltroDocumentos(this, raiz, {"Todas", "Canceladas"}, Combo, dataini, datafin, btnOK);
 
     grid = new QTableWidget(this);
     grid->setObjectName("grid");

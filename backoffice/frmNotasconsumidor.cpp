@@ -74,28 +74,10 @@ TfrmNotasconsumidor::TfrmNotasconsumidor(app::TContexto &contexto, QWidget *pai)
 
     CabecalhoDocumentos(this, raiz, QString::fromUtf8("Notas Fiscais de Vendas"), lbTitulo, imgClose);
 
-    auto *filtro = new QHBoxLayout;
-    Combo = new QComboBox(this);
-    Combo->setObjectName("Combo");
+    QStringList filtros;
     for (const char *f : kFiltros)
-        Combo->addItem(QString::fromUtf8(f));
-    filtro->addWidget(Combo);
-    filtro->addWidget(new QLabel("Período de ", this));
-    dataini = new QDateEdit(this);
-    dataini->setObjectName("dataini");
-    datafin = new QDateEdit(this);
-    datafin->setObjectName("datafin");
-    for (auto *d : {dataini, datafin}) {
-        d->setDisplayFormat("dd/MM/yyyy");
-        d->setCalendarPopup(true);
-    }
-    filtro->addWidget(dataini);
-    filtro->addWidget(new QLabel("à", this));
-    filtro->addWidget(datafin);
-    btnOK = Botao(this, "btnOK", "Filtrar");
-    filtro->addWidget(btnOK);
-    filtro->addStretch(1);
-    raiz->addLayout(filtro);
+        filtros << QString::fromUtf8(f);
+    FiltroDocumentos(this, raiz, filtros, Combo, dataini, datafin, btnOK);
 
     auto *meio = new QHBoxLayout;
     grid = new QTableWidget(this);

@@ -94,25 +94,20 @@ bool TfrmVendedorConsulta::tecla(QObject *alvo, QKeyEvent *e) {
 }
 
 void TfrmVendedorConsulta::Pesquisar(const std::string &T) {
-    grid->setRowCount(0);
-    try {
-        linhas_ = LocalizarVendedores(ctx_.frmmodulo->Local(), T);
-    } catch (const std::exception &erro) {
-        linhas_.clear();
-        ErroBanco(this, erro);
-        return;
-    }
-    if (linhas_.empty()) {
-        AvisarNadaEncontrado(this, lb_titulo, ed_consulta, ganchos_,
-                             QStringLiteral("Nenhum vendedor encontrado!"),
-                             QStringLiteral("Consulta de Vendedor"));
-        return;
-    }
-    std::vector<std::vector<std::string>> grade;
-    for (const auto &v : linhas_)
-        grade.push_back({v.codigo, v.nome});
-    MostrarNaGrade(grid, grade);
-    lb_prompt->setText(QStringLiteral("Escolha o vendedor e pressione [ENTER] para selecionar..."));
+    const bool achou = PesquisarNaGrade(
+        this, grid,
+        [&] {
+            linhas_.clear();
+            linhas_ = LocalizarVendedores(ctx_.frmmodulo->Local(), T);
+            std::vector<std::vector<std::string>> grade;
+            for (const auto &v : linhas_)
+                grade.push_back({v.codigo, v.nome});
+            return grade;
+        },
+        lb_titulo, ed_consulta, ganchos_, QStringLiteral("Nenhum vendedor encontrado!"),
+        QStringLiteral("Consulta de Vendedor"));
+    if (achou)
+        lb_prompt->setText(QStringLiteral("Escolha o vendedor e pressione [ENTER] para selecionar..."));
 }
 
 } // namespace zv::backoffice
