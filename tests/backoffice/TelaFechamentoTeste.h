@@ -110,18 +110,12 @@ struct TelaFechamento {
     // `ativa`: the screen is expected to keep the keyboard after its start.
     void abrir(bool ativa = true) {
         t.b.Sql("INSERT INTO ADM (CODIGO, INFO1) VALUES (3, 'MARIA')");
-        sale::SalePorts p;
-        p.pausa = std::make_unique<test::PausaFalsa>();
-        p.relogio = std::make_unique<test::RelogioFixo>();
-        auto di = std::make_unique<test::DialogosFalsos>();
-        dialogos = di.get();
-        p.dialogos = std::move(di);
+        test::FalsosVenda f;
+        sale::SalePorts p = test::PortasFalsas(&f);
+        dialogos = f.dialogos;
         auto ja = std::make_unique<JanelasComSupervisor>(*t.b.contexto);
         janelas = ja.get();
         p.janelas = std::move(ja);
-        p.processos = std::make_unique<test::ProcessosFalsos>();
-        p.bloqueio = std::make_unique<test::BloqueioFalso>();
-        p.fiscal = std::make_unique<test::FiscalFalso>();
         auto &ctx = *t.b.contexto;
         frm = std::make_unique<sale::TfrmVenda>(ctx, std::make_unique<sale::SaleSession>(ctx, std::move(p)));
         if (!ativa) {

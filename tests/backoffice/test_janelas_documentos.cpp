@@ -93,14 +93,8 @@ TEST(JanelasDocumentos, SaleScreenKeysOpenTheDocumentWindows) {
         t.b.contexto->principal.CaixaAberto = true;
         t.b.Sql("UPDATE PARAMETROS SET ATIVA_N_FISCAL = 0");
         t.b.contexto->principal.InstanciaFiscal = instancia;
-        sale::SalePorts p;
-        p.pausa = std::make_unique<test::PausaFalsa>();
-        p.relogio = std::make_unique<test::RelogioFixo>();
-        p.dialogos = std::make_unique<test::DialogosFalsos>();
+        sale::SalePorts p = test::PortasFalsas();
         p.janelas = std::make_unique<sale::AppWindows>(*t.b.contexto);
-        p.processos = std::make_unique<test::ProcessosFalsos>();
-        p.bloqueio = std::make_unique<test::BloqueioFalso>();
-        p.fiscal = std::make_unique<test::FiscalFalso>();
         auto &ctx = *t.b.contexto;
         sale::TfrmVenda frm(ctx, std::make_unique<sale::SaleSession>(ctx, std::move(p)));
         test::Mostrar(frm);

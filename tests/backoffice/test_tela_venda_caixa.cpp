@@ -62,18 +62,12 @@ struct TelaCaixa {
         app::JanelasCaixaRegistradas() = {};
     }
     void abrir() {
-        sale::SalePorts p;
-        p.pausa = std::make_unique<test::PausaFalsa>();
-        p.relogio = std::make_unique<test::RelogioFixo>();
-        auto di = std::make_unique<test::DialogosFalsos>();
-        dialogos = di.get();
-        p.dialogos = std::move(di);
+        test::FalsosVenda f;
+        sale::SalePorts p = test::PortasFalsas(&f);
+        dialogos = f.dialogos;
         auto ja = std::make_unique<JanelasComSupervisor>(*t.b.contexto);
         janelas = ja.get();
         p.janelas = std::move(ja);
-        p.processos = std::make_unique<test::ProcessosFalsos>();
-        p.bloqueio = std::make_unique<test::BloqueioFalso>();
-        p.fiscal = std::make_unique<test::FiscalFalso>();
         auto &ctx = *t.b.contexto;
         frm = std::make_unique<sale::TfrmVenda>(ctx, std::make_unique<sale::SaleSession>(ctx, std::move(p)));
         test::Mostrar(*frm);

@@ -60,14 +60,8 @@ struct TelaConsultas {
     }
     void abrir() {
         auto &ctx = *t.b.contexto;
-        sale::SalePorts p;
-        p.pausa = std::make_unique<test::PausaFalsa>();
-        p.relogio = std::make_unique<test::RelogioFixo>();
-        p.dialogos = std::make_unique<test::DialogosFalsos>();
+        sale::SalePorts p = test::PortasFalsas();
         p.janelas = std::make_unique<sale::AppWindows>(ctx);
-        p.processos = std::make_unique<test::ProcessosFalsos>();
-        p.bloqueio = std::make_unique<test::BloqueioFalso>();
-        p.fiscal = std::make_unique<test::FiscalFalso>();
         p.janelasVenda = std::make_unique<sale::AppJanelasVenda>(ctx);
         frm = std::make_unique<sale::TfrmVenda>(ctx, std::make_unique<sale::SaleSession>(ctx, std::move(p)));
         auto &rotinas = dynamic_cast<sale::ReceiptPrinterRaw &>(frm->sessao().impressora()).rotinas();

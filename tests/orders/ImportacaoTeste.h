@@ -210,20 +210,11 @@ protected:
         test::PausaFalsa *pausa = nullptr;
         ImpressoraGravada *impressora = nullptr;
         sale::SalePorts Portas() {
-            sale::SalePorts p;
-            auto pa = std::make_unique<test::PausaFalsa>();
-            pausa = pa.get();
-            p.pausa = std::move(pa);
-            p.relogio = std::make_unique<test::RelogioFixo>();
-            auto di = std::make_unique<test::DialogosFalsos>();
-            dialogos = di.get();
-            p.dialogos = std::move(di);
-            auto ja = std::make_unique<test::JanelasFalsas>();
-            janelas = ja.get();
-            p.janelas = std::move(ja);
-            p.processos = std::make_unique<test::ProcessosFalsos>();
-            p.bloqueio = std::make_unique<test::BloqueioFalso>();
-            p.fiscal = std::make_unique<test::FiscalFalso>();
+            test::FalsosVenda f;
+            sale::SalePorts p = test::PortasFalsas(&f);
+            pausa = f.pausa;
+            dialogos = f.dialogos;
+            janelas = f.janelas;
             auto im = std::make_unique<ImpressoraGravada>();
             impressora = im.get();
             p.impressora = std::move(im);

@@ -110,18 +110,10 @@ struct ModuloTeste {
     FiscalFalso *fiscal = nullptr;
 
     ModuloTeste() {
-        sale::SalePorts p;
-        p.pausa = std::make_unique<PausaFalsa>();
-        p.relogio = std::make_unique<RelogioFixo>();
-        p.dialogos = std::make_unique<DialogosFalsos>();
-        auto ja = std::make_unique<JanelasFalsas>();
-        janelas = ja.get();
-        p.janelas = std::move(ja);
-        p.processos = std::make_unique<ProcessosFalsos>();
-        p.bloqueio = std::make_unique<BloqueioFalso>();
-        auto fi = std::make_unique<FiscalFalso>();
-        fiscal = fi.get();
-        p.fiscal = std::move(fi);
+        FalsosVenda f;
+        sale::SalePorts p = PortasFalsas(&f);
+        janelas = f.janelas;
+        fiscal = f.fiscal;
         auto im = std::make_unique<ImpressoraFalsa>();
         impressora = im.get();
         p.impressora = std::move(im);

@@ -68,18 +68,10 @@ protected:
         test::DialogosFalsos *dialogos = nullptr;
         test::JanelasFalsas *janelas = nullptr;
         sale::SalePorts Portas() {
-            sale::SalePorts p;
-            p.pausa = std::make_unique<test::PausaFalsa>();
-            p.relogio = std::make_unique<test::RelogioFixo>();
-            auto di = std::make_unique<test::DialogosFalsos>();
-            dialogos = di.get();
-            p.dialogos = std::move(di);
-            auto ja = std::make_unique<test::JanelasFalsas>();
-            janelas = ja.get();
-            p.janelas = std::move(ja);
-            p.processos = std::make_unique<test::ProcessosFalsos>();
-            p.bloqueio = std::make_unique<test::BloqueioFalso>();
-            p.fiscal = std::make_unique<test::FiscalFalso>();
+            test::FalsosVenda f;
+            sale::SalePorts p = test::PortasFalsas(&f);
+            dialogos = f.dialogos;
+            janelas = f.janelas;
             p.impressora = std::make_unique<test::ImpressoraFalsa>();
             return p;
         }

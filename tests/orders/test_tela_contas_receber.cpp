@@ -50,18 +50,10 @@ protected:
         sale::JanelaContasReceberRegistrada() = {};
     }
     void Abrir() {
-        sale::SalePorts p;
-        p.pausa = std::make_unique<test::PausaFalsa>();
-        p.relogio = std::make_unique<test::RelogioFixo>(); // 14/12/2026
-        auto di = std::make_unique<test::DialogosFalsos>();
-        dialogos = di.get();
-        p.dialogos = std::move(di);
-        auto ja = std::make_unique<test::JanelasFalsas>();
-        janelas = ja.get();
-        p.janelas = std::move(ja);
-        p.processos = std::make_unique<test::ProcessosFalsos>();
-        p.bloqueio = std::make_unique<test::BloqueioFalso>();
-        p.fiscal = std::make_unique<test::FiscalFalso>();
+        test::FalsosVenda f;
+        sale::SalePorts p = test::PortasFalsas(&f); // clock: 14/12/2026
+        dialogos = f.dialogos;
+        janelas = f.janelas;
         p.impressora = std::make_unique<test::ImpressoraFalsa>();
         auto s = std::make_unique<sale::SaleSession>(*caixa.b.contexto, std::move(p));
         s->emissores.Registrar(std::make_unique<EmissorNulo>());

@@ -26,16 +26,9 @@ struct TelaModulo {
         t.b.contexto->principal.CaixaAberto = true;
     }
     void Criar() {
-        sale::SalePorts p;
-        p.pausa = std::make_unique<test::PausaFalsa>();
-        p.relogio = std::make_unique<test::RelogioFixo>();
-        p.dialogos = std::make_unique<test::DialogosFalsos>();
-        p.janelas = std::make_unique<test::JanelasFalsas>();
-        auto pr = std::make_unique<test::ProcessosFalsos>();
-        processos = pr.get();
-        p.processos = std::move(pr);
-        p.bloqueio = std::make_unique<test::BloqueioFalso>();
-        p.fiscal = std::make_unique<test::FiscalFalso>();
+        test::FalsosVenda f;
+        sale::SalePorts p = test::PortasFalsas(&f);
+        processos = f.processos;
         auto &ctx = *t.b.contexto;
         frm = std::make_unique<sale::TfrmVenda>(ctx, std::make_unique<sale::SaleSession>(ctx, std::move(p)));
     }

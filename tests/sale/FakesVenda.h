@@ -166,6 +166,41 @@ struct FiscalFalso : sale::FiscalStatus {
     }
 };
 
+// The fakes a sale session starts from, each kept in `vistos` (when given) for the test to look at or
+// answer through; a test replaces the ports it needs its own of.
+struct FalsosVenda {
+    PausaFalsa *pausa = nullptr;
+    RelogioFixo *relogio = nullptr;
+    DialogosFalsos *dialogos = nullptr;
+    JanelasFalsas *janelas = nullptr;
+    ProcessosFalsos *processos = nullptr;
+    BloqueioFalso *bloqueio = nullptr;
+    FiscalFalso *fiscal = nullptr;
+};
+
+inline sale::SalePorts PortasFalsas(FalsosVenda *vistos = nullptr) {
+    FalsosVenda f;
+    sale::SalePorts p;
+    auto pa = std::make_unique<PausaFalsa>();
+    auto re = std::make_unique<RelogioFixo>();
+    auto di = std::make_unique<DialogosFalsos>();
+    auto ja = std::make_unique<JanelasFalsas>();
+    auto pr = std::make_unique<ProcessosFalsos>();
+    auto bl = std::make_unique<BloqueioFalso>();
+    auto fi = std::make_unique<FiscalFalso>();
+    f = {pa.get(), re.get(), di.get(), ja.get(), pr.get(), bl.get(), fi.get()};
+    p.pausa = std::move(pa);
+    p.relogio = std::move(re);
+    p.dialogos = std::move(di);
+    p.janelas = std::move(ja);
+    p.processos = std::move(pr);
+    p.bloqueio = std::move(bl);
+    p.fiscal = std::move(fi);
+    if (vistos)
+        *vistos = f;
+    return p;
+}
+
 // A seeded till (one PARAMETROS row, till 1) with its data module and fakes for every port. The session
 // itself is made by NovaSessao, after the test has set the rows it needs.
 struct SessaoTeste {
@@ -190,28 +225,15 @@ struct SessaoTeste {
     }
 
     sale::SalePorts Portas() {
-        sale::SalePorts p;
-        auto pa = std::make_unique<PausaFalsa>();
-        auto re = std::make_unique<RelogioFixo>();
-        auto di = std::make_unique<DialogosFalsos>();
-        auto ja = std::make_unique<JanelasFalsas>();
-        auto pr = std::make_unique<ProcessosFalsos>();
-        auto bl = std::make_unique<BloqueioFalso>();
-        auto fi = std::make_unique<FiscalFalso>();
-        pausa = pa.get();
-        relogio = re.get();
-        dialogos = di.get();
-        janelas = ja.get();
-        processos = pr.get();
-        bloqueio = bl.get();
-        fiscal = fi.get();
-        p.pausa = std::move(pa);
-        p.relogio = std::move(re);
-        p.dialogos = std::move(di);
-        p.janelas = std::move(ja);
-        p.processos = std::move(pr);
-        p.bloqueio = std::move(bl);
-        p.fiscal = std::move(fi);
+        FalsosVenda f;
+        sale::SalePorts p = PortasFalsas(&f);
+        pausa = f.pausa;
+        relogio = f.relogio;
+        dialogos = f.dialogos;
+        janelas = f.janelas;
+        processos = f.processos;
+        bloqueio = f.bloqueio;
+        fiscal = f.fiscal;
         if (ajustarPortas)
             ajustarPortas(p);
         return p;
