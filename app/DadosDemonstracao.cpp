@@ -4,11 +4,23 @@
 #include "app/Senha.h"
 #include "platform/db/Query.h"
 #include "platform/os/Paths.h"
+#include "platform/os/Settings.h"
+
+#include <openssl/bn.h>
+#include <openssl/evp.h>
+#include <openssl/pkcs12.h>
+#include <openssl/rand.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
 
 #include <QDateTime>
 #include <QVariant>
 
+#include <cstdio>
+#include <fcntl.h>
+#include <memory>
 #include <stdexcept>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -316,6 +328,93 @@ std::string Gtin13(std::string_view doze) {
     return std::string(doze) + static_cast<char>('0' + (10 - soma % 10) % 10);
 }
 
+namespace {
+
+template <class T, void (*Liberar)(T *)> struct Libera {
+    void operator()(T *p) const { Liberar(p); }
+};
+template <class T, void (*Liberar)(T *)> using Dono = std::unique_ptr<T, Libera<T, Liberar>>;
+
+std::string hexa(const unsigned char *bytes, size_t n) {
+    static const char *digitos = "0123456789ABCDEF";
+    std::string r;
+    for (size_t i = 0; i < n; ++i) {
+        r += digitos[bytes[i] >> 4];
+        r += digitos[bytes[i] & 15];
+    }
+    return r;
+}
+
+void exigir(bool ok, const char *passo) {
+    if (!ok)
+        throw std::runtime_error(std::string("Certificado de demonstração: falha em ") + passo);
+}
+
+} // namespace
+
+std::string DadosDemonstracao::CriarCertificado() {
+    Dono<EVP_PKEY, EVP_PKEY_free> chave(EVP_RSA_gen(2048));
+    exigir(chave != nullptr, "gerar a chave");
+    Dono<X509, X509_free> cert(X509_new());
+    exigir(cert != nullptr, "criar o certificado");
+    X509_set_version(cert.get(), 2);
+
+    // A positive serial of eight random bytes.
+    unsigned char serie[8];
+    exigir(RAND_bytes(serie, sizeof serie) == 1, "sortear a série");
+    serie[0] = static_cast<unsigned char>((serie[0] & 0x7F) | 0x10);
+    Dono<BIGNUM, BN_free> bn(BN_bin2bn(serie, sizeof serie, nullptr));
+    exigir(bn && BN_to_ASN1_INTEGER(bn.get(), X509_get_serialNumber(cert.get())), "gravar a série");
+
+    X509_gmtime_adj(X509_getm_notBefore(cert.get()), -60L * 60 * 24);
+    X509_gmtime_adj(X509_getm_notAfter(cert.get()), 60L * 60 * 24 * 365);
+    X509_NAME *nome = X509_get_subject_name(cert.get());
+    const std::string cn = std::string("MERCADO DEMONSTRACAO LTDA:") + kCnpj;
+    for (const auto &[campo, valor] : {std::pair<const char *, std::string>{"C", "BR"},
+                                       {"O", "ICP-Brasil"},
+                                       {"OU", "Demonstracao"},
+                                       {"CN", cn}})
+        exigir(X509_NAME_add_entry_by_txt(nome, campo, MBSTRING_UTF8,
+                                          reinterpret_cast<const unsigned char *>(valor.c_str()), -1, -1, 0),
+               "compor o nome");
+    X509_set_issuer_name(cert.get(), nome);
+    X509_set_pubkey(cert.get(), chave.get());
+    X509V3_CTX ctx;
+    X509V3_set_ctx_nodb(&ctx);
+    X509V3_set_ctx(&ctx, cert.get(), cert.get(), nullptr, nullptr, 0);
+    for (const auto &[nid, valor] : {std::pair<int, const char *>{NID_basic_constraints, "CA:FALSE"},
+                                     {NID_key_usage, "digitalSignature,nonRepudiation,keyEncipherment"}}) {
+        Dono<X509_EXTENSION, X509_EXTENSION_free> ext(X509V3_EXT_conf_nid(nullptr, &ctx, nid, valor));
+        exigir(ext && X509_add_ext(cert.get(), ext.get(), -1), "gravar as extensões");
+    }
+    exigir(X509_sign(cert.get(), chave.get(), EVP_sha256()) > 0, "assinar");
+
+    // The password of this data root's certificate, never one built into the program.
+    unsigned char sorteio[12];
+    exigir(RAND_bytes(sorteio, sizeof sorteio) == 1, "sortear a senha");
+    const std::string senha = hexa(sorteio, sizeof sorteio);
+    Dono<PKCS12, PKCS12_free> p12(
+        PKCS12_create(senha.c_str(), cn.c_str(), chave.get(), cert.get(), nullptr, 0, 0, 0, 0, 0));
+    exigir(p12 != nullptr, "empacotar o PFX");
+
+    const std::string pasta = platform::os::PastaDoPrograma() + "Certificados";
+    platform::os::CriarPasta(pasta);
+    const std::string arquivo = platform::os::JuntarCaminho(pasta, "demonstracao.pfx");
+    // Readable by the till's user alone from its creation on.
+    const int fd = ::open(arquivo.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    exigir(fd >= 0, "gravar o arquivo");
+    std::unique_ptr<FILE, int (*)(FILE *)> f(::fdopen(fd, "wb"), std::fclose);
+    if (!f)
+        ::close(fd);
+    exigir(f != nullptr, "gravar o arquivo");
+    exigir(i2d_PKCS12_fp(f.get(), p12.get()) == 1, "gravar o arquivo");
+    exigir(std::fflush(f.get()) == 0, "gravar o arquivo");
+
+    platform::os::Settings cfg;
+    cfg.Gravar("Certificado", "Senha", senha);
+    return hexa(serie, sizeof serie);
+}
+
 bool DadosDemonstracao::Semear(Conexao &c) {
     {
         Query q(c, "SELECT COUNT(*) AS N FROM PARAMETROS");
@@ -323,8 +422,13 @@ bool DadosDemonstracao::Semear(Conexao &c) {
         if (q.next() && q.inteiro("N") > 0)
             return false;
     }
+    const std::string serie = CriarCertificado();
     Transaction t(c);
     parametros(c);
+    {
+        Query q(c, "UPDATE PARAMETROS SET NFCE_NUMERO_SERIE_CERTIFICADO = :S");
+        q.bind(":S", QString::fromStdString(serie)).exec();
+    }
     loja(c);
     usuarios(c);
     formas(c);

@@ -31,6 +31,13 @@ struct DadosDemonstracao {
 
     // The folders the settings name, under the data root.
     static void CriarPastas();
+
+    // The store's demonstration certificate: a self-signed A1 for the issuer's CNPJ, good for a year,
+    // in the certificates folder ("Certificados/demonstracao.pfx"), under a password made for this data
+    // root and kept in the settings file ([Certificado] Senha). Returns its serial number in hex, which
+    // the till's settings name. Only the homologation environment accepts notes signed by it (and
+    // SEFAZ refuses it, so the demo till issues its notes in offline contingency).
+    static std::string CriarCertificado();
 };
 
 // The GTIN-13 with its check digit for the first twelve digits.

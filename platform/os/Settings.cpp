@@ -76,6 +76,12 @@ void Settings::salvar() const {
 
 std::string Settings::Ler(const std::string &secao, const std::string &chave, const std::string &padrao) {
     std::lock_guard lock(mutex_);
+    if (auto it = secoes_[secao].find(chave); it != secoes_[secao].end())
+        return it->second;
+    // Another holder of the file (a companion program, the demo set-up, another part of this one) may
+    // have written since this copy was read: the file is read again, so saving the default keeps what
+    // they wrote.
+    carregar();
     auto &s = secoes_[secao];
     if (auto it = s.find(chave); it != s.end())
         return it->second;
@@ -104,6 +110,7 @@ bool Settings::LerBooleano(const std::string &secao, const std::string &chave, b
 
 void Settings::Gravar(const std::string &secao, const std::string &chave, const std::string &valor) {
     std::lock_guard lock(mutex_);
+    carregar();
     secoes_[secao][chave] = valor;
     salvar();
 }

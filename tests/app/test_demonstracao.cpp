@@ -1,8 +1,10 @@
 #include "BancoTeste.h"
 
 #include "app/DadosDemonstracao.h"
+#include "app/frmmodulo.h"
 #include "app/frmsenha.h"
 #include "fiscal/base/FscValidador.h"
+#include "fiscal/dfe/FscNFe.h"
 #include "platform/db/Query.h"
 #include "platform/os/Paths.h"
 
@@ -38,6 +40,17 @@ TEST(Demonstracao, CaixaSemeadoAbreEntraEVendeComDocumentosValidos) {
     EXPECT_EQ(ctx.principal.CodOperador, 1);
     EXPECT_EQ(SupervisorDaSenha(ctx, "9999"), 2);
     EXPECT_EQ(SupervisorDaSenha(ctx, "1234"), -1);
+
+    // The till's certificate opens from the store by the serial its settings name, with the password
+    // of the settings file, and belongs to the issuer; the file is the till user's alone.
+    b.modulo().ConfigurarNFCe();
+    auto &ssl = b.modulo().FSCNFCe->SSL();
+    ASSERT_NO_THROW(ssl.CarregarCertificado());
+    EXPECT_EQ(ssl.CertCNPJ(), DadosDemonstracao::kCnpj);
+    const auto pfx =
+        std::filesystem::path(zv::platform::os::PastaDoPrograma()) / "Certificados/demonstracao.pfx";
+    EXPECT_EQ(std::filesystem::status(pfx).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 
     Query e(*b.conexao, "SELECT CNPJ, IE, UF FROM EMITENTE");
     e.exec();

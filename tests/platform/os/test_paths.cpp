@@ -79,3 +79,21 @@ TEST(Settings, CreatedOwnerOnlyWithDefaultsAndKeepsValues) {
     s.Gravar("Firebird", "Usuario", "CAIXA");
     EXPECT_EQ(Settings(arquivo).Ler("Firebird", "Usuario", ""), "CAIXA");
 }
+
+// Two holders of the file: what one wrote survives the other saving a default or a value of its own
+// from the copy it read earlier.
+TEST(Settings, SavingKeepsWhatAnotherHolderWrote) {
+    TempDir dir;
+    const std::string arquivo = dir / "cfg/zorvana.ini";
+    Settings antigo(arquivo);
+    EXPECT_EQ(antigo.Ler("Firebird", "Usuario", "SYSDBA"), "SYSDBA");
+    Settings(arquivo).Gravar("Certificado", "Senha", "segredo");
+    EXPECT_EQ(antigo.Ler("Email", "Porta", "587"), "587");
+    antigo.Gravar("Firebird", "Usuario", "CAIXA");
+    Settings lido(arquivo);
+    EXPECT_EQ(lido.Ler("Certificado", "Senha", ""), "segredo");
+    EXPECT_EQ(lido.Ler("Email", "Porta", ""), "587");
+    EXPECT_EQ(lido.Ler("Firebird", "Usuario", ""), "CAIXA");
+    // The other's value is seen by the earlier copy too.
+    EXPECT_EQ(antigo.Ler("Certificado", "Senha", ""), "segredo");
+}
