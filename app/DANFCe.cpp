@@ -9,11 +9,12 @@ namespace zv::app {
 std::unique_ptr<printing::TFscNFeDANFCEFR> CriarFSCDANFENFCe() {
     auto danfe = std::make_unique<printing::TFscNFeDANFCEFR>();
     danfe->TipoDANFE(base::tiNFCe);
-    // Millimetres: 0.8 cm at top and bottom, 0.6 cm left, 0.51 cm right.
-    danfe->MargemSuperior = 8.0;
-    danfe->MargemInferior = 8.0;
-    danfe->MargemEsquerda = 6.0;
-    danfe->MargemDireita = 5.1;
+    // Millimetres, replacing the templates' own margins: the templates fill the 80 mm roll up to 2 mm
+    // from its edges, so anything wider would push the totals column off the paper.
+    danfe->MargemSuperior = 0.8;
+    danfe->MargemInferior = 0.8;
+    danfe->MargemEsquerda = 0.6;
+    danfe->MargemDireita = 0.51;
     danfe->CasasDecimais.qCom(2);
     danfe->CasasDecimais.vUnCom(2);
     danfe->CasasDecimais.MaskqCom = ",0.00";

@@ -76,7 +76,7 @@ void parametros(Conexao &c) {
         {"NFCE_IMPRIMIR_DANFE", 1},
         {"NFCE_MOSTRAPREVIEW_DANFE", 1},
         {"NFCE_GERAR_XML", 0},
-        {"NFCE_GERAR_PDF", 1},
+        {"NFCE_GERAR_PDF", 0}, // 0 is yes: without a printer the DANFC-e still lands in the PDF folder
         {"NFCE_CFOP_PADRAO_VENDA", "5102"},
         {"NFCE_NUMERO_SERIE_CERTIFICADO", ""},
         {"NFCE_SAT", 0},

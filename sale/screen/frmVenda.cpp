@@ -271,10 +271,10 @@ void TfrmVenda::montarTela() {
                                                             {"lbCancelaCupom", "F4\nCancela Cupom"},
                                                             {"lbPreco", "F6\nPreço"},
                                                             {"lbSair", "F11\nSair"},
-                                                            {"SpeedButton1", "F3"},
-                                                            {"SpeedButton2", "F4"},
-                                                            {"SpeedButton3", "F5"},
-                                                            {"SpeedButton4", "Notas"}};
+                                                            {"SpeedButton1", "F3\nFinalizar"},
+                                                            {"SpeedButton2", "F4\nCancelar"},
+                                                            {"SpeedButton3", "F5\nCancela Item"},
+                                                            {"SpeedButton4", "Ctrl+N\nNotas"}};
     for (const auto &[nome, texto] : botoes) {
         auto *b = new QPushButton(QString::fromUtf8(texto), this);
         b->setObjectName(QString::fromLatin1(nome));

@@ -2,9 +2,15 @@
 
 #include "app/DANFCe.h"
 #include "platform/os/Paths.h"
+#include "platform/report/ReportTemplate.h"
 #include "printing/FscNFeDANFCEFR.h"
 
 #include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
 
 using namespace zv;
 using namespace zv::app;
@@ -13,10 +19,10 @@ TEST(DANFCe, ValoresFixosDoRelatorio) {
     test::BancoTeste b(std::vector<std::string>{"-firebird"}, false);
     const auto danfe = CriarFSCDANFENFCe();
     EXPECT_EQ(danfe->TipoDANFE(), base::tiNFCe);
-    EXPECT_DOUBLE_EQ(danfe->MargemSuperior, 8.0);
-    EXPECT_DOUBLE_EQ(danfe->MargemInferior, 8.0);
-    EXPECT_DOUBLE_EQ(danfe->MargemEsquerda, 6.0);
-    EXPECT_DOUBLE_EQ(danfe->MargemDireita, 5.1);
+    EXPECT_DOUBLE_EQ(danfe->MargemSuperior, 0.8);
+    EXPECT_DOUBLE_EQ(danfe->MargemInferior, 0.8);
+    EXPECT_DOUBLE_EQ(danfe->MargemEsquerda, 0.6);
+    EXPECT_DOUBLE_EQ(danfe->MargemDireita, 0.51);
     EXPECT_EQ(danfe->CasasDecimais.qCom(), 2);
     EXPECT_EQ(danfe->CasasDecimais.vUnCom(), 2);
     EXPECT_EQ(danfe->CasasDecimais.MaskqCom, ",0.00");
@@ -27,6 +33,25 @@ TEST(DANFCe, ValoresFixosDoRelatorio) {
     // The Windows folders of the shop land under the data root.
     EXPECT_EQ(danfe->PathPDF(), platform::os::DataRoot() + "/pdv/PDF/");
     EXPECT_EQ(danfe->Logo, platform::os::DataRoot() + "/pdv/Img/logo-nfce.jpg");
+}
+
+// The margins the till gives every prepared page replace the templates' own: each template's widest
+// object, moved by the left margin, still ends on the paper (the totals column was cut off otherwise).
+TEST(DANFCe, ModelosCabemNoPapelComAsMargensDoCaixa) {
+    test::BancoTeste b(std::vector<std::string>{"-firebird"}, false);
+    const auto danfe = CriarFSCDANFENFCe();
+    for (const char *nome :
+         {"Report/DANFeNFCe.fr3", "Report/DANFeComprovante.fr3", "Schemas/DANFeNFCe.fr3"}) {
+        SCOPED_TRACE(nome);
+        QFile f(QString::fromUtf8(ZV_RESOURCES_DIR) + "/" + nome);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const auto modelo = platform::report::ReportTemplate::parse(f.readAll(), f.fileName());
+        double direita = 0;
+        for (const auto &banda : modelo->bands)
+            for (const auto &o : banda->objects)
+                direita = std::max(direita, o->x + o->width);
+        EXPECT_LE(danfe->MargemEsquerda + direita + danfe->MargemDireita, modelo->page.width + 1e-9);
+    }
 }
 
 TEST(DANFCe, LigadoNosDoisSentidosEOModeloVoltaACadaConfiguracao) {
