@@ -80,6 +80,7 @@ TfrmOS::TfrmOS(sale::SaleSession &sessao, QWidget *pai)
          {"F2 - Concluir", "F4 - Cancelar", "F5 - Imprimir", "F8 - Menu Fiscal", "ESC - Retornar"})
         teclas->addWidget(new QLabel(QString::fromUtf8(t), painel_));
     layout->addLayout(teclas);
+    painel_->setMinimumSize(760, 440);
     raiz->addWidget(painel_, 0, Qt::AlignCenter);
     resize(800, 480);
 
@@ -95,11 +96,6 @@ TfrmOS::TfrmOS(sale::SaleSession &sessao, QWidget *pai)
 void TfrmOS::showEvent(QShowEvent *evento) {
     QDialog::showEvent(evento);
     tm_AtualizaTimer();
-}
-
-void TfrmOS::resizeEvent(QResizeEvent *evento) {
-    QDialog::resizeEvent(evento);
-    painel_->resize(std::min(width(), 780), std::min(height(), 460));
 }
 
 std::string TfrmOS::celula(int linha, int coluna) const {
@@ -153,6 +149,9 @@ void TfrmOS::tm_AtualizaTimer() {
     } catch (const std::exception &e) {
         sessao_.contexto().logs.Log(std::string("Erro ao listar as ordens de serviço: ") + e.what());
     }
+    // As in a grid that always has a current row: the first order when the chosen one left the list.
+    if (grid_venda->rowCount() > 0 && grid_venda->selectionModel()->selectedRows().isEmpty())
+        grid_venda->selectRow(0);
     grid_venda->setFocus();
     tm_Atualiza.start();
 }

@@ -39,7 +39,6 @@ public:
 
 protected:
     void showEvent(QShowEvent *evento) override;
-    void resizeEvent(QResizeEvent *evento) override;
 
 private:
     int linhaSelecionada() const;

@@ -470,6 +470,25 @@ TEST_F(OrdemServicoTeste, SoServicosViraUmaLinhaEAVendaFechaAOrdem) {
     EXPECT_FALSE(v().VendaDAV);
 }
 
+TEST_F(OrdemServicoTeste, ComImpressoraFiscalOSerialDoECFPrecisaConferir) {
+    ordem("000101", {{"TROCA DE TELA", 150}}, {});
+    AbrirOS();
+    caixa.driver.respostas = {false}; // no second reading
+    ASSERT_TRUE(ordens("000101", [this](TfrmOS &j) {
+        caixa.b.contexto->principal.TipoImpressora = app::TImpressora::Fiscal;
+        QTest::keyClick(j.grid_venda, Qt::Key_F2);
+    }));
+    caixa.b.contexto->principal.TipoImpressora = app::TImpressora::NaoFiscal;
+    ASSERT_EQ(caixa.driver.vistos.size(), 1u);
+    EXPECT_EQ(caixa.driver.vistos[0].texto,
+              "Erro ao verificar número de série no ECF!\rDeseja tentar outra vez?");
+    EXPECT_EQ(s().TextoDisplay, "Iniciando impressão da O.S.!");
+    EXPECT_FALSE(s().cupom.Aberto());
+    EXPECT_FALSE(v().VendaDAV);
+    EXPECT_TRUE(v().RefDAV.empty());
+    EXPECT_EQ(servidorTexto("select situacao from c000051 where codigo = '000101'"), "ABERTA");
+}
+
 TEST_F(OrdemServicoTeste, PecasEServicosDaoALinhaDeServicoEAsPecas) {
     ordem("000101", {{"TROCA DE TELA", 100}}, {{"000010", 2, 12.5, 0}, {"000011", 1, 8, 1}});
     AbrirOS();

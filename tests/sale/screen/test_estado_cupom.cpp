@@ -432,7 +432,7 @@ TEST(TelaVenda, CargaDaCriacaoEDoTimer) {
     t.b.Sql("DELETE FROM CONFIG WHERE CODIGO = 1");
 
     // The timer reads the store's row, not a typed parameter row of the same table.
-    t.b.Sql("INSERT INTO CONFIG (CODIGO, PARNOM, CARGA_DATA, CARGA_HORA) VALUES (1000000, 'X', '01/01/2000', "
+    t.b.Sql("INSERT INTO CONFIG (CODIGO, PARNOM, CARGA_DATA, CARGA_HORA) VALUES (1000050, 'X', '01/01/2000', "
             "'00:00')");
     t.b.Sql("INSERT INTO CONFIG (CODIGO, CARGA_DATA, CARGA_HORA) VALUES (1, '14/12/2026', '09:15')");
     frm.sessao().timer_cargaTimer();
