@@ -5,11 +5,15 @@
 
 #include "ImportacaoTeste.h"
 
+#include "TempDir.h"
 #include "app/UtilitariosTela.h"
 #include "orders/frmOS.h"
+#include "printing/raw/RotinasECF.h"
 
 #include <QAction>
 #include <QTableWidget>
+
+#include <fstream>
 
 namespace zv::orders {
 namespace {
@@ -306,6 +310,40 @@ TEST(DAVOS, ErroPerguntaERecusaPulaOsBlocosSeguintes) {
     EXPECT_EQ(perguntas,
               (std::vector<std::string>(2, "Erro no ECF!\rMensagem: ERRO\rDeseja tentar outra vez?")));
     EXPECT_TRUE(semEcf.corpo().empty());
+}
+
+// The program's report: the fiscal printer's routines of the brand, here the Bematech stand-in.
+TEST(DAVOS, PelasRotinasDoECF) {
+    test::TempDir pasta;
+    test::ScopedEnv cenario{"ZV_ECF_CENARIO", pasta.path() + "/cenario.txt"};
+    std::ofstream(pasta.path() + "/cenario.txt")
+        << "diario=" << pasta.path() << "/diario.txt\n"
+        << "buffer.Bematech_FI_NumeroCupom=000321\n"
+        << "buffer.Bematech_FI_NumeroOperacoesNaoFiscais=000045\n"
+        << "buffer.Bematech_FI_ContadorRelatoriosGerenciaisMFD=000067\n";
+    printing::TRotinasECF ecf([] { return printing::NaoFiscal; });
+    ecf.PastaBibliotecas = ZV_ECF_STANDINS;
+    DadosDAVOS d;
+    d.ordem = ordemExemplo();
+    d.servicos = servicosExemplo();
+    NumeroDAVImpressao(d, [] { return std::string(); });
+    ImpressaoDAVOS imp;
+    ASSERT_TRUE(ImprimeDAVOS(
+        *RelatorioGerencialECF(ecf, 1), d, [](const std::string &) { return false; }, imp));
+    EXPECT_EQ(imp.coo, "000321");
+    EXPECT_EQ(imp.gnf, "000045");
+    EXPECT_EQ(imp.grg, "000067");
+    std::ifstream f(pasta.path() + "/diario.txt");
+    int linhas = 0, fechamentos = 0;
+    for (std::string l; std::getline(f, l);) {
+        linhas += l.starts_with("Bematech_FI_RelatorioGerencial(");
+        fechamentos += l.starts_with("Bematech_FI_FechaRelatorioGerencial(");
+    }
+    size_t esperadas = 1; // the title
+    for (const auto &b : BlocosDAVOS(d))
+        esperadas += b.linhas.size();
+    EXPECT_EQ(linhas, static_cast<int>(esperadas));
+    EXPECT_EQ(fechamentos, 1);
 }
 
 // --- The window at the sale screen ----------------------------------------------------------------------
