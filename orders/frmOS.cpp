@@ -43,6 +43,23 @@ void atalho(QDialog *janela, Qt::Key tecla, std::function<void()> acao) {
     QObject::connect(s, &QShortcut::activated, janela, std::move(acao));
 }
 
+// The list stays as it is while an order is being handled (its questions run the event loop, and a
+// refresh would move the rows under the one chosen); it refreshes again afterwards while shown.
+class PausaAtualizacao {
+public:
+    PausaAtualizacao(QTimer &timer, const QWidget &janela) : timer_(timer), janela_(janela) { timer_.stop(); }
+    ~PausaAtualizacao() {
+        if (janela_.isVisible() && !timer_.isActive())
+            timer_.start();
+    }
+    PausaAtualizacao(const PausaAtualizacao &) = delete;
+    PausaAtualizacao &operator=(const PausaAtualizacao &) = delete;
+
+private:
+    QTimer &timer_;
+    const QWidget &janela_;
+};
+
 QTableWidgetItem *texto(const QString &t) {
     auto *item = new QTableWidgetItem(t);
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
@@ -178,6 +195,7 @@ void TfrmOS::entrega(int linha) {
 void TfrmOS::Finalizar1Click() {
     if (grid_venda->rowCount() == 0)
         return;
+    PausaAtualizacao pausa(tm_Atualiza, *this);
     auto &d = sessao_.dialogos();
     const int linha = linhaSelecionada();
     if (linha < 0) {
@@ -222,6 +240,7 @@ void TfrmOS::Cancelar1Click() {
 }
 
 void TfrmOS::cancelar(int linha) {
+    PausaAtualizacao pausa(tm_Atualiza, *this);
     auto &s = sessao_;
     auto &v = s.modulo();
     const bool autorizado = s.janelas().SenhaSupervisor();
@@ -265,7 +284,9 @@ void TfrmOS::cancelar(int linha) {
             QApplication::processEvents();
         }
         s.Cancela_cupom_aberto();
-        v.VendaDAV = false;
+        // A coupon the printer did not let go stays with its order, to be cancelled again at the screen.
+        if (!s.cupom.Aberto())
+            v.VendaDAV = false;
         encerrar();
         tm_AtualizaTimer();
     } catch (const std::exception &e) {

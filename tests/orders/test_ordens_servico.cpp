@@ -53,7 +53,12 @@ public:
         c_.linhas.push_back("FECHA");
         return c_.fecha;
     }
-    std::string COO() override { return "000123"; }
+    // Each report its own number: 000123, 000124...
+    std::string COO() override {
+        return "000" +
+               std::to_string(122 + std::count_if(c_.linhas.begin(), c_.linhas.end(),
+                                                  [](const auto &l) { return l.starts_with("ABRE:"); }));
+    }
     std::string GNF() override { return "000045"; }
     std::string GRG() override { return "000067"; }
     std::string DataHora() override { return "05/01/2026 10:11:12"; }
@@ -637,31 +642,45 @@ TEST_F(OrdemServicoTeste, ImprimirGravaAposOKEReimpressaoTemNovoNumero) {
         j.Relatorio = std::make_unique<RelatorioTeste>(cap);
         QTest::keyClick(j.grid_venda, Qt::Key_F5);
         // The list read again: the order printed.
+        ASSERT_EQ(j.grid_venda->rowCount(), 1);
         EXPECT_EQ(j.grid_venda->item(0, 11)->text(), "1");
         EXPECT_EQ(j.grid_venda->item(0, 1)->text().toStdString(), dav1);
         // A second print: a new number, the first one as its previous document.
-        cap.linhas.clear();
+        QTest::keyClick(j.grid_venda, Qt::Key_F5);
+        // A third: the second number, then the first.
         QTest::keyClick(j.grid_venda, Qt::Key_F5);
     }));
     EXPECT_TRUE(viu("Número do DAV: " + dav1));
-    const std::string dav2 = servidorTexto("select dav_atual from c000051 where codigo = '000101'");
+    // The numbers printed, in order.
+    std::vector<std::string> numeros, anteriores;
+    for (const auto &l : cap.linhas) {
+        if (l.starts_with("DAV: "))
+            numeros.push_back(QString::fromStdString(l.substr(5)).trimmed().toStdString());
+        if (l.starts_with("Nº do(s) Documento(s) Anterior(es): "))
+            anteriores.push_back(l.substr(std::string("Nº do(s) Documento(s) Anterior(es): ").size()));
+    }
+    ASSERT_EQ(numeros.size(), 3u);
+    const std::string dav2 = numeros[1], dav3 = numeros[2];
+    EXPECT_EQ(numeros[0], dav1);
     EXPECT_NE(dav2, dav1);
-    EXPECT_TRUE(viu("Número do DAV: " + dav2));
-    const auto corpo = cap.corpo();
-    EXPECT_NE(std::find(corpo.begin(), corpo.end(), "DAV: " + dav2 + esp(27)), corpo.end());
-    EXPECT_NE(std::find(corpo.begin(), corpo.end(), "Nº do(s) Documento(s) Anterior(es): " + dav1),
-              corpo.end());
+    EXPECT_NE(dav3, dav2);
+    EXPECT_EQ(anteriores, (std::vector<std::string>{dav1, dav2 + ", " + dav1}));
+    for (const auto &n : numeros)
+        EXPECT_TRUE(viu("Número do DAV: " + n));
     EXPECT_EQ(servidor("select dav_impresso from c000051 where codigo = '000101'"), 1);
-    EXPECT_EQ(servidorTexto("select dav from c000051 where codigo = '000101'"), dav1);
-    // Two managerial reports recorded, the first number's DAV row with the report's COO, the second's new.
-    EXPECT_EQ(caixa.n("select count(*) from NAO_FISCAL where INDICE = 'RG' and DENOMINACAO = 'RG' and COO = "
-                      "'000123' and GRG = '000067'"),
-              2);
+    EXPECT_EQ(servidorTexto("select dav_atual from c000051 where codigo = '000101'"), dav3);
+    EXPECT_EQ(servidorTexto("select dav from c000051 where codigo = '000101'"), dav2 + "," + dav1);
+    // Three managerial reports recorded; the listed number's DAV row got the first report's COO, the later
+    // numbers have rows of their own.
+    EXPECT_EQ(caixa.n("select count(*) from NAO_FISCAL where INDICE = 'RG' and DENOMINACAO = 'RG' and GRG = "
+                      "'000067' and COO in ('000123', '000124', '000125')"),
+              3);
     EXPECT_EQ(caixa.texto("select DESCRICAO from NAO_FISCAL"), "RELATÓRIO GERENCIAL");
     EXPECT_EQ(caixa.texto("select COO from DAV where NUMERO = '" + dav1 + "'"), "000123");
+    EXPECT_EQ(caixa.texto("select COO from DAV where NUMERO = '" + dav3 + "'"), "000125");
     EXPECT_EQ(caixa.texto("select TITULO from DAV where NUMERO = '" + dav2 + "'"), "OS");
     EXPECT_EQ(caixa.n("select VALOR from DAV where NUMERO = '" + dav2 + "'"), 160);
-    EXPECT_EQ(caixa.n("select count(*) from DAV"), 2);
+    EXPECT_EQ(caixa.n("select count(*) from DAV"), 3);
 }
 
 TEST_F(OrdemServicoTeste, ImprimirSemOKNaoGravaNada) {
