@@ -252,29 +252,38 @@ std::vector<Orcamento> FiltraOrcamentos(platform::db::Conexao &servidor, const s
     return lista;
 }
 
+std::string ProximoNumeroDAV(platform::db::Conexao &local) {
+    // The update takes the counter's lock first: two tills (or two documents) never read the same value.
+    Query(local, "UPDATE SEQUENCIA SET OS = COALESCE(OS, 0) + 1").exec();
+    Query q(local, "SELECT OS FROM SEQUENCIA");
+    q.exec();
+    if (!q.next())
+        throw std::runtime_error("Tabela SEQUENCIA sem registro.");
+    return "9000" + app::CompletaZeros(std::to_string(q.inteiro("OS")), 6);
+}
+
+void GravaDAV(app::TContexto &contexto, platform::db::Conexao &local, const std::string &codigo,
+              const std::string &numero, const std::string &coo, const std::string &titulo, double valor) {
+    Query(local, "INSERT INTO DAV (CODIGO, NUMERO, ECF, COO, DATA, TITULO, VALOR) VALUES (:CODIGO, "
+                 ":NUMERO, :ECF, :COO, :DATA, :TITULO, :VALOR)")
+        .bind(":CODIGO", codigo)
+        .bind(":NUMERO", numero)
+        .bind(":ECF", contexto.modulo.IdECF)
+        .bind(":COO", coo)
+        .bind(":DATA", contexto.principal.DataMovimento)
+        .bind(":TITULO", titulo)
+        .bind(":VALOR", valor)
+        .exec();
+}
+
 std::string NumeraDAVOrcamento(app::TContexto &contexto, platform::db::Conexao &servidor,
                                const Orcamento &o) {
     auto &local = contexto.frmmodulo->Local();
     std::string numero;
     {
-        // The update takes the counter's lock first: two tills (or two quotes) never read the same value.
         Transaction t(local);
-        Query(local, "UPDATE SEQUENCIA SET OS = COALESCE(OS, 0) + 1").exec();
-        Query q(local, "SELECT OS FROM SEQUENCIA");
-        q.exec();
-        if (!q.next())
-            throw std::runtime_error("Tabela SEQUENCIA sem registro.");
-        numero = "9000" + app::CompletaZeros(std::to_string(q.inteiro("OS")), 6);
-        Query(local, "INSERT INTO DAV (CODIGO, NUMERO, ECF, COO, DATA, TITULO, VALOR) VALUES (:CODIGO, "
-                     ":NUMERO, :ECF, :COO, :DATA, :TITULO, :VALOR)")
-            .bind(":CODIGO", numero)
-            .bind(":NUMERO", numero)
-            .bind(":ECF", contexto.modulo.IdECF)
-            .bind(":COO", "")
-            .bind(":DATA", contexto.principal.DataMovimento)
-            .bind(":TITULO", "ORÇAMENTO")
-            .bind(":VALOR", o.total)
-            .exec();
+        numero = ProximoNumeroDAV(local);
+        GravaDAV(contexto, local, numero, numero, "", "ORÇAMENTO", o.total);
         t.commit();
     }
     Query(servidor, "update c000074 set dav = :dav where codigo = :codigo")

@@ -74,6 +74,13 @@ std::vector<Orcamento> FiltraOrcamentos(platform::db::Conexao &servidor, const s
                                         const QDate &inicial, const QDate &final,
                                         const std::string &codCliente);
 
+// The next DAV number: "9000" and SEQUENCIA.OS advanced under the row's lock (never shared), on the
+// local connection and inside the caller's transaction.
+std::string ProximoNumeroDAV(platform::db::Conexao &local);
+// A row of the local DAV table (ECF and date of this till), inside the caller's transaction.
+void GravaDAV(app::TContexto &contexto, platform::db::Conexao &local, const std::string &codigo,
+              const std::string &numero, const std::string &coo, const std::string &titulo, double valor);
+
 // Gives a quote without DAV number the next one: "9000" and SEQUENCIA.OS advanced under the row's lock
 // (never shared), written into the quote's dav column and recorded in the local DAV table.
 std::string NumeraDAVOrcamento(app::TContexto &contexto, platform::db::Conexao &servidor, const Orcamento &o);

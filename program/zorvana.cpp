@@ -14,6 +14,7 @@
 #ifdef ZV_ORDERS
 #include "orders/ModuloComandos.h"
 #include "orders/frmMesas.h"
+#include "orders/frmOS.h"
 #include "orders/frmOrcamento_Abrir.h"
 #include "orders/frmPre_Venda.h"
 #include "orders/frm_abastecimento.h"
@@ -39,6 +40,7 @@ int main(int argc, char **argv) {
     zv::orders::RegistrarJanelaPreVenda();
     zv::orders::RegistrarJanelaOrcamento();
     zv::orders::RegistrarJanelasMesa();
+    zv::orders::RegistrarJanelaOS();
 #endif
     return zv::app::ExecutarPrograma(argc, argv);
 }

@@ -3,6 +3,7 @@
 
 #include "app/AtualizadorEsquema.h"
 #include "app/DadosDemonstracao.h"
+#include "orders/RetaguardaDemonstracao.h"
 #include "platform/db/FabricaConexoes.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Settings.h"
@@ -20,12 +21,14 @@ int main(int argc, char **argv) {
         zv::platform::db::FabricaConexoes fabrica(settings);
         auto conexao = fabrica.AbrirLocal(true);
         zv::app::AtualizadorEsquema(*conexao).Atualizar();
-        if (zv::app::DadosDemonstracao::Semear(*conexao))
+        if (zv::app::DadosDemonstracao::Semear(*conexao)) {
+            zv::orders::RetaguardaDemonstracao::Semear(settings, *conexao);
             std::cout << "zorvana_demo: caixa de demonstração criado em " << zv::platform::os::DataRoot()
                       << "\n";
-        else
+        } else {
             std::cout << "zorvana_demo: " << zv::platform::os::DataRoot()
                       << " já tem um caixa; nada alterado.\n";
+        }
         return 0;
     } catch (const std::exception &e) {
         std::cerr << "zorvana_demo: " << e.what() << "\n";

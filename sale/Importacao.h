@@ -24,12 +24,13 @@ struct ItemImportado {
     std::string forma_pagamento; // tables: the payment form of an order that does not wait
 };
 
-enum class TipoImportacao { PreVenda, Orcamento, Mesa, Comanda };
+enum class TipoImportacao { PreVenda, Orcamento, Mesa, Comanda, OrdemServico };
 
 JanelaVenda &JanelaPreVendaRegistrada();  // "Atendimento de Pré-Venda"
 JanelaVenda &JanelaOrcamentoRegistrada(); // "Orçamentos"
 JanelaVenda &JanelaMesasRegistrada();     // "Mesas"
 JanelaVenda &JanelaComandaRegistrada();   // "Comanda/Mesa"
+JanelaVenda &JanelaOSRegistrada();        // "Ordens de Serviço"
 
 // Prints a report template with its variables (plain text) on a named printer, without a dialog; throws
 // when it cannot. The tables' new orders go to the kitchen through it; none registered: nothing printed.

@@ -1,6 +1,6 @@
-// Imports into a coupon: a pre-sale (F9), a quote (Ctrl+M), a table (Ctrl+E) or a comanda (Ctrl+C)
-// chosen in its window becomes an open coupon with the document's items, and the finishing of the sale
-// (or its cancellation) closes the document in the back office.
+// Imports into a coupon: a pre-sale (F9), a quote (Ctrl+M), a table (Ctrl+E), a comanda (Ctrl+C) or a
+// service order ("Ordem de Serviço") chosen in its window becomes an open coupon with the document's
+// items, and the finishing of the sale (or its cancellation) closes the document in the back office.
 
 #include "sale/SaleSession.h"
 
@@ -36,6 +36,10 @@ JanelaVenda &JanelaComandaRegistrada() {
     static JanelaVenda janela;
     return janela;
 }
+JanelaVenda &JanelaOSRegistrada() {
+    static JanelaVenda janela;
+    return janela;
+}
 ImpressaoConsumo &ImpressaoConsumoRegistrada() {
     static ImpressaoConsumo impressao;
     return impressao;
@@ -59,6 +63,8 @@ Importacao importacao(TipoImportacao tipo) {
                 "Iniciando impressão do Cupom!"};
     case TipoImportacao::Mesa:
         return {&JanelaMesasRegistrada, &app::TVariaveisModulo::VendaMesa, "Iniciando impressão do Consumo!"};
+    case TipoImportacao::OrdemServico:
+        return {&JanelaOSRegistrada, &app::TVariaveisModulo::VendaDAV, "Iniciando impressão da O.S.!"};
     case TipoImportacao::Comanda:
         break;
     }
@@ -88,13 +94,18 @@ void SaleSession::Comandas1Click() {
     ImportaDocumento(TipoImportacao::Comanda);
 }
 
+void SaleSession::Menu_osClick() {
+    ImportaDocumento(TipoImportacao::OrdemServico);
+}
+
 void SaleSession::ImportaDocumento(TipoImportacao tipo) {
     auto &v = modulo();
     const Importacao imp = importacao(tipo);
     const bool mesaConsumida = tipo == TipoImportacao::Mesa && !MesaConsumida.empty();
 
     // 1. The menu item and no open coupon (a quote too: a second coupon would orphan the first's items).
-    if (tipo == TipoImportacao::PreVenda && !v.PreVendaAtiva)
+    if ((tipo == TipoImportacao::PreVenda && !v.PreVendaAtiva) ||
+        (tipo == TipoImportacao::OrdemServico && !v.OSAtiva))
         return;
     if (!mesaConsumida && cupom.Aberto()) {
         Imprime_display("Venda Aberta!", Cor::Vermelho);
@@ -104,8 +115,9 @@ void SaleSession::ImportaDocumento(TipoImportacao tipo) {
     }
     // 2. The back office (a table's window uses the connection as it is, opening it when closed).
     if (tipo != TipoImportacao::Mesa &&
-        !AbreBaseServidor(tipo == TipoImportacao::Orcamento ? PerguntaServidor::SemMensagem
-                                                            : PerguntaServidor::ComMensagem))
+        !AbreBaseServidor(tipo == TipoImportacao::Orcamento || tipo == TipoImportacao::OrdemServico
+                              ? PerguntaServidor::SemMensagem
+                              : PerguntaServidor::ComMensagem))
         return;
 
     // 3. The chooser window.
@@ -156,14 +168,17 @@ void SaleSession::ImportaDocumento(TipoImportacao tipo) {
             FecharCupom1Click();
             break;
         case TipoImportacao::Orcamento:
+        case TipoImportacao::OrdemServico:
             Query(conexao(), "UPDATE DAV SET COO_CUPOM_FISCAL = :coo, CCF = :ccf where numero = :numero")
                 .bind(":coo", v.COO)
                 .bind(":ccf", v.CCF)
                 .bind(":numero", v.NumeroDAV)
                 .exec();
-            Query(BaseServidor(), "update c000074 set tipo = 10 where codigo = :codigo")
-                .bind(":codigo", app::CompletaZeros(std::to_string(v.CodDAV), 6))
-                .exec();
+            // A service order is closed when its sale is recorded; a quote is marked sold now.
+            if (tipo == TipoImportacao::Orcamento)
+                Query(BaseServidor(), "update c000074 set tipo = 10 where codigo = :codigo")
+                    .bind(":codigo", app::CompletaZeros(std::to_string(v.CodDAV), 6))
+                    .exec();
             FecharCupom1Click();
             break;
         case TipoImportacao::Mesa:

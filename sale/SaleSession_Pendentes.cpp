@@ -28,11 +28,4 @@ void SaleSession::Recebimento1Click() {
     DesconectaBaseServidor();
 }
 
-void SaleSession::Menu_osClick() {
-    // Service orders are not handled by this till yet: the operator is told, nothing changes.
-    Imprime_display("ORDENS DE SERVIÇO INDISPONÍVEIS NESTE CAIXA!", Cor::Vermelho);
-    pausa().Pausar(1500);
-    Imprime_display_anterior();
-}
-
 } // namespace zv::sale

@@ -154,6 +154,9 @@ TfrmVenda::TfrmVenda(app::TContexto &contexto, std::unique_ptr<SaleSession> sess
     sessao_->emissores.Registrar(std::make_unique<EmissorComprovante>(ImpressaoComprovanteDoPrograma(ctx_)));
     new PainelNumeroCupom(*sessao_, pn_numero_cupom, this); // reprint, exchange, coupon number (s11)
     LigarReimpressao(*sessao_);                             // s11
+    // Service orders ("Ordem de Serviço") are offered where the till's parameter allows them (o4).
+    if (QVariant os; app::LerParametro(ctx_, "HABILITA_OS", "B", false, os))
+        ctx_.modulo.OSAtiva = os.toBool();
 
     sessao_->FormCreate();
 }

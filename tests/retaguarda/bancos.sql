@@ -196,7 +196,7 @@ CREATE TABLE c000051 (
     total NUMERIC(15,2) DEFAULT 0,
     subtotal NUMERIC(15,2) DEFAULT 0,
     desconto NUMERIC(15,2) DEFAULT 0,
-    dav VARCHAR(20),
+    dav VARCHAR(255), -- the earlier DAV numbers, a list that grows with each reprint
     dav_atual VARCHAR(20),
     dav_impresso INT DEFAULT 0,
     marca VARCHAR(50),

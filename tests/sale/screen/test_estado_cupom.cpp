@@ -432,7 +432,7 @@ TEST(TelaVenda, CargaDaCriacaoEDoTimer) {
     t.b.Sql("DELETE FROM CONFIG WHERE CODIGO = 1");
 
     // The timer reads the store's row, not a typed parameter row of the same table.
-    t.b.Sql("INSERT INTO CONFIG (CODIGO, PARNOM, CARGA_DATA, CARGA_HORA) VALUES (1000000, 'X', '01/01/2000', "
+    t.b.Sql("INSERT INTO CONFIG (CODIGO, PARNOM, CARGA_DATA, CARGA_HORA) VALUES (1000050, 'X', '01/01/2000', "
             "'00:00')");
     t.b.Sql("INSERT INTO CONFIG (CODIGO, CARGA_DATA, CARGA_HORA) VALUES (1, '14/12/2026', '09:15')");
     frm.sessao().timer_cargaTimer();
@@ -453,11 +453,13 @@ TEST(EstadoCupom, DisplaySemTelaGuardaOTextoEOAnterior) {
     EXPECT_NE(log.find("] : ITEM NÃO ENCONTRADO!"), std::string::npos) << log;
 }
 
-// The service-order menu item of a till without service orders tells the operator so, and changes nothing.
-TEST(TelaVenda, OrdemDeServicoAvisaOOperador) {
+// The service-order menu item of a till without service orders (HABILITA_OS off) is hidden, and its
+// handler ends at once: no window, no back office, no coupon.
+TEST(TelaVenda, OrdemDeServicoDesligadaNaoFazNada) {
     SessaoTeste t;
     auto s = t.NovaSessao();
+    const std::string antes = t.DisplayLog();
     s->Menu_osClick();
-    EXPECT_NE(t.DisplayLog().find("ORDENS DE SERVIÇO INDISPONÍVEIS NESTE CAIXA!"), std::string::npos);
+    EXPECT_EQ(t.DisplayLog(), antes);
     EXPECT_FALSE(s->cupom.Aberto());
 }
