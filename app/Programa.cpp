@@ -17,6 +17,8 @@
 #include "printing/FscNFeDANFCEFR.h"
 #include "printing/FscSATExtratoFortes.h"
 
+#include "app/AplicacaoCaixa.h"
+
 #include <QApplication>
 
 #include <cstdio>
@@ -47,7 +49,7 @@ int ExecutarPrograma(int argc, char **argv, platform::ui::DriverDialogos *driver
     if (linha.compara)
         app = std::make_unique<QCoreApplication>(argc, argv);
     else
-        app = std::make_unique<QApplication>(argc, argv);
+        app = std::make_unique<AplicacaoCaixa>(argc, argv);
 
     TContexto contexto(linha);
     contexto.logs.Log("Programa iniciado. Parâmetros: " + opcoes);
@@ -56,6 +58,10 @@ int ExecutarPrograma(int argc, char **argv, platform::ui::DriverDialogos *driver
         contexto.exibirErro = [&contexto](const std::string &texto, const std::string &titulo) {
             ExibeDialogo(contexto, texto, titulo, tdtErro);
         };
+        static_cast<AplicacaoCaixa *>(app.get())->DefinirTratador([&contexto](const std::string &mensagem) {
+            contexto.logs.Log("Erro não tratado: " + mensagem);
+            ExibeDialogo(contexto, mensagem, "Erro", tdtErro);
+        });
         platform::ui::PlataformaUi::Instancia().InstalarDriver(driver);
     }
     const int codigo = IniciarModulos(contexto);

@@ -1,6 +1,7 @@
 #include "BancoTeste.h"
 #include "DriverTeste.h"
 
+#include "app/AplicacaoCaixa.h"
 #include "app/Utilitarios.h"
 #include "app/UtilitariosTela.h"
 #include "fiscal/base/utf8.h"
@@ -12,6 +13,9 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <vector>
 
 using namespace zv::app;
 using zv::platform::db::Query;
@@ -204,4 +208,25 @@ TEST(Utilitarios, CaixaDeEntradaDevolveOTextoDigitado) {
     QTimer::singleShot(0, [] { QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape); });
     EXPECT_FALSE(CaixaEntradaMascara("Cancelamento", "Justificativa:", "", true, valor));
     EXPECT_EQ(valor, "Cliente desistiu");
+}
+
+// An exception out of an event handler reaches the till's handler and the program goes on; the
+// handler's own window is not guarded again.
+TEST(AplicacaoCaixa, ExcecaoDeUmEventoVaiAoTratadorEOProgramaSegue) {
+    struct Lanca : QObject {
+        bool event(QEvent *e) override {
+            if (e->type() == QEvent::User)
+                throw std::runtime_error("Table unknown - C000001");
+            return QObject::event(e);
+        }
+    } alvo;
+    auto *app = dynamic_cast<zv::app::AplicacaoCaixa *>(QCoreApplication::instance());
+    ASSERT_NE(app, nullptr);
+    std::vector<std::string> vistas;
+    app->DefinirTratador([&](const std::string &m) { vistas.push_back(m); });
+    QEvent evento(QEvent::User);
+    EXPECT_FALSE(QCoreApplication::sendEvent(&alvo, &evento));
+    EXPECT_FALSE(QCoreApplication::sendEvent(&alvo, &evento));
+    app->DefinirTratador(nullptr);
+    EXPECT_EQ(vistas, (std::vector<std::string>{"Table unknown - C000001", "Table unknown - C000001"}));
 }
