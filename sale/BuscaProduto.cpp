@@ -108,6 +108,7 @@ ResultadoLocalizar LocalizarProduto(app::TVariaveisModulo &v, ProductRepository 
         return res;
     const ProdutoEstoque &p = achado->produto;
     res.codigo = p.CODIGO;
+    res.temFoto = p.TEM_FOTO;
     // A variant follows its product's flash promotion: the variant row has no date of its own.
     PreencherItemAtual(v, p, achado->variante ? &*achado->variante : nullptr);
     if (ForaDaPromocaoRelampago(p.DATA_PROMO_RELAMPAGO, par.agora)) {

@@ -6,10 +6,12 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <mutex>
 #include <string.h>
+#include <vector>
 
 namespace zv::sale {
 
@@ -17,11 +19,12 @@ using platform::db::Query;
 
 namespace {
 
-// The columns the lookup reads (the photo is read apart, only when shown).
+// The columns the lookup reads. The photo is read apart, only when the row has one.
 constexpr const char *kColunas =
     "CODIGO, COD_BARRA, NOME, UNIDADE, GRUPO, SUBGRUPO, CST, ALIQUOTA, ESTOQUE, PRECO_VENDA, PRECO_CUSTO, "
     "DESCONTO_MAXIMO, TAMANHO, COR, REFERENCIA, SITUACAO, USA_TB_PC, CSOSN, CFOP, PRECO_PROMOCAO, "
-    "INICIO_PROMOCAO, FINAL_PROMOCAO, DATA_PROMO_RELAMPAGO, INVERTE_PRECO_QTD";
+    "INICIO_PROMOCAO, FINAL_PROMOCAO, DATA_PROMO_RELAMPAGO, INVERTE_PRECO_QTD, "
+    "CASE WHEN FOTO IS NULL THEN 0 ELSE 1 END";
 
 // Sellable products only.
 constexpr const char *kFiltro = " and situacao <> 1 ";
@@ -67,7 +70,8 @@ enum Coluna {
     cInicioPromocao,
     cFinalPromocao,
     cDataPromoRelampago,
-    cInverte
+    cInverte,
+    cTemFoto
 };
 
 std::string texto(const Query &q, int c) {
@@ -111,6 +115,7 @@ ProdutoEstoque lerProduto(const Query &q) {
     p.INICIO_PROMOCAO = dataHora(q, cInicioPromocao);
     p.FINAL_PROMOCAO = dataHora(q, cFinalPromocao);
     p.DATA_PROMO_RELAMPAGO = dataHora(q, cDataPromoRelampago);
+    p.TEM_FOTO = real(q, cTemFoto) != 0;
     return p;
 }
 
@@ -129,11 +134,35 @@ std::string maiusculas(const std::string &texto) {
 // each followed by a NUL: a code scanned is first looked for among the references, and on most scans no
 // reference holds it. While the database's counter of reference changes stands still the list answers
 // "no product can match" without reading the table; any possible match is still asked of the database,
-// so the row found is always the query's own.
+// so the row found is always the query's own. The longest references come first, and `ate[n]` is where
+// those of n bytes or more end: a text is searched only among the references long enough to hold it,
+// which for a barcode scanned is usually none.
 struct ReferenciasDoBanco {
     long long versao = -1;
     bool comparavel = false;
     std::string texto;
+    std::vector<size_t> ate;
+
+    void montar(std::vector<std::string> referencias) {
+        std::stable_sort(referencias.begin(), referencias.end(),
+                         [](const std::string &a, const std::string &b) { return a.size() > b.size(); });
+        texto.clear();
+        ate.assign(referencias.empty() ? 1 : referencias.front().size() + 1, 0);
+        for (const auto &r : referencias) {
+            texto += r;
+            texto.push_back('\0');
+            for (size_t n = 0; n <= r.size(); ++n)
+                ate[n] = texto.size();
+        }
+    }
+    bool podeConter(const std::string &busca) const {
+        if (busca.find('\0') != std::string::npos)
+            return true;
+        if (busca.size() >= ate.size())
+            return false;
+        const size_t fim = ate[busca.size()];
+        return memmem(texto.data(), fim, busca.data(), busca.size()) != nullptr;
+    }
 };
 
 std::mutex mutexReferencias;
@@ -173,21 +202,21 @@ bool podeHaverReferencia(platform::db::Conexao &c, const std::string &texto) {
     ReferenciasDoBanco &r = referenciasPorBanco()[chave];
     if (r.versao != versao) {
         r.versao = -1;
-        r.texto.clear();
+        r.montar({});
         r.comparavel = referenciaComparavelPorBytes(c);
         if (r.comparavel) {
             Query q(c, "select upper(REFERENCIA) from ESTOQUE where REFERENCIA is not null" +
                            std::string(kFiltro));
             q.exec();
-            while (q.next()) {
-                r.texto += q.value(0).toString().toStdString();
-                r.texto.push_back('\0');
-            }
+            std::vector<std::string> referencias;
+            while (q.next())
+                referencias.push_back(q.value(0).toString().toStdString());
+            r.montar(std::move(referencias));
         }
         r.versao = versao;
     }
     // memmem: the list of a large catalogue is a megabyte, searched on every scan.
-    return !r.comparavel || memmem(r.texto.data(), r.texto.size(), texto.data(), texto.size()) != nullptr;
+    return !r.comparavel || r.podeConter(texto);
 }
 
 } // namespace
