@@ -84,14 +84,16 @@ Encontrado BuscarProduto(ProductRepository &r, const std::string &ref, int balan
             p->totalEtiqueta = etiqueta->total;
         return p;
     }
-    case TipoReferencia::TextoLongo:
-        if (auto p = produto(r.PorReferencia(ref)))
+    case TipoReferencia::TextoLongo: {
+        auto achados = r.PorReferenciaECodBarra(ref);
+        if (auto p = produto(std::move(achados.porReferencia)))
             return p;
-        if (auto p = produto(r.PorCodBarra(ref)))
+        if (auto p = produto(std::move(achados.porCodBarra)))
             return p;
         if (auto p = porNome(r, janelas, ref, produtoEscolhido, semLinhas))
             return p;
         return semLinhas ? porVariante(r, ref) : std::nullopt;
+    }
     }
     return std::nullopt;
 }

@@ -32,9 +32,10 @@ constexpr const char *kFiltro = " and situacao <> 1 ";
 // Column sizes: a longer text cannot be stored there, so it matches no row.
 constexpr size_t kTamCodigo = 14, kTamCodBarra = 15, kTamCodBarraGrade = 13;
 
-std::string sqlProduto(const char *condicao, const char *ordem = "") {
+std::string sqlProduto(const char *condicao, const char *ordem = "", const std::string &mais = "") {
     std::string sql = "select ";
-    for (const char *parte : {kColunas, " from ESTOQUE where ", condicao, kFiltro, ordem})
+    sql.append(kColunas).append(mais);
+    for (const char *parte : {" from ESTOQUE where ", condicao, kFiltro, ordem})
         sql.append(parte);
     return sql;
 }
@@ -71,7 +72,8 @@ enum Coluna {
     cFinalPromocao,
     cDataPromoRelampago,
     cInverte,
-    cTemFoto
+    cTemFoto,
+    cVersao // read by PorReferenciaECodBarra only
 };
 
 std::string texto(const Query &q, int c) {
@@ -183,19 +185,25 @@ bool referenciaComparavelPorBytes(platform::db::Conexao &c) {
     return q.next() && q.value(0).toInt() == 37 && q.value(1).toInt() == 4 && q.value(2).toInt() == 0;
 }
 
-// False only when no sellable product's reference can contain the text (already in upper case).
-bool podeHaverReferencia(platform::db::Conexao &c, const std::string &texto) {
+// False only when no sellable product's reference can contain the text (already in upper case). The
+// counter of reference changes is read here unless the caller read it with another statement.
+bool podeHaverReferencia(platform::db::Conexao &c, const std::string &texto,
+                         std::optional<long long> versaoLida = std::nullopt) {
     if (c.dialeto() != platform::db::Dialeto::Firebird)
         return true;
     long long versao = 0;
-    try {
-        Query q(c, std::string("select gen_id(") + app::kContadorReferencias + ", 0) from rdb$database");
-        q.exec();
-        if (!q.next())
-            return true;
-        versao = q.value(0).toLongLong();
-    } catch (const platform::db::EBancoDados &) {
-        return true; // a database without the counter: the table is asked every time
+    if (versaoLida) {
+        versao = *versaoLida;
+    } else {
+        try {
+            Query q(c, std::string("select gen_id(") + app::kContadorReferencias + ", 0) from rdb$database");
+            q.exec();
+            if (!q.next())
+                return true;
+            versao = q.value(0).toLongLong();
+        } catch (const platform::db::EBancoDados &) {
+            return true; // a database without the counter: the table is asked every time
+        }
     }
     const std::string chave = c.parametros().servidor + "|" + c.parametros().banco;
     std::lock_guard<std::mutex> trava(mutexReferencias);
@@ -252,15 +260,51 @@ std::optional<ProdutoEstoque> ProductRepository::PorCodigo(const std::string &co
 }
 
 std::optional<ProdutoEstoque> ProductRepository::PorReferencia(const std::string &texto) {
+    return porReferencia(texto, std::nullopt);
+}
+
+std::optional<ProdutoEstoque> ProductRepository::porReferencia(const std::string &texto,
+                                                               std::optional<long long> versao) {
     const std::string busca = maiusculas(texto);
     const std::string padrao = PadraoContem(busca);
     // A pattern longer than the cast is left to the database, which refuses it.
-    if (padrao.size() <= 400 && !podeHaverReferencia(conexao_, busca))
+    if (padrao.size() <= 400 && !podeHaverReferencia(conexao_, busca, versao))
         return std::nullopt;
     Query q(conexao_, sqlProduto("upper(REFERENCIA) LIKE CAST(:PADRAO AS VARCHAR(400)) ESCAPE '\\'",
                                  "order by REFERENCIA, COR, TAMANHO"));
     q.bind(":PADRAO", padrao);
     return primeiro(q);
+}
+
+ProductRepository::ReferenciaECodBarra ProductRepository::PorReferenciaECodBarra(const std::string &texto) {
+    ReferenciaECodBarra r;
+    std::optional<long long> versao;
+    if (!texto.empty() && texto.size() <= kTamCodBarra &&
+        conexao_.dialeto() == platform::db::Dialeto::Firebird) {
+        // The barcode's row brings the counter of reference changes along: a scanned code that no
+        // reference can hold then costs this one statement. The row is the same in the item's
+        // transaction whether it is read before the reference step or after it.
+        std::optional<Query> q;
+        try {
+            q.emplace(conexao_, sqlProduto("cod_barra = :BARRA", "",
+                                           std::string(", gen_id(") + app::kContadorReferencias + ", 0)"));
+        } catch (const platform::db::EBancoDados &) {
+            // a database without the counter: each step on its own
+        }
+        if (q) {
+            q->bind(":BARRA", texto).exec();
+            if (q->next()) {
+                r.porCodBarra = lerProduto(*q);
+                versao = q->value(cVersao).toLongLong();
+            }
+        } else {
+            r.porCodBarra = PorCodBarra(texto);
+        }
+    } else {
+        r.porCodBarra = PorCodBarra(texto);
+    }
+    r.porReferencia = porReferencia(texto, versao);
+    return r;
 }
 
 ProductRepository::ResultadoNome ProductRepository::PorNome(const std::string &texto) {

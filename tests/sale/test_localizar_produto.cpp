@@ -432,10 +432,26 @@ TEST(ReferenciaProduto, MudancasDaTabelaValemNaBuscaSeguinte) {
     sql(*banco.conexao, "DELETE FROM ESTOQUE WHERE CODIGO = '30'");
     EXPECT_EQ(codigo("ARZ-0"), "1");
 
+    // A long code scanned asks the reference and the barcode together; a reference that comes to hold
+    // the code after a scan wins on the next one.
+    const auto ambos = [&](const char *texto) {
+        const auto r = repo.PorReferenciaECodBarra(texto);
+        return (r.porReferencia ? r.porReferencia->CODIGO : "-") + "|" +
+               (r.porCodBarra ? r.porCodBarra->CODIGO : "-");
+    };
+    EXPECT_EQ(ambos("7891000100103"), "-|1");
+    EXPECT_EQ(ambos("7891000999999"), "15|16"); // both: the reference wins
+    zv::test::InserirProduto(outra, {"33", "3333", "REFERENCIA GTIN", "UN", 1, "X7891000100103"});
+    EXPECT_EQ(ambos("7891000100103"), "33|1");
+    sql(outra, "DELETE FROM ESTOQUE WHERE CODIGO = '33'");
+    EXPECT_EQ(ambos("7891000100103"), "-|1");
+
     // Without the counter every search reads the table.
     banco.conexao->ExecutarDefinicao("DROP TRIGGER TG_ESTOQUE_REFERENCIA");
     banco.conexao->ExecutarDefinicao("DROP SEQUENCE GEN_ESTOQUE_REFERENCIA");
     EXPECT_EQ(codigo("ZZ-NOVA"), "-");
     zv::test::InserirProduto(outra, {"31", "3131", "OUTRO NOVO", "UN", 1, "ZZ-NOVA-2"});
     EXPECT_EQ(codigo("ZZ-NOVA"), "31");
+    EXPECT_EQ(ambos("ZZ-NOVA-2"), "31|-");
+    EXPECT_EQ(ambos("7891000100103"), "-|1");
 }
