@@ -84,14 +84,16 @@ Encontrado BuscarProduto(ProductRepository &r, const std::string &ref, int balan
             p->totalEtiqueta = etiqueta->total;
         return p;
     }
-    case TipoReferencia::TextoLongo:
-        if (auto p = produto(r.PorReferencia(ref)))
+    case TipoReferencia::TextoLongo: {
+        auto achados = r.PorReferenciaECodBarra(ref);
+        if (auto p = produto(std::move(achados.porReferencia)))
             return p;
-        if (auto p = produto(r.PorCodBarra(ref)))
+        if (auto p = produto(std::move(achados.porCodBarra)))
             return p;
         if (auto p = porNome(r, janelas, ref, produtoEscolhido, semLinhas))
             return p;
         return semLinhas ? porVariante(r, ref) : std::nullopt;
+    }
     }
     return std::nullopt;
 }
@@ -108,6 +110,7 @@ ResultadoLocalizar LocalizarProduto(app::TVariaveisModulo &v, ProductRepository 
         return res;
     const ProdutoEstoque &p = achado->produto;
     res.codigo = p.CODIGO;
+    res.temFoto = p.TEM_FOTO;
     // A variant follows its product's flash promotion: the variant row has no date of its own.
     PreencherItemAtual(v, p, achado->variante ? &*achado->variante : nullptr);
     if (ForaDaPromocaoRelampago(p.DATA_PROMO_RELAMPAGO, par.agora)) {

@@ -51,8 +51,9 @@ enum class ResultadoBusca {
 struct ResultadoLocalizar {
     ResultadoBusca resultado = ResultadoBusca::NaoEncontrado;
     bool vendavel() const { return resultado == ResultadoBusca::Vendavel; }
-    std::string codigo; // ESTOQUE.CODIGO of the product found (its photo)
-    Mascaras mascaras;  // set when the item may be sold
+    std::string codigo;   // ESTOQUE.CODIGO of the product found (its photo)
+    bool temFoto = false; // whether that row has a photo to read
+    Mascaras mascaras;    // set when the item may be sold
 };
 
 // The whole lookup over the data module's variables: resets the current item, reads the quantity prefix,

@@ -61,6 +61,7 @@ struct ProdutoEstoque {
     int SITUACAO = 0;
     int INVERTE_PRECO_QTD = 0;
     QDateTime INICIO_PROMOCAO, FINAL_PROMOCAO, DATA_PROMO_RELAMPAGO; // invalid when NULL
+    bool TEM_FOTO = false; // FOTO is not NULL (the photo itself is read apart)
 };
 
 // One ESTOQUE_GRADE row: a size/colour variant with its own barcode and price.

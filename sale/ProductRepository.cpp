@@ -6,10 +6,12 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <mutex>
 #include <string.h>
+#include <vector>
 
 namespace zv::sale {
 
@@ -17,11 +19,12 @@ using platform::db::Query;
 
 namespace {
 
-// The columns the lookup reads (the photo is read apart, only when shown).
+// The columns the lookup reads. The photo is read apart, only when the row has one.
 constexpr const char *kColunas =
     "CODIGO, COD_BARRA, NOME, UNIDADE, GRUPO, SUBGRUPO, CST, ALIQUOTA, ESTOQUE, PRECO_VENDA, PRECO_CUSTO, "
     "DESCONTO_MAXIMO, TAMANHO, COR, REFERENCIA, SITUACAO, USA_TB_PC, CSOSN, CFOP, PRECO_PROMOCAO, "
-    "INICIO_PROMOCAO, FINAL_PROMOCAO, DATA_PROMO_RELAMPAGO, INVERTE_PRECO_QTD";
+    "INICIO_PROMOCAO, FINAL_PROMOCAO, DATA_PROMO_RELAMPAGO, INVERTE_PRECO_QTD, "
+    "CASE WHEN FOTO IS NULL THEN 0 ELSE 1 END";
 
 // Sellable products only.
 constexpr const char *kFiltro = " and situacao <> 1 ";
@@ -29,9 +32,10 @@ constexpr const char *kFiltro = " and situacao <> 1 ";
 // Column sizes: a longer text cannot be stored there, so it matches no row.
 constexpr size_t kTamCodigo = 14, kTamCodBarra = 15, kTamCodBarraGrade = 13;
 
-std::string sqlProduto(const char *condicao, const char *ordem = "") {
+std::string sqlProduto(const char *condicao, const char *ordem = "", const std::string &mais = "") {
     std::string sql = "select ";
-    for (const char *parte : {kColunas, " from ESTOQUE where ", condicao, kFiltro, ordem})
+    sql.append(kColunas).append(mais);
+    for (const char *parte : {" from ESTOQUE where ", condicao, kFiltro, ordem})
         sql.append(parte);
     return sql;
 }
@@ -67,7 +71,9 @@ enum Coluna {
     cInicioPromocao,
     cFinalPromocao,
     cDataPromoRelampago,
-    cInverte
+    cInverte,
+    cTemFoto,
+    cVersao // read by PorReferenciaECodBarra only
 };
 
 std::string texto(const Query &q, int c) {
@@ -111,6 +117,7 @@ ProdutoEstoque lerProduto(const Query &q) {
     p.INICIO_PROMOCAO = dataHora(q, cInicioPromocao);
     p.FINAL_PROMOCAO = dataHora(q, cFinalPromocao);
     p.DATA_PROMO_RELAMPAGO = dataHora(q, cDataPromoRelampago);
+    p.TEM_FOTO = real(q, cTemFoto) != 0;
     return p;
 }
 
@@ -129,11 +136,35 @@ std::string maiusculas(const std::string &texto) {
 // each followed by a NUL: a code scanned is first looked for among the references, and on most scans no
 // reference holds it. While the database's counter of reference changes stands still the list answers
 // "no product can match" without reading the table; any possible match is still asked of the database,
-// so the row found is always the query's own.
+// so the row found is always the query's own. The longest references come first, and `ate[n]` is where
+// those of n bytes or more end: a text is searched only among the references long enough to hold it,
+// which for a barcode scanned is usually none.
 struct ReferenciasDoBanco {
     long long versao = -1;
     bool comparavel = false;
     std::string texto;
+    std::vector<size_t> ate;
+
+    void montar(std::vector<std::string> referencias) {
+        std::stable_sort(referencias.begin(), referencias.end(),
+                         [](const std::string &a, const std::string &b) { return a.size() > b.size(); });
+        texto.clear();
+        ate.assign(referencias.empty() ? 1 : referencias.front().size() + 1, 0);
+        for (const auto &r : referencias) {
+            texto += r;
+            texto.push_back('\0');
+            for (size_t n = 0; n <= r.size(); ++n)
+                ate[n] = texto.size();
+        }
+    }
+    bool podeConter(const std::string &busca) const {
+        if (busca.find('\0') != std::string::npos)
+            return true;
+        if (busca.size() >= ate.size())
+            return false;
+        const size_t fim = ate[busca.size()];
+        return memmem(texto.data(), fim, busca.data(), busca.size()) != nullptr;
+    }
 };
 
 std::mutex mutexReferencias;
@@ -154,40 +185,46 @@ bool referenciaComparavelPorBytes(platform::db::Conexao &c) {
     return q.next() && q.value(0).toInt() == 37 && q.value(1).toInt() == 4 && q.value(2).toInt() == 0;
 }
 
-// False only when no sellable product's reference can contain the text (already in upper case).
-bool podeHaverReferencia(platform::db::Conexao &c, const std::string &texto) {
+// False only when no sellable product's reference can contain the text (already in upper case). The
+// counter of reference changes is read here unless the caller read it with another statement.
+bool podeHaverReferencia(platform::db::Conexao &c, const std::string &texto,
+                         std::optional<long long> versaoLida = std::nullopt) {
     if (c.dialeto() != platform::db::Dialeto::Firebird)
         return true;
     long long versao = 0;
-    try {
-        Query q(c, std::string("select gen_id(") + app::kContadorReferencias + ", 0) from rdb$database");
-        q.exec();
-        if (!q.next())
-            return true;
-        versao = q.value(0).toLongLong();
-    } catch (const platform::db::EBancoDados &) {
-        return true; // a database without the counter: the table is asked every time
+    if (versaoLida) {
+        versao = *versaoLida;
+    } else {
+        try {
+            Query q(c, std::string("select gen_id(") + app::kContadorReferencias + ", 0) from rdb$database");
+            q.exec();
+            if (!q.next())
+                return true;
+            versao = q.value(0).toLongLong();
+        } catch (const platform::db::EBancoDados &) {
+            return true; // a database without the counter: the table is asked every time
+        }
     }
     const std::string chave = c.parametros().servidor + "|" + c.parametros().banco;
     std::lock_guard<std::mutex> trava(mutexReferencias);
     ReferenciasDoBanco &r = referenciasPorBanco()[chave];
     if (r.versao != versao) {
         r.versao = -1;
-        r.texto.clear();
+        r.montar({});
         r.comparavel = referenciaComparavelPorBytes(c);
         if (r.comparavel) {
             Query q(c, "select upper(REFERENCIA) from ESTOQUE where REFERENCIA is not null" +
                            std::string(kFiltro));
             q.exec();
-            while (q.next()) {
-                r.texto += q.value(0).toString().toStdString();
-                r.texto.push_back('\0');
-            }
+            std::vector<std::string> referencias;
+            while (q.next())
+                referencias.push_back(q.value(0).toString().toStdString());
+            r.montar(std::move(referencias));
         }
         r.versao = versao;
     }
     // memmem: the list of a large catalogue is a megabyte, searched on every scan.
-    return !r.comparavel || memmem(r.texto.data(), r.texto.size(), texto.data(), texto.size()) != nullptr;
+    return !r.comparavel || r.podeConter(texto);
 }
 
 } // namespace
@@ -223,15 +260,51 @@ std::optional<ProdutoEstoque> ProductRepository::PorCodigo(const std::string &co
 }
 
 std::optional<ProdutoEstoque> ProductRepository::PorReferencia(const std::string &texto) {
+    return porReferencia(texto, std::nullopt);
+}
+
+std::optional<ProdutoEstoque> ProductRepository::porReferencia(const std::string &texto,
+                                                               std::optional<long long> versao) {
     const std::string busca = maiusculas(texto);
     const std::string padrao = PadraoContem(busca);
     // A pattern longer than the cast is left to the database, which refuses it.
-    if (padrao.size() <= 400 && !podeHaverReferencia(conexao_, busca))
+    if (padrao.size() <= 400 && !podeHaverReferencia(conexao_, busca, versao))
         return std::nullopt;
     Query q(conexao_, sqlProduto("upper(REFERENCIA) LIKE CAST(:PADRAO AS VARCHAR(400)) ESCAPE '\\'",
                                  "order by REFERENCIA, COR, TAMANHO"));
     q.bind(":PADRAO", padrao);
     return primeiro(q);
+}
+
+ProductRepository::ReferenciaECodBarra ProductRepository::PorReferenciaECodBarra(const std::string &texto) {
+    ReferenciaECodBarra r;
+    std::optional<long long> versao;
+    if (!texto.empty() && texto.size() <= kTamCodBarra &&
+        conexao_.dialeto() == platform::db::Dialeto::Firebird) {
+        // The barcode's row brings the counter of reference changes along: a scanned code that no
+        // reference can hold then costs this one statement. The row is the same in the item's
+        // transaction whether it is read before the reference step or after it.
+        std::optional<Query> q;
+        try {
+            q.emplace(conexao_, sqlProduto("cod_barra = :BARRA", "",
+                                           std::string(", gen_id(") + app::kContadorReferencias + ", 0)"));
+        } catch (const platform::db::EBancoDados &) {
+            // a database without the counter: each step on its own
+        }
+        if (q) {
+            q->bind(":BARRA", texto).exec();
+            if (q->next()) {
+                r.porCodBarra = lerProduto(*q);
+                versao = q->value(cVersao).toLongLong();
+            }
+        } else {
+            r.porCodBarra = PorCodBarra(texto);
+        }
+    } else {
+        r.porCodBarra = PorCodBarra(texto);
+    }
+    r.porReferencia = porReferencia(texto, versao);
+    return r;
 }
 
 ProductRepository::ResultadoNome ProductRepository::PorNome(const std::string &texto) {

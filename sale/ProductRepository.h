@@ -28,6 +28,13 @@ public:
     // The first product whose reference contains the text (upper case), in reference, colour, size order.
     std::optional<ProdutoEstoque> PorReferencia(const std::string &texto);
 
+    // PorReferencia and PorCodBarra of one text together, as a long code scanned asks them; on most
+    // scans one statement answers both.
+    struct ReferenciaECodBarra {
+        std::optional<ProdutoEstoque> porReferencia, porCodBarra;
+    };
+    ReferenciaECodBarra PorReferenciaECodBarra(const std::string &texto);
+
     // Products whose name contains the text (upper case), in name order: the first, and whether more match.
     struct ResultadoNome {
         std::optional<ProdutoEstoque> primeiro;
@@ -44,6 +51,9 @@ public:
     QByteArray Foto(const std::string &codigo);
 
 private:
+    // PorReferencia with the counter of reference changes already read, when it was.
+    std::optional<ProdutoEstoque> porReferencia(const std::string &texto, std::optional<long long> versao);
+
     platform::db::Conexao &conexao_;
 };
 

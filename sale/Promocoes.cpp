@@ -170,8 +170,11 @@ double SomaPromocoes(const std::vector<Promocao> &promocoes, const std::vector<S
 }
 
 std::vector<Promocao> LerPromocoes(platform::db::Conexao &conexao, const QDateTime &agora) {
-    platform::db::Query q(conexao, std::string("select * from promocao where ativo = 1 and ") +
-                                       "data_inicio <= :dt and data_fim >= :dt");
+    // Only the columns read below: this runs after every item, and each column costs its preparation.
+    platform::db::Query q(conexao,
+                          "select CODIGO, C_CLI_IDENT, C_MAIORQUE, TIPO_ENTRADA, ENTRADA, QT_ENTRADA, "
+                          "TIPO_DESC, DESCONTO from promocao where ativo = 1 and data_inicio <= :dt "
+                          "and data_fim >= :dt");
     q.bind(":dt", agora).exec();
     std::vector<Promocao> r;
     while (q.next()) {

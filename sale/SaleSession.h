@@ -36,6 +36,7 @@
 #include "sale/TelaDescontoItem.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -239,7 +240,9 @@ public:
     void EncerraTransacaoItem();
     // The consumer of an imported pre-sale, quote or fuel delivery.
     void ConsumidorImportado();
-    // An integer column of this till's PARAMETROS row, read now.
+    // An integer column of this till's PARAMETROS row, read now. While the item's transaction is open
+    // the columns its entry reads come in one statement, kept until that transaction ends: on Firebird its
+    // snapshot would give the same values again.
     int ParametroCaixa(const char *coluna);
 
     // --- Item entry and the scale (SaleSession_Entrada.cpp) -----------------------------------------
@@ -562,6 +565,7 @@ private:
     std::unique_ptr<SaleScreen> semTela_;
     SaleScreen *tela_;
     std::unique_ptr<platform::db::Transaction> transacaoItem_;
+    std::map<std::string, int> parametrosItem_; // ParametroCaixa's values inside transacaoItem_
 };
 
 } // namespace zv::sale

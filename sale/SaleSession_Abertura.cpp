@@ -10,8 +10,11 @@
 #include "sale/CouponNumbering.h"
 #include "sale/CupomItem.h"
 #include "sale/LinhasCupom.h"
+#include "sale/ParametrosCaixa.h"
 #include "sale/ProductRepository.h"
 #include "sale/RegistroTemp.h"
+
+#include <algorithm>
 
 namespace zv::sale {
 
@@ -27,7 +30,16 @@ std::string inicio(const std::string &texto, size_t n) {
 } // namespace
 
 int SaleSession::ParametroCaixa(const char *coluna) {
-    return dados().RetornaIntegerTabela(coluna, "PARAMETROS", "COD_CAIXA", modulo().CodCaixa);
+    if (!transacaoItem_ || conexao().dialeto() != platform::db::Dialeto::Firebird)
+        return dados().RetornaIntegerTabela(coluna, "PARAMETROS", "COD_CAIXA", modulo().CodCaixa);
+    if (const auto i = parametrosItem_.find(coluna); i != parametrosItem_.end())
+        return i->second;
+    // The item entry's own parameters together; any other column alone.
+    std::vector<std::string> colunas{"CONFERE_CASA_DECIMAL", "BALANCA_PUXA_PESO", "LIMITE_PRECO"};
+    if (!parametrosItem_.empty() || std::find(colunas.begin(), colunas.end(), coluna) == colunas.end())
+        colunas = {coluna};
+    parametrosItem_.merge(LerParametrosCaixa(conexao(), colunas, modulo().CodCaixa));
+    return parametrosItem_.at(coluna);
 }
 
 void SaleSession::ConsumidorImportado() {
@@ -157,8 +169,10 @@ bool SaleSession::Abre_Venda() {
 }
 
 void SaleSession::IniciaTransacaoItem() {
-    if (!transacaoItem_ && !conexao().EmTransacao())
+    if (!transacaoItem_ && !conexao().EmTransacao()) {
         transacaoItem_ = std::make_unique<platform::db::Transaction>(conexao());
+        parametrosItem_.clear();
+    }
 }
 
 void SaleSession::EncerraTransacaoItem() {
@@ -180,7 +194,8 @@ bool SaleSession::Localizar_Produto(const std::string &referencia) {
         return false;
     cupom.MascaraValor = r.mascaras.valor;
     cupom.MascaraNumero = r.mascaras.numero;
-    tela().FotoProduto(repositorio.Foto(r.codigo));
+    // Most products have no photo: the lookup's row tells, and only a photo there is read.
+    tela().FotoProduto(r.temFoto ? repositorio.Foto(r.codigo) : QByteArray());
     leitura.commit();
     return true;
 }

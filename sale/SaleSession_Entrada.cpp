@@ -133,8 +133,7 @@ void SaleSession::ed_barraKeyPress() {
         return;
     }
 
-    const bool puxaPeso =
-        dados().RetornaIntegerTabela("BALANCA_PUXA_PESO", "PARAMETROS", "COD_CAIXA", v.CodCaixa) == 0;
+    const bool puxaPeso = ParametroCaixa("BALANCA_PUXA_PESO") == 0;
     if (EntradaPesavel(texto, puxaPeso, item.ItemUnidade)) {
         try {
             balanca().Ativar();
@@ -169,9 +168,7 @@ void SaleSession::ed_barraKeyPress() {
     // The price limit and the stock hold for the quantity actually sold, weighed ones included.
     const QtdeTotal final =
         CalculaQtdeTotal(item.ItemQtde, item.ItemUnitario, pesado, v.PesoBalanca, v.CasasDecimais);
-    const LimitesItem limites{
-        dados().RetornaIntegerTabela("LIMITE_PRECO", "PARAMETROS", "COD_CAIXA", v.CodCaixa),
-        v.BloqueiaEstoqueNegativo};
+    const LimitesItem limites{ParametroCaixa("LIMITE_PRECO"), v.BloqueiaEstoqueNegativo};
     if (auto r = VerificaLimites(limites, final.Total, final.Qtde, item.ItemEstoque)) {
         recusar(r);
         return;

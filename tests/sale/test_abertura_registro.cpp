@@ -350,6 +350,16 @@ TEST(RegistraItem, CampoDeBarrasGravaOItemNumaTransacao) {
     EXPECT_EQ(v.s->cupom.QtdItensCupom, 2);
     EXPECT_EQ(v.Inteiro("SELECT COUNT(*) FROM CUPOM_ITEM_TEMP"), 2);
     EXPECT_EQ(v.Inteiro("SELECT MAX(ITEM) FROM CUPOM_ITEM_TEMP"), 2);
+
+    // The till's parameters an entry reads are read again by the next one: a limit changed between two
+    // entries holds for the second.
+    v.t.b.Sql("UPDATE PARAMETROS SET LIMITE_PRECO = 10");
+    entrar("7891000100103"); // 25.90 over the limit
+    EXPECT_EQ(v.s->cupom.QtdItensCupom, 2);
+    v.t.b.Sql("UPDATE PARAMETROS SET LIMITE_PRECO = 1000");
+    entrar("7891000100103");
+    EXPECT_EQ(v.s->cupom.QtdItensCupom, 3);
+    EXPECT_EQ(v.Inteiro("SELECT COUNT(*) FROM CUPOM_ITEM_TEMP"), 3);
 }
 
 TEST(RegistraItem, DescontoAcrescimoETotalizadores) {

@@ -1,6 +1,7 @@
 #include "ProdutosTeste.h"
 
 #include "app/VariaveisModulo.h"
+#include "platform/db/Query.h"
 #include "sale/BuscaProduto.h"
 #include "sale/LocalizarProduto.h"
 #include "sale/ProductRepository.h"
@@ -371,6 +372,28 @@ TEST_F(Localizar, TabelaDePrecosDoProduto) {
     EXPECT_TRUE(repo.Foto("1").isEmpty());
 }
 
+// The lookup's row tells whether the product has a photo; the photo itself is the one stored.
+TEST(FotoProduto, ABuscaDizSeOProdutoTemFoto) {
+    zv::test::BancoTeste banco;
+    zv::test::SemearProdutos(*banco.conexao);
+    const QByteArray foto("\x89PNG\r\n\x1a\n\0foto", 13);
+    zv::platform::db::Query(*banco.conexao, "UPDATE ESTOQUE SET FOTO = :FOTO WHERE CODIGO = '6'")
+        .bind(":FOTO", QVariant(foto))
+        .exec();
+    ProductRepository repo(*banco.conexao);
+    TVariaveisModulo v;
+    ParametrosBusca par;
+    par.dataMovimento = QDateTime(QDate::currentDate(), QTime(0, 0));
+    par.agora = QDateTime::currentDateTime();
+    const auto comFoto = LocalizarProduto(v, repo, "6", par, nullptr);
+    ASSERT_TRUE(comFoto.vendavel());
+    EXPECT_TRUE(comFoto.temFoto);
+    EXPECT_EQ(repo.Foto(comFoto.codigo), foto);
+    const auto semFoto = LocalizarProduto(v, repo, "555", par, nullptr);
+    ASSERT_TRUE(semFoto.vendavel());
+    EXPECT_FALSE(semFoto.temFoto);
+}
+
 // A reference added, changed, taken out of sale or deleted after a search is seen by the next search,
 // whether the change comes through this connection or another one, and on a database without the
 // counter of reference changes too.
@@ -391,6 +414,12 @@ TEST(ReferenciaProduto, MudancasDaTabelaValemNaBuscaSeguinte) {
     EXPECT_EQ(codigo("arz-01"), "1");
     EXPECT_EQ(codigo("7891000999999"), "15");
     EXPECT_EQ(codigo("ZZ-NOVA"), "-");
+    // A text is found in a reference as long as itself, never in a shorter one.
+    zv::test::InserirProduto(outra, {"32", "3232", "REFERENCIA LONGA", "UN", 1, "LONGA-REF-FABRICA-01"});
+    EXPECT_EQ(codigo("LONGA-REF-FABRICA-01"), "32");
+    EXPECT_EQ(codigo("REF-FABRICA-01"), "32");
+    EXPECT_EQ(codigo("LONGA-REF-FABRICA-01X"), "-");
+    sql(outra, "DELETE FROM ESTOQUE WHERE CODIGO = '32'");
     zv::test::InserirProduto(outra, {"30", "3030", "PRODUTO NOVO", "UN", 1, "zz-nova-1"});
     EXPECT_EQ(codigo("zz-nova"), "30");
     sql(outra, "UPDATE ESTOQUE SET SITUACAO = 1 WHERE CODIGO = '30'");
@@ -403,10 +432,26 @@ TEST(ReferenciaProduto, MudancasDaTabelaValemNaBuscaSeguinte) {
     sql(*banco.conexao, "DELETE FROM ESTOQUE WHERE CODIGO = '30'");
     EXPECT_EQ(codigo("ARZ-0"), "1");
 
+    // A long code scanned asks the reference and the barcode together; a reference that comes to hold
+    // the code after a scan wins on the next one.
+    const auto ambos = [&](const char *texto) {
+        const auto r = repo.PorReferenciaECodBarra(texto);
+        return (r.porReferencia ? r.porReferencia->CODIGO : "-") + "|" +
+               (r.porCodBarra ? r.porCodBarra->CODIGO : "-");
+    };
+    EXPECT_EQ(ambos("7891000100103"), "-|1");
+    EXPECT_EQ(ambos("7891000999999"), "15|16"); // both: the reference wins
+    zv::test::InserirProduto(outra, {"33", "3333", "REFERENCIA GTIN", "UN", 1, "X7891000100103"});
+    EXPECT_EQ(ambos("7891000100103"), "33|1");
+    sql(outra, "DELETE FROM ESTOQUE WHERE CODIGO = '33'");
+    EXPECT_EQ(ambos("7891000100103"), "-|1");
+
     // Without the counter every search reads the table.
     banco.conexao->ExecutarDefinicao("DROP TRIGGER TG_ESTOQUE_REFERENCIA");
     banco.conexao->ExecutarDefinicao("DROP SEQUENCE GEN_ESTOQUE_REFERENCIA");
     EXPECT_EQ(codigo("ZZ-NOVA"), "-");
     zv::test::InserirProduto(outra, {"31", "3131", "OUTRO NOVO", "UN", 1, "ZZ-NOVA-2"});
     EXPECT_EQ(codigo("ZZ-NOVA"), "31");
+    EXPECT_EQ(ambos("ZZ-NOVA-2"), "31|-");
+    EXPECT_EQ(ambos("7891000100103"), "-|1");
 }
