@@ -410,14 +410,24 @@ std::vector<std::string> AtualizadorEsquema::CriarApoiosDeBusca() {
         if (!existe("SELECT 1 FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = :N", kContadorReferencias,
                     nullptr))
             plano.push_back("CREATE SEQUENCE " + contador);
-        if (!existe("SELECT 1 FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = :N", "TG_ESTOQUE_REFERENCIA",
-                    nullptr))
+        // The counter moves when a reference changes and again as that transaction commits: a search
+        // that rebuilt its list between the two (without the change, not yet committed) sees the counter
+        // move once more and rebuilds it again. A database from before the second step gets both.
+        if (!existe("SELECT 1 FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = :N", "TG_REFERENCIAS_COMMIT",
+                    nullptr)) {
             plano.push_back(
-                "CREATE TRIGGER TG_ESTOQUE_REFERENCIA FOR ESTOQUE AFTER INSERT OR UPDATE OR DELETE "
-                "AS DECLARE VARIABLE N BIGINT; BEGIN IF (INSERTING OR DELETING OR "
+                "CREATE OR ALTER TRIGGER TG_ESTOQUE_REFERENCIA FOR ESTOQUE AFTER INSERT OR UPDATE OR DELETE "
+                "AS DECLARE VARIABLE N BIGINT; DECLARE VARIABLE F INTEGER; BEGIN IF (INSERTING OR DELETING "
+                "OR "
                 "NEW.REFERENCIA IS DISTINCT FROM OLD.REFERENCIA OR NEW.SITUACAO IS DISTINCT FROM "
-                "OLD.SITUACAO) THEN N = GEN_ID(" +
+                "OLD.SITUACAO) THEN BEGIN N = GEN_ID(" +
+                contador + ", 1); F = RDB$SET_CONTEXT('USER_TRANSACTION', 'ZV_REFERENCIAS', '1'); END END");
+            plano.push_back(
+                "CREATE TRIGGER TG_REFERENCIAS_COMMIT ON TRANSACTION COMMIT AS DECLARE VARIABLE N "
+                "BIGINT; BEGIN IF (RDB$GET_CONTEXT('USER_TRANSACTION', 'ZV_REFERENCIAS') IS NOT "
+                "NULL) THEN N = GEN_ID(" +
                 contador + ", 1); END");
+        }
     }
     std::vector<std::string> erros;
     for (const auto &sql : plano) {

@@ -446,7 +446,19 @@ TEST(ReferenciaProduto, MudancasDaTabelaValemNaBuscaSeguinte) {
     sql(outra, "DELETE FROM ESTOQUE WHERE CODIGO = '33'");
     EXPECT_EQ(ambos("7891000100103"), "-|1");
 
+    // A scan while another transaction is changing a reference (not yet committed) does not see the
+    // change; once that transaction commits, the next scan does.
+    {
+        zv::platform::db::Transaction t(outra);
+        zv::test::InserirProduto(outra, {"34", "3434", "EM ANDAMENTO", "UN", 1, "QQ-ANDAMENTO"});
+        EXPECT_EQ(codigo("QQ-ANDAMENTO"), "-");
+        t.commit();
+    }
+    EXPECT_EQ(codigo("QQ-ANDAMENTO"), "34");
+    sql(outra, "DELETE FROM ESTOQUE WHERE CODIGO = '34'");
+
     // Without the counter every search reads the table.
+    banco.conexao->ExecutarDefinicao("DROP TRIGGER TG_REFERENCIAS_COMMIT");
     banco.conexao->ExecutarDefinicao("DROP TRIGGER TG_ESTOQUE_REFERENCIA");
     banco.conexao->ExecutarDefinicao("DROP SEQUENCE GEN_ESTOQUE_REFERENCIA");
     EXPECT_EQ(codigo("ZZ-NOVA"), "-");
