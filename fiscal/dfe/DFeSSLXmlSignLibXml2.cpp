@@ -5,8 +5,10 @@
 #include "fiscal/dfe/DFeSSL.h"
 #include "fiscal/dfe/DFeWinCrypt.h"
 
+#include <libxml/c14n.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <libxml/valid.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xmlsave.h>
 #include <libxml/xmlschemas.h>
@@ -21,11 +23,15 @@
 #include <xmlsec/xmlsec.h>
 #include <xmlsec/xmltree.h>
 
+#include <openssl/rsa.h>
+
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace zv::dfe {
 
@@ -256,6 +262,159 @@ ResultadoSchema schemaCompilado(const std::string &arquivo, std::shared_ptr<xmlS
     return ResultadoSchema::Pronto;
 }
 
+// What a same-document reference selects: the referenced element's subtree (its attributes and the
+// namespaces in scope on it included), less the signature's own subtree.
+struct SubArvore {
+    const xmlNode *raiz;
+    const xmlNode *excluida;
+};
+
+int visivelNaSubArvore(void *dados, xmlNodePtr no, xmlNodePtr pai) {
+    const auto *sub = static_cast<const SubArvore *>(dados);
+    const xmlNode *n = no->type == XML_NAMESPACE_DECL || no->type == XML_ATTRIBUTE_NODE ? pai : no;
+    for (; n; n = n->parent) {
+        if (n == sub->excluida)
+            return 0;
+        if (n == sub->raiz)
+            return 1;
+    }
+    return 0;
+}
+
+struct LiberaMdCtx {
+    void operator()(EVP_MD_CTX *p) const { EVP_MD_CTX_free(p); }
+};
+
+int escreverNoDigest(void *contexto, const char *dados, int tamanho) {
+    if (EVP_DigestUpdate(static_cast<EVP_MD_CTX *>(contexto), dados, size_t(tamanho)) != 1)
+        return -1;
+    return tamanho;
+}
+
+int escreverNoTexto(void *contexto, const char *dados, int tamanho) {
+    static_cast<std::string *>(contexto)->append(dados, size_t(tamanho));
+    return tamanho;
+}
+
+// Canonical XML 1.0 without comments of the nodes the visibility test keeps, written to the callback.
+bool canonizar(xmlDoc *doc, SubArvore &sub, xmlOutputWriteCallback escrever, void *contexto) {
+    xmlOutputBufferPtr saida = xmlOutputBufferCreateIO(escrever, nullptr, contexto, nullptr);
+    if (!saida)
+        return false;
+    const int r = xmlC14NExecute(doc, visivelNaSubArvore, &sub, XML_C14N_1_0, nullptr, 0, saida);
+    return xmlOutputBufferClose(saida) >= 0 && r >= 0;
+}
+
+std::string base64(const unsigned char *dados, size_t tamanho) {
+    std::string r(4 * ((tamanho + 2) / 3), '\0');
+    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char *>(r.data()), dados, int(tamanho));
+    r.resize(size_t(std::max(n, 0)));
+    return r;
+}
+
+const EVP_MD *digestDaAssinatura(TSSLDgst d) {
+    // The template names SHA-256 and SHA-512 as such and SHA-1 for every other choice.
+    switch (d) {
+    case dgstSHA256:
+        return EVP_sha256();
+    case dgstSHA512:
+        return EVP_sha512();
+    default:
+        return EVP_sha1();
+    }
+}
+
+enum class AssinaturaDireta { Feita, NaoSeAplica };
+
+// An enveloped signature of an element referenced by its Id, made straight from the parsed tree: the
+// element's canonical form is hashed as it is written, SignedInfo is canonicalised and signed with the
+// RSA key as it stands, with the same canonicalisation, digests and PKCS #1 v1.5 signature the xmlsec
+// context would apply to this template, at a fraction of the cost of its generic node-set machinery.
+// Anything else (a whole-document reference, a key that is not RSA) is left to xmlsec.
+AssinaturaDireta assinarDireto(xmlDoc *doc, xmlNode *assinatura, const std::string &uri, EVP_PKEY *chave,
+                               TSSLDgst dgst, std::string &erro) {
+    if (uri.empty() || EVP_PKEY_get_base_id(chave) != EVP_PKEY_RSA)
+        return AssinaturaDireta::NaoSeAplica;
+    xmlAttr *id = xmlGetID(doc, BAD_CAST uri.c_str());
+    xmlNode *referenciado = id ? id->parent : nullptr;
+    xmlNode *signedInfo = procurarNo(assinatura, "SignedInfo", kNamespaceDSig);
+    xmlNode *digestValue = signedInfo ? procurarNo(signedInfo, "DigestValue", kNamespaceDSig) : nullptr;
+    xmlNode *signatureValue = procurarNo(assinatura, "SignatureValue", kNamespaceDSig);
+    if (!referenciado || referenciado->type != XML_ELEMENT_NODE || !digestValue || !signatureValue)
+        return AssinaturaDireta::NaoSeAplica;
+
+    const EVP_MD *md = digestDaAssinatura(dgst);
+    std::unique_ptr<EVP_MD_CTX, LiberaMdCtx> ctx(EVP_MD_CTX_new());
+    if (!ctx || EVP_DigestInit_ex(ctx.get(), md, nullptr) != 1) {
+        erro = "falha ao preparar o digest";
+        return AssinaturaDireta::Feita;
+    }
+    SubArvore documento{referenciado, assinatura};
+    if (!canonizar(doc, documento, escreverNoDigest, ctx.get())) {
+        erro = "falha na canonicalização do elemento assinado";
+        return AssinaturaDireta::Feita;
+    }
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int tamDigest = 0;
+    if (EVP_DigestFinal_ex(ctx.get(), digest, &tamDigest) != 1) {
+        erro = "falha ao calcular o digest";
+        return AssinaturaDireta::Feita;
+    }
+    xmlNodeSetContent(digestValue, BAD_CAST base64(digest, tamDigest).c_str());
+
+    std::string infoCanonica;
+    SubArvore info{signedInfo, nullptr};
+    if (!canonizar(doc, info, escreverNoTexto, &infoCanonica)) {
+        erro = "falha na canonicalização de SignedInfo";
+        return AssinaturaDireta::Feita;
+    }
+    std::unique_ptr<EVP_MD_CTX, LiberaMdCtx> sctx(EVP_MD_CTX_new());
+    EVP_PKEY_CTX *pctx = nullptr;
+    size_t tamAssinatura = 0;
+    if (!sctx || EVP_DigestSignInit(sctx.get(), &pctx, md, nullptr, chave) != 1 ||
+        EVP_PKEY_CTX_set_rsa_padding(pctx, RSA_PKCS1_PADDING) != 1 ||
+        EVP_DigestSign(sctx.get(), nullptr, &tamAssinatura, nullptr, 0) != 1) {
+        erro = "falha ao preparar a assinatura RSA";
+        return AssinaturaDireta::Feita;
+    }
+    std::vector<unsigned char> valor(tamAssinatura);
+    if (EVP_DigestSign(sctx.get(), valor.data(), &tamAssinatura,
+                       reinterpret_cast<const unsigned char *>(infoCanonica.data()),
+                       infoCanonica.size()) != 1) {
+        erro = "falha na assinatura RSA";
+        return AssinaturaDireta::Feita;
+    }
+    xmlNodeSetContent(signatureValue, BAD_CAST base64(valor.data(), tamAssinatura).c_str());
+    return AssinaturaDireta::Feita;
+}
+
+// The generic path: xmlsec's signature context over the template.
+void assinarComXmlSec(xmlDoc *, xmlNode *assinatura, EVP_PKEY *chavePrivada) {
+    std::unique_ptr<xmlSecKey, LiberaChave> chave(xmlSecKeyCreate());
+    EVP_PKEY_up_ref(chavePrivada);
+    xmlSecKeyDataPtr valor = xmlSecOpenSSLEvpKeyAdopt(chavePrivada);
+    if (!valor) {
+        EVP_PKEY_free(chavePrivada);
+        throw EFscDFeException("Erro ao preparar a chave privada do certificado");
+    }
+    xmlSecKeySetValue(chave.get(), valor);
+    // The key carries no copy of the certificate: the template's X509Certificate is filled below with
+    // the store's own encoding, which is all KeyInfo holds, and copying the certificate for xmlsec cost
+    // a good part of each signature.
+
+    std::unique_ptr<xmlSecDSigCtx, LiberaDSig> dsig(xmlSecDSigCtxCreate(nullptr));
+    dsig->enabledReferenceUris = xmlSecTransformUriTypeEmpty | xmlSecTransformUriTypeSameDocument;
+    dsig->signKey = chave.release();
+    ultimoErroXmlSec.clear();
+    CapturaErrosLibXml2 errosLibXml2;
+    if (xmlSecDSigCtxSign(dsig.get(), assinatura) < 0) {
+        std::string motivo = ultimoErroXmlSec;
+        if (errosLibXml2.Erros().houve)
+            motivo += (motivo.empty() ? "" : " / ") + errosLibXml2.Erros().mensagem;
+        throw EFscDFeException("Erro ao assinar o XML: " + motivo);
+    }
+}
+
 void registrarIds(xmlDoc *doc, const std::string &IdAttr) {
     const std::string nome = IdAttr.empty() ? "Id" : IdAttr;
     const xmlChar *ids[] = {BAD_CAST nome.c_str(), nullptr};
@@ -325,29 +484,19 @@ std::string TDFeSSLXmlSignLibXml2::Assinar(const std::string &ConteudoXML, const
         throw EFscDFeException("Certificado Digital não Carregado!");
 
     registrarIds(doc.get(), IdAttr);
-    std::unique_ptr<xmlSecKey, LiberaChave> chave(xmlSecKeyCreate());
-    EVP_PKEY_up_ref(cert->ChavePrivada);
-    xmlSecKeyDataPtr valor = xmlSecOpenSSLEvpKeyAdopt(cert->ChavePrivada);
-    if (!valor) {
-        EVP_PKEY_free(cert->ChavePrivada);
-        throw EFscDFeException("Erro ao preparar a chave privada do certificado");
-    }
-    xmlSecKeySetValue(chave.get(), valor);
-    // The key carries no copy of the certificate: the template's X509Certificate is filled below with
-    // the store's own encoding, which is all KeyInfo holds, and copying the certificate for xmlsec cost
-    // a good part of each signature.
-
-    std::unique_ptr<xmlSecDSigCtx, LiberaDSig> dsig(xmlSecDSigCtxCreate(nullptr));
-    dsig->enabledReferenceUris = xmlSecTransformUriTypeEmpty | xmlSecTransformUriTypeSameDocument;
-    dsig->signKey = chave.release();
-    ultimoErroXmlSec.clear();
-    CapturaErrosLibXml2 errosLibXml2;
-    if (xmlSecDSigCtxSign(dsig.get(), assinatura) < 0) {
-        std::string motivo = ultimoErroXmlSec;
-        if (errosLibXml2.Erros().houve)
-            motivo += (motivo.empty() ? "" : " / ") + errosLibXml2.Erros().mensagem;
-        throw EFscDFeException("Erro ao assinar o XML: " + motivo);
-    }
+    std::string erroDireto;
+    const auto direta = [&] {
+        CapturaErrosLibXml2 errosLibXml2;
+        const auto r =
+            assinarDireto(doc.get(), assinatura, uri, cert->ChavePrivada, FpDFeSSL.SSLDgst, erroDireto);
+        if (!erroDireto.empty() && errosLibXml2.Erros().houve)
+            erroDireto += " / " + errosLibXml2.Erros().mensagem;
+        return r;
+    }();
+    if (!erroDireto.empty())
+        throw EFscDFeException("Erro ao assinar o XML: " + erroDireto);
+    if (direta == AssinaturaDireta::NaoSeAplica)
+        assinarComXmlSec(doc.get(), assinatura, cert->ChavePrivada);
 
     // The certificate exactly as the store hands it out, on one line.
     noCertificado = procurarNo(assinatura, "X509Certificate");

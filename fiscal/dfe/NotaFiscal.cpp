@@ -47,9 +47,28 @@ TConfiguracoesNFe &NotaFiscal::configuracoes() const {
     return FColecao.Configuracoes();
 }
 
+namespace {
+
+// "<signature" in any case of its ASCII letters, without folding a copy of the whole text.
+bool temAssinatura(std::string_view xml) {
+    static constexpr std::string_view kMarca = "<signature";
+    for (size_t p = xml.find('<'); p != std::string_view::npos; p = xml.find('<', p + 1)) {
+        if (xml.size() - p < kMarca.size())
+            return false;
+        size_t i = 1;
+        while (i < kMarca.size() && (static_cast<unsigned char>(xml[p + i]) | 0x20) == kMarca[i])
+            ++i;
+        if (i == kMarca.size())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void NotaFiscal::SetXMLOriginal(const std::string &AValue) {
     FXMLOriginal = base::ConverterXMLParaUTF8(AValue);
-    if (base::Minusculas(FXMLOriginal).find("<signature") != std::string::npos)
+    if (temAssinatura(FXMLOriginal))
         FXMLAssinado = FXMLOriginal;
     else
         FXMLAssinado.clear();
@@ -85,8 +104,7 @@ std::string NotaFiscal::NumID() const {
     return base::ExtrairDigitos(FNFe->infNFe.ID);
 }
 
-std::string NotaFiscal::GerarXML() {
-    const std::string idAnterior = FNFe->infNFe.ID;
+void NotaFiscal::prepararEscritor() {
     const auto &cfg = configuracoes();
     const auto &geral = cfg.Geral();
     const auto &arquivos = cfg.Arquivos();
@@ -104,16 +122,22 @@ std::string NotaFiscal::GerarXML() {
     FNFeW->IdCSRT = cfg.RespTec().IdCSRT;
     FNFeW->CSRT = cfg.RespTec().CSRT;
     base::ConfiguracaoFusoHorario().Assign(&cfg.WebServices().TimeZoneConf());
+}
 
-    FNFeW->GerarXml();
+void NotaFiscal::receberEscrita() {
     SetXMLOriginal(FNFeW->Gerador.ArquivoFormatoXML);
-
-    if (!FNomeArq.empty() && idAnterior != FNFe->infNFe.ID)
-        FNomeArq = CalcularNomeArquivoCompleto("", std::filesystem::path(FNomeArq).parent_path().string());
-
     FAlertas.clear();
     for (const auto &alerta : FNFeW->Gerador.ListaDeAlertas)
         FAlertas += (FAlertas.empty() ? "" : "\r\n") + alerta;
+}
+
+std::string NotaFiscal::GerarXML() {
+    const std::string idAnterior = FNFe->infNFe.ID;
+    prepararEscritor();
+    FNFeW->GerarXml();
+    if (!FNomeArq.empty() && idAnterior != FNFe->infNFe.ID)
+        FNomeArq = CalcularNomeArquivoCompleto("", std::filesystem::path(FNomeArq).parent_path().string());
+    receberEscrita();
     return FXMLOriginal;
 }
 
@@ -144,9 +168,11 @@ void NotaFiscal::Assinar() {
         if (nota.infNFe.Versao() >= 4)
             nota.infNFeSupl.urlChave =
                 fsc.GetURLConsultaNFCe(nota.Ide.cUF, nota.Ide.tpAmb, nota.infNFe.Versao());
-        // The writer now adds the supplementary group and the signature from the model; infNFe is written
-        // as it was signed.
-        GerarXML();
+        // The writer now adds the supplementary group and the signature from the model after the infNFe it
+        // has just written and that was signed, which is kept as it stands rather than written again.
+        prepararEscritor();
+        FNFeW->GerarXmlAposInfNFe();
+        receberEscrita();
     }
 
     const auto &arquivos = configuracoes().Arquivos();
