@@ -49,12 +49,14 @@ TConfiguracoesNFe &NotaFiscal::configuracoes() const {
 
 namespace {
 
-// "<signature" in any case of its ASCII letters, without folding a copy of the whole text.
+// "<signature" in any case of its ASCII letters, without folding a copy of the whole text; looked for
+// from the end, where a signature sits.
 bool temAssinatura(std::string_view xml) {
     static constexpr std::string_view kMarca = "<signature";
-    for (size_t p = xml.find('<'); p != std::string_view::npos; p = xml.find('<', p + 1)) {
-        if (xml.size() - p < kMarca.size())
-            return false;
+    if (xml.size() < kMarca.size())
+        return false;
+    for (size_t p = xml.rfind('<', xml.size() - kMarca.size()); p != std::string_view::npos;
+         p = p == 0 ? std::string_view::npos : xml.rfind('<', p - 1)) {
         size_t i = 1;
         while (i < kMarca.size() && (static_cast<unsigned char>(xml[p + i]) | 0x20) == kMarca[i])
             ++i;
