@@ -8,6 +8,7 @@
 #include <libxml/c14n.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <libxml/uri.h>
 #include <libxml/valid.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xmlsave.h>
@@ -305,6 +306,192 @@ bool canonizar(xmlDoc *doc, SubArvore &sub, xmlOutputWriteCallback escrever, voi
     return xmlOutputBufferClose(saida) >= 0 && r >= 0;
 }
 
+// Canonical XML 1.0 (without comments) of one element's subtree, written straight from the tree for the
+// plain documents the fiscal layouts are: every element in the one default namespace in scope on the
+// element (declared on it or above it) and declaring none of its own below it, attributes without
+// namespace, only elements, text and comments inside, and no xml:* attribute above it to inherit. The
+// output is the one libxml2's canonicalisation gives for the same subset; whatever falls outside those
+// rules makes it give up (false), and the caller canonicalises with libxml2 instead.
+class CanonicoSimples {
+public:
+    CanonicoSimples(std::string &saida, const xmlNode *excluido) : saida_(saida), excluido_(excluido) {}
+
+    bool Escrever(const xmlNode *raiz) {
+        // Whatever would make libxml2's canonicalisation of this document fail (an entity reference, a
+        // relative namespace URI, anywhere in it) is left for it to report.
+        if (!raiz->doc || !documentoCanonizavel(raiz->doc->children))
+            return false;
+        const xmlNs *padrao = nullptr;
+        for (const xmlNode *n = raiz; n && n->type == XML_ELEMENT_NODE; n = n->parent) {
+            for (const xmlNs *ns = n->nsDef; ns; ns = ns->next) {
+                if (ns->prefix || !ns->href || !hrefSimples(ns->href))
+                    return false;
+                if (!padrao)
+                    padrao = ns;
+            }
+            if (n != raiz)
+                for (const xmlAttr *a = n->properties; a; a = a->next)
+                    if (a->ns)
+                        return false;
+        }
+        if (padrao && !*padrao->href)
+            return false;
+        href_ = padrao ? padrao->href : nullptr;
+        return elemento(raiz, true);
+    }
+
+private:
+    static bool documentoCanonizavel(const xmlNode *n) {
+        for (; n; n = n->next) {
+            switch (n->type) {
+            case XML_ELEMENT_NODE:
+                for (const xmlNs *ns = n->nsDef; ns; ns = ns->next)
+                    if (ns->href && *ns->href && !uriAbsoluta(ns->href))
+                        return false;
+                if (!documentoCanonizavel(n->children))
+                    return false;
+                break;
+            case XML_TEXT_NODE:
+            case XML_CDATA_SECTION_NODE:
+            case XML_COMMENT_NODE:
+            case XML_PI_NODE:
+            case XML_DTD_NODE:
+                break;
+            default:
+                return false;
+            }
+        }
+        return true;
+    }
+
+    static bool uriAbsoluta(const xmlChar *href) {
+        xmlURIPtr uri = xmlParseURI(reinterpret_cast<const char *>(href));
+        const bool absoluta = uri && uri->scheme && *uri->scheme;
+        xmlFreeURI(uri);
+        return absoluta;
+    }
+
+    static bool hrefSimples(const xmlChar *href) {
+        for (const xmlChar *c = href; *c; ++c)
+            if (*c == '"' || *c == '&' || *c == '<' || *c == '>' || *c == '\'' || *c < 0x20)
+                return false;
+        return true;
+    }
+
+    bool mesmoNamespace(const xmlNs *ns) const {
+        if (!ns)
+            return !href_;
+        return href_ && !ns->prefix && ns->href && xmlStrEqual(ns->href, href_);
+    }
+
+    void texto(const xmlChar *c) {
+        for (; *c; ++c) {
+            switch (*c) {
+            case '&':
+                saida_ += "&amp;";
+                break;
+            case '<':
+                saida_ += "&lt;";
+                break;
+            case '>':
+                saida_ += "&gt;";
+                break;
+            case '\r':
+                saida_ += "&#xD;";
+                break;
+            default:
+                saida_ += static_cast<char>(*c);
+            }
+        }
+    }
+
+    void valorAtributo(const xmlChar *c) {
+        for (; *c; ++c) {
+            switch (*c) {
+            case '&':
+                saida_ += "&amp;";
+                break;
+            case '<':
+                saida_ += "&lt;";
+                break;
+            case '"':
+                saida_ += "&quot;";
+                break;
+            case '\t':
+                saida_ += "&#x9;";
+                break;
+            case '\n':
+                saida_ += "&#xA;";
+                break;
+            case '\r':
+                saida_ += "&#xD;";
+                break;
+            default:
+                saida_ += static_cast<char>(*c);
+            }
+        }
+    }
+
+    bool elemento(const xmlNode *e, bool raiz) {
+        if ((!raiz && e->nsDef) || !mesmoNamespace(e->ns))
+            return false;
+        saida_ += '<';
+        saida_ += reinterpret_cast<const char *>(e->name);
+        if (raiz && href_) {
+            saida_ += " xmlns=\"";
+            saida_ += reinterpret_cast<const char *>(href_);
+            saida_ += '"';
+        }
+        atributos_.clear();
+        for (const xmlAttr *a = e->properties; a; a = a->next) {
+            if (a->ns)
+                return false;
+            for (const xmlNode *t = a->children; t; t = t->next)
+                if (t->type != XML_TEXT_NODE || !t->content)
+                    return false;
+            atributos_.push_back(a);
+        }
+        std::sort(atributos_.begin(), atributos_.end(),
+                  [](const xmlAttr *a, const xmlAttr *b) { return xmlStrcmp(a->name, b->name) < 0; });
+        for (const xmlAttr *a : atributos_) {
+            saida_ += ' ';
+            saida_ += reinterpret_cast<const char *>(a->name);
+            saida_ += "=\"";
+            for (const xmlNode *t = a->children; t; t = t->next)
+                valorAtributo(t->content);
+            saida_ += '"';
+        }
+        saida_ += '>';
+        for (const xmlNode *f = e->children; f; f = f->next) {
+            if (f == excluido_)
+                continue;
+            switch (f->type) {
+            case XML_ELEMENT_NODE:
+                if (!elemento(f, false))
+                    return false;
+                break;
+            case XML_TEXT_NODE:
+                if (f->content)
+                    texto(f->content);
+                break;
+            case XML_COMMENT_NODE:
+                break;
+            default:
+                return false;
+            }
+        }
+        saida_ += "</";
+        saida_ += reinterpret_cast<const char *>(e->name);
+        saida_ += '>';
+        return true;
+    }
+
+    std::string &saida_;
+    const xmlNode *excluido_;
+    const xmlChar *href_ = nullptr;
+    std::vector<const xmlAttr *> atributos_;
+};
+
 std::string base64(const unsigned char *dados, size_t tamanho) {
     std::string r(4 * ((tamanho + 2) / 3), '\0');
     const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char *>(r.data()), dados, int(tamanho));
@@ -349,10 +536,19 @@ AssinaturaDireta assinarDireto(xmlDoc *doc, xmlNode *assinatura, const std::stri
         erro = "falha ao preparar o digest";
         return AssinaturaDireta::Feita;
     }
-    SubArvore documento{referenciado, assinatura};
-    if (!canonizar(doc, documento, escreverNoDigest, ctx.get())) {
-        erro = "falha na canonicalização do elemento assinado";
-        return AssinaturaDireta::Feita;
+    std::string canonico;
+    canonico.reserve(1 << 15);
+    if (CanonicoSimples(canonico, assinatura).Escrever(referenciado)) {
+        if (EVP_DigestUpdate(ctx.get(), canonico.data(), canonico.size()) != 1) {
+            erro = "falha ao calcular o digest";
+            return AssinaturaDireta::Feita;
+        }
+    } else {
+        SubArvore documento{referenciado, assinatura};
+        if (!canonizar(doc, documento, escreverNoDigest, ctx.get())) {
+            erro = "falha na canonicalização do elemento assinado";
+            return AssinaturaDireta::Feita;
+        }
     }
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int tamDigest = 0;
