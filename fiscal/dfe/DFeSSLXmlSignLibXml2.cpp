@@ -386,6 +386,16 @@ private:
 
     void texto(const xmlChar *c) {
         for (; *c; ++c) {
+            // The run of characters written as they are, at once.
+            const xmlChar *fim = c;
+            while (*fim && *fim != '&' && *fim != '<' && *fim != '>' && *fim != '\r')
+                ++fim;
+            if (fim != c) {
+                saida_.append(reinterpret_cast<const char *>(c), size_t(fim - c));
+                c = fim;
+                if (!*c)
+                    break;
+            }
             switch (*c) {
             case '&':
                 saida_ += "&amp;";
@@ -560,7 +570,8 @@ AssinaturaDireta assinarDireto(xmlDoc *doc, xmlNode *assinatura, const std::stri
 
     std::string infoCanonica;
     SubArvore info{signedInfo, nullptr};
-    if (!canonizar(doc, info, escreverNoTexto, &infoCanonica)) {
+    if (!CanonicoSimples(infoCanonica, nullptr).Escrever(signedInfo) &&
+        !canonizar(doc, info, escreverNoTexto, &infoCanonica)) {
         erro = "falha na canonicalização de SignedInfo";
         return AssinaturaDireta::Feita;
     }
