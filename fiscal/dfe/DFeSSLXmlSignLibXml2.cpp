@@ -27,6 +27,7 @@
 #include <openssl/rsa.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -39,8 +40,9 @@ namespace zv::dfe {
 namespace {
 
 constexpr const char *kNamespaceDSig = "http://www.w3.org/2000/09/xmldsig#";
-// Never substitute entities, load DTDs or reach the network, whatever the document asks.
-constexpr int kOpcoesParser = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+// Never substitute entities, load DTDs or reach the network, whatever the document asks. Short texts are
+// kept inside their nodes (only the memory layout changes, not what is read).
+constexpr int kOpcoesParser = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_COMPACT;
 
 struct LiberaDoc {
     void operator()(xmlDoc *p) const { xmlFreeDoc(p); }
@@ -219,6 +221,31 @@ std::string serializar(xmlDoc *doc) {
     xmlSaveClose(ctx);
     return std::string(reinterpret_cast<const char *>(xmlBufferContent(buf.get())),
                        size_t(xmlBufferLength(buf.get())));
+}
+
+// The signed document's text: on one line, with the declaration only when the document had a UTF-8 one.
+std::string textoAssinado(xmlDoc *doc, bool declaradoUTF8) {
+    std::string resultado = serializar(doc);
+    if (!declaradoUTF8)
+        resultado = base::RemoverDeclaracaoXML(resultado);
+    return base::TrocarQuebraDeLinha(resultado, "");
+}
+
+// An attribute's value (or the element's text when atributo is null) made only of the characters that
+// stand for themselves in the signed text (Base64 and a same-document reference), so that it is exactly
+// what a reader of that text finds; false for anything else.
+bool valorSimples(const xmlNode *no, const char *atributo, std::string &valor) {
+    if (!no)
+        return false;
+    xmlChar *c = atributo ? xmlGetProp(no, BAD_CAST atributo) : xmlNodeGetContent(no);
+    if (!c)
+        return false;
+    valor = reinterpret_cast<const char *>(c);
+    xmlFree(c);
+    for (const char ch : valor)
+        if (!std::isalnum(static_cast<unsigned char>(ch)) && ch != '+' && ch != '/' && ch != '=' && ch != '#')
+            return false;
+    return !valor.empty();
 }
 
 enum class ResultadoSchema { Pronto, SemContexto, Invalido };
@@ -644,10 +671,11 @@ void TDFeSSLXmlSignLibXml2::VerificarValoresPadrao(std::string &SignatureNode,
     SelectionNamespaces = kNamespaceDSig;
 }
 
-std::string TDFeSSLXmlSignLibXml2::Assinar(const std::string &ConteudoXML, const std::string &docElement,
-                                           const std::string &infElement, const std::string &SignatureNode,
-                                           const std::string &SelectionNamespaces,
-                                           const std::string &IdSignature, const std::string &IdAttr) {
+xmlDoc *TDFeSSLXmlSignLibXml2::assinarArvore(const std::string &ConteudoXML, const std::string &docElement,
+                                             const std::string &infElement, const std::string &SignatureNode,
+                                             const std::string &SelectionNamespaces,
+                                             const std::string &IdSignature, const std::string &IdAttr,
+                                             xmlNode *&assinatura) {
     inicializar();
     const bool declaradoUTF8 = base::XMLDeclaradoUTF8(ConteudoXML);
     std::string xml = declaradoUTF8
@@ -661,7 +689,6 @@ std::string TDFeSSLXmlSignLibXml2::Assinar(const std::string &ConteudoXML, const
     DocPtr doc = lerDocumento(xml);
     if (!doc)
         throw EFscDFeException("Erro: Falha ao interpretar o XML \"xmlParseDoc\"");
-
     std::string nomeAssinatura = SignatureNode, nsAssinatura = SelectionNamespaces;
     VerificarValoresPadrao(nomeAssinatura, nsAssinatura);
     if (xmlNode *antiga = procurarAssinatura(doc.get(), infElement, nomeAssinatura, nsAssinatura.c_str())) {
@@ -674,7 +701,7 @@ std::string TDFeSSLXmlSignLibXml2::Assinar(const std::string &ConteudoXML, const
                                    ? "Erro: Falha ao localizar o nó Raiz"
                                    : "Erro: Falha ao localizar o nó de Assinatura");
     const std::string modelo = base::MontarModeloAssinatura(uri, true, IdSignature, FpDFeSSL.SSLDgst);
-    xmlNode *assinatura = adicionarModelo(doc.get(), modelo, docElement);
+    assinatura = adicionarModelo(doc.get(), modelo, docElement);
     if (!procurarNo(assinatura, "DigestValue"))
         throw EFscDFeException("Node DigestValue não encontrado");
     if (!procurarNo(assinatura, "SignedInfo"))
@@ -712,10 +739,33 @@ std::string TDFeSSLXmlSignLibXml2::Assinar(const std::string &ConteudoXML, const
     const std::string der = FpDFeSSL.DadosCertificado().DERBase64;
     xmlNodeSetContent(noCertificado, BAD_CAST der.c_str());
 
-    std::string resultado = serializar(doc.get());
-    if (!declaradoUTF8)
-        resultado = base::RemoverDeclaracaoXML(resultado);
-    return base::TrocarQuebraDeLinha(resultado, "");
+    return doc.release();
+}
+
+std::string TDFeSSLXmlSignLibXml2::Assinar(const std::string &ConteudoXML, const std::string &docElement,
+                                           const std::string &infElement, const std::string &SignatureNode,
+                                           const std::string &SelectionNamespaces,
+                                           const std::string &IdSignature, const std::string &IdAttr) {
+    xmlNode *assinatura = nullptr;
+    DocPtr doc(assinarArvore(ConteudoXML, docElement, infElement, SignatureNode, SelectionNamespaces,
+                             IdSignature, IdAttr, assinatura));
+    return textoAssinado(doc.get(), base::XMLDeclaradoUTF8(ConteudoXML));
+}
+
+TValoresAssinatura TDFeSSLXmlSignLibXml2::AssinarValores(const std::string &ConteudoXML,
+                                                         const std::string &docElement,
+                                                         const std::string &infElement) {
+    xmlNode *assinatura = nullptr;
+    DocPtr doc(assinarArvore(ConteudoXML, docElement, infElement, "", "", "", "", assinatura));
+    TValoresAssinatura v;
+    const xmlNode *referencia = procurarNo(assinatura, "Reference");
+    const bool prontos = referencia && valorSimples(referencia, "URI", v.URI) &&
+                         valorSimples(procurarNo(assinatura, "DigestValue"), nullptr, v.DigestValue) &&
+                         valorSimples(procurarNo(assinatura, "SignatureValue"), nullptr, v.SignatureValue) &&
+                         valorSimples(procurarNo(assinatura, "X509Certificate"), nullptr, v.X509Certificate);
+    if (!prontos)
+        v = TValoresAssinatura{{}, {}, {}, {}, textoAssinado(doc.get(), base::XMLDeclaradoUTF8(ConteudoXML))};
+    return v;
 }
 
 bool TDFeSSLXmlSignLibXml2::Validar(const std::string &ConteudoXML, const std::string &ArqSchema,

@@ -6,6 +6,7 @@
 #include "fiscal/base/sistema.h"
 #include "fiscal/base/texto.h"
 #include "fiscal/base/xmltexto.h"
+#include "fiscal/dfe/DFeSSL.h"
 #include "fiscal/dfe/FscNFe.h"
 #include "fiscal/dfe/NotasFiscais.h"
 #include "fiscal/nfe/NFe.h"
@@ -151,25 +152,48 @@ void NotaFiscal::Assinar() {
         ssl.ValidarCNPJCertificado(nota.Emit.CNPJCPF);
 
     const std::string xml = base::ConverterXMLParaUTF8(GerarXML());
-    FXMLAssinado = ssl.Assinar(xml, "NFe", "infNFe");
-    FXMLOriginal = FXMLAssinado;
-
-    base::TLeitor leitor;
-    leitor.Grupo = FXMLAssinado;
-    nota.signature.URI = leitor.rAtributo("Reference URI=");
-    nota.signature.DigestValue = leitor.rCampo(base::tcStr, "DigestValue").AsString();
-    nota.signature.SignatureValue = leitor.rCampo(base::tcStr, "SignatureValue").AsString();
-    nota.signature.X509Certificate = leitor.rCampo(base::tcStr, "X509Certificate").AsString();
+    // An NFC-e is written again below with its QR code and the signature from the model, so only the
+    // signature's values are needed from the signer, not the signed text.
+    TValoresAssinatura valores;
+    if (nota.Ide.modelo == 65)
+        valores = ssl.AssinarValores(xml, "NFe", "infNFe");
+    else
+        valores.Texto = ssl.Assinar(xml, "NFe", "infNFe");
+    if (valores.Texto.empty()) {
+        nota.signature.URI = std::move(valores.URI);
+        nota.signature.DigestValue = std::move(valores.DigestValue);
+        nota.signature.SignatureValue = std::move(valores.SignatureValue);
+        nota.signature.X509Certificate = std::move(valores.X509Certificate);
+    } else {
+        FXMLAssinado = std::move(valores.Texto);
+        FXMLOriginal = FXMLAssinado;
+        base::TLeitor leitor;
+        leitor.Grupo = FXMLAssinado;
+        nota.signature.URI = leitor.rAtributo("Reference URI=");
+        nota.signature.DigestValue = leitor.rCampo(base::tcStr, "DigestValue").AsString();
+        nota.signature.SignatureValue = leitor.rCampo(base::tcStr, "SignatureValue").AsString();
+        nota.signature.X509Certificate = leitor.rCampo(base::tcStr, "X509Certificate").AsString();
+    }
 
     if (nota.Ide.modelo == 65) {
         const std::string destinatario =
             base::Aparar(!nota.Dest.idEstrangeiro.empty() ? nota.Dest.idEstrangeiro : nota.Dest.CNPJCPF);
-        nota.infNFeSupl.qrCode = fsc.GetURLQRCode(
-            nota.Ide.cUF, nota.Ide.tpAmb, NumID(), destinatario, nota.Ide.dEmi, nota.Total.ICMSTot.vNF,
-            nota.Total.ICMSTot.vICMS, nota.signature.DigestValue, nota.infNFe.Versao());
-        if (nota.infNFe.Versao() >= 4)
-            nota.infNFeSupl.urlChave =
-                fsc.GetURLConsultaNFCe(nota.Ide.cUF, nota.Ide.tpAmb, nota.infNFe.Versao());
+        try {
+            nota.infNFeSupl.qrCode = fsc.GetURLQRCode(
+                nota.Ide.cUF, nota.Ide.tpAmb, NumID(), destinatario, nota.Ide.dEmi, nota.Total.ICMSTot.vNF,
+                nota.Total.ICMSTot.vICMS, nota.signature.DigestValue, nota.infNFe.Versao());
+            if (nota.infNFe.Versao() >= 4)
+                nota.infNFeSupl.urlChave =
+                    fsc.GetURLConsultaNFCe(nota.Ide.cUF, nota.Ide.tpAmb, nota.infNFe.Versao());
+        } catch (...) {
+            // Without its QR code the note keeps the signed text itself (the same signature, as the RSA
+            // signature of the same bytes never changes).
+            if (valores.Texto.empty()) {
+                FXMLAssinado = ssl.Assinar(xml, "NFe", "infNFe");
+                FXMLOriginal = FXMLAssinado;
+            }
+            throw;
+        }
         // The writer now adds the supplementary group and the signature from the model after the infNFe it
         // has just written and that was signed, which is kept as it stands rather than written again.
         prepararEscritor();
