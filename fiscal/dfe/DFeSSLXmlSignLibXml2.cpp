@@ -95,6 +95,21 @@ struct ErrosLibXml2 {
     }
 };
 
+// Fatal errors of the parser while a document is validated as it is read (it is then not well formed).
+// Fatal errors of the parser while a document is validated as it is read (it is then not well formed),
+// and namespace errors (a prefix never declared), under which the tree names elements otherwise.
+struct ErrosLeitura {
+    bool fatal = false;
+    bool namespaces = false;
+    static void receber(void *dono, xmlErrorPtr e) {
+        auto *self = static_cast<ErrosLeitura *>(dono);
+        if (e && e->level == XML_ERR_FATAL && e->domain != XML_FROM_SCHEMASV)
+            self->fatal = true;
+        if (e && e->domain == XML_FROM_NAMESPACE)
+            self->namespaces = true;
+    }
+};
+
 // For the life of one signing on this thread, libxml2's own errors (canonicalisation of a node it cannot
 // handle, for example) are kept for the exception text instead of going to the standard error.
 class CapturaErrosLibXml2 {
@@ -768,14 +783,23 @@ TValoresAssinatura TDFeSSLXmlSignLibXml2::AssinarValores(const std::string &Cont
     return v;
 }
 
-bool TDFeSSLXmlSignLibXml2::Validar(const std::string &ConteudoXML, const std::string &ArqSchema,
-                                    std::string &MsgErro) {
-    inicializar();
+namespace {
+
+// Validation of a text against a schema file; emArvore reads it into a tree first.
+bool validarXml(const std::string &ConteudoXML, const std::string &ArqSchema, std::string &MsgErro,
+                bool emArvore) {
     MsgErro.clear();
-    DocPtr doc = lerDocumento(ConteudoXML);
-    if (!doc || !xmlDocGetRootElement(doc.get())) {
-        MsgErro = "Erro: Falha ao interpretar o XML \"xmlParseDoc\"";
-        return false;
+    const std::string kFalhaLeitura = "Erro: Falha ao interpretar o XML \"xmlParseDoc\"";
+    // A document with a DOCTYPE is read into a tree first, under the parser's safe options; any other is
+    // validated as it is read, without building a tree it would only walk once.
+    emArvore = emArvore || ConteudoXML.find("<!DOCTYPE") != std::string::npos;
+    DocPtr doc;
+    if (emArvore) {
+        doc = lerDocumento(ConteudoXML);
+        if (!doc || !xmlDocGetRootElement(doc.get())) {
+            MsgErro = kFalhaLeitura;
+            return false;
+        }
     }
     std::shared_ptr<xmlSchema> schema;
     switch (schemaCompilado(ArqSchema, schema)) {
@@ -796,11 +820,45 @@ bool TDFeSSLXmlSignLibXml2::Validar(const std::string &ConteudoXML, const std::s
     }
     ErrosLibXml2 erros;
     xmlSchemaSetValidStructuredErrors(vctx.get(), ErrosLibXml2::receber, &erros);
-    if (xmlSchemaValidateDoc(vctx.get(), doc.get()) == 0)
+    int resultado = 0;
+    if (emArvore) {
+        resultado = xmlSchemaValidateDoc(vctx.get(), doc.get());
+    } else {
+        ErrosLeitura leitura;
+        const auto funcao = xmlStructuredError;
+        void *const contexto = xmlStructuredErrorContext;
+        xmlSetStructuredErrorFunc(&leitura, ErrosLeitura::receber);
+        // Only the validator listens to what is read: no tree is built.
+        xmlSAXHandler semArvore;
+        std::memset(&semArvore, 0, sizeof semArvore);
+        semArvore.initialized = XML_SAX2_MAGIC;
+        xmlParserInputBufferPtr entrada = xmlParserInputBufferCreateMem(
+            ConteudoXML.data(), int(ConteudoXML.size()), XML_CHAR_ENCODING_NONE);
+        resultado = entrada ? xmlSchemaValidateStream(vctx.get(), entrada, XML_CHAR_ENCODING_NONE, &semArvore,
+                                                      nullptr)
+                            : -1;
+        xmlSetStructuredErrorFunc(contexto, funcao);
+        // A document that is not well formed is refused as unreadable, whatever the schema said before.
+        if (!entrada || leitura.fatal) {
+            MsgErro = kFalhaLeitura;
+            return false;
+        }
+        if (leitura.namespaces)
+            return validarXml(ConteudoXML, ArqSchema, MsgErro, true);
+    }
+    if (resultado == 0)
         return true;
     MsgErro = erros.houve ? std::to_string(erros.codigo) + " - " + erros.mensagem
                           : "Erro indefinido, ao validar o Documento com o Schema";
     return false;
+}
+
+} // namespace
+
+bool TDFeSSLXmlSignLibXml2::Validar(const std::string &ConteudoXML, const std::string &ArqSchema,
+                                    std::string &MsgErro) {
+    inicializar();
+    return validarXml(ConteudoXML, ArqSchema, MsgErro, false);
 }
 
 bool TDFeSSLXmlSignLibXml2::VerificarAssinatura(const std::string &ConteudoXML, std::string &MsgErro,
