@@ -84,6 +84,20 @@ void BM_NotaFiscalValidar(benchmark::State &state) {
 }
 BENCHMARK(BM_NotaFiscalValidar)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 
+// The three phases one after the other, as a till issues a note: the figure to hold under 1 ms.
+void BM_NotaFiscalGerarAssinarValidar(benchmark::State &state) {
+    auto &nota = ambiente().Nota();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(nota.GerarXML());
+        nota.Assinar();
+        nota.Validar();
+    }
+}
+BENCHMARK(BM_NotaFiscalGerarAssinarValidar)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
+
 } // namespace
 
 BENCHMARK_MAIN();

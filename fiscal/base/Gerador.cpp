@@ -4,6 +4,7 @@
 #include "fiscal/base/texto.h"
 #include "fiscal/base/utf8.h"
 
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -42,6 +43,28 @@ std::string escapar(std::string_view s) {
     return r;
 }
 
+// The text without its leading and trailing blanks (every byte up to the space), as Aparar trims it, without
+// a copy.
+std::string_view aparada(std::string_view s) {
+    size_t a = 0, b = s.size();
+    while (a < b && static_cast<unsigned char>(s[a]) <= ' ')
+        ++a;
+    while (b > a && static_cast<unsigned char>(s[b - 1]) <= ' ')
+        --b;
+    return s.substr(a, b - a);
+}
+
+// The decimal masks of the field types (2 to 10 places), made once.
+const std::string &mascaraDecimais(int casas) {
+    static const auto mascaras = [] {
+        std::array<std::string, 11> m;
+        for (int i = 0; i < static_cast<int>(m.size()); ++i)
+            m[static_cast<size_t>(i)] = MascaraDecimais(i, false);
+        return m;
+    }();
+    return mascaras[static_cast<size_t>(casas)];
+}
+
 } // namespace
 
 std::string TGerador::identacao(int nivel) const {
@@ -56,18 +79,37 @@ void TGerador::wGrupo(std::string_view TAG, std::string_view ID, bool Identar) {
     const bool fecha = !TAG.empty() && TAG[0] == '/';
     // "tag/" is a self-closing element: it neither opens a level nor joins the path.
     const bool autoFechado = !fecha && !TAG.empty() && TAG.back() == '/';
-    const std::string tag = fecha ? "/" + Prefixo + std::string(TAG.substr(1)) : Prefixo + std::string(TAG);
-    IDNivel = Maiusculas(ID);
+    std::string tag;
+    tag.reserve(Prefixo.size() + TAG.size());
+    if (fecha) {
+        tag += '/';
+        tag += Prefixo;
+        tag += TAG.substr(1);
+    } else {
+        tag += Prefixo;
+        tag += TAG;
+    }
+    if (ID.empty())
+        IDNivel.clear();
+    else
+        IDNivel = Maiusculas(ID);
 
     if (!autoFechado && !tagNaLista(tag, IgnorarTagNivel)) {
-        if (!fecha)
-            TagNivel += "<" + tag + ">";
+        if (!fecha) {
+            TagNivel += '<';
+            TagNivel += tag;
+            TagNivel += '>';
+        }
         if (fecha && tag.starts_with("/det")) {
             const size_t p = TagNivel.find("<det");
             if (p != std::string::npos)
                 TagNivel.resize(p);
         } else {
-            const std::string marca = "<" + tag.substr(1) + ">";
+            std::string marca;
+            marca.reserve(tag.size() + 1);
+            marca += '<';
+            marca.append(tag, 1);
+            marca += '>';
             const size_t p = TagNivel.find(marca);
             if (p != std::string::npos)
                 TagNivel.erase(p, marca.size());
@@ -78,12 +120,15 @@ void TGerador::wGrupo(std::string_view TAG, std::string_view ID, bool Identar) {
         --Opcoes.NivelIdentacao;
     // Tags of the indentation list (opening and closing alike) are written one level lower; the level
     // itself is kept.
-    const int nivel =
-        Opcoes.NivelIdentacao - (tagNaLista(fecha ? tag.substr(1) : tag, IgnorarTagIdentacao) ? 1 : 0);
+    const std::string_view semBarra = fecha ? std::string_view(tag).substr(1) : std::string_view(tag);
+    const int nivel = Opcoes.NivelIdentacao - (tagNaLista(semBarra, IgnorarTagIdentacao) ? 1 : 0);
     if (Opcoes.IdentarXML)
-        ArquivoFormatoXML += identacao(nivel) + "<" + tag + ">\r\n";
-    else
-        ArquivoFormatoXML += "<" + tag + ">";
+        ArquivoFormatoXML += identacao(nivel);
+    ArquivoFormatoXML += '<';
+    ArquivoFormatoXML += tag;
+    ArquivoFormatoXML += '>';
+    if (Opcoes.IdentarXML)
+        ArquivoFormatoXML += "\r\n";
     if (Identar && !fecha && !autoFechado)
         ++Opcoes.NivelIdentacao;
 }
@@ -93,9 +138,12 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, std::string_view ID, std::string_view 
                       std::string_view Atributo) {
     if (ocorrencias < 0)
         return;
-    const std::string id = Aparar(ID);
-    std::string atributo = Aparar(Atributo);
-    const std::string tag = Prefixo + Aparar(TAG);
+    const std::string_view id = aparada(ID);
+    const std::string_view atributo = aparada(Atributo);
+    std::string comPrefixo;
+    if (!Prefixo.empty())
+        comPrefixo = Prefixo + std::string(aparada(TAG));
+    const std::string_view tag = Prefixo.empty() ? aparada(TAG) : std::string_view(comPrefixo);
 
     // 3. The written text and whether the value counts as empty.
     std::string texto;
@@ -115,7 +163,7 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, std::string_view ID, std::string_view 
             if (Opcoes.SuprimirDecimais && std::trunc(numero) == numero)
                 texto = std::to_string(static_cast<int64_t>(std::llround(numero)));
             else
-                texto = NumeroParaTexto(numero, Opcoes.DecimalChar, MascaraDecimais(casas, false));
+                texto = NumeroParaTexto(numero, Opcoes.DecimalChar, mascaraDecimais(casas));
             vazio = numero == 0 && ocorrencias == 0;
         }
         // No zero padding here: "01.50" would break the layouts' number patterns.
@@ -212,17 +260,33 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, std::string_view ID, std::string_view 
 
     if (Opcoes.SomenteValidar)
         return;
-    if (!atributo.empty())
-        atributo = " " + atributo;
+    std::string &xml = ArquivoFormatoXML;
     if (ocorrencias == 1 && vazio) {
-        const std::string curta = "<" + tag + "/>";
-        const std::string longa = "<" + tag + "></" + tag + ">";
-        if (Opcoes.IdentarXML)
-            ArquivoFormatoXML += identacao(Opcoes.NivelIdentacao) +
-                                 (Opcoes.TagVaziaNoFormatoResumido ? curta : longa) + "\r\n";
-        else
-            ArquivoFormatoXML += Opcoes.TagVaziaNoFormatoResumido ? "<" + tag + atributo + "/>"
-                                                                  : "<" + tag + atributo + "></" + tag + ">";
+        if (Opcoes.IdentarXML) {
+            xml += identacao(Opcoes.NivelIdentacao);
+            xml += '<';
+            xml += tag;
+            if (!Opcoes.TagVaziaNoFormatoResumido) {
+                xml += "></";
+                xml += tag;
+            } else
+                xml += '/';
+            xml += ">\r\n";
+        } else {
+            xml += '<';
+            xml += tag;
+            if (!atributo.empty()) {
+                xml += ' ';
+                xml += atributo;
+            }
+            if (Opcoes.TagVaziaNoFormatoResumido)
+                xml += "/>";
+            else {
+                xml += "></";
+                xml += tag;
+                xml += '>';
+            }
+        }
         return;
     }
     if (ocorrencias == 1 || !vazio) {
@@ -231,10 +295,20 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, std::string_view ID, std::string_view 
                                                            Opcoes.RetirarAcentos, true, Opcoes.QuebraLinha)
                                          : escapar(texto);
         if (Opcoes.IdentarXML)
-            ArquivoFormatoXML += identacao(Opcoes.NivelIdentacao);
-        ArquivoFormatoXML += "<" + tag + atributo + ">" + conteudo + "</" + tag + ">";
+            xml += identacao(Opcoes.NivelIdentacao);
+        xml += '<';
+        xml += tag;
+        if (!atributo.empty()) {
+            xml += ' ';
+            xml += atributo;
+        }
+        xml += '>';
+        xml += conteudo;
+        xml += "</";
+        xml += tag;
+        xml += '>';
         if (Opcoes.IdentarXML)
-            ArquivoFormatoXML += "\r\n";
+            xml += "\r\n";
     }
 }
 
@@ -287,7 +361,7 @@ void TGerador::wCampoCPF(std::string_view ID, std::string_view CPF, int cPais, b
 
 void TGerador::wAlerta(std::string_view ID, std::string_view TAG, std::string_view Descricao,
                        std::string_view Alerta) {
-    if (Aparar(Alerta).empty())
+    if (aparada(Alerta).empty())
         return;
     std::string s = Opcoes.FormatoAlerta;
     s = SubstituirTextoRapido(s, "%TAGNIVEL%", TagNivel);

@@ -300,13 +300,12 @@ std::string DocumentoEmitenteDaChave(std::string_view Chave) {
 }
 
 bool TagNaLista(std::string_view Tag, std::string_view Lista) {
-    const std::string alvo = "|" + std::string(Tag);
     std::string_view resto = Lista;
     while (resto.size() > 1) {
         resto.remove_prefix(1);
         const size_t barra = resto.find('|');
         const std::string_view item = resto.substr(0, barra);
-        if (!item.empty() && alvo.starts_with("|" + std::string(item)))
+        if (!item.empty() && Tag.starts_with(item))
             return true;
         if (barra == std::string_view::npos)
             break;

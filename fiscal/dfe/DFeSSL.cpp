@@ -267,16 +267,20 @@ std::string TDFeSSL::Assinar(const std::string &ConteudoXML, const std::string &
                              const std::string &infElement, const std::string &SignatureNode,
                              const std::string &SelectionNamespaces, const std::string &IdSignature,
                              const std::string &IdAttr) {
-    const std::string declaracao =
-        base::XMLDeclaradoUTF8(ConteudoXML) ? base::ObterDeclaracaoXML(ConteudoXML) : "";
     if (AntesDeAssinar) {
         std::string copia = ConteudoXML;
         AntesDeAssinar(copia, docElement, infElement, SignatureNode, SelectionNamespaces, IdSignature);
         if (copia != ConteudoXML)
             return copia;
     }
-    std::string assinado = FSSLXmlSignClass->Assinar(ConteudoXML, docElement, infElement, SignatureNode,
-                                                     SelectionNamespaces, IdSignature, IdAttr);
+    return comDeclaracaoOriginal(ConteudoXML,
+                                 FSSLXmlSignClass->Assinar(ConteudoXML, docElement, infElement, SignatureNode,
+                                                           SelectionNamespaces, IdSignature, IdAttr));
+}
+
+std::string TDFeSSL::comDeclaracaoOriginal(const std::string &ConteudoXML, std::string assinado) {
+    const std::string declaracao =
+        base::XMLDeclaradoUTF8(ConteudoXML) ? base::ObterDeclaracaoXML(ConteudoXML) : "";
     if (!declaracao.empty()) {
         const std::string atual = base::ObterDeclaracaoXML(assinado);
         if (atual.empty())
@@ -285,6 +289,19 @@ std::string TDFeSSL::Assinar(const std::string &ConteudoXML, const std::string &
             assinado.replace(assinado.find(atual), atual.size(), declaracao);
     }
     return assinado;
+}
+
+TValoresAssinatura TDFeSSL::AssinarValores(const std::string &ConteudoXML, const std::string &docElement,
+                                           const std::string &infElement) {
+    if (AntesDeAssinar) {
+        TValoresAssinatura v;
+        v.Texto = Assinar(ConteudoXML, docElement, infElement);
+        return v;
+    }
+    TValoresAssinatura v = FSSLXmlSignClass->AssinarValores(ConteudoXML, docElement, infElement);
+    if (!v.Texto.empty())
+        v.Texto = comDeclaracaoOriginal(ConteudoXML, std::move(v.Texto));
+    return v;
 }
 
 bool TDFeSSL::Validar(const std::string &ConteudoXML, const std::string &ArqSchema, std::string &MsgErro) {

@@ -102,6 +102,11 @@ public:
                         const std::string &infElement, const std::string &SignatureNode = "",
                         const std::string &SelectionNamespaces = "", const std::string &IdSignature = "",
                         const std::string &IdAttr = "");
+    // Signs as Assinar does, for a caller that writes the signed document again itself: the signature's
+    // values, or (from a back-end that cannot give them alone, or when AntesDeAssinar has signed) the
+    // whole signed text in Texto.
+    TValoresAssinatura AssinarValores(const std::string &ConteudoXML, const std::string &docElement,
+                                      const std::string &infElement);
     bool Validar(const std::string &ConteudoXML, const std::string &ArqSchema, std::string &MsgErro);
     bool VerificarAssinatura(const std::string &ConteudoXML, std::string &MsgErro,
                              const std::string &infElement = "", const std::string &SignatureNode = "",
@@ -118,6 +123,8 @@ public:
     int InternalErrorCode() const { return FSSLHttpClass->InternalErrorCode; }
 
 private:
+    // The signed text with the declaration the document came with, when it had a UTF-8 one.
+    static std::string comDeclaracaoOriginal(const std::string &ConteudoXML, std::string assinado);
     TDadosCertificado &dadosCarregados();
     std::string EnviarPorThread(const std::string &ConteudoXML, const std::string &AURL,
                                 const std::string &ASoapAction, const std::string &AMimeType);

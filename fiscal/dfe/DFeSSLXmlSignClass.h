@@ -6,6 +6,17 @@ namespace zv::dfe {
 
 class TDFeSSL;
 
+// What the enveloped signature of a signed document holds, for a caller that writes the document again
+// itself. When the back-end cannot hand the values back alone, Texto holds the whole signed text instead
+// (and the values are empty).
+struct TValoresAssinatura {
+    std::string URI;
+    std::string DigestValue;
+    std::string SignatureValue;
+    std::string X509Certificate;
+    std::string Texto;
+};
+
 // XML-signature and schema-validation back-end; this base signs and validates nothing.
 class TDFeSSLXmlSignClass {
 public:
@@ -20,6 +31,9 @@ public:
                                 const std::string &infElement, const std::string &SignatureNode,
                                 const std::string &SelectionNamespaces, const std::string &IdSignature,
                                 const std::string &IdAttr);
+    // Signs as Assinar does; this base hands back Assinar's text.
+    virtual TValoresAssinatura AssinarValores(const std::string &ConteudoXML, const std::string &docElement,
+                                              const std::string &infElement);
     virtual bool Validar(const std::string &ConteudoXML, const std::string &ArqSchema, std::string &MsgErro);
     virtual bool VerificarAssinatura(const std::string &ConteudoXML, std::string &MsgErro,
                                      const std::string &infElement, const std::string &SignatureNode,

@@ -5,8 +5,11 @@
 #include "fiscal/dfe/DFeSSL.h"
 #include "fiscal/dfe/DFeWinCrypt.h"
 
+#include <libxml/c14n.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <libxml/uri.h>
+#include <libxml/valid.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xmlsave.h>
 #include <libxml/xmlschemas.h>
@@ -21,19 +24,25 @@
 #include <xmlsec/xmlsec.h>
 #include <xmlsec/xmltree.h>
 
+#include <openssl/rsa.h>
+
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace zv::dfe {
 
 namespace {
 
 constexpr const char *kNamespaceDSig = "http://www.w3.org/2000/09/xmldsig#";
-// Never substitute entities, load DTDs or reach the network, whatever the document asks.
-constexpr int kOpcoesParser = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+// Never substitute entities, load DTDs or reach the network, whatever the document asks. Short texts are
+// kept inside their nodes (only the memory layout changes, not what is read).
+constexpr int kOpcoesParser = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_COMPACT;
 
 struct LiberaDoc {
     void operator()(xmlDoc *p) const { xmlFreeDoc(p); }
@@ -83,6 +92,21 @@ struct ErrosLibXml2 {
         self->mensagem = e->message ? e->message : "";
         while (!self->mensagem.empty() && (self->mensagem.back() == '\n' || self->mensagem.back() == '\r'))
             self->mensagem.pop_back();
+    }
+};
+
+// Fatal errors of the parser while a document is validated as it is read (it is then not well formed).
+// Fatal errors of the parser while a document is validated as it is read (it is then not well formed),
+// and namespace errors (a prefix never declared), under which the tree names elements otherwise.
+struct ErrosLeitura {
+    bool fatal = false;
+    bool namespaces = false;
+    static void receber(void *dono, xmlErrorPtr e) {
+        auto *self = static_cast<ErrosLeitura *>(dono);
+        if (e && e->level == XML_ERR_FATAL && e->domain != XML_FROM_SCHEMASV)
+            self->fatal = true;
+        if (e && e->domain == XML_FROM_NAMESPACE)
+            self->namespaces = true;
     }
 };
 
@@ -214,6 +238,31 @@ std::string serializar(xmlDoc *doc) {
                        size_t(xmlBufferLength(buf.get())));
 }
 
+// The signed document's text: on one line, with the declaration only when the document had a UTF-8 one.
+std::string textoAssinado(xmlDoc *doc, bool declaradoUTF8) {
+    std::string resultado = serializar(doc);
+    if (!declaradoUTF8)
+        resultado = base::RemoverDeclaracaoXML(resultado);
+    return base::TrocarQuebraDeLinha(resultado, "");
+}
+
+// An attribute's value (or the element's text when atributo is null) made only of the characters that
+// stand for themselves in the signed text (Base64 and a same-document reference), so that it is exactly
+// what a reader of that text finds; false for anything else.
+bool valorSimples(const xmlNode *no, const char *atributo, std::string &valor) {
+    if (!no)
+        return false;
+    xmlChar *c = atributo ? xmlGetProp(no, BAD_CAST atributo) : xmlNodeGetContent(no);
+    if (!c)
+        return false;
+    valor = reinterpret_cast<const char *>(c);
+    xmlFree(c);
+    for (const char ch : valor)
+        if (!std::isalnum(static_cast<unsigned char>(ch)) && ch != '+' && ch != '/' && ch != '=' && ch != '#')
+            return false;
+    return !valor.empty();
+}
+
 enum class ResultadoSchema { Pronto, SemContexto, Invalido };
 
 // Compiling a schema file (the NF-e's includes a dozen others) costs many times the validation of a
@@ -256,6 +305,365 @@ ResultadoSchema schemaCompilado(const std::string &arquivo, std::shared_ptr<xmlS
     return ResultadoSchema::Pronto;
 }
 
+// What a same-document reference selects: the referenced element's subtree (its attributes and the
+// namespaces in scope on it included), less the signature's own subtree.
+struct SubArvore {
+    const xmlNode *raiz;
+    const xmlNode *excluida;
+};
+
+int visivelNaSubArvore(void *dados, xmlNodePtr no, xmlNodePtr pai) {
+    const auto *sub = static_cast<const SubArvore *>(dados);
+    const xmlNode *n = no->type == XML_NAMESPACE_DECL || no->type == XML_ATTRIBUTE_NODE ? pai : no;
+    for (; n; n = n->parent) {
+        if (n == sub->excluida)
+            return 0;
+        if (n == sub->raiz)
+            return 1;
+    }
+    return 0;
+}
+
+struct LiberaMdCtx {
+    void operator()(EVP_MD_CTX *p) const { EVP_MD_CTX_free(p); }
+};
+
+int escreverNoDigest(void *contexto, const char *dados, int tamanho) {
+    if (EVP_DigestUpdate(static_cast<EVP_MD_CTX *>(contexto), dados, size_t(tamanho)) != 1)
+        return -1;
+    return tamanho;
+}
+
+int escreverNoTexto(void *contexto, const char *dados, int tamanho) {
+    static_cast<std::string *>(contexto)->append(dados, size_t(tamanho));
+    return tamanho;
+}
+
+// Canonical XML 1.0 without comments of the nodes the visibility test keeps, written to the callback.
+bool canonizar(xmlDoc *doc, SubArvore &sub, xmlOutputWriteCallback escrever, void *contexto) {
+    xmlOutputBufferPtr saida = xmlOutputBufferCreateIO(escrever, nullptr, contexto, nullptr);
+    if (!saida)
+        return false;
+    const int r = xmlC14NExecute(doc, visivelNaSubArvore, &sub, XML_C14N_1_0, nullptr, 0, saida);
+    return xmlOutputBufferClose(saida) >= 0 && r >= 0;
+}
+
+// Canonical XML 1.0 (without comments) of one element's subtree, written straight from the tree for the
+// plain documents the fiscal layouts are: every element in the one default namespace in scope on the
+// element (declared on it or above it) and declaring none of its own below it, attributes without
+// namespace, only elements, text and comments inside, and no xml:* attribute above it to inherit. The
+// output is the one libxml2's canonicalisation gives for the same subset; whatever falls outside those
+// rules makes it give up (false), and the caller canonicalises with libxml2 instead.
+class CanonicoSimples {
+public:
+    CanonicoSimples(std::string &saida, const xmlNode *excluido) : saida_(saida), excluido_(excluido) {}
+
+    bool Escrever(const xmlNode *raiz) {
+        // Whatever would make libxml2's canonicalisation of this document fail (an entity reference, a
+        // relative namespace URI, anywhere in it) is left for it to report.
+        if (!raiz->doc || !documentoCanonizavel(raiz->doc->children))
+            return false;
+        const xmlNs *padrao = nullptr;
+        for (const xmlNode *n = raiz; n && n->type == XML_ELEMENT_NODE; n = n->parent) {
+            for (const xmlNs *ns = n->nsDef; ns; ns = ns->next) {
+                if (ns->prefix || !ns->href || !hrefSimples(ns->href))
+                    return false;
+                if (!padrao)
+                    padrao = ns;
+            }
+            if (n != raiz)
+                for (const xmlAttr *a = n->properties; a; a = a->next)
+                    if (a->ns)
+                        return false;
+        }
+        if (padrao && !*padrao->href)
+            return false;
+        href_ = padrao ? padrao->href : nullptr;
+        return elemento(raiz, true);
+    }
+
+private:
+    static bool documentoCanonizavel(const xmlNode *n) {
+        for (; n; n = n->next) {
+            switch (n->type) {
+            case XML_ELEMENT_NODE:
+                for (const xmlNs *ns = n->nsDef; ns; ns = ns->next)
+                    if (ns->href && *ns->href && !uriAbsoluta(ns->href))
+                        return false;
+                if (!documentoCanonizavel(n->children))
+                    return false;
+                break;
+            case XML_TEXT_NODE:
+            case XML_CDATA_SECTION_NODE:
+            case XML_COMMENT_NODE:
+            case XML_PI_NODE:
+            case XML_DTD_NODE:
+                break;
+            default:
+                return false;
+            }
+        }
+        return true;
+    }
+
+    static bool uriAbsoluta(const xmlChar *href) {
+        xmlURIPtr uri = xmlParseURI(reinterpret_cast<const char *>(href));
+        const bool absoluta = uri && uri->scheme && *uri->scheme;
+        xmlFreeURI(uri);
+        return absoluta;
+    }
+
+    static bool hrefSimples(const xmlChar *href) {
+        for (const xmlChar *c = href; *c; ++c)
+            if (*c == '"' || *c == '&' || *c == '<' || *c == '>' || *c == '\'' || *c < 0x20)
+                return false;
+        return true;
+    }
+
+    bool mesmoNamespace(const xmlNs *ns) const {
+        if (!ns)
+            return !href_;
+        return href_ && !ns->prefix && ns->href && xmlStrEqual(ns->href, href_);
+    }
+
+    void texto(const xmlChar *c) {
+        for (; *c; ++c) {
+            // The run of characters written as they are, at once.
+            const xmlChar *fim = c;
+            while (*fim && *fim != '&' && *fim != '<' && *fim != '>' && *fim != '\r')
+                ++fim;
+            if (fim != c) {
+                saida_.append(reinterpret_cast<const char *>(c), size_t(fim - c));
+                c = fim;
+                if (!*c)
+                    break;
+            }
+            switch (*c) {
+            case '&':
+                saida_ += "&amp;";
+                break;
+            case '<':
+                saida_ += "&lt;";
+                break;
+            case '>':
+                saida_ += "&gt;";
+                break;
+            case '\r':
+                saida_ += "&#xD;";
+                break;
+            default:
+                saida_ += static_cast<char>(*c);
+            }
+        }
+    }
+
+    void valorAtributo(const xmlChar *c) {
+        for (; *c; ++c) {
+            switch (*c) {
+            case '&':
+                saida_ += "&amp;";
+                break;
+            case '<':
+                saida_ += "&lt;";
+                break;
+            case '"':
+                saida_ += "&quot;";
+                break;
+            case '\t':
+                saida_ += "&#x9;";
+                break;
+            case '\n':
+                saida_ += "&#xA;";
+                break;
+            case '\r':
+                saida_ += "&#xD;";
+                break;
+            default:
+                saida_ += static_cast<char>(*c);
+            }
+        }
+    }
+
+    bool elemento(const xmlNode *e, bool raiz) {
+        if ((!raiz && e->nsDef) || !mesmoNamespace(e->ns))
+            return false;
+        saida_ += '<';
+        saida_ += reinterpret_cast<const char *>(e->name);
+        if (raiz && href_) {
+            saida_ += " xmlns=\"";
+            saida_ += reinterpret_cast<const char *>(href_);
+            saida_ += '"';
+        }
+        atributos_.clear();
+        for (const xmlAttr *a = e->properties; a; a = a->next) {
+            if (a->ns)
+                return false;
+            for (const xmlNode *t = a->children; t; t = t->next)
+                if (t->type != XML_TEXT_NODE || !t->content)
+                    return false;
+            atributos_.push_back(a);
+        }
+        std::sort(atributos_.begin(), atributos_.end(),
+                  [](const xmlAttr *a, const xmlAttr *b) { return xmlStrcmp(a->name, b->name) < 0; });
+        for (const xmlAttr *a : atributos_) {
+            saida_ += ' ';
+            saida_ += reinterpret_cast<const char *>(a->name);
+            saida_ += "=\"";
+            for (const xmlNode *t = a->children; t; t = t->next)
+                valorAtributo(t->content);
+            saida_ += '"';
+        }
+        saida_ += '>';
+        for (const xmlNode *f = e->children; f; f = f->next) {
+            if (f == excluido_)
+                continue;
+            switch (f->type) {
+            case XML_ELEMENT_NODE:
+                if (!elemento(f, false))
+                    return false;
+                break;
+            case XML_TEXT_NODE:
+                if (f->content)
+                    texto(f->content);
+                break;
+            case XML_COMMENT_NODE:
+                break;
+            default:
+                return false;
+            }
+        }
+        saida_ += "</";
+        saida_ += reinterpret_cast<const char *>(e->name);
+        saida_ += '>';
+        return true;
+    }
+
+    std::string &saida_;
+    const xmlNode *excluido_;
+    const xmlChar *href_ = nullptr;
+    std::vector<const xmlAttr *> atributos_;
+};
+
+std::string base64(const unsigned char *dados, size_t tamanho) {
+    std::string r(4 * ((tamanho + 2) / 3), '\0');
+    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char *>(r.data()), dados, int(tamanho));
+    r.resize(size_t(std::max(n, 0)));
+    return r;
+}
+
+const EVP_MD *digestDaAssinatura(TSSLDgst d) {
+    // The template names SHA-256 and SHA-512 as such and SHA-1 for every other choice.
+    switch (d) {
+    case dgstSHA256:
+        return EVP_sha256();
+    case dgstSHA512:
+        return EVP_sha512();
+    default:
+        return EVP_sha1();
+    }
+}
+
+enum class AssinaturaDireta { Feita, NaoSeAplica };
+
+// An enveloped signature of an element referenced by its Id, made straight from the parsed tree: the
+// element's canonical form is hashed as it is written, SignedInfo is canonicalised and signed with the
+// RSA key as it stands, with the same canonicalisation, digests and PKCS #1 v1.5 signature the xmlsec
+// context would apply to this template, at a fraction of the cost of its generic node-set machinery.
+// Anything else (a whole-document reference, a key that is not RSA) is left to xmlsec.
+AssinaturaDireta assinarDireto(xmlDoc *doc, xmlNode *assinatura, const std::string &uri, EVP_PKEY *chave,
+                               TSSLDgst dgst, std::string &erro) {
+    if (uri.empty() || EVP_PKEY_get_base_id(chave) != EVP_PKEY_RSA)
+        return AssinaturaDireta::NaoSeAplica;
+    xmlAttr *id = xmlGetID(doc, BAD_CAST uri.c_str());
+    xmlNode *referenciado = id ? id->parent : nullptr;
+    xmlNode *signedInfo = procurarNo(assinatura, "SignedInfo", kNamespaceDSig);
+    xmlNode *digestValue = signedInfo ? procurarNo(signedInfo, "DigestValue", kNamespaceDSig) : nullptr;
+    xmlNode *signatureValue = procurarNo(assinatura, "SignatureValue", kNamespaceDSig);
+    if (!referenciado || referenciado->type != XML_ELEMENT_NODE || !digestValue || !signatureValue)
+        return AssinaturaDireta::NaoSeAplica;
+
+    const EVP_MD *md = digestDaAssinatura(dgst);
+    std::unique_ptr<EVP_MD_CTX, LiberaMdCtx> ctx(EVP_MD_CTX_new());
+    if (!ctx || EVP_DigestInit_ex(ctx.get(), md, nullptr) != 1) {
+        erro = "falha ao preparar o digest";
+        return AssinaturaDireta::Feita;
+    }
+    std::string canonico;
+    canonico.reserve(1 << 15);
+    if (CanonicoSimples(canonico, assinatura).Escrever(referenciado)) {
+        if (EVP_DigestUpdate(ctx.get(), canonico.data(), canonico.size()) != 1) {
+            erro = "falha ao calcular o digest";
+            return AssinaturaDireta::Feita;
+        }
+    } else {
+        SubArvore documento{referenciado, assinatura};
+        if (!canonizar(doc, documento, escreverNoDigest, ctx.get())) {
+            erro = "falha na canonicalização do elemento assinado";
+            return AssinaturaDireta::Feita;
+        }
+    }
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int tamDigest = 0;
+    if (EVP_DigestFinal_ex(ctx.get(), digest, &tamDigest) != 1) {
+        erro = "falha ao calcular o digest";
+        return AssinaturaDireta::Feita;
+    }
+    xmlNodeSetContent(digestValue, BAD_CAST base64(digest, tamDigest).c_str());
+
+    std::string infoCanonica;
+    SubArvore info{signedInfo, nullptr};
+    if (!CanonicoSimples(infoCanonica, nullptr).Escrever(signedInfo) &&
+        !canonizar(doc, info, escreverNoTexto, &infoCanonica)) {
+        erro = "falha na canonicalização de SignedInfo";
+        return AssinaturaDireta::Feita;
+    }
+    std::unique_ptr<EVP_MD_CTX, LiberaMdCtx> sctx(EVP_MD_CTX_new());
+    EVP_PKEY_CTX *pctx = nullptr;
+    size_t tamAssinatura = 0;
+    if (!sctx || EVP_DigestSignInit(sctx.get(), &pctx, md, nullptr, chave) != 1 ||
+        EVP_PKEY_CTX_set_rsa_padding(pctx, RSA_PKCS1_PADDING) != 1 ||
+        EVP_DigestSign(sctx.get(), nullptr, &tamAssinatura, nullptr, 0) != 1) {
+        erro = "falha ao preparar a assinatura RSA";
+        return AssinaturaDireta::Feita;
+    }
+    std::vector<unsigned char> valor(tamAssinatura);
+    if (EVP_DigestSign(sctx.get(), valor.data(), &tamAssinatura,
+                       reinterpret_cast<const unsigned char *>(infoCanonica.data()),
+                       infoCanonica.size()) != 1) {
+        erro = "falha na assinatura RSA";
+        return AssinaturaDireta::Feita;
+    }
+    xmlNodeSetContent(signatureValue, BAD_CAST base64(valor.data(), tamAssinatura).c_str());
+    return AssinaturaDireta::Feita;
+}
+
+// The generic path: xmlsec's signature context over the template.
+void assinarComXmlSec(xmlDoc *, xmlNode *assinatura, EVP_PKEY *chavePrivada) {
+    std::unique_ptr<xmlSecKey, LiberaChave> chave(xmlSecKeyCreate());
+    EVP_PKEY_up_ref(chavePrivada);
+    xmlSecKeyDataPtr valor = xmlSecOpenSSLEvpKeyAdopt(chavePrivada);
+    if (!valor) {
+        EVP_PKEY_free(chavePrivada);
+        throw EFscDFeException("Erro ao preparar a chave privada do certificado");
+    }
+    xmlSecKeySetValue(chave.get(), valor);
+    // The key carries no copy of the certificate: the template's X509Certificate is filled below with
+    // the store's own encoding, which is all KeyInfo holds, and copying the certificate for xmlsec cost
+    // a good part of each signature.
+
+    std::unique_ptr<xmlSecDSigCtx, LiberaDSig> dsig(xmlSecDSigCtxCreate(nullptr));
+    dsig->enabledReferenceUris = xmlSecTransformUriTypeEmpty | xmlSecTransformUriTypeSameDocument;
+    dsig->signKey = chave.release();
+    ultimoErroXmlSec.clear();
+    CapturaErrosLibXml2 errosLibXml2;
+    if (xmlSecDSigCtxSign(dsig.get(), assinatura) < 0) {
+        std::string motivo = ultimoErroXmlSec;
+        if (errosLibXml2.Erros().houve)
+            motivo += (motivo.empty() ? "" : " / ") + errosLibXml2.Erros().mensagem;
+        throw EFscDFeException("Erro ao assinar o XML: " + motivo);
+    }
+}
+
 void registrarIds(xmlDoc *doc, const std::string &IdAttr) {
     const std::string nome = IdAttr.empty() ? "Id" : IdAttr;
     const xmlChar *ids[] = {BAD_CAST nome.c_str(), nullptr};
@@ -278,10 +686,11 @@ void TDFeSSLXmlSignLibXml2::VerificarValoresPadrao(std::string &SignatureNode,
     SelectionNamespaces = kNamespaceDSig;
 }
 
-std::string TDFeSSLXmlSignLibXml2::Assinar(const std::string &ConteudoXML, const std::string &docElement,
-                                           const std::string &infElement, const std::string &SignatureNode,
-                                           const std::string &SelectionNamespaces,
-                                           const std::string &IdSignature, const std::string &IdAttr) {
+xmlDoc *TDFeSSLXmlSignLibXml2::assinarArvore(const std::string &ConteudoXML, const std::string &docElement,
+                                             const std::string &infElement, const std::string &SignatureNode,
+                                             const std::string &SelectionNamespaces,
+                                             const std::string &IdSignature, const std::string &IdAttr,
+                                             xmlNode *&assinatura) {
     inicializar();
     const bool declaradoUTF8 = base::XMLDeclaradoUTF8(ConteudoXML);
     std::string xml = declaradoUTF8
@@ -295,7 +704,6 @@ std::string TDFeSSLXmlSignLibXml2::Assinar(const std::string &ConteudoXML, const
     DocPtr doc = lerDocumento(xml);
     if (!doc)
         throw EFscDFeException("Erro: Falha ao interpretar o XML \"xmlParseDoc\"");
-
     std::string nomeAssinatura = SignatureNode, nsAssinatura = SelectionNamespaces;
     VerificarValoresPadrao(nomeAssinatura, nsAssinatura);
     if (xmlNode *antiga = procurarAssinatura(doc.get(), infElement, nomeAssinatura, nsAssinatura.c_str())) {
@@ -308,7 +716,7 @@ std::string TDFeSSLXmlSignLibXml2::Assinar(const std::string &ConteudoXML, const
                                    ? "Erro: Falha ao localizar o nó Raiz"
                                    : "Erro: Falha ao localizar o nó de Assinatura");
     const std::string modelo = base::MontarModeloAssinatura(uri, true, IdSignature, FpDFeSSL.SSLDgst);
-    xmlNode *assinatura = adicionarModelo(doc.get(), modelo, docElement);
+    assinatura = adicionarModelo(doc.get(), modelo, docElement);
     if (!procurarNo(assinatura, "DigestValue"))
         throw EFscDFeException("Node DigestValue não encontrado");
     if (!procurarNo(assinatura, "SignedInfo"))
@@ -325,29 +733,19 @@ std::string TDFeSSLXmlSignLibXml2::Assinar(const std::string &ConteudoXML, const
         throw EFscDFeException("Certificado Digital não Carregado!");
 
     registrarIds(doc.get(), IdAttr);
-    std::unique_ptr<xmlSecKey, LiberaChave> chave(xmlSecKeyCreate());
-    EVP_PKEY_up_ref(cert->ChavePrivada);
-    xmlSecKeyDataPtr valor = xmlSecOpenSSLEvpKeyAdopt(cert->ChavePrivada);
-    if (!valor) {
-        EVP_PKEY_free(cert->ChavePrivada);
-        throw EFscDFeException("Erro ao preparar a chave privada do certificado");
-    }
-    xmlSecKeySetValue(chave.get(), valor);
-    // The key carries no copy of the certificate: the template's X509Certificate is filled below with
-    // the store's own encoding, which is all KeyInfo holds, and copying the certificate for xmlsec cost
-    // a good part of each signature.
-
-    std::unique_ptr<xmlSecDSigCtx, LiberaDSig> dsig(xmlSecDSigCtxCreate(nullptr));
-    dsig->enabledReferenceUris = xmlSecTransformUriTypeEmpty | xmlSecTransformUriTypeSameDocument;
-    dsig->signKey = chave.release();
-    ultimoErroXmlSec.clear();
-    CapturaErrosLibXml2 errosLibXml2;
-    if (xmlSecDSigCtxSign(dsig.get(), assinatura) < 0) {
-        std::string motivo = ultimoErroXmlSec;
-        if (errosLibXml2.Erros().houve)
-            motivo += (motivo.empty() ? "" : " / ") + errosLibXml2.Erros().mensagem;
-        throw EFscDFeException("Erro ao assinar o XML: " + motivo);
-    }
+    std::string erroDireto;
+    const auto direta = [&] {
+        CapturaErrosLibXml2 errosLibXml2;
+        const auto r =
+            assinarDireto(doc.get(), assinatura, uri, cert->ChavePrivada, FpDFeSSL.SSLDgst, erroDireto);
+        if (!erroDireto.empty() && errosLibXml2.Erros().houve)
+            erroDireto += " / " + errosLibXml2.Erros().mensagem;
+        return r;
+    }();
+    if (!erroDireto.empty())
+        throw EFscDFeException("Erro ao assinar o XML: " + erroDireto);
+    if (direta == AssinaturaDireta::NaoSeAplica)
+        assinarComXmlSec(doc.get(), assinatura, cert->ChavePrivada);
 
     // The certificate exactly as the store hands it out, on one line.
     noCertificado = procurarNo(assinatura, "X509Certificate");
@@ -356,20 +754,52 @@ std::string TDFeSSLXmlSignLibXml2::Assinar(const std::string &ConteudoXML, const
     const std::string der = FpDFeSSL.DadosCertificado().DERBase64;
     xmlNodeSetContent(noCertificado, BAD_CAST der.c_str());
 
-    std::string resultado = serializar(doc.get());
-    if (!declaradoUTF8)
-        resultado = base::RemoverDeclaracaoXML(resultado);
-    return base::TrocarQuebraDeLinha(resultado, "");
+    return doc.release();
 }
 
-bool TDFeSSLXmlSignLibXml2::Validar(const std::string &ConteudoXML, const std::string &ArqSchema,
-                                    std::string &MsgErro) {
-    inicializar();
+std::string TDFeSSLXmlSignLibXml2::Assinar(const std::string &ConteudoXML, const std::string &docElement,
+                                           const std::string &infElement, const std::string &SignatureNode,
+                                           const std::string &SelectionNamespaces,
+                                           const std::string &IdSignature, const std::string &IdAttr) {
+    xmlNode *assinatura = nullptr;
+    DocPtr doc(assinarArvore(ConteudoXML, docElement, infElement, SignatureNode, SelectionNamespaces,
+                             IdSignature, IdAttr, assinatura));
+    return textoAssinado(doc.get(), base::XMLDeclaradoUTF8(ConteudoXML));
+}
+
+TValoresAssinatura TDFeSSLXmlSignLibXml2::AssinarValores(const std::string &ConteudoXML,
+                                                         const std::string &docElement,
+                                                         const std::string &infElement) {
+    xmlNode *assinatura = nullptr;
+    DocPtr doc(assinarArvore(ConteudoXML, docElement, infElement, "", "", "", "", assinatura));
+    TValoresAssinatura v;
+    const xmlNode *referencia = procurarNo(assinatura, "Reference");
+    const bool prontos = referencia && valorSimples(referencia, "URI", v.URI) &&
+                         valorSimples(procurarNo(assinatura, "DigestValue"), nullptr, v.DigestValue) &&
+                         valorSimples(procurarNo(assinatura, "SignatureValue"), nullptr, v.SignatureValue) &&
+                         valorSimples(procurarNo(assinatura, "X509Certificate"), nullptr, v.X509Certificate);
+    if (!prontos)
+        v = TValoresAssinatura{{}, {}, {}, {}, textoAssinado(doc.get(), base::XMLDeclaradoUTF8(ConteudoXML))};
+    return v;
+}
+
+namespace {
+
+// Validation of a text against a schema file; emArvore reads it into a tree first.
+bool validarXml(const std::string &ConteudoXML, const std::string &ArqSchema, std::string &MsgErro,
+                bool emArvore) {
     MsgErro.clear();
-    DocPtr doc = lerDocumento(ConteudoXML);
-    if (!doc || !xmlDocGetRootElement(doc.get())) {
-        MsgErro = "Erro: Falha ao interpretar o XML \"xmlParseDoc\"";
-        return false;
+    const std::string kFalhaLeitura = "Erro: Falha ao interpretar o XML \"xmlParseDoc\"";
+    // A document with a DOCTYPE is read into a tree first, under the parser's safe options; any other is
+    // validated as it is read, without building a tree it would only walk once.
+    emArvore = emArvore || ConteudoXML.find("<!DOCTYPE") != std::string::npos;
+    DocPtr doc;
+    if (emArvore) {
+        doc = lerDocumento(ConteudoXML);
+        if (!doc || !xmlDocGetRootElement(doc.get())) {
+            MsgErro = kFalhaLeitura;
+            return false;
+        }
     }
     std::shared_ptr<xmlSchema> schema;
     switch (schemaCompilado(ArqSchema, schema)) {
@@ -390,11 +820,45 @@ bool TDFeSSLXmlSignLibXml2::Validar(const std::string &ConteudoXML, const std::s
     }
     ErrosLibXml2 erros;
     xmlSchemaSetValidStructuredErrors(vctx.get(), ErrosLibXml2::receber, &erros);
-    if (xmlSchemaValidateDoc(vctx.get(), doc.get()) == 0)
+    int resultado = 0;
+    if (emArvore) {
+        resultado = xmlSchemaValidateDoc(vctx.get(), doc.get());
+    } else {
+        ErrosLeitura leitura;
+        const auto funcao = xmlStructuredError;
+        void *const contexto = xmlStructuredErrorContext;
+        xmlSetStructuredErrorFunc(&leitura, ErrosLeitura::receber);
+        // Only the validator listens to what is read: no tree is built.
+        xmlSAXHandler semArvore;
+        std::memset(&semArvore, 0, sizeof semArvore);
+        semArvore.initialized = XML_SAX2_MAGIC;
+        xmlParserInputBufferPtr entrada = xmlParserInputBufferCreateMem(
+            ConteudoXML.data(), int(ConteudoXML.size()), XML_CHAR_ENCODING_NONE);
+        resultado = entrada ? xmlSchemaValidateStream(vctx.get(), entrada, XML_CHAR_ENCODING_NONE, &semArvore,
+                                                      nullptr)
+                            : -1;
+        xmlSetStructuredErrorFunc(contexto, funcao);
+        // A document that is not well formed is refused as unreadable, whatever the schema said before.
+        if (!entrada || leitura.fatal) {
+            MsgErro = kFalhaLeitura;
+            return false;
+        }
+        if (leitura.namespaces)
+            return validarXml(ConteudoXML, ArqSchema, MsgErro, true);
+    }
+    if (resultado == 0)
         return true;
     MsgErro = erros.houve ? std::to_string(erros.codigo) + " - " + erros.mensagem
                           : "Erro indefinido, ao validar o Documento com o Schema";
     return false;
+}
+
+} // namespace
+
+bool TDFeSSLXmlSignLibXml2::Validar(const std::string &ConteudoXML, const std::string &ArqSchema,
+                                    std::string &MsgErro) {
+    inicializar();
+    return validarXml(ConteudoXML, ArqSchema, MsgErro, false);
 }
 
 bool TDFeSSLXmlSignLibXml2::VerificarAssinatura(const std::string &ConteudoXML, std::string &MsgErro,

@@ -4,6 +4,9 @@
 
 #include <string>
 
+struct _xmlDoc;
+struct _xmlNode;
+
 namespace zv::dfe {
 
 // The XML-signature back-end over libxml2 and xmlsec: enveloped XML-DSig (Canonical XML 1.0, RSA with
@@ -20,6 +23,9 @@ public:
                         const std::string &infElement, const std::string &SignatureNode,
                         const std::string &SelectionNamespaces, const std::string &IdSignature,
                         const std::string &IdAttr) override;
+    // The values straight from the signed tree, without writing out the signed text.
+    TValoresAssinatura AssinarValores(const std::string &ConteudoXML, const std::string &docElement,
+                                      const std::string &infElement) override;
     bool Validar(const std::string &ConteudoXML, const std::string &ArqSchema, std::string &MsgErro) override;
     // Checks the signature against the certificate it carries (the chain is not checked).
     bool VerificarAssinatura(const std::string &ConteudoXML, std::string &MsgErro,
@@ -32,6 +38,11 @@ public:
 
 private:
     void inicializar();
+    // The document parsed, its old signature replaced by a new one, signed; the caller frees it.
+    _xmlDoc *assinarArvore(const std::string &ConteudoXML, const std::string &docElement,
+                           const std::string &infElement, const std::string &SignatureNode,
+                           const std::string &SelectionNamespaces, const std::string &IdSignature,
+                           const std::string &IdAttr, _xmlNode *&assinatura);
 
     bool FLibXml2Inicializada = false;
 };

@@ -6,6 +6,7 @@
 #include "fiscal/base/sistema.h"
 #include "fiscal/base/texto.h"
 #include "fiscal/base/xmltexto.h"
+#include "fiscal/dfe/DFeSSL.h"
 #include "fiscal/dfe/FscNFe.h"
 #include "fiscal/dfe/NotasFiscais.h"
 #include "fiscal/nfe/NFe.h"
@@ -47,9 +48,30 @@ TConfiguracoesNFe &NotaFiscal::configuracoes() const {
     return FColecao.Configuracoes();
 }
 
+namespace {
+
+// "<signature" in any case of its ASCII letters, without folding a copy of the whole text; looked for
+// from the end, where a signature sits.
+bool temAssinatura(std::string_view xml) {
+    static constexpr std::string_view kMarca = "<signature";
+    if (xml.size() < kMarca.size())
+        return false;
+    for (size_t p = xml.rfind('<', xml.size() - kMarca.size()); p != std::string_view::npos;
+         p = p == 0 ? std::string_view::npos : xml.rfind('<', p - 1)) {
+        size_t i = 1;
+        while (i < kMarca.size() && (static_cast<unsigned char>(xml[p + i]) | 0x20) == kMarca[i])
+            ++i;
+        if (i == kMarca.size())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void NotaFiscal::SetXMLOriginal(const std::string &AValue) {
     FXMLOriginal = base::ConverterXMLParaUTF8(AValue);
-    if (base::Minusculas(FXMLOriginal).find("<signature") != std::string::npos)
+    if (temAssinatura(FXMLOriginal))
         FXMLAssinado = FXMLOriginal;
     else
         FXMLAssinado.clear();
@@ -85,8 +107,7 @@ std::string NotaFiscal::NumID() const {
     return base::ExtrairDigitos(FNFe->infNFe.ID);
 }
 
-std::string NotaFiscal::GerarXML() {
-    const std::string idAnterior = FNFe->infNFe.ID;
+void NotaFiscal::prepararEscritor() {
     const auto &cfg = configuracoes();
     const auto &geral = cfg.Geral();
     const auto &arquivos = cfg.Arquivos();
@@ -104,16 +125,22 @@ std::string NotaFiscal::GerarXML() {
     FNFeW->IdCSRT = cfg.RespTec().IdCSRT;
     FNFeW->CSRT = cfg.RespTec().CSRT;
     base::ConfiguracaoFusoHorario().Assign(&cfg.WebServices().TimeZoneConf());
+}
 
-    FNFeW->GerarXml();
+void NotaFiscal::receberEscrita() {
     SetXMLOriginal(FNFeW->Gerador.ArquivoFormatoXML);
-
-    if (!FNomeArq.empty() && idAnterior != FNFe->infNFe.ID)
-        FNomeArq = CalcularNomeArquivoCompleto("", std::filesystem::path(FNomeArq).parent_path().string());
-
     FAlertas.clear();
     for (const auto &alerta : FNFeW->Gerador.ListaDeAlertas)
         FAlertas += (FAlertas.empty() ? "" : "\r\n") + alerta;
+}
+
+std::string NotaFiscal::GerarXML() {
+    const std::string idAnterior = FNFe->infNFe.ID;
+    prepararEscritor();
+    FNFeW->GerarXml();
+    if (!FNomeArq.empty() && idAnterior != FNFe->infNFe.ID)
+        FNomeArq = CalcularNomeArquivoCompleto("", std::filesystem::path(FNomeArq).parent_path().string());
+    receberEscrita();
     return FXMLOriginal;
 }
 
@@ -125,28 +152,53 @@ void NotaFiscal::Assinar() {
         ssl.ValidarCNPJCertificado(nota.Emit.CNPJCPF);
 
     const std::string xml = base::ConverterXMLParaUTF8(GerarXML());
-    FXMLAssinado = ssl.Assinar(xml, "NFe", "infNFe");
-    FXMLOriginal = FXMLAssinado;
-
-    base::TLeitor leitor;
-    leitor.Grupo = FXMLAssinado;
-    nota.signature.URI = leitor.rAtributo("Reference URI=");
-    nota.signature.DigestValue = leitor.rCampo(base::tcStr, "DigestValue").AsString();
-    nota.signature.SignatureValue = leitor.rCampo(base::tcStr, "SignatureValue").AsString();
-    nota.signature.X509Certificate = leitor.rCampo(base::tcStr, "X509Certificate").AsString();
+    // An NFC-e is written again below with its QR code and the signature from the model, so only the
+    // signature's values are needed from the signer, not the signed text.
+    TValoresAssinatura valores;
+    if (nota.Ide.modelo == 65)
+        valores = ssl.AssinarValores(xml, "NFe", "infNFe");
+    else
+        valores.Texto = ssl.Assinar(xml, "NFe", "infNFe");
+    if (valores.Texto.empty()) {
+        nota.signature.URI = std::move(valores.URI);
+        nota.signature.DigestValue = std::move(valores.DigestValue);
+        nota.signature.SignatureValue = std::move(valores.SignatureValue);
+        nota.signature.X509Certificate = std::move(valores.X509Certificate);
+    } else {
+        FXMLAssinado = std::move(valores.Texto);
+        FXMLOriginal = FXMLAssinado;
+        base::TLeitor leitor;
+        leitor.Grupo = FXMLAssinado;
+        nota.signature.URI = leitor.rAtributo("Reference URI=");
+        nota.signature.DigestValue = leitor.rCampo(base::tcStr, "DigestValue").AsString();
+        nota.signature.SignatureValue = leitor.rCampo(base::tcStr, "SignatureValue").AsString();
+        nota.signature.X509Certificate = leitor.rCampo(base::tcStr, "X509Certificate").AsString();
+    }
 
     if (nota.Ide.modelo == 65) {
         const std::string destinatario =
             base::Aparar(!nota.Dest.idEstrangeiro.empty() ? nota.Dest.idEstrangeiro : nota.Dest.CNPJCPF);
-        nota.infNFeSupl.qrCode = fsc.GetURLQRCode(
-            nota.Ide.cUF, nota.Ide.tpAmb, NumID(), destinatario, nota.Ide.dEmi, nota.Total.ICMSTot.vNF,
-            nota.Total.ICMSTot.vICMS, nota.signature.DigestValue, nota.infNFe.Versao());
-        if (nota.infNFe.Versao() >= 4)
-            nota.infNFeSupl.urlChave =
-                fsc.GetURLConsultaNFCe(nota.Ide.cUF, nota.Ide.tpAmb, nota.infNFe.Versao());
-        // The writer now adds the supplementary group and the signature from the model; infNFe is written
-        // as it was signed.
-        GerarXML();
+        try {
+            nota.infNFeSupl.qrCode = fsc.GetURLQRCode(
+                nota.Ide.cUF, nota.Ide.tpAmb, NumID(), destinatario, nota.Ide.dEmi, nota.Total.ICMSTot.vNF,
+                nota.Total.ICMSTot.vICMS, nota.signature.DigestValue, nota.infNFe.Versao());
+            if (nota.infNFe.Versao() >= 4)
+                nota.infNFeSupl.urlChave =
+                    fsc.GetURLConsultaNFCe(nota.Ide.cUF, nota.Ide.tpAmb, nota.infNFe.Versao());
+        } catch (...) {
+            // Without its QR code the note keeps the signed text itself (the same signature, as the RSA
+            // signature of the same bytes never changes).
+            if (valores.Texto.empty()) {
+                FXMLAssinado = ssl.Assinar(xml, "NFe", "infNFe");
+                FXMLOriginal = FXMLAssinado;
+            }
+            throw;
+        }
+        // The writer now adds the supplementary group and the signature from the model after the infNFe it
+        // has just written and that was signed, which is kept as it stands rather than written again.
+        prepararEscritor();
+        FNFeW->GerarXmlAposInfNFe();
+        receberEscrita();
     }
 
     const auto &arquivos = configuracoes().Arquivos();

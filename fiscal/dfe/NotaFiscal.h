@@ -64,6 +64,10 @@ public:
 private:
     TFscNFe &fscNFe() const;
     TConfiguracoesNFe &configuracoes() const;
+    // The writer's options from the configuration, before each writing.
+    void prepararEscritor();
+    // The writer's text and alerts become the note's.
+    void receberEscrita();
 
     TNotasFiscais &FColecao;
     std::unique_ptr<nfe::TNFe> FNFe;

@@ -94,7 +94,31 @@ bool TNFeW::GerarXml() {
     Gerador.wGrupo("infNFe " + NFe.infNFe.VersaoStr() + " Id=\"" + NFe.infNFe.ID + "\"");
     GerarInfNFe();
     Gerador.wGrupo("/infNFe");
+    FFimInfNFe = {true,
+                  comProtocolo,
+                  Gerador.ArquivoFormatoXML.size(),
+                  Gerador.ListaDeAlertas.size(),
+                  Gerador.TagNivel,
+                  Gerador.IDNivel,
+                  Gerador.Opcoes.NivelIdentacao};
+    GerarAposInfNFe(comProtocolo);
+    return Gerador.ListaDeAlertas.empty();
+}
 
+bool TNFeW::GerarXmlAposInfNFe() {
+    if (!FFimInfNFe.valido || Gerador.ArquivoFormatoXML.size() < FFimInfNFe.tamanho ||
+        Gerador.ListaDeAlertas.size() < FFimInfNFe.alertas)
+        return GerarXml();
+    Gerador.ArquivoFormatoXML.resize(FFimInfNFe.tamanho);
+    Gerador.ListaDeAlertas.resize(FFimInfNFe.alertas);
+    Gerador.TagNivel = FFimInfNFe.tagNivel;
+    Gerador.IDNivel = FFimInfNFe.idNivel;
+    Gerador.Opcoes.NivelIdentacao = FFimInfNFe.nivelIdentacao;
+    GerarAposInfNFe(FFimInfNFe.comProtocolo);
+    return Gerador.ListaDeAlertas.empty();
+}
+
+void TNFeW::GerarAposInfNFe(bool comProtocolo) {
     if (!NFe.infNFeSupl.qrCode.empty()) {
         Gerador.wGrupo("infNFeSupl");
         const std::string &qr = NFe.infNFeSupl.qrCode;
@@ -150,7 +174,6 @@ bool TNFeW::GerarXml() {
         Gerador.wTexto(prot);
         Gerador.wGrupo("/nfeProc");
     }
-    return Gerador.ListaDeAlertas.empty();
 }
 
 void TNFeW::GerarInfNFe() {

@@ -46,10 +46,27 @@ public:
     // Writes the whole document into Gerador.ArquivoFormatoXML and its problems into
     // Gerador.ListaDeAlertas (both emptied first); true when no alert was raised. Never throws.
     bool GerarXml();
+    // Writes again only what follows infNFe (the supplementary group, the signature, the closing tags and
+    // the protocol) after the infNFe the last GerarXml wrote, which stays byte for byte as it was signed;
+    // the alerts are those of that writing plus the new part's. Without an earlier GerarXml it writes the
+    // whole document.
+    bool GerarXmlAposInfNFe();
 
 private:
     bool Usar_tcDe4 = false;
     std::string ChaveNFe;
+    // Where infNFe ended in the last writing, and the field writer's state at that point.
+    struct FimInfNFe {
+        bool valido = false;
+        bool comProtocolo = false;
+        size_t tamanho = 0;
+        size_t alertas = 0;
+        std::string tagNivel;
+        std::string idNivel;
+        int nivelIdentacao = 0;
+    } FFimInfNFe;
+
+    void GerarAposInfNFe(bool comProtocolo);
 
     double Versao() const { return NFe.infNFe.Versao(); }
     // Date-time with its UTC offset (the issuer's state's when none was read), 25 characters.

@@ -44,6 +44,9 @@ bool TSignature::GerarXML() {
     // Each call judges only its own output: an alert of an earlier call must not fail this one.
     Gerador.ListaDeAlertas.clear();
     Gerador.ArquivoFormatoXML.clear();
+    // The path of open groups starts empty too: Reference, opened with its attribute, is never taken off it
+    // by its closing tag, and kept from call to call it grew with every note signed.
+    Gerador.TagNivel.clear();
     Gerador.Opcoes.TagVaziaNoFormatoResumido = false;
     Gerador.IgnorarTagIdentacao =
         std::string("|Reference URI|SignatureMethod Algorithm|Transform Algorithm=\"") + kC14N +

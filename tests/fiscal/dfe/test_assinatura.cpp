@@ -180,3 +180,38 @@ TEST(Assinatura, ElementosAusentesEAntesDeAssinar) {
     EXPECT_EQ(mensagemDe([&] { semAssinador.Assinar(nota, "NFe", "infNFe"); }),
               "TDFeSSLXmlSignClass.Assinar, não implementado");
 }
+
+// The signed element's canonical form, for documents written straight from the tree and for those left to
+// libxml2 (other namespaces, CDATA, an inherited xml:lang, a namespace declared again inside), checked by
+// xmlsec1 on its own: attribute order, the characters canonical XML writes as references, comments and
+// empty elements.
+TEST(Assinatura, FormaCanonicaDoElementoAssinado) {
+    AmbienteCertificado amb;
+    auto ssl = AmbienteCertificado::NovoDFeSSL("AB0001");
+    const std::string ns = std::string(" xmlns=\"") + kNFeNs + "\"";
+    const std::string id = " Id=\"NFe35261211222333000181650010000001231405178930\"";
+    const struct {
+        const char *nome;
+        std::string xml;
+    } casos[] = {
+        {"referências e ordem dos atributos",
+         "<!-- antes --><NFe" + ns +
+             "><infNFe z=\"&quot;a&amp;b&lt;c&gt;d&#9;e&#10;f&#13;g'h\" versao=\"4.00\"" + id +
+             " a=\"\" B=\"x\"><x>a &amp; b &lt; c &gt; d \"q\" 'a' &#13; &#9; fim</x><!-- dentro --><e/>"
+             "<f></f><g>  espaços  á€😀 </g><h><i><j>1</j></i></h></infNFe><?fim x?></NFe>"},
+        {"CDATA", "<NFe" + ns + "><infNFe" + id + "><x>1</x><y><![CDATA[a<b&c]]></y></infNFe></NFe>"},
+        {"xml:lang herdado", "<NFe" + ns + " xml:lang=\"pt\"><infNFe" + id + "><x>1</x></infNFe></NFe>"},
+        {"namespace declarado de novo",
+         "<NFe" + ns + "><infNFe" + ns + id + "><x" + ns + ">1</x></infNFe></NFe>"},
+        {"prefixo no documento",
+         "<NFe" + ns + " xmlns:p=\"urn:p\"><infNFe" + id + " p:a=\"1\"><x>1</x></infNFe></NFe>"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        const std::string assinado = ssl->Assinar(c.xml, "NFe", "infNFe");
+        std::string saida;
+        EXPECT_TRUE(xmlsecConfirma(amb.Raiz(), assinado, "ac1.pem", &saida)) << saida << assinado;
+        std::string msg;
+        EXPECT_TRUE(ssl->VerificarAssinatura(assinado, msg, "infNFe")) << msg;
+    }
+}

@@ -81,6 +81,48 @@ TEST(Validacao, NFCeAssinadaValidaNoSchemaOficial) {
     EXPECT_NE(msg.find("508,66"), std::string::npos);
 }
 
+// A document without a DOCTYPE is validated as it is read: what it is refused for, and the message, are the
+// same as when it is read into a tree first.
+TEST(Validacao, NotaLidaAoValidarDaAMesmaResposta) {
+    AmbienteCertificado amb;
+    auto ssl = AmbienteCertificado::NovoDFeSSL("AB0001");
+    const std::string assinada = ssl->Assinar(nfce30(), "NFe", "infNFe");
+    const std::string nota = assinada.substr(assinada.find("<NFe"));
+    auto trocar = [&](const std::string &de, const std::string &para) {
+        std::string s = nota;
+        s.replace(s.find(de), de.size(), para);
+        return s;
+    };
+    const std::string ilegivel = "Erro: Falha ao interpretar o XML \"xmlParseDoc\"";
+    const struct {
+        const char *nome;
+        std::string xml;
+        std::string mensagem;
+    } casos[] = {
+        {"válida, sem declaração", nota, ""},
+        {"válida, com BOM e comentário", "\xEF\xBB\xBF" + trocar("<ide>", "<!-- c --><ide>"), ""},
+        {"cortada ao meio", nota.substr(0, nota.size() / 2), ilegivel},
+        {"vazia", "", ilegivel},
+        {"entidade não declarada", trocar("<natOp>", "<natOp>&x;"), ilegivel},
+        {"fechamento trocado", trocar("</xNome>", "</xNomeX>"), ilegivel},
+        {"elemento de fora", trocar("<ide>", "<ide><x/>"),
+         "1871 - Element '{http://www.portalfiscal.inf.br/nfe}x': This element is not expected. Expected is "
+         "( "
+         "{http://www.portalfiscal.inf.br/nfe}cUF )."},
+        {"prefixo não declarado", trocar("<ide>", "<ide><p:x/>"),
+         "1871 - Element 'p:x': This element is not expected. Expected is ( "
+         "{http://www.portalfiscal.inf.br/nfe}cUF )."},
+        {"raiz desconhecida", "<a/>",
+         "1845 - Element 'a': No matching global declaration available for the validation root."},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        std::string msg = "antiga";
+        EXPECT_EQ(ssl->Validar(c.xml, kSchemaNFe, msg), c.mensagem.empty());
+        EXPECT_EQ(msg, c.mensagem);
+    }
+}
+
 TEST(Validacao, DocumentoOuSchemaComProblema) {
     AmbienteCertificado amb;
     auto ssl = AmbienteCertificado::NovoDFeSSL("AB0001");

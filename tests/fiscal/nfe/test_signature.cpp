@@ -72,6 +72,17 @@ TEST(Signature, AlertasSaoDeCadaChamada) {
     s.SignatureValue = "abc=";
     EXPECT_TRUE(s.GerarXML());
     EXPECT_TRUE(s.Gerador.ListaDeAlertas.empty());
+
+    // Nor does the path of the groups an earlier call left open: the same alert text on every call, and a
+    // path that does not grow with each note signed.
+    s.SignatureValue = std::string(1000, 'B');
+    s.GerarXML();
+    const std::string primeiro = s.Gerador.ListaDeAlertas.at(0);
+    const size_t caminho = s.Gerador.TagNivel.size();
+    for (int i = 0; i < 3; ++i)
+        s.GerarXML();
+    EXPECT_EQ(s.Gerador.ListaDeAlertas.at(0), primeiro);
+    EXPECT_EQ(s.Gerador.TagNivel.size(), caminho);
 }
 
 TEST(Signature, ClearSoApagaOsValores) {
