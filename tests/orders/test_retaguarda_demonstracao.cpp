@@ -214,6 +214,16 @@ TEST_F(RetaguardaDemonstracaoTeste, RecebimentoDoTituloVencidoGravaNaRetaguarda)
     ASSERT_EQ(depois.size(), 2u);
     EXPECT_EQ(RecebimentosDoTitulo(servidor(), depois[0]).size(), 1u);
     EXPECT_EQ(TitulosDoCliente(servidor(), "000123", FiltroSituacao::Abertas, hoje, taxas).size(), 1u);
+
+    // A receipt paid into the bank account instead: its entry takes the next code and the store's plan.
+    std::string codigo;
+    {
+        Transaction t(servidor());
+        codigo = GravarLancamentoBanco(servidor(), {hoje, "000001", 8550, "000502/01", "Recebto. ANA SOUZA"});
+        t.commit();
+    }
+    EXPECT_EQ(codigo, "000001");
+    EXPECT_EQ(Texto(servidor(), "SELECT codconta FROM c000042 WHERE codigo = '000001'"), "1.1.01");
 }
 
 } // namespace
