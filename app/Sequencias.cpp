@@ -18,8 +18,10 @@ std::string codifica(TContexto &ctx, const std::string &Tabela, int qtde_digitos
             throw platform::db::EBancoDados("Base do servidor não configurada.");
         servidor->Abrir();
         Transaction t(*servidor);
+        // Firebird locks the row with WITH LOCK alone; its FOR UPDATE makes the statement one that the
+        // SQL driver runs without a result, and the row was never found.
         const char *sql = servidor->dialeto() == Dialeto::Firebird
-                              ? "SELECT SEQUENCIA FROM c000000 WHERE CODIGO = :CODIGO FOR UPDATE WITH LOCK"
+                              ? "SELECT SEQUENCIA FROM c000000 WHERE CODIGO = :CODIGO WITH LOCK"
                               : "SELECT SEQUENCIA FROM c000000 WHERE CODIGO = :CODIGO FOR UPDATE";
         Query q(*servidor, sql);
         q.bind(":CODIGO", Tabela).exec();

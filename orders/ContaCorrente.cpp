@@ -38,8 +38,10 @@ std::optional<ContaCorrente> ContaPorNumero(platform::db::Conexao &servidor, con
 }
 
 std::string ProximoCodigo(platform::db::Conexao &servidor, const std::string &tabela, int digitos) {
+    // Firebird locks the row with WITH LOCK alone; its FOR UPDATE makes the statement one that the SQL
+    // driver runs without a result, and the row was never found.
     Query q(servidor, servidor.dialeto() == Dialeto::Firebird
-                          ? "SELECT sequencia FROM c000000 WHERE codigo = :CODIGO FOR UPDATE WITH LOCK"
+                          ? "SELECT sequencia FROM c000000 WHERE codigo = :CODIGO WITH LOCK"
                           : "SELECT sequencia FROM c000000 WHERE codigo = :CODIGO FOR UPDATE");
     q.bind(":CODIGO", tabela).exec();
     if (!q.next())

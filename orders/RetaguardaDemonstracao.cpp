@@ -1,10 +1,12 @@
 #include "orders/RetaguardaDemonstracao.h"
 
+#include "app/DadosDemonstracao.h"
 #include "platform/db/FabricaConexoes.h"
 #include "platform/db/Query.h"
 #include "platform/os/Settings.h"
 
 #include <QDate>
+#include <QTime>
 #include <QVariant>
 
 #include <utility>
@@ -18,26 +20,93 @@ using platform::db::Transaction;
 
 namespace {
 
+// The back office's tables the till reads and writes, with the columns it names. The statements run
+// unchanged on Firebird and MariaDB: no reserved words as names, standard types, and the two keys the
+// server numbers (c000050, r000002) as identity columns, which is Firebird's form of MariaDB's
+// AUTO_INCREMENT.
 constexpr const char *kTabelas[] = {
-    "CREATE TABLE c000007 (codigo VARCHAR(6) NOT NULL PRIMARY KEY, nome VARCHAR(150), cpf VARCHAR(20))",
+    // Code sequences, one row per key.
+    "CREATE TABLE c000000 (codigo VARCHAR(6) NOT NULL PRIMARY KEY, sequencia INTEGER DEFAULT 1 NOT NULL)",
+    // The store's configuration: the first row counts.
+    "CREATE TABLE c000001 (codigo INTEGER NOT NULL PRIMARY KEY, contasreceber_carencia INTEGER DEFAULT 0, "
+    "contasreceber_juros_dinheiro INTEGER DEFAULT 0, contasreceber_valorjuros NUMERIC(15,2) DEFAULT 0, "
+    "contasreceber_taxajuros NUMERIC(15,4) DEFAULT 0, contasreceber_multa NUMERIC(15,4) DEFAULT 0, "
+    "contasreceber_desconto_permitir INTEGER DEFAULT 0, contasreceber_desconto_percent NUMERIC(15,4) "
+    "DEFAULT 0, plano_recebto_crediario VARCHAR(20) DEFAULT '')",
+    "CREATE TABLE c000007 (codigo VARCHAR(6) NOT NULL PRIMARY KEY, nome VARCHAR(150), endereco VARCHAR(150), "
+    "numero VARCHAR(20), complemento VARCHAR(100), bairro VARCHAR(100), cidade VARCHAR(100), uf VARCHAR(2), "
+    "cep VARCHAR(10), cpf VARCHAR(20), cod_municipio_ibge VARCHAR(7), email VARCHAR(150), telefone1 "
+    "VARCHAR(20), limite NUMERIC(15,2) DEFAULT 0, situacao INTEGER DEFAULT 1)",
     "CREATE TABLE c000008 (codigo VARCHAR(6) NOT NULL PRIMARY KEY, nome VARCHAR(150))",
     "CREATE TABLE c000025 (codigo VARCHAR(6) NOT NULL PRIMARY KEY, produto VARCHAR(120), codbarra "
-    "VARCHAR(20), "
-    "unidade VARCHAR(5), cst VARCHAR(4), aliquota VARCHAR(10), comissao NUMERIC(15,2) DEFAULT 0)",
+    "VARCHAR(20), unidade VARCHAR(5), cst VARCHAR(4), aliquota VARCHAR(10), comissao NUMERIC(15,2) DEFAULT "
+    "0, preco_venda NUMERIC(15,2) DEFAULT 0)",
     "CREATE TABLE c000032 (codigo VARCHAR(10) NOT NULL PRIMARY KEY, codnota VARCHAR(10), codproduto "
-    "VARCHAR(6), "
-    "qtde NUMERIC(15,3) DEFAULT 0, unitario NUMERIC(15,2) DEFAULT 0, total NUMERIC(15,2) DEFAULT 0, "
-    "desconto NUMERIC(15,2) DEFAULT 0, acrescimo NUMERIC(15,2) DEFAULT 0, unidade VARCHAR(5))",
+    "VARCHAR(6), qtde NUMERIC(15,3) DEFAULT 0, unitario NUMERIC(15,2) DEFAULT 0, total NUMERIC(15,2) "
+    "DEFAULT 0, desconto NUMERIC(15,2) DEFAULT 0, acrescimo NUMERIC(15,2) DEFAULT 0, unidade VARCHAR(5), "
+    "movimento INTEGER DEFAULT 0, codcliente VARCHAR(6), data DATE, serial VARCHAR(50), cst VARCHAR(4), "
+    "aliquota VARCHAR(10), cancelado INTEGER DEFAULT 0)",
+    // Bank accounts and their entries.
+    "CREATE TABLE c000041 (codigo VARCHAR(6) NOT NULL PRIMARY KEY, conta VARCHAR(30), banco VARCHAR(100), "
+    "agencia VARCHAR(20), titular VARCHAR(150))",
+    "CREATE TABLE c000042 (codigo VARCHAR(6) NOT NULL PRIMARY KEY, data DATE, codcontacorrente VARCHAR(6), "
+    "valor NUMERIC(15,2) DEFAULT 0, documento VARCHAR(50), historico VARCHAR(200), tipo VARCHAR(1), "
+    "codconta VARCHAR(20))",
+    // The tills' cash movements and sessions.
+    "CREATE TABLE c000044 (codigo VARCHAR(8) NOT NULL PRIMARY KEY, codcaixa VARCHAR(6), codoperador "
+    "VARCHAR(6), data VARCHAR(20), valor NUMERIC(15,2) DEFAULT 0, entrada NUMERIC(15,2) DEFAULT 0, saida "
+    "NUMERIC(15,2) DEFAULT 0, codconta VARCHAR(20), movimento INTEGER, situacao INTEGER DEFAULT 1, "
+    "historico VARCHAR(200))",
+    "CREATE TABLE c000045 (codigo VARCHAR(6) NOT NULL PRIMARY KEY, situacao INTEGER DEFAULT 0, data DATE)",
+    // Receivable titles and their receipts.
+    "CREATE TABLE c000049 (codigo VARCHAR(12) NOT NULL PRIMARY KEY, codcliente VARCHAR(6), codvenda "
+    "VARCHAR(10), documento VARCHAR(30), data_emissao DATE, data_vencimento DATE, data_pagamento DATE, "
+    "valor_original NUMERIC(15,2) DEFAULT 0, valor_pago NUMERIC(15,2) DEFAULT 0, valor_atual NUMERIC(15,2) "
+    "DEFAULT 0, valor_juros NUMERIC(15,2) DEFAULT 0, valor_desconto NUMERIC(15,2) DEFAULT 0, situacao "
+    "INTEGER DEFAULT 1, filtro INTEGER DEFAULT 0, nossonumero VARCHAR(30), tipo VARCHAR(20), codvendedor "
+    "VARCHAR(6), codcaixa VARCHAR(6), codcedente VARCHAR(6), codregiao VARCHAR(6), numero_cupom "
+    "VARCHAR(20), valor_venda NUMERIC(15,2) DEFAULT 0, cod_venda_original VARCHAR(10), "
+    "valor_atual_anterior NUMERIC(15,2) DEFAULT 0, email_enviado INTEGER DEFAULT 0, p3 VARCHAR(50), p5 "
+    "VARCHAR(50), banco VARCHAR(50), agencia VARCHAR(20), conta VARCHAR(30))",
+    "CREATE INDEX c000049_cliente ON c000049 (codcliente, data_vencimento)",
+    "CREATE TABLE c000050 (codigo INTEGER GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY, codconta "
+    "VARCHAR(12), data DATE, valor_parcela NUMERIC(15,2) DEFAULT 0, valor_juros NUMERIC(15,2) DEFAULT 0, "
+    "valor_desconto NUMERIC(15,2) DEFAULT 0, valor_pago NUMERIC(15,2) DEFAULT 0, dinheiro NUMERIC(15,2) "
+    "DEFAULT 0, chequeav NUMERIC(15,2) DEFAULT 0, chequeap NUMERIC(15,2) DEFAULT 0, cartao NUMERIC(15,2) "
+    "DEFAULT 0, boleto NUMERIC(15,2) DEFAULT 0, troco NUMERIC(15,2) DEFAULT 0, credito NUMERIC(15,2) "
+    "DEFAULT 0, codcliente VARCHAR(6), caixa_banco INTEGER DEFAULT 1)",
+    // Service orders and their services.
     "CREATE TABLE c000051 (codigo VARCHAR(6) NOT NULL PRIMARY KEY, data DATE, codcliente VARCHAR(6), "
     "codatendente VARCHAR(6), situacao VARCHAR(20), total NUMERIC(15,2) DEFAULT 0, subtotal NUMERIC(15,2) "
-    "DEFAULT 0, desconto NUMERIC(15,2) DEFAULT 0, dav VARCHAR(200), dav_atual VARCHAR(20), dav_impresso "
+    "DEFAULT 0, desconto NUMERIC(15,2) DEFAULT 0, dav VARCHAR(255), dav_atual VARCHAR(20), dav_impresso "
     "INTEGER DEFAULT 0, marca VARCHAR(50), modelo VARCHAR(50), serial VARCHAR(50), servico_subtotal "
     "NUMERIC(15,2) DEFAULT 0, servico_desconto NUMERIC(15,2) DEFAULT 0, servico_total NUMERIC(15,2) DEFAULT "
-    "0, "
-    "produto_subtotal NUMERIC(15,2) DEFAULT 0, produto_desconto NUMERIC(15,2) DEFAULT 0, produto_total "
+    "0, produto_subtotal NUMERIC(15,2) DEFAULT 0, produto_desconto NUMERIC(15,2) DEFAULT 0, produto_total "
     "NUMERIC(15,2) DEFAULT 0)",
     "CREATE TABLE c000053 (codigo INTEGER NOT NULL PRIMARY KEY, codos VARCHAR(6), codservico VARCHAR(6), "
-    "servico VARCHAR(150), valor NUMERIC(15,2) DEFAULT 0)",
+    "servico VARCHAR(150), valor NUMERIC(15,2) DEFAULT 0, tecnico VARCHAR(100), codcliente VARCHAR(6))",
+    // Pre-sales and quotes (tipo 9 quote, 10 quote sold; situacao 1 open, 2 sold, 3 cancelled), items.
+    "CREATE TABLE c000074 (codigo VARCHAR(6) NOT NULL PRIMARY KEY, data DATE, codcliente VARCHAR(6), "
+    "codvendedor VARCHAR(6), codcaixa VARCHAR(6), total NUMERIC(15,2) DEFAULT 0, subtotal NUMERIC(15,2) "
+    "DEFAULT 0, meio_crediario NUMERIC(15,2) DEFAULT 0, desconto NUMERIC(15,2) DEFAULT 0, acrescimo "
+    "NUMERIC(15,2) DEFAULT 0, retirado INTEGER DEFAULT 0, obs VARCHAR(200), cupom_fiscal VARCHAR(20), tipo "
+    "INTEGER DEFAULT 1, situacao INTEGER DEFAULT 1, dav VARCHAR(20), dav_anterior VARCHAR(20))",
+    "CREATE TABLE c000075 (codigo VARCHAR(10) NOT NULL PRIMARY KEY, codnota VARCHAR(6), numeronota "
+    "VARCHAR(6), codproduto VARCHAR(6), qtde NUMERIC(15,3) DEFAULT 0, unitario NUMERIC(15,2) DEFAULT 0, "
+    "total NUMERIC(15,2) DEFAULT 0, desconto NUMERIC(15,2) DEFAULT 0, acrescimo NUMERIC(15,2) DEFAULT 0, "
+    "unidade VARCHAR(5), codcliente VARCHAR(6), codvendedor VARCHAR(6), movimento INTEGER DEFAULT 0, data "
+    "DATE)",
+    // Stock (the closing's minimum-stock mail).
+    "CREATE TABLE c000100 (codproduto VARCHAR(6) NOT NULL PRIMARY KEY, estoque_atual NUMERIC(15,3) DEFAULT "
+    "0, estoqueminimo NUMERIC(15,3) DEFAULT 0)",
+    // Open tables and comandas, their orders, and the tables a sale freed.
+    "CREATE TABLE r000001 (codigo INTEGER NOT NULL PRIMARY KEY, data DATE, hora TIME, ecf VARCHAR(3), cer "
+    "VARCHAR(4), coo VARCHAR(6))",
+    "CREATE TABLE r000002 (codigo INTEGER GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY, cod_mesa INTEGER, "
+    "cod_produto VARCHAR(6), produto VARCHAR(120), qtde NUMERIC(15,3) DEFAULT 0, unitario NUMERIC(15,2) "
+    "DEFAULT 0, total NUMERIC(15,2) DEFAULT 0, cancelado INTEGER DEFAULT 0, impresso INTEGER DEFAULT 0, "
+    "nao_aguarda INTEGER DEFAULT 0, forma_pagamento VARCHAR(30))",
+    "CREATE TABLE r000003 (mesa INTEGER)",
 };
 
 using Valores = std::vector<std::pair<const char *, QVariant>>;
@@ -68,30 +137,263 @@ struct Ordem {
     std::vector<Peca> pecas;
 };
 
-double preco(const char *produto) {
-    return std::string_view(produto) == "000001" ? 27.90 : 7.29;
+struct ProdutoRetaguarda {
+    int codigo; // the till's own code (its demo products), so imported lines sell as typed ones would
+    const char *nome;
+    double preco;
+};
+
+constexpr ProdutoRetaguarda kProdutos[] = {
+    {1, "ARROZ AGULHINHA TIPO 1 5KG", 27.90}, {5, "CAFE TORRADO E MOIDO 500G", 17.90},
+    {6, "OLEO DE SOJA 900ML", 7.29},          {10, "LEITE UHT INTEGRAL 1L", 4.99},
+    {20, "REFRIGERANTE COLA 2L", 9.49},       {21, "AGUA MINERAL SEM GAS 1,5L", 2.99},
+    {22, "SUCO DE UVA INTEGRAL 1L", 14.90},   {23, "CERVEJA PILSEN LATA 350ML", 3.79},
+};
+
+QString codigo6(int n) {
+    return QString::number(n).rightJustified(6, '0');
+}
+
+void cadastros(Conexao &c) {
+    const QDate hoje = QDate::currentDate();
+    inserir(c, "c000001",
+            {{"codigo", 1},
+             {"contasreceber_carencia", 3},
+             {"contasreceber_juros_dinheiro", 0},
+             {"contasreceber_valorjuros", 0.0},
+             {"contasreceber_taxajuros", 0.033}, // % a day, about 1% a month
+             {"contasreceber_multa", 2.0},
+             {"contasreceber_desconto_permitir", 1},
+             {"contasreceber_desconto_percent", 5.0},
+             {"plano_recebto_crediario", "1.1.01"}});
+    struct Cliente {
+        const char *codigo, *nome, *endereco, *numero, *bairro, *cpf, *telefone;
+        double limite;
+    };
+    const Cliente clientes[] = {
+        {"000001", "CONSUMIDOR", "", "", "", "", "", 0},
+        {"000123", "JOSE DA SILVA", "RUA DO OUVIDOR", "50", "CENTRO", "52998224725", "(21) 99999-0001", 1500},
+        {"000124", "ANA SOUZA", "RUA VOLUNTARIOS DA PATRIA", "210", "BOTAFOGO", "11144477735",
+         "(21) 99999-0002", 800},
+    };
+    for (const Cliente &k : clientes)
+        inserir(c, "c000007",
+                {{"codigo", k.codigo},
+                 {"nome", k.nome},
+                 {"endereco", k.endereco},
+                 {"numero", k.numero},
+                 {"complemento", ""},
+                 {"bairro", k.bairro},
+                 {"cidade", "RIO DE JANEIRO"},
+                 {"uf", "RJ"},
+                 {"cep", "20010-000"},
+                 {"cpf", k.cpf},
+                 {"cod_municipio_ibge", "3304557"},
+                 {"email", ""},
+                 {"telefone1", k.telefone},
+                 {"limite", k.limite},
+                 {"situacao", 1}});
+    inserir(c, "c000008", {{"codigo", "000007"}, {"nome", "CARLOS TECNICO"}});
+    inserir(c, "c000008", {{"codigo", "000003"}, {"nome", "MARIA VENDEDORA"}});
+    for (const ProdutoRetaguarda &p : kProdutos) {
+        const std::string n = std::to_string(p.codigo);
+        inserir(c, "c000025",
+                {{"codigo", codigo6(p.codigo)},
+                 {"produto", p.nome},
+                 {"codbarra",
+                  QString::fromStdString(app::Gtin13("789100000" + std::string(3 - n.size(), '0') + n))},
+                 {"unidade", "UN"},
+                 {"cst", "040"},
+                 {"aliquota", "0"},
+                 {"comissao", 0.0},
+                 {"preco_venda", p.preco}});
+        inserir(c, "c000100",
+                {{"codproduto", codigo6(p.codigo)}, {"estoque_atual", 100.0}, {"estoqueminimo", 5.0}});
+    }
+    inserir(c, "c000041",
+            {{"codigo", "000001"},
+             {"conta", "12345-6"},
+             {"banco", "BANCO DO BRASIL"},
+             {"agencia", "1234-5"},
+             {"titular", "MERCADO DEMONSTRACAO LTDA"}});
+    // The till's session in the back office, open: receipts are taken on the day it opened.
+    inserir(c, "c000045", {{"codigo", "000001"}, {"situacao", 1}, {"data", hoje}});
+    // The next codes: past the rows below.
+    const std::pair<const char *, int> sequencias[] = {
+        {"000032", 100}, {"000042", 1}, {"000044", 1}, {"000048", 300}, {"000049", 600}};
+    for (const auto &[chave, proxima] : sequencias)
+        inserir(c, "c000000", {{"codigo", chave}, {"sequencia", proxima}});
+}
+
+// Two customers with open titles of their crediario sales; one of Jose's is overdue.
+void titulos(Conexao &c) {
+    const QDate hoje = QDate::currentDate();
+    struct Titulo {
+        const char *codigo, *cliente, *venda;
+        int emissao, vencimento; // days from today
+        double valor;
+    };
+    const Titulo lista[] = {
+        {"000501/01", "000123", "000501", -50, -20, 120.00},
+        {"000501/02", "000123", "000501", -50, 10, 120.00},
+        {"000502/01", "000124", "000502", -5, 25, 85.50},
+    };
+    for (const Titulo &t : lista)
+        inserir(c, "c000049",
+                {{"codigo", t.codigo},
+                 {"codcliente", t.cliente},
+                 {"codvenda", t.venda},
+                 {"documento", t.codigo},
+                 {"data_emissao", hoje.addDays(t.emissao)},
+                 {"data_vencimento", hoje.addDays(t.vencimento)},
+                 {"valor_original", t.valor},
+                 {"valor_pago", 0.0},
+                 {"valor_atual", t.valor},
+                 {"valor_juros", 0.0},
+                 {"valor_desconto", 0.0},
+                 {"situacao", 1},
+                 {"filtro", 0},
+                 {"nossonumero", ""},
+                 {"tipo", "CARTEIRA"},
+                 {"codvendedor", "000003"},
+                 {"codcaixa", "000001"},
+                 {"valor_venda", t.valor * (std::string_view(t.venda) == "000501" ? 2 : 1)}});
+    // What the sales behind them sold (the titles' "Produtos" page).
+    struct Movimento {
+        const char *codigo, *nota, *cliente;
+        int produto;
+        double qtde, unitario;
+        int dias;
+    };
+    const Movimento movimentos[] = {
+        {"0000000010", "000501", "000123", 1, 6, 27.90},
+        {"0000000011", "000501", "000123", 22, 5, 14.52},
+        {"0000000012", "000502", "000124", 5, 3, 17.90},
+        {"0000000013", "000502", "000124", 6, 4, 7.95},
+    };
+    for (const Movimento &m : movimentos)
+        inserir(c, "c000032",
+                {{"codigo", m.codigo},
+                 {"codnota", m.nota},
+                 {"codproduto", codigo6(m.produto)},
+                 {"qtde", m.qtde},
+                 {"unitario", m.unitario},
+                 {"total", m.qtde * m.unitario},
+                 {"unidade", "UN"},
+                 {"movimento", 2},
+                 {"codcliente", m.cliente},
+                 {"data", hoje.addDays(std::string_view(m.nota) == "000501" ? -50 : -5)},
+                 {"cst", "040"},
+                 {"aliquota", "0"},
+                 {"cancelado", 0}});
+}
+
+struct ItemDoc {
+    int produto;
+    double qtde, desconto;
+};
+
+double precoDe(int produto) {
+    for (const ProdutoRetaguarda &p : kProdutos)
+        if (p.codigo == produto)
+            return p.preco;
+    return 0;
+}
+
+// A pre-sale (F9) and a quote (Ctrl+M) made in the back office today, ready for the till.
+void documentos(Conexao &c) {
+    const QDate hoje = QDate::currentDate();
+    struct Documento {
+        const char *codigo, *cliente;
+        int tipo;
+        std::vector<ItemDoc> itens;
+    };
+    const Documento lista[] = {
+        {"000201", "000124", 1, {{1, 1, 0}, {6, 2, 0}, {10, 6, 0}}},
+        {"000202", "000123", 9, {{5, 2, 0}, {22, 3, 2.70}}},
+    };
+    int item = 0;
+    for (const Documento &d : lista) {
+        double subtotal = 0, desconto = 0;
+        for (const ItemDoc &i : d.itens) {
+            const double bruto = i.qtde * precoDe(i.produto);
+            inserir(c, "c000075",
+                    {{"codigo", QString::number(++item).rightJustified(10, '0')},
+                     {"codnota", d.codigo},
+                     {"numeronota", d.codigo},
+                     {"codproduto", codigo6(i.produto)},
+                     {"qtde", i.qtde},
+                     {"unitario", precoDe(i.produto)},
+                     {"total", bruto - i.desconto},
+                     {"desconto", i.desconto},
+                     {"acrescimo", 0.0},
+                     {"unidade", "UN"},
+                     {"codcliente", d.cliente},
+                     {"codvendedor", "000003"},
+                     {"movimento", 2},
+                     {"data", hoje}});
+            subtotal += bruto;
+            desconto += i.desconto;
+        }
+        inserir(c, "c000074",
+                {{"codigo", d.codigo},
+                 {"data", hoje},
+                 {"codcliente", d.cliente},
+                 {"codvendedor", "000003"},
+                 {"codcaixa", "000001"},
+                 {"total", subtotal - desconto},
+                 {"subtotal", subtotal},
+                 {"meio_crediario", 0.0},
+                 {"desconto", desconto},
+                 {"acrescimo", 0.0},
+                 {"retirado", 0},
+                 {"obs", ""},
+                 {"cupom_fiscal", "0"},
+                 {"tipo", d.tipo},
+                 {"situacao", 1}});
+    }
+}
+
+// An open table (12) and an open comanda (101) with their orders, already sent to the kitchen.
+void mesas(Conexao &c) {
+    const QDate hoje = QDate::currentDate();
+    struct Pedido {
+        int mesa, produto;
+        double qtde;
+        int cancelado;
+    };
+    const Pedido pedidos[] = {
+        {12, 20, 1, 0}, {12, 23, 4, 0}, {12, 21, 2, 1}, {101, 22, 1, 0}, {101, 21, 1, 0}};
+    for (int mesa : {12, 101})
+        inserir(c, "r000001",
+                {{"codigo", mesa},
+                 {"data", hoje},
+                 {"hora", QTime(12, mesa == 12 ? 15 : 40)},
+                 {"ecf", "001"},
+                 {"cer", ""},
+                 {"coo", ""}});
+    int codigo = 0;
+    for (const Pedido &p : pedidos) {
+        const auto *nome = "";
+        for (const ProdutoRetaguarda &k : kProdutos)
+            if (k.codigo == p.produto)
+                nome = k.nome;
+        inserir(c, "r000002",
+                {{"codigo", ++codigo},
+                 {"cod_mesa", p.mesa},
+                 {"cod_produto", codigo6(p.produto)},
+                 {"produto", nome},
+                 {"qtde", p.qtde},
+                 {"unitario", precoDe(p.produto)},
+                 {"total", p.qtde * precoDe(p.produto)},
+                 {"cancelado", p.cancelado},
+                 {"impresso", 1},
+                 {"nao_aguarda", 0},
+                 {"forma_pagamento", ""}});
+    }
 }
 
 void ordens(Conexao &c) {
-    inserir(c, "c000007", {{"codigo", "000001"}, {"nome", "CONSUMIDOR"}, {"cpf", ""}});
-    inserir(c, "c000007", {{"codigo", "000123"}, {"nome", "JOSE DA SILVA"}, {"cpf", "52998224725"}});
-    inserir(c, "c000007", {{"codigo", "000124"}, {"nome", "ANA SOUZA"}, {"cpf", "11144477735"}});
-    inserir(c, "c000008", {{"codigo", "000007"}, {"nome", "CARLOS TECNICO"}});
-    // The till's own products 1 and 6 (its demo codes), so the parts' lines sell as typed ones would.
-    inserir(c, "c000025",
-            {{"codigo", "000001"},
-             {"produto", "ARROZ AGULHINHA TIPO 1 5KG"},
-             {"codbarra", "7891000000014"},
-             {"unidade", "UN"},
-             {"cst", "040"},
-             {"aliquota", "0"}});
-    inserir(c, "c000025",
-            {{"codigo", "000006"},
-             {"produto", "OLEO DE SOJA 900ML"},
-             {"codbarra", "7891000000069"},
-             {"unidade", "UN"},
-             {"cst", "040"},
-             {"aliquota", "0"}});
     const Ordem lista[] = {
         {"000101",
          "000123",
@@ -124,11 +426,13 @@ void ordens(Conexao &c) {
                      {"codos", o.codigo},
                      {"codservico", s.codigo},
                      {"servico", s.nome},
-                     {"valor", s.valor}});
+                     {"valor", s.valor},
+                     {"tecnico", "CARLOS TECNICO"},
+                     {"codcliente", o.cliente}});
             servicos += s.valor;
         }
         for (const Peca &p : o.pecas) {
-            const double bruto = p.qtde * preco(p.produto);
+            const double bruto = p.qtde * precoDe(QString(p.produto).toInt());
             inserir(c, "c000032",
                     {{"codigo", QString::number(++peca).rightJustified(10, '0')},
                      {"codnota", o.codigo},
@@ -137,7 +441,11 @@ void ordens(Conexao &c) {
                      {"unitario", p.unitario},
                      {"total", bruto - p.desconto},
                      {"desconto", p.desconto},
-                     {"unidade", "UN"}});
+                     {"unidade", "UN"},
+                     {"movimento", 0},
+                     {"codcliente", o.cliente},
+                     {"cst", "040"},
+                     {"aliquota", "0"}});
             pecasSubtotal += bruto;
             pecasDesconto += p.desconto;
         }
@@ -175,11 +483,16 @@ void RetaguardaDemonstracao::Semear(platform::os::Settings &settings, Conexao &l
         for (const char *ddl : kTabelas)
             Query(servidor, ddl).exec();
         Transaction t(servidor);
+        cadastros(servidor);
+        titulos(servidor);
+        documentos(servidor);
+        mesas(servidor);
         ordens(servidor);
         t.commit();
     }
     Transaction t(local);
-    Query(local, "UPDATE PARAMETROS SET BANCO_HOST = '', BANCO_CAMINHO_BASE = :caminho")
+    // The pre-sales of the back office are reached at F9 (0 is yes).
+    Query(local, "UPDATE PARAMETROS SET BANCO_HOST = '', BANCO_CAMINHO_BASE = :caminho, ATIVA_PRE_VENDA = 0")
         .bind(":caminho", kArquivo)
         .exec();
     Query(local,

@@ -1,8 +1,10 @@
 #pragma once
 
 // The demonstration till's back office: a small database of its own (embedded Firebird, next to the
-// till's) with the tables the service orders read, a few customers, attendants, products and three open
-// service orders, so that "Ordem de Serviço" has something to show on a fresh data root.
+// till's) with every back-office table the till reads or writes, and a few rows for each feature of the
+// sale screen that reads them: the store's receivables settings and two customers with open titles (one
+// overdue) for "Recebimento", a pre-sale and a quote ready for the coupon, an open table and comanda,
+// a bank account, the till's open session, and three open service orders.
 
 #include "platform/db/Conexao.h"
 
@@ -18,9 +20,9 @@ struct RetaguardaDemonstracao {
     // The back office's file as the till's settings name it (PARAMETROS.BANCO_CAMINHO_BASE).
     static constexpr const char *kArquivo = "C:\\Zorvanatec\\PDV\\BD\\RETAGUARDA.FDB";
 
-    // Creates the back office's file with its tables and orders, points the till at it, turns service
-    // orders on (HABILITA_OS) and gives the till the service product the orders' coupons sell. Only for
-    // the till the demonstration has just seeded.
+    // Creates the back office's file with its tables and rows, points the till at it, turns pre-sales
+    // (ATIVA_PRE_VENDA) and service orders (HABILITA_OS) on and gives the till the service product the
+    // orders' coupons sell. Only for the till the demonstration has just seeded.
     static void Semear(platform::os::Settings &settings, platform::db::Conexao &local);
 };
 

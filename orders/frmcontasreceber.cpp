@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -27,6 +28,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -122,7 +124,11 @@ Tfrmcontasreceber::Tfrmcontasreceber(app::TContexto &contexto, platform::db::Con
       senhaSupervisor_(std::move(senhaSupervisor)) {
     setObjectName(QStringLiteral("frmcontasreceber"));
     setWindowTitle(QStringLiteral("CONTAS A RECEBER | Módulo de Consulta e Baixa"));
-    resize(1100, 640);
+    // No wider than the screen: on a till's 1024 x 768 the right-hand columns and buttons were cut off.
+    QSize tamanho(1100, 640);
+    if (const QScreen *tela = QGuiApplication::primaryScreen())
+        tamanho = tamanho.boundedTo(tela->availableGeometry().size());
+    resize(tamanho);
 
     // Customer, boleto and situation.
     edit1 = backoffice::Campo(this, "edit1");
