@@ -33,7 +33,12 @@ Query &Query::exec() {
 }
 
 bool Query::next() {
-    return q_.next();
+    if (q_.next())
+        return true;
+    // A fetch that failed (an update conflict, a lost connection) must not pass for the end of the rows.
+    if (q_.lastError().type() != QSqlError::NoError)
+        throw EBancoDados(q_.lastError().text().toStdString());
+    return false;
 }
 
 int Query::indice(const char *coluna) const {

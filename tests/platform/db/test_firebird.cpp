@@ -71,6 +71,31 @@ TEST(FirebirdEmbarcado, ParametrosNomeadosTextosUtf8ETransacoes) {
     EXPECT_THROW(Query(*c, "INSERT INTO T (ID) VALUES (:ID)").bind(":ID", 1).exec(), EBancoDados);
 }
 
+// A row that cannot be fetched (here locked after another transaction changed it) is an error, never
+// taken for the end of the rows.
+TEST(FirebirdEmbarcado, FalhaAoLerUmaLinhaEErroENaoFimDasLinhas) {
+    TempDir dir;
+    auto c = bancoNovo(dir);
+    c->Executar("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, N INTEGER)");
+    c->Executar("INSERT INTO T (ID, N) VALUES (1, 0)");
+    Conexao outra(c->parametros());
+    outra.Abrir();
+    Transaction t(*c);
+    {
+        Query q(*c, "SELECT N FROM T WHERE ID = 1");
+        q.exec();
+        ASSERT_TRUE(q.next());
+    }
+    outra.Executar("UPDATE T SET N = 1 WHERE ID = 1");
+    Query q(*c, "SELECT N FROM T WHERE ID = 1 WITH LOCK");
+    EXPECT_THROW(
+        {
+            q.exec();
+            q.next();
+        },
+        EBancoDados);
+}
+
 // A unit of work joins the transaction open on the connection (its owner ends it) or opens its own.
 TEST(FirebirdEmbarcado, UnidadeEntraNaTransacaoAbertaOuAbreAPropria) {
     TempDir dir;
