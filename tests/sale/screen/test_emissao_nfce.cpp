@@ -192,6 +192,9 @@ TEST_F(EmissaoNFCe, DenialAndRejectionLeaveTheCouponOpen) {
         EXPECT_TRUE(vistos.back().starts_with("Essa Ação gerou erros!\r\n")) << vistos.back();
         EXPECT_NE(vistos.back().find(c.motivo), std::string::npos) << vistos.back();
         EXPECT_EQ(frm->sessao().NFCePendente, 0);
+        // Settled: the recovery row no longer binds the coupon to that note.
+        EXPECT_EQ(n("select count(*) from CUPOM_TEMP"), 1);
+        EXPECT_EQ(n("select count(*) from CUPOM_TEMP where DOC_TIPO is not null"), 0);
         TearDown();
     }
 }
@@ -208,6 +211,10 @@ TEST_F(EmissaoNFCe, LostAnswerIsConsultedAndRecordedOnce) {
     EXPECT_EQ(n("select count(*) from CUPOM"), 0);
     EXPECT_EQ(frm->sessao().NFCePendente, 7);
     ASSERT_EQ(notas("transmitidas").size(), 1u);
+    // The recovery row names the note sent, so that a stop now leaves the coupon bound to it.
+    EXPECT_EQ(texto("select DOC_CHAVE from CUPOM_TEMP"),
+              fs::path(notas("transmitidas")[0]).filename().string().substr(0, 44));
+    EXPECT_EQ(n("select DOC_NUMERO from CUPOM_TEMP"), 7);
 
     // Items and payments stay as the note has them.
     tecla(Qt::Key_Escape);
