@@ -428,7 +428,8 @@ public:
     void AdotaComprovanteRecuperado();
     // The NFC-e the resumed coupon sent before the stop without a final answer (SaleSession_NotaEnviada.cpp):
     // true when its transmitted file stands, so the note may be valid and binds the coupon (the next
-    // confirmation consults it first); a note never sent is forgotten with its signed file.
+    // confirmation consults it first); a note never sent is forgotten with its signed file. Files of the
+    // coupon's note the stop caught halfway (under their temporary names) are removed.
     bool RetomaNotaEnviada();
     // --- Card payments through TEF (SaleSession_Cartao.cpp) -----------------------------------------
     // One TEF transaction per card entry (codes "02" cheque, "03" credit, "04" debit, "05" digital

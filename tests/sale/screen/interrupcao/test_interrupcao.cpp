@@ -437,6 +437,46 @@ TEST(Interrupcao, NFCeAutorizadaSemRespostaNaoEmiteOutra) {
     }
 }
 
+// The recovery row names a note the stop caught before or after it was filed for sending. Without its
+// transmitted file it never left: No gives the coupon up, and its signed copy in the validated folder goes.
+// With it the note may be valid: No is refused and the coupon stays open, its items as the note has them.
+// Either way the copies the stop caught halfway go.
+TEST(Interrupcao, NFCeNaoEnviadaEDescartadaEnviadaPrendeOCupom) {
+    for (const bool enviada : {false, true}) {
+        SCOPED_TRACE(enviada ? "enviada" : "nao enviada");
+        RoteiroAutoridade(0);
+        Raiz r(true);
+        ASSERT_TRUE(r.executar({"--parar=item", "--nfce"}).morto);
+        const std::string chave = "35261211222333000181650010000000011123456789";
+        const std::string nome = "202612/" + chave + "-nfe.xml";
+        for (const char *pasta : {"validadas", "transmitidas"}) {
+            if (std::string(pasta) == "transmitidas" && !enviada)
+                continue;
+            fs::create_directories(PastaNFCe(pasta) + "/202612");
+            std::ofstream(PastaNFCe(pasta) + "/" + nome) << "<NFe/>";
+            // A copy the stop caught halfway, under its temporary name.
+            std::ofstream(PastaNFCe(pasta) + "/" + nome + ".tmp-1-1") << "<NF";
+        }
+        sale::RecoveryStore(*r.t.b.conexao, 1)
+            .GuardaNotaEnviada({1, chave, PastaNFCe("transmitidas") + "/" + nome});
+        Tela tela(*r.t.b.contexto, {false}, {}, true);
+        auto &s = tela.s();
+        EXPECT_EQ(perguntou(*tela.dialogos, "O documento fiscal deste cupom já foi emitido"), enviada);
+        EXPECT_EQ(s.cupom.Aberto(), enviada);
+        EXPECT_EQ(r.n("select count(*) from CUPOM where NUMERO = '000001' and CANCELADO = 1"),
+                  enviada ? 0 : 1);
+        EXPECT_EQ(fs::exists(PastaNFCe("validadas") + "/" + nome), enviada);
+        for (const char *pasta : {"validadas", "transmitidas"})
+            EXPECT_FALSE(fs::exists(PastaNFCe(pasta) + "/" + nome + ".tmp-1-1")) << pasta;
+        EXPECT_EQ(r.n("select count(*) from CUPOM_TEMP"), enviada ? 1 : 0);
+        if (enviada) {
+            tela.registrar("555");
+            EXPECT_EQ(s.cupom.QtdItensCupom, 2);
+        }
+        tela.queda();
+    }
+}
+
 TEST(Interrupcao, MortesAleatoriasNFCeDeixamCadaNotaUmaVez) {
     // The authority's answer leaves 150 ms after it authorised the note: stops fall in between too.
     RoteiroAutoridade(150);
