@@ -308,6 +308,11 @@ DocumentoEmitido Emissao::emiteOffline(int numero) {
         ide.dhCont = ParaData(agora());
         ide.xJust = kJustificativaContingencia;
         const std::string pastaContingencia = pasta("NFCE_PASTA_CONTINGENCIAS");
+        // Bound to the coupon before it is signed and filed: after a stop the coupon is finished with
+        // this note, never given up while it lies in the contingency folder.
+        const std::string chaveOffline = ChaveDaNota(nota().NFe(), base::teOffLine);
+        s_.temp.GuardaNotaEnviada(
+            {numero, chaveOffline, ArquivoDaChave(nfce_, pastaContingencia, chaveOffline)});
         arquivos().PathNFe = pastaContingencia;
         nfce_.NotasFiscais().Assinar();
         nfce_.NotasFiscais().Validar();
@@ -452,17 +457,23 @@ DocumentoEmitido Emissao::Executar() {
         }
         const nfe::TNFe &n = nota().NFe();
         const std::string chave = ChaveDaNota(n, n.Ide.tpEmis);
-        const std::string chaveOffline = ChaveDaNota(n, base::teOffLine);
+        std::string chaveOffline = ChaveDaNota(n, base::teOffLine);
         const std::string transmitido = ArquivoDaChave(nfce_, pasta("NFCE_PASTA_TRANSMITIDAS"), chave);
         // The note this coupon sent before (kept on its recovery row) is the one consulted, even when
         // the rebuilt note's key differs from it (the month turned meanwhile).
         std::string chaveConsulta = chave, consultado = transmitido;
-        if (auto enviada = s_.temp.LerNotaEnviada();
-            enviada && enviada->numero == numero && enviada->chave != chave && fs::exists(enviada->arquivo)) {
-            chaveConsulta = enviada->chave;
-            consultado = enviada->arquivo;
+        std::string offline = ArquivoDaChave(nfce_, pasta("NFCE_PASTA_CONTINGENCIAS"), chaveOffline);
+        if (auto enviada = s_.temp.LerNotaEnviada(); enviada && enviada->numero == numero &&
+                                                     enviada->chave.size() == 44 &&
+                                                     fs::exists(enviada->arquivo)) {
+            if (enviada->chave[34] == '9') { // an offline note
+                chaveOffline = enviada->chave;
+                offline = enviada->arquivo;
+            } else if (enviada->chave != chave) {
+                chaveConsulta = enviada->chave;
+                consultado = enviada->arquivo;
+            }
         }
-        const std::string offline = ArquivoDaChave(nfce_, pasta("NFCE_PASTA_CONTINGENCIAS"), chaveOffline);
 
         // The offline note an earlier confirmation of this sale issued is the sale's note.
         if (fs::exists(offline)) {

@@ -284,6 +284,32 @@ TEST_F(EmissaoNFCe, DuplicateThenUnreachableKeepsTheNumberOffline) {
     EXPECT_EQ(n("select NFCE_NUMERO from PARAMETROS"), 8);
 }
 
+// A note is bound to the coupon's recovery row before it is signed, filed or sent: when the row cannot
+// name it (here a trigger refuses), the note is neither filed nor sent, online or offline, and the coupon
+// stays open. So a stop never leaves a note the row does not know: one the authority may hold while the
+// coupon is given up, or one in the contingency folder the next sale of that number would take as its own.
+TEST_F(EmissaoNFCe, NoteTheRecoveryRowCannotNameIsNeitherFiledNorSent) {
+    for (const int status : {107, 108}) {
+        SCOPED_TRACE(status);
+        TearDown();
+        SetUp();
+        R->Roteiro({{kCaminhoStatus, Status(status)},
+                    {kCaminhoAutorizacao, Autorizacao(100, "Autorizado o uso da NF-e")}});
+        t->b.Sql("CREATE EXCEPTION E_PARADA 'parada'");
+        t->b.Sql("CREATE TRIGGER T_PARADA FOR CUPOM_TEMP BEFORE UPDATE AS BEGIN IF (NEW.DOC_AUTORIZADA = -1) "
+                 "THEN EXCEPTION E_PARADA; END");
+        AbrirTela();
+        vender();
+        confirmar();
+        EXPECT_EQ(n("select count(*) from CUPOM"), 0);
+        EXPECT_TRUE(frm->sessao().cupom.Aberto());
+        EXPECT_EQ(pedidos(kCaminhoAutorizacao), 0u);
+        for (const char *pasta : {"validadas", "transmitidas", "contingencias"})
+            EXPECT_TRUE(notas(pasta).empty()) << pasta;
+        TearDown();
+    }
+}
+
 // A sale interrupted after its note was issued offline rebuilds the same number and key and takes that
 // note instead of issuing another.
 TEST_F(EmissaoNFCe, NoteLeftByAnInterruptedSaleIsTaken) {
