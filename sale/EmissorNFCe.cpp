@@ -459,8 +459,9 @@ DocumentoEmitido Emissao::Executar() {
         const std::string chave = ChaveDaNota(n, n.Ide.tpEmis);
         std::string chaveOffline = ChaveDaNota(n, base::teOffLine);
         const std::string transmitido = ArquivoDaChave(nfce_, pasta("NFCE_PASTA_TRANSMITIDAS"), chave);
-        // The note this coupon sent before (kept on its recovery row) is the one consulted, even when
-        // the rebuilt note's key differs from it (the month turned meanwhile).
+        // The note this coupon sent or issued offline before (kept on its recovery row) is the one
+        // consulted or taken, even when the rebuilt note's key differs from it (the month turned, or the
+        // settings that make its numeric code were replaced).
         std::string chaveConsulta = chave, consultado = transmitido;
         std::string offline = ArquivoDaChave(nfce_, pasta("NFCE_PASTA_CONTINGENCIAS"), chaveOffline);
         if (auto enviada = s_.temp.LerNotaEnviada(); enviada && enviada->numero == numero &&

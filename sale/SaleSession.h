@@ -427,7 +427,8 @@ public:
     // coupon's document (one sale, one receipt); a temporary file the stop caught halfway is removed.
     void AdotaComprovanteRecuperado();
     // The NFC-e the resumed coupon sent before the stop without a final answer (SaleSession_NotaEnviada.cpp):
-    // true when its transmitted file stands, so the note may be valid and binds the coupon (the next
+    // true when its file stands (transmitted, or offline in the contingency folder), so the note may be
+    // valid and binds the coupon (the next
     // confirmation consults it first); a note never sent is forgotten with its signed file. Files of the
     // coupon's note the stop caught halfway (under their temporary names) are removed.
     bool RetomaNotaEnviada();

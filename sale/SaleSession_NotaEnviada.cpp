@@ -57,7 +57,8 @@ bool SaleSession::RetomaNotaEnviada() {
     if (!enviada)
         return false;
     std::error_code erro;
-    // The note is filed in the transmitted folder just before it leaves: with its file it may be valid.
+    // The note is filed in the transmitted folder just before it leaves (an offline one in the
+    // contingency folder): with its file it may be valid.
     if (!arquivo.empty() && fs::is_regular_file(arquivo, erro))
         return true;
     // Never sent: the coupon is free of it, and its signed copy in the validated folder goes unless a
