@@ -150,6 +150,7 @@ private:
     DocumentoEmitido autorizada(int numero, const std::string &arquivo);
     DocumentoEmitido falha(const std::string &motivo);
     DocumentoEmitido pendente(int numero, const std::string &motivo);
+    void esquecePendente();
 
     SaleSession &s_;
     EmissorNFCe &em_;
@@ -248,6 +249,19 @@ DocumentoEmitido Emissao::pendente(int numero, const std::string &motivo) {
     return falha(motivo);
 }
 
+// The note sent is settled without being the coupon's (refused, denied, or its number held by another
+// note): the coupon is no longer bound to it.
+void Emissao::esquecePendente() {
+    s_.NFCePendente = 0;
+    s_.NotaEnviadaRetomada = false;
+    try {
+        if (s_.temp.LerNotaEnviada())
+            s_.temp.GuardaDocumento(std::nullopt);
+    } catch (const std::exception &ex) {
+        log(std::string("Erro ao liberar a NFC-e enviada do cupom: ") + ex.what());
+    }
+}
+
 Emissao::Conferencia Emissao::ConfereXmlTransmitido(const std::string &arquivo, const std::string &chave) {
     auto &notas = nfce_.NotasFiscais();
     notas.Clear();
@@ -294,6 +308,11 @@ DocumentoEmitido Emissao::emiteOffline(int numero) {
         ide.dhCont = ParaData(agora());
         ide.xJust = kJustificativaContingencia;
         const std::string pastaContingencia = pasta("NFCE_PASTA_CONTINGENCIAS");
+        // Bound to the coupon before it is signed and filed: after a stop the coupon is finished with
+        // this note, never given up while it lies in the contingency folder.
+        const std::string chaveOffline = ChaveDaNota(nota().NFe(), base::teOffLine);
+        s_.temp.GuardaNotaEnviada(
+            {numero, chaveOffline, ArquivoDaChave(nfce_, pastaContingencia, chaveOffline)});
         arquivos().PathNFe = pastaContingencia;
         nfce_.NotasFiscais().Assinar();
         nfce_.NotasFiscais().Validar();
@@ -331,11 +350,20 @@ DocumentoEmitido Emissao::emiteOffline(int numero) {
 // Online issue; nullopt when the attempt is to be repeated.
 std::optional<DocumentoEmitido> Emissao::emiteOnline(int numero, const std::string &arquivoTransmitido) {
     auto &notas = nfce_.NotasFiscais();
+    // The coupon is bound to this note before it is signed (and filed) and sent: a stop before the
+    // answer finds it consulted at the next confirmation, never a second note issued in its place.
+    try {
+        const nfe::TNFe &n = nota().NFe();
+        s_.temp.GuardaNotaEnviada({numero, ChaveDaNota(n, n.Ide.tpEmis), arquivoTransmitido});
+    } catch (const std::exception &ex) {
+        return falha(std::string("NFC-e não enviada: ") + ex.what());
+    }
     try {
         arquivos().PathNFe = pasta("NFCE_PASTA_VALIDADAS");
         notas.Assinar();
         notas.Validar();
     } catch (const std::exception &ex) {
+        esquecePendente();
         return falha(ex.what()); // nothing was sent
     }
     arquivos().PathNFe = pasta("NFCE_PASTA_TRANSMITIDAS");
@@ -356,6 +384,7 @@ std::optional<DocumentoEmitido> Emissao::emiteOnline(int numero, const std::stri
         // A denied note is kept with its protocol; its number is used up, and it is never a sale.
         denegada_ = true;
         AvancaNumero(db_, caixa_, numero);
+        esquecePendente();
         return falha("NFC-e " + std::to_string(numero) + " denegada: " + std::to_string(cStat) + " - " +
                      nota().Msg());
     }
@@ -375,7 +404,7 @@ std::optional<DocumentoEmitido> Emissao::falhaNoEnvio(int numero, const std::str
     // Refused: the note is not valid at the authority and its file goes.
     std::error_code erro;
     fs::remove(arquivoTransmitido, erro);
-    s_.NFCePendente = 0;
+    esquecePendente();
     return falha(motivo);
 }
 
@@ -397,7 +426,7 @@ std::optional<DocumentoEmitido> Emissao::resolveDuplicidade(int numero, const st
     }
     // Held by another sale, or by a note this till does not have: the number is used up.
     AvancaNumero(db_, caixa_, numero);
-    s_.NFCePendente = 0;
+    esquecePendente();
     if (!VendaDaChave(db_, chave).empty())
         return std::nullopt;
     return falha("539 - " + mensagem);
@@ -428,9 +457,24 @@ DocumentoEmitido Emissao::Executar() {
         }
         const nfe::TNFe &n = nota().NFe();
         const std::string chave = ChaveDaNota(n, n.Ide.tpEmis);
-        const std::string chaveOffline = ChaveDaNota(n, base::teOffLine);
+        std::string chaveOffline = ChaveDaNota(n, base::teOffLine);
         const std::string transmitido = ArquivoDaChave(nfce_, pasta("NFCE_PASTA_TRANSMITIDAS"), chave);
-        const std::string offline = ArquivoDaChave(nfce_, pasta("NFCE_PASTA_CONTINGENCIAS"), chaveOffline);
+        // The note this coupon sent or issued offline before (kept on its recovery row) is the one
+        // consulted or taken, even when the rebuilt note's key differs from it (the month turned, or the
+        // settings that make its numeric code were replaced).
+        std::string chaveConsulta = chave, consultado = transmitido;
+        std::string offline = ArquivoDaChave(nfce_, pasta("NFCE_PASTA_CONTINGENCIAS"), chaveOffline);
+        if (auto enviada = s_.temp.LerNotaEnviada(); enviada && enviada->numero == numero &&
+                                                     enviada->chave.size() == 44 &&
+                                                     fs::exists(enviada->arquivo)) {
+            if (enviada->chave[34] == '9') { // an offline note
+                chaveOffline = enviada->chave;
+                offline = enviada->arquivo;
+            } else if (enviada->chave != chave) {
+                chaveConsulta = enviada->chave;
+                consultado = enviada->arquivo;
+            }
+        }
 
         // The offline note an earlier confirmation of this sale issued is the sale's note.
         if (fs::exists(offline)) {
@@ -454,14 +498,14 @@ DocumentoEmitido Emissao::Executar() {
         bool contingencia = e_.ForcaContingencia || !statusEmOperacao();
 
         // A note of this number sent before without a final answer is consulted first.
-        if (!contingencia && fs::exists(transmitido)) {
-            switch (ConfereXmlTransmitido(transmitido, chave)) {
+        if (!contingencia && fs::exists(consultado)) {
+            switch (ConfereXmlTransmitido(consultado, chaveConsulta)) {
             case Conferencia::Autorizada:
-                return autorizada(numero, transmitido);
+                return autorizada(numero, consultado);
             case Conferencia::Usada: {
                 denegada_ = true;
                 AvancaNumero(db_, caixa_, numero);
-                s_.NFCePendente = 0;
+                esquecePendente();
                 return falha("NFC-e " + std::to_string(numero) + ": " + std::to_string(nota().cStat()) +
                              " - " + nota().Msg());
             }

@@ -8,6 +8,9 @@
 // repeated after a lost answer, or after the program stopped, rebuilds the same number and access key
 // and finds its note on disk: it consults that note instead of sending another, and when the authority
 // cannot be reached the offline note keeps the same number, so only one of them can ever be authorised.
+// The coupon's recovery row names each note (key, number, file) before it is signed, filed or sent, so
+// that after a stop the note is found even when the rebuilt key differs, and the coupon is not given up
+// while that note may be valid.
 
 #include "sale/EmissorDocumento.h"
 

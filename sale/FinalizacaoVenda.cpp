@@ -664,6 +664,7 @@ void FinalizacaoVenda::liberaTela(const ValoresFechamento &v) {
         s_.dados().FSCNFCe->NotasFiscais().Clear();
     s_.DocumentoCupom.reset();
     s_.NFCePendente = 0;
+    s_.NotaEnviadaRetomada = false;
     s_.pagamentos.VoucherTroca.clear();
     s_.pagamentos.ValorVoucher = 0;
     auto &t = s_.tela();

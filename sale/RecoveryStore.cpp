@@ -3,6 +3,7 @@
 #include "platform/db/Query.h"
 
 #include <array>
+#include <stdexcept>
 #include <string_view>
 
 namespace zv::sale {
@@ -24,6 +25,9 @@ constexpr std::array<Etapa, 5> kEtapas = {{
     {"PAGO3", "update cupom_temp set PAGO3 = 1"},
     {"FINALIZADO", "update cupom_temp set FINALIZADO = 1"},
 }};
+
+// DOC_AUTORIZADA of a note sent without a final answer (0 and 1: a document issued).
+constexpr int kNotaSemResposta = -1;
 
 } // namespace
 
@@ -78,7 +82,7 @@ std::optional<RecoveryStore::DocumentoGuardado> RecoveryStore::LerDocumento() {
     Query q(conexao_, "SELECT DOC_TIPO, DOC_NUMERO, DOC_ARQUIVO, DOC_CHAVE, DOC_PROTOCOLO, DOC_AUTORIZADA, "
                       "DOC_CONTINGENCIA FROM CUPOM_TEMP");
     q.exec();
-    if (!q.next() || q.isNull("DOC_TIPO"))
+    if (!q.next() || q.isNull("DOC_TIPO") || q.inteiro("DOC_AUTORIZADA") == kNotaSemResposta)
         return std::nullopt;
     const long long tipo = q.inteiro("DOC_TIPO");
     if (tipo < static_cast<int>(TipoDocumento::NFCe) || tipo > static_cast<int>(TipoDocumento::Comprovante))
@@ -94,6 +98,34 @@ std::optional<RecoveryStore::DocumentoGuardado> RecoveryStore::LerDocumento() {
     d.autorizada = q.inteiro("DOC_AUTORIZADA") != 0;
     d.contingencia = q.inteiro("DOC_CONTINGENCIA") != 0;
     return g;
+}
+
+void RecoveryStore::GuardaNotaEnviada(const NotaEnviada &nota) {
+    // The row must stand, committed, before the note leaves: never written inside a caller's transaction.
+    if (conexao_.EmTransacao())
+        throw std::logic_error("GuardaNotaEnviada dentro de uma transação");
+    Query(conexao_, "update cupom_temp set DOC_TIPO = :TIPO, DOC_NUMERO = :NUMERO, DOC_ARQUIVO = :ARQUIVO, "
+                    "DOC_CHAVE = :CHAVE, DOC_PROTOCOLO = NULL, DOC_AUTORIZADA = :PENDENTE, "
+                    "DOC_CONTINGENCIA = 0")
+        .bind(":TIPO", static_cast<int>(TipoDocumento::NFCe))
+        .bind(":NUMERO", nota.numero)
+        .bind(":ARQUIVO", nota.arquivo)
+        .bind(":CHAVE", nota.chave)
+        .bind(":PENDENTE", kNotaSemResposta)
+        .exec();
+}
+
+std::optional<RecoveryStore::NotaEnviada> RecoveryStore::LerNotaEnviada() {
+    Query q(conexao_, "SELECT DOC_TIPO, DOC_NUMERO, DOC_ARQUIVO, DOC_CHAVE, DOC_AUTORIZADA FROM CUPOM_TEMP");
+    q.exec();
+    if (!q.next() || q.isNull("DOC_TIPO") || q.inteiro("DOC_AUTORIZADA") != kNotaSemResposta ||
+        q.inteiro("DOC_TIPO") != static_cast<int>(TipoDocumento::NFCe))
+        return std::nullopt;
+    NotaEnviada n;
+    n.numero = static_cast<int>(q.inteiro("DOC_NUMERO"));
+    n.chave = q.texto("DOC_CHAVE");
+    n.arquivo = q.texto("DOC_ARQUIVO");
+    return n;
 }
 
 void RecoveryStore::MarcaPdvAberto(bool aberto) {

@@ -41,6 +41,19 @@ public:
     void GuardaDocumento(const std::optional<DocumentoGuardado> &documento);
     std::optional<DocumentoGuardado> LerDocumento();
 
+    // An NFC-e about to be signed and sent (or issued offline), or sent without a final answer: its
+    // number, key and file (transmitted, or contingency). Kept on the recovery row (committed on its own,
+    // before the note is filed or goes out) in place of a document, so that a stop before the answer
+    // leaves the coupon bound to that note: the note is consulted (an offline one taken) before any
+    // other is issued, and the coupon cannot be given up while the note may be valid.
+    // LerDocumento never returns it; GuardaDocumento replaces it.
+    struct NotaEnviada {
+        int numero = 0;
+        std::string chave, arquivo;
+    };
+    void GuardaNotaEnviada(const NotaEnviada &nota);
+    std::optional<NotaEnviada> LerNotaEnviada();
+
     platform::db::Conexao &conexao() { return conexao_; }
     int codCaixa() const { return codCaixa_; }
 

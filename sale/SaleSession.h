@@ -429,6 +429,12 @@ public:
     // The resumed coupon's receipt file written before the stop let its recovery row name it becomes the
     // coupon's document (one sale, one receipt); a temporary file the stop caught halfway is removed.
     void AdotaComprovanteRecuperado();
+    // The NFC-e the resumed coupon sent before the stop without a final answer (SaleSession_NotaEnviada.cpp):
+    // true when its file stands (transmitted, or offline in the contingency folder), so the note may be
+    // valid and binds the coupon (the next
+    // confirmation consults it first); a note never sent is forgotten with its signed file. Files of the
+    // coupon's note the stop caught halfway (under their temporary names) are removed.
+    bool RetomaNotaEnviada();
     // --- Card payments through TEF (SaleSession_Cartao.cpp) -----------------------------------------
     // One TEF transaction per card entry (codes "02" cheque, "03" credit, "04" debit, "05" digital
     // wallet; others need none), each recorded in the main window's card sale record, which names the
@@ -556,6 +562,9 @@ public:
     // without final answer counts: the panel still shows the payments it was issued with, whereas a panel
     // opened again after a printing error must take them anew.
     bool DocumentoSendoEmitido(bool pagamento = false);
+    // The resumed coupon is bound to a note sent before the stop (RetomaNotaEnviada): its items stay, its
+    // payments are taken anew.
+    bool NotaEnviadaRetomada = false;
 
 private:
     void AposFechamento(); // after the closing window: the screen again, or its end

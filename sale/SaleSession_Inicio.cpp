@@ -273,6 +273,7 @@ bool SaleSession::RecuperaCupom() {
         TipoDocumentoCupom = guardado->tipo;
     }
     AdotaComprovanteRecuperado();
+    NotaEnviadaRetomada = RetomaNotaEnviada();
 
     const bool prosseguir =
         dialogos().CaixaMensagem("Existe um cupom que não foi finalizado!\rNúmero: " + numero +
@@ -290,7 +291,8 @@ bool SaleSession::RecuperaCupom() {
     // A note or CF-e issued for this coupon already exists for the tax authority: giving the coupon up
     // here would leave that document without its sale. The coupon is finished with it; undoing the sale
     // is then the cancellation of a finished coupon, which cancels the document too.
-    if (DocumentoCupom && DocumentoCupom->sucesso && TipoDocumentoCupom != TipoDocumento::Comprovante) {
+    if ((DocumentoCupom && DocumentoCupom->sucesso && TipoDocumentoCupom != TipoDocumento::Comprovante) ||
+        NotaEnviadaRetomada) {
         dialogos().CaixaMensagem("O documento fiscal deste cupom já foi emitido e não pode ser descartado.\r"
                                  "Finalize o cupom; para desfazer a venda, cancele-o depois de finalizado.",
                                  "Atenção", platform::ui::InfoDialogo::Tipo::Aviso);

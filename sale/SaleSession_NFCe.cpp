@@ -17,8 +17,10 @@ void SaleSession::btnmodocontingenciaClick() {
 }
 
 bool SaleSession::DocumentoSendoEmitido(bool pagamento) {
-    const bool notaValida = NFCePendente > 0 || (!pagamento && DocumentoCupom &&
-                                                 TipoDocumentoCupom != TipoDocumento::Comprovante);
+    const bool notaValida =
+        NFCePendente > 0 ||
+        (!pagamento &&
+         ((DocumentoCupom && TipoDocumentoCupom != TipoDocumento::Comprovante) || NotaEnviadaRetomada));
     if (!notaValida || !cupom.Aberto())
         return false;
     Imprime_display("DOCUMENTO SENDO EMITIDO!", Cor::Amarelo);

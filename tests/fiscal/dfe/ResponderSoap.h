@@ -32,6 +32,13 @@ struct RespostaSoap {
     std::map<std::string, std::string> cabecalhos{}; // "{porta:<ouvinte>}" becomes that listener's port
     int pedacos = 0;                                 // body in pieces, intervaloMs apart
     int intervaloMs = 0;
+    std::string autoridade{}; // "autorizacao" or "consulta": the responder answers as an authority
+};
+
+// A note the responder authorised as an authority.
+struct NotaAutorizada {
+    std::string chave, protocolo;
+    int numero = 0, serie = 0;
 };
 
 // One request as the responder logged it.
@@ -149,6 +156,8 @@ public:
                 o["silencio"] = r.silencio;
                 o["pedacos"] = r.pedacos;
                 o["intervalo_ms"] = r.intervaloMs;
+                if (!r.autoridade.empty())
+                    o["autoridade"] = QString::fromStdString(r.autoridade);
                 QJsonObject cab;
                 for (const auto &[k, v] : r.cabecalhos)
                     cab[QString::fromStdString(k)] = QString::fromStdString(v);
@@ -180,7 +189,7 @@ public:
             const QJsonObject o =
                 QJsonDocument::fromJson(QByteArray::fromStdString(log.substr(ini, fim - ini))).object();
             ini = fim + 1;
-            if (o.isEmpty())
+            if (o.isEmpty() || o.contains("autorizada"))
                 continue;
             if (o.contains("fim_de")) {
                 for (auto &p : pedidos)
@@ -203,6 +212,26 @@ public:
         }
         std::erase_if(pedidos, [&](const PedidoSoap &p) { return !ouvinte.empty() && p.ouvinte != ouvinte; });
         return pedidos;
+    }
+
+    // The notes authorised since the last script, in order.
+    std::vector<NotaAutorizada> Autorizadas() const {
+        std::vector<NotaAutorizada> notas;
+        const std::string log = LerArquivo(ArquivoLog());
+        size_t ini = 0;
+        while (ini < log.size()) {
+            size_t fim = log.find('\n', ini);
+            if (fim == std::string::npos)
+                fim = log.size();
+            const QJsonObject o =
+                QJsonDocument::fromJson(QByteArray::fromStdString(log.substr(ini, fim - ini))).object();
+            ini = fim + 1;
+            if (o.contains("autorizada"))
+                notas.push_back({o["autorizada"].toString().toStdString(),
+                                 o["protocolo"].toString().toStdString(), o["numero"].toInt(),
+                                 o["serie"].toInt()});
+        }
+        return notas;
     }
 
 private:

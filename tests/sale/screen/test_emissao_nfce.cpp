@@ -192,6 +192,9 @@ TEST_F(EmissaoNFCe, DenialAndRejectionLeaveTheCouponOpen) {
         EXPECT_TRUE(vistos.back().starts_with("Essa Ação gerou erros!\r\n")) << vistos.back();
         EXPECT_NE(vistos.back().find(c.motivo), std::string::npos) << vistos.back();
         EXPECT_EQ(frm->sessao().NFCePendente, 0);
+        // Settled: the recovery row no longer binds the coupon to that note.
+        EXPECT_EQ(n("select count(*) from CUPOM_TEMP"), 1);
+        EXPECT_EQ(n("select count(*) from CUPOM_TEMP where DOC_TIPO is not null"), 0);
         TearDown();
     }
 }
@@ -208,6 +211,10 @@ TEST_F(EmissaoNFCe, LostAnswerIsConsultedAndRecordedOnce) {
     EXPECT_EQ(n("select count(*) from CUPOM"), 0);
     EXPECT_EQ(frm->sessao().NFCePendente, 7);
     ASSERT_EQ(notas("transmitidas").size(), 1u);
+    // The recovery row names the note sent, so that a stop now leaves the coupon bound to it.
+    EXPECT_EQ(texto("select DOC_CHAVE from CUPOM_TEMP"),
+              fs::path(notas("transmitidas")[0]).filename().string().substr(0, 44));
+    EXPECT_EQ(n("select DOC_NUMERO from CUPOM_TEMP"), 7);
 
     // Items and payments stay as the note has them.
     tecla(Qt::Key_Escape);
@@ -275,6 +282,32 @@ TEST_F(EmissaoNFCe, DuplicateThenUnreachableKeepsTheNumberOffline) {
     EXPECT_EQ(n("select NFCE_NUM from CUPOM"), 7);
     EXPECT_EQ(pedidos(kCaminhoAutorizacao), 0u);
     EXPECT_EQ(n("select NFCE_NUMERO from PARAMETROS"), 8);
+}
+
+// A note is bound to the coupon's recovery row before it is signed, filed or sent: when the row cannot
+// name it (here a trigger refuses), the note is neither filed nor sent, online or offline, and the coupon
+// stays open. So a stop never leaves a note the row does not know: one the authority may hold while the
+// coupon is given up, or one in the contingency folder the next sale of that number would take as its own.
+TEST_F(EmissaoNFCe, NoteTheRecoveryRowCannotNameIsNeitherFiledNorSent) {
+    for (const int status : {107, 108}) {
+        SCOPED_TRACE(status);
+        TearDown();
+        SetUp();
+        R->Roteiro({{kCaminhoStatus, Status(status)},
+                    {kCaminhoAutorizacao, Autorizacao(100, "Autorizado o uso da NF-e")}});
+        t->b.Sql("CREATE EXCEPTION E_PARADA 'parada'");
+        t->b.Sql("CREATE TRIGGER T_PARADA FOR CUPOM_TEMP BEFORE UPDATE AS BEGIN IF (NEW.DOC_AUTORIZADA = -1) "
+                 "THEN EXCEPTION E_PARADA; END");
+        AbrirTela();
+        vender();
+        confirmar();
+        EXPECT_EQ(n("select count(*) from CUPOM"), 0);
+        EXPECT_TRUE(frm->sessao().cupom.Aberto());
+        EXPECT_EQ(pedidos(kCaminhoAutorizacao), 0u);
+        for (const char *pasta : {"validadas", "transmitidas", "contingencias"})
+            EXPECT_TRUE(notas(pasta).empty()) << pasta;
+        TearDown();
+    }
 }
 
 // A sale interrupted after its note was issued offline rebuilds the same number and key and takes that

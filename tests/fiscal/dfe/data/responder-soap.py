@@ -21,6 +21,12 @@ Replies come from the script file (JSON, read again for every request), looked u
 or chNFe; a receipt query, which names none, takes the key last sent) and "{digest}" the DigestValue of the note
 last sent with that key, so that a scripted authorisation or situation answer matches whatever note the till
 built.
+An entry {"autoridade": "autorizacao"} or {"autoridade": "consulta"} (with the usual "atraso_ms" or
+"silencio") makes the responder an authority that remembers the notes it authorised, instead of a fixed
+reply: each NFe of an enviNFe (synchronous) is authorised with cStat 100 unless its key was already
+authorised (204) or its series and number were under another key (539, naming that key); each one
+authorised is logged as {"autorizada": <key>, "numero": <nNF>, "serie": <series>, "protocolo": <nProt>}
+before any reply goes out; a new script starts an authority that knows no note. A consSitNFe of an authorised key answers 100 with its protocol, any other 217.
 With --schemas, the message inside nfeDadosMsg (consStatServ, enviNFe, consReciNFe, consSitNFe, envEvento) is
 checked against its official schema first (xmllint), and the detEvento of each cancellation (110111) against
 e110111_v1.00.xsd; an invalid one is answered at once with its reply message
@@ -123,6 +129,9 @@ class Responder:
         self.usos = {}
         self.digests = {}
         self.ultima_chave = ""
+        self.autorizadas = {}  # key -> {"protocolo", "digest"}
+        self.numeros = {}  # (CNPJ, series, number) -> key
+        self.protocolos = 0
 
     def tique(self):
         with self.trava:
@@ -137,6 +146,8 @@ class Responder:
                 if texto != self.texto_roteiro:
                     self.texto_roteiro = texto
                     self.usos = {}
+                    self.autorizadas = {}
+                    self.numeros = {}
             return json.loads(texto)
         except (OSError, ValueError):
             return {}
@@ -194,6 +205,66 @@ class Responder:
                 print("schema: %s" % r.stderr.decode("utf-8", "replace"), file=sys.stderr, flush=True)
                 return "invalido", resposta_225(raiz_resposta, mensagem, ns)
         return "valido", None
+
+    def autoridade(self, tipo, corpo, ns_servico):
+        """The reply body of the authority for an authorisation or a consultation."""
+        achado = mensagem_do_envelope(corpo)
+        mensagem = achado[1] if achado else ""
+        dh = time.strftime("%Y-%m-%dT%H:%M:%S-03:00")
+        cabeca = ("<tpAmb>2</tpAmb><verAplic>RESP-AUT-1.0</verAplic><cStat>%s</cStat><xMotivo>%s</xMotivo>"
+                  "<cUF>35</cUF><dhRecbto>" + dh + "</dhRecbto>")
+
+        def protocolo(chave, c_stat, motivo, n_prot="", digest=""):
+            s = ('<protNFe versao="4.00"><infProt><tpAmb>2</tpAmb><verAplic>RESP-AUT-1.0</verAplic>'
+                 "<chNFe>%s</chNFe><dhRecbto>%s</dhRecbto>" % (chave, dh))
+            if n_prot:
+                s += "<nProt>%s</nProt><digVal>%s</digVal>" % (n_prot, digest)
+            return s + "<cStat>%d</cStat><xMotivo>%s</xMotivo></infProt></protNFe>" % (c_stat, motivo)
+
+        if tipo == "consulta":
+            chave = valor(mensagem, "chNFe", "")
+            with self.trava:
+                nota = self.autorizadas.get(chave)
+            if nota:
+                miolo = (cabeca % (100, "Autorizado o uso da NF-e") + "<chNFe>%s</chNFe>" % chave +
+                         protocolo(chave, 100, "Autorizado o uso da NF-e", nota["protocolo"], nota["digest"]))
+            else:
+                miolo = (cabeca % (217, "Rejeicao: NF-e nao consta na base de dados da SEFAZ") +
+                         "<chNFe>%s</chNFe>" % (chave if re.fullmatch(r"[0-9]{44}", chave) else "3" + "5" * 43))
+            raiz = "retConsSitNFe"
+        else:
+            protocolos = ""
+            for m in re.finditer(r"<(?:\w+:)?NFe\b.*?</(?:\w+:)?NFe>", mensagem, re.S):
+                nfe = m.group(0)
+                achada = re.search(r'Id="NFe([0-9]{44})"', nfe)
+                if not achada:
+                    continue
+                chave = achada.group(1)
+                numero = (chave[6:20], chave[22:25], int(chave[25:34]))
+                digest = valor(nfe, "DigestValue", "")
+                with self.trava:
+                    outra = self.numeros.get(numero)
+                    if chave in self.autorizadas:
+                        prot = protocolo(chave, 204, "Rejeicao: Duplicidade de NF-e [nRec:351000000000001]")
+                    elif outra:
+                        prot = protocolo(chave, 539, "Rejeicao: Duplicidade de NF-e com diferenca na Chave de "
+                                         "Acesso [chNFe:%s][nRec:351000000000001]" % outra)
+                    else:
+                        self.protocolos += 1
+                        n_prot = "1352600%08d" % self.protocolos
+                        self.autorizadas[chave] = {"protocolo": n_prot, "digest": digest}
+                        self.numeros[numero] = chave
+                        prot = protocolo(chave, 100, "Autorizado o uso da NF-e", n_prot, digest)
+                        with open(self.arquivo_log, "a", encoding="utf-8") as f:
+                            f.write(json.dumps({"autorizada": chave, "numero": numero[2],
+                                                "serie": int(numero[1]), "protocolo": n_prot}) + "\n")
+                protocolos += prot
+            miolo = cabeca % (104, "Lote processado") + protocolos
+            raiz = "retEnviNFe"
+        corpo = '<%s versao="4.00" xmlns="%s">%s</%s>' % (raiz, NS_NFE, miolo, raiz)
+        return ('<?xml version="1.0" encoding="utf-8"?><soap:Envelope xmlns:soap="http://www.w3.org/2003/05/'
+                'soap-envelope"><soap:Body><nfeResultMsg xmlns="%s">%s</nfeResultMsg></soap:Body>'
+                '</soap:Envelope>' % (ns_servico, corpo))
 
     def registrar(self, registro):
         with self.trava:
@@ -289,6 +360,10 @@ class Tratador(BaseHTTPRequestHandler):
             "schema": veredito,
         }
         app.registrar(registro)
+        if entrada.get("autoridade") and rejeicao is None:
+            achado = mensagem_do_envelope(registro["corpo"])
+            entrada = dict(entrada, corpo=app.autoridade(entrada["autoridade"], registro["corpo"],
+                                                          achado[0] if achado else ""))
         resposta = app.preencher(registro["corpo"], entrada.get("corpo", "")).encode("utf-8")
         if entrada.get("silencio"):
             # Never answers; waits until the client gives up (or a minute passes).

@@ -1,21 +1,25 @@
 #pragma once
 
-// A receipt-only till whose sales a separate test program runs on a data root until a SIGKILL stops it,
-// and the same till at the sale screen again, as the tests of the recovery restart it. Both sides take
-// the rows, the settings held in memory, the receipt printer and the receipt document from here, so the
-// program that is killed and the screen that resumes are the same till.
+// A receipt-only till (or an NFC-e till talking to the local SOAP responder) whose sales a separate test
+// program runs on a data root until a SIGKILL stops it, and the same till at the sale screen again, as the
+// tests of the recovery restart it. Both sides take the rows, the settings held in memory, the receipt
+// printer and the document from here, so the program that is killed and the screen that resumes are the
+// same till.
 
 #include "sale/FakesVenda.h"
 #include "sale/ProdutosTeste.h"
 
 #include "app/Contexto.h"
 #include "app/frmmodulo.h"
+#include "platform/os/Paths.h"
 #include "sale/EmissorComprovante.h"
 #include "sale/ReceiptPrinter.h"
+#include "sale/StatusFiscalNFCe.h"
 #include "sale/screen/PainelFechamento.h"
 #include "sale/screen/frmVenda.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -65,6 +69,46 @@ inline void PrepararBanco(BancoTeste &b) {
           PastaComprovantes() +
           "', PERGUNTA_PLACA = 1, ATIVA_N_FISCAL = 1, PDV_ABERTO = 'NAO', LIMITE_PRECO = 1000");
     b.Sql("UPDATE ESTOQUE SET NCM = '10063021', ALIQNACIONAL = 0, PRED_BC = 0");
+}
+
+inline std::string PastaNFCe(const std::string &nome) {
+    return Raiz() + "/NFCe/" + nome;
+}
+
+// The same till issuing NFC-e (homologation in SP, note numbers from 1, folders under the data root)
+// against the responder at `base` (its service paths below), with the certificate store at `certificados`
+// (password "1234") and the responder's authority `ca`.
+inline constexpr const char *kServicoStatus = "/ws/NFeStatusServico4.asmx";
+inline constexpr const char *kServicoAutorizacao = "/ws/NFeAutorizacao4.asmx";
+inline constexpr const char *kServicoRetorno = "/ws/NFeRetAutorizacao4.asmx";
+inline constexpr const char *kServicoConsulta = "/ws/NFeConsultaProtocolo4.asmx";
+
+inline void PrepararNFCe(BancoTeste &b, const std::string &base, const std::string &certificados,
+                         const std::string &ca) {
+    namespace fs = std::filesystem;
+    b.Sql("UPDATE PARAMETROS SET ATIVA_N_FISCAL = 0, NFCE_SAT = 0, PERGUNTAR_NFCE = 1, NFCE_AMBIENTE = 1, "
+          "NFCE_FORMA_EMISSAO = 1, NFCE_UF = 'SP', NFCE_NUMERO_SERIE_CERTIFICADO = 'AB0001', "
+          "NFCE_ID_TOKEN = '000001', NFCE_TOKEN = 'CSCTESTE0123456789ABCDEF0123456789', NFCE_NUMERO = 1, "
+          "NFCE_SERIE = 1, NFCE_MOSTRAPREVIEW_DANFE = 1, PERGUNTA_IMPRESSAO = 1, PERGUNTA_DELIVERY = 1, "
+          "NFCE_GERAR_PDF = 1, NFCE_TIPO_DANFE = 1, CONFERE_CASA_DECIMAL = 0, NFCE_PATHSALVAR = '" +
+          PastaNFCe("salvar") + "', NFCE_PASTA_VALIDADAS = '" + PastaNFCe("validadas") +
+          "', NFCE_PASTA_TRANSMITIDAS = '" + PastaNFCe("transmitidas") + "', NFCE_PASTA_CONTINGENCIAS = '" +
+          PastaNFCe("contingencias") + "', NFCE_PASTA_PDF = '" + PastaNFCe("pdf") + "'");
+    auto &cfg = b.contexto->settings;
+    cfg.Gravar("Certificado", "Pasta", certificados);
+    cfg.Gravar("Certificado", "Senha", "1234");
+    cfg.Gravar("HTTPS", "ArquivoCAExtra", ca);
+    const std::string programa = platform::os::PastaDoPrograma();
+    fs::create_directories(programa);
+    std::ofstream(programa + "FscNFeServicos.ini")
+        << "[NFCe_SP_H]\nNfeStatusServico_4.00=" << base << kServicoStatus << "\nNFeAutorizacao_4.00=" << base
+        << kServicoAutorizacao << "\nNFeRetAutorizacao_4.00=" << base << kServicoRetorno
+        << "\nNfeConsultaProtocolo_4.00=" << base << kServicoConsulta
+        << "\nURL-QRCode_2.00=https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode\n"
+           "URL-ConsultaNFCe_2.00=https://www.homologacao.nfce.fazenda.sp.gov.br/NFCeConsultaPublica\n";
+    for (const char *d : {"Schemas", "Report"})
+        if (!fs::exists(programa + d))
+            fs::create_directory_symlink(std::string(ZV_RESOURCES_DIR) + "/" + d, programa + d);
 }
 
 // What the login and the data module's start leave in memory on this till.
@@ -142,7 +186,8 @@ struct Tela {
     ImpressoraInterrompida *impressora = nullptr;
     DialogosFalsos *dialogos = nullptr;
 
-    Tela(app::TContexto &c, std::deque<bool> respostas, ImpressoraInterrompida::Parada parada = {}) {
+    Tela(app::TContexto &c, std::deque<bool> respostas, ImpressoraInterrompida::Parada parada = {},
+         bool nfce = false) {
         sale::SalePorts p;
         p.pausa = std::make_unique<PausaFalsa>();
         auto relogio = std::make_unique<RelogioFixo>();
@@ -155,14 +200,18 @@ struct Tela {
         p.janelas = std::make_unique<JanelasFalsas>();
         p.processos = std::make_unique<ProcessosFalsos>();
         p.bloqueio = std::make_unique<BloqueioFalso>();
-        p.fiscal = std::make_unique<FiscalFalso>();
+        if (nfce)
+            p.fiscal = std::make_unique<sale::StatusFiscalNFCe>(c);
+        else
+            p.fiscal = std::make_unique<FiscalFalso>();
         auto imp = std::make_unique<ImpressoraInterrompida>(c, std::move(parada));
         impressora = imp.get();
         imp->rotinas().CriaImpressao();
         imp->rotinas().Impressao->Pausa = nullptr;
         p.impressora = std::move(imp);
         frm = std::make_unique<sale::TfrmVenda>(c, std::make_unique<sale::SaleSession>(c, std::move(p)));
-        s().emissores.Registrar(std::make_unique<ComprovanteContado>());
+        if (!nfce)
+            s().emissores.Registrar(std::make_unique<ComprovanteContado>());
         pf = frm->findChild<sale::PainelFechamento *>("pn_fechamento");
         frm->show();
         QApplication::setActiveWindow(frm.get());
@@ -207,7 +256,9 @@ struct Tela {
     bool fechar(const char *valor = "100,00") {
         frm->ed_barra->setFocus();
         tecla(Qt::Key_F3);
-        tecla(Qt::Key_Return);
+        // The discount is not offered while the coupon is bound to its note: the panel opens on the form.
+        if (foco() != static_cast<QWidget *>(pf->cb_forma[0]))
+            tecla(Qt::Key_Return);
         tecla(Qt::Key_Return);
         digita(QString::fromLatin1(valor));
         tecla(Qt::Key_Return);

@@ -2,8 +2,12 @@
 // coupon is offered with its own number and recorded once (with the receipt issued before the stop) or
 // cancelled; numbers are never given twice and no receipt is left without its sale. First at chosen
 // points, then at random moments (ZV_KILLS kills, 20 by default; ZV_KILL_SEED chooses the moments).
+// The same on an NFC-e till against the local SOAP responder acting as the authority: no note is
+// authorised twice for one sale, nor without its sale.
 
 #include "CaixaInterrompido.h"
+
+#include "sale/screen/CaixaNFCe.h"
 
 #include <QProcess>
 
@@ -23,10 +27,32 @@ namespace fs = std::filesystem;
 // inherits ZORVANA_HOME and the Firebird lock folder). While the program runs this process keeps the
 // database closed: the program is then its only user, as a till restarted after a stop is, and a kill
 // inside the engine's lock table leaves no survivor waiting on it.
+// The responder of the NFC-e till, answering as an authority that remembers what it authorised.
+ResponderSoap &Responder() {
+    static ResponderSoap r;
+    return r;
+}
+
+// A new authority that knows no note: status in operation, every note authorised (the answer leaving
+// `atrasoMs` after the authority recorded it; with `primeiraSemResposta` the first answer never leaves),
+// each key's situation as the authority holds it.
+void RoteiroAutoridade(int atrasoMs, bool primeiraSemResposta = false) {
+    const RespostaSoap autorizacao{.atrasoMs = atrasoMs, .autoridade = "autorizacao"};
+    std::vector<RespostaSoap> envios{autorizacao};
+    if (primeiraSemResposta)
+        envios.insert(envios.begin(), RespostaSoap{.silencio = true, .autoridade = "autorizacao"});
+    Responder().RoteiroEmSequencia({{kServicoStatus, {Status(107)}},
+                                    {kServicoAutorizacao, envios},
+                                    {kServicoConsulta, {RespostaSoap{.autoridade = "consulta"}}}});
+}
+
 struct Raiz {
     SessaoTeste t;
-    Raiz() {
+    explicit Raiz(bool nfce = false) {
         PrepararBanco(t.b);
+        if (nfce)
+            PrepararNFCe(t.b, Responder().URL("bom", ""), PastaCertificados() + "/store",
+                         Responder().CAServidor());
         fechar();
     }
     ~Raiz() { fechar(); }
@@ -88,6 +114,15 @@ struct Raiz {
     }
 };
 
+std::vector<fs::path> ArquivosEm(const std::string &pasta) {
+    std::vector<fs::path> r;
+    if (fs::exists(pasta))
+        for (const auto &e : fs::recursive_directory_iterator(pasta))
+            if (e.is_regular_file())
+                r.push_back(e.path());
+    return r;
+}
+
 bool perguntou(const DialogosFalsos &d, const std::string &inicio) {
     for (const auto &v : d.vistos)
         if (v.texto.starts_with(inicio))
@@ -96,9 +131,8 @@ bool perguntou(const DialogosFalsos &d, const std::string &inicio) {
 }
 
 // What a restart must find once the recovery settled, whatever the stops were: every recorded sale once,
-// numbers given once and without gaps, each live coupon's items summing to its total, each live coupon
-// with its receipt and each receipt with its live coupon, no recovery row left.
-void verificarAssentado(Raiz &r) {
+// numbers given once and without gaps, each live coupon's items summing to its total, no recovery row left.
+void verificarCupons(Raiz &r) {
     EXPECT_EQ(r.n("select count(*) from CUPOM_TEMP"), 0);
     EXPECT_EQ(r.n("select count(*) from CUPOM_ITEM_TEMP"), 0);
     EXPECT_EQ(r.texto("select PDV_ABERTO from PARAMETROS"), "NAO");
@@ -116,6 +150,11 @@ void verificarAssentado(Raiz &r) {
                   "coalesce(sum(i.VALOR_TOTAL), 0) from CUPOM_ITEM i where i.COD_CUPOM = c.CODIGO and "
                   "i.CANCELADO = 0)) > 0.005"),
               0);
+}
+
+// The same, and each live coupon with its receipt and each receipt with its live coupon.
+void verificarAssentado(Raiz &r) {
+    verificarCupons(r);
     std::set<std::string> arquivos;
     if (fs::exists(PastaComprovantes()))
         for (const auto &e : fs::directory_iterator(PastaComprovantes()))
@@ -234,22 +273,25 @@ int variavel(const char *nome, int padrao) {
     return v && *v ? std::atoi(v) : padrao;
 }
 
-TEST(Interrupcao, MortesAleatoriasDeixamCadaVendaUmaVez) {
-    const int mortes = variavel("ZV_KILLS", 20);
-    const unsigned semente = static_cast<unsigned>(variavel("ZV_KILL_SEED", 20261214));
+// The test program started `mortes` times and killed at random moments: most kills fall among the sales,
+// timed from the moment its start settled (up to `esperaMs`); one in five anywhere from the program's
+// start (the recovery itself). The last start settles the recovery and records nothing new. Returns the
+// starts the embedded engine aborted.
+int MatarAleatoriamente(Raiz &r, int mortes, unsigned semente, int esperaMs, const QStringList &extra) {
     std::cout << "mortes: " << mortes << ", semente: " << semente << std::endl;
     std::mt19937 aleatorio(semente);
-    // Most kills fall among the sales, timed from the moment the start settled; one in five anywhere from
-    // the program's start (the recovery itself).
-    std::uniform_int_distribution<int> espera(0, 1500), esperaInicio(0, 3000);
-    Raiz r;
+    std::uniform_int_distribution<int> espera(0, esperaMs), esperaInicio(0, 2 * esperaMs);
     r.fechar();
     auto resposta = [&] { return QStringLiteral("--retomar=") + (aleatorio() % 4 == 0 ? "nao" : "sim"); };
     int morreuSozinho = 0, abortos = 0;
     for (int i = 0; i < mortes; ++i) {
         QProcess p;
-        p.start(QStringLiteral(ZV_VENDA_INTERROMPIDA), {QStringLiteral("--vendas=-1"), resposta()});
-        ASSERT_TRUE(p.waitForStarted(30000));
+        p.start(QStringLiteral(ZV_VENDA_INTERROMPIDA),
+                QStringList{QStringLiteral("--vendas=-1"), resposta()} + extra);
+        if (!p.waitForStarted(30000)) {
+            ADD_FAILURE() << "morte " << i << ": o programa não começou";
+            return abortos;
+        }
         const bool noInicio = aleatorio() % 5 == 0;
         if (!noInicio) {
             while (!p.canReadLine() && p.state() == QProcess::Running)
@@ -271,12 +313,18 @@ TEST(Interrupcao, MortesAleatoriasDeixamCadaVendaUmaVez) {
         p.kill(); // SIGKILL, to this child only
         p.waitForFinished();
     }
-    // The last start settles the recovery and records nothing new.
-    const auto saida = r.executar({QStringLiteral("--vendas=0"), resposta()});
-    ASSERT_FALSE(saida.morto);
+    const auto saida = r.executar(QStringList{QStringLiteral("--vendas=0"), resposta()} + extra);
+    EXPECT_FALSE(saida.morto);
     EXPECT_EQ(saida.codigo, 0) << saida.erros;
     EXPECT_EQ(morreuSozinho, 0);
     std::cout << "paradas do próprio motor: " << abortos << std::endl;
+    return abortos;
+}
+
+TEST(Interrupcao, MortesAleatoriasDeixamCadaVendaUmaVez) {
+    Raiz r;
+    MatarAleatoriamente(r, variavel("ZV_KILLS", 20),
+                        static_cast<unsigned>(variavel("ZV_KILL_SEED", 20261214)), 1500, {});
     const auto emitidos = Raiz::linhas(ArquivoEmitidos());
     const auto diario = Raiz::linhas(ArquivoDiario());
     std::cout << "cupons: " << r.n("select count(*) from CUPOM")
@@ -288,6 +336,164 @@ TEST(Interrupcao, MortesAleatoriasDeixamCadaVendaUmaVez) {
               << std::endl;
     EXPECT_GT(r.n("select count(*) from CUPOM where CANCELADO = 0"), 0);
     verificarAssentado(r);
+}
+
+// --- The NFC-e till -----------------------------------------------------------------------------------
+
+// Once the recovery settled on the NFC-e till: each note the authority authorised is the note of one
+// recorded sale (its key, number and protocol), each recorded sale has its authorised note, numbers are
+// authorised once and follow each other from 1 without a gap, and the note folders hold only the notes of
+// recorded sales.
+void verificarNotas(Raiz &r) {
+    verificarCupons(r);
+    const auto autorizadas = Responder().Autorizadas();
+    std::map<std::string, NotaAutorizada> porChave;
+    std::set<int> numeros;
+    for (const auto &a : autorizadas) {
+        SCOPED_TRACE(a.chave);
+        EXPECT_TRUE(porChave.emplace(a.chave, a).second) << "chave autorizada duas vezes";
+        EXPECT_TRUE(numeros.insert(a.numero).second) << "número autorizado duas vezes: " << a.numero;
+    }
+    platform::db::Query q(
+        *r.t.b.conexao, "select NUMERO, CHAVE_NFCE, NFCE_NUM, NFCE_PROTOCOLO, OFFLINE, CANCELADO from CUPOM");
+    q.exec();
+    std::set<std::string> chaves;
+    while (q.next()) {
+        const std::string chave = q.texto("CHAVE_NFCE");
+        SCOPED_TRACE(q.texto("NUMERO") + " " + chave);
+        if (q.inteiro("CANCELADO") != 0) {
+            EXPECT_EQ(porChave.count(chave), 0u) << "nota autorizada de um cupom cancelado";
+            continue;
+        }
+        chaves.insert(chave);
+        EXPECT_EQ(q.inteiro("OFFLINE"), 0);
+        const auto a = porChave.find(chave);
+        if (a == porChave.end()) {
+            ADD_FAILURE() << "venda sem nota autorizada";
+            continue;
+        }
+        EXPECT_EQ(q.inteiro("NFCE_NUM"), a->second.numero);
+        EXPECT_EQ(q.texto("NFCE_PROTOCOLO"), a->second.protocolo);
+    }
+    for (const auto &a : autorizadas)
+        EXPECT_EQ(chaves.count(a.chave), 1u) << "nota autorizada sem a sua venda: " << a.chave;
+    if (!numeros.empty()) {
+        EXPECT_EQ(*numeros.begin(), 1);
+        EXPECT_EQ(*numeros.rbegin(), static_cast<int>(numeros.size()));
+    }
+    EXPECT_EQ(r.n("select NFCE_NUMERO from PARAMETROS"), static_cast<long long>(numeros.size()) + 1);
+    for (const char *pasta : {"transmitidas", "validadas", "contingencias"})
+        for (const auto &f : ArquivosEm(PastaNFCe(pasta))) {
+            const std::string nome = f.filename().string();
+            EXPECT_TRUE(nome.size() == 52 && nome.ends_with("-nfe.xml") && chaves.count(nome.substr(0, 44)))
+                << "arquivo sem a sua venda: " << f;
+        }
+}
+
+// The authority authorised the note and the program was killed before it read the answer: the recovery
+// row holds the note sent, the coupon cannot be given up, and finishing it (after Yes or No) consults
+// that note and records the sale with it; no second note is sent.
+TEST(Interrupcao, NFCeAutorizadaSemRespostaNaoEmiteOutra) {
+    for (const bool sim : {true, false}) {
+        SCOPED_TRACE(sim ? "sim" : "nao");
+        RoteiroAutoridade(0, true);
+        Raiz r(true);
+        QProcess p;
+        p.start(QStringLiteral(ZV_VENDA_INTERROMPIDA),
+                {QStringLiteral("--vendas=1"), QStringLiteral("--nfce")});
+        ASSERT_TRUE(p.waitForStarted(30000));
+        for (int i = 0; i < 600 && Responder().Autorizadas().empty() && p.state() == QProcess::Running; ++i)
+            QTest::qWait(100);
+        p.kill();
+        p.waitForFinished();
+        const auto autorizadas = Responder().Autorizadas();
+        ASSERT_EQ(autorizadas.size(), 1u) << p.readAllStandardError().toStdString();
+        const std::string chave = autorizadas[0].chave;
+        EXPECT_EQ(r.texto("select DOC_CHAVE from CUPOM_TEMP"), chave);
+        EXPECT_EQ(r.n("select DOC_NUMERO from CUPOM_TEMP"), 1);
+
+        Tela tela(*r.t.b.contexto, {sim}, {}, true);
+        auto &s = tela.s();
+        EXPECT_TRUE(perguntou(*tela.dialogos, "Existe um cupom que não foi finalizado!\rNúmero: 000001\r"));
+        EXPECT_EQ(perguntou(*tela.dialogos, "O documento fiscal deste cupom já foi emitido"), !sim);
+        ASSERT_TRUE(s.cupom.Aberto());
+        // Its items stay as the note has them.
+        tela.registrar("555");
+        EXPECT_EQ(s.cupom.QtdItensCupom, 2);
+        ASSERT_TRUE(tela.fechar()) << s.TextoDisplay << r.t.b.Log();
+        EXPECT_EQ(
+            r.n("select count(*) from CUPOM where CANCELADO = 0 and NUMERO = '000001' and CHAVE_NFCE = '" +
+                chave + "'"),
+            1);
+        size_t envios = 0, consultas = 0;
+        for (const auto &pedido : Responder().Pedidos("bom")) {
+            envios += pedido.caminho == kServicoAutorizacao;
+            consultas += pedido.caminho == kServicoConsulta;
+        }
+        EXPECT_EQ(envios, 1u); // the one answered never
+        EXPECT_EQ(consultas, 1u);
+        tela.queda();
+        verificarNotas(r);
+    }
+}
+
+// The recovery row names a note the stop caught before or after it was filed for sending. Without its
+// transmitted file it never left: No gives the coupon up, and its signed copy in the validated folder goes.
+// With it the note may be valid: No is refused and the coupon stays open, its items as the note has them.
+// Either way the copies the stop caught halfway go.
+TEST(Interrupcao, NFCeNaoEnviadaEDescartadaEnviadaPrendeOCupom) {
+    for (const bool enviada : {false, true}) {
+        SCOPED_TRACE(enviada ? "enviada" : "nao enviada");
+        RoteiroAutoridade(0);
+        Raiz r(true);
+        ASSERT_TRUE(r.executar({"--parar=item", "--nfce"}).morto);
+        const std::string chave = "35261211222333000181650010000000011123456789";
+        const std::string nome = "202612/" + chave + "-nfe.xml";
+        for (const char *pasta : {"validadas", "transmitidas"}) {
+            if (std::string(pasta) == "transmitidas" && !enviada)
+                continue;
+            fs::create_directories(PastaNFCe(pasta) + "/202612");
+            std::ofstream(PastaNFCe(pasta) + "/" + nome) << "<NFe/>";
+            // A copy the stop caught halfway, under its temporary name.
+            std::ofstream(PastaNFCe(pasta) + "/" + nome + ".tmp-1-1") << "<NF";
+        }
+        sale::RecoveryStore(*r.t.b.conexao, 1)
+            .GuardaNotaEnviada({1, chave, PastaNFCe("transmitidas") + "/" + nome});
+        Tela tela(*r.t.b.contexto, {false}, {}, true);
+        auto &s = tela.s();
+        EXPECT_EQ(perguntou(*tela.dialogos, "O documento fiscal deste cupom já foi emitido"), enviada);
+        EXPECT_EQ(s.cupom.Aberto(), enviada);
+        EXPECT_EQ(r.n("select count(*) from CUPOM where NUMERO = '000001' and CANCELADO = 1"),
+                  enviada ? 0 : 1);
+        EXPECT_EQ(fs::exists(PastaNFCe("validadas") + "/" + nome), enviada);
+        for (const char *pasta : {"validadas", "transmitidas"})
+            EXPECT_FALSE(fs::exists(PastaNFCe(pasta) + "/" + nome + ".tmp-1-1")) << pasta;
+        EXPECT_EQ(r.n("select count(*) from CUPOM_TEMP"), enviada ? 1 : 0);
+        if (enviada) {
+            tela.registrar("555");
+            EXPECT_EQ(s.cupom.QtdItensCupom, 2);
+        }
+        tela.queda();
+    }
+}
+
+TEST(Interrupcao, MortesAleatoriasNFCeDeixamCadaNotaUmaVez) {
+    // The authority's answer leaves 150 ms after it authorised the note: stops fall in between too.
+    RoteiroAutoridade(150);
+    Raiz r(true);
+    const int abortos = MatarAleatoriamente(r, variavel("ZV_KILLS", 20),
+                                            static_cast<unsigned>(variavel("ZV_KILL_SEED", 20261214)), 2500,
+                                            {QStringLiteral("--nfce")});
+    const auto diario = Raiz::linhas(ArquivoDiario());
+    std::cout << "cupons: " << r.n("select count(*) from CUPOM")
+              << ", gravados: " << r.n("select count(*) from CUPOM where CANCELADO = 0")
+              << ", cancelados: " << r.n("select count(*) from CUPOM where CANCELADO = 1") << ", retomados: "
+              << std::count_if(diario.begin(), diario.end(),
+                               [](const std::string &l) { return l.starts_with("retomado"); })
+              << ", notas autorizadas: " << Responder().Autorizadas().size()
+              << ", paradas do motor: " << abortos << std::endl;
+    EXPECT_GT(r.n("select count(*) from CUPOM where CANCELADO = 0"), 0);
+    verificarNotas(r);
 }
 
 } // namespace

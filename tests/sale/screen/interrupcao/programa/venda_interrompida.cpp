@@ -2,8 +2,9 @@
 // data root of ZORVANA_HOME (answering the start's question on an unfinished coupon), finishes a resumed
 // coupon, then runs sales of three items with the second cancelled, paid in cash.
 //
-//   zv_venda_interrompida [--parar=<ponto>] [--retomar=sim|nao] [--vendas=<n>]
+//   zv_venda_interrompida [--parar=<ponto>] [--retomar=sim|nao] [--vendas=<n>] [--nfce]
 //
+// --nfce: the till issues NFC-e (its rows and the responder's service table set by the tests).
 // --parar kills the program with SIGKILL at a point of the first sale: "cupom_temp" (the coupon's row
 // written, no item yet), "item" (two items registered), "cancelamento" (item 2 cancelled), "documento"
 // (the receipt issued), "pago1" (TOTALIZADO and PAGO1 marked), "registros" (the sale recorded).
@@ -46,6 +47,9 @@ int main(int argc, char **argv) {
     parada = argumento(argc, argv, "parar", "");
     const bool retomar = argumento(argc, argv, "retomar", "sim") == "sim";
     const int vendas = std::stoi(argumento(argc, argv, "vendas", "1"));
+    bool nfce = false;
+    for (int i = 1; i < argc; ++i)
+        nfce = nfce || std::string(argv[i]) == "--nfce";
 
     app::TContexto contexto(app::LinhaComando::Ler({"-firebird"}));
     auto erro = [](const std::string &texto, const std::string &titulo) {
@@ -60,14 +64,17 @@ int main(int argc, char **argv) {
 
     int resultado = 0;
     {
-        Tela t(contexto, {retomar}, [](const std::string &chamada) {
-            if (chamada == "item")
-                ponto("cupom_temp");
-            else if (chamada == "subtotal")
-                ponto("documento");
-            else if (chamada == "rodape")
-                ponto("pago1");
-        });
+        Tela t(
+            contexto, {retomar},
+            [](const std::string &chamada) {
+                if (chamada == "item")
+                    ponto("cupom_temp");
+                else if (chamada == "subtotal")
+                    ponto("documento");
+                else if (chamada == "rodape")
+                    ponto("pago1");
+            },
+            nfce);
         auto &s = t.s();
         // A resumed coupon is finished first (one item more when none is left to sell).
         if (s.cupom.Aberto()) {
