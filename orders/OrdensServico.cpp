@@ -175,22 +175,8 @@ std::vector<ItemDocumento> PecasOS(platform::db::Conexao &servidor, const std::s
             "order by orc.codigo");
     q.bind(":codigo", codigo).exec();
     std::vector<ItemDocumento> pecas;
-    while (q.next()) {
-        ItemDocumento it;
-        it.codProduto = q.texto("codproduto");
-        it.codigo = inteiro(it.codProduto);
-        it.produto = q.texto("produto");
-        it.unidade = q.texto("unidade");
-        it.cst = q.texto("cst");
-        it.aliquota = real(q.texto("aliquota"));
-        it.codbarra = q.texto("codbarra");
-        it.qtde = q.real("qtde");
-        it.unitario = q.real("unitario");
-        it.total = q.real("total");
-        it.desconto = q.real("desconto");
-        it.acrescimo = q.real("acrescimo");
-        pecas.push_back(std::move(it));
-    }
+    while (q.next())
+        pecas.push_back(LerItemDocumento(q));
     return pecas;
 }
 

@@ -66,6 +66,23 @@ std::vector<PreVendaAberta> PreVendasAbertas(platform::db::Conexao &servidor) {
     return lista;
 }
 
+ItemDocumento LerItemDocumento(const Query &q) {
+    ItemDocumento it;
+    it.codProduto = q.texto("codproduto");
+    it.codigo = inteiro(it.codProduto);
+    it.produto = q.texto("produto");
+    it.unidade = q.texto("unidade");
+    it.cst = q.texto("cst");
+    it.aliquota = real(q.texto("aliquota"));
+    it.codbarra = q.texto("codbarra");
+    it.qtde = q.real("qtde");
+    it.unitario = q.real("unitario");
+    it.total = q.real("total");
+    it.desconto = q.real("desconto");
+    it.acrescimo = q.real("acrescimo");
+    return it;
+}
+
 std::vector<ItemDocumento> ItensDocumento(platform::db::Conexao &servidor, ChaveItens chave,
                                           const std::string &codigo, const QDate &data) {
     std::string sql = "select orc.*, prod.produto, prod.codbarra, prod.cst, prod.comissao, prod.aliquota\n"
@@ -81,21 +98,9 @@ std::vector<ItemDocumento> ItensDocumento(platform::db::Conexao &servidor, Chave
     q.exec();
     std::vector<ItemDocumento> itens;
     while (q.next()) {
-        ItemDocumento it;
-        it.codProduto = q.texto("codproduto");
-        it.codigo = inteiro(it.codProduto);
+        ItemDocumento it = LerItemDocumento(q);
         it.codVendedor = q.texto("codvendedor");
         it.codCliente = q.texto("codcliente");
-        it.produto = q.texto("produto");
-        it.unidade = q.texto("unidade");
-        it.cst = q.texto("cst");
-        it.aliquota = real(q.texto("aliquota"));
-        it.codbarra = q.texto("codbarra");
-        it.qtde = q.real("qtde");
-        it.unitario = q.real("unitario");
-        it.total = q.real("total");
-        it.desconto = q.real("desconto");
-        it.acrescimo = q.real("acrescimo");
         itens.push_back(std::move(it));
     }
     return itens;

@@ -21,6 +21,10 @@ namespace zv::platform::db {
 class Conexao;
 }
 
+namespace zv::platform::db {
+class Query;
+}
+
 namespace zv::orders {
 
 // One open pre-sale of the list.
@@ -37,6 +41,9 @@ std::vector<PreVendaAberta> PreVendasAbertas(platform::db::Conexao &servidor);
 struct ItemDocumento : sale::ItemImportado {
     std::string codProduto, codVendedor, codCliente;
 };
+
+// The item fields a document's row (c000032 joined to c000025) holds, read from the current row.
+ItemDocumento LerItemDocumento(const platform::db::Query &linha);
 
 // The items of a pre-sale (by numeronota; with a date, only the items of that date) or of a quote (by
 // codnota).
