@@ -547,6 +547,15 @@ void TfrmVenda::closeEvent(QCloseEvent *evento) {
     fechando_ = false;
 }
 
+// A window opened over the screen (a lookup, the service orders, a question) has closed: the screen takes
+// the keyboard back, so the field its panel focused answers at once. Without a window manager nobody else
+// gives it back, and the operator would find the keys dead.
+bool TfrmVenda::event(QEvent *evento) {
+    if (evento->type() == QEvent::WindowUnblocked && isVisible() && !isMinimized())
+        activateWindow();
+    return QDialog::event(evento);
+}
+
 void TfrmVenda::showEvent(QShowEvent *evento) {
     QDialog::showEvent(evento);
     if (!mostrado_) {

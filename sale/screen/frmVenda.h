@@ -93,6 +93,7 @@ public slots:
 
 protected:
     bool eventFilter(QObject *objeto, QEvent *evento) override;
+    bool event(QEvent *evento) override;
     void closeEvent(QCloseEvent *evento) override;
     void showEvent(QShowEvent *evento) override;
 

@@ -2,12 +2,14 @@
 
 #include "sale/FakesVenda.h"
 #include "sale/ProdutosTeste.h"
+#include "sale/screen/TelaVendaTeste.h"
 
 #include "app/TelaVenda.h"
 #include "sale/screen/frmVenda.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +17,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -302,4 +305,23 @@ TEST(TelaVenda, CaptionsReadableAndTheHeaderShowsText) {
     }
     frm.sessao().cupom.ZerarFlags();
     frm.close();
+}
+
+// A modal window over the screen closes while another window holds the keyboard (nobody hands it back
+// without a window manager): the screen takes it again, so its fields answer the keys.
+TEST(TelaVenda, JanelaModalFechadaDevolveOTecladoATela) {
+    TelaGravada g;
+    zv::test::MostrarTelaVenda(*g.frm);
+    QWidget outra;
+    outra.show();
+    {
+        QDialog janela(g.frm.get());
+        QTimer::singleShot(0, &janela, [&] {
+            QApplication::setActiveWindow(&outra);
+            janela.accept();
+        });
+        janela.exec();
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), g.frm.get());
 }
