@@ -324,6 +324,7 @@ void SaleSession::AdotaComprovanteRecuperado() {
     comprovante.caminho = arquivo;
     DocumentoCupom = comprovante;
     TipoDocumentoCupom = TipoDocumento::Comprovante;
+    ctx_.logs.Log("Comprovante do cupom " + modulo().COO + " emitido antes da interrupção: " + arquivo);
 }
 
 void SaleSession::DescartaComprovanteRecuperado() {

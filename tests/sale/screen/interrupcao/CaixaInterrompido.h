@@ -37,8 +37,9 @@
 
 namespace zv::test::interrupcao {
 
-// Files of the data root the test program and the tests share: the coupons it resumed ("retomado <COO>")
-// and the sales it recorded ("gravado <COO>"), and the receipts the till's document issued ("<COO>", one
+// Files of the data root the test program and the tests share: the coupons it resumed ("retomado <COO>",
+// "adotado <COO>" when the receipt the stop left whole became theirs) and the sales it recorded
+// ("gravado <COO>"), and the receipts the till's document issued ("<COO>", one
 // line a call).
 inline std::string Raiz() {
     const char *raiz = std::getenv("ZORVANA_HOME");

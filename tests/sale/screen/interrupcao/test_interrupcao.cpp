@@ -163,6 +163,7 @@ void verificarAssentado(Raiz &r) {
     q.exec();
     std::set<std::string> vivos;
     const auto emitidos = Raiz::linhas(ArquivoEmitidos());
+    const auto diario = Raiz::linhas(ArquivoDiario());
     while (q.next()) {
         const std::string numero = q.texto("NUMERO");
         SCOPED_TRACE(numero);
@@ -173,7 +174,10 @@ void verificarAssentado(Raiz &r) {
         const std::string xml((std::istreambuf_iterator<char>(f)), {});
         EXPECT_NE(xml.find("<vNF>" + QString::number(q.real("VALOR_TOTAL"), 'f', 2).toStdString() + "</vNF>"),
                   std::string::npos);
-        EXPECT_EQ(Raiz::vezes(emitidos, numero), 1);
+        // Issued once: by this coupon's issue, or just before a stop that left no note of it, the
+        // receipt then taken up by the restart.
+        const long long vezes = Raiz::vezes(emitidos, numero);
+        EXPECT_TRUE(vezes == 1 || (vezes == 0 && Raiz::vezes(diario, "adotado " + numero) > 0)) << vezes;
     }
     EXPECT_EQ(arquivos, vivos);
 }

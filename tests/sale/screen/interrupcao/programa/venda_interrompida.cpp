@@ -79,6 +79,9 @@ int main(int argc, char **argv) {
         // A resumed coupon is finished first (one item more when none is left to sell).
         if (s.cupom.Aberto()) {
             Anotar(ArquivoDiario(), "retomado " + s.modulo().COO);
+            // The receipt the stop left whole, taken up as this coupon's (issued by nobody this run).
+            if (s.DocumentoCupom && s.TipoDocumentoCupom == sale::TipoDocumento::Comprovante)
+                Anotar(ArquivoDiario(), "adotado " + s.modulo().COO);
             if (s.cupom.QtdItensCupom == 0)
                 t.registrar("555");
             if (!t.fechar()) {
