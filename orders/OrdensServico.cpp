@@ -24,12 +24,6 @@ namespace {
 constexpr int kLargura = 48;
 const std::string kTraco(kLargura, '-');
 
-int inteiro(const std::string &texto) {
-    return QString::fromStdString(texto).trimmed().toInt();
-}
-double real(const std::string &texto) {
-    return QString::fromStdString(texto).trimmed().replace(',', '.').toDouble();
-}
 std::string aparado(const std::string &texto) {
     return QString::fromStdString(texto).trimmed().toStdString();
 }
@@ -203,14 +197,7 @@ std::vector<sale::ItemImportado> ItensCupomOS(double somaServicos, const std::ve
 }
 
 std::string NumeraDAVOS(app::TContexto &contexto, platform::db::Conexao &servidor, const OrdemServico &o) {
-    auto &local = contexto.frmmodulo->Local();
-    std::string numero;
-    {
-        Transaction t(local);
-        numero = ProximoNumeroDAV(local);
-        GravaDAV(contexto, local, numero, numero, "", "OS", o.total);
-        t.commit();
-    }
+    const std::string numero = NovoDAV(contexto, "OS", o.total);
     Query(servidor, "update c000051 set dav_atual = :dav where codigo = :codigo")
         .bind(":dav", numero)
         .bind(":codigo", o.codigo)

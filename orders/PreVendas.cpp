@@ -281,16 +281,18 @@ void GravaDAV(app::TContexto &contexto, platform::db::Conexao &local, const std:
         .exec();
 }
 
+std::string NovoDAV(app::TContexto &contexto, const std::string &titulo, double valor) {
+    auto &local = contexto.frmmodulo->Local();
+    Transaction t(local);
+    const std::string numero = ProximoNumeroDAV(local);
+    GravaDAV(contexto, local, numero, numero, "", titulo, valor);
+    t.commit();
+    return numero;
+}
+
 std::string NumeraDAVOrcamento(app::TContexto &contexto, platform::db::Conexao &servidor,
                                const Orcamento &o) {
-    auto &local = contexto.frmmodulo->Local();
-    std::string numero;
-    {
-        Transaction t(local);
-        numero = ProximoNumeroDAV(local);
-        GravaDAV(contexto, local, numero, numero, "", "ORÇAMENTO", o.total);
-        t.commit();
-    }
+    const std::string numero = NovoDAV(contexto, "ORÇAMENTO", o.total);
     Query(servidor, "update c000074 set dav = :dav where codigo = :codigo")
         .bind(":dav", numero)
         .bind(":codigo", o.codigo)

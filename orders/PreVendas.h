@@ -87,6 +87,8 @@ std::string ProximoNumeroDAV(platform::db::Conexao &local);
 // A row of the local DAV table (ECF and date of this till), inside the caller's transaction.
 void GravaDAV(app::TContexto &contexto, platform::db::Conexao &local, const std::string &codigo,
               const std::string &numero, const std::string &coo, const std::string &titulo, double valor);
+// A new DAV number with its local DAV row ("ORÇAMENTO", "OS"...), in a transaction of its own.
+std::string NovoDAV(app::TContexto &contexto, const std::string &titulo, double valor);
 
 // Gives a quote without DAV number the next one: "9000" and SEQUENCIA.OS advanced under the row's lock
 // (never shared), written into the quote's dav column and recorded in the local DAV table.

@@ -45,7 +45,10 @@ struct ImpressoraGravada : test::ImpressoraFalsa {
 struct EmissorTeste : sale::EmissorDocumento {
     sale::TipoDocumento Tipo() const override { return sale::TipoDocumento::Comprovante; }
     sale::DocumentoEmitido Emitir(sale::SaleSession &s) override {
-        return {true, false, true, false, 0, "/r/CP" + s.modulo().COO + ".xml", "", "", ""};
+        sale::DocumentoEmitido d;
+        d.sucesso = d.contingencia = true;
+        d.caminho = "/r/CP" + s.modulo().COO + ".xml";
+        return d;
     }
     void Imprimir(const sale::DocumentoEmitido &, const sale::ImpressaoDocumento &) override {}
 };
