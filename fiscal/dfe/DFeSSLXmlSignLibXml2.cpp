@@ -2,6 +2,7 @@
 
 #include "fiscal/base/texto.h"
 #include "fiscal/base/xmltexto.h"
+#include "fiscal/dfe/CanonicoTexto.h"
 #include "fiscal/dfe/DFeSSL.h"
 #include "fiscal/dfe/DFeWinCrypt.h"
 
@@ -563,6 +564,28 @@ const EVP_MD *digestDaAssinatura(TSSLDgst d) {
     }
 }
 
+// The PKCS #1 v1.5 signature of the canonical SignedInfo, in Base64; false with the reason in erro.
+bool assinaturaRSA(EVP_PKEY *chave, const EVP_MD *md, std::string_view dados, std::string &valorBase64,
+                   std::string &erro) {
+    std::unique_ptr<EVP_MD_CTX, LiberaMdCtx> sctx(EVP_MD_CTX_new());
+    EVP_PKEY_CTX *pctx = nullptr;
+    size_t tamAssinatura = 0;
+    if (!sctx || EVP_DigestSignInit(sctx.get(), &pctx, md, nullptr, chave) != 1 ||
+        EVP_PKEY_CTX_set_rsa_padding(pctx, RSA_PKCS1_PADDING) != 1 ||
+        EVP_DigestSign(sctx.get(), nullptr, &tamAssinatura, nullptr, 0) != 1) {
+        erro = "falha ao preparar a assinatura RSA";
+        return false;
+    }
+    std::vector<unsigned char> valor(tamAssinatura);
+    if (EVP_DigestSign(sctx.get(), valor.data(), &tamAssinatura,
+                       reinterpret_cast<const unsigned char *>(dados.data()), dados.size()) != 1) {
+        erro = "falha na assinatura RSA";
+        return false;
+    }
+    valorBase64 = base64(valor.data(), tamAssinatura);
+    return true;
+}
+
 enum class AssinaturaDireta { Feita, NaoSeAplica };
 
 // An enveloped signature of an element referenced by its Id, made straight from the parsed tree: the
@@ -617,23 +640,9 @@ AssinaturaDireta assinarDireto(xmlDoc *doc, xmlNode *assinatura, const std::stri
         erro = "falha na canonicalização de SignedInfo";
         return AssinaturaDireta::Feita;
     }
-    std::unique_ptr<EVP_MD_CTX, LiberaMdCtx> sctx(EVP_MD_CTX_new());
-    EVP_PKEY_CTX *pctx = nullptr;
-    size_t tamAssinatura = 0;
-    if (!sctx || EVP_DigestSignInit(sctx.get(), &pctx, md, nullptr, chave) != 1 ||
-        EVP_PKEY_CTX_set_rsa_padding(pctx, RSA_PKCS1_PADDING) != 1 ||
-        EVP_DigestSign(sctx.get(), nullptr, &tamAssinatura, nullptr, 0) != 1) {
-        erro = "falha ao preparar a assinatura RSA";
-        return AssinaturaDireta::Feita;
-    }
-    std::vector<unsigned char> valor(tamAssinatura);
-    if (EVP_DigestSign(sctx.get(), valor.data(), &tamAssinatura,
-                       reinterpret_cast<const unsigned char *>(infoCanonica.data()),
-                       infoCanonica.size()) != 1) {
-        erro = "falha na assinatura RSA";
-        return AssinaturaDireta::Feita;
-    }
-    xmlNodeSetContent(signatureValue, BAD_CAST base64(valor.data(), tamAssinatura).c_str());
+    std::string valor;
+    if (assinaturaRSA(chave, md, infoCanonica, valor, erro))
+        xmlNodeSetContent(signatureValue, BAD_CAST valor.c_str());
     return AssinaturaDireta::Feita;
 }
 
@@ -770,6 +779,97 @@ std::string TDFeSSLXmlSignLibXml2::Assinar(const std::string &ConteudoXML, const
 TValoresAssinatura TDFeSSLXmlSignLibXml2::AssinarValores(const std::string &ConteudoXML,
                                                          const std::string &docElement,
                                                          const std::string &infElement) {
+    TValoresAssinatura v;
+    if (assinarValoresTexto(ConteudoXML, docElement, infElement, v))
+        return v;
+    return AssinarValoresPelaArvore(ConteudoXML, docElement, infElement);
+}
+
+// What the tree would do, from the text: the reference is the Id ExtrairURI finds (plain Base64-like, as
+// the handed-back URI must be), the element referenced is the first carrying that Id, the signature the
+// template places under docElement lies outside it or is left out of its canonical form anyway, and no
+// old signature can be there (every element is in the root's namespace, never the signature's).
+bool TDFeSSLXmlSignLibXml2::assinarValoresTexto(const std::string &ConteudoXML, const std::string &docElement,
+                                                const std::string &infElement, TValoresAssinatura &valores) {
+    inicializar();
+    const auto nomeSimples = [](const std::string &nome) {
+        return !nome.empty() && std::all_of(nome.begin(), nome.end(), [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.';
+        });
+    };
+    if (!nomeSimples(docElement) || !nomeSimples(infElement))
+        return false;
+    // Line breaks are taken out before signing, as the tree does.
+    std::string semQuebras;
+    std::string_view xml = ConteudoXML;
+    if (xml.find_first_of("\r\n") != std::string_view::npos) {
+        semQuebras = base::TrocarQuebraDeLinha(ConteudoXML, "");
+        xml = semQuebras;
+    }
+    std::string uri;
+    try {
+        uri = base::ExtrairURI(xml, docElement, "");
+    } catch (const EFscDFeException &) {
+        return false;
+    }
+    if (uri.empty() || !std::all_of(uri.begin(), uri.end(), [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '/' || c == '=';
+        }))
+        return false;
+
+    thread_local TCanonicoTexto documento;
+    documento.Id = uri;
+    documento.Nome = {};
+    documento.Procurado[0] = docElement;
+    documento.Procurado[1] = infElement;
+    if (!documento.Canonizar(xml) || !documento.Achado || !documento.Presente[0] || !documento.Presente[1] ||
+        documento.NamespaceRaiz == kNamespaceDSig)
+        return false;
+
+    FpDFeSSL.CarregarCertificadoSeNecessario();
+    const TCertContexto *cert = FpDFeSSL.CertContextWinApi();
+    if (!cert || !cert->Certificado || !cert->ChavePrivada)
+        throw EFscDFeException("Certificado Digital não Carregado!");
+    if (EVP_PKEY_get_base_id(cert->ChavePrivada) != EVP_PKEY_RSA)
+        return false;
+    std::string der = FpDFeSSL.DadosCertificado().DERBase64;
+    if (der.empty() || !std::all_of(der.begin(), der.end(), [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '/' || c == '=';
+        }))
+        return false;
+
+    const EVP_MD *md = digestDaAssinatura(FpDFeSSL.SSLDgst);
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int tamDigest = 0;
+    if (EVP_Digest(documento.Texto.data(), documento.Texto.size(), digest, &tamDigest, md, nullptr) != 1)
+        return false;
+    std::string digestValue = base64(digest, tamDigest);
+
+    std::string modelo = base::MontarModeloAssinatura(uri, true, "", FpDFeSSL.SSLDgst);
+    constexpr std::string_view kDigestVazio = "<DigestValue></DigestValue>";
+    const size_t onde = modelo.find(kDigestVazio);
+    if (onde == std::string::npos)
+        return false;
+    modelo.insert(onde + kDigestVazio.find("</"), digestValue);
+    thread_local TCanonicoTexto signedInfo;
+    signedInfo.Id = {};
+    signedInfo.Nome = "SignedInfo";
+    std::string assinatura, erro;
+    if (!signedInfo.Canonizar(modelo) || !signedInfo.Achado ||
+        !assinaturaRSA(cert->ChavePrivada, md, signedInfo.Texto, assinatura, erro))
+        return false;
+
+    valores.URI = "#" + uri;
+    valores.DigestValue = std::move(digestValue);
+    valores.SignatureValue = std::move(assinatura);
+    valores.X509Certificate = std::move(der);
+    valores.Texto.clear();
+    return true;
+}
+
+TValoresAssinatura TDFeSSLXmlSignLibXml2::AssinarValoresPelaArvore(const std::string &ConteudoXML,
+                                                                   const std::string &docElement,
+                                                                   const std::string &infElement) {
     xmlNode *assinatura = nullptr;
     DocPtr doc(assinarArvore(ConteudoXML, docElement, infElement, "", "", "", "", assinatura));
     TValoresAssinatura v;

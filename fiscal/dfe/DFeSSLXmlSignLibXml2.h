@@ -24,8 +24,13 @@ public:
                         const std::string &SelectionNamespaces, const std::string &IdSignature,
                         const std::string &IdAttr) override;
     // The values straight from the signed tree, without writing out the signed text.
+    // A note in the plain form the writer gives it is signed from its text, without a tree; any other
+    // goes through the tree. The values are the same either way.
     TValoresAssinatura AssinarValores(const std::string &ConteudoXML, const std::string &docElement,
                                       const std::string &infElement) override;
+    // The same values, always from the parsed tree.
+    TValoresAssinatura AssinarValoresPelaArvore(const std::string &ConteudoXML, const std::string &docElement,
+                                                const std::string &infElement);
     bool Validar(const std::string &ConteudoXML, const std::string &ArqSchema, std::string &MsgErro) override;
     // Checks the signature against the certificate it carries (the chain is not checked).
     bool VerificarAssinatura(const std::string &ConteudoXML, std::string &MsgErro,
@@ -43,6 +48,11 @@ private:
                            const std::string &infElement, const std::string &SignatureNode,
                            const std::string &SelectionNamespaces, const std::string &IdSignature,
                            const std::string &IdAttr, _xmlNode *&assinatura);
+
+    // The values signed from the text alone; false (nothing done) when the document or the key is not
+    // of the plain kind, for the tree to sign and to report what it finds wrong.
+    bool assinarValoresTexto(const std::string &ConteudoXML, const std::string &docElement,
+                             const std::string &infElement, TValoresAssinatura &valores);
 
     bool FLibXml2Inicializada = false;
 };

@@ -1,0 +1,524 @@
+#include "fiscal/dfe/CanonicoTexto.h"
+
+#include <libxml/uri.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+namespace zv::dfe {
+
+namespace {
+
+// Well under the parser's own limits (a text of 10 MB, a depth of 256), beyond which it refuses a document.
+constexpr size_t kTamanhoMaximo = size_t(4) << 20;
+constexpr size_t kProfundidadeMaxima = 200;
+
+bool espaco(char c) {
+    return c == ' ' || c == '\t' || c == '\n';
+}
+
+bool letra(unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+
+bool caractereNome(unsigned char c) {
+    return letra(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+}
+
+// The bytes of text written as they stand: printable ASCII but the markup characters, tab and line feed.
+constexpr std::array<bool, 256> kSimples = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0x20; c < 0x7F; ++c)
+        t[size_t(c)] = c != '&' && c != '<' && c != '>';
+    t['\t'] = t['\n'] = true;
+    return t;
+}();
+
+// A character a reference may stand for: what XML allows, less DEL and the C1 controls (refused written
+// as they stand too, so that one rule covers both).
+bool referenciaAceita(uint32_t c) {
+    return c == '\t' || c == '\n' || c == '\r' || (c >= 0x20 && c < 0x7F) || (c >= 0xA0 && c <= 0xD7FF) ||
+           (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+// The length of the well-formed UTF-8 sequence at p of a character above ASCII that XML allows (C1
+// controls, surrogates and U+FFFE/U+FFFF refused), or 0.
+size_t sequenciaUTF8(const unsigned char *p, size_t resta) {
+    const uint32_t c = p[0];
+    const auto seguinte = [&](size_t i) { return i < resta && (p[i] & 0xC0) == 0x80; };
+    if (c < 0xC2)
+        return 0;
+    if (c < 0xE0) {
+        if (!seguinte(1))
+            return 0;
+        return ((c & 0x1F) << 6 | (p[1] & 0x3F)) >= 0xA0 ? 2 : 0;
+    }
+    if (c < 0xF0) {
+        if (!seguinte(1) || !seguinte(2))
+            return 0;
+        const uint32_t v = (c & 0x0F) << 12 | uint32_t(p[1] & 0x3F) << 6 | (p[2] & 0x3F);
+        return v < 0x800 || (v >= 0xD800 && v <= 0xDFFF) || v >= 0xFFFE ? 0 : 3;
+    }
+    if (c < 0xF5) {
+        if (!seguinte(1) || !seguinte(2) || !seguinte(3))
+            return 0;
+        const uint32_t v =
+            (c & 0x07) << 18 | uint32_t(p[1] & 0x3F) << 12 | uint32_t(p[2] & 0x3F) << 6 | (p[3] & 0x3F);
+        return v < 0x10000 || v > 0x10FFFF ? 0 : 4;
+    }
+    return 0;
+}
+
+void escreverUTF8(std::string &s, uint32_t c) {
+    if (c < 0x80) {
+        s += char(c);
+    } else if (c < 0x800) {
+        s += char(0xC0 | c >> 6);
+        s += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        s += char(0xE0 | c >> 12);
+        s += char(0x80 | (c >> 6 & 0x3F));
+        s += char(0x80 | (c & 0x3F));
+    } else {
+        s += char(0xF0 | c >> 18);
+        s += char(0x80 | (c >> 12 & 0x3F));
+        s += char(0x80 | (c >> 6 & 0x3F));
+        s += char(0x80 | (c & 0x3F));
+    }
+}
+
+// The character the reference at s[p] ('&') stands for, p moved past it: one of the five predefined
+// entities or a character reference. False for any other entity (none is declared) or a character
+// refused.
+bool referencia(std::string_view s, size_t &p, uint32_t &c) {
+    const size_t fim = s.find(';', p + 1);
+    if (fim == std::string_view::npos || fim - p > 12)
+        return false;
+    const std::string_view nome = s.substr(p + 1, fim - p - 1);
+    if (nome == "amp") {
+        c = '&';
+    } else if (nome == "lt") {
+        c = '<';
+    } else if (nome == "gt") {
+        c = '>';
+    } else if (nome == "quot") {
+        c = '"';
+    } else if (nome == "apos") {
+        c = '\'';
+    } else if (nome.size() >= 2 && nome[0] == '#') {
+        const bool hexa = nome[1] == 'x';
+        const std::string_view digitos = nome.substr(hexa ? 2 : 1);
+        if (digitos.empty() || digitos.size() > 8)
+            return false;
+        uint32_t v = 0;
+        for (const char d : digitos) {
+            uint32_t n;
+            if (d >= '0' && d <= '9')
+                n = uint32_t(d - '0');
+            else if (hexa && d >= 'a' && d <= 'f')
+                n = uint32_t(d - 'a' + 10);
+            else if (hexa && d >= 'A' && d <= 'F')
+                n = uint32_t(d - 'A' + 10);
+            else
+                return false;
+            v = v * (hexa ? 16 : 10) + n;
+        }
+        if (!referenciaAceita(v))
+            return false;
+        c = v;
+    } else {
+        return false;
+    }
+    p = fim + 1;
+    return true;
+}
+
+void textoCanonico(std::string &s, uint32_t c) {
+    switch (c) {
+    case '&':
+        s += "&amp;";
+        break;
+    case '<':
+        s += "&lt;";
+        break;
+    case '>':
+        s += "&gt;";
+        break;
+    case '\r':
+        s += "&#xD;";
+        break;
+    default:
+        escreverUTF8(s, c);
+    }
+}
+
+// A default namespace the canonical form can carry as it stands: an absolute URI of plain ASCII (no
+// quote, markup or blank, which canonicalisation would write otherwise), and not one of the two names
+// XML reserves (the parser does not bind an element to those).
+bool namespaceAceito(std::string_view v) {
+    if (v.empty() || v == "http://www.w3.org/XML/1998/namespace" || v == "http://www.w3.org/2000/xmlns/")
+        return false;
+    for (const unsigned char c : v)
+        if (c <= 0x20 || c >= 0x7F || c == '"' || c == '\'' || c == '&' || c == '<' || c == '>')
+            return false;
+    const std::string z(v);
+    xmlURIPtr uri = xmlParseURI(z.c_str());
+    const bool absoluta = uri && uri->scheme && *uri->scheme;
+    xmlFreeURI(uri);
+    return absoluta;
+}
+
+bool iguaisSemCaixa(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](char x, char y) { return (x >= 'A' && x <= 'Z' ? char(x + 32) : x) == y; });
+}
+
+} // namespace
+
+bool TCanonicoTexto::Canonizar(std::string_view xml) {
+    s_ = xml;
+    p_ = 0;
+    pilha_.clear();
+    Texto.clear();
+    Achado = false;
+    Presente[0] = Presente[1] = false;
+    NamespaceRaiz = {};
+    emitindo_ = false;
+    if (s_.size() > kTamanhoMaximo)
+        return false;
+    if (s_.starts_with("<?xml") && !declaracao())
+        return false;
+    Texto.reserve(s_.size());
+    bool raizLida = false;
+    for (;;) {
+        if (pilha_.empty()) {
+            while (p_ < s_.size() && espaco(s_[p_]))
+                ++p_;
+            if (p_ == s_.size())
+                return raizLida;
+            if (raizLida || s_[p_] != '<')
+                return false;
+        }
+        if (s_[p_] != '<') {
+            if (!texto())
+                return false;
+            continue;
+        }
+        if (p_ + 1 >= s_.size())
+            return false;
+        const char c = s_[p_ + 1];
+        if (c == '/') {
+            if (!fechamento())
+                return false;
+        } else if (c == '!' || c == '?') {
+            return false;
+        } else {
+            raizLida = true;
+            if (!abertura())
+                return false;
+        }
+    }
+}
+
+// Version 1.0, the UTF-8 encoding named (in any case) and optionally standalone, in that order.
+bool TCanonicoTexto::declaracao() {
+    static constexpr std::string_view kNomes[] = {"version", "encoding", "standalone"};
+    const size_t n = s_.size();
+    p_ = 5;
+    size_t proximo = 0;
+    bool utf8 = false;
+    for (;;) {
+        bool separado = false;
+        while (p_ < n && espaco(s_[p_])) {
+            ++p_;
+            separado = true;
+        }
+        if (s_.substr(p_, 2) == "?>") {
+            p_ += 2;
+            return utf8;
+        }
+        if (!separado)
+            return false;
+        const size_t inicio = p_;
+        while (p_ < n && letra(static_cast<unsigned char>(s_[p_])))
+            ++p_;
+        const std::string_view nome = s_.substr(inicio, p_ - inicio);
+        while (p_ < n && espaco(s_[p_]))
+            ++p_;
+        if (p_ >= n || s_[p_] != '=')
+            return false;
+        ++p_;
+        while (p_ < n && espaco(s_[p_]))
+            ++p_;
+        if (p_ >= n || (s_[p_] != '"' && s_[p_] != '\''))
+            return false;
+        const size_t fim = s_.find(s_[p_], p_ + 1);
+        if (fim == std::string_view::npos)
+            return false;
+        const std::string_view valor = s_.substr(p_ + 1, fim - p_ - 1);
+        p_ = fim + 1;
+        size_t i = proximo;
+        while (i < 3 && kNomes[i] != nome)
+            ++i;
+        if (i == 3 || (proximo == 0 && i != 0))
+            return false;
+        proximo = i + 1;
+        if ((i == 0 && valor != "1.0") || (i == 2 && valor != "yes" && valor != "no"))
+            return false;
+        if (i == 1) {
+            if (!iguaisSemCaixa(valor, "utf-8"))
+                return false;
+            utf8 = true;
+        }
+    }
+}
+
+bool TCanonicoTexto::abertura() {
+    const size_t n = s_.size();
+    ++p_;
+    const size_t inicio = p_;
+    if (p_ >= n || !letra(static_cast<unsigned char>(s_[p_])))
+        return false;
+    while (p_ < n && caractereNome(static_cast<unsigned char>(s_[p_])))
+        ++p_;
+    const std::string_view nome = s_.substr(inicio, p_ - inicio);
+    atributos_.clear();
+    valores_.clear();
+    bool vazio = false;
+    for (;;) {
+        bool separado = false;
+        while (p_ < n && espaco(s_[p_])) {
+            ++p_;
+            separado = true;
+        }
+        if (p_ >= n)
+            return false;
+        if (s_[p_] == '>') {
+            ++p_;
+            break;
+        }
+        if (s_[p_] == '/') {
+            if (p_ + 1 >= n || s_[p_ + 1] != '>')
+                return false;
+            p_ += 2;
+            vazio = true;
+            break;
+        }
+        if (!separado || !letra(static_cast<unsigned char>(s_[p_])))
+            return false;
+        const size_t inicioNome = p_;
+        while (p_ < n && caractereNome(static_cast<unsigned char>(s_[p_])))
+            ++p_;
+        const std::string_view nomeAtributo = s_.substr(inicioNome, p_ - inicioNome);
+        while (p_ < n && espaco(s_[p_]))
+            ++p_;
+        if (p_ >= n || s_[p_] != '=')
+            return false;
+        ++p_;
+        while (p_ < n && espaco(s_[p_]))
+            ++p_;
+        if (p_ >= n || (s_[p_] != '"' && s_[p_] != '\''))
+            return false;
+        const size_t fim = s_.find(s_[p_], p_ + 1);
+        if (fim == std::string_view::npos)
+            return false;
+        for (const Atributo &a : atributos_)
+            if (a.nome == nomeAtributo)
+                return false;
+        const std::string_view bruto = s_.substr(p_ + 1, fim - p_ - 1);
+        const size_t inicioValor = valores_.size();
+        if (!valorAtributo(bruto))
+            return false;
+        atributos_.push_back({nomeAtributo, bruto, inicioValor, valores_.size()});
+        p_ = fim + 1;
+    }
+
+    const bool raiz = pilha_.empty();
+    bool apice = false;
+    for (const Atributo &a : atributos_) {
+        if (a.nome == "xmlns") {
+            if (!raiz || !namespaceAceito(a.bruto))
+                return false;
+            NamespaceRaiz = a.bruto;
+        } else if (!Achado && !Id.empty() && a.nome == "Id" &&
+                   std::string_view(valores_).substr(a.inicio, a.fim - a.inicio) == Id) {
+            apice = true;
+        }
+    }
+    if (!Achado && Id.empty() && nome == Nome)
+        apice = true;
+    for (int i = 0; i < 2; ++i)
+        if (nome == Procurado[i])
+            Presente[i] = true;
+    if (apice) {
+        Achado = true;
+        emitindo_ = true;
+        profundidadeApice_ = pilha_.size();
+    }
+    if (emitindo_)
+        escreverAbertura(nome, apice, vazio);
+    if (vazio) {
+        if (apice)
+            emitindo_ = false;
+        return true;
+    }
+    if (pilha_.size() >= kProfundidadeMaxima)
+        return false;
+    pilha_.push_back(nome);
+    return true;
+}
+
+// The value as the parser hands it over: references replaced, each blank written as it stands a space.
+bool TCanonicoTexto::valorAtributo(std::string_view bruto) {
+    for (size_t i = 0; i < bruto.size();) {
+        const unsigned char c = static_cast<unsigned char>(bruto[i]);
+        if (c == '&') {
+            uint32_t caractere = 0;
+            if (!referencia(bruto, i, caractere))
+                return false;
+            escreverUTF8(valores_, caractere);
+        } else if (c == '\t' || c == '\n') {
+            valores_ += ' ';
+            ++i;
+        } else if (c >= 0x20 && c < 0x7F) {
+            if (c == '<')
+                return false;
+            valores_ += char(c);
+            ++i;
+        } else if (c >= 0x80) {
+            const size_t k =
+                sequenciaUTF8(reinterpret_cast<const unsigned char *>(bruto.data()) + i, bruto.size() - i);
+            if (!k)
+                return false;
+            valores_.append(bruto.data() + i, k);
+            i += k;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The start tag with the in-scope default namespace on the apex and the attributes in order of name; an
+// empty element gets its end tag at once.
+void TCanonicoTexto::escreverAbertura(std::string_view nome, bool apice, bool vazio) {
+    Texto += '<';
+    Texto += nome;
+    if (apice && !NamespaceRaiz.empty()) {
+        Texto += " xmlns=\"";
+        Texto += NamespaceRaiz;
+        Texto += '"';
+    }
+    ordem_.clear();
+    for (const Atributo &a : atributos_)
+        if (a.nome != "xmlns")
+            ordem_.push_back(&a);
+    if (ordem_.size() > 1)
+        std::sort(ordem_.begin(), ordem_.end(),
+                  [](const Atributo *a, const Atributo *b) { return a->nome < b->nome; });
+    for (const Atributo *a : ordem_) {
+        Texto += ' ';
+        Texto += a->nome;
+        Texto += "=\"";
+        for (size_t i = a->inicio; i < a->fim; ++i) {
+            const char c = valores_[i];
+            switch (c) {
+            case '&':
+                Texto += "&amp;";
+                break;
+            case '<':
+                Texto += "&lt;";
+                break;
+            case '"':
+                Texto += "&quot;";
+                break;
+            case '\t':
+                Texto += "&#x9;";
+                break;
+            case '\n':
+                Texto += "&#xA;";
+                break;
+            case '\r':
+                Texto += "&#xD;";
+                break;
+            default:
+                Texto += c;
+            }
+        }
+        Texto += '"';
+    }
+    Texto += '>';
+    if (vazio) {
+        Texto += "</";
+        Texto += nome;
+        Texto += '>';
+    }
+}
+
+bool TCanonicoTexto::fechamento() {
+    const size_t n = s_.size();
+    p_ += 2;
+    const size_t inicio = p_;
+    while (p_ < n && caractereNome(static_cast<unsigned char>(s_[p_])))
+        ++p_;
+    const std::string_view nome = s_.substr(inicio, p_ - inicio);
+    while (p_ < n && espaco(s_[p_]))
+        ++p_;
+    if (p_ >= n || s_[p_] != '>' || pilha_.empty() || pilha_.back() != nome)
+        return false;
+    ++p_;
+    if (emitindo_) {
+        Texto += "</";
+        Texto += nome;
+        Texto += '>';
+    }
+    pilha_.pop_back();
+    if (emitindo_ && pilha_.size() == profundidadeApice_)
+        emitindo_ = false;
+    return true;
+}
+
+// Character data up to the next tag. A "]]>" is not allowed in it, a carriage return would have been
+// turned into a line feed by the parser, and control characters are refused.
+bool TCanonicoTexto::texto() {
+    const size_t n = s_.size();
+    const char *d = s_.data();
+    while (p_ < n && d[p_] != '<') {
+        size_t fim = p_;
+        while (fim < n && kSimples[static_cast<unsigned char>(d[fim])])
+            ++fim;
+        if (fim != p_) {
+            if (emitindo_)
+                Texto.append(d + p_, fim - p_);
+            p_ = fim;
+            continue;
+        }
+        const unsigned char c = static_cast<unsigned char>(d[p_]);
+        if (c == '&') {
+            uint32_t caractere = 0;
+            if (!referencia(s_, p_, caractere))
+                return false;
+            if (emitindo_)
+                textoCanonico(Texto, caractere);
+        } else if (c == '>') {
+            if (p_ >= 2 && d[p_ - 1] == ']' && d[p_ - 2] == ']')
+                return false;
+            if (emitindo_)
+                Texto += "&gt;";
+            ++p_;
+        } else if (c >= 0x80) {
+            const size_t k = sequenciaUTF8(reinterpret_cast<const unsigned char *>(d) + p_, n - p_);
+            if (!k)
+                return false;
+            if (emitindo_)
+                Texto.append(d + p_, k);
+            p_ += k;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace zv::dfe

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zv::dfe {
+
+// Canonical XML 1.0 (without comments) of one element, written straight from the document's text in one
+// pass, for documents in the plain form the fiscal writer gives them: an optional UTF-8 declaration, then
+// elements only, with names of ASCII name characters and no prefix, attributes in quotes, text with the
+// predefined entities and character references, one default namespace (an absolute URI) declared on the
+// root only, nothing after the root but blanks. The whole text is checked; anything else (a comment,
+// CDATA, a processing instruction, a DOCTYPE, another namespace, a carriage return, a control character,
+// invalid UTF-8, a document that is not well formed, ...) makes Canonizar give up, and the caller then
+// reads the document into a tree instead. What it writes is what libxml2's canonicalisation writes for
+// the same element of the parsed document.
+class TCanonicoTexto {
+public:
+    // The element: the first, in document order, whose attribute Id has this value; when Id is empty, the
+    // first element named Nome.
+    std::string_view Id;
+    std::string_view Nome;
+    // Names of elements whose presence anywhere in the document is reported in Presente.
+    std::string_view Procurado[2];
+
+    // False when the text falls outside the plain form (the results below are then meaningless).
+    bool Canonizar(std::string_view xml);
+
+    std::string Texto; // the element's canonical form
+    bool Achado = false;
+    bool Presente[2] = {false, false};
+    std::string_view NamespaceRaiz; // the root's default namespace, empty when it declares none
+
+private:
+    struct Atributo {
+        std::string_view nome;
+        std::string_view bruto; // as written
+        size_t inicio, fim;     // the value read (references replaced, blanks normalised) in valores_
+    };
+
+    bool declaracao();
+    bool abertura();
+    bool fechamento();
+    bool texto();
+    bool valorAtributo(std::string_view bruto);
+    void escreverAbertura(std::string_view nome, bool apice, bool vazio);
+
+    std::string_view s_;
+    size_t p_ = 0;
+    std::vector<std::string_view> pilha_;
+    std::vector<Atributo> atributos_;
+    std::vector<const Atributo *> ordem_;
+    std::string valores_;
+    bool emitindo_ = false;
+    size_t profundidadeApice_ = 0;
+};
+
+} // namespace zv::dfe
