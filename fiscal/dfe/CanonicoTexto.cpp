@@ -199,6 +199,8 @@ bool TCanonicoTexto::Canonizar(std::string_view xml) {
                 return raizLida;
             if (raizLida || s_[p_] != '<')
                 return false;
+        } else if (p_ == s_.size()) {
+            return false; // an element left open
         }
         if (s_[p_] != '<') {
             if (!texto())

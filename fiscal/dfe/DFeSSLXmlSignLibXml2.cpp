@@ -780,7 +780,7 @@ TValoresAssinatura TDFeSSLXmlSignLibXml2::AssinarValores(const std::string &Cont
                                                          const std::string &docElement,
                                                          const std::string &infElement) {
     TValoresAssinatura v;
-    if (assinarValoresTexto(ConteudoXML, docElement, infElement, v))
+    if (AssinarValoresPeloTexto(ConteudoXML, docElement, infElement, v))
         return v;
     return AssinarValoresPelaArvore(ConteudoXML, docElement, infElement);
 }
@@ -789,8 +789,10 @@ TValoresAssinatura TDFeSSLXmlSignLibXml2::AssinarValores(const std::string &Cont
 // the handed-back URI must be), the element referenced is the first carrying that Id, the signature the
 // template places under docElement lies outside it or is left out of its canonical form anyway, and no
 // old signature can be there (every element is in the root's namespace, never the signature's).
-bool TDFeSSLXmlSignLibXml2::assinarValoresTexto(const std::string &ConteudoXML, const std::string &docElement,
-                                                const std::string &infElement, TValoresAssinatura &valores) {
+bool TDFeSSLXmlSignLibXml2::AssinarValoresPeloTexto(const std::string &ConteudoXML,
+                                                    const std::string &docElement,
+                                                    const std::string &infElement,
+                                                    TValoresAssinatura &valores) {
     inicializar();
     const auto nomeSimples = [](const std::string &nome) {
         return !nome.empty() && std::all_of(nome.begin(), nome.end(), [](char c) {

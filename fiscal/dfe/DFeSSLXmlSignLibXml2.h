@@ -28,7 +28,11 @@ public:
     // goes through the tree. The values are the same either way.
     TValoresAssinatura AssinarValores(const std::string &ConteudoXML, const std::string &docElement,
                                       const std::string &infElement) override;
-    // The same values, always from the parsed tree.
+    // The two ways AssinarValores takes. From the text alone: false (nothing done) when the document or
+    // the key is not of the plain kind, for the tree to sign and to report what it finds wrong.
+    bool AssinarValoresPeloTexto(const std::string &ConteudoXML, const std::string &docElement,
+                                 const std::string &infElement, TValoresAssinatura &valores);
+    // From the parsed tree, whatever the document.
     TValoresAssinatura AssinarValoresPelaArvore(const std::string &ConteudoXML, const std::string &docElement,
                                                 const std::string &infElement);
     bool Validar(const std::string &ConteudoXML, const std::string &ArqSchema, std::string &MsgErro) override;
@@ -48,11 +52,6 @@ private:
                            const std::string &infElement, const std::string &SignatureNode,
                            const std::string &SelectionNamespaces, const std::string &IdSignature,
                            const std::string &IdAttr, _xmlNode *&assinatura);
-
-    // The values signed from the text alone; false (nothing done) when the document or the key is not
-    // of the plain kind, for the tree to sign and to report what it finds wrong.
-    bool assinarValoresTexto(const std::string &ConteudoXML, const std::string &docElement,
-                             const std::string &infElement, TValoresAssinatura &valores);
 
     bool FLibXml2Inicializada = false;
 };
