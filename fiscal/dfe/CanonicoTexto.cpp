@@ -13,6 +13,7 @@ namespace {
 // Well under the parser's own limits (a text of 10 MB, a depth of 256), beyond which it refuses a document.
 constexpr size_t kTamanhoMaximo = size_t(4) << 20;
 constexpr size_t kProfundidadeMaxima = 200;
+constexpr std::string_view kNamespaceAssinatura = "http://www.w3.org/2000/09/xmldsig#";
 
 bool espaco(char c) {
     return c == ' ' || c == '\t' || c == '\n';
@@ -184,7 +185,7 @@ bool TCanonicoTexto::Canonizar(std::string_view xml) {
     Achado = false;
     Presente[0] = Presente[1] = false;
     NamespaceRaiz = {};
-    emitindo_ = false;
+    emitindo_ = vistoApos_ = irmaosAbertos_ = assinaturaVista_ = dentroAssinatura_ = false;
     if (s_.size() > kTamanhoMaximo)
         return false;
     if (s_.starts_with("<?xml") && !declaracao())
@@ -340,29 +341,47 @@ bool TCanonicoTexto::abertura() {
     bool apice = false;
     for (const Atributo &a : atributos_) {
         if (a.nome == "xmlns") {
-            if (!raiz || !namespaceAceito(a.bruto))
+            if (raiz) {
+                if (!namespaceAceito(a.bruto))
+                    return false;
+                NamespaceRaiz = a.bruto;
+            } else if (nome == "Signature" && a.bruto == kNamespaceAssinatura && !dentroAssinatura_ &&
+                       !assinaturaVista_ && vistoApos_ && irmaosAbertos_ && profundidadeApos_ > 0 &&
+                       pilha_.size() == profundidadeApos_) {
+                assinaturaVista_ = dentroAssinatura_ = true;
+                profundidadeAssinatura_ = pilha_.size();
+            } else {
                 return false;
-            NamespaceRaiz = a.bruto;
-        } else if (!Achado && !Id.empty() && a.nome == "Id" &&
-                   std::string_view(valores_).substr(a.inicio, a.fim - a.inicio) == Id) {
-            apice = true;
+            }
         }
     }
-    if (!Achado && Id.empty() && nome == Nome)
-        apice = true;
-    for (int i = 0; i < 2; ++i)
-        if (nome == Procurado[i])
-            Presente[i] = true;
+    if (!dentroAssinatura_) {
+        for (const Atributo &a : atributos_)
+            if (!Achado && !Id.empty() && a.nome == "Id" &&
+                std::string_view(valores_).substr(a.inicio, a.fim - a.inicio) == Id)
+                apice = true;
+        if (!Achado && Id.empty() && nome == Nome)
+            apice = true;
+        for (int i = 0; i < 2; ++i)
+            if (nome == Procurado[i])
+                Presente[i] = true;
+        if (!vistoApos_ && !AssinaturaApos.empty() && nome == AssinaturaApos) {
+            vistoApos_ = irmaosAbertos_ = true;
+            profundidadeApos_ = pilha_.size();
+        }
+    }
     if (apice) {
         Achado = true;
         emitindo_ = true;
         profundidadeApice_ = pilha_.size();
     }
-    if (emitindo_)
+    if (escrevendo())
         escreverAbertura(nome, apice, vazio);
     if (vazio) {
         if (apice)
             emitindo_ = false;
+        if (dentroAssinatura_ && pilha_.size() == profundidadeAssinatura_)
+            dentroAssinatura_ = false;
         return true;
     }
     if (pilha_.size() >= kProfundidadeMaxima)
@@ -470,7 +489,7 @@ bool TCanonicoTexto::fechamento() {
     if (p_ >= n || s_[p_] != '>' || pilha_.empty() || pilha_.back() != nome)
         return false;
     ++p_;
-    if (emitindo_) {
+    if (escrevendo()) {
         Texto += "</";
         Texto += nome;
         Texto += '>';
@@ -478,6 +497,10 @@ bool TCanonicoTexto::fechamento() {
     pilha_.pop_back();
     if (emitindo_ && pilha_.size() == profundidadeApice_)
         emitindo_ = false;
+    if (dentroAssinatura_ && pilha_.size() == profundidadeAssinatura_)
+        dentroAssinatura_ = false;
+    if (irmaosAbertos_ && pilha_.size() < profundidadeApos_)
+        irmaosAbertos_ = false;
     return true;
 }
 
@@ -486,12 +509,13 @@ bool TCanonicoTexto::fechamento() {
 bool TCanonicoTexto::texto() {
     const size_t n = s_.size();
     const char *d = s_.data();
+    const bool escrever = escrevendo();
     while (p_ < n && d[p_] != '<') {
         size_t fim = p_;
         while (fim < n && kSimples[static_cast<unsigned char>(d[fim])])
             ++fim;
         if (fim != p_) {
-            if (emitindo_)
+            if (escrever)
                 Texto.append(d + p_, fim - p_);
             p_ = fim;
             continue;
@@ -501,19 +525,19 @@ bool TCanonicoTexto::texto() {
             uint32_t caractere = 0;
             if (!referencia(s_, p_, caractere))
                 return false;
-            if (emitindo_)
+            if (escrever)
                 textoCanonico(Texto, caractere);
         } else if (c == '>') {
             if (p_ >= 2 && d[p_ - 1] == ']' && d[p_ - 2] == ']')
                 return false;
-            if (emitindo_)
+            if (escrever)
                 Texto += "&gt;";
             ++p_;
         } else if (c >= 0x80) {
             const size_t k = sequenciaUTF8(reinterpret_cast<const unsigned char *>(d) + p_, n - p_);
             if (!k)
                 return false;
-            if (emitindo_)
+            if (escrever)
                 Texto.append(d + p_, k);
             p_ += k;
         } else {

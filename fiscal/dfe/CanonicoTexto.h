@@ -23,6 +23,10 @@ public:
     std::string_view Nome;
     // Names of elements whose presence anywhere in the document is reported in Presente.
     std::string_view Procurado[2];
+    // An old signature (Signature declaring the XML-DSig namespace) among the siblings after the first
+    // element of this name is taken out, as the signer does before signing again: neither its Ids nor its
+    // names count, and it is left out of the canonical form.
+    std::string_view AssinaturaApos;
 
     // False when the text falls outside the plain form (the results below are then meaningless).
     bool Canonizar(std::string_view xml);
@@ -52,8 +56,17 @@ private:
     std::vector<Atributo> atributos_;
     std::vector<const Atributo *> ordem_;
     std::string valores_;
+    bool escrevendo() const { return emitindo_ && !dentroAssinatura_; }
+
     bool emitindo_ = false;
     size_t profundidadeApice_ = 0;
+    // Where the first element named AssinaturaApos stands, and whether its parent is still open.
+    bool vistoApos_ = false;
+    bool irmaosAbertos_ = false;
+    size_t profundidadeApos_ = 0;
+    bool assinaturaVista_ = false;
+    bool dentroAssinatura_ = false;
+    size_t profundidadeAssinatura_ = 0;
 };
 
 } // namespace zv::dfe

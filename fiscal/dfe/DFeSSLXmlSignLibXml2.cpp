@@ -787,8 +787,8 @@ TValoresAssinatura TDFeSSLXmlSignLibXml2::AssinarValores(const std::string &Cont
 
 // What the tree would do, from the text: the reference is the Id ExtrairURI finds (plain Base64-like, as
 // the handed-back URI must be), the element referenced is the first carrying that Id, the signature the
-// template places under docElement lies outside it or is left out of its canonical form anyway, and no
-// old signature can be there (every element is in the root's namespace, never the signature's).
+// template places under docElement lies outside it or is left out of its canonical form anyway, and an
+// old signature is taken out only where the tree finds it (after infElement, among its siblings).
 bool TDFeSSLXmlSignLibXml2::AssinarValoresPeloTexto(const std::string &ConteudoXML,
                                                     const std::string &docElement,
                                                     const std::string &infElement,
@@ -824,6 +824,7 @@ bool TDFeSSLXmlSignLibXml2::AssinarValoresPeloTexto(const std::string &ConteudoX
     documento.Nome = {};
     documento.Procurado[0] = docElement;
     documento.Procurado[1] = infElement;
+    documento.AssinaturaApos = infElement;
     if (!documento.Canonizar(xml) || !documento.Achado || !documento.Presente[0] || !documento.Presente[1] ||
         documento.NamespaceRaiz == kNamespaceDSig)
         return false;

@@ -17,6 +17,9 @@ namespace {
 const std::string kDeclaracao = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
 const std::string kNs = " xmlns=\"http://www.portalfiscal.inf.br/nfe\"";
 const std::string kId = "NFe35261211222333000181650010000001231405178930";
+const std::string kAssinaturaAntiga =
+    "<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo><Reference "
+    "URI=\"#A1\"/></SignedInfo><SignatureValue>QUJD</SignatureValue></Signature>";
 
 std::string nota(const std::string &corpo, const std::string &atributosInf = "", const std::string &ns = kNs,
                  const std::string &declaracao = kDeclaracao) {
@@ -103,6 +106,20 @@ TEST(CanonicoTexto, ValoresIguaisAosDaArvore) {
         {"Id repetido adiante", nota("<x Id=\"" + kId + "\">1</x>"), true},
         {"Id de outro elemento",
          "<NFe" + kNs + "><ide Id=\"A1\"><cUF>35</cUF></ide><infNFe versao=\"4.00\">1</infNFe></NFe>", true},
+        {"assinatura antiga após infNFe",
+         "<NFe" + kNs + "><infNFe Id=\"A1\">1</infNFe><infNFeSupl><qrCode>x</qrCode></infNFeSupl>" +
+             kAssinaturaAntiga + "</NFe>",
+         true},
+        {"assinatura antiga na raiz referenciada",
+         "<NFe" + kNs + " Id=\"A1\"><infNFe>1</infNFe> " + kAssinaturaAntiga + " <fim/></NFe>", true},
+        {"assinatura antiga dentro de infNFe", nota("<x>1</x>" + kAssinaturaAntiga), false},
+        {"duas assinaturas antigas",
+         "<NFe" + kNs + "><infNFe Id=\"A1\">1</infNFe>" + kAssinaturaAntiga + kAssinaturaAntiga + "</NFe>",
+         false},
+        {"Id só na assinatura antiga",
+         "<NFe" + kNs +
+             "><infNFe>1</infNFe><Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\" Id=\"A1\"/></NFe>",
+         false},
         {"comentário", nota("<x>1</x><!-- c -->"), false},
         {"CDATA", nota("<x><![CDATA[a<b&c]]></x>"), false},
         {"instrução de processamento", nota("<?pi x?><x>1</x>"), false},
@@ -125,13 +142,17 @@ TEST(CanonicoTexto, ValoresIguaisAosDaArvore) {
         {"atributo repetido", nota("<x a=\"1\" a=\"2\"/>"), false},
         {"marcas trocadas", nota("<x><y></x></y>"), false},
         {"documento incompleto", kDeclaracao + "<NFe" + kNs + "><infNFe Id=\"" + kId + "\">", false},
-        // The notes kept beside the tests: the standard note as the writer gives it, an indented one, and
-        // signed ones (their old signature is replaced by the tree).
+        // The notes kept beside the tests: the standard note as the writer gives it, signed ones (signed
+        // again, as a note is after a change), an indented one with its QR code in CDATA, and a processed one
+        // (two namespace declarations).
         {"nfce-30-gerada.xml", LerArquivo(ZV_TEST_DATA "/fixo/nfce-30-gerada.xml"), true},
         {"nfce-30.xml", LerArquivo(ZV_TEST_DATA "/nfce-30.xml"), true},
+        {"nfce-30-assinada.xml", LerArquivo(ZV_TEST_DATA "/fixo/nfce-30-assinada.xml"), true},
         {"nfer-nfce-online.xml", LerArquivo(ZV_SOURCE_DIR "/tests/fiscal/nfe/data/nfer-nfce-online.xml"),
          false},
-        {"nfce-assinada.xml", LerArquivo(ZV_SOURCE_DIR "/tests/fiscal/nfe/data/nfce-assinada.xml"), false},
+        {"nfce-assinada.xml", LerArquivo(ZV_SOURCE_DIR "/tests/fiscal/nfe/data/nfce-assinada.xml"), true},
+        {"nfer-nfce-contingencia.xml",
+         LerArquivo(ZV_SOURCE_DIR "/tests/fiscal/nfe/data/nfer-nfce-contingencia.xml"), true},
         {"nfer-nfeproc.xml", LerArquivo(ZV_SOURCE_DIR "/tests/fiscal/nfe/data/nfer-nfeproc.xml"), false},
     };
     for (const auto &c : casos) {
