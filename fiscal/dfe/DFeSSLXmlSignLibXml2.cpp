@@ -804,7 +804,7 @@ bool TDFeSSLXmlSignLibXml2::AssinarValoresPeloTexto(const std::string &ConteudoX
     // Line breaks are taken out before signing, as the tree does.
     std::string semQuebras;
     std::string_view xml = ConteudoXML;
-    if (xml.find_first_of("\r\n") != std::string_view::npos) {
+    if (xml.find('\n') != std::string_view::npos || xml.find('\r') != std::string_view::npos) {
         semQuebras = base::TrocarQuebraDeLinha(ConteudoXML, "");
         xml = semQuebras;
     }
