@@ -10,7 +10,7 @@ shift || true
 BUILD_DIR=${FUZZ_BUILD_DIR:-build-fuzz}
 ALVOS=("$@")
 if [ ${#ALVOS[@]} -eq 0 ]; then
-    ALVOS=(nfe_leitor cfe_leitor tef_resposta balanca ini importacao_web sat_resposta dfe_resposta)
+    ALVOS=(nfe_leitor cfe_leitor tef_resposta balanca ini importacao_web sat_resposta dfe_resposta canonico_texto)
 fi
 CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZV_FUZZ=ON \
     -DZV_BUILD_BENCH=OFF >/dev/null
