@@ -10,9 +10,13 @@ namespace zv::dfe {
 
 namespace {
 
-// Well under the parser's own limits (a text of 10 MB, a depth of 256), beyond which it refuses a document.
+// Well under the parser's own limits (a text of 10 MB, a depth of 256, a name of 50,000 characters),
+// beyond which it refuses a document.
 constexpr size_t kTamanhoMaximo = size_t(4) << 20;
 constexpr size_t kProfundidadeMaxima = 200;
+constexpr size_t kNomeMaximo = 1000;
+// Attributes are checked for repeats one against another: an element with more is left to the parser.
+constexpr size_t kAtributosMaximo = 64;
 constexpr std::string_view kNamespaceAssinatura = "http://www.w3.org/2000/09/xmldsig#";
 
 bool espaco(char c) {
@@ -286,6 +290,8 @@ bool TCanonicoTexto::abertura() {
     while (p_ < n && caractereNome(static_cast<unsigned char>(s_[p_])))
         ++p_;
     const std::string_view nome = s_.substr(inicio, p_ - inicio);
+    if (nome.size() > kNomeMaximo)
+        return false;
     atributos_.clear();
     valores_.clear();
     bool vazio = false;
@@ -314,6 +320,8 @@ bool TCanonicoTexto::abertura() {
         while (p_ < n && caractereNome(static_cast<unsigned char>(s_[p_])))
             ++p_;
         const std::string_view nomeAtributo = s_.substr(inicioNome, p_ - inicioNome);
+        if (nomeAtributo.size() > kNomeMaximo)
+            return false;
         while (p_ < n && espaco(s_[p_]))
             ++p_;
         if (p_ >= n || s_[p_] != '=')
@@ -325,6 +333,8 @@ bool TCanonicoTexto::abertura() {
             return false;
         const size_t fim = s_.find(s_[p_], p_ + 1);
         if (fim == std::string_view::npos)
+            return false;
+        if (atributos_.size() >= kAtributosMaximo)
             return false;
         for (const Atributo &a : atributos_)
             if (a.nome == nomeAtributo)

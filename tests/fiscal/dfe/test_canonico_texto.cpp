@@ -141,6 +141,8 @@ TEST(CanonicoTexto, ValoresIguaisAosDaArvore) {
         {"UTF-8 inválido", nota("<x>a\xC3(z</x>"), false},
         {"atributo repetido", nota("<x a=\"1\" a=\"2\"/>"), false},
         {"marcas trocadas", nota("<x><y></x></y>"), false},
+        {"nome longo demais", nota("<" + std::string(60000, 'x') + "/>"), false},
+        {"nome de atributo longo demais", nota("<x " + std::string(60000, 'a') + "=\"1\"/>"), false},
         {"documento incompleto", kDeclaracao + "<NFe" + kNs + "><infNFe Id=\"" + kId + "\">", false},
         // The notes kept beside the tests: the standard note as the writer gives it, signed ones (signed
         // again, as a note is after a change), an indented one with its QR code in CDATA, and a processed one
