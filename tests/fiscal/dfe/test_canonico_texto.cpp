@@ -168,4 +168,15 @@ TEST(CanonicoTexto, ValoresIguaisAosDaArvore) {
         ssl->SSLDgst = d;
         conferir(assinador, casos[0].xml, true);
     }
+
+    // Without a certificate back-end the text path stops with the tree's own error.
+    TDFeSSL semCertificado;
+    semCertificado.SetSSLXmlSignLib(xsLibXml2);
+    semCertificado.SetNumeroSerie("AB0001");
+    auto &semChave = dynamic_cast<TDFeSSLXmlSignLibXml2 &>(semCertificado.SSLXmlSignClass());
+    const Assinado dado = assinado([&] { return semChave.AssinarValores(casos[0].xml, "NFe", "infNFe"); });
+    EXPECT_EQ(dado.erro, "\"CarregarCertificadoDeNumeroSerie\" não suportado em: TDFeSSLCryptClass");
+    EXPECT_EQ(dado.erro, assinado([&] {
+                             return semChave.AssinarValoresPelaArvore(casos[0].xml, "NFe", "infNFe");
+                         }).erro);
 }
