@@ -564,6 +564,13 @@ const EVP_MD *digestDaAssinatura(TSSLDgst d) {
     }
 }
 
+// Not empty and only Base64 characters: a value handed back as it stands (see valorSimples).
+bool soBase64(std::string_view valor) {
+    return !valor.empty() && std::all_of(valor.begin(), valor.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '/' || c == '=';
+    });
+}
+
 // The PKCS #1 v1.5 signature of the canonical SignedInfo, in Base64; false with the reason in erro.
 bool assinaturaRSA(EVP_PKEY *chave, const EVP_MD *md, std::string_view dados, std::string &valorBase64,
                    std::string &erro) {
@@ -814,9 +821,7 @@ bool TDFeSSLXmlSignLibXml2::AssinarValoresPeloTexto(const std::string &ConteudoX
     } catch (const EFscDFeException &) {
         return false;
     }
-    if (uri.empty() || !std::all_of(uri.begin(), uri.end(), [](char c) {
-            return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '/' || c == '=';
-        }))
+    if (!soBase64(uri))
         return false;
 
     thread_local TCanonicoTexto documento;
@@ -836,9 +841,7 @@ bool TDFeSSLXmlSignLibXml2::AssinarValoresPeloTexto(const std::string &ConteudoX
     if (EVP_PKEY_get_base_id(cert->ChavePrivada) != EVP_PKEY_RSA)
         return false;
     std::string der = FpDFeSSL.DadosCertificado().DERBase64;
-    if (der.empty() || !std::all_of(der.begin(), der.end(), [](char c) {
-            return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '/' || c == '=';
-        }))
+    if (!soBase64(der))
         return false;
 
     const EVP_MD *md = digestDaAssinatura(FpDFeSSL.SSLDgst);
