@@ -434,8 +434,7 @@ bool TCanonicoTexto::valorAtributo(std::string_view bruto) {
 // The start tag with the in-scope default namespace on the apex and the attributes in order of name; an
 // empty element gets its end tag at once.
 void TCanonicoTexto::escreverAbertura(std::string_view nome, bool apice, bool vazio) {
-    Texto += '<';
-    Texto += nome;
+    Texto.append(nome.data() - 1, nome.size() + 1); // '<' and the name, as written
     if (apice && !NamespaceRaiz.empty()) {
         Texto += " xmlns=\"";
         Texto += NamespaceRaiz;
@@ -500,8 +499,7 @@ bool TCanonicoTexto::fechamento() {
         return false;
     ++p_;
     if (escrevendo()) {
-        Texto += "</";
-        Texto += nome;
+        Texto.append(nome.data() - 2, nome.size() + 2); // "</" and the name, as written
         Texto += '>';
     }
     pilha_.pop_back();
