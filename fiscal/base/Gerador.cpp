@@ -4,7 +4,7 @@
 #include "fiscal/base/texto.h"
 #include "fiscal/base/utf8.h"
 
-#include <array>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -18,34 +18,32 @@ bool ehData(TpcnTipoCampo t) {
 }
 
 // Element content: the markup characters always escaped, so that no value can become markup.
-std::string escapar(std::string_view s) {
-    if (s.starts_with("<![CDATA[") && s.ends_with("]]>") && s.find("]]>") == s.size() - 3)
-        return std::string(s);
-    if (s.find_first_of("&<>") == std::string_view::npos)
-        return std::string(s);
-    std::string r;
-    r.reserve(s.size() + 16);
+void acrescentarEscapado(std::string &xml, std::string_view s) {
+    if ((s.starts_with("<![CDATA[") && s.ends_with("]]>") && s.find("]]>") == s.size() - 3) ||
+        s.find_first_of("&<>") == std::string_view::npos) {
+        xml += s;
+        return;
+    }
     for (char c : s) {
         switch (c) {
         case '&':
-            r += "&amp;";
+            xml += "&amp;";
             break;
         case '<':
-            r += "&lt;";
+            xml += "&lt;";
             break;
         case '>':
-            r += "&gt;";
+            xml += "&gt;";
             break;
         default:
-            r.push_back(c);
+            xml.push_back(c);
         }
     }
-    return r;
 }
 
 // The text without its leading and trailing blanks (every byte up to the space), as Aparar trims it, without
 // a copy.
-std::string_view aparada(std::string_view s) {
+inline std::string_view aparada(std::string_view s) {
     size_t a = 0, b = s.size();
     while (a < b && static_cast<unsigned char>(s[a]) <= ' ')
         ++a;
@@ -54,47 +52,81 @@ std::string_view aparada(std::string_view s) {
     return s.substr(a, b - a);
 }
 
-// The decimal masks of the field types (2 to 10 places), made once.
-const std::string &mascaraDecimais(int casas) {
-    static const auto mascaras = [] {
-        std::array<std::string, 11> m;
-        for (int i = 0; i < static_cast<int>(m.size()); ++i)
-            m[static_cast<size_t>(i)] = MascaraDecimais(i, false);
-        return m;
-    }();
-    return mascaras[static_cast<size_t>(casas)];
+// Maiusculas leaves a text without ASCII small letters or two-byte Latin-1 letters as it is.
+bool semMinusculas(std::string_view s) {
+    for (const char c : s)
+        if ((c >= 'a' && c <= 'z') || static_cast<unsigned char>(c) == 0xC3)
+            return false;
+    return true;
 }
+
+// Position of "<nome>" in texto, without building the mark.
+size_t posicaoDaMarca(std::string_view texto, std::string_view nome) {
+    for (size_t p = texto.find('<'); p != std::string_view::npos; p = texto.find('<', p + 1)) {
+        const size_t fim = p + 1 + nome.size();
+        if (fim < texto.size() && texto[fim] == '>' && texto.compare(p + 1, nome.size(), nome) == 0)
+            return p;
+    }
+    return std::string_view::npos;
+}
+
+const char *const kNenhumValor = "Nenhum valor informado";
 
 } // namespace
 
-std::string TGerador::identacao(int nivel) const {
-    return std::string(static_cast<size_t>(std::max(0, Opcoes.TamanhoIdentacao * nivel)), ' ');
+bool TGerador::ListaDeTags::contem(std::string_view tag, const std::string &lista) {
+    if (lista.empty() || tag.empty())
+        return false;
+    if (lista != texto) {
+        // The names begin after the list's first character and after every later bar (see TagNaLista).
+        texto = lista;
+        iniciais.fill(false);
+        for (size_t i = 1; i < lista.size(); ++i)
+            if (i == 1 || lista[i - 1] == '|')
+                iniciais[static_cast<unsigned char>(lista[i])] = true;
+    }
+    return iniciais[static_cast<unsigned char>(tag[0])] && TagNaLista(tag, lista);
 }
 
-bool TGerador::tagNaLista(std::string_view tag, const std::string &lista) const {
-    return !lista.empty() && TagNaLista(tag, lista);
+void TGerador::identar(int nivel) {
+    ArquivoFormatoXML.append(static_cast<size_t>(std::max(0, Opcoes.TamanhoIdentacao * nivel)), ' ');
+}
+
+std::string_view TGerador::comPrefixo(std::string_view tag, bool fecha) {
+    if (Prefixo.empty())
+        return tag;
+    tag_.clear();
+    if (fecha) {
+        tag_ += '/';
+        tag_ += Prefixo;
+        tag_ += tag.substr(1);
+    } else {
+        tag_ += Prefixo;
+        tag_ += tag;
+    }
+    return tag_;
+}
+
+std::string_view TGerador::textoDoValor(const TVariante &valor) {
+    if (const auto *s = std::get_if<std::string>(&valor.valor()))
+        return *s;
+    campo_ = valor.AsString();
+    return campo_;
 }
 
 void TGerador::wGrupo(std::string_view TAG, std::string_view ID, bool Identar) {
     const bool fecha = !TAG.empty() && TAG[0] == '/';
     // "tag/" is a self-closing element: it neither opens a level nor joins the path.
     const bool autoFechado = !fecha && !TAG.empty() && TAG.back() == '/';
-    std::string tag;
-    tag.reserve(Prefixo.size() + TAG.size());
-    if (fecha) {
-        tag += '/';
-        tag += Prefixo;
-        tag += TAG.substr(1);
-    } else {
-        tag += Prefixo;
-        tag += TAG;
-    }
+    const std::string_view tag = comPrefixo(TAG, fecha);
     if (ID.empty())
         IDNivel.clear();
+    else if (semMinusculas(ID))
+        IDNivel.assign(ID);
     else
         IDNivel = Maiusculas(ID);
 
-    if (!autoFechado && !tagNaLista(tag, IgnorarTagNivel)) {
+    if (!autoFechado && !ignorarNivel_.contem(tag, IgnorarTagNivel)) {
         if (!fecha) {
             TagNivel += '<';
             TagNivel += tag;
@@ -105,25 +137,22 @@ void TGerador::wGrupo(std::string_view TAG, std::string_view ID, bool Identar) {
             if (p != std::string::npos)
                 TagNivel.resize(p);
         } else {
-            std::string marca;
-            marca.reserve(tag.size() + 1);
-            marca += '<';
-            marca.append(tag, 1);
-            marca += '>';
-            const size_t p = TagNivel.find(marca);
+            // The mark of the tag without its first character: the closing tag's own name.
+            const std::string_view nome = tag.substr(1);
+            const size_t p = posicaoDaMarca(TagNivel, nome);
             if (p != std::string::npos)
-                TagNivel.erase(p, marca.size());
+                TagNivel.erase(p, nome.size() + 2);
         }
     }
 
     if (Identar && fecha)
         --Opcoes.NivelIdentacao;
-    // Tags of the indentation list (opening and closing alike) are written one level lower; the level
-    // itself is kept.
-    const std::string_view semBarra = fecha ? std::string_view(tag).substr(1) : std::string_view(tag);
-    const int nivel = Opcoes.NivelIdentacao - (tagNaLista(semBarra, IgnorarTagIdentacao) ? 1 : 0);
-    if (Opcoes.IdentarXML)
-        ArquivoFormatoXML += identacao(nivel);
+    if (Opcoes.IdentarXML) {
+        // Tags of the indentation list (opening and closing alike) are written one level lower; the level
+        // itself is kept.
+        const std::string_view semBarra = fecha ? tag.substr(1) : tag;
+        identar(Opcoes.NivelIdentacao - (ignorarIdentacao_.contem(semBarra, IgnorarTagIdentacao) ? 1 : 0));
+    }
     ArquivoFormatoXML += '<';
     ArquivoFormatoXML += tag;
     ArquivoFormatoXML += '>';
@@ -140,13 +169,10 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, std::string_view ID, std::string_view 
         return;
     const std::string_view id = aparada(ID);
     const std::string_view atributo = aparada(Atributo);
-    std::string comPrefixo;
-    if (!Prefixo.empty())
-        comPrefixo = Prefixo + std::string(aparada(TAG));
-    const std::string_view tag = Prefixo.empty() ? aparada(TAG) : std::string_view(comPrefixo);
+    const std::string_view tag = comPrefixo(aparada(TAG), false);
 
     // 3. The written text and whether the value counts as empty.
-    std::string texto;
+    std::string_view texto;
     bool vazio = false;
     const int casas = decimaisDoTipo(Tipo);
     if (casas >= 0) {
@@ -160,10 +186,16 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, std::string_view ID, std::string_view 
             texto = "0.00";
             vazio = ocorrencias == 0;
         } else {
-            if (Opcoes.SuprimirDecimais && std::trunc(numero) == numero)
-                texto = std::to_string(static_cast<int64_t>(std::llround(numero)));
-            else
-                texto = NumeroParaTexto(numero, Opcoes.DecimalChar, mascaraDecimais(casas));
+            campo_.clear();
+            if (Opcoes.SuprimirDecimais && std::trunc(numero) == numero) {
+                char buf[24];
+                const auto r =
+                    std::to_chars(buf, buf + sizeof buf, static_cast<int64_t>(std::llround(numero)));
+                campo_.append(buf, r.ptr);
+            } else {
+                AcrescentarNumero(campo_, numero, casas, Opcoes.DecimalChar);
+            }
+            texto = campo_;
             vazio = numero == 0 && ocorrencias == 0;
         }
         // No zero padding here: "01.50" would break the layouts' number patterns.
@@ -174,36 +206,38 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, std::string_view ID, std::string_view 
         const bool horaZero = p.Hora == 0 && p.Minuto == 0 && p.Segundo == 0;
         switch (Tipo) {
         case tcDat:
-            texto = FormatarDataHora("yyyy-mm-dd", dt);
+            campo_ = FormatarDataHora("yyyy-mm-dd", dt);
             vazio = dataZero;
             break;
         case tcDatCFe:
-            texto = FormatarDataHora("yyyymmdd", dt);
+            campo_ = FormatarDataHora("yyyymmdd", dt);
             vazio = dataZero;
             break;
         case tcDatVcto:
-            texto = FormatarDataHora("dd/mm/yyyy", dt);
+            campo_ = FormatarDataHora("dd/mm/yyyy", dt);
             vazio = dataZero;
             break;
         case tcDatHor:
-            texto = FormatarDataHora("yyyy-mm-dd\"T\"hh:nn:ss", dt);
+            campo_ = FormatarDataHora("yyyy-mm-dd\"T\"hh:nn:ss", dt);
             vazio = dataZero;
             break;
         case tcDatHorCFe:
-            texto = FormatarDataHora("yyyymmddhhnnss", dt);
+            campo_ = FormatarDataHora("yyyymmddhhnnss", dt);
             vazio = dataZero;
             break;
         case tcHor:
-            texto = FormatarDataHora("hh:nn:ss", dt);
+            campo_ = FormatarDataHora("hh:nn:ss", dt);
             vazio = horaZero;
             break;
         case tcHorCFe:
-            texto = FormatarDataHora("hhnnss", dt);
+            campo_ = FormatarDataHora("hhnnss", dt);
             vazio = horaZero;
             break;
         default:
+            campo_.clear();
             break;
         }
+        texto = campo_;
     } else {
         switch (Tipo) {
         case tcInt:
@@ -212,15 +246,19 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, std::string_view ID, std::string_view 
             if (Tipo == tcInt &&
                 (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()))
                 v = 0;
-            texto = std::to_string(v);
+            char buf[24];
+            const auto r = std::to_chars(buf, buf + sizeof buf, v);
+            const size_t n = static_cast<size_t>(r.ptr - buf);
+            campo_.assign(buf, n);
             // The zeros go after the sign: "-05", not "0-5".
-            if (texto.size() < static_cast<size_t>(std::max(min, 0)))
-                texto.insert(v < 0 ? 1 : 0, static_cast<size_t>(min) - texto.size(), '0');
+            if (n < static_cast<size_t>(std::max(min, 0)))
+                campo_.insert(v < 0 ? 1 : 0, static_cast<size_t>(min) - n, '0');
+            texto = campo_;
             vazio = v == 0 && ocorrencias == 0;
             break;
         }
         case tcEsp:
-            texto = Aparar(valor.AsString());
+            texto = aparada(textoDoValor(valor));
             vazio = texto.empty();
             if (!TextoSoDigitos(texto))
                 wAlerta(id, tag, Descricao, "Conteúdo inválido");
@@ -229,41 +267,48 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, std::string_view ID, std::string_view 
             texto = valor.AsBoolean() ? "true" : "false";
             break;
         case tcStrOrig:
-            texto = valor.AsString();
+            texto = textoDoValor(valor);
             vazio = texto.empty();
             break;
-        case tcNumStr:
-            texto = Aparar(valor.AsString());
-            vazio = texto.empty();
-            texto = PreencherEsquerdaBytes(
-                texto, std::max<size_t>(texto.size(), static_cast<size_t>(std::max(min, 0))), '0');
+        case tcNumStr: {
+            const std::string_view t = aparada(textoDoValor(valor));
+            vazio = t.empty();
+            std::string preenchido(t.size() < static_cast<size_t>(std::max(min, 0)) ? min - t.size() : 0,
+                                   '0');
+            preenchido += t;
+            campo_ = std::move(preenchido);
+            texto = campo_;
             break;
+        }
         default: // tcStr
-            texto = Aparar(valor.AsString());
+            texto = aparada(textoDoValor(valor));
             vazio = texto.empty();
             break;
         }
     }
 
     // 4. At most one rule alert; the later rule replaces the earlier.
-    std::string alerta;
+    const char *alerta = nullptr;
     const int tamanho = static_cast<int>(utf8::Comprimento(texto));
     if (ocorrencias == 1 && vazio && min > 0)
-        alerta = "Nenhum valor informado";
-    if (alerta.empty() && !texto.empty() && tamanho < min)
+        alerta = kNenhumValor;
+    if (!alerta && !texto.empty() && tamanho < min)
         alerta = "Tamanho menor que o mínimo permitido";
     if (tamanho > max)
         alerta = "Tamanho maior que o máximo permitido";
-    if (!alerta.empty() && alerta.find("Nenhum valor informado") == std::string::npos && !vazio)
-        alerta += " [" + valor.AsString() + "]";
-    wAlerta(id, tag, Descricao, alerta);
+    if (alerta) {
+        if (alerta != kNenhumValor && !vazio)
+            wAlerta(id, tag, Descricao, std::string(alerta) + " [" + valor.AsString() + "]");
+        else
+            wAlerta(id, tag, Descricao, alerta);
+    }
 
     if (Opcoes.SomenteValidar)
         return;
     std::string &xml = ArquivoFormatoXML;
     if (ocorrencias == 1 && vazio) {
         if (Opcoes.IdentarXML) {
-            xml += identacao(Opcoes.NivelIdentacao);
+            identar(Opcoes.NivelIdentacao);
             xml += '<';
             xml += tag;
             if (!Opcoes.TagVaziaNoFormatoResumido) {
@@ -290,12 +335,8 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, std::string_view ID, std::string_view 
         return;
     }
     if (ocorrencias == 1 || !vazio) {
-        const std::string conteudo = ParseTextoXML
-                                         ? FiltrarTextoXML(Opcoes.RetirarEspacos, texto,
-                                                           Opcoes.RetirarAcentos, true, Opcoes.QuebraLinha)
-                                         : escapar(texto);
         if (Opcoes.IdentarXML)
-            xml += identacao(Opcoes.NivelIdentacao);
+            identar(Opcoes.NivelIdentacao);
         xml += '<';
         xml += tag;
         if (!atributo.empty()) {
@@ -303,7 +344,11 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, std::string_view ID, std::string_view 
             xml += atributo;
         }
         xml += '>';
-        xml += conteudo;
+        if (ParseTextoXML)
+            AcrescentarTextoXML(xml, Opcoes.RetirarEspacos, texto, Opcoes.RetirarAcentos, true,
+                                Opcoes.QuebraLinha);
+        else
+            acrescentarEscapado(xml, texto);
         xml += "</";
         xml += tag;
         xml += '>';

@@ -8,6 +8,7 @@
 #include "platform/os/CodePage.h"
 
 #include <algorithm>
+#include <array>
 
 namespace zv::base {
 
@@ -67,12 +68,19 @@ std::string AjustarNumeroEndereco(bool Ajustar, std::string_view Numero) {
 
 namespace {
 
-// Printable ASCII without markup characters, quotes, line breaks or (when they are squeezed) doubled
-// spaces: text that every step of the filter below leaves as it is, apart from the outer spaces.
+// Printable ASCII without markup characters or quotes: text that every step of the filter below leaves as
+// it is, apart from the outer spaces and (when they are squeezed) doubled spaces.
+constexpr std::array<bool, 256> kCaracteresSemFiltro = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0x20; c <= 0x7E; ++c)
+        t[static_cast<size_t>(c)] = c != '&' && c != '<' && c != '>' && c != '"' && c != '\'';
+    return t;
+}();
+
 bool textoSemFiltro(std::string_view Texto, bool RetirarEspacos) {
     char anterior = 0;
     for (const char c : Texto) {
-        if (c < 0x20 || c > 0x7E || c == '&' || c == '<' || c == '>' || c == '"' || c == '\'')
+        if (!kCaracteresSemFiltro[static_cast<unsigned char>(c)])
             return false;
         if (RetirarEspacos && c == ' ' && anterior == ' ')
             return false;
@@ -81,17 +89,20 @@ bool textoSemFiltro(std::string_view Texto, bool RetirarEspacos) {
     return true;
 }
 
+std::string_view semEspacosNasPontas(std::string_view Texto) {
+    const size_t a = Texto.find_first_not_of(' ');
+    if (a == std::string_view::npos)
+        return {};
+    return Texto.substr(a, Texto.find_last_not_of(' ') - a + 1);
+}
+
 } // namespace
 
 std::string FiltrarTextoXML(bool RetirarEspacos, std::string_view Texto, bool RetirarAcentos,
                             bool TrocarQuebras, std::string_view Quebra) {
     // Most fields of a note (codes, numbers, plain names) need no filtering: copied once.
-    if (textoSemFiltro(Texto, RetirarEspacos)) {
-        const size_t a = Texto.find_first_not_of(' ');
-        if (a == std::string_view::npos)
-            return {};
-        return std::string(Texto.substr(a, Texto.find_last_not_of(' ') - a + 1));
-    }
+    if (textoSemFiltro(Texto, RetirarEspacos))
+        return std::string(semEspacosNasPontas(Texto));
     std::string s = RetirarAcentos ? NormalizarTextoAscii(Texto) : std::string(Texto);
     // Characters the ANSI page lacks cannot go into the documents' fields either.
     s = TratarEntidadesXML(utf8::ParaAnsi(s), false, false);
@@ -106,6 +117,14 @@ std::string FiltrarTextoXML(bool RetirarEspacos, std::string_view Texto, bool Re
     while (b > a && s[b - 1] == ' ')
         --b;
     return s.substr(a, b - a);
+}
+
+void AcrescentarTextoXML(std::string &Saida, bool RetirarEspacos, std::string_view Texto, bool RetirarAcentos,
+                         bool TrocarQuebras, std::string_view Quebra) {
+    if (textoSemFiltro(Texto, RetirarEspacos))
+        Saida += semEspacosNasPontas(Texto);
+    else
+        Saida += FiltrarTextoXML(RetirarEspacos, Texto, RetirarAcentos, TrocarQuebras, Quebra);
 }
 
 std::string RestaurarTextoXML(std::string_view Texto) {

@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace zv::base {
 
@@ -91,80 +92,176 @@ struct Decimal15 {
     int expoente = 0;
 };
 
+// Reads the digits, sign and exponent of a number written by std::to_chars in scientific form; false when
+// it has more than 15 digits.
+bool lerCientifico(const char *p, const char *fim, Decimal15 &d) {
+    d.negativo = *p == '-';
+    if (d.negativo)
+        ++p;
+    int n = 0;
+    for (; p < fim && *p != 'e'; ++p) {
+        if (*p == '.')
+            continue;
+        if (n == 15)
+            return false;
+        d.digitos[n++] = *p;
+    }
+    std::memset(d.digitos + n, '0', static_cast<size_t>(15 - n));
+    int e = 0;
+    std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), fim, e);
+    d.expoente = e;
+    return true;
+}
+
 Decimal15 decompor(double v) {
     Decimal15 d;
     char buf[40];
-    auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 14);
-    const char *p = buf;
-    if (*p == '-') {
-        d.negativo = true;
-        ++p;
+    // The shortest text that reads back as v is, when it has at most 15 digits, also v rounded to 15 digits:
+    // a double's rounding interval is narrower than the gap between two 15-digit decimals, so it holds one
+    // at most. It costs a fraction of the rounding to a given precision, and prices almost always take it.
+    if (std::fabs(v) >= std::numeric_limits<double>::min()) {
+        const auto curto = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+        if (lerCientifico(buf, curto.ptr, d))
+            return d;
     }
-    int n = 0;
-    for (; p < res.ptr && *p != 'e'; ++p)
-        if (*p != '.')
-            d.digitos[n++] = *p;
-    int e = 0;
-    std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), res.ptr, e);
-    d.expoente = e;
+    const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 14);
+    lerCientifico(buf, res.ptr, d);
     return d;
 }
 
-// Integer digits and exactly `decimais` fraction digits of |v|, rounded half away from zero on its
-// 15 significant digits (so binary noise such as 2.67499999... reads as 2.675).
-void digitosArredondados(double v, int decimais, std::string &inteiro, std::string &fracao, bool &negativo) {
-    inteiro.clear();
-    fracao.clear();
-    negativo = false;
-    if (!std::isfinite(v) || v == 0.0) {
-        inteiro = "0";
-        fracao.assign(decimais, '0');
-        return;
-    }
-    Decimal15 d = decompor(v);
-    negativo = d.negativo;
-    // digits of the value at positions: digit i has weight 10^(expoente - i)
-    const int manter = d.expoente + 1 + decimais; // number of leading digits kept
-    std::string ds(d.digitos, 15);
-    if (manter < 0) {
-        inteiro = "0";
-        fracao.assign(decimais, '0');
-        negativo = false;
-        return;
-    }
-    bool sobe = manter < 15 && ds[manter] >= '5';
-    std::string mantidos = manter < 15 ? ds.substr(0, manter) : ds + std::string(manter - 15, '0');
-    int expoenteTopo = d.expoente; // weight of mantidos[0]
-    if (sobe) {
-        int i = static_cast<int>(mantidos.size()) - 1;
-        while (i >= 0 && mantidos[i] == '9') {
-            mantidos[i] = '0';
-            --i;
+// |v| rounded half away from zero to `decimais` places on its 15 significant digits (so binary noise such
+// as 2.67499999... reads as 2.675), written at `saida` as its integer digits (no leading zero but a lone
+// one) followed by exactly `decimais` fraction digits. `saida` holds kDigitosInteiros + decimais characters.
+struct Arredondado {
+    size_t inteiros = 1;
+    bool negativo = false;
+};
+constexpr size_t kDigitosInteiros = 312;
+
+Arredondado arredondar(double v, int decimais, char *saida) {
+    const auto zero = [&] {
+        saida[0] = '0';
+        std::memset(saida + 1, '0', static_cast<size_t>(decimais));
+        return Arredondado{};
+    };
+    if (!std::isfinite(v) || v == 0.0)
+        return zero();
+    if (decimais <= 15) {
+        // A value that is a whole number m of its last place (every price and quantity of a document) reads
+        // back from m / 10^decimais; then m itself is its 15-digit rounding, with nothing left to round.
+        const double escala = static_cast<double>(kPotencias10[static_cast<size_t>(decimais)]);
+        const double x = v * escala;
+        if (std::fabs(x) < 1e15) {
+            const int64_t m = std::llround(x);
+            if (static_cast<double>(m) / escala == v) {
+                char buf[24];
+                const auto fim = std::to_chars(buf, buf + sizeof buf, m < 0 ? -m : m).ptr;
+                const size_t n = static_cast<size_t>(fim - buf);
+                const size_t casas = static_cast<size_t>(decimais);
+                char *p = saida;
+                if (n <= casas) {
+                    *p++ = '0';
+                    std::memset(p, '0', casas - n);
+                    p += casas - n;
+                }
+                std::memcpy(p, buf, n);
+                return Arredondado{n > casas ? n - casas : 1, m != 0 && v < 0};
+            }
         }
-        if (i >= 0)
-            ++mantidos[i];
-        else {
-            mantidos.insert(mantidos.begin(), '1');
-            ++expoenteTopo;
-        }
     }
-    // mantidos now holds the digits from 10^expoenteTopo down to 10^-decimais
-    const int nInteiros = expoenteTopo + 1;
-    if (nInteiros > 0) {
-        inteiro = mantidos.substr(0, nInteiros);
-        fracao = mantidos.substr(nInteiros);
+    const Decimal15 d = decompor(v);
+    // Leading digits kept: from 10^expoente down to 10^-decimais.
+    const int manter = d.expoente + 1 + decimais;
+    if (manter < 0)
+        return zero();
+    const int copiados = std::min(manter, 15);
+    const bool sobe = manter < 15 && d.digitos[manter] >= '5';
+    bool vaiUm = sobe;
+    for (int i = 0; vaiUm && i < copiados; ++i)
+        vaiUm = d.digitos[i] == '9';
+    const int inteiros = d.expoente + 1 + (vaiUm ? 1 : 0);
+    char *p = saida;
+    if (inteiros <= 0) {
+        *p++ = '0';
+        std::memset(p, '0', static_cast<size_t>(-inteiros));
+        p += -inteiros;
+    }
+    if (vaiUm) {
+        *p++ = '1';
+        std::memset(p, '0', static_cast<size_t>(manter));
     } else {
-        inteiro = "0";
-        fracao = std::string(-nInteiros, '0') + mantidos;
+        std::memcpy(p, d.digitos, static_cast<size_t>(copiados));
+        std::memset(p + copiados, '0', static_cast<size_t>(manter - copiados));
+        if (sobe) {
+            char *q = p + manter - 1;
+            while (*q == '9')
+                *q-- = '0';
+            ++*q;
+        }
     }
-    if (static_cast<int>(fracao.size()) < decimais)
-        fracao.append(decimais - fracao.size(), '0');
-    else if (static_cast<int>(fracao.size()) > decimais)
-        fracao.resize(decimais);
-    size_t nz = inteiro.find_first_not_of('0');
-    inteiro = nz == std::string::npos ? "0" : inteiro.substr(nz);
-    if (inteiro == "0" && fracao.find_first_not_of('0') == std::string::npos)
-        negativo = false;
+    Arredondado r;
+    r.inteiros = static_cast<size_t>(std::max(inteiros, 1));
+    const char *inicio = saida;
+    const char *fim = inicio + r.inteiros + decimais;
+    r.negativo = d.negativo && std::find_if(inicio, fim, [](char c) { return c != '0'; }) != fim;
+    return r;
+}
+
+// The pieces of a number mask: see FormatarComMascara.
+struct FormatoNumero {
+    std::string_view prefixo, sufixo;
+    int minInteiros = 1, minDecimais = 0, maxDecimais = 0;
+    char separadorDecimal = '.', separadorMilhar = '\0';
+};
+
+// Digits of the rounding kept on the stack for the usual masks; a longer mask gets a heap buffer.
+class BufferDigitos {
+public:
+    explicit BufferDigitos(int decimais) {
+        const size_t n = kDigitosInteiros + static_cast<size_t>(decimais);
+        if (n > sizeof local_)
+            grande_.resize(n);
+    }
+    char *data() { return grande_.empty() ? local_ : grande_.data(); }
+
+private:
+    char local_[kDigitosInteiros + 40];
+    std::string grande_;
+};
+
+void formatar(std::string &s, double Valor, const FormatoNumero &m) {
+    BufferDigitos buffer(m.maxDecimais);
+    char *digitos = buffer.data();
+    const Arredondado r = arredondar(Valor, m.maxDecimais, digitos);
+    std::string_view inteiro(digitos, r.inteiros);
+    std::string_view fracao(digitos + r.inteiros, static_cast<size_t>(m.maxDecimais));
+    if (inteiro == "0" && m.minInteiros == 0)
+        inteiro = {};
+    const size_t zeros = inteiro.size() < static_cast<size_t>(m.minInteiros)
+                             ? static_cast<size_t>(m.minInteiros) - inteiro.size()
+                             : 0;
+    while (fracao.size() > static_cast<size_t>(m.minDecimais) && fracao.back() == '0')
+        fracao.remove_suffix(1);
+    const size_t total = zeros + inteiro.size();
+    s.reserve(s.size() + m.prefixo.size() + total + total / 3 + fracao.size() + m.sufixo.size() + 2);
+    if (r.negativo)
+        s.push_back('-');
+    s.append(m.prefixo);
+    if (m.separadorMilhar == '\0') {
+        s.append(zeros, '0');
+        s.append(inteiro);
+    } else {
+        for (size_t i = 0; i < total; ++i) {
+            if (i > 0 && (total - i) % 3 == 0)
+                s.push_back(m.separadorMilhar);
+            s.push_back(i < zeros ? '0' : inteiro[i - zeros]);
+        }
+    }
+    if (!fracao.empty()) {
+        s.push_back(m.separadorDecimal);
+        s.append(fracao);
+    }
+    s.append(m.sufixo);
 }
 
 } // namespace
@@ -728,54 +825,32 @@ std::string FormatarComMascara(double Valor, std::string_view Mascara, char Sepa
     size_t primeira = 0;
     while (primeira < parteInteira.size() && !ehMarca(parteInteira[primeira]))
         ++primeira;
-    const std::string_view prefixo = parteInteira.substr(0, primeira);
-    const bool agrupar = parteInteira.find(',') != std::string_view::npos && SeparadorMilhar != '\0';
-    const int minInteiros = static_cast<int>(std::count(parteInteira.begin(), parteInteira.end(), '0'));
-    int minDecimais = 0, maxDecimais = 0;
+    FormatoNumero m;
+    m.prefixo = parteInteira.substr(0, primeira);
+    m.separadorDecimal = SeparadorDecimal;
+    if (parteInteira.find(',') != std::string_view::npos)
+        m.separadorMilhar = SeparadorMilhar;
+    m.minInteiros = static_cast<int>(std::count(parteInteira.begin(), parteInteira.end(), '0'));
+    int opcionais = 0;
     size_t fimFracao = 0;
     for (size_t i = 0; i < parteFracao.size(); ++i) {
         if (parteFracao[i] == '0' || parteFracao[i] == '#') {
-            (parteFracao[i] == '0' ? minDecimais : maxDecimais)++;
+            (parteFracao[i] == '0' ? m.minDecimais : opcionais)++;
             fimFracao = i + 1;
         }
     }
-    maxDecimais += minDecimais;
-    std::string_view sufixo;
+    m.maxDecimais = m.minDecimais + opcionais;
     if (ponto == std::string_view::npos) {
         size_t ultima = parteInteira.size();
         while (ultima > 0 && !ehMarca(parteInteira[ultima - 1]))
             --ultima;
         if (ultima > primeira)
-            sufixo = parteInteira.substr(ultima);
+            m.sufixo = parteInteira.substr(ultima);
     } else {
-        sufixo = parteFracao.substr(fimFracao);
+        m.sufixo = parteFracao.substr(fimFracao);
     }
-
-    std::string inteiro, fracao;
-    bool negativo = false;
-    digitosArredondados(Valor, maxDecimais, inteiro, fracao, negativo);
-    if (inteiro == "0" && minInteiros == 0)
-        inteiro.clear();
-    if (static_cast<int>(inteiro.size()) < minInteiros)
-        inteiro.insert(0, minInteiros - inteiro.size(), '0');
-    while (static_cast<int>(fracao.size()) > minDecimais && fracao.back() == '0')
-        fracao.pop_back();
-
     std::string s;
-    s.reserve(prefixo.size() + inteiro.size() + inteiro.size() / 3 + fracao.size() + sufixo.size() + 2);
-    if (negativo)
-        s.push_back('-');
-    s.append(prefixo);
-    for (size_t i = 0; i < inteiro.size(); ++i) {
-        if (agrupar && i > 0 && (inteiro.size() - i) % 3 == 0)
-            s.push_back(SeparadorMilhar);
-        s.push_back(inteiro[i]);
-    }
-    if (!fracao.empty()) {
-        s.push_back(SeparadorDecimal);
-        s += fracao;
-    }
-    s.append(sufixo);
+    formatar(s, Valor, m);
     return s;
 }
 
@@ -790,9 +865,19 @@ std::string NumeroParaTexto(double Valor, char SeparadorDecimal, std::string_vie
     int ultimo = 14;
     while (ultimo >= 0 && d.digitos[ultimo] == '0')
         --ultimo;
-    decimais = std::max(0, std::min(decimais, ultimo - d.expoente));
-    return FormatarComMascara(Valor, decimais > 0 ? "0." + std::string(decimais, '#') : "0", SeparadorDecimal,
-                              '\0');
+    FormatoNumero m;
+    m.separadorDecimal = SeparadorDecimal;
+    m.maxDecimais = std::max(0, std::min(decimais, ultimo - d.expoente));
+    std::string s;
+    formatar(s, Valor, m);
+    return s;
+}
+
+void AcrescentarNumero(std::string &Saida, double Valor, int Decimais, char SeparadorDecimal) {
+    FormatoNumero m;
+    m.separadorDecimal = SeparadorDecimal;
+    m.minDecimais = m.maxDecimais = std::max(Decimais, 0);
+    formatar(Saida, Valor, m);
 }
 
 std::string FormatarValorBr(double Valor, std::string_view Mascara) {
