@@ -2,10 +2,10 @@
 
 #include "fiscal/base/auxiliaresfiscais.h"
 #include "fiscal/base/texto.h"
-#include "fiscal/base/utf8.h"
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace zv::base {
@@ -17,28 +17,83 @@ bool ehData(TpcnTipoCampo t) {
            t == tcDatHorCFe;
 }
 
-// Element content: the markup characters always escaped, so that no value can become markup.
-void acrescentarEscapado(std::string &xml, std::string_view s) {
-    if ((s.starts_with("<![CDATA[") && s.ends_with("]]>") && s.find("]]>") == s.size() - 3) ||
-        s.find_first_of("&<>") == std::string_view::npos) {
-        xml += s;
-        return;
-    }
+// Element content: the markup characters always escaped, so that no value can become markup; a value that
+// is a whole CDATA section goes as it is.
+bool precisaEscapar(std::string_view s) {
+    if (s.starts_with("<![CDATA[") && s.ends_with("]]>") && s.find("]]>") == s.size() - 3)
+        return false;
+    return s.find_first_of("&<>") != std::string_view::npos;
+}
+
+std::string escapado(std::string_view s) {
+    std::string r;
+    r.reserve(s.size() + 16);
     for (char c : s) {
         switch (c) {
         case '&':
-            xml += "&amp;";
+            r += "&amp;";
             break;
         case '<':
-            xml += "&lt;";
+            r += "&lt;";
             break;
         case '>':
-            xml += "&gt;";
+            r += "&gt;";
             break;
         default:
-            xml.push_back(c);
+            r.push_back(c);
         }
     }
+    return r;
+}
+
+char *copiar(char *p, std::string_view s) {
+    std::memcpy(p, s.data(), s.size());
+    return p + s.size();
+}
+
+// "<tag atributo>conteudo</tag>", put together on the stack and appended at once when it is short (as a
+// field almost always is).
+void acrescentarElemento(std::string &xml, std::string_view tag, std::string_view atributo,
+                         std::string_view conteudo) {
+    char buf[256];
+    const size_t n = 2 * tag.size() + (atributo.empty() ? 0 : atributo.size() + 1) + conteudo.size() + 5;
+    if (n > sizeof buf) {
+        xml.reserve(xml.size() + n);
+        xml += '<';
+        xml += tag;
+        if (!atributo.empty()) {
+            xml += ' ';
+            xml += atributo;
+        }
+        xml += '>';
+        xml += conteudo;
+        xml += "</";
+        xml += tag;
+        xml += '>';
+        return;
+    }
+    char *p = buf;
+    *p++ = '<';
+    p = copiar(p, tag);
+    if (!atributo.empty()) {
+        *p++ = ' ';
+        p = copiar(p, atributo);
+    }
+    *p++ = '>';
+    p = copiar(p, conteudo);
+    *p++ = '<';
+    *p++ = '/';
+    p = copiar(p, tag);
+    *p++ = '>';
+    xml.append(buf, p);
+}
+
+// Characters of a UTF-8 text, as utf8::Comprimento counts them.
+inline size_t caracteres(std::string_view s) {
+    size_t n = 0;
+    for (const char c : s)
+        n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return n;
 }
 
 // The text without its leading and trailing blanks (every byte up to the space), as Aparar trims it, without
@@ -289,7 +344,7 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, std::string_view ID, std::string_view 
 
     // 4. At most one rule alert; the later rule replaces the earlier.
     const char *alerta = nullptr;
-    const int tamanho = static_cast<int>(utf8::Comprimento(texto));
+    const int tamanho = static_cast<int>(caracteres(texto));
     if (ocorrencias == 1 && vazio && min > 0)
         alerta = kNenhumValor;
     if (!alerta && !texto.empty() && tamanho < min)
@@ -335,23 +390,23 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, std::string_view ID, std::string_view 
         return;
     }
     if (ocorrencias == 1 || !vazio) {
+        std::string_view conteudo;
+        std::string filtrado;
+        if (ParseTextoXML) {
+            if (!TextoXMLSemFiltro(Opcoes.RetirarEspacos, texto, conteudo)) {
+                filtrado = FiltrarTextoXML(Opcoes.RetirarEspacos, texto, Opcoes.RetirarAcentos, true,
+                                           Opcoes.QuebraLinha);
+                conteudo = filtrado;
+            }
+        } else if (precisaEscapar(texto)) {
+            filtrado = escapado(texto);
+            conteudo = filtrado;
+        } else {
+            conteudo = texto;
+        }
         if (Opcoes.IdentarXML)
             identar(Opcoes.NivelIdentacao);
-        xml += '<';
-        xml += tag;
-        if (!atributo.empty()) {
-            xml += ' ';
-            xml += atributo;
-        }
-        xml += '>';
-        if (ParseTextoXML)
-            AcrescentarTextoXML(xml, Opcoes.RetirarEspacos, texto, Opcoes.RetirarAcentos, true,
-                                Opcoes.QuebraLinha);
-        else
-            acrescentarEscapado(xml, texto);
-        xml += "</";
-        xml += tag;
-        xml += '>';
+        acrescentarElemento(xml, tag, atributo, conteudo);
         if (Opcoes.IdentarXML)
             xml += "\r\n";
     }

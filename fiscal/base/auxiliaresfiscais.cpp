@@ -77,32 +77,36 @@ constexpr std::array<bool, 256> kCaracteresSemFiltro = [] {
     return t;
 }();
 
-bool textoSemFiltro(std::string_view Texto, bool RetirarEspacos) {
+} // namespace
+
+bool TextoXMLSemFiltro(bool RetirarEspacos, std::string_view Texto, std::string_view &Resultado) {
+    size_t primeiro = std::string_view::npos, ultimo = 0;
     char anterior = 0;
-    for (const char c : Texto) {
+    for (size_t i = 0; i < Texto.size(); ++i) {
+        const char c = Texto[i];
         if (!kCaracteresSemFiltro[static_cast<unsigned char>(c)])
             return false;
-        if (RetirarEspacos && c == ' ' && anterior == ' ')
-            return false;
+        if (c == ' ') {
+            if (RetirarEspacos && anterior == ' ')
+                return false;
+        } else {
+            if (primeiro == std::string_view::npos)
+                primeiro = i;
+            ultimo = i;
+        }
         anterior = c;
     }
+    Resultado = primeiro == std::string_view::npos ? std::string_view()
+                                                   : Texto.substr(primeiro, ultimo - primeiro + 1);
     return true;
 }
-
-std::string_view semEspacosNasPontas(std::string_view Texto) {
-    const size_t a = Texto.find_first_not_of(' ');
-    if (a == std::string_view::npos)
-        return {};
-    return Texto.substr(a, Texto.find_last_not_of(' ') - a + 1);
-}
-
-} // namespace
 
 std::string FiltrarTextoXML(bool RetirarEspacos, std::string_view Texto, bool RetirarAcentos,
                             bool TrocarQuebras, std::string_view Quebra) {
     // Most fields of a note (codes, numbers, plain names) need no filtering: copied once.
-    if (textoSemFiltro(Texto, RetirarEspacos))
-        return std::string(semEspacosNasPontas(Texto));
+    std::string_view simples;
+    if (TextoXMLSemFiltro(RetirarEspacos, Texto, simples))
+        return std::string(simples);
     std::string s = RetirarAcentos ? NormalizarTextoAscii(Texto) : std::string(Texto);
     // Characters the ANSI page lacks cannot go into the documents' fields either.
     s = TratarEntidadesXML(utf8::ParaAnsi(s), false, false);
@@ -117,14 +121,6 @@ std::string FiltrarTextoXML(bool RetirarEspacos, std::string_view Texto, bool Re
     while (b > a && s[b - 1] == ' ')
         --b;
     return s.substr(a, b - a);
-}
-
-void AcrescentarTextoXML(std::string &Saida, bool RetirarEspacos, std::string_view Texto, bool RetirarAcentos,
-                         bool TrocarQuebras, std::string_view Quebra) {
-    if (textoSemFiltro(Texto, RetirarEspacos))
-        Saida += semEspacosNasPontas(Texto);
-    else
-        Saida += FiltrarTextoXML(RetirarEspacos, Texto, RetirarAcentos, TrocarQuebras, Quebra);
 }
 
 std::string RestaurarTextoXML(std::string_view Texto) {

@@ -129,6 +129,38 @@ Decimal15 decompor(double v) {
     return d;
 }
 
+// Whether v is m / 10^p for a whole m of at most 15 digits, both exact doubles: then the decimal m x 10^-p
+// reads back as v, and no other decimal of 15 digits does (a double's rounding interval is narrower than
+// their gap), so m x 10^-p is v's 15-digit rounding.
+bool inteiroDaCasa(double v, int p, int64_t &m) {
+    const double escala = static_cast<double>(kPotencias10[static_cast<size_t>(p)]);
+    const double x = v * escala;
+    if (!(std::fabs(x) < 1e15))
+        return false;
+    m = std::llround(x);
+    return static_cast<double>(m) / escala == v;
+}
+
+// |v| rounded half away from zero to `decimais` places on its 15 significant digits, as a whole number of
+// the last place, for the values of a document: prices and quantities with at most `decimais` places, and
+// amounts of up to 8 places written with fewer. False for zero and any other value.
+bool arredondadoNaCasa(double v, int decimais, uint64_t &q) {
+    if (decimais < 0 || decimais > 15 || v == 0.0)
+        return false;
+    int64_t m = 0;
+    if (inteiroDaCasa(v, decimais, m)) {
+        q = m < 0 ? 0 - static_cast<uint64_t>(m) : static_cast<uint64_t>(m);
+        return true;
+    }
+    constexpr int kCasasLongas = 8;
+    if (decimais >= kCasasLongas || !inteiroDaCasa(v, kCasasLongas, m))
+        return false;
+    const uint64_t u = m < 0 ? 0 - static_cast<uint64_t>(m) : static_cast<uint64_t>(m);
+    const auto corte = static_cast<uint64_t>(kPotencias10[static_cast<size_t>(kCasasLongas - decimais)]);
+    q = u / corte + (2 * (u % corte) >= corte ? 1 : 0);
+    return true;
+}
+
 // |v| rounded half away from zero to `decimais` places on its 15 significant digits (so binary noise such
 // as 2.67499999... reads as 2.675), written at `saida` as its integer digits (no leading zero but a lone
 // one) followed by exactly `decimais` fraction digits. `saida` holds kDigitosInteiros + decimais characters.
@@ -146,28 +178,19 @@ Arredondado arredondar(double v, int decimais, char *saida) {
     };
     if (!std::isfinite(v) || v == 0.0)
         return zero();
-    if (decimais <= 15) {
-        // A value that is a whole number m of its last place (every price and quantity of a document) reads
-        // back from m / 10^decimais; then m itself is its 15-digit rounding, with nothing left to round.
-        const double escala = static_cast<double>(kPotencias10[static_cast<size_t>(decimais)]);
-        const double x = v * escala;
-        if (std::fabs(x) < 1e15) {
-            const int64_t m = std::llround(x);
-            if (static_cast<double>(m) / escala == v) {
-                char buf[24];
-                const auto fim = std::to_chars(buf, buf + sizeof buf, m < 0 ? -m : m).ptr;
-                const size_t n = static_cast<size_t>(fim - buf);
-                const size_t casas = static_cast<size_t>(decimais);
-                char *p = saida;
-                if (n <= casas) {
-                    *p++ = '0';
-                    std::memset(p, '0', casas - n);
-                    p += casas - n;
-                }
-                std::memcpy(p, buf, n);
-                return Arredondado{n > casas ? n - casas : 1, m != 0 && v < 0};
-            }
+    uint64_t q = 0;
+    if (arredondadoNaCasa(v, decimais, q)) {
+        char buf[24];
+        const size_t n = static_cast<size_t>(std::to_chars(buf, buf + sizeof buf, q).ptr - buf);
+        const size_t casas = static_cast<size_t>(decimais);
+        char *p = saida;
+        if (n <= casas) {
+            *p++ = '0';
+            std::memset(p, '0', casas - n);
+            p += casas - n;
         }
+        std::memcpy(p, buf, n);
+        return Arredondado{n > casas ? n - casas : 1, v < 0 && q != 0};
     }
     const Decimal15 d = decompor(v);
     // Leading digits kept: from 10^expoente down to 10^-decimais.
@@ -874,6 +897,27 @@ std::string NumeroParaTexto(double Valor, char SeparadorDecimal, std::string_vie
 }
 
 void AcrescentarNumero(std::string &Saida, double Valor, int Decimais, char SeparadorDecimal) {
+    uint64_t u = 0;
+    if (arredondadoNaCasa(Valor, Decimais, u)) {
+        // The whole number written straight with its decimal point.
+        const uint64_t escala = static_cast<uint64_t>(kPotencias10[static_cast<size_t>(Decimais)]);
+        char buf[48];
+        char *p = buf;
+        if (Valor < 0 && u != 0)
+            *p++ = '-';
+        p = std::to_chars(p, buf + sizeof buf, u / escala).ptr;
+        if (Decimais > 0) {
+            *p++ = SeparadorDecimal;
+            uint64_t fracao = u % escala;
+            for (int i = Decimais; i-- > 0;) {
+                p[i] = static_cast<char>('0' + fracao % 10);
+                fracao /= 10;
+            }
+            p += Decimais;
+        }
+        Saida.append(buf, p);
+        return;
+    }
     FormatoNumero m;
     m.separadorDecimal = SeparadorDecimal;
     m.minDecimais = m.maxDecimais = std::max(Decimais, 0);

@@ -523,6 +523,8 @@ std::vector<double> amostraDeNumeros() {
         const int64_t centavos = static_cast<int64_t>(gerador() % 100000000000ULL) - 50000000000LL;
         v.push_back(static_cast<double>(centavos) / 100.0);
         v.push_back(static_cast<double>(centavos) / 10000.0);
+        v.push_back(static_cast<double>(centavos) / 1e8);
+        v.push_back(static_cast<double>(centavos % 1000000) / 1e8);
         const int casas = static_cast<int>(gerador() % 11);
         // a half on the last kept place, and its neighbours one binary step away
         const double meio = (static_cast<double>(gerador() % 10000000) + 0.5) / std::pow(10.0, casas);
