@@ -46,9 +46,11 @@ std::string escapado(std::string_view s) {
     return r;
 }
 
+// Field names and values are a few bytes long: copied without a call.
 char *copiar(char *p, std::string_view s) {
-    std::memcpy(p, s.data(), s.size());
-    return p + s.size();
+    for (const char c : s)
+        *p++ = c;
+    return p;
 }
 
 // "<tag atributo>conteudo</tag>", put together on the stack and appended at once when it is short (as a
@@ -115,14 +117,37 @@ bool semMinusculas(std::string_view s) {
     return true;
 }
 
-// Position of "<nome>" in texto, without building the mark.
+// Position of "<nome>" in texto (a short path of tags), without building the mark.
 size_t posicaoDaMarca(std::string_view texto, std::string_view nome) {
-    for (size_t p = texto.find('<'); p != std::string_view::npos; p = texto.find('<', p + 1)) {
-        const size_t fim = p + 1 + nome.size();
-        if (fim < texto.size() && texto[fim] == '>' && texto.compare(p + 1, nome.size(), nome) == 0)
+    const size_t n = nome.size();
+    if (texto.size() < n + 2)
+        return std::string_view::npos;
+    const size_t ultimo = texto.size() - n - 2;
+    for (size_t p = 0; p <= ultimo; ++p) {
+        if (texto[p] != '<' || texto[p + 1 + n] != '>')
+            continue;
+        size_t k = 0;
+        while (k < n && texto[p + 1 + k] == nome[k])
+            ++k;
+        if (k == n)
             return p;
     }
     return std::string_view::npos;
+}
+
+// "<" + texto + ">" appended at once.
+void acrescentarMarca(std::string &saida, std::string_view texto) {
+    char buf[128];
+    if (texto.size() + 2 > sizeof buf) {
+        saida += '<';
+        saida += texto;
+        saida += '>';
+        return;
+    }
+    buf[0] = '<';
+    std::memcpy(buf + 1, texto.data(), texto.size());
+    buf[texto.size() + 1] = '>';
+    saida.append(buf, texto.size() + 2);
 }
 
 const char *const kNenhumValor = "Nenhum valor informado";
@@ -182,11 +207,8 @@ void TGerador::wGrupo(std::string_view TAG, std::string_view ID, bool Identar) {
         IDNivel = Maiusculas(ID);
 
     if (!autoFechado && !ignorarNivel_.contem(tag, IgnorarTagNivel)) {
-        if (!fecha) {
-            TagNivel += '<';
-            TagNivel += tag;
-            TagNivel += '>';
-        }
+        if (!fecha)
+            acrescentarMarca(TagNivel, tag);
         if (fecha && tag.starts_with("/det")) {
             const size_t p = TagNivel.find("<det");
             if (p != std::string::npos)
@@ -208,9 +230,7 @@ void TGerador::wGrupo(std::string_view TAG, std::string_view ID, bool Identar) {
         const std::string_view semBarra = fecha ? tag.substr(1) : tag;
         identar(Opcoes.NivelIdentacao - (ignorarIdentacao_.contem(semBarra, IgnorarTagIdentacao) ? 1 : 0));
     }
-    ArquivoFormatoXML += '<';
-    ArquivoFormatoXML += tag;
-    ArquivoFormatoXML += '>';
+    acrescentarMarca(ArquivoFormatoXML, tag);
     if (Opcoes.IdentarXML)
         ArquivoFormatoXML += "\r\n";
     if (Identar && !fecha && !autoFechado)

@@ -143,9 +143,9 @@ bool inteiroDaCasa(double v, int p, int64_t &m) {
 
 // |v| rounded half away from zero to `decimais` places on its 15 significant digits, as a whole number of
 // the last place, for the values of a document: prices and quantities with at most `decimais` places, and
-// amounts of up to 8 places written with fewer. False for zero and any other value.
+// amounts of up to 8 places written with fewer. False for any other value.
 bool arredondadoNaCasa(double v, int decimais, uint64_t &q) {
-    if (decimais < 0 || decimais > 15 || v == 0.0)
+    if (decimais < 0 || decimais > 15)
         return false;
     int64_t m = 0;
     if (inteiroDaCasa(v, decimais, m)) {

@@ -188,6 +188,36 @@ TEST(Gerador, GruposIdentacaoEAlertas) {
     EXPECT_TRUE(i.ArquivoFormatoXML.ends_with("<pronto/>"));
 }
 
+// The path of open tags and the group's id that alerts quote, with the lists of tags left out of the path
+// changed between groups.
+TEST(Gerador, CaminhoDeTagsEIdDoNivel) {
+    TGerador g;
+    g.IgnorarTagNivel = "|det|";
+    g.wGrupo("det nItem=\"1\"", "h01");
+    EXPECT_EQ(g.TagNivel, "");
+    EXPECT_EQ(g.IDNivel, "H01");
+    g.wGrupo("/det");
+    g.IgnorarTagNivel = "|x|";
+    g.wGrupo("det nItem=\"2\"", "ação");
+    EXPECT_EQ(g.IDNivel, "AÇÃO");
+    g.wGrupo("prod", "I01");
+    g.wGrupo("xis");
+    EXPECT_EQ(g.TagNivel, "<det nItem=\"2\"><prod>");
+    g.wCampo(tcStr, "I02", "cProd", 1, 60, 1, "");
+    g.wGrupo("/xis");
+    g.wGrupo("/prod");
+    EXPECT_EQ(g.TagNivel, "<det nItem=\"2\">");
+    g.wGrupo("imposto");
+    g.wGrupo("/det");
+    EXPECT_EQ(g.TagNivel, "");
+    g.IgnorarTagNivel.clear();
+    g.wGrupo("xis", "");
+    EXPECT_EQ(g.TagNivel, "<xis>");
+    EXPECT_EQ(g.IDNivel, "");
+    ASSERT_EQ(g.ListaDeAlertas.size(), 1u);
+    EXPECT_EQ(g.ListaDeAlertas[0], "TAG:<det nItem=\"2\"><prod> ID:I02/cProd() - Nenhum valor informado.");
+}
+
 TEST(Gerador, CNPJeCPF) {
     struct Caso {
         const char *doc;
