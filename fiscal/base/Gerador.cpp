@@ -87,14 +87,24 @@ void acrescentarElemento(std::string &xml, std::string_view tag, std::string_vie
     *p++ = '/';
     p = copiar(p, tag);
     *p++ = '>';
-    xml.append(buf, p);
+    xml.append(buf, static_cast<size_t>(p - buf));
 }
 
-// Characters of a UTF-8 text, as utf8::Comprimento counts them.
-inline size_t caracteres(std::string_view s) {
-    size_t n = 0;
-    for (const char c : s)
-        n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+// Characters of a UTF-8 text, as utf8::Comprimento counts them; ASCII text (eight bytes at a time) is its
+// length.
+size_t caracteres(std::string_view s) {
+    size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        uint64_t oito;
+        std::memcpy(&oito, s.data() + i, 8);
+        if (oito & 0x8080808080808080ULL)
+            break;
+    }
+    while (i < s.size() && static_cast<unsigned char>(s[i]) < 0x80)
+        ++i;
+    size_t n = i;
+    for (; i < s.size(); ++i)
+        n += (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80;
     return n;
 }
 
@@ -109,6 +119,12 @@ inline std::string_view aparada(std::string_view s) {
     return s.substr(a, b - a);
 }
 
+// A character that neither the filter nor the escaping of a field changes.
+bool caractereSimples(char c) {
+    std::string_view resultado;
+    return TextoXMLSemFiltro(false, std::string_view(&c, 1), resultado) && !resultado.empty();
+}
+
 // Maiusculas leaves a text without ASCII small letters or two-byte Latin-1 letters as it is.
 bool semMinusculas(std::string_view s) {
     for (const char c : s)
@@ -120,11 +136,9 @@ bool semMinusculas(std::string_view s) {
 // Position of "<nome>" in texto (a short path of tags), without building the mark.
 size_t posicaoDaMarca(std::string_view texto, std::string_view nome) {
     const size_t n = nome.size();
-    if (texto.size() < n + 2)
-        return std::string_view::npos;
-    const size_t ultimo = texto.size() - n - 2;
-    for (size_t p = 0; p <= ultimo; ++p) {
-        if (texto[p] != '<' || texto[p + 1 + n] != '>')
+    for (size_t p = texto.find('<'); p != std::string_view::npos && p + n + 2 <= texto.size();
+         p = texto.find('<', p + 1)) {
+        if (texto[p + 1 + n] != '>')
             continue;
         size_t k = 0;
         while (k < n && texto[p + 1 + k] == nome[k])
@@ -249,6 +263,8 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, std::string_view ID, std::string_view 
     // 3. The written text and whether the value counts as empty.
     std::string_view texto;
     bool vazio = false;
+    // Numbers and Booleans are plain ASCII without blanks at the ends: nothing to filter or count.
+    bool simples = false;
     const int casas = decimaisDoTipo(Tipo);
     if (casas >= 0) {
         if (!Opcoes.SuprimirDecimais) {
@@ -257,6 +273,7 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, std::string_view ID, std::string_view 
         }
         bool ok = true;
         const double numero = valor.AsDouble(&ok);
+        simples = Opcoes.DecimalChar != ' ' && caractereSimples(Opcoes.DecimalChar);
         if (!ok) {
             texto = "0.00";
             vazio = ocorrencias == 0;
@@ -266,7 +283,7 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, std::string_view ID, std::string_view 
                 char buf[24];
                 const auto r =
                     std::to_chars(buf, buf + sizeof buf, static_cast<int64_t>(std::llround(numero)));
-                campo_.append(buf, r.ptr);
+                campo_.append(buf, static_cast<size_t>(r.ptr - buf));
             } else {
                 AcrescentarNumero(campo_, numero, casas, Opcoes.DecimalChar);
             }
@@ -330,6 +347,7 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, std::string_view ID, std::string_view 
                 campo_.insert(v < 0 ? 1 : 0, static_cast<size_t>(min) - n, '0');
             texto = campo_;
             vazio = v == 0 && ocorrencias == 0;
+            simples = true;
             break;
         }
         case tcEsp:
@@ -340,6 +358,7 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, std::string_view ID, std::string_view 
             break;
         case tcBoolStr:
             texto = valor.AsBoolean() ? "true" : "false";
+            simples = true;
             break;
         case tcStrOrig:
             texto = textoDoValor(valor);
@@ -364,7 +383,7 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, std::string_view ID, std::string_view 
 
     // 4. At most one rule alert; the later rule replaces the earlier.
     const char *alerta = nullptr;
-    const int tamanho = static_cast<int>(caracteres(texto));
+    const int tamanho = static_cast<int>(simples ? texto.size() : caracteres(texto));
     if (ocorrencias == 1 && vazio && min > 0)
         alerta = kNenhumValor;
     if (!alerta && !texto.empty() && tamanho < min)
@@ -412,7 +431,9 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, std::string_view ID, std::string_view 
     if (ocorrencias == 1 || !vazio) {
         std::string_view conteudo;
         std::string filtrado;
-        if (ParseTextoXML) {
+        if (simples) {
+            conteudo = texto;
+        } else if (ParseTextoXML) {
             if (!TextoXMLSemFiltro(Opcoes.RetirarEspacos, texto, conteudo)) {
                 filtrado = FiltrarTextoXML(Opcoes.RetirarEspacos, texto, Opcoes.RetirarAcentos, true,
                                            Opcoes.QuebraLinha);

@@ -915,7 +915,7 @@ void AcrescentarNumero(std::string &Saida, double Valor, int Decimais, char Sepa
             }
             p += Decimais;
         }
-        Saida.append(buf, p);
+        Saida.append(buf, static_cast<size_t>(p - buf));
         return;
     }
     FormatoNumero m;

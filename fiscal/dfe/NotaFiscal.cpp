@@ -90,11 +90,15 @@ bool ehElementoInteiro(std::string_view xml, std::string_view elemento) {
 } // namespace
 
 void NotaFiscal::SetXMLOriginal(const std::string &AValue) {
-    // Copied into the text already held, whose room is reused from one writing to the next.
-    if (base::XMLDeclaradoUTF8(AValue))
+    // ConverterXMLParaUTF8 put together in the text already held, whose room is reused from one writing to
+    // the next.
+    if (base::XMLDeclaradoUTF8(AValue)) {
         FXMLOriginal.assign(AValue);
-    else
-        FXMLOriginal = base::ConverterXMLParaUTF8(AValue);
+    } else {
+        FXMLOriginal.reserve(base::kDeclaracaoXMLUTF8.size() + AValue.size());
+        FXMLOriginal.assign(base::kDeclaracaoXMLUTF8);
+        FXMLOriginal.append(AValue);
+    }
     if (temAssinatura(FXMLOriginal))
         FXMLAssinado = FXMLOriginal;
     else

@@ -93,6 +93,11 @@ TEST(Gerador, EspecialSemDigitosEOpcoes) {
     s.wCampo(tcDe2, "", "a", 1, 15, 1, 3.0);
     s.wCampo(tcDe2, "", "b", 1, 15, 1, 3.25);
     EXPECT_EQ(s.ArquivoFormatoXML, "<a>3</a><b>3,25</b>");
+    // a decimal separator that is markup is escaped like any text
+    s.Opcoes.DecimalChar = '&';
+    s.wCampo(tcDe2, "", "c", 1, 15, 1, 3.25);
+    s.wCampo(tcDe2, "", "d", 1, 15, 1, 3.25, "", false);
+    EXPECT_TRUE(s.ArquivoFormatoXML.ends_with("<c>3&amp;25</c><d>3&amp;25</d>")) << s.ArquivoFormatoXML;
 
     TGerador l;
     l.Opcoes.TagVaziaNoFormatoResumido = false;
