@@ -46,11 +46,25 @@ std::string escapado(std::string_view s) {
     return r;
 }
 
-// Field names and values are a few bytes long: copied without a call.
+// Field names and values are a few bytes long: copied in two overlapping moves of a fixed size rather than
+// by a call.
 char *copiar(char *p, std::string_view s) {
-    for (const char c : s)
-        *p++ = c;
-    return p;
+    const size_t n = s.size();
+    const char *q = s.data();
+    if (n > 16) {
+        std::memcpy(p, q, n);
+    } else if (n >= 8) {
+        std::memcpy(p, q, 8);
+        std::memcpy(p + n - 8, q + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(p, q, 4);
+        std::memcpy(p + n - 4, q + n - 4, 4);
+    } else if (n > 0) {
+        p[0] = q[0];
+        p[n / 2] = q[n / 2];
+        p[n - 1] = q[n - 1];
+    }
+    return p + n;
 }
 
 // "<tag atributo>conteudo</tag>", put together on the stack and appended at once when it is short (as a
@@ -159,8 +173,7 @@ void acrescentarMarca(std::string &saida, std::string_view texto) {
         return;
     }
     buf[0] = '<';
-    std::memcpy(buf + 1, texto.data(), texto.size());
-    buf[texto.size() + 1] = '>';
+    *copiar(buf + 1, texto) = '>';
     saida.append(buf, texto.size() + 2);
 }
 
@@ -256,8 +269,7 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, std::string_view ID, std::string_view 
                       std::string_view Atributo) {
     if (ocorrencias < 0)
         return;
-    const std::string_view id = aparada(ID);
-    const std::string_view atributo = aparada(Atributo);
+    const std::string_view atributo = Atributo.empty() ? Atributo : aparada(Atributo);
     const std::string_view tag = comPrefixo(aparada(TAG), false);
 
     // 3. The written text and whether the value counts as empty.
@@ -354,7 +366,7 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, std::string_view ID, std::string_view 
             texto = aparada(textoDoValor(valor));
             vazio = texto.empty();
             if (!TextoSoDigitos(texto))
-                wAlerta(id, tag, Descricao, "Conteúdo inválido");
+                wAlerta(aparada(ID), tag, Descricao, "Conteúdo inválido");
             break;
         case tcBoolStr:
             texto = valor.AsBoolean() ? "true" : "false";
@@ -392,9 +404,9 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, std::string_view ID, std::string_view 
         alerta = "Tamanho maior que o máximo permitido";
     if (alerta) {
         if (alerta != kNenhumValor && !vazio)
-            wAlerta(id, tag, Descricao, std::string(alerta) + " [" + valor.AsString() + "]");
+            wAlerta(aparada(ID), tag, Descricao, std::string(alerta) + " [" + valor.AsString() + "]");
         else
-            wAlerta(id, tag, Descricao, alerta);
+            wAlerta(aparada(ID), tag, Descricao, alerta);
     }
 
     if (Opcoes.SomenteValidar)
