@@ -8,7 +8,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <limits>
 
 namespace zv::base {
 
@@ -92,40 +91,21 @@ struct Decimal15 {
     int expoente = 0;
 };
 
-// Reads the digits, sign and exponent of a number written by std::to_chars in scientific form; false when
-// it has more than 15 digits.
-bool lerCientifico(const char *p, const char *fim, Decimal15 &d) {
+Decimal15 decompor(double v) {
+    Decimal15 d;
+    char buf[40];
+    const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 14);
+    const char *p = buf;
     d.negativo = *p == '-';
     if (d.negativo)
         ++p;
     int n = 0;
-    for (; p < fim && *p != 'e'; ++p) {
-        if (*p == '.')
-            continue;
-        if (n == 15)
-            return false;
-        d.digitos[n++] = *p;
-    }
-    std::memset(d.digitos + n, '0', static_cast<size_t>(15 - n));
+    for (; p < res.ptr && *p != 'e'; ++p)
+        if (*p != '.')
+            d.digitos[n++] = *p;
     int e = 0;
-    std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), fim, e);
+    std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), res.ptr, e);
     d.expoente = e;
-    return true;
-}
-
-Decimal15 decompor(double v) {
-    Decimal15 d;
-    char buf[40];
-    // The shortest text that reads back as v is, when it has at most 15 digits, also v rounded to 15 digits:
-    // a double's rounding interval is narrower than the gap between two 15-digit decimals, so it holds one
-    // at most. It costs a fraction of the rounding to a given precision, and prices almost always take it.
-    if (std::fabs(v) >= std::numeric_limits<double>::min()) {
-        const auto curto = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
-        if (lerCientifico(buf, curto.ptr, d))
-            return d;
-    }
-    const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 14);
-    lerCientifico(buf, res.ptr, d);
     return d;
 }
 
