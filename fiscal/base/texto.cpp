@@ -196,10 +196,10 @@ Arredondado arredondar(double v, int decimais, char *saida) {
         std::memcpy(p, d.digitos, static_cast<size_t>(copiados));
         std::memset(p + copiados, '0', static_cast<size_t>(manter - copiados));
         if (sobe) {
-            char *q = p + manter - 1;
-            while (*q == '9')
-                *q-- = '0';
-            ++*q;
+            char *ultimo = p + manter - 1;
+            while (*ultimo == '9')
+                *ultimo-- = '0';
+            ++*ultimo;
         }
     }
     Arredondado r;

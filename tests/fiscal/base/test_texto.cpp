@@ -559,6 +559,10 @@ TEST(Texto, NumerosIguaisAoAlgoritmoDeReferencia) {
             std::string acrescentado = "<x>";
             AcrescentarNumero(acrescentado, valor, casas, '.');
             conferir(acrescentado, "<x>" + esperado, "AcrescentarNumero");
+            acrescentado.clear();
+            AcrescentarNumero(acrescentado, valor, casas, ',');
+            conferir(acrescentado, referencia::NumeroParaTexto(valor, ',', MascaraDecimais(casas, false)),
+                     "AcrescentarNumero com vírgula");
         }
         conferir(NumeroParaTexto(valor), referencia::NumeroParaTexto(valor, '.', ""), "sem máscara");
         for (const char *m : mascaras)
