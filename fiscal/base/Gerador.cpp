@@ -3,6 +3,7 @@
 #include "fiscal/base/auxiliaresfiscais.h"
 #include "fiscal/base/texto.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -147,11 +148,29 @@ bool semMinusculas(std::string_view s) {
     return true;
 }
 
+// Position of the next "<" at or after p, eight bytes at a time (the lowest byte flagged by the zero-byte
+// test is always a true one).
+size_t proximoMenor(std::string_view texto, size_t p) {
+    constexpr uint64_t kUns = 0x0101010101010101ULL, kAltos = 0x8080808080808080ULL, kMenores = kUns * '<';
+    for (; p + 8 <= texto.size(); p += 8) {
+        uint64_t oito;
+        std::memcpy(&oito, texto.data() + p, 8);
+        const uint64_t x = oito ^ kMenores;
+        const uint64_t achados = (x - kUns) & ~x & kAltos;
+        if (achados)
+            return p + static_cast<size_t>(std::countr_zero(achados) >> 3);
+    }
+    for (; p < texto.size(); ++p)
+        if (texto[p] == '<')
+            return p;
+    return std::string_view::npos;
+}
+
 // Position of "<nome>" in texto (a short path of tags), without building the mark.
 size_t posicaoDaMarca(std::string_view texto, std::string_view nome) {
     const size_t n = nome.size();
-    for (size_t p = texto.find('<'); p != std::string_view::npos && p + n + 2 <= texto.size();
-         p = texto.find('<', p + 1)) {
+    for (size_t p = proximoMenor(texto, 0); p != std::string_view::npos && p + n + 2 <= texto.size();
+         p = proximoMenor(texto, p + 1)) {
         if (texto[p + 1 + n] != '>')
             continue;
         size_t k = 0;

@@ -219,6 +219,13 @@ TEST(Gerador, CaminhoDeTagsEIdDoNivel) {
     g.wGrupo("xis", "");
     EXPECT_EQ(g.TagNivel, "<xis>");
     EXPECT_EQ(g.IDNivel, "");
+    // a group closed out of order leaves the others in the path, wherever its mark lies
+    g.wGrupo("observação campo=\"a<b\"");
+    g.wGrupo("total");
+    g.wGrupo("/xis");
+    EXPECT_EQ(g.TagNivel, "<observação campo=\"a<b\"><total>");
+    g.wGrupo("/total");
+    EXPECT_EQ(g.TagNivel, "<observação campo=\"a<b\">");
     ASSERT_EQ(g.ListaDeAlertas.size(), 1u);
     EXPECT_EQ(g.ListaDeAlertas[0], "TAG:<det nItem=\"2\"><prod> ID:I02/cProd() - Nenhum valor informado.");
 }
