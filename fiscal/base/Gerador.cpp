@@ -148,37 +148,41 @@ bool semMinusculas(std::string_view s) {
     return true;
 }
 
-// Position of the next "<" at or after p, eight bytes at a time (the lowest byte flagged by the zero-byte
-// test is always a true one).
-size_t proximoMenor(std::string_view texto, size_t p) {
-    constexpr uint64_t kUns = 0x0101010101010101ULL, kAltos = 0x8080808080808080ULL, kMenores = kUns * '<';
-    for (; p + 8 <= texto.size(); p += 8) {
-        uint64_t oito;
-        std::memcpy(&oito, texto.data() + p, 8);
-        const uint64_t x = oito ^ kMenores;
-        const uint64_t achados = (x - kUns) & ~x & kAltos;
-        if (achados)
-            return p + static_cast<size_t>(std::countr_zero(achados) >> 3);
-    }
-    for (; p < texto.size(); ++p)
-        if (texto[p] == '<')
-            return p;
-    return std::string_view::npos;
+// Bytes of eight equal to c, flagged by their high bit; a byte above a flagged one may be flagged falsely,
+// none is missed.
+inline uint64_t bytesIguais(uint64_t oito, char c) {
+    constexpr uint64_t kUns = 0x0101010101010101ULL, kAltos = 0x8080808080808080ULL;
+    const uint64_t x = oito ^ (kUns * static_cast<unsigned char>(c));
+    return (x - kUns) & ~x & kAltos;
 }
 
-// Position of "<nome>" in texto (a short path of tags), without building the mark.
+bool marcaEm(std::string_view texto, size_t p, std::string_view nome) {
+    return texto[p] == '<' && texto[p + 1 + nome.size()] == '>' &&
+           texto.compare(p + 1, nome.size(), nome) == 0;
+}
+
+// Position of "<nome>" in texto (a short path of tags), without building the mark: eight starting places at a
+// time are ruled out unless a "<" begins one and a ">" stands where its mark would end.
 size_t posicaoDaMarca(std::string_view texto, std::string_view nome) {
     const size_t n = nome.size();
-    for (size_t p = proximoMenor(texto, 0); p != std::string_view::npos && p + n + 2 <= texto.size();
-         p = proximoMenor(texto, p + 1)) {
-        if (texto[p + 1 + n] != '>')
-            continue;
-        size_t k = 0;
-        while (k < n && texto[p + 1 + k] == nome[k])
-            ++k;
-        if (k == n)
-            return p;
+    if (texto.size() < n + 2)
+        return std::string_view::npos;
+    const size_t ultimo = texto.size() - n - 2;
+    size_t p = 0;
+    for (; p + n + 1 + 8 <= texto.size(); p += 8) {
+        uint64_t inicio, fim;
+        std::memcpy(&inicio, texto.data() + p, 8);
+        std::memcpy(&fim, texto.data() + p + n + 1, 8);
+        for (uint64_t candidatos = bytesIguais(inicio, '<') & bytesIguais(fim, '>'); candidatos;
+             candidatos &= candidatos - 1) {
+            const size_t q = p + static_cast<size_t>(std::countr_zero(candidatos) >> 3);
+            if (marcaEm(texto, q, nome))
+                return q;
+        }
     }
+    for (; p <= ultimo; ++p)
+        if (marcaEm(texto, p, nome))
+            return p;
     return std::string_view::npos;
 }
 
