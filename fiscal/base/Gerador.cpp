@@ -156,6 +156,8 @@ inline uint64_t bytesIguais(uint64_t oito, char c) {
     return (x - kUns) & ~x & kAltos;
 }
 
+constexpr size_t kPercursoCurto = 256;
+
 bool marcaEm(std::string_view texto, size_t p, std::string_view nome) {
     return texto[p] == '<' && texto[p + 1 + nome.size()] == '>' &&
            texto.compare(p + 1, nome.size(), nome) == 0;
@@ -167,6 +169,16 @@ size_t posicaoDaMarca(std::string_view texto, std::string_view nome) {
     const size_t n = nome.size();
     if (texto.size() < n + 2)
         return std::string_view::npos;
+    if (texto.size() > kPercursoCurto) {
+        // A long path (a writer whose roots stay in it, written many times over) is searched by the
+        // library's vectorised scan for its "<".
+        std::string marca;
+        marca.reserve(n + 2);
+        marca += '<';
+        marca += nome;
+        marca += '>';
+        return texto.find(marca);
+    }
     const size_t ultimo = texto.size() - n - 2;
     size_t p = 0;
     for (; p + n + 1 + 8 <= texto.size(); p += 8) {

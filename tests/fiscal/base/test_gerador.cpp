@@ -226,6 +226,13 @@ TEST(Gerador, CaminhoDeTagsEIdDoNivel) {
     EXPECT_EQ(g.TagNivel, "<observação campo=\"a<b\"><total>");
     g.wGrupo("/total");
     EXPECT_EQ(g.TagNivel, "<observação campo=\"a<b\">");
+    // and on a long path too
+    const std::string longo = "raiz Id=\"" + std::string(300, 'x') + "\"";
+    g.wGrupo(longo);
+    g.wGrupo("total");
+    g.wGrupo("fim");
+    g.wGrupo("/total");
+    EXPECT_EQ(g.TagNivel, "<observação campo=\"a<b\"><" + longo + "><fim>");
     ASSERT_EQ(g.ListaDeAlertas.size(), 1u);
     EXPECT_EQ(g.ListaDeAlertas[0], "TAG:<det nItem=\"2\"><prod> ID:I02/cProd() - Nenhum valor informado.");
 }
