@@ -106,6 +106,50 @@ int digitoGTIN(std::string_view semDigito) {
     return (10 - soma % 10) % 10;
 }
 
+// The checks below see a document written with its digits only (the usual case when a document is written)
+// and say whether the validator would accept it, without building one; anything else takes the validator's
+// own way, with its messages.
+bool soDigitos(std::string_view d) {
+    for (const char c : d)
+        if (c < '0' || c > '9')
+            return false;
+    return !d.empty();
+}
+
+// Modulo-11 digit of the first n digits, the weights running from 2 at the rightmost digit up to maximo and
+// starting over.
+int digitoPeso(std::string_view d, size_t n, int maximo) {
+    int soma = 0, peso = 2;
+    for (size_t i = n; i-- > 0;) {
+        soma += (d[i] - '0') * peso;
+        if (++peso > maximo)
+            peso = 2;
+    }
+    const int r = soma % 11;
+    return r > 1 ? 11 - r : 0;
+}
+
+bool cpfConfere(std::string_view d) {
+    return d.size() == 11 && soDigitos(d) && !repetido(d) && digitoPeso(d, 9, 11) == d[9] - '0' &&
+           digitoPeso(d, 10, 11) == d[10] - '0';
+}
+
+bool cnpjConfere(std::string_view d) {
+    return d.size() == 14 && soDigitos(d) && d != "00000000000000" && digitoPeso(d, 12, 9) == d[12] - '0' &&
+           digitoPeso(d, 13, 9) == d[13] - '0';
+}
+
+bool gtinConfere(std::string_view d) {
+    const size_t n = d.size();
+    if ((n != 8 && n != 12 && n != 13 && n != 14) || !soDigitos(d))
+        return false;
+    // The digits but the last, right-aligned on 13 places: the weights are 3 and 1 from the left of those.
+    int soma = 0;
+    for (size_t i = 0; i + 1 < n; ++i)
+        soma += (d[i] - '0') * ((13 - (n - 1) + i) % 2 == 0 ? 3 : 1);
+    return (10 - soma % 10) % 10 == d[n - 1] - '0';
+}
+
 } // namespace
 
 // --- TFscCalcDigito ---------------------------------------------------------------------------------
@@ -577,15 +621,21 @@ std::string ValidarDocumentoTipo(TFscValTipoDocto Tipo, std::string_view Documen
 }
 
 std::string ValidarDocumentoCPF(std::string_view CPF) {
+    if (cpfConfere(CPF))
+        return {};
     return ValidarDocumentoTipo(docCPF, CPF);
 }
 std::string ValidarDocumentoCNPJ(std::string_view CNPJ) {
+    if (cnpjConfere(CNPJ))
+        return {};
     return ValidarDocumentoTipo(docCNPJ, CNPJ);
 }
 std::string ValidarDocumentoIE(std::string_view IE, std::string_view UF) {
     return ValidarDocumentoTipo(docInscEst, IE, UF);
 }
 std::string ValidarDocumentoGTIN(std::string_view GTIN) {
+    if (gtinConfere(GTIN))
+        return {};
     return ValidarDocumentoTipo(docGTIN, GTIN);
 }
 std::string ValidarDocumentoPrefixoGTIN(std::string_view GTIN) {

@@ -2,10 +2,11 @@
 
 #include "fiscal/base/auxiliaresfiscais.h"
 #include "fiscal/base/texto.h"
-#include "fiscal/base/utf8.h"
 
-#include <array>
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace zv::base {
@@ -17,12 +18,15 @@ bool ehData(TpcnTipoCampo t) {
            t == tcDatHorCFe;
 }
 
-// Element content: the markup characters always escaped, so that no value can become markup.
-std::string escapar(std::string_view s) {
+// Element content: the markup characters always escaped, so that no value can become markup; a value that
+// is a whole CDATA section goes as it is.
+bool precisaEscapar(std::string_view s) {
     if (s.starts_with("<![CDATA[") && s.ends_with("]]>") && s.find("]]>") == s.size() - 3)
-        return std::string(s);
-    if (s.find_first_of("&<>") == std::string_view::npos)
-        return std::string(s);
+        return false;
+    return s.find_first_of("&<>") != std::string_view::npos;
+}
+
+std::string escapado(std::string_view s) {
     std::string r;
     r.reserve(s.size() + 16);
     for (char c : s) {
@@ -43,9 +47,85 @@ std::string escapar(std::string_view s) {
     return r;
 }
 
+// Field names and values are a few bytes long: copied in two overlapping moves of a fixed size rather than
+// by a call.
+char *copiar(char *p, std::string_view s) {
+    const size_t n = s.size();
+    const char *q = s.data();
+    if (n > 16) {
+        std::memcpy(p, q, n);
+    } else if (n >= 8) {
+        std::memcpy(p, q, 8);
+        std::memcpy(p + n - 8, q + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(p, q, 4);
+        std::memcpy(p + n - 4, q + n - 4, 4);
+    } else if (n > 0) {
+        p[0] = q[0];
+        p[n / 2] = q[n / 2];
+        p[n - 1] = q[n - 1];
+    }
+    return p + n;
+}
+
+// "<tag atributo>conteudo</tag>", put together on the stack and appended at once when it is short (as a
+// field almost always is).
+void acrescentarElemento(std::string &xml, std::string_view tag, std::string_view atributo,
+                         std::string_view conteudo) {
+    char buf[256];
+    const size_t n = 2 * tag.size() + (atributo.empty() ? 0 : atributo.size() + 1) + conteudo.size() + 5;
+    if (n > sizeof buf) {
+        xml.reserve(xml.size() + n);
+        xml += '<';
+        xml += tag;
+        if (!atributo.empty()) {
+            xml += ' ';
+            xml += atributo;
+        }
+        xml += '>';
+        xml += conteudo;
+        xml += "</";
+        xml += tag;
+        xml += '>';
+        return;
+    }
+    char *p = buf;
+    *p++ = '<';
+    p = copiar(p, tag);
+    if (!atributo.empty()) {
+        *p++ = ' ';
+        p = copiar(p, atributo);
+    }
+    *p++ = '>';
+    p = copiar(p, conteudo);
+    *p++ = '<';
+    *p++ = '/';
+    p = copiar(p, tag);
+    *p++ = '>';
+    xml.append(buf, static_cast<size_t>(p - buf));
+}
+
+// Characters of a UTF-8 text, as utf8::Comprimento counts them; ASCII text (eight bytes at a time) is its
+// length.
+size_t caracteres(std::string_view s) {
+    size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        uint64_t oito;
+        std::memcpy(&oito, s.data() + i, 8);
+        if (oito & 0x8080808080808080ULL)
+            break;
+    }
+    while (i < s.size() && static_cast<unsigned char>(s[i]) < 0x80)
+        ++i;
+    size_t n = i;
+    for (; i < s.size(); ++i)
+        n += (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80;
+    return n;
+}
+
 // The text without its leading and trailing blanks (every byte up to the space), as Aparar trims it, without
 // a copy.
-std::string_view aparada(std::string_view s) {
+inline std::string_view aparada(std::string_view s) {
     size_t a = 0, b = s.size();
     while (a < b && static_cast<unsigned char>(s[a]) <= ' ')
         ++a;
@@ -54,79 +134,165 @@ std::string_view aparada(std::string_view s) {
     return s.substr(a, b - a);
 }
 
-// The decimal masks of the field types (2 to 10 places), made once.
-const std::string &mascaraDecimais(int casas) {
-    static const auto mascaras = [] {
-        std::array<std::string, 11> m;
-        for (int i = 0; i < static_cast<int>(m.size()); ++i)
-            m[static_cast<size_t>(i)] = MascaraDecimais(i, false);
-        return m;
-    }();
-    return mascaras[static_cast<size_t>(casas)];
+// A character that neither the filter nor the escaping of a field changes.
+bool caractereSimples(char c) {
+    std::string_view resultado;
+    return TextoXMLSemFiltro(false, std::string_view(&c, 1), resultado) && !resultado.empty();
 }
+
+// Maiusculas leaves a text without ASCII small letters or two-byte Latin-1 letters as it is.
+bool semMinusculas(std::string_view s) {
+    for (const char c : s)
+        if ((c >= 'a' && c <= 'z') || static_cast<unsigned char>(c) == 0xC3)
+            return false;
+    return true;
+}
+
+// Bytes of eight equal to c, flagged by their high bit; a byte above a flagged one may be flagged falsely,
+// none is missed.
+inline uint64_t bytesIguais(uint64_t oito, char c) {
+    constexpr uint64_t kUns = 0x0101010101010101ULL, kAltos = 0x8080808080808080ULL;
+    const uint64_t x = oito ^ (kUns * static_cast<unsigned char>(c));
+    return (x - kUns) & ~x & kAltos;
+}
+
+constexpr size_t kPercursoCurto = 256;
+
+bool marcaEm(std::string_view texto, size_t p, std::string_view nome) {
+    return texto[p] == '<' && texto[p + 1 + nome.size()] == '>' &&
+           texto.compare(p + 1, nome.size(), nome) == 0;
+}
+
+// Position of "<nome>" in texto (a short path of tags), without building the mark: eight starting places at a
+// time are ruled out unless a "<" begins one and a ">" stands where its mark would end.
+size_t posicaoDaMarca(std::string_view texto, std::string_view nome) {
+    const size_t n = nome.size();
+    if (texto.size() < n + 2)
+        return std::string_view::npos;
+    if (texto.size() > kPercursoCurto) {
+        // A long path (a writer whose roots stay in it, written many times over) is searched by the
+        // library's vectorised scan for its "<".
+        std::string marca;
+        marca.reserve(n + 2);
+        marca += '<';
+        marca += nome;
+        marca += '>';
+        return texto.find(marca);
+    }
+    const size_t ultimo = texto.size() - n - 2;
+    size_t p = 0;
+    for (; p + n + 1 + 8 <= texto.size(); p += 8) {
+        uint64_t inicio, fim;
+        std::memcpy(&inicio, texto.data() + p, 8);
+        std::memcpy(&fim, texto.data() + p + n + 1, 8);
+        for (uint64_t candidatos = bytesIguais(inicio, '<') & bytesIguais(fim, '>'); candidatos;
+             candidatos &= candidatos - 1) {
+            const size_t q = p + static_cast<size_t>(std::countr_zero(candidatos) >> 3);
+            if (marcaEm(texto, q, nome))
+                return q;
+        }
+    }
+    for (; p <= ultimo; ++p)
+        if (marcaEm(texto, p, nome))
+            return p;
+    return std::string_view::npos;
+}
+
+// "<" + texto + ">" appended at once.
+void acrescentarMarca(std::string &saida, std::string_view texto) {
+    char buf[128];
+    if (texto.size() + 2 > sizeof buf) {
+        saida += '<';
+        saida += texto;
+        saida += '>';
+        return;
+    }
+    buf[0] = '<';
+    *copiar(buf + 1, texto) = '>';
+    saida.append(buf, texto.size() + 2);
+}
+
+const char *const kNenhumValor = "Nenhum valor informado";
 
 } // namespace
 
-std::string TGerador::identacao(int nivel) const {
-    return std::string(static_cast<size_t>(std::max(0, Opcoes.TamanhoIdentacao * nivel)), ' ');
+bool TGerador::ListaDeTags::contem(std::string_view tag, const std::string &lista) {
+    if (lista.empty() || tag.empty())
+        return false;
+    if (lista != texto) {
+        // The names begin after the list's first character and after every later bar (see TagNaLista).
+        texto = lista;
+        iniciais.fill(false);
+        for (size_t i = 1; i < lista.size(); ++i)
+            if (i == 1 || lista[i - 1] == '|')
+                iniciais[static_cast<unsigned char>(lista[i])] = true;
+    }
+    return iniciais[static_cast<unsigned char>(tag[0])] && TagNaLista(tag, lista);
 }
 
-bool TGerador::tagNaLista(std::string_view tag, const std::string &lista) const {
-    return !lista.empty() && TagNaLista(tag, lista);
+void TGerador::identar(int nivel) {
+    ArquivoFormatoXML.append(static_cast<size_t>(std::max(0, Opcoes.TamanhoIdentacao * nivel)), ' ');
+}
+
+std::string_view TGerador::comPrefixo(std::string_view tag, bool fecha) {
+    if (Prefixo.empty())
+        return tag;
+    tag_.clear();
+    if (fecha) {
+        tag_ += '/';
+        tag_ += Prefixo;
+        tag_ += tag.substr(1);
+    } else {
+        tag_ += Prefixo;
+        tag_ += tag;
+    }
+    return tag_;
+}
+
+std::string_view TGerador::textoDoValor(const TVariante &valor) {
+    if (const auto *s = std::get_if<std::string>(&valor.valor()))
+        return *s;
+    campo_ = valor.AsString();
+    return campo_;
 }
 
 void TGerador::wGrupo(std::string_view TAG, std::string_view ID, bool Identar) {
     const bool fecha = !TAG.empty() && TAG[0] == '/';
     // "tag/" is a self-closing element: it neither opens a level nor joins the path.
     const bool autoFechado = !fecha && !TAG.empty() && TAG.back() == '/';
-    std::string tag;
-    tag.reserve(Prefixo.size() + TAG.size());
-    if (fecha) {
-        tag += '/';
-        tag += Prefixo;
-        tag += TAG.substr(1);
-    } else {
-        tag += Prefixo;
-        tag += TAG;
-    }
+    const std::string_view tag = comPrefixo(TAG, fecha);
     if (ID.empty())
         IDNivel.clear();
+    else if (semMinusculas(ID))
+        IDNivel.assign(ID);
     else
         IDNivel = Maiusculas(ID);
 
-    if (!autoFechado && !tagNaLista(tag, IgnorarTagNivel)) {
-        if (!fecha) {
-            TagNivel += '<';
-            TagNivel += tag;
-            TagNivel += '>';
-        }
+    if (!autoFechado && !ignorarNivel_.contem(tag, IgnorarTagNivel)) {
+        if (!fecha)
+            acrescentarMarca(TagNivel, tag);
         if (fecha && tag.starts_with("/det")) {
             const size_t p = TagNivel.find("<det");
             if (p != std::string::npos)
                 TagNivel.resize(p);
         } else {
-            std::string marca;
-            marca.reserve(tag.size() + 1);
-            marca += '<';
-            marca.append(tag, 1);
-            marca += '>';
-            const size_t p = TagNivel.find(marca);
+            // The mark of the tag without its first character: the closing tag's own name.
+            const std::string_view nome = tag.substr(1);
+            const size_t p = posicaoDaMarca(TagNivel, nome);
             if (p != std::string::npos)
-                TagNivel.erase(p, marca.size());
+                TagNivel.erase(p, nome.size() + 2);
         }
     }
 
     if (Identar && fecha)
         --Opcoes.NivelIdentacao;
-    // Tags of the indentation list (opening and closing alike) are written one level lower; the level
-    // itself is kept.
-    const std::string_view semBarra = fecha ? std::string_view(tag).substr(1) : std::string_view(tag);
-    const int nivel = Opcoes.NivelIdentacao - (tagNaLista(semBarra, IgnorarTagIdentacao) ? 1 : 0);
-    if (Opcoes.IdentarXML)
-        ArquivoFormatoXML += identacao(nivel);
-    ArquivoFormatoXML += '<';
-    ArquivoFormatoXML += tag;
-    ArquivoFormatoXML += '>';
+    if (Opcoes.IdentarXML) {
+        // Tags of the indentation list (opening and closing alike) are written one level lower; the level
+        // itself is kept.
+        const std::string_view semBarra = fecha ? tag.substr(1) : tag;
+        identar(Opcoes.NivelIdentacao - (ignorarIdentacao_.contem(semBarra, IgnorarTagIdentacao) ? 1 : 0));
+    }
+    acrescentarMarca(ArquivoFormatoXML, tag);
     if (Opcoes.IdentarXML)
         ArquivoFormatoXML += "\r\n";
     if (Identar && !fecha && !autoFechado)
@@ -138,16 +304,14 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, std::string_view ID, std::string_view 
                       std::string_view Atributo) {
     if (ocorrencias < 0)
         return;
-    const std::string_view id = aparada(ID);
-    const std::string_view atributo = aparada(Atributo);
-    std::string comPrefixo;
-    if (!Prefixo.empty())
-        comPrefixo = Prefixo + std::string(aparada(TAG));
-    const std::string_view tag = Prefixo.empty() ? aparada(TAG) : std::string_view(comPrefixo);
+    const std::string_view atributo = Atributo.empty() ? Atributo : aparada(Atributo);
+    const std::string_view tag = comPrefixo(aparada(TAG), false);
 
     // 3. The written text and whether the value counts as empty.
-    std::string texto;
+    std::string_view texto;
     bool vazio = false;
+    // Numbers and Booleans are plain ASCII without blanks at the ends: nothing to filter or count.
+    bool simples = false;
     const int casas = decimaisDoTipo(Tipo);
     if (casas >= 0) {
         if (!Opcoes.SuprimirDecimais) {
@@ -156,14 +320,21 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, std::string_view ID, std::string_view 
         }
         bool ok = true;
         const double numero = valor.AsDouble(&ok);
+        simples = Opcoes.DecimalChar != ' ' && caractereSimples(Opcoes.DecimalChar);
         if (!ok) {
             texto = "0.00";
             vazio = ocorrencias == 0;
         } else {
-            if (Opcoes.SuprimirDecimais && std::trunc(numero) == numero)
-                texto = std::to_string(static_cast<int64_t>(std::llround(numero)));
-            else
-                texto = NumeroParaTexto(numero, Opcoes.DecimalChar, mascaraDecimais(casas));
+            campo_.clear();
+            if (Opcoes.SuprimirDecimais && std::trunc(numero) == numero) {
+                char buf[24];
+                const auto r =
+                    std::to_chars(buf, buf + sizeof buf, static_cast<int64_t>(std::llround(numero)));
+                campo_.append(buf, static_cast<size_t>(r.ptr - buf));
+            } else {
+                AcrescentarNumero(campo_, numero, casas, Opcoes.DecimalChar);
+            }
+            texto = campo_;
             vazio = numero == 0 && ocorrencias == 0;
         }
         // No zero padding here: "01.50" would break the layouts' number patterns.
@@ -174,36 +345,38 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, std::string_view ID, std::string_view 
         const bool horaZero = p.Hora == 0 && p.Minuto == 0 && p.Segundo == 0;
         switch (Tipo) {
         case tcDat:
-            texto = FormatarDataHora("yyyy-mm-dd", dt);
+            campo_ = FormatarDataHora("yyyy-mm-dd", dt);
             vazio = dataZero;
             break;
         case tcDatCFe:
-            texto = FormatarDataHora("yyyymmdd", dt);
+            campo_ = FormatarDataHora("yyyymmdd", dt);
             vazio = dataZero;
             break;
         case tcDatVcto:
-            texto = FormatarDataHora("dd/mm/yyyy", dt);
+            campo_ = FormatarDataHora("dd/mm/yyyy", dt);
             vazio = dataZero;
             break;
         case tcDatHor:
-            texto = FormatarDataHora("yyyy-mm-dd\"T\"hh:nn:ss", dt);
+            campo_ = FormatarDataHora("yyyy-mm-dd\"T\"hh:nn:ss", dt);
             vazio = dataZero;
             break;
         case tcDatHorCFe:
-            texto = FormatarDataHora("yyyymmddhhnnss", dt);
+            campo_ = FormatarDataHora("yyyymmddhhnnss", dt);
             vazio = dataZero;
             break;
         case tcHor:
-            texto = FormatarDataHora("hh:nn:ss", dt);
+            campo_ = FormatarDataHora("hh:nn:ss", dt);
             vazio = horaZero;
             break;
         case tcHorCFe:
-            texto = FormatarDataHora("hhnnss", dt);
+            campo_ = FormatarDataHora("hhnnss", dt);
             vazio = horaZero;
             break;
         default:
+            campo_.clear();
             break;
         }
+        texto = campo_;
     } else {
         switch (Tipo) {
         case tcInt:
@@ -212,58 +385,71 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, std::string_view ID, std::string_view 
             if (Tipo == tcInt &&
                 (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()))
                 v = 0;
-            texto = std::to_string(v);
+            char buf[24];
+            const auto r = std::to_chars(buf, buf + sizeof buf, v);
+            const size_t n = static_cast<size_t>(r.ptr - buf);
+            campo_.assign(buf, n);
             // The zeros go after the sign: "-05", not "0-5".
-            if (texto.size() < static_cast<size_t>(std::max(min, 0)))
-                texto.insert(v < 0 ? 1 : 0, static_cast<size_t>(min) - texto.size(), '0');
+            if (n < static_cast<size_t>(std::max(min, 0)))
+                campo_.insert(v < 0 ? 1 : 0, static_cast<size_t>(min) - n, '0');
+            texto = campo_;
             vazio = v == 0 && ocorrencias == 0;
+            simples = true;
             break;
         }
         case tcEsp:
-            texto = Aparar(valor.AsString());
+            texto = aparada(textoDoValor(valor));
             vazio = texto.empty();
             if (!TextoSoDigitos(texto))
-                wAlerta(id, tag, Descricao, "Conteúdo inválido");
+                wAlerta(aparada(ID), tag, Descricao, "Conteúdo inválido");
             break;
         case tcBoolStr:
             texto = valor.AsBoolean() ? "true" : "false";
+            simples = true;
             break;
         case tcStrOrig:
-            texto = valor.AsString();
+            texto = textoDoValor(valor);
             vazio = texto.empty();
             break;
-        case tcNumStr:
-            texto = Aparar(valor.AsString());
-            vazio = texto.empty();
-            texto = PreencherEsquerdaBytes(
-                texto, std::max<size_t>(texto.size(), static_cast<size_t>(std::max(min, 0))), '0');
+        case tcNumStr: {
+            const std::string_view t = aparada(textoDoValor(valor));
+            vazio = t.empty();
+            std::string preenchido(t.size() < static_cast<size_t>(std::max(min, 0)) ? min - t.size() : 0,
+                                   '0');
+            preenchido += t;
+            campo_ = std::move(preenchido);
+            texto = campo_;
             break;
+        }
         default: // tcStr
-            texto = Aparar(valor.AsString());
+            texto = aparada(textoDoValor(valor));
             vazio = texto.empty();
             break;
         }
     }
 
     // 4. At most one rule alert; the later rule replaces the earlier.
-    std::string alerta;
-    const int tamanho = static_cast<int>(utf8::Comprimento(texto));
+    const char *alerta = nullptr;
+    const int tamanho = static_cast<int>(simples ? texto.size() : caracteres(texto));
     if (ocorrencias == 1 && vazio && min > 0)
-        alerta = "Nenhum valor informado";
-    if (alerta.empty() && !texto.empty() && tamanho < min)
+        alerta = kNenhumValor;
+    if (!alerta && !texto.empty() && tamanho < min)
         alerta = "Tamanho menor que o mínimo permitido";
     if (tamanho > max)
         alerta = "Tamanho maior que o máximo permitido";
-    if (!alerta.empty() && alerta.find("Nenhum valor informado") == std::string::npos && !vazio)
-        alerta += " [" + valor.AsString() + "]";
-    wAlerta(id, tag, Descricao, alerta);
+    if (alerta) {
+        if (alerta != kNenhumValor && !vazio)
+            wAlerta(aparada(ID), tag, Descricao, std::string(alerta) + " [" + valor.AsString() + "]");
+        else
+            wAlerta(aparada(ID), tag, Descricao, alerta);
+    }
 
     if (Opcoes.SomenteValidar)
         return;
     std::string &xml = ArquivoFormatoXML;
     if (ocorrencias == 1 && vazio) {
         if (Opcoes.IdentarXML) {
-            xml += identacao(Opcoes.NivelIdentacao);
+            identar(Opcoes.NivelIdentacao);
             xml += '<';
             xml += tag;
             if (!Opcoes.TagVaziaNoFormatoResumido) {
@@ -290,23 +476,25 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, std::string_view ID, std::string_view 
         return;
     }
     if (ocorrencias == 1 || !vazio) {
-        const std::string conteudo = ParseTextoXML
-                                         ? FiltrarTextoXML(Opcoes.RetirarEspacos, texto,
-                                                           Opcoes.RetirarAcentos, true, Opcoes.QuebraLinha)
-                                         : escapar(texto);
-        if (Opcoes.IdentarXML)
-            xml += identacao(Opcoes.NivelIdentacao);
-        xml += '<';
-        xml += tag;
-        if (!atributo.empty()) {
-            xml += ' ';
-            xml += atributo;
+        std::string_view conteudo;
+        std::string filtrado;
+        if (simples) {
+            conteudo = texto;
+        } else if (ParseTextoXML) {
+            if (!TextoXMLSemFiltro(Opcoes.RetirarEspacos, texto, conteudo)) {
+                filtrado = FiltrarTextoXML(Opcoes.RetirarEspacos, texto, Opcoes.RetirarAcentos, true,
+                                           Opcoes.QuebraLinha);
+                conteudo = filtrado;
+            }
+        } else if (precisaEscapar(texto)) {
+            filtrado = escapado(texto);
+            conteudo = filtrado;
+        } else {
+            conteudo = texto;
         }
-        xml += '>';
-        xml += conteudo;
-        xml += "</";
-        xml += tag;
-        xml += '>';
+        if (Opcoes.IdentarXML)
+            identar(Opcoes.NivelIdentacao);
+        acrescentarElemento(xml, tag, atributo, conteudo);
         if (Opcoes.IdentarXML)
             xml += "\r\n";
     }

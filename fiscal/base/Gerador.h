@@ -2,6 +2,7 @@
 
 #include "fiscal/base/Variante.h"
 
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -109,8 +110,23 @@ public:
     void wTexto(std::string_view Texto);
 
 private:
-    std::string identacao(int nivel) const;
-    bool tagNaLista(std::string_view tag, const std::string &lista) const;
+    // A "|name|name|" list with the first characters of its names, so that most tags are ruled out
+    // without walking the list; rebuilt when the list's text changes.
+    struct ListaDeTags {
+        std::string texto;
+        std::array<bool, 256> iniciais{};
+        bool contem(std::string_view tag, const std::string &lista);
+    };
+
+    void identar(int nivel);
+    // The tag with the prefix, in a buffer of the writer's own when there is a prefix.
+    std::string_view comPrefixo(std::string_view tag, bool fecha);
+    // The text of a field's value: a view of the value's own text when it holds one.
+    std::string_view textoDoValor(const TVariante &valor);
+
+    ListaDeTags ignorarNivel_, ignorarIdentacao_;
+    // Buffers reused from field to field, so that writing a field allocates nothing once they have grown.
+    std::string tag_, campo_;
 };
 
 } // namespace zv::base

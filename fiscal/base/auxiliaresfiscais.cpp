@@ -8,6 +8,7 @@
 #include "platform/os/CodePage.h"
 
 #include <algorithm>
+#include <array>
 
 namespace zv::base {
 
@@ -67,31 +68,45 @@ std::string AjustarNumeroEndereco(bool Ajustar, std::string_view Numero) {
 
 namespace {
 
-// Printable ASCII without markup characters, quotes, line breaks or (when they are squeezed) doubled
-// spaces: text that every step of the filter below leaves as it is, apart from the outer spaces.
-bool textoSemFiltro(std::string_view Texto, bool RetirarEspacos) {
-    char anterior = 0;
-    for (const char c : Texto) {
-        if (c < 0x20 || c > 0x7E || c == '&' || c == '<' || c == '>' || c == '"' || c == '\'')
-            return false;
-        if (RetirarEspacos && c == ' ' && anterior == ' ')
-            return false;
-        anterior = c;
-    }
-    return true;
-}
+// Printable ASCII without markup characters or quotes: text that every step of the filter below leaves as
+// it is, apart from the outer spaces and (when they are squeezed) doubled spaces.
+constexpr std::array<bool, 256> kCaracteresSemFiltro = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0x20; c <= 0x7E; ++c)
+        t[static_cast<size_t>(c)] = c != '&' && c != '<' && c != '>' && c != '"' && c != '\'';
+    return t;
+}();
 
 } // namespace
+
+bool TextoXMLSemFiltro(bool RetirarEspacos, std::string_view Texto, std::string_view &Resultado) {
+    size_t primeiro = std::string_view::npos, ultimo = 0;
+    char anterior = 0;
+    for (size_t i = 0; i < Texto.size(); ++i) {
+        const char c = Texto[i];
+        if (!kCaracteresSemFiltro[static_cast<unsigned char>(c)])
+            return false;
+        if (c == ' ') {
+            if (RetirarEspacos && anterior == ' ')
+                return false;
+        } else {
+            if (primeiro == std::string_view::npos)
+                primeiro = i;
+            ultimo = i;
+        }
+        anterior = c;
+    }
+    Resultado = primeiro == std::string_view::npos ? std::string_view()
+                                                   : Texto.substr(primeiro, ultimo - primeiro + 1);
+    return true;
+}
 
 std::string FiltrarTextoXML(bool RetirarEspacos, std::string_view Texto, bool RetirarAcentos,
                             bool TrocarQuebras, std::string_view Quebra) {
     // Most fields of a note (codes, numbers, plain names) need no filtering: copied once.
-    if (textoSemFiltro(Texto, RetirarEspacos)) {
-        const size_t a = Texto.find_first_not_of(' ');
-        if (a == std::string_view::npos)
-            return {};
-        return std::string(Texto.substr(a, Texto.find_last_not_of(' ') - a + 1));
-    }
+    std::string_view simples;
+    if (TextoXMLSemFiltro(RetirarEspacos, Texto, simples))
+        return std::string(simples);
     std::string s = RetirarAcentos ? NormalizarTextoAscii(Texto) : std::string(Texto);
     // Characters the ANSI page lacks cannot go into the documents' fields either.
     s = TratarEntidadesXML(utf8::ParaAnsi(s), false, false);

@@ -24,6 +24,9 @@ std::string AjustarNumeroEndereco(bool Ajustar, std::string_view Numero);
 // collapsed when asked, line breaks replaced when asked, trimmed.
 std::string FiltrarTextoXML(bool RetirarEspacos, std::string_view Texto, bool RetirarAcentos = true,
                             bool TrocarQuebras = true, std::string_view Quebra = ";");
+// True when FiltrarTextoXML would only take the outer spaces off Texto (plain text, as most of a document's
+// fields are); Resultado is then that part of Texto.
+bool TextoXMLSemFiltro(bool RetirarEspacos, std::string_view Texto, std::string_view &Resultado);
 // The text of an XML field with its escapes undone.
 std::string RestaurarTextoXML(std::string_view Texto);
 template <class T> T EscolherVariante(bool Condicao, T SeVerdadeiro, T SeFalso) {

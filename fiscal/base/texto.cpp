@@ -94,12 +94,11 @@ struct Decimal15 {
 Decimal15 decompor(double v) {
     Decimal15 d;
     char buf[40];
-    auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 14);
+    const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 14);
     const char *p = buf;
-    if (*p == '-') {
-        d.negativo = true;
+    d.negativo = *p == '-';
+    if (d.negativo)
         ++p;
-    }
     int n = 0;
     for (; p < res.ptr && *p != 'e'; ++p)
         if (*p != '.')
@@ -110,61 +109,162 @@ Decimal15 decompor(double v) {
     return d;
 }
 
-// Integer digits and exactly `decimais` fraction digits of |v|, rounded half away from zero on its
-// 15 significant digits (so binary noise such as 2.67499999... reads as 2.675).
-void digitosArredondados(double v, int decimais, std::string &inteiro, std::string &fracao, bool &negativo) {
-    inteiro.clear();
-    fracao.clear();
-    negativo = false;
-    if (!std::isfinite(v) || v == 0.0) {
-        inteiro = "0";
-        fracao.assign(decimais, '0');
-        return;
+// Whether v is m / 10^p for a whole m of at most 15 digits, both exact doubles: then the decimal m x 10^-p
+// reads back as v, and no other decimal of 15 digits does (a double's rounding interval is narrower than
+// their gap), so m x 10^-p is v's 15-digit rounding.
+bool inteiroDaCasa(double v, int p, int64_t &m) {
+    const double escala = static_cast<double>(kPotencias10[static_cast<size_t>(p)]);
+    const double x = v * escala;
+    if (!(std::fabs(x) < 1e15))
+        return false;
+    m = std::llround(x);
+    return static_cast<double>(m) / escala == v;
+}
+
+// |v| rounded half away from zero to `decimais` places on its 15 significant digits, as a whole number of
+// the last place, for the values of a document: prices and quantities with at most `decimais` places, and
+// amounts of up to 8 places written with fewer. False for any other value.
+bool arredondadoNaCasa(double v, int decimais, uint64_t &q) {
+    if (decimais < 0 || decimais > 15)
+        return false;
+    int64_t m = 0;
+    if (inteiroDaCasa(v, decimais, m)) {
+        q = m < 0 ? 0 - static_cast<uint64_t>(m) : static_cast<uint64_t>(m);
+        return true;
     }
-    Decimal15 d = decompor(v);
-    negativo = d.negativo;
-    // digits of the value at positions: digit i has weight 10^(expoente - i)
-    const int manter = d.expoente + 1 + decimais; // number of leading digits kept
-    std::string ds(d.digitos, 15);
-    if (manter < 0) {
-        inteiro = "0";
-        fracao.assign(decimais, '0');
-        negativo = false;
-        return;
-    }
-    bool sobe = manter < 15 && ds[manter] >= '5';
-    std::string mantidos = manter < 15 ? ds.substr(0, manter) : ds + std::string(manter - 15, '0');
-    int expoenteTopo = d.expoente; // weight of mantidos[0]
-    if (sobe) {
-        int i = static_cast<int>(mantidos.size()) - 1;
-        while (i >= 0 && mantidos[i] == '9') {
-            mantidos[i] = '0';
-            --i;
+    constexpr int kCasasLongas = 8;
+    if (decimais >= kCasasLongas || !inteiroDaCasa(v, kCasasLongas, m))
+        return false;
+    const uint64_t u = m < 0 ? 0 - static_cast<uint64_t>(m) : static_cast<uint64_t>(m);
+    const auto corte = static_cast<uint64_t>(kPotencias10[static_cast<size_t>(kCasasLongas - decimais)]);
+    q = u / corte + (2 * (u % corte) >= corte ? 1 : 0);
+    return true;
+}
+
+// |v| rounded half away from zero to `decimais` places on its 15 significant digits (so binary noise such
+// as 2.67499999... reads as 2.675), written at `saida` as its integer digits (no leading zero but a lone
+// one) followed by exactly `decimais` fraction digits. `saida` holds kDigitosInteiros + decimais characters.
+struct Arredondado {
+    size_t inteiros = 1;
+    bool negativo = false;
+};
+constexpr size_t kDigitosInteiros = 312;
+
+Arredondado arredondar(double v, int decimais, char *saida) {
+    const auto zero = [&] {
+        saida[0] = '0';
+        std::memset(saida + 1, '0', static_cast<size_t>(decimais));
+        return Arredondado{};
+    };
+    if (!std::isfinite(v) || v == 0.0)
+        return zero();
+    uint64_t q = 0;
+    if (arredondadoNaCasa(v, decimais, q)) {
+        char buf[24];
+        const size_t n = static_cast<size_t>(std::to_chars(buf, buf + sizeof buf, q).ptr - buf);
+        const size_t casas = static_cast<size_t>(decimais);
+        char *p = saida;
+        if (n <= casas) {
+            *p++ = '0';
+            std::memset(p, '0', casas - n);
+            p += casas - n;
         }
-        if (i >= 0)
-            ++mantidos[i];
-        else {
-            mantidos.insert(mantidos.begin(), '1');
-            ++expoenteTopo;
-        }
+        std::memcpy(p, buf, n);
+        return Arredondado{n > casas ? n - casas : 1, v < 0 && q != 0};
     }
-    // mantidos now holds the digits from 10^expoenteTopo down to 10^-decimais
-    const int nInteiros = expoenteTopo + 1;
-    if (nInteiros > 0) {
-        inteiro = mantidos.substr(0, nInteiros);
-        fracao = mantidos.substr(nInteiros);
+    const Decimal15 d = decompor(v);
+    // Leading digits kept: from 10^expoente down to 10^-decimais.
+    const int manter = d.expoente + 1 + decimais;
+    if (manter < 0)
+        return zero();
+    const int copiados = std::min(manter, 15);
+    const bool sobe = manter < 15 && d.digitos[manter] >= '5';
+    bool vaiUm = sobe;
+    for (int i = 0; vaiUm && i < copiados; ++i)
+        vaiUm = d.digitos[i] == '9';
+    const int inteiros = d.expoente + 1 + (vaiUm ? 1 : 0);
+    char *p = saida;
+    if (inteiros <= 0) {
+        *p++ = '0';
+        std::memset(p, '0', static_cast<size_t>(-inteiros));
+        p += -inteiros;
+    }
+    if (vaiUm) {
+        *p++ = '1';
+        std::memset(p, '0', static_cast<size_t>(manter));
     } else {
-        inteiro = "0";
-        fracao = std::string(-nInteiros, '0') + mantidos;
+        std::memcpy(p, d.digitos, static_cast<size_t>(copiados));
+        std::memset(p + copiados, '0', static_cast<size_t>(manter - copiados));
+        if (sobe) {
+            char *ultimo = p + manter - 1;
+            while (*ultimo == '9')
+                *ultimo-- = '0';
+            ++*ultimo;
+        }
     }
-    if (static_cast<int>(fracao.size()) < decimais)
-        fracao.append(decimais - fracao.size(), '0');
-    else if (static_cast<int>(fracao.size()) > decimais)
-        fracao.resize(decimais);
-    size_t nz = inteiro.find_first_not_of('0');
-    inteiro = nz == std::string::npos ? "0" : inteiro.substr(nz);
-    if (inteiro == "0" && fracao.find_first_not_of('0') == std::string::npos)
-        negativo = false;
+    Arredondado r;
+    r.inteiros = static_cast<size_t>(std::max(inteiros, 1));
+    const char *inicio = saida;
+    const char *fim = inicio + r.inteiros + decimais;
+    r.negativo = d.negativo && std::find_if(inicio, fim, [](char c) { return c != '0'; }) != fim;
+    return r;
+}
+
+// The pieces of a number mask: see FormatarComMascara.
+struct FormatoNumero {
+    std::string_view prefixo, sufixo;
+    int minInteiros = 1, minDecimais = 0, maxDecimais = 0;
+    char separadorDecimal = '.', separadorMilhar = '\0';
+};
+
+// Digits of the rounding kept on the stack for the usual masks; a longer mask gets a heap buffer.
+class BufferDigitos {
+public:
+    explicit BufferDigitos(int decimais) {
+        const size_t n = kDigitosInteiros + static_cast<size_t>(decimais);
+        if (n > sizeof local_)
+            grande_.resize(n);
+    }
+    char *data() { return grande_.empty() ? local_ : grande_.data(); }
+
+private:
+    char local_[kDigitosInteiros + 40];
+    std::string grande_;
+};
+
+void formatar(std::string &s, double Valor, const FormatoNumero &m) {
+    BufferDigitos buffer(m.maxDecimais);
+    char *digitos = buffer.data();
+    const Arredondado r = arredondar(Valor, m.maxDecimais, digitos);
+    std::string_view inteiro(digitos, r.inteiros);
+    std::string_view fracao(digitos + r.inteiros, static_cast<size_t>(m.maxDecimais));
+    if (inteiro == "0" && m.minInteiros == 0)
+        inteiro = {};
+    const size_t zeros = inteiro.size() < static_cast<size_t>(m.minInteiros)
+                             ? static_cast<size_t>(m.minInteiros) - inteiro.size()
+                             : 0;
+    while (fracao.size() > static_cast<size_t>(m.minDecimais) && fracao.back() == '0')
+        fracao.remove_suffix(1);
+    const size_t total = zeros + inteiro.size();
+    s.reserve(s.size() + m.prefixo.size() + total + total / 3 + fracao.size() + m.sufixo.size() + 2);
+    if (r.negativo)
+        s.push_back('-');
+    s.append(m.prefixo);
+    if (m.separadorMilhar == '\0') {
+        s.append(zeros, '0');
+        s.append(inteiro);
+    } else {
+        for (size_t i = 0; i < total; ++i) {
+            if (i > 0 && (total - i) % 3 == 0)
+                s.push_back(m.separadorMilhar);
+            s.push_back(i < zeros ? '0' : inteiro[i - zeros]);
+        }
+    }
+    if (!fracao.empty()) {
+        s.push_back(m.separadorDecimal);
+        s.append(fracao);
+    }
+    s.append(m.sufixo);
 }
 
 } // namespace
@@ -728,54 +828,32 @@ std::string FormatarComMascara(double Valor, std::string_view Mascara, char Sepa
     size_t primeira = 0;
     while (primeira < parteInteira.size() && !ehMarca(parteInteira[primeira]))
         ++primeira;
-    const std::string_view prefixo = parteInteira.substr(0, primeira);
-    const bool agrupar = parteInteira.find(',') != std::string_view::npos && SeparadorMilhar != '\0';
-    const int minInteiros = static_cast<int>(std::count(parteInteira.begin(), parteInteira.end(), '0'));
-    int minDecimais = 0, maxDecimais = 0;
+    FormatoNumero m;
+    m.prefixo = parteInteira.substr(0, primeira);
+    m.separadorDecimal = SeparadorDecimal;
+    if (parteInteira.find(',') != std::string_view::npos)
+        m.separadorMilhar = SeparadorMilhar;
+    m.minInteiros = static_cast<int>(std::count(parteInteira.begin(), parteInteira.end(), '0'));
+    int opcionais = 0;
     size_t fimFracao = 0;
     for (size_t i = 0; i < parteFracao.size(); ++i) {
         if (parteFracao[i] == '0' || parteFracao[i] == '#') {
-            (parteFracao[i] == '0' ? minDecimais : maxDecimais)++;
+            (parteFracao[i] == '0' ? m.minDecimais : opcionais)++;
             fimFracao = i + 1;
         }
     }
-    maxDecimais += minDecimais;
-    std::string_view sufixo;
+    m.maxDecimais = m.minDecimais + opcionais;
     if (ponto == std::string_view::npos) {
         size_t ultima = parteInteira.size();
         while (ultima > 0 && !ehMarca(parteInteira[ultima - 1]))
             --ultima;
         if (ultima > primeira)
-            sufixo = parteInteira.substr(ultima);
+            m.sufixo = parteInteira.substr(ultima);
     } else {
-        sufixo = parteFracao.substr(fimFracao);
+        m.sufixo = parteFracao.substr(fimFracao);
     }
-
-    std::string inteiro, fracao;
-    bool negativo = false;
-    digitosArredondados(Valor, maxDecimais, inteiro, fracao, negativo);
-    if (inteiro == "0" && minInteiros == 0)
-        inteiro.clear();
-    if (static_cast<int>(inteiro.size()) < minInteiros)
-        inteiro.insert(0, minInteiros - inteiro.size(), '0');
-    while (static_cast<int>(fracao.size()) > minDecimais && fracao.back() == '0')
-        fracao.pop_back();
-
     std::string s;
-    s.reserve(prefixo.size() + inteiro.size() + inteiro.size() / 3 + fracao.size() + sufixo.size() + 2);
-    if (negativo)
-        s.push_back('-');
-    s.append(prefixo);
-    for (size_t i = 0; i < inteiro.size(); ++i) {
-        if (agrupar && i > 0 && (inteiro.size() - i) % 3 == 0)
-            s.push_back(SeparadorMilhar);
-        s.push_back(inteiro[i]);
-    }
-    if (!fracao.empty()) {
-        s.push_back(SeparadorDecimal);
-        s += fracao;
-    }
-    s.append(sufixo);
+    formatar(s, Valor, m);
     return s;
 }
 
@@ -790,9 +868,40 @@ std::string NumeroParaTexto(double Valor, char SeparadorDecimal, std::string_vie
     int ultimo = 14;
     while (ultimo >= 0 && d.digitos[ultimo] == '0')
         --ultimo;
-    decimais = std::max(0, std::min(decimais, ultimo - d.expoente));
-    return FormatarComMascara(Valor, decimais > 0 ? "0." + std::string(decimais, '#') : "0", SeparadorDecimal,
-                              '\0');
+    FormatoNumero m;
+    m.separadorDecimal = SeparadorDecimal;
+    m.maxDecimais = std::max(0, std::min(decimais, ultimo - d.expoente));
+    std::string s;
+    formatar(s, Valor, m);
+    return s;
+}
+
+void AcrescentarNumero(std::string &Saida, double Valor, int Decimais, char SeparadorDecimal) {
+    uint64_t u = 0;
+    if (arredondadoNaCasa(Valor, Decimais, u)) {
+        // The whole number written straight with its decimal point.
+        const uint64_t escala = static_cast<uint64_t>(kPotencias10[static_cast<size_t>(Decimais)]);
+        char buf[48];
+        char *p = buf;
+        if (Valor < 0 && u != 0)
+            *p++ = '-';
+        p = std::to_chars(p, buf + sizeof buf, u / escala).ptr;
+        if (Decimais > 0) {
+            *p++ = SeparadorDecimal;
+            uint64_t fracao = u % escala;
+            for (int i = Decimais; i-- > 0;) {
+                p[i] = static_cast<char>('0' + fracao % 10);
+                fracao /= 10;
+            }
+            p += Decimais;
+        }
+        Saida.append(buf, static_cast<size_t>(p - buf));
+        return;
+    }
+    FormatoNumero m;
+    m.separadorDecimal = SeparadorDecimal;
+    m.minDecimais = m.maxDecimais = std::max(Decimais, 0);
+    formatar(Saida, Valor, m);
 }
 
 std::string FormatarValorBr(double Valor, std::string_view Mascara) {

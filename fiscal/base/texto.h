@@ -114,6 +114,9 @@ double TextoParaNumeroPadrao(std::string_view Texto, double Padrao);
 double TextoDecimaisParaNumero(std::string_view Texto, int Decimais);
 // Number for XML and web-service messages: no thousands separator, SeparadorDecimal as decimal point.
 std::string NumeroParaTexto(double Valor, char SeparadorDecimal = '.', std::string_view Formato = "");
+// Appends NumeroParaTexto(Valor, SeparadorDecimal, MascaraDecimais(Decimais, false)) to Saida, without a
+// temporary text: the field writer's form of a decimal field.
+void AcrescentarNumero(std::string &Saida, double Valor, int Decimais, char SeparadorDecimal = '.');
 // Number formatted by a mask with "," as decimal and "." as thousands separator.
 std::string FormatarValorBr(double Valor, std::string_view Mascara = "");
 // The same mask engine with explicit separators.

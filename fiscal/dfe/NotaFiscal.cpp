@@ -67,10 +67,38 @@ bool temAssinatura(std::string_view xml) {
     return false;
 }
 
+// True when ExtrairElementoDFe(xml, elemento, ...) would give xml itself back: an optional declaration at
+// the start, then "<elemento xmlns..." up to the first "</elemento>", which ends the text.
+bool ehElementoInteiro(std::string_view xml, std::string_view elemento) {
+    size_t inicio = 0;
+    const size_t d0 = xml.find("<?");
+    const size_t d1 = d0 == std::string_view::npos ? d0 : xml.find("?>", d0 + 2);
+    if (d1 != std::string_view::npos) {
+        if (d0 != 0)
+            return false;
+        inicio = d1 + 2;
+    }
+    const std::string abertura = "<" + std::string(elemento) + " xmlns";
+    const std::string fechamento = "</" + std::string(elemento) + ">";
+    const size_t i = xml.find(abertura);
+    if (i != inicio)
+        return false;
+    const size_t f = xml.find(fechamento, i + abertura.size());
+    return f != std::string_view::npos && f > i + abertura.size() && f + fechamento.size() == xml.size();
+}
+
 } // namespace
 
 void NotaFiscal::SetXMLOriginal(const std::string &AValue) {
-    FXMLOriginal = base::ConverterXMLParaUTF8(AValue);
+    // ConverterXMLParaUTF8 put together in the text already held, whose room is reused from one writing to
+    // the next.
+    if (base::XMLDeclaradoUTF8(AValue)) {
+        FXMLOriginal.assign(AValue);
+    } else {
+        FXMLOriginal.reserve(base::kDeclaracaoXMLUTF8.size() + AValue.size());
+        FXMLOriginal.assign(base::kDeclaracaoXMLUTF8);
+        FXMLOriginal.append(AValue);
+    }
     if (temAssinatura(FXMLOriginal))
         FXMLAssinado = FXMLOriginal;
     else
@@ -151,7 +179,8 @@ void NotaFiscal::Assinar() {
     if (!ssl.AntesDeAssinar)
         ssl.ValidarCNPJCertificado(nota.Emit.CNPJCPF);
 
-    const std::string xml = base::ConverterXMLParaUTF8(GerarXML());
+    // The written text is already declared UTF-8 (SetXMLOriginal sees to it).
+    const std::string xml = GerarXML();
     // An NFC-e is written again below with its QR code and the signature from the model, so only the
     // signature's values are needed from the signer, not the signed text.
     TValoresAssinatura valores;
@@ -218,13 +247,17 @@ void NotaFiscal::Validar() {
         TFscNFe::EhAutorizacao(versao, modelo, nota.Ide.cUF) ? nfe::LayNfeAutorizacao : nfe::LayNfeRecepcao;
     const std::string schema = fsc.GerarNomeArqSchema(layout, nota.infNFe.Versao());
 
-    const std::string elemento = base::ExtrairElementoDFe(xml, "NFe", fsc.GetNameSpaceURI());
+    // A note written or signed here is the element itself after the declaration: validated as it stands.
+    std::string elemento;
+    const bool inteiro = ehElementoInteiro(xml, "NFe");
+    if (!inteiro)
+        elemento = base::ExtrairElementoDFe(xml, "NFe", fsc.GetNameSpaceURI());
     std::string mensagem;
     bool valido = false;
-    if (elemento.empty())
+    if (!inteiro && elemento.empty())
         mensagem = "NFe não encontrada no XML";
     else
-        valido = fsc.SSL().Validar(elemento, schema, mensagem);
+        valido = fsc.SSL().Validar(inteiro ? xml : elemento, schema, mensagem);
 
     if (!valido) {
         FErroValidacao =

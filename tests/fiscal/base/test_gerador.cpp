@@ -93,6 +93,11 @@ TEST(Gerador, EspecialSemDigitosEOpcoes) {
     s.wCampo(tcDe2, "", "a", 1, 15, 1, 3.0);
     s.wCampo(tcDe2, "", "b", 1, 15, 1, 3.25);
     EXPECT_EQ(s.ArquivoFormatoXML, "<a>3</a><b>3,25</b>");
+    // a decimal separator that is markup is escaped like any text
+    s.Opcoes.DecimalChar = '&';
+    s.wCampo(tcDe2, "", "c", 1, 15, 1, 3.25);
+    s.wCampo(tcDe2, "", "d", 1, 15, 1, 3.25, "", false);
+    EXPECT_TRUE(s.ArquivoFormatoXML.ends_with("<c>3&amp;25</c><d>3&amp;25</d>")) << s.ArquivoFormatoXML;
 
     TGerador l;
     l.Opcoes.TagVaziaNoFormatoResumido = false;
@@ -186,6 +191,50 @@ TEST(Gerador, GruposIdentacaoEAlertas) {
     EXPECT_TRUE(i.ArquivoFormatoXML.ends_with("<vazio/>\r\n"));
     i.wTexto("<pronto/>");
     EXPECT_TRUE(i.ArquivoFormatoXML.ends_with("<pronto/>"));
+}
+
+// The path of open tags and the group's id that alerts quote, with the lists of tags left out of the path
+// changed between groups.
+TEST(Gerador, CaminhoDeTagsEIdDoNivel) {
+    TGerador g;
+    g.IgnorarTagNivel = "|det|";
+    g.wGrupo("det nItem=\"1\"", "h01");
+    EXPECT_EQ(g.TagNivel, "");
+    EXPECT_EQ(g.IDNivel, "H01");
+    g.wGrupo("/det");
+    g.IgnorarTagNivel = "|x|";
+    g.wGrupo("det nItem=\"2\"", "ação");
+    EXPECT_EQ(g.IDNivel, "AÇÃO");
+    g.wGrupo("prod", "I01");
+    g.wGrupo("xis");
+    EXPECT_EQ(g.TagNivel, "<det nItem=\"2\"><prod>");
+    g.wCampo(tcStr, "I02", "cProd", 1, 60, 1, "");
+    g.wGrupo("/xis");
+    g.wGrupo("/prod");
+    EXPECT_EQ(g.TagNivel, "<det nItem=\"2\">");
+    g.wGrupo("imposto");
+    g.wGrupo("/det");
+    EXPECT_EQ(g.TagNivel, "");
+    g.IgnorarTagNivel.clear();
+    g.wGrupo("xis", "");
+    EXPECT_EQ(g.TagNivel, "<xis>");
+    EXPECT_EQ(g.IDNivel, "");
+    // a group closed out of order leaves the others in the path, wherever its mark lies
+    g.wGrupo("observação campo=\"a<b\"");
+    g.wGrupo("total");
+    g.wGrupo("/xis");
+    EXPECT_EQ(g.TagNivel, "<observação campo=\"a<b\"><total>");
+    g.wGrupo("/total");
+    EXPECT_EQ(g.TagNivel, "<observação campo=\"a<b\">");
+    // and on a long path too
+    const std::string longo = "raiz Id=\"" + std::string(300, 'x') + "\"";
+    g.wGrupo(longo);
+    g.wGrupo("total");
+    g.wGrupo("fim");
+    g.wGrupo("/total");
+    EXPECT_EQ(g.TagNivel, "<observação campo=\"a<b\"><" + longo + "><fim>");
+    ASSERT_EQ(g.ListaDeAlertas.size(), 1u);
+    EXPECT_EQ(g.ListaDeAlertas[0], "TAG:<det nItem=\"2\"><prod> ID:I02/cProd() - Nenhum valor informado.");
 }
 
 TEST(Gerador, CNPJeCPF) {

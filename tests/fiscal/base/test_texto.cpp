@@ -3,9 +3,16 @@
 #include "LocaleTeste.h"
 #include "platform/os/CodePage.h"
 
+#include <algorithm>
+#include <charconv>
 #include <clocale>
+#include <cmath>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iomanip>
+#include <limits>
+#include <random>
 
 using namespace zv::base;
 
@@ -319,4 +326,248 @@ TEST(Texto, EmbaralharXorEBase64) {
     const std::string bytes("\x00\xff\x10 ação", 10);
     EXPECT_EQ(DecodificarBase64(CodificarBase64(bytes)), bytes);
     EXPECT_THROW(DecodificarBase64("T*=="), EConvertError);
+}
+
+namespace {
+
+// The number formatting as it was written before its fast paths, kept here unchanged as the reference the
+// current routines must match byte for byte.
+namespace referencia {
+
+struct Decimal15 {
+    bool negativo = false;
+    char digitos[15];
+    int expoente = 0;
+};
+
+Decimal15 decompor(double v) {
+    Decimal15 d;
+    char buf[40];
+    auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 14);
+    const char *p = buf;
+    if (*p == '-') {
+        d.negativo = true;
+        ++p;
+    }
+    int n = 0;
+    for (; p < res.ptr && *p != 'e'; ++p)
+        if (*p != '.')
+            d.digitos[n++] = *p;
+    int e = 0;
+    std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), res.ptr, e);
+    d.expoente = e;
+    return d;
+}
+
+void digitosArredondados(double v, int decimais, std::string &inteiro, std::string &fracao, bool &negativo) {
+    inteiro.clear();
+    fracao.clear();
+    negativo = false;
+    if (!std::isfinite(v) || v == 0.0) {
+        inteiro = "0";
+        fracao.assign(decimais, '0');
+        return;
+    }
+    Decimal15 d = decompor(v);
+    negativo = d.negativo;
+    const int manter = d.expoente + 1 + decimais;
+    std::string ds(d.digitos, 15);
+    if (manter < 0) {
+        inteiro = "0";
+        fracao.assign(decimais, '0');
+        negativo = false;
+        return;
+    }
+    bool sobe = manter < 15 && ds[manter] >= '5';
+    std::string mantidos = manter < 15 ? ds.substr(0, manter) : ds + std::string(manter - 15, '0');
+    int expoenteTopo = d.expoente;
+    if (sobe) {
+        int i = static_cast<int>(mantidos.size()) - 1;
+        while (i >= 0 && mantidos[i] == '9') {
+            mantidos[i] = '0';
+            --i;
+        }
+        if (i >= 0)
+            ++mantidos[i];
+        else {
+            mantidos.insert(mantidos.begin(), '1');
+            ++expoenteTopo;
+        }
+    }
+    const int nInteiros = expoenteTopo + 1;
+    if (nInteiros > 0) {
+        inteiro = mantidos.substr(0, nInteiros);
+        fracao = mantidos.substr(nInteiros);
+    } else {
+        inteiro = "0";
+        fracao = std::string(-nInteiros, '0') + mantidos;
+    }
+    if (static_cast<int>(fracao.size()) < decimais)
+        fracao.append(decimais - fracao.size(), '0');
+    else if (static_cast<int>(fracao.size()) > decimais)
+        fracao.resize(decimais);
+    size_t nz = inteiro.find_first_not_of('0');
+    inteiro = nz == std::string::npos ? "0" : inteiro.substr(nz);
+    if (inteiro == "0" && fracao.find_first_not_of('0') == std::string::npos)
+        negativo = false;
+}
+
+std::string FormatarComMascara(double Valor, std::string_view Mascara, char SeparadorDecimal,
+                               char SeparadorMilhar) {
+    const size_t ponto = Mascara.find('.');
+    const std::string_view parteInteira = Mascara.substr(0, ponto);
+    const std::string_view parteFracao =
+        ponto == std::string_view::npos ? std::string_view() : Mascara.substr(ponto + 1);
+    auto ehMarca = [](char c) { return c == '0' || c == '#' || c == ','; };
+    size_t primeira = 0;
+    while (primeira < parteInteira.size() && !ehMarca(parteInteira[primeira]))
+        ++primeira;
+    const std::string_view prefixo = parteInteira.substr(0, primeira);
+    const bool agrupar = parteInteira.find(',') != std::string_view::npos && SeparadorMilhar != '\0';
+    const int minInteiros = static_cast<int>(std::count(parteInteira.begin(), parteInteira.end(), '0'));
+    int minDecimais = 0, maxDecimais = 0;
+    size_t fimFracao = 0;
+    for (size_t i = 0; i < parteFracao.size(); ++i) {
+        if (parteFracao[i] == '0' || parteFracao[i] == '#') {
+            (parteFracao[i] == '0' ? minDecimais : maxDecimais)++;
+            fimFracao = i + 1;
+        }
+    }
+    maxDecimais += minDecimais;
+    std::string_view sufixo;
+    if (ponto == std::string_view::npos) {
+        size_t ultima = parteInteira.size();
+        while (ultima > 0 && !ehMarca(parteInteira[ultima - 1]))
+            --ultima;
+        if (ultima > primeira)
+            sufixo = parteInteira.substr(ultima);
+    } else {
+        sufixo = parteFracao.substr(fimFracao);
+    }
+    std::string inteiro, fracao;
+    bool negativo = false;
+    digitosArredondados(Valor, maxDecimais, inteiro, fracao, negativo);
+    if (inteiro == "0" && minInteiros == 0)
+        inteiro.clear();
+    if (static_cast<int>(inteiro.size()) < minInteiros)
+        inteiro.insert(0, minInteiros - inteiro.size(), '0');
+    while (static_cast<int>(fracao.size()) > minDecimais && fracao.back() == '0')
+        fracao.pop_back();
+    std::string s;
+    if (negativo)
+        s.push_back('-');
+    s.append(prefixo);
+    for (size_t i = 0; i < inteiro.size(); ++i) {
+        if (agrupar && i > 0 && (inteiro.size() - i) % 3 == 0)
+            s.push_back(SeparadorMilhar);
+        s.push_back(inteiro[i]);
+    }
+    if (!fracao.empty()) {
+        s.push_back(SeparadorDecimal);
+        s += fracao;
+    }
+    s.append(sufixo);
+    return s;
+}
+
+std::string NumeroParaTexto(double Valor, char SeparadorDecimal, std::string_view Formato) {
+    if (!Formato.empty())
+        return FormatarComMascara(Valor, Formato, SeparadorDecimal, '\0');
+    if (!std::isfinite(Valor))
+        return "0";
+    Decimal15 d = decompor(Valor);
+    int decimais = std::max(0, 14 - d.expoente);
+    int ultimo = 14;
+    while (ultimo >= 0 && d.digitos[ultimo] == '0')
+        --ultimo;
+    decimais = std::max(0, std::min(decimais, ultimo - d.expoente));
+    return FormatarComMascara(Valor, decimais > 0 ? "0." + std::string(decimais, '#') : "0", SeparadorDecimal,
+                              '\0');
+}
+
+} // namespace referencia
+
+// Prices, quantities and rates as the documents carry them, the halves that decide a rounding, binary
+// noise around them, the edges of 15 digits and of the double range, and raw bit patterns.
+std::vector<double> amostraDeNumeros() {
+    std::vector<double> v = {0.0,
+                             -0.0,
+                             0.5,
+                             -0.5,
+                             0.005,
+                             -0.005,
+                             0.0049999999999999,
+                             2.675,
+                             1.005,
+                             999.995,
+                             9.9999999999999995,
+                             99999999999999.95,
+                             999999999999999.0,
+                             1e15,
+                             1234567890123455.0,
+                             12345678901234.5,
+                             9007199254740993.0,
+                             1e300,
+                             -1.7976931348623157e308,
+                             1e-300,
+                             4.9e-324,
+                             2.2250738585072014e-308,
+                             1e-11,
+                             5e-11,
+                             -5e-11,
+                             std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity(),
+                             std::numeric_limits<double>::quiet_NaN()};
+    std::mt19937_64 gerador(20261214);
+    for (int i = 0; i < 4000; ++i) {
+        const int64_t centavos = static_cast<int64_t>(gerador() % 100000000000ULL) - 50000000000LL;
+        v.push_back(static_cast<double>(centavos) / 100.0);
+        v.push_back(static_cast<double>(centavos) / 10000.0);
+        v.push_back(static_cast<double>(centavos) / 1e8);
+        v.push_back(static_cast<double>(centavos % 1000000) / 1e8);
+        const int casas = static_cast<int>(gerador() % 11);
+        // a half on the last kept place, and its neighbours one binary step away
+        const double meio = (static_cast<double>(gerador() % 10000000) + 0.5) / std::pow(10.0, casas);
+        v.push_back(meio);
+        v.push_back(std::nextafter(meio, 0.0));
+        v.push_back(-std::nextafter(meio, 1e300));
+        uint64_t bits = gerador();
+        double bruto;
+        std::memcpy(&bruto, &bits, sizeof bruto);
+        v.push_back(bruto);
+        v.push_back(
+            std::ldexp(static_cast<double>(gerador() % 1000000007), static_cast<int>(gerador() % 120) - 60));
+    }
+    return v;
+}
+
+} // namespace
+
+TEST(Texto, NumerosIguaisAoAlgoritmoDeReferencia) {
+    const char *mascaras[] = {",0.00", "#.##", "0.#################", "R$ ,0.000 un", "000,000", ""};
+    size_t diferencas = 0;
+    for (const double valor : amostraDeNumeros()) {
+        auto conferir = [&](const std::string &obtido, const std::string &esperado, std::string_view como) {
+            if (obtido != esperado && ++diferencas <= 20)
+                ADD_FAILURE() << como << " de " << std::setprecision(17) << valor << ": \"" << obtido
+                              << "\" em vez de \"" << esperado << "\"";
+        };
+        for (int casas = 0; casas <= 10; ++casas) {
+            const std::string esperado =
+                referencia::NumeroParaTexto(valor, '.', MascaraDecimais(casas, false));
+            conferir(NumeroParaTexto(valor, '.', MascaraDecimais(casas, false)), esperado, "máscara");
+            std::string acrescentado = "<x>";
+            AcrescentarNumero(acrescentado, valor, casas, '.');
+            conferir(acrescentado, "<x>" + esperado, "AcrescentarNumero");
+            acrescentado.clear();
+            AcrescentarNumero(acrescentado, valor, casas, ',');
+            conferir(acrescentado, referencia::NumeroParaTexto(valor, ',', MascaraDecimais(casas, false)),
+                     "AcrescentarNumero com vírgula");
+        }
+        conferir(NumeroParaTexto(valor), referencia::NumeroParaTexto(valor, '.', ""), "sem máscara");
+        for (const char *m : mascaras)
+            conferir(FormatarValorBr(valor, m),
+                     referencia::FormatarComMascara(valor, *m ? m : ",0.00", ',', '.'), m);
+    }
+    EXPECT_EQ(diferencas, 0u);
 }

@@ -286,3 +286,53 @@ TEST(InscricaoEstadual, Mascaras) {
         EXPECT_EQ(FormatarInscricaoEstadual(c.ie, c.uf), c.formatada);
     }
 }
+
+// The global checks answer a document of digits only without building a validator: they must give the
+// validator's own answer for every such document, valid or not, and for those written otherwise.
+TEST(Validador, GlobaisIguaisAoValidador) {
+    auto doValidador = [](TFscValTipoDocto tipo, const std::string &doc) {
+        TFscValidador v;
+        v.TipoDocto = tipo;
+        v.SetDocumento(doc);
+        return v.Validar() ? std::string() : v.MsgErro();
+    };
+    std::vector<std::string> documentos = {"52998224725",
+                                           "529.982.247-25",
+                                           " 52998224725",
+                                           "11111111111",
+                                           "00000000000",
+                                           "11222333000181",
+                                           "11.222.333/0001-81",
+                                           "00000000000000",
+                                           "7891000315507",
+                                           "78910003155070",
+                                           "12345670",
+                                           "036000291452",
+                                           "00000000000000",
+                                           "",
+                                           "abc",
+                                           "5299822472a"};
+    uint64_t semente = 20261215;
+    auto proximo = [&semente] { return semente = semente * 6364136223846793005ULL + 1442695040888963407ULL; };
+    for (const size_t tamanho : {8u, 11u, 12u, 13u, 14u}) {
+        for (int i = 0; i < 2000; ++i) {
+            std::string d;
+            for (size_t k = 0; k < tamanho; ++k)
+                d.push_back(static_cast<char>('0' + (proximo() >> 33) % 10));
+            documentos.push_back(d);
+        }
+    }
+    size_t validos[3] = {0, 0, 0};
+    for (const auto &doc : documentos) {
+        SCOPED_TRACE(doc);
+        EXPECT_EQ(ValidarDocumentoCPF(doc), doValidador(docCPF, doc));
+        EXPECT_EQ(ValidarDocumentoCNPJ(doc), doValidador(docCNPJ, doc));
+        EXPECT_EQ(ValidarDocumentoGTIN(doc), doValidador(docGTIN, doc));
+        validos[0] += ValidarDocumentoCPF(doc).empty();
+        validos[1] += ValidarDocumentoCNPJ(doc).empty();
+        validos[2] += ValidarDocumentoGTIN(doc).empty();
+    }
+    // The random digits hit valid documents too (one in ten or a hundred), not only failures.
+    for (const size_t n : validos)
+        EXPECT_GT(n, 5u);
+}

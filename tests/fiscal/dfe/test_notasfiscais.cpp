@@ -102,6 +102,11 @@ TEST(NotaFiscal, AssinarNFCeGravaNotaQueConfereEValida) {
     saida = Executar("xmllint --noout --schema " + zv::test::kXsdNFe + " " + arquivo, &status);
     EXPECT_EQ(status, 0) << saida;
     EXPECT_NO_THROW(nota.Validar());
+
+    // The same note inside a processed-note envelope is taken out of it to be validated.
+    nota.SetXMLOriginal("<nfeProc versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">" +
+                        salvo.substr(salvo.find("<NFe ")) + "<protNFe/></nfeProc>");
+    EXPECT_NO_THROW(nota.Validar());
 }
 
 TEST(NotaFiscal, CertificadoDeOutraEmpresaNaoAssinaNemGrava) {
