@@ -23,22 +23,43 @@ bool espaco(char c) {
     return c == ' ' || c == '\t' || c == '\n';
 }
 
+// Classes of bytes, looked up once per byte.
+enum : uint8_t {
+    kLetra = 1,        // may start a name
+    kNome = 2,         // may stand in a name
+    kTextoSimples = 4, // text written as it stands: printable ASCII but the markup characters, tab, line feed
+    kValorSimples = 8, // the same in a value in double quotes: printable ASCII but '<', '&' and '"'
+};
+
+constexpr std::array<uint8_t, 256> kClasse = [] {
+    std::array<uint8_t, 256> t{};
+    for (int c = 0x20; c < 0x7F; ++c) {
+        const bool letra = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+        if (letra)
+            t[size_t(c)] |= kLetra;
+        if (letra || (c >= '0' && c <= '9') || c == '-' || c == '.')
+            t[size_t(c)] |= kNome;
+        if (c != '&' && c != '<' && c != '>')
+            t[size_t(c)] |= kTextoSimples;
+        if (c != '&' && c != '<' && c != '"')
+            t[size_t(c)] |= kValorSimples;
+    }
+    t['\t'] |= kTextoSimples;
+    t['\n'] |= kTextoSimples;
+    return t;
+}();
+
+bool classe(char c, uint8_t k) {
+    return kClasse[static_cast<unsigned char>(c)] & k;
+}
+
 bool letra(unsigned char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+    return kClasse[c] & kLetra;
 }
 
 bool caractereNome(unsigned char c) {
-    return letra(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+    return kClasse[c] & kNome;
 }
-
-// The bytes of text written as they stand: printable ASCII but the markup characters, tab and line feed.
-constexpr std::array<bool, 256> kSimples = [] {
-    std::array<bool, 256> t{};
-    for (int c = 0x20; c < 0x7F; ++c)
-        t[size_t(c)] = c != '&' && c != '<' && c != '>';
-    t['\t'] = t['\n'] = true;
-    return t;
-}();
 
 // A character a reference may stand for: what XML allows, less DEL and the C1 controls (refused written
 // as they stand too, so that one rule covers both).
@@ -190,6 +211,7 @@ bool TCanonicoTexto::Canonizar(std::string_view xml) {
     Presente[0] = Presente[1] = false;
     NamespaceRaiz = {};
     emitindo_ = vistoApos_ = irmaosAbertos_ = assinaturaVista_ = dentroAssinatura_ = false;
+    copiaDe_ = std::string_view::npos;
     if (s_.size() > kTamanhoMaximo)
         return false;
     if (s_.starts_with("<?xml") && !declaracao())
@@ -200,8 +222,10 @@ bool TCanonicoTexto::Canonizar(std::string_view xml) {
         if (pilha_.empty()) {
             while (p_ < s_.size() && espaco(s_[p_]))
                 ++p_;
-            if (p_ == s_.size())
+            if (p_ == s_.size()) {
+                interromper(p_);
                 return raizLida;
+            }
             if (raizLida || s_[p_] != '<')
                 return false;
         } else if (p_ == s_.size()) {
@@ -281,7 +305,114 @@ bool TCanonicoTexto::declaracao() {
     }
 }
 
+void TCanonicoTexto::interromper(size_t ate) {
+    if (copiaDe_ != std::string_view::npos)
+        Texto.append(s_.data() + copiaDe_, ate - copiaDe_);
+    copiaDe_ = std::string_view::npos;
+}
+
 bool TCanonicoTexto::abertura() {
+    const size_t inicio = p_;
+    if (aberturaComum())
+        return true;
+    p_ = inicio;
+    return aberturaGeral();
+}
+
+// The start tag as the writer gives it, read without building its list of attributes: a name, then
+// attributes each after one space, in double quotes, in increasing order of name, with values that need
+// no rewriting (no reference, no blank but the space), and '>' or "/>" at once. The tag is then its own
+// canonical form (an empty one but for its end tag). False, with nothing changed, for any other tag (and
+// for the apex, a namespace declaration or a tag in error), which the general reading then takes.
+bool TCanonicoTexto::aberturaComum() {
+    const char *d = s_.data();
+    const size_t n = s_.size();
+    const size_t inicio = p_;
+    size_t p = inicio + 1;
+    if (p >= n || !classe(d[p], kLetra))
+        return false;
+    while (p < n && classe(d[p], kNome))
+        ++p;
+    const std::string_view nome(d + inicio + 1, p - inicio - 1);
+    if (nome.size() > kNomeMaximo)
+        return false;
+    const bool procurarId = !Achado && !Id.empty() && !dentroAssinatura_;
+    std::string_view anterior;
+    size_t quantos = 0;
+    for (;;) {
+        if (p >= n)
+            return false;
+        if (d[p] == '>' || d[p] == '/')
+            break;
+        if (d[p] != ' ')
+            return false;
+        const size_t inicioNome = ++p;
+        if (p >= n || !classe(d[p], kLetra))
+            return false;
+        while (p < n && classe(d[p], kNome))
+            ++p;
+        const std::string_view nomeAtributo(d + inicioNome, p - inicioNome);
+        // In increasing order, so none repeated.
+        if (nomeAtributo.size() > kNomeMaximo || ++quantos > kAtributosMaximo || !(anterior < nomeAtributo) ||
+            nomeAtributo == "xmlns")
+            return false;
+        if (p + 1 >= n || d[p] != '=' || d[p + 1] != '"')
+            return false;
+        p += 2;
+        const size_t inicioValor = p;
+        for (;;) {
+            while (p < n && classe(d[p], kValorSimples))
+                ++p;
+            if (p >= n)
+                return false;
+            if (d[p] == '"')
+                break;
+            const size_t k =
+                sequenciaUTF8(reinterpret_cast<const unsigned char *>(d) + p, n - p); // 0 for ASCII
+            if (!k)
+                return false;
+            p += k;
+        }
+        if (procurarId && nomeAtributo == "Id" && std::string_view(d + inicioValor, p - inicioValor) == Id)
+            return false;
+        ++p;
+        anterior = nomeAtributo;
+    }
+    const bool vazio = d[p] == '/';
+    if (vazio && (p + 1 >= n || d[p + 1] != '>'))
+        return false;
+    if (!dentroAssinatura_ && !Achado && Id.empty() && nome == Nome)
+        return false;
+    if (!vazio && pilha_.size() >= kProfundidadeMaxima)
+        return false;
+
+    if (!dentroAssinatura_) {
+        for (int i = 0; i < 2; ++i)
+            if (!Presente[i] && nome == Procurado[i])
+                Presente[i] = true;
+        if (!vistoApos_ && !AssinaturaApos.empty() && nome == AssinaturaApos) {
+            vistoApos_ = irmaosAbertos_ = true;
+            profundidadeApos_ = pilha_.size();
+        }
+    }
+    if (vazio) {
+        p_ = p + 2;
+        if (copiaDe_ != std::string_view::npos) {
+            interromper(p);
+            Texto += "></";
+            Texto += nome;
+            Texto += '>';
+            copiaDe_ = p_;
+        }
+        return true;
+    }
+    p_ = p + 1;
+    pilha_.push_back(nome);
+    return true;
+}
+
+bool TCanonicoTexto::aberturaGeral() {
+    const size_t inicioMarca = p_;
     const size_t n = s_.size();
     ++p_;
     const size_t inicio = p_;
@@ -352,8 +483,11 @@ bool TCanonicoTexto::abertura() {
     for (const Atributo &a : atributos_) {
         if (a.nome == "xmlns") {
             if (raiz) {
-                if (!namespaceAceito(a.bruto))
-                    return false;
+                if (a.bruto != namespaceAceito_) {
+                    if (!namespaceAceito(a.bruto))
+                        return false;
+                    namespaceAceito_ = a.bruto;
+                }
                 NamespaceRaiz = a.bruto;
             } else if (nome == "Signature" && a.bruto == kNamespaceAssinatura && !dentroAssinatura_ &&
                        !assinaturaVista_ && vistoApos_ && irmaosAbertos_ && profundidadeApos_ > 0 &&
@@ -385,13 +519,21 @@ bool TCanonicoTexto::abertura() {
         emitindo_ = true;
         profundidadeApice_ = pilha_.size();
     }
-    if (escrevendo())
+    interromper(inicioMarca);
+    if (escrevendo()) {
         escreverAbertura(nome, apice, vazio);
+        copiaDe_ = p_;
+    }
     if (vazio) {
-        if (apice)
+        if (apice) {
             emitindo_ = false;
-        if (dentroAssinatura_ && pilha_.size() == profundidadeAssinatura_)
+            copiaDe_ = std::string_view::npos;
+        }
+        if (dentroAssinatura_ && pilha_.size() == profundidadeAssinatura_) {
             dentroAssinatura_ = false;
+            if (emitindo_)
+                copiaDe_ = p_;
+        }
         return true;
     }
     if (pilha_.size() >= kProfundidadeMaxima)
@@ -486,73 +628,95 @@ void TCanonicoTexto::escreverAbertura(std::string_view nome, bool apice, bool va
     }
 }
 
+// The end tag, compared with the name of the open element in place; written as it stands unless it has
+// blanks before its '>'.
 bool TCanonicoTexto::fechamento() {
+    const char *d = s_.data();
     const size_t n = s_.size();
-    p_ += 2;
-    const size_t inicio = p_;
-    while (p_ < n && caractereNome(static_cast<unsigned char>(s_[p_])))
-        ++p_;
-    const std::string_view nome = s_.substr(inicio, p_ - inicio);
-    while (p_ < n && espaco(s_[p_]))
-        ++p_;
-    if (p_ >= n || s_[p_] != '>' || pilha_.empty() || pilha_.back() != nome)
+    if (pilha_.empty())
         return false;
-    ++p_;
-    if (escrevendo()) {
-        Texto.append(nome.data() - 2, nome.size() + 2); // "</" and the name, as written
-        Texto += '>';
+    const std::string_view aberto = pilha_.back();
+    const size_t inicio = p_;
+    size_t p = p_ + 2;
+    bool igual = n - p > aberto.size();
+    for (size_t i = 0; igual && i < aberto.size(); ++i)
+        igual = d[p + i] == aberto[i];
+    if (igual && d[p + aberto.size()] == '>') {
+        p_ = p + aberto.size() + 1;
+    } else {
+        while (p < n && classe(d[p], kNome))
+            ++p;
+        const std::string_view nome(d + inicio + 2, p - inicio - 2);
+        while (p < n && espaco(d[p]))
+            ++p;
+        if (p >= n || d[p] != '>' || nome != aberto)
+            return false;
+        p_ = p + 1;
+        if (copiaDe_ != std::string_view::npos) {
+            interromper(inicio);
+            Texto.append(d + inicio, nome.size() + 2); // "</" and the name, as written
+            Texto += '>';
+            copiaDe_ = p_;
+        }
     }
     pilha_.pop_back();
-    if (emitindo_ && pilha_.size() == profundidadeApice_)
+    if (emitindo_ && pilha_.size() == profundidadeApice_) {
         emitindo_ = false;
-    if (dentroAssinatura_ && pilha_.size() == profundidadeAssinatura_)
+        interromper(p_);
+    }
+    if (dentroAssinatura_ && pilha_.size() == profundidadeAssinatura_) {
         dentroAssinatura_ = false;
+        if (emitindo_)
+            copiaDe_ = p_;
+    }
     if (irmaosAbertos_ && pilha_.size() < profundidadeApos_)
         irmaosAbertos_ = false;
     return true;
 }
 
 // Character data up to the next tag. A "]]>" is not allowed in it, a carriage return would have been
-// turned into a line feed by the parser, and control characters are refused.
+// turned into a line feed by the parser, and control characters are refused. Plain characters, those
+// above ASCII and the references &amp; &lt; &gt; are their own canonical form.
 bool TCanonicoTexto::texto() {
     const size_t n = s_.size();
     const char *d = s_.data();
-    const bool escrever = escrevendo();
-    while (p_ < n && d[p_] != '<') {
-        size_t fim = p_;
-        while (fim < n && kSimples[static_cast<unsigned char>(d[fim])])
-            ++fim;
-        if (fim != p_) {
-            if (escrever)
-                Texto.append(d + p_, fim - p_);
-            p_ = fim;
-            continue;
-        }
+    const bool escrever = copiaDe_ != std::string_view::npos;
+    for (;;) {
+        while (p_ < n && classe(d[p_], kTextoSimples))
+            ++p_;
+        if (p_ >= n || d[p_] == '<')
+            return true;
         const unsigned char c = static_cast<unsigned char>(d[p_]);
         if (c == '&') {
+            const size_t inicio = p_;
             uint32_t caractere = 0;
             if (!referencia(s_, p_, caractere))
                 return false;
-            if (escrever)
+            const bool propria =
+                d[inicio + 1] != '#' && (caractere == '&' || caractere == '<' || caractere == '>');
+            if (escrever && !propria) {
+                interromper(inicio);
                 textoCanonico(Texto, caractere);
+                copiaDe_ = p_;
+            }
         } else if (c == '>') {
             if (p_ >= 2 && d[p_ - 1] == ']' && d[p_ - 2] == ']')
                 return false;
-            if (escrever)
+            if (escrever) {
+                interromper(p_);
                 Texto += "&gt;";
+                copiaDe_ = p_ + 1;
+            }
             ++p_;
         } else if (c >= 0x80) {
             const size_t k = sequenciaUTF8(reinterpret_cast<const unsigned char *>(d) + p_, n - p_);
             if (!k)
                 return false;
-            if (escrever)
-                Texto.append(d + p_, k);
             p_ += k;
         } else {
             return false;
         }
     }
-    return true;
 }
 
 } // namespace zv::dfe

@@ -45,10 +45,16 @@ private:
 
     bool declaracao();
     bool abertura();
+    bool aberturaComum();
+    bool aberturaGeral();
     bool fechamento();
     bool texto();
     bool valorAtributo(std::string_view bruto);
     void escreverAbertura(std::string_view nome, bool apice, bool vazio);
+    // Most of the element is its own canonical form: while it is being written, the text from copiaDe_ up
+    // to where the reading stands goes to Texto as it is, in one piece, when something written otherwise
+    // (or nothing) comes next. npos while nothing is being written.
+    void interromper(size_t ate);
 
     std::string_view s_;
     size_t p_ = 0;
@@ -56,6 +62,8 @@ private:
     std::vector<Atributo> atributos_;
     std::vector<const Atributo *> ordem_;
     std::string valores_;
+    size_t copiaDe_ = std::string_view::npos;
+    std::string namespaceAceito_; // the last root namespace found acceptable (the same on every note)
     bool escrevendo() const { return emitindo_ && !dentroAssinatura_; }
 
     bool emitindo_ = false;
