@@ -4,16 +4,17 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace zv::dfe {
 
 namespace {
 
-// Well under the parser's own limits (a text of 10 MB, a depth of 256, a name of 50,000 characters),
-// beyond which it refuses a document.
+// Well under the parser's own limits (a text of 10 MB, a name of 50,000 characters), beyond which it
+// refuses a document.
 constexpr size_t kTamanhoMaximo = size_t(4) << 20;
-constexpr size_t kProfundidadeMaxima = 200;
 constexpr size_t kNomeMaximo = 1000;
 // Attributes are checked for repeats one against another: an element with more is left to the parser.
 constexpr size_t kAtributosMaximo = 64;
@@ -200,12 +201,40 @@ bool iguaisSemCaixa(std::string_view a, std::string_view b) {
                       [](char x, char y) { return (x >= 'A' && x <= 'Z' ? char(x + 32) : x) == y; });
 }
 
+// Whether the text at q (resta bytes readable) is the name aberto followed by '>', the name being earlier
+// in the same text. Eight bytes are compared at a time.
+bool fechaAqui(const char *q, size_t resta, std::string_view aberto) {
+    const size_t k = aberto.size();
+    if (resta <= k || q[k] != '>')
+        return false;
+    if constexpr (std::endian::native == std::endian::little) {
+        const auto palavra = [](const char *x) {
+            uint64_t v;
+            std::memcpy(&v, x, 8);
+            return v;
+        };
+        const char *a = aberto.data();
+        if (k < 8) {
+            // The open name stands before q, so eight bytes from it are readable when eight from q are.
+            if (resta >= 8)
+                return ((palavra(a) ^ palavra(q)) & ((uint64_t(1) << 8 * k) - 1)) == 0;
+        } else {
+            size_t i = 0;
+            for (; i + 8 < k; i += 8)
+                if (palavra(a + i) != palavra(q + i))
+                    return false;
+            return palavra(a + k - 8) == palavra(q + k - 8);
+        }
+    }
+    return std::memcmp(q, aberto.data(), k) == 0;
+}
+
 } // namespace
 
 bool TCanonicoTexto::Canonizar(std::string_view xml) {
     s_ = xml;
     p_ = 0;
-    pilha_.clear();
+    profundidade_ = 0;
     Texto.clear();
     Achado = false;
     Presente[0] = Presente[1] = false;
@@ -214,42 +243,100 @@ bool TCanonicoTexto::Canonizar(std::string_view xml) {
     copiaDe_ = std::string_view::npos;
     if (s_.size() > kTamanhoMaximo)
         return false;
+    // Only blanks may follow the root's last '>'. Every scan of a name, of blanks or of text stops at a
+    // '>', so none of them below needs to look for the end of the text.
+    const size_t ultimo = s_.rfind('>');
+    if (ultimo == std::string_view::npos)
+        return false;
+    for (size_t i = ultimo + 1; i < s_.size(); ++i)
+        if (!espaco(s_[i]))
+            return false;
     if (s_.starts_with("<?xml") && !declaracao())
         return false;
     Texto.reserve(s_.size());
-    bool raizLida = false;
+    atualizarVigias();
+    const char *const d = s_.data();
+    const size_t n = ultimo + 1;
+    size_t p = p_;
+    while (p < n && espaco(d[p]))
+        ++p;
+    if (p >= n || d[p] != '<')
+        return false;
+    size_t profundidade = 0;
     for (;;) {
-        if (pilha_.empty()) {
-            while (p_ < s_.size() && espaco(s_[p_]))
-                ++p_;
-            if (p_ == s_.size()) {
-                interromper(p_);
-                return raizLida;
-            }
-            if (raizLida || s_[p_] != '<')
-                return false;
-        } else if (p_ == s_.size()) {
-            return false; // an element left open
-        }
-        if (s_[p_] != '<') {
-            if (!texto())
-                return false;
-            continue;
-        }
-        if (p_ + 1 >= s_.size())
-            return false;
-        const char c = s_[p_ + 1];
+        // d[p] is '<', and the last '>' comes after it.
+        const char c = d[p + 1];
         if (c == '/') {
-            if (!fechamento())
+            if (profundidade == 0)
                 return false;
-        } else if (c == '!' || c == '?') {
-            return false;
+            const std::string_view aberto = pilha_[profundidade - 1];
+            if (fechaAqui(d + p + 2, n - p - 2, aberto)) {
+                p += aberto.size() + 3;
+            } else {
+                p_ = p;
+                profundidade_ = profundidade;
+                if (!fechamentoComBrancos())
+                    return false;
+                p = p_;
+            }
+            profundidade_ = --profundidade;
+            if (profundidade < vigia_) {
+                p_ = p;
+                aoFechar();
+            }
+            if (profundidade == 0)
+                break;
         } else {
-            raizLida = true;
-            if (!abertura())
+            if (!classe(c, kLetra))
+                return false;
+            size_t q = p + 2;
+            while (classe(d[q], kNome))
+                ++q;
+            if (d[q] == '>' && !procurando_ && q - p - 1 <= kNomeMaximo &&
+                profundidade < kProfundidadeMaxima) {
+                pilha_[profundidade++] = std::string_view(d + p + 1, q - p - 1);
+                p = q + 1;
+            } else {
+                p_ = p;
+                profundidade_ = profundidade;
+                if (!abertura())
+                    return false;
+                atualizarVigias();
+                p = p_;
+                profundidade = profundidade_;
+                if (profundidade == 0)
+                    break; // an empty root
+            }
+        }
+        // Text up to the next tag; an element is open, so the text cannot end here.
+        if (p >= n)
+            return false;
+        for (;;) {
+            while (classe(d[p], kTextoSimples))
+                ++p;
+            if (d[p] == '<')
+                break;
+            p_ = p;
+            if (!caractereTexto())
+                return false;
+            p = p_;
+            if (p >= n)
                 return false;
         }
     }
+    interromper(p);
+    while (p < s_.size() && espaco(d[p]))
+        ++p;
+    return p == s_.size();
+}
+
+void TCanonicoTexto::atualizarVigias() {
+    vigia_ =
+        std::max({emitindo_ ? profundidadeApice_ + 1 : 0, dentroAssinatura_ ? profundidadeAssinatura_ + 1 : 0,
+                  irmaosAbertos_ ? profundidadeApos_ : 0});
+    procurando_ = !dentroAssinatura_ &&
+                  ((!Presente[0] && !Procurado[0].empty()) || (!Presente[1] && !Procurado[1].empty()) ||
+                   (!vistoApos_ && !AssinaturaApos.empty()) || (!Achado && Id.empty() && !Nome.empty()));
 }
 
 // Version 1.0, the UTF-8 encoding named (in any case) and optionally standalone, in that order.
@@ -321,9 +408,9 @@ bool TCanonicoTexto::abertura() {
 
 // The start tag as the writer gives it, read without building its list of attributes: a name, then
 // attributes each after one space, in double quotes, in increasing order of name, with values that need
-// no rewriting (no reference, no blank but the space), and '>' or "/>" at once. The tag is then its own
-// canonical form (an empty one but for its end tag). False, with nothing changed, for any other tag (and
-// for the apex, a namespace declaration or a tag in error), which the general reading then takes.
+// no rewriting (no reference, no blank but the space), and '>' or "/>" after optional blanks. The tag up
+// to its last attribute is then its own canonical form. False, with nothing changed, for any other tag
+// (and for the apex, a namespace declaration or a tag in error), which the general reading then takes.
 bool TCanonicoTexto::aberturaComum() {
     const char *d = s_.data();
     const size_t n = s_.size();
@@ -339,14 +426,18 @@ bool TCanonicoTexto::aberturaComum() {
     const bool procurarId = !Achado && !Id.empty() && !dentroAssinatura_;
     std::string_view anterior;
     size_t quantos = 0;
+    size_t fimAtributos; // blanks from here to the tag's end are left out
     for (;;) {
+        fimAtributos = p;
+        while (p < n && espaco(d[p]))
+            ++p;
         if (p >= n)
             return false;
         if (d[p] == '>' || d[p] == '/')
             break;
-        if (d[p] != ' ')
+        if (p != fimAtributos + 1 || d[fimAtributos] != ' ')
             return false;
-        const size_t inicioNome = ++p;
+        const size_t inicioNome = p;
         if (p >= n || !classe(d[p], kLetra))
             return false;
         while (p < n && classe(d[p], kNome))
@@ -383,7 +474,7 @@ bool TCanonicoTexto::aberturaComum() {
         return false;
     if (!dentroAssinatura_ && !Achado && Id.empty() && nome == Nome)
         return false;
-    if (!vazio && pilha_.size() >= kProfundidadeMaxima)
+    if (!vazio && profundidade_ >= kProfundidadeMaxima)
         return false;
 
     if (!dentroAssinatura_) {
@@ -392,22 +483,22 @@ bool TCanonicoTexto::aberturaComum() {
                 Presente[i] = true;
         if (!vistoApos_ && !AssinaturaApos.empty() && nome == AssinaturaApos) {
             vistoApos_ = irmaosAbertos_ = true;
-            profundidadeApos_ = pilha_.size();
+            profundidadeApos_ = profundidade_;
         }
     }
-    if (vazio) {
-        p_ = p + 2;
-        if (copiaDe_ != std::string_view::npos) {
-            interromper(p);
-            Texto += "></";
+    p_ = p + (vazio ? 2 : 1);
+    if (copiaDe_ != std::string_view::npos && (vazio || fimAtributos != p)) {
+        interromper(fimAtributos);
+        Texto += '>';
+        if (vazio) {
+            Texto += "</";
             Texto += nome;
             Texto += '>';
-            copiaDe_ = p_;
         }
-        return true;
+        copiaDe_ = p_;
     }
-    p_ = p + 1;
-    pilha_.push_back(nome);
+    if (!vazio)
+        pilha_[profundidade_++] = nome;
     return true;
 }
 
@@ -478,7 +569,7 @@ bool TCanonicoTexto::aberturaGeral() {
         p_ = fim + 1;
     }
 
-    const bool raiz = pilha_.empty();
+    const bool raiz = profundidade_ == 0;
     bool apice = false;
     for (const Atributo &a : atributos_) {
         if (a.nome == "xmlns") {
@@ -491,9 +582,9 @@ bool TCanonicoTexto::aberturaGeral() {
                 NamespaceRaiz = a.bruto;
             } else if (nome == "Signature" && a.bruto == kNamespaceAssinatura && !dentroAssinatura_ &&
                        !assinaturaVista_ && vistoApos_ && irmaosAbertos_ && profundidadeApos_ > 0 &&
-                       pilha_.size() == profundidadeApos_) {
+                       profundidade_ == profundidadeApos_) {
                 assinaturaVista_ = dentroAssinatura_ = true;
-                profundidadeAssinatura_ = pilha_.size();
+                profundidadeAssinatura_ = profundidade_;
             } else {
                 return false;
             }
@@ -511,13 +602,13 @@ bool TCanonicoTexto::aberturaGeral() {
                 Presente[i] = true;
         if (!vistoApos_ && !AssinaturaApos.empty() && nome == AssinaturaApos) {
             vistoApos_ = irmaosAbertos_ = true;
-            profundidadeApos_ = pilha_.size();
+            profundidadeApos_ = profundidade_;
         }
     }
     if (apice) {
         Achado = true;
         emitindo_ = true;
-        profundidadeApice_ = pilha_.size();
+        profundidadeApice_ = profundidade_;
     }
     interromper(inicioMarca);
     if (escrevendo()) {
@@ -529,16 +620,16 @@ bool TCanonicoTexto::aberturaGeral() {
             emitindo_ = false;
             copiaDe_ = std::string_view::npos;
         }
-        if (dentroAssinatura_ && pilha_.size() == profundidadeAssinatura_) {
+        if (dentroAssinatura_ && profundidade_ == profundidadeAssinatura_) {
             dentroAssinatura_ = false;
             if (emitindo_)
                 copiaDe_ = p_;
         }
         return true;
     }
-    if (pilha_.size() >= kProfundidadeMaxima)
+    if (profundidade_ >= kProfundidadeMaxima)
         return false;
-    pilha_.push_back(nome);
+    pilha_[profundidade_++] = nome;
     return true;
 }
 
@@ -628,95 +719,84 @@ void TCanonicoTexto::escreverAbertura(std::string_view nome, bool apice, bool va
     }
 }
 
-// The end tag, compared with the name of the open element in place; written as it stands unless it has
-// blanks before its '>'.
-bool TCanonicoTexto::fechamento() {
+// An end tag with blanks before its '>' (or one in error), p_ at its '<'; written without them.
+bool TCanonicoTexto::fechamentoComBrancos() {
     const char *d = s_.data();
     const size_t n = s_.size();
-    if (pilha_.empty())
-        return false;
-    const std::string_view aberto = pilha_.back();
     const size_t inicio = p_;
     size_t p = p_ + 2;
-    bool igual = n - p > aberto.size();
-    for (size_t i = 0; igual && i < aberto.size(); ++i)
-        igual = d[p + i] == aberto[i];
-    if (igual && d[p + aberto.size()] == '>') {
-        p_ = p + aberto.size() + 1;
-    } else {
-        while (p < n && classe(d[p], kNome))
-            ++p;
-        const std::string_view nome(d + inicio + 2, p - inicio - 2);
-        while (p < n && espaco(d[p]))
-            ++p;
-        if (p >= n || d[p] != '>' || nome != aberto)
-            return false;
-        p_ = p + 1;
-        if (copiaDe_ != std::string_view::npos) {
-            interromper(inicio);
-            Texto.append(d + inicio, nome.size() + 2); // "</" and the name, as written
-            Texto += '>';
-            copiaDe_ = p_;
-        }
+    while (p < n && classe(d[p], kNome))
+        ++p;
+    const std::string_view nome(d + inicio + 2, p - inicio - 2);
+    while (p < n && espaco(d[p]))
+        ++p;
+    if (p >= n || d[p] != '>' || profundidade_ == 0 || nome != pilha_[profundidade_ - 1])
+        return false;
+    p_ = p + 1;
+    if (copiaDe_ != std::string_view::npos) {
+        interromper(inicio);
+        Texto.append(d + inicio, nome.size() + 2); // "</" and the name, as written
+        Texto += '>';
+        copiaDe_ = p_;
     }
-    pilha_.pop_back();
-    if (emitindo_ && pilha_.size() == profundidadeApice_) {
+    return true;
+}
+
+// After an end tag (p_ past it, the element taken off the stack): the apex, an old signature or the
+// parent of the element named AssinaturaApos closed.
+void TCanonicoTexto::aoFechar() {
+    if (emitindo_ && profundidade_ == profundidadeApice_) {
         emitindo_ = false;
         interromper(p_);
     }
-    if (dentroAssinatura_ && pilha_.size() == profundidadeAssinatura_) {
+    if (dentroAssinatura_ && profundidade_ == profundidadeAssinatura_) {
         dentroAssinatura_ = false;
         if (emitindo_)
             copiaDe_ = p_;
     }
-    if (irmaosAbertos_ && pilha_.size() < profundidadeApos_)
+    if (irmaosAbertos_ && profundidade_ < profundidadeApos_)
         irmaosAbertos_ = false;
-    return true;
+    atualizarVigias();
 }
 
-// Character data up to the next tag. A "]]>" is not allowed in it, a carriage return would have been
-// turned into a line feed by the parser, and control characters are refused. Plain characters, those
-// above ASCII and the references &amp; &lt; &gt; are their own canonical form.
-bool TCanonicoTexto::texto() {
+// A character of text that is not plain ASCII, p_ at it. A "]]>" is not allowed in text, a carriage
+// return would have been turned into a line feed by the parser, and control characters are refused.
+// Characters above ASCII and the references &amp; &lt; &gt; are their own canonical form.
+bool TCanonicoTexto::caractereTexto() {
     const size_t n = s_.size();
     const char *d = s_.data();
     const bool escrever = copiaDe_ != std::string_view::npos;
-    for (;;) {
-        while (p_ < n && classe(d[p_], kTextoSimples))
-            ++p_;
-        if (p_ >= n || d[p_] == '<')
-            return true;
-        const unsigned char c = static_cast<unsigned char>(d[p_]);
-        if (c == '&') {
-            const size_t inicio = p_;
-            uint32_t caractere = 0;
-            if (!referencia(s_, p_, caractere))
-                return false;
-            const bool propria =
-                d[inicio + 1] != '#' && (caractere == '&' || caractere == '<' || caractere == '>');
-            if (escrever && !propria) {
-                interromper(inicio);
-                textoCanonico(Texto, caractere);
-                copiaDe_ = p_;
-            }
-        } else if (c == '>') {
-            if (p_ >= 2 && d[p_ - 1] == ']' && d[p_ - 2] == ']')
-                return false;
-            if (escrever) {
-                interromper(p_);
-                Texto += "&gt;";
-                copiaDe_ = p_ + 1;
-            }
-            ++p_;
-        } else if (c >= 0x80) {
-            const size_t k = sequenciaUTF8(reinterpret_cast<const unsigned char *>(d) + p_, n - p_);
-            if (!k)
-                return false;
-            p_ += k;
-        } else {
+    const unsigned char c = static_cast<unsigned char>(d[p_]);
+    if (c == '&') {
+        const size_t inicio = p_;
+        uint32_t caractere = 0;
+        if (!referencia(s_, p_, caractere))
             return false;
+        const bool propria =
+            d[inicio + 1] != '#' && (caractere == '&' || caractere == '<' || caractere == '>');
+        if (escrever && !propria) {
+            interromper(inicio);
+            textoCanonico(Texto, caractere);
+            copiaDe_ = p_;
         }
+    } else if (c == '>') {
+        if (p_ >= 2 && d[p_ - 1] == ']' && d[p_ - 2] == ']')
+            return false;
+        if (escrever) {
+            interromper(p_);
+            Texto += "&gt;";
+            copiaDe_ = p_ + 1;
+        }
+        ++p_;
+    } else if (c >= 0x80) {
+        const size_t k = sequenciaUTF8(reinterpret_cast<const unsigned char *>(d) + p_, n - p_);
+        if (!k)
+            return false;
+        p_ += k;
+    } else {
+        return false;
     }
+    return true;
 }
 
 } // namespace zv::dfe

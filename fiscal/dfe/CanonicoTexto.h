@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,12 +44,17 @@ private:
         size_t inicio, fim;     // the value read (references replaced, blanks normalised) in valores_
     };
 
+    // Well under the parser's own depth limit (256), beyond which it refuses a document.
+    static constexpr size_t kProfundidadeMaxima = 200;
+
     bool declaracao();
     bool abertura();
     bool aberturaComum();
     bool aberturaGeral();
-    bool fechamento();
-    bool texto();
+    bool fechamentoComBrancos();
+    void aoFechar();
+    bool caractereTexto();
+    void atualizarVigias(); // procurando_ and vigia_ from the state
     bool valorAtributo(std::string_view bruto);
     void escreverAbertura(std::string_view nome, bool apice, bool vazio);
     // Most of the element is its own canonical form: while it is being written, the text from copiaDe_ up
@@ -58,13 +64,18 @@ private:
 
     std::string_view s_;
     size_t p_ = 0;
-    std::vector<std::string_view> pilha_;
+    std::array<std::string_view, kProfundidadeMaxima> pilha_; // names of the open elements
+    size_t profundidade_ = 0;
     std::vector<Atributo> atributos_;
     std::vector<const Atributo *> ordem_;
     std::string valores_;
     size_t copiaDe_ = std::string_view::npos;
     std::string namespaceAceito_; // the last root namespace found acceptable (the same on every note)
     bool escrevendo() const { return emitindo_ && !dentroAssinatura_; }
+    // Whether a start tag without attributes may still change a result (an element looked for by name).
+    bool procurando_ = false;
+    // An end tag leaving fewer open elements than this may change what is written or looked for.
+    size_t vigia_ = 0;
 
     bool emitindo_ = false;
     size_t profundidadeApice_ = 0;
