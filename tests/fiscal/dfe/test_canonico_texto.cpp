@@ -99,6 +99,22 @@ TEST(CanonicoTexto, ValoresIguaisAosDaArvore) {
          nota("\r\n<x a=\"1\tb\r\nc\">linha\r\nnova\tcom tab</x>\n<y\r\n a=\"1\"/>"), true},
         {"acentos e UTF-8 de 2, 3 e 4 bytes", nota("<xProd>AÇÚCAR ÷ € 😀 ü</xProd>"), true},
         {"elementos vazios", nota("<e/><f></f><g a=\"1\" /><h\t/>"), true},
+        {"atributos em ordem, valores escritos como estão",
+         nota("<x a=\"1>2\" b=\"it's\" c=\"é\"><y a=\"\" b=\"1\"  >1</y><z a=\"1\"\n/></x>"), true},
+        {"referências que são a própria forma e as que não são",
+         nota("<x>&amp;&lt;&gt;&#38;&#60;&#62;&#x26;</x>"), true},
+        // End tags are compared with the open name eight bytes at a time.
+        {"nomes de 7, 8, 9 e 17 caracteres",
+         nota("<abcdefg>1</abcdefg><abcdefgh>2</abcdefgh><abcdefghi>3</abcdefghi ><abcdefghijklmnopq>4"
+              "</abcdefghijklmnopq>"),
+         true},
+        {"fim de marca mais curto", nota("<abcdefghij>1</abcdefghi>"), false},
+        {"fim de marca mais longo", nota("<abc>1</abcd>"), false},
+        {"fim de marca diferente no primeiro bloco", nota("<abcdefghijklmnopq>1</abcdefgXijklmnopq>"), false},
+        {"fim de marca diferente no último byte", nota("<abcdefghijklmnopq>1</abcdefghijklmnopr>"), false},
+        {"fim de marca diferente de nome curto", nota("<abcdef>1</abcdeg>"), false},
+        {"texto após a raiz", nota(simples) + "x", false},
+        {"elemento após a raiz", nota(simples) + "<x/>", false},
         {"brancos dentro das marcas",
          "<NFe" + kNs + " >\t<infNFe versao = '4.00'\tId=\"" + kId +
              "\" >  <ide >1</ide\t> </infNFe > </NFe>",
