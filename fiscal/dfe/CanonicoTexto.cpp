@@ -574,11 +574,8 @@ bool TCanonicoTexto::aberturaGeral() {
     for (const Atributo &a : atributos_) {
         if (a.nome == "xmlns") {
             if (raiz) {
-                if (a.bruto != namespaceAceito_) {
-                    if (!namespaceAceito(a.bruto))
-                        return false;
-                    namespaceAceito_ = a.bruto;
-                }
+                if (!namespaceAceito(a.bruto))
+                    return false;
                 NamespaceRaiz = a.bruto;
             } else if (nome == "Signature" && a.bruto == kNamespaceAssinatura && !dentroAssinatura_ &&
                        !assinaturaVista_ && vistoApos_ && irmaosAbertos_ && profundidadeApos_ > 0 &&

@@ -70,7 +70,6 @@ private:
     std::vector<const Atributo *> ordem_;
     std::string valores_;
     size_t copiaDe_ = std::string_view::npos;
-    std::string namespaceAceito_; // the last root namespace found acceptable (the same on every note)
     bool escrevendo() const { return emitindo_ && !dentroAssinatura_; }
     // Whether a start tag without attributes may still change a result (an element looked for by name).
     bool procurando_ = false;

@@ -144,6 +144,7 @@ TEST(CanonicoTexto, ValoresIguaisAosDaArvore) {
         {"xmlns num elemento interno", nota("<x xmlns=\"urn:outro\">1</x>"), false},
         {"prefixo", nota("<p:x xmlns:p=\"urn:p\" p:a=\"1\">1</p:x>"), false},
         {"namespace relativo", nota(simples, "", " xmlns=\"nfe\""), false},
+        {"namespace vazio", nota(simples, "", " xmlns=\"\""), false},
         {"raiz no namespace da assinatura",
          nota(simples, "", " xmlns=\"http://www.w3.org/2000/09/xmldsig#\""), false},
         {"declaração em outra codificação",
