@@ -134,10 +134,15 @@ inline std::string_view aparada(std::string_view s) {
     return s.substr(a, b - a);
 }
 
-// A character that neither the filter nor the escaping of a field changes.
-bool caractereSimples(char c) {
-    std::string_view resultado;
-    return TextoXMLSemFiltro(false, std::string_view(&c, 1), resultado) && !resultado.empty();
+// A character that neither the filter nor the escaping of a field changes, nor the trimming removes:
+// printable ASCII but the markup characters and quotes.
+constexpr bool caractereSimples(char c) {
+    return c > ' ' && c <= '~' && c != '&' && c != '<' && c != '>' && c != '"' && c != '\'';
+}
+
+// The field types whose value is a text as it stands.
+constexpr bool ehTexto(TpcnTipoCampo t) {
+    return t == tcStr || t == tcStrOrig || t == tcEsp || t == tcNumStr;
 }
 
 // Maiusculas leaves a text without ASCII small letters or two-byte Latin-1 letters as it is.
@@ -220,14 +225,21 @@ bool TGerador::ListaDeTags::contem(std::string_view tag, const std::string &list
     if (lista.empty() || tag.empty())
         return false;
     if (lista != texto) {
-        // The names begin after the list's first character and after every later bar (see TagNaLista).
+        // The names begin after the list's first character and after every later bar (see TagNaLista); an
+        // empty name matches nothing.
         texto = lista;
-        iniciais.fill(false);
-        for (size_t i = 1; i < lista.size(); ++i)
-            if (i == 1 || lista[i - 1] == '|')
-                iniciais[static_cast<unsigned char>(lista[i])] = true;
+        menor.fill(0);
+        for (size_t i = 1; i < lista.size(); ++i) {
+            if (i != 1 && lista[i - 1] != '|')
+                continue;
+            const size_t fim = std::min(lista.find('|', i), lista.size());
+            auto &m = menor[static_cast<unsigned char>(lista[i])];
+            if (fim > i && (m == 0 || fim - i < m))
+                m = static_cast<uint32_t>(fim - i);
+        }
     }
-    return iniciais[static_cast<unsigned char>(tag[0])] && TagNaLista(tag, lista);
+    const uint32_t m = menor[static_cast<unsigned char>(tag[0])];
+    return m != 0 && tag.size() >= m && TagNaLista(tag, lista);
 }
 
 void TGerador::identar(int nivel) {
@@ -249,10 +261,23 @@ std::string_view TGerador::comPrefixo(std::string_view tag, bool fecha) {
     return tag_;
 }
 
-std::string_view TGerador::textoDoValor(const TVariante &valor) {
-    if (const auto *s = std::get_if<std::string>(&valor.valor()))
+std::string TGerador::textoDoAlerta(const Valor &valor) {
+    switch (valor.forma) {
+    case Valor::texto:
+        return std::string(valor.t);
+    case Valor::numero:
+        return TVariante(valor.n).AsString();
+    default:
+        return valor.v->AsString();
+    }
+}
+
+std::string_view TGerador::textoDoValor(const Valor &valor) {
+    if (valor.forma == Valor::texto)
+        return valor.t;
+    if (const auto *s = std::get_if<std::string>(&valor.v->valor()))
         return *s;
-    campo_ = valor.AsString();
+    campo_ = valor.v->AsString();
     return campo_;
 }
 
@@ -302,8 +327,26 @@ void TGerador::wGrupo(std::string_view TAG, std::string_view ID, bool Identar) {
 void TGerador::wCampo(TpcnTipoCampo Tipo, std::string_view ID, std::string_view TAG, int min, int max,
                       int ocorrencias, const TVariante &valor, std::string_view Descricao, bool ParseTextoXML,
                       std::string_view Atributo) {
+    escrever(Tipo, ID, TAG, min, max, ocorrencias, Valor{Valor::variante, &valor, {}, 0}, Descricao,
+             ParseTextoXML, Atributo);
+}
+
+void TGerador::escrever(TpcnTipoCampo Tipo, std::string_view ID, std::string_view TAG, int min, int max,
+                        int ocorrencias, const Valor &valor, std::string_view Descricao, bool ParseTextoXML,
+                        std::string_view Atributo) {
     if (ocorrencias < 0)
         return;
+    const int casas = decimaisDoTipo(Tipo);
+    // A text for a field of another kind, or a number for a field that is not decimal, is read as the variant
+    // of it would be.
+    if ((valor.forma == Valor::texto && (casas >= 0 || !ehTexto(Tipo))) ||
+        (valor.forma == Valor::numero && casas < 0)) {
+        const TVariante v =
+            valor.forma == Valor::texto ? TVariante(std::string(valor.t)) : TVariante(valor.n);
+        escrever(Tipo, ID, TAG, min, max, ocorrencias, Valor{Valor::variante, &v, {}, 0}, Descricao,
+                 ParseTextoXML, Atributo);
+        return;
+    }
     const std::string_view atributo = Atributo.empty() ? Atributo : aparada(Atributo);
     const std::string_view tag = comPrefixo(aparada(TAG), false);
 
@@ -312,15 +355,14 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, std::string_view ID, std::string_view 
     bool vazio = false;
     // Numbers and Booleans are plain ASCII without blanks at the ends: nothing to filter or count.
     bool simples = false;
-    const int casas = decimaisDoTipo(Tipo);
     if (casas >= 0) {
         if (!Opcoes.SuprimirDecimais) {
             ++min;
             ++max;
         }
         bool ok = true;
-        const double numero = valor.AsDouble(&ok);
-        simples = Opcoes.DecimalChar != ' ' && caractereSimples(Opcoes.DecimalChar);
+        const double numero = valor.forma == Valor::numero ? valor.n : valor.v->AsDouble(&ok);
+        simples = caractereSimples(Opcoes.DecimalChar);
         if (!ok) {
             texto = "0.00";
             vazio = ocorrencias == 0;
@@ -339,7 +381,7 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, std::string_view ID, std::string_view 
         }
         // No zero padding here: "01.50" would break the layouts' number patterns.
     } else if (ehData(Tipo)) {
-        const TDateTime dt = valor.AsDateTime();
+        const TDateTime dt = valor.v->AsDateTime();
         const TPartesDataHora p = DecodificarDataHora(dt);
         const bool dataZero = static_cast<int64_t>(dt) == 0;
         const bool horaZero = p.Hora == 0 && p.Minuto == 0 && p.Segundo == 0;
@@ -381,7 +423,7 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, std::string_view ID, std::string_view 
         switch (Tipo) {
         case tcInt:
         case tcInt64: {
-            int64_t v = valor.AsInt64();
+            int64_t v = valor.v->AsInt64();
             if (Tipo == tcInt &&
                 (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()))
                 v = 0;
@@ -404,7 +446,7 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, std::string_view ID, std::string_view 
                 wAlerta(aparada(ID), tag, Descricao, "Conteúdo inválido");
             break;
         case tcBoolStr:
-            texto = valor.AsBoolean() ? "true" : "false";
+            texto = valor.v->AsBoolean() ? "true" : "false";
             simples = true;
             break;
         case tcStrOrig:
@@ -439,7 +481,7 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, std::string_view ID, std::string_view 
         alerta = "Tamanho maior que o máximo permitido";
     if (alerta) {
         if (alerta != kNenhumValor && !vazio)
-            wAlerta(aparada(ID), tag, Descricao, std::string(alerta) + " [" + valor.AsString() + "]");
+            wAlerta(aparada(ID), tag, Descricao, std::string(alerta) + " [" + textoDoAlerta(valor) + "]");
         else
             wAlerta(aparada(ID), tag, Descricao, alerta);
     }

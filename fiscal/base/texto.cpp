@@ -117,7 +117,14 @@ bool inteiroDaCasa(double v, int p, int64_t &m) {
     const double x = v * escala;
     if (!(std::fabs(x) < 1e15))
         return false;
-    m = std::llround(x);
+    // Rounded half away from zero as llround does, without the call: below 2^53 the whole part and the
+    // fraction x - m are exact.
+    m = static_cast<int64_t>(x);
+    const double fracao = x - static_cast<double>(m);
+    if (fracao >= 0.5)
+        ++m;
+    else if (fracao <= -0.5)
+        --m;
     return static_cast<double>(m) / escala == v;
 }
 
