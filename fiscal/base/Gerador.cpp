@@ -23,7 +23,12 @@ bool ehData(TpcnTipoCampo t) {
 bool precisaEscapar(std::string_view s) {
     if (s.starts_with("<![CDATA[") && s.ends_with("]]>") && s.find("]]>") == s.size() - 3)
         return false;
-    return s.find_first_of("&<>") != std::string_view::npos;
+    // Three vectorised scans for one character each (a search for a set of characters looks every character
+    // of the text up in the set).
+    for (const char c : {'&', '<', '>'})
+        if (std::memchr(s.data(), c, s.size()))
+            return true;
+    return false;
 }
 
 std::string escapado(std::string_view s) {
@@ -472,7 +477,11 @@ void TGerador::escrever(TpcnTipoCampo Tipo, std::string_view ID, std::string_vie
 
     // 4. At most one rule alert; the later rule replaces the earlier.
     const char *alerta = nullptr;
-    const int tamanho = static_cast<int>(simples ? texto.size() : caracteres(texto));
+    // A text the filter leaves as it is is printable ASCII: its length is its size.
+    std::string_view conteudo;
+    const bool semFiltro =
+        !simples && ParseTextoXML && TextoXMLSemFiltro(Opcoes.RetirarEspacos, texto, conteudo);
+    const int tamanho = static_cast<int>(simples || semFiltro ? texto.size() : caracteres(texto));
     if (ocorrencias == 1 && vazio && min > 0)
         alerta = kNenhumValor;
     if (!alerta && !texto.empty() && tamanho < min)
@@ -518,12 +527,11 @@ void TGerador::escrever(TpcnTipoCampo Tipo, std::string_view ID, std::string_vie
         return;
     }
     if (ocorrencias == 1 || !vazio) {
-        std::string_view conteudo;
         std::string filtrado;
         if (simples) {
             conteudo = texto;
         } else if (ParseTextoXML) {
-            if (!TextoXMLSemFiltro(Opcoes.RetirarEspacos, texto, conteudo)) {
+            if (!semFiltro) {
                 filtrado = FiltrarTextoXML(Opcoes.RetirarEspacos, texto, Opcoes.RetirarAcentos, true,
                                            Opcoes.QuebraLinha);
                 conteudo = filtrado;
