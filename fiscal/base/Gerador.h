@@ -103,20 +103,25 @@ public:
     void wCampo(TpcnTipoCampo Tipo, std::string_view ID, std::string_view TAG, int min, int max,
                 int ocorrencias, const TVariante &valor, std::string_view Descricao = "",
                 bool ParseTextoXML = true, std::string_view Atributo = "");
-    // The same field from a text in hand, without building a variant of it (a copy of the text).
+    // The same field from a text in hand, without building a variant of it (a copy of the text). Only a view
+    // itself chooses it: the literal 0 stays the number it is.
+    template <class V>
+    requires std::is_same_v<V, std::string_view>
     void wCampo(TpcnTipoCampo Tipo, std::string_view ID, std::string_view TAG, int min, int max,
-                int ocorrencias, std::string_view valor, std::string_view Descricao = "",
-                bool ParseTextoXML = true, std::string_view Atributo = "") {
+                int ocorrencias, V valor, std::string_view Descricao = "", bool ParseTextoXML = true,
+                std::string_view Atributo = "") {
         escrever(Tipo, ID, TAG, min, max, ocorrencias, Valor{Valor::texto, nullptr, valor, 0}, Descricao,
                  ParseTextoXML, Atributo);
     }
+    template <class S>
+    requires std::is_same_v<S, std::string>
     void wCampo(TpcnTipoCampo Tipo, std::string_view ID, std::string_view TAG, int min, int max,
-                int ocorrencias, const std::string &valor, std::string_view Descricao = "",
-                bool ParseTextoXML = true, std::string_view Atributo = "") {
+                int ocorrencias, const S &valor, std::string_view Descricao = "", bool ParseTextoXML = true,
+                std::string_view Atributo = "") {
         escrever(Tipo, ID, TAG, min, max, ocorrencias, Valor{Valor::texto, nullptr, valor, 0}, Descricao,
                  ParseTextoXML, Atributo);
     }
-    // A C string (not the literal 0, which stays the number it is).
+    // A C string (again not the literal 0).
     template <class C>
     requires std::is_same_v<C, const char *> || std::is_same_v<C, char *>
     void wCampo(TpcnTipoCampo Tipo, std::string_view ID, std::string_view TAG, int min, int max,
