@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 
 namespace zv::base {
@@ -293,9 +294,17 @@ void TGerador::wGrupo(std::string_view TAG, std::string_view ID, bool Identar) {
     const std::string_view tag = comPrefixo(TAG, fecha);
     if (ID.empty())
         IDNivel.clear();
-    else if (semMinusculas(ID))
-        IDNivel.assign(ID);
-    else
+    else if (semMinusculas(ID)) {
+        // Appended to the emptied text: a plain copy, without assign's care for a source inside the text
+        // (kept for one that is).
+        const std::less<const char *> antes;
+        if (!antes(ID.data(), IDNivel.data()) && antes(ID.data(), IDNivel.data() + IDNivel.size())) {
+            IDNivel.assign(ID);
+        } else {
+            IDNivel.clear();
+            IDNivel.append(ID);
+        }
+    } else
         IDNivel = Maiusculas(ID);
 
     if (!autoFechado && !ignorarNivel_.contem(tag, IgnorarTagNivel)) {

@@ -27,8 +27,12 @@ bool Pos(Currency v) {
 bool Zero(Currency v) {
     return v == Currency();
 }
+// Something besides blanks (as Aparar trims them), without a trimmed copy.
 bool Preenchido(const std::string &s) {
-    return !Aparar(s).empty();
+    for (const char c : s)
+        if (static_cast<unsigned char>(c) > ' ')
+            return true;
+    return false;
 }
 
 } // namespace
@@ -592,7 +596,7 @@ void TNFeW::GerarProd(int i) {
     };
     Gerador.wGrupo("prod", "I01");
     Gerador.wCampo(tcStr, "I02", "cProd", 1, 60, 1, p.cProd, "Código do produto ou serviço");
-    if (v >= 4 && Aparar(p.cEAN).empty())
+    if (v >= 4 && !Preenchido(p.cEAN))
         p.cEAN = "SEM GTIN";
     Gerador.wCampo(tcStr, "I03", "cEAN", 0, 14, 1, p.cEAN, "GTIN (Global Trade Item Number) do produto");
     alertaGTIN("I03", "cEAN", p.cEAN);
@@ -600,8 +604,8 @@ void TNFeW::GerarProd(int i) {
     const bool homologacao65 = p.nItem == 1 && NFe.Ide.tpAmb == taHomologacao && NFe.Ide.modelo == 65;
     Gerador.wCampo(tcStr, "I04", "xProd", 1, 120, 1,
                    homologacao65
-                       ? std::string("NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL")
-                       : p.xProd,
+                       ? std::string_view("NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL")
+                       : std::string_view(p.xProd),
                    "Descrição do produto ou serviço");
     Gerador.wCampo(tcStr, "I05", "NCM", 2, 8, v >= 2 ? 1 : 0, p.NCM, "Código NCM");
     const size_t ncm = ExtrairDigitos(p.NCM).size();
@@ -627,11 +631,11 @@ void TNFeW::GerarProd(int i) {
     Gerador.wCampo(tcEsp, "I08", "CFOP", 4, 4, 1, ExtrairDigitos(p.CFOP), "CFOP");
     Gerador.wCampo(tcStr, "I09", "uCom", 1, 6, 1, p.uCom, "Unidade comercial");
     Gerador.wCampoNumero(tcDe4, "I10", "qCom", 0, 15, 1, p.qCom, "Quantidade comercial");
-    Gerador.wCampo(v >= 2 ? tcDe10 : tcDe4, "I10a", "vUnCom", 0, 21, 1, p.vUnCom,
-                   "Valor unitário de comercialização");
+    Gerador.wCampoNumero(v >= 2 ? tcDe10 : tcDe4, "I10a", "vUnCom", 0, 21, 1, p.vUnCom,
+                         "Valor unitário de comercialização");
     Gerador.wCampoNumero(tcDe2, "I11", "vProd", 0, 15, 1, p.vProd,
                          "Valor total bruto dos produtos ou serviços");
-    if (v >= 4 && Aparar(p.cEANTrib).empty())
+    if (v >= 4 && !Preenchido(p.cEANTrib))
         p.cEANTrib = "SEM GTIN";
     Gerador.wCampo(tcStr, "I12", "cEANTrib", 0, 14, 1, p.cEANTrib, "GTIN da unidade tributável");
     alertaGTIN("I12", "cEANTrib", p.cEANTrib);
@@ -639,8 +643,8 @@ void TNFeW::GerarProd(int i) {
                    "Código de barras da unidade tributável");
     Gerador.wCampo(tcStr, "I13", "uTrib", 1, 6, 1, p.uTrib, "Unidade tributável");
     Gerador.wCampoNumero(tcDe4, "I14", "qTrib", 0, 15, 1, p.qTrib, "Quantidade tributável");
-    Gerador.wCampo(v >= 2 ? tcDe10 : tcDe4, "I14a", "vUnTrib", 0, 21, 1, p.vUnTrib,
-                   "Valor unitário de tributação");
+    Gerador.wCampoNumero(v >= 2 ? tcDe10 : tcDe4, "I14a", "vUnTrib", 0, 21, 1, p.vUnTrib,
+                         "Valor unitário de tributação");
     Gerador.wCampoNumero(tcDe2, "I15", "vFrete", 0, 15, 0, p.vFrete, "Valor total do frete");
     Gerador.wCampoNumero(tcDe2, "I16", "vSeg", 0, 15, 0, p.vSeg, "Valor total do seguro");
     Gerador.wCampoNumero(tcDe2, "I17", "vDesc", 0, 15, 0, p.vDesc, "Valor do desconto");
