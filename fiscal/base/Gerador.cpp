@@ -27,7 +27,7 @@ bool precisaEscapar(std::string_view s) {
     // Three vectorised scans for one character each (a search for a set of characters looks every character
     // of the text up in the set).
     for (const char c : {'&', '<', '>'})
-        if (std::memchr(s.data(), c, s.size()))
+        if (!s.empty() && std::memchr(s.data(), c, s.size()))
             return true;
     return false;
 }
