@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 
 namespace zv::base {
@@ -23,7 +24,12 @@ bool ehData(TpcnTipoCampo t) {
 bool precisaEscapar(std::string_view s) {
     if (s.starts_with("<![CDATA[") && s.ends_with("]]>") && s.find("]]>") == s.size() - 3)
         return false;
-    return s.find_first_of("&<>") != std::string_view::npos;
+    // Three vectorised scans for one character each (a search for a set of characters looks every character
+    // of the text up in the set).
+    for (const char c : {'&', '<', '>'})
+        if (!s.empty() && std::memchr(s.data(), c, s.size()))
+            return true;
+    return false;
 }
 
 std::string escapado(std::string_view s) {
@@ -134,10 +140,15 @@ inline std::string_view aparada(std::string_view s) {
     return s.substr(a, b - a);
 }
 
-// A character that neither the filter nor the escaping of a field changes.
-bool caractereSimples(char c) {
-    std::string_view resultado;
-    return TextoXMLSemFiltro(false, std::string_view(&c, 1), resultado) && !resultado.empty();
+// A character that neither the filter nor the escaping of a field changes, nor the trimming removes:
+// printable ASCII but the markup characters and quotes.
+constexpr bool caractereSimples(char c) {
+    return c > ' ' && c <= '~' && c != '&' && c != '<' && c != '>' && c != '"' && c != '\'';
+}
+
+// The field types whose value is a text as it stands.
+constexpr bool ehTexto(TpcnTipoCampo t) {
+    return t == tcStr || t == tcStrOrig || t == tcEsp || t == tcNumStr;
 }
 
 // Maiusculas leaves a text without ASCII small letters or two-byte Latin-1 letters as it is.
@@ -220,14 +231,21 @@ bool TGerador::ListaDeTags::contem(std::string_view tag, const std::string &list
     if (lista.empty() || tag.empty())
         return false;
     if (lista != texto) {
-        // The names begin after the list's first character and after every later bar (see TagNaLista).
+        // The names begin after the list's first character and after every later bar (see TagNaLista); an
+        // empty name matches nothing.
         texto = lista;
-        iniciais.fill(false);
-        for (size_t i = 1; i < lista.size(); ++i)
-            if (i == 1 || lista[i - 1] == '|')
-                iniciais[static_cast<unsigned char>(lista[i])] = true;
+        menor.fill(0);
+        for (size_t i = 1; i < lista.size(); ++i) {
+            if (i != 1 && lista[i - 1] != '|')
+                continue;
+            const size_t fim = std::min(lista.find('|', i), lista.size());
+            auto &m = menor[static_cast<unsigned char>(lista[i])];
+            if (fim > i && (m == 0 || fim - i < m))
+                m = static_cast<uint32_t>(fim - i);
+        }
     }
-    return iniciais[static_cast<unsigned char>(tag[0])] && TagNaLista(tag, lista);
+    const uint32_t m = menor[static_cast<unsigned char>(tag[0])];
+    return m != 0 && tag.size() >= m && TagNaLista(tag, lista);
 }
 
 void TGerador::identar(int nivel) {
@@ -249,10 +267,23 @@ std::string_view TGerador::comPrefixo(std::string_view tag, bool fecha) {
     return tag_;
 }
 
-std::string_view TGerador::textoDoValor(const TVariante &valor) {
-    if (const auto *s = std::get_if<std::string>(&valor.valor()))
+std::string TGerador::textoDoAlerta(const Valor &valor) {
+    switch (valor.forma) {
+    case Valor::texto:
+        return std::string(valor.t);
+    case Valor::numero:
+        return TVariante(valor.n).AsString();
+    default:
+        return valor.v->AsString();
+    }
+}
+
+std::string_view TGerador::textoDoValor(const Valor &valor) {
+    if (valor.forma == Valor::texto)
+        return valor.t;
+    if (const auto *s = std::get_if<std::string>(&valor.v->valor()))
         return *s;
-    campo_ = valor.AsString();
+    campo_ = valor.v->AsString();
     return campo_;
 }
 
@@ -263,9 +294,17 @@ void TGerador::wGrupo(std::string_view TAG, std::string_view ID, bool Identar) {
     const std::string_view tag = comPrefixo(TAG, fecha);
     if (ID.empty())
         IDNivel.clear();
-    else if (semMinusculas(ID))
-        IDNivel.assign(ID);
-    else
+    else if (semMinusculas(ID)) {
+        // Appended to the emptied text: a plain copy, without assign's care for a source inside the text
+        // (kept for one that is).
+        const std::less<const char *> antes;
+        if (!antes(ID.data(), IDNivel.data()) && antes(ID.data(), IDNivel.data() + IDNivel.size())) {
+            IDNivel.assign(ID);
+        } else {
+            IDNivel.clear();
+            IDNivel.append(ID);
+        }
+    } else
         IDNivel = Maiusculas(ID);
 
     if (!autoFechado && !ignorarNivel_.contem(tag, IgnorarTagNivel)) {
@@ -302,8 +341,26 @@ void TGerador::wGrupo(std::string_view TAG, std::string_view ID, bool Identar) {
 void TGerador::wCampo(TpcnTipoCampo Tipo, std::string_view ID, std::string_view TAG, int min, int max,
                       int ocorrencias, const TVariante &valor, std::string_view Descricao, bool ParseTextoXML,
                       std::string_view Atributo) {
+    escrever(Tipo, ID, TAG, min, max, ocorrencias, Valor{Valor::variante, &valor, {}, 0}, Descricao,
+             ParseTextoXML, Atributo);
+}
+
+void TGerador::escrever(TpcnTipoCampo Tipo, std::string_view ID, std::string_view TAG, int min, int max,
+                        int ocorrencias, const Valor &valor, std::string_view Descricao, bool ParseTextoXML,
+                        std::string_view Atributo) {
     if (ocorrencias < 0)
         return;
+    const int casas = decimaisDoTipo(Tipo);
+    // A text for a field of another kind, or a number for a field that is not decimal, is read as the variant
+    // of it would be.
+    if ((valor.forma == Valor::texto && (casas >= 0 || !ehTexto(Tipo))) ||
+        (valor.forma == Valor::numero && casas < 0)) {
+        const TVariante v =
+            valor.forma == Valor::texto ? TVariante(std::string(valor.t)) : TVariante(valor.n);
+        escrever(Tipo, ID, TAG, min, max, ocorrencias, Valor{Valor::variante, &v, {}, 0}, Descricao,
+                 ParseTextoXML, Atributo);
+        return;
+    }
     const std::string_view atributo = Atributo.empty() ? Atributo : aparada(Atributo);
     const std::string_view tag = comPrefixo(aparada(TAG), false);
 
@@ -312,15 +369,14 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, std::string_view ID, std::string_view 
     bool vazio = false;
     // Numbers and Booleans are plain ASCII without blanks at the ends: nothing to filter or count.
     bool simples = false;
-    const int casas = decimaisDoTipo(Tipo);
     if (casas >= 0) {
         if (!Opcoes.SuprimirDecimais) {
             ++min;
             ++max;
         }
         bool ok = true;
-        const double numero = valor.AsDouble(&ok);
-        simples = Opcoes.DecimalChar != ' ' && caractereSimples(Opcoes.DecimalChar);
+        const double numero = valor.forma == Valor::numero ? valor.n : valor.v->AsDouble(&ok);
+        simples = caractereSimples(Opcoes.DecimalChar);
         if (!ok) {
             texto = "0.00";
             vazio = ocorrencias == 0;
@@ -339,7 +395,7 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, std::string_view ID, std::string_view 
         }
         // No zero padding here: "01.50" would break the layouts' number patterns.
     } else if (ehData(Tipo)) {
-        const TDateTime dt = valor.AsDateTime();
+        const TDateTime dt = valor.v->AsDateTime();
         const TPartesDataHora p = DecodificarDataHora(dt);
         const bool dataZero = static_cast<int64_t>(dt) == 0;
         const bool horaZero = p.Hora == 0 && p.Minuto == 0 && p.Segundo == 0;
@@ -381,7 +437,7 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, std::string_view ID, std::string_view 
         switch (Tipo) {
         case tcInt:
         case tcInt64: {
-            int64_t v = valor.AsInt64();
+            int64_t v = valor.v->AsInt64();
             if (Tipo == tcInt &&
                 (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()))
                 v = 0;
@@ -404,7 +460,7 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, std::string_view ID, std::string_view 
                 wAlerta(aparada(ID), tag, Descricao, "Conteúdo inválido");
             break;
         case tcBoolStr:
-            texto = valor.AsBoolean() ? "true" : "false";
+            texto = valor.v->AsBoolean() ? "true" : "false";
             simples = true;
             break;
         case tcStrOrig:
@@ -430,7 +486,11 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, std::string_view ID, std::string_view 
 
     // 4. At most one rule alert; the later rule replaces the earlier.
     const char *alerta = nullptr;
-    const int tamanho = static_cast<int>(simples ? texto.size() : caracteres(texto));
+    // A text the filter leaves as it is is printable ASCII: its length is its size.
+    std::string_view conteudo;
+    const bool semFiltro =
+        !simples && ParseTextoXML && TextoXMLSemFiltro(Opcoes.RetirarEspacos, texto, conteudo);
+    const int tamanho = static_cast<int>(simples || semFiltro ? texto.size() : caracteres(texto));
     if (ocorrencias == 1 && vazio && min > 0)
         alerta = kNenhumValor;
     if (!alerta && !texto.empty() && tamanho < min)
@@ -439,7 +499,7 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, std::string_view ID, std::string_view 
         alerta = "Tamanho maior que o máximo permitido";
     if (alerta) {
         if (alerta != kNenhumValor && !vazio)
-            wAlerta(aparada(ID), tag, Descricao, std::string(alerta) + " [" + valor.AsString() + "]");
+            wAlerta(aparada(ID), tag, Descricao, std::string(alerta) + " [" + textoDoAlerta(valor) + "]");
         else
             wAlerta(aparada(ID), tag, Descricao, alerta);
     }
@@ -476,12 +536,11 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, std::string_view ID, std::string_view 
         return;
     }
     if (ocorrencias == 1 || !vazio) {
-        std::string_view conteudo;
         std::string filtrado;
         if (simples) {
             conteudo = texto;
         } else if (ParseTextoXML) {
-            if (!TextoXMLSemFiltro(Opcoes.RetirarEspacos, texto, conteudo)) {
+            if (!semFiltro) {
                 filtrado = FiltrarTextoXML(Opcoes.RetirarEspacos, texto, Opcoes.RetirarAcentos, true,
                                            Opcoes.QuebraLinha);
                 conteudo = filtrado;

@@ -3,9 +3,11 @@
 #include "fiscal/base/Variante.h"
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace zv::base {
@@ -101,6 +103,47 @@ public:
     void wCampo(TpcnTipoCampo Tipo, std::string_view ID, std::string_view TAG, int min, int max,
                 int ocorrencias, const TVariante &valor, std::string_view Descricao = "",
                 bool ParseTextoXML = true, std::string_view Atributo = "");
+    // The same field from a text in hand, without building a variant of it (a copy of the text). Only a view
+    // itself chooses it: the literal 0 stays the number it is.
+    template <class V>
+    requires std::is_same_v<V, std::string_view>
+    void wCampo(TpcnTipoCampo Tipo, std::string_view ID, std::string_view TAG, int min, int max,
+                int ocorrencias, V valor, std::string_view Descricao = "", bool ParseTextoXML = true,
+                std::string_view Atributo = "") {
+        escrever(Tipo, ID, TAG, min, max, ocorrencias, Valor{Valor::texto, nullptr, valor, 0}, Descricao,
+                 ParseTextoXML, Atributo);
+    }
+    template <class S>
+    requires std::is_same_v<S, std::string>
+    void wCampo(TpcnTipoCampo Tipo, std::string_view ID, std::string_view TAG, int min, int max,
+                int ocorrencias, const S &valor, std::string_view Descricao = "", bool ParseTextoXML = true,
+                std::string_view Atributo = "") {
+        escrever(Tipo, ID, TAG, min, max, ocorrencias, Valor{Valor::texto, nullptr, valor, 0}, Descricao,
+                 ParseTextoXML, Atributo);
+    }
+    // A C string (again not the literal 0).
+    template <class C>
+    requires std::is_same_v<C, const char *> || std::is_same_v<C, char *>
+    void wCampo(TpcnTipoCampo Tipo, std::string_view ID, std::string_view TAG, int min, int max,
+                int ocorrencias, C valor, std::string_view Descricao = "", bool ParseTextoXML = true,
+                std::string_view Atributo = "") {
+        escrever(Tipo, ID, TAG, min, max, ocorrencias,
+                 Valor{Valor::texto, nullptr, valor ? std::string_view(valor) : std::string_view(), 0},
+                 Descricao, ParseTextoXML, Atributo);
+    }
+    // The same field from a number in hand (an amount, a rate), without building a variant of it.
+    template <class N>
+    requires std::is_same_v<N, double> || std::is_same_v<N, Currency>
+    void wCampoNumero(TpcnTipoCampo Tipo, std::string_view ID, std::string_view TAG, int min, int max,
+                      int ocorrencias, N valor, std::string_view Descricao = "") {
+        double n;
+        if constexpr (std::is_same_v<N, Currency>)
+            n = valor.ToDouble();
+        else
+            n = valor;
+        escrever(Tipo, ID, TAG, min, max, ocorrencias, Valor{Valor::numero, nullptr, {}, n}, Descricao, true,
+                 {});
+    }
     void wCampoCNPJCPF(std::string_view ID1, std::string_view ID2, std::string_view CNPJCPF,
                        bool obrigatorio = true, bool PreencheZeros = true);
     void wCampoCNPJ(std::string_view ID, std::string_view CNPJ, int cPais, bool obrigatorio = true);
@@ -110,19 +153,32 @@ public:
     void wTexto(std::string_view Texto);
 
 private:
-    // A "|name|name|" list with the first characters of its names, so that most tags are ruled out
-    // without walking the list; rebuilt when the list's text changes.
+    // A "|name|name|" list with the length of its shortest name beginning with each character, so that most
+    // tags are ruled out without walking the list; rebuilt when the list's text changes.
     struct ListaDeTags {
         std::string texto;
-        std::array<bool, 256> iniciais{};
+        std::array<uint32_t, 256> menor{};
         bool contem(std::string_view tag, const std::string &lista);
     };
+
+    // A field's value as it was given: a variant, a text or a number.
+    struct Valor {
+        enum Forma { variante, texto, numero } forma;
+        const TVariante *v;
+        std::string_view t;
+        double n;
+    };
+    void escrever(TpcnTipoCampo Tipo, std::string_view ID, std::string_view TAG, int min, int max,
+                  int ocorrencias, const Valor &valor, std::string_view Descricao, bool ParseTextoXML,
+                  std::string_view Atributo);
 
     void identar(int nivel);
     // The tag with the prefix, in a buffer of the writer's own when there is a prefix.
     std::string_view comPrefixo(std::string_view tag, bool fecha);
     // The text of a field's value: a view of the value's own text when it holds one.
-    std::string_view textoDoValor(const TVariante &valor);
+    std::string_view textoDoValor(const Valor &valor);
+    // The value as an alert quotes it.
+    static std::string textoDoAlerta(const Valor &valor);
 
     ListaDeTags ignorarNivel_, ignorarIdentacao_;
     // Buffers reused from field to field, so that writing a field allocates nothing once they have grown.

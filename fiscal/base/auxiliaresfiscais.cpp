@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace zv::base {
 
@@ -79,25 +81,56 @@ constexpr std::array<bool, 256> kCaracteresSemFiltro = [] {
 
 } // namespace
 
+namespace {
+
+constexpr uint64_t kUns = 0x0101010101010101ULL, kAltos = 0x8080808080808080ULL;
+
+// The high bit of every zero byte of eight bytes below 0x80 each, exactly (no borrow between bytes).
+inline uint64_t bytesZero(uint64_t v) {
+    return ~(((v & ~kAltos) + ~kAltos) | v) & kAltos;
+}
+
+} // namespace
+
 bool TextoXMLSemFiltro(bool RetirarEspacos, std::string_view Texto, std::string_view &Resultado) {
-    size_t primeiro = std::string_view::npos, ultimo = 0;
-    char anterior = 0;
-    for (size_t i = 0; i < Texto.size(); ++i) {
+    const size_t n = Texto.size();
+    size_t i = 0;
+    bool espacoAntes = false;
+    // Eight bytes at a time: all printable ASCII, none of the markup characters or quotes, no two spaces in a
+    // row when they are squeezed.
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, Texto.data() + i, 8);
+        if (w & kAltos)
+            return false;
+        const uint64_t controle = ~(w + 0x60 * kUns) & kAltos; // below the space
+        const uint64_t recusados = controle | bytesZero(w ^ (0x7F * kUns)) | bytesZero(w ^ ('&' * kUns)) |
+                                   bytesZero(w ^ ('<' * kUns)) | bytesZero(w ^ ('>' * kUns)) |
+                                   bytesZero(w ^ ('"' * kUns)) | bytesZero(w ^ ('\'' * kUns));
+        if (recusados)
+            return false;
+        if (RetirarEspacos) {
+            const uint64_t espacos = bytesZero(w ^ (' ' * kUns));
+            if ((espacos & (espacos << 8)) || (espacoAntes && (espacos & 0x80)))
+                return false;
+            espacoAntes = (espacos >> 63) != 0;
+        }
+    }
+    char anterior = espacoAntes ? ' ' : 0;
+    for (; i < n; ++i) {
         const char c = Texto[i];
         if (!kCaracteresSemFiltro[static_cast<unsigned char>(c)])
             return false;
-        if (c == ' ') {
-            if (RetirarEspacos && anterior == ' ')
-                return false;
-        } else {
-            if (primeiro == std::string_view::npos)
-                primeiro = i;
-            ultimo = i;
-        }
+        if (c == ' ' && RetirarEspacos && anterior == ' ')
+            return false;
         anterior = c;
     }
-    Resultado = primeiro == std::string_view::npos ? std::string_view()
-                                                   : Texto.substr(primeiro, ultimo - primeiro + 1);
+    size_t a = 0, b = n;
+    while (a < b && Texto[a] == ' ')
+        ++a;
+    while (b > a && Texto[b - 1] == ' ')
+        --b;
+    Resultado = a == b ? std::string_view() : Texto.substr(a, b - a);
     return true;
 }
 

@@ -64,6 +64,17 @@ constexpr std::array<long double, 38> kPotencias10 = [] {
     return p;
 }();
 
+// The same powers as whole numbers, up to the largest a 64-bit word holds.
+constexpr std::array<uint64_t, 20> kPotencias10Inteiras = [] {
+    std::array<uint64_t, 20> p{};
+    uint64_t v = 1;
+    for (auto &x : p) {
+        x = v;
+        v *= 10;
+    }
+    return p;
+}();
+
 long double potencia10(int e) {
     e = std::abs(e);
     if (e < static_cast<int>(kPotencias10.size()))
@@ -113,11 +124,18 @@ Decimal15 decompor(double v) {
 // reads back as v, and no other decimal of 15 digits does (a double's rounding interval is narrower than
 // their gap), so m x 10^-p is v's 15-digit rounding.
 bool inteiroDaCasa(double v, int p, int64_t &m) {
-    const double escala = static_cast<double>(kPotencias10[static_cast<size_t>(p)]);
+    const double escala = static_cast<double>(kPotencias10Inteiras[static_cast<size_t>(p)]);
     const double x = v * escala;
     if (!(std::fabs(x) < 1e15))
         return false;
-    m = std::llround(x);
+    // Rounded half away from zero as llround does, without the call: below 2^53 the whole part and the
+    // fraction x - m are exact.
+    m = static_cast<int64_t>(x);
+    const double fracao = x - static_cast<double>(m);
+    if (fracao >= 0.5)
+        ++m;
+    else if (fracao <= -0.5)
+        --m;
     return static_cast<double>(m) / escala == v;
 }
 
@@ -136,7 +154,7 @@ bool arredondadoNaCasa(double v, int decimais, uint64_t &q) {
     if (decimais >= kCasasLongas || !inteiroDaCasa(v, kCasasLongas, m))
         return false;
     const uint64_t u = m < 0 ? 0 - static_cast<uint64_t>(m) : static_cast<uint64_t>(m);
-    const auto corte = static_cast<uint64_t>(kPotencias10[static_cast<size_t>(kCasasLongas - decimais)]);
+    const uint64_t corte = kPotencias10Inteiras[static_cast<size_t>(kCasasLongas - decimais)];
     q = u / corte + (2 * (u % corte) >= corte ? 1 : 0);
     return true;
 }
@@ -880,7 +898,7 @@ void AcrescentarNumero(std::string &Saida, double Valor, int Decimais, char Sepa
     uint64_t u = 0;
     if (arredondadoNaCasa(Valor, Decimais, u)) {
         // The whole number written straight with its decimal point.
-        const uint64_t escala = static_cast<uint64_t>(kPotencias10[static_cast<size_t>(Decimais)]);
+        const uint64_t escala = kPotencias10Inteiras[static_cast<size_t>(Decimais)];
         char buf[48];
         char *p = buf;
         if (Valor < 0 && u != 0)

@@ -27,8 +27,12 @@ bool Pos(Currency v) {
 bool Zero(Currency v) {
     return v == Currency();
 }
+// Something besides blanks (as Aparar trims them), without a trimmed copy.
 bool Preenchido(const std::string &s) {
-    return !Aparar(s).empty();
+    for (const char c : s)
+        if (static_cast<unsigned char>(c) > ' ')
+            return true;
+    return false;
 }
 
 } // namespace
@@ -43,15 +47,17 @@ std::string TNFeW::DataHoraComFuso(TDateTime dt, const std::string &fuso) const 
            (fuso.empty() ? ObterFusoHorario(CodigoUFParaSigla(NFe.Ide.cUF), dt) : fuso);
 }
 
-void TNFeW::wValor(const char *ID, const char *TAG, Currency v, int occ, const char *Descricao) {
-    Gerador.wCampo(tcDe2, ID, TAG, 1, 15, occ, v, Descricao);
+void TNFeW::wValor(std::string_view ID, std::string_view TAG, Currency v, int occ,
+                   std::string_view Descricao) {
+    Gerador.wCampoNumero(tcDe2, ID, TAG, 1, 15, occ, v, Descricao);
 }
 
-void TNFeW::wAliquota(const char *ID, const char *TAG, Currency v, int occ, const char *Descricao) {
+void TNFeW::wAliquota(std::string_view ID, std::string_view TAG, Currency v, int occ,
+                      std::string_view Descricao) {
     if (Usar_tcDe4)
-        Gerador.wCampo(tcDe4, ID, TAG, 1, 7, occ, v, Descricao);
+        Gerador.wCampoNumero(tcDe4, ID, TAG, 1, 7, occ, v, Descricao);
     else
-        Gerador.wCampo(tcDe2, ID, TAG, 1, 5, occ, v, Descricao);
+        Gerador.wCampoNumero(tcDe2, ID, TAG, 1, 5, occ, v, Descricao);
 }
 
 void TNFeW::wLimite(const char *ID, const char *TAG, const char *Descricao, int Quantidade, int Maximo,
@@ -427,7 +433,7 @@ void TNFeW::GerarAvulsa() {
         Gerador.wAlerta("D07", "UF", "Sigla da UF", kMsgInvalido);
     Gerador.wCampo(tcStr, "D08", "nDAR", 1, 60, 0, a.nDAR, "Número do documento de arrecadação");
     Gerador.wCampo(tcDat, "D09", "dEmi", 10, 10, 0, a.dEmi, "Data de emissão do documento de arrecadação");
-    Gerador.wCampo(tcDe2, "D10", "vDAR", 1, 15, 0, a.vDAR, "Valor total do documento de arrecadação");
+    Gerador.wCampoNumero(tcDe2, "D10", "vDAR", 1, 15, 0, a.vDAR, "Valor total do documento de arrecadação");
     Gerador.wCampo(tcStr, "D11", "repEmi", 1, 60, 1, a.repEmi, "Repartição fiscal emitente");
     Gerador.wCampo(tcDat, "D12", "dPag", 10, 10, 0, a.dPag, "Data de pagamento do documento de arrecadação");
     Gerador.wGrupo("/avulsa");
@@ -590,7 +596,7 @@ void TNFeW::GerarProd(int i) {
     };
     Gerador.wGrupo("prod", "I01");
     Gerador.wCampo(tcStr, "I02", "cProd", 1, 60, 1, p.cProd, "Código do produto ou serviço");
-    if (v >= 4 && Aparar(p.cEAN).empty())
+    if (v >= 4 && !Preenchido(p.cEAN))
         p.cEAN = "SEM GTIN";
     Gerador.wCampo(tcStr, "I03", "cEAN", 0, 14, 1, p.cEAN, "GTIN (Global Trade Item Number) do produto");
     alertaGTIN("I03", "cEAN", p.cEAN);
@@ -598,8 +604,8 @@ void TNFeW::GerarProd(int i) {
     const bool homologacao65 = p.nItem == 1 && NFe.Ide.tpAmb == taHomologacao && NFe.Ide.modelo == 65;
     Gerador.wCampo(tcStr, "I04", "xProd", 1, 120, 1,
                    homologacao65
-                       ? std::string("NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL")
-                       : p.xProd,
+                       ? std::string_view("NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL")
+                       : std::string_view(p.xProd),
                    "Descrição do produto ou serviço");
     Gerador.wCampo(tcStr, "I05", "NCM", 2, 8, v >= 2 ? 1 : 0, p.NCM, "Código NCM");
     const size_t ncm = ExtrairDigitos(p.NCM).size();
@@ -624,24 +630,25 @@ void TNFeW::GerarProd(int i) {
     Gerador.wCampo(tcStr, "I06", "EXTIPI", 2, 3, 0, p.EXTIPI, "EX TIPI");
     Gerador.wCampo(tcEsp, "I08", "CFOP", 4, 4, 1, ExtrairDigitos(p.CFOP), "CFOP");
     Gerador.wCampo(tcStr, "I09", "uCom", 1, 6, 1, p.uCom, "Unidade comercial");
-    Gerador.wCampo(tcDe4, "I10", "qCom", 0, 15, 1, p.qCom, "Quantidade comercial");
-    Gerador.wCampo(v >= 2 ? tcDe10 : tcDe4, "I10a", "vUnCom", 0, 21, 1, p.vUnCom,
-                   "Valor unitário de comercialização");
-    Gerador.wCampo(tcDe2, "I11", "vProd", 0, 15, 1, p.vProd, "Valor total bruto dos produtos ou serviços");
-    if (v >= 4 && Aparar(p.cEANTrib).empty())
+    Gerador.wCampoNumero(tcDe4, "I10", "qCom", 0, 15, 1, p.qCom, "Quantidade comercial");
+    Gerador.wCampoNumero(v >= 2 ? tcDe10 : tcDe4, "I10a", "vUnCom", 0, 21, 1, p.vUnCom,
+                         "Valor unitário de comercialização");
+    Gerador.wCampoNumero(tcDe2, "I11", "vProd", 0, 15, 1, p.vProd,
+                         "Valor total bruto dos produtos ou serviços");
+    if (v >= 4 && !Preenchido(p.cEANTrib))
         p.cEANTrib = "SEM GTIN";
     Gerador.wCampo(tcStr, "I12", "cEANTrib", 0, 14, 1, p.cEANTrib, "GTIN da unidade tributável");
     alertaGTIN("I12", "cEANTrib", p.cEANTrib);
     Gerador.wCampo(tcStr, "I12a", "cBarraTrib", 3, 30, 0, p.cBarraTrib,
                    "Código de barras da unidade tributável");
     Gerador.wCampo(tcStr, "I13", "uTrib", 1, 6, 1, p.uTrib, "Unidade tributável");
-    Gerador.wCampo(tcDe4, "I14", "qTrib", 0, 15, 1, p.qTrib, "Quantidade tributável");
-    Gerador.wCampo(v >= 2 ? tcDe10 : tcDe4, "I14a", "vUnTrib", 0, 21, 1, p.vUnTrib,
-                   "Valor unitário de tributação");
-    Gerador.wCampo(tcDe2, "I15", "vFrete", 0, 15, 0, p.vFrete, "Valor total do frete");
-    Gerador.wCampo(tcDe2, "I16", "vSeg", 0, 15, 0, p.vSeg, "Valor total do seguro");
-    Gerador.wCampo(tcDe2, "I17", "vDesc", 0, 15, 0, p.vDesc, "Valor do desconto");
-    Gerador.wCampo(tcDe2, "I17a", "vOutro", 0, 15, 0, p.vOutro, "Outras despesas acessórias");
+    Gerador.wCampoNumero(tcDe4, "I14", "qTrib", 0, 15, 1, p.qTrib, "Quantidade tributável");
+    Gerador.wCampoNumero(v >= 2 ? tcDe10 : tcDe4, "I14a", "vUnTrib", 0, 21, 1, p.vUnTrib,
+                         "Valor unitário de tributação");
+    Gerador.wCampoNumero(tcDe2, "I15", "vFrete", 0, 15, 0, p.vFrete, "Valor total do frete");
+    Gerador.wCampoNumero(tcDe2, "I16", "vSeg", 0, 15, 0, p.vSeg, "Valor total do seguro");
+    Gerador.wCampoNumero(tcDe2, "I17", "vDesc", 0, 15, 0, p.vDesc, "Valor do desconto");
+    Gerador.wCampoNumero(tcDe2, "I17a", "vOutro", 0, 15, 0, p.vOutro, "Outras despesas acessórias");
     if (v >= 2)
         Gerador.wCampo(tcStr, "I17b", "indTot", 1, 1, 1, IndicadorTotalParaTexto(p.IndTot),
                        "Indica se o valor do item compõe o total da NF-e");
@@ -691,8 +698,8 @@ void TNFeW::GerarDI(int i) {
         if (Versao() >= 3) {
             Gerador.wCampo(tcStr, "I23a", "tpViaTransp", 1, 2, 1, TipoViaTranspParaTexto(di.tpViaTransp),
                            "Via de transporte internacional");
-            Gerador.wCampo(tcDe2, "I23b", "vAFRMM", 0, 15, di.tpViaTransp == tvMaritima ? 1 : 0, di.vAFRMM,
-                           "Valor da AFRMM");
+            Gerador.wCampoNumero(tcDe2, "I23b", "vAFRMM", 0, 15, di.tpViaTransp == tvMaritima ? 1 : 0,
+                                 di.vAFRMM, "Valor da AFRMM");
             Gerador.wCampo(tcStr, "I23c", "tpIntermedio", 1, 1, 1, TipoIntermedioParaTexto(di.tpIntermedio),
                            "Forma de importação quanto à intermediação");
             Gerador.wCampo(tcStr, "I23d", "CNPJ", 14, 14, 0, di.CNPJ, "CNPJ do adquirente ou encomendante");
@@ -718,7 +725,7 @@ void TNFeW::GerarAdi(int i, int j) {
                        "Número sequencial do item dentro da adição");
         Gerador.wCampo(tcStr, "I28", "cFabricante", 1, 60, 1, a.cFabricante,
                        "Código do fabricante estrangeiro");
-        Gerador.wCampo(tcDe2, "I29", "vDescDI", 0, 15, 0, a.vDescDI, "Valor do desconto do item da DI");
+        Gerador.wCampoNumero(tcDe2, "I29", "vDescDI", 0, 15, 0, a.vDescDI, "Valor do desconto do item da DI");
         Gerador.wCampo(tcStr, "I29a", "nDraw", 1, 20, 0, a.nDraw, "Número do ato concessório de drawback");
         if (Preenchido(a.nDraw) && !ValidarDrawback(a.nDraw))
             Gerador.wAlerta("I29a", "nDraw", "Número do ato concessório de drawback", kMsgInvalido);
@@ -745,8 +752,8 @@ void TNFeW::GerarDetExport(int i) {
             if (!ValidarChaveAcesso(e.chNFe))
                 Gerador.wAlerta("I54", "chNFe", "Chave de acesso da NF-e recebida para exportação",
                                 kMsgInvalido);
-            Gerador.wCampo(tcDe4, "I55", "qExport", 0, 15, 1, e.qExport,
-                           "Quantidade do item realmente exportado");
+            Gerador.wCampoNumero(tcDe4, "I55", "qExport", 0, 15, 1, e.qExport,
+                                 "Quantidade do item realmente exportado");
             Gerador.wGrupo("/exportInd");
         }
         Gerador.wGrupo("/detExport");
@@ -760,7 +767,7 @@ void TNFeW::GerarRastro(int i) {
         const auto &r = *r_;
         Gerador.wGrupo("rastro", "I80");
         Gerador.wCampo(tcStr, "I81", "nLote", 1, 20, 1, r.nLote, "Número do lote do produto");
-        Gerador.wCampo(tcDe3, "I82", "qLote", 0, 11, 1, r.qLote, "Quantidade de produto no lote");
+        Gerador.wCampoNumero(tcDe3, "I82", "qLote", 0, 11, 1, r.qLote, "Quantidade de produto no lote");
         Gerador.wCampo(tcDat, "I83", "dFab", 10, 10, 1, r.dFab, "Data de fabricação ou produção");
         Gerador.wCampo(tcDat, "I84", "dVal", 10, 10, 1, r.dVal, "Data de validade");
         Gerador.wCampo(tcStr, "I85", "cAgreg", 1, 20, 0, r.cAgreg, "Código de agregação");
@@ -823,11 +830,11 @@ void TNFeW::GerarMed(int i) {
                            "Motivo da isenção da ANVISA");
         } else {
             Gerador.wCampo(tcStr, "K02", "nLote", 1, 20, 1, m.nLote, "Número do lote do medicamento");
-            Gerador.wCampo(tcDe3, "K03", "qLote", 0, 11, 1, m.qLote, "Quantidade de produtos no lote");
+            Gerador.wCampoNumero(tcDe3, "K03", "qLote", 0, 11, 1, m.qLote, "Quantidade de produtos no lote");
             Gerador.wCampo(tcDat, "K04", "dFab", 10, 10, 1, m.dFab, "Data de fabricação");
             Gerador.wCampo(tcDat, "K05", "dVal", 10, 10, 1, m.dVal, "Data de validade");
         }
-        Gerador.wCampo(tcDe2, "K06", "vPMC", 0, 15, 1, m.vPMC, "Preço máximo ao consumidor");
+        Gerador.wCampoNumero(tcDe2, "K06", "vPMC", 0, 15, 1, m.vPMC, "Preço máximo ao consumidor");
         Gerador.wGrupo("/med");
     }
     wLimite("K01", "med", "Numero do item", lista.Count(), v4 ? 1 : 500);
@@ -858,23 +865,23 @@ void TNFeW::GerarComb(int i) {
         if (c.cProdANP == 210203001) {
             auto percentual = [this](const char *ID, const char *TAG, Currency p, const char *Descricao) {
                 if (p == Currency(100))
-                    Gerador.wCampo(tcDe2, ID, TAG, 1, 7, 0, p, Descricao);
+                    Gerador.wCampoNumero(tcDe2, ID, TAG, 1, 7, 0, p, Descricao);
                 else
-                    Gerador.wCampo(tcDe4, ID, TAG, 1, 7, 1, p, Descricao);
+                    Gerador.wCampoNumero(tcDe4, ID, TAG, 1, 7, 1, p, Descricao);
             };
             percentual("LA03a", "pGLP", c.pGLP, "Percentual do GLP derivado do petróleo");
             percentual("LA03b", "pGNn", c.pGNn, "Percentual de gás natural nacional");
             percentual("LA03c", "pGNi", c.pGNi, "Percentual de gás natural importado");
-            Gerador.wCampo(tcDe2, "LA03d", "vPart", 1, 15, 1, c.vPart, "Valor de partida");
+            Gerador.wCampoNumero(tcDe2, "LA03d", "vPart", 1, 15, 1, c.vPart, "Valor de partida");
         }
     } else {
-        Gerador.wCampo(tcDe4, "L102a", "pMixGN", 0, 6, 0, c.pMixGN, "Percentual de gás natural");
+        Gerador.wCampoNumero(tcDe4, "L102a", "pMixGN", 0, 6, 0, c.pMixGN, "Percentual de gás natural");
     }
     if (Preenchido(c.CODIF))
         Gerador.wCampo(tcEsp, "L103", "CODIF", 0, 21, 1, c.CODIF, "Código de autorização CODIF");
     if (!Zero(c.qTemp))
-        Gerador.wCampo(tcDe4, "L104", "qTemp", 1, 16, 1, c.qTemp,
-                       "Quantidade de combustível faturada à temperatura ambiente");
+        Gerador.wCampoNumero(tcDe4, "L104", "qTemp", 1, 16, 1, c.qTemp,
+                             "Quantidade de combustível faturada à temperatura ambiente");
     const bool icmsAntigo = Pos(c.ICMS.vBCICMS) || Pos(c.ICMS.vICMS) || Pos(c.ICMS.vBCICMSST) ||
                             Pos(c.ICMS.vICMSST) || Pos(c.ICMSInter.vBCICMSSTDest) ||
                             Pos(c.ICMSInter.vICMSSTDest) || Pos(c.ICMSCons.vBCICMSSTCons) ||
@@ -900,9 +907,10 @@ void TNFeW::GerarCIDE(int i) {
     if (!(Pos(c.qBCProd) || Pos(c.vAliqProd) || Pos(c.vCIDE)))
         return;
     Gerador.wGrupo("CIDE", "L105");
-    Gerador.wCampo(tcDe4, "L106", "qBCProd", 1, 16, 1, c.qBCProd, "Base de cálculo da CIDE em quantidade");
-    Gerador.wCampo(tcDe4, "L107", "vAliqProd", 1, 15, 1, c.vAliqProd, "Alíquota da CIDE em reais");
-    Gerador.wCampo(tcDe2, "L108", "vCIDE", 1, 15, 1, c.vCIDE, "Valor da CIDE");
+    Gerador.wCampoNumero(tcDe4, "L106", "qBCProd", 1, 16, 1, c.qBCProd,
+                         "Base de cálculo da CIDE em quantidade");
+    Gerador.wCampoNumero(tcDe4, "L107", "vAliqProd", 1, 15, 1, c.vAliqProd, "Alíquota da CIDE em reais");
+    Gerador.wCampoNumero(tcDe2, "L108", "vCIDE", 1, 15, 1, c.vCIDE, "Valor da CIDE");
     Gerador.wGrupo("/CIDE");
 }
 
@@ -912,10 +920,10 @@ void TNFeW::GerarEncerrante(int i) {
     Gerador.wCampo(tcInt, "LA12", "nBico", 1, 3, 1, e.nBico, "Número do bico");
     Gerador.wCampo(tcInt, "LA13", "nBomba", 1, 3, 0, e.nBomba, "Número da bomba");
     Gerador.wCampo(tcInt, "LA14", "nTanque", 1, 3, 1, e.nTanque, "Número do tanque");
-    Gerador.wCampo(tcDe3, "LA15", "vEncIni", 1, 15, 1, e.vEncIni,
-                   "Valor do encerrante no início do abastecimento");
-    Gerador.wCampo(tcDe3, "LA16", "vEncFin", 1, 15, 1, e.vEncFin,
-                   "Valor do encerrante no final do abastecimento");
+    Gerador.wCampoNumero(tcDe3, "LA15", "vEncIni", 1, 15, 1, e.vEncIni,
+                         "Valor do encerrante no início do abastecimento");
+    Gerador.wCampoNumero(tcDe3, "LA16", "vEncFin", 1, 15, 1, e.vEncFin,
+                         "Valor do encerrante no final do abastecimento");
     Gerador.wGrupo("/encerrante");
 }
 
@@ -960,18 +968,18 @@ namespace detail {
 
 struct TagsPisCofins {
     bool st = false;
-    const char *grupo = ""; // "PIS"
+    std::string_view grupo = ""; // "PIS"
     // The situation groups: by rate, per unit, not taxed, other operations.
-    const char *grupoAliq = "", *grupoQtde = "", *grupoNT = "", *grupoOutr = "";
-    const char *idGrupo = ""; // "Q01"
-    const char *idAliq = "", *idQtde = "", *idNT = "", *idOutr = "";
-    const char *descGrupo = ""; // the group named in the alert of a rate given with an amount per unit
-    const char *idCST = "", *descCST = "";
-    const char *aliquota = "", *valor = ""; // "pPIS", "vPIS"
-    const char *idVBC = "", *descVBC = "", *idAliquota = "", *descAliquota = "";
-    const char *idQBCProd = "", *idVAliqProd = "", *descVAliqProd = "";
-    const char *idValorAliq = "", *idValorQtde = "", *descValor = "";
-    const char *idIndSoma = "", *tagIndSoma = "", *descIndSoma = "";
+    std::string_view grupoAliq = "", grupoQtde = "", grupoNT = "", grupoOutr = "";
+    std::string_view idGrupo = ""; // "Q01"
+    std::string_view idAliq = "", idQtde = "", idNT = "", idOutr = "";
+    std::string_view descGrupo = ""; // the group named in the alert of a rate given with an amount per unit
+    std::string_view idCST = "", descCST = "";
+    std::string_view aliquota = "", valor = ""; // "pPIS", "vPIS"
+    std::string_view idVBC = "", descVBC = "", idAliquota = "", descAliquota = "";
+    std::string_view idQBCProd = "", idVAliqProd = "", descVAliqProd = "";
+    std::string_view idValorAliq = "", idValorQtde = "", descValor = "";
+    std::string_view idIndSoma = "", tagIndSoma = "", descIndSoma = "";
 };
 
 // One of the four groups' values, whatever its record.
@@ -1136,9 +1144,9 @@ ValoresPisCofins Valores(const TCOFINSST &c, bool comIndicador) {
 void TNFeW::GerarPisCofins(const detail::TagsPisCofins &t, const detail::ValoresPisCofins &v) {
     const bool porAliquota = Pos(v.vBC + v.p);
     const bool porQuantidade = Pos(v.vAliqProd + v.qBCProd);
-    auto alertarAliquotaComQuantidade = [&](const char *id, const char *tag) {
+    auto alertarAliquotaComQuantidade = [&](std::string_view id, std::string_view tag) {
         Gerador.wAlerta(id, tag, t.descGrupo,
-                        std::string("As TAG <vBC> e <") + t.aliquota +
+                        std::string("As TAG <vBC> e <").append(t.aliquota) +
                             "> não podem ser informadas em conjunto com as TAG <qBCProd> e <vAliqProd>");
     };
     auto cst = [&] {
@@ -1158,15 +1166,16 @@ void TNFeW::GerarPisCofins(const detail::TagsPisCofins &t, const detail::Valores
     };
     auto qtde = [&] {
         cst();
-        Gerador.wCampo(tcDe4, t.idQBCProd, "qBCProd", 1, 16, 1, v.qBCProd, "Quantidade vendida");
-        Gerador.wCampo(tcDe4, t.idVAliqProd, "vAliqProd", 1, 15, 1, v.vAliqProd, t.descVAliqProd);
+        Gerador.wCampoNumero(tcDe4, t.idQBCProd, "qBCProd", 1, 16, 1, v.qBCProd, "Quantidade vendida");
+        Gerador.wCampoNumero(tcDe4, t.idVAliqProd, "vAliqProd", 1, 15, 1, v.vAliqProd, t.descVAliqProd);
         wValor(t.idValorQtde, t.valor, v.v, 1, t.descValor);
         indSoma();
     };
-    auto grupo = [&](const char *nome, const char *id, auto &&campos) {
+    auto grupo = [&](std::string_view nome, std::string_view id, auto &&campos) {
         Gerador.wGrupo(nome, id);
         campos();
-        Gerador.wGrupo(std::string("/") + nome);
+        char fecha[32] = "/";
+        Gerador.wGrupo(std::string_view(fecha, nome.copy(fecha + 1, sizeof fecha - 1) + 1));
     };
 
     if (t.st) {
@@ -1207,7 +1216,8 @@ void TNFeW::GerarPisCofins(const detail::TagsPisCofins &t, const detail::Valores
 void TNFeW::GerarImposto(int i) {
     const TImposto &imp = NFe.Det[i].Imposto;
     Gerador.wGrupo("imposto", "M01");
-    Gerador.wCampo(tcDe2, "M02", "vTotTrib", 1, 15, 0, imp.vTotTrib, "Valor aproximado total de tributos");
+    Gerador.wCampoNumero(tcDe2, "M02", "vTotTrib", 1, 15, 0, imp.vTotTrib,
+                         "Valor aproximado total de tributos");
     if (imp.ISSQN.cSitTrib != ISSQNcSitTribVazio || (Versao() > 3 && !imp.ISSQN.cListServ.empty())) {
         if (Versao() >= 3)
             GerarIPI(i);
@@ -1337,7 +1347,7 @@ private:
     void Part10() {
         modBC();
         vBC();
-        g_.wCampo(tcDe2, "N14", "pRedBC", 1, 5, 0, c_.pRedBC, "Percentual da redução de BC");
+        g_.wCampoNumero(tcDe2, "N14", "pRedBC", 1, 5, 0, c_.pRedBC, "Percentual da redução de BC");
         pICMS();
         vICMS();
         blocoS(false);
@@ -1543,8 +1553,8 @@ private:
         g_.wCampo(tcStr, "N18", "modBCST", 1, 1, 1, DeterminacaoBaseIcmsSTParaTexto(c_.modBCST),
                   "Modalidade de determinação da BC do ICMS ST");
         if (pMVASTdec2)
-            g_.wCampo(tcDe2, "N19", "pMVAST", 1, 5, 0, c_.pMVAST,
-                      "Percentual da margem de valor adicionado do ICMS ST");
+            g_.wCampoNumero(tcDe2, "N19", "pMVAST", 1, 5, 0, c_.pMVAST,
+                            "Percentual da margem de valor adicionado do ICMS ST");
         else
             w_.wAliquota("N19", "pMVAST", c_.pMVAST, 0,
                          "Percentual da margem de valor adicionado do ICMS ST");
@@ -1652,8 +1662,9 @@ void TNFeW::GerarIPI(int i) {
             wValor("O10", "vBC", ipi.vBC, 1, "Valor da BC do IPI");
             wAliquota("O13", "pIPI", ipi.pIPI, 1, "Alíquota do IPI");
         } else {
-            Gerador.wCampo(tcDe4, "O11", "qUnid", 1, 16, 1, ipi.qUnid, "Quantidade total na unidade padrão");
-            Gerador.wCampo(tcDe4, "O12", "vUnid", 1, 15, 1, ipi.vUnid, "Valor por unidade tributável");
+            Gerador.wCampoNumero(tcDe4, "O11", "qUnid", 1, 16, 1, ipi.qUnid,
+                                 "Quantidade total na unidade padrão");
+            Gerador.wCampoNumero(tcDe4, "O12", "vUnid", 1, 15, 1, ipi.vUnid, "Valor por unidade tributável");
         }
         wValor("O14", "vIPI", ipi.vIPI, 1, "Valor do IPI");
         Gerador.wGrupo("/IPITrib");
@@ -1728,8 +1739,8 @@ void TNFeW::GerarICMSUFDest(int i) {
         wValor("NA04", "vBCFCPUFDest", d.vBCFCPUFDest, 1, "Valor da BC do FCP na UF de destino");
     wAliquota("NA05", "pFCPUFDest", d.pFCPUFDest, 1, "Percentual do FCP na UF de destino");
     wAliquota("NA07", "pICMSUFDest", d.pICMSUFDest, 1, "Alíquota interna da UF de destino");
-    Gerador.wCampo(tcDe2, "NA09", "pICMSInter", 1, 5, 1, d.pICMSInter,
-                   "Alíquota interestadual das UF envolvidas");
+    Gerador.wCampoNumero(tcDe2, "NA09", "pICMSInter", 1, 5, 1, d.pICMSInter,
+                         "Alíquota interestadual das UF envolvidas");
     wAliquota("NA11", "pICMSInterPart", d.pICMSInterPart, 1,
               "Percentual provisório de partilha do ICMS interestadual");
     wValor("NA13", "vFCPUFDest", d.vFCPUFDest, 1, "Valor do FCP da UF de destino");
@@ -1741,7 +1752,7 @@ void TNFeW::GerarICMSUFDest(int i) {
 void TNFeW::GerarImpostoDevol(int i) {
     const TDetCollectionItem &d = NFe.Det[i];
     Gerador.wGrupo("impostoDevol", "U50");
-    Gerador.wCampo(tcDe2, "U51", "pDevol", 1, 5, 1, d.pDevol, "Percentual da mercadoria devolvida");
+    Gerador.wCampoNumero(tcDe2, "U51", "pDevol", 1, 5, 1, d.pDevol, "Percentual da mercadoria devolvida");
     Gerador.wGrupo("IPI", "U60");
     wValor("U61", "vIPIDevol", d.vIPIDevol, 1, "Valor do IPI devolvido");
     Gerador.wGrupo("/IPI");
@@ -1879,7 +1890,7 @@ void TNFeW::GerarRetTransp() {
     Gerador.wGrupo("retTransp", "X11");
     wValor("X12", "vServ", r.vServ, 1, "Valor do serviço");
     wValor("X13", "vBCRet", r.vBCRet, 1, "BC da retenção do ICMS");
-    Gerador.wCampo(tcDe2, "X14", "pICMSRet", 1, 5, 1, r.pICMSRet, "Alíquota da retenção");
+    Gerador.wCampoNumero(tcDe2, "X14", "pICMSRet", 1, 5, 1, r.pICMSRet, "Alíquota da retenção");
     wValor("X15", "vICMSRet", r.vICMSRet, 1, "Valor do ICMS retido");
     Gerador.wCampo(tcEsp, "X16", "CFOP", 4, 4, 1, ExtrairDigitos(r.CFOP), "CFOP");
     Gerador.wCampo(tcStr, "X17", "cMunFG", 7, 7, 1, std::to_string(r.cMunFG),
@@ -1928,8 +1939,8 @@ void TNFeW::GerarVol() {
         Gerador.wCampo(tcStr, "X28", "esp", 1, 60, 0, v.esp, "Espécie dos volumes transportados");
         Gerador.wCampo(tcStr, "X29", "marca", 1, 60, 0, v.marca, "Marca dos volumes transportados");
         Gerador.wCampo(tcStr, "X30", "nVol", 1, 60, 0, v.nVol, "Numeração dos volumes transportados");
-        Gerador.wCampo(tcDe3, "X31", "pesoL", 1, 15, 0, v.pesoL, "Peso líquido (em kg)");
-        Gerador.wCampo(tcDe3, "X32", "pesoB", 1, 15, 0, v.pesoB, "Peso bruto (em kg)");
+        Gerador.wCampoNumero(tcDe3, "X31", "pesoL", 1, 15, 0, v.pesoL, "Peso líquido (em kg)");
+        Gerador.wCampoNumero(tcDe3, "X32", "pesoB", 1, 15, 0, v.pesoB, "Peso bruto (em kg)");
         GerarLacres(i);
         Gerador.wGrupo("/vol");
     }
@@ -2169,9 +2180,9 @@ void TNFeW::GerarCana() {
     Gerador.wCampo(tcStr, "ZC02", "safra", 4, 9, 0, c.safra, "Identificação da safra");
     Gerador.wCampo(tcStr, "ZC03", "ref", 4, 9, 0, c.ref, "Mês e ano de referência");
     GerarForDia();
-    Gerador.wCampo(tcDe10, "ZC07", "qTotMes", 1, 21, 1, c.qTotMes, "Quantidade total do mês");
-    Gerador.wCampo(tcDe10, "ZC08", "qTotAnt", 1, 21, 1, c.qTotAnt, "Quantidade total anterior");
-    Gerador.wCampo(tcDe10, "ZC09", "qTotGer", 1, 21, 1, c.qTotGer, "Quantidade total geral");
+    Gerador.wCampoNumero(tcDe10, "ZC07", "qTotMes", 1, 21, 1, c.qTotMes, "Quantidade total do mês");
+    Gerador.wCampoNumero(tcDe10, "ZC08", "qTotAnt", 1, 21, 1, c.qTotAnt, "Quantidade total anterior");
+    Gerador.wCampoNumero(tcDe10, "ZC09", "qTotGer", 1, 21, 1, c.qTotGer, "Quantidade total geral");
     GerarDeduc();
     wValor("ZC13", "vFor", c.vFor, 1, "Valor dos fornecimentos");
     wValor("ZC14", "vTotDed", c.vTotDed, 1, "Valor total da dedução");
@@ -2185,7 +2196,7 @@ void TNFeW::GerarForDia() {
     for (const auto &f_ : lista) {
         const auto &f = *f_;
         Gerador.wGrupo("forDia dia=\"" + std::to_string(f.dia) + "\"", "ZC04");
-        Gerador.wCampo(tcDe10, "ZC06", "qtde", 11, 21, 1, f.qtde, "Quantidade");
+        Gerador.wCampoNumero(tcDe10, "ZC06", "qtde", 11, 21, 1, f.qtde, "Quantidade");
         Gerador.wGrupo("/forDia");
     }
 }

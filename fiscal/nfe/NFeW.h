@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace zv::nfe {
 
@@ -71,8 +72,9 @@ private:
     double Versao() const { return NFe.infNFe.Versao(); }
     // Date-time with its UTC offset (the issuer's state's when none was read), 25 characters.
     std::string DataHoraComFuso(TDateTime dt, const std::string &fuso) const;
-    void wValor(const char *ID, const char *TAG, Currency v, int occ, const char *Descricao);
-    void wAliquota(const char *ID, const char *TAG, Currency v, int occ, const char *Descricao);
+    void wValor(std::string_view ID, std::string_view TAG, Currency v, int occ, std::string_view Descricao);
+    void wAliquota(std::string_view ID, std::string_view TAG, Currency v, int occ,
+                   std::string_view Descricao);
     void wLimite(const char *ID, const char *TAG, const char *Descricao, int Quantidade, int Maximo,
                  const std::string &TextoMaximo = "");
 

@@ -66,6 +66,46 @@ TEST(AuxiliaresFiscais, TextoDeCampoXML) {
     EXPECT_EQ(RestaurarTextoXML("&#38;"), "&#38;");
 }
 
+// The plain-text check reads eight bytes at a time: every byte value and every doubled space, at every place
+// of a text longer than two words (first word, second word, the bytes after them), against the check one byte
+// at a time.
+TEST(AuxiliaresFiscais, TextoSemFiltroPorPalavras) {
+    const auto referencia = [](bool retirar, std::string_view t, std::string_view &r) {
+        for (size_t i = 0; i < t.size(); ++i) {
+            const unsigned char c = static_cast<unsigned char>(t[i]);
+            if (c < 0x20 || c > 0x7E ||
+                std::string_view("&<>\"'").find(static_cast<char>(c)) != std::string_view::npos)
+                return false;
+            if (retirar && c == ' ' && i > 0 && t[i - 1] == ' ')
+                return false;
+        }
+        const size_t a = t.find_first_not_of(' ');
+        r = a == std::string_view::npos ? std::string_view() : t.substr(a, t.find_last_not_of(' ') - a + 1);
+        return true;
+    };
+    const auto conferir = [&](const std::string &t) {
+        for (const bool retirar : {false, true}) {
+            std::string_view esperado, obtido;
+            const bool plano = referencia(retirar, t, esperado);
+            ASSERT_EQ(TextoXMLSemFiltro(retirar, t, obtido), plano) << retirar << " [" << t << "]";
+            if (plano)
+                ASSERT_EQ(obtido, esperado) << retirar << " [" << t << "]";
+        }
+    };
+    const std::string base = "ARROZ TIPO1 5KG.";
+    for (size_t p = 0; p <= base.size(); ++p) {
+        for (int c = 0; c < 256; ++c) {
+            std::string t = base;
+            t.insert(p, 1, static_cast<char>(c));
+            conferir(t);
+        }
+        std::string dois = base;
+        dois.insert(p, "  ");
+        conferir(dois);
+        conferir(std::string(p, ' ') + base + std::string(base.size() - p, ' '));
+    }
+}
+
 TEST(AuxiliaresFiscais, ChaveDeAcesso) {
     int dv = -1;
     EXPECT_TRUE(CalcularDigitoChave(dv, "3520-0611-2223-3300-0181-6500-1000-0000-0711-0000-005"));

@@ -31,6 +31,37 @@ void verificar(const Campo &c, bool parse = true) {
     }
 }
 
+// A text or a number handed over as it is (no variant built) writes the same field and raises the same alerts
+// as its variant, whatever the field's type.
+void mesmoCampoSemVariante(const Campo &c, bool parse) {
+    SCOPED_TRACE(c.xml);
+    TGerador g;
+    g.wCampo(c.tipo, "C02", "tag", c.min, c.max, c.ocorrencias, c.valor, "Descrição", parse);
+    const auto igual = [&](const char *forma, auto &&escrever) {
+        SCOPED_TRACE(forma);
+        TGerador d;
+        escrever(d);
+        EXPECT_EQ(d.ArquivoFormatoXML, g.ArquivoFormatoXML);
+        EXPECT_EQ(d.ListaDeAlertas, g.ListaDeAlertas);
+    };
+    if (const auto *t = std::get_if<std::string>(&c.valor.valor())) {
+        igual("std::string", [&](TGerador &d) {
+            d.wCampo(c.tipo, "C02", "tag", c.min, c.max, c.ocorrencias, *t, "Descrição", parse);
+        });
+        igual("string_view", [&](TGerador &d) {
+            d.wCampo(c.tipo, "C02", "tag", c.min, c.max, c.ocorrencias, std::string_view(*t), "Descrição",
+                     parse);
+        });
+        igual("const char *", [&](TGerador &d) {
+            d.wCampo(c.tipo, "C02", "tag", c.min, c.max, c.ocorrencias, t->c_str(), "Descrição", parse);
+        });
+    }
+    if (const auto *n = std::get_if<double>(&c.valor.valor()))
+        igual("número", [&](TGerador &d) {
+            d.wCampoNumero(c.tipo, "C02", "tag", c.min, c.max, c.ocorrencias, *n, "Descrição");
+        });
+}
+
 } // namespace
 
 TEST(Gerador, FormatosPorTipo) {
@@ -74,10 +105,22 @@ TEST(Gerador, FormatosPorTipo) {
         {tcNumStr, 4, 9, 1, " 12 ", "<tag>0012</tag>", ""},
         {tcEsp, 1, 9, 1, "123", "<tag>123</tag>", ""},
     };
-    for (const auto &c : campos)
+    for (const auto &c : campos) {
         verificar(c, false);
+        mesmoCampoSemVariante(c, false);
+        mesmoCampoSemVariante(c, true);
+    }
     // ignored field
     verificar({tcStr, 1, 60, -1, "x", "", ""});
+    // an amount handed over as such
+    TGerador m;
+    m.wCampoNumero(tcDe2, "", "v", 1, 15, 1, Currency::FromRaw(12345));
+    m.wCampoNumero(tcDe4, "", "q", 1, 15, 0, Currency());
+    EXPECT_EQ(m.ArquivoFormatoXML, "<v>1.23</v>") << "1.2345 rounds down, an optional zero is left out";
+    // the literal 0 is the number zero, not an empty C string
+    TGerador z;
+    z.wCampo(tcStr, "", "a", 0, 9, 1, 0);
+    EXPECT_EQ(z.ArquivoFormatoXML, "<a>0</a>");
 }
 
 TEST(Gerador, EspecialSemDigitosEOpcoes) {
