@@ -339,6 +339,23 @@ void TCanonicoTexto::atualizarVigias() {
                    (!vistoApos_ && !AssinaturaApos.empty()) || (!Achado && Id.empty() && !Nome.empty()));
 }
 
+// After an attribute's name: blanks, '=', blanks and the opening quote, where p_ is left; fim is the
+// closing quote.
+bool TCanonicoTexto::igualValor(size_t &fim) {
+    const size_t n = s_.size();
+    while (p_ < n && espaco(s_[p_]))
+        ++p_;
+    if (p_ >= n || s_[p_] != '=')
+        return false;
+    ++p_;
+    while (p_ < n && espaco(s_[p_]))
+        ++p_;
+    if (p_ >= n || (s_[p_] != '"' && s_[p_] != '\''))
+        return false;
+    fim = s_.find(s_[p_], p_ + 1);
+    return fim != std::string_view::npos;
+}
+
 // Version 1.0, the UTF-8 encoding named (in any case) and optionally standalone, in that order.
 bool TCanonicoTexto::declaracao() {
     static constexpr std::string_view kNomes[] = {"version", "encoding", "standalone"};
@@ -362,17 +379,8 @@ bool TCanonicoTexto::declaracao() {
         while (p_ < n && letra(static_cast<unsigned char>(s_[p_])))
             ++p_;
         const std::string_view nome = s_.substr(inicio, p_ - inicio);
-        while (p_ < n && espaco(s_[p_]))
-            ++p_;
-        if (p_ >= n || s_[p_] != '=')
-            return false;
-        ++p_;
-        while (p_ < n && espaco(s_[p_]))
-            ++p_;
-        if (p_ >= n || (s_[p_] != '"' && s_[p_] != '\''))
-            return false;
-        const size_t fim = s_.find(s_[p_], p_ + 1);
-        if (fim == std::string_view::npos)
+        size_t fim = 0;
+        if (!igualValor(fim))
             return false;
         const std::string_view valor = s_.substr(p_ + 1, fim - p_ - 1);
         p_ = fim + 1;
@@ -544,17 +552,8 @@ bool TCanonicoTexto::aberturaGeral() {
         const std::string_view nomeAtributo = s_.substr(inicioNome, p_ - inicioNome);
         if (nomeAtributo.size() > kNomeMaximo)
             return false;
-        while (p_ < n && espaco(s_[p_]))
-            ++p_;
-        if (p_ >= n || s_[p_] != '=')
-            return false;
-        ++p_;
-        while (p_ < n && espaco(s_[p_]))
-            ++p_;
-        if (p_ >= n || (s_[p_] != '"' && s_[p_] != '\''))
-            return false;
-        const size_t fim = s_.find(s_[p_], p_ + 1);
-        if (fim == std::string_view::npos)
+        size_t fim = 0;
+        if (!igualValor(fim))
             return false;
         if (atributos_.size() >= kAtributosMaximo)
             return false;

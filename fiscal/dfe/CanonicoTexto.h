@@ -48,6 +48,7 @@ private:
     static constexpr size_t kProfundidadeMaxima = 200;
 
     bool declaracao();
+    bool igualValor(size_t &fim);
     bool abertura();
     bool aberturaComum();
     bool aberturaGeral();
