@@ -213,6 +213,26 @@ std::string ExtrairElementoDFe(std::string_view XML, std::string_view Elemento, 
     return resultado.empty() ? std::string() : declaracao + resultado;
 }
 
+// True when ExtrairElementoDFe(xml, elemento, ...) would give xml itself back: an optional declaration at
+// the start, then "<elemento xmlns..." up to the first "</elemento>", which ends the text.
+bool ElementoDFeInteiro(std::string_view xml, std::string_view elemento) {
+    size_t inicio = 0;
+    const size_t d0 = xml.find("<?");
+    const size_t d1 = d0 == std::string_view::npos ? d0 : xml.find("?>", d0 + 2);
+    if (d1 != std::string_view::npos) {
+        if (d0 != 0)
+            return false;
+        inicio = d1 + 2;
+    }
+    const std::string abertura = "<" + std::string(elemento) + " xmlns";
+    const std::string fechamento = "</" + std::string(elemento) + ">";
+    const size_t i = xml.find(abertura);
+    if (i != inicio)
+        return false;
+    const size_t f = xml.find(fechamento, i + abertura.size());
+    return f != std::string_view::npos && f > i + abertura.size() && f + fechamento.size() == xml.size();
+}
+
 std::string CalcularHashCSRT(std::string_view CSRT, std::string_view Chave) {
     const std::string dados = utf8::ParaAnsi(std::string(CSRT) + std::string(Chave));
     unsigned char digest[EVP_MAX_MD_SIZE];

@@ -32,6 +32,9 @@ std::string MontarModeloAssinatura(std::string_view URI, bool ComCertificado, st
 // Throws EFscDFeException "Não encontrei inicio do URI: aspas inicial" / "...: aspas final".
 std::string ExtrairURI(std::string_view XML, std::string_view Elemento, std::string_view AtributoId = "Id");
 std::string ExtrairElementoDFe(std::string_view XML, std::string_view Elemento, std::string_view Namespace);
+// True when ExtrairElementoDFe(XML, Elemento, ...) would give XML itself back (a text already the element,
+// after an optional declaration), so that it can be used as it stands.
+bool ElementoDFeInteiro(std::string_view XML, std::string_view Elemento);
 // SHA-1 of CSRT + key, in Base64 (28 characters).
 std::string CalcularHashCSRT(std::string_view CSRT, std::string_view Chave);
 

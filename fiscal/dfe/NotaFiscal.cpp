@@ -67,26 +67,6 @@ bool temAssinatura(std::string_view xml) {
     return false;
 }
 
-// True when ExtrairElementoDFe(xml, elemento, ...) would give xml itself back: an optional declaration at
-// the start, then "<elemento xmlns..." up to the first "</elemento>", which ends the text.
-bool ehElementoInteiro(std::string_view xml, std::string_view elemento) {
-    size_t inicio = 0;
-    const size_t d0 = xml.find("<?");
-    const size_t d1 = d0 == std::string_view::npos ? d0 : xml.find("?>", d0 + 2);
-    if (d1 != std::string_view::npos) {
-        if (d0 != 0)
-            return false;
-        inicio = d1 + 2;
-    }
-    const std::string abertura = "<" + std::string(elemento) + " xmlns";
-    const std::string fechamento = "</" + std::string(elemento) + ">";
-    const size_t i = xml.find(abertura);
-    if (i != inicio)
-        return false;
-    const size_t f = xml.find(fechamento, i + abertura.size());
-    return f != std::string_view::npos && f > i + abertura.size() && f + fechamento.size() == xml.size();
-}
-
 } // namespace
 
 void NotaFiscal::SetXMLOriginal(const std::string &AValue) {
@@ -249,7 +229,7 @@ void NotaFiscal::Validar() {
 
     // A note written or signed here is the element itself after the declaration: validated as it stands.
     std::string elemento;
-    const bool inteiro = ehElementoInteiro(xml, "NFe");
+    const bool inteiro = base::ElementoDFeInteiro(xml, "NFe");
     if (!inteiro)
         elemento = base::ExtrairElementoDFe(xml, "NFe", fsc.GetNameSpaceURI());
     std::string mensagem;

@@ -203,15 +203,9 @@ inline sale::SalePorts PortasFalsas(FalsosVenda *vistos = nullptr) {
 
 // A seeded till (one PARAMETROS row, till 1) with its data module and fakes for every port. The session
 // itself is made by NovaSessao, after the test has set the rows it needs.
-struct SessaoTeste {
+// The fakes of the last session made stand in its FalsosVenda part.
+struct SessaoTeste : FalsosVenda {
     BancoTeste b;
-    PausaFalsa *pausa = nullptr;
-    RelogioFixo *relogio = nullptr;
-    DialogosFalsos *dialogos = nullptr;
-    JanelasFalsas *janelas = nullptr;
-    ProcessosFalsos *processos = nullptr;
-    BloqueioFalso *bloqueio = nullptr;
-    FiscalFalso *fiscal = nullptr;
 
     SessaoTeste() : b({"-firebird"}, false) {
         b.CopiarBancoModelo();
@@ -225,15 +219,7 @@ struct SessaoTeste {
     }
 
     sale::SalePorts Portas() {
-        FalsosVenda f;
-        sale::SalePorts p = PortasFalsas(&f);
-        pausa = f.pausa;
-        relogio = f.relogio;
-        dialogos = f.dialogos;
-        janelas = f.janelas;
-        processos = f.processos;
-        bloqueio = f.bloqueio;
-        fiscal = f.fiscal;
+        sale::SalePorts p = PortasFalsas(this);
         if (ajustarPortas)
             ajustarPortas(p);
         return p;

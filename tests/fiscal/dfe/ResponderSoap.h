@@ -180,15 +180,7 @@ public:
     // Requests logged since the last script, of one listener or all.
     std::vector<PedidoSoap> Pedidos(const std::string &ouvinte = "") const {
         std::vector<PedidoSoap> pedidos;
-        const std::string log = LerArquivo(ArquivoLog());
-        size_t ini = 0;
-        while (ini < log.size()) {
-            size_t fim = log.find('\n', ini);
-            if (fim == std::string::npos)
-                fim = log.size();
-            const QJsonObject o =
-                QJsonDocument::fromJson(QByteArray::fromStdString(log.substr(ini, fim - ini))).object();
-            ini = fim + 1;
+        for (const QJsonObject &o : LinhasDoLog()) {
             if (o.isEmpty() || o.contains("autorizada"))
                 continue;
             if (o.contains("fim_de")) {
@@ -217,15 +209,7 @@ public:
     // The notes authorised since the last script, in order.
     std::vector<NotaAutorizada> Autorizadas() const {
         std::vector<NotaAutorizada> notas;
-        const std::string log = LerArquivo(ArquivoLog());
-        size_t ini = 0;
-        while (ini < log.size()) {
-            size_t fim = log.find('\n', ini);
-            if (fim == std::string::npos)
-                fim = log.size();
-            const QJsonObject o =
-                QJsonDocument::fromJson(QByteArray::fromStdString(log.substr(ini, fim - ini))).object();
-            ini = fim + 1;
+        for (const QJsonObject &o : LinhasDoLog()) {
             if (o.contains("autorizada"))
                 notas.push_back({o["autorizada"].toString().toStdString(),
                                  o["protocolo"].toString().toStdString(), o["numero"].toInt(),
@@ -235,6 +219,21 @@ public:
     }
 
 private:
+    // The responder's log, one JSON object per line (an unreadable line gives an empty object).
+    std::vector<QJsonObject> LinhasDoLog() const {
+        std::vector<QJsonObject> linhas;
+        const std::string log = LerArquivo(ArquivoLog());
+        size_t ini = 0;
+        while (ini < log.size()) {
+            size_t fim = log.find('\n', ini);
+            if (fim == std::string::npos)
+                fim = log.size();
+            linhas.push_back(
+                QJsonDocument::fromJson(QByteArray::fromStdString(log.substr(ini, fim - ini))).object());
+            ini = fim + 1;
+        }
+        return linhas;
+    }
     std::string ArquivoRoteiro() const { return pasta_.path() + "/roteiro.json"; }
     std::string ArquivoLog() const { return pasta_.path() + "/pedidos.jsonl"; }
 
