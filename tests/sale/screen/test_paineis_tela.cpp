@@ -8,6 +8,7 @@
 
 #include <QFontInfo>
 #include <QLabel>
+#include <QLayout>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
