@@ -70,9 +70,10 @@ TfrmMovimentoCaixa::TfrmMovimentoCaixa(app::TContexto &contexto, TipoMovimento t
     setTabOrder(bt_ok, bt_cancelar);
     (sangria ? static_cast<QWidget *>(edt_retirada) : ed_valor)->setFocus();
 
-    // Enter in the reason goes on to the next field, as in the value, rather than confirming a movement
-    // whose value was never typed.
-    edt_retirada->installEventFilter(this);
+    // The withdrawal's reason comes before its value: Enter there goes on to the value, as Tab does,
+    // rather than confirming a withdrawal whose value was never typed.
+    if (sangria)
+        edt_retirada->installEventFilter(this);
 
     connect(bt_ok, &QPushButton::clicked, this, [this] { bt_okClick(); });
     connect(bt_cancelar, &QPushButton::clicked, this, [this] { bt_cancelarClick(); });
