@@ -118,6 +118,8 @@ PainelFechamento::PainelFechamento(SaleSession &sessao, QWidget *pai) : QFrame(p
     bt_cancelar_fechamento->setFocusPolicy(Qt::NoFocus);
     g->addWidget(bt_confirmar_fechamento, 8, 1);
     g->addWidget(bt_cancelar_fechamento, 8, 2);
+    // Room the panel is given beyond its rows stays below them, never between the title and the fields.
+    g->setRowStretch(9, 1);
     // The operator sees where Enter goes: the focused button stands out.
     bt_confirmar_fechamento->setStyleSheet(painel::kFocoBotao);
     bt_confirmar_fechamento->setMinimumSize(120, 30);

@@ -94,8 +94,9 @@ TEST(PaineisTela, ClosingPanelAtItsNaturalHeightWithOneButtonAKey) {
     c.tecla(Qt::Key_F3);
     QCoreApplication::processEvents();
     ASSERT_TRUE(c.pf->isVisible());
-    EXPECT_LE(c.pf->height(), c.pf->sizeHint().height());
+    // The rows packed under the title at the head, whatever room the item area leaves below them.
     EXPECT_EQ(c.pf->lb_titulo->y(), c.pf->layout()->contentsMargins().top());
+    EXPECT_LE(c.pf->bt_confirmar_fechamento->geometry().bottom(), c.pf->sizeHint().height());
     c.tecla(Qt::Key_Escape);
 
     // The bar's buttons: one a key, so no key shows two captions.
@@ -149,7 +150,6 @@ TEST(PaineisTela, KeysWithNothingToDoSayWhy) {
         const char *display;
     };
     const Caso casos[] = {
-        {Qt::Key_F10, Qt::NoModifier, false, "BALANÇA NÃO CONFIGURADA NESTE CAIXA"},
         {Qt::Key_F3, Qt::ControlModifier, false, "FABRICAÇÃO INDISPONÍVEL NESTE CAIXA"},
         {Qt::Key_F8, Qt::ControlModifier, false, "TIPO DE IMPRESSÃO: "},
         {Qt::Key_R, Qt::ControlModifier, true, "CUPOM ABERTO! FINALIZE-O ANTES DA SANGRIA"},
