@@ -112,12 +112,13 @@ TEST(GuardaJanelas, TheKeyboardGoesBackToTheWindowUnderneath) {
     EXPECT_TRUE(espera([&] { return venda.w->isActiveWindow(); }));
     EXPECT_EQ(QApplication::focusWidget(), venda.campo);
 
-    // A status window shown meanwhile says something but leaves the keys where they are.
+    // A status window shown meanwhile is never handed the keys by the keeper (the offscreen platform
+    // activates every window it shows itself); once it goes, the keys are the sale screen's again.
     QWidget status(nullptr, Qt::Tool | Qt::FramelessWindowHint);
     status.resize(200, 80);
     status.show();
     QTest::qWait(50);
-    EXPECT_TRUE(venda.w->isActiveWindow());
+    EXPECT_TRUE(GuardaJanelas::Instalar().JanelaDaVez() == venda.w.get());
     status.hide();
     QTest::qWait(50);
     EXPECT_TRUE(venda.w->isActiveWindow());
