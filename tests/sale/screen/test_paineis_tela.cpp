@@ -95,7 +95,7 @@ TEST(PaineisTela, ClosingPanelAtItsNaturalHeightWithOneButtonAKey) {
     QCoreApplication::processEvents();
     ASSERT_TRUE(c.pf->isVisible());
     // The rows packed under the title at the head, whatever room the item area leaves below them.
-    EXPECT_EQ(c.pf->lb_titulo->y(), c.pf->layout()->contentsMargins().top());
+    EXPECT_EQ(c.pf->lb_titulo->y(), c.pf->contentsRect().top() + c.pf->layout()->contentsMargins().top());
     EXPECT_LE(c.pf->bt_confirmar_fechamento->geometry().bottom(), c.pf->sizeHint().height());
     c.tecla(Qt::Key_Escape);
 
@@ -151,10 +151,10 @@ TEST(PaineisTela, KeysWithNothingToDoSayWhy) {
     };
     const Caso casos[] = {
         {Qt::Key_F3, Qt::ControlModifier, false, "FABRICAÇÃO INDISPONÍVEL NESTE CAIXA"},
-        {Qt::Key_F8, Qt::ControlModifier, false, "TIPO DE IMPRESSÃO: "},
         {Qt::Key_R, Qt::ControlModifier, true, "CUPOM ABERTO! FINALIZE-O ANTES DA SANGRIA"},
         {Qt::Key_S, Qt::ControlModifier, true, "CUPOM ABERTO! FINALIZE-O ANTES DO SUPRIMENTO"},
         {Qt::Key_F, Qt::ControlModifier, true, "CUPOM ABERTO! FINALIZE-O ANTES DO FECHAMENTO"},
+        {Qt::Key_F8, Qt::ControlModifier, true, "TIPO DE IMPRESSÃO: "},
     };
     for (const auto &caso : casos) {
         SCOPED_TRACE(caso.display);
