@@ -338,6 +338,10 @@ void SaleSession::bt_cancelar_fechamentoClick() {
     if (DocumentoSendoEmitido())
         return;
     CupomAlterado();
+    // The coupon discount or surcharge typed in the panel goes with it: the coupon keeps only its items'
+    // discounts, or the next F3 would show the old discount as theirs and the sale record it unpaid.
+    SomaDescontosItens();
+    cupom.AcrescimoCupom = 0;
     painelAberto = false;
     EditandoDescAcres = false;
     if (telaPainel)

@@ -260,6 +260,51 @@ TEST(DescontoItemTela, PromocaoDispensaOSupervisorEF3AplicaASoma) {
     EXPECT_DOUBLE_EQ(c.s().painel.TotalPagar, 56.50 - 9.00);
 }
 
+// A coupon discount typed at F3 and left with Esc is taken back: the next F3 offers the field again with
+// the whole amount, and the sale records only what was given (the item's own discount stays).
+TEST(DescontoItemTela, DescontoDoCupomDeixadoComEscNaoFicaNaVenda) {
+    for (const bool comDescontoNoItem : {false, true}) {
+        SCOPED_TRACE(comDescontoNoItem ? "com desconto no item" : "sem desconto no item");
+        CaixaDesconto c;
+        c.t.b.v().DescAcres = "1111";
+        c.tresItens(); // 55,40
+        double descontoItem = 0;
+        if (comDescontoNoItem) {
+            c.dezPorCentoNoItem3();
+            c.tecla(Qt::Key_Return); // SIM
+            descontoItem = 2.50;
+        }
+        c.frm->ed_barra->setFocus();
+        c.tecla(Qt::Key_F3);
+        c.pf->ED_DESC_ACRE->setFocus();
+        c.tecla(Qt::Key_F6); // "Desconto - R$:"
+        c.digita("5,00");
+        c.tecla(Qt::Key_Return);
+        if (!comDescontoNoItem)
+            ASSERT_DOUBLE_EQ(c.s().painel.TotalPagar, 50.40);
+        c.tecla(Qt::Key_Escape);
+        ASSERT_FALSE(c.pf->isVisible());
+
+        c.frm->ed_barra->setFocus();
+        c.tecla(Qt::Key_F3);
+        EXPECT_DOUBLE_EQ(c.s().cupom.DescontoCupom, descontoItem);
+        const double total = 55.40 - descontoItem;
+        EXPECT_DOUBLE_EQ(c.s().painel.TotalPagar, total);
+        EXPECT_EQ(c.foco(), comDescontoNoItem ? static_cast<QWidget *>(c.pf->cb_forma[0])
+                                              : static_cast<QWidget *>(c.pf->ED_DESC_ACRE));
+        c.pf->cb_forma[0]->setFocus();
+        c.tecla(Qt::Key_Return);
+        c.digita("60,00");
+        c.tecla(Qt::Key_Return);
+        ASSERT_EQ(c.foco(), c.pf->bt_confirmar_fechamento);
+        c.tecla(Qt::Key_Return);
+        ASSERT_FALSE(c.s().cupom.Aberto()) << c.display();
+        EXPECT_DOUBLE_EQ(c.real("select VALOR_TOTAL from CUPOM"), total);
+        EXPECT_DOUBLE_EQ(c.real("select VALOR_DESCONTO from CUPOM"), descontoItem);
+        EXPECT_DOUBLE_EQ(c.real("select VALOR_TROCO from CUPOM"), 60.00 - total);
+    }
+}
+
 // The program stops with an item discount on the open coupon: the resumed coupon shows the same total
 // and the discount line.
 TEST(DescontoItemTela, CupomRetomadoMostraODescontoEOMesmoTotal) {
