@@ -180,6 +180,9 @@ void SaleSession::AcionaGaveta1Click() {
 void SaleSession::CancelarItem1Click() {
     if (!cupom.Aberto())
         return;
+    // The coupon's note may already be valid: its items stay as the note has them.
+    if (DocumentoSendoEmitido())
+        return;
     if (cupom.QtdItensCupom <= 0) {
         Imprime_display(kMsgSemItens, Cor::Vermelho);
         return;
