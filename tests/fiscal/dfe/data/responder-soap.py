@@ -26,7 +26,9 @@ An entry {"autoridade": "autorizacao"} or {"autoridade": "consulta"} (with the u
 reply: each NFe of an enviNFe (synchronous) is authorised with cStat 100 unless its key was already
 authorised (204) or its series and number were under another key (539, naming that key); each one
 authorised is logged as {"autorizada": <key>, "numero": <nNF>, "serie": <series>, "protocolo": <nProt>}
-before any reply goes out; a new script starts an authority that knows no note. A consSitNFe of an authorised key answers 100 with its protocol, any other 217.
+before any reply goes out, with the note's "total" (vNF); "digest_errado" answers the authorisation with a
+digVal that is not the note's. A new script starts an authority that knows no note, unless it holds
+"_manter_autoridade": true (a script changed for one request of a longer run). A consSitNFe of an authorised key answers 100 with its protocol, any other 217.
 With --schemas, the message inside nfeDadosMsg (consStatServ, enviNFe, consReciNFe, consSitNFe, envEvento) is
 checked against its official schema first (xmllint), and the detEvento of each cancellation (110111) against
 e110111_v1.00.xsd; an invalid one is answered at once with its reply message
@@ -142,13 +144,15 @@ class Responder:
         try:
             with open(self.arquivo_roteiro, encoding="utf-8") as f:
                 texto = f.read()
+            roteiro = json.loads(texto)
             with self.trava:
                 if texto != self.texto_roteiro:
                     self.texto_roteiro = texto
                     self.usos = {}
-                    self.autorizadas = {}
-                    self.numeros = {}
-            return json.loads(texto)
+                    if not roteiro.get("_manter_autoridade"):
+                        self.autorizadas = {}
+                        self.numeros = {}
+            return roteiro
         except (OSError, ValueError):
             return {}
 
@@ -206,7 +210,7 @@ class Responder:
                 return "invalido", resposta_225(raiz_resposta, mensagem, ns)
         return "valido", None
 
-    def autoridade(self, tipo, corpo, ns_servico):
+    def autoridade(self, tipo, corpo, ns_servico, digest_errado=False):
         """The reply body of the authority for an authorisation or a consultation."""
         achado = mensagem_do_envelope(corpo)
         mensagem = achado[1] if achado else ""
@@ -254,10 +258,12 @@ class Responder:
                         n_prot = "1352600%08d" % self.protocolos
                         self.autorizadas[chave] = {"protocolo": n_prot, "digest": digest}
                         self.numeros[numero] = chave
-                        prot = protocolo(chave, 100, "Autorizado o uso da NF-e", n_prot, digest)
+                        prot = protocolo(chave, 100, "Autorizado o uso da NF-e", n_prot,
+                                         "AAAA" + digest[4:] if digest_errado else digest)
                         with open(self.arquivo_log, "a", encoding="utf-8") as f:
                             f.write(json.dumps({"autorizada": chave, "numero": numero[2],
-                                                "serie": int(numero[1]), "protocolo": n_prot}) + "\n")
+                                                "serie": int(numero[1]), "protocolo": n_prot,
+                                                "total": valor(nfe, "vNF", "")}) + "\n")
                 protocolos += prot
             miolo = cabeca % (104, "Lote processado") + protocolos
             raiz = "retEnviNFe"
@@ -363,7 +369,8 @@ class Tratador(BaseHTTPRequestHandler):
         if entrada.get("autoridade") and rejeicao is None:
             achado = mensagem_do_envelope(registro["corpo"])
             entrada = dict(entrada, corpo=app.autoridade(entrada["autoridade"], registro["corpo"],
-                                                          achado[0] if achado else ""))
+                                                          achado[0] if achado else "",
+                                                          entrada.get("digest_errado", False)))
         resposta = app.preencher(registro["corpo"], entrada.get("corpo", "")).encode("utf-8")
         if entrada.get("silencio"):
             # Never answers; waits until the client gives up (or a minute passes).
