@@ -83,6 +83,12 @@ std::string OutraChave(const std::string &mensagem, const std::string &propria) 
     return {};
 }
 
+// Answers after which the authority may hold the note sent: an authorisation or a denial, a batch
+// received or still in processing (its receipt unanswered), this very key already there.
+bool NotaTalvezValida(int cStat) {
+    return dfe::TFscNFe::CstatProcessado(cStat) || cStat == 103 || cStat == 105 || cStat == kDuplicidade;
+}
+
 bool Denegacao(int cStat) {
     return dfe::TFscNFe::CstatProcessado(cStat) && cStat != 100 && cStat != 150;
 }
@@ -375,8 +381,14 @@ std::optional<DocumentoEmitido> Emissao::emiteOnline(int numero, const std::stri
     }
     s_.tela().Repintar();
     if (enviada && nota().Autorizada()) {
-        nota().GravarXML();
-        SalvaXmlValidado();
+        try {
+            nota().GravarXML();
+            SalvaXmlValidado();
+        } catch (const std::exception &ex) {
+            // Authorised, but its files could not be written: the note stays the coupon's, consulted at
+            // the next confirmation.
+            return pendente(numero, "100 - " + nota().Msg() + "\r\n" + ex.what());
+        }
         return autorizada(numero, arquivoTransmitido);
     }
     const int cStat = nota().cStat();
@@ -398,8 +410,10 @@ std::optional<DocumentoEmitido> Emissao::falhaNoEnvio(int numero, const std::str
     const std::string motivo = cStat > 0 ? std::to_string(cStat) + " - " + mensagem : mensagem;
     if (cStat == kDuplicidadeOutraChave)
         return resolveDuplicidade(numero, mensagem);
-    // No answer, or the authority already holds this very key: the note may be valid.
-    if (cStat == kDuplicidade || (cStat == 0 && fs::exists(arquivoTransmitido)) || cStat == 105)
+    // No answer, an answer that names an authorisation or a denial (whatever failed after it was read:
+    // its digest, the note's rewriting, the reply's log), or the authority already holds this very key:
+    // the note may be valid.
+    if (NotaTalvezValida(cStat) || (cStat == 0 && fs::exists(arquivoTransmitido)))
         return pendente(numero, motivo);
     // Refused: the note is not valid at the authority and its file goes.
     std::error_code erro;
