@@ -7,6 +7,7 @@
 #include "platform/report/PdfTools.h"
 
 #include "fiscal/base/datahora.h"
+#include "fiscal/dfe/WebServices.h"
 #include "sale/EmissorNFCe.h"
 
 #include <QLabel>
@@ -289,6 +290,46 @@ TEST_F(EmissaoNFCe, AuthorisationFailingAfterItsAnswerKeepsTheNote) {
     }
 }
 
+// A synchronous send answered "received" (103, with a receipt): the receipt is polled and the sale
+// recorded with its note; while the batch stays in processing (105) the coupon keeps the note, refuses
+// changes, and the next CONFIRMAR consults it.
+TEST_F(EmissaoNFCe, ReceivedBatchIsPolledOrKeptUntilConsulted) {
+    for (const bool processando : {false, true}) {
+        SCOPED_TRACE(processando);
+        TearDown();
+        SetUp();
+        R->Roteiro(
+            {{kCaminhoStatus, Status(107)},
+             {kCaminhoAutorizacao, {.autoridade = "autorizacao", .variante = "recebido"}},
+             {kCaminhoRetorno, {.autoridade = "retorno", .variante = processando ? "processando" : ""}},
+             {kCaminhoConsulta, {.autoridade = "consulta"}}});
+        AbrirTela();
+        t->b.modulo().FSCNFCe->WebServices().Dormir = [](uint32_t) {};
+        vender();
+        confirmar();
+        EXPECT_GE(pedidos(kCaminhoRetorno), 1u);
+        if (processando) {
+            EXPECT_EQ(n("select count(*) from CUPOM"), 0);
+            EXPECT_EQ(frm->sessao().NFCePendente, 7);
+            ASSERT_EQ(notas("transmitidas").size(), 1u);
+            tecla(Qt::Key_Escape);
+            EXPECT_TRUE(p->isVisible());
+            EXPECT_NE(t->DisplayLog().find("DOCUMENTO SENDO EMITIDO!"), std::string::npos);
+            confirmar();
+            EXPECT_EQ(pedidos(kCaminhoConsulta), 1u);
+        }
+        ASSERT_EQ(n("select count(*) from CUPOM"), 1) << t->b.Log();
+        EXPECT_EQ(n("select OFFLINE from CUPOM"), 0);
+        EXPECT_EQ(n("select NFCE_NUM from CUPOM"), 7);
+        const auto autorizadas = R->Autorizadas();
+        ASSERT_EQ(autorizadas.size(), 1u);
+        EXPECT_EQ(texto("select CHAVE_NFCE from CUPOM"), autorizadas[0].chave);
+        EXPECT_EQ(texto("select NFCE_PROTOCOLO from CUPOM"), autorizadas[0].protocolo);
+        EXPECT_EQ(pedidos(kCaminhoAutorizacao), 1u);
+        EXPECT_EQ(n("select NFCE_NUMERO from PARAMETROS"), 8);
+        TearDown();
+    }
+}
 
 // The note left on disk by the lost answer, when the authority does not know it (217) or the file cannot
 // be read: the file goes (or becomes "-BACKUP.zvbk") and the note is sent again with the same number.
