@@ -265,24 +265,36 @@ void TfrmPrincipal::FormShow() {
 void TfrmPrincipal::alertaContingencia() {
     if (!ctx_.frmmodulo)
         return;
-    long long contagem = 0;
+    long long contagem = 0, canceladas = 0;
     try {
-        // Notes dated today or earlier, whatever their time of day.
+        // Notes dated today or earlier, whatever their time of day; those of sales cancelled at the till
+        // apart, as their cancellation at the authority follows their sending.
         Query q(ctx_.frmmodulo->Local(),
                 "select count(*) as contagem from cupom where offline = 1 and data <= :data");
         q.bind(":data", QDateTime(QDate::currentDate(), QTime(23, 59, 59, 999)));
         q.exec();
         if (q.next())
             contagem = q.inteiro("contagem");
+        Query c(ctx_.frmmodulo->Local(),
+                "select count(*) as contagem from cupom where cancelado = 1 and offline in (1, 3) and "
+                "(nfce_cancelada is null or nfce_cancelada <> 'S') and data <= :data");
+        c.bind(":data", QDateTime(QDate::currentDate(), QTime(23, 59, 59, 999)));
+        c.exec();
+        if (c.next())
+            canceladas = c.inteiro("contagem");
     } catch (const std::exception &e) {
         ctx_.logs.Log(std::string("Erro ao contar as notas em contingência: ") + e.what());
         return;
     }
-    if (contagem <= 0)
+    if (contagem <= 0 && canceladas <= 0)
         return;
     const std::string n = std::to_string(contagem);
-    lblAlertaContingencia->setText(
-        QString::fromStdString("Atenção! " + n + " notas estão em contingencia e sem enviar!"));
+    std::string texto =
+        contagem > 0 ? "Atenção! " + n + " notas estão em contingencia e sem enviar!" : "Atenção!";
+    if (canceladas > 0)
+        texto +=
+            " " + std::to_string(canceladas) + " canceladas no caixa com cancelamento pendente na SEFAZ.";
+    lblAlertaContingencia->setText(QString::fromStdString(texto));
     lblAlertaContingencia->show();
     if (contagem > 100)
         ExibeDialogo(ctx_, "ATENÇÃO! " + n + " notas estão em contingencia e sem enviar!", "Aviso", tdtInfo,

@@ -17,6 +17,7 @@
 #include "fiscal/nfe/NFe.h"
 #include "platform/db/Query.h"
 #include "platform/os/Paths.h"
+#include "sale/CancelamentoCupom.h"
 #include "sale/NFCeDaVenda.h"
 #include "sale/SaleSession.h"
 
@@ -38,6 +39,8 @@ constexpr const char *kJustificativaContingencia = "Falha na Conexao com a Inter
 constexpr const char *kErroGrave = "Erro GRAVE na SEFAZ, Favor tentar novamente";
 constexpr int kDuplicidade = 204;
 constexpr int kDuplicidadeOutraChave = 539;
+constexpr const char *kJustificativaVendaCancelada =
+    "Venda cancelada no caixa antes do envio da NFC-e em contingencia";
 
 base::TDateTime ParaData(const QDateTime &d) {
     const QDate dia = d.date();
@@ -655,6 +658,9 @@ EnvioContingencia EnviarNFCeContingencia(app::Tfrmmodulo &modulo, platform::db::
         mensagemEnvio = ex.what();
     }
     auto gravar = [&](const std::string &chaveFinal, const std::string &protocolo) {
+        // Filed as an online note is: the transmitted copy is the one a cancellation loads.
+        nfce.Configuracoes().Arquivos().PathNFe = pastaTransmitidas;
+        notas.Items(0).GravarXML();
         nfce.Configuracoes().Arquivos().PathNFe = pastaValidadas;
         notas.Items(0).GravarXML();
         Query(local, "update CUPOM set OFFLINE = 3, NFCE_PROTOCOLO = :PROTOCOLO, CHAVE_NFCE = :CHAVE "
@@ -666,12 +672,23 @@ EnvioContingencia EnviarNFCeContingencia(app::Tfrmmodulo &modulo, platform::db::
         r.enviada = true;
         r.mensagem = "Nota Fiscal: OK";
     };
+    // A sale cancelled at the till: its note, once authorised, is cancelled at the authority too.
+    const auto cancelaSeCancelada = [&] {
+        Query c(local, "select CANCELADO from CUPOM where CODIGO = :CODIGO");
+        c.bind(":CODIGO", codigoCupom).exec();
+        if (!c.next() || c.inteiro("CANCELADO") != 1)
+            return;
+        std::string mensagem;
+        r.cancelamentoPendente = !EnviarCancelamentoPendente(modulo, local, codigoCupom, mensagem);
+        r.mensagem += "\r\n" + mensagem;
+    };
     try {
         auto &consulta = nfce.WebServices().Consulta();
         consulta.SetNFeChave(chave);
         consulta.Executar();
         if (notas.Items(0).Autorizada()) {
             gravar(chave, notas.Items(0).NFe().procNFe.nProt);
+            cancelaSeCancelada();
             return r;
         }
         r.mensagem = std::to_string(consulta.cStat()) + " - " + consulta.XMotivo();
@@ -685,6 +702,7 @@ EnvioContingencia EnviarNFCeContingencia(app::Tfrmmodulo &modulo, platform::db::
             const NotaConsultada c = ConsultaNotaEmDisco(nfce, {pastaTransmitidas, pastaContingencia}, outra);
             if ((c.cStat == 100 || c.cStat == 150) && notas.Count() > 0 && notas.Items(0).Autorizada()) {
                 gravar(outra, notas.Items(0).NFe().procNFe.nProt);
+                cancelaSeCancelada();
                 return r;
             }
         } catch (const std::exception &ex) {
@@ -694,6 +712,51 @@ EnvioContingencia EnviarNFCeContingencia(app::Tfrmmodulo &modulo, platform::db::
     if (!mensagemEnvio.empty())
         r.mensagem = "Erro ao Enviar nota em contingencia: " + mensagemEnvio + "\r\n" + r.mensagem;
     return r;
+}
+
+bool EnviarCancelamentoPendente(app::Tfrmmodulo &modulo, platform::db::Conexao &local,
+                                const std::string &codigoCupom, std::string &mensagem) {
+    Query q(local, "select CHAVE_NFCE, DATA from CUPOM where CODIGO = :CODIGO and CANCELADO = 1 and "
+                   "OFFLINE = 3 and (NFCE_CANCELADA is null or NFCE_CANCELADA <> 'S')");
+    q.bind(":CODIGO", codigoCupom).exec();
+    if (!q.next()) {
+        mensagem = "Cancelamento pendente não encontrado.";
+        return false;
+    }
+    const std::string chave = base::Aparar(q.texto("CHAVE_NFCE"));
+    const QDate data = q.value("DATA").toDate();
+    using Situacao = RespostaCancelamentoNFCe::Situacao;
+    RespostaCancelamentoNFCe r;
+    try {
+        CancelamentoNFCeComponente componente(modulo, modulo.Variaveis());
+        r = componente.Cancelar({chave, data, kJustificativaVendaCancelada});
+    } catch (const std::exception &ex) {
+        r.situacao = Situacao::Erro;
+        r.erro = ex.what();
+    }
+    switch (r.situacao) {
+    case Situacao::Homologado:
+        break;
+    case Situacao::LoteRecusado:
+        mensagem = "Cancelamento pendente: " + std::to_string(r.cStatLote) + " - " + r.xMotivo;
+        return false;
+    case Situacao::EventoRecusado:
+        mensagem = "Cancelamento pendente: " + std::to_string(r.cStatEvento) + " - " + r.xMotivo;
+        return false;
+    case Situacao::Erro:
+        mensagem = "Cancelamento pendente: " + r.erro;
+        return false;
+    }
+    platform::db::Transaction t(local);
+    Query(local, "update CUPOM set NFCE_CANCELADA = 'S', CANC_EX = 0, WEB_EX = 0 where CODIGO = :CODIGO")
+        .bind(":CODIGO", codigoCupom)
+        .exec();
+    Query(local, "update CUPOM_ITEM set CANCELADO = 1 where COD_CUPOM = :CODIGO")
+        .bind(":CODIGO", codigoCupom)
+        .exec();
+    t.commit();
+    mensagem = "Cancelamento de NF-e homologado";
+    return true;
 }
 
 } // namespace zv::sale

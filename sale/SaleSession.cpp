@@ -173,9 +173,20 @@ bool SaleSession::FormClose() {
     try {
         Query q(conexao(), "select count(*) as contagem from cupom where offline = 1");
         q.exec();
-        if (q.next() && q.inteiro("contagem") > 0)
-            janelas().AlertaContingencia("Atenção! " + std::to_string(q.inteiro("contagem")) +
-                                         " notas estão em contingencia e sem enviar!");
+        const long long contagem = q.next() ? q.inteiro("contagem") : 0;
+        // Sales cancelled at the till whose contingency note still waits for its cancellation.
+        Query c(conexao(), "select count(*) as contagem from cupom where cancelado = 1 and offline in (1, 3) "
+                           "and (nfce_cancelada is null or nfce_cancelada <> 'S')");
+        c.exec();
+        const long long canceladas = c.next() ? c.inteiro("contagem") : 0;
+        std::string texto = contagem > 0 ? "Atenção! " + std::to_string(contagem) +
+                                               " notas estão em contingencia e sem enviar!"
+                                         : "Atenção!";
+        if (canceladas > 0)
+            texto +=
+                " " + std::to_string(canceladas) + " canceladas no caixa com cancelamento pendente na SEFAZ.";
+        if (contagem > 0 || canceladas > 0)
+            janelas().AlertaContingencia(texto);
     } catch (const std::exception &e) {
         ctx_.logs.Log(std::string("Erro ao contar as notas em contingência: ") + e.what());
     }

@@ -27,6 +27,10 @@ constexpr const char *kModeloVoucher = "ImpCancelamento.fr3";
 constexpr const char *kMsgCupomNaoEncontrado = "Cupom não encontrado!";
 constexpr const char *kMsgCupomJaCancelado = "Cupom já cancelado!";
 constexpr const char *kMsgSatIndisponivel = "Cancelamento de CF-e SAT indisponível neste caixa!";
+constexpr const char *kProtocoloPendente = "Cancelamento pendente";
+constexpr const char *kMsgCancelamentoPendente =
+    "NFC-e em contingência cancelada no caixa.\rEla será enviada à SEFAZ com as notas pendentes e o seu "
+    "cancelamento registrado em seguida.";
 constexpr const char *kJustificativaModulo = "Cancelamento realizado pelo frentista de loja.";
 constexpr const char *kPrefixoBebidaContada = "CSB";
 constexpr int kMinimoJustificativa = 15;
@@ -322,6 +326,9 @@ bool SaleSession::Cancela_cupom_fechado(const std::string &numcup) {
     const bool recibo = offline == "2";
     const bool sat = !recibo && emissao.ModoSAT;
     const bool nfceAutorizada = !recibo && !sat && !protocolo.empty();
+    // A contingency note not sent yet was printed with its QR code: it still goes to the authority with
+    // the notes pending, and its cancellation event follows once it is authorised.
+    const bool contingencia = !recibo && !sat && !nfceAutorizada && offline == "1" && chaveNFCe.size() == 44;
     if (nfceAutorizada && nfceCancelada) {
         dialogos().ExibeDialogo("NFCe já Cancelada", "Gerenciamento de NFCe", app::tdtInfo);
         MarcaPdvAberto();
@@ -377,6 +384,13 @@ bool SaleSession::Cancela_cupom_fechado(const std::string &numcup) {
             return false;
         }
         imprimeCancelada();
+    } else if (contingencia) {
+        if (!imprimeCancelada()) {
+            MarcaPdvAberto();
+            return false;
+        }
+        voucher(coo, chaveNFCe, kProtocoloPendente, valorTotal);
+        dialogos().ExibeDialogo(kMsgCancelamentoPendente, "NFCe", app::tdtInfo);
     } else if (!recibo) {
         // A note never authorised, or a coupon recorded without a document.
         if (!imprimeCancelada()) {
