@@ -508,9 +508,15 @@ std::pair<int, std::string> TfrmNotasconsumidor::consultar(const DocumentoVenda 
     const int cStat = consulta.cStat();
     auto &local = modulo.Local();
     if (cStat == 101) {
+        // The coupon and its items together, as a cancellation at the till records them.
+        Transaction t(local);
         Query(local, "update CUPOM SET CANCELADO=1, NFCE_CANCELADA='S' Where CODIGO=:CODIGO")
             .bind(":CODIGO", linha.CODIGO)
             .exec();
+        Query(local, "UPDATE CUPOM_ITEM SET CANCELADO=1 WHERE COD_CUPOM=:COD_CUPOM")
+            .bind(":COD_CUPOM", linha.CODIGO)
+            .exec();
+        t.commit();
     } else if (cStat == 100) {
         // The protocol is the authority's text: bound, never part of the statement.
         Query(local, "update CUPOM SET OFFLINE=:OFFLINE, NFCE_PROTOCOLO=:PROTOCOLO Where CODIGO=:CODIGO")

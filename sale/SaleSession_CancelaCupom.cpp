@@ -507,15 +507,29 @@ bool SaleSession::CancelaNFCeAutorizada(const std::string &chaveNFCe, const QDat
         break;
     }
 
-    // The authority registered the cancellation (135): recorded whatever the consultation answered.
-    Query(conexao(), "UPDATE CUPOM SET CANC_EX = 0, WEB_EX = 0, CANCELADO = 1, COD_SUP_AUT = :COD, "
-                     "NFCE_CANCELADA = 'S' WHERE CODIGO = :CODIGO")
-        .bind(":COD", v.CodSupervisor)
-        .bind(":CODIGO", chaveCupom)
-        .exec();
-    Query(conexao(), "UPDATE CUPOM_ITEM SET CANCELADO = 1 WHERE COD_CUPOM = :COD_CUPOM")
-        .bind(":COD_CUPOM", chaveCupom)
-        .exec();
+    // The authority registered the cancellation (135): recorded whatever the consultation answered, the
+    // coupon and its items together. When they cannot be written the sale stays whole and live, and the
+    // NFC-e manager's consultation records the cancellation the authority holds.
+    try {
+        Transaction t(conexao());
+        Query(conexao(), "UPDATE CUPOM SET CANC_EX = 0, WEB_EX = 0, CANCELADO = 1, COD_SUP_AUT = :COD, "
+                         "NFCE_CANCELADA = 'S' WHERE CODIGO = :CODIGO")
+            .bind(":COD", v.CodSupervisor)
+            .bind(":CODIGO", chaveCupom)
+            .exec();
+        Query(conexao(), "UPDATE CUPOM_ITEM SET CANCELADO = 1 WHERE COD_CUPOM = :COD_CUPOM")
+            .bind(":COD_CUPOM", chaveCupom)
+            .exec();
+        t.commit();
+    } catch (const std::exception &e) {
+        ctx_.logs.Log("Cancelamento da NFCe " + r.nNF + " registrado na SEFAZ e não gravado: " + e.what());
+        dialogos().ExibeDialogo("Cancelamento da NFCe " + r.nNF +
+                                    " registrado na SEFAZ, mas não gravado no caixa:\r" + e.what() +
+                                    "\rConsulte a NFC-e no Gerenciador NFCe para concluir.",
+                                "NFCe", app::tdtErro);
+        Imprime_display("Erro no cancelamento da NFCe", Cor::Vermelho);
+        return false;
+    }
     if (!r.consultaRespondida) {
         dialogos().ExibeDialogo("TIMEOUT ao enviar Evento\rcStat: " + cStatEvento + "\r" +
                                     "Número da NFCe: " + r.nNF + "\r" + r.xMotivo,

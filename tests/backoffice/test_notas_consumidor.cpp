@@ -603,8 +603,12 @@ TEST_F(GerenciadorNFCe, ConsultarEntregaAppliesTheAnswer) {
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(std::to_string(c.offline) + "/" + std::to_string(c.cStat));
+        t->b.Sql("DELETE FROM CUPOM_ITEM");
         t->b.Sql("DELETE FROM CUPOM");
         InserirCupom(t->b, "000001", "2026-12-14", c.offline, "", "", nullptr, 1);
+        t->b.Sql(
+            "INSERT INTO CUPOM_ITEM (CODIGO, COD_CUPOM, ITEM, COD_PRODUTO, QTDE, VALOR_TOTAL, CANCELADO) "
+            "VALUES ('000001001', '000001', 1, 5, 1, 12.5, 0)");
         R->Roteiro({{kCaminhoConsulta, Situacao(c.cStat, "Resposta " + std::to_string(c.cStat))}});
         driver.vistos.clear();
         auto &j = abrir();
@@ -614,9 +618,12 @@ TEST_F(GerenciadorNFCe, ConsultarEntregaAppliesTheAnswer) {
         EXPECT_EQ(driver.vistos[0].titulo, "Gerenciador NFCe");
         EXPECT_EQ(n("select OFFLINE from CUPOM"), c.offlineDepois);
         EXPECT_EQ(n("select CANCELADO from CUPOM"), c.canceladoDepois);
+        // The items with their coupon.
+        EXPECT_EQ(n("select CANCELADO from CUPOM_ITEM"), c.canceladoDepois);
         EXPECT_EQ(texto("select coalesce(NFCE_PROTOCOLO, '') from CUPOM"), c.protocolo);
     }
     // "Consultar Todas" walks the period's pending notes of this till.
+    t->b.Sql("DELETE FROM CUPOM_ITEM");
     t->b.Sql("DELETE FROM CUPOM");
     InserirCupom(t->b, "000001", "2026-12-14", 1, "", "", nullptr, 1);
     InserirCupom(t->b, "000002", "2026-12-14", 1, "", "", nullptr, 2);

@@ -375,6 +375,24 @@ TEST(CancelamentoNFCe, EventoRegistradoSemConsultaFicaCanceladoEAvisaOTimeout) {
     EXPECT_EQ(c.n("select CANCELADO from CUPOM where NUMERO = '000008'"), 1);
 }
 
+// The coupon and its items are recorded cancelled together: when the items cannot be written, the
+// coupon stays live with them and the cashier is told the cancellation is registered at the authority.
+TEST(CancelamentoNFCe, CupomEItensGravadosJuntos) {
+    CaixaNFCe c;
+    c.sefaz->resposta = homologado();
+    c.t.b.Sql("CREATE EXCEPTION E_PARADA 'parada'");
+    c.t.b.Sql("CREATE TRIGGER T_PARADA FOR CUPOM_ITEM BEFORE UPDATE AS BEGIN EXCEPTION E_PARADA; END");
+    c.t.dialogos->entradas = {std::string("Cliente desistiu da compra no caixa")};
+    c.tecla(Qt::Key_F4);
+    ASSERT_EQ(c.sefaz->pedidos.size(), 1u);
+    EXPECT_EQ(c.n("select CANCELADO from CUPOM where NUMERO = '000008'"), 0);
+    EXPECT_EQ(c.texto("select NFCE_CANCELADA from CUPOM where NUMERO = '000008'"), "N");
+    EXPECT_EQ(c.n("select count(*) from CUPOM_ITEM where CANCELADO = 1"), 0);
+    EXPECT_TRUE(viuDialogo(*c.t.dialogos, "Cancelamento da NFCe 321 registrado na SEFAZ, mas não gravado"));
+    EXPECT_TRUE(c.exibiu("Erro no cancelamento da NFCe"));
+    EXPECT_EQ(vezes(c.t.janelas->abertas, "Relatorio ImpCancelamento.fr3"), 0);
+}
+
 TEST(CancelamentoNFCe, NotaAusenteDaPastaDeTransmitidasNaoEnviaNada) {
     CaixaCancelamento c;
     const std::string pasta = c.t.b.pasta() + "/NFCe/Transmitidas";
