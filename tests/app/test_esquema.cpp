@@ -238,14 +238,18 @@ TEST(AtualizadorEsquema, IndicesDeBuscaEContadorDeReferencias) {
 TEST(AtualizadorEsquema, BancoAntigoGanhaATabelaEAColunaQueFaltamEGuardaAsLinhas) {
     TempDir dir;
     auto c = bancoVazio(dir);
-    // An older version: no TROCA table, CUPOM without NUMABAST, and a sale already recorded.
+    // An older version: no TROCA table, CUPOM without NUMABAST and with a CHAVE_NFCE of 100 characters,
+    // and a sale already recorded.
     for (const auto &t : TabelasLocais()) {
         const std::string nome = t.nome;
         if (nome == "TROCA")
             continue;
         std::string sql = AtualizadorEsquema::CriarTabela(t, Dialeto::Firebird);
-        if (nome == "CUPOM")
+        if (nome == "CUPOM") {
             sql.replace(sql.find(", NUMABAST INTEGER"), std::string(", NUMABAST INTEGER").size(), "");
+            sql.replace(sql.find("CHAVE_NFCE VARCHAR(240)"), std::string("CHAVE_NFCE VARCHAR(240)").size(),
+                        "CHAVE_NFCE VARCHAR(100)");
+        }
         c->Executar(QString::fromStdString(sql));
     }
     Query(*c,
@@ -254,7 +258,7 @@ TEST(AtualizadorEsquema, BancoAntigoGanhaATabelaEAColunaQueFaltamEGuardaAsLinhas
 
     AtualizadorEsquema atualizador(*c);
     const auto feitos = atualizador.Atualizar();
-    EXPECT_EQ(feitos.size(), 2u + 8u) << "tabela, coluna e as referências";
+    EXPECT_EQ(feitos.size(), 2u + 8u + 1u) << "tabela, coluna, as referências e a chave alargada";
     const auto cat = atualizador.LerCatalogo();
     EXPECT_TRUE(cat.temTabela("TROCA"));
     EXPECT_TRUE(cat.colunas.at("CUPOM").count("NUMABAST"));
@@ -265,6 +269,14 @@ TEST(AtualizadorEsquema, BancoAntigoGanhaATabelaEAColunaQueFaltamEGuardaAsLinhas
     EXPECT_EQ(q.texto("CODIGO"), "CX001-000001");
     EXPECT_DOUBLE_EQ(q.real("VALOR_TOTAL"), 25.9);
     EXPECT_TRUE(q.isNull("NUMABAST"));
+    // A CF-e's file under a data root of 60 characters fits the widened column.
+    const std::string arquivo = "/home/caixa-da-loja-do-centro/Zorvanatec-instalacao-principal/PDV/SAT/"
+                                "Transmitidas/2026/12/AD35261211222333000181590000000010000411234567.xml";
+    Query(*c, "UPDATE CUPOM SET CHAVE_NFCE = :ARQUIVO").bind(":ARQUIVO", arquivo).exec();
+    Query l(*c, "SELECT CHAVE_NFCE FROM CUPOM");
+    l.exec();
+    ASSERT_TRUE(l.next());
+    EXPECT_EQ(l.texto("CHAVE_NFCE"), arquivo);
 }
 
 TEST(AtualizadorEsquema, ErroDeUmaAlteracaoNaoImpedeAsOutrasEEhInformado) {

@@ -292,6 +292,33 @@ TEST(VendaSAT, VendaEmDinheiroEmitidaEGravada) {
     EXPECT_FALSE(CancelaCFe(sat, pdv + "/nao-existe.xml").cancelado);
 }
 
+// Under the data root of a real installation (more than 40 characters) the sale keeps its CF-e's file and
+// is recorded at the first CONFIRMAR, with one CF-e issued.
+TEST(VendaSAT, RaizDeDadosLongaGravaAVendaComUmSoCFe) {
+    const std::string temporaria =
+        (fs::temp_directory_path() / "zvtest-raiz-de-dados-de-uma-instalacao-real").string();
+    fs::create_directories(temporaria);
+    {
+        test::ScopedEnv tmp("TMPDIR", temporaria);
+        CaixaSAT c;
+        ASSERT_GE(c.t.b.pasta().size(), 40u) << c.t.b.pasta();
+        c.item("1");
+        c.fechar("0", "30,00");
+        ASSERT_EQ(c.n("select count(*) from CUPOM"), 1) << logPDV();
+        const std::string arquivo = c.texto("select CHAVE_NFCE from CUPOM");
+        EXPECT_TRUE(arquivo.starts_with(c.t.b.pasta() + "/PDV/SAT/Transmitidas/")) << arquivo;
+        EXPECT_TRUE(fs::exists(arquivo)) << arquivo;
+        EXPECT_FALSE(c.frm->sessao().cupom.Aberto());
+        const std::string diario = c.diario();
+        size_t vendas = 0;
+        for (auto i = diario.find("EnviarDadosVenda"); i != std::string::npos;
+             i = diario.find("EnviarDadosVenda", i + 1))
+            ++vendas;
+        EXPECT_EQ(vendas, 1u) << diario;
+    }
+    std::error_code erro;
+    fs::remove_all(temporaria, erro);
+}
 
 // A CF-e the equipment issued (6000) whose returned content cannot be decoded or read is the sale's: the
 // sale is recorded from the answer's key and number, its answer kept aside under that key, the cashier
