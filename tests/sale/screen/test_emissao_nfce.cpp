@@ -72,8 +72,12 @@ TEST_F(EmissaoNFCe, OnlineAuthorisationRecordsTheSaleAndFilesTheNote) {
         EXPECT_NE(LerArquivo(arquivo).find("<nfeProc"), std::string::npos);
         ConfereArquivo(arquivo, kXsdProc);
     }
-    // The DANFC-e printed and its PDF in the PDF folder.
+    // The DANFC-e printed and its PDF in the PDF folder: the consumer's copy, its first item named as the
+    // homologation note names it.
     EXPECT_TRUE(fs::exists(impressoraDanfe));
+    const std::string impresso = PdfTexto(impressoraDanfe);
+    EXPECT_NE(impresso.find("Via Consumidor"), std::string::npos) << impresso;
+    EXPECT_NE(impresso.find("HOMOLOGACAO"), std::string::npos) << impresso;
     EXPECT_FALSE(notas("pdf").empty());
     EXPECT_EQ(frm->lb_produto->text().toStdString(), "Pago: R$ 20,00            Troco: R$ 11,00");
     // "É Delivery?" answered yes: the delivery slip with the sale's customer.
