@@ -86,6 +86,12 @@ EnvioContingencia EnviarNFCeContingencia(app::Tfrmmodulo &modulo, platform::db::
 bool EnviarCancelamentoPendente(app::Tfrmmodulo &modulo, platform::db::Conexao &local,
                                 const std::string &codigoCupom, std::string &mensagem);
 
+// The XML of a finished sale's NFC-e (by its coupon number) as the consumer is to get it: the contingency
+// note while it is not sent (OFFLINE 1), otherwise the authorised note in the transmitted folder. Empty
+// when the sale has no note.
+std::string ArquivoDaNotaDaVenda(app::Tfrmmodulo &modulo, platform::db::Conexao &local, int codCaixa,
+                                 const std::string &numero);
+
 // The file the NF-e component gives the note of a key in one of the till's folders (its month
 // sub-folder, the month of the key). Throws on a key too short to name its month.
 std::string ArquivoDaChave(dfe::TFscNFe &nfce, const std::string &pasta, const std::string &chave);
