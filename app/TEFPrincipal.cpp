@@ -88,6 +88,8 @@ TTEFPrincipal::TTEFPrincipal(TContexto &contexto, TVenda &venda, QWidget *janela
             QMetaObject::invokeMethod(qApp, tarefa, Qt::BlockingQueuedConnection);
     });
     auto &gp = *payGoWeb_;
+    // The till's one manager is current from the start, so nothing ever names another kind to the cashier.
+    FscTEFD1.SetGPAtual(gpPayGoWeb);
     gp.ArqLOG = pasta + "TEF.log";
     gp.Habilitado = true;
     gp.SetPortaPinPad(3);

@@ -431,6 +431,24 @@ TEST(VendaCartao, AVoucherThatCannotPrintLeavesTheCardConfirmed) {
     EXPECT_NE(c.registro().find("Confirmada=1"), std::string::npos);
 }
 
+// The administrative mode (Ctrl+T) before the TEF was started: what the cashier reads names the manager as
+// the store knows it, never a kind of the program's own.
+TEST(VendaCartao, AdministrativeModeNamesTheManagerAsTheCashierKnowsIt) {
+    CaixaCartao c("");
+    c.fechar();
+    c.t.b.v().HabTEF = false; // the sale screen starts without starting the TEF
+    c.abrir();
+    c.driver.textos.clear();
+    QTest::keyClick(c.frm.get(), Qt::Key_T, Qt::ControlModifier);
+    ASSERT_FALSE(c.driver.textos.empty());
+    for (const auto &t : c.driver.textos) {
+        SCOPED_TRACE(t);
+        EXPECT_EQ(t.find("gpPayGo"), std::string::npos);
+        EXPECT_EQ(t.find("gpNenhum"), std::string::npos);
+    }
+    EXPECT_EQ(std::string(tef::NomeGerenciador(tef::gpPayGoWeb)), "PayGo Web");
+}
+
 TEST(VendaCartao, ChequeThroughTefAlongACardAsksForOneTefForm) {
     CaixaCartao c("");
     auto &s = c.frm->sessao();
