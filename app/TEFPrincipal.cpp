@@ -14,6 +14,8 @@
 #include "tef/ComprovanteOperacao.h"
 
 #include <QApplication>
+#include <QDate>
+#include <QDateTime>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
@@ -450,7 +452,7 @@ void TTEFPrincipal::FscTEFD1PayGoWebAguardaPinPad(TFscTEFPGWebAPIOperacaoPinPad,
 }
 
 std::optional<bool> TTEFPrincipal::DecisaoPendente(const std::string &Rede, const std::string &NSU) {
-    if (NSU.empty() || !ctx_.frmmodulo)
+    if (NSU.empty())
         return std::nullopt;
     TVenda registro(venda_.Arquivo());
     registro.Ler();
@@ -462,10 +464,29 @@ std::optional<bool> TTEFPrincipal::DecisaoPendente(const std::string &Rede, cons
             achou = true;
     if (!achou)
         return std::nullopt;
+    return VendaGravada(registro.Cupom);
+}
+
+std::optional<bool> TTEFPrincipal::VendaGravada(const std::string &Venda) {
+    if (!ctx_.frmmodulo)
+        return std::nullopt;
+    const QStringList partes = QString::fromStdString(Venda).split('|');
+    if (partes.size() != 3)
+        return std::nullopt;
+    const QDate dia = QDate::fromString(partes[1], QStringLiteral("yyyyMMdd"));
+    const QTime hora = QTime::fromString(partes[2], QStringLiteral("HHmmss"));
+    if (partes[0].isEmpty() || !dia.isValid() || !hora.isValid())
+        return std::nullopt;
     try {
-        platform::db::Query q(ctx_.frmmodulo->Local(),
-                              "select count(*) as qtde from CUPOM where NUMERO = :NUMERO");
-        q.bind(":NUMERO", registro.Cupom).exec();
+        // The number alone could be an older coupon's: the day and the opening time make it this sale.
+        platform::db::Query q(
+            ctx_.frmmodulo->Local(),
+            "select count(*) as qtde from CUPOM where NUMERO = :NUMERO and DATA = :DATA and "
+            "HORA = :HORA and CANCELADO = 0");
+        q.bind(":NUMERO", partes[0].toStdString())
+            .bind(":DATA", QVariant(QDateTime(dia, QTime(0, 0))))
+            .bind(":HORA", QVariant(hora))
+            .exec();
         return q.next() && q.inteiro("qtde") > 0;
     } catch (const std::exception &e) {
         log(std::string("Erro ao procurar o cupom da transação pendente: ") + e.what());

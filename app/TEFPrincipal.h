@@ -58,6 +58,10 @@ public:
     // How a pending transaction is decided from the records: true confirm (its sale was recorded), false
     // undo (its sale was not), nothing when the records do not know it.
     std::optional<bool> DecisaoPendente(const std::string &Rede, const std::string &NSU);
+    // Whether the sale a card sale record names ("number|yyyyMMdd|HHmmss": its number, day and opening
+    // time) stands recorded and not cancelled; nothing when the name is not of that form or the records
+    // cannot be read.
+    std::optional<bool> VendaGravada(const std::string &Venda);
 
     // --- Handlers of FscTEFD1 ----------------------------------------------------------------------
     void FscTEFD1ExibeMsg(tef::TFscTEFDOperacaoMensagem Operacao, const std::string &Mensagem,

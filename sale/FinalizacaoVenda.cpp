@@ -314,6 +314,8 @@ bool FinalizacaoVenda::verificacoes(const ValoresFechamento &v) {
         if (EscolheuTef(v))
             m.HabTEF = true;
         if (m.HabTEF) {
+            // The cards name the number the sale will be recorded under: fixed before any is charged.
+            fixaNumero();
             s_.bloqueio().Bloquear(false);
             s_.PagamentoCartoes(v, cartoes);
         }

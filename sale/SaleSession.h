@@ -451,8 +451,12 @@ public:
     void FinalizaCartoes();
     // Once the sale is recorded the card sale record is emptied.
     void LimpaVendaTef();
-    // The card sale record's name of the open coupon.
+    // The number the open coupon will be recorded under (fixed before any card is charged).
     std::string CupomTef();
+    // What names the open sale in the card sale record and in its pending transactions: its number with
+    // the day and the opening time it is recorded with, so an older coupon of the same number is never
+    // taken for it.
+    std::string VendaTef();
     // Before the closing receipt: with TEF and a cheque, whether the cheque goes through TEF; with cards
     // too only one TEF form is allowed. False when the operator stops there (the coupon stays open).
     bool PerguntaChequeTef(const ValoresFechamento &valores);

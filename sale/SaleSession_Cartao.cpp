@@ -72,9 +72,17 @@ bool cartoesJaPagos(const tef::TVenda &venda, tef::TFscTEFD &componente, const s
 } // namespace
 
 std::string SaleSession::CupomTef() {
-    auto &m = modulo();
-    const std::string digitos = app::SomenteNumeros(m.ProximoCupom.empty() ? m.COO : m.ProximoCupom);
+    const std::string digitos = app::SomenteNumeros(modulo().COO);
     return digitos.empty() ? std::string() : app::CompletaZeros(digitos, 6);
+}
+
+std::string SaleSession::VendaTef() {
+    const std::string numero = CupomTef();
+    if (numero.empty())
+        return {};
+    return numero + "|" +
+           principal().DataMovimento.date().toString(QStringLiteral("yyyyMMdd")).toStdString() + "|" +
+           modulo().CupomHora.time().toString(QStringLiteral("HHmmss")).toStdString();
 }
 
 void SaleSession::TratarPagamentoComCartao(const std::vector<std::string> &CartoesTipo,
@@ -85,7 +93,7 @@ void SaleSession::TratarPagamentoComCartao(const std::vector<std::string> &Carto
         throw std::runtime_error("Pagamento com cartão via TEF indisponível neste caixa");
     if (CartoesTipo.size() != CartoesValor.size())
         throw std::invalid_argument("TratarPagamentoComCartao: tipos e valores de tamanhos diferentes");
-    const std::string cupom = CupomTef();
+    const std::string cupom = VendaTef();
 
     // 1.
     venda->Clear();
@@ -227,7 +235,7 @@ void SaleSession::FinalizaCartoes() {
         FinalizaTefDiscado();
     // Only the cards of this coupon: a record left by an earlier sale is not this sale's.
     tef::TVenda *venda = tef().Venda();
-    if (venda && !venda->Cupom.empty() && venda->Cupom == CupomTef())
+    if (venda && !venda->Cupom.empty() && venda->Cupom == VendaTef())
         tef().FinalizarVendaTef();
     CartoesEmAndamento = false;
     tela().Visivel("img_foto_produto", false);

@@ -8,6 +8,7 @@
 #include "app/TEFPrincipal.h"
 #include "app/frExibeMensagem.h"
 #include "app/frmmodulo.h"
+#include "platform/db/Query.h"
 #include "platform/ui/PlataformaUi.h"
 #include "printing/raw/Impressao.h"
 #include "sale/screen/PainelFechamento.h"
@@ -27,6 +28,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace zv::sale {
 namespace {
@@ -50,8 +52,11 @@ int contar(const std::string &texto, const std::string &trecho) {
 struct ComprovanteTeste : EmissorDocumento {
     int emitidos = 0;
     bool falhar = false;
+    std::function<void()> aoEmitir; // runs first (a test takes the disk as a crash would leave it)
     TipoDocumento Tipo() const override { return TipoDocumento::Comprovante; }
     DocumentoEmitido Emitir(SaleSession &s) override {
+        if (aoEmitir)
+            aoEmitir();
         ++emitidos;
         if (falhar)
             return {false, false, false, false, 0, "", "", "", "falhou"};
@@ -205,6 +210,28 @@ struct CaixaCartao {
     long long n(const std::string &sql) { return t.Inteiro(sql); }
     std::string diario() const { return ler(pgweb + "/journal.txt"); }
     std::string registro() const { return ler(pdv + "venda.ini"); }
+    // What the stand-in's host holds: its transactions by what became of them.
+    int naHost(const std::string &situacao) const {
+        return contar(ler(pgweb + "/state.txt"), "trn|status=" + situacao + "|");
+    }
+    // The program folder as it stands now, to be put back as a crash at this moment would leave it.
+    void guardarDisco() {
+        fs::remove_all(t.b.pasta() + "/disco");
+        fs::copy(pdv, t.b.pasta() + "/disco", fs::copy_options::recursive);
+    }
+    void voltarDisco() {
+        fs::remove_all(pdv);
+        fs::copy(t.b.pasta() + "/disco", pdv, fs::copy_options::recursive);
+    }
+    // F3, no discount, form 1 moved `abaixo` entries down from cash, the whole amount: on CONFIRMAR.
+    void pagar(int abaixo) {
+        tecla(Qt::Key_F3);
+        tecla(Qt::Key_Return);
+        for (int i = 0; i < abaixo; ++i)
+            tecla(Qt::Key_Down);
+        tecla(Qt::Key_Return);
+        tecla(Qt::Key_Return);
+    }
 };
 
 TEST(VendaCartao, CreditSaleConfirmedBeforeItsVoucherAndRecorded) {
@@ -223,7 +250,7 @@ TEST(VendaCartao, CreditSaleConfirmedBeforeItsVoucherAndRecorded) {
     EXPECT_NE(r.find("[Pagto000]"), std::string::npos) << r;
     EXPECT_NE(r.find("TipoPagamento=03"), std::string::npos);
     EXPECT_NE(r.find("Confirmada=1"), std::string::npos) << r;
-    EXPECT_NE(r.find("Cupom=" + c.t.b.v().COO), std::string::npos) << r;
+    EXPECT_NE(r.find("Cupom=" + c.t.b.v().COO + "|"), std::string::npos) << r;
     EXPECT_EQ(c.n("select count(*) from CUPOM"), 1);
     EXPECT_EQ(c.n("select count(*) from CUPOM_FORMA where FORMA = 'CARTAO CREDITO' and VALOR = 18"), 1);
     const std::string resumo = ler(c.pdv + "tempComprovanteTEF.txt");
@@ -324,8 +351,10 @@ TEST(VendaCartao, APendingCardIsSettledAtTheNextStartByItsSale) {
         const std::string cupom = s.CupomTef();
         ASSERT_FALSE(cupom.empty());
         if (gravada)
-            c.t.b.Sql("INSERT INTO CUPOM (CODIGO, NUMERO, DATA, CANCELADO, COD_CAIXA) VALUES ('X1', '" +
-                      cupom + "', CURRENT_DATE, 0, 1)");
+            c.t.b.Sql("INSERT INTO CUPOM (CODIGO, NUMERO, DATA, HORA, CANCELADO, COD_CAIXA) VALUES ('X1', '" +
+                      cupom + "', '" +
+                      c.t.b.contexto->principal.DataMovimento.toString("yyyy-MM-dd").toStdString() + "', '" +
+                      c.t.b.v().CupomHora.toString("HH:mm:ss").toStdString() + "', 0, 1)");
         c.fechar();
 
         c.abrir();
@@ -335,6 +364,50 @@ TEST(VendaCartao, APendingCardIsSettledAtTheNextStartByItsSale) {
         EXPECT_EQ(contar(d, "PW_iConfirmation("), 1) << d;
         EXPECT_FALSE(c.driver.viu("Confirmar ?"));
     }
+}
+
+// The cashier types (Ctrl+Q) the number a finished coupon holds; the card is approved and the till stops
+// before the document. At the next start the charge is not taken for the older sale's: it is undone, and
+// the resumed coupon charges the card once.
+TEST(VendaCartao, ATypedNumberOfAFinishedCouponNeverSettlesTheCardAsThatSale) {
+    CaixaCartao c(kCredito);
+    c.fechar("7000000000004", 0); // a cash sale first
+    c.confirmar();
+    ASSERT_FALSE(c.frm->sessao().cupom.Aberto());
+    platform::db::Query numero(*c.t.b.conexao, "select NUMERO from CUPOM");
+    numero.exec();
+    ASSERT_TRUE(numero.next());
+    const std::string antigo = numero.texto("NUMERO");
+
+    c.digita("7000000000004");
+    c.tecla(Qt::Key_Return);
+    c.tecla(Qt::Key_Q, Qt::ControlModifier);
+    ASSERT_EQ(c.foco()->objectName(), "ed_numero_cupom");
+    c.digita(QString::fromStdString(antigo));
+    c.tecla(Qt::Key_Return);
+    c.frm->ed_barra->setFocus();
+    c.pagar(1);
+    c.comprovante->aoEmitir = [&] { c.guardarDisco(); };
+    c.comprovante->falhar = true;
+    c.confirmar();
+    ASSERT_NE(c.registro().find("Cupom="), std::string::npos);
+    EXPECT_EQ(c.registro().find("Cupom=" + antigo + "|"), std::string::npos) << c.registro();
+
+    c.fechar(); // the stop, with the disk as it was when the card had been approved
+    c.voltarDisco();
+    c.abrir();
+    const std::string d = c.diario();
+    EXPECT_EQ(contar(d, "PW_iConfirmation(12849"), 1) << d;
+    EXPECT_EQ(contar(d, "PW_iConfirmation(12833"), 0) << d;
+    ASSERT_TRUE(c.frm->sessao().cupom.Aberto());
+
+    c.frm->ed_barra->setFocus();
+    c.pagar(1);
+    c.confirmar();
+    ASSERT_FALSE(c.frm->sessao().cupom.Aberto()) << c.frm->lb_produto->text().toStdString();
+    EXPECT_EQ(c.n("select count(*) from CUPOM"), 2);
+    EXPECT_EQ(c.naHost("confirmed"), 1) << ler(c.pgweb + "/state.txt");
+    EXPECT_EQ(c.naHost("pending"), 0);
 }
 
 } // namespace
