@@ -28,6 +28,7 @@ enum : uint16_t {
     PWINFO_CURRENCY = 38,
     PWINFO_CURREXP = 39,
     PWINFO_FISCALREF = 40,
+    PWINFO_CARDTYPE = 41,
     PWINFO_REQNUM = 50,
     PWINFO_AUTHSYST = 53,
     PWINFO_VIRTMERCH = 54,
@@ -122,7 +123,13 @@ public:
             return PWRET_NOTINST;
         current_ = Transaction{};
         current_.oper = oper;
-        if (oper == PWOPER_VERSION) {
+        repeating_ = false;
+        if (scenario_.answerTwice && state_.repeatPending && lastApproved_.oper == oper) {
+            // The host answers the last approval once more.
+            current_ = lastApproved_;
+            repeating_ = true;
+            state_.repeatPending = false;
+        } else if (oper == PWOPER_VERSION) {
             current_.result.push_back({PWINFO_RESULTMSG, scenario_.version});
         } else if (const Transaction *entry = nextEntry(oper)) {
             current_ = *entry;
@@ -215,13 +222,27 @@ public:
     int16_t confirmation(uint32_t status, const std::string &reqnum, const std::string &locref,
                          const std::string &extref, const std::string &virtmerch,
                          const std::string &authsyst) {
+        const bool confirms = status == PWCNF_CNF_AUTO || status == PWCNF_CNF_MANU_AUT;
+        const bool undoes =
+            std::find(std::begin(kUndoStatuses), std::end(kUndoStatuses), status) != std::end(kUndoStatuses);
         for (auto &t : state_.transactions) {
             if (t.reqnum != reqnum || t.locref != locref || t.extref != extref || t.virtmerch != virtmerch ||
                 t.authsyst != authsyst)
                 continue;
-            if (t.status != "pending")
+            ++t.confirmations;
+            if (t.status != "pending") {
+                state_.save(statePath());
                 break;
-            if (status == PWCNF_CNF_AUTO || status == PWCNF_CNF_MANU_AUT)
+            }
+            const std::string &kind = scenario_.confirmFailKind;
+            if (state_.confirmFailsUsed < scenario_.confirmFails &&
+                (kind == "any" || (kind == "confirm" && confirms) || (kind == "undo" && undoes))) {
+                // The scripted failure: the call is refused and the transaction stays pending.
+                ++state_.confirmFailsUsed;
+                state_.save(statePath());
+                return static_cast<int16_t>(scenario_.confirmFailResult);
+            }
+            if (confirms)
                 t.status = "confirmed";
             else if (std::find(std::begin(kUndoStatuses), std::end(kUndoStatuses), status) !=
                      std::end(kUndoStatuses))
@@ -497,9 +518,29 @@ private:
                     break;
                 }
         } else if (items_.count(PWINFO_CNFREQ) && items_.at(PWINFO_CNFREQ) == "1") {
-            state_.transactions.push_back({"pending", current_.oper, item(PWINFO_REQNUM),
-                                           item(PWINFO_AUTLOCREF), item(PWINFO_AUTEXTREF),
-                                           item(PWINFO_VIRTMERCH), item(PWINFO_AUTHSYST)});
+            HostTransaction t{"pending",
+                              current_.oper,
+                              item(PWINFO_REQNUM),
+                              item(PWINFO_AUTLOCREF),
+                              item(PWINFO_AUTEXTREF),
+                              item(PWINFO_VIRTMERCH),
+                              item(PWINFO_AUTHSYST),
+                              param(PWINFO_TOTAMNT),
+                              param(PWINFO_FISCALREF),
+                              params_.count(PWINFO_CARDTYPE) ? param(PWINFO_CARDTYPE) : item(PWINFO_CARDTYPE),
+                              0};
+            // A repeated answer names the transaction the host already holds: still one transaction.
+            const bool known = std::any_of(
+                state_.transactions.begin(), state_.transactions.end(), [&](const HostTransaction &h) {
+                    return h.reqnum == t.reqnum && h.locref == t.locref && h.extref == t.extref &&
+                           h.virtmerch == t.virtmerch && h.authsyst == t.authsyst;
+                });
+            if (!known)
+                state_.transactions.push_back(t);
+        }
+        if (code == PWRET_OK && scenario_.answerTwice && !repeating_ && current_.oper != PWOPER_VERSION) {
+            lastApproved_ = current_;
+            state_.repeatPending = true;
         }
         if (current_.oper == PWOPER_INSTALL && code == PWRET_OK)
             state_.installed = true;
@@ -511,6 +552,10 @@ private:
         const auto it = items_.find(info);
         return it == items_.end() ? std::string() : it->second;
     }
+    std::string param(uint16_t info) const {
+        const auto it = params_.find(info);
+        return it == params_.end() ? std::string() : it->second;
+    }
 
     std::string folder_;
     bool initialised_ = false;
@@ -518,7 +563,8 @@ private:
     State state_;
 
     bool inTransaction_ = false;
-    Transaction current_;
+    Transaction current_, lastApproved_;
+    bool repeating_ = false;
     size_t step_ = 0;
     int nothingGiven_ = 0;
     std::map<uint16_t, std::string> params_, answers_, items_;
