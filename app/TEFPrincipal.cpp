@@ -451,20 +451,31 @@ void TTEFPrincipal::FscTEFD1PayGoWebAguardaPinPad(TFscTEFPGWebAPIOperacaoPinPad,
     processarMensagens();
 }
 
-std::optional<bool> TTEFPrincipal::DecisaoPendente(const std::string &Rede, const std::string &NSU) {
-    if (NSU.empty())
+std::optional<bool> TTEFPrincipal::DecisaoPendente(const TFscTEFDResp &Resp) {
+    if (!Resp.Venda.empty())
+        return VendaGravada(Resp.Venda);
+    const std::string nsu = base::Aparar(Resp.NSU);
+    if (nsu.empty())
         return std::nullopt;
+    // The host's own report of a pending transaction names only its references: its backup names its sale.
+    for (const std::string &arquivo : payGoWeb_->ArquivosDeBackup()) {
+        auto r = payGoWeb_->CriarResposta(gpPayGoWeb);
+        try {
+            r->LeArquivo(arquivo);
+        } catch (const std::exception &) {
+            continue;
+        }
+        if (!r->Venda.empty() && base::Aparar(r->NSU) == nsu && (Resp.Rede.empty() || r->Rede == Resp.Rede))
+            return VendaGravada(r->Venda);
+    }
     TVenda registro(venda_.Arquivo());
     registro.Ler();
     if (registro.Cupom.empty())
         return std::nullopt;
-    bool achou = false;
     for (const auto &p : registro.Pagamentos.itens)
-        if (p.NSU == NSU && (Rede.empty() || p.Rede == Rede))
-            achou = true;
-    if (!achou)
-        return std::nullopt;
-    return VendaGravada(registro.Cupom);
+        if (p.NSU == nsu && (Resp.Rede.empty() || p.Rede == Resp.Rede))
+            return VendaGravada(registro.Cupom);
+    return std::nullopt;
 }
 
 std::optional<bool> TTEFPrincipal::VendaGravada(const std::string &Venda) {
@@ -496,10 +507,10 @@ std::optional<bool> TTEFPrincipal::VendaGravada(const std::string &Venda) {
 
 void TTEFPrincipal::FscTEFD1PayGoWebAvaliarTransacaoPendente(uint32_t &Status, const std::string &Mensagem,
                                                              TFscTEFDResp &Resp) {
-    if (const auto decisao = DecisaoPendente(Resp.Rede, Resp.NSU)) {
+    if (const auto decisao = DecisaoPendente(Resp)) {
         Status = *decisao ? kConfirmar : kDesfazer;
-        log(std::string("Transação pendente ") + (*decisao ? "confirmada" : "desfeita") +
-            " pelo registro da venda " + venda_.Cupom + " - Rede: " + Resp.Rede + ", NSU: " + Resp.NSU);
+        log(std::string("Transação pendente ") + (*decisao ? "confirmada" : "desfeita") + " pela venda " +
+            Resp.Venda + " - Rede: " + Resp.Rede + ", NSU: " + Resp.NSU);
         return;
     }
     int resposta = 0;

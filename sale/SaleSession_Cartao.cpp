@@ -27,6 +27,8 @@ constexpr const char *kCancelarTef = "btncancelartef";
 
 // PayGo Web information codes of the card kind (41: "01" credit, "02" debit) and of the digital wallet.
 constexpr uint16_t kInfoTipoCartao = 41;
+// The fiscal reference of the transaction: the coupon's number, which the client keeps with the charge.
+constexpr uint16_t kInfoReferenciaFiscal = 40;
 constexpr uint16_t kInfoCarteiraDigital = 7969;
 
 Currency arredondar2(double v) {
@@ -94,6 +96,8 @@ void SaleSession::TratarPagamentoComCartao(const std::vector<std::string> &Carto
     if (CartoesTipo.size() != CartoesValor.size())
         throw std::invalid_argument("TratarPagamentoComCartao: tipos e valores de tamanhos diferentes");
     const std::string cupom = VendaTef();
+    // Each approved card keeps the sale's name in its backup, which settles it should the till stop.
+    componente->SetVendaAtual(cupom);
 
     // 1.
     venda->Clear();
@@ -134,6 +138,7 @@ void SaleSession::TratarPagamentoComCartao(const std::vector<std::string> &Carto
             if (payGo)
                 payGo->ParametrosAdicionais().SetValueInfo(info, v);
         };
+        parametro(kInfoReferenciaFiscal, CupomTef().c_str());
         const bool operacaoTef = comTef(codigo);
         bool aprovada = true;
         try {
@@ -243,6 +248,8 @@ void SaleSession::FinalizaCartoes() {
 
 void SaleSession::LimpaVendaTef() {
     CartoesEmAndamento = false;
+    if (tef::TFscTEFD *componente = tef().FscTEFD1())
+        componente->SetVendaAtual("");
     if (tef::TVenda *venda = tef().Venda())
         venda->Clear();
 }

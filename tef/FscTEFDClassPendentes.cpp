@@ -139,6 +139,8 @@ bool TFscTEFDClass::ProcessarRespostaPagamento(const std::string &IndiceFPG_ECF,
     }
 
     Resp().SetIndiceFPG_ECF(IndiceFPG_ECF);
+    if (const std::string venda = Owner().VendaAtual(); !venda.empty())
+        Resp().SetVenda(venda);
     std::string backup;
     CopiarResposta(backup);
     Resp().ArqRespPendente = ArqResp();

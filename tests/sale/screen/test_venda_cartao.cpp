@@ -410,6 +410,30 @@ TEST(VendaCartao, ATypedNumberOfAFinishedCouponNeverSettlesTheCardAsThatSale) {
     EXPECT_EQ(c.naHost("pending"), 0);
 }
 
+// The first sale's confirmation fails (the till says so and keeps its backup); a later card sale goes
+// through. At the next start the first card is settled by its own sale, recorded, with no question.
+TEST(VendaCartao, AnOlderPendingCardIsSettledByItsOwnSaleAfterLaterSales) {
+    CaixaCartao c("confirmation|fail=3|kind=confirm\n" + std::string(kCredito));
+    c.fechar("7000000000004", 1);
+    c.confirmar();
+    ASSERT_FALSE(c.frm->sessao().cupom.Aberto()) << c.frm->lb_produto->text().toStdString();
+    EXPECT_TRUE(c.driver.viu("Transação TEF não finalizada")) << c.driver.textos.size();
+    EXPECT_EQ(c.naHost("pending"), 1);
+
+    c.fechar("7000000000004", 1); // the next sale, on a card the host confirms
+    c.confirmar();
+    ASSERT_FALSE(c.frm->sessao().cupom.Aberto());
+    EXPECT_EQ(c.naHost("confirmed"), 1);
+
+    c.fechar();
+    c.abrir();
+    EXPECT_FALSE(c.driver.viu("Confirmar ?"));
+    EXPECT_EQ(c.naHost("confirmed"), 2) << ler(c.pgweb + "/state.txt");
+    EXPECT_EQ(c.naHost("pending"), 0);
+    EXPECT_TRUE(fs::is_empty(c.pdv + "TEF") || !fs::exists(c.pdv + "TEF/Fsc_PayGoWeb_001.tef"));
+    EXPECT_EQ(c.n("select count(*) from CUPOM"), 2);
+}
+
 } // namespace
 } // namespace zv::sale
 
