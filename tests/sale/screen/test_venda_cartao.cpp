@@ -434,6 +434,41 @@ TEST(VendaCartao, AnOlderPendingCardIsSettledByItsOwnSaleAfterLaterSales) {
     EXPECT_EQ(c.n("select count(*) from CUPOM"), 2);
 }
 
+// A recorded sale whose confirmation failed keeps its card pending for the next start; the next sale stops
+// before its document (its card denied, or its document refused): only that sale's own card is undone.
+TEST(VendaCartao, ALaterSaleThatStopsNeverUndoesAnEarlierSalesCard) {
+    struct Caso {
+        const char *nome;
+        bool negado;
+        int desfeitas; // the later sale's own approved card
+    };
+    const Caso casos[] = {{"cartão negado", true, 0}, {"documento recusado", false, 1}};
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        std::string cenario = "confirmation|fail=3|kind=confirm\n" + std::string(kCredito);
+        if (caso.negado)
+            cenario += "transaction|oper=33\noutcome|result=-2574\nresult|info=66|value=NEGADA\n";
+        CaixaCartao c(cenario);
+        c.fechar("7000000000004", 1);
+        c.confirmar();
+        ASSERT_FALSE(c.frm->sessao().cupom.Aberto());
+        ASSERT_EQ(c.naHost("pending"), 1);
+
+        c.comprovante->falhar = !caso.negado;
+        c.fechar("7000000000004", 1);
+        c.confirmar();
+        EXPECT_TRUE(c.frm->sessao().cupom.Aberto());
+        EXPECT_EQ(c.naHost("pending"), 1) << ler(c.pgweb + "/state.txt");
+        EXPECT_EQ(c.naHost("undone"), caso.desfeitas);
+
+        c.fechar();
+        c.abrir();
+        EXPECT_EQ(c.naHost("confirmed"), 1) << ler(c.pgweb + "/state.txt");
+        EXPECT_EQ(c.naHost("pending"), 0);
+        EXPECT_EQ(c.n("select count(*) from CUPOM where CANCELADO = 0"), 1);
+    }
+}
+
 } // namespace
 } // namespace zv::sale
 
