@@ -451,6 +451,10 @@ public:
     void FinalizaCartoes();
     // Once the sale is recorded the card sale record is emptied.
     void LimpaVendaTef();
+    // The cards the open coupon already holds (approved or confirmed, not undone) when `cartoes` are not
+    // those same cards: the refusal the cashier reads, since a document or a confirmation already counts
+    // them. Empty when the payments may go on.
+    std::string CartoesRetidos(const CartoesVenda &cartoes);
     // The number the open coupon will be recorded under (fixed before any card is charged).
     std::string CupomTef();
     // What names the open sale in the card sale record and in its pending transactions: its number with

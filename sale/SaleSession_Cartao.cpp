@@ -9,6 +9,7 @@
 #include "app/VariaveisModulo.h"
 #include "fiscal/base/Currency.h"
 #include "fiscal/base/datahora.h"
+#include "fiscal/base/texto.h"
 #include "tef/FscTEFD.h"
 #include "tef/FscTEFDPayGoWeb.h"
 #include "tef/Venda.h"
@@ -35,11 +36,23 @@ Currency arredondar2(double v) {
     return Currency::FromRaw(static_cast<int64_t>(std::llround(v * 100.0)) * 100);
 }
 
-// The approved response of that network and NSU still waiting in the component.
-bool pendenteNoComponente(tef::TFscTEFD &componente, const tef::TPagamento &p) {
+// The approved response of that network and NSU still waiting: in the component, or in a backup file of
+// this sale (its confirmation failed; the start settles it).
+bool pendenteNoComponente(tef::TFscTEFD &componente, const tef::TPagamento &p, const std::string &cupom) {
     for (const auto &r : componente.RespostasPendentes())
         if (r->Rede == p.Rede && r->NSU == p.NSU)
             return true;
+    for (const auto &gp : componente.GPs())
+        for (const std::string &arquivo : gp->ArquivosDeBackup()) {
+            auto r = gp->CriarResposta(gp->Tipo());
+            try {
+                r->LeArquivo(arquivo);
+            } catch (const std::exception &) {
+                continue;
+            }
+            if (r->Venda == cupom && r->Rede == p.Rede && r->NSU == p.NSU)
+                return true;
+        }
     return false;
 }
 
@@ -65,13 +78,39 @@ bool cartoesJaPagos(const tef::TVenda &venda, tef::TFscTEFD &componente, const s
         const auto &p = *vivos[i];
         if (p.TipoPagamento != tipos[i])
             return false;
-        if (!p.Confirmada && !(comTef(p.TipoPagamento) && pendenteNoComponente(componente, p)))
+        if (!p.Confirmada && !(comTef(p.TipoPagamento) && pendenteNoComponente(componente, p, cupom)))
             return false;
     }
     return soma == venda.ValorInicial;
 }
 
 } // namespace
+
+std::string SaleSession::CartoesRetidos(const CartoesVenda &cartoes) {
+    tef::TFscTEFD *componente = tef().FscTEFD1();
+    tef::TVenda *venda = tef().Venda();
+    const std::string cupom = VendaTef();
+    if (!componente || !venda || cupom.empty())
+        return {};
+    tef::TVenda registro(venda->Arquivo());
+    registro.Ler();
+    if (registro.Cupom != cupom)
+        return {};
+    int quantos = 0;
+    Currency retido;
+    for (const auto &p : registro.Pagamentos.itens)
+        if (!p.Cancelada && comTef(p.TipoPagamento) &&
+            (p.Confirmada || pendenteNoComponente(*componente, p, cupom))) {
+            ++quantos;
+            retido += p.ValorPago;
+        }
+    if (quantos == 0 || cartoesJaPagos(registro, *componente, cupom, cartoes.tipos, cartoes.valores))
+        return {};
+    return std::string("Este cupom já tem ") + (quantos == 1 ? "um cartão aprovado" : "cartões aprovados") +
+           " (R$ " + base::FormatarValorBr(retido.ToDouble(), "###,###,##0.00") +
+           "), que a venda registrará.\r\nOs pagamentos não podem ser alterados: confirme com os mesmos "
+           "pagamentos.";
+}
 
 std::string SaleSession::CupomTef() {
     const std::string digitos = app::SomenteNumeros(modulo().COO);

@@ -323,6 +323,43 @@ TEST(VendaCartao, ConfirmingAgainAfterAPrinterFailureChargesTheCardOnce) {
     EXPECT_EQ(c.comprovante->emitidos, 1);
 }
 
+// The receipt printer fails after the card was confirmed; the cashier leaves the panel (Esc) and tries cash
+// instead: refused, with the card's amount, and nothing recorded. The card itself then records the sale,
+// charged once.
+TEST(VendaCartao, PaymentsOfACouponHoldingAConfirmedCardCannotChange) {
+    CaixaCartao c(kCredito);
+    c.fechar("7000000000004", 1);
+    auto &principal = c.t.b.contexto->principal;
+    principal.PortaImpressora = c.t.b.pasta() + "/sem-pasta/impressora.txt";
+    c.t.dialogos->respostas = {false, false, false};
+    c.confirmar();
+    ASSERT_TRUE(c.frm->sessao().cupom.Aberto());
+    ASSERT_EQ(c.naHost("confirmed"), 1);
+    principal.PortaImpressora = c.arquivoImpressora;
+    c.t.dialogos->respostas.clear();
+
+    c.tecla(Qt::Key_Escape);
+    c.frm->ed_barra->setFocus();
+    c.pagar(0); // cash
+    c.confirmar();
+    EXPECT_TRUE(c.frm->sessao().cupom.Aberto());
+    ASSERT_FALSE(c.t.dialogos->vistos.empty());
+    EXPECT_EQ(c.t.dialogos->vistos.back().texto,
+              "Este cupom já tem um cartão aprovado (R$ 18,00), que a venda registrará.\r\nOs pagamentos "
+              "não podem ser alterados: confirme com os mesmos pagamentos.");
+    EXPECT_EQ(c.n("select count(*) from CUPOM"), 0);
+
+    c.tecla(Qt::Key_Escape);
+    c.frm->ed_barra->setFocus();
+    c.pagar(1); // the card, as charged
+    c.confirmar();
+    ASSERT_FALSE(c.frm->sessao().cupom.Aberto()) << c.frm->lb_produto->text().toStdString();
+    EXPECT_EQ(contar(c.diario(), "PW_iNewTransac(33)"), 1) << c.diario();
+    EXPECT_EQ(c.naHost("confirmed"), 1);
+    EXPECT_EQ(c.n("select count(*) from CUPOM_FORMA where FORMA = 'CARTAO CREDITO' and VALOR = 18"), 1);
+    EXPECT_EQ(c.n("select count(*) from CUPOM_FORMA where FORMA = 'DINHEIRO'"), 0);
+}
+
 // No document, no sale: the approved card is undone at once.
 TEST(VendaCartao, ADocumentNotIssuedUndoesTheCard) {
     CaixaCartao c(kCredito);
