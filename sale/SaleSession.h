@@ -455,6 +455,9 @@ public:
     // those same cards: the refusal the cashier reads, since a document or a confirmation already counts
     // them. Empty when the payments may go on.
     std::string CartoesRetidos(const CartoesVenda &cartoes);
+    // The open coupon is cancelled: its cards are undone (still pending) or cancelled at the client with
+    // their vouchers (confirmed). False, the cashier told, when one could not be: the coupon stays open.
+    bool CancelaCartoesDoCupom();
     // The number the open coupon will be recorded under (fixed before any card is charged).
     std::string CupomTef();
     // What names the open sale in the card sale record and in its pending transactions: its number with

@@ -80,6 +80,9 @@ void SaleSession::CancelarCupom1Click() {
 void SaleSession::Cancela_cupom_aberto() {
     auto &v = modulo();
     auto &p = principal();
+    // A cancelled coupon keeps no card charged.
+    if (!CancelaCartoesDoCupom())
+        return;
     const std::string chave = app::CodigoCupom(ctx_);
     Imprime_display("Aguarde! Cancelando cupom " + v.COO + "!", Cor::Amarelo);
 

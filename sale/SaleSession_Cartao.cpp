@@ -112,6 +112,51 @@ std::string SaleSession::CartoesRetidos(const CartoesVenda &cartoes) {
            "pagamentos.";
 }
 
+bool SaleSession::CancelaCartoesDoCupom() {
+    tef::TFscTEFD *componente = tef().FscTEFD1();
+    tef::TVenda *venda = tef().Venda();
+    const std::string cupom = VendaTef();
+    if (!componente || !venda || cupom.empty())
+        return true;
+    venda->Ler();
+    if (venda->Cupom != cupom)
+        return true;
+    // What is still pending is undone; then each confirmed card is cancelled at the client.
+    componente->SetVendaAtual(cupom);
+    tef().CancelarVendaTef();
+    CartoesEmAndamento = false;
+    venda->Ler();
+    for (auto &p : venda->Pagamentos.itens) {
+        if (p.Cancelada || !p.Confirmada || !comTef(p.TipoPagamento))
+            continue;
+        const double valor = p.ValorTransacao > 0 ? p.ValorTransacao : p.ValorPago.ToDouble();
+        bool cancelado = false;
+        std::string erro;
+        try {
+            cancelado = componente->CNC(p.Rede, p.NSU, p.DataHoraTransacao, valor, p.Autorizacao);
+        } catch (const std::exception &e) {
+            erro = e.what();
+        }
+        contexto().logs.Log("TEF: cancelamento do cartão do cupom " + cupom + " - Rede: " + p.Rede +
+                            ", NSU: " + p.NSU + (cancelado ? " cancelado" : " não cancelado " + erro));
+        if (!cancelado) {
+            dialogos().ExibeDialogo(
+                "Não foi possível cancelar o cartão deste cupom (Rede: " + p.Rede + ", NSU: " + p.NSU +
+                    ", R$ " + base::FormatarValorBr(valor, "###,###,##0.00") +
+                    ").\r\nO cupom continua aberto." + (erro.empty() ? std::string() : "\r\n" + erro),
+                "TEF", app::tdtErro);
+            return false;
+        }
+        p.Cancelada = true;
+        try {
+            venda->Gravar();
+        } catch (const std::exception &e) {
+            contexto().logs.Log(e.what());
+        }
+    }
+    return true;
+}
+
 std::string SaleSession::CupomTef() {
     const std::string digitos = app::SomenteNumeros(modulo().COO);
     return digitos.empty() ? std::string() : app::CompletaZeros(digitos, 6);
@@ -209,6 +254,9 @@ void SaleSession::TratarPagamentoComCartao(const std::vector<std::string> &Carto
             p.NSU = r.NSU;
             p.Rede = r.Rede;
             p.RedeCNPJ = r.NFCeSAT.CNPJCredenciadora;
+            p.ValorTransacao = r.ValorTotal;
+            p.DataHoraTransacao = r.DataHoraTransacaoLocal;
+            p.Autorizacao = r.CodigoAutorizacaoTransacao;
             const Currency dif = arredondar2(r.ValorTotal - valor);
             p.Saque = r.Saque;
             if (p.Saque > 0)

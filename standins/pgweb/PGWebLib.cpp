@@ -36,6 +36,9 @@ enum : uint16_t {
     PWINFO_CNFREQ = 67,
     PWINFO_AUTLOCREF = 68,
     PWINFO_AUTEXTREF = 69,
+    PWINFO_RCPTFULL = 82,
+    PWINFO_RCPTMERCH = 83,
+    PWINFO_TRNORIGNSU = 88,
     PWINFO_CNCDSPMSG = 116,
     PWINFO_CARDFULLPAN = 193,
     PWINFO_CARDEXPDATE = 194,
@@ -72,6 +75,7 @@ enum : uint8_t {
 
 constexpr uint8_t PWOPER_INSTALL = 1;
 constexpr uint8_t PWOPER_VERSION = 252;
+constexpr uint8_t PWOPER_VOID = 34;
 constexpr uint32_t PWCNF_CNF_AUTO = 289, PWCNF_CNF_MANU_AUT = 12833;
 constexpr uint32_t kUndoStatuses[] = {12849, 78129, 143665, 209201, 274737, 471345, 536881, 602417};
 
@@ -140,6 +144,10 @@ public:
                                {PWINFO_AUTEXTREF, "E" + n}, {PWINFO_AUTHSYST, "DEMO"},
                                {PWINFO_VIRTMERCH, "DEMO"},  {PWINFO_RESULTMSG, "TRANSACAO APROVADA"},
                                {PWINFO_CNFREQ, "1"}};
+            // A cancellation comes with its voucher, which the caller prints before confirming it.
+            if (oper == PWOPER_VOID)
+                for (uint16_t via : {PWINFO_RCPTFULL, PWINFO_RCPTMERCH})
+                    current_.result.push_back({via, "CANCELAMENTO\r\nNSU " + n});
         }
         state_.save(statePath());
         inTransaction_ = true;
@@ -541,6 +549,15 @@ private:
         if (code == PWRET_OK && scenario_.answerTwice && !repeating_ && current_.oper != PWOPER_VERSION) {
             lastApproved_ = current_;
             state_.repeatPending = true;
+        }
+        if (current_.oper == PWOPER_VOID && code == PWRET_OK) {
+            // The original transaction (its network and NSU) is cancelled at the host.
+            for (auto &t : state_.transactions)
+                if (t.oper != PWOPER_VOID && t.status == "confirmed" &&
+                    t.authsyst == param(PWINFO_AUTHSYST) && t.extref == param(PWINFO_TRNORIGNSU)) {
+                    t.status = "cancelled";
+                    break;
+                }
         }
         if (current_.oper == PWOPER_INSTALL && code == PWRET_OK)
             state_.installed = true;

@@ -360,6 +360,34 @@ TEST(VendaCartao, PaymentsOfACouponHoldingAConfirmedCardCannotChange) {
     EXPECT_EQ(c.n("select count(*) from CUPOM_FORMA where FORMA = 'DINHEIRO'"), 0);
 }
 
+// The cashier gives the coupon up instead (F4): its confirmed card is cancelled at the client, with the
+// cancellation's voucher, before the coupon is recorded as cancelled.
+TEST(VendaCartao, CancellingACouponCancelsItsConfirmedCardWithItsVoucher) {
+    CaixaCartao c(kCredito);
+    c.fechar("7000000000004", 1);
+    auto &principal = c.t.b.contexto->principal;
+    principal.PortaImpressora = c.t.b.pasta() + "/sem-pasta/impressora.txt";
+    c.t.dialogos->respostas = {false, false, false};
+    c.confirmar();
+    ASSERT_TRUE(c.frm->sessao().cupom.Aberto());
+    ASSERT_EQ(c.naHost("confirmed"), 1);
+    principal.PortaImpressora = c.arquivoImpressora;
+    c.t.dialogos->respostas.clear();
+    const int vias = static_cast<int>(std::distance(fs::directory_iterator(c.t.b.pasta()), {}));
+
+    c.tecla(Qt::Key_Escape);
+    c.frm->ed_barra->setFocus();
+    c.tecla(Qt::Key_F4);
+    EXPECT_FALSE(c.frm->sessao().cupom.Aberto());
+    EXPECT_EQ(contar(c.diario(), "PW_iNewTransac(34)"), 1) << c.diario();
+    EXPECT_EQ(c.naHost("cancelled"), 1) << ler(c.pgweb + "/state.txt");
+    EXPECT_EQ(c.naHost("pending"), 0);
+    EXPECT_EQ(c.n("select count(*) from CUPOM where CANCELADO = 1"), 1);
+    EXPECT_NE(c.registro().find("Cancelada=1"), std::string::npos) << c.registro();
+    // The cancellation's voucher copies, beside the sale's.
+    EXPECT_GT(static_cast<int>(std::distance(fs::directory_iterator(c.t.b.pasta()), {})), vias);
+}
+
 // No document, no sale: the approved card is undone at once.
 TEST(VendaCartao, ADocumentNotIssuedUndoesTheCard) {
     CaixaCartao c(kCredito);
