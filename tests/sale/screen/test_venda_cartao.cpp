@@ -214,14 +214,20 @@ struct CaixaCartao {
     int naHost(const std::string &situacao) const {
         return contar(ler(pgweb + "/state.txt"), "trn|status=" + situacao + "|");
     }
-    // The program folder as it stands now, to be put back as a crash at this moment would leave it.
+    // The card files as they stand now (the sale record, the backups, the client's state and journal),
+    // to be put back as a crash at this moment would leave them; the database goes on as it is.
     void guardarDisco() {
-        fs::remove_all(t.b.pasta() + "/disco");
-        fs::copy(pdv, t.b.pasta() + "/disco", fs::copy_options::recursive);
+        const std::string disco = t.b.pasta() + "/disco";
+        fs::remove_all(disco);
+        fs::create_directories(disco);
+        fs::copy(pdv + "TEF", disco + "/TEF", fs::copy_options::recursive);
+        fs::copy_file(pdv + "venda.ini", disco + "/venda.ini");
     }
     void voltarDisco() {
-        fs::remove_all(pdv);
-        fs::copy(t.b.pasta() + "/disco", pdv, fs::copy_options::recursive);
+        const std::string disco = t.b.pasta() + "/disco";
+        fs::remove_all(pdv + "TEF");
+        fs::copy(disco + "/TEF", pdv + "TEF", fs::copy_options::recursive);
+        fs::copy_file(disco + "/venda.ini", pdv + "venda.ini", fs::copy_options::overwrite_existing);
     }
     // F3, no discount, form 1 moved `abaixo` entries down from cash, the whole amount: on CONFIRMAR.
     void pagar(int abaixo) {
