@@ -500,9 +500,12 @@ public:
     void RegistraItemImportado(const ItemImportado &item, bool comAjustes);
     // Cancels the registered item of that number (a cancelled order of a table or comanda).
     void CancelaItemImportado(int numero);
-    // The table's orders and head deleted in the back office in one transaction, and the table listed as
-    // freed in r000003 (a failure of that list is ignored).
-    void LiberaMesa(int mesa);
+    // The order rows (r000002.codigo) of the table or comanda in the open coupon.
+    std::vector<int> PedidosMesaImportados;
+    // The table's orders that the coupon sold deleted in the back office, and its head with them when no
+    // order is left (one transaction): an order added while the table was being paid stays, and so does
+    // the table. A freed table is listed in r000003 (a failure of that list is ignored).
+    void LiberaMesa(int mesa, const std::vector<int> &pedidos);
     // The payment panel of a table whose order does not wait: its payment form, and the sale confirmed.
     void ConfirmaMesaConsumida(const std::string &forma);
     // No document handed over any longer: the import flags and the document references of the receipt.

@@ -151,6 +151,11 @@ void SaleSession::ImportaDocumento(TipoImportacao tipo) {
         // 5. The items; a cancelled order of a table or comanda is registered and cancelled by its number.
         const bool consumo = tipo == TipoImportacao::Mesa || tipo == TipoImportacao::Comanda;
         const std::vector<ItemImportado> itens = ItensImportados;
+        PedidosMesaImportados.clear();
+        if (consumo)
+            for (const ItemImportado &it : itens)
+                if (it.pedido > 0)
+                    PedidosMesaImportados.push_back(it.pedido);
         int numero = 0;
         for (const ItemImportado &it : itens) {
             RegistraItemImportado(it, !consumo);
@@ -185,8 +190,9 @@ void SaleSession::ImportaDocumento(TipoImportacao tipo) {
         case TipoImportacao::Comanda:
             if (centavos(cupom.TotalCupom) <= 0) {
                 const int mesa = v.NumeroMesa;
+                const std::vector<int> pedidos = PedidosMesaImportados;
                 Cancela_cupom_aberto();
-                LiberaMesa(mesa);
+                LiberaMesa(mesa, pedidos);
                 LimpaImportacao();
             } else {
                 FecharCupom1Click();
@@ -235,14 +241,30 @@ void SaleSession::CancelaItemImportado(int numero) {
     Cancela_Item(item);
 }
 
-void SaleSession::LiberaMesa(int mesa) {
+void SaleSession::LiberaMesa(int mesa, const std::vector<int> &pedidos) {
     auto &servidor = BaseServidor();
+    bool livre = false;
     {
         Transaction t(servidor);
-        Query(servidor, "delete from r000002 where cod_mesa = :mesa").bind(":mesa", mesa).exec();
-        Query(servidor, "delete from r000001 where codigo = :mesa").bind(":mesa", mesa).exec();
+        for (int pedido : pedidos)
+            Query(servidor, "delete from r000002 where cod_mesa = :mesa and codigo = :pedido")
+                .bind(":mesa", mesa)
+                .bind(":pedido", pedido)
+                .exec();
+        // The head row locked first: a waiter's order for this table waits for the decision.
+        Query cabeca(servidor,
+                     platform::db::ComBloqueio(servidor, "select codigo from r000001 where codigo = :mesa"));
+        cabeca.bind(":mesa", mesa).exec();
+        Query resta(servidor, "select count(*) as n from r000002 where cod_mesa = :mesa");
+        resta.bind(":mesa", mesa).exec();
+        if (resta.next() && resta.inteiro("n") == 0) {
+            Query(servidor, "delete from r000001 where codigo = :mesa").bind(":mesa", mesa).exec();
+            livre = true;
+        }
         t.commit();
     }
+    if (!livre)
+        return;
     try {
         Query(servidor, "insert into r000003 (mesa) values (:mesa)").bind(":mesa", mesa).exec();
     } catch (const std::exception &) {
@@ -267,6 +289,7 @@ void SaleSession::LimpaImportacao() {
     v.RefPreVenda.clear();
     v.RefDAV.clear();
     v.CabecalhoMesa.clear();
+    PedidosMesaImportados.clear();
 }
 
 void SaleSession::BaixaDocumentoImportado() {
@@ -275,6 +298,7 @@ void SaleSession::BaixaDocumentoImportado() {
     // Only a service order's DAV closes a c000051 row; a quote was marked sold when it was imported.
     const bool ordemServico = dav && v.RefDAV.starts_with("DAV-OS");
     const int preVendaCodigo = v.VendedorPreVenda, davCodigo = v.CodDAV, numeroMesa = v.NumeroMesa;
+    const std::vector<int> pedidos = PedidosMesaImportados;
     LimpaImportacao();
     if (!preVenda && !ordemServico && !mesa)
         return;
@@ -288,7 +312,7 @@ void SaleSession::BaixaDocumentoImportado() {
                 .bind(":codigo", app::CompletaZeros(std::to_string(davCodigo), 6))
                 .exec();
         if (mesa)
-            LiberaMesa(numeroMesa);
+            LiberaMesa(numeroMesa, pedidos);
     } catch (const std::exception &e) {
         // The sale stands; the document stays open in the back office, which the log tells.
         ctx_.logs.Log(std::string("Erro ao baixar o documento na retaguarda: ") + e.what());

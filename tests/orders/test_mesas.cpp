@@ -94,6 +94,35 @@ TEST_F(MesasTeste, MesaComPedidoCanceladoViraCupomEAVendaLiberaAMesa) {
     EXPECT_EQ(servidor("select count(*) from r000003 where mesa = 12"), 1);
 }
 
+// A waiter's order for the table arrives while the table is being paid: the sale deletes only the orders
+// it sold, the table stays open with the new one, and the next sale of the table frees it.
+TEST_F(MesasTeste, PedidoChegadoDuranteOPagamentoFicaNaMesa) {
+    pedido(12, "000010", 2, 12.5);
+    Abrir();
+    const auto vender = [this] {
+        return mesas([](TfrmMesas &j) {
+            seleciona(j, 12);
+            QTest::keyClick(j.grid_venda, Qt::Key_F2);
+        });
+    };
+    ASSERT_TRUE(vender());
+    ASSERT_TRUE(s().cupom.Aberto());
+    pedido(12, "000012", 1, 20);
+    ASSERT_TRUE(confirmar()) << caixa.b.Log();
+    EXPECT_EQ(servidor("select count(*) from r000002 where cod_mesa = 12 and cod_produto = '000012'"), 1);
+    EXPECT_EQ(servidor("select count(*) from r000002 where cod_mesa = 12"), 1);
+    EXPECT_EQ(servidor("select count(*) from r000001 where codigo = 12"), 1) << "the table is still open";
+    EXPECT_EQ(servidor("select count(*) from r000003 where mesa = 12"), 0);
+
+    ASSERT_TRUE(vender());
+    ASSERT_TRUE(s().cupom.Aberto());
+    EXPECT_EQ(produtosNoCupom(), std::vector<std::string>{"CAFE 500G"});
+    ASSERT_TRUE(confirmar()) << caixa.b.Log();
+    EXPECT_EQ(servidor("select count(*) from r000002 where cod_mesa = 12"), 0);
+    EXPECT_EQ(servidor("select count(*) from r000001 where codigo = 12"), 0);
+    EXPECT_EQ(servidor("select count(*) from r000003 where mesa = 12"), 1);
+}
+
 TEST_F(MesasTeste, MesaSoComPedidosCanceladosCancelaOCupomELiberaAMesa) {
     pedido(14, "000012", 1, 20, 1);
     Abrir();
