@@ -73,7 +73,8 @@ void RegistraAbastecimento(sale::SaleSession &sessao, const Abastecimento &a) {
     i.ItemTamanho.clear();
     i.ItemCor.clear();
     sessao.cupom.NumAbastecimento = a.registro;
-    sessao.Registra_Item();
+    if (const std::string motivo = sessao.RegistraItemAbastecimento(); !motivo.empty())
+        throw std::runtime_error(motivo);
 }
 
 Afericao GravarAfericao(app::TContexto &ctx, platform::db::Conexao &local, platform::db::Conexao &posto,

@@ -42,7 +42,9 @@ std::set<int> AbastecimentosNoCupom(const sale::SaleSession &sessao);
 std::string MotivoRecusa(platform::db::Conexao &local, const Abastecimento &a);
 
 // Registers the delivery as an item of the session's open coupon: the product named as the fuel, the
-// litres the amount buys at the price per litre, the delivery's number with the item.
+// litres the amount buys at the price per litre, the delivery's number with the item. The delivery is
+// claimed in the concentrator first; throws with the reason when another till holds it or the printer
+// refused the item (the claim given back).
 void RegistraAbastecimento(sale::SaleSession &sessao, const Abastecimento &a);
 
 // A calibration recorded: its code and the rows written.

@@ -230,8 +230,8 @@ public:
     // current item (the data module's Item* variables); true when the item may be sold.
     bool Localizar_Produto(const std::string &referencia);
     // Adds the current item to the open coupon: printed line, grid lines, CUPOM_ITEM_TEMP row, totals. A
-    // printer error registers nothing.
-    void Registra_Item();
+    // printer error registers nothing (false).
+    bool Registra_Item();
     // The transaction of the item being entered: the lookup's reads and the item's row run in one, and
     // Registra_Item commits it right after the row is written, so the item is on disk before the next one
     // is read, at the cost of one commit. One left unused (product refused, quantity to edit) is rolled
@@ -535,6 +535,16 @@ public:
     // in the concentrator and in POSTO_ABASTECIMENTO, the panel's row dropped and the panel shown again
     // (a failure is logged; the sale stands).
     void BaixaAbastecimentosVendidos();
+    // A delivery in a till's coupon is claimed in the concentrator (ex 2): a conditional update that only
+    // one till wins, so no other till lists or sells it. "" when claimed, else why it cannot be sold.
+    std::string ReservaAbastecimento(int registro);
+    // The claim given back (ex 0 again): the item or the coupon was cancelled, or never registered.
+    void LiberaAbastecimento(int registro);
+    // The claims of the open coupon's live delivery items given back (the coupon is cancelled).
+    void LiberaAbastecimentosDoCupom();
+    // The current item (cupom.NumAbastecimento its delivery) claimed and registered; "" when it was, else
+    // why not (the claim is given back when the printer refuses the item).
+    std::string RegistraItemAbastecimento();
     // The fuel panel: its rows, the link to the concentrator and the screen's side of it.
     std::vector<LinhaBico> bicosPosto;
     std::vector<LinhaPosto> abastecimentosPosto;
