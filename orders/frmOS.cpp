@@ -313,10 +313,10 @@ void TfrmOS::Imprimir1Click() {
         }
         dados.servicos = ServicosOS(servidor, dados.ordem.codigo);
         dados.pecas = PecasOS(servidor, dados.ordem.codigo);
-        NumeroDAVImpressao(dados, [this] {
+        NumeroDAVImpressao(dados, [this, &servidor] {
             auto &local = sessao_.conexao();
             platform::db::Transaction t(local);
-            std::string numero = ProximoNumeroDAV(local);
+            std::string numero = ProximoNumeroDAV(local, servidor);
             t.commit();
             return numero;
         });

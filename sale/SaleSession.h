@@ -502,6 +502,16 @@ public:
     void CancelaItemImportado(int numero);
     // The order rows (r000002.codigo) of the table or comanda in the open coupon.
     std::vector<int> PedidosMesaImportados;
+    // The document handed over claimed in the back office before its coupon opens, by a conditional
+    // update that only one till wins: a pre-sale marked sold (situacao 2), a quote sold (tipo 10), a
+    // table's or comanda's head row marked in payment (cer "-2"). "" when claimed, else the operator's
+    // message.
+    std::string ReservaDocumento(TipoImportacao tipo);
+    // The claim given back: the coupon did not open, or a table's coupon was cancelled or left orders.
+    void LiberaDocumento(TipoImportacao tipo);
+    void LiberaReservaMesa();
+    // The head row's `cer` before this till marked the table in payment; empty when it holds no claim.
+    std::optional<std::string> CerMesaReservada;
     // The table's orders that the coupon sold deleted in the back office, and its head with them when no
     // order is left (one transaction): an order added while the table was being paid stays, and so does
     // the table. A freed table is listed in r000003 (a failure of that list is ignored).

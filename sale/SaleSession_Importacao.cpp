@@ -131,19 +131,27 @@ void SaleSession::ImportaDocumento(TipoImportacao tipo) {
     }
 
     try {
-        // 4. The coupon.
+        // 4. The document claimed (another till may have handed it over meanwhile), then the coupon.
+        if (const std::string motivo = ReservaDocumento(tipo); !motivo.empty()) {
+            dialogos().CaixaMensagem(motivo, "Atenção", platform::ui::InfoDialogo::Tipo::Aviso);
+            LimpaImportacao();
+            DesconectaBaseServidor();
+            return;
+        }
         Imprime_display(imp.mensagem, Cor::Branco);
         bool aberto = false;
         try {
             aberto = Abre_Venda();
         } catch (...) {
             bloqueio().Bloquear(false);
+            LiberaDocumento(tipo);
             LimpaImportacao();
             throw;
         }
         bloqueio().Bloquear(false);
         if (!aberto) {
             Imprime_display("ERRO AO ABRIR O CUPOM!", Cor::Vermelho);
+            LiberaDocumento(tipo);
             LimpaImportacao();
             return;
         }
@@ -179,11 +187,7 @@ void SaleSession::ImportaDocumento(TipoImportacao tipo) {
                 .bind(":ccf", v.CCF)
                 .bind(":numero", v.NumeroDAV)
                 .exec();
-            // A service order is closed when its sale is recorded; a quote is marked sold now.
-            if (tipo == TipoImportacao::Orcamento)
-                Query(BaseServidor(), "update c000074 set tipo = 10 where codigo = :codigo")
-                    .bind(":codigo", app::CompletaZeros(std::to_string(v.CodDAV), 6))
-                    .exec();
+            // A service order is closed when its sale is recorded; a quote was marked sold by its claim.
             FecharCupom1Click();
             break;
         case TipoImportacao::Mesa:
@@ -209,6 +213,96 @@ void SaleSession::ImportaDocumento(TipoImportacao tipo) {
     }
     // 7.
     DesconectaBaseServidor();
+}
+
+std::string SaleSession::ReservaDocumento(TipoImportacao tipo) {
+    auto &v = modulo();
+    auto &servidor = BaseServidor();
+    const auto condicional = [&](const char *sql, int codigo) {
+        Query q(servidor, sql);
+        q.bind(":codigo", app::CompletaZeros(std::to_string(codigo), 6)).exec();
+        return q.linhasAfetadas() == 1;
+    };
+    switch (tipo) {
+    case TipoImportacao::PreVenda:
+        if (condicional("update c000074 set situacao = 2 where codigo = :codigo and situacao = 1",
+                        v.VendedorPreVenda))
+            return {};
+        return "Pré-venda já finalizada!";
+    case TipoImportacao::Orcamento:
+        if (condicional("update c000074 set tipo = 10 where codigo = :codigo and tipo = 9", v.CodDAV))
+            return {};
+        return "Orçamento já importado em outro caixa!";
+    case TipoImportacao::OrdemServico:
+        return {};
+    case TipoImportacao::Mesa:
+    case TipoImportacao::Comanda:
+        break;
+    }
+    const int mesa = v.NumeroMesa;
+    const std::string recusa = std::string(tipo == TipoImportacao::Mesa ? "Mesa " : "Comanda ") +
+                               std::to_string(mesa) + " já está em pagamento em outro caixa!";
+    try {
+        Transaction t(servidor);
+        Query cabeca(servidor,
+                     platform::db::ComBloqueio(servidor, "select cer from r000001 where codigo = :mesa"));
+        cabeca.bind(":mesa", mesa).exec();
+        std::string anterior;
+        if (cabeca.next()) {
+            anterior = cabeca.texto("cer");
+            Query marca(servidor, "update r000001 set cer = '-2' where codigo = :mesa and (cer is null or "
+                                  "cer <> '-2')");
+            marca.bind(":mesa", mesa).exec();
+            if (marca.linhasAfetadas() != 1)
+                return recusa;
+        } else {
+            // A comanda without a head row: the row made now, its key lets one till alone make it.
+            Query(servidor, "insert into r000001 (codigo, cer) values (:mesa, '-2')")
+                .bind(":mesa", mesa)
+                .exec();
+        }
+        t.commit();
+        CerMesaReservada = anterior;
+        return {};
+    } catch (const platform::db::EBancoDados &e) {
+        ctx_.logs.Log("Erro ao reservar a mesa " + std::to_string(mesa) + ": " + e.what());
+        return recusa;
+    }
+}
+
+void SaleSession::LiberaDocumento(TipoImportacao tipo) {
+    auto &v = modulo();
+    try {
+        auto &servidor = BaseServidor();
+        if (tipo == TipoImportacao::PreVenda)
+            Query(servidor, "update c000074 set situacao = 1 where codigo = :codigo and situacao = 2")
+                .bind(":codigo", app::CompletaZeros(std::to_string(v.VendedorPreVenda), 6))
+                .exec();
+        else if (tipo == TipoImportacao::Orcamento)
+            Query(servidor, "update c000074 set tipo = 9 where codigo = :codigo and tipo = 10")
+                .bind(":codigo", app::CompletaZeros(std::to_string(v.CodDAV), 6))
+                .exec();
+    } catch (const std::exception &e) {
+        ctx_.logs.Log(std::string("Erro ao liberar o documento na retaguarda: ") + e.what());
+    }
+    if (tipo == TipoImportacao::Mesa || tipo == TipoImportacao::Comanda)
+        LiberaReservaMesa();
+}
+
+void SaleSession::LiberaReservaMesa() {
+    if (!CerMesaReservada)
+        return;
+    const std::string anterior = *CerMesaReservada;
+    CerMesaReservada.reset();
+    try {
+        auto &servidor = BaseServidor();
+        Query(servidor, "update r000001 set cer = :cer where codigo = :mesa and cer = '-2'")
+            .bind(":cer", anterior)
+            .bind(":mesa", modulo().NumeroMesa)
+            .exec();
+    } catch (const std::exception &e) {
+        ctx_.logs.Log("Erro ao liberar a mesa " + std::to_string(modulo().NumeroMesa) + ": " + e.what());
+    }
 }
 
 void SaleSession::RegistraItemImportado(const ItemImportado &it, bool comAjustes) {
@@ -263,8 +357,11 @@ void SaleSession::LiberaMesa(int mesa, const std::vector<int> &pedidos) {
         }
         t.commit();
     }
-    if (!livre)
+    if (!livre) {
+        LiberaReservaMesa(); // orders added meanwhile: the table stays open for any till
         return;
+    }
+    CerMesaReservada.reset();
     try {
         Query(servidor, "insert into r000003 (mesa) values (:mesa)").bind(":mesa", mesa).exec();
     } catch (const std::exception &) {

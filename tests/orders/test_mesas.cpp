@@ -123,6 +123,53 @@ TEST_F(MesasTeste, PedidoChegadoDuranteOPagamentoFicaNaMesa) {
     EXPECT_EQ(servidor("select count(*) from r000003 where mesa = 12"), 1);
 }
 
+// Two tills on one back office: a pre-sale, quote or table handed over on one till is claimed there; the
+// other till's hand-over is refused with a message until the claim is given back.
+TEST_F(MesasTeste, DocumentoEntregueEmUmCaixaERecusadoNoOutro) {
+    pedido(12, "000010", 2, 12.5);
+    documento("000013", "000123", 1, {{"000010", 1, 10}});
+    documento("000014", "000123", 9, {{"000011", 1, 5}});
+    test::ModuloTeste outro;
+    outro.caixa.b.modulo().Conexao_server =
+        std::make_unique<platform::db::Conexao>(bancos_->Parametros(BancosRetaguarda::kRetaguarda));
+    Abrir();
+    for (auto *m : {&outro.caixa.b.v(), &v()}) {
+        m->VendedorPreVenda = 13;
+        m->CodDAV = 14;
+        m->NumeroMesa = 12;
+    }
+    using sale::TipoImportacao;
+    struct Caso {
+        TipoImportacao tipo;
+        const char *recusa;
+    };
+    const Caso casos[] = {{TipoImportacao::PreVenda, "Pré-venda já finalizada!"},
+                          {TipoImportacao::Orcamento, "Orçamento já importado em outro caixa!"},
+                          {TipoImportacao::Mesa, "Mesa 12 já está em pagamento em outro caixa!"},
+                          {TipoImportacao::Comanda, "Comanda 12 já está em pagamento em outro caixa!"}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.recusa);
+        EXPECT_EQ(outro.sessao->ReservaDocumento(c.tipo), "");
+        EXPECT_EQ(s().ReservaDocumento(c.tipo), c.recusa);
+        outro.sessao->LiberaDocumento(c.tipo);
+        EXPECT_EQ(s().ReservaDocumento(c.tipo), "");
+        s().LiberaDocumento(c.tipo);
+    }
+    EXPECT_EQ(servidor("select situacao from c000074 where codigo = '000013'"), 1);
+    EXPECT_EQ(servidor("select tipo from c000074 where codigo = '000014'"), 9);
+
+    // At the sale screen: the table held by the other till opens no coupon here.
+    ASSERT_EQ(outro.sessao->ReservaDocumento(TipoImportacao::Mesa), "");
+    ASSERT_TRUE(mesas([](TfrmMesas &j) {
+        seleciona(j, 12);
+        QTest::keyClick(j.grid_venda, Qt::Key_F2);
+    }));
+    EXPECT_TRUE(viu("Mesa 12 já está em pagamento em outro caixa!"));
+    EXPECT_FALSE(s().cupom.Aberto());
+    EXPECT_FALSE(v().VendaMesa);
+    EXPECT_EQ(servidor("select count(*) from r000002 where cod_mesa = 12"), 1);
+}
+
 TEST_F(MesasTeste, MesaSoComPedidosCanceladosCancelaOCupomELiberaAMesa) {
     pedido(14, "000012", 1, 20, 1);
     Abrir();

@@ -225,6 +225,22 @@ TEST_F(ImportacaoTeste, OrcamentosPorNumeroPorClienteENumeroDAVNuncaRepetido) {
     EXPECT_EQ(caixa.n("select OS from SEQUENCIA"), 3);
 }
 
+// Tills sharing a back office draw their DAV numbers from its sequence: never the same number, and the
+// first one follows the numbers already given.
+TEST_F(ImportacaoTeste, NumerosDAVDeDoisCaixasNaoSeRepetem) {
+    documento("000013", "000123", 9, {{"000010", 1, 10}}, "2026-12-14", "9000000041");
+    test::ModuloTeste outro;
+    auto &servidor = bancos_->retaguarda();
+    std::vector<std::string> numeros;
+    for (int i = 0; i < 2; ++i) {
+        numeros.push_back(NovoDAV(*caixa.b.contexto, servidor, "ORÇAMENTO", 10));
+        numeros.push_back(NovoDAV(*outro.caixa.b.contexto, servidor, "OS", 20));
+    }
+    EXPECT_EQ(numeros, (std::vector<std::string>{"9000000042", "9000000043", "9000000044", "9000000045"}));
+    EXPECT_EQ(caixa.n("select count(*) from DAV"), 2);
+    EXPECT_EQ(outro.caixa.n("select count(*) from DAV"), 2);
+}
+
 TEST_F(ImportacaoTeste, OrcamentoViraCupomSemTocarNaOrdemDeServicoEVoltaSeCancelado) {
     documento("000013", "000123", 9, {{"000010", 1, 10}, {"000011", 2, 5}}, "2026-12-14", "9000000041");
     documento("000014", "000123", 9, {{"000012", 1, 20}}, "2026-12-14", "9000000042");
