@@ -496,8 +496,12 @@ public:
     std::string MesaConsumida;
     // The common import steps: checks, connection, chooser window, coupon, items, the document's own steps.
     void ImportaDocumento(TipoImportacao tipo);
-    // One imported item as the current item, registered (a table's or comanda's without adjustments).
-    void RegistraItemImportado(const ItemImportado &item, bool comAjustes);
+    // One imported item as the current item, registered (a table's or comanda's without adjustments);
+    // false when the printer refused it.
+    bool RegistraItemImportado(const ItemImportado &item, bool comAjustes);
+    // An item that could not be registered stops the import: the coupon stays open with what it has,
+    // the document is given back open in the back office (never closed as sold), the operator is told.
+    void InterrompeImportacao(TipoImportacao tipo, const ItemImportado &item, const std::string &erro);
     // Cancels the registered item of that number (a cancelled order of a table or comanda).
     void CancelaItemImportado(int numero);
     // The order rows (r000002.codigo) of the table or comanda in the open coupon.

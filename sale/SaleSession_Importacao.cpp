@@ -166,7 +166,18 @@ void SaleSession::ImportaDocumento(TipoImportacao tipo) {
                     PedidosMesaImportados.push_back(it.pedido);
         int numero = 0;
         for (const ItemImportado &it : itens) {
-            RegistraItemImportado(it, !consumo);
+            std::string erro;
+            try {
+                if (!RegistraItemImportado(it, !consumo))
+                    erro = TextoDisplay;
+            } catch (const std::exception &e) {
+                erro = e.what();
+            }
+            if (!erro.empty()) {
+                InterrompeImportacao(tipo, it, erro);
+                DesconectaBaseServidor();
+                return;
+            }
             ++numero;
             if (consumo && it.cancelado != 0)
                 CancelaItemImportado(numero);
@@ -305,7 +316,18 @@ void SaleSession::LiberaReservaMesa() {
     }
 }
 
-void SaleSession::RegistraItemImportado(const ItemImportado &it, bool comAjustes) {
+void SaleSession::InterrompeImportacao(TipoImportacao tipo, const ItemImportado &it,
+                                       const std::string &erro) {
+    ctx_.logs.Log("Importação interrompida no item " + it.produto + ": " + erro);
+    LiberaDocumento(tipo);
+    LimpaImportacao();
+    dialogos().CaixaMensagem("Item não registrado: " + it.produto + "\rMensagem: " + erro +
+                                 "\rA importação foi interrompida: o cupom fica com os itens já registrados "
+                                 "e o documento continua aberto na retaguarda.",
+                             "Atenção", platform::ui::InfoDialogo::Tipo::Aviso);
+}
+
+bool SaleSession::RegistraItemImportado(const ItemImportado &it, bool comAjustes) {
     auto &v = modulo();
     item.Limpar();
     v.ItemDescricao = it.produto;
@@ -321,8 +343,9 @@ void SaleSession::RegistraItemImportado(const ItemImportado &it, bool comAjustes
     v.ItemAcrescimo = comAjustes ? it.acrescimo : 0;
     v.ItemTamanho.clear();
     v.ItemCor.clear();
-    Registra_Item();
+    const bool registrado = Registra_Item();
     tela().Repintar();
+    return registrado;
 }
 
 void SaleSession::CancelaItemImportado(int numero) {

@@ -170,6 +170,26 @@ TEST_F(MesasTeste, DocumentoEntregueEmUmCaixaERecusadoNoOutro) {
     EXPECT_EQ(servidor("select count(*) from r000002 where cod_mesa = 12"), 1);
 }
 
+// An order the printer refuses stops the table's import: the table keeps every order and stays open.
+TEST_F(MesasTeste, PedidoRecusadoPelaImpressoraDeixaAMesaInteira) {
+    pedido(12, "000010", 2, 12.5);
+    pedido(12, "000011", 1, 8);
+    Abrir();
+    st.impressora->recusaItem = "FEIJAO 1KG";
+    ASSERT_TRUE(mesas([](TfrmMesas &j) {
+        seleciona(j, 12);
+        QTest::keyClick(j.grid_venda, Qt::Key_F2);
+    }));
+    ASSERT_TRUE(s().cupom.Aberto());
+    EXPECT_EQ(produtosNoCupom(), std::vector<std::string>{"ARROZ 5KG"});
+    EXPECT_FALSE(v().VendaMesa);
+    tecla(Qt::Key_F3);
+    ASSERT_TRUE(confirmar()) << caixa.b.Log();
+    EXPECT_EQ(servidor("select count(*) from r000002 where cod_mesa = 12"), 2);
+    EXPECT_EQ(servidor("select count(*) from r000001 where codigo = 12 and cer = '-2'"), 0);
+    EXPECT_EQ(servidor("select count(*) from r000001 where codigo = 12"), 1);
+}
+
 TEST_F(MesasTeste, MesaSoComPedidosCanceladosCancelaOCupomELiberaAMesa) {
     pedido(14, "000012", 1, 20, 1);
     Abrir();
