@@ -559,6 +559,12 @@ public:
     // The current item (cupom.NumAbastecimento its delivery) claimed and registered; "" when it was, else
     // why not (the claim is given back when the printer refuses the item).
     std::string RegistraItemAbastecimento();
+    // A delivery sold (or calibrated) kept as such in POSTO_ABASTECIMENTO (SITUACAO 2) until the
+    // concentrator marks it, inside the caller's transaction when there is one.
+    static void GuardaBaixaAbastecimento(platform::db::Conexao &local, int registro);
+    // The deliveries of recorded sales that the concentrator has not marked yet (POSTO_ABASTECIMENTO
+    // SITUACAO 2, never offered for sale) marked now; those it still cannot reach wait for the next try.
+    void RetentaBaixasAbastecimento();
     // The fuel panel: its rows, the link to the concentrator and the screen's side of it.
     std::vector<LinhaBico> bicosPosto;
     std::vector<LinhaPosto> abastecimentosPosto;

@@ -201,6 +201,7 @@ void SaleSession::timer_abastecimentoTimer() {
         }
         return;
     }
+    RetentaBaixasAbastecimento();
     EnviaComando("(&A)", 1000);
 }
 
@@ -345,29 +346,25 @@ void SaleSession::BaixaAbastecimentosVendidos() {
     auto &v = modulo();
     if (!v.HabPosto)
         return;
-    auto *posto = dados().conexao_posto.get();
-    for (const auto &l : grid.Linhas()) {
-        if (l.Tipo != kLinhaItem || l.Cancelado != 0 || l.Abastecimento <= 0)
-            continue;
+    std::vector<int> vendidos;
+    for (const auto &l : grid.Linhas())
+        if (l.Tipo == kLinhaItem && l.Cancelado == 0 && l.Abastecimento > 0)
+            vendidos.push_back(l.Abastecimento);
+    // Kept first as sold and waiting for the concentrator's mark: one it cannot take now is marked by
+    // the deliveries timer later, and never offered for sale meanwhile.
+    for (int registro : vendidos) {
         try {
-            if (!posto)
-                throw platform::db::EBancoDados("Base do posto não configurada.");
-            posto->Abrir();
-            Query(*posto, "update abastecimentos set ex=1 where registro=:reg")
-                .bind(":reg", l.Abastecimento)
-                .exec();
-            Query(conexao(), "update POSTO_ABASTECIMENTO set SITUACAO = 1 where REGISTRO = :reg")
-                .bind(":reg", l.Abastecimento)
-                .exec();
+            GuardaBaixaAbastecimento(conexao(), registro);
         } catch (const std::exception &e) {
-            ctx_.logs.Log("Erro ao baixar o abastecimento " + std::to_string(l.Abastecimento) + ": " +
-                          e.what());
+            ctx_.logs.Log("Erro ao baixar o abastecimento " + std::to_string(registro) + ": " + e.what());
         }
     }
+    RetentaBaixasAbastecimento();
     if (v.RegistroAbastecimento > 0) {
         tela().Timer("timer_abastecimento", false);
         try {
-            Query(conexao(), "update posto_abastecimento set situacao = 1 where codigo = :codigo")
+            Query(conexao(),
+                  "update posto_abastecimento set situacao = 1 where codigo = :codigo and situacao = 0")
                 .bind(":codigo", v.RegistroAbastecimento)
                 .exec();
         } catch (const std::exception &e) {
@@ -388,6 +385,21 @@ void SaleSession::BaixaAbastecimentosVendidos() {
 }
 
 // --- Claims on the concentrator --------------------------------------------------------------------------
+
+void SaleSession::GuardaBaixaAbastecimento(platform::db::Conexao &local, int registro) {
+    platform::db::TransacaoUnidade t(local);
+    Query atualiza(local, "update POSTO_ABASTECIMENTO set SITUACAO = 2 where REGISTRO = :reg");
+    atualiza.bind(":reg", registro).exec();
+    if (atualiza.linhasAfetadas() == 0) {
+        Query m(local, "select max(CODIGO) as C from POSTO_ABASTECIMENTO");
+        m.exec();
+        Query(local, "insert into POSTO_ABASTECIMENTO (CODIGO, REGISTRO, SITUACAO) values (:C, :reg, 2)")
+            .bind(":C", (m.next() ? m.inteiro("C") : 0) + 1)
+            .bind(":reg", registro)
+            .exec();
+    }
+    t.commit();
+}
 
 std::string SaleSession::ReservaAbastecimento(int registro) {
     const std::string nome = "Abastecimento " + std::to_string(registro);
@@ -445,6 +457,36 @@ std::string SaleSession::RegistraItemAbastecimento() {
     LiberaAbastecimento(registro);
     cupom.NumAbastecimento = 0;
     return "Abastecimento " + std::to_string(registro) + " não registrado: a impressora recusou o item.";
+}
+
+void SaleSession::RetentaBaixasAbastecimento() {
+    std::vector<int> pendentes;
+    try {
+        Query q(conexao(), "select REGISTRO from POSTO_ABASTECIMENTO where SITUACAO = 2 order by CODIGO");
+        q.exec();
+        while (q.next())
+            pendentes.push_back(static_cast<int>(q.inteiro("REGISTRO")));
+    } catch (const std::exception &e) {
+        ctx_.logs.Log(std::string("Erro ao ler os abastecimentos a baixar: ") + e.what());
+        return;
+    }
+    auto *posto = dados().conexao_posto.get();
+    for (int registro : pendentes) {
+        try {
+            if (!posto)
+                throw platform::db::EBancoDados("Base do posto não configurada.");
+            posto->Abrir();
+            Query(*posto, "update abastecimentos set ex = 1 where registro = :reg")
+                .bind(":reg", registro)
+                .exec();
+            Query(conexao(), "update POSTO_ABASTECIMENTO set SITUACAO = 1 where REGISTRO = :reg")
+                .bind(":reg", registro)
+                .exec();
+        } catch (const std::exception &e) {
+            ctx_.logs.Log("Erro ao baixar o abastecimento " + std::to_string(registro) + ": " + e.what());
+            return; // the concentrator is out of reach: the others wait for the next try too
+        }
+    }
 }
 
 } // namespace zv::sale
