@@ -220,6 +220,32 @@ TEST_F(AbastecimentosTeste, F9ComSupervisorGravaAAfericaoInteira) {
     EXPECT_EQ(j->grid_abast->rowCount(), 0);
 }
 
+// The concentrator refuses the mark after the calibration's local commit: the calibration stands whole,
+// the delivery is offered nowhere, and it is marked at the next try.
+TEST_F(AbastecimentosTeste, F9ComMarcaRecusadaGuardaAAfericaoEMarcaDepois) {
+    test::InserirAbastecimento(bancos_->posto(), {.registro = 7, .canal = "0C", .total_r = 50, .ppu = 5});
+    ASSERT_TRUE(
+        bancos_->Sql("CREATE TRIGGER f_auto.sem_baixa BEFORE UPDATE ON f_auto.abastecimentos FOR EACH "
+                     "ROW BEGIN IF NEW.ex = 1 THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = "
+                     "'concentrador ocupado'; END IF; END"));
+    auto j = Janela();
+    QTest::keyClick(j.get(), Qt::Key_F9);
+    EXPECT_EQ(mensagens().back(), "Aferição concluída com sucesso!");
+    auto &c = t->caixa;
+    EXPECT_EQ(c.n("SELECT COUNT(*) FROM NAO_FISCAL"), 1);
+    EXPECT_EQ(c.n("SELECT COUNT(*) FROM CUPOM_FORMA"), 1);
+    EXPECT_EQ(c.n("SELECT AFERICAO FROM SEQUENCIA"), 5);
+    EXPECT_EQ(c.n("SELECT SITUACAO FROM POSTO_ABASTECIMENTO WHERE REGISTRO = 7"), 2);
+    EXPECT_EQ(ex(7), 2);
+    EXPECT_TRUE(pendentes().empty());
+    EXPECT_EQ(j->grid_abast->rowCount(), 0);
+
+    ASSERT_TRUE(bancos_->Sql("DROP TRIGGER f_auto.sem_baixa"));
+    t->sessao->RetentaBaixasAbastecimento();
+    EXPECT_EQ(ex(7), 1);
+    EXPECT_EQ(c.n("SELECT SITUACAO FROM POSTO_ABASTECIMENTO WHERE REGISTRO = 7"), 1);
+}
+
 TEST_F(AbastecimentosTeste, F9SemSupervisorSemSelecaoOuSemConcentradorNaoGravaNada) {
     test::InserirAbastecimento(bancos_->posto(), {.registro = 7, .canal = "0C", .total_r = 50, .ppu = 5});
     auto j = Janela();
