@@ -230,6 +230,32 @@ void TModuloComandos::afastar(const std::string &caminho, platform::os::TipoEntr
                                 platform::os::DescricaoEntrada(tipo) + ", não um arquivo comum" + destino);
 }
 
+NoXml TModuloComandos::LerXmlArquivo(const std::string &caminho, const std::string &conteudo) {
+    try {
+        return LerXmlTexto(conteudo);
+    } catch (const EModulo &e) {
+        afastarComando(caminho, e.what());
+        throw;
+    }
+}
+
+void TModuloComandos::afastarComando(const std::string &caminho, const std::string &motivo) {
+    const std::string nome = fs::path(caminho).filename().string();
+    const std::string pasta = juntar(PastaModulo(), kPastaAfastados);
+    std::string destino;
+    try {
+        platform::os::AfastarEntrada(caminho, pasta);
+        destino = "movido para " + pasta;
+    } catch (const std::exception &e) {
+        // Not moved: removed, so that it cannot hold the queue.
+        std::error_code erro;
+        fs::remove(caminho, erro);
+        destino = "não foi possível movê-lo (" + std::string(e.what()) + "), apagado";
+    }
+    sessao_.contexto().logs.Log("Erro operacional -1: Arquivo do módulo afastado: " + nome + " (" + motivo +
+                                "); " + destino);
+}
+
 std::optional<std::string> TModuloComandos::LerArquivoEntregue(const std::string &caminho) {
     const Arquivo a = lerEntregue(caminho, afastarDoModulo());
     if (!a.existe)
@@ -297,6 +323,16 @@ void TModuloComandos::tmrModuloTimer() {
         }
         if (tipo == "-1") {
             logs.Log("Erro operacional -1: " + texto);
+            // A file that cannot be read as a command never will be: answered and set aside, so the
+            // commands after it go on.
+            if (lido.existe) {
+                try {
+                    RespondeModulo(-1, "ERRO", texto, id);
+                } catch (const std::exception &e) {
+                    logs.Log(std::string("Erro ao gerar Erro(kkk): ") + e.what());
+                }
+                afastarComando(arquivo, texto);
+            }
             timerModulo(true);
             return;
         }
@@ -475,7 +511,7 @@ void TModuloComandos::batido(const std::string &id) {
         return;
     if (a.emUso)
         throw EModulo("Arquivo em uso: PED" + id + ".xml");
-    const NoXml doc = LerXmlTexto(a.conteudo);
+    const NoXml doc = LerXmlArquivo(arquivo, a.conteudo);
     if (doc.filhos.empty())
         throw EModulo("Node do batido não encontrada.");
     const NoXml &bebida = doc.filhos.front();
@@ -523,7 +559,7 @@ void TModuloComandos::novoCliente(const std::string &id) {
         return;
     if (a.emUso)
         throw EModulo("Arquivo em uso: CLI.xml");
-    const NoXml doc = LerXmlTexto(a.conteudo);
+    const NoXml doc = LerXmlArquivo(arquivo, a.conteudo);
     const auto texto = [&doc](const char *nome) {
         const NoXml *f = doc.Filho(nome);
         return f ? f->texto : std::string();
@@ -636,7 +672,7 @@ void TModuloComandos::movimentosEstoque() {
         return;
     if (a.emUso)
         throw EModulo("Arquivo em uso: MOVESTQ.xml");
-    const NoXml doc = LerXmlTexto(a.conteudo);
+    const NoXml doc = LerXmlArquivo(arquivo, a.conteudo);
     for (const auto &movimento : doc.filhos) {
         if (movimento.filhos.size() < 2)
             throw EModulo("Movimento de estoque incompleto: " + movimento.nome);
