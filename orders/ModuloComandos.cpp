@@ -14,7 +14,6 @@
 
 #include <QByteArray>
 #include <QDir>
-#include <QSaveFile>
 #include <QXmlStreamWriter>
 
 #include <algorithm>
@@ -394,10 +393,14 @@ void TModuloComandos::RespondeModulo(int tipo, const std::string &resposta, cons
         xml.append('\n');
     xml.append(corpo);
     xml.append('\n');
-    // Written aside and renamed: the order program never reads half an answer.
-    QSaveFile f(QString::fromStdString(juntar(PastaComandos(), "RESPOSTA" + id + ".xml")));
-    if (!f.open(QIODevice::WriteOnly) || f.write(xml) != xml.size() || !f.commit())
-        throw EModulo("Não foi possível gravar a resposta: " + f.errorString().toStdString());
+    // Written aside and renamed: the order program never reads half an answer, and a link planted under
+    // the answer's name is replaced, never written through.
+    try {
+        platform::os::GravarArquivoComum(juntar(PastaComandos(), "RESPOSTA" + id + ".xml"),
+                                         xml.toStdString());
+    } catch (const std::exception &e) {
+        throw EModulo(std::string("Não foi possível gravar a resposta: ") + e.what());
+    }
 }
 
 std::string TModuloComandos::executar(const std::string &tipo, const std::string &texto,
