@@ -47,12 +47,15 @@ void ImpressaoRelatorio::Imprimir(const std::string &modelo, const Variaveis &va
 
 namespace {
 
+constexpr const char *kArquivoGrande = "Arquivo XML maior que o permitido.";
+
 // A file of the order program: opened only when it is a regular file (never through a link, a pipe or
 // a device is never opened), size bounded. `emUso` when its writer still holds it; `tipo` tells what
 // stands under the name when it is not a regular file.
 struct Arquivo {
     bool existe = false;
     bool emUso = false;
+    bool grande = false; // over kTamanhoMaximoXml: not read
     platform::os::TipoEntrada tipo = platform::os::TipoEntrada::Ausente;
     std::string conteudo;
 };
@@ -69,8 +72,10 @@ Arquivo lerArquivo(const std::string &caminho) {
         a.emUso = true;
         return a;
     }
-    if (f.Tamanho() > kTamanhoMaximoXml)
-        throw EModulo("Arquivo XML maior que o permitido.");
+    if (f.Tamanho() > kTamanhoMaximoXml) {
+        a.grande = true;
+        return a;
+    }
     a.conteudo.resize(static_cast<size_t>(f.Tamanho()));
     size_t lidos = 0;
     while (lidos < a.conteudo.size()) {
@@ -87,6 +92,11 @@ Arquivo lerArquivo(const std::string &caminho) {
 Arquivo lerEntregue(const std::string &caminho,
                     const std::function<void(const std::string &, platform::os::TipoEntrada)> &afastar) {
     Arquivo a = lerArquivo(caminho);
+    if (a.grande) {
+        // A regular file too large to read: set aside all the same, never read.
+        afastar(caminho, a.tipo);
+        throw EModulo(kArquivoGrande);
+    }
     if (a.existe || a.tipo == platform::os::TipoEntrada::Ausente)
         return a;
     afastar(caminho, a.tipo);
@@ -206,7 +216,10 @@ std::optional<TModuloComandos::Comando> TModuloComandos::proximoComando() {
 
 std::function<void(const std::string &, platform::os::TipoEntrada)> TModuloComandos::afastarDoModulo() {
     return [this](const std::string &caminho, platform::os::TipoEntrada tipo) {
-        afastar(caminho, tipo, "Arquivo do módulo recusado: ");
+        if (tipo == platform::os::TipoEntrada::Comum)
+            afastarComando(caminho, kArquivoGrande);
+        else
+            afastar(caminho, tipo, "Arquivo do módulo recusado: ");
     };
 }
 
@@ -295,6 +308,8 @@ void TModuloComandos::tmrModuloTimer() {
         timerModulo(false);
         if (!lido.existe) {
             texto = "Arquivo desapereceu.";
+        } else if (lido.grande) {
+            texto = kArquivoGrande;
         } else {
             NoXml doc;
             bool carregado = false;
@@ -358,6 +373,11 @@ void TModuloComandos::tmrModuloTimer() {
         } catch (const std::exception &e2) {
             logs.Log(std::string("Erro ao gerar Erro(kkk): ") + e2.what());
         }
+        // A command that failed this way (a tipo that is no number) would fail at every tick and hold
+        // the queue: set aside.
+        std::error_code erro;
+        if (!arquivo.empty() && fs::is_regular_file(fs::symlink_status(arquivo, erro)))
+            afastarComando(arquivo, e.what());
     }
 }
 

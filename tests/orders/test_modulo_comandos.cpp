@@ -351,6 +351,45 @@ TEST(ModuloProtocolo, ArquivoIlegivelERespondidoEAfastado) {
         << log;
 }
 
+// A command file over the size limit, or one whose failure cannot even be answered (a tipo that is no
+// number), is set aside at once: the commands after it run at the next ticks, and it is logged once.
+TEST(ModuloProtocolo, ComandoGrandeOuSemRespostaNaoPrendeAFila) {
+    const std::string grande =
+        "<ZORVANA><tipo>16</tipo><texto>" + std::string(kTamanhoMaximoXml, ' ') + "</texto></ZORVANA>";
+    struct Caso {
+        std::string conteudo;
+        const char *resposta, *log;
+    };
+    const Caso casos[] = {
+        {grande, "-1|ERRO|Arquivo XML maior que o permitido.",
+         "Arquivo do módulo afastado: COMANDO5.xml (Arquivo XML maior que o permitido.)"},
+        {"<ZORVANA><tipo>abc</tipo><texto/></ZORVANA>", "<sem resposta>",
+         "Arquivo do módulo afastado: COMANDO5.xml ('abc' não é um valor inteiro válido"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.log);
+        ModuloTeste t;
+        entregar(t.pasta(), "COMANDO5.xml", c.conteudo);
+        t.Escrever("1", "16");
+        t.Tick();
+        EXPECT_EQ(t.Resposta("5"), c.resposta);
+        EXPECT_NE(t.Log().find(c.log), std::string::npos) << t.Log();
+        EXPECT_TRUE(t.Existe(t.pastaModulo() + "/errors/COMANDO5.xml"));
+        t.Tick();
+        EXPECT_EQ(t.Resposta("1"), "16|OK|");
+        const auto antes = t.Log().size();
+        t.Tick();
+        EXPECT_EQ(t.Log().size(), antes) << "nothing left to read";
+    }
+    // A customer file over the limit: the command answers "ERRO" and the file is set aside.
+    ModuloTeste t;
+    entregar(t.pastaModulo(), "CLI.xml",
+             "<ZORVANA><nome>" + std::string(kTamanhoMaximoXml, 'A') + "</nome></ZORVANA>");
+    EXPECT_EQ(t.Comando("2", "6"), "6|ERRO|Arquivo XML maior que o permitido.");
+    EXPECT_FALSE(t.Existe(t.pastaModulo() + "/CLI.xml"));
+    EXPECT_TRUE(t.Existe(t.pastaModulo() + "/errors/CLI.xml"));
+}
+
 // The order program's other files read as XML: the protocol's few levels, never a file nested deeper.
 TEST(ModuloProtocolo, XmlAninhadoDemaisERecusado) {
     EXPECT_EQ(
