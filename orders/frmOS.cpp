@@ -69,7 +69,8 @@ QTableWidgetItem *texto(const QString &t) {
 } // namespace
 
 TfrmOS::TfrmOS(sale::SaleSession &sessao, QWidget *pai)
-    : QDialog(pai), Relatorio(RelatorioGerencialECF(sessao.contexto().ECF)), sessao_(sessao) {
+    : QDialog(pai), Relatorio(RelatorioGerencialECF(sessao.contexto().ECF, app::MarcaECF(sessao.contexto()))),
+      sessao_(sessao) {
     setObjectName(QStringLiteral("frmOS"));
     setWindowTitle(QStringLiteral("Ordens de Serviço"));
     move(0, 0);
