@@ -140,6 +140,9 @@ void SaleSession::Cancela_cupom_aberto() {
     };
     // The coupon is over: its flags, the imports it came from and the screen.
     auto encerrar = [&] {
+        LiberaAbastecimentosDoCupom();
+        if (v.VendaMesa || v.VendaComanda)
+            LiberaReservaMesa();
         cupom.ZerarFlags();
         v.VendaPreVenda = v.VendaDAV = v.VendaAbastecimento = v.VendaMesa = v.VendaComanda = false;
         pagamentos.Limpar();
