@@ -84,6 +84,9 @@ void SaleSession::CancelarCupom1Click() {
 void SaleSession::Cancela_cupom_aberto() {
     auto &v = modulo();
     auto &p = principal();
+    // A cancelled coupon keeps no card charged.
+    if (!CancelaCartoesDoCupom())
+        return;
     const std::string chave = app::CodigoCupom(ctx_);
     Imprime_display("Aguarde! Cancelando cupom " + v.COO + "!", Cor::Amarelo);
 
@@ -141,6 +144,9 @@ void SaleSession::Cancela_cupom_aberto() {
     };
     // The coupon is over: its flags, the imports it came from and the screen.
     auto encerrar = [&] {
+        LiberaAbastecimentosDoCupom();
+        if (v.VendaMesa || v.VendaComanda)
+            LiberaReservaMesa();
         cupom.ZerarFlags();
         v.VendaPreVenda = v.VendaDAV = v.VendaAbastecimento = v.VendaMesa = v.VendaComanda = false;
         pagamentos.Limpar();

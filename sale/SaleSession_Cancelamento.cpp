@@ -321,6 +321,7 @@ void SaleSession::Cancela_Item(const std::string &sItem) {
 
     const int linha = LinhaSelecionada;
     const SaleLine &l = grid.Linha(linha);
+    const int abastecimento = l.Tipo == kLinhaItem && l.Cancelado == 0 ? l.Abastecimento : 0;
     v.ItemCodigo = QString::fromStdString(l.Codigo).toInt();
     v.ItemDescricao = l.Produto;
     v.ItemQtde = l.Qtde;
@@ -372,6 +373,10 @@ void SaleSession::Cancela_Item(const std::string &sItem) {
         telaCancelamento->SelecionarLinha(LinhaSelecionada);
     tela().Focar("grid");
     CupomAlterado();
+
+    // A cancelled delivery item gives the delivery back to every till.
+    if (abastecimento > 0)
+        LiberaAbastecimento(abastecimento);
 
     AtualizaTotais();
     Imprime_display("ITEM " + numero4 + " CANCELADO!", Cor::Branco);
