@@ -13,6 +13,7 @@
 #include "app/frmMsg_Operador.h"
 #include "app/frmPrincipal.h"
 #include "platform/os/Paths.h"
+#include "platform/ui/GuardaJanelas.h"
 #include "platform/ui/PlataformaUi.h"
 #include "printing/FscNFeDANFCEFR.h"
 #include "printing/FscSATExtratoFortes.h"
@@ -63,6 +64,7 @@ int ExecutarPrograma(int argc, char **argv, platform::ui::DriverDialogos *driver
             ExibeDialogo(contexto, mensagem, "Erro", tdtErro);
         });
         platform::ui::PlataformaUi::Instancia().InstalarDriver(driver);
+        platform::ui::GuardaJanelas::Instalar();
     }
     const int codigo = IniciarModulos(contexto);
     if (codigo >= 0)

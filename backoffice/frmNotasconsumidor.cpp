@@ -84,6 +84,7 @@ TfrmNotasconsumidor::TfrmNotasconsumidor(app::TContexto &contexto, QWidget *pai)
     grid = new QTableWidget(this);
     grid->setObjectName("grid");
     PrepararGrade(grid, {"Data", "Cod Venda", "Série", "Número", "Nome do Cliente", "Total Venda"});
+    ColunasNaLargura(grid, 4); // the customer's name takes the room left
     meio->addWidget(grid, 1);
     auto *botoes = new QVBoxLayout;
     btnEnviaOFF = Botao(this, "btnEnviaOFF", "Enviar");

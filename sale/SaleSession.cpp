@@ -370,11 +370,15 @@ void SaleSession::MeiosdePagamento1Click() {
     janelas().MeiosPagamento();
 }
 
-void SaleSession::Fabricao1Click() {}
+void SaleSession::Fabricao1Click() {
+    Imprime_display("FABRICAÇÃO INDISPONÍVEL NESTE CAIXA", Cor::Amarelo);
+}
 
 void SaleSession::FecharCaixa1Click() {
-    if (cupom.Aberto())
+    if (cupom.Aberto()) {
+        Imprime_display("CUPOM ABERTO! FINALIZE-O ANTES DO FECHAMENTO", Cor::Vermelho);
         return;
+    }
     tela().Ocultar();
     if (!modulo().AutorizaFechamento || janelas().SenhaSupervisor())
         janelas().Fechamento(true);
@@ -396,15 +400,19 @@ void SaleSession::AposFechamento() {
 }
 
 void SaleSession::Suprimento1Click() {
-    if (cupom.Aberto())
+    if (cupom.Aberto()) {
+        Imprime_display("CUPOM ABERTO! FINALIZE-O ANTES DO SUPRIMENTO", Cor::Vermelho);
         return;
+    }
     if (janelas().SenhaSupervisor())
         janelas().Suprimento();
 }
 
 void SaleSession::Sangria1Click() {
-    if (cupom.Aberto())
+    if (cupom.Aberto()) {
+        Imprime_display("CUPOM ABERTO! FINALIZE-O ANTES DA SANGRIA", Cor::Vermelho);
         return;
+    }
     if (janelas().SenhaSupervisor())
         janelas().Sangria();
 }
@@ -439,6 +447,9 @@ void SaleSession::trocaImpressaoClick() {
     DefineTipoImpressora(iImpressora);
     temp.GravarImpressoraTipo(iImpressora);
     principal().iImpressora = iImpressora;
+    static constexpr const char *kTipos[] = {"SEM IMPRESSORA", "IMPRESSORA NÃO FISCAL", "IMPRESSORA FISCAL"};
+    if (iImpressora >= 0 && iImpressora <= 2)
+        Imprime_display(std::string("TIPO DE IMPRESSÃO: ") + kTipos[iImpressora], Cor::Amarelo);
     if (iImpressora >= 2)
         iImpressora = -1;
 }

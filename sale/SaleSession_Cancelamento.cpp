@@ -157,6 +157,10 @@ void SaleSession::ed_senhaKeyPress(char tecla) {
             const std::string r = impressora().AbreGaveta(principal().PortaGaveta);
             if (r != "OK")
                 Imprime_display(r, Cor::Vermelho);
+            else
+                Imprime_display("GAVETA ABERTA", Cor::Verde);
+        } else {
+            Imprime_display("GAVETA NÃO CONFIGURADA NESTE CAIXA", Cor::Vermelho);
         }
         pausa().Pausar(1500);
         Imprime_display(texto, cor);

@@ -301,8 +301,10 @@ void SaleSession::PassoFinalEntrada() {
 }
 
 void SaleSession::AcionaBalana1Click() {
-    if (!balanca().TemModelo())
+    if (!balanca().TemModelo()) {
+        Imprime_display("BALANÇA NÃO CONFIGURADA NESTE CAIXA", Cor::Amarelo);
         return;
+    }
     try {
         balanca().Ativar();
     } catch (const std::exception &) {

@@ -4,6 +4,12 @@
 
 #include "TelaFechamentoTeste.h"
 
+#include "app/DANFCe.h"
+#include "platform/report/ImpressaoOuPdf.h"
+#include "platform/ui/GuardaJanelas.h"
+
+#include <QScreen>
+
 namespace zv::backoffice {
 namespace {
 
@@ -286,6 +292,51 @@ TEST(TelaFechamento, BlindCountCancelledListsNoDivergenceOfAnEarlierCount) {
         ASSERT_TRUE(QTest::qWaitForWindowActive(c.frm.get()));
         c.frm->ed_barra->setFocus();
     }
+}
+
+// On a kiosk session without a window manager: the closing covers the screen with the keyboard on it, a
+// till without a printer keeps the "Leitura X" as a PDF and says where, and the keyboard comes back to
+// the sale screen's item field when the window closes.
+TEST(TelaFechamento, WithoutAWindowManagerTheClosingCoversTheScreenAndGivesTheKeysBack) {
+    platform::ui::GuardaJanelas::Instalar();
+    struct Remover {
+        ~Remover() { delete &platform::ui::GuardaJanelas::Instalar(); }
+    } remover;
+    TelaFechamento c;
+    c.abrir();
+    RegistrarJanelasCaixa({}, [&c] { ++c.encerrado; }); // the program's own destination
+    const bool semImpressora = platform::report::noPrinter({});
+    const std::string pastaPdf = app::PastaPDF();
+    AoAbrir<TfrmCaixa_Fechamento> janela([&](TfrmCaixa_Fechamento &w) {
+        EXPECT_EQ(w.geometry(), w.screen()->geometry());
+        EXPECT_TRUE(w.isActiveWindow());
+        EXPECT_TRUE(w.pnTitulo->isVisible());
+        if (semImpressora) {
+            QTest::mouseClick(w.btnImpirmir, Qt::LeftButton);
+            EXPECT_TRUE(c.t.viu("Sem impressora. O relatório \"Leitura X de Caixa\" foi gravado em PDF:\n" +
+                                pastaPdf))
+                << ::testing::PrintToString(c.t.mensagens());
+            EXPECT_TRUE(w.isActiveWindow());
+        }
+        Tecla(Qt::Key_Escape);
+    });
+    Tecla(Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(janela.feito);
+    if (semImpressora) {
+        int pdfs = 0;
+        for (const auto &f : fs::directory_iterator(pastaPdf)) {
+            if (!f.path().filename().string().starts_with("LeituraX_"))
+                continue;
+            ++pdfs;
+            EXPECT_NE(test::PdfTexto(f.path().string()).find("Leitura X de Caixa"), std::string::npos);
+        }
+        EXPECT_EQ(pdfs, 1);
+    }
+    for (int i = 0; i < 100 && !c.frm->isActiveWindow(); ++i)
+        QTest::qWait(10);
+    EXPECT_TRUE(c.frm->isActiveWindow());
+    EXPECT_EQ(QApplication::focusWidget(), c.frm->ed_barra);
+    EXPECT_EQ(c.t.n("SELECT COUNT(*) FROM FECHAMENTOS"), 0);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "fiscal/base/sistema.h"
 #include "platform/os/CodePage.h"
 #include "platform/os/Paths.h"
+#include "platform/ui/Cores.h"
 #include "printing/FscSATExtratoFortes.h"
 #include "sale/CancelamentoSAT.h"
 #include "sale/StatusFiscalSAT.h"
@@ -210,7 +211,8 @@ TEST(VendaSAT, EstadoDoEquipamentoNaTela) {
     CaixaSAT semBiblioteca(false);
     const QLabel *modo = semBiblioteca.frm->findChild<QLabel *>("lbModo");
     EXPECT_EQ(modo->text(), "S@T OFFLINE");
-    EXPECT_EQ(modo->palette().color(QPalette::WindowText), QColor(Qt::red));
+    EXPECT_EQ(modo->palette().color(QPalette::WindowText),
+              QColor::fromRgb(zv::platform::ui::cores::kVermelhoVivo));
     EXPECT_NE(logPDV().find("SAT não inicializado"), std::string::npos);
 }
 
