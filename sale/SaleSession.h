@@ -385,6 +385,8 @@ public:
 
     // --- Coupon cancellation (SaleSession_CancelaCupom.cpp) ------------------------------------------
     // Cancels the open coupon: printed, recorded cancelled, its recovery rows cleared.
+    // Runs after every change of the live items (registered, imported, cancelled, discounted, resumed),
+    // so a promotion never outlives the items that earned it.
     void Cancela_cupom_aberto();
     // Cancels a finished coupon by its number or NFC-e number (empty: the latest); true when it was
     // cancelled and recorded.

@@ -275,6 +275,7 @@ void SaleSession::Registra_Item() {
     ++cupom.QtdItensCupom;
     ++cupom.ProximoItem;
     CupomAlterado();
+    AplicaPromocoes();
 
     Imprime_display(v.ItemDescricao, Cor::Branco);
     AtualizaTotais();

@@ -373,6 +373,7 @@ void SaleSession::Cancela_Item(const std::string &sItem) {
     tela().Focar("grid");
     CupomAlterado();
 
+    AplicaPromocoes();
     AtualizaTotais();
     Imprime_display("ITEM " + numero4 + " CANCELADO!", Cor::Branco);
     pausa().Pausar(1000);

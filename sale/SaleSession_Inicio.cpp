@@ -263,6 +263,7 @@ bool SaleSession::RecuperaCupom() {
         ++cupom.QtdItensCupom;
         cupom.ProximoItem = std::max(cupom.ProximoItem + 1, item + 1);
     }
+    AplicaPromocoes();
     AtualizaTotais();
     janelas().MensagemOperador("");
     MarcaPdvAberto();
