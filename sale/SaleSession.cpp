@@ -207,6 +207,7 @@ void SaleSession::Limpa_controles() {
     grid_topo.clear();
     tela().DefinirItens("grid_topo", grid_topo);
     for (const char *c : {"ed_barra", "ed_qtde", "ed_unitario", "ed_total_item"})
+    cupom.ZerarValores();
         tela().DefinirTexto(c, "");
     tela().DefinirTexto("lb_total", "R$ 0,00");
     tela().DefinirTexto("lb_item", "0");

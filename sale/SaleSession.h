@@ -142,6 +142,7 @@ public:
     void Imprime_display_anterior();
     void Limpa_controles();
     void MostraLogo(bool mostrar);
+    // The screen of no coupon: controls, grid, consumer and the coupon's sums (ZerarValores).
     void DefineTipoImpressora(int tipo);
     void MarcaPdvAberto();
     void MostraCursor(bool mostrar);

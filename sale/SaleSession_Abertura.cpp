@@ -149,11 +149,7 @@ bool SaleSession::Abre_Venda() {
 
     cupom.FlagsAbertura();
     pagamentos.Limpar(); // the previous sale's payments belong to no other coupon
-    cupom.TotalCupom = 0;
-    cupom.QtdItensCupom = 0;
-    cupom.DescontoCupom = 0;
-    cupom.DescontoPromocaoCupom = 0;
-    cupom.ProximoItem = 1;
+    cupom.ZerarValores();
     tela().DefinirTexto("lb_item", "000");
     tela().DefinirTexto("lb_total", "R$ 0,00");
 

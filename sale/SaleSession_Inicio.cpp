@@ -192,11 +192,7 @@ bool SaleSession::RecuperaCupom() {
         const QVariant f = temp.value(ColunaStatus(i));
         cupom.StatusCupom[static_cast<size_t>(i)] = !f.isNull() && f.toInt() != 0;
     }
-    cupom.TotalCupom = 0;
-    cupom.QtdItensCupom = 0;
-    cupom.DescontoCupom = 0;
-    cupom.AcrescimoCupom = 0;
-    cupom.ProximoItem = 1;
+    cupom.ZerarValores();
     tela().DefinirTexto("lb_item", "000");
     tela().DefinirTexto("lb_total", "R$ 0,00");
     grid_topo = LinhasCabecalhoCupom(p.DataMovimento.date(), hora, numero, true);
