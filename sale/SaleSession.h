@@ -393,6 +393,10 @@ public:
     // cancelled and recorded.
     bool Cancela_cupom_fechado(const std::string &numcup);
     // The NFC-e cancellation at the tax authority (over the data module's NF-e component unless one was
+    // The supervisor who authorised the coupon cancellation under way (COD_SUP_AUT), none when no password
+    // was asked: set by the password panel's acceptance and spent by the cancellation that follows, so a
+    // code accepted earlier for something else never names the authoriser.
+    std::optional<int> SupervisorCancelamento;
     // given) and the SAT equipment's (none yet: the SAT branch refuses and changes nothing).
     std::unique_ptr<CancelamentoNFCe> cancelamentoNFCe;
     CancelarCFeSAT CancelarSAT;

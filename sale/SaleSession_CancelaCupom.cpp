@@ -59,11 +59,26 @@ QVariant clienteDoCupom(platform::db::Conexao &db, const std::string &codigo) {
     return q.next() ? q.value("codigo") : QVariant(QMetaType(QMetaType::Int));
 }
 
+// COD_SUP_AUT: the authoriser of this cancellation, or none.
+void bindSupervisor(Query &q, const std::optional<int> &supervisor) {
+    if (supervisor)
+        q.bind(":COD", *supervisor);
+    else
+        q.bindNull(":COD", QMetaType::Int);
+}
+
+// The authoriser of a cancellation is spent when it ends, whichever way.
+struct Gasta {
+    std::optional<int> &supervisor;
+    ~Gasta() { supervisor.reset(); }
+};
+
 } // namespace
 
 // --- F4 ------------------------------------------------------------------------------------------------
 
 void SaleSession::CancelarCupom1Click() {
+    SupervisorCancelamento.reset();
     tela().Visivel("img_foto_produto", false);
     if (modulo().AutorizaCancCupom) {
         AbrePainelSenha(kModoCancelarCupom);
@@ -80,6 +95,9 @@ void SaleSession::CancelarCupom1Click() {
 void SaleSession::Cancela_cupom_aberto() {
     auto &v = modulo();
     auto &p = principal();
+    // The authoriser stays set for the finished coupon's cancellation this one may run, and is spent after.
+    const std::optional<int> supervisor = SupervisorCancelamento;
+    const Gasta gasta{SupervisorCancelamento};
     const std::string chave = app::CodigoCupom(ctx_);
     Imprime_display("Aguarde! Cancelando cupom " + v.COO + "!", Cor::Amarelo);
 
@@ -129,7 +147,7 @@ void SaleSession::Cancela_cupom_aberto() {
                                : "Update cupom set cancelado = 1 where codigo = :codigo");
         q.bind(":codigo", chave);
         if (comSupervisor)
-            q.bind(":COD", v.CodSupervisor);
+            bindSupervisor(q, supervisor);
         q.exec();
         Query(conexao(), "Update cupom_item set cancelado = 1 where cod_cupom = :cod")
             .bind(":cod", chave)
@@ -219,10 +237,9 @@ void SaleSession::Cancela_cupom_aberto() {
                 tela().Focar("grid_abastecimento");
             }
         }
-        Query(conexao(), "UPDATE CUPOM SET COD_SUP_AUT = :COD WHERE CODIGO = :CODIGO")
-            .bind(":COD", v.CodSupervisor)
-            .bind(":CODIGO", chave)
-            .exec();
+        Query sup(conexao(), "UPDATE CUPOM SET COD_SUP_AUT = :COD WHERE CODIGO = :CODIGO");
+        bindSupervisor(sup, supervisor);
+        sup.bind(":CODIGO", chave).exec();
     } catch (const std::exception &e) {
         // Nothing of the cancellation was recorded: the coupon stays open as it was.
         ctx_.logs.Log(std::string("Erro ao cancelar o cupom: ") + e.what());
@@ -269,6 +286,7 @@ void SaleSession::CancelaDocumentoRetaguarda() {
 bool SaleSession::Cancela_cupom_fechado(const std::string &numcup) {
     auto &v = modulo();
     auto &p = principal();
+    const Gasta gasta{SupervisorCancelamento};
 
     auto naoEncontrado = [&] {
         Imprime_display(kMsgCupomNaoEncontrado, Cor::Vermelho);
@@ -494,11 +512,10 @@ bool SaleSession::CancelaNFCeAutorizada(const std::string &chaveNFCe, const QDat
     }
 
     // The authority registered the cancellation (135): recorded whatever the consultation answered.
-    Query(conexao(), "UPDATE CUPOM SET CANC_EX = 0, WEB_EX = 0, CANCELADO = 1, COD_SUP_AUT = :COD, "
-                     "NFCE_CANCELADA = 'S' WHERE CODIGO = :CODIGO")
-        .bind(":COD", v.CodSupervisor)
-        .bind(":CODIGO", chaveCupom)
-        .exec();
+    Query cancelado(conexao(), "UPDATE CUPOM SET CANC_EX = 0, WEB_EX = 0, CANCELADO = 1, COD_SUP_AUT = :COD, "
+                               "NFCE_CANCELADA = 'S' WHERE CODIGO = :CODIGO");
+    bindSupervisor(cancelado, SupervisorCancelamento);
+    cancelado.bind(":CODIGO", chaveCupom).exec();
     Query(conexao(), "UPDATE CUPOM_ITEM SET CANCELADO = 1 WHERE COD_CUPOM = :COD_CUPOM")
         .bind(":COD_CUPOM", chaveCupom)
         .exec();

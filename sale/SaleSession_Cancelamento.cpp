@@ -145,6 +145,7 @@ void SaleSession::ed_senhaKeyPress(char tecla) {
     if (modo == kModoCancelarItem) {
         Cancela_Item(ItemCancelar);
     } else if (modo == kModoCancelarCupom) {
+        SupervisorCancelamento = modulo().CodSupervisor;
         if (cupom.Aberto())
             Cancela_cupom_aberto();
         else

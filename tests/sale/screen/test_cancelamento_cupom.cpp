@@ -223,6 +223,41 @@ TEST(CancelamentoCupom, ComSupervisorGravaSeuCodigo) {
     EXPECT_FALSE(c.s().cupom.Aberto());
 }
 
+// COD_SUP_AUT names who authorised this cancellation: nobody when no password was asked, even after a
+// supervisor authorised something else (the drawer); and an authorisation is spent by its cancellation.
+TEST(CancelamentoCupom, SupervisorSoDoProprioCancelamento) {
+    CaixaCancelamento c;
+    c.t.b.Sql("UPDATE PARAMETROS SET GAVETA_TIPO = 0");
+    c.frm->ed_barra->setFocus();
+    c.tecla(Qt::Key_G, Qt::ControlModifier);
+    ASSERT_TRUE(c.frm->pn_senha_cancelar->isVisible());
+    c.senha(test::kSenhaGerente);
+    ASSERT_EQ(c.s().modulo().CodSupervisor, test::kCodigoGerente);
+
+    c.registrar({"555"});
+    c.frm->ed_barra->setFocus();
+    c.tecla(Qt::Key_F4);
+    EXPECT_EQ(c.n("select count(*) from CUPOM where NUMERO = '000001' and CANCELADO = 1 and "
+                  "COD_SUP_AUT is null"),
+              1);
+
+    c.t.b.v().AutorizaCancCupom = true;
+    c.registrar({"555"});
+    c.frm->ed_barra->setFocus();
+    c.tecla(Qt::Key_F4);
+    c.senha(test::kSenhaGerente);
+    EXPECT_EQ(c.n("select COD_SUP_AUT from CUPOM where NUMERO = '000002'"), test::kCodigoGerente);
+    EXPECT_FALSE(c.s().SupervisorCancelamento);
+
+    c.t.b.v().AutorizaCancCupom = false;
+    c.registrar({"555"});
+    c.frm->ed_barra->setFocus();
+    c.tecla(Qt::Key_F4);
+    EXPECT_EQ(c.n("select count(*) from CUPOM where NUMERO = '000003' and CANCELADO = 1 and "
+                  "COD_SUP_AUT is null"),
+              1);
+}
+
 TEST(CancelamentoCupom, SemCupomAbertoCancelaOUltimoComprovante) {
     CaixaCancelamento c;
     const std::string pasta = platform::os::PastaDoPrograma() + "snd";
