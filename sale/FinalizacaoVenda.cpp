@@ -283,7 +283,9 @@ std::optional<RegistroGerencial> FinalizacaoVenda::comprovanteCrediario(const Va
                           "\rDeseja tentar outra vez?"))
             return std::nullopt;
     }
-    g.hora = s_.relogio().Agora().time();
+    const QDateTime agora = s_.relogio().Agora();
+    g.dia = agora.date();
+    g.hora = agora.time();
     return g;
 }
 

@@ -127,20 +127,22 @@ bool SaleSession::Abre_Venda() {
         return false;
     }
 
-    // The opening time, without a date part.
-    const QTime agora = relogio().Agora().time();
+    // The opening time to the second, with its own day: a coupon opened past midnight is dated by it.
+    const QDateTime momento = relogio().Agora();
+    const QTime agora = momento.time();
     const QTime hora(agora.hour(), agora.minute(), agora.second());
     if (!hora.isValid()) {
         Imprime_display("Hora inválida!", Cor::Vermelho);
         return false;
     }
-    v.CupomHora = QDateTime(QDate(1899, 12, 30), hora);
+    v.CupomHora = QDateTime(momento.date(), hora);
 
     {
         // The recovery row and the open mark together: a stop between the two would leave a row that
         // blocks its number, or a mark without its row.
         platform::db::Transaction t(conexao());
-        InserirCupomTemp(conexao(), {v.COO, v.CCF, v.IdECF, p.DataMovimento.date(), hora});
+        InserirCupomTemp(conexao(), {v.COO, v.CCF, v.IdECF,
+                                     app::DataDoRegistro(v.CupomHora, p.DataMovimento).date(), hora});
         temp.MarcaPdvAberto(true);
         t.commit();
     }

@@ -121,7 +121,7 @@ void SaleSession::Cancela_cupom_aberto() {
             .bind(":NUMERO", v.COO)
             .bind(":CCF", v.CCF)
             .bind(":ECF", v.IdECF)
-            .bind(":DATA", QVariant(QDateTime(p.DataMovimento.date(), QTime(0, 0))))
+            .bind(":DATA", QVariant(app::DataDoRegistro(v.CupomHora, p.DataMovimento)))
             .bind(":HORA", QVariant(v.CupomHora.time()))
             .bind(":QTDE_ITEM", cupom.QtdItensCupom)
             .bind(":VALOR_PRODUTO", cupom.TotalCupom)

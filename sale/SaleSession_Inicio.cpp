@@ -170,8 +170,9 @@ bool SaleSession::RecuperaCupom() {
         const std::string numero = CouponNumbering(conexao()).ProximoCOO();
         v.COO = numero;
         v.CCF = numero;
-        const QTime agora = relogio().Agora().time();
-        v.CupomHora = QDateTime(QDate(1899, 12, 30), QTime(agora.hour(), agora.minute(), agora.second()));
+        const QDateTime momento = relogio().Agora();
+        const QTime agora = momento.time();
+        v.CupomHora = QDateTime(momento.date(), QTime(agora.hour(), agora.minute(), agora.second()));
         dialogos().CaixaMensagem("Existe um cupom que não foi finalizado!\rNúmero: " + numero +
                                      "\rO cupom será cancelado automaticamente!",
                                  "Atenção", platform::ui::InfoDialogo::Tipo::Aviso);
@@ -186,7 +187,8 @@ bool SaleSession::RecuperaCupom() {
     v.COO = numero;
     v.ProximoCupom = numero;
     v.CCF = aparar(temp.texto("CCF"));
-    v.CupomHora = QDateTime(QDate(1899, 12, 30), hora);
+    // The day the coupon opened, kept in its recovery row: a coupon resumed the next day keeps its date.
+    v.CupomHora = QDateTime(data, hora);
     cupom.FlagsAbertura();
     for (int i = kTotalizado; i <= kFinalizado; ++i) {
         const QVariant f = temp.value(ColunaStatus(i));
