@@ -264,7 +264,7 @@ void SaleRecordWriter::gravarGerencial(const RegistroVenda &v) {
           "insert into NAO_FISCAL (CODIGO, ECF, DATA, HORA, INDICE, DESCRICAO, VALOR, COO, GNF, GRG, CDC, "
           "DENOMINACAO) values (:CODIGO, :ECF, :DATA, :HORA, 'RG', :DESCRICAO, 0, :COO, :GNF, :GRG, NULL, "
           "'RG')")
-        .bind(":CODIGO", primeiros(codigo, 20))
+        .bind(":CODIGO", codigo)
         .bind(":ECF", m.IdECF)
         .bind(":DATA", QVariant(app::DataDoRegistro(QDateTime(g.dia, g.hora), ctx_.principal.DataMovimento)))
         .bind(":HORA", QVariant(g.hora))

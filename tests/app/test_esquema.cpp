@@ -1,6 +1,7 @@
 #include "app/AtualizadorEsquema.h"
 #include "app/EsquemaLocal.h"
 #include "app/LinhaComando.h"
+#include "app/frmPrincipal.h"
 #include "platform/db/FabricaConexoes.h"
 #include "platform/db/Query.h"
 #include "platform/os/CodePage.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <regex>
 #include <set>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -132,6 +134,26 @@ TEST(EsquemaLocal, ScriptDoSqlServerConfereComOArquivoDeReferencia) {
 }
 
 TEST(EsquemaLocal, PlanoAcrescentaSoOQueFalta) {
+// The SQL Server start's column changes never make a column narrower than the schema declares (a
+// NAO_FISCAL.CODIGO cut back to 20 characters could not hold the coupon keys written into it).
+TEST(EsquemaLocal, AjustesDoSqlServerNaoEstreitamColunas) {
+    const std::regex alter(R"(ALTER TABLE (\w+) ALTER COLUMN (\w+) VARCHAR\((\d+)\))", std::regex::icase);
+    int alteradas = 0;
+    for (const char *sql : AjustesProtegidosSqlServer()) {
+        std::cmatch m;
+        if (!std::regex_search(sql, m, alter))
+            continue;
+        SCOPED_TRACE(sql);
+        const auto *tabela = TabelaLocal(m[1].str());
+        ASSERT_NE(tabela, nullptr);
+        const auto *coluna = tabela->coluna(m[2].str());
+        ASSERT_NE(coluna, nullptr);
+        EXPECT_EQ(std::stoi(m[3].str()), coluna->tamanho);
+        ++alteradas;
+    }
+    EXPECT_GE(alteradas, 1);
+}
+
     CatalogoBanco cat;
     for (const auto &t : TabelasLocais()) {
         for (const auto &c : t.colunas)

@@ -3,6 +3,7 @@
 
 #include "FakesVenda.h"
 
+#include "app/Utilitarios.h"
 #include "platform/db/Query.h"
 #include "sale/SaleSession.h"
 
@@ -332,8 +333,8 @@ TEST(FinalizacaoVenda, AStoreCreditSalePrintsItsSlipAndRecordsTheManagerialRowWi
     EXPECT_EQ(std::vector<std::string>(inicio, l.end()), esperado);
 
     EXPECT_EQ(v.n("select count(*) from CUPOM"), 1);
-    platform::db::Query q(*v.st.b.conexao,
-                          "select INDICE, DENOMINACAO, DESCRICAO, COO, GNF, GRG, VALOR from NAO_FISCAL");
+    platform::db::Query q(*v.st.b.conexao, "select CODIGO, INDICE, DENOMINACAO, DESCRICAO, COO, GNF, GRG, "
+                                           "VALOR from NAO_FISCAL");
     q.exec();
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.texto("INDICE"), "RG");
@@ -356,3 +357,10 @@ TEST(FinalizacaoVenda, AStoreCreditSalePrintsItsSlipAndRecordsTheManagerialRowWi
 
 } // namespace
 } // namespace zv::sale
+    // The whole coupon key of its number: the row names its own sale, not just the till.
+    const std::string cooVenda = m.COO;
+    m.COO = "000005";
+    const std::string chave = app::CodigoCupom(*v.st.b.contexto);
+    m.COO = cooVenda;
+    EXPECT_EQ(chave.size(), 35u);
+    EXPECT_EQ(q.texto("CODIGO"), chave);
