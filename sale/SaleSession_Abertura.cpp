@@ -105,7 +105,7 @@ bool SaleSession::Abre_Venda() {
     // Receipt header.
     const std::string resultado = impressora().ImprimeCabecalhoCupom(
         p.PortaImpressora, v.ConsumidorCPF, v.DestNome, v.ConsumidorEndereco, v.IdentificaConsumidor);
-    tela().DefinirTexto("lblconsumidor", "Consumidor: " + v.DestNome);
+    tela().DefinirTexto("lblconsumidor", TextoConsumidor());
     if (resultado != "OK") {
         Imprime_display(resultado, Cor::Vermelho);
         pausa().Pausar(1500);
@@ -143,6 +143,7 @@ bool SaleSession::Abre_Venda() {
         platform::db::Transaction t(conexao());
         InserirCupomTemp(conexao(), {v.COO, v.CCF, v.IdECF,
                                      app::DataDoRegistro(v.CupomHora, p.DataMovimento).date(), hora});
+        temp.GuardaConsumidor({v.DestCodigo, v.DestNome, v.DestCPF});
         temp.MarcaPdvAberto(true);
         t.commit();
     }

@@ -373,8 +373,8 @@ void SaleSession::Cancela_Item(const std::string &sItem) {
         telaCancelamento->SelecionarLinha(LinhaSelecionada);
     tela().Focar("grid");
     CupomAlterado();
-
     AplicaPromocoes();
+
     AtualizaTotais();
     Imprime_display("ITEM " + numero4 + " CANCELADO!", Cor::Branco);
     pausa().Pausar(1000);

@@ -261,6 +261,13 @@ bool SaleSession::RecuperaCupom() {
         ++cupom.QtdItensCupom;
         cupom.ProximoItem = std::max(cupom.ProximoItem + 1, item + 1);
     }
+    // The consumer named before the stop (Ctrl+I) is the coupon's still.
+    if (auto c = this->temp.LerConsumidor()) {
+        v.DestCodigo = c->codigo;
+        v.DestNome = c->nome;
+        v.DestCPF = c->cpf;
+    }
+    tela().DefinirTexto("lblconsumidor", TextoConsumidor());
     AplicaPromocoes();
     AtualizaTotais();
     janelas().MensagemOperador("");
@@ -283,7 +290,9 @@ bool SaleSession::RecuperaCupom() {
     // Card transactions the stop left pending belong to no document: undone either way.
     if (v.HabTEF)
         tef().CancelarVendaTef();
+    // The resumed coupon is open: the display asks for the next product, never "caixa livre".
     if (prosseguir) {
+        Imprime_display(kMsgInformeProduto, Cor::Branco);
         tela().Focar("ed_barra");
         return true;
     }
@@ -295,6 +304,7 @@ bool SaleSession::RecuperaCupom() {
         dialogos().CaixaMensagem("O documento fiscal deste cupom já foi emitido e não pode ser descartado.\r"
                                  "Finalize o cupom; para desfazer a venda, cancele-o depois de finalizado.",
                                  "Atenção", platform::ui::InfoDialogo::Tipo::Aviso);
+        Imprime_display(kMsgInformeProduto, Cor::Branco);
         tela().Focar("ed_barra");
         return true;
     }

@@ -77,8 +77,9 @@ TEST(EsquemaLocal, DeclaraAs37TabelasComSuasColunasChavesEReferencias) {
         EXPECT_EQ(t.chave() == nullptr, std::string(t.nome) == "PARAMETROS");
     }
     // and ADM.SENHA_MD5, the peer's form of the password, the fuel panel's POSTO_ABASTECIMENTO,
-    // SEQUENCIA.OS, the DAV numbers' counter, and the document kept with the open coupon (CUPOM_TEMP.DOC_*)
-    EXPECT_EQ(colunas, 658u + 1u + 15u + 1u + 7u);
+    // SEQUENCIA.OS, the DAV numbers' counter, and the document and consumer kept with the open coupon
+    // (CUPOM_TEMP.DOC_*, DEST_*)
+    EXPECT_EQ(colunas, 658u + 1u + 15u + 1u + 7u + 3u);
     EXPECT_EQ(geradas, (std::set<std::string>{"ENCERRANTES.ID", "FECHAMENTOS.ID", "NAO_FISCAL.ID",
                                               "TABELA_PRECO.CODIGO"}));
     EXPECT_EQ(ReferenciasLocais().size(), 8u);
@@ -133,7 +134,6 @@ TEST(EsquemaLocal, ScriptDoSqlServerConfereComOArquivoDeReferencia) {
     EXPECT_EQ(gerado, esperado) << "gerado em " << testing::TempDir() << "esquema-sqlserver.sql";
 }
 
-TEST(EsquemaLocal, PlanoAcrescentaSoOQueFalta) {
 // The SQL Server start's column changes never make a column narrower than the schema declares (a
 // NAO_FISCAL.CODIGO cut back to 20 characters could not hold the coupon keys written into it).
 TEST(EsquemaLocal, AjustesDoSqlServerNaoEstreitamColunas) {
@@ -154,6 +154,7 @@ TEST(EsquemaLocal, AjustesDoSqlServerNaoEstreitamColunas) {
     EXPECT_GE(alteradas, 1);
 }
 
+TEST(EsquemaLocal, PlanoAcrescentaSoOQueFalta) {
     CatalogoBanco cat;
     for (const auto &t : TabelasLocais()) {
         for (const auto &c : t.colunas)
