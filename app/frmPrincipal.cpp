@@ -9,6 +9,7 @@
 #include "app/Sequencias.h"
 #include "app/TEFPrincipal.h"
 #include "app/TelaVenda.h"
+#include "app/UtilitariosTela.h"
 #include "app/frmDialog.h"
 #include "app/frmsenha.h"
 #include "platform/db/Query.h"
@@ -116,7 +117,7 @@ TfrmPrincipal::TfrmPrincipal(TContexto &contexto, QWidget *pai) : QWidget(pai), 
 
 TfrmPrincipal::~TfrmPrincipal() {
     std::string resultado;
-    ctx_.ECF.FechaPortaECF(0, resultado);
+    ctx_.ECF.FechaPortaECF(MarcaECF(ctx_), resultado);
     if (ctx_.frmPrincipal == this)
         ctx_.frmPrincipal = nullptr;
 }

@@ -317,6 +317,13 @@ bool FinalizacaoVenda::verificacoes(const ValoresFechamento &v) {
     if (const std::string r = VerificaPagamentos(v, m); !r.empty())
         return recusa(r);
     try {
+        // Cards already charged for this coupon stay its payments: no other payments replace them.
+        if (const std::string r = s_.CartoesRetidos(MontaCartoes(v, m)); !r.empty()) {
+            s_.bloqueio().Bloquear(false);
+            s_.dialogos().ExibeDialogo(r, "TEF", app::tdtInfo);
+            liberaConfirmar();
+            return false;
+        }
         if (SomaFormas(v, m.FormasConvenio) > 0 && !m.DestCodigo.empty() &&
             LimiteConvenioAtingido(s_.conexao(), s_.dados().Conexao_server.get(), m.DestCodigo,
                                    s_.cupom.TotalCupom)) {
@@ -339,6 +346,8 @@ bool FinalizacaoVenda::verificacoes(const ValoresFechamento &v) {
         if (EscolheuTef(v))
             m.HabTEF = true;
         if (m.HabTEF) {
+            // The cards name the number the sale will be recorded under: fixed before any is charged.
+            fixaNumero();
             s_.bloqueio().Bloquear(false);
             s_.PagamentoCartoes(v, cartoes);
         }

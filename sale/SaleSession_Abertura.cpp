@@ -199,7 +199,7 @@ bool SaleSession::Localizar_Produto(const std::string &referencia) {
     return true;
 }
 
-void SaleSession::Registra_Item() {
+bool SaleSession::Registra_Item() {
     auto &v = modulo();
     const int casas = v.CasasDecimais;
     MostraLogo(true);
@@ -211,7 +211,7 @@ void SaleSession::Registra_Item() {
     if (resultado != "OK") {
         Imprime_display(resultado, Cor::Vermelho);
         pausa().Pausar(1500);
-        return;
+        return false;
     }
 
     std::string quantidade = tela().Texto("ed_qtde");
@@ -280,6 +280,7 @@ void SaleSession::Registra_Item() {
     AtualizaTotais();
     tela().DefinirTexto("ed_barra", "");
     cupom.NumAbastecimento = 0;
+    return true;
 }
 
 } // namespace zv::sale

@@ -98,6 +98,9 @@ void SaleSession::Cancela_cupom_aberto() {
     // The authoriser stays set for the finished coupon's cancellation this one may run, and is spent after.
     const std::optional<int> supervisor = SupervisorCancelamento;
     const Gasta gasta{SupervisorCancelamento};
+    // A cancelled coupon keeps no card charged.
+    if (!CancelaCartoesDoCupom())
+        return;
     const std::string chave = app::CodigoCupom(ctx_);
     Imprime_display("Aguarde! Cancelando cupom " + v.COO + "!", Cor::Amarelo);
 
@@ -155,6 +158,9 @@ void SaleSession::Cancela_cupom_aberto() {
     };
     // The coupon is over: its flags, the imports it came from and the screen.
     auto encerrar = [&] {
+        LiberaAbastecimentosDoCupom();
+        if (v.VendaMesa || v.VendaComanda)
+            LiberaReservaMesa();
         cupom.ZerarFlags();
         v.VendaPreVenda = v.VendaDAV = v.VendaAbastecimento = v.VendaMesa = v.VendaComanda = false;
         pagamentos.Limpar();

@@ -322,6 +322,7 @@ void SaleSession::Cancela_Item(const std::string &sItem) {
 
     const int linha = LinhaSelecionada;
     const SaleLine &l = grid.Linha(linha);
+    const int abastecimento = l.Tipo == kLinhaItem && l.Cancelado == 0 ? l.Abastecimento : 0;
     v.ItemCodigo = QString::fromStdString(l.Codigo).toInt();
     v.ItemDescricao = l.Produto;
     v.ItemQtde = l.Qtde;
@@ -374,6 +375,10 @@ void SaleSession::Cancela_Item(const std::string &sItem) {
     tela().Focar("grid");
     CupomAlterado();
     AplicaPromocoes();
+
+    // A cancelled delivery item gives the delivery back to every till.
+    if (abastecimento > 0)
+        LiberaAbastecimento(abastecimento);
 
     AtualizaTotais();
     Imprime_display("ITEM " + numero4 + " CANCELADO!", Cor::Branco);

@@ -13,6 +13,7 @@
 #include "platform/os/Paths.h"
 #include "sale/CouponNumbering.h"
 #include "sale/LinhasCupom.h"
+#include "tef/FscTEFD.h"
 
 #include <QString>
 
@@ -287,9 +288,13 @@ bool SaleSession::RecuperaCupom() {
                                      "\rHora: " + hora.toString(QStringLiteral("hh:mm:ss")).toStdString() +
                                      "\rDeseja prosseguir com o seu fechamento?",
                                  "Atenção", platform::ui::InfoDialogo::Tipo::Aviso, true);
-    // Card transactions the stop left pending belong to no document: undone either way.
-    if (v.HabTEF)
+    // Card transactions the stop left pending belong to no document: undone either way. Only this coupon's:
+    // another sale's pending transaction is settled by that sale.
+    if (v.HabTEF) {
+        if (tef::TFscTEFD *componente = tef().FscTEFD1())
+            componente->SetVendaAtual(VendaTef());
         tef().CancelarVendaTef();
+    }
     // The resumed coupon is open: the display asks for the next product, never "caixa livre".
     if (prosseguir) {
         Imprime_display(kMsgInformeProduto, Cor::Branco);
