@@ -302,11 +302,8 @@ void TfrmPrincipal::alertaContingencia() {
                      false, 10);
 }
 
-void TfrmPrincipal::ajustesSqlServer() {
-    if (!ctx_.frmmodulo)
-        return;
-    auto &c = ctx_.frmmodulo->Local();
-    static const char *const protegidos[] = {
+const std::vector<const char *> &AjustesProtegidosSqlServer() {
+    static const std::vector<const char *> protegidos = {
         "ALTER TABLE CUPOM_CHEQUES ADD CONSTRAINT FK_CUPOM_CHEQUES_CUPOM_COD_CUPOM FOREIGN KEY (COD_CUPOM) "
         "REFERENCES CUPOM (CODIGO) ON UPDATE NO ACTION ON DELETE NO ACTION",
         "ALTER TABLE CUPOM_CHEQUES ADD CONSTRAINT FK_CUPOM_CHEQUES_CLIENTE_CODCLIENTE FOREIGN KEY "
@@ -323,11 +320,18 @@ void TfrmPrincipal::ajustesSqlServer() {
         "(COD_CLIENTE) REFERENCES CLIENTE (CODIGO) ON UPDATE NO ACTION ON DELETE NO ACTION",
         "ALTER TABLE CUPOM_ITEM add CONSTRAINT FK_CUPOM_ITEM_CUPOM_COD_CUPOM FOREIGN KEY (COD_CUPOM) "
         "REFERENCES CUPOM (CODIGO) ON UPDATE NO ACTION ON DELETE NO ACTION",
-        "ALTER TABLE NAO_FISCAL ALTER COLUMN codigo VARCHAR(20) NOT null",
+        "ALTER TABLE NAO_FISCAL ALTER COLUMN codigo VARCHAR(50) NOT null",
     };
+    return protegidos;
+}
+
+void TfrmPrincipal::ajustesSqlServer() {
+    if (!ctx_.frmmodulo)
+        return;
+    auto &c = ctx_.frmmodulo->Local();
     // Once the first constraint exists the group stops at its first statement on every start.
     try {
-        for (const char *sql : protegidos)
+        for (const char *sql : AjustesProtegidosSqlServer())
             c.Executar(sql);
     } catch (const std::exception &) {
     }

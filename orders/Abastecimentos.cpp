@@ -1,6 +1,7 @@
 #include "orders/Abastecimentos.h"
 
 #include "app/Contexto.h"
+#include "app/Utilitarios.h"
 #include "platform/db/Query.h"
 #include "sale/SaleSession.h"
 
@@ -103,7 +104,7 @@ Afericao GravarAfericao(app::TContexto &ctx, platform::db::Conexao &local, platf
               "'AFERICAO', '', :VALOR, :HORA, 'AF', :CODVENDEDOR, :COD_OPERADOR, :COD_CAIXA, 'AFERICAO', 0)")
             .bind(":CODIGO", r.codigo)
             .bind(":ECF", m.IdECF)
-            .bind(":DATA", QVariant(QDateTime(p.DataMovimento.date(), QTime(0, 0))))
+            .bind(":DATA", QVariant(app::DataDoRegistro(agora, p.DataMovimento)))
             .bind(":VALOR", a.total)
             .bind(":HORA", QVariant(r.hora))
             .bind(":CODVENDEDOR", p.CodOperador)

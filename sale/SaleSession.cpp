@@ -162,14 +162,19 @@ void SaleSession::FormCreate() {
     }
 }
 
-bool SaleSession::FormClose() {
-    if (cupom.Aberto()) {
-        Imprime_display("CUPOM ABERTO!", Cor::Amarelo);
-        pausa().Pausar(1500);
-        Imprime_display("INFORME O PRODUTO...", Cor::Branco);
-        tela().Focar("ed_barra");
+bool SaleSession::RecusaCupomAberto() {
+    if (!cupom.Aberto())
         return false;
-    }
+    Imprime_display("CUPOM ABERTO!", Cor::Amarelo);
+    pausa().Pausar(1500);
+    Imprime_display("INFORME O PRODUTO...", Cor::Branco);
+    tela().Focar("ed_barra");
+    return true;
+}
+
+bool SaleSession::FormClose() {
+    if (RecusaCupomAberto())
+        return false;
     try {
         Query q(conexao(), "select count(*) as contagem from cupom where offline = 1");
         q.exec();
@@ -213,6 +218,7 @@ void SaleSession::Imprime_display_anterior() {
 
 void SaleSession::Limpa_controles() {
     consumidor.PadraoLimpeza();
+    cupom.ZerarValores();
     cupom.NumAbastecimento = 0;
     grid.Limpar();
     grid_topo.clear();
@@ -332,12 +338,30 @@ void SaleSession::N4Click() {
 
 void SaleSession::CaixaIndisponvel1Click() {
     janelas().LocalizaCliente();
+    ConsumidorAlterado();
+}
+
+std::string SaleSession::TextoConsumidor() const {
+    const auto &v = ctx_.modulo;
+    return "Consumidor: " + v.DestNome + (v.DestCPF.empty() ? "" : " - CPF/CNPJ: " + v.DestCPF);
+}
+
+void SaleSession::ConsumidorAlterado() {
+    tela().DefinirTexto("lblconsumidor", TextoConsumidor());
+    if (!cupom.Aberto())
+        return;
+    try {
+        temp.GuardaConsumidor({consumidor.DestCodigo, consumidor.DestNome, consumidor.DestCPF});
+    } catch (const std::exception &e) {
+        ctx_.logs.Log(std::string("Erro ao guardar o consumidor do cupom: ") + e.what());
+    }
 }
 
 void SaleSession::ImprimirdadosclienteClick() {
     if (consumidor.DestCPF.empty()) {
         modulo().ClienteSelCodigo.clear();
         janelas().LocalizaCliente();
+        ConsumidorAlterado();
         if (modulo().ClienteSelCodigo.empty())
             return;
     }
@@ -386,6 +410,9 @@ void SaleSession::FecharCaixa1Click() {
 }
 
 void SaleSession::FecharUsuario1Click() {
+    // The operator's period ends with no coupon of it left open.
+    if (RecusaCupomAberto())
+        return;
     tela().Ocultar();
     janelas().Fechamento(false);
     AposFechamento();

@@ -135,12 +135,19 @@ public:
     // The close check: false (with the message) while a coupon is open; otherwise the contingency
     // alert and the order module's program ended.
     bool FormClose();
+    // With a coupon open: "CUPOM ABERTO!" on the display and true (what was asked waits for the coupon).
+    bool RecusaCupomAberto();
     // The screen's start when it shows (recovery of an unfinished sale).
     void FormShow();
 
     void Imprime_display(const std::string &texto, Cor cor);
     void Imprime_display_anterior();
+    // The screen of no coupon: controls, grid, consumer and the coupon's sums (ZerarValores).
     void Limpa_controles();
+    // "Consumidor: " + name, and the CPF/CNPJ when the document has one.
+    std::string TextoConsumidor() const;
+    // The consumer chosen (Ctrl+I): shown, and kept with the open coupon for a resumption after a stop.
+    void ConsumidorAlterado();
     void MostraLogo(bool mostrar);
     void DefineTipoImpressora(int tipo);
     void MarcaPdvAberto();
@@ -378,12 +385,18 @@ public:
     // DescontoCupom := the sum of the live items' item discounts.
     void SomaDescontosItens();
     // DescontoPromocaoCupom := the sum of the promotions of PROMOCAO valid now over the coupon's items.
+    // Runs after every change of the live items (registered, imported, cancelled, discounted, resumed),
+    // so a promotion never outlives the items that earned it.
     void AplicaPromocoes();
     // The resumption of an open coupon: a recovery row of an item discount (keyed by the item's row key
     // and "D") brings back the discount line and lowers the total; false for any other row.
     bool RetomaDescontoItem(const std::string &codigo, int item, double desconto);
 
     // --- Coupon cancellation (SaleSession_CancelaCupom.cpp) ------------------------------------------
+    // The supervisor who authorised the coupon cancellation under way (COD_SUP_AUT), none when no password
+    // was asked: set by the password panel's acceptance and spent by the cancellation that follows, so a
+    // code accepted earlier for something else never names the authoriser.
+    std::optional<int> SupervisorCancelamento;
     // Cancels the open coupon: printed, recorded cancelled, its recovery rows cleared.
     void Cancela_cupom_aberto();
     // Cancels a finished coupon by its number or NFC-e number (empty: the latest); true when it was

@@ -63,11 +63,26 @@ QVariant clienteDoCupom(platform::db::Conexao &db, const std::string &codigo) {
     return q.next() ? q.value("codigo") : QVariant(QMetaType(QMetaType::Int));
 }
 
+// COD_SUP_AUT: the authoriser of this cancellation, or none.
+void bindSupervisor(Query &q, const std::optional<int> &supervisor) {
+    if (supervisor)
+        q.bind(":COD", *supervisor);
+    else
+        q.bindNull(":COD", QMetaType::Int);
+}
+
+// The authoriser of a cancellation is spent when it ends, whichever way.
+struct Gasta {
+    std::optional<int> &supervisor;
+    ~Gasta() { supervisor.reset(); }
+};
+
 } // namespace
 
 // --- F4 ------------------------------------------------------------------------------------------------
 
 void SaleSession::CancelarCupom1Click() {
+    SupervisorCancelamento.reset();
     tela().Visivel("img_foto_produto", false);
     if (modulo().AutorizaCancCupom) {
         AbrePainelSenha(kModoCancelarCupom);
@@ -84,6 +99,9 @@ void SaleSession::CancelarCupom1Click() {
 void SaleSession::Cancela_cupom_aberto() {
     auto &v = modulo();
     auto &p = principal();
+    // The authoriser stays set for the finished coupon's cancellation this one may run, and is spent after.
+    const std::optional<int> supervisor = SupervisorCancelamento;
+    const Gasta gasta{SupervisorCancelamento};
     // A cancelled coupon keeps no card charged.
     if (!CancelaCartoesDoCupom())
         return;
@@ -110,7 +128,7 @@ void SaleSession::Cancela_cupom_aberto() {
             .bind(":NUMERO", v.COO)
             .bind(":CCF", v.CCF)
             .bind(":ECF", v.IdECF)
-            .bind(":DATA", QVariant(QDateTime(p.DataMovimento.date(), QTime(0, 0))))
+            .bind(":DATA", QVariant(app::DataDoRegistro(v.CupomHora, p.DataMovimento)))
             .bind(":HORA", QVariant(v.CupomHora.time()))
             .bind(":QTDE_ITEM", cupom.QtdItensCupom)
             .bind(":VALOR_PRODUTO", cupom.TotalCupom)
@@ -136,7 +154,7 @@ void SaleSession::Cancela_cupom_aberto() {
                                : "Update cupom set cancelado = 1 where codigo = :codigo");
         q.bind(":codigo", chave);
         if (comSupervisor)
-            q.bind(":COD", v.CodSupervisor);
+            bindSupervisor(q, supervisor);
         q.exec();
         Query(conexao(), "Update cupom_item set cancelado = 1 where cod_cupom = :cod")
             .bind(":cod", chave)
@@ -229,10 +247,9 @@ void SaleSession::Cancela_cupom_aberto() {
                 tela().Focar("grid_abastecimento");
             }
         }
-        Query(conexao(), "UPDATE CUPOM SET COD_SUP_AUT = :COD WHERE CODIGO = :CODIGO")
-            .bind(":COD", v.CodSupervisor)
-            .bind(":CODIGO", chave)
-            .exec();
+        Query sup(conexao(), "UPDATE CUPOM SET COD_SUP_AUT = :COD WHERE CODIGO = :CODIGO");
+        bindSupervisor(sup, supervisor);
+        sup.bind(":CODIGO", chave).exec();
     } catch (const std::exception &e) {
         // Nothing of the cancellation was recorded: the coupon stays open as it was.
         ctx_.logs.Log(std::string("Erro ao cancelar o cupom: ") + e.what());
@@ -279,6 +296,7 @@ void SaleSession::CancelaDocumentoRetaguarda() {
 bool SaleSession::Cancela_cupom_fechado(const std::string &numcup) {
     auto &v = modulo();
     auto &p = principal();
+    const Gasta gasta{SupervisorCancelamento};
 
     auto naoEncontrado = [&] {
         Imprime_display(kMsgCupomNaoEncontrado, Cor::Vermelho);
@@ -518,11 +536,11 @@ bool SaleSession::CancelaNFCeAutorizada(const std::string &chaveNFCe, const QDat
     // NFC-e manager's consultation records the cancellation the authority holds.
     try {
         Transaction t(conexao());
-        Query(conexao(), "UPDATE CUPOM SET CANC_EX = 0, WEB_EX = 0, CANCELADO = 1, COD_SUP_AUT = :COD, "
-                         "NFCE_CANCELADA = 'S' WHERE CODIGO = :CODIGO")
-            .bind(":COD", v.CodSupervisor)
-            .bind(":CODIGO", chaveCupom)
-            .exec();
+        Query cancelado(conexao(),
+                        "UPDATE CUPOM SET CANC_EX = 0, WEB_EX = 0, CANCELADO = 1, COD_SUP_AUT = :COD, "
+                        "NFCE_CANCELADA = 'S' WHERE CODIGO = :CODIGO");
+        bindSupervisor(cancelado, SupervisorCancelamento);
+        cancelado.bind(":CODIGO", chaveCupom).exec();
         Query(conexao(), "UPDATE CUPOM_ITEM SET CANCELADO = 1 WHERE COD_CUPOM = :COD_CUPOM")
             .bind(":COD_CUPOM", chaveCupom)
             .exec();

@@ -145,6 +145,7 @@ void SaleSession::ed_senhaKeyPress(char tecla) {
     if (modo == kModoCancelarItem) {
         Cancela_Item(ItemCancelar);
     } else if (modo == kModoCancelarCupom) {
+        SupervisorCancelamento = modulo().CodSupervisor;
         if (cupom.Aberto())
             Cancela_cupom_aberto();
         else
@@ -377,6 +378,7 @@ void SaleSession::Cancela_Item(const std::string &sItem) {
         telaCancelamento->SelecionarLinha(LinhaSelecionada);
     tela().Focar("grid");
     CupomAlterado();
+    AplicaPromocoes();
 
     // A cancelled delivery item gives the delivery back to every till.
     if (abastecimento > 0)

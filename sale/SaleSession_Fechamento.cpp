@@ -92,9 +92,11 @@ void SaleSession::FecharCupom1Click() {
 
     cupom.AcrescimoCupom = 0;
     if (cupom.DescontoPromocaoCupom > 0) {
-        cupom.DescontoCupom = cupom.DescontoPromocaoCupom;
+        // Promotions worth more than what is left give the coupon away, never a negative amount to pay.
+        const double promocao = std::min(cupom.DescontoPromocaoCupom, cupom.TotalCupom);
+        cupom.DescontoCupom = promocao;
         painel.ModoDescAcre = mdaDescontoValor;
-        painel.ValorDescAcre = cupom.DescontoPromocaoCupom;
+        painel.ValorDescAcre = promocao;
         mostrar(*this);
         ED_DESC_ACREExit();
         if (telaPainel)

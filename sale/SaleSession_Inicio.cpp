@@ -171,8 +171,9 @@ bool SaleSession::RecuperaCupom() {
         const std::string numero = CouponNumbering(conexao()).ProximoCOO();
         v.COO = numero;
         v.CCF = numero;
-        const QTime agora = relogio().Agora().time();
-        v.CupomHora = QDateTime(QDate(1899, 12, 30), QTime(agora.hour(), agora.minute(), agora.second()));
+        const QDateTime momento = relogio().Agora();
+        const QTime agora = momento.time();
+        v.CupomHora = QDateTime(momento.date(), QTime(agora.hour(), agora.minute(), agora.second()));
         dialogos().CaixaMensagem("Existe um cupom que não foi finalizado!\rNúmero: " + numero +
                                      "\rO cupom será cancelado automaticamente!",
                                  "Atenção", platform::ui::InfoDialogo::Tipo::Aviso);
@@ -187,17 +188,14 @@ bool SaleSession::RecuperaCupom() {
     v.COO = numero;
     v.ProximoCupom = numero;
     v.CCF = aparar(temp.texto("CCF"));
-    v.CupomHora = QDateTime(QDate(1899, 12, 30), hora);
+    // The day the coupon opened, kept in its recovery row: a coupon resumed the next day keeps its date.
+    v.CupomHora = QDateTime(data, hora);
     cupom.FlagsAbertura();
     for (int i = kTotalizado; i <= kFinalizado; ++i) {
         const QVariant f = temp.value(ColunaStatus(i));
         cupom.StatusCupom[static_cast<size_t>(i)] = !f.isNull() && f.toInt() != 0;
     }
-    cupom.TotalCupom = 0;
-    cupom.QtdItensCupom = 0;
-    cupom.DescontoCupom = 0;
-    cupom.AcrescimoCupom = 0;
-    cupom.ProximoItem = 1;
+    cupom.ZerarValores();
     tela().DefinirTexto("lb_item", "000");
     tela().DefinirTexto("lb_total", "R$ 0,00");
     grid_topo = LinhasCabecalhoCupom(p.DataMovimento.date(), hora, numero, true);
@@ -264,6 +262,14 @@ bool SaleSession::RecuperaCupom() {
         ++cupom.QtdItensCupom;
         cupom.ProximoItem = std::max(cupom.ProximoItem + 1, item + 1);
     }
+    // The consumer named before the stop (Ctrl+I) is the coupon's still.
+    if (auto c = this->temp.LerConsumidor()) {
+        v.DestCodigo = c->codigo;
+        v.DestNome = c->nome;
+        v.DestCPF = c->cpf;
+    }
+    tela().DefinirTexto("lblconsumidor", TextoConsumidor());
+    AplicaPromocoes();
     AtualizaTotais();
     janelas().MensagemOperador("");
     MarcaPdvAberto();
@@ -289,7 +295,9 @@ bool SaleSession::RecuperaCupom() {
             componente->SetVendaAtual(VendaTef());
         tef().CancelarVendaTef();
     }
+    // The resumed coupon is open: the display asks for the next product, never "caixa livre".
     if (prosseguir) {
+        Imprime_display(kMsgInformeProduto, Cor::Branco);
         tela().Focar("ed_barra");
         return true;
     }
@@ -301,6 +309,7 @@ bool SaleSession::RecuperaCupom() {
         dialogos().CaixaMensagem("O documento fiscal deste cupom já foi emitido e não pode ser descartado.\r"
                                  "Finalize o cupom; para desfazer a venda, cancele-o depois de finalizado.",
                                  "Atenção", platform::ui::InfoDialogo::Tipo::Aviso);
+        Imprime_display(kMsgInformeProduto, Cor::Branco);
         tela().Focar("ed_barra");
         return true;
     }

@@ -1,6 +1,7 @@
 #include "app/AtualizadorEsquema.h"
 #include "app/EsquemaLocal.h"
 #include "app/LinhaComando.h"
+#include "app/frmPrincipal.h"
 #include "platform/db/FabricaConexoes.h"
 #include "platform/db/Query.h"
 #include "platform/os/CodePage.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <regex>
 #include <set>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -75,8 +77,9 @@ TEST(EsquemaLocal, DeclaraAs37TabelasComSuasColunasChavesEReferencias) {
         EXPECT_EQ(t.chave() == nullptr, std::string(t.nome) == "PARAMETROS");
     }
     // and ADM.SENHA_MD5, the peer's form of the password, the fuel panel's POSTO_ABASTECIMENTO,
-    // SEQUENCIA.OS, the DAV numbers' counter, and the document kept with the open coupon (CUPOM_TEMP.DOC_*)
-    EXPECT_EQ(colunas, 658u + 1u + 15u + 1u + 7u);
+    // SEQUENCIA.OS, the DAV numbers' counter, and the document and consumer kept with the open coupon
+    // (CUPOM_TEMP.DOC_*, DEST_*)
+    EXPECT_EQ(colunas, 658u + 1u + 15u + 1u + 7u + 3u);
     EXPECT_EQ(geradas, (std::set<std::string>{"ENCERRANTES.ID", "FECHAMENTOS.ID", "NAO_FISCAL.ID",
                                               "TABELA_PRECO.CODIGO"}));
     EXPECT_EQ(ReferenciasLocais().size(), 8u);
@@ -129,6 +132,26 @@ TEST(EsquemaLocal, ScriptDoSqlServerConfereComOArquivoDeReferencia) {
     if (gerado != esperado)
         std::ofstream(testing::TempDir() + "esquema-sqlserver.sql") << gerado;
     EXPECT_EQ(gerado, esperado) << "gerado em " << testing::TempDir() << "esquema-sqlserver.sql";
+}
+
+// The SQL Server start's column changes never make a column narrower than the schema declares (a
+// NAO_FISCAL.CODIGO cut back to 20 characters could not hold the coupon keys written into it).
+TEST(EsquemaLocal, AjustesDoSqlServerNaoEstreitamColunas) {
+    const std::regex alter(R"(ALTER TABLE (\w+) ALTER COLUMN (\w+) VARCHAR\((\d+)\))", std::regex::icase);
+    int alteradas = 0;
+    for (const char *sql : AjustesProtegidosSqlServer()) {
+        std::cmatch m;
+        if (!std::regex_search(sql, m, alter))
+            continue;
+        SCOPED_TRACE(sql);
+        const auto *tabela = TabelaLocal(m[1].str());
+        ASSERT_NE(tabela, nullptr);
+        const auto *coluna = tabela->coluna(m[2].str());
+        ASSERT_NE(coluna, nullptr);
+        EXPECT_EQ(std::stoi(m[3].str()), coluna->tamanho);
+        ++alteradas;
+    }
+    EXPECT_GE(alteradas, 1);
 }
 
 TEST(EsquemaLocal, PlanoAcrescentaSoOQueFalta) {
