@@ -619,12 +619,18 @@ void TTEFPrincipal::FinalizarVendaTef() {
 
 void TTEFPrincipal::CancelarVendaTef() {
     log("- CancelarVenda");
+    // The cancellation of a confirmed card prints its voucher, which asks the sale to be over first: the
+    // sale is cancelled before its cards, and a cancellation asked for meanwhile is this one.
+    if (cancelandoVenda_)
+        return;
+    cancelandoVenda_ = true;
+    SetStatusVenda(TStatusVenda::stsCancelada);
     try {
         FscTEFD1.CancelarTransacoesPendentes();
     } catch (const std::exception &e) {
         log(std::string("CancelarVendaTef: ") + e.what());
     }
-    SetStatusVenda(TStatusVenda::stsCancelada);
+    cancelandoVenda_ = false;
 }
 
 void TTEFPrincipal::ADM() {

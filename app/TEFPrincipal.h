@@ -100,6 +100,7 @@ private:
     tef::TFscTEFDPayGoWeb *payGoWeb_ = nullptr;
     int ultimaEspera_ = 0;
     int viasImpressas_ = 0;
+    bool cancelandoVenda_ = false;
 };
 
 } // namespace zv::app

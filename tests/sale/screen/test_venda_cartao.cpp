@@ -183,7 +183,7 @@ struct CaixaCartao {
     }
 
     QWidget *foco() const { return QApplication::focusWidget(); }
-    void tecla(Qt::Key k) { QTest::keyClick(foco(), k); }
+    void tecla(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(foco(), k, m); }
     void digita(const QString &texto) {
         if (auto *ed = qobject_cast<QLineEdit *>(foco()))
             ed->selectAll();
