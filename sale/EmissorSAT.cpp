@@ -35,8 +35,6 @@ private:
     std::function<void(const std::string &)> anterior_;
 };
 
-} // namespace
-
 // The CF-e this command's answer 6000 issued, when what came back with it could not be read or filed:
 // the sale's document from the answer's own fields (its key and number; the file set aside, or the key).
 std::optional<DocumentoEmitido> CFeDaResposta(SaleSession &sessao, sat::TFscSAT &sat, int sessaoAntes,
@@ -66,6 +64,8 @@ std::optional<DocumentoEmitido> CFeDaResposta(SaleSession &sessao, sat::TFscSAT 
                                    " diferente da venda.");
     return d;
 }
+
+} // namespace
 
 bool MontaCFe(SaleSession &sessao, sat::TFscSAT &sat, const std::string &numero, double totalPagar,
               double troco, std::optional<DocumentoEmitido> *emitidoIlegivel) {
