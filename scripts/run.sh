@@ -9,10 +9,12 @@ BUILD_DIR=${BUILD_DIR:-build}
 
 export ZORVANA_HOME=${ZORVANA_HOME:-$HOME/Zorvanatec}
 PDV="$ZORVANA_HOME/PDV"
-mkdir -p "$PDV" "$PDV/cfg" "$PDV/rcv" "$PDV/snd" "$PDV/fblock"
+mkdir -p "$PDV" "$PDV/cfg" "$PDV/rcv" "$PDV/snd"
 # Shipped data (schemas, report templates, service table, CA chain) sits in the program folder.
 cp -r resources/. "$PDV/"
-export FIREBIRD_LOCK="$PDV/fblock"
+# The engine's lock folder is the program's own choice, off the data disk (a full disk must not reach its
+# mapped lock files).
+unset FIREBIRD_LOCK
 
 # No local database yet: a demonstration till (users and passwords in the README).
 if [ ! -e "$PDV/BD/DATPDV.FDB" ]; then

@@ -398,14 +398,14 @@ void Denegada301(Caixa &c, bool ligar) {
 }
 // The note authorised; the answer's digest is not the note's.
 void DigestErrado(Caixa &c, bool ligar) {
-    Autoridade(c, ligar, {.autoridade = "autorizacao", .digestErrado = true});
+    Autoridade(c, ligar, {.autoridade = "autorizacao", .variante = "digest"});
 }
-// The batch received (103) and its receipt answered with the note authorised, or first in processing.
+// The batch received (103), the notes authorised all the same; the receipt's query answers with them.
 void Recebido103(Caixa &c, bool ligar) {
-    Roteirizar(c, ligar
-                      ? Roteiro{{test::kCaminhoAutorizacao, {test::Recebido()}},
-                                {test::kCaminhoRetorno, {test::RetornoLote(100, "Autorizado o uso da NF-e")}}}
-                      : Roteiro{});
+    Roteirizar(c, ligar ? Roteiro{{test::kCaminhoAutorizacao,
+                                   {{.autoridade = "autorizacao", .variante = "recebido"}}},
+                                  {test::kCaminhoRetorno, {{.autoridade = "retorno"}}}}
+                        : Roteiro{});
 }
 // The transmitted-notes folder cannot be written (a file stands at its name) after the answer.
 // (A kill within the step leaves it so: the next start puts the folder back.)
