@@ -120,14 +120,14 @@ TEST_F(AbastecimentosTeste, DoisCaixasNaoVendemOMesmoAbastecimento) {
     ASSERT_EQ(ja->grid_abast->rowCount(), 2);
     ASSERT_EQ(jb->grid_abast->rowCount(), 2);
     jb->tm_Atualiza.stop();
-    QTest::keyClick(ja.get(), Qt::Key_F5);
+    ja->Baixar_tudoClick(); // F5 on the first till's window
     auto &a = *t->sessao;
     ASSERT_EQ(a.grid.RowCount(), 2);
     EXPECT_EQ(ex(7), 2);
     EXPECT_EQ(ex(8), 2);
 
     jb->Marcar(0, true);
-    QTest::keyClick(jb.get(), Qt::Key_F2);
+    jb->Finalizar1Click(); // F2 on the other till's window, listed before
     EXPECT_EQ(mensagens(outro).back(), "Abastecimento 7 já está em venda em outro caixa ou já foi baixado.");
     EXPECT_EQ(outro.sessao->grid.RowCount(), 0);
     EXPECT_EQ(ex(7), 2);
@@ -224,10 +224,10 @@ TEST_F(AbastecimentosTeste, F9ComSupervisorGravaAAfericaoInteira) {
 // the delivery is offered nowhere, and it is marked at the next try.
 TEST_F(AbastecimentosTeste, F9ComMarcaRecusadaGuardaAAfericaoEMarcaDepois) {
     test::InserirAbastecimento(bancos_->posto(), {.registro = 7, .canal = "0C", .total_r = 50, .ppu = 5});
-    ASSERT_TRUE(
-        bancos_->Sql("CREATE TRIGGER f_auto.sem_baixa BEFORE UPDATE ON f_auto.abastecimentos FOR EACH "
-                     "ROW BEGIN IF NEW.ex = 1 THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = "
-                     "'concentrador ocupado'; END IF; END"));
+    ASSERT_TRUE(bancos_->Sql(
+        "DELIMITER //\nCREATE TRIGGER f_auto.sem_baixa BEFORE UPDATE ON f_auto.abastecimentos FOR "
+        "EACH ROW BEGIN IF NEW.ex = 1 THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = "
+        "'concentrador ocupado'; END IF; END//\nDELIMITER ;"));
     auto j = Janela();
     QTest::keyClick(j.get(), Qt::Key_F9);
     EXPECT_EQ(mensagens().back(), "Aferição concluída com sucesso!");

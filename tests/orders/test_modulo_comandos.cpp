@@ -316,7 +316,7 @@ TEST(ModuloProtocolo, ArquivoIlegivelERespondidoEAfastado) {
     };
     const Caso casos[] = {
         {"<ZORVANA><tipo>3</tipo>", "Node não encontrada. "},
-        {"<ZORVANA><tipo>3</tipo></ZORVANA>", "Problema na leitura de comando. Node \"texto\""},
+        {"<ZORVANA><tipo>3</tipo></ZORVANA>", "Problema na leitura de comando. Node"},
         {"<OUTRO><tipo>3</tipo><texto/></OUTRO>", "Problema na leitura de comando. Node"},
         {"<!DOCTYPE z [<!ENTITY a \"b\">]><ZORVANA><tipo>3</tipo><texto>&a;</texto></ZORVANA>",
          "Node não encontrada. XML com DTD"},

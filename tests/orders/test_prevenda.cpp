@@ -142,7 +142,8 @@ TEST_F(ImportacaoTeste, ConciliacaoGravaUmaPreVendaDoClienteEscolhidoECancelaAsO
     ASSERT_TRUE(conciliacao);
     EXPECT_EQ(servidor("select situacao from c000074 where codigo = '000060'"), 3);
     EXPECT_EQ(servidor("select situacao from c000074 where codigo = '000061'"), 3);
-    EXPECT_EQ(servidor("select situacao from c000074 where codigo = '000070'"), 1);
+    // Written open, and claimed by this till's coupon at once (no other till hands it over).
+    EXPECT_EQ(servidor("select situacao from c000074 where codigo = '000070'"), 2);
     EXPECT_EQ(servidorTexto("select codcliente from c000074 where codigo = '000070'"), "000124");
     EXPECT_EQ(servidorTexto("select codcaixa from c000074 where codigo = '000070'"), "000099");
     EXPECT_EQ(servidor("select total * 100 from c000074 where codigo = '000070'"), 3000);
