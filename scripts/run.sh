@@ -12,7 +12,7 @@ BUILD_DIR=${BUILD_DIR:-build}
 
 export ZORVANA_HOME=${ZORVANA_HOME:-$HOME/Zorvanatec}
 PDV="$ZORVANA_HOME/PDV"
-mkdir -p "$PDV" "$PDV/cfg" "$PDV/rcv" "$PDV/snd" "$PDV/fblock"
+mkdir -p "$PDV" "$PDV/cfg" "$PDV/rcv" "$PDV/snd"
 # Shipped data (schemas, report templates, service table, CA chain) sits in the program folder: copied
 # again when this clone has not copied it there yet or any of it changed since.
 recursos="$PDV/.recursos-copiados"
@@ -22,7 +22,9 @@ if [ "$copiado" != "$PWD" ] || [ -n "$(find resources -newer "$recursos" -print 
     cp -r resources/. "$PDV/"
     echo "$PWD" >"$recursos"
 fi
-export FIREBIRD_LOCK="$PDV/fblock"
+# The engine's lock folder is the program's own choice, off the data disk (a full disk must not reach its
+# mapped lock files).
+unset FIREBIRD_LOCK
 
 # No local database yet: a demonstration till (users and passwords in the README).
 if [ ! -e "$PDV/BD/DATPDV.FDB" ]; then

@@ -32,7 +32,10 @@ struct RespostaSoap {
     std::map<std::string, std::string> cabecalhos{}; // "{porta:<ouvinte>}" becomes that listener's port
     int pedacos = 0;                                 // body in pieces, intervaloMs apart
     int intervaloMs = 0;
-    std::string autoridade{}; // "autorizacao" or "consulta": the responder answers as an authority
+    std::string autoridade{}; // "autorizacao", "retorno" or "consulta": the responder answers as an authority
+    // The authority's way of answering an authorisation: "recebido" (103 and a receipt), "processando"
+    // (105), "digest" (a protocol whose digest is not the note's); of a receipt query: "processando".
+    std::string variante{};
 };
 
 // A note the responder authorised as an authority.
@@ -158,6 +161,8 @@ public:
                 o["intervalo_ms"] = r.intervaloMs;
                 if (!r.autoridade.empty())
                     o["autoridade"] = QString::fromStdString(r.autoridade);
+                if (!r.variante.empty())
+                    o["variante"] = QString::fromStdString(r.variante);
                 QJsonObject cab;
                 for (const auto &[k, v] : r.cabecalhos)
                     cab[QString::fromStdString(k)] = QString::fromStdString(v);

@@ -260,6 +260,52 @@ TEST(DescontoItemTela, PromocaoDispensaOSupervisorEF3AplicaASoma) {
     EXPECT_DOUBLE_EQ(c.s().painel.TotalPagar, 56.50 - 9.00);
 }
 
+// A promotion lasts as long as the items that earned it: the coffee cancelled with F5 takes its promotion
+// with it, so F3 applies nothing and the supervisor is asked again for a discount; and a promotion worth
+// more than the coupon gives it away at 0,00, never a negative amount to pay.
+TEST(DescontoItemTela, PromocaoSegueOsItensVivosENaoPassaDoTotal) {
+    CaixaDesconto c;
+    c.t.b.v().AutorizaDescAcres = true;
+    c.t.b.v().DescAcres = "1111";
+    c.promocao("CAFE", "6", 1, 0, 9); // CAFE MOIDO at 25,00: 9,00 off each
+    c.registrar({"7000000000006", "7891000100103"});
+    EXPECT_DOUBLE_EQ(c.s().cupom.DescontoPromocaoCupom, 9.00);
+    c.pedirCancelamento("1");
+    c.tecla(Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(c.s().cupom.DescontoPromocaoCupom, 0);
+
+    c.frm->ed_barra->setFocus();
+    c.tecla(Qt::Key_F3);
+    ASSERT_TRUE(c.pf->isVisible());
+    EXPECT_DOUBLE_EQ(c.s().cupom.DescontoCupom, 0);
+    EXPECT_DOUBLE_EQ(c.s().painel.TotalPagar, 25.90);
+    EXPECT_EQ(c.foco(), c.pf->findChild<QWidget *>("ED_DESC_ACRE"));
+    c.digita("5");
+    c.tecla(Qt::Key_Return);
+    EXPECT_TRUE(c.frm->pn_senha_cancelar->isVisible());
+    EXPECT_EQ(c.pc->lb_cancelar->text(), "Desc/Acresc Cupom");
+    c.tecla(Qt::Key_Escape);
+    EXPECT_DOUBLE_EQ(c.s().painel.TotalPagar, 25.90);
+    c.tecla(Qt::Key_Return); // form 1: DINHEIRO
+    c.digita("25,90");
+    c.tecla(Qt::Key_Return);
+    ASSERT_EQ(c.foco(), c.pf->bt_confirmar_fechamento);
+    c.tecla(Qt::Key_Return);
+    ASSERT_FALSE(c.s().cupom.Aberto()) << c.display() << c.t.b.Log();
+    EXPECT_DOUBLE_EQ(c.real("select VALOR_TOTAL from CUPOM"), 25.90);
+    EXPECT_DOUBLE_EQ(c.real("select VALOR_DESCONTO from CUPOM"), 0);
+
+    c.t.b.Sql("UPDATE PROMOCAO SET DESCONTO = 30");
+    c.registrar({"7000000000006"});
+    EXPECT_DOUBLE_EQ(c.s().cupom.DescontoPromocaoCupom, 30.00);
+    c.frm->ed_barra->setFocus();
+    c.tecla(Qt::Key_F3);
+    ASSERT_TRUE(c.pf->isVisible());
+    EXPECT_DOUBLE_EQ(c.s().cupom.DescontoCupom, 25.00);
+    EXPECT_DOUBLE_EQ(c.s().painel.TotalPagar, 0);
+    EXPECT_DOUBLE_EQ(c.s().painel.Forma(1).Valor, 0);
+}
+
 // The program stops with an item discount on the open coupon: the resumed coupon shows the same total
 // and the discount line.
 TEST(DescontoItemTela, CupomRetomadoMostraODescontoEOMesmoTotal) {
