@@ -73,7 +73,7 @@ int ExecutarPrograma(int argc, char **argv, platform::ui::DriverDialogos *driver
     // After the local database is attached, whose client brings handlers of its own.
     TSinaisEncerramento sinais([&contexto](int sinal) {
         contexto.logs.Log(std::string("Programa encerrado pelo sinal SIG") + sigabbrev_np(sinal));
-        QCoreApplication::exit(0);
+        contexto.processos.EncerrarTodos();
     });
 
     TfrmPrincipal frmPrincipal(contexto);

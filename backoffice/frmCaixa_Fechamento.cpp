@@ -275,11 +275,22 @@ void TfrmCaixa_Fechamento::montarResumo() {
     p.EmitenteCNPJ = ctx_.modulo.EmitenteCNPJ;
     p.CodCaixa = ed_ecf->text().toStdString();
     p.NomeOperador = ed_operador->text().toStdString();
-    p.conferencia = ConferenciaNaTela(ctx_, this);
+    bool contado = false;
+    p.conferencia = [&contado, conferencia = ConferenciaNaTela(ctx_, this)](const ResultadoFechamento &r) {
+        auto divergencias = conferencia(r);
+        contado = divergencias.has_value();
+        return divergencias;
+    };
+    // The blind modes keep the computed totals out of sight until a count is recorded.
+    const bool cego = p.TIPO_Z == 2 || p.TIPO_Z == 3;
+    grid_forma->setRowCount(0);
+    grid_outros->setRowCount(0);
     try {
         resumo_ = MontarFechamento(local, p);
-        preencherGrade(grid_forma, TotaisFechamentoFormas(local, p, p.TIPO_Z != 0));
-        preencherGrade(grid_outros, TotaisFechamentoOutros(local, p));
+        if (!cego || contado) {
+            preencherGrade(grid_forma, TotaisFechamentoFormas(local, p, p.TIPO_Z != 0));
+            preencherGrade(grid_outros, TotaisFechamentoOutros(local, p));
+        }
     } catch (const std::exception &e) {
         ctx_.logs.Log(std::string("Erro no resumo do fechamento: ") + e.what());
         app::ExibeDialogo(ctx_, std::string("Erro ao montar o resumo do fechamento: ") + e.what(), "Zorvana",

@@ -178,6 +178,15 @@ std::string pastaDoMes(const std::string &pasta, const QDate &data) {
         .toStdString();
 }
 
+// The month of an access key (its digits 3 to 6, YYMM); `outra` when the key does not name one.
+QDate mesDaChave(const std::string &chave, const QDate &outra) {
+    if (chave.size() != 44)
+        return outra;
+    const QDate mes(2000 + QString::fromStdString(chave.substr(2, 2)).toInt(),
+                    QString::fromStdString(chave.substr(4, 2)).toInt(), 1);
+    return mes.isValid() ? mes : outra;
+}
+
 } // namespace
 
 bool SaleSession::reimprime_cupom_fechado(const std::string &numcup) {
@@ -216,7 +225,9 @@ bool SaleSession::reimprime_cupom_fechado(const std::string &numcup) {
             return recusa("NFC-E EM CONTINGÊNCIA: REIMPRIMA EM NOTAS (CTRL+N)");
         const std::string pasta =
             dados().RetornaStringTabela("NFCE_PASTA_TRANSMITIDAS", "PARAMETROS", "COD_CAIXA", caixa);
-        doc.arquivo = pastaDoMes(pasta, data) + "/" + chave + "-nfe.xml";
+        // The note is filed under the month of its own emission, which its key carries: a sale
+        // recorded on a movement date of another month still finds it.
+        doc.arquivo = pastaDoMes(pasta, mesDaChave(chave, data)) + "/" + chave + "-nfe.xml";
         if (!dentroDaPasta(doc.arquivo, pasta)) {
             contexto().logs.Log("Arquivo XML não encontrado\r" + doc.arquivo);
             return recusa("ARQUIVO XML NÃO ENCONTRADO!");

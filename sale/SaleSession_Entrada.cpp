@@ -195,7 +195,6 @@ void SaleSession::ed_barraKeyPress() {
     }
     tela().DefinirTexto("ed_barra", "");
     Registra_Item();
-    AplicaPromocoes();
     PassoFinalEntrada();
 }
 

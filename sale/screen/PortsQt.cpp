@@ -210,10 +210,6 @@ void AppWindows::LocalizaCliente() {
     if (!abrir)
         return;
     abrir(ctx_, pai_);
-    // The sale screen's consumer label follows the locator's choice.
-    if (pai_)
-        if (auto *rotulo = pai_->findChild<QLabel *>(QStringLiteral("lblconsumidor")))
-            rotulo->setText(QString::fromStdString("Consumidor: " + ctx_.modulo.DestNome));
 }
 
 // A document window the program did not register says so instead of doing nothing.

@@ -166,13 +166,15 @@ TfrmVenda::TfrmVenda(app::TContexto &contexto, std::unique_ptr<SaleSession> sess
 
 TfrmVenda::~TfrmVenda() {
     qApp->removeEventFilter(this);
-    // --- item entry and closing panel (s3): they talk to the session, so they go before it ---
+    // Every panel talks to the session (the fuel panel unregisters itself on its way out), so they all go
+    // before it; as children of the form they would go only after the session.
     delete pn_fechamento;
     pn_fechamento = nullptr;
     delete findChild<FiltroEntradaItem *>();
     delete findChild<PaineisCancelamento *>(); // s7
     delete findChild<PainelDescontoItem *>();  // s8
     delete findChild<PainelNumeroCupom *>();   // s11
+    delete findChild<PainelPosto *>();
     if (cursorOculto_)
         QGuiApplication::restoreOverrideCursor();
     if (sessao_)

@@ -339,5 +339,39 @@ TEST(TelaFechamento, WithoutAWindowManagerTheClosingCoversTheScreenAndGivesTheKe
     EXPECT_EQ(c.t.n("SELECT COUNT(*) FROM FECHAMENTOS"), 0);
 }
 
+// Blind count: Enter moves from amount to amount and never records the count with the others untyped;
+// and until a count is recorded the closing window's payment tab shows no computed total either.
+TEST(TelaFechamento, BlindCountEnterMovesOnAndTheTotalsWaitForTheCount) {
+    TelaFechamento c;
+    c.parametros("TIPO_Z = 3, IMP_PRODUTOS = 0");
+    c.cupom("CUP1", "DINHEIRO", 0, 100);
+    c.abrir();
+    for (const bool gravar : {false, true}) {
+        SCOPED_TRACE(gravar);
+        AoAbrir<Tfrm_conf> conf([&](Tfrm_conf &w) {
+            w.edit_dinheiro->setFocus();
+            w.edit_dinheiro->selectAll();
+            Digita("100,00");
+            Tecla(Qt::Key_Return);
+            EXPECT_TRUE(w.isVisible());
+            EXPECT_FALSE(w.DivergenciaFechamento.has_value());
+            EXPECT_EQ(QApplication::focusWidget(), w.edit_CartCred);
+            QTest::mouseClick(gravar ? w.btn_gravar : w.btn_cancelar, Qt::LeftButton);
+        });
+        int formas = -1;
+        AoAbrir<TfrmCaixa_Fechamento> janela([&](TfrmCaixa_Fechamento &w) {
+            formas = w.grid_forma->rowCount();
+            Tecla(Qt::Key_Escape);
+        });
+        Tecla(Qt::Key_F, Qt::ControlModifier);
+        ASSERT_TRUE(conf.feito);
+        ASSERT_TRUE(janela.feito);
+        EXPECT_EQ(formas, gravar ? 1 : 0);
+        QApplication::setActiveWindow(c.frm.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(c.frm.get()));
+        c.frm->ed_barra->setFocus();
+    }
+}
+
 } // namespace
 } // namespace zv::backoffice
