@@ -267,9 +267,10 @@ void TfrmCaixa_Fechamento::montarResumo() {
     p.NomeOperador = ed_operador->text().toStdString();
     p.conferencia = ConferenciaNaTela(ctx_, this);
     try {
-        resumo_ = MontarFechamento(local, p);
-        preencherGrade(grid_forma, TotaisFechamentoFormas(local, p, p.TIPO_Z != 0));
-        preencherGrade(grid_outros, TotaisFechamentoOutros(local, p));
+        auto janela = MontarFechamentoJanela(local, p);
+        resumo_ = std::move(janela.resumo);
+        preencherGrade(grid_forma, janela.formas);
+        preencherGrade(grid_outros, janela.outros);
     } catch (const std::exception &e) {
         ctx_.logs.Log(std::string("Erro no resumo do fechamento: ") + e.what());
         app::ExibeDialogo(ctx_, std::string("Erro ao montar o resumo do fechamento: ") + e.what(), "Zorvana",
