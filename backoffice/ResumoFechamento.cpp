@@ -561,11 +561,15 @@ ResultadoFechamento resumo(Conexao &c, const ParametrosFechamento &p,
     if (p.IMP_PRODUTOS == 0) {
         linhas.push_back(branco());
         linhas.push_back(titulo("Produtos"));
+        // The items are summed per product first (a number), then per name: the products are looked up
+        // and their names sorted once each, not once per item sold.
         Query q(c,
-                "SELECT LEFT(e.NOME, 22) AS NOME, SUM(ci.QTDE) AS QTDE, SUM(ci.VALOR_TOTAL) AS VALOR_TOTAL "
-                "FROM CUPOM_ITEM ci JOIN CUPOM c ON ci.COD_CUPOM = c.CODIGO JOIN ESTOQUE e ON "
-                "CAST(ci.COD_PRODUTO AS VARCHAR(14)) = e.CODIGO WHERE c.CANCELADO = 0 AND " +
-                    condPeriodo("c") + condOperador(p) + " GROUP BY LEFT(e.NOME, 22) ORDER BY 1");
+                "SELECT LEFT(e.NOME, 22) AS NOME, SUM(p.QTDE) AS QTDE, SUM(p.VALOR_TOTAL) AS VALOR_TOTAL "
+                "FROM (SELECT ci.COD_PRODUTO, SUM(ci.QTDE) AS QTDE, SUM(ci.VALOR_TOTAL) AS VALOR_TOTAL FROM "
+                "CUPOM_ITEM ci JOIN CUPOM c ON ci.COD_CUPOM = c.CODIGO WHERE c.CANCELADO = 0 AND " +
+                    condPeriodo("c") + condOperador(p) +
+                    " GROUP BY ci.COD_PRODUTO) p JOIN ESTOQUE e ON CAST(p.COD_PRODUTO AS VARCHAR(14)) = "
+                    "e.CODIGO GROUP BY LEFT(e.NOME, 22) ORDER BY 1");
         bindPeriodo(q, p.InicioPeriodo, p.FimPeriodo);
         bindOperador(q, p);
         q.exec();

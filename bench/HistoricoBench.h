@@ -10,7 +10,16 @@
 #include <QDate>
 #include <QString>
 
+#include <cstdlib>
+
 namespace zv::bench {
+
+// The number of older coupons: the benchmark's own, or ZV_BENCH_HISTORICO's (a smaller history seeds
+// faster on a busy machine; with the period indexes the figures do not depend on it).
+inline int CuponsHistorico(int padrao) {
+    const char *n = std::getenv("ZV_BENCH_HISTORICO");
+    return n && *n ? std::atoi(n) : padrao;
+}
 
 // `cupons` coupons ending the day before `antesDe`, `porDia` a day, coded "HIS<n>".
 inline void SemearHistorico(platform::db::Conexao &c, int cupons, int porDia, const QDate &antesDe,

@@ -32,7 +32,7 @@ constexpr int kHistoricoPorDia = 9900;
 
 void semear(zv::platform::db::Conexao &c, const QDate &dia) {
     using zv::platform::db::Query;
-    zv::bench::SemearHistorico(c, kHistorico, kHistoricoPorDia, dia, 100);
+    zv::bench::SemearHistorico(c, zv::bench::CuponsHistorico(kHistorico), kHistoricoPorDia, dia, 100);
     zv::platform::db::Transaction t(c);
     Query cliente(c, "INSERT INTO CLIENTE (CODIGO, NOME) VALUES (:C, :N)");
     for (int i = 1; i <= 100; ++i)

@@ -39,7 +39,7 @@ void semear(zv::platform::db::Conexao &c) {
                 .exec();
         t.commit();
     }
-    zv::bench::SemearHistorico(c, kHistorico, kHistoricoPorDia, kDia, kProdutos);
+    zv::bench::SemearHistorico(c, zv::bench::CuponsHistorico(kHistorico), kHistoricoPorDia, kDia, kProdutos);
     zv::platform::db::Transaction t(c);
     Query cupom(c,
                 "INSERT INTO CUPOM (CODIGO, DATA, HORA, CANCELADO, COD_VENDEDOR, COD_OPERADOR, COD_CAIXA, "
