@@ -7,15 +7,19 @@
 #include <QStringList>
 
 #include <curl/curl.h>
+#include <openssl/err.h>
 #include <openssl/evp.h>
+#include <openssl/pem.h>
 
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -40,10 +44,20 @@ size_t descartar(char *, size_t tamanho, size_t n, void *) {
     return tamanho * n;
 }
 
+struct Gravacao {
+    std::ofstream arquivo;
+    long long gravados = 0;
+    long long limite = -1;
+};
+
 size_t gravarArquivo(char *dados, size_t tamanho, size_t n, void *destino) {
-    auto *f = static_cast<std::ofstream *>(destino);
-    f->write(dados, static_cast<std::streamsize>(tamanho * n));
-    return *f ? tamanho * n : 0;
+    auto *g = static_cast<Gravacao *>(destino);
+    g->gravados += static_cast<long long>(tamanho * n);
+    // A server that sends more than it announced would fill the disk: the transfer stops there.
+    if (g->limite >= 0 && g->gravados > g->limite)
+        return 0;
+    g->arquivo.write(dados, static_cast<std::streamsize>(tamanho * n));
+    return g->arquivo ? tamanho * n : 0;
 }
 
 int informarProgresso(void *p, curl_off_t, curl_off_t feitos, curl_off_t, curl_off_t) {
@@ -111,22 +125,11 @@ std::string sha256Arquivo(const std::string &arquivo) {
     return hex;
 }
 
-// "SHA256SUMS" as sha256sum writes it: "<hex>  <name>" (or " *<name>" for binary mode).
-std::map<std::string, std::string> lerManifesto(const std::string &arquivo) {
-    std::map<std::string, std::string> r;
+std::string lerArquivo(const std::string &arquivo) {
     std::ifstream f(arquivo, std::ios::binary);
-    for (std::string linha; std::getline(f, linha);) {
-        if (!linha.empty() && linha.back() == '\r')
-            linha.pop_back();
-        const auto espaco = linha.find(' ');
-        if (linha.empty() || espaco == std::string::npos)
-            continue;
-        std::string nome = linha.substr(espaco + 1);
-        if (!nome.empty() && (nome[0] == ' ' || nome[0] == '*'))
-            nome.erase(0, 1);
-        r[nome] = minusculo(linha.substr(0, espaco));
-    }
-    return r;
+    if (!f)
+        throw EAtualizacao("não foi possível ler " + arquivo);
+    return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
 std::time_t dataLocal(const std::string &arquivo) {
@@ -165,7 +168,112 @@ TConfigAtualizacao TConfigAtualizacao::Ler(platform::os::Settings &s) {
     c.ArquivoCA = s.Ler("Atualizacao", "ArquivoCA", "");
     c.Passivo = s.LerBooleano("Atualizacao", "Passivo", true);
     c.TempoLimite = s.LerInteiro("Atualizacao", "TempoLimite", 60);
+    c.ChavePublica = s.Ler("Atualizacao", "ChavePublica", "");
+    c.LimiteExtracaoMB = s.LerInteiro("Atualizacao", "LimiteExtracaoMB", 512);
     return c;
+}
+
+std::map<std::string, std::string> LerManifesto(std::string_view texto) {
+    std::map<std::string, std::string> r;
+    while (!texto.empty()) {
+        const size_t fim = std::min(texto.find('\n'), texto.size());
+        std::string_view linha = texto.substr(0, fim);
+        texto.remove_prefix(std::min(fim + 1, texto.size()));
+        if (!linha.empty() && linha.back() == '\r')
+            linha.remove_suffix(1);
+        if (linha.size() < 67 || linha[64] != ' ' || (linha[65] != ' ' && linha[65] != '*'))
+            continue;
+        const std::string_view resumo = linha.substr(0, 64);
+        if (!std::all_of(resumo.begin(), resumo.end(), [](unsigned char c) { return std::isxdigit(c); }))
+            continue;
+        r[std::string(linha.substr(66))] = minusculo(std::string(resumo));
+    }
+    return r;
+}
+
+bool AssinaturaConfere(const std::string &arquivoChave, std::string_view dados, std::string_view assinatura) {
+    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_file(arquivoChave.c_str(), "r"), BIO_free);
+    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> chave(
+        bio ? PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr) : nullptr, EVP_PKEY_free);
+    ERR_clear_error();
+    if (!chave)
+        throw EAtualizacao("não foi possível ler a chave pública " + arquivoChave);
+    const int tipo = EVP_PKEY_get_base_id(chave.get());
+    const EVP_MD *resumo = tipo == EVP_PKEY_ED25519 || tipo == EVP_PKEY_ED448 ? nullptr : EVP_sha256();
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    const bool confere =
+        ctx && EVP_DigestVerifyInit(ctx.get(), nullptr, resumo, nullptr, chave.get()) == 1 &&
+        EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char *>(assinatura.data()),
+                         assinatura.size(), reinterpret_cast<const unsigned char *>(dados.data()),
+                         dados.size()) == 1;
+    ERR_clear_error();
+    return confere;
+}
+
+long long ConferirListagem7z(std::string_view saida, const std::string &nome) {
+    bool entradas = false;
+    std::string caminho;
+    bool pasta = false;
+    long long total = 0;
+    std::optional<long long> tamanho;
+    // An entry ends at its blank line (or the listing's end): a file must have told its size by then.
+    const auto fecharEntrada = [&] {
+        if (!caminho.empty() && !pasta) {
+            if (!tamanho)
+                throw EAtualizacao("o arquivo " + nome + " não informa o tamanho de \"" + visivel(caminho) +
+                                   "\"");
+            total = *tamanho > std::numeric_limits<long long>::max() - total
+                        ? std::numeric_limits<long long>::max()
+                        : total + *tamanho;
+        }
+        caminho.clear();
+        pasta = false;
+        tamanho.reset();
+    };
+    while (!saida.empty()) {
+        const size_t fim = std::min(saida.find('\n'), saida.size());
+        std::string linha(saida.substr(0, fim));
+        saida.remove_prefix(std::min(fim + 1, saida.size()));
+        if (!linha.empty() && linha.back() == '\r')
+            linha.pop_back();
+        if (linha.rfind("----------", 0) == 0) {
+            entradas = true;
+            continue;
+        }
+        if (!entradas)
+            continue;
+        if (linha.empty()) {
+            fecharEntrada();
+        } else if (linha.rfind("Path = ", 0) == 0) {
+            fecharEntrada();
+            caminho = linha.substr(7);
+            if (caminhoEscapa(caminho))
+                throw EAtualizacao("o arquivo " + nome + " traz a entrada \"" + visivel(caminho) +
+                                   "\", fora da pasta do programa");
+        } else if (linha == "Folder = +") {
+            pasta = true;
+        } else if (linha.rfind("Size = ", 0) == 0) {
+            const std::string valor = linha.substr(7);
+            long long n = 0;
+            const auto [p, ec] = std::from_chars(valor.data(), valor.data() + valor.size(), n);
+            if (ec == std::errc() && p == valor.data() + valor.size() && n >= 0)
+                tamanho = n;
+            else if (ec == std::errc::result_out_of_range)
+                tamanho = std::numeric_limits<long long>::max();
+        } else if (linha.rfind("Attributes = ", 0) == 0) {
+            // The Unix mode follows the Windows attributes: "lrwxrwxrwx" marks a link.
+            const std::string atributos = linha.substr(13);
+            const auto espaco = atributos.find_last_of(' ');
+            const std::string modo = espaco == std::string::npos ? atributos : atributos.substr(espaco + 1);
+            if (modo.size() == 10 && modo[0] == 'l')
+                throw EAtualizacao("o arquivo " + nome + " traz o link \"" + visivel(caminho) + "\"");
+        } else if ((linha.rfind("Symbolic Link = ", 0) == 0 && linha.size() > 16) ||
+                   (linha.rfind("Hard Link = ", 0) == 0 && linha.size() > 12)) {
+            throw EAtualizacao("o arquivo " + nome + " traz o link \"" + visivel(caminho) + "\"");
+        }
+    }
+    fecharEntrada();
+    return total;
 }
 
 // --- FTP client -----------------------------------------------------------------------------------
@@ -223,6 +331,10 @@ void TClienteFtp::executar(const std::string &oque) {
 void TClienteFtp::Conectar() {
     if (conectado_)
         Desconectar();
+    // Without TLS anyone on the network can answer for the server: only signed releases may come that way.
+    if (config_.PermitirSemTLS && config_.ChavePublica.empty())
+        throw EAtualizacao("PermitirSemTLS = 1 só é aceito com a chave pública das atualizações "
+                           "([Atualizacao] ChavePublica)");
     if (status_)
         status_("Resolvendo..");
     preparar("/");
@@ -281,17 +393,30 @@ TClienteFtp::Info TClienteFtp::Consultar(const std::string &arquivo) {
     return info;
 }
 
-void TClienteFtp::Baixar(const std::string &arquivo, const std::string &destino, const Progresso &progresso) {
+void TClienteFtp::Baixar(const std::string &arquivo, const std::string &destino, const Progresso &progresso,
+                         long long limite) {
     preparar(arquivo);
-    std::ofstream f(destino, std::ios::binary | std::ios::trunc);
+    Gravacao g;
+    g.limite = limite;
+    g.arquivo.open(destino, std::ios::binary | std::ios::trunc);
+    std::ofstream &f = g.arquivo;
     if (!f)
         throw EAtualizacao("não foi possível criar " + destino);
+    if (limite >= 0)
+        curl_easy_setopt(C(curl_), CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limite));
     curl_easy_setopt(C(curl_), CURLOPT_WRITEFUNCTION, gravarArquivo);
-    curl_easy_setopt(C(curl_), CURLOPT_WRITEDATA, &f);
+    curl_easy_setopt(C(curl_), CURLOPT_WRITEDATA, &g);
     curl_easy_setopt(C(curl_), CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(C(curl_), CURLOPT_XFERINFOFUNCTION, informarProgresso);
     curl_easy_setopt(C(curl_), CURLOPT_XFERINFODATA, &progresso);
-    executar("Falha ao baixar " + arquivo);
+    try {
+        executar("Falha ao baixar " + arquivo);
+    } catch (const EAtualizacao &) {
+        if (limite >= 0 && g.gravados > limite)
+            throw EAtualizacao("o servidor enviou mais que os " + std::to_string(limite) +
+                               " bytes anunciados");
+        throw;
+    }
     f.close();
     if (!f)
         throw EAtualizacao("não foi possível gravar " + destino);
@@ -550,7 +675,7 @@ void TThreadConnection::baixarUm(const std::string &remoto, const std::string &n
         emit TransferenciaProgresso(feitos, tamanho_);
     };
     try {
-        cliente_->Baixar(remoto, parcial, progresso);
+        cliente_->Baixar(remoto, parcial, progresso, tamanho_);
         std::error_code ec;
         const auto recebido = static_cast<long long>(fs::file_size(parcial, ec));
         if (ec || recebido != tamanho_)
@@ -563,6 +688,42 @@ void TThreadConnection::baixarUm(const std::string &remoto, const std::string &n
         throw EAtualizacao("Não foi possível baixar " + nome + " | Motivo: " + e.what());
     }
     emit TransferenciaConcluida();
+}
+
+std::string TThreadConnection::chavePublica() const {
+    const fs::path chave(p_.config.ChavePublica);
+    return chave.is_relative() ? (fs::path(p_.pasta) / chave).string() : chave.string();
+}
+
+// SHA256SUMS of the remote folder, and with the maker's key set its signature SHA256SUMS.sig, checked
+// before any other file of the folder comes down.
+std::map<std::string, std::string> TThreadConnection::baixarManifesto(const std::string &pastaRemota,
+                                                                      const std::string &destino) {
+    const auto listado = [&](const char *nome) {
+        return std::find(slArquivos.begin(), slArquivos.end(), nome) != slArquivos.end();
+    };
+    const auto baixar = [&](const char *nome, long long maximo) {
+        if (!listado(nome))
+            throw EAtualizacao("a pasta " + pastaRemota + " do servidor não traz " + nome +
+                               ", exigido com a chave pública das atualizações");
+        tamanho_ = cliente_->Consultar(pastaRemota + nome).tamanho;
+        if (tamanho_ > maximo)
+            throw EAtualizacao(std::string(nome) + " de " + pastaRemota + " tem " +
+                               std::to_string(tamanho_.load()) + " bytes, acima do máximo de " +
+                               std::to_string(maximo));
+        const std::string arquivo = JuntarCaminho(destino, nome);
+        baixarUm(pastaRemota + nome, nome, arquivo);
+        return lerArquivo(arquivo);
+    };
+    const std::string texto = baixar(kManifesto, 1 << 20);
+    if (!p_.config.ChavePublica.empty()) {
+        const std::string assinatura = baixar(kAssinatura, 16 << 10);
+        if (!AssinaturaConfere(chavePublica(), texto, assinatura))
+            throw EAtualizacao("a assinatura de SHA256SUMS em " + pastaRemota +
+                               " não confere com a chave pública das atualizações");
+        log("SHA256SUMS de " + pastaRemota + " assinado pela chave pública das atualizações.");
+    }
+    return LerManifesto(texto);
 }
 
 void TThreadConnection::BaixarArquivos(const std::string &remota, const std::string &local,
@@ -589,19 +750,8 @@ void TThreadConnection::BaixarArquivos(const std::string &remota, const std::str
     const std::string destino = JuntarCaminho(preparo_, std::to_string(++sequencia_));
     fs::create_directories(destino);
 
-    // The digests, when the folder has them, come down first and every file is checked against them.
-    std::optional<std::map<std::string, std::string>> manifesto;
     for (const auto &nome : slArquivos) {
-        if (nome != "SHA256SUMS")
-            continue;
-        tamanho_ = cliente_->Consultar(pastaRemota + nome).tamanho;
-        const std::string arquivo = JuntarCaminho(destino, nome);
-        baixarUm(pastaRemota + nome, nome, arquivo);
-        manifesto = lerManifesto(arquivo);
-    }
-
-    for (const auto &nome : slArquivos) {
-        if (nome == "SHA256SUMS")
+        if (nome == kManifesto || nome == kAssinatura)
             continue;
         sArqLocal = JuntarCaminho(local, nome);
         statusELog("Verificando: " + sArqLocal);
@@ -610,6 +760,13 @@ void TThreadConnection::BaixarArquivos(const std::string &remota, const std::str
         if (ftpDataHora > localDataHora)
             slBaixar.push_back(nome);
     }
+
+    // The digests come down before the files, and every file is checked against them: always with the
+    // maker's key set, otherwise when the folder has them.
+    std::optional<std::map<std::string, std::string>> manifesto;
+    const bool temManifesto = std::find(slArquivos.begin(), slArquivos.end(), kManifesto) != slArquivos.end();
+    if (!slBaixar.empty() && (temManifesto || !p_.config.ChavePublica.empty()))
+        manifesto = baixarManifesto(pastaRemota, destino);
 
     const std::string base = p_.nomeBase;
     for (const auto &nome : slBaixar) {
@@ -645,45 +802,30 @@ void TThreadConnection::BaixarArquivos(const std::string &remota, const std::str
     statusELog("Arquivos Atualizados.");
 }
 
-// The archive must pass the archiver's test, and no entry may leave the folder or be a link.
+// The archive must pass the archiver's test, no entry may leave the folder or be a link, and what it
+// expands to must fit under the limit and on the disk. It is read as a zip whatever its bytes say, so its
+// sizes come from the central directory, which the archiver holds the entries to.
 void TThreadConnection::conferirArquivo(const std::string &arquivo) {
     const std::string nome = fs::path(arquivo).filename().string();
     int codigo = -1;
     std::string saida;
-    if (!ExecutarEEsperar(p_.programa7z, {"l", "-slt", arquivo}, true, &codigo, &saida))
+    if (!ExecutarEEsperar(p_.programa7z, {"l", "-slt", "-tzip", arquivo}, true, &codigo, &saida))
         throw EAtualizacao("não foi possível executar " + p_.programa7z);
     if (codigo != 0)
         throw EAtualizacao("o arquivo " + nome + " não pôde ser lido pelo 7z");
-    std::istringstream in(saida);
-    bool entradas = false;
-    std::string caminho;
-    for (std::string linha; std::getline(in, linha);) {
-        if (!linha.empty() && linha.back() == '\r')
-            linha.pop_back();
-        if (linha.rfind("----------", 0) == 0) {
-            entradas = true;
-            continue;
-        }
-        if (!entradas)
-            continue;
-        if (linha.rfind("Path = ", 0) == 0) {
-            caminho = linha.substr(7);
-            if (caminhoEscapa(caminho))
-                throw EAtualizacao("o arquivo " + nome + " traz a entrada \"" + visivel(caminho) +
-                                   "\", fora da pasta do programa");
-        } else if (linha.rfind("Attributes = ", 0) == 0) {
-            // The Unix mode follows the Windows attributes: "lrwxrwxrwx" marks a link.
-            const std::string atributos = linha.substr(13);
-            const auto espaco = atributos.find_last_of(' ');
-            const std::string modo = espaco == std::string::npos ? atributos : atributos.substr(espaco + 1);
-            if (modo.size() == 10 && modo[0] == 'l')
-                throw EAtualizacao("o arquivo " + nome + " traz o link \"" + visivel(caminho) + "\"");
-        } else if ((linha.rfind("Symbolic Link = ", 0) == 0 && linha.size() > 16) ||
-                   (linha.rfind("Hard Link = ", 0) == 0 && linha.size() > 12)) {
-            throw EAtualizacao("o arquivo " + nome + " traz o link \"" + visivel(caminho) + "\"");
-        }
-    }
-    if (!ExecutarEEsperar(p_.programa7z, {"t", arquivo}, true, &codigo, &saida))
+    const long long total = ConferirListagem7z(saida, nome);
+    const long long limite = std::max(0LL, p_.config.LimiteExtracaoMB) * 1024 * 1024;
+    if (total > limite)
+        throw EAtualizacao("o arquivo " + nome + " se expande em " + std::to_string(total) +
+                           " bytes, acima do limite de " + std::to_string(p_.config.LimiteExtracaoMB) +
+                           " MB ([Atualizacao] LimiteExtracaoMB)");
+    std::error_code ec;
+    const auto espaco = fs::space(p_.pasta, ec);
+    if (!ec && static_cast<unsigned long long>(total) > espaco.available)
+        throw EAtualizacao("o arquivo " + nome + " se expande em " + std::to_string(total) +
+                           " bytes e o disco da pasta do programa tem " + std::to_string(espaco.available) +
+                           " livres");
+    if (!ExecutarEEsperar(p_.programa7z, {"t", "-tzip", arquivo}, true, &codigo, &saida))
         throw EAtualizacao("não foi possível executar " + p_.programa7z);
     if (codigo != 0)
         throw EAtualizacao("o arquivo " + nome + " não passou no teste do 7z (código " +
@@ -697,8 +839,8 @@ std::vector<std::string> TThreadConnection::extrair(const std::string &arquivo, 
     fs::create_directories(pasta);
     int codigo = -1;
     std::string saida;
-    if (!ExecutarEEsperar(p_.programa7z, {"x", "-aoa", "-y", "-bd", arquivo, "-o" + pasta}, true, &codigo,
-                          &saida))
+    if (!ExecutarEEsperar(p_.programa7z, {"x", "-tzip", "-aoa", "-y", "-bd", arquivo, "-o" + pasta}, true,
+                          &codigo, &saida))
         throw EAtualizacao("não foi possível executar " + p_.programa7z);
     if (codigo != 0)
         throw EAtualizacao("o arquivo " + nome + " não pôde ser extraído (código " + std::to_string(codigo) +

@@ -11,9 +11,11 @@
 #include <atomic>
 #include <ctime>
 #include <functional>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zv::app {
@@ -31,8 +33,14 @@ struct TConfigAtualizacao {
     std::string Usuario;
     std::string Senha; // never logged nor shown
     // Explicit TLS (AUTH TLS) is required and the server verified; 1 lets a server without TLS in,
-    // with a warning in the log at every run.
+    // with a warning in the log at every run, and only when releases are signed (ChavePublica).
     bool PermitirSemTLS = false;
+    // The maker's public key (PEM) that signs the releases: every folder with something to download
+    // must then bring SHA256SUMS and its detached signature SHA256SUMS.sig. A relative path is read
+    // from the program folder. Empty: releases are not verified.
+    std::string ChavePublica;
+    // The most an archive may expand to, in MB, read from its listing before anything is extracted.
+    long long LimiteExtracaoMB = 512;
     // The authority that signs the server's certificate, when not one of the system's.
     std::string ArquivoCA;
     // Passive data connections. Active ones (0) work over plain FTP only: the system's libcurl never
@@ -66,8 +74,10 @@ public:
     // The names the server lists in the folder (NLST), in its order.
     std::vector<std::string> Listar(const std::string &pasta);
     Info Consultar(const std::string &arquivo);
-    // Downloads the file into `destino` (created or emptied).
-    void Baixar(const std::string &arquivo, const std::string &destino, const Progresso &progresso);
+    // Downloads the file into `destino` (created or emptied); a transfer that goes beyond `limite` bytes
+    // (when not negative) is abandoned.
+    void Baixar(const std::string &arquivo, const std::string &destino, const Progresso &progresso,
+                long long limite = -1);
 
 private:
     void preparar(const std::string &caminho);
@@ -87,6 +97,20 @@ double NumeroVersao(const std::string &nome);
 // The stable version: among the listed entries from the second to the last but one, the last (in
 // listing order) that reads as a number greater than 0; empty when none does.
 std::string VersaoMaisNova(const std::vector<std::string> &listagem);
+
+// The release's digests, as sha256sum writes them ("<hex>  <name>" or "<hex> *<name>", one a line):
+// name -> digest in lower case. Lines without a 64-digit hex digest and a name are left out.
+std::map<std::string, std::string> LerManifesto(std::string_view texto);
+
+// True when `assinatura` is the signature of `dados` by the public key in the PEM file: RSA or EC over
+// SHA-256 (openssl dgst -sha256 -sign), Ed25519 or Ed448 over the bytes themselves. Throws EAtualizacao
+// when the key cannot be read.
+bool AssinaturaConfere(const std::string &arquivoChave, std::string_view dados, std::string_view assinatura);
+
+// What "7z l -slt" lists of the archive `nome`: the total size its entries expand to (saturating at the
+// largest long long). Throws EAtualizacao for an entry that would leave the extraction folder, a link,
+// or a file whose size is not given.
+long long ConferirListagem7z(std::string_view saida, const std::string &nome);
 
 // Starts the program with its arguments (no shell) and, when asked, waits for it to end. True when it
 // started; `codigoSaida` and `saida` (standard output and error) are filled once it ended.
@@ -119,6 +143,9 @@ public:
     const std::string &VersaoAtualizacao() const { return p_.versao; }
 
     static constexpr const char *kPastaPreparo = ".atualizacao";
+    // A release folder's digests and their detached signature by the maker's key; never installed.
+    static constexpr const char *kManifesto = "SHA256SUMS";
+    static constexpr const char *kAssinatura = "SHA256SUMS.sig";
 
 signals:
     void Status(const QString &texto);
@@ -146,6 +173,9 @@ private:
     void BaixarArquivos(const std::string &remota, const std::string &local, bool arquivoPrograma,
                         Instalacao &instalacao);
     void baixarUm(const std::string &remoto, const std::string &nome, const std::string &destino);
+    std::string chavePublica() const;
+    std::map<std::string, std::string> baixarManifesto(const std::string &pastaRemota,
+                                                       const std::string &destino);
     void conferirArquivo(const std::string &caminho);
     std::vector<std::string> extrair(const std::string &arquivo, const std::string &pasta);
 

@@ -72,8 +72,8 @@ std::pair<std::string, std::string> dividir(const std::string &linha) {
 
 // Columns that older databases hold narrower than what is stored in them now (the closing's whole
 // operator name, the cents of meal vouchers, a written-off product's whole name and unit, the 35
-// characters of a non-fiscal row's coupon-style key). Altering the
-// type keeps the rows.
+// characters of a non-fiscal row's coupon-style key, the path of a CF-e or receipt file that a sale
+// keeps in CHAVE_NFCE). Altering the type keeps the rows.
 struct Alargamento {
     const char *tabela;
     ColunaEsquema coluna;
@@ -84,6 +84,7 @@ const Alargamento kAlargamentos[] = {
     {"BAIXA_ITENS", {"PRODUTO", TipoColuna::Texto, 80, 0, 0}},
     {"BAIXA_ITENS", {"UNIDADE", TipoColuna::Texto, 5, 0, 0}},
     {"NAO_FISCAL", {"CODIGO", TipoColuna::Texto, 50, 0, kObrigatoria}},
+    {"CUPOM", {"CHAVE_NFCE", TipoColuna::Texto, 240, 0, 0}},
 };
 
 std::vector<std::string> planoAlargamentos(platform::db::Conexao &conexao) {

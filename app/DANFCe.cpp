@@ -6,6 +6,11 @@
 
 namespace zv::app {
 
+std::string PastaPDF() {
+    // The program folder's own name: on Linux "pdv" would be another folder beside "PDV".
+    return platform::os::NormalizarCaminho("C:\\Zorvanatec\\PDV\\PDF\\");
+}
+
 std::unique_ptr<printing::TFscNFeDANFCEFR> CriarFSCDANFENFCe() {
     auto danfe = std::make_unique<printing::TFscNFeDANFCEFR>();
     danfe->TipoDANFE(base::tiNFCe);
@@ -22,7 +27,7 @@ std::unique_ptr<printing::TFscNFeDANFCEFR> CriarFSCDANFENFCe() {
     danfe->ImprimeTributos = printing::trbSeparadamente;
     danfe->ImprimeNomeFantasia = true;
     danfe->Sistema = "Zorvana PDV";
-    danfe->PathPDF(platform::os::NormalizarCaminho("C:\\Zorvanatec\\pdv\\PDF\\"));
+    danfe->PathPDF(PastaPDF());
     danfe->Logo = platform::os::NormalizarCaminho("C:\\Zorvanatec\\pdv\\Img\\logo-nfce.jpg");
     return danfe;
 }

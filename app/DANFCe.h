@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 namespace zv::printing {
 class TFscNFeDANFCEFR;
@@ -9,6 +10,9 @@ class TFscNFeDANFCEFR;
 namespace zv::app {
 
 class Tfrmmodulo;
+
+// The folder of the PDF files the till writes: the DANFC-e, and the reports of a till without a printer.
+std::string PastaPDF();
 
 // The DANFC-e report of the data module's NF-e component, with its fixed settings: it lives with the
 // screens, since it paints.

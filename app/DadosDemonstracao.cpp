@@ -34,6 +34,10 @@ namespace {
 
 using Valores = std::vector<std::pair<const char *, QVariant>>;
 
+// The store's city, where its customers live too.
+constexpr const char *kCidade = "RIO DE JANEIRO";
+constexpr int kCodigoMunicipio = 3304557;
+
 void inserir(Conexao &c, const char *tabela, const Valores &valores) {
     std::string colunas, marcas;
     for (size_t i = 0; i < valores.size(); ++i) {
@@ -150,7 +154,9 @@ void loja(Conexao &c) {
              {"FECHAMENTO", agora.addDays(-1)},
              {"TOTALIZADOR_SANGRIA", "01"},
              {"TOTALIZADOR_SUPRIMENTO", "02"},
-             {"MUDA_QTDE", 1},
+             // Each scanned item goes straight into the coupon; a till that wants the quantity asked
+             // turns this on.
+             {"MUDA_QTDE", 0},
              {"MUDA_UNITARIO", 0},
              {"MUDA_TOTAL", 0},
              {"SENHA_DESCONTO", 1},
@@ -224,17 +230,36 @@ void emitente(Conexao &c) {
 }
 
 // The walk-in customer every sale starts with (its code is the sale's default), as the back office's
-// first load brings it.
-void consumidorFinal(Conexao &c) {
-    inserir(c, "CLIENTE",
-            {{"CODIGO", 1},
-             {"NOME", "CONSUMIDOR FINAL"},
-             {"CIDADE", "RIO DE JANEIRO"},
-             {"UF", DadosDemonstracao::kUf},
-             {"SITUACAO", 1},
-             {"LIMITE", 0.0},
-             {"UTILIZADO", 0.0},
-             {"DISPONIVEL", 0.0}});
+// first load brings it, and the back office's two customers, for the customer locator (Ctrl+I).
+void clientes(Conexao &c) {
+    const struct {
+        int codigo;
+        const char *nome, *cpf, *endereco, *numero, *bairro, *telefone;
+        double limite;
+    } clientes[] = {
+        {1, "CONSUMIDOR FINAL", "", "", "", "", "", 0.0},
+        {123, "JOSE DA SILVA", "52998224725", "RUA DO OUVIDOR", "50", "CENTRO", "(21) 99999-0001", 1500.0},
+        {124, "ANA SOUZA", "11144477735", "RUA VOLUNTARIOS DA PATRIA", "210", "BOTAFOGO", "(21) 99999-0002",
+         800.0},
+    };
+    for (const auto &k : clientes)
+        inserir(c, "CLIENTE",
+                {{"CODIGO", k.codigo},
+                 {"NOME", k.nome},
+                 {"CPF", k.cpf},
+                 {"ENDERECO", k.endereco},
+                 {"END_NUM", k.numero},
+                 {"BAIRRO", k.bairro},
+                 {"CIDADE", kCidade},
+                 {"UF", DadosDemonstracao::kUf},
+                 {"TELEFONE1", k.telefone},
+                 {"SITUACAO", 1},
+                 {"LIMITE", k.limite},
+                 {"UTILIZADO", 0.0},
+                 {"DISPONIVEL", k.limite}});
+    // The locator joins the customers' city to its municipality: the demo's one city is there.
+    inserir(c, "MUNICIPIOS",
+            {{"CODIGO_MUNICIPIO", kCodigoMunicipio}, {"DESCRICAO", kCidade}, {"UF", DadosDemonstracao::kUf}});
 }
 
 struct Produto {
@@ -433,7 +458,7 @@ bool DadosDemonstracao::Semear(Conexao &c) {
     usuarios(c);
     formas(c);
     emitente(c);
-    consumidorFinal(c);
+    clientes(c);
     produtos(c);
     t.commit();
     return true;

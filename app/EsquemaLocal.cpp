@@ -171,7 +171,8 @@ constexpr Coluna kCupom[] = {
     {"NFCE_NUM", Tipo::Inteiro, 0, 0, 0},
     {"NFCE_PROTOCOLO", Tipo::Texto, 100, 0, 0},
     {"NFCE_SERIE", Tipo::Inteiro, 0, 0, 0},
-    {"CHAVE_NFCE", Tipo::Texto, 100, 0, 0},
+    // The access key of an NFC-e, or the file of a CF-e or a receipt under the data root.
+    {"CHAVE_NFCE", Tipo::Texto, 240, 0, 0},
     {"CHAVE_NFCE_OFF", Tipo::Texto, 240, 0, 0},
     {"OFFLINE", Tipo::Inteiro, 0, 0, 0},
     {"COD_SUP_AUT", Tipo::Inteiro, 0, 0, 0},
@@ -331,6 +332,10 @@ constexpr Coluna kCupomTemp[] = {
     {"DOC_PROTOCOLO", Tipo::Texto, 100, 0, 0},
     {"DOC_AUTORIZADA", Tipo::Inteiro, 0, 0, 0},
     {"DOC_CONTINGENCIA", Tipo::Inteiro, 0, 0, 0},
+    // The consumer the coupon names (its document's CPF/CNPJ), so that a resumed coupon names it still.
+    {"DEST_CODIGO", Tipo::Texto, 20, 0, 0},
+    {"DEST_NOME", Tipo::Texto, 80, 0, 0},
+    {"DEST_CPF", Tipo::Texto, 18, 0, 0},
 };
 constexpr Coluna kDav[] = {
     {"CODIGO", Tipo::Texto, 50, 0, kObrigatoria | kChave},

@@ -13,6 +13,7 @@
 #include "app/frmMsg_Operador.h"
 #include "app/frmPrincipal.h"
 #include "platform/os/Paths.h"
+#include "platform/ui/GuardaJanelas.h"
 #include "platform/ui/PlataformaUi.h"
 #include "printing/FscNFeDANFCEFR.h"
 #include "printing/FscSATExtratoFortes.h"
@@ -63,6 +64,7 @@ int ExecutarPrograma(int argc, char **argv, platform::ui::DriverDialogos *driver
             ExibeDialogo(contexto, mensagem, "Erro", tdtErro);
         });
         platform::ui::PlataformaUi::Instancia().InstalarDriver(driver);
+        platform::ui::GuardaJanelas::Instalar();
     }
     const int codigo = IniciarModulos(contexto);
     if (codigo >= 0)
@@ -71,7 +73,7 @@ int ExecutarPrograma(int argc, char **argv, platform::ui::DriverDialogos *driver
     // After the local database is attached, whose client brings handlers of its own.
     TSinaisEncerramento sinais([&contexto](int sinal) {
         contexto.logs.Log(std::string("Programa encerrado pelo sinal SIG") + sigabbrev_np(sinal));
-        QCoreApplication::exit(0);
+        contexto.processos.EncerrarTodos();
     });
 
     TfrmPrincipal frmPrincipal(contexto);

@@ -1,8 +1,11 @@
 #include "app/SinaisEncerramento.h"
 
+#include <QApplication>
 #include <QSocketNotifier>
+#include <QThread>
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <stdexcept>
 #include <unistd.h>
@@ -48,9 +51,15 @@ void TSinaisEncerramento::Instalar() {
 
 void TSinaisEncerramento::ler() {
     unsigned char byte = 0;
-    while (::read(tubo[0], &byte, 1) == 1)
-        if (aoReceber_)
-            aoReceber_(byte);
+    if (::read(tubo[0], &byte, 1) != 1)
+        return;
+    while (::read(tubo[0], &byte, 1) == 1) {
+    }
+    if (aoReceber_)
+        aoReceber_(byte);
+    if (QApplication::activeModalWidget() || QThread::currentThread()->loopLevel() > 1)
+        std::_Exit(0);
+    QCoreApplication::exit(0);
 }
 
 } // namespace zv::app

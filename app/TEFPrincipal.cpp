@@ -14,6 +14,8 @@
 #include "tef/ComprovanteOperacao.h"
 
 #include <QApplication>
+#include <QDate>
+#include <QDateTime>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
@@ -88,6 +90,8 @@ TTEFPrincipal::TTEFPrincipal(TContexto &contexto, TVenda &venda, QWidget *janela
             QMetaObject::invokeMethod(qApp, tarefa, Qt::BlockingQueuedConnection);
     });
     auto &gp = *payGoWeb_;
+    // The till's one manager is current from the start, so nothing ever names another kind to the cashier.
+    FscTEFD1.SetGPAtual(gpPayGoWeb);
     gp.ArqLOG = pasta + "TEF.log";
     gp.Habilitado = true;
     gp.SetPortaPinPad(3);
@@ -447,23 +451,53 @@ void TTEFPrincipal::FscTEFD1PayGoWebAguardaPinPad(TFscTEFPGWebAPIOperacaoPinPad,
     processarMensagens();
 }
 
-std::optional<bool> TTEFPrincipal::DecisaoPendente(const std::string &Rede, const std::string &NSU) {
-    if (NSU.empty() || !ctx_.frmmodulo)
+std::optional<bool> TTEFPrincipal::DecisaoPendente(const TFscTEFDResp &Resp) {
+    if (!Resp.Venda.empty())
+        return VendaGravada(Resp.Venda);
+    const std::string nsu = base::Aparar(Resp.NSU);
+    if (nsu.empty())
         return std::nullopt;
+    // The host's own report of a pending transaction names only its references: its backup names its sale.
+    for (const std::string &arquivo : payGoWeb_->ArquivosDeBackup()) {
+        auto r = payGoWeb_->CriarResposta(gpPayGoWeb);
+        try {
+            r->LeArquivo(arquivo);
+        } catch (const std::exception &) {
+            continue;
+        }
+        if (!r->Venda.empty() && base::Aparar(r->NSU) == nsu && (Resp.Rede.empty() || r->Rede == Resp.Rede))
+            return VendaGravada(r->Venda);
+    }
     TVenda registro(venda_.Arquivo());
     registro.Ler();
     if (registro.Cupom.empty())
         return std::nullopt;
-    bool achou = false;
     for (const auto &p : registro.Pagamentos.itens)
-        if (p.NSU == NSU && (Rede.empty() || p.Rede == Rede))
-            achou = true;
-    if (!achou)
+        if (p.NSU == nsu && (Resp.Rede.empty() || p.Rede == Resp.Rede))
+            return VendaGravada(registro.Cupom);
+    return std::nullopt;
+}
+
+std::optional<bool> TTEFPrincipal::VendaGravada(const std::string &Venda) {
+    if (!ctx_.frmmodulo)
+        return std::nullopt;
+    const QStringList partes = QString::fromStdString(Venda).split('|');
+    if (partes.size() != 3)
+        return std::nullopt;
+    const QDate dia = QDate::fromString(partes[1], QStringLiteral("yyyyMMdd"));
+    const QTime hora = QTime::fromString(partes[2], QStringLiteral("HHmmss"));
+    if (partes[0].isEmpty() || !dia.isValid() || !hora.isValid())
         return std::nullopt;
     try {
-        platform::db::Query q(ctx_.frmmodulo->Local(),
-                              "select count(*) as qtde from CUPOM where NUMERO = :NUMERO");
-        q.bind(":NUMERO", registro.Cupom).exec();
+        // The number alone could be an older coupon's: the day and the opening time make it this sale.
+        platform::db::Query q(
+            ctx_.frmmodulo->Local(),
+            "select count(*) as qtde from CUPOM where NUMERO = :NUMERO and DATA = :DATA and "
+            "HORA = :HORA and CANCELADO = 0");
+        q.bind(":NUMERO", partes[0].toStdString())
+            .bind(":DATA", QVariant(QDateTime(dia, QTime(0, 0))))
+            .bind(":HORA", QVariant(hora))
+            .exec();
         return q.next() && q.inteiro("qtde") > 0;
     } catch (const std::exception &e) {
         log(std::string("Erro ao procurar o cupom da transação pendente: ") + e.what());
@@ -473,10 +507,10 @@ std::optional<bool> TTEFPrincipal::DecisaoPendente(const std::string &Rede, cons
 
 void TTEFPrincipal::FscTEFD1PayGoWebAvaliarTransacaoPendente(uint32_t &Status, const std::string &Mensagem,
                                                              TFscTEFDResp &Resp) {
-    if (const auto decisao = DecisaoPendente(Resp.Rede, Resp.NSU)) {
+    if (const auto decisao = DecisaoPendente(Resp)) {
         Status = *decisao ? kConfirmar : kDesfazer;
-        log(std::string("Transação pendente ") + (*decisao ? "confirmada" : "desfeita") +
-            " pelo registro da venda " + venda_.Cupom + " - Rede: " + Resp.Rede + ", NSU: " + Resp.NSU);
+        log(std::string("Transação pendente ") + (*decisao ? "confirmada" : "desfeita") + " pela venda " +
+            Resp.Venda + " - Rede: " + Resp.Rede + ", NSU: " + Resp.NSU);
         return;
     }
     int resposta = 0;
@@ -585,12 +619,18 @@ void TTEFPrincipal::FinalizarVendaTef() {
 
 void TTEFPrincipal::CancelarVendaTef() {
     log("- CancelarVenda");
+    // The cancellation of a confirmed card prints its voucher, which asks the sale to be over first: the
+    // sale is cancelled before its cards, and a cancellation asked for meanwhile is this one.
+    if (cancelandoVenda_)
+        return;
+    cancelandoVenda_ = true;
+    SetStatusVenda(TStatusVenda::stsCancelada);
     try {
         FscTEFD1.CancelarTransacoesPendentes();
     } catch (const std::exception &e) {
         log(std::string("CancelarVendaTef: ") + e.what());
     }
-    SetStatusVenda(TStatusVenda::stsCancelada);
+    cancelandoVenda_ = false;
 }
 
 void TTEFPrincipal::ADM() {

@@ -56,8 +56,14 @@ public:
     void imprimirCupomEmSuaImpressoraNaoFiscal(const std::vector<std::string> &imagemCupomTEF);
 
     // How a pending transaction is decided from the records: true confirm (its sale was recorded), false
-    // undo (its sale was not), nothing when the records do not know it.
-    std::optional<bool> DecisaoPendente(const std::string &Rede, const std::string &NSU);
+    // undo (its sale was not), nothing when the records do not know it. Its sale is the one it carries,
+    // or the one its backup file (same network and NSU) carries, or, for a backup from before sales were
+    // named there, the card sale record's when that record holds it.
+    std::optional<bool> DecisaoPendente(const tef::TFscTEFDResp &Resp);
+    // Whether the sale a card sale record names ("number|yyyyMMdd|HHmmss": its number, day and opening
+    // time) stands recorded and not cancelled; nothing when the name is not of that form or the records
+    // cannot be read.
+    std::optional<bool> VendaGravada(const std::string &Venda);
 
     // --- Handlers of FscTEFD1 ----------------------------------------------------------------------
     void FscTEFD1ExibeMsg(tef::TFscTEFDOperacaoMensagem Operacao, const std::string &Mensagem,
@@ -94,6 +100,7 @@ private:
     tef::TFscTEFDPayGoWeb *payGoWeb_ = nullptr;
     int ultimaEspera_ = 0;
     int viasImpressas_ = 0;
+    bool cancelandoVenda_ = false;
 };
 
 } // namespace zv::app

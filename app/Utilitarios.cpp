@@ -170,4 +170,10 @@ void AjustaFormatoRegional() {
     QLocale::setDefault(localeBrasil());
 }
 
+QDateTime DataDoRegistro(const QDateTime &momento, const QDateTime &dataMovimento) {
+    // A time read without its day (day zero, 30/12/1899) is dated by the day's work, as before.
+    const QDate dia = momento.date();
+    return QDateTime(dia.isValid() && dia != QDate(1899, 12, 30) ? dia : dataMovimento.date(), QTime(0, 0));
+}
+
 } // namespace zv::app

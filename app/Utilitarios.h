@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QDateTime>
+
 #include <string>
 #include <string_view>
 
@@ -38,6 +40,11 @@ std::string CodigoCupom(const TContexto &contexto);
 std::string CodigoCupomItem(const TContexto &contexto, int item);
 std::string CodigoCupomForma(const TContexto &contexto, int forma);
 std::string CodigoCupomCrediario(const TContexto &contexto, int parcela);
+
+// The DATA of a row (sale, cancellation, cash movement) whose HORA was read from the clock at `momento`:
+// the day of that moment; the day's work (DataMovimento) when the moment has no day. A till left open past
+// midnight dates its late rows by their own day, so date and hour together say when they happened.
+QDateTime DataDoRegistro(const QDateTime &momento, const QDateTime &dataMovimento);
 
 // The program-wide Brazilian formats (dd/mm/yyyy, "," decimals, "." thousands, Portuguese names),
 // whatever the system's locale. Returns the locale set as the application's default.

@@ -26,11 +26,16 @@ QLocale localeBrasil() {
 
 } // namespace
 
+int MarcaECF(TContexto &ctx) {
+    return ctx.settings.LerInteiro("ECF", "Marca", 0);
+}
+
 bool ConfereSerieECF(TContexto &ctx) {
     namespace ui = platform::ui;
+    const int marca = MarcaECF(ctx);
     for (;;) {
         std::string lido;
-        ctx.ECF.NumeroSerieECF(0, lido);
+        ctx.ECF.NumeroSerieECF(marca, lido);
         ctx.modulo.SerieECFLida = base::Aparar(lido);
         if (ctx.modulo.SerieECFLida == "ERRO") {
             if (!ui::CaixaMensagem(nullptr,

@@ -16,8 +16,12 @@ namespace zv::app {
 
 class TContexto;
 
-// True when the fiscal printer's serial number matches the till's identification (asks again on a
-// reading error while the operator says so).
+// The brand of this till's fiscal printer (cfg/zorvana.ini, [ECF] Marca): 1 Bematech, 2 Daruma, 3 the
+// generic ECF library, 4 Epson; 0 when the till has none.
+int MarcaECF(TContexto &contexto);
+
+// True when the fiscal printer's serial number (read from the till's brand) matches the till's
+// identification (asks again on a reading error while the operator says so).
 bool ConfereSerieECF(TContexto &contexto);
 
 // Typed CONFIG parameters. Types: "C" text, "N" number, "D" date, "I" integer, "B" yes/no.

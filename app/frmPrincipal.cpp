@@ -9,6 +9,7 @@
 #include "app/Sequencias.h"
 #include "app/TEFPrincipal.h"
 #include "app/TelaVenda.h"
+#include "app/UtilitariosTela.h"
 #include "app/frmDialog.h"
 #include "app/frmsenha.h"
 #include "platform/db/Query.h"
@@ -116,7 +117,7 @@ TfrmPrincipal::TfrmPrincipal(TContexto &contexto, QWidget *pai) : QWidget(pai), 
 
 TfrmPrincipal::~TfrmPrincipal() {
     std::string resultado;
-    ctx_.ECF.FechaPortaECF(0, resultado);
+    ctx_.ECF.FechaPortaECF(MarcaECF(ctx_), resultado);
     if (ctx_.frmPrincipal == this)
         ctx_.frmPrincipal = nullptr;
 }
@@ -265,35 +266,44 @@ void TfrmPrincipal::FormShow() {
 void TfrmPrincipal::alertaContingencia() {
     if (!ctx_.frmmodulo)
         return;
-    long long contagem = 0;
+    long long contagem = 0, canceladas = 0;
     try {
-        // Notes dated today or earlier, whatever their time of day.
+        // Notes dated today or earlier, whatever their time of day; those of sales cancelled at the till
+        // apart, as their cancellation at the authority follows their sending.
         Query q(ctx_.frmmodulo->Local(),
                 "select count(*) as contagem from cupom where offline = 1 and data <= :data");
         q.bind(":data", QDateTime(QDate::currentDate(), QTime(23, 59, 59, 999)));
         q.exec();
         if (q.next())
             contagem = q.inteiro("contagem");
+        Query c(ctx_.frmmodulo->Local(),
+                "select count(*) as contagem from cupom where cancelado = 1 and offline in (1, 3) and "
+                "(nfce_cancelada is null or nfce_cancelada <> 'S') and data <= :data");
+        c.bind(":data", QDateTime(QDate::currentDate(), QTime(23, 59, 59, 999)));
+        c.exec();
+        if (c.next())
+            canceladas = c.inteiro("contagem");
     } catch (const std::exception &e) {
         ctx_.logs.Log(std::string("Erro ao contar as notas em contingência: ") + e.what());
         return;
     }
-    if (contagem <= 0)
+    if (contagem <= 0 && canceladas <= 0)
         return;
     const std::string n = std::to_string(contagem);
-    lblAlertaContingencia->setText(
-        QString::fromStdString("Atenção! " + n + " notas estão em contingencia e sem enviar!"));
+    std::string texto =
+        contagem > 0 ? "Atenção! " + n + " notas estão em contingencia e sem enviar!" : "Atenção!";
+    if (canceladas > 0)
+        texto +=
+            " " + std::to_string(canceladas) + " canceladas no caixa com cancelamento pendente na SEFAZ.";
+    lblAlertaContingencia->setText(QString::fromStdString(texto));
     lblAlertaContingencia->show();
     if (contagem > 100)
         ExibeDialogo(ctx_, "ATENÇÃO! " + n + " notas estão em contingencia e sem enviar!", "Aviso", tdtInfo,
                      false, 10);
 }
 
-void TfrmPrincipal::ajustesSqlServer() {
-    if (!ctx_.frmmodulo)
-        return;
-    auto &c = ctx_.frmmodulo->Local();
-    static const char *const protegidos[] = {
+const std::vector<const char *> &AjustesProtegidosSqlServer() {
+    static const std::vector<const char *> protegidos = {
         "ALTER TABLE CUPOM_CHEQUES ADD CONSTRAINT FK_CUPOM_CHEQUES_CUPOM_COD_CUPOM FOREIGN KEY (COD_CUPOM) "
         "REFERENCES CUPOM (CODIGO) ON UPDATE NO ACTION ON DELETE NO ACTION",
         "ALTER TABLE CUPOM_CHEQUES ADD CONSTRAINT FK_CUPOM_CHEQUES_CLIENTE_CODCLIENTE FOREIGN KEY "
@@ -310,11 +320,18 @@ void TfrmPrincipal::ajustesSqlServer() {
         "(COD_CLIENTE) REFERENCES CLIENTE (CODIGO) ON UPDATE NO ACTION ON DELETE NO ACTION",
         "ALTER TABLE CUPOM_ITEM add CONSTRAINT FK_CUPOM_ITEM_CUPOM_COD_CUPOM FOREIGN KEY (COD_CUPOM) "
         "REFERENCES CUPOM (CODIGO) ON UPDATE NO ACTION ON DELETE NO ACTION",
-        "ALTER TABLE NAO_FISCAL ALTER COLUMN codigo VARCHAR(20) NOT null",
+        "ALTER TABLE NAO_FISCAL ALTER COLUMN codigo VARCHAR(50) NOT null",
     };
+    return protegidos;
+}
+
+void TfrmPrincipal::ajustesSqlServer() {
+    if (!ctx_.frmmodulo)
+        return;
+    auto &c = ctx_.frmmodulo->Local();
     // Once the first constraint exists the group stops at its first statement on every start.
     try {
-        for (const char *sql : protegidos)
+        for (const char *sql : AjustesProtegidosSqlServer())
             c.Executar(sql);
     } catch (const std::exception &) {
     }

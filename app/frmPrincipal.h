@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class QLabel;
 class QPushButton;
@@ -16,6 +17,10 @@ class TVenda;
 } // namespace zv::tef
 
 namespace zv::app {
+
+// The SQL Server start's touch-ups of the local schema (the references, and NAO_FISCAL.CODIGO at the
+// width the schema gives it, which holds a whole coupon key), run in this order until one fails.
+const std::vector<const char *> &AjustesProtegidosSqlServer();
 
 class TContexto;
 class TImportacaoWeb;

@@ -324,8 +324,10 @@ void Tfrmmodulo::abrirBancoLocal() {
     Conexao_pdv = fabrica.AbrirLocal(linha_.firebird);
 }
 
-// The first settings row gets 1 in every NULL column (text columns "1"); an empty table gets a row of
-// ones. A flag never set thus reads "no" (0 is "yes" in this table).
+// The first settings row gets 1 in every NULL flag column: the integer columns and the text columns whose
+// characters are flags. A flag never set thus reads "no" (0 is "yes" in this table). Other text columns
+// (hosts, paths, footer) keep their NULL: a "1" there would be taken for a host or a path. An empty table
+// gets a row of such ones, its other required texts empty.
 void Tfrmmodulo::repararParametros() {
     auto &c = *Conexao_pdv;
     QSqlRecord registro;
@@ -338,25 +340,31 @@ void Tfrmmodulo::repararParametros() {
         if (temLinha)
             registro = q.qt().record();
     }
+    static constexpr std::string_view kTextosDeFlags[] = {"DESC_ACRES", "FORMAS_PGTO", "EMAIL_OP"};
     const TabelaEsquema *tabela = TabelaLocal("PARAMETROS");
     std::string colunas, valores, atribuicoes;
     for (int i = 0; i < registro.count(); ++i) {
         const QString nome = registro.fieldName(i).toUpper();
         if (!identificadorSimples(nome))
             continue;
-        bool texto = registro.field(i).metaType().id() == QMetaType::QString;
-        if (tabela)
-            if (const ColunaEsquema *col = tabela->coluna(nome.toStdString()))
-                texto = col->tipo == TipoColuna::Texto;
-        const std::string um = texto ? "'1'" : "1";
         const std::string n = nome.toStdString();
+        const ColunaEsquema *col = tabela ? tabela->coluna(n) : nullptr;
+        const bool texto =
+            col ? col->tipo == TipoColuna::Texto : registro.field(i).metaType().id() == QMetaType::QString;
+        const bool flag = !texto || std::find(std::begin(kTextosDeFlags), std::end(kTextosDeFlags), n) !=
+                                        std::end(kTextosDeFlags);
+        std::string valor = !texto ? "1" : flag ? "'1'" : "";
         if (temLinha) {
-            if (!registro.isNull(i))
+            if (!registro.isNull(i) || valor.empty())
                 continue;
-            atribuicoes += (atribuicoes.empty() ? "" : ", ") + n + " = " + um;
+            atribuicoes += (atribuicoes.empty() ? "" : ", ") + n + " = " + valor;
         } else {
+            if (valor.empty() && col && col->obrigatoria())
+                valor = "''";
+            if (valor.empty())
+                continue;
             colunas += (colunas.empty() ? "" : ", ") + n;
-            valores += (valores.empty() ? "" : ", ") + um;
+            valores += (valores.empty() ? "" : ", ") + valor;
         }
     }
     if (!temLinha) {

@@ -44,6 +44,9 @@ public:
                TVariaveisPrincipal &principal, LinhaComando linha, ExibirErroFn exibirErro);
     ~Tfrmmodulo();
 
+    // The program-wide variables of this unit.
+    TVariaveisModulo &Variaveis() { return v_; }
+
     // The creation handler. False when the local database could not be opened: the message was shown
     // and the program must end; nothing after the local database step runs then.
     bool DataModuleCreate();

@@ -38,6 +38,11 @@ struct DocumentoVenda {
     std::string CHAVE_NFCE_OFF;
 
     bool Cancelada() const { return NFCE_CANCELADA == "S"; }
+    // Cancelled at the till while its note was a contingency note: the note's cancellation at the
+    // authority is still to come.
+    bool CancelamentoPendente() const {
+        return CANCELADO == 1 && !Cancelada() && (OFFLINE == 1 || OFFLINE == 3);
+    }
     bool Comprovante() const { return OFFLINE == 2; }
 };
 

@@ -1,6 +1,7 @@
 #include "backoffice/JanelaConsulta.h"
 
 #include "fiscal/base/texto.h"
+#include "platform/ui/Cores.h"
 #include "platform/ui/PlataformaUi.h"
 
 #include <QAbstractItemView>
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -37,6 +39,33 @@ void PintarTexto(QWidget *w, const QColor &cor) {
     p.setColor(QPalette::WindowText, cor);
     p.setColor(QPalette::Text, cor);
     w->setPalette(p);
+}
+
+void FaixaTitulo(QLabel *titulo) {
+    QPalette p = titulo->palette();
+    p.setColor(QPalette::Window, QColor::fromRgb(platform::ui::cores::kFaixaTitulo));
+    titulo->setPalette(p);
+    titulo->setAutoFillBackground(true);
+    titulo->setMargin(6);
+    QFont f = titulo->font();
+    f.setBold(true);
+    titulo->setFont(f);
+    AvisoNaFaixa(titulo, false);
+}
+
+void AvisoNaFaixa(QLabel *titulo, bool aviso) {
+    namespace cores = platform::ui::cores;
+    PintarTexto(titulo, QColor::fromRgb(aviso ? cores::kAmarelo : cores::kBranco));
+}
+
+void ColunasNaLargura(QTableView *grade, int elastica) {
+    QHeaderView *h = grade->horizontalHeader();
+    h->setStretchLastSection(false);
+    h->setSectionResizeMode(QHeaderView::ResizeToContents);
+    if (elastica >= 0)
+        h->setSectionResizeMode(elastica, QHeaderView::Stretch);
+    grade->setWordWrap(false);
+    grade->setTextElideMode(Qt::ElideRight);
 }
 
 QLineEdit *Campo(QWidget *pai, const char *nome) {
@@ -144,11 +173,11 @@ bool TeclaDoCampoDePesquisa(QDialog *janela, QLineEdit *campo, int tecla,
 void AvisarNadaEncontrado(QWidget *janela, QLabel *titulo, QLineEdit *campo, const app::GanchosVenda &ganchos,
                           const QString &aviso, const QString &tituloJanela) {
     titulo->setText(aviso);
-    PintarTexto(titulo, Qt::red);
+    AvisoNaFaixa(titulo, true);
     janela->repaint();
     Pausar(ganchos, 1500);
     titulo->setText(tituloJanela);
-    PintarTexto(titulo, Qt::white);
+    AvisoNaFaixa(titulo, false);
     campo->clear();
 }
 

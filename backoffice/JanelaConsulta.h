@@ -22,6 +22,7 @@ class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTableView;
 class QTableWidget;
 class QWidget;
 
@@ -32,6 +33,15 @@ namespace zv::backoffice {
 void Pausar(const app::GanchosVenda &ganchos, int ms);
 
 void PintarTexto(QWidget *w, const QColor &cor);
+
+// A lookup's title on its own dark band, white; while it says nothing was found, yellow (both readable
+// there, whatever the window's ground).
+void FaixaTitulo(QLabel *titulo);
+
+// A grid's columns as wide as their heads and contents, the `elastica` one taking what the window has
+// left, in one line each: on a 1024 x 768 till nothing is cut.
+void ColunasNaLargura(QTableView *grade, int elastica);
+void AvisoNaFaixa(QLabel *titulo, bool aviso);
 
 inline QString Q(const std::string &s) {
     return QString::fromStdString(s);

@@ -1,5 +1,6 @@
 #include "backoffice/MovimentoCaixa.h"
 
+#include "app/Utilitarios.h"
 #include "platform/db/Conexao.h"
 #include "platform/db/Query.h"
 
@@ -50,7 +51,7 @@ std::string gravar(platform::db::Conexao &c, const MovimentoCaixa &m) {
                 ":CODVENDEDOR, :COD_CAIXA, :COD_OPERADOR)");
     nf.bind(":CODIGO", codigo)
         .bind(":ECF", m.IdECF)
-        .bind(":DATA", QVariant(m.DataMovimento))
+        .bind(":DATA", QVariant(app::DataDoRegistro(QDateTime(m.dia, m.hora), m.DataMovimento)))
         .bind(":INDICE", m.indice)
         .bind(":DESCRICAO", NomeMovimento(m.tipo))
         .bind(":VALOR", valor)

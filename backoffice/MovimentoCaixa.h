@@ -25,6 +25,7 @@ struct MovimentoCaixa {
     QDateTime DataMovimento;
     std::string indice; // the fiscal totalizer of the movement's kind
     QTime hora;
+    QDate dia;       // the day of `hora`; none: DataMovimento's
     std::string COO; // withdrawals only
     std::string GNF; // withdrawals only
     int CodOperador = 0;

@@ -1,13 +1,16 @@
 #include "backoffice/frmCaixa_Fechamento.h"
 
 #include "app/Contexto.h"
+#include "app/DANFCe.h"
 #include "app/frmDialog.h"
 #include "app/frmmodulo.h"
 #include "backoffice/FechamentoCaixa.h"
+#include "backoffice/JanelaConsulta.h"
 #include "backoffice/frm_conf.h"
 #include "platform/db/Query.h"
 #include "platform/os/Paths.h"
 #include "platform/report/DataSet.h"
+#include "platform/report/ImpressaoOuPdf.h"
 #include "platform/report/Report.h"
 #include "platform/ui/PlataformaUi.h"
 
@@ -89,6 +92,9 @@ TfrmCaixa_Fechamento::TfrmCaixa_Fechamento(app::TContexto &contexto, QWidget *pa
     ed_ecf->setObjectName(QStringLiteral("ed_ecf"));
     ed_ecf->setEnabled(false);
     lb_operador = new QLabel(QStringLiteral("Operador:"));
+    for (QWidget *campo : {static_cast<QWidget *>(ed_data), static_cast<QWidget *>(ed_operador),
+                           static_cast<QWidget *>(ed_ecf)})
+        campo->setMaximumWidth(260);
     auto *campos = new QFormLayout;
     campos->addRow(QStringLiteral("Data do Movimento:"), ed_data);
     campos->addRow(lb_operador, ed_operador);
@@ -126,6 +132,10 @@ TfrmCaixa_Fechamento::TfrmCaixa_Fechamento(app::TContexto &contexto, QWidget *pa
     GridFechamento = grade("GridFechamento", {"Forma", "Valor", "", ""});
     grid_outros = grade("grid_outros", {"ID", "Descrição", "Valor-R$"});
     grid_forma = grade("grid_forma", {"ID", "Descrição", "Valor-R$"});
+    // Each label and value whole, on one line: the columns as wide as their contents.
+    ColunasNaLargura(GridFechamento, 3);
+    ColunasNaLargura(grid_outros, 1);
+    ColunasNaLargura(grid_forma, 1);
     paginas = new QStackedWidget;
     paginas->setObjectName(QStringLiteral("paginas"));
     auto *pagFechamento = new QWidget;
@@ -265,12 +275,23 @@ void TfrmCaixa_Fechamento::montarResumo() {
     p.EmitenteCNPJ = ctx_.modulo.EmitenteCNPJ;
     p.CodCaixa = ed_ecf->text().toStdString();
     p.NomeOperador = ed_operador->text().toStdString();
-    p.conferencia = ConferenciaNaTela(ctx_, this);
+    bool contado = false;
+    p.conferencia = [&contado, conferencia = ConferenciaNaTela(ctx_, this)](const ResultadoFechamento &r) {
+        auto divergencias = conferencia(r);
+        contado = divergencias.has_value();
+        return divergencias;
+    };
+    // The blind modes keep the computed totals out of sight until a count is recorded.
+    const bool cego = p.TIPO_Z == 2 || p.TIPO_Z == 3;
+    grid_forma->setRowCount(0);
+    grid_outros->setRowCount(0);
     try {
         auto janela = MontarFechamentoJanela(local, p);
         resumo_ = std::move(janela.resumo);
-        preencherGrade(grid_forma, janela.formas);
-        preencherGrade(grid_outros, janela.outros);
+        if (!cego || contado) {
+            preencherGrade(grid_forma, janela.formas);
+            preencherGrade(grid_outros, janela.outros);
+        }
     } catch (const std::exception &e) {
         ctx_.logs.Log(std::string("Erro no resumo do fechamento: ") + e.what());
         app::ExibeDialogo(ctx_, std::string("Erro ao montar o resumo do fechamento: ") + e.what(), "Zorvana",
@@ -400,13 +421,24 @@ void TfrmCaixa_Fechamento::btnImpirmirClick(QObject *Sender) {
     // 5.
     if (!relatorio.prepare())
         return;
-    for (int i = 0; i < copias; ++i) {
-        if (Destino) {
-            Destino(relatorio);
-        } else {
-            platform::report::PrintOptions opcoes;
-            opcoes.printer = QString::fromStdString(ctx_.principal.PortaImpressora);
-            relatorio.print(opcoes);
+    platform::report::PrintOptions opcoes;
+    opcoes.printer = QString::fromStdString(ctx_.principal.PortaImpressora);
+    if (!Destino && platform::report::noPrinter(opcoes)) {
+        // Without a printer the report is kept once as a PDF, and the operator told where.
+        const QString pdf = platform::report::printOrPdf(
+            relatorio, opcoes, QString::fromStdString(app::PastaPDF()),
+            fechamento ? QStringLiteral("Fechamento") : QStringLiteral("LeituraX"));
+        ctx_.logs.Log(titulo.toStdString() + " gravado em " + pdf.toStdString());
+        app::ExibeDialogo(ctx_,
+                          "Sem impressora. O relatório \"" + titulo.toStdString() +
+                              "\" foi gravado em PDF:\n" + pdf.toStdString(),
+                          "Zorvana", app::tdtInfo, true);
+    } else {
+        for (int i = 0; i < copias; ++i) {
+            if (Destino)
+                Destino(relatorio);
+            else
+                relatorio.print(opcoes);
         }
     }
     // 6.

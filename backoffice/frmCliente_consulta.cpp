@@ -7,6 +7,7 @@
 #include "backoffice/JanelaConsulta.h"
 #include "fiscal/base/texto.h"
 #include "platform/db/Query.h"
+#include "platform/ui/Cores.h"
 #include "platform/ui/PlataformaUi.h"
 
 #include <QApplication>
@@ -38,6 +39,7 @@ TfrmCliente_consulta::TfrmCliente_consulta(app::TContexto &contexto, app::Gancho
     move(0, 0);
     resize(900, 560);
     lb_titulo = Rotulo(this, "lb_titulo", QStringLiteral("Consulta de Cliente"));
+    FaixaTitulo(lb_titulo);
     ed_consulta = Campo(this, "ed_consulta");
     ed_consulta->setPlaceholderText(QStringLiteral("Informe o Código, CPF ou Nome do Cliente..."));
     grid = new QTableWidget(this);
@@ -152,11 +154,15 @@ void TfrmCliente_consulta::MostrarCliente() {
     lb_complemento->setText(Q("Complement: " + c.COMPLEMENTO));
     lb_cidade->setText(Q("Cidade/UF.: " + c.CIDADE + "/" + c.UF));
     lb_situacao->setText(Q("Cadastro..: " + std::to_string(c.SITUACAO)));
-    PintarTexto(lb_situacao, c.SITUACAO == 1 ? Qt::blue : c.SITUACAO == 3 ? Qt::red : Qt::black);
+    namespace cores = platform::ui::cores;
+    PintarTexto(lb_situacao, QColor::fromRgb(c.SITUACAO == 1   ? cores::kAzulEscuro
+                                             : c.SITUACAO == 3 ? cores::kVermelhoEscuro
+                                                               : cores::kPreto));
     lb_limite->setText(Q("Limite....: " + Dinheiro(c.LIMITE)));
     lb_utilizado->setText(Q("Utilizado.: " + Dinheiro(c.UTILIZADO)));
     lb_disponivel->setText(Q("Disponível: " + Dinheiro(c.DISPONIVEL)));
-    PintarTexto(lb_disponivel, c.DISPONIVEL > 0 ? QColor(0, 128, 0) : QColor(Qt::red));
+    PintarTexto(lb_disponivel,
+                c.DISPONIVEL > 0 ? QColor(0, 128, 0) : QColor::fromRgb(cores::kVermelhoEscuro));
     lb_atualizado->setText(Q("Atualizado em : " + c.ATUALIZADO));
     lb_titulo->setText(Q(c.NOME));
     lb_prompt->setText(QStringLiteral("[ENTER] Selecionar [ESC] Retornar a Pesquisa"));

@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -69,8 +70,23 @@ TfrmMovimentoCaixa::TfrmMovimentoCaixa(app::TContexto &contexto, TipoMovimento t
     setTabOrder(bt_ok, bt_cancelar);
     (sangria ? static_cast<QWidget *>(edt_retirada) : ed_valor)->setFocus();
 
+    // Enter in the reason goes on to the next field, as in the value, rather than confirming a movement
+    // whose value was never typed.
+    edt_retirada->installEventFilter(this);
+
     connect(bt_ok, &QPushButton::clicked, this, [this] { bt_okClick(); });
     connect(bt_cancelar, &QPushButton::clicked, this, [this] { bt_cancelarClick(); });
+}
+
+bool TfrmMovimentoCaixa::eventFilter(QObject *objeto, QEvent *evento) {
+    if (objeto == edt_retirada && evento->type() == QEvent::KeyPress) {
+        const int tecla = static_cast<QKeyEvent *>(evento)->key();
+        if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
+            focusNextChild();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(objeto, evento);
 }
 
 void TfrmMovimentoCaixa::Mensagem(const std::string &texto, const std::string &titulo,

@@ -69,6 +69,8 @@ protected:
 
     app::TContexto &ctx_;
 
+    bool eventFilter(QObject *objeto, QEvent *evento) override;
+
 private:
     void imprimirVias(const std::string &motivo, long long centavos);
 

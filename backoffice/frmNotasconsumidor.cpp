@@ -54,6 +54,7 @@ struct CorLegenda {
     const char *legenda;
 };
 const CorLegenda kCancelada{QColor(255, 145, 145), "Cancelada"};
+const CorLegenda kCancelamentoPendente{QColor(255, 200, 220), "Cancelada, cancelamento pendente na SEFAZ"};
 const CorLegenda kAutorizada{QColor(187, 255, 187), "Autorizada"};
 const CorLegenda kNaoEnviada{QColor(226, 151, 82), "Não enviada"};
 const CorLegenda kComprovante{QColor(192, 192, 192), "Comprovante"};
@@ -83,6 +84,7 @@ TfrmNotasconsumidor::TfrmNotasconsumidor(app::TContexto &contexto, QWidget *pai)
     grid = new QTableWidget(this);
     grid->setObjectName("grid");
     PrepararGrade(grid, {"Data", "Cod Venda", "Série", "Número", "Nome do Cliente", "Total Venda"});
+    ColunasNaLargura(grid, 4); // the customer's name takes the room left
     meio->addWidget(grid, 1);
     auto *botoes = new QVBoxLayout;
     btnEnviaOFF = Botao(this, "btnEnviaOFF", "Enviar");
@@ -96,7 +98,8 @@ TfrmNotasconsumidor::TfrmNotasconsumidor(app::TContexto &contexto, QWidget *pai)
     Legenda = new QGroupBox("Legenda", this);
     Legenda->setObjectName("Legenda");
     auto *legendas = new QVBoxLayout(Legenda);
-    for (const CorLegenda *c : {&kCancelada, &kAutorizada, &kNaoEnviada, &kComprovante, &kContingencia}) {
+    for (const CorLegenda *c :
+         {&kCancelada, &kCancelamentoPendente, &kAutorizada, &kNaoEnviada, &kComprovante, &kContingencia}) {
         auto *l = new QLabel(QString::fromUtf8(c->legenda), Legenda);
         l->setAutoFillBackground(true);
         QPalette p = l->palette();
@@ -158,6 +161,8 @@ bool TfrmNotasconsumidor::eventFilter(QObject *objeto, QEvent *evento) {
 std::optional<QColor> TfrmNotasconsumidor::CorDaLinha(const DocumentoVenda &l) {
     if (l.Cancelada())
         return kCancelada.cor;
+    if (l.CancelamentoPendente())
+        return kCancelamentoPendente.cor;
     if (l.OFFLINE != 1 && !Trim(l.NFCE_PROTOCOLO).empty())
         return kAutorizada.cor;
     if (l.OFFLINE == 1)
@@ -174,13 +179,14 @@ void TfrmNotasconsumidor::btnOKClick() {
     std::string sql = "select v.codigo,v.data , v.numero, v.nfce_serie,\n"
                       "v.nfce_num, c.nome, v.valor_total,V.COD_SUP_AUT,\n"
                       "v.nfce_cancelada, v.chave_nfce, v.offline,\n"
-                      "v.nfce_protocolo, v.cod_cliente, v.erro_contingencia, v.CHAVE_NFCE_OFF from cupom v\n"
+                      "v.nfce_protocolo, v.cod_cliente, v.erro_contingencia, v.CHAVE_NFCE_OFF, v.cancelado "
+                      "from cupom v\n"
                       "left join cliente c\n"
                       "on ( c.codigo = v.cod_cliente )\n"
                       "where v.data between :dataini and :datafim\n";
     const int filtro = Combo->currentIndex();
     if (filtro == 1)
-        sql += "and v.nfce_cancelada = 'S'\n";
+        sql += "and (v.nfce_cancelada = 'S' or v.cancelado = 1)\n";
     if (filtro == 2 || filtro == 3)
         sql += "and v.offline = :offline\n";
     sql += " order by 3 desc";
@@ -245,6 +251,11 @@ void TfrmNotasconsumidor::mensagem(const std::string &texto) {
 
 void TfrmNotasconsumidor::linhaMudou() {
     const DocumentoVenda *l = selecionada();
+    if (l && l->CancelamentoPendente()) {
+        mensagem(l->OFFLINE == 1 ? "Cancelada no caixa: enviar a nota, o cancelamento segue na SEFAZ"
+                                 : "Cancelada no caixa: cancelamento pendente na SEFAZ (Enviar)");
+        return;
+    }
     if (!l || !l->Cancelada()) {
         pnMen->clear();
         return;
@@ -271,6 +282,19 @@ void TfrmNotasconsumidor::btnEnviaOFFClick() {
     std::string falhas;
     try {
         auto &modulo = *ctx_.frmmodulo;
+        // A note sent whose sale was cancelled at the till: its cancellation event goes now.
+        if (l->CancelamentoPendente() && l->OFFLINE == 3) {
+            std::string r;
+            const bool cancelada = sale::EnviarCancelamentoPendente(modulo, modulo.Local(), l->CODIGO, r);
+            GravaLogNotasOffline(ctx_, "NFCe " + std::to_string(l->NFCE_NUM) + " " + r);
+            pnMen->clear();
+            dialogo(cancelada ? "Informação do Evento\rNúmero da NFCe: " + std::to_string(l->NFCE_NUM) +
+                                    "\rMensagem: " + r
+                              : r,
+                    "NFC-e", app::tdtInfo);
+            btnOKClick();
+            return;
+        }
         Query q(modulo.Local(), "SELECT * FROM CUPOM WHERE NFCE_NUM = :NUM AND OFFLINE = 1");
         q.bind(":NUM", l->NFCE_NUM).exec();
         if (!l->NFCE_NUM || !q.next()) {
@@ -285,10 +309,11 @@ void TfrmNotasconsumidor::btnEnviaOFFClick() {
                     sale::EnviarNFCeContingencia(modulo, modulo.Local(), ctx_.modulo.CodCaixa, nota.CODIGO);
                 if (r.enviada) {
                     ++enviadas;
-                    // The note just authorised is still the component's: its PDF when the till asks.
+                    // The note just authorised is still the component's: its PDF when the till asks
+                    // (none for a sale cancelled at the till).
                     const std::string pdf = modulo.RetornaStringTabela("NFCE_GERAR_PDF", "PARAMETROS",
                                                                        "COD_CAIXA", ctx_.modulo.CodCaixa);
-                    if (Trim(pdf) == "0") {
+                    if (Trim(pdf) == "0" && nota.CANCELADO != 1) {
                         if (auto *danfe = dynamic_cast<printing::TFscNFeDANFCEFR *>(modulo.FSCDANFENFCe())) {
                             danfe->PathPDF(modulo.RetornaStringTabela("NFCE_PASTA_PDF", "PARAMETROS",
                                                                       "COD_CAIXA", ctx_.modulo.CodCaixa));
@@ -484,9 +509,15 @@ std::pair<int, std::string> TfrmNotasconsumidor::consultar(const DocumentoVenda 
     const int cStat = consulta.cStat();
     auto &local = modulo.Local();
     if (cStat == 101) {
+        // The coupon and its items together, as a cancellation at the till records them.
+        Transaction t(local);
         Query(local, "update CUPOM SET CANCELADO=1, NFCE_CANCELADA='S' Where CODIGO=:CODIGO")
             .bind(":CODIGO", linha.CODIGO)
             .exec();
+        Query(local, "UPDATE CUPOM_ITEM SET CANCELADO=1 WHERE COD_CUPOM=:COD_CUPOM")
+            .bind(":COD_CUPOM", linha.CODIGO)
+            .exec();
+        t.commit();
     } else if (cStat == 100) {
         // The protocol is the authority's text: bound, never part of the statement.
         Query(local, "update CUPOM SET OFFLINE=:OFFLINE, NFCE_PROTOCOLO=:PROTOCOLO Where CODIGO=:CODIGO")

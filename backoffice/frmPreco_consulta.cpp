@@ -9,6 +9,7 @@
 #include "backoffice/frmConsulta_Estoque.h"
 #include "fiscal/base/texto.h"
 #include "platform/db/Query.h"
+#include "platform/ui/Cores.h"
 #include "platform/ui/PlataformaUi.h"
 
 #include <QApplication>
@@ -52,7 +53,7 @@ TfrmPreco_consulta::TfrmPreco_consulta(app::TContexto &contexto, app::GanchosVen
     f.setBold(true);
     lb_preco->setFont(f);
     lb_promocao = Rotulo(this, "lb_promocao", QStringLiteral("ATENÇÃO! PRODUTO EM PROMOÇÃO"));
-    PintarTexto(lb_promocao, Qt::red);
+    PintarTexto(lb_promocao, QColor::fromRgb(platform::ui::cores::kVermelhoEscuro));
     lb_promocao->hide();
     bt_estoque = Botao(this, "bt_estoque", QStringLiteral("F2 Estoque"));
     bt_retornar = Botao(this, "bt_retornar", QStringLiteral("Retornar"));
@@ -145,11 +146,10 @@ void TfrmPreco_consulta::ConsultarPreco(const std::string &T) {
     lb_promocao->hide();
     lb_nome->clear();
     lb_status->setText(QStringLiteral("Nenhum produto encontrado!"));
-    PintarTexto(lb_status, Qt::red);
+    PintarTexto(lb_status, QColor::fromRgb(platform::ui::cores::kVermelhoEscuro));
     repaint();
     Pausar(ganchos_, 1500);
     lb_status->clear();
-    PintarTexto(lb_status, Qt::white);
     ed_produto->clear();
     ed_produto->setFocus();
 }

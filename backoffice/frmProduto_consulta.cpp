@@ -32,6 +32,7 @@ TfrmProduto_consulta::TfrmProduto_consulta(app::TContexto &contexto, app::Gancho
     pn_centro->resize(960, 560);
     lb_status = new QLabel(QStringLiteral("Pesquisa de produtos"), pn_centro);
     lb_status->setObjectName(QStringLiteral("lb_status"));
+    FaixaTitulo(lb_status);
     ed_barra = new QLineEdit(pn_centro);
     ed_barra->setObjectName(QStringLiteral("ed_barra"));
     ed_barra->setPlaceholderText(QStringLiteral("Informe o Produto..."));
@@ -41,6 +42,7 @@ TfrmProduto_consulta::TfrmProduto_consulta(app::TContexto &contexto, app::Gancho
     for (const auto &t : TitulosConsultaProduto(ctx_.modulo.ColunaConsultaProdutos))
         titulos << Q(t);
     PrepararGrade(grid, titulos);
+    ColunasNaLargura(grid, 2); // the product's name takes the room left
     lb_estoque = new QLabel(QStringLiteral("Estoque Atual: "), pn_centro);
     lb_estoque->setObjectName(QStringLiteral("lb_estoque"));
     lb_estoque->setVisible(ctx_.modulo.ExibeEstoqueVenda);
@@ -168,12 +170,12 @@ void TfrmProduto_consulta::LocalizarProduto(const std::string &T) {
         return;
     }
     lb_status->setText(QStringLiteral("Nenhum produto encontrado!"));
-    PintarTexto(lb_status, Qt::red);
+    AvisoNaFaixa(lb_status, true);
     repaint();
     Pausar(ganchos_, 1500);
     ed_barra->setFocus();
     lb_status->setText(QStringLiteral("Pesquisa de produtos"));
-    PintarTexto(lb_status, Qt::white);
+    AvisoNaFaixa(lb_status, false);
     ed_barra->clear();
 }
 

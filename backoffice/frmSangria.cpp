@@ -13,7 +13,9 @@ TfrmSangria::TfrmSangria(app::TContexto &contexto, QWidget *pai)
 
 bool TfrmSangria::MontarMovimento(MovimentoCaixa &m) {
     m.indice = ctx_.modulo.TotalizadorSangria;
-    m.hora = QTime::currentTime();
+    const QDateTime agora = QDateTime::currentDateTime();
+    m.dia = agora.date();
+    m.hora = agora.time();
     m.COO = ctx_.modulo.COO;
     m.GNF = ctx_.modulo.GNF;
     m.CodSupervisor = Supervisor;

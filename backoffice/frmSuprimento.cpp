@@ -23,6 +23,7 @@ bool TfrmSuprimento::MontarMovimento(MovimentoCaixa &m) {
     const std::string relogio = DataHoraECF(ctx_, Agora());
     const QString hora = QString::fromStdString(relogio.size() >= 19 ? relogio.substr(11, 8) : relogio);
     m.hora = QTime::fromString(hora, QStringLiteral("hh:mm:ss"));
+    m.dia = QDate::fromString(QString::fromStdString(relogio.substr(0, 10)), QStringLiteral("dd/MM/yyyy"));
     if (!m.hora.isValid()) {
         CaixaErro("A hora do relógio fiscal não pôde ser lida (\"" + relogio +
                   "\"): o suprimento não foi gravado.");

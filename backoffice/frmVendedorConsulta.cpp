@@ -39,6 +39,7 @@ TfrmVendedorConsulta::TfrmVendedorConsulta(app::TContexto &contexto, app::Gancho
     resize(600, 400);
     lb_titulo = new QLabel(QStringLiteral("Consulta de Vendedor"), this);
     lb_titulo->setObjectName(QStringLiteral("lb_titulo"));
+    FaixaTitulo(lb_titulo);
     ed_consulta = new QLineEdit(this);
     ed_consulta->setObjectName(QStringLiteral("ed_consulta"));
     ed_consulta->setPlaceholderText(QStringLiteral("Informe o Código ou Nome do Vendedor..."));

@@ -5,6 +5,7 @@
 
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -43,6 +44,7 @@ Tfrm_conf::Tfrm_conf(app::TContexto &contexto, const ResultadoFechamento &calcul
         auto *e = new QLineEdit(QStringLiteral("0"));
         e->setObjectName(QString::fromLatin1(nome));
         campos->addRow(QString::fromUtf8(rotulo), e);
+        e->installEventFilter(this);
         return e;
     };
     edit_dinheiro = edit("edit_dinheiro", "Dinheiro:");
@@ -60,6 +62,7 @@ Tfrm_conf::Tfrm_conf(app::TContexto &contexto, const ResultadoFechamento &calcul
     btn_gravar->setObjectName(QStringLiteral("btn_gravar"));
     btn_cancelar = new QPushButton(QStringLiteral("Cancelar"));
     btn_cancelar->setObjectName(QStringLiteral("btn_cancelar"));
+
     auto *botoes = new QHBoxLayout;
     botoes->addStretch();
     botoes->addWidget(btn_gravar);
@@ -77,6 +80,17 @@ Tfrm_conf::Tfrm_conf(app::TContexto &contexto, const ResultadoFechamento &calcul
 void Tfrm_conf::showEvent(QShowEvent *evento) {
     QDialog::showEvent(evento);
     edit_dinheiro->setFocus();
+}
+
+bool Tfrm_conf::eventFilter(QObject *objeto, QEvent *evento) {
+    if (evento->type() == QEvent::KeyPress && qobject_cast<QLineEdit *>(objeto)) {
+        const int tecla = static_cast<QKeyEvent *>(evento)->key();
+        if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
+            focusNextChild();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(objeto, evento);
 }
 
 void Tfrm_conf::btn_gravarClick() {

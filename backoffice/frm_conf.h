@@ -43,6 +43,8 @@ public:
 
 protected:
     void showEvent(QShowEvent *evento) override;
+    // Enter in an amount moves to the next one: only "Gravar" records the count.
+    bool eventFilter(QObject *objeto, QEvent *evento) override;
 
 private:
     app::TContexto &ctx_;

@@ -1,6 +1,7 @@
 #include "orders/Abastecimentos.h"
 
 #include "app/Contexto.h"
+#include "app/Utilitarios.h"
 #include "platform/db/Query.h"
 #include "sale/SaleSession.h"
 
@@ -73,7 +74,8 @@ void RegistraAbastecimento(sale::SaleSession &sessao, const Abastecimento &a) {
     i.ItemTamanho.clear();
     i.ItemCor.clear();
     sessao.cupom.NumAbastecimento = a.registro;
-    sessao.Registra_Item();
+    if (const std::string motivo = sessao.RegistraItemAbastecimento(); !motivo.empty())
+        throw std::runtime_error(motivo);
 }
 
 Afericao GravarAfericao(app::TContexto &ctx, platform::db::Conexao &local, platform::db::Conexao &posto,
@@ -82,45 +84,47 @@ Afericao GravarAfericao(app::TContexto &ctx, platform::db::Conexao &local, platf
     auto &m = ctx.modulo;
     auto &p = ctx.principal;
     Afericao r;
-    Transaction t(local);
-    Query s(local, "Select afericao from Sequencia");
-    s.exec();
-    const long long contador = s.next() ? s.inteiro("afericao") : 0;
-    r.codigo = m.IdECF + "AFE" + std::to_string(contador);
-    // The computer's clock: no fiscal printer brand this program serves has a clock to read.
-    r.hora = agora.time();
-    Query(local,
-          "insert into NAO_FISCAL (CODIGO, ECF, DATA, INDICE, DESCRICAO, COO, VALOR, HORA, DENOMINACAO, "
-          "CODVENDEDOR, COD_OPERADOR, COD_CAIXA, MOTIVO, EX) values (:CODIGO, :ECF, :DATA, '50', 'AFERICAO', "
-          "'', :VALOR, :HORA, 'AF', :CODVENDEDOR, :COD_OPERADOR, :COD_CAIXA, 'AFERICAO', 0)")
-        .bind(":CODIGO", r.codigo)
-        .bind(":ECF", m.IdECF)
-        .bind(":DATA", QVariant(QDateTime(p.DataMovimento.date(), QTime(0, 0))))
-        .bind(":VALOR", a.total)
-        .bind(":HORA", QVariant(r.hora))
-        .bind(":CODVENDEDOR", p.CodOperador)
-        .bind(":COD_OPERADOR", p.CodOperador)
-        .bind(":COD_CAIXA", m.CodCaixa)
-        .exec();
-    Query(local, "insert into CUPOM_FORMA (CODIGO, COD_CUPOM, FORMA, VALOR, PRESTACAO, TIPO, FORMA_TIPO, EX) "
-                 "values (:CODIGO, :COD_CUPOM, 'AFERICAO', :VALOR, 1, 'AFERICAO', 50, 0)")
-        .bind(":CODIGO", r.codigo)
-        .bind(":COD_CUPOM", r.codigo)
-        .bind(":VALOR", a.total)
-        .exec();
-    Query(local, "update SEQUENCIA set AFERICAO = coalesce(AFERICAO, 0) + 1").exec();
-    // The concentrator's mark goes in while the local rows are still undone: a delivery already taken,
-    // or a concentrator out of reach, leaves nothing written.
-    Query marca(posto, "update abastecimentos set ex = 1 where registro=:reg and ex = 0");
-    marca.bind(":reg", a.registro).exec();
-    if (marca.linhasAfetadas() != 1)
+    // 1. The delivery claimed: one another till sells or calibrates is refused before anything is written.
+    Query reserva(posto, "update abastecimentos set ex = 2 where registro = :reg and ex = 0");
+    reserva.bind(":reg", a.registro).exec();
+    if (reserva.linhasAfetadas() != 1)
         throw std::runtime_error("Abastecimento " + std::to_string(a.registro) + " não está mais pendente.");
+    // 2. The local rows, with the delivery kept as done until the concentrator marks it.
     try {
+        Transaction t(local);
+        Query s(local, "Select afericao from Sequencia");
+        s.exec();
+        const long long contador = s.next() ? s.inteiro("afericao") : 0;
+        r.codigo = m.IdECF + "AFE" + std::to_string(contador);
+        // The computer's clock: no fiscal printer brand this program serves has a clock to read.
+        r.hora = agora.time();
+        Query(local,
+              "insert into NAO_FISCAL (CODIGO, ECF, DATA, INDICE, DESCRICAO, COO, VALOR, HORA, DENOMINACAO, "
+              "CODVENDEDOR, COD_OPERADOR, COD_CAIXA, MOTIVO, EX) values (:CODIGO, :ECF, :DATA, '50', "
+              "'AFERICAO', '', :VALOR, :HORA, 'AF', :CODVENDEDOR, :COD_OPERADOR, :COD_CAIXA, 'AFERICAO', 0)")
+            .bind(":CODIGO", r.codigo)
+            .bind(":ECF", m.IdECF)
+            .bind(":DATA", QVariant(app::DataDoRegistro(agora, p.DataMovimento)))
+            .bind(":VALOR", a.total)
+            .bind(":HORA", QVariant(r.hora))
+            .bind(":CODVENDEDOR", p.CodOperador)
+            .bind(":COD_OPERADOR", p.CodOperador)
+            .bind(":COD_CAIXA", m.CodCaixa)
+            .exec();
+        Query(local,
+              "insert into CUPOM_FORMA (CODIGO, COD_CUPOM, FORMA, VALOR, PRESTACAO, TIPO, FORMA_TIPO, EX) "
+              "values (:CODIGO, :COD_CUPOM, 'AFERICAO', :VALOR, 1, 'AFERICAO', 50, 0)")
+            .bind(":CODIGO", r.codigo)
+            .bind(":COD_CUPOM", r.codigo)
+            .bind(":VALOR", a.total)
+            .exec();
+        Query(local, "update SEQUENCIA set AFERICAO = coalesce(AFERICAO, 0) + 1").exec();
+        sale::SaleSession::GuardaBaixaAbastecimento(local, a.registro);
         t.commit();
     } catch (...) {
-        // The local rows did not stay: the delivery is pending again.
+        // Nothing stayed here: the delivery is pending again.
         try {
-            Query(posto, "update abastecimentos set ex = 0 where registro=:reg")
+            Query(posto, "update abastecimentos set ex = 0 where registro = :reg and ex = 2")
                 .bind(":reg", a.registro)
                 .exec();
         } catch (...) {
@@ -128,6 +132,18 @@ Afericao GravarAfericao(app::TContexto &ctx, platform::db::Conexao &local, platf
         throw;
     }
     ctx.logs.Log("Aferição do registro: " + std::to_string(a.registro));
+    // 3. The concentrator's mark after the local commit; one that fails is retried by the deliveries
+    // timer (the delivery stays claimed meanwhile).
+    try {
+        Query(posto, "update abastecimentos set ex = 1 where registro = :reg")
+            .bind(":reg", a.registro)
+            .exec();
+        Query(local, "update POSTO_ABASTECIMENTO set SITUACAO = 1 where REGISTRO = :reg")
+            .bind(":reg", a.registro)
+            .exec();
+    } catch (const std::exception &e) {
+        ctx.logs.Log("Erro ao baixar o abastecimento " + std::to_string(a.registro) + ": " + e.what());
+    }
     return r;
 }
 

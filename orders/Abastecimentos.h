@@ -42,7 +42,9 @@ std::set<int> AbastecimentosNoCupom(const sale::SaleSession &sessao);
 std::string MotivoRecusa(platform::db::Conexao &local, const Abastecimento &a);
 
 // Registers the delivery as an item of the session's open coupon: the product named as the fuel, the
-// litres the amount buys at the price per litre, the delivery's number with the item.
+// litres the amount buys at the price per litre, the delivery's number with the item. The delivery is
+// claimed in the concentrator first; throws with the reason when another till holds it or the printer
+// refused the item (the claim given back).
 void RegistraAbastecimento(sale::SaleSession &sessao, const Abastecimento &a);
 
 // A calibration recorded: its code and the rows written.
@@ -51,9 +53,10 @@ struct Afericao {
     QTime hora;
 };
 
-// Books the delivery as a calibration: the "AF" NAO_FISCAL row, the "AFERICAO" CUPOM_FORMA row and the
-// AFERICAO counter in the local database, and the delivery marked done in the concentrator, all or
-// nothing (a failure on either side undoes the other). Throws with the reason.
+// Books the delivery as a calibration: claimed in the concentrator, then the "AF" NAO_FISCAL row, the
+// "AFERICAO" CUPOM_FORMA row, the AFERICAO counter and the delivery kept as done in the local database
+// (one commit; a failure gives the claim back), then the concentrator's mark (one that fails is retried
+// by the deliveries timer). Throws with the reason when nothing was booked.
 Afericao GravarAfericao(app::TContexto &contexto, platform::db::Conexao &local, platform::db::Conexao &posto,
                         const Abastecimento &a, const QDateTime &agora);
 

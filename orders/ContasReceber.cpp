@@ -20,10 +20,16 @@ long long Centavos(double reais) {
 
 std::string FormatarDinheiro(long long centavos) {
     const bool negativo = centavos < 0;
-    const unsigned long long v = static_cast<unsigned long long>(negativo ? -centavos : centavos);
-    std::string inteiro = std::to_string(v / 100);
-    for (int i = static_cast<int>(inteiro.size()) - 3; i > 0; i -= 3)
-        inteiro.insert(static_cast<size_t>(i), ".");
+    // Unsigned negation: the most negative amount has no positive counterpart.
+    const unsigned long long v = negativo ? 0ULL - static_cast<unsigned long long>(centavos)
+                                          : static_cast<unsigned long long>(centavos);
+    const std::string digitos = std::to_string(v / 100);
+    std::string inteiro;
+    for (size_t i = 0; i < digitos.size(); ++i) {
+        if (i > 0 && (digitos.size() - i) % 3 == 0)
+            inteiro += '.';
+        inteiro += digitos[i];
+    }
     char cent[4];
     std::snprintf(cent, sizeof cent, "%02llu", v % 100);
     return (negativo ? "-" : "") + inteiro + "," + cent;

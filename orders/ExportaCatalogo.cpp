@@ -4,10 +4,9 @@
 #include "orders/RotinasModulo.h"
 #include "orders/XmlModulo.h"
 #include "platform/db/Query.h"
+#include "platform/os/ArquivoEntregue.h"
 #include "platform/os/CodePage.h"
 #include "platform/os/Paths.h"
-
-#include <QSaveFile>
 
 #include <cmath>
 #include <initializer_list>
@@ -36,15 +35,13 @@ void gravar(const std::string &pasta, const char *nome, const std::vector<std::s
     for (const auto &l : linhas)
         conteudo += l + "\r\n";
     conteudo = platform::os::Utf8ParaAnsi(conteudo);
-    QSaveFile f(QString::fromStdString(platform::os::JuntarCaminho(pasta, nome)));
-    if (!f.open(QIODevice::WriteOnly))
-        throw EModulo(std::string("Não foi possível gravar ") + nome + ": " + f.errorString().toStdString());
-    if (reservado)
-        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (f.write(conteudo.data(), static_cast<qint64>(conteudo.size())) !=
-            static_cast<qint64>(conteudo.size()) ||
-        !f.commit())
-        throw EModulo(std::string("Não foi possível gravar ") + nome + ": " + f.errorString().toStdString());
+    // A link planted under the export's name is replaced, never written through (SenhaSup.txt holds the
+    // supervisors' digests).
+    try {
+        platform::os::GravarArquivoComum(platform::os::JuntarCaminho(pasta, nome), conteudo, reservado);
+    } catch (const std::exception &e) {
+        throw EModulo(std::string("Não foi possível gravar ") + nome + ": " + e.what());
+    }
 }
 
 std::string preco(double valor) {

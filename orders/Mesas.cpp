@@ -89,6 +89,7 @@ std::vector<sale::ItemImportado> ItensMesa(platform::db::Conexao &servidor, int 
         it.unitario = q.real("unitario");
         it.total = q.real("total");
         it.cancelado = static_cast<int>(q.inteiro("cancelado"));
+        it.pedido = static_cast<int>(q.inteiro("codigo"));
         it.forma_pagamento = q.texto("forma_pagamento");
         itens.push_back(std::move(it));
     }

@@ -14,7 +14,6 @@
 
 #include <QByteArray>
 #include <QDir>
-#include <QSaveFile>
 #include <QXmlStreamWriter>
 
 #include <algorithm>
@@ -48,12 +47,15 @@ void ImpressaoRelatorio::Imprimir(const std::string &modelo, const Variaveis &va
 
 namespace {
 
+constexpr const char *kArquivoGrande = "Arquivo XML maior que o permitido.";
+
 // A file of the order program: opened only when it is a regular file (never through a link, a pipe or
 // a device is never opened), size bounded. `emUso` when its writer still holds it; `tipo` tells what
 // stands under the name when it is not a regular file.
 struct Arquivo {
     bool existe = false;
     bool emUso = false;
+    bool grande = false; // over kTamanhoMaximoXml: not read
     platform::os::TipoEntrada tipo = platform::os::TipoEntrada::Ausente;
     std::string conteudo;
 };
@@ -70,8 +72,10 @@ Arquivo lerArquivo(const std::string &caminho) {
         a.emUso = true;
         return a;
     }
-    if (f.Tamanho() > kTamanhoMaximoXml)
-        throw EModulo("Arquivo XML maior que o permitido.");
+    if (f.Tamanho() > kTamanhoMaximoXml) {
+        a.grande = true;
+        return a;
+    }
     a.conteudo.resize(static_cast<size_t>(f.Tamanho()));
     size_t lidos = 0;
     while (lidos < a.conteudo.size()) {
@@ -88,6 +92,11 @@ Arquivo lerArquivo(const std::string &caminho) {
 Arquivo lerEntregue(const std::string &caminho,
                     const std::function<void(const std::string &, platform::os::TipoEntrada)> &afastar) {
     Arquivo a = lerArquivo(caminho);
+    if (a.grande) {
+        // A regular file too large to read: set aside all the same, never read.
+        afastar(caminho, a.tipo);
+        throw EModulo(kArquivoGrande);
+    }
     if (a.existe || a.tipo == platform::os::TipoEntrada::Ausente)
         return a;
     afastar(caminho, a.tipo);
@@ -207,7 +216,10 @@ std::optional<TModuloComandos::Comando> TModuloComandos::proximoComando() {
 
 std::function<void(const std::string &, platform::os::TipoEntrada)> TModuloComandos::afastarDoModulo() {
     return [this](const std::string &caminho, platform::os::TipoEntrada tipo) {
-        afastar(caminho, tipo, "Arquivo do módulo recusado: ");
+        if (tipo == platform::os::TipoEntrada::Comum)
+            afastarComando(caminho, kArquivoGrande);
+        else
+            afastar(caminho, tipo, "Arquivo do módulo recusado: ");
     };
 }
 
@@ -228,6 +240,32 @@ void TModuloComandos::afastar(const std::string &caminho, platform::os::TipoEntr
     }
     sessao_.contexto().logs.Log("Erro operacional -1: " + std::string(motivo) + nome + " é " +
                                 platform::os::DescricaoEntrada(tipo) + ", não um arquivo comum" + destino);
+}
+
+NoXml TModuloComandos::LerXmlArquivo(const std::string &caminho, const std::string &conteudo) {
+    try {
+        return LerXmlTexto(conteudo);
+    } catch (const EModulo &e) {
+        afastarComando(caminho, e.what());
+        throw;
+    }
+}
+
+void TModuloComandos::afastarComando(const std::string &caminho, const std::string &motivo) {
+    const std::string nome = fs::path(caminho).filename().string();
+    const std::string pasta = juntar(PastaModulo(), kPastaAfastados);
+    std::string destino;
+    try {
+        platform::os::AfastarEntrada(caminho, pasta);
+        destino = "movido para " + pasta;
+    } catch (const std::exception &e) {
+        // Not moved: removed, so that it cannot hold the queue.
+        std::error_code erro;
+        fs::remove(caminho, erro);
+        destino = "não foi possível movê-lo (" + std::string(e.what()) + "), apagado";
+    }
+    sessao_.contexto().logs.Log("Erro operacional -1: Arquivo do módulo afastado: " + nome + " (" + motivo +
+                                "); " + destino);
 }
 
 std::optional<std::string> TModuloComandos::LerArquivoEntregue(const std::string &caminho) {
@@ -270,6 +308,8 @@ void TModuloComandos::tmrModuloTimer() {
         timerModulo(false);
         if (!lido.existe) {
             texto = "Arquivo desapereceu.";
+        } else if (lido.grande) {
+            texto = kArquivoGrande;
         } else {
             NoXml doc;
             bool carregado = false;
@@ -297,6 +337,16 @@ void TModuloComandos::tmrModuloTimer() {
         }
         if (tipo == "-1") {
             logs.Log("Erro operacional -1: " + texto);
+            // A file that cannot be read as a command never will be: answered and set aside, so the
+            // commands after it go on.
+            if (lido.existe) {
+                try {
+                    RespondeModulo(-1, "ERRO", texto, id);
+                } catch (const std::exception &e) {
+                    logs.Log(std::string("Erro ao gerar Erro(kkk): ") + e.what());
+                }
+                afastarComando(arquivo, texto);
+            }
             timerModulo(true);
             return;
         }
@@ -323,6 +373,11 @@ void TModuloComandos::tmrModuloTimer() {
         } catch (const std::exception &e2) {
             logs.Log(std::string("Erro ao gerar Erro(kkk): ") + e2.what());
         }
+        // A command that failed this way (a tipo that is no number) would fail at every tick and hold
+        // the queue: set aside.
+        std::error_code erro;
+        if (!arquivo.empty() && fs::is_regular_file(fs::symlink_status(arquivo, erro)))
+            afastarComando(arquivo, e.what());
     }
 }
 
@@ -358,10 +413,14 @@ void TModuloComandos::RespondeModulo(int tipo, const std::string &resposta, cons
         xml.append('\n');
     xml.append(corpo);
     xml.append('\n');
-    // Written aside and renamed: the order program never reads half an answer.
-    QSaveFile f(QString::fromStdString(juntar(PastaComandos(), "RESPOSTA" + id + ".xml")));
-    if (!f.open(QIODevice::WriteOnly) || f.write(xml) != xml.size() || !f.commit())
-        throw EModulo("Não foi possível gravar a resposta: " + f.errorString().toStdString());
+    // Written aside and renamed: the order program never reads half an answer, and a link planted under
+    // the answer's name is replaced, never written through.
+    try {
+        platform::os::GravarArquivoComum(juntar(PastaComandos(), "RESPOSTA" + id + ".xml"),
+                                         xml.toStdString());
+    } catch (const std::exception &e) {
+        throw EModulo(std::string("Não foi possível gravar a resposta: ") + e.what());
+    }
 }
 
 std::string TModuloComandos::executar(const std::string &tipo, const std::string &texto,
@@ -475,7 +534,7 @@ void TModuloComandos::batido(const std::string &id) {
         return;
     if (a.emUso)
         throw EModulo("Arquivo em uso: PED" + id + ".xml");
-    const NoXml doc = LerXmlTexto(a.conteudo);
+    const NoXml doc = LerXmlArquivo(arquivo, a.conteudo);
     if (doc.filhos.empty())
         throw EModulo("Node do batido não encontrada.");
     const NoXml &bebida = doc.filhos.front();
@@ -523,7 +582,7 @@ void TModuloComandos::novoCliente(const std::string &id) {
         return;
     if (a.emUso)
         throw EModulo("Arquivo em uso: CLI.xml");
-    const NoXml doc = LerXmlTexto(a.conteudo);
+    const NoXml doc = LerXmlArquivo(arquivo, a.conteudo);
     const auto texto = [&doc](const char *nome) {
         const NoXml *f = doc.Filho(nome);
         return f ? f->texto : std::string();
@@ -636,7 +695,7 @@ void TModuloComandos::movimentosEstoque() {
         return;
     if (a.emUso)
         throw EModulo("Arquivo em uso: MOVESTQ.xml");
-    const NoXml doc = LerXmlTexto(a.conteudo);
+    const NoXml doc = LerXmlArquivo(arquivo, a.conteudo);
     for (const auto &movimento : doc.filhos) {
         if (movimento.filhos.size() < 2)
             throw EModulo("Movimento de estoque incompleto: " + movimento.nome);

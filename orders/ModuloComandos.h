@@ -76,6 +76,10 @@ public:
     // when it is not a regular file (then logged once and set aside, never read).
     std::optional<std::string> LerArquivoEntregue(const std::string &caminho);
 
+    // The file's content read as XML; a file that cannot be read (malformed, nested too deep) is set
+    // aside before the EModulo goes on, so it is never read again.
+    NoXml LerXmlArquivo(const std::string &caminho, const std::string &conteudo);
+
     // {program folder}/zorvana_module and its Comandos folder.
     std::string PastaModulo() const;
     std::string PastaComandos() const;
@@ -122,6 +126,9 @@ private:
     // An entry that is not a regular file: logged once and moved to kPastaAfastados, never read.
     void afastar(const std::string &caminho, platform::os::TipoEntrada tipo, const char *motivo);
     std::function<void(const std::string &, platform::os::TipoEntrada)> afastarDoModulo();
+    // A regular file that cannot be used (unreadable, too large): logged with the reason and moved to
+    // kPastaAfastados (deleted when it cannot be moved), never read again.
+    void afastarComando(const std::string &caminho, const std::string &motivo);
 
     sale::SaleSession &sessao_;
     bool ocupado_ = false;

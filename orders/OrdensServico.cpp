@@ -197,7 +197,7 @@ std::vector<sale::ItemImportado> ItensCupomOS(double somaServicos, const std::ve
 }
 
 std::string NumeraDAVOS(app::TContexto &contexto, platform::db::Conexao &servidor, const OrdemServico &o) {
-    const std::string numero = NovoDAV(contexto, "OS", o.total);
+    const std::string numero = NovoDAV(contexto, servidor, "OS", o.total);
     Query(servidor, "update c000051 set dav_atual = :dav where codigo = :codigo")
         .bind(":dav", numero)
         .bind(":codigo", o.codigo)

@@ -130,7 +130,7 @@ void TPedidoVenda::Executar(const std::string &texto, const std::string &id) {
         modulo_.RespondeModulo(-1, "OK", "", id);
         return;
     }
-    const PedidoModulo pedido = LerPedidoModulo(LerXmlTexto(*conteudo));
+    const PedidoModulo pedido = LerPedidoModulo(modulo_.LerXmlArquivo(arquivo, *conteudo));
 
     // The order chooses the kind of document, its printing and the delivery of its own sale only: the
     // operator's next sale is the till's own again, whatever became of the order.

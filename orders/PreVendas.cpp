@@ -10,6 +10,8 @@
 
 #include <QString>
 
+#include <algorithm>
+
 #include <stdexcept>
 
 namespace zv::orders {
@@ -257,14 +259,56 @@ std::vector<Orcamento> FiltraOrcamentos(platform::db::Conexao &servidor, const s
     return lista;
 }
 
-std::string ProximoNumeroDAV(platform::db::Conexao &local) {
-    // The update takes the counter's lock first: two tills (or two documents) never read the same value.
-    Query(local, "UPDATE SEQUENCIA SET OS = COALESCE(OS, 0) + 1").exec();
-    Query q(local, "SELECT OS FROM SEQUENCIA");
+namespace {
+
+// The back office's sequence key of the DAV numbers.
+constexpr const char *kSequenciaDAV = "DAV";
+
+// The highest six-digit part of the "9000" numbers already in that column of the back office.
+long long maiorDAV(platform::db::Conexao &servidor, const char *select) {
+    Query q(servidor, select);
     q.exec();
-    if (!q.next())
+    const std::string dav = q.next() ? q.texto("N") : std::string();
+    return dav.size() == 10 ? QString::fromStdString(dav.substr(4)).toLongLong() : 0;
+}
+
+} // namespace
+
+std::string ProximoNumeroDAV(platform::db::Conexao &local, platform::db::Conexao &servidor) {
+    // The till's own counter moves too: its value is a floor for a sequence started now.
+    Query(local, "UPDATE SEQUENCIA SET OS = COALESCE(OS, 0) + 1").exec();
+    Query l(local, "SELECT OS FROM SEQUENCIA");
+    l.exec();
+    if (!l.next())
         throw std::runtime_error("Tabela SEQUENCIA sem registro.");
-    return "9000" + app::CompletaZeros(std::to_string(q.inteiro("OS")), 6);
+    const long long osLocal = l.inteiro("OS");
+
+    platform::db::TransacaoUnidade t(servidor);
+    Query q(servidor,
+            platform::db::ComBloqueio(servidor, "SELECT sequencia FROM c000000 WHERE codigo = :CODIGO"));
+    q.bind(":CODIGO", kSequenciaDAV).exec();
+    long long numero = 0;
+    if (q.next()) {
+        numero = std::max(q.inteiro("sequencia"), 1LL);
+        Query(servidor, "UPDATE c000000 SET sequencia = :PROXIMA WHERE codigo = :CODIGO")
+            .bind(":PROXIMA", numero + 1)
+            .bind(":CODIGO", kSequenciaDAV)
+            .exec();
+    } else {
+        // The first number the back office gives follows every number the tills gave on their own; a
+        // till starting the sequence at the same moment fails on the key and the operator tries again.
+        numero = std::max({osLocal,
+                           maiorDAV(servidor, "SELECT MAX(dav) AS N FROM c000074 WHERE dav LIKE '9000%'") + 1,
+                           maiorDAV(servidor, "SELECT MAX(dav_atual) AS N FROM c000051 WHERE dav_atual LIKE "
+                                              "'9000%'") +
+                               1});
+        Query(servidor, "INSERT INTO c000000 (codigo, sequencia) VALUES (:CODIGO, :PROXIMA)")
+            .bind(":CODIGO", kSequenciaDAV)
+            .bind(":PROXIMA", numero + 1)
+            .exec();
+    }
+    t.commit();
+    return "9000" + app::CompletaZeros(std::to_string(numero), 6);
 }
 
 void GravaDAV(app::TContexto &contexto, platform::db::Conexao &local, const std::string &codigo,
@@ -281,10 +325,11 @@ void GravaDAV(app::TContexto &contexto, platform::db::Conexao &local, const std:
         .exec();
 }
 
-std::string NovoDAV(app::TContexto &contexto, const std::string &titulo, double valor) {
+std::string NovoDAV(app::TContexto &contexto, platform::db::Conexao &servidor, const std::string &titulo,
+                    double valor) {
     auto &local = contexto.frmmodulo->Local();
     Transaction t(local);
-    const std::string numero = ProximoNumeroDAV(local);
+    const std::string numero = ProximoNumeroDAV(local, servidor);
     GravaDAV(contexto, local, numero, numero, "", titulo, valor);
     t.commit();
     return numero;
@@ -292,7 +337,7 @@ std::string NovoDAV(app::TContexto &contexto, const std::string &titulo, double 
 
 std::string NumeraDAVOrcamento(app::TContexto &contexto, platform::db::Conexao &servidor,
                                const Orcamento &o) {
-    const std::string numero = NovoDAV(contexto, "ORÇAMENTO", o.total);
+    const std::string numero = NovoDAV(contexto, servidor, "ORÇAMENTO", o.total);
     Query(servidor, "update c000074 set dav = :dav where codigo = :codigo")
         .bind(":dav", numero)
         .bind(":codigo", o.codigo)

@@ -81,17 +81,20 @@ std::vector<Orcamento> FiltraOrcamentos(platform::db::Conexao &servidor, const s
                                         const QDate &inicial, const QDate &final,
                                         const std::string &codCliente);
 
-// The next DAV number: "9000" and SEQUENCIA.OS advanced under the row's lock (never shared), on the
-// local connection and inside the caller's transaction.
-std::string ProximoNumeroDAV(platform::db::Conexao &local);
+// The next DAV number: "9000" and the six digits of the back office's sequence "DAV" in c000000, taken
+// under its row's lock, so tills sharing a back office never give the same number (a sequence not
+// started yet starts after the numbers already given). The till's SEQUENCIA.OS moves along. Runs inside
+// the callers' transactions when there are.
+std::string ProximoNumeroDAV(platform::db::Conexao &local, platform::db::Conexao &servidor);
 // A row of the local DAV table (ECF and date of this till), inside the caller's transaction.
 void GravaDAV(app::TContexto &contexto, platform::db::Conexao &local, const std::string &codigo,
               const std::string &numero, const std::string &coo, const std::string &titulo, double valor);
 // A new DAV number with its local DAV row ("ORÇAMENTO", "OS"...), in a transaction of its own.
-std::string NovoDAV(app::TContexto &contexto, const std::string &titulo, double valor);
+std::string NovoDAV(app::TContexto &contexto, platform::db::Conexao &servidor, const std::string &titulo,
+                    double valor);
 
-// Gives a quote without DAV number the next one: "9000" and SEQUENCIA.OS advanced under the row's lock
-// (never shared), written into the quote's dav column and recorded in the local DAV table.
+// Gives a quote without DAV number the next one (ProximoNumeroDAV), written into the quote's dav column and
+// recorded in the local DAV table.
 std::string NumeraDAVOrcamento(app::TContexto &contexto, platform::db::Conexao &servidor, const Orcamento &o);
 
 } // namespace zv::orders

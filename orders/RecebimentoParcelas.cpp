@@ -307,10 +307,13 @@ std::vector<TituloReceber> TitulosSelecionados(platform::db::Conexao &servidor, 
         lista += (i ? ", :T" : ":T") + std::to_string(i);
     if (lista.empty())
         return {};
+    // Locked until the receipt's transaction ends: another till receiving the same title waits, then
+    // reads what this one wrote, so neither payment is written over.
     Query q(servidor,
-            "SELECT codigo, documento, valor_pago, valor_atual, valor_juros, data_pagamento FROM c000049 "
-            "WHERE codcliente = :CLIENTE AND situacao = 1 AND codigo IN (" +
-                lista + ") ORDER BY data_vencimento, codigo");
+            platform::db::ComBloqueio(
+                servidor, "SELECT codigo, documento, valor_pago, valor_atual, valor_juros, data_pagamento "
+                          "FROM c000049 WHERE codcliente = :CLIENTE AND situacao = 1 AND codigo IN (" +
+                              lista + ") ORDER BY data_vencimento, codigo"));
     q.bind(":CLIENTE", r.cliente);
     for (size_t i = 0; i < r.selecionados.size(); ++i)
         q.bind((":T" + std::to_string(i)).c_str(), r.selecionados[i].CODIGO);

@@ -42,7 +42,8 @@ struct ResultadoRecebimento {
     std::string restante; // the remainder title's code, when one was made
 };
 
-// The customer's open titles among the selection, by due date; one bound value per code.
+// The customer's open titles among the selection, by due date, as they stand now; one bound value per
+// code. Inside a transaction the titles stay locked until it ends (WITH LOCK / FOR UPDATE).
 std::vector<TituloReceber> TitulosSelecionados(platform::db::Conexao &servidor, const Recebimento &r);
 
 // Writes the receipt inside the caller's transaction. Throws on any database error (the caller rolls

@@ -263,7 +263,6 @@ void titulos(Conexao &c) {
         const char *codigo, *nota, *cliente;
         int produto;
         double qtde, unitario;
-        int dias;
     };
     const Movimento movimentos[] = {
         {"0000000010", "000501", "000123", 1, 6, 27.90},

@@ -25,13 +25,16 @@ std::string erroLeitor(const QXmlStreamReader &r) {
            std::to_string(r.columnNumber()) + ")";
 }
 
-NoXml lerElemento(QXmlStreamReader &r) {
+NoXml lerElemento(QXmlStreamReader &r, int profundidade) {
+    // The protocol's files nest a few levels; a deeper file is refused before it can exhaust the stack.
+    if (profundidade > kProfundidadeMaximaXml)
+        throw EModulo("XML com elementos aninhados demais.");
     NoXml no;
     no.nome = r.name().toString().toStdString();
     while (!r.atEnd()) {
         switch (r.readNext()) {
         case QXmlStreamReader::StartElement:
-            no.filhos.push_back(lerElemento(r));
+            no.filhos.push_back(lerElemento(r, profundidade + 1));
             break;
         case QXmlStreamReader::Characters:
             no.texto += r.text().toString().toStdString();
@@ -59,7 +62,7 @@ NoXml LerXmlTexto(const std::string &conteudo) {
     while (!r.atEnd()) {
         switch (r.readNext()) {
         case QXmlStreamReader::StartElement:
-            raiz = lerElemento(r);
+            raiz = lerElemento(r, 1);
             temRaiz = true;
             break;
         case QXmlStreamReader::DTD:

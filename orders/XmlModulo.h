@@ -28,8 +28,11 @@ struct NoXml {
 
 // The largest file the order program hands over.
 constexpr long long kTamanhoMaximoXml = 1024 * 1024;
+// The deepest nesting of elements its files may have (the document element is level 1).
+constexpr int kProfundidadeMaximaXml = 32;
 
-// Reads the document element of the file; throws EModulo with the parser's message.
+// Reads the document element of the file; throws EModulo with the parser's message, or when the
+// elements nest deeper than kProfundidadeMaximaXml.
 NoXml LerXmlModulo(const std::string &arquivo);
 NoXml LerXmlTexto(const std::string &conteudo);
 

@@ -69,7 +69,8 @@ QTableWidgetItem *texto(const QString &t) {
 } // namespace
 
 TfrmOS::TfrmOS(sale::SaleSession &sessao, QWidget *pai)
-    : QDialog(pai), Relatorio(RelatorioGerencialECF(sessao.contexto().ECF)), sessao_(sessao) {
+    : QDialog(pai), Relatorio(RelatorioGerencialECF(sessao.contexto().ECF, app::MarcaECF(sessao.contexto()))),
+      sessao_(sessao) {
     setObjectName(QStringLiteral("frmOS"));
     setWindowTitle(QStringLiteral("Ordens de Serviço"));
     move(0, 0);
@@ -313,10 +314,10 @@ void TfrmOS::Imprimir1Click() {
         }
         dados.servicos = ServicosOS(servidor, dados.ordem.codigo);
         dados.pecas = PecasOS(servidor, dados.ordem.codigo);
-        NumeroDAVImpressao(dados, [this] {
+        NumeroDAVImpressao(dados, [this, &servidor] {
             auto &local = sessao_.conexao();
             platform::db::Transaction t(local);
-            std::string numero = ProximoNumeroDAV(local);
+            std::string numero = ProximoNumeroDAV(local, servidor);
             t.commit();
             return numero;
         });

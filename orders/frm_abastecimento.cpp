@@ -110,6 +110,8 @@ void Tfrm_abastecimento::Filtrar() {
         auto *posto = sessao_.dados().conexao_posto.get();
         if (!posto)
             throw std::runtime_error("Base do posto não configurada.");
+        // Sold or calibrated deliveries the concentrator could not mark yet: marked now when it answers.
+        sessao_.RetentaBaixasAbastecimento();
         lista_ = AbastecimentosPendentes(*posto, AbastecimentosNoCupom(sessao_));
     } catch (const std::exception &e) {
         lista_.clear();

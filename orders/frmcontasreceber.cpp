@@ -60,22 +60,9 @@ enum Coluna {
     cRestante
 };
 
-struct ColunaGrade {
-    int largura; // characters
-    const char *titulo;
-};
-constexpr ColunaGrade kColunas[] = {{2, "S"},
-                                    {3, "?"},
-                                    {12, "Data Compra"},
-                                    {11, "Venda/Nº"},
-                                    {12, "Vencimento"},
-                                    {12, "Documento"},
-                                    {11, "Vlr.Orignal"},
-                                    {11, "Vlr.Pago"},
-                                    {11, "Vlr.Atual"},
-                                    {10, "Juros/Multa"},
-                                    {6, "Dias"},
-                                    {14, "Líquido"}};
+constexpr const char *kColunas[] = {"S",          "?",           "Data Compra", "Venda/Nº",
+                                    "Vencimento", "Documento",   "Vlr.Orignal", "Vlr.Pago",
+                                    "Vlr.Atual",  "Juros/Multa", "Dias",        "Líquido"};
 
 // The legend's names and colours, by SITUACAO2.
 struct Legenda {
@@ -167,12 +154,12 @@ Tfrmcontasreceber::Tfrmcontasreceber(app::TContexto &contexto, platform::db::Con
     wwDBGrid1 = new QTableWidget(this);
     wwDBGrid1->setObjectName(QStringLiteral("wwDBGrid1"));
     QStringList titulos;
-    for (const auto &c : kColunas)
-        titulos << QString::fromUtf8(c.titulo);
+    for (const char *c : kColunas)
+        titulos << QString::fromUtf8(c);
     backoffice::PrepararGrade(wwDBGrid1, titulos);
-    const int cx = fontMetrics().averageCharWidth();
-    for (int c = 0; c < static_cast<int>(std::size(kColunas)); ++c)
-        wwDBGrid1->setColumnWidth(c, (kColunas[c].largura + 1) * cx);
+    // Each column as wide as its head and values ("Data Compra", "Juros/Multa" and the sale numbers were
+    // cut at 1024 x 768); the net value takes the room left.
+    backoffice::ColunasNaLargura(wwDBGrid1, static_cast<int>(std::size(kColunas)) - 1);
     PageControl1->addTab(wwDBGrid1, QStringLiteral("Relação de Contas"));
 
     grid_recebimentos = new QTableWidget(this);

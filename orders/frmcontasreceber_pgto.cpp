@@ -446,8 +446,12 @@ void Tfrmcontasreceber_pgto::BitBtn1Click() {
         ctx.ECF.DataHoraECF(0, dataHora);
         QTime hora =
             dataHora.size() >= 19 ? QTime::fromString(Q(dataHora.substr(11, 8)), "hh:mm:ss") : QTime();
-        if (!hora.isValid())
+        QDate dia = QDate::fromString(Q(dataHora.substr(0, 10)), "dd/MM/yyyy");
+        if (!hora.isValid()) {
             hora = QTime::currentTime();
+            dia = QDate::currentDate();
+        }
+        const QDateTime data = app::DataDoRegistro(QDateTime(dia, hora), p.DataMovimento);
         const std::string codigo = app::CodigoCupom(ctx);
         const double total = static_cast<double>(rtotal->Centavos()) / 100.0;
         {
@@ -460,7 +464,7 @@ void Tfrmcontasreceber_pgto::BitBtn1Click() {
                 ":INDICE, :DESCRICAO, :VALOR, :COO, :GNF, :GRG, NULL, :DENOMINACAO, :VENDEDOR)";
             Query(local, sql)
                 .bind(":CODIGO", codigo)
-                .bind(":DATA", QVariant(p.DataMovimento))
+                .bind(":DATA", QVariant(data))
                 .bind(":HORA", QVariant(hora))
                 .bind(":INDICE", v.TotalizadorRecebimento)
                 .bind(":DESCRICAO", v.NomeTotalizadorRecebimento)
@@ -473,7 +477,7 @@ void Tfrmcontasreceber_pgto::BitBtn1Click() {
                 .exec();
             Query(local, sql)
                 .bind(":CODIGO", codigo)
-                .bind(":DATA", QVariant(p.DataMovimento))
+                .bind(":DATA", QVariant(data))
                 .bind(":HORA", QVariant(hora))
                 .bind(":INDICE", "RG")
                 .bind(":DESCRICAO", "RELATÓRIO GERENCIAL")

@@ -17,7 +17,7 @@ std::string trocarTodos(std::string texto, const std::string &de, const std::str
 
 template <class Colecao> std::string juntarObservacoes(const Colecao &obs) {
     std::string r;
-    for (int i = 0; i < obs.Count(); ++i) {
+    for (size_t i = 0; i < obs.Count(); ++i) {
         if (i > 0)
             r += ";";
         r += obs[i].xCampo + ": " + obs[i].xTexto;
@@ -157,7 +157,7 @@ std::string TFscDFeDANFeReport::TrataDocumento(const std::string &sCNPJCPF) cons
 }
 
 std::string TFscDFeDANFeReport::ManterinfAdProd(const nfe::TNFe &ANFe, int i) const {
-    if (ExibeInforAdicProduto != infDescricao || i < 0 || i >= ANFe.Det.Count())
+    if (ExibeInforAdicProduto != infDescricao || i < 0 || static_cast<size_t>(i) >= ANFe.Det.Count())
         return {};
     const std::string sep = SeparadorDetalhamentos();
     const std::string r = trocarTodos(base::Aparar(ANFe.Det[i].infAdProd), ";", sep);
@@ -165,7 +165,7 @@ std::string TFscDFeDANFeReport::ManterinfAdProd(const nfe::TNFe &ANFe, int i) co
 }
 
 std::string TFscDFeDANFeReport::ManterXProd(const nfe::TNFe &ANFe, int i) const {
-    if (i < 0 || i >= ANFe.Det.Count())
+    if (i < 0 || static_cast<size_t>(i) >= ANFe.Det.Count())
         return {};
     return ANFe.Det[i].Prod.xProd + ManterinfAdProd(ANFe, i);
 }
@@ -185,7 +185,7 @@ std::string TFscDFeDANFeReport::ManterObsFisco(const nfe::TNFe &ANFe) const {
 std::string TFscDFeDANFeReport::ManterProcreferenciado(const nfe::TNFe &ANFe) const {
     const auto &procs = ANFe.InfAdic.procRef;
     std::string r;
-    for (int i = 0; i < procs.Count(); ++i) {
+    for (size_t i = 0; i < procs.Count(); ++i) {
         if (i > 0)
             r += ";";
         r += "PROCESSO OU ATO CONCESSÓRIO Nº: " + procs[i].nProc +

@@ -498,6 +498,23 @@ void TFscNFeFRClass::CarregaDestinatario() {
     S(ds, "Consumidor", consumidor);
 }
 
+namespace {
+
+// A quantity with the places it has (a weight's three), never fewer than the report's own.
+std::string QuantidadeDoItem(const TFscNFeDANFCEClass &dono, base::Currency qCom) {
+    long long v = std::llabs(std::llround(qCom.ToDouble() * 10000));
+    int casas = 4;
+    while (casas > 0 && v % 10 == 0) {
+        v /= 10;
+        --casas;
+    }
+    if (casas <= dono.CasasDecimais.qCom())
+        return dono.FormatarQuantidade(qCom.ToDouble(), true);
+    return base::FormatarValorBr(qCom.ToDouble(), base::MascaraDecimais(casas, true));
+}
+
+} // namespace
+
 void TFscNFeFRClass::CarregaDadosProdutos() {
     const TFscNFeDANFCEClass &dono = DANFEClassOwner();
     rpt::DataSet &ds = *DataSet("DadosProdutos");
@@ -509,11 +526,18 @@ void TFscNFeFRClass::CarregaDadosProdutos() {
         const nfe::TDetCollectionItem &det = n.Det[i];
         const nfe::TProd &p = det.Prod;
         const nfe::TICMS &icms = det.Imposto.ICMS;
+        // What the note carries: an NFC-e in homologation names its first item with the environment.
+        const bool homologacao = p.nItem == 1 && n.Ide.tpAmb == base::taHomologacao && n.Ide.modelo == 65;
+        const std::string xProd = homologacao ? std::string(nfe::kXProdHomologacaoNFCe) : p.xProd;
+        const base::Currency acrescimos = p.vOutro + p.vFrete + p.vSeg;
+        base::Currency descontos = p.vDesc;
+        if (dono.ExibeICMSDesoneradoComoDesconto)
+            descontos += icms.vICMSDeson;
         ds.append();
         S(ds, "ChaveNFe", n.infNFe.ID);
         S(ds, "CProd", dono.ManterCodigo(p.cEAN, p.cProd));
         S(ds, "cEAN", p.cEAN);
-        S(ds, "XProd", base::SubstituirTextoRapido(p.xProd, ";", "\r"));
+        S(ds, "XProd", base::SubstituirTextoRapido(xProd, ";", "\r"));
         S(ds, "NCM", p.NCM);
         S(ds, "EXTIPI", p.EXTIPI);
         S(ds, "genero", "");
@@ -525,12 +549,16 @@ void TFscNFeFRClass::CarregaDadosProdutos() {
         S(ds, "UTrib", p.uTrib);
         F(ds, "QTrib", p.qTrib);
         F(ds, "vUnTrib", p.vUnTrib);
-        S(ds, "VProd", dono.ManterVprod(p.vProd.ToDouble(), p.vDesc.ToDouble()));
+        // With the item's discount line under it, the item shows its gross value, not the net value
+        // that the line would take the discount from once more.
+        const bool linhaDesconto = dono.ImprimeDescAcrescItem && descontos != base::Currency();
+        S(ds, "VProd",
+          linhaDesconto ? Valor(p.vProd) : dono.ManterVprod(p.vProd.ToDouble(), p.vDesc.ToDouble()));
         S(ds, "VTotTrib", dono.ManterdvTotTrib(det.Imposto.vTotTrib.ToDouble()));
         S(ds, "infAdProd", dono.ManterinfAdProd(n, i));
-        S(ds, "DescricaoProduto", dono.ManterXProd(n, i));
+        S(ds, "DescricaoProduto", homologacao ? xProd + dono.ManterinfAdProd(n, i) : dono.ManterXProd(n, i));
         S(ds, "Unidade", p.uCom);
-        S(ds, "Quantidade", dono.FormatarQuantidade(p.qCom.ToDouble(), true));
+        S(ds, "Quantidade", QuantidadeDoItem(dono, p.qCom));
         S(ds, "ValorUnitario", dono.FormatarValorUnitario(p.vUnCom));
         S(ds, "vFrete", Valor(p.vFrete));
         S(ds, "vSeg", Valor(p.vSeg));
@@ -551,10 +579,6 @@ void TFscNFeFRClass::CarregaDadosProdutos() {
         S(ds, "ORIGEM", base::OrigemMercadoriaParaTexto(icms.orig));
         S(ds, "CST", dono.ManterCst(n.Emit.CRT, icms.CSOSN, icms.CST));
 
-        const base::Currency acrescimos = p.vOutro + p.vFrete + p.vSeg;
-        base::Currency descontos = p.vDesc;
-        if (dono.ExibeICMSDesoneradoComoDesconto)
-            descontos += icms.vICMSDeson;
         S(ds, "ValorDescontos", Valor(descontos));
         S(ds, "ValorLiquido", Valor(p.vProd - descontos + acrescimos));
         S(ds, "ValorAcrescimos", Valor(acrescimos));

@@ -324,6 +324,8 @@ private:
     // The item memo: between the sequence and the item's total.
     static constexpr double kLarguraSequencia = 4.5;
     static constexpr double kLarguraTotal = 12;
+    // Characters of an item's name below which the one-line form gives way to the two-line one.
+    static constexpr int kMinimoNomeUmaLinha = 10;
     static QFont FonteItem() { return Fonte(6, false, true); }
     double LarguraMemo() const { return b_.largura() - kLarguraSequencia - kLarguraTotal; }
 
@@ -359,11 +361,15 @@ private:
             const std::string L =
                 codigo + " [DesProd] " + qtd + " " + base::Aparar(p.uCom) + " X " + unitario + tributos;
             const int resto = std::max(0, N - static_cast<int>(QString::fromStdString(L).size()));
-            const QString desc = Q(base::Aparar(p.xProd)).left(resto);
-            std::string linha = L;
-            linha.replace(linha.find("[DesProd]"), 9,
-                          base::PreencherDireita(desc.toStdString(), static_cast<size_t>(resto)));
-            return linha;
+            const QString nome = Q(base::Aparar(p.xProd));
+            // A long code leaves the name no room on one line: the item takes the two-line form.
+            if (resto >= std::min<int>(static_cast<int>(nome.size()), kMinimoNomeUmaLinha)) {
+                std::string linha = L;
+                linha.replace(
+                    linha.find("[DesProd]"), 9,
+                    base::PreencherDireita(nome.left(resto).toStdString(), static_cast<size_t>(resto)));
+                return linha;
+            }
         }
         std::string primeira = codigo + " " + base::Aparar(p.xProd);
         if (!det.infAdProd.empty()) {
@@ -449,9 +455,13 @@ private:
         std::vector<std::string> linhas;
         if (cfe.Emit.cRegTrib == base::RTSimplesNacional)
             linhas.push_back("ICMS a ser recolhido conforme LC 123/2006 - Simples Nacional");
+        // The reader keeps a 0.06/0.07 CF-e's notes in both lists: each note once.
         for (const auto *lista : {&cfe.obsFisco, &cfe.InfAdic.obsFisco})
-            for (int i = 0; i < lista->Count(); ++i)
-                linhas.push_back((*lista)[i].xCampo + "-" + (*lista)[i].xTexto);
+            for (int i = 0; i < lista->Count(); ++i) {
+                const std::string linha = (*lista)[i].xCampo + "-" + (*lista)[i].xTexto;
+                if (std::find(linhas.begin(), linhas.end(), linha) == linhas.end())
+                    linhas.push_back(linha);
+            }
         if (linhas.empty())
             return;
         b_.Espaco(1);

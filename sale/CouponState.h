@@ -44,6 +44,13 @@ struct CouponState {
     bool PesquisaProdutoContinua = false;
 
     bool Aberto() const { return StatusCupom[kCupomAberto]; }
+    // No item, discount or surcharge: opening, resuming and ending a coupon all start from here, so nothing
+    // of one sale reaches the next. Flags, masks and the seller are not touched.
+    void ZerarValores() {
+        TotalCupom = DescontoCupom = AcrescimoCupom = DescontoPromocaoCupom = 0;
+        QtdItensCupom = 0;
+        ProximoItem = 1;
+    }
     // The flags of a coupon just opened: open, no step done.
     void FlagsAbertura() { StatusCupom = {true, false, false, false, false, false}; }
     void ZerarFlags() { StatusCupom = {}; }

@@ -17,6 +17,7 @@
 #include "fiscal/nfe/NFe.h"
 #include "platform/db/Query.h"
 #include "platform/os/Paths.h"
+#include "sale/CancelamentoCupom.h"
 #include "sale/NFCeDaVenda.h"
 #include "sale/SaleSession.h"
 
@@ -38,6 +39,8 @@ constexpr const char *kJustificativaContingencia = "Falha na Conexao com a Inter
 constexpr const char *kErroGrave = "Erro GRAVE na SEFAZ, Favor tentar novamente";
 constexpr int kDuplicidade = 204;
 constexpr int kDuplicidadeOutraChave = 539;
+constexpr const char *kJustificativaVendaCancelada =
+    "Venda cancelada no caixa antes do envio da NFC-e em contingencia";
 
 base::TDateTime ParaData(const QDateTime &d) {
     const QDate dia = d.date();
@@ -81,6 +84,12 @@ std::string OutraChave(const std::string &mensagem, const std::string &propria) 
         if (it->str() != propria)
             return it->str();
     return {};
+}
+
+// Answers after which the authority may hold the note sent: an authorisation or a denial, a batch
+// received or still in processing (its receipt unanswered), this very key already there.
+bool NotaTalvezValida(int cStat) {
+    return dfe::TFscNFe::CstatProcessado(cStat) || cStat == 103 || cStat == 105 || cStat == kDuplicidade;
 }
 
 bool Denegacao(int cStat) {
@@ -375,8 +384,14 @@ std::optional<DocumentoEmitido> Emissao::emiteOnline(int numero, const std::stri
     }
     s_.tela().Repintar();
     if (enviada && nota().Autorizada()) {
-        nota().GravarXML();
-        SalvaXmlValidado();
+        try {
+            nota().GravarXML();
+            SalvaXmlValidado();
+        } catch (const std::exception &ex) {
+            // Authorised, but its files could not be written: the note stays the coupon's, consulted at
+            // the next confirmation.
+            return pendente(numero, "100 - " + nota().Msg() + "\r\n" + ex.what());
+        }
         return autorizada(numero, arquivoTransmitido);
     }
     const int cStat = nota().cStat();
@@ -398,8 +413,10 @@ std::optional<DocumentoEmitido> Emissao::falhaNoEnvio(int numero, const std::str
     const std::string motivo = cStat > 0 ? std::to_string(cStat) + " - " + mensagem : mensagem;
     if (cStat == kDuplicidadeOutraChave)
         return resolveDuplicidade(numero, mensagem);
-    // No answer, or the authority already holds this very key: the note may be valid.
-    if (cStat == kDuplicidade || (cStat == 0 && fs::exists(arquivoTransmitido)) || cStat == 105)
+    // No answer, an answer that names an authorisation or a denial (whatever failed after it was read:
+    // its digest, the note's rewriting, the reply's log), or the authority already holds this very key:
+    // the note may be valid.
+    if (NotaTalvezValida(cStat) || (cStat == 0 && fs::exists(arquivoTransmitido)))
         return pendente(numero, motivo);
     // Refused: the note is not valid at the authority and its file goes.
     std::error_code erro;
@@ -641,6 +658,9 @@ EnvioContingencia EnviarNFCeContingencia(app::Tfrmmodulo &modulo, platform::db::
         mensagemEnvio = ex.what();
     }
     auto gravar = [&](const std::string &chaveFinal, const std::string &protocolo) {
+        // Filed as an online note is: the transmitted copy is the one a cancellation loads.
+        nfce.Configuracoes().Arquivos().PathNFe = pastaTransmitidas;
+        notas.Items(0).GravarXML();
         nfce.Configuracoes().Arquivos().PathNFe = pastaValidadas;
         notas.Items(0).GravarXML();
         Query(local, "update CUPOM set OFFLINE = 3, NFCE_PROTOCOLO = :PROTOCOLO, CHAVE_NFCE = :CHAVE "
@@ -652,12 +672,23 @@ EnvioContingencia EnviarNFCeContingencia(app::Tfrmmodulo &modulo, platform::db::
         r.enviada = true;
         r.mensagem = "Nota Fiscal: OK";
     };
+    // A sale cancelled at the till: its note, once authorised, is cancelled at the authority too.
+    const auto cancelaSeCancelada = [&] {
+        Query c(local, "select CANCELADO from CUPOM where CODIGO = :CODIGO");
+        c.bind(":CODIGO", codigoCupom).exec();
+        if (!c.next() || c.inteiro("CANCELADO") != 1)
+            return;
+        std::string mensagem;
+        r.cancelamentoPendente = !EnviarCancelamentoPendente(modulo, local, codigoCupom, mensagem);
+        r.mensagem += "\r\n" + mensagem;
+    };
     try {
         auto &consulta = nfce.WebServices().Consulta();
         consulta.SetNFeChave(chave);
         consulta.Executar();
         if (notas.Items(0).Autorizada()) {
             gravar(chave, notas.Items(0).NFe().procNFe.nProt);
+            cancelaSeCancelada();
             return r;
         }
         r.mensagem = std::to_string(consulta.cStat()) + " - " + consulta.XMotivo();
@@ -671,6 +702,7 @@ EnvioContingencia EnviarNFCeContingencia(app::Tfrmmodulo &modulo, platform::db::
             const NotaConsultada c = ConsultaNotaEmDisco(nfce, {pastaTransmitidas, pastaContingencia}, outra);
             if ((c.cStat == 100 || c.cStat == 150) && notas.Count() > 0 && notas.Items(0).Autorizada()) {
                 gravar(outra, notas.Items(0).NFe().procNFe.nProt);
+                cancelaSeCancelada();
                 return r;
             }
         } catch (const std::exception &ex) {
@@ -680,6 +712,51 @@ EnvioContingencia EnviarNFCeContingencia(app::Tfrmmodulo &modulo, platform::db::
     if (!mensagemEnvio.empty())
         r.mensagem = "Erro ao Enviar nota em contingencia: " + mensagemEnvio + "\r\n" + r.mensagem;
     return r;
+}
+
+bool EnviarCancelamentoPendente(app::Tfrmmodulo &modulo, platform::db::Conexao &local,
+                                const std::string &codigoCupom, std::string &mensagem) {
+    Query q(local, "select CHAVE_NFCE, DATA from CUPOM where CODIGO = :CODIGO and CANCELADO = 1 and "
+                   "OFFLINE = 3 and (NFCE_CANCELADA is null or NFCE_CANCELADA <> 'S')");
+    q.bind(":CODIGO", codigoCupom).exec();
+    if (!q.next()) {
+        mensagem = "Cancelamento pendente não encontrado.";
+        return false;
+    }
+    const std::string chave = base::Aparar(q.texto("CHAVE_NFCE"));
+    const QDate data = q.value("DATA").toDate();
+    using Situacao = RespostaCancelamentoNFCe::Situacao;
+    RespostaCancelamentoNFCe r;
+    try {
+        CancelamentoNFCeComponente componente(modulo, modulo.Variaveis());
+        r = componente.Cancelar({chave, data, kJustificativaVendaCancelada});
+    } catch (const std::exception &ex) {
+        r.situacao = Situacao::Erro;
+        r.erro = ex.what();
+    }
+    switch (r.situacao) {
+    case Situacao::Homologado:
+        break;
+    case Situacao::LoteRecusado:
+        mensagem = "Cancelamento pendente: " + std::to_string(r.cStatLote) + " - " + r.xMotivo;
+        return false;
+    case Situacao::EventoRecusado:
+        mensagem = "Cancelamento pendente: " + std::to_string(r.cStatEvento) + " - " + r.xMotivo;
+        return false;
+    case Situacao::Erro:
+        mensagem = "Cancelamento pendente: " + r.erro;
+        return false;
+    }
+    platform::db::Transaction t(local);
+    Query(local, "update CUPOM set NFCE_CANCELADA = 'S', CANC_EX = 0, WEB_EX = 0 where CODIGO = :CODIGO")
+        .bind(":CODIGO", codigoCupom)
+        .exec();
+    Query(local, "update CUPOM_ITEM set CANCELADO = 1 where COD_CUPOM = :CODIGO")
+        .bind(":CODIGO", codigoCupom)
+        .exec();
+    t.commit();
+    mensagem = "Cancelamento de NF-e homologado";
+    return true;
 }
 
 } // namespace zv::sale

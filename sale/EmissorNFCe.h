@@ -66,6 +66,8 @@ private:
 struct EnvioContingencia {
     bool enviada = false; // authorised (OFFLINE 3)
     std::string mensagem; // what the authority or the transport said
+    // The sale was cancelled at the till: its note's cancellation is not registered yet.
+    bool cancelamentoPendente = false;
 };
 
 // Sends later a contingency note of this till that a sale recorded (CUPOM.OFFLINE 1, file in
@@ -76,6 +78,19 @@ struct EnvioContingencia {
 // holds that one, the sale takes its key and protocol.
 EnvioContingencia EnviarNFCeContingencia(app::Tfrmmodulo &modulo, platform::db::Conexao &local, int codCaixa,
                                          const std::string &codigoCupom);
+
+// A contingency note whose sale was cancelled at the till before it was sent (CUPOM.CANCELADO 1 with
+// OFFLINE 1 or 3 and NFCE_CANCELADA not "S") still reaches the authority, since it was printed with its QR
+// code; once authorised (OFFLINE 3) its cancellation event follows, and when the authority registers it
+// (135) the row gets NFCE_CANCELADA "S". False while the cancellation stays pending; `mensagem` says why.
+bool EnviarCancelamentoPendente(app::Tfrmmodulo &modulo, platform::db::Conexao &local,
+                                const std::string &codigoCupom, std::string &mensagem);
+
+// The XML of a finished sale's NFC-e (by its coupon number) as the consumer is to get it: the contingency
+// note while it is not sent (OFFLINE 1), otherwise the authorised note in the transmitted folder. Empty
+// when the sale has no note.
+std::string ArquivoDaNotaDaVenda(app::Tfrmmodulo &modulo, platform::db::Conexao &local, int codCaixa,
+                                 const std::string &numero);
 
 // The file the NF-e component gives the note of a key in one of the till's folders (its month
 // sub-folder, the month of the key). Throws on a key too short to name its month.

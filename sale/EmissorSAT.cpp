@@ -6,6 +6,11 @@
 #include "sale/NFCeDaVenda.h"
 #include "sale/SaleSession.h"
 
+#include <QString>
+
+#include <cmath>
+#include <optional>
+
 namespace zv::sale {
 
 namespace {
@@ -30,14 +35,45 @@ private:
     std::function<void(const std::string &)> anterior_;
 };
 
+// The CF-e this command's answer 6000 issued, when what came back with it could not be read or filed:
+// the sale's document from the answer's own fields (its key and number; the file set aside, or the key).
+std::optional<DocumentoEmitido> CFeDaResposta(SaleSession &sessao, sat::TFscSAT &sat, int sessaoAntes,
+                                              double totalPagar) {
+    const auto &r = sat.Resposta();
+    if (r.codigoDeRetorno() != kVendaEmitida || sat.numeroSessao() == sessaoAntes ||
+        r.numeroSessao() != sat.numeroSessao())
+        return std::nullopt;
+    const auto &campos = r.RetornoLst();
+    std::string chave = campos.size() > 8 ? campos[8] : std::string();
+    if (chave.starts_with("CFe"))
+        chave.erase(0, 3);
+    if (chave.size() != 44 || chave.find_first_not_of("0123456789") != std::string::npos)
+        chave.clear();
+    DocumentoEmitido d;
+    d.sucesso = true;
+    if (!chave.empty()) {
+        d.chave = "CFe" + chave;
+        d.numero = std::stoi(chave.substr(31, 6));
+    }
+    d.caminho = !sat.ArquivoQuarentena().empty() ? sat.ArquivoQuarentena() : d.chave;
+    const std::string total = campos.size() > 9 ? campos[9] : std::string();
+    bool ok = false;
+    const double valor = QString::fromStdString(total).toDouble(&ok);
+    if (!ok || std::llround(valor * 100) != std::llround(totalPagar * 100))
+        sessao.contexto().logs.Log("CF-e " + d.chave + " emitido com total " + total +
+                                   " diferente da venda.");
+    return d;
+}
+
 } // namespace
 
 bool MontaCFe(SaleSession &sessao, sat::TFscSAT &sat, const std::string &numero, double totalPagar,
-              double troco) {
+              double troco, std::optional<DocumentoEmitido> *emitidoIlegivel) {
     auto log = [&](const std::string &t) { sessao.contexto().logs.Log(t); };
     // The authority's message of the answer shows in this sale's warning box.
     AvisoNaVenda aviso(sessao);
     CFeMontagem m;
+    const int sessaoAntes = sat.numeroSessao();
     try {
         sat.InicializaCFe();
         const NFCeEntrada e = EntradaNFCe(sessao, totalPagar, troco);
@@ -53,6 +89,13 @@ bool MontaCFe(SaleSession &sessao, sat::TFscSAT &sat, const std::string &numero,
         sat.EnviarDadosVenda(dados);
     } catch (const std::exception &ex) {
         log(std::string("Erro na geração da CFE\rErro: ") + ex.what() + "\r\n" + std::to_string(m.Marcador));
+        // An issued CF-e is the sale's even when its file could not be read: never a second one.
+        if (auto d = CFeDaResposta(sessao, sat, sessaoAntes, totalPagar); d && emitidoIlegivel) {
+            log("CF-e " + d->chave + " emitido e ilegível: venda gravada pela resposta do SAT (" +
+                d->caminho + ").");
+            *emitidoIlegivel = std::move(d);
+            return true;
+        }
         return false;
     }
     const auto &r = sat.Resposta();
@@ -67,7 +110,8 @@ bool MontaCFe(SaleSession &sessao, sat::TFscSAT &sat, const std::string &numero,
     return true;
 }
 
-bool EmiteCFe(SaleSession &sessao, sat::TFscSAT &sat, double totalPagar, double troco) {
+bool EmiteCFe(SaleSession &sessao, sat::TFscSAT &sat, double totalPagar, double troco,
+              std::optional<DocumentoEmitido> *emitidoIlegivel) {
     auto &e = sessao.emissao;
     e.ErroGeracaoNFCe = false;
     e.NFCeAutorizada = false;
@@ -77,7 +121,7 @@ bool EmiteCFe(SaleSession &sessao, sat::TFscSAT &sat, double totalPagar, double 
     sat.CFe().Clear();
     sessao.Imprime_display("          AGUARDE...  GERANDO CF-E", Cor::Branco);
     sessao.tela().Repintar();
-    if (!MontaCFe(sessao, sat, std::to_string(e.NumeroNFCe), totalPagar, troco)) {
+    if (!MontaCFe(sessao, sat, std::to_string(e.NumeroNFCe), totalPagar, troco, emitidoIlegivel)) {
         e.ErroGeracaoNFCe = true;
         return false;
     }
@@ -96,16 +140,14 @@ DocumentoEmitido EmissorSAT::Emitir(SaleSession &sessao) {
         return d;
     }
     // The amounts the closing panel settled (never its fields' text, which shows them rounded).
-    d.sucesso = EmiteCFe(sessao, *sat, sessao.painel.TotalPagar, sessao.painel.Troco);
+    std::optional<DocumentoEmitido> ilegivel;
+    semExtrato_ = false;
+    d.sucesso = EmiteCFe(sessao, *sat, sessao.painel.TotalPagar, sessao.painel.Troco, &ilegivel);
     d.erroGeracao = sessao.emissao.ErroGeracaoNFCe;
     if (!d.sucesso) {
         d.erro = d.erroGeracao ? "Erro na geração da CFE" : "CF-e recusado pelo SAT";
         return d;
     }
-    const sat::TCFe &cfe = sat->CFe();
-    d.numero = cfe.ide.nCFe;
-    d.caminho = cfe.NomeArquivo;
-    d.chave = cfe.infCFe.ID;
     // The sale is over for the equipment: the component's last answer is closed, and a session still
     // being recovered is fetched once more.
     try {
@@ -113,10 +155,31 @@ DocumentoEmitido EmissorSAT::Emitir(SaleSession &sessao) {
     } catch (const std::exception &ex) {
         sessao.contexto().logs.Log(std::string("SAT: ") + ex.what());
     }
+    if (ilegivel) {
+        semExtrato_ = true;
+        sessao.dialogos().CaixaMensagem(
+            "CF-e " + ilegivel->chave +
+                " emitido pelo SAT, mas o arquivo retornado não pôde ser lido.\r\n"
+                "A venda será gravada com a chave da resposta do SAT e o extrato "
+                "não será impresso.",
+            "SAT", platform::ui::InfoDialogo::Tipo::Aviso);
+        return *ilegivel;
+    }
+    const sat::TCFe &cfe = sat->CFe();
+    d.numero = cfe.ide.nCFe;
+    d.caminho = cfe.NomeArquivo;
+    d.chave = cfe.infCFe.ID;
     return d;
 }
 
 void EmissorSAT::Imprimir(const DocumentoEmitido &documento, const ImpressaoDocumento &opcoes) {
+    if (semExtrato_) {
+        // The component holds no readable CF-e to print from.
+        if (sessao_)
+            sessao_->contexto().logs.Log("Extrato do CF-e não impresso (CF-e retornado ilegível): " +
+                                         documento.caminho);
+        return;
+    }
     sat::TFscSAT *sat = sessao_ ? sessao_->dados().FscSAT.get() : nullptr;
     if (impressao_ && sat) {
         impressao_(*sat, documento, opcoes);

@@ -7,6 +7,7 @@
 #include "sale/MontaCFe.h"
 
 #include <functional>
+#include <optional>
 
 namespace zv::sat {
 class TFscSAT;
@@ -33,14 +34,18 @@ public:
 private:
     Impressao impressao_;
     SaleSession *sessao_ = nullptr;
+    bool semExtrato_ = false; // the CF-e was issued but came back unreadable: recorded, not printed
 };
 
 // EmiteCFe and MontaCFe of the sale screen, on the data module's SAT component. MontaCFe builds, sends
 // and checks the answer: an error code shows the equipment's message and releases the input; only an
 // answer 6000 (sale issued, its CF-e returned and filed) is a success. Any error is logged with
-// "Erro na geração da CFE\rErro: " and the progress marker.
+// "Erro na geração da CFE\rErro: " and the progress marker. An answer 6000 whose CF-e could not be read
+// or filed still issued the sale's document: with `emitidoIlegivel` it is given there, taken from the
+// answer's own fields, and the result is True.
 bool MontaCFe(SaleSession &sessao, sat::TFscSAT &sat, const std::string &numero, double totalPagar,
-              double troco);
-bool EmiteCFe(SaleSession &sessao, sat::TFscSAT &sat, double totalPagar, double troco);
+              double troco, std::optional<DocumentoEmitido> *emitidoIlegivel = nullptr);
+bool EmiteCFe(SaleSession &sessao, sat::TFscSAT &sat, double totalPagar, double troco,
+              std::optional<DocumentoEmitido> *emitidoIlegivel = nullptr);
 
 } // namespace zv::sale

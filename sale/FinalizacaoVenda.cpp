@@ -14,6 +14,9 @@
 #include <QFileInfo>
 #include <QString>
 
+#include <algorithm>
+#include <cstdint>
+
 namespace zv::sale {
 
 using platform::db::Query;
@@ -21,6 +24,9 @@ using platform::db::Query;
 namespace {
 
 constexpr const char *kConfirmar = "bt_confirmar_fechamento";
+constexpr const char *kMsgDiscoCheio =
+    "Disco cheio! Não há espaço no disco do banco de dados para gravar a venda.\r"
+    "O cupom continua aberto: libere espaço no disco e confirme o fechamento de novo.";
 
 Cor corDisplay(CorDisplay c) {
     switch (c) {
@@ -84,6 +90,14 @@ public:
 private:
     double total_, crediario_, pagar_;
 };
+
+// The disk of the till's database is too full to record a sale safely ([BancoLocal] EspacoMinimoMB,
+// 16 MB by default): the engine may then fail, or worse, halfway through the sale's rows.
+bool discoCheio(SaleSession &s) {
+    const auto livre = s.conexao().EspacoLivre();
+    const int minimoMB = std::max(0, s.contexto().settings.LerInteiro("BancoLocal", "EspacoMinimoMB", 16));
+    return livre && *livre < static_cast<std::uintmax_t>(minimoMB) * 1024 * 1024;
+}
 
 } // namespace
 
@@ -283,15 +297,33 @@ std::optional<RegistroGerencial> FinalizacaoVenda::comprovanteCrediario(const Va
                           "\rDeseja tentar outra vez?"))
             return std::nullopt;
     }
-    g.hora = s_.relogio().Agora().time();
+    const QDateTime agora = s_.relogio().Agora();
+    g.dia = agora.date();
+    g.hora = agora.time();
     return g;
 }
 
 bool FinalizacaoVenda::verificacoes(const ValoresFechamento &v) {
     auto &m = s_.modulo();
+    // Told before anything is charged, issued or printed: the coupon stays open as it is, and confirming
+    // again once there is room records it.
+    if (discoCheio(s_)) {
+        s_.contexto().logs.Log("Venda não gravada: disco do banco de dados cheio");
+        s_.bloqueio().Bloquear(false);
+        s_.dialogos().ExibeDialogo(kMsgDiscoCheio, "Zorvana", app::tdtErro);
+        liberaConfirmar();
+        return false;
+    }
     if (const std::string r = VerificaPagamentos(v, m); !r.empty())
         return recusa(r);
     try {
+        // Cards already charged for this coupon stay its payments: no other payments replace them.
+        if (const std::string r = s_.CartoesRetidos(MontaCartoes(v, m)); !r.empty()) {
+            s_.bloqueio().Bloquear(false);
+            s_.dialogos().ExibeDialogo(r, "TEF", app::tdtInfo);
+            liberaConfirmar();
+            return false;
+        }
         if (SomaFormas(v, m.FormasConvenio) > 0 && !m.DestCodigo.empty() &&
             LimiteConvenioAtingido(s_.conexao(), s_.dados().Conexao_server.get(), m.DestCodigo,
                                    s_.cupom.TotalCupom)) {
@@ -314,6 +346,8 @@ bool FinalizacaoVenda::verificacoes(const ValoresFechamento &v) {
         if (EscolheuTef(v))
             m.HabTEF = true;
         if (m.HabTEF) {
+            // The cards name the number the sale will be recorded under: fixed before any is charged.
+            fixaNumero();
             s_.bloqueio().Bloquear(false);
             s_.PagamentoCartoes(v, cartoes);
         }

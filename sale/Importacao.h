@@ -21,6 +21,7 @@ struct ItemImportado {
     std::string produto, unidade, cst, codbarra;
     double aliquota = 0, qtde = 0, unitario = 0, total = 0, desconto = 0, acrescimo = 0;
     int cancelado = 0;           // tables and comandas: the order was cancelled
+    int pedido = 0;              // tables and comandas: the order's row (r000002.codigo)
     std::string forma_pagamento; // tables: the payment form of an order that does not wait
 };
 

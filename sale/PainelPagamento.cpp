@@ -50,8 +50,11 @@ DescAcreCupom CalculaDescAcre(int modo, double valor, double totalCupom) {
     if (valor <= 0)
         return r;
     const bool percentual = modo == mdaDescontoPercentual || modo == mdaAcrescimoPercentual;
-    const double quantia = percentual ? valor / 100 * totalCupom : valor;
     const bool desconto = modo == mdaDescontoPercentual || modo == mdaDescontoValor;
+    // A discount never takes more than the coupon is worth: the amount to pay stays at zero or above.
+    double quantia = percentual ? valor / 100 * totalCupom : valor;
+    if (desconto)
+        quantia = std::min(quantia, std::max(totalCupom, 0.0));
     if (!desconto && modo != mdaAcrescimoPercentual && modo != mdaAcrescimoValor)
         return r;
     r.TotalPagar = EmCentavos(desconto ? totalCupom - quantia : totalCupom + quantia);

@@ -2,6 +2,8 @@
 
 #include "platform/db/Query.h"
 
+#include <QString>
+
 #include <array>
 #include <stdexcept>
 #include <string_view>
@@ -76,6 +78,22 @@ void RecoveryStore::GuardaDocumento(const std::optional<DocumentoGuardado> &g) {
         .bind(":AUTORIZADA", d.autorizada ? 1 : 0)
         .bind(":CONTINGENCIA", d.contingencia ? 1 : 0)
         .exec();
+}
+
+void RecoveryStore::GuardaConsumidor(const ConsumidorGuardado &c) {
+    Query(conexao_, "update cupom_temp set DEST_CODIGO = :CODIGO, DEST_NOME = :NOME, DEST_CPF = :CPF")
+        .bind(":CODIGO", QString::fromStdString(c.codigo).left(20).toStdString())
+        .bind(":NOME", QString::fromStdString(c.nome).left(80).toStdString())
+        .bind(":CPF", QString::fromStdString(c.cpf).left(18).toStdString())
+        .exec();
+}
+
+std::optional<RecoveryStore::ConsumidorGuardado> RecoveryStore::LerConsumidor() {
+    Query q(conexao_, "SELECT DEST_CODIGO, DEST_NOME, DEST_CPF FROM CUPOM_TEMP");
+    q.exec();
+    if (!q.next() || (q.isNull("DEST_CODIGO") && q.isNull("DEST_CPF")))
+        return std::nullopt;
+    return ConsumidorGuardado{q.texto("DEST_CODIGO"), q.texto("DEST_NOME"), q.texto("DEST_CPF")};
 }
 
 std::optional<RecoveryStore::DocumentoGuardado> RecoveryStore::LerDocumento() {

@@ -54,6 +54,14 @@ public:
     void GuardaNotaEnviada(const NotaEnviada &nota);
     std::optional<NotaEnviada> LerNotaEnviada();
 
+    // The consumer the open coupon names (customer code, name, CPF/CNPJ), kept on its recovery row and
+    // read back by the recovery; none when the row names nobody.
+    struct ConsumidorGuardado {
+        std::string codigo, nome, cpf;
+    };
+    void GuardaConsumidor(const ConsumidorGuardado &consumidor);
+    std::optional<ConsumidorGuardado> LerConsumidor();
+
     platform::db::Conexao &conexao() { return conexao_; }
     int codCaixa() const { return codCaixa_; }
 

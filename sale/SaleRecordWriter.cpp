@@ -157,7 +157,7 @@ void SaleRecordWriter::gravarCupom(const RegistroVenda &v, const std::string &ch
         .bind(":NUMERO", m.COO)
         .bind(":CCF", m.CCF)
         .bind(":ECF", m.IdECF)
-        .bind(":DATA", QVariant(QDateTime(p.DataMovimento.date(), QTime(0, 0))))
+        .bind(":DATA", QVariant(app::DataDoRegistro(m.CupomHora, p.DataMovimento)))
         .bind(":HORA", QVariant(m.CupomHora.time()))
         .bind(":QTDE_ITEM", v.qtdItens)
         .bind(":VALOR_PRODUTO", v.totalCupom)
@@ -264,9 +264,9 @@ void SaleRecordWriter::gravarGerencial(const RegistroVenda &v) {
           "insert into NAO_FISCAL (CODIGO, ECF, DATA, HORA, INDICE, DESCRICAO, VALOR, COO, GNF, GRG, CDC, "
           "DENOMINACAO) values (:CODIGO, :ECF, :DATA, :HORA, 'RG', :DESCRICAO, 0, :COO, :GNF, :GRG, NULL, "
           "'RG')")
-        .bind(":CODIGO", primeiros(codigo, 20))
+        .bind(":CODIGO", codigo)
         .bind(":ECF", m.IdECF)
-        .bind(":DATA", QVariant(QDateTime(ctx_.principal.DataMovimento.date(), QTime(0, 0))))
+        .bind(":DATA", QVariant(app::DataDoRegistro(QDateTime(g.dia, g.hora), ctx_.principal.DataMovimento)))
         .bind(":HORA", QVariant(g.hora))
         .bind(":DESCRICAO", "RELATÓRIO GERENCIAL")
         .bind(":COO", coo)

@@ -36,6 +36,7 @@ struct FormaGravada {
 // The managerial ("RG") row after a printed crediário receipt: the numbers saved when it began.
 struct RegistroGerencial {
     std::string coo, gnf, grg;
+    QDate dia; // the day of `hora`
     QTime hora;
 };
 

@@ -162,20 +162,36 @@ void SaleSession::FormCreate() {
     }
 }
 
-bool SaleSession::FormClose() {
-    if (cupom.Aberto()) {
-        Imprime_display("CUPOM ABERTO!", Cor::Amarelo);
-        pausa().Pausar(1500);
-        Imprime_display("INFORME O PRODUTO...", Cor::Branco);
-        tela().Focar("ed_barra");
+bool SaleSession::RecusaCupomAberto() {
+    if (!cupom.Aberto())
         return false;
-    }
+    Imprime_display("CUPOM ABERTO!", Cor::Amarelo);
+    pausa().Pausar(1500);
+    Imprime_display("INFORME O PRODUTO...", Cor::Branco);
+    tela().Focar("ed_barra");
+    return true;
+}
+
+bool SaleSession::FormClose() {
+    if (RecusaCupomAberto())
+        return false;
     try {
         Query q(conexao(), "select count(*) as contagem from cupom where offline = 1");
         q.exec();
-        if (q.next() && q.inteiro("contagem") > 0)
-            janelas().AlertaContingencia("Atenção! " + std::to_string(q.inteiro("contagem")) +
-                                         " notas estão em contingencia e sem enviar!");
+        const long long contagem = q.next() ? q.inteiro("contagem") : 0;
+        // Sales cancelled at the till whose contingency note still waits for its cancellation.
+        Query c(conexao(), "select count(*) as contagem from cupom where cancelado = 1 and offline in (1, 3) "
+                           "and (nfce_cancelada is null or nfce_cancelada <> 'S')");
+        c.exec();
+        const long long canceladas = c.next() ? c.inteiro("contagem") : 0;
+        std::string texto = contagem > 0 ? "Atenção! " + std::to_string(contagem) +
+                                               " notas estão em contingencia e sem enviar!"
+                                         : "Atenção!";
+        if (canceladas > 0)
+            texto +=
+                " " + std::to_string(canceladas) + " canceladas no caixa com cancelamento pendente na SEFAZ.";
+        if (contagem > 0 || canceladas > 0)
+            janelas().AlertaContingencia(texto);
     } catch (const std::exception &e) {
         ctx_.logs.Log(std::string("Erro ao contar as notas em contingência: ") + e.what());
     }
@@ -202,6 +218,7 @@ void SaleSession::Imprime_display_anterior() {
 
 void SaleSession::Limpa_controles() {
     consumidor.PadraoLimpeza();
+    cupom.ZerarValores();
     cupom.NumAbastecimento = 0;
     grid.Limpar();
     grid_topo.clear();
@@ -321,12 +338,30 @@ void SaleSession::N4Click() {
 
 void SaleSession::CaixaIndisponvel1Click() {
     janelas().LocalizaCliente();
+    ConsumidorAlterado();
+}
+
+std::string SaleSession::TextoConsumidor() const {
+    const auto &v = ctx_.modulo;
+    return "Consumidor: " + v.DestNome + (v.DestCPF.empty() ? "" : " - CPF/CNPJ: " + v.DestCPF);
+}
+
+void SaleSession::ConsumidorAlterado() {
+    tela().DefinirTexto("lblconsumidor", TextoConsumidor());
+    if (!cupom.Aberto())
+        return;
+    try {
+        temp.GuardaConsumidor({consumidor.DestCodigo, consumidor.DestNome, consumidor.DestCPF});
+    } catch (const std::exception &e) {
+        ctx_.logs.Log(std::string("Erro ao guardar o consumidor do cupom: ") + e.what());
+    }
 }
 
 void SaleSession::ImprimirdadosclienteClick() {
     if (consumidor.DestCPF.empty()) {
         modulo().ClienteSelCodigo.clear();
         janelas().LocalizaCliente();
+        ConsumidorAlterado();
         if (modulo().ClienteSelCodigo.empty())
             return;
     }
@@ -359,11 +394,15 @@ void SaleSession::MeiosdePagamento1Click() {
     janelas().MeiosPagamento();
 }
 
-void SaleSession::Fabricao1Click() {}
+void SaleSession::Fabricao1Click() {
+    Imprime_display("FABRICAÇÃO INDISPONÍVEL NESTE CAIXA", Cor::Amarelo);
+}
 
 void SaleSession::FecharCaixa1Click() {
-    if (cupom.Aberto())
+    if (cupom.Aberto()) {
+        Imprime_display("CUPOM ABERTO! FINALIZE-O ANTES DO FECHAMENTO", Cor::Vermelho);
         return;
+    }
     tela().Ocultar();
     if (!modulo().AutorizaFechamento || janelas().SenhaSupervisor())
         janelas().Fechamento(true);
@@ -371,6 +410,9 @@ void SaleSession::FecharCaixa1Click() {
 }
 
 void SaleSession::FecharUsuario1Click() {
+    // The operator's period ends with no coupon of it left open.
+    if (RecusaCupomAberto())
+        return;
     tela().Ocultar();
     janelas().Fechamento(false);
     AposFechamento();
@@ -385,15 +427,19 @@ void SaleSession::AposFechamento() {
 }
 
 void SaleSession::Suprimento1Click() {
-    if (cupom.Aberto())
+    if (cupom.Aberto()) {
+        Imprime_display("CUPOM ABERTO! FINALIZE-O ANTES DO SUPRIMENTO", Cor::Vermelho);
         return;
+    }
     if (janelas().SenhaSupervisor())
         janelas().Suprimento();
 }
 
 void SaleSession::Sangria1Click() {
-    if (cupom.Aberto())
+    if (cupom.Aberto()) {
+        Imprime_display("CUPOM ABERTO! FINALIZE-O ANTES DA SANGRIA", Cor::Vermelho);
         return;
+    }
     if (janelas().SenhaSupervisor())
         janelas().Sangria();
 }
@@ -428,6 +474,9 @@ void SaleSession::trocaImpressaoClick() {
     DefineTipoImpressora(iImpressora);
     temp.GravarImpressoraTipo(iImpressora);
     principal().iImpressora = iImpressora;
+    static constexpr const char *kTipos[] = {"SEM IMPRESSORA", "IMPRESSORA NÃO FISCAL", "IMPRESSORA FISCAL"};
+    if (iImpressora >= 0 && iImpressora <= 2)
+        Imprime_display(std::string("TIPO DE IMPRESSÃO: ") + kTipos[iImpressora], Cor::Amarelo);
     if (iImpressora >= 2)
         iImpressora = -1;
 }

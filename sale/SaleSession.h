@@ -135,12 +135,19 @@ public:
     // The close check: false (with the message) while a coupon is open; otherwise the contingency
     // alert and the order module's program ended.
     bool FormClose();
+    // With a coupon open: "CUPOM ABERTO!" on the display and true (what was asked waits for the coupon).
+    bool RecusaCupomAberto();
     // The screen's start when it shows (recovery of an unfinished sale).
     void FormShow();
 
     void Imprime_display(const std::string &texto, Cor cor);
     void Imprime_display_anterior();
+    // The screen of no coupon: controls, grid, consumer and the coupon's sums (ZerarValores).
     void Limpa_controles();
+    // "Consumidor: " + name, and the CPF/CNPJ when the document has one.
+    std::string TextoConsumidor() const;
+    // The consumer chosen (Ctrl+I): shown, and kept with the open coupon for a resumption after a stop.
+    void ConsumidorAlterado();
     void MostraLogo(bool mostrar);
     void DefineTipoImpressora(int tipo);
     void MarcaPdvAberto();
@@ -230,8 +237,8 @@ public:
     // current item (the data module's Item* variables); true when the item may be sold.
     bool Localizar_Produto(const std::string &referencia);
     // Adds the current item to the open coupon: printed line, grid lines, CUPOM_ITEM_TEMP row, totals. A
-    // printer error registers nothing.
-    void Registra_Item();
+    // printer error registers nothing (false).
+    bool Registra_Item();
     // The transaction of the item being entered: the lookup's reads and the item's row run in one, and
     // Registra_Item commits it right after the row is written, so the item is on disk before the next one
     // is read, at the cost of one commit. One left unused (product refused, quantity to edit) is rolled
@@ -378,12 +385,18 @@ public:
     // DescontoCupom := the sum of the live items' item discounts.
     void SomaDescontosItens();
     // DescontoPromocaoCupom := the sum of the promotions of PROMOCAO valid now over the coupon's items.
+    // Runs after every change of the live items (registered, imported, cancelled, discounted, resumed),
+    // so a promotion never outlives the items that earned it.
     void AplicaPromocoes();
     // The resumption of an open coupon: a recovery row of an item discount (keyed by the item's row key
     // and "D") brings back the discount line and lowers the total; false for any other row.
     bool RetomaDescontoItem(const std::string &codigo, int item, double desconto);
 
     // --- Coupon cancellation (SaleSession_CancelaCupom.cpp) ------------------------------------------
+    // The supervisor who authorised the coupon cancellation under way (COD_SUP_AUT), none when no password
+    // was asked: set by the password panel's acceptance and spent by the cancellation that follows, so a
+    // code accepted earlier for something else never names the authoriser.
+    std::optional<int> SupervisorCancelamento;
     // Cancels the open coupon: printed, recorded cancelled, its recovery rows cleared.
     void Cancela_cupom_aberto();
     // Cancels a finished coupon by its number or NFC-e number (empty: the latest); true when it was
@@ -451,8 +464,19 @@ public:
     void FinalizaCartoes();
     // Once the sale is recorded the card sale record is emptied.
     void LimpaVendaTef();
-    // The card sale record's name of the open coupon.
+    // The cards the open coupon already holds (approved or confirmed, not undone) when `cartoes` are not
+    // those same cards: the refusal the cashier reads, since a document or a confirmation already counts
+    // them. Empty when the payments may go on.
+    std::string CartoesRetidos(const CartoesVenda &cartoes);
+    // The open coupon is cancelled: its cards are undone (still pending) or cancelled at the client with
+    // their vouchers (confirmed). False, the cashier told, when one could not be: the coupon stays open.
+    bool CancelaCartoesDoCupom();
+    // The number the open coupon will be recorded under (fixed before any card is charged).
     std::string CupomTef();
+    // What names the open sale in the card sale record and in its pending transactions: its number with
+    // the day and the opening time it is recorded with, so an older coupon of the same number is never
+    // taken for it.
+    std::string VendaTef();
     // Before the closing receipt: with TEF and a cheque, whether the cheque goes through TEF; with cards
     // too only one TEF form is allowed. False when the operator stops there (the coupon stays open).
     bool PerguntaChequeTef(const ValoresFechamento &valores);
@@ -496,13 +520,30 @@ public:
     std::string MesaConsumida;
     // The common import steps: checks, connection, chooser window, coupon, items, the document's own steps.
     void ImportaDocumento(TipoImportacao tipo);
-    // One imported item as the current item, registered (a table's or comanda's without adjustments).
-    void RegistraItemImportado(const ItemImportado &item, bool comAjustes);
+    // One imported item as the current item, registered (a table's or comanda's without adjustments);
+    // false when the printer refused it.
+    bool RegistraItemImportado(const ItemImportado &item, bool comAjustes);
+    // An item that could not be registered stops the import: the coupon stays open with what it has,
+    // the document is given back open in the back office (never closed as sold), the operator is told.
+    void InterrompeImportacao(TipoImportacao tipo, const ItemImportado &item, const std::string &erro);
     // Cancels the registered item of that number (a cancelled order of a table or comanda).
     void CancelaItemImportado(int numero);
-    // The table's orders and head deleted in the back office in one transaction, and the table listed as
-    // freed in r000003 (a failure of that list is ignored).
-    void LiberaMesa(int mesa);
+    // The order rows (r000002.codigo) of the table or comanda in the open coupon.
+    std::vector<int> PedidosMesaImportados;
+    // The document handed over claimed in the back office before its coupon opens, by a conditional
+    // update that only one till wins: a pre-sale marked sold (situacao 2), a quote sold (tipo 10), a
+    // table's or comanda's head row marked in payment (cer "-2"). "" when claimed, else the operator's
+    // message.
+    std::string ReservaDocumento(TipoImportacao tipo);
+    // The claim given back: the coupon did not open, or a table's coupon was cancelled or left orders.
+    void LiberaDocumento(TipoImportacao tipo);
+    void LiberaReservaMesa();
+    // The head row's `cer` before this till marked the table in payment; empty when it holds no claim.
+    std::optional<std::string> CerMesaReservada;
+    // The table's orders that the coupon sold deleted in the back office, and its head with them when no
+    // order is left (one transaction): an order added while the table was being paid stays, and so does
+    // the table. A freed table is listed in r000003 (a failure of that list is ignored).
+    void LiberaMesa(int mesa, const std::vector<int> &pedidos);
     // The payment panel of a table whose order does not wait: its payment form, and the sale confirmed.
     void ConfirmaMesaConsumida(const std::string &forma);
     // No document handed over any longer: the import flags and the document references of the receipt.
@@ -532,6 +573,22 @@ public:
     // in the concentrator and in POSTO_ABASTECIMENTO, the panel's row dropped and the panel shown again
     // (a failure is logged; the sale stands).
     void BaixaAbastecimentosVendidos();
+    // A delivery in a till's coupon is claimed in the concentrator (ex 2): a conditional update that only
+    // one till wins, so no other till lists or sells it. "" when claimed, else why it cannot be sold.
+    std::string ReservaAbastecimento(int registro);
+    // The claim given back (ex 0 again): the item or the coupon was cancelled, or never registered.
+    void LiberaAbastecimento(int registro);
+    // The claims of the open coupon's live delivery items given back (the coupon is cancelled).
+    void LiberaAbastecimentosDoCupom();
+    // The current item (cupom.NumAbastecimento its delivery) claimed and registered; "" when it was, else
+    // why not (the claim is given back when the printer refuses the item).
+    std::string RegistraItemAbastecimento();
+    // A delivery sold (or calibrated) kept as such in POSTO_ABASTECIMENTO (SITUACAO 2) until the
+    // concentrator marks it, inside the caller's transaction when there is one.
+    static void GuardaBaixaAbastecimento(platform::db::Conexao &local, int registro);
+    // The deliveries of recorded sales that the concentrator has not marked yet (POSTO_ABASTECIMENTO
+    // SITUACAO 2, never offered for sale) marked now; those it still cannot reach wait for the next try.
+    void RetentaBaixasAbastecimento();
     // The fuel panel: its rows, the link to the concentrator and the screen's side of it.
     std::vector<LinhaBico> bicosPosto;
     std::vector<LinhaPosto> abastecimentosPosto;

@@ -105,7 +105,7 @@ bool SaleSession::Abre_Venda() {
     // Receipt header.
     const std::string resultado = impressora().ImprimeCabecalhoCupom(
         p.PortaImpressora, v.ConsumidorCPF, v.DestNome, v.ConsumidorEndereco, v.IdentificaConsumidor);
-    tela().DefinirTexto("lblconsumidor", "Consumidor: " + v.DestNome);
+    tela().DefinirTexto("lblconsumidor", TextoConsumidor());
     if (resultado != "OK") {
         Imprime_display(resultado, Cor::Vermelho);
         pausa().Pausar(1500);
@@ -127,20 +127,23 @@ bool SaleSession::Abre_Venda() {
         return false;
     }
 
-    // The opening time, without a date part.
-    const QTime agora = relogio().Agora().time();
+    // The opening time to the second, with its own day: a coupon opened past midnight is dated by it.
+    const QDateTime momento = relogio().Agora();
+    const QTime agora = momento.time();
     const QTime hora(agora.hour(), agora.minute(), agora.second());
     if (!hora.isValid()) {
         Imprime_display("Hora inválida!", Cor::Vermelho);
         return false;
     }
-    v.CupomHora = QDateTime(QDate(1899, 12, 30), hora);
+    v.CupomHora = QDateTime(momento.date(), hora);
 
     {
         // The recovery row and the open mark together: a stop between the two would leave a row that
         // blocks its number, or a mark without its row.
         platform::db::Transaction t(conexao());
-        InserirCupomTemp(conexao(), {v.COO, v.CCF, v.IdECF, p.DataMovimento.date(), hora});
+        InserirCupomTemp(conexao(), {v.COO, v.CCF, v.IdECF,
+                                     app::DataDoRegistro(v.CupomHora, p.DataMovimento).date(), hora});
+        temp.GuardaConsumidor({v.DestCodigo, v.DestNome, v.DestCPF});
         temp.MarcaPdvAberto(true);
         t.commit();
     }
@@ -149,11 +152,7 @@ bool SaleSession::Abre_Venda() {
 
     cupom.FlagsAbertura();
     pagamentos.Limpar(); // the previous sale's payments belong to no other coupon
-    cupom.TotalCupom = 0;
-    cupom.QtdItensCupom = 0;
-    cupom.DescontoCupom = 0;
-    cupom.DescontoPromocaoCupom = 0;
-    cupom.ProximoItem = 1;
+    cupom.ZerarValores();
     tela().DefinirTexto("lb_item", "000");
     tela().DefinirTexto("lb_total", "R$ 0,00");
 
@@ -200,7 +199,7 @@ bool SaleSession::Localizar_Produto(const std::string &referencia) {
     return true;
 }
 
-void SaleSession::Registra_Item() {
+bool SaleSession::Registra_Item() {
     auto &v = modulo();
     const int casas = v.CasasDecimais;
     MostraLogo(true);
@@ -212,7 +211,7 @@ void SaleSession::Registra_Item() {
     if (resultado != "OK") {
         Imprime_display(resultado, Cor::Vermelho);
         pausa().Pausar(1500);
-        return;
+        return false;
     }
 
     std::string quantidade = tela().Texto("ed_qtde");
@@ -275,11 +274,13 @@ void SaleSession::Registra_Item() {
     ++cupom.QtdItensCupom;
     ++cupom.ProximoItem;
     CupomAlterado();
+    AplicaPromocoes();
 
     Imprime_display(v.ItemDescricao, Cor::Branco);
     AtualizaTotais();
     tela().DefinirTexto("ed_barra", "");
     cupom.NumAbastecimento = 0;
+    return true;
 }
 
 } // namespace zv::sale

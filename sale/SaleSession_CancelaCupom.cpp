@@ -27,6 +27,10 @@ constexpr const char *kModeloVoucher = "ImpCancelamento.fr3";
 constexpr const char *kMsgCupomNaoEncontrado = "Cupom não encontrado!";
 constexpr const char *kMsgCupomJaCancelado = "Cupom já cancelado!";
 constexpr const char *kMsgSatIndisponivel = "Cancelamento de CF-e SAT indisponível neste caixa!";
+constexpr const char *kProtocoloPendente = "Cancelamento pendente";
+constexpr const char *kMsgCancelamentoPendente =
+    "NFC-e em contingência cancelada no caixa.\rEla será enviada à SEFAZ com as notas pendentes e o seu "
+    "cancelamento registrado em seguida.";
 constexpr const char *kJustificativaModulo = "Cancelamento realizado pelo frentista de loja.";
 constexpr const char *kPrefixoBebidaContada = "CSB";
 constexpr int kMinimoJustificativa = 15;
@@ -59,11 +63,26 @@ QVariant clienteDoCupom(platform::db::Conexao &db, const std::string &codigo) {
     return q.next() ? q.value("codigo") : QVariant(QMetaType(QMetaType::Int));
 }
 
+// COD_SUP_AUT: the authoriser of this cancellation, or none.
+void bindSupervisor(Query &q, const std::optional<int> &supervisor) {
+    if (supervisor)
+        q.bind(":COD", *supervisor);
+    else
+        q.bindNull(":COD", QMetaType::Int);
+}
+
+// The authoriser of a cancellation is spent when it ends, whichever way.
+struct Gasta {
+    std::optional<int> &supervisor;
+    ~Gasta() { supervisor.reset(); }
+};
+
 } // namespace
 
 // --- F4 ------------------------------------------------------------------------------------------------
 
 void SaleSession::CancelarCupom1Click() {
+    SupervisorCancelamento.reset();
     tela().Visivel("img_foto_produto", false);
     if (modulo().AutorizaCancCupom) {
         AbrePainelSenha(kModoCancelarCupom);
@@ -80,6 +99,12 @@ void SaleSession::CancelarCupom1Click() {
 void SaleSession::Cancela_cupom_aberto() {
     auto &v = modulo();
     auto &p = principal();
+    // The authoriser stays set for the finished coupon's cancellation this one may run, and is spent after.
+    const std::optional<int> supervisor = SupervisorCancelamento;
+    const Gasta gasta{SupervisorCancelamento};
+    // A cancelled coupon keeps no card charged.
+    if (!CancelaCartoesDoCupom())
+        return;
     const std::string chave = app::CodigoCupom(ctx_);
     Imprime_display("Aguarde! Cancelando cupom " + v.COO + "!", Cor::Amarelo);
 
@@ -103,7 +128,7 @@ void SaleSession::Cancela_cupom_aberto() {
             .bind(":NUMERO", v.COO)
             .bind(":CCF", v.CCF)
             .bind(":ECF", v.IdECF)
-            .bind(":DATA", QVariant(QDateTime(p.DataMovimento.date(), QTime(0, 0))))
+            .bind(":DATA", QVariant(app::DataDoRegistro(v.CupomHora, p.DataMovimento)))
             .bind(":HORA", QVariant(v.CupomHora.time()))
             .bind(":QTDE_ITEM", cupom.QtdItensCupom)
             .bind(":VALOR_PRODUTO", cupom.TotalCupom)
@@ -129,7 +154,7 @@ void SaleSession::Cancela_cupom_aberto() {
                                : "Update cupom set cancelado = 1 where codigo = :codigo");
         q.bind(":codigo", chave);
         if (comSupervisor)
-            q.bind(":COD", v.CodSupervisor);
+            bindSupervisor(q, supervisor);
         q.exec();
         Query(conexao(), "Update cupom_item set cancelado = 1 where cod_cupom = :cod")
             .bind(":cod", chave)
@@ -137,6 +162,9 @@ void SaleSession::Cancela_cupom_aberto() {
     };
     // The coupon is over: its flags, the imports it came from and the screen.
     auto encerrar = [&] {
+        LiberaAbastecimentosDoCupom();
+        if (v.VendaMesa || v.VendaComanda)
+            LiberaReservaMesa();
         cupom.ZerarFlags();
         v.VendaPreVenda = v.VendaDAV = v.VendaAbastecimento = v.VendaMesa = v.VendaComanda = false;
         pagamentos.Limpar();
@@ -219,10 +247,9 @@ void SaleSession::Cancela_cupom_aberto() {
                 tela().Focar("grid_abastecimento");
             }
         }
-        Query(conexao(), "UPDATE CUPOM SET COD_SUP_AUT = :COD WHERE CODIGO = :CODIGO")
-            .bind(":COD", v.CodSupervisor)
-            .bind(":CODIGO", chave)
-            .exec();
+        Query sup(conexao(), "UPDATE CUPOM SET COD_SUP_AUT = :COD WHERE CODIGO = :CODIGO");
+        bindSupervisor(sup, supervisor);
+        sup.bind(":CODIGO", chave).exec();
     } catch (const std::exception &e) {
         // Nothing of the cancellation was recorded: the coupon stays open as it was.
         ctx_.logs.Log(std::string("Erro ao cancelar o cupom: ") + e.what());
@@ -269,6 +296,7 @@ void SaleSession::CancelaDocumentoRetaguarda() {
 bool SaleSession::Cancela_cupom_fechado(const std::string &numcup) {
     auto &v = modulo();
     auto &p = principal();
+    const Gasta gasta{SupervisorCancelamento};
 
     auto naoEncontrado = [&] {
         Imprime_display(kMsgCupomNaoEncontrado, Cor::Vermelho);
@@ -322,6 +350,9 @@ bool SaleSession::Cancela_cupom_fechado(const std::string &numcup) {
     const bool recibo = offline == "2";
     const bool sat = !recibo && emissao.ModoSAT;
     const bool nfceAutorizada = !recibo && !sat && !protocolo.empty();
+    // A contingency note not sent yet was printed with its QR code: it still goes to the authority with
+    // the notes pending, and its cancellation event follows once it is authorised.
+    const bool contingencia = !recibo && !sat && !nfceAutorizada && offline == "1" && chaveNFCe.size() == 44;
     if (nfceAutorizada && nfceCancelada) {
         dialogos().ExibeDialogo("NFCe já Cancelada", "Gerenciamento de NFCe", app::tdtInfo);
         MarcaPdvAberto();
@@ -377,6 +408,13 @@ bool SaleSession::Cancela_cupom_fechado(const std::string &numcup) {
             return false;
         }
         imprimeCancelada();
+    } else if (contingencia) {
+        if (!imprimeCancelada()) {
+            MarcaPdvAberto();
+            return false;
+        }
+        voucher(coo, chaveNFCe, kProtocoloPendente, valorTotal);
+        dialogos().ExibeDialogo(kMsgCancelamentoPendente, "NFCe", app::tdtInfo);
     } else if (!recibo) {
         // A note never authorised, or a coupon recorded without a document.
         if (!imprimeCancelada()) {
@@ -493,15 +531,29 @@ bool SaleSession::CancelaNFCeAutorizada(const std::string &chaveNFCe, const QDat
         break;
     }
 
-    // The authority registered the cancellation (135): recorded whatever the consultation answered.
-    Query(conexao(), "UPDATE CUPOM SET CANC_EX = 0, WEB_EX = 0, CANCELADO = 1, COD_SUP_AUT = :COD, "
-                     "NFCE_CANCELADA = 'S' WHERE CODIGO = :CODIGO")
-        .bind(":COD", v.CodSupervisor)
-        .bind(":CODIGO", chaveCupom)
-        .exec();
-    Query(conexao(), "UPDATE CUPOM_ITEM SET CANCELADO = 1 WHERE COD_CUPOM = :COD_CUPOM")
-        .bind(":COD_CUPOM", chaveCupom)
-        .exec();
+    // The authority registered the cancellation (135): recorded whatever the consultation answered, the
+    // coupon and its items together. When they cannot be written the sale stays whole and live, and the
+    // NFC-e manager's consultation records the cancellation the authority holds.
+    try {
+        Transaction t(conexao());
+        Query cancelado(conexao(),
+                        "UPDATE CUPOM SET CANC_EX = 0, WEB_EX = 0, CANCELADO = 1, COD_SUP_AUT = :COD, "
+                        "NFCE_CANCELADA = 'S' WHERE CODIGO = :CODIGO");
+        bindSupervisor(cancelado, SupervisorCancelamento);
+        cancelado.bind(":CODIGO", chaveCupom).exec();
+        Query(conexao(), "UPDATE CUPOM_ITEM SET CANCELADO = 1 WHERE COD_CUPOM = :COD_CUPOM")
+            .bind(":COD_CUPOM", chaveCupom)
+            .exec();
+        t.commit();
+    } catch (const std::exception &e) {
+        ctx_.logs.Log("Cancelamento da NFCe " + r.nNF + " registrado na SEFAZ e não gravado: " + e.what());
+        dialogos().ExibeDialogo("Cancelamento da NFCe " + r.nNF +
+                                    " registrado na SEFAZ, mas não gravado no caixa:\r" + e.what() +
+                                    "\rConsulte a NFC-e no Gerenciador NFCe para concluir.",
+                                "NFCe", app::tdtErro);
+        Imprime_display("Erro no cancelamento da NFCe", Cor::Vermelho);
+        return false;
+    }
     if (!r.consultaRespondida) {
         dialogos().ExibeDialogo("TIMEOUT ao enviar Evento\rcStat: " + cStatEvento + "\r" +
                                     "Número da NFCe: " + r.nNF + "\r" + r.xMotivo,

@@ -145,6 +145,7 @@ void SaleSession::ed_senhaKeyPress(char tecla) {
     if (modo == kModoCancelarItem) {
         Cancela_Item(ItemCancelar);
     } else if (modo == kModoCancelarCupom) {
+        SupervisorCancelamento = modulo().CodSupervisor;
         if (cupom.Aberto())
             Cancela_cupom_aberto();
         else
@@ -157,6 +158,10 @@ void SaleSession::ed_senhaKeyPress(char tecla) {
             const std::string r = impressora().AbreGaveta(principal().PortaGaveta);
             if (r != "OK")
                 Imprime_display(r, Cor::Vermelho);
+            else
+                Imprime_display("GAVETA ABERTA", Cor::Verde);
+        } else {
+            Imprime_display("GAVETA NÃO CONFIGURADA NESTE CAIXA", Cor::Vermelho);
         }
         pausa().Pausar(1500);
         Imprime_display(texto, cor);
@@ -179,6 +184,9 @@ void SaleSession::AcionaGaveta1Click() {
 
 void SaleSession::CancelarItem1Click() {
     if (!cupom.Aberto())
+        return;
+    // The coupon's note may already be valid: its items stay as the note has them.
+    if (DocumentoSendoEmitido())
         return;
     if (cupom.QtdItensCupom <= 0) {
         Imprime_display(kMsgSemItens, Cor::Vermelho);
@@ -321,6 +329,7 @@ void SaleSession::Cancela_Item(const std::string &sItem) {
 
     const int linha = LinhaSelecionada;
     const SaleLine &l = grid.Linha(linha);
+    const int abastecimento = l.Tipo == kLinhaItem && l.Cancelado == 0 ? l.Abastecimento : 0;
     v.ItemCodigo = QString::fromStdString(l.Codigo).toInt();
     v.ItemDescricao = l.Produto;
     v.ItemQtde = l.Qtde;
@@ -372,6 +381,11 @@ void SaleSession::Cancela_Item(const std::string &sItem) {
         telaCancelamento->SelecionarLinha(LinhaSelecionada);
     tela().Focar("grid");
     CupomAlterado();
+    AplicaPromocoes();
+
+    // A cancelled delivery item gives the delivery back to every till.
+    if (abastecimento > 0)
+        LiberaAbastecimento(abastecimento);
 
     AtualizaTotais();
     Imprime_display("ITEM " + numero4 + " CANCELADO!", Cor::Branco);

@@ -9,6 +9,7 @@
 #include "app/VariaveisModulo.h"
 #include "fiscal/base/Currency.h"
 #include "fiscal/base/datahora.h"
+#include "fiscal/base/texto.h"
 #include "tef/FscTEFD.h"
 #include "tef/FscTEFDPayGoWeb.h"
 #include "tef/Venda.h"
@@ -27,17 +28,31 @@ constexpr const char *kCancelarTef = "btncancelartef";
 
 // PayGo Web information codes of the card kind (41: "01" credit, "02" debit) and of the digital wallet.
 constexpr uint16_t kInfoTipoCartao = 41;
+// The fiscal reference of the transaction: the coupon's number, which the client keeps with the charge.
+constexpr uint16_t kInfoReferenciaFiscal = 40;
 constexpr uint16_t kInfoCarteiraDigital = 7969;
 
 Currency arredondar2(double v) {
     return Currency::FromRaw(static_cast<int64_t>(std::llround(v * 100.0)) * 100);
 }
 
-// The approved response of that network and NSU still waiting in the component.
-bool pendenteNoComponente(tef::TFscTEFD &componente, const tef::TPagamento &p) {
+// The approved response of that network and NSU still waiting: in the component, or in a backup file of
+// this sale (its confirmation failed; the start settles it).
+bool pendenteNoComponente(tef::TFscTEFD &componente, const tef::TPagamento &p, const std::string &cupom) {
     for (const auto &r : componente.RespostasPendentes())
         if (r->Rede == p.Rede && r->NSU == p.NSU)
             return true;
+    for (const auto &gp : componente.GPs())
+        for (const std::string &arquivo : gp->ArquivosDeBackup()) {
+            auto r = gp->CriarResposta(gp->Tipo());
+            try {
+                r->LeArquivo(arquivo);
+            } catch (const std::exception &) {
+                continue;
+            }
+            if (r->Venda == cupom && r->Rede == p.Rede && r->NSU == p.NSU)
+                return true;
+        }
     return false;
 }
 
@@ -63,7 +78,7 @@ bool cartoesJaPagos(const tef::TVenda &venda, tef::TFscTEFD &componente, const s
         const auto &p = *vivos[i];
         if (p.TipoPagamento != tipos[i])
             return false;
-        if (!p.Confirmada && !(comTef(p.TipoPagamento) && pendenteNoComponente(componente, p)))
+        if (!p.Confirmada && !(comTef(p.TipoPagamento) && pendenteNoComponente(componente, p, cupom)))
             return false;
     }
     return soma == venda.ValorInicial;
@@ -71,10 +86,89 @@ bool cartoesJaPagos(const tef::TVenda &venda, tef::TFscTEFD &componente, const s
 
 } // namespace
 
+std::string SaleSession::CartoesRetidos(const CartoesVenda &cartoes) {
+    tef::TFscTEFD *componente = tef().FscTEFD1();
+    tef::TVenda *venda = tef().Venda();
+    const std::string cupom = VendaTef();
+    if (!componente || !venda || cupom.empty())
+        return {};
+    tef::TVenda registro(venda->Arquivo());
+    registro.Ler();
+    if (registro.Cupom != cupom)
+        return {};
+    int quantos = 0;
+    Currency retido;
+    for (const auto &p : registro.Pagamentos.itens)
+        if (!p.Cancelada && comTef(p.TipoPagamento) &&
+            (p.Confirmada || pendenteNoComponente(*componente, p, cupom))) {
+            ++quantos;
+            retido += p.ValorPago;
+        }
+    if (quantos == 0 || cartoesJaPagos(registro, *componente, cupom, cartoes.tipos, cartoes.valores))
+        return {};
+    return std::string("Este cupom já tem ") + (quantos == 1 ? "um cartão aprovado" : "cartões aprovados") +
+           " (R$ " + base::FormatarValorBr(retido.ToDouble(), "###,###,##0.00") +
+           "), que a venda registrará.\r\nOs pagamentos não podem ser alterados: confirme com os mesmos "
+           "pagamentos.";
+}
+
+bool SaleSession::CancelaCartoesDoCupom() {
+    tef::TFscTEFD *componente = tef().FscTEFD1();
+    tef::TVenda *venda = tef().Venda();
+    const std::string cupom = VendaTef();
+    if (!componente || !venda || cupom.empty())
+        return true;
+    venda->Ler();
+    if (venda->Cupom != cupom)
+        return true;
+    // What is still pending is undone; then each confirmed card is cancelled at the client.
+    componente->SetVendaAtual(cupom);
+    tef().CancelarVendaTef();
+    CartoesEmAndamento = false;
+    venda->Ler();
+    for (auto &p : venda->Pagamentos.itens) {
+        if (p.Cancelada || !p.Confirmada || !comTef(p.TipoPagamento))
+            continue;
+        const double valor = p.ValorTransacao > 0 ? p.ValorTransacao : p.ValorPago.ToDouble();
+        bool cancelado = false;
+        std::string erro;
+        try {
+            cancelado = componente->CNC(p.Rede, p.NSU, p.DataHoraTransacao, valor, p.Autorizacao);
+        } catch (const std::exception &e) {
+            erro = e.what();
+        }
+        contexto().logs.Log("TEF: cancelamento do cartão do cupom " + cupom + " - Rede: " + p.Rede +
+                            ", NSU: " + p.NSU + (cancelado ? " cancelado" : " não cancelado " + erro));
+        if (!cancelado) {
+            dialogos().ExibeDialogo(
+                "Não foi possível cancelar o cartão deste cupom (Rede: " + p.Rede + ", NSU: " + p.NSU +
+                    ", R$ " + base::FormatarValorBr(valor, "###,###,##0.00") +
+                    ").\r\nO cupom continua aberto." + (erro.empty() ? std::string() : "\r\n" + erro),
+                "TEF", app::tdtErro);
+            return false;
+        }
+        p.Cancelada = true;
+        try {
+            venda->Gravar();
+        } catch (const std::exception &e) {
+            contexto().logs.Log(e.what());
+        }
+    }
+    return true;
+}
+
 std::string SaleSession::CupomTef() {
-    auto &m = modulo();
-    const std::string digitos = app::SomenteNumeros(m.ProximoCupom.empty() ? m.COO : m.ProximoCupom);
+    const std::string digitos = app::SomenteNumeros(modulo().COO);
     return digitos.empty() ? std::string() : app::CompletaZeros(digitos, 6);
+}
+
+std::string SaleSession::VendaTef() {
+    const std::string numero = CupomTef();
+    if (numero.empty())
+        return {};
+    return numero + "|" +
+           principal().DataMovimento.date().toString(QStringLiteral("yyyyMMdd")).toStdString() + "|" +
+           modulo().CupomHora.time().toString(QStringLiteral("HHmmss")).toStdString();
 }
 
 void SaleSession::TratarPagamentoComCartao(const std::vector<std::string> &CartoesTipo,
@@ -85,7 +179,9 @@ void SaleSession::TratarPagamentoComCartao(const std::vector<std::string> &Carto
         throw std::runtime_error("Pagamento com cartão via TEF indisponível neste caixa");
     if (CartoesTipo.size() != CartoesValor.size())
         throw std::invalid_argument("TratarPagamentoComCartao: tipos e valores de tamanhos diferentes");
-    const std::string cupom = CupomTef();
+    const std::string cupom = VendaTef();
+    // Each approved card keeps the sale's name in its backup, which settles it should the till stop.
+    componente->SetVendaAtual(cupom);
 
     // 1.
     venda->Clear();
@@ -126,6 +222,7 @@ void SaleSession::TratarPagamentoComCartao(const std::vector<std::string> &Carto
             if (payGo)
                 payGo->ParametrosAdicionais().SetValueInfo(info, v);
         };
+        parametro(kInfoReferenciaFiscal, CupomTef().c_str());
         const bool operacaoTef = comTef(codigo);
         bool aprovada = true;
         try {
@@ -157,6 +254,9 @@ void SaleSession::TratarPagamentoComCartao(const std::vector<std::string> &Carto
             p.NSU = r.NSU;
             p.Rede = r.Rede;
             p.RedeCNPJ = r.NFCeSAT.CNPJCredenciadora;
+            p.ValorTransacao = r.ValorTotal;
+            p.DataHoraTransacao = r.DataHoraTransacaoLocal;
+            p.Autorizacao = r.CodigoAutorizacaoTransacao;
             const Currency dif = arredondar2(r.ValorTotal - valor);
             p.Saque = r.Saque;
             if (p.Saque > 0)
@@ -227,7 +327,7 @@ void SaleSession::FinalizaCartoes() {
         FinalizaTefDiscado();
     // Only the cards of this coupon: a record left by an earlier sale is not this sale's.
     tef::TVenda *venda = tef().Venda();
-    if (venda && !venda->Cupom.empty() && venda->Cupom == CupomTef())
+    if (venda && !venda->Cupom.empty() && venda->Cupom == VendaTef())
         tef().FinalizarVendaTef();
     CartoesEmAndamento = false;
     tela().Visivel("img_foto_produto", false);
@@ -235,6 +335,8 @@ void SaleSession::FinalizaCartoes() {
 
 void SaleSession::LimpaVendaTef() {
     CartoesEmAndamento = false;
+    if (tef::TFscTEFD *componente = tef().FscTEFD1())
+        componente->SetVendaAtual("");
     if (tef::TVenda *venda = tef().Venda())
         venda->Clear();
 }

@@ -178,17 +178,32 @@ std::string pastaDoMes(const std::string &pasta, const QDate &data) {
         .toStdString();
 }
 
+// The month of an access key (its digits 3 to 6, YYMM); `outra` when the key does not name one.
+QDate mesDaChave(const std::string &chave, const QDate &outra) {
+    if (chave.size() != 44)
+        return outra;
+    const QDate mes(2000 + QString::fromStdString(chave.substr(2, 2)).toInt(),
+                    QString::fromStdString(chave.substr(4, 2)).toInt(), 1);
+    return mes.isValid() ? mes : outra;
+}
+
 } // namespace
 
 bool SaleSession::reimprime_cupom_fechado(const std::string &numcup) {
     auto &v = modulo();
+    // Every refusal says why on the display, so the operator never waits for a print that will not come.
+    const auto recusa = [this](const std::string &motivo) {
+        Imprime_display(motivo, Cor::Vermelho);
+        pausa().Pausar(1500);
+        return false;
+    };
     std::string numero = numeroDigitado(numcup);
     if (numero.empty()) {
         Query u(conexao(), v.BancoFirebird ? "select first 1 NUMERO from CUPOM order by DATA desc, HORA desc"
                                            : "select top 1 NUMERO from CUPOM order by DATA desc, HORA desc");
         u.exec();
         if (!u.next())
-            return false;
+            return recusa("NENHUM CUPOM PARA REIMPRIMIR!");
         numero = app::SomenteNumeros(u.texto("NUMERO"));
     }
     v.COO = app::CompletaZeros(numero, 6);
@@ -196,22 +211,26 @@ bool SaleSession::reimprime_cupom_fechado(const std::string &numcup) {
                        "NUMERO = :NUM");
     c.bind(":NUM", v.COO).exec();
     if (!c.next())
-        return false;
+        return recusa("CUPOM " + v.COO + " NÃO ENCONTRADO!");
     const int offline = static_cast<int>(c.inteiro("OFFLINE"));
     const std::string chave = QString::fromStdString(c.texto("CHAVE_NFCE")).trimmed().toStdString();
     const QDate data = c.value("DATA").toDate();
     const int caixa = v.CodCaixa;
     ReimpressaoDocumento doc;
     if (offline == 0) {
-        if (c.texto("NFCE_CANCELADA") == "S" ||
-            QString::fromStdString(c.texto("NFCE_PROTOCOLO")).trimmed().isEmpty())
-            return false;
+        if (c.texto("NFCE_CANCELADA") == "S")
+            return recusa("NFC-E " + v.COO + " CANCELADA!");
+        // A note issued in contingency has no protocol yet: its DANFC-e is in the NFC-e manager.
+        if (QString::fromStdString(c.texto("NFCE_PROTOCOLO")).trimmed().isEmpty())
+            return recusa("NFC-E EM CONTINGÊNCIA: REIMPRIMA EM NOTAS (CTRL+N)");
         const std::string pasta =
             dados().RetornaStringTabela("NFCE_PASTA_TRANSMITIDAS", "PARAMETROS", "COD_CAIXA", caixa);
-        doc.arquivo = pastaDoMes(pasta, data) + "/" + chave + "-nfe.xml";
+        // The note is filed under the month of its own emission, which its key carries: a sale
+        // recorded on a movement date of another month still finds it.
+        doc.arquivo = pastaDoMes(pasta, mesDaChave(chave, data)) + "/" + chave + "-nfe.xml";
         if (!dentroDaPasta(doc.arquivo, pasta)) {
             contexto().logs.Log("Arquivo XML não encontrado\r" + doc.arquivo);
-            return false;
+            return recusa("ARQUIVO XML NÃO ENCONTRADO!");
         }
         doc.impressora = principal().PortaImpressora;
     } else if (offline == 2) {
@@ -228,7 +247,7 @@ bool SaleSession::reimprime_cupom_fechado(const std::string &numcup) {
         doc.comprovante = true;
         doc.modelo = "DANFeComprovante" + v.SufixoDanfe + ".fr3";
     } else {
-        return false;
+        return recusa("CUPOM " + v.COO + " SEM DOCUMENTO PARA REIMPRIMIR!");
     }
     if (!ImprimirReimpressao) {
         Imprime_display("REIMPRESSÃO INDISPONÍVEL NESTE CAIXA", Cor::Vermelho);

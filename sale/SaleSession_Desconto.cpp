@@ -368,6 +368,7 @@ bool SaleSession::Desconto_Item(const std::string &sItem, double desconto) {
 
     lancaDesconto(*this, linha, d);
     CupomAlterado();
+    AplicaPromocoes();
     selecionarLinha(*this, grid.RowCount() - 1);
     tela().Focar("grid");
     AtualizaTotais();

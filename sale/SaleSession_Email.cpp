@@ -5,9 +5,34 @@
 #include "app/Contexto.h"
 #include "app/frmmodulo.h"
 #include "platform/db/Query.h"
+#include "platform/os/Paths.h"
 #include "sale/EmissorNFCe.h"
 
+#include <filesystem>
+
 namespace zv::sale {
+
+std::string ArquivoDaNotaDaVenda(app::Tfrmmodulo &modulo, platform::db::Conexao &local, int codCaixa,
+                                 const std::string &numero) {
+    platform::db::Query q(local,
+                          "Select chave_NFCE, CHAVE_NFCE_OFF, OFFLINE from cupom where numero = :numero "
+                          "and cod_caixa = :caixa");
+    q.bind(":numero", numero).bind(":caixa", codCaixa).exec();
+    if (!q.next())
+        return {};
+    const std::string chave = q.texto("chave_NFCE");
+    if (q.inteiro("OFFLINE") == 1) {
+        const std::string contingencia = platform::os::NormalizarCaminho(q.texto("CHAVE_NFCE_OFF"));
+        std::error_code erro;
+        if (!contingencia.empty() && std::filesystem::is_regular_file(contingencia, erro))
+            return contingencia;
+    }
+    if (chave.empty() || !modulo.FSCNFCe)
+        return {};
+    return ArquivoDaChave(
+        *modulo.FSCNFCe,
+        modulo.RetornaStringTabela("NFCE_PASTA_TRANSMITIDAS", "PARAMETROS", "COD_CAIXA", codCaixa), chave);
+}
 
 void SaleSession::PerguntaEmailNota() {
     if (ParametroCaixa("PERGUNTA_EMAIL") != 0)
@@ -21,25 +46,11 @@ void SaleSession::PerguntaEmailNota() {
     // sends nothing.
     if (v.DestEmail.empty() && (!janelasVenda().Email() || v.DestEmail.empty()))
         return;
-    std::string chave;
-    {
-        platform::db::Query q(conexao(), "Select chave_NFCE from cupom where numero = :numero and "
-                                         "cod_caixa = :caixa");
-        q.bind(":numero", v.COO).bind(":caixa", v.CodCaixa).exec();
-        if (q.next())
-            chave = q.texto("chave_NFCE");
-    }
-    // The authorised note as the component filed it in this till's folder of transmitted notes.
     std::string arquivo;
-    if (!chave.empty() && dados().FSCNFCe) {
-        try {
-            arquivo = ArquivoDaChave(
-                *dados().FSCNFCe,
-                dados().RetornaStringTabela("NFCE_PASTA_TRANSMITIDAS", "PARAMETROS", "COD_CAIXA", v.CodCaixa),
-                chave);
-        } catch (const std::exception &e) {
-            ctx_.logs.Log(std::string("Nota do e-mail não encontrada: ") + e.what());
-        }
+    try {
+        arquivo = ArquivoDaNotaDaVenda(dados(), conexao(), v.CodCaixa, v.COO);
+    } catch (const std::exception &e) {
+        ctx_.logs.Log(std::string("Nota do e-mail não encontrada: ") + e.what());
     }
     dados().EnviarFEmail(v.EmitenteNome + " - NFCE: " + v.COO, "Segue sua solicitação de NFCE por E-Mail",
                          v.DestEmail, arquivo);

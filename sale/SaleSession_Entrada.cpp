@@ -195,7 +195,6 @@ void SaleSession::ed_barraKeyPress() {
     }
     tela().DefinirTexto("ed_barra", "");
     Registra_Item();
-    AplicaPromocoes();
     PassoFinalEntrada();
 }
 
@@ -301,8 +300,10 @@ void SaleSession::PassoFinalEntrada() {
 }
 
 void SaleSession::AcionaBalana1Click() {
-    if (!balanca().TemModelo())
+    if (!balanca().TemModelo()) {
+        Imprime_display("BALANÇA NÃO CONFIGURADA NESTE CAIXA", Cor::Amarelo);
         return;
+    }
     try {
         balanca().Ativar();
     } catch (const std::exception &) {

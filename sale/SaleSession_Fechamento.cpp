@@ -7,6 +7,10 @@
 #include "fiscal/base/texto.h"
 #include "platform/db/Query.h"
 
+#include <algorithm>
+#include <cctype>
+#include <optional>
+
 namespace zv::sale {
 
 namespace {
@@ -88,9 +92,11 @@ void SaleSession::FecharCupom1Click() {
 
     cupom.AcrescimoCupom = 0;
     if (cupom.DescontoPromocaoCupom > 0) {
-        cupom.DescontoCupom = cupom.DescontoPromocaoCupom;
+        // Promotions worth more than what is left give the coupon away, never a negative amount to pay.
+        const double promocao = std::min(cupom.DescontoPromocaoCupom, cupom.TotalCupom);
+        cupom.DescontoCupom = promocao;
         painel.ModoDescAcre = mdaDescontoValor;
-        painel.ValorDescAcre = cupom.DescontoPromocaoCupom;
+        painel.ValorDescAcre = promocao;
         mostrar(*this);
         ED_DESC_ACREExit();
         if (telaPainel)
@@ -338,6 +344,10 @@ void SaleSession::bt_cancelar_fechamentoClick() {
     if (DocumentoSendoEmitido())
         return;
     CupomAlterado();
+    // The coupon discount or surcharge typed in the panel goes with it: the coupon keeps only its items'
+    // discounts, or the next F3 would show the old discount as theirs and the sale record it unpaid.
+    SomaDescontosItens();
+    cupom.AcrescimoCupom = 0;
     painelAberto = false;
     EditandoDescAcres = false;
     if (telaPainel)
@@ -365,8 +375,34 @@ void SaleSession::I1Click() {
     tela().Focar("rz_voucher_troca");
 }
 
-void SaleSession::rz_voucher_trocaKeyPress(const std::string &codigo) {
+namespace {
+
+// The voucher's number as the TROCA row keeps it: its bar code is the EAN-13 of the 12-digit number, so
+// 13 scanned digits stand for their first 12 when the check digit agrees (none when it does not); what
+// was typed (the 12 digits printed under the code) is taken as it is.
+std::optional<std::string> identVoucher(const std::string &lido) {
+    const bool digitos = !lido.empty() && std::all_of(lido.begin(), lido.end(),
+                                                      [](unsigned char c) { return std::isdigit(c) != 0; });
+    if (!digitos || lido.size() != 13)
+        return lido;
+    int soma = 0;
+    for (size_t i = 0; i < 12; ++i)
+        soma += (lido[i] - '0') * (i % 2 == 0 ? 1 : 3);
+    if ((10 - soma % 10) % 10 != lido[12] - '0')
+        return std::nullopt;
+    return lido.substr(0, 12);
+}
+
+} // namespace
+
+void SaleSession::rz_voucher_trocaKeyPress(const std::string &lido) {
     tela().Visivel("pn_voucher_troca", false);
+    const std::optional<std::string> ident = identVoucher(lido);
+    if (!ident) {
+        Imprime_display("Voucher não encontrado ou já resgatado.", Cor::Vermelho);
+        return;
+    }
+    const std::string &codigo = *ident;
     platform::db::Query q(conexao(), "select * from troca where ident = :cod and data_resgate is null");
     q.bind(":cod", codigo);
     q.exec();

@@ -131,19 +131,27 @@ void SaleSession::ImportaDocumento(TipoImportacao tipo) {
     }
 
     try {
-        // 4. The coupon.
+        // 4. The document claimed (another till may have handed it over meanwhile), then the coupon.
+        if (const std::string motivo = ReservaDocumento(tipo); !motivo.empty()) {
+            dialogos().CaixaMensagem(motivo, "Atenção", platform::ui::InfoDialogo::Tipo::Aviso);
+            LimpaImportacao();
+            DesconectaBaseServidor();
+            return;
+        }
         Imprime_display(imp.mensagem, Cor::Branco);
         bool aberto = false;
         try {
             aberto = Abre_Venda();
         } catch (...) {
             bloqueio().Bloquear(false);
+            LiberaDocumento(tipo);
             LimpaImportacao();
             throw;
         }
         bloqueio().Bloquear(false);
         if (!aberto) {
             Imprime_display("ERRO AO ABRIR O CUPOM!", Cor::Vermelho);
+            LiberaDocumento(tipo);
             LimpaImportacao();
             return;
         }
@@ -151,9 +159,25 @@ void SaleSession::ImportaDocumento(TipoImportacao tipo) {
         // 5. The items; a cancelled order of a table or comanda is registered and cancelled by its number.
         const bool consumo = tipo == TipoImportacao::Mesa || tipo == TipoImportacao::Comanda;
         const std::vector<ItemImportado> itens = ItensImportados;
+        PedidosMesaImportados.clear();
+        if (consumo)
+            for (const ItemImportado &it : itens)
+                if (it.pedido > 0)
+                    PedidosMesaImportados.push_back(it.pedido);
         int numero = 0;
         for (const ItemImportado &it : itens) {
-            RegistraItemImportado(it, !consumo);
+            std::string erro;
+            try {
+                if (!RegistraItemImportado(it, !consumo))
+                    erro = TextoDisplay;
+            } catch (const std::exception &e) {
+                erro = e.what();
+            }
+            if (!erro.empty()) {
+                InterrompeImportacao(tipo, it, erro);
+                DesconectaBaseServidor();
+                return;
+            }
             ++numero;
             if (consumo && it.cancelado != 0)
                 CancelaItemImportado(numero);
@@ -174,19 +198,16 @@ void SaleSession::ImportaDocumento(TipoImportacao tipo) {
                 .bind(":ccf", v.CCF)
                 .bind(":numero", v.NumeroDAV)
                 .exec();
-            // A service order is closed when its sale is recorded; a quote is marked sold now.
-            if (tipo == TipoImportacao::Orcamento)
-                Query(BaseServidor(), "update c000074 set tipo = 10 where codigo = :codigo")
-                    .bind(":codigo", app::CompletaZeros(std::to_string(v.CodDAV), 6))
-                    .exec();
+            // A service order is closed when its sale is recorded; a quote was marked sold by its claim.
             FecharCupom1Click();
             break;
         case TipoImportacao::Mesa:
         case TipoImportacao::Comanda:
             if (centavos(cupom.TotalCupom) <= 0) {
                 const int mesa = v.NumeroMesa;
+                const std::vector<int> pedidos = PedidosMesaImportados;
                 Cancela_cupom_aberto();
-                LiberaMesa(mesa);
+                LiberaMesa(mesa, pedidos);
                 LimpaImportacao();
             } else {
                 FecharCupom1Click();
@@ -205,7 +226,108 @@ void SaleSession::ImportaDocumento(TipoImportacao tipo) {
     DesconectaBaseServidor();
 }
 
-void SaleSession::RegistraItemImportado(const ItemImportado &it, bool comAjustes) {
+std::string SaleSession::ReservaDocumento(TipoImportacao tipo) {
+    auto &v = modulo();
+    auto &servidor = BaseServidor();
+    const auto condicional = [&](const char *sql, int codigo) {
+        Query q(servidor, sql);
+        q.bind(":codigo", app::CompletaZeros(std::to_string(codigo), 6)).exec();
+        return q.linhasAfetadas() == 1;
+    };
+    switch (tipo) {
+    case TipoImportacao::PreVenda:
+        if (condicional("update c000074 set situacao = 2 where codigo = :codigo and situacao = 1",
+                        v.VendedorPreVenda))
+            return {};
+        return "Pré-venda já finalizada!";
+    case TipoImportacao::Orcamento:
+        if (condicional("update c000074 set tipo = 10 where codigo = :codigo and tipo = 9", v.CodDAV))
+            return {};
+        return "Orçamento já importado em outro caixa!";
+    case TipoImportacao::OrdemServico:
+        return {};
+    case TipoImportacao::Mesa:
+    case TipoImportacao::Comanda:
+        break;
+    }
+    const int mesa = v.NumeroMesa;
+    const std::string recusa = std::string(tipo == TipoImportacao::Mesa ? "Mesa " : "Comanda ") +
+                               std::to_string(mesa) + " já está em pagamento em outro caixa!";
+    try {
+        Transaction t(servidor);
+        Query cabeca(servidor,
+                     platform::db::ComBloqueio(servidor, "select cer from r000001 where codigo = :mesa"));
+        cabeca.bind(":mesa", mesa).exec();
+        std::string anterior;
+        if (cabeca.next()) {
+            anterior = cabeca.texto("cer");
+            Query marca(servidor, "update r000001 set cer = '-2' where codigo = :mesa and (cer is null or "
+                                  "cer <> '-2')");
+            marca.bind(":mesa", mesa).exec();
+            if (marca.linhasAfetadas() != 1)
+                return recusa;
+        } else {
+            // A comanda without a head row: the row made now, its key lets one till alone make it.
+            Query(servidor, "insert into r000001 (codigo, cer) values (:mesa, '-2')")
+                .bind(":mesa", mesa)
+                .exec();
+        }
+        t.commit();
+        CerMesaReservada = anterior;
+        return {};
+    } catch (const platform::db::EBancoDados &e) {
+        ctx_.logs.Log("Erro ao reservar a mesa " + std::to_string(mesa) + ": " + e.what());
+        return recusa;
+    }
+}
+
+void SaleSession::LiberaDocumento(TipoImportacao tipo) {
+    auto &v = modulo();
+    try {
+        auto &servidor = BaseServidor();
+        if (tipo == TipoImportacao::PreVenda)
+            Query(servidor, "update c000074 set situacao = 1 where codigo = :codigo and situacao = 2")
+                .bind(":codigo", app::CompletaZeros(std::to_string(v.VendedorPreVenda), 6))
+                .exec();
+        else if (tipo == TipoImportacao::Orcamento)
+            Query(servidor, "update c000074 set tipo = 9 where codigo = :codigo and tipo = 10")
+                .bind(":codigo", app::CompletaZeros(std::to_string(v.CodDAV), 6))
+                .exec();
+    } catch (const std::exception &e) {
+        ctx_.logs.Log(std::string("Erro ao liberar o documento na retaguarda: ") + e.what());
+    }
+    if (tipo == TipoImportacao::Mesa || tipo == TipoImportacao::Comanda)
+        LiberaReservaMesa();
+}
+
+void SaleSession::LiberaReservaMesa() {
+    if (!CerMesaReservada)
+        return;
+    const std::string anterior = *CerMesaReservada;
+    CerMesaReservada.reset();
+    try {
+        auto &servidor = BaseServidor();
+        Query(servidor, "update r000001 set cer = :cer where codigo = :mesa and cer = '-2'")
+            .bind(":cer", anterior)
+            .bind(":mesa", modulo().NumeroMesa)
+            .exec();
+    } catch (const std::exception &e) {
+        ctx_.logs.Log("Erro ao liberar a mesa " + std::to_string(modulo().NumeroMesa) + ": " + e.what());
+    }
+}
+
+void SaleSession::InterrompeImportacao(TipoImportacao tipo, const ItemImportado &it,
+                                       const std::string &erro) {
+    ctx_.logs.Log("Importação interrompida no item " + it.produto + ": " + erro);
+    LiberaDocumento(tipo);
+    LimpaImportacao();
+    dialogos().CaixaMensagem("Item não registrado: " + it.produto + "\rMensagem: " + erro +
+                                 "\rA importação foi interrompida: o cupom fica com os itens já registrados "
+                                 "e o documento continua aberto na retaguarda.",
+                             "Atenção", platform::ui::InfoDialogo::Tipo::Aviso);
+}
+
+bool SaleSession::RegistraItemImportado(const ItemImportado &it, bool comAjustes) {
     auto &v = modulo();
     item.Limpar();
     v.ItemDescricao = it.produto;
@@ -221,8 +343,9 @@ void SaleSession::RegistraItemImportado(const ItemImportado &it, bool comAjustes
     v.ItemAcrescimo = comAjustes ? it.acrescimo : 0;
     v.ItemTamanho.clear();
     v.ItemCor.clear();
-    Registra_Item();
+    const bool registrado = Registra_Item();
     tela().Repintar();
+    return registrado;
 }
 
 void SaleSession::CancelaItemImportado(int numero) {
@@ -235,14 +358,33 @@ void SaleSession::CancelaItemImportado(int numero) {
     Cancela_Item(item);
 }
 
-void SaleSession::LiberaMesa(int mesa) {
+void SaleSession::LiberaMesa(int mesa, const std::vector<int> &pedidos) {
     auto &servidor = BaseServidor();
+    bool livre = false;
     {
         Transaction t(servidor);
-        Query(servidor, "delete from r000002 where cod_mesa = :mesa").bind(":mesa", mesa).exec();
-        Query(servidor, "delete from r000001 where codigo = :mesa").bind(":mesa", mesa).exec();
+        for (int pedido : pedidos)
+            Query(servidor, "delete from r000002 where cod_mesa = :mesa and codigo = :pedido")
+                .bind(":mesa", mesa)
+                .bind(":pedido", pedido)
+                .exec();
+        // The head row locked first: a waiter's order for this table waits for the decision.
+        Query cabeca(servidor,
+                     platform::db::ComBloqueio(servidor, "select codigo from r000001 where codigo = :mesa"));
+        cabeca.bind(":mesa", mesa).exec();
+        Query resta(servidor, "select count(*) as n from r000002 where cod_mesa = :mesa");
+        resta.bind(":mesa", mesa).exec();
+        if (resta.next() && resta.inteiro("n") == 0) {
+            Query(servidor, "delete from r000001 where codigo = :mesa").bind(":mesa", mesa).exec();
+            livre = true;
+        }
         t.commit();
     }
+    if (!livre) {
+        LiberaReservaMesa(); // orders added meanwhile: the table stays open for any till
+        return;
+    }
+    CerMesaReservada.reset();
     try {
         Query(servidor, "insert into r000003 (mesa) values (:mesa)").bind(":mesa", mesa).exec();
     } catch (const std::exception &) {
@@ -267,6 +409,7 @@ void SaleSession::LimpaImportacao() {
     v.RefPreVenda.clear();
     v.RefDAV.clear();
     v.CabecalhoMesa.clear();
+    PedidosMesaImportados.clear();
 }
 
 void SaleSession::BaixaDocumentoImportado() {
@@ -275,6 +418,7 @@ void SaleSession::BaixaDocumentoImportado() {
     // Only a service order's DAV closes a c000051 row; a quote was marked sold when it was imported.
     const bool ordemServico = dav && v.RefDAV.starts_with("DAV-OS");
     const int preVendaCodigo = v.VendedorPreVenda, davCodigo = v.CodDAV, numeroMesa = v.NumeroMesa;
+    const std::vector<int> pedidos = PedidosMesaImportados;
     LimpaImportacao();
     if (!preVenda && !ordemServico && !mesa)
         return;
@@ -288,7 +432,7 @@ void SaleSession::BaixaDocumentoImportado() {
                 .bind(":codigo", app::CompletaZeros(std::to_string(davCodigo), 6))
                 .exec();
         if (mesa)
-            LiberaMesa(numeroMesa);
+            LiberaMesa(numeroMesa, pedidos);
     } catch (const std::exception &e) {
         // The sale stands; the document stays open in the back office, which the log tells.
         ctx_.logs.Log(std::string("Erro ao baixar o documento na retaguarda: ") + e.what());

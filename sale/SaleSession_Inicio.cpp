@@ -13,6 +13,7 @@
 #include "platform/os/Paths.h"
 #include "sale/CouponNumbering.h"
 #include "sale/LinhasCupom.h"
+#include "tef/FscTEFD.h"
 
 #include <QString>
 
@@ -170,8 +171,9 @@ bool SaleSession::RecuperaCupom() {
         const std::string numero = CouponNumbering(conexao()).ProximoCOO();
         v.COO = numero;
         v.CCF = numero;
-        const QTime agora = relogio().Agora().time();
-        v.CupomHora = QDateTime(QDate(1899, 12, 30), QTime(agora.hour(), agora.minute(), agora.second()));
+        const QDateTime momento = relogio().Agora();
+        const QTime agora = momento.time();
+        v.CupomHora = QDateTime(momento.date(), QTime(agora.hour(), agora.minute(), agora.second()));
         dialogos().CaixaMensagem("Existe um cupom que não foi finalizado!\rNúmero: " + numero +
                                      "\rO cupom será cancelado automaticamente!",
                                  "Atenção", platform::ui::InfoDialogo::Tipo::Aviso);
@@ -186,17 +188,14 @@ bool SaleSession::RecuperaCupom() {
     v.COO = numero;
     v.ProximoCupom = numero;
     v.CCF = aparar(temp.texto("CCF"));
-    v.CupomHora = QDateTime(QDate(1899, 12, 30), hora);
+    // The day the coupon opened, kept in its recovery row: a coupon resumed the next day keeps its date.
+    v.CupomHora = QDateTime(data, hora);
     cupom.FlagsAbertura();
     for (int i = kTotalizado; i <= kFinalizado; ++i) {
         const QVariant f = temp.value(ColunaStatus(i));
         cupom.StatusCupom[static_cast<size_t>(i)] = !f.isNull() && f.toInt() != 0;
     }
-    cupom.TotalCupom = 0;
-    cupom.QtdItensCupom = 0;
-    cupom.DescontoCupom = 0;
-    cupom.AcrescimoCupom = 0;
-    cupom.ProximoItem = 1;
+    cupom.ZerarValores();
     tela().DefinirTexto("lb_item", "000");
     tela().DefinirTexto("lb_total", "R$ 0,00");
     grid_topo = LinhasCabecalhoCupom(p.DataMovimento.date(), hora, numero, true);
@@ -263,6 +262,14 @@ bool SaleSession::RecuperaCupom() {
         ++cupom.QtdItensCupom;
         cupom.ProximoItem = std::max(cupom.ProximoItem + 1, item + 1);
     }
+    // The consumer named before the stop (Ctrl+I) is the coupon's still.
+    if (auto c = this->temp.LerConsumidor()) {
+        v.DestCodigo = c->codigo;
+        v.DestNome = c->nome;
+        v.DestCPF = c->cpf;
+    }
+    tela().DefinirTexto("lblconsumidor", TextoConsumidor());
+    AplicaPromocoes();
     AtualizaTotais();
     janelas().MensagemOperador("");
     MarcaPdvAberto();
@@ -281,10 +288,16 @@ bool SaleSession::RecuperaCupom() {
                                      "\rHora: " + hora.toString(QStringLiteral("hh:mm:ss")).toStdString() +
                                      "\rDeseja prosseguir com o seu fechamento?",
                                  "Atenção", platform::ui::InfoDialogo::Tipo::Aviso, true);
-    // Card transactions the stop left pending belong to no document: undone either way.
-    if (v.HabTEF)
+    // Card transactions the stop left pending belong to no document: undone either way. Only this coupon's:
+    // another sale's pending transaction is settled by that sale.
+    if (v.HabTEF) {
+        if (tef::TFscTEFD *componente = tef().FscTEFD1())
+            componente->SetVendaAtual(VendaTef());
         tef().CancelarVendaTef();
+    }
+    // The resumed coupon is open: the display asks for the next product, never "caixa livre".
     if (prosseguir) {
+        Imprime_display(kMsgInformeProduto, Cor::Branco);
         tela().Focar("ed_barra");
         return true;
     }
@@ -296,6 +309,7 @@ bool SaleSession::RecuperaCupom() {
         dialogos().CaixaMensagem("O documento fiscal deste cupom já foi emitido e não pode ser descartado.\r"
                                  "Finalize o cupom; para desfazer a venda, cancele-o depois de finalizado.",
                                  "Atenção", platform::ui::InfoDialogo::Tipo::Aviso);
+        Imprime_display(kMsgInformeProduto, Cor::Branco);
         tela().Focar("ed_barra");
         return true;
     }

@@ -55,10 +55,16 @@ bool SaleSession::ExecutaComandoConcentrador(const std::string &comando) {
             while (q.next()) {
                 const int registro = static_cast<int>(q.inteiro("registro"));
                 pendentes.insert(registro);
-                Query existe(local, "select CODIGO from POSTO_ABASTECIMENTO where REGISTRO = :REG");
+                Query existe(local, "select CODIGO, SITUACAO from POSTO_ABASTECIMENTO where REGISTRO = :REG");
                 existe.bind(":REG", registro).exec();
-                if (existe.next())
+                if (existe.next()) {
+                    // Pending again (its coupon was cancelled here or on another till): offered again.
+                    if (existe.inteiro("SITUACAO") == 1)
+                        Query(local, "update POSTO_ABASTECIMENTO set SITUACAO = 0 where CODIGO = :C")
+                            .bind(":C", existe.inteiro("CODIGO"))
+                            .exec();
                     continue;
+                }
                 Query prod(local, "select CODIGO from ESTOQUE where NOME = :NOME");
                 prod.bind(":NOME", q.texto("combustivel")).exec();
                 const std::string codProduto = prod.next() ? prod.texto("CODIGO") : std::string();
@@ -195,6 +201,7 @@ void SaleSession::timer_abastecimentoTimer() {
         }
         return;
     }
+    RetentaBaixasAbastecimento();
     EnviaComando("(&A)", 1000);
 }
 
@@ -273,12 +280,29 @@ void SaleSession::grid_abastecimentoKeyPress() {
         return;
     }
 
+    // Claimed before the coupon opens: a delivery another till is selling opens no coupon here.
+    const int registro = static_cast<int>(q.inteiro("REGISTRO"));
+    if (const std::string motivo = ReservaAbastecimento(registro); !motivo.empty()) {
+        dialogos().CaixaMensagem(motivo, "Atenção", platform::ui::InfoDialogo::Tipo::Aviso);
+        ExecutaComandoConcentrador("(&A)");
+        return;
+    }
+
     tela().Visivel("PN_POSTO", false);
     Imprime_display("Iniciando impressão do Abastecimento!", Cor::Branco);
     bloqueio().Bloquear(true);
-    if (!Abre_Venda()) {
+    bool aberto = false;
+    try {
+        aberto = Abre_Venda();
+    } catch (...) {
+        bloqueio().Bloquear(false);
+        LiberaAbastecimento(registro);
+        throw;
+    }
+    if (!aberto) {
         Imprime_display("ERRO AO ABRIR O CUPOM!", Cor::Vermelho);
         bloqueio().Bloquear(false);
+        LiberaAbastecimento(registro);
         return;
     }
     bloqueio().Bloquear(false);
@@ -297,8 +321,18 @@ void SaleSession::grid_abastecimentoKeyPress() {
     item.ItemTamanho.clear();
     item.ItemCor.clear();
     // The concentrator's number goes with the item: the finished sale marks the delivery there too.
-    cupom.NumAbastecimento = static_cast<int>(q.inteiro("REGISTRO"));
-    Registra_Item();
+    cupom.NumAbastecimento = registro;
+    bool registrado = false;
+    try {
+        registrado = Registra_Item();
+    } catch (...) {
+        LiberaAbastecimento(registro);
+        throw;
+    }
+    if (!registrado) {
+        LiberaAbastecimento(registro);
+        return;
+    }
     v.RegistroAbastecimento = static_cast<int>(QString::fromStdString(escolhida.codigo).toLongLong());
     v.RefAbastecimento = "Bomba" + escolhida.bomba + "Bico" + escolhida.bico + "EI" +
                          app::SomenteNumeros(app::CompletaZeros(escolhida.ei, 6)) + "EF" +
@@ -312,29 +346,25 @@ void SaleSession::BaixaAbastecimentosVendidos() {
     auto &v = modulo();
     if (!v.HabPosto)
         return;
-    auto *posto = dados().conexao_posto.get();
-    for (const auto &l : grid.Linhas()) {
-        if (l.Tipo != kLinhaItem || l.Cancelado != 0 || l.Abastecimento <= 0)
-            continue;
+    std::vector<int> vendidos;
+    for (const auto &l : grid.Linhas())
+        if (l.Tipo == kLinhaItem && l.Cancelado == 0 && l.Abastecimento > 0)
+            vendidos.push_back(l.Abastecimento);
+    // Kept first as sold and waiting for the concentrator's mark: one it cannot take now is marked by
+    // the deliveries timer later, and never offered for sale meanwhile.
+    for (int registro : vendidos) {
         try {
-            if (!posto)
-                throw platform::db::EBancoDados("Base do posto não configurada.");
-            posto->Abrir();
-            Query(*posto, "update abastecimentos set ex=1 where registro=:reg")
-                .bind(":reg", l.Abastecimento)
-                .exec();
-            Query(conexao(), "update POSTO_ABASTECIMENTO set SITUACAO = 1 where REGISTRO = :reg")
-                .bind(":reg", l.Abastecimento)
-                .exec();
+            GuardaBaixaAbastecimento(conexao(), registro);
         } catch (const std::exception &e) {
-            ctx_.logs.Log("Erro ao baixar o abastecimento " + std::to_string(l.Abastecimento) + ": " +
-                          e.what());
+            ctx_.logs.Log("Erro ao baixar o abastecimento " + std::to_string(registro) + ": " + e.what());
         }
     }
+    RetentaBaixasAbastecimento();
     if (v.RegistroAbastecimento > 0) {
         tela().Timer("timer_abastecimento", false);
         try {
-            Query(conexao(), "update posto_abastecimento set situacao = 1 where codigo = :codigo")
+            Query(conexao(),
+                  "update posto_abastecimento set situacao = 1 where codigo = :codigo and situacao = 0")
                 .bind(":codigo", v.RegistroAbastecimento)
                 .exec();
         } catch (const std::exception &e) {
@@ -351,6 +381,111 @@ void SaleSession::BaixaAbastecimentosVendidos() {
     if (ConcentradorConectado) {
         tela().Visivel("PN_POSTO", true);
         tela().Focar("grid_abastecimento");
+    }
+}
+
+// --- Claims on the concentrator --------------------------------------------------------------------------
+
+void SaleSession::GuardaBaixaAbastecimento(platform::db::Conexao &local, int registro) {
+    platform::db::TransacaoUnidade t(local);
+    Query atualiza(local, "update POSTO_ABASTECIMENTO set SITUACAO = 2 where REGISTRO = :reg");
+    atualiza.bind(":reg", registro).exec();
+    if (atualiza.linhasAfetadas() == 0) {
+        Query m(local, "select max(CODIGO) as C from POSTO_ABASTECIMENTO");
+        m.exec();
+        Query(local, "insert into POSTO_ABASTECIMENTO (CODIGO, REGISTRO, SITUACAO) values (:C, :reg, 2)")
+            .bind(":C", (m.next() ? m.inteiro("C") : 0) + 1)
+            .bind(":reg", registro)
+            .exec();
+    }
+    t.commit();
+}
+
+std::string SaleSession::ReservaAbastecimento(int registro) {
+    const std::string nome = "Abastecimento " + std::to_string(registro);
+    try {
+        auto *posto = dados().conexao_posto.get();
+        if (!posto)
+            throw platform::db::EBancoDados("Base do posto não configurada.");
+        posto->Abrir();
+        Query q(*posto, "update abastecimentos set ex = 2 where registro = :reg and ex = 0");
+        q.bind(":reg", registro).exec();
+        if (q.linhasAfetadas() == 1)
+            return {};
+    } catch (const std::exception &e) {
+        ctx_.logs.Log("Erro ao reservar o abastecimento " + std::to_string(registro) + ": " + e.what());
+        return nome + " não pôde ser reservado no concentrador: " + e.what();
+    }
+    return nome + " já está em venda em outro caixa ou já foi baixado.";
+}
+
+void SaleSession::LiberaAbastecimento(int registro) {
+    try {
+        auto *posto = dados().conexao_posto.get();
+        if (!posto)
+            throw platform::db::EBancoDados("Base do posto não configurada.");
+        posto->Abrir();
+        Query(*posto, "update abastecimentos set ex = 0 where registro = :reg and ex = 2")
+            .bind(":reg", registro)
+            .exec();
+    } catch (const std::exception &e) {
+        ctx_.logs.Log("Erro ao liberar o abastecimento " + std::to_string(registro) + ": " + e.what());
+    }
+}
+
+void SaleSession::LiberaAbastecimentosDoCupom() {
+    for (const auto &l : grid.Linhas())
+        if (l.Tipo == kLinhaItem && l.Cancelado == 0 && l.Abastecimento > 0)
+            LiberaAbastecimento(l.Abastecimento);
+}
+
+std::string SaleSession::RegistraItemAbastecimento() {
+    const int registro = cupom.NumAbastecimento;
+    if (std::string motivo = ReservaAbastecimento(registro); !motivo.empty()) {
+        cupom.NumAbastecimento = 0;
+        return motivo;
+    }
+    bool registrado = false;
+    try {
+        registrado = Registra_Item();
+    } catch (...) {
+        LiberaAbastecimento(registro);
+        throw;
+    }
+    if (registrado)
+        return {};
+    LiberaAbastecimento(registro);
+    cupom.NumAbastecimento = 0;
+    return "Abastecimento " + std::to_string(registro) + " não registrado: a impressora recusou o item.";
+}
+
+void SaleSession::RetentaBaixasAbastecimento() {
+    std::vector<int> pendentes;
+    try {
+        Query q(conexao(), "select REGISTRO from POSTO_ABASTECIMENTO where SITUACAO = 2 order by CODIGO");
+        q.exec();
+        while (q.next())
+            pendentes.push_back(static_cast<int>(q.inteiro("REGISTRO")));
+    } catch (const std::exception &e) {
+        ctx_.logs.Log(std::string("Erro ao ler os abastecimentos a baixar: ") + e.what());
+        return;
+    }
+    auto *posto = dados().conexao_posto.get();
+    for (int registro : pendentes) {
+        try {
+            if (!posto)
+                throw platform::db::EBancoDados("Base do posto não configurada.");
+            posto->Abrir();
+            Query(*posto, "update abastecimentos set ex = 1 where registro = :reg")
+                .bind(":reg", registro)
+                .exec();
+            Query(conexao(), "update POSTO_ABASTECIMENTO set SITUACAO = 1 where REGISTRO = :reg")
+                .bind(":reg", registro)
+                .exec();
+        } catch (const std::exception &e) {
+            ctx_.logs.Log("Erro ao baixar o abastecimento " + std::to_string(registro) + ": " + e.what());
+            return; // the concentrator is out of reach: the others wait for the next try too
+        }
     }
 }
 

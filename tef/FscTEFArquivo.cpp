@@ -13,6 +13,7 @@
 
 #include "fiscal/base/sistema.h"
 #include "fiscal/base/texto.h"
+#include "platform/os/ArquivoEntregue.h"
 #include "platform/os/CodePage.h"
 
 namespace zv::tef {
@@ -115,12 +116,34 @@ std::string TFscTEFArquivo::Texto() const {
     return r;
 }
 
+std::optional<std::string> LerArquivoComum(const std::string &NomeArquivo) {
+    const platform::os::ArquivoEntregue arquivo(NomeArquivo);
+    if (!arquivo.Aberto())
+        return std::nullopt;
+    std::string bytes;
+    char bloco[8192];
+    for (;;) {
+        const ssize_t n = ::read(arquivo.Descritor(), bloco, sizeof bloco);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw EFscTEFArquivo(fmt::format("Erro ao ler o arquivo: {}", NomeArquivo));
+        if (n == 0)
+            return bytes;
+        bytes.append(bloco, static_cast<size_t>(n));
+    }
+}
+
 void TFscTEFArquivo::LeArquivo(const std::string &NomeArquivo) {
     Clear();
-    std::ifstream in(NomeArquivo, std::ios::binary);
-    if (!in)
+    const auto tipo = platform::os::TipoDaEntrada(NomeArquivo);
+    if (tipo != platform::os::TipoEntrada::Comum && tipo != platform::os::TipoEntrada::Ausente)
+        throw EFscTEFArquivo(fmt::format("Arquivo: {} não é um arquivo comum ({})", NomeArquivo,
+                                         platform::os::DescricaoEntrada(tipo)));
+    const std::optional<std::string> lido = LerArquivoComum(NomeArquivo);
+    if (!lido)
         throw EFscTEFArquivo(fmt::format("Arquivo: {} não encontrado", NomeArquivo));
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string &bytes = *lido;
     const std::string texto = decodificar(bytes);
     // Read whole, then sorted once: placing each line in turn would move the list at every line of a
     // file written in descending order.

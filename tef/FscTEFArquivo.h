@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,11 @@ using base::TDateTime;
 // "iii-sss": identification left-padded to at least 3 digits, sequence to exactly 3 (a longer sequence is
 // cut to its first 3 digits).
 std::string MontarChaveTEF(int Identificacao, int Sequencia);
+
+// The bytes of a file the TEF managers hand over, read only when it is a regular file: a pipe or a device
+// under that name would hold the till for ever, so it is never opened. Nothing when the name holds no
+// regular file.
+std::optional<std::string> LerArquivoComum(const std::string &NomeArquivo);
 
 // One parsed line "key = value" of a TEF field file.
 class TFscTEFLinha {

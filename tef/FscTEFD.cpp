@@ -62,7 +62,8 @@ TFscTEFD::~TFscTEFD() = default;
 
 void TFscTEFD::AdicionarGP(std::unique_ptr<TFscTEFDClass> driver) {
     if (GP(driver->Tipo()))
-        throw EFscTEFDErro(std::string("Gerenciador Padrão já existente: ") + NomeTipoGP(driver->Tipo()));
+        throw EFscTEFDErro(std::string("Gerenciador Padrão já existente: ") +
+                           NomeGerenciador(driver->Tipo()));
     driver->SetNumVias(numVias_);
     driver->EsperaSTS = esperaSTS_;
     driver->ArqLOG = arqLOG_;
@@ -80,7 +81,7 @@ TFscTEFDClass *TFscTEFD::GP(TFscTEFDTipo Tipo) const {
 
 TFscTEFDClass &TFscTEFD::TEF() const {
     if (!tef_)
-        throw EFscTEFDErro(std::string("Gerenciador Padrão não disponível: ") + NomeTipoGP(gpAtual_));
+        throw EFscTEFDErro(std::string("Gerenciador Padrão não disponível: ") + NomeGerenciador(gpAtual_));
     return *tef_;
 }
 
@@ -93,7 +94,7 @@ void TFscTEFD::SetGPAtual(TFscTEFDTipo gp) {
     }
     TFscTEFDClass *driver = GP(gp);
     if (!driver)
-        throw EFscTEFDErro(std::string("Gerenciador Padrão não disponível: ") + NomeTipoGP(gp));
+        throw EFscTEFDErro(std::string("Gerenciador Padrão não disponível: ") + NomeGerenciador(gp));
     gpAtual_ = gp;
     tef_ = driver;
 }

@@ -123,6 +123,9 @@ public:
     // least once), then the till gives up, says so and keeps the backup file for the next start.
     int MaximoTentativas() const override { return maximoTentativas_; }
     void SetMaximoTentativas(int v) { maximoTentativas_ = v < 1 ? 1 : v; }
+    // The sale the host charges cards for: every approved payment keeps its name in its backup file.
+    std::string VendaAtual() const override { return vendaAtual_; }
+    void SetVendaAtual(const std::string &v) { vendaAtual_ = v; }
 
     // --- Events ----------------------------------------------------------------------------------------
     std::function<void(TFscTEFDOperacaoMensagem Operacao, const std::string &Mensagem, int &AModalResult)>
@@ -261,6 +264,7 @@ private:
     double trocoMaximo_ = 0;
     bool confirmarAntesDosComprovantes_ = false;
     int maximoTentativas_ = 3;
+    std::string vendaAtual_;
 };
 
 } // namespace zv::tef

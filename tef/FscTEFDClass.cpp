@@ -9,6 +9,7 @@
 #include "fiscal/base/datahora.h"
 #include "fiscal/base/sistema.h"
 #include "fiscal/base/texto.h"
+#include "platform/os/ArquivoEntregue.h"
 #include "platform/os/CodePage.h"
 #include "tef/TEFMascara.h"
 
@@ -28,6 +29,16 @@ void apagarSemErro(const std::string &nome) {
         return;
     std::error_code ec;
     std::filesystem::remove(nome, ec);
+}
+
+// What stands under a manager's file name and is no regular file (a pipe, a device, a link) is no answer:
+// it is thrown away unread, since opening a pipe would hold the till until someone writes to it.
+std::string entradaIrregular(const std::string &nome) {
+    const auto tipo = platform::os::TipoDaEntrada(nome);
+    if (tipo == platform::os::TipoEntrada::Comum || tipo == platform::os::TipoEntrada::Ausente)
+        return {};
+    apagarSemErro(nome);
+    return platform::os::DescricaoEntrada(tipo);
 }
 
 int segundosDesdeMeiaNoite() {
@@ -243,6 +254,11 @@ void TFscTEFDClass::FinalizarRequisicao() {
 
     owner_.SetEstadoReq(reqConferindoResposta);
     GravaLog(Name + " FinalizarRequisicao: " + req_.Header() + ", Verificando conteudo de: " + arqSTS_);
+    if (const std::string irregular = entradaIrregular(arqSTS_); !irregular.empty()) {
+        GravaLog(Name + " FinalizarRequisicao: " + req_.Header() + ", Arquivo inválido desprezado: \"" +
+                 arqSTS_ + "\" (" + irregular + ")");
+        throw EFscTEFDSTSInvalido("Falha na comunicação com o Gereciador Padrão: " + Name);
+    }
     resp_->LeArquivo(arqSTS_);
     ApagarArquivo(arqTmp_);
     ApagarArquivo(arqSTS_);
@@ -302,6 +318,13 @@ void TFscTEFDClass::LerRespostaRequisicao() {
                 GravaLog(Name + " LerRespostaRequisicao: " + req_.Header() +
                          ", Tempo de espera esgotado: " + std::to_string(EsperaResposta) + " segundos");
 
+            if (const std::string irregular = entradaIrregular(arqResp_); !irregular.empty()) {
+                GravaLog(Name + " LerRespostaRequisicao: " + req_.Header() +
+                         ", Arquivo inválido desprezado: \"" + arqResp_ + "\" (" + irregular + ")");
+                if (esgotado || interromper)
+                    throw EFscTEFArquivo(fmt::format("Arquivo: {} não encontrado", arqResp_));
+                continue;
+            }
             GravaLog(Name + " LerRespostaRequisicao: " + req_.Header() +
                      ", Verificando conteudo de: " + arqResp_);
             resp_->LeArquivo(arqResp_);

@@ -139,6 +139,8 @@ bool TFscTEFDClass::ProcessarRespostaPagamento(const std::string &IndiceFPG_ECF,
     }
 
     Resp().SetIndiceFPG_ECF(IndiceFPG_ECF);
+    if (const std::string venda = Owner().VendaAtual(); !venda.empty())
+        Resp().SetVenda(venda);
     std::string backup;
     CopiarResposta(backup);
     Resp().ArqRespPendente = ArqResp();
@@ -410,8 +412,26 @@ void TFscTEFDClass::CancelarTransacoesPendentesClass() {
     GravaLog(Name + " CancelarTransacoesPendentesClass ");
     TFscTEFDRespostasPendentes canceladas;
 
-    // Unconfirmed transactions, cancellations and administrative responses first; confirmed payments last.
     std::vector<std::string> arquivos = ArquivosDeBackup();
+    // A sale that stops undoes its own cards only: another sale's transaction still pending (its
+    // confirmation failed) waits for the start, which settles it by whether that sale was recorded.
+    if (const std::string venda = Owner().VendaAtual(); !venda.empty()) {
+        std::erase_if(arquivos, [&](const std::string &arquivo) {
+            auto r = CriarResposta(Tipo());
+            try {
+                r->LeArquivo(arquivo);
+            } catch (const std::exception &) {
+                return false;
+            }
+            if (r->Venda == venda)
+                return false;
+            GravaLog(fmt::format("{} CancelarTransacoesPendentesClass: {} de outra venda ({}), mantido", Name,
+                                 arquivo, r->Venda));
+            return true;
+        });
+    }
+
+    // Unconfirmed transactions, cancellations and administrative responses first; confirmed payments last.
     int i = 0;
     int j = static_cast<int>(arquivos.size()) - 1;
     while (i < j) {
@@ -446,10 +466,12 @@ void TFscTEFDClass::CancelarTransacoesPendentesClass() {
                 // The same transaction seen again (its backup and the manager's response file).
                 bool tratada = false;
                 for (const auto &c : canceladas) {
+                    // Two cards of one sale may share their document: the network and NSU tell them apart.
                     if (porTransacao ? c->Rede == Resp().Rede && c->NSU == Resp().NSU &&
                                            c->Finalizacao == Resp().Finalizacao &&
                                            centavos(c->ValorTotal) == centavos(Resp().ValorTotal)
-                                     : c->DocumentoVinculado == Resp().DocumentoVinculado) {
+                                     : c->DocumentoVinculado == Resp().DocumentoVinculado &&
+                                           c->Rede == Resp().Rede && c->NSU == Resp().NSU) {
                         tratada = true;
                         break;
                     }

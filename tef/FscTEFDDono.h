@@ -31,6 +31,8 @@ public:
     virtual std::string PathBackup() const = 0;
     // How many times a confirmation, cancellation or file deletion is tried before the till gives up.
     virtual int MaximoTentativas() const = 0;
+    // The sale whose cards are being charged, as the host names it (empty: none); its payments carry it.
+    virtual std::string VendaAtual() const { return {}; }
 
     virtual TFscTEFDTipo GPAtual() const = 0;
     virtual void SetGPAtual(TFscTEFDTipo gp) = 0;

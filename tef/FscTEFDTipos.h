@@ -75,6 +75,15 @@ inline const char *NomeTipoGP(TFscTEFDTipo t) {
     return nomes[t];
 }
 
+// The manager's name as the operator knows it, for the messages the till shows.
+inline const char *NomeGerenciador(TFscTEFDTipo t) {
+    constexpr const char *nomes[] = {"Nenhum",   "TEF Dial", "TEF Disc",  "HiperTEF",  "CliSiTef",
+                                     "TEF GPU",  "VeSPague", "Banese",    "Auttar",    "GoodCard",
+                                     "FoxWin",   "CliDTEF",  "Petrocard", "CrediShop", "Ticket Car",
+                                     "ConvCard", "Cappta",   "PayGo",     "PayGo Web"};
+    return nomes[t];
+}
+
 inline const char *NomeOperacaoMensagem(TFscTEFDOperacaoMensagem o) {
     constexpr const char *nomes[] = {"opmOK",
                                      "opmYesNo",

@@ -26,6 +26,7 @@ void TFscTEFResp::Clear() {
     NFCeSAT.Clear();
     Header.clear();
     DocumentoVinculado.clear();
+    Venda.clear();
     ID = Moeda = 0;
     ValorTotal = ValorOriginal = Saque = Desconto = TaxaServico = ValorRecargaCelular = ValorEntradaCDC = 0;
     for (std::string *s : {&Rede,
@@ -91,6 +92,11 @@ void TFscTEFResp::SetCNFEnviado(bool v) {
     Conteudo.GravaInformacao(899, 1, v ? "S" : "N");
 }
 
+void TFscTEFResp::SetVenda(const std::string &v) {
+    Venda = v;
+    Conteudo.GravaInformacao(899, 200, v);
+}
+
 void TFscTEFResp::SetArqBackup(const std::string &v) {
     arqBackup_ = base::Aparar(v);
 }
@@ -118,6 +124,9 @@ void TFscTEFResp::ProcessarTipoInterno(const TFscTEFLinha &ALinha) {
         break;
     case 104:
         Rede = info.AsString();
+        break;
+    case 200:
+        Venda = info.AsString();
         break;
     case 500:
         IdPagamento = info.AsInteger();

@@ -64,6 +64,9 @@ public:
     void SetCNFEnviado(bool v); // also writes 899-001
     const std::string &ArqBackup() const { return arqBackup_; }
     void SetArqBackup(const std::string &v);
+    // The sale a payment was charged for, as the host names it; kept in the backup file (899-200), so a
+    // transaction left pending is settled by its own sale.
+    void SetVenda(const std::string &v); // also writes 899-200
 
     TFscTEFArquivo Conteudo;
     TFscTEFRespParcelas Parcelas;
@@ -71,7 +74,7 @@ public:
     std::vector<std::string> ImagemComprovante1aVia, ImagemComprovante2aVia;
     TFscTEFRespNFCeSAT NFCeSAT;
 
-    std::string Header, DocumentoVinculado;
+    std::string Header, DocumentoVinculado, Venda;
     int ID = 0, Moeda = 0;
     double ValorTotal = 0, ValorOriginal = 0, Saque = 0, Desconto = 0, TaxaServico = 0,
            ValorRecargaCelular = 0, ValorEntradaCDC = 0;

@@ -1,11 +1,15 @@
 #include "tef/TefDiscado.h"
 
 #include "fiscal/base/texto.h"
+#include "platform/os/ArquivoEntregue.h"
+#include "tef/FscTEFArquivo.h"
 
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <sstream>
 #include <sys/stat.h>
 #include <thread>
 #include <vector>
@@ -43,10 +47,20 @@ std::string valorLinha(const std::string &linha) {
     return linha.size() > 10 ? base::Aparar(linha.substr(10)) : std::string();
 }
 
+// The lines of a file the manager hands over; ok only when it is a regular file (a pipe under that name
+// is never opened: it would hold the till).
 std::vector<std::string> lerLinhas(const std::string &arquivo, bool &ok) {
-    std::ifstream f(arquivo, std::ios::binary);
-    ok = static_cast<bool>(f);
     std::vector<std::string> linhas;
+    std::optional<std::string> texto;
+    try {
+        texto = LerArquivoComum(arquivo);
+    } catch (const std::exception &) {
+        texto.reset();
+    }
+    ok = texto.has_value();
+    if (!ok)
+        return linhas;
+    std::istringstream f(*texto);
     for (std::string l; std::getline(f, l);) {
         if (!l.empty() && l.back() == '\r')
             l.pop_back();
@@ -141,10 +155,10 @@ void TTefDiscado::TefProximaIdentificacao() {
         criarPasta(e_.TefPastaLocal);
         int32_t valor = 0;
         if (existe(arquivo)) {
-            std::ifstream f(arquivo, std::ios::binary);
-            unsigned char b[4] = {};
-            if (!f.read(reinterpret_cast<char *>(b), 4))
+            const std::optional<std::string> lido = LerArquivoComum(arquivo);
+            if (!lido || lido->size() < 4)
                 throw std::runtime_error("leitura");
+            const auto *b = reinterpret_cast<const unsigned char *>(lido->data());
             valor =
                 static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
                                      static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
@@ -289,6 +303,13 @@ void TTefDiscado::TefLeResposta(const std::string &header, int identificacao) {
         std::this_thread::sleep_for(PausaResposta);
         bool ok = false;
         const auto linhas = lerLinhas(resp, ok);
+        if (const auto tipo = platform::os::TipoDaEntrada(resp);
+            !ok && tipo != platform::os::TipoEntrada::Comum && tipo != platform::os::TipoEntrada::Ausente) {
+            // A pipe or device under the response's name is no response: thrown away unread.
+            log("resposta desprezada: " + resp + " é " + platform::os::DescricaoEntrada(tipo));
+            apagar(resp);
+            continue;
+        }
         if (!ok) {
             std::this_thread::sleep_for(
                 std::min<std::chrono::milliseconds>(std::chrono::seconds(5), LimiteResposta));

@@ -136,6 +136,11 @@ void TVenda::Gravar() const {
         ini.GravarString(s, "Saque", numeroTexto(p.Saque));
         ini.GravarBooleano(s, "Confirmada", p.Confirmada);
         ini.GravarBooleano(s, "Cancelada", p.Cancelada);
+        if (p.ValorTransacao > 0) {
+            ini.GravarString(s, "ValorTransacao", numeroTexto(p.ValorTransacao));
+            ini.GravarString(s, "DataHoraTransacao", base::FormatarDataHoraBr(p.DataHoraTransacao));
+            ini.GravarString(s, "Autorizacao", p.Autorizacao);
+        }
     }
     const std::string temporario = arquivo_ + ".tmp";
     {
@@ -180,6 +185,9 @@ void TVenda::Ler() {
         p.Saque = lerValor(ini, s, "Saque").ToDouble();
         p.Confirmada = ini.LerBooleano(s, "Confirmada", false);
         p.Cancelada = ini.LerBooleano(s, "Cancelada", false);
+        p.ValorTransacao = lerValor(ini, s, "ValorTransacao").ToDouble();
+        p.DataHoraTransacao = base::TextoParaDataHoraPadrao(ini.LerString(s, "DataHoraTransacao"), 0);
+        p.Autorizacao = ini.LerString(s, "Autorizacao");
     }
 }
 

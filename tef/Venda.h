@@ -27,6 +27,10 @@ struct TPagamento {
     std::string NSU, Rede, RedeCNPJ;
     double Acrescimo = 0, Desconto = 0, Saque = 0;
     bool Confirmada = false, Cancelada = false;
+    // What a cancellation at the client names of the transaction: its amount, date and authorisation.
+    double ValorTransacao = 0;
+    base::TDateTime DataHoraTransacao = 0;
+    std::string Autorizacao;
 
     void Clear() { *this = TPagamento(); }
 };

@@ -217,6 +217,10 @@ bool TNFeRecepcao::tratarSincrono(const std::string &Resposta) {
     FxMotivo = !prot.xMotivo.empty() ? prot.xMotivo : r.xMotivo;
     FPMsg = FxMotivo;
 
+    // A synchronous batch may still be received only (103): its receipt is then polled like an
+    // asynchronous one.
+    if (r.cStat == 103 && !FRecibo.empty())
+        return true;
     if (!(r.cStat == 104 && TFscNFe::CstatProcessado(prot.cStat)))
         return false;
 

@@ -12,8 +12,13 @@
 #include "fiscal/nfe/Total.h"
 
 #include <string>
+#include <string_view>
 
 namespace zv::nfe {
+
+// The first item's description of an NFC-e issued in homologation, in place of the product's name.
+inline constexpr std::string_view kXProdHomologacaoNFCe =
+    "NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL";
 
 class TInfNFe {
 public:

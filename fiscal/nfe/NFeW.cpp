@@ -603,9 +603,7 @@ void TNFeW::GerarProd(int i) {
     Gerador.wCampo(tcStr, "I03a", "cBarra", 3, 30, 0, p.cBarra, "Código de barras próprio ou de terceiros");
     const bool homologacao65 = p.nItem == 1 && NFe.Ide.tpAmb == taHomologacao && NFe.Ide.modelo == 65;
     Gerador.wCampo(tcStr, "I04", "xProd", 1, 120, 1,
-                   homologacao65
-                       ? std::string_view("NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL")
-                       : std::string_view(p.xProd),
+                   homologacao65 ? kXProdHomologacaoNFCe : std::string_view(p.xProd),
                    "Descrição do produto ou serviço");
     Gerador.wCampo(tcStr, "I05", "NCM", 2, 8, v >= 2 ? 1 : 0, p.NCM, "Código NCM");
     const size_t ncm = ExtrairDigitos(p.NCM).size();

@@ -468,16 +468,26 @@ void TFscSAT::DecodificaRetorno6000() {
     if (fsResposta->codigoDeRetorno() != 6000 || fsRespostaDecodificada)
         return;
     fsRespostaDecodificada = true;
-    std::string xml = base::DecodificarBase64(campo(fsResposta->RetornoLst(), 6));
-    if (base::ObterDeclaracaoXML(xml).empty())
-        xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + xml;
-    // A signed CF-e is a document issued: when it cannot be read or named it is filed aside first.
+    fsArquivoQuarentena.clear();
+    // A signed CF-e is a document issued: when it cannot be decoded, read or named it is filed aside
+    // first (the whole answer when its content is not even base64), named by the answer's key.
+    std::string xml;
+    bool decodificado = false;
     try {
+        xml = base::DecodificarBase64(campo(fsResposta->RetornoLst(), 6));
+        decodificado = true;
+        if (base::ObterDeclaracaoXML(xml).empty())
+            xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + xml;
         fsCFe->SetXMLString(xml);
         if (!chaveValida(fsCFe->infCFe.ID))
             throw EFscSATErro("Chave do CFe inválida para nome de arquivo: \"" + fsCFe->infCFe.ID + "\"");
     } catch (const std::exception &e) {
-        Quarentena(fsConfigArquivos->PastaCFeVenda(), xml, "Venda");
+        std::string chave = campo(fsResposta->RetornoLst(), 8);
+        if (chave.starts_with("CFe"))
+            chave.erase(0, 3);
+        fsArquivoQuarentena =
+            Quarentena(fsConfigArquivos->PastaCFeVenda(), decodificado ? xml : fsResposta->RetornoStr(),
+                       chaveValida(chave) ? "Venda-" + chave : std::string("Venda"));
         throw EFscSATErro(std::string("CFe retornado pelo SAT ilegível: ") + e.what());
     }
     if (fsConfigArquivos->SalvarCFe) {

@@ -88,6 +88,8 @@ public:
     std::string signAC();
     int numeroSessao() const override { return fsnumeroSessao; }
     bool AguardandoResposta() const { return fsAguardandoResposta; }
+    // The file where the last sale answer's unreadable CF-e was filed aside (empty: none).
+    const std::string &ArquivoQuarentena() const { return fsArquivoQuarentena; }
     const std::string &RespostaComando() const { return fsRespostaComando; }
     const std::string &ComandoLog() const { return fsComandoLog; }
     void ComandoLog(const std::string &AValue) { fsComandoLog = AValue; }
@@ -183,6 +185,7 @@ private:
     bool fsEmRecuperacao = false;
     // The answer in Resposta was already decoded and filed (by a recovery query).
     bool fsRespostaDecodificada = false;
+    std::string fsArquivoQuarentena;
     std::deque<int> fsSessoesUsadas;
     bool fsSessoesCarregadas = false;
     std::mt19937 fsAleatorio;

@@ -174,6 +174,17 @@ void Conexao::ExecutarDefinicao(const QString &sql) {
     }
 }
 
+std::optional<std::uintmax_t> Conexao::EspacoLivre() const {
+    if (parametros_.dialeto != Dialeto::Firebird || !parametros_.servidor.empty())
+        return std::nullopt;
+    std::error_code ec;
+    const auto pasta = std::filesystem::path(os::NormalizarCaminho(parametros_.banco)).parent_path();
+    const auto espaco = std::filesystem::space(pasta, ec);
+    if (ec)
+        return std::nullopt;
+    return espaco.available;
+}
+
 std::string Conexao::Descricao() const {
     const auto &p = parametros_;
     std::string d = std::string(NomeDialeto(p.dialeto)) + " ";

@@ -3,6 +3,9 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <cstdint>
+#include <optional>
+
 #include <stdexcept>
 #include <string>
 
@@ -63,6 +66,10 @@ public:
 
     // A description without the password, for logs and messages.
     std::string Descricao() const;
+
+    // Bytes free for an embedded database file on its disk; none for a database a server keeps (or when
+    // the disk cannot be asked).
+    std::optional<std::uintmax_t> EspacoLivre() const;
 
     // Whether a Transaction is open on the connection: its statements run in it, not one by one.
     bool EmTransacao() const { return emTransacao_; }

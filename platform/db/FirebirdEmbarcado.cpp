@@ -5,10 +5,13 @@
 
 #include <ibase.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zv::platform::db {
@@ -77,6 +80,35 @@ std::string textoStatus(const ISC_STATUS *status) {
 
 } // namespace
 
+// The engine maps its lock files into memory: on the data disk, a disk that fills up turns the next write
+// into SIGBUS and the program dies halfway through whatever it did. The default lock folder is therefore
+// in memory-backed storage, one per user and data root (all of a till's processes find the same one),
+// made by this user with no access for others; without such storage, the program folder as before.
+std::string PastaBloqueioPadrao() {
+    const std::string programa = os::PastaDoPrograma();
+    std::uint64_t hash = 1469598103934665603ULL; // FNV-1a: the same name in every process and build
+    for (unsigned char c : programa) {
+        hash ^= c;
+        hash *= 1099511628211ULL;
+    }
+    char nome[64];
+    std::snprintf(nome, sizeof nome, "zorvana-fblock-%u-%016llx", static_cast<unsigned>(getuid()),
+                  static_cast<unsigned long long>(hash));
+    const char *runtime = std::getenv("XDG_RUNTIME_DIR");
+    for (const char *base : {"/dev/shm", runtime}) {
+        if (!base || !*base)
+            continue;
+        const std::string pasta = os::JuntarCaminho(base, nome);
+        ::mkdir(pasta.c_str(), 0700);
+        struct stat st {};
+        // Only a real folder of this user, reachable by nobody else: never one another user laid there.
+        if (::lstat(pasta.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid() &&
+            (st.st_mode & 077) == 0)
+            return pasta;
+    }
+    return programa + "fblock";
+}
+
 const AmbienteFirebird &PrepararFirebirdEmbarcado() {
     static AmbienteFirebird ambiente;
     static std::once_flag feito;
@@ -84,7 +116,7 @@ const AmbienteFirebird &PrepararFirebirdEmbarcado() {
         if (const char *lock = std::getenv("FIREBIRD_LOCK"); lock && *lock)
             ambiente.pastaBloqueio = lock;
         else
-            ambiente.pastaBloqueio = os::PastaDoPrograma() + "fblock";
+            ambiente.pastaBloqueio = PastaBloqueioPadrao();
         os::CriarPasta(ambiente.pastaBloqueio);
         setenv("FIREBIRD_LOCK", ambiente.pastaBloqueio.c_str(), 1);
 

@@ -8,16 +8,19 @@ namespace zv::platform::db {
 // programs, tests): all of them must open the database file in SuperClassic mode and share one lock
 // folder, or the second process is refused or, worse, writes without coordination.
 //
-// The lock folder is $FIREBIRD_LOCK, or "fblock" in the program folder when unset (and is then
-// exported for child processes). The configuration read by the engine is a private folder "conf"
-// inside the lock folder holding "ServerMode = SuperClassic" and a real copy of the intl module,
-// exported as $FIREBIRD, unless $FIREBIRD is already set. Runs once per process, before the first
-// call into the Firebird client; later calls return the same folders.
+// The lock folder is $FIREBIRD_LOCK, or when unset a folder of this user and data root in memory-backed
+// storage (/dev/shm, else $XDG_RUNTIME_DIR; "fblock" in the program folder without either), where a full
+// data disk cannot reach the engine's mapped lock files; it is then exported for child processes. The
+// configuration read by the engine is a private folder "conf" inside the lock folder holding "ServerMode =
+// SuperClassic" and a real copy of the intl module, exported as $FIREBIRD, unless $FIREBIRD is already set.
+// Runs once per process, before the first call into the Firebird client; later calls return the same folders.
 struct AmbienteFirebird {
     std::string pastaBloqueio;
     std::string pastaConfiguracao;
 };
 const AmbienteFirebird &PrepararFirebirdEmbarcado();
+// The default lock folder of this user and data root (made when missing).
+std::string PastaBloqueioPadrao();
 
 // Creates an empty database file (page size 8192, character set UTF8) through the client library;
 // Qt's driver can only attach. Throws EBancoDados with the engine's text. A till's database keeps

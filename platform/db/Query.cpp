@@ -117,4 +117,8 @@ void TransacaoUnidade::commit() {
     }
 }
 
+std::string ComBloqueio(const Conexao &conexao, const std::string &select) {
+    return select + (conexao.dialeto() == Dialeto::Firebird ? " WITH LOCK" : " FOR UPDATE");
+}
+
 } // namespace zv::platform::db

@@ -89,4 +89,8 @@ private:
     std::optional<Transaction> propria_;
 };
 
+// A single-table SELECT that locks the rows it reads until the transaction ends, in the connection's
+// words: Firebird's WITH LOCK (its FOR UPDATE locks nothing) or the others' FOR UPDATE.
+std::string ComBloqueio(const Conexao &conexao, const std::string &select);
+
 } // namespace zv::platform::db

@@ -89,9 +89,22 @@ ArquivoEntregue::~ArquivoEntregue() {
         ::close(fd_);
 }
 
-std::string AfastarEntrada(const std::string &caminho, const std::string &pasta) {
-    if (!CriarPasta(pasta))
+namespace {
+
+// The folder as a real folder: a link planted under its name is removed (never followed), anything else
+// that is not a folder refuses it.
+void pastaComum(const std::string &pasta) {
+    struct stat st {};
+    if (::lstat(pasta.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+        ::unlink(pasta.c_str());
+    if (!CriarPasta(pasta) || ::lstat(pasta.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         throw std::runtime_error("não foi possível criar a pasta " + pasta);
+}
+
+} // namespace
+
+std::string AfastarEntrada(const std::string &caminho, const std::string &pasta) {
+    pastaComum(pasta);
     const fs::path origem(caminho);
     fs::path destino = fs::path(pasta) / origem.filename();
     // An earlier entry of the same name is kept; this one gets a numbered name beside it.
@@ -100,6 +113,38 @@ std::string AfastarEntrada(const std::string &caminho, const std::string &pasta)
                   (origem.stem().string() + "_" + std::to_string(n) + origem.extension().string());
     fs::rename(origem, destino);
     return destino.string();
+}
+
+void GravarArquivoComum(const std::string &caminho, const std::string &conteudo, bool reservado) {
+    const std::string nome = fs::path(caminho).filename().string();
+    const auto falha = [&](const std::string &motivo) {
+        return std::runtime_error("não foi possível gravar " + nome + ": " + motivo);
+    };
+    struct stat st {};
+    if (::lstat(caminho.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        throw falha("há uma pasta com esse nome");
+    // A new file of our own beside it (O_EXCL never opens what stands there), renamed over the name: the
+    // rename replaces the entry itself, a link included, and never writes where a link points.
+    std::string modelo = caminho + ".XXXXXX";
+    const int fd = ::mkstemp(modelo.data());
+    if (fd < 0)
+        throw falha(std::strerror(errno));
+    bool ok = ::fchmod(fd, reservado ? 0600 : 0644) == 0;
+    for (size_t escritos = 0; ok && escritos < conteudo.size();) {
+        const ssize_t n = ::write(fd, conteudo.data() + escritos, conteudo.size() - escritos);
+        if (n <= 0 && errno != EINTR)
+            ok = false;
+        else if (n > 0)
+            escritos += static_cast<size_t>(n);
+    }
+    ok = ok && ::fsync(fd) == 0;
+    const int erroEscrita = errno;
+    ::close(fd);
+    if (!ok || ::rename(modelo.c_str(), caminho.c_str()) != 0) {
+        const int erro = ok ? errno : erroEscrita;
+        ::unlink(modelo.c_str());
+        throw falha(std::strerror(erro));
+    }
 }
 
 } // namespace zv::platform::os

@@ -39,9 +39,15 @@ private:
     long long tamanho_ = 0;
 };
 
-// Moves the entry itself (a link, not what it points at) into `pasta`, created when missing, beside an
-// earlier one of the same name as "<nome>_<n><extensão>". Returns the new path; throws
-// std::runtime_error when it cannot.
+// Moves the entry itself (a link, not what it points at) into `pasta`, created when missing (a link in
+// its place is removed, never followed), beside an earlier one of the same name as
+// "<nome>_<n><extensão>". Returns the new path; throws std::runtime_error when it cannot.
 std::string AfastarEntrada(const std::string &caminho, const std::string &pasta);
+
+// Writes a file other programs read (an answer, an export): the content goes to a new file beside it and
+// is renamed over the name, so whatever stood there (a link, a pipe, an older file) is replaced and never
+// written through. Mode 0600 when `reservado`, else 0644. Throws std::runtime_error when it cannot (a
+// folder under that name included).
+void GravarArquivoComum(const std::string &caminho, const std::string &conteudo, bool reservado = false);
 
 } // namespace zv::platform::os

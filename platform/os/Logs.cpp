@@ -109,7 +109,7 @@ std::string TextoDeUmaLinha(std::string_view texto, size_t limite) {
         ++total;
         if (caracteres >= limite)
             continue;
-        char b[16];
+        char b[24]; // "\\u" and up to 16 hex digits: the width the compiler allows an unsigned long
         if (cp == '\r')
             r += "\\r";
         else if (cp == '\n')

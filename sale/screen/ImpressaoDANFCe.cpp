@@ -142,6 +142,7 @@ void ImprimirNFCeDANFCe(dfe::TFscNFe &nfce, const DocumentoEmitido &, const Impr
     danfe->FastFile(opcoes.modelo);
     danfe->Logo = opcoes.logo;
     danfe->ImprimeItens = true;
+    danfe->ViaConsumidor = true; // the sale's DANFC-e goes to the consumer
     danfe->vTroco = base::Currency::FromDouble(opcoes.troco);
     danfe->MostraPreview = opcoes.preview;
     danfe->NumCopias(opcoes.copias);

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace zv::sale {
@@ -135,9 +136,10 @@ void PaineisCancelamento::SelecionarLinha(int linha) {
 bool PaineisCancelamento::tratar(QObject *o, QEvent *evento) {
     switch (evento->type()) {
     case QEvent::Show:
-        // Laid over the item area and the closing panel.
+    case QEvent::LayoutRequest:
+        // Laid over the item area and the closing panel, again whenever their contents change.
         if (o == pn_cancelar_item_ || o == pn_senha_cancelar_)
-            static_cast<QWidget *>(o)->raise();
+            QTimer::singleShot(0, this, &PaineisCancelamento::posicionar);
         return false;
     case QEvent::FocusIn:
         if (o == ed_senha)
@@ -170,6 +172,13 @@ bool PaineisCancelamento::tratar(QObject *o, QEvent *evento) {
     default:
         return false;
     }
+}
+
+void PaineisCancelamento::posicionar() {
+    if (pn_cancelar_item_->isVisible())
+        painel::PosicionarPainel(pn_cancelar_item_);
+    if (pn_senha_cancelar_->isVisible())
+        painel::PosicionarPainel(pn_senha_cancelar_, pn_cancelar_item_);
 }
 
 bool PaineisCancelamento::eventFilter(QObject *objeto, QEvent *evento) {

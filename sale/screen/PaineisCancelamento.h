@@ -41,6 +41,8 @@ protected:
 
 private:
     bool tratar(QObject *objeto, QEvent *evento);
+    // Both panels at their natural size, the supervisor's under the item's.
+    void posicionar();
     void teclado(QFrame *pn_senha_cancelar);
 
     SaleSession &sessao_;

@@ -85,9 +85,9 @@ void PainelDescontoItem::SelecionarLinhaDesconto(int linha) {
 bool PainelDescontoItem::tratar(QObject *o, QEvent *evento) {
     switch (evento->type()) {
     case QEvent::Show:
-        // Laid over the item area.
+        // Laid over the item area, centred at its natural size.
         if (o == pn_desc_acres_item_)
-            pn_desc_acres_item_->raise();
+            painel::PosicionarPainel(pn_desc_acres_item_);
         return false;
     case QEvent::FocusIn:
         if (o == ed_desc_acres_item)

@@ -1,8 +1,10 @@
 #include "sale/screen/PainelFechamento.h"
 
 #include "fiscal/base/texto.h"
+#include "platform/ui/Cores.h"
 #include "platform/ui/PlataformaUi.h"
 #include "sale/SaleSession.h"
+#include "sale/screen/TeclasPainel.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -63,6 +65,8 @@ PainelFechamento::PainelFechamento(SaleSession &sessao, QWidget *pai) : QFrame(p
     setAutoFillBackground(true);
     auto *g = new QGridLayout(this);
     lb_titulo = new QLabel(QStringLiteral("F I N A L I Z A R  V E N D A"), this);
+    lb_titulo->setObjectName(QStringLiteral("lb_titulo"));
+    lb_titulo->setAlignment(Qt::AlignCenter);
     g->addWidget(lb_titulo, 0, 0, 1, 3);
 
     ed_total_pagar = edicaoNumerica(this, "ed_total_pagar", true);
@@ -114,6 +118,9 @@ PainelFechamento::PainelFechamento(SaleSession &sessao, QWidget *pai) : QFrame(p
     bt_cancelar_fechamento->setFocusPolicy(Qt::NoFocus);
     g->addWidget(bt_confirmar_fechamento, 8, 1);
     g->addWidget(bt_cancelar_fechamento, 8, 2);
+    // The operator sees where Enter goes: the focused button stands out.
+    bt_confirmar_fechamento->setStyleSheet(painel::kFocoBotao);
+    bt_confirmar_fechamento->setMinimumSize(120, 30);
 
     connect(bt_confirmar_fechamento, &QPushButton::clicked, this, [this] {
         protegido(sessao_, [this] {
@@ -141,6 +148,18 @@ PainelFechamento::PainelFechamento(SaleSession &sessao, QWidget *pai) : QFrame(p
     setPalette(claro);
     for (QLabel *l : findChildren<QLabel *>())
         l->setPalette(claro);
+    // The title on its band, at the panel's head.
+    QPalette faixa = claro;
+    faixa.setColor(QPalette::Window, QColor::fromRgb(platform::ui::cores::kFaixaTitulo));
+    faixa.setColor(QPalette::WindowText, QColor::fromRgb(platform::ui::cores::kBranco));
+    lb_titulo->setPalette(faixa);
+    lb_titulo->setAutoFillBackground(true);
+    lb_titulo->setMargin(8);
+    lb_titulo->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    QFont negrito = lb_titulo->font();
+    negrito.setBold(true);
+    negrito.setPointSize(negrito.pointSize() + 4);
+    lb_titulo->setFont(negrito);
     hide();
     sessao_.DefinirTelaPainel(this);
 }
@@ -252,9 +271,10 @@ void PainelFechamento::Exibir(bool exibir) {
     // Over the item area, from its top-left corner.
     if (QWidget *area =
             parentWidget() ? parentWidget()->findChild<QWidget *>(QStringLiteral("pn_principal")) : nullptr) {
+        // At its natural height: stretched over the whole area its rows drifted apart.
         move(area->mapTo(parentWidget(), QPoint(0, 0)));
         resize(std::max(area->width() / 2, sizeHint().width()),
-               std::max(area->height(), sizeHint().height()));
+               std::min(area->height(), sizeHint().height()));
     }
     show();
     raise();
@@ -362,13 +382,32 @@ bool PainelFechamento::eventFilter(QObject *objeto, QEvent *evento) {
 
 namespace {
 
+// The voucher's field: Enter redeems the code typed, Esc gives the panel up and the keyboard back to the
+// item entry; the panel shows centred at its natural size.
 class FiltroVoucher : public QObject {
 public:
-    FiltroVoucher(SaleSession &sessao, QLineEdit *ed) : QObject(ed), sessao_(sessao), ed_(ed) {}
+    FiltroVoucher(SaleSession &sessao, QFrame *painel, QLineEdit *ed)
+        : QObject(ed), sessao_(sessao), painel_(painel), ed_(ed) {}
 
 protected:
-    bool eventFilter(QObject *, QEvent *evento) override {
-        if (evento->type() != QEvent::KeyPress || !eEnter(static_cast<QKeyEvent *>(evento)->key()))
+    bool eventFilter(QObject *objeto, QEvent *evento) override {
+        if (objeto == painel_) {
+            if (evento->type() == QEvent::Show)
+                painel::PosicionarPainel(painel_);
+            return false;
+        }
+        if (evento->type() != QEvent::KeyPress)
+            return false;
+        const int key = static_cast<QKeyEvent *>(evento)->key();
+        if (key == Qt::Key_Escape) {
+            ed_->clear();
+            painel_->hide();
+            protegido(sessao_, [&] { sessao_.Imprime_display(kMsgInformeProduto, Cor::Branco); });
+            if (QWidget *tela = painel_->parentWidget())
+                platform::ui::FocarControle(tela->findChild<QWidget *>(QStringLiteral("ed_barra")));
+            return true;
+        }
+        if (!eEnter(key))
             return false;
         const std::string codigo = ed_->text().trimmed().toStdString();
         ed_->clear();
@@ -378,19 +417,28 @@ protected:
 
 private:
     SaleSession &sessao_;
+    QFrame *painel_;
     QLineEdit *ed_;
 };
 
 } // namespace
 
 void MontarVoucherTroca(SaleSession &sessao, QFrame *pn_voucher_troca) {
+    painel::Fundo(pn_voucher_troca);
     auto *g = new QGridLayout(pn_voucher_troca);
-    g->addWidget(new QLabel(QStringLiteral("Voucher:"), pn_voucher_troca), 0, 0);
+    g->setContentsMargins(10, 8, 10, 8);
+    auto *titulo = new QLabel(QStringLiteral("Voucher:"), pn_voucher_troca);
+    painel::Branco(titulo);
+    g->addWidget(titulo, 0, 0);
     auto *ed = new QLineEdit(pn_voucher_troca);
     ed->setObjectName(QStringLiteral("rz_voucher_troca"));
     ed->setValidator(nullptr);
+    ed->setMinimumWidth(180);
     g->addWidget(ed, 0, 1);
-    ed->installEventFilter(new FiltroVoucher(sessao, ed));
+    pn_voucher_troca->setMinimumWidth(420);
+    auto *filtro = new FiltroVoucher(sessao, pn_voucher_troca, ed);
+    ed->installEventFilter(filtro);
+    pn_voucher_troca->installEventFilter(filtro);
 }
 
 } // namespace zv::sale

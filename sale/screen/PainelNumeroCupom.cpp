@@ -8,6 +8,7 @@
 #include "printing/FscNFeDANFCEFR.h"
 #include "sale/SaleSession.h"
 #include "sale/screen/ImpressaoDANFCe.h"
+#include "sale/screen/TeclasPainel.h"
 
 #include <QFile>
 #include <QFrame>
@@ -45,7 +46,7 @@ PainelNumeroCupom::PainelNumeroCupom(SaleSession &sessao, QFrame *pn_numero_cupo
 bool PainelNumeroCupom::eventFilter(QObject *objeto, QEvent *evento) {
     try {
         if (evento->type() == QEvent::Show && objeto != ed_numero_cupom) {
-            static_cast<QWidget *>(objeto)->raise();
+            painel::PosicionarPainel(static_cast<QWidget *>(objeto));
         } else if (evento->type() == QEvent::FocusIn && objeto == ed_numero_cupom) {
             // The shown number is replaced by the first digit typed.
             QTimer::singleShot(0, ed_numero_cupom, [e = ed_numero_cupom] { e->selectAll(); });

@@ -1,6 +1,7 @@
 #include "sale/screen/PortsQt.h"
 
 #include "app/Contexto.h"
+#include "app/DANFCe.h"
 #include "app/JanelasCaixa.h"
 #include "app/JanelasConsulta.h"
 #include "app/JanelasDocumentos.h"
@@ -12,6 +13,7 @@
 #include "sale/screen/PortaTEFPrincipal.h"
 
 #include "platform/os/Paths.h"
+#include "platform/report/ImpressaoOuPdf.h"
 #include "platform/report/Report.h"
 #include "platform/ui/PlataformaUi.h"
 #include "sale/StatusFiscalNFCe.h"
@@ -20,6 +22,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QLabel>
 #include <QTimer>
 
@@ -91,6 +94,16 @@ void AppWindows::Fechamento(bool bFecharCaixa) {
             ctx_, pai_, bFecharCaixa, [this] { return SenhaSupervisor(); }, [this] { MenuFiscal(); });
 }
 
+// This till has no fiscal printer's menu: F8 says so where the operator looks, the display line of the
+// sale screen, or a message over a window opened on it.
+void AppWindows::MenuFiscal() {
+    static constexpr const char *kIndisponivel = "MENU FISCAL INDISPONÍVEL NESTE CAIXA";
+    if (sessao_ && pai_ && QApplication::activeWindow() == pai_.data())
+        sessao_->Imprime_display(kIndisponivel, Cor::Amarelo);
+    else
+        app::ExibeDialogo(ctx_, "Menu Fiscal indisponível neste caixa.", "Zorvana", app::tdtInfo);
+}
+
 void AppWindows::AlertaContingencia(const std::string &texto) {
     // The main window's label; the sale screen does not know the main window's type.
     for (QWidget *janela : QApplication::topLevelWidgets())
@@ -120,19 +133,57 @@ void AppWindows::EncerrarPrograma() {
     QCoreApplication::exit(0);
 }
 
+namespace {
+
+// What each report documents, done whatever becomes of its printing: the operator is told it stands.
+struct RelatorioFeito {
+    const char *modelo;
+    const char *feito;
+};
+constexpr RelatorioFeito kRelatoriosFeitos[] = {
+    {"ImpCancelamento.fr3", "Cancelamento registrado"},
+    {"delivery.fr3", "Venda registrada"},
+};
+
+std::string feitoDo(const std::string &modelo) {
+    for (const auto &r : kRelatoriosFeitos)
+        if (modelo == r.modelo)
+            return r.feito;
+    return {};
+}
+
+} // namespace
+
 void AppWindows::ImprimirRelatorio(const std::string &modelo, const Variaveis &variaveis) {
     const std::string arquivo = platform::os::JuntarCaminho(
         platform::os::JuntarCaminho(platform::os::PastaDoPrograma(), "Report"), modelo);
+    const std::string feito = feitoDo(modelo);
     try {
         platform::report::Report relatorio;
         relatorio.loadFromFile(QString::fromStdString(arquivo));
         for (const auto &[nome, valor] : variaveis)
             relatorio.setVariable(QString::fromStdString(nome), QString::fromStdString(valor));
-        if (relatorio.prepare())
-            relatorio.print({});
+        if (!relatorio.prepare())
+            return;
+        // Without a printer the report is kept as a PDF, and the operator told where.
+        const QString pdf =
+            platform::report::printOrPdf(relatorio, {}, QString::fromStdString(app::PastaPDF()),
+                                         QFileInfo(QString::fromStdString(modelo)).completeBaseName());
+        if (!pdf.isEmpty()) {
+            ctx_.logs.Log(modelo + " gravado em " + pdf.toStdString());
+            platform::ui::CaixaMensagem(pai_,
+                                        (feito.empty() ? std::string() : feito + ".\n") +
+                                            "Sem impressora: o relatório foi gravado em PDF:\n" +
+                                            pdf.toStdString(),
+                                        "Zorvana", platform::ui::InfoDialogo::Tipo::Info);
+        }
     } catch (const std::exception &e) {
         ctx_.logs.Log("Erro ao imprimir " + modelo + ": " + e.what());
-        platform::ui::CaixaMensagem(pai_, e.what(), "Atenção", platform::ui::InfoDialogo::Tipo::Erro);
+        platform::ui::CaixaMensagem(pai_,
+                                    feito.empty()
+                                        ? std::string(e.what())
+                                        : feito + ", mas o comprovante não foi impresso: " + e.what(),
+                                    "Atenção", platform::ui::InfoDialogo::Tipo::Erro);
     }
 }
 
@@ -159,10 +210,6 @@ void AppWindows::LocalizaCliente() {
     if (!abrir)
         return;
     abrir(ctx_, pai_);
-    // The sale screen's consumer label follows the locator's choice.
-    if (pai_)
-        if (auto *rotulo = pai_->findChild<QLabel *>(QStringLiteral("lblconsumidor")))
-            rotulo->setText(QString::fromStdString("Consumidor: " + ctx_.modulo.DestNome));
 }
 
 // A document window the program did not register says so instead of doing nothing.

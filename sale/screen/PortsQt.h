@@ -59,6 +59,7 @@ public:
     void Fechamento(bool bFecharCaixa) override;
     void AlertaContingencia(const std::string &texto) override;
     void ImprimirRelatorio(const std::string &modelo, const Variaveis &variaveis) override;
+    void MenuFiscal() override;
     void DefinirPai(QWidget *pai) { pai_ = pai; }
     // The goods exchange window (registered by the program) over the sale screen's session.
     void TrocaMercadoria(const TrocaCupom &troca) override;

@@ -1,5 +1,7 @@
 #include "sale/screen/SaleGridModel.h"
 
+#include "platform/ui/Cores.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
 #include <QTextDocument>
@@ -42,13 +44,21 @@ QVariant SaleGridModel::headerData(int secao, Qt::Orientation orientacao, int pa
     return {};
 }
 
+QString HtmlLinhaLegivel(const QString &linha) {
+    namespace cores = platform::ui::cores;
+    QString t = linha;
+    t.replace(QLatin1String("#FF0000"), QColor::fromRgb(cores::kVermelhoEscuro).name(), Qt::CaseInsensitive);
+    t.replace(QLatin1String("#0000FF"), QColor::fromRgb(cores::kAzulEscuro).name(), Qt::CaseInsensitive);
+    return QStringLiteral("<div style=\"white-space:pre\">") + t + QStringLiteral("</div>");
+}
+
 void HtmlDelegate::paint(QPainter *pintor, const QStyleOptionViewItem &opcao,
                          const QModelIndex &indice) const {
     QStyleOptionViewItem o = opcao;
     initStyleOption(&o, indice);
     QTextDocument doc;
     doc.setDefaultFont(o.font);
-    doc.setHtml(o.text);
+    doc.setHtml(HtmlLinhaLegivel(o.text));
     o.text.clear();
     if (o.widget)
         o.widget->style()->drawControl(QStyle::CE_ItemViewItem, &o, pintor, o.widget);
@@ -63,7 +73,7 @@ QSize HtmlDelegate::sizeHint(const QStyleOptionViewItem &opcao, const QModelInde
     initStyleOption(&o, indice);
     QTextDocument doc;
     doc.setDefaultFont(o.font);
-    doc.setHtml(o.text);
+    doc.setHtml(HtmlLinhaLegivel(o.text));
     return {static_cast<int>(doc.idealWidth()), static_cast<int>(doc.size().height())};
 }
 

@@ -23,6 +23,10 @@ private:
     SaleGrid &grid_;
 };
 
+// The line as the screen paints it: its blanks kept, so its columns stand under the heads in a fixed
+// font, and its red and blue the dark ones that stay readable on the white and on the selection.
+QString HtmlLinhaLegivel(const QString &linha);
+
 // Paints column 0 (the line as HTML text).
 class HtmlDelegate : public QStyledItemDelegate {
     Q_OBJECT

@@ -14,6 +14,7 @@
 #include <QPalette>
 #include <QPushButton>
 
+#include <algorithm>
 #include <exception>
 #include <initializer_list>
 
@@ -40,11 +41,34 @@ inline void Branco(QLabel *rotulo) {
     rotulo->setPalette(p);
 }
 
-// A button that never takes Enter as the window's default.
+// A panel laid over the sale screen at its natural size: centred on the screen, or just under another
+// panel still on screen, so that neither covers the other's fields and buttons.
+inline void PosicionarPainel(QWidget *painel, const QWidget *acima = nullptr) {
+    QWidget *tela = painel->parentWidget();
+    if (!tela)
+        return;
+    painel->adjustSize();
+    painel->resize(painel->size().expandedTo(painel->minimumSizeHint()));
+    QPoint p((tela->width() - painel->width()) / 2, (tela->height() - painel->height()) / 2);
+    if (acima && acima->isVisible() && acima->parentWidget() == tela)
+        p = QPoint(acima->x() + (acima->width() - painel->width()) / 2, acima->y() + acima->height() + 8);
+    p.setX(std::clamp(p.x(), 0, std::max(0, tela->width() - painel->width())));
+    p.setY(std::clamp(p.y(), 0, std::max(0, tela->height() - painel->height())));
+    painel->move(p);
+    painel->raise();
+}
+
+// The button Enter goes to stands out: black on yellow, framed.
+inline const QString kFocoBotao = QStringLiteral(
+    "QPushButton:focus { background-color: #FFFF00; color: #000000; border: 2px solid #000000; }");
+
+// A button that never takes Enter as the window's default, and shows when it has the focus.
 inline QPushButton *Botao(QWidget *pai, const char *nome, const QString &texto) {
     auto *b = new QPushButton(texto, pai);
     b->setObjectName(QString::fromLatin1(nome));
     b->setAutoDefault(false);
+    b->setStyleSheet(kFocoBotao);
+    b->setMinimumHeight(28);
     return b;
 }
 

@@ -3,6 +3,7 @@
 #include "app/Contexto.h"
 #include "app/TelaVenda.h"
 #include "app/UtilitariosTela.h"
+#include "platform/ui/Cores.h"
 #include "platform/ui/PlataformaUi.h"
 #include "sale/screen/FiltroEntradaItem.h" // item entry and closing panel (s3)
 #include "sale/screen/ImpressaoDANFCe.h"   // NFC-e emission (s6)
@@ -44,22 +45,24 @@ namespace zv::sale {
 
 namespace {
 
+// The display's colours over the screen's navy, each readable there.
 QColor corQt(Cor cor) {
+    namespace cores = platform::ui::cores;
     switch (cor) {
     case Cor::Branco:
-        return Qt::white;
+        return QColor::fromRgb(cores::kBranco);
     case Cor::Vermelho:
-        return Qt::red;
+        return QColor::fromRgb(cores::kVermelhoVivo);
     case Cor::Amarelo:
-        return Qt::yellow;
+        return QColor::fromRgb(cores::kAmarelo);
     case Cor::Verde:
-        return QColor(0, 255, 0);
-    case Cor::Preto:
-        return Qt::black;
+        return QColor::fromRgb(cores::kVerdeVivo);
+    case Cor::Preto: // black would vanish in the navy
+        return QColor::fromRgb(cores::kBranco);
     case Cor::Azul:
-        return Qt::blue;
+        return QColor::fromRgb(cores::kAzulClaro);
     }
-    return Qt::white;
+    return QColor::fromRgb(cores::kBranco);
 }
 
 void pintarTexto(QWidget *w, const QColor &cor) {
@@ -163,13 +166,15 @@ TfrmVenda::TfrmVenda(app::TContexto &contexto, std::unique_ptr<SaleSession> sess
 
 TfrmVenda::~TfrmVenda() {
     qApp->removeEventFilter(this);
-    // --- item entry and closing panel (s3): they talk to the session, so they go before it ---
+    // Every panel talks to the session (the fuel panel unregisters itself on its way out), so they all go
+    // before it; as children of the form they would go only after the session.
     delete pn_fechamento;
     pn_fechamento = nullptr;
     delete findChild<FiltroEntradaItem *>();
     delete findChild<PaineisCancelamento *>(); // s7
     delete findChild<PainelDescontoItem *>();  // s8
     delete findChild<PainelNumeroCupom *>();   // s11
+    delete findChild<PainelPosto *>();
     if (cursorOculto_)
         QGuiApplication::restoreOverrideCursor();
     if (sessao_)
@@ -220,6 +225,10 @@ void TfrmVenda::montarTela() {
     modelo_ = std::make_unique<SaleGridModel>(sessao_->grid);
     grid->setModel(modelo_.get());
     grid->setItemDelegateForColumn(0, new HtmlDelegate(grid));
+    // The lines in the heads' fixed font, so their columns stand under them; the selection light, so a
+    // cancelled or discounted line reads in its red when selected.
+    grid->setFont(grid_topo->font());
+    platform::ui::SelecaoClara(grid);
     for (int c = 1; c < SaleLine::kColunas; ++c)
         grid->setColumnHidden(c, true);
     grid->horizontalHeader()->setStretchLastSection(true);
@@ -266,7 +275,7 @@ void TfrmVenda::montarTela() {
     raiz->addWidget(pn_principal, 1);
     setTabOrder(ed_barra, ed_qtde);
 
-    // Function keys the operator can also click.
+    // Function keys the operator can also click, one button a key.
     auto *teclas = new QHBoxLayout;
     const std::pair<const char *, const char *> botoes[] = {{"lbAjuda", "F1\nAjuda"},
                                                             {"lbProdutos", "F2\nProdutos"},
@@ -274,8 +283,6 @@ void TfrmVenda::montarTela() {
                                                             {"lbCancelaCupom", "F4\nCancela Cupom"},
                                                             {"lbPreco", "F6\nPreço"},
                                                             {"lbSair", "F11\nSair"},
-                                                            {"SpeedButton1", "F3\nFinalizar"},
-                                                            {"SpeedButton2", "F4\nCancelar"},
                                                             {"SpeedButton3", "F5\nCancela Item"},
                                                             {"SpeedButton4", "Ctrl+N\nNotas"}};
     for (const auto &[nome, texto] : botoes) {
@@ -432,8 +439,6 @@ void TfrmVenda::montarMenus() {
                                                              {"lbCancelaCupom", "CancelarCupom1"},
                                                              {"lbPreco", "ConsultadePreos1"},
                                                              {"lbSair", "Sair1"},
-                                                             {"SpeedButton1", "FecharCupom1"},
-                                                             {"SpeedButton2", "CancelarCupom1"},
                                                              {"SpeedButton3", "CancelarItem1"},
                                                              {"SpeedButton4", "N4"}};
     for (const auto &[botao, acao] : repetem) {

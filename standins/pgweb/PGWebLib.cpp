@@ -28,6 +28,7 @@ enum : uint16_t {
     PWINFO_CURRENCY = 38,
     PWINFO_CURREXP = 39,
     PWINFO_FISCALREF = 40,
+    PWINFO_CARDTYPE = 41,
     PWINFO_REQNUM = 50,
     PWINFO_AUTHSYST = 53,
     PWINFO_VIRTMERCH = 54,
@@ -35,6 +36,9 @@ enum : uint16_t {
     PWINFO_CNFREQ = 67,
     PWINFO_AUTLOCREF = 68,
     PWINFO_AUTEXTREF = 69,
+    PWINFO_RCPTFULL = 82,
+    PWINFO_RCPTMERCH = 83,
+    PWINFO_TRNORIGNSU = 88,
     PWINFO_CNCDSPMSG = 116,
     PWINFO_CARDFULLPAN = 193,
     PWINFO_CARDEXPDATE = 194,
@@ -71,6 +75,7 @@ enum : uint8_t {
 
 constexpr uint8_t PWOPER_INSTALL = 1;
 constexpr uint8_t PWOPER_VERSION = 252;
+constexpr uint8_t PWOPER_VOID = 34;
 constexpr uint32_t PWCNF_CNF_AUTO = 289, PWCNF_CNF_MANU_AUT = 12833;
 constexpr uint32_t kUndoStatuses[] = {12849, 78129, 143665, 209201, 274737, 471345, 536881, 602417};
 
@@ -122,7 +127,13 @@ public:
             return PWRET_NOTINST;
         current_ = Transaction{};
         current_.oper = oper;
-        if (oper == PWOPER_VERSION) {
+        repeating_ = false;
+        if (scenario_.answerTwice && state_.repeatPending && lastApproved_.oper == oper) {
+            // The host answers the last approval once more.
+            current_ = lastApproved_;
+            repeating_ = true;
+            state_.repeatPending = false;
+        } else if (oper == PWOPER_VERSION) {
             current_.result.push_back({PWINFO_RESULTMSG, scenario_.version});
         } else if (const Transaction *entry = nextEntry(oper)) {
             current_ = *entry;
@@ -133,6 +144,10 @@ public:
                                {PWINFO_AUTEXTREF, "E" + n}, {PWINFO_AUTHSYST, "DEMO"},
                                {PWINFO_VIRTMERCH, "DEMO"},  {PWINFO_RESULTMSG, "TRANSACAO APROVADA"},
                                {PWINFO_CNFREQ, "1"}};
+            // A cancellation comes with its voucher, which the caller prints before confirming it.
+            if (oper == PWOPER_VOID)
+                for (uint16_t via : {PWINFO_RCPTFULL, PWINFO_RCPTMERCH})
+                    current_.result.push_back({via, "CANCELAMENTO\r\nNSU " + n});
         }
         state_.save(statePath());
         inTransaction_ = true;
@@ -215,13 +230,27 @@ public:
     int16_t confirmation(uint32_t status, const std::string &reqnum, const std::string &locref,
                          const std::string &extref, const std::string &virtmerch,
                          const std::string &authsyst) {
+        const bool confirms = status == PWCNF_CNF_AUTO || status == PWCNF_CNF_MANU_AUT;
+        const bool undoes =
+            std::find(std::begin(kUndoStatuses), std::end(kUndoStatuses), status) != std::end(kUndoStatuses);
         for (auto &t : state_.transactions) {
             if (t.reqnum != reqnum || t.locref != locref || t.extref != extref || t.virtmerch != virtmerch ||
                 t.authsyst != authsyst)
                 continue;
-            if (t.status != "pending")
+            ++t.confirmations;
+            if (t.status != "pending") {
+                state_.save(statePath());
                 break;
-            if (status == PWCNF_CNF_AUTO || status == PWCNF_CNF_MANU_AUT)
+            }
+            const std::string &kind = scenario_.confirmFailKind;
+            if (state_.confirmFailsUsed < scenario_.confirmFails &&
+                (kind == "any" || (kind == "confirm" && confirms) || (kind == "undo" && undoes))) {
+                // The scripted failure: the call is refused and the transaction stays pending.
+                ++state_.confirmFailsUsed;
+                state_.save(statePath());
+                return static_cast<int16_t>(scenario_.confirmFailResult);
+            }
+            if (confirms)
                 t.status = "confirmed";
             else if (std::find(std::begin(kUndoStatuses), std::end(kUndoStatuses), status) !=
                      std::end(kUndoStatuses))
@@ -497,9 +526,38 @@ private:
                     break;
                 }
         } else if (items_.count(PWINFO_CNFREQ) && items_.at(PWINFO_CNFREQ) == "1") {
-            state_.transactions.push_back({"pending", current_.oper, item(PWINFO_REQNUM),
-                                           item(PWINFO_AUTLOCREF), item(PWINFO_AUTEXTREF),
-                                           item(PWINFO_VIRTMERCH), item(PWINFO_AUTHSYST)});
+            HostTransaction t{"pending",
+                              current_.oper,
+                              item(PWINFO_REQNUM),
+                              item(PWINFO_AUTLOCREF),
+                              item(PWINFO_AUTEXTREF),
+                              item(PWINFO_VIRTMERCH),
+                              item(PWINFO_AUTHSYST),
+                              param(PWINFO_TOTAMNT),
+                              param(PWINFO_FISCALREF),
+                              params_.count(PWINFO_CARDTYPE) ? param(PWINFO_CARDTYPE) : item(PWINFO_CARDTYPE),
+                              0};
+            // A repeated answer names the transaction the host already holds: still one transaction.
+            const bool known = std::any_of(
+                state_.transactions.begin(), state_.transactions.end(), [&](const HostTransaction &h) {
+                    return h.reqnum == t.reqnum && h.locref == t.locref && h.extref == t.extref &&
+                           h.virtmerch == t.virtmerch && h.authsyst == t.authsyst;
+                });
+            if (!known)
+                state_.transactions.push_back(t);
+        }
+        if (code == PWRET_OK && scenario_.answerTwice && !repeating_ && current_.oper != PWOPER_VERSION) {
+            lastApproved_ = current_;
+            state_.repeatPending = true;
+        }
+        if (current_.oper == PWOPER_VOID && code == PWRET_OK) {
+            // The original transaction (its network and NSU) is cancelled at the host.
+            for (auto &t : state_.transactions)
+                if (t.oper != PWOPER_VOID && t.status == "confirmed" &&
+                    t.authsyst == param(PWINFO_AUTHSYST) && t.extref == param(PWINFO_TRNORIGNSU)) {
+                    t.status = "cancelled";
+                    break;
+                }
         }
         if (current_.oper == PWOPER_INSTALL && code == PWRET_OK)
             state_.installed = true;
@@ -511,6 +569,10 @@ private:
         const auto it = items_.find(info);
         return it == items_.end() ? std::string() : it->second;
     }
+    std::string param(uint16_t info) const {
+        const auto it = params_.find(info);
+        return it == params_.end() ? std::string() : it->second;
+    }
 
     std::string folder_;
     bool initialised_ = false;
@@ -518,7 +580,8 @@ private:
     State state_;
 
     bool inTransaction_ = false;
-    Transaction current_;
+    Transaction current_, lastApproved_;
+    bool repeating_ = false;
     size_t step_ = 0;
     int nothingGiven_ = 0;
     std::map<uint16_t, std::string> params_, answers_, items_;

@@ -136,6 +136,12 @@ Scenario Scenario::load(const std::string &path) {
             s.badParamInfo = static_cast<int>(f.number("info"));
             s.badParamAnyValue = !f.has("value");
             s.badParamValue = f.text("value");
+        } else if (kw == "confirmation") {
+            s.confirmFails = static_cast<int>(f.number("fail", 1));
+            s.confirmFailResult = static_cast<int>(f.number("result", -2490));
+            s.confirmFailKind = f.text("kind", "any");
+        } else if (kw == "answertwice") {
+            s.answerTwice = f.number("on", 1) != 0;
         } else if (kw == "operation") {
             s.operations.push_back({static_cast<int>(f.number("type")), f.text("name"), f.text("authsyst"),
                                     f.text("value"), static_cast<int>(f.number("preferential"))});
@@ -185,10 +191,15 @@ State State::load(const std::string &path) {
             st.installed = true;
         else if (parts[0] == "sequence")
             st.sequence = static_cast<int>(f.number("value"));
+        else if (parts[0] == "confirmfails")
+            st.confirmFailsUsed = static_cast<int>(f.number("used"));
+        else if (parts[0] == "repeat")
+            st.repeatPending = true;
         else if (parts[0] == "trn")
             st.transactions.push_back({f.text("status"), static_cast<int>(f.number("oper")), f.text("reqnum"),
                                        f.text("locref"), f.text("extref"), f.text("virtmerch"),
-                                       f.text("authsyst")});
+                                       f.text("authsyst"), f.text("amount"), f.text("fiscalref"),
+                                       f.text("cardtype"), static_cast<int>(f.number("confirmations"))});
     }
     return st;
 }
@@ -200,10 +211,15 @@ void State::save(const std::string &path) const {
     if (installed)
         out << "installed\n";
     out << "sequence|value=" << sequence << "\n";
+    if (confirmFailsUsed > 0)
+        out << "confirmfails|used=" << confirmFailsUsed << "\n";
+    if (repeatPending)
+        out << "repeat\n";
     for (const auto &t : transactions)
         out << "trn|status=" << t.status << "|oper=" << t.oper << "|reqnum=" << t.reqnum
             << "|locref=" << t.locref << "|extref=" << t.extref << "|virtmerch=" << t.virtmerch
-            << "|authsyst=" << t.authsyst << "\n";
+            << "|authsyst=" << t.authsyst << "|amount=" << t.amount << "|fiscalref=" << t.fiscalref
+            << "|cardtype=" << t.cardtype << "|confirmations=" << t.confirmations << "\n";
     // Written aside and renamed, so a library unloaded halfway leaves the previous state whole.
     const std::string temp = path + ".tmp";
     {

@@ -60,6 +60,14 @@ struct Scenario {
     std::string badParamValue;
     std::vector<Transaction> transactions;
     std::vector<Operation> operations;
+    // PW_iConfirmation fails `confirmFails` times (counted in the state file) with `confirmFailResult`,
+    // for the statuses of `confirmFailKind`: "confirm", "undo" or "any"; the transaction stays as it was.
+    int confirmFails = 0;
+    int confirmFailResult = -2490;
+    std::string confirmFailKind = "any";
+    // Each approved transaction is answered twice: the next transaction of the same operation gets the same
+    // references and outcome again (a host repeating its answer).
+    bool answerTwice = false;
 
     // Reads the file; a missing file is the default scenario, which approves every operation.
     static Scenario load(const std::string &path);
@@ -70,12 +78,17 @@ struct HostTransaction {
     std::string status; // "pending", "confirmed" or "undone"
     int oper = 0;
     std::string reqnum, locref, extref, virtmerch, authsyst;
+    // What the caller sent: amount in cents (37), fiscal reference (40), card type (41).
+    std::string amount, fiscalref, cardtype;
+    int confirmations = 0; // PW_iConfirmation calls that named it, including refused ones
 };
 
 struct State {
     std::map<int, int> used; // scenario entries consumed, by operation
     bool installed = false;
     int sequence = 0; // numbers the default scenario's references
+    int confirmFailsUsed = 0;
+    bool repeatPending = false; // the last approval is to be answered once more
     std::vector<HostTransaction> transactions;
 
     static State load(const std::string &path);

@@ -64,6 +64,22 @@ TEST(Demonstracao, CaixaSemeadoAbreEntraEVendeComDocumentosValidos) {
     cf.exec();
     ASSERT_TRUE(cf.next());
     EXPECT_EQ(cf.texto("NOME"), "CONSUMIDOR FINAL");
+    // The customer locator joins each customer's city to its municipality: none may fall out.
+    Query loc(*b.conexao, "SELECT COUNT(*) AS N, MIN(M.CODIGO_MUNICIPIO) AS IBGE FROM CLIENTE C INNER JOIN "
+                          "MUNICIPIOS M ON (C.CIDADE = M.DESCRICAO)");
+    loc.exec();
+    ASSERT_TRUE(loc.next());
+    Query todos(*b.conexao, "SELECT COUNT(*) AS N FROM CLIENTE");
+    todos.exec();
+    ASSERT_TRUE(todos.next());
+    EXPECT_GE(todos.inteiro("N"), 3);
+    EXPECT_EQ(loc.inteiro("N"), todos.inteiro("N"));
+    EXPECT_EQ(loc.inteiro("IBGE"), 3304557);
+    // A scanned item goes into the coupon at once: the demo does not ask each item's quantity.
+    Query cfg(*b.conexao, "SELECT MUDA_QTDE FROM CONFIG");
+    cfg.exec();
+    ASSERT_TRUE(cfg.next());
+    EXPECT_EQ(cfg.inteiro("MUDA_QTDE"), 0);
 
     Query p(*b.conexao, "SELECT COD_BARRA, UNIDADE FROM ESTOQUE");
     p.exec();

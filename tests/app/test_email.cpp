@@ -183,8 +183,9 @@ TEST(Email, FalhasSoNoLogEODestinatarioDaVendaSoFicaSeNaoConectou) {
         EXPECT_EQ(log.find("senha-teste"), std::string::npos);
         EXPECT_EQ(b.v().DestEmail, c.destMantido ? "c@x.teste" : "");
         // Not connected: nothing was handed over.
-        if (c.destMantido && std::string(c.certificado) == "servidor")
+        if (c.destMantido && std::string(c.certificado) == "servidor") {
             for (const auto &s : r.Sessoes(1))
                 EXPECT_TRUE(s["mensagem"].isNull());
+        }
     }
 }

@@ -1,6 +1,7 @@
 #include "app/AtualizadorEsquema.h"
 #include "app/EsquemaLocal.h"
 #include "app/LinhaComando.h"
+#include "app/frmPrincipal.h"
 #include "platform/db/FabricaConexoes.h"
 #include "platform/db/Query.h"
 #include "platform/os/CodePage.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <regex>
 #include <set>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -75,8 +77,9 @@ TEST(EsquemaLocal, DeclaraAs37TabelasComSuasColunasChavesEReferencias) {
         EXPECT_EQ(t.chave() == nullptr, std::string(t.nome) == "PARAMETROS");
     }
     // and ADM.SENHA_MD5, the peer's form of the password, the fuel panel's POSTO_ABASTECIMENTO,
-    // SEQUENCIA.OS, the DAV numbers' counter, and the document kept with the open coupon (CUPOM_TEMP.DOC_*)
-    EXPECT_EQ(colunas, 658u + 1u + 15u + 1u + 7u);
+    // SEQUENCIA.OS, the DAV numbers' counter, and the document and consumer kept with the open coupon
+    // (CUPOM_TEMP.DOC_*, DEST_*)
+    EXPECT_EQ(colunas, 658u + 1u + 15u + 1u + 7u + 3u);
     EXPECT_EQ(geradas, (std::set<std::string>{"ENCERRANTES.ID", "FECHAMENTOS.ID", "NAO_FISCAL.ID",
                                               "TABELA_PRECO.CODIGO"}));
     EXPECT_EQ(ReferenciasLocais().size(), 8u);
@@ -129,6 +132,26 @@ TEST(EsquemaLocal, ScriptDoSqlServerConfereComOArquivoDeReferencia) {
     if (gerado != esperado)
         std::ofstream(testing::TempDir() + "esquema-sqlserver.sql") << gerado;
     EXPECT_EQ(gerado, esperado) << "gerado em " << testing::TempDir() << "esquema-sqlserver.sql";
+}
+
+// The SQL Server start's column changes never make a column narrower than the schema declares (a
+// NAO_FISCAL.CODIGO cut back to 20 characters could not hold the coupon keys written into it).
+TEST(EsquemaLocal, AjustesDoSqlServerNaoEstreitamColunas) {
+    const std::regex alter(R"(ALTER TABLE (\w+) ALTER COLUMN (\w+) VARCHAR\((\d+)\))", std::regex::icase);
+    int alteradas = 0;
+    for (const char *sql : AjustesProtegidosSqlServer()) {
+        std::cmatch m;
+        if (!std::regex_search(sql, m, alter))
+            continue;
+        SCOPED_TRACE(sql);
+        const auto *tabela = TabelaLocal(m[1].str());
+        ASSERT_NE(tabela, nullptr);
+        const auto *coluna = tabela->coluna(m[2].str());
+        ASSERT_NE(coluna, nullptr);
+        EXPECT_EQ(std::stoi(m[3].str()), coluna->tamanho);
+        ++alteradas;
+    }
+    EXPECT_GE(alteradas, 1);
 }
 
 TEST(EsquemaLocal, PlanoAcrescentaSoOQueFalta) {
@@ -238,14 +261,18 @@ TEST(AtualizadorEsquema, IndicesDeBuscaEContadorDeReferencias) {
 TEST(AtualizadorEsquema, BancoAntigoGanhaATabelaEAColunaQueFaltamEGuardaAsLinhas) {
     TempDir dir;
     auto c = bancoVazio(dir);
-    // An older version: no TROCA table, CUPOM without NUMABAST, and a sale already recorded.
+    // An older version: no TROCA table, CUPOM without NUMABAST and with a CHAVE_NFCE of 100 characters,
+    // and a sale already recorded.
     for (const auto &t : TabelasLocais()) {
         const std::string nome = t.nome;
         if (nome == "TROCA")
             continue;
         std::string sql = AtualizadorEsquema::CriarTabela(t, Dialeto::Firebird);
-        if (nome == "CUPOM")
+        if (nome == "CUPOM") {
             sql.replace(sql.find(", NUMABAST INTEGER"), std::string(", NUMABAST INTEGER").size(), "");
+            sql.replace(sql.find("CHAVE_NFCE VARCHAR(240)"), std::string("CHAVE_NFCE VARCHAR(240)").size(),
+                        "CHAVE_NFCE VARCHAR(100)");
+        }
         c->Executar(QString::fromStdString(sql));
     }
     Query(*c,
@@ -254,7 +281,7 @@ TEST(AtualizadorEsquema, BancoAntigoGanhaATabelaEAColunaQueFaltamEGuardaAsLinhas
 
     AtualizadorEsquema atualizador(*c);
     const auto feitos = atualizador.Atualizar();
-    EXPECT_EQ(feitos.size(), 2u + 8u) << "tabela, coluna e as referências";
+    EXPECT_EQ(feitos.size(), 2u + 8u + 1u) << "tabela, coluna, as referências e a chave alargada";
     const auto cat = atualizador.LerCatalogo();
     EXPECT_TRUE(cat.temTabela("TROCA"));
     EXPECT_TRUE(cat.colunas.at("CUPOM").count("NUMABAST"));
@@ -265,6 +292,14 @@ TEST(AtualizadorEsquema, BancoAntigoGanhaATabelaEAColunaQueFaltamEGuardaAsLinhas
     EXPECT_EQ(q.texto("CODIGO"), "CX001-000001");
     EXPECT_DOUBLE_EQ(q.real("VALOR_TOTAL"), 25.9);
     EXPECT_TRUE(q.isNull("NUMABAST"));
+    // A CF-e's file under a data root of 60 characters fits the widened column.
+    const std::string arquivo = "/home/caixa-da-loja-do-centro/Zorvanatec-instalacao-principal/PDV/SAT/"
+                                "Transmitidas/2026/12/AD35261211222333000181590000000010000411234567.xml";
+    Query(*c, "UPDATE CUPOM SET CHAVE_NFCE = :ARQUIVO").bind(":ARQUIVO", arquivo).exec();
+    Query l(*c, "SELECT CHAVE_NFCE FROM CUPOM");
+    l.exec();
+    ASSERT_TRUE(l.next());
+    EXPECT_EQ(l.texto("CHAVE_NFCE"), arquivo);
 }
 
 TEST(AtualizadorEsquema, ErroDeUmaAlteracaoNaoImpedeAsOutrasEEhInformado) {

@@ -20,13 +20,15 @@ TEST(Modulo, ParametrosVaziosRecebemUmaLinhaDeUnsEOCaixaUm) {
     ASSERT_TRUE(b.CriarModulo()) << (b.erros.empty() ? "" : b.erros.front());
     Query q(*b.conexao,
             "SELECT COUNT(*) AS N, MIN(COD_CAIXA) AS C, MIN(HAB_TEF) AS T, MIN(NFCE_PASTA_PDF) AS P, "
-            "MIN(HABILITA_MESA) AS M FROM PARAMETROS");
+            "MIN(HABILITA_MESA) AS M, MIN(TEXTO_RODAPE) AS R FROM PARAMETROS");
     q.exec();
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.inteiro("N"), 1);
     EXPECT_EQ(q.inteiro("C"), 1);
     EXPECT_EQ(q.inteiro("T"), 1);
-    EXPECT_EQ(q.texto("P"), "1");
+    // Texts that are no flags are no "1": a folder stays unset, a required text empty.
+    EXPECT_TRUE(q.isNull("P"));
+    EXPECT_EQ(q.texto("R"), "");
     EXPECT_EQ(q.inteiro("M"), 1);
 
     const auto &v = b.v();
@@ -74,12 +76,16 @@ TEST(Modulo, NulosDaPrimeiraLinhaViramUmEOsValoresVaoParaAsVariaveis) {
     // 2 is no drawer kind: the initial one stays.
     EXPECT_EQ(b.contexto->principal.GavetaImpressora, TGavetaImpressora::SemGaveta);
 
-    // Only the first row is repaired; set values stay.
-    Query q(*b.conexao,
-            "SELECT COD_CAIXA, NFCE_TOKEN, NFCE_PASTA_PDF, QT_MESA FROM PARAMETROS ORDER BY COD_CAIXA");
+    // Only the first row is repaired, and only its flags; set values stay. A host, a token or a folder
+    // never set stays unset: "1" would be taken for a host to reach.
+    Query q(*b.conexao, "SELECT COD_CAIXA, NFCE_TOKEN, NFCE_PASTA_PDF, QT_MESA, HOST_POSTO, BANCO_HOST, "
+                        "HAB_TEF FROM PARAMETROS ORDER BY COD_CAIXA");
     q.exec();
     ASSERT_TRUE(q.next());
-    EXPECT_EQ(q.texto("NFCE_TOKEN"), "1");
+    EXPECT_TRUE(q.isNull("NFCE_TOKEN"));
+    EXPECT_TRUE(q.isNull("HOST_POSTO"));
+    EXPECT_TRUE(q.isNull("BANCO_HOST"));
+    EXPECT_EQ(q.inteiro("HAB_TEF"), 0);
     EXPECT_EQ(q.texto("NFCE_PASTA_PDF"), "/srv/pdf");
     EXPECT_EQ(q.inteiro("QT_MESA"), 1);
     ASSERT_TRUE(q.next());

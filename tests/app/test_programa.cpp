@@ -23,9 +23,13 @@ namespace {
 
 class Programa {
 public:
-    Programa(const std::string &dialogos, const QStringList &argumentos) : dialogos_(dialogos) {
+    // `responder`: the launcher answers every dialog; otherwise they stay open until the process ends.
+    Programa(const std::string &dialogos, const QStringList &argumentos, bool responder = true)
+        : dialogos_(dialogos) {
         auto ambiente = QProcessEnvironment::systemEnvironment();
         ambiente.insert("ZORVANA_TESTE_DIALOGOS", QString::fromStdString(dialogos));
+        if (!responder)
+            ambiente.insert("ZORVANA_TESTE_SEM_RESPOSTA", "1");
         ambiente.insert("QT_QPA_PLATFORM", "offscreen");
         p_.setProcessEnvironment(ambiente);
         p_.start(ZV_ZORVANA_TESTE_BIN, argumentos);
@@ -104,6 +108,28 @@ TEST(Programa, BarraNfSozinhaEhSoComprovante) {
     ASSERT_TRUE(so.esperarSaida("janela principal exibida")) << so.saida();
     EXPECT_NE(so.saida().find("zorvana: Zorvana - PDV Comprovante"), std::string::npos);
     EXPECT_EQ(so.dialogos(), "");
+}
+
+// A signal never answers a dialog: with one open the program ends where it stands (code 0), instead of
+// taking the dialog as answered and going on. Here the receipt-only second instance's notice is open.
+TEST(Programa, SinalComDialogoAbertoEncerraSemResponder) {
+    BancoTeste b;
+    ASSERT_TRUE(b.CriarModulo());
+    b.Sql("UPDATE PARAMETROS SET LOCKUM_APP = 1, CAIXA_ALOGIN = 1");
+    Programa fiscal(b.pasta() + "/d1.txt", {"-firebird"});
+    ASSERT_TRUE(fiscal.esperarSaida("janela principal exibida")) << fiscal.saida();
+
+    for (int sinal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(sinal);
+        Programa segunda(b.pasta() + "/d2.txt", {"-firebird"}, false);
+        ASSERT_TRUE(segunda.esperarSaida("dialogo aberto")) << segunda.saida();
+        ::kill(static_cast<pid_t>(segunda.processo().processId()), sinal);
+        ASSERT_TRUE(segunda.terminou(5000));
+        EXPECT_EQ(segunda.processo().exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(segunda.processo().exitCode(), 0);
+        EXPECT_EQ(segunda.saida().find("janela principal exibida"), std::string::npos) << segunda.saida();
+    }
+    EXPECT_EQ(fiscal.processo().state(), QProcess::Running);
 }
 
 TEST(Programa, SinalDeTerminoEncerraComoSairEOBancoAbreDeNovo) {

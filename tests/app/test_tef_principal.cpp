@@ -257,3 +257,28 @@ TEST(TEFPrincipal, QRCodeEmBitmapNaFotoDoProduto) {
     EXPECT_EQ(QColor(imagem.pixel(1, 1)), QColor(Qt::white));
     EXPECT_EQ(QColor(imagem.pixel(2, 2)), QColor(Qt::black));
 }
+
+// A pending transaction's sale is its number, day and opening time: recorded and not cancelled confirms it;
+// another day, another opening time or a cancelled coupon of the same number do not; a name of another
+// form is not known (the operator is asked).
+TEST(TEFPrincipal, VendaDaTransacaoPeloNumeroDiaEHora) {
+    TefTeste t;
+    t.b.CopiarBancoModelo();
+    ASSERT_TRUE(t.b.CriarModulo()) << (t.b.erros.empty() ? "" : t.b.erros.front());
+    t.b.Sql("INSERT INTO CUPOM (CODIGO, NUMERO, DATA, HORA, CANCELADO, COD_CAIXA) VALUES "
+            "('A', '000007', '2026-12-15', '10:11:12', 0, 1)");
+    t.b.Sql("INSERT INTO CUPOM (CODIGO, NUMERO, DATA, HORA, CANCELADO, COD_CAIXA) VALUES "
+            "('B', '000008', '2026-12-15', '10:20:00', 1, 1)");
+    struct Caso {
+        const char *venda;
+        std::optional<bool> gravada;
+    };
+    const Caso casos[] = {{"000007|20261215|101112", true},  {"000007|20261214|101112", false},
+                          {"000007|20261215|101113", false}, {"000008|20261215|102000", false},
+                          {"000007", std::nullopt},          {"", std::nullopt},
+                          {"000007|2026|1011", std::nullopt}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.venda);
+        EXPECT_EQ(t.tef->VendaGravada(c.venda), c.gravada);
+    }
+}

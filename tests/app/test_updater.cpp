@@ -30,6 +30,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 
 using zv::app::TConfigAtualizacao;
@@ -50,6 +51,25 @@ const std::string &pastaCertificados() {
         const std::string cmd = std::string("bash ") + ZV_SOURCE_DIR +
                                 "/tests/fiscal/dfe/data/gerar-certificados-servidor.sh " + dir.path();
         return std::system(cmd.c_str()) == 0;
+    }();
+    EXPECT_TRUE(feito);
+    return dir.path();
+}
+
+// The maker's signing keys: "mestre" (RSA, what the till holds), "outra" (RSA, not the maker's) and
+// "ed" (Ed25519); each as <nome>.key (private) and <nome>.pub (public), PEM.
+const std::string &pastaChaves() {
+    static TempDir dir;
+    static const bool feito = [] {
+        const std::string d = dir.path();
+        std::string cmd = "set -e; cd '" + d + "'; ";
+        for (const char *nome : {"mestre", "outra"})
+            cmd += std::string("openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:2048 -out ") + nome +
+                   ".key 2>/dev/null; ";
+        cmd += "openssl genpkey -algorithm ED25519 -out ed.key; ";
+        for (const char *nome : {"mestre", "outra", "ed"})
+            cmd += std::string("openssl pkey -in ") + nome + ".key -pubout -out " + nome + ".pub; ";
+        return std::system(("bash -c \"" + cmd + "\"").c_str()) == 0;
     }();
     EXPECT_TRUE(feito);
     return dir.path();
@@ -111,6 +131,29 @@ std::string sha256(const fs::path &arquivo) {
     p.start("sha256sum", {QString::fromStdString(arquivo.string())});
     p.waitForFinished();
     return p.readAll().left(64).toStdString();
+}
+
+// SHA256SUMS of every file in the release folder, signed as the maker signs it: SHA256SUMS.sig is the
+// detached signature by the named key (RSA over SHA-256, Ed25519 over the bytes).
+void assinar(const fs::path &pasta, const std::string &chave = "mestre") {
+    std::string soma;
+    for (const auto &e : fs::directory_iterator(pasta)) {
+        const std::string nome = e.path().filename().string();
+        if (e.is_regular_file() && !nome.starts_with(".") && !nome.starts_with("SHA256SUMS"))
+            soma += sha256(e.path()) + "  " + nome + "\n";
+    }
+    gravar(pasta / "SHA256SUMS", soma);
+    const std::string k = pastaChaves() + "/" + chave + ".key";
+    const std::string entrada = (pasta / "SHA256SUMS").string(), saida = (pasta / "SHA256SUMS.sig").string();
+    const QStringList args = chave == "ed" ? QStringList{"pkeyutl", "-sign", "-rawin", "-inkey"}
+                                           : QStringList{"dgst", "-sha256", "-sign"};
+    QStringList todos = args;
+    todos << QString::fromStdString(k);
+    if (chave == "ed")
+        todos << "-in" << QString::fromStdString(entrada) << "-out" << QString::fromStdString(saida);
+    else
+        todos << "-out" << QString::fromStdString(saida) << QString::fromStdString(entrada);
+    ASSERT_EQ(QProcess::execute("openssl", todos), 0);
 }
 
 // The program folder, file by file, leaving out the logs that every run writes.
@@ -366,6 +409,13 @@ TEST(Updater, ArquivosHostisTerminamEmErroComAPastaDoProgramaIntacta) {
              gravar(beta / "zorvana.zip", bytes, t);
          },
          "o arquivo zorvana.zip não passou no teste do 7z"},
+        {"arquivo que se expande acima do limite",
+         [&](Atualizacao &a, const fs::path &beta) {
+             // 2 KB that expand to 2 MB, with the limit at 1 MB.
+             a.b.contexto->settings.Gravar("Atualizacao", "LimiteExtracaoMB", "1");
+             zip(beta / "zorvana.zip", {"zorvana=novo", "zeros:dados.bin=2097152"}, t);
+         },
+         "o arquivo zorvana.zip se expande em 2097156 bytes, acima do limite de 1 MB"},
         {"resumo que não confere",
          [&](Atualizacao &, const fs::path &beta) {
              gravar(beta / "a.txt", "primeiro", t);
@@ -416,23 +466,32 @@ TEST(Updater, ServidorSemTLSOuNaoConfiavelEhRecusado) {
         const char *certificado; // empty: plain FTP
         bool permitirSemTLS;
         bool passivo;
+        bool chave; // the till holds the maker's key and the release is signed
         bool aceito;
     };
     const Caso casos[] = {
-        {"desconhecida", false, true, false},
-        {"outro-nome", false, true, false},
-        {"", false, true, false},
-        {"", true, false, true}, // allowed plain, and the data connections active
-        {"servidor", true, true, true},
+        {"desconhecida", false, true, false, false},
+        {"outro-nome", false, true, false, false},
+        {"", false, true, false, false},
+        {"", false, true, true, false},  // a key alone does not waive TLS
+        {"", true, false, false, false}, // plain FTP only for signed releases
+        {"", true, false, true, true},   // allowed plain, and the data connections active
+        {"servidor", true, true, true, true},
+        {"servidor", false, true, false, true},
     };
     for (const auto &c : casos) {
-        SCOPED_TRACE(std::string(c.certificado) + (c.permitirSemTLS ? " PermitirSemTLS" : ""));
+        SCOPED_TRACE(std::string(c.certificado) + (c.permitirSemTLS ? " PermitirSemTLS" : "") +
+                     (c.chave ? " chave" : ""));
         Atualizacao a;
         gravar(a.remoto("release/Beta/PDV/leiame.txt"), "leia-me", a.agora - 60);
         fs::create_directories(a.remoto("release/Ferramentas"));
         a.programaInstalado();
         a.b.contexto->settings.Gravar("Atualizacao", "PermitirSemTLS", c.permitirSemTLS ? "1" : "0");
         a.b.contexto->settings.Gravar("Atualizacao", "Passivo", c.passivo ? "1" : "0");
+        if (c.chave) {
+            assinar(a.remoto("release/Beta/PDV"));
+            a.b.contexto->settings.Gravar("Atualizacao", "ChavePublica", pastaChaves() + "/mestre.pub");
+        }
         a.iniciar(c.certificado);
         a.escolherCanal(1);
         const std::string texto = a.baixar();
@@ -445,9 +504,173 @@ TEST(Updater, ServidorSemTLSOuNaoConfiavelEhRecusado) {
                 << texto;
             EXPECT_FALSE(fs::exists(a.pasta() / "leiame.txt"));
         }
+        if (c.permitirSemTLS && !c.chave)
+            EXPECT_NE(texto.find("PermitirSemTLS = 1 só é aceito com a chave pública das atualizações"),
+                      std::string::npos)
+                << texto;
         const std::string log = a.log();
         EXPECT_EQ(log.find(kSenha), std::string::npos);
         EXPECT_EQ(log.find("PermitirSemTLS = 1") != std::string::npos, c.permitirSemTLS);
+    }
+}
+
+// With the maker's key set, over plain FTP (where anyone on the network can play the server): only a
+// release whose SHA256SUMS the key signed, with every file matching it, is installed.
+TEST(Updater, ComChavePublicaSoAVersaoAssinadaPeloFabricanteEhInstalada) {
+    struct Caso {
+        const char *nome;
+        std::function<void(const fs::path &beta, const fs::path &ferramentas)> montar;
+        const char *chaveDoCaixa; // the public key the till holds, in pastaChaves() (empty: a missing file)
+        const char *motivo;       // empty: installed
+    };
+    const std::time_t t = std::time(nullptr) - 60;
+    const auto versao = [t](const fs::path &beta) {
+        zip(beta / "zorvana.zip", {"zorvana=executavel novo", "Schemas/nfe.xsd=esquema novo"}, t);
+        gravar(beta / "leiame.txt", "leia-me", t);
+    };
+    const Caso casos[] = {
+        {"assinada pelo fabricante",
+         [&](const fs::path &beta, const fs::path &ferr) {
+             versao(beta);
+             assinar(beta);
+             gravar(ferr / "ferramenta.txt", "ferramenta", t);
+             assinar(ferr);
+         },
+         "mestre.pub", ""},
+        {"assinada com Ed25519",
+         [&](const fs::path &beta, const fs::path &) {
+             versao(beta);
+             assinar(beta, "ed");
+         },
+         "ed.pub", ""},
+        {"sem assinatura",
+         [&](const fs::path &beta, const fs::path &) {
+             versao(beta);
+             assinar(beta);
+             fs::remove(beta / "SHA256SUMS.sig");
+         },
+         "mestre.pub", "a pasta /release/Beta/PDV/ do servidor não traz SHA256SUMS.sig"},
+        {"sem SHA256SUMS", [&](const fs::path &beta, const fs::path &) { versao(beta); }, "mestre.pub",
+         "a pasta /release/Beta/PDV/ do servidor não traz SHA256SUMS,"},
+        {"assinada por outra chave",
+         [&](const fs::path &beta, const fs::path &) {
+             versao(beta);
+             assinar(beta, "outra");
+         },
+         "mestre.pub", "a assinatura de SHA256SUMS em /release/Beta/PDV/ não confere com a chave pública"},
+        {"executável trocado e SHA256SUMS refeito depois da assinatura",
+         [&](const fs::path &beta, const fs::path &) {
+             versao(beta);
+             assinar(beta);
+             zip(beta / "zorvana.zip", {"zorvana=executavel do atacante"}, t);
+             gravar(beta / "SHA256SUMS", sha256(beta / "zorvana.zip") + "  zorvana.zip\n" +
+                                             sha256(beta / "leiame.txt") + "  leiame.txt\n");
+         },
+         "mestre.pub", "a assinatura de SHA256SUMS em /release/Beta/PDV/ não confere com a chave pública"},
+        {"executável trocado com SHA256SUMS assinado intacto",
+         [&](const fs::path &beta, const fs::path &) {
+             versao(beta);
+             assinar(beta);
+             zip(beta / "zorvana.zip", {"zorvana=executavel do atacante"}, t);
+         },
+         "mestre.pub", "o resumo SHA-256 de zorvana.zip não confere com SHA256SUMS"},
+        {"assinatura vazia",
+         [&](const fs::path &beta, const fs::path &) {
+             versao(beta);
+             assinar(beta);
+             gravar(beta / "SHA256SUMS.sig", "");
+         },
+         "mestre.pub", "não confere com a chave pública"},
+        {"ferramentas sem assinatura",
+         [&](const fs::path &beta, const fs::path &ferr) {
+             versao(beta);
+             assinar(beta);
+             gravar(ferr / "ferramenta.txt", "ferramenta do atacante", t);
+         },
+         "mestre.pub", "a pasta /release/Ferramentas/ do servidor não traz SHA256SUMS,"},
+        {"chave do caixa que não existe",
+         [&](const fs::path &beta, const fs::path &) {
+             versao(beta);
+             assinar(beta);
+         },
+         "", "não foi possível ler a chave pública"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        Atualizacao a;
+        a.programaInstalado();
+        fs::create_directories(a.remoto("release/Ferramentas"));
+        c.montar(a.remoto("release/Beta/PDV"), a.remoto("release/Ferramentas"));
+        auto &s = a.b.contexto->settings;
+        s.Gravar("Atualizacao", "PermitirSemTLS", "1");
+        s.Gravar("Atualizacao", "ChavePublica",
+                 pastaChaves() + "/" + (*c.chaveDoCaixa ? c.chaveDoCaixa : "nenhuma.pub"));
+        a.iniciar("");
+        a.escolherCanal(1);
+        const auto antes = retrato(a.pasta());
+
+        const std::string texto = a.baixar();
+        if (!*c.motivo) {
+            EXPECT_EQ(texto, "Sistema atualizado com sucesso, e irá reiniciar.");
+            EXPECT_EQ(ler(a.pasta() / "zorvana"), "executavel novo");
+            EXPECT_EQ(ler(a.pasta() / "leiame.txt"), "leia-me");
+            EXPECT_FALSE(fs::exists(a.pasta() / "SHA256SUMS"));
+            EXPECT_FALSE(fs::exists(a.pasta() / "SHA256SUMS.sig"));
+            EXPECT_NE(a.log().find(
+                          "SHA256SUMS de /release/Beta/PDV/ assinado pela chave pública das atualizações."),
+                      std::string::npos);
+            continue;
+        }
+        EXPECT_TRUE(texto.starts_with("Erro na Atualização: ")) << texto;
+        EXPECT_NE(texto.find(c.motivo), std::string::npos) << texto;
+        EXPECT_EQ(retrato(a.pasta()), antes);
+        EXPECT_EQ(ler(a.pasta() / "zorvana"), "executavel velho");
+        EXPECT_TRUE(a.reinicios.empty());
+    }
+}
+
+// The archiver's listing as the updater reads it before extracting: what the entries expand to, and
+// the entries it refuses.
+TEST(Updater, ListagemDoArquivoSomaOQueEleExpandeERecusaOQueNaoPodeSerExtraido) {
+    const auto entrada = [](const std::string &caminho, const std::string &resto) {
+        return "Path = " + caminho + "\n" + resto + "\n";
+    };
+    const std::string cabecalho =
+        "Listing archive: a.zip\n\n--\nPath = a.zip\nType = zip\nPhysical Size = 9\n\n----------\n";
+    struct Caso {
+        const char *nome;
+        std::string listagem;
+        long long total; // -1: refused
+        const char *motivo;
+    };
+    const Caso casos[] = {
+        {"arquivos e uma pasta",
+         cabecalho + entrada("zorvana", "Folder = -\nSize = 3\nAttributes =  -rwxr-xr-x") + "\n" +
+             entrada("sub", "Folder = +\nSize = \nAttributes = D drwxr-xr-x") + "\n" +
+             entrada("sub/x.txt", "Folder = -\nSize = 4000000000\r"),
+         4000000003LL, ""},
+        {"tamanhos que somados passam do maior número",
+         cabecalho + entrada("a", "Size = 9223372036854775807") + "\n" +
+             entrada("b", "Size = 99999999999999999999"),
+         std::numeric_limits<long long>::max(), ""},
+        {"arquivo sem tamanho", cabecalho + entrada("a", "Folder = -\nSize = muito"), -1,
+         "o arquivo a.zip não informa o tamanho de \"a\""},
+        {"entrada fora da pasta", cabecalho + entrada("../a", "Size = 1"), -1, "fora da pasta do programa"},
+        {"link", cabecalho + entrada("cfg", "Size = 4\nAttributes =  lrwxrwxrwx"), -1, "traz o link \"cfg\""},
+        {"antes da linha de entradas nada conta", "Path = a.zip\nSize = 5\nPath = ../fora\n", 0, ""},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        if (c.total >= 0) {
+            EXPECT_EQ(zv::app::ConferirListagem7z(c.listagem, "a.zip"), c.total);
+            continue;
+        }
+        try {
+            zv::app::ConferirListagem7z(c.listagem, "a.zip");
+            ADD_FAILURE() << "aceita";
+        } catch (const zv::app::EAtualizacao &e) {
+            EXPECT_NE(std::string(e.what()).find(c.motivo), std::string::npos) << e.what();
+        }
     }
 }
 

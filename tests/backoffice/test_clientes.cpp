@@ -9,6 +9,7 @@
 #include "backoffice/frm_cliente.h"
 #include "backoffice/frmxloc_cliente.h"
 #include "platform/db/FabricaConexoes.h"
+#include "platform/ui/Cores.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -342,9 +343,11 @@ TEST(ConsultaCliente, PanelShowsTheCreditSituation) {
     EXPECT_EQ(w.lb_nome->text().toStdString(), "Nome......: BRUNO SILVEIRA");
     EXPECT_EQ(w.lb_cidade->text().toStdString(), "Cidade/UF.: NITEROI/RJ");
     EXPECT_EQ(w.lb_situacao->text().toStdString(), "Cadastro..: 3");
-    EXPECT_EQ(w.lb_situacao->palette().color(QPalette::WindowText), QColor(Qt::red));
+    EXPECT_EQ(w.lb_situacao->palette().color(QPalette::WindowText),
+              QColor::fromRgb(zv::platform::ui::cores::kVermelhoEscuro));
     EXPECT_EQ(w.lb_disponivel->text().toStdString(), "Disponível: 0,00");
-    EXPECT_EQ(w.lb_disponivel->palette().color(QPalette::WindowText), QColor(Qt::red));
+    EXPECT_EQ(w.lb_disponivel->palette().color(QPalette::WindowText),
+              QColor::fromRgb(zv::platform::ui::cores::kVermelhoEscuro));
     EXPECT_EQ(w.lb_titulo->text().toStdString(), "BRUNO SILVEIRA");
     EXPECT_EQ(w.lb_prompt->text().toStdString(), "[ENTER] Selecionar [ESC] Retornar a Pesquisa");
     Tecla(Qt::Key_Escape);
@@ -355,7 +358,8 @@ TEST(ConsultaCliente, PanelShowsTheCreditSituation) {
     EXPECT_EQ(w.lb_limite->text().toStdString(), "Limite....: 100,00");
     EXPECT_EQ(w.lb_disponivel->text().toStdString(), "Disponível: 50,00");
     EXPECT_EQ(w.lb_disponivel->palette().color(QPalette::WindowText), QColor(0, 128, 0));
-    EXPECT_EQ(w.lb_situacao->palette().color(QPalette::WindowText), QColor(Qt::blue));
+    EXPECT_EQ(w.lb_situacao->palette().color(QPalette::WindowText),
+              QColor::fromRgb(zv::platform::ui::cores::kAzulEscuro));
     Tecla(Qt::Key_Return);
     EXPECT_EQ(w.result(), QDialog::Accepted);
     EXPECT_EQ(w.CodigoEscolhido, 6);

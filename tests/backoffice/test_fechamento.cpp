@@ -5,8 +5,10 @@
 #include "CaixaTeste.h"
 
 #include "app/AtualizadorEsquema.h"
+#include "backoffice/MovimentoCaixa.h"
 #include "backoffice/ResumoFechamento.h"
 #include "platform/db/Query.h"
+#include "sale/SaleRecordWriter.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -500,6 +502,81 @@ TEST(ResumoFechamento, StoredRowEqualsTheResultsInTheCallersTransaction) {
     EXPECT_EQ(q.inteiro("EX"), 0);
     EXPECT_EQ(q.inteiro("WEB_EX"), 0);
     EXPECT_FALSE(q.next());
+}
+
+// A till opened at 21:00 whose operator logged in before midnight sells and withdraws on both sides of
+// it. Written as the till writes them (the sale writer, the movement's own routine), every one of those
+// rows is in the summary, the kind totals the blind count compares with, the record and both grids.
+TEST(ResumoFechamento, SalesAndMovementsPastMidnightStayInTheirPeriod) {
+    Fechamento f;
+    auto &principal = f.b.contexto->principal;
+    principal.DataMovimento = QDateTime(kDia, QTime(22, 0)); // the login's day
+    auto vender = [&](const char *coo, const QDateTime &abertura, double valor) {
+        auto &m = f.b.v();
+        m.COO = m.ProximoCupom = m.CCF = coo;
+        m.CupomHora = abertura; // as the coupon's opening reads the clock
+        sale::RegistroVenda v;
+        v.qtdItens = 1;
+        v.totalCupom = v.totalPagar = v.totalizador = valor;
+        sale::LinhaItemVenda item;
+        item.item = 1;
+        item.codigo = 10;
+        item.qtde = 1;
+        item.unitario = item.total = valor;
+        item.cst = "060";
+        item.unidade = "UN";
+        v.linhas = {item};
+        v.formas[0] = {"DINHEIRO", valor, 0};
+        v.documento.sucesso = v.documento.contingencia = true;
+        sale::SaleRecordWriter(*f.b.contexto, *f.b.conexao).Gravar(v);
+    };
+    auto movimento = [&](TipoMovimento tipo, long long centavos, QTime hora) {
+        MovimentoCaixa m;
+        m.tipo = tipo;
+        m.centavos = centavos;
+        m.IdECF = "001";
+        m.DataMovimento = principal.DataMovimento;
+        m.indice = tipo == TipoMovimento::Sangria ? "SA" : "SU";
+        m.dia = kDia.addDays(1);
+        m.hora = hora;
+        m.CodOperador = 3;
+        m.CodCaixa = 1;
+        GravarMovimento(*f.b.conexao, m);
+    };
+    vender("000001", QDateTime(kDia, QTime(22, 30)), 10);
+    vender("000002", QDateTime(kDia.addDays(1), QTime(0, 30)), 20);
+    vender("000003", QDateTime(kDia.addDays(1), QTime(7, 0)), 40);
+    movimento(TipoMovimento::Sangria, 500, QTime(0, 40));
+    movimento(TipoMovimento::Suprimento, 1000, QTime(1, 0));
+    EXPECT_EQ(f.n("SELECT COUNT(*) FROM CUPOM WHERE DATA = '2026-12-11'"), 2);
+
+    ParametrosFechamento p = parametros();
+    p.InicioPeriodo = QDateTime(kDia, QTime(21, 0));
+    std::optional<Currency> dinheiroCalculado;
+    p.TIPO_Z = 3;
+    p.conferencia = [&](const ResultadoFechamento &r) -> std::optional<Divergencias> {
+        dinheiroCalculado = r.TotalTipoFechamento[0];
+        return std::nullopt;
+    };
+    const auto r = ResumoFechamento(*f.b.conexao, p);
+    EXPECT_TRUE(contemEmOrdem(r.GridFechamento, {{"DINHEIRO (+)", "(3) 70,00"},
+                                                 {"Total", "70,00"},
+                                                 {"SANGRIA (-)", "-5,00"},
+                                                 {"SUPRIMENTO (+)", "10,00"},
+                                                 {"TOTAL EM DINHEIRO", "75,00"}}));
+    EXPECT_EQ(r.TotalTipoFechamento[0], Currency(70));
+    EXPECT_EQ(dinheiroCalculado, Currency(70));
+    EXPECT_EQ(r.TotalSangriaFechamento, Currency(5));
+    EXPECT_EQ(r.TotalSuprimentoFechamento, Currency(10));
+    EXPECT_NE(r.RegistroFechamento.find("{\"tPag\": \"01\",\"vPag\": 70}"), std::string::npos)
+        << r.RegistroFechamento;
+    const auto formas = TotaisFechamentoFormas(*f.b.conexao, p, true);
+    ASSERT_EQ(formas.size(), 1u);
+    EXPECT_EQ(formas[0].Valor, "70,00");
+    const auto outros = TotaisFechamentoOutros(*f.b.conexao, p);
+    ASSERT_EQ(outros.size(), 2u);
+    EXPECT_EQ(outros[0].Valor, "5,00");
+    EXPECT_EQ(outros[1].Valor, "10,00");
 }
 
 TEST(ResumoFechamento, UpdaterWidensTheClosingTableOfOlderDatabasesKeepingItsRows) {

@@ -88,6 +88,28 @@ TEST(Sangria, KeysRecordTheRowAdvanceTheCounterAndPrintTheVouchers) {
     }
 }
 
+// Enter walks the fields as Tab does: the reason alone never confirms a withdrawal without its value.
+TEST(Sangria, EnterInTheReasonGoesOnToTheValue) {
+    CaixaTeste t;
+    TfrmSangria frm(*t.b.contexto);
+    frm.Destino = t.Pdf();
+    test::Mostrar(frm);
+    ASSERT_EQ(test::Foco(), frm.edt_retirada);
+    Digita("Deposito banco");
+    Tecla(Qt::Key_Return);
+    EXPECT_EQ(test::Foco(), frm.ed_valor);
+    EXPECT_TRUE(frm.isVisible());
+    EXPECT_TRUE(t.driver.vistos.empty());
+    EXPECT_EQ(t.n("SELECT COUNT(*) FROM NAO_FISCAL"), 0);
+    Digita("50,00");
+    Tecla(Qt::Key_Return);
+    EXPECT_EQ(test::Foco(), frm.bt_ok);
+    Tecla(Qt::Key_Return);
+    EXPECT_FALSE(frm.isVisible());
+    EXPECT_EQ(t.texto("SELECT MOTIVO FROM NAO_FISCAL"), "Deposito banco");
+    EXPECT_EQ(t.texto("SELECT CAST(VALOR * 100 AS INTEGER) FROM NAO_FISCAL"), "5000");
+}
+
 TEST(Sangria, ValueOfZeroOrLessIsRefusedAndNothingIsWritten) {
     for (const QString valor : {"", "0", "0,00", "-5,00", "abc"}) {
         SCOPED_TRACE(valor.toStdString());

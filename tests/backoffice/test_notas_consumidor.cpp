@@ -324,6 +324,77 @@ TEST_F(GerenciadorNFCe, EnviarSendsTheContingencyNote) {
     EXPECT_NE(LerArquivo(log).find("Erro ao"), std::string::npos);
 }
 
+// A contingency note whose sale is cancelled at the till (F4) before it is sent: the sale is cancelled
+// and the note kept to be sent, since it was printed with its QR code; the manager and the counters show it
+// cancelled with its cancellation pending. "Enviar" sends the note and then its cancellation event; while
+// the authority does not register the event the row stays pending and "Enviar" sends the event again.
+TEST_F(GerenciadorNFCe, ContingencyNoteCancelledAtTheTillIsSentThenCancelled) {
+    R->Roteiro({{kCaminhoStatus, Status(108)}});
+    AbrirTela();
+    vender();
+    confirmar();
+    ASSERT_EQ(n("select OFFLINE from CUPOM"), 1);
+    const std::string chave = texto("select CHAVE_NFCE from CUPOM");
+    const std::string contingencia = texto("select CHAVE_NFCE_OFF from CUPOM");
+    EXPECT_TRUE(frm->sessao().Cancela_cupom_fechado(""));
+    EXPECT_EQ(n("select CANCELADO from CUPOM"), 1);
+    EXPECT_EQ(n("select OFFLINE from CUPOM"), 1);
+    EXPECT_EQ(texto("select NFCE_CANCELADA from CUPOM"), "N");
+    EXPECT_EQ(n("select count(*) from CUPOM_ITEM where CANCELADO = 0"), 0);
+    EXPECT_TRUE(fs::exists(contingencia));
+    EXPECT_NE(dialogos().back().find("NFC-e em contingência cancelada no caixa."), std::string::npos);
+    const auto &v = t->janelas->variaveis;
+    EXPECT_NE(std::find(v.begin(), v.end(), std::pair<std::string, std::string>{"chave", chave}), v.end());
+    EXPECT_NE(std::find(v.begin(), v.end(),
+                        std::pair<std::string, std::string>{"protocolo", "Cancelamento pendente"}),
+              v.end());
+    EXPECT_TRUE(frm->sessao().FormClose());
+    EXPECT_EQ(t->janelas->alerta,
+              "Atenção! 1 notas estão em contingencia e sem enviar! 1 canceladas no caixa "
+              "com cancelamento pendente na SEFAZ.");
+    frm->sessao().cupom.ZerarFlags();
+    frm->close();
+    frm.reset();
+
+    // Among the cancelled sales, in the colour of a pending cancellation.
+    const QColor pendente(255, 200, 220);
+    auto &j = abrir(1);
+    ASSERT_EQ(j.grid->rowCount(), 1);
+    EXPECT_EQ(j.grid->item(0, 0)->background().color(), pendente);
+    EXPECT_EQ(j.pnMen->text(), "Cancelada no caixa: enviar a nota, o cancelamento segue na SEFAZ");
+
+    // Sent and authorised; the event refused: the cancellation stays pending.
+    R->Roteiro({{kCaminhoAutorizacao, Recebido()},
+                {kCaminhoRetorno, RetornoLote(100, "Autorizado o uso da NF-e")},
+                {kCaminhoConsulta, Situacao(100, "Autorizado o uso da NF-e")},
+                {kCaminhoEvento, {.corpo = RetEnvEvento(128, 999, "Rejeicao: Erro nao catalogado")}}});
+    clicar(j.btnEnviaOFF);
+    EXPECT_EQ(textos().back(), "Processo concluído!\r\n1 NFC-e enviadas.\r\n0 NFC-e não enviadas.");
+    EXPECT_EQ(n("select OFFLINE from CUPOM"), 3);
+    EXPECT_EQ(n("select CANCELADO from CUPOM"), 1);
+    EXPECT_EQ(texto("select NFCE_CANCELADA from CUPOM"), "N");
+    EXPECT_EQ(pedidos(kCaminhoEvento), 1u);
+    EXPECT_EQ(j.grid->item(0, 0)->background().color(), pendente);
+    EXPECT_EQ(j.pnMen->text(), "Cancelada no caixa: cancelamento pendente na SEFAZ (Enviar)");
+
+    // "Enviar" again: the event registered, the note answered cancelled.
+    R->Roteiro({{kCaminhoEvento, {.corpo = RetEnvEvento(128, 135, "Evento registrado e vinculado a NF-e")}},
+                {kCaminhoConsulta, Situacao(101, "Cancelamento de NF-e homologado")}});
+    driver.vistos.clear();
+    clicar(j.btnEnviaOFF);
+    EXPECT_EQ(textos(), std::vector<std::string>{"Informação do Evento\rNúmero da NFCe: 7\rMensagem: "
+                                                 "Cancelamento de NF-e homologado"});
+    EXPECT_EQ(pedidos(kCaminhoAutorizacao), 0u);
+    const auto enviados = R->Pedidos("bom");
+    ASSERT_FALSE(enviados.empty());
+    EXPECT_NE(enviados[0].corpo.find("<xJust>Venda cancelada no caixa antes do envio da NFC-e em contingencia"
+                                     "</xJust>"),
+              std::string::npos);
+    EXPECT_EQ(texto("select NFCE_CANCELADA from CUPOM"), "S");
+    EXPECT_TRUE(fs::exists(pasta("canceladas") + "/202612/" + chave + "-nfe.xml"));
+    EXPECT_EQ(j.grid->item(0, 0)->background().color(), QColor(255, 145, 145));
+}
+
 // Cancelling an authorised NFC-e: the supervisor, the justification, the event registered and the note
 // answered cancelled; the note moves, the sale and its items are cancelled under the supervisor's code,
 // the voucher shows key and protocol, and only then is the fuel delivery released.
@@ -532,8 +603,12 @@ TEST_F(GerenciadorNFCe, ConsultarEntregaAppliesTheAnswer) {
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(std::to_string(c.offline) + "/" + std::to_string(c.cStat));
+        t->b.Sql("DELETE FROM CUPOM_ITEM");
         t->b.Sql("DELETE FROM CUPOM");
         InserirCupom(t->b, "000001", "2026-12-14", c.offline, "", "", nullptr, 1);
+        t->b.Sql(
+            "INSERT INTO CUPOM_ITEM (CODIGO, COD_CUPOM, ITEM, COD_PRODUTO, QTDE, VALOR_TOTAL, CANCELADO) "
+            "VALUES ('000001001', '000001', 1, 5, 1, 12.5, 0)");
         R->Roteiro({{kCaminhoConsulta, Situacao(c.cStat, "Resposta " + std::to_string(c.cStat))}});
         driver.vistos.clear();
         auto &j = abrir();
@@ -543,9 +618,12 @@ TEST_F(GerenciadorNFCe, ConsultarEntregaAppliesTheAnswer) {
         EXPECT_EQ(driver.vistos[0].titulo, "Gerenciador NFCe");
         EXPECT_EQ(n("select OFFLINE from CUPOM"), c.offlineDepois);
         EXPECT_EQ(n("select CANCELADO from CUPOM"), c.canceladoDepois);
+        // The items with their coupon.
+        EXPECT_EQ(n("select CANCELADO from CUPOM_ITEM"), c.canceladoDepois);
         EXPECT_EQ(texto("select coalesce(NFCE_PROTOCOLO, '') from CUPOM"), c.protocolo);
     }
     // "Consultar Todas" walks the period's pending notes of this till.
+    t->b.Sql("DELETE FROM CUPOM_ITEM");
     t->b.Sql("DELETE FROM CUPOM");
     InserirCupom(t->b, "000001", "2026-12-14", 1, "", "", nullptr, 1);
     InserirCupom(t->b, "000002", "2026-12-14", 1, "", "", nullptr, 2);

@@ -4,6 +4,12 @@
 
 #include "TelaFechamentoTeste.h"
 
+#include "app/DANFCe.h"
+#include "platform/report/ImpressaoOuPdf.h"
+#include "platform/ui/GuardaJanelas.h"
+
+#include <QScreen>
+
 namespace zv::backoffice {
 namespace {
 
@@ -282,6 +288,85 @@ TEST(TelaFechamento, BlindCountCancelledListsNoDivergenceOfAnEarlierCount) {
         ASSERT_TRUE(conf.feito);
         const bool listou = Contem(linhas, "Dinheiro R$ |-50,00");
         EXPECT_EQ(listou, std::string(passo) == "gravar") << ::testing::PrintToString(linhas);
+        QApplication::setActiveWindow(c.frm.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(c.frm.get()));
+        c.frm->ed_barra->setFocus();
+    }
+}
+
+// On a kiosk session without a window manager: the closing covers the screen with the keyboard on it, a
+// till without a printer keeps the "Leitura X" as a PDF and says where, and the keyboard comes back to
+// the sale screen's item field when the window closes.
+TEST(TelaFechamento, WithoutAWindowManagerTheClosingCoversTheScreenAndGivesTheKeysBack) {
+    platform::ui::GuardaJanelas::Instalar();
+    struct Remover {
+        ~Remover() { delete &platform::ui::GuardaJanelas::Instalar(); }
+    } remover;
+    TelaFechamento c;
+    c.abrir();
+    RegistrarJanelasCaixa({}, [&c] { ++c.encerrado; }); // the program's own destination
+    const bool semImpressora = platform::report::noPrinter({});
+    const std::string pastaPdf = app::PastaPDF();
+    AoAbrir<TfrmCaixa_Fechamento> janela([&](TfrmCaixa_Fechamento &w) {
+        EXPECT_EQ(w.geometry(), w.screen()->geometry());
+        EXPECT_TRUE(w.isActiveWindow());
+        EXPECT_TRUE(w.pnTitulo->isVisible());
+        if (semImpressora) {
+            QTest::mouseClick(w.btnImpirmir, Qt::LeftButton);
+            EXPECT_TRUE(c.t.viu("Sem impressora. O relatório \"Leitura X de Caixa\" foi gravado em PDF:\n" +
+                                pastaPdf))
+                << ::testing::PrintToString(c.t.mensagens());
+            EXPECT_TRUE(w.isActiveWindow());
+        }
+        Tecla(Qt::Key_Escape);
+    });
+    Tecla(Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(janela.feito);
+    if (semImpressora) {
+        int pdfs = 0;
+        for (const auto &f : fs::directory_iterator(pastaPdf)) {
+            if (!f.path().filename().string().starts_with("LeituraX_"))
+                continue;
+            ++pdfs;
+            EXPECT_NE(test::PdfTexto(f.path().string()).find("Leitura X de Caixa"), std::string::npos);
+        }
+        EXPECT_EQ(pdfs, 1);
+    }
+    for (int i = 0; i < 100 && !c.frm->isActiveWindow(); ++i)
+        QTest::qWait(10);
+    EXPECT_TRUE(c.frm->isActiveWindow());
+    EXPECT_EQ(QApplication::focusWidget(), c.frm->ed_barra);
+    EXPECT_EQ(c.t.n("SELECT COUNT(*) FROM FECHAMENTOS"), 0);
+}
+
+// Blind count: Enter moves from amount to amount and never records the count with the others untyped;
+// and until a count is recorded the closing window's payment tab shows no computed total either.
+TEST(TelaFechamento, BlindCountEnterMovesOnAndTheTotalsWaitForTheCount) {
+    TelaFechamento c;
+    c.parametros("TIPO_Z = 3, IMP_PRODUTOS = 0");
+    c.cupom("CUP1", "DINHEIRO", 0, 100);
+    c.abrir();
+    for (const bool gravar : {false, true}) {
+        SCOPED_TRACE(gravar);
+        AoAbrir<Tfrm_conf> conf([&](Tfrm_conf &w) {
+            w.edit_dinheiro->setFocus();
+            w.edit_dinheiro->selectAll();
+            Digita("100,00");
+            Tecla(Qt::Key_Return);
+            EXPECT_TRUE(w.isVisible());
+            EXPECT_FALSE(w.DivergenciaFechamento.has_value());
+            EXPECT_EQ(QApplication::focusWidget(), w.edit_CartCred);
+            QTest::mouseClick(gravar ? w.btn_gravar : w.btn_cancelar, Qt::LeftButton);
+        });
+        int formas = -1;
+        AoAbrir<TfrmCaixa_Fechamento> janela([&](TfrmCaixa_Fechamento &w) {
+            formas = w.grid_forma->rowCount();
+            Tecla(Qt::Key_Escape);
+        });
+        Tecla(Qt::Key_F, Qt::ControlModifier);
+        ASSERT_TRUE(conf.feito);
+        ASSERT_TRUE(janela.feito);
+        EXPECT_EQ(formas, gravar ? 1 : 0);
         QApplication::setActiveWindow(c.frm.get());
         ASSERT_TRUE(QTest::qWaitForWindowActive(c.frm.get()));
         c.frm->ed_barra->setFocus();

@@ -28,6 +28,16 @@ using test::BancosRetaguarda;
 // The receipt printer's lines as printed ("C:" centred, "L:" plain, "AVANCA" the paper fed).
 struct ImpressoraGravada : test::ImpressoraFalsa {
     std::vector<std::string> linhas;
+    std::string recusaItem; // the product whose item line the printer refuses
+    std::string ImprimeItemCupom(const std::string &porta, const std::string &codigo, const std::string &nome,
+                                 const std::string &unidade, const std::string &tributo, double qtde,
+                                 double unitario, double desconto, double acrescimo, const std::string &tipo,
+                                 double total) override {
+        if (!recusaItem.empty() && nome == recusaItem)
+            return "ERRO: POUCO PAPEL";
+        return test::ImpressoraFalsa::ImprimeItemCupom(porta, codigo, nome, unidade, tributo, qtde, unitario,
+                                                       desconto, acrescimo, tipo, total);
+    }
     std::string ImprimeLinha(const std::string &, const std::string &texto) override {
         linhas.push_back("L:" + texto);
         return "OK";

@@ -25,7 +25,14 @@ protected:
         ASSERT_TRUE(erro_.empty()) << erro_;
         ASSERT_TRUE(bancos_->Recriar());
         t = std::make_unique<ModuloTeste>();
-        auto &b = t->caixa.b;
+        Preparar(*t);
+        auto &p = bancos_->posto();
+        test::InserirBico(p, {.bico = 3, .hexa = "0C", .combustivel = "GASOLINA COMUM", .bomba = 2});
+        test::InserirBico(p, {.bico = 4, .hexa = "0D", .combustivel = "DIESEL S10"});
+    }
+    // A till at the station: its link to the concentrator, the fuel product, a receipt always issued.
+    static void Preparar(ModuloTeste &t) {
+        auto &b = t.caixa.b;
         b.modulo().conexao_posto = bancos_->NovaConexao(BancosRetaguarda::kPosto);
         b.v().HabPosto = true;
         b.Sql("UPDATE SEQUENCIA SET AFERICAO = 4");
@@ -37,24 +44,23 @@ protected:
         b.modulo().tbForma_Pgto = {{"DINHEIRO", 0, 0, 1, 0}};
         b.v().DestinatarioPadrao();
         InserirGasolina(*b.conexao);
-        t->sessao->emissores.Registrar(std::make_unique<EmissorTeste>());
-        auto &p = bancos_->posto();
-        test::InserirBico(p, {.bico = 3, .hexa = "0C", .combustivel = "GASOLINA COMUM", .bomba = 2});
-        test::InserirBico(p, {.bico = 4, .hexa = "0D", .combustivel = "DIESEL S10"});
+        t.sessao->emissores.Registrar(std::make_unique<EmissorTeste>());
     }
     void TearDown() override { t.reset(); }
 
     // The window over the session, shown, with the calibration reports captured as PDF files.
-    std::unique_ptr<Tfrm_abastecimento> Janela() {
-        auto j = std::make_unique<Tfrm_abastecimento>(*t->sessao);
-        j->Destino = t->caixa.Pdf();
+    std::unique_ptr<Tfrm_abastecimento> Janela() { return Janela(*t); }
+    static std::unique_ptr<Tfrm_abastecimento> Janela(ModuloTeste &caixa) {
+        auto j = std::make_unique<Tfrm_abastecimento>(*caixa.sessao);
+        j->Destino = caixa.caixa.Pdf();
         test::Mostrar(*j);
         return j;
     }
     test::DialogosFalsos &dialogos() { return static_cast<test::DialogosFalsos &>(t->sessao->dialogos()); }
-    std::vector<std::string> mensagens() {
+    std::vector<std::string> mensagens() { return mensagens(*t); }
+    static std::vector<std::string> mensagens(ModuloTeste &caixa) {
         std::vector<std::string> r;
-        for (const auto &v : dialogos().vistos)
+        for (const auto &v : static_cast<test::DialogosFalsos &>(caixa.sessao->dialogos()).vistos)
             r.push_back(v.texto);
         return r;
     }
@@ -100,6 +106,50 @@ TEST_F(AbastecimentosTeste, F2VendeOMarcadoEAVendaFinalizadaBaixaOAbastecimento)
     EXPECT_EQ(ex(8), 0);
     EXPECT_EQ(t->caixa.n("SELECT NUMABAST FROM CUPOM_ITEM"), 7);
     EXPECT_EQ(pendentes(), std::vector<int>{8});
+}
+
+// Two tills list the same delivery: the one that registers it first holds it, the other is told and
+// sells nothing; the item's or the coupon's cancellation gives the delivery back to every till.
+TEST_F(AbastecimentosTeste, DoisCaixasNaoVendemOMesmoAbastecimento) {
+    test::InserirAbastecimento(bancos_->posto(), {.registro = 7, .canal = "0C", .total_r = 50, .ppu = 5});
+    test::InserirAbastecimento(bancos_->posto(), {.registro = 8, .canal = "0C", .total_r = 20, .ppu = 5});
+    ModuloTeste outro;
+    Preparar(outro);
+    auto ja = Janela();
+    auto jb = Janela(outro);
+    ASSERT_EQ(ja->grid_abast->rowCount(), 2);
+    ASSERT_EQ(jb->grid_abast->rowCount(), 2);
+    jb->tm_Atualiza.stop();
+    ja->Baixar_tudoClick(); // F5 on the first till's window
+    auto &a = *t->sessao;
+    ASSERT_EQ(a.grid.RowCount(), 2);
+    EXPECT_EQ(ex(7), 2);
+    EXPECT_EQ(ex(8), 2);
+
+    jb->Marcar(0, true);
+    jb->Finalizar1Click(); // F2 on the other till's window, listed before
+    EXPECT_EQ(mensagens(outro).back(), "Abastecimento 7 já está em venda em outro caixa ou já foi baixado.");
+    EXPECT_EQ(outro.sessao->grid.RowCount(), 0);
+    EXPECT_EQ(ex(7), 2);
+
+    // Item 1 (delivery 7) cancelled on the first till: the other till now sells it.
+    a.LinhaSelecionada = a.grid.BuscarItem(1);
+    a.Cancela_Item("001");
+    EXPECT_EQ(ex(7), 0);
+    EXPECT_EQ(AbastecimentosPendentes(bancos_->posto(), {}).size(), 1u);
+    RegistraAbastecimento(*outro.sessao, AbastecimentosPendentes(bancos_->posto(), {}).at(0));
+    ASSERT_EQ(outro.sessao->grid.RowCount(), 1);
+    EXPECT_EQ(ex(7), 2);
+    // The first till's coupon cancelled: delivery 8 is pending again.
+    a.Cancela_cupom_aberto();
+    EXPECT_FALSE(a.cupom.Aberto());
+    EXPECT_EQ(ex(8), 0);
+
+    sale::ValoresFechamento v;
+    v.pagamentos[0] = {"DINHEIRO", 50, 1};
+    v.totalPagar = v.totalizador = 50;
+    ASSERT_TRUE(outro.sessao->ConfirmarFechamento(v, 0)) << outro.Log();
+    EXPECT_EQ(ex(7), 1);
 }
 
 TEST_F(AbastecimentosTeste, F5VendeTodosListaVaziaAbreCupomENaoReativaAAtualizacao) {
@@ -168,6 +218,32 @@ TEST_F(AbastecimentosTeste, F9ComSupervisorGravaAAfericaoInteira) {
     EXPECT_NE(pdf.find("Lts: 10"), std::string::npos) << pdf;
     EXPECT_NE(pdf.find("Valor: R$ 50,00"), std::string::npos) << pdf;
     EXPECT_EQ(j->grid_abast->rowCount(), 0);
+}
+
+// The concentrator refuses the mark after the calibration's local commit: the calibration stands whole,
+// the delivery is offered nowhere, and it is marked at the next try.
+TEST_F(AbastecimentosTeste, F9ComMarcaRecusadaGuardaAAfericaoEMarcaDepois) {
+    test::InserirAbastecimento(bancos_->posto(), {.registro = 7, .canal = "0C", .total_r = 50, .ppu = 5});
+    ASSERT_TRUE(bancos_->Sql(
+        "DELIMITER //\nCREATE TRIGGER f_auto.sem_baixa BEFORE UPDATE ON f_auto.abastecimentos FOR "
+        "EACH ROW BEGIN IF NEW.ex = 1 THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = "
+        "'concentrador ocupado'; END IF; END//\nDELIMITER ;"));
+    auto j = Janela();
+    QTest::keyClick(j.get(), Qt::Key_F9);
+    EXPECT_EQ(mensagens().back(), "Aferição concluída com sucesso!");
+    auto &c = t->caixa;
+    EXPECT_EQ(c.n("SELECT COUNT(*) FROM NAO_FISCAL"), 1);
+    EXPECT_EQ(c.n("SELECT COUNT(*) FROM CUPOM_FORMA"), 1);
+    EXPECT_EQ(c.n("SELECT AFERICAO FROM SEQUENCIA"), 5);
+    EXPECT_EQ(c.n("SELECT SITUACAO FROM POSTO_ABASTECIMENTO WHERE REGISTRO = 7"), 2);
+    EXPECT_EQ(ex(7), 2);
+    EXPECT_TRUE(pendentes().empty());
+    EXPECT_EQ(j->grid_abast->rowCount(), 0);
+
+    ASSERT_TRUE(bancos_->Sql("DROP TRIGGER f_auto.sem_baixa"));
+    t->sessao->RetentaBaixasAbastecimento();
+    EXPECT_EQ(ex(7), 1);
+    EXPECT_EQ(c.n("SELECT SITUACAO FROM POSTO_ABASTECIMENTO WHERE REGISTRO = 7"), 1);
 }
 
 TEST_F(AbastecimentosTeste, F9SemSupervisorSemSelecaoOuSemConcentradorNaoGravaNada) {

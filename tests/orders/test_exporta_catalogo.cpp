@@ -105,6 +105,45 @@ TEST(ExportaCatalogo, FormasVaziaMantemOArquivoAnteriorE101SoClientes) {
     EXPECT_NE(u.arquivo("Clientes.txt").find("JOS"), std::string::npos);
 }
 
+// Links planted under the exports' names, the answer's name and the set-aside folder are replaced by the
+// till's own files and folder; what they point at is never written.
+TEST(ExportaCatalogo, LinksNoLugarDosArquivosNuncaSaoSeguidos) {
+    Catalogo t;
+    std::filesystem::create_directories(t.pasta());
+    const std::string fora = t.caixa.b.pasta() + "/fora";
+    std::filesystem::create_directories(fora);
+    const auto plantar = [&](const std::string &nome, const std::string &caminho) {
+        std::ofstream(fora + "/" + nome) << "INTOCADO";
+        std::filesystem::create_symlink(fora + "/" + nome, caminho);
+    };
+    for (const char *nome : {"SenhaSup.txt", "Clientes.txt"})
+        plantar(nome, t.pastaModulo() + "/" + nome);
+    plantar("RESPOSTA1.xml", t.pasta() + "/RESPOSTA1.xml");
+    std::filesystem::create_directory_symlink(fora, t.pastaModulo() + "/errors");
+
+    EXPECT_EQ(t.Comando("1", "100"), "100|OK|") << t.Log();
+    for (const char *nome : {"SenhaSup.txt", "Clientes.txt", "RESPOSTA1.xml"}) {
+        SCOPED_TRACE(nome);
+        EXPECT_EQ(ler(fora + "/" + nome), "INTOCADO");
+    }
+    for (const std::string caminho : {t.pastaModulo() + "/SenhaSup.txt", t.pastaModulo() + "/Clientes.txt",
+                                      t.pasta() + "/RESPOSTA1.xml"}) {
+        SCOPED_TRACE(caminho);
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(caminho)));
+    }
+    EXPECT_NE(t.arquivo("Clientes.txt").find("JOS"), std::string::npos);
+    struct stat st {};
+    ASSERT_EQ(::lstat((t.pastaModulo() + "/SenhaSup.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    // A file set aside goes into a folder of the till's own, not where the link pointed.
+    std::filesystem::create_symlink(fora + "/SenhaSup.txt", t.pasta() + "/COMANDO2.xml");
+    t.Tick();
+    EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::symlink_status(t.pastaModulo() + "/errors")));
+    EXPECT_TRUE(std::filesystem::is_symlink(t.pastaModulo() + "/errors/COMANDO2.xml"));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(fora + "/COMANDO2.xml")));
+}
+
 // A group code that is no number stops the export where it is; what was written stays.
 TEST(ExportaCatalogo, FalhaParaOndeEstaEResponde) {
     Catalogo t;

@@ -94,6 +94,102 @@ TEST_F(MesasTeste, MesaComPedidoCanceladoViraCupomEAVendaLiberaAMesa) {
     EXPECT_EQ(servidor("select count(*) from r000003 where mesa = 12"), 1);
 }
 
+// A waiter's order for the table arrives while the table is being paid: the sale deletes only the orders
+// it sold, the table stays open with the new one, and the next sale of the table frees it.
+TEST_F(MesasTeste, PedidoChegadoDuranteOPagamentoFicaNaMesa) {
+    pedido(12, "000010", 2, 12.5);
+    Abrir();
+    const auto vender = [this] {
+        return mesas([](TfrmMesas &j) {
+            seleciona(j, 12);
+            QTest::keyClick(j.grid_venda, Qt::Key_F2);
+        });
+    };
+    ASSERT_TRUE(vender());
+    ASSERT_TRUE(s().cupom.Aberto());
+    pedido(12, "000012", 1, 20);
+    ASSERT_TRUE(confirmar()) << caixa.b.Log();
+    EXPECT_EQ(servidor("select count(*) from r000002 where cod_mesa = 12 and cod_produto = '000012'"), 1);
+    EXPECT_EQ(servidor("select count(*) from r000002 where cod_mesa = 12"), 1);
+    EXPECT_EQ(servidor("select count(*) from r000001 where codigo = 12"), 1) << "the table is still open";
+    EXPECT_EQ(servidor("select count(*) from r000003 where mesa = 12"), 0);
+
+    ASSERT_TRUE(vender());
+    ASSERT_TRUE(s().cupom.Aberto());
+    EXPECT_EQ(produtosNoCupom(), std::vector<std::string>{"CAFE 500G"});
+    ASSERT_TRUE(confirmar()) << caixa.b.Log();
+    EXPECT_EQ(servidor("select count(*) from r000002 where cod_mesa = 12"), 0);
+    EXPECT_EQ(servidor("select count(*) from r000001 where codigo = 12"), 0);
+    EXPECT_EQ(servidor("select count(*) from r000003 where mesa = 12"), 1);
+}
+
+// Two tills on one back office: a pre-sale, quote or table handed over on one till is claimed there; the
+// other till's hand-over is refused with a message until the claim is given back.
+TEST_F(MesasTeste, DocumentoEntregueEmUmCaixaERecusadoNoOutro) {
+    pedido(12, "000010", 2, 12.5);
+    documento("000013", "000123", 1, {{"000010", 1, 10}});
+    documento("000014", "000123", 9, {{"000011", 1, 5}});
+    test::ModuloTeste outro;
+    outro.caixa.b.modulo().Conexao_server =
+        std::make_unique<platform::db::Conexao>(bancos_->Parametros(BancosRetaguarda::kRetaguarda));
+    Abrir();
+    for (auto *m : {&outro.caixa.b.v(), &v()}) {
+        m->VendedorPreVenda = 13;
+        m->CodDAV = 14;
+        m->NumeroMesa = 12;
+    }
+    using sale::TipoImportacao;
+    struct Caso {
+        TipoImportacao tipo;
+        const char *recusa;
+    };
+    const Caso casos[] = {{TipoImportacao::PreVenda, "Pré-venda já finalizada!"},
+                          {TipoImportacao::Orcamento, "Orçamento já importado em outro caixa!"},
+                          {TipoImportacao::Mesa, "Mesa 12 já está em pagamento em outro caixa!"},
+                          {TipoImportacao::Comanda, "Comanda 12 já está em pagamento em outro caixa!"}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.recusa);
+        EXPECT_EQ(outro.sessao->ReservaDocumento(c.tipo), "");
+        EXPECT_EQ(s().ReservaDocumento(c.tipo), c.recusa);
+        outro.sessao->LiberaDocumento(c.tipo);
+        EXPECT_EQ(s().ReservaDocumento(c.tipo), "");
+        s().LiberaDocumento(c.tipo);
+    }
+    EXPECT_EQ(servidor("select situacao from c000074 where codigo = '000013'"), 1);
+    EXPECT_EQ(servidor("select tipo from c000074 where codigo = '000014'"), 9);
+
+    // At the sale screen: the table held by the other till opens no coupon here.
+    ASSERT_EQ(outro.sessao->ReservaDocumento(TipoImportacao::Mesa), "");
+    ASSERT_TRUE(mesas([](TfrmMesas &j) {
+        seleciona(j, 12);
+        QTest::keyClick(j.grid_venda, Qt::Key_F2);
+    }));
+    EXPECT_TRUE(viu("Mesa 12 já está em pagamento em outro caixa!"));
+    EXPECT_FALSE(s().cupom.Aberto());
+    EXPECT_FALSE(v().VendaMesa);
+    EXPECT_EQ(servidor("select count(*) from r000002 where cod_mesa = 12"), 1);
+}
+
+// An order the printer refuses stops the table's import: the table keeps every order and stays open.
+TEST_F(MesasTeste, PedidoRecusadoPelaImpressoraDeixaAMesaInteira) {
+    pedido(12, "000010", 2, 12.5);
+    pedido(12, "000011", 1, 8);
+    Abrir();
+    st.impressora->recusaItem = "FEIJAO 1KG";
+    ASSERT_TRUE(mesas([](TfrmMesas &j) {
+        seleciona(j, 12);
+        QTest::keyClick(j.grid_venda, Qt::Key_F2);
+    }));
+    ASSERT_TRUE(s().cupom.Aberto());
+    EXPECT_EQ(produtosNoCupom(), std::vector<std::string>{"ARROZ 5KG"});
+    EXPECT_FALSE(v().VendaMesa);
+    tecla(Qt::Key_F3);
+    ASSERT_TRUE(confirmar()) << caixa.b.Log();
+    EXPECT_EQ(servidor("select count(*) from r000002 where cod_mesa = 12"), 2);
+    EXPECT_EQ(servidor("select count(*) from r000001 where codigo = 12 and cer = '-2'"), 0);
+    EXPECT_EQ(servidor("select count(*) from r000001 where codigo = 12"), 1);
+}
+
 TEST_F(MesasTeste, MesaSoComPedidosCanceladosCancelaOCupomELiberaAMesa) {
     pedido(14, "000012", 1, 20, 1);
     Abrir();

@@ -16,6 +16,20 @@ std::string ler(const std::string &arquivo) {
     return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
+std::string repetir(const std::string &texto, int vezes) {
+    std::string r;
+    for (int i = 0; i < vezes; ++i)
+        r += texto;
+    return r;
+}
+
+// A file of the order program written as it does: another name, then renamed.
+void entregar(const std::string &pasta, const std::string &nome, const std::string &conteudo) {
+    std::filesystem::create_directories(pasta);
+    std::ofstream(pasta + "/" + nome + ".tmp", std::ios::binary) << conteudo;
+    std::filesystem::rename(pasta + "/" + nome + ".tmp", pasta + "/" + nome);
+}
+
 // A product of the local file; `codigo` as stored.
 void Produto(ModuloTeste &t, const std::string &codigo, const std::string &barra, const std::string &nome,
              double preco, const std::string &unidade = "UN", const std::string &grupo = "1",
@@ -292,46 +306,101 @@ TEST(ModuloProtocolo, ApenasComandoEmMaiusculasUmPorTickOUltimoPrimeiro) {
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
-TEST(ModuloProtocolo, ArquivoIlegivelFicaEELogado) {
+// A command file that cannot be read as a command (malformed, nested too deep for the protocol, without
+// its nodes) is logged, answered "ERRO" once and set aside: the commands after it go on.
+TEST(ModuloProtocolo, ArquivoIlegivelERespondidoEAfastado) {
+    const std::string profundo = "<ZORVANA>" + repetir("<a>", 350 * 1024 / 3 - 10) + "</ZORVANA>";
     struct Caso {
-        const char *conteudo, *log;
-        int linhas; // log lines of one tick
+        std::string conteudo;
+        const char *mensagem;
     };
     const Caso casos[] = {
-        {"<ZORVANA><tipo>3</tipo>", "Erro operacional -1: Node não encontrada. ", 1},
-        {"<ZORVANA><tipo>3</tipo></ZORVANA>",
-         "Erro operacional -1: Problema na leitura de comando. Node \"texto\"", 1},
-        {"<OUTRO><tipo>3</tipo><texto/></OUTRO>", "Erro operacional -1: Problema na leitura de comando. Node",
-         1},
+        {"<ZORVANA><tipo>3</tipo>", "Node não encontrada. "},
+        {"<ZORVANA><tipo>3</tipo></ZORVANA>", "Problema na leitura de comando. Node"},
+        {"<OUTRO><tipo>3</tipo><texto/></OUTRO>", "Problema na leitura de comando. Node"},
         {"<!DOCTYPE z [<!ENTITY a \"b\">]><ZORVANA><tipo>3</tipo><texto>&a;</texto></ZORVANA>",
-         "Erro operacional -1: Node não encontrada. XML com DTD", 1},
-        // A tipo that is no number: the error, the answer that fails, and its own failure.
-        {"<ZORVANA><tipo>abc</tipo><texto/></ZORVANA>",
-         "Erro Modulo modulo: Comando(abc) 'abc' não é um valor", 3},
+         "Node não encontrada. XML com DTD"},
+        {profundo, "Node não encontrada. XML com elementos aninhados demais."},
     };
     for (const auto &c : casos) {
-        SCOPED_TRACE(c.conteudo);
+        SCOPED_TRACE(c.mensagem);
         ModuloTeste t;
-        t.Arquivo(t.pasta(), "COMANDO5.xml", c.conteudo);
+        entregar(t.pasta(), "COMANDO5.xml", c.conteudo);
+        t.Escrever("1", "16");
         const auto antes = t.Log();
         t.Tick();
-        t.Tick();
         const std::string log = t.Log().substr(antes.size());
-        EXPECT_NE(log.find(c.log), std::string::npos) << log;
-        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2 * c.linhas) << log;
-        EXPECT_TRUE(t.Existe(t.pasta() + "/COMANDO5.xml"));
-        EXPECT_EQ(t.Resposta("5"), "<sem resposta>");
-        // The polling goes on.
+        EXPECT_NE(log.find(std::string("Erro operacional -1: ") + c.mensagem), std::string::npos) << log;
+        EXPECT_NE(log.find("Arquivo do módulo afastado: COMANDO5.xml"), std::string::npos) << log;
+        EXPECT_EQ(t.Resposta("5").rfind(std::string("-1|ERRO|") + c.mensagem, 0), 0u) << t.Resposta("5");
+        EXPECT_FALSE(t.Existe(t.pasta() + "/COMANDO5.xml"));
+        EXPECT_TRUE(t.Existe(t.pastaModulo() + "/errors/COMANDO5.xml"));
         ASSERT_FALSE(t.tela.eventos.empty());
         EXPECT_EQ(t.tela.eventos.back(), "tmrModulo on");
+        // The next command runs at the next tick.
+        t.Tick();
+        EXPECT_EQ(t.Resposta("1"), "16|OK|");
     }
     ModuloTeste t;
     t.Arquivo(t.pasta(), "COMANDO6.xml", "<ZORVANA><tipo>abc</tipo><texto/></ZORVANA>");
     t.Tick();
     const std::string log = t.Log();
+    EXPECT_NE(log.find("Erro Modulo modulo: Comando(abc) 'abc' não é um valor"), std::string::npos) << log;
     EXPECT_NE(log.find("Erro Modulo modulo: 'abc' não é um valor inteiro válido"), std::string::npos) << log;
     EXPECT_NE(log.find("Erro ao gerar Erro(kkk): 'abc' não é um valor inteiro válido"), std::string::npos)
         << log;
+}
+
+// A command file over the size limit, or one whose failure cannot even be answered (a tipo that is no
+// number), is set aside at once: the commands after it run at the next ticks, and it is logged once.
+TEST(ModuloProtocolo, ComandoGrandeOuSemRespostaNaoPrendeAFila) {
+    const std::string grande =
+        "<ZORVANA><tipo>16</tipo><texto>" + std::string(kTamanhoMaximoXml, ' ') + "</texto></ZORVANA>";
+    struct Caso {
+        std::string conteudo;
+        const char *resposta, *log;
+    };
+    const Caso casos[] = {
+        {grande, "-1|ERRO|Arquivo XML maior que o permitido.",
+         "Arquivo do módulo afastado: COMANDO5.xml (Arquivo XML maior que o permitido.)"},
+        {"<ZORVANA><tipo>abc</tipo><texto/></ZORVANA>", "<sem resposta>",
+         "Arquivo do módulo afastado: COMANDO5.xml ('abc' não é um valor inteiro válido"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.log);
+        ModuloTeste t;
+        entregar(t.pasta(), "COMANDO5.xml", c.conteudo);
+        t.Escrever("1", "16");
+        t.Tick();
+        EXPECT_EQ(t.Resposta("5"), c.resposta);
+        EXPECT_NE(t.Log().find(c.log), std::string::npos) << t.Log();
+        EXPECT_TRUE(t.Existe(t.pastaModulo() + "/errors/COMANDO5.xml"));
+        t.Tick();
+        EXPECT_EQ(t.Resposta("1"), "16|OK|");
+        const auto antes = t.Log().size();
+        t.Tick();
+        EXPECT_EQ(t.Log().size(), antes) << "nothing left to read";
+    }
+    // A customer file over the limit: the command answers "ERRO" and the file is set aside.
+    ModuloTeste t;
+    entregar(t.pastaModulo(), "CLI.xml",
+             "<ZORVANA><nome>" + std::string(kTamanhoMaximoXml, 'A') + "</nome></ZORVANA>");
+    EXPECT_EQ(t.Comando("2", "6"), "6|ERRO|Arquivo XML maior que o permitido.");
+    EXPECT_FALSE(t.Existe(t.pastaModulo() + "/CLI.xml"));
+    EXPECT_TRUE(t.Existe(t.pastaModulo() + "/errors/CLI.xml"));
+}
+
+// The order program's other files read as XML: the protocol's few levels, never a file nested deeper.
+TEST(ModuloProtocolo, XmlAninhadoDemaisERecusado) {
+    EXPECT_EQ(
+        LerXmlTexto("<ZORVANA><a><b><c>x</c></b></a></ZORVANA>").filhos.at(0).filhos.at(0).TextoFilho("c"),
+        "x");
+    const std::string raso = repetir("<a>", kProfundidadeMaximaXml) + repetir("</a>", kProfundidadeMaximaXml);
+    EXPECT_NO_THROW(LerXmlTexto(raso));
+    const std::string fundo =
+        repetir("<a>", kProfundidadeMaximaXml + 1) + repetir("</a>", kProfundidadeMaximaXml + 1);
+    EXPECT_THROW(LerXmlTexto(fundo), EModulo);
+    EXPECT_THROW(LerXmlTexto(repetir("<a>", 100000)), EModulo);
 }
 
 // A link or a name that could leave the folder is never read, answered or deleted; the link is set aside

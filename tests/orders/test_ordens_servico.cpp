@@ -532,6 +532,34 @@ TEST_F(OrdemServicoTeste, ComImpressoraFiscalOSerialDoECFPrecisaConferir) {
     EXPECT_EQ(servidorTexto("select situacao from c000051 where codigo = '000101'"), "ABERTA");
 }
 
+// The serial is read from the till's own fiscal printer brand ([ECF] Marca of cfg/zorvana.ini), here the
+// Bematech stand-in: this till's serial lets the order's coupon go on, another one stops it.
+TEST(DAVOS, SerieDoECFLidaNaMarcaDoCaixa) {
+    test::TempDir pasta;
+    test::ScopedEnv cenario{"ZV_ECF_CENARIO", pasta.path() + "/cenario.txt"};
+    test::ModuloTeste t;
+    auto &ctx = *t.caixa.b.contexto;
+    ctx.ECF.PastaBibliotecas = ZV_ECF_STANDINS;
+    ctx.modulo.IdECF = "CX001";
+    EXPECT_EQ(app::MarcaECF(ctx), 0) << "a till without a fiscal printer";
+    ctx.settings.Gravar("ECF", "Marca", "1");
+    struct Caso {
+        const char *serie;
+        bool confere;
+    };
+    for (const Caso c : {Caso{"CX001", true}, Caso{"BE0912345", false}}) {
+        SCOPED_TRACE(c.serie);
+        std::ofstream(pasta.path() + "/cenario.txt")
+            << "diario=" << pasta.path() << "/diario.txt\n"
+            << "buffer.Bematech_FI_NumeroSerieMFD=" << c.serie << "\n";
+        EXPECT_EQ(app::ConfereSerieECF(ctx), c.confere);
+        EXPECT_EQ(ctx.modulo.SerieECFLida, c.serie);
+    }
+    std::ifstream f(pasta.path() + "/diario.txt");
+    const std::string diario(std::istreambuf_iterator<char>(f), {});
+    EXPECT_NE(diario.find("Bematech_FI_NumeroSerieMFD"), std::string::npos) << diario;
+}
+
 TEST_F(OrdemServicoTeste, PecasEServicosDaoALinhaDeServicoEAsPecas) {
     ordem("000101", {{"TROCA DE TELA", 100}}, {{"000010", 2, 12.5, 0}, {"000011", 1, 8, 1}});
     AbrirOS();

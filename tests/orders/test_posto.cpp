@@ -5,6 +5,7 @@
 #include "ModuloTeste.h"
 #include "PostoTeste.h"
 
+#include "orders/Abastecimentos.h"
 #include "orders/frm_abastecimento.h"
 #include "sale/EmissorDocumento.h"
 #include "sale/screen/PainelPosto.h"
@@ -120,6 +121,42 @@ TEST_F(PostoTeste, EnterVendeOAbastecimentoDoPainelEAVendaOBaixaNosDoisLados) {
     EXPECT_EQ(abast->rowCount(), 0);
     EXPECT_TRUE(painel->isVisible());
     EXPECT_EQ(v.RegistroAbastecimento, 0);
+}
+
+// The concentrator out of reach as the sale ends: the sale stands, the delivery is offered by no till
+// meanwhile, and the deliveries timer marks it once the concentrator answers again.
+TEST_F(PostoTeste, ConcentradorForaDoArNaVendaBaixaDepoisPeloTimer) {
+    test::InserirAbastecimento(bancos_->posto(), {.registro = 7, .canal = "0B", .total_r = 50, .ppu = 5});
+    Abrir();
+    auto *abast = grade("grid_abastecimento");
+    ASSERT_EQ(abast->rowCount(), 1);
+    abast->setFocus();
+    abast->selectRow(0);
+    QTest::keyClick(abast, Qt::Key_Return);
+    ASSERT_TRUE(s().cupom.Aberto());
+    EXPECT_EQ(test::ExAbastecimento(bancos_->posto(), 7), 2) << "claimed by this till";
+
+    auto &m = caixa.b.modulo();
+    auto parametros = bancos_->Parametros(BancosRetaguarda::kPosto);
+    parametros.porta = 1;
+    auto concentrador = std::move(m.conexao_posto);
+    m.conexao_posto = std::make_unique<platform::db::Conexao>(parametros);
+    sale::ValoresFechamento pago;
+    pago.pagamentos[0] = {"DINHEIRO", 50, 1};
+    pago.totalPagar = pago.totalizador = 50;
+    ASSERT_TRUE(s().ConfirmarFechamento(pago, 0)) << caixa.b.Log();
+    EXPECT_EQ(caixa.n("SELECT SITUACAO FROM POSTO_ABASTECIMENTO WHERE REGISTRO = 7"), 2);
+    s().timer_abastecimentoTimer();
+    s().CarregaAbastecimentosPosto();
+    EXPECT_EQ(abast->rowCount(), 0) << "not offered while unmarked";
+    EXPECT_EQ(test::ExAbastecimento(bancos_->posto(), 7), 2);
+    EXPECT_TRUE(AbastecimentosPendentes(bancos_->posto(), {}).empty());
+
+    m.conexao_posto = std::move(concentrador);
+    s().timer_abastecimentoTimer();
+    EXPECT_EQ(test::ExAbastecimento(bancos_->posto(), 7), 1);
+    EXPECT_EQ(caixa.n("SELECT SITUACAO FROM POSTO_ABASTECIMENTO WHERE REGISTRO = 7"), 1);
+    EXPECT_EQ(abast->rowCount(), 0);
 }
 
 TEST_F(PostoTeste, PrecoZeroECombustivelSemProdutoSaoRecusadosNoPainel) {

@@ -59,6 +59,26 @@ TEST_F(ImportacaoTeste, PreVendaEntregueViraCupomComVendedorEClienteEAVendaAFech
     EXPECT_EQ(s().cupom.CodVendedorVenda, 0);
 }
 
+// The printer refuses an item of the pre-sale: the import stops there, the operator is told, the coupon
+// keeps the item before it, and the pre-sale stays open however that coupon ends.
+TEST_F(ImportacaoTeste, ItemRecusadoPelaImpressoraParaAImportacaoEDeixaAPreVendaAberta) {
+    documento("000050", "000123", 1, {{"000010", 2, 12.5}, {"000011", 1, 8}, {"000012", 1, 20}});
+    Abrir();
+    st.impressora->recusaItem = "FEIJAO 1KG";
+    ASSERT_TRUE(preVendas("000050", [](TfrmPre_Venda &j) { QTest::keyClick(j.grid_venda, Qt::Key_F2); }));
+    ASSERT_TRUE(s().cupom.Aberto());
+    EXPECT_EQ(produtosNoCupom(), std::vector<std::string>{"ARROZ 5KG"});
+    EXPECT_TRUE(viu("Item não registrado: FEIJAO 1KG\rMensagem: ERRO: POUCO PAPEL\rA importação foi "
+                    "interrompida: o cupom fica com os itens já registrados e o documento continua aberto "
+                    "na retaguarda."));
+    EXPECT_FALSE(s().painelAberto) << "the sale is not closed by itself";
+    EXPECT_FALSE(v().VendaPreVenda);
+    EXPECT_EQ(servidor("select situacao from c000074 where codigo = '000050'"), 1);
+    tecla(Qt::Key_F3);
+    ASSERT_TRUE(confirmar()) << caixa.b.Log();
+    EXPECT_EQ(servidor("select situacao from c000074 where codigo = '000050'"), 1);
+}
+
 TEST_F(ImportacaoTeste, PreVendaCanceladaComSupervisorEVendidaNoutroCaixa) {
     documento("000050", "000123", 1, {{"000010", 1, 10}});
     documento("000052", "000123", 1, {});
@@ -122,7 +142,8 @@ TEST_F(ImportacaoTeste, ConciliacaoGravaUmaPreVendaDoClienteEscolhidoECancelaAsO
     ASSERT_TRUE(conciliacao);
     EXPECT_EQ(servidor("select situacao from c000074 where codigo = '000060'"), 3);
     EXPECT_EQ(servidor("select situacao from c000074 where codigo = '000061'"), 3);
-    EXPECT_EQ(servidor("select situacao from c000074 where codigo = '000070'"), 1);
+    // Written open, and claimed by this till's coupon at once (no other till hands it over).
+    EXPECT_EQ(servidor("select situacao from c000074 where codigo = '000070'"), 2);
     EXPECT_EQ(servidorTexto("select codcliente from c000074 where codigo = '000070'"), "000124");
     EXPECT_EQ(servidorTexto("select codcaixa from c000074 where codigo = '000070'"), "000099");
     EXPECT_EQ(servidor("select total * 100 from c000074 where codigo = '000070'"), 3000);
@@ -223,6 +244,22 @@ TEST_F(ImportacaoTeste, OrcamentosPorNumeroPorClienteENumeroDAVNuncaRepetido) {
     tecla(Qt::Key_M, Qt::ControlModifier);
     ASSERT_TRUE(vista);
     EXPECT_EQ(caixa.n("select OS from SEQUENCIA"), 3);
+}
+
+// Tills sharing a back office draw their DAV numbers from its sequence: never the same number, and the
+// first one follows the numbers already given.
+TEST_F(ImportacaoTeste, NumerosDAVDeDoisCaixasNaoSeRepetem) {
+    documento("000013", "000123", 9, {{"000010", 1, 10}}, "2026-12-14", "9000000041");
+    test::ModuloTeste outro;
+    auto &servidor = bancos_->retaguarda();
+    std::vector<std::string> numeros;
+    for (int i = 0; i < 2; ++i) {
+        numeros.push_back(NovoDAV(*caixa.b.contexto, servidor, "ORÇAMENTO", 10));
+        numeros.push_back(NovoDAV(*outro.caixa.b.contexto, servidor, "OS", 20));
+    }
+    EXPECT_EQ(numeros, (std::vector<std::string>{"9000000042", "9000000043", "9000000044", "9000000045"}));
+    EXPECT_EQ(caixa.n("select count(*) from DAV"), 2);
+    EXPECT_EQ(outro.caixa.n("select count(*) from DAV"), 2);
 }
 
 TEST_F(ImportacaoTeste, OrcamentoViraCupomSemTocarNaOrdemDeServicoEVoltaSeCancelado) {

@@ -117,6 +117,35 @@ TEST_F(Gravacao, ResiduoDeUmCentavoQuitaEDescontoEntraComoMovimento) {
                             "14:5.00/0.00/0.00 Desc.Recebto. JOAO DA SILVA DOS SA - Docto: DOC1\n");
 }
 
+// Two tills receive parts of the same title at once: the one that read it first holds it; the other waits
+// (here: gives up) instead of writing over the first payment, and its next try counts both.
+TEST_F(Gravacao, DoisCaixasRecebendoOMesmoTituloSomamOsDoisPagamentos) {
+    Config("contasreceber_taxajuros = 0, contasreceber_multa = 0");
+    InserirTitulo(r(), {.codigo = "000001/01", .data_vencimento = "2026-01-15", .valor_atual = 100});
+    auto primeiro = Base(Lista());
+    primeiro.dinheiro = 3000;
+    auto segundo = primeiro;
+    segundo.dinheiro = 2000;
+    auto outroCaixa = bancos_->NovaConexao(test::BancosRetaguarda::kRetaguarda);
+    platform::db::Query(*outroCaixa, "SET SESSION innodb_lock_wait_timeout = 1").exec();
+
+    // The first till reads the titles of its receipt (the payment window does, before its questions).
+    platform::db::Transaction t(servidor());
+    ASSERT_EQ(TitulosSelecionados(servidor(), primeiro).size(), 1u);
+    {
+        platform::db::Transaction t2(*outroCaixa);
+        EXPECT_THROW(GravarRecebimento(*outroCaixa, segundo), std::exception);
+    }
+    GravarRecebimento(servidor(), primeiro);
+    t.commit();
+    {
+        platform::db::Transaction t2(*outroCaixa);
+        GravarRecebimento(*outroCaixa, segundo);
+        t2.commit();
+    }
+    EXPECT_EQ(Titulo("000001/01"), "50.00|50.00|1");
+}
+
 TEST_F(Gravacao, TrocoPagoNoCartaoViraLinhaDeTroco) {
     Config("contasreceber_taxajuros = 0, contasreceber_multa = 0");
     InserirTitulo(r(), {.codigo = "000001/01", .data_vencimento = "2026-01-15"});

@@ -75,8 +75,10 @@ TEST(Troca, SoOItemMarcadoVoltaEOVoucherTemSeuValorESeuCodigo) {
     ASSERT_EQ(j->Voucher().size(), 12u);
     ASSERT_EQ(t.caixa.vias.size(), 1u);
     const std::string texto = test::PdfTexto(t.caixa.vias[0]);
-    for (const char *esperado :
-         {"VOUCHER DE TROCA", "VALOR", "R$7,50", "Número: 000010", "14/12/26 10:30:05"})
+    // The number is printed under the bar code too, for a till whose scanner cannot read it.
+    for (const std::string esperado :
+         {std::string("VOUCHER DE TROCA"), std::string("VALOR"), std::string("R$7,50"),
+          std::string("Número: 000010"), std::string("14/12/26 10:30:05"), j->Voucher()})
         EXPECT_NE(texto.find(esperado), std::string::npos) << esperado << "\n" << texto;
     const QString doze = QString::fromStdString(j->Voucher());
     const std::string ean = j->Voucher() + std::to_string(platform::report::Ean13DigitoVerificador(doze));

@@ -296,7 +296,8 @@ TEST(DANFCe, ItensEIdentificacao) {
     EXPECT_EQ(Campo(d, "DadosProdutos", "DescricaoProduto", 1), "ARROZ;TIPO 1\r\nlote 7\r\nvalidade 12/27");
     EXPECT_EQ(Campo(d, "DadosProdutos", "Quantidade", 1), "2,00");
     EXPECT_EQ(Campo(d, "DadosProdutos", "ValorUnitario", 1), "2,50");
-    EXPECT_EQ(Campo(d, "DadosProdutos", "VProd", 1), "4,50");
+    // The discount line under the item takes the discount from its gross value.
+    EXPECT_EQ(Campo(d, "DadosProdutos", "VProd", 1), "5,00");
     EXPECT_EQ(Campo(d, "DadosProdutos", "ValorDescontos", 1), "0,50");
     EXPECT_EQ(Campo(d, "DadosProdutos", "ValorAcrescimos", 1), "0,25");
     EXPECT_EQ(Campo(d, "DadosProdutos", "ValorLiquido", 1), "4,75");
@@ -321,6 +322,28 @@ TEST(DANFCe, ItensEIdentificacao) {
     Carregar(d, *n);
     EXPECT_EQ(Campo(d, "DadosProdutos", "ValorDescontos", 1), "0,60");
     EXPECT_EQ(Campo(d, "DadosProdutos", "ValorLiquido", 1), "4,65");
+
+    // Without the discount line the item shows its net value.
+    d.ImprimeDescAcrescItem = false;
+    Carregar(d, *n);
+    EXPECT_EQ(Campo(d, "DadosProdutos", "VProd", 1), "4,50");
+    d.ImprimeDescAcrescItem = true;
+
+    // A weight with its three places; whole quantities with the report's two.
+    n->Det[2].Prod.qCom = Currency::FromDouble(1.235);
+    Carregar(d, *n);
+    EXPECT_EQ(Campo(d, "DadosProdutos", "Quantidade", 2), "1,235");
+    EXPECT_EQ(Campo(d, "DadosProdutos", "Quantidade", 1), "2,00");
+
+    // In homologation the first item reads as the note carries it.
+    n->Ide.tpAmb = taHomologacao;
+    Carregar(d, *n);
+    EXPECT_EQ(Campo(d, "DadosProdutos", "XProd", 0),
+              "NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL");
+    EXPECT_TRUE(Campo(d, "DadosProdutos", "DescricaoProduto", 0)
+                    .starts_with("NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL"));
+    EXPECT_EQ(Campo(d, "DadosProdutos", "XProd", 1), "ARROZ\rTIPO 1");
+    n->Ide.tpAmb = taProducao;
 
     // The acquirer's CNPJ in its mask; a payment without one gets the mask over zeros.
     auto &cartao = n->pag.Add();

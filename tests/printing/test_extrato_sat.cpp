@@ -282,6 +282,33 @@ TEST(ExtratoSAT, LinhaDoItem) {
     }
 }
 
+// A 13-digit code leaves the one-line layout no room for the name: the item takes the two-line form with
+// its name. The fiscal notes of a 0.06/0.07 CF-e, which the reader keeps in both lists, print once.
+TEST(ExtratoSAT, CodigoLongoEObservacoesDoFisco) {
+    for (const double largura : {250.0, 302.0}) {
+        SCOPED_TRACE(largura);
+        Equipamento e;
+        e.sat.InicializaCFe();
+        auto &a = e.Item("7891000315507", "ARROZ TIPO 1", 1, 6.00);
+        a.Imposto.vItem12741 = Currency::FromDouble(0.72);
+        auto &cfe = e.sat.CFe();
+        for (auto *lista : {&cfe.obsFisco, &cfe.InfAdic.obsFisco}) {
+            auto &o = lista->New();
+            o.xCampo = "xCampo1";
+            o.xTexto = "Observacao do fisco";
+        }
+        e.extrato.LarguraBobina = static_cast<int>(largura);
+        e.extrato.ImprimeEmUmaLinha = true;
+        e.extrato.Filtro = sat::fiHTML;
+        e.extrato.ImprimirExtrato(&cfe);
+        const std::string t = e.extrato.Paginas().pages().front().text().toStdString();
+        EXPECT_TRUE(contem(t, "7891000315507 ARROZ TIPO 1")) << t;
+        const auto primeira = t.find("xCampo1-Observacao do fisco");
+        ASSERT_NE(primeira, std::string::npos) << t;
+        EXPECT_EQ(t.find("xCampo1-Observacao do fisco", primeira + 1), std::string::npos) << t;
+    }
+}
+
 // An empty document name names the file after the title; a logo that does not load is left out; with
 // the unidentified consumer off and no document there is no consumer block.
 TEST(ExtratoSAT, NomeLogoEConsumidor) {

@@ -85,7 +85,12 @@ struct JanelasFalsas : sale::Windows {
     }
     void ConsultaPreco() override { abertas.push_back("ConsultaPreco"); }
     void ConsultaClientes() override { abertas.push_back("ConsultaClientes"); }
-    void LocalizaCliente() override { abertas.push_back("LocalizaCliente"); }
+    std::function<void()> escolheCliente; // what the operator picks in the locator
+    void LocalizaCliente() override {
+        abertas.push_back("LocalizaCliente");
+        if (escolheCliente)
+            escolheCliente();
+    }
     void MenuFiscal() override { abertas.push_back("MenuFiscal"); }
     void GerenciadorNFCe() override { abertas.push_back("GerenciadorNFCe"); }
     void ListaComprovantes() override { abertas.push_back("ListaComprovantes"); }

@@ -188,6 +188,18 @@ TEST(AbreVenda, PrimeiroCupomDaTabelaVazia) {
     EXPECT_EQ(v.vendedor->vezes, 0); // IDENTIFICA_VENDEDOR is not 0
 }
 
+// A coupon opened past midnight by an operator logged in the day before carries its own day: the recovery
+// row and the sale written from it say when it happened, so the closing of the period finds it.
+TEST(AbreVenda, CupomDepoisDaMeiaNoiteTemOProprioDia) {
+    Venda v;
+    v.Iniciar();
+    v.t.relogio->agora = QDateTime(QDate(2026, 12, 15), QTime(0, 30, 5, 400));
+    ASSERT_TRUE(v.s->Abre_Venda());
+    EXPECT_EQ(v.t.b.v().CupomHora, QDateTime(QDate(2026, 12, 15), QTime(0, 30, 5)));
+    EXPECT_EQ(v.Texto("SELECT CAST(DATA AS DATE) FROM CUPOM_TEMP"), "2026-12-15");
+    EXPECT_EQ(v.Texto("SELECT HORA FROM CUPOM_TEMP"), "00:30:05.000");
+}
+
 TEST(AbreVenda, NumeroSegueOMaiorGravado) {
     Venda v;
     v.t.b.Sql("INSERT INTO CUPOM (CODIGO, NUMERO, CANCELADO, COD_CAIXA) VALUES ('A', '00998', 0, 1)");

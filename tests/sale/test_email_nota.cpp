@@ -5,9 +5,11 @@
 #include "sale/FakesVenda.h"
 
 #include "platform/os/Paths.h"
+#include "sale/EmissorNFCe.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 namespace zv::sale {
@@ -100,6 +102,30 @@ TEST(EmailNota, AddressAskedWhenMissingAndTheNoteSent) {
         EXPECT_EQ(f.janela->aberta, c.janela);
         EXPECT_EQ(f.envios(), c.envios);
     }
+}
+
+// The XML the mail carries is the note as it was issued: the contingency note while it is not sent, the
+// authorised note of the transmitted folder otherwise.
+TEST(EmailNota, TheSalesXmlAsIssued) {
+    EmailNota f;
+    f.abrir(0);
+    auto &b = f.t.b;
+    const std::string chave = "35261211222333000181650010000000429000000425";
+    const std::string offline = b.pasta() + "/NFCe/contingencias/202612/" + chave + "-nfe.xml";
+    std::filesystem::create_directories(std::filesystem::path(offline).parent_path());
+    std::ofstream(offline) << "<NFe/>";
+    b.Sql("UPDATE PARAMETROS SET NFCE_PASTA_TRANSMITIDAS = '" + b.pasta() + "/NFCe/transmitidas'");
+    b.modulo().ConfigurarNFCe();
+    for (const auto &[numero, situacao] : {std::pair{"000042", 1}, std::pair{"000043", 3}})
+        b.Sql("INSERT INTO CUPOM (CODIGO, CANCELADO, COD_CAIXA, NUMERO, OFFLINE, CHAVE_NFCE, CHAVE_NFCE_OFF) "
+              "VALUES ('" +
+              std::string(numero) + "', 0, " + std::to_string(b.v().CodCaixa) + ", '" + numero + "', " +
+              std::to_string(situacao) + ", '" + chave + "', '" + offline + "')");
+    EXPECT_EQ(ArquivoDaNotaDaVenda(b.modulo(), *b.conexao, b.v().CodCaixa, "000042"), offline);
+    const std::string enviada = ArquivoDaNotaDaVenda(b.modulo(), *b.conexao, b.v().CodCaixa, "000043");
+    EXPECT_TRUE(enviada.starts_with(b.pasta() + "/NFCe/transmitidas/")) << enviada;
+    EXPECT_TRUE(enviada.ends_with("/202612/" + chave + "-nfe.xml")) << enviada;
+    EXPECT_TRUE(ArquivoDaNotaDaVenda(b.modulo(), *b.conexao, b.v().CodCaixa, "000099").empty());
 }
 
 } // namespace

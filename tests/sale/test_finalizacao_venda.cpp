@@ -3,6 +3,7 @@
 
 #include "FakesVenda.h"
 
+#include "app/Utilitarios.h"
 #include "platform/db/Query.h"
 #include "sale/SaleSession.h"
 
@@ -145,6 +146,28 @@ struct Venda {
         return log.substr(inicio + 3, fim - inicio - 2);
     }
 };
+
+// A disk too full for the database is told before anything is issued, printed or recorded: the coupon
+// stays open with its items, and once there is room the same confirmation records the sale.
+TEST(FinalizacaoVenda, AFullDiskIsToldAndTheSaleWaitsForRoom) {
+    Venda v;
+    auto &settings = v.st.b.contexto->settings;
+    settings.Gravar("BancoLocal", "EspacoMinimoMB", "2000000000"); // more than any disk holds
+    EXPECT_FALSE(v.s->ConfirmarFechamento(Venda::pagamento("DINHEIRO", 30), 0));
+    ASSERT_FALSE(v.st.dialogos->vistos.empty());
+    EXPECT_TRUE(v.st.dialogos->vistos.back().texto.starts_with("Disco cheio!"));
+    EXPECT_EQ(v.emissor->emitidos, 0);
+    EXPECT_TRUE(v.impressora->linhas.empty());
+    EXPECT_EQ(v.n("select count(*) from CUPOM"), 0);
+    EXPECT_EQ(v.n("select count(*) from CUPOM_TEMP"), 1);
+    EXPECT_TRUE(v.s->cupom.Aberto());
+    EXPECT_FALSE(v.st.bloqueio->chamadas.back());
+
+    settings.Gravar("BancoLocal", "EspacoMinimoMB", "0");
+    EXPECT_TRUE(v.s->ConfirmarFechamento(Venda::pagamento("DINHEIRO", 30), 0));
+    EXPECT_EQ(v.n("select count(*) from CUPOM"), 1);
+    EXPECT_FALSE(v.s->cupom.Aberto());
+}
 
 TEST(FinalizacaoVenda, ACashSaleIsRecordedAndTheTillIsFree) {
     Venda v;
@@ -332,10 +355,17 @@ TEST(FinalizacaoVenda, AStoreCreditSalePrintsItsSlipAndRecordsTheManagerialRowWi
     EXPECT_EQ(std::vector<std::string>(inicio, l.end()), esperado);
 
     EXPECT_EQ(v.n("select count(*) from CUPOM"), 1);
-    platform::db::Query q(*v.st.b.conexao,
-                          "select INDICE, DENOMINACAO, DESCRICAO, COO, GNF, GRG, VALOR from NAO_FISCAL");
+    platform::db::Query q(*v.st.b.conexao, "select CODIGO, INDICE, DENOMINACAO, DESCRICAO, COO, GNF, GRG, "
+                                           "VALOR from NAO_FISCAL");
     q.exec();
     ASSERT_TRUE(q.next());
+    // The whole coupon key of its number: the row names its own sale, not just the till.
+    const std::string cooVenda = m.COO;
+    m.COO = "000005";
+    const std::string chave = app::CodigoCupom(*v.st.b.contexto);
+    m.COO = cooVenda;
+    EXPECT_EQ(chave.size(), 35u);
+    EXPECT_EQ(q.texto("CODIGO"), chave);
     EXPECT_EQ(q.texto("INDICE"), "RG");
     EXPECT_EQ(q.texto("DENOMINACAO"), "RG");
     EXPECT_EQ(q.texto("DESCRICAO"), "RELATÓRIO GERENCIAL");

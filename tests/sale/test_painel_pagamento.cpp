@@ -129,9 +129,15 @@ TEST(PainelPagamento, DescontoOuAcrescimoDoCupom) {
         double desconto, acrescimo, pagar;
     };
     const Case cases[] = {
-        {mdaDescontoPercentual, 10, 10, 0, 90},         {mdaDescontoValor, 7.5, 7.5, 0, 92.5},
-        {mdaAcrescimoPercentual, 12.5, 0, 12.5, 112.5}, {mdaAcrescimoValor, 3, 0, 3, 103},
+        {mdaDescontoPercentual, 10, 10, 0, 90},
+        {mdaDescontoValor, 7.5, 7.5, 0, 92.5},
+        {mdaAcrescimoPercentual, 12.5, 0, 12.5, 112.5},
+        {mdaAcrescimoValor, 3, 0, 3, 103},
         {mdaDescontoPercentual, 0, 0, 0, 100},
+        // A discount above the coupon takes the whole of it and no more.
+        {mdaDescontoValor, 130, 100, 0, 0},
+        {mdaDescontoPercentual, 150, 100, 0, 0},
+        {mdaDescontoValor, 100, 100, 0, 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.modo);

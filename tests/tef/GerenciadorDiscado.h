@@ -49,6 +49,7 @@ struct Passo {
     std::string situacao = "0";
     bool vias = true;
     int parcelas = 0;
+    bool pipe = false; // a pipe under the response's name first, the response once the till removed it
 };
 
 class Gerenciador {
@@ -113,6 +114,11 @@ private:
                 !(header == "ADM" || header == "CRT" || header == "CHQ" || header == "CNC"))
                 continue;
             const std::string resp = p_ + "RESP/IntPos.001";
+            if (passo.pipe) {
+                ::mkfifo(resp.c_str(), 0660);
+                while (fs::exists(fs::symlink_status(resp, ec)) && !fim_)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
             if (passo.antiga) {
                 gravar(resp, resposta(header, id - 1, passo, pedido));
                 while (fs::exists(resp, ec) && !fim_)

@@ -1,5 +1,7 @@
 #include "GerenciadorTeste.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -137,6 +139,13 @@ void GerenciadorTeste::atender(const Pedido &p, const Roteiro &r) {
 
     if (!temResposta || r.respostaAntesDoStatus)
         return;
+    if (r.pipeAntes) {
+        ::mkfifo(arqResp_.c_str(), 0660);
+        // Never written to: a till that opened it would wait for ever. Once it is gone the response comes.
+        for (int i = 0; i < 400 && std::filesystem::exists(std::filesystem::symlink_status(arqResp_)); ++i)
+            if (!esperar(5))
+                return;
+    }
     if (r.respostaVelhaAntes) {
         auto velha = resposta;
         velha["001-000"] = std::to_string(p.id - 1);

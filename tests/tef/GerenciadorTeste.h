@@ -31,6 +31,7 @@ public:
         bool semResposta = false;
         int atrasoRespostaMs = 0;
         bool respostaVelhaAntes = false; // a stale response (older number) comes first
+        bool pipeAntes = false;          // a pipe under the response's name comes first
         std::map<std::string, std::string> campos{{"009-000", "0"}}; // response fields, key "iii-sss"
     };
 

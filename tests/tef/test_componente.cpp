@@ -101,7 +101,7 @@ TEST(TEFComponente, CasosDoComponente) {
              c.tef->OnAguardaResp = [](const std::string &, int, bool &) {};
              c.tef->Inicializar(gpCliSiTef);
          },
-         "Gerenciador Padrão não disponível: gpCliSiTef"},
+         "Gerenciador Padrão não disponível: CliSiTef"},
 
         {"EsperaSleep 5", [](CenarioTEF &c) { c.tef->SetEsperaSleep(5); },
          "Valor mínimo de EsperaSleep deve ser: 10"},
@@ -191,11 +191,11 @@ TEST(TEFComponente, PadroesEValoresPassadosAosGerenciadores) {
     EXPECT_TRUE(t.AutoFinalizarCupom());
     EXPECT_EQ(t.MaximoTentativas(), 3);
     // Nothing may be done with a kind the program has no driver for.
-    EXPECT_EQ(erroDe([&] { t.ATV(); }), "Gerenciador Padrão não disponível: gpPayGo");
+    EXPECT_EQ(erroDe([&] { t.ATV(); }), "Gerenciador Padrão não disponível: PayGo");
 
     auto &d = t.CriarGP<zv::test::TEFDialTeste>();
     EXPECT_EQ(erroDe([&] { t.CriarGP<zv::test::TEFDialTeste>(); }),
-              "Gerenciador Padrão já existente: gpTefDial");
+              "Gerenciador Padrão já existente: TEF Dial");
     t.SetNumVias(1);
     t.SetArqLOG("a.log");
     EXPECT_EQ(d.NumVias(), 1);

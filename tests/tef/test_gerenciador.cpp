@@ -1,5 +1,7 @@
 #include "tef/FscTEFD.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -325,6 +327,26 @@ TEST(TEFGerenciador, RespostaVelhaEDesprezada) {
         "TEFTeste LerRespostaRequisicao: ADM, Arquivo inválido desprezado: \"" + c.tef.ArqResp() + "\"";
     EXPECT_NE(log.find(desprezado), std::string::npos);
     EXPECT_NE(log.find("001-000 = " + std::to_string(c.tef.Req().ID() - 1)), std::string::npos);
+    c.tef.FinalizarResposta(true);
+}
+
+// A pipe under the response's name is thrown away unread (opening it would hold the till) and the wait
+// goes on to the real response.
+TEST(TEFGerenciador, PipeNoLugarDaRespostaEDesprezado) {
+    Cenario c;
+    c.tef.SetInicializado(true);
+    GerenciadorTeste::Roteiro r;
+    r.pipeAntes = true;
+    r.campos = {{"009-000", "0"}, {"030-000", "OK"}};
+    c.gp->Programar({});
+    c.gp->Programar(r);
+    c.tef.IniciarRequisicao("ADM");
+    c.tef.FinalizarRequisicao();
+    c.tef.LerRespostaRequisicao();
+    EXPECT_TRUE(c.tef.Resp().TransacaoAprovada());
+    EXPECT_NE(c.log().find("Arquivo inválido desprezado: \"" + c.tef.ArqResp() + "\" (um pipe)"),
+              std::string::npos)
+        << c.log();
     c.tef.FinalizarResposta(true);
 }
 

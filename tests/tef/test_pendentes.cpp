@@ -482,3 +482,29 @@ TEST(TEFPendentes, CupomEmEstadoInesperadoCancelaEDesbloqueia) {
     EXPECT_EQ(c.pedidos(), (V{"CRT:", "NCN:N1"}));
     EXPECT_FALSE(existeArquivo(c.backup(1)));
 }
+
+// A sale that stops cancels its own cards only: a card another sale left pending keeps its backup for the
+// start, which settles it by that sale; the backup names the sale it was charged for.
+TEST(TEFPendentes, CancelarUmaVendaSoDesfazOsSeusCartoes) {
+    CenarioTEF c;
+    c.tef->Inicializar(gpTefDial);
+    c.tef->SetVendaAtual("000001|20261215|101010");
+    EXPECT_TRUE(c.tef->CRT(10, "03"));
+    // Its confirmation failed: it left the sale's list, its backup waits.
+    c.tef->RespostasPendentes().Clear();
+
+    c.tef->SetVendaAtual("000002|20261215|102020");
+    EXPECT_TRUE(c.tef->CRT(20, "03"));
+    c.tef->CancelarTransacoesPendentes();
+
+    EXPECT_EQ(c.pedidos(), (V{"CRT:", "CRT:", "NCN:N2"}));
+    EXPECT_TRUE(existeArquivo(c.backup(1)));
+    EXPECT_FALSE(existeArquivo(c.backup(2)));
+    EXPECT_NE(lerArquivo(c.backup(1)).find("899-200 = 000001|20261215|101010\r\n"), std::string::npos);
+    EXPECT_EQ(c.host.canceladas, V{"N2"});
+
+    // With no sale named (the start), every backup is dealt with.
+    c.tef->SetVendaAtual("");
+    c.tef->CancelarTransacoesPendentes();
+    EXPECT_FALSE(existeArquivo(c.backup(1)));
+}

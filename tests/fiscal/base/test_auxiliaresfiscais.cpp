@@ -88,8 +88,9 @@ TEST(AuxiliaresFiscais, TextoSemFiltroPorPalavras) {
             std::string_view esperado, obtido;
             const bool plano = referencia(retirar, t, esperado);
             ASSERT_EQ(TextoXMLSemFiltro(retirar, t, obtido), plano) << retirar << " [" << t << "]";
-            if (plano)
+            if (plano) {
                 ASSERT_EQ(obtido, esperado) << retirar << " [" << t << "]";
+            }
         }
     };
     const std::string base = "ARROZ TIPO1 5KG.";

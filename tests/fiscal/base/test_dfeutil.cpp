@@ -43,8 +43,9 @@ TEST(ChaveAcesso, GeradaPassaNaValidacao) {
         std::string adulterada = chave;
         const size_t pos = static_cast<size_t>(i % 44);
         adulterada[pos] = adulterada[pos] == '9' ? '0' : static_cast<char>(adulterada[pos] + 1);
-        if (pos == 43 || DigitoModulo11(adulterada.substr(0, 43)) != adulterada[43] - '0')
+        if (pos == 43 || DigitoModulo11(adulterada.substr(0, 43)) != adulterada[43] - '0') {
             EXPECT_FALSE(ValidarChaveAcesso(adulterada)) << adulterada;
+        }
     }
     EXPECT_GT(codigos.size(), 40u); // drawn, not fixed
     EXPECT_EQ(GerarChaveAcesso(35, emissao, "11222333000181", 1, 7, 1, 10000005, 65),

@@ -32,7 +32,10 @@ struct RespostaSoap {
     std::map<std::string, std::string> cabecalhos{}; // "{porta:<ouvinte>}" becomes that listener's port
     int pedacos = 0;                                 // body in pieces, intervaloMs apart
     int intervaloMs = 0;
-    std::string autoridade{}; // "autorizacao" or "consulta": the responder answers as an authority
+    std::string autoridade{}; // "autorizacao", "retorno" or "consulta": the responder answers as an authority
+    // The authority's way of answering an authorisation: "recebido" (103 and a receipt), "processando"
+    // (105), "digest" (a protocol whose digest is not the note's); of a receipt query: "processando".
+    std::string variante{};
 };
 
 // A note the responder authorised as an authority.
@@ -145,6 +148,16 @@ public:
     // Each key answers its replies in turn, the last one repeating.
     void RoteiroEmSequencia(const std::map<std::string, std::vector<RespostaSoap>> &roteiro,
                             bool lista = true) {
+        // A new script restarts every sequence, even when it repeats the previous one.
+        const std::string temp = ArquivoRoteiro() + ".tmp";
+        GravarArquivo(temp, TextoRoteiro(roteiro, ++serie_, lista));
+        std::filesystem::rename(temp, ArquivoRoteiro());
+        GravarArquivo(ArquivoLog(), "");
+    }
+    // The script file's text; `serie` tells one script from the next. `manterAutoridade`: the authority
+    // keeps the notes it authorised under the previous script.
+    static std::string TextoRoteiro(const std::map<std::string, std::vector<RespostaSoap>> &roteiro,
+                                    int serie, bool lista = true, bool manterAutoridade = false) {
         QJsonObject raiz;
         for (const auto &[chave, respostas] : roteiro) {
             QJsonArray itens;
@@ -158,6 +171,8 @@ public:
                 o["intervalo_ms"] = r.intervaloMs;
                 if (!r.autoridade.empty())
                     o["autoridade"] = QString::fromStdString(r.autoridade);
+                if (!r.variante.empty())
+                    o["variante"] = QString::fromStdString(r.variante);
                 QJsonObject cab;
                 for (const auto &[k, v] : r.cabecalhos)
                     cab[QString::fromStdString(k)] = QString::fromStdString(v);
@@ -169,12 +184,10 @@ public:
             else if (!itens.isEmpty())
                 raiz[QString::fromStdString(chave)] = itens.first();
         }
-        // A new script restarts every sequence, even when it repeats the previous one.
-        raiz["_serie"] = ++serie_;
-        const std::string temp = ArquivoRoteiro() + ".tmp";
-        GravarArquivo(temp, QJsonDocument(raiz).toJson().toStdString());
-        std::filesystem::rename(temp, ArquivoRoteiro());
-        GravarArquivo(ArquivoLog(), "");
+        raiz["_serie"] = serie;
+        if (manterAutoridade)
+            raiz["_manter_autoridade"] = true;
+        return QJsonDocument(raiz).toJson().toStdString();
     }
 
     // Requests logged since the last script, of one listener or all.
@@ -218,6 +231,11 @@ public:
         return notas;
     }
 
+    // The script the responder reads for every request, and its log: a test program of its own may
+    // script a run's requests and read what the authority authorised.
+    std::string ArquivoRoteiro() const { return pasta_.path() + "/roteiro.json"; }
+    std::string ArquivoLog() const { return pasta_.path() + "/pedidos.jsonl"; }
+
 private:
     // The responder's log, one JSON object per line (an unreadable line gives an empty object).
     std::vector<QJsonObject> LinhasDoLog() const {
@@ -234,9 +252,6 @@ private:
         }
         return linhas;
     }
-    std::string ArquivoRoteiro() const { return pasta_.path() + "/roteiro.json"; }
-    std::string ArquivoLog() const { return pasta_.path() + "/pedidos.jsonl"; }
-
     TempDir pasta_;
     pid_t pid_ = -1;
     int serie_ = 0;

@@ -259,6 +259,25 @@ TEST_F(Autorizacao, AssincronaConsultaORecibo) {
     EXPECT_TRUE(fs::exists(PastaSalvar() + kRecibo + "-pro-rec.xml"));
 }
 
+// A synchronous batch answered "received" (103, with a receipt) is not refused: its receipt is polled.
+TEST_F(Autorizacao, SincronaRecebidaConsultaORecibo) {
+    NotaFiscal &nota = NotaAssinada();
+    const std::string autorizada = ProtNFe({.chave = nota.NumID(), .digVal = Digest(nota)});
+    R->RoteiroEmSequencia({{kAut, {SoapAut(RetEnviAssincrono(kRecibo))}},
+                           {kRet,
+                            {SoapRet(RetConsReci(105, "Lote em processamento")),
+                             SoapRet(RetConsReci(104, "Lote processado", autorizada))}}});
+    ASSERT_TRUE(c->nfe.WebServices().Envia("1", true));
+    const auto pedidos = R->Pedidos();
+    ASSERT_EQ(pedidos.size(), 3u);
+    EXPECT_NE(pedidos[0].corpo.find("<indSinc>1</indSinc>"), std::string::npos);
+    EXPECT_NE(pedidos[2].corpo.find("<nRec>" + kRecibo + "</nRec>"), std::string::npos);
+    EXPECT_EQ(Enviar().cStat(), 103);
+    EXPECT_EQ(Enviar().Recibo(), kRecibo);
+    EXPECT_TRUE(nota.Autorizada());
+    EXPECT_EQ(Retorno().cStat(), 100);
+}
+
 TEST_F(Autorizacao, ReciboQueNaoSaiDoProcessamentoOuNaoConfirma) {
     NotaFiscal &nota = NotaAssinada();
     R->RoteiroEmSequencia({{kAut, {SoapAut(RetEnviAssincrono(kRecibo))}},

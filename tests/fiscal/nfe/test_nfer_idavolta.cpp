@@ -410,7 +410,7 @@ TEST_F(NFeRIdaEVolta, EveryTaxSituation) {
             a.xMun = "SAO PAULO";
             a.UF = "SP";
         }
-        for (int i = 0; i < nfe.Det.Count(); ++i)
+        for (size_t i = 0; i < nfe.Det.Count(); ++i)
             c.preparar(nfe.Det[i].Imposto);
         Assinar(nfe);
         ConfirmarIdaEVolta(nfe);

@@ -259,14 +259,16 @@ TEST_F(SATComponente, CFeIlegivelOuComChaveHostilFicaEmQuarentena) {
         const char *nome;
         std::string xml; // answered by the handler; empty: the stand-in's faulty answer
         const char *falha;
+        const char *guardado; // in the file set aside: the decoded CF-e, or the whole answer
     };
     const std::vector<Caso> casos{
-        {"item ilegível", "", "EnviarDadosVenda nitem-invalido"},
+        {"item ilegível", "", "EnviarDadosVenda nitem-invalido", "<CFe"},
+        {"conteúdo que não é base64", "", "EnviarDadosVenda base64-invalido", "|06000|"},
         {"chave com caminho",
          "<?xml version=\"1.0\" encoding=\"UTF-8\"?><CFe><infCFe Id=\"CFe../../../fora\" versao=\"0.07\">"
          "<ide><dEmi>20240102</dEmi><hEmi>101010</hEmi></ide><emit><CNPJ>11222333000181</CNPJ></emit>"
          "</infCFe></CFe>",
-         nullptr},
+         nullptr, "<CFe"},
     };
     sat.Inicializar();
     for (const auto &c : casos) {
@@ -285,7 +287,14 @@ TEST_F(SATComponente, CFeIlegivelOuComChaveHostilFicaEmQuarentena) {
         const auto guardados = arquivos(raiz / "SAT/Transmitidas");
         ASSERT_EQ(guardados.size(), 1u);
         EXPECT_NE(guardados[0].find("quarentena-Venda-"), std::string::npos) << guardados[0];
-        EXPECT_NE(lerArquivo(guardados[0]).find("<CFe"), std::string::npos);
+        EXPECT_EQ(sat.ArquivoQuarentena(), guardados[0]);
+        EXPECT_NE(lerArquivo(guardados[0]).find(c.guardado), std::string::npos);
+        // Named by the answer's key when it has one.
+        if (c.falha) {
+            const std::string chave = sat.Resposta().RetornoLst().at(8).substr(3);
+            EXPECT_NE(guardados[0].find("quarentena-Venda-" + chave + "-"), std::string::npos)
+                << guardados[0];
+        }
         EXPECT_FALSE(fs::exists(raiz / "fora.xml"));
     }
 }

@@ -47,6 +47,41 @@ TEST(FirebirdEmbarcado, CriaOArquivoQueFaltaEUsaSuperClassicComUmaPastaDeBloquei
         std::filesystem::symlink_status(amb.pastaConfiguracao + "/intl/libfbintl.so")));
 }
 
+// Without FIREBIRD_LOCK the engine's mapped lock files live off the data disk, where a full disk cannot
+// turn a write into SIGBUS: memory-backed storage, private to this user, one folder per data root (the
+// same for every process of that till). A folder of that name that others could reach is never taken.
+TEST(FirebirdEmbarcado, PastaDeBloqueioPadraoForaDoDiscoDeDados) {
+    namespace fs = std::filesystem;
+    TempDir raiz1, raiz2, runtime;
+    ScopedEnv xdg("XDG_RUNTIME_DIR", runtime.path());
+    std::string a, a2, b;
+    {
+        ScopedEnv home("ZORVANA_HOME", raiz1.path());
+        a = PastaBloqueioPadrao();
+        a2 = PastaBloqueioPadrao();
+    }
+    {
+        ScopedEnv home("ZORVANA_HOME", raiz2.path());
+        b = PastaBloqueioPadrao();
+    }
+    EXPECT_EQ(a, a2);
+    EXPECT_NE(a, b);
+    for (const auto &pasta : {a, b}) {
+        SCOPED_TRACE(pasta);
+        EXPECT_TRUE(pasta.starts_with("/dev/shm/") || pasta.starts_with(runtime.path()));
+        EXPECT_FALSE(pasta.starts_with(raiz1.path()) || pasta.starts_with(raiz2.path()));
+        EXPECT_EQ(fs::status(pasta).permissions() & fs::perms::all, fs::perms::owner_all);
+    }
+    // Opened up to others, the folder is refused: the next choice is taken instead.
+    fs::permissions(a, fs::perms::all);
+    {
+        ScopedEnv home("ZORVANA_HOME", raiz1.path());
+        EXPECT_NE(PastaBloqueioPadrao(), a);
+    }
+    fs::remove_all(a);
+    fs::remove_all(b);
+}
+
 TEST(FirebirdEmbarcado, ParametrosNomeadosTextosUtf8ETransacoes) {
     TempDir dir;
     auto c = bancoNovo(dir);

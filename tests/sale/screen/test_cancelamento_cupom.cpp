@@ -166,6 +166,37 @@ TEST(CancelamentoCupom, PagamentoDigitadoNoFechamentoGravaSuaForma) {
         1);
 }
 
+// A finished sale's surcharge and discount belong to it alone: the next coupon, cancelled while open,
+// records none of them.
+TEST(CancelamentoCupom, AcrescimoDaVendaAnteriorNaoPassaAoProximoCupom) {
+    CaixaCancelamento c;
+    c.t.b.v().DescAcres = "1111";
+    c.registrar({"555"});
+    c.tecla(Qt::Key_F3);
+    ASSERT_TRUE(c.pf->isVisible());
+    for (int i = 0; i < 3; ++i)
+        c.tecla(Qt::Key_F6); // "Acréscimo - R$:"
+    c.digita("1,00");
+    c.tecla(Qt::Key_Return);
+    ASSERT_DOUBLE_EQ(c.s().cupom.AcrescimoCupom, 1.00);
+    c.tecla(Qt::Key_Return); // form 1: DINHEIRO
+    c.digita("5,50");
+    c.tecla(Qt::Key_Return);
+    ASSERT_EQ(c.foco(), c.pf->bt_confirmar_fechamento);
+    c.tecla(Qt::Key_Return);
+    ASSERT_FALSE(c.s().cupom.Aberto()) << c.display() << c.t.b.Log();
+    EXPECT_EQ(c.n("select count(*) from CUPOM where NUMERO = '000001' and VALOR_ACRESCIMO = 1"), 1);
+    EXPECT_DOUBLE_EQ(c.s().cupom.AcrescimoCupom, 0);
+    EXPECT_DOUBLE_EQ(c.s().cupom.TotalCupom, 0);
+
+    c.registrar({"7891000100103"});
+    c.frm->ed_barra->setFocus();
+    c.tecla(Qt::Key_F4);
+    EXPECT_EQ(c.n("select count(*) from CUPOM where NUMERO = '000002' and CANCELADO = 1 and "
+                  "VALOR_ACRESCIMO = 0 and VALOR_DESCONTO = 0 and VALOR_TOTAL = 25.9"),
+              1);
+}
+
 TEST(CancelamentoCupom, ErroDaImpressoraNaoGravaNada) {
     CaixaCancelamento c;
     c.registrar({"555"});
@@ -190,6 +221,41 @@ TEST(CancelamentoCupom, ComSupervisorGravaSeuCodigo) {
     c.senha(test::kSenhaGerente);
     EXPECT_EQ(c.n("select COD_SUP_AUT from CUPOM where CANCELADO = 1"), test::kCodigoGerente);
     EXPECT_FALSE(c.s().cupom.Aberto());
+}
+
+// COD_SUP_AUT names who authorised this cancellation: nobody when no password was asked, even after a
+// supervisor authorised something else (the drawer); and an authorisation is spent by its cancellation.
+TEST(CancelamentoCupom, SupervisorSoDoProprioCancelamento) {
+    CaixaCancelamento c;
+    c.t.b.Sql("UPDATE PARAMETROS SET GAVETA_TIPO = 0");
+    c.frm->ed_barra->setFocus();
+    c.tecla(Qt::Key_G, Qt::ControlModifier);
+    ASSERT_TRUE(c.frm->pn_senha_cancelar->isVisible());
+    c.senha(test::kSenhaGerente);
+    ASSERT_EQ(c.s().modulo().CodSupervisor, test::kCodigoGerente);
+
+    c.registrar({"555"});
+    c.frm->ed_barra->setFocus();
+    c.tecla(Qt::Key_F4);
+    EXPECT_EQ(c.n("select count(*) from CUPOM where NUMERO = '000001' and CANCELADO = 1 and "
+                  "COD_SUP_AUT is null"),
+              1);
+
+    c.t.b.v().AutorizaCancCupom = true;
+    c.registrar({"555"});
+    c.frm->ed_barra->setFocus();
+    c.tecla(Qt::Key_F4);
+    c.senha(test::kSenhaGerente);
+    EXPECT_EQ(c.n("select COD_SUP_AUT from CUPOM where NUMERO = '000002'"), test::kCodigoGerente);
+    EXPECT_FALSE(c.s().SupervisorCancelamento);
+
+    c.t.b.v().AutorizaCancCupom = false;
+    c.registrar({"555"});
+    c.frm->ed_barra->setFocus();
+    c.tecla(Qt::Key_F4);
+    EXPECT_EQ(c.n("select count(*) from CUPOM where NUMERO = '000003' and CANCELADO = 1 and "
+                  "COD_SUP_AUT is null"),
+              1);
 }
 
 TEST(CancelamentoCupom, SemCupomAbertoCancelaOUltimoComprovante) {
@@ -373,6 +439,24 @@ TEST(CancelamentoNFCe, EventoRegistradoSemConsultaFicaCanceladoEAvisaOTimeout) {
     EXPECT_TRUE(viuDialogo(*c.t.dialogos, "TIMEOUT ao enviar Evento\rcStat: 135\rNúmero da NFCe: 321"));
     EXPECT_TRUE(c.exibiu("TIMEOUT no cancelamento da NFCe"));
     EXPECT_EQ(c.n("select CANCELADO from CUPOM where NUMERO = '000008'"), 1);
+}
+
+// The coupon and its items are recorded cancelled together: when the items cannot be written, the
+// coupon stays live with them and the cashier is told the cancellation is registered at the authority.
+TEST(CancelamentoNFCe, CupomEItensGravadosJuntos) {
+    CaixaNFCe c;
+    c.sefaz->resposta = homologado();
+    c.t.b.Sql("CREATE EXCEPTION E_PARADA 'parada'");
+    c.t.b.Sql("CREATE TRIGGER T_PARADA FOR CUPOM_ITEM BEFORE UPDATE AS BEGIN EXCEPTION E_PARADA; END");
+    c.t.dialogos->entradas = {std::string("Cliente desistiu da compra no caixa")};
+    c.tecla(Qt::Key_F4);
+    ASSERT_EQ(c.sefaz->pedidos.size(), 1u);
+    EXPECT_EQ(c.n("select CANCELADO from CUPOM where NUMERO = '000008'"), 0);
+    EXPECT_EQ(c.texto("select NFCE_CANCELADA from CUPOM where NUMERO = '000008'"), "N");
+    EXPECT_EQ(c.n("select count(*) from CUPOM_ITEM where CANCELADO = 1"), 0);
+    EXPECT_TRUE(viuDialogo(*c.t.dialogos, "Cancelamento da NFCe 321 registrado na SEFAZ, mas não gravado"));
+    EXPECT_TRUE(c.exibiu("Erro no cancelamento da NFCe"));
+    EXPECT_EQ(vezes(c.t.janelas->abertas, "Relatorio ImpCancelamento.fr3"), 0);
 }
 
 TEST(CancelamentoNFCe, NotaAusenteDaPastaDeTransmitidasNaoEnviaNada) {

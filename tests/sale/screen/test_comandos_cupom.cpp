@@ -313,6 +313,17 @@ TEST(ComandosCupom, ReprintOfAnNFCeGoesToTheReceiptPrinterFromTheMonthsFolder) {
     EXPECT_FALSE(c.impressos[0].comprovante);
     EXPECT_EQ(c.impressos[0].arquivo, c.transmitidas + "/202612/" + chave + "-nfe.xml");
     EXPECT_EQ(c.impressos[0].impressora, c.arquivoImpressora);
+    // A note issued in December recorded on a January movement date: the key's month names the folder.
+    const std::string dezembro = "35261211222333000181650010000000411000000411";
+    CaixaReimpressao::criar(c.transmitidas + "/202612/" + dezembro + "-nfe.xml");
+    gravar(c, {.numero = "000041",
+               .offline = 0,
+               .protocolo = "135260000000002",
+               .chave = dezembro,
+               .data = "2027-01-02"});
+    EXPECT_TRUE(c.s().reimprime_cupom_fechado("41"));
+    ASSERT_EQ(c.impressos.size(), 2u);
+    EXPECT_EQ(c.impressos[1].arquivo, c.transmitidas + "/202612/" + dezembro + "-nfe.xml");
 }
 
 TEST(ComandosCupom, ReprintPrintsNothingForCancelledUnauthorisedOrContingencyNotes) {

@@ -260,6 +260,97 @@ TEST(DescontoItemTela, PromocaoDispensaOSupervisorEF3AplicaASoma) {
     EXPECT_DOUBLE_EQ(c.s().painel.TotalPagar, 56.50 - 9.00);
 }
 
+// A coupon discount typed at F3 and left with Esc is taken back: the next F3 offers the field again with
+// the whole amount, and the sale records only what was given (the item's own discount stays).
+TEST(DescontoItemTela, DescontoDoCupomDeixadoComEscNaoFicaNaVenda) {
+    for (const bool comDescontoNoItem : {false, true}) {
+        SCOPED_TRACE(comDescontoNoItem ? "com desconto no item" : "sem desconto no item");
+        CaixaDesconto c;
+        c.t.b.v().DescAcres = "1111";
+        c.tresItens(); // 55,40
+        double descontoItem = 0;
+        if (comDescontoNoItem) {
+            c.dezPorCentoNoItem3();
+            c.tecla(Qt::Key_Return); // SIM
+            descontoItem = 2.50;
+        }
+        c.frm->ed_barra->setFocus();
+        c.tecla(Qt::Key_F3);
+        c.pf->ED_DESC_ACRE->setFocus();
+        c.tecla(Qt::Key_F6); // "Desconto - R$:"
+        c.digita("5,00");
+        c.tecla(Qt::Key_Return);
+        if (!comDescontoNoItem)
+            ASSERT_DOUBLE_EQ(c.s().painel.TotalPagar, 50.40);
+        c.tecla(Qt::Key_Escape);
+        ASSERT_FALSE(c.pf->isVisible());
+
+        c.frm->ed_barra->setFocus();
+        c.tecla(Qt::Key_F3);
+        EXPECT_DOUBLE_EQ(c.s().cupom.DescontoCupom, descontoItem);
+        const double total = 55.40 - descontoItem;
+        EXPECT_DOUBLE_EQ(c.s().painel.TotalPagar, total);
+        EXPECT_EQ(c.foco(), comDescontoNoItem ? static_cast<QWidget *>(c.pf->cb_forma[0])
+                                              : static_cast<QWidget *>(c.pf->ED_DESC_ACRE));
+        c.pf->cb_forma[0]->setFocus();
+        c.tecla(Qt::Key_Return);
+        c.digita("60,00");
+        c.tecla(Qt::Key_Return);
+        ASSERT_EQ(c.foco(), c.pf->bt_confirmar_fechamento);
+        c.tecla(Qt::Key_Return);
+        ASSERT_FALSE(c.s().cupom.Aberto()) << c.display();
+        EXPECT_DOUBLE_EQ(c.real("select VALOR_TOTAL from CUPOM"), total);
+        EXPECT_DOUBLE_EQ(c.real("select VALOR_DESCONTO from CUPOM"), descontoItem);
+        EXPECT_DOUBLE_EQ(c.real("select VALOR_TROCO from CUPOM"), 60.00 - total);
+    }
+}
+
+// A promotion lasts as long as the items that earned it: the coffee cancelled with F5 takes its promotion
+// with it, so F3 applies nothing and the supervisor is asked again for a discount; and a promotion worth
+// more than the coupon gives it away at 0,00, never a negative amount to pay.
+TEST(DescontoItemTela, PromocaoSegueOsItensVivosENaoPassaDoTotal) {
+    CaixaDesconto c;
+    c.t.b.v().AutorizaDescAcres = true;
+    c.t.b.v().DescAcres = "1111";
+    c.promocao("CAFE", "6", 1, 0, 9); // CAFE MOIDO at 25,00: 9,00 off each
+    c.registrar({"7000000000006", "7891000100103"});
+    EXPECT_DOUBLE_EQ(c.s().cupom.DescontoPromocaoCupom, 9.00);
+    c.pedirCancelamento("1");
+    c.tecla(Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(c.s().cupom.DescontoPromocaoCupom, 0);
+
+    c.frm->ed_barra->setFocus();
+    c.tecla(Qt::Key_F3);
+    ASSERT_TRUE(c.pf->isVisible());
+    EXPECT_DOUBLE_EQ(c.s().cupom.DescontoCupom, 0);
+    EXPECT_DOUBLE_EQ(c.s().painel.TotalPagar, 25.90);
+    EXPECT_EQ(c.foco(), c.pf->findChild<QWidget *>("ED_DESC_ACRE"));
+    c.digita("5");
+    c.tecla(Qt::Key_Return);
+    EXPECT_TRUE(c.frm->pn_senha_cancelar->isVisible());
+    EXPECT_EQ(c.pc->lb_cancelar->text(), "Desc/Acresc Cupom");
+    c.tecla(Qt::Key_Escape);
+    EXPECT_DOUBLE_EQ(c.s().painel.TotalPagar, 25.90);
+    c.tecla(Qt::Key_Return); // form 1: DINHEIRO
+    c.digita("25,90");
+    c.tecla(Qt::Key_Return);
+    ASSERT_EQ(c.foco(), c.pf->bt_confirmar_fechamento);
+    c.tecla(Qt::Key_Return);
+    ASSERT_FALSE(c.s().cupom.Aberto()) << c.display() << c.t.b.Log();
+    EXPECT_DOUBLE_EQ(c.real("select VALOR_TOTAL from CUPOM"), 25.90);
+    EXPECT_DOUBLE_EQ(c.real("select VALOR_DESCONTO from CUPOM"), 0);
+
+    c.t.b.Sql("UPDATE PROMOCAO SET DESCONTO = 30");
+    c.registrar({"7000000000006"});
+    EXPECT_DOUBLE_EQ(c.s().cupom.DescontoPromocaoCupom, 30.00);
+    c.frm->ed_barra->setFocus();
+    c.tecla(Qt::Key_F3);
+    ASSERT_TRUE(c.pf->isVisible());
+    EXPECT_DOUBLE_EQ(c.s().cupom.DescontoCupom, 25.00);
+    EXPECT_DOUBLE_EQ(c.s().painel.TotalPagar, 0);
+    EXPECT_DOUBLE_EQ(c.s().painel.Forma(1).Valor, 0);
+}
+
 // The program stops with an item discount on the open coupon: the resumed coupon shows the same total
 // and the discount line.
 TEST(DescontoItemTela, CupomRetomadoMostraODescontoEOMesmoTotal) {

@@ -7,6 +7,7 @@
 #include "platform/report/PdfTools.h"
 
 #include "fiscal/base/datahora.h"
+#include "fiscal/dfe/WebServices.h"
 #include "sale/EmissorNFCe.h"
 
 #include <QLabel>
@@ -31,6 +32,9 @@ void ConfereArquivo(const std::string &arquivo, const std::string &xsd) {
     saida = Executar("xmllint --noout --nonet --schema " + xsd + " " + arquivo, &status);
     EXPECT_EQ(status, 0) << saida;
 }
+
+// The log of a synchronous batch's answer in the till's NFCE_PATHSALVAR.
+const std::string kLogRespostaLote = "1-pro-lot.xml";
 
 std::string Digest(const std::string &xml) {
     const auto i = xml.find("<DigestValue>");
@@ -68,8 +72,12 @@ TEST_F(EmissaoNFCe, OnlineAuthorisationRecordsTheSaleAndFilesTheNote) {
         EXPECT_NE(LerArquivo(arquivo).find("<nfeProc"), std::string::npos);
         ConfereArquivo(arquivo, kXsdProc);
     }
-    // The DANFC-e printed and its PDF in the PDF folder.
+    // The DANFC-e printed and its PDF in the PDF folder: the consumer's copy, its first item named as the
+    // homologation note names it.
     EXPECT_TRUE(fs::exists(impressoraDanfe));
+    const std::string impresso = PdfTexto(impressoraDanfe);
+    EXPECT_NE(impresso.find("Via Consumidor"), std::string::npos) << impresso;
+    EXPECT_NE(impresso.find("HOMOLOGACAO"), std::string::npos) << impresso;
     EXPECT_FALSE(notas("pdf").empty());
     EXPECT_EQ(frm->lb_produto->text().toStdString(), "Pago: R$ 20,00            Troco: R$ 11,00");
     // "É Delivery?" answered yes: the delivery slip with the sale's customer.
@@ -232,6 +240,99 @@ TEST_F(EmissaoNFCe, LostAnswerIsConsultedAndRecordedOnce) {
     EXPECT_EQ(n("select NFCE_NUMERO from PARAMETROS"), 8);
     const std::string chave = texto("select CHAVE_NFCE from CUPOM");
     ConfereArquivo(pasta("validadas") + "/202612/" + chave + "-nfe.xml", kXsdProc);
+}
+
+// An authorisation that fails after its answer was read (the protocol's digest is not the note's, the
+// reply's log cannot be written): the note and the coupon's binding to it stay, the coupon refuses
+// changes, and the next CONFIRMAR consults and records one sale with that note; the number is not reused.
+TEST_F(EmissaoNFCe, AuthorisationFailingAfterItsAnswerKeepsTheNote) {
+    struct Caso {
+        const char *nome;
+        std::string variante;
+        bool logQuebrado;
+    };
+    const Caso casos[] = {
+        {"digest mismatch", "digest", false},
+        {"reply log not written", "", true},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        TearDown();
+        SetUp();
+        R->Roteiro({{kCaminhoStatus, Status(107)},
+                    {kCaminhoAutorizacao, {.autoridade = "autorizacao", .variante = c.variante}},
+                    {kCaminhoConsulta, {.autoridade = "consulta"}}});
+        if (c.logQuebrado)
+            fs::create_directories(pasta("salvar") + "/" + kLogRespostaLote);
+        AbrirTela();
+        vender();
+        confirmar();
+        EXPECT_EQ(n("select count(*) from CUPOM"), 0);
+        EXPECT_EQ(frm->sessao().NFCePendente, 7);
+        ASSERT_EQ(notas("transmitidas").size(), 1u) << t->b.Log();
+        const std::string chave = fs::path(notas("transmitidas")[0]).filename().string().substr(0, 44);
+        EXPECT_EQ(texto("select DOC_CHAVE from CUPOM_TEMP"), chave);
+        ASSERT_FALSE(dialogos().empty());
+        EXPECT_TRUE(dialogos().back().starts_with("Essa Ação gerou erros!")) << dialogos().back();
+        tecla(Qt::Key_Escape);
+        EXPECT_TRUE(p->isVisible());
+        EXPECT_NE(t->DisplayLog().find("DOCUMENTO SENDO EMITIDO!"), std::string::npos);
+
+        confirmar();
+        ASSERT_EQ(n("select count(*) from CUPOM"), 1) << t->b.Log();
+        EXPECT_EQ(n("select OFFLINE from CUPOM"), 0);
+        // The one note the authority holds is the sale's, with its protocol.
+        const auto autorizadas = R->Autorizadas();
+        ASSERT_EQ(autorizadas.size(), 1u);
+        EXPECT_EQ(autorizadas[0].chave, chave);
+        EXPECT_EQ(texto("select CHAVE_NFCE from CUPOM"), chave);
+        EXPECT_EQ(texto("select NFCE_PROTOCOLO from CUPOM"), autorizadas[0].protocolo);
+        EXPECT_EQ(pedidos(kCaminhoAutorizacao), 1u);
+        EXPECT_EQ(pedidos(kCaminhoConsulta), 1u);
+        EXPECT_EQ(n("select NFCE_NUMERO from PARAMETROS"), 8);
+        TearDown();
+    }
+}
+
+// A synchronous send answered "received" (103, with a receipt): the receipt is polled and the sale
+// recorded with its note; while the batch stays in processing (105) the coupon keeps the note, refuses
+// changes, and the next CONFIRMAR consults it.
+TEST_F(EmissaoNFCe, ReceivedBatchIsPolledOrKeptUntilConsulted) {
+    for (const bool processando : {false, true}) {
+        SCOPED_TRACE(processando);
+        TearDown();
+        SetUp();
+        R->Roteiro(
+            {{kCaminhoStatus, Status(107)},
+             {kCaminhoAutorizacao, {.autoridade = "autorizacao", .variante = "recebido"}},
+             {kCaminhoRetorno, {.autoridade = "retorno", .variante = processando ? "processando" : ""}},
+             {kCaminhoConsulta, {.autoridade = "consulta"}}});
+        AbrirTela();
+        t->b.modulo().FSCNFCe->WebServices().Dormir = [](uint32_t) {};
+        vender();
+        confirmar();
+        EXPECT_GE(pedidos(kCaminhoRetorno), 1u);
+        if (processando) {
+            EXPECT_EQ(n("select count(*) from CUPOM"), 0);
+            EXPECT_EQ(frm->sessao().NFCePendente, 7);
+            ASSERT_EQ(notas("transmitidas").size(), 1u);
+            tecla(Qt::Key_Escape);
+            EXPECT_TRUE(p->isVisible());
+            EXPECT_NE(t->DisplayLog().find("DOCUMENTO SENDO EMITIDO!"), std::string::npos);
+            confirmar();
+            EXPECT_EQ(pedidos(kCaminhoConsulta), 1u);
+        }
+        ASSERT_EQ(n("select count(*) from CUPOM"), 1) << t->b.Log();
+        EXPECT_EQ(n("select OFFLINE from CUPOM"), 0);
+        EXPECT_EQ(n("select NFCE_NUM from CUPOM"), 7);
+        const auto autorizadas = R->Autorizadas();
+        ASSERT_EQ(autorizadas.size(), 1u);
+        EXPECT_EQ(texto("select CHAVE_NFCE from CUPOM"), autorizadas[0].chave);
+        EXPECT_EQ(texto("select NFCE_PROTOCOLO from CUPOM"), autorizadas[0].protocolo);
+        EXPECT_EQ(pedidos(kCaminhoAutorizacao), 1u);
+        EXPECT_EQ(n("select NFCE_NUMERO from PARAMETROS"), 8);
+        TearDown();
+    }
 }
 
 // The note left on disk by the lost answer, when the authority does not know it (217) or the file cannot

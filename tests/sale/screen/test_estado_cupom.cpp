@@ -233,12 +233,14 @@ TEST(TelaVenda, ComandosDoCaixa) {
     Tela tela;
     auto &j = *tela.t.janelas;
 
-    // Withdrawal, supply and till closing do nothing with a coupon open.
+    // Withdrawal, supply, till and operator closing do nothing with a coupon open; the closings say why.
     tela.s().cupom.FlagsAbertura();
     tela.Tecla(Qt::Key_R, Qt::ControlModifier);
     tela.Tecla(Qt::Key_S, Qt::ControlModifier);
     tela.Tecla(Qt::Key_F, Qt::ControlModifier);
+    tela.Tecla(Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_TRUE(j.abertas.empty());
+    EXPECT_NE(tela.t.DisplayLog().find("CUPOM ABERTO!"), std::string::npos);
     // The fiscal menu is refused while the document is open.
     tela.Tecla(Qt::Key_F8);
     EXPECT_TRUE(j.abertas.empty());

@@ -260,6 +260,30 @@ TEST(PainelFechamento, DescontoDePromocaoSemSupervisor) {
     EXPECT_EQ(f.foco(), f.p->cb_forma[0]);
 }
 
+// The voucher's bar code is the EAN-13 of its 12-digit number: the 13 scanned digits find it when the
+// check digit agrees, and so do the 12 digits printed under the code, typed.
+TEST(PainelFechamento, VoucherDeTrocaPeloCodigoDeBarrasOuPelosDozeDigitos) {
+    struct Caso {
+        const char *lido;
+        bool achado;
+    };
+    const Caso casos[] = {{"7891000100103", true}, {"789100010010", true}, {"7891000100104", false}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.lido);
+        TelaFechamento f(100,
+                         "INSERT INTO TROCA (CODIGO, IDENT, COD_CUPOM, VALOR) VALUES (1, '789100010010', "
+                         "'000010', 30)");
+        f.tecla(Qt::Key_Y, Qt::ControlModifier | Qt::ShiftModifier);
+        auto *voucher = f.frm->findChild<QLineEdit *>("rz_voucher_troca");
+        ASSERT_NE(voucher, nullptr);
+        QTest::keyClicks(voucher, c.lido);
+        QTest::keyClick(voucher, Qt::Key_Return);
+        EXPECT_EQ(f.p->isVisible(), c.achado);
+        EXPECT_EQ(f.exibiu("Voucher não encontrado ou já resgatado."), !c.achado);
+        EXPECT_EQ(f.s().pagamentos.VoucherTroca, c.achado ? "789100010010" : "");
+    }
+}
+
 TEST(PainelFechamento, VoucherDeTrocaReservadoNaoResgatado) {
     TelaFechamento f(100,
                      "INSERT INTO TROCA (CODIGO, IDENT, COD_CUPOM, VALOR) VALUES (1, 'V123', '000010', 30)");

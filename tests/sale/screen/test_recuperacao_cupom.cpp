@@ -73,6 +73,37 @@ TEST(RecuperacaoCupom, SimRetomaOsItensComOCancelamentoEGravaOCupomUmaVez) {
     EXPECT_EQ(s.modulo().COO, "000002");
 }
 
+// The consumer's CPF given with Ctrl+I shows on the screen and stays with the coupon through a stop: the
+// resumed coupon names it still, is shown open ("INFORME O PRODUTO..."), and its sale records it.
+TEST(RecuperacaoCupom, ConsumidorDoCtrlIEOCupomAbertoVoltamComOCupom) {
+    CaixaCancelamento c;
+    c.registrar({"555"});
+    c.t.janelas->escolheCliente = [&] {
+        c.t.b.v().DestCodigo = "000001";
+        c.t.b.v().DestCPF = "52998224725";
+    };
+    c.frm->ed_barra->setFocus();
+    c.tecla(Qt::Key_I, Qt::ControlModifier);
+    EXPECT_EQ(c.frm->lblconsumidor->text(), "Consumidor: CONSUMIDOR FINAL - CPF/CNPJ: 52998224725");
+    c.queda();
+    c.t.b.v().DestCPF.clear(); // the program's memory is gone with the stop
+    c.abrir({true});
+    auto &s = c.s();
+    ASSERT_TRUE(s.cupom.Aberto());
+    EXPECT_EQ(s.modulo().DestCPF, "52998224725");
+    EXPECT_EQ(c.frm->lblconsumidor->text(), "Consumidor: CONSUMIDOR FINAL - CPF/CNPJ: 52998224725");
+    EXPECT_EQ(c.display(), "INFORME O PRODUTO...");
+
+    c.tecla(Qt::Key_F3);
+    c.tecla(Qt::Key_Return); // discount
+    c.tecla(Qt::Key_Return); // DINHEIRO
+    c.digita("4,50");
+    c.tecla(Qt::Key_Return);
+    ASSERT_EQ(c.foco(), static_cast<QWidget *>(c.pf->bt_confirmar_fechamento));
+    c.tecla(Qt::Key_Return);
+    EXPECT_EQ(c.texto("select CPF from CUPOM_CONSUMIDOR"), "52998224725");
+}
+
 TEST(RecuperacaoCupom, NaoCancelaOCupomComSeusItens) {
     CaixaCancelamento c;
     vendaInterrompida(c);

@@ -325,3 +325,21 @@ TEST(TelaVenda, JanelaModalFechadaDevolveOTecladoATela) {
     QCoreApplication::processEvents();
     EXPECT_EQ(QApplication::activeWindow(), g.frm.get());
 }
+
+// The screen's panels talk to the session: every one of them is gone before the session goes, so none
+// writes into a freed session on its way out (the fuel panel used to unregister itself afterwards).
+TEST(TelaVenda, PaineisSaemAntesDaSessao) {
+    zv::test::SessaoTeste t;
+    struct SessaoObservada : SaleSession {
+        using SaleSession::SaleSession;
+        bool *semPaineis = nullptr;
+        ~SessaoObservada() override {
+            *semPaineis = !telaPosto && !telaPainel && !telaDescontoItem && !telaCancelamento && !telaEntrada;
+        }
+    };
+    bool semPaineis = false;
+    auto sessao = std::make_unique<SessaoObservada>(*t.b.contexto, t.Portas());
+    sessao->semPaineis = &semPaineis;
+    { TfrmVenda frm(*t.b.contexto, std::move(sessao)); }
+    EXPECT_TRUE(semPaineis);
+}

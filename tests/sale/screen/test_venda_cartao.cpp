@@ -8,6 +8,7 @@
 #include "app/TEFPrincipal.h"
 #include "app/frExibeMensagem.h"
 #include "app/frmmodulo.h"
+#include "platform/db/Query.h"
 #include "platform/ui/PlataformaUi.h"
 #include "printing/raw/Impressao.h"
 #include "sale/screen/PainelFechamento.h"
@@ -27,6 +28,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace zv::sale {
 namespace {
@@ -50,8 +52,11 @@ int contar(const std::string &texto, const std::string &trecho) {
 struct ComprovanteTeste : EmissorDocumento {
     int emitidos = 0;
     bool falhar = false;
+    std::function<void()> aoEmitir; // runs first (a test takes the disk as a crash would leave it)
     TipoDocumento Tipo() const override { return TipoDocumento::Comprovante; }
     DocumentoEmitido Emitir(SaleSession &s) override {
+        if (aoEmitir)
+            aoEmitir();
         ++emitidos;
         if (falhar)
             return {false, false, false, false, 0, "", "", "", "falhou"};
@@ -178,7 +183,7 @@ struct CaixaCartao {
     }
 
     QWidget *foco() const { return QApplication::focusWidget(); }
-    void tecla(Qt::Key k) { QTest::keyClick(foco(), k); }
+    void tecla(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(foco(), k, m); }
     void digita(const QString &texto) {
         if (auto *ed = qobject_cast<QLineEdit *>(foco()))
             ed->selectAll();
@@ -205,6 +210,34 @@ struct CaixaCartao {
     long long n(const std::string &sql) { return t.Inteiro(sql); }
     std::string diario() const { return ler(pgweb + "/journal.txt"); }
     std::string registro() const { return ler(pdv + "venda.ini"); }
+    // What the stand-in's host holds: its transactions by what became of them.
+    int naHost(const std::string &situacao) const {
+        return contar(ler(pgweb + "/state.txt"), "trn|status=" + situacao + "|");
+    }
+    // The card files as they stand now (the sale record, the backups, the client's state and journal),
+    // to be put back as a crash at this moment would leave them; the database goes on as it is.
+    void guardarDisco() {
+        const std::string disco = t.b.pasta() + "/disco";
+        fs::remove_all(disco);
+        fs::create_directories(disco);
+        fs::copy(pdv + "TEF", disco + "/TEF", fs::copy_options::recursive);
+        fs::copy_file(pdv + "venda.ini", disco + "/venda.ini");
+    }
+    void voltarDisco() {
+        const std::string disco = t.b.pasta() + "/disco";
+        fs::remove_all(pdv + "TEF");
+        fs::copy(disco + "/TEF", pdv + "TEF", fs::copy_options::recursive);
+        fs::copy_file(disco + "/venda.ini", pdv + "venda.ini", fs::copy_options::overwrite_existing);
+    }
+    // F3, no discount, form 1 moved `abaixo` entries down from cash, the whole amount: on CONFIRMAR.
+    void pagar(int abaixo) {
+        tecla(Qt::Key_F3);
+        tecla(Qt::Key_Return);
+        for (int i = 0; i < abaixo; ++i)
+            tecla(Qt::Key_Down);
+        tecla(Qt::Key_Return);
+        tecla(Qt::Key_Return);
+    }
 };
 
 TEST(VendaCartao, CreditSaleConfirmedBeforeItsVoucherAndRecorded) {
@@ -223,7 +256,7 @@ TEST(VendaCartao, CreditSaleConfirmedBeforeItsVoucherAndRecorded) {
     EXPECT_NE(r.find("[Pagto000]"), std::string::npos) << r;
     EXPECT_NE(r.find("TipoPagamento=03"), std::string::npos);
     EXPECT_NE(r.find("Confirmada=1"), std::string::npos) << r;
-    EXPECT_NE(r.find("Cupom=" + c.t.b.v().COO), std::string::npos) << r;
+    EXPECT_NE(r.find("Cupom=" + c.t.b.v().COO + "|"), std::string::npos) << r;
     EXPECT_EQ(c.n("select count(*) from CUPOM"), 1);
     EXPECT_EQ(c.n("select count(*) from CUPOM_FORMA where FORMA = 'CARTAO CREDITO' and VALOR = 18"), 1);
     const std::string resumo = ler(c.pdv + "tempComprovanteTEF.txt");
@@ -296,6 +329,71 @@ TEST(VendaCartao, ConfirmingAgainAfterAPrinterFailureChargesTheCardOnce) {
     EXPECT_EQ(c.comprovante->emitidos, 1);
 }
 
+// The receipt printer fails after the card was confirmed; the cashier leaves the panel (Esc) and tries cash
+// instead: refused, with the card's amount, and nothing recorded. The card itself then records the sale,
+// charged once.
+TEST(VendaCartao, PaymentsOfACouponHoldingAConfirmedCardCannotChange) {
+    CaixaCartao c(kCredito);
+    c.fechar("7000000000004", 1);
+    auto &principal = c.t.b.contexto->principal;
+    principal.PortaImpressora = c.t.b.pasta() + "/sem-pasta/impressora.txt";
+    c.t.dialogos->respostas = {false, false, false};
+    c.confirmar();
+    ASSERT_TRUE(c.frm->sessao().cupom.Aberto());
+    ASSERT_EQ(c.naHost("confirmed"), 1);
+    principal.PortaImpressora = c.arquivoImpressora;
+    c.t.dialogos->respostas.clear();
+
+    c.tecla(Qt::Key_Escape);
+    c.frm->ed_barra->setFocus();
+    c.pagar(0); // cash
+    c.confirmar();
+    EXPECT_TRUE(c.frm->sessao().cupom.Aberto());
+    ASSERT_FALSE(c.t.dialogos->vistos.empty());
+    EXPECT_EQ(c.t.dialogos->vistos.back().texto,
+              "Este cupom já tem um cartão aprovado (R$ 18,00), que a venda registrará.\r\nOs pagamentos "
+              "não podem ser alterados: confirme com os mesmos pagamentos.");
+    EXPECT_EQ(c.n("select count(*) from CUPOM"), 0);
+
+    c.tecla(Qt::Key_Escape);
+    c.frm->ed_barra->setFocus();
+    c.pagar(1); // the card, as charged
+    c.confirmar();
+    ASSERT_FALSE(c.frm->sessao().cupom.Aberto()) << c.frm->lb_produto->text().toStdString();
+    EXPECT_EQ(contar(c.diario(), "PW_iNewTransac(33)"), 1) << c.diario();
+    EXPECT_EQ(c.naHost("confirmed"), 1);
+    EXPECT_EQ(c.n("select count(*) from CUPOM_FORMA where FORMA = 'CARTAO CREDITO' and VALOR = 18"), 1);
+    EXPECT_EQ(c.n("select count(*) from CUPOM_FORMA where FORMA = 'DINHEIRO'"), 0);
+}
+
+// The cashier gives the coupon up instead (F4): its confirmed card is cancelled at the client, with the
+// cancellation's voucher, before the coupon is recorded as cancelled.
+TEST(VendaCartao, CancellingACouponCancelsItsConfirmedCardWithItsVoucher) {
+    CaixaCartao c(kCredito);
+    c.fechar("7000000000004", 1);
+    auto &principal = c.t.b.contexto->principal;
+    principal.PortaImpressora = c.t.b.pasta() + "/sem-pasta/impressora.txt";
+    c.t.dialogos->respostas = {false, false, false};
+    c.confirmar();
+    ASSERT_TRUE(c.frm->sessao().cupom.Aberto());
+    ASSERT_EQ(c.naHost("confirmed"), 1);
+    principal.PortaImpressora = c.arquivoImpressora;
+    c.t.dialogos->respostas.clear();
+    const int vias = static_cast<int>(std::distance(fs::directory_iterator(c.t.b.pasta()), {}));
+
+    c.tecla(Qt::Key_Escape);
+    c.frm->ed_barra->setFocus();
+    c.tecla(Qt::Key_F4);
+    EXPECT_FALSE(c.frm->sessao().cupom.Aberto());
+    EXPECT_EQ(contar(c.diario(), "PW_iNewTransac(34)"), 1) << c.diario();
+    EXPECT_EQ(c.naHost("cancelled"), 1) << ler(c.pgweb + "/state.txt");
+    EXPECT_EQ(c.naHost("pending"), 0);
+    EXPECT_EQ(c.n("select count(*) from CUPOM where CANCELADO = 1"), 1);
+    EXPECT_NE(c.registro().find("Cancelada=1"), std::string::npos) << c.registro();
+    // The cancellation's voucher copies, beside the sale's.
+    EXPECT_GT(static_cast<int>(std::distance(fs::directory_iterator(c.t.b.pasta()), {})), vias);
+}
+
 // No document, no sale: the approved card is undone at once.
 TEST(VendaCartao, ADocumentNotIssuedUndoesTheCard) {
     CaixaCartao c(kCredito);
@@ -324,8 +422,10 @@ TEST(VendaCartao, APendingCardIsSettledAtTheNextStartByItsSale) {
         const std::string cupom = s.CupomTef();
         ASSERT_FALSE(cupom.empty());
         if (gravada)
-            c.t.b.Sql("INSERT INTO CUPOM (CODIGO, NUMERO, DATA, CANCELADO, COD_CAIXA) VALUES ('X1', '" +
-                      cupom + "', CURRENT_DATE, 0, 1)");
+            c.t.b.Sql("INSERT INTO CUPOM (CODIGO, NUMERO, DATA, HORA, CANCELADO, COD_CAIXA) VALUES ('X1', '" +
+                      cupom + "', '" +
+                      c.t.b.contexto->principal.DataMovimento.toString("yyyy-MM-dd").toStdString() + "', '" +
+                      c.t.b.v().CupomHora.toString("HH:mm:ss").toStdString() + "', 0, 1)");
         c.fechar();
 
         c.abrir();
@@ -334,6 +434,109 @@ TEST(VendaCartao, APendingCardIsSettledAtTheNextStartByItsSale) {
         EXPECT_EQ(contar(d, gravada ? "PW_iConfirmation(12833" : "PW_iConfirmation(12849"), 1) << d;
         EXPECT_EQ(contar(d, "PW_iConfirmation("), 1) << d;
         EXPECT_FALSE(c.driver.viu("Confirmar ?"));
+    }
+}
+
+// The cashier types (Ctrl+Q) the number a finished coupon holds; the card is approved and the till stops
+// before the document. At the next start the charge is not taken for the older sale's: it is undone, and
+// the resumed coupon charges the card once.
+TEST(VendaCartao, ATypedNumberOfAFinishedCouponNeverSettlesTheCardAsThatSale) {
+    CaixaCartao c(kCredito);
+    c.fechar("7000000000004", 0); // a cash sale first
+    c.confirmar();
+    ASSERT_FALSE(c.frm->sessao().cupom.Aberto());
+    platform::db::Query numero(*c.t.b.conexao, "select NUMERO from CUPOM");
+    numero.exec();
+    ASSERT_TRUE(numero.next());
+    const std::string antigo = numero.texto("NUMERO");
+
+    c.digita("7000000000004");
+    c.tecla(Qt::Key_Return);
+    c.tecla(Qt::Key_Q, Qt::ControlModifier);
+    ASSERT_EQ(c.foco()->objectName(), "ed_numero_cupom");
+    c.digita(QString::fromStdString(antigo));
+    c.tecla(Qt::Key_Return);
+    c.frm->ed_barra->setFocus();
+    c.pagar(1);
+    c.comprovante->aoEmitir = [&] { c.guardarDisco(); };
+    c.comprovante->falhar = true;
+    c.confirmar();
+    ASSERT_NE(c.registro().find("Cupom="), std::string::npos);
+    EXPECT_EQ(c.registro().find("Cupom=" + antigo + "|"), std::string::npos) << c.registro();
+
+    c.fechar(); // the stop, with the disk as it was when the card had been approved
+    c.voltarDisco();
+    c.abrir();
+    const std::string d = c.diario();
+    EXPECT_EQ(contar(d, "PW_iConfirmation(12849"), 1) << d;
+    EXPECT_EQ(contar(d, "PW_iConfirmation(12833"), 0) << d;
+    ASSERT_TRUE(c.frm->sessao().cupom.Aberto());
+
+    c.frm->ed_barra->setFocus();
+    c.pagar(1);
+    c.confirmar();
+    ASSERT_FALSE(c.frm->sessao().cupom.Aberto()) << c.frm->lb_produto->text().toStdString();
+    EXPECT_EQ(c.n("select count(*) from CUPOM"), 2);
+    EXPECT_EQ(c.naHost("confirmed"), 1) << ler(c.pgweb + "/state.txt");
+    EXPECT_EQ(c.naHost("pending"), 0);
+}
+
+// The first sale's confirmation fails (the till says so and keeps its backup); a later card sale goes
+// through. At the next start the first card is settled by its own sale, recorded, with no question.
+TEST(VendaCartao, AnOlderPendingCardIsSettledByItsOwnSaleAfterLaterSales) {
+    CaixaCartao c("confirmation|fail=3|kind=confirm\n" + std::string(kCredito));
+    c.fechar("7000000000004", 1);
+    c.confirmar();
+    ASSERT_FALSE(c.frm->sessao().cupom.Aberto()) << c.frm->lb_produto->text().toStdString();
+    EXPECT_TRUE(c.driver.viu("Transação TEF não finalizada")) << c.driver.textos.size();
+    EXPECT_EQ(c.naHost("pending"), 1);
+
+    c.fechar("7000000000004", 1); // the next sale, on a card the host confirms
+    c.confirmar();
+    ASSERT_FALSE(c.frm->sessao().cupom.Aberto());
+    EXPECT_EQ(c.naHost("confirmed"), 1);
+
+    c.fechar();
+    c.abrir();
+    EXPECT_FALSE(c.driver.viu("Confirmar ?"));
+    EXPECT_EQ(c.naHost("confirmed"), 2) << ler(c.pgweb + "/state.txt");
+    EXPECT_EQ(c.naHost("pending"), 0);
+    EXPECT_TRUE(fs::is_empty(c.pdv + "TEF") || !fs::exists(c.pdv + "TEF/Fsc_PayGoWeb_001.tef"));
+    EXPECT_EQ(c.n("select count(*) from CUPOM"), 2);
+}
+
+// A recorded sale whose confirmation failed keeps its card pending for the next start; the next sale stops
+// before its document (its card denied, or its document refused): only that sale's own card is undone.
+TEST(VendaCartao, ALaterSaleThatStopsNeverUndoesAnEarlierSalesCard) {
+    struct Caso {
+        const char *nome;
+        bool negado;
+        int desfeitas; // the later sale's own approved card
+    };
+    const Caso casos[] = {{"cartão negado", true, 0}, {"documento recusado", false, 1}};
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        std::string cenario = "confirmation|fail=3|kind=confirm\n" + std::string(kCredito);
+        if (caso.negado)
+            cenario += "transaction|oper=33\noutcome|result=-2574\nresult|info=66|value=NEGADA\n";
+        CaixaCartao c(cenario);
+        c.fechar("7000000000004", 1);
+        c.confirmar();
+        ASSERT_FALSE(c.frm->sessao().cupom.Aberto());
+        ASSERT_EQ(c.naHost("pending"), 1);
+
+        c.comprovante->falhar = !caso.negado;
+        c.fechar("7000000000004", 1);
+        c.confirmar();
+        EXPECT_TRUE(c.frm->sessao().cupom.Aberto());
+        EXPECT_EQ(c.naHost("pending"), 1) << ler(c.pgweb + "/state.txt");
+        EXPECT_EQ(c.naHost("undone"), caso.desfeitas);
+
+        c.fechar();
+        c.abrir();
+        EXPECT_EQ(c.naHost("confirmed"), 1) << ler(c.pgweb + "/state.txt");
+        EXPECT_EQ(c.naHost("pending"), 0);
+        EXPECT_EQ(c.n("select count(*) from CUPOM where CANCELADO = 0"), 1);
     }
 }
 
@@ -429,6 +632,24 @@ TEST(VendaCartao, AVoucherThatCannotPrintLeavesTheCardConfirmed) {
     EXPECT_EQ(contar(d, "PW_iConfirmation("), 1) << d;
     EXPECT_EQ(c.n("select count(*) from CUPOM"), 1);
     EXPECT_NE(c.registro().find("Confirmada=1"), std::string::npos);
+}
+
+// The administrative mode (Ctrl+T) before the TEF was started: what the cashier reads names the manager as
+// the store knows it, never a kind of the program's own.
+TEST(VendaCartao, AdministrativeModeNamesTheManagerAsTheCashierKnowsIt) {
+    CaixaCartao c("");
+    c.fechar();
+    c.t.b.v().HabTEF = false; // the sale screen starts without starting the TEF
+    c.abrir();
+    c.driver.textos.clear();
+    QTest::keyClick(c.frm.get(), Qt::Key_T, Qt::ControlModifier);
+    ASSERT_FALSE(c.driver.textos.empty());
+    for (const auto &t : c.driver.textos) {
+        SCOPED_TRACE(t);
+        EXPECT_EQ(t.find("gpPayGo"), std::string::npos);
+        EXPECT_EQ(t.find("gpNenhum"), std::string::npos);
+    }
+    EXPECT_EQ(std::string(tef::NomeGerenciador(tef::gpPayGoWeb)), "PayGo Web");
 }
 
 TEST(VendaCartao, ChequeThroughTefAlongACardAsksForOneTefForm) {

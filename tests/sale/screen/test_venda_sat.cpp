@@ -9,6 +9,7 @@
 #include "fiscal/base/sistema.h"
 #include "platform/os/CodePage.h"
 #include "platform/os/Paths.h"
+#include "platform/ui/Cores.h"
 #include "printing/FscSATExtratoFortes.h"
 #include "sale/CancelamentoSAT.h"
 #include "sale/StatusFiscalSAT.h"
@@ -210,7 +211,8 @@ TEST(VendaSAT, EstadoDoEquipamentoNaTela) {
     CaixaSAT semBiblioteca(false);
     const QLabel *modo = semBiblioteca.frm->findChild<QLabel *>("lbModo");
     EXPECT_EQ(modo->text(), "S@T OFFLINE");
-    EXPECT_EQ(modo->palette().color(QPalette::WindowText), QColor(Qt::red));
+    EXPECT_EQ(modo->palette().color(QPalette::WindowText),
+              QColor::fromRgb(zv::platform::ui::cores::kVermelhoVivo));
     EXPECT_NE(logPDV().find("SAT não inicializado"), std::string::npos);
 }
 
@@ -290,6 +292,60 @@ TEST(VendaSAT, VendaEmDinheiroEmitidaEGravada) {
     // A second cancellation of the same sale is refused by the equipment.
     EXPECT_FALSE(CancelaCFe(sat, arquivo).cancelado);
     EXPECT_FALSE(CancelaCFe(sat, pdv + "/nao-existe.xml").cancelado);
+}
+
+// Under the data root of a real installation (more than 40 characters) the sale keeps its CF-e's file and
+// is recorded at the first CONFIRMAR, with one CF-e issued.
+TEST(VendaSAT, RaizDeDadosLongaGravaAVendaComUmSoCFe) {
+    const std::string temporaria =
+        (fs::temp_directory_path() / "zvtest-raiz-de-dados-de-uma-instalacao-real").string();
+    fs::create_directories(temporaria);
+    {
+        test::ScopedEnv tmp("TMPDIR", temporaria);
+        CaixaSAT c;
+        ASSERT_GE(c.t.b.pasta().size(), 40u) << c.t.b.pasta();
+        c.item("1");
+        c.fechar("0", "30,00");
+        ASSERT_EQ(c.n("select count(*) from CUPOM"), 1) << logPDV();
+        const std::string arquivo = c.texto("select CHAVE_NFCE from CUPOM");
+        EXPECT_TRUE(arquivo.starts_with(c.t.b.pasta() + "/PDV/SAT/Transmitidas/")) << arquivo;
+        EXPECT_TRUE(fs::exists(arquivo)) << arquivo;
+        EXPECT_FALSE(c.frm->sessao().cupom.Aberto());
+        const std::string diario = c.diario();
+        size_t vendas = 0;
+        for (auto i = diario.find("EnviarDadosVenda"); i != std::string::npos;
+             i = diario.find("EnviarDadosVenda", i + 1))
+            ++vendas;
+        EXPECT_EQ(vendas, 1u) << diario;
+    }
+    std::error_code erro;
+    fs::remove_all(temporaria, erro);
+}
+
+// A CF-e the equipment issued (6000) whose returned content cannot be decoded or read is the sale's: the
+// sale is recorded from the answer's key and number, its answer kept aside under that key, the cashier
+// told the receipt will not print, and no second CF-e is ever issued for the coupon.
+TEST(VendaSAT, CFeEmitidoIlegivelGravaAVendaPelaResposta) {
+    for (const char *falha : {"EnviarDadosVenda base64-invalido", "EnviarDadosVenda nitem-invalido"}) {
+        SCOPED_TRACE(falha);
+        CaixaSAT c;
+        c.falha(falha);
+        c.item("1");
+        c.fechar("0", "30,00");
+        ASSERT_EQ(c.n("select count(*) from CUPOM"), 1) << logPDV();
+        EXPECT_FALSE(c.frm->sessao().cupom.Aberto());
+        // The key the equipment answered names the file set aside and gives the sale its number.
+        const std::string arquivo = c.texto("select CHAVE_NFCE from CUPOM");
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(arquivo, m, std::regex("quarentena-Venda-(\\d{44})-"))) << arquivo;
+        const std::string chave = m[1].str();
+        EXPECT_TRUE(fs::exists(arquivo));
+        EXPECT_EQ(c.n("select NFCE_NUM from CUPOM"), std::stoll(chave.substr(31, 6)));
+        EXPECT_TRUE(c.exibiu("CFe" + chave + " emitido pelo SAT, mas o arquivo retornado não pôde ser lido"));
+        EXPECT_FALSE(fs::exists(c.arquivoExtrato));
+        const std::string diario = c.diario();
+        EXPECT_EQ(diario.find("EnviarDadosVenda"), diario.rfind("EnviarDadosVenda")) << diario;
+    }
 }
 
 // The equipment refuses the sale with the authority's message: its warning and the refusal both show,

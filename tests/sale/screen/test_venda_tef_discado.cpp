@@ -135,6 +135,20 @@ TEST(VendaTefDiscado, SemDocumentoATransacaoEDesfeita) {
     EXPECT_TRUE(cancelada);
 }
 
+// A pipe put under the response's name is never opened (it would hold the till until someone wrote to it):
+// it is thrown away and the manager's real response, written after it, pays the sale.
+TEST(VendaTefDiscado, UmPipeNoLugarDaRespostaNaoPrendeOCaixa) {
+    CaixaDiscado c;
+    c.frm->sessao().TefDiscado().LimiteResposta = std::chrono::seconds(20);
+    Passo crt;
+    crt.pipe = true;
+    c.gerenciador->roteiro({Passo{}, crt});
+    c.vendeNoCartao();
+    ASSERT_FALSE(c.frm->sessao().cupom.Aberto()) << c.frm->lb_produto->text().toStdString();
+    EXPECT_EQ(c.gerenciador->headers(), (std::vector<std::string>{"ATV", "CRT", "ATV", "CNF"}));
+    EXPECT_EQ(c.t.Inteiro("select count(*) from CUPOM"), 1);
+}
+
 TEST(VendaTefDiscado, JanelaDeBandeiras) {
     struct Caso {
         bool cheque;

@@ -21,12 +21,18 @@ Replies come from the script file (JSON, read again for every request), looked u
 or chNFe; a receipt query, which names none, takes the key last sent) and "{digest}" the DigestValue of the note
 last sent with that key, so that a scripted authorisation or situation answer matches whatever note the till
 built.
-An entry {"autoridade": "autorizacao"} or {"autoridade": "consulta"} (with the usual "atraso_ms" or
+An entry {"autoridade": "autorizacao"}, {"autoridade": "retorno"} or {"autoridade": "consulta"} (with the usual "atraso_ms" or
 "silencio") makes the responder an authority that remembers the notes it authorised, instead of a fixed
 reply: each NFe of an enviNFe (synchronous) is authorised with cStat 100 unless its key was already
 authorised (204) or its series and number were under another key (539, naming that key); each one
 authorised is logged as {"autorizada": <key>, "numero": <nNF>, "serie": <series>, "protocolo": <nProt>}
-before any reply goes out; a new script starts an authority that knows no note. A consSitNFe of an authorised key answers 100 with its protocol, any other 217.
+before any reply goes out, with the note's "total" (vNF). A new script starts an authority that knows
+no note, unless it holds "_manter_autoridade": true (a script changed for one request of a longer
+run). A consSitNFe of an authorised key answers 100 with its protocol, any other 217.
+"variante" of the authorisation: "recebido" answers 103 with a receipt (the notes authorised all the same), whose
+query through {"autoridade": "retorno"} answers 104 with their protocols ("variante": "processando" there: 105);
+"processando" answers 105 without protocols (the notes authorised all the same); "digest" authorises with a
+protocol whose digVal is not the note's DigestValue.
 With --schemas, the message inside nfeDadosMsg (consStatServ, enviNFe, consReciNFe, consSitNFe, envEvento) is
 checked against its official schema first (xmllint), and the detEvento of each cancellation (110111) against
 e110111_v1.00.xsd; an invalid one is answered at once with its reply message
@@ -131,6 +137,7 @@ class Responder:
         self.ultima_chave = ""
         self.autorizadas = {}  # key -> {"protocolo", "digest"}
         self.numeros = {}  # (CNPJ, series, number) -> key
+        self.recibos = {}  # receipt -> the protocols of its batch
         self.protocolos = 0
 
     def tique(self):
@@ -142,13 +149,16 @@ class Responder:
         try:
             with open(self.arquivo_roteiro, encoding="utf-8") as f:
                 texto = f.read()
+            roteiro = json.loads(texto)
             with self.trava:
                 if texto != self.texto_roteiro:
                     self.texto_roteiro = texto
                     self.usos = {}
-                    self.autorizadas = {}
-                    self.numeros = {}
-            return json.loads(texto)
+                    if not roteiro.get("_manter_autoridade"):
+                        self.autorizadas = {}
+                        self.numeros = {}
+                        self.recibos = {}
+            return roteiro
         except (OSError, ValueError):
             return {}
 
@@ -206,8 +216,8 @@ class Responder:
                 return "invalido", resposta_225(raiz_resposta, mensagem, ns)
         return "valido", None
 
-    def autoridade(self, tipo, corpo, ns_servico):
-        """The reply body of the authority for an authorisation or a consultation."""
+    def autoridade(self, tipo, corpo, ns_servico, variante=""):
+        """The reply body of the authority for an authorisation, a receipt query or a consultation."""
         achado = mensagem_do_envelope(corpo)
         mensagem = achado[1] if achado else ""
         dh = time.strftime("%Y-%m-%dT%H:%M:%S-03:00")
@@ -221,6 +231,23 @@ class Responder:
                 s += "<nProt>%s</nProt><digVal>%s</digVal>" % (n_prot, digest)
             return s + "<cStat>%d</cStat><xMotivo>%s</xMotivo></infProt></protNFe>" % (c_stat, motivo)
 
+        if tipo == "retorno":
+            recibo = valor(mensagem, "nRec", "")
+            with self.trava:
+                protocolos = self.recibos.get(recibo)
+            cabeca_recibo = ("<tpAmb>2</tpAmb><verAplic>RESP-AUT-1.0</verAplic><nRec>" + recibo +
+                             "</nRec><cStat>%s</cStat><xMotivo>%s</xMotivo><cUF>35</cUF><dhRecbto>" + dh +
+                             "</dhRecbto>")
+            if protocolos is None:
+                miolo = cabeca_recibo % (106, "Rejeicao: Lote nao localizado")
+            elif variante == "processando":
+                miolo = cabeca_recibo % (105, "Lote em processamento")
+            else:
+                miolo = cabeca_recibo % (104, "Lote processado") + protocolos
+            corpo = '<retConsReciNFe versao="4.00" xmlns="%s">%s</retConsReciNFe>' % (NS_NFE, miolo)
+            return ('<?xml version="1.0" encoding="utf-8"?><soap:Envelope xmlns:soap="http://www.w3.org/2003/05/'
+                    'soap-envelope"><soap:Body><nfeResultMsg xmlns="%s">%s</nfeResultMsg></soap:Body>'
+                    '</soap:Envelope>' % (ns_servico, corpo))
         if tipo == "consulta":
             chave = valor(mensagem, "chNFe", "")
             with self.trava:
@@ -254,12 +281,26 @@ class Responder:
                         n_prot = "1352600%08d" % self.protocolos
                         self.autorizadas[chave] = {"protocolo": n_prot, "digest": digest}
                         self.numeros[numero] = chave
-                        prot = protocolo(chave, 100, "Autorizado o uso da NF-e", n_prot, digest)
+                        # "digest": the protocol names a digest other than the note's.
+                        prot = protocolo(chave, 100, "Autorizado o uso da NF-e", n_prot,
+                                         digest[::-1] if variante == "digest" else digest)
                         with open(self.arquivo_log, "a", encoding="utf-8") as f:
                             f.write(json.dumps({"autorizada": chave, "numero": numero[2],
-                                                "serie": int(numero[1]), "protocolo": n_prot}) + "\n")
+                                                "serie": int(numero[1]), "protocolo": n_prot,
+                                                "total": valor(nfe, "vNF", "")}) + "\n")
                 protocolos += prot
-            miolo = cabeca % (104, "Lote processado") + protocolos
+            if variante == "recebido":
+                # Received only: the protocols wait for the receipt query.
+                with self.trava:
+                    self.protocolos += 1
+                    recibo = "3510000%08d" % self.protocolos
+                    self.recibos[recibo] = protocolos
+                miolo = (cabeca % (103, "Lote recebido com sucesso") +
+                         "<infRec><nRec>%s</nRec><tMed>1</tMed></infRec>" % recibo)
+            elif variante == "processando":
+                miolo = cabeca % (105, "Lote em processamento")
+            else:
+                miolo = cabeca % (104, "Lote processado") + protocolos
             raiz = "retEnviNFe"
         corpo = '<%s versao="4.00" xmlns="%s">%s</%s>' % (raiz, NS_NFE, miolo, raiz)
         return ('<?xml version="1.0" encoding="utf-8"?><soap:Envelope xmlns:soap="http://www.w3.org/2003/05/'
@@ -363,7 +404,8 @@ class Tratador(BaseHTTPRequestHandler):
         if entrada.get("autoridade") and rejeicao is None:
             achado = mensagem_do_envelope(registro["corpo"])
             entrada = dict(entrada, corpo=app.autoridade(entrada["autoridade"], registro["corpo"],
-                                                          achado[0] if achado else ""))
+                                                          achado[0] if achado else "",
+                                                          entrada.get("variante", "")))
         resposta = app.preencher(registro["corpo"], entrada.get("corpo", "")).encode("utf-8")
         if entrada.get("silencio"):
             # Never answers; waits until the client gives up (or a minute passes).

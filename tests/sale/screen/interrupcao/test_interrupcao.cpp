@@ -443,7 +443,8 @@ TEST(Interrupcao, NFCeAutorizadaSemRespostaNaoEmiteOutra) {
 
 // The recovery row names a note the stop caught before or after it was filed for sending. Without its
 // transmitted file it never left: No gives the coupon up, and its signed copy in the validated folder goes.
-// With it the note may be valid: No is refused and the coupon stays open, its items as the note has them.
+// With it the note may be valid: No is refused and the coupon stays open, its items as the note has them
+// (none added, none cancelled).
 // Either way the copies the stop caught halfway go.
 TEST(Interrupcao, NFCeNaoEnviadaEDescartadaEnviadaPrendeOCupom) {
     for (const bool enviada : {false, true}) {
@@ -476,6 +477,10 @@ TEST(Interrupcao, NFCeNaoEnviadaEDescartadaEnviadaPrendeOCupom) {
         if (enviada) {
             tela.registrar("555");
             EXPECT_EQ(s.cupom.QtdItensCupom, 2);
+            // Nor can one be cancelled: the sale would be recorded with a total the note does not have.
+            tela.cancelarItem("1");
+            EXPECT_EQ(s.cupom.QtdItensCupom, 2);
+            EXPECT_NEAR(s.cupom.TotalCupom, 30.4, 0.001);
         }
         tela.queda();
     }

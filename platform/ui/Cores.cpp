@@ -1,0 +1,37 @@
+#include "platform/ui/Cores.h"
+
+#include <QPalette>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+
+namespace zv::platform::ui {
+
+namespace {
+
+double canal(double c) {
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+double luminancia(const QColor &c) {
+    return 0.2126 * canal(c.redF()) + 0.7152 * canal(c.greenF()) + 0.0722 * canal(c.blueF());
+}
+
+} // namespace
+
+double Contraste(const QColor &a, const QColor &b) {
+    const double la = luminancia(a), lb = luminancia(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+void SelecaoClara(QWidget *lista) {
+    QPalette p = lista->palette();
+    for (auto grupo : {QPalette::Active, QPalette::Inactive}) {
+        p.setColor(grupo, QPalette::Highlight, QColor::fromRgb(cores::kSelecao));
+        p.setColor(grupo, QPalette::HighlightedText, QColor::fromRgb(cores::kPreto));
+    }
+    lista->setPalette(p);
+}
+
+} // namespace zv::platform::ui

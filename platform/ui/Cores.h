@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QColor>
+
+#include <array>
+
+class QWidget;
+
+namespace zv::platform::ui {
+
+// The colours the till's screens paint text and grounds with. Every text the operator must read sits on
+// its ground with a contrast of at least 4.5:1 (the pairs below), so the till reads in a bright shop.
+namespace cores {
+inline constexpr QRgb kFundoTela = 0xFF000040;   // the sale screen's navy
+inline constexpr QRgb kFundoPainel = 0xFF000080; // the sale screen's small panels
+inline constexpr QRgb kFaixaTitulo = 0xFF1F3A5F; // the windows' title band
+inline constexpr QRgb kFundoClaro = 0xFFF0F0F0;  // light panels and windows
+inline constexpr QRgb kBranco = 0xFFFFFFFF;
+inline constexpr QRgb kPreto = 0xFF000000;
+inline constexpr QRgb kAmarelo = 0xFFFFFF00;
+inline constexpr QRgb kVerdeVivo = 0xFF00FF00;
+inline constexpr QRgb kVermelhoVivo = 0xFFFF4040;   // a warning over a dark ground
+inline constexpr QRgb kAzulClaro = 0xFF8CB4FF;      // blue over a dark ground
+inline constexpr QRgb kVermelhoEscuro = 0xFFB00000; // a warning or a cancelled line over a light ground
+inline constexpr QRgb kAzulEscuro = 0xFF0000C0;     // a surcharge line over a light ground
+inline constexpr QRgb kSelecao = 0xFFBBD7FF;        // the selected line of a list, under dark text
+} // namespace cores
+
+// A text colour over a ground colour, named by where the screens use it.
+struct ParCores {
+    const char *uso;
+    QRgb texto;
+    QRgb fundo;
+};
+
+inline constexpr std::array<ParCores, 19> kParesLeitura = {{
+    {"visor: texto", cores::kBranco, cores::kFundoTela},
+    {"visor: aviso", cores::kVermelhoVivo, cores::kFundoTela},
+    {"visor: atenção", cores::kAmarelo, cores::kFundoTela},
+    {"visor: online", cores::kVerdeVivo, cores::kFundoTela},
+    {"visor: azul", cores::kAzulClaro, cores::kFundoTela},
+    {"painel: legenda", cores::kBranco, cores::kFundoPainel},
+    {"faixa de título", cores::kBranco, cores::kFaixaTitulo},
+    {"faixa de título: nada encontrado", cores::kAmarelo, cores::kFaixaTitulo},
+    {"janela clara: texto", cores::kPreto, cores::kFundoClaro},
+    {"janela clara: aviso", cores::kVermelhoEscuro, cores::kFundoClaro},
+    {"janela clara: azul", cores::kAzulEscuro, cores::kFundoClaro},
+    {"itens: texto", cores::kPreto, cores::kBranco},
+    {"itens: cancelamento e desconto", cores::kVermelhoEscuro, cores::kBranco},
+    {"itens: acréscimo", cores::kAzulEscuro, cores::kBranco},
+    {"itens selecionados: texto", cores::kPreto, cores::kSelecao},
+    {"itens selecionados: cancelamento e desconto", cores::kVermelhoEscuro, cores::kSelecao},
+    {"itens selecionados: acréscimo", cores::kAzulEscuro, cores::kSelecao},
+    {"troco", cores::kVermelhoVivo, cores::kPreto},
+    {"sem troco", cores::kBranco, cores::kPreto},
+}};
+
+// The contrast ratio of two colours, from 1 (the same) to 21 (black on white), by their relative luminance.
+double Contraste(const QColor &a, const QColor &b);
+
+// A list's selection as the till paints it: a light ground under the lines' own dark colours, so a red or
+// blue line stays readable when selected.
+void SelecaoClara(QWidget *lista);
+
+} // namespace zv::platform::ui

@@ -1,0 +1,830 @@
+// The till driven by a seeded cashier, for the ledger test: it starts the sale screen on the data root of
+// ZORVANA_HOME (answering the start's question on an unfinished coupon as the seed says), then runs steps
+// up to --passos. Each step draws one cashier action (and perhaps a fault for it) from the tables below,
+// presses its keys, and checks every invariant of the sale's money; the first one broken is printed with
+// the seed, the step and the two sides that disagree, and the program ends with 1. A "queda" step kills
+// the program with SIGKILL (now, or at the next receipt line of a chosen kind); the test restarts it.
+//
+//   zv_livro_caixa --semente=<n> --passos=<n> [--nfce]
+//
+// --nfce: the till issues NFC-e against the local SOAP responder acting as the tax authority; the program
+// scripts its replies through the file ZV_LIVRO_ROTEIRO and reads what it authorised in ZV_LIVRO_AUTORIZADAS.
+//
+// ZV_LIVRO_SEM (both tills) and ZV_LIVRO_SEM_NFCE (the NFC-e till) leave actions or faults out by name
+// (comma separated; "promocao" is read by the test, which then seeds no promotion), while a fault they
+// meet is being mended elsewhere. Exit 0 when the last step was run.
+
+#include "ledger/Livro.h"
+
+#include "interrupcao/CaixaInterrompido.h"
+#include "sale/screen/CaixaNFCe.h"
+
+#include "backoffice/MovimentoCaixa.h"
+#include "backoffice/ResumoFechamento.h"
+#include "platform/db/Query.h"
+
+#include <QComboBox>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cmath>
+#include <iostream>
+#include <optional>
+#include <set>
+#include <sstream>
+
+namespace {
+
+using namespace zv;
+namespace livro = zv::test::livro;
+using platform::db::Query;
+using zv::test::interrupcao::Tela;
+
+long long Cents(double v) {
+    return std::llround(v * 100.0);
+}
+std::string Reais(long long c) {
+    std::ostringstream o;
+    o << (c < 0 ? "-" : "") << std::llabs(c) / 100 << ',' << (std::llabs(c) % 100 < 10 ? "0" : "")
+      << std::llabs(c) % 100;
+    return o.str();
+}
+
+// One invariant broken: which, and its two sides.
+struct Violacao {
+    std::string invariante, ladoA, ladoB;
+};
+using Resultado = std::optional<Violacao>;
+
+Resultado Difere(const std::string &inv, const std::string &nomeA, long long a, const std::string &nomeB,
+                 long long b) {
+    if (a == b)
+        return std::nullopt;
+    return Violacao{inv, nomeA + " = " + Reais(a), nomeB + " = " + Reais(b)};
+}
+
+// The coupon as the cashier confirmed it: what its CUPOM row must hold.
+struct Confirmado {
+    std::string coo;
+    long long produto = 0, desconto = 0, acrescimo = 0, total = 0, troco = 0;
+    int itens = 0;
+    std::multiset<std::pair<std::string, long long>> formas;
+};
+
+// --- The till --------------------------------------------------------------------------------------
+
+struct Caixa {
+    app::TContexto &ctx;
+    std::unique_ptr<Tela> tela;
+    uint64_t semente = 0;
+    std::set<std::string> sem; // actions and faults left out
+    std::string pontoQueda;    // a receipt line that kills the program when printed ("" none)
+    int linhasRecusadas = 0;   // receipt lines the printer still refuses
+    std::optional<Confirmado> confirmado;
+    bool nfce = false;
+    int serieRoteiro = 0;
+
+    sale::SaleSession &s() { return tela->s(); }
+    sale::TfrmVenda &frm() { return *tela->frm; }
+    sale::PainelFechamento &pf() { return *tela->pf; }
+    platform::db::Conexao &db() { return s().conexao(); }
+    bool aberto() { return s().cupom.Aberto(); }
+    bool painel() { return s().painelAberto; }
+    // The main screen waits for an item: no coupon panel open.
+    bool livre() {
+        return !painel() && !frm().pn_cancelar_item->isVisible() && !frm().pn_desc_acres_item->isVisible() &&
+               !frm().pn_senha_cancelar->isVisible() && !frm().pn_numero_cupom->isVisible();
+    }
+    void tecla(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(tela->foco(), k, m); }
+    void digita(const std::string &t) { tela->digita(QString::fromStdString(t)); }
+    void barra() { frm().ed_barra->setFocus(); }
+    // Esc until the main screen waits again (a panel a refused key left open).
+    void sossegar() {
+        for (int i = 0; i < 4 && !livre() && !painel(); ++i)
+            tecla(Qt::Key_Escape);
+    }
+};
+
+// --- Cashier actions -------------------------------------------------------------------------------
+
+using Rng = std::mt19937_64;
+int Entre(Rng &r, int a, int b) {
+    return std::uniform_int_distribution<int>(a, b)(r);
+}
+
+// Products by the code the cashier types (the test products: arroz 25,90, açúcar 4,50, café 15,00, leite
+// on a price promotion at 6,50, óleo 7,00).
+constexpr const char *kCodigos[] = {"7891000100103", "555", "7000000000006", "1010", "1111"};
+
+void Registrar(Caixa &c, const std::string &entrada) {
+    if (!qEnvironmentVariableIsEmpty("ZV_LIVRO_DETALHE"))
+        std::cout << "  " << entrada << std::endl;
+    c.barra();
+    c.digita(entrada);
+    c.tecla(Qt::Key_Return);
+    // A quantity or price left to edit: Enter through the item edits registers it as it stands.
+    for (int i = 0; i < 3 && c.tela->foco() != static_cast<QWidget *>(c.frm().ed_barra) && c.livre(); ++i)
+        c.tecla(Qt::Key_Return);
+}
+
+void Item(Caixa &c, Rng &r) {
+    Registrar(c, kCodigos[Entre(r, 0, std::size(kCodigos) - 1)]);
+}
+void Quantidade(Caixa &c, Rng &r) {
+    Registrar(c, std::to_string(Entre(r, 2, 6)) + "X" + kCodigos[Entre(r, 0, std::size(kCodigos) - 1)]);
+}
+void Peso(Caixa &c, Rng &r) {
+    const int g = Entre(r, 50, 3000);
+    Registrar(c, std::to_string(g / 1000) + "," + std::to_string(1000 + g % 1000).substr(1) + "*123");
+}
+
+// The live item numbers of the coupon.
+std::vector<int> ItensVivos(Caixa &c) {
+    std::vector<int> r;
+    for (const auto &l : c.s().grid.Linhas())
+        if (l.Tipo == sale::kLinhaItem && l.Cancelado == 0)
+            r.push_back(std::stoi(l.Item));
+    return r;
+}
+
+void CancelaItem(Caixa &c, Rng &r) {
+    const auto vivos = ItensVivos(c);
+    if (vivos.empty())
+        return;
+    c.barra();
+    c.tecla(Qt::Key_F5);
+    c.digita(std::to_string(vivos[Entre(r, 0, vivos.size() - 1)]));
+    c.tecla(Qt::Key_Return);
+    c.tecla(Qt::Key_Return);
+    c.sossegar();
+}
+
+void DescontoItem(Caixa &c, Rng &r) {
+    const auto vivos = ItensVivos(c);
+    if (vivos.empty())
+        return;
+    const int item = vivos[Entre(r, 0, vivos.size() - 1)];
+    const int linha = c.s().grid.BuscarItem(item);
+    const long long total = Cents(c.s().grid.Linha(linha).Total);
+    c.barra();
+    c.tecla(Qt::Key_F5, Qt::ControlModifier);
+    c.digita(std::to_string(item));
+    c.tecla(Qt::Key_Return);
+    c.digita(Reais(Entre(r, 1, std::max<long long>(1, total))));
+    c.tecla(Qt::Key_Return);
+    c.tecla(Qt::Key_Return); // SIM
+    c.sossegar();
+}
+
+void Fechar(Caixa &c, Rng &) {
+    c.barra();
+    c.tecla(Qt::Key_F3);
+}
+
+// In the panel: a coupon discount or surcharge, in one of the four modes.
+void DescAcre(Caixa &c, Rng &r) {
+    c.pf().ED_DESC_ACRE->setFocus();
+    const int modo = Entre(r, 0, 3);
+    for (int i = 0; i < 4 && c.pf().cb_desc_acre->currentIndex() != modo; ++i)
+        c.tecla(Qt::Key_F6);
+    const bool percentual = modo == sale::mdaDescontoPercentual || modo == sale::mdaAcrescimoPercentual;
+    const long long total = Cents(c.s().painel.TotalCupom);
+    const long long valor = percentual ? Entre(r, 0, 10000) : Entre(r, 0, std::max<long long>(0, total));
+    c.digita(Reais(valor));
+    c.tecla(Qt::Key_Return);
+}
+
+// In the panel: one to three forms, the amounts short, exact or over.
+void Pagar(Caixa &c, Rng &r) {
+    c.pf().cb_forma[0]->setFocus();
+    for (int n = 0; n < 3; ++n) {
+        if (c.tela->foco() != static_cast<QWidget *>(c.pf().cb_forma[n]))
+            return;
+        c.tecla(Qt::Key_Return);
+        if (c.tela->foco() != static_cast<QWidget *>(c.pf().ed_forma[n]))
+            return;
+        const long long resta =
+            Cents(c.pf().ed_forma[n]->text().isEmpty() ? 0 : c.s().painel.Forma(n + 1).Valor);
+        long long valor = resta;
+        switch (Entre(r, 0, 3)) {
+        case 0:
+            valor = Entre(r, 1, std::max<long long>(1, resta));
+            break; // short: the next form
+        case 1:
+            valor = resta + Entre(r, 1, 5000);
+            break; // change
+        default:
+            break;
+        }
+        c.digita(Reais(valor));
+        c.tecla(Qt::Key_Return);
+    }
+}
+
+void Confirmar(Caixa &c, Rng &) {
+    if (c.tela->foco() != static_cast<QWidget *>(c.pf().bt_confirmar_fechamento))
+        return;
+    auto &s = c.s();
+    Confirmado k;
+    k.coo = s.modulo().COO;
+    k.produto = Cents(s.cupom.TotalCupom);
+    k.desconto = Cents(s.painel.DescontoCupom);
+    for (const auto &l : s.grid.Linhas())
+        if (l.Tipo == sale::kLinhaItem && l.Cancelado == 0)
+            k.desconto += Cents(l.Desconto);
+    k.acrescimo = Cents(s.painel.AcrescimoCupom);
+    k.total = Cents(s.painel.TotalPagar);
+    k.troco = Cents(s.painel.Troco);
+    k.itens = static_cast<int>(ItensVivos(c).size());
+    for (int n = 1; n <= 3; ++n)
+        if (s.painel.Forma(n).Visivel && Cents(s.painel.Forma(n).Valor) > 0)
+            k.formas.insert({s.painel.NomeForma(n), Cents(s.painel.Forma(n).Valor)});
+    c.tecla(Qt::Key_Return);
+    if (!c.aberto()) {
+        livro::Anotar("venda " + k.coo);
+        c.confirmado = k;
+    }
+}
+
+void Voltar(Caixa &c, Rng &) {
+    c.tecla(Qt::Key_Escape);
+    c.sossegar();
+}
+
+void CancelaCupom(Caixa &c, Rng &) {
+    c.barra();
+    c.tecla(Qt::Key_F4);
+    c.sossegar();
+}
+
+void Reimprime(Caixa &c, Rng &) {
+    c.barra();
+    c.tecla(Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    if (c.frm().pn_numero_cupom->isVisible())
+        c.tecla(Qt::Key_Return);
+    c.sossegar();
+}
+
+// Withdrawal and supply as the till's movement window records them.
+void Movimento(Caixa &c, Rng &r, backoffice::TipoMovimento tipo) {
+    auto &v = c.s().modulo();
+    backoffice::MovimentoCaixa m;
+    m.tipo = tipo;
+    m.centavos = Entre(r, 1, 20000);
+    m.motivo = "LIVRO";
+    m.IdECF = v.IdECF;
+    m.DataMovimento = c.s().principal().DataMovimento;
+    m.indice = tipo == backoffice::TipoMovimento::Sangria ? v.TotalizadorSangria : v.TotalizadorSuprimento;
+    m.hora = QTime(10, 30);
+    m.COO = v.COO;
+    m.GNF = v.GNF;
+    m.CodOperador = c.s().principal().CodOperador;
+    m.CodCaixa = v.CodCaixa;
+    backoffice::GravarMovimento(c.db(), m);
+    livro::Anotar(std::string(backoffice::NomeMovimento(tipo)) + " " + std::to_string(m.centavos));
+}
+void Sangria(Caixa &c, Rng &r) {
+    Movimento(c, r, backoffice::TipoMovimento::Sangria);
+}
+void Suprimento(Caixa &c, Rng &r) {
+    Movimento(c, r, backoffice::TipoMovimento::Suprimento);
+}
+
+// The program killed: now, or at the next receipt line of a kind (an item, the document's subtotal, the
+// closing footer with the payments marked).
+void Queda(Caixa &c, Rng &r) {
+    constexpr const char *kPontos[] = {"", "item", "subtotal", "pagamento", "rodape"};
+    c.pontoQueda = kPontos[Entre(r, 0, std::size(kPontos) - 1)];
+    if (c.pontoQueda.empty())
+        ::kill(::getpid(), SIGKILL);
+}
+
+struct Acao {
+    const char *nome;
+    int peso;
+    bool (*pode)(Caixa &);
+    void (*fazer)(Caixa &, Rng &);
+};
+
+bool NaTela(Caixa &c) {
+    return c.livre();
+}
+bool ComCupom(Caixa &c) {
+    return c.livre() && c.aberto();
+}
+bool SemCupom(Caixa &c) {
+    return c.livre() && !c.aberto();
+}
+bool NoPainel(Caixa &c) {
+    return c.painel();
+}
+bool Sempre(Caixa &) {
+    return true;
+}
+
+constexpr Acao kAcoes[] = {
+    {"item", 30, NaTela, Item},
+    {"quantidade", 8, NaTela, Quantidade},
+    {"peso", 6, NaTela, Peso},
+    {"cancela_item", 7, ComCupom, CancelaItem},
+    {"desconto_item", 5, ComCupom, DescontoItem},
+    {"fechar", 14, ComCupom, Fechar},
+    {"desc_acre", 6, NoPainel, DescAcre},
+    {"pagar", 14, NoPainel, Pagar},
+    {"confirmar", 16, NoPainel, Confirmar},
+    {"voltar", 3, NoPainel, Voltar},
+    {"cancela_cupom", 3, ComCupom, CancelaCupom},
+    {"cancela_ultimo", 2, SemCupom, CancelaCupom},
+    {"reimprime", 2, SemCupom, Reimprime},
+    {"sangria", 2, SemCupom, Sangria},
+    {"suprimento", 2, SemCupom, Suprimento},
+    {"queda", 2, Sempre, Queda},
+};
+
+// --- Injected faults -------------------------------------------------------------------------------
+
+// A fault holds for one step: armed before the action, taken off after it.
+struct Falha {
+    const char *nome;
+    int peso; // in a thousand steps
+    void (*armar)(Caixa &, bool ligar);
+};
+
+// The receipt printer refuses a line (its port cannot be opened), then works again: the operator's retry
+// goes through.
+void PortaImpressora(Caixa &c, bool funciona) {
+    c.s().principal().PortaImpressora =
+        livro::Raiz() + (funciona ? "/impressora.txt" : "/nao/existe/impressora.txt");
+}
+void ImpressoraRecusa(Caixa &c, bool ligar) {
+    c.linhasRecusadas = ligar ? 2 : 0;
+    PortaImpressora(c, !ligar);
+}
+
+// The authority's replies for one step: the key of the service and its replies in turn. Outside a fault
+// the responder is an authority that authorises every new note and answers consultations from what it
+// authorised.
+using Roteiro = std::map<std::string, std::vector<test::RespostaSoap>>;
+void Roteirizar(Caixa &c, const Roteiro &mudancas) {
+    Roteiro r = {{test::kCaminhoStatus, {test::Status(107)}},
+                 {test::kCaminhoAutorizacao, {{.autoridade = "autorizacao"}}},
+                 {test::kCaminhoConsulta, {{.autoridade = "consulta"}}}};
+    for (const auto &[k, v] : mudancas)
+        r[k] = v;
+    const std::string arquivo = qEnvironmentVariable("ZV_LIVRO_ROTEIRO").toStdString();
+    std::ofstream(arquivo + ".tmp") << test::ResponderSoap::TextoRoteiro(
+        r, ++c.serieRoteiro + 1000 * static_cast<int>(::getpid()), true, true);
+    std::filesystem::rename(arquivo + ".tmp", arquivo);
+}
+void Autoridade(Caixa &c, bool ligar, test::RespostaSoap envio) {
+    Roteirizar(c, ligar ? Roteiro{{test::kCaminhoAutorizacao, {envio}}} : Roteiro{});
+}
+// The note authorised, its answer never arrives.
+void RespostaPerdida(Caixa &c, bool ligar) {
+    Autoridade(c, ligar, {.silencio = true, .autoridade = "autorizacao"});
+}
+// Nothing reaches the authority: the request waits without an answer.
+void TempoEsgotado(Caixa &c, bool ligar) {
+    Autoridade(c, ligar, {.silencio = true});
+}
+void Rejeicao225(Caixa &c, bool ligar) {
+    Autoridade(c, ligar, test::Rejeicao(225, "Rejeicao: Falha no Schema XML da NFe"));
+}
+void Denegada110(Caixa &c, bool ligar) {
+    Autoridade(c, ligar, test::Autorizacao(110, "Uso Denegado"));
+}
+void Denegada301(Caixa &c, bool ligar) {
+    Autoridade(c, ligar, test::Autorizacao(301, "Uso Denegado: Irregularidade fiscal do emitente"));
+}
+// The note authorised; the answer's digest is not the note's.
+void DigestErrado(Caixa &c, bool ligar) {
+    Autoridade(c, ligar, {.autoridade = "autorizacao", .variante = "digest"});
+}
+// The batch received (103), the notes authorised all the same; the receipt's query answers with them.
+void Recebido103(Caixa &c, bool ligar) {
+    Roteirizar(c, ligar ? Roteiro{{test::kCaminhoAutorizacao,
+                                   {{.autoridade = "autorizacao", .variante = "recebido"}}},
+                                  {test::kCaminhoRetorno, {{.autoridade = "retorno"}}}}
+                        : Roteiro{});
+}
+// The transmitted-notes folder cannot be written (a file stands at its name) after the answer.
+// (A kill within the step leaves it so: the next start puts the folder back.)
+void GravacaoLocal(Caixa &, bool ligar) {
+    namespace fs = std::filesystem;
+    const std::string pasta = test::interrupcao::PastaNFCe("transmitidas");
+    if (ligar) {
+        fs::create_directories(pasta);
+        fs::rename(pasta, pasta + ".livro");
+        std::ofstream(pasta) << "";
+    } else if (fs::exists(pasta + ".livro")) {
+        fs::remove(pasta);
+        fs::rename(pasta + ".livro", pasta);
+    }
+}
+
+struct FalhaTill {
+    Falha falha;
+    bool nfce; // only on the NFC-e till
+};
+constexpr FalhaTill kFalhas[] = {
+    {{"impressora", 40, ImpressoraRecusa}, false}, {{"resposta_perdida", 30, RespostaPerdida}, true},
+    {{"tempo_esgotado", 15, TempoEsgotado}, true}, {{"rejeicao_225", 20, Rejeicao225}, true},
+    {{"denegada_110", 8, Denegada110}, true},      {{"denegada_301", 8, Denegada301}, true},
+    {{"digest_errado", 20, DigestErrado}, true},   {{"recebido_103", 20, Recebido103}, true},
+    {{"gravacao_local", 20, GravacaoLocal}, true},
+};
+
+// --- Invariants ------------------------------------------------------------------------------------
+
+// 1. The open coupon: its live items less their discounts are its total, as the grid, the recovery rows
+// and the session's sum each hold it; in the panel, the total less the coupon discount plus the surcharge
+// is the amount to pay, never below zero, and a promotion never takes more than the items are worth.
+Resultado InvariantePagamento(Caixa &c) {
+    auto &s = c.s();
+    if (!s.cupom.Aberto())
+        return std::nullopt;
+    long long grade = 0;
+    for (const auto &l : s.grid.Linhas())
+        if (l.Tipo == sale::kLinhaItem && l.Cancelado == 0)
+            grade += Cents(l.Total) - Cents(l.Desconto);
+    // An item's own row carries its discount; a cancellation ("C") and a discount line ("D") are rows of
+    // their own under the same number.
+    Query q(c.db(), "select coalesce(sum(i.VALOR_TOTAL - i.VALOR_DESCONTO), 0) from CUPOM_ITEM_TEMP i where "
+                    "i.CODIGO not like '%C' and i.CODIGO not like '%D' and not exists (select 1 from "
+                    "CUPOM_ITEM_TEMP x where x.ITEM = i.ITEM and x.CODIGO like '%C')");
+    q.exec();
+    const long long temp = q.next() ? Cents(q.value(0).toDouble()) : 0;
+    const long long total = Cents(s.cupom.TotalCupom);
+    if (auto v = Difere("1 itens do cupom", "itens vivos na grade", grade, "cupom.TotalCupom", total))
+        return v;
+    if (auto v = Difere("1 itens do cupom", "CUPOM_ITEM_TEMP vivos", temp, "cupom.TotalCupom", total))
+        return v;
+    if (Cents(s.cupom.DescontoPromocaoCupom) > total)
+        return Violacao{"1 promoção",
+                        "DescontoPromocaoCupom = " + Reais(Cents(s.cupom.DescontoPromocaoCupom)),
+                        "itens vivos = " + Reais(total)};
+    if (!s.painelAberto)
+        return std::nullopt;
+    const auto &p = s.painel;
+    if (auto v = Difere("1 painel", "painel.TotalCupom", Cents(p.TotalCupom), "cupom.TotalCupom", total))
+        return v;
+    const long long pagar = Cents(p.TotalCupom) - Cents(p.DescontoCupom) + Cents(p.AcrescimoCupom);
+    if (auto v = Difere("1 painel", "total - desconto + acréscimo", pagar, "painel.TotalPagar",
+                        Cents(p.TotalPagar)))
+        return v;
+    if (Cents(p.TotalPagar) < 0)
+        return Violacao{"1 painel", "painel.TotalPagar = " + Reais(Cents(p.TotalPagar)), "mínimo = 0,00"};
+    return std::nullopt;
+}
+
+// 2. Every live CUPOM row adds up: its items are its product value, less discount plus surcharge its total,
+// its forms less the change its total; the sale just confirmed is recorded as the panel held it. No
+// recovery row outlives its coupon.
+Resultado InvarianteRegistros(Caixa &c) {
+    Query q(
+        c.db(),
+        "select c.NUMERO, c.QTDE_ITEM, c.VALOR_PRODUTO, c.VALOR_DESCONTO, c.VALOR_ACRESCIMO, c.VALOR_TOTAL, "
+        "c.VALOR_PAGO, c.VALOR_TROCO, (select count(*) from CUPOM_ITEM i where i.COD_CUPOM = c.CODIGO and "
+        "i.CANCELADO = 0) as ITENS, (select coalesce(sum(i.VALOR_TOTAL - i.VALOR_DESCONTO), 0) from "
+        "CUPOM_ITEM i "
+        "where i.COD_CUPOM = c.CODIGO and i.CANCELADO = 0) as SOMA_ITENS, (select "
+        "coalesce(sum(i.VALOR_DESCONTO), "
+        "0) from CUPOM_ITEM i where i.COD_CUPOM = c.CODIGO and i.CANCELADO = 0) as DESCONTO_ITENS, (select "
+        "coalesce(sum(f.VALOR), 0) from "
+        "CUPOM_FORMA f where f.COD_CUPOM = c.CODIGO) as SOMA_FORMAS from CUPOM c where c.CANCELADO = 0");
+    q.exec();
+    while (q.next()) {
+        const std::string n = "CUPOM " + q.texto("NUMERO") + ": ";
+        const long long produto = Cents(q.real("VALOR_PRODUTO")), total = Cents(q.real("VALOR_TOTAL"));
+        const long long formas = Cents(q.real("SOMA_FORMAS")), troco = Cents(q.real("VALOR_TROCO"));
+        if (auto v = Difere("2 registros", n + "VALOR_PRODUTO", produto, "CUPOM_ITEM vivos",
+                            Cents(q.real("SOMA_ITENS"))))
+            return v;
+        // VALOR_DESCONTO holds the items' discounts and the coupon's; the product value is net of the first.
+        const long long descontoCupom = Cents(q.real("VALOR_DESCONTO")) - Cents(q.real("DESCONTO_ITENS"));
+        if (auto v = Difere("2 registros", n + "VALOR_TOTAL", total,
+                            "PRODUTO - (DESCONTO - descontos dos itens) + ACRESCIMO",
+                            produto - descontoCupom + Cents(q.real("VALOR_ACRESCIMO"))))
+            return v;
+        if (auto v = Difere("2 registros", n + "VALOR_TOTAL", total, "CUPOM_FORMA - TROCO", formas - troco))
+            return v;
+        if (auto v =
+                Difere("2 registros", n + "VALOR_PAGO", Cents(q.real("VALOR_PAGO")), "CUPOM_FORMA", formas))
+            return v;
+        if (q.inteiro("QTDE_ITEM") != q.inteiro("ITENS"))
+            return Violacao{"2 registros", n + "QTDE_ITEM = " + q.texto("QTDE_ITEM"),
+                            "CUPOM_ITEM vivos = " + q.texto("ITENS")};
+    }
+    if (!c.aberto()) {
+        Query t(c.db(), "select count(*) from CUPOM_TEMP");
+        t.exec();
+        if (t.next() && t.value(0).toInt() != 0)
+            return Violacao{"2 registros",
+                            "CUPOM_TEMP = " + t.value(0).toString().toStdString() + " linha(s)",
+                            "cupom aberto = nenhum"};
+    }
+    if (!c.confirmado)
+        return std::nullopt;
+    const Confirmado k = *c.confirmado;
+    c.confirmado.reset();
+    Query r(c.db(), "select CODIGO, QTDE_ITEM, VALOR_PRODUTO, VALOR_DESCONTO, VALOR_ACRESCIMO, VALOR_TOTAL, "
+                    "VALOR_TROCO from CUPOM where NUMERO = :N and CANCELADO = 0");
+    r.bind(":N", k.coo).exec();
+    if (!r.next())
+        return Violacao{"2 venda confirmada", "cupom " + k.coo + " fechado no caixa", "CUPOM vivo = nenhum"};
+    const std::string n = "CUPOM " + k.coo + ".";
+    const std::pair<const char *, long long> campos[] = {{"VALOR_PRODUTO", k.produto},
+                                                         {"VALOR_DESCONTO", k.desconto},
+                                                         {"VALOR_ACRESCIMO", k.acrescimo},
+                                                         {"VALOR_TOTAL", k.total},
+                                                         {"VALOR_TROCO", k.troco}};
+    for (const auto &[coluna, esperado] : campos)
+        if (auto v = Difere("2 venda confirmada", n + coluna, Cents(r.real(coluna)), "painel", esperado))
+            return v;
+    if (r.inteiro("QTDE_ITEM") != k.itens)
+        return Violacao{"2 venda confirmada", n + "QTDE_ITEM = " + r.texto("QTDE_ITEM"),
+                        "itens vivos no caixa = " + std::to_string(k.itens)};
+    Query f(c.db(), "select FORMA, VALOR from CUPOM_FORMA where COD_CUPOM = :C");
+    f.bind(":C", r.texto("CODIGO")).exec();
+    std::multiset<std::pair<std::string, long long>> formas;
+    while (f.next())
+        formas.insert({f.texto("FORMA"), Cents(f.real("VALOR"))});
+    auto texto = [](const auto &fs) {
+        std::string t;
+        for (const auto &[nome, valor] : fs)
+            t += nome + " " + Reais(valor) + "; ";
+        return t;
+    };
+    if (formas != k.formas)
+        return Violacao{"2 venda confirmada", n + "CUPOM_FORMA = " + texto(formas),
+                        "painel = " + texto(k.formas)};
+    return std::nullopt;
+}
+
+// 5. The closing summary of the period: each payment kind is what the live rows of that kind brought
+// (cash less the change), all kinds together the live rows' totals, and the withdrawals and supplies the
+// ones the cashier made.
+Resultado InvarianteFechamento(Caixa &c) {
+    backoffice::ParametrosFechamento p;
+    p.InicioPeriodo = QDateTime(QDate(2000, 1, 1), QTime(0, 0));
+    p.FimPeriodo = QDateTime(QDate(2100, 1, 1), QTime(23, 59, 59));
+    p.TIPO_Z = 1;
+    const auto r = backoffice::ResumoFechamento(c.db(), p);
+
+    std::array<long long, 11> porTipo{};
+    Query q(c.db(),
+            "select f.FORMA_TIPO, f.VALOR, c.CODIGO, c.VALOR_TROCO from CUPOM c join CUPOM_FORMA f on "
+            "f.COD_CUPOM = c.CODIGO where c.CANCELADO = 0 order by c.CODIGO, f.CODIGO");
+    q.exec();
+    std::map<std::string, long long> troco;
+    while (q.next()) {
+        const int tipo = static_cast<int>(q.inteiro("FORMA_TIPO"));
+        long long valor = Cents(q.real("VALOR"));
+        if (tipo == 0) {
+            auto [it, novo] = troco.try_emplace(q.texto("CODIGO"), Cents(q.real("VALOR_TROCO")));
+            const long long parte = std::max(0LL, std::min(it->second, valor));
+            it->second -= parte;
+            valor -= parte;
+        }
+        if (tipo >= 0 && tipo <= 10)
+            porTipo[static_cast<size_t>(tipo)] += valor;
+    }
+    long long soma = 0;
+    for (size_t t = 0; t < porTipo.size(); ++t) {
+        soma += Cents(r.TotalTipoFechamento[t].ToDouble());
+        if (auto v = Difere("5 fechamento", "resumo tipo " + std::to_string(t),
+                            Cents(r.TotalTipoFechamento[t].ToDouble()), "CUPOM_FORMA vivos", porTipo[t]))
+            return v;
+    }
+    Query t(c.db(), "select coalesce(sum(VALOR_TOTAL), 0) from CUPOM where CANCELADO = 0");
+    t.exec();
+    t.next();
+    if (auto v = Difere("5 fechamento", "resumo, todos os tipos", soma, "CUPOM.VALOR_TOTAL vivos",
+                        Cents(t.value(0).toDouble())))
+        return v;
+    long long sangria = 0, suprimento = 0;
+    for (const auto &l : livro::Linhas(livro::ArquivoLivro())) {
+        if (l.starts_with("SANGRIA "))
+            sangria += std::stoll(l.substr(8));
+        else if (l.starts_with("SUPRIMENTO "))
+            suprimento += std::stoll(l.substr(11));
+    }
+    if (auto v = Difere("5 fechamento", "resumo, sangrias", Cents(r.TotalSangriaFechamento.ToDouble()),
+                        "sangrias feitas", sangria))
+        return v;
+    return Difere("5 fechamento", "resumo, suprimentos", Cents(r.TotalSuprimentoFechamento.ToDouble()),
+                  "suprimentos feitos", suprimento);
+}
+
+// 3. Every note the authority authorised belongs to exactly one live CUPOM row with its key, number and
+// total, or is still pending on the open coupon's recovery row; a cancelled row never holds one (the
+// authority registered no cancellation); every live row holds an authorised note or an offline one; no
+// note number serves two live rows.
+Resultado InvarianteDocumentos(Caixa &c) {
+    if (!c.nfce)
+        return std::nullopt;
+    std::string pendente;
+    if (c.aberto()) {
+        Query t(c.db(), "select DOC_CHAVE from CUPOM_TEMP");
+        t.exec();
+        if (t.next())
+            pendente = t.texto("DOC_CHAVE");
+    }
+    std::map<std::string, std::pair<long long, long long>> autorizadas; // key -> number, total
+    for (const auto &l : livro::Linhas(qEnvironmentVariable("ZV_LIVRO_AUTORIZADAS").toStdString())) {
+        const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(l)).object();
+        if (o.contains("autorizada"))
+            autorizadas[o["autorizada"].toString().toStdString()] = {o["numero"].toInt(),
+                                                                     Cents(o["total"].toString().toDouble())};
+    }
+    for (const auto &[chave, nota] : autorizadas) {
+        Query q(c.db(), "select NUMERO, NFCE_NUM, VALOR_TOTAL, CANCELADO from CUPOM where CHAVE_NFCE = :K");
+        q.bind(":K", chave).exec();
+        int vivas = 0;
+        while (q.next()) {
+            const std::string n = "CUPOM " + q.texto("NUMERO");
+            if (q.inteiro("CANCELADO") != 0)
+                return Violacao{"3 documentos", "nota " + chave + " autorizada", n + " cancelado sem evento"};
+            ++vivas;
+            if (q.inteiro("NFCE_NUM") != nota.first)
+                return Violacao{"3 documentos",
+                                "nota " + chave + " autorizada com o número " + std::to_string(nota.first),
+                                n + ".NFCE_NUM = " + q.texto("NFCE_NUM")};
+            if (auto v = Difere("3 documentos", "nota " + chave + " vNF", nota.second, n + ".VALOR_TOTAL",
+                                Cents(q.real("VALOR_TOTAL"))))
+                return v;
+        }
+        if (vivas > 1)
+            return Violacao{"3 documentos", "nota " + chave + " autorizada uma vez",
+                            std::to_string(vivas) + " CUPOM vivos com ela"};
+        if (vivas == 0 && chave != pendente)
+            return Violacao{"3 documentos", "nota " + chave + " autorizada",
+                            "nenhum CUPOM vivo; cupom aberto com a nota " +
+                                (pendente.empty() ? "nenhuma" : pendente)};
+    }
+    Query v(c.db(), "select NUMERO, CHAVE_NFCE, OFFLINE, NFCE_NUM from CUPOM where CANCELADO = 0");
+    v.exec();
+    std::set<long long> numeros;
+    while (v.next()) {
+        const std::string n = "CUPOM " + v.texto("NUMERO");
+        if (!autorizadas.count(v.texto("CHAVE_NFCE")) && v.inteiro("OFFLINE") == 0)
+            return Violacao{"3 documentos", n + " vivo com a nota " + v.texto("CHAVE_NFCE"),
+                            "autoridade: nota não autorizada"};
+        if (!numeros.insert(v.inteiro("NFCE_NUM")).second)
+            return Violacao{"3 documentos", n + ".NFCE_NUM = " + v.texto("NFCE_NUM"),
+                            "número já de outro CUPOM vivo"};
+    }
+    return std::nullopt;
+}
+
+using Invariante = Resultado (*)(Caixa &);
+constexpr Invariante kInvariantes[] = {InvariantePagamento, InvarianteRegistros, InvarianteDocumentos,
+                                       InvarianteFechamento};
+
+// --- The run ---------------------------------------------------------------------------------------
+
+std::string Argumento(int argc, char **argv, const std::string &nome, const std::string &padrao) {
+    const std::string prefixo = "--" + nome + "=";
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]).starts_with(prefixo))
+            return std::string(argv[i]).substr(prefixo.size());
+    return padrao;
+}
+
+// ZV_LIVRO_SEM, and on the NFC-e till ZV_LIVRO_SEM_NFCE too.
+std::set<std::string> Deixados(bool nfce) {
+    std::set<std::string> r;
+    for (const char *variavel : {"ZV_LIVRO_SEM", "ZV_LIVRO_SEM_NFCE"}) {
+        if (!nfce && std::string(variavel) == "ZV_LIVRO_SEM_NFCE")
+            continue;
+        std::stringstream s(qEnvironmentVariable(variavel).toStdString());
+        for (std::string nome; std::getline(s, nome, ',');)
+            if (!nome.empty())
+                r.insert(nome);
+    }
+    return r;
+}
+
+// The step the journal stopped at (the last begun, finished or not).
+long UltimoPasso() {
+    long ultimo = 0;
+    for (const auto &l : livro::Linhas(livro::ArquivoLivro()))
+        if (l.starts_with("inicio "))
+            ultimo = std::stol(l.substr(7));
+    return ultimo;
+}
+
+// Checks every invariant; the first one broken is printed and noted.
+bool Verificar(Caixa &c, long passo, const std::string &acao) {
+    for (const auto inv : kInvariantes) {
+        Resultado v;
+        try {
+            v = inv(c);
+        } catch (const std::exception &e) {
+            v = Violacao{"verificação", "exceção", e.what()};
+        }
+        if (!v)
+            continue;
+        const std::string texto = "violação: semente " + std::to_string(c.semente) + ", passo " +
+                                  std::to_string(passo) + " (" + acao + "), invariante " + v->invariante +
+                                  ": " + v->ladoA + " | " + v->ladoB;
+        std::cout << texto << std::endl;
+        livro::Anotar("violacao " + texto);
+        return false;
+    }
+    return true;
+}
+
+const Acao &Sortear(Caixa &c, Rng &r) {
+    std::vector<const Acao *> possiveis;
+    int soma = 0;
+    for (const auto &a : kAcoes)
+        if (!c.sem.count(a.nome) && a.pode(c)) {
+            possiveis.push_back(&a);
+            soma += a.peso;
+        }
+    int x = Entre(r, 0, soma - 1);
+    for (const Acao *a : possiveis) {
+        if (x < a->peso)
+            return *a;
+        x -= a->peso;
+    }
+    return kAcoes[0];
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const uint64_t semente = std::stoull(Argumento(argc, argv, "semente", "1"));
+    const long passos = std::stol(Argumento(argc, argv, "passos", "100"));
+    bool nfce = false;
+    for (int i = 1; i < argc; ++i)
+        nfce = nfce || std::string(argv[i]) == "--nfce";
+
+    app::TContexto contexto(app::LinhaComando::Ler({"-firebird"}));
+    auto erro = [](const std::string &texto, const std::string &titulo) {
+        std::cerr << titulo << ": " << texto << '\n';
+    };
+    contexto.exibirErro = erro;
+    contexto.frmmodulo = std::make_unique<app::Tfrmmodulo>(contexto.settings, contexto.logs, contexto.modulo,
+                                                           contexto.principal, contexto.linha, erro);
+    if (!contexto.frmmodulo->DataModuleCreate())
+        return 2;
+    test::interrupcao::PrepararMemoria(contexto);
+    contexto.modulo.DescAcres = "1111";
+
+    int resultado = 0;
+    {
+        const long inicio = UltimoPasso() + 1;
+        Rng r = livro::Sorteio(semente, inicio, 1);
+        Caixa c{contexto};
+        c.semente = semente;
+        c.sem = Deixados(nfce);
+        c.nfce = nfce;
+        if (nfce) {
+            Roteirizar(c, {});
+            GravacaoLocal(c, false);
+        }
+        c.tela = std::make_unique<Tela>(
+            contexto, std::deque<bool>{Entre(r, 0, 3) != 0},
+            [&c](const std::string &linha) {
+                if (linha == c.pontoQueda)
+                    ::kill(::getpid(), SIGKILL);
+                if (c.linhasRecusadas > 0 && --c.linhasRecusadas == 0)
+                    c.s().principal().PortaImpressora = livro::Raiz() + "/impressora.txt";
+            },
+            nfce);
+        if (!Verificar(c, inicio - 1, "início"))
+            resultado = 1;
+        const bool detalhe = !qEnvironmentVariableIsEmpty("ZV_LIVRO_DETALHE");
+        for (long passo = inicio; resultado == 0 && passo <= passos; ++passo) {
+            livro::Anotar("inicio " + std::to_string(passo));
+            Rng sorteio = livro::Sorteio(semente, passo);
+            const Acao &a = Sortear(c, sorteio);
+            std::string nome = a.nome;
+            const Falha *falha = nullptr;
+            for (const auto &f : kFalhas)
+                if (Entre(sorteio, 0, 999) < f.falha.peso && !c.sem.count(f.falha.nome) &&
+                    (c.nfce || !f.nfce))
+                    falha = &f.falha;
+            if (falha) {
+                nome += "+" + std::string(falha->nome);
+                falha->armar(c, true);
+            }
+            a.fazer(c, sorteio);
+            if (falha)
+                falha->armar(c, false);
+            if (!Verificar(c, passo, nome))
+                resultado = 1;
+            livro::Anotar("passo " + std::to_string(passo) + " " + nome);
+            if (detalhe)
+                std::cout << passo << ' ' << nome << ": " << c.s().TextoDisplay << " | total "
+                          << Reais(Cents(c.s().cupom.TotalCupom)) << std::endl;
+        }
+    }
+    contexto.frmmodulo.reset();
+    return resultado;
+}

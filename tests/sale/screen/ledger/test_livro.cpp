@@ -1,0 +1,132 @@
+// The sale's ledger checked as a whole: the till's test program (zv_livro_caixa) runs a seeded cashier
+// over a receipt-only till, then over an NFC-e till against the local SOAP responder acting as the tax
+// authority, with faults and kills, and checks the invariants of the sale's money after every step; this
+// test prepares its data root and starts it again after each kill, until the last step.
+// ZV_LEDGER_STEPS and ZV_LEDGER_SEED choose the run (CI: the fixed seed below, a bounded number of
+// steps); scripts/ledger.sh runs the long form. The last line says what ran, or the first violation.
+
+#include "Livro.h"
+
+#include "interrupcao/CaixaInterrompido.h"
+#include "sale/screen/CaixaNFCe.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <iostream>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char **environ;
+
+namespace zv::test::livro {
+namespace {
+
+// The till's rows, written once on the data root: the test products, a promotion on sugar (buy three,
+// one free; "promocao" in ZV_LIVRO_SEM leaves it out), every discount and surcharge mode allowed.
+void PrepararRaiz(SessaoTeste &t) {
+    interrupcao::PrepararBanco(t.b);
+    t.b.Sql("UPDATE PARAMETROS SET DESC_ACRES = '1111'");
+    if (qEnvironmentVariable("ZV_LIVRO_SEM").split(',').contains("promocao"))
+        return;
+    platform::db::Query q(
+        *t.b.conexao, "INSERT INTO PROMOCAO (CODIGO, ATIVO, TIPO_ENTRADA, ENTRADA, QT_ENTRADA, TIPO_DESC, "
+                      "DESCONTO, DATA_INICIO, DATA_FIM, C_MAIORQUE, C_CLI_IDENT) VALUES ('ACUCAR', 1, 0, "
+                      "'5', 3, 2, 1, :INI, :FIM, 0, 0)");
+    q.bind(":INI", QDateTime(QDate::currentDate().addDays(-1), QTime(0, 0)))
+        .bind(":FIM", QDateTime(QDate::currentDate().addDays(2), QTime(23, 59)))
+        .exec();
+}
+
+// Runs the till's program once; its wait status.
+int Executar(long passos, uint64_t semente, bool nfce) {
+    std::vector<std::string> args = {ZV_LIVRO_CAIXA, "--semente=" + std::to_string(semente),
+                                     "--passos=" + std::to_string(passos)};
+    if (nfce)
+        args.push_back("--nfce");
+    std::vector<char *> argv;
+    for (auto &a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return status;
+}
+
+// The run on one till: the program started again after each kill until its last step. The last line
+// printed is the run's summary, or its first violation (the test then fails).
+void Rodar(bool nfce) {
+    const long passos = VariavelInteira("ZV_LEDGER_STEPS", 400);
+    const auto semente = static_cast<uint64_t>(VariavelInteira("ZV_LEDGER_SEED", 20261215));
+    SessaoTeste t;
+    PrepararRaiz(t);
+    std::unique_ptr<ScopedEnv> roteiro, autorizadas;
+    if (nfce) {
+        static ResponderSoap responder;
+        responder.Roteiro({});
+        roteiro = std::make_unique<ScopedEnv>("ZV_LIVRO_ROTEIRO", responder.ArquivoRoteiro());
+        autorizadas = std::make_unique<ScopedEnv>("ZV_LIVRO_AUTORIZADAS", responder.ArquivoLog());
+        interrupcao::PrepararNFCe(t.b, responder.URL("bom", ""), PastaCertificados() + "/store",
+                                  responder.CAServidor());
+    }
+    // The program is the database's only user while it runs, as a till restarted after a stop is.
+    t.b.contexto->frmmodulo.reset();
+    t.b.conexao.reset();
+
+    long quedas = 0, paradasMotor = 0;
+    std::string fim;
+    for (long partida = 0; partida <= passos + 1; ++partida) {
+        const int status = Executar(passos, semente, nfce);
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            break;
+        if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) {
+            ++quedas;
+            continue;
+        }
+        // The embedded engine may abort a process that meets the lock table of one killed inside it: one
+        // more stop for the recovery to settle.
+        if (WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT && quedas > 0) {
+            ++paradasMotor;
+            continue;
+        }
+        for (const auto &l : Linhas(ArquivoLivro()))
+            if (l.starts_with("violacao "))
+                fim = l.substr(9);
+        if (fim.empty())
+            fim = "violação: semente " + std::to_string(semente) + ", o programa do caixa terminou com " +
+                  (WIFSIGNALED(status) ? "o sinal " + std::to_string(WTERMSIG(status))
+                                       : "o código " + std::to_string(WEXITSTATUS(status)));
+        break;
+    }
+    long vendas = 0, feitos = 0;
+    for (const auto &l : Linhas(ArquivoLivro())) {
+        vendas += l.starts_with("venda ");
+        feitos += l.starts_with("passo ");
+    }
+    if (fim.empty() && feitos + quedas + paradasMotor < passos)
+        fim = "violação: semente " + std::to_string(semente) + ", o caixa parou no passo " +
+              std::to_string(feitos);
+    if (paradasMotor > 0)
+        std::cout << "paradas do próprio motor: " << paradasMotor << std::endl;
+    if (!fim.empty()) {
+        ADD_FAILURE() << fim;
+        std::cout << fim << std::endl;
+        return;
+    }
+    std::cout << "ledger: " << passos << " steps, " << vendas << " sales, " << quedas
+              << " kills, 0 violations" << std::endl;
+}
+
+TEST(Livro, CaixaDeComprovantes) {
+    Rodar(false);
+}
+
+TEST(Livro, CaixaNFCe) {
+    Rodar(true);
+}
+
+} // namespace
+} // namespace zv::test::livro

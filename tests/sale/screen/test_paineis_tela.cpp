@@ -1,0 +1,171 @@
+// The sale screen's panels as the keyboard meets them: each at its size, in sight, readable and
+// closed by its key; the item lines under their heads; every key saying what it did.
+
+#include "CaixaCancelamento.h"
+
+#include "platform/ui/Cores.h"
+#include "sale/screen/SaleGridModel.h"
+
+#include <QFontInfo>
+#include <QLabel>
+#include <QLayout>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTableView>
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include <map>
+
+#include <gtest/gtest.h>
+
+namespace zv::sale {
+namespace {
+
+using test::CaixaCancelamento;
+namespace cores = platform::ui::cores;
+constexpr Qt::KeyboardModifiers kCS = Qt::ControlModifier | Qt::ShiftModifier;
+
+// A panel seen whole: inside the screen, no smaller than it asks, each caption as wide as its text.
+void emVistaInteiro(const QWidget *painel) {
+    const QWidget *tela = painel->parentWidget();
+    EXPECT_TRUE(tela->rect().contains(painel->geometry()));
+    EXPECT_GE(painel->width(), painel->minimumSizeHint().width());
+    EXPECT_GE(painel->height(), painel->minimumSizeHint().height());
+    for (const QLabel *l : painel->findChildren<QLabel *>())
+        if (l->isVisible()) {
+            SCOPED_TRACE(l->text().toStdString());
+            EXPECT_GE(l->width(), l->minimumSizeHint().width());
+        }
+}
+
+TEST(PaineisTela, ExchangeVoucherShowsCentredReadableAndEscGivesItUp) {
+    CaixaCancelamento c;
+    c.registrar({"555"});
+    c.tecla(Qt::Key_Y, kCS);
+    QCoreApplication::processEvents();
+    QWidget *painel = c.frm->pn_voucher_troca;
+    ASSERT_TRUE(painel->isVisible());
+    emVistaInteiro(painel);
+    EXPECT_GT(painel->x(), 0);
+    EXPECT_GT(painel->y(), 0);
+    EXPECT_EQ(c.foco()->objectName(), "rz_voucher_troca");
+    const QPalette p = painel->findChild<QLabel *>()->palette();
+    EXPECT_GE(
+        platform::ui::Contraste(p.color(QPalette::WindowText), painel->palette().color(QPalette::Window)),
+        4.5);
+
+    c.digita("123");
+    c.tecla(Qt::Key_Escape);
+    EXPECT_FALSE(painel->isVisible());
+    EXPECT_EQ(c.foco(), c.frm->ed_barra);
+    EXPECT_EQ(c.display(), "INFORME O PRODUTO...");
+    EXPECT_TRUE(c.s().cupom.Aberto());
+    EXPECT_TRUE(c.s().pagamentos.VoucherTroca.empty());
+}
+
+TEST(PaineisTela, TheSupervisorPanelLeavesTheItemPanelsButtonsInSight) {
+    CaixaCancelamento c;
+    c.t.b.v().AutorizaCancItem = true;
+    c.registrar({"7891000100103", "555"});
+    c.pedirCancelamento("2");
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(c.frm->pn_cancelar_item->isVisible());
+    emVistaInteiro(c.frm->pn_cancelar_item);
+    EXPECT_EQ(c.foco(), c.pc->bt_cancelar_item_sim);
+    c.tecla(Qt::Key_Return); // SIM
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(c.frm->pn_senha_cancelar->isVisible());
+    emVistaInteiro(c.frm->pn_senha_cancelar);
+    const QRect senha = c.frm->pn_senha_cancelar->geometry();
+    for (const QWidget *b : {static_cast<QWidget *>(c.pc->bt_cancelar_item_sim),
+                             static_cast<QWidget *>(c.pc->bt_cancelar_item_nao),
+                             static_cast<QWidget *>(c.pc->lb_cancelar_item)}) {
+        SCOPED_TRACE(b->objectName().toStdString());
+        EXPECT_FALSE(senha.intersects(QRect(b->mapTo(c.frm.get(), QPoint(0, 0)), b->size())));
+    }
+    c.tecla(Qt::Key_Escape);
+}
+
+TEST(PaineisTela, ClosingPanelAtItsNaturalHeightWithOneButtonAKey) {
+    CaixaCancelamento c;
+    c.registrar({"555"});
+    c.tecla(Qt::Key_F3);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(c.pf->isVisible());
+    EXPECT_LE(c.pf->height(), c.pf->sizeHint().height());
+    EXPECT_EQ(c.pf->lb_titulo->y(), c.pf->layout()->contentsMargins().top());
+    c.tecla(Qt::Key_Escape);
+
+    // The bar's buttons: one a key, so no key shows two captions.
+    std::map<QString, int> teclas;
+    for (const QPushButton *b : c.frm->findChildren<QPushButton *>())
+        if (b->text().contains('\n'))
+            ++teclas[b->text().section('\n', 0, 0)];
+    EXPECT_EQ(teclas[QStringLiteral("F3")], 1);
+    EXPECT_EQ(teclas[QStringLiteral("F4")], 1);
+}
+
+TEST(PaineisTela, ItemLinesKeepTheirBlanksInTheHeadsFontAndReadWhenSelected) {
+    for (const char *linha :
+         {"0001 000001 ARROZ AGULHINHA  UN    1,000   27,90   27,90",
+          "<FONT color=\"#FF0000\">Cancelamento do Item 0001    -1,000    27,90   -27,90</FONT>",
+          "<i><FONT color=\"#0000FF\">            Acréscimo em R$               1,00</i></FONT>"}) {
+        SCOPED_TRACE(linha);
+        QTextDocument d;
+        d.setHtml(HtmlLinhaLegivel(QString::fromUtf8(linha)));
+        QTextDocument semMarcas;
+        semMarcas.setPlainText(
+            QString::fromUtf8(linha).remove(QRegularExpression(QStringLiteral("<[^>]*>"))));
+        EXPECT_EQ(d.toPlainText(), semMarcas.toPlainText());
+        // Every colour the line paints reads on the white and on the selection.
+        for (QTextBlock b = d.begin(); b.isValid(); b = b.next())
+            for (auto it = b.begin(); !it.atEnd(); ++it) {
+                const QColor cor = it.fragment().charFormat().foreground().color();
+                for (QRgb fundo : {cores::kBranco, cores::kSelecao})
+                    EXPECT_GE(platform::ui::Contraste(cor, QColor::fromRgb(fundo)), 4.5)
+                        << cor.name().toStdString();
+            }
+    }
+
+    CaixaCancelamento c;
+    const QFont itens = c.frm->grid->font();
+    EXPECT_TRUE(QFontInfo(itens).fixedPitch());
+    EXPECT_EQ(itens, c.frm->grid_topo->font());
+    const QPalette p = c.frm->grid->palette();
+    EXPECT_EQ(p.color(QPalette::Active, QPalette::Highlight), QColor::fromRgb(cores::kSelecao));
+    EXPECT_GE(platform::ui::Contraste(p.color(QPalette::Active, QPalette::HighlightedText),
+                                      p.color(QPalette::Active, QPalette::Highlight)),
+              4.5);
+}
+
+TEST(PaineisTela, KeysWithNothingToDoSayWhy) {
+    CaixaCancelamento c;
+    struct Caso {
+        Qt::Key tecla;
+        Qt::KeyboardModifiers mods;
+        bool cupomAberto;
+        const char *display;
+    };
+    const Caso casos[] = {
+        {Qt::Key_F10, Qt::NoModifier, false, "BALANÇA NÃO CONFIGURADA NESTE CAIXA"},
+        {Qt::Key_F3, Qt::ControlModifier, false, "FABRICAÇÃO INDISPONÍVEL NESTE CAIXA"},
+        {Qt::Key_F8, Qt::ControlModifier, false, "TIPO DE IMPRESSÃO: "},
+        {Qt::Key_R, Qt::ControlModifier, true, "CUPOM ABERTO! FINALIZE-O ANTES DA SANGRIA"},
+        {Qt::Key_S, Qt::ControlModifier, true, "CUPOM ABERTO! FINALIZE-O ANTES DO SUPRIMENTO"},
+        {Qt::Key_F, Qt::ControlModifier, true, "CUPOM ABERTO! FINALIZE-O ANTES DO FECHAMENTO"},
+    };
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.display);
+        if (caso.cupomAberto && !c.s().cupom.Aberto())
+            c.registrar({"555"});
+        c.frm->ed_barra->setFocus();
+        c.tecla(caso.tecla, caso.mods);
+        EXPECT_TRUE(c.display().starts_with(caso.display)) << c.display();
+    }
+    EXPECT_TRUE(c.t.janelas->abertas.empty());
+}
+
+} // namespace
+} // namespace zv::sale
