@@ -129,12 +129,18 @@ std::vector<std::string> ColunasLocalizador(const ClienteLocalizado &c) {
 
 std::vector<ClienteLocalizado> LocalizarClientes(platform::db::Conexao &conexao, const std::string &T,
                                                  int inicio, int quantidade) {
-    const std::string sql = std::string("SELECT ") + kColunas + ", M.CODIGO_MUNICIPIO FROM CLIENTE C" +
-                            " INNER JOIN MUNICIPIOS M ON (C.CIDADE=M.DESCRICAO)" + " WHERE " +
-                            CondicaoLike("C.NOME", ":P1") + " or " + CondicaoLike("C.CPF", ":P2") + " or " +
-                            CondicaoLike("C.TELEFONE1", ":P3") + " or " + CondicaoLike("C.TELEFONE2", ":P4") +
-                            " or " + CondicaoLike("C.TELEFONE3", ":P5") + " ORDER BY C.NOME, C.CODIGO";
-    Query q(conexao, Pagina(conexao, sql, inicio, quantidade));
+    // The page is chosen on the keys alone and its rows read after: sorting every match with all its
+    // columns costs more than the search itself on a common text.
+    const std::string pagina =
+        Pagina(conexao,
+               "SELECT C.CODIGO AS K, C.NOME AS N, M.CODIGO_MUNICIPIO AS CM FROM CLIENTE C INNER JOIN "
+               "MUNICIPIOS M ON (C.CIDADE=M.DESCRICAO) WHERE " +
+                   CondicaoLike("C.NOME", ":P1") + " or " + CondicaoLike("C.CPF", ":P2") + " or " +
+                   CondicaoLike("C.TELEFONE1", ":P3") + " or " + CondicaoLike("C.TELEFONE2", ":P4") + " or " +
+                   CondicaoLike("C.TELEFONE3", ":P5") + " ORDER BY C.NOME, C.CODIGO",
+               inicio, quantidade);
+    Query q(conexao, std::string("SELECT ") + kColunas + ", P.CM FROM (" + pagina +
+                         ") P INNER JOIN CLIENTE C ON (C.CODIGO=P.K) ORDER BY P.N, P.K");
     const std::string padrao = PadraoContem(T);
     for (const char *p : {":P1", ":P2", ":P3", ":P4", ":P5"})
         q.bind(p, padrao);

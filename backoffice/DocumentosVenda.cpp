@@ -15,8 +15,6 @@
 #include "sale/EmissorNFCe.h"
 #include "sale/screen/ImpressaoDANFCe.h"
 
-#include <QSqlRecord>
-
 #include <cmath>
 #include <filesystem>
 
@@ -53,8 +51,7 @@ printing::TFscNFeDANFCEFR &Danfe(app::TContexto &ctx) {
 } // namespace
 
 DocumentoVenda LerDocumentoVenda(const Query &q) {
-    const QSqlRecord registro = const_cast<Query &>(q).qt().record();
-    const auto tem = [&](const char *coluna) { return registro.indexOf(QString::fromLatin1(coluna)) >= 0; };
+    const auto tem = [&](const char *coluna) { return q.temColuna(coluna); };
     const auto texto = [&](const char *coluna) {
         return tem(coluna) ? base::Aparar(q.texto(coluna)) : std::string();
     };

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <tuple>
 #include <unordered_map>
 
@@ -80,20 +81,22 @@ LinhaResumo total(std::string rotulo, std::string valor) {
 
 // A row belongs to the period by its date and time together: the start's time applies on the first
 // day only and the end's time on the last day only, so a till open past midnight keeps its late sales.
-std::string condPeriodo(const char *t) {
+// `p` names the parameters, so one statement can hold two periods.
+std::string condPeriodo(const char *t, const std::string &p = "") {
     const std::string a(t);
-    return "(" + a + ".DATA >= :DI0 AND " + a + ".DATA < :DF1 AND (" + a + ".DATA >= :DI1 OR " + a +
-           ".HORA >= :HI) AND (" + a + ".DATA < :DF0 OR " + a + ".HORA <= :HF))";
+    return "(" + a + ".DATA >= :DI0" + p + " AND " + a + ".DATA < :DF1" + p + " AND (" + a + ".DATA >= :DI1" +
+           p + " OR " + a + ".HORA >= :HI" + p + ") AND (" + a + ".DATA < :DF0" + p + " OR " + a +
+           ".HORA <= :HF" + p + "))";
 }
 
-void bindPeriodo(Query &q, const QDateTime &ini, const QDateTime &fim) {
+void bindPeriodo(Query &q, const QDateTime &ini, const QDateTime &fim, const std::string &p = "") {
     const QDate di = ini.date(), df = fim.date();
-    q.bind(":DI0", QVariant(QDateTime(di, QTime(0, 0))))
-        .bind(":DI1", QVariant(QDateTime(di.addDays(1), QTime(0, 0))))
-        .bind(":DF0", QVariant(QDateTime(df, QTime(0, 0))))
-        .bind(":DF1", QVariant(QDateTime(df.addDays(1), QTime(0, 0))))
-        .bind(":HI", QVariant(ini.time()))
-        .bind(":HF", QVariant(fim.time()));
+    q.bind((":DI0" + p).c_str(), QVariant(QDateTime(di, QTime(0, 0))))
+        .bind((":DI1" + p).c_str(), QVariant(QDateTime(di.addDays(1), QTime(0, 0))))
+        .bind((":DF0" + p).c_str(), QVariant(QDateTime(df, QTime(0, 0))))
+        .bind((":DF1" + p).c_str(), QVariant(QDateTime(df.addDays(1), QTime(0, 0))))
+        .bind((":HI" + p).c_str(), QVariant(ini.time()))
+        .bind((":HF" + p).c_str(), QVariant(fim.time()));
 }
 
 // The date-only range of the totals grids.
@@ -129,18 +132,25 @@ struct LinhaPagamento {
     int tipo = 0;
     int vendedor = INT_MIN;
     bool cancelado = false;
+    bool noPeriodo = true; // inside the summary's period (rows of a wider range may be outside)
     Currency valor;
     Currency troco;
 };
 
 // The payment rows of the range's coupons, cancelled ones included. A coupon's change comes off once,
 // from its cash rows only, never from a card. One pass for every section: the join is the costly part.
-std::vector<LinhaPagamento> lerPagamentos(Conexao &c, const ParametrosFechamento &p, const QDateTime &ini,
-                                          const QDateTime &fim) {
+// With a summary period inside the range, each row tells whether it belongs to it.
+std::vector<LinhaPagamento>
+lerPagamentos(Conexao &c, const ParametrosFechamento &p, const QDateTime &ini, const QDateTime &fim,
+              const std::optional<std::pair<QDateTime, QDateTime>> &periodo = {}) {
     Query q(c, "SELECT cf.COD_CUPOM, cf.FORMA, cf.FORMA_TIPO, cf.VALOR, c.VALOR_TROCO, c.COD_VENDEDOR, "
-               "c.CANCELADO FROM CUPOM c JOIN CUPOM_FORMA cf ON cf.COD_CUPOM = c.CODIGO WHERE " +
-                   condPeriodo("c") + condOperador(p));
+               "c.CANCELADO" +
+                   (periodo ? ", CASE WHEN " + condPeriodo("c", "P") + " THEN 1 ELSE 0 END" : std::string()) +
+                   " FROM CUPOM c JOIN CUPOM_FORMA cf ON cf.COD_CUPOM = c.CODIGO WHERE " + condPeriodo("c") +
+                   condOperador(p));
     bindPeriodo(q, ini, fim);
+    if (periodo)
+        bindPeriodo(q, periodo->first, periodo->second, "P");
     bindOperador(q, p);
     q.exec();
     std::vector<LinhaPagamento> linhas;
@@ -160,6 +170,7 @@ std::vector<LinhaPagamento> lerPagamentos(Conexao &c, const ParametrosFechamento
         const QVariant vendedor = q.value(5);
         l.vendedor = vendedor.isNull() ? INT_MIN : vendedor.toInt();
         l.cancelado = q.value(6).toInt() != 0;
+        l.noPeriodo = !periodo || q.value(7).toInt() == 1;
         linhas.push_back(std::move(l));
     }
     return linhas;
@@ -442,7 +453,20 @@ void LerParametrosFechamento(Conexao &c, int codCaixa, ParametrosFechamento &p) 
     p.Mirvenas = q.inteiro("MODULO_ATIVADO") == 0 && q.texto("MODULO_TIPO") == "Mirvenas";
 }
 
-ResultadoFechamento ResumoFechamento(Conexao &c, const ParametrosFechamento &p) {
+namespace {
+
+// The payment rows of the summary's period among those of a wider range.
+std::vector<LinhaPagamento> doPeriodo(const std::vector<LinhaPagamento> &linhas) {
+    std::vector<LinhaPagamento> r;
+    r.reserve(linhas.size());
+    for (const auto &l : linhas)
+        if (l.noPeriodo)
+            r.push_back(l);
+    return r;
+}
+
+ResultadoFechamento resumo(Conexao &c, const ParametrosFechamento &p,
+                           const std::vector<LinhaPagamento> &pagamentos) {
     ResultadoFechamento r;
     auto &linhas = r.GridFechamento;
     const bool agrupar = p.FechamentoAgruparVendedor;
@@ -451,7 +475,6 @@ ResultadoFechamento ResumoFechamento(Conexao &c, const ParametrosFechamento &p) 
     Acumulado a;
     if (!agrupar)
         linhas.push_back(titulo("Vendas - Formas de Pagamento"));
-    const auto pagamentos = lerPagamentos(c, p, p.InicioPeriodo, p.FimPeriodo);
     const auto nomes = agrupar ? nomesVendedores(c) : std::map<int, std::string>{};
     listarGrupos(linhas, agruparPagamentos(pagamentos, false, agrupar, true, nomes), a, agrupar, "Vendas");
     r.TotalTipoFechamento = a.tipos;
@@ -538,11 +561,15 @@ ResultadoFechamento ResumoFechamento(Conexao &c, const ParametrosFechamento &p) 
     if (p.IMP_PRODUTOS == 0) {
         linhas.push_back(branco());
         linhas.push_back(titulo("Produtos"));
+        // The items are summed per product first (a number), then per name: the products are looked up
+        // and their names sorted once each, not once per item sold.
         Query q(c,
-                "SELECT LEFT(e.NOME, 22) AS NOME, SUM(ci.QTDE) AS QTDE, SUM(ci.VALOR_TOTAL) AS VALOR_TOTAL "
-                "FROM CUPOM_ITEM ci JOIN CUPOM c ON ci.COD_CUPOM = c.CODIGO JOIN ESTOQUE e ON "
-                "CAST(ci.COD_PRODUTO AS VARCHAR(14)) = e.CODIGO WHERE c.CANCELADO = 0 AND " +
-                    condPeriodo("c") + condOperador(p) + " GROUP BY LEFT(e.NOME, 22) ORDER BY 1");
+                "SELECT LEFT(e.NOME, 22) AS NOME, SUM(p.QTDE) AS QTDE, SUM(p.VALOR_TOTAL) AS VALOR_TOTAL "
+                "FROM (SELECT ci.COD_PRODUTO, SUM(ci.QTDE) AS QTDE, SUM(ci.VALOR_TOTAL) AS VALOR_TOTAL FROM "
+                "CUPOM_ITEM ci JOIN CUPOM c ON ci.COD_CUPOM = c.CODIGO WHERE c.CANCELADO = 0 AND " +
+                    condPeriodo("c") + condOperador(p) +
+                    " GROUP BY ci.COD_PRODUTO) p JOIN ESTOQUE e ON CAST(p.COD_PRODUTO AS VARCHAR(14)) = "
+                    "e.CODIGO GROUP BY LEFT(e.NOME, 22) ORDER BY 1");
         bindPeriodo(q, p.InicioPeriodo, p.FimPeriodo);
         bindOperador(q, p);
         q.exec();
@@ -556,11 +583,12 @@ ResultadoFechamento ResumoFechamento(Conexao &c, const ParametrosFechamento &p) 
     return r;
 }
 
-ResultadoFechamento ResumoFechamentoSimples(Conexao &c, const ParametrosFechamento &p) {
+ResultadoFechamento simples(Conexao &c, const ParametrosFechamento &p,
+                            const std::vector<LinhaPagamento> &pagamentos) {
     ParametrosFechamento semConferencia = p;
     semConferencia.TIPO_Z = 0;
     semConferencia.IMP_PRODUTOS = 1;
-    ResultadoFechamento r = ResumoFechamento(c, semConferencia);
+    ResultadoFechamento r = resumo(c, semConferencia, pagamentos);
     auto &linhas = r.GridFechamento;
     linhas.clear();
 
@@ -570,7 +598,6 @@ ResultadoFechamento ResumoFechamentoSimples(Conexao &c, const ParametrosFechamen
     bindOperador(t, p);
     t.exec();
     const Currency troco = t.next() ? centavos(t.value(0)) : Currency{};
-    const auto pagamentos = lerPagamentos(c, p, p.InicioPeriodo, p.FimPeriodo);
     const std::map<int, std::string> nomes; // no seller headings here
 
     // Payments per seller and form, gross.
@@ -632,13 +659,7 @@ ResultadoFechamento ResumoFechamentoSimples(Conexao &c, const ParametrosFechamen
     return r;
 }
 
-ResultadoFechamento MontarFechamento(Conexao &c, const ParametrosFechamento &p) {
-    return p.TIPO_Z != 0 ? ResumoFechamento(c, p) : ResumoFechamentoSimples(c, p);
-}
-
-std::vector<LinhaTotal> TotaisFechamentoFormas(Conexao &c, const ParametrosFechamento &p, bool liquido) {
-    const auto [ini, fim] = soDatas(p);
-    const auto linhas = lerPagamentos(c, p, ini, fim);
+std::vector<LinhaTotal> totaisFormas(const std::vector<LinhaPagamento> &linhas, bool liquido) {
     std::map<std::string, Currency> porForma;
     for (const auto &[chave, g] : agruparPagamentos(linhas, false, false, true, {}))
         porForma[g.forma] += liquido ? g.total - g.troco : g.total;
@@ -649,6 +670,37 @@ std::vector<LinhaTotal> TotaisFechamentoFormas(Conexao &c, const ParametrosFecha
     for (const auto &[forma, soma] : porForma)
         r.push_back({std::to_string(r.size() + 1), forma, formataMilhar(soma)});
     return r;
+}
+
+} // namespace
+
+ResultadoFechamento ResumoFechamento(Conexao &c, const ParametrosFechamento &p) {
+    return resumo(c, p, lerPagamentos(c, p, p.InicioPeriodo, p.FimPeriodo));
+}
+
+ResultadoFechamento ResumoFechamentoSimples(Conexao &c, const ParametrosFechamento &p) {
+    return simples(c, p, lerPagamentos(c, p, p.InicioPeriodo, p.FimPeriodo));
+}
+
+ResultadoFechamento MontarFechamento(Conexao &c, const ParametrosFechamento &p) {
+    return p.TIPO_Z != 0 ? ResumoFechamento(c, p) : ResumoFechamentoSimples(c, p);
+}
+
+std::vector<LinhaTotal> TotaisFechamentoFormas(Conexao &c, const ParametrosFechamento &p, bool liquido) {
+    const auto [ini, fim] = soDatas(p);
+    return totaisFormas(lerPagamentos(c, p, ini, fim), liquido);
+}
+
+FechamentoJanela MontarFechamentoJanela(Conexao &c, const ParametrosFechamento &p) {
+    // The grid's days hold the summary's period: one pass over the payments serves both.
+    const auto [ini, fim] = soDatas(p);
+    const auto linhas = lerPagamentos(c, p, ini, fim, std::pair{p.InicioPeriodo, p.FimPeriodo});
+    const auto periodo = doPeriodo(linhas);
+    FechamentoJanela j;
+    j.resumo = p.TIPO_Z != 0 ? resumo(c, p, periodo) : simples(c, p, periodo);
+    j.formas = totaisFormas(linhas, p.TIPO_Z != 0);
+    j.outros = TotaisFechamentoOutros(c, p);
+    return j;
 }
 
 std::vector<LinhaTotal> TotaisFechamentoOutros(Conexao &c, const ParametrosFechamento &p) {

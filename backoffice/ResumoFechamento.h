@@ -91,6 +91,16 @@ std::vector<LinhaTotal> TotaisFechamentoFormas(platform::db::Conexao &conexao, c
 // grid_outros: the non-fiscal movements per index and description.
 std::vector<LinhaTotal> TotaisFechamentoOutros(platform::db::Conexao &conexao, const ParametrosFechamento &p);
 
+// What the closing window shows: the summary chosen by p.TIPO_Z, grid_forma (net of change with the full
+// summary) and grid_outros, as MontarFechamento, TotaisFechamentoFormas and TotaisFechamentoOutros give
+// them, with the payments read once.
+struct FechamentoJanela {
+    ResultadoFechamento resumo;
+    std::vector<LinhaTotal> formas;
+    std::vector<LinhaTotal> outros;
+};
+FechamentoJanela MontarFechamentoJanela(platform::db::Conexao &conexao, const ParametrosFechamento &p);
+
 // Writes the FECHAMENTOS row of a till closing and advances SEQUENCIA.FECHAMENTO, inside the
 // transaction the caller holds (it commits or rolls back). Returns the row's CODIGO.
 int GravarFechamento(platform::db::Conexao &conexao, const ResultadoFechamento &r, const QDateTime &data,

@@ -286,10 +286,11 @@ void TfrmCaixa_Fechamento::montarResumo() {
     grid_forma->setRowCount(0);
     grid_outros->setRowCount(0);
     try {
-        resumo_ = MontarFechamento(local, p);
+        auto janela = MontarFechamentoJanela(local, p);
+        resumo_ = std::move(janela.resumo);
         if (!cego || contado) {
-            preencherGrade(grid_forma, TotaisFechamentoFormas(local, p, p.TIPO_Z != 0));
-            preencherGrade(grid_outros, TotaisFechamentoOutros(local, p));
+            preencherGrade(grid_forma, janela.formas);
+            preencherGrade(grid_outros, janela.outros);
         }
     } catch (const std::exception &e) {
         ctx_.logs.Log(std::string("Erro no resumo do fechamento: ") + e.what());

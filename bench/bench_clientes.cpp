@@ -1,6 +1,6 @@
-// How long the customer lookups take over 100,000 customers on an embedded Firebird database: the
-// locator's first page (at most 100 rows, the search it asks after a pause in typing), and the customer
-// query's name-prefix and code searches.
+// How long the customer lookups take over 100,000 customers (and the country's 5,570 municipalities) on an
+// embedded Firebird database: the locator's first page (at most 100 rows, the search it asks after a pause
+// in typing), and the customer query's name-prefix and code searches.
 
 #include "backoffice/ConsultaCliente.h"
 #include "bench/BancoBench.h"
@@ -15,6 +15,7 @@
 namespace {
 
 constexpr int kClientes = 100000;
+constexpr int kMunicipios = 5570;
 
 void semear(zv::platform::db::Conexao &c) {
     using zv::platform::db::Query;
@@ -28,6 +29,9 @@ void semear(zv::platform::db::Conexao &c) {
     Query m(c, "INSERT INTO MUNICIPIOS (CODIGO_MUNICIPIO, DESCRICAO, UF) VALUES (:C, :D, 'RJ')");
     for (int i = 0; i < 8; ++i)
         m.bind(":C", 3300000 + i).bind(":D", cidades[i]).exec();
+    // The rest of the country's municipalities, as the back office sends the whole table.
+    for (int i = 8; i < kMunicipios; ++i)
+        m.bind(":C", 3300000 + i).bind(":D", "MUNICIPIO " + std::to_string(i)).exec();
     Query q(
         c,
         "INSERT INTO CLIENTE (CODIGO, NOME, CPF, ENDERECO, BAIRRO, CIDADE, UF, TELEFONE1, TELEFONE2, "

@@ -90,7 +90,11 @@ struct Caixa {
                             .c_str()) != 0)
             throw std::runtime_error("gerar-certificados.sh falhou");
         ctx = std::make_unique<app::TContexto>(app::LinhaComando::Ler({"-firebird"}));
-        ctx->settings.Gravar("BancoLocal", "GravacaoSincrona", "0");
+        // Commits forced to disk as the till forces them (ZV_BENCH_SEM_SINCRONIA=1 for the engine's
+        // own cost without the disk).
+        const char *semSincronia = std::getenv("ZV_BENCH_SEM_SINCRONIA");
+        ctx->settings.Gravar("BancoLocal", "GravacaoSincrona",
+                             semSincronia && std::string(semSincronia) == "1" ? "0" : "1");
         ctx->settings.Gravar("BancoServidor", "TempoLimite", "1");
         ctx->settings.Gravar("Certificado", "Pasta", certificados + "/store");
         ctx->settings.Gravar("Certificado", "Senha", "1234");

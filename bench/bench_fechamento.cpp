@@ -1,9 +1,13 @@
-// How long the till closing's summary takes for a busy period: the full summary (rows, kind totals,
-// closing record), and apart the two totals grids, over 10,000 coupons of two payments each (one in twenty
-// cancelled) and 200 cash movements, on an embedded Firebird database.
+// How long the till closing takes for a busy period on a till with months of history: the window's
+// whole path (the summary with its products section on, IMP_PRODUTOS 0, and its two totals grids) and
+// apart the summary and the two grids, over 10,000 coupons of two payments and five items each (one in
+// twenty cancelled) and 200 cash movements, beside 990,000 older coupons (about 100 days of a busy till,
+// two payments and two items each), on an embedded Firebird database. The last case drops the period
+// and payment indexes, as a database made before them, to show what the history costs without.
 
 #include "backoffice/ResumoFechamento.h"
 #include "bench/BancoBench.h"
+#include "bench/HistoricoBench.h"
 #include "platform/db/Query.h"
 
 #include <benchmark/benchmark.h>
@@ -13,11 +17,29 @@
 namespace {
 
 constexpr int kCupons = 10000;
+constexpr int kItensPorCupom = 5;
+constexpr int kProdutos = 2000;
+constexpr int kHistorico = 990000;
+constexpr int kHistoricoPorDia = 9900;
 constexpr int kMovimentos = 200;
 const QDate kDia(2026, 12, 10);
 
 void semear(zv::platform::db::Conexao &c) {
     using zv::platform::db::Query;
+    {
+        zv::platform::db::Transaction t(c);
+        Query p(c, "INSERT INTO ESTOQUE (CODIGO, COD_BARRA, NOME, UNIDADE, PRECO_VENDA, SITUACAO, IAT, IPPT, "
+                   "FCP_PERCENT, SEM_GTIN) VALUES "
+                   "(:C, :B, :N, 'UN', :P, 0, 'A', 'T', 0, 0)");
+        for (int i = 1; i <= kProdutos; ++i)
+            p.bind(":C", std::to_string(i))
+                .bind(":B", std::to_string(7891000000000LL + i))
+                .bind(":N", "PRODUTO DE TESTE " + std::to_string(i))
+                .bind(":P", 1.0 + i % 50)
+                .exec();
+        t.commit();
+    }
+    zv::bench::SemearHistorico(c, zv::bench::CuponsHistorico(kHistorico), kHistoricoPorDia, kDia, kProdutos);
     zv::platform::db::Transaction t(c);
     Query cupom(c,
                 "INSERT INTO CUPOM (CODIGO, DATA, HORA, CANCELADO, COD_VENDEDOR, COD_OPERADOR, COD_CAIXA, "
@@ -25,6 +47,11 @@ void semear(zv::platform::db::Conexao &c) {
                 "1, :T, 0.5, 0, 0)");
     Query forma(c, "INSERT INTO CUPOM_FORMA (CODIGO, COD_CUPOM, FORMA, VALOR, PRESTACAO, TIPO, FORMA_TIPO) "
                    "VALUES (:C, :CC, :F, :V, 1, 'VENDA', :T)");
+    Query item(c,
+               "INSERT INTO CUPOM_ITEM (CODIGO, COD_CUPOM, ITEM, COD_PRODUTO, UNIDADE, QTDE, VALOR_UNITARIO, "
+               "VALOR_SUBTOTAL, VALOR_DESCONTO, VALOR_ACRESCIMO, VALOR_TOTAL, CST, ALIQUOTA, "
+               "COD_TOTALIZADOR, CANCELADO) VALUES (:C, :CC, :I, :P, 'UN', :Q, :V, :V, 0, 0, :V, '060', "
+               "18, 'F1', 0)");
     for (int i = 0; i < kCupons; ++i) {
         const QString codigo = QStringLiteral("CUP%1").arg(i);
         // Spread over two days, from 08:00 of the first to 07:59 of the next.
@@ -49,6 +76,14 @@ void semear(zv::platform::db::Conexao &c) {
             .bind(":V", 10.5 + i % 5)
             .bind(":T", i % 3 ? 3 : 2)
             .exec();
+        for (int n = 1; n <= kItensPorCupom; ++n)
+            item.bind(":C", QVariant(codigo + QString::number(n)))
+                .bind(":CC", QVariant(codigo))
+                .bind(":I", n)
+                .bind(":P", 1 + (i * kItensPorCupom + n) % kProdutos)
+                .bind(":Q", 1.0 + n % 3)
+                .bind(":V", 2.5 * n)
+                .exec();
     }
     Query nf(c, "INSERT INTO NAO_FISCAL (CODIGO, ECF, DATA, INDICE, DESCRICAO, VALOR, DENOMINACAO, HORA, "
                 "CODVENDEDOR) VALUES (:C, '001', :D, :I, :DS, :V, 'CN', :H, 1)");
@@ -73,6 +108,8 @@ struct Periodo : zv::bench::BancoSemeado {
         p.InicioPeriodo = QDateTime(kDia, QTime(8, 0));
         p.FimPeriodo = QDateTime(kDia.addDays(1), QTime(23, 59, 59));
         p.EmitenteCNPJ = "12345678000195";
+        p.TIPO_Z = 1;
+        p.IMP_PRODUTOS = 0;
         p.CodCaixa = "1";
         p.NomeOperador = "MARIA";
     }
@@ -88,6 +125,26 @@ Periodo &periodo() {
         periodoAtual() = std::make_unique<Periodo>();
     return *periodoAtual();
 }
+
+// What the closing window runs before it shows: the summary and its two totals grids.
+void janela(Periodo &d) {
+    const auto j = zv::backoffice::MontarFechamentoJanela(*d.conexao, d.p);
+    benchmark::DoNotOptimize(j.resumo.GridFechamento.data());
+    benchmark::DoNotOptimize(j.formas.data());
+    benchmark::DoNotOptimize(j.outros.data());
+}
+
+void BM_JanelaFechamento10000Cupons(benchmark::State &state) {
+    auto &d = periodo();
+    for (auto _ : state)
+        janela(d);
+}
+BENCHMARK(BM_JanelaFechamento10000Cupons)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // The full summary: its rows, the kind totals and the closing record.
 void BM_ResumoFechamento10000Cupons(benchmark::State &state) {
@@ -122,6 +179,26 @@ BENCHMARK(BM_TotaisFechamento10000Cupons)
     ->UseRealTime()
     ->Iterations(5)
     ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// The same window on a database without the period and payment indexes (made before them).
+void BM_JanelaFechamentoSemIndices(benchmark::State &state) {
+    auto &d = periodo();
+    for (const char *indice : {"IX_CUPOM_DATA", "IX_CUPOM_FORMA_COD_CUPOM"}) {
+        try {
+            d.conexao->ExecutarDefinicao(QStringLiteral("DROP INDEX ") + indice);
+        } catch (const std::exception &) {
+            // already gone
+        }
+    }
+    for (auto _ : state)
+        janela(d);
+}
+BENCHMARK(BM_JanelaFechamentoSemIndices)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
 } // namespace

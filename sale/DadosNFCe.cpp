@@ -158,21 +158,36 @@ void LerDadosNFCe(app::Tfrmmodulo &modulo, const app::TVariaveisModulo &v, platf
     em.CNAE = v.EmitenteCNAE;
     em.Telefone = v.EmitenteTelefone;
     em.CEP = v.EmitenteCEP;
-    auto emitente = [&](const char *coluna) {
-        return modulo.RetornaStringTabela(coluna, "EMITENTE", "COD_EMP", 1);
+    // The issuer's and the till's columns in one statement each: every statement is a round of the
+    // engine, and the note waits for them.
+    platform::db::Conexao &db = modulo.Local();
+    const auto texto = [](const platform::db::Query &q, int i) {
+        return q.value(i).isNull() ? std::string() : q.value(i).toString().toStdString();
     };
-    em.UF = emitente("UF");
-    em.CodMunicipioIBGE = emitente("COD_MUNICIPIO_IBGE");
-    em.Endereco = emitente("ENDERECO");
-    em.EnderecoNumero = emitente("ENDERECO_NUMERO");
-    em.Complemento = emitente("COMPLEMENTO");
-    em.Bairro = emitente("BAIRRO");
-    em.Cidade = emitente("CIDADE");
-    em.CRT = emitente("CRT");
-    em.PIS = modulo.RetornaCampoTabela("PIS", "EMITENTE").toDouble();
-    em.COFINS = modulo.RetornaCampoTabela("COFINS", "EMITENTE").toDouble();
-    em.CSTPIS = modulo.RetornaCampoTabela("CSTPIS", "EMITENTE").toInt();
-    em.CSTCOFINS = modulo.RetornaCampoTabela("CSTCOFINS", "EMITENTE").toInt();
+    const auto inteiro = [](const platform::db::Query &q, int i) {
+        return q.value(i).isNull() ? 0 : q.value(i).toInt();
+    };
+    {
+        platform::db::Query q(db, "SELECT UF, COD_MUNICIPIO_IBGE, ENDERECO, ENDERECO_NUMERO, COMPLEMENTO, "
+                                  "BAIRRO, CIDADE, CRT FROM EMITENTE WHERE COD_EMP = :cod");
+        q.bind(":cod", 1).exec();
+        if (q.next()) {
+            std::string *campos[] = {&em.UF,          &em.CodMunicipioIBGE, &em.Endereco, &em.EnderecoNumero,
+                                     &em.Complemento, &em.Bairro,           &em.Cidade,   &em.CRT};
+            for (int i = 0; i < 8; ++i)
+                *campos[i] = texto(q, i);
+        }
+    }
+    {
+        platform::db::Query q(db, modulo.PrimeiraLinha("PIS, COFINS, CSTPIS, CSTCOFINS", "EMITENTE"));
+        q.exec();
+        if (q.next()) {
+            em.PIS = q.value(0).toDouble();
+            em.COFINS = q.value(1).toDouble();
+            em.CSTPIS = q.value(2).toInt();
+            em.CSTCOFINS = q.value(3).toInt();
+        }
+    }
 
     NFCeConsumidor &c = e.Consumidor;
     c.CPF = v.DestCPF;
@@ -185,14 +200,17 @@ void LerDadosNFCe(app::Tfrmmodulo &modulo, const app::TVariaveisModulo &v, platf
     c.CodMunicipio = v.DestCodMunicipio;
     c.Cidade = v.DestCidade;
 
-    auto parametro = [&](const char *coluna) {
-        return modulo.RetornaIntegerTabela(coluna, "PARAMETROS", "COD_CAIXA", v.CodCaixa);
-    };
-    e.Serie = parametro("NFCE_SERIE");
-    e.ConfereCasaDecimal = parametro("CONFERE_CASA_DECIMAL");
-    e.TextoRodape = modulo.RetornaStringTabela("TEXTO_RODAPE", "PARAMETROS", "COD_CAIXA", v.CodCaixa);
-    e.ModuloNumPed = modulo.RetornaStringTabela("MODULO_NUMPED", "PARAMETROS", "COD_CAIXA", v.CodCaixa);
-    e.Ambiente = parametro("NFCE_AMBIENTE") == 1 ? base::taHomologacao : base::taProducao;
+    {
+        platform::db::Query q(db, "SELECT NFCE_SERIE, CONFERE_CASA_DECIMAL, TEXTO_RODAPE, MODULO_NUMPED, "
+                                  "NFCE_AMBIENTE FROM PARAMETROS WHERE COD_CAIXA = :cod");
+        q.bind(":cod", v.CodCaixa).exec();
+        const bool ha = q.next();
+        e.Serie = ha ? inteiro(q, 0) : 0;
+        e.ConfereCasaDecimal = ha ? inteiro(q, 1) : 0;
+        e.TextoRodape = ha ? texto(q, 2) : std::string();
+        e.ModuloNumPed = ha ? texto(q, 3) : std::string();
+        e.Ambiente = (ha ? inteiro(q, 4) : 0) == 1 ? base::taHomologacao : base::taProducao;
+    }
 
     e.ModuloEntrega = v.ModuloEntrega;
     e.ModuloValorFrete = static_cast<double>(v.ModuloValorFrete);
@@ -207,7 +225,6 @@ void LerDadosNFCe(app::Tfrmmodulo &modulo, const app::TVariaveisModulo &v, platf
                 v.FormasValeCombustivel, v.FormasValePresente, v.FormasOutros};
     e.RespTec = LerResponsavelTecnico(settings);
 
-    platform::db::Conexao &db = modulo.Local();
     e.Pagamentos = LerPagamentosTemp(db);
     e.Produto = [&db](const std::string &codigo) { return LerProdutoNFCe(db, codigo); };
     e.Ibpt = [&db](const std::string &ncm) { return LerIbptNFCe(db, ncm); };

@@ -32,6 +32,8 @@ public:
     Query &exec();
     bool next();
 
+    // Whether the statement selects the column; the record description is read once per execution.
+    bool temColuna(const char *coluna) const { return indice(coluna) >= 0; }
     QVariant value(const char *coluna) const;
     QVariant value(int coluna) const;
     bool isNull(const char *coluna) const;

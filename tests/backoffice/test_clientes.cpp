@@ -132,6 +132,30 @@ TEST(LocalizaCliente, SearchesAsTheOperatorTypes) {
     EXPECT_TRUE(t.mensagens().empty());
 }
 
+// Pages follow the name, then the code, and each row keeps its own columns and municipality code.
+TEST(LocalizaCliente, PagesInNameAndCodeOrder) {
+    Clientes t;
+    t.cliente(9, "ANA SILVA", "", "NITEROI", "21 97777-0009", 300);
+    t.cliente(8, "ANA SILVA", "", "RIO DE JANEIRO");
+    t.cliente(5, "ZELIA SILVA", "", "NITEROI");
+    const std::vector<std::pair<int, std::string>> esperado = {
+        {1, "3304557"}, {8, "3304557"}, {9, "3303302"}, {2, "3303302"}, {5, "3303302"}};
+    std::vector<std::pair<int, std::string>> lidos;
+    for (int inicio = 0;; inicio += 2) {
+        const auto pagina = LocalizarClientes(*t.b.conexao, "SILV", inicio, 2);
+        for (const auto &c : pagina)
+            lidos.emplace_back(c.CODIGO, c.CODIGO_MUNICIPIO);
+        if (pagina.size() < 2)
+            break;
+    }
+    EXPECT_EQ(lidos, esperado);
+    const auto primeira = LocalizarClientes(*t.b.conexao, "97777", 0, 100);
+    ASSERT_EQ(primeira.size(), 1u);
+    EXPECT_EQ(primeira[0].NOME, "ANA SILVA");
+    EXPECT_EQ(primeira[0].CIDADE, "NITEROI");
+    EXPECT_EQ(primeira[0].LIMITE, 30000);
+}
+
 TEST(LocalizaCliente, ChoosingFillsTheChosenCustomerAndTheDocumentsConsumer) {
     Clientes t;
     Tfrmxloc_cliente w(*t.b.contexto);

@@ -436,6 +436,25 @@ TEST(ResumoFechamento, SimpleSummaryAndTotalsGrids) {
     const std::vector<LinhaTotal> doOperador = {{"AF", "AFERICAO", "10,00"}};
     EXPECT_EQ(TotaisFechamentoOutros(*f.b.conexao, p), doOperador);
 
+    // The window reads the payments once for the summary and its grids, and shows the same figures, the
+    // coupon before the opening counted in the grids only.
+    f.cupom(0, QTime(11, 0), {{"DINHEIRO", 0, 12}}, 0, 777, 0, 0, 0, 4);
+    for (const int tipoZ : {0, 1})
+        for (const bool caixa : {true, false}) {
+            SCOPED_TRACE(std::to_string(tipoZ) + (caixa ? " caixa" : " operador"));
+            ParametrosFechamento j = parametros();
+            j.TIPO_Z = tipoZ;
+            j.bFecharCaixa = caixa;
+            j.CodOperadorFechamento = 3;
+            const auto janela = MontarFechamentoJanela(*f.b.conexao, j);
+            const auto separado = MontarFechamento(*f.b.conexao, j);
+            EXPECT_EQ(janela.resumo.GridFechamento, separado.GridFechamento);
+            EXPECT_EQ(janela.resumo.TotalTipoFechamento, separado.TotalTipoFechamento);
+            EXPECT_EQ(janela.resumo.RegistroFechamento, separado.RegistroFechamento);
+            EXPECT_EQ(janela.formas, TotaisFechamentoFormas(*f.b.conexao, j, tipoZ != 0));
+            EXPECT_EQ(janela.outros, TotaisFechamentoOutros(*f.b.conexao, j));
+        }
+
     // No cancelled coupon: no cancellation section at all.
     Fechamento vazio;
     const auto s = ResumoFechamentoSimples(*vazio.b.conexao, parametros());
