@@ -74,6 +74,7 @@ struct Confirmado {
 // --- The till --------------------------------------------------------------------------------------
 
 struct Caixa {
+    explicit Caixa(app::TContexto &c) : ctx(c) {}
     app::TContexto &ctx;
     std::unique_ptr<Tela> tela;
     uint64_t semente = 0;
@@ -780,7 +781,7 @@ int main(int argc, char **argv) {
     {
         const long inicio = UltimoPasso() + 1;
         Rng r = livro::Sorteio(semente, inicio, 1);
-        Caixa c{contexto};
+        Caixa c(contexto);
         c.semente = semente;
         c.sem = Deixados(nfce);
         c.nfce = nfce;
