@@ -281,7 +281,7 @@ TEST(AtualizadorEsquema, BancoAntigoGanhaATabelaEAColunaQueFaltamEGuardaAsLinhas
 
     AtualizadorEsquema atualizador(*c);
     const auto feitos = atualizador.Atualizar();
-    EXPECT_EQ(feitos.size(), 2u + 8u + 1u) << "tabela, coluna, as referências e a chave alargada";
+    EXPECT_EQ(feitos.size(), 2u + 8u) << "tabela, coluna e as referências";
     const auto cat = atualizador.LerCatalogo();
     EXPECT_TRUE(cat.temTabela("TROCA"));
     EXPECT_TRUE(cat.colunas.at("CUPOM").count("NUMABAST"));

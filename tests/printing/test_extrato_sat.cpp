@@ -253,7 +253,8 @@ TEST(ExtratoSAT, LinhaDoItem) {
     };
     const Caso casos[] = {
         {"uma linha", true, false, false, {"1 ARROZ TIPO 1", "1,00 UN X 6,00 (0,72)"}, {"7891000315507"}},
-        {"ean", true, true, false, {"7891000315507 ", "1,00 UN X 6,00 (0,72)"}, {"001 1 "}},
+        // The EAN leaves the name no room on one line: the two-line form, with the name.
+        {"ean", true, true, false, {"7891000315507 ARROZ TIPO 1", "(0,72)"}, {"001 1 "}},
         {"nome longo cortado", true, false, false, {"2 FARINHA DE MANDIOCA", "1,00 UN X 4,50"}, {"ESPECIAL"}},
         {"duas linhas", false, false, false, {"2 FARINHA DE MANDIOCA", "ESPECIAL DA CASA", "(0,72)"}, {}},
         {"combustivel", true, false, true, {"X 5,899"}, {}},
