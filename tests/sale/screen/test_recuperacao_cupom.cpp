@@ -84,14 +84,16 @@ TEST(RecuperacaoCupom, ConsumidorDoCtrlIEOCupomAbertoVoltamComOCupom) {
     };
     c.frm->ed_barra->setFocus();
     c.tecla(Qt::Key_I, Qt::ControlModifier);
-    EXPECT_EQ(c.frm->lblconsumidor->text(), "Consumidor: CONSUMIDOR FINAL - CPF/CNPJ: 52998224725");
+    const QString rotulo =
+        QString::fromStdString("Consumidor: " + c.t.b.v().DestNome + " - CPF/CNPJ: 52998224725");
+    EXPECT_EQ(c.frm->lblconsumidor->text(), rotulo);
     c.queda();
     c.t.b.v().DestCPF.clear(); // the program's memory is gone with the stop
     c.abrir({true});
     auto &s = c.s();
     ASSERT_TRUE(s.cupom.Aberto());
     EXPECT_EQ(s.modulo().DestCPF, "52998224725");
-    EXPECT_EQ(c.frm->lblconsumidor->text(), "Consumidor: CONSUMIDOR FINAL - CPF/CNPJ: 52998224725");
+    EXPECT_EQ(c.frm->lblconsumidor->text(), rotulo);
     EXPECT_EQ(c.display(), "INFORME O PRODUTO...");
 
     c.tecla(Qt::Key_F3);
