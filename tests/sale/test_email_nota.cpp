@@ -114,7 +114,8 @@ TEST(EmailNota, TheSalesXmlAsIssued) {
     const std::string offline = b.pasta() + "/NFCe/contingencias/202612/" + chave + "-nfe.xml";
     std::filesystem::create_directories(std::filesystem::path(offline).parent_path());
     std::ofstream(offline) << "<NFe/>";
-    b.Sql("UPDATE PARAMETROS SET NFCE_PASTA_TRANSMITIDAS = '" + b.pasta() + "/NFCe/transmitidas'");
+    b.Sql("UPDATE PARAMETROS SET NFCE_UF = 'SP', NFCE_PASTA_TRANSMITIDAS = '" + b.pasta() +
+          "/NFCe/transmitidas'");
     b.modulo().ConfigurarNFCe();
     for (const auto &[numero, situacao] : {std::pair{"000042", 1}, std::pair{"000043", 3}})
         b.Sql("INSERT INTO CUPOM (CODIGO, CANCELADO, COD_CAIXA, NUMERO, OFFLINE, CHAVE_NFCE, CHAVE_NFCE_OFF) "
