@@ -166,8 +166,9 @@ std::string SaleSession::VendaTef() {
     const std::string numero = CupomTef();
     if (numero.empty())
         return {};
-    return numero + "|" +
-           principal().DataMovimento.date().toString(QStringLiteral("yyyyMMdd")).toStdString() + "|" +
+    // The day the sale's record is dated with (the coupon's own day).
+    const QDate dia = app::DataDoRegistro(modulo().CupomHora, principal().DataMovimento).date();
+    return numero + "|" + dia.toString(QStringLiteral("yyyyMMdd")).toStdString() + "|" +
            modulo().CupomHora.time().toString(QStringLiteral("HHmmss")).toStdString();
 }
 
