@@ -421,11 +421,15 @@ TEST(VendaCartao, APendingCardIsSettledAtTheNextStartByItsSale) {
         s.TratarPagamentoComCartao({"03"}, {18.0});
         const std::string cupom = s.CupomTef();
         ASSERT_FALSE(cupom.empty());
-        if (gravada)
+        if (gravada) {
+            // Recorded as the sale's name says: its number, day and opening time.
+            const QStringList partes = QString::fromStdString(s.VendaTef()).split('|');
+            ASSERT_EQ(partes.size(), 3);
+            const QString dia = QDate::fromString(partes[1], "yyyyMMdd").toString("yyyy-MM-dd");
+            const QString hora = QTime::fromString(partes[2], "HHmmss").toString("HH:mm:ss");
             c.t.b.Sql("INSERT INTO CUPOM (CODIGO, NUMERO, DATA, HORA, CANCELADO, COD_CAIXA) VALUES ('X1', '" +
-                      cupom + "', '" +
-                      c.t.b.contexto->principal.DataMovimento.toString("yyyy-MM-dd").toStdString() + "', '" +
-                      c.t.b.v().CupomHora.toString("HH:mm:ss").toStdString() + "', 0, 1)");
+                      cupom + "', '" + dia.toStdString() + "', '" + hora.toStdString() + "', 0, 1)");
+        }
         c.fechar();
 
         c.abrir();
