@@ -98,9 +98,11 @@ ComprovanteResultado GeraComprovante(const NFCeEntrada &dados, const Comprovante
         if (!MontaNFCe(std::to_string(r.NumeroNFCe), dados, nfe, r.Montagem, host.Log))
             return r; // the build has logged its cause
         try {
-            const std::string pasta = os::NormalizarCaminho(c.PastaComprovantes);
+            // A till whose receipt folder was never set keeps its receipts in the program folder rather
+            // than refusing every sale.
+            std::string pasta = os::NormalizarCaminho(c.PastaComprovantes);
             if (pasta.empty())
-                throw EComprovante("Pasta dos comprovantes não configurada (PASTA_XML_COMPROVANTES)");
+                pasta = os::JuntarCaminho(os::PastaDoPrograma(), "Comprovantes");
             if (!os::CriarPasta(pasta))
                 throw EComprovante("Não foi possível criar a pasta " + pasta);
             display("          AGUARDE... SALVANDO COMPROVANTE...");

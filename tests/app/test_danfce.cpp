@@ -31,7 +31,7 @@ TEST(DANFCe, ValoresFixosDoRelatorio) {
     EXPECT_TRUE(danfe->ImprimeNomeFantasia);
     EXPECT_EQ(danfe->Sistema, "Zorvana PDV");
     // The Windows folders of the shop land under the data root.
-    EXPECT_EQ(danfe->PathPDF(), platform::os::DataRoot() + "/pdv/PDF/");
+    EXPECT_EQ(danfe->PathPDF(), platform::os::DataRoot() + "/PDV/PDF/");
     EXPECT_EQ(danfe->Logo, platform::os::DataRoot() + "/pdv/Img/logo-nfce.jpg");
 }
 

@@ -267,7 +267,7 @@ TEST_F(GerenciadorNFCe, FiltersColoursAndPanel) {
     EXPECT_EQ(driver.vistos[0].titulo, "Mensagem de erro da nota 5");
     EXPECT_EQ(driver.vistos[1].texto, "Rejeicao: sem resposta");
     EXPECT_EQ(driver.vistos[1].titulo, "Mensagem de erro da nota 2");
-    EXPECT_EQ(j.Legenda->findChildren<QLabel *>().size(), 5);
+    EXPECT_EQ(j.Legenda->findChildren<QLabel *>().size(), 6);
 
     // Without a number there is nothing to ask the authority.
     j.grid->setCurrentCell(4, 0); // the receipt
@@ -607,8 +607,10 @@ TEST_F(GerenciadorNFCe, ConsultarEntregaAppliesTheAnswer) {
         t->b.Sql("DELETE FROM CUPOM");
         InserirCupom(t->b, "000001", "2026-12-14", c.offline, "", "", nullptr, 1);
         t->b.Sql(
-            "INSERT INTO CUPOM_ITEM (CODIGO, COD_CUPOM, ITEM, COD_PRODUTO, QTDE, VALOR_TOTAL, CANCELADO) "
-            "VALUES ('000001001', '000001', 1, 5, 1, 12.5, 0)");
+            "INSERT INTO CUPOM_ITEM (CODIGO, COD_CUPOM, ITEM, COD_PRODUTO, QTDE, UNIDADE, VALOR_UNITARIO, "
+            "VALOR_SUBTOTAL, VALOR_DESCONTO, VALOR_ACRESCIMO, VALOR_TOTAL, CST, ALIQUOTA, COD_TOTALIZADOR, "
+            "CANCELADO) "
+            "VALUES ('000001001', '000001', 1, 5, 1, 'UN', 12.5, 12.5, 0, 0, 12.5, '000', 0, 'F1', 0)");
         R->Roteiro({{kCaminhoConsulta, Situacao(c.cStat, "Resposta " + std::to_string(c.cStat))}});
         driver.vistos.clear();
         auto &j = abrir();

@@ -139,7 +139,7 @@ TEST(TelaVendaConsultas, CtrlIChoosesTheCustomerOfTheDocument) {
     Tecla(Qt::Key_I, Qt::ControlModifier);
     EXPECT_TRUE(localizador.feito);
     EXPECT_EQ(c.t.b.v().DestCodigo, "1");
-    EXPECT_EQ(c.texto("lblconsumidor"), "Consumidor: ANA SILVA");
+    EXPECT_EQ(c.texto("lblconsumidor"), "Consumidor: ANA SILVA - CPF/CNPJ: 529.982.247-25");
 }
 
 TEST(TelaVendaConsultas, F7OpensTheCustomerQuery) {

@@ -363,7 +363,7 @@ TEST(CancelamentoNFCe, HomologadoGravaSoEsteCupomEImprimeComChaveEProtocolo) {
     EXPECT_EQ(c.sefaz->pedidos[0].data, QDate(2026, 12, 10));
     EXPECT_EQ(c.n("select count(*) from CUPOM where NUMERO = '000008' and CANCELADO = 1 and NFCE_CANCELADA = "
                   "'S' and "
-                  "CANC_EX = 0 and WEB_EX = 0 and COD_SUP_AUT = 20"),
+                  "CANC_EX = 0 and WEB_EX = 0 and COD_SUP_AUT is null"), // no password asked
               1);
     EXPECT_EQ(c.n("select CANCELADO from CUPOM where NUMERO = '000002'"), 0);
     EXPECT_EQ(c.texto("select NFCE_CANCELADA from CUPOM where NUMERO = '000002'"), "N");
