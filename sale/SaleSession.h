@@ -20,19 +20,19 @@
 #include "sale/RecoveryStore.h"
 #include "sale/SaleGrid.h"
 #include "sale/TillSettings.h"
-// --- item entry and closing panel (s3) ---
+// --- item entry and closing panel ---
 #include "sale/Balanca.h"
 #include "sale/EntradaItem.h"
 #include "sale/PainelPagamento.h"
 #include "sale/PortaTEF.h"
 #include "sale/TelaEntradaItem.h"
 #include "sale/TelaPainelFechamento.h"
-// --- supervisor panel and cancellations (s7) ---
+// --- supervisor panel and cancellations ---
 #include "sale/CancelamentoCupom.h"
 #include "sale/TelaCancelamento.h"
 #include "sale/TelaPosto.h"
 #include "tef/TefDiscado.h"
-// --- item discount and promotions (s8) ---
+// --- item discount and promotions ---
 #include "sale/TelaDescontoItem.h"
 
 #include <functional>

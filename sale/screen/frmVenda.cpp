@@ -5,13 +5,13 @@
 #include "app/UtilitariosTela.h"
 #include "platform/ui/Cores.h"
 #include "platform/ui/PlataformaUi.h"
-#include "sale/screen/FiltroEntradaItem.h" // item entry and closing panel (s3)
-#include "sale/screen/ImpressaoDANFCe.h"   // NFC-e emission (s6)
-#include "sale/screen/JanelasConsultaQt.h" // lookups (k6)
+#include "sale/screen/FiltroEntradaItem.h" // item entry and closing panel
+#include "sale/screen/ImpressaoDANFCe.h"   // NFC-e emission
+#include "sale/screen/JanelasConsultaQt.h" // lookups
 #include "sale/screen/PaineisCancelamento.h"
-#include "sale/screen/PainelDescontoItem.h" // item discount (s8)
+#include "sale/screen/PainelDescontoItem.h" // item discount
 #include "sale/screen/PainelFechamento.h"
-#include "sale/screen/PainelNumeroCupom.h" // reprint, exchange, coupon number (s11)
+#include "sale/screen/PainelNumeroCupom.h" // reprint, exchange, coupon number
 #include "sale/screen/PainelPosto.h"
 #include "sale/screen/PortaTEFPrincipal.h"
 #include "sale/screen/PortsQt.h"
@@ -155,9 +155,9 @@ TfrmVenda::TfrmVenda(app::TContexto &contexto, std::unique_ptr<SaleSession> sess
     // The NFC-e and the receipt printed through the data module's DANFC-e report.
     sessao_->emissores.Registrar(std::make_unique<EmissorNFCe>(ImpressaoNFCeDoPrograma(ctx_)));
     sessao_->emissores.Registrar(std::make_unique<EmissorComprovante>(ImpressaoComprovanteDoPrograma(ctx_)));
-    new PainelNumeroCupom(*sessao_, pn_numero_cupom, this); // reprint, exchange, coupon number (s11)
+    new PainelNumeroCupom(*sessao_, pn_numero_cupom, this); // reprint, exchange, coupon number
     LigarReimpressao(*sessao_);                             // s11
-    // Service orders ("Ordem de Serviço") are offered where the till's parameter allows them (o4).
+    // Service orders ("Ordem de Serviço") are offered where the till's parameter allows them.
     if (QVariant os; app::LerParametro(ctx_, "HABILITA_OS", "B", false, os))
         ctx_.modulo.OSAtiva = os.toBool();
 
@@ -303,7 +303,7 @@ void TfrmVenda::montarTela() {
     raiz->addWidget(lb_produto);
 
     // Panels laid over the item area by their modes.
-    // --- item entry and closing panel (s3) ---
+    // --- item entry and closing panel ---
     pn_fechamento = new PainelFechamento(*sessao_, this);
     pn_cancelar_item = painel(this, "pn_cancelar_item");
     pn_desc_acres_item = painel(this, "pn_desc_acres_item");
@@ -315,14 +315,14 @@ void TfrmVenda::montarTela() {
     pn_cancelar_item->move(300, 300);
     if (!ctx_.principal.hab_touch)
         pn_senha_cancelar->setFixedHeight(70);
-    // --- item entry and closing panel (s3) ---
+    // --- item entry and closing panel ---
     MontarVoucherTroca(*sessao_, pn_voucher_troca);
-    new PainelPosto(*sessao_, PN_POSTO); // fuel panel (o1)
+    new PainelPosto(*sessao_, PN_POSTO); // fuel panel
     new FiltroEntradaItem(*sessao_, ed_barra, ed_qtde, ed_unitario, ed_total_item, this);
-    // --- supervisor panel and cancellations (s7) ---
+    // --- supervisor panel and cancellations ---
     new PaineisCancelamento(*sessao_, pn_cancelar_item, pn_senha_cancelar, grid, ctx_.principal.hab_touch,
                             this);
-    new PainelDescontoItem(*sessao_, pn_desc_acres_item, grid, this); // item discount (s8)
+    new PainelDescontoItem(*sessao_, pn_desc_acres_item, grid, this); // item discount
     btncancelartef = new QPushButton(QStringLiteral("CANCELAR TEF (ESC)"), this);
     btncancelartef->setObjectName(QStringLiteral("btncancelartef"));
     btncancelartef->setAutoDefault(false);
