@@ -583,6 +583,7 @@ public:
     // The current item (cupom.NumAbastecimento its delivery) claimed and registered; "" when it was, else
     // why not (the claim is given back when the printer refuses the item).
     std::string RegistraItemAbastecimento();
+    bool RegistraItemReservado(int registro);
     // A delivery sold (or calibrated) kept as such in POSTO_ABASTECIMENTO (SITUACAO 2) until the
     // concentrator marks it, inside the caller's transaction when there is one.
     static void GuardaBaixaAbastecimento(platform::db::Conexao &local, int registro);

@@ -322,17 +322,8 @@ void SaleSession::grid_abastecimentoKeyPress() {
     item.ItemCor.clear();
     // The concentrator's number goes with the item: the finished sale marks the delivery there too.
     cupom.NumAbastecimento = registro;
-    bool registrado = false;
-    try {
-        registrado = Registra_Item();
-    } catch (...) {
-        LiberaAbastecimento(registro);
-        throw;
-    }
-    if (!registrado) {
-        LiberaAbastecimento(registro);
+    if (!RegistraItemReservado(registro))
         return;
-    }
     v.RegistroAbastecimento = static_cast<int>(QString::fromStdString(escolhida.codigo).toLongLong());
     v.RefAbastecimento = "Bomba" + escolhida.bomba + "Bico" + escolhida.bico + "EI" +
                          app::SomenteNumeros(app::CompletaZeros(escolhida.ei, 6)) + "EF" +
@@ -439,12 +430,8 @@ void SaleSession::LiberaAbastecimentosDoCupom() {
             LiberaAbastecimento(l.Abastecimento);
 }
 
-std::string SaleSession::RegistraItemAbastecimento() {
-    const int registro = cupom.NumAbastecimento;
-    if (std::string motivo = ReservaAbastecimento(registro); !motivo.empty()) {
-        cupom.NumAbastecimento = 0;
-        return motivo;
-    }
+// The item of a claimed delivery: a delivery whose item is not registered goes back to the pumps' list.
+bool SaleSession::RegistraItemReservado(int registro) {
     bool registrado = false;
     try {
         registrado = Registra_Item();
@@ -452,9 +439,19 @@ std::string SaleSession::RegistraItemAbastecimento() {
         LiberaAbastecimento(registro);
         throw;
     }
-    if (registrado)
+    if (!registrado)
+        LiberaAbastecimento(registro);
+    return registrado;
+}
+
+std::string SaleSession::RegistraItemAbastecimento() {
+    const int registro = cupom.NumAbastecimento;
+    if (std::string motivo = ReservaAbastecimento(registro); !motivo.empty()) {
+        cupom.NumAbastecimento = 0;
+        return motivo;
+    }
+    if (RegistraItemReservado(registro))
         return {};
-    LiberaAbastecimento(registro);
     cupom.NumAbastecimento = 0;
     return "Abastecimento " + std::to_string(registro) + " não registrado: a impressora recusou o item.";
 }
