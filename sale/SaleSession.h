@@ -384,6 +384,12 @@ public:
     bool Desconto_Item(const std::string &sItem, double desconto);
     // DescontoCupom := the sum of the live items' item discounts.
     void SomaDescontosItens();
+    // The sum of the live items' item discounts. The coupon's DescontoCupom is that plus the discount of
+    // the closing panel (typed, or the promotions'), as the sale records it.
+    double DescontosDosItens() const;
+    // DescontoCupom and AcrescimoCupom as the closing panel holds them now, the items' discounts kept; the
+    // coupon's document is given up when they change.
+    void TomaDescAcreDoPainel();
     // DescontoPromocaoCupom := the sum of the promotions of PROMOCAO valid now over the coupon's items.
     // Runs after every change of the live items (registered, imported, cancelled, discounted, resumed),
     // so a promotion never outlives the items that earned it.
