@@ -15,6 +15,8 @@
 
 #include <QString>
 
+#include <algorithm>
+
 namespace zv::sale {
 
 using platform::db::Query;
@@ -444,7 +446,9 @@ void SaleSession::AplicaPromocoes() {
         const std::vector<Promocao> promocoes = LerPromocoes(conexao(), relogio().Agora());
         const CupomPromocao c{!QString::fromStdString(modulo().DestCPF).trimmed().isEmpty(),
                               cupom.TotalCupom};
-        cupom.DescontoPromocaoCupom = SomaPromocoes(promocoes, grid.Linhas(), c, log);
+        // Never more than the items are worth once their own discounts are out.
+        cupom.DescontoPromocaoCupom =
+            std::min(SomaPromocoes(promocoes, grid.Linhas(), c, log), std::max(0.0, cupom.TotalCupom));
     } catch (const std::exception &e) {
         log(std::string("Erro ao ler as promoções: ") + e.what());
     }

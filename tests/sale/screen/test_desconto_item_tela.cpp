@@ -342,7 +342,7 @@ TEST(DescontoItemTela, PromocaoSegueOsItensVivosENaoPassaDoTotal) {
 
     c.t.b.Sql("UPDATE PROMOCAO SET DESCONTO = 30");
     c.registrar({"7000000000006"});
-    EXPECT_DOUBLE_EQ(c.s().cupom.DescontoPromocaoCupom, 30.00);
+    EXPECT_DOUBLE_EQ(c.s().cupom.DescontoPromocaoCupom, 25.00); // 30,00 of promotion on 25,00 of items
     c.frm->ed_barra->setFocus();
     c.tecla(Qt::Key_F3);
     ASSERT_TRUE(c.pf->isVisible());
@@ -386,6 +386,29 @@ TEST(DescontoItemTela, PromocaoEDescontoDoItemGravadosJuntos) {
     EXPECT_DOUBLE_EQ(c.real("select VALOR_TOTAL from CUPOM"), 43.90);
     EXPECT_DOUBLE_EQ(c.real("select VALOR_TROCO from CUPOM"), 6.10);
     EXPECT_DOUBLE_EQ(c.real("select sum(VALOR_DESCONTO) from CUPOM_ITEM where CANCELADO = 0"), 2.50);
+}
+
+// An item discount that leaves the coupon worth less than its promotion: the promotion takes what is left,
+// no more, and F3 gives the coupon away at 0,00.
+TEST(DescontoItemTela, DescontoDoItemAbaixoDaPromocaoLimitaAPromocao) {
+    CaixaDesconto c;
+    c.t.b.v().DescAcres = "1111";
+    c.promocao("CAFE", "6", 1, 0, 9); // CAFE MOIDO at 25,00: 9,00 off each
+    c.registrar({"7000000000006"});
+    ASSERT_DOUBLE_EQ(c.s().cupom.DescontoPromocaoCupom, 9.00);
+    c.ctrlF5();
+    c.digita("1");
+    c.tecla(Qt::Key_Return);
+    c.digita("20,00");
+    c.tecla(Qt::Key_Return);
+    c.tecla(Qt::Key_Return); // SIM
+    ASSERT_DOUBLE_EQ(c.s().cupom.TotalCupom, 5.00);
+    EXPECT_DOUBLE_EQ(c.s().cupom.DescontoPromocaoCupom, 5.00);
+    c.frm->ed_barra->setFocus();
+    c.tecla(Qt::Key_F3);
+    ASSERT_TRUE(c.pf->isVisible());
+    EXPECT_DOUBLE_EQ(c.s().painel.TotalPagar, 0);
+    EXPECT_DOUBLE_EQ(c.s().cupom.DescontoCupom, 25.00);
 }
 
 // The program stops with an item discount on the open coupon: the resumed coupon shows the same total
