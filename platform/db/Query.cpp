@@ -5,7 +5,7 @@
 
 namespace zv::platform::db {
 
-Query::Query(Conexao &conexao, const QString &sql) : conexao_(conexao), q_(conexao.db()), sql_(sql) {
+Query::Query(Conexao &conexao, const QString &sql) : q_(conexao.db()), sql_(sql) {
     q_.setForwardOnly(true);
     if (!q_.prepare(sql))
         throw EBancoDados(q_.lastError().text().toStdString() + "\n" + sql.toStdString());
