@@ -385,6 +385,12 @@ public:
     bool Desconto_Item(const std::string &sItem, double desconto);
     // DescontoCupom := the sum of the live items' item discounts.
     void SomaDescontosItens();
+    // The sum of the live items' item discounts. The coupon's DescontoCupom is that plus the discount of
+    // the closing panel (typed, or the promotions'), as the sale records it.
+    double DescontosDosItens() const;
+    // DescontoCupom and AcrescimoCupom as the closing panel holds them now, the items' discounts kept; the
+    // coupon's document is given up when they change.
+    void TomaDescAcreDoPainel();
     // DescontoPromocaoCupom := the sum of the promotions of PROMOCAO valid now over the coupon's items.
     // Runs after every change of the live items (registered, imported, cancelled, discounted, resumed),
     // so a promotion never outlives the items that earned it.
@@ -412,9 +418,18 @@ public:
     // The imported pre-sale (c000074) or quote/service order (c000051) cancelled on the back office.
     void CancelaDocumentoRetaguarda();
     // The NFC-e branch of Cancela_cupom_fechado: justification, event, dialogs, rows, outbox copy and
-    // voucher; true when the authority registered the cancellation.
+    // voucher; true when the authority registered the cancellation. The open coupon's cancellation names
+    // its note's file and records its own rows through `gravar` (in the same transaction).
     bool CancelaNFCeAutorizada(const std::string &chaveNFCe, const QDate &data, const std::string &chaveCupom,
-                               const std::string &codCliente);
+                               const std::string &codCliente, const std::string &arquivoNota = {},
+                               const std::function<void()> &gravar = {});
+    // The NFC-e the open coupon is bound to while the authority may hold it (authorised, or sent without
+    // a final answer); none for no note or an offline one, which never reached the authority.
+    struct NotaDoCupom {
+        int numero = 0;
+        std::string chave, arquivo, protocolo;
+    };
+    std::optional<NotaDoCupom> NotaDoCupomAberto();
 
     // --- Reprint, goods exchange and the coupon's number (SaleSession_Comandos.cpp) -------------------
     // Opens the number panel in a mode (the display line's text).

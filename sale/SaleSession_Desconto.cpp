@@ -381,14 +381,27 @@ bool SaleSession::Desconto_Item(const std::string &sItem, double desconto) {
     return true;
 }
 
-void SaleSession::SomaDescontosItens() {
+double SaleSession::DescontosDosItens() const {
     // Only item discounts count, each the amount for its line: a price lowered at entry is already out of
     // its item's total, and its Desconto is per unit.
     double soma = 0;
     for (const SaleLine &l : grid.Linhas())
         if (l.Tipo == kLinhaItem && l.Cancelado == 0 && temDescontoDoItem(grid, l))
-            soma = base::ArredondarABNT(soma + l.Desconto, modulo().CasasDecimais, 0.00001);
-    cupom.DescontoCupom = soma;
+            soma = base::ArredondarABNT(soma + l.Desconto, ctx_.modulo.CasasDecimais, 0.00001);
+    return soma;
+}
+
+void SaleSession::SomaDescontosItens() {
+    cupom.DescontoCupom = DescontosDosItens();
+}
+
+void SaleSession::TomaDescAcreDoPainel() {
+    const double desconto =
+        base::ArredondarABNT(DescontosDosItens() + painel.DescontoCupom, modulo().CasasDecimais, 0.00001);
+    if (cupom.DescontoCupom != desconto || cupom.AcrescimoCupom != painel.AcrescimoCupom)
+        CupomAlterado();
+    cupom.DescontoCupom = desconto;
+    cupom.AcrescimoCupom = painel.AcrescimoCupom;
 }
 
 bool SaleSession::RetomaDescontoItem(const std::string &codigo, int item, double desconto) {

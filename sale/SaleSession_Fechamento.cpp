@@ -93,8 +93,10 @@ void SaleSession::FecharCupom1Click() {
     cupom.AcrescimoCupom = 0;
     if (cupom.DescontoPromocaoCupom > 0) {
         // Promotions worth more than what is left give the coupon away, never a negative amount to pay.
+        // The items' own discounts stay the coupon's beside it.
         const double promocao = std::min(cupom.DescontoPromocaoCupom, cupom.TotalCupom);
-        cupom.DescontoCupom = promocao;
+        cupom.DescontoCupom =
+            base::ArredondarABNT(DescontosDosItens() + promocao, modulo().CasasDecimais, 0.00001);
         painel.ModoDescAcre = mdaDescontoValor;
         painel.ValorDescAcre = promocao;
         mostrar(*this);
@@ -172,10 +174,7 @@ void SaleSession::ED_DESC_ACREExit() {
         painel.AplicaDescAcre();
         break;
     }
-    if (cupom.DescontoCupom != painel.DescontoCupom || cupom.AcrescimoCupom != painel.AcrescimoCupom)
-        CupomAlterado();
-    cupom.DescontoCupom = painel.DescontoCupom;
-    cupom.AcrescimoCupom = painel.AcrescimoCupom;
+    TomaDescAcreDoPainel();
     mostrar(*this);
 }
 
