@@ -388,9 +388,14 @@ public:
     // The sum of the live items' item discounts. The coupon's DescontoCupom is that plus the discount of
     // the closing panel (typed, or the promotions'), as the sale records it.
     double DescontosDosItens() const;
-    // DescontoCupom and AcrescimoCupom as the closing panel holds them now, the items' discounts kept; the
-    // coupon's document is given up when they change.
+    // DescontoCupom and AcrescimoCupom as the closing panel holds them now, the items' discounts kept, and
+    // the panel's pair kept on the recovery row; the coupon's receipt is given up when they change.
     void TomaDescAcreDoPainel();
+    // The panel's own discount and surcharge kept on the recovery row (a failure is logged).
+    void GuardaDescAcre(double desconto, double acrescimo);
+    // The coupon is bound to a note or CF-e that may be valid: its items, discount and surcharge are the
+    // document's.
+    bool CupomPresoAoDocumento() const;
     // DescontoPromocaoCupom := the sum of the promotions of PROMOCAO valid now over the coupon's items.
     // Runs after every change of the live items (registered, imported, cancelled, discounted, resumed),
     // so a promotion never outlives the items that earned it.

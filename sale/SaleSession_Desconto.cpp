@@ -402,6 +402,15 @@ void SaleSession::TomaDescAcreDoPainel() {
         CupomAlterado();
     cupom.DescontoCupom = desconto;
     cupom.AcrescimoCupom = painel.AcrescimoCupom;
+    GuardaDescAcre(painel.DescontoCupom, painel.AcrescimoCupom);
+}
+
+void SaleSession::GuardaDescAcre(double desconto, double acrescimo) {
+    try {
+        temp.GuardaDescAcre({desconto, acrescimo});
+    } catch (const std::exception &e) {
+        ctx_.logs.Log(std::string("Erro ao guardar o desconto e o acréscimo do cupom: ") + e.what());
+    }
 }
 
 bool SaleSession::RetomaDescontoItem(const std::string &codigo, int item, double desconto) {
