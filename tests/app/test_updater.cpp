@@ -88,7 +88,9 @@ public:
         }
         p_.setProcessChannelMode(QProcess::SeparateChannels);
         p_.start("/usr/bin/python3", args);
-        p_.waitForReadyRead(10000);
+        // Its port comes once python and TLS are up, which takes a while on a loaded machine.
+        for (int i = 0; i < 60 && !p_.canReadLine() && p_.state() != QProcess::NotRunning; ++i)
+            p_.waitForReadyRead(1000);
         porta_ = p_.readLine().trimmed().toInt();
         EXPECT_GT(porta_, 0) << p_.readAllStandardError().toStdString();
     }

@@ -46,7 +46,9 @@ public:
                  {QString(ZV_SOURCE_DIR) + "/tests/app/data/responder-smtps.py",
                   QString::fromStdString(pasta + "/servidor.pem"),
                   QString::fromStdString(pasta + "/servidor.key"), QString::fromStdString(saida_)});
-        p_.waitForReadyRead(10000);
+        // Its port comes once python and TLS are up, which takes a while on a loaded machine.
+        for (int i = 0; i < 60 && !p_.canReadLine() && p_.state() != QProcess::NotRunning; ++i)
+            p_.waitForReadyRead(1000);
         porta_ = p_.readLine().trimmed().toInt();
     }
     ~ResponderSmtps() {
