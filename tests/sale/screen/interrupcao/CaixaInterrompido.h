@@ -180,7 +180,8 @@ struct ComprovanteContado : sale::EmissorComprovante {
 };
 
 // The sale screen over a new session on the data root's till, driven by the keys a cashier presses.
-// `respostas` answer the start's questions (empty: Yes).
+// `respostas` answer the start's questions (empty: Yes); `portas` changes the till's ports before the
+// session takes them (another fiscal status, a card client).
 struct Tela {
     std::unique_ptr<sale::TfrmVenda> frm;
     sale::PainelFechamento *pf = nullptr;
@@ -188,7 +189,7 @@ struct Tela {
     DialogosFalsos *dialogos = nullptr;
 
     Tela(app::TContexto &c, std::deque<bool> respostas, ImpressoraInterrompida::Parada parada = {},
-         bool nfce = false) {
+         bool nfce = false, const std::function<void(sale::SalePorts &)> &portas = {}) {
         sale::SalePorts p;
         p.pausa = std::make_unique<PausaFalsa>();
         auto relogio = std::make_unique<RelogioFixo>();
@@ -210,6 +211,8 @@ struct Tela {
         imp->rotinas().CriaImpressao();
         imp->rotinas().Impressao->Pausa = nullptr;
         p.impressora = std::move(imp);
+        if (portas)
+            portas(p);
         frm = std::make_unique<sale::TfrmVenda>(c, std::make_unique<sale::SaleSession>(c, std::move(p)));
         if (!nfce)
             s().emissores.Registrar(std::make_unique<ComprovanteContado>());

@@ -5,23 +5,29 @@
 // the seed, the step and the two sides that disagree, and the program ends with 1. A "queda" step kills
 // the program with SIGKILL (now, or at the next receipt line of a chosen kind); the test restarts it.
 //
-//   zv_livro_caixa --semente=<n> --passos=<n> [--nfce]
+//   zv_livro_caixa --semente=<n> --passos=<n> [--nfce | --sat]
 //
 // --nfce: the till issues NFC-e against the local SOAP responder acting as the tax authority; the program
 // scripts its replies through the file ZV_LIVRO_ROTEIRO and reads what it authorised in ZV_LIVRO_AUTORIZADAS.
+// --sat: the till issues CF-e through the SAT stand-in (the program's dllsat.so, its state in
+// ZV_DLLSAT_PASTA): the program scripts its faults there and reads what the equipment issued and cancelled.
 //
-// ZV_LIVRO_SEM (both tills) and ZV_LIVRO_SEM_NFCE (the NFC-e till) leave actions or faults out by name
-// (comma separated; "promocao" is read by the test, which then seeds no promotion), while a fault they
-// meet is being mended elsewhere. Exit 0 when the last step was run.
+// ZV_LIVRO_SEM (every till), ZV_LIVRO_SEM_NFCE and ZV_LIVRO_SEM_SAT (that till) leave actions or faults out
+// by name (comma separated; "promocao" is read by the test, which then seeds no promotion), while a fault
+// they meet is being mended elsewhere. Exit 0 when the last step was run.
 
 #include "ledger/Livro.h"
 
 #include "interrupcao/CaixaInterrompido.h"
 #include "sale/screen/CaixaNFCe.h"
 
+#include "app/ExtratoSAT.h"
 #include "backoffice/MovimentoCaixa.h"
 #include "backoffice/ResumoFechamento.h"
+#include "fiscal/sat/FscSAT.h"
 #include "platform/db/Query.h"
+#include "printing/FscSATExtratoFortes.h"
+#include "sale/StatusFiscalSAT.h"
 
 #include <QComboBox>
 #include <QJsonDocument>
@@ -30,6 +36,7 @@
 #include <cmath>
 #include <iostream>
 #include <optional>
+#include <regex>
 #include <set>
 #include <sstream>
 
@@ -83,6 +90,7 @@ struct Caixa {
     int linhasRecusadas = 0;   // receipt lines the printer still refuses
     std::optional<Confirmado> confirmado;
     bool nfce = false;
+    bool sat = false;
     int serieRoteiro = 0;
 
     sale::SaleSession &s() { return tela->s(); }
@@ -423,17 +431,71 @@ void GravacaoLocal(Caixa &, bool ligar) {
     }
 }
 
+// The SAT equipment's faults: a line of its one-shot fault script for the step, taken off after it when
+// no call used it.
+std::string PastaSAT() {
+    return qEnvironmentVariable("ZV_DLLSAT_PASTA").toStdString();
+}
+void FalhaSAT(bool ligar, const std::string &linha) {
+    const std::string arquivo = PastaSAT() + "/falhas.txt";
+    if (ligar)
+        std::ofstream(arquivo, std::ios::app) << linha << '\n';
+    else
+        std::filesystem::remove(arquivo);
+}
+// The sale issued (6000), its CF-e coming back undecodable, or with an item number the reader refuses.
+void SatBase64(Caixa &, bool ligar) {
+    FalhaSAT(ligar, "EnviarDadosVenda base64-invalido");
+}
+void SatNItem(Caixa &, bool ligar) {
+    FalhaSAT(ligar, "EnviarDadosVenda nitem-invalido");
+}
+// The sale refused: the content (06010), the equipment busy (06098), the application not bound (06004).
+void SatRecusa06010(Caixa &, bool ligar) {
+    FalhaSAT(ligar, "EnviarDadosVenda erro 06010|1999|Erro de validação do conteúdo.|1999|Rejeição: teste");
+}
+void SatRecusa06098(Caixa &, bool ligar) {
+    FalhaSAT(ligar, "EnviarDadosVenda erro 06098|0000|SAT em processamento.||");
+}
+void SatRecusa06004(Caixa &, bool ligar) {
+    FalhaSAT(ligar, "EnviarDadosVenda erro 06004|0000|Vinculação do AC não confere.||");
+}
+// The equipment slow to answer a sale or a cancellation (the library has no time-out of its own).
+void SatDemora(Caixa &, bool ligar) {
+    FalhaSAT(ligar, "* atraso 300");
+}
+// The cancellation refused.
+void SatCancelamentoRecusado(Caixa &, bool ligar) {
+    FalhaSAT(ligar, "CancelarUltimaVenda erro 07099|0000|Erro desconhecido no cancelamento.||");
+}
+
+// The tills a fault can meet.
+enum Caixas { kTodos = 7, kNFCe = 1, kSAT = 2, kComprovante = 4 };
 struct FalhaTill {
     Falha falha;
-    bool nfce; // only on the NFC-e till
+    int caixas;
 };
 constexpr FalhaTill kFalhas[] = {
-    {{"impressora", 40, ImpressoraRecusa}, false}, {{"resposta_perdida", 30, RespostaPerdida}, true},
-    {{"tempo_esgotado", 15, TempoEsgotado}, true}, {{"rejeicao_225", 20, Rejeicao225}, true},
-    {{"denegada_110", 8, Denegada110}, true},      {{"denegada_301", 8, Denegada301}, true},
-    {{"digest_errado", 20, DigestErrado}, true},   {{"recebido_103", 20, Recebido103}, true},
-    {{"gravacao_local", 20, GravacaoLocal}, true},
+    {{"impressora", 40, ImpressoraRecusa}, kTodos},
+    {{"resposta_perdida", 30, RespostaPerdida}, kNFCe},
+    {{"tempo_esgotado", 15, TempoEsgotado}, kNFCe},
+    {{"rejeicao_225", 20, Rejeicao225}, kNFCe},
+    {{"denegada_110", 8, Denegada110}, kNFCe},
+    {{"denegada_301", 8, Denegada301}, kNFCe},
+    {{"digest_errado", 20, DigestErrado}, kNFCe},
+    {{"recebido_103", 20, Recebido103}, kNFCe},
+    {{"gravacao_local", 20, GravacaoLocal}, kNFCe},
+    {{"sat_base64", 20, SatBase64}, kSAT},
+    {{"sat_nitem", 15, SatNItem}, kSAT},
+    {{"sat_06010", 15, SatRecusa06010}, kSAT},
+    {{"sat_06098", 10, SatRecusa06098}, kSAT},
+    {{"sat_06004", 10, SatRecusa06004}, kSAT},
+    {{"sat_demora", 10, SatDemora}, kSAT},
+    {{"sat_cancelamento", 30, SatCancelamentoRecusado}, kSAT},
 };
+int EsteCaixa(const Caixa &c) {
+    return c.nfce ? kNFCe : c.sat ? kSAT : kComprovante;
+}
 
 // --- Invariants ------------------------------------------------------------------------------------
 
@@ -678,9 +740,84 @@ Resultado InvarianteDocumentos(Caixa &c) {
     return std::nullopt;
 }
 
+// The 44 digits of a CF-e's key in what a row holds of it (its file's name, or "CFe<key>").
+std::string ChaveCFe(const std::string &texto) {
+    std::smatch m;
+    return std::regex_search(texto, m, std::regex("(\\d{44})")) ? m[1].str() : std::string();
+}
+
+// 3. On the SAT till: every CF-e the equipment issued belongs to exactly one live CUPOM row with its key,
+// number and total, or to a cancelled row whose cancellation the equipment registered, or is still pending
+// on the open coupon's recovery row; a live row never holds one the equipment cancelled, nor one it never
+// issued; no CF-e number serves two live rows.
+Resultado InvarianteCFe(Caixa &c) {
+    if (!c.sat)
+        return std::nullopt;
+    std::string pendente;
+    if (c.aberto()) {
+        Query t(c.db(), "select DOC_CHAVE from CUPOM_TEMP");
+        t.exec();
+        if (t.next())
+            pendente = ChaveCFe(t.texto("DOC_CHAVE"));
+    }
+    std::map<std::string, long long> emitidos; // key -> vCFe
+    std::set<std::string> cancelados;
+    for (const auto &l : livro::Linhas(PastaSAT() + "/cfe.txt")) {
+        std::istringstream s(l);
+        std::string tipo, chave, valor;
+        s >> tipo >> chave >> valor;
+        if (tipo == "emitido")
+            emitidos[ChaveCFe(chave)] = Cents(std::stod(valor));
+        else if (tipo == "cancelado")
+            cancelados.insert(ChaveCFe(chave));
+    }
+    std::map<std::string, std::vector<std::pair<std::string, bool>>> linhas; // key -> (row, cancelled)
+    Query q(c.db(), "select NUMERO, CHAVE_NFCE, NFCE_NUM, VALOR_TOTAL, CANCELADO from CUPOM");
+    q.exec();
+    std::set<long long> numeros;
+    while (q.next()) {
+        const std::string n = "CUPOM " + q.texto("NUMERO");
+        const std::string chave = ChaveCFe(q.texto("CHAVE_NFCE"));
+        const bool cancelado = q.inteiro("CANCELADO") != 0;
+        linhas[chave].push_back({n, cancelado});
+        if (cancelado)
+            continue;
+        const auto e = emitidos.find(chave);
+        if (e == emitidos.end())
+            return Violacao{"3 documentos", n + " vivo com o CF-e " + q.texto("CHAVE_NFCE"),
+                            "SAT: CF-e não emitido"};
+        if (cancelados.count(chave))
+            return Violacao{"3 documentos", n + " vivo com o CF-e " + chave, "SAT: CF-e cancelado"};
+        if (auto v = Difere("3 documentos", "CF-e " + chave + " vCFe", e->second, n + ".VALOR_TOTAL",
+                            Cents(q.real("VALOR_TOTAL"))))
+            return v;
+        if (q.inteiro("NFCE_NUM") != std::stoll(chave.substr(31, 6)))
+            return Violacao{"3 documentos", "CF-e " + chave + " de número " + chave.substr(31, 6),
+                            n + ".NFCE_NUM = " + q.texto("NFCE_NUM")};
+        if (!numeros.insert(q.inteiro("NFCE_NUM")).second)
+            return Violacao{"3 documentos", n + ".NFCE_NUM = " + q.texto("NFCE_NUM"),
+                            "número já de outro CUPOM vivo"};
+    }
+    for (const auto &[chave, valor] : emitidos) {
+        const auto &l = linhas[chave];
+        const auto vivas = std::count_if(l.begin(), l.end(), [](const auto &x) { return !x.second; });
+        if (vivas > 1)
+            return Violacao{"3 documentos", "CF-e " + chave + " emitido uma vez",
+                            std::to_string(vivas) + " CUPOM vivos com ele"};
+        if (!l.empty() && vivas == 0 && !cancelados.count(chave))
+            return Violacao{"3 documentos", "CF-e " + chave + " não cancelado no SAT",
+                            l.front().first + " cancelado"};
+        if (l.empty() && chave != pendente && !cancelados.count(chave))
+            return Violacao{"3 documentos", "CF-e " + chave + " emitido (" + Reais(valor) + ")",
+                            "nenhum CUPOM com ele; cupom aberto com o CF-e " +
+                                (pendente.empty() ? "nenhum" : pendente)};
+    }
+    return std::nullopt;
+}
+
 using Invariante = Resultado (*)(Caixa &);
 constexpr Invariante kInvariantes[] = {InvariantePagamento, InvarianteRegistros, InvarianteDocumentos,
-                                       InvarianteFechamento};
+                                       InvarianteCFe, InvarianteFechamento};
 
 // --- The run ---------------------------------------------------------------------------------------
 
@@ -692,12 +829,12 @@ std::string Argumento(int argc, char **argv, const std::string &nome, const std:
     return padrao;
 }
 
-// ZV_LIVRO_SEM, and on the NFC-e till ZV_LIVRO_SEM_NFCE too.
-std::set<std::string> Deixados(bool nfce) {
+// ZV_LIVRO_SEM, and the one of this till's kind too (ZV_LIVRO_SEM_NFCE, ZV_LIVRO_SEM_SAT).
+std::set<std::string> Deixados(const Caixa &c) {
     std::set<std::string> r;
-    for (const char *variavel : {"ZV_LIVRO_SEM", "ZV_LIVRO_SEM_NFCE"}) {
-        if (!nfce && std::string(variavel) == "ZV_LIVRO_SEM_NFCE")
-            continue;
+    for (const char *variavel : {"ZV_LIVRO_SEM", c.nfce  ? "ZV_LIVRO_SEM_NFCE"
+                                                 : c.sat ? "ZV_LIVRO_SEM_SAT"
+                                                         : ""}) {
         std::stringstream s(qEnvironmentVariable(variavel).toStdString());
         for (std::string nome; std::getline(s, nome, ',');)
             if (!nome.empty())
@@ -761,9 +898,11 @@ int main(int argc, char **argv) {
     QApplication app(argc, argv);
     const uint64_t semente = std::stoull(Argumento(argc, argv, "semente", "1"));
     const long passos = std::stol(Argumento(argc, argv, "passos", "100"));
-    bool nfce = false;
-    for (int i = 1; i < argc; ++i)
+    bool nfce = false, sat = false;
+    for (int i = 1; i < argc; ++i) {
         nfce = nfce || std::string(argv[i]) == "--nfce";
+        sat = sat || std::string(argv[i]) == "--sat";
+    }
 
     app::TContexto contexto(app::LinhaComando::Ler({"-firebird"}));
     auto erro = [](const std::string &texto, const std::string &titulo) {
@@ -776,6 +915,14 @@ int main(int argc, char **argv) {
         return 2;
     test::interrupcao::PrepararMemoria(contexto);
     contexto.modulo.DescAcres = "1111";
+    // The SAT receipt goes to a file, as the equipment's receipt printer would take it.
+    std::unique_ptr<printing::TFscSATExtratoFortes> extrato;
+    if (sat) {
+        contexto.principal.InstanciaFiscal = 1;
+        extrato = app::CriarFscSATExtratoFortes(contexto.settings);
+        extrato->ArquivoImpressao = livro::Raiz() + "/extrato-sat.pdf";
+        app::LigarFscSATExtratoFortes(*contexto.frmmodulo, extrato.get());
+    }
 
     int resultado = 0;
     {
@@ -783,8 +930,11 @@ int main(int argc, char **argv) {
         Rng r = livro::Sorteio(semente, inicio, 1);
         Caixa c(contexto);
         c.semente = semente;
-        c.sem = Deixados(nfce);
         c.nfce = nfce;
+        c.sat = sat;
+        c.sem = Deixados(c);
+        if (sat)
+            FalhaSAT(false, "");
         if (nfce) {
             Roteirizar(c, {});
             GravacaoLocal(c, false);
@@ -797,7 +947,12 @@ int main(int argc, char **argv) {
                 if (c.linhasRecusadas > 0 && --c.linhasRecusadas == 0)
                     c.s().principal().PortaImpressora = livro::Raiz() + "/impressora.txt";
             },
-            nfce);
+            nfce,
+            [&](sale::SalePorts &p) {
+                if (sat)
+                    p.fiscal = std::make_unique<sale::StatusFiscalSAT>(contexto,
+                                                                       std::make_unique<test::FiscalFalso>());
+            });
         if (!Verificar(c, inicio - 1, "início"))
             resultado = 1;
         const bool detalhe = !qEnvironmentVariableIsEmpty("ZV_LIVRO_DETALHE");
@@ -809,7 +964,7 @@ int main(int argc, char **argv) {
             const Falha *falha = nullptr;
             for (const auto &f : kFalhas)
                 if (Entre(sorteio, 0, 999) < f.falha.peso && !c.sem.count(f.falha.nome) &&
-                    (c.nfce || !f.nfce))
+                    (f.caixas & EsteCaixa(c)) != 0)
                     falha = &f.falha;
             if (falha) {
                 nome += "+" + std::string(falha->nome);
@@ -826,6 +981,8 @@ int main(int argc, char **argv) {
                           << Reais(Cents(c.s().cupom.TotalCupom)) << std::endl;
         }
     }
+    if (sat && contexto.frmmodulo->FscSAT)
+        contexto.frmmodulo->FscSAT->DesInicializar();
     contexto.frmmodulo.reset();
     return resultado;
 }
