@@ -1,6 +1,7 @@
 // The sale's ledger checked as a whole: the till's test program (zv_livro_caixa) runs a seeded cashier
 // over a receipt-only till, an NFC-e till against the local SOAP responder acting as the tax authority,
-// and a SAT till on the SAT stand-in, with faults and kills, and checks the invariants of the sale's money
+// a SAT till on the SAT stand-in, and a receipt-only till taking cards through the card client stand-in,
+// with faults and kills, and checks the invariants of the sale's money
 // after every step; this test prepares its data root and starts it again after each kill, until the last
 // step. ZV_LEDGER_STEPS and ZV_LEDGER_SEED choose the run (CI: the fixed seed below, a bounded number of
 // steps); scripts/ledger.sh runs the long form. The last line says what ran, or the first violation.
@@ -40,7 +41,7 @@ void PrepararRaiz(SessaoTeste &t) {
         .exec();
 }
 
-enum class Tipo { Comprovante, NFCe, SAT };
+enum class Tipo { Comprovante, NFCe, SAT, Cartao };
 
 // The SAT till: the stand-in as the program's own library, its state under the data root (the
 // activation code and the application's signature the till's row holds), a Simples Nacional store.
@@ -59,6 +60,20 @@ void PrepararSAT(SessaoTeste &t, const std::string &estado) {
     t.b.Sql("UPDATE ESTOQUE SET CSOSN = '102'");
 }
 
+// The card till: the card client stand-in's library folder and working folder, the card voucher's
+// template in the program folder, the vouchers printed to a file.
+void PrepararCartao(SessaoTeste &t) {
+    namespace fs = std::filesystem;
+    const std::string pdv = platform::os::PastaDoPrograma();
+    fs::create_directories(pdv + "TEF/PGWeb");
+    fs::create_directories(pdv + "Report");
+    fs::copy_file(ZV_RESOURCES_DIR "/Report/ComprovanteTEF.fr3", pdv + "Report/ComprovanteTEF.fr3",
+                  fs::copy_options::overwrite_existing);
+    auto &cfg = t.b.contexto->settings;
+    cfg.Gravar("TEF", "PathDLL", fs::path(PGWEBLIB_COMPLETA).parent_path().string());
+    cfg.Gravar("TEF", "ImpressoraComprovante", t.b.pasta() + "/comprovante.pdf");
+}
+
 // Runs the till's program once; its wait status.
 int Executar(long passos, uint64_t semente, Tipo tipo) {
     std::vector<std::string> args = {ZV_LIVRO_CAIXA, "--semente=" + std::to_string(semente),
@@ -67,6 +82,8 @@ int Executar(long passos, uint64_t semente, Tipo tipo) {
         args.push_back("--nfce");
     if (tipo == Tipo::SAT)
         args.push_back("--sat");
+    if (tipo == Tipo::Cartao)
+        args.push_back("--cartao");
     std::vector<char *> argv;
     for (auto &a : args)
         argv.push_back(a.data());
@@ -92,6 +109,8 @@ void Rodar(Tipo tipo) {
         estadoSat = std::make_unique<ScopedEnv>("ZV_DLLSAT_PASTA", estado);
         PrepararSAT(t, estado);
     }
+    if (tipo == Tipo::Cartao)
+        PrepararCartao(t);
     if (tipo == Tipo::NFCe) {
         static ResponderSoap responder;
         responder.Roteiro({});
@@ -158,6 +177,10 @@ TEST(Livro, CaixaNFCe) {
 
 TEST(Livro, CaixaSAT) {
     Rodar(Tipo::SAT);
+}
+
+TEST(Livro, CaixaComCartoes) {
+    Rodar(Tipo::Cartao);
 }
 
 } // namespace

@@ -5,12 +5,14 @@
 // the seed, the step and the two sides that disagree, and the program ends with 1. A "queda" step kills
 // the program with SIGKILL (now, or at the next receipt line of a chosen kind); the test restarts it.
 //
-//   zv_livro_caixa --semente=<n> --passos=<n> [--nfce | --sat]
+//   zv_livro_caixa --semente=<n> --passos=<n> [--nfce | --sat | --cartao]
 //
 // --nfce: the till issues NFC-e against the local SOAP responder acting as the tax authority; the program
 // scripts its replies through the file ZV_LIVRO_ROTEIRO and reads what it authorised in ZV_LIVRO_AUTORIZADAS.
 // --sat: the till issues CF-e through the SAT stand-in (the program's dllsat.so, its state in
 // ZV_DLLSAT_PASTA): the program scripts its faults there and reads what the equipment issued and cancelled.
+// --cartao: a receipt-only till with credit and debit cards through the card client stand-in (its folder
+// TEF/PGWeb under the program folder): the program scripts each step's host there and reads what it holds.
 //
 // ZV_LIVRO_SEM (every till), ZV_LIVRO_SEM_NFCE and ZV_LIVRO_SEM_SAT (that till) leave actions or faults out
 // by name (comma separated; "promocao" is read by the test, which then seeds no promotion), while a fault
@@ -22,12 +24,18 @@
 #include "sale/screen/CaixaNFCe.h"
 
 #include "app/ExtratoSAT.h"
+#include "app/TEFPrincipal.h"
+#include "app/frExibeMensagem.h"
 #include "backoffice/MovimentoCaixa.h"
 #include "backoffice/ResumoFechamento.h"
 #include "fiscal/sat/FscSAT.h"
 #include "platform/db/Query.h"
+#include "platform/os/Paths.h"
+#include "platform/ui/PlataformaUi.h"
 #include "printing/FscSATExtratoFortes.h"
 #include "sale/StatusFiscalSAT.h"
+#include "sale/screen/PortaTEFPrincipal.h"
+#include "tef/Venda.h"
 
 #include <QComboBox>
 #include <QJsonDocument>
@@ -91,6 +99,7 @@ struct Caixa {
     std::optional<Confirmado> confirmado;
     bool nfce = false;
     bool sat = false;
+    bool cartao = false;
     int serieRoteiro = 0;
 
     sale::SaleSession &s() { return tela->s(); }
@@ -209,6 +218,9 @@ void Pagar(Caixa &c, Rng &r) {
     for (int n = 0; n < 3; ++n) {
         if (c.tela->foco() != static_cast<QWidget *>(c.pf().cb_forma[n]))
             return;
+        // On the card till: cash, credit or debit.
+        for (int abaixo = c.cartao ? Entre(r, 0, 2) : 0; abaixo > 0; --abaixo)
+            c.tecla(Qt::Key_Down);
         c.tecla(Qt::Key_Return);
         if (c.tela->foco() != static_cast<QWidget *>(c.pf().ed_forma[n]))
             return;
@@ -469,8 +481,36 @@ void SatCancelamentoRecusado(Caixa &, bool ligar) {
     FalhaSAT(ligar, "CancelarUltimaVenda erro 07099|0000|Erro desconhecido no cancelamento.||");
 }
 
+// The card client's host for one step: its scenario written anew (the stand-in reads it again at the next
+// transaction), approving every card unless a fault scripts otherwise.
+std::string PastaCartao() {
+    return platform::os::PastaDoPrograma() + "TEF/PGWeb";
+}
+void Host(Caixa &c, const std::string &falha) {
+    const std::string arquivo = PastaCartao() + "/scenario.txt";
+    std::ofstream(arquivo + ".tmp", std::ios::binary)
+        << "# " << ++c.serieRoteiro + 1000 * static_cast<long>(::getpid()) << '\n'
+        << falha;
+    std::filesystem::rename(arquivo + ".tmp", arquivo);
+}
+void CartaoNegado(Caixa &c, bool ligar) {
+    Host(c, ligar ? "transaction|oper=33\noutcome|result=-2574\nresult|info=66|value=NEGADA\n" : "");
+}
+// The host never answered the client.
+void CartaoTempoEsgotado(Caixa &c, bool ligar) {
+    Host(c, ligar ? "transaction|oper=33\noutcome|result=-2490\n" : "");
+}
+// The card's confirmation refused once; the charge stays pending.
+void CartaoConfirmacaoFalha(Caixa &c, bool ligar) {
+    Host(c, ligar ? "confirmation|fail=1|kind=confirm\n" : "");
+}
+// The host answers an approval twice: the next card gets the same answer and references again.
+void CartaoDuasVezes(Caixa &c, bool ligar) {
+    Host(c, ligar ? "answertwice|on=1\n" : "");
+}
+
 // The tills a fault can meet.
-enum Caixas { kTodos = 7, kNFCe = 1, kSAT = 2, kComprovante = 4 };
+enum Caixas { kTodos = 15, kNFCe = 1, kSAT = 2, kComprovante = 4, kCartao = 8 };
 struct FalhaTill {
     Falha falha;
     int caixas;
@@ -492,9 +532,13 @@ constexpr FalhaTill kFalhas[] = {
     {{"sat_06004", 10, SatRecusa06004}, kSAT},
     {{"sat_demora", 10, SatDemora}, kSAT},
     {{"sat_cancelamento", 30, SatCancelamentoRecusado}, kSAT},
+    {{"cartao_negado", 40, CartaoNegado}, kCartao},
+    {{"cartao_tempo", 20, CartaoTempoEsgotado}, kCartao},
+    {{"cartao_confirmacao", 30, CartaoConfirmacaoFalha}, kCartao},
+    {{"cartao_duas_vezes", 20, CartaoDuasVezes}, kCartao},
 };
 int EsteCaixa(const Caixa &c) {
-    return c.nfce ? kNFCe : c.sat ? kSAT : kComprovante;
+    return c.nfce ? kNFCe : c.sat ? kSAT : c.cartao ? kCartao : kComprovante;
 }
 
 // --- Invariants ------------------------------------------------------------------------------------
@@ -815,11 +859,82 @@ Resultado InvarianteCFe(Caixa &c) {
     return std::nullopt;
 }
 
+// The card forms of the till, by the kind the client is told ("01" credit, "02" debit).
+constexpr const char *kFormaCredito = "CARTAO CREDITO";
+constexpr const char *kFormaDebito = "CARTAO DEBITO";
+
+// 4. Every card charge the host holds as confirmed, or still pending, belongs to a live recorded sale
+// with that card form and amount, and each card form of a live sale is such a charge; a charge of a coupon
+// that is not a live sale is undone or cancelled, or belongs to the open coupon (confirmed there when
+// the receipt failed after the card: the coupon is then recorded with it, or its cancellation cancels it).
+Resultado InvarianteCartoes(Caixa &c) {
+    if (!c.cartao)
+        return std::nullopt;
+    using Formas = std::multiset<std::pair<std::string, long long>>;
+    auto texto = [](const Formas &fs) {
+        std::string t;
+        for (const auto &[nome, valor] : fs)
+            t += nome + " " + Reais(valor) + "; ";
+        return t.empty() ? std::string("nenhum") : t;
+    };
+    std::map<long long, Formas> vendas; // live coupon number -> its card forms
+    Query q(c.db(), "select c.NUMERO, f.FORMA, f.VALOR from CUPOM c left join CUPOM_FORMA f on f.COD_CUPOM = "
+                    "c.CODIGO and f.FORMA in ('CARTAO CREDITO', 'CARTAO DEBITO') where c.CANCELADO = 0");
+    q.exec();
+    while (q.next()) {
+        auto &f = vendas[std::stoll(q.texto("NUMERO"))];
+        if (!q.isNull("FORMA"))
+            f.insert({q.texto("FORMA"), Cents(q.real("VALOR"))});
+    }
+    const long long aberto = c.aberto() ? std::stoll(c.s().modulo().COO) : -1;
+    std::map<long long, Formas> cobrados; // coupon number -> charges confirmed or pending
+    for (const auto &l : livro::Linhas(PastaCartao() + "/state.txt")) {
+        if (!l.starts_with("trn|"))
+            continue;
+        std::map<std::string, std::string> campo;
+        std::stringstream s(l);
+        for (std::string par; std::getline(s, par, '|');)
+            if (const auto igual = par.find('='); igual != std::string::npos)
+                campo[par.substr(0, igual)] = par.substr(igual + 1);
+        const std::string situacao = campo["status"];
+        if (campo["oper"] != "33" || (situacao != "confirmed" && situacao != "pending"))
+            continue;
+        const std::string forma = campo["cardtype"] == "02" ? kFormaDebito : kFormaCredito;
+        const long long cupom = campo["fiscalref"].empty() ? -1 : std::stoll(campo["fiscalref"]);
+        const long long valor = std::stoll(campo["amount"].empty() ? "0" : campo["amount"]);
+        const std::string nome = "cartão " + campo["reqnum"] + " (" + situacao + ", " + forma + " " +
+                                 Reais(valor) + ", cupom " + campo["fiscalref"] + ")";
+        if (!vendas.count(cupom) && cupom != aberto)
+            return Violacao{"4 cartões", nome, "nenhuma venda viva com o cupom " + campo["fiscalref"]};
+        if (vendas.count(cupom))
+            cobrados[cupom].insert({forma, valor});
+    }
+    for (const auto &[cupom, formas] : vendas)
+        if (formas != cobrados[cupom])
+            return Violacao{"4 cartões",
+                            "CUPOM " + std::to_string(cupom) + " CUPOM_FORMA de cartão = " + texto(formas),
+                            "cartões confirmados ou pendentes = " + texto(cobrados[cupom])};
+    return std::nullopt;
+}
+
 using Invariante = Resultado (*)(Caixa &);
 constexpr Invariante kInvariantes[] = {InvariantePagamento, InvarianteRegistros, InvarianteDocumentos,
-                                       InvarianteCFe, InvarianteFechamento};
+                                       InvarianteCFe,       InvarianteCartoes,   InvarianteFechamento};
 
 // --- The run ---------------------------------------------------------------------------------------
+
+// The card client's own dialogs: its messages closed, its questions answered Yes.
+struct DriverTEF : platform::ui::DriverDialogos {
+    std::optional<bool> Responder(const platform::ui::InfoDialogo &info) override {
+        if (!info.caixaSistema)
+            return std::nullopt;
+        return true;
+    }
+    void Exibido(const platform::ui::InfoDialogo &, QWidget *janela) override {
+        if (auto *m = qobject_cast<QDialog *>(janela); m && dynamic_cast<app::TFormExibeMensagem *>(m))
+            m->accept();
+    }
+};
 
 std::string Argumento(int argc, char **argv, const std::string &nome, const std::string &padrao) {
     const std::string prefixo = "--" + nome + "=";
@@ -829,12 +944,15 @@ std::string Argumento(int argc, char **argv, const std::string &nome, const std:
     return padrao;
 }
 
-// ZV_LIVRO_SEM, and the one of this till's kind too (ZV_LIVRO_SEM_NFCE, ZV_LIVRO_SEM_SAT).
+// ZV_LIVRO_SEM, and the one of this till's kind too (ZV_LIVRO_SEM_NFCE, ZV_LIVRO_SEM_SAT,
+// ZV_LIVRO_SEM_CARTAO).
 std::set<std::string> Deixados(const Caixa &c) {
     std::set<std::string> r;
-    for (const char *variavel : {"ZV_LIVRO_SEM", c.nfce  ? "ZV_LIVRO_SEM_NFCE"
-                                                 : c.sat ? "ZV_LIVRO_SEM_SAT"
-                                                         : ""}) {
+    const char *proprio = c.nfce     ? "ZV_LIVRO_SEM_NFCE"
+                          : c.sat    ? "ZV_LIVRO_SEM_SAT"
+                          : c.cartao ? "ZV_LIVRO_SEM_CARTAO"
+                                     : "";
+    for (const char *variavel : {"ZV_LIVRO_SEM", proprio}) {
         std::stringstream s(qEnvironmentVariable(variavel).toStdString());
         for (std::string nome; std::getline(s, nome, ',');)
             if (!nome.empty())
@@ -898,10 +1016,11 @@ int main(int argc, char **argv) {
     QApplication app(argc, argv);
     const uint64_t semente = std::stoull(Argumento(argc, argv, "semente", "1"));
     const long passos = std::stol(Argumento(argc, argv, "passos", "100"));
-    bool nfce = false, sat = false;
+    bool nfce = false, sat = false, cartao = false;
     for (int i = 1; i < argc; ++i) {
         nfce = nfce || std::string(argv[i]) == "--nfce";
         sat = sat || std::string(argv[i]) == "--sat";
+        cartao = cartao || std::string(argv[i]) == "--cartao";
     }
 
     app::TContexto contexto(app::LinhaComando::Ler({"-firebird"}));
@@ -923,6 +1042,23 @@ int main(int argc, char **argv) {
         extrato->ArquivoImpressao = livro::Raiz() + "/extrato-sat.pdf";
         app::LigarFscSATExtratoFortes(*contexto.frmmodulo, extrato.get());
     }
+    // The card till: the main window's TEF on the card client stand-in, its own dialogs answered Yes.
+    std::unique_ptr<tef::TVenda> vendaTef;
+    std::unique_ptr<app::TTEFPrincipal> tef;
+    DriverTEF driver;
+    if (cartao) {
+        auto &m = contexto.modulo;
+        m.HabTEF = true;
+        m.FormasCartaoCredito = {kFormaCredito};
+        m.FormasCartaoDebito = {kFormaDebito};
+        contexto.frmmodulo->tbForma_Pgto = {
+            {"DINHEIRO", 0, 0, 1, 0}, {kFormaCredito, 0, 0, 3, 1}, {kFormaDebito, 0, 0, 4, 2}};
+        vendaTef = std::make_unique<tef::TVenda>(platform::os::PastaDoPrograma() + "venda.ini");
+        tef = std::make_unique<app::TTEFPrincipal>(contexto, *vendaTef, nullptr);
+        tef->FscTEFD1.SetEsperaSleep(10);
+        tef->FscTEFD1.EsperaMinimaMensagemFinal = 0;
+        platform::ui::PlataformaUi::Instancia().InstalarDriver(&driver);
+    }
 
     int resultado = 0;
     {
@@ -932,7 +1068,10 @@ int main(int argc, char **argv) {
         c.semente = semente;
         c.nfce = nfce;
         c.sat = sat;
+        c.cartao = cartao;
         c.sem = Deixados(c);
+        if (cartao)
+            Host(c, "");
         if (sat)
             FalhaSAT(false, "");
         if (nfce) {
@@ -952,6 +1091,8 @@ int main(int argc, char **argv) {
                 if (sat)
                     p.fiscal = std::make_unique<sale::StatusFiscalSAT>(contexto,
                                                                        std::make_unique<test::FiscalFalso>());
+                if (cartao)
+                    p.tef = std::make_unique<sale::PortaTEFPrincipal>([&tef] { return tef.get(); });
             });
         if (!Verificar(c, inicio - 1, "início"))
             resultado = 1;
@@ -983,6 +1124,9 @@ int main(int argc, char **argv) {
     }
     if (sat && contexto.frmmodulo->FscSAT)
         contexto.frmmodulo->FscSAT->DesInicializar();
+    tef.reset();
+    if (cartao)
+        platform::ui::PlataformaUi::Instancia().InstalarDriver(nullptr);
     contexto.frmmodulo.reset();
     return resultado;
 }
