@@ -3,12 +3,13 @@
 # kills, every invariant of the sale's money checked after each step.
 #   scripts/ledger.sh [STEPS, default 20000] [SEED, default: the time]
 #   scripts/ledger.sh STEPS SEED,SEED,...     several seeds, LEDGER_JOBS (default 3) at a time
-# STEPS run on each till: receipt-only, NFC-e against the local SOAP responder, SAT on the SAT stand-in.
-# Ends with "ledger: <steps> steps, <sales> sales, <kills> kills, 0 violations" (every till and seed
-# together; exit 0) or with the first violation (exit 1); the same seed gives the same run. ZV_LIVRO_SEM /
-# ZV_LIVRO_SEM_NFCE / ZV_LIVRO_SEM_SAT leave actions or faults out by name (see the test's
-# CMakeLists.txt). The whole output of a seed is kept in $BUILD_DIR/ledger-<seed>.log, with the steps per
-# second of each till. CTest runs the same test with a fixed seed and fewer steps (label ledger).
+# STEPS run on each till: receipt-only, NFC-e against the local SOAP responder, SAT on the SAT stand-in,
+# receipt-only with cards on the card client stand-in. Ends with "ledger: <steps> steps, <sales> sales,
+# <kills> kills, 0 violations" (every till and seed together; exit 0) or with the first violation (exit 1);
+# the same seed gives the same run. ZV_LIVRO_SEM and ZV_LIVRO_SEM_NFCE / _SAT / _CARTAO leave actions or
+# faults out by name (by default the ones the test's CMakeLists.txt gives CTest). The whole output of a
+# seed is kept in $BUILD_DIR/ledger-<seed>.log, with the steps per second of each till. CTest runs the
+# same test with a fixed seed and fewer steps (label ledger).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 export ZV_LEDGER_STEPS=${1:-20000}
@@ -20,7 +21,7 @@ export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$PWD/$BUILD_DIR/xdg-runtime" F
 mkdir -p "$XDG_RUNTIME_DIR" "$FIREBIRD_LOCK"
 chmod 700 "$XDG_RUNTIME_DIR"
 # The switches CTest gives the test, unless the caller chose its own.
-if [ -z "${ZV_LIVRO_SEM+x}${ZV_LIVRO_SEM_NFCE+x}${ZV_LIVRO_SEM_SAT+x}" ]; then
+if [ -z "${ZV_LIVRO_SEM+x}${ZV_LIVRO_SEM_NFCE+x}${ZV_LIVRO_SEM_SAT+x}${ZV_LIVRO_SEM_CARTAO+x}" ]; then
     while IFS='=' read -r nome valor; do
         [ -n "$nome" ] && export "$nome=$valor"
     done < <(sed -n 's/.*"\(ZV_LIVRO_SEM[^"]*\)".*/\1/p' tests/sale/screen/ledger/CMakeLists.txt | tr ';' '\n')
@@ -32,7 +33,7 @@ rodar() {
     ZV_LEDGER_SEED=$semente "$BUILD_DIR/tests/sale/screen/ledger/test_sale_ledger" >"$log" 2>&1
     local rc=$? violacao
     violacao=$(grep -m1 -E '^violação: ' "$log")
-    if [ $rc -eq 0 ] && [ -z "$violacao" ] && [ "$(grep -c '^ledger: ' "$log")" -ge 3 ]; then
+    if [ $rc -eq 0 ] && [ -z "$violacao" ] && [ "$(grep -c '^ledger: ' "$log")" -ge 4 ]; then
         grep '^ledger: ' "$log" | awk '{s += $2; v += $4; k += $6} END {
             printf "ledger: %d steps, %d sales, %d kills, 0 violations\n", s, v, k }'
     else

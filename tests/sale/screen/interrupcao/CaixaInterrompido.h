@@ -128,43 +128,52 @@ inline void PrepararMemoria(app::TContexto &c) {
 }
 
 // The receipt printer of the till writing to its file; it counts its calls and, when a stop is asked at
-// one of them, the program is killed there.
+// one of them, the program is killed there. A line `recusa` names is refused as a printer out of paper
+// refuses it: nothing printed, the printer's error answered.
 struct ImpressoraInterrompida : sale::ReceiptPrinterRaw {
     using Parada = std::function<void(const std::string &)>;
     ImpressoraInterrompida(app::TContexto &c, Parada parada)
         : ReceiptPrinterRaw(c), parada_(std::move(parada)) {}
     std::map<std::string, int> chamadas;
+    std::function<bool(const std::string &)> recusa;
+    static constexpr const char *kRecusada = "Erro na impressora: Impressora sem papel.";
 
     std::string ImprimeItemCupom(const std::string &porta, const std::string &codigo,
                                  const std::string &descricao, const std::string &unidade,
                                  const std::string &aliquota, double quantidade, double valorUnitario,
                                  double desconto, double acrescimo, const std::string &tipoDesconto,
                                  double total) override {
-        chamar("item"); // the coupon's recovery row stands, its item's not yet
+        if (chamar("item")) // the coupon's recovery row stands, its item's not yet
+            return kRecusada;
         return ReceiptPrinterRaw::ImprimeItemCupom(porta, codigo, descricao, unidade, aliquota, quantidade,
                                                    valorUnitario, desconto, acrescimo, tipoDesconto, total);
     }
     std::string ImprimeSubtotalCupom(const std::string &porta, const std::string &tipo,
                                      const std::string &modo, double valor) override {
-        chamar("subtotal"); // the document was issued
+        if (chamar("subtotal")) // the document was issued
+            return kRecusada;
         return ReceiptPrinterRaw::ImprimeSubtotalCupom(porta, tipo, modo, valor);
     }
     std::string ImprimeFormaPagamento(const std::string &porta, const std::string &forma,
                                       double valor) override {
-        chamar("pagamento");
+        if (chamar("pagamento"))
+            return kRecusada;
         return ReceiptPrinterRaw::ImprimeFormaPagamento(porta, forma, valor);
     }
     std::string ImprimeRodapeCupom(const std::string &porta, const std::string &mensagem, double pago,
                                    double troco) override {
-        chamar("rodape"); // TOTALIZADO and PAGO1 are marked
+        if (chamar("rodape")) // TOTALIZADO and PAGO1 are marked
+            return kRecusada;
         return ReceiptPrinterRaw::ImprimeRodapeCupom(porta, mensagem, pago, troco);
     }
 
 private:
-    void chamar(const std::string &nome) {
+    // True when the line is refused.
+    bool chamar(const std::string &nome) {
         ++chamadas[nome];
         if (parada_)
             parada_(nome);
+        return recusa && recusa(nome);
     }
     Parada parada_;
 };

@@ -14,8 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <iomanip>
 #include <iostream>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -98,7 +100,7 @@ int Executar(long passos, uint64_t semente, Tipo tipo) {
 
 // The run on one till: the program started again after each kill until its last step. The last line
 // printed is the run's summary, or its first violation (the test then fails).
-void Rodar(Tipo tipo) {
+void Rodar(Tipo tipo, const char *nome) {
     const long passos = VariavelInteira("ZV_LEDGER_STEPS", 400);
     const auto semente = static_cast<uint64_t>(VariavelInteira("ZV_LEDGER_SEED", 20261215));
     SessaoTeste t;
@@ -123,6 +125,7 @@ void Rodar(Tipo tipo) {
     t.b.contexto->frmmodulo.reset();
     t.b.conexao.reset();
 
+    const auto inicio = std::chrono::steady_clock::now();
     long quedas = 0, paradasMotor = 0;
     std::string fim;
     for (long partida = 0; partida <= passos + 1; ++partida) {
@@ -163,24 +166,30 @@ void Rodar(Tipo tipo) {
         std::cout << fim << std::endl;
         return;
     }
+    std::cout << "ritmo: " << nome << ' ' << std::fixed << std::setprecision(1)
+              << passos /
+                     std::max(
+                         0.001,
+                         std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count())
+              << " passos/s" << std::endl;
     std::cout << "ledger: " << passos << " steps, " << vendas << " sales, " << quedas
               << " kills, 0 violations" << std::endl;
 }
 
 TEST(Livro, CaixaDeComprovantes) {
-    Rodar(Tipo::Comprovante);
+    Rodar(Tipo::Comprovante, "comprovantes");
 }
 
 TEST(Livro, CaixaNFCe) {
-    Rodar(Tipo::NFCe);
+    Rodar(Tipo::NFCe, "nfce");
 }
 
 TEST(Livro, CaixaSAT) {
-    Rodar(Tipo::SAT);
+    Rodar(Tipo::SAT, "sat");
 }
 
 TEST(Livro, CaixaComCartoes) {
-    Rodar(Tipo::Cartao);
+    Rodar(Tipo::Cartao, "cartoes");
 }
 
 } // namespace

@@ -41,6 +41,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <optional>
@@ -96,6 +97,8 @@ struct Caixa {
     std::set<std::string> sem; // actions and faults left out
     std::string pontoQueda;    // a receipt line that kills the program when printed ("" none)
     int linhasRecusadas = 0;   // receipt lines the printer still refuses
+    std::string linhaRecusada; // a receipt line of this kind the printer refuses once ("" none)
+    long passo = 0;
     std::optional<Confirmado> confirmado;
     bool nfce = false;
     bool sat = false;
@@ -428,6 +431,34 @@ void Recebido103(Caixa &c, bool ligar) {
                                   {test::kCaminhoRetorno, {{.autoridade = "retorno"}}}}
                         : Roteiro{});
 }
+// The batch still being processed (105), the notes authorised all the same: the note's situation tells.
+void Processando105(Caixa &c, bool ligar) {
+    Autoridade(c, ligar, {.autoridade = "autorizacao", .variante = "processando"});
+}
+// The batch received (103); its receipt's first query answers 105, the next ones with the protocols.
+void Recebido103Processando(Caixa &c, bool ligar) {
+    Roteirizar(
+        c, ligar
+               ? Roteiro{{test::kCaminhoAutorizacao, {{.autoridade = "autorizacao", .variante = "recebido"}}},
+                         {test::kCaminhoRetorno,
+                          {{.autoridade = "retorno", .variante = "processando"}, {.autoridade = "retorno"}}}}
+               : Roteiro{});
+}
+// The note authorised and its answer lost; the note sent again is answered as a duplicate (204), or, sent
+// again under another key with the same number, as a duplicate with another key (539).
+void Duplicidade(Caixa &c, bool ligar) {
+    Roteirizar(
+        c, ligar ? Roteiro{{test::kCaminhoAutorizacao,
+                            {{.silencio = true, .autoridade = "autorizacao"}, {.autoridade = "autorizacao"}}}}
+                 : Roteiro{});
+}
+// A duplicate with another key (539) answered for a note the authority never authorised.
+void Rejeicao539(Caixa &c, bool ligar) {
+    Autoridade(
+        c, ligar,
+        test::Autorizacao(539, "Rejeicao: Duplicidade de NF-e com diferenca na Chave de Acesso "
+                               "[chNFe:35261211222333000181650010000099991000099990][nRec:351000000000001]"));
+}
 // The transmitted-notes folder cannot be written (a file stands at its name) after the answer.
 // (A kill within the step leaves it so: the next start puts the folder back.)
 void GravacaoLocal(Caixa &, bool ligar) {
@@ -511,12 +542,19 @@ void CartaoDuasVezes(Caixa &c, bool ligar) {
 
 // The tills a fault can meet.
 enum Caixas { kTodos = 15, kNFCe = 1, kSAT = 2, kComprovante = 4, kCartao = 8 };
+// The printer refuses one line of a kind (out of paper), then prints again.
+void ImpressoraRecusaLinha(Caixa &c, bool ligar) {
+    constexpr const char *kLinhas[] = {"item", "subtotal", "pagamento", "rodape"};
+    c.linhaRecusada = ligar ? kLinhas[static_cast<size_t>(c.passo) % std::size(kLinhas)] : "";
+}
+
 struct FalhaTill {
     Falha falha;
     int caixas;
 };
 constexpr FalhaTill kFalhas[] = {
     {{"impressora", 40, ImpressoraRecusa}, kTodos},
+    {{"impressora_linha", 40, ImpressoraRecusaLinha}, kTodos},
     {{"resposta_perdida", 30, RespostaPerdida}, kNFCe},
     {{"tempo_esgotado", 15, TempoEsgotado}, kNFCe},
     {{"rejeicao_225", 20, Rejeicao225}, kNFCe},
@@ -525,6 +563,10 @@ constexpr FalhaTill kFalhas[] = {
     {{"digest_errado", 20, DigestErrado}, kNFCe},
     {{"recebido_103", 20, Recebido103}, kNFCe},
     {{"gravacao_local", 20, GravacaoLocal}, kNFCe},
+    {{"processando_105", 15, Processando105}, kNFCe},
+    {{"recebido_103_105", 10, Recebido103Processando}, kNFCe},
+    {{"duplicidade", 15, Duplicidade}, kNFCe},
+    {{"rejeicao_539", 8, Rejeicao539}, kNFCe},
     {{"sat_base64", 20, SatBase64}, kSAT},
     {{"sat_nitem", 15, SatNItem}, kSAT},
     {{"sat_06010", 15, SatRecusa06010}, kSAT},
@@ -866,7 +908,9 @@ constexpr const char *kFormaDebito = "CARTAO DEBITO";
 // 4. Every card charge the host holds as confirmed, or still pending, belongs to a live recorded sale
 // with that card form and amount, and each card form of a live sale is such a charge; a charge of a coupon
 // that is not a live sale is undone or cancelled, or belongs to the open coupon (confirmed there when
-// the receipt failed after the card: the coupon is then recorded with it, or its cancellation cancels it).
+// the receipt failed after the card: the coupon is then recorded with it, or its cancellation cancels it),
+// or is confirmed for a finished sale cancelled later with that card form and amount (a finished coupon's
+// cancellation leaves its card to the card client's own cancellation).
 Resultado InvarianteCartoes(Caixa &c) {
     if (!c.cartao)
         return std::nullopt;
@@ -877,17 +921,17 @@ Resultado InvarianteCartoes(Caixa &c) {
             t += nome + " " + Reais(valor) + "; ";
         return t.empty() ? std::string("nenhum") : t;
     };
-    std::map<long long, Formas> vendas; // live coupon number -> its card forms
-    Query q(c.db(), "select c.NUMERO, f.FORMA, f.VALOR from CUPOM c left join CUPOM_FORMA f on f.COD_CUPOM = "
-                    "c.CODIGO and f.FORMA in ('CARTAO CREDITO', 'CARTAO DEBITO') where c.CANCELADO = 0");
+    std::map<long long, Formas> vendas, canceladas; // coupon number -> its card forms
+    Query q(c.db(), "select c.NUMERO, c.CANCELADO, f.FORMA, f.VALOR from CUPOM c left join CUPOM_FORMA f on "
+                    "f.COD_CUPOM = c.CODIGO and f.FORMA in ('CARTAO CREDITO', 'CARTAO DEBITO')");
     q.exec();
     while (q.next()) {
-        auto &f = vendas[std::stoll(q.texto("NUMERO"))];
+        auto &f = (q.inteiro("CANCELADO") != 0 ? canceladas : vendas)[std::stoll(q.texto("NUMERO"))];
         if (!q.isNull("FORMA"))
             f.insert({q.texto("FORMA"), Cents(q.real("VALOR"))});
     }
     const long long aberto = c.aberto() ? std::stoll(c.s().modulo().COO) : -1;
-    std::map<long long, Formas> cobrados; // coupon number -> charges confirmed or pending
+    std::map<long long, Formas> cobrados, mantidos; // coupon number -> charges of a live, a cancelled sale
     for (const auto &l : livro::Linhas(PastaCartao() + "/state.txt")) {
         if (!l.starts_with("trn|"))
             continue;
@@ -904,11 +948,19 @@ Resultado InvarianteCartoes(Caixa &c) {
         const long long valor = std::stoll(campo["amount"].empty() ? "0" : campo["amount"]);
         const std::string nome = "cartão " + campo["reqnum"] + " (" + situacao + ", " + forma + " " +
                                  Reais(valor) + ", cupom " + campo["fiscalref"] + ")";
-        if (!vendas.count(cupom) && cupom != aberto)
-            return Violacao{"4 cartões", nome, "nenhuma venda viva com o cupom " + campo["fiscalref"]};
         if (vendas.count(cupom))
             cobrados[cupom].insert({forma, valor});
+        else if (canceladas.count(cupom) && situacao == "confirmed")
+            mantidos[cupom].insert({forma, valor});
+        else if (cupom != aberto)
+            return Violacao{"4 cartões", nome, "nenhuma venda viva com o cupom " + campo["fiscalref"]};
     }
+    for (const auto &[cupom, formas] : mantidos)
+        if (!std::includes(canceladas[cupom].begin(), canceladas[cupom].end(), formas.begin(), formas.end()))
+            return Violacao{"4 cartões",
+                            "cartões confirmados do CUPOM cancelado " + std::to_string(cupom) + " = " +
+                                texto(formas),
+                            "CUPOM_FORMA de cartão = " + texto(canceladas[cupom])};
     for (const auto &[cupom, formas] : vendas)
         if (formas != cobrados[cupom])
             return Violacao{"4 cartões",
@@ -1094,11 +1146,18 @@ int main(int argc, char **argv) {
                 if (cartao)
                     p.tef = std::make_unique<sale::PortaTEFPrincipal>([&tef] { return tef.get(); });
             });
+        c.tela->impressora->recusa = [&c](const std::string &linha) {
+            if (c.linhaRecusada.empty() || linha != c.linhaRecusada)
+                return false;
+            c.linhaRecusada.clear();
+            return true;
+        };
         if (!Verificar(c, inicio - 1, "início"))
             resultado = 1;
         const bool detalhe = !qEnvironmentVariableIsEmpty("ZV_LIVRO_DETALHE");
         for (long passo = inicio; resultado == 0 && passo <= passos; ++passo) {
             livro::Anotar("inicio " + std::to_string(passo));
+            c.passo = passo;
             Rng sorteio = livro::Sorteio(semente, passo);
             const Acao &a = Sortear(c, sorteio);
             std::string nome = a.nome;
