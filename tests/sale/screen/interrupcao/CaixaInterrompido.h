@@ -83,6 +83,7 @@ inline constexpr const char *kServicoStatus = "/ws/NFeStatusServico4.asmx";
 inline constexpr const char *kServicoAutorizacao = "/ws/NFeAutorizacao4.asmx";
 inline constexpr const char *kServicoRetorno = "/ws/NFeRetAutorizacao4.asmx";
 inline constexpr const char *kServicoConsulta = "/ws/NFeConsultaProtocolo4.asmx";
+inline constexpr const char *kServicoEvento = "/ws/NFeRecepcaoEvento4.asmx";
 
 inline void PrepararNFCe(BancoTeste &b, const std::string &base, const std::string &certificados,
                          const std::string &ca) {
@@ -104,7 +105,8 @@ inline void PrepararNFCe(BancoTeste &b, const std::string &base, const std::stri
     std::ofstream(programa + "FscNFeServicos.ini")
         << "[NFCe_SP_H]\nNfeStatusServico_4.00=" << base << kServicoStatus << "\nNFeAutorizacao_4.00=" << base
         << kServicoAutorizacao << "\nNFeRetAutorizacao_4.00=" << base << kServicoRetorno
-        << "\nNfeConsultaProtocolo_4.00=" << base << kServicoConsulta
+        << "\nNfeConsultaProtocolo_4.00=" << base << kServicoConsulta << "\nRecepcaoEvento_1.00=" << base
+        << kServicoEvento
         << "\nURL-QRCode_2.00=https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode\n"
            "URL-ConsultaNFCe_2.00=https://www.homologacao.nfce.fazenda.sp.gov.br/NFCeConsultaPublica\n";
     for (const char *d : {"Schemas", "Report"})

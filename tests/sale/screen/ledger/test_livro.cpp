@@ -27,11 +27,16 @@ extern char **environ;
 namespace zv::test::livro {
 namespace {
 
-// The till's rows, written once on the data root: the test products, a promotion on sugar (buy three,
-// one free; "promocao" in ZV_LIVRO_SEM leaves it out), every discount and surcharge mode allowed.
+// The till's rows, written once on the data root: the test products, the till's counters, a promotion on
+// sugar (buy three, one free; "promocao" in ZV_LIVRO_SEM leaves it out), every discount and surcharge mode
+// allowed.
 void PrepararRaiz(SessaoTeste &t) {
     interrupcao::PrepararBanco(t.b);
     t.b.Sql("UPDATE PARAMETROS SET DESC_ACRES = '1111'");
+    // The till's counters, as an installed till has them before its first sale.
+    t.b.Sql(
+        "INSERT INTO SEQUENCIA (NUMERO, SANGRIA, SUPRIMENTO) SELECT '0', 1, 1 FROM RDB$DATABASE WHERE NOT "
+        "EXISTS (SELECT 1 FROM SEQUENCIA)");
     if (qEnvironmentVariable("ZV_LIVRO_SEM").split(',').contains("promocao"))
         return;
     platform::db::Query q(

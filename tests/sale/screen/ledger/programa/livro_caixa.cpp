@@ -276,6 +276,8 @@ void Voltar(Caixa &c, Rng &) {
 }
 
 void CancelaCupom(Caixa &c, Rng &) {
+    // A finished note's cancellation asks its justification.
+    c.tela->dialogos->entradas = {std::string("Cliente desistiu da compra")};
     c.barra();
     c.tecla(Qt::Key_F4);
     c.sossegar();
@@ -304,7 +306,14 @@ void Movimento(Caixa &c, Rng &r, backoffice::TipoMovimento tipo) {
     m.GNF = v.GNF;
     m.CodOperador = c.s().principal().CodOperador;
     m.CodCaixa = v.CodCaixa;
-    backoffice::GravarMovimento(c.db(), m);
+    // A movement refused is not recorded (the window shows why): the journal notes only what was.
+    try {
+        backoffice::GravarMovimento(c.db(), m);
+    } catch (const std::exception &e) {
+        if (!qEnvironmentVariableIsEmpty("ZV_LIVRO_DETALHE"))
+            std::cout << "  movimento recusado: " << e.what() << std::endl;
+        return;
+    }
     livro::Anotar(std::string(backoffice::NomeMovimento(tipo)) + " " + std::to_string(m.centavos));
 }
 void Sangria(Caixa &c, Rng &r) {
@@ -358,7 +367,7 @@ constexpr Acao kAcoes[] = {
     {"confirmar", 16, NoPainel, Confirmar},
     {"voltar", 3, NoPainel, Voltar},
     {"cancela_cupom", 3, ComCupom, CancelaCupom},
-    {"cancela_ultimo", 2, SemCupom, CancelaCupom},
+    {"cancela_ultimo", 8, SemCupom, CancelaCupom},
     {"reimprime", 2, SemCupom, Reimprime},
     {"sangria", 2, SemCupom, Sangria},
     {"suprimento", 2, SemCupom, Suprimento},
@@ -388,11 +397,28 @@ void ImpressoraRecusa(Caixa &c, bool ligar) {
 // The authority's replies for one step: the key of the service and its replies in turn. Outside a fault
 // the responder is an authority that authorises every new note and answers consultations from what it
 // authorised.
+// A cancellation event answered: the batch (128) and the event's own status (135 registered).
+test::RespostaSoap RetEnvEvento(int cStatEvento, const std::string &xMotivo) {
+    return {.corpo = test::Envelope(
+                "NFeRecepcaoEvento4",
+                "<retEnvEvento versao=\"1.00\" xmlns=\"" + test::kNsNFeTeste +
+                    "\"><idLote>1</idLote><tpAmb>2</tpAmb><verAplic>SP_EVENTOS_PL_100</verAplic><cOrgao>35"
+                    "</cOrgao><cStat>128</cStat><xMotivo>Lote de Evento Processado</xMotivo><retEvento "
+                    "versao=\"1.00\"><infEvento Id=\"ID135260000000888\"><tpAmb>2</tpAmb><verAplic>"
+                    "SP_EVENTOS_PL_100</verAplic><cOrgao>35</cOrgao><cStat>" +
+                    std::to_string(cStatEvento) + "</cStat><xMotivo>" + xMotivo +
+                    "</xMotivo><chNFe>{chave}</chNFe><tpEvento>110111</tpEvento><xEvento>Cancelamento "
+                    "registrado</xEvento><nSeqEvento>1</nSeqEvento><dhRegEvento>2026-12-14T10:40:00-03:00"
+                    "</dhRegEvento><nProt>135260000000888</nProt></infEvento></retEvento></retEnvEvento>")};
+}
+constexpr const char *kCaminhoEvento = test::interrupcao::kServicoEvento;
+
 using Roteiro = std::map<std::string, std::vector<test::RespostaSoap>>;
 void Roteirizar(Caixa &c, const Roteiro &mudancas) {
     Roteiro r = {{test::kCaminhoStatus, {test::Status(107)}},
                  {test::kCaminhoAutorizacao, {{.autoridade = "autorizacao"}}},
-                 {test::kCaminhoConsulta, {{.autoridade = "consulta"}}}};
+                 {test::kCaminhoConsulta, {{.autoridade = "consulta"}}},
+                 {kCaminhoEvento, {RetEnvEvento(135, "Evento registrado e vinculado a NF-e")}}};
     for (const auto &[k, v] : mudancas)
         r[k] = v;
     const std::string arquivo = qEnvironmentVariable("ZV_LIVRO_ROTEIRO").toStdString();
@@ -458,6 +484,32 @@ void Rejeicao539(Caixa &c, bool ligar) {
         c, ligar,
         test::Autorizacao(539, "Rejeicao: Duplicidade de NF-e com diferenca na Chave de Acesso "
                                "[chNFe:35261211222333000181650010000099991000099990][nRec:351000000000001]"));
+}
+// The keys of the cancellation events the responder received, in turn.
+std::vector<std::string> EventosEnviados() {
+    std::vector<std::string> chaves;
+    for (const auto &l : livro::Linhas(qEnvironmentVariable("ZV_LIVRO_AUTORIZADAS").toStdString())) {
+        if (l.find(kCaminhoEvento) == std::string::npos)
+            continue;
+        const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(l)).object();
+        const std::string corpo = o["corpo"].toString().toStdString();
+        std::smatch m;
+        if (o["caminho"].toString().toStdString() == kCaminhoEvento &&
+            std::regex_search(corpo, m, std::regex("<chNFe>(\\d{44})</chNFe>")))
+            chaves.push_back(m[1].str());
+    }
+    return chaves;
+}
+// The note's cancellation refused (its time is over): the note stays authorised. The events sent while it
+// holds are noted by their turn ("recusa_eventos <first>", "recusa_fim <next>"; a stop within the step is
+// closed at the next start), so that the check knows the authority registered none of them.
+void CancelamentoRecusado(Caixa &c, bool ligar) {
+    livro::Anotar((ligar ? "recusa_eventos " : "recusa_fim ") + std::to_string(EventosEnviados().size()));
+    Roteirizar(c, ligar
+                      ? Roteiro{{kCaminhoEvento,
+                                 {RetEnvEvento(501, "Rejeicao: Prazo de Cancelamento superior ao previsto na "
+                                                    "Legislacao")}}}
+                      : Roteiro{});
 }
 // The transmitted-notes folder cannot be written (a file stands at its name) after the answer.
 // (A kill within the step leaves it so: the next start puts the folder back.)
@@ -567,6 +619,7 @@ constexpr FalhaTill kFalhas[] = {
     {{"recebido_103_105", 10, Recebido103Processando}, kNFCe},
     {{"duplicidade", 15, Duplicidade}, kNFCe},
     {{"rejeicao_539", 8, Rejeicao539}, kNFCe},
+    {{"cancelamento_recusado", 60, CancelamentoRecusado}, kNFCe},
     {{"sat_base64", 20, SatBase64}, kSAT},
     {{"sat_nitem", 15, SatNItem}, kSAT},
     {{"sat_06010", 15, SatRecusa06010}, kSAT},
@@ -766,9 +819,10 @@ Resultado InvarianteFechamento(Caixa &c) {
 }
 
 // 3. Every note the authority authorised belongs to exactly one live CUPOM row with its key, number and
-// total, or is still pending on the open coupon's recovery row; a cancelled row never holds one (the
-// authority registered no cancellation); every live row holds an authorised note or an offline one; no
-// note number serves two live rows.
+// total, or to cancelled rows only once the authority registered its cancellation (an event it received and
+// did not refuse), or is still pending on the open coupon's recovery row; a live row never holds a note
+// whose cancellation was registered; every live row holds an authorised note or an offline one; no note
+// number serves two live rows.
 Resultado InvarianteDocumentos(Caixa &c) {
     if (!c.nfce)
         return std::nullopt;
@@ -786,14 +840,38 @@ Resultado InvarianteDocumentos(Caixa &c) {
             autorizadas[o["autorizada"].toString().toStdString()] = {o["numero"].toInt(),
                                                                      Cents(o["total"].toString().toDouble())};
     }
+    // The cancellations the authority registered: every event it received, but those it refused.
+    std::map<std::string, int> registrados;
+    const std::vector<std::string> eventos = EventosEnviados();
+    std::vector<bool> recusado(eventos.size(), false);
+    size_t recusaDesde = eventos.size();
+    for (const auto &l : livro::Linhas(livro::ArquivoLivro())) {
+        if (l.starts_with("recusa_eventos "))
+            recusaDesde = std::stoul(l.substr(15));
+        else if (l.starts_with("recusa_fim ")) {
+            for (size_t i = recusaDesde; i < std::min<size_t>(std::stoul(l.substr(11)), eventos.size()); ++i)
+                recusado[i] = true;
+            recusaDesde = eventos.size();
+        }
+    }
+    for (size_t i = 0; i < eventos.size(); ++i)
+        registrados[eventos[i]] += recusado[i] || i >= recusaDesde ? 0 : 1;
     for (const auto &[chave, nota] : autorizadas) {
         Query q(c.db(), "select NUMERO, NFCE_NUM, VALOR_TOTAL, CANCELADO from CUPOM where CHAVE_NFCE = :K");
         q.bind(":K", chave).exec();
-        int vivas = 0;
+        int vivas = 0, canceladas = 0;
         while (q.next()) {
             const std::string n = "CUPOM " + q.texto("NUMERO");
-            if (q.inteiro("CANCELADO") != 0)
-                return Violacao{"3 documentos", "nota " + chave + " autorizada", n + " cancelado sem evento"};
+            if (q.inteiro("CANCELADO") != 0) {
+                if (registrados[chave] == 0)
+                    return Violacao{"3 documentos", "nota " + chave + " sem cancelamento registrado",
+                                    n + " cancelado"};
+                ++canceladas;
+                continue;
+            }
+            if (registrados[chave] > 0)
+                return Violacao{"3 documentos", "nota " + chave + " com cancelamento registrado",
+                                n + " vivo"};
             ++vivas;
             if (q.inteiro("NFCE_NUM") != nota.first)
                 return Violacao{"3 documentos",
@@ -806,7 +884,7 @@ Resultado InvarianteDocumentos(Caixa &c) {
         if (vivas > 1)
             return Violacao{"3 documentos", "nota " + chave + " autorizada uma vez",
                             std::to_string(vivas) + " CUPOM vivos com ela"};
-        if (vivas == 0 && chave != pendente)
+        if (vivas == 0 && canceladas == 0 && chave != pendente)
             return Violacao{"3 documentos", "nota " + chave + " autorizada",
                             "nenhum CUPOM vivo; cupom aberto com a nota " +
                                 (pendente.empty() ? "nenhuma" : pendente)};
@@ -1127,6 +1205,12 @@ int main(int argc, char **argv) {
         if (sat)
             FalhaSAT(false, "");
         if (nfce) {
+            // A refusal of cancellations a stop cut short ends here.
+            bool recusando = false;
+            for (const auto &l : livro::Linhas(livro::ArquivoLivro()))
+                recusando = l.starts_with("recusa_eventos ") || (recusando && !l.starts_with("recusa_fim "));
+            if (recusando)
+                livro::Anotar("recusa_fim " + std::to_string(EventosEnviados().size()));
             Roteirizar(c, {});
             GravacaoLocal(c, false);
         }
