@@ -77,6 +77,30 @@ struct Gasta {
     ~Gasta() { supervisor.reset(); }
 };
 
+// The open coupon's cancelled row takes its note, and the note's number is used up: the next sale never
+// rebuilds that number and key.
+void gravarNotaCancelada(platform::db::Conexao &db, int codCaixa, const SaleSession::NotaDoCupom &nota,
+                         const std::string &codigo) {
+    Query q(db, "update CUPOM set NFCE_NUM = :NUMERO, CHAVE_NFCE = :CHAVE, NFCE_PROTOCOLO = :PROTOCOLO, "
+                "OFFLINE = 0, NFCE_SERIE = (select NFCE_SERIE from PARAMETROS where COD_CAIXA = :CAIXA) "
+                "where CODIGO = :CODIGO");
+    q.bind(":NUMERO", nota.numero)
+        .bind(":CHAVE", nota.chave)
+        .bind(":CAIXA", codCaixa)
+        .bind(":CODIGO", codigo);
+    if (nota.protocolo.empty())
+        q.bindNull(":PROTOCOLO");
+    else
+        q.bind(":PROTOCOLO", nota.protocolo);
+    q.exec();
+    Query(db, "update PARAMETROS set NFCE_NUMERO = :PROXIMO where COD_CAIXA = :CAIXA and "
+              "(NFCE_NUMERO is null or NFCE_NUMERO <= :NUMERO)")
+        .bind(":PROXIMO", nota.numero + 1)
+        .bind(":CAIXA", codCaixa)
+        .bind(":NUMERO", nota.numero)
+        .exec();
+}
+
 } // namespace
 
 // --- F4 ------------------------------------------------------------------------------------------------
@@ -95,6 +119,22 @@ void SaleSession::CancelarCupom1Click() {
 }
 
 // --- The open coupon ------------------------------------------------------------------------------------
+
+std::optional<SaleSession::NotaDoCupom> SaleSession::NotaDoCupomAberto() {
+    if (DocumentoCupom && DocumentoCupom->sucesso && TipoDocumentoCupom == TipoDocumento::NFCe) {
+        if (!DocumentoCupom->autorizada)
+            return std::nullopt;
+        const auto &d = *DocumentoCupom;
+        return NotaDoCupom{d.numero, d.chave, d.caminho, d.protocolo};
+    }
+    if (NFCePendente <= 0 && !NotaEnviadaRetomada)
+        return std::nullopt;
+    const auto enviada = temp.LerNotaEnviada();
+    // An offline note's key carries emission form 9.
+    if (!enviada || enviada->chave.size() != 44 || enviada->chave[34] == '9')
+        return std::nullopt;
+    return NotaDoCupom{enviada->numero, enviada->chave, enviada->arquivo, {}};
+}
 
 void SaleSession::Cancela_cupom_aberto() {
     auto &v = modulo();
@@ -148,6 +188,33 @@ void SaleSession::Cancela_cupom_aberto() {
         }
         q.exec();
     };
+    // The open coupon recorded cancelled whole: its row, its items and the forms typed.
+    auto inserirCancelado = [&] {
+        inserirCupom(true, false);
+        for (const auto &l : grid.Linhas()) {
+            if (l.Tipo != kLinhaItem)
+                continue;
+            LinhaItemVenda li = LinhaItemDaGrade(l);
+            li.cancelado = true;
+            InserirCupomItem(ctx_, conexao(), TabelaCupomItem::Venda, chave, li);
+        }
+        for (int n = 1; n <= 3; ++n) {
+            const auto &f = pagamentos.Formas[static_cast<size_t>(n - 1)];
+            if (f.Valor <= 0)
+                continue;
+            const std::string forma = inicio(f.Forma, 30);
+            Query(conexao(), "insert into CUPOM_FORMA (EX, CODIGO, COD_CUPOM, FORMA, VALOR, PRESTACAO, "
+                             "TIPO, FORMA_TIPO) values (0, :CODIGO, :COD_CUPOM, :FORMA, :VALOR, "
+                             ":PRESTACAO, 'CUPOM NAO FISCAL', :FORMA_TIPO)")
+                .bind(":CODIGO", app::CodigoCupomForma(ctx_, n))
+                .bind(":COD_CUPOM", chave)
+                .bind(":FORMA", forma)
+                .bind(":VALOR", f.Valor)
+                .bind(":PRESTACAO", n)
+                .bind(":FORMA_TIPO", dados().tbeFormaparaIntTipo(forma))
+                .exec();
+        }
+    };
     auto cancelarGravado = [&](bool comSupervisor) {
         Query q(conexao(), comSupervisor
                                ? "Update cupom set cancelado = 1, COD_SUP_AUT = :COD where codigo = :codigo"
@@ -172,6 +239,31 @@ void SaleSession::Cancela_cupom_aberto() {
     };
 
     try {
+        // A note the authority may hold is cancelled there first, as a finished coupon's is: the coupon is
+        // recorded cancelled with the note only once the event is registered, else it stays open with it.
+        if (const auto nota = NotaDoCupomAberto()) {
+            const QVariant cliente = clienteDoCupom(conexao(), v.DestCodigo);
+            const bool cancelada = CancelaNFCeAutorizada(
+                nota->chave, app::DataDoRegistro(v.CupomHora, p.DataMovimento).date(), chave,
+                cliente.isNull() ? std::string() : cliente.toString().toStdString(), nota->arquivo, [&] {
+                    temp.ApagaTemp();
+                    inserirCancelado();
+                    gravarNotaCancelada(conexao(), v.CodCaixa, *nota, chave);
+                });
+            if (cancelada) {
+                const std::string r = impressora().ImprimeVendaCancelada(p.PortaImpressora);
+                if (r != "OK")
+                    Imprime_display(r, Cor::Vermelho);
+                DocumentoCupom.reset();
+                NFCePendente = 0;
+                NotaEnviadaRetomada = false;
+                encerrar();
+            } else {
+                tela().Focar("ed_barra");
+            }
+            MarcaPdvAberto();
+            return;
+        }
         if (v.VendaPreVenda || v.VendaDAV || v.VendaAbastecimento) {
             const std::string r = impressora().FechaCupom(
                 p.PortaImpressora, "DINHEIRO",
@@ -210,31 +302,7 @@ void SaleSession::Cancela_cupom_aberto() {
                 if (cupomGravado()) {
                     cancelarGravado(false);
                 } else {
-                    inserirCupom(true, false);
-                    for (const auto &l : grid.Linhas()) {
-                        if (l.Tipo != kLinhaItem)
-                            continue;
-                        LinhaItemVenda li = LinhaItemDaGrade(l);
-                        li.cancelado = true;
-                        InserirCupomItem(ctx_, conexao(), TabelaCupomItem::Venda, chave, li);
-                    }
-                    for (int n = 1; n <= 3; ++n) {
-                        const auto &f = pagamentos.Formas[static_cast<size_t>(n - 1)];
-                        if (f.Valor <= 0)
-                            continue;
-                        const std::string forma = inicio(f.Forma, 30);
-                        Query(conexao(),
-                              "insert into CUPOM_FORMA (EX, CODIGO, COD_CUPOM, FORMA, VALOR, PRESTACAO, "
-                              "TIPO, FORMA_TIPO) values (0, :CODIGO, :COD_CUPOM, :FORMA, :VALOR, "
-                              ":PRESTACAO, 'CUPOM NAO FISCAL', :FORMA_TIPO)")
-                            .bind(":CODIGO", app::CodigoCupomForma(ctx_, n))
-                            .bind(":COD_CUPOM", chave)
-                            .bind(":FORMA", forma)
-                            .bind(":VALOR", f.Valor)
-                            .bind(":PRESTACAO", n)
-                            .bind(":FORMA_TIPO", dados().tbeFormaparaIntTipo(forma))
-                            .exec();
-                    }
+                    inserirCancelado();
                 }
                 t.commit();
                 encerrar();
@@ -480,7 +548,8 @@ bool SaleSession::Cancela_cupom_fechado(const std::string &numcup) {
 }
 
 bool SaleSession::CancelaNFCeAutorizada(const std::string &chaveNFCe, const QDate &data,
-                                        const std::string &chaveCupom, const std::string &codCliente) {
+                                        const std::string &chaveCupom, const std::string &codCliente,
+                                        const std::string &arquivoNota, const std::function<void()> &gravar) {
     auto &v = modulo();
     std::string justificativa;
     if (v.ModuloAtivo) {
@@ -503,7 +572,7 @@ bool SaleSession::CancelaNFCeAutorizada(const std::string &chaveNFCe, const QDat
     bloqueio().Bloquear(true);
     RespostaCancelamentoNFCe r;
     try {
-        r = cancelamentoNFCe->Cancelar({chaveNFCe, data, justificativa});
+        r = cancelamentoNFCe->Cancelar({chaveNFCe, data, justificativa, arquivoNota});
     } catch (const std::exception &e) {
         r.situacao = RespostaCancelamentoNFCe::Situacao::Erro;
         r.erro = e.what();
@@ -536,6 +605,8 @@ bool SaleSession::CancelaNFCeAutorizada(const std::string &chaveNFCe, const QDat
     // NFC-e manager's consultation records the cancellation the authority holds.
     try {
         Transaction t(conexao());
+        if (gravar)
+            gravar();
         Query cancelado(conexao(),
                         "UPDATE CUPOM SET CANC_EX = 0, WEB_EX = 0, CANCELADO = 1, COD_SUP_AUT = :COD, "
                         "NFCE_CANCELADA = 'S' WHERE CODIGO = :CODIGO");

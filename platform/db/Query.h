@@ -49,7 +49,6 @@ private:
     // description (asking the engine for its metadata) on every lookup by name.
     int indice(const char *coluna) const;
 
-    Conexao &conexao_;
     QSqlQuery q_;
     QString sql_;
     mutable QHash<QString, int> indices_;
