@@ -656,6 +656,7 @@ private:
     SaleScreen *tela_;
     std::unique_ptr<platform::db::Transaction> transacaoItem_;
     std::map<std::string, int> parametrosItem_; // ParametroCaixa's values inside transacaoItem_
+    int devolvendoForma_ = 0;                   // the refused form whose combo is taking the focus back
 };
 
 } // namespace zv::sale

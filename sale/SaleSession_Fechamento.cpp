@@ -285,9 +285,14 @@ bool SaleSession::cb_formaExit(int n) {
     if (!exibido(*this))
         return true;
     LerPainel();
-    if (!painel.FormaRepetida(n))
+    // The focus going back to a refused form leaves the other combo that had just taken it: that one's
+    // own check waits for the cashier to leave it, or the two would send the focus back and forth.
+    if (!painel.FormaRepetida(n) || (devolvendoForma_ != 0 && devolvendoForma_ != n))
         return true;
+    const int antes = devolvendoForma_;
+    devolvendoForma_ = n;
     focar(*this, CampoForma(n));
+    devolvendoForma_ = antes;
     recusa(*this, kMsgFormaJaUtilizada, Cor::Vermelho, 1000);
     return false;
 }

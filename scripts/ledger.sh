@@ -2,31 +2,61 @@
 # The long form of the ledger check: a till's sales driven by a seeded cashier with injected faults and
 # kills, every invariant of the sale's money checked after each step.
 #   scripts/ledger.sh [STEPS, default 20000] [SEED, default: the time]
-# STEPS run on a receipt-only till, then on an NFC-e till against the local SOAP responder. Ends with
-# "ledger: <steps> steps, <sales> sales, <kills> kills, 0 violations" (both tills together; exit 0) or with
-# the first violation (exit 1); the same seed gives the same run. ZV_LIVRO_SEM / ZV_LIVRO_SEM_NFCE leave
-# actions or faults out by name (see the test's CMakeLists.txt). The whole output is kept in
-# $BUILD_DIR/ledger.log. CTest runs the same test with a fixed seed and fewer steps (label ledger).
+#   scripts/ledger.sh STEPS SEED,SEED,...     several seeds, LEDGER_JOBS (default 3) at a time
+# STEPS run on each till: receipt-only, NFC-e against the local SOAP responder, SAT on the SAT stand-in,
+# receipt-only with cards on the card client stand-in. Ends with "ledger: <steps> steps, <sales> sales,
+# <kills> kills, 0 violations" (every till and seed together; exit 0) or with the first violation (exit 1);
+# the same seed gives the same run. ZV_LIVRO_SEM and ZV_LIVRO_SEM_NFCE / _SAT / _CARTAO leave actions or
+# faults out by name (by default the ones the test's CMakeLists.txt gives CTest). The whole output of a
+# seed is kept in $BUILD_DIR/ledger-<seed>.log, with the steps per second of each till. CTest runs the
+# same test with a fixed seed and fewer steps (label ledger).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 export ZV_LEDGER_STEPS=${1:-20000}
-export ZV_LEDGER_SEED=${2:-$(date +%s)}
+SEEDS=${2:-$(date +%s)}
 BUILD_DIR=${BUILD_DIR:-build}
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} >/dev/null || exit 2
 cmake --build "$BUILD_DIR" -j "${BUILD_JOBS:-6}" --target test_sale_ledger >/dev/null || exit 2
 export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$PWD/$BUILD_DIR/xdg-runtime" FIREBIRD_LOCK="$PWD/$BUILD_DIR/fblock"
 mkdir -p "$XDG_RUNTIME_DIR" "$FIREBIRD_LOCK"
 chmod 700 "$XDG_RUNTIME_DIR"
-LOG="$PWD/$BUILD_DIR/ledger.log"
-echo "== ledger: $ZV_LEDGER_STEPS steps, seed $ZV_LEDGER_SEED (log: $LOG)"
-"$BUILD_DIR/tests/sale/screen/ledger/test_sale_ledger" >"$LOG" 2>&1
-rc=$?
-# One line per till (receipt-only, then NFC-e): the first violation, or their sum.
-violacao=$(grep -m1 -E '^violação: ' "$LOG")
-if [ $rc -eq 0 ] && [ -z "$violacao" ] && [ "$(grep -c '^ledger: ' "$LOG")" -eq 2 ]; then
-    grep '^ledger: ' "$LOG" | awk '{s += $2; v += $4; k += $6} END {
-        printf "ledger: %d steps, %d sales, %d kills, 0 violations\n", s, v, k }'
-    exit 0
+# The switches CTest gives the test, unless the caller chose its own.
+if [ -z "${ZV_LIVRO_SEM+x}${ZV_LIVRO_SEM_NFCE+x}${ZV_LIVRO_SEM_SAT+x}${ZV_LIVRO_SEM_CARTAO+x}" ]; then
+    while IFS='=' read -r nome valor; do
+        [ -n "$nome" ] && export "$nome=$valor"
+    done < <(sed -n 's/.*"\(ZV_LIVRO_SEM[^"]*\)".*/\1/p' tests/sale/screen/ledger/CMakeLists.txt | tr ';' '\n')
 fi
-echo "${violacao:-violação: semente $ZV_LEDGER_SEED, o teste terminou com $rc (veja $LOG)}"
-exit 1
+
+# One seed: its log, and its result line in ledger-<seed>.fim.
+rodar() {
+    local semente=$1 log="$PWD/$BUILD_DIR/ledger-$1.log"
+    ZV_LEDGER_SEED=$semente "$BUILD_DIR/tests/sale/screen/ledger/test_sale_ledger" >"$log" 2>&1
+    local rc=$? violacao
+    violacao=$(grep -m1 -E '^violação: ' "$log")
+    if [ $rc -eq 0 ] && [ -z "$violacao" ] && [ "$(grep -c '^ledger: ' "$log")" -ge 4 ]; then
+        grep '^ledger: ' "$log" | awk '{s += $2; v += $4; k += $6} END {
+            printf "ledger: %d steps, %d sales, %d kills, 0 violations\n", s, v, k }'
+    else
+        echo "${violacao:-violação: semente $semente, o teste terminou com $rc (veja $log)}"
+    fi >"$PWD/$BUILD_DIR/ledger-$semente.fim"
+}
+
+IFS=',' read -r -a sementes <<<"$SEEDS"
+echo "== ledger: $ZV_LEDGER_STEPS steps a till, seeds ${sementes[*]} (logs: $BUILD_DIR/ledger-<seed>.log)"
+for semente in "${sementes[@]}"; do
+    while [ "$(jobs -rp | wc -l)" -ge "${LEDGER_JOBS:-3}" ]; do
+        wait -n
+    done
+    rodar "$semente" &
+done
+wait
+for semente in "${sementes[@]}"; do
+    fim=$(cat "$BUILD_DIR/ledger-$semente.fim")
+    if [[ "$fim" != ledger:* ]]; then
+        echo "$fim"
+        exit 1
+    fi
+    grep -h '^ritmo: ' "$BUILD_DIR/ledger-$semente.log" | sed "s/^/  seed $semente /"
+done
+for semente in "${sementes[@]}"; do cat "$BUILD_DIR/ledger-$semente.fim"; done | awk '{s += $2; v += $4; k += $6} END {
+    printf "ledger: %d steps, %d sales, %d kills, 0 violations\n", s, v, k }'

@@ -109,6 +109,7 @@ public:
         while (folder_.size() > 1 && folder_.back() == '/')
             folder_.pop_back();
         initialised_ = false;
+        scenarioText_ = scenarioText();
         scenario_ = Scenario::load(folder_ + "/scenario.txt");
         state_ = State::load(statePath());
         if (scenario_.initResult == PWRET_WRITERR || access(folder_.c_str(), W_OK) != 0)
@@ -123,6 +124,7 @@ public:
     bool installRequired() const { return scenario_.installRequired && !state_.installed; }
 
     int16_t newTransaction(uint8_t oper) {
+        reloadScenario();
         if (oper != PWOPER_INSTALL && installRequired())
             return PWRET_NOTINST;
         current_ = Transaction{};
@@ -230,6 +232,7 @@ public:
     int16_t confirmation(uint32_t status, const std::string &reqnum, const std::string &locref,
                          const std::string &extref, const std::string &virtmerch,
                          const std::string &authsyst) {
+        reloadScenario();
         const bool confirms = status == PWCNF_CNF_AUTO || status == PWCNF_CNF_MANU_AUT;
         const bool undoes =
             std::find(std::begin(kUndoStatuses), std::end(kUndoStatuses), status) != std::end(kUndoStatuses);
@@ -355,6 +358,24 @@ public:
 
 private:
     std::string statePath() const { return folder_ + "/state.txt"; }
+
+    std::string scenarioText() const {
+        std::ifstream in(folder_ + "/scenario.txt", std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    }
+    // A scenario written anew while the library is loaded is read again by the next transaction or
+    // confirmation: its entries and confirmation failures count from its start, and no answer is repeated.
+    void reloadScenario() {
+        std::string text = scenarioText();
+        if (text == scenarioText_)
+            return;
+        scenarioText_ = std::move(text);
+        scenario_ = Scenario::load(folder_ + "/scenario.txt");
+        state_.used.clear();
+        state_.confirmFailsUsed = 0;
+        state_.repeatPending = false;
+        state_.save(statePath());
+    }
 
     const Transaction *nextEntry(uint8_t oper) {
         int seen = 0;
@@ -577,6 +598,7 @@ private:
     std::string folder_;
     bool initialised_ = false;
     Scenario scenario_;
+    std::string scenarioText_; // the scenario file as last read
     State state_;
 
     bool inTransaction_ = false;

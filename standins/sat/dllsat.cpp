@@ -8,6 +8,9 @@
 //   sessoes/     the answer given to each session, for ConsultarNumeroSessao
 //   diario.txt   one line per call with its arguments; activation codes appear only as labels
 //   falhas.txt   one-shot faults, one a line: "<function or *> <fault> [argument]"
+//   cfe.txt      what the equipment did, for a test to check against the till's rows: "emitido CFe<key>
+//                <vCFe>" for each sale issued, "cancelado CFe<key> CFe<cancellation key>" for each one
+//                cancelled
 // Faults: sessao-errada, 11003, sem-separador, base64-invalido, xml-invalido, nitem-invalido,
 // sem-declaracao, acentos, atraso <ms>, campos 27, erro <answer after the session>.
 
@@ -153,6 +156,10 @@ public:
 
     void anotar(const std::string &linha) const {
         std::ofstream out(pasta_ + "/diario.txt", std::ios::app | std::ios::binary);
+        out << linha << '\n';
+    }
+    void anotarCFe(const std::string &linha) const {
+        std::ofstream out(pasta_ + "/cfe.txt", std::ios::app | std::ios::binary);
         out << linha << '\n';
     }
 
@@ -1007,6 +1014,7 @@ std::string venda(Estado &e, int sessao, const std::string &codigo, const std::s
     e["ultimoHEmi"] = em.hEmi;
     e["ultimaEmissao"] = em.timestamp;
     e.gravar();
+    e.anotarCFe("emitido CFe" + em.chave + " " + em.vCFe);
     return junta({std::to_string(sessao), "06000", "0000", "Emitido com sucesso + conteúdo notas.", "", "",
                   base64(xml), em.timestamp, "CFe" + em.chave, em.vCFe, em.doc, em.qrcode});
 }
@@ -1093,6 +1101,7 @@ std::string cancelamento(Estado &e, int sessao, const std::string &codigo, const
     e["nCFe"] = std::to_string(nCFe);
     e["ultimaCancelada"] = "1";
     e.gravar();
+    e.anotarCFe("cancelado " + chave + " CFe" + nova);
     return junta({std::to_string(sessao), "07000", "0000",
                   "Cupom cancelado com sucesso + conteúdo CF-e-SAT cancelado.", "", "", base64(xml),
                   t.completo(), "CFe" + nova, e["ultimoVCFe"], e["ultimoDestDoc"], qrcode});

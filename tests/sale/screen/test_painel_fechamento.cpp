@@ -101,6 +101,27 @@ TEST(PainelFechamento, SemCupomOuZerado) {
     EXPECT_EQ(f.t.pausa->pausas, (std::vector<int>{1000, 1000}));
 }
 
+// Forms 2 and 3 both repeating form 1: the cashier leaving form 3 for form 2 is refused on form 3, which
+// keeps the focus; the two refusals never send the focus back and forth.
+TEST(PainelFechamento, DuasFormasRepetidasNaoDisputamOFoco) {
+    TelaFechamento f(100);
+    f.tecla(Qt::Key_F3);
+    f.tecla(Qt::Key_Return); // no discount
+    f.tecla(Qt::Key_Return); // DINHEIRO
+    f.digita("30,00");
+    f.tecla(Qt::Key_Return);
+    ASSERT_EQ(f.foco(), f.p->cb_forma[1]);
+    f.tecla(Qt::Key_Return); // CHEQUE
+    f.digita("30,00");
+    f.tecla(Qt::Key_Return);
+    ASSERT_EQ(f.foco(), f.p->cb_forma[2]);
+    f.p->cb_forma[1]->setCurrentIndex(0);
+    f.p->cb_forma[2]->setCurrentIndex(0);
+    f.p->cb_forma[1]->setFocus();
+    EXPECT_TRUE(f.exibiu(kMsgFormaJaUtilizada));
+    EXPECT_EQ(f.foco(), f.p->cb_forma[2]);
+}
+
 TEST(PainelFechamento, FormasRestanteRepetidaETroco) {
     TelaFechamento f(100);
     f.tecla(Qt::Key_F3);

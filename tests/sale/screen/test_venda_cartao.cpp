@@ -580,6 +580,21 @@ TEST(VendaCartao, DebitCreditAndWalletEachWithItsParameter) {
     c.tef->CancelarVendaTef();
 }
 
+// The host answers the first card's approval again for the second one: the second card was never charged,
+// so the payment stops there and records only the first card.
+TEST(VendaCartao, AnApprovalAnsweredTwiceIsNoSecondCharge) {
+    CaixaCartao c("answertwice|on=1\n" + std::string(kCredito));
+    c.digita("7000000000004");
+    c.tecla(Qt::Key_Return);
+    auto &s = c.frm->sessao();
+    EXPECT_THROW(s.TratarPagamentoComCartao({"03", "04"}, {10.0, 8.0}), std::runtime_error);
+    ASSERT_EQ(c.venda->Pagamentos.itens.size(), 1u);
+    EXPECT_EQ(c.venda->Pagamentos.itens[0].TipoPagamento, "03");
+    EXPECT_EQ(contar(c.diario(), "PW_iNewTransac(33)"), 2) << c.diario();
+    c.tef->CancelarVendaTef();
+    EXPECT_EQ(c.naHost("pending"), 0) << ler(c.pgweb + "/state.txt");
+}
+
 // What the manager changed in the amount: a surcharge, a discount; an amount with cents is matched at
 // its confirmation; the operation number goes on across a restart.
 TEST(VendaCartao, SurchargeDiscountCentsAndOperationNumbers) {

@@ -83,6 +83,7 @@ inline constexpr const char *kServicoStatus = "/ws/NFeStatusServico4.asmx";
 inline constexpr const char *kServicoAutorizacao = "/ws/NFeAutorizacao4.asmx";
 inline constexpr const char *kServicoRetorno = "/ws/NFeRetAutorizacao4.asmx";
 inline constexpr const char *kServicoConsulta = "/ws/NFeConsultaProtocolo4.asmx";
+inline constexpr const char *kServicoEvento = "/ws/NFeRecepcaoEvento4.asmx";
 
 inline void PrepararNFCe(BancoTeste &b, const std::string &base, const std::string &certificados,
                          const std::string &ca) {
@@ -104,7 +105,8 @@ inline void PrepararNFCe(BancoTeste &b, const std::string &base, const std::stri
     std::ofstream(programa + "FscNFeServicos.ini")
         << "[NFCe_SP_H]\nNfeStatusServico_4.00=" << base << kServicoStatus << "\nNFeAutorizacao_4.00=" << base
         << kServicoAutorizacao << "\nNFeRetAutorizacao_4.00=" << base << kServicoRetorno
-        << "\nNfeConsultaProtocolo_4.00=" << base << kServicoConsulta
+        << "\nNfeConsultaProtocolo_4.00=" << base << kServicoConsulta << "\nRecepcaoEvento_1.00=" << base
+        << kServicoEvento
         << "\nURL-QRCode_2.00=https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode\n"
            "URL-ConsultaNFCe_2.00=https://www.homologacao.nfce.fazenda.sp.gov.br/NFCeConsultaPublica\n";
     for (const char *d : {"Schemas", "Report"})
@@ -128,43 +130,52 @@ inline void PrepararMemoria(app::TContexto &c) {
 }
 
 // The receipt printer of the till writing to its file; it counts its calls and, when a stop is asked at
-// one of them, the program is killed there.
+// one of them, the program is killed there. A line `recusa` names is refused as a printer out of paper
+// refuses it: nothing printed, the printer's error answered.
 struct ImpressoraInterrompida : sale::ReceiptPrinterRaw {
     using Parada = std::function<void(const std::string &)>;
     ImpressoraInterrompida(app::TContexto &c, Parada parada)
         : ReceiptPrinterRaw(c), parada_(std::move(parada)) {}
     std::map<std::string, int> chamadas;
+    std::function<bool(const std::string &)> recusa;
+    static constexpr const char *kRecusada = "Erro na impressora: Impressora sem papel.";
 
     std::string ImprimeItemCupom(const std::string &porta, const std::string &codigo,
                                  const std::string &descricao, const std::string &unidade,
                                  const std::string &aliquota, double quantidade, double valorUnitario,
                                  double desconto, double acrescimo, const std::string &tipoDesconto,
                                  double total) override {
-        chamar("item"); // the coupon's recovery row stands, its item's not yet
+        if (chamar("item")) // the coupon's recovery row stands, its item's not yet
+            return kRecusada;
         return ReceiptPrinterRaw::ImprimeItemCupom(porta, codigo, descricao, unidade, aliquota, quantidade,
                                                    valorUnitario, desconto, acrescimo, tipoDesconto, total);
     }
     std::string ImprimeSubtotalCupom(const std::string &porta, const std::string &tipo,
                                      const std::string &modo, double valor) override {
-        chamar("subtotal"); // the document was issued
+        if (chamar("subtotal")) // the document was issued
+            return kRecusada;
         return ReceiptPrinterRaw::ImprimeSubtotalCupom(porta, tipo, modo, valor);
     }
     std::string ImprimeFormaPagamento(const std::string &porta, const std::string &forma,
                                       double valor) override {
-        chamar("pagamento");
+        if (chamar("pagamento"))
+            return kRecusada;
         return ReceiptPrinterRaw::ImprimeFormaPagamento(porta, forma, valor);
     }
     std::string ImprimeRodapeCupom(const std::string &porta, const std::string &mensagem, double pago,
                                    double troco) override {
-        chamar("rodape"); // TOTALIZADO and PAGO1 are marked
+        if (chamar("rodape")) // TOTALIZADO and PAGO1 are marked
+            return kRecusada;
         return ReceiptPrinterRaw::ImprimeRodapeCupom(porta, mensagem, pago, troco);
     }
 
 private:
-    void chamar(const std::string &nome) {
+    // True when the line is refused.
+    bool chamar(const std::string &nome) {
         ++chamadas[nome];
         if (parada_)
             parada_(nome);
+        return recusa && recusa(nome);
     }
     Parada parada_;
 };
@@ -180,7 +191,8 @@ struct ComprovanteContado : sale::EmissorComprovante {
 };
 
 // The sale screen over a new session on the data root's till, driven by the keys a cashier presses.
-// `respostas` answer the start's questions (empty: Yes).
+// `respostas` answer the start's questions (empty: Yes); `portas` changes the till's ports before the
+// session takes them (another fiscal status, a card client).
 struct Tela {
     std::unique_ptr<sale::TfrmVenda> frm;
     sale::PainelFechamento *pf = nullptr;
@@ -188,7 +200,7 @@ struct Tela {
     DialogosFalsos *dialogos = nullptr;
 
     Tela(app::TContexto &c, std::deque<bool> respostas, ImpressoraInterrompida::Parada parada = {},
-         bool nfce = false) {
+         bool nfce = false, const std::function<void(sale::SalePorts &)> &portas = {}) {
         sale::SalePorts p;
         p.pausa = std::make_unique<PausaFalsa>();
         auto relogio = std::make_unique<RelogioFixo>();
@@ -210,6 +222,8 @@ struct Tela {
         imp->rotinas().CriaImpressao();
         imp->rotinas().Impressao->Pausa = nullptr;
         p.impressora = std::move(imp);
+        if (portas)
+            portas(p);
         frm = std::make_unique<sale::TfrmVenda>(c, std::make_unique<sale::SaleSession>(c, std::move(p)));
         if (!nfce)
             s().emissores.Registrar(std::make_unique<ComprovanteContado>());

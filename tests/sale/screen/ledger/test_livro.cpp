@@ -1,18 +1,23 @@
 // The sale's ledger checked as a whole: the till's test program (zv_livro_caixa) runs a seeded cashier
-// over a receipt-only till, then over an NFC-e till against the local SOAP responder acting as the tax
-// authority, with faults and kills, and checks the invariants of the sale's money after every step; this
-// test prepares its data root and starts it again after each kill, until the last step.
-// ZV_LEDGER_STEPS and ZV_LEDGER_SEED choose the run (CI: the fixed seed below, a bounded number of
+// over a receipt-only till, an NFC-e till against the local SOAP responder acting as the tax authority,
+// a SAT till on the SAT stand-in, and a receipt-only till taking cards through the card client stand-in,
+// with faults and kills, and checks the invariants of the sale's money
+// after every step; this test prepares its data root and starts it again after each kill, until the last
+// step. ZV_LEDGER_STEPS and ZV_LEDGER_SEED choose the run (CI: the fixed seed below, a bounded number of
 // steps); scripts/ledger.sh runs the long form. The last line says what ran, or the first violation.
 
 #include "Livro.h"
 
 #include "interrupcao/CaixaInterrompido.h"
+#include "platform/os/Paths.h"
 #include "sale/screen/CaixaNFCe.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <filesystem>
+#include <iomanip>
 #include <iostream>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -22,11 +27,16 @@ extern char **environ;
 namespace zv::test::livro {
 namespace {
 
-// The till's rows, written once on the data root: the test products, a promotion on sugar (buy three,
-// one free; "promocao" in ZV_LIVRO_SEM leaves it out), every discount and surcharge mode allowed.
+// The till's rows, written once on the data root: the test products, the till's counters, a promotion on
+// sugar (buy three, one free; "promocao" in ZV_LIVRO_SEM leaves it out), every discount and surcharge mode
+// allowed.
 void PrepararRaiz(SessaoTeste &t) {
     interrupcao::PrepararBanco(t.b);
     t.b.Sql("UPDATE PARAMETROS SET DESC_ACRES = '1111'");
+    // The till's counters, as an installed till has them before its first sale.
+    t.b.Sql(
+        "INSERT INTO SEQUENCIA (NUMERO, SANGRIA, SUPRIMENTO) SELECT '0', 1, 1 FROM RDB$DATABASE WHERE NOT "
+        "EXISTS (SELECT 1 FROM SEQUENCIA)");
     if (qEnvironmentVariable("ZV_LIVRO_SEM").split(',').contains("promocao"))
         return;
     platform::db::Query q(
@@ -38,12 +48,49 @@ void PrepararRaiz(SessaoTeste &t) {
         .exec();
 }
 
+enum class Tipo { Comprovante, NFCe, SAT, Cartao };
+
+// The SAT till: the stand-in as the program's own library, its state under the data root (the
+// activation code and the application's signature the till's row holds), a Simples Nacional store.
+void PrepararSAT(SessaoTeste &t, const std::string &estado) {
+    namespace fs = std::filesystem;
+    fs::create_directories(estado);
+    std::ofstream(estado + "/estado.ini") << "cnpjSoftwareHouse=11222333000181\n"
+                                             "cnpjEmitente=11222333000181\n"
+                                             "signAC=ASSINATURA-DO-AC\n"
+                                             "codigoAtivacao=CODIGO-ATIV-987\n";
+    const std::string pdv = platform::os::PastaDoPrograma();
+    fs::create_directories(pdv);
+    fs::copy_file(ZV_DLLSAT, pdv + "/dllsat.so", fs::copy_options::overwrite_existing);
+    t.b.Sql("UPDATE PARAMETROS SET NFCE_SAT = 1, NFCE_NUMERO = 1, NFCE_TIPO_DANFE = 1, "
+            "COD_ATIV_SAT = 'CODIGO-ATIV-987', SAT_AC = 'ASSINATURA-DO-AC', ATIVA_N_FISCAL = 1");
+    t.b.Sql("UPDATE ESTOQUE SET CSOSN = '102'");
+}
+
+// The card till: the card client stand-in's library folder and working folder, the card voucher's
+// template in the program folder, the vouchers printed to a file.
+void PrepararCartao(SessaoTeste &t) {
+    namespace fs = std::filesystem;
+    const std::string pdv = platform::os::PastaDoPrograma();
+    fs::create_directories(pdv + "TEF/PGWeb");
+    fs::create_directories(pdv + "Report");
+    fs::copy_file(ZV_RESOURCES_DIR "/Report/ComprovanteTEF.fr3", pdv + "Report/ComprovanteTEF.fr3",
+                  fs::copy_options::overwrite_existing);
+    auto &cfg = t.b.contexto->settings;
+    cfg.Gravar("TEF", "PathDLL", fs::path(PGWEBLIB_COMPLETA).parent_path().string());
+    cfg.Gravar("TEF", "ImpressoraComprovante", t.b.pasta() + "/comprovante.pdf");
+}
+
 // Runs the till's program once; its wait status.
-int Executar(long passos, uint64_t semente, bool nfce) {
+int Executar(long passos, uint64_t semente, Tipo tipo) {
     std::vector<std::string> args = {ZV_LIVRO_CAIXA, "--semente=" + std::to_string(semente),
                                      "--passos=" + std::to_string(passos)};
-    if (nfce)
+    if (tipo == Tipo::NFCe)
         args.push_back("--nfce");
+    if (tipo == Tipo::SAT)
+        args.push_back("--sat");
+    if (tipo == Tipo::Cartao)
+        args.push_back("--cartao");
     std::vector<char *> argv;
     for (auto &a : args)
         argv.push_back(a.data());
@@ -58,13 +105,20 @@ int Executar(long passos, uint64_t semente, bool nfce) {
 
 // The run on one till: the program started again after each kill until its last step. The last line
 // printed is the run's summary, or its first violation (the test then fails).
-void Rodar(bool nfce) {
+void Rodar(Tipo tipo, const char *nome) {
     const long passos = VariavelInteira("ZV_LEDGER_STEPS", 400);
     const auto semente = static_cast<uint64_t>(VariavelInteira("ZV_LEDGER_SEED", 20261215));
     SessaoTeste t;
     PrepararRaiz(t);
-    std::unique_ptr<ScopedEnv> roteiro, autorizadas;
-    if (nfce) {
+    std::unique_ptr<ScopedEnv> roteiro, autorizadas, estadoSat;
+    if (tipo == Tipo::SAT) {
+        const std::string estado = t.b.pasta() + "/estado-sat";
+        estadoSat = std::make_unique<ScopedEnv>("ZV_DLLSAT_PASTA", estado);
+        PrepararSAT(t, estado);
+    }
+    if (tipo == Tipo::Cartao)
+        PrepararCartao(t);
+    if (tipo == Tipo::NFCe) {
         static ResponderSoap responder;
         responder.Roteiro({});
         roteiro = std::make_unique<ScopedEnv>("ZV_LIVRO_ROTEIRO", responder.ArquivoRoteiro());
@@ -76,10 +130,11 @@ void Rodar(bool nfce) {
     t.b.contexto->frmmodulo.reset();
     t.b.conexao.reset();
 
+    const auto inicio = std::chrono::steady_clock::now();
     long quedas = 0, paradasMotor = 0;
     std::string fim;
     for (long partida = 0; partida <= passos + 1; ++partida) {
-        const int status = Executar(passos, semente, nfce);
+        const int status = Executar(passos, semente, tipo);
         if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
             break;
         if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) {
@@ -116,16 +171,30 @@ void Rodar(bool nfce) {
         std::cout << fim << std::endl;
         return;
     }
+    std::cout << "ritmo: " << nome << ' ' << std::fixed << std::setprecision(1)
+              << passos /
+                     std::max(
+                         0.001,
+                         std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count())
+              << " passos/s" << std::endl;
     std::cout << "ledger: " << passos << " steps, " << vendas << " sales, " << quedas
               << " kills, 0 violations" << std::endl;
 }
 
 TEST(Livro, CaixaDeComprovantes) {
-    Rodar(false);
+    Rodar(Tipo::Comprovante, "comprovantes");
 }
 
 TEST(Livro, CaixaNFCe) {
-    Rodar(true);
+    Rodar(Tipo::NFCe, "nfce");
+}
+
+TEST(Livro, CaixaSAT) {
+    Rodar(Tipo::SAT, "sat");
+}
+
+TEST(Livro, CaixaComCartoes) {
+    Rodar(Tipo::Cartao, "cartoes");
 }
 
 } // namespace

@@ -5,31 +5,47 @@
 // the seed, the step and the two sides that disagree, and the program ends with 1. A "queda" step kills
 // the program with SIGKILL (now, or at the next receipt line of a chosen kind); the test restarts it.
 //
-//   zv_livro_caixa --semente=<n> --passos=<n> [--nfce]
+//   zv_livro_caixa --semente=<n> --passos=<n> [--nfce | --sat | --cartao]
 //
 // --nfce: the till issues NFC-e against the local SOAP responder acting as the tax authority; the program
 // scripts its replies through the file ZV_LIVRO_ROTEIRO and reads what it authorised in ZV_LIVRO_AUTORIZADAS.
+// --sat: the till issues CF-e through the SAT stand-in (the program's dllsat.so, its state in
+// ZV_DLLSAT_PASTA): the program scripts its faults there and reads what the equipment issued and cancelled.
+// --cartao: a receipt-only till with credit and debit cards through the card client stand-in (its folder
+// TEF/PGWeb under the program folder): the program scripts each step's host there and reads what it holds.
 //
-// ZV_LIVRO_SEM (both tills) and ZV_LIVRO_SEM_NFCE (the NFC-e till) leave actions or faults out by name
-// (comma separated; "promocao" is read by the test, which then seeds no promotion), while a fault they
-// meet is being mended elsewhere. Exit 0 when the last step was run.
+// ZV_LIVRO_SEM (every till), ZV_LIVRO_SEM_NFCE and ZV_LIVRO_SEM_SAT (that till) leave actions or faults out
+// by name (comma separated; "promocao" is read by the test, which then seeds no promotion), while a fault
+// they meet is being mended elsewhere. Exit 0 when the last step was run.
 
 #include "ledger/Livro.h"
 
 #include "interrupcao/CaixaInterrompido.h"
 #include "sale/screen/CaixaNFCe.h"
 
+#include "app/ExtratoSAT.h"
+#include "app/TEFPrincipal.h"
+#include "app/frExibeMensagem.h"
 #include "backoffice/MovimentoCaixa.h"
 #include "backoffice/ResumoFechamento.h"
+#include "fiscal/sat/FscSAT.h"
 #include "platform/db/Query.h"
+#include "platform/os/Paths.h"
+#include "platform/ui/PlataformaUi.h"
+#include "printing/FscSATExtratoFortes.h"
+#include "sale/StatusFiscalSAT.h"
+#include "sale/screen/PortaTEFPrincipal.h"
+#include "tef/Venda.h"
 
 #include <QComboBox>
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <optional>
+#include <regex>
 #include <set>
 #include <sstream>
 
@@ -81,8 +97,12 @@ struct Caixa {
     std::set<std::string> sem; // actions and faults left out
     std::string pontoQueda;    // a receipt line that kills the program when printed ("" none)
     int linhasRecusadas = 0;   // receipt lines the printer still refuses
+    std::string linhaRecusada; // a receipt line of this kind the printer refuses once ("" none)
+    long passo = 0;
     std::optional<Confirmado> confirmado;
     bool nfce = false;
+    bool sat = false;
+    bool cartao = false;
     int serieRoteiro = 0;
 
     sale::SaleSession &s() { return tela->s(); }
@@ -201,6 +221,9 @@ void Pagar(Caixa &c, Rng &r) {
     for (int n = 0; n < 3; ++n) {
         if (c.tela->foco() != static_cast<QWidget *>(c.pf().cb_forma[n]))
             return;
+        // On the card till: cash, credit or debit.
+        for (int abaixo = c.cartao ? Entre(r, 0, 2) : 0; abaixo > 0; --abaixo)
+            c.tecla(Qt::Key_Down);
         c.tecla(Qt::Key_Return);
         if (c.tela->foco() != static_cast<QWidget *>(c.pf().ed_forma[n]))
             return;
@@ -253,6 +276,8 @@ void Voltar(Caixa &c, Rng &) {
 }
 
 void CancelaCupom(Caixa &c, Rng &) {
+    // A finished note's cancellation asks its justification.
+    c.tela->dialogos->entradas = {std::string("Cliente desistiu da compra")};
     c.barra();
     c.tecla(Qt::Key_F4);
     c.sossegar();
@@ -281,7 +306,14 @@ void Movimento(Caixa &c, Rng &r, backoffice::TipoMovimento tipo) {
     m.GNF = v.GNF;
     m.CodOperador = c.s().principal().CodOperador;
     m.CodCaixa = v.CodCaixa;
-    backoffice::GravarMovimento(c.db(), m);
+    // A movement refused is not recorded (the window shows why): the journal notes only what was.
+    try {
+        backoffice::GravarMovimento(c.db(), m);
+    } catch (const std::exception &e) {
+        if (!qEnvironmentVariableIsEmpty("ZV_LIVRO_DETALHE"))
+            std::cout << "  movimento recusado: " << e.what() << std::endl;
+        return;
+    }
     livro::Anotar(std::string(backoffice::NomeMovimento(tipo)) + " " + std::to_string(m.centavos));
 }
 void Sangria(Caixa &c, Rng &r) {
@@ -335,7 +367,7 @@ constexpr Acao kAcoes[] = {
     {"confirmar", 16, NoPainel, Confirmar},
     {"voltar", 3, NoPainel, Voltar},
     {"cancela_cupom", 3, ComCupom, CancelaCupom},
-    {"cancela_ultimo", 2, SemCupom, CancelaCupom},
+    {"cancela_ultimo", 8, SemCupom, CancelaCupom},
     {"reimprime", 2, SemCupom, Reimprime},
     {"sangria", 2, SemCupom, Sangria},
     {"suprimento", 2, SemCupom, Suprimento},
@@ -365,11 +397,28 @@ void ImpressoraRecusa(Caixa &c, bool ligar) {
 // The authority's replies for one step: the key of the service and its replies in turn. Outside a fault
 // the responder is an authority that authorises every new note and answers consultations from what it
 // authorised.
+// A cancellation event answered: the batch (128) and the event's own status (135 registered).
+test::RespostaSoap RetEnvEvento(int cStatEvento, const std::string &xMotivo) {
+    return {.corpo = test::Envelope(
+                "NFeRecepcaoEvento4",
+                "<retEnvEvento versao=\"1.00\" xmlns=\"" + test::kNsNFeTeste +
+                    "\"><idLote>1</idLote><tpAmb>2</tpAmb><verAplic>SP_EVENTOS_PL_100</verAplic><cOrgao>35"
+                    "</cOrgao><cStat>128</cStat><xMotivo>Lote de Evento Processado</xMotivo><retEvento "
+                    "versao=\"1.00\"><infEvento Id=\"ID135260000000888\"><tpAmb>2</tpAmb><verAplic>"
+                    "SP_EVENTOS_PL_100</verAplic><cOrgao>35</cOrgao><cStat>" +
+                    std::to_string(cStatEvento) + "</cStat><xMotivo>" + xMotivo +
+                    "</xMotivo><chNFe>{chave}</chNFe><tpEvento>110111</tpEvento><xEvento>Cancelamento "
+                    "registrado</xEvento><nSeqEvento>1</nSeqEvento><dhRegEvento>2026-12-14T10:40:00-03:00"
+                    "</dhRegEvento><nProt>135260000000888</nProt></infEvento></retEvento></retEnvEvento>")};
+}
+constexpr const char *kCaminhoEvento = test::interrupcao::kServicoEvento;
+
 using Roteiro = std::map<std::string, std::vector<test::RespostaSoap>>;
 void Roteirizar(Caixa &c, const Roteiro &mudancas) {
     Roteiro r = {{test::kCaminhoStatus, {test::Status(107)}},
                  {test::kCaminhoAutorizacao, {{.autoridade = "autorizacao"}}},
-                 {test::kCaminhoConsulta, {{.autoridade = "consulta"}}}};
+                 {test::kCaminhoConsulta, {{.autoridade = "consulta"}}},
+                 {kCaminhoEvento, {RetEnvEvento(135, "Evento registrado e vinculado a NF-e")}}};
     for (const auto &[k, v] : mudancas)
         r[k] = v;
     const std::string arquivo = qEnvironmentVariable("ZV_LIVRO_ROTEIRO").toStdString();
@@ -408,6 +457,60 @@ void Recebido103(Caixa &c, bool ligar) {
                                   {test::kCaminhoRetorno, {{.autoridade = "retorno"}}}}
                         : Roteiro{});
 }
+// The batch still being processed (105), the notes authorised all the same: the note's situation tells.
+void Processando105(Caixa &c, bool ligar) {
+    Autoridade(c, ligar, {.autoridade = "autorizacao", .variante = "processando"});
+}
+// The batch received (103); its receipt's first query answers 105, the next ones with the protocols.
+void Recebido103Processando(Caixa &c, bool ligar) {
+    Roteirizar(
+        c, ligar
+               ? Roteiro{{test::kCaminhoAutorizacao, {{.autoridade = "autorizacao", .variante = "recebido"}}},
+                         {test::kCaminhoRetorno,
+                          {{.autoridade = "retorno", .variante = "processando"}, {.autoridade = "retorno"}}}}
+               : Roteiro{});
+}
+// The note authorised and its answer lost; the note sent again is answered as a duplicate (204), or, sent
+// again under another key with the same number, as a duplicate with another key (539).
+void Duplicidade(Caixa &c, bool ligar) {
+    Roteirizar(
+        c, ligar ? Roteiro{{test::kCaminhoAutorizacao,
+                            {{.silencio = true, .autoridade = "autorizacao"}, {.autoridade = "autorizacao"}}}}
+                 : Roteiro{});
+}
+// A duplicate with another key (539) answered for a note the authority never authorised.
+void Rejeicao539(Caixa &c, bool ligar) {
+    Autoridade(
+        c, ligar,
+        test::Autorizacao(539, "Rejeicao: Duplicidade de NF-e com diferenca na Chave de Acesso "
+                               "[chNFe:35261211222333000181650010000099991000099990][nRec:351000000000001]"));
+}
+// The keys of the cancellation events the responder received, in turn.
+std::vector<std::string> EventosEnviados() {
+    std::vector<std::string> chaves;
+    for (const auto &l : livro::Linhas(qEnvironmentVariable("ZV_LIVRO_AUTORIZADAS").toStdString())) {
+        if (l.find(kCaminhoEvento) == std::string::npos)
+            continue;
+        const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(l)).object();
+        const std::string corpo = o["corpo"].toString().toStdString();
+        std::smatch m;
+        if (o["caminho"].toString().toStdString() == kCaminhoEvento &&
+            std::regex_search(corpo, m, std::regex("<chNFe>(\\d{44})</chNFe>")))
+            chaves.push_back(m[1].str());
+    }
+    return chaves;
+}
+// The note's cancellation refused (its time is over): the note stays authorised. The events sent while it
+// holds are noted by their turn ("recusa_eventos <first>", "recusa_fim <next>"; a stop within the step is
+// closed at the next start), so that the check knows the authority registered none of them.
+void CancelamentoRecusado(Caixa &c, bool ligar) {
+    livro::Anotar((ligar ? "recusa_eventos " : "recusa_fim ") + std::to_string(EventosEnviados().size()));
+    Roteirizar(c, ligar
+                      ? Roteiro{{kCaminhoEvento,
+                                 {RetEnvEvento(501, "Rejeicao: Prazo de Cancelamento superior ao previsto na "
+                                                    "Legislacao")}}}
+                      : Roteiro{});
+}
 // The transmitted-notes folder cannot be written (a file stands at its name) after the answer.
 // (A kill within the step leaves it so: the next start puts the folder back.)
 void GravacaoLocal(Caixa &, bool ligar) {
@@ -423,17 +526,115 @@ void GravacaoLocal(Caixa &, bool ligar) {
     }
 }
 
+// The SAT equipment's faults: a line of its one-shot fault script for the step, taken off after it when
+// no call used it.
+std::string PastaSAT() {
+    return qEnvironmentVariable("ZV_DLLSAT_PASTA").toStdString();
+}
+void FalhaSAT(bool ligar, const std::string &linha) {
+    const std::string arquivo = PastaSAT() + "/falhas.txt";
+    if (ligar)
+        std::ofstream(arquivo, std::ios::app) << linha << '\n';
+    else
+        std::filesystem::remove(arquivo);
+}
+// The sale issued (6000), its CF-e coming back undecodable, or with an item number the reader refuses.
+void SatBase64(Caixa &, bool ligar) {
+    FalhaSAT(ligar, "EnviarDadosVenda base64-invalido");
+}
+void SatNItem(Caixa &, bool ligar) {
+    FalhaSAT(ligar, "EnviarDadosVenda nitem-invalido");
+}
+// The sale refused: the content (06010), the equipment busy (06098), the application not bound (06004).
+void SatRecusa06010(Caixa &, bool ligar) {
+    FalhaSAT(ligar, "EnviarDadosVenda erro 06010|1999|Erro de validação do conteúdo.|1999|Rejeição: teste");
+}
+void SatRecusa06098(Caixa &, bool ligar) {
+    FalhaSAT(ligar, "EnviarDadosVenda erro 06098|0000|SAT em processamento.||");
+}
+void SatRecusa06004(Caixa &, bool ligar) {
+    FalhaSAT(ligar, "EnviarDadosVenda erro 06004|0000|Vinculação do AC não confere.||");
+}
+// The equipment slow to answer a sale or a cancellation (the library has no time-out of its own).
+void SatDemora(Caixa &, bool ligar) {
+    FalhaSAT(ligar, "* atraso 300");
+}
+// The cancellation refused.
+void SatCancelamentoRecusado(Caixa &, bool ligar) {
+    FalhaSAT(ligar, "CancelarUltimaVenda erro 07099|0000|Erro desconhecido no cancelamento.||");
+}
+
+// The card client's host for one step: its scenario written anew (the stand-in reads it again at the next
+// transaction), approving every card unless a fault scripts otherwise.
+std::string PastaCartao() {
+    return platform::os::PastaDoPrograma() + "TEF/PGWeb";
+}
+void Host(Caixa &c, const std::string &falha) {
+    const std::string arquivo = PastaCartao() + "/scenario.txt";
+    std::ofstream(arquivo + ".tmp", std::ios::binary)
+        << "# " << ++c.serieRoteiro + 1000 * static_cast<long>(::getpid()) << '\n'
+        << falha;
+    std::filesystem::rename(arquivo + ".tmp", arquivo);
+}
+void CartaoNegado(Caixa &c, bool ligar) {
+    Host(c, ligar ? "transaction|oper=33\noutcome|result=-2574\nresult|info=66|value=NEGADA\n" : "");
+}
+// The host never answered the client.
+void CartaoTempoEsgotado(Caixa &c, bool ligar) {
+    Host(c, ligar ? "transaction|oper=33\noutcome|result=-2490\n" : "");
+}
+// The card's confirmation refused once; the charge stays pending.
+void CartaoConfirmacaoFalha(Caixa &c, bool ligar) {
+    Host(c, ligar ? "confirmation|fail=1|kind=confirm\n" : "");
+}
+// The host answers an approval twice: the next card gets the same answer and references again.
+void CartaoDuasVezes(Caixa &c, bool ligar) {
+    Host(c, ligar ? "answertwice|on=1\n" : "");
+}
+
+// The tills a fault can meet.
+enum Caixas { kTodos = 15, kNFCe = 1, kSAT = 2, kComprovante = 4, kCartao = 8 };
+// The printer refuses one line of a kind (out of paper), then prints again.
+void ImpressoraRecusaLinha(Caixa &c, bool ligar) {
+    constexpr const char *kLinhas[] = {"item", "subtotal", "pagamento", "rodape"};
+    c.linhaRecusada = ligar ? kLinhas[static_cast<size_t>(c.passo) % std::size(kLinhas)] : "";
+}
+
 struct FalhaTill {
     Falha falha;
-    bool nfce; // only on the NFC-e till
+    int caixas;
 };
 constexpr FalhaTill kFalhas[] = {
-    {{"impressora", 40, ImpressoraRecusa}, false}, {{"resposta_perdida", 30, RespostaPerdida}, true},
-    {{"tempo_esgotado", 15, TempoEsgotado}, true}, {{"rejeicao_225", 20, Rejeicao225}, true},
-    {{"denegada_110", 8, Denegada110}, true},      {{"denegada_301", 8, Denegada301}, true},
-    {{"digest_errado", 20, DigestErrado}, true},   {{"recebido_103", 20, Recebido103}, true},
-    {{"gravacao_local", 20, GravacaoLocal}, true},
+    {{"impressora", 40, ImpressoraRecusa}, kTodos},
+    {{"impressora_linha", 40, ImpressoraRecusaLinha}, kTodos},
+    {{"resposta_perdida", 30, RespostaPerdida}, kNFCe},
+    {{"tempo_esgotado", 15, TempoEsgotado}, kNFCe},
+    {{"rejeicao_225", 20, Rejeicao225}, kNFCe},
+    {{"denegada_110", 8, Denegada110}, kNFCe},
+    {{"denegada_301", 8, Denegada301}, kNFCe},
+    {{"digest_errado", 20, DigestErrado}, kNFCe},
+    {{"recebido_103", 20, Recebido103}, kNFCe},
+    {{"gravacao_local", 20, GravacaoLocal}, kNFCe},
+    {{"processando_105", 15, Processando105}, kNFCe},
+    {{"recebido_103_105", 10, Recebido103Processando}, kNFCe},
+    {{"duplicidade", 15, Duplicidade}, kNFCe},
+    {{"rejeicao_539", 8, Rejeicao539}, kNFCe},
+    {{"cancelamento_recusado", 60, CancelamentoRecusado}, kNFCe},
+    {{"sat_base64", 20, SatBase64}, kSAT},
+    {{"sat_nitem", 15, SatNItem}, kSAT},
+    {{"sat_06010", 15, SatRecusa06010}, kSAT},
+    {{"sat_06098", 10, SatRecusa06098}, kSAT},
+    {{"sat_06004", 10, SatRecusa06004}, kSAT},
+    {{"sat_demora", 10, SatDemora}, kSAT},
+    {{"sat_cancelamento", 30, SatCancelamentoRecusado}, kSAT},
+    {{"cartao_negado", 40, CartaoNegado}, kCartao},
+    {{"cartao_tempo", 20, CartaoTempoEsgotado}, kCartao},
+    {{"cartao_confirmacao", 30, CartaoConfirmacaoFalha}, kCartao},
+    {{"cartao_duas_vezes", 20, CartaoDuasVezes}, kCartao},
 };
+int EsteCaixa(const Caixa &c) {
+    return c.nfce ? kNFCe : c.sat ? kSAT : c.cartao ? kCartao : kComprovante;
+}
 
 // --- Invariants ------------------------------------------------------------------------------------
 
@@ -618,9 +819,10 @@ Resultado InvarianteFechamento(Caixa &c) {
 }
 
 // 3. Every note the authority authorised belongs to exactly one live CUPOM row with its key, number and
-// total, or is still pending on the open coupon's recovery row; a cancelled row never holds one (the
-// authority registered no cancellation); every live row holds an authorised note or an offline one; no
-// note number serves two live rows.
+// total, or to cancelled rows only once the authority registered its cancellation (an event it received and
+// did not refuse), or is still pending on the open coupon's recovery row; a live row never holds a note
+// whose cancellation was registered; every live row holds an authorised note or an offline one; no note
+// number serves two live rows.
 Resultado InvarianteDocumentos(Caixa &c) {
     if (!c.nfce)
         return std::nullopt;
@@ -638,14 +840,38 @@ Resultado InvarianteDocumentos(Caixa &c) {
             autorizadas[o["autorizada"].toString().toStdString()] = {o["numero"].toInt(),
                                                                      Cents(o["total"].toString().toDouble())};
     }
+    // The cancellations the authority registered: every event it received, but those it refused.
+    std::map<std::string, int> registrados;
+    const std::vector<std::string> eventos = EventosEnviados();
+    std::vector<bool> recusado(eventos.size(), false);
+    size_t recusaDesde = eventos.size();
+    for (const auto &l : livro::Linhas(livro::ArquivoLivro())) {
+        if (l.starts_with("recusa_eventos "))
+            recusaDesde = std::stoul(l.substr(15));
+        else if (l.starts_with("recusa_fim ")) {
+            for (size_t i = recusaDesde; i < std::min<size_t>(std::stoul(l.substr(11)), eventos.size()); ++i)
+                recusado[i] = true;
+            recusaDesde = eventos.size();
+        }
+    }
+    for (size_t i = 0; i < eventos.size(); ++i)
+        registrados[eventos[i]] += recusado[i] || i >= recusaDesde ? 0 : 1;
     for (const auto &[chave, nota] : autorizadas) {
         Query q(c.db(), "select NUMERO, NFCE_NUM, VALOR_TOTAL, CANCELADO from CUPOM where CHAVE_NFCE = :K");
         q.bind(":K", chave).exec();
-        int vivas = 0;
+        int vivas = 0, canceladas = 0;
         while (q.next()) {
             const std::string n = "CUPOM " + q.texto("NUMERO");
-            if (q.inteiro("CANCELADO") != 0)
-                return Violacao{"3 documentos", "nota " + chave + " autorizada", n + " cancelado sem evento"};
+            if (q.inteiro("CANCELADO") != 0) {
+                if (registrados[chave] == 0)
+                    return Violacao{"3 documentos", "nota " + chave + " sem cancelamento registrado",
+                                    n + " cancelado"};
+                ++canceladas;
+                continue;
+            }
+            if (registrados[chave] > 0)
+                return Violacao{"3 documentos", "nota " + chave + " com cancelamento registrado",
+                                n + " vivo"};
             ++vivas;
             if (q.inteiro("NFCE_NUM") != nota.first)
                 return Violacao{"3 documentos",
@@ -658,7 +884,7 @@ Resultado InvarianteDocumentos(Caixa &c) {
         if (vivas > 1)
             return Violacao{"3 documentos", "nota " + chave + " autorizada uma vez",
                             std::to_string(vivas) + " CUPOM vivos com ela"};
-        if (vivas == 0 && chave != pendente)
+        if (vivas == 0 && canceladas == 0 && chave != pendente)
             return Violacao{"3 documentos", "nota " + chave + " autorizada",
                             "nenhum CUPOM vivo; cupom aberto com a nota " +
                                 (pendente.empty() ? "nenhuma" : pendente)};
@@ -678,11 +904,167 @@ Resultado InvarianteDocumentos(Caixa &c) {
     return std::nullopt;
 }
 
+// The 44 digits of a CF-e's key in what a row holds of it (its file's name, or "CFe<key>").
+std::string ChaveCFe(const std::string &texto) {
+    std::smatch m;
+    return std::regex_search(texto, m, std::regex("(\\d{44})")) ? m[1].str() : std::string();
+}
+
+// 3. On the SAT till: every CF-e the equipment issued belongs to exactly one live CUPOM row with its key,
+// number and total, or to a cancelled row whose cancellation the equipment registered, or is still pending
+// on the open coupon's recovery row; a live row never holds one the equipment cancelled, nor one it never
+// issued; no CF-e number serves two live rows.
+Resultado InvarianteCFe(Caixa &c) {
+    if (!c.sat)
+        return std::nullopt;
+    std::string pendente;
+    if (c.aberto()) {
+        Query t(c.db(), "select DOC_CHAVE from CUPOM_TEMP");
+        t.exec();
+        if (t.next())
+            pendente = ChaveCFe(t.texto("DOC_CHAVE"));
+    }
+    std::map<std::string, long long> emitidos; // key -> vCFe
+    std::set<std::string> cancelados;
+    for (const auto &l : livro::Linhas(PastaSAT() + "/cfe.txt")) {
+        std::istringstream s(l);
+        std::string tipo, chave, valor;
+        s >> tipo >> chave >> valor;
+        if (tipo == "emitido")
+            emitidos[ChaveCFe(chave)] = Cents(std::stod(valor));
+        else if (tipo == "cancelado")
+            cancelados.insert(ChaveCFe(chave));
+    }
+    std::map<std::string, std::vector<std::pair<std::string, bool>>> linhas; // key -> (row, cancelled)
+    Query q(c.db(), "select NUMERO, CHAVE_NFCE, NFCE_NUM, VALOR_TOTAL, CANCELADO from CUPOM");
+    q.exec();
+    std::set<long long> numeros;
+    while (q.next()) {
+        const std::string n = "CUPOM " + q.texto("NUMERO");
+        const std::string chave = ChaveCFe(q.texto("CHAVE_NFCE"));
+        const bool cancelado = q.inteiro("CANCELADO") != 0;
+        linhas[chave].push_back({n, cancelado});
+        if (cancelado)
+            continue;
+        const auto e = emitidos.find(chave);
+        if (e == emitidos.end())
+            return Violacao{"3 documentos", n + " vivo com o CF-e " + q.texto("CHAVE_NFCE"),
+                            "SAT: CF-e não emitido"};
+        if (cancelados.count(chave))
+            return Violacao{"3 documentos", n + " vivo com o CF-e " + chave, "SAT: CF-e cancelado"};
+        if (auto v = Difere("3 documentos", "CF-e " + chave + " vCFe", e->second, n + ".VALOR_TOTAL",
+                            Cents(q.real("VALOR_TOTAL"))))
+            return v;
+        if (q.inteiro("NFCE_NUM") != std::stoll(chave.substr(31, 6)))
+            return Violacao{"3 documentos", "CF-e " + chave + " de número " + chave.substr(31, 6),
+                            n + ".NFCE_NUM = " + q.texto("NFCE_NUM")};
+        if (!numeros.insert(q.inteiro("NFCE_NUM")).second)
+            return Violacao{"3 documentos", n + ".NFCE_NUM = " + q.texto("NFCE_NUM"),
+                            "número já de outro CUPOM vivo"};
+    }
+    for (const auto &[chave, valor] : emitidos) {
+        const auto &l = linhas[chave];
+        const auto vivas = std::count_if(l.begin(), l.end(), [](const auto &x) { return !x.second; });
+        if (vivas > 1)
+            return Violacao{"3 documentos", "CF-e " + chave + " emitido uma vez",
+                            std::to_string(vivas) + " CUPOM vivos com ele"};
+        if (!l.empty() && vivas == 0 && !cancelados.count(chave))
+            return Violacao{"3 documentos", "CF-e " + chave + " não cancelado no SAT",
+                            l.front().first + " cancelado"};
+        if (l.empty() && chave != pendente && !cancelados.count(chave))
+            return Violacao{"3 documentos", "CF-e " + chave + " emitido (" + Reais(valor) + ")",
+                            "nenhum CUPOM com ele; cupom aberto com o CF-e " +
+                                (pendente.empty() ? "nenhum" : pendente)};
+    }
+    return std::nullopt;
+}
+
+// The card forms of the till, by the kind the client is told ("01" credit, "02" debit).
+constexpr const char *kFormaCredito = "CARTAO CREDITO";
+constexpr const char *kFormaDebito = "CARTAO DEBITO";
+
+// 4. Every card charge the host holds as confirmed, or still pending, belongs to a live recorded sale
+// with that card form and amount, and each card form of a live sale is such a charge; a charge of a coupon
+// that is not a live sale is undone or cancelled, or belongs to the open coupon (confirmed there when
+// the receipt failed after the card: the coupon is then recorded with it, or its cancellation cancels it),
+// or is confirmed for a finished sale cancelled later with that card form and amount (a finished coupon's
+// cancellation leaves its card to the card client's own cancellation).
+Resultado InvarianteCartoes(Caixa &c) {
+    if (!c.cartao)
+        return std::nullopt;
+    using Formas = std::multiset<std::pair<std::string, long long>>;
+    auto texto = [](const Formas &fs) {
+        std::string t;
+        for (const auto &[nome, valor] : fs)
+            t += nome + " " + Reais(valor) + "; ";
+        return t.empty() ? std::string("nenhum") : t;
+    };
+    std::map<long long, Formas> vendas, canceladas; // coupon number -> its card forms
+    Query q(c.db(), "select c.NUMERO, c.CANCELADO, f.FORMA, f.VALOR from CUPOM c left join CUPOM_FORMA f on "
+                    "f.COD_CUPOM = c.CODIGO and f.FORMA in ('CARTAO CREDITO', 'CARTAO DEBITO')");
+    q.exec();
+    while (q.next()) {
+        auto &f = (q.inteiro("CANCELADO") != 0 ? canceladas : vendas)[std::stoll(q.texto("NUMERO"))];
+        if (!q.isNull("FORMA"))
+            f.insert({q.texto("FORMA"), Cents(q.real("VALOR"))});
+    }
+    const long long aberto = c.aberto() ? std::stoll(c.s().modulo().COO) : -1;
+    std::map<long long, Formas> cobrados, mantidos; // coupon number -> charges of a live, a cancelled sale
+    for (const auto &l : livro::Linhas(PastaCartao() + "/state.txt")) {
+        if (!l.starts_with("trn|"))
+            continue;
+        std::map<std::string, std::string> campo;
+        std::stringstream s(l);
+        for (std::string par; std::getline(s, par, '|');)
+            if (const auto igual = par.find('='); igual != std::string::npos)
+                campo[par.substr(0, igual)] = par.substr(igual + 1);
+        const std::string situacao = campo["status"];
+        if (campo["oper"] != "33" || (situacao != "confirmed" && situacao != "pending"))
+            continue;
+        const std::string forma = campo["cardtype"] == "02" ? kFormaDebito : kFormaCredito;
+        const long long cupom = campo["fiscalref"].empty() ? -1 : std::stoll(campo["fiscalref"]);
+        const long long valor = std::stoll(campo["amount"].empty() ? "0" : campo["amount"]);
+        const std::string nome = "cartão " + campo["reqnum"] + " (" + situacao + ", " + forma + " " +
+                                 Reais(valor) + ", cupom " + campo["fiscalref"] + ")";
+        if (vendas.count(cupom))
+            cobrados[cupom].insert({forma, valor});
+        else if (canceladas.count(cupom) && situacao == "confirmed")
+            mantidos[cupom].insert({forma, valor});
+        else if (cupom != aberto)
+            return Violacao{"4 cartões", nome, "nenhuma venda viva com o cupom " + campo["fiscalref"]};
+    }
+    for (const auto &[cupom, formas] : mantidos)
+        if (!std::includes(canceladas[cupom].begin(), canceladas[cupom].end(), formas.begin(), formas.end()))
+            return Violacao{"4 cartões",
+                            "cartões confirmados do CUPOM cancelado " + std::to_string(cupom) + " = " +
+                                texto(formas),
+                            "CUPOM_FORMA de cartão = " + texto(canceladas[cupom])};
+    for (const auto &[cupom, formas] : vendas)
+        if (formas != cobrados[cupom])
+            return Violacao{"4 cartões",
+                            "CUPOM " + std::to_string(cupom) + " CUPOM_FORMA de cartão = " + texto(formas),
+                            "cartões confirmados ou pendentes = " + texto(cobrados[cupom])};
+    return std::nullopt;
+}
+
 using Invariante = Resultado (*)(Caixa &);
 constexpr Invariante kInvariantes[] = {InvariantePagamento, InvarianteRegistros, InvarianteDocumentos,
-                                       InvarianteFechamento};
+                                       InvarianteCFe,       InvarianteCartoes,   InvarianteFechamento};
 
 // --- The run ---------------------------------------------------------------------------------------
+
+// The card client's own dialogs: its messages closed, its questions answered Yes.
+struct DriverTEF : platform::ui::DriverDialogos {
+    std::optional<bool> Responder(const platform::ui::InfoDialogo &info) override {
+        if (!info.caixaSistema)
+            return std::nullopt;
+        return true;
+    }
+    void Exibido(const platform::ui::InfoDialogo &, QWidget *janela) override {
+        if (auto *m = qobject_cast<QDialog *>(janela); m && dynamic_cast<app::TFormExibeMensagem *>(m))
+            m->accept();
+    }
+};
 
 std::string Argumento(int argc, char **argv, const std::string &nome, const std::string &padrao) {
     const std::string prefixo = "--" + nome + "=";
@@ -692,12 +1074,15 @@ std::string Argumento(int argc, char **argv, const std::string &nome, const std:
     return padrao;
 }
 
-// ZV_LIVRO_SEM, and on the NFC-e till ZV_LIVRO_SEM_NFCE too.
-std::set<std::string> Deixados(bool nfce) {
+// ZV_LIVRO_SEM, and the one of this till's kind too (ZV_LIVRO_SEM_NFCE, ZV_LIVRO_SEM_SAT,
+// ZV_LIVRO_SEM_CARTAO).
+std::set<std::string> Deixados(const Caixa &c) {
     std::set<std::string> r;
-    for (const char *variavel : {"ZV_LIVRO_SEM", "ZV_LIVRO_SEM_NFCE"}) {
-        if (!nfce && std::string(variavel) == "ZV_LIVRO_SEM_NFCE")
-            continue;
+    const char *proprio = c.nfce     ? "ZV_LIVRO_SEM_NFCE"
+                          : c.sat    ? "ZV_LIVRO_SEM_SAT"
+                          : c.cartao ? "ZV_LIVRO_SEM_CARTAO"
+                                     : "";
+    for (const char *variavel : {"ZV_LIVRO_SEM", proprio}) {
         std::stringstream s(qEnvironmentVariable(variavel).toStdString());
         for (std::string nome; std::getline(s, nome, ',');)
             if (!nome.empty())
@@ -761,9 +1146,12 @@ int main(int argc, char **argv) {
     QApplication app(argc, argv);
     const uint64_t semente = std::stoull(Argumento(argc, argv, "semente", "1"));
     const long passos = std::stol(Argumento(argc, argv, "passos", "100"));
-    bool nfce = false;
-    for (int i = 1; i < argc; ++i)
+    bool nfce = false, sat = false, cartao = false;
+    for (int i = 1; i < argc; ++i) {
         nfce = nfce || std::string(argv[i]) == "--nfce";
+        sat = sat || std::string(argv[i]) == "--sat";
+        cartao = cartao || std::string(argv[i]) == "--cartao";
+    }
 
     app::TContexto contexto(app::LinhaComando::Ler({"-firebird"}));
     auto erro = [](const std::string &texto, const std::string &titulo) {
@@ -776,6 +1164,31 @@ int main(int argc, char **argv) {
         return 2;
     test::interrupcao::PrepararMemoria(contexto);
     contexto.modulo.DescAcres = "1111";
+    // The SAT receipt goes to a file, as the equipment's receipt printer would take it.
+    std::unique_ptr<printing::TFscSATExtratoFortes> extrato;
+    if (sat) {
+        contexto.principal.InstanciaFiscal = 1;
+        extrato = app::CriarFscSATExtratoFortes(contexto.settings);
+        extrato->ArquivoImpressao = livro::Raiz() + "/extrato-sat.pdf";
+        app::LigarFscSATExtratoFortes(*contexto.frmmodulo, extrato.get());
+    }
+    // The card till: the main window's TEF on the card client stand-in, its own dialogs answered Yes.
+    std::unique_ptr<tef::TVenda> vendaTef;
+    std::unique_ptr<app::TTEFPrincipal> tef;
+    DriverTEF driver;
+    if (cartao) {
+        auto &m = contexto.modulo;
+        m.HabTEF = true;
+        m.FormasCartaoCredito = {kFormaCredito};
+        m.FormasCartaoDebito = {kFormaDebito};
+        contexto.frmmodulo->tbForma_Pgto = {
+            {"DINHEIRO", 0, 0, 1, 0}, {kFormaCredito, 0, 0, 3, 1}, {kFormaDebito, 0, 0, 4, 2}};
+        vendaTef = std::make_unique<tef::TVenda>(platform::os::PastaDoPrograma() + "venda.ini");
+        tef = std::make_unique<app::TTEFPrincipal>(contexto, *vendaTef, nullptr);
+        tef->FscTEFD1.SetEsperaSleep(10);
+        tef->FscTEFD1.EsperaMinimaMensagemFinal = 0;
+        platform::ui::PlataformaUi::Instancia().InstalarDriver(&driver);
+    }
 
     int resultado = 0;
     {
@@ -783,9 +1196,21 @@ int main(int argc, char **argv) {
         Rng r = livro::Sorteio(semente, inicio, 1);
         Caixa c(contexto);
         c.semente = semente;
-        c.sem = Deixados(nfce);
         c.nfce = nfce;
+        c.sat = sat;
+        c.cartao = cartao;
+        c.sem = Deixados(c);
+        if (cartao)
+            Host(c, "");
+        if (sat)
+            FalhaSAT(false, "");
         if (nfce) {
+            // A refusal of cancellations a stop cut short ends here.
+            bool recusando = false;
+            for (const auto &l : livro::Linhas(livro::ArquivoLivro()))
+                recusando = l.starts_with("recusa_eventos ") || (recusando && !l.starts_with("recusa_fim "));
+            if (recusando)
+                livro::Anotar("recusa_fim " + std::to_string(EventosEnviados().size()));
             Roteirizar(c, {});
             GravacaoLocal(c, false);
         }
@@ -797,19 +1222,33 @@ int main(int argc, char **argv) {
                 if (c.linhasRecusadas > 0 && --c.linhasRecusadas == 0)
                     c.s().principal().PortaImpressora = livro::Raiz() + "/impressora.txt";
             },
-            nfce);
+            nfce,
+            [&](sale::SalePorts &p) {
+                if (sat)
+                    p.fiscal = std::make_unique<sale::StatusFiscalSAT>(contexto,
+                                                                       std::make_unique<test::FiscalFalso>());
+                if (cartao)
+                    p.tef = std::make_unique<sale::PortaTEFPrincipal>([&tef] { return tef.get(); });
+            });
+        c.tela->impressora->recusa = [&c](const std::string &linha) {
+            if (c.linhaRecusada.empty() || linha != c.linhaRecusada)
+                return false;
+            c.linhaRecusada.clear();
+            return true;
+        };
         if (!Verificar(c, inicio - 1, "início"))
             resultado = 1;
         const bool detalhe = !qEnvironmentVariableIsEmpty("ZV_LIVRO_DETALHE");
         for (long passo = inicio; resultado == 0 && passo <= passos; ++passo) {
             livro::Anotar("inicio " + std::to_string(passo));
+            c.passo = passo;
             Rng sorteio = livro::Sorteio(semente, passo);
             const Acao &a = Sortear(c, sorteio);
             std::string nome = a.nome;
             const Falha *falha = nullptr;
             for (const auto &f : kFalhas)
                 if (Entre(sorteio, 0, 999) < f.falha.peso && !c.sem.count(f.falha.nome) &&
-                    (c.nfce || !f.nfce))
+                    (f.caixas & EsteCaixa(c)) != 0)
                     falha = &f.falha;
             if (falha) {
                 nome += "+" + std::string(falha->nome);
@@ -826,6 +1265,11 @@ int main(int argc, char **argv) {
                           << Reais(Cents(c.s().cupom.TotalCupom)) << std::endl;
         }
     }
+    if (sat && contexto.frmmodulo->FscSAT)
+        contexto.frmmodulo->FscSAT->DesInicializar();
+    tef.reset();
+    if (cartao)
+        platform::ui::PlataformaUi::Instancia().InstalarDriver(nullptr);
     contexto.frmmodulo.reset();
     return resultado;
 }
