@@ -11,6 +11,7 @@
 #include "platform/db/Query.h"
 #include "sale/Comprovante.h"
 #include "sale/CupomItem.h"
+#include "sale/RegistrosCupom.h"
 
 #include <QString>
 
@@ -35,10 +36,6 @@ constexpr const char *kJustificativaModulo = "Cancelamento realizado pelo frenti
 constexpr const char *kPrefixoBebidaContada = "CSB";
 constexpr int kMinimoJustificativa = 15;
 
-std::string aparar(const std::string &s) {
-    return QString::fromStdString(s).trimmed().toStdString();
-}
-
 // The first `n` characters (not bytes) of a text.
 std::string inicio(const std::string &texto, qsizetype n) {
     return QString::fromStdString(texto).left(n).toStdString();
@@ -54,13 +51,15 @@ std::string numeroCupom(const std::string &texto) {
 }
 
 // The customer's code when the till's customer table holds it (the column refers to that table).
-QVariant clienteDoCupom(platform::db::Conexao &db, const std::string &codigo) {
+std::optional<long long> clienteDoCupom(platform::db::Conexao &db, const std::string &codigo) {
     const std::string digitos = app::SomenteNumeros(codigo);
     if (digitos.empty() || digitos.size() > 18)
-        return QVariant(QMetaType(QMetaType::Int));
+        return std::nullopt;
     Query q(db, "select codigo from cliente where codigo = :codigo");
     q.bind(":codigo", std::stoll(digitos)).exec();
-    return q.next() ? q.value("codigo") : QVariant(QMetaType(QMetaType::Int));
+    if (!q.next())
+        return std::nullopt;
+    return q.inteiro("codigo");
 }
 
 // COD_SUP_AUT: the authoriser of this cancellation, or none.
@@ -115,38 +114,28 @@ void SaleSession::Cancela_cupom_aberto() {
     };
     // The coupon's row as the cancellation records it; `cancelado` and the consumer by path.
     auto inserirCupom = [&](bool cancelado, bool consumidor) {
-        Query q(
-            conexao(),
-            "insert into CUPOM (CODIGO, NUMERO, CCF, ECF, DATA, HORA, QTDE_ITEM, VALOR_PRODUTO, "
-            "VALOR_DESCONTO, VALOR_ACRESCIMO, VALOR_TOTAL, VALOR_PAGO, VALOR_TROCO, COD_CLIENTE, CANCELADO, "
-            "CPF_CONSUMIDOR, NOME_CONSUMIDOR, COD_CAIXA, ECF_CAIXA, EX, WEB_EX, CANC_EX, COD_VENDEDOR, "
-            "COD_OPERADOR, NUMPED) values (:CODIGO, :NUMERO, :CCF, :ECF, :DATA, :HORA, :QTDE_ITEM, "
-            ":VALOR_PRODUTO, :VALOR_DESCONTO, :VALOR_ACRESCIMO, :VALOR_TOTAL, :VALOR_PAGO, 0, :COD_CLIENTE, "
-            ":CANCELADO, :CPF_CONSUMIDOR, :NOME_CONSUMIDOR, :COD_CAIXA, '01', 0, 0, 1, :COD_OPERADOR, "
-            ":COD_OPERADOR, :NUMPED)");
-        q.bind(":CODIGO", chave)
-            .bind(":NUMERO", v.COO)
-            .bind(":CCF", v.CCF)
-            .bind(":ECF", v.IdECF)
-            .bind(":DATA", QVariant(app::DataDoRegistro(v.CupomHora, p.DataMovimento)))
-            .bind(":HORA", QVariant(v.CupomHora.time()))
-            .bind(":QTDE_ITEM", cupom.QtdItensCupom)
-            .bind(":VALOR_PRODUTO", cupom.TotalCupom)
-            .bind(":VALOR_DESCONTO", cupom.DescontoCupom)
-            .bind(":VALOR_ACRESCIMO", cupom.AcrescimoCupom)
-            .bind(":VALOR_TOTAL", cupom.TotalCupom)
-            .bind(":VALOR_PAGO", cupom.TotalCupom)
-            .bind(":COD_CLIENTE", clienteDoCupom(conexao(), v.DestCodigo))
-            .bind(":CANCELADO", cancelado ? 1 : 0)
-            .bind(":COD_CAIXA", v.CodCaixa)
-            .bind(":COD_OPERADOR", p.CodOperador)
-            .bind(":NUMPED", v.NumPedModulo);
+        LinhaCupom l;
+        l.codigo = chave;
+        l.numero = v.COO;
+        l.ccf = v.CCF;
+        l.ecf = v.IdECF;
+        l.data = app::DataDoRegistro(v.CupomHora, p.DataMovimento);
+        l.hora = v.CupomHora.time();
+        l.qtdItens = cupom.QtdItensCupom;
+        l.valorProduto = cupom.TotalCupom;
+        l.valorDesconto = cupom.DescontoCupom;
+        l.valorAcrescimo = cupom.AcrescimoCupom;
+        l.valorTotal = l.valorPago = cupom.TotalCupom;
+        l.codCliente = clienteDoCupom(conexao(), v.DestCodigo);
+        l.cancelado = cancelado;
         if (consumidor) {
-            q.bind(":CPF_CONSUMIDOR", v.ConsumidorCPF).bind(":NOME_CONSUMIDOR", inicio(v.ConsumidorNome, 40));
-        } else {
-            q.bindNull(":CPF_CONSUMIDOR").bindNull(":NOME_CONSUMIDOR");
+            l.cpfConsumidor = v.ConsumidorCPF;
+            l.nomeConsumidor = v.ConsumidorNome;
         }
-        q.exec();
+        l.codCaixa = v.CodCaixa;
+        l.codVendedor = l.codOperador = p.CodOperador;
+        l.numPed = v.NumPedModulo;
+        InserirCupom(conexao(), l);
     };
     auto cancelarGravado = [&](bool comSupervisor) {
         Query q(conexao(), comSupervisor
@@ -223,17 +212,9 @@ void SaleSession::Cancela_cupom_aberto() {
                         if (f.Valor <= 0)
                             continue;
                         const std::string forma = inicio(f.Forma, 30);
-                        Query(conexao(),
-                              "insert into CUPOM_FORMA (EX, CODIGO, COD_CUPOM, FORMA, VALOR, PRESTACAO, "
-                              "TIPO, FORMA_TIPO) values (0, :CODIGO, :COD_CUPOM, :FORMA, :VALOR, "
-                              ":PRESTACAO, 'CUPOM NAO FISCAL', :FORMA_TIPO)")
-                            .bind(":CODIGO", app::CodigoCupomForma(ctx_, n))
-                            .bind(":COD_CUPOM", chave)
-                            .bind(":FORMA", forma)
-                            .bind(":VALOR", f.Valor)
-                            .bind(":PRESTACAO", n)
-                            .bind(":FORMA_TIPO", dados().tbeFormaparaIntTipo(forma))
-                            .exec();
+                        InserirCupomForma(conexao(),
+                                          {app::CodigoCupomForma(ctx_, n), chave, forma, f.Valor, n,
+                                           "CUPOM NAO FISCAL", dados().tbeFormaparaIntTipo(forma)});
                     }
                 }
                 t.commit();
@@ -333,14 +314,14 @@ bool SaleSession::Cancela_cupom_fechado(const std::string &numcup) {
     }
     const std::string chaveCupom = linha->texto("CODIGO");
     const std::string coo = numeroCupom(linha->texto("NUMERO"));
-    const std::string offline = aparar(linha->texto("OFFLINE"));
-    const std::string protocolo = aparar(linha->texto("NFCE_PROTOCOLO"));
-    const std::string chaveNFCe = aparar(linha->texto("CHAVE_NFCE"));
+    const std::string offline = app::Aparado(linha->texto("OFFLINE"));
+    const std::string protocolo = app::Aparado(linha->texto("NFCE_PROTOCOLO"));
+    const std::string chaveNFCe = app::Aparado(linha->texto("CHAVE_NFCE"));
     const QDate data = linha->value("DATA").toDate();
     const double valorTotal = linha->real("VALOR_TOTAL");
     const std::string codCliente = linha->texto("COD_CLIENTE");
     const bool cancelado = linha->inteiro("CANCELADO") == 1;
-    const bool nfceCancelada = aparar(linha->texto("NFCE_CANCELADA")) == "S";
+    const bool nfceCancelada = app::Aparado(linha->texto("NFCE_CANCELADA")) == "S";
     linha.reset();
     v.COO = coo;
 
@@ -488,7 +469,7 @@ bool SaleSession::CancelaNFCeAutorizada(const std::string &chaveNFCe, const QDat
     } else {
         if (!dialogos().CaixaEntrada("WebServices Cancelamento", "Justificativa", justificativa))
             return false;
-        justificativa = inicio(aparar(justificativa), 255);
+        justificativa = inicio(app::Aparado(justificativa), 255);
         if (QString::fromStdString(justificativa).size() < kMinimoJustificativa) {
             dialogos().ExibeDialogo("A justificativa deve ter no mínimo 15 caracteres!", "NFCe",
                                     app::tdtErro);
