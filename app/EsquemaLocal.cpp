@@ -336,6 +336,10 @@ constexpr Coluna kCupomTemp[] = {
     {"DEST_CODIGO", Tipo::Texto, 20, 0, 0},
     {"DEST_NOME", Tipo::Texto, 80, 0, 0},
     {"DEST_CPF", Tipo::Texto, 18, 0, 0},
+    // The coupon's own discount and surcharge of the closing panel, so that a coupon resumed with its
+    // document is recorded as that document holds them.
+    {"DESCONTO_CUPOM", Tipo::Numerico, 15, 2, 0},
+    {"ACRESCIMO_CUPOM", Tipo::Numerico, 15, 2, 0},
 };
 constexpr Coluna kDav[] = {
     {"CODIGO", Tipo::Texto, 50, 0, kObrigatoria | kChave},

@@ -107,7 +107,7 @@ ResultadoCancelamento CancelarComprovante(app::TContexto &contexto, const Docume
                               " não copiado para a web: " + e.what());
         }
     }
-    sale::LiberaAbastecimentosDoCupom(contexto, documento.CODIGO);
+    sale::LiberaAbastecimentosDoCupomCancelado(contexto, documento.CODIGO);
     return ResultadoCancelamento::Cancelado;
 }
 

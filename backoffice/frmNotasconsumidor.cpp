@@ -422,7 +422,7 @@ void TfrmNotasconsumidor::cancelarNFCe(const DocumentoVenda &linha, int codSuper
     } catch (const std::exception &e) {
         ctx_.logs.Log("Comprovante de cancelamento da NFCe " + r.nNF + " não impresso: " + e.what());
     }
-    sale::LiberaAbastecimentosDoCupom(ctx_, linha.CODIGO);
+    sale::LiberaAbastecimentosDoCupomCancelado(ctx_, linha.CODIGO);
     pnMen->clear();
 }
 

@@ -55,7 +55,9 @@ RespostaCancelamentoNFCe CancelamentoNFCeComponente::Cancelar(const CupomNFCeCan
     // The note as authorised, from the transmitted folder of its month.
     const std::string chave = base::Aparar(cupom.chave);
     const std::string arquivoNota =
-        arquivos.GetPathNFe(data, m.EmitenteCNPJ, m.EmitenteIE, 55) + "/" + chave + "-nfe.xml";
+        !cupom.arquivo.empty()
+            ? cupom.arquivo
+            : arquivos.GetPathNFe(data, m.EmitenteCNPJ, m.EmitenteIE, 55) + "/" + chave + "-nfe.xml";
     try {
         v.NotasFiscais().Clear();
         v.NotasFiscais().LoadFromFile(arquivoNota);

@@ -21,6 +21,7 @@ struct CupomNFCeCancelar {
     std::string chave; // CHAVE_NFCE: the access key of the authorised note
     QDate data;        // DATA: the note's folder is the transmitted folder of that month
     std::string justificativa;
+    std::string arquivo{}; // the note's file when the caller holds it (an open coupon's note), else by DATA
 };
 
 struct RespostaCancelamentoNFCe {

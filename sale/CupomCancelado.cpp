@@ -48,7 +48,7 @@ bool GravaCupomCancelado(platform::db::Conexao &db, const std::string &codigo, C
     return true;
 }
 
-void LiberaAbastecimentosDoCupom(app::TContexto &ctx, const std::string &codigo) {
+void LiberaAbastecimentosDoCupomCancelado(app::TContexto &ctx, const std::string &codigo) {
     if (!ctx.modulo.HabPosto)
         return;
     if (!ctx.frmmodulo)

@@ -33,6 +33,6 @@ bool GravaCupomCancelado(platform::db::Conexao &db, const std::string &codigo, C
 
 // With the fuel-station functions on, the deliveries of the coupon's items pending again on the fuel
 // database. Failures go to the program log.
-void LiberaAbastecimentosDoCupom(app::TContexto &contexto, const std::string &codigo);
+void LiberaAbastecimentosDoCupomCancelado(app::TContexto &contexto, const std::string &codigo);
 
 } // namespace zv::sale

@@ -57,11 +57,26 @@ LinhaItemVenda LinhaItemDaGrade(const SaleLine &l) {
 
 void InserirCupomItem(app::TContexto &ctx, platform::db::Conexao &conexao, TabelaCupomItem tabela,
                       const std::string &codCupom, const LinhaItemVenda &l, const std::string &sufixoCodigo) {
+    GravadorCupomItem(ctx, conexao, tabela).Inserir(codCupom, l, sufixoCodigo);
+}
+
+GravadorCupomItem::GravadorCupomItem(app::TContexto &ctx, platform::db::Conexao &conexao,
+                                     TabelaCupomItem tabela)
+    : ctx_(ctx), tabela_(tabela) {
     const bool venda = tabela == TabelaCupomItem::Venda;
     const char *nome = venda ? "CUPOM_ITEM" : "CUPOM_ITEM_TEMP";
     // The finished sale's row also carries the export flag and the fuel delivery it sold.
     const std::string sql = std::string("insert into ") + nome + " (" + (venda ? "EX, NUMABAST, " : "") +
                             kColunas + ") values (" + (venda ? "0, :NUMABAST, " : "") + kParametros + ")";
+    q_ = std::make_unique<Query>(conexao, sql);
+}
+
+GravadorCupomItem::~GravadorCupomItem() = default;
+
+void GravadorCupomItem::Inserir(const std::string &codCupom, const LinhaItemVenda &l,
+                                const std::string &sufixoCodigo) {
+    const bool venda = tabela_ == TabelaCupomItem::Venda;
+    const char *nome = venda ? "CUPOM_ITEM" : "CUPOM_ITEM_TEMP";
     // A variant's texts are cut to their columns in both rows. The recovery row cuts the unit and the
     // CST too, so registering an item never stops on it; the finished sale keeps them whole, and one that
     // does not fit fails the recording, which leaves the open coupon as it was.
@@ -71,10 +86,11 @@ void InserirCupomItem(app::TContexto &ctx, platform::db::Conexao &conexao, Tabel
     const auto inteiroNaVenda = [&](const char *coluna, const std::string &texto) {
         return venda ? QString::fromStdString(texto) : cortado(coluna, texto);
     };
+    auto &ctx = ctx_;
     const std::string totalizador = CodigoTotalizador(
         l.cst, l.aliquota, [&ctx](double aliquota) { return app::CodigoAliquota(ctx, aliquota); });
 
-    Query q(conexao, sql);
+    Query &q = *q_;
     q.bind(":CODIGO", app::CodigoCupomItem(ctx, l.item) + sufixoCodigo)
         .bind(":COD_CUPOM", codCupom)
         .bind(":ITEM", l.item)

@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <memory>
 #include <string>
 
 namespace zv::app {
@@ -15,7 +16,8 @@ class TContexto;
 }
 namespace zv::platform::db {
 class Conexao;
-}
+class Query;
+} // namespace zv::platform::db
 
 namespace zv::sale {
 
@@ -58,5 +60,23 @@ enum class TabelaCupomItem { CupomAberto, Venda };
 void InserirCupomItem(app::TContexto &contexto, platform::db::Conexao &conexao, TabelaCupomItem tabela,
                       const std::string &codCupom, const LinhaItemVenda &linha,
                       const std::string &sufixoCodigo = "");
+
+// InserirCupomItem for the many rows of one transaction (a finished sale's items): the statement is
+// prepared once, since each preparation costs the engine more than the row itself.
+class GravadorCupomItem {
+public:
+    GravadorCupomItem(app::TContexto &contexto, platform::db::Conexao &conexao, TabelaCupomItem tabela);
+    ~GravadorCupomItem();
+    GravadorCupomItem(const GravadorCupomItem &) = delete;
+    GravadorCupomItem &operator=(const GravadorCupomItem &) = delete;
+
+    void Inserir(const std::string &codCupom, const LinhaItemVenda &linha,
+                 const std::string &sufixoCodigo = "");
+
+private:
+    app::TContexto &ctx_;
+    TabelaCupomItem tabela_;
+    std::unique_ptr<platform::db::Query> q_;
+};
 
 } // namespace zv::sale

@@ -96,6 +96,24 @@ std::optional<RecoveryStore::ConsumidorGuardado> RecoveryStore::LerConsumidor() 
     return ConsumidorGuardado{q.texto("DEST_CODIGO"), q.texto("DEST_NOME"), q.texto("DEST_CPF")};
 }
 
+void RecoveryStore::GuardaDescAcre(const DescAcreGuardado &d) {
+    Query(conexao_, "update cupom_temp set DESCONTO_CUPOM = :DESCONTO, ACRESCIMO_CUPOM = :ACRESCIMO")
+        .bind(":DESCONTO", d.desconto)
+        .bind(":ACRESCIMO", d.acrescimo)
+        .exec();
+}
+
+std::optional<RecoveryStore::DescAcreGuardado> RecoveryStore::LerDescAcre() {
+    Query q(conexao_, "SELECT DESCONTO_CUPOM, ACRESCIMO_CUPOM FROM CUPOM_TEMP");
+    q.exec();
+    if (!q.next() || (q.isNull("DESCONTO_CUPOM") && q.isNull("ACRESCIMO_CUPOM")))
+        return std::nullopt;
+    DescAcreGuardado d;
+    d.desconto = q.isNull("DESCONTO_CUPOM") ? 0 : q.real("DESCONTO_CUPOM");
+    d.acrescimo = q.isNull("ACRESCIMO_CUPOM") ? 0 : q.real("ACRESCIMO_CUPOM");
+    return d;
+}
+
 std::optional<RecoveryStore::DocumentoGuardado> RecoveryStore::LerDocumento() {
     Query q(conexao_, "SELECT DOC_TIPO, DOC_NUMERO, DOC_ARQUIVO, DOC_CHAVE, DOC_PROTOCOLO, DOC_AUTORIZADA, "
                       "DOC_CONTINGENCIA FROM CUPOM_TEMP");

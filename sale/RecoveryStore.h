@@ -62,6 +62,15 @@ public:
     void GuardaConsumidor(const ConsumidorGuardado &consumidor);
     std::optional<ConsumidorGuardado> LerConsumidor();
 
+    // The coupon's own discount and surcharge as the closing panel holds them (the items' discounts
+    // apart), kept on its recovery row: a coupon resumed with the document they went into is recorded
+    // with them. None when the row keeps none.
+    struct DescAcreGuardado {
+        double desconto = 0, acrescimo = 0;
+    };
+    void GuardaDescAcre(const DescAcreGuardado &descAcre);
+    std::optional<DescAcreGuardado> LerDescAcre();
+
     platform::db::Conexao &conexao() { return conexao_; }
     int codCaixa() const { return codCaixa_; }
 

@@ -23,21 +23,22 @@ QVariant textoOuNulo(const std::string &texto) {
 
 void InserirCupom(platform::db::Conexao &db, const LinhaCupom &l) {
     const bool comDocumento = l.documento.has_value();
-    Query q(db, std::string("insert into CUPOM (CODIGO, NUMERO, CCF, ECF, DATA, HORA, QTDE_ITEM, VALOR_PRODUTO, "
-                            "VALOR_DESCONTO, VALOR_ACRESCIMO, VALOR_TOTAL, VALOR_PAGO, VALOR_TROCO, COD_CLIENTE, "
-                            "CANCELADO, CPF_CONSUMIDOR, NOME_CONSUMIDOR, COD_CAIXA, ECF_CAIXA, EX, WEB_EX, "
-                            "CANC_EX, COD_VENDEDOR, COD_OPERADOR, NUMPED") +
-                    (comDocumento ? ", NFCE_NUM, CHAVE_NFCE, NFCE_CANCELADA, NFCE_PROTOCOLO, CHAVE_NFCE_OFF, "
-                                    "OFFLINE, NFCE_SERIE"
-                                  : "") +
-                    ") values (:CODIGO, :NUMERO, :CCF, :ECF, :DATA, :HORA, :QTDE_ITEM, :VALOR_PRODUTO, "
-                    ":VALOR_DESCONTO, :VALOR_ACRESCIMO, :VALOR_TOTAL, :VALOR_PAGO, :VALOR_TROCO, :COD_CLIENTE, "
-                    ":CANCELADO, :CPF_CONSUMIDOR, :NOME_CONSUMIDOR, :COD_CAIXA, '01', 0, 0, 1, :COD_VENDEDOR, "
-                    ":COD_OPERADOR, :NUMPED" +
-                    (comDocumento ? ", :NFCE_NUM, :CHAVE_NFCE, :NFCE_CANCELADA, :NFCE_PROTOCOLO, "
-                                    ":CHAVE_NFCE_OFF, :OFFLINE, :NFCE_SERIE"
-                                  : "") +
-                    ")");
+    Query q(db,
+            std::string("insert into CUPOM (CODIGO, NUMERO, CCF, ECF, DATA, HORA, QTDE_ITEM, VALOR_PRODUTO, "
+                        "VALOR_DESCONTO, VALOR_ACRESCIMO, VALOR_TOTAL, VALOR_PAGO, VALOR_TROCO, COD_CLIENTE, "
+                        "CANCELADO, CPF_CONSUMIDOR, NOME_CONSUMIDOR, COD_CAIXA, ECF_CAIXA, EX, WEB_EX, "
+                        "CANC_EX, COD_VENDEDOR, COD_OPERADOR, NUMPED") +
+                (comDocumento ? ", NFCE_NUM, CHAVE_NFCE, NFCE_CANCELADA, NFCE_PROTOCOLO, CHAVE_NFCE_OFF, "
+                                "OFFLINE, NFCE_SERIE"
+                              : "") +
+                ") values (:CODIGO, :NUMERO, :CCF, :ECF, :DATA, :HORA, :QTDE_ITEM, :VALOR_PRODUTO, "
+                ":VALOR_DESCONTO, :VALOR_ACRESCIMO, :VALOR_TOTAL, :VALOR_PAGO, :VALOR_TROCO, :COD_CLIENTE, "
+                ":CANCELADO, :CPF_CONSUMIDOR, :NOME_CONSUMIDOR, :COD_CAIXA, '01', 0, 0, 1, :COD_VENDEDOR, "
+                ":COD_OPERADOR, :NUMPED" +
+                (comDocumento ? ", :NFCE_NUM, :CHAVE_NFCE, :NFCE_CANCELADA, :NFCE_PROTOCOLO, "
+                                ":CHAVE_NFCE_OFF, :OFFLINE, :NFCE_SERIE"
+                              : "") +
+                ")");
     q.bind(":CODIGO", l.codigo)
         .bind(":NUMERO", l.numero)
         .bind(":CCF", l.ccf)

@@ -184,9 +184,10 @@ void SaleRecordWriter::encerrarCupomAberto() {
 }
 
 void SaleRecordWriter::gravarItens(const RegistroVenda &v, const std::string &chave) {
+    GravadorCupomItem gravador(ctx_, db_, TabelaCupomItem::Venda);
     for (const auto &l : v.linhas)
         if (l.tipo == 1)
-            InserirCupomItem(ctx_, db_, TabelaCupomItem::Venda, chave, l);
+            gravador.Inserir(chave, l);
 }
 
 void SaleRecordWriter::gravarFormas(const RegistroVenda &v, const std::string &chave) {

@@ -16,6 +16,7 @@
 #include "sale/ModuloPedidos.h"
 #include "sale/PagamentosVenda.h"
 #include "sale/Ports.h"
+#include "sale/Promocoes.h"
 #include "sale/ReceiptPrinter.h"
 #include "sale/RecoveryStore.h"
 #include "sale/SaleGrid.h"
@@ -384,10 +385,23 @@ public:
     bool Desconto_Item(const std::string &sItem, double desconto);
     // DescontoCupom := the sum of the live items' item discounts.
     void SomaDescontosItens();
+    // The sum of the live items' item discounts. The coupon's DescontoCupom is that plus the discount of
+    // the closing panel (typed, or the promotions'), as the sale records it.
+    double DescontosDosItens() const;
+    // DescontoCupom and AcrescimoCupom as the closing panel holds them now, the items' discounts kept, and
+    // the panel's pair kept on the recovery row; the coupon's receipt is given up when they change.
+    void TomaDescAcreDoPainel();
+    // The panel's own discount and surcharge kept on the recovery row (a failure is logged).
+    void GuardaDescAcre(double desconto, double acrescimo);
+    // The coupon is bound to a note or CF-e that may be valid: its items, discount and surcharge are the
+    // document's.
+    bool CupomPresoAoDocumento() const;
     // DescontoPromocaoCupom := the sum of the promotions of PROMOCAO valid now over the coupon's items.
     // Runs after every change of the live items (registered, imported, cancelled, discounted, resumed),
     // so a promotion never outlives the items that earned it.
     void AplicaPromocoes();
+    // ... with the promotion rows already read (inside the item's transaction, so it commits once).
+    void AplicaPromocoes(const std::vector<Promocao> &promocoes);
     // The resumption of an open coupon: a recovery row of an item discount (keyed by the item's row key
     // and "D") brings back the discount line and lowers the total; false for any other row.
     bool RetomaDescontoItem(const std::string &codigo, int item, double desconto);
@@ -399,6 +413,8 @@ public:
     std::optional<int> SupervisorCancelamento;
     // Cancels the open coupon: printed, recorded cancelled, its recovery rows cleared.
     void Cancela_cupom_aberto();
+    void GravaCupomAbertoCancelado(const std::string &chave, bool cancelado, bool consumidor,
+                                   bool itensEFormas);
     // Cancels a finished coupon by its number or NFC-e number (empty: the latest); true when it was
     // cancelled and recorded.
     bool Cancela_cupom_fechado(const std::string &numcup);
@@ -409,9 +425,18 @@ public:
     // The imported pre-sale (c000074) or quote/service order (c000051) cancelled on the back office.
     void CancelaDocumentoRetaguarda();
     // The NFC-e branch of Cancela_cupom_fechado: justification, event, dialogs, rows, outbox copy and
-    // voucher; true when the authority registered the cancellation.
+    // voucher; true when the authority registered the cancellation. The open coupon's cancellation names
+    // its note's file and records its own rows through `gravar` (in the same transaction).
     bool CancelaNFCeAutorizada(const std::string &chaveNFCe, const QDate &data, const std::string &chaveCupom,
-                               const std::string &codCliente);
+                               const std::string &codCliente, const std::string &arquivoNota = {},
+                               const std::function<void()> &gravar = {});
+    // The NFC-e the open coupon is bound to while the authority may hold it (authorised, or sent without
+    // a final answer); none for no note or an offline one, which never reached the authority.
+    struct NotaDoCupom {
+        int numero = 0;
+        std::string chave, arquivo, protocolo;
+    };
+    std::optional<NotaDoCupom> NotaDoCupomAberto();
 
     // --- Reprint, goods exchange and the coupon's number (SaleSession_Comandos.cpp) -------------------
     // Opens the number panel in a mode (the display line's text).

@@ -10,6 +10,7 @@
 #include "fiscal/base/texto.h"
 #include "platform/db/Query.h"
 #include "sale/Comprovante.h"
+#include "sale/CupomCancelado.h"
 #include "sale/CupomItem.h"
 #include "sale/RegistrosCupom.h"
 
@@ -76,6 +77,77 @@ struct Gasta {
     ~Gasta() { supervisor.reset(); }
 };
 
+// The open coupon's cancelled row takes its note, and the note's number is used up: the next sale never
+// rebuilds that number and key.
+void gravarNotaCancelada(platform::db::Conexao &db, int codCaixa, const SaleSession::NotaDoCupom &nota,
+                         const std::string &codigo) {
+    Query q(db, "update CUPOM set NFCE_NUM = :NUMERO, CHAVE_NFCE = :CHAVE, NFCE_PROTOCOLO = :PROTOCOLO, "
+                "OFFLINE = 0, NFCE_SERIE = (select NFCE_SERIE from PARAMETROS where COD_CAIXA = :CAIXA) "
+                "where CODIGO = :CODIGO");
+    q.bind(":NUMERO", nota.numero)
+        .bind(":CHAVE", nota.chave)
+        .bind(":CAIXA", codCaixa)
+        .bind(":CODIGO", codigo);
+    if (nota.protocolo.empty())
+        q.bindNull(":PROTOCOLO");
+    else
+        q.bind(":PROTOCOLO", nota.protocolo);
+    q.exec();
+    Query(db, "update PARAMETROS set NFCE_NUMERO = :PROXIMO where COD_CAIXA = :CAIXA and "
+              "(NFCE_NUMERO is null or NFCE_NUMERO <= :NUMERO)")
+        .bind(":PROXIMO", nota.numero + 1)
+        .bind(":CAIXA", codCaixa)
+        .bind(":NUMERO", nota.numero)
+        .exec();
+}
+
+// The row a finished coupon's cancellation works on.
+struct CupomFechado {
+    std::string codigo, coo, offline, protocolo, chaveNFCe, codCliente;
+    QDate data;
+    double valorTotal = 0;
+    bool cancelado = false, nfceCancelada = false;
+};
+
+// The coupon: the latest one, or the typed number as a coupon number before an NFC-e number; none when
+// there is no such coupon.
+std::optional<CupomFechado> LocalizaCupomFechado(platform::db::Conexao &db, app::Tfrmmodulo &dados,
+                                                 const std::string &numcup) {
+    std::optional<Query> linha;
+    std::string numero = numcup;
+    if (numero.empty()) {
+        Query q(db, dados.PrimeiraLinha("numero", "cupom order by data desc, hora desc"));
+        q.exec();
+        if (q.next())
+            numero = q.texto("numero");
+    }
+    const std::string coo = numeroCupom(numero);
+    if (coo.empty())
+        return std::nullopt;
+    linha.emplace(db, "select * from cupom where numero = :numcup order by data desc, hora desc");
+    linha->bind(":numcup", coo).exec();
+    if (!linha->next()) {
+        if (numcup.empty())
+            return std::nullopt;
+        linha.emplace(db, "select * from cupom where NFCE_NUM = :numnfce order by data desc, hora desc");
+        linha->bind(":numnfce", QString::fromStdString(numcup).trimmed().toLongLong()).exec();
+        if (!linha->next())
+            return std::nullopt;
+    }
+    CupomFechado c;
+    c.codigo = linha->texto("CODIGO");
+    c.coo = numeroCupom(linha->texto("NUMERO"));
+    c.offline = app::Aparado(linha->texto("OFFLINE"));
+    c.protocolo = app::Aparado(linha->texto("NFCE_PROTOCOLO"));
+    c.chaveNFCe = app::Aparado(linha->texto("CHAVE_NFCE"));
+    c.data = linha->value("DATA").toDate();
+    c.valorTotal = linha->real("VALOR_TOTAL");
+    c.codCliente = linha->texto("COD_CLIENTE");
+    c.cancelado = linha->inteiro("CANCELADO") == 1;
+    c.nfceCancelada = app::Aparado(linha->texto("NFCE_CANCELADA")) == "S";
+    return c;
+}
+
 } // namespace
 
 // --- F4 ------------------------------------------------------------------------------------------------
@@ -95,6 +167,69 @@ void SaleSession::CancelarCupom1Click() {
 
 // --- The open coupon ------------------------------------------------------------------------------------
 
+std::optional<SaleSession::NotaDoCupom> SaleSession::NotaDoCupomAberto() {
+    if (DocumentoCupom && DocumentoCupom->sucesso && TipoDocumentoCupom == TipoDocumento::NFCe) {
+        if (!DocumentoCupom->autorizada)
+            return std::nullopt;
+        const auto &d = *DocumentoCupom;
+        return NotaDoCupom{d.numero, d.chave, d.caminho, d.protocolo};
+    }
+    if (NFCePendente <= 0 && !NotaEnviadaRetomada)
+        return std::nullopt;
+    const auto enviada = temp.LerNotaEnviada();
+    // An offline note's key carries emission form 9.
+    if (!enviada || enviada->chave.size() != 44 || enviada->chave[34] == '9')
+        return std::nullopt;
+    return NotaDoCupom{enviada->numero, enviada->chave, enviada->arquivo, {}};
+}
+
+// The open coupon's CUPOM row as its cancellation records it (`cancelado`, the consumer by path) and, with
+// `itensEFormas`, its items cancelled and the forms typed.
+void SaleSession::GravaCupomAbertoCancelado(const std::string &chave, bool cancelado, bool consumidor,
+                                            bool itensEFormas) {
+    auto &v = modulo();
+    auto &p = principal();
+    LinhaCupom l;
+    l.codigo = chave;
+    l.numero = v.COO;
+    l.ccf = v.CCF;
+    l.ecf = v.IdECF;
+    l.data = app::DataDoRegistro(v.CupomHora, p.DataMovimento);
+    l.hora = v.CupomHora.time();
+    l.qtdItens = cupom.QtdItensCupom;
+    l.valorProduto = cupom.TotalCupom;
+    l.valorDesconto = cupom.DescontoCupom;
+    l.valorAcrescimo = cupom.AcrescimoCupom;
+    l.valorTotal = l.valorPago = cupom.TotalCupom;
+    l.codCliente = clienteDoCupom(conexao(), v.DestCodigo);
+    l.cancelado = cancelado;
+    if (consumidor) {
+        l.cpfConsumidor = v.ConsumidorCPF;
+        l.nomeConsumidor = v.ConsumidorNome;
+    }
+    l.codCaixa = v.CodCaixa;
+    l.codVendedor = l.codOperador = p.CodOperador;
+    l.numPed = v.NumPedModulo;
+    InserirCupom(conexao(), l);
+    if (!itensEFormas)
+        return;
+    for (const auto &linha : grid.Linhas()) {
+        if (linha.Tipo != kLinhaItem)
+            continue;
+        LinhaItemVenda li = LinhaItemDaGrade(linha);
+        li.cancelado = true;
+        InserirCupomItem(ctx_, conexao(), TabelaCupomItem::Venda, chave, li);
+    }
+    for (int n = 1; n <= 3; ++n) {
+        const auto &f = pagamentos.Formas[static_cast<size_t>(n - 1)];
+        if (f.Valor <= 0)
+            continue;
+        const std::string forma = inicio(f.Forma, 30);
+        InserirCupomForma(conexao(), {app::CodigoCupomForma(ctx_, n), chave, forma, f.Valor, n,
+                                      "CUPOM NAO FISCAL", dados().tbeFormaparaIntTipo(forma)});
+    }
+}
+
 void SaleSession::Cancela_cupom_aberto() {
     auto &v = modulo();
     auto &p = principal();
@@ -111,31 +246,6 @@ void SaleSession::Cancela_cupom_aberto() {
         Query q(conexao(), "select numero from cupom where codigo = :codigo");
         q.bind(":codigo", chave).exec();
         return q.next();
-    };
-    // The coupon's row as the cancellation records it; `cancelado` and the consumer by path.
-    auto inserirCupom = [&](bool cancelado, bool consumidor) {
-        LinhaCupom l;
-        l.codigo = chave;
-        l.numero = v.COO;
-        l.ccf = v.CCF;
-        l.ecf = v.IdECF;
-        l.data = app::DataDoRegistro(v.CupomHora, p.DataMovimento);
-        l.hora = v.CupomHora.time();
-        l.qtdItens = cupom.QtdItensCupom;
-        l.valorProduto = cupom.TotalCupom;
-        l.valorDesconto = cupom.DescontoCupom;
-        l.valorAcrescimo = cupom.AcrescimoCupom;
-        l.valorTotal = l.valorPago = cupom.TotalCupom;
-        l.codCliente = clienteDoCupom(conexao(), v.DestCodigo);
-        l.cancelado = cancelado;
-        if (consumidor) {
-            l.cpfConsumidor = v.ConsumidorCPF;
-            l.nomeConsumidor = v.ConsumidorNome;
-        }
-        l.codCaixa = v.CodCaixa;
-        l.codVendedor = l.codOperador = p.CodOperador;
-        l.numPed = v.NumPedModulo;
-        InserirCupom(conexao(), l);
     };
     auto cancelarGravado = [&](bool comSupervisor) {
         Query q(conexao(), comSupervisor
@@ -161,6 +271,31 @@ void SaleSession::Cancela_cupom_aberto() {
     };
 
     try {
+        // A note the authority may hold is cancelled there first, as a finished coupon's is: the coupon is
+        // recorded cancelled with the note only once the event is registered, else it stays open with it.
+        if (const auto nota = NotaDoCupomAberto()) {
+            const auto cliente = clienteDoCupom(conexao(), v.DestCodigo);
+            const bool cancelada = CancelaNFCeAutorizada(
+                nota->chave, app::DataDoRegistro(v.CupomHora, p.DataMovimento).date(), chave,
+                cliente ? std::to_string(*cliente) : std::string(), nota->arquivo, [&] {
+                    temp.ApagaTemp();
+                    GravaCupomAbertoCancelado(chave, true, false, true);
+                    gravarNotaCancelada(conexao(), v.CodCaixa, *nota, chave);
+                });
+            if (cancelada) {
+                const std::string r = impressora().ImprimeVendaCancelada(p.PortaImpressora);
+                if (r != "OK")
+                    Imprime_display(r, Cor::Vermelho);
+                DocumentoCupom.reset();
+                NFCePendente = 0;
+                NotaEnviadaRetomada = false;
+                encerrar();
+            } else {
+                tela().Focar("ed_barra");
+            }
+            MarcaPdvAberto();
+            return;
+        }
         if (v.VendaPreVenda || v.VendaDAV || v.VendaAbastecimento) {
             const std::string r = impressora().FechaCupom(
                 p.PortaImpressora, "DINHEIRO",
@@ -177,7 +312,7 @@ void SaleSession::Cancela_cupom_aberto() {
                 Transaction t(conexao());
                 novo = !cupomGravado();
                 if (novo)
-                    inserirCupom(!documento, true);
+                    GravaCupomAbertoCancelado(chave, !documento, true, false);
                 else
                     cancelarGravado(true);
                 temp.ApagaTemp();
@@ -199,23 +334,7 @@ void SaleSession::Cancela_cupom_aberto() {
                 if (cupomGravado()) {
                     cancelarGravado(false);
                 } else {
-                    inserirCupom(true, false);
-                    for (const auto &l : grid.Linhas()) {
-                        if (l.Tipo != kLinhaItem)
-                            continue;
-                        LinhaItemVenda li = LinhaItemDaGrade(l);
-                        li.cancelado = true;
-                        InserirCupomItem(ctx_, conexao(), TabelaCupomItem::Venda, chave, li);
-                    }
-                    for (int n = 1; n <= 3; ++n) {
-                        const auto &f = pagamentos.Formas[static_cast<size_t>(n - 1)];
-                        if (f.Valor <= 0)
-                            continue;
-                        const std::string forma = inicio(f.Forma, 30);
-                        InserirCupomForma(conexao(),
-                                          {app::CodigoCupomForma(ctx_, n), chave, forma, f.Valor, n,
-                                           "CUPOM NAO FISCAL", dados().tbeFormaparaIntTipo(forma)});
-                    }
+                    GravaCupomAbertoCancelado(chave, true, false, true);
                 }
                 t.commit();
                 encerrar();
@@ -287,42 +406,15 @@ bool SaleSession::Cancela_cupom_fechado(const std::string &numcup) {
         return false;
     };
 
-    // The coupon: the latest one, or the typed number as a coupon number before an NFC-e number.
-    std::optional<Query> linha;
-    {
-        std::string numero = numcup;
-        if (numero.empty()) {
-            Query q(conexao(), dados().PrimeiraLinha("numero", "cupom order by data desc, hora desc"));
-            q.exec();
-            if (q.next())
-                numero = q.texto("numero");
-        }
-        const std::string coo = numeroCupom(numero);
-        if (coo.empty())
-            return naoEncontrado();
-        linha.emplace(conexao(), "select * from cupom where numero = :numcup order by data desc, hora desc");
-        linha->bind(":numcup", coo).exec();
-        if (!linha->next()) {
-            if (numcup.empty())
-                return naoEncontrado();
-            linha.emplace(conexao(),
-                          "select * from cupom where NFCE_NUM = :numnfce order by data desc, hora desc");
-            linha->bind(":numnfce", QString::fromStdString(numcup).trimmed().toLongLong()).exec();
-            if (!linha->next())
-                return naoEncontrado();
-        }
-    }
-    const std::string chaveCupom = linha->texto("CODIGO");
-    const std::string coo = numeroCupom(linha->texto("NUMERO"));
-    const std::string offline = app::Aparado(linha->texto("OFFLINE"));
-    const std::string protocolo = app::Aparado(linha->texto("NFCE_PROTOCOLO"));
-    const std::string chaveNFCe = app::Aparado(linha->texto("CHAVE_NFCE"));
-    const QDate data = linha->value("DATA").toDate();
-    const double valorTotal = linha->real("VALOR_TOTAL");
-    const std::string codCliente = linha->texto("COD_CLIENTE");
-    const bool cancelado = linha->inteiro("CANCELADO") == 1;
-    const bool nfceCancelada = app::Aparado(linha->texto("NFCE_CANCELADA")) == "S";
-    linha.reset();
+    const auto achado = LocalizaCupomFechado(conexao(), dados(), numcup);
+    if (!achado)
+        return naoEncontrado();
+    const CupomFechado &c = *achado;
+    const std::string &chaveCupom = c.codigo, &coo = c.coo, &offline = c.offline, &protocolo = c.protocolo,
+                      &chaveNFCe = c.chaveNFCe, &codCliente = c.codCliente;
+    const QDate data = c.data;
+    const double valorTotal = c.valorTotal;
+    const bool cancelado = c.cancelado, nfceCancelada = c.nfceCancelada;
     v.COO = coo;
 
     Imprime_display("Aguarde! Cancelando cupom " + coo + "!", Cor::Amarelo);
@@ -426,34 +518,8 @@ bool SaleSession::Cancela_cupom_fechado(const std::string &numcup) {
             if (q.texto("GRADE_CODBARRAS").starts_with(kPrefixoBebidaContada))
                 SomaNumBatidoModulo(-1);
     }
-    {
-        Transaction t(conexao());
-        Query(conexao(), "update cupom set cancelado = 1, CANC_EX = 0 where codigo = :codigo")
-            .bind(":codigo", chaveCupom)
-            .exec();
-        Query(conexao(), "update cupom_item set cancelado = 1 where cod_cupom = :codigo")
-            .bind(":codigo", chaveCupom)
-            .exec();
-        t.commit();
-    }
-    if (v.HabPosto) {
-        auto *posto = dados().conexao_posto.get();
-        Query q(conexao(), "Select NUMABAST from cupom_item where cod_cupom = :cupom");
-        q.bind(":cupom", chaveCupom).exec();
-        while (q.next()) {
-            if (q.isNull("NUMABAST") || q.inteiro("NUMABAST") == 0)
-                continue;
-            try {
-                if (!posto || !posto->Aberta())
-                    throw std::runtime_error("Banco do posto não conectado");
-                Query(*posto, "update abastecimentos set ex = 0 where registro = :reg")
-                    .bind(":reg", q.inteiro("NUMABAST"))
-                    .exec();
-            } catch (const std::exception &e) {
-                ctx_.logs.Log("Erro ao liberar o abastecimento " + q.texto("NUMABAST") + ": " + e.what());
-            }
-        }
-    }
+    GravaCupomCancelado(conexao(), chaveCupom, CancelamentoRegistrado::Caixa);
+    LiberaAbastecimentosDoCupomCancelado(ctx_, chaveCupom);
     cupom.ZerarFlags();
     Limpa_controles();
     MarcaPdvAberto();
@@ -461,7 +527,8 @@ bool SaleSession::Cancela_cupom_fechado(const std::string &numcup) {
 }
 
 bool SaleSession::CancelaNFCeAutorizada(const std::string &chaveNFCe, const QDate &data,
-                                        const std::string &chaveCupom, const std::string &codCliente) {
+                                        const std::string &chaveCupom, const std::string &codCliente,
+                                        const std::string &arquivoNota, const std::function<void()> &gravar) {
     auto &v = modulo();
     std::string justificativa;
     if (v.ModuloAtivo) {
@@ -484,7 +551,7 @@ bool SaleSession::CancelaNFCeAutorizada(const std::string &chaveNFCe, const QDat
     bloqueio().Bloquear(true);
     RespostaCancelamentoNFCe r;
     try {
-        r = cancelamentoNFCe->Cancelar({chaveNFCe, data, justificativa});
+        r = cancelamentoNFCe->Cancelar({chaveNFCe, data, justificativa, arquivoNota});
     } catch (const std::exception &e) {
         r.situacao = RespostaCancelamentoNFCe::Situacao::Erro;
         r.erro = e.what();
@@ -517,14 +584,9 @@ bool SaleSession::CancelaNFCeAutorizada(const std::string &chaveNFCe, const QDat
     // NFC-e manager's consultation records the cancellation the authority holds.
     try {
         Transaction t(conexao());
-        Query cancelado(conexao(),
-                        "UPDATE CUPOM SET CANC_EX = 0, WEB_EX = 0, CANCELADO = 1, COD_SUP_AUT = :COD, "
-                        "NFCE_CANCELADA = 'S' WHERE CODIGO = :CODIGO");
-        bindSupervisor(cancelado, SupervisorCancelamento);
-        cancelado.bind(":CODIGO", chaveCupom).exec();
-        Query(conexao(), "UPDATE CUPOM_ITEM SET CANCELADO = 1 WHERE COD_CUPOM = :COD_CUPOM")
-            .bind(":COD_CUPOM", chaveCupom)
-            .exec();
+        if (gravar)
+            gravar();
+        GravaCupomCancelado(conexao(), chaveCupom, CancelamentoRegistrado::Nota, SupervisorCancelamento);
         t.commit();
     } catch (const std::exception &e) {
         ctx_.logs.Log("Cancelamento da NFCe " + r.nNF + " registrado na SEFAZ e não gravado: " + e.what());

@@ -46,19 +46,14 @@ void mostrarPainelFechamento(SaleSession &s) {
 // The coupon discount typed in the closing panel, counted once a supervisor accepted it.
 void aplicaDescAcreCupom(SaleSession &s) {
     s.painel.AplicaDescAcre();
-    if (s.cupom.DescontoCupom != s.painel.DescontoCupom || s.cupom.AcrescimoCupom != s.painel.AcrescimoCupom)
-        s.CupomAlterado();
-    s.cupom.DescontoCupom = s.painel.DescontoCupom;
-    s.cupom.AcrescimoCupom = s.painel.AcrescimoCupom;
+    s.TomaDescAcreDoPainel();
     mostrarPainelFechamento(s);
 }
 
 // The coupon discount taken back: the amount to pay is the undiscounted total again.
 void anulaDescAcreCupom(SaleSession &s) {
     s.painel.AnulaDescAcre();
-    if (s.cupom.DescontoCupom != 0 || s.cupom.AcrescimoCupom != 0)
-        s.CupomAlterado();
-    s.cupom.DescontoCupom = s.cupom.AcrescimoCupom = 0;
+    s.TomaDescAcreDoPainel();
     mostrarPainelFechamento(s);
 }
 

@@ -381,14 +381,36 @@ bool SaleSession::Desconto_Item(const std::string &sItem, double desconto) {
     return true;
 }
 
-void SaleSession::SomaDescontosItens() {
+double SaleSession::DescontosDosItens() const {
     // Only item discounts count, each the amount for its line: a price lowered at entry is already out of
     // its item's total, and its Desconto is per unit.
     double soma = 0;
     for (const SaleLine &l : grid.Linhas())
         if (l.Tipo == kLinhaItem && l.Cancelado == 0 && temDescontoDoItem(grid, l))
-            soma = base::ArredondarABNT(soma + l.Desconto, modulo().CasasDecimais, 0.00001);
-    cupom.DescontoCupom = soma;
+            soma = base::ArredondarABNT(soma + l.Desconto, ctx_.modulo.CasasDecimais, 0.00001);
+    return soma;
+}
+
+void SaleSession::SomaDescontosItens() {
+    cupom.DescontoCupom = DescontosDosItens();
+}
+
+void SaleSession::TomaDescAcreDoPainel() {
+    const double desconto =
+        base::ArredondarABNT(DescontosDosItens() + painel.DescontoCupom, modulo().CasasDecimais, 0.00001);
+    if (cupom.DescontoCupom != desconto || cupom.AcrescimoCupom != painel.AcrescimoCupom)
+        CupomAlterado();
+    cupom.DescontoCupom = desconto;
+    cupom.AcrescimoCupom = painel.AcrescimoCupom;
+    GuardaDescAcre(painel.DescontoCupom, painel.AcrescimoCupom);
+}
+
+void SaleSession::GuardaDescAcre(double desconto, double acrescimo) {
+    try {
+        temp.GuardaDescAcre({desconto, acrescimo});
+    } catch (const std::exception &e) {
+        ctx_.logs.Log(std::string("Erro ao guardar o desconto e o acréscimo do cupom: ") + e.what());
+    }
 }
 
 bool SaleSession::RetomaDescontoItem(const std::string &codigo, int item, double desconto) {
@@ -416,10 +438,21 @@ bool SaleSession::RetomaDescontoItem(const std::string &codigo, int item, double
 // --- Promotions ----------------------------------------------------------------------------------------
 
 void SaleSession::AplicaPromocoes() {
+    std::vector<Promocao> promocoes;
+    try {
+        promocoes = LerPromocoes(conexao(), relogio().Agora());
+    } catch (const std::exception &e) {
+        cupom.DescontoPromocaoCupom = 0;
+        ctx_.logs.Log(std::string("Erro ao ler as promoções: ") + e.what());
+        return;
+    }
+    AplicaPromocoes(promocoes);
+}
+
+void SaleSession::AplicaPromocoes(const std::vector<Promocao> &promocoes) {
     cupom.DescontoPromocaoCupom = 0;
     auto log = [this](const std::string &texto) { ctx_.logs.Log(texto); };
     try {
-        const std::vector<Promocao> promocoes = LerPromocoes(conexao(), relogio().Agora());
         const CupomPromocao c{!QString::fromStdString(modulo().DestCPF).trimmed().isEmpty(),
                               cupom.TotalCupom};
         cupom.DescontoPromocaoCupom = SomaPromocoes(promocoes, grid.Linhas(), c, log);

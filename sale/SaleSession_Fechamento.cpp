@@ -2,6 +2,7 @@
 
 #include "sale/SaleSession.h"
 
+#include "app/Contexto.h"
 #include "app/VariaveisModulo.h"
 #include "app/frmmodulo.h"
 #include "fiscal/base/texto.h"
@@ -67,6 +68,52 @@ void pagamentosDoPainel(SaleSession &s) {
     }
 }
 
+// The discount and surcharge the coupon's document went out with (kept on its recovery row); none while
+// the coupon is free of a document, or when the row keeps none.
+std::optional<RecoveryStore::DescAcreGuardado> descAcreDoDocumento(SaleSession &s) {
+    if (!s.CupomPresoAoDocumento())
+        return std::nullopt;
+    try {
+        return s.temp.LerDescAcre();
+    } catch (const std::exception &e) {
+        s.contexto().logs.Log(std::string("Erro ao ler o desconto e o acréscimo do cupom: ") + e.what());
+        return std::nullopt;
+    }
+}
+
+void modoDescAcre(PainelPagamento &p, double desconto, double acrescimo) {
+    p.ModoDescAcre = acrescimo > 0 ? mdaAcrescimoValor : mdaDescontoValor;
+    p.ValorDescAcre = acrescimo > 0 ? acrescimo : desconto;
+}
+
+// At F3: a coupon bound to its document (resumed after a stop) pays what the document holds, the discount
+// or surcharge it went out with, unchangeable. A free coupon keeps the panel's pair as it opens.
+void retomaDescAcre(SaleSession &s) {
+    const auto d = descAcreDoDocumento(s);
+    if (!d) {
+        if (!s.CupomPresoAoDocumento())
+            s.GuardaDescAcre(s.painel.DescontoCupom, s.painel.AcrescimoCupom);
+        return;
+    }
+    modoDescAcre(s.painel, d->desconto, d->acrescimo);
+    s.painel.AplicaDescAcre();
+    s.TomaDescAcreDoPainel();
+    mostrar(s);
+    if (s.telaPainel)
+        s.telaPainel->HabilitarDescAcre(false);
+    focar(s, CampoPainel::cb_forma1);
+}
+
+// While the coupon is bound to its document, the discount field and its mode show what the document holds
+// and change nothing (the payments typed stay); true then.
+bool descAcreFixo(SaleSession &s) {
+    if (!descAcreDoDocumento(s))
+        return false;
+    modoDescAcre(s.painel, s.painel.DescontoCupom, s.painel.AcrescimoCupom);
+    mostrar(s);
+    return true;
+}
+
 } // namespace
 
 void SaleSession::FecharCupom1Click() {
@@ -93,8 +140,10 @@ void SaleSession::FecharCupom1Click() {
     cupom.AcrescimoCupom = 0;
     if (cupom.DescontoPromocaoCupom > 0) {
         // Promotions worth more than what is left give the coupon away, never a negative amount to pay.
+        // The items' own discounts stay the coupon's beside it.
         const double promocao = std::min(cupom.DescontoPromocaoCupom, cupom.TotalCupom);
-        cupom.DescontoCupom = promocao;
+        cupom.DescontoCupom =
+            base::ArredondarABNT(DescontosDosItens() + promocao, modulo().CasasDecimais, 0.00001);
         painel.ModoDescAcre = mdaDescontoValor;
         painel.ValorDescAcre = promocao;
         mostrar(*this);
@@ -116,6 +165,7 @@ void SaleSession::FecharCupom1Click() {
             telaPainel->HabilitarDescAcre(true);
         focar(*this, CampoPainel::ED_DESC_ACRE);
     }
+    retomaDescAcre(*this);
 
     tela().MenuAtivo("pop_fechamento");
     tela().Visivel("img_foto_produto", false);
@@ -146,6 +196,8 @@ void SaleSession::ED_DESC_ACREExit() {
     if (!exibido(*this))
         return;
     LerPainel();
+    if (descAcreFixo(*this))
+        return;
     switch (painel.AvaliaDescAcre(modulo().DescAcres)) {
     case SituacaoDescAcre::Negativo:
         Imprime_display(kMsgValorNegativo, Cor::Vermelho);
@@ -172,15 +224,14 @@ void SaleSession::ED_DESC_ACREExit() {
         painel.AplicaDescAcre();
         break;
     }
-    if (cupom.DescontoCupom != painel.DescontoCupom || cupom.AcrescimoCupom != painel.AcrescimoCupom)
-        CupomAlterado();
-    cupom.DescontoCupom = painel.DescontoCupom;
-    cupom.AcrescimoCupom = painel.AcrescimoCupom;
+    TomaDescAcreDoPainel();
     mostrar(*this);
 }
 
 void SaleSession::cb_desc_acreChange() {
     LerPainel();
+    if (descAcreFixo(*this))
+        return;
     const int modo = painel.ModoDescAcre;
     if (ModoDescAcrePermitido(modulo().DescAcres, modo)) {
         mostrar(*this);
@@ -348,6 +399,7 @@ void SaleSession::bt_cancelar_fechamentoClick() {
     // discounts, or the next F3 would show the old discount as theirs and the sale record it unpaid.
     SomaDescontosItens();
     cupom.AcrescimoCupom = 0;
+    GuardaDescAcre(0, 0);
     painelAberto = false;
     EditandoDescAcres = false;
     if (telaPainel)

@@ -16,6 +16,11 @@ void SaleSession::btnmodocontingenciaClick() {
     emissao.ContingenciaAte = ate;
 }
 
+bool SaleSession::CupomPresoAoDocumento() const {
+    return NFCePendente > 0 || NotaEnviadaRetomada ||
+           (DocumentoCupom && TipoDocumentoCupom != TipoDocumento::Comprovante);
+}
+
 bool SaleSession::DocumentoSendoEmitido(bool pagamento) {
     const bool notaValida =
         NFCePendente > 0 ||

@@ -31,10 +31,22 @@ namespace fs = std::filesystem;
 
 void CarregarProvedoresOpenSSL() {
     static std::once_flag once;
+    // Kept for the whole process and given back at its end: this holder is made after the library
+    // registered its own clean-up, so it goes first, while the context the providers hang from exists.
+    struct Provedores {
+        OSSL_PROVIDER *legado;
+        OSSL_PROVIDER *padrao;
+        ~Provedores() {
+            if (padrao)
+                OSSL_PROVIDER_unload(padrao);
+            if (legado)
+                OSSL_PROVIDER_unload(legado);
+        }
+    };
     std::call_once(once, [] {
         // Loading "legacy" switches the implicit default provider off, so both are loaded.
-        OSSL_PROVIDER_load(nullptr, "legacy");
-        OSSL_PROVIDER_load(nullptr, "default");
+        static const Provedores provedores{OSSL_PROVIDER_load(nullptr, "legacy"),
+                                           OSSL_PROVIDER_load(nullptr, "default")};
         ERR_clear_error();
     });
 }

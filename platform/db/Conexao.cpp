@@ -141,6 +141,7 @@ void Conexao::Fechar() {
     if (db_.isOpen())
         db_.close();
     emTransacao_ = false;
+    indicesColunas_.clear();
 }
 
 bool Conexao::Aberta() const {
@@ -148,12 +149,17 @@ bool Conexao::Aberta() const {
 }
 
 void Conexao::Executar(const QString &sql) {
+    // A definition may change a table's columns; rows written or removed do not.
+    const QString inicio = sql.trimmed().section(' ', 0, 0).toUpper();
+    if (inicio != "INSERT" && inicio != "UPDATE" && inicio != "DELETE")
+        indicesColunas_.clear();
     QSqlQuery q(db_);
     if (!q.exec(sql))
         throw EBancoDados(q.lastError().text().toStdString());
 }
 
 void Conexao::ExecutarDefinicao(const QString &sql) {
+    indicesColunas_.clear();
     if (!db_.transaction())
         throw EBancoDados(db_.lastError().text().toStdString());
     {

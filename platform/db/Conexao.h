@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -74,6 +75,12 @@ public:
     // Whether a Transaction is open on the connection: its statements run in it, not one by one.
     bool EmTransacao() const { return emTransacao_; }
 
+    // The column positions by upper-cased name of each statement text already run, so a statement run
+    // again is not described again (the driver asks the engine one more query per decimal column to
+    // describe a row). Columns are only ever added at the end of a table, and the connection's own
+    // definitions forget them all.
+    QHash<QString, QHash<QString, int>> &IndicesColunas() { return indicesColunas_; }
+
 private:
     friend class Transaction;
     void aplicar();
@@ -82,6 +89,7 @@ private:
     QString nome_;
     QSqlDatabase db_;
     bool emTransacao_ = false;
+    QHash<QString, QHash<QString, int>> indicesColunas_;
 };
 
 } // namespace zv::platform::db

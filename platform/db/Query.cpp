@@ -5,6 +5,10 @@
 
 namespace zv::platform::db {
 
+namespace {
+constexpr qsizetype kTextosConhecidos = 4096;
+}
+
 Query::Query(Conexao &conexao, const QString &sql) : conexao_(conexao), q_(conexao.db()), sql_(sql) {
     q_.setForwardOnly(true);
     if (!q_.prepare(sql))
@@ -43,10 +47,19 @@ bool Query::next() {
 
 int Query::indice(const char *coluna) const {
     if (!indicesLidos_) {
-        const QSqlRecord registro = q_.record();
-        for (int i = 0; i < registro.count(); ++i) // the first of equal names, as the driver finds it
-            if (const QString nome = registro.fieldName(i).toUpper(); !indices_.contains(nome))
-                indices_.insert(nome, i);
+        auto &conhecidos = conexao_.IndicesColunas();
+        if (const auto i = conhecidos.constFind(sql_); i != conhecidos.constEnd()) {
+            indices_ = *i;
+        } else {
+            const QSqlRecord registro = q_.record();
+            for (int i = 0; i < registro.count(); ++i) // the first of equal names, as the driver finds it
+                if (const QString nome = registro.fieldName(i).toUpper(); !indices_.contains(nome))
+                    indices_.insert(nome, i);
+            if (conhecidos.size() >= kTextosConhecidos) // texts built with their values would grow it forever
+                conhecidos.clear();
+            if (!indices_.isEmpty())
+                conhecidos.insert(sql_, indices_);
+        }
         indicesLidos_ = true;
     }
     return indices_.value(QString::fromLatin1(coluna).toUpper(), -1);

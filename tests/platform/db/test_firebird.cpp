@@ -106,6 +106,30 @@ TEST(FirebirdEmbarcado, ParametrosNomeadosTextosUtf8ETransacoes) {
     EXPECT_THROW(Query(*c, "INSERT INTO T (ID) VALUES (:ID)").bind(":ID", 1).exec(), EBancoDados);
 }
 
+// Values are read by name the same the second time a statement runs (its columns then come from the
+// connection's memory) and after a table gains a column, whether another connection added it or this one.
+TEST(FirebirdEmbarcado, ColunasPorNomeNaSegundaExecucaoEDepoisDeUmaColunaNova) {
+    TempDir dir;
+    auto c = bancoNovo(dir);
+    c->Executar("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, VALOR NUMERIC(15,2), NOME VARCHAR(10))");
+    c->Executar("INSERT INTO T (ID, VALOR, NOME) VALUES (1, 2.5, 'um')");
+    auto ler = [&] {
+        Query q(*c, "SELECT * FROM T");
+        q.exec();
+        EXPECT_TRUE(q.next());
+        return q.texto("NOME") + "|" + std::to_string(q.real("VALOR")) + "|" + q.texto("EXTRA");
+    };
+    EXPECT_EQ(ler(), "um|2.500000|");
+    EXPECT_EQ(ler(), "um|2.500000|");
+    Conexao outra(c->parametros());
+    outra.Abrir();
+    outra.ExecutarDefinicao("ALTER TABLE T ADD EXTRA VARCHAR(10)");
+    outra.Executar("UPDATE T SET EXTRA = 'x'");
+    EXPECT_EQ(ler().substr(0, 12), "um|2.500000|");
+    c->ExecutarDefinicao("ALTER TABLE T ADD OUTRA INTEGER");
+    EXPECT_EQ(ler(), "um|2.500000|x");
+}
+
 // A row that cannot be fetched (here locked after another transaction changed it) is an error, never
 // taken for the end of the rows.
 TEST(FirebirdEmbarcado, FalhaAoLerUmaLinhaEErroENaoFimDasLinhas) {

@@ -459,6 +459,86 @@ TEST(CancelamentoNFCe, CupomEItensGravadosJuntos) {
     EXPECT_EQ(vezes(c.t.janelas->abertas, "Relatorio ImpCancelamento.fr3"), 0);
 }
 
+// A coupon resumed after a stop while bound to its note (authorised, or sent without an answer): F4 sends
+// the note's cancellation event, as for a finished coupon. Registered, the coupon is recorded cancelled
+// with its note and the number used up; refused, the coupon stays open with its note and items.
+TEST(CancelamentoNFCe, CupomRetomadoComNotaSoCancelaComOEvento) {
+    struct Caso {
+        const char *nome;
+        bool autorizada, registrado;
+    };
+    const Caso casos[] = {
+        {"autorizada, evento registrado", true, true},
+        {"autorizada, evento recusado", true, false},
+        {"sem resposta, evento registrado", false, true},
+        {"sem resposta, evento recusado", false, false},
+    };
+    const std::string chave = "35261211222333000181650010000003301405178930";
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        CaixaNFCe c;
+        c.registrar({"555", "7891000100103"});
+        const std::string arquivo = c.t.b.pasta() + "/" + chave + "-nfe.xml";
+        std::ofstream(arquivo) << "<NFe/>";
+        if (caso.autorizada) {
+            DocumentoEmitido d;
+            d.sucesso = d.autorizada = true;
+            d.numero = 330;
+            d.caminho = arquivo;
+            d.chave = chave;
+            d.protocolo = "135260000000999";
+            c.s().temp.GuardaDocumento(RecoveryStore::DocumentoGuardado{TipoDocumento::NFCe, d});
+        } else {
+            c.s().temp.GuardaNotaEnviada({330, chave, arquivo});
+        }
+        c.queda();
+        c.abrir({true});
+        ASSERT_TRUE(c.s().cupom.Aberto());
+        auto r = std::make_unique<CancelamentoNFCeRoteiro>();
+        auto *sefaz = r.get();
+        c.s().cancelamentoNFCe = std::move(r);
+        if (caso.registrado) {
+            sefaz->resposta = homologado();
+        } else {
+            sefaz->resposta.situacao = Situacao::EventoRecusado;
+            sefaz->resposta.cStatLote = 128;
+            sefaz->resposta.cStatEvento = 573;
+            sefaz->resposta.nNF = "330";
+            sefaz->resposta.xMotivo = "Rejeicao: Duplicidade de evento";
+        }
+        c.t.dialogos->entradas = {std::string("Cliente desistiu da compra no caixa")};
+        c.frm->ed_barra->setFocus();
+        c.tecla(Qt::Key_F4);
+
+        ASSERT_EQ(sefaz->pedidos.size(), 1u);
+        EXPECT_EQ(sefaz->pedidos[0].chave, chave);
+        EXPECT_EQ(sefaz->pedidos[0].arquivo, arquivo);
+        const std::string daNota = "select count(*) from CUPOM where CHAVE_NFCE = '" + chave + "'";
+        if (caso.registrado) {
+            EXPECT_FALSE(c.s().cupom.Aberto());
+            EXPECT_EQ(c.n(daNota + " and CANCELADO = 1 and NFCE_CANCELADA = 'S' and NFCE_NUM = 330 and "
+                                   "QTDE_ITEM = 2 and VALOR_TOTAL = 30.4"),
+                      1);
+            EXPECT_EQ(c.n("select count(*) from CUPOM_ITEM i join CUPOM c on c.CODIGO = i.COD_CUPOM where "
+                          "c.CHAVE_NFCE = '" +
+                          chave + "' and i.CANCELADO = 1"),
+                      2);
+            EXPECT_EQ(c.n("select count(*) from CUPOM_TEMP"), 0);
+            EXPECT_EQ(c.n("select NFCE_NUMERO from PARAMETROS"), 331);
+            EXPECT_NE(c.impresso().find("***** VENDA CANCELADA *****"), std::string::npos);
+            EXPECT_EQ(vezes(c.t.janelas->abertas, "Relatorio ImpCancelamento.fr3"), 1);
+        } else {
+            EXPECT_TRUE(c.s().cupom.Aberto());
+            EXPECT_EQ(c.s().cupom.QtdItensCupom, 2);
+            EXPECT_TRUE(viuDialogo(*c.t.dialogos, "Informação do Evento\rcStat: 573\rNúmero da NFCe: 330"));
+            EXPECT_EQ(c.n(daNota), 0);
+            EXPECT_EQ(c.texto("select DOC_CHAVE from CUPOM_TEMP"), chave);
+            EXPECT_EQ(c.n("select count(*) from CUPOM_ITEM_TEMP"), 2);
+            EXPECT_EQ(c.impresso().find("VENDA CANCELADA"), std::string::npos);
+        }
+    }
+}
+
 TEST(CancelamentoNFCe, NotaAusenteDaPastaDeTransmitidasNaoEnviaNada) {
     CaixaCancelamento c;
     const std::string pasta = c.t.b.pasta() + "/NFCe/Transmitidas";

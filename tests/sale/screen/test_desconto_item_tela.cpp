@@ -351,6 +351,43 @@ TEST(DescontoItemTela, PromocaoSegueOsItensVivosENaoPassaDoTotal) {
     EXPECT_DOUBLE_EQ(c.s().painel.Forma(1).Valor, 0);
 }
 
+// A promotion beside an item's own discount: the sale records both in VALOR_DESCONTO, as F3 showed them,
+// also after Esc back to the items and F3 again.
+TEST(DescontoItemTela, PromocaoEDescontoDoItemGravadosJuntos) {
+    CaixaDesconto c;
+    c.t.b.v().DescAcres = "1111";
+    c.promocao("CAFE", "6", 1, 0, 9); // CAFE MOIDO at 25,00: 9,00 off each
+    c.tresItens();                    // 55,40
+    c.dezPorCentoNoItem3();
+    c.tecla(Qt::Key_Return); // SIM: 2,50 off the coffee
+    ASSERT_DOUBLE_EQ(c.s().cupom.TotalCupom, 52.90);
+    for (int vez = 0; vez < 2; ++vez) {
+        c.frm->ed_barra->setFocus();
+        c.tecla(Qt::Key_F3);
+        ASSERT_TRUE(c.pf->isVisible());
+        EXPECT_DOUBLE_EQ(c.s().painel.DescontoCupom, 9.00);
+        EXPECT_DOUBLE_EQ(c.s().painel.TotalPagar, 43.90);
+        EXPECT_DOUBLE_EQ(c.s().cupom.DescontoCupom, 11.50);
+        if (vez == 0) {
+            c.tecla(Qt::Key_Escape);
+            ASSERT_FALSE(c.pf->isVisible());
+            EXPECT_DOUBLE_EQ(c.s().cupom.DescontoCupom, 2.50);
+        }
+    }
+    c.pf->cb_forma[0]->setFocus();
+    c.tecla(Qt::Key_Return);
+    c.digita("50,00");
+    c.tecla(Qt::Key_Return);
+    ASSERT_EQ(c.foco(), c.pf->bt_confirmar_fechamento);
+    c.tecla(Qt::Key_Return);
+    ASSERT_FALSE(c.s().cupom.Aberto()) << c.display();
+    EXPECT_DOUBLE_EQ(c.real("select VALOR_PRODUTO from CUPOM"), 52.90);
+    EXPECT_DOUBLE_EQ(c.real("select VALOR_DESCONTO from CUPOM"), 11.50);
+    EXPECT_DOUBLE_EQ(c.real("select VALOR_TOTAL from CUPOM"), 43.90);
+    EXPECT_DOUBLE_EQ(c.real("select VALOR_TROCO from CUPOM"), 6.10);
+    EXPECT_DOUBLE_EQ(c.real("select sum(VALOR_DESCONTO) from CUPOM_ITEM where CANCELADO = 0"), 2.50);
+}
+
 // The program stops with an item discount on the open coupon: the resumed coupon shows the same total
 // and the discount line.
 TEST(DescontoItemTela, CupomRetomadoMostraODescontoEOMesmoTotal) {

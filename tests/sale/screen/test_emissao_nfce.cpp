@@ -10,6 +10,7 @@
 #include "fiscal/dfe/WebServices.h"
 #include "sale/EmissorNFCe.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QPrinterInfo>
 
@@ -407,6 +408,80 @@ TEST_F(EmissaoNFCe, NoteTheRecoveryRowCannotNameIsNeitherFiledNorSent) {
         EXPECT_EQ(pedidos(kCaminhoAutorizacao), 0u);
         for (const char *pasta : {"validadas", "transmitidas", "contingencias"})
             EXPECT_TRUE(notas(pasta).empty()) << pasta;
+        TearDown();
+    }
+}
+
+// A note sent with the coupon's discount or surcharge and no answer, then the program stopped: the coupon
+// resumed pays what that note holds, and the sale is recorded with the note's total.
+TEST_F(EmissaoNFCe, ResumedCouponKeepsTheDiscountOrSurchargeItsNoteWentWith) {
+    struct Caso {
+        const char *nome;
+        int f6; // from "Desconto %"
+        const char *valor;
+        double desconto, acrescimo, total;
+    };
+    const Caso casos[] = {
+        {"discount", 1, "1,00", 1.00, 0, 8.00},
+        {"surcharge", 3, "2,50", 0, 2.50, 11.50},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        TearDown();
+        SetUp();
+        R->RoteiroEmSequencia({{kCaminhoStatus, {Status(107)}},
+                               {kCaminhoAutorizacao, {{.silencio = true, .autoridade = "autorizacao"}}},
+                               {kCaminhoConsulta, {{.autoridade = "consulta"}}}});
+        t->b.v().DescAcres = "1111";
+        AbrirTela();
+        digita("2X555"); // 9,00
+        tecla(Qt::Key_Return);
+        tecla(Qt::Key_F3);
+        ASSERT_EQ(foco(), static_cast<QWidget *>(p->ED_DESC_ACRE));
+        for (int i = 0; i < c.f6; ++i)
+            tecla(Qt::Key_F6);
+        digita(c.valor);
+        tecla(Qt::Key_Return);
+        ASSERT_DOUBLE_EQ(frm->sessao().painel.TotalPagar, c.total);
+        tecla(Qt::Key_Return); // form 1: DINHEIRO
+        digita("20,00");
+        tecla(Qt::Key_Return);
+        confirmar();
+        ASSERT_EQ(frm->sessao().NFCePendente, 7);
+        ASSERT_EQ(notas("transmitidas").size(), 1u);
+        const std::string nota = LerArquivo(notas("transmitidas")[0]);
+
+        // The program stops; started again, the coupon is resumed.
+        frm->sessao().cupom.ZerarFlags();
+        frm.reset();
+        t->dialogos->respostas = {true};
+        AbrirTela();
+        auto &s = frm->sessao();
+        ASSERT_TRUE(s.cupom.Aberto());
+        tecla(Qt::Key_F3);
+        ASSERT_TRUE(p->isVisible());
+        EXPECT_DOUBLE_EQ(s.painel.TotalPagar, c.total);
+        EXPECT_EQ(foco(), static_cast<QWidget *>(p->cb_forma[0]));
+        tecla(Qt::Key_Return);
+        digita("20,00");
+        tecla(Qt::Key_Return);
+        confirmar();
+        ASSERT_EQ(n("select count(*) from CUPOM"), 1) << t->b.Log();
+        EXPECT_EQ(pedidos(kCaminhoAutorizacao), 1u);
+        const auto autorizadas = R->Autorizadas();
+        ASSERT_EQ(autorizadas.size(), 1u);
+        EXPECT_EQ(texto("select CHAVE_NFCE from CUPOM"), autorizadas[0].chave);
+        platform::db::Query q(*t->b.conexao,
+                              "select VALOR_DESCONTO, VALOR_ACRESCIMO, VALOR_TOTAL, VALOR_TROCO from CUPOM");
+        q.exec();
+        ASSERT_TRUE(q.next());
+        EXPECT_DOUBLE_EQ(q.real("VALOR_DESCONTO"), c.desconto);
+        EXPECT_DOUBLE_EQ(q.real("VALOR_ACRESCIMO"), c.acrescimo);
+        EXPECT_DOUBLE_EQ(q.real("VALOR_TOTAL"), c.total);
+        EXPECT_DOUBLE_EQ(q.real("VALOR_TROCO"), 20.00 - c.total);
+        char vNF[32];
+        std::snprintf(vNF, sizeof vNF, "<vNF>%.2f</vNF>", c.total);
+        EXPECT_NE(nota.find(vNF), std::string::npos) << nota;
         TearDown();
     }
 }
