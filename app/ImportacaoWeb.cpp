@@ -3,6 +3,7 @@
 #include "app/EsquemaLocal.h"
 #include "app/Processos.h"
 #include "app/Senha.h"
+#include "fiscal/base/texto.h"
 #include "platform/db/Query.h"
 #include "platform/os/ArquivoEntregue.h"
 #include "platform/os/Paths.h"
@@ -34,14 +35,6 @@ using platform::db::Query;
 using platform::db::Transaction;
 
 namespace {
-
-std::string aparado(const std::string &t) {
-    const auto ini = t.find_first_not_of(" \t\r\n");
-    if (ini == std::string::npos)
-        return {};
-    const auto fim = t.find_last_not_of(" \t\r\n");
-    return t.substr(ini, fim - ini + 1);
-}
 
 bool nomeIgual(const xmlNode *no, const char *nome) {
     return no && no->type == XML_ELEMENT_NODE && xmlStrcmp(no->name, BAD_CAST nome) == 0;
@@ -98,7 +91,7 @@ constexpr int kOpcoesXml = XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_NOER
 [[noreturn]] void xmlInvalido() {
     const xmlError *e = xmlGetLastError();
     throw EImportacaoWeb("Arquivo XML inválido: " +
-                         aparado(e && e->message ? e->message : "erro de leitura"));
+                         base::Aparar(e && e->message ? e->message : "erro de leitura"));
 }
 
 constexpr const char *kMascaraSenha = "******";
@@ -311,7 +304,7 @@ std::string ValorFilhoXml(const _xmlNode *no, const std::string &chave, const st
 }
 
 double TextoXmlParaFloat(const std::string &entrada) {
-    std::string t = aparado(entrada);
+    std::string t = base::Aparar(entrada);
     if (t.empty())
         return 0;
     std::replace(t.begin(), t.end(), '.', ',');
@@ -345,7 +338,7 @@ double TextoXmlParaFloat(const std::string &entrada) {
 }
 
 long long TextoXmlParaInteiro(const std::string &entrada) {
-    const std::string t = aparado(entrada);
+    const std::string t = base::Aparar(entrada);
     const std::string_view d =
         (!t.empty() && (t[0] == '-' || t[0] == '+')) ? std::string_view(t).substr(1) : t;
     if (!somenteDigitos(d) || d.size() > 18)
@@ -354,7 +347,7 @@ long long TextoXmlParaInteiro(const std::string &entrada) {
 }
 
 bool TextoXmlParaBooleano(const std::string &entrada) {
-    std::string t = aparado(entrada);
+    std::string t = base::Aparar(entrada);
     std::string baixo = t;
     std::transform(baixo.begin(), baixo.end(), baixo.begin(),
                    [](unsigned char c) { return std::tolower(c); });
@@ -372,7 +365,8 @@ bool TextoXmlParaBooleano(const std::string &entrada) {
 }
 
 QDateTime TextoXmlParaDataHora(const std::string &entrada) {
-    const QDateTime d = QDateTime::fromString(QString::fromStdString(aparado(entrada)), Qt::ISODateWithMs);
+    const QDateTime d =
+        QDateTime::fromString(QString::fromStdString(base::Aparar(entrada)), Qt::ISODateWithMs);
     if (!d.isValid())
         throw EImportacaoWeb("'" + entrada + "' não é uma data e hora válida");
     return d.toUTC();
@@ -809,7 +803,7 @@ void TImportacaoWeb::LeituraProduto(const _xmlNode *e, Gravador &g) {
     const std::string &barra = valor("COD_BARRA");
     // The barcode is the product's key here: without one the entry would match any product
     // lacking a barcode.
-    if (aparado(barra).empty())
+    if (base::Aparar(barra).empty())
         throw EImportacaoWeb("Produto sem código de barras");
     conferirTamanhos("ESTOQUE");
     const double preco = conferirFaixa("ESTOQUE", "PRECO_VENDA", TextoXmlParaFloat(valor("PRECO_VENDA")));
@@ -1014,7 +1008,7 @@ void TImportacaoWeb::LeituraForma(const _xmlNode *e, Gravador &g) {
 void TImportacaoWeb::LeituraEmitente(const _xmlNode *e) {
     const std::string id = ValorFilhoXml(e, "id", "");
     // "0" (and no id at all) means the back office sends no issuer.
-    if (aparado(id).empty() || id == "0")
+    if (base::Aparar(id).empty() || id == "0")
         return;
     const std::string numero = ValorFilhoXml(e, "numero", "");
     registro_ = {

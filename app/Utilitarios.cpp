@@ -83,6 +83,10 @@ QLocale localeBrasil() {
 
 } // namespace
 
+std::string Aparado(std::string_view texto) {
+    return QString::fromUtf8(texto.data(), static_cast<qsizetype>(texto.size())).trimmed().toStdString();
+}
+
 std::string CompletaZeros(std::string_view texto, int tamanho) {
     std::string r(texto);
     while (static_cast<int>(utf8::Comprimento(r)) < tamanho)
@@ -148,11 +152,6 @@ std::string CodigoAliquota(TContexto &ctx, double aliquota) {
     return "N1";
 }
 
-void MostraDisplay(TContexto &ctx, const std::string &, const std::string &) {
-    if (!ctx.modulo.DisplayAtivo)
-        return;
-}
-
 std::string CodigoCupom(const TContexto &ctx) {
     return CompletaZeros(ctx.modulo.IdECF, 20) + CompletaZeros("01", 3) + CompletaZeros(ctx.modulo.COO, 12);
 }
@@ -161,9 +160,6 @@ std::string CodigoCupomItem(const TContexto &ctx, int item) {
 }
 std::string CodigoCupomForma(const TContexto &ctx, int forma) {
     return CodigoCupom(ctx) + CompletaZeros(std::to_string(forma), 3);
-}
-std::string CodigoCupomCrediario(const TContexto &ctx, int parcela) {
-    return CodigoCupom(ctx) + CompletaZeros(std::to_string(parcela), 3);
 }
 
 void AjustaFormatoRegional() {

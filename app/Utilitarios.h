@@ -13,6 +13,9 @@ class TContexto;
 // the fiscal-printer tax codes, the keys of the finished-sale rows and the Brazilian number and date
 // settings. Those that show a window (the CONFIG parameters among them) are in UtilitariosTela.h.
 
+// The text without the white space at its ends, any Unicode space among it, as a typed or stored text is
+// read.
+std::string Aparado(std::string_view texto);
 // Prefixes "0" until the text has at least `tamanho` characters; never cuts.
 std::string CompletaZeros(std::string_view texto, int tamanho);
 // The text in its receipt-printer form, padded with `preenchimento` (mode 0 right, 1 left, 2 both sides
@@ -29,17 +32,11 @@ std::string RemoveAcentos(std::string_view texto);
 std::string TributacaoECF(std::string_view cst, int modelo, double aliquota);
 // Code of the tax-rate table row of that rate, "N1" when none.
 std::string CodigoAliquota(TContexto &contexto, double aliquota);
-inline bool SempreVerdadeiro() {
-    return true;
-}
-// The customer pole display is never enabled: the hook does nothing.
-void MostraDisplay(TContexto &contexto, const std::string &linha1, const std::string &linha2);
 
 // Keys of the finished-sale rows of this till's current document.
 std::string CodigoCupom(const TContexto &contexto);
 std::string CodigoCupomItem(const TContexto &contexto, int item);
 std::string CodigoCupomForma(const TContexto &contexto, int forma);
-std::string CodigoCupomCrediario(const TContexto &contexto, int parcela);
 
 // The DATA of a row (sale, cancellation, cash movement) whose HORA was read from the clock at `momento`:
 // the day of that moment; the day's work (DataMovimento) when the moment has no day. A till left open past

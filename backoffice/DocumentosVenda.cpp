@@ -12,6 +12,7 @@
 #include "platform/os/Paths.h"
 #include "printing/FscNFeDANFCEFR.h"
 #include "sale/Comprovante.h"
+#include "sale/CupomCancelado.h"
 #include "sale/EmissorNFCe.h"
 #include "sale/screen/ImpressaoDANFCe.h"
 
@@ -22,7 +23,6 @@ namespace zv::backoffice {
 
 namespace fs = std::filesystem;
 using platform::db::Query;
-using platform::db::Transaction;
 
 namespace {
 
@@ -92,23 +92,9 @@ std::string NomeUsuario(app::TContexto &contexto, int codigo) {
 
 ResultadoCancelamento CancelarComprovante(app::TContexto &contexto, const DocumentoVenda &documento,
                                           int codSupervisor) {
-    auto &local = Modulo(contexto).Local();
-    {
-        Transaction t(local);
-        Query atual(local, "SELECT CANCELADO FROM CUPOM WHERE CODIGO = :CODIGO");
-        atual.bind(":CODIGO", documento.CODIGO).exec();
-        if (!atual.next() || atual.inteiro("CANCELADO") == 1)
-            return ResultadoCancelamento::JaCancelado;
-        Query(local, "UPDATE CUPOM SET CANC_EX=0,WEB_EX=0,CANCELADO=1,COD_SUP_AUT=:COD, NFCE_CANCELADA='S' "
-                     "Where CODIGO=:CODIGO")
-            .bind(":COD", codSupervisor)
-            .bind(":CODIGO", documento.CODIGO)
-            .exec();
-        Query(local, "UPDATE CUPOM_ITEM SET CANCELADO=1 WHERE COD_CUPOM=:COD_CUPOM")
-            .bind(":COD_CUPOM", documento.CODIGO)
-            .exec();
-        t.commit();
-    }
+    if (!sale::GravaCupomCancelado(Modulo(contexto).Local(), documento.CODIGO,
+                                   sale::CancelamentoRegistrado::Nota, codSupervisor, true))
+        return ResultadoCancelamento::JaCancelado;
     // The web module hears of the cancellation only once it is recorded.
     if (contexto.modulo.WebAtivo) {
         const std::string arquivo = platform::os::NormalizarCaminho(documento.CHAVE_NFCE);
@@ -121,30 +107,8 @@ ResultadoCancelamento CancelarComprovante(app::TContexto &contexto, const Docume
                               " não copiado para a web: " + e.what());
         }
     }
-    LiberarAbastecimentos(contexto, documento.CODIGO);
+    sale::LiberaAbastecimentosDoCupomCancelado(contexto, documento.CODIGO);
     return ResultadoCancelamento::Cancelado;
-}
-
-void LiberarAbastecimentos(app::TContexto &contexto, const std::string &codigoCupom) {
-    if (!contexto.modulo.HabPosto)
-        return;
-    auto &modulo = Modulo(contexto);
-    Query q(modulo.Local(), "Select NUMABAST from cupom_item where cod_cupom = :cupom");
-    q.bind(":cupom", codigoCupom).exec();
-    while (q.next()) {
-        if (q.isNull("NUMABAST") || q.inteiro("NUMABAST") == 0)
-            continue;
-        try {
-            auto *posto = modulo.conexao_posto.get();
-            if (!posto || !posto->Aberta())
-                throw std::runtime_error("Banco do posto não conectado");
-            Query(*posto, "update abastecimentos set ex=0 where registro=:reg")
-                .bind(":reg", q.inteiro("NUMABAST"))
-                .exec();
-        } catch (const std::exception &e) {
-            contexto.logs.Log("Erro ao liberar o abastecimento " + q.texto("NUMABAST") + ": " + e.what());
-        }
-    }
 }
 
 std::string ArquivoDocumento(app::TContexto &contexto, const DocumentoVenda &documento) {

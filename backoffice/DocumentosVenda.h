@@ -63,10 +63,6 @@ enum class ResultadoCancelamento { Cancelado, JaCancelado };
 ResultadoCancelamento CancelarComprovante(app::TContexto &contexto, const DocumentoVenda &documento,
                                           int codSupervisor);
 
-// With the fuel-station functions on, the deliveries of the sale's items pending again on the fuel
-// database. Failures go to the program log.
-void LiberarAbastecimentos(app::TContexto &contexto, const std::string &codigoCupom);
-
 // A document's XML that is not on disk.
 class ArquivoNaoEncontrado : public std::runtime_error {
 public:

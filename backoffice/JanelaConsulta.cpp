@@ -1,10 +1,13 @@
 #include "backoffice/JanelaConsulta.h"
 
+#include "app/Contexto.h"
+#include "app/frmsenha.h"
 #include "fiscal/base/texto.h"
 #include "platform/ui/Cores.h"
 #include "platform/ui/PlataformaUi.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
@@ -87,6 +90,27 @@ QLabel *Rotulo(QWidget *pai, const char *nome, const QString &texto) {
     return l;
 }
 
+namespace {
+
+// Closes its window when the widget it watches is clicked.
+class FechaAoClicar : public QObject {
+public:
+    explicit FechaAoClicar(QWidget *janela) : QObject(janela), janela_(janela) {}
+
+protected:
+    bool eventFilter(QObject *objeto, QEvent *evento) override {
+        if (evento->type() != QEvent::MouseButtonRelease)
+            return QObject::eventFilter(objeto, evento);
+        janela_->close();
+        return true;
+    }
+
+private:
+    QWidget *janela_;
+};
+
+} // namespace
+
 void CabecalhoDocumentos(QWidget *janela, QBoxLayout *raiz, const QString &titulo, QLabel *&lbTitulo,
                          QLabel *&imgClose) {
     auto *cabecalho = new QHBoxLayout;
@@ -97,10 +121,27 @@ void CabecalhoDocumentos(QWidget *janela, QBoxLayout *raiz, const QString &titul
     lbTitulo->setFont(fonte);
     imgClose = Rotulo(janela, "imgClose", QStringLiteral("✕"));
     imgClose->setCursor(Qt::PointingHandCursor);
-    imgClose->installEventFilter(janela);
+    imgClose->installEventFilter(new FechaAoClicar(janela));
     cabecalho->addWidget(lbTitulo, 1);
     cabecalho->addWidget(imgClose);
     raiz->addLayout(cabecalho);
+}
+
+void MenuSair(QDialog *janela) {
+    auto *sair = new QAction("Sair", janela);
+    sair->setObjectName("Sair");
+    QObject::connect(sair, &QAction::triggered, janela, &QDialog::close);
+    janela->setContextMenuPolicy(Qt::ActionsContextMenu);
+    janela->addAction(sair);
+}
+
+std::function<bool()> PerguntaSupervisor(app::TContexto &contexto, QWidget *janela) {
+    return [&contexto, janela] {
+        contexto.modulo.SupervisorAutorizado = false;
+        app::TfrmSenha_Supervisor senha(contexto, janela);
+        senha.exec();
+        return contexto.modulo.SupervisorAutorizado;
+    };
 }
 
 void FiltroDocumentos(QWidget *janela, QBoxLayout *raiz, const QStringList &filtros, QComboBox *&Combo,

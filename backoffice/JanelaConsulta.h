@@ -3,7 +3,7 @@
 // Small pieces the lookup windows share: the pause after a message, label colours, the grid's look, and
 // the key filter through which each window sees the keys of its fields and grids before they act.
 
-#include "app/JanelasConsulta.h"
+#include "app/PortaJanelasConsulta.h"
 
 #include <QColor>
 #include <QObject>
@@ -52,10 +52,16 @@ QLineEdit *Campo(QWidget *pai, const char *nome);
 QPushButton *Botao(QWidget *pai, const char *nome, const QString &texto);
 QLabel *Rotulo(QWidget *pai, const char *nome, const QString &texto = {});
 
-// The document windows' heading: the bold title `lbTitulo` and the clickable close mark `imgClose`,
-// whose clicks reach `janela`'s event filter; laid out as the first row of `raiz`.
+// The document windows' heading: the bold title `lbTitulo` and the close mark `imgClose`, a click on
+// which closes `janela`; laid out as the first row of `raiz`.
 void CabecalhoDocumentos(QWidget *janela, QBoxLayout *raiz, const QString &titulo, QLabel *&lbTitulo,
                          QLabel *&imgClose);
+
+// The document windows' pop-up menu: "Sair" closes the window.
+void MenuSair(QDialog *janela);
+
+// The supervisor's password asked over `janela`; true when a supervisor authorised.
+std::function<bool()> PerguntaSupervisor(app::TContexto &contexto, QWidget *janela);
 
 // The document windows' filter row: the `Combo` of `filtros`, the period `dataini` to `datafin` and the
 // "Filtrar" button `btnOK`; laid out as the next row of `raiz`.

@@ -1,6 +1,6 @@
 #include "backoffice/JanelasCaixa.h"
 
-#include "app/JanelasCaixa.h"
+#include "app/PortaJanelasCaixa.h"
 #include "backoffice/frmCaixa_Abertura.h"
 #include "backoffice/frmCaixa_Fechamento.h"
 #include "backoffice/frmSangria.h"

@@ -1,7 +1,7 @@
 #include "backoffice/JanelasConsulta.h"
 
 #include "app/Contexto.h"
-#include "app/JanelasConsulta.h"
+#include "app/PortaJanelasConsulta.h"
 #include "backoffice/Vendedores.h"
 #include "backoffice/frmCliente_consulta.h"
 #include "backoffice/frmConsulta_Estoque.h"

@@ -1,6 +1,6 @@
 #include "backoffice/JanelasDocumentos.h"
 
-#include "app/JanelasDocumentos.h"
+#include "app/PortaJanelasDocumentos.h"
 #include "backoffice/frmCupom_Menu.h"
 #include "backoffice/frmMeios_Pagamento.h"
 #include "backoffice/frmNotasComprovantes.h"

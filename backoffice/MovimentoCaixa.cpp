@@ -3,6 +3,7 @@
 #include "app/Utilitarios.h"
 #include "platform/db/Conexao.h"
 #include "platform/db/Query.h"
+#include "sale/RegistrosCupom.h"
 
 #include <QRandomGenerator>
 
@@ -74,12 +75,7 @@ std::string gravar(platform::db::Conexao &c, const MovimentoCaixa &m) {
     if (!sangria) {
         // "DINEHIRO" is the form every till's rows hold for supplies, and what the payment-means
         // report prints for them.
-        Query(c, "INSERT INTO CUPOM_FORMA (CODIGO, COD_CUPOM, FORMA, VALOR, PRESTACAO, TIPO, FORMA_TIPO, EX) "
-                 "VALUES (:CODIGO, :COD_CUPOM, 'DINEHIRO', :VALOR, 1, 'SUPRIMENTO', 0, 0)")
-            .bind(":CODIGO", codigo)
-            .bind(":COD_CUPOM", codigo)
-            .bind(":VALOR", valor)
-            .exec();
+        sale::InserirCupomForma(c, {codigo, codigo, "DINEHIRO", valor, 1, "SUPRIMENTO", 0});
     }
     t.commit();
     return codigo;

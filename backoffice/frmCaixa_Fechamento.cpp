@@ -166,7 +166,35 @@ TfrmCaixa_Fechamento::TfrmCaixa_Fechamento(app::TContexto &contexto, QWidget *pa
     layout->addLayout(centro, 1);
     layout->addLayout(rodape);
 
-    // The window's keys live on its pop-up menu.
+    montarMenu();
+
+    connect(btnselecionar_periodo, &QPushButton::clicked, this, [this] { btnselecionar_periodoClick(); });
+    connect(btnfiltrar_periodo, &QPushButton::clicked, this, [this] { btnfiltrar_periodoClick(); });
+    connect(btnFechamento, &QPushButton::clicked, this, [this] { btnFechamentoClick(); });
+    connect(btn245800, &QPushButton::clicked, this, [this] { btn245800Click(); });
+    connect(btn2477aas, &QPushButton::clicked, this, [this] { btn2477aasClick(); });
+    connect(btfechar, &QPushButton::clicked, this, [this] { btfecharClick(); });
+    connect(AdvGlowButton4, &QPushButton::clicked, this, [this] { reject(); });
+    connect(btnImpirmir, &QPushButton::clicked, this, [this] {
+        // A missing template or printer is told to the operator; the window stays as it was.
+        try {
+            btnImpirmirClick(btnImpirmir);
+        } catch (const std::exception &e) {
+            ctx_.logs.Log(std::string("Erro ao imprimir a Leitura X: ") + e.what());
+            app::ExibeDialogo(ctx_, e.what(), "Zorvana", app::tdtErro, true);
+        }
+    });
+
+    // FormCreate.
+    CodOperadorFechamento = ctx_.principal.CodOperador;
+    const int tipoZ = parametro("TIPO_Z");
+    // The blind modes: the operator closes without seeing the computed totals.
+    if (tipoZ == 2 || tipoZ == 3)
+        GridFechamento->setVisible(false);
+}
+
+// The window's keys live on its pop-up menu.
+void TfrmCaixa_Fechamento::montarMenu() {
     pop_fechamento = new QMenu(this);
     pop_fechamento->setObjectName(QStringLiteral("pop_fechamento"));
     auto *infoEcf = pop_fechamento->addMenu(QStringLiteral("Informações do ECF"));
@@ -194,30 +222,6 @@ TfrmCaixa_Fechamento::TfrmCaixa_Fechamento(app::TContexto &contexto, QWidget *pa
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &p) { pop_fechamento->popup(mapToGlobal(p)); });
-
-    connect(btnselecionar_periodo, &QPushButton::clicked, this, [this] { btnselecionar_periodoClick(); });
-    connect(btnfiltrar_periodo, &QPushButton::clicked, this, [this] { btnfiltrar_periodoClick(); });
-    connect(btnFechamento, &QPushButton::clicked, this, [this] { btnFechamentoClick(); });
-    connect(btn245800, &QPushButton::clicked, this, [this] { btn245800Click(); });
-    connect(btn2477aas, &QPushButton::clicked, this, [this] { btn2477aasClick(); });
-    connect(btfechar, &QPushButton::clicked, this, [this] { btfecharClick(); });
-    connect(AdvGlowButton4, &QPushButton::clicked, this, [this] { reject(); });
-    connect(btnImpirmir, &QPushButton::clicked, this, [this] {
-        // A missing template or printer is told to the operator; the window stays as it was.
-        try {
-            btnImpirmirClick(btnImpirmir);
-        } catch (const std::exception &e) {
-            ctx_.logs.Log(std::string("Erro ao imprimir a Leitura X: ") + e.what());
-            app::ExibeDialogo(ctx_, e.what(), "Zorvana", app::tdtErro, true);
-        }
-    });
-
-    // FormCreate.
-    CodOperadorFechamento = ctx_.principal.CodOperador;
-    const int tipoZ = parametro("TIPO_Z");
-    // The blind modes: the operator closes without seeing the computed totals.
-    if (tipoZ == 2 || tipoZ == 3)
-        GridFechamento->setVisible(false);
 }
 
 TfrmCaixa_Fechamento::~TfrmCaixa_Fechamento() = default;

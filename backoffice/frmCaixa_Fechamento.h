@@ -97,6 +97,7 @@ protected:
     void showEvent(QShowEvent *evento) override;
 
 private:
+    void montarMenu();
     int parametro(const char *coluna) const;
     void montarResumo();
     void preencherGrade(QTableWidget *grade, const std::vector<LinhaTotal> &linhas);

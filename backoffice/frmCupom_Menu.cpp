@@ -140,14 +140,6 @@ void TfrmCupom_Menu::showEvent(QShowEvent *evento) {
     CBOperador->setCurrentIndex(0);
 }
 
-bool TfrmCupom_Menu::eventFilter(QObject *objeto, QEvent *evento) {
-    if (objeto == imgClose && evento->type() == QEvent::MouseButtonRelease) {
-        close();
-        return true;
-    }
-    return QDialog::eventFilter(objeto, evento);
-}
-
 void TfrmCupom_Menu::btnOKClick() {
     totalCancelado_ = 0;
     vendas_.clear();

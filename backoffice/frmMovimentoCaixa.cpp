@@ -90,89 +90,20 @@ bool TfrmMovimentoCaixa::eventFilter(QObject *objeto, QEvent *evento) {
     return QDialog::eventFilter(objeto, evento);
 }
 
-void TfrmMovimentoCaixa::Mensagem(const std::string &texto, const std::string &titulo,
-                                  app::TfrmDialogTipo tipo) {
-    if (semOperador_)
-        ctx_.logs.Log(titulo + ": " + texto);
-    else
-        app::ExibeDialogo(ctx_, texto, titulo, tipo);
-}
-
-void TfrmMovimentoCaixa::CaixaErro(const std::string &texto) {
-    resultado_.erro = texto;
-    if (semOperador_)
-        ctx_.logs.Log("Erro: " + texto);
-    else
-        platform::ui::CaixaMensagem(this, texto, "Erro", platform::ui::InfoDialogo::Tipo::Erro);
-}
-
 void TfrmMovimentoCaixa::bt_okClick() {
-    resultado_ = {};
-    const long long centavos = ed_valor->Centavos();
-    if (centavos <= 0) {
-        CaixaErro("Favor informar um valor MAIOR que ZERO!");
+    const AvisosMovimento avisos{[this](const std::string &texto) {
+                                     platform::ui::CaixaMensagem(this, texto, "Erro",
+                                                                 platform::ui::InfoDialogo::Tipo::Erro);
+                                 },
+                                 [this](const std::string &texto, app::TfrmDialogTipo tipo) {
+                                     app::ExibeDialogo(ctx_, texto, "Zorvana", tipo);
+                                 }};
+    const PedidoMovimento pedido{tipo_, ed_valor->Centavos(), edt_retirada->text().toStdString(), Supervisor};
+    resultado_ = RegistrarMovimentoCaixa(ctx_, pedido, Destino, avisos, Agora);
+    if (resultado_.gravado)
+        accept();
+    else if (pedido.centavos <= 0)
         platform::ui::FocarControle(ed_valor);
-        return;
-    }
-    MovimentoCaixa m;
-    m.tipo = tipo_;
-    m.centavos = centavos;
-    m.motivo = edt_retirada->text().toStdString();
-    m.IdECF = ctx_.modulo.IdECF;
-    m.DataMovimento = ctx_.principal.DataMovimento;
-    m.CodOperador = ctx_.principal.CodOperador;
-    m.CodCaixa = ctx_.modulo.CodCaixa;
-    if (!MontarMovimento(m))
-        return;
-
-    try {
-        resultado_.codigo = GravarMovimento(ctx_.frmmodulo->Local(), m);
-    } catch (const std::exception &e) {
-        resultado_.erro = std::string("Não foi possível gravar o movimento: ") + e.what();
-        ctx_.logs.Log(resultado_.erro);
-        Mensagem(resultado_.erro, "Zorvana", app::tdtErro);
-        return;
-    }
-    resultado_.gravado = true;
-
-    // The movement stands whatever happens to its vouchers; a voucher that did not print is said so.
-    try {
-        imprimirVias(m.motivo, centavos);
-        resultado_.impresso = true;
-        Mensagem("Procedimento concluído com sucesso!", "Zorvana", app::tdtInfo);
-    } catch (const std::exception &e) {
-        resultado_.erro = "O movimento " + resultado_.codigo +
-                          " foi gravado, mas o comprovante não foi impresso: " + e.what();
-        ctx_.logs.Log(resultado_.erro);
-        Mensagem(resultado_.erro, "Zorvana", app::tdtErro);
-    }
-    accept();
-}
-
-void TfrmMovimentoCaixa::imprimirVias(const std::string &motivo, long long centavos) {
-    const int vias = Vias();
-    const QDateTime agora = QDateTime::currentDateTime();
-    DadosComprovante d;
-    d.Data = agora.date().toString(QStringLiteral("dd/MM/yyyy")).toStdString();
-    d.Hora = agora.time().toString(QStringLiteral("hh:mm:ss")).toStdString();
-    d.Caixa = std::to_string(ctx_.modulo.CodCaixa);
-    d.Operador = ctx_.principal.NomeOperador;
-    d.Retirada = motivo;
-    d.Valor = TEditValor::Formatar(centavos).toStdString();
-    for (int i = 0; i < vias; ++i) {
-        platform::report::Report r;
-        PrepararComprovante(r, tipo_, d);
-        Destino(r);
-    }
-}
-
-ResultadoMovimento TfrmMovimentoCaixa::ConfirmarSemOperador(double valor, const std::string &motivo) {
-    semOperador_ = true;
-    ed_valor->DefinirCentavos(std::llround(valor * 100.0));
-    edt_retirada->setText(QString::fromStdString(motivo));
-    bt_okClick();
-    semOperador_ = false;
-    return resultado_;
 }
 
 } // namespace zv::backoffice

@@ -44,22 +44,13 @@ TfrmNotasComprovantes::TfrmNotasComprovantes(app::TContexto &contexto, QWidget *
     botoes->addStretch(1);
     raiz->addLayout(botoes);
 
-    auto *sair = new QAction("Sair", this);
-    sair->setObjectName("Sair");
-    connect(sair, &QAction::triggered, this, &QDialog::close);
-    setContextMenuPolicy(Qt::ActionsContextMenu);
-    addAction(sair);
+    MenuSair(this);
 
     connect(btnOK, &QPushButton::clicked, this, &TfrmNotasComprovantes::btnOKClick);
     connect(btnCancelar, &QPushButton::clicked, this, &TfrmNotasComprovantes::btnCancelarClick);
     connect(btnImprimir, &QPushButton::clicked, this, &TfrmNotasComprovantes::btnImprimirClick);
 
-    SenhaSupervisor = [this] {
-        ctx_.modulo.SupervisorAutorizado = false;
-        app::TfrmSenha_Supervisor senha(ctx_, this);
-        senha.exec();
-        return ctx_.modulo.SupervisorAutorizado;
-    };
+    SenhaSupervisor = PerguntaSupervisor(ctx_, this);
 }
 
 void TfrmNotasComprovantes::showEvent(QShowEvent *evento) {
@@ -68,14 +59,6 @@ void TfrmNotasComprovantes::showEvent(QShowEvent *evento) {
     datafin->setDate(QDate::currentDate());
     Combo->setCurrentIndex(0);
     btnOKClick();
-}
-
-bool TfrmNotasComprovantes::eventFilter(QObject *objeto, QEvent *evento) {
-    if (objeto == imgClose && evento->type() == QEvent::MouseButtonRelease) {
-        close();
-        return true;
-    }
-    return QDialog::eventFilter(objeto, evento);
 }
 
 void TfrmNotasComprovantes::btnOKClick() {

@@ -18,6 +18,7 @@
 #include "printing/FscNFeDANFCEFR.h"
 #include "sale/CancelamentoCupom.h"
 #include "sale/Comprovante.h"
+#include "sale/CupomCancelado.h"
 #include "sale/EmissorNFCe.h"
 
 #include <QAction>
@@ -44,7 +45,6 @@ std::string_view ModeloCancelamento();
 namespace {
 
 using platform::db::Query;
-using platform::db::Transaction;
 
 constexpr const char *kFiltros[] = {"Todas", "Canceladas", "Em Contingencia(Não Enviada)",
                                     "Emitidas em Contingencia"};
@@ -59,10 +59,6 @@ const CorLegenda kAutorizada{QColor(187, 255, 187), "Autorizada"};
 const CorLegenda kNaoEnviada{QColor(226, 151, 82), "Não enviada"};
 const CorLegenda kComprovante{QColor(192, 192, 192), "Comprovante"};
 const CorLegenda kContingencia{QColor(84, 154, 224), "Contingencia"};
-
-std::string Trim(const std::string &s) {
-    return base::Aparar(s);
-}
 
 } // namespace
 
@@ -117,12 +113,7 @@ TfrmNotasconsumidor::TfrmNotasconsumidor(app::TContexto &contexto, QWidget *pai)
     pnMen->setMinimumHeight(24);
     raiz->addWidget(pnMen);
 
-    // The pop-up menu's "Sair".
-    auto *sair = new QAction("Sair", this);
-    sair->setObjectName("Sair");
-    connect(sair, &QAction::triggered, this, &QDialog::close);
-    setContextMenuPolicy(Qt::ActionsContextMenu);
-    addAction(sair);
+    MenuSair(this);
 
     connect(btnOK, &QPushButton::clicked, this, &TfrmNotasconsumidor::btnOKClick);
     connect(btnEnviaOFF, &QPushButton::clicked, this, &TfrmNotasconsumidor::btnEnviaOFFClick);
@@ -133,12 +124,7 @@ TfrmNotasconsumidor::TfrmNotasconsumidor(app::TContexto &contexto, QWidget *pai)
     connect(btnVerMensagem, &QPushButton::clicked, this, &TfrmNotasconsumidor::btnVerMensagemClick);
     connect(grid, &QTableWidget::currentCellChanged, this, [this] { linhaMudou(); });
 
-    SenhaSupervisor = [this] {
-        ctx_.modulo.SupervisorAutorizado = false;
-        app::TfrmSenha_Supervisor senha(ctx_, this);
-        senha.exec();
-        return ctx_.modulo.SupervisorAutorizado;
-    };
+    SenhaSupervisor = PerguntaSupervisor(ctx_, this);
     Destino = ImpressoraPadrao();
 }
 
@@ -150,20 +136,12 @@ void TfrmNotasconsumidor::showEvent(QShowEvent *evento) {
     pnMen->clear();
 }
 
-bool TfrmNotasconsumidor::eventFilter(QObject *objeto, QEvent *evento) {
-    if (objeto == imgClose && evento->type() == QEvent::MouseButtonRelease) {
-        close();
-        return true;
-    }
-    return QDialog::eventFilter(objeto, evento);
-}
-
 std::optional<QColor> TfrmNotasconsumidor::CorDaLinha(const DocumentoVenda &l) {
     if (l.Cancelada())
         return kCancelada.cor;
     if (l.CancelamentoPendente())
         return kCancelamentoPendente.cor;
-    if (l.OFFLINE != 1 && !Trim(l.NFCE_PROTOCOLO).empty())
+    if (l.OFFLINE != 1 && !base::Aparar(l.NFCE_PROTOCOLO).empty())
         return kAutorizada.cor;
     if (l.OFFLINE == 1)
         return kNaoEnviada.cor;
@@ -313,7 +291,7 @@ void TfrmNotasconsumidor::btnEnviaOFFClick() {
                     // (none for a sale cancelled at the till).
                     const std::string pdf = modulo.RetornaStringTabela("NFCE_GERAR_PDF", "PARAMETROS",
                                                                        "COD_CAIXA", ctx_.modulo.CodCaixa);
-                    if (Trim(pdf) == "0" && nota.CANCELADO != 1) {
+                    if (base::Aparar(pdf) == "0" && nota.CANCELADO != 1) {
                         if (auto *danfe = dynamic_cast<printing::TFscNFeDANFCEFR *>(modulo.FSCDANFENFCe())) {
                             danfe->PathPDF(modulo.RetornaStringTabela("NFCE_PASTA_PDF", "PARAMETROS",
                                                                       "COD_CAIXA", ctx_.modulo.CodCaixa));
@@ -373,7 +351,7 @@ void TfrmNotasconsumidor::btnCancelarClick() {
 void TfrmNotasconsumidor::cancelarNFCe(const DocumentoVenda &linha, int codSupervisor) {
     auto &modulo = *ctx_.frmmodulo;
     modulo.ConfigurarNFCe();
-    if (Trim(linha.NFCE_PROTOCOLO).empty()) {
+    if (base::Aparar(linha.NFCE_PROTOCOLO).empty()) {
         dialogo("NFCe sem protocolo", "Gerenciamento de NFCe", app::tdtInfo);
         return;
     }
@@ -391,7 +369,7 @@ void TfrmNotasconsumidor::cancelarNFCe(const DocumentoVenda &linha, int codSuper
     sale::CancelamentoNFCeComponente componente(modulo, ctx_.modulo);
     sale::RespostaCancelamentoNFCe r;
     try {
-        r = componente.Cancelar({Trim(linha.CHAVE_NFCE), linha.DATA, justificativa});
+        r = componente.Cancelar({base::Aparar(linha.CHAVE_NFCE), linha.DATA, justificativa});
     } catch (const std::exception &e) {
         r.situacao = Situacao::Erro;
         r.erro = e.what();
@@ -426,19 +404,8 @@ void TfrmNotasconsumidor::cancelarNFCe(const DocumentoVenda &linha, int codSuper
         informacao(r.cStatConsulta, r.erro.empty() ? r.xMotivo : r.erro);
         return;
     }
-    {
-        auto &local = modulo.Local();
-        Transaction t(local);
-        Query(local, "UPDATE CUPOM SET CANC_EX=0,WEB_EX=0,CANCELADO=1,COD_SUP_AUT=:COD, NFCE_CANCELADA='S' "
-                     "Where CODIGO=:CODIGO")
-            .bind(":COD", codSupervisor)
-            .bind(":CODIGO", linha.CODIGO)
-            .exec();
-        Query(local, "UPDATE CUPOM_ITEM SET CANCELADO=1 WHERE COD_CUPOM=:COD_CUPOM")
-            .bind(":COD_CUPOM", linha.CODIGO)
-            .exec();
-        t.commit();
-    }
+    sale::GravaCupomCancelado(modulo.Local(), linha.CODIGO, sale::CancelamentoRegistrado::Nota,
+                              codSupervisor);
     informacao(r.cStatEvento, "Cancelamento de NF-e homologado");
     if (ctx_.modulo.WebAtivo) {
         std::error_code erro;
@@ -455,7 +422,7 @@ void TfrmNotasconsumidor::cancelarNFCe(const DocumentoVenda &linha, int codSuper
     } catch (const std::exception &e) {
         ctx_.logs.Log("Comprovante de cancelamento da NFCe " + r.nNF + " não impresso: " + e.what());
     }
-    LiberarAbastecimentos(ctx_, linha.CODIGO);
+    sale::LiberaAbastecimentosDoCupomCancelado(ctx_, linha.CODIGO);
     pnMen->clear();
 }
 
@@ -504,20 +471,12 @@ std::pair<int, std::string> TfrmNotasconsumidor::consultar(const DocumentoVenda 
     auto &nfce = *modulo.FSCNFCe;
     nfce.NotasFiscais().Clear();
     auto &consulta = nfce.WebServices().Consulta();
-    consulta.SetNFeChave(Trim(linha.CHAVE_NFCE));
+    consulta.SetNFeChave(base::Aparar(linha.CHAVE_NFCE));
     consulta.Executar();
     const int cStat = consulta.cStat();
     auto &local = modulo.Local();
     if (cStat == 101) {
-        // The coupon and its items together, as a cancellation at the till records them.
-        Transaction t(local);
-        Query(local, "update CUPOM SET CANCELADO=1, NFCE_CANCELADA='S' Where CODIGO=:CODIGO")
-            .bind(":CODIGO", linha.CODIGO)
-            .exec();
-        Query(local, "UPDATE CUPOM_ITEM SET CANCELADO=1 WHERE COD_CUPOM=:COD_CUPOM")
-            .bind(":COD_CUPOM", linha.CODIGO)
-            .exec();
-        t.commit();
+        sale::GravaCupomCancelado(local, linha.CODIGO, sale::CancelamentoRegistrado::Consulta);
     } else if (cStat == 100) {
         // The protocol is the authority's text: bound, never part of the statement.
         Query(local, "update CUPOM SET OFFLINE=:OFFLINE, NFCE_PROTOCOLO=:PROTOCOLO Where CODIGO=:CODIGO")
@@ -593,7 +552,7 @@ void TfrmNotasconsumidor::btnVerMensagemClick() {
     if (!l)
         return;
     const std::string titulo = "Mensagem de erro da nota " + std::to_string(l->NFCE_NUM);
-    dialogo(Trim(l->ERRO_CONTINGENCIA).empty() ? "NFC-e sem erros!" : l->ERRO_CONTINGENCIA, titulo,
+    dialogo(base::Aparar(l->ERRO_CONTINGENCIA).empty() ? "NFC-e sem erros!" : l->ERRO_CONTINGENCIA, titulo,
             app::tdtInfo);
 }
 

@@ -61,7 +61,6 @@ public:
 
 protected:
     void showEvent(QShowEvent *evento) override;
-    bool eventFilter(QObject *objeto, QEvent *evento) override;
 
 private:
     const DocumentoVenda *selecionada() const;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/JanelasConsulta.h"
+#include "app/PortaJanelasConsulta.h"
 
 #include <QDialog>
 

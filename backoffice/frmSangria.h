@@ -10,13 +10,6 @@ class TfrmSangria : public TfrmMovimentoCaixa {
     Q_OBJECT
 public:
     explicit TfrmSangria(app::TContexto &contexto, QWidget *pai = nullptr);
-
-    // The supervisor who authorised this withdrawal (COD_SUP); none on the paths that ask nobody.
-    std::optional<int> Supervisor;
-
-protected:
-    bool MontarMovimento(MovimentoCaixa &m) override;
-    int Vias() override;
 };
 
 } // namespace zv::backoffice

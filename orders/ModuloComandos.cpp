@@ -1,8 +1,7 @@
 #include "orders/ModuloComandos.h"
 
 #include "app/Contexto.h"
-#include "backoffice/frmSangria.h"
-#include "backoffice/frmSuprimento.h"
+#include "backoffice/RegistroMovimento.h"
 #include "orders/ExportaCatalogo.h"
 #include "orders/PedidoVenda.h"
 #include "orders/RotinasModulo.h"
@@ -11,6 +10,7 @@
 #include "platform/os/Paths.h"
 #include "platform/report/Report.h"
 #include "sale/SaleSession.h"
+#include "sale/VariaveisCliente.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -136,13 +136,13 @@ TModuloComandos::TModuloComandos(sale::SaleSession &sessao)
         TPedidoVenda(*this, sessao_).Executar(texto, id);
     };
     MovimentoCaixa = [this](bool sangria, double valor, const std::string &motivo) -> std::string {
-        std::unique_ptr<backoffice::TfrmMovimentoCaixa> frm;
-        if (sangria)
-            frm = std::make_unique<backoffice::TfrmSangria>(sessao_.contexto());
-        else
-            frm = std::make_unique<backoffice::TfrmSuprimento>(sessao_.contexto());
-        frm->Destino = DestinoComprovantes;
-        const auto r = frm->ConfirmarSemOperador(valor, motivo);
+        auto &ctx = sessao_.contexto();
+        const backoffice::PedidoMovimento pedido{sangria ? backoffice::TipoMovimento::Sangria
+                                                         : backoffice::TipoMovimento::Suprimento,
+                                                 std::llround(valor * 100.0), motivo, std::nullopt};
+        const auto r = backoffice::RegistrarMovimentoCaixa(ctx, pedido, DestinoComprovantes,
+                                                           backoffice::AvisosNoLog(ctx),
+                                                           [] { return QDateTime::currentDateTime(); });
         if (r.gravado)
             return {};
         return r.erro.empty() ? std::string("Movimento não gravado.") : r.erro;
@@ -625,19 +625,7 @@ void TModuloComandos::fichaCliente(const std::string &texto) {
     q.bind(":codigo", LerInteiro(texto)).exec();
     if (!q.next())
         throw EModulo("Cliente " + texto + " não encontrado.");
-    ImpressaoModulo::Variaveis v;
-    for (const auto &[variavel, coluna] : {std::pair<const char *, const char *>{"nome", "NOME"},
-                                           {"cpf", "CPF"},
-                                           {"endereco", "ENDERECO"},
-                                           {"numero", "END_NUM"},
-                                           {"complemento", "COMPLEMENTO"},
-                                           {"bairro", "BAIRRO"},
-                                           {"cidade", "CIDADE"},
-                                           {"cep", "CEP"},
-                                           {"telefone1", "TELEFONE1"},
-                                           {"telefone2", "TELEFONE2"},
-                                           {"telefone3", "TELEFONE3"}})
-        v.emplace_back(variavel, q.texto(coluna));
+    const ImpressaoModulo::Variaveis v = sale::VariaveisCliente(&q);
     impressao->Imprimir(juntar(juntar(platform::os::PastaDoPrograma(), "Report"), "InformacoesCliente.fr3"),
                         v, "");
 }

@@ -24,10 +24,6 @@ namespace {
 constexpr int kLargura = 48;
 const std::string kTraco(kLargura, '-');
 
-std::string aparado(const std::string &texto) {
-    return QString::fromStdString(texto).trimmed().toStdString();
-}
-
 // Spaces after the text up to the size, cut to it (letters, not bytes).
 std::string esquerda(const std::string &texto, int tamanho) {
     return QString::fromStdString(texto).leftJustified(tamanho, ' ', true).toStdString();
@@ -58,14 +54,14 @@ const char *const kSelecaoOrdens = "select\n"
 OrdemServico lerOrdem(const Query &q) {
     OrdemServico o;
     o.codigo = q.texto("codigo");
-    o.davAtual = aparado(q.texto("dav_atual"));
+    o.davAtual = app::Aparado(q.texto("dav_atual"));
     o.data = q.value("data").toDate();
     o.cliente = q.texto("Cliente");
     o.cnpj = q.texto("cnpj");
     o.atendente = q.texto("Vendedor");
     o.codCliente = q.texto("codcliente");
     o.codAtendente = q.texto("codatendente");
-    o.dav = aparado(q.texto("dav"));
+    o.dav = app::Aparado(q.texto("dav"));
     o.situacao = q.texto("situacao");
     o.davImpresso = static_cast<int>(q.inteiro("dav_impresso"));
     o.marca = q.texto("Marca");
@@ -263,7 +259,8 @@ std::vector<BlocoDAVOS> BlocosDAVOS(const DadosDAVOS &d) {
                             "                    Qtde Un.  Vl.Unit    V.Total",
                             kTraco};
             b.linhas.push_back(app::CompletaZeros(std::to_string(i + 1), 3) + " " +
-                               app::CompletaZeros(aparado(s.codservico), 6) + " " + esquerda(s.servico, 37));
+                               app::CompletaZeros(app::Aparado(s.codservico), 6) + " " +
+                               esquerda(s.servico, 37));
             b.linhas.push_back(std::string(14, ' ') + direita("1", 10) + "UN" + " " +
                                direita(quantidade(s.valor), 10) + direita(valor(s.valor), 11));
             blocos.push_back(std::move(b));
@@ -283,7 +280,8 @@ std::vector<BlocoDAVOS> BlocosDAVOS(const DadosDAVOS &d) {
                             "Item Codigo        Descricao",
                             "                    Qtde Un.  Vl.Unit    Vl.Item", kTraco};
             b.linhas.push_back(app::CompletaZeros(std::to_string(i + 1), 3) + " " +
-                               app::CompletaZeros(aparado(p.codProduto), 13) + " " + esquerda(p.produto, 30));
+                               app::CompletaZeros(app::Aparado(p.codProduto), 13) + " " +
+                               esquerda(p.produto, 30));
             b.linhas.push_back(std::string(14, ' ') + direita(quantidade(p.qtde), 10) +
                                esquerda(p.unidade, 2) + " " + direita(quantidade(p.unitario), 10) +
                                direita(valor(p.total), 11));

@@ -32,7 +32,7 @@ double real(const std::string &texto) {
 }
 
 std::string zeros(const std::string &texto, int n) {
-    return app::CompletaZeros(QString::fromStdString(texto).trimmed().toStdString(), n);
+    return app::CompletaZeros(app::Aparado(texto), n);
 }
 
 } // namespace
@@ -218,8 +218,8 @@ std::string GravaPreVendaConciliada(app::TContexto &contexto, platform::db::Cone
 std::vector<Orcamento> FiltraOrcamentos(platform::db::Conexao &servidor, const std::string &numero,
                                         const QDate &inicial, const QDate &final,
                                         const std::string &codCliente) {
-    const std::string n = QString::fromStdString(numero).trimmed().toStdString();
-    const std::string cliente = QString::fromStdString(codCliente).trimmed().toStdString();
+    const std::string n = app::Aparado(numero);
+    const std::string cliente = app::Aparado(codCliente);
     std::string sql = "select c000074.*, c000007.nome, c000007.cpf from c000074, c000007\n"
                       "where c000074.codcliente = c000007.codigo and c000074.tipo = 9\n";
     if (!n.empty())

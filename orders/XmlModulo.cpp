@@ -1,6 +1,5 @@
 #include "orders/XmlModulo.h"
 
-#include <QFile>
 #include <QXmlStreamReader>
 
 namespace zv::orders {
@@ -77,15 +76,6 @@ NoXml LerXmlTexto(const std::string &conteudo) {
     if (!temRaiz)
         throw EModulo("Documento XML vazio.");
     return raiz;
-}
-
-NoXml LerXmlModulo(const std::string &arquivo) {
-    QFile f(QString::fromStdString(arquivo));
-    if (!f.open(QIODevice::ReadOnly))
-        throw EModulo(f.errorString().toStdString());
-    if (f.size() > kTamanhoMaximoXml)
-        throw EModulo("Arquivo XML maior que o permitido.");
-    return LerXmlTexto(f.read(kTamanhoMaximoXml + 1).toStdString());
 }
 
 } // namespace zv::orders

@@ -31,9 +31,8 @@ constexpr long long kTamanhoMaximoXml = 1024 * 1024;
 // The deepest nesting of elements its files may have (the document element is level 1).
 constexpr int kProfundidadeMaximaXml = 32;
 
-// Reads the document element of the file; throws EModulo with the parser's message, or when the
+// Reads the document element of a file's text; throws EModulo with the parser's message, or when the
 // elements nest deeper than kProfundidadeMaximaXml.
-NoXml LerXmlModulo(const std::string &arquivo);
 NoXml LerXmlTexto(const std::string &conteudo);
 
 } // namespace zv::orders

@@ -117,6 +117,34 @@ Tfrmcontasreceber::Tfrmcontasreceber(app::TContexto &contexto, platform::db::Con
         tamanho = tamanho.boundedTo(tela->availableGeometry().size());
     resize(tamanho);
 
+    QGridLayout *topo = montarTopo();
+    montarAbas();
+    QGridLayout *totais = montarTotais();
+    QPushButton *legenda = montarLegenda();
+    QHBoxLayout *botoes = montarBotoes(legenda);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(topo);
+    layout->addWidget(PageControl1, 1);
+    layout->addWidget(painel_capa);
+    layout->addWidget(FlatPanel5);
+    layout->addLayout(totais);
+    layout->addWidget(pselecao);
+    layout->addWidget(painel_legenda);
+    layout->addLayout(botoes);
+
+    ligarSinais(legenda);
+    menu();
+
+    AbrirRecebimento = AbrirRecebimentoParcelas;
+    // Opening: the rates of the configuration, an empty list.
+    taxas = LerTaxas(servidor_);
+    mostrarSelecao();
+    mostrarLista(true);
+    edit1->setFocus();
+}
+
+QGridLayout *Tfrmcontasreceber::montarTopo() {
     // Customer, boleto and situation.
     edit1 = backoffice::Campo(this, "edit1");
     bt_localizar = backoffice::Botao(this, "bt_localizar", QStringLiteral("..."));
@@ -147,7 +175,10 @@ Tfrmcontasreceber::Tfrmcontasreceber(app::TContexto &contexto, platform::db::Con
     topo->addWidget(lendereco, 1, 1, 1, 3);
     topo->addWidget(lcpf, 1, 5);
     topo->addWidget(llimite, 1, 7);
+    return topo;
+}
 
+void Tfrmcontasreceber::montarAbas() {
     // The tabs: titles, receipts, products and services.
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
@@ -197,7 +228,9 @@ Tfrmcontasreceber::Tfrmcontasreceber(app::TContexto &contexto, platform::db::Con
     auto *lb = new QHBoxLayout(FlatPanel5);
     lb->addWidget(new QLabel(QStringLiteral("Nosso Número:"), FlatPanel5));
     lb->addWidget(DBText2, 1);
+}
 
+QGridLayout *Tfrmcontasreceber::montarTotais() {
     // Totals and the selection.
     rjuro = backoffice::Rotulo(this, "rjuro");
     rcredito = backoffice::Rotulo(this, "rcredito");
@@ -222,7 +255,11 @@ Tfrmcontasreceber::Tfrmcontasreceber(app::TContexto &contexto, platform::db::Con
     ls->addWidget(new QLabel(QStringLiteral("Total das Prestações Selecionadas:"), pselecao));
     ls->addWidget(rconta);
     ls->addWidget(rselecao);
+    return totais;
+}
 
+// The legend of the situations' icons and the rates; the button that shows it.
+QPushButton *Tfrmcontasreceber::montarLegenda() {
     // The legend.
     painel_legenda = new QFrame(this);
     painel_legenda->setObjectName(QStringLiteral("painel_legenda"));
@@ -249,7 +286,11 @@ Tfrmcontasreceber::Tfrmcontasreceber(app::TContexto &contexto, platform::db::Con
     painel_legenda->hide();
     auto *button1 = backoffice::Botao(this, "button1", QStringLiteral("Legenda"));
     button1->setFocusPolicy(Qt::NoFocus);
+    connect(fecharLegenda, &QPushButton::clicked, painel_legenda, &QWidget::hide);
+    return button1;
+}
 
+QHBoxLayout *Tfrmcontasreceber::montarBotoes(QPushButton *legenda) {
     // Commands.
     breceber = backoffice::Botao(this, "breceber", QStringLiteral("F2 | Receber"));
     bliquidar = backoffice::Botao(this, "bliquidar", QStringLiteral("F3 | Liquidar"));
@@ -257,21 +298,14 @@ Tfrmcontasreceber::Tfrmcontasreceber(app::TContexto &contexto, platform::db::Con
     brelatorios = backoffice::Botao(this, "brelatorios", QStringLiteral("F8 | Extrato"));
     bfechar = backoffice::Botao(this, "bfechar", QStringLiteral("ESC | Fechar"));
     auto *botoes = new QHBoxLayout;
-    for (auto *b : {breceber, bliquidar, bextornar, brelatorios, button1, bfechar}) {
+    for (auto *b : {breceber, bliquidar, bextornar, brelatorios, legenda, bfechar}) {
         b->setFocusPolicy(Qt::NoFocus);
         botoes->addWidget(b);
     }
+    return botoes;
+}
 
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(topo);
-    layout->addWidget(PageControl1, 1);
-    layout->addWidget(painel_capa);
-    layout->addWidget(FlatPanel5);
-    layout->addLayout(totais);
-    layout->addWidget(pselecao);
-    layout->addWidget(painel_legenda);
-    layout->addLayout(botoes);
-
+void Tfrmcontasreceber::ligarSinais(QPushButton *legenda) {
     connect(bt_localizar, &QPushButton::clicked, this, [this] { LocalizarCliente(); });
     connect(combo_situacao, &QComboBox::activated, this, [this] { bfiltrarClick(); });
     connect(wwDBGrid1, &QTableWidget::cellDoubleClicked, this, [this](int l) { Alternar(l); });
@@ -280,8 +314,7 @@ Tfrmcontasreceber::Tfrmcontasreceber(app::TContexto &contexto, platform::db::Con
         if (c == cSituacao)
             button1Click();
     });
-    connect(button1, &QPushButton::clicked, this, [this] { button1Click(); });
-    connect(fecharLegenda, &QPushButton::clicked, painel_legenda, &QWidget::hide);
+    connect(legenda, &QPushButton::clicked, this, [this] { button1Click(); });
     connect(breceber, &QPushButton::clicked, this, [this] { breceberClick(); });
     connect(bliquidar, &QPushButton::clicked, this, [this] { bliquidarClick(); });
     connect(bfechar, &QPushButton::clicked, this, [this] { Fechar(); });
@@ -298,14 +331,6 @@ Tfrmcontasreceber::Tfrmcontasreceber(app::TContexto &contexto, platform::db::Con
     for (QWidget *w : {static_cast<QWidget *>(edit1), static_cast<QWidget *>(Edit3),
                        static_cast<QWidget *>(edit2), static_cast<QWidget *>(wwDBGrid1)})
         w->installEventFilter(this);
-    menu();
-
-    AbrirRecebimento = AbrirRecebimentoParcelas;
-    // Opening: the rates of the configuration, an empty list.
-    taxas = LerTaxas(servidor_);
-    mostrarSelecao();
-    mostrarLista(true);
-    edit1->setFocus();
 }
 
 Tfrmcontasreceber::~Tfrmcontasreceber() = default;

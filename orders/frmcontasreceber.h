@@ -16,6 +16,8 @@
 
 class QComboBox;
 class QFrame;
+class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -106,6 +108,13 @@ private:
     void mostrarAtual();
     TituloReceber *atual();
     void menu();
+    // The window's parts, built by the constructor.
+    QGridLayout *montarTopo();
+    void montarAbas();
+    QGridLayout *montarTotais();
+    QPushButton *montarLegenda();
+    QHBoxLayout *montarBotoes(QPushButton *legenda);
+    void ligarSinais(QPushButton *legenda);
 
     app::TContexto &ctx_;
     platform::db::Conexao &servidor_;

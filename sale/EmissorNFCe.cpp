@@ -147,6 +147,8 @@ private:
     void log(const std::string &t) { s_.contexto().logs.Log(t); }
 
     bool monta(int numero);
+    // The note of that number could not be built: nothing was sent.
+    DocumentoEmitido erroGeracao(int numero);
     bool statusEmOperacao();
     bool numeroGravado(int numero);
     Conferencia ConfereXmlTransmitido(const std::string &arquivo, const std::string &chave);
@@ -169,6 +171,14 @@ private:
     int caixa_;
     bool denegada_ = false;
 };
+
+DocumentoEmitido Emissao::erroGeracao(int numero) {
+    e_.ErroGeracaoNFCe = true;
+    DocumentoEmitido d;
+    d.erroGeracao = true;
+    d.erro = "Erro na geração da NFC-e " + std::to_string(numero);
+    return d;
+}
 
 bool Emissao::monta(int numero) {
     nfce_.NotasFiscais().Clear();
@@ -465,13 +475,8 @@ DocumentoEmitido Emissao::Executar() {
         // 2., 3.
         s_.Imprime_display(kGerando, Cor::Branco);
         s_.tela().Repintar();
-        if (!monta(numero)) {
-            e_.ErroGeracaoNFCe = true;
-            DocumentoEmitido d;
-            d.erroGeracao = true;
-            d.erro = "Erro na geração da NFC-e " + std::to_string(numero);
-            return d;
-        }
+        if (!monta(numero))
+            return erroGeracao(numero);
         const nfe::TNFe &n = nota().NFe();
         const std::string chave = ChaveDaNota(n, n.Ide.tpEmis);
         std::string chaveOffline = ChaveDaNota(n, base::teOffLine);
@@ -533,13 +538,8 @@ DocumentoEmitido Emissao::Executar() {
             case Conferencia::Ilegivel:
                 break;
             }
-            if (!monta(numero)) {
-                e_.ErroGeracaoNFCe = true;
-                DocumentoEmitido d;
-                d.erroGeracao = true;
-                d.erro = "Erro na geração da NFC-e " + std::to_string(numero);
-                return d;
-            }
+            if (!monta(numero))
+                return erroGeracao(numero);
         }
 
         // 7., 8.

@@ -10,6 +10,7 @@
 #include "sale/LimiteConvenio.h"
 #include "sale/ReceiptPrinter.h"
 #include "sale/SaleSession.h"
+#include "sale/VariaveisCliente.h"
 
 #include <QFileInfo>
 #include <QString>
@@ -576,20 +577,7 @@ void FinalizacaoVenda::relatorioDelivery() {
         return;
     Query q(s_.conexao(), "select * from cliente where codigo = :codigo");
     q.bind(":codigo", s_.modulo().DestCodigo).exec();
-    Windows::Variaveis variaveis;
-    const bool achou = q.next();
-    for (const auto &[variavel, coluna] : {std::pair<const char *, const char *>{"nome", "NOME"},
-                                           {"cpf", "CPF"},
-                                           {"endereco", "ENDERECO"},
-                                           {"numero", "END_NUM"},
-                                           {"complemento", "COMPLEMENTO"},
-                                           {"bairro", "BAIRRO"},
-                                           {"cidade", "CIDADE"},
-                                           {"cep", "CEP"},
-                                           {"telefone1", "TELEFONE1"},
-                                           {"telefone2", "TELEFONE2"},
-                                           {"telefone3", "TELEFONE3"}})
-        variaveis.emplace_back(variavel, achou ? q.texto(coluna) : std::string());
+    Windows::Variaveis variaveis = VariaveisCliente(q.next() ? &q : nullptr);
     variaveis.emplace_back("numero_cupom", s_.modulo().COO);
     variaveis.emplace_back("total", s_.FormataValor(s_.cupom.MascaraValor, s_.painel.TotalPagar));
     s_.janelas().ImprimirRelatorio("delivery.fr3", variaveis);

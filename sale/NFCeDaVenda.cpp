@@ -95,13 +95,6 @@ double ValorLinhasNFCe(const std::vector<NFCeLinha> &linhas, int casas) {
     return soma;
 }
 
-double ValorDoPainel(SaleSession &sessao, const std::string &controle) {
-    std::string texto = sessao.tela().Texto(controle);
-    texto.erase(std::remove_if(texto.begin(), texto.end(), [](char c) { return c == 'R' || c == '$'; }),
-                texto.end());
-    return base::TextoParaNumeroPadrao(base::Aparar(texto), 0);
-}
-
 NFCeEntrada EntradaNFCe(SaleSession &sessao, double totalPagar, double troco) {
     NFCeEntrada e;
     LerDadosNFCe(sessao.dados(), sessao.modulo(), sessao.contexto().settings, e);

@@ -31,9 +31,6 @@ double ValorLinhasNFCe(const std::vector<NFCeLinha> &linhas, int casas);
 // (less the item discounts the grid already carries).
 NFCeEntrada EntradaNFCe(SaleSession &sessao, double totalPagar, double troco);
 
-// The amount to pay and the change as the closing panel shows them (0 when there is no screen).
-double ValorDoPainel(SaleSession &sessao, const std::string &controle);
-
 // MontaNFCe of the sale screen: builds the coupon's note into nota (a new note); false when it failed,
 // the cause written to the program log.
 bool MontaNFCe(SaleSession &sessao, const std::string &numero, nfe::TNFe &nota, NFCeMontagem &m,

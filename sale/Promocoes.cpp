@@ -1,5 +1,6 @@
 #include "sale/Promocoes.h"
 
+#include "app/Utilitarios.h"
 #include "platform/db/Query.h"
 
 #include <QString>
@@ -179,7 +180,7 @@ std::vector<Promocao> LerPromocoes(platform::db::Conexao &conexao, const QDateTi
     std::vector<Promocao> r;
     while (q.next()) {
         Promocao p;
-        p.CODIGO = QString::fromStdString(q.texto("CODIGO")).trimmed().toStdString();
+        p.CODIGO = app::Aparado(q.texto("CODIGO"));
         p.C_CLI_IDENT = static_cast<int>(q.inteiro("C_CLI_IDENT"));
         p.C_MAIORQUE = q.real("C_MAIORQUE");
         p.TIPO_ENTRADA = static_cast<int>(q.inteiro("TIPO_ENTRADA"));

@@ -115,14 +115,6 @@ int SaleGrid::BuscarItem(int item) const {
     return -1;
 }
 
-int SaleGrid::ItensVivos() const {
-    int n = 0;
-    for (const auto &l : linhas_)
-        if (l.Tipo == kLinhaItem && l.Cancelado == 0)
-            ++n;
-    return n;
-}
-
 double SaleGrid::SomaItensVivos() const {
     double soma = 0;
     for (const auto &l : linhas_)

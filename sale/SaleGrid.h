@@ -69,8 +69,6 @@ public:
 
     // Index of the item line (kind 1 or a cancelled item's row) with that item number, or -1.
     int BuscarItem(int item) const;
-    // Item lines still live (kind 1, not cancelled).
-    int ItensVivos() const;
     // Sum of the live item lines' totals.
     double SomaItensVivos() const;
 

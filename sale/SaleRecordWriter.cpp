@@ -4,6 +4,7 @@
 #include "app/Utilitarios.h"
 #include "fiscal/base/texto.h"
 #include "platform/db/Query.h"
+#include "sale/RegistrosCupom.h"
 
 #include <QDir>
 
@@ -16,10 +17,6 @@ namespace {
 // Text cut to at most n characters (not bytes).
 std::string primeiros(const std::string &texto, int n) {
     return QString::fromStdString(texto).left(n).toStdString();
-}
-
-QVariant textoOuNulo(const std::string &texto) {
-    return texto.empty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(QString::fromStdString(texto));
 }
 
 } // namespace
@@ -142,48 +139,29 @@ void SaleRecordWriter::gravarCupom(const RegistroVenda &v, const std::string &ch
         break;
     }
 
-    const std::optional<long long> cliente = clienteExistente(m.DestCodigo);
-    Query q(db_,
-            "insert into CUPOM (CODIGO, NUMERO, CCF, ECF, DATA, HORA, QTDE_ITEM, VALOR_PRODUTO, "
-            "VALOR_DESCONTO, VALOR_ACRESCIMO, VALOR_TOTAL, VALOR_PAGO, VALOR_TROCO, COD_CLIENTE, CANCELADO, "
-            "CPF_CONSUMIDOR, NOME_CONSUMIDOR, COD_CAIXA, ECF_CAIXA, EX, WEB_EX, CANC_EX, COD_VENDEDOR, "
-            "COD_OPERADOR, NFCE_NUM, CHAVE_NFCE, NFCE_CANCELADA, NFCE_PROTOCOLO, CHAVE_NFCE_OFF, OFFLINE, "
-            "NFCE_SERIE, NUMPED) values (:CODIGO, :NUMERO, :CCF, :ECF, :DATA, :HORA, :QTDE_ITEM, "
-            ":VALOR_PRODUTO, :VALOR_DESCONTO, :VALOR_ACRESCIMO, :VALOR_TOTAL, :VALOR_PAGO, :VALOR_TROCO, "
-            ":COD_CLIENTE, 0, :CPF_CONSUMIDOR, :NOME_CONSUMIDOR, :COD_CAIXA, '01', 0, 0, 1, :COD_VENDEDOR, "
-            ":COD_OPERADOR, :NFCE_NUM, :CHAVE_NFCE, :NFCE_CANCELADA, :NFCE_PROTOCOLO, :CHAVE_NFCE_OFF, "
-            ":OFFLINE, :NFCE_SERIE, :NUMPED)");
-    q.bind(":CODIGO", chave)
-        .bind(":NUMERO", m.COO)
-        .bind(":CCF", m.CCF)
-        .bind(":ECF", m.IdECF)
-        .bind(":DATA", QVariant(app::DataDoRegistro(m.CupomHora, p.DataMovimento)))
-        .bind(":HORA", QVariant(m.CupomHora.time()))
-        .bind(":QTDE_ITEM", v.qtdItens)
-        .bind(":VALOR_PRODUTO", v.totalCupom)
-        .bind(":VALOR_DESCONTO", v.descontoCupom)
-        .bind(":VALOR_ACRESCIMO", v.acrescimoCupom)
-        .bind(":VALOR_TOTAL", v.totalPagar)
-        .bind(":VALOR_PAGO", v.totalizador)
-        .bind(":VALOR_TROCO", v.troco)
-        .bind(":CPF_CONSUMIDOR", m.ConsumidorCPF)
-        .bind(":NOME_CONSUMIDOR", primeiros(m.ConsumidorNome, 40))
-        .bind(":COD_CAIXA", m.CodCaixa)
-        .bind(":COD_VENDEDOR", vendedor)
-        .bind(":COD_OPERADOR", p.CodOperador)
-        .bind(":NFCE_NUM", nfceNum)
-        .bind(":CHAVE_NFCE", textoOuNulo(chaveNfce))
-        .bind(":NFCE_CANCELADA", textoOuNulo(cancelada))
-        .bind(":NFCE_PROTOCOLO", textoOuNulo(protocolo))
-        .bind(":CHAVE_NFCE_OFF", textoOuNulo(chaveOff))
-        .bind(":OFFLINE", offline)
-        .bind(":NFCE_SERIE", serie)
-        .bind(":NUMPED", m.NumPedModulo);
-    if (cliente)
-        q.bind(":COD_CLIENTE", *cliente);
-    else
-        q.bindNull(":COD_CLIENTE", QMetaType::Int);
-    q.exec();
+    LinhaCupom l;
+    l.codigo = chave;
+    l.numero = m.COO;
+    l.ccf = m.CCF;
+    l.ecf = m.IdECF;
+    l.data = app::DataDoRegistro(m.CupomHora, p.DataMovimento);
+    l.hora = m.CupomHora.time();
+    l.qtdItens = v.qtdItens;
+    l.valorProduto = v.totalCupom;
+    l.valorDesconto = v.descontoCupom;
+    l.valorAcrescimo = v.acrescimoCupom;
+    l.valorTotal = v.totalPagar;
+    l.valorPago = v.totalizador;
+    l.valorTroco = v.troco;
+    l.codCliente = clienteExistente(m.DestCodigo);
+    l.cpfConsumidor = m.ConsumidorCPF;
+    l.nomeConsumidor = m.ConsumidorNome;
+    l.codCaixa = m.CodCaixa;
+    l.codVendedor = vendedor;
+    l.codOperador = p.CodOperador;
+    l.numPed = m.NumPedModulo;
+    l.documento = DocumentoDoCupom{nfceNum, chaveNfce, cancelada, protocolo, chaveOff, offline, serie};
+    InserirCupom(db_, l);
 
     // The note's number is used once the sale holds it: the numbering moves on in the same transaction,
     // so an interrupted sale rebuilds its own number (and finds its note) instead of issuing another.
@@ -219,16 +197,8 @@ void SaleRecordWriter::gravarFormas(const RegistroVenda &v, const std::string &c
         const auto &f = v.formas[n - 1];
         if (!(f.valor > 0))
             continue;
-        Query(db_,
-              "insert into CUPOM_FORMA (EX, CODIGO, COD_CUPOM, FORMA, VALOR, PRESTACAO, TIPO, FORMA_TIPO) "
-              "values (0, :CODIGO, :COD_CUPOM, :FORMA, :VALOR, :PRESTACAO, 'CUPOM NAO FISCAL', :FORMA_TIPO)")
-            .bind(":CODIGO", app::CodigoCupomForma(ctx_, n))
-            .bind(":COD_CUPOM", chave)
-            .bind(":FORMA", primeiros(f.forma, 30))
-            .bind(":VALOR", f.valor)
-            .bind(":PRESTACAO", n)
-            .bind(":FORMA_TIPO", f.formaTipo)
-            .exec();
+        InserirCupomForma(db_, {app::CodigoCupomForma(ctx_, n), chave, f.forma, f.valor, n,
+                                "CUPOM NAO FISCAL", f.formaTipo});
     }
 }
 

@@ -7,6 +7,7 @@
 #include "platform/os/Paths.h"
 #include "sale/EmissorComprovante.h"
 #include "sale/EmissorNFCe.h"
+#include "sale/VariaveisCliente.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -25,13 +26,6 @@ namespace {
 std::string maiusculas(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::toupper(c); });
     return s;
-}
-
-std::string aparar(const std::string &s) {
-    const auto i = s.find_first_not_of(" \t\r\n");
-    if (i == std::string::npos)
-        return {};
-    return s.substr(i, s.find_last_not_of(" \t\r\n") - i + 1);
 }
 
 // The order module's name comes from a setting: it may name a program of the program folder only.
@@ -273,7 +267,7 @@ void SaleSession::MarcaEtapa(int indice) {
 std::vector<std::string> SaleSession::NomesFormasPagamento() const {
     std::vector<std::string> nomes;
     for (const auto &f : ctx_.frmmodulo->tbForma_Pgto) {
-        const std::string nome = aparar(f.Nome);
+        const std::string nome = base::Aparar(f.Nome);
         const std::string m = maiusculas(nome);
         if (!nome.empty() && m != "VALOR RECEBIDO" && m != "TROCO")
             nomes.push_back(nome);
@@ -370,20 +364,7 @@ void SaleSession::ImprimirdadosclienteClick() {
     q.exec();
     if (!q.next())
         return;
-    Windows::Variaveis variaveis;
-    for (const auto &[variavel, coluna] : {std::pair<const char *, const char *>{"nome", "NOME"},
-                                           {"cpf", "CPF"},
-                                           {"endereco", "ENDERECO"},
-                                           {"numero", "END_NUM"},
-                                           {"complemento", "COMPLEMENTO"},
-                                           {"bairro", "BAIRRO"},
-                                           {"cidade", "CIDADE"},
-                                           {"cep", "CEP"},
-                                           {"telefone1", "TELEFONE1"},
-                                           {"telefone2", "TELEFONE2"},
-                                           {"telefone3", "TELEFONE3"}})
-        variaveis.emplace_back(variavel, q.texto(coluna));
-    janelas().ImprimirRelatorio("InformacoesCliente.fr3", variaveis);
+    janelas().ImprimirRelatorio("InformacoesCliente.fr3", VariaveisCliente(&q));
 }
 
 void SaleSession::Cupons1Click() {

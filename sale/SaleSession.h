@@ -413,6 +413,8 @@ public:
     std::optional<int> SupervisorCancelamento;
     // Cancels the open coupon: printed, recorded cancelled, its recovery rows cleared.
     void Cancela_cupom_aberto();
+    void GravaCupomAbertoCancelado(const std::string &chave, bool cancelado, bool consumidor,
+                                   bool itensEFormas);
     // Cancels a finished coupon by its number or NFC-e number (empty: the latest); true when it was
     // cancelled and recorded.
     bool Cancela_cupom_fechado(const std::string &numcup);
@@ -453,6 +455,8 @@ public:
     // The recovery: a coupon a crash interrupted (PDV_ABERTO "SIM", or its CUPOM_TEMP row left) is rebuilt
     // from its recovery rows and offered for continuing, or cancelled; true when it was resumed.
     bool RecuperaCupom();
+    // The grid and totals of the open coupon rebuilt from its recovery rows.
+    void RecuperaItensCupom();
     // At least a whole day lies between the till's opening and now.
     bool CaixaDiaAnteriorAberto();
     // DocumentoCupom written to the open coupon's recovery row (or cleared there), so that a sale resumed
@@ -575,8 +579,6 @@ public:
     // back office (a failure is logged: the sale stands); the flags cleared in every case.
     void BaixaDocumentoImportado();
 
-    // --- Documents of the sale (SaleSession_Documento.cpp) ------------------------------------------
-
     // --- Order module (SaleSession_Modulo.cpp) ------------------------------------------------------
     // The command-file handler of this session, made by the registered factory at the first tick (or
     // given by whoever drives the session).
@@ -592,6 +594,8 @@ public:
     void IniciaModuloPedidos();
 
     // --- Fuel deliveries (SaleSession_Posto.cpp) ----------------------------------------------------
+    // The concentrator's transfer area reports a failure: every nozzle shown failed; true then.
+    bool ConcentradorEmFalha();
     // After the sale was recorded at a filling station: every delivery of a live item line marked done
     // in the concentrator and in POSTO_ABASTECIMENTO, the panel's row dropped and the panel shown again
     // (a failure is logged; the sale stands).

@@ -10,7 +10,9 @@
 #include "fiscal/base/texto.h"
 #include "platform/db/Query.h"
 #include "sale/Comprovante.h"
+#include "sale/CupomCancelado.h"
 #include "sale/CupomItem.h"
+#include "sale/RegistrosCupom.h"
 
 #include <QString>
 
@@ -35,10 +37,6 @@ constexpr const char *kJustificativaModulo = "Cancelamento realizado pelo frenti
 constexpr const char *kPrefixoBebidaContada = "CSB";
 constexpr int kMinimoJustificativa = 15;
 
-std::string aparar(const std::string &s) {
-    return QString::fromStdString(s).trimmed().toStdString();
-}
-
 // The first `n` characters (not bytes) of a text.
 std::string inicio(const std::string &texto, qsizetype n) {
     return QString::fromStdString(texto).left(n).toStdString();
@@ -54,13 +52,15 @@ std::string numeroCupom(const std::string &texto) {
 }
 
 // The customer's code when the till's customer table holds it (the column refers to that table).
-QVariant clienteDoCupom(platform::db::Conexao &db, const std::string &codigo) {
+std::optional<long long> clienteDoCupom(platform::db::Conexao &db, const std::string &codigo) {
     const std::string digitos = app::SomenteNumeros(codigo);
     if (digitos.empty() || digitos.size() > 18)
-        return QVariant(QMetaType(QMetaType::Int));
+        return std::nullopt;
     Query q(db, "select codigo from cliente where codigo = :codigo");
     q.bind(":codigo", std::stoll(digitos)).exec();
-    return q.next() ? q.value("codigo") : QVariant(QMetaType(QMetaType::Int));
+    if (!q.next())
+        return std::nullopt;
+    return q.inteiro("codigo");
 }
 
 // COD_SUP_AUT: the authoriser of this cancellation, or none.
@@ -101,6 +101,53 @@ void gravarNotaCancelada(platform::db::Conexao &db, int codCaixa, const SaleSess
         .exec();
 }
 
+// The row a finished coupon's cancellation works on.
+struct CupomFechado {
+    std::string codigo, coo, offline, protocolo, chaveNFCe, codCliente;
+    QDate data;
+    double valorTotal = 0;
+    bool cancelado = false, nfceCancelada = false;
+};
+
+// The coupon: the latest one, or the typed number as a coupon number before an NFC-e number; none when
+// there is no such coupon.
+std::optional<CupomFechado> LocalizaCupomFechado(platform::db::Conexao &db, app::Tfrmmodulo &dados,
+                                                 const std::string &numcup) {
+    std::optional<Query> linha;
+    std::string numero = numcup;
+    if (numero.empty()) {
+        Query q(db, dados.PrimeiraLinha("numero", "cupom order by data desc, hora desc"));
+        q.exec();
+        if (q.next())
+            numero = q.texto("numero");
+    }
+    const std::string coo = numeroCupom(numero);
+    if (coo.empty())
+        return std::nullopt;
+    linha.emplace(db, "select * from cupom where numero = :numcup order by data desc, hora desc");
+    linha->bind(":numcup", coo).exec();
+    if (!linha->next()) {
+        if (numcup.empty())
+            return std::nullopt;
+        linha.emplace(db, "select * from cupom where NFCE_NUM = :numnfce order by data desc, hora desc");
+        linha->bind(":numnfce", QString::fromStdString(numcup).trimmed().toLongLong()).exec();
+        if (!linha->next())
+            return std::nullopt;
+    }
+    CupomFechado c;
+    c.codigo = linha->texto("CODIGO");
+    c.coo = numeroCupom(linha->texto("NUMERO"));
+    c.offline = app::Aparado(linha->texto("OFFLINE"));
+    c.protocolo = app::Aparado(linha->texto("NFCE_PROTOCOLO"));
+    c.chaveNFCe = app::Aparado(linha->texto("CHAVE_NFCE"));
+    c.data = linha->value("DATA").toDate();
+    c.valorTotal = linha->real("VALOR_TOTAL");
+    c.codCliente = linha->texto("COD_CLIENTE");
+    c.cancelado = linha->inteiro("CANCELADO") == 1;
+    c.nfceCancelada = app::Aparado(linha->texto("NFCE_CANCELADA")) == "S";
+    return c;
+}
+
 } // namespace
 
 // --- F4 ------------------------------------------------------------------------------------------------
@@ -136,6 +183,53 @@ std::optional<SaleSession::NotaDoCupom> SaleSession::NotaDoCupomAberto() {
     return NotaDoCupom{enviada->numero, enviada->chave, enviada->arquivo, {}};
 }
 
+// The open coupon's CUPOM row as its cancellation records it (`cancelado`, the consumer by path) and, with
+// `itensEFormas`, its items cancelled and the forms typed.
+void SaleSession::GravaCupomAbertoCancelado(const std::string &chave, bool cancelado, bool consumidor,
+                                            bool itensEFormas) {
+    auto &v = modulo();
+    auto &p = principal();
+    LinhaCupom l;
+    l.codigo = chave;
+    l.numero = v.COO;
+    l.ccf = v.CCF;
+    l.ecf = v.IdECF;
+    l.data = app::DataDoRegistro(v.CupomHora, p.DataMovimento);
+    l.hora = v.CupomHora.time();
+    l.qtdItens = cupom.QtdItensCupom;
+    l.valorProduto = cupom.TotalCupom;
+    l.valorDesconto = cupom.DescontoCupom;
+    l.valorAcrescimo = cupom.AcrescimoCupom;
+    l.valorTotal = l.valorPago = cupom.TotalCupom;
+    l.codCliente = clienteDoCupom(conexao(), v.DestCodigo);
+    l.cancelado = cancelado;
+    if (consumidor) {
+        l.cpfConsumidor = v.ConsumidorCPF;
+        l.nomeConsumidor = v.ConsumidorNome;
+    }
+    l.codCaixa = v.CodCaixa;
+    l.codVendedor = l.codOperador = p.CodOperador;
+    l.numPed = v.NumPedModulo;
+    InserirCupom(conexao(), l);
+    if (!itensEFormas)
+        return;
+    for (const auto &linha : grid.Linhas()) {
+        if (linha.Tipo != kLinhaItem)
+            continue;
+        LinhaItemVenda li = LinhaItemDaGrade(linha);
+        li.cancelado = true;
+        InserirCupomItem(ctx_, conexao(), TabelaCupomItem::Venda, chave, li);
+    }
+    for (int n = 1; n <= 3; ++n) {
+        const auto &f = pagamentos.Formas[static_cast<size_t>(n - 1)];
+        if (f.Valor <= 0)
+            continue;
+        const std::string forma = inicio(f.Forma, 30);
+        InserirCupomForma(conexao(), {app::CodigoCupomForma(ctx_, n), chave, forma, f.Valor, n,
+                                      "CUPOM NAO FISCAL", dados().tbeFormaparaIntTipo(forma)});
+    }
+}
+
 void SaleSession::Cancela_cupom_aberto() {
     auto &v = modulo();
     auto &p = principal();
@@ -152,68 +246,6 @@ void SaleSession::Cancela_cupom_aberto() {
         Query q(conexao(), "select numero from cupom where codigo = :codigo");
         q.bind(":codigo", chave).exec();
         return q.next();
-    };
-    // The coupon's row as the cancellation records it; `cancelado` and the consumer by path.
-    auto inserirCupom = [&](bool cancelado, bool consumidor) {
-        Query q(
-            conexao(),
-            "insert into CUPOM (CODIGO, NUMERO, CCF, ECF, DATA, HORA, QTDE_ITEM, VALOR_PRODUTO, "
-            "VALOR_DESCONTO, VALOR_ACRESCIMO, VALOR_TOTAL, VALOR_PAGO, VALOR_TROCO, COD_CLIENTE, CANCELADO, "
-            "CPF_CONSUMIDOR, NOME_CONSUMIDOR, COD_CAIXA, ECF_CAIXA, EX, WEB_EX, CANC_EX, COD_VENDEDOR, "
-            "COD_OPERADOR, NUMPED) values (:CODIGO, :NUMERO, :CCF, :ECF, :DATA, :HORA, :QTDE_ITEM, "
-            ":VALOR_PRODUTO, :VALOR_DESCONTO, :VALOR_ACRESCIMO, :VALOR_TOTAL, :VALOR_PAGO, 0, :COD_CLIENTE, "
-            ":CANCELADO, :CPF_CONSUMIDOR, :NOME_CONSUMIDOR, :COD_CAIXA, '01', 0, 0, 1, :COD_OPERADOR, "
-            ":COD_OPERADOR, :NUMPED)");
-        q.bind(":CODIGO", chave)
-            .bind(":NUMERO", v.COO)
-            .bind(":CCF", v.CCF)
-            .bind(":ECF", v.IdECF)
-            .bind(":DATA", QVariant(app::DataDoRegistro(v.CupomHora, p.DataMovimento)))
-            .bind(":HORA", QVariant(v.CupomHora.time()))
-            .bind(":QTDE_ITEM", cupom.QtdItensCupom)
-            .bind(":VALOR_PRODUTO", cupom.TotalCupom)
-            .bind(":VALOR_DESCONTO", cupom.DescontoCupom)
-            .bind(":VALOR_ACRESCIMO", cupom.AcrescimoCupom)
-            .bind(":VALOR_TOTAL", cupom.TotalCupom)
-            .bind(":VALOR_PAGO", cupom.TotalCupom)
-            .bind(":COD_CLIENTE", clienteDoCupom(conexao(), v.DestCodigo))
-            .bind(":CANCELADO", cancelado ? 1 : 0)
-            .bind(":COD_CAIXA", v.CodCaixa)
-            .bind(":COD_OPERADOR", p.CodOperador)
-            .bind(":NUMPED", v.NumPedModulo);
-        if (consumidor) {
-            q.bind(":CPF_CONSUMIDOR", v.ConsumidorCPF).bind(":NOME_CONSUMIDOR", inicio(v.ConsumidorNome, 40));
-        } else {
-            q.bindNull(":CPF_CONSUMIDOR").bindNull(":NOME_CONSUMIDOR");
-        }
-        q.exec();
-    };
-    // The open coupon recorded cancelled whole: its row, its items and the forms typed.
-    auto inserirCancelado = [&] {
-        inserirCupom(true, false);
-        for (const auto &l : grid.Linhas()) {
-            if (l.Tipo != kLinhaItem)
-                continue;
-            LinhaItemVenda li = LinhaItemDaGrade(l);
-            li.cancelado = true;
-            InserirCupomItem(ctx_, conexao(), TabelaCupomItem::Venda, chave, li);
-        }
-        for (int n = 1; n <= 3; ++n) {
-            const auto &f = pagamentos.Formas[static_cast<size_t>(n - 1)];
-            if (f.Valor <= 0)
-                continue;
-            const std::string forma = inicio(f.Forma, 30);
-            Query(conexao(), "insert into CUPOM_FORMA (EX, CODIGO, COD_CUPOM, FORMA, VALOR, PRESTACAO, "
-                             "TIPO, FORMA_TIPO) values (0, :CODIGO, :COD_CUPOM, :FORMA, :VALOR, "
-                             ":PRESTACAO, 'CUPOM NAO FISCAL', :FORMA_TIPO)")
-                .bind(":CODIGO", app::CodigoCupomForma(ctx_, n))
-                .bind(":COD_CUPOM", chave)
-                .bind(":FORMA", forma)
-                .bind(":VALOR", f.Valor)
-                .bind(":PRESTACAO", n)
-                .bind(":FORMA_TIPO", dados().tbeFormaparaIntTipo(forma))
-                .exec();
-        }
     };
     auto cancelarGravado = [&](bool comSupervisor) {
         Query q(conexao(), comSupervisor
@@ -242,12 +274,12 @@ void SaleSession::Cancela_cupom_aberto() {
         // A note the authority may hold is cancelled there first, as a finished coupon's is: the coupon is
         // recorded cancelled with the note only once the event is registered, else it stays open with it.
         if (const auto nota = NotaDoCupomAberto()) {
-            const QVariant cliente = clienteDoCupom(conexao(), v.DestCodigo);
+            const auto cliente = clienteDoCupom(conexao(), v.DestCodigo);
             const bool cancelada = CancelaNFCeAutorizada(
                 nota->chave, app::DataDoRegistro(v.CupomHora, p.DataMovimento).date(), chave,
-                cliente.isNull() ? std::string() : cliente.toString().toStdString(), nota->arquivo, [&] {
+                cliente ? std::to_string(*cliente) : std::string(), nota->arquivo, [&] {
                     temp.ApagaTemp();
-                    inserirCancelado();
+                    GravaCupomAbertoCancelado(chave, true, false, true);
                     gravarNotaCancelada(conexao(), v.CodCaixa, *nota, chave);
                 });
             if (cancelada) {
@@ -280,7 +312,7 @@ void SaleSession::Cancela_cupom_aberto() {
                 Transaction t(conexao());
                 novo = !cupomGravado();
                 if (novo)
-                    inserirCupom(!documento, true);
+                    GravaCupomAbertoCancelado(chave, !documento, true, false);
                 else
                     cancelarGravado(true);
                 temp.ApagaTemp();
@@ -302,7 +334,7 @@ void SaleSession::Cancela_cupom_aberto() {
                 if (cupomGravado()) {
                     cancelarGravado(false);
                 } else {
-                    inserirCancelado();
+                    GravaCupomAbertoCancelado(chave, true, false, true);
                 }
                 t.commit();
                 encerrar();
@@ -374,42 +406,15 @@ bool SaleSession::Cancela_cupom_fechado(const std::string &numcup) {
         return false;
     };
 
-    // The coupon: the latest one, or the typed number as a coupon number before an NFC-e number.
-    std::optional<Query> linha;
-    {
-        std::string numero = numcup;
-        if (numero.empty()) {
-            Query q(conexao(), dados().PrimeiraLinha("numero", "cupom order by data desc, hora desc"));
-            q.exec();
-            if (q.next())
-                numero = q.texto("numero");
-        }
-        const std::string coo = numeroCupom(numero);
-        if (coo.empty())
-            return naoEncontrado();
-        linha.emplace(conexao(), "select * from cupom where numero = :numcup order by data desc, hora desc");
-        linha->bind(":numcup", coo).exec();
-        if (!linha->next()) {
-            if (numcup.empty())
-                return naoEncontrado();
-            linha.emplace(conexao(),
-                          "select * from cupom where NFCE_NUM = :numnfce order by data desc, hora desc");
-            linha->bind(":numnfce", QString::fromStdString(numcup).trimmed().toLongLong()).exec();
-            if (!linha->next())
-                return naoEncontrado();
-        }
-    }
-    const std::string chaveCupom = linha->texto("CODIGO");
-    const std::string coo = numeroCupom(linha->texto("NUMERO"));
-    const std::string offline = aparar(linha->texto("OFFLINE"));
-    const std::string protocolo = aparar(linha->texto("NFCE_PROTOCOLO"));
-    const std::string chaveNFCe = aparar(linha->texto("CHAVE_NFCE"));
-    const QDate data = linha->value("DATA").toDate();
-    const double valorTotal = linha->real("VALOR_TOTAL");
-    const std::string codCliente = linha->texto("COD_CLIENTE");
-    const bool cancelado = linha->inteiro("CANCELADO") == 1;
-    const bool nfceCancelada = aparar(linha->texto("NFCE_CANCELADA")) == "S";
-    linha.reset();
+    const auto achado = LocalizaCupomFechado(conexao(), dados(), numcup);
+    if (!achado)
+        return naoEncontrado();
+    const CupomFechado &c = *achado;
+    const std::string &chaveCupom = c.codigo, &coo = c.coo, &offline = c.offline, &protocolo = c.protocolo,
+                      &chaveNFCe = c.chaveNFCe, &codCliente = c.codCliente;
+    const QDate data = c.data;
+    const double valorTotal = c.valorTotal;
+    const bool cancelado = c.cancelado, nfceCancelada = c.nfceCancelada;
     v.COO = coo;
 
     Imprime_display("Aguarde! Cancelando cupom " + coo + "!", Cor::Amarelo);
@@ -513,34 +518,8 @@ bool SaleSession::Cancela_cupom_fechado(const std::string &numcup) {
             if (q.texto("GRADE_CODBARRAS").starts_with(kPrefixoBebidaContada))
                 SomaNumBatidoModulo(-1);
     }
-    {
-        Transaction t(conexao());
-        Query(conexao(), "update cupom set cancelado = 1, CANC_EX = 0 where codigo = :codigo")
-            .bind(":codigo", chaveCupom)
-            .exec();
-        Query(conexao(), "update cupom_item set cancelado = 1 where cod_cupom = :codigo")
-            .bind(":codigo", chaveCupom)
-            .exec();
-        t.commit();
-    }
-    if (v.HabPosto) {
-        auto *posto = dados().conexao_posto.get();
-        Query q(conexao(), "Select NUMABAST from cupom_item where cod_cupom = :cupom");
-        q.bind(":cupom", chaveCupom).exec();
-        while (q.next()) {
-            if (q.isNull("NUMABAST") || q.inteiro("NUMABAST") == 0)
-                continue;
-            try {
-                if (!posto || !posto->Aberta())
-                    throw std::runtime_error("Banco do posto não conectado");
-                Query(*posto, "update abastecimentos set ex = 0 where registro = :reg")
-                    .bind(":reg", q.inteiro("NUMABAST"))
-                    .exec();
-            } catch (const std::exception &e) {
-                ctx_.logs.Log("Erro ao liberar o abastecimento " + q.texto("NUMABAST") + ": " + e.what());
-            }
-        }
-    }
+    GravaCupomCancelado(conexao(), chaveCupom, CancelamentoRegistrado::Caixa);
+    LiberaAbastecimentosDoCupomCancelado(ctx_, chaveCupom);
     cupom.ZerarFlags();
     Limpa_controles();
     MarcaPdvAberto();
@@ -557,7 +536,7 @@ bool SaleSession::CancelaNFCeAutorizada(const std::string &chaveNFCe, const QDat
     } else {
         if (!dialogos().CaixaEntrada("WebServices Cancelamento", "Justificativa", justificativa))
             return false;
-        justificativa = inicio(aparar(justificativa), 255);
+        justificativa = inicio(app::Aparado(justificativa), 255);
         if (QString::fromStdString(justificativa).size() < kMinimoJustificativa) {
             dialogos().ExibeDialogo("A justificativa deve ter no mínimo 15 caracteres!", "NFCe",
                                     app::tdtErro);
@@ -607,14 +586,7 @@ bool SaleSession::CancelaNFCeAutorizada(const std::string &chaveNFCe, const QDat
         Transaction t(conexao());
         if (gravar)
             gravar();
-        Query cancelado(conexao(),
-                        "UPDATE CUPOM SET CANC_EX = 0, WEB_EX = 0, CANCELADO = 1, COD_SUP_AUT = :COD, "
-                        "NFCE_CANCELADA = 'S' WHERE CODIGO = :CODIGO");
-        bindSupervisor(cancelado, SupervisorCancelamento);
-        cancelado.bind(":CODIGO", chaveCupom).exec();
-        Query(conexao(), "UPDATE CUPOM_ITEM SET CANCELADO = 1 WHERE COD_CUPOM = :COD_CUPOM")
-            .bind(":COD_CUPOM", chaveCupom)
-            .exec();
+        GravaCupomCancelado(conexao(), chaveCupom, CancelamentoRegistrado::Nota, SupervisorCancelamento);
         t.commit();
     } catch (const std::exception &e) {
         ctx_.logs.Log("Cancelamento da NFCe " + r.nNF + " registrado na SEFAZ e não gravado: " + e.what());

@@ -213,7 +213,7 @@ bool SaleSession::reimprime_cupom_fechado(const std::string &numcup) {
     if (!c.next())
         return recusa("CUPOM " + v.COO + " NÃO ENCONTRADO!");
     const int offline = static_cast<int>(c.inteiro("OFFLINE"));
-    const std::string chave = QString::fromStdString(c.texto("CHAVE_NFCE")).trimmed().toStdString();
+    const std::string chave = app::Aparado(c.texto("CHAVE_NFCE"));
     const QDate data = c.value("DATA").toDate();
     const int caixa = v.CodCaixa;
     ReimpressaoDocumento doc;

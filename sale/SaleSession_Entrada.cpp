@@ -3,6 +3,7 @@
 #include "sale/SaleSession.h"
 
 #include "app/Contexto.h"
+#include "app/Utilitarios.h"
 #include "app/VariaveisModulo.h"
 #include "app/VariaveisPrincipal.h"
 #include "app/frmmodulo.h"
@@ -14,13 +15,6 @@ namespace zv::sale {
 using zv::base::FormatarValorBr;
 
 namespace {
-
-std::string aparar(const std::string &s) {
-    const auto i = s.find_first_not_of(' ');
-    if (i == std::string::npos)
-        return {};
-    return s.substr(i, s.find_last_not_of(' ') - i + 1);
-}
 
 // A number as the item edits hold it ("1.234,56", "0,350", "10").
 double numeroEdicao(std::string t) {
@@ -64,7 +58,7 @@ void SaleSession::ItemEditEnter() {
 
 void SaleSession::ed_barraKeyPress() {
     auto &v = modulo();
-    const std::string texto = aparar(tela().Texto("ed_barra"));
+    const std::string texto = app::Aparado(tela().Texto("ed_barra"));
     if (texto.empty()) {
         tela().Focar("ed_barra");
         return;

@@ -27,10 +27,6 @@ namespace {
 
 constexpr const char *kMascaraQtde = "###,###,##0.000";
 
-std::string aparar(const std::string &s) {
-    return QString::fromStdString(s).trimmed().toStdString();
-}
-
 } // namespace
 
 void SaleSession::FormShow() {
@@ -76,7 +72,7 @@ void SaleSession::FormShow() {
     if (!retomado) {
         try {
             if (auto maior = CouponNumbering(conexao()).MaiorNumero())
-                modulo().COO = aparar(*maior);
+                modulo().COO = app::Aparado(*maior);
         } catch (const std::exception &e) {
             ctx_.logs.Log(std::string("Erro ao ler o último cupom: ") + e.what());
         }
@@ -148,62 +144,10 @@ bool SaleSession::CaixaDiaAnteriorAberto() {
     return abertura.isValid() && abertura.secsTo(relogio().Agora()) >= 24 * 60 * 60;
 }
 
-bool SaleSession::RecuperaCupom() {
-    auto &v = modulo();
-    auto &p = principal();
-    const int casas = v.CasasDecimais;
-    const bool pdvAberto = QString::fromStdString(dados().RetornaStringTabela("PDV_ABERTO", "PARAMETROS",
-                                                                              "COD_CAIXA", v.CodCaixa))
-                               .trimmed()
-                               .toUpper() == QLatin1String("SIM");
-
-    janelas().MensagemOperador("Aguarde! Recuperando dados do cupom em aberto...");
-    Query temp(conexao(), "select * from cupom_temp order by numero");
-    temp.exec();
-    const bool temLinha = temp.next();
-    // A recovery row left while the mark reads "NAO" (a crash between the two) is a coupon to recover too.
-    if (!pdvAberto && !temLinha)
-        return false;
-
-    if (!temLinha) {
-        janelas().MensagemOperador("");
-        // The coupon was open but its recovery row is lost: recorded cancelled under a new number.
-        const std::string numero = CouponNumbering(conexao()).ProximoCOO();
-        v.COO = numero;
-        v.CCF = numero;
-        const QDateTime momento = relogio().Agora();
-        const QTime agora = momento.time();
-        v.CupomHora = QDateTime(momento.date(), QTime(agora.hour(), agora.minute(), agora.second()));
-        dialogos().CaixaMensagem("Existe um cupom que não foi finalizado!\rNúmero: " + numero +
-                                     "\rO cupom será cancelado automaticamente!",
-                                 "Atenção", platform::ui::InfoDialogo::Tipo::Aviso);
-        Cancela_cupom_aberto();
-        return false;
-    }
-
-    // The coupon as it was.
-    const std::string numero = aparar(temp.texto("NUMERO"));
-    const QDate data = temp.value("DATA").toDate();
-    const QTime hora = temp.value("HORA").toTime();
-    v.COO = numero;
-    v.ProximoCupom = numero;
-    v.CCF = aparar(temp.texto("CCF"));
-    // The day the coupon opened, kept in its recovery row: a coupon resumed the next day keeps its date.
-    v.CupomHora = QDateTime(data, hora);
-    cupom.FlagsAbertura();
-    for (int i = kTotalizado; i <= kFinalizado; ++i) {
-        const QVariant f = temp.value(ColunaStatus(i));
-        cupom.StatusCupom[static_cast<size_t>(i)] = !f.isNull() && f.toInt() != 0;
-    }
-    cupom.ZerarValores();
-    tela().DefinirTexto("lb_item", "000");
-    tela().DefinirTexto("lb_total", "R$ 0,00");
-    grid_topo = LinhasCabecalhoCupom(p.DataMovimento.date(), hora, numero, true);
-    tela().DefinirItens("grid_topo", grid_topo);
-    grid.Limpar();
-
-    // Every recovery row, also of a product that left the stock (its code stands for the name), an item's
-    // own row before its cancellation row.
+// Every recovery row, also of a product that left the stock (its code stands for the name), an item's own
+// row before its cancellation row, rebuilt on the grid with the coupon's totals.
+void SaleSession::RecuperaItensCupom() {
+    const int casas = modulo().CasasDecimais;
     Query q(conexao(), "select item.*, prod.nome as produto from cupom_item_temp item left join estoque prod "
                        "on item.cod_produto = prod.codigo order by item.item, item.cancelado");
     q.exec();
@@ -262,6 +206,62 @@ bool SaleSession::RecuperaCupom() {
         ++cupom.QtdItensCupom;
         cupom.ProximoItem = std::max(cupom.ProximoItem + 1, item + 1);
     }
+}
+
+bool SaleSession::RecuperaCupom() {
+    auto &v = modulo();
+    auto &p = principal();
+    const bool pdvAberto = QString::fromStdString(dados().RetornaStringTabela("PDV_ABERTO", "PARAMETROS",
+                                                                              "COD_CAIXA", v.CodCaixa))
+                               .trimmed()
+                               .toUpper() == QLatin1String("SIM");
+
+    janelas().MensagemOperador("Aguarde! Recuperando dados do cupom em aberto...");
+    Query temp(conexao(), "select * from cupom_temp order by numero");
+    temp.exec();
+    const bool temLinha = temp.next();
+    // A recovery row left while the mark reads "NAO" (a crash between the two) is a coupon to recover too.
+    if (!pdvAberto && !temLinha)
+        return false;
+
+    if (!temLinha) {
+        janelas().MensagemOperador("");
+        // The coupon was open but its recovery row is lost: recorded cancelled under a new number.
+        const std::string numero = CouponNumbering(conexao()).ProximoCOO();
+        v.COO = numero;
+        v.CCF = numero;
+        const QDateTime momento = relogio().Agora();
+        const QTime agora = momento.time();
+        v.CupomHora = QDateTime(momento.date(), QTime(agora.hour(), agora.minute(), agora.second()));
+        dialogos().CaixaMensagem("Existe um cupom que não foi finalizado!\rNúmero: " + numero +
+                                     "\rO cupom será cancelado automaticamente!",
+                                 "Atenção", platform::ui::InfoDialogo::Tipo::Aviso);
+        Cancela_cupom_aberto();
+        return false;
+    }
+
+    // The coupon as it was.
+    const std::string numero = app::Aparado(temp.texto("NUMERO"));
+    const QDate data = temp.value("DATA").toDate();
+    const QTime hora = temp.value("HORA").toTime();
+    v.COO = numero;
+    v.ProximoCupom = numero;
+    v.CCF = app::Aparado(temp.texto("CCF"));
+    // The day the coupon opened, kept in its recovery row: a coupon resumed the next day keeps its date.
+    v.CupomHora = QDateTime(data, hora);
+    cupom.FlagsAbertura();
+    for (int i = kTotalizado; i <= kFinalizado; ++i) {
+        const QVariant f = temp.value(ColunaStatus(i));
+        cupom.StatusCupom[static_cast<size_t>(i)] = !f.isNull() && f.toInt() != 0;
+    }
+    cupom.ZerarValores();
+    tela().DefinirTexto("lb_item", "000");
+    tela().DefinirTexto("lb_total", "R$ 0,00");
+    grid_topo = LinhasCabecalhoCupom(p.DataMovimento.date(), hora, numero, true);
+    tela().DefinirItens("grid_topo", grid_topo);
+    grid.Limpar();
+
+    RecuperaItensCupom();
     // The consumer named before the stop (Ctrl+I) is the coupon's still.
     if (auto c = this->temp.LerConsumidor()) {
         v.DestCodigo = c->codigo;

@@ -1,4 +1,5 @@
-// The external order program: polling its command folder, its counters, and starting it.
+// The external order program: polling its command folder, its counters, starting it, and the windows it
+// lends the sale screen (fuel deliveries, receivables).
 
 #include "sale/SaleSession.h"
 
@@ -65,6 +66,25 @@ void SaleSession::IniciaModuloPedidos() {
         return;
     if (!processos().IniciarModulo(programa))
         ctx_.logs.Log("Não foi possível iniciar o módulo: " + programa);
+}
+
+void SaleSession::abastClick() {
+    modulo().VendaAbastecimento = false;
+    if (const auto &abrir = JanelaAbastecimentosRegistrada())
+        abrir(*this);
+    else
+        janelas().Abastecimentos();
+}
+
+void SaleSession::Recebimento1Click() {
+    // The receivables live in the back office: its connection is open only while the window is.
+    if (!AbreBaseServidor(PerguntaServidor::SemMensagem))
+        return;
+    if (const auto &abrir = JanelaContasReceberRegistrada())
+        abrir(*this);
+    else
+        janelas().ContasReceber();
+    DesconectaBaseServidor();
 }
 
 } // namespace zv::sale

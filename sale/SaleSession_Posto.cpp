@@ -173,32 +173,31 @@ std::string estadoAreaTransferencia(TelaPosto *tela) {
 
 } // namespace
 
+bool SaleSession::ConcentradorEmFalha() {
+    if (estadoAreaTransferencia(telaPosto) != "2")
+        return false;
+    for (auto &b : bicosPosto)
+        b.status = "FALHA";
+    if (telaPosto) {
+        telaPosto->StatusConexao(false, "FALHA");
+        telaPosto->MostrarBicos(bicosPosto);
+    }
+    return true;
+}
+
 void SaleSession::timer_bicoTimer() {
     if (!ConcentradorConectado)
         return;
-    if (estadoAreaTransferencia(telaPosto) == "2") {
-        for (auto &b : bicosPosto)
-            b.status = "FALHA";
-        if (telaPosto) {
-            telaPosto->StatusConexao(false, "FALHA");
-            telaPosto->MostrarBicos(bicosPosto);
-        }
+    if (ConcentradorEmFalha())
         return;
-    }
     EnviaComando("(&S)", 1000);
 }
 
 void SaleSession::timer_abastecimentoTimer() {
     if (!ConcentradorConectado)
         return;
-    if (estadoAreaTransferencia(telaPosto) == "2") {
+    if (ConcentradorEmFalha()) {
         RespostaConcentrador = "ERRO";
-        for (auto &b : bicosPosto)
-            b.status = "FALHA";
-        if (telaPosto) {
-            telaPosto->StatusConexao(false, "FALHA");
-            telaPosto->MostrarBicos(bicosPosto);
-        }
         return;
     }
     RetentaBaixasAbastecimento();

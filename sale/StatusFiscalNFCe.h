@@ -1,8 +1,8 @@
 #pragma once
 
 // The fiscal status of the sale screen's creation over the data module's components: the NF-e component
-// configured from this till's row and its service-status request. The SAT equipment is not joined to
-// the sale yet: it reports itself not initialised.
+// configured from this till's row and its service-status request. A SAT till wraps it in StatusFiscalSAT;
+// alone it reports no SAT.
 
 #include "sale/Ports.h"
 

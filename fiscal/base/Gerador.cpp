@@ -2,6 +2,8 @@
 
 #include "fiscal/base/auxiliaresfiscais.h"
 #include "fiscal/base/texto.h"
+#include "fiscal/base/xmltexto.h"
+#include "platform/os/Aparar.h"
 
 #include <bit>
 #include <charconv>
@@ -12,11 +14,56 @@
 
 namespace zv::base {
 
+using platform::os::ApararBrancos;
+
 namespace {
 
 bool ehData(TpcnTipoCampo t) {
     return t == tcDat || t == tcDatHor || t == tcHor || t == tcDatCFe || t == tcHorCFe || t == tcDatVcto ||
            t == tcDatHorCFe;
+}
+
+// An integer with zeros before it up to `minimo` characters; the zeros go after the sign: "-05", not "0-5".
+void inteiroComZeros(int64_t v, int minimo, std::string &saida) {
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    const size_t n = static_cast<size_t>(r.ptr - buf);
+    saida.assign(buf, n);
+    if (n < static_cast<size_t>(std::max(minimo, 0)))
+        saida.insert(v < 0 ? 1 : 0, static_cast<size_t>(minimo) - n, '0');
+}
+
+// A date or time field's text; true when the value is the empty date (or midnight, for a time).
+bool formatarData(TpcnTipoCampo Tipo, TDateTime dt, std::string &saida) {
+    const TPartesDataHora p = DecodificarDataHora(dt);
+    const bool dataZero = static_cast<int64_t>(dt) == 0;
+    const bool horaZero = p.Hora == 0 && p.Minuto == 0 && p.Segundo == 0;
+    switch (Tipo) {
+    case tcDat:
+        saida = FormatarDataHora("yyyy-mm-dd", dt);
+        return dataZero;
+    case tcDatCFe:
+        saida = FormatarDataHora("yyyymmdd", dt);
+        return dataZero;
+    case tcDatVcto:
+        saida = FormatarDataHora("dd/mm/yyyy", dt);
+        return dataZero;
+    case tcDatHor:
+        saida = FormatarDataHora("yyyy-mm-dd\"T\"hh:nn:ss", dt);
+        return dataZero;
+    case tcDatHorCFe:
+        saida = FormatarDataHora("yyyymmddhhnnss", dt);
+        return dataZero;
+    case tcHor:
+        saida = FormatarDataHora("hh:nn:ss", dt);
+        return horaZero;
+    case tcHorCFe:
+        saida = FormatarDataHora("hhnnss", dt);
+        return horaZero;
+    default:
+        saida.clear();
+        return false;
+    }
 }
 
 // Element content: the markup characters always escaped, so that no value can become markup; a value that
@@ -30,27 +77,6 @@ bool precisaEscapar(std::string_view s) {
         if (!s.empty() && std::memchr(s.data(), c, s.size()))
             return true;
     return false;
-}
-
-std::string escapado(std::string_view s) {
-    std::string r;
-    r.reserve(s.size() + 16);
-    for (char c : s) {
-        switch (c) {
-        case '&':
-            r += "&amp;";
-            break;
-        case '<':
-            r += "&lt;";
-            break;
-        case '>':
-            r += "&gt;";
-            break;
-        default:
-            r.push_back(c);
-        }
-    }
-    return r;
 }
 
 // Field names and values are a few bytes long: copied in two overlapping moves of a fixed size rather than
@@ -127,17 +153,6 @@ size_t caracteres(std::string_view s) {
     for (; i < s.size(); ++i)
         n += (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80;
     return n;
-}
-
-// The text without its leading and trailing blanks (every byte up to the space), as Aparar trims it, without
-// a copy.
-inline std::string_view aparada(std::string_view s) {
-    size_t a = 0, b = s.size();
-    while (a < b && static_cast<unsigned char>(s[a]) <= ' ')
-        ++a;
-    while (b > a && static_cast<unsigned char>(s[b - 1]) <= ' ')
-        --b;
-    return s.substr(a, b - a);
 }
 
 // A character that neither the filter nor the escaping of a field changes, nor the trimming removes:
@@ -345,6 +360,36 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, std::string_view ID, std::string_view 
              ParseTextoXML, Atributo);
 }
 
+// An element with no content: <tag></tag>, or <tag/> where the options ask for the short form.
+void TGerador::escreverVazio(std::string_view tag, std::string_view atributo) {
+    std::string &xml = ArquivoFormatoXML;
+    if (Opcoes.IdentarXML) {
+        identar(Opcoes.NivelIdentacao);
+        xml += '<';
+        xml += tag;
+        if (!Opcoes.TagVaziaNoFormatoResumido) {
+            xml += "></";
+            xml += tag;
+        } else
+            xml += '/';
+        xml += ">\r\n";
+    } else {
+        xml += '<';
+        xml += tag;
+        if (!atributo.empty()) {
+            xml += ' ';
+            xml += atributo;
+        }
+        if (Opcoes.TagVaziaNoFormatoResumido)
+            xml += "/>";
+        else {
+            xml += "></";
+            xml += tag;
+            xml += '>';
+        }
+    }
+}
+
 void TGerador::escrever(TpcnTipoCampo Tipo, std::string_view ID, std::string_view TAG, int min, int max,
                         int ocorrencias, const Valor &valor, std::string_view Descricao, bool ParseTextoXML,
                         std::string_view Atributo) {
@@ -361,8 +406,8 @@ void TGerador::escrever(TpcnTipoCampo Tipo, std::string_view ID, std::string_vie
                  ParseTextoXML, Atributo);
         return;
     }
-    const std::string_view atributo = Atributo.empty() ? Atributo : aparada(Atributo);
-    const std::string_view tag = comPrefixo(aparada(TAG), false);
+    const std::string_view atributo = Atributo.empty() ? Atributo : ApararBrancos(Atributo);
+    const std::string_view tag = comPrefixo(ApararBrancos(TAG), false);
 
     // 3. The written text and whether the value counts as empty.
     std::string_view texto;
@@ -395,43 +440,7 @@ void TGerador::escrever(TpcnTipoCampo Tipo, std::string_view ID, std::string_vie
         }
         // No zero padding here: "01.50" would break the layouts' number patterns.
     } else if (ehData(Tipo)) {
-        const TDateTime dt = valor.v->AsDateTime();
-        const TPartesDataHora p = DecodificarDataHora(dt);
-        const bool dataZero = static_cast<int64_t>(dt) == 0;
-        const bool horaZero = p.Hora == 0 && p.Minuto == 0 && p.Segundo == 0;
-        switch (Tipo) {
-        case tcDat:
-            campo_ = FormatarDataHora("yyyy-mm-dd", dt);
-            vazio = dataZero;
-            break;
-        case tcDatCFe:
-            campo_ = FormatarDataHora("yyyymmdd", dt);
-            vazio = dataZero;
-            break;
-        case tcDatVcto:
-            campo_ = FormatarDataHora("dd/mm/yyyy", dt);
-            vazio = dataZero;
-            break;
-        case tcDatHor:
-            campo_ = FormatarDataHora("yyyy-mm-dd\"T\"hh:nn:ss", dt);
-            vazio = dataZero;
-            break;
-        case tcDatHorCFe:
-            campo_ = FormatarDataHora("yyyymmddhhnnss", dt);
-            vazio = dataZero;
-            break;
-        case tcHor:
-            campo_ = FormatarDataHora("hh:nn:ss", dt);
-            vazio = horaZero;
-            break;
-        case tcHorCFe:
-            campo_ = FormatarDataHora("hhnnss", dt);
-            vazio = horaZero;
-            break;
-        default:
-            campo_.clear();
-            break;
-        }
+        vazio = formatarData(Tipo, valor.v->AsDateTime(), campo_);
         texto = campo_;
     } else {
         switch (Tipo) {
@@ -441,23 +450,17 @@ void TGerador::escrever(TpcnTipoCampo Tipo, std::string_view ID, std::string_vie
             if (Tipo == tcInt &&
                 (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()))
                 v = 0;
-            char buf[24];
-            const auto r = std::to_chars(buf, buf + sizeof buf, v);
-            const size_t n = static_cast<size_t>(r.ptr - buf);
-            campo_.assign(buf, n);
-            // The zeros go after the sign: "-05", not "0-5".
-            if (n < static_cast<size_t>(std::max(min, 0)))
-                campo_.insert(v < 0 ? 1 : 0, static_cast<size_t>(min) - n, '0');
+            inteiroComZeros(v, min, campo_);
             texto = campo_;
             vazio = v == 0 && ocorrencias == 0;
             simples = true;
             break;
         }
         case tcEsp:
-            texto = aparada(textoDoValor(valor));
+            texto = ApararBrancos(textoDoValor(valor));
             vazio = texto.empty();
             if (!TextoSoDigitos(texto))
-                wAlerta(aparada(ID), tag, Descricao, "Conteúdo inválido");
+                wAlerta(ApararBrancos(ID), tag, Descricao, "Conteúdo inválido");
             break;
         case tcBoolStr:
             texto = valor.v->AsBoolean() ? "true" : "false";
@@ -468,7 +471,7 @@ void TGerador::escrever(TpcnTipoCampo Tipo, std::string_view ID, std::string_vie
             vazio = texto.empty();
             break;
         case tcNumStr: {
-            const std::string_view t = aparada(textoDoValor(valor));
+            const std::string_view t = ApararBrancos(textoDoValor(valor));
             vazio = t.empty();
             std::string preenchido(t.size() < static_cast<size_t>(std::max(min, 0)) ? min - t.size() : 0,
                                    '0');
@@ -478,7 +481,7 @@ void TGerador::escrever(TpcnTipoCampo Tipo, std::string_view ID, std::string_vie
             break;
         }
         default: // tcStr
-            texto = aparada(textoDoValor(valor));
+            texto = ApararBrancos(textoDoValor(valor));
             vazio = texto.empty();
             break;
         }
@@ -499,40 +502,17 @@ void TGerador::escrever(TpcnTipoCampo Tipo, std::string_view ID, std::string_vie
         alerta = "Tamanho maior que o máximo permitido";
     if (alerta) {
         if (alerta != kNenhumValor && !vazio)
-            wAlerta(aparada(ID), tag, Descricao, std::string(alerta) + " [" + textoDoAlerta(valor) + "]");
+            wAlerta(ApararBrancos(ID), tag, Descricao,
+                    std::string(alerta) + " [" + textoDoAlerta(valor) + "]");
         else
-            wAlerta(aparada(ID), tag, Descricao, alerta);
+            wAlerta(ApararBrancos(ID), tag, Descricao, alerta);
     }
 
     if (Opcoes.SomenteValidar)
         return;
     std::string &xml = ArquivoFormatoXML;
     if (ocorrencias == 1 && vazio) {
-        if (Opcoes.IdentarXML) {
-            identar(Opcoes.NivelIdentacao);
-            xml += '<';
-            xml += tag;
-            if (!Opcoes.TagVaziaNoFormatoResumido) {
-                xml += "></";
-                xml += tag;
-            } else
-                xml += '/';
-            xml += ">\r\n";
-        } else {
-            xml += '<';
-            xml += tag;
-            if (!atributo.empty()) {
-                xml += ' ';
-                xml += atributo;
-            }
-            if (Opcoes.TagVaziaNoFormatoResumido)
-                xml += "/>";
-            else {
-                xml += "></";
-                xml += tag;
-                xml += '>';
-            }
-        }
+        escreverVazio(tag, atributo);
         return;
     }
     if (ocorrencias == 1 || !vazio) {
@@ -546,7 +526,7 @@ void TGerador::escrever(TpcnTipoCampo Tipo, std::string_view ID, std::string_vie
                 conteudo = filtrado;
             }
         } else if (precisaEscapar(texto)) {
-            filtrado = escapado(texto);
+            filtrado = EscaparXML(texto);
             conteudo = filtrado;
         } else {
             conteudo = texto;
@@ -608,7 +588,7 @@ void TGerador::wCampoCPF(std::string_view ID, std::string_view CPF, int cPais, b
 
 void TGerador::wAlerta(std::string_view ID, std::string_view TAG, std::string_view Descricao,
                        std::string_view Alerta) {
-    if (aparada(Alerta).empty())
+    if (ApararBrancos(Alerta).empty())
         return;
     std::string s = Opcoes.FormatoAlerta;
     s = SubstituirTextoRapido(s, "%TAGNIVEL%", TagNivel);

@@ -172,6 +172,7 @@ private:
                   int ocorrencias, const Valor &valor, std::string_view Descricao, bool ParseTextoXML,
                   std::string_view Atributo);
 
+    void escreverVazio(std::string_view tag, std::string_view atributo);
     void identar(int nivel);
     // The tag with the prefix, in a buffer of the writer's own when there is a prefix.
     std::string_view comPrefixo(std::string_view tag, bool fecha);

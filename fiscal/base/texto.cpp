@@ -1,6 +1,7 @@
 #include "fiscal/base/texto.h"
 
 #include "fiscal/base/utf8.h"
+#include "platform/os/Aparar.h"
 #include "platform/os/CodePage.h"
 
 #include <algorithm>
@@ -335,14 +336,6 @@ std::string PreencherEsquerdaBytes(std::string_view Texto, size_t Tamanho, char 
     return s;
 }
 
-std::string CentralizarTextoBytes(std::string_view Texto, size_t Tamanho, char Caractere) {
-    if (Texto.size() >= Tamanho)
-        return std::string(Texto.substr(0, Tamanho));
-    std::string s((Tamanho - Texto.size()) / 2, Caractere);
-    s += Texto;
-    return PreencherDireitaBytes(s, Tamanho, Caractere);
-}
-
 std::string PreencherZerosEsquerda(std::string_view Texto, size_t Tamanho) {
     return PreencherEsquerda(Aparar(Texto), Tamanho, U'0');
 }
@@ -531,12 +524,7 @@ char DetectarSeparador(std::string_view Texto, std::string_view Candidatos) {
 }
 
 std::string Aparar(std::string_view Texto) {
-    size_t a = 0, b = Texto.size();
-    while (a < b && ehBranco(static_cast<unsigned char>(Texto[a])))
-        ++a;
-    while (b > a && ehBranco(static_cast<unsigned char>(Texto[b - 1])))
-        --b;
-    return std::string(Texto.substr(a, b - a));
+    return std::string(platform::os::ApararBrancos(Texto));
 }
 
 std::string ApararEsquerda(std::string_view Texto) {

@@ -29,7 +29,6 @@ std::string PreencherEsquerda(std::string_view Texto, size_t Tamanho, char32_t C
 std::string CentralizarTexto(std::string_view Texto, size_t Tamanho, char32_t Caractere = U' ');
 std::string PreencherDireitaBytes(std::string_view Texto, size_t Tamanho, char Caractere = ' ');
 std::string PreencherEsquerdaBytes(std::string_view Texto, size_t Tamanho, char Caractere = ' ');
-std::string CentralizarTextoBytes(std::string_view Texto, size_t Tamanho, char Caractere = ' ');
 std::string PreencherZerosEsquerda(std::string_view Texto, size_t Tamanho);
 std::string Espacos(size_t Quantidade);
 // Spreads the columns of a receipt line over its width: each Separador becomes fill characters.

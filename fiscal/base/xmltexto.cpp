@@ -89,15 +89,43 @@ std::string ConteudoEntre(std::string_view Texto, std::string_view Inicio, std::
     return std::string(Texto.substr(i + Inicio.size(), f - i - Inicio.size()));
 }
 
+std::string EscaparXML(std::string_view Texto, EscapeXML Quais) {
+    std::string r;
+    r.reserve(Texto.size() + 16);
+    for (const char c : Texto) {
+        switch (c) {
+        case '&':
+            r += "&amp;";
+            break;
+        case '<':
+            r += "&lt;";
+            break;
+        case '>':
+            r += "&gt;";
+            break;
+        case '"':
+            if (Quais == EscapeXML::Texto)
+                r.push_back(c);
+            else
+                r += "&quot;";
+            break;
+        case '\'':
+            if (Quais == EscapeXML::Tudo)
+                r += "&#39;";
+            else
+                r.push_back(c);
+            break;
+        default:
+            r.push_back(c);
+        }
+    }
+    return r;
+}
+
 std::string TratarEntidadesXML(std::string_view Bytes, bool Decodificar, bool EhUTF8) {
     std::string s = DecodificarTexto(Bytes, EhUTF8);
-    if (!Decodificar) {
-        s = SubstituirTextoRapido(s, "&", "&amp;");
-        s = SubstituirTextoRapido(s, "<", "&lt;");
-        s = SubstituirTextoRapido(s, ">", "&gt;");
-        s = SubstituirTextoRapido(s, "\"", "&quot;");
-        return SubstituirTextoRapido(s, "'", "&#39;");
-    }
+    if (!Decodificar)
+        return EscaparXML(s, EscapeXML::Tudo);
     // One pass per entity, in this order ("&amp;" first, as the stored documents were written).
     static constexpr std::pair<std::string_view, std::string_view> kEntidades[] = {
         {"&amp;", "&"},    {"&lt;", "<"},     {"&gt;", ">"},     {"&quot;", "\""},  {"&#39;", "'"},

@@ -10,6 +10,11 @@ namespace zv::base {
 
 inline constexpr std::string_view kDeclaracaoXMLUTF8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
 
+// Which characters EscaparXML writes as references: & < > in an element's text, the double quote too in an
+// attribute's value, and the apostrophe as well where a text may go anywhere.
+enum class EscapeXML { Texto, Atributo, Tudo };
+std::string EscaparXML(std::string_view Texto, EscapeXML Quais = EscapeXML::Texto);
+
 // Content of the first element named Tag (with its own tags when ComMarcas); empty when not found.
 // ComPrefixo retries with the namespace prefix found in the text ("ds:Signature" for "Signature").
 std::string LerConteudoTag(std::string_view XML, std::string_view Tag, bool ComMarcas = false,

@@ -2,6 +2,7 @@
 
 #include "fiscal/base/texto.h"
 #include "fiscal/dfe/DFeSSL.h"
+#include "platform/os/Aparar.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Settings.h"
 
@@ -155,17 +156,9 @@ std::string nomeX500(const X509_NAME *nome) {
     return std::string(dados, n > 0 ? size_t(n) : 0);
 }
 
-std::string aparaControle(std::string s) {
-    const auto zero = s.find('\0');
-    if (zero != std::string::npos)
-        s.resize(zero);
-    auto ruim = [](unsigned char c) { return c <= ' '; };
-    while (!s.empty() && ruim(s.back()))
-        s.pop_back();
-    size_t i = 0;
-    while (i < s.size() && ruim(s[i]))
-        ++i;
-    return s.substr(i);
+// The text up to its first NUL, trimmed.
+std::string aparaControle(std::string_view s) {
+    return std::string(platform::os::ApararBrancos(s.substr(0, s.find('\0'))));
 }
 
 // ICP-Brasil carries the company's CNPJ in the otherName 2.16.76.1.3.3 of the alternative names, and a
@@ -188,8 +181,8 @@ std::string cnpjDasExtensoes(X509 *cert) {
             if (!v || v->type == V_ASN1_BOOLEAN || v->type == V_ASN1_NULL || v->type == V_ASN1_OBJECT)
                 return false;
             const ASN1_STRING *s = v->value.asn1_string;
-            out = aparaControle(std::string(reinterpret_cast<const char *>(ASN1_STRING_get0_data(s)),
-                                            size_t(ASN1_STRING_length(s))));
+            out = aparaControle(std::string_view(reinterpret_cast<const char *>(ASN1_STRING_get0_data(s)),
+                                                 size_t(ASN1_STRING_length(s))));
             return true;
         }
         return false;

@@ -378,23 +378,34 @@ std::string TFscNFe::GerarNomeArqSchemaEvento(nfe::TSchemaNFe ASchemaEventoNFe, 
 void TFscNFe::LerServicoDeParams(nfe::TLayOut LayOutServico, double &Versao, std::string &URL,
                                  std::string &Servico, std::string &SoapAction) {
     const auto &cfg = Configuracoes();
-    std::string uf;
-    switch (cfg.Geral().FormaEmissao) {
-    case base::teSVCAN:
-        uf = "SVC-AN";
-        break;
-    case base::teSVCRS:
-        uf = "SVC-RS";
-        break;
-    default:
-        uf = cfg.WebServices().UF();
-    }
+    const std::string uf = AutoridadeDoServico(cfg.WebServices().UF());
     Versao = nfe::VersaoDFToDbl(cfg.Geral().VersaoDF);
     URL.clear();
     Servico.clear();
     SoapAction.clear();
     TFscDFe::LerServicoDeParams(GetNomeModeloDFe(), uf, cfg.WebServices().Ambiente,
                                 nfe::LayOutToServico(LayOutServico), Versao, URL, Servico, SoapAction);
+}
+
+std::string TFscNFe::AutoridadeDoServico(const std::string &uf) const {
+    switch (Configuracoes().Geral().FormaEmissao) {
+    case base::teSVCAN:
+        return "SVC-AN";
+    case base::teSVCRS:
+        return "SVC-RS";
+    default:
+        return uf;
+    }
+}
+
+nfe::TpcnModeloDF TFscNFe::ModeloDaChave(const std::string &chave) const {
+    if (chave.size() >= 22) {
+        bool ok = false;
+        const auto daChave = nfe::StrToModeloDF(ok, chave.substr(20, 2));
+        if (ok)
+            return daChave;
+    }
+    return Configuracoes().Geral().ModeloDF();
 }
 
 std::string TFscNFe::LerVersaoDeParams(nfe::TLayOut LayOutServico) {

@@ -81,6 +81,12 @@ public:
     // its contingency authority) and environment.
     void LerServicoDeParams(nfe::TLayOut LayOutServico, double &Versao, std::string &URL,
                             std::string &Servico, std::string &SoapAction);
+    // The authority whose services serve the notes of state `uf` (its letters) under the configured emission
+    // form: SVC-AN or SVC-RS in those contingency forms, the state's own otherwise. Every web service asks
+    // here.
+    std::string AutoridadeDoServico(const std::string &uf) const;
+    // The model the access key names (its digits 21-22); the configured model when it names none.
+    nfe::TpcnModeloDF ModeloDaChave(const std::string &chave) const;
     // The version of a layout's service in the table, as "0.00".
     std::string LerVersaoDeParams(nfe::TLayOut LayOutServico);
 

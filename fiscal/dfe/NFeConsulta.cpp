@@ -63,29 +63,13 @@ void TNFeConsulta::DefinirURL() {
     const auto &cfg = ConfiguracoesNFe();
     FPVersaoServico.clear();
     FPURL.clear();
-    bool ok = false;
-    nfe::TpcnModeloDF modelo = cfg.Geral().ModeloDF();
-    if (FNFeChave.size() >= 22) {
-        const auto daChave = nfe::StrToModeloDF(ok, FNFeChave.substr(20, 2));
-        if (ok)
-            modelo = daChave;
-    }
+    const nfe::TpcnModeloDF modelo = FPFscNFe.ModeloDaChave(FNFeChave);
     int uf = cfg.WebServices().UFCodigo();
     if (FNFeChave.size() >= 2)
         uf = std::stoi(FNFeChave.substr(0, 2));
     double versao = nfe::VersaoDFToDbl(cfg.Geral().VersaoDF);
     FTpAmb = FNotasFiscais.Count() == 0 ? cfg.WebServices().Ambiente : FNotasFiscais.Items(0).NFe().Ide.tpAmb;
-    std::string autoridade;
-    switch (cfg.Geral().FormaEmissao) {
-    case base::teSVCAN:
-        autoridade = "SVC-AN";
-        break;
-    case base::teSVCRS:
-        autoridade = "SVC-RS";
-        break;
-    default:
-        autoridade = base::SiglaDoCodigoUF(uf);
-    }
+    const std::string autoridade = FPFscNFe.AutoridadeDoServico(base::SiglaDoCodigoUF(uf));
     FPFscNFe.LerServicoDeParams(nfe::ModeloDFToPrefixo(modelo), autoridade, FTpAmb,
                                 nfe::LayOutToServico(nfe::LayNfeConsulta), versao, FPURL, FPServico,
                                 FPSoapAction);

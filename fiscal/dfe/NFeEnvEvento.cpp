@@ -234,25 +234,9 @@ void TNFeEnvEvento::DefinirURL() {
     FTpAmb = ev.tpAmb;
     FIE = ev.detEvento.IE;
     const std::string chave = base::ExtrairDigitos(ev.chNFe);
-    bool ok = false;
-    nfe::TpcnModeloDF modelo = cfg.Geral().ModeloDF();
-    if (chave.size() >= 22) {
-        const auto daChave = nfe::StrToModeloDF(ok, chave.substr(20, 2));
-        if (ok)
-            modelo = daChave;
-    }
-
-    std::string autoridade;
-    switch (cfg.Geral().FormaEmissao) {
-    case base::teSVCAN:
-        autoridade = "SVC-AN";
-        break;
-    case base::teSVCRS:
-        autoridade = "SVC-RS";
-        break;
-    default:
-        autoridade = chave.size() >= 2 ? base::SiglaDoCodigoUF(std::atoi(chave.substr(0, 2).c_str())) : "";
-    }
+    const nfe::TpcnModeloDF modelo = FPFscNFe.ModeloDaChave(chave);
+    std::string autoridade = FPFscNFe.AutoridadeDoServico(
+        chave.size() >= 2 ? base::SiglaDoCodigoUF(std::atoi(chave.substr(0, 2).c_str())) : "");
     if (ev.tpEvento == base::teEPECNFe && cfg.WebServices().UFCodigo() == 35 &&
         cfg.Geral().ModeloDF() == nfe::moNFCe) {
         FPLayout = nfe::LayNFCeEPEC;

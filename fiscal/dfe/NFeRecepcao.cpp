@@ -79,17 +79,7 @@ void DefinirURLDoLote(TFscNFe &FscNFe, TNotasFiscais &Notas, nfe::TpcnVersaoDF V
     else
         Layout = Retorno ? nfe::LayNfeRetRecepcao : nfe::LayNfeRecepcao;
 
-    std::string autoridade;
-    switch (cfg.Geral().FormaEmissao) {
-    case base::teSVCAN:
-        autoridade = "SVC-AN";
-        break;
-    case base::teSVCRS:
-        autoridade = "SVC-RS";
-        break;
-    default:
-        autoridade = base::SiglaDoCodigoUF(uf);
-    }
+    const std::string autoridade = FscNFe.AutoridadeDoServico(base::SiglaDoCodigoUF(uf));
     FscNFe.LerServicoDeParams(nfe::ModeloDFToPrefixo(modelo), autoridade, TpAmb, nfe::LayOutToServico(Layout),
                               versao, URL, Servico, SoapAction);
     VersaoServico = fmt::format("{:.2f}", versao);

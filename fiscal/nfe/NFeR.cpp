@@ -485,6 +485,35 @@ void TNFeR::LerProd(TProd &p) {
     for (int i = 1; Extrai(3, "NVE", i); ++i)
         p.NVE.New().NVE = Texto("NVE");
 
+    LerDI(p);
+
+    p.detExport.Clear();
+    for (int i = 1; Extrai(3, "detExport", i); ++i) {
+        TdetExportCollectionItem &e = p.detExport.New();
+        e.nDraw = Texto("nDraw");
+        if (Extrai(4, "exportInd")) {
+            e.nRE = Texto("nRE");
+            e.chNFe = Texto("chNFe");
+            e.qExport = Valor("qExport");
+        }
+    }
+
+    p.rastro.Clear();
+    for (int i = 1; Extrai(3, "rastro", i); ++i) {
+        TRastroCollectionItem &r = p.rastro.New();
+        r.nLote = Texto("nLote");
+        r.qLote = Valor("qLote");
+        r.dFab = Data("dFab");
+        r.dVal = Data("dVal");
+        r.cAgreg = Texto("cAgreg");
+    }
+
+    LerProdutoEspecifico(p);
+    if (Extrai(3, "comb"))
+        LerComb(p.comb);
+}
+
+void TNFeR::LerDI(TProd &p) {
     p.DI.Clear();
     for (int i = 1; Extrai(3, "DI", i); ++i) {
         TDICollectionItem &di = p.DI.New();
@@ -509,28 +538,10 @@ void TNFeR::LerProd(TProd &p) {
             adi.nDraw = Texto("nDraw");
         }
     }
+}
 
-    p.detExport.Clear();
-    for (int i = 1; Extrai(3, "detExport", i); ++i) {
-        TdetExportCollectionItem &e = p.detExport.New();
-        e.nDraw = Texto("nDraw");
-        if (Extrai(4, "exportInd")) {
-            e.nRE = Texto("nRE");
-            e.chNFe = Texto("chNFe");
-            e.qExport = Valor("qExport");
-        }
-    }
-
-    p.rastro.Clear();
-    for (int i = 1; Extrai(3, "rastro", i); ++i) {
-        TRastroCollectionItem &r = p.rastro.New();
-        r.nLote = Texto("nLote");
-        r.qLote = Valor("qLote");
-        r.dFab = Data("dFab");
-        r.dVal = Data("dVal");
-        r.cAgreg = Texto("cAgreg");
-    }
-
+// The groups of a vehicle, a medicine or a weapon.
+void TNFeR::LerProdutoEspecifico(TProd &p) {
     if (Extrai(3, "veicProd")) {
         TveicProd &v = p.veicProd;
         v.tpOP = Cod(StrTotpOP, Texto("tpOp"));
@@ -579,47 +590,46 @@ void TNFeR::LerProd(TProd &p) {
         a.nCano = Texto("nCano");
         a.descr = Texto("descr");
     }
+}
 
-    if (Extrai(3, "comb")) {
-        TComb &c = p.comb;
-        c.cProdANP = Inteiro("cProdANP");
-        c.pMixGN = Valor("pMixGN");
-        c.descANP = Texto("descANP");
-        c.pGLP = Valor("pGLP");
-        c.pGNn = Valor("pGNn");
-        c.pGNi = Valor("pGNi");
-        c.vPart = Valor("vPart");
-        c.CODIF = Bruto("CODIF");
-        c.qTemp = Valor("qTemp");
-        c.UFcons = Texto("UFCons");
-        c.ICMSCons.UFcons = c.UFcons;
-        if (Extrai(4, "CIDE")) {
-            c.CIDE.qBCProd = Valor("qBCProd");
-            c.CIDE.vAliqProd = Valor("vAliqProd");
-            c.CIDE.vCIDE = Valor("vCIDE");
-        }
-        if (Extrai(4, "encerrante")) {
-            c.encerrante.nBico = Inteiro("nBico");
-            c.encerrante.nBomba = Inteiro("nBomba");
-            c.encerrante.nTanque = Inteiro("nTanque");
-            c.encerrante.vEncIni = Valor("vEncIni");
-            c.encerrante.vEncFin = Valor("vEncFin");
-        }
-        if (Extrai(4, "ICMSComb")) {
-            c.ICMS.vBCICMS = Valor("vBCICMS");
-            c.ICMS.vICMS = Valor("vICMS");
-            c.ICMS.vBCICMSST = Valor("vBCICMSST");
-            c.ICMS.vICMSST = Valor("vICMSST");
-        }
-        if (Extrai(4, "ICMSInter")) {
-            c.ICMSInter.vBCICMSSTDest = Valor("vBCICMSSTDest");
-            c.ICMSInter.vICMSSTDest = Valor("vICMSSTDest");
-        }
-        if (Extrai(4, "ICMSCons")) {
-            c.ICMSCons.vBCICMSSTCons = Valor("vBCICMSSTCons");
-            c.ICMSCons.vICMSSTCons = Valor("vICMSSTCons");
-            c.ICMSCons.UFcons = Texto("UFCons");
-        }
+void TNFeR::LerComb(TComb &c) {
+    c.cProdANP = Inteiro("cProdANP");
+    c.pMixGN = Valor("pMixGN");
+    c.descANP = Texto("descANP");
+    c.pGLP = Valor("pGLP");
+    c.pGNn = Valor("pGNn");
+    c.pGNi = Valor("pGNi");
+    c.vPart = Valor("vPart");
+    c.CODIF = Bruto("CODIF");
+    c.qTemp = Valor("qTemp");
+    c.UFcons = Texto("UFCons");
+    c.ICMSCons.UFcons = c.UFcons;
+    if (Extrai(4, "CIDE")) {
+        c.CIDE.qBCProd = Valor("qBCProd");
+        c.CIDE.vAliqProd = Valor("vAliqProd");
+        c.CIDE.vCIDE = Valor("vCIDE");
+    }
+    if (Extrai(4, "encerrante")) {
+        c.encerrante.nBico = Inteiro("nBico");
+        c.encerrante.nBomba = Inteiro("nBomba");
+        c.encerrante.nTanque = Inteiro("nTanque");
+        c.encerrante.vEncIni = Valor("vEncIni");
+        c.encerrante.vEncFin = Valor("vEncFin");
+    }
+    if (Extrai(4, "ICMSComb")) {
+        c.ICMS.vBCICMS = Valor("vBCICMS");
+        c.ICMS.vICMS = Valor("vICMS");
+        c.ICMS.vBCICMSST = Valor("vBCICMSST");
+        c.ICMS.vICMSST = Valor("vICMSST");
+    }
+    if (Extrai(4, "ICMSInter")) {
+        c.ICMSInter.vBCICMSSTDest = Valor("vBCICMSSTDest");
+        c.ICMSInter.vICMSSTDest = Valor("vICMSSTDest");
+    }
+    if (Extrai(4, "ICMSCons")) {
+        c.ICMSCons.vBCICMSSTCons = Valor("vBCICMSSTCons");
+        c.ICMSCons.vICMSSTCons = Valor("vICMSSTCons");
+        c.ICMSCons.UFcons = Texto("UFCons");
     }
 }
 
@@ -627,9 +637,59 @@ void TNFeR::LerImposto(TDetCollectionItem &det) {
     TImposto &imp = det.Imposto;
     imp.vTotTrib = Valor("vTotTrib");
 
+    LerICMS(imp.ICMS);
+
+    Extrai(3, "ICMSUFDest");
+    TICMSUFDest &u = imp.ICMSUFDest;
+    u.vBCUFDest = Valor("vBCUFDest");
+    u.vBCFCPUFDest = Valor("vBCFCPUFDest");
+    u.pFCPUFDest = Valor("pFCPUFDest");
+    u.pICMSUFDest = Valor("pICMSUFDest");
+    u.pICMSInter = Valor("pICMSInter");
+    u.pICMSInterPart = Valor("pICMSInterPart");
+    u.vFCPUFDest = Valor("vFCPUFDest");
+    u.vICMSUFDest = Valor("vICMSUFDest");
+    u.vICMSUFRemet = Valor("vICMSUFRemet");
+
+    // The situation is preset from the note's kind only when the item has an IPI group: presetting
+    // it for an item without one would make the note written again gain a group it never had.
+    if (Extrai(3, "IPI")) {
+        TIPI &ipi = imp.IPI;
+        ipi.clEnq = Texto("clEnq");
+        ipi.CNPJProd = Texto("CNPJProd");
+        ipi.cSelo = Texto("cSelo");
+        ipi.qSelo = Inteiro("qSelo");
+        ipi.cEnq = Texto("cEnq");
+        if (NFe.Ide.tpNF == tnEntrada)
+            ipi.CST = ipi53;
+        else if (NFe.Ide.tpNF == tnSaida)
+            ipi.CST = ipi03;
+        if (Extrai(3, "IPITrib")) {
+            ipi.CST = Cod(TextoParaCstIpi, Texto("CST"));
+            ipi.vBC = Valor("vBC");
+            ipi.qUnid = Valor("qUnid");
+            ipi.vUnid = Valor("vUnid");
+            ipi.pIPI = Valor("pIPI");
+            ipi.vIPI = Valor("vIPI");
+        }
+        if (Extrai(3, "IPINT"))
+            ipi.CST = Cod(TextoParaCstIpi, Texto("CST"));
+    }
+
+    Extrai(3, "II");
+    imp.II.vBc = Valor("vBC");
+    imp.II.vDespAdu = Valor("vDespAdu");
+    imp.II.vII = Valor("vII");
+    imp.II.vIOF = Valor("vIOF");
+
+    LerPISCOFINS(imp);
+
+    LerISSQN(imp.ISSQN);
+}
+
+void TNFeR::LerICMS(TICMS &i) {
     Extrai(3, "ICMS");
     const std::string grupoIcms = Leitor.Grupo;
-    TICMS &i = imp.ICMS;
     i.orig = Cod(TextoParaOrigemMercadoria, Texto("orig"));
     i.CST = Cod(TextoParaCSTIcms, Texto("CST"));
     i.CSOSN = Cod(TextoParaCSOSNIcms, std::to_string(Inteiro("CSOSN")));
@@ -691,50 +751,9 @@ void TNFeR::LerImposto(TDetCollectionItem &det) {
         else if (i.CST == cst60)
             i.CST = cstRep60;
     }
+}
 
-    Extrai(3, "ICMSUFDest");
-    TICMSUFDest &u = imp.ICMSUFDest;
-    u.vBCUFDest = Valor("vBCUFDest");
-    u.vBCFCPUFDest = Valor("vBCFCPUFDest");
-    u.pFCPUFDest = Valor("pFCPUFDest");
-    u.pICMSUFDest = Valor("pICMSUFDest");
-    u.pICMSInter = Valor("pICMSInter");
-    u.pICMSInterPart = Valor("pICMSInterPart");
-    u.vFCPUFDest = Valor("vFCPUFDest");
-    u.vICMSUFDest = Valor("vICMSUFDest");
-    u.vICMSUFRemet = Valor("vICMSUFRemet");
-
-    // The situation is preset from the note's kind only when the item has an IPI group: presetting
-    // it for an item without one would make the note written again gain a group it never had.
-    if (Extrai(3, "IPI")) {
-        TIPI &ipi = imp.IPI;
-        ipi.clEnq = Texto("clEnq");
-        ipi.CNPJProd = Texto("CNPJProd");
-        ipi.cSelo = Texto("cSelo");
-        ipi.qSelo = Inteiro("qSelo");
-        ipi.cEnq = Texto("cEnq");
-        if (NFe.Ide.tpNF == tnEntrada)
-            ipi.CST = ipi53;
-        else if (NFe.Ide.tpNF == tnSaida)
-            ipi.CST = ipi03;
-        if (Extrai(3, "IPITrib")) {
-            ipi.CST = Cod(TextoParaCstIpi, Texto("CST"));
-            ipi.vBC = Valor("vBC");
-            ipi.qUnid = Valor("qUnid");
-            ipi.vUnid = Valor("vUnid");
-            ipi.pIPI = Valor("pIPI");
-            ipi.vIPI = Valor("vIPI");
-        }
-        if (Extrai(3, "IPINT"))
-            ipi.CST = Cod(TextoParaCstIpi, Texto("CST"));
-    }
-
-    Extrai(3, "II");
-    imp.II.vBc = Valor("vBC");
-    imp.II.vDespAdu = Valor("vDespAdu");
-    imp.II.vII = Valor("vII");
-    imp.II.vIOF = Valor("vIOF");
-
+void TNFeR::LerPISCOFINS(TImposto &imp) {
     Extrai(3, "PIS");
     TPIS &pis = imp.PIS;
     pis.CST = Cod(TextoParaCstPis, Texto("CST"));
@@ -770,9 +789,10 @@ void TNFeR::LerImposto(TDetCollectionItem &det) {
     cofinsst.vAliqProd = Valor("vAliqProd");
     cofinsst.vCOFINS = Valor("vCOFINS");
     cofinsst.indSomaCOFINSST = Cod(TextoParaIndSomaCOFINSST, Texto("indSomaCOFINSST"));
+}
 
+void TNFeR::LerISSQN(TISSQN &iss) {
     Extrai(3, "ISSQN");
-    TISSQN &iss = imp.ISSQN;
     iss.vBC = Valor("vBC");
     iss.vAliq = Valor("vAliq");
     iss.vISSQN = Valor("vISSQN");

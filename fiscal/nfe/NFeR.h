@@ -53,7 +53,13 @@ private:
     void LerItens();
     void LerItem(TDetCollectionItem &Item);
     void LerProd(TProd &Prod);
+    void LerDI(TProd &Prod);
+    void LerProdutoEspecifico(TProd &Prod);
+    void LerComb(TComb &Comb);
     void LerImposto(TDetCollectionItem &Item);
+    void LerICMS(TICMS &ICMS);
+    void LerPISCOFINS(TImposto &Imposto);
+    void LerISSQN(TISSQN &ISSQN);
     void LerTotal();
     void LerTransp();
     void LerCobr();

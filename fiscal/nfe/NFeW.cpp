@@ -7,6 +7,7 @@
 #include "fiscal/base/dfeutil.h"
 #include "fiscal/base/sistema.h"
 #include "fiscal/base/texto.h"
+#include "fiscal/base/xmltexto.h"
 
 #include <exception>
 
@@ -2060,34 +2061,6 @@ void TNFeW::GerarInfAdic() {
     Gerador.wGrupo("/infAdic");
 }
 
-namespace {
-
-// The xCampo attribute is markup: it may carry no "&", "<", ">" or quote of its own.
-std::string Atributo(const std::string &valor) {
-    std::string r;
-    for (char ch : valor) {
-        switch (ch) {
-        case '&':
-            r += "&amp;";
-            break;
-        case '<':
-            r += "&lt;";
-            break;
-        case '>':
-            r += "&gt;";
-            break;
-        case '"':
-            r += "&quot;";
-            break;
-        default:
-            r += ch;
-        }
-    }
-    return r;
-}
-
-} // namespace
-
 void TNFeW::GerarObsCont() {
     const TobsContCollection &lista = NFe.InfAdic.obsCont;
     wLimite("Z04", "obsCont", "Observação do contribuinte", static_cast<int>(lista.Count()), 10);
@@ -2099,7 +2072,8 @@ void TNFeW::GerarObsCont() {
                             "Tamanho maior que o máximo permitido");
         else if (campo.empty())
             Gerador.wAlerta("Z05", "xCampo", "Identificação do campo", "Nenhum valor informado");
-        Gerador.wGrupo("obsCont xCampo=\"" + Atributo(o.xCampo) + "\"", "Z04");
+        Gerador.wGrupo("obsCont xCampo=\"" + base::EscaparXML(o.xCampo, base::EscapeXML::Atributo) + "\"",
+                       "Z04");
         Gerador.wCampo(tcStr, "Z06", "xTexto", 1, 60, 1, o.xTexto, "Conteúdo do campo");
         Gerador.wGrupo("/obsCont");
     }
@@ -2116,7 +2090,8 @@ void TNFeW::GerarObsFisco() {
                             "Tamanho maior que o máximo permitido");
         else if (campo.empty())
             Gerador.wAlerta("Z08", "xCampo", "Identificação do campo", "Nenhum valor informado");
-        Gerador.wGrupo("obsFisco xCampo=\"" + Atributo(campo) + "\"", "Z07");
+        Gerador.wGrupo("obsFisco xCampo=\"" + base::EscaparXML(campo, base::EscapeXML::Atributo) + "\"",
+                       "Z07");
         Gerador.wCampo(tcStr, "Z09", "xTexto", 1, 60, 1, o.xTexto, "Conteúdo do campo");
         Gerador.wGrupo("/obsFisco");
     }

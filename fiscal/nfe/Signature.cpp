@@ -1,5 +1,7 @@
 #include "fiscal/nfe/Signature.h"
 
+#include "fiscal/base/xmltexto.h"
+
 namespace zv::nfe {
 
 namespace {
@@ -12,25 +14,6 @@ constexpr const char *kC14N = "http://www.w3.org/TR/2001/REC-xml-c14n-20010315";
 constexpr int kMaxValor = 999;
 constexpr int kMaxCertificado = 32767;
 
-std::string Atributo(const std::string &s) {
-    std::string r;
-    for (char c : s) {
-        switch (c) {
-        case '&':
-            r += "&amp;";
-            break;
-        case '<':
-            r += "&lt;";
-            break;
-        case '"':
-            r += "&quot;";
-            break;
-        default:
-            r += c;
-        }
-    }
-    return r;
-}
 } // namespace
 
 void TSignature::Clear() {
@@ -56,7 +39,7 @@ bool TSignature::GerarXML() {
     Gerador.wGrupo("SignedInfo", "XS02");
     Gerador.wGrupo(std::string("CanonicalizationMethod Algorithm=\"") + kC14N + "\"/", "XS03", false);
     Gerador.wGrupo(std::string("SignatureMethod Algorithm=\"") + kDSig + "rsa-sha1\"/", "XS05", false);
-    Gerador.wGrupo("Reference URI=\"" + Atributo(URI) + "\"", "XS07");
+    Gerador.wGrupo("Reference URI=\"" + base::EscaparXML(URI, base::EscapeXML::Atributo) + "\"", "XS07");
     Gerador.wGrupo("Transforms", "XS10");
     Gerador.wGrupo(std::string("Transform Algorithm=\"") + kDSig + "enveloped-signature\"/", "SX12", false);
     Gerador.wGrupo(std::string("Transform Algorithm=\"") + kC14N + "\"/", "SX12", false);

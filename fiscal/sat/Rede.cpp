@@ -2,6 +2,7 @@
 
 #include "fiscal/base/sistema.h"
 #include "fiscal/base/texto.h"
+#include "fiscal/base/xmltexto.h"
 #include "platform/os/Paths.h"
 
 #include <libxml/parser.h>
@@ -27,36 +28,14 @@ template <size_t N> int indice(const std::array<const char *, N> &textos, const 
     return 0;
 }
 
-std::string escapar(const std::string &s) {
-    std::string r;
-    for (char c : s) {
-        switch (c) {
-        case '&':
-            r += "&amp;";
-            break;
-        case '<':
-            r += "&lt;";
-            break;
-        case '>':
-            r += "&gt;";
-            break;
-        case '"':
-            r += "&quot;";
-            break;
-        default:
-            r.push_back(c);
-        }
-    }
-    return r;
-}
-
 } // namespace
 
 std::string TRede::GerarXML(bool ApenasTagsAplicacao) const {
     std::string xml = "<config>";
     auto tag = [&](const char *nome, const std::string &valor, bool vazio) {
         if (!ApenasTagsAplicacao || !vazio)
-            xml += std::string("<") + nome + ">" + escapar(valor) + "</" + nome + ">";
+            xml += std::string("<") + nome + ">" + base::EscaparXML(valor, base::EscapeXML::Atributo) + "</" +
+                   nome + ">";
     };
     tag("tipoInter", kTipoInter[tipoInter], false);
     tag("SSID", SSID, SSID.empty());

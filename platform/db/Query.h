@@ -49,6 +49,7 @@ private:
     // description (asking the engine for its metadata) on every lookup by name.
     int indice(const char *coluna) const;
 
+    // The connection whose memory of column positions the statement reads.
     Conexao &conexao_;
     QSqlQuery q_;
     QString sql_;

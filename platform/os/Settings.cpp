@@ -1,5 +1,6 @@
 #include "platform/os/Settings.h"
 
+#include "platform/os/Aparar.h"
 #include "platform/os/Paths.h"
 
 #include <cstdio>
@@ -13,12 +14,8 @@ namespace zv::platform::os {
 
 namespace {
 
-std::string aparar(const std::string &s) {
-    const auto ini = s.find_first_not_of(" \t\r\n");
-    if (ini == std::string::npos)
-        return {};
-    const auto fim = s.find_last_not_of(" \t\r\n");
-    return s.substr(ini, fim - ini + 1);
+std::string aparar(std::string_view s) {
+    return std::string(ApararBrancos(s));
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 // The sale's lookup windows (product search, price table, seller) as the program registered them, and
 // the hooks through which those windows and the price, customer and locator windows reach the sale.
 
-#include "app/JanelasConsulta.h"
+#include "app/PortaJanelasConsulta.h"
 #include "sale/JanelasVenda.h"
 
 #include <QPointer>

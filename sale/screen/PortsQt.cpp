@@ -2,9 +2,9 @@
 
 #include "app/Contexto.h"
 #include "app/DANFCe.h"
-#include "app/JanelasCaixa.h"
-#include "app/JanelasConsulta.h"
-#include "app/JanelasDocumentos.h"
+#include "app/PortaJanelasCaixa.h"
+#include "app/PortaJanelasConsulta.h"
+#include "app/PortaJanelasDocumentos.h"
 #include "app/UtilitariosTela.h"
 #include "app/frmDialog.h"
 #include "app/frmMsg_Operador.h"

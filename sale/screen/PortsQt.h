@@ -2,7 +2,7 @@
 
 // The program's own implementations of the sale's ports.
 
-#include "app/JanelasConsulta.h"
+#include "app/PortaJanelasConsulta.h"
 #include "sale/Ports.h"
 #include "sale/SaleSession.h"
 

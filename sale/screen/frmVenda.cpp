@@ -156,7 +156,7 @@ TfrmVenda::TfrmVenda(app::TContexto &contexto, std::unique_ptr<SaleSession> sess
     sessao_->emissores.Registrar(std::make_unique<EmissorNFCe>(ImpressaoNFCeDoPrograma(ctx_)));
     sessao_->emissores.Registrar(std::make_unique<EmissorComprovante>(ImpressaoComprovanteDoPrograma(ctx_)));
     new PainelNumeroCupom(*sessao_, pn_numero_cupom, this); // reprint, exchange, coupon number
-    LigarReimpressao(*sessao_);                             // s11
+    LigarReimpressao(*sessao_);
     // Service orders ("Ordem de Serviço") are offered where the till's parameter allows them.
     if (QVariant os; app::LerParametro(ctx_, "HABILITA_OS", "B", false, os))
         ctx_.modulo.OSAtiva = os.toBool();
@@ -171,9 +171,9 @@ TfrmVenda::~TfrmVenda() {
     delete pn_fechamento;
     pn_fechamento = nullptr;
     delete findChild<FiltroEntradaItem *>();
-    delete findChild<PaineisCancelamento *>(); // s7
-    delete findChild<PainelDescontoItem *>();  // s8
-    delete findChild<PainelNumeroCupom *>();   // s11
+    delete findChild<PaineisCancelamento *>();
+    delete findChild<PainelDescontoItem *>();
+    delete findChild<PainelNumeroCupom *>();
     delete findChild<PainelPosto *>();
     if (cursorOculto_)
         QGuiApplication::restoreOverrideCursor();
@@ -182,34 +182,8 @@ TfrmVenda::~TfrmVenda() {
     modelo_.reset();
 }
 
-void TfrmVenda::montarTela() {
-    QPalette p = palette();
-    p.setColor(QPalette::Window, QColor(0, 0, 64));
-    p.setColor(QPalette::WindowText, Qt::white);
-    setPalette(p);
-    setAutoFillBackground(true);
-
-    auto *raiz = new QVBoxLayout(this);
-
-    // Top bar: till, operator, fiscal state, load and clock.
-    auto *topo = new QHBoxLayout;
-    lb_numero_serie = rotulo(this, "lb_numero_serie");
-    lb_ecf_caixa = rotulo(this, "lb_ecf_caixa");
-    lb_operador = rotulo(this, "lb_operador");
-    lbModo = rotulo(this, "lbModo");
-    lb_carga = rotulo(this, "lb_carga");
-    lblHoraAtual = rotulo(this, "lblHoraAtual");
-    imgImpressora = rotulo(this, "imgImpressora");
-    imgImpressora->setContextMenuPolicy(Qt::CustomContextMenu);
-    img_logo = rotulo(this, "img_logo");
-    for (QWidget *w : {static_cast<QWidget *>(img_logo), static_cast<QWidget *>(lb_numero_serie),
-                       static_cast<QWidget *>(lb_ecf_caixa), static_cast<QWidget *>(lb_operador),
-                       static_cast<QWidget *>(lbModo), static_cast<QWidget *>(lb_carga),
-                       static_cast<QWidget *>(lblHoraAtual), static_cast<QWidget *>(imgImpressora)})
-        topo->addWidget(w);
-    raiz->addLayout(topo);
-
-    // Item area: coupon header and lines on the left, item edits and totals on the right.
+// The item area: coupon header and lines on the left, item edits and totals on the right.
+void TfrmVenda::montarAreaItens() {
     pn_principal = new QFrame(this);
     pn_principal->setObjectName(QStringLiteral("pn_principal"));
     auto *meio = new QHBoxLayout(pn_principal);
@@ -272,6 +246,36 @@ void TfrmVenda::montarTela() {
     direita->addWidget(lblconsumidor);
     direita->addStretch(1);
     meio->addLayout(direita, 1);
+}
+
+void TfrmVenda::montarTela() {
+    QPalette p = palette();
+    p.setColor(QPalette::Window, QColor(0, 0, 64));
+    p.setColor(QPalette::WindowText, Qt::white);
+    setPalette(p);
+    setAutoFillBackground(true);
+
+    auto *raiz = new QVBoxLayout(this);
+
+    // Top bar: till, operator, fiscal state, load and clock.
+    auto *topo = new QHBoxLayout;
+    lb_numero_serie = rotulo(this, "lb_numero_serie");
+    lb_ecf_caixa = rotulo(this, "lb_ecf_caixa");
+    lb_operador = rotulo(this, "lb_operador");
+    lbModo = rotulo(this, "lbModo");
+    lb_carga = rotulo(this, "lb_carga");
+    lblHoraAtual = rotulo(this, "lblHoraAtual");
+    imgImpressora = rotulo(this, "imgImpressora");
+    imgImpressora->setContextMenuPolicy(Qt::CustomContextMenu);
+    img_logo = rotulo(this, "img_logo");
+    for (QWidget *w : {static_cast<QWidget *>(img_logo), static_cast<QWidget *>(lb_numero_serie),
+                       static_cast<QWidget *>(lb_ecf_caixa), static_cast<QWidget *>(lb_operador),
+                       static_cast<QWidget *>(lbModo), static_cast<QWidget *>(lb_carga),
+                       static_cast<QWidget *>(lblHoraAtual), static_cast<QWidget *>(imgImpressora)})
+        topo->addWidget(w);
+    raiz->addLayout(topo);
+
+    montarAreaItens();
     raiz->addWidget(pn_principal, 1);
     setTabOrder(ed_barra, ed_qtde);
 

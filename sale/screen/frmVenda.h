@@ -105,6 +105,7 @@ private:
         QKeySequence tecla;
     };
     void montarTela();
+    void montarAreaItens();
     void montarMenus();
     void montarTimers();
     QAction *novaAcao(QMenu *menu, const char *nome, const char *titulo, const QKeySequence &tecla,

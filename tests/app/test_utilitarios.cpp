@@ -4,6 +4,7 @@
 #include "app/AplicacaoCaixa.h"
 #include "app/Utilitarios.h"
 #include "app/UtilitariosTela.h"
+#include "fiscal/base/texto.h"
 #include "fiscal/base/utf8.h"
 
 #include <QApplication>
@@ -21,6 +22,30 @@ using namespace zv::app;
 using zv::platform::db::Query;
 using zv::test::BancoTeste;
 using zv::test::DriverTeste;
+
+// Two trimmings: a typed or stored text loses any Unicode space at its ends; a file's or a note's text loses
+// the blanks and control bytes, and keeps the bytes of other characters.
+TEST(Utilitarios, AparadoEAparar) {
+    struct Caso {
+        const char *texto, *aparado, *bytes;
+    };
+    const Caso casos[] = {
+        {"  12 \t\r\n", "12", "12"},
+        {"\xC2\xA0"
+         "abc\xE2\x80\x83",
+         "abc",
+         "\xC2\xA0"
+         "abc\xE2\x80\x83"},
+        {"\x01x\x7F", "\x01x\x7F", "x\x7F"},
+        {" a b ", "a b", "a b"},
+        {"", "", ""},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.texto);
+        EXPECT_EQ(Aparado(c.texto), c.aparado);
+        EXPECT_EQ(zv::base::Aparar(c.texto), c.bytes);
+    }
+}
 
 TEST(Utilitarios, CompletaZerosECompletaTexto) {
     EXPECT_EQ(CompletaZeros("123", 2), "123");

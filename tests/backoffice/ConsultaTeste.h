@@ -6,7 +6,7 @@
 
 #include "CaixaTeste.h"
 
-#include "app/JanelasConsulta.h"
+#include "app/PortaJanelasConsulta.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -7,7 +7,7 @@
 #include "CaixaTeste.h"
 #include "ConsultaTeste.h"
 
-#include "app/JanelasCaixa.h"
+#include "app/PortaJanelasCaixa.h"
 #include "backoffice/JanelasCaixa.h"
 #include "backoffice/frmCaixa_Fechamento.h"
 #include "backoffice/frm_conf.h"

@@ -3,7 +3,7 @@
 
 #include "CaixaTeste.h"
 
-#include "app/JanelasDocumentos.h"
+#include "app/PortaJanelasDocumentos.h"
 #include "app/Senha.h"
 #include "app/frmPrincipal.h"
 #include "backoffice/JanelasDocumentos.h"

@@ -6,6 +6,7 @@
 
 #include "backoffice/EditValor.h"
 #include "backoffice/MovimentoCaixa.h"
+#include "backoffice/RegistroMovimento.h"
 #include "backoffice/frmSangria.h"
 #include "backoffice/frmSuprimento.h"
 #include "platform/db/FabricaConexoes.h"
@@ -264,23 +265,23 @@ TEST(MovimentoCaixa, WithoutTheOperatorRecordsAndPrintsWithNoDialog) {
     CaixaTeste t;
     t.b.Sql("UPDATE PARAMETROS SET HAB_2V_SANGRIA = 0");
     t.b.v().CodSupervisor = 9; // accepted earlier for something else
+    auto &ctx = *t.b.contexto;
+    const auto agora = [] { return QDateTime::currentDateTime(); };
     {
-        TfrmSangria frm(*t.b.contexto);
-        frm.Destino = t.Pdf();
-        const auto r = frm.ConfirmarSemOperador(25.5, "Pedido 12");
+        const auto r = RegistrarMovimentoCaixa(ctx, {TipoMovimento::Sangria, 2550, "Pedido 12", std::nullopt},
+                                               t.Pdf(), AvisosNoLog(ctx), agora);
         EXPECT_TRUE(r.gravado && r.impresso) << r.erro;
         EXPECT_EQ(r.codigo, "CX001SAN12");
     }
     {
-        TfrmSuprimento frm(*t.b.contexto);
-        frm.Destino = t.Pdf();
-        const auto r = frm.ConfirmarSemOperador(10, "Troco");
+        const auto r = RegistrarMovimentoCaixa(ctx, {TipoMovimento::Suprimento, 1000, "Troco", std::nullopt},
+                                               t.Pdf(), AvisosNoLog(ctx), agora);
         EXPECT_TRUE(r.gravado && r.impresso) << r.erro;
         EXPECT_EQ(r.codigo, "CX001SUP3");
     }
     {
-        TfrmSangria frm(*t.b.contexto);
-        const auto r = frm.ConfirmarSemOperador(0, "nada");
+        const auto r = RegistrarMovimentoCaixa(ctx, {TipoMovimento::Sangria, 0, "nada", std::nullopt},
+                                               t.Pdf(), AvisosNoLog(ctx), agora);
         EXPECT_FALSE(r.gravado);
         EXPECT_EQ(r.erro, kValorZero);
     }

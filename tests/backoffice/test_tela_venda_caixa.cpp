@@ -4,7 +4,7 @@
 #include "CaixaTeste.h"
 #include "ConsultaTeste.h"
 
-#include "app/JanelasCaixa.h"
+#include "app/PortaJanelasCaixa.h"
 #include "app/UtilitariosTela.h"
 #include "backoffice/JanelasCaixa.h"
 #include "backoffice/frmCaixa_Abertura.h"

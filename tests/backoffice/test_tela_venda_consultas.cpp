@@ -3,7 +3,7 @@
 
 #include "ConsultaTeste.h"
 
-#include "app/JanelasConsulta.h"
+#include "app/PortaJanelasConsulta.h"
 #include "backoffice/JanelasConsulta.h"
 #include "backoffice/Vendedores.h"
 #include "backoffice/frmCliente_consulta.h"

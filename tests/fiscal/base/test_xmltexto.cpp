@@ -58,6 +58,25 @@ TEST(XmlTexto, Entidades) {
     EXPECT_EQ(TratarEntidadesXML("a&b<c>", false, false), "a&amp;b&lt;c&gt;");
 }
 
+// An element's text keeps its quotes; an attribute's value escapes the double quote; a text for anywhere
+// escapes the apostrophe too.
+TEST(XmlTexto, Escapar) {
+    struct Caso {
+        EscapeXML quais;
+        const char *esperado;
+    };
+    const Caso casos[] = {
+        {EscapeXML::Texto, "a&amp;b&lt;c&gt;\"d'é"},
+        {EscapeXML::Atributo, "a&amp;b&lt;c&gt;&quot;d'é"},
+        {EscapeXML::Tudo, "a&amp;b&lt;c&gt;&quot;d&#39;é"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.esperado);
+        EXPECT_EQ(EscaparXML("a&b<c>\"d'é", c.quais), c.esperado);
+    }
+    EXPECT_EQ(EscaparXML("&amp;"), "&amp;amp;");
+}
+
 TEST(XmlTexto, Declaracao) {
     const std::string decl = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
     EXPECT_TRUE(XMLDeclaradoUTF8(decl + "<a/>"));

@@ -1,0 +1,56 @@
+#pragma once
+
+// The CUPOM row of a coupon and its CUPOM_FORMA rows as they are written, by the finished sale, the open
+// coupon's cancellation and the till's supplies alike. Database errors throw EBancoDados.
+
+#include <QDateTime>
+#include <QTime>
+
+#include <optional>
+#include <string>
+
+namespace zv::platform::db {
+class Conexao;
+}
+
+namespace zv::sale {
+
+// The issued document's columns of a CUPOM row (NFC-e, SAT or receipt).
+struct DocumentoDoCupom {
+    int nfceNum = 0;
+    std::string chaveNfce, cancelada, protocolo, chaveOff; // empty: NULL
+    int offline = 0;
+    int serie = 0;
+};
+
+struct LinhaCupom {
+    std::string codigo, numero, ccf, ecf;
+    QDateTime data; // the row's day
+    QTime hora;
+    int qtdItens = 0;
+    double valorProduto = 0, valorDesconto = 0, valorAcrescimo = 0, valorTotal = 0, valorPago = 0,
+           valorTroco = 0;
+    std::optional<long long> codCliente; // a customer of the till's table, or none
+    bool cancelado = false;
+    // CPF_CONSUMIDOR and NOME_CONSUMIDOR (cut to its 40 characters); none: NULL.
+    std::optional<std::string> cpfConsumidor, nomeConsumidor;
+    int codCaixa = 0, codVendedor = 0, codOperador = 0;
+    int numPed = 0;
+    // None for a coupon cancelled before any document was issued: those columns stay NULL.
+    std::optional<DocumentoDoCupom> documento;
+};
+
+void InserirCupom(platform::db::Conexao &db, const LinhaCupom &l);
+
+// A payment row: a sale's form ('CUPOM NAO FISCAL') or a supply's ('SUPRIMENTO').
+struct LinhaCupomForma {
+    std::string codigo, codCupom, forma; // the form cut to its 30 characters
+    double valor = 0;
+    int prestacao = 1;
+    std::string tipo = "CUPOM NAO FISCAL";
+    int formaTipo = -1;
+};
+
+void InserirCupomForma(platform::db::Conexao &db, const LinhaCupomForma &f);
+
+} // namespace zv::sale
