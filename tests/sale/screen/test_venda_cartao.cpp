@@ -621,7 +621,6 @@ TEST(VendaCartao, AnApprovalOfTheLastSaleAnsweredAgainIsNoChargeOfTheNext) {
     ASSERT_FALSE(c.frm->sessao().cupom.Aberto());
     ASSERT_EQ(c.naHost("confirmed", "33"), 1);
 
-    c.driver.respostas = {false}; // no other form of payment
     c.fechar("7000000000004", 1);
     c.confirmar();
     EXPECT_TRUE(c.frm->sessao().cupom.Aberto());
