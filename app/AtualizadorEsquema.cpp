@@ -313,10 +313,21 @@ std::vector<std::string> AtualizadorEsquema::Atualizar() {
     conexao_.Abrir();
     // The catalogue's reads in one transaction: each transaction of the embedded database costs synchronous
     // page writes, and the start-up waits for them.
-    std::vector<std::string> plano;
+    // With no table or column missing (every start but the first ones), the column and index checks join
+    // them; otherwise they wait for the tables the plan creates.
+    std::vector<std::string> plano, alargamentos, indices;
+    bool verificados = false;
+    auto verificar = [&] {
+        if (conexao_.dialeto() != Dialeto::MySql)
+            alargamentos = planoAlargamentos(conexao_);
+        indices = planoIndices(conexao_);
+        verificados = true;
+    };
     {
         platform::db::TransacaoUnidade leitura(conexao_);
         plano = Planejar(LerCatalogo(), conexao_.dialeto());
+        if (plano.empty())
+            verificar();
         leitura.commit();
     }
     // New tables and columns commit together (one commit instead of dozens). Keys and references go
@@ -352,15 +363,16 @@ std::vector<std::string> AtualizadorEsquema::Atualizar() {
             erros.push_back(std::string(e.what()) + " [" + *it + "]");
         }
     }
-    if (conexao_.dialeto() != Dialeto::MySql)
-        for (const auto &sql : planoAlargamentos(conexao_)) {
-            try {
-                conexao_.ExecutarDefinicao(QString::fromStdString(sql));
-            } catch (const platform::db::EBancoDados &e) {
-                erros.push_back(std::string(e.what()) + " [" + sql + "]");
-            }
+    if (!verificados)
+        verificar();
+    for (const auto &sql : alargamentos) {
+        try {
+            conexao_.ExecutarDefinicao(QString::fromStdString(sql));
+        } catch (const platform::db::EBancoDados &e) {
+            erros.push_back(std::string(e.what()) + " [" + sql + "]");
         }
-    for (const auto &sql : planoIndices(conexao_)) {
+    }
+    for (const auto &sql : indices) {
         try {
             conexao_.ExecutarDefinicao(QString::fromStdString(sql));
         } catch (const platform::db::EBancoDados &e) {
