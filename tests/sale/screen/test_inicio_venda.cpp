@@ -7,6 +7,9 @@
 #include "sale/PortaTEF.h"
 
 #include <filesystem>
+#include <string>
+
+#include <unistd.h>
 
 namespace zv::sale {
 namespace {
@@ -247,6 +250,8 @@ TEST(InicioVenda, ProgramaDoModuloSoIniciaQuandoNaoRoda) {
         CaixaCancelamento c;
         c.queda();
         c.t.b.v().ModuloAtivo = true;
+        // A name of its own: an order program of another test running on the machine is not this one.
+        c.t.b.contexto->modulo.PrefixoSistema = "zvinicio" + std::to_string(::getpid());
         c.t.ajustarPortas = [rodando](SalePorts &p) {
             dynamic_cast<test::ProcessosFalsos &>(*p.processos).rodando = rodando;
         };
