@@ -412,22 +412,31 @@ std::vector<std::string> AtualizadorEsquema::CriarApoiosDeBusca() {
                     nullptr))
             plano.push_back("CREATE SEQUENCE " + contador);
         // The counter moves when a reference changes and again as that transaction commits: a search
-        // that rebuilt its list between the two (without the change, not yet committed) sees the counter
-        // move once more and rebuilds it again. A database from before the second step gets both.
-        if (!existe("SELECT 1 FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = :N", "TG_REFERENCIAS_COMMIT",
-                    nullptr)) {
+        // that read the changes between the two (without the change, not yet committed) sees the counter
+        // move once more and reads them again. A reference brought into sale is kept under a provisional
+        // (negative) key that the commit replaces by the counter's next values, so the keys follow the
+        // order in which the changes become visible; one taken out of sale needs no row, since the sale's
+        // list may hold more than the table. A database from before any of these steps gets them all.
+        const std::string novas = kReferenciasNovas;
+        if (!existe("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :N", kReferenciasNovas, nullptr)) {
+            plano.push_back("CREATE TABLE " + novas +
+                            " (ID BIGINT NOT NULL PRIMARY KEY, REFERENCIA VARCHAR(1000), MOMENTO TIMESTAMP "
+                            "DEFAULT CURRENT_TIMESTAMP)");
             plano.push_back(
                 "CREATE OR ALTER TRIGGER TG_ESTOQUE_REFERENCIA FOR ESTOQUE AFTER INSERT OR UPDATE OR DELETE "
                 "AS DECLARE VARIABLE N BIGINT; DECLARE VARIABLE F INTEGER; BEGIN IF (INSERTING OR DELETING "
-                "OR "
-                "NEW.REFERENCIA IS DISTINCT FROM OLD.REFERENCIA OR NEW.SITUACAO IS DISTINCT FROM "
+                "OR NEW.REFERENCIA IS DISTINCT FROM OLD.REFERENCIA OR NEW.SITUACAO IS DISTINCT FROM "
                 "OLD.SITUACAO) THEN BEGIN N = GEN_ID(" +
-                contador + ", 1); F = RDB$SET_CONTEXT('USER_TRANSACTION', 'ZV_REFERENCIAS', '1'); END END");
+                contador +
+                ", 1); F = RDB$SET_CONTEXT('USER_TRANSACTION', 'ZV_REFERENCIAS', '1'); IF (NOT DELETING "
+                "AND NEW.REFERENCIA IS NOT NULL AND NEW.SITUACAO IS DISTINCT FROM 1) THEN INSERT INTO " +
+                novas + " (ID, REFERENCIA) VALUES (-:N, UPPER(NEW.REFERENCIA)); END END");
             plano.push_back(
-                "CREATE TRIGGER TG_REFERENCIAS_COMMIT ON TRANSACTION COMMIT AS DECLARE VARIABLE N "
+                "CREATE OR ALTER TRIGGER TG_REFERENCIAS_COMMIT ON TRANSACTION COMMIT AS DECLARE VARIABLE N "
                 "BIGINT; BEGIN IF (RDB$GET_CONTEXT('USER_TRANSACTION', 'ZV_REFERENCIAS') IS NOT "
-                "NULL) THEN N = GEN_ID(" +
-                contador + ", 1); END");
+                "NULL) THEN BEGIN UPDATE " +
+                novas + " SET ID = GEN_ID(" + contador + ", 1) WHERE ID < 0; N = GEN_ID(" + contador +
+                ", 1); END END");
         }
     }
     std::vector<std::string> erros;
@@ -436,6 +445,17 @@ std::vector<std::string> AtualizadorEsquema::CriarApoiosDeBusca() {
             conexao_.ExecutarDefinicao(QString::fromStdString(sql));
         } catch (const platform::db::EBancoDados &e) {
             erros.push_back(std::string(e.what()) + " [" + sql + "]");
+        }
+    }
+    if (d == Dialeto::Firebird && erros.empty()) {
+        // A running sale reads the new references within a day of their change (or reads the whole
+        // table again): a month of them is plenty.
+        const std::string limpeza = std::string("DELETE FROM ") + kReferenciasNovas +
+                                    " WHERE MOMENTO < DATEADD(-30 DAY TO CURRENT_TIMESTAMP)";
+        try {
+            conexao_.ExecutarDefinicao(QString::fromStdString(limpeza));
+        } catch (const platform::db::EBancoDados &e) {
+            erros.push_back(std::string(e.what()) + " [" + limpeza + "]");
         }
     }
     if (!erros.empty()) {
