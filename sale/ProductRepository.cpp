@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <deque>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <set>
@@ -151,7 +152,7 @@ struct ReferenciasDoBanco {
     std::string texto;
     std::vector<size_t> ate;
     std::string novas;
-    std::set<long long> novasLidas;
+    std::set<std::pair<long long, long long>> novasLidas; // (ID, ORDEM)
     // The counter's values as they were seen, with when: the new references are read from the value seen
     // a while ago, so a change that became visible just after one read is found by the next.
     std::deque<std::pair<Relogio::time_point, long long>> vistos;
@@ -218,18 +219,21 @@ bool referenciaComparavelPorBytes(platform::db::Conexao &c) {
 // references cannot be read (a database from before it), and the list must be read whole.
 bool lerReferenciasNovas(platform::db::Conexao &c, ReferenciasDoBanco &r, long long desde) {
     try {
-        Query q(c,
-                std::string("select ID, REFERENCIA from ") + app::kReferenciasNovas + " where ID > :DESDE");
+        Query q(c, std::string("select ID, ORDEM, REFERENCIA from ") + app::kReferenciasNovas +
+                       " where ID > :DESDE");
         q.bind(":DESDE", desde).exec();
         while (q.next())
-            if (r.novasLidas.insert(q.value(0).toLongLong()).second && !q.value(1).isNull()) {
-                r.novas += q.value(1).toString().toStdString();
+            if (r.novasLidas.insert({q.value(0).toLongLong(), q.value(1).toLongLong()}).second &&
+                !q.value(2).isNull()) {
+                r.novas += q.value(2).toString().toStdString();
                 r.novas.push_back('\0');
             }
     } catch (const platform::db::EBancoDados &) {
         return false;
     }
-    r.novasLidas.erase(r.novasLidas.begin(), r.novasLidas.upper_bound(desde)); // never read again
+    // never read again
+    r.novasLidas.erase(r.novasLidas.begin(),
+                       r.novasLidas.upper_bound({desde, std::numeric_limits<long long>::max()}));
     return true;
 }
 

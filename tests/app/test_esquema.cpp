@@ -280,11 +280,22 @@ TEST(AtualizadorEsquema, IndicesDeBuscaEContadorDeReferencias) {
     EXPECT_EQ(linhas[0].second, "R1");
     EXPECT_EQ(linhas[1].second, "REF-3");
     EXPECT_GT(linhas[1].first, linhas[0].first);
-    EXPECT_LT(linhas[1].first, contador());
+    EXPECT_EQ(linhas[1].first, contador());
+    // The rows of one commit share its key.
+    sql("EXECUTE BLOCK AS BEGIN INSERT INTO ESTOQUE (CODIGO, NOME, REFERENCIA, SITUACAO, IAT, IPPT, "
+        "FCP_PERCENT, SEM_GTIN) VALUES ('5', 'E', 'r5', 0, 'A', 'T', 0, 0); UPDATE ESTOQUE SET REFERENCIA = "
+        "'r6' WHERE CODIGO = '5'; END");
+    const auto juntas = novas();
+    ASSERT_EQ(juntas.size(), 4u);
+    EXPECT_EQ(juntas[2].first, juntas[3].first);
+    EXPECT_GT(juntas[2].first, linhas[1].first);
+    sql("DELETE FROM ESTOQUE");
 
     // A database whose counter predates the table of new references gets the table and both triggers.
     c->ExecutarDefinicao("CREATE OR ALTER TRIGGER TG_ESTOQUE_REFERENCIA FOR ESTOQUE AFTER INSERT AS "
                          "DECLARE VARIABLE N BIGINT; BEGIN N = GEN_ID(GEN_ESTOQUE_REFERENCIA, 1); END");
+    c->ExecutarDefinicao("CREATE OR ALTER TRIGGER TG_REFERENCIAS_COMMIT ON TRANSACTION COMMIT AS DECLARE "
+                         "VARIABLE N BIGINT; BEGIN N = GEN_ID(GEN_ESTOQUE_REFERENCIA, 1); END");
     c->ExecutarDefinicao("DROP TABLE ESTOQUE_REFERENCIA_NOVA");
     EXPECT_EQ(atualizador.CriarApoiosDeBusca().size(), 3u);
     sql("INSERT INTO ESTOQUE (CODIGO, NOME, REFERENCIA, SITUACAO, IAT, IPPT, FCP_PERCENT, SEM_GTIN) "
