@@ -147,6 +147,8 @@ bool FinalizacaoVenda::Confirmar(const ValoresFechamento &v, int tipoDescAcre) {
 
     if (!verificacoes(v))
         return false;
+    // From here to the sale's records the settings are read once.
+    const app::Tfrmmodulo::LeituraUnicaParametros parametros(s_.dados());
     // A document issued by an earlier confirmation of this coupon as it stands is the sale's document:
     // never a second.
     if (!s_.DocumentoCupom && !emiteDocumento(v)) {
