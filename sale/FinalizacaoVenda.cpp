@@ -392,6 +392,8 @@ void FinalizacaoVenda::fixaNumero() {
 bool FinalizacaoVenda::gravaFormasTemporarias(const ValoresFechamento &v) {
     try {
         platform::db::Transaction t(s_.conexao());
+        // The number is fixed in the same transaction: one commit for both.
+        fixaNumero();
         Query(s_.conexao(), "delete from CUPOM_FORMA where COD_CUPOM = :COD_CUPOM")
             .bind(":COD_CUPOM", "temp")
             .exec();
@@ -466,7 +468,6 @@ bool FinalizacaoVenda::emiteDocumento(const ValoresFechamento &v) {
     if (!emissor)
         return recusa(std::string("Emissão de ") + NomeDocumento(tipo) + " indisponível neste caixa");
 
-    fixaNumero();
     if (!gravaFormasTemporarias(v))
         return false;
     s_.bloqueio().Bloquear(true);
