@@ -1,33 +1,12 @@
 #include "devices/DeviceTexto.h"
 
+#include "fiscal/base/datahora.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <chrono>
-#include <cstdio>
-#include <ctime>
 
 namespace zv::devices::texto {
-
-namespace {
-
-std::string formatarAgora(const char *formato, bool comData) {
-    using namespace std::chrono;
-    const auto agora = system_clock::now();
-    const auto ms = duration_cast<milliseconds>(agora.time_since_epoch()).count() % 1000;
-    const std::time_t t = system_clock::to_time_t(agora);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char buf[64];
-    if (comData)
-        std::snprintf(buf, sizeof buf, formato, tm.tm_mday, tm.tm_mon + 1, tm.tm_year % 100, tm.tm_hour,
-                      tm.tm_min, tm.tm_sec, static_cast<int>(ms));
-    else
-        std::snprintf(buf, sizeof buf, formato, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms));
-    return buf;
-}
-
-} // namespace
 
 std::string Maiusculas(std::string_view s) {
     std::string r(s);
@@ -92,24 +71,15 @@ int InteiroOu(std::string_view s, int padrao) {
 }
 
 std::string AgoraDiaMesHora() {
-    using namespace std::chrono;
-    const auto agora = system_clock::now();
-    const auto ms = duration_cast<milliseconds>(agora.time_since_epoch()).count() % 1000;
-    const std::time_t t = system_clock::to_time_t(agora);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%02d/%02d %02d:%02d:%02d:%03d", tm.tm_mday, tm.tm_mon + 1, tm.tm_hour,
-                  tm.tm_min, tm.tm_sec, static_cast<int>(ms));
-    return buf;
+    return base::FormatarDataHora("dd/mm hh:nn:ss:zzz", base::DataHoraAtual());
 }
 
 std::string AgoraHora() {
-    return formatarAgora("%02d:%02d:%02d:%03d", false);
+    return base::FormatarDataHora("hh:nn:ss:zzz", base::DataHoraAtual());
 }
 
 std::string AgoraDataHora() {
-    return formatarAgora("%02d/%02d/%02d %02d:%02d:%02d:%03d", true);
+    return base::FormatarDataHora("dd/mm/yy hh:nn:ss:zzz", base::DataHoraAtual());
 }
 
 std::string NumeroParaTexto(double v) {

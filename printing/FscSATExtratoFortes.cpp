@@ -18,7 +18,6 @@
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QImage>
-#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -31,7 +30,6 @@ namespace {
 
 constexpr double kPixelsPorMm = 3.7795275590551181;
 constexpr double kMmPorUnidade = 25.4 / 720.0;
-constexpr double kUnidadesPorMm = 720.0 / 25.4;
 
 QString Q(const std::string &s) {
     return QString::fromStdString(s);
@@ -70,31 +68,7 @@ public:
         const QFontMetricsF fm(f);
         const double alturaLinha = fm.height() * kMmPorUnidade;
         const double ascendente = fm.ascent() * kMmPorUnidade;
-        std::vector<QString> linhas;
-        QString t = texto;
-        t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace('\r', '\n');
-        for (const QString &par : t.split('\n')) {
-            if (par.isEmpty()) {
-                linhas.push_back(par);
-                continue;
-            }
-            QTextLayout layout(par, f);
-            QTextOption opt;
-            opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-            layout.setTextOption(opt);
-            layout.beginLayout();
-            for (;;) {
-                QTextLine linha = layout.createLine();
-                if (!linha.isValid())
-                    break;
-                linha.setLineWidth(w * kUnidadesPorMm);
-                QString s = par.mid(linha.textStart(), linha.textLength());
-                while (s.endsWith(' '))
-                    s.chop(1);
-                linhas.push_back(s);
-            }
-            layout.endLayout();
-        }
+        const std::vector<QString> linhas = rpt::LinhasDoTexto(texto, f, w);
         rpt::TextItem item;
         item.font = f;
         item.color = Qt::black;

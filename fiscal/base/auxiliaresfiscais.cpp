@@ -134,6 +134,20 @@ bool TextoXMLSemFiltro(bool RetirarEspacos, std::string_view Texto, std::string_
     return true;
 }
 
+namespace {
+
+// Only spaces: a line break the field asked for stays even at the ends.
+std::string apararEspacos(std::string_view s) {
+    size_t a = 0, b = s.size();
+    while (a < b && s[a] == ' ')
+        ++a;
+    while (b > a && s[b - 1] == ' ')
+        --b;
+    return std::string(s.substr(a, b - a));
+}
+
+} // namespace
+
 std::string FiltrarTextoXML(bool RetirarEspacos, std::string_view Texto, bool RetirarAcentos,
                             bool TrocarQuebras, std::string_view Quebra) {
     // Most fields of a note (codes, numbers, plain names) need no filtering: copied once.
@@ -148,12 +162,7 @@ std::string FiltrarTextoXML(bool RetirarEspacos, std::string_view Texto, bool Re
             s = SubstituirTextoRapido(s, "  ", " ");
     if (TrocarQuebras)
         s = TrocarQuebraDeLinha(s, Quebra);
-    size_t a = 0, b = s.size();
-    while (a < b && s[a] == ' ')
-        ++a;
-    while (b > a && s[b - 1] == ' ')
-        --b;
-    return s.substr(a, b - a);
+    return apararEspacos(s);
 }
 
 std::string RestaurarTextoXML(std::string_view Texto) {
@@ -182,12 +191,7 @@ std::string RestaurarTextoXML(std::string_view Texto) {
         s = SubstituirTextoRapido(s, referencia, texto);
         p = s.find("&#x");
     }
-    size_t a = 0, b = s.size();
-    while (a < b && s[a] == ' ')
-        ++a;
-    while (b > a && s[b - 1] == ' ')
-        --b;
-    return s.substr(a, b - a);
+    return apararEspacos(s);
 }
 
 std::string InteiroComTamanhoFixo(int64_t Valor, size_t Tamanho) {

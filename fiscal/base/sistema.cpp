@@ -97,37 +97,10 @@ std::string LimitarPaginaAnsi(std::string_view Texto) {
 }
 
 bool Utf8Valido(std::string_view Bytes) {
-    size_t i = 0;
-    const size_t n = Bytes.size();
-    while (i < n) {
-        const auto c = static_cast<unsigned char>(Bytes[i]);
-        size_t tam;
-        uint32_t cp;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        } else if (c >= 0xC2 && c < 0xE0) {
-            tam = 2;
-            cp = c & 0x1F;
-        } else if (c >= 0xE0 && c < 0xF0) {
-            tam = 3;
-            cp = c & 0x0F;
-        } else if (c >= 0xF0 && c < 0xF5) {
-            tam = 4;
-            cp = c & 0x07;
-        } else {
-            return false;
-        }
-        if (i + tam > n)
-            return false;
-        for (size_t k = 1; k < tam; ++k) {
-            const auto cc = static_cast<unsigned char>(Bytes[i + k]);
-            if ((cc & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        if ((tam == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
-            (tam == 4 && (cp < 0x10000 || cp > 0x10FFFF)))
+    for (size_t i = 0; i < Bytes.size();) {
+        char32_t cp = 0;
+        const size_t tam = utf8::Sequencia(Bytes, i, cp);
+        if (tam == 0)
             return false;
         i += tam;
     }

@@ -4,47 +4,47 @@
 
 namespace zv::base::utf8 {
 
+size_t Sequencia(std::string_view texto, size_t i, char32_t &cp) {
+    const unsigned char c = static_cast<unsigned char>(texto[i]);
+    size_t tam = 0;
+    if (c < 0x80) {
+        cp = c;
+        return 1;
+    }
+    if (c >= 0xC2 && c < 0xE0) {
+        tam = 2;
+        cp = c & 0x1F;
+    } else if (c >= 0xE0 && c < 0xF0) {
+        tam = 3;
+        cp = c & 0x0F;
+    } else if (c >= 0xF0 && c < 0xF5) {
+        tam = 4;
+        cp = c & 0x07;
+    } else {
+        return 0;
+    }
+    if (i + tam > texto.size())
+        return 0;
+    for (size_t k = 1; k < tam; ++k) {
+        const unsigned char cc = static_cast<unsigned char>(texto[i + k]);
+        if ((cc & 0xC0) != 0x80)
+            return 0;
+        cp = (cp << 6) | (cc & 0x3F);
+    }
+    if ((tam == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
+        (tam == 4 && (cp < 0x10000 || cp > 0x10FFFF)))
+        return 0;
+    return tam;
+}
+
 std::u32string Decodificar(std::string_view texto) {
     std::u32string saida;
     saida.reserve(texto.size());
-    const size_t n = texto.size();
-    size_t i = 0;
-    while (i < n) {
-        const unsigned char c = static_cast<unsigned char>(texto[i]);
-        size_t tam = 0;
+    for (size_t i = 0; i < texto.size();) {
         char32_t cp = 0;
-        if (c < 0x80) {
-            saida.push_back(c);
-            ++i;
-            continue;
-        }
-        if (c >= 0xC2 && c < 0xE0) {
-            tam = 2;
-            cp = c & 0x1F;
-        } else if (c >= 0xE0 && c < 0xF0) {
-            tam = 3;
-            cp = c & 0x0F;
-        } else if (c >= 0xF0 && c < 0xF5) {
-            tam = 4;
-            cp = c & 0x07;
-        }
-        bool ok = tam > 0 && i + tam <= n;
-        for (size_t k = 1; ok && k < tam; ++k) {
-            const unsigned char cc = static_cast<unsigned char>(texto[i + k]);
-            if ((cc & 0xC0) != 0x80)
-                ok = false;
-            else
-                cp = (cp << 6) | (cc & 0x3F);
-        }
-        if (ok && ((tam == 3 && cp < 0x800) || (tam == 4 && (cp < 0x10000 || cp > 0x10FFFF))))
-            ok = false;
-        if (ok) {
-            saida.push_back(cp);
-            i += tam;
-        } else {
-            saida.push_back(c);
-            ++i;
-        }
+        const size_t tam = Sequencia(texto, i, cp);
+        saida.push_back(tam ? cp : static_cast<unsigned char>(texto[i]));
+        i += tam ? tam : 1;
     }
     return saida;
 }

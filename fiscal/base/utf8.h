@@ -7,6 +7,10 @@
 // characters, while byte strings (ANSI text, printer commands) count bytes.
 namespace zv::base::utf8 {
 
+// Length in bytes of the well-formed UTF-8 sequence starting at byte i (ASCII: 1), with its code point;
+// 0 when none starts there (stray or missing continuation bytes, overlong forms, surrogates).
+size_t Sequencia(std::string_view texto, size_t i, char32_t &cp);
+
 // Code points of a UTF-8 text; a byte that does not start a valid sequence stands for itself (as its
 // Latin-1 character), so no input is ever lost or rejected.
 std::u32string Decodificar(std::string_view texto);

@@ -1,6 +1,7 @@
 #include "fiscal/dfe/Configuracoes.h"
 
 #include "fiscal/base/conversores.h"
+#include "fiscal/base/datahora.h"
 #include "fiscal/base/sistema.h"
 #include "fiscal/base/tabelascodigos.h"
 #include "fiscal/base/texto.h"
@@ -34,17 +35,6 @@ constexpr std::array<Preset, 5> kPresets{{
 
 int codigoLayout(const std::string &texto) {
     return static_cast<int>(base::TextoParaNumeroPadrao(texto, 0));
-}
-
-// A key for scrambling a secret held in memory: the time of day it was set ("hhnnsszzz").
-std::string chaveDoRelogio() {
-    const auto agora = std::chrono::system_clock::now();
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(agora.time_since_epoch()).count();
-    const long long doDia = ms % 86'400'000;
-    char chave[16];
-    std::snprintf(chave, sizeof chave, "%02lld%02lld%02lld%03lld", doDia / 3'600'000, doDia / 60'000 % 60,
-                  doDia / 1000 % 60, doDia % 1000);
-    return chave;
 }
 
 // A folder setting as read: the default under the program folder when empty, trimmed, with a trailing "/".
@@ -212,11 +202,7 @@ void TWebServicesConf::LerParams() {
 void TCertificadosConf::SetNumeroSerie(const std::string &valor) {
     if (valor == FNumeroSerie)
         return;
-    std::string s;
-    for (unsigned char c : valor)
-        if (!std::isspace(c))
-            s += char(std::toupper(c));
-    FNumeroSerie = s;
+    FNumeroSerie = NumeroSerieNormalizado(valor);
     if (TDFeSSL *ssl = SSL())
         ssl->SetNumeroSerie(FNumeroSerie);
 }
@@ -244,7 +230,8 @@ std::string TCertificadosConf::Senha() const {
 }
 
 void TCertificadosConf::SetSenha(const std::string &valor) {
-    FK = chaveDoRelogio();
+    // A key for scrambling the secret held in memory: the time of day it was set.
+    FK = base::FormatarDataHora("hhnnsszzz", base::DataHoraAtual());
     FSenha = base::EmbaralharXor(valor, FK);
     if (TDFeSSL *ssl = SSL())
         ssl->SetSenha(valor);

@@ -125,14 +125,18 @@ void TDFeSSL::SetURLPFX(const std::string &valor) {
     }
 }
 
-void TDFeSSL::SetNumeroSerie(const std::string &valor) {
-    if (valor == FNumeroSerie)
-        return;
+std::string NumeroSerieNormalizado(std::string_view valor) {
     std::string s;
     for (unsigned char c : valor)
         if (!std::isspace(c))
             s += char(std::toupper(c));
-    FNumeroSerie = s;
+    return s;
+}
+
+void TDFeSSL::SetNumeroSerie(const std::string &valor) {
+    if (valor == FNumeroSerie)
+        return;
+    FNumeroSerie = NumeroSerieNormalizado(valor);
     if (!FNumeroSerie.empty()) {
         FArquivoPFX.clear();
         FDadosPFX.clear();

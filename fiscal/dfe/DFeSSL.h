@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zv::dfe {
@@ -21,6 +22,9 @@ using TDFeSSLAntesDeAssinar =
     std::function<void(std::string &ConteudoXML, const std::string &docElement, const std::string &infElement,
                        const std::string &SignatureNode, const std::string &SelectionNamespaces,
                        const std::string &IdSignature)>;
+
+// A certificate serial number as it is kept and compared: upper case, without blanks.
+std::string NumeroSerieNormalizado(std::string_view valor);
 
 // The one object through which the fiscal-document layer reaches the issuer's certificate, XML
 // signatures, schema validation, digests and HTTPS. The work is done by three exchangeable back-ends

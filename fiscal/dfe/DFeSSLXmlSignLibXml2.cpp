@@ -45,31 +45,11 @@ constexpr const char *kNamespaceDSig = "http://www.w3.org/2000/09/xmldsig#";
 // kept inside their nodes (only the memory layout changes, not what is read).
 constexpr int kOpcoesParser = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_COMPACT;
 
-struct LiberaDoc {
-    void operator()(xmlDoc *p) const { xmlFreeDoc(p); }
+// Hands an object back to the library routine that frees it.
+template <auto Liberar> struct Libera {
+    template <class T> void operator()(T *p) const { Liberar(p); }
 };
-struct LiberaDSig {
-    void operator()(xmlSecDSigCtx *p) const { xmlSecDSigCtxDestroy(p); }
-};
-struct LiberaChave {
-    void operator()(xmlSecKey *p) const { xmlSecKeyDestroy(p); }
-};
-struct LiberaKeysMngr {
-    void operator()(xmlSecKeysMngr *p) const { xmlSecKeysMngrDestroy(p); }
-};
-struct LiberaBuffer {
-    void operator()(xmlBuffer *p) const { xmlBufferFree(p); }
-};
-struct LiberaSchemaParser {
-    void operator()(xmlSchemaParserCtxt *p) const { xmlSchemaFreeParserCtxt(p); }
-};
-struct LiberaSchema {
-    void operator()(xmlSchema *p) const { xmlSchemaFree(p); }
-};
-struct LiberaSchemaValid {
-    void operator()(xmlSchemaValidCtxt *p) const { xmlSchemaFreeValidCtxt(p); }
-};
-using DocPtr = std::unique_ptr<xmlDoc, LiberaDoc>;
+using DocPtr = std::unique_ptr<xmlDoc, Libera<xmlFreeDoc>>;
 
 thread_local std::string ultimoErroXmlSec;
 
@@ -228,7 +208,7 @@ xmlNode *adicionarModelo(xmlDoc *doc, const std::string &modelo, const std::stri
 }
 
 std::string serializar(xmlDoc *doc) {
-    std::unique_ptr<xmlBuffer, LiberaBuffer> buf(xmlBufferCreate());
+    std::unique_ptr<xmlBuffer, Libera<xmlBufferFree>> buf(xmlBufferCreate());
     // Empty elements keep a start and an end tag.
     xmlSaveCtxtPtr ctx = xmlSaveToBuffer(buf.get(), "UTF-8", XML_SAVE_NO_EMPTY);
     if (!ctx)
@@ -292,7 +272,8 @@ ResultadoSchema schemaCompilado(const std::string &arquivo, std::shared_ptr<xmlS
             return ResultadoSchema::Pronto;
         }
     }
-    std::unique_ptr<xmlSchemaParserCtxt, LiberaSchemaParser> pctx(xmlSchemaNewParserCtxt(arquivo.c_str()));
+    std::unique_ptr<xmlSchemaParserCtxt, Libera<xmlSchemaFreeParserCtxt>> pctx(
+        xmlSchemaNewParserCtxt(arquivo.c_str()));
     if (!pctx)
         return ResultadoSchema::SemContexto;
     ErrosLibXml2 errosSchema;
@@ -300,7 +281,7 @@ ResultadoSchema schemaCompilado(const std::string &arquivo, std::shared_ptr<xmlS
     xmlSchema *novo = xmlSchemaParse(pctx.get());
     if (!novo)
         return ResultadoSchema::Invalido;
-    schema = std::shared_ptr<xmlSchema>(novo, LiberaSchema());
+    schema = std::shared_ptr<xmlSchema>(novo, Libera<xmlSchemaFree>());
     if (conhecido)
         (*cache)[arquivo] = Entrada{quando, tamanho, schema};
     return ResultadoSchema::Pronto;
@@ -324,10 +305,6 @@ int visivelNaSubArvore(void *dados, xmlNodePtr no, xmlNodePtr pai) {
     }
     return 0;
 }
-
-struct LiberaMdCtx {
-    void operator()(EVP_MD_CTX *p) const { EVP_MD_CTX_free(p); }
-};
 
 int escreverNoDigest(void *contexto, const char *dados, int tamanho) {
     if (EVP_DigestUpdate(static_cast<EVP_MD_CTX *>(contexto), dados, size_t(tamanho)) != 1)
@@ -574,7 +551,7 @@ bool soBase64(std::string_view valor) {
 // The PKCS #1 v1.5 signature of the canonical SignedInfo, in Base64; false with the reason in erro.
 bool assinaturaRSA(EVP_PKEY *chave, const EVP_MD *md, std::string_view dados, std::string &valorBase64,
                    std::string &erro) {
-    std::unique_ptr<EVP_MD_CTX, LiberaMdCtx> sctx(EVP_MD_CTX_new());
+    std::unique_ptr<EVP_MD_CTX, Libera<EVP_MD_CTX_free>> sctx(EVP_MD_CTX_new());
     EVP_PKEY_CTX *pctx = nullptr;
     size_t tamAssinatura = 0;
     if (!sctx || EVP_DigestSignInit(sctx.get(), &pctx, md, nullptr, chave) != 1 ||
@@ -613,7 +590,7 @@ AssinaturaDireta assinarDireto(xmlDoc *doc, xmlNode *assinatura, const std::stri
         return AssinaturaDireta::NaoSeAplica;
 
     const EVP_MD *md = digestDaAssinatura(dgst);
-    std::unique_ptr<EVP_MD_CTX, LiberaMdCtx> ctx(EVP_MD_CTX_new());
+    std::unique_ptr<EVP_MD_CTX, Libera<EVP_MD_CTX_free>> ctx(EVP_MD_CTX_new());
     if (!ctx || EVP_DigestInit_ex(ctx.get(), md, nullptr) != 1) {
         erro = "falha ao preparar o digest";
         return AssinaturaDireta::Feita;
@@ -655,7 +632,7 @@ AssinaturaDireta assinarDireto(xmlDoc *doc, xmlNode *assinatura, const std::stri
 
 // The generic path: xmlsec's signature context over the template.
 void assinarComXmlSec(xmlDoc *, xmlNode *assinatura, EVP_PKEY *chavePrivada) {
-    std::unique_ptr<xmlSecKey, LiberaChave> chave(xmlSecKeyCreate());
+    std::unique_ptr<xmlSecKey, Libera<xmlSecKeyDestroy>> chave(xmlSecKeyCreate());
     EVP_PKEY_up_ref(chavePrivada);
     xmlSecKeyDataPtr valor = xmlSecOpenSSLEvpKeyAdopt(chavePrivada);
     if (!valor) {
@@ -667,7 +644,7 @@ void assinarComXmlSec(xmlDoc *, xmlNode *assinatura, EVP_PKEY *chavePrivada) {
     // the store's own encoding, which is all KeyInfo holds, and copying the certificate for xmlsec cost
     // a good part of each signature.
 
-    std::unique_ptr<xmlSecDSigCtx, LiberaDSig> dsig(xmlSecDSigCtxCreate(nullptr));
+    std::unique_ptr<xmlSecDSigCtx, Libera<xmlSecDSigCtxDestroy>> dsig(xmlSecDSigCtxCreate(nullptr));
     dsig->enabledReferenceUris = xmlSecTransformUriTypeEmpty | xmlSecTransformUriTypeSameDocument;
     dsig->signKey = chave.release();
     ultimoErroXmlSec.clear();
@@ -919,7 +896,8 @@ bool validarXml(const std::string &ConteudoXML, const std::string &ArqSchema, st
         break;
     }
     // The compiled schema is shared and only read; each validation has a context of its own.
-    std::unique_ptr<xmlSchemaValidCtxt, LiberaSchemaValid> vctx(xmlSchemaNewValidCtxt(schema.get()));
+    std::unique_ptr<xmlSchemaValidCtxt, Libera<xmlSchemaFreeValidCtxt>> vctx(
+        xmlSchemaNewValidCtxt(schema.get()));
     if (!vctx) {
         MsgErro = "Erro: Não foi possivel criar um contexto para o Schema";
         return false;
@@ -987,12 +965,12 @@ bool TDFeSSLXmlSignLibXml2::VerificarAssinatura(const std::string &ConteudoXML, 
         return false;
     }
     registrarIds(doc.get(), IdAttr);
-    std::unique_ptr<xmlSecKeysMngr, LiberaKeysMngr> chaves(xmlSecKeysMngrCreate());
+    std::unique_ptr<xmlSecKeysMngr, Libera<xmlSecKeysMngrDestroy>> chaves(xmlSecKeysMngrCreate());
     if (!chaves || xmlSecCryptoAppDefaultKeysMngrInit(chaves.get()) < 0) {
         MsgErro = "Erro ao preparar a verificação da assinatura";
         return false;
     }
-    std::unique_ptr<xmlSecDSigCtx, LiberaDSig> dsig(xmlSecDSigCtxCreate(chaves.get()));
+    std::unique_ptr<xmlSecDSigCtx, Libera<xmlSecDSigCtxDestroy>> dsig(xmlSecDSigCtxCreate(chaves.get()));
     dsig->enabledReferenceUris = xmlSecTransformUriTypeEmpty | xmlSecTransformUriTypeSameDocument;
     dsig->keyInfoReadCtx.flags |= XMLSEC_KEYINFO_FLAGS_X509DATA_DONT_VERIFY_CERTS;
     ultimoErroXmlSec.clear();

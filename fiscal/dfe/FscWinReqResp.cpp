@@ -1,5 +1,6 @@
 #include "fiscal/dfe/FscWinReqResp.h"
 
+#include "fiscal/base/datahora.h"
 #include "fiscal/base/sistema.h"
 #include "fiscal/base/texto.h"
 
@@ -49,16 +50,6 @@ bool iguaisSemCaixa(std::string_view a, std::string_view b) {
 
 bool ehRedirecionamento(int status) {
     return status == 301 || status == 302 || status == 303 || status == 307;
-}
-
-std::string horaLog() {
-    const auto agora = std::chrono::system_clock::now();
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(agora.time_since_epoch()).count();
-    const long long doDia = ms % 86'400'000;
-    char texto[32];
-    std::snprintf(texto, sizeof texto, "%02lld:%02lld:%02lld:%03lld", doDia / 3'600'000, doDia / 60'000 % 60,
-                  doDia / 1000 % 60, doDia % 1000);
-    return texto;
 }
 
 // The header block as the trace may show it: credentials are never written.
@@ -224,7 +215,8 @@ void TFscWinReqResp::VerificarSessao() const {
 
 void TFscWinReqResp::FazerLog(const std::string &Linha) const {
     if (!LogFile.empty())
-        base::GravarLinhaLog(LogFile, horaLog() + " - " + Linha);
+        base::GravarLinhaLog(LogFile,
+                             base::FormatarDataHora("hh:nn:ss:zzz", base::DataHoraAtual()) + " - " + Linha);
 }
 
 void TFscWinReqResp::ResetConnection() {

@@ -48,45 +48,63 @@ void ConferirRecibo(const std::string &Recibo) {
                                "\" (esperados 15 dígitos).");
 }
 
-nfe::TpcnVersaoDF VersaoDFDoLote(TFscNFe &FscNFe, TNotasFiscais &Notas) {
-    if (Notas.Count() == 0)
-        return FscNFe.Configuracoes().Geral().VersaoDF;
-    bool ok = false;
-    return nfe::DblToVersaoDF(ok, Notas.Items(0).NFe().infNFe.Versao());
+TNFeServicoLote::TNFeServicoLote(TFscNFe &AOwner, TNotasFiscais &ANotasFiscais, bool Retorno,
+                                 const char *Servico, const char *Acao)
+    : TNFeWebService(AOwner), FNotasFiscais(ANotasFiscais), FRetorno(Retorno), FServico(Servico),
+      FAcao(Acao) {}
+
+void TNFeServicoLote::InicializarServico() {
+    if (FNotasFiscais.Count() == 0) {
+        FVersaoDF = FPFscNFe.Configuracoes().Geral().VersaoDF;
+    } else {
+        bool ok = false;
+        FVersaoDF = nfe::DblToVersaoDF(ok, FNotasFiscais.Items(0).NFe().infNFe.Versao());
+    }
+    TNFeWebService::InicializarServico();
+    if (FVersaoDF < nfe::ve400)
+        FPHeaderElement = FOldHeaderElement;
+    else
+        FPHeaderElement.clear();
 }
 
-void DefinirURLDoLote(TFscNFe &FscNFe, TNotasFiscais &Notas, nfe::TpcnVersaoDF VersaoDF, bool Retorno,
-                      nfe::TLayOut &Layout, base::TpcnTipoAmbiente &TpAmb, std::string &VersaoServico,
-                      std::string &URL, std::string &Servico, std::string &SoapAction) {
-    const auto &cfg = FscNFe.Configuracoes();
+// Model, state, environment check, layout and authority of the batch's first note.
+void TNFeServicoLote::DefinirURL() {
+    const auto &cfg = FPFscNFe.Configuracoes();
     bool ok = false;
     nfe::TpcnModeloDF modelo = cfg.Geral().ModeloDF();
     int uf = cfg.WebServices().UFCodigo();
-    if (Notas.Count() > 0) {
-        const auto &ide = Notas.Items(0).NFe().Ide;
+    if (FNotasFiscais.Count() > 0) {
+        const auto &ide = FNotasFiscais.Items(0).NFe().Ide;
         modelo = nfe::StrToModeloDF(ok, std::to_string(ide.modelo));
         uf = ide.cUF;
         if (ide.tpAmb != cfg.WebServices().Ambiente)
             throw EFscNFeException("Ambiente do XML (tpAmb) é diferente do configurado no Componente "
                                    "(Configuracoes.WebServices.Ambiente)");
     }
-    double versao = nfe::VersaoDFToDbl(VersaoDF);
-    TpAmb = cfg.WebServices().Ambiente;
-    VersaoServico.clear();
-    URL.clear();
-    if (TFscNFe::EhAutorizacao(VersaoDF, modelo, uf))
-        Layout = Retorno ? nfe::LayNfeRetAutorizacao : nfe::LayNfeAutorizacao;
+    double versao = nfe::VersaoDFToDbl(FVersaoDF);
+    FTpAmb = cfg.WebServices().Ambiente;
+    FPVersaoServico.clear();
+    FPURL.clear();
+    if (TFscNFe::EhAutorizacao(FVersaoDF, modelo, uf))
+        FPLayout = FRetorno ? nfe::LayNfeRetAutorizacao : nfe::LayNfeAutorizacao;
     else
-        Layout = Retorno ? nfe::LayNfeRetRecepcao : nfe::LayNfeRecepcao;
+        FPLayout = FRetorno ? nfe::LayNfeRetRecepcao : nfe::LayNfeRecepcao;
 
-    const std::string autoridade = FscNFe.AutoridadeDoServico(base::SiglaDoCodigoUF(uf));
-    FscNFe.LerServicoDeParams(nfe::ModeloDFToPrefixo(modelo), autoridade, TpAmb, nfe::LayOutToServico(Layout),
-                              versao, URL, Servico, SoapAction);
-    VersaoServico = fmt::format("{:.2f}", versao);
+    const std::string autoridade = FPFscNFe.AutoridadeDoServico(base::SiglaDoCodigoUF(uf));
+    FPFscNFe.LerServicoDeParams(nfe::ModeloDFToPrefixo(modelo), autoridade, FTpAmb,
+                                nfe::LayOutToServico(FPLayout), versao, FPURL, FPServico, FPSoapAction);
+    FPVersaoServico = fmt::format("{:.2f}", versao);
+}
+
+void TNFeServicoLote::DefinirServicoEAction() {
+    if (FPServico.empty())
+        FPServico = GetUrlWsdl() + FServico;
+    if (FPSoapAction.empty())
+        FPSoapAction = FPServico + FAcao;
 }
 
 TNFeRecepcao::TNFeRecepcao(TFscNFe &AOwner, TNotasFiscais &ANotasFiscais)
-    : TNFeWebService(AOwner), FNotasFiscais(ANotasFiscais) {
+    : TNFeServicoLote(AOwner, ANotasFiscais, false, "NFeAutorizacao4", "/nfeAutorizacaoLote") {
     TNFeRecepcao::Clear();
 }
 
@@ -121,25 +139,8 @@ void TNFeRecepcao::Clear() {
     FRetornoSinc = std::make_unique<TRetConsSitNFe>();
 }
 
-void TNFeRecepcao::InicializarServico() {
-    FVersaoDF = VersaoDFDoLote(FPFscNFe, FNotasFiscais);
-    TNFeWebService::InicializarServico();
-    if (FVersaoDF < nfe::ve400)
-        FPHeaderElement = FOldHeaderElement;
-    else
-        FPHeaderElement.clear();
-}
-
-void TNFeRecepcao::DefinirURL() {
-    DefinirURLDoLote(FPFscNFe, FNotasFiscais, FVersaoDF, false, FPLayout, FTpAmb, FPVersaoServico, FPURL,
-                     FPServico, FPSoapAction);
-}
-
 void TNFeRecepcao::DefinirServicoEAction() {
-    if (FPServico.empty())
-        FPServico = GetUrlWsdl() + "NFeAutorizacao4";
-    if (FPSoapAction.empty())
-        FPSoapAction = FPServico + "/nfeAutorizacaoLote";
+    TNFeServicoLote::DefinirServicoEAction();
     FPBodyElement = "nfeDadosMsg";
 }
 

@@ -14,9 +14,30 @@ class TNotasFiscais;
 class TRetConsSitNFe;
 class TretEnvNFe;
 
+// A call about a batch of notes (the authorisation and its receipt query): version, environment, address
+// and service follow the batch's notes.
+class TNFeServicoLote : public TNFeWebService {
+protected:
+    TNFeServicoLote(TFscNFe &AOwner, TNotasFiscais &ANotasFiscais, bool Retorno, const char *Servico,
+                    const char *Acao);
+
+    void InicializarServico() override;
+    void DefinirURL() override;
+    void DefinirServicoEAction() override;
+
+    TNotasFiscais &FNotasFiscais;
+    nfe::TpcnVersaoDF FVersaoDF = nfe::ve400;
+    base::TpcnTipoAmbiente FTpAmb = base::taHomologacao;
+
+private:
+    const bool FRetorno;
+    const char *const FServico;
+    const char *const FAcao;
+};
+
 // Sends the signed notes for authorisation (enviNFe). Synchronous: the reply carries the note's protocol,
 // applied at once. Asynchronous: the reply carries the receipt to query.
-class TNFeRecepcao : public TNFeWebService {
+class TNFeRecepcao : public TNFeServicoLote {
 public:
     TNFeRecepcao(TFscNFe &AOwner, TNotasFiscais &ANotasFiscais);
     ~TNFeRecepcao() override;
@@ -44,9 +65,7 @@ public:
     static constexpr size_t kTamanhoMaximoDados = 512000;
 
 protected:
-    void InicializarServico() override;
     void DefinirServicoEAction() override;
-    void DefinirURL() override;
     void DefinirDadosMsg() override;
     bool TratarResposta() override;
     std::string GerarMsgLog() override;
@@ -56,14 +75,11 @@ private:
     bool tratarAssincrono(const std::string &Resposta);
     bool tratarSincrono(const std::string &Resposta);
 
-    TNotasFiscais &FNotasFiscais;
-    nfe::TpcnVersaoDF FVersaoDF = nfe::ve400;
     std::unique_ptr<TretEnvNFe> FRetornoAssinc;
     std::unique_ptr<TRetConsSitNFe> FRetornoSinc;
     std::string FLote;
     std::string FRecibo;
     std::string Fversao;
-    base::TpcnTipoAmbiente FTpAmb = base::taHomologacao;
     std::string FverAplic;
     int32_t FcStat = 0;
     int32_t FcUF = 0;
@@ -73,12 +89,6 @@ private:
     std::string FProtocolo;
 };
 
-// Model, state, environment check, layout and authority of a batch service call; shared by the
-// authorisation and the receipt query. Returns the service version found in the table.
-void DefinirURLDoLote(TFscNFe &FscNFe, TNotasFiscais &Notas, nfe::TpcnVersaoDF VersaoDF, bool Retorno,
-                      nfe::TLayOut &Layout, base::TpcnTipoAmbiente &TpAmb, std::string &VersaoServico,
-                      std::string &URL, std::string &Servico, std::string &SoapAction);
-nfe::TpcnVersaoDF VersaoDFDoLote(TFscNFe &FscNFe, TNotasFiscais &Notas);
 // A receipt number names files: only the layout's 15 digits are taken.
 void ConferirRecibo(const std::string &Recibo);
 

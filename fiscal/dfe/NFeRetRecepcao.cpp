@@ -21,7 +21,7 @@
 namespace zv::dfe {
 
 TNFeRetRecepcao::TNFeRetRecepcao(TFscNFe &AOwner, TNotasFiscais &ANotasFiscais)
-    : TNFeWebService(AOwner), FNotasFiscais(ANotasFiscais) {
+    : TNFeServicoLote(AOwner, ANotasFiscais, true, "NFeRetAutorizacao4", "/nfeRetAutorizacaoLote") {
     TNFeRetRecepcao::Clear();
 }
 
@@ -69,27 +69,6 @@ void TNFeRetRecepcao::Clear() {
         }
     }
     FNFeRetorno = std::make_unique<TRetConsReciDFe>("NFe");
-}
-
-void TNFeRetRecepcao::InicializarServico() {
-    FVersaoDF = VersaoDFDoLote(FPFscNFe, FNotasFiscais);
-    TNFeWebService::InicializarServico();
-    if (FVersaoDF < nfe::ve400)
-        FPHeaderElement = FOldHeaderElement;
-    else
-        FPHeaderElement.clear();
-}
-
-void TNFeRetRecepcao::DefinirURL() {
-    DefinirURLDoLote(FPFscNFe, FNotasFiscais, FVersaoDF, true, FPLayout, FTpAmb, FPVersaoServico, FPURL,
-                     FPServico, FPSoapAction);
-}
-
-void TNFeRetRecepcao::DefinirServicoEAction() {
-    if (FPServico.empty())
-        FPServico = GetUrlWsdl() + "NFeRetAutorizacao4";
-    if (FPSoapAction.empty())
-        FPSoapAction = FPServico + "/nfeRetAutorizacaoLote";
 }
 
 void TNFeRetRecepcao::DefinirDadosMsg() {

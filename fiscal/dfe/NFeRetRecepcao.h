@@ -1,7 +1,7 @@
 #pragma once
 
 #include "fiscal/base/enumerados.h"
-#include "fiscal/dfe/NFeWebService.h"
+#include "fiscal/dfe/NFeRecepcao.h"
 
 #include <cstdint>
 #include <memory>
@@ -14,7 +14,7 @@ class TRetConsReciDFe;
 
 // Queries a batch receipt (consReciNFe) until the batch is processed or the attempts run out, and
 // applies the protocols of the final reply to the notes.
-class TNFeRetRecepcao : public TNFeWebService {
+class TNFeRetRecepcao : public TNFeServicoLote {
 public:
     TNFeRetRecepcao(TFscNFe &AOwner, TNotasFiscais &ANotasFiscais);
     ~TNFeRetRecepcao() override;
@@ -40,9 +40,6 @@ public:
     TRetConsReciDFe &NFeRetorno() const { return *FNFeRetorno; }
 
 protected:
-    void InicializarServico() override;
-    void DefinirServicoEAction() override;
-    void DefinirURL() override;
     void DefinirDadosMsg() override;
     bool TratarResposta() override;
     void FinalizarServico() override;
@@ -52,14 +49,11 @@ protected:
 private:
     bool AplicarProtocolos();
 
-    TNotasFiscais &FNotasFiscais;
-    nfe::TpcnVersaoDF FVersaoDF = nfe::ve400;
     std::unique_ptr<TRetConsReciDFe> FNFeRetorno;
     std::string FRecibo;
     std::string FProtocolo;
     std::string FChaveNFe;
     std::string Fversao;
-    base::TpcnTipoAmbiente FTpAmb = base::taHomologacao;
     std::string FverAplic;
     int32_t FcStat = 0;
     int32_t FcUF = 0;

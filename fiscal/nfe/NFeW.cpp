@@ -2061,40 +2061,33 @@ void TNFeW::GerarInfAdic() {
     Gerador.wGrupo("/infAdic");
 }
 
-void TNFeW::GerarObsCont() {
-    const TobsContCollection &lista = NFe.InfAdic.obsCont;
-    wLimite("Z04", "obsCont", "Observação do contribuinte", static_cast<int>(lista.Count()), 10);
-    for (const auto &o_ : lista) {
-        const auto &o = *o_;
-        const std::string campo = Aparar(o.xCampo);
+// One observation group per item. Only the tax authority's keeps its field name trimmed in the
+// attribute; the taxpayer's goes as it was given.
+template <class Lista> void TNFeW::GerarObservacoes(const Lista &lista, const Observacao &o) {
+    wLimite(o.codigoGrupo, o.grupo, o.descricao, static_cast<int>(lista.Count()), 10);
+    for (const auto &item : lista) {
+        const std::string campo = Aparar(item->xCampo);
         if (campo.size() > 20)
-            Gerador.wAlerta("Z05", "xCampo", "Identificação do campo",
+            Gerador.wAlerta(o.codigoCampo, "xCampo", "Identificação do campo",
                             "Tamanho maior que o máximo permitido");
         else if (campo.empty())
-            Gerador.wAlerta("Z05", "xCampo", "Identificação do campo", "Nenhum valor informado");
-        Gerador.wGrupo("obsCont xCampo=\"" + base::EscaparXML(o.xCampo, base::EscapeXML::Atributo) + "\"",
-                       "Z04");
-        Gerador.wCampo(tcStr, "Z06", "xTexto", 1, 60, 1, o.xTexto, "Conteúdo do campo");
-        Gerador.wGrupo("/obsCont");
+            Gerador.wAlerta(o.codigoCampo, "xCampo", "Identificação do campo", "Nenhum valor informado");
+        const std::string &atributo = o.apararCampo ? campo : item->xCampo;
+        Gerador.wGrupo(std::string(o.grupo) + " xCampo=\"" +
+                           base::EscaparXML(atributo, base::EscapeXML::Atributo) + "\"",
+                       o.codigoGrupo);
+        Gerador.wCampo(tcStr, o.codigoTexto, "xTexto", 1, 60, 1, item->xTexto, "Conteúdo do campo");
+        Gerador.wGrupo(std::string("/") + o.grupo);
     }
 }
 
+void TNFeW::GerarObsCont() {
+    GerarObservacoes(NFe.InfAdic.obsCont,
+                     {"obsCont", "Observação do contribuinte", "Z04", "Z05", "Z06", false});
+}
+
 void TNFeW::GerarObsFisco() {
-    const TobsFiscoCollection &lista = NFe.InfAdic.obsFisco;
-    wLimite("Z07", "obsFisco", "Observação do fisco", static_cast<int>(lista.Count()), 10);
-    for (const auto &o_ : lista) {
-        const auto &o = *o_;
-        const std::string campo = Aparar(o.xCampo);
-        if (campo.size() > 20)
-            Gerador.wAlerta("Z08", "xCampo", "Identificação do campo",
-                            "Tamanho maior que o máximo permitido");
-        else if (campo.empty())
-            Gerador.wAlerta("Z08", "xCampo", "Identificação do campo", "Nenhum valor informado");
-        Gerador.wGrupo("obsFisco xCampo=\"" + base::EscaparXML(campo, base::EscapeXML::Atributo) + "\"",
-                       "Z07");
-        Gerador.wCampo(tcStr, "Z09", "xTexto", 1, 60, 1, o.xTexto, "Conteúdo do campo");
-        Gerador.wGrupo("/obsFisco");
-    }
+    GerarObservacoes(NFe.InfAdic.obsFisco, {"obsFisco", "Observação do fisco", "Z07", "Z08", "Z09", true});
 }
 
 void TNFeW::GerarProcRef() {

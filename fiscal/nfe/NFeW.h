@@ -143,6 +143,11 @@ private:
     void GerarInfAdic();
     void GerarObsCont();
     void GerarObsFisco();
+    struct Observacao {
+        const char *grupo, *descricao, *codigoGrupo, *codigoCampo, *codigoTexto;
+        bool apararCampo;
+    };
+    template <class Lista> void GerarObservacoes(const Lista &lista, const Observacao &o);
     void GerarProcRef();
     void GerarExporta();
     void GerarCompra();

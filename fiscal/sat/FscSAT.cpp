@@ -692,6 +692,17 @@ std::string TFscSAT::EnviarDadosVenda() {
     return EnviarDadosVenda(dados);
 }
 
+void TFscSAT::GravarEnvio(const std::string &dados, const char *sufixo, const char *rotulo) {
+    if (!fsConfigArquivos->SalvarEnvio)
+        return;
+    const std::string nome = fsConfigArquivos->PrefixoArqCFe +
+                             base::FormatarDataHora("yyyymmddhhnnss", base::DataHoraAtual()) + "-" +
+                             base::InteiroComZeros(fsnumeroSessao, 6);
+    const std::string arq = CalcCFeNomeArq(fsConfigArquivos->PastaEnvio(), nome, sufixo, ".xml");
+    base::GravarArquivoTexto(arq, dados, true);
+    DoLog(std::string("  Gravando XML ") + rotulo + " enviado: " + arq);
+}
+
 std::string TFscSAT::EnviarDadosVenda(const std::string &dadosVenda) {
     std::string dados = base::Aparar(dadosVenda);
     fsComandoLog = "EnviarDadosVenda( " + dados + " )";
@@ -701,14 +712,7 @@ std::string TFscSAT::EnviarDadosVenda(const std::string &dadosVenda) {
     IniciaComando();
     std::string resposta;
     try {
-        if (fsConfigArquivos->SalvarEnvio) {
-            const std::string nome = fsConfigArquivos->PrefixoArqCFe +
-                                     base::FormatarDataHora("yyyymmddhhnnss", base::DataHoraAtual()) + "-" +
-                                     base::InteiroComZeros(fsnumeroSessao, 6);
-            const std::string arq = CalcCFeNomeArq(fsConfigArquivos->PastaEnvio(), nome, "-env", ".xml");
-            base::GravarArquivoTexto(arq, dados, true);
-            DoLog("  Gravando XML Venda enviado: " + arq);
-        }
+        GravarEnvio(dados, "-env", "Venda");
         DoLog("  Inicio do Envio");
         const auto inicio = std::chrono::steady_clock::now();
         if (OnEnviarDadosVenda)
@@ -773,15 +777,7 @@ std::string TFscSAT::TesteFimAFim(const std::string &dadosVenda) {
     IniciaComando();
     std::string resposta;
     try {
-        if (fsConfigArquivos->SalvarEnvio) {
-            const std::string nome = fsConfigArquivos->PrefixoArqCFe +
-                                     base::FormatarDataHora("yyyymmddhhnnss", base::DataHoraAtual()) + "-" +
-                                     base::InteiroComZeros(fsnumeroSessao, 6);
-            const std::string arq =
-                CalcCFeNomeArq(fsConfigArquivos->PastaEnvio(), nome, "-teste-env", ".xml");
-            base::GravarArquivoTexto(arq, dadosVenda, true);
-            DoLog("  Gravando XML TesteFimAFim enviado: " + arq);
-        }
+        GravarEnvio(dadosVenda, "-teste-env", "TesteFimAFim");
         resposta = fsSATClass->TesteFimAFim(dadosVenda);
     } catch (...) {
         FinalizaComando("");

@@ -154,6 +154,8 @@ private:
     void LerStatus();
     // Files a decoded document the reader refused, so a signed document is never lost.
     std::string Quarentena(const std::string &Pasta, const std::string &Bytes, const std::string &Tipo);
+    // The data sent to the equipment, kept in the sending folder when the settings ask for it.
+    void GravarEnvio(const std::string &dados, const char *sufixo, const char *rotulo);
     std::string PastaCriada(const std::string &Pasta, const std::string &CNPJ, TDateTime Data);
     std::string ArquivoDeSessoes() const;
     void CarregarSessoes();

@@ -22,18 +22,7 @@ using NodePtr = std::shared_ptr<const Node>;
 namespace {
 
 bool ehNumero(const QVariant &v) {
-    switch (v.metaType().id()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Bool:
-        return true;
-    default:
-        return false;
-    }
+    return ValorNumerico(v) || v.metaType().id() == QMetaType::Bool;
 }
 
 QString texto(const QVariant &v) {

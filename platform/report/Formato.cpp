@@ -226,9 +226,7 @@ QString FormatarDataHora(const QDateTime &valor, const QString &mascara) {
     return r;
 }
 
-QString TextoDoValor(const QVariant &valor, const QString &mascara) {
-    if (!valor.isValid() || valor.isNull())
-        return QString();
+bool ValorNumerico(const QVariant &valor) {
     switch (valor.metaType().id()) {
     case QMetaType::Double:
     case QMetaType::Float:
@@ -236,7 +234,18 @@ QString TextoDoValor(const QVariant &valor, const QString &mascara) {
     case QMetaType::UInt:
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString TextoDoValor(const QVariant &valor, const QString &mascara) {
+    if (!valor.isValid() || valor.isNull())
+        return QString();
+    if (ValorNumerico(valor))
         return mascara.isEmpty() ? NumeroCurto(valor.toDouble()) : FormatarNumero(valor.toDouble(), mascara);
+    switch (valor.metaType().id()) {
     case QMetaType::Bool:
         return valor.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case QMetaType::QDateTime:

@@ -24,6 +24,8 @@ QString FormatarDataHora(const QDateTime &valor, const QString &mascara);
 // form with ","), date-times through `mascara` (else "dd/mm/yyyy hh:nn:ss", or "dd/mm/yyyy" at
 // midnight), booleans "True"/"False", text as it stands.
 QString TextoDoValor(const QVariant &valor, const QString &mascara = {});
+// Whether the value holds a number (integers and floating point of any width).
+bool ValorNumerico(const QVariant &valor);
 
 // The plain shortest decimal form of a number with "," as separator ("3", "2,5", "0,125").
 QString NumeroCurto(double valor);

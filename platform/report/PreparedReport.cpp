@@ -13,6 +13,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProgressDialog>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -90,6 +91,35 @@ QByteArray xmp(const PdfOptions &o) {
 }
 
 } // namespace
+
+std::vector<QString> LinhasDoTexto(const QString &texto, const QFont &font, double largura, bool quebrar) {
+    QString t = texto;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace('\r', '\n');
+    std::vector<QString> linhas;
+    for (const QString &par : t.split('\n')) {
+        if (!quebrar || par.isEmpty()) {
+            linhas.push_back(par);
+            continue;
+        }
+        QTextLayout layout(par, font);
+        QTextOption opt;
+        opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(opt);
+        layout.beginLayout();
+        for (;;) {
+            QTextLine linha = layout.createLine();
+            if (!linha.isValid())
+                break;
+            linha.setLineWidth(std::max(0.0, largura) * kUnidadesPorMm);
+            QString s = par.mid(linha.textStart(), linha.textLength());
+            while (s.endsWith(' '))
+                s.chop(1);
+            linhas.push_back(s);
+        }
+        layout.endLayout();
+    }
+    return linhas;
+}
 
 void PreparedPage::paint(QPainter &p, double dpi) const {
     p.save();

@@ -42,6 +42,12 @@ struct LineItem {
 
 using PageItem = std::variant<TextItem, PictureItem, LineItem>;
 
+// The lines a text takes in a column `largura` mm wide in `font` (pixel size in 1/720 inch): one per
+// line break and, with `quebrar`, each paragraph wrapped at word boundaries (inside a word longer than
+// the column), trailing spaces dropped.
+std::vector<QString> LinhasDoTexto(const QString &texto, const QFont &font, double largura,
+                                   bool quebrar = true);
+
 // One page of a prepared report. An endless roll page (`endless`) is exactly as tall as its content
 // plus the top and bottom margins.
 class PreparedPage {

@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
-#include <QTextLayout>
 
 #include <qrencode.h>
 
@@ -24,7 +23,6 @@ namespace zv::platform::report {
 namespace {
 
 constexpr double kMmPorUnidade = 25.4 / 720.0;
-constexpr double kUnidadesPorMm = 720.0 / 25.4;
 
 QFont fonteDe(const FontSpec &f) {
     QFont font(f.family);
@@ -44,34 +42,9 @@ struct TextoMedido {
 TextoMedido medir(const QString &texto, const ReportObject &o, const QFont &font) {
     TextoMedido m;
     const QFontMetricsF fm(font);
-    const double largura = std::max(0.0, (o.width - 2 * o.padding) * kUnidadesPorMm);
     const double alturaLinha = fm.height() * kMmPorUnidade;
     const double ascendente = fm.ascent() * kMmPorUnidade;
-    QString t = texto;
-    t.replace("\r\n", "\n").replace('\r', '\n');
-    std::vector<QString> linhas;
-    for (const QString &par : t.split('\n')) {
-        if (!o.wordWrap || par.isEmpty()) {
-            linhas.push_back(par);
-            continue;
-        }
-        QTextLayout layout(par, font);
-        QTextOption opt;
-        opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(opt);
-        layout.beginLayout();
-        for (;;) {
-            QTextLine linha = layout.createLine();
-            if (!linha.isValid())
-                break;
-            linha.setLineWidth(largura);
-            QString s = par.mid(linha.textStart(), linha.textLength());
-            while (s.endsWith(' '))
-                s.chop(1);
-            linhas.push_back(s);
-        }
-        layout.endLayout();
-    }
+    std::vector<QString> linhas = LinhasDoTexto(texto, font, o.width - 2 * o.padding, o.wordWrap);
     if (texto.isEmpty())
         linhas.clear();
     std::vector<bool> negritos(linhas.size(), false);

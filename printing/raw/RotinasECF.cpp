@@ -31,6 +31,24 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Runs a command of a brand's library: the answer starts as `inicial`, and a library or function that
+// cannot be had gives its text instead.
+template <class F> void comando(std::string &saida, const char *inicial, F &&f) {
+    saida = inicial;
+    try {
+        f();
+    } catch (const EBibliotecaECF &e) {
+        saida = e.what();
+    }
+}
+template <class F> void comando(std::string &saida, F &&f) {
+    try {
+        f();
+    } catch (const EBibliotecaECF &e) {
+        saida = e.what();
+    }
+}
+
 using FnTexto = int(char *);
 using FnDoisTextos = int(char *, char *);
 using FnInformacao = int(const char *, char *);
@@ -176,8 +194,7 @@ std::string TRotinasECF::resultadoComando(int marca) {
 
 void TRotinasECF::lerContador(int marca, const char *bematech, const char *daruma, const char *convecf,
                               bool statusConvecf, int posicaoEpson, std::string &texto) {
-    texto = "ERRO";
-    try {
+    comando(texto, "ERRO", [&] {
         if (marca >= 1 && marca <= 3) {
             Buffer b(6, true);
             if (marca == 1)
@@ -199,14 +216,11 @@ void TRotinasECF::lerContador(int marca, const char *bematech, const char *darum
             else
                 texto = copia(b.texto(), posicaoEpson, posicaoEpson + 5);
         }
-    } catch (const EBibliotecaECF &e) {
-        texto = e.what();
-    }
+    });
 }
 
 void TRotinasECF::NumeroSerieECF(int marca, std::string &texto) {
-    texto = "ERRO";
-    try {
+    comando(texto, "ERRO", [&] {
         if (marca == 4) {
             NumeroSerieEpson(texto);
             return;
@@ -220,9 +234,7 @@ void TRotinasECF::NumeroSerieECF(int marca, std::string &texto) {
             UltimoRetornoECF = funcao<FnTexto>(marca, nome13(marca, "NumeroSerieMFD").c_str())(b.data());
         const std::string r = conferirLeitura(marca, true);
         texto = r == "OK" ? b.texto() : r;
-    } catch (const EBibliotecaECF &e) {
-        texto = e.what();
-    }
+    });
 }
 
 void TRotinasECF::NumeroCupomECF(int marca, std::string &texto) {
@@ -249,8 +261,7 @@ void TRotinasECF::DataHoraECF(int marca, std::string &texto) {
         texto = base::FormatarDataHora("dd/mm/yyyy hh:nn:ss", Agora());
         return;
     }
-    texto = "ERRO";
-    try {
+    comando(texto, "ERRO", [&] {
         if (marca >= 1 && marca <= 3) {
             Buffer data(6, true), hora(6, true);
             const char *nome = marca == 1   ? "Bematech_FI_DataHoraImpressora"
@@ -276,14 +287,11 @@ void TRotinasECF::DataHoraECF(int marca, std::string &texto) {
             texto = copia(t, 1, 2) + "/" + copia(t, 3, 4) + "/" + copia(t, 5, 8) + " " + copia(t, 9, 10) +
                     ":" + copia(t, 11, 12) + ":" + copia(t, 13, 14);
         }
-    } catch (const EBibliotecaECF &e) {
-        texto = e.what();
-    }
+    });
 }
 
 void TRotinasECF::CupomFiscalAbertoECF(int marca, std::string &texto) {
-    texto = "";
-    try {
+    comando(texto, "", [&] {
         if (marca == 1) {
             int flags = 0;
             UltimoRetornoECF = funcao<FnFlags>(1, "Bematech_FI_FlagsFiscais")(&flags);
@@ -299,14 +307,11 @@ void TRotinasECF::CupomFiscalAbertoECF(int marca, std::string &texto) {
         } else if (marca == 4) {
             texto = EstadoCupomEpson() ? "SIM" : "NAO";
         }
-    } catch (const EBibliotecaECF &e) {
-        texto = e.what();
-    }
+    });
 }
 
 void TRotinasECF::GrandeTotalECF(int marca, std::string &texto) {
-    texto = "";
-    try {
+    comando(texto, "", [&] {
         std::string valor;
         if (marca >= 1 && marca <= 3) {
             Buffer b(18, true);
@@ -332,14 +337,11 @@ void TRotinasECF::GrandeTotalECF(int marca, std::string &texto) {
         }
         const auto v = numero(valor);
         texto = !v ? "ERRO" : *v > 0 ? centavos(*v) : "0";
-    } catch (const EBibliotecaECF &e) {
-        texto = e.what();
-    }
+    });
 }
 
 void TRotinasECF::VendaBrutaECF(int marca, std::string &texto) {
-    texto = "";
-    try {
+    comando(texto, "", [&] {
         std::optional<int64_t> v;
         if (marca == 1 || marca == 3) {
             UltimoRetornoECF = funcao<FnSemArgumento>(marca, nome13(marca, "MapaResumoMFD").c_str())();
@@ -387,14 +389,11 @@ void TRotinasECF::VendaBrutaECF(int marca, std::string &texto) {
             return;
         }
         texto = !v ? "ERRO" : *v == 0 ? "0" : centavos(*v);
-    } catch (const EBibliotecaECF &e) {
-        texto = e.what();
-    }
+    });
 }
 
 void TRotinasECF::DadosUltimaReducaoECF(int marca, std::string &texto) {
-    texto = "";
-    try {
+    comando(texto, "", [&] {
         std::string campo;
         if (marca == 1 || marca == 3) {
             Buffer b(1278, true);
@@ -431,9 +430,7 @@ void TRotinasECF::DadosUltimaReducaoECF(int marca, std::string &texto) {
             texto = centavos(*v);
         else
             texto = *v <= 0 ? "0" : centavos(*v);
-    } catch (const EBibliotecaECF &e) {
-        texto = e.what();
-    }
+    });
 }
 
 void TRotinasECF::AbreRelatorioGerencialECF(int marca, const std::string &linha, std::string &resultado) {
@@ -441,22 +438,18 @@ void TRotinasECF::AbreRelatorioGerencialECF(int marca, const std::string &linha,
         LinhaRelatorioGerencialECF(marca, linha, resultado);
         return;
     }
-    resultado = "ERRO";
-    try {
+    comando(resultado, "ERRO", [&] {
         UltimoRetornoECF = funcao<FnLinha>(4, "EPSON_NaoFiscal_Abrir_Relatorio_Gerencial")("1");
         if (UltimoRetornoECF != 0) {
             InterpretaRetornoECF(4, resultado);
             return;
         }
         LinhaRelatorioGerencialECF(4, linha, resultado);
-    } catch (const EBibliotecaECF &e) {
-        resultado = e.what();
-    }
+    });
 }
 
 void TRotinasECF::LinhaRelatorioGerencialECF(int marca, const std::string &linha, std::string &resultado) {
-    resultado = "ERRO";
-    try {
+    comando(resultado, "ERRO", [&] {
         const std::string texto = linhaC(linha);
         if (marca == 1) {
             UltimoRetornoECF = funcao<FnLinha>(1, "Bematech_FI_RelatorioGerencial")((texto + "\n").c_str());
@@ -467,19 +460,13 @@ void TRotinasECF::LinhaRelatorioGerencialECF(int marca, const std::string &linha
             resultado = resultadoComando(marca);
         } else if (marca == 4) {
             UltimoRetornoECF = funcao<FnLinha>(4, "EPSON_NaoFiscal_Imprimir_LinhaEX")(texto.c_str());
-            if (UltimoRetornoECF == 0)
-                resultado = "OK";
-            else
-                InterpretaRetornoECF(4, resultado);
+            InterpretaRetornoECF(4, resultado);
         }
-    } catch (const EBibliotecaECF &e) {
-        resultado = e.what();
-    }
+    });
 }
 
 void TRotinasECF::FechaRelatorioGerencialECF(int marca, std::string &resultado) {
-    resultado = "ERRO";
-    try {
+    comando(resultado, "ERRO", [&] {
         if (marca >= 1 && marca <= 3) {
             const char *nome = marca == 1   ? "Bematech_FI_FechaRelatorioGerencial"
                                : marca == 2 ? "Daruma_FI_FechaRelatorioGerencial"
@@ -488,19 +475,13 @@ void TRotinasECF::FechaRelatorioGerencialECF(int marca, std::string &resultado) 
             resultado = resultadoComando(marca);
         } else if (marca == 4) {
             UltimoRetornoECF = funcao<FnFecharEpson>(4, "EPSON_NaoFiscal_Fechar_Relatorio_Gerencial")(1);
-            if (UltimoRetornoECF == 0)
-                resultado = "OK";
-            else
-                InterpretaRetornoECF(4, resultado);
+            InterpretaRetornoECF(4, resultado);
         }
-    } catch (const EBibliotecaECF &e) {
-        resultado = e.what();
-    }
+    });
 }
 
 void TRotinasECF::FechaPortaECF(int marca, std::string &resultado) {
-    resultado = "ERRO";
-    try {
+    comando(resultado, "ERRO", [&] {
         if (marca == 1 || marca == 2) {
             // Their ports close with each command.
             resultado = "OK";
@@ -509,14 +490,9 @@ void TRotinasECF::FechaPortaECF(int marca, std::string &resultado) {
             resultado = resultadoComando(3);
         } else if (marca == 4) {
             UltimoRetornoECF = funcao<FnSemArgumento>(4, "EPSON_Serial_Fechar_Porta")();
-            if (UltimoRetornoECF == 0)
-                resultado = "OK";
-            else
-                InterpretaRetornoECF(4, resultado);
+            InterpretaRetornoECF(4, resultado);
         }
-    } catch (const EBibliotecaECF &e) {
-        resultado = e.what();
-    }
+    });
 }
 
 void TRotinasECF::InterpretaRetornoECF(int marca, std::string &texto) {
@@ -545,7 +521,7 @@ void TRotinasECF::InterpretaRetornoECF(int marca, std::string &texto) {
 }
 
 void TRotinasECF::VerificaRetornoECF(int marca, std::string &texto) {
-    try {
+    comando(texto, [&] {
         if (marca == 1 || marca == 3) {
             ACK = ST1 = ST2 = 0;
             UltimoRetornoECF =
@@ -591,9 +567,7 @@ void TRotinasECF::VerificaRetornoECF(int marca, std::string &texto) {
             r += t.empty() ? "Erro desconhecido." : t;
             texto = r.empty() ? "OK" : r;
         }
-    } catch (const EBibliotecaECF &e) {
-        texto = e.what();
-    }
+    });
 }
 
 bool TRotinasECF::EstadoCupomEpson() {
@@ -606,16 +580,14 @@ bool TRotinasECF::EstadoCupomEpson() {
 }
 
 void TRotinasECF::NumeroSerieEpson(std::string &texto) {
-    try {
+    comando(texto, [&] {
         Buffer b(108, false);
         UltimoRetornoECF = funcao<FnTexto>(4, "EPSON_Obter_Dados_Impressora")(b.data());
         if (UltimoRetornoECF == 0)
             texto = copia(b.texto(), 1, 20);
         else
             InterpretaRetornoECF(4, texto);
-    } catch (const EBibliotecaECF &e) {
-        texto = e.what();
-    }
+    });
 }
 
 } // namespace zv::printing

@@ -1,3 +1,4 @@
+#include "devices/DeviceTexto.h"
 #include "devices/FscDevice.h"
 #include "devices/FscDeviceLPT.h"
 #include "devices/FscDeviceRaw.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 using namespace zv::devices;
@@ -54,6 +56,23 @@ template <class F> std::string mensagemDe(F &&f) {
 }
 
 } // namespace
+
+// The time stamps of the device logs: local time to the millisecond.
+TEST(TextoDevice, CarimbosDeHora) {
+    struct Case {
+        std::string texto;
+        const char *forma;
+    };
+    const Case cases[] = {
+        {zv::devices::texto::AgoraHora(), R"(\d\d:\d\d:\d\d:\d{3})"},
+        {zv::devices::texto::AgoraDiaMesHora(), R"(\d\d/\d\d \d\d:\d\d:\d\d:\d{3})"},
+        {zv::devices::texto::AgoraDataHora(), R"(\d\d/\d\d/\d\d \d\d:\d\d:\d\d:\d{3})"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.texto);
+        EXPECT_TRUE(std::regex_match(c.texto, std::regex(c.forma)));
+    }
+}
 
 TEST(PortaDevice, GramaticaDasPortas) {
     FilasFalsas filas;

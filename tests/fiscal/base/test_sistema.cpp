@@ -1,5 +1,6 @@
 #include "fiscal/base/datahora.h"
 #include "fiscal/base/sistema.h"
+#include "fiscal/base/utf8.h"
 
 #include "TempDir.h"
 
@@ -45,6 +46,34 @@ TEST(PaginasDeCodigo, Conversoes) {
     EXPECT_TRUE(Utf8Valido("日本"));
     EXPECT_FALSE(Utf8Valido("\xC3"));
     EXPECT_EQ(TextoNativo("x"), "x");
+}
+
+// The validity check and the decoder read sequences alike: a text is valid exactly when every byte
+// belongs to a decoded character, and an invalid byte decodes to itself.
+TEST(PaginasDeCodigo, ValidadeEDecodificacaoConcordam) {
+    struct Case {
+        const char *bytes;
+        bool valido;
+        std::u32string pontos;
+    };
+    const Case cases[] = {
+        {"a\xC3\xA7", true, U"a\u00E7"},
+        {"\xE2\x82\xAC", true, U"\u20AC"},
+        {"\xF0\x9F\x98\x80", true, U"\U0001F600"},
+        {"\xC3", false, U"\u00C3"},
+        {"\xC0\xAF", false, U"\u00C0\u00AF"},                     // overlong
+        {"\xED\xA0\x80", false, U"\u00ED\u00A0\u0080"},           // encoded surrogate
+        {"\xE0\x80\x80", false, U"\u00E0\u0080\u0080"},           // overlong, three bytes
+        {"\xF4\x90\x80\x80", false, U"\u00F4\u0090\u0080\u0080"}, // beyond U+10FFFF
+        {"\xE7"
+         "a",
+         false, U"\u00E7a"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.bytes);
+        EXPECT_EQ(Utf8Valido(c.bytes), c.valido);
+        EXPECT_EQ(utf8::Decodificar(c.bytes), c.pontos);
+    }
 }
 
 TEST(Arquivos, CaminhosComESemBarra) {
