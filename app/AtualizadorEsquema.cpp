@@ -268,14 +268,19 @@ CatalogoBanco AtualizadorEsquema::LerCatalogo() {
             "AND K.TABLE_NAME = C.TABLE_NAME WHERE C.CONSTRAINT_TYPE = 'FOREIGN KEY'";
         break;
     }
+    // The sale's table of new references belongs to the lookup supports, not to the declared schema.
+    const auto apoio = [](const std::string &t) { return t == kReferenciasNovas; };
     for (const auto &t : lerNomes(conexao_, sqlTabelas))
-        cat.colunas[t];
+        if (!apoio(t))
+            cat.colunas[t];
     for (const auto &linha : lerNomes(conexao_, sqlColunas)) {
         auto [t, c] = dividir(linha);
-        cat.colunas[t].insert(c);
+        if (!apoio(t))
+            cat.colunas[t].insert(c);
     }
     for (const auto &t : lerNomes(conexao_, sqlChaves))
-        cat.comChavePrimaria.insert(t);
+        if (!apoio(t))
+            cat.comChavePrimaria.insert(t);
     for (const auto &linha : lerNomes(conexao_, sqlEstrangeiras))
         cat.chavesEstrangeiras.insert(dividir(linha));
     return cat;
@@ -436,22 +441,31 @@ std::vector<std::string> AtualizadorEsquema::CriarApoiosDeBusca() {
                     nullptr))
             plano.push_back("CREATE SEQUENCE " + contador);
         // The counter moves when a reference changes and again as that transaction commits: a search
-        // that rebuilt its list between the two (without the change, not yet committed) sees the counter
-        // move once more and rebuilds it again. A database from before the second step gets both.
-        if (!existe("SELECT 1 FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = :N", "TG_REFERENCIAS_COMMIT",
-                    nullptr)) {
+        // that read the changes between the two (without the change, not yet committed) sees the counter
+        // move once more and reads them again. A reference brought into sale is kept under a provisional
+        // (negative) key that the commit replaces by the counter's value it takes, so the keys follow the
+        // order in which the changes become visible (ORDEM tells apart the rows of one commit); one taken
+        // out of sale needs no row, since the sale's list may hold more than the table. A database from
+        // before any of these steps gets them all.
+        const std::string novas = kReferenciasNovas;
+        if (!existe("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :N", kReferenciasNovas, nullptr)) {
+            plano.push_back("CREATE TABLE " + novas +
+                            " (ID BIGINT NOT NULL, ORDEM BIGINT NOT NULL, REFERENCIA VARCHAR(1000), MOMENTO "
+                            "TIMESTAMP DEFAULT CURRENT_TIMESTAMP, PRIMARY KEY (ID, ORDEM))");
             plano.push_back(
                 "CREATE OR ALTER TRIGGER TG_ESTOQUE_REFERENCIA FOR ESTOQUE AFTER INSERT OR UPDATE OR DELETE "
                 "AS DECLARE VARIABLE N BIGINT; DECLARE VARIABLE F INTEGER; BEGIN IF (INSERTING OR DELETING "
-                "OR "
-                "NEW.REFERENCIA IS DISTINCT FROM OLD.REFERENCIA OR NEW.SITUACAO IS DISTINCT FROM "
+                "OR NEW.REFERENCIA IS DISTINCT FROM OLD.REFERENCIA OR NEW.SITUACAO IS DISTINCT FROM "
                 "OLD.SITUACAO) THEN BEGIN N = GEN_ID(" +
-                contador + ", 1); F = RDB$SET_CONTEXT('USER_TRANSACTION', 'ZV_REFERENCIAS', '1'); END END");
+                contador +
+                ", 1); F = RDB$SET_CONTEXT('USER_TRANSACTION', 'ZV_REFERENCIAS', '1'); IF (NOT DELETING "
+                "AND NEW.REFERENCIA IS NOT NULL AND NEW.SITUACAO IS DISTINCT FROM 1) THEN INSERT INTO " +
+                novas + " (ID, ORDEM, REFERENCIA) VALUES (-:N, :N, UPPER(NEW.REFERENCIA)); END END");
             plano.push_back(
-                "CREATE TRIGGER TG_REFERENCIAS_COMMIT ON TRANSACTION COMMIT AS DECLARE VARIABLE N "
+                "CREATE OR ALTER TRIGGER TG_REFERENCIAS_COMMIT ON TRANSACTION COMMIT AS DECLARE VARIABLE N "
                 "BIGINT; BEGIN IF (RDB$GET_CONTEXT('USER_TRANSACTION', 'ZV_REFERENCIAS') IS NOT "
-                "NULL) THEN N = GEN_ID(" +
-                contador + ", 1); END");
+                "NULL) THEN BEGIN N = GEN_ID(" +
+                contador + ", 1); UPDATE " + novas + " SET ID = :N WHERE ID < 0; END END");
         }
     }
     leitura.commit();
@@ -461,6 +475,17 @@ std::vector<std::string> AtualizadorEsquema::CriarApoiosDeBusca() {
             conexao_.ExecutarDefinicao(QString::fromStdString(sql));
         } catch (const platform::db::EBancoDados &e) {
             erros.push_back(std::string(e.what()) + " [" + sql + "]");
+        }
+    }
+    if (d == Dialeto::Firebird && erros.empty()) {
+        // A running sale reads the new references within a day of their change (or reads the whole
+        // table again): a month of them is plenty.
+        const std::string limpeza = std::string("DELETE FROM ") + kReferenciasNovas +
+                                    " WHERE MOMENTO < DATEADD(-30 DAY TO CURRENT_TIMESTAMP)";
+        try {
+            conexao_.ExecutarDefinicao(QString::fromStdString(limpeza));
+        } catch (const platform::db::EBancoDados &e) {
+            erros.push_back(std::string(e.what()) + " [" + limpeza + "]");
         }
     }
     if (!erros.empty()) {

@@ -62,6 +62,9 @@ std::span<const IndiceEsquema> IndicesLocais();
 // or their REFERENCIA or SITUACAO changed), moved by a trigger of ESTOQUE; the sale's lookup by
 // reference keeps its list while the counter stands still.
 inline constexpr const char *kContadorReferencias = "GEN_ESTOQUE_REFERENCIA";
+// ... and the references that change brought into sale (upper case, keyed by the counter's value), so a
+// running sale adds them to its list instead of reading the whole table again.
+inline constexpr const char *kReferenciasNovas = "ESTOQUE_REFERENCIA_NOVA";
 
 // The table of that name (any case), or nullptr.
 const TabelaEsquema *TabelaLocal(std::string_view nome);

@@ -621,8 +621,49 @@ QVariant Tfrmmodulo::RetornaCampoTabela(const std::string &CampoRetorno, const s
     return q.next() ? q.value(0) : QVariant();
 }
 
+Tfrmmodulo::LeituraUnicaParametros::LeituraUnicaParametros(Tfrmmodulo &modulo) : modulo_(modulo) {
+    ++modulo_.leiturasUnicas_;
+}
+
+Tfrmmodulo::LeituraUnicaParametros::~LeituraUnicaParametros() {
+    if (--modulo_.leiturasUnicas_ == 0)
+        modulo_.parametrosLidos_.reset();
+}
+
+std::optional<QVariant> Tfrmmodulo::parametroLido(const std::string &campo, const std::string &tabela,
+                                                  const std::string &chave, int valor) {
+    // Columns the sale writes itself (the note number, the open-till mark, the order counters, the
+    // printer kind) are never answered from the copy.
+    static const char *const kEscritas[] = {"NFCE_NUMERO", "PDV_ABERTO", "MODULO_NUMPED",
+                                            "MODULO_MIRVENAS_NUMBAT", "IMPRESSORA_TIPO"};
+    if (leiturasUnicas_ == 0)
+        return std::nullopt;
+    const TabelaEsquema *t = TabelaLocal(tabela);
+    const ColunaEsquema *c = t ? t->coluna(campo) : nullptr;
+    const ColunaEsquema *k = t ? t->coluna(chave) : nullptr;
+    if (!c || !k || std::string_view(t->nome) != "PARAMETROS" || std::string_view(k->nome) != "COD_CAIXA")
+        return std::nullopt;
+    for (const char *escrita : kEscritas)
+        if (std::string_view(c->nome) == escrita)
+            return std::nullopt;
+    if (!parametrosLidos_ || parametrosLidos_->first != valor) {
+        Query q(*Conexao_pdv, "SELECT * FROM PARAMETROS WHERE COD_CAIXA = :cod");
+        q.bind(":cod", valor).exec();
+        QHash<QString, QVariant> linha;
+        if (q.next()) {
+            const QSqlRecord r = q.qt().record();
+            for (int i = 0; i < r.count(); ++i)
+                linha.insert(r.fieldName(i).toUpper(), q.value(i));
+        }
+        parametrosLidos_.emplace(valor, std::move(linha));
+    }
+    return parametrosLidos_->second.value(QString::fromLatin1(c->nome));
+}
+
 int Tfrmmodulo::RetornaIntegerTabela(const std::string &CampoRetorno, const std::string &TABELA,
                                      const std::string &Campochave, int ValorChave) {
+    if (const auto lido = parametroLido(CampoRetorno, TABELA, Campochave, ValorChave))
+        return lido->isNull() ? 0 : lido->toInt();
     Query q(*Conexao_pdv, sqlConsulta(CampoRetorno, TABELA, Campochave));
     q.bind(":cod", ValorChave).exec();
     if (!q.next() || q.value(0).isNull())
@@ -632,6 +673,8 @@ int Tfrmmodulo::RetornaIntegerTabela(const std::string &CampoRetorno, const std:
 
 std::string Tfrmmodulo::RetornaStringTabela(const std::string &CampoRetorno, const std::string &TABELA,
                                             const std::string &Campochave, int ValorChave) {
+    if (const auto lido = parametroLido(CampoRetorno, TABELA, Campochave, ValorChave))
+        return lido->isNull() ? std::string() : lido->toString().toStdString();
     Query q(*Conexao_pdv, sqlConsulta(CampoRetorno, TABELA, Campochave));
     q.bind(":cod", ValorChave).exec();
     if (!q.next() || q.value(0).isNull())

@@ -9,10 +9,12 @@
 #include "platform/os/Logs.h"
 #include "platform/os/Settings.h"
 
+#include <QHash>
 #include <QVariant>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,6 +61,21 @@ public:
                              const std::string &Campochave, int ValorChave);
     std::string RetornaStringTabela(const std::string &CampoRetorno, const std::string &TABELA,
                                     const std::string &Campochave, int ValorChave);
+
+    // While one lives, this till's settings row (PARAMETROS by COD_CAIXA) is read once, at the first
+    // single read, and the single reads of it answer from that row: a sale's confirmation asks for a
+    // dozen of them, each a statement and a commit. The counters the sale itself moves are still read
+    // from the table.
+    class LeituraUnicaParametros {
+    public:
+        explicit LeituraUnicaParametros(Tfrmmodulo &modulo);
+        ~LeituraUnicaParametros();
+        LeituraUnicaParametros(const LeituraUnicaParametros &) = delete;
+        LeituraUnicaParametros &operator=(const LeituraUnicaParametros &) = delete;
+
+    private:
+        Tfrmmodulo &modulo_;
+    };
 
     // True when an active user of that level has that password; its code goes to CodSupervisor.
     bool GerenteLiberou(const std::string &senha, const std::string &nivel);
@@ -132,6 +149,10 @@ private:
     std::string parametroSAT(const std::string &coluna);
     std::string sqlConsulta(const std::string &campo, const std::string &tabela,
                             const std::string &chave) const;
+    // The column from the settings row read once, when a LeituraUnicaParametros lives and the read is
+    // one of that row; nullopt when the table must be asked.
+    std::optional<QVariant> parametroLido(const std::string &campo, const std::string &tabela,
+                                          const std::string &chave, int valor);
 
     platform::os::Settings &settings_;
     platform::os::ProgramLogs &logs_;
@@ -141,6 +162,9 @@ private:
     ExibirErroFn exibirErro_;
     std::function<void(const std::string &)> definirModeloDANFCe_;
     dfe::DanfeNFe *danfeModelo_ = nullptr;
+    int leiturasUnicas_ = 0;
+    // The settings row read once: its till's number and its columns by name (none when it has no row).
+    std::optional<std::pair<int, QHash<QString, QVariant>>> parametrosLidos_;
 };
 
 } // namespace zv::app

@@ -3,10 +3,12 @@
 // confirmation starts (the component configured from the till's row, the coupon's data read, the note built,
 // signed with the certificate loaded once, validated against the official schema and written into the
 // contingency folder), and each of its steps alone, so that the dominant one shows. BM_ConfirmarContingencia
-// adds the rest of CONFIRMAR: the temporary payment rows and the sale's final records.
+// adds the rest of CONFIRMAR: the temporary payment rows and the sale's final records, and reports the
+// process's memory after the sales.
 
 #include "app/AtualizadorEsquema.h"
 #include "app/Contexto.h"
+#include "bench/MemoriaBench.h"
 #include "bench/PastasBench.h"
 #include "fiscal/base/datahora.h"
 #include "fiscal/dfe/FscNFe.h"
@@ -327,6 +329,7 @@ void BM_ConfirmarContingencia(benchmark::State &state) {
             break;
         }
     }
+    bench::RegistrarMemoria(state);
 }
 
 #define ZV_BENCH_NFCE(nome)                                                                                  \

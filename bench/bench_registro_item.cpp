@@ -3,7 +3,8 @@
 // made by the program's schema update and holding 5,000 or 100,000 products, inside one open coupon.
 // BM_RegistrarItemPorGtin calls the lookup and the registration one after the other;
 // BM_EntradaItemPorGtin enters the code as the barcode field's Enter does (the till's parameters read,
-// the limits checked), the way the sale runs it.
+// the limits checked), the way the sale runs it. BM_EntradaAposMudancaDeProduto enters each code just
+// after another connection changed a product's reference.
 //
 // Args: commits forced to disk (1, the till's setting) or not (0); the receipt routines' 50 ms pause after
 // each printed line kept (1, as the program runs) or taken out (0, to see the sale's own cost); the number
@@ -136,6 +137,65 @@ void BM_RegistrarItemPorGtin(benchmark::State &state) {
 void BM_EntradaItemPorGtin(benchmark::State &state) {
     registrarItens(state, true);
 }
+
+// The scan that follows a product change made elsewhere (the back office's import while the sale screen
+// is open): before each timed scan another connection changes one product's reference and commits.
+// Args: commits forced to disk (1) or not (0); the number of products.
+void BM_EntradaAposMudancaDeProduto(benchmark::State &state) {
+    const int produtos = static_cast<int>(state.range(1));
+    const std::string raiz = zv::bench::PastaTemporaria();
+    setenv("ZORVANA_HOME", raiz.c_str(), 1);
+    {
+        auto ctx = std::make_unique<zv::app::TContexto>(zv::app::LinhaComando::Ler({"-firebird"}));
+        ctx->settings.Gravar("BancoLocal", "GravacaoSincrona", state.range(0) ? "1" : "0");
+        ctx->exibirErro = [](const std::string &, const std::string &) {};
+        auto outra = zv::platform::db::FabricaConexoes(ctx->settings).AbrirLocal(true);
+        zv::app::AtualizadorEsquema(*outra).Atualizar();
+        semear(*outra, produtos);
+        ctx->frmmodulo = std::make_unique<zv::app::Tfrmmodulo>(ctx->settings, ctx->logs, ctx->modulo,
+                                                               ctx->principal, ctx->linha, ctx->exibirErro);
+        if (!ctx->frmmodulo->DataModuleCreate()) {
+            state.SkipWithError("módulo de dados");
+            return;
+        }
+        zv::platform::db::Query(ctx->frmmodulo->Local(), "UPDATE PARAMETROS SET LIMITE_PRECO = -1").exec();
+        ctx->principal.DataMovimento = QDateTime(QDate::currentDate(), QTime(0, 0));
+        ctx->principal.TipoImpressora = zv::app::TImpressora::NaoFiscal;
+        ctx->principal.PortaImpressora = raiz + "/impressora.txt";
+        ctx->modulo.DestNome = "CONSUMIDOR FINAL";
+
+        zv::sale::SaleSession s(*ctx, zv::sale::PortasPrograma(*ctx));
+        TelaBarra tela;
+        s.DefinirTela(&tela);
+        auto &rotinas = dynamic_cast<zv::sale::ReceiptPrinterRaw &>(s.impressora()).rotinas();
+        rotinas.CriaImpressao();
+        rotinas.Impressao->Pausa = nullptr;
+        // The first scan opens the coupon and reads the whole reference list.
+        tela.barra = std::to_string(7891000000001LL);
+        s.ed_barraKeyPress();
+        zv::platform::db::Query mudar(*outra, "UPDATE ESTOQUE SET REFERENCIA = :REF WHERE CODIGO = :COD");
+        int i = 1;
+        for (auto _ : state) {
+            state.PauseTiming();
+            const int produto = 1 + (i * 53) % produtos;
+            mudar.bind(":REF", "NOVA-" + std::to_string(i)).bind(":COD", std::to_string(produto)).exec();
+            tela.barra = std::to_string(7891000000000LL + 1 + (i++ * 37) % produtos);
+            state.ResumeTiming();
+            s.ed_barraKeyPress();
+        }
+        if (s.cupom.QtdItensCupom != i)
+            state.SkipWithError("item não registrado");
+    }
+    std::filesystem::remove_all(raiz);
+}
+BENCHMARK(BM_EntradaAposMudancaDeProduto)
+    ->Args({0, 100000})
+    ->Args({1, 100000})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(100)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 void casos(benchmark::internal::Benchmark *b) {
     b->Args({0, 1, 5000})

@@ -3,11 +3,13 @@
 // through the discount, the cash form and its amount (the total), and CONFIRMAR; the receipt document is
 // written, the closing lines printed and the final records stored. The till is the demonstration one as
 // the receipt-only instance, on an embedded Firebird database; its receipt printer writes to a file
-// without the pause after each line (arg 1) or there is none (arg 0, the demonstration's setting).
+// without the pause after each line (arg 1) or there is none (arg 0, the demonstration's setting). The
+// process's memory at the sale screen after the sales is reported with the times.
 
 #include "app/AtualizadorEsquema.h"
 #include "app/Contexto.h"
 #include "app/DadosDemonstracao.h"
+#include "bench/MemoriaBench.h"
 #include "bench/PastasBench.h"
 #include "platform/db/FabricaConexoes.h"
 #include "platform/ui/PlataformaUi.h"
@@ -106,6 +108,8 @@ void BM_VendaDinheiro20Itens(benchmark::State &state) {
             ++vendas;
         }
         state.counters["vendas"] = vendas;
+        // At the sale screen, after the sales.
+        zv::bench::RegistrarMemoria(state);
         frm.close();
     }
     zv::platform::ui::PlataformaUi::Instancia().InstalarDriver(nullptr);

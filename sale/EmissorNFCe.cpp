@@ -187,8 +187,9 @@ bool Emissao::monta(int numero) {
     NFCeMontagem m;
     auto registrar = [this](const std::string &t) { log(t); };
     try {
-        // The coupon's rows, products and tax rates are read in one transaction rather than one each.
-        platform::db::Transaction leitura(db_);
+        // The coupon's rows, products and tax rates are read in one transaction rather than one each
+        // (the emission's own, when it has one open).
+        platform::db::TransacaoUnidade leitura(db_);
         NFCeEntrada entrada = EntradaNFCe(s_, s_.painel.TotalPagar, s_.painel.Troco);
         entrada.Agora = ParaData(agora());
         return MontaNFCe(std::to_string(numero), entrada, n.NFe(), m, registrar);
@@ -490,10 +491,15 @@ DocumentoEmitido Emissao::Executar() {
         e_.NFCeContingencia = false;
         em_.LoteNFCe = "1";
         em_.EnvioSincrono = true;
+        // The number, its check, the note's data and the recovery row are read in one transaction: each
+        // commit is a synchronous write.
+        std::optional<platform::db::Transaction> leitura(std::in_place, db_);
         e_.NumeroNFCe = s_.dados().RetornaIntegerTabela("NFCE_NUMERO", "PARAMETROS", "COD_CAIXA", caixa_);
         const int numero = e_.NumeroNFCe;
-        if (numeroGravado(numero))
+        if (numeroGravado(numero)) {
+            leitura->commit(); // the number advanced past the recorded one
             continue;
+        }
 
         // 2., 3.
         s_.Imprime_display(kGerando, Cor::Branco);
@@ -532,6 +538,8 @@ DocumentoEmitido Emissao::Executar() {
                 consultado = enviada->arquivo;
             }
         }
+        leitura->commit();
+        leitura.reset();
 
         // The offline note an earlier confirmation of this sale issued is the sale's note.
         if (fs::exists(offline)) {

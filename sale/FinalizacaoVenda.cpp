@@ -147,6 +147,8 @@ bool FinalizacaoVenda::Confirmar(const ValoresFechamento &v, int tipoDescAcre) {
 
     if (!verificacoes(v))
         return false;
+    // From here to the sale's records the settings are read once.
+    const app::Tfrmmodulo::LeituraUnicaParametros parametros(s_.dados());
     // A document issued by an earlier confirmation of this coupon as it stands is the sale's document:
     // never a second.
     if (!s_.DocumentoCupom && !emiteDocumento(v)) {
@@ -390,6 +392,8 @@ void FinalizacaoVenda::fixaNumero() {
 bool FinalizacaoVenda::gravaFormasTemporarias(const ValoresFechamento &v) {
     try {
         platform::db::Transaction t(s_.conexao());
+        // The number is fixed in the same transaction: one commit for both.
+        fixaNumero();
         Query(s_.conexao(), "delete from CUPOM_FORMA where COD_CUPOM = :COD_CUPOM")
             .bind(":COD_CUPOM", "temp")
             .exec();
@@ -464,7 +468,6 @@ bool FinalizacaoVenda::emiteDocumento(const ValoresFechamento &v) {
     if (!emissor)
         return recusa(std::string("Emissão de ") + NomeDocumento(tipo) + " indisponível neste caixa");
 
-    fixaNumero();
     if (!gravaFormasTemporarias(v))
         return false;
     s_.bloqueio().Bloquear(true);

@@ -7,9 +7,13 @@
 #include <QString>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <deque>
+#include <limits>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string.h>
 #include <vector>
 
@@ -136,14 +140,23 @@ std::string maiusculas(const std::string &texto) {
 // each followed by a NUL: a code scanned is first looked for among the references, and on most scans no
 // reference holds it. While the database's counter of reference changes stands still the list answers
 // "no product can match" without reading the table; any possible match is still asked of the database,
-// so the row found is always the query's own. The longest references come first, and `ate[n]` is where
-// those of n bytes or more end: a text is searched only among the references long enough to hold it,
-// which for a barcode scanned is usually none.
+// so the row found is always the query's own. The list may hold more than the table (a reference taken
+// out of sale stays until the next full read), never less. The longest references come first, and
+// `ate[n]` is where those of n bytes or more end: a text is searched only among the references long
+// enough to hold it, which for a barcode scanned is usually none. References brought into sale after
+// the full read are added to `novas` from the table of new references.
 struct ReferenciasDoBanco {
+    using Relogio = std::chrono::steady_clock;
     long long versao = -1;
     bool comparavel = false;
     std::string texto;
     std::vector<size_t> ate;
+    std::string novas;
+    std::set<std::pair<long long, long long>> novasLidas; // (ID, ORDEM)
+    // The counter's values as they were seen, with when: the new references are read from the value seen
+    // a while ago, so a change that became visible just after one read is found by the next.
+    std::deque<std::pair<Relogio::time_point, long long>> vistos;
+    Relogio::time_point mudanca, leitura;
 
     void montar(std::vector<std::string> referencias) {
         std::stable_sort(referencias.begin(), referencias.end(),
@@ -156,16 +169,33 @@ struct ReferenciasDoBanco {
             for (size_t n = 0; n <= r.size(); ++n)
                 ate[n] = texto.size();
         }
+        novas.clear();
+        novasLidas.clear();
     }
     bool podeConter(const std::string &busca) const {
         if (busca.find('\0') != std::string::npos)
+            return true;
+        if (memmem(novas.data(), novas.size(), busca.data(), busca.size()) != nullptr)
             return true;
         if (busca.size() >= ate.size())
             return false;
         const size_t fim = ate[busca.size()];
         return memmem(texto.data(), fim, busca.data(), busca.size()) != nullptr;
     }
+    // The counter's value from which the new references are read: the latest seen at least `janela` ago
+    // (or the oldest one kept).
+    long long desde(Relogio::time_point agora, Relogio::duration janela) {
+        while (vistos.size() > 1 && vistos[1].first <= agora - janela)
+            vistos.pop_front();
+        return vistos.empty() ? versao : vistos.front().second;
+    }
 };
+
+// A change committed while a scan read the counter may show in the table only to a later scan: for this
+// long after a change each scan reads the new references again.
+constexpr auto kJanelaNovas = std::chrono::seconds(3);
+// The table keeps its rows for weeks; a list not asked for a day is read whole again.
+constexpr auto kValidadeLista = std::chrono::hours(24);
 
 std::mutex mutexReferencias;
 
@@ -183,6 +213,28 @@ bool referenciaComparavelPorBytes(platform::db::Conexao &c) {
            "rf.RDB$FIELD_SOURCE where rf.RDB$RELATION_NAME = 'ESTOQUE' and rf.RDB$FIELD_NAME = 'REFERENCIA'");
     q.exec();
     return q.next() && q.value(0).toInt() == 37 && q.value(1).toInt() == 4 && q.value(2).toInt() == 0;
+}
+
+// Adds the references brought into sale under counter values above `desde`; false when the table of new
+// references cannot be read (a database from before it), and the list must be read whole.
+bool lerReferenciasNovas(platform::db::Conexao &c, ReferenciasDoBanco &r, long long desde) {
+    try {
+        Query q(c, std::string("select ID, ORDEM, REFERENCIA from ") + app::kReferenciasNovas +
+                       " where ID > :DESDE");
+        q.bind(":DESDE", desde).exec();
+        while (q.next())
+            if (r.novasLidas.insert({q.value(0).toLongLong(), q.value(1).toLongLong()}).second &&
+                !q.value(2).isNull()) {
+                r.novas += q.value(2).toString().toStdString();
+                r.novas.push_back('\0');
+            }
+    } catch (const platform::db::EBancoDados &) {
+        return false;
+    }
+    // never read again
+    r.novasLidas.erase(r.novasLidas.begin(),
+                       r.novasLidas.upper_bound({desde, std::numeric_limits<long long>::max()}));
+    return true;
 }
 
 // False only when no sellable product's reference can contain the text (already in upper case). The
@@ -208,21 +260,34 @@ bool podeHaverReferencia(platform::db::Conexao &c, const std::string &texto,
     const std::string chave = c.parametros().servidor + "|" + c.parametros().banco;
     std::lock_guard<std::mutex> trava(mutexReferencias);
     ReferenciasDoBanco &r = referenciasPorBanco()[chave];
-    if (r.versao != versao) {
-        r.versao = -1;
-        r.montar({});
-        r.comparavel = referenciaComparavelPorBytes(c);
-        if (r.comparavel) {
-            Query q(c, "select upper(REFERENCIA) from ESTOQUE where REFERENCIA is not null" +
-                           std::string(kFiltro));
-            q.exec();
-            std::vector<std::string> referencias;
-            while (q.next())
-                referencias.push_back(q.value(0).toString().toStdString());
-            r.montar(std::move(referencias));
+    const auto agora = ReferenciasDoBanco::Relogio::now();
+    if (r.versao != versao || agora - r.mudanca < kJanelaNovas) {
+        if (r.versao != versao) {
+            r.mudanca = agora;
+            r.vistos.emplace_back(agora, versao);
+        }
+        // A change since the last scan costs the rows it brought, not a new read of the whole table.
+        const bool emDia = r.versao >= 0 && r.comparavel && agora - r.leitura < kValidadeLista &&
+                           lerReferenciasNovas(c, r, r.desde(agora, kJanelaNovas));
+        if (!emDia) {
+            r.versao = -1;
+            r.montar({});
+            r.comparavel = referenciaComparavelPorBytes(c);
+            if (r.comparavel) {
+                Query q(c, "select upper(REFERENCIA) from ESTOQUE where REFERENCIA is not null" +
+                               std::string(kFiltro));
+                q.exec();
+                std::vector<std::string> referencias;
+                while (q.next())
+                    referencias.push_back(q.value(0).toString().toStdString());
+                r.montar(std::move(referencias));
+            }
+            r.vistos.assign(1, {agora, versao});
+            r.mudanca = agora;
         }
         r.versao = versao;
     }
+    r.leitura = agora;
     // memmem: the list of a large catalogue is a megabyte, searched on every scan.
     return !r.comparavel || r.podeConter(texto);
 }

@@ -16,6 +16,7 @@
 #include "sale/ModuloPedidos.h"
 #include "sale/PagamentosVenda.h"
 #include "sale/Ports.h"
+#include "sale/Promocoes.h"
 #include "sale/ReceiptPrinter.h"
 #include "sale/RecoveryStore.h"
 #include "sale/SaleGrid.h"
@@ -399,6 +400,8 @@ public:
     // Runs after every change of the live items (registered, imported, cancelled, discounted, resumed),
     // so a promotion never outlives the items that earned it.
     void AplicaPromocoes();
+    // ... with the promotion rows already read (inside the item's transaction, so it commits once).
+    void AplicaPromocoes(const std::vector<Promocao> &promocoes);
     // The resumption of an open coupon: a recovery row of an item discount (keyed by the item's row key
     // and "D") brings back the discount line and lowers the total; false for any other row.
     bool RetomaDescontoItem(const std::string &codigo, int item, double desconto);

@@ -248,10 +248,19 @@ bool SaleSession::Registra_Item() {
     // written leaves no line on the screen that the totals, the closing and the documents would disagree
     // with, and a line shown is on disk. The item's open transaction holds its lookup's reads too: one
     // commit makes the item durable.
+    // The promotions are read in that transaction too: each commit is a synchronous write.
     const auto transacao = std::move(transacaoItem_);
     InserirCupomItem(ctx_, conexao(), TabelaCupomItem::CupomAberto, v.COO, LinhaItemDaGrade(linha));
-    if (transacao)
+    std::optional<std::vector<Promocao>> promocoes;
+    if (transacao) {
+        try {
+            promocoes = LerPromocoes(conexao(), relogio().Agora());
+        } catch (const platform::db::EBancoDados &e) {
+            ctx_.logs.Log(std::string("Erro ao ler as promoções: ") + e.what());
+            promocoes.emplace();
+        }
         transacao->commit();
+    }
 
     grid.Adicionar(linha);
     if (v.ItemDesconto > 0) {
@@ -274,7 +283,10 @@ bool SaleSession::Registra_Item() {
     ++cupom.QtdItensCupom;
     ++cupom.ProximoItem;
     CupomAlterado();
-    AplicaPromocoes();
+    if (promocoes)
+        AplicaPromocoes(*promocoes);
+    else
+        AplicaPromocoes();
 
     Imprime_display(v.ItemDescricao, Cor::Branco);
     AtualizaTotais();

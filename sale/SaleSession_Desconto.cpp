@@ -440,10 +440,21 @@ bool SaleSession::RetomaDescontoItem(const std::string &codigo, int item, double
 // --- Promotions ----------------------------------------------------------------------------------------
 
 void SaleSession::AplicaPromocoes() {
+    std::vector<Promocao> promocoes;
+    try {
+        promocoes = LerPromocoes(conexao(), relogio().Agora());
+    } catch (const std::exception &e) {
+        cupom.DescontoPromocaoCupom = 0;
+        ctx_.logs.Log(std::string("Erro ao ler as promoções: ") + e.what());
+        return;
+    }
+    AplicaPromocoes(promocoes);
+}
+
+void SaleSession::AplicaPromocoes(const std::vector<Promocao> &promocoes) {
     cupom.DescontoPromocaoCupom = 0;
     auto log = [this](const std::string &texto) { ctx_.logs.Log(texto); };
     try {
-        const std::vector<Promocao> promocoes = LerPromocoes(conexao(), relogio().Agora());
         const CupomPromocao c{!QString::fromStdString(modulo().DestCPF).trimmed().isEmpty(),
                               cupom.TotalCupom};
         // Never more than the items are worth once their own discounts are out.

@@ -2,7 +2,11 @@
 
 #include <cerrno>
 #include <iconv.h>
+#include <map>
+#include <memory>
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 namespace zv::platform::os {
 
@@ -23,6 +27,17 @@ private:
     iconv_t cd_;
 };
 
+// One converter per pair of pages and thread, kept: opening one loads the page's module, and every log
+// line and printed line converts.
+iconv_t conversor(const char *de, const char *para) {
+    thread_local std::map<std::pair<std::string, std::string>, std::unique_ptr<Iconv>> abertos;
+    auto &c = abertos[{de, para}];
+    if (!c)
+        c = std::make_unique<Iconv>(de, para);
+    iconv(c->get(), nullptr, nullptr, nullptr, nullptr); // back to the initial state
+    return c->get();
+}
+
 // Length of the UTF-8 sequence that starts with this byte (1 for a stray byte).
 size_t tamanhoUtf8(unsigned char c) {
     if (c >= 0xF0 && c < 0xF8)
@@ -37,7 +52,7 @@ size_t tamanhoUtf8(unsigned char c) {
 } // namespace
 
 std::string ConverterPagina(std::string_view texto, const char *de, const char *para) {
-    Iconv conv(de, para);
+    const iconv_t conv = conversor(de, para);
     const bool origemUtf8 = std::string_view(de) == "UTF-8";
     std::string saida;
     saida.reserve(texto.size() * 2);
@@ -47,7 +62,7 @@ std::string ConverterPagina(std::string_view texto, const char *de, const char *
     while (inLeft > 0) {
         char *out = buffer;
         size_t outLeft = sizeof buffer;
-        size_t r = iconv(conv.get(), &in, &inLeft, &out, &outLeft);
+        size_t r = iconv(conv, &in, &inLeft, &out, &outLeft);
         saida.append(buffer, out - buffer);
         if (r != static_cast<size_t>(-1))
             break;
@@ -60,7 +75,7 @@ std::string ConverterPagina(std::string_view texto, const char *de, const char *
         in += pular;
         inLeft -= pular;
         saida += '?';
-        iconv(conv.get(), nullptr, nullptr, nullptr, nullptr);
+        iconv(conv, nullptr, nullptr, nullptr, nullptr);
     }
     return saida;
 }

@@ -166,8 +166,13 @@ bool LogFile::escrever(std::string_view texto) {
         // Each line takes at least its CR LF, so a small file cannot have reached the limit: the
         // file is read only when it might have.
         const auto tamanho = static_cast<long long>(fs::file_size(arquivo_));
-        if (tamanho / 2 + 1 >= limite_)
-            limpar = contarLinhas(arquivo_) >= limite_;
+        if (tamanho / 2 + 1 >= limite_) {
+            if (tamanho != tamanhoContado_)
+                linhasContadas_ = contarLinhas(arquivo_);
+            limpar = linhasContadas_ >= limite_;
+        } else {
+            linhasContadas_ = -1;
+        }
     } else {
         fs::create_directories(fs::path(arquivo_).parent_path(), ec);
     }
@@ -182,14 +187,25 @@ bool LogFile::escrever(std::string_view texto) {
                 throw std::runtime_error("não foi possível gravar " + temp);
         }
         fs::rename(temp, arquivo_);
+        tamanhoContado_ = -1;
         return true;
     }
     if (existe && !terminaComQuebra(arquivo_))
         novas.insert(0, "\r\n");
-    std::ofstream f(arquivo_, std::ios::binary | std::ios::app);
-    f << novas;
-    if (!f.flush())
-        throw std::runtime_error("não foi possível gravar " + arquivo_);
+    {
+        std::ofstream f(arquivo_, std::ios::binary | std::ios::app);
+        f << novas;
+        if (!f.flush())
+            throw std::runtime_error("não foi possível gravar " + arquivo_);
+    }
+    // The line written ends the file's last line if it had no break: one line more either way.
+    tamanhoContado_ = -1;
+    if (linhasContadas_ >= 0) {
+        ++linhasContadas_;
+        tamanhoContado_ = static_cast<long long>(fs::file_size(arquivo_, ec));
+        if (ec)
+            tamanhoContado_ = -1;
+    }
     return true;
 }
 

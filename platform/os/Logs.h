@@ -41,6 +41,10 @@ private:
     long long limite_;
     Relogio relogio_;
     std::mutex mutex_;
+    // The file's lines as counted, valid while the file keeps the size our last write left: a full log
+    // is then not read again for every line written (another writer changes the size).
+    long long linhasContadas_ = -1;
+    long long tamanhoContado_ = -1;
 };
 
 // The program's logs, kept next to the executable.

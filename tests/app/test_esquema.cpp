@@ -256,6 +256,52 @@ TEST(AtualizadorEsquema, IndicesDeBuscaEContadorDeReferencias) {
     sql("UPDATE ESTOQUE SET REFERENCIA = NULL WHERE CODIGO = '1'");
     sql("DELETE FROM ESTOQUE");
     EXPECT_EQ(contador(), antes + 8);
+
+    // The references brought into sale, in upper case, keyed by the counter as their commit left it; a
+    // rolled-back change leaves no row.
+    auto novas = [&] {
+        std::vector<std::pair<long long, std::string>> r;
+        zv::platform::db::Query q(*c, "SELECT ID, REFERENCIA FROM ESTOQUE_REFERENCIA_NOVA ORDER BY ID");
+        q.exec();
+        while (q.next())
+            r.emplace_back(q.value(0).toLongLong(), q.value(1).toString().toStdString());
+        return r;
+    };
+    {
+        zv::platform::db::Transaction t(*c);
+        sql("INSERT INTO ESTOQUE (CODIGO, NOME, REFERENCIA, SITUACAO, IAT, IPPT, FCP_PERCENT, SEM_GTIN) "
+            "VALUES ('2', 'B', 'fora', 0, 'A', 'T', 0, 0)");
+    }
+    sql("INSERT INTO ESTOQUE (CODIGO, NOME, REFERENCIA, SITUACAO, IAT, IPPT, FCP_PERCENT, SEM_GTIN) "
+        "VALUES ('3', 'C', 'ref-3', 1, 'A', 'T', 0, 0)");
+    sql("UPDATE ESTOQUE SET SITUACAO = 0 WHERE CODIGO = '3'");
+    const auto linhas = novas();
+    ASSERT_EQ(linhas.size(), 2u);
+    EXPECT_EQ(linhas[0].second, "R1");
+    EXPECT_EQ(linhas[1].second, "REF-3");
+    EXPECT_GT(linhas[1].first, linhas[0].first);
+    EXPECT_EQ(linhas[1].first, contador());
+    // The rows of one commit share its key.
+    sql("EXECUTE BLOCK AS BEGIN INSERT INTO ESTOQUE (CODIGO, NOME, REFERENCIA, SITUACAO, IAT, IPPT, "
+        "FCP_PERCENT, SEM_GTIN) VALUES ('5', 'E', 'r5', 0, 'A', 'T', 0, 0); UPDATE ESTOQUE SET REFERENCIA = "
+        "'r6' WHERE CODIGO = '5'; END");
+    const auto juntas = novas();
+    ASSERT_EQ(juntas.size(), 4u);
+    EXPECT_EQ(juntas[2].first, juntas[3].first);
+    EXPECT_GT(juntas[2].first, linhas[1].first);
+    sql("DELETE FROM ESTOQUE");
+
+    // A database whose counter predates the table of new references gets the table and both triggers.
+    c->ExecutarDefinicao("CREATE OR ALTER TRIGGER TG_ESTOQUE_REFERENCIA FOR ESTOQUE AFTER INSERT AS "
+                         "DECLARE VARIABLE N BIGINT; BEGIN N = GEN_ID(GEN_ESTOQUE_REFERENCIA, 1); END");
+    c->ExecutarDefinicao("CREATE OR ALTER TRIGGER TG_REFERENCIAS_COMMIT ON TRANSACTION COMMIT AS DECLARE "
+                         "VARIABLE N BIGINT; BEGIN N = GEN_ID(GEN_ESTOQUE_REFERENCIA, 1); END");
+    c->ExecutarDefinicao("DROP TABLE ESTOQUE_REFERENCIA_NOVA");
+    EXPECT_EQ(atualizador.CriarApoiosDeBusca().size(), 3u);
+    sql("INSERT INTO ESTOQUE (CODIGO, NOME, REFERENCIA, SITUACAO, IAT, IPPT, FCP_PERCENT, SEM_GTIN) "
+        "VALUES ('4', 'D', 'r4', 0, 'A', 'T', 0, 0)");
+    ASSERT_EQ(novas().size(), 1u);
+    EXPECT_EQ(novas()[0].second, "R4");
 }
 
 TEST(AtualizadorEsquema, BancoAntigoGanhaATabelaEAColunaQueFaltamEGuardaAsLinhas) {

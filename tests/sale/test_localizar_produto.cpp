@@ -457,6 +457,24 @@ TEST(ReferenciaProduto, MudancasDaTabelaValemNaBuscaSeguinte) {
     EXPECT_EQ(codigo("QQ-ANDAMENTO"), "34");
     sql(outra, "DELETE FROM ESTOQUE WHERE CODIGO = '34'");
 
+    // An import whose transaction stays open while other changes commit and scans go on is seen once it
+    // commits.
+    {
+        zv::platform::db::Conexao importacao(banco.conexao->parametros());
+        importacao.Abrir();
+        zv::platform::db::Transaction t(importacao);
+        zv::test::InserirProduto(importacao, {"35", "3535", "IMPORTADO", "UN", 1, "QQ-IMPORTADO"});
+        for (const char *ref : {"QQ-OUTRO-1", "QQ-OUTRO-2"}) {
+            zv::test::InserirProduto(outra, {"36", "3636", "OUTRO", "UN", 1, ref});
+            EXPECT_EQ(codigo("QQ-IMPORTADO"), "-");
+            EXPECT_EQ(codigo(ref), "36");
+            sql(outra, "DELETE FROM ESTOQUE WHERE CODIGO = '36'");
+        }
+        t.commit();
+    }
+    EXPECT_EQ(codigo("QQ-IMPORTADO"), "35");
+    sql(outra, "DELETE FROM ESTOQUE WHERE CODIGO = '35'");
+
     // Without the counter every search reads the table.
     banco.conexao->ExecutarDefinicao("DROP TRIGGER TG_REFERENCIAS_COMMIT");
     banco.conexao->ExecutarDefinicao("DROP TRIGGER TG_ESTOQUE_REFERENCIA");

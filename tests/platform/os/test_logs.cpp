@@ -83,6 +83,36 @@ TEST(Logs, ThresholdOfTheProgramLog) {
     }
 }
 
+// The lines counted once are followed as the log writes, and counted again when another writer (a
+// second instance of the till, a missing line break) changed the file in between.
+TEST(Logs, ThresholdReachedByLaterWritesAndByAnotherWriter) {
+    {
+        TempDir dir;
+        escreverLinhas(dir / "logPDV.txt", 2990);
+        ProgramLogs logs(dir.path());
+        for (int i = 0; i < 10; ++i)
+            logs.Log("nova");
+        EXPECT_EQ(linhas(dir / "logPDV.txt").size(), 3000u);
+        logs.Log("limite");
+        EXPECT_EQ(linhas(dir / "logPDV.txt").size(), 2u);
+    }
+    {
+        TempDir dir;
+        escreverLinhas(dir / "logPDV.txt", 2990);
+        ProgramLogs logs(dir.path());
+        logs.Log("nova");
+        {
+            std::ofstream f(dir / "logPDV.txt", std::ios::binary | std::ios::app);
+            for (int i = 0; i < 9; ++i)
+                f << "[01/01/2026 00:00:00] : de outra instancia\r\n";
+        }
+        logs.Log("limite");
+        auto l = linhas(dir / "logPDV.txt");
+        ASSERT_EQ(l.size(), 2u);
+        EXPECT_TRUE(l.back().ends_with("] : limite"));
+    }
+}
+
 TEST(Logs, OneEventIsOneLineWhateverItsText) {
     struct Case {
         std::string texto;
