@@ -152,6 +152,7 @@ private:
     bool statusEmOperacao();
     bool numeroGravado(int numero);
     Conferencia ConfereXmlTransmitido(const std::string &arquivo, const std::string &chave);
+    std::string arquivaTransmitida(const std::string &arquivo);
     DocumentoEmitido emiteOffline(int numero);
     std::optional<DocumentoEmitido> emiteOnline(int numero, const std::string &arquivoTransmitido);
     std::optional<DocumentoEmitido> falhaNoEnvio(int numero, const std::string &arquivoTransmitido,
@@ -160,7 +161,7 @@ private:
     void SalvaXmlValidado();
     DocumentoEmitido autorizada(int numero, const std::string &arquivo);
     DocumentoEmitido falha(const std::string &motivo);
-    DocumentoEmitido pendente(int numero, const std::string &motivo);
+    DocumentoEmitido pendente(int numero, const std::string &motivo, bool respondida = false);
     void esquecePendente();
 
     SaleSession &s_;
@@ -263,8 +264,16 @@ DocumentoEmitido Emissao::falha(const std::string &motivo) {
 
 // A note sent without a final answer may be valid: the coupon keeps it, and the next confirmation
 // consults it before anything else is sent.
-DocumentoEmitido Emissao::pendente(int numero, const std::string &motivo) {
+// `respondida`: the authority answered about it, so it left the till even if its file is lost later.
+DocumentoEmitido Emissao::pendente(int numero, const std::string &motivo, bool respondida) {
     s_.NFCePendente = numero;
+    if (respondida) {
+        try {
+            s_.temp.MarcaNotaRespondida();
+        } catch (const std::exception &ex) {
+            log(std::string("Erro ao marcar a NFC-e respondida no cupom: ") + ex.what());
+        }
+    }
     return falha(motivo);
 }
 
@@ -313,6 +322,20 @@ Emissao::Conferencia Emissao::ConfereXmlTransmitido(const std::string &arquivo, 
     std::error_code erro;
     fs::remove(arquivo, erro);
     return Conferencia::Desconhecida;
+}
+
+// The consulted note filed again in the transmitted folder, where its cancellation looks for it; when that
+// folder still cannot be written, its copy in the validated folder stands for it.
+std::string Emissao::arquivaTransmitida(const std::string &arquivo) {
+    try {
+        arquivos().PathNFe = pasta("NFCE_PASTA_TRANSMITIDAS");
+        nota().GravarXML();
+        return arquivo;
+    } catch (const std::exception &ex) {
+        log("NFC-e " + nota().NumID() + " não gravada nas transmitidas: " + ex.what());
+        arquivos().PathNFe = pasta("NFCE_PASTA_VALIDADAS");
+        return ArquivoDaChave(nfce_, pasta("NFCE_PASTA_VALIDADAS"), nota().NumID());
+    }
 }
 
 DocumentoEmitido Emissao::emiteOffline(int numero) {
@@ -400,7 +423,7 @@ std::optional<DocumentoEmitido> Emissao::emiteOnline(int numero, const std::stri
         } catch (const std::exception &ex) {
             // Authorised, but its files could not be written: the note stays the coupon's, consulted at
             // the next confirmation.
-            return pendente(numero, "100 - " + nota().Msg() + "\r\n" + ex.what());
+            return pendente(numero, "100 - " + nota().Msg() + "\r\n" + ex.what(), true);
         }
         return autorizada(numero, arquivoTransmitido);
     }
@@ -414,7 +437,7 @@ std::optional<DocumentoEmitido> Emissao::emiteOnline(int numero, const std::stri
                      nota().Msg());
     }
     const auto &envio = nfce_.WebServices().Enviar();
-    return pendente(numero, std::to_string(envio.cStat()) + " - " + envio.xMotivo());
+    return pendente(numero, std::to_string(envio.cStat()) + " - " + envio.xMotivo(), envio.cStat() > 0);
 }
 
 std::optional<DocumentoEmitido> Emissao::falhaNoEnvio(int numero, const std::string &arquivoTransmitido,
@@ -427,7 +450,7 @@ std::optional<DocumentoEmitido> Emissao::falhaNoEnvio(int numero, const std::str
     // its digest, the note's rewriting, the reply's log), or the authority already holds this very key:
     // the note may be valid.
     if (NotaTalvezValida(cStat) || (cStat == 0 && fs::exists(arquivoTransmitido)))
-        return pendente(numero, motivo);
+        return pendente(numero, motivo, cStat > 0);
     // Refused: the note is not valid at the authority and its file goes.
     std::error_code erro;
     fs::remove(arquivoTransmitido, erro);
@@ -486,10 +509,22 @@ DocumentoEmitido Emissao::Executar() {
         // settings that make its numeric code were replaced).
         std::string chaveConsulta = chave, consultado = transmitido;
         std::string offline = ArquivoDaChave(nfce_, pasta("NFCE_PASTA_CONTINGENCIAS"), chaveOffline);
-        if (auto enviada = s_.temp.LerNotaEnviada(); enviada && enviada->numero == numero &&
-                                                     enviada->chave.size() == 44 &&
-                                                     fs::exists(enviada->arquivo)) {
-            if (enviada->chave[34] == '9') { // an offline note
+        // A note the authority answered about whose transmitted file was lost since is consulted from its
+        // signed copy in the validated folder: it left the till, so no other note takes its number.
+        std::string copiaValidada;
+        if (auto enviada = s_.temp.LerNotaEnviada();
+            enviada && enviada->numero == numero && enviada->chave.size() == 44) {
+            if (!fs::exists(enviada->arquivo)) {
+                if (enviada->respondida && enviada->chave[34] != '9') {
+                    const std::string copia =
+                        ArquivoDaChave(nfce_, pasta("NFCE_PASTA_VALIDADAS"), enviada->chave);
+                    if (fs::exists(copia)) {
+                        chaveConsulta = enviada->chave;
+                        consultado = enviada->arquivo;
+                        copiaValidada = copia;
+                    }
+                }
+            } else if (enviada->chave[34] == '9') { // an offline note
                 chaveOffline = enviada->chave;
                 offline = enviada->arquivo;
             } else if (enviada->chave != chave) {
@@ -520,10 +555,11 @@ DocumentoEmitido Emissao::Executar() {
         bool contingencia = e_.ForcaContingencia || !statusEmOperacao();
 
         // A note of this number sent before without a final answer is consulted first.
-        if (!contingencia && fs::exists(consultado)) {
-            switch (ConfereXmlTransmitido(consultado, chaveConsulta)) {
+        const bool semArquivo = !copiaValidada.empty() && !fs::exists(consultado);
+        if (!contingencia && (fs::exists(consultado) || semArquivo)) {
+            switch (ConfereXmlTransmitido(semArquivo ? copiaValidada : consultado, chaveConsulta)) {
             case Conferencia::Autorizada:
-                return autorizada(numero, consultado);
+                return autorizada(numero, semArquivo ? arquivaTransmitida(consultado) : consultado);
             case Conferencia::Usada: {
                 denegada_ = true;
                 AvancaNumero(db_, caixa_, numero);

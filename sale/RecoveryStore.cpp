@@ -30,6 +30,8 @@ constexpr std::array<Etapa, 5> kEtapas = {{
 
 // DOC_AUTORIZADA of a note sent without a final answer (0 and 1: a document issued).
 constexpr int kNotaSemResposta = -1;
+// Sent, and answered in a way that keeps it possibly valid (an authorisation whose files failed after it).
+constexpr int kNotaRespondida = -2;
 
 } // namespace
 
@@ -118,7 +120,8 @@ std::optional<RecoveryStore::DocumentoGuardado> RecoveryStore::LerDocumento() {
     Query q(conexao_, "SELECT DOC_TIPO, DOC_NUMERO, DOC_ARQUIVO, DOC_CHAVE, DOC_PROTOCOLO, DOC_AUTORIZADA, "
                       "DOC_CONTINGENCIA FROM CUPOM_TEMP");
     q.exec();
-    if (!q.next() || q.isNull("DOC_TIPO") || q.inteiro("DOC_AUTORIZADA") == kNotaSemResposta)
+    if (!q.next() || q.isNull("DOC_TIPO") || q.inteiro("DOC_AUTORIZADA") == kNotaSemResposta ||
+        q.inteiro("DOC_AUTORIZADA") == kNotaRespondida)
         return std::nullopt;
     const long long tipo = q.inteiro("DOC_TIPO");
     if (tipo < static_cast<int>(TipoDocumento::NFCe) || tipo > static_cast<int>(TipoDocumento::Comprovante))
@@ -154,14 +157,23 @@ void RecoveryStore::GuardaNotaEnviada(const NotaEnviada &nota) {
 std::optional<RecoveryStore::NotaEnviada> RecoveryStore::LerNotaEnviada() {
     Query q(conexao_, "SELECT DOC_TIPO, DOC_NUMERO, DOC_ARQUIVO, DOC_CHAVE, DOC_AUTORIZADA FROM CUPOM_TEMP");
     q.exec();
-    if (!q.next() || q.isNull("DOC_TIPO") || q.inteiro("DOC_AUTORIZADA") != kNotaSemResposta ||
+    if (!q.next() || q.isNull("DOC_TIPO") ||
+        (q.inteiro("DOC_AUTORIZADA") != kNotaSemResposta && q.inteiro("DOC_AUTORIZADA") != kNotaRespondida) ||
         q.inteiro("DOC_TIPO") != static_cast<int>(TipoDocumento::NFCe))
         return std::nullopt;
     NotaEnviada n;
     n.numero = static_cast<int>(q.inteiro("DOC_NUMERO"));
     n.chave = q.texto("DOC_CHAVE");
     n.arquivo = q.texto("DOC_ARQUIVO");
+    n.respondida = q.inteiro("DOC_AUTORIZADA") == kNotaRespondida;
     return n;
+}
+
+void RecoveryStore::MarcaNotaRespondida() {
+    Query(conexao_, "update cupom_temp set DOC_AUTORIZADA = :RESPONDIDA where DOC_AUTORIZADA = :PENDENTE")
+        .bind(":RESPONDIDA", kNotaRespondida)
+        .bind(":PENDENTE", kNotaSemResposta)
+        .exec();
 }
 
 void RecoveryStore::MarcaPdvAberto(bool aberto) {

@@ -50,9 +50,13 @@ public:
     struct NotaEnviada {
         int numero = 0;
         std::string chave, arquivo;
+        // The authority answered about it: it left the till, whatever became of its file since.
+        bool respondida = false;
     };
     void GuardaNotaEnviada(const NotaEnviada &nota);
     std::optional<NotaEnviada> LerNotaEnviada();
+    // The note on the recovery row answered by the authority (nothing when the row names none).
+    void MarcaNotaRespondida();
 
     // The consumer the open coupon names (customer code, name, CPF/CNPJ), kept on its recovery row and
     // read back by the recovery; none when the row names nobody.

@@ -416,9 +416,13 @@ public:
     // cancelled and recorded.
     bool Cancela_cupom_fechado(const std::string &numcup);
     // The NFC-e cancellation at the tax authority (over the data module's NF-e component unless one was
-    // given) and the SAT equipment's (none yet: the SAT branch refuses and changes nothing).
+    // given) and the SAT equipment's (none: the SAT branch refuses and changes nothing).
     std::unique_ptr<CancelamentoNFCe> cancelamentoNFCe;
     CancelarCFeSAT CancelarSAT;
+    // The open coupon's CF-e (DocumentoCupom) cancelled on the equipment, then the coupon recorded
+    // cancelled with it and its recovery rows cleared; false, and the coupon left open, when the
+    // equipment refused or the record failed.
+    bool CancelaCFeDoCupomAberto(const std::string &chave, const std::optional<int> &supervisor);
     // The imported pre-sale (c000074) or quote/service order (c000051) cancelled on the back office.
     void CancelaDocumentoRetaguarda();
     // The NFC-e branch of Cancela_cupom_fechado: justification, event, dialogs, rows, outbox copy and

@@ -101,6 +101,16 @@ void gravarNotaCancelada(platform::db::Conexao &db, int codCaixa, const SaleSess
         .exec();
 }
 
+// The open coupon's cancelled row takes the CF-e the equipment issued for it and then cancelled.
+void gravarCFeCancelado(platform::db::Conexao &db, const DocumentoEmitido &cfe, const std::string &codigo) {
+    Query(db, "update CUPOM set NFCE_NUM = :NUMERO, CHAVE_NFCE = :CHAVE, OFFLINE = 0, NFCE_CANCELADA = 'N' "
+              "where CODIGO = :CODIGO")
+        .bind(":NUMERO", cfe.numero)
+        .bind(":CHAVE", cfe.caminho)
+        .bind(":CODIGO", codigo)
+        .exec();
+}
+
 // The row a finished coupon's cancellation works on.
 struct CupomFechado {
     std::string codigo, coo, offline, protocolo, chaveNFCe, codCliente;
@@ -296,6 +306,16 @@ void SaleSession::Cancela_cupom_aberto() {
             MarcaPdvAberto();
             return;
         }
+        // A CF-e the equipment issued is cancelled there first, as a finished SAT coupon's is; refused, the
+        // coupon stays open with it.
+        if (DocumentoCupom && DocumentoCupom->sucesso && TipoDocumentoCupom == TipoDocumento::SAT) {
+            if (CancelaCFeDoCupomAberto(chave, supervisor))
+                encerrar();
+            else
+                tela().Focar("ed_barra");
+            MarcaPdvAberto();
+            return;
+        }
         if (v.VendaPreVenda || v.VendaDAV || v.VendaAbastecimento) {
             const std::string r = impressora().FechaCupom(
                 p.PortaImpressora, "DINHEIRO",
@@ -358,6 +378,49 @@ void SaleSession::Cancela_cupom_aberto() {
         tela().Focar("ed_barra");
     }
     MarcaPdvAberto();
+}
+
+bool SaleSession::CancelaCFeDoCupomAberto(const std::string &chave, const std::optional<int> &supervisor) {
+    const DocumentoEmitido cfe = *DocumentoCupom;
+    if (!CancelarSAT) {
+        Imprime_display(kMsgSatIndisponivel, Cor::Vermelho);
+        pausa().Pausar(1500);
+        return false;
+    }
+    const RespostaCancelamentoSAT r = CancelarSAT(cfe.caminho);
+    if (!r.cancelado) {
+        dialogos().ExibeDialogo(r.mensagem, "SAT", app::tdtErro);
+        return false;
+    }
+    try {
+        Transaction t(conexao());
+        temp.ApagaTemp();
+        GravaCupomAbertoCancelado(chave, true, false, true);
+        gravarCFeCancelado(conexao(), cfe, chave);
+        GravaCupomCancelado(conexao(), chave, CancelamentoRegistrado::Caixa);
+        Query sup(conexao(), "UPDATE CUPOM SET COD_SUP_AUT = :COD WHERE CODIGO = :CODIGO");
+        bindSupervisor(sup, supervisor);
+        sup.bind(":CODIGO", chave).exec();
+        t.commit();
+    } catch (const std::exception &e) {
+        // The equipment holds the CF-e cancelled: the open coupon no longer has it, and confirming the sale
+        // issues a new one.
+        ctx_.logs.Log("CF-e " + cfe.chave + " cancelado no SAT e não gravado: " + e.what());
+        DocumentoCupom.reset();
+        TipoDocumentoCupom = TipoDocumento::Comprovante;
+        GuardaDocumentoCupom();
+        dialogos().ExibeDialogo("CF-e " + cfe.chave +
+                                    " cancelado no SAT, mas o cancelamento do cupom não foi "
+                                    "gravado no caixa:\r" +
+                                    e.what(),
+                                "SAT", app::tdtErro);
+        return false;
+    }
+    DocumentoCupom.reset();
+    const std::string impresso = impressora().ImprimeVendaCancelada(principal().PortaImpressora);
+    if (impresso != "OK")
+        Imprime_display(impresso, Cor::Vermelho);
+    return true;
 }
 
 void SaleSession::CancelaDocumentoRetaguarda() {

@@ -61,6 +61,12 @@ bool SaleSession::RetomaNotaEnviada() {
     // contingency folder): with its file it may be valid.
     if (!arquivo.empty() && fs::is_regular_file(arquivo, erro))
         return true;
+    // Answered by the authority, it left the till even though its file is gone: it is consulted.
+    if (enviada->respondida) {
+        ctx_.logs.Log("NFC-e " + enviada->chave +
+                      " respondida pela SEFAZ e sem o arquivo transmitido: " + "será consultada.");
+        return true;
+    }
     // Never sent: the coupon is free of it, and its signed copy in the validated folder goes unless a
     // recorded sale holds that key.
     try {

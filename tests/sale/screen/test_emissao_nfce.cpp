@@ -295,6 +295,61 @@ TEST_F(EmissaoNFCe, AuthorisationFailingAfterItsAnswerKeepsTheNote) {
     }
 }
 
+// A note answered 100 whose files could not be written after the answer, then a stop, and the program
+// started again while the transmitted folder cannot be read: the authority holds the note, so the coupon
+// stays bound to it (No is refused); with the folder back, empty, the next CONFIRMAR consults the note from
+// its validated copy and records the sale with it, files it again, and issues no second note.
+TEST_F(EmissaoNFCe, AnsweredNoteWhoseFileIsLostIsConsultedAfterAStop) {
+    R->Roteiro({{kCaminhoStatus, Status(107)},
+                {kCaminhoAutorizacao, {.autoridade = "autorizacao"}},
+                {kCaminhoConsulta, {.autoridade = "consulta"}}});
+    fs::create_directories(pasta("salvar") + "/" + kLogRespostaLote);
+    AbrirTela();
+    vender();
+    confirmar();
+    ASSERT_EQ(frm->sessao().NFCePendente, 7);
+    ASSERT_EQ(R->Autorizadas().size(), 1u);
+    const std::string chave = R->Autorizadas()[0].chave;
+    fs::remove_all(pasta("salvar") + "/" + kLogRespostaLote);
+
+    frm->sessao().cupom.ZerarFlags();
+    frm.reset();
+    const std::string transmitidas = pasta("transmitidas");
+    fs::rename(transmitidas, transmitidas + ".fora");
+    std::ofstream(transmitidas) << "";
+    // No to the recovery question: refused while the note may be valid.
+    t->ajustarPortas = [](sale::SalePorts &portas) {
+        static_cast<DialogosFalsos &>(*portas.dialogos).respostas = {false};
+    };
+    AbrirTela();
+    auto &s = frm->sessao();
+    ASSERT_TRUE(s.cupom.Aberto());
+    EXPECT_EQ(n("select count(*) from CUPOM"), 0);
+    EXPECT_EQ(texto("select DOC_CHAVE from CUPOM_TEMP"), chave);
+    const auto vistos = dialogos();
+    EXPECT_TRUE(std::any_of(vistos.begin(), vistos.end(), [](const std::string &d) {
+        return d.starts_with("O documento fiscal deste cupom já foi emitido");
+    }));
+
+    fs::remove(transmitidas);
+    fs::create_directories(transmitidas);
+    tecla(Qt::Key_F3);
+    ASSERT_TRUE(p->isVisible());
+    tecla(Qt::Key_Return);
+    digita("20,00");
+    tecla(Qt::Key_Return);
+    confirmar();
+    ASSERT_EQ(n("select count(*) from CUPOM"), 1) << t->b.Log();
+    EXPECT_EQ(n("select CANCELADO from CUPOM"), 0);
+    EXPECT_EQ(texto("select CHAVE_NFCE from CUPOM"), chave);
+    EXPECT_EQ(texto("select NFCE_PROTOCOLO from CUPOM"), R->Autorizadas()[0].protocolo);
+    EXPECT_EQ(pedidos(kCaminhoAutorizacao), 1u);
+    EXPECT_EQ(R->Autorizadas().size(), 1u);
+    EXPECT_EQ(n("select NFCE_NUMERO from PARAMETROS"), 8);
+    ASSERT_EQ(notas("transmitidas").size(), 1u);
+    EXPECT_NE(LerArquivo(notas("transmitidas")[0]).find("<nProt>"), std::string::npos);
+}
+
 // A synchronous send answered "received" (103, with a receipt): the receipt is polled and the sale
 // recorded with its note; while the batch stays in processing (105) the coupon keeps the note, refuses
 // changes, and the next CONFIRMAR consults it.

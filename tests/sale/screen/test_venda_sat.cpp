@@ -363,6 +363,48 @@ TEST(VendaSAT, RecusaDoSATNaoGravaNada) {
     EXPECT_TRUE(c.p->bt_confirmar_fechamento->isEnabled());
 }
 
+// F4 on an open coupon whose CF-e the equipment issued (its receipt failed after it): the CF-e is cancelled
+// on the equipment before the coupon is recorded cancelled with it; refused there, the coupon stays open
+// with its CF-e and the cashier sees the equipment's message.
+TEST(VendaSAT, CancelamentoDoCupomAbertoCancelaOCFeNoEquipamento) {
+    CaixaSAT c;
+    app::LigarFscSATExtratoFortes(c.t.b.modulo(), nullptr);
+    c.item("1");
+    c.fechar("0", "30,00");
+    auto &s = c.frm->sessao();
+    ASSERT_TRUE(s.cupom.Aberto());
+    ASSERT_TRUE(s.DocumentoCupom && s.DocumentoCupom->sucesso) << logPDV();
+    const std::string arquivo = s.DocumentoCupom->caminho;
+    const int numero = s.DocumentoCupom->numero;
+    ASSERT_EQ(c.n("select count(*) from CUPOM"), 0);
+    app::LigarFscSATExtratoFortes(c.t.b.modulo(), c.extrato.get());
+    c.frm->ed_barra->setFocus();
+
+    c.falha("CancelarUltimaVenda erro 07099|0000|Erro desconhecido no cancelamento.||");
+    c.tecla(Qt::Key_F4);
+    EXPECT_TRUE(c.exibiu("Erro desconhecido no cancelamento."));
+    EXPECT_EQ(c.n("select count(*) from CUPOM"), 0);
+    EXPECT_TRUE(s.cupom.Aberto());
+    ASSERT_TRUE(s.DocumentoCupom);
+    EXPECT_EQ(s.DocumentoCupom->caminho, arquivo);
+    EXPECT_EQ(c.n("select count(*) from CUPOM_TEMP"), 1);
+
+    c.frm->ed_barra->setFocus();
+    c.tecla(Qt::Key_F4);
+    EXPECT_FALSE(s.cupom.Aberto());
+    ASSERT_EQ(c.n("select count(*) from CUPOM"), 1) << logPDV();
+    EXPECT_EQ(c.n("select CANCELADO from CUPOM"), 1);
+    EXPECT_EQ(c.texto("select CHAVE_NFCE from CUPOM"), arquivo);
+    EXPECT_EQ(c.n("select NFCE_NUM from CUPOM"), numero);
+    EXPECT_EQ(c.n("select count(*) from CUPOM_ITEM where CANCELADO = 0"), 0);
+    EXPECT_EQ(c.n("select count(*) from CUPOM_TEMP"), 0);
+    std::smatch chave;
+    ASSERT_TRUE(std::regex_search(arquivo, chave, std::regex("\\d{44}")));
+    EXPECT_NE(ler(c.estado + "/cfe.txt").find("cancelado CFe" + chave.str()), std::string::npos);
+    EXPECT_NE(textoPdf(c.arquivoExtrato).find("CANCELAMENTO"), std::string::npos);
+    EXPECT_NE(ler(c.t.b.pasta() + "/impressora.txt").find("CANCELADA"), std::string::npos);
+}
+
 // An answer with no error code that is not 6000 issued nothing.
 TEST(VendaSAT, RespostaSemCodigoDeErroQueNaoE6000) {
     CaixaSAT c;
