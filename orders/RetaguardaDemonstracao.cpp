@@ -110,7 +110,6 @@ constexpr const char *kTabelas[] = {
     "CREATE TABLE r000003 (mesa INTEGER)",
 };
 
-
 struct Servico {
     const char *codigo, *nome;
     double valor;
