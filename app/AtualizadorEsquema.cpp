@@ -90,6 +90,7 @@ const Alargamento kAlargamentos[] = {
 std::vector<std::string> planoAlargamentos(platform::db::Conexao &conexao) {
     const bool firebird = conexao.dialeto() == Dialeto::Firebird;
     std::vector<std::string> plano;
+    platform::db::TransacaoUnidade leitura(conexao);
     for (const auto &a : kAlargamentos) {
         platform::db::Query q(conexao, firebird
                                            ? "SELECT F.RDB$FIELD_TYPE, F.RDB$CHARACTER_LENGTH FROM "
@@ -115,6 +116,7 @@ std::vector<std::string> planoAlargamentos(platform::db::Conexao &conexao) {
                         // SQL Server's ALTER COLUMN drops a NOT NULL it is not told again.
                         (!firebird && a.coluna.obrigatoria() ? " NOT NULL" : ""));
     }
+    leitura.commit();
     return plano;
 }
 
@@ -145,6 +147,7 @@ std::vector<std::string> planoIndices(platform::db::Conexao &conexao) {
         break;
     }
     std::vector<std::string> plano;
+    platform::db::TransacaoUnidade leitura(conexao);
     for (const auto &i : kIndices) {
         platform::db::Query q(conexao, sqlExiste);
         q.bind(":N", i.nome).exec();
@@ -153,6 +156,7 @@ std::vector<std::string> planoIndices(platform::db::Conexao &conexao) {
         plano.push_back(std::string("CREATE INDEX ") + i.nome + " ON " + i.tabela + " " +
                         (conexao.dialeto() == Dialeto::Firebird ? i.firebird : i.outros));
     }
+    leitura.commit();
     return plano;
 }
 
@@ -307,7 +311,25 @@ bool AtualizadorEsquema::ChavearParametros(platform::db::Conexao &conexao) {
 
 std::vector<std::string> AtualizadorEsquema::Atualizar() {
     conexao_.Abrir();
-    const auto plano = Planejar(LerCatalogo(), conexao_.dialeto());
+    // The catalogue's reads in one transaction: each transaction of the embedded database costs synchronous
+    // page writes, and the start-up waits for them.
+    // With no table or column missing (every start but the first ones), the column and index checks join
+    // them; otherwise they wait for the tables the plan creates.
+    std::vector<std::string> plano, alargamentos, indices;
+    bool verificados = false;
+    auto verificar = [&] {
+        if (conexao_.dialeto() != Dialeto::MySql)
+            alargamentos = planoAlargamentos(conexao_);
+        indices = planoIndices(conexao_);
+        verificados = true;
+    };
+    {
+        platform::db::TransacaoUnidade leitura(conexao_);
+        plano = Planejar(LerCatalogo(), conexao_.dialeto());
+        if (plano.empty())
+            verificar();
+        leitura.commit();
+    }
     // New tables and columns commit together (one commit instead of dozens). Keys and references go
     // one by one: Firebird checks them against the rows only at commit, and one that fails there
     // (duplicated codes, orphan rows) must not take the others with it.
@@ -341,15 +363,16 @@ std::vector<std::string> AtualizadorEsquema::Atualizar() {
             erros.push_back(std::string(e.what()) + " [" + *it + "]");
         }
     }
-    if (conexao_.dialeto() != Dialeto::MySql)
-        for (const auto &sql : planoAlargamentos(conexao_)) {
-            try {
-                conexao_.ExecutarDefinicao(QString::fromStdString(sql));
-            } catch (const platform::db::EBancoDados &e) {
-                erros.push_back(std::string(e.what()) + " [" + sql + "]");
-            }
+    if (!verificados)
+        verificar();
+    for (const auto &sql : alargamentos) {
+        try {
+            conexao_.ExecutarDefinicao(QString::fromStdString(sql));
+        } catch (const platform::db::EBancoDados &e) {
+            erros.push_back(std::string(e.what()) + " [" + sql + "]");
         }
-    for (const auto &sql : planoIndices(conexao_)) {
+    }
+    for (const auto &sql : indices) {
         try {
             conexao_.ExecutarDefinicao(QString::fromStdString(sql));
         } catch (const platform::db::EBancoDados &e) {
@@ -381,6 +404,7 @@ std::vector<std::string> AtualizadorEsquema::CriarApoiosDeBusca() {
         return q.next();
     };
     std::vector<std::string> plano;
+    platform::db::TransacaoUnidade leitura(conexao_);
     for (const auto &i : IndicesLocais()) {
         bool ha = false;
         switch (d) {
@@ -430,6 +454,7 @@ std::vector<std::string> AtualizadorEsquema::CriarApoiosDeBusca() {
                 contador + ", 1); END");
         }
     }
+    leitura.commit();
     std::vector<std::string> erros;
     for (const auto &sql : plano) {
         try {

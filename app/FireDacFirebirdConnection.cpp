@@ -19,4 +19,10 @@ platform::db::Conexao &TFireDacFirebirdConnection::CreateConnection() {
     return *Connection;
 }
 
+std::unique_ptr<platform::db::Conexao> TFireDacFirebirdConnection::EntregarConexao() {
+    if (!Connection || !Connection->Aberta())
+        return nullptr;
+    return std::move(Connection);
+}
+
 } // namespace zv::app

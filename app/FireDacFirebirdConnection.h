@@ -8,8 +8,8 @@
 
 namespace zv::app {
 
-// The connection the schema update works on: the same local database the data module opens, through
-// a connection of its own.
+// The connection the schema update works on: the same local database the data module works on, handed
+// over to it once the update is done.
 class TFireDacFirebirdConnection {
 public:
     explicit TFireDacFirebirdConnection(platform::os::Settings &settings) : settings_(settings) {}
@@ -20,6 +20,9 @@ public:
 
     // The connection for the schema update; opens it when still closed.
     platform::db::Conexao &CreateConnection();
+
+    // The connection when it is open, handed over (nothing is left here); otherwise nothing.
+    std::unique_ptr<platform::db::Conexao> EntregarConexao();
 
 private:
     platform::os::Settings &settings_;

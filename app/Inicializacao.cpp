@@ -37,6 +37,10 @@ int IniciarModulos(TContexto &ctx) {
     ctx.frmmodulo = std::make_unique<Tfrmmodulo>(
         ctx.settings, ctx.logs, ctx.modulo, ctx.principal, ctx.linha,
         [&ctx](const std::string &texto, const std::string &titulo) { ctx.ExibirErro(texto, titulo); });
+    // The schema's connection, once it has done its work, is the data module's: a second attachment of
+    // the same file would cost the start-up as much again.
+    if (esquemaOk)
+        ctx.frmmodulo->Conexao_pdv = ctx.FireDacFirebirdConnection->EntregarConexao();
     if (!ctx.frmmodulo->DataModuleCreate()) {
         ctx.Terminar = true;
         ctx.CodigoSaida = 1;

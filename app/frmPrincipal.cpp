@@ -268,6 +268,8 @@ void TfrmPrincipal::alertaContingencia() {
         return;
     long long contagem = 0, canceladas = 0;
     try {
+        // Both counts in one transaction: each one of the embedded database costs synchronous page writes.
+        platform::db::TransacaoUnidade leitura(ctx_.frmmodulo->Local());
         // Notes dated today or earlier, whatever their time of day; those of sales cancelled at the till
         // apart, as their cancellation at the authority follows their sending.
         Query q(ctx_.frmmodulo->Local(),
@@ -283,6 +285,7 @@ void TfrmPrincipal::alertaContingencia() {
         c.exec();
         if (c.next())
             canceladas = c.inteiro("contagem");
+        leitura.commit();
     } catch (const std::exception &e) {
         ctx_.logs.Log(std::string("Erro ao contar as notas em contingência: ") + e.what());
         return;
@@ -353,12 +356,14 @@ void TfrmPrincipal::CarregaSistemaVenda() {
     p.LoginOk = false;
     // 2.
     if (ctx_.frmmodulo) {
+        platform::db::TransacaoUnidade leitura(ctx_.frmmodulo->Local());
         p.PortaImpressora =
             ctx_.frmmodulo->RetornaStringTabela("IMPRESSORA_PORTA", "PARAMETROS", "COD_CAIXA", m.CodCaixa);
         p.PortaImpressoraCozinha = ctx_.frmmodulo->RetornaStringTabela("IMPRESSORA_COZINHA_PORTA",
                                                                        "PARAMETROS", "COD_CAIXA", m.CodCaixa);
         p.PortaGaveta =
             ctx_.frmmodulo->RetornaStringTabela("GAVETA_PORTA", "PARAMETROS", "COD_CAIXA", m.CodCaixa);
+        leitura.commit();
     }
     p.LinhasFinais = 5;
     p.ModoSenha = "001";

@@ -291,10 +291,14 @@ bool Tfrmmodulo::DataModuleCreate() {
             AtualizadorEsquema::ChavearParametros(*Conexao_pdv);
         } catch (const std::exception &) {
         }
+        // The repairs and the till's settings in one transaction: each one of the embedded database costs
+        // synchronous page writes that the start-up waits for.
+        platform::db::TransacaoUnidade unidade(*Conexao_pdv);
         repararParametros();
         repararUsuarios();
         v_.CodCaixa = RetornaCampoTabela("COD_CAIXA", "PARAMETROS").toInt();
         lerParametrosDoCaixa();
+        unidade.commit();
         v_.ServidorConectado = false;
     } catch (const std::exception &e) {
         exibirErro_(std::string("Não foi possível conectar ao banco de dados local!\n") + e.what() +
@@ -303,6 +307,8 @@ bool Tfrmmodulo::DataModuleCreate() {
         return false;
     }
 
+    // The local reads of the steps below likewise.
+    platform::db::TransacaoUnidade leitura(*Conexao_pdv);
     // 2. and 3. Back office and fuel database: a failure is logged and start-up goes on.
     conectarServidor();
     configurarPosto();
@@ -315,11 +321,19 @@ bool Tfrmmodulo::DataModuleCreate() {
     } catch (const std::exception &e) {
         logs_.Log(std::string("Erro ao carregar as configurações da loja. ") + e.what());
     }
+    try {
+        leitura.commit();
+    } catch (const std::exception &e) {
+        logs_.Log(std::string("Erro ao carregar as configurações da loja. ") + e.what());
+    }
     return true;
 }
 
 void Tfrmmodulo::abrirBancoLocal() {
     v_.BancoFirebird = linha_.firebird;
+    // One handed over already open (the start-up's schema check) is kept.
+    if (Conexao_pdv && Conexao_pdv->Aberta())
+        return;
     platform::db::FabricaConexoes fabrica(settings_);
     Conexao_pdv = fabrica.AbrirLocal(linha_.firebird);
 }

@@ -65,9 +65,11 @@ function(zv_test target)
         ZV_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
         ZV_RESOURCES_DIR="${CMAKE_SOURCE_DIR}/resources")
     add_test(NAME ${target} COMMAND ${target})
+    # The largest binaries start a database or a responder per case and run several minutes on a loaded
+    # machine; the limit is there to stop a hung test, not to time a slow one.
     set_tests_properties(${target} PROPERTIES
         LABELS "${ZV_LABEL}"
-        TIMEOUT 600
+        TIMEOUT 1200
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/xdg-runtime;FIREBIRD_LOCK=${CMAKE_BINARY_DIR}/fblock")
 endfunction()
 

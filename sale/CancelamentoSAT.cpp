@@ -16,8 +16,11 @@ constexpr int kVendaCancelada = 7000;
 CancelamentoCFe CancelaCFe(sat::TFscSAT &sat, const std::string &arquivoCFe) {
     CancelamentoCFe r;
     try {
+        // A file that holds no CF-e (an unreadable answer kept aside) must never leave the component with
+        // the CF-e it held before: that one would be cancelled in its place.
+        sat.CFe().Clear();
         if (arquivoCFe.empty() || !std::filesystem::exists(arquivoCFe) ||
-            !sat.CFe().LoadFromFile(arquivoCFe)) {
+            !sat.CFe().LoadFromFile(arquivoCFe) || sat.CFe().infCFe.ID.empty()) {
             r.mensagem = "Arquivo do CF-e não encontrado: " + arquivoCFe;
             return r;
         }

@@ -106,7 +106,11 @@ void PainelPagamento::escondeForma(int n) {
 }
 
 void PainelPagamento::somaFormas() {
-    const long long soma = Centavos(Forma(1).Valor) + Centavos(Forma(2).Valor) + Centavos(Forma(3).Valor);
+    // A hidden form pays nothing: the sale records only the forms shown.
+    long long soma = 0;
+    for (int n = 1; n <= 3; ++n)
+        if (Forma(n).Visivel)
+            soma += Centavos(Forma(n).Valor);
     Totalizador = static_cast<double>(soma) / 100;
     Troco = static_cast<double>(soma - Centavos(TotalPagar)) / 100;
 }

@@ -245,18 +245,6 @@ void SaleSession::TratarPagamentoComCartao(const std::vector<std::string> &Carto
         tef().SetStatusVenda(TStatusVenda::stsEmPagamento);
         if (!aprovada)
             throw std::runtime_error("Erro na transação TEF");
-        // A host answering an earlier card's approval again charged nothing for this one.
-        if (operacaoTef) {
-            auto &respostas = componente->RespostasPendentes();
-            if (respostas.Count() > 0) {
-                const tef::TFscTEFResp &r = respostas.Objects(respostas.Count() - 1);
-                for (const auto &anterior : venda->Pagamentos.itens)
-                    if (!anterior.Cancelada && !r.NSU.empty() && anterior.Rede == r.Rede &&
-                        anterior.NSU == r.NSU)
-                        throw std::runtime_error(
-                            "Erro na transação TEF: a resposta repete a do cartão de NSU " + r.NSU);
-            }
-        }
 
         auto &p = venda->Pagamentos.New();
         p.TipoPagamento = codigo;

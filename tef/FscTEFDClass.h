@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,9 @@ public:
     // NSU and amount; its backup file stays, so the next start finishes it.
     void AvisarTransacaoNaoFinalizada(const TFscTEFDResp &r, const std::string &Rotina,
                                       const std::string &Motivo);
+    // The approval names a transaction already taken as a charge (the same network and NSU): pending in
+    // this sale, kept in a backup file, or approved earlier in this run. The host charged nothing new.
+    bool RepeteAprovacao(const TFscTEFResp &r) const;
 
 protected:
     // Drivers set their kind and may replace the response record with their own class.
@@ -150,6 +154,7 @@ private:
     bool inicializado_ = false;
     int numVias_ = 2;
     std::string arqReq_, arqTmp_, arqResp_, arqSTS_, gpExeName_;
+    std::set<std::string> aprovadas_; // network and NSU of every approval taken in this run
 };
 
 // Base of the drivers that exchange files with their manager.

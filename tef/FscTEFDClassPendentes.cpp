@@ -39,6 +39,10 @@ std::unique_ptr<TFscTEFResp> comoResposta(std::unique_ptr<TFscTEFDResp> r) {
     return std::unique_ptr<TFscTEFResp>(std::move(r));
 }
 
+std::string chaveAprovacao(const TFscTEFResp &r) {
+    return r.Rede + "|" + base::Aparar(r.NSU);
+}
+
 } // namespace
 
 bool TFscTEFDClass::TemComprovante(const TFscTEFResp &r) {
@@ -62,6 +66,28 @@ void TFscTEFDClass::AvisarTransacaoNaoFinalizada(const TFscTEFDResp &r, const st
                        fmt::format("Transação TEF não finalizada: {}\r\n\r\nRede: {}\r\nNSU: {}\r\nValor: "
                                    "{}\r\n\r\nEla será tratada novamente na próxima inicialização.",
                                    Motivo, r.Rede, base::Aparar(r.NSU), dinheiro(r.ValorTotal)));
+}
+
+bool TFscTEFDClass::RepeteAprovacao(const TFscTEFResp &r) const {
+    if (base::Aparar(r.NSU).empty())
+        return false;
+    const std::string chave = chaveAprovacao(r);
+    if (aprovadas_.count(chave))
+        return true;
+    for (const auto &p : Owner().RespostasPendentes())
+        if (chaveAprovacao(*p) == chave)
+            return true;
+    for (const std::string &arquivo : ArquivosDeBackup()) {
+        auto b = CriarResposta(Tipo());
+        try {
+            b->LeArquivo(arquivo);
+        } catch (const std::exception &) {
+            continue;
+        }
+        if (chaveAprovacao(*b) == chave)
+            return true;
+    }
+    return false;
 }
 
 void TFscTEFDClass::ValidarPagamento(double Valor) {
@@ -138,6 +164,18 @@ bool TFscTEFDClass::ProcessarRespostaPagamento(const std::string &IndiceFPG_ECF,
         return false;
     }
 
+    if (RepeteAprovacao(Resp())) {
+        // Taking it would record a card the customer was never charged for, and its confirmation or undo
+        // would reach the other card's transaction.
+        const std::string nsu = base::Aparar(Resp().NSU), rede = Resp().Rede;
+        GravaLog(
+            fmt::format("{} ProcessarRespostaPagamento: aprovação repetida desprezada - Rede: {} NSU: {}",
+                        Name, rede, nsu));
+        FinalizarResposta(true);
+        throw EFscTEFDErro("Erro na transação TEF: a resposta repete a do cartão de NSU " + nsu +
+                           " (Rede: " + rede + "); este cartão não foi cobrado.");
+    }
+    aprovadas_.insert(chaveAprovacao(Resp()));
     Resp().SetIndiceFPG_ECF(IndiceFPG_ECF);
     if (const std::string venda = Owner().VendaAtual(); !venda.empty())
         Resp().SetVenda(venda);

@@ -203,7 +203,8 @@ void PainelFechamento::Ler(PainelPagamento &p) const {
     for (int i = 0; i < 3; ++i) {
         auto &f = p.Forma(i + 1);
         f.Indice = cb_forma[i]->currentIndex();
-        f.Valor = numero(ed_forma[i]);
+        // A hidden form's field may still show what it held before: it pays nothing.
+        f.Valor = f.Visivel ? numero(ed_forma[i]) : 0;
         f.Parcelas = cb_forma_parcela[i]->currentIndex() + 1;
     }
     p.ModoDescAcre = cb_desc_acre->currentIndex();

@@ -3,6 +3,7 @@
 
 #include "DriverTeste.h"
 
+#include "app/Inicializacao.h"
 #include "app/Senha.h"
 #include "app/Sequencias.h"
 
@@ -230,6 +231,25 @@ TEST(Modulo, SupervisorPorSenhaVerificadaSoEntreAtivosDoNivel) {
     EXPECT_FALSE(m.GerenteLiberou("123", "4"));     // not a supervisor
     EXPECT_FALSE(m.GerenteLiberou("' OR '1'='1", "4"));
     EXPECT_EQ(b.v().CodSupervisor, 0);
+}
+
+// The start-up attaches the local database once: the schema update's connection, its work done, is the
+// data module's.
+TEST(Modulo, InicioAbreOBancoLocalUmaVezEAtualizaOEsquemaNela) {
+    BancoTeste b({"-firebird"}, false);
+    b.CopiarBancoModelo();
+    b.Sql("ALTER TABLE CONFIG DROP USA_TEF_TECBAN");
+    b.conexao->Fechar();
+    ASSERT_EQ(IniciarModulos(*b.contexto), -1);
+    EXPECT_TRUE(b.erros.empty()) << b.erros.front();
+    auto &local = b.contexto->frmmodulo->Local();
+    Query anexos(local, "SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$SYSTEM_FLAG = 0");
+    anexos.exec();
+    ASSERT_TRUE(anexos.next());
+    EXPECT_EQ(anexos.value(0).toInt(), 1);
+    EXPECT_EQ(b.contexto->FireDacFirebirdConnection->EntregarConexao(), nullptr);
+    Query coluna(local, "SELECT USA_TEF_TECBAN FROM CONFIG");
+    EXPECT_NO_THROW(coluna.exec());
 }
 
 TEST(Modulo, BancoLocalQueNaoAbreMostraAMensagemENadaMaisRoda) {

@@ -71,6 +71,28 @@ TEST(PainelPagamento, ValorIgualOuMaiorFechaAsOutrasFormas) {
     EXPECT_DOUBLE_EQ(p.Troco, 0);
 }
 
+// Forms the panel hid (the discount field put the whole amount back in form 1) pay nothing, whatever their
+// fields still show: the sum and the change are those of the forms the sale records.
+TEST(PainelPagamento, FormasEscondidasNaoSomam) {
+    PainelPagamento p(kFormas);
+    p.Abrir(6.50);
+    p.Forma(1).Valor = 5.98;
+    p.SairValor(1);
+    p.Forma(2).Valor = 0.24;
+    p.SairValor(2);
+    p.Forma(3).Valor = 0.03;
+    EXPECT_EQ(p.SairValor(3), CampoPainel::bt_confirmar_fechamento);
+    EXPECT_DOUBLE_EQ(p.Troco, -0.25);
+
+    p.AplicaDescAcre();
+    ASSERT_FALSE(p.Forma(2).Visivel);
+    p.Forma(2).Valor = 0.24; // read back from the hidden fields
+    p.Forma(3).Valor = 0.03;
+    p.SairValor(3);
+    EXPECT_DOUBLE_EQ(p.Totalizador, 6.50);
+    EXPECT_DOUBLE_EQ(p.Troco, 0);
+}
+
 TEST(PainelPagamento, ProximaFormaVoltaAoInicioDaLista) {
     PainelPagamento p(kFormas);
     p.Abrir(100);

@@ -109,6 +109,8 @@ TEST(TefDiscado, FalhasDoGerenciador) {
     recusada.situacao = "5";
     Passo semResposta;
     semResposta.resposta = false;
+    Passo pipe;
+    pipe.pipe = true;
     const Caso casos[] = {
         {"sem status", semStatus, false, "sem status"},
         {"outro header", outroHeader, false, "status inválido"},
@@ -116,6 +118,8 @@ TEST(TefDiscado, FalhasDoGerenciador) {
         {"resposta antiga primeiro", antiga, true, ""},
         {"transação recusada", recusada, false, ""},
         {"nenhuma resposta", semResposta, false, "no tempo limite"},
+        // Opened, it would hold the till until someone wrote to it.
+        {"um pipe no lugar da resposta", pipe, true, "é um pipe"},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.nome);

@@ -162,6 +162,11 @@ TEST(PainelFechamento, FormasRestanteRepetidaETroco) {
     EXPECT_DOUBLE_EQ(f.s().pagamentos.Formas[0].Valor, 120);
     EXPECT_EQ(f.s().pagamentos.Formas[1].Forma, "");
     EXPECT_DOUBLE_EQ(f.s().painel.Troco, 20);
+    // A hidden form's field still showing an amount pays nothing.
+    f.p->ed_forma[1]->setText("40,00");
+    f.s().LerPainel();
+    EXPECT_DOUBLE_EQ(f.s().painel.Forma(2).Valor, 0);
+    EXPECT_DOUBLE_EQ(f.s().pagamentos.Formas[1].Valor, 0);
 }
 
 TEST(PainelFechamento, CartaoDeCreditoSemTEFPedeParcelas) {

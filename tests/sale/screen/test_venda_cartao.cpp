@@ -210,9 +210,11 @@ struct CaixaCartao {
     long long n(const std::string &sql) { return t.Inteiro(sql); }
     std::string diario() const { return ler(pgweb + "/journal.txt"); }
     std::string registro() const { return ler(pdv + "venda.ini"); }
-    // What the stand-in's host holds: its transactions by what became of them.
-    int naHost(const std::string &situacao) const {
-        return contar(ler(pgweb + "/state.txt"), "trn|status=" + situacao + "|");
+    // What the stand-in's host holds: its transactions by what became of them (of one operation: 33 a
+    // sale, 34 a cancellation).
+    int naHost(const std::string &situacao, const std::string &operacao = "") const {
+        return contar(ler(pgweb + "/state.txt"),
+                      "trn|status=" + situacao + "|" + (operacao.empty() ? "" : "oper=" + operacao + "|"));
     }
     // The card files as they stand now (the sale record, the backups, the client's state and journal),
     // to be put back as a crash at this moment would leave them; the database goes on as it is.
@@ -581,18 +583,65 @@ TEST(VendaCartao, DebitCreditAndWalletEachWithItsParameter) {
 }
 
 // The host answers the first card's approval again for the second one: the second card was never charged,
-// so the payment stops there and records only the first card.
+// so the payment stops there and records only the first card. The repeat is no transaction of this sale:
+// nothing is undone under its references, and the first card, confirmed before the second one started, is
+// then cancelled with the sale.
 TEST(VendaCartao, AnApprovalAnsweredTwiceIsNoSecondCharge) {
     CaixaCartao c("answertwice|on=1\n" + std::string(kCredito));
     c.digita("7000000000004");
     c.tecla(Qt::Key_Return);
     auto &s = c.frm->sessao();
-    EXPECT_THROW(s.TratarPagamentoComCartao({"03", "04"}, {10.0, 8.0}), std::runtime_error);
+    try {
+        s.TratarPagamentoComCartao({"03", "04"}, {10.0, 8.0});
+        ADD_FAILURE() << "the repeated approval was taken";
+    } catch (const std::exception &e) {
+        EXPECT_STREQ(e.what(),
+                     "Erro na transação TEF: a resposta repete a do cartão de NSU E7 (Rede: CIELO); "
+                     "este cartão não foi cobrado.");
+    }
     ASSERT_EQ(c.venda->Pagamentos.itens.size(), 1u);
     EXPECT_EQ(c.venda->Pagamentos.itens[0].TipoPagamento, "03");
     EXPECT_EQ(contar(c.diario(), "PW_iNewTransac(33)"), 2) << c.diario();
     c.tef->CancelarVendaTef();
-    EXPECT_EQ(c.naHost("pending"), 0) << ler(c.pgweb + "/state.txt");
+    const std::string estado = ler(c.pgweb + "/state.txt");
+    EXPECT_EQ(c.naHost("cancelled", "33"), 1) << estado;
+    EXPECT_EQ(c.naHost("confirmed", "33"), 0) << estado;
+    EXPECT_EQ(c.naHost("pending"), 0) << estado;
+    EXPECT_EQ(c.naHost("confirmed", "34"), 1) << estado; // the cancellation itself
+    EXPECT_EQ(contar(c.diario(), "PW_iConfirmation(602417"), 0) << c.diario();
+}
+
+// The host answers the last sale's approval again for the next sale's card: that sale is not recorded with
+// a card nobody was charged for, and the last sale's confirmed card stays as it was. Confirming again, the
+// card is charged anew and the sale recorded with it.
+TEST(VendaCartao, AnApprovalOfTheLastSaleAnsweredAgainIsNoChargeOfTheNext) {
+    CaixaCartao c("answertwice|on=1\n" + std::string(kCredito));
+    c.fechar("7000000000004", 1);
+    c.confirmar();
+    ASSERT_FALSE(c.frm->sessao().cupom.Aberto());
+    ASSERT_EQ(c.naHost("confirmed", "33"), 1);
+
+    c.fechar("7000000000004", 1);
+    c.confirmar();
+    EXPECT_TRUE(c.frm->sessao().cupom.Aberto());
+    EXPECT_EQ(c.n("select count(*) from CUPOM"), 1);
+    ASSERT_FALSE(c.t.dialogos->vistos.empty());
+    EXPECT_NE(c.t.dialogos->vistos.back().texto.find("a resposta repete a do cartão de NSU E7"),
+              std::string::npos)
+        << c.t.dialogos->vistos.back().texto;
+    EXPECT_EQ(c.naHost("confirmed", "33"), 1) << ler(c.pgweb + "/state.txt");
+    EXPECT_EQ(contar(c.diario(), "PW_iConfirmation("), 1) << c.diario();
+
+    c.p->bt_confirmar_fechamento->setFocus();
+    c.confirmar();
+    ASSERT_FALSE(c.frm->sessao().cupom.Aberto()) << c.frm->lb_produto->text().toStdString();
+    EXPECT_EQ(c.n("select count(*) from CUPOM"), 2);
+    EXPECT_EQ(c.naHost("confirmed", "33"), 2) << ler(c.pgweb + "/state.txt");
+    EXPECT_EQ(c.naHost("pending"), 0);
+    c.driver.textos.clear();
+    c.fechar();
+    c.abrir();
+    EXPECT_FALSE(c.driver.viu("não finalizada"));
 }
 
 // What the manager changed in the amount: a surcharge, a discount; an amount with cents is matched at

@@ -348,6 +348,22 @@ TEST(VendaSAT, CFeEmitidoIlegivelGravaAVendaPelaResposta) {
     }
 }
 
+// The cancellation of a sale recorded from the equipment's answer (its file kept aside holds no CF-e)
+// cancels nothing, not the CF-e the component held from the next sale, which stays valid.
+TEST(VendaSAT, CancelamentoDoCFeIlegivelNaoCancelaOutro) {
+    CaixaSAT c;
+    c.falha("EnviarDadosVenda base64-invalido");
+    c.item("1");
+    c.fechar("0", "30,00");
+    ASSERT_EQ(c.n("select count(*) from CUPOM"), 1) << logPDV();
+    const std::string ilegivel = c.texto("select CHAVE_NFCE from CUPOM");
+    c.item("1");
+    c.fechar("0", "30,00");
+    ASSERT_EQ(c.n("select count(*) from CUPOM"), 2) << logPDV();
+    EXPECT_FALSE(CancelaCFe(*c.t.b.modulo().FscSAT, ilegivel).cancelado);
+    EXPECT_EQ(ler(c.estado + "/cfe.txt").find("cancelado"), std::string::npos);
+}
+
 // The equipment refuses the sale with the authority's message: its warning and the refusal both show,
 // nothing is recorded and the coupon stays open.
 TEST(VendaSAT, RecusaDoSATNaoGravaNada) {
