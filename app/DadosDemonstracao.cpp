@@ -32,24 +32,17 @@ using platform::db::Transaction;
 
 namespace {
 
-using Valores = std::vector<std::pair<const char *, QVariant>>;
+using Valores = platform::db::ValoresLinha;
 
 // The store's city, where its customers live too.
 constexpr const char *kCidade = "RIO DE JANEIRO";
 constexpr int kCodigoMunicipio = 3304557;
 
 void inserir(Conexao &c, const char *tabela, const Valores &valores) {
-    std::string colunas, marcas;
-    for (size_t i = 0; i < valores.size(); ++i) {
-        if (!ColunaLocalConhecida(tabela, valores[i].first))
-            throw std::logic_error(std::string("Coluna desconhecida: ") + tabela + "." + valores[i].first);
-        colunas += (i ? ", " : "") + std::string(valores[i].first);
-        marcas += (i ? ", :p" : ":p") + std::to_string(i);
-    }
-    Query q(c, "INSERT INTO " + std::string(tabela) + " (" + colunas + ") VALUES (" + marcas + ")");
-    for (size_t i = 0; i < valores.size(); ++i)
-        q.bind((":p" + std::to_string(i)).c_str(), valores[i].second);
-    q.exec();
+    for (const auto &[coluna, valor] : valores)
+        if (!ColunaLocalConhecida(tabela, coluna))
+            throw std::logic_error(std::string("Coluna desconhecida: ") + tabela + "." + coluna);
+    platform::db::InserirLinha(c, tabela, valores);
 }
 
 // Folders as the settings hold them: the data root's "C:\Zorvanatec" form, valid wherever the root is.

@@ -172,4 +172,21 @@ QDateTime DataDoRegistro(const QDateTime &momento, const QDateTime &dataMoviment
     return QDateTime(dia.isValid() && dia != QDate(1899, 12, 30) ? dia : dataMovimento.date(), QTime(0, 0));
 }
 
+void GravarRelatorioGerencial(platform::db::Conexao &local, const RelatorioGerencial &r,
+                              const QDateTime &dataMovimento) {
+    platform::db::Query(
+        local, "insert into NAO_FISCAL (CODIGO, ECF, DATA, HORA, INDICE, DESCRICAO, VALOR, COO, GNF, "
+               "GRG, CDC, DENOMINACAO) values (:CODIGO, :ECF, :DATA, :HORA, 'RG', :DESCRICAO, 0, "
+               ":COO, :GNF, :GRG, NULL, 'RG')")
+        .bind(":CODIGO", r.codigo)
+        .bind(":ECF", r.ecf)
+        .bind(":DATA", QVariant(DataDoRegistro(QDateTime(r.dia, r.hora), dataMovimento)))
+        .bind(":HORA", QVariant(r.hora))
+        .bind(":DESCRICAO", "RELATÓRIO GERENCIAL")
+        .bind(":COO", r.coo)
+        .bind(":GNF", r.gnf)
+        .bind(":GRG", r.grg)
+        .exec();
+}
+
 } // namespace zv::app

@@ -5,6 +5,10 @@
 #include <string>
 #include <string_view>
 
+namespace zv::platform::db {
+class Conexao;
+}
+
 namespace zv::app {
 
 class TContexto;
@@ -42,6 +46,17 @@ std::string CodigoCupomForma(const TContexto &contexto, int forma);
 // the day of that moment; the day's work (DataMovimento) when the moment has no day. A till left open past
 // midnight dates its late rows by their own day, so date and hour together say when they happened.
 QDateTime DataDoRegistro(const QDateTime &momento, const QDateTime &dataMovimento);
+
+// The NAO_FISCAL row of a managerial report the fiscal printer printed (index and denomination "RG"),
+// under `codigo`, dated as DataDoRegistro says (by the day's work when `dia` is null); the printer's
+// counters as it gave them.
+struct RelatorioGerencial {
+    std::string codigo, ecf, coo, gnf, grg;
+    QDate dia;
+    QTime hora;
+};
+void GravarRelatorioGerencial(platform::db::Conexao &local, const RelatorioGerencial &r,
+                              const QDateTime &dataMovimento);
 
 // The program-wide Brazilian formats (dd/mm/yyyy, "," decimals, "." thousands, Portuguese names),
 // whatever the system's locale. Returns the locale set as the application's default.

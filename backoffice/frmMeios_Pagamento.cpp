@@ -243,19 +243,10 @@ void TfrmMeios_Pagamento::imprimir() {
     ecf.DataHoraECF(Marca, relogio);
     const QTime hora = QTime::fromString(
         QString::fromStdString(relogio.size() >= 19 ? relogio.substr(11, 8) : ""), "hh:mm:ss");
-    Query q(ctx_.frmmodulo->Local(),
-            "insert into NAO_FISCAL (CODIGO, ECF, DATA, HORA, INDICE, DESCRICAO, VALOR, COO, GNF, GRG, CDC, "
-            "DENOMINACAO) values (:CODIGO, :ECF, :DATA, :HORA, 'RG', :DESCRICAO, 0, :COO, :GNF, :GRG, NULL, "
-            "'RG')");
-    q.bind(":CODIGO", app::CodigoCupom(ctx_))
-        .bind(":ECF", m.IdECF)
-        .bind(":DATA", ctx_.principal.DataMovimento)
-        .bind(":HORA", hora.isValid() ? hora : QTime::currentTime())
-        .bind(":DESCRICAO", "RELATÓRIO GERENCIAL")
-        .bind(":COO", m.COO)
-        .bind(":GNF", m.GNF)
-        .bind(":GRG", m.GRG)
-        .exec();
+    app::GravarRelatorioGerencial(ctx_.frmmodulo->Local(),
+                                  {app::CodigoCupom(ctx_), m.IdECF, m.COO, m.GNF, m.GRG, QDate(),
+                                   hora.isValid() ? hora : QTime::currentTime()},
+                                  ctx_.principal.DataMovimento);
 }
 
 } // namespace zv::backoffice

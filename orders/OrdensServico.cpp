@@ -370,18 +370,10 @@ void GravaImpressaoDAVOS(app::TContexto &contexto, platform::db::Conexao &servid
     // in reach, and the order is updated only once the till's rows stand.
     Transaction tl(local);
     Transaction ts(servidor);
-    Query(local, "insert into NAO_FISCAL (CODIGO, ECF, DATA, HORA, INDICE, DESCRICAO, VALOR, COO, GNF, GRG, "
-                 "CDC, DENOMINACAO) values (:CODIGO, :ECF, :DATA, :HORA, 'RG', :DESCRICAO, 0, :COO, :GNF, "
-                 ":GRG, NULL, 'RG')")
-        .bind(":CODIGO", chave)
-        .bind(":ECF", m.IdECF)
-        .bind(":DATA", contexto.principal.DataMovimento)
-        .bind(":HORA", hora.isValid() ? hora : QTime::currentTime())
-        .bind(":DESCRICAO", "RELATÓRIO GERENCIAL")
-        .bind(":COO", impressao.coo)
-        .bind(":GNF", impressao.gnf)
-        .bind(":GRG", impressao.grg)
-        .exec();
+    app::GravarRelatorioGerencial(local,
+                                  {chave, m.IdECF, impressao.coo, impressao.gnf, impressao.grg, QDate(),
+                                   hora.isValid() ? hora : QTime::currentTime()},
+                                  contexto.principal.DataMovimento);
     Query existe(local, "select count(*) N from DAV where numero = :numero");
     existe.bind(":numero", d.numero).exec();
     if (existe.next() && existe.inteiro("N") > 0)

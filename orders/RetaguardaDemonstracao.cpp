@@ -15,6 +15,7 @@
 namespace zv::orders {
 
 using platform::db::Conexao;
+using platform::db::InserirLinha;
 using platform::db::Query;
 using platform::db::Transaction;
 
@@ -109,20 +110,6 @@ constexpr const char *kTabelas[] = {
     "CREATE TABLE r000003 (mesa INTEGER)",
 };
 
-using Valores = std::vector<std::pair<const char *, QVariant>>;
-
-void inserir(Conexao &c, const char *tabela, const Valores &valores) {
-    std::string colunas, marcas;
-    for (size_t i = 0; i < valores.size(); ++i) {
-        colunas += (i ? ", " : "") + std::string(valores[i].first);
-        marcas += (i ? ", :p" : ":p") + std::to_string(i);
-    }
-    Query q(c, "INSERT INTO " + std::string(tabela) + " (" + colunas + ") VALUES (" + marcas + ")");
-    for (size_t i = 0; i < valores.size(); ++i)
-        q.bind((":p" + std::to_string(i)).c_str(), valores[i].second);
-    q.exec();
-}
-
 struct Servico {
     const char *codigo, *nome;
     double valor;
@@ -156,16 +143,16 @@ QString codigo6(int n) {
 
 void cadastros(Conexao &c) {
     const QDate hoje = QDate::currentDate();
-    inserir(c, "c000001",
-            {{"codigo", 1},
-             {"contasreceber_carencia", 3},
-             {"contasreceber_juros_dinheiro", 0},
-             {"contasreceber_valorjuros", 0.0},
-             {"contasreceber_taxajuros", 0.033}, // % a day, about 1% a month
-             {"contasreceber_multa", 2.0},
-             {"contasreceber_desconto_permitir", 1},
-             {"contasreceber_desconto_percent", 5.0},
-             {"plano_recebto_crediario", "1.1.01"}});
+    InserirLinha(c, "c000001",
+                 {{"codigo", 1},
+                  {"contasreceber_carencia", 3},
+                  {"contasreceber_juros_dinheiro", 0},
+                  {"contasreceber_valorjuros", 0.0},
+                  {"contasreceber_taxajuros", 0.033}, // % a day, about 1% a month
+                  {"contasreceber_multa", 2.0},
+                  {"contasreceber_desconto_permitir", 1},
+                  {"contasreceber_desconto_percent", 5.0},
+                  {"plano_recebto_crediario", "1.1.01"}});
     struct Cliente {
         const char *codigo, *nome, *endereco, *numero, *bairro, *cpf, *telefone;
         double limite;
@@ -177,52 +164,52 @@ void cadastros(Conexao &c) {
          "(21) 99999-0002", 800},
     };
     for (const Cliente &k : clientes)
-        inserir(c, "c000007",
-                {{"codigo", k.codigo},
-                 {"nome", k.nome},
-                 {"endereco", k.endereco},
-                 {"numero", k.numero},
-                 {"complemento", ""},
-                 {"bairro", k.bairro},
-                 {"cidade", "RIO DE JANEIRO"},
-                 {"uf", "RJ"},
-                 {"cep", "20010-000"},
-                 {"cpf", k.cpf},
-                 {"cod_municipio_ibge", "3304557"},
-                 {"email", ""},
-                 {"telefone1", k.telefone},
-                 {"limite", k.limite},
-                 {"situacao", 1}});
-    inserir(c, "c000008", {{"codigo", "000007"}, {"nome", "CARLOS TECNICO"}});
-    inserir(c, "c000008", {{"codigo", "000003"}, {"nome", "MARIA VENDEDORA"}});
+        InserirLinha(c, "c000007",
+                     {{"codigo", k.codigo},
+                      {"nome", k.nome},
+                      {"endereco", k.endereco},
+                      {"numero", k.numero},
+                      {"complemento", ""},
+                      {"bairro", k.bairro},
+                      {"cidade", "RIO DE JANEIRO"},
+                      {"uf", "RJ"},
+                      {"cep", "20010-000"},
+                      {"cpf", k.cpf},
+                      {"cod_municipio_ibge", "3304557"},
+                      {"email", ""},
+                      {"telefone1", k.telefone},
+                      {"limite", k.limite},
+                      {"situacao", 1}});
+    InserirLinha(c, "c000008", {{"codigo", "000007"}, {"nome", "CARLOS TECNICO"}});
+    InserirLinha(c, "c000008", {{"codigo", "000003"}, {"nome", "MARIA VENDEDORA"}});
     for (const ProdutoRetaguarda &p : kProdutos) {
         const std::string n = std::to_string(p.codigo);
-        inserir(c, "c000025",
-                {{"codigo", codigo6(p.codigo)},
-                 {"produto", p.nome},
-                 {"codbarra",
-                  QString::fromStdString(app::Gtin13("789100000" + std::string(3 - n.size(), '0') + n))},
-                 {"unidade", "UN"},
-                 {"cst", "040"},
-                 {"aliquota", "0"},
-                 {"comissao", 0.0},
-                 {"preco_venda", p.preco}});
-        inserir(c, "c000100",
-                {{"codproduto", codigo6(p.codigo)}, {"estoque_atual", 100.0}, {"estoqueminimo", 5.0}});
+        InserirLinha(c, "c000025",
+                     {{"codigo", codigo6(p.codigo)},
+                      {"produto", p.nome},
+                      {"codbarra",
+                       QString::fromStdString(app::Gtin13("789100000" + std::string(3 - n.size(), '0') + n))},
+                      {"unidade", "UN"},
+                      {"cst", "040"},
+                      {"aliquota", "0"},
+                      {"comissao", 0.0},
+                      {"preco_venda", p.preco}});
+        InserirLinha(c, "c000100",
+                     {{"codproduto", codigo6(p.codigo)}, {"estoque_atual", 100.0}, {"estoqueminimo", 5.0}});
     }
-    inserir(c, "c000041",
-            {{"codigo", "000001"},
-             {"conta", "12345-6"},
-             {"banco", "BANCO DO BRASIL"},
-             {"agencia", "1234-5"},
-             {"titular", "MERCADO DEMONSTRACAO LTDA"}});
+    InserirLinha(c, "c000041",
+                 {{"codigo", "000001"},
+                  {"conta", "12345-6"},
+                  {"banco", "BANCO DO BRASIL"},
+                  {"agencia", "1234-5"},
+                  {"titular", "MERCADO DEMONSTRACAO LTDA"}});
     // The till's session in the back office, open: receipts are taken on the day it opened.
-    inserir(c, "c000045", {{"codigo", "000001"}, {"situacao", 1}, {"data", hoje}});
+    InserirLinha(c, "c000045", {{"codigo", "000001"}, {"situacao", 1}, {"data", hoje}});
     // The next codes: past the rows below.
     const std::pair<const char *, int> sequencias[] = {
         {"000032", 100}, {"000042", 1}, {"000044", 1}, {"000048", 300}, {"000049", 600}};
     for (const auto &[chave, proxima] : sequencias)
-        inserir(c, "c000000", {{"codigo", chave}, {"sequencia", proxima}});
+        InserirLinha(c, "c000000", {{"codigo", chave}, {"sequencia", proxima}});
 }
 
 // Two customers with open titles of their crediario sales; one of Jose's is overdue.
@@ -239,25 +226,25 @@ void titulos(Conexao &c) {
         {"000502/01", "000124", "000502", -5, 25, 85.50},
     };
     for (const Titulo &t : lista)
-        inserir(c, "c000049",
-                {{"codigo", t.codigo},
-                 {"codcliente", t.cliente},
-                 {"codvenda", t.venda},
-                 {"documento", t.codigo},
-                 {"data_emissao", hoje.addDays(t.emissao)},
-                 {"data_vencimento", hoje.addDays(t.vencimento)},
-                 {"valor_original", t.valor},
-                 {"valor_pago", 0.0},
-                 {"valor_atual", t.valor},
-                 {"valor_juros", 0.0},
-                 {"valor_desconto", 0.0},
-                 {"situacao", 1},
-                 {"filtro", 0},
-                 {"nossonumero", ""},
-                 {"tipo", "CARTEIRA"},
-                 {"codvendedor", "000003"},
-                 {"codcaixa", "000001"},
-                 {"valor_venda", t.valor * (std::string_view(t.venda) == "000501" ? 2 : 1)}});
+        InserirLinha(c, "c000049",
+                     {{"codigo", t.codigo},
+                      {"codcliente", t.cliente},
+                      {"codvenda", t.venda},
+                      {"documento", t.codigo},
+                      {"data_emissao", hoje.addDays(t.emissao)},
+                      {"data_vencimento", hoje.addDays(t.vencimento)},
+                      {"valor_original", t.valor},
+                      {"valor_pago", 0.0},
+                      {"valor_atual", t.valor},
+                      {"valor_juros", 0.0},
+                      {"valor_desconto", 0.0},
+                      {"situacao", 1},
+                      {"filtro", 0},
+                      {"nossonumero", ""},
+                      {"tipo", "CARTEIRA"},
+                      {"codvendedor", "000003"},
+                      {"codcaixa", "000001"},
+                      {"valor_venda", t.valor * (std::string_view(t.venda) == "000501" ? 2 : 1)}});
     // What the sales behind them sold (the titles' "Produtos" page).
     struct Movimento {
         const char *codigo, *nota, *cliente;
@@ -271,20 +258,20 @@ void titulos(Conexao &c) {
         {"0000000013", "000502", "000124", 6, 4, 7.95},
     };
     for (const Movimento &m : movimentos)
-        inserir(c, "c000032",
-                {{"codigo", m.codigo},
-                 {"codnota", m.nota},
-                 {"codproduto", codigo6(m.produto)},
-                 {"qtde", m.qtde},
-                 {"unitario", m.unitario},
-                 {"total", m.qtde * m.unitario},
-                 {"unidade", "UN"},
-                 {"movimento", 2},
-                 {"codcliente", m.cliente},
-                 {"data", hoje.addDays(std::string_view(m.nota) == "000501" ? -50 : -5)},
-                 {"cst", "040"},
-                 {"aliquota", "0"},
-                 {"cancelado", 0}});
+        InserirLinha(c, "c000032",
+                     {{"codigo", m.codigo},
+                      {"codnota", m.nota},
+                      {"codproduto", codigo6(m.produto)},
+                      {"qtde", m.qtde},
+                      {"unitario", m.unitario},
+                      {"total", m.qtde * m.unitario},
+                      {"unidade", "UN"},
+                      {"movimento", 2},
+                      {"codcliente", m.cliente},
+                      {"data", hoje.addDays(std::string_view(m.nota) == "000501" ? -50 : -5)},
+                      {"cst", "040"},
+                      {"aliquota", "0"},
+                      {"cancelado", 0}});
 }
 
 struct ItemDoc {
@@ -316,40 +303,40 @@ void documentos(Conexao &c) {
         double subtotal = 0, desconto = 0;
         for (const ItemDoc &i : d.itens) {
             const double bruto = i.qtde * precoDe(i.produto);
-            inserir(c, "c000075",
-                    {{"codigo", QString::number(++item).rightJustified(10, '0')},
-                     {"codnota", d.codigo},
-                     {"numeronota", d.codigo},
-                     {"codproduto", codigo6(i.produto)},
-                     {"qtde", i.qtde},
-                     {"unitario", precoDe(i.produto)},
-                     {"total", bruto - i.desconto},
-                     {"desconto", i.desconto},
-                     {"acrescimo", 0.0},
-                     {"unidade", "UN"},
-                     {"codcliente", d.cliente},
-                     {"codvendedor", "000003"},
-                     {"movimento", 2},
-                     {"data", hoje}});
+            InserirLinha(c, "c000075",
+                         {{"codigo", QString::number(++item).rightJustified(10, '0')},
+                          {"codnota", d.codigo},
+                          {"numeronota", d.codigo},
+                          {"codproduto", codigo6(i.produto)},
+                          {"qtde", i.qtde},
+                          {"unitario", precoDe(i.produto)},
+                          {"total", bruto - i.desconto},
+                          {"desconto", i.desconto},
+                          {"acrescimo", 0.0},
+                          {"unidade", "UN"},
+                          {"codcliente", d.cliente},
+                          {"codvendedor", "000003"},
+                          {"movimento", 2},
+                          {"data", hoje}});
             subtotal += bruto;
             desconto += i.desconto;
         }
-        inserir(c, "c000074",
-                {{"codigo", d.codigo},
-                 {"data", hoje},
-                 {"codcliente", d.cliente},
-                 {"codvendedor", "000003"},
-                 {"codcaixa", "000001"},
-                 {"total", subtotal - desconto},
-                 {"subtotal", subtotal},
-                 {"meio_crediario", 0.0},
-                 {"desconto", desconto},
-                 {"acrescimo", 0.0},
-                 {"retirado", 0},
-                 {"obs", ""},
-                 {"cupom_fiscal", "0"},
-                 {"tipo", d.tipo},
-                 {"situacao", 1}});
+        InserirLinha(c, "c000074",
+                     {{"codigo", d.codigo},
+                      {"data", hoje},
+                      {"codcliente", d.cliente},
+                      {"codvendedor", "000003"},
+                      {"codcaixa", "000001"},
+                      {"total", subtotal - desconto},
+                      {"subtotal", subtotal},
+                      {"meio_crediario", 0.0},
+                      {"desconto", desconto},
+                      {"acrescimo", 0.0},
+                      {"retirado", 0},
+                      {"obs", ""},
+                      {"cupom_fiscal", "0"},
+                      {"tipo", d.tipo},
+                      {"situacao", 1}});
     }
 }
 
@@ -364,31 +351,31 @@ void mesas(Conexao &c) {
     const Pedido pedidos[] = {
         {12, 20, 1, 0}, {12, 23, 4, 0}, {12, 21, 2, 1}, {101, 22, 1, 0}, {101, 21, 1, 0}};
     for (int mesa : {12, 101})
-        inserir(c, "r000001",
-                {{"codigo", mesa},
-                 {"data", hoje},
-                 {"hora", QTime(12, mesa == 12 ? 15 : 40)},
-                 {"ecf", "001"},
-                 {"cer", ""},
-                 {"coo", ""}});
+        InserirLinha(c, "r000001",
+                     {{"codigo", mesa},
+                      {"data", hoje},
+                      {"hora", QTime(12, mesa == 12 ? 15 : 40)},
+                      {"ecf", "001"},
+                      {"cer", ""},
+                      {"coo", ""}});
     int codigo = 0;
     for (const Pedido &p : pedidos) {
         const auto *nome = "";
         for (const ProdutoRetaguarda &k : kProdutos)
             if (k.codigo == p.produto)
                 nome = k.nome;
-        inserir(c, "r000002",
-                {{"codigo", ++codigo},
-                 {"cod_mesa", p.mesa},
-                 {"cod_produto", codigo6(p.produto)},
-                 {"produto", nome},
-                 {"qtde", p.qtde},
-                 {"unitario", precoDe(p.produto)},
-                 {"total", p.qtde * precoDe(p.produto)},
-                 {"cancelado", p.cancelado},
-                 {"impresso", 1},
-                 {"nao_aguarda", 0},
-                 {"forma_pagamento", ""}});
+        InserirLinha(c, "r000002",
+                     {{"codigo", ++codigo},
+                      {"cod_mesa", p.mesa},
+                      {"cod_produto", codigo6(p.produto)},
+                      {"produto", nome},
+                      {"qtde", p.qtde},
+                      {"unitario", precoDe(p.produto)},
+                      {"total", p.qtde * precoDe(p.produto)},
+                      {"cancelado", p.cancelado},
+                      {"impresso", 1},
+                      {"nao_aguarda", 0},
+                      {"forma_pagamento", ""}});
     }
 }
 
@@ -420,53 +407,53 @@ void ordens(Conexao &c) {
     for (const Ordem &o : lista) {
         double servicos = 0, pecasSubtotal = 0, pecasDesconto = 0;
         for (const Servico &s : o.servicos) {
-            inserir(c, "c000053",
-                    {{"codigo", ++servico},
-                     {"codos", o.codigo},
-                     {"codservico", s.codigo},
-                     {"servico", s.nome},
-                     {"valor", s.valor},
-                     {"tecnico", "CARLOS TECNICO"},
-                     {"codcliente", o.cliente}});
+            InserirLinha(c, "c000053",
+                         {{"codigo", ++servico},
+                          {"codos", o.codigo},
+                          {"codservico", s.codigo},
+                          {"servico", s.nome},
+                          {"valor", s.valor},
+                          {"tecnico", "CARLOS TECNICO"},
+                          {"codcliente", o.cliente}});
             servicos += s.valor;
         }
         for (const Peca &p : o.pecas) {
             const double bruto = p.qtde * precoDe(QString(p.produto).toInt());
-            inserir(c, "c000032",
-                    {{"codigo", QString::number(++peca).rightJustified(10, '0')},
-                     {"codnota", o.codigo},
-                     {"codproduto", p.produto},
-                     {"qtde", p.qtde},
-                     {"unitario", p.unitario},
-                     {"total", bruto - p.desconto},
-                     {"desconto", p.desconto},
-                     {"unidade", "UN"},
-                     {"movimento", 0},
-                     {"codcliente", o.cliente},
-                     {"cst", "040"},
-                     {"aliquota", "0"}});
+            InserirLinha(c, "c000032",
+                         {{"codigo", QString::number(++peca).rightJustified(10, '0')},
+                          {"codnota", o.codigo},
+                          {"codproduto", p.produto},
+                          {"qtde", p.qtde},
+                          {"unitario", p.unitario},
+                          {"total", bruto - p.desconto},
+                          {"desconto", p.desconto},
+                          {"unidade", "UN"},
+                          {"movimento", 0},
+                          {"codcliente", o.cliente},
+                          {"cst", "040"},
+                          {"aliquota", "0"}});
             pecasSubtotal += bruto;
             pecasDesconto += p.desconto;
         }
         const double subtotal = servicos + pecasSubtotal;
-        inserir(c, "c000051",
-                {{"codigo", o.codigo},
-                 {"data", QDate::currentDate()},
-                 {"codcliente", o.cliente},
-                 {"codatendente", "000007"},
-                 {"situacao", "ABERTA"},
-                 {"total", subtotal - pecasDesconto},
-                 {"subtotal", subtotal},
-                 {"desconto", pecasDesconto},
-                 {"dav_impresso", 0},
-                 {"marca", o.marca},
-                 {"modelo", o.modelo},
-                 {"serial", o.serial},
-                 {"servico_subtotal", servicos},
-                 {"servico_total", servicos},
-                 {"produto_subtotal", pecasSubtotal},
-                 {"produto_desconto", pecasDesconto},
-                 {"produto_total", pecasSubtotal - pecasDesconto}});
+        InserirLinha(c, "c000051",
+                     {{"codigo", o.codigo},
+                      {"data", QDate::currentDate()},
+                      {"codcliente", o.cliente},
+                      {"codatendente", "000007"},
+                      {"situacao", "ABERTA"},
+                      {"total", subtotal - pecasDesconto},
+                      {"subtotal", subtotal},
+                      {"desconto", pecasDesconto},
+                      {"dav_impresso", 0},
+                      {"marca", o.marca},
+                      {"modelo", o.modelo},
+                      {"serial", o.serial},
+                      {"servico_subtotal", servicos},
+                      {"servico_total", servicos},
+                      {"produto_subtotal", pecasSubtotal},
+                      {"produto_desconto", pecasDesconto},
+                      {"produto_total", pecasSubtotal - pecasDesconto}});
     }
 }
 

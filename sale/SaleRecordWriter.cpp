@@ -231,19 +231,8 @@ void SaleRecordWriter::gravarGerencial(const RegistroVenda &v) {
     m.COO = coo;
     const std::string codigo = app::CodigoCupom(ctx_);
     m.COO = cooVenda;
-    Query(db_,
-          "insert into NAO_FISCAL (CODIGO, ECF, DATA, HORA, INDICE, DESCRICAO, VALOR, COO, GNF, GRG, CDC, "
-          "DENOMINACAO) values (:CODIGO, :ECF, :DATA, :HORA, 'RG', :DESCRICAO, 0, :COO, :GNF, :GRG, NULL, "
-          "'RG')")
-        .bind(":CODIGO", codigo)
-        .bind(":ECF", m.IdECF)
-        .bind(":DATA", QVariant(app::DataDoRegistro(QDateTime(g.dia, g.hora), ctx_.principal.DataMovimento)))
-        .bind(":HORA", QVariant(g.hora))
-        .bind(":DESCRICAO", "RELATÓRIO GERENCIAL")
-        .bind(":COO", coo)
-        .bind(":GNF", g.gnf)
-        .bind(":GRG", g.grg)
-        .exec();
+    app::GravarRelatorioGerencial(db_, {codigo, m.IdECF, coo, g.gnf, g.grg, g.dia, g.hora},
+                                  ctx_.principal.DataMovimento);
 }
 
 void SaleRecordWriter::gravarConsumidor(const std::string &chave) {

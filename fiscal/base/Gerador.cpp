@@ -302,6 +302,12 @@ std::string_view TGerador::textoDoValor(const Valor &valor) {
     return campo_;
 }
 
+void TGerador::IniciarDocumento(std::string_view TAG) {
+    ArquivoFormatoXML.clear();
+    ListaDeAlertas.clear();
+    wGrupo(TAG);
+}
+
 void TGerador::wGrupo(std::string_view TAG, std::string_view ID, bool Identar) {
     const bool fecha = !TAG.empty() && TAG[0] == '/';
     // "tag/" is a self-closing element: it neither opens a level nor joins the path.

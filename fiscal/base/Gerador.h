@@ -97,6 +97,8 @@ public:
     std::string IgnorarTagNivel;
     std::string IgnorarTagIdentacao;
 
+    // Starts a new document: the text and the alerts of the last one go, and the root group TAG opens.
+    void IniciarDocumento(std::string_view TAG);
     // Opens TAG (which may carry attributes) or closes it when it begins with "/".
     void wGrupo(std::string_view TAG, std::string_view ID = "", bool Identar = true);
     // ocorrencias: 0 optional, 1 required, negative skips the field.

@@ -8,9 +8,7 @@ TConsReciDFe::TConsReciDFe(std::string AVersao, std::string ANameSpace, std::str
     : FVersao(std::move(AVersao)), FNameSpace(std::move(ANameSpace)), FtagGrupoMsg(std::move(AtagGrupoMsg)) {}
 
 bool TConsReciDFe::GerarXML() {
-    Gerador.ArquivoFormatoXML.clear();
-    Gerador.ListaDeAlertas.clear();
-    Gerador.wGrupo("consReci" + FtagGrupoMsg + " " + FNameSpace + " versao=\"" + FVersao + "\"");
+    Gerador.IniciarDocumento("consReci" + FtagGrupoMsg + " " + FNameSpace + " versao=\"" + FVersao + "\"");
     Gerador.wCampo(base::tcStr, "BP03", "tpAmb", 1, 1, 1, base::TipoAmbienteParaTexto(tpAmb),
                    "Identificação do Ambiente");
     Gerador.wCampo(base::tcEsp, "BP04", "nRec", 15, 15, 1, nRec, "Numero do recibo");

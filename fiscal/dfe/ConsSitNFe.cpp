@@ -5,9 +5,8 @@
 namespace zv::dfe {
 
 bool TConsSitNFe::GerarXML() {
-    Gerador.ArquivoFormatoXML.clear();
-    Gerador.ListaDeAlertas.clear();
-    Gerador.wGrupo("consSitNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"" + Versao + "\"");
+    Gerador.IniciarDocumento("consSitNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"" + Versao +
+                             "\"");
     Gerador.wCampo(base::tcStr, "EP03", "tpAmb", 1, 1, 1, base::TipoAmbienteParaTexto(tpAmb),
                    "Identificação do Ambiente");
     Gerador.wCampo(base::tcStr, "EP04", "xServ", 9, 9, 1, "CONSULTAR", "Descrição do serviço");

@@ -10,9 +10,8 @@ TConsStatServ::TConsStatServ(std::string AVersao, std::string ANameSpace, std::s
       FGerarcUF(AGerarcUF) {}
 
 bool TConsStatServ::GerarXML() {
-    Gerador.ArquivoFormatoXML.clear();
-    Gerador.ListaDeAlertas.clear();
-    Gerador.wGrupo("consStatServ" + FtagGrupoMsg + " " + FNameSpace + " versao=\"" + FVersao + "\"");
+    Gerador.IniciarDocumento("consStatServ" + FtagGrupoMsg + " " + FNameSpace + " versao=\"" + FVersao +
+                             "\"");
     Gerador.wCampo(base::tcStr, "FP03", "tpAmb", 1, 1, 1, base::TipoAmbienteParaTexto(tpAmb),
                    "Identificação do Ambiente");
     if (FGerarcUF)

@@ -133,9 +133,8 @@ std::string TEventoNFe::dataHoraComFuso(base::TDateTime DataHora, int32_t cOrgao
 
 bool TEventoNFe::GerarXML() {
     using namespace base;
-    Gerador.ArquivoFormatoXML.clear();
-    Gerador.ListaDeAlertas.clear();
-    Gerador.wGrupo(std::string("envEvento xmlns=\"") + kNameSpaceEvento + "\" versao=\"" + Versao + "\"");
+    Gerador.IniciarDocumento(std::string("envEvento xmlns=\"") + kNameSpaceEvento + "\" versao=\"" + Versao +
+                             "\"");
     Gerador.wCampo(tcInt64, "HP03", "idLote", 1, 15, 1, static_cast<long long>(idLote), "Numero do Lote");
 
     for (int i = 0; i < Evento.Count(); ++i) {

@@ -40,17 +40,14 @@ void TNFeStatusServico::Clear() {
     FPLayout = nfe::LayNfeStatusServico;
     FPArqEnv = "ped-sta";
     FPArqResp = "sta";
-    Fversao.clear();
-    FverAplic.clear();
-    FxMotivo.clear();
     FxObs.clear();
-    FcStat = 0;
     FdhRecbto = 0;
     FTMed = 0;
     FdhRetorno = 0;
     const auto &ws = ConfiguracoesNFe().WebServices();
-    FtpAmb = ws.Ambiente;
-    FcUF = ws.UFCodigo();
+    FCabecalho = {};
+    FCabecalho.tpAmb = ws.Ambiente;
+    FCabecalho.cUF = ws.UFCodigo();
 }
 
 void TNFeStatusServico::DefinirServicoEAction() {
@@ -76,12 +73,7 @@ bool TNFeStatusServico::TratarResposta() {
         DesembrulharResposta({"nfeStatusServicoNF2Result", "NfeStatusServicoNFResult", "nfeResultMsg"});
     ret.LerXml();
 
-    Fversao = ret.versao;
-    FtpAmb = ret.tpAmb;
-    FverAplic = ret.verAplic;
-    FcStat = ret.cStat;
-    FxMotivo = ret.xMotivo;
-    FcUF = ret.cUF;
+    FCabecalho = ret;
 
     // The shared authority's clock is reported one hour ahead outside daylight saving.
     FdhRecbto = ret.dhRecbto;
@@ -93,7 +85,7 @@ bool TNFeStatusServico::TratarResposta() {
     FTMed = ret.tMed;
     FdhRetorno = ret.dhRetorno;
     FxObs = ret.xObs;
-    FPMsg = FxMotivo + "\r\n" + FxObs;
+    FPMsg = FCabecalho.xMotivo + "\r\n" + FxObs;
 
     auto &ws = ConfiguracoesNFe().WebServices();
     if (ws.AjustaAguardaConsultaRet) {
@@ -102,16 +94,16 @@ bool TNFeStatusServico::TratarResposta() {
         ws.AguardarConsultaRet =
             static_cast<uint32_t>(std::min<int64_t>(pedido, AguardarConsultaRetMaximo()));
     }
-    return FcStat == 107;
+    return FCabecalho.cStat == 107;
 }
 
 std::string TNFeStatusServico::GerarMsgLog() {
     return fmt::format("Versão Layout: {} \r\nAmbiente: {}\r\nVersão Aplicativo: {} \r\nStatus Código: {}\r\n"
                        "Status Descrição: {}\r\nUF: {}\r\nRecebimento: {}\r\nTempo Médio: {}\r\n"
                        "Retorno: {}\r\nObservação: {}\r\n",
-                       Fversao, base::TipoAmbienteParaTexto(FtpAmb), FverAplic, FcStat, FxMotivo,
-                       base::CodigoUFParaSigla(FcUF), dataHoraOuVazio(FdhRecbto), FTMed,
-                       dataHoraOuVazio(FdhRetorno), FxObs);
+                       FCabecalho.versao, base::TipoAmbienteParaTexto(FCabecalho.tpAmb), FCabecalho.verAplic,
+                       FCabecalho.cStat, FCabecalho.xMotivo, base::CodigoUFParaSigla(FCabecalho.cUF),
+                       dataHoraOuVazio(FdhRecbto), FTMed, dataHoraOuVazio(FdhRetorno), FxObs);
 }
 
 std::string TNFeStatusServico::GerarMsgErro(const std::exception &) {

@@ -20,13 +20,8 @@ bool TRetConsSitNFe::LerXml() {
             return false;
         const std::string raiz = Leitor.Grupo;
         bool ok = false;
-        versao = Leitor.rAtributo("versao", "retConsSitNFe");
-        tpAmb = base::TextoParaTipoAmbiente(ok, Leitor.rCampo(tcStr, "tpAmb").AsString());
-        verAplic = Leitor.rCampo(tcStr, "verAplic").AsString();
+        LerCabecalho(Leitor, "retConsSitNFe");
         nRec = Leitor.rCampo(tcStr, "nRec").AsString();
-        cStat = static_cast<int32_t>(Leitor.rCampo(tcInt, "cStat").AsInt64());
-        xMotivo = Leitor.rCampo(tcStr, "xMotivo").AsString();
-        cUF = static_cast<int32_t>(Leitor.rCampo(tcInt, "cUF").AsInt64());
         dhRecbto = Leitor.rCampo(tcDatHor, "dhRecbto").AsDouble();
         chNfe = Leitor.rCampo(tcStr, "chNFe").AsString();
 
@@ -50,11 +45,7 @@ bool TRetConsSitNFe::LerXml() {
 
         retCancNFe.cStat = 0;
         if ((cStat == 101 || cStat == 151 || cStat == 155) && !Leitor.rExtrai(2, "infCanc").empty()) {
-            retCancNFe.tpAmb = base::TextoParaTipoAmbiente(ok, Leitor.rCampo(tcStr, "tpAmb").AsString());
-            retCancNFe.verAplic = Leitor.rCampo(tcStr, "verAplic").AsString();
-            retCancNFe.cStat = static_cast<int32_t>(Leitor.rCampo(tcInt, "cStat").AsInt64());
-            retCancNFe.xMotivo = Leitor.rCampo(tcStr, "xMotivo").AsString();
-            retCancNFe.cUF = static_cast<int32_t>(Leitor.rCampo(tcInt, "cUF").AsInt64());
+            retCancNFe.LerCabecalho(Leitor);
             retCancNFe.chNFE = Leitor.rCampo(tcStr, "chNFe").AsString();
             retCancNFe.dhRecbto = Leitor.rCampo(tcDatHor, "dhRecbto").AsDouble();
             retCancNFe.nProt = Leitor.rCampo(tcStr, "nProt").AsString();

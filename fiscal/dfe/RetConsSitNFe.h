@@ -3,6 +3,7 @@
 #include "fiscal/base/Leitor.h"
 #include "fiscal/base/datahora.h"
 #include "fiscal/base/enumerados.h"
+#include "fiscal/dfe/CabecalhoRetorno.h"
 #include "fiscal/dfe/RetEventoNFe.h"
 #include "fiscal/nfe/ProcNFe.h"
 
@@ -13,30 +14,18 @@
 namespace zv::dfe {
 
 // The cancellation block infCanc of a situation reply.
-struct TRetCancNFe {
-    std::string versao;
-    base::TpcnTipoAmbiente tpAmb = base::taHomologacao;
-    std::string verAplic;
-    int32_t cStat = 0;
-    std::string xMotivo;
-    int32_t cUF = 0;
+struct TRetCancNFe : TCabecalhoRetorno {
     std::string chNFE;
     base::TDateTime dhRecbto = 0;
     std::string nProt;
 };
 
 // The situation reply retConsSitNFe, also the reader of a synchronous authorisation reply.
-class TRetConsSitNFe {
+class TRetConsSitNFe : public TCabecalhoRetorno {
 public:
     TRetConsSitNFe();
 
     base::TLeitor Leitor;
-    std::string versao;
-    base::TpcnTipoAmbiente tpAmb = base::taHomologacao;
-    std::string verAplic;
-    int32_t cStat = 0;
-    std::string xMotivo;
-    int32_t cUF = 0;
     base::TDateTime dhRecbto = 0;
     std::string chNfe;
     std::string nRec;

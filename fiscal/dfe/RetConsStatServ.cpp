@@ -11,13 +11,7 @@ bool TRetConsStatServ::LerXml() {
         const std::string grupo = "retConsStatServ" + FtagGrupoMsg;
         if (Leitor.rExtrai(1, grupo).empty())
             return false;
-        versao = Leitor.rAtributo("versao", grupo);
-        bool ok = false;
-        tpAmb = base::TextoParaTipoAmbiente(ok, Leitor.rCampo(base::tcStr, "tpAmb").AsString());
-        verAplic = Leitor.rCampo(base::tcStr, "verAplic").AsString();
-        cStat = static_cast<int32_t>(Leitor.rCampo(base::tcInt, "cStat").AsInt64());
-        xMotivo = Leitor.rCampo(base::tcStr, "xMotivo").AsString();
-        cUF = static_cast<int32_t>(Leitor.rCampo(base::tcInt, "cUF").AsInt64());
+        LerCabecalho(Leitor, grupo);
         dhRecbto = Leitor.rCampo(base::tcDatHor, "dhRecbto").AsDouble();
         tMed = static_cast<int32_t>(Leitor.rCampo(base::tcInt, "tMed").AsInt64());
         dhRetorno = Leitor.rCampo(base::tcDatHor, "dhRetorno").AsDouble();

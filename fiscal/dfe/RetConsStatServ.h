@@ -3,6 +3,7 @@
 #include "fiscal/base/Leitor.h"
 #include "fiscal/base/datahora.h"
 #include "fiscal/base/enumerados.h"
+#include "fiscal/dfe/CabecalhoRetorno.h"
 
 #include <cstdint>
 #include <string>
@@ -10,17 +11,11 @@
 namespace zv::dfe {
 
 // The status reply retConsStatServ.
-class TRetConsStatServ {
+class TRetConsStatServ : public TCabecalhoRetorno {
 public:
     explicit TRetConsStatServ(std::string AtagGrupoMsg = "") : FtagGrupoMsg(std::move(AtagGrupoMsg)) {}
 
     base::TLeitor Leitor;
-    std::string versao;
-    base::TpcnTipoAmbiente tpAmb = base::taHomologacao;
-    std::string verAplic;
-    int32_t cStat = 0;
-    std::string xMotivo;
-    int32_t cUF = 0;
     base::TDateTime dhRecbto = 0;
     int32_t tMed = 0;
     base::TDateTime dhRetorno = 0;

@@ -3,6 +3,7 @@
 #include "fiscal/base/Leitor.h"
 #include "fiscal/base/datahora.h"
 #include "fiscal/base/enumerados.h"
+#include "fiscal/dfe/CabecalhoRetorno.h"
 
 #include <cstdint>
 #include <string>
@@ -16,15 +17,9 @@ struct TInfREC {
 };
 
 // The asynchronous authorisation reply retEnviNFe: the batch's receipt.
-class TretEnvNFe {
+class TretEnvNFe : public TCabecalhoRetorno {
 public:
     base::TLeitor Leitor;
-    std::string versao;
-    base::TpcnTipoAmbiente tpAmb = base::taHomologacao;
-    std::string verAplic;
-    int32_t cStat = 0;
-    std::string xMotivo;
-    int32_t cUF = 0;
     TInfREC infRec;
 
     bool LerXml();

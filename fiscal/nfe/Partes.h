@@ -10,7 +10,7 @@
 
 namespace zv::nfe {
 
-// Issuer and recipient addresses share their fields; the note sets the country to Brazil.
+// The fields of an address. The note sets the issuer's and the recipient's country to Brazil.
 struct TEndereco {
     std::string xLgr;
     std::string nro;
@@ -65,21 +65,11 @@ struct TDest {
     std::string Email;
 };
 
-// Pick-up and delivery places share their fields; their country has no default.
-struct TLocal {
+// Pick-up and delivery places: an address with the party's document, name, e-mail and state registration;
+// their country has no default.
+struct TLocal : TEndereco {
     std::string CNPJCPF;
     std::string xNome;
-    std::string xLgr;
-    std::string nro;
-    std::string xCpl;
-    std::string xBairro;
-    int32_t cMun = 0;
-    std::string xMun;
-    std::string UF;
-    int32_t CEP = 0;
-    int32_t cPais = 0;
-    std::string xPais;
-    std::string fone;
     std::string Email;
     std::string IE;
 };

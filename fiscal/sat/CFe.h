@@ -56,13 +56,8 @@ public:
     void Clear() { *this = TDest(); }
 };
 
-class TEntrega {
+class TEntrega : public TEnderecoCFe {
 public:
-    std::string xLgr;
-    std::string nro;
-    std::string xCpl;
-    std::string xBairro;
-    std::string xMun;
     std::string UF;
 
     void Clear() { *this = TEntrega(); }

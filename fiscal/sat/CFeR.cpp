@@ -121,11 +121,7 @@ void TCFeR::LerEntrega() {
     if (Leitor.rExtrai(1, "entrega").empty())
         return;
     TEntrega &e = CFe.Entrega;
-    e.xLgr = detail::Texto(Leitor, "xLgr");
-    e.nro = detail::Texto(Leitor, "nro");
-    e.xCpl = detail::Texto(Leitor, "xCpl");
-    e.xBairro = detail::Texto(Leitor, "xBairro");
-    e.xMun = detail::Texto(Leitor, "xMun");
+    LerEndereco(e);
     e.UF = detail::Texto(Leitor, "UF");
 }
 

@@ -51,13 +51,18 @@ public:
     void ClearSessao();
 };
 
-class TenderEmit {
+// The street part of an address, as the issuer's and the delivery place's carry it.
+class TEnderecoCFe {
 public:
     std::string xLgr;
     std::string nro;
     std::string xCpl;
     std::string xBairro;
     std::string xMun;
+};
+
+class TenderEmit : public TEnderecoCFe {
+public:
     int CEP = 0;
 
     void Clear() { *this = TenderEmit(); }

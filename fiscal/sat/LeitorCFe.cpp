@@ -19,14 +19,18 @@ void TLeitorCFe::LerIde(TIdeCFe &ide) {
     ide.numeroCaixa = detail::Inteiro(Leitor, "numeroCaixa");
 }
 
-void TLeitorCFe::LerEnderEmit(TenderEmit &end) {
-    if (Leitor.rExtrai(2, "enderEmit").empty())
-        return;
+void TLeitorCFe::LerEndereco(TEnderecoCFe &end) {
     end.xLgr = detail::Texto(Leitor, "xLgr");
     end.nro = detail::Texto(Leitor, "nro");
     end.xCpl = detail::Texto(Leitor, "xCpl");
     end.xBairro = detail::Texto(Leitor, "xBairro");
     end.xMun = detail::Texto(Leitor, "xMun");
+}
+
+void TLeitorCFe::LerEnderEmit(TenderEmit &end) {
+    if (Leitor.rExtrai(2, "enderEmit").empty())
+        return;
+    LerEndereco(end);
     end.CEP = detail::Inteiro(Leitor, "CEP");
 }
 

@@ -19,6 +19,8 @@ protected:
     // not one raises the conversion error.
     void LerIde(TIdeCFe &ide);
     // The issuer's address, when the emit group extracted holds one.
+    // The street part of the address group the reader last extracted.
+    void LerEndereco(TEnderecoCFe &end);
     void LerEnderEmit(TenderEmit &end);
     // The signature's reference and values, wherever they stand in the text.
     void LerAssinatura(nfe::TSignature &assinatura);

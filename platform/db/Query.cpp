@@ -134,4 +134,16 @@ std::string ComBloqueio(const Conexao &conexao, const std::string &select) {
     return select + (conexao.dialeto() == Dialeto::Firebird ? " WITH LOCK" : " FOR UPDATE");
 }
 
+void InserirLinha(Conexao &conexao, const std::string &tabela, const ValoresLinha &valores) {
+    std::string colunas, marcas;
+    for (size_t i = 0; i < valores.size(); ++i) {
+        colunas += (i ? ", " : "") + std::string(valores[i].first);
+        marcas += (i ? ", :p" : ":p") + std::to_string(i);
+    }
+    Query q(conexao, "INSERT INTO " + tabela + " (" + colunas + ") VALUES (" + marcas + ")");
+    for (size_t i = 0; i < valores.size(); ++i)
+        q.bind((":p" + std::to_string(i)).c_str(), valores[i].second);
+    q.exec();
+}
+
 } // namespace zv::platform::db

@@ -8,6 +8,8 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace zv::platform::db {
 
@@ -93,5 +95,10 @@ private:
 // A single-table SELECT that locks the rows it reads until the transaction ends, in the connection's
 // words: Firebird's WITH LOCK (its FOR UPDATE locks nothing) or the others' FOR UPDATE.
 std::string ComBloqueio(const Conexao &conexao, const std::string &select);
+
+// One row of a table, given as column names and values; the names come from the caller's own code (the
+// values are bound).
+using ValoresLinha = std::vector<std::pair<const char *, QVariant>>;
+void InserirLinha(Conexao &conexao, const std::string &tabela, const ValoresLinha &valores);
 
 } // namespace zv::platform::db

@@ -1,6 +1,7 @@
 #include "printing/raw/Impressao.h"
 
 #include "devices/FscDevice.h"
+#include "fiscal/base/utf8.h"
 
 #include <algorithm>
 #include <chrono>
@@ -54,43 +55,6 @@ unsigned char byteDoCaractere(char32_t c) {
     return '?';
 }
 
-bool continuacao(unsigned char b) {
-    return (b & 0xC0) == 0x80;
-}
-
-// Length of the valid UTF-8 sequence at texto[i] (0 when there is none) and its code point.
-size_t sequenciaUtf8(std::string_view texto, size_t i, char32_t &c) {
-    const auto b0 = static_cast<unsigned char>(texto[i]);
-    size_t n = 0;
-    char32_t minimo = 0;
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-        n = 2;
-        c = b0 & 0x1F;
-        minimo = 0x80;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        n = 3;
-        c = b0 & 0x0F;
-        minimo = 0x800;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        n = 4;
-        c = b0 & 0x07;
-        minimo = 0x10000;
-    } else {
-        return 0;
-    }
-    if (i + n > texto.size())
-        return 0;
-    for (size_t k = 1; k < n; ++k) {
-        const auto b = static_cast<unsigned char>(texto[i + k]);
-        if (!continuacao(b))
-            return 0;
-        c = (c << 6) | (b & 0x3F);
-    }
-    if (c < minimo || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-        return 0;
-    return n;
-}
-
 // Fits printer bytes (one per column) to the width as the flag says; a longer text keeps its first
 // `largura` bytes whatever the alignment.
 std::string ajustar(std::string texto, size_t largura, char preenchimento, TFonte alinhamento) {
@@ -122,7 +86,7 @@ std::string ConverteAcentos(std::string_view texto) {
     r.reserve(texto.size());
     for (size_t i = 0; i < texto.size();) {
         char32_t c = 0;
-        const size_t n = sequenciaUtf8(texto, i, c);
+        const size_t n = base::utf8::Sequencia(texto, i, c);
         if (n == 0) {
             r += texto[i];
             ++i;
