@@ -62,31 +62,44 @@ public:
     }
 };
 
+// A till's context on the data root ZORVANA_HOME names, its commits forced to disk or not.
+std::unique_ptr<zv::app::TContexto> novoContexto(bool sincrona) {
+    auto ctx = std::make_unique<zv::app::TContexto>(zv::app::LinhaComando::Ler({"-firebird"}));
+    ctx->settings.Gravar("BancoLocal", "GravacaoSincrona", sincrona ? "1" : "0");
+    ctx->exibirErro = [](const std::string &, const std::string &) {};
+    return ctx;
+}
+
+// The data module on the seeded database, set up as a receipt till selling to the final consumer.
+bool abrirModulo(benchmark::State &state, zv::app::TContexto &ctx, const std::string &raiz) {
+    ctx.frmmodulo = std::make_unique<zv::app::Tfrmmodulo>(ctx.settings, ctx.logs, ctx.modulo, ctx.principal,
+                                                          ctx.linha, ctx.exibirErro);
+    if (!ctx.frmmodulo->DataModuleCreate()) {
+        state.SkipWithError("módulo de dados");
+        return false;
+    }
+    // No price limit per item: the field's checks pass every product.
+    zv::platform::db::Query(ctx.frmmodulo->Local(), "UPDATE PARAMETROS SET LIMITE_PRECO = -1").exec();
+    ctx.principal.DataMovimento = QDateTime(QDate::currentDate(), QTime(0, 0));
+    ctx.principal.TipoImpressora = zv::app::TImpressora::NaoFiscal;
+    ctx.principal.PortaImpressora = raiz + "/impressora.txt";
+    ctx.modulo.DestNome = "CONSUMIDOR FINAL";
+    return true;
+}
+
 void registrarItens(benchmark::State &state, bool pelaTela) {
     const int produtos = static_cast<int>(state.range(2));
     const std::string raiz = zv::bench::PastaTemporaria();
     setenv("ZORVANA_HOME", raiz.c_str(), 1);
     {
-        auto ctx = std::make_unique<zv::app::TContexto>(zv::app::LinhaComando::Ler({"-firebird"}));
-        ctx->settings.Gravar("BancoLocal", "GravacaoSincrona", state.range(0) ? "1" : "0");
-        ctx->exibirErro = [](const std::string &, const std::string &) {};
+        auto ctx = novoContexto(state.range(0) != 0);
         {
             auto conexao = zv::platform::db::FabricaConexoes(ctx->settings).AbrirLocal(true);
             zv::app::AtualizadorEsquema(*conexao).Atualizar();
             semear(*conexao, produtos);
         }
-        ctx->frmmodulo = std::make_unique<zv::app::Tfrmmodulo>(ctx->settings, ctx->logs, ctx->modulo,
-                                                               ctx->principal, ctx->linha, ctx->exibirErro);
-        if (!ctx->frmmodulo->DataModuleCreate()) {
-            state.SkipWithError("módulo de dados");
+        if (!abrirModulo(state, *ctx, raiz))
             return;
-        }
-        // No price limit per item: the field's checks pass every product.
-        zv::platform::db::Query(ctx->frmmodulo->Local(), "UPDATE PARAMETROS SET LIMITE_PRECO = -1").exec();
-        ctx->principal.DataMovimento = QDateTime(QDate::currentDate(), QTime(0, 0));
-        ctx->principal.TipoImpressora = zv::app::TImpressora::NaoFiscal;
-        ctx->principal.PortaImpressora = raiz + "/impressora.txt";
-        ctx->modulo.DestNome = "CONSUMIDOR FINAL";
 
         zv::sale::SaleSession s(*ctx, zv::sale::PortasPrograma(*ctx));
         TelaBarra tela;
@@ -146,23 +159,12 @@ void BM_EntradaAposMudancaDeProduto(benchmark::State &state) {
     const std::string raiz = zv::bench::PastaTemporaria();
     setenv("ZORVANA_HOME", raiz.c_str(), 1);
     {
-        auto ctx = std::make_unique<zv::app::TContexto>(zv::app::LinhaComando::Ler({"-firebird"}));
-        ctx->settings.Gravar("BancoLocal", "GravacaoSincrona", state.range(0) ? "1" : "0");
-        ctx->exibirErro = [](const std::string &, const std::string &) {};
+        auto ctx = novoContexto(state.range(0) != 0);
         auto outra = zv::platform::db::FabricaConexoes(ctx->settings).AbrirLocal(true);
         zv::app::AtualizadorEsquema(*outra).Atualizar();
         semear(*outra, produtos);
-        ctx->frmmodulo = std::make_unique<zv::app::Tfrmmodulo>(ctx->settings, ctx->logs, ctx->modulo,
-                                                               ctx->principal, ctx->linha, ctx->exibirErro);
-        if (!ctx->frmmodulo->DataModuleCreate()) {
-            state.SkipWithError("módulo de dados");
+        if (!abrirModulo(state, *ctx, raiz))
             return;
-        }
-        zv::platform::db::Query(ctx->frmmodulo->Local(), "UPDATE PARAMETROS SET LIMITE_PRECO = -1").exec();
-        ctx->principal.DataMovimento = QDateTime(QDate::currentDate(), QTime(0, 0));
-        ctx->principal.TipoImpressora = zv::app::TImpressora::NaoFiscal;
-        ctx->principal.PortaImpressora = raiz + "/impressora.txt";
-        ctx->modulo.DestNome = "CONSUMIDOR FINAL";
 
         zv::sale::SaleSession s(*ctx, zv::sale::PortasPrograma(*ctx));
         TelaBarra tela;
