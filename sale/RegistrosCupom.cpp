@@ -1,5 +1,6 @@
 #include "sale/RegistrosCupom.h"
 
+#include "app/Utilitarios.h"
 #include "platform/db/Query.h"
 
 #include <QString>
@@ -93,6 +94,17 @@ void InserirCupomForma(platform::db::Conexao &db, const LinhaCupomForma &f) {
         .bind(":TIPO", f.tipo)
         .bind(":FORMA_TIPO", f.formaTipo)
         .exec();
+}
+
+std::optional<long long> ClienteCadastrado(platform::db::Conexao &db, const std::string &codigo) {
+    const std::string digitos = app::SomenteNumeros(codigo);
+    if (digitos.empty() || digitos.size() > 18)
+        return std::nullopt;
+    Query q(db, "select codigo from cliente where codigo = :codigo");
+    q.bind(":codigo", std::stoll(digitos)).exec();
+    if (!q.next())
+        return std::nullopt;
+    return q.inteiro("codigo");
 }
 
 } // namespace zv::sale

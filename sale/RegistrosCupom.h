@@ -42,6 +42,10 @@ struct LinhaCupom {
 
 void InserirCupom(platform::db::Conexao &db, const LinhaCupom &l);
 
+// The customer's code when the till's customer table holds it (CUPOM's column refers to that table); none
+// for a code without digits, too long for the column or not registered.
+std::optional<long long> ClienteCadastrado(platform::db::Conexao &db, const std::string &codigo);
+
 // A payment row: a sale's form ('CUPOM NAO FISCAL') or a supply's ('SUPRIMENTO').
 struct LinhaCupomForma {
     std::string codigo, codCupom, forma; // the form cut to its 30 characters

@@ -73,18 +73,12 @@ void SaleRecordWriter::numeroLivre() {
 }
 
 std::optional<long long> SaleRecordWriter::clienteExistente(const std::string &codigo) {
-    const std::string digitos = app::SomenteNumeros(codigo);
-    if (digitos.empty())
-        return std::nullopt;
-    const long long cod = std::stoll(digitos);
-    Query q(db_, "select codigo from cliente where codigo = :codigo");
-    q.bind(":codigo", cod).exec();
-    if (q.next())
-        return cod;
+    const std::optional<long long> cliente = ClienteCadastrado(db_, codigo);
     // The customer table is keyed for the back office's customers: a code it does not hold is kept in
     // the consumer row's data only, rather than losing the sale on the reference.
-    ctx_.logs.Log("Cliente " + codigo + " não cadastrado no caixa; cupom gravado sem código de cliente.");
-    return std::nullopt;
+    if (!cliente && !app::SomenteNumeros(codigo).empty())
+        ctx_.logs.Log("Cliente " + codigo + " não cadastrado no caixa; cupom gravado sem código de cliente.");
+    return cliente;
 }
 
 void SaleRecordWriter::gravarCupom(const RegistroVenda &v, const std::string &chave) {

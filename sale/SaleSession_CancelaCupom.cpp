@@ -51,18 +51,6 @@ std::string numeroCupom(const std::string &texto) {
     return app::CompletaZeros(std::to_string(n), 6);
 }
 
-// The customer's code when the till's customer table holds it (the column refers to that table).
-std::optional<long long> clienteDoCupom(platform::db::Conexao &db, const std::string &codigo) {
-    const std::string digitos = app::SomenteNumeros(codigo);
-    if (digitos.empty() || digitos.size() > 18)
-        return std::nullopt;
-    Query q(db, "select codigo from cliente where codigo = :codigo");
-    q.bind(":codigo", std::stoll(digitos)).exec();
-    if (!q.next())
-        return std::nullopt;
-    return q.inteiro("codigo");
-}
-
 // COD_SUP_AUT: the authoriser of this cancellation, or none.
 void bindSupervisor(Query &q, const std::optional<int> &supervisor) {
     if (supervisor)
@@ -211,7 +199,7 @@ void SaleSession::GravaCupomAbertoCancelado(const std::string &chave, bool cance
     l.valorDesconto = cupom.DescontoCupom;
     l.valorAcrescimo = cupom.AcrescimoCupom;
     l.valorTotal = l.valorPago = cupom.TotalCupom;
-    l.codCliente = clienteDoCupom(conexao(), v.DestCodigo);
+    l.codCliente = ClienteCadastrado(conexao(), v.DestCodigo);
     l.cancelado = cancelado;
     if (consumidor) {
         l.cpfConsumidor = v.ConsumidorCPF;
@@ -284,7 +272,7 @@ void SaleSession::Cancela_cupom_aberto() {
         // A note the authority may hold is cancelled there first, as a finished coupon's is: the coupon is
         // recorded cancelled with the note only once the event is registered, else it stays open with it.
         if (const auto nota = NotaDoCupomAberto()) {
-            const auto cliente = clienteDoCupom(conexao(), v.DestCodigo);
+            const auto cliente = ClienteCadastrado(conexao(), v.DestCodigo);
             const bool cancelada = CancelaNFCeAutorizada(
                 nota->chave, app::DataDoRegistro(v.CupomHora, p.DataMovimento).date(), chave,
                 cliente ? std::to_string(*cliente) : std::string(), nota->arquivo, [&] {
