@@ -28,9 +28,11 @@ bool existe(const std::string &nome) {
 void apagar(const std::string &nome) {
     if (!existe(nome))
         return;
+    // Only the removal's own failure counts: the manager may write its next file under the same name
+    // the moment this one is gone.
     std::error_code ec;
     std::filesystem::remove(nome, ec);
-    if (existe(nome))
+    if (ec && existe(nome))
         throw EFscTEFArquivo("Erro ao apagar o arquivo:\r\n" + nome);
 }
 
