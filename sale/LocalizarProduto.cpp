@@ -135,7 +135,7 @@ void CopiarParaItemAtual(const ItemEntrada &item, app::TVariaveisModulo &v) {
     v.ItemDescontoMaximo = item.descontoMaximo;
     v.ItemUnitario = item.unitario.ToDouble();
     v.ItemTotal = item.total.ToDouble();
-    v.ItemCusto = item.custo.ToDouble();
+    v.ItemCusto = item.custo;
     v.ItemDesconto = item.desconto.ToDouble();
     v.ItemAcrescimo = item.acrescimo.ToDouble();
     v.ItemPromocao = item.promocao;
@@ -163,7 +163,7 @@ ItemEntrada PreencherItem(const ProdutoEstoque &p, const VarianteGrade *variante
     item.cst = p.CST;
     item.aliquota = p.ALIQUOTA;
     item.estoque = p.ESTOQUE;
-    item.custo = base::Currency::FromDouble(p.PRECO_CUSTO);
+    item.custo = p.PRECO_CUSTO;
     item.descontoMaximo = p.DESCONTO_MAXIMO;
     item.tamanho = p.TAMANHO;
     item.quantidade = quantidade;

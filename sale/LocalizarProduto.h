@@ -88,7 +88,8 @@ struct ItemEntrada {
     double estoque = 0;
     double quantidade = 1;
     double descontoMaximo = 0; // DESCONTO_MAXIMO, a percentage
-    base::Currency unitario, total, custo;
+    double custo = 0;          // PRECO_CUSTO, a floating column kept as it stands
+    base::Currency unitario, total;
     // Per unit, set when the price is changed at entry.
     base::Currency desconto, acrescimo;
     bool promocao = false;

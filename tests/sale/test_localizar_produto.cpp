@@ -175,6 +175,11 @@ TEST(EntradaProduto, PrecoEQuantidade) {
     item = PreencherItem(gratis, nullptr, 1);
     EXPECT_EQ(AplicarPrecoEQuantidade(item, gratis, 5, hoje, 2), RecusaPreco::PrecoZerado);
     EXPECT_TRUE(std::isfinite(item.quantidade));
+
+    // The cost is a floating column: kept whole, never cut to the money's four decimals.
+    ProdutoEstoque terco = p;
+    terco.PRECO_CUSTO = 10.0 / 3;
+    EXPECT_EQ(PreencherItem(terco, nullptr, 1).custo, 10.0 / 3);
 }
 
 TEST(EntradaProduto, PromocaoRelampago) {
@@ -304,7 +309,7 @@ TEST_F(Localizar, DadosDoItemEncontrado) {
     EXPECT_EQ(item.csosn, "102");
     EXPECT_DOUBLE_EQ(item.aliquota, 18);
     EXPECT_DOUBLE_EQ(item.estoque, 50);
-    EXPECT_EQ(item.custo, Currency::FromDouble(2.25));
+    EXPECT_DOUBLE_EQ(item.custo, 2.25);
     EXPECT_DOUBLE_EQ(item.descontoMaximo, 10);
     EXPECT_EQ(item.grupo, "MERCEARIA");
     EXPECT_EQ(item.subGrupo, "GRAOS");
