@@ -51,6 +51,9 @@ struct LinhaItemVenda {
 // The item line of the grid (an item's own line, live or cancelled) as the records read it.
 LinhaItemVenda LinhaItemDaGrade(const SaleLine &linha);
 
+// The recovery row of an item discount: the item's row key followed by this letter.
+inline constexpr const char *kSufixoDescontoItem = "D";
+
 // Where an item row goes: the open coupon's recovery rows or the finished sale's.
 enum class TabelaCupomItem { CupomAberto, Venda };
 
