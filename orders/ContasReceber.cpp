@@ -13,11 +13,8 @@
 
 namespace zv::orders {
 
-using platform::db::Campo;
-using platform::db::EmCentavos;
-using platform::db::LerCampos;
-using platform::db::LerLinhas;
 using platform::db::Query;
+namespace db = platform::db;
 
 long long Centavos(double reais) {
     return std::llround(reais * 100.0);
@@ -122,7 +119,7 @@ const char *const kColunasTitulo =
     "data_pagamento, valor_original, valor_pago, valor_atual, valor_juros, valor_desconto, situacao, filtro "
     "FROM c000049 WHERE ";
 
-const Campo<TituloReceber> kCamposTitulo[] = {
+const db::Campo<TituloReceber> kCamposTitulo[] = {
     {"codigo", &TituloReceber::CODIGO},
     {"codcliente", &TituloReceber::CODCLIENTE},
     {"codvenda", &TituloReceber::CODVENDA},
@@ -132,11 +129,11 @@ const Campo<TituloReceber> kCamposTitulo[] = {
     {"data_emissao", &TituloReceber::DATA_EMISSAO},
     {"data_vencimento", &TituloReceber::DATA_VENCIMENTO},
     {"data_pagamento", &TituloReceber::DATA_PAGAMENTO},
-    {"valor_original", EmCentavos<TituloReceber>{&TituloReceber::VALOR_ORIGINAL}},
-    {"valor_pago", EmCentavos<TituloReceber>{&TituloReceber::VALOR_PAGO}},
-    {"valor_atual", EmCentavos<TituloReceber>{&TituloReceber::VALOR_ATUAL}},
-    {"valor_juros", EmCentavos<TituloReceber>{&TituloReceber::VALOR_JUROS}},
-    {"valor_desconto", EmCentavos<TituloReceber>{&TituloReceber::VALOR_DESCONTO}},
+    {"valor_original", db::EmCentavos<TituloReceber>{&TituloReceber::VALOR_ORIGINAL}},
+    {"valor_pago", db::EmCentavos<TituloReceber>{&TituloReceber::VALOR_PAGO}},
+    {"valor_atual", db::EmCentavos<TituloReceber>{&TituloReceber::VALOR_ATUAL}},
+    {"valor_juros", db::EmCentavos<TituloReceber>{&TituloReceber::VALOR_JUROS}},
+    {"valor_desconto", db::EmCentavos<TituloReceber>{&TituloReceber::VALOR_DESCONTO}},
     {"situacao", &TituloReceber::SITUACAO},
     {"filtro", &TituloReceber::FILTRO},
 };
@@ -150,7 +147,7 @@ std::vector<TituloReceber> titulos(platform::db::Conexao &servidor, const std::s
     if (filtro == FiltroSituacao::Vencidas)
         q.bind(":DATAX", QVariant(hoje));
     q.exec();
-    std::vector<TituloReceber> r = LerLinhas(q, kCamposTitulo);
+    std::vector<TituloReceber> r = db::LerLinhas(q, kCamposTitulo);
     for (TituloReceber &t : r)
         CalcularTitulo(t, taxas, hoje);
     return r;
@@ -227,17 +224,21 @@ void SelecaoReceber::Alternar(TituloReceber &t) {
 
 namespace {
 
-const Campo<ClienteReceber> kCamposCliente[] = {
-    {"codigo", &ClienteReceber::codigo},     {"nome", &ClienteReceber::nome},
-    {"endereco", &ClienteReceber::endereco}, {"bairro", &ClienteReceber::bairro},
-    {"cidade", &ClienteReceber::cidade},     {"uf", &ClienteReceber::uf},
-    {"cpf", &ClienteReceber::cpf},           {"limite", EmCentavos<ClienteReceber>{&ClienteReceber::limite}},
+const db::Campo<ClienteReceber> kCamposCliente[] = {
+    {"codigo", &ClienteReceber::codigo},
+    {"nome", &ClienteReceber::nome},
+    {"endereco", &ClienteReceber::endereco},
+    {"bairro", &ClienteReceber::bairro},
+    {"cidade", &ClienteReceber::cidade},
+    {"uf", &ClienteReceber::uf},
+    {"cpf", &ClienteReceber::cpf},
+    {"limite", db::EmCentavos<ClienteReceber>{&ClienteReceber::limite}},
     {"situacao", &ClienteReceber::situacao},
 };
 
 ClienteReceber cliente(const Query &q) {
     ClienteReceber c;
-    LerCampos(q, kCamposCliente, c);
+    db::LerCampos(q, kCamposCliente, c);
     return c;
 }
 
@@ -324,18 +325,18 @@ std::vector<ProdutoTitulo> ProdutosDoTitulo(platform::db::Conexao &servidor, con
             "pro.codigo AND mov.codnota = :NOTA AND mov.movimento IN (0,2,7,9) AND mov.codcliente = "
             ":CLIENTE ORDER BY mov.codigo");
     q.bind(":NOTA", chaveVenda(t)).bind(":CLIENTE", t.CODCLIENTE).exec();
-    static const Campo<ProdutoTitulo> campos[] = {
+    static const db::Campo<ProdutoTitulo> campos[] = {
         {"codproduto", &ProdutoTitulo::CODPRODUTO},
         {"produto", &ProdutoTitulo::produto},
         {"unidade", &ProdutoTitulo::UNIDADE},
         {"qtde", &ProdutoTitulo::QTDE},
         {"serial", &ProdutoTitulo::SERIAL},
-        {"unitario", EmCentavos<ProdutoTitulo>{&ProdutoTitulo::UNITARIO}},
-        {"total", EmCentavos<ProdutoTitulo>{&ProdutoTitulo::TOTAL}},
+        {"unitario", db::EmCentavos<ProdutoTitulo>{&ProdutoTitulo::UNITARIO}},
+        {"total", db::EmCentavos<ProdutoTitulo>{&ProdutoTitulo::TOTAL}},
         {"cst", &ProdutoTitulo::CST},
         {"aliquota", &ProdutoTitulo::ALIQUOTA},
     };
-    return LerLinhas(q, campos);
+    return db::LerLinhas(q, campos);
 }
 
 std::vector<ServicoTitulo> ServicosDoTitulo(platform::db::Conexao &servidor, const TituloReceber &t) {

@@ -200,12 +200,8 @@ std::vector<sale::ItemImportado> ItensCupomOS(double somaServicos, const std::ve
 }
 
 std::string NumeraDAVOS(app::TContexto &contexto, platform::db::Conexao &servidor, const OrdemServico &o) {
-    const std::string numero = NovoDAV(contexto, servidor, "OS", o.total);
-    Query(servidor, "update c000051 set dav_atual = :dav where codigo = :codigo")
-        .bind(":dav", numero)
-        .bind(":codigo", o.codigo)
-        .exec();
-    return numero;
+    return NumeraDocumentoDAV(contexto, servidor, "OS", o.total,
+                              "update c000051 set dav_atual = :dav where codigo = :codigo", o.codigo);
 }
 
 // --- The DAV-OS print

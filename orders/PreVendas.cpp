@@ -17,15 +17,12 @@
 
 namespace zv::orders {
 
-using platform::db::Campo;
-using platform::db::LerCampos;
-using platform::db::LerLinhas;
 using platform::db::Query;
 using platform::db::Transaction;
 
 namespace {
 
-const Campo<PreVendaAberta> kCamposPreVenda[] = {
+const platform::db::Campo<PreVendaAberta> kCamposPreVenda[] = {
     {"codigo", &PreVendaAberta::codigo},         {"data", &PreVendaAberta::data},
     {"Cliente", &PreVendaAberta::cliente},       {"Vendedor", &PreVendaAberta::vendedor},
     {"codcliente", &PreVendaAberta::codCliente}, {"codvendedor", &PreVendaAberta::codVendedor},
@@ -33,7 +30,7 @@ const Campo<PreVendaAberta> kCamposPreVenda[] = {
     {"acrescimo", &PreVendaAberta::acrescimo},
 };
 
-const Campo<ItemDocumento> kCamposItem[] = {
+const platform::db::Campo<ItemDocumento> kCamposItem[] = {
     {"codproduto", &ItemDocumento::codProduto}, {"produto", &ItemDocumento::produto},
     {"unidade", &ItemDocumento::unidade},       {"cst", &ItemDocumento::cst},
     {"codbarra", &ItemDocumento::codbarra},     {"qtde", &ItemDocumento::qtde},
@@ -42,7 +39,7 @@ const Campo<ItemDocumento> kCamposItem[] = {
 };
 
 // The back office's customer into the sale's consumer variables.
-const Campo<app::TVariaveisModulo> kCamposConsumidor[] = {
+const platform::db::Campo<app::TVariaveisModulo> kCamposConsumidor[] = {
     {"NOME", &app::TVariaveisModulo::DestNome},
     {"endereco", &app::TVariaveisModulo::DestEndereco},
     {"CPF", &app::TVariaveisModulo::DestCPF},
@@ -56,7 +53,7 @@ const Campo<app::TVariaveisModulo> kCamposConsumidor[] = {
     {"EMAIL", &app::TVariaveisModulo::DestEmail},
 };
 
-const Campo<Orcamento> kCamposOrcamento[] = {
+const platform::db::Campo<Orcamento> kCamposOrcamento[] = {
     {"codigo", &Orcamento::codigo},
     {"dav", &Orcamento::dav},
     {"data", &Orcamento::data},
@@ -100,12 +97,12 @@ std::vector<PreVendaAberta> PreVendasAbertas(platform::db::Conexao &servidor) {
                       "  c000074.situacao = 1\n"
                       "ORDER BY c000074.CODIGO");
     q.exec();
-    return LerLinhas(q, kCamposPreVenda);
+    return platform::db::LerLinhas(q, kCamposPreVenda);
 }
 
 ItemDocumento LerItemDocumento(const Query &q) {
     ItemDocumento it;
-    LerCampos(q, kCamposItem, it);
+    platform::db::LerCampos(q, kCamposItem, it);
     it.codigo = inteiro(it.codProduto);
     // The rate is a text column, written with a comma or a point.
     it.aliquota = real(q.texto("aliquota"));
@@ -147,7 +144,7 @@ bool ConsumidorRetaguarda(platform::db::Conexao &servidor, const std::string &co
     q.bind(":cod", codigo).exec();
     if (!q.next())
         return false;
-    LerCampos(q, kCamposConsumidor, v);
+    platform::db::LerCampos(q, kCamposConsumidor, v);
     return true;
 }
 
@@ -257,7 +254,7 @@ std::vector<Orcamento> FiltraOrcamentos(platform::db::Conexao &servidor, const s
             q.bind(":codcliente", zeros(cliente, 6));
     }
     q.exec();
-    return LerLinhas(q, kCamposOrcamento);
+    return platform::db::LerLinhas(q, kCamposOrcamento);
 }
 
 namespace {
@@ -338,11 +335,15 @@ std::string NovoDAV(app::TContexto &contexto, platform::db::Conexao &servidor, c
 
 std::string NumeraDAVOrcamento(app::TContexto &contexto, platform::db::Conexao &servidor,
                                const Orcamento &o) {
-    const std::string numero = NovoDAV(contexto, servidor, "ORÇAMENTO", o.total);
-    Query(servidor, "update c000074 set dav = :dav where codigo = :codigo")
-        .bind(":dav", numero)
-        .bind(":codigo", o.codigo)
-        .exec();
+    return NumeraDocumentoDAV(contexto, servidor, "ORÇAMENTO", o.total,
+                              "update c000074 set dav = :dav where codigo = :codigo", o.codigo);
+}
+
+std::string NumeraDocumentoDAV(app::TContexto &contexto, platform::db::Conexao &servidor,
+                               const std::string &titulo, double valor, const char *gravar,
+                               const std::string &codigo) {
+    const std::string numero = NovoDAV(contexto, servidor, titulo, valor);
+    Query(servidor, gravar).bind(":dav", numero).bind(":codigo", codigo).exec();
     return numero;
 }
 
