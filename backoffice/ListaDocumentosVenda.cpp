@@ -19,10 +19,7 @@ std::vector<DocumentoVenda> DocumentosDoPeriodo(app::TContexto &contexto, const 
     if (ligar)
         ligar(q);
     q.exec();
-    std::vector<DocumentoVenda> linhas;
-    while (q.next())
-        linhas.push_back(LerDocumentoVenda(q));
-    return linhas;
+    return LerDocumentosPorNumero(q);
 }
 
 void PreencherGradeDocumentos(QTableWidget *grade, const std::vector<DocumentoVenda> &linhas,

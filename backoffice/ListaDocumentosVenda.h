@@ -18,8 +18,8 @@ class QWidget;
 
 namespace zv::backoffice {
 
-// The sales `sql` selects in the period, whole days bound to :dataini and :datafim; `ligar` binds the
-// statement's other values. Throws when the database fails.
+// The sales `sql` selects in the period, whole days bound to :dataini and :datafim (`ligar` binds the
+// statement's other values), the highest coupon number first. Throws when the database fails.
 std::vector<DocumentoVenda> DocumentosDoPeriodo(app::TContexto &contexto, const std::string &sql,
                                                 const QDate &inicio, const QDate &fim,
                                                 const std::function<void(platform::db::Query &)> &ligar = {});

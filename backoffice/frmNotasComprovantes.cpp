@@ -73,7 +73,7 @@ void TfrmNotasComprovantes::btnOKClick() {
                       "where v.data between :dataini and :datafim\n";
     if (Combo->currentIndex() == 1)
         sql += "and v.cancelado = 1\n";
-    sql += " and v.OFFLINE = 2\norder by 3 desc";
+    sql += " and v.OFFLINE = 2";
     linhas_.clear();
     try {
         linhas_ = DocumentosDoPeriodo(ctx_, sql, dataini->date(), datafin->date());

@@ -168,7 +168,6 @@ void TfrmNotasconsumidor::btnOKClick() {
         sql += "and (v.nfce_cancelada = 'S' or v.cancelado = 1)\n";
     if (filtro == 2 || filtro == 3)
         sql += "and v.offline = :offline\n";
-    sql += " order by 3 desc";
     linhas_.clear();
     try {
         linhas_ = DocumentosDoPeriodo(ctx_, sql, dataini->date(), datafin->date(), [&](Query &q) {
