@@ -42,7 +42,11 @@ TfrmMesas::TfrmMesas(sale::SaleSession &sessao, QWidget *pai) : QDialog(pai), se
     raiz->addLayout(teclas);
     resize(520, 420);
     Atalho(this, Qt::Key_F2, [this] { Finalizar1Click(); });
-    Atalho(this, Qt::Key_F4, [] {}); // "Cancelar" is disabled
+    // "Cancelar" is disabled: tables are cancelled in the back office, and the key says so.
+    Atalho(this, Qt::Key_F4, [this] {
+        sessao_.dialogos().CaixaMensagem("Cancelamento de mesa não disponível no caixa.", "Atenção",
+                                         Tipo::Aviso);
+    });
     Atalho(this, Qt::Key_F5, [this] { Imprimir1Click(); });
     Atalho(this, Qt::Key_F8, [this] { MenuFiscal1Click(); });
     tm_Atualiza.setObjectName(QStringLiteral("tm_Atualiza"));

@@ -60,10 +60,11 @@ TEST_F(MesasTeste, MesaComPedidoCanceladoViraCupomEAVendaLiberaAMesa) {
         EXPECT_EQ(j.grid_venda->item(0, 3)->text(), "25,00") << "the cancelled order is not consumption";
         EXPECT_EQ(j.grid_venda->item(1, 3)->text(), "0,00");
         seleciona(j, 12);
-        QTest::keyClick(j.grid_venda, Qt::Key_F4); // no cancellation here
+        QTest::keyClick(j.grid_venda, Qt::Key_F4); // no cancellation here, and the key says so
         EXPECT_TRUE(j.isVisible());
         QTest::keyClick(j.grid_venda, Qt::Key_F2);
     }));
+    EXPECT_TRUE(viu("Cancelamento de mesa não disponível no caixa."));
     EXPECT_TRUE(viu("Confirma a impressão do cupom para esta mesa?"));
     ASSERT_TRUE(s().cupom.Aberto());
     const auto &linhas = s().grid.Linhas();
