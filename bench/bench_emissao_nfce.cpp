@@ -3,8 +3,8 @@
 // confirmation starts (the component configured from the till's row, the coupon's data read, the note built,
 // signed with the certificate loaded once, validated against the official schema and written into the
 // contingency folder), and each of its steps alone, so that the dominant one shows. BM_ConfirmarContingencia
-// adds the rest of CONFIRMAR: the temporary payment rows and the sale's final records, and reports the
-// process's memory after the sales.
+// adds the rest of CONFIRMAR: the coupon taken from the session, the closing steps and the sale's final
+// records, and reports the process's memory after the sales.
 
 #include "app/AtualizadorEsquema.h"
 #include "app/Contexto.h"
@@ -239,23 +239,21 @@ Caixa &caixa() {
     return c;
 }
 
-void pagamentoTemporario(Caixa &c) {
-    c.sql("DELETE FROM CUPOM_FORMA WHERE COD_CUPOM = 'temp'");
-    c.sql("INSERT INTO CUPOM_FORMA (EX, CODIGO, COD_CUPOM, FORMA, VALOR, PRESTACAO, TIPO, PARCELAS, "
-          "FORMA_TIPO) "
-          "VALUES (0, '1abcdefghij', 'temp', 'DINHEIRO', 550, 1, 'CUPOM NAO FISCAL', 1, 0)");
+// The coupon as CONFIRMAR takes it from the session.
+sale::Cupom cupomConfirmado(Caixa &c) {
+    return sale::CupomDaSessao(c.s->grid, c.s->cupom, c.s->pagamentos, c.valores(), c.ctx->modulo);
 }
 
 // The NFC-e branch of CONFIRMAR: configuration, build, signature, validation, the file in contingency.
 void BM_EmissaoContingencia(benchmark::State &state) {
     auto &c = caixa();
-    pagamentoTemporario(c);
+    const sale::Cupom cupom = cupomConfirmado(c);
     auto *emissor = c.s->emissores.Para(sale::TipoDocumento::NFCe);
     for (auto _ : state) {
         state.PauseTiming();
         c.proximoNumero();
         state.ResumeTiming();
-        const auto d = emissor->Emitir(*c.s);
+        const auto d = emissor->Emitir(*c.s, cupom);
         if (!d.sucesso || !d.contingencia || !fs::exists(d.caminho)) {
             state.SkipWithError(("nota não emitida: " + d.erro).c_str());
             break;
@@ -266,14 +264,14 @@ void BM_EmissaoContingencia(benchmark::State &state) {
 // Each step alone on the same coupon.
 void BM_PassoMontagem(benchmark::State &state) {
     auto &c = caixa();
-    pagamentoTemporario(c);
+    const sale::Cupom cupom = cupomConfirmado(c);
     auto &nfce = *c.ctx->frmmodulo->FSCNFCe;
     for (auto _ : state) {
         nfce.NotasFiscais().Clear();
         auto &nota = nfce.NotasFiscais().Add();
         platform::db::Transaction leitura(c.ctx->frmmodulo->Local());
         sale::NFCeMontagem m;
-        sale::NFCeEntrada e = sale::EntradaNFCe(*c.s, c.total, 550 - c.total);
+        sale::NFCeEntrada e = sale::EntradaNFCe(*c.s, cupom);
         e.Agora = base::CodificarDataHora(2026, 12, 14, 10, 30, 0);
         if (!sale::MontaNFCe("5000", e, nota.NFe(), m, [](const std::string &) {})) {
             state.SkipWithError("montagem");
@@ -288,7 +286,7 @@ void preparaNota(Caixa &c) {
     nfce.NotasFiscais().Clear();
     auto &nota = nfce.NotasFiscais().Add();
     sale::NFCeMontagem m;
-    sale::NFCeEntrada e = sale::EntradaNFCe(*c.s, c.total, 550 - c.total);
+    sale::NFCeEntrada e = sale::EntradaNFCe(*c.s, cupomConfirmado(c));
     e.Agora = base::CodificarDataHora(2026, 12, 14, 10, 30, 0);
     sale::MontaNFCe("5001", e, nota.NFe(), m, [](const std::string &) {});
     nota.NFe().Ide.tpEmis = base::teOffLine;
@@ -299,7 +297,6 @@ void preparaNota(Caixa &c) {
 
 void BM_PassoAssinatura(benchmark::State &state) {
     auto &c = caixa();
-    pagamentoTemporario(c);
     preparaNota(c);
     auto &notas = c.ctx->frmmodulo->FSCNFCe->NotasFiscais();
     for (auto _ : state)
@@ -308,7 +305,6 @@ void BM_PassoAssinatura(benchmark::State &state) {
 
 void BM_PassoValidacao(benchmark::State &state) {
     auto &c = caixa();
-    pagamentoTemporario(c);
     preparaNota(c);
     auto &notas = c.ctx->frmmodulo->FSCNFCe->NotasFiscais();
     notas.Assinar();

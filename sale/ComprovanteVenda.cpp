@@ -7,7 +7,7 @@
 
 namespace zv::sale {
 
-ComprovanteResultado GeraComprovante(SaleSession &sessao, nfe::TNFe &nota, double totalPagar, double troco) {
+ComprovanteResultado GeraComprovante(SaleSession &sessao, nfe::TNFe &nota, const Cupom &cupom) {
     app::TVariaveisModulo &v = sessao.modulo();
     sessao.emissao.NFCeAutorizada = false;
     sessao.emissao.NFCeContingencia = true;
@@ -32,7 +32,7 @@ ComprovanteResultado GeraComprovante(SaleSession &sessao, nfe::TNFe &nota, doubl
     try {
         c.PastaComprovantes = sessao.dados().RetornaStringTabela("PASTA_XML_COMPROVANTES", "PARAMETROS",
                                                                  "COD_CAIXA", v.CodCaixa);
-        dados = EntradaNFCe(sessao, totalPagar, troco);
+        dados = EntradaNFCe(sessao, cupom);
     } catch (const std::exception &e) {
         r.Erro = e.what();
         host.Log(r.Erro);

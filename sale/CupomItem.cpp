@@ -5,6 +5,7 @@
 #include "app/Utilitarios.h"
 #include "fiscal/base/texto.h"
 #include "platform/db/Query.h"
+#include "sale/Cupom.h"
 #include "sale/LinhasCupom.h"
 
 namespace zv::sale {
@@ -52,6 +53,29 @@ LinhaItemVenda LinhaItemDaGrade(const SaleLine &l) {
     li.codBarras = l.CodigoBarras;
     li.custo = l.PrecoCusto;
     li.abastecimento = l.Abastecimento;
+    return li;
+}
+
+LinhaItemVenda LinhaItemDoCupom(const ItemCupom &i) {
+    LinhaItemVenda li;
+    li.item = i.numero;
+    li.codigo = QString::fromStdString(i.codigo).toLongLong();
+    li.descricao = i.descricao;
+    li.qtde = i.quantidade;
+    li.unitario = i.unitario.ToDouble();
+    li.desconto = i.desconto.ToDouble();
+    li.acrescimo = i.acrescimo.ToDouble();
+    li.total = i.total.ToDouble();
+    li.aliquota = i.aliquota;
+    li.cst = i.cst;
+    li.unidade = i.unidade;
+    li.cancelado = i.cancelado;
+    li.tamanho = i.tamanho;
+    li.cor = i.cor;
+    li.grade = i.grade;
+    li.codBarras = i.codBarras;
+    li.custo = i.custo.ToDouble();
+    li.abastecimento = i.abastecimento;
     return li;
 }
 

@@ -21,6 +21,8 @@ class Query;
 
 namespace zv::sale {
 
+struct ItemCupom;
+
 // A text cut to the characters its column of a local table keeps: a variant's colour (15 characters in
 // ESTOQUE_GRADE) or a long barcode must not stop an item from being recorded.
 QString AjustadoAColuna(const char *tabela, const char *coluna, const std::string &texto);
@@ -50,6 +52,8 @@ struct LinhaItemVenda {
 
 // The item line of the grid (an item's own line, live or cancelled) as the records read it.
 LinhaItemVenda LinhaItemDaGrade(const SaleLine &linha);
+// An item of the confirmed coupon as the records read it.
+LinhaItemVenda LinhaItemDoCupom(const ItemCupom &item);
 
 // Where an item row goes: the open coupon's recovery rows or the finished sale's.
 enum class TabelaCupomItem { CupomAberto, Venda };

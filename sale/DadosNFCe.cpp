@@ -112,16 +112,6 @@ std::optional<NFCeIbpt> LerIbptNFCe(platform::db::Conexao &db, const std::string
                     Numerico(q, "ALIQMUNICIPAL", 2)};
 }
 
-std::vector<NFCePagamento> LerPagamentosTemp(platform::db::Conexao &db) {
-    // The row keys begin with the payment's number (1 to 3), so key order is entry order.
-    Query q(db, "select * from cupom_forma where cod_cupom = :cod_cupom order by codigo");
-    q.bind(":cod_cupom", "temp").exec();
-    std::vector<NFCePagamento> r;
-    while (q.next())
-        r.push_back({q.texto("FORMA"), Numerico(q, "VALOR", 2)});
-    return r;
-}
-
 NFCeResponsavelTecnico LerResponsavelTecnico(platform::os::Settings &settings) {
     NFCeResponsavelTecnico r;
     r.CNPJ = settings.Ler("ResponsavelTecnico", "CNPJ", "11222333000181");
@@ -189,17 +179,6 @@ void LerDadosNFCe(app::Tfrmmodulo &modulo, const app::TVariaveisModulo &v, platf
         }
     }
 
-    NFCeConsumidor &c = e.Consumidor;
-    c.CPF = v.DestCPF;
-    c.Nome = v.DestNome;
-    c.CEP = v.DestCEP;
-    c.Endereco = v.DestEndereco;
-    c.Numero = v.DestNumero;
-    c.Complemento = v.DestComplemento;
-    c.Bairro = v.DestBairro;
-    c.CodMunicipio = v.DestCodMunicipio;
-    c.Cidade = v.DestCidade;
-
     {
         platform::db::Query q(db, "SELECT NFCE_SERIE, CONFERE_CASA_DECIMAL, TEXTO_RODAPE, MODULO_NUMPED, "
                                   "NFCE_AMBIENTE FROM PARAMETROS WHERE COD_CAIXA = :cod");
@@ -225,7 +204,6 @@ void LerDadosNFCe(app::Tfrmmodulo &modulo, const app::TVariaveisModulo &v, platf
                 v.FormasValeCombustivel, v.FormasValePresente, v.FormasOutros};
     e.RespTec = LerResponsavelTecnico(settings);
 
-    e.Pagamentos = LerPagamentosTemp(db);
     e.Produto = [&db](const std::string &codigo) { return LerProdutoNFCe(db, codigo); };
     e.Ibpt = [&db](const std::string &ncm) { return LerIbptNFCe(db, ncm); };
     const std::string segredo = SegredoCodigoNumerico(settings);

@@ -1,8 +1,8 @@
 #pragma once
 
 // Reading what the NFC-e build takes from the till: the issuer's row, this till's settings, the products
-// and approximate-tax rows, the open coupon's payment rows and the program-wide consumer, vehicle and
-// order-module variables. The coupon's lines and amounts come from the sale itself.
+// and approximate-tax rows and the program-wide vehicle and order-module variables. The coupon's lines,
+// amounts, payments and consumer come from the sale itself.
 
 #include "sale/MontaNFCe.h"
 
@@ -23,8 +23,8 @@ class Settings;
 
 namespace zv::sale {
 
-// Everything of the input except Linhas, DescontoCupom, AcrescimoCupom and Troco. Products and tax
-// rows are looked up on the local database when the build asks for them.
+// Everything of the input except Consumidor, Linhas, Pagamentos, DescontoCupom, AcrescimoCupom and Troco.
+// Products and tax rows are looked up on the local database when the build asks for them.
 void LerDadosNFCe(app::Tfrmmodulo &modulo, const app::TVariaveisModulo &v, platform::os::Settings &settings,
                   NFCeEntrada &e);
 
@@ -37,9 +37,6 @@ std::optional<NFCeIbpt> LerIbptNFCe(platform::db::Conexao &db, const std::string
 std::map<std::string, NFCeProduto> LerProdutosNFCe(platform::db::Conexao &db,
                                                    const std::vector<std::string> &codigos);
 std::map<std::string, NFCeIbpt> LerIbptsNFCe(platform::db::Conexao &db, const std::vector<std::string> &ncms);
-
-// The open coupon's payment rows (CUPOM_FORMA with cod_cupom "temp"), in the order they were entered.
-std::vector<NFCePagamento> LerPagamentosTemp(platform::db::Conexao &db);
 
 // The maker's details of the technical-responsible group and the web address closing the note's
 // additional information ([ResponsavelTecnico] in cfg/zorvana.ini).

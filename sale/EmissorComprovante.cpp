@@ -7,12 +7,10 @@
 
 namespace zv::sale {
 
-DocumentoEmitido EmissorComprovante::Emitir(SaleSession &sessao) {
+DocumentoEmitido EmissorComprovante::Emitir(SaleSession &sessao, const Cupom &cupom) {
     sessao_ = &sessao;
-    // The amounts the closing panel settled (never its fields' text, which shows them rounded).
     nfe::TNFe nota;
-    const ComprovanteResultado r =
-        GeraComprovante(sessao, nota, sessao.painel.TotalPagar, sessao.painel.Troco);
+    const ComprovanteResultado r = GeraComprovante(sessao, nota, cupom);
     DocumentoEmitido d;
     d.sucesso = r.Ok;
     d.autorizada = false;

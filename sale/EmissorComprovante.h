@@ -19,9 +19,9 @@ public:
 
     TipoDocumento Tipo() const override { return TipoDocumento::Comprovante; }
 
-    // GeraComprovante with the closing panel's amount to pay and change; the document is the file
-    // written ("CP" + COO + ".xml"), issued without the authority (never sent).
-    DocumentoEmitido Emitir(SaleSession &sessao) override;
+    // GeraComprovante of the confirmed coupon; the document is the file written ("CP" + COO + ".xml"),
+    // issued without the authority (never sent).
+    DocumentoEmitido Emitir(SaleSession &sessao, const Cupom &cupom) override;
     void Imprimir(const DocumentoEmitido &documento, const ImpressaoDocumento &opcoes) override;
 
 private:

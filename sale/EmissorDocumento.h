@@ -11,6 +11,7 @@
 namespace zv::sale {
 
 class SaleSession;
+struct Cupom;
 
 enum class TipoDocumento { NFCe, SAT, Comprovante };
 
@@ -63,11 +64,10 @@ public:
 
     virtual TipoDocumento Tipo() const = 0;
 
-    // Issues the document of the session's open coupon (number COO). The sale's payments are in the
-    // temporary CUPOM_FORMA rows (COD_CUPOM "temp") while this runs. An expected failure returns
-    // `sucesso` false with `erro`; an unexpected one may throw (std::exception): either way the
-    // finishing stops and records nothing.
-    virtual DocumentoEmitido Emitir(SaleSession &sessao) = 0;
+    // Issues the document of the confirmed coupon (number COO) with its items, amounts and payments.
+    // An expected failure returns `sucesso` false with `erro`; an unexpected one may throw
+    // (std::exception): either way the finishing stops and records nothing.
+    virtual DocumentoEmitido Emitir(SaleSession &sessao, const Cupom &cupom) = 0;
 
     // Prints the document just issued. Throws on error.
     virtual void Imprimir(const DocumentoEmitido &documento, const ImpressaoDocumento &opcoes) = 0;

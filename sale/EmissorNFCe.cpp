@@ -130,9 +130,10 @@ NotaConsultada ConsultaNotaEmDisco(dfe::TFscNFe &nfce, const std::vector<std::st
 // One EmiteNFCe: its attempts, over the data module's NF-e component.
 class Emissao {
 public:
-    Emissao(SaleSession &s, EmissorNFCe &emissor)
-        : s_(s), em_(emissor), nfce_(*s.dados().FSCNFCe), e_(s.emissao), db_(s.conexao()),
-          caixa_(s.modulo().CodCaixa) {}
+    Emissao(SaleSession &s, EmissorNFCe &emissor, const Cupom &cupom,
+            std::optional<platform::db::Transaction> &leitura)
+        : s_(s), em_(emissor), cupom_(cupom), nfce_(*s.dados().FSCNFCe), e_(s.emissao), db_(s.conexao()),
+          caixa_(s.modulo().CodCaixa), leitura_(leitura) {}
 
     DocumentoEmitido Executar();
     bool Denegada() const { return denegada_; }
@@ -163,15 +164,28 @@ private:
     DocumentoEmitido falha(const std::string &motivo);
     DocumentoEmitido pendente(int numero, const std::string &motivo, bool respondida = false);
     void esquecePendente();
+    // Commits the reading transaction, when one is open: before anything goes out or waits on the network.
+    void encerraLeitura();
 
     SaleSession &s_;
     EmissorNFCe &em_;
+    const Cupom &cupom_;
     dfe::TFscNFe &nfce_;
     EmissionState &e_;
     platform::db::Conexao &db_;
     int caixa_;
+    // The settings, the number, the note's data and (offline) the recovery row's binding are one
+    // transaction: each commit of the till's database is a synchronous write.
+    std::optional<platform::db::Transaction> &leitura_;
     bool denegada_ = false;
 };
+
+void Emissao::encerraLeitura() {
+    if (leitura_) {
+        leitura_->commit();
+        leitura_.reset();
+    }
+}
 
 DocumentoEmitido Emissao::erroGeracao(int numero) {
     e_.ErroGeracaoNFCe = true;
@@ -190,7 +204,7 @@ bool Emissao::monta(int numero) {
         // The coupon's rows, products and tax rates are read in one transaction rather than one each
         // (the emission's own, when it has one open).
         platform::db::TransacaoUnidade leitura(db_);
-        NFCeEntrada entrada = EntradaNFCe(s_, s_.painel.TotalPagar, s_.painel.Troco);
+        NFCeEntrada entrada = EntradaNFCe(s_, cupom_);
         entrada.Agora = ParaData(agora());
         return MontaNFCe(std::to_string(numero), entrada, n.NFe(), m, registrar);
     } catch (const std::exception &ex) {
@@ -354,8 +368,14 @@ DocumentoEmitido Emissao::emiteOffline(int numero) {
         // Bound to the coupon before it is signed and filed: after a stop the coupon is finished with
         // this note, never given up while it lies in the contingency folder.
         const std::string chaveOffline = ChaveDaNota(nota().NFe(), base::teOffLine);
-        s_.temp.GuardaNotaEnviada(
-            {numero, chaveOffline, ArquivoDaChave(nfce_, pastaContingencia, chaveOffline)});
+        const RecoveryStore::NotaEnviada enviada{numero, chaveOffline,
+                                                 ArquivoDaChave(nfce_, pastaContingencia, chaveOffline)};
+        if (leitura_) {
+            s_.temp.GuardaNotaEnviada(enviada, *leitura_);
+            leitura_.reset();
+        } else {
+            s_.temp.GuardaNotaEnviada(enviada);
+        }
         arquivos().PathNFe = pastaContingencia;
         nfce_.NotasFiscais().Assinar();
         nfce_.NotasFiscais().Validar();
@@ -392,6 +412,7 @@ DocumentoEmitido Emissao::emiteOffline(int numero) {
 
 // Online issue; nullopt when the attempt is to be repeated.
 std::optional<DocumentoEmitido> Emissao::emiteOnline(int numero, const std::string &arquivoTransmitido) {
+    encerraLeitura();
     auto &notas = nfce_.NotasFiscais();
     // The coupon is bound to this note before it is signed (and filed) and sent: a stop before the
     // answer finds it consulted at the next confirmation, never a second note issued in its place.
@@ -491,13 +512,12 @@ DocumentoEmitido Emissao::Executar() {
         e_.NFCeContingencia = false;
         em_.LoteNFCe = "1";
         em_.EnvioSincrono = true;
-        // The number, its check, the note's data and the recovery row are read in one transaction: each
-        // commit is a synchronous write.
-        std::optional<platform::db::Transaction> leitura(std::in_place, db_);
+        if (!leitura_)
+            leitura_.emplace(db_);
         e_.NumeroNFCe = s_.dados().RetornaIntegerTabela("NFCE_NUMERO", "PARAMETROS", "COD_CAIXA", caixa_);
         const int numero = e_.NumeroNFCe;
         if (numeroGravado(numero)) {
-            leitura->commit(); // the number advanced past the recorded one
+            encerraLeitura(); // the number advanced past the recorded one
             continue;
         }
 
@@ -538,11 +558,9 @@ DocumentoEmitido Emissao::Executar() {
                 consultado = enviada->arquivo;
             }
         }
-        leitura->commit();
-        leitura.reset();
-
         // The offline note an earlier confirmation of this sale issued is the sale's note.
         if (fs::exists(offline)) {
+            encerraLeitura();
             nfce_.NotasFiscais().Clear();
             nfce_.NotasFiscais().LoadFromFile(offline);
             em_.NumeroNFCeEmitida = numero;
@@ -560,11 +578,14 @@ DocumentoEmitido Emissao::Executar() {
         s_.tela().Repintar();
         if (e_.ForcaContingencia && !(agora() < e_.ContingenciaAte))
             e_.ForcaContingencia = false;
+        if (!e_.ForcaContingencia)
+            encerraLeitura();
         bool contingencia = e_.ForcaContingencia || !statusEmOperacao();
 
         // A note of this number sent before without a final answer is consulted first.
         const bool semArquivo = !copiaValidada.empty() && !fs::exists(consultado);
         if (!contingencia && (fs::exists(consultado) || semArquivo)) {
+            encerraLeitura();
             switch (ConfereXmlTransmitido(semArquivo ? copiaValidada : consultado, chaveConsulta)) {
             case Conferencia::Autorizada:
                 return autorizada(numero, semArquivo ? arquivaTransmitida(consultado) : consultado);
@@ -615,15 +636,22 @@ std::string ArquivoDaChave(dfe::TFscNFe &nfce, const std::string &pasta, const s
     return base::CaminhoComBarra(dir) + chave + "-nfe.xml";
 }
 
-DocumentoEmitido EmissorNFCe::EmiteNFCe(SaleSession &sessao) {
-    Emissao emissao(sessao, *this);
+DocumentoEmitido EmissorNFCe::EmiteNFCe(SaleSession &sessao, const Cupom &cupom,
+                                        std::optional<platform::db::Transaction> &leitura) {
+    Emissao emissao(sessao, *this, cupom, leitura);
     try {
         DocumentoEmitido d = emissao.Executar();
+        // What the emission wrote without going on to a note stands, as it would have on its own.
+        if (leitura) {
+            leitura->commit();
+            leitura.reset();
+        }
         if (d.sucesso)
             sessao.NFCePendente = 0;
         d.definitivo = emissao.Denegada();
         return d;
     } catch (const std::exception &ex) {
+        leitura.reset();
         sessao.contexto().logs.LogDisplay(std::string("Emissão da NFC-e abortada: ") + ex.what());
         sessao.bloqueio().Bloquear(false);
         DocumentoEmitido d;
@@ -632,12 +660,13 @@ DocumentoEmitido EmissorNFCe::EmiteNFCe(SaleSession &sessao) {
     }
 }
 
-DocumentoEmitido EmissorNFCe::Emitir(SaleSession &sessao) {
+DocumentoEmitido EmissorNFCe::Emitir(SaleSession &sessao, const Cupom &cupom) {
     sessao_ = &sessao;
+    std::optional<platform::db::Transaction> leitura(std::in_place, sessao.conexao());
     sessao.dados().ConfigurarNFCe();
     // Month folders follow the note's own date, as its access key does.
     sessao.dados().FSCNFCe->Configuracoes().Arquivos().EmissaoPathNFe = true;
-    DocumentoEmitido d = EmiteNFCe(sessao);
+    DocumentoEmitido d = EmiteNFCe(sessao, cupom, leitura);
     if (d.sucesso || !sessao.modulo().ModuloAtivo || d.erroGeracao || d.definitivo)
         return d;
     // The order module waits for a note: contingency is forced, and the note issued once more.
@@ -646,7 +675,7 @@ DocumentoEmitido EmissorNFCe::Emitir(SaleSession &sessao) {
     e.ForcaContingencia = true;
     e.ContingenciaAte = sessao.relogio().Agora().addSecs(60LL * minutos);
     e.MinutosContingencia = minutos + 5;
-    d = EmiteNFCe(sessao);
+    d = EmiteNFCe(sessao, cupom, leitura);
     if (!d.sucesso)
         d.mensagemNota = kErroGrave;
     return d;

@@ -17,6 +17,7 @@
 #include <QDateTime>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace zv::app {
@@ -27,7 +28,8 @@ class TFscNFe;
 }
 namespace zv::platform::db {
 class Conexao;
-}
+class Transaction;
+} // namespace zv::platform::db
 
 namespace zv::sale {
 
@@ -43,11 +45,8 @@ public:
 
     // ConfigurarNFCe, then EmiteNFCe; in order-module mode a failure that is not a building error forces
     // contingency and issues once more. A failure returns `sucesso` false with its reason in `erro`.
-    DocumentoEmitido Emitir(SaleSession &sessao) override;
+    DocumentoEmitido Emitir(SaleSession &sessao, const Cupom &cupom) override;
     void Imprimir(const DocumentoEmitido &documento, const ImpressaoDocumento &opcoes) override;
-
-    // One pass of the emission: the note of the open coupon authorised, issued offline, or not issued.
-    DocumentoEmitido EmiteNFCe(SaleSession &sessao);
 
     // Attempts of one emission: a number already held by a recorded sale, or a transmitted file the
     // authority does not know, makes one more.
@@ -58,6 +57,11 @@ public:
     bool EnvioSincrono = true;
 
 private:
+    // One pass of the emission: the note of the coupon authorised, issued offline, or not issued. It
+    // goes on with the reading transaction `leitura` when one is open.
+    DocumentoEmitido EmiteNFCe(SaleSession &sessao, const Cupom &cupom,
+                               std::optional<platform::db::Transaction> &leitura);
+
     Impressao impressao_;
     SaleSession *sessao_ = nullptr;
 };

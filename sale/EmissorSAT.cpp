@@ -67,8 +67,9 @@ std::optional<DocumentoEmitido> CFeDaResposta(SaleSession &sessao, sat::TFscSAT 
 
 } // namespace
 
-bool MontaCFe(SaleSession &sessao, sat::TFscSAT &sat, const std::string &numero, double totalPagar,
-              double troco, std::optional<DocumentoEmitido> *emitidoIlegivel) {
+bool MontaCFe(SaleSession &sessao, sat::TFscSAT &sat, const std::string &numero, const Cupom &cupom,
+              std::optional<DocumentoEmitido> *emitidoIlegivel) {
+    const double totalPagar = cupom.totalPagar.ToDouble();
     auto log = [&](const std::string &t) { sessao.contexto().logs.Log(t); };
     // The authority's message of the answer shows in this sale's warning box.
     AvisoNaVenda aviso(sessao);
@@ -76,7 +77,7 @@ bool MontaCFe(SaleSession &sessao, sat::TFscSAT &sat, const std::string &numero,
     const int sessaoAntes = sat.numeroSessao();
     try {
         sat.InicializaCFe();
-        const NFCeEntrada e = EntradaNFCe(sessao, totalPagar, troco);
+        const NFCeEntrada e = EntradaNFCe(sessao, cupom);
         PreencheCFe(numero, e, sat.CFe(), m);
         m.Marcador = 17;
         const std::string dados = sat.CFe().GerarXML(true);
@@ -110,7 +111,7 @@ bool MontaCFe(SaleSession &sessao, sat::TFscSAT &sat, const std::string &numero,
     return true;
 }
 
-bool EmiteCFe(SaleSession &sessao, sat::TFscSAT &sat, double totalPagar, double troco,
+bool EmiteCFe(SaleSession &sessao, sat::TFscSAT &sat, const Cupom &cupom,
               std::optional<DocumentoEmitido> *emitidoIlegivel) {
     auto &e = sessao.emissao;
     e.ErroGeracaoNFCe = false;
@@ -121,7 +122,7 @@ bool EmiteCFe(SaleSession &sessao, sat::TFscSAT &sat, double totalPagar, double 
     sat.CFe().Clear();
     sessao.Imprime_display("          AGUARDE...  GERANDO CF-E", Cor::Branco);
     sessao.tela().Repintar();
-    if (!MontaCFe(sessao, sat, std::to_string(e.NumeroNFCe), totalPagar, troco, emitidoIlegivel)) {
+    if (!MontaCFe(sessao, sat, std::to_string(e.NumeroNFCe), cupom, emitidoIlegivel)) {
         e.ErroGeracaoNFCe = true;
         return false;
     }
@@ -130,7 +131,7 @@ bool EmiteCFe(SaleSession &sessao, sat::TFscSAT &sat, double totalPagar, double 
     return true;
 }
 
-DocumentoEmitido EmissorSAT::Emitir(SaleSession &sessao) {
+DocumentoEmitido EmissorSAT::Emitir(SaleSession &sessao, const Cupom &cupom) {
     sessao_ = &sessao;
     DocumentoEmitido d;
     sat::TFscSAT *sat = sessao.dados().FscSAT.get();
@@ -139,10 +140,9 @@ DocumentoEmitido EmissorSAT::Emitir(SaleSession &sessao) {
         d.erro = "Componente SAT não disponível";
         return d;
     }
-    // The amounts the closing panel settled (never its fields' text, which shows them rounded).
     std::optional<DocumentoEmitido> ilegivel;
     semExtrato_ = false;
-    d.sucesso = EmiteCFe(sessao, *sat, sessao.painel.TotalPagar, sessao.painel.Troco, &ilegivel);
+    d.sucesso = EmiteCFe(sessao, *sat, cupom, &ilegivel);
     d.erroGeracao = sessao.emissao.ErroGeracaoNFCe;
     if (!d.sucesso) {
         d.erro = d.erroGeracao ? "Erro na geração da CFE" : "CF-e recusado pelo SAT";

@@ -28,7 +28,7 @@ public:
 
     // EmiteCFe: the CF-e numbered PARAMETROS.NFCE_NUMERO, sent with the closing panel's amounts. The
     // document is the equipment's nCFe, its file (filed under the CF-e folder) and its key.
-    DocumentoEmitido Emitir(SaleSession &sessao) override;
+    DocumentoEmitido Emitir(SaleSession &sessao, const Cupom &cupom) override;
     void Imprimir(const DocumentoEmitido &documento, const ImpressaoDocumento &opcoes) override;
 
 private:
@@ -43,9 +43,9 @@ private:
 // "Erro na geração da CFE\rErro: " and the progress marker. An answer 6000 whose CF-e could not be read
 // or filed still issued the sale's document: with `emitidoIlegivel` it is given there, taken from the
 // answer's own fields, and the result is True.
-bool MontaCFe(SaleSession &sessao, sat::TFscSAT &sat, const std::string &numero, double totalPagar,
-              double troco, std::optional<DocumentoEmitido> *emitidoIlegivel = nullptr);
-bool EmiteCFe(SaleSession &sessao, sat::TFscSAT &sat, double totalPagar, double troco,
+bool MontaCFe(SaleSession &sessao, sat::TFscSAT &sat, const std::string &numero, const Cupom &cupom,
+              std::optional<DocumentoEmitido> *emitidoIlegivel = nullptr);
+bool EmiteCFe(SaleSession &sessao, sat::TFscSAT &sat, const Cupom &cupom,
               std::optional<DocumentoEmitido> *emitidoIlegivel = nullptr);
 
 } // namespace zv::sale

@@ -149,9 +149,11 @@ bool FinalizacaoVenda::Confirmar(const ValoresFechamento &v, int tipoDescAcre) {
         return false;
     // From here to the sale's records the settings are read once.
     const app::Tfrmmodulo::LeituraUnicaParametros parametros(s_.dados());
+    // The document and the records are made from this one value of the coupon.
+    Cupom cupom = CupomDaSessao(s_.grid, s_.cupom, s_.pagamentos, v, s_.modulo());
     // A document issued by an earlier confirmation of this coupon as it stands is the sale's document:
     // never a second.
-    if (!s_.DocumentoCupom && !emiteDocumento(v)) {
+    if (!s_.DocumentoCupom && !emiteDocumento(cupom)) {
         // No document, no sale: the cards charged for it are undone (once issued, they stay with it).
         if (!s_.DocumentoCupom)
             s_.DesfazCartoes();
@@ -192,7 +194,7 @@ bool FinalizacaoVenda::Confirmar(const ValoresFechamento &v, int tipoDescAcre) {
         return false;
     }
     const std::optional<RegistroGerencial> gerencial = comprovanteCrediario(v);
-    return gravaVenda(v, gerencial);
+    return gravaVenda(v, cupom, gerencial);
 }
 
 namespace {
@@ -389,57 +391,8 @@ void FinalizacaoVenda::fixaNumero() {
     m.CCF = app::CompletaZeros(m.COO, 6);
 }
 
-bool FinalizacaoVenda::gravaFormasTemporarias(const ValoresFechamento &v) {
-    try {
-        platform::db::Transaction t(s_.conexao());
-        // The number is fixed in the same transaction: one commit for both.
-        fixaNumero();
-        Query(s_.conexao(), "delete from CUPOM_FORMA where COD_CUPOM = :COD_CUPOM")
-            .bind(":COD_CUPOM", "temp")
-            .exec();
-        for (int n = 1; n <= 3; ++n) {
-            const auto &p = v.pagamentos[static_cast<size_t>(n - 1)];
-            if (!(p.valor > 0))
-                continue;
-            const std::string forma = QString::fromStdString(p.forma).left(30).toStdString();
-            Query(s_.conexao(),
-                  "insert into CUPOM_FORMA (EX, CODIGO, COD_CUPOM, FORMA, VALOR, PRESTACAO, TIPO, PARCELAS, "
-                  "FORMA_TIPO) values (0, :CODIGO, 'temp', :FORMA, :VALOR, :PRESTACAO, 'CUPOM NAO FISCAL', "
-                  ":PARCELAS, :FORMA_TIPO)")
-                .bind(":CODIGO", std::to_string(n) + TextoAleatorio(10))
-                .bind(":FORMA", forma)
-                .bind(":VALOR", p.valor)
-                .bind(":PRESTACAO", n)
-                .bind(":PARCELAS", p.parcelas)
-                .bind(":FORMA_TIPO", s_.dados().tbeFormaparaIntTipo(forma))
-                .exec();
-        }
-        t.commit();
-        return true;
-    } catch (const std::exception &e) {
-        // A document built without all of its payments would not match the sale: the sale stops here.
-        s_.bloqueio().Bloquear(false);
-        s_.dialogos().ExibeDialogo(std::string("Erro ao Gravar no banco") + e.what(), "CUPOM FORMA",
-                                   app::tdtErro);
-        apagaFormasCupom();
-        liberaConfirmar();
-        return false;
-    }
-}
-
-void FinalizacaoVenda::apagaFormasCupom() {
-    try {
-        Query(s_.conexao(), "delete from CUPOM_FORMA where COD_CUPOM = :COD_CUPOM")
-            .bind(":COD_CUPOM", "temp")
-            .exec();
-    } catch (const std::exception &e) {
-        s_.contexto().logs.Log(std::string("Erro ao apagar as formas temporárias: ") + e.what());
-    }
-}
-
 void FinalizacaoVenda::erroNoDocumento(const std::string &texto) {
     s_.bloqueio().Bloquear(false);
-    apagaFormasCupom();
     if (s_.modulo().ModuloAtivo)
         s_.contexto().logs.Log(texto);
     else
@@ -453,23 +406,37 @@ void FinalizacaoVenda::erroNoDocumento(const std::string &texto) {
     s_.tela().Focar(kConfirmar);
 }
 
-bool FinalizacaoVenda::emiteDocumento(const ValoresFechamento &v) {
+bool FinalizacaoVenda::emiteDocumento(Cupom &cupom) {
     auto &m = s_.modulo();
     auto &e = s_.emissao;
 
     bool fiscal = s_.parametros.AtivaNFiscal == s_.principal().InstanciaFiscal;
     if (s_.parametros.NfceSat == 1)
         e.ModoSAT = true;
-    if (parametro("PERGUNTAR_NFCE") == 0)
+    int perguntar = 0;
+    try {
+        // The settings' row and the number's check in one transaction: each commit is a synchronous write.
+        platform::db::Transaction leitura(s_.conexao());
+        perguntar = parametro("PERGUNTAR_NFCE");
+        // The number is fixed before the document names it.
+        fixaNumero();
+        leitura.commit();
+    } catch (const std::exception &ex) {
+        s_.contexto().logs.Log(std::string("Erro na leitura dos parâmetros da venda: ") + ex.what());
+        s_.bloqueio().Bloquear(false);
+        s_.dialogos().ExibeDialogo(std::string("Erro ao Gravar no banco") + ex.what(), "Zorvanatec",
+                                   app::tdtErro);
+        liberaConfirmar();
+        return false;
+    }
+    cupom.numero = m.COO;
+    if (perguntar == 0)
         fiscal = !s_.dialogos().ExibeDialogo("Cancelar impressão de Nota Fiscal?", "Zorvanatec",
                                              app::tdtPergunta, true);
     const TipoDocumento tipo = EscolheDocumento(fiscal, s_.parametros.NfceSat == 1);
     EmissorDocumento *emissor = s_.emissores.Para(tipo);
     if (!emissor)
         return recusa(std::string("Emissão de ") + NomeDocumento(tipo) + " indisponível neste caixa");
-
-    if (!gravaFormasTemporarias(v))
-        return false;
     s_.bloqueio().Bloquear(true);
 
     static const char *const kPreparando[] = {"          AGUARDE...  PREPARANDO NFC-E",
@@ -486,7 +453,7 @@ bool FinalizacaoVenda::emiteDocumento(const ValoresFechamento &v) {
 
     DocumentoEmitido doc;
     try {
-        doc = emissor->Emitir(s_);
+        doc = emissor->Emitir(s_, cupom);
     } catch (const std::exception &ex) {
         e.NFCeAutorizada = e.NFCeContingencia = false;
         erroNoDocumento(ex.what());
@@ -494,7 +461,6 @@ bool FinalizacaoVenda::emiteDocumento(const ValoresFechamento &v) {
     }
     e.ErroGeracaoNFCe = doc.erroGeracao;
     if (!doc.sucesso) {
-        apagaFormasCupom();
         e.NFCeAutorizada = false;
         e.NFCeContingencia = false;
         m.MensagemErroNota = !doc.mensagemNota.empty() ? doc.mensagemNota
@@ -519,18 +485,17 @@ bool FinalizacaoVenda::emiteDocumento(const ValoresFechamento &v) {
     s_.tela().Repintar();
     try {
         if (doc.autorizada || doc.contingencia || tipo == TipoDocumento::SAT)
-            imprimeDocumento(*emissor, doc, tipo, v);
+            imprimeDocumento(*emissor, doc, tipo, cupom);
     } catch (const std::exception &ex) {
         erroNoDocumento(ex.what());
         return false;
     }
-    apagaFormasCupom();
     s_.bloqueio().Bloquear(true);
     return true;
 }
 
 void FinalizacaoVenda::imprimeDocumento(EmissorDocumento &emissor, const DocumentoEmitido &doc,
-                                        TipoDocumento tipo, const ValoresFechamento &v) {
+                                        TipoDocumento tipo, const Cupom &cupom) {
     auto &m = s_.modulo();
     auto &p = s_.principal();
     ImpressaoDocumento o;
@@ -542,7 +507,7 @@ void FinalizacaoVenda::imprimeDocumento(EmissorDocumento &emissor, const Documen
                 ? platform::os::JuntarCaminho(pasta, "Report/DANFeNFCePosto.fr3")
                 : platform::os::JuntarCaminho(pasta, "Report/" + std::string(base) + m.SufixoDanfe + ".fr3");
         o.impressora = p.PortaImpressora;
-        o.troco = v.troco;
+        o.troco = cupom.troco.ToDouble();
         if (parametro("NFCE_GERAR_PDF") == 0)
             o.pastaPdf = parametroTexto("NFCE_PASTA_PDF");
     }
@@ -615,42 +580,33 @@ DadosFechamento FinalizacaoVenda::dadosFechamento(const ValoresFechamento &v, in
     return d;
 }
 
-RegistroVenda FinalizacaoVenda::registroVenda(const ValoresFechamento &v) const {
+RegistroVenda FinalizacaoVenda::registroVenda(const Cupom &c) const {
     RegistroVenda r;
-    const auto &c = s_.cupom;
-    r.qtdItens = c.QtdItensCupom;
-    r.totalCupom = c.TotalCupom;
-    r.descontoCupom = c.DescontoCupom;
-    r.acrescimoCupom = c.AcrescimoCupom;
-    r.totalPagar = v.totalPagar;
-    r.totalizador = v.totalizador;
-    r.troco = v.troco;
-    r.codVendedorVenda = c.CodVendedorVenda;
-    // One row per item: its own row, live (kind 1) or cancelled (kind 3, before its cancellation line).
-    std::vector<int> vistos;
-    for (const auto &l : s_.grid.Linhas()) {
-        if (l.Tipo != kLinhaItem && l.Tipo != kLinhaCancelamento)
-            continue;
-        const int item = QString::fromStdString(l.Item).toInt();
-        if (item <= 0 || std::find(vistos.begin(), vistos.end(), item) != vistos.end())
-            continue;
-        vistos.push_back(item);
-        r.linhas.push_back(LinhaItemDaGrade(l));
-    }
+    r.qtdItens = c.quantidadeItens;
+    r.totalCupom = c.total.ToDouble();
+    r.descontoCupom = c.desconto.ToDouble();
+    r.acrescimoCupom = c.acrescimo.ToDouble();
+    r.totalPagar = c.totalPagar.ToDouble();
+    r.totalizador = c.pago.ToDouble();
+    r.troco = c.troco.ToDouble();
+    r.codVendedorVenda = c.codVendedor;
+    // One row per item, live or cancelled.
+    for (const ItemCupom &i : c.itens)
+        r.linhas.push_back(LinhaItemDoCupom(i));
     for (size_t n = 0; n < 3; ++n) {
-        const auto &p = v.pagamentos[n];
-        r.formas[n] = {p.forma, p.valor, s_.dados().tbeFormaparaIntTipo(p.forma)};
+        const auto &p = c.pagamentos[n];
+        r.formas[n] = {p.forma, p.valor.ToDouble(), s_.dados().tbeFormaparaIntTipo(p.forma)};
     }
     r.tipoDocumento = s_.TipoDocumentoCupom;
     r.documento = *s_.DocumentoCupom;
-    r.voucherTroca = s_.pagamentos.VoucherTroca;
+    r.voucherTroca = c.voucherTroca;
     return r;
 }
 
-bool FinalizacaoVenda::gravaVenda(const ValoresFechamento &v,
+bool FinalizacaoVenda::gravaVenda(const ValoresFechamento &v, const Cupom &cupom,
                                   const std::optional<RegistroGerencial> &gerencial) {
     s_.Imprime_display("Aguarde!Finalizando Venda!", Cor::Branco);
-    RegistroVenda registro = registroVenda(v);
+    RegistroVenda registro = registroVenda(cupom);
     // The managerial row of a printed crediário receipt is written with the sale, in its transaction.
     registro.gerencial = gerencial;
     SaleRecordWriter escritor(s_.contexto(), s_.conexao());

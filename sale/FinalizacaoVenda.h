@@ -1,11 +1,12 @@
 #pragma once
 
-// The confirmation of a sale ("CONFIRMAR" of the closing panel): the payment checks, the temporary
-// payment rows, the sale's document through its EmissorDocumento, the closing receipt steps and the
-// final records, in one call. A refusal or a failure leaves the coupon open and nothing recorded; a
-// document once issued stays with the open coupon while the coupon is unchanged, so confirming again
-// continues the same sale (a change discards a receipt document: SaleSession::CupomAlterado).
+// The confirmation of a sale ("CONFIRMAR" of the closing panel): the payment checks, the coupon taken
+// from the session once (Cupom), the sale's document through its EmissorDocumento, the closing receipt
+// steps and the final records, in one call. A refusal or a failure leaves the coupon open and nothing
+// recorded; a document once issued stays with the open coupon while the coupon is unchanged, so confirming
+// again continues the same sale (a change discards a receipt document: SaleSession::CupomAlterado).
 
+#include "sale/Cupom.h"
 #include "sale/EmissorDocumento.h"
 #include "sale/FechamentoCupom.h"
 #include "sale/PagamentosVenda.h"
@@ -36,19 +37,18 @@ private:
     bool recusa(const std::string &texto);
     void liberaConfirmar();
     bool verificacoes(const ValoresFechamento &v);
-    bool emiteDocumento(const ValoresFechamento &v);
-    bool gravaFormasTemporarias(const ValoresFechamento &v);
-    void apagaFormasCupom();
+    bool emiteDocumento(Cupom &cupom);
     void imprimeDocumento(EmissorDocumento &emissor, const DocumentoEmitido &doc, TipoDocumento tipo,
-                          const ValoresFechamento &v);
+                          const Cupom &cupom);
     void erroNoDocumento(const std::string &texto);
     void relatorioDelivery();
     void fixaNumero();
     DadosFechamento dadosFechamento(const ValoresFechamento &v, int tipoDescAcre) const;
-    RegistroVenda registroVenda(const ValoresFechamento &v) const;
+    RegistroVenda registroVenda(const Cupom &cupom) const;
     std::optional<RegistroGerencial> comprovanteCrediario(const ValoresFechamento &v);
     std::vector<std::string> segundaViaCupom(const ValoresFechamento &v) const;
-    bool gravaVenda(const ValoresFechamento &v, const std::optional<RegistroGerencial> &gerencial);
+    bool gravaVenda(const ValoresFechamento &v, const Cupom &cupom,
+                    const std::optional<RegistroGerencial> &gerencial);
     void liberaTela(const ValoresFechamento &v);
     int parametro(const char *coluna) const;
     std::string parametroTexto(const char *coluna) const;

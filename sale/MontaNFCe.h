@@ -75,7 +75,7 @@ struct NFCeConsumidor {
     std::string CPF, Nome, CEP, Endereco, Numero, Complemento, Bairro, CodMunicipio, Cidade;
 };
 
-// A payment row of the open coupon (CUPOM_FORMA under "temp").
+// A payment of the coupon.
 struct NFCePagamento {
     std::string Forma;
     double Valor = 0;

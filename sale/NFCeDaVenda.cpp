@@ -5,7 +5,9 @@
 #include "fiscal/base/texto.h"
 #include "sale/DadosNFCe.h"
 #include "sale/SaleGrid.h"
+
 #include "sale/SaleSession.h"
+#include <QString>
 
 #include <algorithm>
 #include <cmath>
@@ -22,16 +24,8 @@ double R(double v, int casas) {
 }
 
 // The value of the line as the build computes it: rounded price times rounded quantity.
-double ValorProduto(const SaleLine &l, int casas) {
-    return R(R(l.Preco, casas) * R(l.Qtde, 3), casas);
-}
-
-// An item discount (as opposed to a price lowered at entry) leaves a discount row with the item's
-// number; its Desconto is then the amount for the whole line.
-bool TemDescontoDoItem(const SaleGrid &grid, const SaleLine &item) {
-    return std::ranges::any_of(grid.Linhas(), [&](const SaleLine &l) {
-        return l.Tipo == kLinhaDesconto && l.Cancelado == 1 && !item.Item.empty() && l.Item == item.Item;
-    });
+double ValorProduto(const ItemCupom &i, int casas) {
+    return R(R(i.unitario.ToDouble(), casas) * R(i.quantidade, 3), casas);
 }
 
 // The products and tax rates of every line read in two statements rather than two per line; a code the
@@ -65,20 +59,19 @@ void PreCarregarProdutos(NFCeEntrada &e, platform::db::Conexao &db) {
 
 } // namespace
 
-std::vector<NFCeLinha> LinhasNFCe(const SaleGrid &grid, int casas) {
+std::vector<NFCeLinha> LinhasNFCe(const Cupom &cupom, int casas) {
     std::vector<NFCeLinha> r;
-    for (const SaleLine &l : grid.Linhas()) {
-        if (l.Tipo != kLinhaItem || l.Cancelado != 0)
-            continue;
+    for (const ItemCupom *i : cupom.vivos()) {
         NFCeLinha n;
-        n.Tipo = l.Tipo;
-        n.Codigo = l.Codigo;
-        n.Produto = l.Produto;
-        n.Qtde = l.Qtde;
-        n.Preco = l.Preco;
-        n.CST = l.CST;
-        const double liquido = R(l.Total - (TemDescontoDoItem(grid, l) ? l.Desconto : 0), casas);
-        const double diferenca = R(ValorProduto(l, casas) - liquido, casas);
+        n.Tipo = kLinhaItem;
+        n.Codigo = i->codigo;
+        n.Produto = i->descricao;
+        n.Qtde = i->quantidade;
+        n.Preco = i->unitario.ToDouble();
+        n.CST = i->cst;
+        const double liquido =
+            R(i->total.ToDouble() - (i->descontoDoItem ? i->desconto.ToDouble() : 0), casas);
+        const double diferenca = R(ValorProduto(*i, casas) - liquido, casas);
         if (diferenca > 0)
             n.Desconto = diferenca;
         else if (diferenca < 0)
@@ -95,13 +88,35 @@ double ValorLinhasNFCe(const std::vector<NFCeLinha> &linhas, int casas) {
     return soma;
 }
 
-NFCeEntrada EntradaNFCe(SaleSession &sessao, double totalPagar, double troco) {
+namespace {
+
+// The payments as the note lists them: the panel's used slots in order, each form cut to its column
+// and the amount to cents.
+std::vector<NFCePagamento> PagamentosNFCe(const Cupom &cupom) {
+    std::vector<NFCePagamento> r;
+    for (const PagamentoCupom &p : cupom.pagamentos)
+        if (p.valor > base::Currency())
+            r.push_back({QString::fromStdString(p.forma).left(30).toStdString(),
+                         std::round(p.valor.ToDouble() * 100) / 100});
+    return r;
+}
+
+NFCeConsumidor ConsumidorNFCe(const ConsumidorCupom &c) {
+    return {c.cpf, c.nome, c.cep, c.endereco, c.numero, c.complemento, c.bairro, c.codMunicipio, c.cidade};
+}
+
+} // namespace
+
+NFCeEntrada EntradaNFCe(SaleSession &sessao, const Cupom &cupom) {
     NFCeEntrada e;
     LerDadosNFCe(sessao.dados(), sessao.modulo(), sessao.contexto().settings, e);
+    e.Consumidor = ConsumidorNFCe(cupom.consumidor);
+    e.Pagamentos = PagamentosNFCe(cupom);
     const int casas = e.ConfereCasaDecimal != 0 ? 3 : 2;
-    e.Linhas = LinhasNFCe(sessao.grid, casas);
+    e.Linhas = LinhasNFCe(cupom, casas);
     PreCarregarProdutos(e, sessao.dados().Local());
-    e.Troco = troco;
+    e.Troco = cupom.troco.ToDouble();
+    const double totalPagar = cupom.totalPagar.ToDouble();
     if (totalPagar > 0) {
         const double diferenca = R(totalPagar - ValorLinhasNFCe(e.Linhas, casas), casas);
         e.DescontoCupom = diferenca < 0 ? -diferenca : 0;
@@ -110,20 +125,20 @@ NFCeEntrada EntradaNFCe(SaleSession &sessao, double totalPagar, double troco) {
         // Without the panel's amount: the coupon's own values, less the item discounts that
         // SomaDescontosItens put into DescontoCupom and the lines already carry.
         double descontosItens = 0;
-        for (const SaleLine &l : sessao.grid.Linhas())
-            if (l.Tipo == kLinhaItem && l.Cancelado == 0 && TemDescontoDoItem(sessao.grid, l))
-                descontosItens += l.Desconto;
-        e.DescontoCupom = std::max(0.0, R(sessao.cupom.DescontoCupom - descontosItens, casas));
-        e.AcrescimoCupom = sessao.cupom.AcrescimoCupom;
+        for (const ItemCupom *i : cupom.vivos())
+            if (i->descontoDoItem)
+                descontosItens += i->desconto.ToDouble();
+        e.DescontoCupom = std::max(0.0, R(cupom.desconto.ToDouble() - descontosItens, casas));
+        e.AcrescimoCupom = cupom.acrescimo.ToDouble();
     }
     return e;
 }
 
 bool MontaNFCe(SaleSession &sessao, const std::string &numero, nfe::TNFe &nota, NFCeMontagem &m,
-               double totalPagar, double troco) {
+               const Cupom &cupom) {
     auto log = [&](const std::string &t) { sessao.contexto().logs.Log(t); };
     try {
-        const NFCeEntrada e = EntradaNFCe(sessao, totalPagar, troco);
+        const NFCeEntrada e = EntradaNFCe(sessao, cupom);
         return MontaNFCe(numero, e, nota, m, log);
     } catch (const std::exception &ex) {
         log(std::string("Erro na geração da NFCE\rErro: ") + ex.what() + "\r\n" + std::to_string(m.Marcador));

@@ -143,6 +143,15 @@ void RecoveryStore::GuardaNotaEnviada(const NotaEnviada &nota) {
     // The row must stand, committed, before the note leaves: never written inside a caller's transaction.
     if (conexao_.EmTransacao())
         throw std::logic_error("GuardaNotaEnviada dentro de uma transação");
+    gravaNotaEnviada(nota);
+}
+
+void RecoveryStore::GuardaNotaEnviada(const NotaEnviada &nota, platform::db::Transaction &transacao) {
+    gravaNotaEnviada(nota);
+    transacao.commit();
+}
+
+void RecoveryStore::gravaNotaEnviada(const NotaEnviada &nota) {
     Query(conexao_, "update cupom_temp set DOC_TIPO = :TIPO, DOC_NUMERO = :NUMERO, DOC_ARQUIVO = :ARQUIVO, "
                     "DOC_CHAVE = :CHAVE, DOC_PROTOCOLO = NULL, DOC_AUTORIZADA = :PENDENTE, "
                     "DOC_CONTINGENCIA = 0")

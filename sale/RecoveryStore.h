@@ -7,6 +7,10 @@
 #include <optional>
 #include <string>
 
+namespace zv::platform::db {
+class Transaction;
+}
+
 namespace zv::sale {
 
 // The open coupon's recovery record in the local database: the CUPOM_TEMP row with its step columns,
@@ -54,6 +58,9 @@ public:
         bool respondida = false;
     };
     void GuardaNotaEnviada(const NotaEnviada &nota);
+    // The same as the last statement of the caller's open transaction, which it commits: the emission's
+    // reads and this row cost one synchronous commit, still made before the note is filed or goes out.
+    void GuardaNotaEnviada(const NotaEnviada &nota, platform::db::Transaction &transacao);
     std::optional<NotaEnviada> LerNotaEnviada();
     // The note on the recovery row answered by the authority (nothing when the row names none).
     void MarcaNotaRespondida();
@@ -79,6 +86,8 @@ public:
     int codCaixa() const { return codCaixa_; }
 
 private:
+    void gravaNotaEnviada(const NotaEnviada &nota);
+
     platform::db::Conexao &conexao_;
     int codCaixa_;
 };

@@ -185,7 +185,7 @@ void SaleRecordWriter::gravarItens(const RegistroVenda &v, const std::string &ch
 }
 
 void SaleRecordWriter::gravarFormas(const RegistroVenda &v, const std::string &chave) {
-    // The temporary rows the document was built from go with the sale.
+    // Payment rows a confirmation of an earlier version left under "temp" go with the sale.
     Query(db_, "delete from CUPOM_FORMA where COD_CUPOM = :COD_CUPOM").bind(":COD_CUPOM", "temp").exec();
     for (int n = 1; n <= 3; ++n) {
         const auto &f = v.formas[n - 1];

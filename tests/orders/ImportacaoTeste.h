@@ -54,7 +54,7 @@ struct ImpressoraGravada : test::ImpressoraFalsa {
 
 struct EmissorTeste : sale::EmissorDocumento {
     sale::TipoDocumento Tipo() const override { return sale::TipoDocumento::Comprovante; }
-    sale::DocumentoEmitido Emitir(sale::SaleSession &s) override {
+    sale::DocumentoEmitido Emitir(sale::SaleSession &s, const sale::Cupom &) override {
         sale::DocumentoEmitido d;
         d.sucesso = d.contingencia = true;
         d.caminho = "/r/CP" + s.modulo().COO + ".xml";

@@ -18,7 +18,7 @@ namespace zv::test {
 struct EmissorTeste : sale::EmissorDocumento {
     sale::DocumentoEmitido resposta{true, false, true, false, 0, "/r/CP.xml", "", "", ""};
     sale::TipoDocumento Tipo() const override { return sale::TipoDocumento::Comprovante; }
-    sale::DocumentoEmitido Emitir(sale::SaleSession &) override { return resposta; }
+    sale::DocumentoEmitido Emitir(sale::SaleSession &, const sale::Cupom &) override { return resposta; }
     void Imprimir(const sale::DocumentoEmitido &, const sale::ImpressaoDocumento &) override {}
 };
 

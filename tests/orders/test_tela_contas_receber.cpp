@@ -21,7 +21,7 @@ using test::BancosRetaguarda;
 
 struct EmissorNulo : sale::EmissorDocumento {
     sale::TipoDocumento Tipo() const override { return sale::TipoDocumento::Comprovante; }
-    sale::DocumentoEmitido Emitir(sale::SaleSession &) override { return {}; }
+    sale::DocumentoEmitido Emitir(sale::SaleSession &, const sale::Cupom &) override { return {}; }
     void Imprimir(const sale::DocumentoEmitido &, const sale::ImpressaoDocumento &) override {}
 };
 

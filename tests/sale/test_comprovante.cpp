@@ -231,9 +231,7 @@ struct VendaNFCe : zv::test::SessaoTeste {
               "FCP_PERCENT, SEM_GTIN, IAT, IPPT, SITUACAO, PRED_BC) VALUES ('102', 'FEIJAO', '789', "
               "'07133319', '040', 12, '102', '5102', 'KG', 0, 0, 'A', 'T', 1, 0)",
               "INSERT INTO IBPT_ALIQUOTAS (NCM, ALIQNAC, ALIQESTADUAL, ALIQMUNICIPAL) VALUES "
-              "('10063021', 4.2, 18, 0)",
-              "INSERT INTO CUPOM_FORMA (CODIGO, COD_CUPOM, FORMA, VALOR, PRESTACAO, TIPO, FORMA_TIPO) VALUES "
-              "('1abc', 'temp', 'DINHEIRO', 50, 1, 'CUPOM NAO FISCAL', 1)"})
+              "('10063021', 4.2, 18, 0)"})
             b.Sql(sql);
         b.v().EmitenteCNPJ = "11222333000181";
         b.v().EmitenteIE = "110042490114";
@@ -265,6 +263,17 @@ struct VendaNFCe : zv::test::SessaoTeste {
         }
         s->cupom.TotalCupom += total;
     }
+    // The coupon as CONFIRMAR takes it: 50.00 in cash unless other payments are given, the panel's
+    // amount to pay and change.
+    Cupom Confirmado(double totalPagar, double troco, std::array<PagamentoVenda, 3> pagamentos = {}) {
+        ValoresFechamento valores;
+        valores.pagamentos = pagamentos;
+        if (pagamentos[0].forma.empty() && pagamentos[1].forma.empty() && pagamentos[2].forma.empty())
+            valores.pagamentos[0] = {"DINHEIRO", 50, 1};
+        valores.totalPagar = totalPagar;
+        valores.troco = troco;
+        return CupomDaSessao(s->grid, s->cupom, s->pagamentos, valores, b.v());
+    }
     // Desconto_Item on an item: the amount replaces the row's Desconto, a discount row with its number.
     void DescontoItem(int n, double valor) {
         const int i = s->grid.BuscarItem(n);
@@ -294,7 +303,7 @@ TEST(NFCeDaVenda, TotalDaNotaEhOValorPago) {
         SCOPED_TRACE(totalPagar);
         nfe::TNFe nota;
         NFCeMontagem m;
-        ASSERT_TRUE(MontaNFCe(*v.s, "5", nota, m, totalPagar, 16)) << v.b.Log();
+        ASSERT_TRUE(MontaNFCe(*v.s, "5", nota, m, v.Confirmado(totalPagar, 16))) << v.b.Log();
         EXPECT_EQ(nota.Total.ICMSTot.vProd, Currency(41));
         EXPECT_EQ(nota.Total.ICMSTot.vDesc, Currency(7));
         EXPECT_EQ(nota.Total.ICMSTot.vNF, Currency(34));
@@ -316,9 +325,29 @@ TEST(NFCeDaVenda, TotalDaNotaEhOValorPago) {
     // A coupon discount typed in the panel on top: the difference to the amount to pay.
     nfe::TNFe nota;
     NFCeMontagem m;
-    ASSERT_TRUE(MontaNFCe(*v.s, "6", nota, m, 30.00, 20));
+    ASSERT_TRUE(MontaNFCe(*v.s, "6", nota, m, v.Confirmado(30.00, 20)));
     EXPECT_EQ(nota.Total.ICMSTot.vDesc, Currency(11));
     EXPECT_EQ(nota.Total.ICMSTot.vNF, Currency(30));
+}
+
+// The note lists the coupon's payments in the panel's order, unused slots left out, each form cut to its
+// column and each amount to cents.
+TEST(NFCeDaVenda, PagamentosDoCupom) {
+    VendaNFCe v;
+    const std::string longa = "CARTAO DE CREDITO COM NOME MUITO COMPRIDO";
+    v.b.v().FormasCartaoCredito = {longa.substr(0, 30)}; // the form's column keeps 30 characters
+    v.Item(1, "101", 1, 60.00, 60.00);
+    nfe::TNFe nota;
+    NFCeMontagem m;
+    ASSERT_TRUE(MontaNFCe(*v.s, "8", nota, m,
+                          v.Confirmado(60, 0.004, {{{"DINHEIRO", 20.004, 1}, {}, {longa, 40, 3}}})))
+        << v.b.Log();
+    ASSERT_EQ(nota.pag.Count(), 2u);
+    EXPECT_EQ(nota.pag[0].vPag, Currency(20));
+    EXPECT_EQ(nota.pag[0].tPag, base::fpDinheiro);
+    EXPECT_EQ(nota.pag[1].vPag, Currency(40));
+    EXPECT_EQ(nota.pag[1].tPag, base::fpCartaoCredito);
+    EXPECT_EQ(nota.Total.ICMSTot.vNF, Currency(60));
 }
 
 // The numeric code's secret is drawn once and kept in the till's settings.
@@ -327,8 +356,8 @@ TEST(NFCeDaVenda, SegredoDoCodigoNumericoGuardado) {
     v.Item(1, "101", 1, 10.00, 10.00);
     nfe::TNFe a, b;
     NFCeMontagem m;
-    ASSERT_TRUE(MontaNFCe(*v.s, "77", a, m, 10, 0));
-    ASSERT_TRUE(MontaNFCe(*v.s, "77", b, m, 10, 0));
+    ASSERT_TRUE(MontaNFCe(*v.s, "77", a, m, v.Confirmado(10, 0)));
+    ASSERT_TRUE(MontaNFCe(*v.s, "77", b, m, v.Confirmado(10, 0)));
     EXPECT_EQ(a.Ide.cNF, b.Ide.cNF);
     const std::string segredo = v.b.contexto->settings.Ler("NFCe", "SegredoCodigoNumerico", "");
     EXPECT_EQ(segredo.size(), 64u);
@@ -346,7 +375,7 @@ TEST(NFCeDaVenda, ComprovanteDaVendaEmDinheiro) {
     fs::create_directories(v.b.pasta() + "/PDV/snd");
     v.Item(1, "101", 2, 12.50, 25.00);
     nfe::TNFe nota;
-    const ComprovanteResultado r = GeraComprovante(*v.s, nota, 25.00, 25.00);
+    const ComprovanteResultado r = GeraComprovante(*v.s, nota, v.Confirmado(25.00, 25.00));
     ASSERT_TRUE(r.Ok) << r.Erro << v.b.Log();
     EXPECT_EQ(r.Arquivo, pasta + "/CP000001.xml");
     EXPECT_TRUE(fs::exists(r.Arquivo));
@@ -364,11 +393,9 @@ TEST(EmissorComprovante, DocumentoDoCupomOuOMotivo) {
     const std::string pasta = v.b.pasta() + "/PDV/CP";
     v.b.Sql("UPDATE PARAMETROS SET PASTA_XML_COMPROVANTES = '" + pasta + "'");
     v.Item(1, "101", 1, 9.90, 9.90);
-    v.s->painel.Abrir(9.90);
-    v.s->painel.Troco = 0.10;
     EmissorComprovante emissor;
     EXPECT_EQ(emissor.Tipo(), TipoDocumento::Comprovante);
-    const DocumentoEmitido d = emissor.Emitir(*v.s);
+    const DocumentoEmitido d = emissor.Emitir(*v.s, v.Confirmado(9.90, 0.10));
     ASSERT_TRUE(d.sucesso) << d.erro;
     EXPECT_FALSE(d.autorizada);
     EXPECT_TRUE(d.contingencia);
@@ -388,7 +415,7 @@ TEST(EmissorComprovante, DocumentoDoCupomOuOMotivo) {
     // A product gone from the stock: no document, the reason for the finishing.
     v.Item(2, "999", 1, 1, 1);
     v.b.v().COO = "000002";
-    const DocumentoEmitido f = emissor.Emitir(*v.s);
+    const DocumentoEmitido f = emissor.Emitir(*v.s, v.Confirmado(10.90, 0));
     EXPECT_FALSE(f.sucesso);
     EXPECT_TRUE(f.erroGeracao);
     EXPECT_FALSE(f.erro.empty());

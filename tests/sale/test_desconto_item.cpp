@@ -24,6 +24,11 @@ namespace {
 
 using base::Currency;
 
+// The coupon as the session holds it, without the closing panel's amounts.
+Cupom CupomDe(SaleSession &s) {
+    return CupomDaSessao(s.grid, s.cupom, s.pagamentos, ValoresFechamento{}, s.modulo());
+}
+
 constexpr const char *kCoo = "000042";
 
 // An open coupon of three items as registration leaves it: 001 code 1 at 25,90; 002 code 2, two units at
@@ -90,7 +95,7 @@ struct Documentos {
     std::string log;
 
     Documentos(SaleSession &s, double pago) {
-        const NFCeEntrada e = EntradaNFCe(s, 0, 0);
+        const NFCeEntrada e = EntradaNFCe(s, CupomDe(s));
         cupom.e.Linhas = e.Linhas;
         cupom.e.DescontoCupom = e.DescontoCupom;
         cupom.e.AcrescimoCupom = e.AcrescimoCupom;
@@ -205,7 +210,7 @@ TEST(DescontoItem, CupomRetomadoMantemODescontoDoItem) {
     ASSERT_TRUE(c.desconto(3, 2.50));
     ASSERT_TRUE(c.desconto(2, 0.40)); // on top of the price lowered at entry
     EXPECT_DOUBLE_EQ(c.s->cupom.TotalCupom, 56.00);
-    const std::vector<NFCeLinha> antes = LinhasNFCe(c.s->grid, 2);
+    const std::vector<NFCeLinha> antes = LinhasNFCe(CupomDe(*c.s), 2);
 
     auto s2 = c.t.NovaSessao();
     ASSERT_TRUE(s2->RecuperaCupom());
@@ -223,7 +228,7 @@ TEST(DescontoItem, CupomRetomadoMantemODescontoDoItem) {
     EXPECT_EQ(linhasDesconto, 1);
     EXPECT_DOUBLE_EQ(s2->grid.Linha(s2->grid.BuscarItem(3)).Desconto, 2.50);
 
-    const std::vector<NFCeLinha> depois = LinhasNFCe(s2->grid, 2);
+    const std::vector<NFCeLinha> depois = LinhasNFCe(CupomDe(*s2), 2);
     ASSERT_EQ(depois.size(), antes.size());
     for (size_t i = 0; i < antes.size(); ++i) {
         SCOPED_TRACE(i);

@@ -63,7 +63,7 @@ struct EmissorTeste : EmissorDocumento {
     int emitidos = 0, impressos = 0;
     DocumentoEmitido resposta{true, false, true, false, 0, "/r/CP000005.xml", "", "", "", false, ""};
     TipoDocumento Tipo() const override { return TipoDocumento::Comprovante; }
-    DocumentoEmitido Emitir(SaleSession &) override {
+    DocumentoEmitido Emitir(SaleSession &, const Cupom &) override {
         ++emitidos;
         return resposta;
     }
@@ -248,11 +248,15 @@ TEST(FinalizacaoVenda, AFailedDocumentOrPaymentRowStopsTheSale) {
         auto valores = Venda::pagamento("DINHEIRO", 20, 23.9);
         valores.pagamentos[1] = {"CHEQUE", 3.9, 1};
         valores.totalizador = 23.9;
+        // The payments reach the document from the coupon; a payment row the records cannot write leaves
+        // nothing of the sale stored and the coupon open with its one document.
         EXPECT_FALSE(v.s->ConfirmarFechamento(valores, 0));
         ASSERT_FALSE(v.st.dialogos->vistos.empty());
-        EXPECT_EQ(v.st.dialogos->vistos.back().titulo, "CUPOM FORMA");
-        EXPECT_TRUE(v.st.dialogos->vistos.back().texto.starts_with("Erro ao Gravar no banco"));
-        EXPECT_EQ(v.emissor->emitidos, 0); // no document without all of its payments
+        EXPECT_EQ(v.st.dialogos->vistos.back().titulo, "Zorvana PDV - Point:4");
+        EXPECT_NE(v.st.dialogos->vistos.back().texto.find("forma recusada"), std::string::npos);
+        EXPECT_EQ(v.emissor->emitidos, 1);
+        EXPECT_TRUE(v.s->cupom.Aberto());
+        EXPECT_TRUE(v.s->DocumentoCupom.has_value());
         EXPECT_EQ(v.n("select count(*) from CUPOM_FORMA"), 0);
         EXPECT_EQ(v.n("select count(*) from CUPOM"), 0);
     }

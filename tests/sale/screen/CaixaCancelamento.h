@@ -37,7 +37,7 @@ inline constexpr int kCodigoGerente = 20;
 struct ComprovanteCancelamento : sale::EmissorDocumento {
     int emitidos = 0;
     sale::TipoDocumento Tipo() const override { return sale::TipoDocumento::Comprovante; }
-    sale::DocumentoEmitido Emitir(sale::SaleSession &s) override {
+    sale::DocumentoEmitido Emitir(sale::SaleSession &s, const sale::Cupom &) override {
         ++emitidos;
         return {true, false, true, false, 0, "/comprovantes/CP" + s.modulo().COO + ".xml", "", "", ""};
     }

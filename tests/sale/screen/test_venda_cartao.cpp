@@ -54,7 +54,7 @@ struct ComprovanteTeste : EmissorDocumento {
     bool falhar = false;
     std::function<void()> aoEmitir; // runs first (a test takes the disk as a crash would leave it)
     TipoDocumento Tipo() const override { return TipoDocumento::Comprovante; }
-    DocumentoEmitido Emitir(SaleSession &s) override {
+    DocumentoEmitido Emitir(SaleSession &s, const Cupom &) override {
         if (aoEmitir)
             aoEmitir();
         ++emitidos;

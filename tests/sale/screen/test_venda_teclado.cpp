@@ -33,7 +33,7 @@ using test::SessaoTeste;
 struct ComprovanteTeste : EmissorDocumento {
     int emitidos = 0;
     TipoDocumento Tipo() const override { return TipoDocumento::Comprovante; }
-    DocumentoEmitido Emitir(SaleSession &s) override {
+    DocumentoEmitido Emitir(SaleSession &s, const Cupom &) override {
         ++emitidos;
         return {true, false, true, false, 0, "/comprovantes/CP" + s.modulo().COO + ".xml",
                 "",   "",    "",   false, ""};
@@ -322,17 +322,19 @@ TEST(VendaTeclado, TheReceiptAndTheNoteNameTheIssuerOfEmitente) {
     c.digita("2X555");
     c.tecla(Qt::Key_Return);
 
-    c.t.b.Sql("INSERT INTO CUPOM_FORMA (CODIGO, COD_CUPOM, FORMA, VALOR, PRESTACAO, TIPO, FORMA_TIPO) VALUES "
-              "('1abc', 'temp', 'DINHEIRO', 9, 1, 'CUPOM NAO FISCAL', 1)");
+    ValoresFechamento pago;
+    pago.pagamentos[0] = {"DINHEIRO", 9, 1};
+    pago.totalPagar = 9;
+    auto &s = c.frm->sessao();
     nfe::TNFe nota;
     NFCeMontagem m;
-    ASSERT_TRUE(MontaNFCe(c.frm->sessao(), "1", nota, m, 9, 0)) << c.t.b.Log();
+    ASSERT_TRUE(MontaNFCe(s, "1", nota, m, CupomDaSessao(s.grid, s.cupom, s.pagamentos, pago, s.modulo())))
+        << c.t.b.Log();
     EXPECT_EQ(nota.Emit.CNPJCPF, "11222333000181");
     EXPECT_EQ(nota.Emit.xNome, "MERCADO DEMONSTRACAO LTDA");
     EXPECT_EQ(nota.Emit.xFant, "MERCADO DEMO");
     EXPECT_EQ(nota.Emit.IE, "110042490114");
     EXPECT_EQ(nota.Emit.EnderEmit.xLgr, "AVENIDA PAULISTA");
-    c.t.b.Sql("DELETE FROM CUPOM_FORMA");
 
     c.tecla(Qt::Key_F3);
     c.tecla(Qt::Key_Return);

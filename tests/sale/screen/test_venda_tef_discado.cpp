@@ -33,7 +33,7 @@ using namespace test::discado;
 struct Documento : EmissorDocumento {
     bool falhar = false;
     TipoDocumento Tipo() const override { return TipoDocumento::Comprovante; }
-    DocumentoEmitido Emitir(SaleSession &s) override {
+    DocumentoEmitido Emitir(SaleSession &s, const Cupom &) override {
         if (falhar)
             return {false, false, false, false, 0, "", "", "", "falhou"};
         return {true, false, true, false, 0, "/comprovantes/CP" + s.modulo().COO + ".xml", "", "", ""};

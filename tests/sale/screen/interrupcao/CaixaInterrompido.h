@@ -182,8 +182,8 @@ private:
 
 // The till's own receipt document, each issue noted with its coupon number.
 struct ComprovanteContado : sale::EmissorComprovante {
-    sale::DocumentoEmitido Emitir(sale::SaleSession &s) override {
-        sale::DocumentoEmitido d = EmissorComprovante::Emitir(s);
+    sale::DocumentoEmitido Emitir(sale::SaleSession &s, const sale::Cupom &cupom) override {
+        sale::DocumentoEmitido d = EmissorComprovante::Emitir(s, cupom);
         if (d.sucesso)
             Anotar(ArquivoEmitidos(), s.modulo().COO);
         return d;

@@ -1,0 +1,102 @@
+#pragma once
+
+// The coupon as a value: its items, amounts, payments, consumer, seller and the document it closed with.
+// "CONFIRMAR" takes it once from the session (CupomDaSessao) and the sale's document and final records
+// are made from it, so none of them reads back the rows the sale wrote moments earlier. Money is
+// Currency; quantities and rates stay double.
+
+#include "fiscal/base/Currency.h"
+#include "sale/EmissorDocumento.h"
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zv::app {
+struct TVariaveisModulo;
+}
+
+namespace zv::sale {
+
+class SaleGrid;
+struct CouponState;
+struct Payments;
+struct ValoresFechamento;
+
+// One item of the coupon, live or cancelled, as it was registered.
+struct ItemCupom {
+    int numero = 0;     // the item's number in the coupon (1, 2, ...)
+    std::string codigo; // ESTOQUE.CODIGO
+    std::string descricao;
+    double quantidade = 0;
+    base::Currency unitario; // the product's unit price
+    // Per unit when the price was changed at entry; for the whole line when the item got its own
+    // discount (descontoDoItem), which the grid shows as a discount line of the item.
+    base::Currency desconto;
+    base::Currency acrescimo;
+    bool descontoDoItem = false;
+    base::Currency total; // what the line costs
+    bool cancelado = false;
+
+    // Tax and product details the documents and records carry.
+    double aliquota = 0;
+    std::string cst;
+    std::string unidade;
+    std::string codBarras;
+    std::string tamanho, cor; // a size/colour variant's texts
+    bool grade = false;       // found as a size/colour variant
+    std::string grupo, subGrupo;
+    base::Currency custo;
+    int abastecimento = 0; // fuel delivery number, 0 when none
+
+    bool vivo() const { return !cancelado; }
+};
+
+// One payment of the closing panel (slots 1 to 3, in the order entered).
+struct PagamentoCupom {
+    std::string forma; // empty: slot not used
+    base::Currency valor;
+    int parcelas = 1;
+};
+
+// The document's consumer (the final consumer unless one was identified).
+struct ConsumidorCupom {
+    std::string codigo, nome, cpf, email;
+    std::string endereco, numero, complemento, bairro, cidade, codMunicipio, uf, cep;
+};
+
+struct Cupom {
+    std::string numero; // COO, six digits
+    std::vector<ItemCupom> itens;
+
+    base::Currency total;             // TotalCupom: the live items after their own discounts
+    base::Currency desconto;          // DescontoCupom (item discounts included, as the session sums them)
+    base::Currency acrescimo;         // AcrescimoCupom
+    base::Currency descontoPromocoes; // DescontoPromocaoCupom
+    int quantidadeItens = 0;          // QtdItensCupom
+
+    std::array<PagamentoCupom, 3> pagamentos;
+    base::Currency totalPagar; // the amount to pay settled by the closing panel
+    base::Currency pago;       // what the customer handed over
+    base::Currency troco;
+    std::string voucherTroca; // the exchange voucher paid with, redeemed with the sale
+    base::Currency valorVoucher;
+
+    ConsumidorCupom consumidor;
+    int codVendedor = 0;
+    std::string nomeVendedor;
+
+    std::optional<DocumentoEmitido> documento;
+    TipoDocumento tipoDocumento = TipoDocumento::Comprovante;
+
+    // The live items in coupon order.
+    std::vector<const ItemCupom *> vivos() const;
+};
+
+// The coupon the session holds when "CONFIRMAR" is pressed: one item per item number (its own grid
+// row, live or cancelled), the coupon's sums, the panel's payments and amounts, the consumer and seller.
+Cupom CupomDaSessao(const SaleGrid &grid, const CouponState &estado, const Payments &formas,
+                    const ValoresFechamento &valores, const app::TVariaveisModulo &modulo);
+
+} // namespace zv::sale
