@@ -159,17 +159,21 @@ bool caminhoEscapa(const std::string &caminho) {
 } // namespace
 
 TConfigAtualizacao TConfigAtualizacao::Ler(platform::os::Settings &s) {
-    TConfigAtualizacao c;
-    c.Servidor = s.Ler("Atualizacao", "Servidor", "");
-    c.Porta = s.LerInteiro("Atualizacao", "Porta", 21);
-    c.Usuario = s.Ler("Atualizacao", "Usuario", "");
-    c.Senha = s.Ler("Atualizacao", "Senha", "");
-    c.PermitirSemTLS = s.LerBooleano("Atualizacao", "PermitirSemTLS", false);
-    c.ArquivoCA = s.Ler("Atualizacao", "ArquivoCA", "");
-    c.Passivo = s.LerBooleano("Atualizacao", "Passivo", true);
-    c.TempoLimite = s.LerInteiro("Atualizacao", "TempoLimite", 60);
-    c.ChavePublica = s.Ler("Atualizacao", "ChavePublica", "");
-    c.LimiteExtracaoMB = s.LerInteiro("Atualizacao", "LimiteExtracaoMB", 512);
+    using C = TConfigAtualizacao;
+    static const platform::os::ChaveConfiguracao<C> chaves[] = {
+        {"Servidor", &C::Servidor},
+        {"Porta", &C::Porta},
+        {"Usuario", &C::Usuario},
+        {"Senha", &C::Senha},
+        {"PermitirSemTLS", &C::PermitirSemTLS},
+        {"ArquivoCA", &C::ArquivoCA},
+        {"Passivo", &C::Passivo},
+        {"TempoLimite", &C::TempoLimite},
+        {"ChavePublica", &C::ChavePublica},
+        {"LimiteExtracaoMB", &C::LimiteExtracaoMB},
+    };
+    C c;
+    platform::os::LerChaves(s, "Atualizacao", chaves, c);
     return c;
 }
 

@@ -41,13 +41,17 @@ std::string semQuebras(std::string texto) {
 } // namespace
 
 TContaEmail TContaEmail::Ler(platform::os::Settings &settings) {
+    static const platform::os::ChaveConfiguracao<TContaEmail> chaves[] = {
+        {"Servidor", &TContaEmail::Servidor},   {"Porta", &TContaEmail::Porta},
+        {"Usuario", &TContaEmail::Usuario},     {"Senha", &TContaEmail::Senha},
+        {"Remetente", &TContaEmail::Remetente}, {"ArquivoCAExtra", &TContaEmail::ArquivoCAExtra},
+    };
+    // The original's account where the settings name none.
     TContaEmail c;
-    c.Servidor = settings.Ler("Email", "Servidor", "smtp.zorvanatec.com.br");
-    c.Porta = settings.LerInteiro("Email", "Porta", 465);
-    c.Usuario = settings.Ler("Email", "Usuario", "automail@zorvanatec.com.br");
-    c.Senha = settings.Ler("Email", "Senha", "Kq#7wt2&Bm,x");
-    c.Remetente = settings.Ler("Email", "Remetente", "automail@zorvanatec.com.br");
-    c.ArquivoCAExtra = settings.Ler("Email", "ArquivoCAExtra", "");
+    c.Servidor = "smtp.zorvanatec.com.br";
+    c.Usuario = c.Remetente = "automail@zorvanatec.com.br";
+    c.Senha = "Kq#7wt2&Bm,x";
+    platform::os::LerChaves(settings, "Email", chaves, c);
     return c;
 }
 

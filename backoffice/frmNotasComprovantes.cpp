@@ -5,6 +5,7 @@
 #include "app/frmmodulo.h"
 #include "app/frmsenha.h"
 #include "backoffice/JanelaConsulta.h"
+#include "backoffice/ListaDocumentosVenda.h"
 #include "platform/db/Query.h"
 
 #include <QAction>
@@ -75,36 +76,23 @@ void TfrmNotasComprovantes::btnOKClick() {
     sql += " and v.OFFLINE = 2";
     linhas_.clear();
     try {
-        Query q(ctx_.frmmodulo->Local(), sql);
-        q.bind(":dataini", QDateTime(dataini->date(), QTime(0, 0)))
-            .bind(":datafim", QDateTime(datafin->date(), QTime(23, 59, 59, 999)))
-            .exec();
-        linhas_ = LerDocumentosPorNumero(q);
+        linhas_ = DocumentosDoPeriodo(ctx_, sql, dataini->date(), datafin->date());
     } catch (const std::exception &e) {
         ErroBanco(this, e);
     }
-    grid->clearContents();
-    grid->setRowCount(static_cast<int>(linhas_.size()));
-    for (int i = 0; i < static_cast<int>(linhas_.size()); ++i) {
-        const DocumentoVenda &l = linhas_[i];
-        const QString celulas[] = {l.DATA.toString("dd/MM/yyyy"), Q(l.NUMERO), Q(l.NOME),
-                                   Q(Dinheiro(l.VALOR_TOTAL))};
-        for (int c = 0; c < 4; ++c) {
-            auto *item = new QTableWidgetItem(celulas[c]);
-            if (c == 3)
-                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            item->setBackground(l.CANCELADO == 1 ? QColor(255, 145, 145) : QColor(187, 255, 187));
-            item->setForeground(Qt::black);
-            grid->setItem(i, c, item);
-        }
-    }
-    if (!linhas_.empty())
-        grid->setCurrentCell(0, 0);
+    PreencherGradeDocumentos(
+        grid, linhas_,
+        [](const DocumentoVenda &l) {
+            return QStringList{l.DATA.toString("dd/MM/yyyy"), Q(l.NUMERO), Q(l.NOME),
+                               Q(Dinheiro(l.VALOR_TOTAL))};
+        },
+        [](const DocumentoVenda &l) -> std::optional<QColor> {
+            return l.CANCELADO == 1 ? QColor(255, 145, 145) : QColor(187, 255, 187);
+        });
 }
 
 const DocumentoVenda *TfrmNotasComprovantes::selecionada() const {
-    const int linha = grid->currentRow();
-    return linha >= 0 && linha < static_cast<int>(linhas_.size()) ? &linhas_[linha] : nullptr;
+    return DocumentoSelecionado(grid, linhas_);
 }
 
 void TfrmNotasComprovantes::recarregar(int linha) {
@@ -138,16 +126,10 @@ void TfrmNotasComprovantes::btnImprimirClick() {
         return;
     const DocumentoVenda linha = *selecao;
     const int posicao = grid->currentRow();
-    try {
-        ReimprimirDocumento(ctx_, linha);
-    } catch (const ArquivoNaoEncontrado &e) {
-        app::ExibeDialogo(ctx_, e.what(), "Gerenciador de Arquivos", app::tdtInfo);
-        return;
-    } catch (const std::exception &e) {
-        ErroBanco(this, e);
-        return;
-    }
-    recarregar(posicao);
+    if (ReimprimirDaJanela(ctx_, this, linha, [this](const std::string &aviso) {
+            app::ExibeDialogo(ctx_, aviso, "Gerenciador de Arquivos", app::tdtInfo);
+        }))
+        recarregar(posicao);
 }
 
 } // namespace zv::backoffice

@@ -6,6 +6,7 @@
 #include "app/frmmodulo.h"
 #include "app/frmsenha.h"
 #include "backoffice/JanelaConsulta.h"
+#include "backoffice/ListaDocumentosVenda.h"
 #include "fiscal/base/texto.h"
 #include "fiscal/dfe/FscNFe.h"
 #include "fiscal/dfe/NFeConsulta.h"
@@ -169,42 +170,26 @@ void TfrmNotasconsumidor::btnOKClick() {
         sql += "and v.offline = :offline\n";
     linhas_.clear();
     try {
-        Query q(ctx_.frmmodulo->Local(), sql);
-        q.bind(":dataini", QDateTime(dataini->date(), QTime(0, 0)))
-            .bind(":datafim", QDateTime(datafin->date(), QTime(23, 59, 59, 999)));
-        if (filtro == 2 || filtro == 3)
-            q.bind(":offline", filtro == 2 ? 1 : 3);
-        q.exec();
-        linhas_ = LerDocumentosPorNumero(q);
+        linhas_ = DocumentosDoPeriodo(ctx_, sql, dataini->date(), datafin->date(), [&](Query &q) {
+            if (filtro == 2 || filtro == 3)
+                q.bind(":offline", filtro == 2 ? 1 : 3);
+        });
     } catch (const std::exception &e) {
         ErroBanco(this, e);
     }
 
     QSignalBlocker bloqueio(grid);
-    grid->clearContents();
-    grid->setRowCount(static_cast<int>(linhas_.size()));
-    for (int i = 0; i < static_cast<int>(linhas_.size()); ++i) {
-        const DocumentoVenda &l = linhas_[i];
-        const QString celulas[] = {l.DATA.toString("dd/MM/yyyy"),
-                                   Q(l.NUMERO),
-                                   l.NFCE_SERIE ? QString::number(l.NFCE_SERIE) : QString(),
-                                   l.NFCE_NUM ? QString::number(l.NFCE_NUM) : QString(),
-                                   Q(l.NOME),
-                                   Q(Dinheiro(l.VALOR_TOTAL))};
-        const auto cor = CorDaLinha(l);
-        for (int c = 0; c < 6; ++c) {
-            auto *item = new QTableWidgetItem(celulas[c]);
-            if (c == 5)
-                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            if (cor) {
-                item->setBackground(*cor);
-                item->setForeground(Qt::black);
-            }
-            grid->setItem(i, c, item);
-        }
-    }
-    if (!linhas_.empty())
-        grid->setCurrentCell(0, 0);
+    PreencherGradeDocumentos(
+        grid, linhas_,
+        [](const DocumentoVenda &l) {
+            return QStringList{l.DATA.toString("dd/MM/yyyy"),
+                               Q(l.NUMERO),
+                               l.NFCE_SERIE ? QString::number(l.NFCE_SERIE) : QString(),
+                               l.NFCE_NUM ? QString::number(l.NFCE_NUM) : QString(),
+                               Q(l.NOME),
+                               Q(Dinheiro(l.VALOR_TOTAL))};
+        },
+        &TfrmNotasconsumidor::CorDaLinha);
     bloqueio.unblock();
     linhaMudou();
 }
@@ -216,8 +201,7 @@ void TfrmNotasconsumidor::recarregar(int linha) {
 }
 
 const DocumentoVenda *TfrmNotasconsumidor::selecionada() const {
-    const int linha = grid->currentRow();
-    return linha >= 0 && linha < static_cast<int>(linhas_.size()) ? &linhas_[linha] : nullptr;
+    return DocumentoSelecionado(grid, linhas_);
 }
 
 void TfrmNotasconsumidor::mensagem(const std::string &texto) {
@@ -449,16 +433,10 @@ void TfrmNotasconsumidor::btnImprimirClick() {
     const int posicao = grid->currentRow();
     if (!linha.Comprovante() && linha.Cancelada())
         return;
-    try {
-        ReimprimirDocumento(ctx_, linha);
-    } catch (const ArquivoNaoEncontrado &e) {
-        dialogo(e.what(), "Gerenciador de Arquivos", app::tdtInfo);
-        return;
-    } catch (const std::exception &e) {
-        ErroBanco(this, e);
-        return;
-    }
-    recarregar(posicao);
+    if (ReimprimirDaJanela(ctx_, this, linha, [this](const std::string &aviso) {
+            dialogo(aviso, "Gerenciador de Arquivos", app::tdtInfo);
+        }))
+        recarregar(posicao);
 }
 
 // ---- Consultar ----

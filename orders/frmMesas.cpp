@@ -2,6 +2,7 @@
 
 #include "app/Contexto.h"
 #include "orders/ModuloComandos.h"
+#include "orders/MolduraDocumentos.h"
 #include "sale/SaleSession.h"
 
 #include <QApplication>
@@ -19,12 +20,6 @@ namespace zv::orders {
 namespace {
 
 using Tipo = platform::ui::InfoDialogo::Tipo;
-
-void atalho(QDialog *janela, Qt::Key tecla, std::function<void()> acao) {
-    auto *s = new QShortcut(QKeySequence(tecla), janela);
-    s->setContext(Qt::WindowShortcut);
-    QObject::connect(s, &QShortcut::activated, janela, std::move(acao));
-}
 
 } // namespace
 
@@ -46,10 +41,10 @@ TfrmMesas::TfrmMesas(sale::SaleSession &sessao, QWidget *pai) : QDialog(pai), se
         teclas->addWidget(new QLabel(QString::fromUtf8(t), this));
     raiz->addLayout(teclas);
     resize(520, 420);
-    atalho(this, Qt::Key_F2, [this] { Finalizar1Click(); });
-    atalho(this, Qt::Key_F4, [] {}); // "Cancelar" is disabled
-    atalho(this, Qt::Key_F5, [this] { Imprimir1Click(); });
-    atalho(this, Qt::Key_F8, [this] { MenuFiscal1Click(); });
+    Atalho(this, Qt::Key_F2, [this] { Finalizar1Click(); });
+    Atalho(this, Qt::Key_F4, [] {}); // "Cancelar" is disabled
+    Atalho(this, Qt::Key_F5, [this] { Imprimir1Click(); });
+    Atalho(this, Qt::Key_F8, [this] { MenuFiscal1Click(); });
     tm_Atualiza.setObjectName(QStringLiteral("tm_Atualiza"));
     tm_Atualiza.setInterval(1000);
     connect(&tm_Atualiza, &QTimer::timeout, this, &TfrmMesas::CarregaMesas);

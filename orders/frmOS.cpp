@@ -6,19 +6,14 @@
 #include "app/VariaveisModulo.h"
 #include "app/VariaveisPrincipal.h"
 #include "app/frmMsg_Operador.h"
+#include "orders/MolduraDocumentos.h"
 #include "platform/db/Conexao.h"
 #include "platform/db/Query.h"
-#include "platform/os/Paths.h"
 #include "sale/SaleSession.h"
 
 #include <QApplication>
-#include <QFileInfo>
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
-#include <QShortcut>
 #include <QTableWidget>
-#include <QVBoxLayout>
 
 namespace zv::orders {
 
@@ -35,12 +30,6 @@ QString valor(double v) {
 }
 int inteiro(const std::string &t) {
     return QString::fromStdString(t).trimmed().toInt();
-}
-
-void atalho(QDialog *janela, Qt::Key tecla, std::function<void()> acao) {
-    auto *s = new QShortcut(QKeySequence(tecla), janela);
-    s->setContext(Qt::WindowShortcut);
-    QObject::connect(s, &QShortcut::activated, janela, std::move(acao));
 }
 
 // The list stays as it is while an order is being handled (its questions run the event loop, and a
@@ -74,38 +63,21 @@ TfrmOS::TfrmOS(sale::SaleSession &sessao, QWidget *pai)
     setObjectName(QStringLiteral("frmOS"));
     setWindowTitle(QStringLiteral("Ordens de Serviço"));
     move(0, 0);
-    const QString fundo = QString::fromStdString(platform::os::PastaDoPrograma()) + "img/fundo_pdv.jpg";
-    if (QFileInfo::exists(fundo))
-        setStyleSheet(QStringLiteral("QDialog#frmOS { border-image: url(%1); }").arg(fundo));
-    auto *raiz = new QVBoxLayout(this);
-    painel_ = new QWidget(this);
-    painel_->setObjectName(QStringLiteral("Panel1"));
-    auto *layout = new QVBoxLayout(painel_);
-    grid_venda = new QTableWidget(0, kColunas, painel_);
-    grid_venda->setObjectName(QStringLiteral("grid_venda"));
-    grid_venda->setHorizontalHeaderLabels({"Número", "DAV", "Data", "Cliente", "Valor", "Atendente",
-                                           "cod_cliente", "cod_vendedor", "desconto", "acrescimo",
-                                           "dav_anterior", "dav_impresso"});
-    for (int c : {kCodCliente, kCodVendedor, kDesconto, kAcrescimo, kDavAnterior, kDavImpresso})
-        grid_venda->setColumnHidden(c, true);
-    grid_venda->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid_venda->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_venda->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid_venda->horizontalHeader()->setSectionResizeMode(kCliente, QHeaderView::Stretch);
-    layout->addWidget(grid_venda);
-    auto *teclas = new QHBoxLayout;
-    for (const char *t :
-         {"F2 - Concluir", "F4 - Cancelar", "F5 - Imprimir", "F8 - Menu Fiscal", "ESC - Retornar"})
-        teclas->addWidget(new QLabel(QString::fromUtf8(t), painel_));
-    layout->addLayout(teclas);
+    const MolduraLista moldura = MontarMolduraLista(
+        this,
+        {"Número", "DAV", "Data", "Cliente", "Valor", "Atendente", "cod_cliente", "cod_vendedor", "desconto",
+         "acrescimo", "dav_anterior", "dav_impresso"},
+        {kCodCliente, kCodVendedor, kDesconto, kAcrescimo, kDavAnterior, kDavImpresso}, kCliente,
+        {"F2 - Concluir", "F4 - Cancelar", "F5 - Imprimir", "F8 - Menu Fiscal", "ESC - Retornar"});
+    painel_ = moldura.painel;
+    grid_venda = moldura.grade;
     painel_->setMinimumSize(760, 440);
-    raiz->addWidget(painel_, 0, Qt::AlignCenter);
     resize(800, 480);
 
-    atalho(this, Qt::Key_F2, [this] { Finalizar1Click(); });
-    atalho(this, Qt::Key_F4, [this] { Cancelar1Click(); });
-    atalho(this, Qt::Key_F5, [this] { Imprimir1Click(); });
-    atalho(this, Qt::Key_F8, [this] { MenuFiscal1Click(); });
+    Atalho(this, Qt::Key_F2, [this] { Finalizar1Click(); });
+    Atalho(this, Qt::Key_F4, [this] { Cancelar1Click(); });
+    Atalho(this, Qt::Key_F5, [this] { Imprimir1Click(); });
+    Atalho(this, Qt::Key_F8, [this] { MenuFiscal1Click(); });
     tm_Atualiza.setObjectName(QStringLiteral("tm_Atualiza"));
     tm_Atualiza.setInterval(5000);
     connect(&tm_Atualiza, &QTimer::timeout, this, &TfrmOS::tm_AtualizaTimer);

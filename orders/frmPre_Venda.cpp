@@ -5,18 +5,16 @@
 #include "app/VariaveisModulo.h"
 #include "app/VariaveisPrincipal.h"
 #include "app/frmMsg_Operador.h"
+#include "orders/MolduraDocumentos.h"
 #include "platform/db/Conexao.h"
-#include "platform/os/Paths.h"
 #include "sale/SaleSession.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -45,12 +43,6 @@ int inteiro(const std::string &t) {
     return QString::fromStdString(t).trimmed().toInt();
 }
 
-void atalho(QDialog *janela, Qt::Key tecla, std::function<void()> acao) {
-    auto *s = new QShortcut(QKeySequence(tecla), janela);
-    s->setContext(Qt::WindowShortcut);
-    QObject::connect(s, &QShortcut::activated, janela, std::move(acao));
-}
-
 QTableWidgetItem *caixa(bool marcada) {
     auto *item = new QTableWidgetItem;
     item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
@@ -75,35 +67,20 @@ TfrmPre_Venda::TfrmPre_Venda(sale::SaleSession &sessao, QWidget *pai) : QDialog(
     setWindowTitle(QStringLiteral("Atendimento de Pré-Venda"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     move(0, 0);
-    const QString fundo = QString::fromStdString(platform::os::PastaDoPrograma()) + "img/fundo_pdv.jpg";
-    if (QFileInfo::exists(fundo))
-        setStyleSheet(QStringLiteral("QDialog#frmPre_Venda { border-image: url(%1); }").arg(fundo));
-    auto *raiz = new QVBoxLayout(this);
-    painel_ = new QWidget(this);
-    painel_->setObjectName(QStringLiteral("Panel1"));
-    auto *layout = new QVBoxLayout(painel_);
-    grid_venda = new QTableWidget(0, 10, painel_);
-    grid_venda->setObjectName(QStringLiteral("grid_venda"));
-    grid_venda->setHorizontalHeaderLabels({"Código", "Data", "Cliente", "Valor", "Vendedor", "cod_cliente",
-                                           "cod_vendedor", "desconto", "acrescimo", "S"});
-    for (int c : {kCodCliente, kCodVendedor, kDesconto, kAcrescimo})
-        grid_venda->setColumnHidden(c, true);
-    grid_venda->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid_venda->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_venda->horizontalHeader()->setSectionResizeMode(kCliente, QHeaderView::Stretch);
-    layout->addWidget(grid_venda);
-    auto *teclas = new QHBoxLayout;
-    for (const char *t :
-         {"F2 - Concluir", "F4 - Cancelar", "F5 - Conciliar", "F8 - Menu Fiscal", "ESC - Retornar"})
-        teclas->addWidget(new QLabel(QString::fromUtf8(t), painel_));
-    layout->addLayout(teclas);
-    raiz->addWidget(painel_, 0, Qt::AlignCenter);
+    const MolduraLista moldura = MontarMolduraLista(
+        this,
+        {"Código", "Data", "Cliente", "Valor", "Vendedor", "cod_cliente", "cod_vendedor", "desconto",
+         "acrescimo", "S"},
+        {kCodCliente, kCodVendedor, kDesconto, kAcrescimo}, kCliente,
+        {"F2 - Concluir", "F4 - Cancelar", "F5 - Conciliar", "F8 - Menu Fiscal", "ESC - Retornar"});
+    painel_ = moldura.painel;
+    grid_venda = moldura.grade;
     resize(800, 480);
 
-    atalho(this, Qt::Key_F2, [this] { Finalizar1Click(); });
-    atalho(this, Qt::Key_F4, [this] { Cancelar1Click(); });
-    atalho(this, Qt::Key_F5, [this] { Conciliar1Click(); });
-    atalho(this, Qt::Key_F8, [this] { MenuFiscal1Click(); });
+    Atalho(this, Qt::Key_F2, [this] { Finalizar1Click(); });
+    Atalho(this, Qt::Key_F4, [this] { Cancelar1Click(); });
+    Atalho(this, Qt::Key_F5, [this] { Conciliar1Click(); });
+    Atalho(this, Qt::Key_F8, [this] { MenuFiscal1Click(); });
     tm_Atualiza.setObjectName(QStringLiteral("tm_Atualiza"));
     tm_Atualiza.setInterval(10000);
     connect(&tm_Atualiza, &QTimer::timeout, this, &TfrmPre_Venda::tm_AtualizaTimer);

@@ -55,6 +55,9 @@ LinhaItemVenda LinhaItemDaGrade(const SaleLine &linha);
 // An item of the confirmed coupon as the records read it.
 LinhaItemVenda LinhaItemDoCupom(const ItemCupom &item);
 
+// The recovery row of an item discount: the item's row key followed by this letter.
+inline constexpr const char *kSufixoDescontoItem = "D";
+
 // Where an item row goes: the open coupon's recovery rows or the finished sale's.
 enum class TabelaCupomItem { CupomAberto, Venda };
 

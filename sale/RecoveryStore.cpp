@@ -1,6 +1,7 @@
 #include "sale/RecoveryStore.h"
 
 #include "platform/db/Query.h"
+#include "sale/CupomItem.h"
 
 #include <QString>
 
@@ -46,6 +47,35 @@ void RecoveryStore::TEMP_EDIT(const std::string &etapa) {
 void RecoveryStore::ApagaTemp() {
     Query(conexao_, "DELETE FROM CUPOM_TEMP").exec();
     Query(conexao_, "DELETE FROM CUPOM_ITEM_TEMP").exec();
+}
+
+std::vector<RecoveryStore::ItemGuardado> RecoveryStore::LerItens() {
+    using base::Currency;
+    // A discount row's key is its item's key and a letter, so it sorts after the row it belongs to.
+    Query q(conexao_, "select item.*, prod.nome as produto from cupom_item_temp item left join estoque prod "
+                      "on item.cod_produto = prod.codigo order by item.item, item.cancelado, item.codigo");
+    q.exec();
+    std::vector<ItemGuardado> itens;
+    while (q.next()) {
+        ItemGuardado g;
+        ItemCupom &i = g.item;
+        i.numero = static_cast<int>(q.inteiro("ITEM"));
+        i.codigo = q.texto("COD_PRODUTO");
+        i.descricao = q.isNull("PRODUTO") ? i.codigo : q.texto("PRODUTO");
+        i.quantidade = q.real("QTDE");
+        i.unitario = Currency::FromDouble(q.real("VALOR_UNITARIO"));
+        i.desconto = Currency::FromDouble(q.real("VALOR_DESCONTO"));
+        i.acrescimo = Currency::FromDouble(q.real("VALOR_ACRESCIMO"));
+        i.total = Currency::FromDouble(q.real("VALOR_TOTAL"));
+        i.aliquota = q.real("ALIQUOTA");
+        i.cst = q.texto("CST");
+        i.unidade = q.texto("UNIDADE");
+        i.cancelado = q.inteiro("CANCELADO") != 0;
+        i.descontoDoItem = QString::fromStdString(q.texto("CODIGO")).trimmed().endsWith(kSufixoDescontoItem);
+        g.custo = q.real("VALOR_CUSTO");
+        itens.push_back(std::move(g));
+    }
+    return itens;
 }
 
 std::optional<std::array<bool, 6>> RecoveryStore::LerStatus() {

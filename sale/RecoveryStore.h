@@ -1,11 +1,13 @@
 #pragma once
 
 #include "platform/db/Conexao.h"
+#include "sale/Cupom.h"
 #include "sale/EmissorDocumento.h"
 
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace zv::platform::db {
 class Transaction;
@@ -81,6 +83,17 @@ public:
     };
     void GuardaDescAcre(const DescAcreGuardado &descAcre);
     std::optional<DescAcreGuardado> LerDescAcre();
+
+    // The open coupon's item rows in item order, an item's own row before its discount and cancellation
+    // rows. Each row
+    // is one item: its own row, its cancellation row (cancelado) or the discount given to it
+    // (descontoDoItem, the amount in desconto). A product that left the stock keeps its code for a name.
+    // The cost is a floating column and travels apart, whole.
+    struct ItemGuardado {
+        ItemCupom item;
+        double custo = 0;
+    };
+    std::vector<ItemGuardado> LerItens();
 
     platform::db::Conexao &conexao() { return conexao_; }
     int codCaixa() const { return codCaixa_; }

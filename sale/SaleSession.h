@@ -402,9 +402,9 @@ public:
     void AplicaPromocoes();
     // ... with the promotion rows already read (inside the item's transaction, so it commits once).
     void AplicaPromocoes(const std::vector<Promocao> &promocoes);
-    // The resumption of an open coupon: a recovery row of an item discount (keyed by the item's row key
-    // and "D") brings back the discount line and lowers the total; false for any other row.
-    bool RetomaDescontoItem(const std::string &codigo, int item, double desconto);
+    // The resumption of an open coupon: the recovery row of an item discount brings back the discount
+    // line and lowers the total.
+    void RetomaDescontoItem(int item, double desconto);
 
     // --- Coupon cancellation (SaleSession_CancelaCupom.cpp) ------------------------------------------
     // The supervisor who authorised the coupon cancellation under way (COD_SUP_AUT), none when no password

@@ -36,8 +36,6 @@ constexpr const char *kFaseConfirmaPercentual = "Confirma? %";
 constexpr const char *kFormatoNumero = "000#";
 constexpr const char *kFormatoValor = "###,###,##0.000";
 constexpr const char *kMascaraQtde = "###,###,##0.000";
-// The recovery row of an item discount: the item's row key followed by this letter.
-constexpr const char *kSufixoDesconto = "D";
 constexpr char kEnter = '\r';
 constexpr char kEsc = '\x1b';
 
@@ -353,7 +351,7 @@ bool SaleSession::Desconto_Item(const std::string &sItem, double desconto) {
         Query q(conexao(), "update cupom_item_temp set valor_desconto = :desconto where item = :item_p");
         q.bind(":desconto", d.Desconto).bind(":item_p", numero).exec();
         InserirCupomItem(ctx_, conexao(), TabelaCupomItem::CupomAberto, v.COO, LinhaItemDaGrade(d),
-                         kSufixoDesconto);
+                         kSufixoDescontoItem);
         t.commit();
     } catch (const std::exception &e) {
         ctx_.logs.Log(std::string("Erro ao gravar o desconto do item: ") + e.what());
@@ -407,9 +405,7 @@ void SaleSession::GuardaDescAcre(double desconto, double acrescimo) {
     }
 }
 
-bool SaleSession::RetomaDescontoItem(const std::string &codigo, int item, double desconto) {
-    if (!QString::fromStdString(codigo).trimmed().endsWith(QLatin1String(kSufixoDesconto)))
-        return false;
+void SaleSession::RetomaDescontoItem(int item, double desconto) {
     const std::string numero = item3(item);
     int linha = -1;
     for (int i = 0; i < grid.RowCount(); ++i)
@@ -417,7 +413,7 @@ bool SaleSession::RetomaDescontoItem(const std::string &codigo, int item, double
             linha = i;
     if (linha < 0) {
         ctx_.logs.Log("Desconto do item " + numero + " sem o item no cupom recuperado");
-        return true;
+        return;
     }
     // The item's row came back with the amount as if it were a price lowered at entry, whose line follows
     // it: that line becomes the item discount's.
@@ -426,7 +422,6 @@ bool SaleSession::RetomaDescontoItem(const std::string &codigo, int item, double
         grid.Linha(linha + 1).Item.empty())
         substituir = linha + 1;
     lancaDesconto(*this, linha, linhaDesconto(*this, linha, item, desconto), substituir);
-    return true;
 }
 
 // --- Promotions ----------------------------------------------------------------------------------------

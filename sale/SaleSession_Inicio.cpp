@@ -148,44 +148,40 @@ bool SaleSession::CaixaDiaAnteriorAberto() {
 // row before its cancellation row, rebuilt on the grid with the coupon's totals.
 void SaleSession::RecuperaItensCupom() {
     const int casas = modulo().CasasDecimais;
-    Query q(conexao(), "select item.*, prod.nome as produto from cupom_item_temp item left join estoque prod "
-                       "on item.cod_produto = prod.codigo order by item.item, item.cancelado");
-    q.exec();
-    while (q.next()) {
-        const int item = static_cast<int>(q.inteiro("ITEM"));
-        const std::string codigo = q.texto("COD_PRODUTO");
-        const std::string produto = q.isNull("PRODUTO") ? codigo : q.texto("PRODUTO");
-        if (RetomaDescontoItem(q.texto("CODIGO"), item, q.real("VALOR_DESCONTO")))
+    for (const auto &[i, custo] : temp.LerItens()) {
+        if (i.descontoDoItem) {
+            RetomaDescontoItem(i.numero, i.desconto.ToDouble());
             continue;
+        }
         SaleLine l;
-        l.Item = app::CompletaZeros(std::to_string(item), 3);
-        l.Codigo = codigo;
-        l.Produto = produto;
-        l.Qtde = q.real("QTDE");
-        l.Preco = q.real("VALOR_UNITARIO");
-        l.PrecoCusto = q.real("VALOR_CUSTO");
-        l.Desconto = q.real("VALOR_DESCONTO");
-        l.Acrescimo = q.real("VALOR_ACRESCIMO");
-        l.Total = q.real("VALOR_TOTAL");
-        l.Aliquota = q.real("ALIQUOTA");
-        l.CST = q.texto("CST");
-        l.Unidade = q.texto("UNIDADE");
-        if (q.inteiro("CANCELADO") != 0) {
+        l.Item = app::CompletaZeros(std::to_string(i.numero), 3);
+        l.Codigo = i.codigo;
+        l.Produto = i.descricao;
+        l.Qtde = i.quantidade;
+        l.Preco = i.unitario.ToDouble();
+        l.PrecoCusto = custo;
+        l.Desconto = i.desconto.ToDouble();
+        l.Acrescimo = i.acrescimo.ToDouble();
+        l.Total = i.total.ToDouble();
+        l.Aliquota = i.aliquota;
+        l.CST = i.cst;
+        l.Unidade = i.unidade;
+        if (i.cancelado) {
             --cupom.QtdItensCupom;
             cupom.TotalCupom = base::ArredondarABNT(cupom.TotalCupom - l.Total, casas);
-            l.Texto = TextoCancelamentoItem(item, l.Qtde, l.Preco, l.Total);
+            l.Texto = TextoCancelamentoItem(i.numero, l.Qtde, l.Preco, l.Total);
             l.Tipo = kLinhaCancelamento;
             l.Cancelado = 1;
-            for (int i = 0; i < grid.RowCount(); ++i)
-                if (grid.Linha(i).Tipo == kLinhaItem && grid.Linha(i).Item == l.Item)
-                    grid.Alterar(i, [](SaleLine &s) {
+            for (int n = 0; n < grid.RowCount(); ++n)
+                if (grid.Linha(n).Tipo == kLinhaItem && grid.Linha(n).Item == l.Item)
+                    grid.Alterar(n, [](SaleLine &s) {
                         s.Tipo = kLinhaCancelamento;
                         s.Cancelado = 1;
                     });
             grid.Adicionar(l);
             continue;
         }
-        l.Texto = LinhaItem({item, QString::fromStdString(codigo).toInt(), produto, l.Unidade,
+        l.Texto = LinhaItem({i.numero, QString::fromStdString(i.codigo).toInt(), i.descricao, l.Unidade,
                              base::FormatarValorBr(l.Qtde, kMascaraQtde), l.Preco, l.Total, false, 0},
                             cupom.MascaraNumero, casas);
         l.Tipo = kLinhaItem;
@@ -204,7 +200,7 @@ void SaleSession::RecuperaItensCupom() {
         }
         cupom.TotalCupom = base::ArredondarABNT(cupom.TotalCupom + l.Total, casas);
         ++cupom.QtdItensCupom;
-        cupom.ProximoItem = std::max(cupom.ProximoItem + 1, item + 1);
+        cupom.ProximoItem = std::max(cupom.ProximoItem + 1, i.numero + 1);
     }
 }
 

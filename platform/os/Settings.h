@@ -2,7 +2,10 @@
 
 #include <map>
 #include <mutex>
+#include <span>
 #include <string>
+#include <type_traits>
+#include <variant>
 
 namespace zv::platform::os {
 
@@ -33,5 +36,30 @@ private:
     std::map<std::string, Secao> secoes_;
     std::mutex mutex_;
 };
+
+// A key of a settings section and the member of T it fills. What the member holds before the reading is
+// the key's default, so a section is read into a struct by one table instead of one call per key.
+template <class T> struct ChaveConfiguracao {
+    const char *chave;
+    std::variant<std::string T::*, int T::*, long long T::*, bool T::*> membro;
+};
+
+template <class T>
+void LerChaves(Settings &s, const std::string &secao,
+               std::span<const ChaveConfiguracao<std::type_identity_t<T>>> chaves, T &destino) {
+    for (const ChaveConfiguracao<T> &c : chaves)
+        std::visit(
+            [&](auto membro) {
+                auto &valor = destino.*membro;
+                using Tipo = std::remove_reference_t<decltype(valor)>;
+                if constexpr (std::is_same_v<Tipo, std::string>)
+                    valor = s.Ler(secao, c.chave, valor);
+                else if constexpr (std::is_same_v<Tipo, bool>)
+                    valor = s.LerBooleano(secao, c.chave, valor);
+                else
+                    valor = s.LerInteiro(secao, c.chave, static_cast<int>(valor));
+            },
+            c.membro);
+}
 
 } // namespace zv::platform::os

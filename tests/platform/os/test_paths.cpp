@@ -80,6 +80,45 @@ TEST(Settings, CreatedOwnerOnlyWithDefaultsAndKeepsValues) {
     EXPECT_EQ(Settings(arquivo).Ler("Firebird", "Usuario", ""), "CAIXA");
 }
 
+// A section read into a struct by a table of keys: a missing key keeps the member's value and is stored
+// with it; a present one replaces it, whatever the member's type.
+TEST(Settings, ChavesLidasPorTabela) {
+    struct Conta {
+        std::string servidor = "padrao.exemplo";
+        int porta = 465;
+        long long limite = 512;
+        bool passivo = true;
+        std::string vazio;
+    };
+    const ChaveConfiguracao<Conta> chaves[] = {
+        {"Servidor", &Conta::servidor}, {"Porta", &Conta::porta}, {"Limite", &Conta::limite},
+        {"Passivo", &Conta::passivo},   {"Vazio", &Conta::vazio},
+    };
+    TempDir dir;
+    const std::string arquivo = dir / "cfg/zorvana.ini";
+    {
+        Settings s(arquivo);
+        Conta padrao;
+        LerChaves(s, "Conta", chaves, padrao);
+        EXPECT_EQ(padrao.servidor, "padrao.exemplo");
+        EXPECT_EQ(padrao.porta, 465);
+        EXPECT_EQ(padrao.limite, 512);
+        EXPECT_TRUE(padrao.passivo);
+        s.Gravar("Conta", "Servidor", "smtp.loja");
+        s.Gravar("Conta", "Porta", "587");
+        s.Gravar("Conta", "Limite", "64");
+        s.Gravar("Conta", "Passivo", "0");
+    }
+    Settings s(arquivo);
+    EXPECT_EQ(s.Ler("Conta", "Vazio", "?"), "");
+    Conta lida;
+    LerChaves(s, "Conta", chaves, lida);
+    EXPECT_EQ(lida.servidor, "smtp.loja");
+    EXPECT_EQ(lida.porta, 587);
+    EXPECT_EQ(lida.limite, 64);
+    EXPECT_FALSE(lida.passivo);
+}
+
 // Two holders of the file: what one wrote survives the other saving a default or a value of its own
 // from the copy it read earlier.
 TEST(Settings, SavingKeepsWhatAnotherHolderWrote) {
