@@ -287,6 +287,16 @@ CatalogoBanco AtualizadorEsquema::LerCatalogo() {
     return cat;
 }
 
+bool AtualizadorEsquema::ParametrosComChave(platform::db::Conexao &conexao) {
+    QSqlQuery q(conexao.db());
+    const char *sql = conexao.dialeto() == Dialeto::Firebird
+                          ? "SELECT 1 FROM RDB$RELATION_CONSTRAINTS WHERE RDB$RELATION_NAME = 'PARAMETROS' "
+                            "AND RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'"
+                          : "SELECT 1 FROM INFORMATION_SCHEMA.TABLE_CONSTRAINTS WHERE TABLE_NAME = "
+                            "'PARAMETROS' AND CONSTRAINT_TYPE = 'PRIMARY KEY'";
+    return q.exec(QString::fromLatin1(sql)) && q.next();
+}
+
 bool AtualizadorEsquema::ChavearParametros(platform::db::Conexao &conexao) {
     auto tentar = [&](const char *sql) {
         QSqlQuery q(conexao.db());
@@ -294,17 +304,8 @@ bool AtualizadorEsquema::ChavearParametros(platform::db::Conexao &conexao) {
     };
     // A table that has its key already (every start after the first) needs none of the statements
     // below, and trying them costs a good part of the start-up.
-    {
-        QSqlQuery q(conexao.db());
-        const char *sql =
-            conexao.dialeto() == Dialeto::Firebird
-                ? "SELECT 1 FROM RDB$RELATION_CONSTRAINTS WHERE RDB$RELATION_NAME = 'PARAMETROS' "
-                  "AND RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'"
-                : "SELECT 1 FROM INFORMATION_SCHEMA.TABLE_CONSTRAINTS WHERE TABLE_NAME = "
-                  "'PARAMETROS' AND CONSTRAINT_TYPE = 'PRIMARY KEY'";
-        if (q.exec(QString::fromLatin1(sql)) && q.next())
-            return false;
-    }
+    if (ParametrosComChave(conexao))
+        return false;
     // A key column must be NOT NULL first; on tables of older versions it may not be yet.
     tentar(conexao.dialeto() == Dialeto::SqlServer
                ? "ALTER TABLE PARAMETROS ALTER COLUMN COD_CAIXA INT NOT NULL"

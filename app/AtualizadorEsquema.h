@@ -60,6 +60,8 @@ public:
     // succeeds (at most once per database), switches table service, kitchen printing and the stock
     // display off ("1"). Errors are ignored; true when the key was made now.
     static bool ChavearParametros(platform::db::Conexao &conexao);
+    // Whether the settings table has its primary key (read in the open transaction, if any).
+    static bool ParametrosComChave(platform::db::Conexao &conexao);
 
 private:
     // What CriarApoiosDeBusca must run, read in the open transaction if there is one.

@@ -220,8 +220,11 @@ void TfrmPrincipal::showEvent(QShowEvent *evento) {
     if (auto *tela = screen())
         setGeometry(tela->availableGeometry());
     setWindowState(windowState() | Qt::WindowMaximized);
-    // The rest of the start-up runs once the window is on screen, so its questions sit over it.
-    QTimer::singleShot(0, this, &TfrmPrincipal::FormShow);
+    // The rest of the start-up runs once the window is drawn, so its questions sit over it and the window
+    // does not wait for the start-up's reads; a window not drawn within half a second (never exposed)
+    // runs it all the same.
+    formShowPendente_ = true;
+    QTimer::singleShot(500, this, &TfrmPrincipal::executarFormShowPendente);
 }
 
 void TfrmPrincipal::paintEvent(QPaintEvent *evento) {
@@ -229,7 +232,15 @@ void TfrmPrincipal::paintEvent(QPaintEvent *evento) {
     if (!pintada_) {
         pintada_ = true;
         emit Exibida();
+        QTimer::singleShot(0, this, &TfrmPrincipal::executarFormShowPendente);
     }
+}
+
+void TfrmPrincipal::executarFormShowPendente() {
+    if (!formShowPendente_)
+        return;
+    formShowPendente_ = false;
+    FormShow();
 }
 
 void TfrmPrincipal::FormShow() {

@@ -75,6 +75,7 @@ protected:
 private:
     void montarTela();
     void FormShow();
+    void executarFormShowPendente();
     void alertaContingencia();
     void ajustesSqlServer();
     void tmrWebTimer();
@@ -95,6 +96,8 @@ private:
     std::unique_ptr<TImportacaoWeb> importacao_;
     bool exibida_ = false;
     bool pintada_ = false;
+    // The first show's FormShow, until it runs.
+    bool formShowPendente_ = false;
     bool importando_ = false; // a back-office file is being imported (the event loop runs meanwhile)
 };
 

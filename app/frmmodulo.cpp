@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 namespace zv::app {
 
@@ -284,31 +285,34 @@ std::string Tfrmmodulo::SqlConfigLoja() const {
 }
 
 bool Tfrmmodulo::DataModuleCreate() {
+    // The whole creation in one transaction of the local database (the repairs, the till's settings and
+    // the reads after the other databases are reached): each one of the embedded database costs
+    // synchronous page writes that the start-up waits for.
+    std::optional<platform::db::TransacaoUnidade> unidade;
     // 1. Local database. Nothing further runs without it.
     try {
         abrirBancoLocal();
-        try {
-            AtualizadorEsquema::ChavearParametros(*Conexao_pdv);
-        } catch (const std::exception &) {
+        unidade.emplace(*Conexao_pdv);
+        // A settings table without its key (an older database, once) gets it by definitions of their own.
+        if (!AtualizadorEsquema::ParametrosComChave(*Conexao_pdv)) {
+            unidade->commit();
+            unidade.reset();
+            try {
+                AtualizadorEsquema::ChavearParametros(*Conexao_pdv);
+            } catch (const std::exception &) {
+            }
+            unidade.emplace(*Conexao_pdv);
         }
-        // The repairs and the till's settings in one transaction: each one of the embedded database costs
-        // synchronous page writes that the start-up waits for.
-        platform::db::TransacaoUnidade unidade(*Conexao_pdv);
         repararParametros();
         repararUsuarios();
         v_.CodCaixa = RetornaCampoTabela("COD_CAIXA", "PARAMETROS").toInt();
         lerParametrosDoCaixa();
-        unidade.commit();
         v_.ServidorConectado = false;
     } catch (const std::exception &e) {
-        exibirErro_(std::string("Não foi possível conectar ao banco de dados local!\n") + e.what() +
-                        "\n O sistema será finalizado!",
-                    "Zorvana");
+        erroBancoLocal(e.what());
         return false;
     }
 
-    // The local reads of the steps below likewise.
-    platform::db::TransacaoUnidade leitura(*Conexao_pdv);
     // 2. and 3. Back office and fuel database: a failure is logged and start-up goes on.
     conectarServidor();
     configurarPosto();
@@ -321,12 +325,20 @@ bool Tfrmmodulo::DataModuleCreate() {
     } catch (const std::exception &e) {
         logs_.Log(std::string("Erro ao carregar as configurações da loja. ") + e.what());
     }
+    // The repairs go with this commit: without it the local database cannot be trusted.
     try {
-        leitura.commit();
+        unidade->commit();
     } catch (const std::exception &e) {
-        logs_.Log(std::string("Erro ao carregar as configurações da loja. ") + e.what());
+        erroBancoLocal(e.what());
+        return false;
     }
     return true;
+}
+
+void Tfrmmodulo::erroBancoLocal(const std::string &erro) {
+    exibirErro_("Não foi possível conectar ao banco de dados local!\n" + erro +
+                    "\n O sistema será finalizado!",
+                "Zorvana");
 }
 
 void Tfrmmodulo::abrirBancoLocal() {

@@ -136,6 +136,7 @@ public:
     std::function<void(const std::string &texto)> ExibirAvisoSAT;
 
 private:
+    void erroBancoLocal(const std::string &erro);
     void abrirBancoLocal();
     void repararParametros();
     void repararUsuarios();

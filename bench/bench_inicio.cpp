@@ -140,7 +140,7 @@ BENCHMARK(BM_InicioAteJanelaPrincipal)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)
-    ->Repetitions(3)
+    ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 } // namespace

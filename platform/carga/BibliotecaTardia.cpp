@@ -9,11 +9,4 @@ void *BibliotecaTardia::Simbolo(const char *nome) {
     return handle_ ? dlsym(handle_, nome) : nullptr;
 }
 
-bool BibliotecaTardia::Carregada() const {
-    void *h = dlopen(nome_, RTLD_NOW | RTLD_NOLOAD);
-    if (h)
-        dlclose(h);
-    return h != nullptr;
-}
-
 } // namespace zv::platform::carga

@@ -17,9 +17,6 @@ public:
     template <typename F> F *Funcao(const char *nome) { return reinterpret_cast<F *>(Simbolo(nome)); }
     void *Simbolo(const char *nome);
 
-    // Whether the library has been opened in this process so far (by this loader or anyone else).
-    bool Carregada() const;
-
 private:
     const char *nome_;
     std::once_flag aberta_;

@@ -252,6 +252,25 @@ TEST(Modulo, InicioAbreOBancoLocalUmaVezEAtualizaOEsquemaNela) {
     EXPECT_NO_THROW(coluna.exec());
 }
 
+// Each transaction of the embedded database costs synchronous page writes at start-up: on a database
+// already up to date the schema check reads in one and the data module does all its work in another.
+TEST(Modulo, InicioDeBancoEmDiaEmDuasTransacoes) {
+    BancoTeste b({"-firebird"}, false);
+    b.CopiarBancoModelo();
+    auto transacao = [](zv::platform::db::Conexao &c) {
+        Query q(c, "SELECT CURRENT_TRANSACTION FROM RDB$DATABASE");
+        q.exec();
+        return q.next() ? q.value(0).toLongLong() : -1;
+    };
+    const long long antes = transacao(*b.conexao);
+    b.conexao->Fechar();
+    ASSERT_EQ(IniciarModulos(*b.contexto), -1);
+    EXPECT_TRUE(b.erros.empty()) << b.erros.front();
+    // The reading of the number takes one of its own.
+    EXPECT_EQ(transacao(b.contexto->frmmodulo->Local()) - antes - 1, 2);
+    EXPECT_EQ(b.v().CodCaixa, 1);
+}
+
 TEST(Modulo, BancoLocalQueNaoAbreMostraAMensagemENadaMaisRoda) {
     BancoTeste b;
     b.contexto->settings.Gravar("BancoLocal", "Arquivo", "/proc/zorvana/DATPDV.FDB");

@@ -28,6 +28,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -183,6 +184,23 @@ TEST(Principal, TelaComBotoesFaixaEVersao) {
     EXPECT_FALSE(j.tmrWeb.isActive()); // WEB is not 0
     EXPECT_EQ(j.tmrModulo.interval(), 500);
     EXPECT_EQ(j.tmrzorvana_sync.interval(), 1000);
+}
+
+// The window reaches the screen before the start-up's reads and questions: when it is first drawn the
+// caption and the contingency alert are not there yet, and they follow.
+TEST(Principal, JanelaDesenhadaAntesDoRestoDoInicio) {
+    Principal p([&](BancoTeste &b) { cupons(b, "a", 2, 1, "CURRENT_DATE - 1"); });
+    p.ctx().principal.InstanciaFiscal = 1;
+    auto &j = p.criar();
+    std::optional<std::pair<QString, bool>> aoExibir;
+    QObject::connect(&j, &TfrmPrincipal::Exibida,
+                     [&] { aoExibir.emplace(j.Panel1->text(), j.lblAlertaContingencia->isVisible()); });
+    j.show();
+    ASSERT_TRUE(esperar([&] { return j.lblAlertaContingencia->isVisible(); }, 3000));
+    ASSERT_TRUE(aoExibir.has_value());
+    EXPECT_EQ(aoExibir->first, "");
+    EXPECT_FALSE(aoExibir->second);
+    EXPECT_EQ(j.Panel1->text().toStdString(), "Aplicativo Emissor de NFC-e ( Frente de Caixa)");
 }
 
 TEST(Principal, AlertaDeContingenciaComAvisoAcimaDeCem) {

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -17,6 +18,14 @@
 namespace {
 
 using zv::platform::carga::BibliotecaTardia;
+
+// Whether the library is in the process (opened by anyone).
+bool carregada(const char *nome) {
+    void *h = dlopen(nome, RTLD_NOW | RTLD_NOLOAD);
+    if (h)
+        dlclose(h);
+    return h != nullptr;
+}
 
 size_t juntar(char *dados, size_t tamanho, size_t n, void *destino) {
     static_cast<std::string *>(destino)->append(dados, tamanho * n);
@@ -42,8 +51,7 @@ private:
 // One test for the whole life of the process's libcurl: before, the easy calls of each argument kind,
 // the multi calls, and the lists.
 TEST(CargaTardia, CurlSoAbreNaPrimeiraChamadaERepassaCadaTipoDeArgumento) {
-    BibliotecaTardia libcurl("libcurl.so.4");
-    ASSERT_FALSE(libcurl.Carregada());
+    ASSERT_FALSE(carregada("libcurl.so.4"));
 
     std::string conteudo;
     for (int i = 0; i < 5000; ++i)
@@ -51,7 +59,7 @@ TEST(CargaTardia, CurlSoAbreNaPrimeiraChamadaERepassaCadaTipoDeArgumento) {
     ArquivoLocal arquivo(conteudo);
     CURL *curl = curl_easy_init();
     ASSERT_NE(curl, nullptr);
-    EXPECT_TRUE(libcurl.Carregada());
+    EXPECT_TRUE(carregada("libcurl.so.4"));
 
     // Long, text and function-pointer options, and an answer read through a pointer.
     std::string recebido;
@@ -127,13 +135,12 @@ TEST(CargaTardia, CurlSoAbreNaPrimeiraChamadaERepassaCadaTipoDeArgumento) {
 }
 
 TEST(CargaTardia, CupsSoAbreNaPrimeiraChamada) {
-    BibliotecaTardia libcups("libcups.so.2");
-    ASSERT_FALSE(libcups.Carregada());
+    ASSERT_FALSE(carregada("libcups.so.2"));
     // No print server here: the queues come back empty, through the library itself.
     setenv("CUPS_SERVER", "/nonexistent/zv-cups.sock", 1);
     cups_dest_t *destinos = reinterpret_cast<cups_dest_t *>(1);
     const int n = cupsGetDests2(CUPS_HTTP_DEFAULT, &destinos);
-    EXPECT_TRUE(libcups.Carregada());
+    EXPECT_TRUE(carregada("libcups.so.2"));
     cupsFreeDests(n, destinos);
     cups_option_t opcao{const_cast<char *>("device-uri"), const_cast<char *>("usb://x")};
     EXPECT_STREQ(cupsGetOption("device-uri", 1, &opcao), "usb://x");
@@ -145,7 +152,6 @@ TEST(CargaTardia, CupsSoAbreNaPrimeiraChamada) {
 TEST(CargaTardia, BibliotecaAusenteNaoTemFuncoes) {
     BibliotecaTardia ausente("libzv-nao-existe.so.1");
     EXPECT_EQ(ausente.Simbolo("qualquer"), nullptr);
-    EXPECT_FALSE(ausente.Carregada());
     BibliotecaTardia libz("libz.so.1");
     EXPECT_NE(libz.Simbolo("zlibVersion"), nullptr);
     EXPECT_EQ(libz.Simbolo("zv_nao_existe"), nullptr);
