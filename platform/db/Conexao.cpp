@@ -141,6 +141,7 @@ void Conexao::Fechar() {
     if (db_.isOpen())
         db_.close();
     emTransacao_ = false;
+    transacao_ = nullptr;
     indicesColunas_.clear();
 }
 
