@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
 namespace zv::app {
 
@@ -321,6 +322,7 @@ std::vector<std::string> AtualizadorEsquema::Atualizar() {
     // With no table or column missing (every start but the first ones), the column and index checks join
     // them; otherwise they wait for the tables the plan creates.
     std::vector<std::string> plano, alargamentos, indices;
+    std::optional<PlanoApoios> apoios;
     bool verificados = false;
     auto verificar = [&] {
         if (conexao_.dialeto() != Dialeto::MySql)
@@ -331,8 +333,10 @@ std::vector<std::string> AtualizadorEsquema::Atualizar() {
     {
         platform::db::TransacaoUnidade leitura(conexao_);
         plano = Planejar(LerCatalogo(), conexao_.dialeto());
-        if (plano.empty())
+        if (plano.empty()) {
             verificar();
+            apoios = planejarApoios();
+        }
         leitura.commit();
     }
     // New tables and columns commit together (one commit instead of dozens). Keys and references go
@@ -385,7 +389,10 @@ std::vector<std::string> AtualizadorEsquema::Atualizar() {
         }
     }
     try {
-        CriarApoiosDeBusca();
+        if (apoios)
+            executarApoios(*apoios);
+        else
+            CriarApoiosDeBusca();
     } catch (const EAtualizacaoEsquema &e) {
         erros.push_back(e.what());
     }
@@ -399,6 +406,10 @@ std::vector<std::string> AtualizadorEsquema::Atualizar() {
 }
 
 std::vector<std::string> AtualizadorEsquema::CriarApoiosDeBusca() {
+    return executarApoios(planejarApoios());
+}
+
+AtualizadorEsquema::PlanoApoios AtualizadorEsquema::planejarApoios() {
     const Dialeto d = conexao_.dialeto();
     auto existe = [&](const char *sql, const char *nome, const char *tabela) {
         platform::db::Query q(conexao_, sql);
@@ -409,6 +420,7 @@ std::vector<std::string> AtualizadorEsquema::CriarApoiosDeBusca() {
         return q.next();
     };
     std::vector<std::string> plano;
+    bool limpar = false;
     platform::db::TransacaoUnidade leitura(conexao_);
     for (const auto &i : IndicesLocais()) {
         bool ha = false;
@@ -448,7 +460,16 @@ std::vector<std::string> AtualizadorEsquema::CriarApoiosDeBusca() {
         // out of sale needs no row, since the sale's list may hold more than the table. A database from
         // before any of these steps gets them all.
         const std::string novas = kReferenciasNovas;
-        if (!existe("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :N", kReferenciasNovas, nullptr)) {
+        const bool tabelaExiste =
+            existe("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :N", kReferenciasNovas, nullptr);
+        if (tabelaExiste) {
+            // A month of changes is removed only when there is some: each transaction of the embedded
+            // database costs synchronous page writes, and the start-up would pay one for nothing.
+            platform::db::Query q(conexao_, "SELECT FIRST 1 1 FROM " + novas +
+                                                " WHERE MOMENTO < DATEADD(-30 DAY TO CURRENT_TIMESTAMP)");
+            q.exec();
+            limpar = q.next();
+        } else {
             plano.push_back("CREATE TABLE " + novas +
                             " (ID BIGINT NOT NULL, ORDEM BIGINT NOT NULL, REFERENCIA VARCHAR(1000), MOMENTO "
                             "TIMESTAMP DEFAULT CURRENT_TIMESTAMP, PRIMARY KEY (ID, ORDEM))");
@@ -469,6 +490,12 @@ std::vector<std::string> AtualizadorEsquema::CriarApoiosDeBusca() {
         }
     }
     leitura.commit();
+    return {std::move(plano), limpar};
+}
+
+std::vector<std::string> AtualizadorEsquema::executarApoios(const PlanoApoios &apoios) {
+    const Dialeto d = conexao_.dialeto();
+    const auto &plano = apoios.definicoes;
     std::vector<std::string> erros;
     for (const auto &sql : plano) {
         try {
@@ -477,7 +504,7 @@ std::vector<std::string> AtualizadorEsquema::CriarApoiosDeBusca() {
             erros.push_back(std::string(e.what()) + " [" + sql + "]");
         }
     }
-    if (d == Dialeto::Firebird && erros.empty()) {
+    if (d == Dialeto::Firebird && erros.empty() && apoios.limpar) {
         // A running sale reads the new references within a day of their change (or reads the whole
         // table again): a month of them is plenty.
         const std::string limpeza = std::string("DELETE FROM ") + kReferenciasNovas +

@@ -62,6 +62,14 @@ public:
     static bool ChavearParametros(platform::db::Conexao &conexao);
 
 private:
+    // What CriarApoiosDeBusca must run, read in the open transaction if there is one.
+    struct PlanoApoios {
+        std::vector<std::string> definicoes;
+        bool limpar = false; // references older than a month to remove
+    };
+    PlanoApoios planejarApoios();
+    std::vector<std::string> executarApoios(const PlanoApoios &plano);
+
     platform::db::Conexao &conexao_;
 };
 

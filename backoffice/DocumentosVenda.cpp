@@ -16,6 +16,7 @@
 #include "sale/EmissorNFCe.h"
 #include "sale/screen/ImpressaoDANFCe.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -78,6 +79,16 @@ DocumentoVenda LerDocumentoVenda(const Query &q) {
     d.ERRO_CONTINGENCIA = texto("ERRO_CONTINGENCIA");
     d.CHAVE_NFCE_OFF = texto("CHAVE_NFCE_OFF");
     return d;
+}
+
+std::vector<DocumentoVenda> LerDocumentosPorNumero(platform::db::Query &q) {
+    std::vector<DocumentoVenda> r;
+    while (q.next())
+        r.push_back(LerDocumentoVenda(q));
+    // NUMERO is text: compared as the engine compares it (bytes, trailing blanks aside, already trimmed).
+    std::stable_sort(r.begin(), r.end(),
+                     [](const DocumentoVenda &a, const DocumentoVenda &b) { return a.NUMERO > b.NUMERO; });
+    return r;
 }
 
 void GravaLogNotasOffline(app::TContexto &contexto, const std::string &texto) {

@@ -8,6 +8,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace zv::app {
 class TContexto;
@@ -48,6 +49,11 @@ struct DocumentoVenda {
 
 // The row at the query's cursor; columns the statement did not select stay empty.
 DocumentoVenda LerDocumentoVenda(const platform::db::Query &q);
+
+// Every row of an executed query, the highest coupon number first (a documents list's order). Sorted
+// here rather than by the engine: Firebird sorts whole rows, and the keys and the error text make each
+// row several kilobytes, most of a busy day's list time.
+std::vector<DocumentoVenda> LerDocumentosPorNumero(platform::db::Query &q);
 
 // "logNotasOffline.txt" in the program folder, emptied at 3000 lines.
 void GravaLogNotasOffline(app::TContexto &contexto, const std::string &texto);

@@ -1,5 +1,6 @@
 #include "backoffice/FechamentoCaixa.h"
 
+#include "platform/db/CamposLinha.h"
 #include "platform/db/Conexao.h"
 #include "platform/db/Query.h"
 
@@ -47,8 +48,21 @@ void LimpaPasta(const std::string &pasta) {
             fs::remove(it->path(), erro);
 }
 
+namespace {
+
+const platform::db::Campo<Encerrante> kCamposEncerrante[] = {
+    {"bico", &Encerrante::Bico},
+    {"hexa", &Encerrante::Hexa},
+    {"combustivel", &Encerrante::Combustivel},
+    {"total_r", &Encerrante::Reais},
+    {"total_lt", &Encerrante::Litros},
+    {"encerrante_final", &Encerrante::Enc_final},
+    {"encerrante_inicial", &Encerrante::Enc_inicial},
+};
+
+} // namespace
+
 std::vector<Encerrante> RegistrarEncerrantes(Conexao &local, Conexao &posto, const DadosFechamentoCaixa &d) {
-    std::vector<Encerrante> bicos;
     Query q(posto, "select b.bico, b.hexa, b.combustivel, sum(a.total_r) as total_r, "
                    "sum(a.total_lt) as total_lt, "
                    "(select x.encerrante from abastecimentos x where x.id = "
@@ -58,17 +72,7 @@ std::vector<Encerrante> RegistrarEncerrantes(Conexao &local, Conexao &posto, con
                    "from abastecimentos a, bicos b where a.canal = b.hexa "
                    "group by b.bico, b.hexa, b.combustivel order by b.bico");
     q.exec();
-    while (q.next()) {
-        Encerrante e;
-        e.Bico = static_cast<int>(q.inteiro("bico"));
-        e.Hexa = q.texto("hexa");
-        e.Combustivel = q.texto("combustivel");
-        e.Reais = q.real("total_r");
-        e.Litros = q.real("total_lt");
-        e.Enc_final = q.texto("encerrante_final");
-        e.Enc_inicial = q.texto("encerrante_inicial");
-        bicos.push_back(std::move(e));
-    }
+    std::vector<Encerrante> bicos = platform::db::LerLinhas(q, kCamposEncerrante);
 
     Transaction t(local);
     for (auto &e : bicos) {

@@ -137,6 +137,14 @@ struct LinhaPagamento {
     Currency troco;
 };
 
+// The period's coupons drive every join through the date index, whatever the index statistics say: a
+// till's Firebird statistics date from its empty database, and a join driven from the payments or the items
+// reads the whole history. An expression on the coupon's key leaves the engine no other order (SQL Server
+// keeps its statistics up to date by itself).
+std::string chaveCupom(const ParametrosFechamento &p) {
+    return p.SqlServer ? "c.CODIGO" : "c.CODIGO || ''";
+}
+
 // The payment rows of the range's coupons, cancelled ones included. A coupon's change comes off once,
 // from its cash rows only, never from a card. One pass for every section: the join is the costly part.
 // With a summary period inside the range, each row tells whether it belongs to it.
@@ -146,8 +154,8 @@ lerPagamentos(Conexao &c, const ParametrosFechamento &p, const QDateTime &ini, c
     Query q(c, "SELECT cf.COD_CUPOM, cf.FORMA, cf.FORMA_TIPO, cf.VALOR, c.VALOR_TROCO, c.COD_VENDEDOR, "
                "c.CANCELADO" +
                    (periodo ? ", CASE WHEN " + condPeriodo("c", "P") + " THEN 1 ELSE 0 END" : std::string()) +
-                   " FROM CUPOM c JOIN CUPOM_FORMA cf ON cf.COD_CUPOM = c.CODIGO WHERE " + condPeriodo("c") +
-                   condOperador(p));
+                   " FROM CUPOM c JOIN CUPOM_FORMA cf ON cf.COD_CUPOM = " + chaveCupom(p) + " WHERE " +
+                   condPeriodo("c") + condOperador(p));
     bindPeriodo(q, ini, fim);
     if (periodo)
         bindPeriodo(q, periodo->first, periodo->second, "P");
@@ -566,8 +574,8 @@ ResultadoFechamento resumo(Conexao &c, const ParametrosFechamento &p,
         Query q(c,
                 "SELECT LEFT(e.NOME, 22) AS NOME, SUM(p.QTDE) AS QTDE, SUM(p.VALOR_TOTAL) AS VALOR_TOTAL "
                 "FROM (SELECT ci.COD_PRODUTO, SUM(ci.QTDE) AS QTDE, SUM(ci.VALOR_TOTAL) AS VALOR_TOTAL FROM "
-                "CUPOM_ITEM ci JOIN CUPOM c ON ci.COD_CUPOM = c.CODIGO WHERE c.CANCELADO = 0 AND " +
-                    condPeriodo("c") + condOperador(p) +
+                "CUPOM_ITEM ci JOIN CUPOM c ON ci.COD_CUPOM = " +
+                    chaveCupom(p) + " WHERE c.CANCELADO = 0 AND " + condPeriodo("c") + condOperador(p) +
                     " GROUP BY ci.COD_PRODUTO) p JOIN ESTOQUE e ON CAST(p.COD_PRODUTO AS VARCHAR(14)) = "
                     "e.CODIGO GROUP BY LEFT(e.NOME, 22) ORDER BY 1");
         bindPeriodo(q, p.InicioPeriodo, p.FimPeriodo);

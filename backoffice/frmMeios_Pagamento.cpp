@@ -126,18 +126,25 @@ bool TfrmMeios_Pagamento::eventFilter(QObject *objeto, QEvent *evento) {
 }
 
 std::vector<MeioPagamento> TfrmMeios_Pagamento::Consulta(const QDate &inicio, const QDate &fim) {
-    // Every payment counts: two equal payments of a day are two payments.
-    Query q(ctx_.frmmodulo->Local(),
-            "select FORMA, TIPO, DIA, sum(VALOR) VALOR from (\n"
-            "select cupom_forma.forma FORMA, cupom_forma.tipo TIPO, cast(cupom.data as date) DIA, "
-            "cupom_forma.valor VALOR\n"
-            "from cupom_forma inner join cupom on (cupom_forma.cod_cupom = cupom.codigo)\n"
-            "where cupom.ecf = :ecf1 and cupom.data between :datai1 and :dataf1 and cupom.cancelado = 0\n"
-            "union all\n"
-            "select cupom_forma.forma, cupom_forma.tipo, cast(nao_fiscal.data as date), cupom_forma.valor\n"
-            "from cupom_forma inner join nao_fiscal on (cupom_forma.cod_cupom = nao_fiscal.codigo)\n"
-            "where nao_fiscal.ecf = :ecf2 and nao_fiscal.data between :datai2 and :dataf2\n"
-            ") pagamentos group by FORMA, TIPO, DIA order by FORMA, TIPO, DIA");
+    // Every payment counts: two equal payments of a day are two payments. On Firebird the documents of the
+    // period drive the joins (an expression on their key), whatever its index statistics say, so the history
+    // is not read.
+    auto &conexao = ctx_.frmmodulo->Local();
+    const std::string vazio = conexao.dialeto() == platform::db::Dialeto::Firebird ? " || ''" : "";
+    const std::string sql =
+        "select FORMA, TIPO, DIA, sum(VALOR) VALOR from (\n"
+        "select cupom_forma.forma FORMA, cupom_forma.tipo TIPO, cast(cupom.data as date) DIA, "
+        "cupom_forma.valor VALOR\n"
+        "from cupom_forma inner join cupom on (cupom_forma.cod_cupom = cupom.codigo" +
+        vazio + ")\n" +
+        "where cupom.ecf = :ecf1 and cupom.data between :datai1 and :dataf1 and cupom.cancelado = 0\n"
+        "union all\n"
+        "select cupom_forma.forma, cupom_forma.tipo, cast(nao_fiscal.data as date), cupom_forma.valor\n"
+        "from cupom_forma inner join nao_fiscal on (cupom_forma.cod_cupom = nao_fiscal.codigo" +
+        vazio + ")\n" +
+        "where nao_fiscal.ecf = :ecf2 and nao_fiscal.data between :datai2 and :dataf2\n"
+        ") pagamentos group by FORMA, TIPO, DIA order by FORMA, TIPO, DIA";
+    Query q(conexao, sql);
     const QDateTime de(inicio, QTime(0, 0)), ate(fim, QTime(23, 59, 59, 999));
     q.bind(":ecf1", ctx_.modulo.IdECF).bind(":datai1", de).bind(":dataf1", ate);
     q.bind(":ecf2", ctx_.modulo.IdECF).bind(":datai2", de).bind(":dataf2", ate);

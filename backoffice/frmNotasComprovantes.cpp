@@ -72,15 +72,14 @@ void TfrmNotasComprovantes::btnOKClick() {
                       "where v.data between :dataini and :datafim\n";
     if (Combo->currentIndex() == 1)
         sql += "and v.cancelado = 1\n";
-    sql += " and v.OFFLINE = 2\norder by 3 desc";
+    sql += " and v.OFFLINE = 2";
     linhas_.clear();
     try {
         Query q(ctx_.frmmodulo->Local(), sql);
         q.bind(":dataini", QDateTime(dataini->date(), QTime(0, 0)))
             .bind(":datafim", QDateTime(datafin->date(), QTime(23, 59, 59, 999)))
             .exec();
-        while (q.next())
-            linhas_.push_back(LerDocumentoVenda(q));
+        linhas_ = LerDocumentosPorNumero(q);
     } catch (const std::exception &e) {
         ErroBanco(this, e);
     }

@@ -167,7 +167,6 @@ void TfrmNotasconsumidor::btnOKClick() {
         sql += "and (v.nfce_cancelada = 'S' or v.cancelado = 1)\n";
     if (filtro == 2 || filtro == 3)
         sql += "and v.offline = :offline\n";
-    sql += " order by 3 desc";
     linhas_.clear();
     try {
         Query q(ctx_.frmmodulo->Local(), sql);
@@ -176,8 +175,7 @@ void TfrmNotasconsumidor::btnOKClick() {
         if (filtro == 2 || filtro == 3)
             q.bind(":offline", filtro == 2 ? 1 : 3);
         q.exec();
-        while (q.next())
-            linhas_.push_back(LerDocumentoVenda(q));
+        linhas_ = LerDocumentosPorNumero(q);
     } catch (const std::exception &e) {
         ErroBanco(this, e);
     }

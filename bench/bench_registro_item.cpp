@@ -6,9 +6,9 @@
 // the limits checked), the way the sale runs it. BM_EntradaAposMudancaDeProduto enters each code just
 // after another connection changed a product's reference.
 //
-// Args: commits forced to disk (1, the till's setting) or not (0); the receipt routines' 50 ms pause after
-// each printed line kept (1, as the program runs) or taken out (0, to see the sale's own cost); the number
-// of products.
+// Args: commits forced to disk (1, the till's setting) or not (0); the receipt printer on a serial port
+// (1: a pseudo-terminal whose far end reads every byte, paced as printers without flow control are) or a
+// file (0: not paced, to see the sale's own cost); the number of products.
 
 #include "app/AtualizadorEsquema.h"
 #include "app/Contexto.h"
@@ -24,10 +24,17 @@
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -48,6 +55,46 @@ void semear(zv::platform::db::Conexao &c, int produtos) {
     }
     t.commit();
 }
+
+// A serial receipt printer: a pseudo-terminal whose far end takes every byte as it comes.
+class ImpressoraSerial {
+public:
+    ImpressoraSerial() {
+        mestre_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (mestre_ < 0 || ::grantpt(mestre_) != 0 || ::unlockpt(mestre_) != 0)
+            return;
+        porta_ = ::ptsname(mestre_);
+        leitor_ = std::thread([this] {
+            char buf[4096];
+            while (!parar_) {
+                pollfd p{mestre_, POLLIN, 0};
+                const int n = ::poll(&p, 1, 20);
+                if (n > 0 && (p.revents & POLLIN) && ::read(mestre_, buf, sizeof buf) > 0)
+                    continue;
+                // Between two lines the till holds the port closed: the master then reports a hang-up.
+                if (n > 0)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+    }
+    ~ImpressoraSerial() {
+        parar_ = true;
+        if (leitor_.joinable())
+            leitor_.join();
+        if (mestre_ >= 0)
+            ::close(mestre_);
+    }
+    ImpressoraSerial(const ImpressoraSerial &) = delete;
+    ImpressoraSerial &operator=(const ImpressoraSerial &) = delete;
+    // The device the till prints on; empty when no pseudo-terminal could be had.
+    const std::string &Porta() const { return porta_; }
+
+private:
+    int mestre_ = -1;
+    std::string porta_;
+    std::atomic<bool> parar_{false};
+    std::thread leitor_;
+};
 
 // A screen that holds only the barcode field's text; everything else is ignored.
 class TelaBarra : public zv::sale::NullScreen {
@@ -101,21 +148,31 @@ void registrarItens(benchmark::State &state, bool pelaTela) {
         if (!abrirModulo(state, *ctx, raiz))
             return;
 
+        std::optional<ImpressoraSerial> serial;
+        if (state.range(1) != 0) {
+            serial.emplace();
+            if (serial->Porta().empty()) {
+                state.SkipWithError("pseudo-terminal");
+                return;
+            }
+            ctx->principal.PortaImpressora = serial->Porta();
+        }
         zv::sale::SaleSession s(*ctx, zv::sale::PortasPrograma(*ctx));
         TelaBarra tela;
         if (pelaTela)
             s.DefinirTela(&tela);
-        if (state.range(1) == 0) {
-            auto &rotinas = dynamic_cast<zv::sale::ReceiptPrinterRaw &>(s.impressora()).rotinas();
-            rotinas.CriaImpressao();
-            rotinas.Impressao->Pausa = nullptr;
-        }
         if (!s.Abre_Venda()) {
             state.SkipWithError("cupom não abriu");
             return;
         }
         int i = 0;
         for (auto _ : state) {
+            if (serial) {
+                // A cashier's pace: the printer's spacing from the previous item is over before the scan.
+                state.PauseTiming();
+                std::this_thread::sleep_for(std::chrono::milliseconds(60));
+                state.ResumeTiming();
+            }
             const std::string gtin = std::to_string(7891000000000LL + 1 + (i++ * 37) % produtos);
             if (pelaTela) {
                 tela.barra = gtin;
@@ -200,9 +257,7 @@ BENCHMARK(BM_EntradaAposMudancaDeProduto)
     ->ReportAggregatesOnly(true);
 
 void casos(benchmark::internal::Benchmark *b) {
-    b->Args({0, 1, 5000})
-        ->Args({0, 0, 5000})
-        ->Args({1, 1, 5000})
+    b->Args({0, 0, 5000})
         ->Args({1, 0, 5000})
         ->Args({0, 0, 100000})
         ->Args({1, 0, 100000})
@@ -212,8 +267,20 @@ void casos(benchmark::internal::Benchmark *b) {
         ->Repetitions(5)
         ->ReportAggregatesOnly(true);
 }
+// A serial printer's scans are spaced: fewer of them.
+void casosSerial(benchmark::internal::Benchmark *b) {
+    b->Args({0, 1, 5000})
+        ->Args({1, 1, 5000})
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(40)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true);
+}
 BENCHMARK(BM_RegistrarItemPorGtin)->Apply(casos);
+BENCHMARK(BM_RegistrarItemPorGtin)->Apply(casosSerial);
 BENCHMARK(BM_EntradaItemPorGtin)->Apply(casos);
+BENCHMARK(BM_EntradaItemPorGtin)->Apply(casosSerial);
 
 } // namespace
 

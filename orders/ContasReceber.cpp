@@ -1,6 +1,7 @@
 #include "orders/ContasReceber.h"
 
 #include "fiscal/base/texto.h"
+#include "platform/db/CamposLinha.h"
 #include "platform/db/Conexao.h"
 #include "platform/db/Query.h"
 
@@ -13,6 +14,7 @@
 namespace zv::orders {
 
 using platform::db::Query;
+namespace db = platform::db;
 
 long long Centavos(double reais) {
     return std::llround(reais * 100.0);
@@ -117,6 +119,25 @@ const char *const kColunasTitulo =
     "data_pagamento, valor_original, valor_pago, valor_atual, valor_juros, valor_desconto, situacao, filtro "
     "FROM c000049 WHERE ";
 
+const db::Campo<TituloReceber> kCamposTitulo[] = {
+    {"codigo", &TituloReceber::CODIGO},
+    {"codcliente", &TituloReceber::CODCLIENTE},
+    {"codvenda", &TituloReceber::CODVENDA},
+    {"documento", &TituloReceber::DOCUMENTO},
+    {"nossonumero", &TituloReceber::NOSSONUMERO},
+    {"tipo", &TituloReceber::TIPO},
+    {"data_emissao", &TituloReceber::DATA_EMISSAO},
+    {"data_vencimento", &TituloReceber::DATA_VENCIMENTO},
+    {"data_pagamento", &TituloReceber::DATA_PAGAMENTO},
+    {"valor_original", db::EmCentavos<TituloReceber>{&TituloReceber::VALOR_ORIGINAL}},
+    {"valor_pago", db::EmCentavos<TituloReceber>{&TituloReceber::VALOR_PAGO}},
+    {"valor_atual", db::EmCentavos<TituloReceber>{&TituloReceber::VALOR_ATUAL}},
+    {"valor_juros", db::EmCentavos<TituloReceber>{&TituloReceber::VALOR_JUROS}},
+    {"valor_desconto", db::EmCentavos<TituloReceber>{&TituloReceber::VALOR_DESCONTO}},
+    {"situacao", &TituloReceber::SITUACAO},
+    {"filtro", &TituloReceber::FILTRO},
+};
+
 std::vector<TituloReceber> titulos(platform::db::Conexao &servidor, const std::string &condicao,
                                    const char *parametro, const std::string &valor, FiltroSituacao filtro,
                                    const QDate &hoje, const TaxasReceber &taxas) {
@@ -126,28 +147,9 @@ std::vector<TituloReceber> titulos(platform::db::Conexao &servidor, const std::s
     if (filtro == FiltroSituacao::Vencidas)
         q.bind(":DATAX", QVariant(hoje));
     q.exec();
-    std::vector<TituloReceber> r;
-    while (q.next()) {
-        TituloReceber t;
-        t.CODIGO = q.texto("codigo");
-        t.CODCLIENTE = q.texto("codcliente");
-        t.CODVENDA = q.texto("codvenda");
-        t.DOCUMENTO = q.texto("documento");
-        t.NOSSONUMERO = q.texto("nossonumero");
-        t.TIPO = q.texto("tipo");
-        t.DATA_EMISSAO = q.value("data_emissao").toDate();
-        t.DATA_VENCIMENTO = q.value("data_vencimento").toDate();
-        t.DATA_PAGAMENTO = q.value("data_pagamento").toDate();
-        t.VALOR_ORIGINAL = Centavos(q.real("valor_original"));
-        t.VALOR_PAGO = Centavos(q.real("valor_pago"));
-        t.VALOR_ATUAL = Centavos(q.real("valor_atual"));
-        t.VALOR_JUROS = Centavos(q.real("valor_juros"));
-        t.VALOR_DESCONTO = Centavos(q.real("valor_desconto"));
-        t.SITUACAO = static_cast<int>(q.inteiro("situacao"));
-        t.FILTRO = static_cast<int>(q.inteiro("filtro"));
+    std::vector<TituloReceber> r = db::LerLinhas(q, kCamposTitulo);
+    for (TituloReceber &t : r)
         CalcularTitulo(t, taxas, hoje);
-        r.push_back(std::move(t));
-    }
     return r;
 }
 
@@ -222,17 +224,21 @@ void SelecaoReceber::Alternar(TituloReceber &t) {
 
 namespace {
 
+const db::Campo<ClienteReceber> kCamposCliente[] = {
+    {"codigo", &ClienteReceber::codigo},
+    {"nome", &ClienteReceber::nome},
+    {"endereco", &ClienteReceber::endereco},
+    {"bairro", &ClienteReceber::bairro},
+    {"cidade", &ClienteReceber::cidade},
+    {"uf", &ClienteReceber::uf},
+    {"cpf", &ClienteReceber::cpf},
+    {"limite", db::EmCentavos<ClienteReceber>{&ClienteReceber::limite}},
+    {"situacao", &ClienteReceber::situacao},
+};
+
 ClienteReceber cliente(const Query &q) {
     ClienteReceber c;
-    c.codigo = q.texto("codigo");
-    c.nome = q.texto("nome");
-    c.endereco = q.texto("endereco");
-    c.bairro = q.texto("bairro");
-    c.cidade = q.texto("cidade");
-    c.uf = q.texto("uf");
-    c.cpf = q.texto("cpf");
-    c.limite = Centavos(q.real("limite"));
-    c.situacao = static_cast<int>(q.inteiro("situacao"));
+    db::LerCampos(q, kCamposCliente, c);
     return c;
 }
 
@@ -319,21 +325,18 @@ std::vector<ProdutoTitulo> ProdutosDoTitulo(platform::db::Conexao &servidor, con
             "pro.codigo AND mov.codnota = :NOTA AND mov.movimento IN (0,2,7,9) AND mov.codcliente = "
             ":CLIENTE ORDER BY mov.codigo");
     q.bind(":NOTA", chaveVenda(t)).bind(":CLIENTE", t.CODCLIENTE).exec();
-    std::vector<ProdutoTitulo> r;
-    while (q.next()) {
-        ProdutoTitulo p;
-        p.CODPRODUTO = q.texto("codproduto");
-        p.produto = q.texto("produto");
-        p.UNIDADE = q.texto("unidade");
-        p.QTDE = q.real("qtde");
-        p.SERIAL = q.texto("serial");
-        p.UNITARIO = Centavos(q.real("unitario"));
-        p.TOTAL = Centavos(q.real("total"));
-        p.CST = q.texto("cst");
-        p.ALIQUOTA = q.texto("aliquota");
-        r.push_back(std::move(p));
-    }
-    return r;
+    static const db::Campo<ProdutoTitulo> campos[] = {
+        {"codproduto", &ProdutoTitulo::CODPRODUTO},
+        {"produto", &ProdutoTitulo::produto},
+        {"unidade", &ProdutoTitulo::UNIDADE},
+        {"qtde", &ProdutoTitulo::QTDE},
+        {"serial", &ProdutoTitulo::SERIAL},
+        {"unitario", db::EmCentavos<ProdutoTitulo>{&ProdutoTitulo::UNITARIO}},
+        {"total", db::EmCentavos<ProdutoTitulo>{&ProdutoTitulo::TOTAL}},
+        {"cst", &ProdutoTitulo::CST},
+        {"aliquota", &ProdutoTitulo::ALIQUOTA},
+    };
+    return db::LerLinhas(q, campos);
 }
 
 std::vector<ServicoTitulo> ServicosDoTitulo(platform::db::Conexao &servidor, const TituloReceber &t) {

@@ -6,6 +6,7 @@
 #include "app/VariaveisPrincipal.h"
 #include "app/frmmodulo.h"
 #include "fiscal/base/texto.h"
+#include "platform/db/CamposLinha.h"
 #include "platform/db/Query.h"
 #include "printing/raw/RotinasECF.h"
 
@@ -51,31 +52,37 @@ const char *const kSelecaoOrdens = "select\n"
                                    "  c000051.codatendente = c000008.codigo and\n"
                                    "  c000051.situacao like 'ABERTA%'";
 
+const platform::db::Campo<OrdemServico> kCamposOrdem[] = {
+    {"codigo", &OrdemServico::codigo},
+    {"dav_atual", &OrdemServico::davAtual},
+    {"data", &OrdemServico::data},
+    {"Cliente", &OrdemServico::cliente},
+    {"cnpj", &OrdemServico::cnpj},
+    {"Vendedor", &OrdemServico::atendente},
+    {"codcliente", &OrdemServico::codCliente},
+    {"codatendente", &OrdemServico::codAtendente},
+    {"dav", &OrdemServico::dav},
+    {"situacao", &OrdemServico::situacao},
+    {"dav_impresso", &OrdemServico::davImpresso},
+    {"Marca", &OrdemServico::marca},
+    {"Modelo", &OrdemServico::modelo},
+    {"Serial", &OrdemServico::serial},
+    {"total", &OrdemServico::total},
+    {"subtotal", &OrdemServico::subtotal},
+    {"desconto", &OrdemServico::desconto},
+    {"servico_subtotal", &OrdemServico::servicoSubtotal},
+    {"servico_desconto", &OrdemServico::servicoDesconto},
+    {"servico_total", &OrdemServico::servicoTotal},
+    {"produto_subtotal", &OrdemServico::produtoSubtotal},
+    {"produto_desconto", &OrdemServico::produtoDesconto},
+    {"produto_total", &OrdemServico::produtoTotal},
+};
+
 OrdemServico lerOrdem(const Query &q) {
     OrdemServico o;
-    o.codigo = q.texto("codigo");
-    o.davAtual = app::Aparado(q.texto("dav_atual"));
-    o.data = q.value("data").toDate();
-    o.cliente = q.texto("Cliente");
-    o.cnpj = q.texto("cnpj");
-    o.atendente = q.texto("Vendedor");
-    o.codCliente = q.texto("codcliente");
-    o.codAtendente = q.texto("codatendente");
-    o.dav = app::Aparado(q.texto("dav"));
-    o.situacao = q.texto("situacao");
-    o.davImpresso = static_cast<int>(q.inteiro("dav_impresso"));
-    o.marca = q.texto("Marca");
-    o.modelo = q.texto("Modelo");
-    o.serial = q.texto("Serial");
-    o.total = q.real("total");
-    o.subtotal = q.real("subtotal");
-    o.desconto = q.real("desconto");
-    o.servicoSubtotal = q.real("servico_subtotal");
-    o.servicoDesconto = q.real("servico_desconto");
-    o.servicoTotal = q.real("servico_total");
-    o.produtoSubtotal = q.real("produto_subtotal");
-    o.produtoDesconto = q.real("produto_desconto");
-    o.produtoTotal = q.real("produto_total");
+    platform::db::LerCampos(q, kCamposOrdem, o);
+    o.davAtual = app::Aparado(o.davAtual);
+    o.dav = app::Aparado(o.dav);
     return o;
 }
 
@@ -193,12 +200,8 @@ std::vector<sale::ItemImportado> ItensCupomOS(double somaServicos, const std::ve
 }
 
 std::string NumeraDAVOS(app::TContexto &contexto, platform::db::Conexao &servidor, const OrdemServico &o) {
-    const std::string numero = NovoDAV(contexto, servidor, "OS", o.total);
-    Query(servidor, "update c000051 set dav_atual = :dav where codigo = :codigo")
-        .bind(":dav", numero)
-        .bind(":codigo", o.codigo)
-        .exec();
-    return numero;
+    return NumeraDocumentoDAV(contexto, servidor, "OS", o.total,
+                              "update c000051 set dav_atual = :dav where codigo = :codigo", o.codigo);
 }
 
 // --- The DAV-OS print

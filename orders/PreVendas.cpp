@@ -6,6 +6,7 @@
 #include "app/VariaveisModulo.h"
 #include "app/VariaveisPrincipal.h"
 #include "app/frmmodulo.h"
+#include "platform/db/CamposLinha.h"
 #include "platform/db/Query.h"
 
 #include <QString>
@@ -20,6 +21,51 @@ using platform::db::Query;
 using platform::db::Transaction;
 
 namespace {
+
+const platform::db::Campo<PreVendaAberta> kCamposPreVenda[] = {
+    {"codigo", &PreVendaAberta::codigo},         {"data", &PreVendaAberta::data},
+    {"Cliente", &PreVendaAberta::cliente},       {"Vendedor", &PreVendaAberta::vendedor},
+    {"codcliente", &PreVendaAberta::codCliente}, {"codvendedor", &PreVendaAberta::codVendedor},
+    {"total", &PreVendaAberta::total},           {"desconto", &PreVendaAberta::desconto},
+    {"acrescimo", &PreVendaAberta::acrescimo},
+};
+
+const platform::db::Campo<ItemDocumento> kCamposItem[] = {
+    {"codproduto", &ItemDocumento::codProduto}, {"produto", &ItemDocumento::produto},
+    {"unidade", &ItemDocumento::unidade},       {"cst", &ItemDocumento::cst},
+    {"codbarra", &ItemDocumento::codbarra},     {"qtde", &ItemDocumento::qtde},
+    {"unitario", &ItemDocumento::unitario},     {"total", &ItemDocumento::total},
+    {"desconto", &ItemDocumento::desconto},     {"acrescimo", &ItemDocumento::acrescimo},
+};
+
+// The back office's customer into the sale's consumer variables.
+const platform::db::Campo<app::TVariaveisModulo> kCamposConsumidor[] = {
+    {"NOME", &app::TVariaveisModulo::DestNome},
+    {"endereco", &app::TVariaveisModulo::DestEndereco},
+    {"CPF", &app::TVariaveisModulo::DestCPF},
+    {"CIDADE", &app::TVariaveisModulo::DestCidade},
+    {"UF", &app::TVariaveisModulo::DestUF},
+    {"bairro", &app::TVariaveisModulo::DestBairro},
+    {"CODIGO", &app::TVariaveisModulo::DestCodigo},
+    {"NUMERO", &app::TVariaveisModulo::DestNumero},
+    {"COMPLEMENTO", &app::TVariaveisModulo::DestComplemento},
+    {"COD_MUNICIPIO_IBGE", &app::TVariaveisModulo::DestCodMunicipio},
+    {"EMAIL", &app::TVariaveisModulo::DestEmail},
+};
+
+const platform::db::Campo<Orcamento> kCamposOrcamento[] = {
+    {"codigo", &Orcamento::codigo},
+    {"dav", &Orcamento::dav},
+    {"data", &Orcamento::data},
+    {"nome", &Orcamento::cliente},
+    {"cpf", &Orcamento::cpf},
+    {"total", &Orcamento::total},
+    {"subtotal", &Orcamento::subtotal},
+    {"desconto", &Orcamento::desconto},
+    {"acrescimo", &Orcamento::acrescimo},
+    {"dav_anterior", &Orcamento::davAnterior},
+    {"codcliente", &Orcamento::codCliente},
+};
 
 int inteiro(const std::string &texto) {
     bool ok = false;
@@ -51,37 +97,15 @@ std::vector<PreVendaAberta> PreVendasAbertas(platform::db::Conexao &servidor) {
                       "  c000074.situacao = 1\n"
                       "ORDER BY c000074.CODIGO");
     q.exec();
-    std::vector<PreVendaAberta> lista;
-    while (q.next()) {
-        PreVendaAberta p;
-        p.codigo = q.texto("codigo");
-        p.data = q.value("data").toDate();
-        p.cliente = q.texto("Cliente");
-        p.vendedor = q.texto("Vendedor");
-        p.codCliente = q.texto("codcliente");
-        p.codVendedor = q.texto("codvendedor");
-        p.total = q.real("total");
-        p.desconto = q.real("desconto");
-        p.acrescimo = q.real("acrescimo");
-        lista.push_back(std::move(p));
-    }
-    return lista;
+    return platform::db::LerLinhas(q, kCamposPreVenda);
 }
 
 ItemDocumento LerItemDocumento(const Query &q) {
     ItemDocumento it;
-    it.codProduto = q.texto("codproduto");
+    platform::db::LerCampos(q, kCamposItem, it);
     it.codigo = inteiro(it.codProduto);
-    it.produto = q.texto("produto");
-    it.unidade = q.texto("unidade");
-    it.cst = q.texto("cst");
+    // The rate is a text column, written with a comma or a point.
     it.aliquota = real(q.texto("aliquota"));
-    it.codbarra = q.texto("codbarra");
-    it.qtde = q.real("qtde");
-    it.unitario = q.real("unitario");
-    it.total = q.real("total");
-    it.desconto = q.real("desconto");
-    it.acrescimo = q.real("acrescimo");
     return it;
 }
 
@@ -120,17 +144,7 @@ bool ConsumidorRetaguarda(platform::db::Conexao &servidor, const std::string &co
     q.bind(":cod", codigo).exec();
     if (!q.next())
         return false;
-    v.DestNome = q.texto("NOME");
-    v.DestEndereco = q.texto("endereco");
-    v.DestCPF = q.texto("CPF");
-    v.DestCidade = q.texto("CIDADE");
-    v.DestUF = q.texto("UF");
-    v.DestBairro = q.texto("bairro");
-    v.DestCodigo = q.texto("CODIGO");
-    v.DestNumero = q.texto("NUMERO");
-    v.DestComplemento = q.texto("COMPLEMENTO");
-    v.DestCodMunicipio = q.texto("COD_MUNICIPIO_IBGE");
-    v.DestEmail = q.texto("EMAIL");
+    platform::db::LerCampos(q, kCamposConsumidor, v);
     return true;
 }
 
@@ -240,23 +254,7 @@ std::vector<Orcamento> FiltraOrcamentos(platform::db::Conexao &servidor, const s
             q.bind(":codcliente", zeros(cliente, 6));
     }
     q.exec();
-    std::vector<Orcamento> lista;
-    while (q.next()) {
-        Orcamento o;
-        o.codigo = q.texto("codigo");
-        o.dav = q.texto("dav");
-        o.data = q.value("data").toDate();
-        o.cliente = q.texto("nome");
-        o.cpf = q.texto("cpf");
-        o.total = q.real("total");
-        o.subtotal = q.real("subtotal");
-        o.desconto = q.real("desconto");
-        o.acrescimo = q.real("acrescimo");
-        o.davAnterior = q.texto("dav_anterior");
-        o.codCliente = q.texto("codcliente");
-        lista.push_back(std::move(o));
-    }
-    return lista;
+    return platform::db::LerLinhas(q, kCamposOrcamento);
 }
 
 namespace {
@@ -337,11 +335,15 @@ std::string NovoDAV(app::TContexto &contexto, platform::db::Conexao &servidor, c
 
 std::string NumeraDAVOrcamento(app::TContexto &contexto, platform::db::Conexao &servidor,
                                const Orcamento &o) {
-    const std::string numero = NovoDAV(contexto, servidor, "ORÇAMENTO", o.total);
-    Query(servidor, "update c000074 set dav = :dav where codigo = :codigo")
-        .bind(":dav", numero)
-        .bind(":codigo", o.codigo)
-        .exec();
+    return NumeraDocumentoDAV(contexto, servidor, "ORÇAMENTO", o.total,
+                              "update c000074 set dav = :dav where codigo = :codigo", o.codigo);
+}
+
+std::string NumeraDocumentoDAV(app::TContexto &contexto, platform::db::Conexao &servidor,
+                               const std::string &titulo, double valor, const char *gravar,
+                               const std::string &codigo) {
+    const std::string numero = NovoDAV(contexto, servidor, titulo, valor);
+    Query(servidor, gravar).bind(":dav", numero).bind(":codigo", codigo).exec();
     return numero;
 }
 

@@ -96,5 +96,10 @@ std::string NovoDAV(app::TContexto &contexto, platform::db::Conexao &servidor, c
 // Gives a quote without DAV number the next one (ProximoNumeroDAV), written into the quote's dav column and
 // recorded in the local DAV table.
 std::string NumeraDAVOrcamento(app::TContexto &contexto, platform::db::Conexao &servidor, const Orcamento &o);
+// A new DAV number (NovoDAV) written into the document's row by `gravar`, an UPDATE taking :dav and
+// :codigo.
+std::string NumeraDocumentoDAV(app::TContexto &contexto, platform::db::Conexao &servidor,
+                               const std::string &titulo, double valor, const char *gravar,
+                               const std::string &codigo);
 
 } // namespace zv::orders

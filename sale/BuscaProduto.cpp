@@ -1,6 +1,5 @@
 #include "sale/BuscaProduto.h"
 
-#include "app/VariaveisModulo.h"
 #include "platform/db/Conexao.h"
 
 namespace zv::sale {
@@ -98,28 +97,30 @@ Encontrado BuscarProduto(ProductRepository &r, const std::string &ref, int balan
     return std::nullopt;
 }
 
-ResultadoLocalizar LocalizarProduto(app::TVariaveisModulo &v, ProductRepository &r, const std::string &texto,
+ResultadoLocalizar LocalizarProduto(ProductRepository &r, const std::string &texto,
                                     const ParametrosBusca &par, JanelasVenda *janelas) {
     ResultadoLocalizar res;
-    LimparItemAtual(v);
     const EntradaQuantidade entrada = LerQuantidade(texto);
-    v.ItemQtde = entrada.quantidade;
+    res.item.quantidade = entrada.quantidade;
 
-    const auto achado = BuscarProduto(r, entrada.referencia, v.BalancaDigitos, v.ProdutoEscolhido, janelas);
+    const auto achado =
+        BuscarProduto(r, entrada.referencia, par.balancaDigitos, par.produtoEscolhido, janelas);
     if (!achado)
         return res;
     const ProdutoEstoque &p = achado->produto;
     res.codigo = p.CODIGO;
     res.temFoto = p.TEM_FOTO;
     // A variant follows its product's flash promotion: the variant row has no date of its own.
-    PreencherItemAtual(v, p, achado->variante ? &*achado->variante : nullptr);
+    res.item = PreencherItem(p, achado->variante ? &*achado->variante : nullptr, entrada.quantidade);
     if (ForaDaPromocaoRelampago(p.DATA_PROMO_RELAMPAGO, par.agora)) {
         res.resultado = ResultadoBusca::ForaDaPromocao;
         return res;
     }
     if (p.USA_TB_PC == "SIM")
-        v.ItemUnitario = janelas ? janelas->TabelaPreco(v.ItemCodigo, p.NOME) : 0;
-    switch (AplicarPrecoEQuantidade(v, p, achado->totalEtiqueta, par.dataMovimento, v.CasasDecimais)) {
+        res.item.unitario =
+            base::Currency::FromDouble(janelas ? janelas->TabelaPreco(res.item.codigo, p.NOME) : 0);
+    switch (
+        AplicarPrecoEQuantidade(res.item, p, achado->totalEtiqueta, par.dataMovimento, par.casasDecimais)) {
     case RecusaPreco::SemTributacao:
         res.resultado = ResultadoBusca::SemTributacao;
         return res;
@@ -129,7 +130,7 @@ ResultadoLocalizar LocalizarProduto(app::TVariaveisModulo &v, ProductRepository 
     case RecusaPreco::Nenhuma:
         break;
     }
-    res.mascaras = MascarasPorTotal(v.ItemTotal, par.confereCasaDecimal);
+    res.mascaras = MascarasPorTotal(res.item.total, par.confereCasaDecimal);
     res.resultado = ResultadoBusca::Vendavel;
     return res;
 }

@@ -1,8 +1,7 @@
 #pragma once
 
 // The product lookup of the sale (`Localizar_Produto` without the screen): reads the typed entry, runs
-// the search chain its kind calls for, and fills the current item of the data module's variables
-// (ItemCodigo, ItemDescricao, ItemQtde, ItemUnitario, ItemTotal, ...) with the price that applies.
+// the search chain its kind calls for, and gives the item found with the price that applies.
 
 #include "sale/JanelasVenda.h"
 #include "sale/LocalizarProduto.h"
@@ -12,10 +11,6 @@
 
 #include <optional>
 #include <string>
-
-namespace zv::app {
-struct TVariaveisModulo;
-}
 
 namespace zv::sale {
 
@@ -33,11 +28,14 @@ std::optional<ProdutoEncontrado> BuscarProduto(ProductRepository &repositorio, c
                                                int balancaDigitos, int produtoEscolhido,
                                                JanelasVenda *janelas);
 
-// What the lookup needs of the till besides the current item.
+// What the lookup needs of the till.
 struct ParametrosBusca {
     QDateTime dataMovimento;    // the promotion dates are compared with it
     QDateTime agora;            // the flash promotion ends at a moment
     int confereCasaDecimal = 0; // PARAMETROS.CONFERE_CASA_DECIMAL
+    int balancaDigitos = 0;     // the scale label's code digits
+    int produtoEscolhido = 0;   // 1: a name several products share opens the search window
+    int casasDecimais = 2;      // the item total's decimals
 };
 
 enum class ResultadoBusca {
@@ -51,16 +49,17 @@ enum class ResultadoBusca {
 struct ResultadoLocalizar {
     ResultadoBusca resultado = ResultadoBusca::NaoEncontrado;
     bool vendavel() const { return resultado == ResultadoBusca::Vendavel; }
+    // The item as far as the lookup got: empty when nothing was found, the product's data when it may
+    // not be sold, priced when it may.
+    ItemEntrada item;
     std::string codigo;   // ESTOQUE.CODIGO of the product found (its photo)
     bool temFoto = false; // whether that row has a photo to read
     Mascaras mascaras;    // set when the item may be sold
 };
 
-// The whole lookup over the data module's variables: resets the current item, reads the quantity prefix,
-// searches, checks the flash promotion, applies the price table, promotion and quantity rules and picks
-// the masks. Uses `v.BalancaDigitos`, `v.ProdutoEscolhido` and `v.CasasDecimais`.
-ResultadoLocalizar LocalizarProduto(app::TVariaveisModulo &v, ProductRepository &repositorio,
-                                    const std::string &texto, const ParametrosBusca &parametros,
-                                    JanelasVenda *janelas);
+// The whole lookup: reads the quantity prefix, searches, checks the flash promotion, applies the price
+// table, promotion and quantity rules and picks the masks.
+ResultadoLocalizar LocalizarProduto(ProductRepository &repositorio, const std::string &texto,
+                                    const ParametrosBusca &parametros, JanelasVenda *janelas);
 
 } // namespace zv::sale

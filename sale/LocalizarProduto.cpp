@@ -118,77 +118,81 @@ bool PromocaoVigente(const ProdutoEstoque &p, const QDateTime &dataMovimento) {
     return comecou && p.FINAL_PROMOCAO >= dataMovimento;
 }
 
-void LimparItemAtual(app::TVariaveisModulo &v) {
-    v.ItemDescricao.clear();
-    v.ItemCodBarra.clear();
-    v.ItemGrupo.clear();
-    v.ItemSubgrupo.clear();
-    v.ItemUnidade.clear();
-    v.ItemCST.clear();
-    v.ItemCSOSN.clear();
-    v.ItemTamanho.clear();
-    v.ItemCor.clear();
-    v.ItemCodigo = -1;
-    v.ItemAliquota = -1;
-    v.ItemEstoque = 0;
-    v.ItemUnitario = 0;
-    v.ItemCusto = 0;
-    v.ItemTotal = 0;
-    v.ItemQtde = 1;
-    v.ItemPromocao = false;
-    v.ItemGrade = 0;
+void CopiarParaItemAtual(const ItemEntrada &item, app::TVariaveisModulo &v) {
+    v.ItemCodigo = item.codigo;
+    v.ItemDescricao = item.descricao;
+    v.ItemCodBarra = item.codBarras;
+    v.ItemUnidade = item.unidade;
+    v.ItemCST = item.cst;
+    v.ItemCSOSN = item.csosn;
+    v.ItemGrupo = item.grupo;
+    v.ItemSubgrupo = item.subGrupo;
+    v.ItemTamanho = item.tamanho;
+    v.ItemCor = item.cor;
+    v.ItemAliquota = item.aliquota;
+    v.ItemEstoque = item.estoque;
+    v.ItemQtde = item.quantidade;
+    v.ItemDescontoMaximo = item.descontoMaximo;
+    v.ItemUnitario = item.unitario.ToDouble();
+    v.ItemTotal = item.total.ToDouble();
+    v.ItemCusto = item.custo;
+    v.ItemDesconto = item.desconto.ToDouble();
+    v.ItemAcrescimo = item.acrescimo.ToDouble();
+    v.ItemPromocao = item.promocao;
+    v.ItemGrade = item.grade ? 1 : 0;
 }
 
-void PreencherItemAtual(app::TVariaveisModulo &v, const ProdutoEstoque &p, const VarianteGrade *variante) {
+ItemEntrada PreencherItem(const ProdutoEstoque &p, const VarianteGrade *variante, double quantidade) {
+    ItemEntrada item;
     if (variante) {
-        v.ItemDescricao = p.NOME + " " + variante->NUMERACAO;
-        v.ItemCodBarra = variante->CODBARRA;
-        v.ItemUnitario = variante->DIFERENCA;
-        v.ItemCor = variante->COR;
-        v.ItemGrade = 1;
+        item.descricao = p.NOME + " " + variante->NUMERACAO;
+        item.codBarras = variante->CODBARRA;
+        item.unitario = base::Currency::FromDouble(variante->DIFERENCA);
+        item.cor = variante->COR;
+        item.grade = true;
     } else {
-        v.ItemDescricao = p.NOME;
-        v.ItemCodBarra = p.COD_BARRA;
-        v.ItemUnitario = p.PRECO_VENDA;
-        v.ItemCor = p.COR;
+        item.descricao = p.NOME;
+        item.codBarras = p.COD_BARRA;
+        item.unitario = base::Currency::FromDouble(p.PRECO_VENDA);
+        item.cor = p.COR;
     }
-    v.ItemGrupo = p.GRUPO;
-    v.ItemSubgrupo = p.SUBGRUPO;
-    v.ItemUnidade = p.UNIDADE;
-    v.ItemCodigo = static_cast<int>(textoParaInteiro(base::Aparar(p.CODIGO)).value_or(0));
-    v.ItemCST = p.CST;
-    v.ItemAliquota = p.ALIQUOTA;
-    v.ItemEstoque = p.ESTOQUE;
-    v.ItemCusto = p.PRECO_CUSTO;
-    v.ItemDescontoMaximo = p.DESCONTO_MAXIMO;
-    v.ItemTamanho = p.TAMANHO;
-    v.ItemPromocao = false;
-    v.ItemDesconto = 0;
-    v.ItemAcrescimo = 0;
+    item.grupo = p.GRUPO;
+    item.subGrupo = p.SUBGRUPO;
+    item.unidade = p.UNIDADE;
+    item.codigo = static_cast<int>(textoParaInteiro(base::Aparar(p.CODIGO)).value_or(0));
+    item.cst = p.CST;
+    item.aliquota = p.ALIQUOTA;
+    item.estoque = p.ESTOQUE;
+    item.custo = p.PRECO_CUSTO;
+    item.descontoMaximo = p.DESCONTO_MAXIMO;
+    item.tamanho = p.TAMANHO;
+    item.quantidade = quantidade;
+    return item;
 }
 
-RecusaPreco AplicarPrecoEQuantidade(app::TVariaveisModulo &v, const ProdutoEstoque &p, double totalEtiqueta,
+RecusaPreco AplicarPrecoEQuantidade(ItemEntrada &item, const ProdutoEstoque &p, double totalEtiqueta,
                                     const QDateTime &dataMovimento, int casas) {
-    v.ItemCSOSN = p.CSOSN;
+    item.csosn = p.CSOSN;
     if (base::Aparar(p.CSOSN).empty() || base::Aparar(p.CFOP).empty())
         return RecusaPreco::SemTributacao;
     if (PromocaoVigente(p, dataMovimento)) {
-        v.ItemUnitario = p.PRECO_PROMOCAO;
-        v.ItemPromocao = true;
+        item.unitario = base::Currency::FromDouble(p.PRECO_PROMOCAO);
+        item.promocao = true;
     }
     // A quantity derived from an amount over a price of zero would be infinite.
     const bool quantidadePorValor = totalEtiqueta > 0 || p.INVERTE_PRECO_QTD == 1;
-    if (quantidadePorValor && v.ItemUnitario <= 0)
+    if (quantidadePorValor && item.unitario <= base::Currency())
         return RecusaPreco::PrecoZerado;
+    const double unitario = item.unitario.ToDouble();
     if (totalEtiqueta > 0) {
-        v.ItemTotal = totalEtiqueta;
-        v.ItemQtde = totalEtiqueta / v.ItemUnitario;
+        item.total = base::Currency::FromDouble(totalEtiqueta);
+        item.quantidade = totalEtiqueta / unitario;
     }
-    if (v.ItemTotal == 0)
-        v.ItemTotal = base::ArredondarABNT(v.ItemQtde * v.ItemUnitario, casas);
+    if (item.total.IsZero())
+        item.total = base::Currency::FromDouble(base::ArredondarABNT(item.quantidade * unitario, casas));
     if (p.INVERTE_PRECO_QTD == 1) {
-        v.ItemTotal = base::ArredondarABNT(v.ItemQtde, casas);
-        v.ItemQtde = base::ArredondarABNT(v.ItemQtde / v.ItemUnitario, 3);
+        item.total = base::Currency::FromDouble(base::ArredondarABNT(item.quantidade, casas));
+        item.quantidade = base::ArredondarABNT(item.quantidade / unitario, 3);
     }
     return RecusaPreco::Nenhuma;
 }
@@ -203,9 +207,9 @@ std::string TotalComoTexto(double valor) {
     return s;
 }
 
-Mascaras MascarasPorTotal(double total, int confere) {
+Mascaras MascarasPorTotal(base::Currency total, int confere) {
     if (confere == 1) {
-        const auto n = textoParaInteiro(trecho(TotalComoTexto(total), 4, 5));
+        const auto n = textoParaInteiro(trecho(TotalComoTexto(total.ToDouble()), 4, 5));
         if (n && *n > 0)
             return {kMascaraValor3, kMascaraNumero3};
     }

@@ -2,8 +2,10 @@
 
 // The product lookup's own rules, free of the database and the screen: how the text typed or scanned in
 // the barcode field is read (quantity prefix, scale label, kind of search), how a found product becomes
-// the current item (variant, price table, promotion, scale total, inverted price/quantity) and which
+// the item entered (variant, price table, promotion, scale total, inverted price/quantity) and which
 // display masks follow from the total. The search chain itself is in sale/BuscaProduto.h.
+
+#include "fiscal/base/Currency.h"
 
 #include <QDateTime>
 
@@ -77,13 +79,30 @@ bool ForaDaPromocaoRelampago(const QDateTime &dataPromoRelampago, const QDateTim
 // The product's promotion price applies on the movement date.
 bool PromocaoVigente(const ProdutoEstoque &produto, const QDateTime &dataMovimento);
 
-// Empties the current item (ItemCodigo and ItemAliquota -1, quantity 1).
-void LimparItemAtual(app::TVariaveisModulo &v);
+// The item a lookup found, priced for the quantity entered. Empty (codigo and aliquota -1, quantity 1)
+// when nothing was found.
+struct ItemEntrada {
+    int codigo = -1; // ESTOQUE.CODIGO
+    std::string descricao, codBarras, unidade, cst, csosn, grupo, subGrupo, tamanho, cor;
+    double aliquota = -1;
+    double estoque = 0;
+    double quantidade = 1;
+    double descontoMaximo = 0; // DESCONTO_MAXIMO, a percentage
+    double custo = 0;          // PRECO_CUSTO, a floating column kept as it stands
+    base::Currency unitario, total;
+    // Per unit, set when the price is changed at entry.
+    base::Currency desconto, acrescimo;
+    bool promocao = false;
+    bool grade = false; // found by a size/colour variant's barcode
+};
 
-// The product's data into the current item: description, barcode, price and colour from the variant when
-// there is one, the rest from the product. Promotion flag, discount and surcharge are reset.
-void PreencherItemAtual(app::TVariaveisModulo &v, const ProdutoEstoque &produto,
-                        const VarianteGrade *variante);
+// The item into the data module's current item (ItemCodigo, ItemDescricao, ItemQtde, ...), which the
+// routines that register it and the other windows read.
+void CopiarParaItemAtual(const ItemEntrada &item, app::TVariaveisModulo &v);
+
+// The product's data as the item entered, for `quantidade`: description, barcode, price and colour from
+// the variant when there is one, the rest from the product.
+ItemEntrada PreencherItem(const ProdutoEstoque &produto, const VarianteGrade *variante, double quantidade);
 
 // Why a found product cannot be sold as typed.
 enum class RecusaPreco {
@@ -92,11 +111,11 @@ enum class RecusaPreco {
     PrecoZerado,   // a scale total or an amount of money over a unit price of zero
 };
 
-// Price and quantity of the current item once its unit price (or the price table's) is in ItemUnitario:
-// CSOSN, promotion, the scale label's total (`totalEtiqueta` > 0), the total, and INVERTE_PRECO_QTD
-// (the typed quantity was an amount of money).
-RecusaPreco AplicarPrecoEQuantidade(app::TVariaveisModulo &v, const ProdutoEstoque &produto,
-                                    double totalEtiqueta, const QDateTime &dataMovimento, int casasDecimais);
+// Price and quantity of the item once its unit price (or the price table's) is in `unitario`: CSOSN,
+// promotion, the scale label's total (`totalEtiqueta` > 0), the total, and INVERTE_PRECO_QTD (the typed
+// quantity was an amount of money).
+RecusaPreco AplicarPrecoEQuantidade(ItemEntrada &item, const ProdutoEstoque &produto, double totalEtiqueta,
+                                    const QDateTime &dataMovimento, int casasDecimais);
 
 // The money and number masks of the screen after a lookup. With CONFERE_CASA_DECIMAL 1 the total is
 // written as plain text ("," decimal) and its characters 4 and 5 read as a number: above 0 gives three
@@ -105,7 +124,7 @@ struct Mascaras {
     std::string valor;  // MascaraValor
     std::string numero; // MascaraNumero
 };
-Mascaras MascarasPorTotal(double itemTotal, int confereCasaDecimal);
+Mascaras MascarasPorTotal(base::Currency itemTotal, int confereCasaDecimal);
 // The total as text with up to 15 significant digits and no trailing zeros, "," as the decimal mark
 // ("1,234", "12").
 std::string TotalComoTexto(double valor);

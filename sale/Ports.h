@@ -193,6 +193,18 @@ public:
     virtual void Bloquear(bool bloquear) = 0;
 };
 
+// The input locked for a scope: every way out of it releases the input.
+class EntradaBloqueada {
+public:
+    explicit EntradaBloqueada(InputLock &bloqueio) : bloqueio_(bloqueio) { bloqueio_.Bloquear(true); }
+    ~EntradaBloqueada() { bloqueio_.Bloquear(false); }
+    EntradaBloqueada(const EntradaBloqueada &) = delete;
+    EntradaBloqueada &operator=(const EntradaBloqueada &) = delete;
+
+private:
+    InputLock &bloqueio_;
+};
+
 // What the screen's creation asks of the NF-e and SAT components. Failures throw.
 class FiscalStatus {
 public:

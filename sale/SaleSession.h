@@ -657,6 +657,10 @@ public:
 
 private:
     void AposFechamento(); // after the closing window: the screen again, or its end
+    // The item-number panels (item cancel, item discount): their field keeps the focus until a way out
+    // frees it, and the menu keys do not act while one is open (item entry gives them back).
+    void entrarPainelItem();
+    void sairPainelItem(const char *campo);
 
     app::TContexto &ctx_;
     SalePorts portas_;

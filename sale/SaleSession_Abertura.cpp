@@ -186,7 +186,14 @@ bool SaleSession::Localizar_Produto(const std::string &referencia) {
     par.dataMovimento = principal().DataMovimento;
     par.agora = relogio().Agora();
     par.confereCasaDecimal = ParametroCaixa("CONFERE_CASA_DECIMAL");
-    const ResultadoLocalizar r = LocalizarProduto(modulo(), repositorio, referencia, par, &janelasVenda());
+    par.balancaDigitos = modulo().BalancaDigitos;
+    par.produtoEscolhido = modulo().ProdutoEscolhido;
+    par.casasDecimais = modulo().CasasDecimais;
+    // The registration, the item's checks and the other windows read the item found from the data
+    // module's current item, empty while the search runs (its windows included).
+    CopiarParaItemAtual(ItemEntrada{}, modulo());
+    const ResultadoLocalizar r = LocalizarProduto(repositorio, referencia, par, &janelasVenda());
+    CopiarParaItemAtual(r.item, modulo());
     if (r.resultado == ResultadoBusca::ForaDaPromocao)
         Imprime_display("PRODUTO FORA DE DATA DE PROMOÇÃO", Cor::Vermelho);
     if (!r.vendavel())

@@ -201,14 +201,22 @@ void SaleSession::CancelarItem1Click() {
         ed_cancelar_itemEnter();
 }
 
-void SaleSession::ed_cancelar_itemEnter() {
+void SaleSession::entrarPainelItem() {
     modulo().SaidaSenhaLiberada = false;
     tela().MenuAtivo("");
 }
 
-void SaleSession::ed_cancelar_itemExit() {
+void SaleSession::sairPainelItem(const char *campo) {
     if (!modulo().SaidaSenhaLiberada)
-        tela().Focar("ed_cancelar_item");
+        tela().Focar(campo);
+}
+
+void SaleSession::ed_cancelar_itemEnter() {
+    entrarPainelItem();
+}
+
+void SaleSession::ed_cancelar_itemExit() {
+    sairPainelItem("ed_cancelar_item");
 }
 
 void SaleSession::ed_cancelar_itemKeyPress(char tecla) {
@@ -223,12 +231,7 @@ void SaleSession::ed_cancelar_itemKeyPress(char tecla) {
     if (tecla != kEnter)
         return;
 
-    bloqueio().Bloquear(true);
-    // Every way out of the search releases the input.
-    struct Liberar {
-        InputLock &b;
-        ~Liberar() { b.Bloquear(false); }
-    } liberar{bloqueio()};
+    const EntradaBloqueada bloqueada(bloqueio());
 
     const int numero = NumeroItemDigitado(tela().Texto("ed_cancelar_item"));
     const std::string item = numero > 0 ? app::CompletaZeros(std::to_string(numero), 3) : std::string();

@@ -209,14 +209,11 @@ void SaleSession::MostraPainelDescontoItem() {
 }
 
 void SaleSession::ed_desc_acres_itemEnter() {
-    modulo().SaidaSenhaLiberada = false;
-    // The menu keys do not act while the panel is open; item entry gives them back.
-    tela().MenuAtivo("");
+    entrarPainelItem();
 }
 
 void SaleSession::ed_desc_acres_itemExit() {
-    if (!modulo().SaidaSenhaLiberada)
-        tela().Focar("ed_desc_acres_item");
+    sairPainelItem("ed_desc_acres_item");
 }
 
 void SaleSession::ed_desc_acres_itemKeyPress(char tecla) {
@@ -233,12 +230,7 @@ void SaleSession::ed_desc_acres_itemKeyPress(char tecla) {
 
     const std::string texto = tela().Texto("ed_desc_acres_item");
     if (FaseDescontoItem == kFaseNumero) {
-        bloqueio().Bloquear(true);
-        // Every way out of the search releases the input.
-        struct Liberar {
-            InputLock &b;
-            ~Liberar() { b.Bloquear(false); }
-        } liberar{bloqueio()};
+        const EntradaBloqueada bloqueada(bloqueio());
 
         const int numero = NumeroItemDigitado(texto);
         const std::string item = numero > 0 ? item3(numero) : std::string();

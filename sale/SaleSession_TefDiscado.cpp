@@ -12,18 +12,6 @@
 
 namespace zv::sale {
 
-namespace {
-
-// Holds keyboard and mouse back while the manager confirms or undoes, and gives them back on every way
-// out.
-struct Bloqueio {
-    InputLock &l;
-    explicit Bloqueio(InputLock &lock) : l(lock) { l.Bloquear(true); }
-    ~Bloqueio() { l.Bloquear(false); }
-};
-
-} // namespace
-
 bool SaleSession::TefDiscadoAtivo() {
     return modulo().HabTEF && contexto().settings.Ler("TEF", "Gerenciador", "PayGo Web") == "discado";
 }
@@ -87,7 +75,8 @@ void SaleSession::FinalizaTefDiscado() {
         CancelaTefDiscado();
         return;
     }
-    Bloqueio bloqueio_(bloqueio());
+    // Keyboard and mouse held back while the manager confirms or undoes.
+    const EntradaBloqueada bloqueada(bloqueio());
     Imprime_display("Confirmando TEF", Cor::Branco);
     d.TefVerificaAtivo();
     d.TefConfirma();
@@ -96,7 +85,7 @@ void SaleSession::FinalizaTefDiscado() {
 
 void SaleSession::CancelaTefDiscado() {
     auto &d = TefDiscado();
-    Bloqueio bloqueio_(bloqueio());
+    const EntradaBloqueada bloqueada(bloqueio());
     Imprime_display("Cancelando TEF", Cor::Vermelho);
     d.TefVerificaAtivo();
     d.TefNaoConfirma();

@@ -226,6 +226,10 @@ private:
     void selecionar(TFscTEFDTipo GP);
     // A line in the current driver's log (or the host's, when no driver is current).
     void gravaLog(const std::string &linha);
+    // Runs a step on a pending response up to MaximoTentativas times, with its manager current; false,
+    // with the last error logged and kept, when no attempt succeeded.
+    bool tentarComResposta(TFscTEFDResp &r, const char *rotina, std::string &erro,
+                           const std::function<void()> &passo);
     std::string nomeGP() const { return tef_ ? tef_->Name : std::string(); }
     TFscTEFDResp &respPendente(int i) { return dynamic_cast<TFscTEFDResp &>(respostasPendentes_.Objects(i)); }
     // Closes a linked receipt or managerial report left open; FinalizarCupom closes a sale when asked.

@@ -19,11 +19,6 @@ namespace {
 
 using Relogio = std::chrono::steady_clock;
 
-bool existe(const std::string &nome) {
-    std::error_code ec;
-    return !nome.empty() && std::filesystem::exists(nome, ec);
-}
-
 void apagarSemErro(const std::string &nome) {
     if (nome.empty())
         return;
@@ -85,14 +80,19 @@ void TFscTEFDClass::SetGPExeName(const std::string &v) {
     gpExeName_ = base::Aparar(v);
 }
 
+bool TFscTEFDClass::ArquivoExiste(const std::string &nome) {
+    std::error_code ec;
+    return !nome.empty() && std::filesystem::exists(nome, ec);
+}
+
 void TFscTEFDClass::ApagarArquivo(const std::string &nome) {
-    if (!existe(nome))
+    if (!ArquivoExiste(nome))
         return;
     // Only the removal's own failure counts: the manager may write its next file under the same name
     // the moment this one is gone.
     std::error_code ec;
     std::filesystem::remove(nome, ec);
-    if (ec && existe(nome))
+    if (ec && ArquivoExiste(nome))
         throw EFscTEFArquivo("Erro ao apagar o arquivo:\r\n" + nome);
 }
 
@@ -129,7 +129,7 @@ void TFscTEFDClass::Inicializar() {
     GravaLog(Name + " Inicializado");
 
     // A response left by an earlier run: a failed or cancelled one is of no further use.
-    if (existe(arqResp_)) {
+    if (ArquivoExiste(arqResp_)) {
         resp_->LeArquivo(arqResp_);
         const std::string status = base::Maiusculas(base::Aparar(resp_->LeInformacao(9, 0).AsString()));
         if (status == "FF" || status == "101")
@@ -238,14 +238,14 @@ void TFscTEFDClass::FinalizarRequisicao() {
         for (;;) {
             const auto falta = std::chrono::duration_cast<std::chrono::seconds>(limite - Relogio::now());
             interromper = aguardar(arqSTS_, static_cast<int>(falta.count()));
-            if (existe(arqSTS_) || Relogio::now() > limite || interromper)
+            if (ArquivoExiste(arqSTS_) || Relogio::now() > limite || interromper)
                 break;
         }
     } catch (...) {
         aguardandoResposta_ = false;
         throw;
     }
-    const bool recebido = existe(arqSTS_);
+    const bool recebido = ArquivoExiste(arqSTS_);
     GravaLog(Name + " FinalizarRequisicao: " + req_.Header() + ", Fim da Espera de: " + arqSTS_ + " " +
              (recebido ? "Recebido" : "Não recebido"));
     aguardandoResposta_ = false;
@@ -303,7 +303,7 @@ void TFscTEFDClass::LerRespostaRequisicao() {
                 const auto passados =
                     std::chrono::duration_cast<std::chrono::seconds>(Relogio::now() - inicio);
                 interromper = aguardar(arqResp_, static_cast<int>(passados.count()));
-                if (existe(arqResp_) || interromper)
+                if (ArquivoExiste(arqResp_) || interromper)
                     break;
                 if (Relogio::now() > limite) {
                     // A manager that never answers must not hold the till for ever.
@@ -311,7 +311,7 @@ void TFscTEFDClass::LerRespostaRequisicao() {
                     break;
                 }
             }
-            const bool recebido = existe(arqResp_);
+            const bool recebido = ArquivoExiste(arqResp_);
             GravaLog(Name + " LerRespostaRequisicao: " + req_.Header() + ", Fim da Espera de: " + arqResp_ +
                      " " + (recebido ? "Recebido" : "Não recebido"));
             aguardandoResposta_ = false;

@@ -132,14 +132,18 @@ public:
     // this sale, kept in a backup file, or approved earlier in this run. The host charged nothing new.
     bool RepeteAprovacao(const TFscTEFResp &r) const;
 
+    // Whether a file stands under the name (an empty name never does).
+    static bool ArquivoExiste(const std::string &nome);
+    // Deletes a file when it exists; a file that stays raises EFscTEFArquivo, so that the caller tries
+    // again.
+    static void ApagarArquivo(const std::string &nome);
+
 protected:
     // Drivers set their kind and may replace the response record with their own class.
     void SetTipo(TFscTEFDTipo t) { tipo_ = t; }
     void SetResp(std::unique_ptr<TFscTEFDResp> r) { resp_ = std::move(r); }
     // For drivers that initialise in their own way: records the outcome without running Inicializar.
     void MarcarInicializado(bool v) { inicializado_ = v; }
-    // Deletes a file when it exists; a file that stays raises EFscTEFArquivo.
-    static void ApagarArquivo(const std::string &nome);
     // Sleeps the owner's interval and lets the host run; true when the host asked to stop.
     bool aguardar(const std::string &arquivo, int segundos);
     // "process": the result is the approval; the response is finished in every case.

@@ -19,14 +19,6 @@ namespace zv::tef {
 
 namespace {
 
-// Readers pass this as the default of an amount that must be readable.
-constexpr double kErroInfoECF = -98787158;
-
-bool existe(const std::string &nome) {
-    std::error_code ec;
-    return !nome.empty() && std::filesystem::exists(nome, ec);
-}
-
 int64_t centavos(double valor) {
     return std::llround(ArredondarCentavos(valor) * 100.0);
 }
@@ -99,8 +91,9 @@ void TFscTEFDClass::ValidarPagamento(double Valor) {
         throw EFscTEFDErro("ECF deve estar em Estado de \"Venda\", \"Pagamento\" ou \"Não Fiscal\"");
 
     auto &pendentes = Owner().RespostasPendentes();
-    pendentes.SaldoAPagar = ArredondarCentavos(Owner().InfoECFAsDouble(ineSubTotal, kErroInfoECF) -
-                                               Owner().InfoECFAsDouble(ineTotalAPagar, 0));
+    pendentes.SaldoAPagar =
+        ArredondarCentavos(Owner().InfoECFAsDouble(ineSubTotal, TFscTEFDDono::kErroInfoECF) -
+                           Owner().InfoECFAsDouble(ineTotalAPagar, 0));
     const int64_t saldo = centavos(pendentes.SaldoRestante());
     const double trocoMaximo = Owner().TrocoMaximo();
     if (trocoMaximo <= 0) {
@@ -129,7 +122,7 @@ void TFscTEFDClass::CopiarResposta(std::string &ArqBackup) {
     for (int n = 1; n <= 999 && nome.empty(); ++n) {
         const std::string candidato =
             platform::os::JuntarCaminho(pasta, fmt::format("Fsc_{}_{:03d}.tef", Name, n));
-        if (!existe(candidato))
+        if (!ArquivoExiste(candidato))
             nome = candidato;
     }
     // Every number taken: better to refuse the payment than to overwrite an unfinished transaction.
@@ -330,10 +323,11 @@ void TFscTEFDClass::ImprimirRelatorio() {
 
         // The transaction ends with the voucher: confirmed when printed, undone otherwise.
         const std::string backup = Resp().ArqBackup();
-        if (existe(backup)) {
+        if (ArquivoExiste(backup)) {
             auto r = CriarResposta(Tipo());
             r->Assign(Resp());
-            for (int tentativa = 0; existe(backup) && tentativa < Owner().MaximoTentativas(); ++tentativa) {
+            for (int tentativa = 0; ArquivoExiste(backup) && tentativa < Owner().MaximoTentativas();
+                 ++tentativa) {
                 try {
                     if (r->Confirmar) {
                         if (impresso)
@@ -346,7 +340,7 @@ void TFscTEFDClass::ImprimirRelatorio() {
                     GravaLog(Name + " ImprimirRelatorio: Erro: " + e.what());
                 }
             }
-            if (existe(backup)) {
+            if (ArquivoExiste(backup)) {
                 r->SetArqBackup(backup);
                 AvisarTransacaoNaoFinalizada(*r, "ImprimirRelatorio",
                                              impresso ? "CNF não efetuado" : "NCN não efetuado");
@@ -396,7 +390,7 @@ void TFscTEFDClass::ConfirmarRespostasDoBackup() {
     std::string nsus;
     int confirmadas = 0;
     for (const std::string &arquivo : ArquivosDeBackup()) {
-        if (!existe(arquivo))
+        if (!ArquivoExiste(arquivo))
             continue;
         auto r = CriarResposta(Tipo());
         try {
@@ -490,12 +484,12 @@ void TFscTEFDClass::CancelarTransacoesPendentesClass() {
             ++i;
         }
     }
-    if (dynamic_cast<const TFscTEFDClassTXT *>(this) && existe(ArqResp()))
+    if (dynamic_cast<const TFscTEFDClassTXT *>(this) && ArquivoExiste(ArqResp()))
         arquivos.push_back(ArqResp());
 
     const bool porTransacao = dynamic_cast<const TFscTEFDRespTXT *>(&Resp()) || Tipo() == gpVeSPague;
     for (const std::string &arquivo : arquivos) {
-        for (int tentativa = 1; existe(arquivo); ++tentativa) {
+        for (int tentativa = 1; ArquivoExiste(arquivo); ++tentativa) {
             std::unique_ptr<TFscTEFDResp> copia;
             try {
                 Resp().LeArquivo(arquivo);

@@ -17,25 +17,6 @@ namespace zv::tef {
 
 namespace {
 
-constexpr double kErroInfoECF = -98787158;
-
-bool existe(const std::string &nome) {
-    std::error_code ec;
-    return !nome.empty() && std::filesystem::exists(nome, ec);
-}
-
-// Deletes a file; one that stays raises, so that the caller tries again.
-void apagar(const std::string &nome) {
-    if (!existe(nome))
-        return;
-    // Only the removal's own failure counts: the manager may write its next file under the same name
-    // the moment this one is gone.
-    std::error_code ec;
-    std::filesystem::remove(nome, ec);
-    if (ec && existe(nome))
-        throw EFscTEFArquivo("Erro ao apagar o arquivo:\r\n" + nome);
-}
-
 bool maiorQueZero(double v) {
     return std::llround(ArredondarCentavos(v) * 100.0) > 0;
 }
@@ -58,33 +39,40 @@ void TFscTEFD::AgruparRespostasPendentes(TFscTEFDArrayGrupoRespostasPendentes &G
                      [](const auto &a, const auto &b) { return a.OrdemPagamento < b.OrdemPagamento; });
 }
 
+bool TFscTEFD::tentarComResposta(TFscTEFDResp &r, const char *rotina, std::string &erro,
+                                 const std::function<void()> &passo) {
+    for (int tentativa = 0; tentativa < maximoTentativas_; ++tentativa) {
+        try {
+            SetGPAtual(r.TipoGP);
+            passo();
+            return true;
+        } catch (const std::exception &e) {
+            erro = e.what();
+            gravaLog(std::string(rotina) + ": Erro: " + erro);
+        }
+    }
+    return false;
+}
+
 void TFscTEFD::ConfirmarTransacoesPendentes(bool ApagarRespostasPendentes) {
     gravaLog("ConfirmarTransacoesPendentes");
     for (int i = 0; i < respostasPendentes_.Count();) {
         TFscTEFDResp &r = respPendente(i);
-        bool feito = false;
         std::string erro;
-        for (int tentativa = 0; !feito && tentativa < maximoTentativas_; ++tentativa) {
-            try {
-                SetGPAtual(r.TipoGP);
-                if (!r.CNFEnviado()) {
-                    TEF().CNF(r.Rede, r.NSU, r.Finalizacao, r.DocumentoVinculado);
-                    r.SetCNFEnviado(true);
-                }
-                if (ApagarRespostasPendentes) {
-                    apagar(r.ArqRespPendente);
-                    apagar(r.ArqBackup());
-                } else if (existe(r.ArqBackup())) {
-                    // The backup now says "confirmed": should the sale be cancelled after all, the
-                    // transaction is cancelled, never undone as if it had not been confirmed.
-                    r.Conteudo.GravarArquivo(r.ArqBackup(), true);
-                }
-                feito = true;
-            } catch (const std::exception &e) {
-                erro = e.what();
-                gravaLog("ConfirmarTransacoesPendentes: Erro: " + erro);
+        const bool feito = tentarComResposta(r, "ConfirmarTransacoesPendentes", erro, [&] {
+            if (!r.CNFEnviado()) {
+                TEF().CNF(r.Rede, r.NSU, r.Finalizacao, r.DocumentoVinculado);
+                r.SetCNFEnviado(true);
             }
-        }
+            if (ApagarRespostasPendentes) {
+                TFscTEFDClass::ApagarArquivo(r.ArqRespPendente);
+                TFscTEFDClass::ApagarArquivo(r.ArqBackup());
+            } else if (TFscTEFDClass::ArquivoExiste(r.ArqBackup())) {
+                // The backup now says "confirmed": should the sale be cancelled after all, the
+                // transaction is cancelled, never undone as if it had not been confirmed.
+                r.Conteudo.GravarArquivo(r.ArqBackup(), true);
+            }
+        });
         if (!feito && !r.CNFEnviado()) {
             // Not confirmed: it leaves the sale's list, and its backup is finished at the next start.
             if (tef_)
@@ -106,19 +94,11 @@ void TFscTEFD::ApagarRespostasPendentes() {
     gravaLog("ApagarRespostasPendentes");
     for (int i = 0; i < respostasPendentes_.Count(); ++i) {
         TFscTEFDResp &r = respPendente(i);
-        bool feito = false;
         std::string erro;
-        for (int tentativa = 0; !feito && tentativa < maximoTentativas_; ++tentativa) {
-            try {
-                SetGPAtual(r.TipoGP);
-                apagar(r.ArqRespPendente);
-                apagar(r.ArqBackup());
-                feito = true;
-            } catch (const std::exception &e) {
-                erro = e.what();
-                gravaLog("ApagarRespostasPendentes: Erro: " + erro);
-            }
-        }
+        const bool feito = tentarComResposta(r, "ApagarRespostasPendentes", erro, [&] {
+            TFscTEFDClass::ApagarArquivo(r.ArqRespPendente);
+            TFscTEFDClass::ApagarArquivo(r.ArqBackup());
+        });
         if (!feito && tef_)
             tef_->AvisarTransacaoNaoFinalizada(r, "ApagarRespostasPendentes", erro);
     }

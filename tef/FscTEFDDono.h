@@ -60,6 +60,8 @@ public:
     // The fiscal document: its state letter, its amounts and its commands; failures raise EFscTEFDECF.
     virtual char EstadoECF() = 0;
     virtual double InfoECFAsDouble(TFscTEFDInfoECF Operacao, double DefaultValue) = 0;
+    // Readers pass this as the default of an amount that must be readable.
+    static constexpr double kErroInfoECF = -98787158;
     virtual int ComandarECF(TFscTEFDOperacaoECF Operacao) = 0;
     virtual void ECFPagamento(const std::string &Indice, double Valor) = 0;
     virtual void ECFImprimeVia(TFscTEFDTipoRelatorio TipoRelatorio, int Via,

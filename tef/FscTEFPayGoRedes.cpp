@@ -63,15 +63,8 @@ void TFscTEFPayGoTabelaRedes::Load() {
 }
 
 void TFscTEFPayGoTabelaRedes::lerTexto(std::string_view texto) {
-    size_t inicio = 0;
-    while (inicio < texto.size()) {
-        size_t fim = texto.find('\n', inicio);
-        if (fim == std::string_view::npos)
-            fim = texto.size();
-        std::string_view linha = texto.substr(inicio, fim - inicio);
-        inicio = fim + 1;
-        if (!linha.empty() && linha.back() == '\r')
-            linha.remove_suffix(1);
+    for (const std::string &lida : base::DividirLinhas(texto)) {
+        const std::string_view linha = lida;
         if (linha.empty() || linha.front() == '#')
             continue;
         std::vector<std::string> campos;

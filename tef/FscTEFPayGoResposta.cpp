@@ -76,21 +76,9 @@ std::string ultimosQuatro(const std::string &numero) {
 
 // Lines of a voucher; a line break at the end closes the last line, and a blank voucher has none.
 std::vector<std::string> linhasDe(const std::string &t) {
-    std::vector<std::string> linhas;
     if (base::Aparar(t).empty())
-        return linhas;
-    size_t inicio = 0;
-    while (inicio < t.size()) {
-        size_t fim = t.find('\n', inicio);
-        if (fim == std::string::npos)
-            fim = t.size();
-        std::string linha = t.substr(inicio, fim - inicio);
-        if (!linha.empty() && linha.back() == '\r')
-            linha.pop_back();
-        linhas.push_back(std::move(linha));
-        inicio = fim + 1;
-    }
-    return linhas;
+        return {};
+    return base::DividirLinhas(t);
 }
 
 bool vazio(const std::string &t) {

@@ -514,6 +514,22 @@ TSplitResult DividirTexto(char Delimitador, std::string_view Texto) {
     return r;
 }
 
+TSplitResult DividirLinhas(std::string_view Texto) {
+    TSplitResult linhas;
+    size_t inicio = 0;
+    while (inicio < Texto.size()) {
+        size_t fim = Texto.find('\n', inicio);
+        if (fim == std::string_view::npos)
+            fim = Texto.size();
+        std::string_view linha = Texto.substr(inicio, fim - inicio);
+        if (!linha.empty() && linha.back() == '\r')
+            linha.remove_suffix(1);
+        linhas.emplace_back(linha);
+        inicio = fim + 1;
+    }
+    return linhas;
+}
+
 char DetectarSeparador(std::string_view Texto, std::string_view Candidatos) {
     if (Candidatos.empty())
         Candidatos = ";,|";

@@ -53,6 +53,9 @@ std::string SeVazioEntao(std::string_view Valor, std::string_view Padrao, bool A
 size_t AdicionarTextoDelimitado(std::string_view Texto, char Delimitador, std::vector<std::string> &Lista,
                                 char Aspas = '"');
 TSplitResult DividirTexto(char Delimitador, std::string_view Texto);
+// The lines of a text broken at LF or CR LF; a break at the end closes the last line, so it adds no
+// empty one.
+TSplitResult DividirLinhas(std::string_view Texto);
 char DetectarSeparador(std::string_view Texto, std::string_view Candidatos = "");
 
 // Trims blanks and control characters (bytes up to 32) at both ends, like the rest of the system.

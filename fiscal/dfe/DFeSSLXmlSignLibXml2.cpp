@@ -404,63 +404,45 @@ private:
         return href_ && !ns->prefix && ns->href && xmlStrEqual(ns->href, href_);
     }
 
-    void texto(const xmlChar *c) {
-        for (; *c; ++c) {
-            // The run of characters written as they are, at once.
-            const xmlChar *fim = c;
-            while (*fim && *fim != '&' && *fim != '<' && *fim != '>' && *fim != '\r')
-                ++fim;
-            if (fim != c) {
-                saida_.append(reinterpret_cast<const char *>(c), size_t(fim - c));
-                c = fim;
-                if (!*c)
-                    break;
-            }
-            switch (*c) {
-            case '&':
-                saida_ += "&amp;";
-                break;
-            case '<':
-                saida_ += "&lt;";
-                break;
-            case '>':
-                saida_ += "&gt;";
-                break;
-            case '\r':
-                saida_ += "&#xD;";
-                break;
-            default:
-                saida_ += static_cast<char>(*c);
-            }
+    // The canonical form's escapes: a text node's & < > CR, an attribute value's & < " TAB LF CR.
+    static const char *entidade(xmlChar c, bool atributo) {
+        switch (c) {
+        case '&':
+            return "&amp;";
+        case '<':
+            return "&lt;";
+        case '>':
+            return atributo ? nullptr : "&gt;";
+        case '"':
+            return atributo ? "&quot;" : nullptr;
+        case '\t':
+            return atributo ? "&#x9;" : nullptr;
+        case '\n':
+            return atributo ? "&#xA;" : nullptr;
+        case '\r':
+            return "&#xD;";
+        default:
+            return nullptr;
         }
     }
 
-    void valorAtributo(const xmlChar *c) {
-        for (; *c; ++c) {
-            switch (*c) {
-            case '&':
-                saida_ += "&amp;";
-                break;
-            case '<':
-                saida_ += "&lt;";
-                break;
-            case '"':
-                saida_ += "&quot;";
-                break;
-            case '\t':
-                saida_ += "&#x9;";
-                break;
-            case '\n':
-                saida_ += "&#xA;";
-                break;
-            case '\r':
-                saida_ += "&#xD;";
-                break;
-            default:
-                saida_ += static_cast<char>(*c);
-            }
+    // Runs of characters that need no escape are written at once.
+    void escapado(const xmlChar *c, bool atributo) {
+        const xmlChar *corrida = c;
+        for (;; ++c) {
+            const char *e = *c ? entidade(*c, atributo) : nullptr;
+            if (*c && !e)
+                continue;
+            saida_.append(reinterpret_cast<const char *>(corrida), size_t(c - corrida));
+            if (!*c)
+                return;
+            saida_ += e;
+            corrida = c + 1;
         }
     }
+
+    void texto(const xmlChar *c) { escapado(c, false); }
+    void valorAtributo(const xmlChar *c) { escapado(c, true); }
 
     bool elemento(const xmlNode *e, bool raiz) {
         if ((!raiz && e->nsDef) || !mesmoNamespace(e->ns))

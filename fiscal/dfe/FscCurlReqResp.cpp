@@ -29,9 +29,9 @@ bool autoridadeDesconhecida(long resultado) {
 
 } // namespace
 
-TFscCurlReqResp::TFscCurlReqResp() {
-    iniciarLibcurl();
-}
+// libcurl starts with the first session, not with the component: the data module creates its request
+// engine at start-up, and a till that only records in contingency never opens the library.
+TFscCurlReqResp::TFscCurlReqResp() = default;
 
 TFscCurlReqResp::~TFscCurlReqResp() {
     CloseConnection();
@@ -61,6 +61,7 @@ int TFscCurlReqResp::GetHttpResultCode() {
 
 bool TFscCurlReqResp::OpenSession() {
     CloseConnection();
+    iniciarLibcurl();
     {
         std::lock_guard trava(FMultiMutex);
         FCurl = curl_easy_init();

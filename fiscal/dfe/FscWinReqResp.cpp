@@ -55,17 +55,11 @@ bool ehRedirecionamento(int status) {
 // The header block as the trace may show it: credentials are never written.
 std::string cabecalhoParaLog(const std::string &bloco) {
     std::string saida;
-    size_t ini = 0;
-    while (ini < bloco.size()) {
-        size_t fim = bloco.find("\r\n", ini);
-        if (fim == std::string::npos)
-            fim = bloco.size();
-        std::string linha = bloco.substr(ini, fim - ini);
+    for (std::string linha : base::DividirLinhas(bloco)) {
         const std::string nome = base::Minusculas(linha.substr(0, linha.find(':')));
         if (nome == "authorization" || nome == "proxy-authorization")
             linha = linha.substr(0, linha.find(':')) + ": ***";
         saida += (saida.empty() ? "" : " | ") + linha;
-        ini = fim + 2;
     }
     return saida;
 }

@@ -53,26 +53,36 @@ const char *NomeDialeto(Dialeto d) {
     return "";
 }
 
-Conexao::Conexao(ParametrosConexao parametros) : parametros_(std::move(parametros)), nome_(novoNome()) {
-    db_ = QSqlDatabase::addDatabase(driverQt(parametros_.dialeto), nome_);
-}
+// A connection only configured (the fuel concentrator's, a back office never reached) loads no driver:
+// the MySQL one brings its client library, and start-up would pay for it.
+Conexao::Conexao(ParametrosConexao parametros) : parametros_(std::move(parametros)), nome_(novoNome()) {}
 
 Conexao::~Conexao() {
+    if (!registrada_)
+        return;
     if (db_.isOpen())
         db_.close();
     db_ = QSqlDatabase();
     QSqlDatabase::removeDatabase(nome_);
 }
 
+QSqlDatabase &Conexao::base() {
+    if (!registrada_) {
+        db_ = QSqlDatabase::addDatabase(driverQt(parametros_.dialeto), nome_);
+        registrada_ = true;
+    }
+    return db_;
+}
+
 void Conexao::Configurar(ParametrosConexao parametros) {
     Fechar();
     const bool mudaDriver = parametros.dialeto != parametros_.dialeto;
     parametros_ = std::move(parametros);
-    if (mudaDriver) {
+    if (mudaDriver && registrada_) {
         db_ = QSqlDatabase();
         QSqlDatabase::removeDatabase(nome_);
         nome_ = novoNome();
-        db_ = QSqlDatabase::addDatabase(driverQt(parametros_.dialeto), nome_);
+        registrada_ = false;
     }
 }
 
@@ -127,7 +137,7 @@ void Conexao::aplicar() {
 void Conexao::Abrir() {
     if (db_.isOpen())
         return;
-    if (!db_.isValid())
+    if (!base().isValid())
         throw EBancoDados(std::string("Driver de banco de dados indisponível: ") +
                           driverQt(parametros_.dialeto));
     aplicar();
@@ -154,14 +164,14 @@ void Conexao::Executar(const QString &sql) {
     const QString inicio = sql.trimmed().section(' ', 0, 0).toUpper();
     if (inicio != "INSERT" && inicio != "UPDATE" && inicio != "DELETE")
         indicesColunas_.clear();
-    QSqlQuery q(db_);
+    QSqlQuery q(base());
     if (!q.exec(sql))
         throw EBancoDados(q.lastError().text().toStdString());
 }
 
 void Conexao::ExecutarDefinicao(const QString &sql) {
     indicesColunas_.clear();
-    if (!db_.transaction())
+    if (!base().transaction())
         throw EBancoDados(db_.lastError().text().toStdString());
     {
         QSqlQuery q(db_);

@@ -56,7 +56,7 @@ public:
 
     Dialeto dialeto() const { return parametros_.dialeto; }
     const ParametrosConexao &parametros() const { return parametros_; }
-    QSqlDatabase &db() { return db_; }
+    QSqlDatabase &db() { return base(); }
 
     // Runs one statement with no parameters and no result (DDL); throws EBancoDados.
     void Executar(const QString &sql);
@@ -89,10 +89,13 @@ public:
 private:
     friend class Transaction;
     void aplicar();
+    // The driver's database, registered (its plugin and client library loaded) at the first need.
+    QSqlDatabase &base();
 
     ParametrosConexao parametros_;
     QString nome_;
     QSqlDatabase db_;
+    bool registrada_ = false;
     bool emTransacao_ = false;
     Transaction *transacao_ = nullptr;
     QHash<QString, QHash<QString, int>> indicesColunas_;

@@ -104,6 +104,7 @@ std::string AlinhaTexto(std::string_view texto, size_t largura, char preenchimen
 
 TImpressao::TImpressao() : FCanal(std::make_unique<devices::TFscDevice>()) {
     Pausa = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+    Agora = [] { return std::chrono::steady_clock::now(); };
 }
 
 TImpressao::~TImpressao() = default;
@@ -169,11 +170,37 @@ void TImpressao::Imprime(std::string_view sTexto, TFonte Fonte) {
     for (const TFonteFlag alinhamento : {Esquerda, Centraliza, Direita})
         if (Fonte & alinhamento)
             texto = ajustar(std::move(texto), kColunasImpressao, ' ', alinhamento);
+    aguardarIntervalo();
     escrever(prefixo + texto + kSufixo + "\r\n");
-    if (Pausa)
-        Pausa(50);
+    if (Agora && semControleDeFluxo())
+        FUltimaLinha = Agora();
     if (FConcomitante)
         FechaImpressao();
+}
+
+bool TImpressao::semControleDeFluxo() const {
+    switch (FCanal->DeviceType()) {
+    case devices::dtFile:
+    case devices::dtParallel:
+    case devices::dtUSB:
+    case devices::dtTCP:
+    case devices::dtRawPrinter:
+        return false;
+    case devices::dtSerial:
+        return !FCanal->HardFlow() && !FCanal->SoftFlow();
+    default:
+        return true;
+    }
+}
+
+void TImpressao::aguardarIntervalo() {
+    if (!FUltimaLinha || !Pausa || !Agora || !semControleDeFluxo())
+        return;
+    const auto passou = Agora() - *FUltimaLinha;
+    if (passou >= kIntervaloLinhas)
+        return;
+    const auto falta = std::chrono::ceil<std::chrono::milliseconds>(kIntervaloLinhas - passou);
+    Pausa(static_cast<int>(falta.count()));
 }
 
 void TImpressao::Expulsa() {

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -81,18 +83,27 @@ public:
 
     // The device the lines go through (file folder, print queues, host), for the program to set up.
     devices::TFscDevice &Dispositivo() { return *FCanal; }
-    // The pause after every line (50 ms), which paces printers without flow control.
+    // A printer without flow control takes a line at most every 50 ms: the wait falls before the next
+    // line, for what is left of those 50 ms, so the last line of a burst (an item's) holds no one up.
+    // Only a serial port without hardware or XON/XOFF handshake is such a port: the parallel and USB
+    // drivers, TCP and the spooler hold back what the printer cannot take, and a file has no printer
+    // behind it. Pausa waits; Agora tells the time.
+    static constexpr std::chrono::milliseconds kIntervaloLinhas{50};
     std::function<void(int ms)> Pausa;
+    std::function<std::chrono::steady_clock::time_point()> Agora;
 
 private:
     void escrever(const std::string &bytes);
+    void aguardarIntervalo();
+    bool semControleDeFluxo() const;
 
     std::string FPorta = "LPT1";
     bool FImpressaoAberta = false;
     bool FConcomitante = false;
     int FLinhasFinal = 0;
     std::string FErroAbertura;
-    std::string FPortaAtiva; // the port the device was opened on
+    std::string FPortaAtiva;                                           // the port the device was opened on
+    std::optional<std::chrono::steady_clock::time_point> FUltimaLinha; // when the last paced line went out
     std::unique_ptr<devices::TFscDevice> FCanal;
 };
 

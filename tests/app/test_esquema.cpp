@@ -304,6 +304,55 @@ TEST(AtualizadorEsquema, IndicesDeBuscaEContadorDeReferencias) {
     EXPECT_EQ(novas()[0].second, "R4");
 }
 
+// The start-up's check of a database already up to date reads in one transaction and writes nothing;
+// changes of references older than a month go with the check that finds them, the others stay.
+TEST(AtualizadorEsquema, BancoEmDiaCustaUmaTransacaoEReferenciasDeMaisDeUmMesSaem) {
+    TempDir dir;
+    auto c = bancoVazio(dir);
+    AtualizadorEsquema(*c).Atualizar();
+    auto transacao = [&] {
+        Query q(*c, "SELECT CURRENT_TRANSACTION FROM RDB$DATABASE");
+        q.exec();
+        return q.next() ? q.value(0).toLongLong() : -1;
+    };
+    auto restantes = [&] {
+        std::vector<std::string> r;
+        Query q(*c, "SELECT REFERENCIA FROM ESTOQUE_REFERENCIA_NOVA ORDER BY REFERENCIA");
+        q.exec();
+        while (q.next())
+            r.push_back(q.texto("REFERENCIA"));
+        return r;
+    };
+    struct Caso {
+        const char *nome;
+        std::vector<int> idadesEmDias; // of the rows present before the check
+        long long transacoes;          // started by the check
+        std::vector<std::string> ficam;
+    };
+    const Caso casos[] = {
+        {"nada a limpar", {}, 1, {}},
+        {"só recentes", {0, 29}, 1, {"R0", "R29"}},
+        {"com antigas", {0, 31, 400}, 2, {"R0"}},
+    };
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        c->Executar("DELETE FROM ESTOQUE_REFERENCIA_NOVA");
+        for (int dias : caso.idadesEmDias)
+            Query(*c,
+                  "INSERT INTO ESTOQUE_REFERENCIA_NOVA (ID, ORDEM, REFERENCIA, MOMENTO) VALUES (:D, :D, :R, "
+                  "DATEADD(:M DAY TO CURRENT_TIMESTAMP))")
+                .bind(":D", dias)
+                .bind(":M", -dias)
+                .bind(":R", "R" + std::to_string(dias))
+                .exec();
+        const long long antes = transacao();
+        EXPECT_TRUE(AtualizadorEsquema(*c).Atualizar().empty());
+        // The reading of the number takes one of its own.
+        EXPECT_EQ(transacao() - antes - 1, caso.transacoes);
+        EXPECT_EQ(restantes(), caso.ficam);
+    }
+}
+
 TEST(AtualizadorEsquema, BancoAntigoGanhaATabelaEAColunaQueFaltamEGuardaAsLinhas) {
     TempDir dir;
     auto c = bancoVazio(dir);

@@ -110,6 +110,27 @@ TEST(Programa, BarraNfSozinhaEhSoComprovante) {
     EXPECT_EQ(so.dialogos(), "");
 }
 
+// The libraries of sending, printing and the fuel concentrator's database wait for their first use: the
+// main window is on screen without them (each brings a dozen others, and the start waits for them all).
+TEST(Programa, JanelaPrincipalSemAsBibliotecasDeRedeImpressaoEPosto) {
+    BancoTeste b;
+    ASSERT_TRUE(b.CriarModulo());
+    // A fuel concentrator configured, and a back office in a Firebird file (a MySQL one is reached at
+    // start).
+    b.Sql("UPDATE PARAMETROS SET HOST_POSTO = '127.0.0.1:1', BANCO_HOST = NULL, "
+          "BANCO_CAMINHO_BASE = '" +
+          b.pasta() + "/RETAGUARDA.FDB'");
+    Programa p(b.pasta() + "/d.txt", {"-firebird"});
+    ASSERT_TRUE(p.esperarSaida("janela principal exibida")) << p.saida();
+    std::ifstream f("/proc/" + std::to_string(p.processo().processId()) + "/maps");
+    const std::string mapas((std::istreambuf_iterator<char>(f)), {});
+    ASSERT_NE(mapas.find("libQt6Widgets"), std::string::npos);
+    for (const char *biblioteca : {"libcurl.so", "libcups.so", "libmariadb.so", "libqsqlmysql.so"}) {
+        SCOPED_TRACE(biblioteca);
+        EXPECT_EQ(mapas.find(biblioteca), std::string::npos);
+    }
+}
+
 // A signal never answers a dialog: with one open the program ends where it stands (code 0), instead of
 // taking the dialog as answered and going on. Here the receipt-only second instance's notice is open.
 TEST(Programa, SinalComDialogoAbertoEncerraSemResponder) {

@@ -21,6 +21,9 @@ TEST(DemonstracaoVenda, CadaProdutoPeloSeuCodigoEOPesadoPelaEtiqueta) {
     ParametrosBusca par;
     par.dataMovimento = QDateTime(QDate::currentDate(), QTime(0, 0));
     par.agora = QDateTime::currentDateTime();
+    par.balancaDigitos = v.BalancaDigitos;
+    par.produtoEscolhido = v.ProdutoEscolhido;
+    par.casasDecimais = v.CasasDecimais;
 
     zv::platform::db::Query q(*b.conexao, "SELECT CODIGO, COD_BARRA, UNIDADE FROM ESTOQUE");
     q.exec();
@@ -28,17 +31,17 @@ TEST(DemonstracaoVenda, CadaProdutoPeloSeuCodigoEOPesadoPelaEtiqueta) {
     while (q.next()) {
         ++produtos;
         SCOPED_TRACE(q.texto("COD_BARRA"));
-        const auto r = LocalizarProduto(v, repo, q.texto("COD_BARRA"), par, nullptr);
+        const auto r = LocalizarProduto(repo, q.texto("COD_BARRA"), par, nullptr);
         EXPECT_EQ(r.resultado, ResultadoBusca::Vendavel);
-        EXPECT_EQ(v.ItemCodigo, q.inteiro("CODIGO"));
+        EXPECT_EQ(r.item.codigo, q.inteiro("CODIGO"));
     }
     EXPECT_GT(produtos, 20);
 
     // 0,500 kg of the product at 6,98 a kilo: the label's total, and the weight it stands for.
-    const auto r = LocalizarProduto(v, repo, zv::app::DadosDemonstracao::kEtiquetaPesado, par, nullptr);
+    const auto r = LocalizarProduto(repo, zv::app::DadosDemonstracao::kEtiquetaPesado, par, nullptr);
     ASSERT_EQ(r.resultado, ResultadoBusca::Vendavel);
-    EXPECT_EQ(v.ItemCodBarra, zv::app::DadosDemonstracao::kCodBarraPesado);
-    EXPECT_EQ(v.ItemUnidade, "KG");
-    EXPECT_NEAR(v.ItemTotal, 3.49, 1e-9);
-    EXPECT_NEAR(v.ItemQtde, 0.5, 1e-3);
+    EXPECT_EQ(r.item.codBarras, zv::app::DadosDemonstracao::kCodBarraPesado);
+    EXPECT_EQ(r.item.unidade, "KG");
+    EXPECT_EQ(r.item.total, zv::base::Currency::FromDouble(3.49));
+    EXPECT_NEAR(r.item.quantidade, 0.5, 1e-3);
 }

@@ -1,6 +1,5 @@
 #include "ProdutosTeste.h"
 
-#include "app/VariaveisModulo.h"
 #include "platform/db/Query.h"
 #include "sale/BuscaProduto.h"
 #include "sale/LocalizarProduto.h"
@@ -12,7 +11,7 @@
 #include <memory>
 
 using namespace zv::sale;
-using zv::app::TVariaveisModulo;
+using zv::base::Currency;
 
 // A prefix that is no quantity in the till's format in front of a code is invalid; in front of a name,
 // or without a prefix, the entry is searched whole.
@@ -113,7 +112,7 @@ TEST(EntradaProduto, MascarasPorCasasDecimais) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::to_string(c.total) + " / " + std::to_string(c.confere));
-        const auto m = MascarasPorTotal(c.total, c.confere);
+        const auto m = MascarasPorTotal(Currency::FromDouble(c.total), c.confere);
         EXPECT_EQ(m.valor, c.tresCasas ? kMascaraValor3 : kMascaraValor2);
         EXPECT_EQ(m.numero, c.tresCasas ? kMascaraNumero3 : kMascaraNumero2);
     }
@@ -158,28 +157,29 @@ TEST(EntradaProduto, PrecoEQuantidade) {
             q.INICIO_PROMOCAO = hoje.addDays(c.inicioDias);
             q.FINAL_PROMOCAO = hoje.addDays(c.fimDias);
         }
-        TVariaveisModulo v;
-        LimparItemAtual(v);
-        v.ItemQtde = c.qtde;
-        PreencherItemAtual(v, q, nullptr);
-        ASSERT_EQ(AplicarPrecoEQuantidade(v, q, c.etiqueta, hoje, 2), RecusaPreco::Nenhuma);
-        EXPECT_DOUBLE_EQ(v.ItemUnitario, c.unitario);
-        EXPECT_NEAR(v.ItemQtde, c.quantidade, 1e-9);
-        EXPECT_NEAR(v.ItemTotal, c.total, 1e-9);
-        EXPECT_EQ(v.ItemPromocao, c.promocao);
+        ItemEntrada item = PreencherItem(q, nullptr, c.qtde);
+        ASSERT_EQ(AplicarPrecoEQuantidade(item, q, c.etiqueta, hoje, 2), RecusaPreco::Nenhuma);
+        EXPECT_EQ(item.unitario, Currency::FromDouble(c.unitario));
+        EXPECT_NEAR(item.quantidade, c.quantidade, 1e-9);
+        EXPECT_EQ(item.total, Currency::FromDouble(c.total));
+        EXPECT_EQ(item.promocao, c.promocao);
     }
 
     // Refusals: no tax data; a quantity from money over a price of zero.
-    TVariaveisModulo v;
     ProdutoEstoque semCfop = p;
     semCfop.CFOP = " ";
-    PreencherItemAtual(v, semCfop, nullptr);
-    EXPECT_EQ(AplicarPrecoEQuantidade(v, semCfop, 0, hoje, 2), RecusaPreco::SemTributacao);
+    ItemEntrada item = PreencherItem(semCfop, nullptr, 1);
+    EXPECT_EQ(AplicarPrecoEQuantidade(item, semCfop, 0, hoje, 2), RecusaPreco::SemTributacao);
     ProdutoEstoque gratis = p;
     gratis.PRECO_VENDA = 0;
-    PreencherItemAtual(v, gratis, nullptr);
-    EXPECT_EQ(AplicarPrecoEQuantidade(v, gratis, 5, hoje, 2), RecusaPreco::PrecoZerado);
-    EXPECT_TRUE(std::isfinite(v.ItemQtde));
+    item = PreencherItem(gratis, nullptr, 1);
+    EXPECT_EQ(AplicarPrecoEQuantidade(item, gratis, 5, hoje, 2), RecusaPreco::PrecoZerado);
+    EXPECT_TRUE(std::isfinite(item.quantidade));
+
+    // The cost is a floating column: kept whole, never cut to the money's four decimals.
+    ProdutoEstoque terco = p;
+    terco.PRECO_CUSTO = 10.0 / 3;
+    EXPECT_EQ(PreencherItem(terco, nullptr, 1).custo, 10.0 / 3);
 }
 
 TEST(EntradaProduto, PromocaoRelampago) {
@@ -227,16 +227,18 @@ protected:
         par.dataMovimento = QDateTime(QDate::currentDate(), QTime(0, 0));
         par.agora = QDateTime::currentDateTime();
         par.confereCasaDecimal = confere;
-        return LocalizarProduto(v, repo, texto, par, janelas);
+        par.balancaDigitos = 6;
+        par.produtoEscolhido = produtoEscolhido;
+        par.casasDecimais = casas;
+        auto r = LocalizarProduto(repo, texto, par, janelas);
+        item = r.item;
+        return r;
     }
 
     static std::unique_ptr<zv::test::BancoTeste> banco;
-    TVariaveisModulo v = [] {
-        TVariaveisModulo m;
-        m.BalancaDigitos = 6;
-        m.CasasDecimais = 2;
-        return m;
-    }();
+    ItemEntrada item; // the last lookup's
+    int produtoEscolhido = 0;
+    int casas = 2;
     int confere = 0;
 };
 std::unique_ptr<zv::test::BancoTeste> Localizar::banco;
@@ -285,47 +287,47 @@ TEST_F(Localizar, EntradasResolvemOItemAtual) {
         SCOPED_TRACE(c.entrada);
         const auto r = localizar(c.entrada);
         EXPECT_EQ(r.resultado, c.resultado);
-        EXPECT_EQ(v.ItemCodigo, c.codigo);
-        EXPECT_EQ(v.ItemDescricao, c.descricao);
-        EXPECT_NEAR(v.ItemQtde, c.qtde, 1e-9);
-        EXPECT_NEAR(v.ItemUnitario, c.unitario, 1e-9);
-        EXPECT_NEAR(v.ItemTotal, c.total, 1e-9);
+        EXPECT_EQ(item.codigo, c.codigo);
+        EXPECT_EQ(item.descricao, c.descricao);
+        EXPECT_NEAR(item.quantidade, c.qtde, 1e-9);
+        EXPECT_EQ(item.unitario, Currency::FromDouble(c.unitario));
+        EXPECT_EQ(item.total, Currency::FromDouble(c.total));
     }
 }
 
 TEST_F(Localizar, DadosDoItemEncontrado) {
     ASSERT_TRUE(localizar("7895550000421").vendavel());
-    EXPECT_EQ(v.ItemGrade, 1);
-    EXPECT_EQ(v.ItemCodBarra, "7895550000421");
-    EXPECT_EQ(v.ItemCor, "AZUL");
-    EXPECT_EQ(v.ItemUnidade, "PR");
+    EXPECT_TRUE(item.grade);
+    EXPECT_EQ(item.codBarras, "7895550000421");
+    EXPECT_EQ(item.cor, "AZUL");
+    EXPECT_EQ(item.unidade, "PR");
 
     ASSERT_TRUE(localizar("2X555").vendavel());
-    EXPECT_EQ(v.ItemGrade, 0);
-    EXPECT_EQ(v.ItemCodBarra, "555");
-    EXPECT_EQ(v.ItemCST, "060");
-    EXPECT_EQ(v.ItemCSOSN, "102");
-    EXPECT_DOUBLE_EQ(v.ItemAliquota, 18);
-    EXPECT_DOUBLE_EQ(v.ItemEstoque, 50);
-    EXPECT_DOUBLE_EQ(v.ItemCusto, 2.25);
-    EXPECT_DOUBLE_EQ(v.ItemDescontoMaximo, 10);
-    EXPECT_EQ(v.ItemGrupo, "MERCEARIA");
-    EXPECT_EQ(v.ItemSubgrupo, "GRAOS");
-    EXPECT_EQ(v.ItemTamanho, "U");
-    EXPECT_EQ(v.ItemCor, "BR");
-    EXPECT_FALSE(v.ItemPromocao);
+    EXPECT_FALSE(item.grade);
+    EXPECT_EQ(item.codBarras, "555");
+    EXPECT_EQ(item.cst, "060");
+    EXPECT_EQ(item.csosn, "102");
+    EXPECT_DOUBLE_EQ(item.aliquota, 18);
+    EXPECT_DOUBLE_EQ(item.estoque, 50);
+    EXPECT_DOUBLE_EQ(item.custo, 2.25);
+    EXPECT_DOUBLE_EQ(item.descontoMaximo, 10);
+    EXPECT_EQ(item.grupo, "MERCEARIA");
+    EXPECT_EQ(item.subGrupo, "GRAOS");
+    EXPECT_EQ(item.tamanho, "U");
+    EXPECT_EQ(item.cor, "BR");
+    EXPECT_FALSE(item.promocao);
 
     ASSERT_TRUE(localizar("1010").vendavel());
-    EXPECT_TRUE(v.ItemPromocao);
+    EXPECT_TRUE(item.promocao);
 }
 
 TEST_F(Localizar, JanelasDePesquisaEDeTabelaDePreco) {
     JanelasFalsas janelas;
     // A name three products share, with the search window asked for: the operator's choice wins.
-    v.ProdutoEscolhido = 1;
+    produtoEscolhido = 1;
     janelas.codigoEscolhido = 7;
     ASSERT_TRUE(localizar("CAFE", &janelas).vendavel());
-    EXPECT_EQ(v.ItemCodigo, 7);
+    EXPECT_EQ(item.codigo, 7);
     ASSERT_EQ(janelas.pesquisas.size(), 1u);
     EXPECT_EQ(janelas.pesquisas[0], "CAFE");
     // ... and nothing chosen is not found; a single match opens no window.
@@ -338,19 +340,19 @@ TEST_F(Localizar, JanelasDePesquisaEDeTabelaDePreco) {
     janelas.codigoEscolhido = 5;
     ASSERT_TRUE(localizar("", &janelas).vendavel());
     EXPECT_EQ(janelas.pesquisas.back(), "");
-    EXPECT_EQ(v.ItemCodigo, 5);
+    EXPECT_EQ(item.codigo, 5);
 
     // A product sold by price table takes the chosen price; a promotion would still win.
     janelas.precoEscolhido = 40;
     ASSERT_TRUE(localizar("2X1414", &janelas).vendavel());
     EXPECT_EQ(janelas.tabelas, std::vector<int>{14});
-    EXPECT_DOUBLE_EQ(v.ItemUnitario, 40);
-    EXPECT_DOUBLE_EQ(v.ItemTotal, 80);
+    EXPECT_EQ(item.unitario, Currency(40));
+    EXPECT_EQ(item.total, Currency(80));
 }
 
 TEST_F(Localizar, MascarasSeguemOTotal) {
     confere = 1;
-    v.CasasDecimais = 3;
+    casas = 3;
     // 1.234 at 4.50 = 5,553: three decimals.
     auto r = localizar("1,234X555");
     ASSERT_TRUE(r.vendavel());
@@ -381,15 +383,14 @@ TEST(FotoProduto, ABuscaDizSeOProdutoTemFoto) {
         .bind(":FOTO", QVariant(foto))
         .exec();
     ProductRepository repo(*banco.conexao);
-    TVariaveisModulo v;
     ParametrosBusca par;
     par.dataMovimento = QDateTime(QDate::currentDate(), QTime(0, 0));
     par.agora = QDateTime::currentDateTime();
-    const auto comFoto = LocalizarProduto(v, repo, "6", par, nullptr);
+    const auto comFoto = LocalizarProduto(repo, "6", par, nullptr);
     ASSERT_TRUE(comFoto.vendavel());
     EXPECT_TRUE(comFoto.temFoto);
     EXPECT_EQ(repo.Foto(comFoto.codigo), foto);
-    const auto semFoto = LocalizarProduto(v, repo, "555", par, nullptr);
+    const auto semFoto = LocalizarProduto(repo, "555", par, nullptr);
     ASSERT_TRUE(semFoto.vendavel());
     EXPECT_FALSE(semFoto.temFoto);
 }

@@ -95,6 +95,24 @@ TEST(Texto, BuscaEDivisao) {
     EXPECT_EQ(lista.size(), 5u);
     EXPECT_EQ(DividirTexto('|', "1|2|"), (TSplitResult{"1", "2", ""}));
 
+    struct CasoLinhas {
+        const char *texto;
+        TSplitResult linhas;
+    };
+    const CasoLinhas casosLinhas[] = {
+        {"", {}},
+        {"a", {"a"}},
+        {"a\n", {"a"}},
+        {"a\r\nb\r\n", {"a", "b"}},
+        {"a\n\nb", {"a", "", "b"}},
+        {"\r\n", {""}},
+        {"a\rb\nc", {"a\rb", "c"}},
+    };
+    for (const auto &c : casosLinhas) {
+        SCOPED_TRACE(c.texto);
+        EXPECT_EQ(DividirLinhas(c.texto), c.linhas);
+    }
+
     EXPECT_EQ(DetectarSeparador("a,b;c"), ';');
     EXPECT_EQ(DetectarSeparador("a,b|c"), ',');
     EXPECT_EQ(DetectarSeparador("abc"), ' ');

@@ -4,6 +4,7 @@
 #include "MariaDbServer.h"
 #include "TempDir.h"
 
+#include <QSqlDatabase>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -72,6 +73,38 @@ TEST(FabricaConexoes, SqlServerSemServidorFalhaNoTempoLimiteDepoisDaInstanciaAlt
     const auto segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
     EXPECT_LT(segundos, 8.0); // two attempts of one second each, with room for a slow machine
     close(escuta);
+}
+
+// A connection only configured registers no driver (the MySQL one brings its client library along):
+// it does so when first used, and a change of database kind afterwards takes the new kind's driver.
+TEST(FabricaConexoes, DriverSoAoUsarAConexao) {
+    TempDir dir;
+    Settings settings(dir / "zorvana.ini");
+    settings.Gravar("BancoLocal", "Arquivo", dir / "BD/TESTE.FDB");
+    settings.Gravar("BancoLocal", "GravacaoSincrona", "0");
+    FabricaConexoes f(settings);
+    const auto antes = QSqlDatabase::connectionNames().size();
+    {
+        Conexao posto(f.Posto("127.0.0.1:1"));
+        EXPECT_FALSE(posto.Aberta());
+        EXPECT_EQ(QSqlDatabase::connectionNames().size(), antes);
+        EXPECT_EQ(posto.db().driverName(), "QMYSQL");
+        EXPECT_EQ(QSqlDatabase::connectionNames().size(), antes + 1);
+
+        auto local = f.LocalFirebird();
+        local.criarSeFaltar = true;
+        posto.Configurar(local);
+        EXPECT_EQ(QSqlDatabase::connectionNames().size(), antes);
+        posto.Abrir();
+        EXPECT_EQ(posto.db().driverName(), "QIBASE");
+        Query q(posto, "SELECT 1 FROM RDB$DATABASE");
+        q.exec();
+        EXPECT_TRUE(q.next());
+    }
+    EXPECT_EQ(QSqlDatabase::connectionNames().size(), antes);
+    // A connection never used goes without a trace either.
+    { Conexao nunca(f.Posto("")); }
+    EXPECT_EQ(QSqlDatabase::connectionNames().size(), antes);
 }
 
 class FabricaMariaDb : public ::testing::Test {

@@ -126,7 +126,8 @@ TEST_F(ImpressaoArquivo, CadaLinhaAbreEFechaAPortaEOArquivoGuardaTodas) {
     imp.Imprime("três");
     EXPECT_FALSE(imp.ImpressaoAberta());
     EXPECT_EQ(saida(), Linha("", "um" + std::string(46, ' ')) + Linha("", "dois") + Linha("", "tr\x88s"));
-    EXPECT_EQ(pausas, (std::vector<int>{50, 50, 50}));
+    // No printer stands behind a file: its lines are not paced.
+    EXPECT_TRUE(pausas.empty());
 
     // Without Concomitante the port stays open until it is closed.
     imp.SetConcomitante(false);
@@ -245,4 +246,51 @@ TEST(ImpressaoSerial, ImpressoraSerialRecebeCadaLinha) {
     imp.Imprime("R$ 4,50", Direita | tExp);
     const std::string segunda = Linha("\x0E", std::string(41, ' ') + "R$ 4,50");
     EXPECT_EQ(impressora.LerAte(segunda.size(), 3000), segunda);
+}
+
+// A serial printer without handshake never takes two lines within 50 ms: the wait comes before a line,
+// for what is left of the 50 ms since the one before it, and nothing is waited after a line, so the last
+// of a burst holds the cashier no longer than its writing. With a handshake the printer holds the port
+// back itself and no line waits.
+TEST(ImpressaoSerial, LinhasEspacadasSoSemControleDeFluxo) {
+    using namespace std::chrono_literals;
+    TempDir dir;
+    zv::test::SocatPty pty(dir.path());
+    ASSERT_TRUE(pty.Pronto());
+    zv::test::ExtremoPty impressora(pty.PortaTeste());
+    ASSERT_TRUE(impressora.Aberto());
+    TImpressao imp;
+    std::chrono::steady_clock::time_point agora{};
+    std::vector<int> pausas;
+    imp.Agora = [&] { return agora; };
+    imp.Pausa = [&](int ms) {
+        pausas.push_back(ms);
+        agora += std::chrono::milliseconds(ms);
+    };
+    imp.SetConcomitante(true);
+    imp.SetPorta(pty.PortaPrograma());
+    enum class Fluxo { Nenhum, RtsCts, XonXoff };
+    struct Passo {
+        std::chrono::milliseconds antes; // time gone by since the previous line
+        const char *texto;
+        Fluxo fluxo;
+        std::vector<int> pausas; // the waits asked for, all lines so far
+    };
+    const Passo passos[] = {
+        {0ms, "um", Fluxo::Nenhum, {}},           {20ms, "dois", Fluxo::Nenhum, {30}},
+        {60ms, "tres", Fluxo::Nenhum, {30}},      {0ms, "quatro", Fluxo::Nenhum, {30, 50}},
+        {50ms, "cinco", Fluxo::Nenhum, {30, 50}}, {0ms, "seis", Fluxo::RtsCts, {30, 50}},
+        {0ms, "sete", Fluxo::XonXoff, {30, 50}},
+    };
+    for (const auto &p : passos) {
+        SCOPED_TRACE(p.texto);
+        imp.Dispositivo().SetHardFlow(p.fluxo == Fluxo::RtsCts);
+        imp.Dispositivo().SetSoftFlow(p.fluxo == Fluxo::XonXoff);
+        agora += p.antes;
+        imp.Imprime(p.texto);
+        EXPECT_EQ(pausas, p.pausas);
+        // Read before the next line: opening the port again drops what it still holds.
+        const std::string linha = Linha("", p.texto);
+        EXPECT_EQ(impressora.LerAte(linha.size(), 3000), linha);
+    }
 }

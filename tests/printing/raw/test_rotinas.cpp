@@ -78,7 +78,8 @@ TEST_F(Rotinas, CupomInteiroIgualAoArquivoDeReferencia) {
     EXPECT_EQ(l[7], "P R O D U T O  QTDE   X   UNITARIO  =  VLR.TOTAL");
     EXPECT_EQ(l[12], std::string(14, ' ') + "1,500 KG  X     8,99    =    13,49");
     EXPECT_EQ(l[16], "DESCONTO(%)" + std::string(24, '.') + ": 10,00" + std::string(6, ' '));
-    EXPECT_EQ(pausas, 30);
+    // A file port is not paced: the receipt waits for nothing.
+    EXPECT_EQ(pausas, 0);
     // The issuer is read from the till's first company row.
     EXPECT_EQ(app.consultas.front(), "EMITENTE.FANTASIA COD_EMP=1");
 }
