@@ -229,12 +229,31 @@ void Tfrmmodulo::LigarDANFCe(dfe::DanfeNFe *danfe, std::function<void(const std:
 }
 
 void Tfrmmodulo::ConfigurarNFCe() {
-    // This till's own row: the table holds one row per till.
-    Query QConsulta(*Conexao_pdv, PrimeiraLinha("*", "PARAMETROS WHERE COD_CAIXA = :CAIXA"));
-    QConsulta.bind(":CAIXA", v_.CodCaixa);
-    QConsulta.exec();
-    if (!QConsulta.next())
-        throw EBancoDados("Parâmetros do caixa " + std::to_string(v_.CodCaixa) + " não encontrados.");
+    // This till's own row: the table holds one row per till. While the settings are read once (a sale's
+    // confirmation) it is that copy, not a second read of the whole row.
+    std::optional<Query> QConsulta;
+    const QHash<QString, QVariant> *linha = nullptr;
+    if (const auto lido = parametroLido("NFCE_UF", "PARAMETROS", "COD_CAIXA", v_.CodCaixa);
+        lido && !parametrosLidos_->second.isEmpty()) {
+        linha = &parametrosLidos_->second;
+    } else {
+        QConsulta.emplace(*Conexao_pdv, PrimeiraLinha("*", "PARAMETROS WHERE COD_CAIXA = :CAIXA"));
+        QConsulta->bind(":CAIXA", v_.CodCaixa);
+        QConsulta->exec();
+        if (!QConsulta->next())
+            throw EBancoDados("Parâmetros do caixa " + std::to_string(v_.CodCaixa) + " não encontrados.");
+    }
+    const auto valor = [&](const char *coluna) {
+        return linha ? linha->value(QString::fromLatin1(coluna)) : QConsulta->value(coluna);
+    };
+    const auto texto = [&](const char *coluna) {
+        const QVariant v = valor(coluna);
+        return v.isNull() ? std::string() : v.toString().toStdString();
+    };
+    const auto inteiro = [&](const char *coluna) {
+        const QVariant v = valor(coluna);
+        return v.isNull() ? 0LL : v.toLongLong();
+    };
 
     auto &cfg = FSCNFCe->Configuracoes();
     auto &geral = cfg.Geral();
@@ -243,31 +262,30 @@ void Tfrmmodulo::ConfigurarNFCe() {
     bool ok = false;
     geral.AtualizarXMLCancelado = true;
     // A code without a pair gives normal emission (the converter's fallback).
-    geral.FormaEmissao =
-        base::TextoParaTipoEmissao(ok, std::to_string(QConsulta.inteiro("NFCE_FORMA_EMISSAO")));
+    geral.FormaEmissao = base::TextoParaTipoEmissao(ok, std::to_string(inteiro("NFCE_FORMA_EMISSAO")));
     geral.Salvar = true;
-    arquivos.SetPathSalvar(QConsulta.texto("NFCE_PATHSALVAR"));
+    arquivos.SetPathSalvar(texto("NFCE_PATHSALVAR"));
     arquivos.SetPathSchemas(platform::os::JuntarCaminho(platform::os::PastaDoPrograma(), "Schemas"));
     geral.SetModeloDF(nfe::moNFCe);
     geral.VersaoDF = nfe::ve400;
-    cfg.Certificados().SetNumeroSerie(QConsulta.texto("NFCE_NUMERO_SERIE_CERTIFICADO"));
+    cfg.Certificados().SetNumeroSerie(texto("NFCE_NUMERO_SERIE_CERTIFICADO"));
     // The column holds the environment's position (0 production, 1 homologation); its layout code is
     // one more.
-    ws.Ambiente = base::TextoParaTipoAmbiente(ok, std::to_string(QConsulta.inteiro("NFCE_AMBIENTE") + 1));
-    ws.SetUF(QConsulta.texto("NFCE_UF"));
+    ws.Ambiente = base::TextoParaTipoAmbiente(ok, std::to_string(inteiro("NFCE_AMBIENTE") + 1));
+    ws.SetUF(texto("NFCE_UF"));
     ws.Visualizar = false;
     geral.ExibirErroSchema = true;
     arquivos.SetSepararPorMes(true);
-    arquivos.PathNFe = QConsulta.texto("NFCE_PASTA_TRANSMITIDAS");
-    arquivos.PathEvento = QConsulta.texto("NFCE_PASTA_CANCELADAS");
-    arquivos.PathInu = QConsulta.texto("NFCE_PASTA_INUTILIZADAS");
+    arquivos.PathNFe = texto("NFCE_PASTA_TRANSMITIDAS");
+    arquivos.PathEvento = texto("NFCE_PASTA_CANCELADAS");
+    arquivos.PathInu = texto("NFCE_PASTA_INUTILIZADAS");
     // Only while the report linked here is still the component's (a report unlinks itself when it goes).
     if (definirModeloDANFCe_ && danfeModelo_ && FSCNFCe->DANFE() == danfeModelo_)
         definirModeloDANFCe_(ModeloDANFCe());
-    const std::string idToken = base::Aparar(QConsulta.texto("NFCE_ID_TOKEN"));
+    const std::string idToken = base::Aparar(texto("NFCE_ID_TOKEN"));
     if (!idToken.empty()) {
         geral.SetIdCSC(idToken);
-        geral.SetCSC(base::Aparar(QConsulta.texto("NFCE_TOKEN")));
+        geral.SetCSC(base::Aparar(texto("NFCE_TOKEN")));
     }
 }
 

@@ -71,6 +71,11 @@ public:
 
     // Prints the document just issued. Throws on error.
     virtual void Imprimir(const DocumentoEmitido &documento, const ImpressaoDocumento &opcoes) = 0;
+
+    // Emitir may be called with the finishing's reading transaction still open on the local connection
+    // and goes on with it, committing it before anything leaves the till. Otherwise the finishing commits
+    // it first.
+    virtual bool ContinuaLeitura() const { return false; }
 };
 
 // The implementations the program has, at most one per kind. The sale screen registers them when it is

@@ -31,6 +31,28 @@ namespace zv::sale {
 using platform::db::Query;
 namespace fs = std::filesystem;
 
+// The reading transaction of an emission: the one open on the connection (the finishing's) when there is
+// one, else its own. Ending it commits it; a new attempt opens another.
+class LeituraEmissao {
+public:
+    explicit LeituraEmissao(platform::db::Conexao &db) : db_(db), t_(db.TransacaoAberta()) { abrir(); }
+    bool aberta() const { return t_ && t_->ativa(); }
+    void abrir() {
+        if (!aberta())
+            t_ = &propria_.emplace(db_);
+    }
+    void encerrar() {
+        if (aberta())
+            t_->commit();
+    }
+    platform::db::Transaction &transacao() { return *t_; }
+
+private:
+    platform::db::Conexao &db_;
+    std::optional<platform::db::Transaction> propria_;
+    platform::db::Transaction *t_;
+};
+
 namespace {
 
 constexpr const char *kGerando = "          AGUARDE...  GERANDO NFC-E";
@@ -130,8 +152,7 @@ NotaConsultada ConsultaNotaEmDisco(dfe::TFscNFe &nfce, const std::vector<std::st
 // One EmiteNFCe: its attempts, over the data module's NF-e component.
 class Emissao {
 public:
-    Emissao(SaleSession &s, EmissorNFCe &emissor, const Cupom &cupom,
-            std::optional<platform::db::Transaction> &leitura)
+    Emissao(SaleSession &s, EmissorNFCe &emissor, const Cupom &cupom, LeituraEmissao &leitura)
         : s_(s), em_(emissor), cupom_(cupom), nfce_(*s.dados().FSCNFCe), e_(s.emissao), db_(s.conexao()),
           caixa_(s.modulo().CodCaixa), leitura_(leitura) {}
 
@@ -176,15 +197,12 @@ private:
     int caixa_;
     // The settings, the number, the note's data and (offline) the recovery row's binding are one
     // transaction: each commit of the till's database is a synchronous write.
-    std::optional<platform::db::Transaction> &leitura_;
+    LeituraEmissao &leitura_;
     bool denegada_ = false;
 };
 
 void Emissao::encerraLeitura() {
-    if (leitura_) {
-        leitura_->commit();
-        leitura_.reset();
-    }
+    leitura_.encerrar();
 }
 
 DocumentoEmitido Emissao::erroGeracao(int numero) {
@@ -370,9 +388,8 @@ DocumentoEmitido Emissao::emiteOffline(int numero) {
         const std::string chaveOffline = ChaveDaNota(nota().NFe(), base::teOffLine);
         const RecoveryStore::NotaEnviada enviada{numero, chaveOffline,
                                                  ArquivoDaChave(nfce_, pastaContingencia, chaveOffline)};
-        if (leitura_) {
-            s_.temp.GuardaNotaEnviada(enviada, *leitura_);
-            leitura_.reset();
+        if (leitura_.aberta()) {
+            s_.temp.GuardaNotaEnviada(enviada, leitura_.transacao());
         } else {
             s_.temp.GuardaNotaEnviada(enviada);
         }
@@ -512,8 +529,7 @@ DocumentoEmitido Emissao::Executar() {
         e_.NFCeContingencia = false;
         em_.LoteNFCe = "1";
         em_.EnvioSincrono = true;
-        if (!leitura_)
-            leitura_.emplace(db_);
+        leitura_.abrir();
         e_.NumeroNFCe = s_.dados().RetornaIntegerTabela("NFCE_NUMERO", "PARAMETROS", "COD_CAIXA", caixa_);
         const int numero = e_.NumeroNFCe;
         if (numeroGravado(numero)) {
@@ -636,22 +652,17 @@ std::string ArquivoDaChave(dfe::TFscNFe &nfce, const std::string &pasta, const s
     return base::CaminhoComBarra(dir) + chave + "-nfe.xml";
 }
 
-DocumentoEmitido EmissorNFCe::EmiteNFCe(SaleSession &sessao, const Cupom &cupom,
-                                        std::optional<platform::db::Transaction> &leitura) {
+DocumentoEmitido EmissorNFCe::EmiteNFCe(SaleSession &sessao, const Cupom &cupom, LeituraEmissao &leitura) {
     Emissao emissao(sessao, *this, cupom, leitura);
     try {
         DocumentoEmitido d = emissao.Executar();
         // What the emission wrote without going on to a note stands, as it would have on its own.
-        if (leitura) {
-            leitura->commit();
-            leitura.reset();
-        }
+        leitura.encerrar();
         if (d.sucesso)
             sessao.NFCePendente = 0;
         d.definitivo = emissao.Denegada();
         return d;
     } catch (const std::exception &ex) {
-        leitura.reset();
         sessao.contexto().logs.LogDisplay(std::string("Emissão da NFC-e abortada: ") + ex.what());
         sessao.bloqueio().Bloquear(false);
         DocumentoEmitido d;
@@ -662,7 +673,7 @@ DocumentoEmitido EmissorNFCe::EmiteNFCe(SaleSession &sessao, const Cupom &cupom,
 
 DocumentoEmitido EmissorNFCe::Emitir(SaleSession &sessao, const Cupom &cupom) {
     sessao_ = &sessao;
-    std::optional<platform::db::Transaction> leitura(std::in_place, sessao.conexao());
+    LeituraEmissao leitura(sessao.conexao());
     sessao.dados().ConfigurarNFCe();
     // Month folders follow the note's own date, as its access key does.
     sessao.dados().FSCNFCe->Configuracoes().Arquivos().EmissaoPathNFe = true;

@@ -33,6 +33,8 @@ class Transaction;
 
 namespace zv::sale {
 
+class LeituraEmissao;
+
 class EmissorNFCe : public EmissorDocumento {
 public:
     // Prints the note held by the component's list (DANFC-e, copies, preview, PDF).
@@ -57,10 +59,13 @@ public:
     bool EnvioSincrono = true;
 
 private:
-    // One pass of the emission: the note of the coupon authorised, issued offline, or not issued. It
-    // goes on with the reading transaction `leitura` when one is open.
-    DocumentoEmitido EmiteNFCe(SaleSession &sessao, const Cupom &cupom,
-                               std::optional<platform::db::Transaction> &leitura);
+    // Goes on with the reading transaction the finishing left open (the settings' row and the number's
+    // check): the note's data and the recovery row's binding join it, one commit before the note is signed.
+    bool ContinuaLeitura() const override { return true; }
+
+private:
+    // One pass of the emission: the note of the coupon authorised, issued offline, or not issued.
+    DocumentoEmitido EmiteNFCe(SaleSession &sessao, const Cupom &cupom, LeituraEmissao &leitura);
 
     Impressao impressao_;
     SaleSession *sessao_ = nullptr;

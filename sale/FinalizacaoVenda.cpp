@@ -414,14 +414,23 @@ bool FinalizacaoVenda::emiteDocumento(Cupom &cupom) {
     if (s_.parametros.NfceSat == 1)
         e.ModoSAT = true;
     int perguntar = 0;
+    // The settings' row and the number's check in one transaction (each commit is a synchronous write),
+    // which an emission that goes on with it commits with its own reads; never held across a question.
+    std::optional<platform::db::Transaction> leitura;
+    const auto encerraLeitura = [&leitura] {
+        if (leitura && leitura->ativa())
+            leitura->commit();
+        leitura.reset();
+    };
     try {
-        // The settings' row and the number's check in one transaction: each commit is a synchronous write.
-        platform::db::Transaction leitura(s_.conexao());
+        leitura.emplace(s_.conexao());
         perguntar = parametro("PERGUNTAR_NFCE");
         // The number is fixed before the document names it.
         fixaNumero();
-        leitura.commit();
+        if (perguntar == 0)
+            encerraLeitura();
     } catch (const std::exception &ex) {
+        leitura.reset();
         s_.contexto().logs.Log(std::string("Erro na leitura dos parâmetros da venda: ") + ex.what());
         s_.bloqueio().Bloquear(false);
         s_.dialogos().ExibeDialogo(std::string("Erro ao Gravar no banco") + ex.what(), "Zorvanatec",
@@ -435,8 +444,10 @@ bool FinalizacaoVenda::emiteDocumento(Cupom &cupom) {
                                              app::tdtPergunta, true);
     const TipoDocumento tipo = EscolheDocumento(fiscal, s_.parametros.NfceSat == 1);
     EmissorDocumento *emissor = s_.emissores.Para(tipo);
-    if (!emissor)
+    if (!emissor) {
+        leitura.reset();
         return recusa(std::string("Emissão de ") + NomeDocumento(tipo) + " indisponível neste caixa");
+    }
     s_.bloqueio().Bloquear(true);
 
     static const char *const kPreparando[] = {"          AGUARDE...  PREPARANDO NFC-E",
@@ -453,8 +464,12 @@ bool FinalizacaoVenda::emiteDocumento(Cupom &cupom) {
 
     DocumentoEmitido doc;
     try {
+        if (!emissor->ContinuaLeitura())
+            encerraLeitura();
         doc = emissor->Emitir(s_, cupom);
+        encerraLeitura();
     } catch (const std::exception &ex) {
+        leitura.reset();
         e.NFCeAutorizada = e.NFCeContingencia = false;
         erroNoDocumento(ex.what());
         return false;

@@ -151,6 +151,7 @@ void Conexao::Fechar() {
     if (db_.isOpen())
         db_.close();
     emTransacao_ = false;
+    transacao_ = nullptr;
     indicesColunas_.clear();
 }
 

@@ -36,6 +36,8 @@ struct ParametrosConexao {
     bool gravacaoSincrona = true; // ... with each commit forced to disk (off only for test databases)
 };
 
+class Transaction;
+
 // One open-able database connection with its own Qt connection name, removed with the object.
 class Conexao {
 public:
@@ -74,6 +76,9 @@ public:
 
     // Whether a Transaction is open on the connection: its statements run in it, not one by one.
     bool EmTransacao() const { return emTransacao_; }
+    // The Transaction open on the connection, for a unit of work that goes on with its caller's reads and
+    // commits them with its own writes; none when no transaction is open.
+    Transaction *TransacaoAberta() const { return emTransacao_ ? transacao_ : nullptr; }
 
     // The column positions by upper-cased name of each statement text already run, so a statement run
     // again is not described again (the driver asks the engine one more query per decimal column to
@@ -92,6 +97,7 @@ private:
     QSqlDatabase db_;
     bool registrada_ = false;
     bool emTransacao_ = false;
+    Transaction *transacao_ = nullptr;
     QHash<QString, QHash<QString, int>> indicesColunas_;
 };
 

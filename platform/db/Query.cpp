@@ -101,12 +101,14 @@ Transaction::Transaction(Conexao &conexao) : conexao_(conexao) {
                           conexao_.db().lastError().text().toStdString());
     ativa_ = true;
     conexao_.emTransacao_ = true;
+    conexao_.transacao_ = this;
 }
 
 Transaction::~Transaction() {
     if (ativa_) {
         conexao_.db().rollback();
         conexao_.emTransacao_ = false;
+        conexao_.transacao_ = nullptr;
     }
 }
 
@@ -116,6 +118,7 @@ void Transaction::commit() {
                           conexao_.db().lastError().text().toStdString());
     ativa_ = false;
     conexao_.emTransacao_ = false;
+    conexao_.transacao_ = nullptr;
 }
 
 TransacaoUnidade::TransacaoUnidade(Conexao &conexao) {

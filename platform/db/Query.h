@@ -69,6 +69,8 @@ public:
     Transaction &operator=(const Transaction &) = delete;
 
     void commit();
+    // Not committed yet (nor rolled back).
+    bool ativa() const { return ativa_; }
 
 private:
     Conexao &conexao_;

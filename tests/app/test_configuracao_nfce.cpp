@@ -115,6 +115,19 @@ TEST(ConfiguracaoNFCe, PastasEstadoSerieEModeloDoProprioCaixa) {
     EXPECT_EQ(cfg.Geral().CSC(), "CSC-DO-CAIXA");
     EXPECT_EQ(modelo, platform::os::PastaDoPrograma() + "Schemas/DANFeNFCe.fr3");
 
+    // While a sale reads the settings once, the same row of this till comes from that copy.
+    {
+        const app::Tfrmmodulo::LeituraUnicaParametros uma(m);
+        arq.PathNFe = "movida pela venda";
+        m.ConfigurarNFCe();
+        EXPECT_EQ(cfg.WebServices().UF(), "MG");
+        EXPECT_EQ(cfg.Geral().FormaEmissao, base::teOffLine);
+        EXPECT_EQ(cfg.Certificados().NumeroSerie(), "1A2B3C");
+        EXPECT_EQ(arq.PathNFe, pasta + "/transmitidas");
+        EXPECT_EQ(arq.PathInu, pasta + "/inutilizadas");
+        EXPECT_EQ(cfg.Geral().IdCSC(), "000222");
+    }
+
     // Unlinked, the template is left alone.
     m.LigarDANFCe(nullptr, nullptr);
     EXPECT_EQ(danfe.host, nullptr);
@@ -143,7 +156,9 @@ TEST(ConfiguracaoNFCe, ErrosChegamAQuemChama) {
     ASSERT_TRUE(b.CriarModulo());
     EXPECT_THROW(b.modulo().ConfigurarNFCe(), base::EFscDFeException);
 
-    // No row for this till.
+    // No row for this till, whether the settings are read once or not.
     b.v().CodCaixa = 5;
+    EXPECT_THROW(b.modulo().ConfigurarNFCe(), platform::db::EBancoDados);
+    const app::Tfrmmodulo::LeituraUnicaParametros uma(b.modulo());
     EXPECT_THROW(b.modulo().ConfigurarNFCe(), platform::db::EBancoDados);
 }

@@ -192,10 +192,25 @@ TEST(FirebirdEmbarcado, UnidadeEntraNaTransacaoAbertaOuAbreAPropria) {
         t.commit();
         EXPECT_FALSE(c->EmTransacao());
     }
+    {
+        // A unit that goes on with its caller's open transaction ends it for the caller.
+        Transaction t(*c);
+        EXPECT_EQ(c->TransacaoAberta(), &t);
+        inserir(5);
+        c->TransacaoAberta()->commit();
+        EXPECT_FALSE(t.ativa());
+        EXPECT_EQ(c->TransacaoAberta(), nullptr);
+        EXPECT_FALSE(c->EmTransacao());
+    }
+    {
+        Transaction t(*c);
+        inserir(6);
+    }
+    EXPECT_EQ(c->TransacaoAberta(), nullptr);
     Query q(*c, "SELECT LIST(ID, ',') FROM (SELECT ID FROM T ORDER BY ID)");
     q.exec();
     ASSERT_TRUE(q.next());
-    EXPECT_EQ(q.value(0).toString().toStdString(), "1,4");
+    EXPECT_EQ(q.value(0).toString().toStdString(), "1,4,5");
 }
 
 TEST(FirebirdEmbarcado, DoisProcessosGravamNoMesmoArquivoAoMesmoTempo) {
