@@ -156,11 +156,11 @@ bool FinalizacaoVenda::Confirmar(const ValoresFechamento &v, int tipoDescAcre) {
     if (!s_.DocumentoCupom && !emiteDocumento(cupom)) {
         // No document, no sale: the cards charged for it are undone (once issued, they stay with it).
         if (!s_.DocumentoCupom)
-            s_.DesfazCartoes();
+            s_.cartoes.DesfazCartoes();
         return false;
     }
-    s_.FinalizaCartoes();
-    if (!s_.PerguntaChequeTef(v)) {
+    s_.cartoes.FinalizaCartoes();
+    if (!s_.cartoes.PerguntaChequeTef(v)) {
         liberaConfirmar();
         return false;
     }
@@ -323,7 +323,7 @@ bool FinalizacaoVenda::verificacoes(const ValoresFechamento &v) {
         return recusa(r);
     try {
         // Cards already charged for this coupon stay its payments: no other payments replace them.
-        if (const std::string r = s_.CartoesRetidos(MontaCartoes(v, m)); !r.empty()) {
+        if (const std::string r = s_.cartoes.CartoesRetidos(MontaCartoes(v, m)); !r.empty()) {
             s_.bloqueio().Bloquear(false);
             s_.dialogos().ExibeDialogo(r, "TEF", app::tdtInfo);
             liberaConfirmar();
@@ -354,10 +354,10 @@ bool FinalizacaoVenda::verificacoes(const ValoresFechamento &v) {
             // The cards name the number the sale will be recorded under: fixed before any is charged.
             fixaNumero();
             s_.bloqueio().Bloquear(false);
-            s_.PagamentoCartoes(v, cartoes);
+            s_.cartoes.PagamentoCartoes(v, cartoes);
         }
     } catch (const std::exception &e) {
-        s_.DesfazCartoes();
+        s_.cartoes.DesfazCartoes();
         liberaConfirmar();
         s_.dialogos().ExibeDialogo(
             std::string("Todas as operações foram canceladas, favor tentar novamente. Errp: \\n") + e.what(),
@@ -632,7 +632,7 @@ bool FinalizacaoVenda::gravaVenda(const ValoresFechamento &v, const Cupom &cupom
         try {
             escritor.Gravar(registro);
             s_.posto.BaixaAbastecimentosVendidos();
-            s_.LimpaVendaTef();
+            s_.cartoes.LimpaVendaTef();
             liberaTela(v);
             s_.BaixaDocumentoImportado();
             if (notaEmitida)

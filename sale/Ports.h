@@ -52,6 +52,8 @@ public:
     // The photo of the product just looked up (image file bytes); empty hides it.
     virtual void FotoProduto(const QByteArray & /*imagem*/) {}
     virtual void MostraCursor(bool mostrar) = 0;
+    // The button "CANCELAR TEF (ESC)" shown while card transactions run, hidden after them.
+    virtual void BotaoCancelarTef(bool /*visivel*/) {}
     // Hides / shows the form around another modal window (till closing).
     virtual void Ocultar() = 0;
     virtual void Exibir() = 0;

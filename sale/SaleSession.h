@@ -8,6 +8,7 @@
 // of the sale defines its operations in its own file (SaleSession_<Area>.cpp); the declarations below
 // are grouped by area, and each area adds its members in its own marked block.
 
+#include "sale/ControleCartoes.h"
 #include "sale/ControlePosto.h"
 #include "sale/CouponState.h"
 #include "sale/CurrentItem.h"
@@ -32,7 +33,6 @@
 // --- supervisor panel and cancellations ---
 #include "sale/CancelamentoCupom.h"
 #include "sale/TelaCancelamento.h"
-#include "tef/TefDiscado.h"
 // --- item discount and promotions ---
 #include "sale/TelaDescontoItem.h"
 
@@ -477,56 +477,8 @@ public:
     // confirmation consults it first); a note never sent is forgotten with its signed file. Files of the
     // coupon's note the stop caught halfway (under their temporary names) are removed.
     bool RetomaNotaEnviada();
-    // --- Card payments through TEF (SaleSession_Cartao.cpp) -----------------------------------------
-    // One TEF transaction per card entry (codes "02" cheque, "03" credit, "04" debit, "05" digital
-    // wallet; others need none), each recorded in the main window's card sale record, which names the
-    // open coupon. A confirmation repeated for the same coupon (and the same cards) reuses the cards
-    // already approved or confirmed for it instead of charging them again. Raises "Erro na transação TEF"
-    // when a card is not approved.
-    void TratarPagamentoComCartao(const std::vector<std::string> &CartoesTipo,
-                                  const std::vector<double> &CartoesValor);
-    // The card step of the confirmation: the button "CANCELAR TEF (ESC)" shown around the transactions.
-    void PagamentoCartoes(const ValoresFechamento &valores, const CartoesVenda &cartoes);
-    // The sale stops before its document: the card transactions of the coupon are undone.
-    void DesfazCartoes();
-    // After the document: the cards confirmed and their vouchers printed; the product picture hidden.
-    void FinalizaCartoes();
-    // Once the sale is recorded the card sale record is emptied.
-    void LimpaVendaTef();
-    // The cards the open coupon already holds (approved or confirmed, not undone) when `cartoes` are not
-    // those same cards: the refusal the cashier reads, since a document or a confirmation already counts
-    // them. Empty when the payments may go on.
-    std::string CartoesRetidos(const CartoesVenda &cartoes);
-    // The open coupon is cancelled: its cards are undone (still pending) or cancelled at the client with
-    // their vouchers (confirmed). False, the cashier told, when one could not be: the coupon stays open.
-    bool CancelaCartoesDoCupom();
-    // The number the open coupon will be recorded under (fixed before any card is charged).
-    std::string CupomTef();
-    // What names the open sale in the card sale record and in its pending transactions: its number with
-    // the day and the opening time it is recorded with, so an older coupon of the same number is never
-    // taken for it.
-    std::string VendaTef();
-    // Before the closing receipt: with TEF and a cheque, whether the cheque goes through TEF; with cards
-    // too only one TEF form is allowed. False when the operator stops there (the coupon stays open).
-    bool PerguntaChequeTef(const ValoresFechamento &valores);
-    // The dial-up TEF ("[TEF] Gerenciador=discado" in zorvana.ini): the sale's card and cheque amounts go
-    // through the manager's files; after the document the transaction is confirmed (its voucher printed on
-    // the receipt printer) or, when anything failed, undone.
-    bool TefDiscadoAtivo();
-    tef::TTefDiscado &TefDiscado();
-    bool TEF_Pagamento(tef::TTef_Tipo Tef_tipo, double valor);
-    void FinalizaTefDiscado();
-    void CancelaTefDiscado();
-    bool UsouTefDiscado = false; // the sale went through the dial-up TEF
-    double ValorCartaoVenda = 0, ValorChequeVenda = 0;
-    std::unique_ptr<tef::TTefDiscado> tefDiscado;
-    // The screen's start: with HabTEF the main window's TEF is configured (a failure is shown).
-    void IniciaTef();
-    // "CANCELAR TEF (ESC)": stops the wait of the running transaction.
-    void btncancelartefClick();
-    bool CancelarTefVisivel = false; // the button is shown
-    // Card entries run through TEF since the confirmation started (they must be confirmed or undone).
-    bool CartoesEmAndamento = false;
+    // --- Card payments through TEF (ControleCartoes) -------------------------------------------------
+    ControleCartoes cartoes;
 
     // --- The back-office connection of the imports (SaleSession_Servidor.cpp) ------------------------
     // Opens the data module's back-office connection (its error is thrown) and sets ServidorConectado.

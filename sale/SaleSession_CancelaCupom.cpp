@@ -235,7 +235,7 @@ void SaleSession::Cancela_cupom_aberto() {
     const std::optional<int> supervisor = SupervisorCancelamento;
     const Gasta gasta{SupervisorCancelamento};
     // A cancelled coupon keeps no card charged.
-    if (!CancelaCartoesDoCupom())
+    if (!cartoes.CancelaCartoesDoCupom())
         return;
     const std::string chave = app::CodigoCupom(ctx_);
     Imprime_display("Aguarde! Cancelando cupom " + v.COO + "!", Cor::Amarelo);

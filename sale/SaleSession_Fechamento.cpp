@@ -388,8 +388,8 @@ void SaleSession::FinalizarForma11Click() {
 
 void SaleSession::Cancelar1Click() {
     // While card payments run, Esc is the button "CANCELAR TEF (ESC)".
-    if (CancelarTefVisivel) {
-        btncancelartefClick();
+    if (cartoes.CancelarTefVisivel) {
+        cartoes.btncancelartefClick();
         return;
     }
     bt_cancelar_fechamentoClick();

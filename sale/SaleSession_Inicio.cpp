@@ -46,7 +46,7 @@ void SaleSession::FormShow() {
         tela().Fechar();
         return;
     }
-    IniciaTef();
+    cartoes.IniciaTef();
     timer_cargaTimer();
     grid.Limpar();
     janelas().MensagemOperador("Aguarde! Verificando status do Cupom Fiscal...");
@@ -288,7 +288,7 @@ bool SaleSession::RecuperaCupom() {
     // another sale's pending transaction is settled by that sale.
     if (v.HabTEF) {
         if (tef::TFscTEFD *componente = tef().FscTEFD1())
-            componente->SetVendaAtual(VendaTef());
+            componente->SetVendaAtual(cartoes.VendaTef());
         tef().CancelarVendaTef();
     }
     // The resumed coupon is open: the display asks for the next product, never "caixa livre".

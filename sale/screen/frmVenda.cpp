@@ -331,8 +331,9 @@ void TfrmVenda::montarTela() {
     btncancelartef->setObjectName(QStringLiteral("btncancelartef"));
     btncancelartef->setAutoDefault(false);
     btncancelartef->hide();
-    connect(btncancelartef, &QPushButton::clicked, this,
-            [this] { sessao_->Comando("btncancelartefClick", &SaleSession::btncancelartefClick); });
+    connect(btncancelartef, &QPushButton::clicked, this, [this] {
+        sessao_->Comando("btncancelartefClick", [this] { sessao_->cartoes.btncancelartefClick(); });
+    });
 
     for (QWidget *w : {static_cast<QWidget *>(lb_operador), static_cast<QWidget *>(lb_total),
                        static_cast<QWidget *>(lb_item), static_cast<QWidget *>(lbModo),
@@ -718,6 +719,10 @@ void TfrmVenda::FotoProduto(const QByteArray &imagem) {
     }
     img_foto_produto->setPixmap(foto.scaled(160, 160, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     img_foto_produto->setVisible(true);
+}
+
+void TfrmVenda::BotaoCancelarTef(bool visivel) {
+    btncancelartef->setVisible(visivel);
 }
 
 void TfrmVenda::MostraCursor(bool mostrar) {

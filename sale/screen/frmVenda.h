@@ -81,6 +81,7 @@ public:
     void MostraLogo(bool mostrar) override;
     void FotoProduto(const QByteArray &imagem) override;
     void MostraCursor(bool mostrar) override;
+    void BotaoCancelarTef(bool visivel) override;
     void Ocultar() override;
     void Exibir() override;
     void Minimizar() override;

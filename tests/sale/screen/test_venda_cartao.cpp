@@ -420,12 +420,12 @@ TEST(VendaCartao, APendingCardIsSettledAtTheNextStartByItsSale) {
         CaixaCartao c(kCredito);
         c.fechar("7000000000004", 1);
         auto &s = c.frm->sessao();
-        s.TratarPagamentoComCartao({"03"}, {18.0});
-        const std::string cupom = s.CupomTef();
+        s.cartoes.TratarPagamentoComCartao({"03"}, {18.0});
+        const std::string cupom = s.cartoes.CupomTef();
         ASSERT_FALSE(cupom.empty());
         if (gravada) {
             // Recorded as the sale's name says: its number, day and opening time.
-            const QStringList partes = QString::fromStdString(s.VendaTef()).split('|');
+            const QStringList partes = QString::fromStdString(s.cartoes.VendaTef()).split('|');
             ASSERT_EQ(partes.size(), 3);
             const QString dia = QDate::fromString(partes[1], "yyyyMMdd").toString("yyyy-MM-dd");
             const QString hora = QTime::fromString(partes[2], "HHmmss").toString("HH:mm:ss");
@@ -565,7 +565,7 @@ TEST(VendaCartao, DebitCreditAndWalletEachWithItsParameter) {
     c.digita("7000000000004");
     c.tecla(Qt::Key_Return);
     auto &s = c.frm->sessao();
-    s.TratarPagamentoComCartao({"04", "03", "05"}, {5.0, 6.0, 7.0});
+    s.cartoes.TratarPagamentoComCartao({"04", "03", "05"}, {5.0, 6.0, 7.0});
     const std::string d = c.diario();
     const auto debito = d.find("PW_iAddParam(41, 02)");
     const auto credito = d.find("PW_iAddParam(41, 01)");
@@ -592,7 +592,7 @@ TEST(VendaCartao, AnApprovalAnsweredTwiceIsNoSecondCharge) {
     c.tecla(Qt::Key_Return);
     auto &s = c.frm->sessao();
     try {
-        s.TratarPagamentoComCartao({"03", "04"}, {10.0, 8.0});
+        s.cartoes.TratarPagamentoComCartao({"03", "04"}, {10.0, 8.0});
         ADD_FAILURE() << "the repeated approval was taken";
     } catch (const std::exception &e) {
         EXPECT_STREQ(e.what(),
@@ -654,7 +654,7 @@ TEST(VendaCartao, SurchargeDiscountCentsAndOperationNumbers) {
     c.tecla(Qt::Key_Return);
     auto &s = c.frm->sessao();
 
-    s.TratarPagamentoComCartao({"03"}, {50.0});
+    s.cartoes.TratarPagamentoComCartao({"03"}, {50.0});
     EXPECT_EQ(c.venda->NumOperacao, 1);
     EXPECT_EQ(c.venda->TotalAcrescimo, base::Currency(2));
     EXPECT_EQ(c.venda->Pagamentos.itens.at(0).ValorPago, base::Currency(50));
@@ -664,13 +664,13 @@ TEST(VendaCartao, SurchargeDiscountCentsAndOperationNumbers) {
 
     c.digita("7000000000004");
     c.tecla(Qt::Key_Return);
-    c.frm->sessao().TratarPagamentoComCartao({"03"}, {50.0});
+    c.frm->sessao().cartoes.TratarPagamentoComCartao({"03"}, {50.0});
     EXPECT_EQ(c.venda->NumOperacao, 2);
     EXPECT_EQ(c.venda->TotalDesconto, base::Currency(5));
     EXPECT_EQ(c.venda->Pagamentos.itens.at(0).ValorPago, base::Currency(45));
     c.tef->CancelarVendaTef();
 
-    c.frm->sessao().TratarPagamentoComCartao({"04"}, {52.30});
+    c.frm->sessao().cartoes.TratarPagamentoComCartao({"04"}, {52.30});
     EXPECT_EQ(c.venda->NumOperacao, 3);
     c.tef->FinalizarVendaTef();
     ASSERT_EQ(c.venda->Pagamentos.itens.size(), 1u);
@@ -728,7 +728,7 @@ TEST(VendaCartao, ChequeThroughTefAlongACardAsksForOneTefForm) {
     v.pagamentos[0] = {"CHEQUE", 10, 1};
     v.pagamentos[1] = {"CARTAO CREDITO", 8, 1};
     c.t.dialogos->respostas = {true, false};
-    EXPECT_FALSE(s.PerguntaChequeTef(v));
+    EXPECT_FALSE(s.cartoes.PerguntaChequeTef(v));
     ASSERT_EQ(c.t.dialogos->vistos.size(), 2u);
     EXPECT_EQ(c.t.dialogos->vistos[0].texto, "O cheque será consultado via TEF?");
     EXPECT_EQ(c.t.dialogos->vistos[0].titulo, "Mensagem TEF");
@@ -736,10 +736,10 @@ TEST(VendaCartao, ChequeThroughTefAlongACardAsksForOneTefForm) {
               "O sistema não permite utilizar duas formas de pagamento por TEF! "
               "Deseja prosseguir apenas com o cartão?");
     c.t.dialogos->respostas = {true, true};
-    EXPECT_TRUE(s.PerguntaChequeTef(v));
+    EXPECT_TRUE(s.cartoes.PerguntaChequeTef(v));
     c.t.dialogos->vistos.clear();
     c.t.dialogos->respostas = {false};
-    EXPECT_TRUE(s.PerguntaChequeTef(v));
+    EXPECT_TRUE(s.cartoes.PerguntaChequeTef(v));
     EXPECT_EQ(c.t.dialogos->vistos.size(), 1u);
 }
 

@@ -74,8 +74,8 @@ struct CaixaDiscado {
         frm = std::make_unique<TfrmVenda>(*t.b.contexto,
                                           std::make_unique<SaleSession>(*t.b.contexto, std::move(portas)));
         auto &s = frm->sessao();
-        s.TefDiscado().PausaStatus = std::chrono::milliseconds(50);
-        s.TefDiscado().PausaResposta = std::chrono::milliseconds(50);
+        s.cartoes.TefDiscado().PausaStatus = std::chrono::milliseconds(50);
+        s.cartoes.TefDiscado().PausaResposta = std::chrono::milliseconds(50);
         test::ImpressoraSemPausa(s);
         auto d = std::make_unique<Documento>();
         documento = d.get();
@@ -139,7 +139,7 @@ TEST(VendaTefDiscado, SemDocumentoATransacaoEDesfeita) {
 // it is thrown away and the manager's real response, written after it, pays the sale.
 TEST(VendaTefDiscado, UmPipeNoLugarDaRespostaNaoPrendeOCaixa) {
     CaixaDiscado c;
-    c.frm->sessao().TefDiscado().LimiteResposta = std::chrono::seconds(20);
+    c.frm->sessao().cartoes.TefDiscado().LimiteResposta = std::chrono::seconds(20);
     Passo crt;
     crt.pipe = true;
     c.gerenciador->roteiro({Passo{}, crt});

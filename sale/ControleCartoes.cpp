@@ -1,8 +1,8 @@
-// Card payments of the sale through the main window's TEF component: one transaction per card entry,
+// Card payments of the sale through the main window's TEF component (one transaction per card entry,
 // recorded in the card sale record, confirmed after the sale's document or undone when the sale stops
-// before it.
+// before it), or through the dial-up TEF's manager files.
 
-#include "sale/SaleSession.h"
+#include "sale/ControleCartoes.h"
 
 #include "app/Contexto.h"
 #include "app/Utilitarios.h"
@@ -10,11 +10,16 @@
 #include "fiscal/base/Currency.h"
 #include "fiscal/base/datahora.h"
 #include "fiscal/base/texto.h"
+#include "platform/os/Paths.h"
+#include "sale/PortaTEF.h"
+#include "sale/ReceiptPrinter.h"
 #include "tef/FscTEFD.h"
 #include "tef/FscTEFDPayGoWeb.h"
 #include "tef/Venda.h"
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
 namespace zv::sale {
@@ -23,8 +28,6 @@ using base::Currency;
 using tef::TStatusVenda;
 
 namespace {
-
-constexpr const char *kCancelarTef = "btncancelartef";
 
 // PayGo Web information codes of the card kind (41: "01" credit, "02" debit) and of the digital wallet.
 constexpr uint16_t kInfoTipoCartao = 41;
@@ -86,7 +89,17 @@ bool cartoesJaPagos(const tef::TVenda &venda, tef::TFscTEFD &componente, const s
 
 } // namespace
 
-std::string SaleSession::CartoesRetidos(const CartoesVenda &cartoes) {
+ControleCartoes::ControleCartoes(ServicosVenda &servicos) : s_(servicos) {}
+ControleCartoes::~ControleCartoes() = default;
+
+app::TVariaveisModulo &ControleCartoes::modulo() {
+    return s_.contexto().modulo;
+}
+app::TVariaveisPrincipal &ControleCartoes::principal() {
+    return s_.contexto().principal;
+}
+
+std::string ControleCartoes::CartoesRetidos(const CartoesVenda &cartoes) {
     tef::TFscTEFD *componente = tef().FscTEFD1();
     tef::TVenda *venda = tef().Venda();
     const std::string cupom = VendaTef();
@@ -112,7 +125,7 @@ std::string SaleSession::CartoesRetidos(const CartoesVenda &cartoes) {
            "pagamentos.";
 }
 
-bool SaleSession::CancelaCartoesDoCupom() {
+bool ControleCartoes::CancelaCartoesDoCupom() {
     tef::TFscTEFD *componente = tef().FscTEFD1();
     tef::TVenda *venda = tef().Venda();
     const std::string cupom = VendaTef();
@@ -157,12 +170,12 @@ bool SaleSession::CancelaCartoesDoCupom() {
     return true;
 }
 
-std::string SaleSession::CupomTef() {
+std::string ControleCartoes::CupomTef() {
     const std::string digitos = app::SomenteNumeros(modulo().COO);
     return digitos.empty() ? std::string() : app::CompletaZeros(digitos, 6);
 }
 
-std::string SaleSession::VendaTef() {
+std::string ControleCartoes::VendaTef() {
     const std::string numero = CupomTef();
     if (numero.empty())
         return {};
@@ -172,8 +185,8 @@ std::string SaleSession::VendaTef() {
            modulo().CupomHora.time().toString(QStringLiteral("HHmmss")).toStdString();
 }
 
-void SaleSession::TratarPagamentoComCartao(const std::vector<std::string> &CartoesTipo,
-                                           const std::vector<double> &CartoesValor) {
+void ControleCartoes::TratarPagamentoComCartao(const std::vector<std::string> &CartoesTipo,
+                                               const std::vector<double> &CartoesValor) {
     tef::TFscTEFD *componente = tef().FscTEFD1();
     tef::TVenda *venda = tef().Venda();
     if (!componente || !venda)
@@ -184,98 +197,15 @@ void SaleSession::TratarPagamentoComCartao(const std::vector<std::string> &Carto
     // Each approved card keeps the sale's name in its backup, which settles it should the till stop.
     componente->SetVendaAtual(cupom);
 
-    // 1.
-    venda->Clear();
-    venda->Ler();
-    if (cartoesJaPagos(*venda, *componente, cupom, CartoesTipo, CartoesValor)) {
-        contexto().logs.Log("TEF: cartões do cupom " + cupom + " já aprovados; nenhuma nova transação");
-        CartoesEmAndamento = true;
+    // 1. and 2.
+    if (!iniciaRegistroCartoes(*componente, *venda, cupom, CartoesTipo, CartoesValor))
         return;
-    }
-    if (!cupom.empty() && venda->Cupom == cupom)
-        // Cards of an earlier try of this coupon that do not match the payments now: undone first.
-        tef().CancelarVendaTef();
-    const int numero = venda->NumOperacao;
-    venda->Clear();
-    venda->NumOperacao = numero + 1;
-    venda->Cupom = cupom;
-    venda->DHInicio = base::DataHoraAtual();
-    tef().SetStatusVenda(TStatusVenda::stsIniciada);
-    CartoesEmAndamento = true;
-
-    // 2.
-    Currency total;
-    for (double v : CartoesValor)
-        total += Currency::FromDouble(v);
-    venda->ValorInicial = total;
 
     // 3.
     for (size_t i = 0; i < CartoesTipo.size(); ++i) {
-        const std::string &codigo = CartoesTipo[i];
-        const double valor = CartoesValor[i];
-        tef::TFscTEFDPayGoWeb *payGo = nullptr;
-        if (componente->GPAtual() == tef::gpPayGoWeb) {
-            payGo = dynamic_cast<tef::TFscTEFDPayGoWeb *>(componente->GP(tef::gpPayGoWeb));
-            if (payGo)
-                payGo->ParametrosAdicionais().Clear();
-        }
-        auto parametro = [&](uint16_t info, const char *v) {
-            if (payGo)
-                payGo->ParametrosAdicionais().SetValueInfo(info, v);
-        };
-        parametro(kInfoReferenciaFiscal, CupomTef().c_str());
-        const bool operacaoTef = comTef(codigo);
-        bool aprovada = true;
-        try {
-            if (codigo == "02") {
-                aprovada = componente->CHQ(valor, "0", "", "", 'F', "", 0);
-            } else if (operacaoTef) {
-                if (codigo == "03")
-                    parametro(kInfoTipoCartao, "01");
-                else if (codigo == "04")
-                    parametro(kInfoTipoCartao, "02");
-                else
-                    parametro(kInfoCarteiraDigital, "8");
-                aprovada = componente->CRT(valor, "0", "", 0);
-            }
-        } catch (...) {
-            tef().SetStatusVenda(TStatusVenda::stsEmPagamento);
-            throw;
-        }
-        tef().SetStatusVenda(TStatusVenda::stsEmPagamento);
-        if (!aprovada)
+        if (!cobraCartao(*componente, CartoesTipo[i], CartoesValor[i]))
             throw std::runtime_error("Erro na transação TEF");
-
-        auto &p = venda->Pagamentos.New();
-        p.TipoPagamento = codigo;
-        p.ValorPago = Currency::FromDouble(valor);
-        auto &pendentes = componente->RespostasPendentes();
-        if (operacaoTef && pendentes.Count() > 0) {
-            const tef::TFscTEFResp &r = pendentes.Objects(pendentes.Count() - 1);
-            p.NSU = r.NSU;
-            p.Rede = r.Rede;
-            p.RedeCNPJ = r.NFCeSAT.CNPJCredenciadora;
-            p.ValorTransacao = r.ValorTotal;
-            p.DataHoraTransacao = r.DataHoraTransacaoLocal;
-            p.Autorizacao = r.CodigoAutorizacaoTransacao;
-            const Currency dif = arredondar2(r.ValorTotal - valor);
-            p.Saque = r.Saque;
-            if (p.Saque > 0)
-                p.ValorPago += Currency::FromDouble(p.Saque);
-            else if (dif > Currency()) {
-                p.Acrescimo = dif.ToDouble();
-                venda->TotalAcrescimo += dif;
-            }
-            p.Desconto = r.Desconto;
-            if (p.Desconto > 0) {
-                p.ValorPago -= Currency::FromDouble(p.Desconto);
-                venda->TotalDesconto += Currency::FromDouble(p.Desconto);
-            } else if (dif < Currency()) {
-                p.ValorPago += dif;
-            }
-        } else {
-            p.Confirmada = true;
-        }
+        registraCartao(*venda, *componente, CartoesTipo[i], CartoesValor[i]);
         // Each card is in the record as soon as it is approved, so a crash cannot lose it.
         try {
             venda->Gravar();
@@ -285,7 +215,104 @@ void SaleSession::TratarPagamentoComCartao(const std::vector<std::string> &Carto
     }
 }
 
-void SaleSession::PagamentoCartoes(const ValoresFechamento &valores, const CartoesVenda &cartoes) {
+bool ControleCartoes::iniciaRegistroCartoes(tef::TFscTEFD &componente, tef::TVenda &venda,
+                                            const std::string &cupom, const std::vector<std::string> &tipos,
+                                            const std::vector<double> &valores) {
+    venda.Clear();
+    venda.Ler();
+    if (cartoesJaPagos(venda, componente, cupom, tipos, valores)) {
+        contexto().logs.Log("TEF: cartões do cupom " + cupom + " já aprovados; nenhuma nova transação");
+        CartoesEmAndamento = true;
+        return false;
+    }
+    if (!cupom.empty() && venda.Cupom == cupom)
+        // Cards of an earlier try of this coupon that do not match the payments now: undone first.
+        tef().CancelarVendaTef();
+    const int numero = venda.NumOperacao;
+    venda.Clear();
+    venda.NumOperacao = numero + 1;
+    venda.Cupom = cupom;
+    venda.DHInicio = base::DataHoraAtual();
+    tef().SetStatusVenda(TStatusVenda::stsIniciada);
+    CartoesEmAndamento = true;
+
+    Currency total;
+    for (double v : valores)
+        total += Currency::FromDouble(v);
+    venda.ValorInicial = total;
+    return true;
+}
+
+bool ControleCartoes::cobraCartao(tef::TFscTEFD &componente, const std::string &codigo, double valor) {
+    tef::TFscTEFDPayGoWeb *payGo = nullptr;
+    if (componente.GPAtual() == tef::gpPayGoWeb) {
+        payGo = dynamic_cast<tef::TFscTEFDPayGoWeb *>(componente.GP(tef::gpPayGoWeb));
+        if (payGo)
+            payGo->ParametrosAdicionais().Clear();
+    }
+    auto parametro = [&](uint16_t info, const char *v) {
+        if (payGo)
+            payGo->ParametrosAdicionais().SetValueInfo(info, v);
+    };
+    parametro(kInfoReferenciaFiscal, CupomTef().c_str());
+    bool aprovada = true;
+    try {
+        if (codigo == "02") {
+            aprovada = componente.CHQ(valor, "0", "", "", 'F', "", 0);
+        } else if (comTef(codigo)) {
+            if (codigo == "03")
+                parametro(kInfoTipoCartao, "01");
+            else if (codigo == "04")
+                parametro(kInfoTipoCartao, "02");
+            else
+                parametro(kInfoCarteiraDigital, "8");
+            aprovada = componente.CRT(valor, "0", "", 0);
+        }
+    } catch (...) {
+        tef().SetStatusVenda(TStatusVenda::stsEmPagamento);
+        throw;
+    }
+    tef().SetStatusVenda(TStatusVenda::stsEmPagamento);
+    return aprovada;
+}
+
+void ControleCartoes::registraCartao(tef::TVenda &venda, tef::TFscTEFD &componente, const std::string &codigo,
+                                     double valor) {
+    auto &p = venda.Pagamentos.New();
+    p.TipoPagamento = codigo;
+    p.ValorPago = Currency::FromDouble(valor);
+    auto &pendentes = componente.RespostasPendentes();
+    if (!comTef(codigo) || pendentes.Count() == 0) {
+        p.Confirmada = true;
+        return;
+    }
+    // The approved response: the amount the client charged may differ from the one asked (withdrawal,
+    // surcharge or discount at the terminal).
+    const tef::TFscTEFResp &r = pendentes.Objects(pendentes.Count() - 1);
+    p.NSU = r.NSU;
+    p.Rede = r.Rede;
+    p.RedeCNPJ = r.NFCeSAT.CNPJCredenciadora;
+    p.ValorTransacao = r.ValorTotal;
+    p.DataHoraTransacao = r.DataHoraTransacaoLocal;
+    p.Autorizacao = r.CodigoAutorizacaoTransacao;
+    const Currency dif = arredondar2(r.ValorTotal - valor);
+    p.Saque = r.Saque;
+    if (p.Saque > 0)
+        p.ValorPago += Currency::FromDouble(p.Saque);
+    else if (dif > Currency()) {
+        p.Acrescimo = dif.ToDouble();
+        venda.TotalAcrescimo += dif;
+    }
+    p.Desconto = r.Desconto;
+    if (p.Desconto > 0) {
+        p.ValorPago -= Currency::FromDouble(p.Desconto);
+        venda.TotalDesconto += Currency::FromDouble(p.Desconto);
+    } else if (dif < Currency()) {
+        p.ValorPago += dif;
+    }
+}
+
+void ControleCartoes::PagamentoCartoes(const ValoresFechamento &valores, const CartoesVenda &cartoes) {
     UsouTefDiscado = false;
     if (TefDiscadoAtivo()) {
         ValorCartaoVenda = cartoes.totalCartoes;
@@ -299,20 +326,20 @@ void SaleSession::PagamentoCartoes(const ValoresFechamento &valores, const Carto
     if (cartoes.quantidade() == 0)
         return;
     struct Botao {
-        SaleSession &s;
-        explicit Botao(SaleSession &sessao) : s(sessao) {
-            s.CancelarTefVisivel = true;
-            s.tela().Visivel(kCancelarTef, true);
+        ControleCartoes &c;
+        explicit Botao(ControleCartoes &cartoes) : c(cartoes) {
+            c.CancelarTefVisivel = true;
+            c.tela().BotaoCancelarTef(true);
         }
         ~Botao() {
-            s.CancelarTefVisivel = false;
-            s.tela().Visivel(kCancelarTef, false);
+            c.CancelarTefVisivel = false;
+            c.tela().BotaoCancelarTef(false);
         }
     } botao(*this);
     TratarPagamentoComCartao(cartoes.tipos, cartoes.valores);
 }
 
-void SaleSession::DesfazCartoes() {
+void ControleCartoes::DesfazCartoes() {
     if (UsouTefDiscado)
         CancelaTefDiscado();
     if (!CartoesEmAndamento)
@@ -321,7 +348,7 @@ void SaleSession::DesfazCartoes() {
     tef().CancelarVendaTef();
 }
 
-void SaleSession::FinalizaCartoes() {
+void ControleCartoes::FinalizaCartoes() {
     if (!modulo().HabTEF)
         return;
     if (UsouTefDiscado)
@@ -331,10 +358,10 @@ void SaleSession::FinalizaCartoes() {
     if (venda && !venda->Cupom.empty() && venda->Cupom == VendaTef())
         tef().FinalizarVendaTef();
     CartoesEmAndamento = false;
-    tela().Visivel("img_foto_produto", false);
+    tela().FotoProduto({});
 }
 
-void SaleSession::LimpaVendaTef() {
+void ControleCartoes::LimpaVendaTef() {
     CartoesEmAndamento = false;
     if (tef::TFscTEFD *componente = tef().FscTEFD1())
         componente->SetVendaAtual("");
@@ -342,7 +369,7 @@ void SaleSession::LimpaVendaTef() {
         venda->Clear();
 }
 
-bool SaleSession::PerguntaChequeTef(const ValoresFechamento &valores) {
+bool ControleCartoes::PerguntaChequeTef(const ValoresFechamento &valores) {
     auto &m = modulo();
     if (!m.HabTEF || !(SomaFormas(valores, m.FormasCheque) > 0))
         return true;
@@ -358,7 +385,7 @@ bool SaleSession::PerguntaChequeTef(const ValoresFechamento &valores) {
                                     "Atenção", platform::ui::InfoDialogo::Tipo::Aviso, true);
 }
 
-void SaleSession::IniciaTef() {
+void ControleCartoes::IniciaTef() {
     if (!modulo().HabTEF)
         return;
     if (TefDiscadoAtivo()) {
@@ -376,8 +403,93 @@ void SaleSession::IniciaTef() {
     }
 }
 
-void SaleSession::btncancelartefClick() {
+void ControleCartoes::btncancelartefClick() {
     tef().InterromperFluxo();
+}
+
+// --- The dial-up TEF: the card and cheque amounts through the manager's files, then the transaction
+// confirmed with its voucher on the receipt printer, or undone. -----------------------------------------
+
+bool ControleCartoes::TefDiscadoAtivo() {
+    return modulo().HabTEF && contexto().settings.Ler("TEF", "Gerenciador", "PayGo Web") == "discado";
+}
+
+tef::TTefDiscado &ControleCartoes::TefDiscado() {
+    if (!tefDiscado) {
+        tef::HostTefDiscado h;
+        h.Aviso = [this](const std::string &texto, const std::string &titulo) {
+            bloqueio().Bloquear(false);
+            dialogos().CaixaMensagem(texto, titulo, platform::ui::InfoDialogo::Tipo::Aviso);
+        };
+        h.Pergunta = [this](const std::string &texto, const std::string &titulo) {
+            bloqueio().Bloquear(false);
+            return dialogos().CaixaMensagem(texto, titulo, platform::ui::InfoDialogo::Tipo::Aviso, true);
+        };
+        h.Mensagem = [this](const std::array<std::string, 4> &linhas, int segundos) {
+            tef().MensagemTefDiscado(linhas, segundos);
+        };
+        h.ProcessarMensagens = [this] { tela().Repintar(); };
+        h.Log = [this](const std::string &linha) { contexto().logs.Log(linha); };
+        tefDiscado = std::make_unique<tef::TTefDiscado>(contexto().TefDiscado, platform::os::DataRoot(),
+                                                        platform::os::PastaDoPrograma() + "TEF_DIAL", h);
+        // How long a manager that took a request may take to answer it.
+        const int limite = contexto().settings.LerInteiro("TEF", "LimiteRespostaDiscado", 120);
+        tefDiscado->LimiteResposta = std::chrono::seconds(limite > 0 ? limite : 120);
+    }
+    return *tefDiscado;
+}
+
+bool ControleCartoes::TEF_Pagamento(tef::TTef_Tipo Tef_tipo, double valor) {
+    const bool cheque = Tef_tipo == tef::Tef_Venda_Cheque;
+    auto &m = modulo();
+    m.BandeiraTEF = 0;
+    if (m.UsaTefTecban)
+        m.BandeiraTEF = static_cast<unsigned char>(tef().EscolheBandeiraTEF(cheque));
+    UsouTefDiscado = true;
+    m.VendedorConfirmado = true;
+    auto &d = TefDiscado();
+    return cheque ? d.TEF_Cheque(m.BandeiraTEF, CupomTef(), valor)
+                  : d.TEF_Cartao(m.BandeiraTEF, CupomTef(), valor);
+}
+
+void ControleCartoes::FinalizaTefDiscado() {
+    auto &d = TefDiscado();
+    const std::string imp = d.PastaLocal() + "TEF.Imp";
+    std::error_code ec;
+    if (std::filesystem::exists(imp, ec)) {
+        Imprime_display("Impressão comprovante TEF", Cor::Branco);
+        std::ifstream f(imp, std::ios::binary);
+        for (std::string linha; std::getline(f, linha);) {
+            if (!linha.empty() && linha.back() == '\r')
+                linha.pop_back();
+            const std::string r = impressora().ImprimeLinha(principal().PortaImpressora, linha);
+            if (r != "OK") {
+                contexto().logs.Log("Comprovante TEF não impresso: " + r);
+                break;
+            }
+        }
+    }
+    if (contexto().TefDiscado.TefErro != "0") {
+        CancelaTefDiscado();
+        return;
+    }
+    // Keyboard and mouse held back while the manager confirms or undoes.
+    const EntradaBloqueada bloqueada(bloqueio());
+    Imprime_display("Confirmando TEF", Cor::Branco);
+    d.TefVerificaAtivo();
+    d.TefConfirma();
+    UsouTefDiscado = false;
+}
+
+void ControleCartoes::CancelaTefDiscado() {
+    auto &d = TefDiscado();
+    const EntradaBloqueada bloqueada(bloqueio());
+    Imprime_display("Cancelando TEF", Cor::Vermelho);
+    d.TefVerificaAtivo();
+    d.TefNaoConfirma();
+    d.TefLimpaArquivos();
+    d.TefPendente();
+    UsouTefDiscado = false;
 }
 
 } // namespace zv::sale
