@@ -70,7 +70,13 @@ struct SemStatus : sale::FiscalStatus {
     void ConfigurarSat() override {}
     bool InicializarSat() override { return false; }
 };
-using SemImpressora = zv::test::ImpressoraOk;
+// Every receipt routine answers "OK". With `papel` the closing steps reach paper, as on a till with a
+// non-fiscal receipt printer (IMPRESSORA_TIPO 1, the settings' default); without it, as on an NFC-e till
+// that prints only its DANFC-e (IMPRESSORA_TIPO 0).
+struct ImpressoraBench : zv::test::ImpressoraOk {
+    bool papel = true;
+    bool ImprimeFechamento() const override { return papel; }
+};
 
 std::string S(const QJsonObject &o, const char *k) {
     return o.value(k).toString().toStdString();
@@ -81,6 +87,7 @@ struct Caixa {
     std::string raiz = bench::PastaTemporaria();
     std::unique_ptr<app::TContexto> ctx;
     std::unique_ptr<sale::SaleSession> s;
+    ImpressoraBench *impressora = nullptr;
     double total = 0;
     int numero = 1;
 
@@ -131,7 +138,9 @@ struct Caixa {
         p.processos = std::make_unique<Processos>();
         p.bloqueio = std::make_unique<Bloqueio>();
         p.fiscal = std::make_unique<SemStatus>();
-        p.impressora = std::make_unique<SemImpressora>();
+        auto impressora = std::make_unique<ImpressoraBench>();
+        this->impressora = impressora.get();
+        p.impressora = std::move(impressora);
         s = std::make_unique<sale::SaleSession>(*ctx, std::move(p));
         s->btnmodocontingenciaClick();
         abrirCupom();
@@ -312,9 +321,11 @@ void BM_PassoValidacao(benchmark::State &state) {
         notas.Validar();
 }
 
-// The whole CONFIRMAR: payment rows, the note, the closing steps and the sale's records.
+// The whole CONFIRMAR: payment rows, the note, the closing steps and the sale's records; the closing steps
+// on the receipt printer (state.range(0) 1) or reaching no paper (0).
 void BM_ConfirmarContingencia(benchmark::State &state) {
     auto &c = caixa();
+    c.impressora->papel = state.range(0) != 0;
     for (auto _ : state) {
         state.PauseTiming();
         c.proximoNumero();
@@ -335,7 +346,7 @@ ZV_BENCH_NFCE(BM_EmissaoContingencia);
 ZV_BENCH_NFCE(BM_PassoMontagem);
 ZV_BENCH_NFCE(BM_PassoAssinatura);
 ZV_BENCH_NFCE(BM_PassoValidacao);
-ZV_BENCH_NFCE(BM_ConfirmarContingencia);
+ZV_BENCH_NFCE(BM_ConfirmarContingencia)->ArgName("impressora")->Arg(1)->Arg(0);
 
 } // namespace
 
