@@ -154,9 +154,6 @@ void LerDadosNFCe(app::Tfrmmodulo &modulo, const app::TVariaveisModulo &v, platf
     const auto texto = [](const platform::db::Query &q, int i) {
         return q.value(i).isNull() ? std::string() : q.value(i).toString().toStdString();
     };
-    const auto inteiro = [](const platform::db::Query &q, int i) {
-        return q.value(i).isNull() ? 0 : q.value(i).toInt();
-    };
     {
         platform::db::Query q(db, "SELECT UF, COD_MUNICIPIO_IBGE, ENDERECO, ENDERECO_NUMERO, COMPLEMENTO, "
                                   "BAIRRO, CIDADE, CRT FROM EMITENTE WHERE COD_EMP = :cod");
@@ -180,15 +177,19 @@ void LerDadosNFCe(app::Tfrmmodulo &modulo, const app::TVariaveisModulo &v, platf
     }
 
     {
-        platform::db::Query q(db, "SELECT NFCE_SERIE, CONFERE_CASA_DECIMAL, TEXTO_RODAPE, MODULO_NUMPED, "
-                                  "NFCE_AMBIENTE FROM PARAMETROS WHERE COD_CAIXA = :cod");
-        q.bind(":cod", v.CodCaixa).exec();
-        const bool ha = q.next();
-        e.Serie = ha ? inteiro(q, 0) : 0;
-        e.ConfereCasaDecimal = ha ? inteiro(q, 1) : 0;
-        e.TextoRodape = ha ? texto(q, 2) : std::string();
-        e.ModuloNumPed = ha ? texto(q, 3) : std::string();
-        e.Ambiente = (ha ? inteiro(q, 4) : 0) == 1 ? base::taHomologacao : base::taProducao;
+        // The till's settings from the row the confirmation already read (read here once otherwise); the
+        // order number, which the order module moves, always from the table, and only when it is printed.
+        const app::Tfrmmodulo::LeituraUnicaParametros parametros(modulo);
+        const auto parametro = [&](const char *coluna) {
+            return modulo.RetornaIntegerTabela(coluna, "PARAMETROS", "COD_CAIXA", v.CodCaixa);
+        };
+        e.Serie = parametro("NFCE_SERIE");
+        e.ConfereCasaDecimal = parametro("CONFERE_CASA_DECIMAL");
+        e.TextoRodape = modulo.RetornaStringTabela("TEXTO_RODAPE", "PARAMETROS", "COD_CAIXA", v.CodCaixa);
+        if (v.ModuloAtivo)
+            e.ModuloNumPed =
+                modulo.RetornaStringTabela("MODULO_NUMPED", "PARAMETROS", "COD_CAIXA", v.CodCaixa);
+        e.Ambiente = parametro("NFCE_AMBIENTE") == 1 ? base::taHomologacao : base::taProducao;
     }
 
     e.ModuloEntrega = v.ModuloEntrega;
