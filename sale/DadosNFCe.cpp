@@ -103,6 +103,37 @@ std::map<std::string, NFCeIbpt> LerIbptsNFCe(platform::db::Conexao &db,
     return r;
 }
 
+ProdutosNFCe LerProdutosEIbptsNFCe(platform::db::Conexao &db, const std::vector<std::string> &codigos) {
+    ProdutosNFCe r;
+    std::vector<std::string> apartados;
+    // The tax row is looked up by the NCM's digits: the join's equality is that lookup only where the
+    // stored NCM is digits alone.
+    PorLotes(db,
+             "select e.CODIGO, e.NOME, e.COD_BARRA, e.NCM, e.CST, e.ALIQNACIONAL, e.CSOSN, e.CEST, e.CFOP, "
+             "e.UNIDADE, e.FCP_PERCENT, e.C_BENEF, e.SEM_GTIN, e.PRED_BC, i.NCM as IBPT_NCM, i.ALIQNAC, "
+             "i.ALIQESTADUAL, i.ALIQMUNICIPAL from ESTOQUE e left join IBPT_ALIQUOTAS i on i.NCM = e.NCM "
+             "where e.CODIGO",
+             codigos, [&](const Query &q) {
+                 NFCeProduto p = ProdutoDaLinha(q);
+                 const std::string ncm = base::ExtrairDigitos(p.NCM);
+                 if (ncm.empty() || ncm != p.NCM) {
+                     apartados.push_back(ncm);
+                 } else {
+                     r.ncmsConsultados.insert(ncm);
+                     if (!q.isNull("IBPT_NCM"))
+                         r.ibpts.emplace(q.texto("IBPT_NCM"),
+                                         NFCeIbpt{Numerico(q, "ALIQNAC", 2), Numerico(q, "ALIQESTADUAL", 2),
+                                                  Numerico(q, "ALIQMUNICIPAL", 2)});
+                 }
+                 r.produtos.emplace(p.Codigo, std::move(p));
+             });
+    if (!apartados.empty()) {
+        r.ibpts.merge(LerIbptsNFCe(db, apartados));
+        r.ncmsConsultados.insert(apartados.begin(), apartados.end());
+    }
+    return r;
+}
+
 std::optional<NFCeIbpt> LerIbptNFCe(platform::db::Conexao &db, const std::string &ncm) {
     Query q(db, "select * from IBPT_ALIQUOTAS where ncm=:ncm");
     q.bind(":ncm", ncm).exec();
