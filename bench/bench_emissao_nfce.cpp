@@ -1,13 +1,14 @@
 // The NFC-e of a 30-item sale (the items of the benchmark note, tests/fiscal/nfe/data/note-30.json) issued in
-// forced contingency, on an embedded Firebird till with the test certificate: from the emission the
-// confirmation starts (the component configured from the till's row, the coupon's data read, the note built,
-// signed with the certificate loaded once, validated against the official schema and written into the
-// contingency folder), and each of its steps alone, so that the dominant one shows. BM_ConfirmarContingencia
-// adds the rest of CONFIRMAR: the coupon taken from the session, the closing steps and the sale's final
-// records, and reports the process's memory after the sales.
+// forced contingency, on an embedded Firebird till with the test certificate and a year of older sales:
+// from the emission the confirmation starts (the component configured from the till's row, the coupon's
+// data read, the note built, signed with the certificate loaded once, validated against the official schema
+// and written into the contingency folder), and each of its steps alone, so that the dominant one shows.
+// BM_ConfirmarContingencia adds the rest of CONFIRMAR: the coupon taken from the session, the closing steps
+// and the sale's final records, and reports the process's memory after the sales.
 
 #include "app/AtualizadorEsquema.h"
 #include "app/Contexto.h"
+#include "bench/HistoricoBench.h"
 #include "bench/MemoriaBench.h"
 #include "bench/PastasBench.h"
 #include "fiscal/base/datahora.h"
@@ -90,6 +91,8 @@ struct Caixa {
     ImpressoraBench *impressora = nullptr;
     double total = 0;
     int numero = 1;
+    // The notes of the older sales take the numbers below this one.
+    static constexpr int kPrimeiraNota = 1000000;
 
     Caixa() {
         setenv("ZORVANA_HOME", raiz.c_str(), 1);
@@ -120,6 +123,10 @@ struct Caixa {
         if (!ctx->frmmodulo->DataModuleCreate())
             throw std::runtime_error("módulo de dados");
         semear();
+        // About a year of a busy till's older sales (ZV_BENCH_HISTORICO for another number): the
+        // confirmation looks the coupon's and the note's numbers up among them.
+        bench::SemearHistorico(ctx->frmmodulo->Local(), bench::CuponsHistorico(200000), 700,
+                               QDate(2026, 12, 1), 30);
         ctx->frmmodulo->CarregaDadosEmitente();
         ctx->principal.InstanciaFiscal = 0;
         ctx->principal.CodOperador = 1;
@@ -163,7 +170,9 @@ struct Caixa {
         sql("UPDATE PARAMETROS SET ID_EMITENTE = '000001', WEB = 0, ATIVA_N_FISCAL = 0, NFCE_SAT = 0, "
             "PERGUNTAR_NFCE = 1, NFCE_AMBIENTE = 1, NFCE_FORMA_EMISSAO = 1, NFCE_UF = 'SP', "
             "NFCE_NUMERO_SERIE_CERTIFICADO = 'AB0001', NFCE_ID_TOKEN = '000001', "
-            "NFCE_TOKEN = 'CSCTESTE0123456789ABCDEF0123456789', NFCE_NUMERO = 1, NFCE_SERIE = 1, "
+            "NFCE_TOKEN = 'CSCTESTE0123456789ABCDEF0123456789', NFCE_NUMERO = " +
+            std::to_string(kPrimeiraNota + 1) +
+            ", NFCE_SERIE = 1, "
             "PERGUNTA_IMPRESSAO = 1, NFCE_MOSTRAPREVIEW_DANFE = 1, PERGUNTA_DELIVERY = 1, NFCE_GERAR_PDF = "
             "1, "
             "NFCE_PATHSALVAR = '" +
@@ -230,7 +239,7 @@ struct Caixa {
     // A new number, so that each note is issued afresh (the same number would take the note on disk).
     void proximoNumero() {
         ++numero;
-        sql("UPDATE PARAMETROS SET NFCE_NUMERO = " + std::to_string(numero));
+        sql("UPDATE PARAMETROS SET NFCE_NUMERO = " + std::to_string(kPrimeiraNota + numero));
     }
 
     sale::ValoresFechamento valores() const {
