@@ -636,7 +636,7 @@ bool FinalizacaoVenda::gravaVenda(const ValoresFechamento &v, const Cupom &cupom
     for (int tentativa = 1; tentativa <= kTentativasGravacao; ++tentativa) {
         try {
             escritor.Gravar(registro);
-            s_.BaixaAbastecimentosVendidos();
+            s_.posto.BaixaAbastecimentosVendidos();
             s_.LimpaVendaTef();
             liberaTela(v);
             s_.BaixaDocumentoImportado();
