@@ -200,30 +200,30 @@ struct Caixa {
                 .bind(":NCM", S(it, "NCM"))
                 .bind(":CFOP", S(it, "CFOP"))
                 .exec();
-            sale::SaleLine l;
-            l.Tipo = sale::kLinhaItem;
-            l.Item = QString::number(++item).rightJustified(3, '0').toStdString();
-            l.Codigo = S(it, "cProd");
-            l.Produto = S(it, "xProd");
-            l.Qtde = std::atof(S(it, "qCom").c_str());
-            l.Preco = std::atof(S(it, "vUnCom").c_str());
-            l.Total = std::atof(S(it, "vProd").c_str());
-            l.CST = "000";
-            l.Unidade = S(it, "uCom");
-            linhas.push_back(l);
-            total += l.Total;
+            sale::ItemCupom i;
+            i.numero = ++item;
+            i.codigo = S(it, "cProd");
+            i.descricao = S(it, "xProd");
+            i.quantidade = std::atof(S(it, "qCom").c_str());
+            i.unitario = base::Currency::FromDouble(std::atof(S(it, "vUnCom").c_str()));
+            const double vProd = std::atof(S(it, "vProd").c_str());
+            i.total = base::Currency::FromDouble(vProd);
+            i.cst = "000";
+            i.unidade = S(it, "uCom");
+            itens.push_back(i);
+            total += vProd;
         }
     }
 
-    std::vector<sale::SaleLine> linhas;
+    std::vector<sale::ItemCupom> itens;
 
     void abrirCupom() {
         s->cupom.FlagsAbertura();
-        s->grid.Limpar();
-        for (const auto &l : linhas)
-            s->grid.Adicionar(l);
+        s->LimpaItensCupom();
+        for (const auto &i : itens)
+            s->LancaItem(i, "");
         s->cupom.TotalCupom = total;
-        s->cupom.QtdItensCupom = static_cast<int>(linhas.size());
+        s->cupom.QtdItensCupom = static_cast<int>(itens.size());
         s->painel.Abrir(total);
         s->painel.Troco = 550 - total;
         ctx->modulo.COO = ctx->modulo.ProximoCupom = ctx->modulo.CCF =
@@ -259,7 +259,7 @@ Caixa &caixa() {
 
 // The coupon as CONFIRMAR takes it from the session.
 sale::Cupom cupomConfirmado(Caixa &c) {
-    return sale::CupomDaSessao(c.s->grid, c.s->cupom, c.s->pagamentos, c.valores(), c.ctx->modulo);
+    return sale::CupomDaSessao(c.s->cupomAberto, c.s->cupom, c.s->pagamentos, c.valores(), c.ctx->modulo);
 }
 
 // The NFC-e branch of CONFIRMAR: configuration, build, signature, validation, the file in contingency.

@@ -185,9 +185,8 @@ void SaleRecordWriter::encerrarCupomAberto() {
 
 void SaleRecordWriter::gravarItens(const RegistroVenda &v, const std::string &chave) {
     GravadorCupomItem gravador(ctx_, db_, TabelaCupomItem::Venda);
-    for (const auto &l : v.linhas)
-        if (l.tipo == 1)
-            gravador.Inserir(chave, l);
+    for (const auto &i : v.linhas)
+        gravador.Inserir(chave, i);
 }
 
 void SaleRecordWriter::gravarFormas(const RegistroVenda &v, const std::string &chave) {

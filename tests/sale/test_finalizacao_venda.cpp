@@ -112,24 +112,25 @@ struct Venda {
         s->cupom.FlagsAbertura();
         s->cupom.TotalCupom = 23.9;
         s->cupom.QtdItensCupom = 1;
-        SaleLine item;
-        item.Tipo = kLinhaItem;
-        item.Item = "001";
-        item.Codigo = "10";
-        item.Qtde = 2;
-        item.Preco = 11.95;
-        item.Total = 23.9;
-        item.CST = "060";
-        item.Unidade = "UN";
-        s->grid.Adicionar(item);
-        SaleLine cancelado = item;
-        cancelado.Tipo = kLinhaCancelamento;
-        cancelado.Item = "002";
-        cancelado.Cancelado = 1;
-        s->grid.Adicionar(cancelado);
-        SaleLine linhaCancelamento = cancelado;
-        linhaCancelamento.Texto = "cancelamento do item 002";
-        s->grid.Adicionar(linhaCancelamento);
+        ItemCupom item;
+        item.numero = 1;
+        item.codigo = "10";
+        item.quantidade = 2;
+        item.unitario = base::Currency::FromRaw(119500);
+        item.total = base::Currency::FromRaw(239000);
+        item.cst = "060";
+        item.unidade = "UN";
+        s->LancaItem(item, "");
+        // Item 2 cancelled: its own row and its cancellation line.
+        ItemCupom cancelado = item;
+        cancelado.numero = 2;
+        cancelado.cancelado = true;
+        s->cupomAberto.itens.push_back(cancelado);
+        SaleLine linhaCancelado = LinhaDoItem(cancelado);
+        linhaCancelado.Tipo = kLinhaCancelamento;
+        s->grid.Adicionar(linhaCancelado);
+        linhaCancelado.Texto = "cancelamento do item 002";
+        s->grid.Adicionar(linhaCancelado);
     }
 
     static ValoresFechamento pagamento(const char *forma, double valor, double total = 23.9) {
