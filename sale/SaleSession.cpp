@@ -119,7 +119,7 @@ void SaleSession::FormCreate() {
     tela().Visivel("menu_Prevenda", modulo().PreVendaAtiva);
     tela().Visivel("Menu_os", modulo().OSAtiva);
 
-    grid.Limpar();
+    LimpaItensCupom();
     grid_topo.clear();
     const auto formas = NomesFormasPagamento();
     for (const char *c : {"cb_forma1", "cb_forma2", "cb_forma3"})
@@ -219,11 +219,24 @@ void SaleSession::Imprime_display_anterior() {
     Imprime_display(texto, cor);
 }
 
+void SaleSession::LimpaItensCupom() {
+    cupomAberto = Cupom{};
+    grid.Limpar();
+}
+
+int SaleSession::LancaItem(ItemCupom item, std::string texto) {
+    SaleLine l = LinhaDoItem(item);
+    l.Texto = std::move(texto);
+    l.Tipo = kLinhaItem;
+    cupomAberto.itens.push_back(std::move(item));
+    return grid.Adicionar(std::move(l));
+}
+
 void SaleSession::Limpa_controles() {
     consumidor.PadraoLimpeza();
     cupom.ZerarValores();
     cupom.NumAbastecimento = 0;
-    grid.Limpar();
+    LimpaItensCupom();
     grid_topo.clear();
     tela().DefinirItens("grid_topo", grid_topo);
     for (const char *c : {"ed_barra", "ed_qtde", "ed_unitario", "ed_total_item"})

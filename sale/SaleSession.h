@@ -11,6 +11,7 @@
 #include "sale/ControleCartoes.h"
 #include "sale/ControlePosto.h"
 #include "sale/CouponState.h"
+#include "sale/Cupom.h"
 #include "sale/CurrentItem.h"
 #include "sale/EmissorDocumento.h"
 #include "sale/Importacao.h"
@@ -116,6 +117,8 @@ public:
     std::function<bool(std::string_view operacao)> Interceptar;
 
     // --- State of the open coupon -------------------------------------------------------------------
+    // The open coupon's items as registered, cancelled and discounted; the grid shows them.
+    Cupom cupomAberto;
     SaleGrid grid;                      // the 22-column sale grid
     std::vector<std::string> grid_topo; // the coupon's header lines
     CouponState cupom;
@@ -158,6 +161,10 @@ public:
     std::string FormataValor(const std::string &mascara, double valor) const;
     // lb_total and lb_item from the coupon's sums.
     void AtualizaTotais();
+    // No item in the open coupon, nor on the grid.
+    void LimpaItensCupom();
+    // A live item joins the open coupon and the grid shows it with that text; returns its grid row.
+    int LancaItem(ItemCupom item, std::string texto);
     // Sets a step flag of the open coupon and its CUPOM_TEMP column.
     void MarcaEtapa(int indice);
     // The payment-form names of the closing panel's combos.
