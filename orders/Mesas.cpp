@@ -146,7 +146,7 @@ void ImprimeConferenciaMesa(sale::SaleSession &s, int numero) {
         v.GRG = v.GNF;
     }
     // 3. The head.
-    const CabecaMesa cabeca = CabecaDaMesa(s.BaseServidor(), numero);
+    const CabecaMesa cabeca = CabecaDaMesa(s.retaguarda.BaseServidor(), numero);
     while (r == "OK") {
         r = linhas({"********    AGUARDE A EMISSAO DO CUPOM *********", kTracos,
                     "Numero da Mesa: " + std::to_string(numero),
@@ -156,7 +156,7 @@ void ImprimeConferenciaMesa(sale::SaleSession &s, int numero) {
             break;
     }
     // 4. The items.
-    const std::vector<sale::ItemImportado> itens = ItensMesa(s.BaseServidor(), numero);
+    const std::vector<sale::ItemImportado> itens = ItensMesa(s.retaguarda.BaseServidor(), numero);
     long long total = 0;
     if (r == "OK" && !itens.empty()) {
         r = linhas({kTracos, "Item Codigo        Descricao",
@@ -199,7 +199,8 @@ void ImprimeConferenciaMesa(sale::SaleSession &s, int numero) {
     if (r != "OK")
         return;
     v.CER = "-1";
-    Query(s.BaseServidor(), "update r000001 set COO = :coo,\nCER = :cer,\necf = '01'\nwhere codigo = :numero")
+    Query(s.retaguarda.BaseServidor(),
+          "update r000001 set COO = :coo,\nCER = :cer,\necf = '01'\nwhere codigo = :numero")
         .bind(":coo", v.COO)
         .bind(":cer", v.CER)
         .bind(":numero", numero)

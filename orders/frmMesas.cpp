@@ -67,7 +67,7 @@ void TfrmMesas::CarregaMesas() {
     const int selecionada = std::max(grid_venda->currentRow(), 0);
     tm_Atualiza.stop();
     try {
-        const auto mesas = MesasAbertas(sessao_.BaseServidor());
+        const auto mesas = MesasAbertas(sessao_.retaguarda.BaseServidor());
         grid_venda->setRowCount(0);
         for (const MesaAberta &m : mesas) {
             const int l = grid_venda->rowCount();
@@ -117,7 +117,7 @@ void TfrmMesas::Finalizar1Click() {
     linha = selecao.front().row();
     const int mesa = numero(linha);
     try {
-        auto &servidor = sessao_.BaseServidor();
+        auto &servidor = sessao_.retaguarda.BaseServidor();
         auto itens = ItensMesa(servidor, mesa);
         const CabecaMesa cabeca = CabecaDaMesa(servidor, mesa);
         if (mesa_consumida.empty()) {
@@ -180,7 +180,7 @@ void TFComanda::FechaComanda() {
         return;
     }
     try {
-        auto &servidor = sessao_.BaseServidor();
+        auto &servidor = sessao_.retaguarda.BaseServidor();
         auto itens = ItensMesa(servidor, numero);
         const CabecaMesa cabeca = CabecaDaMesa(servidor, numero);
         if (itens.empty() && !cabeca.existe) {

@@ -105,7 +105,7 @@ void TfrmOS::tm_AtualizaTimer() {
     const std::string selecionada = antes >= 0 ? celula(antes, kNumero) : std::string();
     grid_venda->setRowCount(0);
     try {
-        auto &servidor = sessao_.BaseServidor();
+        auto &servidor = sessao_.retaguarda.BaseServidor();
         for (OrdemServico o : OrdensServicoAbertas(servidor)) {
             if (o.davAtual.empty()) {
                 try {
@@ -149,7 +149,7 @@ void TfrmOS::tm_AtualizaTimer() {
 bool TfrmOS::aindaAberta(int linha) {
     // Another till may have sold or cancelled it since it was listed.
     OrdemServico o;
-    if (OrdemServicoAberta(sessao_.BaseServidor(), celula(linha, kNumero), o))
+    if (OrdemServicoAberta(sessao_.retaguarda.BaseServidor(), celula(linha, kNumero), o))
         return true;
     sessao_.dialogos().CaixaMensagem("O.S. já finalizada!", "Atenção", Tipo::Aviso);
     return false;
@@ -182,7 +182,7 @@ void TfrmOS::Finalizar1Click() {
     try {
         if (!aindaAberta(linha))
             return;
-        auto &servidor = sessao_.BaseServidor();
+        auto &servidor = sessao_.retaguarda.BaseServidor();
         const std::string codigo = celula(linha, kNumero);
         const std::vector<ItemDocumento> pecas = PecasOS(servidor, codigo);
         const std::vector<ServicoOS> servicos = ServicosOS(servidor, codigo);
@@ -237,7 +237,7 @@ void TfrmOS::cancelar(int linha) {
         if (!aindaAberta(linha))
             return;
         const std::string codigo = celula(linha, kNumero);
-        auto &servidor = s.BaseServidor();
+        auto &servidor = s.retaguarda.BaseServidor();
         const double soma = SomaServicosOS(servidor, codigo);
         const std::vector<ItemDocumento> pecas = PecasOS(servidor, codigo);
         entrega(linha);
@@ -277,7 +277,7 @@ void TfrmOS::Imprimir1Click() {
     }
     tm_Atualiza.stop();
     try {
-        auto &servidor = sessao_.BaseServidor();
+        auto &servidor = sessao_.retaguarda.BaseServidor();
         DadosDAVOS dados;
         if (!OrdemServicoAberta(servidor, celula(linha, kNumero), dados.ordem)) {
             d.CaixaMensagem("O.S. já finalizada!", "Atenção", Tipo::Aviso);

@@ -122,7 +122,7 @@ std::string TfrmOrcamento_Abrir::celula(int linha, int coluna) const {
 
 void TfrmOrcamento_Abrir::bt_filtrarClick() {
     try {
-        auto &servidor = sessao_.BaseServidor();
+        auto &servidor = sessao_.retaguarda.BaseServidor();
         const auto lista = FiltraOrcamentos(servidor, ed_numero->text().toStdString(), ed_inicial->date(),
                                             ed_final->date(), ed_cod_cliente->text().toStdString());
         grid->setRowCount(0);
@@ -177,7 +177,7 @@ void TfrmOrcamento_Abrir::Button2Click() {
     const int linha = selecao.front().row();
     try {
         const std::string codigo = celula(linha, kNumero);
-        auto itens = ItensDocumento(sessao_.BaseServidor(), ChaveItens::Orcamento, codigo);
+        auto itens = ItensDocumento(sessao_.retaguarda.BaseServidor(), ChaveItens::Orcamento, codigo);
         if (itens.empty()) {
             d.CaixaMensagem("Não itens ou serviços lançados para este Orçamento!", "Atenção!", Tipo::Aviso,
                             true);

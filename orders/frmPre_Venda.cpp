@@ -106,7 +106,7 @@ void TfrmPre_Venda::tm_AtualizaTimer() {
     const int selecionada = std::max(grid_venda->currentRow(), 0);
     tm_Atualiza.stop();
     try {
-        for (const PreVendaAberta &p : PreVendasAbertas(sessao_.BaseServidor())) {
+        for (const PreVendaAberta &p : PreVendasAbertas(sessao_.retaguarda.BaseServidor())) {
             const QString codigo = QString::fromStdString(p.codigo);
             bool listada = false;
             for (int l = 0; l < grid_venda->rowCount() && !listada; ++l)
@@ -152,7 +152,7 @@ int TfrmPre_Venda::linhaSelecionada(bool avisar) {
 
 bool TfrmPre_Venda::aindaAberta(int linha) {
     // Another till may have sold or cancelled it since it was listed.
-    if (SituacaoDocumento(sessao_.BaseServidor(), celula(linha, kCodigo)) == 1)
+    if (SituacaoDocumento(sessao_.retaguarda.BaseServidor(), celula(linha, kCodigo)) == 1)
         return true;
     sessao_.dialogos().CaixaMensagem("Pré-venda já finalizada!", "Atenção", Tipo::Aviso);
     return false;
@@ -177,7 +177,7 @@ void TfrmPre_Venda::Finalizar1Click() {
     try {
         if (!aindaAberta(linha))
             return;
-        auto &servidor = sessao_.BaseServidor();
+        auto &servidor = sessao_.retaguarda.BaseServidor();
         const std::vector<ItemDocumento> itens =
             ItensDocumento(servidor, ChaveItens::PreVenda, celula(linha, kCodigo));
         auto &d = sessao_.dialogos();
@@ -230,7 +230,7 @@ bool TfrmPre_Venda::cancelar(int linha, bool perguntar) {
             return false;
         const std::string codigo = celula(linha, kCodigo);
         const std::vector<ItemDocumento> itens =
-            ItensDocumento(s.BaseServidor(), ChaveItens::PreVenda, codigo,
+            ItensDocumento(s.retaguarda.BaseServidor(), ChaveItens::PreVenda, codigo,
                            grid_venda->item(linha, kData)->data(Qt::UserRole).toDate());
         entrega(linha);
         mensagem.lb_msg->setText(QString::fromStdString("Aguarde cancelando pré-venda nº " + codigo + "..."));
@@ -284,9 +284,9 @@ void TfrmPre_Venda::Conciliar1Click() {
             janela.CodigoPreVendaConciliada = &CodigoPreVendaConciliada;
             for (int l : marcadas) {
                 janela.AdicionaCliente(celula(l, kCodCliente), celula(l, kCliente));
-                for (const ItemDocumento &it :
-                     ItensDocumento(sessao_.BaseServidor(), ChaveItens::PreVenda, celula(l, kCodigo),
-                                    grid_venda->item(l, kData)->data(Qt::UserRole).toDate()))
+                for (const ItemDocumento &it : ItensDocumento(
+                         sessao_.retaguarda.BaseServidor(), ChaveItens::PreVenda, celula(l, kCodigo),
+                         grid_venda->item(l, kData)->data(Qt::UserRole).toDate()))
                     janela.AdicionaProduto(it);
             }
             janela.exec();
@@ -492,8 +492,8 @@ void TfrmPrevenda_conciliar::bt_okClick() {
     }
     try {
         const std::string codigo =
-            GravaPreVendaConciliada(sessao_.contexto(), sessao_.BaseServidor(), cliente, itens, total / 100.0,
-                                    sessao_.principal().DataMovimento.date());
+            GravaPreVendaConciliada(sessao_.contexto(), sessao_.retaguarda.BaseServidor(), cliente, itens,
+                                    total / 100.0, sessao_.principal().DataMovimento.date());
         if (CodigoPreVendaConciliada)
             *CodigoPreVendaConciliada = codigo;
         if (PreVendaConciliada)

@@ -728,7 +728,7 @@ void Tfrmcontasreceber::Fechar() {
 void RegistrarJanelaContasReceber() {
     sale::JanelaContasReceberRegistrada() = [](sale::SaleSession &sessao) {
         Tfrmcontasreceber janela(
-            sessao.contexto(), sessao.BaseServidor(),
+            sessao.contexto(), sessao.retaguarda.BaseServidor(),
             [&sessao] { return sessao.janelas().SenhaSupervisor(); }, sessao.relogio().Agora().date(),
             QApplication::activeWindow());
         janela.exec();

@@ -10,6 +10,7 @@
 
 #include "sale/ControleCartoes.h"
 #include "sale/ControlePosto.h"
+#include "sale/ControleServidor.h"
 #include "sale/CouponState.h"
 #include "sale/Cupom.h"
 #include "sale/CurrentItem.h"
@@ -487,19 +488,8 @@ public:
     // --- Card payments through TEF (ControleCartoes) -------------------------------------------------
     ControleCartoes cartoes;
 
-    // --- The back-office connection of the imports (SaleSession_Servidor.cpp) ------------------------
-    // Opens the data module's back-office connection (its error is thrown) and sets ServidorConectado.
-    void ConectaBaseServidor();
-    // Closes it; ServidorConectado stays as it is, and the next use opens it again.
-    void DesconectaBaseServidor();
-    // The retry question of a failed opening: the pre-sale and comanda imports show the error's message,
-    // the quote import and the receivables only ask.
-    enum class PerguntaServidor { ComMensagem, SemMensagem };
-    // Opens the connection for an import, asking again after each failure until it opens (true) or the
-    // operator answers No (false).
-    bool AbreBaseServidor(PerguntaServidor pergunta);
-    // The back-office connection, opened again when an import closed it; throws when it cannot open.
-    platform::db::Conexao &BaseServidor();
+    // --- The back-office connection of the imports (ControleServidor) ------------------------------
+    ControleServidor retaguarda;
 
     // --- Imports into a coupon (SaleSession_Importacao.cpp) -----------------------------------------
     // The items of the document the chooser window handed over, in the order they are registered.

@@ -418,7 +418,7 @@ void SaleSession::CancelaDocumentoRetaguarda() {
     const std::string codigo =
         app::CompletaZeros(std::to_string(preVenda ? v.VendedorPreVenda : v.CodDAV), 6);
     try {
-        auto &servidor = BaseServidor();
+        auto &servidor = retaguarda.BaseServidor();
         if (preVenda)
             Query(servidor, "update c000074 set situacao = 3 where codigo = :codigo")
                 .bind(":codigo", codigo)

@@ -115,9 +115,9 @@ void SaleSession::ImportaDocumento(TipoImportacao tipo) {
     }
     // 2. The back office (a table's window uses the connection as it is, opening it when closed).
     if (tipo != TipoImportacao::Mesa &&
-        !AbreBaseServidor(tipo == TipoImportacao::Orcamento || tipo == TipoImportacao::OrdemServico
-                              ? PerguntaServidor::SemMensagem
-                              : PerguntaServidor::ComMensagem))
+        !retaguarda.AbreBaseServidor(tipo == TipoImportacao::Orcamento || tipo == TipoImportacao::OrdemServico
+                                         ? ControleServidor::PerguntaServidor::SemMensagem
+                                         : ControleServidor::PerguntaServidor::ComMensagem))
         return;
 
     // 3. The chooser window.
@@ -126,7 +126,7 @@ void SaleSession::ImportaDocumento(TipoImportacao tipo) {
     if (const JanelaVenda &janela = imp.janela())
         janela(*this);
     if (!(v.*imp.flag)) {
-        DesconectaBaseServidor();
+        retaguarda.DesconectaBaseServidor();
         return;
     }
 
@@ -135,7 +135,7 @@ void SaleSession::ImportaDocumento(TipoImportacao tipo) {
         if (const std::string motivo = ReservaDocumento(tipo); !motivo.empty()) {
             dialogos().CaixaMensagem(motivo, "Atenção", platform::ui::InfoDialogo::Tipo::Aviso);
             LimpaImportacao();
-            DesconectaBaseServidor();
+            retaguarda.DesconectaBaseServidor();
             return;
         }
         Imprime_display(imp.mensagem, Cor::Branco);
@@ -175,7 +175,7 @@ void SaleSession::ImportaDocumento(TipoImportacao tipo) {
             }
             if (!erro.empty()) {
                 InterrompeImportacao(tipo, it, erro);
-                DesconectaBaseServidor();
+                retaguarda.DesconectaBaseServidor();
                 return;
             }
             ++numero;
@@ -223,12 +223,12 @@ void SaleSession::ImportaDocumento(TipoImportacao tipo) {
             LimpaImportacao();
     }
     // 7.
-    DesconectaBaseServidor();
+    retaguarda.DesconectaBaseServidor();
 }
 
 std::string SaleSession::ReservaDocumento(TipoImportacao tipo) {
     auto &v = modulo();
-    auto &servidor = BaseServidor();
+    auto &servidor = retaguarda.BaseServidor();
     const auto condicional = [&](const char *sql, int codigo) {
         Query q(servidor, sql);
         q.bind(":codigo", app::CompletaZeros(std::to_string(codigo), 6)).exec();
@@ -284,7 +284,7 @@ std::string SaleSession::ReservaDocumento(TipoImportacao tipo) {
 void SaleSession::LiberaDocumento(TipoImportacao tipo) {
     auto &v = modulo();
     try {
-        auto &servidor = BaseServidor();
+        auto &servidor = retaguarda.BaseServidor();
         if (tipo == TipoImportacao::PreVenda)
             Query(servidor, "update c000074 set situacao = 1 where codigo = :codigo and situacao = 2")
                 .bind(":codigo", app::CompletaZeros(std::to_string(v.VendedorPreVenda), 6))
@@ -306,7 +306,7 @@ void SaleSession::LiberaReservaMesa() {
     const std::string anterior = *CerMesaReservada;
     CerMesaReservada.reset();
     try {
-        auto &servidor = BaseServidor();
+        auto &servidor = retaguarda.BaseServidor();
         Query(servidor, "update r000001 set cer = :cer where codigo = :mesa and cer = '-2'")
             .bind(":cer", anterior)
             .bind(":mesa", modulo().NumeroMesa)
@@ -359,7 +359,7 @@ void SaleSession::CancelaItemImportado(int numero) {
 }
 
 void SaleSession::LiberaMesa(int mesa, const std::vector<int> &pedidos) {
-    auto &servidor = BaseServidor();
+    auto &servidor = retaguarda.BaseServidor();
     bool livre = false;
     {
         Transaction t(servidor);
@@ -424,11 +424,11 @@ void SaleSession::BaixaDocumentoImportado() {
         return;
     try {
         if (preVenda)
-            Query(BaseServidor(), "update c000074 set situacao = 2 where codigo = :codigo")
+            Query(retaguarda.BaseServidor(), "update c000074 set situacao = 2 where codigo = :codigo")
                 .bind(":codigo", app::CompletaZeros(std::to_string(preVendaCodigo), 6))
                 .exec();
         if (ordemServico)
-            Query(BaseServidor(), "update c000051 set situacao = 'FECHADA' where codigo = :codigo")
+            Query(retaguarda.BaseServidor(), "update c000051 set situacao = 'FECHADA' where codigo = :codigo")
                 .bind(":codigo", app::CompletaZeros(std::to_string(davCodigo), 6))
                 .exec();
         if (mesa)
@@ -453,7 +453,7 @@ void SaleSession::tmr_consumo_mesaTimer() {
         };
         std::vector<Pedido> pedidos;
         {
-            Query q(BaseServidor(), "SELECT * from r000002 where impresso=0");
+            Query q(retaguarda.BaseServidor(), "SELECT * from r000002 where impresso=0");
             q.exec();
             while (q.next())
                 pedidos.push_back({static_cast<int>(q.inteiro("codigo")),
@@ -479,7 +479,7 @@ void SaleSession::tmr_consumo_mesaTimer() {
                          {{"mesa", std::to_string(p.mesa)},
                           {"produtos", QString::number(p.qtde).toStdString() + " x " + p.produto}},
                          alvo == 1 ? principal().PortaImpressoraCozinha : principal().PortaImpressora);
-            Query(BaseServidor(), "update r000002 set impresso = 1 where codigo = :codigo")
+            Query(retaguarda.BaseServidor(), "update r000002 set impresso = 1 where codigo = :codigo")
                 .bind(":codigo", p.codigo)
                 .exec();
         }

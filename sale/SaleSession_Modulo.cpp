@@ -78,13 +78,13 @@ void SaleSession::abastClick() {
 
 void SaleSession::Recebimento1Click() {
     // The receivables live in the back office: its connection is open only while the window is.
-    if (!AbreBaseServidor(PerguntaServidor::SemMensagem))
+    if (!retaguarda.AbreBaseServidor(ControleServidor::PerguntaServidor::SemMensagem))
         return;
     if (const auto &abrir = JanelaContasReceberRegistrada())
         abrir(*this);
     else
         janelas().ContasReceber();
-    DesconectaBaseServidor();
+    retaguarda.DesconectaBaseServidor();
 }
 
 } // namespace zv::sale

@@ -13,7 +13,7 @@
 namespace zv::sale {
 namespace {
 
-using Pergunta = SaleSession::PerguntaServidor;
+using Pergunta = ControleServidor::PerguntaServidor;
 
 // Answers the retry question with `responder`, which sees the connection and how many were asked.
 struct DialogosServidor : Dialogs {
@@ -65,7 +65,7 @@ TEST_F(ConexaoServidor, RecusadaPerguntaDeNovoEONaoDesiste) {
         SCOPED_TRACE(c.respostasSim);
         d->textos.clear();
         d->responder = [&](int vez) { return vez <= c.respostasSim; };
-        EXPECT_FALSE(s->AbreBaseServidor(c.pergunta));
+        EXPECT_FALSE(s->retaguarda.AbreBaseServidor(c.pergunta));
         ASSERT_EQ(d->textos.size(), static_cast<size_t>(c.respostasSim + 1));
         for (size_t i = 0; i < d->textos.size(); ++i) {
             EXPECT_EQ(d->titulos[i], "Erro");
@@ -90,28 +90,28 @@ TEST_F(ConexaoServidor, ServidorQueVoltaDuranteAPerguntaAbreEFicaMarcado) {
         servidor().Configurar(parametros(true));
         return true;
     };
-    EXPECT_TRUE(s->AbreBaseServidor(Pergunta::ComMensagem));
+    EXPECT_TRUE(s->retaguarda.AbreBaseServidor(Pergunta::ComMensagem));
     EXPECT_EQ(d->textos.size(), 1u);
     EXPECT_TRUE(s->modulo().ServidorConectado);
     EXPECT_TRUE(servidor().Aberta());
 
     // Closed after an import: still marked, and the next import or use opens it without asking.
-    s->DesconectaBaseServidor();
+    s->retaguarda.DesconectaBaseServidor();
     EXPECT_FALSE(servidor().Aberta());
     EXPECT_TRUE(s->modulo().ServidorConectado);
-    EXPECT_TRUE(s->AbreBaseServidor(Pergunta::SemMensagem));
+    EXPECT_TRUE(s->retaguarda.AbreBaseServidor(Pergunta::SemMensagem));
     EXPECT_TRUE(servidor().Aberta());
-    s->DesconectaBaseServidor();
-    EXPECT_TRUE(s->BaseServidor().Aberta());
+    s->retaguarda.DesconectaBaseServidor();
+    EXPECT_TRUE(s->retaguarda.BaseServidor().Aberta());
     EXPECT_EQ(d->textos.size(), 1u);
 }
 
 TEST_F(ConexaoServidor, SemConexaoConfiguradaOErroEPerguntado) {
     t.b.modulo().Conexao_server.reset();
-    EXPECT_FALSE(s->AbreBaseServidor(Pergunta::ComMensagem));
+    EXPECT_FALSE(s->retaguarda.AbreBaseServidor(Pergunta::ComMensagem));
     ASSERT_EQ(d->textos.size(), 1u);
     EXPECT_NE(d->textos[0].find("Banco de dados do servidor não configurado."), std::string::npos);
-    EXPECT_THROW(s->BaseServidor(), platform::db::EBancoDados);
+    EXPECT_THROW(s->retaguarda.BaseServidor(), platform::db::EBancoDados);
 }
 
 } // namespace

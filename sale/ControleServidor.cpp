@@ -1,32 +1,29 @@
-// The back-office connection as the imports use it: opened (with the operator's retry) before a chooser
-// window lists the back office's documents, closed once the document is in the coupon, and opened again
-// by whatever needs it later (the sale's finishing marks the document).
+#include "sale/ControleServidor.h"
 
-#include "sale/SaleSession.h"
-
+#include "app/Contexto.h"
 #include "app/VariaveisModulo.h"
 #include "app/frmmodulo.h"
 #include "platform/db/Conexao.h"
 
 namespace zv::sale {
 
-void SaleSession::ConectaBaseServidor() {
-    auto &servidor = dados().Conexao_server;
+void ControleServidor::ConectaBaseServidor() {
+    auto &servidor = s_.contexto().frmmodulo->Conexao_server;
     if (!servidor)
         throw platform::db::EBancoDados("Banco de dados do servidor não configurado.");
     servidor->Abrir();
-    modulo().ServidorConectado = true;
+    s_.contexto().modulo.ServidorConectado = true;
 }
 
-void SaleSession::DesconectaBaseServidor() {
-    if (auto &servidor = dados().Conexao_server)
+void ControleServidor::DesconectaBaseServidor() {
+    if (auto &servidor = s_.contexto().frmmodulo->Conexao_server)
         servidor->Fechar();
 }
 
-bool SaleSession::AbreBaseServidor(PerguntaServidor pergunta) {
+bool ControleServidor::AbreBaseServidor(PerguntaServidor pergunta) {
     const auto aberta = [this] {
-        const auto &servidor = dados().Conexao_server;
-        return modulo().ServidorConectado && servidor && servidor->Aberta();
+        const auto &servidor = s_.contexto().frmmodulo->Conexao_server;
+        return s_.contexto().modulo.ServidorConectado && servidor && servidor->Aberta();
     };
     while (!aberta()) {
         try {
@@ -38,15 +35,15 @@ bool SaleSession::AbreBaseServidor(PerguntaServidor pergunta) {
                                   "servidor!\rMensagem: ") +
                           e.what() + "\rDeseja tentar outra vez?"
                     : "Não foi possível se conectar ao servidor!\rDeseja tentar outra vez?";
-            if (!dialogos().CaixaMensagem(texto, "Erro", platform::ui::InfoDialogo::Tipo::Erro, true))
+            if (!s_.dialogos().CaixaMensagem(texto, "Erro", platform::ui::InfoDialogo::Tipo::Erro, true))
                 return false;
         }
     }
     return true;
 }
 
-platform::db::Conexao &SaleSession::BaseServidor() {
-    auto &servidor = dados().Conexao_server;
+platform::db::Conexao &ControleServidor::BaseServidor() {
+    auto &servidor = s_.contexto().frmmodulo->Conexao_server;
     if (!servidor)
         throw platform::db::EBancoDados("Banco de dados do servidor não configurado.");
     servidor->Abrir();
