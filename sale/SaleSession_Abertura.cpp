@@ -226,6 +226,7 @@ bool SaleSession::Registra_Item() {
         quantidade = base::FormatarValorBr(v.ItemQtde, "0.000");
 
     ItemCupom registrado = ItemDoItemAtual(v, cupom.ProximoItem, cupom.NumAbastecimento);
+    const base::Currency totalItem = registrado.total;
 
     // The recovery row is written and committed before the lines are shown: a row that cannot be
     // written leaves no line on the screen that the totals, the closing and the documents would disagree
@@ -265,7 +266,7 @@ bool SaleSession::Registra_Item() {
     tela().Focar("grid");
     tela().Focar("ed_barra");
 
-    cupom.TotalCupom = base::ArredondarABNT(cupom.TotalCupom + v.ItemTotal, casas, 0.00001);
+    cupom.TotalCupom = ArredondaSoma(cupom.TotalCupom + totalItem, casas);
     ++cupom.QtdItensCupom;
     ++cupom.ProximoItem;
     CupomAlterado();

@@ -135,11 +135,11 @@ TEST(Promocoes, CasosDaTabelaPromocao) {
                 .exec();
         }
         s->grid.Limpar();
-        s->cupom.TotalCupom = 0;
+        s->cupom.TotalCupom = zv::base::Currency();
         for (const SaleLine &l : c.linhas) {
             s->grid.Adicionar(l);
             if (l.Tipo == kLinhaItem)
-                s->cupom.TotalCupom += l.Total;
+                s->cupom.TotalCupom += zv::base::Currency::FromDouble(l.Total);
         }
         s->modulo().DestCPF = c.cpf;
         const std::string logAntes = t.b.Log();
