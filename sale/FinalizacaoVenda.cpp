@@ -71,7 +71,12 @@ public:
         l.Tipo = 0; // a text line of the closing: no item, no sum
         s_.grid.Adicionar(std::move(l));
     }
-    void MarcaPasso(const std::string &passo) override { s_.temp.TEMP_EDIT(passo); }
+    // A step that reaches no paper guards nothing: its mark would cost a synchronous commit of its own
+    // only for the sale's records to drop the row moments later.
+    void MarcaPasso(const std::string &passo) override {
+        if (s_.impressora().ImprimeFechamento())
+            s_.temp.TEMP_EDIT(passo);
+    }
     void ProcessaMensagens() override { s_.tela().Repintar(); }
 
 private:
@@ -632,7 +637,7 @@ bool FinalizacaoVenda::gravaVenda(const ValoresFechamento &v, const Cupom &cupom
     for (int tentativa = 1; tentativa <= kTentativasGravacao; ++tentativa) {
         try {
             escritor.Gravar(registro);
-            s_.BaixaAbastecimentosVendidos();
+            s_.posto.BaixaAbastecimentosVendidos();
             s_.LimpaVendaTef();
             liberaTela(v);
             s_.BaixaDocumentoImportado();

@@ -86,11 +86,11 @@ public:
 
 private:
     void numeroLivre();
-    void gravarCupom(const RegistroVenda &venda, const std::string &chave);
+    void gravarCupom(const RegistroVenda &venda, const std::string &chave, std::optional<long long> cliente);
     void gravarItens(const RegistroVenda &venda, const std::string &chave);
     void gravarFormas(const RegistroVenda &venda, const std::string &chave);
     void gravarGerencial(const RegistroVenda &venda);
-    void gravarConsumidor(const std::string &chave);
+    void gravarConsumidor(const std::string &chave, std::optional<long long> cliente);
     void resgatarVoucher(const RegistroVenda &venda);
     void encerrarCupomAberto();
     std::optional<long long> clienteExistente(const std::string &codigo);

@@ -38,8 +38,11 @@ bool prefixoSeguro(const std::string &prefixo) {
 
 SaleSession::SaleSession(app::TContexto &contexto, SalePorts portas)
     : item(contexto.modulo), consumidor(contexto.modulo),
-      temp(contexto.frmmodulo->Local(), contexto.modulo.CodCaixa), ctx_(contexto), portas_(std::move(portas)),
-      semTela_(std::make_unique<NullScreen>()), tela_(semTela_.get()) {
+      temp(contexto.frmmodulo->Local(), contexto.modulo.CodCaixa),
+      posto(VendaPosto{*this, grid, item, cupom, [this] { return Abre_Venda(); },
+                       [this] { return Registra_Item(); }, [this] { FecharCupom1Click(); }}),
+      ctx_(contexto), portas_(std::move(portas)), semTela_(std::make_unique<NullScreen>()),
+      tela_(semTela_.get()) {
     // The ports come from whoever creates the session (the program's own, the order module's, a
     // test's); the receipt printer and the sale's windows have plain defaults of their own.
     if (!portas_.pausa || !portas_.relogio || !portas_.dialogos || !portas_.janelas || !portas_.processos ||
@@ -80,6 +83,12 @@ void SaleSession::Comando(std::string_view nome, Operacao operacao) {
     if (Interceptar && Interceptar(nome))
         return;
     (this->*operacao)();
+}
+
+void SaleSession::Comando(std::string_view nome, const std::function<void()> &operacao) {
+    if (Interceptar && Interceptar(nome))
+        return;
+    operacao();
 }
 
 // --- The screen as a whole ---------------------------------------------------------------------------

@@ -257,7 +257,7 @@ void SaleSession::Cancela_cupom_aberto() {
     };
     // The coupon is over: its flags, the imports it came from and the screen.
     auto encerrar = [&] {
-        LiberaAbastecimentosDoCupom();
+        posto.LiberaAbastecimentosDoCupom();
         if (v.VendaMesa || v.VendaComanda)
             LiberaReservaMesa();
         cupom.ZerarFlags();

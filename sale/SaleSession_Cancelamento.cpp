@@ -367,7 +367,7 @@ void SaleSession::Cancela_Item(const std::string &sItem) {
 
     // A cancelled delivery item gives the delivery back to every till.
     if (abastecimento > 0)
-        LiberaAbastecimento(abastecimento);
+        posto.LiberaAbastecimento(abastecimento);
 
     AtualizaTotais();
     Imprime_display("ITEM " + numero4 + " CANCELADO!", Cor::Branco);

@@ -102,7 +102,7 @@ void SaleSession::FormShow() {
     }
     IniciaModuloPedidos();
     tela().Focar("ed_barra");
-    IniciaPosto();
+    posto.IniciaPosto();
 }
 
 void SaleSession::AvisoCertificado() {

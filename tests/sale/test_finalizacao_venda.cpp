@@ -56,6 +56,8 @@ struct ImpressoraFalsa : ReceiptPrinter {
         return responder(texto);
     }
     std::string AbreGaveta(const std::string &) override { return responder("gaveta"); }
+    bool papel = true; // the closing steps reach paper
+    bool ImprimeFechamento() const override { return papel; }
 };
 
 // A receipt document that answers as told and counts its issues.
@@ -308,6 +310,40 @@ TEST(FinalizacaoVenda, AFaultAfterTheCouponRowLeavesAResumableCouponAndOneSaleAf
     EXPECT_EQ(v.n("select NUMERO from CUPOM"), 5);
     EXPECT_EQ(v.n("select count(*) from CUPOM_ITEM"), 2);
     EXPECT_EQ(v.n("select count(*) from CUPOM_TEMP"), 0);
+}
+
+// A till whose closing steps reach no paper has nothing to guard with their marks: a confirmation that
+// fails at the records leaves the recovery row unmarked, so a stop then runs the steps again (printing
+// nothing), and the sale is still recorded once. Only a non-fiscal receipt printer prints the steps.
+TEST(FinalizacaoVenda, ClosingStepsThatReachNoPaperLeaveTheRecoveryRowUnmarked) {
+    Venda v;
+    v.impressora->papel = false;
+    v.st.b.Sql("CREATE EXCEPTION E_ITEM 'item recusado'");
+    v.st.b.Sql("CREATE TRIGGER T_ITEM FOR CUPOM_ITEM BEFORE INSERT AS BEGIN EXCEPTION E_ITEM; END");
+    EXPECT_FALSE(v.s->ConfirmarFechamento(Venda::pagamento("DINHEIRO", 50), 0));
+    EXPECT_EQ(v.impressora->linhas, (std::vector<std::string>{"subtotal", "forma DINHEIRO", "rodape"}));
+    EXPECT_EQ(v.n("select TOTALIZADO + PAGO1 + FINALIZADO from CUPOM_TEMP"), 0);
+    EXPECT_TRUE(v.s->cupom.Aberto());
+
+    v.st.b.Sql("DROP TRIGGER T_ITEM");
+    ASSERT_TRUE(v.s->ConfirmarFechamento(Venda::pagamento("DINHEIRO", 50), 0));
+    EXPECT_EQ(v.emissor->emitidos, 1);
+    EXPECT_EQ(v.n("select count(*) from CUPOM"), 1);
+    EXPECT_EQ(v.n("select count(*) from CUPOM_TEMP"), 0);
+
+    struct Case {
+        app::TImpressora tipo;
+        bool imprime;
+    };
+    const Case cases[] = {{app::TImpressora::NaoFiscal, true},
+                          {app::TImpressora::SemImpressora, false},
+                          {app::TImpressora::Fiscal, false}};
+    ReceiptPrinterRaw raw(*v.st.b.contexto);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.tipo));
+        v.st.b.contexto->principal.TipoImpressora = c.tipo;
+        EXPECT_EQ(raw.ImprimeFechamento(), c.imprime);
+    }
 }
 
 // A store-credit sale prints the crediário slip (with the second copy of the coupon) after the closing
