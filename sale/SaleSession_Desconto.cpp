@@ -423,7 +423,7 @@ void SaleSession::AplicaPromocoes(const std::vector<Promocao> &promocoes) {
         const CupomPromocao c{!QString::fromStdString(modulo().DestCPF).trimmed().isEmpty(), total};
         // Never more than the items are worth once their own discounts are out.
         cupom.DescontoPromocaoCupom =
-            std::min(SomaPromocoes(promocoes, grid.Linhas(), c, log), std::max(0.0, total));
+            std::min(SomaPromocoes(promocoes, cupomAberto.itens, c, log), std::max(0.0, total));
     } catch (const std::exception &e) {
         log(std::string("Erro ao ler as promoções: ") + e.what());
     }
