@@ -132,14 +132,16 @@ std::vector<ClienteLocalizado> LocalizarClientes(platform::db::Conexao &conexao,
                                                  int inicio, int quantidade) {
     // The page is chosen on the keys alone and its rows read after: sorting every match with all its
     // columns costs more than the search itself on a common text.
-    const std::string pagina =
-        Pagina(conexao,
-               "SELECT C.CODIGO AS K, C.NOME AS N, M.CODIGO_MUNICIPIO AS CM FROM CLIENTE C INNER JOIN "
-               "MUNICIPIOS M ON (C.CIDADE=M.DESCRICAO) WHERE " +
-                   CondicaoLike("C.NOME", ":P1") + " or " + CondicaoLike("C.CPF", ":P2") + " or " +
-                   CondicaoLike("C.TELEFONE1", ":P3") + " or " + CondicaoLike("C.TELEFONE2", ":P4") + " or " +
-                   CondicaoLike("C.TELEFONE3", ":P5") + " ORDER BY C.NOME, C.CODIGO",
-               inicio, quantidade);
+    const std::string chaves =
+        ConjuntoProprio(conexao,
+                        "SELECT C.CODIGO AS K, C.NOME AS N, M.CODIGO_MUNICIPIO AS CM FROM CLIENTE C "
+                        "INNER JOIN MUNICIPIOS M ON (C.CIDADE=M.DESCRICAO) WHERE " +
+                            CondicaoLike("C.NOME", ":P1") + " or " + CondicaoLike("C.CPF", ":P2") + " or " +
+                            CondicaoLike("C.TELEFONE1", ":P3") + " or " + CondicaoLike("C.TELEFONE2", ":P4") +
+                            " or " + CondicaoLike("C.TELEFONE3", ":P5"),
+                        3);
+    const std::string pagina = Pagina(
+        conexao, "SELECT S.K, S.N, S.CM FROM (" + chaves + ") S ORDER BY S.N, S.K", inicio, quantidade);
     Query q(conexao, std::string("SELECT ") + kColunas + ", P.CM FROM (" + pagina +
                          ") P INNER JOIN CLIENTE C ON (C.CODIGO=P.K) ORDER BY P.N, P.K");
     const std::string padrao = PadraoContem(T);

@@ -53,6 +53,15 @@ std::string Maiusculas(const std::string &texto) {
     return QString::fromStdString(texto).toUpper().toStdString();
 }
 
+std::string ConjuntoProprio(const platform::db::Conexao &conexao, const std::string &select, int colunas) {
+    if (conexao.dialeto() != platform::db::Dialeto::Firebird)
+        return select;
+    std::string nulos;
+    for (int i = 0; i < colunas; ++i)
+        nulos += i ? ", NULL" : "NULL";
+    return select + " UNION ALL SELECT " + nulos + " FROM RDB$DATABASE WHERE 1 = 0";
+}
+
 std::string Pagina(const platform::db::Conexao &conexao, const std::string &sqlOrdenado, int inicio,
                    int quantidade) {
     switch (conexao.dialeto()) {

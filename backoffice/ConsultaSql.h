@@ -26,6 +26,11 @@ std::optional<long long> NumeroInteiro(const std::string &texto);
 
 std::string Maiusculas(const std::string &texto);
 
+// The rows of a select as a set of its own columns, to be sorted or grouped around it. Firebird sorts a
+// join's rows with every column the statement names (long texts and keys included), which on a busy table
+// no longer fits the sort's memory; an empty second branch makes the sort carry the listed columns only.
+std::string ConjuntoProprio(const platform::db::Conexao &conexao, const std::string &select, int colunas);
+
 // Rows [inicio, inicio + quantidade) of an ordered statement, in the connection's dialect.
 std::string Pagina(const platform::db::Conexao &conexao, const std::string &sqlOrdenado, int inicio,
                    int quantidade);

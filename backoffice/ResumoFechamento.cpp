@@ -1,5 +1,6 @@
 #include "backoffice/ResumoFechamento.h"
 
+#include "backoffice/ConsultaSql.h"
 #include "platform/db/Conexao.h"
 #include "platform/db/Query.h"
 #include "printing/raw/textoimpressao.h"
@@ -571,12 +572,17 @@ ResultadoFechamento resumo(Conexao &c, const ParametrosFechamento &p,
         linhas.push_back(titulo("Produtos"));
         // The items are summed per product first (a number), then per name: the products are looked up
         // and their names sorted once each, not once per item sold.
+        const std::string itens = ConjuntoProprio(c,
+                                                  "SELECT ci.COD_PRODUTO, ci.QTDE, ci.VALOR_TOTAL FROM "
+                                                  "CUPOM_ITEM ci JOIN CUPOM c ON ci.COD_CUPOM = " +
+                                                      chaveCupom(p) + " WHERE c.CANCELADO = 0 AND " +
+                                                      condPeriodo("c") + condOperador(p),
+                                                  3);
         Query q(c,
                 "SELECT LEFT(e.NOME, 22) AS NOME, SUM(p.QTDE) AS QTDE, SUM(p.VALOR_TOTAL) AS VALOR_TOTAL "
-                "FROM (SELECT ci.COD_PRODUTO, SUM(ci.QTDE) AS QTDE, SUM(ci.VALOR_TOTAL) AS VALOR_TOTAL FROM "
-                "CUPOM_ITEM ci JOIN CUPOM c ON ci.COD_CUPOM = " +
-                    chaveCupom(p) + " WHERE c.CANCELADO = 0 AND " + condPeriodo("c") + condOperador(p) +
-                    " GROUP BY ci.COD_PRODUTO) p JOIN ESTOQUE e ON CAST(p.COD_PRODUTO AS VARCHAR(14)) = "
+                "FROM (SELECT i.COD_PRODUTO, SUM(i.QTDE) AS QTDE, SUM(i.VALOR_TOTAL) AS VALOR_TOTAL FROM (" +
+                    itens +
+                    ") i GROUP BY i.COD_PRODUTO) p JOIN ESTOQUE e ON CAST(p.COD_PRODUTO AS VARCHAR(14)) = "
                     "e.CODIGO GROUP BY LEFT(e.NOME, 22) ORDER BY 1");
         bindPeriodo(q, p.InicioPeriodo, p.FimPeriodo);
         bindOperador(q, p);

@@ -4,7 +4,9 @@
 // written, the closing lines printed and the final records stored. The till is the demonstration one as
 // the receipt-only instance, on an embedded Firebird database; its receipt printer writes to a file
 // without the pause after each line (arg 1) or there is none (arg 0, the demonstration's setting). The
-// process's memory at the sale screen after the sales is reported with the times.
+// process's memory at the sale screen after the sales is reported with the times. The data root is laid out
+// by a child process, as a till finds it made before its start: the demonstration's seeding (the key of its
+// certificate made with OpenSSL, its rows) is no part of the sale's memory.
 
 #include "app/AtualizadorEsquema.h"
 #include "app/Contexto.h"
@@ -24,13 +26,43 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
+
+extern char **environ;
 
 namespace {
 
 constexpr int kItens = 20;
+constexpr const char *kSemear = "--semear-raiz";
+
+// The demonstration till on the data root ZORVANA_HOME names: folders, schema and rows.
+int semearRaiz(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    auto ctx = std::make_unique<zv::app::TContexto>(zv::app::LinhaComando::Ler({"-firebird", "/nf"}));
+    auto conexao = zv::platform::db::FabricaConexoes(ctx->settings).AbrirLocal(true);
+    zv::app::AtualizadorEsquema(*conexao).Atualizar();
+    zv::app::DadosDemonstracao::Semear(*conexao);
+    zv::app::DadosDemonstracao::CriarPastas();
+    return 0;
+}
+
+// This program again, in the seeding role, on the same environment (data root and lock folder).
+bool semearEmOutroProcesso() {
+    char programa[] = "/proc/self/exe";
+    char papel[32];
+    std::strcpy(papel, kSemear);
+    char *argv[] = {programa, papel, nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, programa, nullptr, nullptr, argv, environ) != 0)
+        return false;
+    int estado = 0;
+    return waitpid(pid, &estado, 0) == pid && WIFEXITED(estado) && WEXITSTATUS(estado) == 0;
+}
 constexpr const char *kCaixaLivre = "             C A I X A    L I V R E";
 
 // Every question answered "no", every message confirmed: nothing waits for a person.
@@ -53,11 +85,9 @@ void BM_VendaDinheiro20Itens(benchmark::State &state) {
         auto ctx = std::make_unique<zv::app::TContexto>(zv::app::LinhaComando::Ler({"-firebird", "/nf"}));
         ctx->settings.Gravar("BancoLocal", "GravacaoSincrona", "1");
         ctx->exibirErro = [](const std::string &, const std::string &) {};
-        {
-            auto conexao = zv::platform::db::FabricaConexoes(ctx->settings).AbrirLocal(true);
-            zv::app::AtualizadorEsquema(*conexao).Atualizar();
-            zv::app::DadosDemonstracao::Semear(*conexao);
-            zv::app::DadosDemonstracao::CriarPastas();
+        if (!semearEmOutroProcesso()) {
+            state.SkipWithError("dados de demonstração");
+            return;
         }
         ctx->frmmodulo = std::make_unique<zv::app::Tfrmmodulo>(ctx->settings, ctx->logs, ctx->modulo,
                                                                ctx->principal, ctx->linha, ctx->exibirErro);
@@ -127,6 +157,8 @@ BENCHMARK(BM_VendaDinheiro20Itens)
 } // namespace
 
 int main(int argc, char **argv) {
+    if (argc == 2 && std::strcmp(argv[1], kSemear) == 0)
+        return semearRaiz(argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     // One lock folder for the embedded engine for the whole run: each case has a data root of its own.
     const zv::bench::BloqueioFirebird bloqueio;

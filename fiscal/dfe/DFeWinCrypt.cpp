@@ -238,6 +238,7 @@ const EVP_MD *algoritmo(TSSLDgst digest, std::unique_ptr<EVP_MD, LiberaMd> &dono
     case dgstRMD160:
         break;
     }
+    CarregarProvedoresOpenSSL(); // MD2 and MD4 live in the "legacy" provider
     dono.reset(nome ? EVP_MD_fetch(nullptr, nome, nullptr) : nullptr);
     return dono.get();
 }
@@ -245,7 +246,7 @@ const EVP_MD *algoritmo(TSSLDgst digest, std::unique_ptr<EVP_MD, LiberaMd> &dono
 } // namespace
 
 TDFeWinCrypt::TDFeWinCrypt(TDFeSSL &dfeSSL) : TDFeSSLCryptClass(dfeSSL) {
-    CarregarProvedoresOpenSSL();
+    // The providers load at the first certificate or digest: a till that never signs keeps their memory.
     Clear();
 }
 

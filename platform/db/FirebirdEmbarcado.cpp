@@ -21,8 +21,11 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char *kPastaIntlSistema = "/usr/lib/x86_64-linux-gnu/firebird/3.0/intl";
+// No trace plugin: the engine would load and start it at every attach (most of a megabyte of memory) for
+// trace sessions a till never runs.
 constexpr const char *kConfiguracao = "# Written by the till: every process shares the database file.\n"
-                                      "ServerMode = SuperClassic\n";
+                                      "ServerMode = SuperClassic\n"
+                                      "TracePlugin =\n";
 
 std::string pastaIntlSistema() {
     // Debian's multiarch folder; other layouts keep the module next to the client library.
