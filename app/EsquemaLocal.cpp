@@ -861,12 +861,15 @@ std::span<const ReferenciaEsquema> ReferenciasLocais() {
 namespace {
 // ESTOQUE.CODIGO is the table's key and already indexed; CUPOM_ITEM.COD_CUPOM is indexed by its
 // reference. The coupon's date and its payments' coupon keep the closing and the documents' lists to
-// the period, however much history the till holds; the municipality's name joins the customer locator's
-// rows to their code.
+// the period, however much history the till holds; the coupon's number and its note's number are looked
+// up at every confirmation (a number already taken, a note already recorded); the municipality's name
+// joins the customer locator's rows to their code.
 constexpr IndiceEsquema kIndices[] = {
     {"IX_ESTOQUE_COD_BARRA", "ESTOQUE", "COD_BARRA"},
     {"IX_ESTOQUE_GRADE_CODBARRA", "ESTOQUE_GRADE", "CODBARRA"},
     {"IX_CUPOM_DATA", "CUPOM", "DATA"},
+    {"IX_CUPOM_NUMERO", "CUPOM", "NUMERO"},
+    {"IX_CUPOM_NFCE_NUM", "CUPOM", "NFCE_NUM"},
     {"IX_CUPOM_FORMA_COD_CUPOM", "CUPOM_FORMA", "COD_CUPOM"},
     {"IX_MUNICIPIOS_DESCRICAO", "MUNICIPIOS", "DESCRICAO"},
 };

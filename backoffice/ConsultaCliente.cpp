@@ -1,5 +1,6 @@
 #include "backoffice/ConsultaCliente.h"
 
+#include "app/VariaveisModulo.h"
 #include "backoffice/ConsultaSql.h"
 #include "fiscal/base/FscValidador.h"
 #include "fiscal/base/texto.h"
@@ -182,6 +183,32 @@ ClienteLocalizado ClientePorCodigo(platform::db::Conexao &conexao, int codigo) {
     return lerCliente(q, false);
 }
 
+ClienteLocalizado ClienteComMunicipio(platform::db::Conexao &conexao, int codigo) {
+    Query q(conexao,
+            std::string("select ") + kColunas +
+                ", M.CODIGO_MUNICIPIO from cliente C inner join MUNICIPIOS M on (C.CIDADE = M.DESCRICAO) "
+                "where C.codigo = :CODIGO");
+    q.bind(":CODIGO", codigo).exec();
+    if (!q.next())
+        return {};
+    return lerCliente(q, true);
+}
+
+void ClienteParaConsumidor(const ClienteLocalizado &c, app::TVariaveisModulo &v) {
+    const bool existe = c.CODIGO != 0;
+    v.ClienteSelCodigo = v.DestCodigo = existe ? std::to_string(c.CODIGO) : std::string();
+    v.ClienteSelNome = v.DestNome = c.NOME;
+    v.ClienteSelEndereco = existe ? c.ENDERECO + "  " + c.BAIRRO : std::string();
+    v.ClienteSelCidade = v.DestCidade = c.CIDADE;
+    v.ClienteSelUF = v.DestUF = c.UF;
+    v.ClienteSelCPF = v.DestCPF = c.CPF;
+    v.DestEndereco = c.ENDERECO;
+    v.DestBairro = c.BAIRRO;
+    v.DestNumero = c.END_NUM;
+    v.DestComplemento = c.COMPLEMENTO;
+    v.DestCodMunicipio = c.CODIGO_MUNICIPIO;
+}
+
 int CadastrarCliente(platform::db::Conexao &conexao, const NovoCliente &c) {
     // Code and row go in one transaction, checked against the key: a till that took the same code first
     // (even one not yet committed) makes the insert wait for it and then fail; the transaction is then
@@ -193,26 +220,23 @@ int CadastrarCliente(platform::db::Conexao &conexao, const NovoCliente &c) {
             Query maior(conexao, "select max(CODIGO) as codigo from cliente");
             maior.exec();
             codigo = (maior.next() ? static_cast<int>(maior.inteiro("codigo")) : 0) + 1;
-            Query q(conexao,
-                    "INSERT INTO CLIENTE (CODIGO, NOME, CPF, CEP, ENDERECO, END_NUM, COMPLEMENTO, BAIRRO, "
-                    "CIDADE, "
-                    "UF, TELEFONE1, TELEFONE2, EMAIL, SITUACAO, EX) VALUES (:CODIGO, :NOME, :CPF, :CEP, "
-                    ":ENDERECO, "
-                    ":END_NUM, :COMPLEMENTO, :BAIRRO, :CIDADE, :UF, :TELEFONE1, :TELEFONE2, :EMAIL, 1, 0)");
-            q.bind(":CODIGO", codigo)
-                .bind(":NOME", c.NOME)
-                .bind(":CPF", c.CPF)
-                .bind(":CEP", c.CEP)
-                .bind(":ENDERECO", c.ENDERECO)
-                .bind(":END_NUM", c.END_NUM)
-                .bind(":COMPLEMENTO", c.COMPLEMENTO)
-                .bind(":BAIRRO", c.BAIRRO)
-                .bind(":CIDADE", c.CIDADE)
-                .bind(":UF", c.UF)
-                .bind(":TELEFONE1", c.TELEFONE1)
-                .bind(":TELEFONE2", c.TELEFONE2)
-                .bind(":EMAIL", c.EMAIL)
-                .exec();
+            const auto texto = [](const std::string &v) { return QVariant(QString::fromStdString(v)); };
+            platform::db::InserirLinha(conexao, "CLIENTE",
+                                       {{"CODIGO", codigo},
+                                        {"NOME", texto(c.NOME)},
+                                        {"CPF", texto(c.CPF)},
+                                        {"CEP", texto(c.CEP)},
+                                        {"ENDERECO", texto(c.ENDERECO)},
+                                        {"END_NUM", texto(c.END_NUM)},
+                                        {"COMPLEMENTO", texto(c.COMPLEMENTO)},
+                                        {"BAIRRO", texto(c.BAIRRO)},
+                                        {"CIDADE", texto(c.CIDADE)},
+                                        {"UF", texto(c.UF)},
+                                        {"TELEFONE1", texto(c.TELEFONE1)},
+                                        {"TELEFONE2", texto(c.TELEFONE2)},
+                                        {"EMAIL", texto(c.EMAIL)},
+                                        {"SITUACAO", 1},
+                                        {"EX", 0}});
             t.commit();
             return codigo;
         } catch (const platform::db::EBancoDados &) {

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+namespace zv::app {
+struct TVariaveisModulo;
+}
 namespace zv::platform::db {
 class Conexao;
 }
@@ -40,6 +43,14 @@ std::vector<ClienteLocalizado> LocalizarClientes(platform::db::Conexao &conexao,
 std::vector<ClienteLocalizado> ConsultarClientes(platform::db::Conexao &conexao, const std::string &T);
 // One customer by code (its municipality not needed); CODIGO 0 when there is none.
 ClienteLocalizado ClientePorCodigo(platform::db::Conexao &conexao, int codigo);
+
+// One customer by code with its municipality's code; a customer whose city is not among the
+// municipalities is not found (CODIGO 0).
+ClienteLocalizado ClienteComMunicipio(platform::db::Conexao &conexao, int codigo);
+
+// The chosen customer into the selected-customer and consumer variables the sale and its note read; no
+// customer (CODIGO 0) leaves them all empty. The e-mail is the caller's to take.
+void ClienteParaConsumidor(const ClienteLocalizado &c, app::TVariaveisModulo &v);
 
 // A customer typed in the quick registration.
 struct NovoCliente {

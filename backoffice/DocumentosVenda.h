@@ -4,15 +4,14 @@
 // cancellation, the release of a cancelled sale's fuel deliveries, the reprint of a sale's document, and
 // the contingency notes' log.
 
+#include "app/ContextoFwd.h"
+
 #include <QDate>
 
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-namespace zv::app {
-class TContexto;
-}
 namespace zv::platform::db {
 class Query;
 }

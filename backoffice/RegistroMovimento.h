@@ -3,6 +3,7 @@
 // Recording a withdrawal or a supply with its vouchers: the one routine of the withdrawal and supply
 // windows and of the order module, which asks with no operator at the till.
 
+#include "app/ContextoFwd.h"
 #include "app/TipoDialogo.h"
 #include "backoffice/ComprovanteMovimento.h"
 #include "backoffice/MovimentoCaixa.h"
@@ -10,10 +11,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-
-namespace zv::app {
-class TContexto;
-}
 
 namespace zv::backoffice {
 

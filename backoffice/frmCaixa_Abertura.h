@@ -3,6 +3,7 @@
 // "Abertura de Caixa": starts the till's cash period (CONFIG open, the period's first coupon number)
 // and offers the opening float as a supply.
 
+#include "app/ContextoFwd.h"
 #include "backoffice/ComprovanteMovimento.h"
 
 #include <QDialog>
@@ -13,10 +14,6 @@ class QDateTimeEdit;
 class QLineEdit;
 class QMenu;
 class QPushButton;
-
-namespace zv::app {
-class TContexto;
-}
 
 namespace zv::backoffice {
 

@@ -4,6 +4,7 @@
 // period (operator closing). Shows the period's closing summary, prints the "Leitura X" or the closing
 // report, and F2 performs the closing.
 
+#include "app/ContextoFwd.h"
 #include "backoffice/ComprovanteMovimento.h"
 #ifndef Q_MOC_RUN // the money type is beyond what moc parses
 #include "backoffice/ResumoFechamento.h"
@@ -23,10 +24,6 @@ class QMenu;
 class QPushButton;
 class QStackedWidget;
 class QTableWidget;
-
-namespace zv::app {
-class TContexto;
-}
 
 namespace zv::backoffice {
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ContextoFwd.h"
 #include "app/PortaJanelasConsulta.h"
 #include "backoffice/ConsultaCliente.h"
 
@@ -12,10 +13,6 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QTableWidget;
-
-namespace zv::app {
-class TContexto;
-}
 
 namespace zv::backoffice {
 

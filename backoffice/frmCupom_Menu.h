@@ -3,6 +3,7 @@
 // "Cupons Fiscais": the till's fiscal sales of a period by situation and operator, with the total of the
 // cancelled ones, and the sales report "Report/Vendas.fr3".
 
+#include "app/ContextoFwd.h"
 #include "platform/report/DataSet.h"
 
 #include <QDialog>
@@ -15,9 +16,6 @@ class QLabel;
 class QPushButton;
 class QTableWidget;
 
-namespace zv::app {
-class TContexto;
-}
 namespace zv::platform::report {
 class Report;
 }

@@ -1,15 +1,12 @@
 #pragma once
 
+#include "app/ContextoFwd.h"
 #include "backoffice/ConsultaCliente.h"
 
 #include <QDialog>
 
 class QLineEdit;
 class QPushButton;
-
-namespace zv::app {
-class TContexto;
-}
 
 namespace zv::backoffice {
 

@@ -3,6 +3,7 @@
 // What the withdrawal and the supply windows share: the reason and value fields, the buttons, the
 // recording with its counter, the vouchers and the messages.
 
+#include "app/ContextoFwd.h"
 #include "app/frmDialog.h"
 #include "backoffice/RegistroMovimento.h"
 
@@ -15,10 +16,6 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
-
-namespace zv::app {
-class TContexto;
-}
 
 namespace zv::backoffice {
 

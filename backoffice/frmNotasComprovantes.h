@@ -3,6 +3,7 @@
 // "Notas Fiscais de Comprovante": the till's non-fiscal receipts of a period, cancelled (locally, with a
 // supervisor) or printed again.
 
+#include "app/ContextoFwd.h"
 #include "backoffice/DocumentosVenda.h"
 
 #include <QDialog>
@@ -15,10 +16,6 @@ class QDateEdit;
 class QLabel;
 class QPushButton;
 class QTableWidget;
-
-namespace zv::app {
-class TContexto;
-}
 
 namespace zv::backoffice {
 

@@ -4,6 +4,7 @@
 // contingency NFC-e, cancel it at the tax authority (a receipt locally), print it again, ask the authority
 // for its status, read its contingency error.
 
+#include "app/ContextoFwd.h"
 #include "backoffice/ComprovanteMovimento.h"
 #include "backoffice/DocumentosVenda.h"
 
@@ -20,10 +21,6 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class QTableWidget;
-
-namespace zv::app {
-class TContexto;
-}
 
 namespace zv::backoffice {
 

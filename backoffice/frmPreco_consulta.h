@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ContextoFwd.h"
 #include "app/PortaJanelasConsulta.h"
 
 #include <QDialog>
@@ -9,10 +10,6 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
-
-namespace zv::app {
-class TContexto;
-}
 
 namespace zv::backoffice {
 

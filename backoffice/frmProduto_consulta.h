@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ContextoFwd.h"
 #include "app/PortaJanelasConsulta.h"
 #include "backoffice/ConsultaProduto.h"
 
@@ -14,10 +15,6 @@ class QLineEdit;
 class QListWidget;
 class QTableWidget;
 class QToolButton;
-
-namespace zv::app {
-class TContexto;
-}
 
 namespace zv::backoffice {
 

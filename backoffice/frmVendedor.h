@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ContextoFwd.h"
 #include "app/PortaJanelasConsulta.h"
 #include "backoffice/Vendedores.h"
 
@@ -9,10 +10,6 @@
 
 class QLineEdit;
 class QPushButton;
-
-namespace zv::app {
-class TContexto;
-}
 
 namespace zv::backoffice {
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ContextoFwd.h"
 #include "app/PortaJanelasConsulta.h"
 #include "backoffice/Vendedores.h"
 
@@ -11,10 +12,6 @@
 class QLabel;
 class QLineEdit;
 class QTableWidget;
-
-namespace zv::app {
-class TContexto;
-}
 
 namespace zv::backoffice {
 

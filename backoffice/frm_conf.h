@@ -4,6 +4,7 @@
 // payment kind; each amount becomes its divergence against the computed total of the summary.
 
 #ifndef Q_MOC_RUN // the money type is beyond what moc parses
+#include "app/ContextoFwd.h"
 #include "backoffice/ResumoFechamento.h"
 #endif
 
@@ -14,10 +15,6 @@
 
 class QLineEdit;
 class QPushButton;
-
-namespace zv::app {
-class TContexto;
-}
 
 namespace zv::backoffice {
 

@@ -1,13 +1,11 @@
 #pragma once
 
+#include "app/ContextoFwd.h"
+
 #include <QDialog>
 
 class QLineEdit;
 class QPushButton;
-
-namespace zv::app {
-class TContexto;
-}
 
 namespace zv::backoffice {
 

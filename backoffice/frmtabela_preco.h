@@ -1,15 +1,13 @@
 #pragma once
 
+#include "app/ContextoFwd.h"
+
 #include <QDialog>
 
 #include <string>
 
 class QLabel;
 class QPushButton;
-
-namespace zv::app {
-class TContexto;
-}
 
 namespace zv::backoffice {
 

@@ -184,24 +184,8 @@ void Tfrmxloc_cliente::Escolher(int linha) {
     if (linha < 0 || linha >= static_cast<int>(linhas_.size()))
         return;
     const auto &c = linhas_[static_cast<size_t>(linha)];
-    auto &v = ctx_.modulo;
-    v.ClienteSelCodigo = std::to_string(c.CODIGO);
-    v.ClienteSelNome = c.NOME;
-    v.ClienteSelEndereco = c.ENDERECO + "  " + c.BAIRRO;
-    v.ClienteSelCidade = c.CIDADE;
-    v.ClienteSelUF = c.UF;
-    v.ClienteSelCPF = c.CPF;
-    v.DestNome = c.NOME;
-    v.DestEndereco = c.ENDERECO;
-    v.DestCPF = c.CPF;
-    v.DestCidade = c.CIDADE;
-    v.DestUF = c.UF;
-    v.DestBairro = c.BAIRRO;
-    v.DestCodigo = std::to_string(c.CODIGO);
-    v.DestNumero = c.END_NUM;
-    v.DestComplemento = c.COMPLEMENTO;
-    v.DestCodMunicipio = c.CODIGO_MUNICIPIO;
-    v.DestEmail = c.EMAIL;
+    ClienteParaConsumidor(c, ctx_.modulo);
+    ctx_.modulo.DestEmail = c.EMAIL;
     accept();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ContextoFwd.h"
 #include "backoffice/ConsultaCliente.h"
 
 #include <QDialog>
@@ -13,10 +14,6 @@ class QLineEdit;
 class QPushButton;
 class QTableWidget;
 class QTimer;
-
-namespace zv::app {
-class TContexto;
-}
 
 namespace zv::backoffice {
 

@@ -1,13 +1,14 @@
 // The NFC-e of a 30-item sale (the items of the benchmark note, tests/fiscal/nfe/data/note-30.json) issued in
-// forced contingency, on an embedded Firebird till with the test certificate: from the emission the
-// confirmation starts (the component configured from the till's row, the coupon's data read, the note built,
-// signed with the certificate loaded once, validated against the official schema and written into the
-// contingency folder), and each of its steps alone, so that the dominant one shows. BM_ConfirmarContingencia
-// adds the rest of CONFIRMAR: the coupon taken from the session, the closing steps and the sale's final
-// records, and reports the process's memory after the sales.
+// forced contingency, on an embedded Firebird till with the test certificate and a year of older sales:
+// from the emission the confirmation starts (the component configured from the till's row, the coupon's
+// data read, the note built, signed with the certificate loaded once, validated against the official schema
+// and written into the contingency folder), and each of its steps alone, so that the dominant one shows.
+// BM_ConfirmarContingencia adds the rest of CONFIRMAR: the coupon taken from the session, the closing steps
+// and the sale's final records, and reports the process's memory after the sales.
 
 #include "app/AtualizadorEsquema.h"
 #include "app/Contexto.h"
+#include "bench/HistoricoBench.h"
 #include "bench/MemoriaBench.h"
 #include "bench/PastasBench.h"
 #include "fiscal/base/datahora.h"
@@ -70,7 +71,13 @@ struct SemStatus : sale::FiscalStatus {
     void ConfigurarSat() override {}
     bool InicializarSat() override { return false; }
 };
-using SemImpressora = zv::test::ImpressoraOk;
+// Every receipt routine answers "OK". With `papel` the closing steps reach paper, as on a till with a
+// non-fiscal receipt printer (IMPRESSORA_TIPO 1, the settings' default); without it, as on an NFC-e till
+// that prints only its DANFC-e (IMPRESSORA_TIPO 0).
+struct ImpressoraBench : zv::test::ImpressoraOk {
+    bool papel = true;
+    bool ImprimeFechamento() const override { return papel; }
+};
 
 std::string S(const QJsonObject &o, const char *k) {
     return o.value(k).toString().toStdString();
@@ -81,8 +88,11 @@ struct Caixa {
     std::string raiz = bench::PastaTemporaria();
     std::unique_ptr<app::TContexto> ctx;
     std::unique_ptr<sale::SaleSession> s;
+    ImpressoraBench *impressora = nullptr;
     double total = 0;
     int numero = 1;
+    // The notes of the older sales take the numbers below this one.
+    static constexpr int kPrimeiraNota = 1000000;
 
     Caixa() {
         setenv("ZORVANA_HOME", raiz.c_str(), 1);
@@ -113,6 +123,10 @@ struct Caixa {
         if (!ctx->frmmodulo->DataModuleCreate())
             throw std::runtime_error("módulo de dados");
         semear();
+        // About a year of a busy till's older sales (ZV_BENCH_HISTORICO for another number): the
+        // confirmation looks the coupon's and the note's numbers up among them.
+        bench::SemearHistorico(ctx->frmmodulo->Local(), bench::CuponsHistorico(200000), 700,
+                               QDate(2026, 12, 1), 30);
         ctx->frmmodulo->CarregaDadosEmitente();
         ctx->principal.InstanciaFiscal = 0;
         ctx->principal.CodOperador = 1;
@@ -131,7 +145,9 @@ struct Caixa {
         p.processos = std::make_unique<Processos>();
         p.bloqueio = std::make_unique<Bloqueio>();
         p.fiscal = std::make_unique<SemStatus>();
-        p.impressora = std::make_unique<SemImpressora>();
+        auto impressora = std::make_unique<ImpressoraBench>();
+        this->impressora = impressora.get();
+        p.impressora = std::move(impressora);
         s = std::make_unique<sale::SaleSession>(*ctx, std::move(p));
         s->btnmodocontingenciaClick();
         abrirCupom();
@@ -154,7 +170,9 @@ struct Caixa {
         sql("UPDATE PARAMETROS SET ID_EMITENTE = '000001', WEB = 0, ATIVA_N_FISCAL = 0, NFCE_SAT = 0, "
             "PERGUNTAR_NFCE = 1, NFCE_AMBIENTE = 1, NFCE_FORMA_EMISSAO = 1, NFCE_UF = 'SP', "
             "NFCE_NUMERO_SERIE_CERTIFICADO = 'AB0001', NFCE_ID_TOKEN = '000001', "
-            "NFCE_TOKEN = 'CSCTESTE0123456789ABCDEF0123456789', NFCE_NUMERO = 1, NFCE_SERIE = 1, "
+            "NFCE_TOKEN = 'CSCTESTE0123456789ABCDEF0123456789', NFCE_NUMERO = " +
+            std::to_string(kPrimeiraNota + 1) +
+            ", NFCE_SERIE = 1, "
             "PERGUNTA_IMPRESSAO = 1, NFCE_MOSTRAPREVIEW_DANFE = 1, PERGUNTA_DELIVERY = 1, NFCE_GERAR_PDF = "
             "1, "
             "NFCE_PATHSALVAR = '" +
@@ -182,30 +200,30 @@ struct Caixa {
                 .bind(":NCM", S(it, "NCM"))
                 .bind(":CFOP", S(it, "CFOP"))
                 .exec();
-            sale::SaleLine l;
-            l.Tipo = sale::kLinhaItem;
-            l.Item = QString::number(++item).rightJustified(3, '0').toStdString();
-            l.Codigo = S(it, "cProd");
-            l.Produto = S(it, "xProd");
-            l.Qtde = std::atof(S(it, "qCom").c_str());
-            l.Preco = std::atof(S(it, "vUnCom").c_str());
-            l.Total = std::atof(S(it, "vProd").c_str());
-            l.CST = "000";
-            l.Unidade = S(it, "uCom");
-            linhas.push_back(l);
-            total += l.Total;
+            sale::ItemCupom i;
+            i.numero = ++item;
+            i.codigo = S(it, "cProd");
+            i.descricao = S(it, "xProd");
+            i.quantidade = std::atof(S(it, "qCom").c_str());
+            i.unitario = base::Currency::FromDouble(std::atof(S(it, "vUnCom").c_str()));
+            const double vProd = std::atof(S(it, "vProd").c_str());
+            i.total = base::Currency::FromDouble(vProd);
+            i.cst = "000";
+            i.unidade = S(it, "uCom");
+            itens.push_back(i);
+            total += vProd;
         }
     }
 
-    std::vector<sale::SaleLine> linhas;
+    std::vector<sale::ItemCupom> itens;
 
     void abrirCupom() {
         s->cupom.FlagsAbertura();
-        s->grid.Limpar();
-        for (const auto &l : linhas)
-            s->grid.Adicionar(l);
+        s->LimpaItensCupom();
+        for (const auto &i : itens)
+            s->LancaItem(i, "");
         s->cupom.TotalCupom = total;
-        s->cupom.QtdItensCupom = static_cast<int>(linhas.size());
+        s->cupom.QtdItensCupom = static_cast<int>(itens.size());
         s->painel.Abrir(total);
         s->painel.Troco = 550 - total;
         ctx->modulo.COO = ctx->modulo.ProximoCupom = ctx->modulo.CCF =
@@ -221,7 +239,7 @@ struct Caixa {
     // A new number, so that each note is issued afresh (the same number would take the note on disk).
     void proximoNumero() {
         ++numero;
-        sql("UPDATE PARAMETROS SET NFCE_NUMERO = " + std::to_string(numero));
+        sql("UPDATE PARAMETROS SET NFCE_NUMERO = " + std::to_string(kPrimeiraNota + numero));
     }
 
     sale::ValoresFechamento valores() const {
@@ -241,7 +259,7 @@ Caixa &caixa() {
 
 // The coupon as CONFIRMAR takes it from the session.
 sale::Cupom cupomConfirmado(Caixa &c) {
-    return sale::CupomDaSessao(c.s->grid, c.s->cupom, c.s->pagamentos, c.valores(), c.ctx->modulo);
+    return sale::CupomDaSessao(c.s->cupomAberto, c.s->cupom, c.s->pagamentos, c.valores(), c.ctx->modulo);
 }
 
 // The NFC-e branch of CONFIRMAR: configuration, build, signature, validation, the file in contingency.
@@ -312,9 +330,11 @@ void BM_PassoValidacao(benchmark::State &state) {
         notas.Validar();
 }
 
-// The whole CONFIRMAR: payment rows, the note, the closing steps and the sale's records.
+// The whole CONFIRMAR: payment rows, the note, the closing steps and the sale's records; the closing steps
+// on the receipt printer (state.range(0) 1) or reaching no paper (0).
 void BM_ConfirmarContingencia(benchmark::State &state) {
     auto &c = caixa();
+    c.impressora->papel = state.range(0) != 0;
     for (auto _ : state) {
         state.PauseTiming();
         c.proximoNumero();
@@ -335,7 +355,7 @@ ZV_BENCH_NFCE(BM_EmissaoContingencia);
 ZV_BENCH_NFCE(BM_PassoMontagem);
 ZV_BENCH_NFCE(BM_PassoAssinatura);
 ZV_BENCH_NFCE(BM_PassoValidacao);
-ZV_BENCH_NFCE(BM_ConfirmarContingencia);
+ZV_BENCH_NFCE(BM_ConfirmarContingencia)->ArgName("impressora")->Arg(1)->Arg(0);
 
 } // namespace
 

@@ -74,7 +74,7 @@ void RegistraAbastecimento(sale::SaleSession &sessao, const Abastecimento &a) {
     i.ItemTamanho.clear();
     i.ItemCor.clear();
     sessao.cupom.NumAbastecimento = a.registro;
-    if (const std::string motivo = sessao.RegistraItemAbastecimento(); !motivo.empty())
+    if (const std::string motivo = sessao.posto.RegistraItemAbastecimento(); !motivo.empty())
         throw std::runtime_error(motivo);
 }
 
@@ -119,7 +119,7 @@ Afericao GravarAfericao(app::TContexto &ctx, platform::db::Conexao &local, platf
             .bind(":VALOR", a.total)
             .exec();
         Query(local, "update SEQUENCIA set AFERICAO = coalesce(AFERICAO, 0) + 1").exec();
-        sale::SaleSession::GuardaBaixaAbastecimento(local, a.registro);
+        sale::ControlePosto::GuardaBaixaAbastecimento(local, a.registro);
         t.commit();
     } catch (...) {
         // Nothing stayed here: the delivery is pending again.

@@ -3,6 +3,8 @@
 // Fuel deliveries of the pump concentrator: the pending ones listed, sold as items of a coupon, or booked
 // as a pump calibration ("Aferição": fuel drawn only to test the pump).
 
+#include "app/ContextoFwd.h"
+
 #include <QDateTime>
 
 #include <optional>
@@ -10,9 +12,6 @@
 #include <string>
 #include <vector>
 
-namespace zv::app {
-class TContexto;
-}
 namespace zv::platform::db {
 class Conexao;
 }

@@ -4,6 +4,7 @@
 #include "app/VariaveisModulo.h"
 #include "app/VariaveisPrincipal.h"
 #include "app/frmmodulo.h"
+#include "backoffice/ConsultaCliente.h"
 #include "orders/ModuloComandos.h"
 #include "orders/RotinasModulo.h"
 #include "platform/db/Query.h"
@@ -290,23 +291,9 @@ void TPedidoVenda::descontoAcrescimo(const PedidoModulo &pedido) {
 void TPedidoVenda::consumidor(const PedidoModulo &pedido) {
     auto &v = s_.modulo();
     if (pedido.Cliente != "-1" && pedido.Cliente != "9999999") {
-        Query q(s_.conexao(), "SELECT C.*, M.CODIGO_MUNICIPIO FROM CLIENTE C INNER JOIN MUNICIPIOS M ON "
-                              "(C.CIDADE = M.DESCRICAO) where C.CODIGO = :codigo");
-        q.bind(":codigo", LerInteiro(pedido.Cliente)).exec();
         // A code the till does not know leaves every field empty.
-        const bool achou = q.next();
-        const auto campo = [&](const char *coluna) { return achou ? q.texto(coluna) : std::string(); };
-        v.ClienteSelCodigo = v.DestCodigo = campo("CODIGO");
-        v.ClienteSelNome = v.DestNome = campo("NOME");
-        v.ClienteSelEndereco = achou ? campo("ENDERECO") + "  " + campo("BAIRRO") : std::string();
-        v.ClienteSelCidade = v.DestCidade = campo("CIDADE");
-        v.ClienteSelUF = v.DestUF = campo("UF");
-        v.ClienteSelCPF = v.DestCPF = campo("CPF");
-        v.DestEndereco = campo("ENDERECO");
-        v.DestBairro = campo("BAIRRO");
-        v.DestNumero = campo("END_NUM");
-        v.DestComplemento = campo("COMPLEMENTO");
-        v.DestCodMunicipio = campo("CODIGO_MUNICIPIO");
+        backoffice::ClienteParaConsumidor(
+            backoffice::ClienteComMunicipio(s_.conexao(), static_cast<int>(LerInteiro(pedido.Cliente))), v);
     } else if (pedido.NomeOuDocumento != "SEMCPF" && !pedido.NomeParaTickets) {
         v.DestNome = "Consumidor Final";
         v.DestCPF = pedido.NomeOuDocumento;

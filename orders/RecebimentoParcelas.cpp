@@ -130,28 +130,23 @@ struct LinhaRecebimento {
 };
 
 void inserirRecebimento(platform::db::Conexao &s, const Recebimento &r, const LinhaRecebimento &l) {
-    Query(s, "insert into c000050"
-             "(codconta,data,valor_parcela,valor_juros,valor_desconto,valor_pago,dinheiro,chequeav,chequeap,"
-             "cartao,boleto,troco,credito,codcliente,caixa_banco)"
-             "values"
-             "(:codconta,:data,:valor_parcela,:valor_juros,:valor_desconto,:valor_pago,:dinheiro,:chequeav,"
-             ":chequeap,:cartao,:boleto,:troco,:credito,:codcliente,:caixa_banco)")
-        .bind(":codconta", l.codconta)
-        .bind(":data", QVariant(r.edata))
-        .bind(":valor_parcela", reais(l.parcela))
-        .bind(":valor_juros", reais(l.juros))
-        .bind(":valor_desconto", reais(l.desconto))
-        .bind(":valor_pago", reais(l.pago))
-        .bind(":dinheiro", reais(l.dinheiro))
-        .bind(":chequeav", reais(l.chequeav))
-        .bind(":chequeap", reais(l.chequeap))
-        .bind(":cartao", reais(l.cartao))
-        .bind(":boleto", reais(l.boleto))
-        .bind(":troco", reais(l.troco))
-        .bind(":credito", reais(l.credito))
-        .bind(":codcliente", r.cliente)
-        .bind(":caixa_banco", r.banco ? 2 : 1)
-        .exec();
+    const auto texto = [](const std::string &v) { return QVariant(QString::fromStdString(v)); };
+    platform::db::InserirLinha(s, "c000050",
+                               {{"codconta", texto(l.codconta)},
+                                {"data", QVariant(r.edata)},
+                                {"valor_parcela", reais(l.parcela)},
+                                {"valor_juros", reais(l.juros)},
+                                {"valor_desconto", reais(l.desconto)},
+                                {"valor_pago", reais(l.pago)},
+                                {"dinheiro", reais(l.dinheiro)},
+                                {"chequeav", reais(l.chequeav)},
+                                {"chequeap", reais(l.chequeap)},
+                                {"cartao", reais(l.cartao)},
+                                {"boleto", reais(l.boleto)},
+                                {"troco", reais(l.troco)},
+                                {"credito", reais(l.credito)},
+                                {"codcliente", texto(r.cliente)},
+                                {"caixa_banco", r.banco ? 2 : 1}});
 }
 
 ResultadoRecebimento umTitulo(platform::db::Conexao &s, const Recebimento &r, TituloReceber t,

@@ -111,7 +111,7 @@ void Tfrm_abastecimento::Filtrar() {
         if (!posto)
             throw std::runtime_error("Base do posto não configurada.");
         // Sold or calibrated deliveries the concentrator could not mark yet: marked now when it answers.
-        sessao_.RetentaBaixasAbastecimento();
+        sessao_.posto.RetentaBaixasAbastecimento();
         lista_ = AbastecimentosPendentes(*posto, AbastecimentosNoCupom(sessao_));
     } catch (const std::exception &e) {
         lista_.clear();

@@ -4,6 +4,7 @@
 // number or a title code, with interest and fine worked out for the day, the operator's selection, and
 // the receipt of the selected titles. Everything runs on the back-office connection.
 
+#include "app/ContextoFwd.h"
 #include "orders/ContasReceber.h"
 
 #include <QDate>
@@ -24,9 +25,6 @@ class QPushButton;
 class QTabWidget;
 class QTableWidget;
 
-namespace zv::app {
-class TContexto;
-}
 namespace zv::platform::db {
 class Conexao;
 }

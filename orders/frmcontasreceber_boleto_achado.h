@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ContextoFwd.h"
 #include "orders/ContasReceber.h"
 
 #include <QDialog>
@@ -7,10 +8,6 @@
 #include <vector>
 
 class QTableWidget;
-
-namespace zv::app {
-class TContexto;
-}
 
 namespace zv::orders {
 

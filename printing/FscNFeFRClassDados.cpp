@@ -82,6 +82,13 @@ constexpr DefDataSet kDataSets[] = {
 constexpr const char *kSistemaCredito = "Zorvana PDV - Zorvanatec";
 constexpr const char *kPortalNacional = "https://www.nfe.fazenda.gov.br/portal";
 
+// A dataset emptied, with one new row to fill.
+rpt::DataSet &umaLinha(rpt::DataSet *ds) {
+    ds->clear();
+    ds->append();
+    return *ds;
+}
+
 QString Q(const std::string &s) {
     return QString::fromStdString(s);
 }
@@ -159,8 +166,9 @@ std::string NomeMunicipioDANFCe(const std::string &nome) {
     return r;
 }
 
-// The address fields the issuer's and the recipient's datasets share.
-static void CarregaEndereco(rpt::DataSet &ds, const nfe::TEndereco &end) {
+// The address fields the issuer's, the recipient's and the places' datasets share; the places leave the
+// country code empty.
+static void CarregaEndereco(rpt::DataSet &ds, const nfe::TEndereco &end, bool comPais = true) {
     S(ds, "XLgr", end.xLgr);
     S(ds, "Nro", end.nro);
     S(ds, "XCpl", end.xCpl);
@@ -169,9 +177,30 @@ static void CarregaEndereco(rpt::DataSet &ds, const nfe::TEndereco &end) {
     S(ds, "XMun", NomeMunicipioDANFCe(end.xMun));
     S(ds, "UF", end.UF);
     S(ds, "CEP", base::FormatarCEPNumero(end.CEP));
-    S(ds, "CPais", Num(end.cPais));
+    if (comPais)
+        S(ds, "CPais", Num(end.cPais));
     S(ds, "XPais", end.xPais);
     S(ds, "Fone", base::FormatarTelefone(end.fone));
+}
+
+// The letter of a field in the table above: its type, and whether the number after it is its size.
+struct TipoCampo {
+    char letra;
+    rpt::FieldType tipo;
+    bool comTamanho;
+};
+constexpr TipoCampo kTiposCampo[] = {
+    {'S', rpt::FieldType::String, true},    {'F', rpt::FieldType::Float, false},
+    {'I', rpt::FieldType::Integer, false},  {'B', rpt::FieldType::Boolean, false},
+    {'D', rpt::FieldType::DateTime, false}, {'L', rpt::FieldType::Blob, false},
+};
+constexpr TipoCampo kCampoImagem{'G', rpt::FieldType::Graphic, true};
+
+static const TipoCampo &tipoCampo(char letra) {
+    for (const TipoCampo &t : kTiposCampo)
+        if (t.letra == letra)
+            return t;
+    return kCampoImagem;
 }
 
 void TFscNFeFRClass::CriarDataSets() {
@@ -183,29 +212,11 @@ void TFscNFeFRClass::CriarDataSets() {
             const QString nome = campo.section(' ', 0, 0);
             const QString tipo = campo.section(' ', 1, 1);
             const int tamanho = tipo.mid(1).toInt();
-            switch (tipo.at(0).toLatin1()) {
-            case 'S':
-                ds->addField(nome, rpt::FieldType::String, tamanho);
-                break;
-            case 'F':
-                ds->addField(nome, rpt::FieldType::Float);
-                break;
-            case 'I':
-                ds->addField(nome, rpt::FieldType::Integer);
-                break;
-            case 'B':
-                ds->addField(nome, rpt::FieldType::Boolean);
-                break;
-            case 'D':
-                ds->addField(nome, rpt::FieldType::DateTime);
-                break;
-            case 'L':
-                ds->addField(nome, rpt::FieldType::Blob);
-                break;
-            default:
-                ds->addField(nome, rpt::FieldType::Graphic, tamanho);
-                break;
-            }
+            const TipoCampo &t = tipoCampo(tipo.at(0).toLatin1());
+            if (t.comTamanho)
+                ds->addField(nome, t.tipo, tamanho);
+            else
+                ds->addField(nome, t.tipo);
         }
         FDataSets.push_back(std::move(ds));
     }
@@ -246,9 +257,7 @@ void TFscNFeFRClass::CarregaDadosNFe() {
 
 void TFscNFeFRClass::CarregaParametros() {
     const TFscNFeDANFCEClass &dono = DANFEClassOwner();
-    rpt::DataSet &ds = *DataSet("Parametros");
-    ds.clear();
-    ds.append();
+    rpt::DataSet &ds = umaLinha(DataSet("Parametros"));
     std::string mensagem0;
     S(ds, "ConsultaAutenticidade",
       std::string("Consulta de autenticidade no portal nacional da NF-e\r") + kPortalNacional +
@@ -381,9 +390,7 @@ void TFscNFeFRClass::CarregaParametros() {
 }
 
 void TFscNFeFRClass::CarregaIdentificacao() {
-    rpt::DataSet &ds = *DataSet("Identificacao");
-    ds.clear();
-    ds.append();
+    rpt::DataSet &ds = umaLinha(DataSet("Identificacao"));
     const nfe::TNFe &n = *NFe;
     const nfe::TIde &ide = n.Ide;
     const std::string id = base::ExtrairDigitos(n.infNFe.ID);
@@ -435,9 +442,7 @@ void TFscNFeFRClass::CarregaIdentificacao() {
 
 void TFscNFeFRClass::CarregaEmitente() {
     const TFscNFeDANFCEClass &dono = DANFEClassOwner();
-    rpt::DataSet &ds = *DataSet("Emitente");
-    ds.clear();
-    ds.append();
+    rpt::DataSet &ds = umaLinha(DataSet("Emitente"));
     const nfe::TEmit &e = NFe->Emit;
     const nfe::TEndereco &end = e.EnderEmit;
     S(ds, "CNPJ", base::FormatarDocumentoCPFouCNPJ(e.CNPJCPF));
@@ -467,9 +472,7 @@ void TFscNFeFRClass::CarregaEmitente() {
 }
 
 void TFscNFeFRClass::CarregaDestinatario() {
-    rpt::DataSet &ds = *DataSet("Destinatario");
-    ds.clear();
-    ds.append();
+    rpt::DataSet &ds = umaLinha(DataSet("Destinatario"));
     const nfe::TDest &d = NFe->Dest;
     const nfe::TEndereco &end = d.EnderDest;
     S(ds, "CNPJCPF", d.idEstrangeiro.empty() ? base::FormatarDocumentoCPFouCNPJ(d.CNPJCPF) : d.idEstrangeiro);
@@ -585,32 +588,48 @@ void TFscNFeFRClass::CarregaDadosProdutos() {
     }
 }
 
+// A dataset column filled from a total of the note.
+template <class T> struct CampoTotal {
+    const char *campo;
+    base::Currency T::*total;
+};
+constexpr CampoTotal<nfe::TICMSTot> kTotaisICMS[] = {{"VBC", &nfe::TICMSTot::vBC},
+                                                     {"VICMS", &nfe::TICMSTot::vICMS},
+                                                     {"VBCST", &nfe::TICMSTot::vBCST},
+                                                     {"VST", &nfe::TICMSTot::vST},
+                                                     {"VProd", &nfe::TICMSTot::vProd},
+                                                     {"VFrete", &nfe::TICMSTot::vFrete},
+                                                     {"VSeg", &nfe::TICMSTot::vSeg},
+                                                     {"VDesc", &nfe::TICMSTot::vDesc},
+                                                     {"vICMSDeson", &nfe::TICMSTot::vICMSDeson},
+                                                     {"VII", &nfe::TICMSTot::vII},
+                                                     {"VIPI", &nfe::TICMSTot::vIPI},
+                                                     {"VPIS", &nfe::TICMSTot::vPIS},
+                                                     {"VCOFINS", &nfe::TICMSTot::vCOFINS},
+                                                     {"VOutro", &nfe::TICMSTot::vOutro},
+                                                     {"VNF", &nfe::TICMSTot::vNF},
+                                                     {"VTotTrib", &nfe::TICMSTot::vTotTrib},
+                                                     {"VFCP", &nfe::TICMSTot::vFCP},
+                                                     {"VFCPST", &nfe::TICMSTot::vFCPST},
+                                                     {"VFCPSTRet", &nfe::TICMSTot::vFCPSTRet},
+                                                     {"VIPIDevol", &nfe::TICMSTot::vIPIDevol}};
+constexpr CampoTotal<nfe::TISSQNtot> kTotaisISSQN[] = {{"vSERV", &nfe::TISSQNtot::vServ},
+                                                       {"vBC", &nfe::TISSQNtot::vBC},
+                                                       {"vISS", &nfe::TISSQNtot::vISS},
+                                                       {"vDescIncond", &nfe::TISSQNtot::vDescIncond},
+                                                       {"vISSRet", &nfe::TISSQNtot::vISSRet}};
+
+template <class T, size_t N>
+void Totais(rpt::DataSet &ds, const T &totais, const CampoTotal<T> (&campos)[N]) {
+    for (const CampoTotal<T> &c : campos)
+        F(ds, c.campo, totais.*c.total);
+}
+
 void TFscNFeFRClass::CarregaCalculoImposto() {
     const TFscNFeDANFCEClass &dono = DANFEClassOwner();
-    rpt::DataSet &ds = *DataSet("CalculoImposto");
-    ds.clear();
-    ds.append();
+    rpt::DataSet &ds = umaLinha(DataSet("CalculoImposto"));
     const nfe::TICMSTot &t = NFe->Total.ICMSTot;
-    F(ds, "VBC", t.vBC);
-    F(ds, "VICMS", t.vICMS);
-    F(ds, "VBCST", t.vBCST);
-    F(ds, "VST", t.vST);
-    F(ds, "VProd", t.vProd);
-    F(ds, "VFrete", t.vFrete);
-    F(ds, "VSeg", t.vSeg);
-    F(ds, "VDesc", t.vDesc);
-    F(ds, "vICMSDeson", t.vICMSDeson);
-    F(ds, "VII", t.vII);
-    F(ds, "VIPI", t.vIPI);
-    F(ds, "VPIS", t.vPIS);
-    F(ds, "VCOFINS", t.vCOFINS);
-    F(ds, "VOutro", t.vOutro);
-    F(ds, "VNF", t.vNF);
-    F(ds, "VTotTrib", t.vTotTrib);
-    F(ds, "VFCP", t.vFCP);
-    F(ds, "VFCPST", t.vFCPST);
-    F(ds, "VFCPSTRet", t.vFCPSTRet);
-    F(ds, "VIPIDevol", t.vIPIDevol);
+    Totais(ds, t, kTotaisICMS);
     F(ds, "ValorApagar", t.vNF);
     if (!dono.FonteTributos.empty())
         S(ds, "VTribFonte", "(Fonte: " + dono.FonteTributos + ")");
@@ -620,9 +639,7 @@ void TFscNFeFRClass::CarregaCalculoImposto() {
 }
 
 void TFscNFeFRClass::CarregaTransportador() {
-    rpt::DataSet &ds = *DataSet("Transportador");
-    ds.clear();
-    ds.append();
+    rpt::DataSet &ds = umaLinha(DataSet("Transportador"));
     const nfe::TTransp &t = NFe->Transp;
     bool ok = false;
     S(ds, "ModFrete", nfe::modFreteToDesStr(t.modFrete, nfe::DblToVersaoDF(ok, NFe->infNFe.Versao())));
@@ -635,9 +652,7 @@ void TFscNFeFRClass::CarregaTransportador() {
 }
 
 void TFscNFeFRClass::CarregaVeiculo() {
-    rpt::DataSet &ds = *DataSet("Veiculo");
-    ds.clear();
-    ds.append();
+    rpt::DataSet &ds = umaLinha(DataSet("Veiculo"));
     const nfe::TveicTransp &v = NFe->Transp.veicTransp;
     S(ds, "PLACA", v.placa);
     S(ds, "UF", v.UF);
@@ -668,15 +683,9 @@ void TFscNFeFRClass::CarregaFatura() {
 }
 
 void TFscNFeFRClass::CarregaISSQN() {
-    rpt::DataSet &ds = *DataSet("ISSQN");
-    ds.clear();
-    ds.append();
+    rpt::DataSet &ds = umaLinha(DataSet("ISSQN"));
     const nfe::TISSQNtot &t = NFe->Total.ISSQNtot;
-    F(ds, "vSERV", t.vServ);
-    F(ds, "vBC", t.vBC);
-    F(ds, "vISS", t.vISS);
-    F(ds, "vDescIncond", t.vDescIncond);
-    F(ds, "vISSRet", t.vISSRet);
+    Totais(ds, t, kTotaisISSQN);
 }
 
 namespace {
@@ -687,17 +696,8 @@ void CarregaLocal(rpt::DataSet &ds, const nfe::TLocal &l) {
         return;
     ds.append();
     S(ds, "CNPJ", base::FormatarDocumentoCPFouCNPJ(l.CNPJCPF));
-    S(ds, "XLgr", l.xLgr);
-    S(ds, "Nro", l.nro);
-    S(ds, "XCpl", l.xCpl);
-    S(ds, "XBairro", l.xBairro);
-    S(ds, "CMun", Num(l.cMun));
-    S(ds, "XMun", NomeMunicipioDANFCe(l.xMun));
-    S(ds, "UF", l.UF);
+    CarregaEndereco(ds, l, false);
     S(ds, "XNome", l.xNome);
-    S(ds, "CEP", base::FormatarCEPNumero(l.CEP));
-    S(ds, "XPais", l.xPais);
-    S(ds, "Fone", base::FormatarTelefone(l.fone));
     S(ds, "IE", l.IE);
 }
 
@@ -733,9 +733,7 @@ void TFscNFeFRClass::CarregaPagamento() {
 
 void TFscNFeFRClass::CarregaInformacoesAdicionais() {
     const TFscNFeDANFCEClass &dono = DANFEClassOwner();
-    rpt::DataSet &ds = *DataSet("InformacoesAdicionais");
-    ds.clear();
-    ds.append();
+    rpt::DataSet &ds = umaLinha(DataSet("InformacoesAdicionais"));
     const nfe::TNFe &n = *NFe;
     const std::string texto = dono.ManterInfAdFisco(n) + dono.ManterObsFisco(n) +
                               dono.ManterProcreferenciado(n) + dono.ManterInfContr(n) +

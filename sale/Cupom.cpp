@@ -3,11 +3,6 @@
 #include "app/VariaveisModulo.h"
 #include "sale/CouponState.h"
 #include "sale/PagamentosVenda.h"
-#include "sale/SaleGrid.h"
-
-#include <QString>
-
-#include <algorithm>
 
 namespace zv::sale {
 
@@ -21,58 +16,63 @@ std::vector<const ItemCupom *> Cupom::vivos() const {
     return r;
 }
 
-namespace {
-
-// An item discount leaves a discount row with the item's number (a price lowered at entry does not).
-bool TemDescontoDoItem(const SaleGrid &grid, const SaleLine &item) {
-    return std::ranges::any_of(grid.Linhas(), [&](const SaleLine &l) {
-        return l.Tipo == kLinhaDesconto && l.Cancelado == 1 && !item.Item.empty() && l.Item == item.Item;
-    });
+ItemCupom *Cupom::item(int numero) {
+    for (auto &i : itens)
+        if (i.numero == numero)
+            return &i;
+    return nullptr;
 }
 
-ItemCupom ItemDaLinha(const SaleGrid &grid, const SaleLine &l, int numero) {
+const ItemCupom *Cupom::item(int numero) const {
+    return const_cast<Cupom *>(this)->item(numero);
+}
+
+ItemCupom ItemDoItemAtual(const app::TVariaveisModulo &v, int numero, int abastecimento) {
     ItemCupom i;
     i.numero = numero;
-    i.codigo = l.Codigo;
-    i.descricao = l.Produto;
-    i.quantidade = l.Qtde;
-    i.unitario = Currency::FromDouble(l.Preco);
-    i.desconto = Currency::FromDouble(l.Desconto);
-    i.acrescimo = Currency::FromDouble(l.Acrescimo);
-    i.descontoDoItem = TemDescontoDoItem(grid, l);
-    i.total = Currency::FromDouble(l.Total);
-    i.cancelado = l.Cancelado != 0;
-    i.aliquota = l.Aliquota;
-    i.cst = l.CST;
-    i.unidade = l.Unidade;
-    i.codBarras = l.CodigoBarras;
-    i.tamanho = l.Tamanho;
-    i.cor = l.Cor;
-    i.grade = l.Grade;
-    i.grupo = l.Grupo;
-    i.subGrupo = l.SubGrupo;
-    i.custo = Currency::FromDouble(l.PrecoCusto);
-    i.abastecimento = l.Abastecimento;
+    i.codigo = std::to_string(v.ItemCodigo);
+    i.descricao = v.ItemDescricao;
+    i.quantidade = v.ItemQtde;
+    i.unitario = Currency::FromDouble(v.ItemUnitario);
+    i.desconto = Currency::FromDouble(v.ItemDesconto);
+    i.acrescimo = Currency::FromDouble(v.ItemAcrescimo);
+    i.total = Currency::FromDouble(v.ItemTotal);
+    i.aliquota = v.ItemAliquota;
+    i.cst = v.ItemCST;
+    i.unidade = v.ItemUnidade;
+    i.codBarras = v.ItemCodBarra;
+    i.tamanho = v.ItemTamanho;
+    i.cor = v.ItemCor;
+    i.grade = v.ItemGrade != 0;
+    i.grupo = v.ItemGrupo;
+    i.subGrupo = v.ItemSubgrupo;
+    i.custo = Currency::FromDouble(v.ItemCusto);
+    i.abastecimento = abastecimento;
     return i;
 }
 
-} // namespace
+ItemCupom RepeticaoDoItem(const ItemCupom &item) {
+    ItemCupom r;
+    r.numero = item.numero;
+    r.codigo = item.codigo;
+    r.descricao = item.descricao;
+    r.quantidade = item.quantidade;
+    r.unitario = item.unitario;
+    r.total = item.total;
+    r.aliquota = item.aliquota;
+    r.cst = item.cst;
+    r.unidade = item.unidade;
+    r.tamanho = item.tamanho;
+    r.cor = item.cor;
+    r.custo = item.custo;
+    return r;
+}
 
-Cupom CupomDaSessao(const SaleGrid &grid, const CouponState &estado, const Payments &formas,
+Cupom CupomDaSessao(const Cupom &aberto, const CouponState &estado, const Payments &formas,
                     const ValoresFechamento &valores, const app::TVariaveisModulo &modulo) {
     Cupom c;
     c.numero = modulo.COO;
-    // An item's own row comes before its cancellation line and its discount line, which repeat its number.
-    std::vector<int> vistos;
-    for (const SaleLine &l : grid.Linhas()) {
-        if (l.Tipo != kLinhaItem && l.Tipo != kLinhaCancelamento)
-            continue;
-        const int numero = QString::fromStdString(l.Item).toInt();
-        if (numero <= 0 || std::find(vistos.begin(), vistos.end(), numero) != vistos.end())
-            continue;
-        vistos.push_back(numero);
-        c.itens.push_back(ItemDaLinha(grid, l, numero));
-    }
+    c.itens = aberto.itens;
 
     c.total = Currency::FromDouble(estado.TotalCupom);
     c.desconto = Currency::FromDouble(estado.DescontoCupom);

@@ -19,7 +19,6 @@ struct TVariaveisModulo;
 
 namespace zv::sale {
 
-class SaleGrid;
 struct CouponState;
 struct Payments;
 struct ValoresFechamento;
@@ -92,11 +91,21 @@ struct Cupom {
 
     // The live items in coupon order.
     std::vector<const ItemCupom *> vivos() const;
+    // The item of that number, live or cancelled; null when the coupon has none.
+    ItemCupom *item(int numero);
+    const ItemCupom *item(int numero) const;
 };
 
-// The coupon the session holds when "CONFIRMAR" is pressed: one item per item number (its own grid
-// row, live or cancelled), the coupon's sums, the panel's payments and amounts, the consumer and seller.
-Cupom CupomDaSessao(const SaleGrid &grid, const CouponState &estado, const Payments &formas,
+// The data module's current item (the Item* variables the lookup, the imports and the fuel panel fill)
+// as item `numero` of the coupon, with its fuel delivery (0 when none).
+ItemCupom ItemDoItemAtual(const app::TVariaveisModulo &v, int numero, int abastecimento);
+// What an item's cancellation or discount row repeats of it: the product and its figures, without the
+// item's own discount, surcharge, variant flag, barcode or delivery.
+ItemCupom RepeticaoDoItem(const ItemCupom &item);
+
+// The coupon the session holds when "CONFIRMAR" is pressed: its items (live or cancelled), the coupon's
+// sums, the panel's payments and amounts, the consumer and seller.
+Cupom CupomDaSessao(const Cupom &aberto, const CouponState &estado, const Payments &formas,
                     const ValoresFechamento &valores, const app::TVariaveisModulo &modulo);
 
 } // namespace zv::sale

@@ -33,55 +33,9 @@ QString AjustadoAColuna(const char *tabela, const char *coluna, const std::strin
     return c && c->tamanho > 0 ? t.left(c->tamanho) : t;
 }
 
-LinhaItemVenda LinhaItemDaGrade(const SaleLine &l) {
-    LinhaItemVenda li;
-    li.item = QString::fromStdString(l.Item).toInt();
-    li.codigo = QString::fromStdString(l.Codigo).toLongLong();
-    li.descricao = l.Produto;
-    li.qtde = l.Qtde;
-    li.unitario = l.Preco;
-    li.desconto = l.Desconto;
-    li.acrescimo = l.Acrescimo;
-    li.total = l.Total;
-    li.aliquota = l.Aliquota;
-    li.cst = l.CST;
-    li.unidade = l.Unidade;
-    li.cancelado = l.Cancelado != 0;
-    li.tamanho = l.Tamanho;
-    li.cor = l.Cor;
-    li.grade = l.Grade;
-    li.codBarras = l.CodigoBarras;
-    li.custo = l.PrecoCusto;
-    li.abastecimento = l.Abastecimento;
-    return li;
-}
-
-LinhaItemVenda LinhaItemDoCupom(const ItemCupom &i) {
-    LinhaItemVenda li;
-    li.item = i.numero;
-    li.codigo = QString::fromStdString(i.codigo).toLongLong();
-    li.descricao = i.descricao;
-    li.qtde = i.quantidade;
-    li.unitario = i.unitario.ToDouble();
-    li.desconto = i.desconto.ToDouble();
-    li.acrescimo = i.acrescimo.ToDouble();
-    li.total = i.total.ToDouble();
-    li.aliquota = i.aliquota;
-    li.cst = i.cst;
-    li.unidade = i.unidade;
-    li.cancelado = i.cancelado;
-    li.tamanho = i.tamanho;
-    li.cor = i.cor;
-    li.grade = i.grade;
-    li.codBarras = i.codBarras;
-    li.custo = i.custo.ToDouble();
-    li.abastecimento = i.abastecimento;
-    return li;
-}
-
 void InserirCupomItem(app::TContexto &ctx, platform::db::Conexao &conexao, TabelaCupomItem tabela,
-                      const std::string &codCupom, const LinhaItemVenda &l, const std::string &sufixoCodigo) {
-    GravadorCupomItem(ctx, conexao, tabela).Inserir(codCupom, l, sufixoCodigo);
+                      const std::string &codCupom, const ItemCupom &i, const std::string &sufixoCodigo) {
+    GravadorCupomItem(ctx, conexao, tabela).Inserir(codCupom, i, sufixoCodigo);
 }
 
 GravadorCupomItem::GravadorCupomItem(app::TContexto &ctx, platform::db::Conexao &conexao,
@@ -97,7 +51,7 @@ GravadorCupomItem::GravadorCupomItem(app::TContexto &ctx, platform::db::Conexao 
 
 GravadorCupomItem::~GravadorCupomItem() = default;
 
-void GravadorCupomItem::Inserir(const std::string &codCupom, const LinhaItemVenda &l,
+void GravadorCupomItem::Inserir(const std::string &codCupom, const ItemCupom &i,
                                 const std::string &sufixoCodigo) {
     const bool venda = tabela_ == TabelaCupomItem::Venda;
     const char *nome = venda ? "CUPOM_ITEM" : "CUPOM_ITEM_TEMP";
@@ -112,31 +66,32 @@ void GravadorCupomItem::Inserir(const std::string &codCupom, const LinhaItemVend
     };
     auto &ctx = ctx_;
     const std::string totalizador = CodigoTotalizador(
-        l.cst, l.aliquota, [&ctx](double aliquota) { return app::CodigoAliquota(ctx, aliquota); });
+        i.cst, i.aliquota, [&ctx](double aliquota) { return app::CodigoAliquota(ctx, aliquota); });
+    const double unitario = i.unitario.ToDouble();
 
     Query &q = *q_;
-    q.bind(":CODIGO", app::CodigoCupomItem(ctx, l.item) + sufixoCodigo)
+    q.bind(":CODIGO", app::CodigoCupomItem(ctx, i.numero) + sufixoCodigo)
         .bind(":COD_CUPOM", codCupom)
-        .bind(":ITEM", l.item)
-        .bind(":COD_PRODUTO", l.codigo)
-        .bind(":UNIDADE", inteiroNaVenda("UNIDADE", l.unidade))
-        .bind(":QTDE", l.qtde)
-        .bind(":VALOR_UNITARIO", l.unitario)
-        .bind(":VALOR_CUSTO", l.custo)
-        .bind(":VALOR_SUBTOTAL", base::ArredondarABNT(l.qtde * l.unitario, ctx.modulo.CasasDecimais))
-        .bind(":VALOR_DESCONTO", l.desconto)
-        .bind(":VALOR_ACRESCIMO", l.acrescimo)
-        .bind(":VALOR_TOTAL", l.total)
-        .bind(":CST", inteiroNaVenda("CST", l.cst))
-        .bind(":ALIQUOTA", l.aliquota)
-        .bind(":CANCELADO", l.cancelado ? 1 : 0)
-        .bind(":TAMANHO", cortado("TAMANHO", l.tamanho))
-        .bind(":COR", cortado("COR", l.cor))
-        .bind(":GRADE", l.grade ? 1 : 0)
-        .bind(":GRADE_CODBARRAS", cortado("GRADE_CODBARRAS", l.codBarras))
+        .bind(":ITEM", i.numero)
+        .bind(":COD_PRODUTO", QString::fromStdString(i.codigo).toLongLong())
+        .bind(":UNIDADE", inteiroNaVenda("UNIDADE", i.unidade))
+        .bind(":QTDE", i.quantidade)
+        .bind(":VALOR_UNITARIO", unitario)
+        .bind(":VALOR_CUSTO", i.custo.ToDouble())
+        .bind(":VALOR_SUBTOTAL", base::ArredondarABNT(i.quantidade * unitario, ctx.modulo.CasasDecimais))
+        .bind(":VALOR_DESCONTO", i.desconto.ToDouble())
+        .bind(":VALOR_ACRESCIMO", i.acrescimo.ToDouble())
+        .bind(":VALOR_TOTAL", i.total.ToDouble())
+        .bind(":CST", inteiroNaVenda("CST", i.cst))
+        .bind(":ALIQUOTA", i.aliquota)
+        .bind(":CANCELADO", i.cancelado ? 1 : 0)
+        .bind(":TAMANHO", cortado("TAMANHO", i.tamanho))
+        .bind(":COR", cortado("COR", i.cor))
+        .bind(":GRADE", i.grade ? 1 : 0)
+        .bind(":GRADE_CODBARRAS", cortado("GRADE_CODBARRAS", i.codBarras))
         .bind(":COD_TOTALIZADOR", totalizador);
     if (venda)
-        q.bind(":NUMABAST", l.abastecimento);
+        q.bind(":NUMABAST", i.abastecimento);
     q.exec();
 }
 

@@ -4,8 +4,6 @@
 // finished sale in CUPOM_ITEM; both are built here, so the two rows of an item always agree (the same
 // key, subtotal and totaliser, a variant's texts cut to the same columns). Database errors throw EBancoDados.
 
-#include "sale/SaleGrid.h"
-
 #include <QString>
 
 #include <memory>
@@ -27,45 +25,17 @@ struct ItemCupom;
 // ESTOQUE_GRADE) or a long barcode must not stop an item from being recorded.
 QString AjustadoAColuna(const char *tabela, const char *coluna, const std::string &texto);
 
-// The item line of the sale grid as the records read it (grid columns 1 to 21).
-struct LinhaItemVenda {
-    int tipo = 1; // 1 item line; the records take only these
-    int item = 0;
-    long long codigo = 0;
-    std::string descricao;
-    double qtde = 0;
-    double unitario = 0;
-    double desconto = 0;
-    double acrescimo = 0;
-    double total = 0;
-    double aliquota = 0;
-    std::string cst;
-    std::string unidade;
-    bool cancelado = false;
-    std::string tamanho;
-    std::string cor;
-    bool grade = false;
-    std::string codBarras;
-    double custo = 0;
-    long long abastecimento = 0;
-};
-
-// The item line of the grid (an item's own line, live or cancelled) as the records read it.
-LinhaItemVenda LinhaItemDaGrade(const SaleLine &linha);
-// An item of the confirmed coupon as the records read it.
-LinhaItemVenda LinhaItemDoCupom(const ItemCupom &item);
-
 // The recovery row of an item discount: the item's row key followed by this letter.
 inline constexpr const char *kSufixoDescontoItem = "D";
 
 // Where an item row goes: the open coupon's recovery rows or the finished sale's.
 enum class TabelaCupomItem { CupomAberto, Venda };
 
-// Writes the row of item `linha` of the coupon keyed `codCupom` (the open coupon's number, or the
+// Writes the row of item `item` of the coupon keyed `codCupom` (the open coupon's number, or the
 // finished sale's coupon key), keyed by the item's number in this till's current coupon.
 // `sufixoCodigo` follows the key: "C" keys an item's cancellation row beside the item's own row.
 void InserirCupomItem(app::TContexto &contexto, platform::db::Conexao &conexao, TabelaCupomItem tabela,
-                      const std::string &codCupom, const LinhaItemVenda &linha,
+                      const std::string &codCupom, const ItemCupom &item,
                       const std::string &sufixoCodigo = "");
 
 // InserirCupomItem for the many rows of one transaction (a finished sale's items): the statement is
@@ -77,8 +47,7 @@ public:
     GravadorCupomItem(const GravadorCupomItem &) = delete;
     GravadorCupomItem &operator=(const GravadorCupomItem &) = delete;
 
-    void Inserir(const std::string &codCupom, const LinhaItemVenda &linha,
-                 const std::string &sufixoCodigo = "");
+    void Inserir(const std::string &codCupom, const ItemCupom &item, const std::string &sufixoCodigo = "");
 
 private:
     app::TContexto &ctx_;

@@ -103,6 +103,37 @@ std::map<std::string, NFCeIbpt> LerIbptsNFCe(platform::db::Conexao &db,
     return r;
 }
 
+ProdutosNFCe LerProdutosEIbptsNFCe(platform::db::Conexao &db, const std::vector<std::string> &codigos) {
+    ProdutosNFCe r;
+    std::vector<std::string> apartados;
+    // The tax row is looked up by the NCM's digits: the join's equality is that lookup only where the
+    // stored NCM is digits alone.
+    PorLotes(db,
+             "select e.CODIGO, e.NOME, e.COD_BARRA, e.NCM, e.CST, e.ALIQNACIONAL, e.CSOSN, e.CEST, e.CFOP, "
+             "e.UNIDADE, e.FCP_PERCENT, e.C_BENEF, e.SEM_GTIN, e.PRED_BC, i.NCM as IBPT_NCM, i.ALIQNAC, "
+             "i.ALIQESTADUAL, i.ALIQMUNICIPAL from ESTOQUE e left join IBPT_ALIQUOTAS i on i.NCM = e.NCM "
+             "where e.CODIGO",
+             codigos, [&](const Query &q) {
+                 NFCeProduto p = ProdutoDaLinha(q);
+                 const std::string ncm = base::ExtrairDigitos(p.NCM);
+                 if (ncm.empty() || ncm != p.NCM) {
+                     apartados.push_back(ncm);
+                 } else {
+                     r.ncmsConsultados.insert(ncm);
+                     if (!q.isNull("IBPT_NCM"))
+                         r.ibpts.emplace(q.texto("IBPT_NCM"),
+                                         NFCeIbpt{Numerico(q, "ALIQNAC", 2), Numerico(q, "ALIQESTADUAL", 2),
+                                                  Numerico(q, "ALIQMUNICIPAL", 2)});
+                 }
+                 r.produtos.emplace(p.Codigo, std::move(p));
+             });
+    if (!apartados.empty()) {
+        r.ibpts.merge(LerIbptsNFCe(db, apartados));
+        r.ncmsConsultados.insert(apartados.begin(), apartados.end());
+    }
+    return r;
+}
+
 std::optional<NFCeIbpt> LerIbptNFCe(platform::db::Conexao &db, const std::string &ncm) {
     Query q(db, "select * from IBPT_ALIQUOTAS where ncm=:ncm");
     q.bind(":ncm", ncm).exec();
@@ -154,9 +185,6 @@ void LerDadosNFCe(app::Tfrmmodulo &modulo, const app::TVariaveisModulo &v, platf
     const auto texto = [](const platform::db::Query &q, int i) {
         return q.value(i).isNull() ? std::string() : q.value(i).toString().toStdString();
     };
-    const auto inteiro = [](const platform::db::Query &q, int i) {
-        return q.value(i).isNull() ? 0 : q.value(i).toInt();
-    };
     {
         platform::db::Query q(db, "SELECT UF, COD_MUNICIPIO_IBGE, ENDERECO, ENDERECO_NUMERO, COMPLEMENTO, "
                                   "BAIRRO, CIDADE, CRT FROM EMITENTE WHERE COD_EMP = :cod");
@@ -180,15 +208,19 @@ void LerDadosNFCe(app::Tfrmmodulo &modulo, const app::TVariaveisModulo &v, platf
     }
 
     {
-        platform::db::Query q(db, "SELECT NFCE_SERIE, CONFERE_CASA_DECIMAL, TEXTO_RODAPE, MODULO_NUMPED, "
-                                  "NFCE_AMBIENTE FROM PARAMETROS WHERE COD_CAIXA = :cod");
-        q.bind(":cod", v.CodCaixa).exec();
-        const bool ha = q.next();
-        e.Serie = ha ? inteiro(q, 0) : 0;
-        e.ConfereCasaDecimal = ha ? inteiro(q, 1) : 0;
-        e.TextoRodape = ha ? texto(q, 2) : std::string();
-        e.ModuloNumPed = ha ? texto(q, 3) : std::string();
-        e.Ambiente = (ha ? inteiro(q, 4) : 0) == 1 ? base::taHomologacao : base::taProducao;
+        // The till's settings from the row the confirmation already read (read here once otherwise); the
+        // order number, which the order module moves, always from the table, and only when it is printed.
+        const app::Tfrmmodulo::LeituraUnicaParametros parametros(modulo);
+        const auto parametro = [&](const char *coluna) {
+            return modulo.RetornaIntegerTabela(coluna, "PARAMETROS", "COD_CAIXA", v.CodCaixa);
+        };
+        e.Serie = parametro("NFCE_SERIE");
+        e.ConfereCasaDecimal = parametro("CONFERE_CASA_DECIMAL");
+        e.TextoRodape = modulo.RetornaStringTabela("TEXTO_RODAPE", "PARAMETROS", "COD_CAIXA", v.CodCaixa);
+        if (v.ModuloAtivo)
+            e.ModuloNumPed =
+                modulo.RetornaStringTabela("MODULO_NUMPED", "PARAMETROS", "COD_CAIXA", v.CodCaixa);
+        e.Ambiente = parametro("NFCE_AMBIENTE") == 1 ? base::taHomologacao : base::taProducao;
     }
 
     e.ModuloEntrega = v.ModuloEntrega;

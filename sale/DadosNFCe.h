@@ -7,6 +7,7 @@
 #include "sale/MontaNFCe.h"
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,15 @@ std::optional<NFCeIbpt> LerIbptNFCe(platform::db::Conexao &db, const std::string
 std::map<std::string, NFCeProduto> LerProdutosNFCe(platform::db::Conexao &db,
                                                    const std::vector<std::string> &codigos);
 std::map<std::string, NFCeIbpt> LerIbptsNFCe(platform::db::Conexao &db, const std::vector<std::string> &ncms);
+
+// The products of the codes with the tax rows of their NCMs, joined in one statement where a product's NCM
+// is stored as digits alone (the others' rows read apart): the NCMs (digits) answered, found or not.
+struct ProdutosNFCe {
+    std::map<std::string, NFCeProduto> produtos;
+    std::map<std::string, NFCeIbpt> ibpts;
+    std::set<std::string> ncmsConsultados;
+};
+ProdutosNFCe LerProdutosEIbptsNFCe(platform::db::Conexao &db, const std::vector<std::string> &codigos);
 
 // The maker's details of the technical-responsible group and the web address closing the note's
 // additional information ([ResponsavelTecnico] in cfg/zorvana.ini).

@@ -71,7 +71,12 @@ public:
         l.Tipo = 0; // a text line of the closing: no item, no sum
         s_.grid.Adicionar(std::move(l));
     }
-    void MarcaPasso(const std::string &passo) override { s_.temp.TEMP_EDIT(passo); }
+    // A step that reaches no paper guards nothing: its mark would cost a synchronous commit of its own
+    // only for the sale's records to drop the row moments later.
+    void MarcaPasso(const std::string &passo) override {
+        if (s_.impressora().ImprimeFechamento())
+            s_.temp.TEMP_EDIT(passo);
+    }
     void ProcessaMensagens() override { s_.tela().Repintar(); }
 
 private:
@@ -150,7 +155,7 @@ bool FinalizacaoVenda::Confirmar(const ValoresFechamento &v, int tipoDescAcre) {
     // From here to the sale's records the settings are read once.
     const app::Tfrmmodulo::LeituraUnicaParametros parametros(s_.dados());
     // The document and the records are made from this one value of the coupon.
-    Cupom cupom = CupomDaSessao(s_.grid, s_.cupom, s_.pagamentos, v, s_.modulo());
+    Cupom cupom = CupomDaSessao(s_.cupomAberto, s_.cupom, s_.pagamentos, v, s_.modulo());
     // A document issued by an earlier confirmation of this coupon as it stands is the sale's document:
     // never a second.
     if (!s_.DocumentoCupom && !emiteDocumento(cupom)) {
@@ -607,7 +612,7 @@ RegistroVenda FinalizacaoVenda::registroVenda(const Cupom &c) const {
     r.codVendedorVenda = c.codVendedor;
     // One row per item, live or cancelled.
     for (const ItemCupom &i : c.itens)
-        r.linhas.push_back(LinhaItemDoCupom(i));
+        r.linhas.push_back(i);
     for (size_t n = 0; n < 3; ++n) {
         const auto &p = c.pagamentos[n];
         r.formas[n] = {p.forma, p.valor.ToDouble(), s_.dados().tbeFormaparaIntTipo(p.forma)};
@@ -631,7 +636,7 @@ bool FinalizacaoVenda::gravaVenda(const ValoresFechamento &v, const Cupom &cupom
     for (int tentativa = 1; tentativa <= kTentativasGravacao; ++tentativa) {
         try {
             escritor.Gravar(registro);
-            s_.BaixaAbastecimentosVendidos();
+            s_.posto.BaixaAbastecimentosVendidos();
             s_.LimpaVendaTef();
             liberaTela(v);
             s_.BaixaDocumentoImportado();

@@ -28,19 +28,17 @@ double ValorProduto(const ItemCupom &i, int casas) {
     return R(R(i.unitario.ToDouble(), casas) * R(i.quantidade, 3), casas);
 }
 
-// The products and tax rates of every line read in two statements rather than two per line; a code the
+// The products and tax rates of every line read in one statement rather than two per line; a code the
 // batch did not bring is still looked up alone.
 void PreCarregarProdutos(NFCeEntrada &e, platform::db::Conexao &db) {
     std::vector<std::string> codigos;
     for (const NFCeLinha &l : e.Linhas)
         codigos.push_back(base::Aparar(l.Codigo));
+    ProdutosNFCe lidos = LerProdutosEIbptsNFCe(db, codigos);
     const auto produtos =
-        std::make_shared<const std::map<std::string, NFCeProduto>>(LerProdutosNFCe(db, codigos));
-    std::vector<std::string> ncms;
-    for (const auto &[codigo, p] : *produtos)
-        ncms.push_back(base::ExtrairDigitos(p.NCM));
-    const auto ibpts = std::make_shared<const std::map<std::string, NFCeIbpt>>(LerIbptsNFCe(db, ncms));
-    const auto consultados = std::make_shared<const std::set<std::string>>(ncms.begin(), ncms.end());
+        std::make_shared<const std::map<std::string, NFCeProduto>>(std::move(lidos.produtos));
+    const auto ibpts = std::make_shared<const std::map<std::string, NFCeIbpt>>(std::move(lidos.ibpts));
+    const auto consultados = std::make_shared<const std::set<std::string>>(std::move(lidos.ncmsConsultados));
     auto produto = std::move(e.Produto);
     auto ibpt = std::move(e.Ibpt);
     e.Produto = [produtos, produto](const std::string &codigo) -> std::optional<NFCeProduto> {

@@ -48,6 +48,9 @@ public:
                                    const std::string &mensagem, double valor);
     // The open sale whose totals the subtotal and footer print (none gives zeros).
     virtual void SetVenda(printing::IVendaRecibo * /*venda*/) {}
+    // Whether the closing steps (subtotal, payments, footer) reach paper. Where they reach none there is
+    // no step to keep from printing twice after a stop.
+    virtual bool ImprimeFechamento() const { return true; }
 };
 
 // What the receipt routines read of the program: its printer kind, till, current document and settings.
@@ -96,6 +99,8 @@ public:
     std::string FechaCupom(const std::string &porta, const std::string &forma, const std::string &mensagem,
                            double valor) override;
     void SetVenda(printing::IVendaRecibo *venda) override { rotinas_->SetVenda(venda); }
+    // The raw routines print only on a non-fiscal receipt printer.
+    bool ImprimeFechamento() const override { return aplicacao_.TipoImpressora() == printing::NaoFiscal; }
 
     printing::TRotinasImpressao &rotinas() { return *rotinas_; }
 

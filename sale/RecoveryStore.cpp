@@ -49,16 +49,15 @@ void RecoveryStore::ApagaTemp() {
     Query(conexao_, "DELETE FROM CUPOM_ITEM_TEMP").exec();
 }
 
-std::vector<RecoveryStore::ItemGuardado> RecoveryStore::LerItens() {
+std::vector<ItemCupom> RecoveryStore::LerItens() {
     using base::Currency;
     // A discount row's key is its item's key and a letter, so it sorts after the row it belongs to.
     Query q(conexao_, "select item.*, prod.nome as produto from cupom_item_temp item left join estoque prod "
                       "on item.cod_produto = prod.codigo order by item.item, item.cancelado, item.codigo");
     q.exec();
-    std::vector<ItemGuardado> itens;
+    std::vector<ItemCupom> itens;
     while (q.next()) {
-        ItemGuardado g;
-        ItemCupom &i = g.item;
+        ItemCupom i;
         i.numero = static_cast<int>(q.inteiro("ITEM"));
         i.codigo = q.texto("COD_PRODUTO");
         i.descricao = q.isNull("PRODUTO") ? i.codigo : q.texto("PRODUTO");
@@ -72,8 +71,8 @@ std::vector<RecoveryStore::ItemGuardado> RecoveryStore::LerItens() {
         i.unidade = q.texto("UNIDADE");
         i.cancelado = q.inteiro("CANCELADO") != 0;
         i.descontoDoItem = QString::fromStdString(q.texto("CODIGO")).trimmed().endsWith(kSufixoDescontoItem);
-        g.custo = q.real("VALOR_CUSTO");
-        itens.push_back(std::move(g));
+        i.custo = Currency::FromDouble(q.real("VALOR_CUSTO"));
+        itens.push_back(std::move(i));
     }
     return itens;
 }

@@ -85,15 +85,9 @@ public:
     std::optional<DescAcreGuardado> LerDescAcre();
 
     // The open coupon's item rows in item order, an item's own row before its discount and cancellation
-    // rows. Each row
-    // is one item: its own row, its cancellation row (cancelado) or the discount given to it
-    // (descontoDoItem, the amount in desconto). A product that left the stock keeps its code for a name.
-    // The cost is a floating column and travels apart, whole.
-    struct ItemGuardado {
-        ItemCupom item;
-        double custo = 0;
-    };
-    std::vector<ItemGuardado> LerItens();
+    // rows. Each row is one item: its own row, its cancellation row (cancelado) or the discount given to
+    // it (descontoDoItem, the amount in desconto). A product that left the stock keeps its code for a name.
+    std::vector<ItemCupom> LerItens();
 
     platform::db::Conexao &conexao() { return conexao_; }
     int codCaixa() const { return codCaixa_; }

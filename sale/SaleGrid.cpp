@@ -1,5 +1,8 @@
 #include "sale/SaleGrid.h"
 
+#include "app/Utilitarios.h"
+#include "sale/Cupom.h"
+
 #include <fmt/format.h>
 
 #include <array>
@@ -78,6 +81,31 @@ std::string SaleLine::TextoColuna(int coluna) const {
     default:
         return {};
     }
+}
+
+SaleLine LinhaDoItem(const ItemCupom &i) {
+    SaleLine l;
+    l.Item = app::CompletaZeros(std::to_string(i.numero), 3);
+    l.Codigo = i.codigo;
+    l.Produto = i.descricao;
+    l.Qtde = i.quantidade;
+    l.Preco = i.unitario.ToDouble();
+    l.Desconto = i.desconto.ToDouble();
+    l.Acrescimo = i.acrescimo.ToDouble();
+    l.Total = i.total.ToDouble();
+    l.Aliquota = i.aliquota;
+    l.CST = i.cst;
+    l.Unidade = i.unidade;
+    l.Cancelado = i.cancelado ? 1 : 0;
+    l.Tamanho = i.tamanho;
+    l.Cor = i.cor;
+    l.Grade = i.grade;
+    l.CodigoBarras = i.codBarras;
+    l.Grupo = i.grupo;
+    l.SubGrupo = i.subGrupo;
+    l.PrecoCusto = i.custo.ToDouble();
+    l.Abastecimento = i.abastecimento;
+    return l;
 }
 
 int SaleGrid::Adicionar(SaleLine linha) {

@@ -6,6 +6,8 @@
 
 namespace zv::sale {
 
+struct ItemCupom;
+
 // Row kinds of the sale grid (column "Tipo").
 enum TipoLinha : int {
     kLinhaItem = 1,
@@ -45,6 +47,10 @@ struct SaleLine {
     // The column's content as text (numbers with "." and no thousands), as the grid shows it.
     std::string TextoColuna(int coluna) const;
 };
+
+// The hidden columns of an item of the coupon (its own row, its cancellation or its discount row); the
+// text and the kind are the caller's.
+SaleLine LinhaDoItem(const ItemCupom &item);
 
 // The sale grid: the coupon's lines in order. Views (the screen's table model) watch it through the
 // observer, so every change goes through these members.

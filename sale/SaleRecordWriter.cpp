@@ -32,7 +32,9 @@ std::string SaleRecordWriter::Gravar(const RegistroVenda &venda) {
         etapa_ = "2";
         numeroLivre();
         const std::string chave = app::CodigoCupom(ctx_);
-        gravarCupom(venda, chave);
+        // The coupon row and the consumer row name the same customer: looked up once.
+        const std::optional<long long> cliente = clienteExistente(m.DestCodigo);
+        gravarCupom(venda, chave, cliente);
         encerrarCupomAberto();
 
         etapa_ = "3";
@@ -42,7 +44,7 @@ std::string SaleRecordWriter::Gravar(const RegistroVenda &venda) {
         resgatarVoucher(venda);
         gravarGerencial(venda);
         etapa_ = "6";
-        gravarConsumidor(chave);
+        gravarConsumidor(chave, cliente);
         t.commit();
         return chave;
     } catch (const std::exception &e) {
@@ -81,13 +83,17 @@ std::optional<long long> SaleRecordWriter::clienteExistente(const std::string &c
     return cliente;
 }
 
-void SaleRecordWriter::gravarCupom(const RegistroVenda &v, const std::string &chave) {
+void SaleRecordWriter::gravarCupom(const RegistroVenda &v, const std::string &chave,
+                                   std::optional<long long> cliente) {
     auto &m = ctx_.modulo;
     auto &p = ctx_.principal;
     const auto &doc = v.documento;
 
+    // From the settings row the confirmation read once, when it did.
     int serie = 0;
-    {
+    if (ctx_.frmmodulo) {
+        serie = ctx_.frmmodulo->RetornaIntegerTabela("NFCE_SERIE", "PARAMETROS", "COD_CAIXA", m.CodCaixa);
+    } else {
         Query q(db_, "select NFCE_SERIE from PARAMETROS where COD_CAIXA = :caixa");
         q.bind(":caixa", m.CodCaixa).exec();
         if (q.next())
@@ -147,7 +153,7 @@ void SaleRecordWriter::gravarCupom(const RegistroVenda &v, const std::string &ch
     l.valorTotal = v.totalPagar;
     l.valorPago = v.totalizador;
     l.valorTroco = v.troco;
-    l.codCliente = clienteExistente(m.DestCodigo);
+    l.codCliente = cliente;
     l.cpfConsumidor = m.ConsumidorCPF;
     l.nomeConsumidor = m.ConsumidorNome;
     l.codCaixa = m.CodCaixa;
@@ -179,9 +185,8 @@ void SaleRecordWriter::encerrarCupomAberto() {
 
 void SaleRecordWriter::gravarItens(const RegistroVenda &v, const std::string &chave) {
     GravadorCupomItem gravador(ctx_, db_, TabelaCupomItem::Venda);
-    for (const auto &l : v.linhas)
-        if (l.tipo == 1)
-            gravador.Inserir(chave, l);
+    for (const auto &i : v.linhas)
+        gravador.Inserir(chave, i);
 }
 
 void SaleRecordWriter::gravarFormas(const RegistroVenda &v, const std::string &chave) {
@@ -229,9 +234,8 @@ void SaleRecordWriter::gravarGerencial(const RegistroVenda &v) {
                                   ctx_.principal.DataMovimento);
 }
 
-void SaleRecordWriter::gravarConsumidor(const std::string &chave) {
+void SaleRecordWriter::gravarConsumidor(const std::string &chave, std::optional<long long> cliente) {
     const auto &m = ctx_.modulo;
-    const std::optional<long long> cliente = clienteExistente(m.DestCodigo);
     Query q(db_,
             "insert into CUPOM_CONSUMIDOR (CODIGO, EX, COD_CLIENTE, NOME, ENDERECO, CIDADE, UF, CEP, CPF, "
             "PLACA, KM, VENDEDOR) values (:CODIGO, 0, :COD_CLIENTE, :NOME, :ENDERECO, :CIDADE, :UF, :CEP, "

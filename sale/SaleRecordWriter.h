@@ -6,6 +6,7 @@
 // failure at any point leaves no part of the sale stored and the open coupon as it was, so confirming
 // again writes it once.
 
+#include "sale/Cupom.h"
 #include "sale/CupomItem.h"
 #include "sale/EmissorDocumento.h"
 
@@ -47,7 +48,7 @@ struct RegistroVenda {
     double totalPagar = 0, totalizador = 0, troco = 0;
     int codVendedorVenda = 0;
 
-    std::vector<LinhaItemVenda> linhas;
+    std::vector<ItemCupom> linhas; // every item, live or cancelled
     std::array<FormaGravada, 3> formas;
 
     TipoDocumento tipoDocumento = TipoDocumento::Comprovante;
@@ -85,11 +86,11 @@ public:
 
 private:
     void numeroLivre();
-    void gravarCupom(const RegistroVenda &venda, const std::string &chave);
+    void gravarCupom(const RegistroVenda &venda, const std::string &chave, std::optional<long long> cliente);
     void gravarItens(const RegistroVenda &venda, const std::string &chave);
     void gravarFormas(const RegistroVenda &venda, const std::string &chave);
     void gravarGerencial(const RegistroVenda &venda);
-    void gravarConsumidor(const std::string &chave);
+    void gravarConsumidor(const std::string &chave, std::optional<long long> cliente);
     void resgatarVoucher(const RegistroVenda &venda);
     void encerrarCupomAberto();
     std::optional<long long> clienteExistente(const std::string &codigo);

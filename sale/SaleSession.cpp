@@ -38,8 +38,11 @@ bool prefixoSeguro(const std::string &prefixo) {
 
 SaleSession::SaleSession(app::TContexto &contexto, SalePorts portas)
     : item(contexto.modulo), consumidor(contexto.modulo),
-      temp(contexto.frmmodulo->Local(), contexto.modulo.CodCaixa), ctx_(contexto), portas_(std::move(portas)),
-      semTela_(std::make_unique<NullScreen>()), tela_(semTela_.get()) {
+      temp(contexto.frmmodulo->Local(), contexto.modulo.CodCaixa),
+      posto(VendaPosto{*this, grid, item, cupom, [this] { return Abre_Venda(); },
+                       [this] { return Registra_Item(); }, [this] { FecharCupom1Click(); }}),
+      ctx_(contexto), portas_(std::move(portas)), semTela_(std::make_unique<NullScreen>()),
+      tela_(semTela_.get()) {
     // The ports come from whoever creates the session (the program's own, the order module's, a
     // test's); the receipt printer and the sale's windows have plain defaults of their own.
     if (!portas_.pausa || !portas_.relogio || !portas_.dialogos || !portas_.janelas || !portas_.processos ||
@@ -82,6 +85,12 @@ void SaleSession::Comando(std::string_view nome, Operacao operacao) {
     (this->*operacao)();
 }
 
+void SaleSession::Comando(std::string_view nome, const std::function<void()> &operacao) {
+    if (Interceptar && Interceptar(nome))
+        return;
+    operacao();
+}
+
 // --- The screen as a whole ---------------------------------------------------------------------------
 
 void SaleSession::FormCreate() {
@@ -110,7 +119,7 @@ void SaleSession::FormCreate() {
     tela().Visivel("menu_Prevenda", modulo().PreVendaAtiva);
     tela().Visivel("Menu_os", modulo().OSAtiva);
 
-    grid.Limpar();
+    LimpaItensCupom();
     grid_topo.clear();
     const auto formas = NomesFormasPagamento();
     for (const char *c : {"cb_forma1", "cb_forma2", "cb_forma3"})
@@ -210,11 +219,24 @@ void SaleSession::Imprime_display_anterior() {
     Imprime_display(texto, cor);
 }
 
+void SaleSession::LimpaItensCupom() {
+    cupomAberto = Cupom{};
+    grid.Limpar();
+}
+
+int SaleSession::LancaItem(ItemCupom item, std::string texto) {
+    SaleLine l = LinhaDoItem(item);
+    l.Texto = std::move(texto);
+    l.Tipo = kLinhaItem;
+    cupomAberto.itens.push_back(std::move(item));
+    return grid.Adicionar(std::move(l));
+}
+
 void SaleSession::Limpa_controles() {
     consumidor.PadraoLimpeza();
     cupom.ZerarValores();
     cupom.NumAbastecimento = 0;
-    grid.Limpar();
+    LimpaItensCupom();
     grid_topo.clear();
     tela().DefinirItens("grid_topo", grid_topo);
     for (const char *c : {"ed_barra", "ed_qtde", "ed_unitario", "ed_total_item"})

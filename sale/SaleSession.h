@@ -8,7 +8,9 @@
 // of the sale defines its operations in its own file (SaleSession_<Area>.cpp); the declarations below
 // are grouped by area, and each area adds its members in its own marked block.
 
+#include "sale/ControlePosto.h"
 #include "sale/CouponState.h"
+#include "sale/Cupom.h"
 #include "sale/CurrentItem.h"
 #include "sale/EmissorDocumento.h"
 #include "sale/Importacao.h"
@@ -31,7 +33,6 @@
 // --- supervisor panel and cancellations ---
 #include "sale/CancelamentoCupom.h"
 #include "sale/TelaCancelamento.h"
-#include "sale/TelaPosto.h"
 #include "tef/TefDiscado.h"
 // --- item discount and promotions ---
 #include "sale/TelaDescontoItem.h"
@@ -76,7 +77,7 @@ struct SalePorts {
     std::unique_ptr<PortaTEF> tef;
 };
 
-class SaleSession {
+class SaleSession : public ServicosVenda {
 public:
     // The data module (contexto.frmmodulo) must exist: the session works on its local connection. Every
     // port up to `fiscal` must be given (std::invalid_argument otherwise).
@@ -86,7 +87,7 @@ public:
     SaleSession &operator=(const SaleSession &) = delete;
 
     // --- Context and ports -------------------------------------------------------------------------
-    app::TContexto &contexto() { return ctx_; }
+    app::TContexto &contexto() override { return ctx_; }
     app::TVariaveisModulo &modulo();
     app::TVariaveisPrincipal &principal();
     app::Tfrmmodulo &dados();
@@ -94,26 +95,30 @@ public:
 
     // The screen; without one (order module, tests of the core) every screen call is ignored.
     void DefinirTela(SaleScreen *tela);
-    SaleScreen &tela() { return *tela_; }
+    SaleScreen &tela() override { return *tela_; }
     Pauser &pausa() { return *portas_.pausa; }
     Clock &relogio() { return *portas_.relogio; }
-    Dialogs &dialogos() { return *portas_.dialogos; }
+    Dialogs &dialogos() override { return *portas_.dialogos; }
     Windows &janelas() { return *portas_.janelas; }
     ProcessControl &processos() { return *portas_.processos; }
-    InputLock &bloqueio() { return *portas_.bloqueio; }
+    InputLock &bloqueio() override { return *portas_.bloqueio; }
     FiscalStatus &fiscal() { return *portas_.fiscal; }
     SalePorts &portas() { return portas_; }
-    ReceiptPrinter &impressora() { return *portas_.impressora; }
+    ReceiptPrinter &impressora() override { return *portas_.impressora; }
     JanelasVenda &janelasVenda() { return *portas_.janelasVenda; }
-    PortaTEF &tef() { return *portas_.tef; }
+    PortaTEF &tef() override { return *portas_.tef; }
 
     // Runs a command of the key table. The hook, when set, sees the operation's name first and may
     // take it over (returns true): the order module's tracing and the tests of the key table use it.
     using Operacao = void (SaleSession::*)();
     void Comando(std::string_view nome, Operacao operacao);
+    // ... a row that calls into an area of the sale (posto.Abastecimento1Click, ...).
+    void Comando(std::string_view nome, const std::function<void()> &operacao);
     std::function<bool(std::string_view operacao)> Interceptar;
 
     // --- State of the open coupon -------------------------------------------------------------------
+    // The open coupon's items as registered, cancelled and discounted; the grid shows them.
+    Cupom cupomAberto;
     SaleGrid grid;                      // the 22-column sale grid
     std::vector<std::string> grid_topo; // the coupon's header lines
     CouponState cupom;
@@ -141,7 +146,7 @@ public:
     // The screen's start when it shows (recovery of an unfinished sale).
     void FormShow();
 
-    void Imprime_display(const std::string &texto, Cor cor);
+    void Imprime_display(const std::string &texto, Cor cor) override;
     void Imprime_display_anterior();
     // The screen of no coupon: controls, grid, consumer and the coupon's sums (ZerarValores).
     void Limpa_controles();
@@ -156,6 +161,10 @@ public:
     std::string FormataValor(const std::string &mascara, double valor) const;
     // lb_total and lb_item from the coupon's sums.
     void AtualizaTotais();
+    // No item in the open coupon, nor on the grid.
+    void LimpaItensCupom();
+    // A live item joins the open coupon and the grid shows it with that text; returns its grid row.
+    int LancaItem(ItemCupom item, std::string texto);
     // Sets a step flag of the open coupon and its CUPOM_TEMP column.
     void MarcaEtapa(int indice);
     // The payment-form names of the closing panel's combos.
@@ -194,7 +203,6 @@ public:
     void I1Click();                    // Ctrl+Shift+Y
     void menu_mesaClick();             // Ctrl+E
     void Comandas1Click();             // Ctrl+C
-    void Abastecimento1Click();        // (Ctrl+A, second in menu order)
     void Fabricao1Click();             // Ctrl+F3
     void FecharCaixa1Click();          // Ctrl+F
     void FecharUsuario1Click();        // Ctrl+Shift+F
@@ -226,9 +234,6 @@ public:
     void TimerTrocoTimer();
     void tmrModuloTimer();
     void tmr_consumo_mesaTimer();
-    void timer_bicoTimer();
-    void timer_abastecimentoTimer();
-    void timer_respostaTimer();
 
     // --- Opening a coupon, product lookup, item registration (SaleSession_Abertura.cpp) -------------
     // Opens a new coupon (number, CUPOM_TEMP row, receipt header, header lines, PDV_ABERTO); true when
@@ -597,50 +602,8 @@ public:
     // started when it does not run yet.
     void IniciaModuloPedidos();
 
-    // --- Fuel deliveries (SaleSession_Posto.cpp) ----------------------------------------------------
-    // The concentrator's transfer area reports a failure: every nozzle shown failed; true then.
-    bool ConcentradorEmFalha();
-    // After the sale was recorded at a filling station: every delivery of a live item line marked done
-    // in the concentrator and in POSTO_ABASTECIMENTO, the panel's row dropped and the panel shown again
-    // (a failure is logged; the sale stands).
-    void BaixaAbastecimentosVendidos();
-    // A delivery in a till's coupon is claimed in the concentrator (ex 2): a conditional update that only
-    // one till wins, so no other till lists or sells it. "" when claimed, else why it cannot be sold.
-    std::string ReservaAbastecimento(int registro);
-    // The claim given back (ex 0 again): the item or the coupon was cancelled, or never registered.
-    void LiberaAbastecimento(int registro);
-    // The claims of the open coupon's live delivery items given back (the coupon is cancelled).
-    void LiberaAbastecimentosDoCupom();
-    // The current item (cupom.NumAbastecimento its delivery) claimed and registered; "" when it was, else
-    // why not (the claim is given back when the printer refuses the item).
-    std::string RegistraItemAbastecimento();
-    bool RegistraItemReservado(int registro);
-    // A delivery sold (or calibrated) kept as such in POSTO_ABASTECIMENTO (SITUACAO 2) until the
-    // concentrator marks it, inside the caller's transaction when there is one.
-    static void GuardaBaixaAbastecimento(platform::db::Conexao &local, int registro);
-    // The deliveries of recorded sales that the concentrator has not marked yet (POSTO_ABASTECIMENTO
-    // SITUACAO 2, never offered for sale) marked now; those it still cannot reach wait for the next try.
-    void RetentaBaixasAbastecimento();
-    // The fuel panel: its rows, the link to the concentrator and the screen's side of it.
-    std::vector<LinhaBico> bicosPosto;
-    std::vector<LinhaPosto> abastecimentosPosto;
-    bool ConcentradorConectado = false;
-    std::string ComandoConcentrador, RespostaConcentrador;
-    TelaPosto *telaPosto = nullptr;
-    void DefinirTelaPosto(TelaPosto *tela) { telaPosto = tela; }
-    // The screen's start at a filling station: the panel filled and shown, the polling started.
-    void IniciaPosto();
-    void Button2Click();
-    void grid_abastecimentoEnter();
-    // Enter on grid_abastecimento: sells the selected delivery.
-    void grid_abastecimentoKeyPress();
-    // Queues a command to the concentrator with its answer time-out.
-    void EnviaComando(const std::string &comando, int timeoutMs);
-    // The link to the concentrator: "(&A)" brings its pending deliveries into POSTO_ABASTECIMENTO, "(&S)"
-    // reads its nozzles. False (the link marked failed) when the concentrator cannot be reached.
-    bool ExecutaComandoConcentrador(const std::string &comando);
-    // The panel's rows again from POSTO_ABASTECIMENTO (pending and not in the open coupon).
-    void CarregaAbastecimentosPosto();
+    // --- Fuel deliveries (ControlePosto) ------------------------------------------------------------
+    ControlePosto posto;
     // --- NFC-e emission (SaleSession_NFCe.cpp, EmissorNFCe) -----------------------------------------
     // Number of a note of the open coupon sent without a final answer (0: none): it may be valid at the
     // tax authority, so the coupon keeps it until a confirmation settles it.

@@ -158,7 +158,7 @@ bool SaleSession::Abre_Venda() {
 
     grid_topo = LinhasCabecalhoCupom(p.DataMovimento.date(), hora, v.COO, v.ExibeEstoqueVenda);
     tela().DefinirItens("grid_topo", grid_topo);
-    grid.Limpar();
+    LimpaItensCupom();
 
     if (ParametroCaixa("SOLICITA_ID_CUPOM") == 0)
         Comando("alterar_num_cupomClick", &SaleSession::alterar_num_cupomClick);
@@ -225,31 +225,7 @@ bool SaleSession::Registra_Item() {
     if (quantidade.empty())
         quantidade = base::FormatarValorBr(v.ItemQtde, "0.000");
 
-    SaleLine linha;
-    linha.Texto = LinhaItem({cupom.ProximoItem, v.ItemCodigo, v.ItemDescricao, v.ItemUnidade, quantidade,
-                             v.ItemUnitario, v.ItemTotal, v.ExibeEstoqueVenda, v.ItemEstoque},
-                            cupom.MascaraNumero, casas);
-    linha.Tipo = kLinhaItem;
-    linha.Item = app::CompletaZeros(std::to_string(cupom.ProximoItem), 3);
-    linha.Codigo = std::to_string(v.ItemCodigo);
-    linha.Produto = v.ItemDescricao;
-    linha.Qtde = v.ItemQtde;
-    linha.Preco = v.ItemUnitario;
-    linha.Desconto = v.ItemDesconto;
-    linha.Acrescimo = v.ItemAcrescimo;
-    linha.Total = v.ItemTotal;
-    linha.Aliquota = v.ItemAliquota;
-    linha.CST = v.ItemCST;
-    linha.Unidade = v.ItemUnidade;
-    linha.Cancelado = 0;
-    linha.Tamanho = v.ItemTamanho;
-    linha.Cor = v.ItemCor;
-    linha.Grade = v.ItemGrade != 0;
-    linha.CodigoBarras = v.ItemCodBarra;
-    linha.Grupo = v.ItemGrupo;
-    linha.SubGrupo = v.ItemSubgrupo;
-    linha.PrecoCusto = v.ItemCusto;
-    linha.Abastecimento = cupom.NumAbastecimento;
+    ItemCupom registrado = ItemDoItemAtual(v, cupom.ProximoItem, cupom.NumAbastecimento);
 
     // The recovery row is written and committed before the lines are shown: a row that cannot be
     // written leaves no line on the screen that the totals, the closing and the documents would disagree
@@ -259,7 +235,7 @@ bool SaleSession::Registra_Item() {
     // registers without a lookup (an import) gets one here.
     IniciaTransacaoItem();
     const auto transacao = std::move(transacaoItem_);
-    InserirCupomItem(ctx_, conexao(), TabelaCupomItem::CupomAberto, v.COO, LinhaItemDaGrade(linha));
+    InserirCupomItem(ctx_, conexao(), TabelaCupomItem::CupomAberto, v.COO, registrado);
     std::optional<std::vector<Promocao>> promocoes;
     if (transacao) {
         try {
@@ -271,7 +247,10 @@ bool SaleSession::Registra_Item() {
         transacao->commit();
     }
 
-    grid.Adicionar(linha);
+    LancaItem(std::move(registrado),
+              LinhaItem({cupom.ProximoItem, v.ItemCodigo, v.ItemDescricao, v.ItemUnidade, quantidade,
+                         v.ItemUnitario, v.ItemTotal, v.ExibeEstoqueVenda, v.ItemEstoque},
+                        cupom.MascaraNumero, casas));
     if (v.ItemDesconto > 0) {
         SaleLine d;
         d.Texto = LinhaDescontoItem(v.ItemDesconto * v.ItemQtde, cupom.MascaraValor, casas);

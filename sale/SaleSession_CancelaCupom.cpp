@@ -211,12 +211,10 @@ void SaleSession::GravaCupomAbertoCancelado(const std::string &chave, bool cance
     InserirCupom(conexao(), l);
     if (!itensEFormas)
         return;
-    for (const auto &linha : grid.Linhas()) {
-        if (linha.Tipo != kLinhaItem)
-            continue;
-        LinhaItemVenda li = LinhaItemDaGrade(linha);
-        li.cancelado = true;
-        InserirCupomItem(ctx_, conexao(), TabelaCupomItem::Venda, chave, li);
+    for (const ItemCupom *vivo : cupomAberto.vivos()) {
+        ItemCupom i = *vivo;
+        i.cancelado = true;
+        InserirCupomItem(ctx_, conexao(), TabelaCupomItem::Venda, chave, i);
     }
     for (int n = 1; n <= 3; ++n) {
         const auto &f = pagamentos.Formas[static_cast<size_t>(n - 1)];
@@ -259,7 +257,7 @@ void SaleSession::Cancela_cupom_aberto() {
     };
     // The coupon is over: its flags, the imports it came from and the screen.
     auto encerrar = [&] {
-        LiberaAbastecimentosDoCupom();
+        posto.LiberaAbastecimentosDoCupom();
         if (v.VendaMesa || v.VendaComanda)
             LiberaReservaMesa();
         cupom.ZerarFlags();

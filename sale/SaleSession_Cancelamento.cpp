@@ -315,6 +315,11 @@ void SaleSession::Cancela_Item(const std::string &sItem) {
     };
     if (numero <= 0 || LinhaSelecionada < 0 || LinhaSelecionada >= grid.RowCount())
         return;
+    const int linha = LinhaSelecionada;
+    const SaleLine &l = grid.Linha(linha);
+    ItemCupom *item = cupomAberto.item(QString::fromStdString(l.Item).toInt());
+    if (!item)
+        return;
 
     const std::string resultado =
         impressora().ImprimeItemCancelado(principal().PortaImpressora, app::CompletaZeros(sItem, 3));
@@ -325,55 +330,34 @@ void SaleSession::Cancela_Item(const std::string &sItem) {
     tela().Visivel("pn_cancelar_item", false);
     tela().Repintar();
 
-    const int linha = LinhaSelecionada;
-    const SaleLine &l = grid.Linha(linha);
-    const int abastecimento = l.Tipo == kLinhaItem && l.Cancelado == 0 ? l.Abastecimento : 0;
-    v.ItemCodigo = QString::fromStdString(l.Codigo).toInt();
-    v.ItemDescricao = l.Produto;
-    v.ItemQtde = l.Qtde;
-    v.ItemUnitario = l.Preco;
-    v.ItemCusto = l.PrecoCusto;
-    v.ItemTotal = l.Total;
-    v.ItemAliquota = l.Aliquota;
-    v.ItemCST = l.CST;
-    v.ItemUnidade = l.Unidade;
-    v.ItemTamanho = l.Tamanho;
-    v.ItemCor = l.Cor;
-
-    const std::string numero4 = app::CompletaZeros(std::to_string(numero), 4);
-    SaleLine c;
-    c.Texto = TextoCancelamentoItem(numero, v.ItemQtde, v.ItemUnitario, v.ItemTotal);
-    c.Tipo = kLinhaCancelamento;
-    c.Item = app::CompletaZeros(std::to_string(numero), 3);
-    c.Codigo = l.Codigo;
-    c.Produto = v.ItemDescricao;
-    c.Qtde = v.ItemQtde;
-    c.Preco = v.ItemUnitario;
-    c.PrecoCusto = v.ItemCusto;
-    c.Total = v.ItemTotal;
-    c.Aliquota = v.ItemAliquota;
-    c.CST = v.ItemCST;
-    c.Unidade = v.ItemUnidade;
-    c.Tamanho = v.ItemTamanho;
-    c.Cor = v.ItemCor;
-    c.Cancelado = 1;
+    const int abastecimento = l.Tipo == kLinhaItem && l.Cancelado == 0 ? item->abastecimento : 0;
+    ItemCupom cancelamento = RepeticaoDoItem(*item);
+    cancelamento.cancelado = true;
 
     // The recovery row goes first: a row that cannot be written leaves the item live, so the screen,
     // the totals and a restart agree.
     try {
-        InserirCupomItem(ctx_, conexao(), TabelaCupomItem::CupomAberto, v.COO, LinhaItemDaGrade(c), "C");
+        InserirCupomItem(ctx_, conexao(), TabelaCupomItem::CupomAberto, v.COO, cancelamento, "C");
     } catch (const std::exception &e) {
         ctx_.logs.Log(std::string("Erro ao cancelar o item: ") + e.what());
         voltarAEntrada(e.what(), Cor::Vermelho);
         return;
     }
 
+    const std::string numero4 = app::CompletaZeros(std::to_string(numero), 4);
+    const double total = cancelamento.total.ToDouble();
+    SaleLine c = LinhaDoItem(cancelamento);
+    c.Texto = TextoCancelamentoItem(numero, cancelamento.quantidade, cancelamento.unitario.ToDouble(), total);
+    c.Tipo = kLinhaCancelamento;
+    c.Item = app::CompletaZeros(std::to_string(numero), 3);
+
+    item->cancelado = true;
     grid.Alterar(linha, [](SaleLine &s) {
         s.Cancelado = 1;
         s.Tipo = kLinhaCancelamento;
     });
     --cupom.QtdItensCupom;
-    cupom.TotalCupom = base::ArredondarABNT(cupom.TotalCupom - v.ItemTotal, casas, 0.00001);
+    cupom.TotalCupom = base::ArredondarABNT(cupom.TotalCupom - total, casas, 0.00001);
     LinhaSelecionada = grid.Adicionar(c);
     if (telaCancelamento)
         telaCancelamento->SelecionarLinha(LinhaSelecionada);
@@ -383,7 +367,7 @@ void SaleSession::Cancela_Item(const std::string &sItem) {
 
     // A cancelled delivery item gives the delivery back to every till.
     if (abastecimento > 0)
-        LiberaAbastecimento(abastecimento);
+        posto.LiberaAbastecimento(abastecimento);
 
     AtualizaTotais();
     Imprime_display("ITEM " + numero4 + " CANCELADO!", Cor::Branco);

@@ -51,14 +51,6 @@ std::string item3(int numero) {
     return app::CompletaZeros(std::to_string(numero), 3);
 }
 
-// An item line whose item discount was given: its discount line carries the same number.
-bool temDescontoDoItem(const SaleGrid &grid, const SaleLine &item) {
-    for (const SaleLine &l : grid.Linhas())
-        if (l.Tipo == kLinhaDesconto && l.Cancelado == 1 && !item.Item.empty() && l.Item == item.Item)
-            return true;
-    return false;
-}
-
 void fase(SaleSession &s, const std::string &texto) {
     s.FaseDescontoItem = texto;
     s.tela().DefinirTexto("lb_desc_acres_item", texto);
@@ -84,19 +76,22 @@ bool fasePercentual(const std::string &f) {
     return f == kFaseValorPercentual || f == kFaseConfirmaPercentual;
 }
 
-// The selected row when it is a live item line, else null.
-const SaleLine *itemSelecionado(const SaleSession &s) {
+// The item of the selected row when that row is a live item line, else null.
+const ItemCupom *itemSelecionado(const SaleSession &s) {
     if (s.LinhaSelecionada < 0 || s.LinhaSelecionada >= s.grid.RowCount())
         return nullptr;
     const SaleLine &l = s.grid.Linha(s.LinhaSelecionada);
-    return l.Tipo == kLinhaItem && l.Cancelado == 0 ? &l : nullptr;
+    if (l.Tipo != kLinhaItem || l.Cancelado != 0)
+        return nullptr;
+    const ItemCupom *i = s.cupomAberto.item(QString::fromStdString(l.Item).toInt());
+    return i && i->vivo() ? i : nullptr;
 }
 
 // The discount amount of the typed value: the value itself or that percentage of the item's total,
 // in cents.
 double montante(const SaleSession &s, double valor) {
-    const SaleLine *l = itemSelecionado(s);
-    const double total = l ? l->Total : 0;
+    const ItemCupom *i = itemSelecionado(s);
+    const double total = i ? i->total.ToDouble() : 0;
     return EmCentavos(fasePercentual(s.FaseDescontoItem) ? valor * total / 100 : valor);
 }
 
@@ -113,53 +108,34 @@ std::string textoLinhaDesconto(SaleSession &s, int numero, double qtde, double u
            app::CompletaTexto(s.FormataValor(mascara, unitario - desconto), 9, " ", 1) + "</FONT>";
 }
 
-// The discount line of item row `linha` (copied into the current item), as the grid shows it.
-SaleLine linhaDesconto(SaleSession &s, int linha, int numero, double desconto) {
-    auto &v = s.modulo();
-    const SaleLine &l = s.grid.Linha(linha);
-    v.ItemCodigo = QString::fromStdString(l.Codigo).toInt();
-    v.ItemDescricao = l.Produto;
-    v.ItemQtde = l.Qtde;
-    v.ItemUnitario = l.Preco;
-    v.ItemCusto = l.PrecoCusto;
-    v.ItemTotal = l.Total - desconto;
-    v.ItemAliquota = l.Aliquota;
-    v.ItemCST = l.CST;
-    v.ItemUnidade = l.Unidade;
-    v.ItemTamanho = l.Tamanho;
-    v.ItemCor = l.Cor;
-
-    SaleLine d;
-    d.Texto = textoLinhaDesconto(s, numero, v.ItemQtde, v.ItemUnitario, desconto);
-    d.Tipo = kLinhaDesconto;
-    d.Item = item3(numero);
-    d.Codigo = l.Codigo;
-    d.Produto = v.ItemDescricao;
-    d.Qtde = v.ItemQtde;
-    d.Preco = v.ItemUnitario;
-    d.PrecoCusto = v.ItemCusto;
-    d.Aliquota = v.ItemAliquota;
-    d.CST = v.ItemCST;
-    d.Unidade = v.ItemUnidade;
-    d.Tamanho = v.ItemTamanho;
-    d.Cor = v.ItemCor;
-    d.Desconto = desconto;
-    d.Total = v.ItemTotal;
-    // Out of every sum of items: the item's own row carries the discount.
-    d.Cancelado = 1;
+// The discount row of an item: the item's figures, the discount, what the item costs after it. Out of
+// every sum of items (cancelled): the item itself carries the discount.
+ItemCupom linhaDesconto(const ItemCupom &item, base::Currency desconto) {
+    ItemCupom d = RepeticaoDoItem(item);
+    d.desconto = desconto;
+    d.total = item.total - desconto;
+    d.cancelado = true;
     return d;
 }
 
-// The discount in the grid and the total: the item row's Desconto replaced, its discount line added
-// (or put in place of `substituir`), TotalCupom lowered.
-void lancaDesconto(SaleSession &s, int linha, const SaleLine &d, int substituir = -1) {
+// The discount in the coupon, the grid and the total: the item's discount replaced, its discount line
+// added to the grid (or put in place of `substituir`), TotalCupom lowered.
+void lancaDesconto(SaleSession &s, int linha, const ItemCupom &d, int substituir = -1) {
+    const double desconto = d.desconto.ToDouble();
     s.cupom.TotalCupom =
-        base::ArredondarABNT(s.cupom.TotalCupom - d.Desconto, s.modulo().CasasDecimais, 0.00001);
-    s.grid.Alterar(linha, [&](SaleLine &l) { l.Desconto = d.Desconto; });
+        base::ArredondarABNT(s.cupom.TotalCupom - desconto, s.modulo().CasasDecimais, 0.00001);
+    if (ItemCupom *item = s.cupomAberto.item(d.numero)) {
+        item->desconto = d.desconto;
+        item->descontoDoItem = true;
+    }
+    SaleLine l = LinhaDoItem(d);
+    l.Texto = textoLinhaDesconto(s, d.numero, d.quantidade, d.unitario.ToDouble(), desconto);
+    l.Tipo = kLinhaDesconto;
+    s.grid.Alterar(linha, [&](SaleLine &i) { i.Desconto = desconto; });
     if (substituir >= 0)
-        s.grid.Alterar(substituir, [&](SaleLine &l) { l = d; });
+        s.grid.Alterar(substituir, [&](SaleLine &i) { i = l; });
     else
-        s.grid.Adicionar(d);
+        s.grid.Adicionar(l);
     s.SomaDescontosItens();
 }
 
@@ -273,14 +249,14 @@ void SaleSession::ed_desc_acres_itemKeyPress(char tecla) {
         selecionarTexto(*this);
         return;
     }
-    const SaleLine *l = itemSelecionado(*this);
+    const ItemCupom *l = itemSelecionado(*this);
     if (!l)
         return;
     const double desconto = montante(*this, valor);
     // Nothing is given away beyond what the item costs, and a negative value is no discount.
-    const char *recusa = valor < 0                                 ? kMsgValorNegativo
-                         : Centavos(desconto) > Centavos(l->Total) ? kMsgDescontoMaior
-                                                                   : nullptr;
+    const char *recusa = valor < 0                                            ? kMsgValorNegativo
+                         : Centavos(desconto) > Centavos(l->total.ToDouble()) ? kMsgDescontoMaior
+                                                                              : nullptr;
     if (recusa) {
         Imprime_display(recusa, Cor::Vermelho);
         pausa().Pausar(2000);
@@ -289,8 +265,9 @@ void SaleSession::ed_desc_acres_itemKeyPress(char tecla) {
         selecionarTexto(*this);
         return;
     }
-    Imprime_display("Desconto: " + app::CompletaZeros(ItemDescAcres, 3) + " " + InicioTexto(l->Produto, 15) +
-                        " DE " + "R$ " + FormataValor(cupom.MascaraValor, desconto),
+    Imprime_display("Desconto: " + app::CompletaZeros(ItemDescAcres, 3) + " " +
+                        InicioTexto(l->descricao, 15) + " DE " + "R$ " +
+                        FormataValor(cupom.MascaraValor, desconto),
                     Cor::Branco);
     const bool percentual = fasePercentual(FaseDescontoItem);
     fase(*this, percentual ? kFaseConfirmaPercentual : kFaseConfirmaReais);
@@ -319,7 +296,6 @@ void SaleSession::bt_desc_acres_item_naoClick() {
 // --- The discount of one item ----------------------------------------------------------------------------
 
 bool SaleSession::Desconto_Item(const std::string &sItem, double desconto) {
-    auto &v = modulo();
     tela().Visivel("pn_desc_acres_item", false);
     tela().Repintar();
 
@@ -331,27 +307,26 @@ bool SaleSession::Desconto_Item(const std::string &sItem, double desconto) {
         return false;
     };
     const int numero = NumeroItemDigitado(sItem);
-    const SaleLine *l = itemSelecionado(*this);
-    if (numero <= 0 || !l || l->Item != item3(numero))
+    const ItemCupom *item = itemSelecionado(*this);
+    if (numero <= 0 || !item || item->numero != numero)
         return voltarAEntrada(kMsgItemNaoEncontrado);
-    if (temDescontoDoItem(grid, *l))
+    if (item->descontoDoItem)
         return voltarAEntrada(kMsgItemJaComDesconto);
     if (desconto < 0)
         return voltarAEntrada(kMsgValorNegativo);
-    if (Centavos(desconto) > Centavos(l->Total))
+    if (Centavos(desconto) > Centavos(item->total.ToDouble()))
         return voltarAEntrada(kMsgDescontoMaior);
 
     const int linha = LinhaSelecionada;
-    const SaleLine d = linhaDesconto(*this, linha, numero, desconto);
+    const ItemCupom d = linhaDesconto(*item, base::Currency::FromDouble(desconto));
 
     // The recovery rows go first, together: rows that cannot be written leave the item as it was, so the
     // screen, the totals and a restart agree.
     try {
         platform::db::Transaction t(conexao());
         Query q(conexao(), "update cupom_item_temp set valor_desconto = :desconto where item = :item_p");
-        q.bind(":desconto", d.Desconto).bind(":item_p", numero).exec();
-        InserirCupomItem(ctx_, conexao(), TabelaCupomItem::CupomAberto, v.COO, LinhaItemDaGrade(d),
-                         kSufixoDescontoItem);
+        q.bind(":desconto", d.desconto.ToDouble()).bind(":item_p", numero).exec();
+        InserirCupomItem(ctx_, conexao(), TabelaCupomItem::CupomAberto, modulo().COO, d, kSufixoDescontoItem);
         t.commit();
     } catch (const std::exception &e) {
         ctx_.logs.Log(std::string("Erro ao gravar o desconto do item: ") + e.what());
@@ -377,9 +352,9 @@ double SaleSession::DescontosDosItens() const {
     // Only item discounts count, each the amount for its line: a price lowered at entry is already out of
     // its item's total, and its Desconto is per unit.
     double soma = 0;
-    for (const SaleLine &l : grid.Linhas())
-        if (l.Tipo == kLinhaItem && l.Cancelado == 0 && temDescontoDoItem(grid, l))
-            soma = base::ArredondarABNT(soma + l.Desconto, ctx_.modulo.CasasDecimais, 0.00001);
+    for (const ItemCupom *i : cupomAberto.vivos())
+        if (i->descontoDoItem)
+            soma = base::ArredondarABNT(soma + i->desconto.ToDouble(), ctx_.modulo.CasasDecimais, 0.00001);
     return soma;
 }
 
@@ -411,7 +386,8 @@ void SaleSession::RetomaDescontoItem(int item, double desconto) {
     for (int i = 0; i < grid.RowCount(); ++i)
         if (grid.Linha(i).Tipo == kLinhaItem && grid.Linha(i).Cancelado == 0 && grid.Linha(i).Item == numero)
             linha = i;
-    if (linha < 0) {
+    const ItemCupom *doCupom = cupomAberto.item(item);
+    if (linha < 0 || !doCupom || !doCupom->vivo()) {
         ctx_.logs.Log("Desconto do item " + numero + " sem o item no cupom recuperado");
         return;
     }
@@ -421,7 +397,7 @@ void SaleSession::RetomaDescontoItem(int item, double desconto) {
     if (linha + 1 < grid.RowCount() && grid.Linha(linha + 1).Tipo == kLinhaDesconto &&
         grid.Linha(linha + 1).Item.empty())
         substituir = linha + 1;
-    lancaDesconto(*this, linha, linhaDesconto(*this, linha, item, desconto), substituir);
+    lancaDesconto(*this, linha, linhaDesconto(*doCupom, base::Currency::FromDouble(desconto)), substituir);
 }
 
 // --- Promotions ----------------------------------------------------------------------------------------

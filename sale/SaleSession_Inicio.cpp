@@ -48,7 +48,7 @@ void SaleSession::FormShow() {
     }
     IniciaTef();
     timer_cargaTimer();
-    grid.Limpar();
+    LimpaItensCupom();
     janelas().MensagemOperador("Aguarde! Verificando status do Cupom Fiscal...");
 
     // A till the login found closed is opened first; the screen restricts nothing if it stays closed.
@@ -102,7 +102,7 @@ void SaleSession::FormShow() {
     }
     IniciaModuloPedidos();
     tela().Focar("ed_barra");
-    IniciaPosto();
+    posto.IniciaPosto();
 }
 
 void SaleSession::AvisoCertificado() {
@@ -148,30 +148,19 @@ bool SaleSession::CaixaDiaAnteriorAberto() {
 // row before its cancellation row, rebuilt on the grid with the coupon's totals.
 void SaleSession::RecuperaItensCupom() {
     const int casas = modulo().CasasDecimais;
-    for (const auto &[i, custo] : temp.LerItens()) {
+    for (auto &i : temp.LerItens()) {
         if (i.descontoDoItem) {
             RetomaDescontoItem(i.numero, i.desconto.ToDouble());
             continue;
         }
-        SaleLine l;
-        l.Item = app::CompletaZeros(std::to_string(i.numero), 3);
-        l.Codigo = i.codigo;
-        l.Produto = i.descricao;
-        l.Qtde = i.quantidade;
-        l.Preco = i.unitario.ToDouble();
-        l.PrecoCusto = custo;
-        l.Desconto = i.desconto.ToDouble();
-        l.Acrescimo = i.acrescimo.ToDouble();
-        l.Total = i.total.ToDouble();
-        l.Aliquota = i.aliquota;
-        l.CST = i.cst;
-        l.Unidade = i.unidade;
+        SaleLine l = LinhaDoItem(i);
         if (i.cancelado) {
             --cupom.QtdItensCupom;
             cupom.TotalCupom = base::ArredondarABNT(cupom.TotalCupom - l.Total, casas);
             l.Texto = TextoCancelamentoItem(i.numero, l.Qtde, l.Preco, l.Total);
             l.Tipo = kLinhaCancelamento;
-            l.Cancelado = 1;
+            if (ItemCupom *item = cupomAberto.item(i.numero))
+                item->cancelado = true;
             for (int n = 0; n < grid.RowCount(); ++n)
                 if (grid.Linha(n).Tipo == kLinhaItem && grid.Linha(n).Item == l.Item)
                     grid.Alterar(n, [](SaleLine &s) {
@@ -181,11 +170,9 @@ void SaleSession::RecuperaItensCupom() {
             grid.Adicionar(l);
             continue;
         }
-        l.Texto = LinhaItem({i.numero, QString::fromStdString(i.codigo).toInt(), i.descricao, l.Unidade,
-                             base::FormatarValorBr(l.Qtde, kMascaraQtde), l.Preco, l.Total, false, 0},
-                            cupom.MascaraNumero, casas);
-        l.Tipo = kLinhaItem;
-        grid.Adicionar(l);
+        LancaItem(i, LinhaItem({i.numero, QString::fromStdString(i.codigo).toInt(), i.descricao, l.Unidade,
+                                base::FormatarValorBr(l.Qtde, kMascaraQtde), l.Preco, l.Total, false, 0},
+                               cupom.MascaraNumero, casas));
         if (l.Desconto > 0) {
             SaleLine d;
             d.Texto = LinhaDescontoItem(l.Desconto, cupom.MascaraValor, casas);
@@ -255,7 +242,7 @@ bool SaleSession::RecuperaCupom() {
     tela().DefinirTexto("lb_total", "R$ 0,00");
     grid_topo = LinhasCabecalhoCupom(p.DataMovimento.date(), hora, numero, true);
     tela().DefinirItens("grid_topo", grid_topo);
-    grid.Limpar();
+    LimpaItensCupom();
 
     RecuperaItensCupom();
     // The consumer named before the stop (Ctrl+I) is the coupon's still.

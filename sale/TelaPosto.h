@@ -32,6 +32,8 @@ public:
     virtual void StatusConexao(bool conectado, const std::string &texto) = 0;
     // The clipboard's text; throws when it cannot be read.
     virtual std::string AreaTransferencia() const = 0;
+    // The panel shown over the sale (grid_abastecimento focused) or hidden.
+    virtual void MostrarPainel(bool mostrar) = 0;
 };
 
 } // namespace zv::sale

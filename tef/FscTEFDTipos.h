@@ -66,24 +66,29 @@ enum TFscTEFDTipoRelatorio { trGerencial, trVinculado };
 // The modal result of a "Yes" answer to an opmYesNo message.
 inline constexpr int mrYes = 6;
 
-// Names as they appear in log lines and messages.
+// Each manager kind's name as log lines write it, and as the operator knows it in the till's messages.
+struct NomesTipoGP {
+    const char *tipo;
+    const char *gerenciador;
+};
+inline constexpr NomesTipoGP kNomesTipoGP[] = {
+    {"gpNenhum", "Nenhum"},       {"gpTefDial", "TEF Dial"},    {"gpTefDisc", "TEF Disc"},
+    {"gpHiperTef", "HiperTEF"},   {"gpCliSiTef", "CliSiTef"},   {"gpTefGpu", "TEF GPU"},
+    {"gpVeSPague", "VeSPague"},   {"gpBanese", "Banese"},       {"gpTefAuttar", "Auttar"},
+    {"gpGoodCard", "GoodCard"},   {"gpFoxWin", "FoxWin"},       {"gpCliDTEF", "CliDTEF"},
+    {"gpPetrocard", "Petrocard"}, {"gpCrediShop", "CrediShop"}, {"gpTicketCar", "Ticket Car"},
+    {"gpConvCard", "ConvCard"},   {"gpCappta", "Cappta"},       {"gpPayGo", "PayGo"},
+    {"gpPayGoWeb", "PayGo Web"}};
+static_assert(sizeof kNomesTipoGP / sizeof kNomesTipoGP[0] == gpPayGoWeb + 1);
+
 inline const char *NomeTipoGP(TFscTEFDTipo t) {
-    constexpr const char *nomes[] = {"gpNenhum",   "gpTefDial",  "gpTefDisc",   "gpHiperTef",  "gpCliSiTef",
-                                     "gpTefGpu",   "gpVeSPague", "gpBanese",    "gpTefAuttar", "gpGoodCard",
-                                     "gpFoxWin",   "gpCliDTEF",  "gpPetrocard", "gpCrediShop", "gpTicketCar",
-                                     "gpConvCard", "gpCappta",   "gpPayGo",     "gpPayGoWeb"};
-    return nomes[t];
+    return kNomesTipoGP[t].tipo;
 }
-
-// The manager's name as the operator knows it, for the messages the till shows.
 inline const char *NomeGerenciador(TFscTEFDTipo t) {
-    constexpr const char *nomes[] = {"Nenhum",   "TEF Dial", "TEF Disc",  "HiperTEF",  "CliSiTef",
-                                     "TEF GPU",  "VeSPague", "Banese",    "Auttar",    "GoodCard",
-                                     "FoxWin",   "CliDTEF",  "Petrocard", "CrediShop", "Ticket Car",
-                                     "ConvCard", "Cappta",   "PayGo",     "PayGo Web"};
-    return nomes[t];
+    return kNomesTipoGP[t].gerenciador;
 }
 
+// Names as they appear in log lines and messages.
 inline const char *NomeOperacaoMensagem(TFscTEFDOperacaoMensagem o) {
     constexpr const char *nomes[] = {"opmOK",
                                      "opmYesNo",

@@ -33,37 +33,49 @@ void inteiroComZeros(int64_t v, int minimo, std::string &saida) {
         saida.insert(v < 0 ? 1 : 0, static_cast<size_t>(minimo) - n, '0');
 }
 
+// Each date and time field type's text, and whether its value is empty when the date is, or at midnight.
+struct FormatoData {
+    TpcnTipoCampo tipo;
+    const char *mascara;
+    bool vazioPelaHora;
+};
+constexpr FormatoData kFormatosData[] = {
+    {tcDat, "yyyy-mm-dd", false},
+    {tcDatCFe, "yyyymmdd", false},
+    {tcDatVcto, "dd/mm/yyyy", false},
+    {tcDatHor, "yyyy-mm-dd\"T\"hh:nn:ss", false},
+    {tcDatHorCFe, "yyyymmddhhnnss", false},
+    {tcHor, "hh:nn:ss", true},
+    {tcHorCFe, "hhnnss", true},
+};
+
 // A date or time field's text; true when the value is the empty date (or midnight, for a time).
 bool formatarData(TpcnTipoCampo Tipo, TDateTime dt, std::string &saida) {
-    const TPartesDataHora p = DecodificarDataHora(dt);
-    const bool dataZero = static_cast<int64_t>(dt) == 0;
-    const bool horaZero = p.Hora == 0 && p.Minuto == 0 && p.Segundo == 0;
-    switch (Tipo) {
-    case tcDat:
-        saida = FormatarDataHora("yyyy-mm-dd", dt);
-        return dataZero;
-    case tcDatCFe:
-        saida = FormatarDataHora("yyyymmdd", dt);
-        return dataZero;
-    case tcDatVcto:
-        saida = FormatarDataHora("dd/mm/yyyy", dt);
-        return dataZero;
-    case tcDatHor:
-        saida = FormatarDataHora("yyyy-mm-dd\"T\"hh:nn:ss", dt);
-        return dataZero;
-    case tcDatHorCFe:
-        saida = FormatarDataHora("yyyymmddhhnnss", dt);
-        return dataZero;
-    case tcHor:
-        saida = FormatarDataHora("hh:nn:ss", dt);
-        return horaZero;
-    case tcHorCFe:
-        saida = FormatarDataHora("hhnnss", dt);
-        return horaZero;
-    default:
-        saida.clear();
-        return false;
+    for (const FormatoData &f : kFormatosData) {
+        if (f.tipo != Tipo)
+            continue;
+        saida = FormatarDataHora(f.mascara, dt);
+        if (!f.vazioPelaHora)
+            return static_cast<int64_t>(dt) == 0;
+        const TPartesDataHora p = DecodificarDataHora(dt);
+        return p.Hora == 0 && p.Minuto == 0 && p.Segundo == 0;
     }
+    saida.clear();
+    return false;
+}
+
+// A CNPJ or CPF element of a Brazilian party: its digits, checked; abroad it goes empty.
+void campoDocumento(TGerador &g, std::string_view ID, std::string_view tag, std::string_view valor, int cPais,
+                    bool obrigatorio, int tamanho, std::string_view descricao,
+                    bool (*valido)(std::string_view)) {
+    if (cPais != 1058) {
+        g.wCampo(tcStr, ID, tag, 0, 0, 1, "");
+        return;
+    }
+    const std::string doc = ExtrairDigitos(Aparar(valor));
+    g.wCampo(tcEsp, ID, tag, tamanho, tamanho, obrigatorio ? 1 : 0, doc, descricao);
+    if (!valido(doc))
+        g.wAlerta(ID, tag, descricao, "Conteúdo inválido");
 }
 
 // Element content: the markup characters always escaped, so that no value can become markup; a value that
@@ -571,25 +583,11 @@ void TGerador::wCampoCNPJCPF(std::string_view ID1, std::string_view ID2, std::st
 }
 
 void TGerador::wCampoCNPJ(std::string_view ID, std::string_view CNPJ, int cPais, bool obrigatorio) {
-    if (cPais != 1058) {
-        wCampo(tcStr, ID, "CNPJ", 0, 0, 1, "");
-        return;
-    }
-    const std::string doc = ExtrairDigitos(Aparar(CNPJ));
-    wCampo(tcEsp, ID, "CNPJ", 14, 14, obrigatorio ? 1 : 0, doc, "CNPJ(MF)");
-    if (!CNPJValido(doc))
-        wAlerta(ID, "CNPJ", "CNPJ(MF)", "Conteúdo inválido");
+    campoDocumento(*this, ID, "CNPJ", CNPJ, cPais, obrigatorio, 14, "CNPJ(MF)", CNPJValido);
 }
 
 void TGerador::wCampoCPF(std::string_view ID, std::string_view CPF, int cPais, bool obrigatorio) {
-    if (cPais != 1058) {
-        wCampo(tcStr, ID, "CPF", 0, 0, 1, "");
-        return;
-    }
-    const std::string doc = ExtrairDigitos(Aparar(CPF));
-    wCampo(tcEsp, ID, "CPF", 11, 11, obrigatorio ? 1 : 0, doc, "CPF");
-    if (!CPFValido(doc))
-        wAlerta(ID, "CPF", "CPF", "Conteúdo inválido");
+    campoDocumento(*this, ID, "CPF", CPF, cPais, obrigatorio, 11, "CPF", CPFValido);
 }
 
 void TGerador::wAlerta(std::string_view ID, std::string_view TAG, std::string_view Descricao,

@@ -23,41 +23,39 @@ using base::TpcnTpEvento;
 constexpr const char *kNsDSig = "http://www.w3.org/2000/09/xmldsig#";
 
 // The details copied into the batch that is sent, and the schema that checks them, by kind.
+struct SchemaEvento {
+    TpcnTpEvento tipo;
+    nfe::TSchemaNFe schema;
+};
+constexpr SchemaEvento kSchemasEvento[] = {
+    {base::teCCe, nfe::schEnvCCe},
+    {base::teCancelamento, nfe::schcancNFe},
+    {base::teManifDestConfirmacao, nfe::schManifDestConfirmacao},
+    {base::teManifDestCiencia, nfe::schManifDestCiencia},
+    {base::teManifDestDesconhecimento, nfe::schManifDestDesconhecimento},
+    {base::teManifDestOperNaoRealizada, nfe::schManifDestOperNaoRealizada},
+    {base::teEPECNFe, nfe::schEnvEPEC},
+    {base::tePedProrrog1, nfe::schPedProrrog1},
+    {base::tePedProrrog2, nfe::schPedProrrog2},
+    {base::teCanPedProrrog1, nfe::schCanPedProrrog1},
+    {base::teCanPedProrrog2, nfe::schCanPedProrrog2},
+    {base::teCancSubst, nfe::schCancSubst},
+    {base::teComprEntregaNFe, nfe::schCompEntrega},
+    {base::teCancComprEntregaNFe, nfe::schCancCompEntrega},
+    {base::teAtorInteressadoNFe, nfe::schAtorInteressadoNFe}};
+
 nfe::TSchemaNFe schemaDetalhes(TpcnTpEvento tipo, nfe::TSchemaNFe anterior) {
-    switch (tipo) {
-    case base::teCCe:
-        return nfe::schEnvCCe;
-    case base::teCancelamento:
-        return nfe::schcancNFe;
-    case base::teManifDestConfirmacao:
-        return nfe::schManifDestConfirmacao;
-    case base::teManifDestCiencia:
-        return nfe::schManifDestCiencia;
-    case base::teManifDestDesconhecimento:
-        return nfe::schManifDestDesconhecimento;
-    case base::teManifDestOperNaoRealizada:
-        return nfe::schManifDestOperNaoRealizada;
-    case base::teEPECNFe:
-        return nfe::schEnvEPEC;
-    case base::tePedProrrog1:
-        return nfe::schPedProrrog1;
-    case base::tePedProrrog2:
-        return nfe::schPedProrrog2;
-    case base::teCanPedProrrog1:
-        return nfe::schCanPedProrrog1;
-    case base::teCanPedProrrog2:
-        return nfe::schCanPedProrrog2;
-    case base::teCancSubst:
-        return nfe::schCancSubst;
-    case base::teComprEntregaNFe:
-        return nfe::schCompEntrega;
-    case base::teCancComprEntregaNFe:
-        return nfe::schCancCompEntrega;
-    case base::teAtorInteressadoNFe:
-        return nfe::schAtorInteressadoNFe;
-    default:
-        return anterior;
-    }
+    for (const SchemaEvento &e : kSchemasEvento)
+        if (e.tipo == tipo)
+            return e.schema;
+    return anterior;
+}
+
+// Who signs the events a party other than the issuer sends.
+void copiarAutor(const TDetEvento &o, TDetEvento &d) {
+    d.cOrgaoAutor = o.cOrgaoAutor;
+    d.tpAutor = o.tpAutor;
+    d.verAplic = o.verAplic;
 }
 
 void copiarDetalhes(const TInfEvento &de, TInfEvento &para) {
@@ -76,9 +74,7 @@ void copiarDetalhes(const TInfEvento &de, TInfEvento &para) {
         d.xJust = o.xJust;
         break;
     case base::teEPECNFe:
-        d.cOrgaoAutor = o.cOrgaoAutor;
-        d.tpAutor = o.tpAutor;
-        d.verAplic = o.verAplic;
+        copiarAutor(o, d);
         d.dhEmi = o.dhEmi;
         d.tpNF = o.tpNF;
         d.IE = o.IE;
@@ -98,17 +94,13 @@ void copiarDetalhes(const TInfEvento &de, TInfEvento &para) {
         d.nProt = o.nProt;
         break;
     case base::teCancSubst:
-        d.cOrgaoAutor = o.cOrgaoAutor;
-        d.tpAutor = o.tpAutor;
-        d.verAplic = o.verAplic;
+        copiarAutor(o, d);
         d.nProt = o.nProt;
         d.xJust = o.xJust;
         d.chNFeRef = o.chNFeRef;
         break;
     case base::teComprEntregaNFe:
-        d.cOrgaoAutor = o.cOrgaoAutor;
-        d.tpAutor = o.tpAutor;
-        d.verAplic = o.verAplic;
+        copiarAutor(o, d);
         d.dhEntrega = o.dhEntrega;
         d.nDoc = o.nDoc;
         d.xNome = o.xNome;
@@ -118,15 +110,11 @@ void copiarDetalhes(const TInfEvento &de, TInfEvento &para) {
         d.dhHashComprovante = o.dhHashComprovante;
         break;
     case base::teCancComprEntregaNFe:
-        d.cOrgaoAutor = o.cOrgaoAutor;
-        d.tpAutor = o.tpAutor;
-        d.verAplic = o.verAplic;
+        copiarAutor(o, d);
         d.nProtEvento = o.nProtEvento;
         break;
     case base::teAtorInteressadoNFe:
-        d.cOrgaoAutor = o.cOrgaoAutor;
-        d.tpAutor = o.tpAutor;
-        d.verAplic = o.verAplic;
+        copiarAutor(o, d);
         d.autXML = o.autXML;
         d.tpAutorizacao = o.tpAutorizacao;
         d.SetxCondUso(o.xCondUso());

@@ -192,6 +192,24 @@ std::string TRotinasECF::resultadoComando(int marca) {
     return r;
 }
 
+bool TRotinasECF::epsonAceitou(int retorno, std::string &texto) {
+    UltimoRetornoECF = retorno;
+    if (retorno == 0)
+        return true;
+    InterpretaRetornoECF(4, texto);
+    return false;
+}
+
+std::optional<std::string> TRotinasECF::ultimaReducaoDaruma(std::string &texto) {
+    Buffer b(1164, true);
+    UltimoRetornoECF = funcao<FnInformacao>(2, "Daruma_FIMFD_RetornaInformacao")("140", b.data());
+    if (const std::string r = conferirLeitura(2, true); r != "OK") {
+        texto = r;
+        return std::nullopt;
+    }
+    return b.texto();
+}
+
 void TRotinasECF::lerContador(int marca, const char *bematech, const char *daruma, const char *convecf,
                               bool statusConvecf, int posicaoEpson, std::string &texto) {
     comando(texto, "ERRO", [&] {
@@ -278,11 +296,8 @@ void TRotinasECF::DataHoraECF(int marca, std::string &texto) {
                     ":" + copia(h, 3, 4) + ":" + copia(h, 5, 6);
         } else if (marca == 4) {
             Buffer b(14, false);
-            UltimoRetornoECF = funcao<FnTexto>(4, "EPSON_Obter_Hora_Relogio")(b.data());
-            if (UltimoRetornoECF != 0) {
-                InterpretaRetornoECF(4, texto);
+            if (!epsonAceitou(funcao<FnTexto>(4, "EPSON_Obter_Hora_Relogio")(b.data()), texto))
                 return;
-            }
             const std::string t = b.texto();
             texto = copia(t, 1, 2) + "/" + copia(t, 3, 4) + "/" + copia(t, 5, 8) + " " + copia(t, 9, 10) +
                     ":" + copia(t, 11, 12) + ":" + copia(t, 13, 14);
@@ -367,23 +382,17 @@ void TRotinasECF::VendaBrutaECF(int marca, std::string &texto) {
                 }
             v = numero(digitos);
         } else if (marca == 2) {
-            Buffer b(1164, true);
-            UltimoRetornoECF = funcao<FnInformacao>(2, "Daruma_FIMFD_RetornaInformacao")("140", b.data());
-            if (const std::string r = conferirLeitura(2, true); r != "OK") {
-                texto = r;
+            const auto t = ultimaReducaoDaruma(texto);
+            if (!t)
                 return;
-            }
-            const std::string t = b.texto();
-            const auto bruta = numero(copia(t, 9, 26)), outro = numero(copia(t, 27, 44));
+            const auto bruta = numero(copia(*t, 9, 26)), outro = numero(copia(*t, 27, 44));
             if (bruta && outro)
                 v = *bruta - *outro;
         } else if (marca == 4) {
             Buffer b1(15, false), b2(15, false);
-            UltimoRetornoECF = funcao<FnDoisTextos>(4, "EPSON_Obter_Venda_Bruta")(b1.data(), b2.data());
-            if (UltimoRetornoECF != 0) {
-                InterpretaRetornoECF(4, texto);
+            if (!epsonAceitou(funcao<FnDoisTextos>(4, "EPSON_Obter_Venda_Bruta")(b1.data(), b2.data()),
+                              texto))
                 return;
-            }
             v = numero(b1.texto());
         } else {
             return;
@@ -405,20 +414,14 @@ void TRotinasECF::DadosUltimaReducaoECF(int marca, std::string &texto) {
             }
             campo = copia(somenteDigitos(b.texto()), 301, 318);
         } else if (marca == 2) {
-            Buffer b(1164, true);
-            UltimoRetornoECF = funcao<FnInformacao>(2, "Daruma_FIMFD_RetornaInformacao")("140", b.data());
-            if (const std::string r = conferirLeitura(2, true); r != "OK") {
-                texto = r;
+            const auto t = ultimaReducaoDaruma(texto);
+            if (!t)
                 return;
-            }
-            campo = copia(b.texto(), 9, 26);
+            campo = copia(*t, 9, 26);
         } else if (marca == 4) {
             Buffer b(1167, false);
-            UltimoRetornoECF = funcao<FnTexto>(4, "EPSON_Obter_Dados_Ultima_RZ")(b.data());
-            if (UltimoRetornoECF != 0) {
-                InterpretaRetornoECF(4, texto);
+            if (!epsonAceitou(funcao<FnTexto>(4, "EPSON_Obter_Dados_Ultima_RZ")(b.data()), texto))
                 return;
-            }
             campo = copia(b.texto(), 87, 104);
         } else {
             return;
@@ -439,11 +442,8 @@ void TRotinasECF::AbreRelatorioGerencialECF(int marca, const std::string &linha,
         return;
     }
     comando(resultado, "ERRO", [&] {
-        UltimoRetornoECF = funcao<FnLinha>(4, "EPSON_NaoFiscal_Abrir_Relatorio_Gerencial")("1");
-        if (UltimoRetornoECF != 0) {
-            InterpretaRetornoECF(4, resultado);
+        if (!epsonAceitou(funcao<FnLinha>(4, "EPSON_NaoFiscal_Abrir_Relatorio_Gerencial")("1"), resultado))
             return;
-        }
         LinhaRelatorioGerencialECF(4, linha, resultado);
     });
 }

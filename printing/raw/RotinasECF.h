@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace zv::printing {
@@ -76,6 +77,10 @@ private:
     // Interpretation and status query after a read of brands 1 to 3: "OK" or the text to give.
     std::string conferirLeitura(int marca, bool consultaStatus);
     std::string resultadoComando(int marca);
+    // An Epson call's return kept in UltimoRetornoECF; anything but 0 puts its text in `texto`.
+    bool epsonAceitou(int retorno, std::string &texto);
+    // The Daruma's information 140 (the last reduction's record), or its error in `texto`.
+    std::optional<std::string> ultimaReducaoDaruma(std::string &texto);
     void lerContador(int marca, const char *bematech, const char *daruma, const char *convecf,
                      bool statusConvecf, int posicaoEpson, std::string &texto);
 

@@ -1,6 +1,7 @@
 #include "sale/screen/PainelPosto.h"
 
-#include "sale/SaleSession.h"
+#include "platform/ui/PlataformaUi.h"
+#include "sale/ControlePosto.h"
 
 #include <QClipboard>
 #include <QFrame>
@@ -35,7 +36,8 @@ void preencher(QTableWidget *t, int linha, const std::vector<std::string> &celul
 
 } // namespace
 
-PainelPosto::PainelPosto(SaleSession &sessao, QFrame *PN_POSTO) : QObject(PN_POSTO), sessao_(sessao) {
+PainelPosto::PainelPosto(ControlePosto &posto, QFrame *PN_POSTO)
+    : QObject(PN_POSTO), posto_(posto), painel_(PN_POSTO) {
     auto *raiz = new QVBoxLayout(PN_POSTO);
     auto *topo = new QHBoxLayout;
     topo->addWidget(new QLabel(QStringLiteral("BOMBAS/BICOS"), PN_POSTO));
@@ -65,25 +67,25 @@ PainelPosto::PainelPosto(SaleSession &sessao, QFrame *PN_POSTO) : QObject(PN_POS
     fechar->setObjectName(QStringLiteral("Button2"));
     fechar->setAutoDefault(false);
     raiz->addWidget(fechar, 0, Qt::AlignRight);
-    connect(fechar, &QPushButton::clicked, this, [this] { sessao_.Button2Click(); });
+    connect(fechar, &QPushButton::clicked, this, [this] { posto_.Button2Click(); });
     grid_abastecimento->installEventFilter(this);
     PN_POSTO->move(27, 103);
     PN_POSTO->resize(900, 480);
-    sessao_.DefinirTelaPosto(this);
+    posto_.DefinirTelaPosto(this);
 }
 
 PainelPosto::~PainelPosto() {
-    sessao_.DefinirTelaPosto(nullptr);
+    posto_.DefinirTelaPosto(nullptr);
 }
 
 bool PainelPosto::eventFilter(QObject *objeto, QEvent *evento) {
     if (objeto == grid_abastecimento) {
         if (evento->type() == QEvent::FocusIn) {
-            sessao_.grid_abastecimentoEnter();
+            posto_.grid_abastecimentoEnter();
         } else if (evento->type() == QEvent::KeyPress) {
             const int tecla = static_cast<QKeyEvent *>(evento)->key();
             if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
-                sessao_.grid_abastecimentoKeyPress();
+                posto_.grid_abastecimentoKeyPress();
                 return true;
             }
         }
@@ -122,6 +124,12 @@ void PainelPosto::StatusConexao(bool conectado, const std::string &texto) {
     p.setColor(QPalette::Window, conectado ? QColor(0, 255, 0) : QColor(255, 0, 0));
     sh_status_conexao->setPalette(p);
     lb_status_conexao->setText(QString::fromStdString(texto));
+}
+
+void PainelPosto::MostrarPainel(bool mostrar) {
+    painel_->setVisible(mostrar);
+    if (mostrar)
+        platform::ui::FocarControle(grid_abastecimento);
 }
 
 std::string PainelPosto::AreaTransferencia() const {

@@ -1,7 +1,7 @@
 #pragma once
 
 // The fuel panel PN_POSTO of the sale screen: the station's nozzles, the pending deliveries, the link's
-// state and the "&Fechar" button, over the session's fuel operations.
+// state and the "&Fechar" button, over the sale's fuel area.
 
 #include "sale/TelaPosto.h"
 
@@ -13,12 +13,12 @@ class QTableWidget;
 
 namespace zv::sale {
 
-class SaleSession;
+class ControlePosto;
 
 class PainelPosto : public QObject, public TelaPosto {
     Q_OBJECT
 public:
-    PainelPosto(SaleSession &sessao, QFrame *PN_POSTO);
+    PainelPosto(ControlePosto &posto, QFrame *PN_POSTO);
     ~PainelPosto() override;
 
     QTableWidget *grid_bico, *grid_abastecimento;
@@ -30,12 +30,14 @@ public:
     int LinhaSelecionada() const override;
     void StatusConexao(bool conectado, const std::string &texto) override;
     std::string AreaTransferencia() const override;
+    void MostrarPainel(bool mostrar) override;
 
 protected:
     bool eventFilter(QObject *objeto, QEvent *evento) override;
 
 private:
-    SaleSession &sessao_;
+    ControlePosto &posto_;
+    QFrame *painel_;
 };
 
 } // namespace zv::sale

@@ -321,7 +321,7 @@ void TfrmVenda::montarTela() {
         pn_senha_cancelar->setFixedHeight(70);
     // --- item entry and closing panel ---
     MontarVoucherTroca(*sessao_, pn_voucher_troca);
-    new PainelPosto(*sessao_, PN_POSTO); // fuel panel
+    new PainelPosto(sessao_->posto, PN_POSTO); // fuel panel
     new FiltroEntradaItem(*sessao_, ed_barra, ed_qtde, ed_unitario, ed_total_item, this);
     // --- supervisor panel and cancellations ---
     new PaineisCancelamento(*sessao_, pn_cancelar_item, pn_senha_cancelar, grid, ctx_.principal.hab_touch,
@@ -343,7 +343,7 @@ void TfrmVenda::montarTela() {
 }
 
 QAction *TfrmVenda::novaAcao(QMenu *menu, const char *nome, const char *titulo, const QKeySequence &tecla,
-                             const char *operacao, SaleSession::Operacao op) {
+                             const char *operacao, std::function<void()> op) {
     auto *a = new QAction(QString::fromUtf8(titulo), menu);
     a->setObjectName(QString::fromLatin1(nome));
     // The key shows in the menu; it acts through the form's active menu (tratarTecla), not as a Qt
@@ -352,15 +352,17 @@ QAction *TfrmVenda::novaAcao(QMenu *menu, const char *nome, const char *titulo, 
         a->setText(a->text() + QLatin1Char('\t') + tecla.toString(QKeySequence::NativeText));
     a->setProperty("tecla", tecla);
     const std::string nomeOperacao = operacao;
-    connect(a, &QAction::triggered, this, [this, nomeOperacao, op] { sessao_->Comando(nomeOperacao, op); });
+    connect(a, &QAction::triggered, this,
+            [this, nomeOperacao, op = std::move(op)] { sessao_->Comando(nomeOperacao, op); });
     menu->addAction(a);
     atalhos_.push_back({menu, {a, tecla}});
     return a;
 }
 
 void TfrmVenda::montarMenus() {
-    using S = SaleSession;
-#define ZV_OP(m) #m, &S::m
+    // A row names its handler; the session's own, or one of an area of the sale.
+#define ZV_OP(m) #m, [this] { sessao_->m(); }
+#define ZV_AREA(area, m) #m, [this] { sessao_->area.m(); }
     pop_principal = new QMenu(this);
     pop_principal->setObjectName(QStringLiteral("pop_principal"));
     auto *m = pop_principal;
@@ -395,7 +397,7 @@ void TfrmVenda::montarMenus() {
     novaAcao(m, "I1", "Inserir Voucher de Troca", Qt::CTRL | Qt::SHIFT | Qt::Key_Y, ZV_OP(I1Click));
     novaAcao(m, "menu_mesa", "Mesas", Qt::CTRL | Qt::Key_E, ZV_OP(menu_mesaClick));
     novaAcao(m, "Comandas1", "Comandas", Qt::CTRL | Qt::Key_C, ZV_OP(Comandas1Click));
-    novaAcao(m, "Abastecimento1", "Abastecimento", Qt::CTRL | Qt::Key_A, ZV_OP(Abastecimento1Click));
+    novaAcao(m, "Abastecimento1", "Abastecimento", Qt::CTRL | Qt::Key_A, ZV_AREA(posto, Abastecimento1Click));
     novaAcao(m, "Fabricao1", "Fabricação", Qt::CTRL | Qt::Key_F3, ZV_OP(Fabricao1Click));
     novaAcao(m, "FecharCaixa1", "Fechamento", Qt::CTRL | Qt::Key_F, ZV_OP(FecharCaixa1Click));
     novaAcao(m, "FecharUsuario1", "Trocar Operador", Qt::CTRL | Qt::SHIFT | Qt::Key_F,
@@ -435,6 +437,7 @@ void TfrmVenda::montarMenus() {
     connect(imgImpressora, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &p) { pmPopMenuECF->popup(imgImpressora->mapToGlobal(p)); });
 #undef ZV_OP
+#undef ZV_AREA
 
     // Buttons that repeat keys.
     const std::pair<const char *, const char *> repetem[] = {{"lbAjuda", "Opes1"},
@@ -480,9 +483,10 @@ void TfrmVenda::montarTimers() {
     connect(&TimerTroco, &QTimer::timeout, this, [this] { sessao_->TimerTrocoTimer(); });
     connect(&tmrModulo, &QTimer::timeout, this, [this] { sessao_->tmrModuloTimer(); });
     connect(&tmr_consumo_mesa, &QTimer::timeout, this, [this] { sessao_->tmr_consumo_mesaTimer(); });
-    connect(&timer_bico, &QTimer::timeout, this, [this] { sessao_->timer_bicoTimer(); });
-    connect(&timer_abastecimento, &QTimer::timeout, this, [this] { sessao_->timer_abastecimentoTimer(); });
-    connect(&timer_resposta, &QTimer::timeout, this, [this] { sessao_->timer_respostaTimer(); });
+    connect(&timer_bico, &QTimer::timeout, this, [this] { sessao_->posto.timer_bicoTimer(); });
+    connect(&timer_abastecimento, &QTimer::timeout, this,
+            [this] { sessao_->posto.timer_abastecimentoTimer(); });
+    connect(&timer_resposta, &QTimer::timeout, this, [this] { sessao_->posto.timer_respostaTimer(); });
     lblHoraAtual->setText(QString::fromStdString(sessao_->TextoRelogio()));
     tmrHoraAtual.start();
     timer_carga.start();

@@ -10,6 +10,7 @@
 #include <QKeySequence>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -109,7 +110,7 @@ private:
     void montarMenus();
     void montarTimers();
     QAction *novaAcao(QMenu *menu, const char *nome, const char *titulo, const QKeySequence &tecla,
-                      const char *operacao, SaleSession::Operacao op);
+                      const char *operacao, std::function<void()> op);
     bool tratarTecla(QWidget *alvo, QKeyEvent *evento);
     QWidget *controle(const std::string &nome) const;
 

@@ -366,4 +366,31 @@ TEST(ConsultaCliente, PanelShowsTheCreditSituation) {
 }
 
 } // namespace
+// An order names its customer by code: one found with its municipality fills the chosen customer and the
+// consumer; a code the till does not know, or a customer whose city is not among the municipalities,
+// leaves every field empty, whatever an earlier sale put there.
+TEST(ClientePorPedido, CodeFillsOrEmptiesTheConsumer) {
+    struct Caso {
+        int codigo;
+        const char *codigoLido, *nome, *endereco, *municipio;
+    };
+    const Caso casos[] = {
+        {1, "1", "ANA SILVA", "RUA A  CENTRO", "3304557"},
+        {4, "", "", "", ""},
+        {999, "", "", "", ""},
+    };
+    Clientes t;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.codigo);
+        auto &v = t.b.v();
+        v.ClienteSelCodigo = v.DestCodigo = v.DestNome = v.ClienteSelEndereco = v.DestCodMunicipio = "antes";
+        ClienteParaConsumidor(ClienteComMunicipio(*t.b.conexao, c.codigo), v);
+        EXPECT_EQ(v.ClienteSelCodigo, c.codigoLido);
+        EXPECT_EQ(v.DestCodigo, c.codigoLido);
+        EXPECT_EQ(v.DestNome, c.nome);
+        EXPECT_EQ(v.ClienteSelEndereco, c.endereco);
+        EXPECT_EQ(v.DestCodMunicipio, c.municipio);
+    }
+}
+
 } // namespace zv::backoffice

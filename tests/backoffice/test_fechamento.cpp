@@ -518,11 +518,11 @@ TEST(ResumoFechamento, SalesAndMovementsPastMidnightStayInTheirPeriod) {
         sale::RegistroVenda v;
         v.qtdItens = 1;
         v.totalCupom = v.totalPagar = v.totalizador = valor;
-        sale::LinhaItemVenda item;
-        item.item = 1;
-        item.codigo = 10;
-        item.qtde = 1;
-        item.unitario = item.total = valor;
+        sale::ItemCupom item;
+        item.numero = 1;
+        item.codigo = "10";
+        item.quantidade = 1;
+        item.unitario = item.total = base::Currency::FromDouble(valor);
         item.cst = "060";
         item.unidade = "UN";
         v.linhas = {item};

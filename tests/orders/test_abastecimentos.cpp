@@ -241,7 +241,7 @@ TEST_F(AbastecimentosTeste, F9ComMarcaRecusadaGuardaAAfericaoEMarcaDepois) {
     EXPECT_EQ(j->grid_abast->rowCount(), 0);
 
     ASSERT_TRUE(bancos_->Sql("DROP TRIGGER f_auto.sem_baixa"));
-    t->sessao->RetentaBaixasAbastecimento();
+    t->sessao->posto.RetentaBaixasAbastecimento();
     EXPECT_EQ(ex(7), 1);
     EXPECT_EQ(c.n("SELECT SITUACAO FROM POSTO_ABASTECIMENTO WHERE REGISTRO = 7"), 1);
 }

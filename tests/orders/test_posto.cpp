@@ -146,14 +146,14 @@ TEST_F(PostoTeste, ConcentradorForaDoArNaVendaBaixaDepoisPeloTimer) {
     pago.totalPagar = pago.totalizador = 50;
     ASSERT_TRUE(s().ConfirmarFechamento(pago, 0)) << caixa.b.Log();
     EXPECT_EQ(caixa.n("SELECT SITUACAO FROM POSTO_ABASTECIMENTO WHERE REGISTRO = 7"), 2);
-    s().timer_abastecimentoTimer();
-    s().CarregaAbastecimentosPosto();
+    s().posto.timer_abastecimentoTimer();
+    s().posto.CarregaAbastecimentosPosto();
     EXPECT_EQ(abast->rowCount(), 0) << "not offered while unmarked";
     EXPECT_EQ(test::ExAbastecimento(bancos_->posto(), 7), 2);
     EXPECT_TRUE(AbastecimentosPendentes(bancos_->posto(), {}).empty());
 
     m.conexao_posto = std::move(concentrador);
-    s().timer_abastecimentoTimer();
+    s().posto.timer_abastecimentoTimer();
     EXPECT_EQ(test::ExAbastecimento(bancos_->posto(), 7), 1);
     EXPECT_EQ(caixa.n("SELECT SITUACAO FROM POSTO_ABASTECIMENTO WHERE REGISTRO = 7"), 1);
     EXPECT_EQ(abast->rowCount(), 0);
@@ -181,7 +181,7 @@ TEST_F(PostoTeste, PrecoZeroECombustivelSemProdutoSaoRecusadosNoPainel) {
 TEST_F(PostoTeste, AreaDeTransferenciaComDoisMarcaFalhaEmTodosOsBicos) {
     Abrir();
     QGuiApplication::clipboard()->setText("2");
-    s().timer_bicoTimer();
+    s().posto.timer_bicoTimer();
     auto *bicos = grade("grid_bico");
     ASSERT_EQ(bicos->rowCount(), 2);
     for (int l = 0; l < 2; ++l)
@@ -189,7 +189,7 @@ TEST_F(PostoTeste, AreaDeTransferenciaComDoisMarcaFalhaEmTodosOsBicos) {
     EXPECT_EQ(frm->findChild<QLabel *>("lb_status_conexao")->text(), "FALHA");
     // Cleared, the polls go on and the link is back.
     QGuiApplication::clipboard()->clear();
-    s().timer_bicoTimer();
+    s().posto.timer_bicoTimer();
     EXPECT_EQ(bicos->item(0, 3)->text(), "LIVRE");
     EXPECT_EQ(frm->findChild<QLabel *>("lb_status_conexao")->text(), "CONECTADO");
 }
@@ -216,7 +216,7 @@ TEST_F(PostoTeste, AbastecimentoVendidoPelaJanelaSaiDoPainel) {
     ASSERT_TRUE(aberta);
     ASSERT_EQ(s().grid.RowCount(), 1);
     EXPECT_EQ(s().grid.Linhas()[0].Abastecimento, 7);
-    s().timer_abastecimentoTimer();
+    s().posto.timer_abastecimentoTimer();
     auto *abast = grade("grid_abastecimento");
     ASSERT_EQ(abast->rowCount(), 1);
     EXPECT_EQ(abast->item(0, 10)->text(), "2"); // registro 8
@@ -225,7 +225,7 @@ TEST_F(PostoTeste, AbastecimentoVendidoPelaJanelaSaiDoPainel) {
 TEST(PostoSemHabilitar, AtendimentoNaoPermitido) {
     test::SessaoTeste st;
     auto s = st.NovaSessao();
-    s->Abastecimento1Click();
+    s->posto.Abastecimento1Click();
     ASSERT_EQ(st.dialogos->vistos.size(), 1u);
     EXPECT_EQ(st.dialogos->vistos[0].texto, "Atendimento não permitido!");
     EXPECT_EQ(st.dialogos->vistos[0].titulo, "Erro");

@@ -377,3 +377,55 @@ TEST(DANFCe, NomesDeMunicipio) {
     for (const auto &c : cases)
         EXPECT_EQ(NomeMunicipioDANFCe(c.nome), c.esperado) << c.nome;
 }
+
+// The totals, the ISSQN and the pickup and delivery places reach their datasets column by column, and the
+// columns keep the types the templates read.
+TEST(DANFCe, TotaisELocais) {
+    TFscNFeDANFCEFR d;
+    HostTeste host;
+    d.Dados().Servicos = &host;
+    auto n = NotaAutorizada(2);
+    auto &t = n->Total.ICMSTot;
+    t.vBC = Currency::FromDouble(12.5);
+    t.vICMS = Currency::FromDouble(2.25);
+    t.vIPIDevol = Currency::FromDouble(0.75);
+    n->Total.ISSQNtot.vServ = Currency::FromDouble(40);
+    n->Total.ISSQNtot.vISSRet = Currency::FromDouble(1.2);
+    auto &e = n->Entrega;
+    e.CNPJCPF = "52998224725";
+    e.xNome = "Maria";
+    e.xLgr = "Rua A";
+    e.nro = "10";
+    e.xBairro = "Centro";
+    e.cMun = 3550308;
+    e.xMun = "São Paulo";
+    e.UF = "SP";
+    e.CEP = 1310100;
+    e.cPais = 1058;
+    e.xPais = "BRASIL";
+    e.IE = "ISENTO";
+    Carregar(d, *n);
+
+    auto *imposto = d.Dados().DataSet("CalculoImposto");
+    EXPECT_DOUBLE_EQ(imposto->value(0, "VBC").toDouble(), 12.5);
+    EXPECT_DOUBLE_EQ(imposto->value(0, "VICMS").toDouble(), 2.25);
+    EXPECT_DOUBLE_EQ(imposto->value(0, "VIPIDevol").toDouble(), 0.75);
+    EXPECT_DOUBLE_EQ(imposto->value(0, "ValorApagar").toDouble(), t.vNF.ToDouble());
+    EXPECT_EQ(imposto->value(0, "VBC").typeId(), QMetaType::Double);
+    auto *issqn = d.Dados().DataSet("ISSQN");
+    EXPECT_DOUBLE_EQ(issqn->value(0, "vSERV").toDouble(), 40);
+    EXPECT_DOUBLE_EQ(issqn->value(0, "vISSRet").toDouble(), 1.2);
+
+    EXPECT_EQ(d.Dados().DataSet("LocalRetirada")->rowCount(), 0);
+    EXPECT_EQ(Campo(d, "LocalEntrega", "CNPJ"), "529.982.247-25");
+    EXPECT_EQ(Campo(d, "LocalEntrega", "XNome"), "Maria");
+    EXPECT_EQ(Campo(d, "LocalEntrega", "XLgr"), "Rua A");
+    EXPECT_EQ(Campo(d, "LocalEntrega", "XMun"), "SAO PAULO");
+    EXPECT_EQ(Campo(d, "LocalEntrega", "CMun"), "3550308");
+    EXPECT_EQ(Campo(d, "LocalEntrega", "CEP"), "01310-100");
+    EXPECT_EQ(Campo(d, "LocalEntrega", "IE"), "ISENTO");
+    EXPECT_EQ(Campo(d, "LocalEntrega", "XPais"), "BRASIL");
+    // The places print no country code; the issuer's address does.
+    EXPECT_EQ(Campo(d, "LocalEntrega", "CPais"), "");
+    EXPECT_FALSE(Campo(d, "Emitente", "CPais").empty());
+}

@@ -244,17 +244,16 @@ struct VendaNFCe : zv::test::SessaoTeste {
     // An item line as item registration leaves it (per-unit discount or surcharge of the entry).
     void Item(int n, const char *codigo, double qtde, double preco, double total, double descUnit = 0,
               const char *cst = "000") {
-        SaleLine l;
-        l.Tipo = kLinhaItem;
-        l.Item = (n < 10 ? "00" : "0") + std::to_string(n);
-        l.Codigo = codigo;
-        l.Produto = std::string("PRODUTO ") + codigo;
-        l.Qtde = qtde;
-        l.Preco = preco;
-        l.Desconto = descUnit;
-        l.Total = total;
-        l.CST = cst;
-        s->grid.Adicionar(l);
+        ItemCupom i;
+        i.numero = n;
+        i.codigo = codigo;
+        i.descricao = std::string("PRODUTO ") + codigo;
+        i.quantidade = qtde;
+        i.unitario = base::Currency::FromDouble(preco);
+        i.desconto = base::Currency::FromDouble(descUnit);
+        i.total = base::Currency::FromDouble(total);
+        i.cst = cst;
+        s->LancaItem(i, "");
         if (descUnit > 0) {
             SaleLine d;
             d.Tipo = kLinhaDesconto;
@@ -272,7 +271,7 @@ struct VendaNFCe : zv::test::SessaoTeste {
             valores.pagamentos[0] = {"DINHEIRO", 50, 1};
         valores.totalPagar = totalPagar;
         valores.troco = troco;
-        return CupomDaSessao(s->grid, s->cupom, s->pagamentos, valores, b.v());
+        return CupomDaSessao(s->cupomAberto, s->cupom, s->pagamentos, valores, b.v());
     }
     // Desconto_Item on an item: the amount replaces the row's Desconto, a discount row with its number.
     void DescontoItem(int n, double valor) {
@@ -282,6 +281,8 @@ struct VendaNFCe : zv::test::SessaoTeste {
         d.Tipo = kLinhaDesconto;
         d.Cancelado = 1;
         s->grid.Adicionar(d);
+        s->cupomAberto.item(n)->desconto = base::Currency::FromDouble(valor);
+        s->cupomAberto.item(n)->descontoDoItem = true;
         s->cupom.TotalCupom -= valor;
         s->cupom.DescontoCupom = valor;
     }

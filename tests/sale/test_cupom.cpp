@@ -10,47 +10,79 @@
 using namespace zv::sale;
 using zv::base::Currency;
 
-namespace {
+// The current item as the lookup leaves it, amounts with more places than a currency keeps.
+TEST(Cupom, ItemDoItemAtual) {
+    zv::app::TVariaveisModulo v;
+    v.ItemCodigo = 789;
+    v.ItemDescricao = "ARROZ 5KG";
+    v.ItemQtde = 1.5;
+    v.ItemUnitario = 3.49;
+    v.ItemDesconto = 0.123456; // per unit, a price lowered at entry
+    v.ItemAcrescimo = 0;
+    v.ItemTotal = 5.05;
+    v.ItemCusto = 2.00006;
+    v.ItemAliquota = 18;
+    v.ItemCST = "000";
+    v.ItemUnidade = "UN";
+    v.ItemCodBarra = "7891000100103";
+    v.ItemTamanho = "G";
+    v.ItemCor = "AZUL";
+    v.ItemGrade = 1;
+    v.ItemGrupo = "3";
+    v.ItemSubgrupo = "4";
 
-SaleLine linha(int tipo, const char *item, const char *codigo, double qtde, double preco, double total,
-               int cancelado = 0) {
-    SaleLine l;
-    l.Tipo = tipo;
-    l.Item = item;
-    l.Codigo = codigo;
-    l.Produto = std::string("PRODUTO ") + codigo;
-    l.Qtde = qtde;
-    l.Preco = preco;
-    l.Total = total;
-    l.Cancelado = cancelado;
-    return l;
+    const ItemCupom i = ItemDoItemAtual(v, 7, 12);
+    EXPECT_EQ(i.numero, 7);
+    EXPECT_EQ(i.codigo, "789");
+    EXPECT_EQ(i.unitario, Currency::FromRaw(34900));
+    EXPECT_EQ(i.desconto, Currency::FromRaw(1235));
+    EXPECT_EQ(i.total, Currency::FromRaw(50500));
+    EXPECT_EQ(i.custo, Currency::FromRaw(20001));
+    EXPECT_TRUE(i.grade);
+    EXPECT_EQ(i.abastecimento, 12);
+    EXPECT_FALSE(i.cancelado);
+
+    // Its cancellation or discount row repeats the product and its figures, nothing of its own extras.
+    const ItemCupom r = RepeticaoDoItem(i);
+    EXPECT_EQ(r.numero, 7);
+    EXPECT_EQ(r.descricao, "ARROZ 5KG");
+    EXPECT_EQ(r.total, i.total);
+    EXPECT_EQ(r.custo, i.custo);
+    EXPECT_EQ(r.cor, "AZUL");
+    EXPECT_EQ(r.desconto, Currency());
+    EXPECT_FALSE(r.grade);
+    EXPECT_TRUE(r.codBarras.empty());
+    EXPECT_EQ(r.abastecimento, 0);
+
+    // The grid shows the item's figures in its hidden columns.
+    const SaleLine l = LinhaDoItem(i);
+    EXPECT_EQ(l.Item, "007");
+    EXPECT_EQ(l.Codigo, "789");
+    EXPECT_DOUBLE_EQ(l.Preco, 3.49);
+    EXPECT_DOUBLE_EQ(l.Total, 5.05);
+    EXPECT_EQ(l.CodigoBarras, "7891000100103");
+    EXPECT_EQ(l.Abastecimento, 12);
+    EXPECT_EQ(l.Cancelado, 0);
 }
 
-} // namespace
-
-// The grid as a sale leaves it: a live item, a cancelled one with its cancellation line, an item with its
-// own discount (the discount line repeats its number), a price lowered at entry, and text lines.
-TEST(Cupom, ItensDaGrade) {
-    SaleGrid grid;
-    grid.Adicionar(linha(kLinhaItem, "001", "10", 2, 3.49, 6.98));
-    auto cancelado = linha(kLinhaCancelamento, "002", "20", 1, 5, 5, 1);
-    grid.Adicionar(cancelado);
-    grid.Adicionar(cancelado); // its cancellation line
-    auto comDesconto = linha(kLinhaItem, "003", "30", 1.5, 10, 14.25);
-    comDesconto.Desconto = 0.75;
-    grid.Adicionar(comDesconto);
-    auto desconto = linha(kLinhaDesconto, "003", "30", 1.5, 10, 14.25, 1);
-    desconto.Desconto = 0.75;
-    grid.Adicionar(desconto);
-    auto precoBaixado = linha(kLinhaItem, "004", "40", 3, 2, 5.4);
-    precoBaixado.Desconto = 0.2; // per unit
-    precoBaixado.CST = "060";
-    precoBaixado.Abastecimento = 7;
-    grid.Adicionar(precoBaixado);
-    SaleLine texto;
-    texto.Tipo = 0;
-    texto.Texto = "SUBTOTAL";
-    grid.Adicionar(texto);
+// The held coupon as a sale leaves it (a live item, a cancelled one, one with its own discount, a price
+// lowered at entry) with the session's sums, the panel's payments, the consumer and the seller.
+TEST(Cupom, DaSessao) {
+    Cupom aberto;
+    auto item = [&](int numero, const char *codigo, Currency total) -> ItemCupom & {
+        ItemCupom i;
+        i.numero = numero;
+        i.codigo = codigo;
+        i.total = total;
+        aberto.itens.push_back(i);
+        return aberto.itens.back();
+    };
+    item(1, "10", Currency::FromRaw(69800));
+    item(2, "20", Currency(5)).cancelado = true;
+    auto &comDesconto = item(3, "30", Currency::FromRaw(142500));
+    comDesconto.desconto = Currency::FromRaw(7500);
+    comDesconto.descontoDoItem = true;
+    item(4, "40", Currency::FromRaw(54000)).abastecimento = 7;
 
     CouponState estado;
     estado.TotalCupom = 26.63;
@@ -72,7 +104,7 @@ TEST(Cupom, ItensDaGrade) {
     modulo.DestinatarioPadrao();
     modulo.DestCPF = "52998224725";
 
-    const Cupom c = CupomDaSessao(grid, estado, formas, v, modulo);
+    const Cupom c = CupomDaSessao(aberto, estado, formas, v, modulo);
 
     struct Esperado {
         int numero;
@@ -84,7 +116,7 @@ TEST(Cupom, ItensDaGrade) {
         {1, "10", false, false, Currency::FromRaw(69800), Currency()},
         {2, "20", true, false, Currency(5), Currency()},
         {3, "30", false, true, Currency::FromRaw(142500), Currency::FromRaw(7500)},
-        {4, "40", false, false, Currency::FromRaw(54000), Currency::FromRaw(2000)},
+        {4, "40", false, false, Currency::FromRaw(54000), Currency()},
     };
     ASSERT_EQ(c.itens.size(), std::size(esperados));
     for (size_t i = 0; i < std::size(esperados); ++i) {
@@ -97,9 +129,10 @@ TEST(Cupom, ItensDaGrade) {
         EXPECT_EQ(c.itens[i].total, e.total);
         EXPECT_EQ(c.itens[i].desconto, e.desconto);
     }
-    EXPECT_EQ(c.itens[0].unitario, Currency::FromRaw(34900));
-    EXPECT_EQ(c.itens[3].cst, "060");
     EXPECT_EQ(c.itens[3].abastecimento, 7);
+    ASSERT_NE(aberto.item(3), nullptr);
+    EXPECT_EQ(aberto.item(3)->codigo, "30");
+    EXPECT_EQ(aberto.item(5), nullptr);
     const auto vivos = c.vivos();
     ASSERT_EQ(vivos.size(), 3u);
     EXPECT_EQ(vivos[1]->numero, 3);

@@ -26,7 +26,7 @@ using base::Currency;
 
 // The coupon as the session holds it, without the closing panel's amounts.
 Cupom CupomDe(SaleSession &s) {
-    return CupomDaSessao(s.grid, s.cupom, s.pagamentos, ValoresFechamento{}, s.modulo());
+    return CupomDaSessao(s.cupomAberto, s.cupom, s.pagamentos, ValoresFechamento{}, s.modulo());
 }
 
 constexpr const char *kCoo = "000042";
@@ -48,28 +48,27 @@ struct CupomAberto {
         item(3, "3", 1, 25.00, 0);
     }
     void item(int n, const char *codigo, double qtde, double preco, double descontoUnitario) {
-        SaleLine l;
-        l.Texto = "item";
-        l.Item = app::CompletaZeros(std::to_string(n), 3);
-        l.Codigo = codigo;
-        l.Produto = std::string("PRODUTO ") + codigo;
-        l.Qtde = qtde;
-        l.Preco = preco;
-        l.Desconto = descontoUnitario;
-        l.Total = base::ArredondarABNT(qtde * (preco - descontoUnitario), 2);
-        l.CST = "000";
-        l.Aliquota = 18;
-        l.Unidade = "UN";
-        InserirCupomItem(*t.b.contexto, *t.b.conexao, TabelaCupomItem::CupomAberto, kCoo,
-                         LinhaItemDaGrade(l));
-        s->grid.Adicionar(l);
+        ItemCupom i;
+        i.numero = n;
+        i.codigo = codigo;
+        i.descricao = std::string("PRODUTO ") + codigo;
+        i.quantidade = qtde;
+        i.unitario = Currency::FromDouble(preco);
+        i.desconto = Currency::FromDouble(descontoUnitario);
+        const double total = base::ArredondarABNT(qtde * (preco - descontoUnitario), 2);
+        i.total = Currency::FromDouble(total);
+        i.cst = "000";
+        i.aliquota = 18;
+        i.unidade = "UN";
+        InserirCupomItem(*t.b.contexto, *t.b.conexao, TabelaCupomItem::CupomAberto, kCoo, i);
+        s->LancaItem(i, "item");
         if (descontoUnitario > 0) {
             SaleLine d;
             d.Texto = "desconto na entrada";
             d.Tipo = kLinhaDesconto;
             s->grid.Adicionar(d);
         }
-        s->cupom.TotalCupom = base::ArredondarABNT(s->cupom.TotalCupom + l.Total, 2);
+        s->cupom.TotalCupom = base::ArredondarABNT(s->cupom.TotalCupom + total, 2);
         ++s->cupom.QtdItensCupom;
         s->cupom.ProximoItem = n + 1;
     }

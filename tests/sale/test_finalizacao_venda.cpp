@@ -56,6 +56,8 @@ struct ImpressoraFalsa : ReceiptPrinter {
         return responder(texto);
     }
     std::string AbreGaveta(const std::string &) override { return responder("gaveta"); }
+    bool papel = true; // the closing steps reach paper
+    bool ImprimeFechamento() const override { return papel; }
 };
 
 // A receipt document that answers as told and counts its issues.
@@ -110,24 +112,25 @@ struct Venda {
         s->cupom.FlagsAbertura();
         s->cupom.TotalCupom = 23.9;
         s->cupom.QtdItensCupom = 1;
-        SaleLine item;
-        item.Tipo = kLinhaItem;
-        item.Item = "001";
-        item.Codigo = "10";
-        item.Qtde = 2;
-        item.Preco = 11.95;
-        item.Total = 23.9;
-        item.CST = "060";
-        item.Unidade = "UN";
-        s->grid.Adicionar(item);
-        SaleLine cancelado = item;
-        cancelado.Tipo = kLinhaCancelamento;
-        cancelado.Item = "002";
-        cancelado.Cancelado = 1;
-        s->grid.Adicionar(cancelado);
-        SaleLine linhaCancelamento = cancelado;
-        linhaCancelamento.Texto = "cancelamento do item 002";
-        s->grid.Adicionar(linhaCancelamento);
+        ItemCupom item;
+        item.numero = 1;
+        item.codigo = "10";
+        item.quantidade = 2;
+        item.unitario = base::Currency::FromRaw(119500);
+        item.total = base::Currency::FromRaw(239000);
+        item.cst = "060";
+        item.unidade = "UN";
+        s->LancaItem(item, "");
+        // Item 2 cancelled: its own row and its cancellation line.
+        ItemCupom cancelado = item;
+        cancelado.numero = 2;
+        cancelado.cancelado = true;
+        s->cupomAberto.itens.push_back(cancelado);
+        SaleLine linhaCancelado = LinhaDoItem(cancelado);
+        linhaCancelado.Tipo = kLinhaCancelamento;
+        s->grid.Adicionar(linhaCancelado);
+        linhaCancelado.Texto = "cancelamento do item 002";
+        s->grid.Adicionar(linhaCancelado);
     }
 
     static ValoresFechamento pagamento(const char *forma, double valor, double total = 23.9) {
@@ -307,6 +310,40 @@ TEST(FinalizacaoVenda, AFaultAfterTheCouponRowLeavesAResumableCouponAndOneSaleAf
     EXPECT_EQ(v.n("select NUMERO from CUPOM"), 5);
     EXPECT_EQ(v.n("select count(*) from CUPOM_ITEM"), 2);
     EXPECT_EQ(v.n("select count(*) from CUPOM_TEMP"), 0);
+}
+
+// A till whose closing steps reach no paper has nothing to guard with their marks: a confirmation that
+// fails at the records leaves the recovery row unmarked, so a stop then runs the steps again (printing
+// nothing), and the sale is still recorded once. Only a non-fiscal receipt printer prints the steps.
+TEST(FinalizacaoVenda, ClosingStepsThatReachNoPaperLeaveTheRecoveryRowUnmarked) {
+    Venda v;
+    v.impressora->papel = false;
+    v.st.b.Sql("CREATE EXCEPTION E_ITEM 'item recusado'");
+    v.st.b.Sql("CREATE TRIGGER T_ITEM FOR CUPOM_ITEM BEFORE INSERT AS BEGIN EXCEPTION E_ITEM; END");
+    EXPECT_FALSE(v.s->ConfirmarFechamento(Venda::pagamento("DINHEIRO", 50), 0));
+    EXPECT_EQ(v.impressora->linhas, (std::vector<std::string>{"subtotal", "forma DINHEIRO", "rodape"}));
+    EXPECT_EQ(v.n("select TOTALIZADO + PAGO1 + FINALIZADO from CUPOM_TEMP"), 0);
+    EXPECT_TRUE(v.s->cupom.Aberto());
+
+    v.st.b.Sql("DROP TRIGGER T_ITEM");
+    ASSERT_TRUE(v.s->ConfirmarFechamento(Venda::pagamento("DINHEIRO", 50), 0));
+    EXPECT_EQ(v.emissor->emitidos, 1);
+    EXPECT_EQ(v.n("select count(*) from CUPOM"), 1);
+    EXPECT_EQ(v.n("select count(*) from CUPOM_TEMP"), 0);
+
+    struct Case {
+        app::TImpressora tipo;
+        bool imprime;
+    };
+    const Case cases[] = {{app::TImpressora::NaoFiscal, true},
+                          {app::TImpressora::SemImpressora, false},
+                          {app::TImpressora::Fiscal, false}};
+    ReceiptPrinterRaw raw(*v.st.b.contexto);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.tipo));
+        v.st.b.contexto->principal.TipoImpressora = c.tipo;
+        EXPECT_EQ(raw.ImprimeFechamento(), c.imprime);
+    }
 }
 
 // A store-credit sale prints the crediário slip (with the second copy of the coupon) after the closing

@@ -25,18 +25,18 @@ TEST(RecuperacaoItens, CadaLinhaUmItemNaOrdemEmQueFoiFeita) {
     test::SemearProdutos(*t.b.conexao);
     auto gravar = [&](int item, const char *codigo, double qtde, double preco, double desconto, double total,
                       double custo, bool cancelado, const std::string &sufixo) {
-        LinhaItemVenda l;
-        l.item = item;
-        l.codigo = std::stoll(codigo);
-        l.qtde = qtde;
-        l.unitario = preco;
-        l.desconto = desconto;
-        l.total = total;
+        ItemCupom l;
+        l.numero = item;
+        l.codigo = codigo;
+        l.quantidade = qtde;
+        l.unitario = Currency::FromDouble(preco);
+        l.desconto = Currency::FromDouble(desconto);
+        l.total = Currency::FromDouble(total);
         l.aliquota = 18;
         l.cst = "000";
         l.unidade = "UN";
         l.cancelado = cancelado;
-        l.custo = custo;
+        l.custo = Currency::FromDouble(custo);
         InserirCupomItem(*t.b.contexto, *t.b.conexao, TabelaCupomItem::CupomAberto, kCoo, l, sufixo);
     };
     // Item 1's discount row stored before the item's own row; item 2, a product since deleted, cancelled.
@@ -51,23 +51,23 @@ TEST(RecuperacaoItens, CadaLinhaUmItemNaOrdemEmQueFoiFeita) {
         double quantidade;
         Currency unitario, desconto, total;
         bool cancelado, descontoDoItem;
-        double custo;
+        Currency custo;
     };
     const Esperado esperados[] = {
         {1, "1", "ARROZ TIPO 1 5KG", 2, Currency::FromDouble(25.90), Currency::FromDouble(1.80),
-         Currency::FromDouble(51.80), false, false, 10.0 / 3},
+         Currency::FromDouble(51.80), false, false, Currency::FromRaw(33333)},
         {1, "1", "ARROZ TIPO 1 5KG", 2, Currency::FromDouble(25.90), Currency::FromDouble(1.80),
-         Currency::FromDouble(1.80), false, true, 10.0 / 3},
+         Currency::FromDouble(1.80), false, true, Currency::FromRaw(33333)},
         {2, "999", "999", 0.355, Currency::FromDouble(12.999), Currency(), Currency::FromDouble(4.61), false,
-         false, 0},
+         false, Currency()},
         {2, "999", "999", 0.355, Currency::FromDouble(12.999), Currency(), Currency::FromDouble(4.61), true,
-         false, 0},
+         false, Currency()},
     };
     const auto itens = RecoveryStore(*t.b.conexao, t.b.contexto->modulo.CodCaixa).LerItens();
     ASSERT_EQ(itens.size(), std::size(esperados));
     for (size_t n = 0; n < itens.size(); ++n) {
         SCOPED_TRACE(n);
-        const auto &[i, custo] = itens[n];
+        const ItemCupom &i = itens[n];
         const Esperado &e = esperados[n];
         EXPECT_EQ(i.numero, e.numero);
         EXPECT_EQ(i.codigo, e.codigo);
@@ -81,8 +81,7 @@ TEST(RecuperacaoItens, CadaLinhaUmItemNaOrdemEmQueFoiFeita) {
         EXPECT_EQ(i.aliquota, 18);
         EXPECT_EQ(i.cst, "000");
         EXPECT_EQ(i.unidade, "UN");
-        // The cost column is floating: it comes back whole.
-        EXPECT_EQ(custo, e.custo);
+        EXPECT_EQ(i.custo, e.custo);
     }
 }
 

@@ -334,7 +334,8 @@ TEST(TelaVenda, PaineisSaemAntesDaSessao) {
         using SaleSession::SaleSession;
         bool *semPaineis = nullptr;
         ~SessaoObservada() override {
-            *semPaineis = !telaPosto && !telaPainel && !telaDescontoItem && !telaCancelamento && !telaEntrada;
+            *semPaineis =
+                !posto.telaPosto && !telaPainel && !telaDescontoItem && !telaCancelamento && !telaEntrada;
         }
     };
     bool semPaineis = false;

@@ -328,7 +328,8 @@ TEST(VendaTeclado, TheReceiptAndTheNoteNameTheIssuerOfEmitente) {
     auto &s = c.frm->sessao();
     nfe::TNFe nota;
     NFCeMontagem m;
-    ASSERT_TRUE(MontaNFCe(s, "1", nota, m, CupomDaSessao(s.grid, s.cupom, s.pagamentos, pago, s.modulo())))
+    ASSERT_TRUE(
+        MontaNFCe(s, "1", nota, m, CupomDaSessao(s.cupomAberto, s.cupom, s.pagamentos, pago, s.modulo())))
         << c.t.b.Log();
     EXPECT_EQ(nota.Emit.CNPJCPF, "11222333000181");
     EXPECT_EQ(nota.Emit.xNome, "MERCADO DEMONSTRACAO LTDA");
