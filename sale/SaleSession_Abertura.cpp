@@ -232,7 +232,9 @@ bool SaleSession::Registra_Item() {
     // written leaves no line on the screen that the totals, the closing and the documents would disagree
     // with, and a line shown is on disk. The item's open transaction holds its lookup's reads too: one
     // commit makes the item durable.
-    // The promotions are read in that transaction too: each commit is a synchronous write.
+    // The promotions are read in that transaction too: each commit is a synchronous write. A caller that
+    // registers without a lookup (an import) gets one here.
+    IniciaTransacaoItem();
     const auto transacao = std::move(transacaoItem_);
     InserirCupomItem(ctx_, conexao(), TabelaCupomItem::CupomAberto, v.COO, registrado);
     std::optional<std::vector<Promocao>> promocoes;
