@@ -6,6 +6,7 @@
 #include "app/Senha.h"
 #include "fiscal/base/conversores.h"
 #include "fiscal/base/texto.h"
+#include "platform/db/CamposLinha.h"
 #include "platform/db/FabricaConexoes.h"
 #include "platform/db/Query.h"
 #include "platform/os/Paths.h"
@@ -105,6 +106,46 @@ void Tfrmmodulo::criarFSCNFCe() {
 }
 
 namespace {
+
+// The till's switches in PARAMETROS that 0 turns on.
+struct Chave {
+    const char *coluna;
+    bool TVariaveisModulo::*membro;
+};
+constexpr Chave kChavesPorZero[] = {
+    {"BLOCK_ESTQ_NEG", &TVariaveisModulo::BloqueiaEstoqueNegativo},
+    {"FECHAMENTO_AGRUPARVENDEDOR", &TVariaveisModulo::FechamentoAgruparVendedor},
+    {"EXIBE_ESTQ_VENDA", &TVariaveisModulo::ExibeEstoqueVenda},
+    {"WEB", &TVariaveisModulo::WebAtivo},
+    {"HAB_POSTO", &TVariaveisModulo::HabPosto},
+    {"IMP_FECHAMENTO", &TVariaveisModulo::ImpFechamento},
+    {"AUTORIZA_CAN_ITEM", &TVariaveisModulo::AutorizaCancItem},
+    {"AUTORIZA_CAN_CUPOM", &TVariaveisModulo::AutorizaCancCupom},
+    {"AUTORIZA_DESC_ACRES", &TVariaveisModulo::AutorizaDescAcres},
+    {"AUTORIZA_FECHAMENTO", &TVariaveisModulo::AutorizaFechamento},
+    {"CADASTRA_CHEQUE", &TVariaveisModulo::CadastraCheque},
+    {"CADASTRA_CRED", &TVariaveisModulo::CadastraCred},
+    {"HAB_LOGO", &TVariaveisModulo::HabLogo},
+    {"MODULO_ATIVADO", &TVariaveisModulo::ModuloAtivo},
+    {"HAB_TEF", &TVariaveisModulo::HabTEF}};
+
+// The issuer's row and the store's settings row, column by column into the variables.
+const platform::db::Campo<TVariaveisModulo> kCamposEmitente[] = {
+    {"FILIAL", &TVariaveisModulo::EmitenteNome}, {"FANTASIA", &TVariaveisModulo::EmitenteFantasia},
+    {"CEP", &TVariaveisModulo::EmitenteCEP},     {"TELEFONE", &TVariaveisModulo::EmitenteTelefone},
+    {"CNPJ", &TVariaveisModulo::EmitenteCNPJ},   {"IE", &TVariaveisModulo::EmitenteIE},
+    {"CNAE", &TVariaveisModulo::EmitenteCNAE},   {"IM", &TVariaveisModulo::EmitenteIM}};
+const platform::db::Campo<TVariaveisModulo> kCamposLoja[] = {
+    {"SENHA_DESCONTO", &TVariaveisModulo::SenhaDesconto},
+    {"DESCONTO_MAXIMO", &TVariaveisModulo::DescontoMaximo},
+    {"COMPROVANTE_CREDIARIO", &TVariaveisModulo::ComprovanteCrediario},
+    {"COMPROVANTE_CREDIARIO_PRODUTO", &TVariaveisModulo::ComprovanteCrediarioProduto},
+    {"TOTALIZADOR_NF_CREDIARIO", &TVariaveisModulo::TotalizadorCrediario},
+    {"NOME_TOTALIZADOR_NF_CREDIARIO", &TVariaveisModulo::NomeTotalizadorCrediario},
+    {"TOTALIZADOR_NF_RECEBIMENTO", &TVariaveisModulo::TotalizadorRecebimento},
+    {"NOME_TOTALIZADOR_NF_RECEBIMENTO", &TVariaveisModulo::NomeTotalizadorRecebimento},
+    {"TOTALIZADOR_SANGRIA", &TVariaveisModulo::TotalizadorSangria},
+    {"TOTALIZADOR_SUPRIMENTO", &TVariaveisModulo::TotalizadorSuprimento}};
 
 struct LeituraMensagem {
     const std::string *texto;
@@ -480,13 +521,9 @@ void Tfrmmodulo::lerParametrosDoCaixa() {
     v_.DanfeCopias = inteiro("DANFE_COPIAS");
     v_.IdentificaVendedor = inteiro("IDENTIFICA_VENDEDOR");
     v_.SolicitaIdCupom = inteiro("SOLICITA_ID_CUPOM");
-    v_.BloqueiaEstoqueNegativo = inteiro("BLOCK_ESTQ_NEG") == 0;
-    v_.FechamentoAgruparVendedor = inteiro("FECHAMENTO_AGRUPARVENDEDOR") == 0;
-    v_.ExibeEstoqueVenda = inteiro("EXIBE_ESTQ_VENDA") == 0;
-    v_.WebAtivo = inteiro("WEB") == 0;
+    for (const Chave &c : kChavesPorZero)
+        v_.*c.membro = inteiro(c.coluna) == 0;
     v_.DescAcres = texto("DESC_ACRES");
-    v_.HabPosto = inteiro("HAB_POSTO") == 0;
-    v_.ImpFechamento = inteiro("IMP_FECHAMENTO") == 0;
     const int tipoDanfe = inteiro("TIPODANFENFCE");
     v_.SufixoDanfe =
         tipoDanfe >= 0 && tipoDanfe < static_cast<int>(kSufixosDanfe.size()) ? kSufixosDanfe[tipoDanfe] : "";
@@ -508,19 +545,10 @@ void Tfrmmodulo::lerParametrosDoCaixa() {
         v_.BalancaTimeout = inteiro("BALANCA_TIMEOUT");
     }
 
-    v_.AutorizaCancItem = inteiro("AUTORIZA_CAN_ITEM") == 0;
-    v_.AutorizaCancCupom = inteiro("AUTORIZA_CAN_CUPOM") == 0;
-    v_.AutorizaDescAcres = inteiro("AUTORIZA_DESC_ACRES") == 0;
-    v_.AutorizaFechamento = inteiro("AUTORIZA_FECHAMENTO") == 0;
-    v_.CadastraCheque = inteiro("CADASTRA_CHEQUE") == 0;
-    v_.CadastraCred = inteiro("CADASTRA_CRED") == 0;
     v_.BalancaDigitos = inteiro("BALANCA_NDIGITOS");
-    v_.HabLogo = inteiro("HAB_LOGO") == 0;
     v_.CaminhoLogo = texto("CAMINHO_LOGO");
-    v_.ModuloAtivo = inteiro("MODULO_ATIVADO") == 0;
     v_.IdECF = "CX" + completaZeros(std::to_string(v_.CodCaixa), 3);
     v_.CasasDecimais = inteiro("CONFERE_CASA_DECIMAL") != 0 ? 3 : 2;
-    v_.HabTEF = inteiro("HAB_TEF") == 0;
     if (texto("EMAIL_OP").substr(0, 1) == "1")
         v_.EmailFechamento = true;
     v_.EmailDestinoFechamento = texto("EMAIL_ENDREC");
@@ -597,14 +625,7 @@ bool Tfrmmodulo::CarregaDadosEmitente() {
     Qremitente.exec();
     if (!Qremitente.next())
         return false;
-    v_.EmitenteNome = Qremitente.texto("FILIAL");
-    v_.EmitenteFantasia = Qremitente.texto("FANTASIA");
-    v_.EmitenteCEP = Qremitente.texto("CEP");
-    v_.EmitenteTelefone = Qremitente.texto("TELEFONE");
-    v_.EmitenteCNPJ = Qremitente.texto("CNPJ");
-    v_.EmitenteIE = Qremitente.texto("IE");
-    v_.EmitenteCNAE = Qremitente.texto("CNAE");
-    v_.EmitenteIM = Qremitente.texto("IM");
+    platform::db::LerCampos(Qremitente, std::span(kCamposEmitente), v_);
     return true;
 }
 
@@ -615,16 +636,7 @@ void Tfrmmodulo::lerConfiguracaoLoja() {
         v_.UsaTefTecban = false;
         return;
     }
-    v_.SenhaDesconto = static_cast<int>(q.inteiro("SENHA_DESCONTO"));
-    v_.DescontoMaximo = q.real("DESCONTO_MAXIMO");
-    v_.ComprovanteCrediario = static_cast<int>(q.inteiro("COMPROVANTE_CREDIARIO"));
-    v_.ComprovanteCrediarioProduto = static_cast<int>(q.inteiro("COMPROVANTE_CREDIARIO_PRODUTO"));
-    v_.TotalizadorCrediario = q.texto("TOTALIZADOR_NF_CREDIARIO");
-    v_.NomeTotalizadorCrediario = q.texto("NOME_TOTALIZADOR_NF_CREDIARIO");
-    v_.TotalizadorRecebimento = q.texto("TOTALIZADOR_NF_RECEBIMENTO");
-    v_.NomeTotalizadorRecebimento = q.texto("NOME_TOTALIZADOR_NF_RECEBIMENTO");
-    v_.TotalizadorSangria = q.texto("TOTALIZADOR_SANGRIA");
-    v_.TotalizadorSuprimento = q.texto("TOTALIZADOR_SUPRIMENTO");
+    platform::db::LerCampos(q, std::span(kCamposLoja), v_);
     v_.MudaQtde = q.inteiro("MUDA_QTDE") == 1;
     v_.MudaUnitario = q.inteiro("MUDA_UNITARIO") == 1;
     v_.MudaTotal = q.inteiro("MUDA_TOTAL") == 1;

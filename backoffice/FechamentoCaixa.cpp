@@ -82,21 +82,18 @@ std::vector<Encerrante> RegistrarEncerrantes(Conexao &local, Conexao &posto, con
         ultimo.bind(":bico", e.Bico).bind(":bico2", e.Bico).exec();
         if (ultimo.next())
             e.Enc_inicial = ultimo.texto("Enc_final");
-        Query(local,
-              "insert into ENCERRANTES (Data, Hora, Bico, Hexa, Litros, Reais, Enc_inicial, Enc_final, "
-              "Combustivel, Operador) values (:data, :hora, :bico, :hexa, :litros, :reais, :ini, :fim, "
-              ":comb, :op)")
-            .bind(":data", QVariant(d.DataOperador))
-            .bind(":hora", QVariant(d.agora.time()))
-            .bind(":bico", e.Bico)
-            .bind(":hexa", e.Hexa)
-            .bind(":litros", e.Litros)
-            .bind(":reais", e.Reais)
-            .bind(":ini", e.Enc_inicial)
-            .bind(":fim", e.Enc_final)
-            .bind(":comb", e.Combustivel)
-            .bind(":op", d.NomeOperador)
-            .exec();
+        const auto texto = [](const std::string &v) { return QVariant(QString::fromStdString(v)); };
+        platform::db::InserirLinha(local, "ENCERRANTES",
+                                   {{"Data", QVariant(d.DataOperador)},
+                                    {"Hora", QVariant(d.agora.time())},
+                                    {"Bico", e.Bico},
+                                    {"Hexa", texto(e.Hexa)},
+                                    {"Litros", e.Litros},
+                                    {"Reais", e.Reais},
+                                    {"Enc_inicial", texto(e.Enc_inicial)},
+                                    {"Enc_final", texto(e.Enc_final)},
+                                    {"Combustivel", texto(e.Combustivel)},
+                                    {"Operador", texto(d.NomeOperador)}});
     }
     t.commit();
     return bicos;

@@ -222,7 +222,7 @@ struct Caixa {
         s->LimpaItensCupom();
         for (const auto &i : itens)
             s->LancaItem(i, "");
-        s->cupom.TotalCupom = total;
+        s->cupom.TotalCupom = zv::base::Currency::FromDouble(total);
         s->cupom.QtdItensCupom = static_cast<int>(itens.size());
         s->painel.Abrir(total);
         s->painel.Troco = 550 - total;

@@ -1,7 +1,8 @@
 // How long the cashier waits for one scanned item: the lookup by GTIN, the printed line on the receipt
 // printer (a file port here), the grid line and the CUPOM_ITEM_TEMP row, on an embedded Firebird database
 // made by the program's schema update and holding 5,000 or 100,000 products, inside one open coupon.
-// BM_RegistrarItemPorGtin calls the lookup and the registration one after the other;
+// BM_RegistrarItemPorGtin calls the lookup and the registration one after the other in the item's
+// transaction, as the order program does;
 // BM_EntradaItemPorGtin enters the code as the barcode field's Enter does (the till's parameters read,
 // the limits checked), the way the sale runs it. BM_EntradaAposMudancaDeProduto enters each code just
 // after another connection changed a product's reference.
@@ -184,13 +185,17 @@ void registrarItens(benchmark::State &state, bool pelaTela) {
                 }
                 continue;
             }
+            // As the order program registers a code: the lookup and the item's row in one transaction.
+            s.IniciaTransacaoItem();
             if (!s.Localizar_Produto(gtin)) {
+                s.EncerraTransacaoItem();
                 state.SkipWithError("produto não encontrado");
                 break;
             }
             try {
                 s.Registra_Item();
             } catch (const std::exception &e) {
+                s.EncerraTransacaoItem();
                 state.SkipWithError(e.what());
                 break;
             }

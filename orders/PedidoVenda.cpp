@@ -230,6 +230,12 @@ void TPedidoVenda::abrirCupom() {
 
 void TPedidoVenda::registrarCodigo(const std::string &codigo, bool extra) {
     s_.tela().DefinirTexto("ed_barra", codigo);
+    // From the lookup to the item's row one transaction, as at the barcode field: one commit per item.
+    struct FimTransacao {
+        sale::SaleSession &s;
+        ~FimTransacao() { s.EncerraTransacaoItem(); }
+    } fimTransacao{s_};
+    s_.IniciaTransacaoItem();
     if (!s_.Localizar_Produto(codigo)) {
         if (extra)
             s_.Imprime_display("PRODUTO NÃO ENCONTRADO!", sale::Cor::Vermelho);

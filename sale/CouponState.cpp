@@ -1,5 +1,7 @@
 #include "sale/CouponState.h"
 
+#include "fiscal/base/texto.h"
+
 #include <array>
 
 namespace zv::sale {
@@ -10,6 +12,10 @@ constexpr std::array<const char *, 6> kColunas = {"", "TOTALIZADO", "PAGO1", "PA
 
 const char *ColunaStatus(int indice) {
     return indice >= 0 && indice < 6 ? kColunas[static_cast<size_t>(indice)] : "";
+}
+
+base::Currency ArredondaSoma(base::Currency valor, int casas) {
+    return base::Currency::FromDouble(base::ArredondarABNT(valor.ToDouble(), casas, 0.00001));
 }
 
 const char *EtapaStatus(int indice) {

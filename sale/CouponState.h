@@ -1,5 +1,7 @@
 #pragma once
 
+#include "fiscal/base/Currency.h"
+
 #include <QDateTime>
 
 #include <array>
@@ -23,13 +25,18 @@ const char *ColunaStatus(int indice);
 // The step name that TEMP_EDIT takes for a flag ("TOTALIZADO", "PAGO1", ...; empty for flag 0).
 const char *EtapaStatus(int indice);
 
-// The open coupon: its flags, running sums and numbers.
+// A sum of the coupon rounded as the till rounds it after each change: ABNT, to its decimal places.
+base::Currency ArredondaSoma(base::Currency valor, int casas);
+
+// The open coupon: its flags, running sums and numbers. The sums are money, rounded to the till's places
+// after each change; the promotions' sum stays as computed until the closing panel rounds it into the
+// coupon's discount.
 struct CouponState {
     std::array<bool, 6> StatusCupom{};
 
-    double TotalCupom = 0;
-    double DescontoCupom = 0;
-    double AcrescimoCupom = 0;
+    base::Currency TotalCupom;
+    base::Currency DescontoCupom;
+    base::Currency AcrescimoCupom;
     double DescontoPromocaoCupom = 0;
     int QtdItensCupom = 0;
     int ProximoItem = 1;
@@ -47,7 +54,8 @@ struct CouponState {
     // No item, discount or surcharge: opening, resuming and ending a coupon all start from here, so nothing
     // of one sale reaches the next. Flags, masks and the seller are not touched.
     void ZerarValores() {
-        TotalCupom = DescontoCupom = AcrescimoCupom = DescontoPromocaoCupom = 0;
+        TotalCupom = DescontoCupom = AcrescimoCupom = base::Currency();
+        DescontoPromocaoCupom = 0;
         QtdItensCupom = 0;
         ProximoItem = 1;
     }

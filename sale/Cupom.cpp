@@ -74,9 +74,9 @@ Cupom CupomDaSessao(const Cupom &aberto, const CouponState &estado, const Paymen
     c.numero = modulo.COO;
     c.itens = aberto.itens;
 
-    c.total = Currency::FromDouble(estado.TotalCupom);
-    c.desconto = Currency::FromDouble(estado.DescontoCupom);
-    c.acrescimo = Currency::FromDouble(estado.AcrescimoCupom);
+    c.total = estado.TotalCupom;
+    c.desconto = estado.DescontoCupom;
+    c.acrescimo = estado.AcrescimoCupom;
     c.descontoPromocoes = Currency::FromDouble(estado.DescontoPromocaoCupom);
     c.quantidadeItens = estado.QtdItensCupom;
 

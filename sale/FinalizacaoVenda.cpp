@@ -172,7 +172,8 @@ bool FinalizacaoVenda::Confirmar(const ValoresFechamento &v, int tipoDescAcre) {
 
     const DadosFechamento dados = dadosFechamento(v, tipoDescAcre);
     PortasSessao portas(s_);
-    VendaRecibo venda(s_.cupom.TotalCupom, SomaFormas(v, s_.modulo().FormasCreditoLoja), v.totalPagar);
+    VendaRecibo venda(s_.cupom.TotalCupom.ToDouble(), SomaFormas(v, s_.modulo().FormasCreditoLoja),
+                      v.totalPagar);
     s_.impressora().SetVenda(&venda);
     FechamentoCupom fechamento(portas, s_.cupom.StatusCupom);
     ResultadoRecibo resultado;
@@ -252,9 +253,9 @@ std::vector<std::string> FinalizacaoVenda::segundaViaCupom(const ValoresFechamen
             l.push_back("              Acréscimo: +" + valor(item.Acrescimo, 8));
     }
     l.push_back(tracos);
-    l.push_back("                   Subtotal do Cupom:" + valor(c.TotalCupom, 11));
-    l.push_back("                            Desconto:" + valor(c.DescontoCupom, 11));
-    l.push_back("                           Acrescimo:" + valor(c.AcrescimoCupom, 11));
+    l.push_back("                   Subtotal do Cupom:" + valor(c.TotalCupom.ToDouble(), 11));
+    l.push_back("                            Desconto:" + valor(c.DescontoCupom.ToDouble(), 11));
+    l.push_back("                           Acrescimo:" + valor(c.AcrescimoCupom.ToDouble(), 11));
     l.push_back("                      Total do Cupom:" + valor(v.totalPagar, 11));
     l.push_back(tracos);
     for (const auto &p : v.pagamentos)
@@ -336,7 +337,7 @@ bool FinalizacaoVenda::verificacoes(const ValoresFechamento &v) {
         }
         if (SomaFormas(v, m.FormasConvenio) > 0 && !m.DestCodigo.empty() &&
             LimiteConvenioAtingido(s_.conexao(), s_.dados().Conexao_server.get(), m.DestCodigo,
-                                   s_.cupom.TotalCupom)) {
+                                   s_.cupom.TotalCupom.ToDouble())) {
             s_.bloqueio().Bloquear(false);
             s_.dialogos().ExibeDialogo(
                 "O cliente " + m.DestNome + " atingiu o limite de compras em convênio.", "", app::tdtInfo);
@@ -576,7 +577,7 @@ DadosFechamento FinalizacaoVenda::dadosFechamento(const ValoresFechamento &v, in
     DadosFechamento d;
     d.valores = v;
     d.tipoDescAcre = tipoDescAcre;
-    d.totalCupom = s_.cupom.TotalCupom;
+    d.totalCupom = s_.cupom.TotalCupom.ToDouble();
     d.casasDecimais = m.CasasDecimais;
     d.destNome = m.DestNome;
     d.destEndereco = m.DestEndereco;

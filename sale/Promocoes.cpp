@@ -51,28 +51,24 @@ double quociente(double a, double b) {
     return a / b;
 }
 
-bool itemVivo(const SaleLine &l) {
-    return l.Tipo == kLinhaItem;
-}
-
-// Products, groups and subgroups: n triggers of QT_ENTRADA units among the matching lines.
-double porQuantidade(const Promocao &p, const std::vector<SaleLine> &linhas) {
+// Products, groups and subgroups: n triggers of QT_ENTRADA units among the matching items.
+double porQuantidade(const Promocao &p, const std::vector<ItemCupom> &itens) {
     const long long entrada = codigo(p.ENTRADA);
     double P = 0, T = 0, Tm = 0, Q = 0;
-    for (const SaleLine &l : linhas) {
-        if (!itemVivo(l))
+    for (const ItemCupom &i : itens) {
+        if (!i.vivo())
             continue;
         if (p.TIPO_ENTRADA == tepProduto) {
-            if (codigo(l.Codigo) != entrada)
+            if (codigo(i.codigo) != entrada)
                 continue;
         } else {
-            const std::string &celula = p.TIPO_ENTRADA == tepGrupo ? l.Grupo : l.SubGrupo;
+            const std::string &celula = p.TIPO_ENTRADA == tepGrupo ? i.grupo : i.subGrupo;
             if (QString::fromStdString(celula).trimmed().isEmpty() || codigo(celula) != entrada)
                 continue;
         }
-        P = l.Preco;
-        T += l.Total;
-        Q += l.Qtde;
+        P = i.unitario.ToDouble();
+        T += i.total.ToDouble();
+        Q += i.quantidade;
         if (p.TIPO_ENTRADA != tepProduto) {
             // The running total at the last whole multiple of the trigger quantity.
             const long long passo = inteiro(p.QT_ENTRADA);
@@ -101,8 +97,8 @@ std::vector<std::string> camposCombinacao(const std::string &entrada) {
     return campos;
 }
 
-// Combinations: n whole combinations among the lines, each priced S.
-double porCombinacao(const Promocao &p, const std::vector<SaleLine> &linhas) {
+// Combinations: n whole combinations among the items, each priced S.
+double porCombinacao(const Promocao &p, const std::vector<ItemCupom> &itens) {
     const std::vector<std::string> campos = camposCombinacao(p.ENTRADA);
     const size_t pares = campos.size() / 2;
     double S = 0, L = 0;
@@ -111,11 +107,11 @@ double porCombinacao(const Promocao &p, const std::vector<SaleLine> &linhas) {
         const long long produto = codigo(campos[2 * j]);
         const long long qtde = codigo(campos[2 * j + 1]);
         double contagem = 0;
-        for (const SaleLine &l : linhas) {
-            if (!itemVivo(l) || codigo(l.Codigo) != produto)
+        for (const ItemCupom &i : itens) {
+            if (!i.vivo() || codigo(i.codigo) != produto)
                 continue;
-            contagem += l.Qtde;
-            L = static_cast<double>(qtde) * l.Preco;
+            contagem += i.quantidade;
+            L = static_cast<double>(qtde) * i.unitario.ToDouble();
         }
         S += L;
         const long long vezes = inteiro(quociente(contagem, static_cast<double>(qtde)));
@@ -127,7 +123,7 @@ double porCombinacao(const Promocao &p, const std::vector<SaleLine> &linhas) {
     return static_cast<double>(n) * CalculaDescontoPromocao(p.TIPO_DESC, S, p.DESCONTO, 0, S);
 }
 
-double descontoDaPromocao(const Promocao &p, const std::vector<SaleLine> &linhas) {
+double descontoDaPromocao(const Promocao &p, const std::vector<ItemCupom> &itens) {
     // An unknown rule gives no discount, and the log says why.
     if (!regra(p.TIPO_DESC))
         throw EPromocao("tipo de desconto " + std::to_string(p.TIPO_DESC) + " desconhecido");
@@ -135,9 +131,9 @@ double descontoDaPromocao(const Promocao &p, const std::vector<SaleLine> &linhas
     case tepProduto:
     case tepGrupo:
     case tepSubGrupo:
-        return porQuantidade(p, linhas);
+        return porQuantidade(p, itens);
     case tepCombinacao:
-        return porCombinacao(p, linhas);
+        return porCombinacao(p, itens);
     default:
         return 0;
     }
@@ -152,7 +148,7 @@ double CalculaDescontoPromocao(int tipo, double A, double B, double /*C*/, doubl
     return r->desconto(A, B, D);
 }
 
-double SomaPromocoes(const std::vector<Promocao> &promocoes, const std::vector<SaleLine> &linhas,
+double SomaPromocoes(const std::vector<Promocao> &promocoes, const std::vector<ItemCupom> &itens,
                      const CupomPromocao &cupom, const std::function<void(const std::string &)> &log) {
     double soma = 0;
     for (const Promocao &p : promocoes) {
@@ -161,7 +157,7 @@ double SomaPromocoes(const std::vector<Promocao> &promocoes, const std::vector<S
         if (p.C_MAIORQUE > cupom.TotalCupom)
             continue;
         try {
-            soma += descontoDaPromocao(p, linhas);
+            soma += descontoDaPromocao(p, itens);
         } catch (const std::exception &e) {
             if (log)
                 log("Erro ao computar promoção " + p.CODIGO + ", motivo: " + e.what());

@@ -5,7 +5,7 @@
 // discount. Pure: the promotion rows, the grid lines and the coupon's facts come in, the sum goes out,
 // and each promotion that cannot be computed is reported through the log and skipped.
 
-#include "sale/SaleGrid.h"
+#include "sale/Cupom.h"
 
 #include <QDateTime>
 
@@ -57,10 +57,10 @@ struct CupomPromocao {
     double TotalCupom = 0;
 };
 
-// The sum of the discounts of the promotions over the grid's live item lines (kind 1). Every promotion
+// The sum of the discounts of the promotions over the coupon's live items. Every promotion
 // is computed on its own: one that fails writes "Erro ao computar promoção " + CODIGO + ", motivo: " +
 // the error through `log` and the next one goes on (what it added before failing stays).
-double SomaPromocoes(const std::vector<Promocao> &promocoes, const std::vector<SaleLine> &linhas,
+double SomaPromocoes(const std::vector<Promocao> &promocoes, const std::vector<ItemCupom> &itens,
                      const CupomPromocao &cupom, const std::function<void(const std::string &)> &log);
 
 // The active promotions valid at `agora`, in the order the database returns them.

@@ -275,7 +275,7 @@ std::string SaleSession::FormataValor(const std::string &mascara, double valor) 
 }
 
 void SaleSession::AtualizaTotais() {
-    tela().DefinirTexto("lb_total", "R$ " + FormataValor(cupom.MascaraValor, cupom.TotalCupom));
+    tela().DefinirTexto("lb_total", "R$ " + FormataValor(cupom.MascaraValor, cupom.TotalCupom.ToDouble()));
     tela().DefinirTexto("lb_item", std::to_string(cupom.QtdItensCupom));
 }
 

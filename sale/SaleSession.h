@@ -393,7 +393,7 @@ public:
     void SomaDescontosItens();
     // The sum of the live items' item discounts. The coupon's DescontoCupom is that plus the discount of
     // the closing panel (typed, or the promotions'), as the sale records it.
-    double DescontosDosItens() const;
+    base::Currency DescontosDosItens() const;
     // DescontoCupom and AcrescimoCupom as the closing panel holds them now, the items' discounts kept, and
     // the panel's pair kept on the recovery row; the coupon's receipt is given up when they change.
     void TomaDescAcreDoPainel();

@@ -226,12 +226,15 @@ bool SaleSession::Registra_Item() {
         quantidade = base::FormatarValorBr(v.ItemQtde, "0.000");
 
     ItemCupom registrado = ItemDoItemAtual(v, cupom.ProximoItem, cupom.NumAbastecimento);
+    const base::Currency totalItem = registrado.total;
 
     // The recovery row is written and committed before the lines are shown: a row that cannot be
     // written leaves no line on the screen that the totals, the closing and the documents would disagree
     // with, and a line shown is on disk. The item's open transaction holds its lookup's reads too: one
     // commit makes the item durable.
-    // The promotions are read in that transaction too: each commit is a synchronous write.
+    // The promotions are read in that transaction too: each commit is a synchronous write. A caller that
+    // registers without a lookup (an import) gets one here.
+    IniciaTransacaoItem();
     const auto transacao = std::move(transacaoItem_);
     InserirCupomItem(ctx_, conexao(), TabelaCupomItem::CupomAberto, v.COO, registrado);
     std::optional<std::vector<Promocao>> promocoes;
@@ -265,7 +268,7 @@ bool SaleSession::Registra_Item() {
     tela().Focar("grid");
     tela().Focar("ed_barra");
 
-    cupom.TotalCupom = base::ArredondarABNT(cupom.TotalCupom + v.ItemTotal, casas, 0.00001);
+    cupom.TotalCupom = ArredondaSoma(cupom.TotalCupom + totalItem, casas);
     ++cupom.QtdItensCupom;
     ++cupom.ProximoItem;
     CupomAlterado();

@@ -195,10 +195,10 @@ void SaleSession::GravaCupomAbertoCancelado(const std::string &chave, bool cance
     l.data = app::DataDoRegistro(v.CupomHora, p.DataMovimento);
     l.hora = v.CupomHora.time();
     l.qtdItens = cupom.QtdItensCupom;
-    l.valorProduto = cupom.TotalCupom;
-    l.valorDesconto = cupom.DescontoCupom;
-    l.valorAcrescimo = cupom.AcrescimoCupom;
-    l.valorTotal = l.valorPago = cupom.TotalCupom;
+    l.valorProduto = cupom.TotalCupom.ToDouble();
+    l.valorDesconto = cupom.DescontoCupom.ToDouble();
+    l.valorAcrescimo = cupom.AcrescimoCupom.ToDouble();
+    l.valorTotal = l.valorPago = cupom.TotalCupom.ToDouble();
     l.codCliente = ClienteCadastrado(conexao(), v.DestCodigo);
     l.cancelado = cancelado;
     if (consumidor) {
@@ -303,9 +303,10 @@ void SaleSession::Cancela_cupom_aberto() {
             return;
         }
         if (v.VendaPreVenda || v.VendaDAV || v.VendaAbastecimento) {
-            const std::string r = impressora().FechaCupom(
-                p.PortaImpressora, "DINHEIRO",
-                "\n" + v.RefPreVenda + v.RefDAV + v.RefAbastecimento + v.CabecalhoMesa, cupom.TotalCupom);
+            const std::string r = impressora().FechaCupom(p.PortaImpressora, "DINHEIRO",
+                                                          "\n" + v.RefPreVenda + v.RefDAV +
+                                                              v.RefAbastecimento + v.CabecalhoMesa,
+                                                          cupom.TotalCupom.ToDouble());
             if (r != "OK") {
                 dialogos().CaixaMensagem("Erro ao tentar fechar o cupom!", "Erro",
                                          platform::ui::InfoDialogo::Tipo::Erro);

@@ -357,7 +357,7 @@ void SaleSession::Cancela_Item(const std::string &sItem) {
         s.Tipo = kLinhaCancelamento;
     });
     --cupom.QtdItensCupom;
-    cupom.TotalCupom = base::ArredondarABNT(cupom.TotalCupom - total, casas, 0.00001);
+    cupom.TotalCupom = ArredondaSoma(cupom.TotalCupom - cancelamento.total, casas);
     LinhaSelecionada = grid.Adicionar(c);
     if (telaCancelamento)
         telaCancelamento->SelecionarLinha(LinhaSelecionada);

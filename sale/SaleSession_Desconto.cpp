@@ -122,8 +122,7 @@ ItemCupom linhaDesconto(const ItemCupom &item, base::Currency desconto) {
 // added to the grid (or put in place of `substituir`), TotalCupom lowered.
 void lancaDesconto(SaleSession &s, int linha, const ItemCupom &d, int substituir = -1) {
     const double desconto = d.desconto.ToDouble();
-    s.cupom.TotalCupom =
-        base::ArredondarABNT(s.cupom.TotalCupom - desconto, s.modulo().CasasDecimais, 0.00001);
+    s.cupom.TotalCupom = ArredondaSoma(s.cupom.TotalCupom - d.desconto, s.modulo().CasasDecimais);
     if (ItemCupom *item = s.cupomAberto.item(d.numero)) {
         item->desconto = d.desconto;
         item->descontoDoItem = true;
@@ -348,13 +347,13 @@ bool SaleSession::Desconto_Item(const std::string &sItem, double desconto) {
     return true;
 }
 
-double SaleSession::DescontosDosItens() const {
+base::Currency SaleSession::DescontosDosItens() const {
     // Only item discounts count, each the amount for its line: a price lowered at entry is already out of
     // its item's total, and its Desconto is per unit.
-    double soma = 0;
+    base::Currency soma;
     for (const ItemCupom *i : cupomAberto.vivos())
         if (i->descontoDoItem)
-            soma = base::ArredondarABNT(soma + i->desconto.ToDouble(), ctx_.modulo.CasasDecimais, 0.00001);
+            soma = ArredondaSoma(soma + i->desconto, ctx_.modulo.CasasDecimais);
     return soma;
 }
 
@@ -363,12 +362,14 @@ void SaleSession::SomaDescontosItens() {
 }
 
 void SaleSession::TomaDescAcreDoPainel() {
-    const double desconto =
-        base::ArredondarABNT(DescontosDosItens() + painel.DescontoCupom, modulo().CasasDecimais, 0.00001);
-    if (cupom.DescontoCupom != desconto || cupom.AcrescimoCupom != painel.AcrescimoCupom)
+    using base::Currency;
+    const Currency desconto = ArredondaSoma(DescontosDosItens() + Currency::FromDouble(painel.DescontoCupom),
+                                            modulo().CasasDecimais);
+    const Currency acrescimo = Currency::FromDouble(painel.AcrescimoCupom);
+    if (cupom.DescontoCupom != desconto || cupom.AcrescimoCupom != acrescimo)
         CupomAlterado();
     cupom.DescontoCupom = desconto;
-    cupom.AcrescimoCupom = painel.AcrescimoCupom;
+    cupom.AcrescimoCupom = acrescimo;
     GuardaDescAcre(painel.DescontoCupom, painel.AcrescimoCupom);
 }
 
@@ -418,11 +419,11 @@ void SaleSession::AplicaPromocoes(const std::vector<Promocao> &promocoes) {
     cupom.DescontoPromocaoCupom = 0;
     auto log = [this](const std::string &texto) { ctx_.logs.Log(texto); };
     try {
-        const CupomPromocao c{!QString::fromStdString(modulo().DestCPF).trimmed().isEmpty(),
-                              cupom.TotalCupom};
+        const double total = cupom.TotalCupom.ToDouble();
+        const CupomPromocao c{!QString::fromStdString(modulo().DestCPF).trimmed().isEmpty(), total};
         // Never more than the items are worth once their own discounts are out.
         cupom.DescontoPromocaoCupom =
-            std::min(SomaPromocoes(promocoes, grid.Linhas(), c, log), std::max(0.0, cupom.TotalCupom));
+            std::min(SomaPromocoes(promocoes, cupomAberto.itens, c, log), std::max(0.0, total));
     } catch (const std::exception &e) {
         log(std::string("Erro ao ler as promoções: ") + e.what());
     }

@@ -126,7 +126,7 @@ void SaleSession::FecharCupom1Click() {
         return;
     }
     painel.SetFormas(NomesFormasPagamento());
-    painel.Abrir(cupom.TotalCupom);
+    painel.Abrir(cupom.TotalCupom.ToDouble());
     pagamentos.VoltarFormas = false;
     pagamentos.VoucherTroca.clear();
     pagamentos.ValorVoucher = 0;
@@ -141,9 +141,9 @@ void SaleSession::FecharCupom1Click() {
     if (cupom.DescontoPromocaoCupom > 0) {
         // Promotions worth more than what is left give the coupon away, never a negative amount to pay.
         // The items' own discounts stay the coupon's beside it.
-        const double promocao = std::min(cupom.DescontoPromocaoCupom, cupom.TotalCupom);
-        cupom.DescontoCupom =
-            base::ArredondarABNT(DescontosDosItens() + promocao, modulo().CasasDecimais, 0.00001);
+        const double promocao = std::min(cupom.DescontoPromocaoCupom, cupom.TotalCupom.ToDouble());
+        cupom.DescontoCupom = base::Currency::FromDouble(
+            base::ArredondarABNT(DescontosDosItens().ToDouble() + promocao, modulo().CasasDecimais, 0.00001));
         painel.ModoDescAcre = mdaDescontoValor;
         painel.ValorDescAcre = promocao;
         mostrar(*this);
@@ -154,7 +154,7 @@ void SaleSession::FecharCupom1Click() {
     } else if (cupom.DescontoCupom > 0) {
         // Item discounts are already out of the coupon's total: shown, not applied a second time.
         painel.ModoDescAcre = mdaDescontoValor;
-        painel.ValorDescAcre = cupom.DescontoCupom;
+        painel.ValorDescAcre = cupom.DescontoCupom.ToDouble();
         mostrar(*this);
         if (telaPainel)
             telaPainel->HabilitarDescAcre(false);

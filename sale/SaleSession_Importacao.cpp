@@ -203,7 +203,7 @@ void SaleSession::ImportaDocumento(TipoImportacao tipo) {
             break;
         case TipoImportacao::Mesa:
         case TipoImportacao::Comanda:
-            if (centavos(cupom.TotalCupom) <= 0) {
+            if (centavos(cupom.TotalCupom.ToDouble()) <= 0) {
                 const int mesa = v.NumeroMesa;
                 const std::vector<int> pedidos = PedidosMesaImportados;
                 Cancela_cupom_aberto();

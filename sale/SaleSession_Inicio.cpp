@@ -156,7 +156,7 @@ void SaleSession::RecuperaItensCupom() {
         SaleLine l = LinhaDoItem(i);
         if (i.cancelado) {
             --cupom.QtdItensCupom;
-            cupom.TotalCupom = base::ArredondarABNT(cupom.TotalCupom - l.Total, casas);
+            cupom.TotalCupom = ArredondaSoma(cupom.TotalCupom - i.total, casas);
             l.Texto = TextoCancelamentoItem(i.numero, l.Qtde, l.Preco, l.Total);
             l.Tipo = kLinhaCancelamento;
             if (ItemCupom *item = cupomAberto.item(i.numero))
@@ -185,7 +185,7 @@ void SaleSession::RecuperaItensCupom() {
             a.Tipo = kLinhaAcrescimo;
             grid.Adicionar(a);
         }
-        cupom.TotalCupom = base::ArredondarABNT(cupom.TotalCupom + l.Total, casas);
+        cupom.TotalCupom = ArredondaSoma(cupom.TotalCupom + i.total, casas);
         ++cupom.QtdItensCupom;
         cupom.ProximoItem = std::max(cupom.ProximoItem + 1, i.numero + 1);
     }

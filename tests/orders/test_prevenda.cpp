@@ -21,7 +21,7 @@ TEST_F(ImportacaoTeste, PreVendaEntregueViraCupomComVendedorEClienteEAVendaAFech
     EXPECT_TRUE(viu("Confirma a impressão do cupom desta pré-venda?"));
     ASSERT_TRUE(s().cupom.Aberto());
     EXPECT_EQ(produtosNoCupom(), (std::vector<std::string>{"ARROZ 5KG", "FEIJAO 1KG"}));
-    EXPECT_EQ(std::llround(s().cupom.TotalCupom * 100), 3300);
+    EXPECT_EQ(std::llround(s().cupom.TotalCupom.ToDouble() * 100), 3300);
     EXPECT_EQ(s().cupom.CodVendedorVenda, 7);
     EXPECT_EQ(s().cupom.NomeVendedorVenda, "CARLOS");
     EXPECT_EQ(v().DestNome, "JOSE DA SILVA");
@@ -154,7 +154,7 @@ TEST_F(ImportacaoTeste, ConciliacaoGravaUmaPreVendaDoClienteEscolhidoECancelaAsO
     ASSERT_TRUE(s().cupom.Aberto());
     EXPECT_EQ(v().RefPreVenda, "PV0000000070");
     EXPECT_EQ(produtosNoCupom(), (std::vector<std::string>{"ARROZ 5KG", "FEIJAO 1KG"}));
-    EXPECT_EQ(std::llround(s().cupom.TotalCupom * 100), 3000);
+    EXPECT_EQ(std::llround(s().cupom.TotalCupom.ToDouble() * 100), 3000);
     EXPECT_EQ(caixa.n("select count(*) from CUPOM where CANCELADO = 1"), 2);
 }
 

@@ -315,7 +315,7 @@ TEST(RegistraItem, LinhaDaGradeELinhaTemporaria) {
                 "GRADE || '|' || GRADE_CODBARRAS FROM CUPOM_ITEM_TEMP"),
         chave + "|000001|1|5|UN|2.000|4.500|9.00|9.00|060|F1|0|0|555");
 
-    EXPECT_DOUBLE_EQ(v.s->cupom.TotalCupom, 9);
+    EXPECT_DOUBLE_EQ(v.s->cupom.TotalCupom.ToDouble(), 9);
     EXPECT_EQ(v.s->cupom.QtdItensCupom, 1);
     EXPECT_EQ(v.s->cupom.ProximoItem, 2);
     EXPECT_EQ(v.tela.textos["lb_total"], "R$ 9,00");
@@ -329,7 +329,7 @@ TEST(RegistraItem, LinhaDaGradeELinhaTemporaria) {
     ASSERT_EQ(v.s->grid.RowCount(), 2);
     EXPECT_EQ(v.s->grid.Linha(1).Texto.substr(0, 28), "0002 000001 ARROZ TIPO 1 5K ");
     EXPECT_EQ(v.s->grid.Linha(1).Produto, "ARROZ TIPO 1 5KG");
-    EXPECT_DOUBLE_EQ(v.s->cupom.TotalCupom, 34.9);
+    EXPECT_DOUBLE_EQ(v.s->cupom.TotalCupom.ToDouble(), 34.9);
     EXPECT_EQ(v.tela.textos["lb_total"], "R$ 34,90");
     EXPECT_EQ(v.Inteiro("SELECT COUNT(*) FROM CUPOM_ITEM_TEMP"), 2);
 }
@@ -428,7 +428,7 @@ TEST(RegistraItem, ErroDaImpressoraNaoRegistraNada) {
     v.s->Registra_Item();
     EXPECT_EQ(v.s->grid.RowCount(), 1);
     EXPECT_EQ(v.Inteiro("SELECT COUNT(*) FROM CUPOM_ITEM_TEMP"), 1);
-    EXPECT_DOUBLE_EQ(v.s->cupom.TotalCupom, 4.5);
+    EXPECT_DOUBLE_EQ(v.s->cupom.TotalCupom.ToDouble(), 4.5);
     EXPECT_EQ(v.s->cupom.QtdItensCupom, 1);
     EXPECT_EQ(v.s->cupom.ProximoItem, 2);
     EXPECT_EQ(v.tela.display.back(),

@@ -260,7 +260,7 @@ struct VendaNFCe : zv::test::SessaoTeste {
             d.Texto = "Desconto em R$";
             s->grid.Adicionar(d);
         }
-        s->cupom.TotalCupom += total;
+        s->cupom.TotalCupom += zv::base::Currency::FromDouble(total);
     }
     // The coupon as CONFIRMAR takes it: 50.00 in cash unless other payments are given, the panel's
     // amount to pay and change.
@@ -283,8 +283,8 @@ struct VendaNFCe : zv::test::SessaoTeste {
         s->grid.Adicionar(d);
         s->cupomAberto.item(n)->desconto = base::Currency::FromDouble(valor);
         s->cupomAberto.item(n)->descontoDoItem = true;
-        s->cupom.TotalCupom -= valor;
-        s->cupom.DescontoCupom = valor;
+        s->cupom.TotalCupom -= zv::base::Currency::FromDouble(valor);
+        s->cupom.DescontoCupom = zv::base::Currency::FromDouble(valor);
     }
 };
 
@@ -298,7 +298,7 @@ TEST(NFCeDaVenda, TotalDaNotaEhOValorPago) {
     v.Item(2, "102", 1.5, 4.00, 6.00, 0, "040");
     v.Item(3, "101", 1, 5.00, 5.00);
     v.DescontoItem(3, 1.00);
-    ASSERT_DOUBLE_EQ(v.s->cupom.TotalCupom, 34.00);
+    ASSERT_DOUBLE_EQ(v.s->cupom.TotalCupom.ToDouble(), 34.00);
 
     for (const double totalPagar : {34.00, 0.0}) {
         SCOPED_TRACE(totalPagar);

@@ -85,8 +85,8 @@ TEST(Cupom, DaSessao) {
     item(4, "40", Currency::FromRaw(54000)).abastecimento = 7;
 
     CouponState estado;
-    estado.TotalCupom = 26.63;
-    estado.DescontoCupom = 0.75;
+    estado.TotalCupom = zv::base::Currency::FromDouble(26.63);
+    estado.DescontoCupom = zv::base::Currency::FromDouble(0.75);
     estado.QtdItensCupom = 3;
     estado.CodVendedorVenda = 5;
     estado.NomeVendedorVenda = "ANA";

@@ -68,7 +68,7 @@ struct CupomAberto {
             d.Tipo = kLinhaDesconto;
             s->grid.Adicionar(d);
         }
-        s->cupom.TotalCupom = base::ArredondarABNT(s->cupom.TotalCupom + total, 2);
+        s->cupom.TotalCupom = ArredondaSoma(s->cupom.TotalCupom + i.total, 2);
         ++s->cupom.QtdItensCupom;
         s->cupom.ProximoItem = n + 1;
     }
@@ -127,10 +127,10 @@ TEST(DescontoItem, LinhaTotalRecuperacaoENotasComOValorPago) {
     EXPECT_DOUBLE_EQ(d.Desconto, 2.50);
     EXPECT_DOUBLE_EQ(d.Total, 22.50);
     EXPECT_EQ(s.LinhaSelecionada, s.grid.RowCount() - 1);
-    EXPECT_DOUBLE_EQ(s.cupom.TotalCupom, 56.40);
+    EXPECT_DOUBLE_EQ(s.cupom.TotalCupom.ToDouble(), 56.40);
     EXPECT_EQ(s.cupom.QtdItensCupom, 3);
     // The price lowered at entry is already in item 2's total: only the item discount is the coupon's.
-    EXPECT_DOUBLE_EQ(s.cupom.DescontoCupom, 2.50);
+    EXPECT_DOUBLE_EQ(s.cupom.DescontoCupom.ToDouble(), 2.50);
     EXPECT_DOUBLE_EQ(c.real("select VALOR_DESCONTO from CUPOM_ITEM_TEMP where ITEM = 3 and CANCELADO = 0"),
                      2.5);
     EXPECT_DOUBLE_EQ(c.real("select VALOR_DESCONTO from CUPOM_ITEM_TEMP where ITEM = 2"), 0.5);
@@ -175,15 +175,15 @@ TEST(DescontoItem, RecusasNaoMudamNada) {
         CupomAberto c;
         ASSERT_TRUE(c.desconto(1, 0.90));
         const auto linhas = c.s->grid.RowCount();
-        const double total = c.s->cupom.TotalCupom;
+        const double total = c.s->cupom.TotalCupom.ToDouble();
         const auto recuperacao = c.t.Inteiro("select count(*) from CUPOM_ITEM_TEMP");
         const double descontoItem = c.real("select sum(VALOR_DESCONTO) from CUPOM_ITEM_TEMP");
 
         EXPECT_FALSE(c.desconto(caso.item, caso.valor));
         EXPECT_TRUE(c.t.DisplayLog().find(caso.mensagem) != std::string::npos);
         EXPECT_EQ(c.s->grid.RowCount(), linhas);
-        EXPECT_DOUBLE_EQ(c.s->cupom.TotalCupom, total);
-        EXPECT_DOUBLE_EQ(c.s->cupom.DescontoCupom, 0.90);
+        EXPECT_DOUBLE_EQ(c.s->cupom.TotalCupom.ToDouble(), total);
+        EXPECT_DOUBLE_EQ(c.s->cupom.DescontoCupom.ToDouble(), 0.90);
         EXPECT_DOUBLE_EQ(c.s->grid.Linha(c.linhaDoItem(3)).Desconto, 0);
         EXPECT_EQ(c.t.Inteiro("select count(*) from CUPOM_ITEM_TEMP"), recuperacao);
         EXPECT_DOUBLE_EQ(c.real("select sum(VALOR_DESCONTO) from CUPOM_ITEM_TEMP"), descontoItem);
@@ -197,7 +197,7 @@ TEST(DescontoItem, ErroDoBancoNaoDaODesconto) {
     EXPECT_FALSE(c.desconto(3, 2.50));
     EXPECT_TRUE(c.t.DisplayLog().find("desconto recusado") != std::string::npos);
     EXPECT_EQ(c.s->grid.RowCount(), 4);
-    EXPECT_DOUBLE_EQ(c.s->cupom.TotalCupom, 58.90);
+    EXPECT_DOUBLE_EQ(c.s->cupom.TotalCupom.ToDouble(), 58.90);
     // The update of the item's row went back with the failed insert.
     EXPECT_DOUBLE_EQ(c.real("select VALOR_DESCONTO from CUPOM_ITEM_TEMP where ITEM = 3"), 0);
 }
@@ -208,13 +208,13 @@ TEST(DescontoItem, CupomRetomadoMantemODescontoDoItem) {
     CupomAberto c;
     ASSERT_TRUE(c.desconto(3, 2.50));
     ASSERT_TRUE(c.desconto(2, 0.40)); // on top of the price lowered at entry
-    EXPECT_DOUBLE_EQ(c.s->cupom.TotalCupom, 56.00);
+    EXPECT_DOUBLE_EQ(c.s->cupom.TotalCupom.ToDouble(), 56.00);
     const std::vector<NFCeLinha> antes = LinhasNFCe(CupomDe(*c.s), 2);
 
     auto s2 = c.t.NovaSessao();
     ASSERT_TRUE(s2->RecuperaCupom());
-    EXPECT_DOUBLE_EQ(s2->cupom.TotalCupom, 56.00);
-    EXPECT_DOUBLE_EQ(s2->cupom.DescontoCupom, 2.90);
+    EXPECT_DOUBLE_EQ(s2->cupom.TotalCupom.ToDouble(), 56.00);
+    EXPECT_DOUBLE_EQ(s2->cupom.DescontoCupom.ToDouble(), 2.90);
     EXPECT_EQ(s2->cupom.QtdItensCupom, 3);
     int linhasDesconto = 0;
     for (const SaleLine &l : s2->grid.Linhas())

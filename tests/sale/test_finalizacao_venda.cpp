@@ -110,7 +110,7 @@ struct Venda {
         s->emissores.Registrar(std::move(em));
 
         s->cupom.FlagsAbertura();
-        s->cupom.TotalCupom = 23.9;
+        s->cupom.TotalCupom = zv::base::Currency::FromDouble(23.9);
         s->cupom.QtdItensCupom = 1;
         ItemCupom item;
         item.numero = 1;

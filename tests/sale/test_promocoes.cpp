@@ -15,18 +15,17 @@
 namespace zv::sale {
 namespace {
 
-SaleLine Linha(const char *codigo, double qtde, double preco, const char *grupo = "",
-               const char *subgrupo = "", int tipo = kLinhaItem) {
-    SaleLine l;
-    l.Tipo = tipo;
-    l.Codigo = codigo;
-    l.Qtde = qtde;
-    l.Preco = preco;
-    l.Total = qtde * preco;
-    l.Grupo = grupo;
-    l.SubGrupo = subgrupo;
-    l.Cancelado = tipo == kLinhaItem ? 0 : 1;
-    return l;
+ItemCupom Linha(const char *codigo, double qtde, double preco, const char *grupo = "",
+                const char *subgrupo = "", bool cancelado = false) {
+    ItemCupom i;
+    i.codigo = codigo;
+    i.quantidade = qtde;
+    i.unitario = base::Currency::FromDouble(preco);
+    i.total = base::Currency::FromDouble(qtde * preco);
+    i.grupo = grupo;
+    i.subGrupo = subgrupo;
+    i.cancelado = cancelado;
+    return i;
 }
 
 struct LinhaPromocao {
@@ -45,16 +44,16 @@ struct LinhaPromocao {
 TEST(Promocoes, CasosDaTabelaPromocao) {
     struct Caso {
         const char *nome;
-        std::vector<SaleLine> linhas;
+        std::vector<ItemCupom> linhas;
         std::vector<LinhaPromocao> promocoes;
         double esperado;
         const char *log = nullptr; // a line the log must hold
         const char *cpf = "";
     };
-    const std::vector<SaleLine> seteA4 = {Linha("10", 7, 4)};
-    const std::vector<SaleLine> grupo = {Linha("30", 1, 5, "7", "9"), Linha("31", 1, 5, "7", "9"),
-                                         Linha("30", 1, 5, "7", "9"), Linha("32", 1, 5, "7", "9")};
-    const std::vector<SaleLine> combinacao = {Linha("10", 2, 3), Linha("20", 1, 5)};
+    const std::vector<ItemCupom> seteA4 = {Linha("10", 7, 4)};
+    const std::vector<ItemCupom> grupo = {Linha("30", 1, 5, "7", "9"), Linha("31", 1, 5, "7", "9"),
+                                          Linha("30", 1, 5, "7", "9"), Linha("32", 1, 5, "7", "9")};
+    const std::vector<ItemCupom> combinacao = {Linha("10", 2, 3), Linha("20", 1, 5)};
     const Caso casos[] = {
         {"leve 3 pague 2", seteA4, {{"P1", tepProduto, "10", 3, 2, 1}}, 8.00},
         {"conjunto por 10", seteA4, {{"P1", tepProduto, "10", 3, 4, 10}}, 8.00},
@@ -70,7 +69,7 @@ TEST(Promocoes, CasosDaTabelaPromocao) {
          {{"P1", tepCombinacao, "10;2;20;1;", 0, 3, 9}},
          0},
         {"cancelado nao conta",
-         {Linha("10", 6, 4), Linha("10", 1, 4, "", "", kLinhaCancelamento)},
+         {Linha("10", 6, 4), Linha("10", 1, 4, "", "", true)},
          {{"P1", tepProduto, "10", 3, 2, 1}},
          8.00},
         {"gatilho nao alcancado", {Linha("10", 2, 4)}, {{"P1", tepProduto, "10", 3, 4, 10}}, 0},
@@ -134,12 +133,12 @@ TEST(Promocoes, CasosDaTabelaPromocao) {
                 .bind(":CI", p.cliIdent)
                 .exec();
         }
-        s->grid.Limpar();
-        s->cupom.TotalCupom = 0;
-        for (const SaleLine &l : c.linhas) {
-            s->grid.Adicionar(l);
-            if (l.Tipo == kLinhaItem)
-                s->cupom.TotalCupom += l.Total;
+        s->LimpaItensCupom();
+        s->cupom.TotalCupom = base::Currency();
+        for (const ItemCupom &i : c.linhas) {
+            s->cupomAberto.itens.push_back(i);
+            if (i.vivo())
+                s->cupom.TotalCupom += i.total;
         }
         s->modulo().DestCPF = c.cpf;
         const std::string logAntes = t.b.Log();

@@ -178,7 +178,7 @@ TEST(CancelamentoCupom, AcrescimoDaVendaAnteriorNaoPassaAoProximoCupom) {
         c.tecla(Qt::Key_F6); // "Acréscimo - R$:"
     c.digita("1,00");
     c.tecla(Qt::Key_Return);
-    ASSERT_DOUBLE_EQ(c.s().cupom.AcrescimoCupom, 1.00);
+    ASSERT_DOUBLE_EQ(c.s().cupom.AcrescimoCupom.ToDouble(), 1.00);
     c.tecla(Qt::Key_Return); // form 1: DINHEIRO
     c.digita("5,50");
     c.tecla(Qt::Key_Return);
@@ -186,8 +186,8 @@ TEST(CancelamentoCupom, AcrescimoDaVendaAnteriorNaoPassaAoProximoCupom) {
     c.tecla(Qt::Key_Return);
     ASSERT_FALSE(c.s().cupom.Aberto()) << c.display() << c.t.b.Log();
     EXPECT_EQ(c.n("select count(*) from CUPOM where NUMERO = '000001' and VALOR_ACRESCIMO = 1"), 1);
-    EXPECT_DOUBLE_EQ(c.s().cupom.AcrescimoCupom, 0);
-    EXPECT_DOUBLE_EQ(c.s().cupom.TotalCupom, 0);
+    EXPECT_DOUBLE_EQ(c.s().cupom.AcrescimoCupom.ToDouble(), 0);
+    EXPECT_DOUBLE_EQ(c.s().cupom.TotalCupom.ToDouble(), 0);
 
     c.registrar({"7891000100103"});
     c.frm->ed_barra->setFocus();

@@ -86,7 +86,7 @@ TEST(CancelamentoItem, RecusasDeixamOItemVivo) {
         tresItens(c);
         c.pedirCancelamento("2");
         c.tecla(Qt::Key_Return); // item 2 cancelled
-        const double total = c.s().cupom.TotalCupom;
+        const double total = c.s().cupom.TotalCupom.ToDouble();
         const auto linhas = c.s().grid.RowCount();
         const auto temp = c.n("select count(*) from CUPOM_ITEM_TEMP");
 
@@ -105,7 +105,7 @@ TEST(CancelamentoItem, RecusasDeixamOItemVivo) {
             EXPECT_EQ(c.foco(), c.frm->ed_barra);
         }
         EXPECT_EQ(c.s().grid.RowCount(), linhas);
-        EXPECT_DOUBLE_EQ(c.s().cupom.TotalCupom, total);
+        EXPECT_DOUBLE_EQ(c.s().cupom.TotalCupom.ToDouble(), total);
         EXPECT_EQ(c.n("select count(*) from CUPOM_ITEM_TEMP"), temp);
         // Every search released the input it held.
         ASSERT_FALSE(c.t.bloqueio->chamadas.empty());

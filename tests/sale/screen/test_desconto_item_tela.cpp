@@ -116,12 +116,12 @@ TEST(DescontoItemTela, CtrlF5DezPorCentoNoItem3AteAVendaGravada) {
               "<FONT color=\"#FF0000\">Desconto do Item 0003       1,000    -2,50    22,50</FONT>");
     EXPECT_EQ(g.Linha(3).Item, "003");
     EXPECT_EQ(g.Linha(3).Tipo, kLinhaDesconto);
-    EXPECT_DOUBLE_EQ(c.s().cupom.TotalCupom, 52.90);
+    EXPECT_DOUBLE_EQ(c.s().cupom.TotalCupom.ToDouble(), 52.90);
     EXPECT_EQ(c.frm->lb_total->text(), "R$ 52,90");
     EXPECT_EQ(c.frm->lb_item->text(), "3");
     EXPECT_DOUBLE_EQ(c.real("select VALOR_DESCONTO from CUPOM_ITEM_TEMP where ITEM = 3 and CANCELADO = 0"),
                      2.5);
-    EXPECT_DOUBLE_EQ(c.s().cupom.DescontoCupom, 2.50);
+    EXPECT_DOUBLE_EQ(c.s().cupom.DescontoCupom.ToDouble(), 2.50);
     EXPECT_TRUE(c.exibiu("DESCONTO DE 2,50 EM 0003"));
     EXPECT_EQ(c.display(), "INFORME O PRODUTO...");
     EXPECT_FALSE(c.frm->pn_desc_acres_item->isVisible());
@@ -192,7 +192,7 @@ TEST(DescontoItemTela, ValorAcimaDoItemEEscENao) {
     EXPECT_EQ(c.display(), "INFORME O PRODUTO...");
     EXPECT_EQ(c.foco(), c.frm->ed_barra);
     EXPECT_EQ(c.s().grid.RowCount(), 3);
-    EXPECT_DOUBLE_EQ(c.s().cupom.TotalCupom, 55.40);
+    EXPECT_DOUBLE_EQ(c.s().cupom.TotalCupom.ToDouble(), 55.40);
 
     // Item not in the coupon, then Esc: nothing changes; menu keys do not act while the panel is open.
     c.ctrlF5();
@@ -231,7 +231,7 @@ TEST(DescontoItemTela, SemPromocaoOSupervisorVemAntes) {
     c.digita("1");
     c.tecla(Qt::Key_Return);
     c.tecla(Qt::Key_Return); // SIM
-    EXPECT_DOUBLE_EQ(c.s().cupom.TotalCupom, 54.40);
+    EXPECT_DOUBLE_EQ(c.s().cupom.TotalCupom.ToDouble(), 54.40);
 }
 
 // Promotions run after an item typed in the entry field; with a promotion sum the supervisor is not asked,
@@ -256,7 +256,7 @@ TEST(DescontoItemTela, PromocaoDispensaOSupervisorEF3AplicaASoma) {
     ASSERT_TRUE(c.pf->isVisible());
     EXPECT_FALSE(c.frm->pn_senha_cancelar->isVisible());
     EXPECT_EQ(c.pf->findChild<QComboBox *>("cb_desc_acre")->currentText(), "Desconto - R$:");
-    EXPECT_DOUBLE_EQ(c.s().cupom.DescontoCupom, 9.00);
+    EXPECT_DOUBLE_EQ(c.s().cupom.DescontoCupom.ToDouble(), 9.00);
     EXPECT_DOUBLE_EQ(c.s().painel.TotalPagar, 56.50 - 9.00);
 }
 
@@ -287,7 +287,7 @@ TEST(DescontoItemTela, DescontoDoCupomDeixadoComEscNaoFicaNaVenda) {
 
         c.frm->ed_barra->setFocus();
         c.tecla(Qt::Key_F3);
-        EXPECT_DOUBLE_EQ(c.s().cupom.DescontoCupom, descontoItem);
+        EXPECT_DOUBLE_EQ(c.s().cupom.DescontoCupom.ToDouble(), descontoItem);
         const double total = 55.40 - descontoItem;
         EXPECT_DOUBLE_EQ(c.s().painel.TotalPagar, total);
         EXPECT_EQ(c.foco(), comDescontoNoItem ? static_cast<QWidget *>(c.pf->cb_forma[0])
@@ -322,7 +322,7 @@ TEST(DescontoItemTela, PromocaoSegueOsItensVivosENaoPassaDoTotal) {
     c.frm->ed_barra->setFocus();
     c.tecla(Qt::Key_F3);
     ASSERT_TRUE(c.pf->isVisible());
-    EXPECT_DOUBLE_EQ(c.s().cupom.DescontoCupom, 0);
+    EXPECT_DOUBLE_EQ(c.s().cupom.DescontoCupom.ToDouble(), 0);
     EXPECT_DOUBLE_EQ(c.s().painel.TotalPagar, 25.90);
     EXPECT_EQ(c.foco(), c.pf->findChild<QWidget *>("ED_DESC_ACRE"));
     c.digita("5");
@@ -346,7 +346,7 @@ TEST(DescontoItemTela, PromocaoSegueOsItensVivosENaoPassaDoTotal) {
     c.frm->ed_barra->setFocus();
     c.tecla(Qt::Key_F3);
     ASSERT_TRUE(c.pf->isVisible());
-    EXPECT_DOUBLE_EQ(c.s().cupom.DescontoCupom, 25.00);
+    EXPECT_DOUBLE_EQ(c.s().cupom.DescontoCupom.ToDouble(), 25.00);
     EXPECT_DOUBLE_EQ(c.s().painel.TotalPagar, 0);
     EXPECT_DOUBLE_EQ(c.s().painel.Forma(1).Valor, 0);
 }
@@ -360,18 +360,18 @@ TEST(DescontoItemTela, PromocaoEDescontoDoItemGravadosJuntos) {
     c.tresItens();                    // 55,40
     c.dezPorCentoNoItem3();
     c.tecla(Qt::Key_Return); // SIM: 2,50 off the coffee
-    ASSERT_DOUBLE_EQ(c.s().cupom.TotalCupom, 52.90);
+    ASSERT_DOUBLE_EQ(c.s().cupom.TotalCupom.ToDouble(), 52.90);
     for (int vez = 0; vez < 2; ++vez) {
         c.frm->ed_barra->setFocus();
         c.tecla(Qt::Key_F3);
         ASSERT_TRUE(c.pf->isVisible());
         EXPECT_DOUBLE_EQ(c.s().painel.DescontoCupom, 9.00);
         EXPECT_DOUBLE_EQ(c.s().painel.TotalPagar, 43.90);
-        EXPECT_DOUBLE_EQ(c.s().cupom.DescontoCupom, 11.50);
+        EXPECT_DOUBLE_EQ(c.s().cupom.DescontoCupom.ToDouble(), 11.50);
         if (vez == 0) {
             c.tecla(Qt::Key_Escape);
             ASSERT_FALSE(c.pf->isVisible());
-            EXPECT_DOUBLE_EQ(c.s().cupom.DescontoCupom, 2.50);
+            EXPECT_DOUBLE_EQ(c.s().cupom.DescontoCupom.ToDouble(), 2.50);
         }
     }
     c.pf->cb_forma[0]->setFocus();
@@ -402,13 +402,13 @@ TEST(DescontoItemTela, DescontoDoItemAbaixoDaPromocaoLimitaAPromocao) {
     c.digita("20,00");
     c.tecla(Qt::Key_Return);
     c.tecla(Qt::Key_Return); // SIM
-    ASSERT_DOUBLE_EQ(c.s().cupom.TotalCupom, 5.00);
+    ASSERT_DOUBLE_EQ(c.s().cupom.TotalCupom.ToDouble(), 5.00);
     EXPECT_DOUBLE_EQ(c.s().cupom.DescontoPromocaoCupom, 5.00);
     c.frm->ed_barra->setFocus();
     c.tecla(Qt::Key_F3);
     ASSERT_TRUE(c.pf->isVisible());
     EXPECT_DOUBLE_EQ(c.s().painel.TotalPagar, 0);
-    EXPECT_DOUBLE_EQ(c.s().cupom.DescontoCupom, 25.00);
+    EXPECT_DOUBLE_EQ(c.s().cupom.DescontoCupom.ToDouble(), 25.00);
 }
 
 // The program stops with an item discount on the open coupon: the resumed coupon shows the same total
@@ -424,8 +424,8 @@ TEST(DescontoItemTela, CupomRetomadoMostraODescontoEOMesmoTotal) {
 
     ASSERT_TRUE(c.s().cupom.Aberto());
     EXPECT_EQ(c.frm->lb_total->text(), "R$ 52,90");
-    EXPECT_DOUBLE_EQ(c.s().cupom.TotalCupom, 52.90);
-    EXPECT_DOUBLE_EQ(c.s().cupom.DescontoCupom, 2.50);
+    EXPECT_DOUBLE_EQ(c.s().cupom.TotalCupom.ToDouble(), 52.90);
+    EXPECT_DOUBLE_EQ(c.s().cupom.DescontoCupom.ToDouble(), 2.50);
     int linhas = 0;
     for (const SaleLine &l : c.s().grid.Linhas())
         if (l.Item == "003" && l.Tipo == kLinhaDesconto) {

@@ -44,7 +44,7 @@ struct TelaFechamento {
         EXPECT_TRUE(QTest::qWaitForWindowActive(frm.get()));
         auto &s = frm->sessao();
         s.cupom.FlagsAbertura();
-        s.cupom.TotalCupom = total;
+        s.cupom.TotalCupom = zv::base::Currency::FromDouble(total);
         frm->ed_barra->setFocus();
         QCoreApplication::processEvents();
     }
@@ -192,14 +192,14 @@ TEST(PainelFechamento, DescontoDoCupomEModos) {
     f.tecla(Qt::Key_Return);
     EXPECT_EQ(f.p->ed_total_pagar->text(), "90,00");
     EXPECT_EQ(f.p->ed_forma[0]->text(), "90,00");
-    EXPECT_DOUBLE_EQ(f.s().cupom.DescontoCupom, 10);
+    EXPECT_DOUBLE_EQ(f.s().cupom.DescontoCupom.ToDouble(), 10);
 
     // Back to 0: the whole total again, forms 2 and 3 hidden.
     f.p->ED_DESC_ACRE->setFocus();
     f.digita("0");
     f.tecla(Qt::Key_Return);
     EXPECT_EQ(f.p->ed_total_pagar->text(), "100,00");
-    EXPECT_DOUBLE_EQ(f.s().cupom.DescontoCupom, 0);
+    EXPECT_DOUBLE_EQ(f.s().cupom.DescontoCupom.ToDouble(), 0);
 
     // F6 while in the field: the next mode; a surcharge in R$.
     f.p->ED_DESC_ACRE->setFocus();
@@ -211,7 +211,7 @@ TEST(PainelFechamento, DescontoDoCupomEModos) {
     f.digita("5,50");
     f.tecla(Qt::Key_Return);
     EXPECT_EQ(f.p->ed_total_pagar->text(), "105,50");
-    EXPECT_DOUBLE_EQ(f.s().cupom.AcrescimoCupom, 5.5);
+    EXPECT_DOUBLE_EQ(f.s().cupom.AcrescimoCupom.ToDouble(), 5.5);
 
     // A negative value is refused and the field keeps the focus.
     f.p->ED_DESC_ACRE->setFocus();
@@ -253,7 +253,7 @@ TEST(PainelFechamento, DescontoPedeSupervisorNoPainelDeSenha) {
     EXPECT_TRUE(f.exibiu(kMsgNaoAutorizado));
     EXPECT_TRUE(f.frm->pn_senha_cancelar->isVisible());
     EXPECT_EQ(f.p->ed_total_pagar->text(), "100,00");
-    EXPECT_DOUBLE_EQ(f.s().cupom.DescontoCupom, 0);
+    EXPECT_DOUBLE_EQ(f.s().cupom.DescontoCupom.ToDouble(), 0);
     f.tecla(Qt::Key_Escape);
     EXPECT_FALSE(f.frm->pn_senha_cancelar->isVisible());
     EXPECT_EQ(f.foco(), f.p->cb_forma[0]);
@@ -268,7 +268,7 @@ TEST(PainelFechamento, DescontoPedeSupervisorNoPainelDeSenha) {
     f.tecla(Qt::Key_Return);
     EXPECT_FALSE(f.frm->pn_senha_cancelar->isVisible());
     EXPECT_EQ(f.p->ed_total_pagar->text(), "90,00");
-    EXPECT_DOUBLE_EQ(f.s().cupom.DescontoCupom, 10);
+    EXPECT_DOUBLE_EQ(f.s().cupom.DescontoCupom.ToDouble(), 10);
     EXPECT_EQ(f.s().modulo().CodSupervisor, 20);
     EXPECT_EQ(f.foco(), f.p->cb_forma[0]);
     EXPECT_EQ(f.frm->MenuAtivo(), "pop_fechamento");
@@ -282,7 +282,7 @@ TEST(PainelFechamento, DescontoDePromocaoSemSupervisor) {
     EXPECT_TRUE(f.t.janelas->abertas.empty());
     EXPECT_EQ(f.p->cb_desc_acre->currentText(), "Desconto - R$:");
     EXPECT_EQ(f.p->ed_total_pagar->text(), "92,50");
-    EXPECT_DOUBLE_EQ(f.s().cupom.DescontoCupom, 7.5);
+    EXPECT_DOUBLE_EQ(f.s().cupom.DescontoCupom.ToDouble(), 7.5);
     EXPECT_EQ(f.foco(), f.p->cb_forma[0]);
 }
 

@@ -248,7 +248,7 @@ TEST(Interrupcao, TabelaDePontosDeParada) {
             if (c.oferecido && sim) {
                 ASSERT_TRUE(s.cupom.Aberto());
                 EXPECT_EQ(s.modulo().COO, "000001");
-                EXPECT_NEAR(s.cupom.TotalCupom, c.total, 0.001);
+                EXPECT_NEAR(s.cupom.TotalCupom.ToDouble(), c.total, 0.001);
                 EXPECT_EQ(s.DocumentoCupom.has_value(), c.comDocumento);
                 if (s.cupom.QtdItensCupom == 0)
                     tela.registrar("555");
@@ -480,7 +480,7 @@ TEST(Interrupcao, NFCeNaoEnviadaEDescartadaEnviadaPrendeOCupom) {
             // Nor can one be cancelled: the sale would be recorded with a total the note does not have.
             tela.cancelarItem("1");
             EXPECT_EQ(s.cupom.QtdItensCupom, 2);
-            EXPECT_NEAR(s.cupom.TotalCupom, 30.4, 0.001);
+            EXPECT_NEAR(s.cupom.TotalCupom.ToDouble(), 30.4, 0.001);
         }
         tela.queda();
     }

@@ -251,7 +251,7 @@ void Confirmar(Caixa &c, Rng &) {
     auto &s = c.s();
     Confirmado k;
     k.coo = s.modulo().COO;
-    k.produto = Cents(s.cupom.TotalCupom);
+    k.produto = Cents(s.cupom.TotalCupom.ToDouble());
     k.desconto = Cents(s.painel.DescontoCupom);
     for (const auto &l : s.grid.Linhas())
         if (l.Tipo == sale::kLinhaItem && l.Cancelado == 0)
@@ -656,7 +656,7 @@ Resultado InvariantePagamento(Caixa &c) {
                     "CUPOM_ITEM_TEMP x where x.ITEM = i.ITEM and x.CODIGO like '%C')");
     q.exec();
     const long long temp = q.next() ? Cents(q.value(0).toDouble()) : 0;
-    const long long total = Cents(s.cupom.TotalCupom);
+    const long long total = Cents(s.cupom.TotalCupom.ToDouble());
     if (auto v = Difere("1 itens do cupom", "itens vivos na grade", grade, "cupom.TotalCupom", total))
         return v;
     if (auto v = Difere("1 itens do cupom", "CUPOM_ITEM_TEMP vivos", temp, "cupom.TotalCupom", total))
@@ -1262,7 +1262,7 @@ int main(int argc, char **argv) {
             livro::Anotar("passo " + std::to_string(passo) + " " + nome);
             if (detalhe)
                 std::cout << passo << ' ' << nome << ": " << c.s().TextoDisplay << " | total "
-                          << Reais(Cents(c.s().cupom.TotalCupom)) << std::endl;
+                          << Reais(Cents(c.s().cupom.TotalCupom.ToDouble())) << std::endl;
         }
     }
     if (sat && contexto.frmmodulo->FscSAT)
