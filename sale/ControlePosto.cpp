@@ -8,8 +8,8 @@
 #include "app/frmmodulo.h"
 #include "platform/db/Query.h"
 #include "sale/CouponState.h"
+#include "sale/Cupom.h"
 #include "sale/CurrentItem.h"
-#include "sale/SaleGrid.h"
 
 #include <QString>
 
@@ -27,12 +27,12 @@ std::string numero(double v, int casas) {
     return QString::number(v, 'f', casas).replace('.', ',').toStdString();
 }
 
-// The deliveries of the coupon's live item lines.
-std::vector<int> abastecimentosDoCupom(const SaleGrid &grid) {
+// The deliveries of the coupon's live items.
+std::vector<int> abastecimentosDoCupom(const Cupom &aberto) {
     std::vector<int> registros;
-    for (const auto &l : grid.Linhas())
-        if (l.Tipo == kLinhaItem && l.Cancelado == 0 && l.Abastecimento > 0)
-            registros.push_back(l.Abastecimento);
+    for (const ItemCupom *i : aberto.vivos())
+        if (i->abastecimento > 0)
+            registros.push_back(i->abastecimento);
     return registros;
 }
 
@@ -159,7 +159,7 @@ void ControlePosto::trazAbastecimentosPendentes(platform::db::Conexao &posto) {
 }
 
 void ControlePosto::CarregaAbastecimentosPosto() {
-    const auto doCupom = abastecimentosDoCupom(venda_.grid);
+    const auto doCupom = abastecimentosDoCupom(venda_.aberto);
     const std::set<int> noCupom(doCupom.begin(), doCupom.end());
     abastecimentosPosto.clear();
     Query q(local(), "select * from POSTO_ABASTECIMENTO where SITUACAO = 0 order by CODIGO");
@@ -376,7 +376,7 @@ void ControlePosto::BaixaAbastecimentosVendidos() {
         return;
     // Kept first as sold and waiting for the concentrator's mark: one it cannot take now is marked by
     // the deliveries timer later, and never offered for sale meanwhile.
-    for (int registro : abastecimentosDoCupom(venda_.grid)) {
+    for (int registro : abastecimentosDoCupom(venda_.aberto)) {
         try {
             GuardaBaixaAbastecimento(local(), registro);
         } catch (const std::exception &e) {
@@ -449,7 +449,7 @@ void ControlePosto::LiberaAbastecimento(int registro) {
 }
 
 void ControlePosto::LiberaAbastecimentosDoCupom() {
-    for (int registro : abastecimentosDoCupom(venda_.grid))
+    for (int registro : abastecimentosDoCupom(venda_.aberto))
         LiberaAbastecimento(registro);
 }
 

@@ -19,13 +19,13 @@ namespace zv::sale {
 
 struct CouponState;
 struct CurrentItem;
-class SaleGrid;
+struct Cupom;
 
-// The sale a delivery goes into: the open coupon's lines, its current item, and the steps that open the
+// The sale a delivery goes into: the open coupon, its current item, and the steps that open the
 // coupon, register the item and go on to the closing panel.
 struct VendaPosto {
     ServicosVenda &servicos;
-    const SaleGrid &grid;
+    const Cupom &aberto;
     CurrentItem &item;
     CouponState &cupom;
     std::function<bool()> abreVenda;    // opens a coupon; true when it is open

@@ -39,7 +39,7 @@ bool prefixoSeguro(const std::string &prefixo) {
 SaleSession::SaleSession(app::TContexto &contexto, SalePorts portas)
     : item(contexto.modulo), consumidor(contexto.modulo),
       temp(contexto.frmmodulo->Local(), contexto.modulo.CodCaixa), cartoes(*this), retaguarda(*this),
-      posto(VendaPosto{*this, grid, item, cupom, [this] { return Abre_Venda(); },
+      posto(VendaPosto{*this, cupomAberto, item, cupom, [this] { return Abre_Venda(); },
                        [this] { return Registra_Item(); }, [this] { FecharCupom1Click(); }}),
       ctx_(contexto), portas_(std::move(portas)), semTela_(std::make_unique<NullScreen>()),
       tela_(semTela_.get()) {
@@ -80,9 +80,7 @@ void SaleSession::DefinirTela(SaleScreen *tela) {
 }
 
 void SaleSession::Comando(std::string_view nome, Operacao operacao) {
-    if (Interceptar && Interceptar(nome))
-        return;
-    (this->*operacao)();
+    Comando(nome, [this, operacao] { (this->*operacao)(); });
 }
 
 void SaleSession::Comando(std::string_view nome, const std::function<void()> &operacao) {
