@@ -642,7 +642,7 @@ bool FinalizacaoVenda::gravaVenda(const ValoresFechamento &v, const Cupom &cupom
             liberaTela(v);
             s_.importacao.BaixaDocumentoImportado();
             if (notaEmitida)
-                s_.PerguntaEmailNota();
+                s_.envioEmail.PerguntaEmailNota();
             return true;
         } catch (const ERegistroVenda &e) {
             erro = e.what();
@@ -665,8 +665,7 @@ void FinalizacaoVenda::liberaTela(const ValoresFechamento &v) {
     if (s_.DocumentoCupom && s_.TipoDocumentoCupom == TipoDocumento::NFCe && s_.dados().FSCNFCe)
         s_.dados().FSCNFCe->NotasFiscais().Clear();
     s_.DocumentoCupom.reset();
-    s_.NFCePendente = 0;
-    s_.NotaEnviadaRetomada = false;
+    s_.notaPendente.Esquecer();
     s_.pagamentos.VoucherTroca.clear();
     s_.pagamentos.ValorVoucher = 0;
     auto &t = s_.tela();

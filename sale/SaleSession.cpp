@@ -38,12 +38,12 @@ bool prefixoSeguro(const std::string &prefixo) {
 
 SaleSession::SaleSession(app::TContexto &contexto, SalePorts portas)
     : item(contexto.modulo), consumidor(contexto.modulo),
-      temp(contexto.frmmodulo->Local(), contexto.modulo.CodCaixa), cartoes(*this), retaguarda(*this),
-      importacao(vendaImportacao()),
+      temp(contexto.frmmodulo->Local(), contexto.modulo.CodCaixa), envioEmail(*this), cartoes(*this),
+      retaguarda(*this), importacao(vendaImportacao()),
       posto(VendaPosto{*this, cupomAberto, item, cupom, [this] { return Abre_Venda(); },
                        [this] { return Registra_Item(); }, [this] { FecharCupom1Click(); }}),
-      ctx_(contexto), portas_(std::move(portas)), semTela_(std::make_unique<NullScreen>()),
-      tela_(semTela_.get()) {
+      notaPendente(*this, temp), ctx_(contexto), portas_(std::move(portas)),
+      semTela_(std::make_unique<NullScreen>()), tela_(semTela_.get()) {
     // The ports come from whoever creates the session (the program's own, the order module's, a
     // test's); the receipt printer and the sale's windows have plain defaults of their own.
     if (!portas_.pausa || !portas_.relogio || !portas_.dialogos || !portas_.janelas || !portas_.processos ||

@@ -172,7 +172,7 @@ std::optional<SaleSession::NotaDoCupom> SaleSession::NotaDoCupomAberto() {
         const auto &d = *DocumentoCupom;
         return NotaDoCupom{d.numero, d.chave, d.caminho, d.protocolo};
     }
-    if (NFCePendente <= 0 && !NotaEnviadaRetomada)
+    if (notaPendente.NFCePendente <= 0 && !notaPendente.NotaEnviadaRetomada)
         return std::nullopt;
     const auto enviada = temp.LerNotaEnviada();
     // An offline note's key carries emission form 9.
@@ -283,8 +283,7 @@ void SaleSession::Cancela_cupom_aberto() {
                 if (r != "OK")
                     Imprime_display(r, Cor::Vermelho);
                 DocumentoCupom.reset();
-                NFCePendente = 0;
-                NotaEnviadaRetomada = false;
+                notaPendente.Esquecer();
                 encerrar();
             } else {
                 tela().Focar("ed_barra");

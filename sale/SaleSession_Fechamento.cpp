@@ -180,7 +180,8 @@ void SaleSession::FecharCupom1Click() {
 
 void SaleSession::ED_DESC_ACREEnter() {
     if (DocumentoSendoEmitido()) {
-        focar(*this, NFCePendente > 0 ? CampoPainel::bt_confirmar_fechamento : CampoPainel::cb_forma1);
+        focar(*this,
+              notaPendente.NFCePendente > 0 ? CampoPainel::bt_confirmar_fechamento : CampoPainel::cb_forma1);
         return;
     }
     EditandoDescAcres = true;

@@ -263,7 +263,9 @@ bool SaleSession::RecuperaCupom() {
         TipoDocumentoCupom = guardado->tipo;
     }
     AdotaComprovanteRecuperado();
-    NotaEnviadaRetomada = RetomaNotaEnviada();
+    notaPendente.RetomaNotaEnviada(DocumentoCupom && TipoDocumentoCupom == TipoDocumento::NFCe
+                                       ? DocumentoCupom->caminho
+                                       : std::string());
 
     const bool prosseguir =
         dialogos().CaixaMensagem("Existe um cupom que não foi finalizado!\rNúmero: " + numero +
@@ -288,7 +290,7 @@ bool SaleSession::RecuperaCupom() {
     // here would leave that document without its sale. The coupon is finished with it; undoing the sale
     // is then the cancellation of a finished coupon, which cancels the document too.
     if ((DocumentoCupom && DocumentoCupom->sucesso && TipoDocumentoCupom != TipoDocumento::Comprovante) ||
-        NotaEnviadaRetomada) {
+        notaPendente.NotaEnviadaRetomada) {
         dialogos().CaixaMensagem("O documento fiscal deste cupom já foi emitido e não pode ser descartado.\r"
                                  "Finalize o cupom; para desfazer a venda, cancele-o depois de finalizado.",
                                  "Atenção", platform::ui::InfoDialogo::Tipo::Aviso);
