@@ -118,8 +118,6 @@ void TNFeEnvEvento::Clear() {
     FPLayout = nfe::LayNFeEvento;
     FPArqEnv = "ped-eve";
     FPArqResp = "eve";
-    FcStat = 0;
-    FxMotivo.clear();
     FCNPJ.clear();
     FTpAmb = ConfiguracoesNFe().WebServices().Ambiente;
     FEventoRetorno = std::make_unique<TRetEventoNFe>();
@@ -271,12 +269,12 @@ bool TNFeEnvEvento::TratarResposta() {
         DesembrulharResposta({"nfeRecepcaoEventoResult", "nfeRecepcaoEventoNFResult", "nfeResultMsg"});
     FEventoRetorno->Leitor.Arquivo = retorno;
     FEventoRetorno->LerXml();
-    FcStat = FEventoRetorno->cStat;
-    FxMotivo = FEventoRetorno->xMotivo;
-    FPMsg = FxMotivo;
+    FCabecalho.cStat = FEventoRetorno->cStat;
+    FCabecalho.xMotivo = FEventoRetorno->xMotivo;
+    FPMsg = FCabecalho.xMotivo;
     FTpAmb = FEventoRetorno->tpAmb;
 
-    if (FcStat != 128)
+    if (FCabecalho.cStat != 128)
         return false;
 
     auto &itens = FEventoRetorno->retEvento;
