@@ -681,8 +681,8 @@ void FinalizacaoVenda::liberaTela(const ValoresFechamento &v) {
                            Cor::Branco);
     else
         s_.Imprime_display("             C A I X A    L I V R E", Cor::Branco);
-    t.DefinirTexto("lbvendedor", "");
-    t.DefinirTexto("lblconsumidor", "");
+    t.MostrarVendedor("");
+    t.MostrarConsumidor("");
     t.Timer("TimerTroco", true);
     s_.MostraLogo(true);
     s_.bloqueio().Bloquear(false);

@@ -152,7 +152,7 @@ std::optional<CupomFechado> LocalizaCupomFechado(platform::db::Conexao &db, app:
 
 void SaleSession::CancelarCupom1Click() {
     SupervisorCancelamento.reset();
-    tela().Visivel("img_foto_produto", false);
+    tela().FotoProduto({});
     if (modulo().AutorizaCancCupom) {
         AbrePainelSenha(kModoCancelarCupom);
         return;
@@ -345,13 +345,8 @@ void SaleSession::Cancela_cupom_aberto() {
                 t.commit();
                 encerrar();
             }
-            if (v.HabPosto) {
-                v.LinhaAbastecimento = 0;
-                v.RegistroAbastecimento = 0;
-                tela().Timer("timer_abastecimento", true);
-                tela().Visivel("PN_POSTO", true);
-                tela().Focar("grid_abastecimento");
-            }
+            if (v.HabPosto)
+                posto.ReabrePainel();
         }
         Query sup(conexao(), "UPDATE CUPOM SET COD_SUP_AUT = :COD WHERE CODIGO = :CODIGO");
         bindSupervisor(sup, supervisor);

@@ -168,7 +168,7 @@ void SaleSession::FecharCupom1Click() {
     retomaDescAcre(*this);
 
     tela().MenuAtivo("pop_fechamento");
-    tela().Visivel("img_foto_produto", false);
+    tela().FotoProduto({});
     if (dados().RetornaIntegerTabela("PERGUNTA_PLACA", "PARAMETROS", "COD_CAIXA", modulo().CodCaixa) == 0) {
         modulo().InformaPlaca =
             dialogos().ExibeDialogo("Deseja Informar Placa?", kTituloZorvanatec, app::tdtPergunta, true, 0);

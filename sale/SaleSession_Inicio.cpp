@@ -238,8 +238,7 @@ bool SaleSession::RecuperaCupom() {
         cupom.StatusCupom[static_cast<size_t>(i)] = !f.isNull() && f.toInt() != 0;
     }
     cupom.ZerarValores();
-    tela().DefinirTexto("lb_item", "000");
-    tela().DefinirTexto("lb_total", "R$ 0,00");
+    tela().MostrarTotais("R$ 0,00", "000");
     grid_topo = LinhasCabecalhoCupom(p.DataMovimento.date(), hora, numero, true);
     tela().DefinirItens("grid_topo", grid_topo);
     LimpaItensCupom();
@@ -251,7 +250,7 @@ bool SaleSession::RecuperaCupom() {
         v.DestNome = c->nome;
         v.DestCPF = c->cpf;
     }
-    tela().DefinirTexto("lblconsumidor", TextoConsumidor());
+    tela().MostrarConsumidor(TextoConsumidor());
     AplicaPromocoes();
     AtualizaTotais();
     janelas().MensagemOperador("");
