@@ -41,6 +41,8 @@ int IniciarModulos(TContexto &ctx) {
     // the same file would cost the start-up as much again.
     if (esquemaOk)
         ctx.frmmodulo->Conexao_pdv = ctx.FireDacFirebirdConnection->EntregarConexao();
+    // The back office is attached once the main window is on screen (its FormShow).
+    ctx.frmmodulo->AdiarServidor();
     if (!ctx.frmmodulo->DataModuleCreate()) {
         ctx.Terminar = true;
         ctx.CodigoSaida = 1;

@@ -244,6 +244,9 @@ void TfrmPrincipal::executarFormShowPendente() {
 }
 
 void TfrmPrincipal::FormShow() {
+    // The back office's connection the start left for after the window's first showing.
+    if (ctx_.frmmodulo)
+        ctx_.frmmodulo->ConectarServidorAdiado();
     // 1.
     setStatusVenda(TStatusVenda::stsLivre);
     // 2. The back-office import.

@@ -561,6 +561,21 @@ void Tfrmmodulo::conectarServidor() {
             RetornaStringTabela("BANCO_CAMINHO_BASE", "PARAMETROS", "COD_CAIXA", v_.CodCaixa);
         platform::db::FabricaConexoes fabrica(settings_);
         Conexao_server = std::make_unique<Conexao>(fabrica.Servidor(host, caminho));
+        if (adiarServidor_) {
+            servidorAdiado_ = true;
+            return;
+        }
+        Conexao_server->Abrir();
+    } catch (const std::exception &e) {
+        logs_.Log(std::string("Não consegui conectar na base do servidor. ") + e.what());
+    }
+}
+
+void Tfrmmodulo::ConectarServidorAdiado() {
+    if (!servidorAdiado_ || !Conexao_server)
+        return;
+    servidorAdiado_ = false;
+    try {
         Conexao_server->Abrir();
     } catch (const std::exception &e) {
         logs_.Log(std::string("Não consegui conectar na base do servidor. ") + e.what());

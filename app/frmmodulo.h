@@ -52,6 +52,12 @@ public:
     // The creation handler. False when the local database could not be opened: the message was shown
     // and the program must end; nothing after the local database step runs then.
     bool DataModuleCreate();
+    // The program's start: the creation leaves the back office's connection made but closed, and
+    // ConectarServidorAdiado opens it once the main window is on screen (an attachment there costs the
+    // start as much as the local one, a server far away much more).
+    void AdiarServidor() { adiarServidor_ = true; }
+    // Opens the back office's connection the creation left closed, once; a failure is logged as there.
+    void ConectarServidorAdiado();
 
     // One column of the first row of a table; table and column must be names of the local schema.
     QVariant RetornaCampoTabela(const std::string &CampoRetorno, const std::string &TABELA);
@@ -158,6 +164,8 @@ private:
     platform::os::Settings &settings_;
     platform::os::ProgramLogs &logs_;
     TVariaveisModulo &v_;
+    bool adiarServidor_ = false;
+    bool servidorAdiado_ = false;
     TVariaveisPrincipal &p_;
     LinhaComando linha_;
     ExibirErroFn exibirErro_;

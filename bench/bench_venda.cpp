@@ -6,7 +6,10 @@
 // without the pause after each line (arg 1) or there is none (arg 0, the demonstration's setting). The
 // process's memory at the sale screen after the sales is reported with the times. The data root is laid out
 // by a child process, as a till finds it made before its start: the demonstration's seeding (the key of its
-// certificate made with OpenSSL, its rows) is no part of the sale's memory.
+// certificate made with OpenSSL, its rows) is no part of the sale's memory. Run without a filter, each case
+// runs in a process of its own, as a till is: a case run after another in one process starts with the
+// memory the allocator kept from the first's screens and databases after they were freed, and its peak
+// (about 2 MiB higher) is no figure of a till.
 
 #include "app/AtualizadorEsquema.h"
 #include "app/Contexto.h"
@@ -25,6 +28,7 @@
 #include <QTest>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -32,6 +36,7 @@
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
+#include <vector>
 
 extern char **environ;
 
@@ -145,20 +150,48 @@ void BM_VendaDinheiro20Itens(benchmark::State &state) {
     zv::platform::ui::PlataformaUi::Instancia().InstalarDriver(nullptr);
     std::filesystem::remove_all(raiz);
 }
+constexpr int kCasos[] = {0, 1};
+void casos(benchmark::internal::Benchmark *b) {
+    for (int caso : kCasos)
+        b->Arg(caso);
+}
 BENCHMARK(BM_VendaDinheiro20Itens)
-    ->Arg(0)
-    ->Arg(1)
+    ->Apply(casos)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(10)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
+// This program again for each case, with the arguments given and the case's filter; 1 when one failed.
+int casosEmProcessosProprios(int argc, char **argv) {
+    int saida = 0;
+    for (int caso : kCasos) {
+        std::vector<std::string> argumentos(argv, argv + argc);
+        argumentos.push_back("--benchmark_filter=^BM_VendaDinheiro20Itens/" + std::to_string(caso) + "/");
+        std::vector<char *> ponteiros;
+        for (auto &a : argumentos)
+            ponteiros.push_back(a.data());
+        ponteiros.push_back(nullptr);
+        pid_t pid = 0;
+        int estado = 0;
+        if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, ponteiros.data(), environ) != 0 ||
+            waitpid(pid, &estado, 0) != pid || !WIFEXITED(estado) || WEXITSTATUS(estado) != 0)
+            saida = 1;
+    }
+    return saida;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
     if (argc == 2 && std::strcmp(argv[1], kSemear) == 0)
         return semearRaiz(argc, argv);
+    const bool comFiltro = std::any_of(argv + 1, argv + argc, [](const char *a) {
+        return std::strncmp(a, "--benchmark_filter", 18) == 0 || std::strncmp(a, "--benchmark_list", 16) == 0;
+    });
+    if (!comFiltro)
+        return casosEmProcessosProprios(argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     // One lock folder for the embedded engine for the whole run: each case has a data root of its own.
     const zv::bench::BloqueioFirebird bloqueio;

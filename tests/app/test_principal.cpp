@@ -1,6 +1,7 @@
 #include "BancoTeste.h"
 #include "DriverTeste.h"
 
+#include "app/Inicializacao.h"
 #include "app/JanelasProvisorias.h"
 #include "app/Processos.h"
 #include "app/Senha.h"
@@ -8,6 +9,7 @@
 #include "app/frmDialog.h"
 #include "app/frmPrincipal.h"
 #include "app/frmsenha.h"
+#include "platform/db/Conexao.h"
 #include "platform/db/Query.h"
 #include "platform/os/Paths.h"
 #include "tef/Venda.h"
@@ -201,6 +203,47 @@ TEST(Principal, JanelaDesenhadaAntesDoRestoDoInicio) {
     EXPECT_EQ(aoExibir->first, "");
     EXPECT_FALSE(aoExibir->second);
     EXPECT_EQ(j.Panel1->text().toStdString(), "Aplicativo Emissor de NFC-e ( Frente de Caixa)");
+}
+
+// The start leaves the back office's attachment for after the main window's first showing: the window
+// does not wait for it, and the window's start-up steps find it open, or its failure in the log.
+TEST(Principal, RetaguardaLigadaDepoisDaJanela) {
+    for (const bool alcancavel : {true, false}) {
+        SCOPED_TRACE(alcancavel);
+        BancoTeste b({"-firebird"}, false);
+        b.CopiarBancoModelo(); // its back office refuses at once
+        if (alcancavel) {
+            zv::platform::db::ParametrosConexao p;
+            p.banco = b.pasta() + "/Server/RETAGUARDA.FDB";
+            p.usuario = "SYSDBA";
+            p.criarSeFaltar = true;
+            p.gravacaoSincrona = false;
+            zv::platform::db::Conexao(p).Abrir();
+            b.Sql("UPDATE PARAMETROS SET BANCO_HOST = '', BANCO_CAMINHO_BASE = '" + p.banco + "'");
+        }
+        b.conexao->Fechar();
+        ASSERT_EQ(IniciarModulos(*b.contexto), -1);
+        ASSERT_NE(b.modulo().Conexao_server, nullptr);
+        auto &servidor = *b.modulo().Conexao_server;
+        EXPECT_FALSE(servidor.Aberta());
+        EXPECT_EQ(b.Log().find("Não consegui conectar na base do servidor."), std::string::npos);
+        b.v().CaixaAutoLogin = 1;
+        {
+            TfrmPrincipal j(*b.contexto);
+            std::optional<bool> abertaAoExibir;
+            QObject::connect(&j, &TfrmPrincipal::Exibida, [&] { abertaAoExibir = servidor.Aberta(); });
+            j.show();
+            // The caption is set by the window's start-up steps.
+            ASSERT_TRUE(esperar([&] { return !j.Panel1->text().isEmpty(); }, 3000));
+            ASSERT_TRUE(abertaAoExibir.has_value());
+            EXPECT_FALSE(*abertaAoExibir);
+            EXPECT_EQ(servidor.Aberta(), alcancavel) << b.Log();
+            EXPECT_EQ(b.Log().find("Não consegui conectar na base do servidor.") != std::string::npos,
+                      !alcancavel);
+            j.hide();
+        }
+        b.contexto->processos.EncerrarTodos();
+    }
 }
 
 TEST(Principal, AlertaDeContingenciaComAvisoAcimaDeCem) {
