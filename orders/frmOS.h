@@ -5,6 +5,7 @@
 // prints its auxiliary sale document (DAV-OS) on the fiscal printer; F8 opens the fiscal menu, Esc
 // closes.
 
+#include "orders/CaixaFwd.h"
 #include "orders/OrdensServico.h"
 
 #include <QDialog>
@@ -13,10 +14,6 @@
 #include <memory>
 
 class QTableWidget;
-
-namespace zv::sale {
-class SaleSession;
-}
 
 namespace zv::orders {
 

@@ -4,6 +4,7 @@
 // selected quote to the sale screen, which turns it into a coupon; F8 opens the fiscal menu, Esc closes.
 // The quote print ("F2 &Imprimir DAV") is not offered.
 
+#include "orders/CaixaFwd.h"
 #include "orders/PreVendas.h"
 
 #include <QDialog>
@@ -12,10 +13,6 @@ class QDateEdit;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
-
-namespace zv::sale {
-class SaleSession;
-}
 
 namespace zv::orders {
 

@@ -5,6 +5,7 @@
 // pre-sale of one customer ("Pre-Venda - Conciliação") that is handed over at once; F8 opens the fiscal
 // menu, Esc closes.
 
+#include "orders/CaixaFwd.h"
 #include "orders/PreVendas.h"
 
 #include <QDialog>
@@ -14,10 +15,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
-
-namespace zv::sale {
-class SaleSession;
-}
 
 namespace zv::orders {
 
