@@ -5,7 +5,6 @@
 // prints its auxiliary sale document (DAV-OS) on the fiscal printer; F8 opens the fiscal menu, Esc
 // closes.
 
-#include "orders/CaixaFwd.h"
 #include "orders/OrdensServico.h"
 
 #include <QDialog>
@@ -15,12 +14,16 @@
 
 class QTableWidget;
 
+namespace zv::sale {
+class ControleImportacao;
+}
+
 namespace zv::orders {
 
 class TfrmOS : public QDialog {
     Q_OBJECT
 public:
-    TfrmOS(sale::SaleSession &sessao, QWidget *pai = nullptr);
+    TfrmOS(sale::ControleImportacao &importacao, QWidget *pai = nullptr);
 
     QTableWidget *grid_venda;
     QTimer tm_Atualiza;
@@ -45,7 +48,7 @@ private:
     void entrega(int linha);
     void cancelar(int linha);
 
-    sale::SaleSession &sessao_;
+    sale::ControleImportacao &importacao_;
     QWidget *painel_;
 };
 

@@ -4,7 +4,6 @@
 // selected quote to the sale screen, which turns it into a coupon; F8 opens the fiscal menu, Esc closes.
 // The quote print ("F2 &Imprimir DAV") is not offered.
 
-#include "orders/CaixaFwd.h"
 #include "orders/PreVendas.h"
 
 #include <QDialog>
@@ -14,12 +13,16 @@ class QLineEdit;
 class QPushButton;
 class QTableWidget;
 
+namespace zv::sale {
+class ControleImportacao;
+}
+
 namespace zv::orders {
 
 class TfrmOrcamento_Abrir : public QDialog {
     Q_OBJECT
 public:
-    TfrmOrcamento_Abrir(sale::SaleSession &sessao, QWidget *pai = nullptr);
+    TfrmOrcamento_Abrir(sale::ControleImportacao &importacao, QWidget *pai = nullptr);
 
     QTableWidget *grid;
     QLineEdit *ed_numero, *ed_cod_cliente;
@@ -39,7 +42,7 @@ protected:
 private:
     std::string celula(int linha, int coluna) const;
 
-    sale::SaleSession &sessao_;
+    sale::ControleImportacao &importacao_;
 };
 
 // Registers the window with the program's sale screens ("Orçamento", Ctrl+M).
