@@ -4,6 +4,7 @@
 // as a pump calibration ("Aferição": fuel drawn only to test the pump).
 
 #include "app/ContextoFwd.h"
+#include "orders/CaixaFwd.h"
 
 #include <QDateTime>
 
@@ -11,13 +12,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
-namespace zv::platform::db {
-class Conexao;
-}
-namespace zv::sale {
-class SaleSession;
-}
 
 namespace zv::orders {
 

@@ -3,15 +3,13 @@
 // The store's bank accounts and their entries in the back office, and the next code of a back-office
 // table taken inside the caller's transaction.
 
+#include "orders/CaixaFwd.h"
+
 #include <QDate>
 
 #include <optional>
 #include <string>
 #include <vector>
-
-namespace zv::platform::db {
-class Conexao;
-}
 
 namespace zv::orders {
 

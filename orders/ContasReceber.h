@@ -5,15 +5,13 @@
 // searches by customer, boleto number and title code, the list's totals and the operator's selection.
 // Money is in cents.
 
+#include "orders/CaixaFwd.h"
+
 #include <QDate>
 
 #include <optional>
 #include <string>
 #include <vector>
-
-namespace zv::platform::db {
-class Conexao;
-}
 
 namespace zv::orders {
 

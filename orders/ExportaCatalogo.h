@@ -3,11 +3,9 @@
 // The till's catalogue for the order program (commands 100 and 101): semicolon-separated text files in
 // the order module's folder, Windows-1252, lines ending in CR LF, ";" after every value.
 
-#include <string>
+#include "orders/CaixaFwd.h"
 
-namespace zv::platform::db {
-class Conexao;
-}
+#include <string>
 
 namespace zv::orders {
 

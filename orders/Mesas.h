@@ -4,6 +4,7 @@
 // The list with each table's consumption, a table's items and head row as the sale screen takes them
 // over, and the table's conference sheet on the receipt printer. Table numbers are bound, never pasted.
 
+#include "orders/CaixaFwd.h"
 #include "sale/Importacao.h"
 
 #include <QDate>
@@ -12,9 +13,6 @@
 #include <string>
 #include <vector>
 
-namespace zv::platform::db {
-class Conexao;
-}
 namespace zv::sale {
 class ControleImportacao;
 }

@@ -9,6 +9,7 @@
 // read: each is logged once and set aside.
 
 #include "backoffice/ComprovanteMovimento.h"
+#include "orders/CaixaFwd.h"
 #include "orders/XmlModulo.h"
 #include "platform/os/ArquivoEntregue.h"
 #include "sale/ModuloPedidos.h"
@@ -20,10 +21,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-namespace zv::sale {
-class SaleSession;
-}
 
 namespace zv::orders {
 

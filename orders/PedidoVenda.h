@@ -8,15 +8,12 @@
 // The whole file is read before the coupon is touched: an order that cannot be read, or that carries
 // more payments than the panel has fields, fails with nothing registered.
 
+#include "orders/CaixaFwd.h"
 #include "orders/XmlModulo.h"
 #include "sale/PainelPagamento.h"
 
 #include <string>
 #include <vector>
-
-namespace zv::sale {
-class SaleSession;
-}
 
 namespace zv::orders {
 

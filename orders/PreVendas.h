@@ -5,6 +5,8 @@
 // variables, the merged pre-sale, and the DAV number of a quote listed without one. Every value is
 // bound.
 
+#include "app/ContextoFwd.h"
+#include "orders/CaixaFwd.h"
 #include "sale/Importacao.h"
 
 #include <QDate>
@@ -13,14 +15,8 @@
 #include <vector>
 
 namespace zv::app {
-class TContexto;
 struct TVariaveisModulo;
-} // namespace zv::app
-
-namespace zv::platform::db {
-class Conexao;
 }
-
 namespace zv::platform::db {
 class Query;
 }

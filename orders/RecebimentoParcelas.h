@@ -4,16 +4,13 @@
 // title, the till's (or the bank's) movements, the remainder title, all in the caller's back-office
 // transaction. Money in cents.
 
+#include "orders/CaixaFwd.h"
 #include "orders/ContasReceber.h"
 
 #include <QDate>
 
 #include <string>
 #include <vector>
-
-namespace zv::platform::db {
-class Conexao;
-}
 
 namespace zv::orders {
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "orders/CaixaFwd.h"
 #include "orders/ContaCorrente.h"
 
 #include <QDialog>
@@ -9,10 +10,6 @@
 class QDateEdit;
 class QLineEdit;
 class QPushButton;
-
-namespace zv::platform::db {
-class Conexao;
-}
 
 namespace zv::orders {
 

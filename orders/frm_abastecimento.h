@@ -6,6 +6,7 @@
 
 #include "backoffice/ComprovanteMovimento.h"
 #include "orders/Abastecimentos.h"
+#include "orders/CaixaFwd.h"
 
 #include <QDialog>
 #include <QTimer>
@@ -14,10 +15,6 @@
 
 class QLabel;
 class QTableWidget;
-
-namespace zv::sale {
-class SaleSession;
-}
 
 namespace zv::orders {
 

@@ -5,6 +5,7 @@
 // the receipt of the selected titles. Everything runs on the back-office connection.
 
 #include "app/ContextoFwd.h"
+#include "orders/CaixaFwd.h"
 #include "orders/ContasReceber.h"
 
 #include <QDate>
@@ -25,9 +26,6 @@ class QPushButton;
 class QTabWidget;
 class QTableWidget;
 
-namespace zv::platform::db {
-class Conexao;
-}
 namespace zv::platform::report {
 class Report;
 }

@@ -25,6 +25,16 @@ constexpr int kPesos[14][14] = {
 // Which record of a state applies.
 enum class Quando { Sempre, Tamanho9, Tamanho11, Tamanho14, ComecaComP, Outro };
 
+// How the check digits are computed: each digit's rule letters, modulus and row of weights, and the
+// digits a remainder of 11 and of 10 stand for.
+struct Calculo {
+    const char *regra1;
+    int modulo1, linha1;
+    const char *regra2;
+    int modulo2, linha2;
+    int fator11, fator10;
+};
+
 struct RegraIE {
     const char *uf;
     Quando quando;
@@ -32,11 +42,7 @@ struct RegraIE {
     // Positions from the left, blank separated: d any digit, X/Y check digits, a digit, {a,b} a list,
     // [a-b] a range, P the letter.
     const char *padrao;
-    const char *regra1;
-    int modulo1, linha1;
-    const char *regra2;
-    int modulo2, linha2;
-    int fator11, fator10;
+    Calculo calculo;
 };
 
 // The first matching record of the state is used: conditional records come before the "Outro" one.
@@ -79,9 +85,7 @@ constexpr RegraIE kRegras[] = {
 struct Regra {
     int tamanho = 0;
     std::array<std::string, 14> padrao; // by position from the right (0 = rightmost)
-    std::string regra1 = "E", regra2;
-    int modulo1 = 11, linha1 = 1, modulo2 = 0, linha2 = 0;
-    int fator11 = 0, fator10 = 0;
+    Calculo calculo{"E", 11, 1, "", 0, 0, 0, 0};
 };
 
 // The pattern entry as the rule record holds it: "0-9", "DVX", "DVY", a digit, "0,1,5", "1-9", "P".
@@ -113,14 +117,7 @@ Regra montarRegra(const RegraIE &r) {
     tokens.push_back(atual);
     for (size_t i = 0; i < tokens.size() && i < 14; ++i)
         g.padrao[tokens.size() - 1 - i] = entrada(tokens[i]);
-    g.regra1 = r.regra1;
-    g.modulo1 = r.modulo1;
-    g.linha1 = r.linha1;
-    g.regra2 = r.regra2;
-    g.modulo2 = r.modulo2;
-    g.linha2 = r.linha2;
-    g.fator11 = r.fator11;
-    g.fator10 = r.fator10;
+    g.calculo = r.calculo;
     return g;
 }
 
@@ -156,20 +153,20 @@ Regra regraDoEstado(const std::string &uf, std::string &ie) {
     if (uf == "BA") {
         const char segundo = ie.size() > 1 ? ie[1] : ' ';
         const int m = std::string_view("0123458").find(segundo) != std::string_view::npos ? 10 : 11;
-        g.modulo1 = g.modulo2 = m;
+        g.calculo.modulo1 = g.calculo.modulo2 = m;
     } else if (uf == "AP") {
         if (ie >= "030170010" && ie <= "030190229")
-            g.fator11 = 1;
+            g.calculo.fator11 = 1;
         if (ie >= "030190230")
-            g.regra1 = "E";
+            g.calculo.regra1 = "E";
     } else if (uf == "GO") {
         if (ie >= "101031050" && ie <= "101199979")
-            g.fator10 = 1;
+            g.calculo.fator10 = 1;
     }
     return g;
 }
 
-int calcularDigito(const std::string &ie14, const std::string &regra, int modulo, int linha, const Regra &g) {
+int calcularDigito(const std::string &ie14, std::string_view regra, int modulo, int linha, const Calculo &g) {
     int soma = 0;
     int somaDezenas = 0;
     for (int pos = 0; pos < 14; ++pos) {
@@ -180,14 +177,14 @@ int calcularDigito(const std::string &ie14, const std::string &regra, int modulo
         soma += produto;
         somaDezenas += produto / 10;
     }
-    if (regra.find('A') != std::string::npos)
+    if (regra.find('A') != std::string_view::npos)
         soma += somaDezenas;
-    else if (regra.find('B') != std::string::npos)
+    else if (regra.find('B') != std::string_view::npos)
         soma *= 10;
-    else if (regra.find('C') != std::string::npos)
+    else if (regra.find('C') != std::string_view::npos)
         soma += 5 + 4 * g.fator11;
     int d = modulo > 0 ? soma % modulo : 0;
-    if (regra.find('E') != std::string::npos)
+    if (regra.find('E') != std::string_view::npos)
         d = modulo - d;
     if (d == 10)
         d = g.fator10;
@@ -269,14 +266,15 @@ void TFscValidador::validarInscEst() {
     }
     // 8, 9. Check digits
     if (mensagem.empty()) {
-        const int d1 = calcularDigito(ie14, g.regra1, g.modulo1, g.linha1, g);
+        const Calculo &c = g.calculo;
+        const int d1 = calcularDigito(ie14, c.regra1, c.modulo1, c.linha1, c);
         digitoCalculado_ = std::to_string(d1);
         if (d1 != dvX) {
             mensagem = "Dígito verificador inválido.";
             if (ExibeDigitoCorreto)
                 mensagem += ".. Calculado: " + digitoCalculado_;
-        } else if (g.linha2 > 0) {
-            const int d2 = calcularDigito(ie14, g.regra2, g.modulo2, g.linha2, g);
+        } else if (c.linha2 > 0) {
+            const int d2 = calcularDigito(ie14, c.regra2, c.modulo2, c.linha2, c);
             digitoCalculado_ = std::to_string(d2);
             if (d2 != dvY) {
                 mensagem = "Dígito verificador inválido.";

@@ -131,17 +131,9 @@ bool TNFeConsulta::TratarResposta() {
     }
     const auto &p = *ret.protNFe;
     auto &prot = *FprotNFe;
-    prot.tpAmb = p.tpAmb;
-    prot.verAplic = p.verAplic;
+    static_cast<nfe::TProtocoloNFe &>(prot) = p;
     prot.chNFe = p.chNFe;
-    prot.dhRecbto = p.dhRecbto;
-    prot.nProt = p.nProt;
-    prot.digVal = p.digVal;
-    prot.cStat = p.cStat;
-    prot.xMotivo = p.xMotivo;
     prot.Versao = p.Versao;
-    prot.cMsg = p.cMsg;
-    prot.xMsg = p.xMsg;
     // A cancellation event settles the situation; a later one overrides an earlier one.
     if (!ret.procEventoNFe.empty()) {
         FprocEventoNFe.clear();
@@ -218,17 +210,9 @@ void TNFeConsulta::atualizarNota(NotaFiscal &Nota, const TRetConsSitNFe &Ret, bo
             proc.Versao = prot.Versao;
             Nota.GerarXML();
         } else {
-            proc.tpAmb = prot.tpAmb;
-            proc.verAplic = prot.verAplic;
+            static_cast<nfe::TProtocoloNFe &>(proc) = prot;
             proc.chNFe = prot.chNFe;
-            proc.dhRecbto = prot.dhRecbto;
-            proc.nProt = prot.nProt;
-            proc.digVal = prot.digVal;
-            proc.cStat = prot.cStat;
-            proc.xMotivo = prot.xMotivo;
             proc.Versao = prot.Versao;
-            proc.cMsg = prot.cMsg;
-            proc.xMsg = prot.xMsg;
 
             // The authority's element is re-written, never edited: its texts and signature stay intact.
             const std::string protocolo = NormalizarElemento(Ret.XMLprotNFe);

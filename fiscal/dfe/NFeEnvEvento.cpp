@@ -294,13 +294,6 @@ bool TNFeEnvEvento::TratarResposta() {
         if (j == itens.Count())
             continue;
         auto &r = itens.Items(j).RetInfEvento;
-        auto &ret = item.RetInfEvento;
-        ret.tpAmb = r.tpAmb;
-        ret.nProt = r.nProt;
-        ret.dhRegEvento = r.dhRegEvento;
-        ret.cStat = r.cStat;
-        ret.xMotivo = r.xMotivo;
-
         std::string documento;
         if (r.cStat == 135 || r.cStat == 136 || r.cStat == 155) {
             documento = montarProcEvento(i, j, retorno);
@@ -308,12 +301,12 @@ bool TNFeEnvEvento::TratarResposta() {
                 const std::string nome = pastaEventos() + NomeArquivoEvento(ev.id) + "-procEventoNFe.xml";
                 FPFscNFe.Gravar(nome, documento);
                 r.NomeArquivo = nome;
-                ret.NomeArquivo = nome;
             }
             documento = base::ConverterXMLParaUTF8(documento);
         }
         r.XML = documento;
-        ret.XML = documento;
+        // The event keeps the authority's answer to it whole.
+        item.RetInfEvento = r;
     }
     return true;
 }

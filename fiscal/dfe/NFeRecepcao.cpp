@@ -213,16 +213,11 @@ bool TNFeRecepcao::tratarSincrono(const std::string &Resposta) {
         if (nota.NumID() != chave)
             continue;
         TProtDFeCollectionItem p;
+        static_cast<nfe::TProtocoloNFe &>(p) = prot;
+        // The reply's head gives the environment and the application.
         p.tpAmb = r.tpAmb;
         p.verAplic = r.verAplic;
         p.chDFe = prot.chNFe;
-        p.dhRecbto = prot.dhRecbto;
-        p.nProt = prot.nProt;
-        p.digVal = prot.digVal;
-        p.cStat = prot.cStat;
-        p.xMotivo = prot.xMotivo;
-        p.cMsg = prot.cMsg;
-        p.xMsg = prot.xMsg;
         p.XMLprotDFe = r.XMLprotNFe;
         AplicarProtocolo(nota, p, false);
         break;

@@ -63,16 +63,8 @@ void TNFeWebService::AplicarProtocolo(NotaFiscal &Nota, const TProtDFeCollection
         throw EFscNFeException("DigestValue do documento " + Nota.NumID() + " não confere.");
 
     auto &proc = nfe.procNFe;
-    proc.tpAmb = Prot.tpAmb;
-    proc.verAplic = Prot.verAplic;
+    static_cast<nfe::TProtocoloNFe &>(proc) = Prot;
     proc.chNFe = Prot.chDFe;
-    proc.dhRecbto = Prot.dhRecbto;
-    proc.nProt = Prot.nProt;
-    proc.digVal = Prot.digVal;
-    proc.cStat = Prot.cStat;
-    proc.xMotivo = Prot.xMotivo;
-    proc.cMsg = Prot.cMsg;
-    proc.xMsg = Prot.xMsg;
 
     if (ApenasProcessados && !TFscNFe::CstatProcessado(Prot.cStat))
         return;

@@ -4,6 +4,7 @@
 #include "fiscal/base/datahora.h"
 #include "fiscal/base/enumerados.h"
 #include "fiscal/dfe/CabecalhoRetorno.h"
+#include "fiscal/nfe/ProcNFe.h"
 
 #include <cstdint>
 #include <memory>
@@ -13,20 +14,11 @@
 namespace zv::dfe {
 
 // One protocol of a receipt reply.
-struct TProtDFeCollectionItem {
+struct TProtDFeCollectionItem : nfe::TProtocoloNFe {
     std::string Id;
-    base::TpcnTipoAmbiente tpAmb = base::taHomologacao;
-    std::string verAplic;
     std::string chDFe;
-    base::TDateTime dhRecbto = 0;
-    std::string nProt;
-    std::string digVal;
-    int32_t cStat = 0;
-    std::string xMotivo;
     // The whole protocol element as it came.
     std::string XMLprotDFe;
-    int32_t cMsg = 0;
-    std::string xMsg;
 };
 
 // The receipt reply retConsReci<tag> with its protocols.

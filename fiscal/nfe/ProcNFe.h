@@ -8,26 +8,30 @@
 
 namespace zv::nfe {
 
+// What the authority's protocol says of one note.
+struct TProtocoloNFe {
+    base::TpcnTipoAmbiente tpAmb{};
+    std::string verAplic;
+    TDateTime dhRecbto = 0;
+    std::string nProt;
+    std::string digVal;
+    int32_t cStat = 0;
+    std::string xMotivo;
+    int32_t cMsg = 0;
+    std::string xMsg;
+};
+
 // Authorisation protocol of a note (protNFe) and the builder of the authorised document nfeProc,
 // which wraps the signed NFe and its protNFe.
-class TProcNFe {
+class TProcNFe : public TProtocoloNFe {
 public:
     // GerarXML leaves its result in Gerador.ArquivoFormatoXML and its alerts in Gerador.ListaDeAlertas.
     base::TGerador Gerador;
     std::string PathNFe;
     std::string PathRetConsReciNFe;
     std::string PathRetConsSitNFe;
-    base::TpcnTipoAmbiente tpAmb{};
-    std::string verAplic;
     std::string chNFe;
-    TDateTime dhRecbto = 0;
-    std::string nProt;
-    std::string digVal;
-    int32_t cStat = 0;
-    std::string xMotivo;
     std::string Versao;
-    int32_t cMsg = 0;
-    std::string xMsg;
     std::string XML_NFe;
     std::string XML_prot;
 

@@ -482,6 +482,9 @@ TEST_F(Eventos, ItensCasadosPorChaveTipoESequencia) {
         SCOPED_TRACE(i);
         const auto &item = Lote().Evento.Items(i);
         EXPECT_EQ(item.RetInfEvento.nProt, "13526000000000" + std::to_string(i + 1));
+        // The event holds its own answer whole: key and sequence as the authority returned them.
+        EXPECT_EQ(item.RetInfEvento.chNFe, chave);
+        EXPECT_EQ(item.RetInfEvento.nSeqEvento, i + 1);
         std::string erro;
         ASSERT_TRUE(fs::exists(item.RetInfEvento.NomeArquivo));
         EXPECT_TRUE(AssinaturaConfere(item.RetInfEvento.NomeArquivo, &erro)) << erro;
