@@ -172,8 +172,8 @@ bool FinalizacaoVenda::Confirmar(const ValoresFechamento &v, int tipoDescAcre) {
 
     const DadosFechamento dados = dadosFechamento(v, tipoDescAcre);
     PortasSessao portas(s_);
-    VendaRecibo venda(s_.cupom.TotalCupom.ToDouble(), SomaFormas(v, s_.modulo().FormasCreditoLoja),
-                      v.totalPagar);
+    VendaRecibo venda(s_.cupom.TotalCupom.ToDouble(), SomaFormas(v, s_.modulo().FormasCreditoLoja).ToDouble(),
+                      v.totalPagar.ToDouble());
     s_.impressora().SetVenda(&venda);
     FechamentoCupom fechamento(portas, s_.cupom.StatusCupom);
     ResultadoRecibo resultado;
@@ -228,7 +228,7 @@ std::vector<std::string> FinalizacaoVenda::segundaViaCupom(const ValoresFechamen
     const auto &m = s_.modulo();
     const auto &c = s_.cupom;
     const int casas = m.CasasDecimais;
-    auto valor = [&](double x, int n) { return direita(FormataValorVenda(x, casas), n); };
+    auto valor = [&](auto x, int n) { return direita(FormataValorVenda(x, casas), n); };
     auto quantia3 = [](double x, int n) { return direita(base::FormatarValorBr(x, "###,###,##0.000"), n); };
     const std::string tracos(48, '-');
     std::vector<std::string> l{
@@ -268,7 +268,8 @@ std::vector<std::string> FinalizacaoVenda::segundaViaCupom(const ValoresFechamen
 
 std::optional<RegistroGerencial> FinalizacaoVenda::comprovanteCrediario(const ValoresFechamento &v) {
     auto &m = s_.modulo();
-    if (!m.CadastraCred || !(SomaFormas(v, m.FormasCreditoLoja) > 0) || m.ComprovanteCrediario != 1)
+    if (!m.CadastraCred || !(SomaFormas(v, m.FormasCreditoLoja) > base::Currency()) ||
+        m.ComprovanteCrediario != 1)
         return std::nullopt;
     auto &imp = s_.impressora();
     const std::string porta = s_.principal().PortaImpressora;
@@ -568,7 +569,7 @@ void FinalizacaoVenda::relatorioDelivery() {
     q.bind(":codigo", s_.modulo().DestCodigo).exec();
     Windows::Variaveis variaveis = VariaveisCliente(q.next() ? &q : nullptr);
     variaveis.emplace_back("numero_cupom", s_.modulo().COO);
-    variaveis.emplace_back("total", s_.FormataValor(s_.cupom.MascaraValor, s_.painel.TotalPagar));
+    variaveis.emplace_back("total", s_.FormataValor(s_.cupom.MascaraValor, s_.painel.TotalPagar.ToDouble()));
     s_.janelas().ImprimirRelatorio("delivery.fr3", variaveis);
 }
 
@@ -577,7 +578,7 @@ DadosFechamento FinalizacaoVenda::dadosFechamento(const ValoresFechamento &v, in
     DadosFechamento d;
     d.valores = v;
     d.tipoDescAcre = tipoDescAcre;
-    d.totalCupom = s_.cupom.TotalCupom.ToDouble();
+    d.totalCupom = s_.cupom.TotalCupom;
     d.casasDecimais = m.CasasDecimais;
     d.destNome = m.DestNome;
     d.destEndereco = m.DestEndereco;
@@ -604,19 +605,19 @@ DadosFechamento FinalizacaoVenda::dadosFechamento(const ValoresFechamento &v, in
 RegistroVenda FinalizacaoVenda::registroVenda(const Cupom &c) const {
     RegistroVenda r;
     r.qtdItens = c.quantidadeItens;
-    r.totalCupom = c.total.ToDouble();
-    r.descontoCupom = c.desconto.ToDouble();
-    r.acrescimoCupom = c.acrescimo.ToDouble();
-    r.totalPagar = c.totalPagar.ToDouble();
-    r.totalizador = c.pago.ToDouble();
-    r.troco = c.troco.ToDouble();
+    r.totalCupom = c.total;
+    r.descontoCupom = c.desconto;
+    r.acrescimoCupom = c.acrescimo;
+    r.totalPagar = c.totalPagar;
+    r.totalizador = c.pago;
+    r.troco = c.troco;
     r.codVendedorVenda = c.codVendedor;
     // One row per item, live or cancelled.
     for (const ItemCupom &i : c.itens)
         r.linhas.push_back(i);
     for (size_t n = 0; n < 3; ++n) {
         const auto &p = c.pagamentos[n];
-        r.formas[n] = {p.forma, p.valor.ToDouble(), s_.dados().tbeFormaparaIntTipo(p.forma)};
+        r.formas[n] = {p.forma, p.valor, s_.dados().tbeFormaparaIntTipo(p.forma)};
     }
     r.tipoDocumento = s_.TipoDocumentoCupom;
     r.documento = *s_.DocumentoCupom;
@@ -668,17 +669,17 @@ void FinalizacaoVenda::liberaTela(const ValoresFechamento &v) {
     s_.NFCePendente = 0;
     s_.NotaEnviadaRetomada = false;
     s_.pagamentos.VoucherTroca.clear();
-    s_.pagamentos.ValorVoucher = 0;
+    s_.pagamentos.ValorVoucher = base::Currency();
     auto &t = s_.tela();
     s_.OcultaPainelFechamento();
     t.MenuAtivo("pop_principal");
     t.Habilitado("pn_principal", true);
     s_.cupom.StatusCupom[kCupomAberto] = false;
     s_.Limpa_controles();
-    if (v.troco > 0)
-        s_.Imprime_display("Pago: R$ " + s_.FormataValor(s_.cupom.MascaraValor, v.totalizador) +
+    if (v.troco > base::Currency())
+        s_.Imprime_display("Pago: R$ " + s_.FormataValor(s_.cupom.MascaraValor, v.totalizador.ToDouble()) +
                                "            " + "Troco: R$ " +
-                               s_.FormataValor(s_.cupom.MascaraValor, v.troco),
+                               s_.FormataValor(s_.cupom.MascaraValor, v.troco.ToDouble()),
                            Cor::Branco);
     else
         s_.Imprime_display("             C A I X A    L I V R E", Cor::Branco);

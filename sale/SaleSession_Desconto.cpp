@@ -363,9 +363,9 @@ void SaleSession::SomaDescontosItens() {
 
 void SaleSession::TomaDescAcreDoPainel() {
     using base::Currency;
-    const Currency desconto = ArredondaSoma(DescontosDosItens() + Currency::FromDouble(painel.DescontoCupom),
-                                            modulo().CasasDecimais);
-    const Currency acrescimo = Currency::FromDouble(painel.AcrescimoCupom);
+    const Currency desconto =
+        ArredondaSoma(DescontosDosItens() + painel.DescontoCupom, modulo().CasasDecimais);
+    const Currency acrescimo = painel.AcrescimoCupom;
     if (cupom.DescontoCupom != desconto || cupom.AcrescimoCupom != acrescimo)
         CupomAlterado();
     cupom.DescontoCupom = desconto;
@@ -373,7 +373,7 @@ void SaleSession::TomaDescAcreDoPainel() {
     GuardaDescAcre(painel.DescontoCupom, painel.AcrescimoCupom);
 }
 
-void SaleSession::GuardaDescAcre(double desconto, double acrescimo) {
+void SaleSession::GuardaDescAcre(base::Currency desconto, base::Currency acrescimo) {
     try {
         temp.GuardaDescAcre({desconto, acrescimo});
     } catch (const std::exception &e) {

@@ -269,8 +269,8 @@ struct VendaNFCe : zv::test::SessaoTeste {
         valores.pagamentos = pagamentos;
         if (pagamentos[0].forma.empty() && pagamentos[1].forma.empty() && pagamentos[2].forma.empty())
             valores.pagamentos[0] = {"DINHEIRO", 50, 1};
-        valores.totalPagar = totalPagar;
-        valores.troco = troco;
+        valores.totalPagar = Currency::FromDouble(totalPagar);
+        valores.troco = Currency::FromDouble(troco);
         return CupomDaSessao(s->cupomAberto, s->cupom, s->pagamentos, valores, b.v());
     }
     // Desconto_Item on an item: the amount replaces the row's Desconto, a discount row with its number.
@@ -340,8 +340,9 @@ TEST(NFCeDaVenda, PagamentosDoCupom) {
     v.Item(1, "101", 1, 60.00, 60.00);
     nfe::TNFe nota;
     NFCeMontagem m;
-    ASSERT_TRUE(MontaNFCe(*v.s, "8", nota, m,
-                          v.Confirmado(60, 0.004, {{{"DINHEIRO", 20.004, 1}, {}, {longa, 40, 3}}})))
+    ASSERT_TRUE(MontaNFCe(
+        *v.s, "8", nota, m,
+        v.Confirmado(60, 0.004, {{{"DINHEIRO", Currency::FromDouble(20.004), 1}, {}, {longa, 40, 3}}})))
         << v.b.Log();
     ASSERT_EQ(nota.pag.Count(), 2u);
     EXPECT_EQ(nota.pag[0].vPag, Currency(20));
@@ -456,7 +457,7 @@ TEST(NFCeDaVenda, VendaEmDinheiroNoCaixaDeComprovantes) {
     v.s->cupom.FlagsAbertura();
     v.Item(1, "101", 2, 12.50, 25.00);
     v.s->cupom.QtdItensCupom = 1;
-    v.s->painel.Abrir(25.00);
+    v.s->painel.Abrir(25);
 
     ValoresFechamento valores;
     valores.pagamentos[0] = {"DINHEIRO", 30, 1};
