@@ -199,7 +199,7 @@ bool FinalizacaoVenda::Confirmar(const ValoresFechamento &v, int tipoDescAcre) {
         liberaConfirmar();
         return false;
     }
-    const std::optional<RegistroGerencial> gerencial = comprovanteCrediario(v);
+    const std::optional<RegistroGerencial> gerencial = comprovanteCrediario(v, cupom);
     return gravaVenda(v, cupom, gerencial);
 }
 
@@ -224,9 +224,8 @@ std::string zeros(const std::string &texto, int n) {
 
 } // namespace
 
-std::vector<std::string> FinalizacaoVenda::segundaViaCupom(const ValoresFechamento &v) const {
+std::vector<std::string> FinalizacaoVenda::segundaViaCupom(const Cupom &c) const {
     const auto &m = s_.modulo();
-    const auto &c = s_.cupom;
     const int casas = m.CasasDecimais;
     auto valor = [&](auto x, int n) { return direita(FormataValorVenda(x, casas), n); };
     auto quantia3 = [](double x, int n) { return direita(base::FormatarValorBr(x, "###,###,##0.000"), n); };
@@ -241,24 +240,23 @@ std::vector<std::string> FinalizacaoVenda::segundaViaCupom(const ValoresFechamen
         "Item Codigo        Descricao",
         "                    Qtde Un.  Vl.Unit    Vl.Item",
         tracos};
-    for (const auto &item : s_.grid.Linhas()) {
-        if (item.Tipo != kLinhaItem || item.Cancelado != 0)
-            continue;
-        l.push_back(zeros(item.Item, 3) + " " + zeros(item.Codigo, 13) + " " + esquerda(item.Produto, 30));
-        l.push_back(std::string(14, ' ') + quantia3(item.Qtde, 10) + esquerda(item.Unidade, 2) + " " +
-                    quantia3(item.Preco, 10) + valor(item.Total, 11));
-        if (item.Desconto > 0)
-            l.push_back("              Desconto:  -" + valor(item.Desconto, 8));
-        if (item.Acrescimo > 0)
-            l.push_back("              Acréscimo: +" + valor(item.Acrescimo, 8));
+    for (const ItemCupom *item : c.vivos()) {
+        l.push_back(zeros(std::to_string(item->numero), 3) + " " + zeros(item->codigo, 13) + " " +
+                    esquerda(item->descricao, 30));
+        l.push_back(std::string(14, ' ') + quantia3(item->quantidade, 10) + esquerda(item->unidade, 2) + " " +
+                    quantia3(item->unitario.ToDouble(), 10) + valor(item->total, 11));
+        if (item->desconto > base::Currency())
+            l.push_back("              Desconto:  -" + valor(item->desconto, 8));
+        if (item->acrescimo > base::Currency())
+            l.push_back("              Acréscimo: +" + valor(item->acrescimo, 8));
     }
     l.push_back(tracos);
-    l.push_back("                   Subtotal do Cupom:" + valor(c.TotalCupom.ToDouble(), 11));
-    l.push_back("                            Desconto:" + valor(c.DescontoCupom.ToDouble(), 11));
-    l.push_back("                           Acrescimo:" + valor(c.AcrescimoCupom.ToDouble(), 11));
-    l.push_back("                      Total do Cupom:" + valor(v.totalPagar, 11));
+    l.push_back("                   Subtotal do Cupom:" + valor(c.total, 11));
+    l.push_back("                            Desconto:" + valor(c.desconto, 11));
+    l.push_back("                           Acrescimo:" + valor(c.acrescimo, 11));
+    l.push_back("                      Total do Cupom:" + valor(c.totalPagar, 11));
     l.push_back(tracos);
-    for (const auto &p : v.pagamentos)
+    for (const auto &p : c.pagamentos)
         if (!p.forma.empty())
             l.push_back(esquerda(p.forma + ":", 20) + " " + valor(p.valor, 11));
     l.push_back(" ");
@@ -266,7 +264,8 @@ std::vector<std::string> FinalizacaoVenda::segundaViaCupom(const ValoresFechamen
     return l;
 }
 
-std::optional<RegistroGerencial> FinalizacaoVenda::comprovanteCrediario(const ValoresFechamento &v) {
+std::optional<RegistroGerencial> FinalizacaoVenda::comprovanteCrediario(const ValoresFechamento &v,
+                                                                        const Cupom &cupom) {
     auto &m = s_.modulo();
     if (!m.CadastraCred || !(SomaFormas(v, m.FormasCreditoLoja) > base::Currency()) ||
         m.ComprovanteCrediario != 1)
@@ -295,7 +294,7 @@ std::optional<RegistroGerencial> FinalizacaoVenda::comprovanteCrediario(const Va
             break;
     }
     if (m.ComprovanteCrediarioProduto == 1)
-        for (const auto &linha : segundaViaCupom(v))
+        for (const auto &linha : segundaViaCupom(cupom))
             retorno = imp.ImprimeLinha(porta, linha);
     if (retorno != "OK") {
         s_.Imprime_display("Erro na impressaão do crediário!", Cor::Vermelho);
