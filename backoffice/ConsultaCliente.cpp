@@ -22,43 +22,30 @@ constexpr const char *kColunas =
     "C.CODIGO, C.CPF, C.NOME, C.ENDERECO, C.COMPLEMENTO, C.BAIRRO, C.CIDADE, C.UF, C.CEP, C.SITUACAO, C.OBS, "
     "C.LIMITE, C.UTILIZADO, C.DISPONIVEL, C.ATUALIZADO, C.PRECOAPRAZO, C.PRECOAVISTA, C.END_NUM, C.EMAIL";
 
-std::string texto(const Query &q, int c) {
-    const QVariant v = q.value(c);
-    return v.isNull() ? std::string() : base::Aparar(v.toString().toStdString());
-}
-int inteiro(const Query &q, int c) {
-    const QVariant v = q.value(c);
-    return v.isNull() ? 0 : v.toInt();
-}
-long long centavos(const Query &q, int c) {
-    const QVariant v = q.value(c);
-    return v.isNull() ? 0 : std::llround(v.toDouble() * 100);
-}
-
 // The columns of kColunas, and the municipality's code when the statement has it (column 19).
 ClienteLocalizado lerCliente(const Query &q, bool comMunicipio) {
     ClienteLocalizado c;
-    c.CODIGO = inteiro(q, 0);
-    c.CPF = texto(q, 1);
-    c.NOME = texto(q, 2);
-    c.ENDERECO = texto(q, 3);
-    c.COMPLEMENTO = texto(q, 4);
-    c.BAIRRO = texto(q, 5);
-    c.CIDADE = texto(q, 6);
-    c.UF = texto(q, 7);
-    c.CEP = texto(q, 8);
-    c.SITUACAO = inteiro(q, 9);
-    c.OBS = texto(q, 10);
-    c.LIMITE = centavos(q, 11);
-    c.UTILIZADO = centavos(q, 12);
-    c.DISPONIVEL = centavos(q, 13);
-    c.ATUALIZADO = texto(q, 14);
-    c.PRECOAPRAZO = inteiro(q, 15);
-    c.PRECOAVISTA = inteiro(q, 16);
-    c.END_NUM = texto(q, 17);
-    c.EMAIL = texto(q, 18);
+    c.CODIGO = InteiroDaColuna(q, 0);
+    c.CPF = TextoDaColuna(q, 1);
+    c.NOME = TextoDaColuna(q, 2);
+    c.ENDERECO = TextoDaColuna(q, 3);
+    c.COMPLEMENTO = TextoDaColuna(q, 4);
+    c.BAIRRO = TextoDaColuna(q, 5);
+    c.CIDADE = TextoDaColuna(q, 6);
+    c.UF = TextoDaColuna(q, 7);
+    c.CEP = TextoDaColuna(q, 8);
+    c.SITUACAO = InteiroDaColuna(q, 9);
+    c.OBS = TextoDaColuna(q, 10);
+    c.LIMITE = CentavosDaColuna(q, 11);
+    c.UTILIZADO = CentavosDaColuna(q, 12);
+    c.DISPONIVEL = CentavosDaColuna(q, 13);
+    c.ATUALIZADO = TextoDaColuna(q, 14);
+    c.PRECOAPRAZO = InteiroDaColuna(q, 15);
+    c.PRECOAVISTA = InteiroDaColuna(q, 16);
+    c.END_NUM = TextoDaColuna(q, 17);
+    c.EMAIL = TextoDaColuna(q, 18);
     if (comMunicipio)
-        c.CODIGO_MUNICIPIO = texto(q, 19);
+        c.CODIGO_MUNICIPIO = TextoDaColuna(q, 19);
     return c;
 }
 

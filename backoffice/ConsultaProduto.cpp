@@ -41,57 +41,47 @@ enum Col {
     cIppt
 };
 
-std::string texto(const Query &q, int c) {
-    const QVariant v = q.value(c);
-    return v.isNull() ? std::string() : base::Aparar(v.toString().toStdString());
-}
-
-double real(const Query &q, int c, int casas) {
-    const QVariant v = q.value(c);
-    const double f = std::pow(10.0, casas);
-    return v.isNull() ? 0.0 : std::round(v.toDouble() * f) / f;
-}
-
 std::string numero(double v) {
     return QLocale().toString(v, 'f', QLocale::FloatingPointShortest).toStdString();
 }
 
 // The promotion price counts when above zero and the day lies within its dates, both included.
 double precoDoDia(const Query &q, const QDate &dia) {
-    const double promocao = real(q, cPrecoPromocao, 3);
+    const double promocao = DecimalDaColuna(q, cPrecoPromocao, 3);
     const QVariant inicio = q.value(cInicio), fim = q.value(cFinal);
     if (promocao > 0 && !inicio.isNull() && !fim.isNull() && dia.isValid() &&
         inicio.toDateTime().date() <= dia && dia <= fim.toDateTime().date())
         return promocao;
-    return real(q, cPrecoVenda, 3);
+    return DecimalDaColuna(q, cPrecoVenda, 3);
 }
 
 LinhaConsultaProduto lerLinha(const Query &q, const OpcoesConsultaProduto &o) {
     LinhaConsultaProduto l;
-    l.Codigo = texto(q, cCodigo);
+    l.Codigo = TextoDaColuna(q, cCodigo);
     l.Preco = precoDoDia(q, o.DataMovimento);
-    const std::string codigo = o.WebAtivo ? texto(q, cCodServer) : l.Codigo;
+    const std::string codigo = o.WebAtivo ? TextoDaColuna(q, cCodServer) : l.Codigo;
     std::string segunda;
     switch (o.ColunaConsultaProdutos) {
     case 1:
-        segunda = texto(q, cReferencia);
+        segunda = TextoDaColuna(q, cReferencia);
         break;
     case 2:
-        segunda = texto(q, cReferencia) + "/" + texto(q, cTamanho) + "/" + texto(q, cCor);
+        segunda =
+            TextoDaColuna(q, cReferencia) + "/" + TextoDaColuna(q, cTamanho) + "/" + TextoDaColuna(q, cCor);
         break;
     default:
-        segunda = texto(q, cCodBarra);
+        segunda = TextoDaColuna(q, cCodBarra);
     }
     l.Colunas = {app::CompletaZeros(codigo, 14),
                  segunda,
-                 texto(q, cNome),
-                 texto(q, cUnidade),
+                 TextoDaColuna(q, cNome),
+                 TextoDaColuna(q, cUnidade),
                  base::FormatarValorBr(l.Preco, "###,###,##0.00"),
-                 numero(real(q, cEstoque, 4)),
-                 texto(q, cSt),
-                 base::FormatarValorBr(real(q, cAliquota, 2), "##0.00"),
-                 texto(q, cIat),
-                 texto(q, cIppt)};
+                 numero(DecimalDaColuna(q, cEstoque, 4)),
+                 TextoDaColuna(q, cSt),
+                 base::FormatarValorBr(DecimalDaColuna(q, cAliquota, 2), "##0.00"),
+                 TextoDaColuna(q, cIat),
+                 TextoDaColuna(q, cIppt)};
     return l;
 }
 
@@ -148,7 +138,7 @@ std::string TextoEstoqueAtual(platform::db::Conexao &c, const std::string &codig
     if (!q.next())
         return {};
     const QVariant data = q.value(1);
-    return "Estoque Atual: " + numero(real(q, 0, 4)) + " - Última Atualização: " +
+    return "Estoque Atual: " + numero(DecimalDaColuna(q, 0, 4)) + " - Última Atualização: " +
            (data.isNull() ? std::string()
                           : data.toDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")).toStdString());
 }
@@ -168,7 +158,7 @@ double EstoqueDisponivel(platform::db::Conexao &c, int codProduto, double itemEs
     q.bind(":CANCELADO", codProduto).bind(":VENDIDO", codProduto).exec();
     if (!q.next())
         return itemEstoque;
-    return itemEstoque - real(q, 1, 4) + real(q, 0, 4);
+    return itemEstoque - DecimalDaColuna(q, 1, 4) + DecimalDaColuna(q, 0, 4);
 }
 
 std::optional<std::array<double, 10>> PrecosTabelaProduto(platform::db::Conexao &c, int codProduto) {
@@ -181,7 +171,7 @@ std::optional<std::array<double, 10>> PrecosTabelaProduto(platform::db::Conexao 
         return std::nullopt;
     std::array<double, 10> p{};
     for (int i = 0; i < 10; ++i)
-        p[static_cast<size_t>(i)] = real(q, i, 4);
+        p[static_cast<size_t>(i)] = DecimalDaColuna(q, i, 4);
     return p;
 }
 

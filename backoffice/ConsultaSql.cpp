@@ -1,11 +1,14 @@
 #include "backoffice/ConsultaSql.h"
 
+#include "fiscal/base/texto.h"
 #include "platform/db/Conexao.h"
+#include "platform/db/Query.h"
 
 #include <QString>
 
 #include <cctype>
 #include <charconv>
+#include <cmath>
 
 namespace zv::backoffice {
 
@@ -22,6 +25,27 @@ std::string escapar(const std::string &texto) {
 }
 
 } // namespace
+
+std::string TextoDaColuna(const platform::db::Query &q, int coluna) {
+    const QVariant v = q.value(coluna);
+    return v.isNull() ? std::string() : base::Aparar(v.toString().toStdString());
+}
+
+int InteiroDaColuna(const platform::db::Query &q, int coluna) {
+    const QVariant v = q.value(coluna);
+    return v.isNull() ? 0 : v.toInt();
+}
+
+long long CentavosDaColuna(const platform::db::Query &q, int coluna) {
+    const QVariant v = q.value(coluna);
+    return v.isNull() ? 0 : std::llround(v.toDouble() * 100);
+}
+
+double DecimalDaColuna(const platform::db::Query &q, int coluna, int casas) {
+    const QVariant v = q.value(coluna);
+    const double f = std::pow(10.0, casas);
+    return v.isNull() ? 0.0 : std::round(v.toDouble() * f) / f;
+}
 
 std::string CondicaoLike(const std::string &expressao, const std::string &parametro) {
     return expressao + " LIKE CAST(" + parametro + " AS VARCHAR(400)) ESCAPE '\\'";

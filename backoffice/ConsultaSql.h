@@ -9,7 +9,8 @@
 
 namespace zv::platform::db {
 class Conexao;
-}
+class Query;
+} // namespace zv::platform::db
 
 namespace zv::backoffice {
 
@@ -25,6 +26,13 @@ std::string PadraoContem(const std::string &texto);
 std::optional<long long> NumeroInteiro(const std::string &texto);
 
 std::string Maiusculas(const std::string &texto);
+
+// The current row's column `coluna` read by the lookup windows; NULL reads as empty or 0. A text loses
+// the blanks of a CHAR column, an amount of reais becomes cents, a decimal is rounded to `casas` places.
+std::string TextoDaColuna(const platform::db::Query &q, int coluna);
+int InteiroDaColuna(const platform::db::Query &q, int coluna);
+long long CentavosDaColuna(const platform::db::Query &q, int coluna);
+double DecimalDaColuna(const platform::db::Query &q, int coluna, int casas);
 
 // The rows of a select as a set of its own columns, to be sorted or grouped around it. Firebird sorts a
 // join's rows with every column the statement names (long texts and keys included), which on a busy table

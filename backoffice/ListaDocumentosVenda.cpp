@@ -6,7 +6,9 @@
 #include "platform/db/Query.h"
 
 #include <QDateTime>
+#include <QPushButton>
 #include <QTableWidget>
+#include <QVBoxLayout>
 
 namespace zv::backoffice {
 
@@ -49,6 +51,48 @@ const DocumentoVenda *DocumentoSelecionado(const QTableWidget *grade,
                                            const std::vector<DocumentoVenda> &linhas) {
     const int linha = grade->currentRow();
     return linha >= 0 && linha < static_cast<int>(linhas.size()) ? &linhas[linha] : nullptr;
+}
+
+TJanelaDocumentosVenda::TJanelaDocumentosVenda(app::TContexto &contexto, QWidget *pai, const QString &titulo,
+                                               const QStringList &filtros)
+    : QDialog(pai), ctx_(contexto), raiz_(new QVBoxLayout(this)) {
+    CabecalhoDocumentos(this, raiz_, titulo, lbTitulo, imgClose);
+    FiltroDocumentos(this, raiz_, filtros, Combo, dataini, datafin, btnOK);
+    grid = new QTableWidget(this);
+    grid->setObjectName("grid");
+    MenuSair(this);
+    connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
+    SenhaSupervisor = PerguntaSupervisor(ctx_, this);
+}
+
+const DocumentoVenda *TJanelaDocumentosVenda::selecionada() const {
+    return DocumentoSelecionado(grid, linhas_);
+}
+
+std::optional<DocumentoVenda> TJanelaDocumentosVenda::selecionadaAutorizada() {
+    const DocumentoVenda *selecao = selecionada();
+    if (!selecao)
+        return std::nullopt;
+    DocumentoVenda linha = *selecao;
+    if (!SenhaSupervisor || !SenhaSupervisor())
+        return std::nullopt;
+    return linha;
+}
+
+void TJanelaDocumentosVenda::recarregar(int linha) {
+    btnOKClick();
+    if (linha >= 0 && linha < grid->rowCount())
+        grid->setCurrentCell(linha, 0);
+}
+
+void TJanelaDocumentosVenda::reimprimirSelecionada(const std::function<void(const std::string &)> &aviso) {
+    const DocumentoVenda *selecao = selecionada();
+    if (!selecao)
+        return;
+    const DocumentoVenda linha = *selecao;
+    const int posicao = grid->currentRow();
+    if (ReimprimirDaJanela(ctx_, this, linha, aviso))
+        recarregar(posicao);
 }
 
 bool ReimprimirDaJanela(app::TContexto &contexto, QWidget *janela, const DocumentoVenda &linha,

@@ -5,7 +5,10 @@
 
 #include "backoffice/DocumentosVenda.h"
 
+#include "app/ContextoFwd.h"
+
 #include <QColor>
+#include <QDialog>
 #include <QStringList>
 
 #include <functional>
@@ -13,6 +16,11 @@
 #include <string>
 #include <vector>
 
+class QBoxLayout;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QPushButton;
 class QTableWidget;
 class QWidget;
 
@@ -38,5 +46,40 @@ const DocumentoVenda *DocumentoSelecionado(const QTableWidget *grade,
 // failure shown in the window's error box. False when nothing was printed.
 bool ReimprimirDaJanela(app::TContexto &contexto, QWidget *janela, const DocumentoVenda &linha,
                         const std::function<void(const std::string &)> &aviso);
+
+// What the two windows share: the title, the period filter, the grid of the period's sales (placed by the
+// window), the selected one, the list reloaded on its row after an action, and the selected sale's document
+// printed again; Esc closes.
+class TJanelaDocumentosVenda : public QDialog {
+public:
+    QLabel *lbTitulo = nullptr, *imgClose = nullptr;
+    QComboBox *Combo = nullptr;
+    QDateEdit *dataini = nullptr, *datafin = nullptr;
+    QPushButton *btnOK = nullptr;
+    QTableWidget *grid = nullptr;
+
+    // The supervisor's authorisation (SupervisorAutorizado, CodSupervisor); by default the supervisor box.
+    std::function<bool()> SenhaSupervisor;
+
+    // Reads the period's sales by the filter and fills the grid.
+    virtual void btnOKClick() = 0;
+
+protected:
+    TJanelaDocumentosVenda(app::TContexto &contexto, QWidget *pai, const QString &titulo,
+                           const QStringList &filtros);
+
+    const DocumentoVenda *selecionada() const;
+    // A copy of the selected sale once the supervisor has authorised the action; none otherwise.
+    std::optional<DocumentoVenda> selecionadaAutorizada();
+    // Reloads the list and puts it back on a row number.
+    void recarregar(int linha);
+    // A missing file is told to the operator through `aviso`.
+    void reimprimirSelecionada(const std::function<void(const std::string &)> &aviso);
+
+    app::TContexto &ctx_;
+    // The window's column: title and filter, then what the window adds.
+    QBoxLayout *raiz_;
+    std::vector<DocumentoVenda> linhas_;
+};
 
 } // namespace zv::backoffice

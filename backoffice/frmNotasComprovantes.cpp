@@ -24,34 +24,23 @@ namespace zv::backoffice {
 using platform::db::Query;
 
 TfrmNotasComprovantes::TfrmNotasComprovantes(app::TContexto &contexto, QWidget *pai)
-    : QDialog(pai), ctx_(contexto) {
+    : TJanelaDocumentosVenda(contexto, pai, QString::fromUtf8("Comprovantes de Vendas"),
+                             {"Todas", "Canceladas"}) {
     setObjectName("frmNotasComprovantes");
     setWindowTitle("Notas Fiscais de Comprovante");
     resize(760, 500);
-    auto *raiz = new QVBoxLayout(this);
-    CabecalhoDocumentos(this, raiz, QString::fromUtf8("Comprovantes de Vendas"), lbTitulo, imgClose);
-
-    FiltroDocumentos(this, raiz, {"Todas", "Canceladas"}, Combo, dataini, datafin, btnOK);
-
-    grid = new QTableWidget(this);
-    grid->setObjectName("grid");
     PrepararGrade(grid, {"Data", "Cod Venda", "Nome do Cliente", "Total Venda"});
-    raiz->addWidget(grid, 1);
+    raiz_->addWidget(grid, 1);
     auto *botoes = new QHBoxLayout;
     btnCancelar = Botao(this, "btnCancelar", "Cancelar");
     btnImprimir = Botao(this, "btnImprimir", "Imprimir Danfe");
     botoes->addWidget(btnCancelar);
     botoes->addWidget(btnImprimir);
     botoes->addStretch(1);
-    raiz->addLayout(botoes);
+    raiz_->addLayout(botoes);
 
-    MenuSair(this);
-
-    connect(btnOK, &QPushButton::clicked, this, &TfrmNotasComprovantes::btnOKClick);
     connect(btnCancelar, &QPushButton::clicked, this, &TfrmNotasComprovantes::btnCancelarClick);
     connect(btnImprimir, &QPushButton::clicked, this, &TfrmNotasComprovantes::btnImprimirClick);
-
-    SenhaSupervisor = PerguntaSupervisor(ctx_, this);
 }
 
 void TfrmNotasComprovantes::showEvent(QShowEvent *evento) {
@@ -91,23 +80,11 @@ void TfrmNotasComprovantes::btnOKClick() {
         });
 }
 
-const DocumentoVenda *TfrmNotasComprovantes::selecionada() const {
-    return DocumentoSelecionado(grid, linhas_);
-}
-
-void TfrmNotasComprovantes::recarregar(int linha) {
-    btnOKClick();
-    if (linha >= 0 && linha < grid->rowCount())
-        grid->setCurrentCell(linha, 0);
-}
-
 void TfrmNotasComprovantes::btnCancelarClick() {
-    const DocumentoVenda *selecao = selecionada();
-    if (!selecao)
+    const std::optional<DocumentoVenda> autorizada = selecionadaAutorizada();
+    if (!autorizada)
         return;
-    const DocumentoVenda linha = *selecao;
-    if (!SenhaSupervisor || !SenhaSupervisor())
-        return;
+    const DocumentoVenda &linha = *autorizada;
     const int posicao = grid->currentRow();
     try {
         const auto r = CancelarComprovante(ctx_, linha, ctx_.modulo.CodSupervisor);
@@ -121,15 +98,9 @@ void TfrmNotasComprovantes::btnCancelarClick() {
 }
 
 void TfrmNotasComprovantes::btnImprimirClick() {
-    const DocumentoVenda *selecao = selecionada();
-    if (!selecao)
-        return;
-    const DocumentoVenda linha = *selecao;
-    const int posicao = grid->currentRow();
-    if (ReimprimirDaJanela(ctx_, this, linha, [this](const std::string &aviso) {
-            app::ExibeDialogo(ctx_, aviso, "Gerenciador de Arquivos", app::tdtInfo);
-        }))
-        recarregar(posicao);
+    reimprimirSelecionada([this](const std::string &aviso) {
+        app::ExibeDialogo(ctx_, aviso, "Gerenciador de Arquivos", app::tdtInfo);
+    });
 }
 
 } // namespace zv::backoffice

@@ -63,23 +63,24 @@ const CorLegenda kContingencia{QColor(84, 154, 224), "Contingencia"};
 
 } // namespace
 
-TfrmNotasconsumidor::TfrmNotasconsumidor(app::TContexto &contexto, QWidget *pai)
-    : QDialog(pai), ctx_(contexto) {
-    setObjectName("frmNotasconsumidor");
-    setWindowTitle("NFC-e");
-    resize(900, 560);
-    auto *raiz = new QVBoxLayout(this);
+namespace {
 
-    CabecalhoDocumentos(this, raiz, QString::fromUtf8("Notas Fiscais de Vendas"), lbTitulo, imgClose);
-
+QStringList Filtros() {
     QStringList filtros;
     for (const char *f : kFiltros)
         filtros << QString::fromUtf8(f);
-    FiltroDocumentos(this, raiz, filtros, Combo, dataini, datafin, btnOK);
+    return filtros;
+}
+
+} // namespace
+
+TfrmNotasconsumidor::TfrmNotasconsumidor(app::TContexto &contexto, QWidget *pai)
+    : TJanelaDocumentosVenda(contexto, pai, QString::fromUtf8("Notas Fiscais de Vendas"), Filtros()) {
+    setObjectName("frmNotasconsumidor");
+    setWindowTitle("NFC-e");
+    resize(900, 560);
 
     auto *meio = new QHBoxLayout;
-    grid = new QTableWidget(this);
-    grid->setObjectName("grid");
     PrepararGrade(grid, {"Data", "Cod Venda", "Série", "Número", "Nome do Cliente", "Total Venda"});
     ColunasNaLargura(grid, 4); // the customer's name takes the room left
     meio->addWidget(grid, 1);
@@ -108,15 +109,12 @@ TfrmNotasconsumidor::TfrmNotasconsumidor(app::TContexto &contexto, QWidget *pai)
     botoes->addWidget(Legenda);
     botoes->addStretch(1);
     meio->addLayout(botoes);
-    raiz->addLayout(meio, 1);
+    raiz_->addLayout(meio, 1);
 
     pnMen = Rotulo(this, "pnMen");
     pnMen->setMinimumHeight(24);
-    raiz->addWidget(pnMen);
+    raiz_->addWidget(pnMen);
 
-    MenuSair(this);
-
-    connect(btnOK, &QPushButton::clicked, this, &TfrmNotasconsumidor::btnOKClick);
     connect(btnEnviaOFF, &QPushButton::clicked, this, &TfrmNotasconsumidor::btnEnviaOFFClick);
     connect(btnCancelar, &QPushButton::clicked, this, &TfrmNotasconsumidor::btnCancelarClick);
     connect(btnImprimir, &QPushButton::clicked, this, &TfrmNotasconsumidor::btnImprimirClick);
@@ -125,7 +123,6 @@ TfrmNotasconsumidor::TfrmNotasconsumidor(app::TContexto &contexto, QWidget *pai)
     connect(btnVerMensagem, &QPushButton::clicked, this, &TfrmNotasconsumidor::btnVerMensagemClick);
     connect(grid, &QTableWidget::currentCellChanged, this, [this] { linhaMudou(); });
 
-    SenhaSupervisor = PerguntaSupervisor(ctx_, this);
     Destino = ImpressoraPadrao();
 }
 
@@ -192,16 +189,6 @@ void TfrmNotasconsumidor::btnOKClick() {
         &TfrmNotasconsumidor::CorDaLinha);
     bloqueio.unblock();
     linhaMudou();
-}
-
-void TfrmNotasconsumidor::recarregar(int linha) {
-    btnOKClick();
-    if (linha >= 0 && linha < grid->rowCount())
-        grid->setCurrentCell(linha, 0);
-}
-
-const DocumentoVenda *TfrmNotasconsumidor::selecionada() const {
-    return DocumentoSelecionado(grid, linhas_);
 }
 
 void TfrmNotasconsumidor::mensagem(const std::string &texto) {
@@ -307,12 +294,10 @@ void TfrmNotasconsumidor::btnEnviaOFFClick() {
 // ---- Cancelar ----
 
 void TfrmNotasconsumidor::btnCancelarClick() {
-    const DocumentoVenda *selecao = selecionada();
-    if (!selecao)
+    const std::optional<DocumentoVenda> autorizada = selecionadaAutorizada();
+    if (!autorizada)
         return;
-    const DocumentoVenda linha = *selecao;
-    if (!SenhaSupervisor || !SenhaSupervisor())
-        return;
+    const DocumentoVenda &linha = *autorizada;
     const int codSupervisor = ctx_.modulo.CodSupervisor;
     const int posicao = grid->currentRow();
     try {
@@ -426,17 +411,11 @@ void TfrmNotasconsumidor::voucher(const std::string &numero, const std::string &
 // ---- Imprimir Danfe ----
 
 void TfrmNotasconsumidor::btnImprimirClick() {
-    const DocumentoVenda *selecao = selecionada();
-    if (!selecao)
+    // A cancelled note has no DANFE to print.
+    if (const DocumentoVenda *l = selecionada(); l && !l->Comprovante() && l->Cancelada())
         return;
-    const DocumentoVenda linha = *selecao;
-    const int posicao = grid->currentRow();
-    if (!linha.Comprovante() && linha.Cancelada())
-        return;
-    if (ReimprimirDaJanela(ctx_, this, linha, [this](const std::string &aviso) {
-            dialogo(aviso, "Gerenciador de Arquivos", app::tdtInfo);
-        }))
-        recarregar(posicao);
+    reimprimirSelecionada(
+        [this](const std::string &aviso) { dialogo(aviso, "Gerenciador de Arquivos", app::tdtInfo); });
 }
 
 // ---- Consultar ----

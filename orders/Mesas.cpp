@@ -7,7 +7,8 @@
 #include "fiscal/base/texto.h"
 #include "platform/db/Query.h"
 #include "printing/raw/db/NumeracaoCupom.h"
-#include "sale/SaleSession.h"
+#include "sale/ControleImportacao.h"
+#include "sale/ReceiptPrinter.h"
 
 #include <QString>
 
@@ -101,16 +102,16 @@ std::string TextoCabecalhoMesa(const CabecaMesa &c, int numero) {
            "COO No. " + zeros(c.coo, 6) + " - Mesa: " + zeros(std::to_string(numero), 6);
 }
 
-void EntregaMesa(sale::SaleSession &sessao, int numero, bool comanda, const CabecaMesa &cabeca,
+void EntregaMesa(sale::ControleImportacao &importacao, int numero, bool comanda, const CabecaMesa &cabeca,
                  std::vector<sale::ItemImportado> itens) {
-    auto &v = sessao.modulo();
+    auto &v = importacao.modulo();
     (comanda ? v.VendaComanda : v.VendaMesa) = true;
     v.NumeroMesa = numero;
     v.CabecalhoMesa = TextoCabecalhoMesa(cabeca, numero);
-    sessao.ItensImportados = std::move(itens);
+    importacao.ItensImportados = std::move(itens);
 }
 
-void ImprimeConferenciaMesa(sale::SaleSession &s, int numero) {
+void ImprimeConferenciaMesa(sale::ControleImportacao &s, int numero) {
     auto &v = s.modulo();
     const std::string porta = s.principal().PortaImpressora;
     auto &impressora = s.impressora();
@@ -146,7 +147,7 @@ void ImprimeConferenciaMesa(sale::SaleSession &s, int numero) {
         v.GRG = v.GNF;
     }
     // 3. The head.
-    const CabecaMesa cabeca = CabecaDaMesa(s.retaguarda.BaseServidor(), numero);
+    const CabecaMesa cabeca = CabecaDaMesa(s.BaseServidor(), numero);
     while (r == "OK") {
         r = linhas({"********    AGUARDE A EMISSAO DO CUPOM *********", kTracos,
                     "Numero da Mesa: " + std::to_string(numero),
@@ -156,7 +157,7 @@ void ImprimeConferenciaMesa(sale::SaleSession &s, int numero) {
             break;
     }
     // 4. The items.
-    const std::vector<sale::ItemImportado> itens = ItensMesa(s.retaguarda.BaseServidor(), numero);
+    const std::vector<sale::ItemImportado> itens = ItensMesa(s.BaseServidor(), numero);
     long long total = 0;
     if (r == "OK" && !itens.empty()) {
         r = linhas({kTracos, "Item Codigo        Descricao",
@@ -199,8 +200,7 @@ void ImprimeConferenciaMesa(sale::SaleSession &s, int numero) {
     if (r != "OK")
         return;
     v.CER = "-1";
-    Query(s.retaguarda.BaseServidor(),
-          "update r000001 set COO = :coo,\nCER = :cer,\necf = '01'\nwhere codigo = :numero")
+    Query(s.BaseServidor(), "update r000001 set COO = :coo,\nCER = :cer,\necf = '01'\nwhere codigo = :numero")
         .bind(":coo", v.COO)
         .bind(":cer", v.CER)
         .bind(":numero", numero)

@@ -16,7 +16,7 @@ namespace zv::platform::db {
 class Conexao;
 }
 namespace zv::sale {
-class SaleSession;
+class ControleImportacao;
 }
 
 namespace zv::orders {
@@ -46,11 +46,11 @@ std::vector<sale::ItemImportado> ItensMesa(platform::db::Conexao &servidor, int 
 std::string TextoCabecalhoMesa(const CabecaMesa &cabeca, int numero);
 
 // Hands the table (or comanda) over to the sale screen: its flag, number, header and items.
-void EntregaMesa(sale::SaleSession &sessao, int numero, bool comanda, const CabecaMesa &cabeca,
+void EntregaMesa(sale::ControleImportacao &importacao, int numero, bool comanda, const CabecaMesa &cabeca,
                  std::vector<sale::ItemImportado> itens);
 
 // Prints the table's conference sheet on the receipt printer, with the operator's retry questions, and
 // on success marks the head row with the coupon number taken for it (CER "-1", ecf "01").
-void ImprimeConferenciaMesa(sale::SaleSession &sessao, int numero);
+void ImprimeConferenciaMesa(sale::ControleImportacao &importacao, int numero);
 
 } // namespace zv::orders

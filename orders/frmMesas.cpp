@@ -3,7 +3,7 @@
 #include "app/Contexto.h"
 #include "orders/ModuloComandos.h"
 #include "orders/MolduraDocumentos.h"
-#include "sale/SaleSession.h"
+#include "sale/ControleImportacao.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -23,7 +23,8 @@ using Tipo = platform::ui::InfoDialogo::Tipo;
 
 } // namespace
 
-TfrmMesas::TfrmMesas(sale::SaleSession &sessao, QWidget *pai) : QDialog(pai), sessao_(sessao) {
+TfrmMesas::TfrmMesas(sale::ControleImportacao &importacao, QWidget *pai)
+    : QDialog(pai), importacao_(importacao) {
     setObjectName(QStringLiteral("frmMesas"));
     setWindowTitle(QStringLiteral("Mesas"));
     move(0, 0);
@@ -44,8 +45,8 @@ TfrmMesas::TfrmMesas(sale::SaleSession &sessao, QWidget *pai) : QDialog(pai), se
     Atalho(this, Qt::Key_F2, [this] { Finalizar1Click(); });
     // "Cancelar" is disabled: tables are cancelled in the back office, and the key says so.
     Atalho(this, Qt::Key_F4, [this] {
-        sessao_.dialogos().CaixaMensagem("Cancelamento de mesa não disponível no caixa.", "Atenção",
-                                         Tipo::Aviso);
+        importacao_.dialogos().CaixaMensagem("Cancelamento de mesa não disponível no caixa.", "Atenção",
+                                             Tipo::Aviso);
     });
     Atalho(this, Qt::Key_F5, [this] { Imprimir1Click(); });
     Atalho(this, Qt::Key_F8, [this] { MenuFiscal1Click(); });
@@ -67,7 +68,7 @@ void TfrmMesas::CarregaMesas() {
     const int selecionada = std::max(grid_venda->currentRow(), 0);
     tm_Atualiza.stop();
     try {
-        const auto mesas = MesasAbertas(sessao_.retaguarda.BaseServidor());
+        const auto mesas = MesasAbertas(importacao_.BaseServidor());
         grid_venda->setRowCount(0);
         for (const MesaAberta &m : mesas) {
             const int l = grid_venda->rowCount();
@@ -80,7 +81,7 @@ void TfrmMesas::CarregaMesas() {
                 grid_venda->setItem(l, c, new QTableWidgetItem(celulas[c]));
         }
     } catch (const std::exception &e) {
-        sessao_.contexto().logs.Log(std::string("Erro ao listar as mesas: ") + e.what());
+        importacao_.contexto().logs.Log(std::string("Erro ao listar as mesas: ") + e.what());
     }
     if (selecionada < grid_venda->rowCount())
         grid_venda->selectRow(selecionada);
@@ -108,7 +109,7 @@ void TfrmMesas::Finalizar1Click() {
     }
     if (grid_venda->rowCount() == 0)
         return;
-    auto &d = sessao_.dialogos();
+    auto &d = importacao_.dialogos();
     const auto selecao = grid_venda->selectionModel()->selectedRows();
     if (selecao.isEmpty()) {
         d.CaixaMensagem("Favor selecionar uma mesa", "Atenção", Tipo::Aviso);
@@ -117,7 +118,7 @@ void TfrmMesas::Finalizar1Click() {
     linha = selecao.front().row();
     const int mesa = numero(linha);
     try {
-        auto &servidor = sessao_.retaguarda.BaseServidor();
+        auto &servidor = importacao_.BaseServidor();
         auto itens = ItensMesa(servidor, mesa);
         const CabecaMesa cabeca = CabecaDaMesa(servidor, mesa);
         if (mesa_consumida.empty()) {
@@ -129,7 +130,7 @@ void TfrmMesas::Finalizar1Click() {
                                  true))
                 return;
         }
-        EntregaMesa(sessao_, mesa, false, cabeca, std::move(itens));
+        EntregaMesa(importacao_, mesa, false, cabeca, std::move(itens));
         accept();
     } catch (const std::exception &e) {
         d.CaixaMensagem(e.what(), "Erro", Tipo::Erro);
@@ -141,23 +142,24 @@ void TfrmMesas::Finalizar1Click() {
 void TfrmMesas::Imprimir1Click() {
     const auto selecao = grid_venda->selectionModel()->selectedRows();
     if (selecao.isEmpty()) {
-        sessao_.dialogos().CaixaMensagem("Favor selecionar uma Mesa!", "Atenção", Tipo::Aviso);
+        importacao_.dialogos().CaixaMensagem("Favor selecionar uma Mesa!", "Atenção", Tipo::Aviso);
         return;
     }
     tm_Atualiza.stop();
     try {
-        ImprimeConferenciaMesa(sessao_, numero(selecao.front().row()));
+        ImprimeConferenciaMesa(importacao_, numero(selecao.front().row()));
     } catch (const std::exception &e) {
-        sessao_.dialogos().CaixaMensagem(e.what(), "Erro", Tipo::Erro);
+        importacao_.dialogos().CaixaMensagem(e.what(), "Erro", Tipo::Erro);
     }
     CarregaMesas();
 }
 
 void TfrmMesas::MenuFiscal1Click() {
-    sessao_.janelas().MenuFiscal();
+    importacao_.janelas().MenuFiscal();
 }
 
-TFComanda::TFComanda(sale::SaleSession &sessao, QWidget *pai) : QDialog(pai), sessao_(sessao) {
+TFComanda::TFComanda(sale::ControleImportacao &importacao, QWidget *pai)
+    : QDialog(pai), importacao_(importacao) {
     setObjectName(QStringLiteral("FComanda"));
     setWindowTitle(QStringLiteral("Comanda/Mesa"));
     auto *raiz = new QVBoxLayout(this);
@@ -172,7 +174,7 @@ TFComanda::TFComanda(sale::SaleSession &sessao, QWidget *pai) : QDialog(pai), se
 void TFComanda::FechaComanda() {
     bool ok = false;
     const int numero = editComanda->text().trimmed().toInt(&ok);
-    auto &d = sessao_.dialogos();
+    auto &d = importacao_.dialogos();
     if (!ok || numero == 0)
         return;
     if (numero < 0) {
@@ -180,7 +182,7 @@ void TFComanda::FechaComanda() {
         return;
     }
     try {
-        auto &servidor = sessao_.retaguarda.BaseServidor();
+        auto &servidor = importacao_.BaseServidor();
         auto itens = ItensMesa(servidor, numero);
         const CabecaMesa cabeca = CabecaDaMesa(servidor, numero);
         if (itens.empty() && !cabeca.existe) {
@@ -191,7 +193,7 @@ void TFComanda::FechaComanda() {
         if (!d.CaixaMensagem("Confirma a impressão do cupom para esta comanda?", "Atenção", Tipo::Pergunta,
                              true))
             return;
-        EntregaMesa(sessao_, numero, true, cabeca, std::move(itens));
+        EntregaMesa(importacao_, numero, true, cabeca, std::move(itens));
         accept();
     } catch (const std::exception &e) {
         d.CaixaMensagem(e.what(), "Erro", Tipo::Erro);
@@ -199,17 +201,17 @@ void TFComanda::FechaComanda() {
 }
 
 void RegistrarJanelasMesa() {
-    sale::JanelaMesasRegistrada() = [](sale::SaleSession &sessao) {
-        TfrmMesas janela(sessao, QApplication::activeWindow());
-        janela.mesa_consumida = sessao.MesaConsumida;
+    sale::JanelaMesasRegistrada() = [](sale::ControleImportacao &importacao) {
+        TfrmMesas janela(importacao, QApplication::activeWindow());
+        janela.mesa_consumida = importacao.MesaConsumida;
         janela.exec();
     };
-    sale::JanelaComandaRegistrada() = [](sale::SaleSession &sessao) {
-        TFComanda janela(sessao, QApplication::activeWindow());
+    sale::JanelaComandaRegistrada() = [](sale::ControleImportacao &importacao) {
+        TFComanda janela(importacao, QApplication::activeWindow());
         janela.exec();
     };
     sale::ImpressaoConsumoRegistrada() =
-        [](sale::SaleSession &, const std::string &modelo, const sale::Windows::Variaveis &variaveis,
+        [](sale::ControleImportacao &, const std::string &modelo, const sale::Windows::Variaveis &variaveis,
            const std::string &impressora) { ImpressaoRelatorio().Imprimir(modelo, variaveis, impressora); };
 }
 

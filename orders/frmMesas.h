@@ -20,7 +20,7 @@ namespace zv::orders {
 class TfrmMesas : public QDialog {
     Q_OBJECT
 public:
-    TfrmMesas(sale::SaleSession &sessao, QWidget *pai = nullptr);
+    TfrmMesas(sale::ControleImportacao &importacao, QWidget *pai = nullptr);
 
     QTableWidget *grid_venda;
     QTimer tm_Atualiza;
@@ -38,20 +38,20 @@ protected:
 private:
     int numero(int linha) const;
 
-    sale::SaleSession &sessao_;
+    sale::ControleImportacao &importacao_;
 };
 
 class TFComanda : public QDialog {
     Q_OBJECT
 public:
-    TFComanda(sale::SaleSession &sessao, QWidget *pai = nullptr);
+    TFComanda(sale::ControleImportacao &importacao, QWidget *pai = nullptr);
 
     QLineEdit *editComanda;
 
     void FechaComanda();
 
 private:
-    sale::SaleSession &sessao_;
+    sale::ControleImportacao &importacao_;
 };
 
 // Registers both windows with the program's sale screens ("Mesas", Ctrl+E; "Comandas", Ctrl+C) and the

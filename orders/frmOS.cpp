@@ -9,7 +9,7 @@
 #include "orders/MolduraDocumentos.h"
 #include "platform/db/Conexao.h"
 #include "platform/db/Query.h"
-#include "sale/SaleSession.h"
+#include "sale/ControleImportacao.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -57,9 +57,10 @@ QTableWidgetItem *texto(const QString &t) {
 
 } // namespace
 
-TfrmOS::TfrmOS(sale::SaleSession &sessao, QWidget *pai)
-    : QDialog(pai), Relatorio(RelatorioGerencialECF(sessao.contexto().ECF, app::MarcaECF(sessao.contexto()))),
-      sessao_(sessao) {
+TfrmOS::TfrmOS(sale::ControleImportacao &importacao, QWidget *pai)
+    : QDialog(pai),
+      Relatorio(RelatorioGerencialECF(importacao.contexto().ECF, app::MarcaECF(importacao.contexto()))),
+      importacao_(importacao) {
     setObjectName(QStringLiteral("frmOS"));
     setWindowTitle(QStringLiteral("Ordens de Serviço"));
     move(0, 0);
@@ -105,15 +106,15 @@ void TfrmOS::tm_AtualizaTimer() {
     const std::string selecionada = antes >= 0 ? celula(antes, kNumero) : std::string();
     grid_venda->setRowCount(0);
     try {
-        auto &servidor = sessao_.retaguarda.BaseServidor();
+        auto &servidor = importacao_.BaseServidor();
         for (OrdemServico o : OrdensServicoAbertas(servidor)) {
             if (o.davAtual.empty()) {
                 try {
-                    o.davAtual = NumeraDAVOS(sessao_.contexto(), servidor, o);
+                    o.davAtual = NumeraDAVOS(importacao_.contexto(), servidor, o);
                 } catch (const std::exception &e) {
                     // Listed without a number: it cannot be handed over until a later refresh gives it one.
-                    sessao_.contexto().logs.Log("Erro ao numerar o DAV da O.S. " + o.codigo + ": " +
-                                                e.what());
+                    importacao_.contexto().logs.Log("Erro ao numerar o DAV da O.S. " + o.codigo + ": " +
+                                                    e.what());
                 }
             }
             const int l = grid_venda->rowCount();
@@ -137,7 +138,7 @@ void TfrmOS::tm_AtualizaTimer() {
                 grid_venda->selectRow(l);
         }
     } catch (const std::exception &e) {
-        sessao_.contexto().logs.Log(std::string("Erro ao listar as ordens de serviço: ") + e.what());
+        importacao_.contexto().logs.Log(std::string("Erro ao listar as ordens de serviço: ") + e.what());
     }
     // As in a grid that always has a current row: the first order when the chosen one left the list.
     if (grid_venda->rowCount() > 0 && grid_venda->selectionModel()->selectedRows().isEmpty())
@@ -149,14 +150,14 @@ void TfrmOS::tm_AtualizaTimer() {
 bool TfrmOS::aindaAberta(int linha) {
     // Another till may have sold or cancelled it since it was listed.
     OrdemServico o;
-    if (OrdemServicoAberta(sessao_.retaguarda.BaseServidor(), celula(linha, kNumero), o))
+    if (OrdemServicoAberta(importacao_.BaseServidor(), celula(linha, kNumero), o))
         return true;
-    sessao_.dialogos().CaixaMensagem("O.S. já finalizada!", "Atenção", Tipo::Aviso);
+    importacao_.dialogos().CaixaMensagem("O.S. já finalizada!", "Atenção", Tipo::Aviso);
     return false;
 }
 
 void TfrmOS::entrega(int linha) {
-    auto &v = sessao_.modulo();
+    auto &v = importacao_.modulo();
     v.VendaDAV = true;
     v.NumeroDAV = celula(linha, kDav);
     v.VendedorDAV = inteiro(celula(linha, kCodCliente));
@@ -169,7 +170,7 @@ void TfrmOS::Finalizar1Click() {
     if (grid_venda->rowCount() == 0)
         return;
     PausaAtualizacao pausa(tm_Atualiza, *this);
-    auto &d = sessao_.dialogos();
+    auto &d = importacao_.dialogos();
     const int linha = linhaSelecionada();
     if (linha < 0) {
         d.CaixaMensagem("Favor selecionar uma ordem de serviço!", "Atenção", Tipo::Aviso);
@@ -182,7 +183,7 @@ void TfrmOS::Finalizar1Click() {
     try {
         if (!aindaAberta(linha))
             return;
-        auto &servidor = sessao_.retaguarda.BaseServidor();
+        auto &servidor = importacao_.BaseServidor();
         const std::string codigo = celula(linha, kNumero);
         const std::vector<ItemDocumento> pecas = PecasOS(servidor, codigo);
         const std::vector<ServicoOS> servicos = ServicosOS(servidor, codigo);
@@ -196,7 +197,7 @@ void TfrmOS::Finalizar1Click() {
                              true))
             return;
         entrega(linha);
-        sessao_.ItensImportados = ItensCupomOS(SomaServicosOS(servidor, codigo), pecas);
+        importacao_.ItensImportados = ItensCupomOS(SomaServicosOS(servidor, codigo), pecas);
         accept();
     } catch (const std::exception &e) {
         d.CaixaMensagem(e.what(), "Erro", Tipo::Erro);
@@ -206,7 +207,7 @@ void TfrmOS::Finalizar1Click() {
 void TfrmOS::Cancelar1Click() {
     const int linha = linhaSelecionada();
     if (linha < 0) {
-        sessao_.dialogos().CaixaMensagem("Favor selecionar uma o.s.!", "Atenção", Tipo::Aviso);
+        importacao_.dialogos().CaixaMensagem("Favor selecionar uma o.s.!", "Atenção", Tipo::Aviso);
         return;
     }
     cancelar(linha);
@@ -214,7 +215,7 @@ void TfrmOS::Cancelar1Click() {
 
 void TfrmOS::cancelar(int linha) {
     PausaAtualizacao pausa(tm_Atualiza, *this);
-    auto &s = sessao_;
+    auto &s = importacao_;
     auto &v = s.modulo();
     const bool autorizado = s.janelas().SenhaSupervisor();
     s.Imprime_display_anterior();
@@ -224,7 +225,7 @@ void TfrmOS::cancelar(int linha) {
     app::TfrmMsg_Operador mensagem(this);
     // Whatever happens, nothing of this order reaches the next sale and the wait window goes.
     const auto encerrar = [&] {
-        if (!s.cupom.Aberto()) {
+        if (!s.CupomAberto()) {
             s.LimpaImportacao();
             v.NumeroDAV.clear();
             v.CodDAV = v.VendedorDAV = v.ClienteDAV = 0;
@@ -237,7 +238,7 @@ void TfrmOS::cancelar(int linha) {
         if (!aindaAberta(linha))
             return;
         const std::string codigo = celula(linha, kNumero);
-        auto &servidor = s.retaguarda.BaseServidor();
+        auto &servidor = s.BaseServidor();
         const double soma = SomaServicosOS(servidor, codigo);
         const std::vector<ItemDocumento> pecas = PecasOS(servidor, codigo);
         entrega(linha);
@@ -258,7 +259,7 @@ void TfrmOS::cancelar(int linha) {
         }
         s.Cancela_cupom_aberto();
         // A coupon the printer did not let go stays with its order, to be cancelled again at the screen.
-        if (!s.cupom.Aberto())
+        if (!s.CupomAberto())
             v.VendaDAV = false;
         encerrar();
         tm_AtualizaTimer();
@@ -269,7 +270,7 @@ void TfrmOS::cancelar(int linha) {
 }
 
 void TfrmOS::Imprimir1Click() {
-    auto &d = sessao_.dialogos();
+    auto &d = importacao_.dialogos();
     const int linha = linhaSelecionada();
     if (linha < 0) {
         d.CaixaMensagem("Favor selecionar uma O.S.!", "Atenção", Tipo::Aviso);
@@ -277,7 +278,7 @@ void TfrmOS::Imprimir1Click() {
     }
     tm_Atualiza.stop();
     try {
-        auto &servidor = sessao_.retaguarda.BaseServidor();
+        auto &servidor = importacao_.BaseServidor();
         DadosDAVOS dados;
         if (!OrdemServicoAberta(servidor, celula(linha, kNumero), dados.ordem)) {
             d.CaixaMensagem("O.S. já finalizada!", "Atenção", Tipo::Aviso);
@@ -287,7 +288,7 @@ void TfrmOS::Imprimir1Click() {
         dados.servicos = ServicosOS(servidor, dados.ordem.codigo);
         dados.pecas = PecasOS(servidor, dados.ordem.codigo);
         NumeroDAVImpressao(dados, [this, &servidor] {
-            auto &local = sessao_.conexao();
+            auto &local = importacao_.conexao();
             platform::db::Transaction t(local);
             std::string numero = ProximoNumeroDAV(local, servidor);
             t.commit();
@@ -299,7 +300,7 @@ void TfrmOS::Imprimir1Click() {
             [&](const std::string &texto) { return d.CaixaMensagem(texto, "Erro", Tipo::Erro, true); },
             impressao);
         if (impresso) {
-            GravaImpressaoDAVOS(sessao_.contexto(), servidor, dados, impressao);
+            GravaImpressaoDAVOS(importacao_.contexto(), servidor, dados, impressao);
             d.CaixaMensagem("Número do DAV: " + dados.numero, "Zorvanatec", Tipo::Info);
         }
     } catch (const std::exception &e) {
@@ -309,23 +310,23 @@ void TfrmOS::Imprimir1Click() {
 }
 
 void TfrmOS::MenuFiscal1Click() {
-    sessao_.janelas().MenuFiscal();
+    importacao_.janelas().MenuFiscal();
 }
 
 void RegistrarJanelaOS() {
-    sale::JanelaOSRegistrada() = [](sale::SaleSession &sessao) {
+    sale::JanelaOSRegistrada() = [](sale::ControleImportacao &importacao) {
         {
-            TfrmOS janela(sessao, QApplication::activeWindow());
+            TfrmOS janela(importacao, QApplication::activeWindow());
             janela.exec();
         }
-        auto &ctx = sessao.contexto();
+        auto &ctx = importacao.contexto();
         // The fiscal printer's serial must be this till's before the order's coupon opens (a till
         // without a fiscal printer has none to compare).
-        if (sessao.modulo().VendaDAV && ctx.principal.TipoImpressora == app::TImpressora::Fiscal) {
-            sessao.Imprime_display("Iniciando impressão da O.S.!", sale::Cor::Branco);
+        if (importacao.modulo().VendaDAV && ctx.principal.TipoImpressora == app::TImpressora::Fiscal) {
+            importacao.Imprime_display("Iniciando impressão da O.S.!", sale::Cor::Branco);
             if (!app::ConfereSerieECF(ctx)) {
-                sessao.LimpaImportacao();
-                sessao.bloqueio().Bloquear(false);
+                importacao.LimpaImportacao();
+                importacao.bloqueio().Bloquear(false);
             }
         }
     };

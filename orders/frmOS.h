@@ -15,7 +15,7 @@
 class QTableWidget;
 
 namespace zv::sale {
-class SaleSession;
+class ControleImportacao;
 }
 
 namespace zv::orders {
@@ -23,7 +23,7 @@ namespace zv::orders {
 class TfrmOS : public QDialog {
     Q_OBJECT
 public:
-    TfrmOS(sale::SaleSession &sessao, QWidget *pai = nullptr);
+    TfrmOS(sale::ControleImportacao &importacao, QWidget *pai = nullptr);
 
     QTableWidget *grid_venda;
     QTimer tm_Atualiza;
@@ -48,7 +48,7 @@ private:
     void entrega(int linha);
     void cancelar(int linha);
 
-    sale::SaleSession &sessao_;
+    sale::ControleImportacao &importacao_;
     QWidget *painel_;
 };
 

@@ -3,7 +3,7 @@
 #include "app/Contexto.h"
 #include "app/Utilitarios.h"
 #include "app/VariaveisModulo.h"
-#include "sale/SaleSession.h"
+#include "sale/ControleImportacao.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -31,8 +31,8 @@ QString valor(double v) {
 
 } // namespace
 
-TfrmOrcamento_Abrir::TfrmOrcamento_Abrir(sale::SaleSession &sessao, QWidget *pai)
-    : QDialog(pai), sessao_(sessao) {
+TfrmOrcamento_Abrir::TfrmOrcamento_Abrir(sale::ControleImportacao &importacao, QWidget *pai)
+    : QDialog(pai), importacao_(importacao) {
     setObjectName(QStringLiteral("frmOrcamento_Abrir"));
     setWindowTitle(QStringLiteral("Orçamentos"));
     auto *raiz = new QVBoxLayout(this);
@@ -108,7 +108,7 @@ TfrmOrcamento_Abrir::TfrmOrcamento_Abrir(sale::SaleSession &sessao, QWidget *pai
 void TfrmOrcamento_Abrir::showEvent(QShowEvent *evento) {
     QDialog::showEvent(evento);
     grid->setRowCount(0);
-    const QDate hoje = sessao_.relogio().Agora().date();
+    const QDate hoje = importacao_.relogio().Agora().date();
     ed_inicial->setDate(hoje);
     ed_final->setDate(hoje);
     bt_filtrarClick();
@@ -122,13 +122,13 @@ std::string TfrmOrcamento_Abrir::celula(int linha, int coluna) const {
 
 void TfrmOrcamento_Abrir::bt_filtrarClick() {
     try {
-        auto &servidor = sessao_.retaguarda.BaseServidor();
+        auto &servidor = importacao_.BaseServidor();
         const auto lista = FiltraOrcamentos(servidor, ed_numero->text().toStdString(), ed_inicial->date(),
                                             ed_final->date(), ed_cod_cliente->text().toStdString());
         grid->setRowCount(0);
         for (Orcamento o : lista) {
             if (QString::fromStdString(o.dav).trimmed().isEmpty())
-                o.dav = NumeraDAVOrcamento(sessao_.contexto(), servidor, o);
+                o.dav = NumeraDAVOrcamento(importacao_.contexto(), servidor, o);
             const int l = grid->rowCount();
             grid->insertRow(l);
             const QString celulas[] = {QString::fromStdString(o.codigo),
@@ -147,7 +147,7 @@ void TfrmOrcamento_Abrir::bt_filtrarClick() {
                 grid->setItem(l, c, new QTableWidgetItem(celulas[c]));
         }
     } catch (const std::exception &e) {
-        sessao_.dialogos().CaixaMensagem(e.what(), "Erro", Tipo::Erro);
+        importacao_.dialogos().CaixaMensagem(e.what(), "Erro", Tipo::Erro);
     }
     grid->setFocus();
 }
@@ -169,7 +169,7 @@ void TfrmOrcamento_Abrir::Button2Click() {
     if (grid->rowCount() == 0)
         return;
     const auto selecao = grid->selectionModel()->selectedRows();
-    auto &d = sessao_.dialogos();
+    auto &d = importacao_.dialogos();
     if (selecao.isEmpty()) {
         d.CaixaMensagem("Favor selecionar uma orçamento!", "Atenção", Tipo::Aviso);
         return;
@@ -177,7 +177,7 @@ void TfrmOrcamento_Abrir::Button2Click() {
     const int linha = selecao.front().row();
     try {
         const std::string codigo = celula(linha, kNumero);
-        auto itens = ItensDocumento(sessao_.retaguarda.BaseServidor(), ChaveItens::Orcamento, codigo);
+        auto itens = ItensDocumento(importacao_.BaseServidor(), ChaveItens::Orcamento, codigo);
         if (itens.empty()) {
             d.CaixaMensagem("Não itens ou serviços lançados para este Orçamento!", "Atenção!", Tipo::Aviso,
                             true);
@@ -186,14 +186,14 @@ void TfrmOrcamento_Abrir::Button2Click() {
         if (!d.CaixaMensagem("Confirma a impressão do cupom para este orçamento?", "Atenção", Tipo::Pergunta,
                              true))
             return;
-        auto &v = sessao_.modulo();
+        auto &v = importacao_.modulo();
         v.VendaDAV = true;
         v.NumeroDAV = celula(linha, kDav);
         v.VendedorDAV = QString::fromStdString(celula(linha, kCodCliente)).trimmed().toInt();
         v.ClienteDAV = 0;
         v.CodDAV = QString::fromStdString(codigo).trimmed().toInt();
         v.RefDAV = "DAV" + app::CompletaZeros(v.NumeroDAV, 10);
-        sessao_.ItensImportados.assign(itens.begin(), itens.end());
+        importacao_.ItensImportados.assign(itens.begin(), itens.end());
         accept();
     } catch (const std::exception &e) {
         d.CaixaMensagem(e.what(), "Erro", Tipo::Erro);
@@ -205,12 +205,12 @@ void TfrmOrcamento_Abrir::Button3Click() {
 }
 
 void TfrmOrcamento_Abrir::MenuFiscal2Click() {
-    sessao_.janelas().MenuFiscal();
+    importacao_.janelas().MenuFiscal();
 }
 
 void RegistrarJanelaOrcamento() {
-    sale::JanelaOrcamentoRegistrada() = [](sale::SaleSession &sessao) {
-        TfrmOrcamento_Abrir janela(sessao, QApplication::activeWindow());
+    sale::JanelaOrcamentoRegistrada() = [](sale::ControleImportacao &importacao) {
+        TfrmOrcamento_Abrir janela(importacao, QApplication::activeWindow());
         janela.exec();
     };
 }

@@ -14,7 +14,7 @@ class QPushButton;
 class QTableWidget;
 
 namespace zv::sale {
-class SaleSession;
+class ControleImportacao;
 }
 
 namespace zv::orders {
@@ -22,7 +22,7 @@ namespace zv::orders {
 class TfrmOrcamento_Abrir : public QDialog {
     Q_OBJECT
 public:
-    TfrmOrcamento_Abrir(sale::SaleSession &sessao, QWidget *pai = nullptr);
+    TfrmOrcamento_Abrir(sale::ControleImportacao &importacao, QWidget *pai = nullptr);
 
     QTableWidget *grid;
     QLineEdit *ed_numero, *ed_cod_cliente;
@@ -42,7 +42,7 @@ protected:
 private:
     std::string celula(int linha, int coluna) const;
 
-    sale::SaleSession &sessao_;
+    sale::ControleImportacao &importacao_;
 };
 
 // Registers the window with the program's sale screens ("Orçamento", Ctrl+M).

@@ -7,7 +7,7 @@
 #include "app/frmMsg_Operador.h"
 #include "orders/MolduraDocumentos.h"
 #include "platform/db/Conexao.h"
-#include "sale/SaleSession.h"
+#include "sale/ControleImportacao.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -62,7 +62,8 @@ QTableWidgetItem *texto(const QString &t, bool editavel = false) {
 
 // --- The list -------------------------------------------------------------------------------------------
 
-TfrmPre_Venda::TfrmPre_Venda(sale::SaleSession &sessao, QWidget *pai) : QDialog(pai), sessao_(sessao) {
+TfrmPre_Venda::TfrmPre_Venda(sale::ControleImportacao &importacao, QWidget *pai)
+    : QDialog(pai), importacao_(importacao) {
     setObjectName(QStringLiteral("frmPre_Venda"));
     setWindowTitle(QStringLiteral("Atendimento de Pré-Venda"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -106,7 +107,7 @@ void TfrmPre_Venda::tm_AtualizaTimer() {
     const int selecionada = std::max(grid_venda->currentRow(), 0);
     tm_Atualiza.stop();
     try {
-        for (const PreVendaAberta &p : PreVendasAbertas(sessao_.retaguarda.BaseServidor())) {
+        for (const PreVendaAberta &p : PreVendasAbertas(importacao_.BaseServidor())) {
             const QString codigo = QString::fromStdString(p.codigo);
             bool listada = false;
             for (int l = 0; l < grid_venda->rowCount() && !listada; ++l)
@@ -128,7 +129,7 @@ void TfrmPre_Venda::tm_AtualizaTimer() {
             grid_venda->setItem(l, kS, caixa(false));
         }
     } catch (const std::exception &e) {
-        sessao_.contexto().logs.Log(std::string("Erro ao listar as pré-vendas: ") + e.what());
+        importacao_.contexto().logs.Log(std::string("Erro ao listar as pré-vendas: ") + e.what());
     }
     if (selecionada < grid_venda->rowCount())
         grid_venda->selectRow(selecionada);
@@ -146,20 +147,20 @@ int TfrmPre_Venda::linhaSelecionada(bool avisar) {
     if (!selecao.isEmpty())
         return selecao.front().row();
     if (avisar)
-        sessao_.dialogos().CaixaMensagem("Favor selecionar uma pré-venda!", "Atenção", Tipo::Aviso);
+        importacao_.dialogos().CaixaMensagem("Favor selecionar uma pré-venda!", "Atenção", Tipo::Aviso);
     return -1;
 }
 
 bool TfrmPre_Venda::aindaAberta(int linha) {
     // Another till may have sold or cancelled it since it was listed.
-    if (SituacaoDocumento(sessao_.retaguarda.BaseServidor(), celula(linha, kCodigo)) == 1)
+    if (SituacaoDocumento(importacao_.BaseServidor(), celula(linha, kCodigo)) == 1)
         return true;
-    sessao_.dialogos().CaixaMensagem("Pré-venda já finalizada!", "Atenção", Tipo::Aviso);
+    importacao_.dialogos().CaixaMensagem("Pré-venda já finalizada!", "Atenção", Tipo::Aviso);
     return false;
 }
 
 void TfrmPre_Venda::entrega(int linha) {
-    auto &v = sessao_.modulo();
+    auto &v = importacao_.modulo();
     v.VendaPreVenda = true;
     v.ClientePreVenda = inteiro(celula(linha, kCodCliente));
     v.CodPreVenda = inteiro(celula(linha, kCodVendedor));
@@ -177,10 +178,10 @@ void TfrmPre_Venda::Finalizar1Click() {
     try {
         if (!aindaAberta(linha))
             return;
-        auto &servidor = sessao_.retaguarda.BaseServidor();
+        auto &servidor = importacao_.BaseServidor();
         const std::vector<ItemDocumento> itens =
             ItensDocumento(servidor, ChaveItens::PreVenda, celula(linha, kCodigo));
-        auto &d = sessao_.dialogos();
+        auto &d = importacao_.dialogos();
         if (itens.empty()) {
             if (d.CaixaMensagem("Não itens lançados para esta pré-venda! Deseja fazer o cancelamento?",
                                 "Atenção!", Tipo::Pergunta, true))
@@ -190,14 +191,14 @@ void TfrmPre_Venda::Finalizar1Click() {
         if (!PreVendaConciliada && !d.CaixaMensagem("Confirma a impressão do cupom desta pré-venda?",
                                                     "Atenção", Tipo::Pergunta, true))
             return;
-        auto &v = sessao_.modulo();
+        auto &v = importacao_.modulo();
         if (itens.front().codCliente != "000001")
             ConsumidorRetaguarda(servidor, itens.front().codCliente, v);
         entrega(linha);
-        sessao_.ItensImportados.assign(itens.begin(), itens.end());
+        importacao_.ItensImportados.assign(itens.begin(), itens.end());
         accept();
     } catch (const std::exception &e) {
-        sessao_.dialogos().CaixaMensagem(e.what(), "Erro", Tipo::Erro);
+        importacao_.dialogos().CaixaMensagem(e.what(), "Erro", Tipo::Erro);
     }
 }
 
@@ -210,7 +211,7 @@ void TfrmPre_Venda::Cancelar1Click() {
 }
 
 bool TfrmPre_Venda::cancelar(int linha, bool perguntar) {
-    auto &s = sessao_;
+    auto &s = importacao_;
     auto &v = s.modulo();
     if (perguntar) {
         const bool autorizado = s.janelas().SenhaSupervisor();
@@ -230,7 +231,7 @@ bool TfrmPre_Venda::cancelar(int linha, bool perguntar) {
             return false;
         const std::string codigo = celula(linha, kCodigo);
         const std::vector<ItemDocumento> itens =
-            ItensDocumento(s.retaguarda.BaseServidor(), ChaveItens::PreVenda, codigo,
+            ItensDocumento(s.BaseServidor(), ChaveItens::PreVenda, codigo,
                            grid_venda->item(linha, kData)->data(Qt::UserRole).toDate());
         entrega(linha);
         mensagem.lb_msg->setText(QString::fromStdString("Aguarde cancelando pré-venda nº " + codigo + "..."));
@@ -256,7 +257,7 @@ bool TfrmPre_Venda::cancelar(int linha, bool perguntar) {
         encerrar();
         return true;
     } catch (const std::exception &e) {
-        if (!s.cupom.Aberto())
+        if (!s.CupomAberto())
             s.LimpaImportacao();
         encerrar();
         s.dialogos().CaixaMensagem(e.what(), "Erro", Tipo::Erro);
@@ -276,22 +277,22 @@ void TfrmPre_Venda::Conciliar1Click() {
         codigos.push_back(celula(l, kCodigo));
 
     if (marcadas.size() < 2) {
-        sessao_.dialogos().CaixaMensagem("Favor selecionar mais de uma pré-venda!", "Erro", Tipo::Erro);
+        importacao_.dialogos().CaixaMensagem("Favor selecionar mais de uma pré-venda!", "Erro", Tipo::Erro);
     } else {
         try {
-            TfrmPrevenda_conciliar janela(sessao_, this);
+            TfrmPrevenda_conciliar janela(importacao_, this);
             janela.PreVendaConciliada = &PreVendaConciliada;
             janela.CodigoPreVendaConciliada = &CodigoPreVendaConciliada;
             for (int l : marcadas) {
                 janela.AdicionaCliente(celula(l, kCodCliente), celula(l, kCliente));
-                for (const ItemDocumento &it : ItensDocumento(
-                         sessao_.retaguarda.BaseServidor(), ChaveItens::PreVenda, celula(l, kCodigo),
-                         grid_venda->item(l, kData)->data(Qt::UserRole).toDate()))
+                for (const ItemDocumento &it :
+                     ItensDocumento(importacao_.BaseServidor(), ChaveItens::PreVenda, celula(l, kCodigo),
+                                    grid_venda->item(l, kData)->data(Qt::UserRole).toDate()))
                     janela.AdicionaProduto(it);
             }
             janela.exec();
         } catch (const std::exception &e) {
-            sessao_.dialogos().CaixaMensagem(e.what(), "Erro", Tipo::Erro);
+            importacao_.dialogos().CaixaMensagem(e.what(), "Erro", Tipo::Erro);
         }
         if (PreVendaConciliada) {
             tm_AtualizaTimer();
@@ -316,13 +317,13 @@ void TfrmPre_Venda::Conciliar1Click() {
 }
 
 void TfrmPre_Venda::MenuFiscal1Click() {
-    sessao_.janelas().MenuFiscal();
+    importacao_.janelas().MenuFiscal();
 }
 
 // --- The merge window -----------------------------------------------------------------------------------
 
-TfrmPrevenda_conciliar::TfrmPrevenda_conciliar(sale::SaleSession &sessao, QWidget *pai)
-    : QDialog(pai), sessao_(sessao) {
+TfrmPrevenda_conciliar::TfrmPrevenda_conciliar(sale::ControleImportacao &importacao, QWidget *pai)
+    : QDialog(pai), importacao_(importacao) {
     setObjectName(QStringLiteral("frmPrevenda_conciliar"));
     setWindowTitle(QStringLiteral("Pre-Venda - Conciliação"));
     auto *raiz = new QVBoxLayout(this);
@@ -462,7 +463,7 @@ void TfrmPrevenda_conciliar::grid_clienteAfterEdit(int linha) {
 }
 
 void TfrmPrevenda_conciliar::bt_okClick() {
-    auto &d = sessao_.dialogos();
+    auto &d = importacao_.dialogos();
     const long long total = totalCentavos();
     if (total <= 0) {
         d.CaixaMensagem("Total está ZERADO!", "Erro", Tipo::Erro);
@@ -492,8 +493,8 @@ void TfrmPrevenda_conciliar::bt_okClick() {
     }
     try {
         const std::string codigo =
-            GravaPreVendaConciliada(sessao_.contexto(), sessao_.retaguarda.BaseServidor(), cliente, itens,
-                                    total / 100.0, sessao_.principal().DataMovimento.date());
+            GravaPreVendaConciliada(importacao_.contexto(), importacao_.BaseServidor(), cliente, itens,
+                                    total / 100.0, importacao_.principal().DataMovimento.date());
         if (CodigoPreVendaConciliada)
             *CodigoPreVendaConciliada = codigo;
         if (PreVendaConciliada)
@@ -507,8 +508,8 @@ void TfrmPrevenda_conciliar::bt_okClick() {
 }
 
 void RegistrarJanelaPreVenda() {
-    sale::JanelaPreVendaRegistrada() = [](sale::SaleSession &sessao) {
-        TfrmPre_Venda janela(sessao, QApplication::activeWindow());
+    sale::JanelaPreVendaRegistrada() = [](sale::ControleImportacao &importacao) {
+        TfrmPre_Venda janela(importacao, QApplication::activeWindow());
         janela.exec();
     };
 }

@@ -16,7 +16,7 @@ class QPushButton;
 class QTableWidget;
 
 namespace zv::sale {
-class SaleSession;
+class ControleImportacao;
 }
 
 namespace zv::orders {
@@ -24,7 +24,7 @@ namespace zv::orders {
 class TfrmPre_Venda : public QDialog {
     Q_OBJECT
 public:
-    TfrmPre_Venda(sale::SaleSession &sessao, QWidget *pai = nullptr);
+    TfrmPre_Venda(sale::ControleImportacao &importacao, QWidget *pai = nullptr);
 
     QTableWidget *grid_venda;
     QTimer tm_Atualiza;
@@ -56,14 +56,14 @@ private:
     void entrega(int linha);
     bool cancelar(int linha, bool perguntar);
 
-    sale::SaleSession &sessao_;
+    sale::ControleImportacao &importacao_;
     QWidget *painel_;
 };
 
 class TfrmPrevenda_conciliar : public QDialog {
     Q_OBJECT
 public:
-    TfrmPrevenda_conciliar(sale::SaleSession &sessao, QWidget *pai = nullptr);
+    TfrmPrevenda_conciliar(sale::ControleImportacao &importacao, QWidget *pai = nullptr);
 
     QTableWidget *grid_cliente, *grid_produto;
     QLineEdit *ed_qtde, *ed_total;
@@ -87,7 +87,7 @@ private:
     void grid_clienteAfterEdit(int linha);
     long long totalCentavos() const;
 
-    sale::SaleSession &sessao_;
+    sale::ControleImportacao &importacao_;
     bool preenchendo_ = false;
 };
 

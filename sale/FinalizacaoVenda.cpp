@@ -640,7 +640,7 @@ bool FinalizacaoVenda::gravaVenda(const ValoresFechamento &v, const Cupom &cupom
             s_.posto.BaixaAbastecimentosVendidos();
             s_.cartoes.LimpaVendaTef();
             liberaTela(v);
-            s_.BaixaDocumentoImportado();
+            s_.importacao.BaixaDocumentoImportado();
             if (notaEmitida)
                 s_.PerguntaEmailNota();
             return true;

@@ -6,8 +6,6 @@
 // coupon and registers them one by one. The windows are registered by the program; a session without
 // them opens none.
 
-#include "sale/ModuloPedidos.h"
-
 #include <functional>
 #include <string>
 #include <utility>
@@ -27,15 +25,19 @@ struct ItemImportado {
 
 enum class TipoImportacao { PreVenda, Orcamento, Mesa, Comanda, OrdemServico };
 
-JanelaVenda &JanelaPreVendaRegistrada();  // "Atendimento de Pré-Venda"
-JanelaVenda &JanelaOrcamentoRegistrada(); // "Orçamentos"
-JanelaVenda &JanelaMesasRegistrada();     // "Mesas"
-JanelaVenda &JanelaComandaRegistrada();   // "Comanda/Mesa"
-JanelaVenda &JanelaOSRegistrada();        // "Ordens de Serviço"
+class ControleImportacao;
+
+// A chooser window, shown modal over the import that opens it.
+using JanelaImportacao = std::function<void(ControleImportacao &)>;
+JanelaImportacao &JanelaPreVendaRegistrada();  // "Atendimento de Pré-Venda"
+JanelaImportacao &JanelaOrcamentoRegistrada(); // "Orçamentos"
+JanelaImportacao &JanelaMesasRegistrada();     // "Mesas"
+JanelaImportacao &JanelaComandaRegistrada();   // "Comanda/Mesa"
+JanelaImportacao &JanelaOSRegistrada();        // "Ordens de Serviço"
 
 // Prints a report template with its variables (plain text) on a named printer, without a dialog; throws
 // when it cannot. The tables' new orders go to the kitchen through it; none registered: nothing printed.
-using ImpressaoConsumo = std::function<void(SaleSession &, const std::string &modelo,
+using ImpressaoConsumo = std::function<void(ControleImportacao &, const std::string &modelo,
                                             const std::vector<std::pair<std::string, std::string>> &variaveis,
                                             const std::string &impressora)>;
 ImpressaoConsumo &ImpressaoConsumoRegistrada();

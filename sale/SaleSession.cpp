@@ -39,6 +39,7 @@ bool prefixoSeguro(const std::string &prefixo) {
 SaleSession::SaleSession(app::TContexto &contexto, SalePorts portas)
     : item(contexto.modulo), consumidor(contexto.modulo),
       temp(contexto.frmmodulo->Local(), contexto.modulo.CodCaixa), cartoes(*this), retaguarda(*this),
+      importacao(vendaImportacao()),
       posto(VendaPosto{*this, cupomAberto, item, cupom, [this] { return Abre_Venda(); },
                        [this] { return Registra_Item(); }, [this] { FecharCupom1Click(); }}),
       ctx_(contexto), portas_(std::move(portas)), semTela_(std::make_unique<NullScreen>()),

@@ -9,13 +9,13 @@
 // are grouped by area, and each area adds its members in its own marked block.
 
 #include "sale/ControleCartoes.h"
+#include "sale/ControleImportacao.h"
 #include "sale/ControlePosto.h"
 #include "sale/ControleServidor.h"
 #include "sale/CouponState.h"
 #include "sale/Cupom.h"
 #include "sale/CurrentItem.h"
 #include "sale/EmissorDocumento.h"
-#include "sale/Importacao.h"
 #include "sale/JanelasVenda.h"
 #include "sale/ModuloPedidos.h"
 #include "sale/PagamentosVenda.h"
@@ -97,10 +97,10 @@ public:
     // The screen; without one (order module, tests of the core) every screen call is ignored.
     void DefinirTela(SaleScreen *tela);
     SaleScreen &tela() override { return *tela_; }
-    Pauser &pausa() { return *portas_.pausa; }
-    Clock &relogio() { return *portas_.relogio; }
+    Pauser &pausa() override { return *portas_.pausa; }
+    Clock &relogio() override { return *portas_.relogio; }
     Dialogs &dialogos() override { return *portas_.dialogos; }
-    Windows &janelas() { return *portas_.janelas; }
+    Windows &janelas() override { return *portas_.janelas; }
     ProcessControl &processos() { return *portas_.processos; }
     InputLock &bloqueio() override { return *portas_.bloqueio; }
     FiscalStatus &fiscal() { return *portas_.fiscal; }
@@ -148,7 +148,8 @@ public:
     void FormShow();
 
     void Imprime_display(const std::string &texto, Cor cor) override;
-    void Imprime_display_anterior();
+    void Imprime_display_anterior() override;
+    const std::string &textoDisplay() const override { return TextoDisplay; }
     // The screen of no coupon: controls, grid, consumer and the coupon's sums (ZerarValores).
     void Limpa_controles();
     // "Consumidor: " + name, and the CPF/CNPJ when the document has one.
@@ -177,33 +178,28 @@ public:
     std::string PastaComandosModulo() const;
 
     // --- Key table: main pop-up menu ---------------------------------------------------------------
-    void Opes1Click();                // F1
-    void PesquisadeProdutos1Click();  // F2
-    void FecharCupom1Click();         // F3
-    void CancelarCupom1Click();       // F4
-    void CancelarItem1Click();        // F5
-    void DescAcresItemClick();        // Ctrl+F5
-    void ConsultadePreos1Click();     // F6
-    void ConsultadeClientes1Click();  // F7
-    void MenuFiscal2Click();          // F8
-    void menu_PrevendaClick();        // F9
-    void AcionaBalana1Click();        // F10
-    void N4Click();                   // Ctrl+N
-    void CaixaIndisponvel1Click();    // Ctrl+I
-    void ImprimirdadosclienteClick(); // Ctrl+Shift+I
-    void AcionaGaveta1Click();        // Ctrl+G
-    void ReimprimirCupom1Click();     // Ctrl+Shift+P
-    void Cupons1Click();              // Ctrl+P
-    void MeiosdePagamento1Click();    // the payment-means report: no key or menu item opens it
-    void abastClick();                // Ctrl+A
-    void alterar_num_cupomClick();    // Ctrl+Q
-    void Recebimento1Click();         // Ctrl+B
-    void Oramento1Click();            // Ctrl+M
-    void Menu_osClick();
+    void Opes1Click();                 // F1
+    void PesquisadeProdutos1Click();   // F2
+    void FecharCupom1Click();          // F3
+    void CancelarCupom1Click();        // F4
+    void CancelarItem1Click();         // F5
+    void DescAcresItemClick();         // Ctrl+F5
+    void ConsultadePreos1Click();      // F6
+    void ConsultadeClientes1Click();   // F7
+    void MenuFiscal2Click();           // F8
+    void AcionaBalana1Click();         // F10
+    void N4Click();                    // Ctrl+N
+    void CaixaIndisponvel1Click();     // Ctrl+I
+    void ImprimirdadosclienteClick();  // Ctrl+Shift+I
+    void AcionaGaveta1Click();         // Ctrl+G
+    void ReimprimirCupom1Click();      // Ctrl+Shift+P
+    void Cupons1Click();               // Ctrl+P
+    void MeiosdePagamento1Click();     // the payment-means report: no key or menu item opens it
+    void abastClick();                 // Ctrl+A
+    void alterar_num_cupomClick();     // Ctrl+Q
+    void Recebimento1Click();          // Ctrl+B
     void troca_produtoClick();         // Ctrl+Shift+T
     void I1Click();                    // Ctrl+Shift+Y
-    void menu_mesaClick();             // Ctrl+E
-    void Comandas1Click();             // Ctrl+C
     void Fabricao1Click();             // Ctrl+F3
     void FecharCaixa1Click();          // Ctrl+F
     void FecharUsuario1Click();        // Ctrl+Shift+F
@@ -234,7 +230,6 @@ public:
     void timer_balancaTimer();
     void TimerTrocoTimer();
     void tmrModuloTimer();
-    void tmr_consumo_mesaTimer();
 
     // --- Opening a coupon, product lookup, item registration (SaleSession_Abertura.cpp) -------------
     // Opens a new coupon (number, CUPOM_TEMP row, receipt header, header lines, PDV_ABERTO); true when
@@ -432,8 +427,6 @@ public:
     // cancelled with it and its recovery rows cleared; false, and the coupon left open, when the
     // equipment refused or the record failed.
     bool CancelaCFeDoCupomAberto(const std::string &chave, const std::optional<int> &supervisor);
-    // The imported pre-sale (c000074) or quote/service order (c000051) cancelled on the back office.
-    void CancelaDocumentoRetaguarda();
     // The NFC-e branch of Cancela_cupom_fechado: justification, event, dialogs, rows, outbox copy and
     // voucher; true when the authority registered the cancellation. The open coupon's cancellation names
     // its note's file and records its own rows through `gravar` (in the same transaction).
@@ -491,44 +484,12 @@ public:
     // --- The back-office connection of the imports (ControleServidor) ------------------------------
     ControleServidor retaguarda;
 
-    // --- Imports into a coupon (SaleSession_Importacao.cpp) -----------------------------------------
-    // The items of the document the chooser window handed over, in the order they are registered.
-    std::vector<ItemImportado> ItensImportados;
-    // A table whose order does not wait: its import runs without the menu checks and confirms the sale.
-    std::string MesaConsumida;
-    // The common import steps: checks, connection, chooser window, coupon, items, the document's own steps.
-    void ImportaDocumento(TipoImportacao tipo);
-    // One imported item as the current item, registered (a table's or comanda's without adjustments);
-    // false when the printer refused it.
-    bool RegistraItemImportado(const ItemImportado &item, bool comAjustes);
-    // An item that could not be registered stops the import: the coupon stays open with what it has,
-    // the document is given back open in the back office (never closed as sold), the operator is told.
-    void InterrompeImportacao(TipoImportacao tipo, const ItemImportado &item, const std::string &erro);
+    // --- Imports into a coupon (ControleImportacao; the sale's side in SaleSession_Importacao.cpp) ----
+    ControleImportacao importacao;
     // Cancels the registered item of that number (a cancelled order of a table or comanda).
     void CancelaItemImportado(int numero);
-    // The order rows (r000002.codigo) of the table or comanda in the open coupon.
-    std::vector<int> PedidosMesaImportados;
-    // The document handed over claimed in the back office before its coupon opens, by a conditional
-    // update that only one till wins: a pre-sale marked sold (situacao 2), a quote sold (tipo 10), a
-    // table's or comanda's head row marked in payment (cer "-2"). "" when claimed, else the operator's
-    // message.
-    std::string ReservaDocumento(TipoImportacao tipo);
-    // The claim given back: the coupon did not open, or a table's coupon was cancelled or left orders.
-    void LiberaDocumento(TipoImportacao tipo);
-    void LiberaReservaMesa();
-    // The head row's `cer` before this till marked the table in payment; empty when it holds no claim.
-    std::optional<std::string> CerMesaReservada;
-    // The table's orders that the coupon sold deleted in the back office, and its head with them when no
-    // order is left (one transaction): an order added while the table was being paid stays, and so does
-    // the table. A freed table is listed in r000003 (a failure of that list is ignored).
-    void LiberaMesa(int mesa, const std::vector<int> &pedidos);
     // The payment panel of a table whose order does not wait: its payment form, and the sale confirmed.
     void ConfirmaMesaConsumida(const std::string &forma);
-    // No document handed over any longer: the import flags and the document references of the receipt.
-    void LimpaImportacao();
-    // After the sale was recorded: the pre-sale sold, the service order closed or the table freed in the
-    // back office (a failure is logged: the sale stands); the flags cleared in every case.
-    void BaixaDocumentoImportado();
 
     // --- Order module (SaleSession_Modulo.cpp) ------------------------------------------------------
     // The command-file handler of this session, made by the registered factory at the first tick (or
@@ -562,6 +523,7 @@ public:
 
 private:
     void AposFechamento(); // after the closing window: the screen again, or its end
+    VendaImportacao vendaImportacao();
     // The item-number panels (item cancel, item discount): their field keeps the focus until a way out
     // frees it, and the menu keys do not act while one is open (item entry gives them back).
     void entrarPainelItem();

@@ -259,7 +259,7 @@ void SaleSession::Cancela_cupom_aberto() {
     auto encerrar = [&] {
         posto.LiberaAbastecimentosDoCupom();
         if (v.VendaMesa || v.VendaComanda)
-            LiberaReservaMesa();
+            importacao.LiberaReservaMesa();
         cupom.ZerarFlags();
         v.VendaPreVenda = v.VendaDAV = v.VendaAbastecimento = v.VendaMesa = v.VendaComanda = false;
         pagamentos.Limpar();
@@ -327,7 +327,7 @@ void SaleSession::Cancela_cupom_aberto() {
             }
             // A pre-sale or quote is cancelled as the finished coupon it now is: this one, by its number.
             if (documento && novo && Cancela_cupom_fechado(v.COO))
-                CancelaDocumentoRetaguarda();
+                importacao.CancelaDocumentoRetaguarda();
             encerrar();
         } else {
             const std::string r = impressora().ImprimeVendaCancelada(p.PortaImpressora);
@@ -408,37 +408,6 @@ bool SaleSession::CancelaCFeDoCupomAberto(const std::string &chave, const std::o
     if (impresso != "OK")
         Imprime_display(impresso, Cor::Vermelho);
     return true;
-}
-
-void SaleSession::CancelaDocumentoRetaguarda() {
-    auto &v = modulo();
-    const bool preVenda = v.VendaPreVenda;
-    // A quote goes back to the quotes (it was marked sold when imported); only a service order's DAV
-    // cancels its c000051 row.
-    const bool ordemServico = !preVenda && v.RefDAV.starts_with("DAV-OS");
-    const std::string codigo =
-        app::CompletaZeros(std::to_string(preVenda ? v.VendedorPreVenda : v.CodDAV), 6);
-    try {
-        auto &servidor = retaguarda.BaseServidor();
-        if (preVenda)
-            Query(servidor, "update c000074 set situacao = 3 where codigo = :codigo")
-                .bind(":codigo", codigo)
-                .exec();
-        else if (ordemServico)
-            Query(servidor, "update c000051 set situacao = 'CANCELADA' where codigo = :codigo")
-                .bind(":codigo", codigo)
-                .exec();
-        else
-            Query(servidor, "update c000074 set tipo = 9 where codigo = :codigo and tipo = 10")
-                .bind(":codigo", codigo)
-                .exec();
-    } catch (const std::exception &e) {
-        ctx_.logs.Log("Erro ao cancelar o documento " + codigo + " na retaguarda: " + e.what());
-    }
-    if (preVenda)
-        v.VendaPreVenda = false;
-    else
-        v.VendaDAV = false;
 }
 
 // --- A finished coupon ----------------------------------------------------------------------------------

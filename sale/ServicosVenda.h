@@ -26,8 +26,13 @@ public:
     virtual InputLock &bloqueio() = 0;
     virtual ReceiptPrinter &impressora() = 0;
     virtual PortaTEF &tef() = 0;
+    virtual Pauser &pausa() = 0;
+    virtual Clock &relogio() = 0;
+    virtual Windows &janelas() = 0;
     // The display line, kept with its previous text.
     virtual void Imprime_display(const std::string &texto, Cor cor) = 0;
+    virtual void Imprime_display_anterior() = 0;
+    virtual const std::string &textoDisplay() const = 0;
 
 protected:
     ~ServicosVenda() = default;

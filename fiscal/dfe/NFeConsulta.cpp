@@ -44,16 +44,10 @@ void TNFeConsulta::Clear() {
     FPLayout = nfe::LayNfeConsulta;
     FPArqEnv = "ped-sit";
     FPArqResp = "sit";
-    FverAplic.clear();
-    FXMotivo.clear();
     FProtocolo.clear();
-    Fversao.clear();
     FRetNFeDFe.clear();
-    FcStat = 0;
     FDhRecbto = 0;
-    const auto &ws = ConfiguracoesNFe().WebServices();
-    FTpAmb = ws.Ambiente;
-    FcUF = ws.UFCodigo();
+    FTpAmb = ConfiguracoesNFe().WebServices().Ambiente;
     FprotNFe = std::make_unique<nfe::TProcNFe>();
     FretCancNFe = TRetCancNFe{};
     FprocEventoNFe.clear();
@@ -123,13 +117,9 @@ bool TNFeConsulta::TratarResposta() {
         DesembrulharResposta({"NfeConsultaNF2Result", "NfeConsultaNFResult", "nfeResultMsg"});
     ret.LerXml();
 
-    Fversao = ret.versao;
+    FCabecalho = ret;
     FTpAmb = ret.tpAmb;
-    FverAplic = ret.verAplic;
-    FcStat = ret.cStat;
-    FXMotivo = ret.xMotivo;
-    FcUF = ret.cUF;
-    FPMsg = FXMotivo;
+    FPMsg = ret.xMotivo;
 
     bool resolvido = false;
     if (ret.retCancNFe.cStat > 0) {
@@ -179,7 +169,8 @@ bool TNFeConsulta::TratarResposta() {
         FPMsg = prot.xMotivo;
     }
 
-    const bool resultado = TFscNFe::CstatProcessado(FcStat) || TFscNFe::CstatCancelada(FcStat);
+    const bool resultado =
+        TFscNFe::CstatProcessado(FCabecalho.cStat) || TFscNFe::CstatCancelada(FCabecalho.cStat);
     if (!resultado)
         return false;
 
@@ -201,7 +192,7 @@ bool TNFeConsulta::TratarResposta() {
 void TNFeConsulta::atualizarNota(NotaFiscal &Nota, const TRetConsSitNFe &Ret, bool Resultado) {
     const auto &cfg = ConfiguracoesNFe();
     const auto &prot = *FprotNFe;
-    const bool cancelada = TFscNFe::CstatCancelada(FcStat);
+    const bool cancelada = TFscNFe::CstatCancelada(FCabecalho.cStat);
     bool atualiza = !Ret.XMLprotNFe.empty() && !(cancelada && !cfg.Geral().AtualizarXMLCancelado);
     if (!atualiza && TFscNFe::CstatProcessado(prot.cStat))
         atualiza = true;
@@ -213,17 +204,17 @@ void TNFeConsulta::atualizarNota(NotaFiscal &Nota, const TRetConsSitNFe &Ret, bo
         throw EFscNFeException("DigestValue do documento " + Nota.NumID() + " não confere.");
 
     auto &proc = nfe.procNFe;
-    proc.cStat = FcStat;
+    proc.cStat = FCabecalho.cStat;
     if (atualiza) {
         if (cancelada && cfg.Geral().AtualizarXMLCancelado) {
             proc.tpAmb = FTpAmb;
-            proc.verAplic = FverAplic;
+            proc.verAplic = FCabecalho.verAplic;
             proc.chNFe = FNFeChave;
             proc.dhRecbto = FDhRecbto;
             proc.nProt = FProtocolo;
             proc.digVal = prot.digVal;
-            proc.cStat = FcStat;
-            proc.xMotivo = FXMotivo;
+            proc.cStat = FCabecalho.cStat;
+            proc.xMotivo = FCabecalho.xMotivo;
             proc.Versao = prot.Versao;
             Nota.GerarXML();
         } else {
@@ -259,9 +250,9 @@ void TNFeConsulta::atualizarNota(NotaFiscal &Nota, const TRetConsSitNFe &Ret, bo
         std::string proc = base::ConteudoEntre(Nota.XMLOriginal(), "<nfeProc", "</nfeProc>");
         const size_t inicio = proc.find('>');
         proc = inicio == std::string::npos ? std::string() : proc.substr(inicio + 1);
-        FRetNFeDFe = std::string(base::kDeclaracaoXMLUTF8) + "<NFeDFe><procNFe versao=\"" + Fversao + "\">" +
-                     proc + "</procNFe><procEventoNFe versao=\"" + Fversao + "\">" + eventos +
-                     "</procEventoNFe></NFeDFe>";
+        FRetNFeDFe = std::string(base::kDeclaracaoXMLUTF8) + "<NFeDFe><procNFe versao=\"" +
+                     FCabecalho.versao + "\">" + proc + "</procNFe><procEventoNFe versao=\"" +
+                     FCabecalho.versao + "\">" + eventos + "</procEventoNFe></NFeDFe>";
     }
 
     if (Resultado && cfg.Arquivos().Salvar && atualiza) {
@@ -296,7 +287,7 @@ void TNFeConsulta::SalvarEventosConsulta(const std::string &Eventos) {
 
         const size_t abre = evento.find('>');
         const std::string conteudo = evento.substr(abre + 1, evento.size() - abre - 1 - fecha.size());
-        const std::string documento = "<procEventoNFe versao=\"" + Fversao + "\" xmlns=\"" +
+        const std::string documento = "<procEventoNFe versao=\"" + FCabecalho.versao + "\" xmlns=\"" +
                                       kNameSpaceEvento + "\">" + conteudo + fecha;
 
         // The name and folder come from the authority's text: only an id of 52 digits and a CNPJ of
@@ -324,9 +315,9 @@ std::string TNFeConsulta::GerarMsgLog() {
         "Versão Layout: {} \r\nIdentificador: {} \r\nAmbiente: {} \r\nVersão Aplicativo: {} \r\n"
         "Status Código: {} \r\nStatus Descrição: {} \r\nUF: {} \r\nChave Acesso: {} \r\n"
         "Recebimento: {} \r\nProtocolo: {} \r\nDigest Value: {} \r\n",
-        Fversao, FNFeChave, base::TipoAmbienteParaTexto(FTpAmb), FverAplic, FcStat, FXMotivo,
-        base::CodigoUFParaSigla(FcUF), FNFeChave, base::FormatarDataHoraBr(FDhRecbto), FProtocolo,
-        FprotNFe->digVal);
+        FCabecalho.versao, FNFeChave, base::TipoAmbienteParaTexto(FTpAmb), FCabecalho.verAplic,
+        FCabecalho.cStat, FCabecalho.xMotivo, base::CodigoUFParaSigla(FCabecalho.cUF), FNFeChave,
+        base::FormatarDataHoraBr(FDhRecbto), FProtocolo, FprotNFe->digVal);
 }
 
 } // namespace zv::dfe

@@ -32,12 +32,8 @@ public:
 
     const std::string &Protocolo() const { return FProtocolo; }
     base::TDateTime DhRecbto() const { return FDhRecbto; }
-    const std::string &XMotivo() const { return FXMotivo; }
-    const std::string &versao() const { return Fversao; }
+    const std::string &XMotivo() const { return FCabecalho.xMotivo; }
     base::TpcnTipoAmbiente TpAmb() const { return FTpAmb; }
-    const std::string &verAplic() const { return FverAplic; }
-    int32_t cStat() const { return FcStat; }
-    int32_t cUF() const { return FcUF; }
     const std::string &RetNFeDFe() const { return FRetNFeDFe; }
     nfe::TProcNFe &protNFe() const { return *FprotNFe; }
     const TRetCancNFe &retCancNFe() const { return FretCancNFe; }
@@ -69,12 +65,7 @@ private:
     std::string FNFeChave;
     std::string FProtocolo;
     base::TDateTime FDhRecbto = 0;
-    std::string FXMotivo;
-    std::string Fversao;
     base::TpcnTipoAmbiente FTpAmb = base::taHomologacao;
-    std::string FverAplic;
-    int32_t FcStat = 0;
-    int32_t FcUF = 0;
     std::string FRetNFeDFe;
     std::unique_ptr<nfe::TProcNFe> FprotNFe;
     TRetCancNFe FretCancNFe;

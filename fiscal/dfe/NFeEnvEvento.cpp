@@ -51,79 +51,6 @@ nfe::TSchemaNFe schemaDetalhes(TpcnTpEvento tipo, nfe::TSchemaNFe anterior) {
     return anterior;
 }
 
-// Who signs the events a party other than the issuer sends.
-void copiarAutor(const TDetEvento &o, TDetEvento &d) {
-    d.cOrgaoAutor = o.cOrgaoAutor;
-    d.tpAutor = o.tpAutor;
-    d.verAplic = o.verAplic;
-}
-
-void copiarDetalhes(const TInfEvento &de, TInfEvento &para) {
-    const TDetEvento &o = de.detEvento;
-    TDetEvento &d = para.detEvento;
-    switch (de.tpEvento) {
-    case base::teCCe:
-        d.xCorrecao = o.xCorrecao;
-        d.SetxCondUso(o.xCondUso());
-        break;
-    case base::teCancelamento:
-        d.nProt = o.nProt;
-        d.xJust = o.xJust;
-        break;
-    case base::teManifDestOperNaoRealizada:
-        d.xJust = o.xJust;
-        break;
-    case base::teEPECNFe:
-        copiarAutor(o, d);
-        d.dhEmi = o.dhEmi;
-        d.tpNF = o.tpNF;
-        d.IE = o.IE;
-        d.dest = o.dest;
-        d.vNF = o.vNF;
-        d.vICMS = o.vICMS;
-        d.vST = o.vST;
-        break;
-    case base::tePedProrrog1:
-    case base::tePedProrrog2:
-        d.nProt = o.nProt;
-        d.itemPedido = o.itemPedido;
-        break;
-    case base::teCanPedProrrog1:
-    case base::teCanPedProrrog2:
-        d.idPedidoCancelado = o.idPedidoCancelado;
-        d.nProt = o.nProt;
-        break;
-    case base::teCancSubst:
-        copiarAutor(o, d);
-        d.nProt = o.nProt;
-        d.xJust = o.xJust;
-        d.chNFeRef = o.chNFeRef;
-        break;
-    case base::teComprEntregaNFe:
-        copiarAutor(o, d);
-        d.dhEntrega = o.dhEntrega;
-        d.nDoc = o.nDoc;
-        d.xNome = o.xNome;
-        d.latGPS = o.latGPS;
-        d.longGPS = o.longGPS;
-        d.hashComprovante = o.hashComprovante;
-        d.dhHashComprovante = o.dhHashComprovante;
-        break;
-    case base::teCancComprEntregaNFe:
-        copiarAutor(o, d);
-        d.nProtEvento = o.nProtEvento;
-        break;
-    case base::teAtorInteressadoNFe:
-        copiarAutor(o, d);
-        d.autXML = o.autXML;
-        d.tpAutorizacao = o.tpAutorizacao;
-        d.SetxCondUso(o.xCondUso());
-        break;
-    default:
-        break;
-    }
-}
-
 // The n-th (0-based) element named Tag, with its tags; empty when there is none.
 std::string elemento(const std::string &texto, const std::string &tag, int n) {
     size_t de = 0;
@@ -191,8 +118,6 @@ void TNFeEnvEvento::Clear() {
     FPLayout = nfe::LayNFeEvento;
     FPArqEnv = "ped-eve";
     FPArqResp = "eve";
-    FcStat = 0;
-    FxMotivo.clear();
     FCNPJ.clear();
     FTpAmb = ConfiguracoesNFe().WebServices().Ambiente;
     FEventoRetorno = std::make_unique<TRetEventoNFe>();
@@ -256,15 +181,11 @@ void TNFeEnvEvento::DefinirDadosMsg() {
     for (int i = 0; i < FEvento.Evento.Count(); ++i) {
         const TInfEvento &de = FEvento.Evento.Items(i).InfEvento;
         TInfEvento &para = envio.Evento.Add().InfEvento;
+        // The writer sets the id and takes only the details of the event's kind; an empty condition of
+        // use becomes the fixed text, as when the event was filled.
+        para = de;
         para.tpAmb = FTpAmb;
-        para.CNPJ = de.CNPJ;
-        para.SetcOrgao(de.cOrgao());
-        para.chNFe = de.chNFe;
-        para.dhEvento = de.dhEvento;
-        para.tpEvento = de.tpEvento;
-        para.nSeqEvento = de.nSeqEvento;
-        para.versaoEvento = de.versaoEvento;
-        copiarDetalhes(de, para);
+        para.detEvento.SetxCondUso(de.detEvento.xCondUso());
         schema = schemaDetalhes(de.tpEvento, schema);
     }
 
@@ -348,12 +269,12 @@ bool TNFeEnvEvento::TratarResposta() {
         DesembrulharResposta({"nfeRecepcaoEventoResult", "nfeRecepcaoEventoNFResult", "nfeResultMsg"});
     FEventoRetorno->Leitor.Arquivo = retorno;
     FEventoRetorno->LerXml();
-    FcStat = FEventoRetorno->cStat;
-    FxMotivo = FEventoRetorno->xMotivo;
-    FPMsg = FxMotivo;
+    FCabecalho.cStat = FEventoRetorno->cStat;
+    FCabecalho.xMotivo = FEventoRetorno->xMotivo;
+    FPMsg = FCabecalho.xMotivo;
     FTpAmb = FEventoRetorno->tpAmb;
 
-    if (FcStat != 128)
+    if (FCabecalho.cStat != 128)
         return false;
 
     auto &itens = FEventoRetorno->retEvento;

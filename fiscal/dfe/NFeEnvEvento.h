@@ -24,8 +24,6 @@ public:
     const char *NomeClasse() const override { return "TNFeEnvEvento"; }
 
     int64_t idLote = 0;
-    int32_t cStat() const { return FcStat; }
-    const std::string &xMotivo() const { return FxMotivo; }
     base::TpcnTipoAmbiente TpAmb() const { return FTpAmb; }
     TRetEventoNFe &EventoRetorno() const { return *FEventoRetorno; }
 
@@ -47,8 +45,6 @@ private:
 
     TEventoNFe &FEvento;
     std::unique_ptr<TRetEventoNFe> FEventoRetorno;
-    int32_t FcStat = 0;
-    std::string FxMotivo;
     base::TpcnTipoAmbiente FTpAmb = base::taHomologacao;
     std::string FCNPJ;
     std::string FIE;

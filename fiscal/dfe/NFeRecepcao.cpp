@@ -124,17 +124,11 @@ void TNFeRecepcao::Clear() {
     FPLayout = nfe::LayNfeRecepcao;
     FPArqEnv = "env-lot";
     FPArqResp = "rec";
-    Fversao.clear();
     FTMed = 0;
-    FverAplic.clear();
-    FcStat = 0;
-    FxMotivo.clear();
     FRecibo.clear();
     FdhRecbto = 0;
     FProtocolo.clear();
-    const auto &ws = ConfiguracoesNFe().WebServices();
-    FTpAmb = ws.Ambiente;
-    FcUF = ws.UFCodigo();
+    FTpAmb = ConfiguracoesNFe().WebServices().Ambiente;
     FRetornoAssinc = std::make_unique<TretEnvNFe>();
     FRetornoSinc = std::make_unique<TRetConsSitNFe>();
 }
@@ -170,19 +164,15 @@ bool TNFeRecepcao::tratarAssincrono(const std::string &Resposta) {
     FRetornoAssinc->Leitor.Arquivo = Resposta;
     FRetornoAssinc->LerXml();
     const auto &r = *FRetornoAssinc;
-    Fversao = r.versao;
+    FCabecalho = r;
     FTpAmb = r.tpAmb;
-    FverAplic = r.verAplic;
-    FcStat = r.cStat;
-    FxMotivo = r.xMotivo;
     FdhRecbto = r.infRec.dhRecbto;
     FTMed = r.infRec.tMed;
-    FcUF = r.cUF;
-    FPMsg = FxMotivo;
+    FPMsg = r.xMotivo;
     if (!r.infRec.nRec.empty())
         ConferirRecibo(r.infRec.nRec);
     FRecibo = r.infRec.nRec;
-    return FcStat == 103;
+    return FCabecalho.cStat == 103;
 }
 
 bool TNFeRecepcao::tratarSincrono(const std::string &Resposta) {
@@ -196,17 +186,18 @@ bool TNFeRecepcao::tratarSincrono(const std::string &Resposta) {
     r.Leitor.Arquivo = texto;
     r.LerXml();
 
-    Fversao = r.versao;
-    FTpAmb = r.tpAmb;
-    FverAplic = r.verAplic;
+    // The note's own status and reason stand for the batch's when the reply carries its protocol.
     if (!r.nRec.empty())
         ConferirRecibo(r.nRec);
     FRecibo = r.nRec;
-    FcUF = r.cUF;
+    FCabecalho = r;
+    FTpAmb = r.tpAmb;
     const auto &prot = *r.protNFe;
-    FcStat = prot.cStat > 0 ? prot.cStat : r.cStat;
-    FxMotivo = !prot.xMotivo.empty() ? prot.xMotivo : r.xMotivo;
-    FPMsg = FxMotivo;
+    if (prot.cStat > 0)
+        FCabecalho.cStat = prot.cStat;
+    if (!prot.xMotivo.empty())
+        FCabecalho.xMotivo = prot.xMotivo;
+    FPMsg = FCabecalho.xMotivo;
 
     // A synchronous batch may still be received only (103): its receipt is then polled like an
     // asynchronous one.

@@ -17,6 +17,9 @@ class TretEnvNFe;
 // A call about a batch of notes (the authorisation and its receipt query): version, environment, address
 // and service follow the batch's notes.
 class TNFeServicoLote : public TNFeWebService {
+public:
+    base::TpcnTipoAmbiente TpAmb() const { return FTpAmb; }
+
 protected:
     TNFeServicoLote(TFscNFe &AOwner, TNotasFiscais &ANotasFiscais, bool Retorno, const char *Servico,
                     const char *Acao);
@@ -51,12 +54,6 @@ public:
     bool Zipado = false;
     std::string Recibo() const;
 
-    const std::string &versao() const { return Fversao; }
-    base::TpcnTipoAmbiente TpAmb() const { return FTpAmb; }
-    const std::string &verAplic() const { return FverAplic; }
-    int32_t cStat() const { return FcStat; }
-    int32_t cUF() const { return FcUF; }
-    const std::string &xMotivo() const { return FxMotivo; }
     base::TDateTime dhRecbto() const { return FdhRecbto; }
     int32_t TMed() const { return FTMed; }
     const std::string &Protocolo() const { return FProtocolo; }
@@ -79,11 +76,6 @@ private:
     std::unique_ptr<TRetConsSitNFe> FRetornoSinc;
     std::string FLote;
     std::string FRecibo;
-    std::string Fversao;
-    std::string FverAplic;
-    int32_t FcStat = 0;
-    int32_t FcUF = 0;
-    std::string FxMotivo;
     base::TDateTime FdhRecbto = 0;
     int32_t FTMed = 0;
     std::string FProtocolo;

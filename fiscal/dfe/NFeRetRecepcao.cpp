@@ -37,15 +37,9 @@ void TNFeRetRecepcao::Clear() {
     FPLayout = nfe::LayNfeRetRecepcao;
     FPArqEnv = "ped-rec";
     FPArqResp = "pro-rec";
-    FverAplic.clear();
-    FcStat = 0;
-    FxMotivo.clear();
-    Fversao.clear();
     FxMsg.clear();
     FcMsg = 0;
-    const auto &ws = ConfiguracoesNFe().WebServices();
-    FTpAmb = ws.Ambiente;
-    FcUF = ws.UFCodigo();
+    FTpAmb = ConfiguracoesNFe().WebServices().Ambiente;
 
     // The notes of the previous reply's protocols start over.
     if (FNFeRetorno) {
@@ -89,16 +83,12 @@ bool TNFeRetRecepcao::TratarResposta() {
     FNFeRetorno->Leitor.Arquivo = ret;
     FNFeRetorno->LerXML();
     const auto &r = *FNFeRetorno;
-    Fversao = r.versao;
+    FCabecalho = r;
     FTpAmb = r.tpAmb;
-    FverAplic = r.verAplic;
-    FcStat = r.cStat;
-    FcUF = r.cUF;
-    FxMotivo = r.xMotivo;
     FPMsg = r.xMotivo;
     FcMsg = r.cMsg;
     FxMsg = r.xMsg;
-    return FcStat == 105;
+    return FCabecalho.cStat == 105;
 }
 
 void TNFeRetRecepcao::FinalizarServico() {
@@ -129,14 +119,14 @@ bool TNFeRetRecepcao::Executar() {
         dormir(intervalo);
         emProcessamento = TNFeWebService::Executar();
     }
-    return FcStat == 104 ? AplicarProtocolos() : false;
+    return FCabecalho.cStat == 104 ? AplicarProtocolos() : false;
 }
 
 bool TNFeRetRecepcao::AplicarProtocolos() {
     const auto &prots = FNFeRetorno->ProtDFe;
     if (!prots.empty()) {
         FPMsg = prots.front()->xMotivo;
-        FxMotivo = prots.front()->xMotivo;
+        FCabecalho.xMotivo = prots.front()->xMotivo;
     }
     for (const auto &prot : prots) {
         const std::string chave = base::ExtrairDigitos(prot->chDFe);
@@ -165,7 +155,7 @@ bool TNFeRetRecepcao::AplicarProtocolos() {
     if (!prots.empty()) {
         FChaveNFe = prots.front()->chDFe;
         FProtocolo = prots.front()->nProt;
-        FcStat = prots.front()->cStat;
+        FCabecalho.cStat = prots.front()->cStat;
     }
     return algumaConfirmada;
 }

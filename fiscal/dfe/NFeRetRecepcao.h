@@ -29,12 +29,6 @@ public:
     void SetRecibo(const std::string &valor) { FRecibo = valor; }
     const std::string &Protocolo() const { return FProtocolo; }
     const std::string &ChaveNFe() const { return FChaveNFe; }
-    const std::string &versao() const { return Fversao; }
-    base::TpcnTipoAmbiente TpAmb() const { return FTpAmb; }
-    const std::string &verAplic() const { return FverAplic; }
-    int32_t cStat() const { return FcStat; }
-    int32_t cUF() const { return FcUF; }
-    const std::string &xMotivo() const { return FxMotivo; }
     int32_t cMsg() const { return FcMsg; }
     const std::string &xMsg() const { return FxMsg; }
     TRetConsReciDFe &NFeRetorno() const { return *FNFeRetorno; }
@@ -53,11 +47,6 @@ private:
     std::string FRecibo;
     std::string FProtocolo;
     std::string FChaveNFe;
-    std::string Fversao;
-    std::string FverAplic;
-    int32_t FcStat = 0;
-    int32_t FcUF = 0;
-    std::string FxMotivo;
     int32_t FcMsg = 0;
     std::string FxMsg;
 };

@@ -44,10 +44,6 @@ void TNFeStatusServico::Clear() {
     FdhRecbto = 0;
     FTMed = 0;
     FdhRetorno = 0;
-    const auto &ws = ConfiguracoesNFe().WebServices();
-    FCabecalho = {};
-    FCabecalho.tpAmb = ws.Ambiente;
-    FCabecalho.cUF = ws.UFCodigo();
 }
 
 void TNFeStatusServico::DefinirServicoEAction() {

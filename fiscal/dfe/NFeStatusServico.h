@@ -2,7 +2,6 @@
 
 #include "fiscal/base/datahora.h"
 #include "fiscal/base/enumerados.h"
-#include "fiscal/dfe/CabecalhoRetorno.h"
 #include "fiscal/dfe/NFeWebService.h"
 
 #include <cstdint>
@@ -19,12 +18,7 @@ public:
     void Clear() override;
     const char *NomeClasse() const override { return "TNFeStatusServico"; }
 
-    const std::string &versao() const { return FCabecalho.versao; }
     base::TpcnTipoAmbiente tpAmb() const { return FCabecalho.tpAmb; }
-    const std::string &verAplic() const { return FCabecalho.verAplic; }
-    int32_t cStat() const { return FCabecalho.cStat; }
-    const std::string &xMotivo() const { return FCabecalho.xMotivo; }
-    int32_t cUF() const { return FCabecalho.cUF; }
     base::TDateTime dhRecbto() const { return FdhRecbto; }
     int32_t TMed() const { return FTMed; }
     base::TDateTime dhRetorno() const { return FdhRetorno; }
@@ -44,7 +38,6 @@ protected:
     std::string GerarMsgErro(const std::exception &E) override;
 
 private:
-    TCabecalhoRetorno FCabecalho;
     base::TDateTime FdhRecbto = 0;
     int32_t FTMed = 0;
     base::TDateTime FdhRetorno = 0;

@@ -26,6 +26,10 @@ TConfiguracoesNFe &TNFeWebService::ConfiguracoesNFe() const {
 void TNFeWebService::Clear() {
     TDFeWebService::Clear();
     FPStatus = nfe::stIdle;
+    const auto &ws = ConfiguracoesNFe().WebServices();
+    FCabecalho = {};
+    FCabecalho.tpAmb = ws.Ambiente;
+    FCabecalho.cUF = ws.UFCodigo();
     // Every call presents the client certificate.
     FPFscNFe.SSL().UseCertificateHTTP = true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fiscal/dfe/CabecalhoRetorno.h"
 #include "fiscal/dfe/DFeSSLTipos.h"
 #include "fiscal/dfe/DFeWebService.h"
 #include "fiscal/nfe/ConversaoNFe.h"
@@ -25,6 +26,13 @@ public:
     nfe::TStatusFscNFe Status() const { return FPStatus; }
     nfe::TLayOut Layout() const { return FPLayout; }
 
+    // The head of the last reply; before one, the till's state.
+    const std::string &versao() const { return FCabecalho.versao; }
+    const std::string &verAplic() const { return FCabecalho.verAplic; }
+    int32_t cStat() const { return FCabecalho.cStat; }
+    const std::string &xMotivo() const { return FCabecalho.xMotivo; }
+    int32_t cUF() const { return FCabecalho.cUF; }
+
 protected:
     void InicializarServico() override;
     void DefinirURL() override;
@@ -47,6 +55,7 @@ protected:
     nfe::TLayOut FPLayout = nfe::LayNfeStatusServico;
     TSSLType FOldSSLType = LT_all;
     std::string FOldHeaderElement;
+    TCabecalhoRetorno FCabecalho;
 };
 
 } // namespace zv::dfe

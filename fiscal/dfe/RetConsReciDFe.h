@@ -3,6 +3,7 @@
 #include "fiscal/base/Leitor.h"
 #include "fiscal/base/datahora.h"
 #include "fiscal/base/enumerados.h"
+#include "fiscal/dfe/CabecalhoRetorno.h"
 
 #include <cstdint>
 #include <memory>
@@ -29,18 +30,12 @@ struct TProtDFeCollectionItem {
 };
 
 // The receipt reply retConsReci<tag> with its protocols.
-class TRetConsReciDFe {
+class TRetConsReciDFe : public TCabecalhoRetorno {
 public:
     explicit TRetConsReciDFe(std::string AtagGrupoMsg) : FtagGrupoMsg(std::move(AtagGrupoMsg)) {}
 
     base::TLeitor Leitor;
-    std::string versao;
-    base::TpcnTipoAmbiente tpAmb = base::taHomologacao;
-    std::string verAplic;
     std::string nRec;
-    int32_t cStat = 0;
-    std::string xMotivo;
-    int32_t cUF = 0;
     int32_t cMsg = 0;
     std::string xMsg;
     std::vector<std::unique_ptr<TProtDFeCollectionItem>> ProtDFe;

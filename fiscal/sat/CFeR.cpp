@@ -158,23 +158,25 @@ void TCFeR::LerDet() {
 
         if (!Leitor.rExtrai(2, "prod").empty()) {
             TProd &p = item.Prod;
-            p.cProd = detail::Texto(Leitor, "cProd");
-            p.cEAN = detail::Texto(Leitor, "cEAN");
-            p.xProd = detail::Texto(Leitor, "xProd");
-            p.NCM = detail::Texto(Leitor, "NCM");
+            detail::LerTextos(Leitor, p,
+                              {{&TProd::cProd, "cProd"},
+                               {&TProd::cEAN, "cEAN"},
+                               {&TProd::xProd, "xProd"},
+                               {&TProd::NCM, "NCM"},
+                               {&TProd::uCom, "uCom"}});
             if (CFe.infCFe.versao >= kLeiaute008)
                 p.CEST = detail::Texto(Leitor, "CEST");
             p.CFOP = Leitor.rCampo(base::tcEsp, "CFOP").AsString();
-            p.uCom = detail::Texto(Leitor, "uCom");
-            p.qCom = detail::Dinheiro(Leitor, "qCom");
             p.vUnCom = detail::Real(Leitor, "vUnCom");
-            p.vProd = detail::Dinheiro(Leitor, "vProd");
             p.indRegra = base::TextoParaIndRegra(ok, detail::Texto(Leitor, "indRegra"));
-            p.vDesc = detail::Dinheiro(Leitor, "vDesc");
-            p.vOutro = detail::Dinheiro(Leitor, "vOutro");
-            p.vItem = detail::Dinheiro(Leitor, "vItem");
-            p.vRatDesc = detail::Dinheiro(Leitor, "vRatDesc");
-            p.vRatAcr = detail::Dinheiro(Leitor, "vRatAcr");
+            detail::LerValores(Leitor, p,
+                               {{&TProd::qCom, "qCom"},
+                                {&TProd::vProd, "vProd"},
+                                {&TProd::vDesc, "vDesc"},
+                                {&TProd::vOutro, "vOutro"},
+                                {&TProd::vItem, "vItem"},
+                                {&TProd::vRatDesc, "vRatDesc"},
+                                {&TProd::vRatAcr, "vRatAcr"}});
             p.EhCombustivel = p.indRegra == base::irTruncamento;
             for (int k = 1; !Leitor.rExtrai(3, "obsFiscoDet", "", k).empty(); ++k) {
                 auto &obs = p.obsFiscoDet.New();
@@ -197,44 +199,49 @@ void TCFeR::LerDet() {
             }
             if (!Leitor.rExtrai(3, "PIS").empty()) {
                 imp.PIS.CST = base::TextoParaCstPis(ok, detail::Texto(Leitor, "CST"));
-                imp.PIS.vBC = detail::Dinheiro(Leitor, "vBC");
-                imp.PIS.pPIS = detail::Dinheiro(Leitor, "pPIS");
-                imp.PIS.vPIS = detail::Dinheiro(Leitor, "vPIS");
-                imp.PIS.qBCProd = detail::Dinheiro(Leitor, "qBCProd");
-                imp.PIS.vAliqProd = detail::Dinheiro(Leitor, "vAliqProd");
+                detail::LerValores(Leitor, imp.PIS,
+                                   {{&TPIS::vBC, "vBC"},
+                                    {&TPIS::pPIS, "pPIS"},
+                                    {&TPIS::vPIS, "vPIS"},
+                                    {&TPIS::qBCProd, "qBCProd"},
+                                    {&TPIS::vAliqProd, "vAliqProd"}});
             }
             if (!Leitor.rExtrai(3, "PISST").empty()) {
-                imp.PISST.vBc = detail::Dinheiro(Leitor, "vBC");
-                imp.PISST.pPis = detail::Dinheiro(Leitor, "pPIS");
-                imp.PISST.qBCProd = detail::Dinheiro(Leitor, "qBCProd");
-                imp.PISST.vAliqProd = detail::Dinheiro(Leitor, "vAliqProd");
-                imp.PISST.vPIS = detail::Dinheiro(Leitor, "vPIS");
+                detail::LerValores(Leitor, imp.PISST,
+                                   {{&TPISST::vBc, "vBC"},
+                                    {&TPISST::pPis, "pPIS"},
+                                    {&TPISST::qBCProd, "qBCProd"},
+                                    {&TPISST::vAliqProd, "vAliqProd"},
+                                    {&TPISST::vPIS, "vPIS"}});
             }
             if (!Leitor.rExtrai(3, "COFINS").empty()) {
                 imp.COFINS.CST = base::TextoParaCstCofins(ok, detail::Texto(Leitor, "CST"));
-                imp.COFINS.vBC = detail::Dinheiro(Leitor, "vBC");
-                imp.COFINS.pCOFINS = detail::Dinheiro(Leitor, "pCOFINS");
-                imp.COFINS.qBCProd = detail::Dinheiro(Leitor, "qBCProd");
-                imp.COFINS.vAliqProd = detail::Dinheiro(Leitor, "vAliqProd");
-                imp.COFINS.vCOFINS = detail::Dinheiro(Leitor, "vCOFINS");
+                detail::LerValores(Leitor, imp.COFINS,
+                                   {{&TCOFINS::vBC, "vBC"},
+                                    {&TCOFINS::pCOFINS, "pCOFINS"},
+                                    {&TCOFINS::qBCProd, "qBCProd"},
+                                    {&TCOFINS::vAliqProd, "vAliqProd"},
+                                    {&TCOFINS::vCOFINS, "vCOFINS"}});
             }
             if (!Leitor.rExtrai(3, "COFINSST").empty()) {
-                imp.COFINSST.vBC = detail::Dinheiro(Leitor, "vBC");
-                imp.COFINSST.pCOFINS = detail::Dinheiro(Leitor, "pCOFINS");
-                imp.COFINSST.qBCProd = detail::Dinheiro(Leitor, "qBCProd");
-                imp.COFINSST.vAliqProd = detail::Dinheiro(Leitor, "vAliqProd");
-                imp.COFINSST.vCOFINS = detail::Dinheiro(Leitor, "vCOFINS");
+                detail::LerValores(Leitor, imp.COFINSST,
+                                   {{&TCOFINSST::vBC, "vBC"},
+                                    {&TCOFINSST::pCOFINS, "pCOFINS"},
+                                    {&TCOFINSST::qBCProd, "qBCProd"},
+                                    {&TCOFINSST::vAliqProd, "vAliqProd"},
+                                    {&TCOFINSST::vCOFINS, "vCOFINS"}});
             }
             if (!Leitor.rExtrai(3, "ISSQN").empty()) {
                 TISSQN &iss = imp.ISSQN;
-                iss.vDeducISSQN = detail::Dinheiro(Leitor, "vDeducISSQN");
-                iss.vBC = detail::Dinheiro(Leitor, "vBC");
-                iss.vAliq = detail::Dinheiro(Leitor, "vAliq");
-                iss.vISSQN = detail::Dinheiro(Leitor, "vISSQN");
-                iss.cMunFG = detail::Inteiro(Leitor, "cMunFG");
-                iss.cListServ = detail::Texto(Leitor, "cListServ");
-                iss.cServTribMun = detail::Texto(Leitor, "cServTribMun");
-                iss.cNatOp = detail::Inteiro(Leitor, "cNatOp");
+                detail::LerValores(Leitor, iss,
+                                   {{&TISSQN::vDeducISSQN, "vDeducISSQN"},
+                                    {&TISSQN::vBC, "vBC"},
+                                    {&TISSQN::vAliq, "vAliq"},
+                                    {&TISSQN::vISSQN, "vISSQN"}});
+                detail::LerInteiros(Leitor, iss, {{&TISSQN::cMunFG, "cMunFG"}, {&TISSQN::cNatOp, "cNatOp"}});
+                detail::LerTextos(
+                    Leitor, iss,
+                    {{&TISSQN::cListServ, "cListServ"}, {&TISSQN::cServTribMun, "cServTribMun"}});
                 iss.indIncFisc = base::TextoParaIndIncentivo(ok, detail::Texto(Leitor, "indIncFisc"));
             }
         }
@@ -249,26 +256,29 @@ void TCFeR::LerTotal() {
     t.vCFe = detail::Dinheiro(Leitor, "vCFe");
     t.vCFeLei12741 = detail::Dinheiro(Leitor, "vCFeLei12741");
     if (!Leitor.rExtrai(2, "ICMSTot").empty()) {
-        t.ICMSTot.vICMS = detail::Dinheiro(Leitor, "vICMS");
-        t.ICMSTot.vProd = detail::Dinheiro(Leitor, "vProd");
-        t.ICMSTot.vDesc = detail::Dinheiro(Leitor, "vDesc");
-        t.ICMSTot.vPIS = detail::Dinheiro(Leitor, "vPIS");
-        t.ICMSTot.vCOFINS = detail::Dinheiro(Leitor, "vCOFINS");
-        t.ICMSTot.vPISST = detail::Dinheiro(Leitor, "vPISST");
-        t.ICMSTot.vCOFINSST = detail::Dinheiro(Leitor, "vCOFINSST");
-        t.ICMSTot.vOutro = detail::Dinheiro(Leitor, "vOutro");
+        detail::LerValores(Leitor, t.ICMSTot,
+                           {{&TICMSTot::vICMS, "vICMS"},
+                            {&TICMSTot::vProd, "vProd"},
+                            {&TICMSTot::vDesc, "vDesc"},
+                            {&TICMSTot::vPIS, "vPIS"},
+                            {&TICMSTot::vCOFINS, "vCOFINS"},
+                            {&TICMSTot::vPISST, "vPISST"},
+                            {&TICMSTot::vCOFINSST, "vCOFINSST"},
+                            {&TICMSTot::vOutro, "vOutro"}});
     }
     if (!Leitor.rExtrai(2, "ISSQNtot").empty()) {
-        t.ISSQNtot.vBC = detail::Dinheiro(Leitor, "vBC");
-        t.ISSQNtot.vISS = detail::Dinheiro(Leitor, "vISS");
-        t.ISSQNtot.vPIS = detail::Dinheiro(Leitor, "vPIS");
-        t.ISSQNtot.vCOFINS = detail::Dinheiro(Leitor, "vCOFINS");
-        t.ISSQNtot.vPISST = detail::Dinheiro(Leitor, "vPISST");
-        t.ISSQNtot.vCOFINSST = detail::Dinheiro(Leitor, "vCOFINSST");
+        detail::LerValores(Leitor, t.ISSQNtot,
+                           {{&TISSQNtot::vBC, "vBC"},
+                            {&TISSQNtot::vISS, "vISS"},
+                            {&TISSQNtot::vPIS, "vPIS"},
+                            {&TISSQNtot::vCOFINS, "vCOFINS"},
+                            {&TISSQNtot::vPISST, "vPISST"},
+                            {&TISSQNtot::vCOFINSST, "vCOFINSST"}});
     }
     if (!Leitor.rExtrai(2, "DescAcrEntr").empty()) {
-        t.DescAcrEntr.vDescSubtot = detail::Dinheiro(Leitor, "vDescSubtot");
-        t.DescAcrEntr.vAcresSubtot = detail::Dinheiro(Leitor, "vAcresSubtot");
+        detail::LerValores(
+            Leitor, t.DescAcrEntr,
+            {{&TDescAcrEntr::vDescSubtot, "vDescSubtot"}, {&TDescAcrEntr::vAcresSubtot, "vAcresSubtot"}});
     }
 }
 

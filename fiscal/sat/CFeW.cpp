@@ -6,6 +6,9 @@
 #include "fiscal/base/xmltexto.h"
 #include "fiscal/sat/CFe.h"
 
+#include <optional>
+#include <string>
+
 namespace zv::sat {
 
 namespace {
@@ -184,32 +187,31 @@ void AlertarSituacaoForaDoRegime(TGerador &g, const TDetCollectionItem &det, con
                   " não corresponde ao regime tributário do emitente");
 }
 
+// The ICMS group of a situation: its name and id, and whether it carries the rate and the tax.
+struct GrupoICMS {
+    const char *grupo;
+    const char *id;
+    bool aliquota;
+};
+
 void GerarICMS(TGerador &g, const TDetCollectionItem &det, base::TpcnRegTrib regime, bool completo) {
     using namespace base;
     const TICMS &icms = det.Imposto.ICMS;
     g.wGrupo("ICMS", "N01");
-    const std::string orig = OrigemMercadoriaParaTexto(icms.orig);
-    if (regime == RTRegimeNormal) {
+    const bool normal = regime == RTRegimeNormal;
+    std::optional<GrupoICMS> grupo;
+    if (normal) {
         switch (icms.CST) {
         case cst00:
         case cst20:
         case cst90:
-            g.wGrupo("ICMS00", "N02");
-            g.wCampo(tcStr, "N06", "Orig", 1, 1, 1, orig, "Origem da mercadoria");
-            g.wCampo(tcStr, "N07", "CST", 2, 2, 1, CSTIcmsParaTexto(icms.CST), "CST do ICMS");
-            g.wCampo(tcDe2, "N08", "pICMS", 3, 5, 1, icms.pICMS, "Alíquota do ICMS");
-            if (completo)
-                g.wCampo(tcDe2, "N09", "vICMS", 3, 15, 1, icms.vICMS, "Valor do ICMS");
-            g.wGrupo("/ICMS00");
+            grupo = GrupoICMS{"ICMS00", "N02", true};
             break;
         case cst40:
         case cst41:
         case cst50:
         case cst60:
-            g.wGrupo("ICMS40", "N03");
-            g.wCampo(tcStr, "N06", "Orig", 1, 1, 1, orig, "Origem da mercadoria");
-            g.wCampo(tcStr, "N07", "CST", 2, 2, 1, CSTIcmsParaTexto(icms.CST), "CST do ICMS");
-            g.wGrupo("/ICMS40");
+            grupo = GrupoICMS{"ICMS40", "N03", false};
             break;
         default:
             AlertarSituacaoForaDoRegime(g, det, "CST " + CSTIcmsParaTexto(icms.CST));
@@ -221,19 +223,10 @@ void GerarICMS(TGerador &g, const TDetCollectionItem &det, base::TpcnRegTrib reg
         case csosn300:
         case csosn400:
         case csosn500:
-            g.wGrupo("ICMSSN102", "N04");
-            g.wCampo(tcStr, "N06", "Orig", 1, 1, 1, orig, "Origem da mercadoria");
-            g.wCampo(tcStr, "N10", "CSOSN", 3, 3, 1, CSOSNIcmsParaTexto(icms.CSOSN), "CSOSN do ICMS");
-            g.wGrupo("/ICMSSN102");
+            grupo = GrupoICMS{"ICMSSN102", "N04", false};
             break;
         case csosn900:
-            g.wGrupo("ICMSSN900", "N05");
-            g.wCampo(tcStr, "N06", "Orig", 1, 1, 1, orig, "Origem da mercadoria");
-            g.wCampo(tcStr, "N10", "CSOSN", 3, 3, 1, CSOSNIcmsParaTexto(icms.CSOSN), "CSOSN do ICMS");
-            g.wCampo(tcDe2, "N08", "pICMS", 3, 5, 1, icms.pICMS, "Alíquota do ICMS");
-            if (completo)
-                g.wCampo(tcDe2, "N09", "vICMS", 3, 15, 1, icms.vICMS, "Valor do ICMS");
-            g.wGrupo("/ICMSSN900");
+            grupo = GrupoICMS{"ICMSSN900", "N05", true};
             break;
         default: {
             const std::string csosn = CSOSNIcmsParaTexto(icms.CSOSN);
@@ -241,6 +234,20 @@ void GerarICMS(TGerador &g, const TDetCollectionItem &det, base::TpcnRegTrib reg
             break;
         }
         }
+    }
+    if (grupo) {
+        g.wGrupo(grupo->grupo, grupo->id);
+        g.wCampo(tcStr, "N06", "Orig", 1, 1, 1, OrigemMercadoriaParaTexto(icms.orig), "Origem da mercadoria");
+        if (normal)
+            g.wCampo(tcStr, "N07", "CST", 2, 2, 1, CSTIcmsParaTexto(icms.CST), "CST do ICMS");
+        else
+            g.wCampo(tcStr, "N10", "CSOSN", 3, 3, 1, CSOSNIcmsParaTexto(icms.CSOSN), "CSOSN do ICMS");
+        if (grupo->aliquota) {
+            g.wCampo(tcDe2, "N08", "pICMS", 3, 5, 1, icms.pICMS, "Alíquota do ICMS");
+            if (completo)
+                g.wCampo(tcDe2, "N09", "vICMS", 3, 15, 1, icms.vICMS, "Valor do ICMS");
+        }
+        g.wGrupo(std::string("/") + grupo->grupo);
     }
     g.wGrupo("/ICMS");
 }
@@ -273,8 +280,44 @@ constexpr LeiautePisCofins kCOFINS{"COFINS",
                                    "As TAG <vBC> e <pCOFINS> não podem ser informadas em conjunto com as TAG "
                                    "<qBCProd> e <vAliqProd>"};
 
+std::string IdPC(char letra, int n) {
+    return std::string(1, letra) + (n < 10 ? "0" : "") + std::to_string(n);
+}
 std::string IdPC(const LeiautePisCofins &l, int n) {
-    return std::string(1, l.letra) + (n < 10 ? "0" : "") + std::to_string(n);
+    return IdPC(l.letra, n);
+}
+
+// The substitution groups PISST and COFINSST: the same fields, each with its own ids and sizes.
+struct LeiauteST {
+    const char *grupo;     // "PISST"
+    char letra;            // 'R'
+    const char *aliquota;  // "pPIS"
+    const char *valor;     // "vPIS"
+    int minQtde;           // smallest size of qBCProd and vAliqProd
+    int minValor;          // smallest size of the value
+    int ocorrenciaValor;   // 1 when the complete CF-e must carry the value
+    const char *descValor; // "Valor do PIS ST"
+};
+
+constexpr LeiauteST kPISST{"PISST", 'R', "pPIS", "vPIS", 5, 3, 1, "Valor do PIS ST"};
+constexpr LeiauteST kCOFINSST{"COFINSST", 'T', "pCOFINS", "vCOFINS", 4, 1, 0, "Valor da COFINS ST"};
+
+// Written only when one of its figures is set; the quantity form wins over the base and rate.
+void GerarST(TGerador &g, const LeiauteST &l, Currency vBC, Currency aliquota, Currency qBCProd,
+             Currency vAliqProd, Currency valor, bool completo) {
+    if (!(vBC > kZero || aliquota > kZero || qBCProd > kZero || vAliqProd > kZero || valor > kZero))
+        return;
+    g.wGrupo(l.grupo, IdPC(l.letra, 1));
+    if (qBCProd + vAliqProd > kZero) {
+        g.wCampo(tcDe4, IdPC(l.letra, 4), "qBCProd", l.minQtde, 16, 0, qBCProd, "Quantidade vendida");
+        g.wCampo(tcDe4, IdPC(l.letra, 5), "vAliqProd", l.minQtde, 15, 0, vAliqProd, "Alíquota em reais");
+    } else {
+        g.wCampo(tcDe2, IdPC(l.letra, 2), "vBC", 3, 15, 0, vBC, "Base de cálculo");
+        g.wCampo(tcDe4, IdPC(l.letra, 3), l.aliquota, 5, 5, 0, aliquota, "Alíquota");
+    }
+    if (completo)
+        g.wCampo(tcDe2, IdPC(l.letra, 6), l.valor, l.minValor, 15, l.ocorrenciaValor, valor, l.descValor);
+    g.wGrupo(std::string("/") + l.grupo);
 }
 
 void GerarPisCofins(TGerador &g, const LeiautePisCofins &l, const std::string &cst, Currency vBC,
@@ -412,40 +455,14 @@ void TCFeW::GerarDet() {
                        imp.PIS.vPIS, imp.PIS.qBCProd, imp.PIS.vAliqProd, completo);
 
         const TPISST &pst = imp.PISST;
-        if (pst.vBc > kZero || pst.pPis > kZero || pst.qBCProd > kZero || pst.vAliqProd > kZero ||
-            pst.vPIS > kZero) {
-            Gerador.wGrupo("PISST", "R01");
-            if (pst.qBCProd + pst.vAliqProd > kZero) {
-                Gerador.wCampo(tcDe4, "R04", "qBCProd", 5, 16, 0, pst.qBCProd, "Quantidade vendida");
-                Gerador.wCampo(tcDe4, "R05", "vAliqProd", 5, 15, 0, pst.vAliqProd, "Alíquota em reais");
-            } else {
-                Gerador.wCampo(tcDe2, "R02", "vBC", 3, 15, 0, pst.vBc, "Base de cálculo");
-                Gerador.wCampo(tcDe4, "R03", "pPIS", 5, 5, 0, pst.pPis, "Alíquota");
-            }
-            if (completo)
-                Gerador.wCampo(tcDe2, "R06", "vPIS", 3, 15, 1, pst.vPIS, "Valor do PIS ST");
-            Gerador.wGrupo("/PISST");
-        }
+        GerarST(Gerador, kPISST, pst.vBc, pst.pPis, pst.qBCProd, pst.vAliqProd, pst.vPIS, completo);
 
         GerarPisCofins(Gerador, kCOFINS, base::CstCofinsParaTexto(imp.COFINS.CST), imp.COFINS.vBC,
                        imp.COFINS.pCOFINS, imp.COFINS.vCOFINS, imp.COFINS.qBCProd, imp.COFINS.vAliqProd,
                        completo);
 
         const TCOFINSST &cst = imp.COFINSST;
-        if (cst.vBC > kZero || cst.pCOFINS > kZero || cst.qBCProd > kZero || cst.vAliqProd > kZero ||
-            cst.vCOFINS > kZero) {
-            Gerador.wGrupo("COFINSST", "T01");
-            if (cst.qBCProd + cst.vAliqProd > kZero) {
-                Gerador.wCampo(tcDe4, "T04", "qBCProd", 4, 16, 0, cst.qBCProd, "Quantidade vendida");
-                Gerador.wCampo(tcDe4, "T05", "vAliqProd", 4, 15, 0, cst.vAliqProd, "Alíquota em reais");
-            } else {
-                Gerador.wCampo(tcDe2, "T02", "vBC", 3, 15, 0, cst.vBC, "Base de cálculo");
-                Gerador.wCampo(tcDe4, "T03", "pCOFINS", 5, 5, 0, cst.pCOFINS, "Alíquota");
-            }
-            if (completo)
-                Gerador.wCampo(tcDe2, "T06", "vCOFINS", 1, 15, 0, cst.vCOFINS, "Valor da COFINS ST");
-            Gerador.wGrupo("/COFINSST");
-        }
+        GerarST(Gerador, kCOFINSST, cst.vBC, cst.pCOFINS, cst.qBCProd, cst.vAliqProd, cst.vCOFINS, completo);
         Gerador.wGrupo("/imposto");
 
         Gerador.wCampo(tcStr, "V01", "infAdProd", 1, 500, 0, det.infAdProd,

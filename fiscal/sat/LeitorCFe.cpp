@@ -5,26 +5,29 @@
 namespace zv::sat {
 
 void TLeitorCFe::LerIde(TIdeCFe &ide) {
-    ide.cUF = detail::Inteiro(Leitor, "cUF");
-    ide.cNF = detail::Inteiro(Leitor, "cNF");
-    ide.modelo = detail::Inteiro(Leitor, "mod");
-    ide.nserieSAT = detail::Inteiro(Leitor, "nserieSAT");
-    ide.nCFe = detail::Inteiro(Leitor, "nCFe");
+    detail::LerInteiros(Leitor, ide,
+                        {{&TIdeCFe::cUF, "cUF"},
+                         {&TIdeCFe::cNF, "cNF"},
+                         {&TIdeCFe::modelo, "mod"},
+                         {&TIdeCFe::nserieSAT, "nserieSAT"},
+                         {&TIdeCFe::nCFe, "nCFe"},
+                         {&TIdeCFe::cDV, "cDV"},
+                         {&TIdeCFe::numeroCaixa, "numeroCaixa"}});
     ide.dEmi(detail::DataCFe(Leitor, "dEmi"));
     ide.hEmi(detail::HoraCFe(Leitor, "hEmi"));
-    ide.cDV = detail::Inteiro(Leitor, "cDV");
-    ide.CNPJ = detail::Texto(Leitor, "CNPJ");
-    ide.signAC = detail::Texto(Leitor, "signAC");
-    ide.assinaturaQRCODE = detail::Texto(Leitor, "assinaturaQRCODE");
-    ide.numeroCaixa = detail::Inteiro(Leitor, "numeroCaixa");
+    detail::LerTextos(Leitor, ide,
+                      {{&TIdeCFe::CNPJ, "CNPJ"},
+                       {&TIdeCFe::signAC, "signAC"},
+                       {&TIdeCFe::assinaturaQRCODE, "assinaturaQRCODE"}});
 }
 
 void TLeitorCFe::LerEndereco(TEnderecoCFe &end) {
-    end.xLgr = detail::Texto(Leitor, "xLgr");
-    end.nro = detail::Texto(Leitor, "nro");
-    end.xCpl = detail::Texto(Leitor, "xCpl");
-    end.xBairro = detail::Texto(Leitor, "xBairro");
-    end.xMun = detail::Texto(Leitor, "xMun");
+    detail::LerTextos(Leitor, end,
+                      {{&TEnderecoCFe::xLgr, "xLgr"},
+                       {&TEnderecoCFe::nro, "nro"},
+                       {&TEnderecoCFe::xCpl, "xCpl"},
+                       {&TEnderecoCFe::xBairro, "xBairro"},
+                       {&TEnderecoCFe::xMun, "xMun"}});
 }
 
 void TLeitorCFe::LerEnderEmit(TenderEmit &end) {

@@ -5,8 +5,10 @@
 #include "fiscal/base/Currency.h"
 #include "fiscal/base/Leitor.h"
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace zv::sat::detail {
 
@@ -39,6 +41,24 @@ inline double DataCFe(base::TLeitor &l, std::string_view tag) {
 
 inline double HoraCFe(base::TLeitor &l, std::string_view tag) {
     return l.rCampo(base::tcHorCFe, tag).AsDateTime();
+}
+
+// A group's fields of one kind, each with its tag: the group is read by its table of tags.
+template <typename T, typename G> using Campos = std::initializer_list<std::pair<T G::*, std::string_view>>;
+
+template <typename G> void LerTextos(base::TLeitor &l, G &grupo, Campos<std::string, G> campos) {
+    for (const auto &[campo, tag] : campos)
+        grupo.*campo = Texto(l, tag);
+}
+
+template <typename G> void LerInteiros(base::TLeitor &l, G &grupo, Campos<int, G> campos) {
+    for (const auto &[campo, tag] : campos)
+        grupo.*campo = Inteiro(l, tag);
+}
+
+template <typename G> void LerValores(base::TLeitor &l, G &grupo, Campos<base::Currency, G> campos) {
+    for (const auto &[campo, tag] : campos)
+        grupo.*campo = Dinheiro(l, tag);
 }
 
 } // namespace zv::sat::detail

@@ -376,7 +376,7 @@ void TfrmVenda::montarMenus() {
     novaAcao(m, "ConsultadePreos1", "Consulta de Preços", Qt::Key_F6, ZV_OP(ConsultadePreos1Click));
     novaAcao(m, "ConsultadeClientes1", "Consulta de Clientes", Qt::Key_F7, ZV_OP(ConsultadeClientes1Click));
     novaAcao(m, "MenuFiscal2", "Menu Fiscal", Qt::Key_F8, ZV_OP(MenuFiscal2Click));
-    novaAcao(m, "menu_Prevenda", "Pré-vendas", Qt::Key_F9, ZV_OP(menu_PrevendaClick));
+    novaAcao(m, "menu_Prevenda", "Pré-vendas", Qt::Key_F9, ZV_AREA(importacao, menu_PrevendaClick));
     novaAcao(m, "AcionaBalana1", "Aciona Balança", Qt::Key_F10, ZV_OP(AcionaBalana1Click));
     novaAcao(m, "N4", "Notas", Qt::CTRL | Qt::Key_N, ZV_OP(N4Click));
     novaAcao(m, "CaixaIndisponvel1", "Identificar Cliente", Qt::CTRL | Qt::Key_I,
@@ -391,13 +391,13 @@ void TfrmVenda::montarMenus() {
     novaAcao(m, "alterar_num_cupom", "Alterar Num. Cupom", Qt::CTRL | Qt::Key_Q,
              ZV_OP(alterar_num_cupomClick));
     novaAcao(m, "Recebimento1", "Recebimento", Qt::CTRL | Qt::Key_B, ZV_OP(Recebimento1Click));
-    novaAcao(m, "Oramento1", "Orçamento", Qt::CTRL | Qt::Key_M, ZV_OP(Oramento1Click));
-    novaAcao(m, "Menu_os", "Ordem de Serviço", {}, ZV_OP(Menu_osClick));
+    novaAcao(m, "Oramento1", "Orçamento", Qt::CTRL | Qt::Key_M, ZV_AREA(importacao, Oramento1Click));
+    novaAcao(m, "Menu_os", "Ordem de Serviço", {}, ZV_AREA(importacao, Menu_osClick));
     novaAcao(m, "troca_produto", "Troca de Mercadoria", Qt::CTRL | Qt::SHIFT | Qt::Key_T,
              ZV_OP(troca_produtoClick));
     novaAcao(m, "I1", "Inserir Voucher de Troca", Qt::CTRL | Qt::SHIFT | Qt::Key_Y, ZV_OP(I1Click));
-    novaAcao(m, "menu_mesa", "Mesas", Qt::CTRL | Qt::Key_E, ZV_OP(menu_mesaClick));
-    novaAcao(m, "Comandas1", "Comandas", Qt::CTRL | Qt::Key_C, ZV_OP(Comandas1Click));
+    novaAcao(m, "menu_mesa", "Mesas", Qt::CTRL | Qt::Key_E, ZV_AREA(importacao, menu_mesaClick));
+    novaAcao(m, "Comandas1", "Comandas", Qt::CTRL | Qt::Key_C, ZV_AREA(importacao, Comandas1Click));
     novaAcao(m, "Abastecimento1", "Abastecimento", Qt::CTRL | Qt::Key_A, ZV_AREA(posto, Abastecimento1Click));
     novaAcao(m, "Fabricao1", "Fabricação", Qt::CTRL | Qt::Key_F3, ZV_OP(Fabricao1Click));
     novaAcao(m, "FecharCaixa1", "Fechamento", Qt::CTRL | Qt::Key_F, ZV_OP(FecharCaixa1Click));
@@ -483,7 +483,8 @@ void TfrmVenda::montarTimers() {
     connect(&timer_balanca, &QTimer::timeout, this, [this] { sessao_->timer_balancaTimer(); });
     connect(&TimerTroco, &QTimer::timeout, this, [this] { sessao_->TimerTrocoTimer(); });
     connect(&tmrModulo, &QTimer::timeout, this, [this] { sessao_->tmrModuloTimer(); });
-    connect(&tmr_consumo_mesa, &QTimer::timeout, this, [this] { sessao_->tmr_consumo_mesaTimer(); });
+    connect(&tmr_consumo_mesa, &QTimer::timeout, this,
+            [this] { sessao_->importacao.tmr_consumo_mesaTimer(); });
     connect(&timer_bico, &QTimer::timeout, this, [this] { sessao_->posto.timer_bicoTimer(); });
     connect(&timer_abastecimento, &QTimer::timeout, this,
             [this] { sessao_->posto.timer_abastecimentoTimer(); });

@@ -150,17 +150,17 @@ TEST_F(MesasTeste, DocumentoEntregueEmUmCaixaERecusadoNoOutro) {
                           {TipoImportacao::Comanda, "Comanda 12 já está em pagamento em outro caixa!"}};
     for (const auto &c : casos) {
         SCOPED_TRACE(c.recusa);
-        EXPECT_EQ(outro.sessao->ReservaDocumento(c.tipo), "");
-        EXPECT_EQ(s().ReservaDocumento(c.tipo), c.recusa);
-        outro.sessao->LiberaDocumento(c.tipo);
-        EXPECT_EQ(s().ReservaDocumento(c.tipo), "");
-        s().LiberaDocumento(c.tipo);
+        EXPECT_EQ(outro.sessao->importacao.ReservaDocumento(c.tipo), "");
+        EXPECT_EQ(s().importacao.ReservaDocumento(c.tipo), c.recusa);
+        outro.sessao->importacao.LiberaDocumento(c.tipo);
+        EXPECT_EQ(s().importacao.ReservaDocumento(c.tipo), "");
+        s().importacao.LiberaDocumento(c.tipo);
     }
     EXPECT_EQ(servidor("select situacao from c000074 where codigo = '000013'"), 1);
     EXPECT_EQ(servidor("select tipo from c000074 where codigo = '000014'"), 9);
 
     // At the sale screen: the table held by the other till opens no coupon here.
-    ASSERT_EQ(outro.sessao->ReservaDocumento(TipoImportacao::Mesa), "");
+    ASSERT_EQ(outro.sessao->importacao.ReservaDocumento(TipoImportacao::Mesa), "");
     ASSERT_TRUE(mesas([](TfrmMesas &j) {
         seleciona(j, 12);
         QTest::keyClick(j.grid_venda, Qt::Key_F2);
@@ -273,7 +273,7 @@ TEST_F(MesasTeste, PedidosNovosSaemNaCozinhaEMesaQueNaoAguardaEVendida) {
     pedido(15, "000012", 1, 20, 0, 1, "DINHEIRO");
     const std::string pasta = caixa.b.pasta();
     std::vector<std::pair<std::string, std::string>> impressos; // PDF, printer
-    const auto captura = [&](sale::SaleSession &, const std::string &modelo,
+    const auto captura = [&](sale::ControleImportacao &, const std::string &modelo,
                              const sale::Windows::Variaveis &variaveis, const std::string &impressora) {
         platform::report::Report r;
         r.loadFromFile(QString::fromStdString(std::string(ZV_RESOURCES_DIR) + "/Report/" +
@@ -287,7 +287,7 @@ TEST_F(MesasTeste, PedidosNovosSaemNaCozinhaEMesaQueNaoAguardaEVendida) {
     };
     Abrir();
     sale::ImpressaoConsumoRegistrada() = captura; // in place of the printers
-    s().tmr_consumo_mesaTimer();
+    s().importacao.tmr_consumo_mesaTimer();
 
     ASSERT_EQ(impressos.size(), 3u);
     EXPECT_EQ(impressos[0].second, "COZINHA");

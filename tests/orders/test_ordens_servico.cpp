@@ -451,7 +451,7 @@ TEST_F(OrdemServicoTeste, MenuSoComHabilitaOSEListaComNumerosDAV) {
     EXPECT_FALSE(menuOS()->isVisible());
     bool vista = false;
     NaJanela<TfrmOS>(vista, [](TfrmOS &j) { j.reject(); });
-    s().Menu_osClick();
+    s().importacao.Menu_osClick();
     EXPECT_FALSE(vista) << "hidden: nothing opens";
     frm.reset();
 

@@ -244,6 +244,13 @@ TEST(CFeEscritor, SubstituicaoTributariaSoComValores) {
                        "</PIS><PISST><vBC>10.00</vBC><pPIS>0.0165</pPIS><vPIS>0.17</vPIS></PISST><COFINS>"));
     EXPECT_TRUE(Contem(Gerar(cfe, true).xml,
                        "<COFINSST><qBCProd>3.0000</qBCProd><vAliqProd>0.1000</vAliqProd></COFINSST>"));
+    // The complete CF-e: the PIS ST value is always written, the COFINS ST one only when it is set.
+    imp.PISST.vPIS = Currency();
+    EXPECT_TRUE(Contem(Gerar(cfe, false).xml, "<vPIS>0.00</vPIS></PISST>"));
+    EXPECT_TRUE(Contem(Gerar(cfe, false).xml, "<vAliqProd>0.1000</vAliqProd></COFINSST>"));
+    imp.COFINSST.vCOFINS = Valor("0.3");
+    EXPECT_TRUE(
+        Contem(Gerar(cfe, false).xml, "<vAliqProd>0.1000</vAliqProd><vCOFINS>0.30</vCOFINS></COFINSST>"));
 }
 
 TEST(CFeEscritor, LimitesDeItensEPagamentosGeramAlertas) {

@@ -461,7 +461,7 @@ TEST(TelaVenda, OrdemDeServicoDesligadaNaoFazNada) {
     SessaoTeste t;
     auto s = t.NovaSessao();
     const std::string antes = t.DisplayLog();
-    s->Menu_osClick();
+    s->importacao.Menu_osClick();
     EXPECT_EQ(t.DisplayLog(), antes);
     EXPECT_FALSE(s->cupom.Aberto());
 }

@@ -1,0 +1,521 @@
+#include "sale/ControleImportacao.h"
+
+#include "app/Contexto.h"
+#include "app/Utilitarios.h"
+#include "app/VariaveisModulo.h"
+#include "app/VariaveisPrincipal.h"
+#include "app/frmmodulo.h"
+#include "platform/db/Query.h"
+#include "platform/os/Paths.h"
+#include "sale/CouponState.h"
+#include "sale/CurrentItem.h"
+
+#include <QString>
+
+#include <cmath>
+
+namespace zv::sale {
+
+using platform::db::Query;
+using platform::db::Transaction;
+
+JanelaImportacao &JanelaPreVendaRegistrada() {
+    static JanelaImportacao janela;
+    return janela;
+}
+JanelaImportacao &JanelaOrcamentoRegistrada() {
+    static JanelaImportacao janela;
+    return janela;
+}
+JanelaImportacao &JanelaMesasRegistrada() {
+    static JanelaImportacao janela;
+    return janela;
+}
+JanelaImportacao &JanelaComandaRegistrada() {
+    static JanelaImportacao janela;
+    return janela;
+}
+JanelaImportacao &JanelaOSRegistrada() {
+    static JanelaImportacao janela;
+    return janela;
+}
+ImpressaoConsumo &ImpressaoConsumoRegistrada() {
+    static ImpressaoConsumo impressao;
+    return impressao;
+}
+
+namespace {
+
+struct Importacao {
+    JanelaImportacao &(*janela)();
+    bool app::TVariaveisModulo::*flag;
+    const char *mensagem; // the display while the coupon opens
+};
+
+Importacao importacao(TipoImportacao tipo) {
+    switch (tipo) {
+    case TipoImportacao::PreVenda:
+        return {&JanelaPreVendaRegistrada, &app::TVariaveisModulo::VendaPreVenda,
+                "Iniciando impressão da Pré-venda!"};
+    case TipoImportacao::Orcamento:
+        return {&JanelaOrcamentoRegistrada, &app::TVariaveisModulo::VendaDAV,
+                "Iniciando impressão do Cupom!"};
+    case TipoImportacao::Mesa:
+        return {&JanelaMesasRegistrada, &app::TVariaveisModulo::VendaMesa, "Iniciando impressão do Consumo!"};
+    case TipoImportacao::OrdemServico:
+        return {&JanelaOSRegistrada, &app::TVariaveisModulo::VendaDAV, "Iniciando impressão da O.S.!"};
+    case TipoImportacao::Comanda:
+        break;
+    }
+    return {&JanelaComandaRegistrada, &app::TVariaveisModulo::VendaComanda,
+            "Iniciando impressão do Consumo!"};
+}
+
+long long centavos(double valor) {
+    return std::llround(valor * 100);
+}
+
+} // namespace
+
+app::TVariaveisModulo &ControleImportacao::modulo() {
+    return contexto().modulo;
+}
+
+app::TVariaveisPrincipal &ControleImportacao::principal() {
+    return contexto().principal;
+}
+
+platform::db::Conexao &ControleImportacao::conexao() {
+    return contexto().frmmodulo->Local();
+}
+
+bool ControleImportacao::CupomAberto() const {
+    return venda_.cupom.Aberto();
+}
+
+void ControleImportacao::log(const std::string &linha) {
+    contexto().logs.Log(linha);
+}
+
+void ControleImportacao::menu_PrevendaClick() {
+    ImportaDocumento(TipoImportacao::PreVenda);
+}
+
+void ControleImportacao::Oramento1Click() {
+    ImportaDocumento(TipoImportacao::Orcamento);
+}
+
+void ControleImportacao::menu_mesaClick() {
+    ImportaDocumento(TipoImportacao::Mesa);
+}
+
+void ControleImportacao::Comandas1Click() {
+    ImportaDocumento(TipoImportacao::Comanda);
+}
+
+void ControleImportacao::Menu_osClick() {
+    ImportaDocumento(TipoImportacao::OrdemServico);
+}
+
+void ControleImportacao::ImportaDocumento(TipoImportacao tipo) {
+    auto &v = modulo();
+    const Importacao imp = importacao(tipo);
+    const bool mesaConsumida = tipo == TipoImportacao::Mesa && !MesaConsumida.empty();
+
+    // 1. The menu item and no open coupon (a quote too: a second coupon would orphan the first's items).
+    if ((tipo == TipoImportacao::PreVenda && !v.PreVendaAtiva) ||
+        (tipo == TipoImportacao::OrdemServico && !v.OSAtiva))
+        return;
+    if (!mesaConsumida && venda_.cupom.Aberto()) {
+        Imprime_display("Venda Aberta!", Cor::Vermelho);
+        venda_.servicos.pausa().Pausar(1500);
+        Imprime_display_anterior();
+        return;
+    }
+    // 2. The back office (a table's window uses the connection as it is, opening it when closed).
+    if (tipo != TipoImportacao::Mesa &&
+        !venda_.retaguarda.AbreBaseServidor(tipo == TipoImportacao::Orcamento ||
+                                                    tipo == TipoImportacao::OrdemServico
+                                                ? ControleServidor::PerguntaServidor::SemMensagem
+                                                : ControleServidor::PerguntaServidor::ComMensagem))
+        return;
+
+    // 3. The chooser window.
+    LimpaImportacao();
+    ItensImportados.clear();
+    if (const JanelaImportacao &janela = imp.janela())
+        janela(*this);
+    if (!(v.*imp.flag)) {
+        venda_.retaguarda.DesconectaBaseServidor();
+        return;
+    }
+
+    try {
+        // 4. The document claimed (another till may have handed it over meanwhile), then the coupon.
+        if (const std::string motivo = ReservaDocumento(tipo); !motivo.empty()) {
+            dialogos().CaixaMensagem(motivo, "Atenção", platform::ui::InfoDialogo::Tipo::Aviso);
+            LimpaImportacao();
+            venda_.retaguarda.DesconectaBaseServidor();
+            return;
+        }
+        Imprime_display(imp.mensagem, Cor::Branco);
+        bool aberto = false;
+        try {
+            aberto = Abre_Venda();
+        } catch (...) {
+            bloqueio().Bloquear(false);
+            LiberaDocumento(tipo);
+            LimpaImportacao();
+            throw;
+        }
+        bloqueio().Bloquear(false);
+        if (!aberto) {
+            Imprime_display("ERRO AO ABRIR O CUPOM!", Cor::Vermelho);
+            LiberaDocumento(tipo);
+            LimpaImportacao();
+            return;
+        }
+
+        // 5. The items; a cancelled order of a table or comanda is registered and cancelled by its number.
+        const bool consumo = tipo == TipoImportacao::Mesa || tipo == TipoImportacao::Comanda;
+        const std::vector<ItemImportado> itens = ItensImportados;
+        PedidosMesaImportados.clear();
+        if (consumo)
+            for (const ItemImportado &it : itens)
+                if (it.pedido > 0)
+                    PedidosMesaImportados.push_back(it.pedido);
+        int numero = 0;
+        for (const ItemImportado &it : itens) {
+            std::string erro;
+            try {
+                if (!RegistraItemImportado(it, !consumo))
+                    erro = venda_.servicos.textoDisplay();
+            } catch (const std::exception &e) {
+                erro = e.what();
+            }
+            if (!erro.empty()) {
+                InterrompeImportacao(tipo, it, erro);
+                venda_.retaguarda.DesconectaBaseServidor();
+                return;
+            }
+            ++numero;
+            if (consumo && it.cancelado != 0)
+                venda_.cancelaItem(numero);
+        }
+
+        // 6. The document's own steps.
+        switch (tipo) {
+        case TipoImportacao::PreVenda:
+            v.IdentificaVendedor = 0;
+            venda_.cupom.NomeVendedorVenda = v.CodPreVendaTexto;
+            venda_.cupom.CodVendedorVenda = v.CodPreVenda;
+            venda_.fechaCupom();
+            break;
+        case TipoImportacao::Orcamento:
+        case TipoImportacao::OrdemServico:
+            Query(conexao(), "UPDATE DAV SET COO_CUPOM_FISCAL = :coo, CCF = :ccf where numero = :numero")
+                .bind(":coo", v.COO)
+                .bind(":ccf", v.CCF)
+                .bind(":numero", v.NumeroDAV)
+                .exec();
+            // A service order is closed when its sale is recorded; a quote was marked sold by its claim.
+            venda_.fechaCupom();
+            break;
+        case TipoImportacao::Mesa:
+        case TipoImportacao::Comanda:
+            if (centavos(venda_.cupom.TotalCupom.ToDouble()) <= 0) {
+                const int mesa = v.NumeroMesa;
+                const std::vector<int> pedidos = PedidosMesaImportados;
+                venda_.cancelaCupom();
+                LiberaMesa(mesa, pedidos);
+                LimpaImportacao();
+            } else {
+                venda_.fechaCupom();
+                if (mesaConsumida && !itens.empty())
+                    venda_.confirmaPagamento(itens.back().forma_pagamento);
+            }
+            break;
+        }
+    } catch (const std::exception &e) {
+        log(std::string("Erro na importação: ") + e.what());
+        Imprime_display(e.what(), Cor::Vermelho);
+        if (!venda_.cupom.Aberto())
+            LimpaImportacao();
+    }
+    // 7.
+    venda_.retaguarda.DesconectaBaseServidor();
+}
+
+std::string ControleImportacao::ReservaDocumento(TipoImportacao tipo) {
+    auto &v = modulo();
+    auto &servidor = venda_.retaguarda.BaseServidor();
+    const auto condicional = [&](const char *sql, int codigo) {
+        Query q(servidor, sql);
+        q.bind(":codigo", app::CompletaZeros(std::to_string(codigo), 6)).exec();
+        return q.linhasAfetadas() == 1;
+    };
+    switch (tipo) {
+    case TipoImportacao::PreVenda:
+        if (condicional("update c000074 set situacao = 2 where codigo = :codigo and situacao = 1",
+                        v.VendedorPreVenda))
+            return {};
+        return "Pré-venda já finalizada!";
+    case TipoImportacao::Orcamento:
+        if (condicional("update c000074 set tipo = 10 where codigo = :codigo and tipo = 9", v.CodDAV))
+            return {};
+        return "Orçamento já importado em outro caixa!";
+    case TipoImportacao::OrdemServico:
+        return {};
+    case TipoImportacao::Mesa:
+    case TipoImportacao::Comanda:
+        break;
+    }
+    const int mesa = v.NumeroMesa;
+    const std::string recusa = std::string(tipo == TipoImportacao::Mesa ? "Mesa " : "Comanda ") +
+                               std::to_string(mesa) + " já está em pagamento em outro caixa!";
+    try {
+        Transaction t(servidor);
+        Query cabeca(servidor,
+                     platform::db::ComBloqueio(servidor, "select cer from r000001 where codigo = :mesa"));
+        cabeca.bind(":mesa", mesa).exec();
+        std::string anterior;
+        if (cabeca.next()) {
+            anterior = cabeca.texto("cer");
+            Query marca(servidor, "update r000001 set cer = '-2' where codigo = :mesa and (cer is null or "
+                                  "cer <> '-2')");
+            marca.bind(":mesa", mesa).exec();
+            if (marca.linhasAfetadas() != 1)
+                return recusa;
+        } else {
+            // A comanda without a head row: the row made now, its key lets one till alone make it.
+            Query(servidor, "insert into r000001 (codigo, cer) values (:mesa, '-2')")
+                .bind(":mesa", mesa)
+                .exec();
+        }
+        t.commit();
+        CerMesaReservada = anterior;
+        return {};
+    } catch (const platform::db::EBancoDados &e) {
+        log("Erro ao reservar a mesa " + std::to_string(mesa) + ": " + e.what());
+        return recusa;
+    }
+}
+
+void ControleImportacao::LiberaDocumento(TipoImportacao tipo) {
+    auto &v = modulo();
+    try {
+        auto &servidor = venda_.retaguarda.BaseServidor();
+        if (tipo == TipoImportacao::PreVenda)
+            Query(servidor, "update c000074 set situacao = 1 where codigo = :codigo and situacao = 2")
+                .bind(":codigo", app::CompletaZeros(std::to_string(v.VendedorPreVenda), 6))
+                .exec();
+        else if (tipo == TipoImportacao::Orcamento)
+            Query(servidor, "update c000074 set tipo = 9 where codigo = :codigo and tipo = 10")
+                .bind(":codigo", app::CompletaZeros(std::to_string(v.CodDAV), 6))
+                .exec();
+    } catch (const std::exception &e) {
+        log(std::string("Erro ao liberar o documento na retaguarda: ") + e.what());
+    }
+    if (tipo == TipoImportacao::Mesa || tipo == TipoImportacao::Comanda)
+        LiberaReservaMesa();
+}
+
+void ControleImportacao::LiberaReservaMesa() {
+    if (!CerMesaReservada)
+        return;
+    const std::string anterior = *CerMesaReservada;
+    CerMesaReservada.reset();
+    try {
+        auto &servidor = venda_.retaguarda.BaseServidor();
+        Query(servidor, "update r000001 set cer = :cer where codigo = :mesa and cer = '-2'")
+            .bind(":cer", anterior)
+            .bind(":mesa", modulo().NumeroMesa)
+            .exec();
+    } catch (const std::exception &e) {
+        log("Erro ao liberar a mesa " + std::to_string(modulo().NumeroMesa) + ": " + e.what());
+    }
+}
+
+void ControleImportacao::InterrompeImportacao(TipoImportacao tipo, const ItemImportado &it,
+                                              const std::string &erro) {
+    log("Importação interrompida no item " + it.produto + ": " + erro);
+    LiberaDocumento(tipo);
+    LimpaImportacao();
+    dialogos().CaixaMensagem("Item não registrado: " + it.produto + "\rMensagem: " + erro +
+                                 "\rA importação foi interrompida: o cupom fica com os itens já registrados "
+                                 "e o documento continua aberto na retaguarda.",
+                             "Atenção", platform::ui::InfoDialogo::Tipo::Aviso);
+}
+
+bool ControleImportacao::RegistraItemImportado(const ItemImportado &it, bool comAjustes) {
+    auto &v = modulo();
+    venda_.item.Limpar();
+    v.ItemDescricao = it.produto;
+    v.ItemUnidade = it.unidade;
+    v.ItemCST = it.cst;
+    v.ItemAliquota = it.aliquota;
+    v.ItemCodigo = it.codigo;
+    v.ItemCodBarra = it.codbarra;
+    v.ItemQtde = it.qtde;
+    v.ItemUnitario = it.unitario;
+    v.ItemTotal = it.total;
+    v.ItemDesconto = comAjustes ? it.desconto : 0;
+    v.ItemAcrescimo = comAjustes ? it.acrescimo : 0;
+    v.ItemTamanho.clear();
+    v.ItemCor.clear();
+    const bool registrado = venda_.registraItem();
+    venda_.servicos.tela().Repintar();
+    return registrado;
+}
+
+void ControleImportacao::LiberaMesa(int mesa, const std::vector<int> &pedidos) {
+    auto &servidor = venda_.retaguarda.BaseServidor();
+    bool livre = false;
+    {
+        Transaction t(servidor);
+        for (int pedido : pedidos)
+            Query(servidor, "delete from r000002 where cod_mesa = :mesa and codigo = :pedido")
+                .bind(":mesa", mesa)
+                .bind(":pedido", pedido)
+                .exec();
+        // The head row locked first: a waiter's order for this table waits for the decision.
+        Query cabeca(servidor,
+                     platform::db::ComBloqueio(servidor, "select codigo from r000001 where codigo = :mesa"));
+        cabeca.bind(":mesa", mesa).exec();
+        Query resta(servidor, "select count(*) as n from r000002 where cod_mesa = :mesa");
+        resta.bind(":mesa", mesa).exec();
+        if (resta.next() && resta.inteiro("n") == 0) {
+            Query(servidor, "delete from r000001 where codigo = :mesa").bind(":mesa", mesa).exec();
+            livre = true;
+        }
+        t.commit();
+    }
+    if (!livre) {
+        LiberaReservaMesa(); // orders added meanwhile: the table stays open for any till
+        return;
+    }
+    CerMesaReservada.reset();
+    try {
+        Query(servidor, "insert into r000003 (mesa) values (:mesa)").bind(":mesa", mesa).exec();
+    } catch (const std::exception &) {
+        // The freed-tables list is informative only: the table is free all the same.
+    }
+}
+
+void ControleImportacao::LimpaImportacao() {
+    auto &v = modulo();
+    v.VendaPreVenda = v.VendaDAV = v.VendaMesa = v.VendaComanda = false;
+    v.RefPreVenda.clear();
+    v.RefDAV.clear();
+    v.CabecalhoMesa.clear();
+    PedidosMesaImportados.clear();
+}
+
+void ControleImportacao::BaixaDocumentoImportado() {
+    auto &v = modulo();
+    const bool preVenda = v.VendaPreVenda, dav = v.VendaDAV, mesa = v.VendaMesa || v.VendaComanda;
+    // Only a service order's DAV closes a c000051 row; a quote was marked sold when it was imported.
+    const bool ordemServico = dav && v.RefDAV.starts_with("DAV-OS");
+    const int preVendaCodigo = v.VendedorPreVenda, davCodigo = v.CodDAV, numeroMesa = v.NumeroMesa;
+    const std::vector<int> pedidos = PedidosMesaImportados;
+    LimpaImportacao();
+    if (!preVenda && !ordemServico && !mesa)
+        return;
+    try {
+        if (preVenda)
+            Query(venda_.retaguarda.BaseServidor(), "update c000074 set situacao = 2 where codigo = :codigo")
+                .bind(":codigo", app::CompletaZeros(std::to_string(preVendaCodigo), 6))
+                .exec();
+        if (ordemServico)
+            Query(venda_.retaguarda.BaseServidor(),
+                  "update c000051 set situacao = 'FECHADA' where codigo = :codigo")
+                .bind(":codigo", app::CompletaZeros(std::to_string(davCodigo), 6))
+                .exec();
+        if (mesa)
+            LiberaMesa(numeroMesa, pedidos);
+    } catch (const std::exception &e) {
+        // The sale stands; the document stays open in the back office, which the log tells.
+        log(std::string("Erro ao baixar o documento na retaguarda: ") + e.what());
+    }
+}
+
+void ControleImportacao::CancelaDocumentoRetaguarda() {
+    auto &v = modulo();
+    const bool preVenda = v.VendaPreVenda;
+    // A quote goes back to the quotes (it was marked sold when imported); only a service order's DAV
+    // cancels its c000051 row.
+    const bool ordemServico = !preVenda && v.RefDAV.starts_with("DAV-OS");
+    const std::string codigo =
+        app::CompletaZeros(std::to_string(preVenda ? v.VendedorPreVenda : v.CodDAV), 6);
+    try {
+        auto &servidor = venda_.retaguarda.BaseServidor();
+        if (preVenda)
+            Query(servidor, "update c000074 set situacao = 3 where codigo = :codigo")
+                .bind(":codigo", codigo)
+                .exec();
+        else if (ordemServico)
+            Query(servidor, "update c000051 set situacao = 'CANCELADA' where codigo = :codigo")
+                .bind(":codigo", codigo)
+                .exec();
+        else
+            Query(servidor, "update c000074 set tipo = 9 where codigo = :codigo and tipo = 10")
+                .bind(":codigo", codigo)
+                .exec();
+    } catch (const std::exception &e) {
+        log("Erro ao cancelar o documento " + codigo + " na retaguarda: " + e.what());
+    }
+    if (preVenda)
+        v.VendaPreVenda = false;
+    else
+        v.VendaDAV = false;
+}
+
+void ControleImportacao::tmr_consumo_mesaTimer() {
+    if (venda_.cupom.Aberto())
+        return;
+    venda_.servicos.tela().Timer("tmr_consumo_mesa", false);
+    try {
+        struct Pedido {
+            int codigo = 0, mesa = 0, naoAguarda = 0;
+            std::string codProduto, produto;
+            double qtde = 0;
+        };
+        std::vector<Pedido> pedidos;
+        {
+            Query q(venda_.retaguarda.BaseServidor(), "SELECT * from r000002 where impresso=0");
+            q.exec();
+            while (q.next())
+                pedidos.push_back({static_cast<int>(q.inteiro("codigo")),
+                                   static_cast<int>(q.inteiro("cod_mesa")),
+                                   static_cast<int>(q.inteiro("nao_aguarda")), q.texto("COD_PRODUTO"),
+                                   q.texto("produto"), q.real("qtde")});
+        }
+        const std::string modelo = platform::os::PastaDoPrograma() + "Report/impConsumoMesa.fr3";
+        for (const Pedido &p : pedidos) {
+            Query e(conexao(), "SELECT IMP_ALVO from ESTOQUE where codigo=:cod");
+            e.bind(":cod", std::to_string(QString::fromStdString(p.codProduto).trimmed().toInt())).exec();
+            const bool existe = e.next();
+            const int alvo = existe ? static_cast<int>(e.inteiro("IMP_ALVO")) : 0;
+            if (p.naoAguarda == 1) {
+                MesaConsumida = std::to_string(p.mesa);
+                menu_mesaClick();
+                MesaConsumida.clear();
+            }
+            if (!existe)
+                continue;
+            if (const auto &imprimir = ImpressaoConsumoRegistrada())
+                imprimir(*this, modelo,
+                         {{"mesa", std::to_string(p.mesa)},
+                          {"produtos", QString::number(p.qtde).toStdString() + " x " + p.produto}},
+                         alvo == 1 ? principal().PortaImpressoraCozinha : principal().PortaImpressora);
+            Query(venda_.retaguarda.BaseServidor(), "update r000002 set impresso = 1 where codigo = :codigo")
+                .bind(":codigo", p.codigo)
+                .exec();
+        }
+    } catch (const std::exception &e) {
+        log(std::string("Erro ao imprimir mesa: ") + e.what());
+    }
+    venda_.servicos.tela().Timer("tmr_consumo_mesa", true);
+}
+
+} // namespace zv::sale

@@ -1,0 +1,122 @@
+#pragma once
+
+// Imports into a coupon: a pre-sale (F9), a quote (Ctrl+M), a table (Ctrl+E), a comanda (Ctrl+C) or a
+// service order ("Ordem de Serviço") chosen in its window becomes an open coupon with the document's
+// items, and the finishing of the sale (or its cancellation) closes the document in the back office. It
+// owns the import under way (the items handed over, the table's orders and claim); the coupon the items
+// go into is reached through VendaImportacao. The chooser windows get this controller, not the session.
+
+#include "sale/ControleServidor.h"
+#include "sale/Importacao.h"
+#include "sale/ServicosVenda.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zv::app {
+struct TVariaveisModulo;
+struct TVariaveisPrincipal;
+} // namespace zv::app
+
+namespace zv::sale {
+
+struct CouponState;
+struct CurrentItem;
+
+// The sale a document is imported into: the coupon's state and current item, and the steps of the sale
+// that the import runs.
+struct VendaImportacao {
+    ServicosVenda &servicos;
+    ControleServidor &retaguarda;
+    CouponState &cupom;
+    CurrentItem &item;
+    std::function<bool()> abreVenda;             // opens a coupon; true when it is open
+    std::function<bool()> registraItem;          // false when the printer refused the item
+    std::function<void()> fechaCupom;            // the closing panel
+    std::function<void()> cancelaCupom;          // the open coupon cancelled
+    std::function<void(int numero)> cancelaItem; // the registered item of that number cancelled
+    std::function<void(const std::string &forma)> confirmaPagamento; // paid with that form, confirmed
+    std::function<int(const char *coluna)> parametroCaixa;           // an integer column of PARAMETROS
+};
+
+class ControleImportacao {
+public:
+    explicit ControleImportacao(VendaImportacao venda) : venda_(std::move(venda)) {}
+
+    // The key table's rows.
+    void menu_PrevendaClick(); // F9
+    void Oramento1Click();     // Ctrl+M
+    void Menu_osClick();
+    void menu_mesaClick(); // Ctrl+E
+    void Comandas1Click(); // Ctrl+C
+    // The tables' new orders: each printed once in the kitchen (or on the receipt printer, by the product's
+    // IMP_ALVO) and marked printed; an order that does not wait imports its table and confirms the sale.
+    void tmr_consumo_mesaTimer();
+
+    // --- What the chooser windows reach -----------------------------------------------------------------
+    ServicosVenda &servicos() { return venda_.servicos; }
+    app::TContexto &contexto() { return venda_.servicos.contexto(); }
+    app::TVariaveisModulo &modulo();
+    app::TVariaveisPrincipal &principal();
+    Dialogs &dialogos() { return venda_.servicos.dialogos(); }
+    Windows &janelas() { return venda_.servicos.janelas(); }
+    Clock &relogio() { return venda_.servicos.relogio(); }
+    InputLock &bloqueio() { return venda_.servicos.bloqueio(); }
+    ReceiptPrinter &impressora() { return venda_.servicos.impressora(); }
+    // The till's local database.
+    platform::db::Conexao &conexao();
+    // The back-office connection, opened again when an import closed it; throws when it cannot open.
+    platform::db::Conexao &BaseServidor() { return venda_.retaguarda.BaseServidor(); }
+    void Imprime_display(const std::string &texto, Cor cor) { venda_.servicos.Imprime_display(texto, cor); }
+    void Imprime_display_anterior() { venda_.servicos.Imprime_display_anterior(); }
+    int ParametroCaixa(const char *coluna) { return venda_.parametroCaixa(coluna); }
+    bool CupomAberto() const;
+    // A window that cancels its document prints it as a coupon and cancels that coupon.
+    bool Abre_Venda() { return venda_.abreVenda(); }
+    void Cancela_cupom_aberto() { venda_.cancelaCupom(); }
+
+    // The items of the document the chooser window handed over, in the order they are registered.
+    std::vector<ItemImportado> ItensImportados;
+    // A table whose order does not wait: its import runs without the menu checks and confirms the sale.
+    std::string MesaConsumida;
+    // The common import steps: checks, connection, chooser window, coupon, items, the document's own steps.
+    void ImportaDocumento(TipoImportacao tipo);
+    // One imported item as the current item, registered (a table's or comanda's without adjustments);
+    // false when the printer refused it.
+    bool RegistraItemImportado(const ItemImportado &item, bool comAjustes);
+    // An item that could not be registered stops the import: the coupon stays open with what it has,
+    // the document is given back open in the back office (never closed as sold), the operator is told.
+    void InterrompeImportacao(TipoImportacao tipo, const ItemImportado &item, const std::string &erro);
+    // The order rows (r000002.codigo) of the table or comanda in the open coupon.
+    std::vector<int> PedidosMesaImportados;
+    // The document handed over claimed in the back office before its coupon opens, by a conditional
+    // update that only one till wins: a pre-sale marked sold (situacao 2), a quote sold (tipo 10), a
+    // table's or comanda's head row marked in payment (cer "-2"). "" when claimed, else the operator's
+    // message.
+    std::string ReservaDocumento(TipoImportacao tipo);
+    // The claim given back: the coupon did not open, or a table's coupon was cancelled or left orders.
+    void LiberaDocumento(TipoImportacao tipo);
+    void LiberaReservaMesa();
+    // The head row's `cer` before this till marked the table in payment; empty when it holds no claim.
+    std::optional<std::string> CerMesaReservada;
+    // The table's orders that the coupon sold deleted in the back office, and its head with them when no
+    // order is left (one transaction): an order added while the table was being paid stays, and so does
+    // the table. A freed table is listed in r000003 (a failure of that list is ignored).
+    void LiberaMesa(int mesa, const std::vector<int> &pedidos);
+    // No document handed over any longer: the import flags and the document references of the receipt.
+    void LimpaImportacao();
+    // After the sale was recorded: the pre-sale sold, the service order closed or the table freed in the
+    // back office (a failure is logged: the sale stands); the flags cleared in every case.
+    void BaixaDocumentoImportado();
+    // The imported pre-sale (c000074) or quote/service order (c000051) cancelled on the back office.
+    void CancelaDocumentoRetaguarda();
+
+private:
+    void log(const std::string &linha);
+
+    VendaImportacao venda_;
+};
+
+} // namespace zv::sale
