@@ -352,6 +352,54 @@ TEST(NFCeDaVenda, PagamentosDoCupom) {
     EXPECT_EQ(nota.Total.ICMSTot.vNF, Currency(60));
 }
 
+// Payments and change whose sums drift in binary floating point reach the note to the cent: each vPag is
+// what the panel took, vTroco the change, and the payments less the change are the note's total.
+TEST(NFCeDaVenda, PagamentosETrocoAoCentavo) {
+    struct Case {
+        const char *nome;
+        double total;
+        std::array<double, 3> pagos;
+        double troco;
+    };
+    const Case cases[] = {
+        {"0,10 + 0,20", 0.30, {0.10, 0.20, 0}, 0},
+        {"three payments, cents of change", 0.30, {0.10, 0.20, 0.03}, 0.03},
+        {"a total in three", 99.99, {33.33, 33.33, 33.34}, 0.01},
+        {"4,35 and change", 4.35, {4.40, 0, 0}, 0.05},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.nome);
+        VendaNFCe v;
+        v.Item(1, "101", 1, c.total, c.total);
+        const char *formas[] = {"DINHEIRO", "CHEQUE", "DINHEIRO"};
+        std::array<PagamentoVenda, 3> pagamentos;
+        Currency pago;
+        for (size_t n = 0; n < 3; ++n)
+            if (c.pagos[n] > 0) {
+                pagamentos[n] = {formas[n], Currency::FromDouble(c.pagos[n]), 1};
+                pago += pagamentos[n].valor;
+            }
+        nfe::TNFe nota;
+        NFCeMontagem m;
+        ASSERT_TRUE(MontaNFCe(*v.s, "9", nota, m, v.Confirmado(c.total, c.troco, pagamentos))) << v.b.Log();
+        Currency somaPag;
+        size_t k = 0;
+        for (size_t n = 0; n < 3; ++n) {
+            if (!(c.pagos[n] > 0))
+                continue;
+            ASSERT_LT(k, nota.pag.Count());
+            EXPECT_EQ(nota.pag[k].vPag, Currency::FromDouble(c.pagos[n]));
+            somaPag += nota.pag[k].vPag;
+            ++k;
+        }
+        EXPECT_EQ(k, nota.pag.Count());
+        EXPECT_EQ(somaPag, pago);
+        EXPECT_EQ(nota.pag.vTroco, Currency::FromDouble(c.troco));
+        EXPECT_EQ(nota.Total.ICMSTot.vNF, Currency::FromDouble(c.total));
+        EXPECT_EQ(somaPag - nota.pag.vTroco, nota.Total.ICMSTot.vNF);
+    }
+}
+
 // The numeric code's secret is drawn once and kept in the till's settings.
 TEST(NFCeDaVenda, SegredoDoCodigoNumericoGuardado) {
     VendaNFCe v;
