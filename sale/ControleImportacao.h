@@ -38,7 +38,6 @@ struct VendaImportacao {
     std::function<void()> cancelaCupom;          // the open coupon cancelled
     std::function<void(int numero)> cancelaItem; // the registered item of that number cancelled
     std::function<void(const std::string &forma)> confirmaPagamento; // paid with that form, confirmed
-    std::function<int(const char *coluna)> parametroCaixa;           // an integer column of PARAMETROS
 };
 
 class ControleImportacao {
@@ -71,7 +70,7 @@ public:
     platform::db::Conexao &BaseServidor() { return venda_.retaguarda.BaseServidor(); }
     void Imprime_display(const std::string &texto, Cor cor) { venda_.servicos.Imprime_display(texto, cor); }
     void Imprime_display_anterior() { venda_.servicos.Imprime_display_anterior(); }
-    int ParametroCaixa(const char *coluna) { return venda_.parametroCaixa(coluna); }
+    int ParametroCaixa(const char *coluna) { return venda_.servicos.ParametroCaixa(coluna); }
     bool CupomAberto() const;
     // A window that cancels its document prints it as a coupon and cancels that coupon.
     bool Abre_Venda() { return venda_.abreVenda(); }

@@ -61,6 +61,14 @@ void ControlePosto::mostraPainel(bool mostrar) {
         telaPosto->MostrarPainel(mostrar);
 }
 
+void ControlePosto::ReabrePainel() {
+    auto &v = venda_.servicos.contexto().modulo;
+    v.LinhaAbastecimento = 0;
+    v.RegistroAbastecimento = 0;
+    venda_.servicos.tela().Timer("timer_abastecimento", true);
+    mostraPainel(true);
+}
+
 // --- The concentrator's link ----------------------------------------------------------------------------
 
 bool ControlePosto::ExecutaComandoConcentrador(const std::string &comando) {

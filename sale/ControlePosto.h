@@ -56,6 +56,10 @@ public:
     void timer_abastecimentoTimer();
     void timer_respostaTimer();
 
+    // A coupon cancelled at a filling station: no delivery chosen, the panel shown again and its list
+    // kept up to date.
+    void ReabrePainel();
+
     // The concentrator's transfer area reports a failure: every nozzle shown failed; true then.
     bool ConcentradorEmFalha();
     // Queues a command to the concentrator with its answer time-out.

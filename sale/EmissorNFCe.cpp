@@ -299,7 +299,7 @@ DocumentoEmitido Emissao::falha(const std::string &motivo) {
 // consults it before anything else is sent.
 // `respondida`: the authority answered about it, so it left the till even if its file is lost later.
 DocumentoEmitido Emissao::pendente(int numero, const std::string &motivo, bool respondida) {
-    s_.NFCePendente = numero;
+    s_.notaPendente.NFCePendente = numero;
     if (respondida) {
         try {
             s_.temp.MarcaNotaRespondida();
@@ -313,8 +313,7 @@ DocumentoEmitido Emissao::pendente(int numero, const std::string &motivo, bool r
 // The note sent is settled without being the coupon's (refused, denied, or its number held by another
 // note): the coupon is no longer bound to it.
 void Emissao::esquecePendente() {
-    s_.NFCePendente = 0;
-    s_.NotaEnviadaRetomada = false;
+    s_.notaPendente.Esquecer();
     try {
         if (s_.temp.LerNotaEnviada())
             s_.temp.GuardaDocumento(std::nullopt);
@@ -659,7 +658,7 @@ DocumentoEmitido EmissorNFCe::EmiteNFCe(SaleSession &sessao, const Cupom &cupom,
         // What the emission wrote without going on to a note stands, as it would have on its own.
         leitura.encerrar();
         if (d.sucesso)
-            sessao.NFCePendente = 0;
+            sessao.notaPendente.NFCePendente = 0;
         d.definitivo = emissao.Denegada();
         return d;
     } catch (const std::exception &ex) {

@@ -642,7 +642,7 @@ bool FinalizacaoVenda::gravaVenda(const ValoresFechamento &v, const Cupom &cupom
             liberaTela(v);
             s_.importacao.BaixaDocumentoImportado();
             if (notaEmitida)
-                s_.PerguntaEmailNota();
+                s_.envioEmail.PerguntaEmailNota();
             return true;
         } catch (const ERegistroVenda &e) {
             erro = e.what();
@@ -665,8 +665,7 @@ void FinalizacaoVenda::liberaTela(const ValoresFechamento &v) {
     if (s_.DocumentoCupom && s_.TipoDocumentoCupom == TipoDocumento::NFCe && s_.dados().FSCNFCe)
         s_.dados().FSCNFCe->NotasFiscais().Clear();
     s_.DocumentoCupom.reset();
-    s_.NFCePendente = 0;
-    s_.NotaEnviadaRetomada = false;
+    s_.notaPendente.Esquecer();
     s_.pagamentos.VoucherTroca.clear();
     s_.pagamentos.ValorVoucher = base::Currency();
     auto &t = s_.tela();
@@ -682,8 +681,8 @@ void FinalizacaoVenda::liberaTela(const ValoresFechamento &v) {
                            Cor::Branco);
     else
         s_.Imprime_display("             C A I X A    L I V R E", Cor::Branco);
-    t.DefinirTexto("lbvendedor", "");
-    t.DefinirTexto("lblconsumidor", "");
+    t.MostrarVendedor("");
+    t.MostrarConsumidor("");
     t.Timer("TimerTroco", true);
     s_.MostraLogo(true);
     s_.bloqueio().Bloquear(false);

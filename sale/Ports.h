@@ -21,13 +21,19 @@ namespace zv::sale {
 // Colours of the display line and the labels.
 enum class Cor { Branco, Vermelho, Amarelo, Verde, Preto, Azul };
 
-// The sale screen as the session sees it. Controls are named by their object names ("lb_total",
-// "ed_barra", "pn_fechamento", ...); a name the screen does not have is ignored.
+// The sale screen as the session sees it: what changed in the sale (totals, consumer, seller, the
+// display line) as events, and the other controls by their object names ("ed_barra", "pn_fechamento",
+// ...); a name the screen does not have is ignored.
 class SaleScreen {
 public:
     virtual ~SaleScreen() = default;
     // Writes the display line `lb_produto` (the session keeps the previous text and logs it).
     virtual void EscreverDisplay(const std::string &texto, Cor cor) = 0;
+    // The coupon's sums changed: its total ("R$ 9,00") and its item count, as shown.
+    virtual void MostrarTotais(const std::string & /*total*/, const std::string & /*itens*/) {}
+    // The consumer's and the seller's lines ("" clears them).
+    virtual void MostrarConsumidor(const std::string & /*texto*/) {}
+    virtual void MostrarVendedor(const std::string & /*texto*/) {}
     // Text of a label or an edit.
     virtual void DefinirTexto(const std::string &controle, const std::string &texto) = 0;
     virtual std::string Texto(const std::string &controle) const = 0;

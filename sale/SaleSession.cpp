@@ -38,12 +38,12 @@ bool prefixoSeguro(const std::string &prefixo) {
 
 SaleSession::SaleSession(app::TContexto &contexto, SalePorts portas)
     : item(contexto.modulo), consumidor(contexto.modulo),
-      temp(contexto.frmmodulo->Local(), contexto.modulo.CodCaixa), cartoes(*this), retaguarda(*this),
-      importacao(vendaImportacao()),
+      temp(contexto.frmmodulo->Local(), contexto.modulo.CodCaixa), envioEmail(*this), cartoes(*this),
+      retaguarda(*this), importacao(vendaImportacao()),
       posto(VendaPosto{*this, cupomAberto, item, cupom, [this] { return Abre_Venda(); },
                        [this] { return Registra_Item(); }, [this] { FecharCupom1Click(); }}),
-      ctx_(contexto), portas_(std::move(portas)), semTela_(std::make_unique<NullScreen>()),
-      tela_(semTela_.get()) {
+      notaPendente(*this, temp), ctx_(contexto), portas_(std::move(portas)),
+      semTela_(std::make_unique<NullScreen>()), tela_(semTela_.get()) {
     // The ports come from whoever creates the session (the program's own, the order module's, a
     // test's); the receipt printer and the sale's windows have plain defaults of their own.
     if (!portas_.pausa || !portas_.relogio || !portas_.dialogos || !portas_.janelas || !portas_.processos ||
@@ -240,11 +240,10 @@ void SaleSession::Limpa_controles() {
     tela().DefinirItens("grid_topo", grid_topo);
     for (const char *c : {"ed_barra", "ed_qtde", "ed_unitario", "ed_total_item"})
         tela().DefinirTexto(c, "");
-    tela().DefinirTexto("lb_total", "R$ 0,00");
-    tela().DefinirTexto("lb_item", "0");
+    tela().MostrarTotais("R$ 0,00", "0");
     Imprime_display("             C A I X A    L I V R E", Cor::Branco);
-    tela().DefinirTexto("lbvendedor", "");
-    tela().DefinirTexto("lblconsumidor", "");
+    tela().MostrarVendedor("");
+    tela().MostrarConsumidor("");
     MostraLogo(true);
     tela().Focar("ed_barra");
 }
@@ -274,8 +273,8 @@ std::string SaleSession::FormataValor(const std::string &mascara, double valor) 
 }
 
 void SaleSession::AtualizaTotais() {
-    tela().DefinirTexto("lb_total", "R$ " + FormataValor(cupom.MascaraValor, cupom.TotalCupom.ToDouble()));
-    tela().DefinirTexto("lb_item", std::to_string(cupom.QtdItensCupom));
+    tela().MostrarTotais("R$ " + FormataValor(cupom.MascaraValor, cupom.TotalCupom.ToDouble()),
+                         std::to_string(cupom.QtdItensCupom));
 }
 
 void SaleSession::MarcaEtapa(int indice) {
@@ -362,7 +361,7 @@ std::string SaleSession::TextoConsumidor() const {
 }
 
 void SaleSession::ConsumidorAlterado() {
-    tela().DefinirTexto("lblconsumidor", TextoConsumidor());
+    tela().MostrarConsumidor(TextoConsumidor());
     if (!cupom.Aberto())
         return;
     try {

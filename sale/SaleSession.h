@@ -16,8 +16,10 @@
 #include "sale/Cupom.h"
 #include "sale/CurrentItem.h"
 #include "sale/EmissorDocumento.h"
+#include "sale/EnvioEmailNota.h"
 #include "sale/JanelasVenda.h"
 #include "sale/ModuloPedidos.h"
+#include "sale/NotaPendente.h"
 #include "sale/PagamentosVenda.h"
 #include "sale/Ports.h"
 #include "sale/Promocoes.h"
@@ -106,7 +108,7 @@ public:
     FiscalStatus &fiscal() { return *portas_.fiscal; }
     SalePorts &portas() { return portas_; }
     ReceiptPrinter &impressora() override { return *portas_.impressora; }
-    JanelasVenda &janelasVenda() { return *portas_.janelasVenda; }
+    JanelasVenda &janelasVenda() override { return *portas_.janelasVenda; }
     PortaTEF &tef() override { return *portas_.tef; }
 
     // Runs a command of the key table. The hook, when set, sees the operation's name first and may
@@ -252,7 +254,7 @@ public:
     // An integer column of this till's PARAMETROS row, read now. While the item's transaction is open
     // the columns its entry reads come in one statement, kept until that transaction ends: on Firebird its
     // snapshot would give the same values again.
-    int ParametroCaixa(const char *coluna);
+    int ParametroCaixa(const char *coluna) override;
 
     // --- Item entry and the scale (SaleSession_Entrada.cpp) -----------------------------------------
     // Enter in the barcode field: opens the coupon, looks the product up, weighs it, checks the till's
@@ -326,10 +328,8 @@ public:
     // The confirmation with the closing panel's amounts; true when the sale was recorded.
     bool ConfirmarFechamento(const ValoresFechamento &valores, int tipoDescAcre);
 
-    // --- The note by e-mail (SaleSession_Email.cpp) --------------------------------------------------
-    // After a sale whose NFC-e was issued: with PERGUNTA_EMAIL, asks whether the note goes by e-mail,
-    // asks the address when the consumer has none, and mails the note's XML; "No" forgets the address.
-    void PerguntaEmailNota();
+    // --- The note by e-mail (EnvioEmailNota) ------------------------------------------------------
+    EnvioEmailNota envioEmail;
     // --- Supervisor password panel and item cancellation (SaleSession_Cancelamento.cpp) --------------
     // Supervisor panel modes (the panel's title text).
     static constexpr const char *kModoCancelarItem = "Cancelar Item";
@@ -472,12 +472,6 @@ public:
     // The resumed coupon's receipt file written before the stop let its recovery row name it becomes the
     // coupon's document (one sale, one receipt); a temporary file the stop caught halfway is removed.
     void AdotaComprovanteRecuperado();
-    // The NFC-e the resumed coupon sent before the stop without a final answer (SaleSession_NotaEnviada.cpp):
-    // true when its file stands (transmitted, or offline in the contingency folder), so the note may be
-    // valid and binds the coupon (the next
-    // confirmation consults it first); a note never sent is forgotten with its signed file. Files of the
-    // coupon's note the stop caught halfway (under their temporary names) are removed.
-    bool RetomaNotaEnviada();
     // --- Card payments through TEF (ControleCartoes) -------------------------------------------------
     ControleCartoes cartoes;
 
@@ -508,18 +502,14 @@ public:
     // --- Fuel deliveries (ControlePosto) ------------------------------------------------------------
     ControlePosto posto;
     // --- NFC-e emission (SaleSession_NFCe.cpp, EmissorNFCe) -----------------------------------------
-    // Number of a note of the open coupon sent without a final answer (0: none): it may be valid at the
-    // tax authority, so the coupon keeps it until a confirmation settles it.
-    int NFCePendente = 0;
+    // The note of the open coupon that may be valid without a final answer known (NotaPendente).
+    NotaPendente notaPendente;
     // While a note of the open coupon may be valid (sent without final answer, authorised, issued
     // offline), the coupon's items, discounts and payments stay as the note has them: true (with
     // "DOCUMENTO SENDO EMITIDO!" on the display) when a change is refused. For the payments only a note
     // without final answer counts: the panel still shows the payments it was issued with, whereas a panel
     // opened again after a printing error must take them anew.
     bool DocumentoSendoEmitido(bool pagamento = false);
-    // The resumed coupon is bound to a note sent before the stop (RetomaNotaEnviada): its items stay, its
-    // payments are taken anew.
-    bool NotaEnviadaRetomada = false;
 
 private:
     void AposFechamento(); // after the closing window: the screen again, or its end

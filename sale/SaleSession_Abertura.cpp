@@ -87,7 +87,7 @@ bool SaleSession::Abre_Venda() {
         if (escolhido) {
             cupom.CodVendedorVenda = codigo;
             cupom.NomeVendedorVenda = nome;
-            tela().DefinirTexto("lbvendedor", "Vendedor: " + nome);
+            tela().MostrarVendedor("Vendedor: " + nome);
         }
     }
 
@@ -105,7 +105,7 @@ bool SaleSession::Abre_Venda() {
     // Receipt header.
     const std::string resultado = impressora().ImprimeCabecalhoCupom(
         p.PortaImpressora, v.ConsumidorCPF, v.DestNome, v.ConsumidorEndereco, v.IdentificaConsumidor);
-    tela().DefinirTexto("lblconsumidor", TextoConsumidor());
+    tela().MostrarConsumidor(TextoConsumidor());
     if (resultado != "OK") {
         Imprime_display(resultado, Cor::Vermelho);
         pausa().Pausar(1500);
@@ -153,8 +153,7 @@ bool SaleSession::Abre_Venda() {
     cupom.FlagsAbertura();
     pagamentos.Limpar(); // the previous sale's payments belong to no other coupon
     cupom.ZerarValores();
-    tela().DefinirTexto("lb_item", "000");
-    tela().DefinirTexto("lb_total", "R$ 0,00");
+    tela().MostrarTotais("R$ 0,00", "000");
 
     grid_topo = LinhasCabecalhoCupom(p.DataMovimento.date(), hora, v.COO, v.ExibeEstoqueVenda);
     tela().DefinirItens("grid_topo", grid_topo);

@@ -152,7 +152,7 @@ std::optional<CupomFechado> LocalizaCupomFechado(platform::db::Conexao &db, app:
 
 void SaleSession::CancelarCupom1Click() {
     SupervisorCancelamento.reset();
-    tela().Visivel("img_foto_produto", false);
+    tela().FotoProduto({});
     if (modulo().AutorizaCancCupom) {
         AbrePainelSenha(kModoCancelarCupom);
         return;
@@ -172,7 +172,7 @@ std::optional<SaleSession::NotaDoCupom> SaleSession::NotaDoCupomAberto() {
         const auto &d = *DocumentoCupom;
         return NotaDoCupom{d.numero, d.chave, d.caminho, d.protocolo};
     }
-    if (NFCePendente <= 0 && !NotaEnviadaRetomada)
+    if (notaPendente.NFCePendente <= 0 && !notaPendente.NotaEnviadaRetomada)
         return std::nullopt;
     const auto enviada = temp.LerNotaEnviada();
     // An offline note's key carries emission form 9.
@@ -283,8 +283,7 @@ void SaleSession::Cancela_cupom_aberto() {
                 if (r != "OK")
                     Imprime_display(r, Cor::Vermelho);
                 DocumentoCupom.reset();
-                NFCePendente = 0;
-                NotaEnviadaRetomada = false;
+                notaPendente.Esquecer();
                 encerrar();
             } else {
                 tela().Focar("ed_barra");
@@ -346,13 +345,8 @@ void SaleSession::Cancela_cupom_aberto() {
                 t.commit();
                 encerrar();
             }
-            if (v.HabPosto) {
-                v.LinhaAbastecimento = 0;
-                v.RegistroAbastecimento = 0;
-                tela().Timer("timer_abastecimento", true);
-                tela().Visivel("PN_POSTO", true);
-                tela().Focar("grid_abastecimento");
-            }
+            if (v.HabPosto)
+                posto.ReabrePainel();
         }
         Query sup(conexao(), "UPDATE CUPOM SET COD_SUP_AUT = :COD WHERE CODIGO = :CODIGO");
         bindSupervisor(sup, supervisor);

@@ -169,7 +169,7 @@ void SaleSession::FecharCupom1Click() {
     retomaDescAcre(*this);
 
     tela().MenuAtivo("pop_fechamento");
-    tela().Visivel("img_foto_produto", false);
+    tela().FotoProduto({});
     if (dados().RetornaIntegerTabela("PERGUNTA_PLACA", "PARAMETROS", "COD_CAIXA", modulo().CodCaixa) == 0) {
         modulo().InformaPlaca =
             dialogos().ExibeDialogo("Deseja Informar Placa?", kTituloZorvanatec, app::tdtPergunta, true, 0);
@@ -181,7 +181,8 @@ void SaleSession::FecharCupom1Click() {
 
 void SaleSession::ED_DESC_ACREEnter() {
     if (DocumentoSendoEmitido()) {
-        focar(*this, NFCePendente > 0 ? CampoPainel::bt_confirmar_fechamento : CampoPainel::cb_forma1);
+        focar(*this,
+              notaPendente.NFCePendente > 0 ? CampoPainel::bt_confirmar_fechamento : CampoPainel::cb_forma1);
         return;
     }
     EditandoDescAcres = true;

@@ -48,8 +48,8 @@ void SaleSession::CupomAlterado() {
 
 void SaleSession::TimerTrocoTimer() {
     Imprime_display("             C A I X A    L I V R E", Cor::Branco);
-    tela().DefinirTexto("lbvendedor", "");
-    tela().DefinirTexto("lblconsumidor", "");
+    tela().MostrarVendedor("");
+    tela().MostrarConsumidor("");
     tela().Timer("TimerTroco", false);
 }
 

@@ -16,8 +16,7 @@ VendaImportacao SaleSession::vendaImportacao() {
             [this] { FecharCupom1Click(); },
             [this] { Cancela_cupom_aberto(); },
             [this](int numero) { CancelaItemImportado(numero); },
-            [this](const std::string &forma) { ConfirmaMesaConsumida(forma); },
-            [this](const char *coluna) { return ParametroCaixa(coluna); }};
+            [this](const std::string &forma) { ConfirmaMesaConsumida(forma); }};
 }
 
 void SaleSession::CancelaItemImportado(int numero) {

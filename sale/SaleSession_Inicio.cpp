@@ -238,8 +238,7 @@ bool SaleSession::RecuperaCupom() {
         cupom.StatusCupom[static_cast<size_t>(i)] = !f.isNull() && f.toInt() != 0;
     }
     cupom.ZerarValores();
-    tela().DefinirTexto("lb_item", "000");
-    tela().DefinirTexto("lb_total", "R$ 0,00");
+    tela().MostrarTotais("R$ 0,00", "000");
     grid_topo = LinhasCabecalhoCupom(p.DataMovimento.date(), hora, numero, true);
     tela().DefinirItens("grid_topo", grid_topo);
     LimpaItensCupom();
@@ -251,7 +250,7 @@ bool SaleSession::RecuperaCupom() {
         v.DestNome = c->nome;
         v.DestCPF = c->cpf;
     }
-    tela().DefinirTexto("lblconsumidor", TextoConsumidor());
+    tela().MostrarConsumidor(TextoConsumidor());
     AplicaPromocoes();
     AtualizaTotais();
     janelas().MensagemOperador("");
@@ -263,7 +262,9 @@ bool SaleSession::RecuperaCupom() {
         TipoDocumentoCupom = guardado->tipo;
     }
     AdotaComprovanteRecuperado();
-    NotaEnviadaRetomada = RetomaNotaEnviada();
+    notaPendente.RetomaNotaEnviada(DocumentoCupom && TipoDocumentoCupom == TipoDocumento::NFCe
+                                       ? DocumentoCupom->caminho
+                                       : std::string());
 
     const bool prosseguir =
         dialogos().CaixaMensagem("Existe um cupom que não foi finalizado!\rNúmero: " + numero +
@@ -288,7 +289,7 @@ bool SaleSession::RecuperaCupom() {
     // here would leave that document without its sale. The coupon is finished with it; undoing the sale
     // is then the cancellation of a finished coupon, which cancels the document too.
     if ((DocumentoCupom && DocumentoCupom->sucesso && TipoDocumentoCupom != TipoDocumento::Comprovante) ||
-        NotaEnviadaRetomada) {
+        notaPendente.NotaEnviadaRetomada) {
         dialogos().CaixaMensagem("O documento fiscal deste cupom já foi emitido e não pode ser descartado.\r"
                                  "Finalize o cupom; para desfazer a venda, cancele-o depois de finalizado.",
                                  "Atenção", platform::ui::InfoDialogo::Tipo::Aviso);

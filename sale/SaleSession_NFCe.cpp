@@ -17,15 +17,15 @@ void SaleSession::btnmodocontingenciaClick() {
 }
 
 bool SaleSession::CupomPresoAoDocumento() const {
-    return NFCePendente > 0 || NotaEnviadaRetomada ||
+    return notaPendente.NFCePendente > 0 || notaPendente.NotaEnviadaRetomada ||
            (DocumentoCupom && TipoDocumentoCupom != TipoDocumento::Comprovante);
 }
 
 bool SaleSession::DocumentoSendoEmitido(bool pagamento) {
     const bool notaValida =
-        NFCePendente > 0 ||
-        (!pagamento &&
-         ((DocumentoCupom && TipoDocumentoCupom != TipoDocumento::Comprovante) || NotaEnviadaRetomada));
+        notaPendente.NFCePendente > 0 ||
+        (!pagamento && ((DocumentoCupom && TipoDocumentoCupom != TipoDocumento::Comprovante) ||
+                        notaPendente.NotaEnviadaRetomada));
     if (!notaValida || !cupom.Aberto())
         return false;
     Imprime_display("DOCUMENTO SENDO EMITIDO!", Cor::Amarelo);

@@ -14,6 +14,7 @@ class TContexto;
 
 namespace zv::sale {
 
+class JanelasVenda;
 class PortaTEF;
 class ReceiptPrinter;
 
@@ -29,6 +30,9 @@ public:
     virtual Pauser &pausa() = 0;
     virtual Clock &relogio() = 0;
     virtual Windows &janelas() = 0;
+    virtual JanelasVenda &janelasVenda() = 0;
+    // An integer column of this till's PARAMETROS row.
+    virtual int ParametroCaixa(const char *coluna) = 0;
     // The display line, kept with its previous text.
     virtual void Imprime_display(const std::string &texto, Cor cor) = 0;
     virtual void Imprime_display_anterior() = 0;

@@ -600,6 +600,19 @@ void TfrmVenda::EscreverDisplay(const std::string &texto, Cor cor) {
     pintarTexto(lb_produto, corQt(cor));
 }
 
+void TfrmVenda::MostrarTotais(const std::string &total, const std::string &itens) {
+    lb_total->setText(QString::fromStdString(total));
+    lb_item->setText(QString::fromStdString(itens));
+}
+
+void TfrmVenda::MostrarConsumidor(const std::string &texto) {
+    lblconsumidor->setText(QString::fromStdString(texto));
+}
+
+void TfrmVenda::MostrarVendedor(const std::string &texto) {
+    lbvendedor->setText(QString::fromStdString(texto));
+}
+
 void TfrmVenda::DefinirTexto(const std::string &nome, const std::string &texto) {
     const QString t = QString::fromStdString(texto);
     QWidget *w = controle(nome);

@@ -65,6 +65,9 @@ public:
 
     // --- SaleScreen ---
     void EscreverDisplay(const std::string &texto, Cor cor) override;
+    void MostrarTotais(const std::string &total, const std::string &itens) override;
+    void MostrarConsumidor(const std::string &texto) override;
+    void MostrarVendedor(const std::string &texto) override;
     void DefinirTexto(const std::string &controle, const std::string &texto) override;
     std::string Texto(const std::string &controle) const override;
     void DefinirItens(const std::string &controle, const std::vector<std::string> &itens) override;

@@ -215,7 +215,7 @@ TEST(PedidoVenda, CupomComNotaPendenteNaoECancelado) {
     EXPECT_EQ(p.Enviar("60", "REALIZAR", xml),
               "99|ERRO|Erro na venda : 'Troco somente com formas em dinheiro'");
     ASSERT_TRUE(p.s().cupom.Aberto());
-    p.s().NFCePendente = 7;
+    p.s().notaPendente.NFCePendente = 7;
     for (const char *texto : {"CANCELA", "CONTINUA"}) {
         SCOPED_TRACE(texto);
         EXPECT_EQ(p.Enviar("60", texto),

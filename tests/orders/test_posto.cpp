@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
+#include <QTimer>
 
 namespace zv::orders {
 namespace {
@@ -121,6 +122,24 @@ TEST_F(PostoTeste, EnterVendeOAbastecimentoDoPainelEAVendaOBaixaNosDoisLados) {
     EXPECT_EQ(abast->rowCount(), 0);
     EXPECT_TRUE(painel->isVisible());
     EXPECT_EQ(v.RegistroAbastecimento, 0);
+}
+
+// A plain coupon cancelled at a filling station: the fuel panel comes back over the sale, no delivery
+// chosen, and its list kept up to date again.
+TEST_F(PostoTeste, CupomCanceladoMostraOPainelDeNovo) {
+    Abrir();
+    auto *painel = frm->findChild<QFrame *>("PN_POSTO");
+    auto *timer = frm->findChild<QTimer *>("timer_abastecimento");
+    ASSERT_NE(timer, nullptr);
+    ASSERT_TRUE(s().Abre_Venda());
+    painel->setVisible(false);
+    timer->stop();
+    caixa.b.v().RegistroAbastecimento = 9;
+    s().Cancela_cupom_aberto();
+    EXPECT_FALSE(s().cupom.Aberto()) << caixa.b.Log();
+    EXPECT_TRUE(painel->isVisible());
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_EQ(caixa.b.v().RegistroAbastecimento, 0);
 }
 
 // The concentrator out of reach as the sale ends: the sale stands, the delivery is offered by no till

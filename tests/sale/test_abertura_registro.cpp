@@ -81,6 +81,12 @@ struct TelaFalsa : zv::sale::SaleScreen {
         textos["lb_produto"] = texto;
     }
     void DefinirTexto(const std::string &c, const std::string &t) override { textos[c] = t; }
+    void MostrarTotais(const std::string &total, const std::string &itens) override {
+        textos["lb_total"] = total;
+        textos["lb_item"] = itens;
+    }
+    void MostrarConsumidor(const std::string &t) override { textos["lblconsumidor"] = t; }
+    void MostrarVendedor(const std::string &t) override { textos["lbvendedor"] = t; }
     std::string Texto(const std::string &c) const override {
         const auto i = textos.find(c);
         return i == textos.end() ? std::string() : i->second;

@@ -60,7 +60,7 @@ TEST(EmailNota, AskedOnlyWithTheSetting) {
     auto &t = f.t;
     f.abrir(1);
     t.b.v().DestEmail = "cliente@exemplo.com.br";
-    f.s->PerguntaEmailNota();
+    f.s->envioEmail.PerguntaEmailNota();
     EXPECT_TRUE(t.dialogos->vistos.empty());
     EXPECT_EQ(f.envios(), 0);
     EXPECT_EQ(t.b.v().DestEmail, "cliente@exemplo.com.br");
@@ -72,7 +72,7 @@ TEST(EmailNota, NoForgetsTheAddress) {
     f.abrir(0);
     t.b.v().DestEmail = "cliente@exemplo.com.br";
     t.dialogos->respostas = {false};
-    f.s->PerguntaEmailNota();
+    f.s->envioEmail.PerguntaEmailNota();
     ASSERT_EQ(t.dialogos->vistos.size(), 1u);
     EXPECT_EQ(t.dialogos->vistos[0].texto, "Deseja Enviar por E-Mail?");
     EXPECT_EQ(t.dialogos->vistos[0].titulo, "Zorvanatec");
@@ -98,7 +98,7 @@ TEST(EmailNota, AddressAskedWhenMissingAndTheNoteSent) {
         f.abrir(0);
         f.t.b.v().DestEmail = c.antes;
         f.janela->digitado = c.digitado;
-        f.s->PerguntaEmailNota();
+        f.s->envioEmail.PerguntaEmailNota();
         EXPECT_EQ(f.janela->aberta, c.janela);
         EXPECT_EQ(f.envios(), c.envios);
     }

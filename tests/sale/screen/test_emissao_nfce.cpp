@@ -200,7 +200,7 @@ TEST_F(EmissaoNFCe, DenialAndRejectionLeaveTheCouponOpen) {
         ASSERT_FALSE(vistos.empty());
         EXPECT_TRUE(vistos.back().starts_with("Essa Ação gerou erros!\r\n")) << vistos.back();
         EXPECT_NE(vistos.back().find(c.motivo), std::string::npos) << vistos.back();
-        EXPECT_EQ(frm->sessao().NFCePendente, 0);
+        EXPECT_EQ(frm->sessao().notaPendente.NFCePendente, 0);
         // Settled: the recovery row no longer binds the coupon to that note.
         EXPECT_EQ(n("select count(*) from CUPOM_TEMP"), 1);
         EXPECT_EQ(n("select count(*) from CUPOM_TEMP where DOC_TIPO is not null"), 0);
@@ -218,7 +218,7 @@ TEST_F(EmissaoNFCe, LostAnswerIsConsultedAndRecordedOnce) {
     vender();
     confirmar();
     EXPECT_EQ(n("select count(*) from CUPOM"), 0);
-    EXPECT_EQ(frm->sessao().NFCePendente, 7);
+    EXPECT_EQ(frm->sessao().notaPendente.NFCePendente, 7);
     ASSERT_EQ(notas("transmitidas").size(), 1u);
     // The recovery row names the note sent, so that a stop now leaves the coupon bound to it.
     EXPECT_EQ(texto("select DOC_CHAVE from CUPOM_TEMP"),
@@ -269,7 +269,7 @@ TEST_F(EmissaoNFCe, AuthorisationFailingAfterItsAnswerKeepsTheNote) {
         vender();
         confirmar();
         EXPECT_EQ(n("select count(*) from CUPOM"), 0);
-        EXPECT_EQ(frm->sessao().NFCePendente, 7);
+        EXPECT_EQ(frm->sessao().notaPendente.NFCePendente, 7);
         ASSERT_EQ(notas("transmitidas").size(), 1u) << t->b.Log();
         const std::string chave = fs::path(notas("transmitidas")[0]).filename().string().substr(0, 44);
         EXPECT_EQ(texto("select DOC_CHAVE from CUPOM_TEMP"), chave);
@@ -307,7 +307,7 @@ TEST_F(EmissaoNFCe, AnsweredNoteWhoseFileIsLostIsConsultedAfterAStop) {
     AbrirTela();
     vender();
     confirmar();
-    ASSERT_EQ(frm->sessao().NFCePendente, 7);
+    ASSERT_EQ(frm->sessao().notaPendente.NFCePendente, 7);
     ASSERT_EQ(R->Autorizadas().size(), 1u);
     const std::string chave = R->Autorizadas()[0].chave;
     fs::remove_all(pasta("salvar") + "/" + kLogRespostaLote);
@@ -370,7 +370,7 @@ TEST_F(EmissaoNFCe, ReceivedBatchIsPolledOrKeptUntilConsulted) {
         EXPECT_GE(pedidos(kCaminhoRetorno), 1u);
         if (processando) {
             EXPECT_EQ(n("select count(*) from CUPOM"), 0);
-            EXPECT_EQ(frm->sessao().NFCePendente, 7);
+            EXPECT_EQ(frm->sessao().notaPendente.NFCePendente, 7);
             ASSERT_EQ(notas("transmitidas").size(), 1u);
             tecla(Qt::Key_Escape);
             EXPECT_TRUE(p->isVisible());
@@ -430,7 +430,7 @@ TEST_F(EmissaoNFCe, DuplicateThenUnreachableKeepsTheNumberOffline) {
     vender();
     confirmar();
     EXPECT_EQ(n("select count(*) from CUPOM"), 0);
-    EXPECT_EQ(frm->sessao().NFCePendente, 7);
+    EXPECT_EQ(frm->sessao().notaPendente.NFCePendente, 7);
 
     R->Roteiro({{kCaminhoStatus, Status(107)}, {kCaminhoConsulta, Silencio()}});
     confirmar();
@@ -502,7 +502,7 @@ TEST_F(EmissaoNFCe, ResumedCouponKeepsTheDiscountOrSurchargeItsNoteWentWith) {
         digita("20,00");
         tecla(Qt::Key_Return);
         confirmar();
-        ASSERT_EQ(frm->sessao().NFCePendente, 7);
+        ASSERT_EQ(frm->sessao().notaPendente.NFCePendente, 7);
         ASSERT_EQ(notas("transmitidas").size(), 1u);
         const std::string nota = LerArquivo(notas("transmitidas")[0]);
 

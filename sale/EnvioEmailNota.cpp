@@ -1,12 +1,12 @@
-// The note of a finished sale sent by e-mail to the consumer.
-
-#include "sale/SaleSession.h"
+#include "sale/EnvioEmailNota.h"
 
 #include "app/Contexto.h"
+#include "app/VariaveisModulo.h"
 #include "app/frmmodulo.h"
 #include "platform/db/Query.h"
 #include "platform/os/Paths.h"
 #include "sale/EmissorNFCe.h"
+#include "sale/JanelasVenda.h"
 
 #include <filesystem>
 
@@ -34,26 +34,27 @@ std::string ArquivoDaNotaDaVenda(app::Tfrmmodulo &modulo, platform::db::Conexao 
         modulo.RetornaStringTabela("NFCE_PASTA_TRANSMITIDAS", "PARAMETROS", "COD_CAIXA", codCaixa), chave);
 }
 
-void SaleSession::PerguntaEmailNota() {
-    if (ParametroCaixa("PERGUNTA_EMAIL") != 0)
+void EnvioEmailNota::PerguntaEmailNota() {
+    if (s_.ParametroCaixa("PERGUNTA_EMAIL") != 0)
         return;
-    auto &v = modulo();
-    if (!dialogos().ExibeDialogo("Deseja Enviar por E-Mail?", "Zorvanatec", app::tdtPergunta, true)) {
+    auto &ctx = s_.contexto();
+    auto &v = ctx.modulo;
+    if (!s_.dialogos().ExibeDialogo("Deseja Enviar por E-Mail?", "Zorvanatec", app::tdtPergunta, true)) {
         v.DestEmail.clear();
         return;
     }
     // Without an address the note would go to the store's own mailbox: the operator who gave none
     // sends nothing.
-    if (v.DestEmail.empty() && (!janelasVenda().Email() || v.DestEmail.empty()))
+    if (v.DestEmail.empty() && (!s_.janelasVenda().Email() || v.DestEmail.empty()))
         return;
     std::string arquivo;
     try {
-        arquivo = ArquivoDaNotaDaVenda(dados(), conexao(), v.CodCaixa, v.COO);
+        arquivo = ArquivoDaNotaDaVenda(*ctx.frmmodulo, ctx.frmmodulo->Local(), v.CodCaixa, v.COO);
     } catch (const std::exception &e) {
-        ctx_.logs.Log(std::string("Nota do e-mail não encontrada: ") + e.what());
+        ctx.logs.Log(std::string("Nota do e-mail não encontrada: ") + e.what());
     }
-    dados().EnviarFEmail(v.EmitenteNome + " - NFCE: " + v.COO, "Segue sua solicitação de NFCE por E-Mail",
-                         v.DestEmail, arquivo);
+    ctx.frmmodulo->EnviarFEmail(v.EmitenteNome + " - NFCE: " + v.COO,
+                                "Segue sua solicitação de NFCE por E-Mail", v.DestEmail, arquivo);
 }
 
 } // namespace zv::sale

@@ -1,12 +1,11 @@
-// The NFC-e a coupon sent without a final answer before the program stopped: the recovery keeps the coupon
-// bound to it while it may be valid at the tax authority.
-
-#include "sale/SaleSession.h"
+#include "sale/NotaPendente.h"
 
 #include "app/Contexto.h"
+#include "app/VariaveisModulo.h"
 #include "app/frmmodulo.h"
 #include "platform/db/Query.h"
 #include "platform/os/Paths.h"
+#include "sale/RecoveryStore.h"
 
 #include <filesystem>
 
@@ -28,17 +27,27 @@ void RemoveTemporarios(const fs::path &arquivo) {
 
 } // namespace
 
-bool SaleSession::RetomaNotaEnviada() {
-    const auto enviada = temp.LerNotaEnviada();
+bool NotaPendente::RetomaNotaEnviada(const std::string &notaDoDocumento) {
+    NotaEnviadaRetomada = retoma(notaDoDocumento);
+    return NotaEnviadaRetomada;
+}
+
+void NotaPendente::log(const std::string &linha) {
+    s_.contexto().logs.Log(linha);
+}
+
+bool NotaPendente::retoma(const std::string &notaDoDocumento) {
+    const auto enviada = temp_.LerNotaEnviada();
     std::string nota = enviada ? enviada->arquivo : std::string();
-    if (!enviada && DocumentoCupom && TipoDocumentoCupom == TipoDocumento::NFCe)
-        nota = DocumentoCupom->caminho;
+    if (!enviada)
+        nota = notaDoDocumento;
     if (nota.empty())
         return false;
     const std::string arquivo = platform::os::NormalizarCaminho(nota);
-    auto pasta = [this](const char *coluna) {
+    auto &ctx = s_.contexto();
+    auto pasta = [&ctx](const char *coluna) {
         return platform::os::NormalizarCaminho(
-            dados().RetornaStringTabela(coluna, "PARAMETROS", "COD_CAIXA", modulo().CodCaixa));
+            ctx.frmmodulo->RetornaStringTabela(coluna, "PARAMETROS", "COD_CAIXA", ctx.modulo.CodCaixa));
     };
     std::string validada;
     try {
@@ -52,7 +61,7 @@ bool SaleSession::RetomaNotaEnviada() {
         if (!validada.empty())
             RemoveTemporarios(validada);
     } catch (const std::exception &e) {
-        ctx_.logs.Log(std::string("Erro ao ler as pastas da NFC-e: ") + e.what());
+        log(std::string("Erro ao ler as pastas da NFC-e: ") + e.what());
     }
     if (!enviada)
         return false;
@@ -63,21 +72,21 @@ bool SaleSession::RetomaNotaEnviada() {
         return true;
     // Answered by the authority, it left the till even though its file is gone: it is consulted.
     if (enviada->respondida) {
-        ctx_.logs.Log("NFC-e " + enviada->chave +
-                      " respondida pela SEFAZ e sem o arquivo transmitido: " + "será consultada.");
+        log("NFC-e " + enviada->chave +
+            " respondida pela SEFAZ e sem o arquivo transmitido: " + "será consultada.");
         return true;
     }
     // Never sent: the coupon is free of it, and its signed copy in the validated folder goes unless a
     // recorded sale holds that key.
     try {
-        platform::db::Query q(conexao(), "select count(*) from CUPOM where CHAVE_NFCE = :CHAVE");
+        platform::db::Query q(ctx.frmmodulo->Local(), "select count(*) from CUPOM where CHAVE_NFCE = :CHAVE");
         q.bind(":CHAVE", enviada->chave).exec();
         const bool gravada = q.next() && q.value(0).toLongLong() > 0;
         if (!validada.empty() && fs::path(validada).filename() == enviada->chave + "-nfe.xml" && !gravada)
             fs::remove(validada, erro);
-        temp.GuardaDocumento(std::nullopt);
+        temp_.GuardaDocumento(std::nullopt);
     } catch (const std::exception &e) {
-        ctx_.logs.Log(std::string("Erro ao liberar a NFC-e não enviada do cupom: ") + e.what());
+        log(std::string("Erro ao liberar a NFC-e não enviada do cupom: ") + e.what());
     }
     return false;
 }

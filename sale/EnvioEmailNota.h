@@ -1,0 +1,21 @@
+#pragma once
+
+// The note of a finished sale sent by e-mail to the consumer, when the till asks for it.
+
+#include "sale/ServicosVenda.h"
+
+namespace zv::sale {
+
+class EnvioEmailNota {
+public:
+    explicit EnvioEmailNota(ServicosVenda &servicos) : s_(servicos) {}
+
+    // After a sale whose NFC-e was issued (PERGUNTA_EMAIL 0): the question, the address asked when the
+    // consumer has none, and the note's file sent; "No" forgets the consumer's address.
+    void PerguntaEmailNota();
+
+private:
+    ServicosVenda &s_;
+};
+
+} // namespace zv::sale
