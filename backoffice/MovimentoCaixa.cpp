@@ -75,7 +75,8 @@ std::string gravar(platform::db::Conexao &c, const MovimentoCaixa &m) {
     if (!sangria) {
         // "DINEHIRO" is the form every till's rows hold for supplies, and what the payment-means
         // report prints for them.
-        sale::InserirCupomForma(c, {codigo, codigo, "DINEHIRO", valor, 1, "SUPRIMENTO", 0});
+        sale::InserirCupomForma(
+            c, {codigo, codigo, "DINEHIRO", base::Currency::FromRaw(m.centavos * 100), 1, "SUPRIMENTO", 0});
     }
     t.commit();
     return codigo;

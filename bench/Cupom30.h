@@ -65,7 +65,7 @@ struct Cupom30 {
             e.Linhas.push_back(l);
         }
         e.Pagamentos = {{"DINHEIRO", 550}};
-        e.Troco = 41.34;
+        e.Troco = zv::base::Currency::FromDouble(41.34);
         e.Formas.Dinheiro = {"DINHEIRO"};
         e.TextoRodape = "OBRIGADO";
         e.Agora = base::CodificarDataHora(2026, 12, 14, 10, 30, 0);

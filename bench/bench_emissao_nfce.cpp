@@ -224,8 +224,8 @@ struct Caixa {
             s->LancaItem(i, "");
         s->cupom.TotalCupom = zv::base::Currency::FromDouble(total);
         s->cupom.QtdItensCupom = static_cast<int>(itens.size());
-        s->painel.Abrir(total);
-        s->painel.Troco = 550 - total;
+        s->painel.Abrir(s->cupom.TotalCupom);
+        s->painel.Troco = zv::base::Currency(550) - s->cupom.TotalCupom;
         ctx->modulo.COO = ctx->modulo.ProximoCupom = ctx->modulo.CCF =
             QString::number(numero).rightJustified(6, '0').toStdString();
         sql("DELETE FROM CUPOM_TEMP");
@@ -245,9 +245,9 @@ struct Caixa {
     sale::ValoresFechamento valores() const {
         sale::ValoresFechamento v;
         v.pagamentos[0] = {"DINHEIRO", 550, 1};
-        v.totalPagar = total;
+        v.totalPagar = zv::base::Currency::FromDouble(total);
         v.totalizador = 550;
-        v.troco = 550 - total;
+        v.troco = v.totalizador - v.totalPagar;
         return v;
     }
 };

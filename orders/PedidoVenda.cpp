@@ -313,7 +313,7 @@ void TPedidoVenda::pagamentos(const PedidoModulo &pedido) {
         auto &f = p.Forma(i);
         f.Visivel = true;
         f.Indice = pedido.Pagamentos[static_cast<size_t>(i - 1)].tipo - 1;
-        f.Valor = pedido.Pagamentos[static_cast<size_t>(i - 1)].valor;
+        f.Valor = base::Currency::FromDouble(pedido.Pagamentos[static_cast<size_t>(i - 1)].valor);
         f.ParcelasVisivel = false;
         f.Parcelas = 1;
         mostrar();
@@ -336,16 +336,17 @@ void TPedidoVenda::pagamentos(const PedidoModulo &pedido) {
 // change.
 void TPedidoVenda::totais(const PedidoModulo &pedido) {
     auto &p = s_.painel;
-    long long soma = 0;
+    base::Currency soma;
     for (int i = 1; i <= 3; ++i)
         if (p.Forma(i).Visivel)
-            soma += sale::Centavos(p.Forma(i).Valor);
-    p.Totalizador = static_cast<double>(soma) / 100;
-    p.Troco = static_cast<double>(soma - sale::Centavos(p.TotalPagar)) / 100;
+            soma += sale::ArredondaCentavos(p.Forma(i).Valor);
+    p.Totalizador = soma;
+    p.Troco = soma - sale::ArredondaCentavos(p.TotalPagar);
     mostrar();
     focar(CampoPainel::bt_confirmar_fechamento);
     if (pedido.Entrega) {
-        p.Troco = static_cast<double>(sale::Centavos(p.Troco) - sale::Centavos(pedido.Frete)) / 100;
+        p.Troco = sale::ArredondaCentavos(p.Troco) -
+                  sale::ArredondaCentavos(base::Currency::FromDouble(pedido.Frete));
         mostrar();
     }
 }

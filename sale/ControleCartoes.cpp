@@ -66,7 +66,7 @@ bool comTef(const std::string &codigo) {
 // The record already holds these cards for this coupon, each approved (still pending in the component)
 // or confirmed: charging them again would charge the customer twice.
 bool cartoesJaPagos(const tef::TVenda &venda, tef::TFscTEFD &componente, const std::string &cupom,
-                    const std::vector<std::string> &tipos, const std::vector<double> &valores) {
+                    const std::vector<std::string> &tipos, const std::vector<Currency> &valores) {
     if (cupom.empty() || venda.Cupom != cupom)
         return false;
     std::vector<const tef::TPagamento *> vivos;
@@ -77,7 +77,7 @@ bool cartoesJaPagos(const tef::TVenda &venda, tef::TFscTEFD &componente, const s
         return false;
     Currency soma;
     for (size_t i = 0; i < tipos.size(); ++i) {
-        soma += Currency::FromDouble(valores[i]);
+        soma += valores[i];
         const auto &p = *vivos[i];
         if (p.TipoPagamento != tipos[i])
             return false;
@@ -186,7 +186,7 @@ std::string ControleCartoes::VendaTef() {
 }
 
 void ControleCartoes::TratarPagamentoComCartao(const std::vector<std::string> &CartoesTipo,
-                                               const std::vector<double> &CartoesValor) {
+                                               const std::vector<Currency> &CartoesValor) {
     tef::TFscTEFD *componente = tef().FscTEFD1();
     tef::TVenda *venda = tef().Venda();
     if (!componente || !venda)
@@ -217,7 +217,7 @@ void ControleCartoes::TratarPagamentoComCartao(const std::vector<std::string> &C
 
 bool ControleCartoes::iniciaRegistroCartoes(tef::TFscTEFD &componente, tef::TVenda &venda,
                                             const std::string &cupom, const std::vector<std::string> &tipos,
-                                            const std::vector<double> &valores) {
+                                            const std::vector<Currency> &valores) {
     venda.Clear();
     venda.Ler();
     if (cartoesJaPagos(venda, componente, cupom, tipos, valores)) {
@@ -237,13 +237,13 @@ bool ControleCartoes::iniciaRegistroCartoes(tef::TFscTEFD &componente, tef::TVen
     CartoesEmAndamento = true;
 
     Currency total;
-    for (double v : valores)
-        total += Currency::FromDouble(v);
+    for (const Currency v : valores)
+        total += v;
     venda.ValorInicial = total;
     return true;
 }
 
-bool ControleCartoes::cobraCartao(tef::TFscTEFD &componente, const std::string &codigo, double valor) {
+bool ControleCartoes::cobraCartao(tef::TFscTEFD &componente, const std::string &codigo, Currency valor) {
     tef::TFscTEFDPayGoWeb *payGo = nullptr;
     if (componente.GPAtual() == tef::gpPayGoWeb) {
         payGo = dynamic_cast<tef::TFscTEFDPayGoWeb *>(componente.GP(tef::gpPayGoWeb));
@@ -258,7 +258,7 @@ bool ControleCartoes::cobraCartao(tef::TFscTEFD &componente, const std::string &
     bool aprovada = true;
     try {
         if (codigo == "02") {
-            aprovada = componente.CHQ(valor, "0", "", "", 'F', "", 0);
+            aprovada = componente.CHQ(valor.ToDouble(), "0", "", "", 'F', "", 0);
         } else if (comTef(codigo)) {
             if (codigo == "03")
                 parametro(kInfoTipoCartao, "01");
@@ -266,7 +266,7 @@ bool ControleCartoes::cobraCartao(tef::TFscTEFD &componente, const std::string &
                 parametro(kInfoTipoCartao, "02");
             else
                 parametro(kInfoCarteiraDigital, "8");
-            aprovada = componente.CRT(valor, "0", "", 0);
+            aprovada = componente.CRT(valor.ToDouble(), "0", "", 0);
         }
     } catch (...) {
         tef().SetStatusVenda(TStatusVenda::stsEmPagamento);
@@ -277,10 +277,10 @@ bool ControleCartoes::cobraCartao(tef::TFscTEFD &componente, const std::string &
 }
 
 void ControleCartoes::registraCartao(tef::TVenda &venda, tef::TFscTEFD &componente, const std::string &codigo,
-                                     double valor) {
+                                     Currency valor) {
     auto &p = venda.Pagamentos.New();
     p.TipoPagamento = codigo;
-    p.ValorPago = Currency::FromDouble(valor);
+    p.ValorPago = valor;
     auto &pendentes = componente.RespostasPendentes();
     if (!comTef(codigo) || pendentes.Count() == 0) {
         p.Confirmada = true;
@@ -295,7 +295,7 @@ void ControleCartoes::registraCartao(tef::TVenda &venda, tef::TFscTEFD &componen
     p.ValorTransacao = r.ValorTotal;
     p.DataHoraTransacao = r.DataHoraTransacaoLocal;
     p.Autorizacao = r.CodigoAutorizacaoTransacao;
-    const Currency dif = arredondar2(r.ValorTotal - valor);
+    const Currency dif = arredondar2(r.ValorTotal - valor.ToDouble());
     p.Saque = r.Saque;
     if (p.Saque > 0)
         p.ValorPago += Currency::FromDouble(p.Saque);
@@ -317,9 +317,9 @@ void ControleCartoes::PagamentoCartoes(const ValoresFechamento &valores, const C
     if (TefDiscadoAtivo()) {
         ValorCartaoVenda = cartoes.totalCartoes;
         ValorChequeVenda = SomaFormas(valores, modulo().FormasCheque);
-        if (ValorCartaoVenda > 0 && !TEF_Pagamento(tef::Tef_Venda_Cartao, ValorCartaoVenda))
+        if (ValorCartaoVenda > Currency() && !TEF_Pagamento(tef::Tef_Venda_Cartao, ValorCartaoVenda))
             throw std::runtime_error("Erro na transação TEF");
-        if (ValorChequeVenda > 0 && !TEF_Pagamento(tef::Tef_Venda_Cheque, ValorChequeVenda))
+        if (ValorChequeVenda > Currency() && !TEF_Pagamento(tef::Tef_Venda_Cheque, ValorChequeVenda))
             throw std::runtime_error("Erro na transação TEF");
         return;
     }
@@ -371,13 +371,13 @@ void ControleCartoes::LimpaVendaTef() {
 
 bool ControleCartoes::PerguntaChequeTef(const ValoresFechamento &valores) {
     auto &m = modulo();
-    if (!m.HabTEF || !(SomaFormas(valores, m.FormasCheque) > 0))
+    if (!m.HabTEF || !(SomaFormas(valores, m.FormasCheque) > Currency()))
         return true;
     bloqueio().Bloquear(false);
     if (!dialogos().CaixaMensagem("O cheque será consultado via TEF?", "Mensagem TEF",
                                   platform::ui::InfoDialogo::Tipo::Pergunta, true))
         return true;
-    if (!(MontaCartoes(valores, m).totalCartoes > 0))
+    if (!(MontaCartoes(valores, m).totalCartoes > Currency()))
         return true;
     bloqueio().Bloquear(false);
     return dialogos().CaixaMensagem("O sistema não permite utilizar duas formas de pagamento por TEF! Deseja "
@@ -439,7 +439,7 @@ tef::TTefDiscado &ControleCartoes::TefDiscado() {
     return *tefDiscado;
 }
 
-bool ControleCartoes::TEF_Pagamento(tef::TTef_Tipo Tef_tipo, double valor) {
+bool ControleCartoes::TEF_Pagamento(tef::TTef_Tipo Tef_tipo, Currency valor) {
     const bool cheque = Tef_tipo == tef::Tef_Venda_Cheque;
     auto &m = modulo();
     m.BandeiraTEF = 0;
@@ -448,8 +448,9 @@ bool ControleCartoes::TEF_Pagamento(tef::TTef_Tipo Tef_tipo, double valor) {
     UsouTefDiscado = true;
     m.VendedorConfirmado = true;
     auto &d = TefDiscado();
-    return cheque ? d.TEF_Cheque(m.BandeiraTEF, CupomTef(), valor)
-                  : d.TEF_Cartao(m.BandeiraTEF, CupomTef(), valor);
+    // The manager's files carry the amount as text: converted there.
+    return cheque ? d.TEF_Cheque(m.BandeiraTEF, CupomTef(), valor.ToDouble())
+                  : d.TEF_Cartao(m.BandeiraTEF, CupomTef(), valor.ToDouble());
 }
 
 void ControleCartoes::FinalizaTefDiscado() {

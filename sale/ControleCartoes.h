@@ -37,7 +37,7 @@ public:
     // already approved or confirmed for it instead of charging them again. Raises "Erro na transação TEF"
     // when a card is not approved.
     void TratarPagamentoComCartao(const std::vector<std::string> &CartoesTipo,
-                                  const std::vector<double> &CartoesValor);
+                                  const std::vector<base::Currency> &CartoesValor);
     // The card step of the confirmation: the button "CANCELAR TEF (ESC)" shown around the transactions.
     void PagamentoCartoes(const ValoresFechamento &valores, const CartoesVenda &cartoes);
     // The sale stops before its document: the card transactions of the coupon are undone.
@@ -67,11 +67,11 @@ public:
     // the receipt printer) or, when anything failed, undone.
     bool TefDiscadoAtivo();
     tef::TTefDiscado &TefDiscado();
-    bool TEF_Pagamento(tef::TTef_Tipo Tef_tipo, double valor);
+    bool TEF_Pagamento(tef::TTef_Tipo Tef_tipo, base::Currency valor);
     void FinalizaTefDiscado();
     void CancelaTefDiscado();
     bool UsouTefDiscado = false; // the sale went through the dial-up TEF
-    double ValorCartaoVenda = 0, ValorChequeVenda = 0;
+    base::Currency ValorCartaoVenda, ValorChequeVenda;
     // The screen's start: with HabTEF the main window's TEF is configured (a failure is shown).
     void IniciaTef();
     // "CANCELAR TEF (ESC)": stops the wait of the running transaction.
@@ -84,10 +84,11 @@ private:
     // The steps of TratarPagamentoComCartao: the card sale record started for the coupon (false when it
     // already holds these cards), one card charged (true when approved), its payment entered.
     bool iniciaRegistroCartoes(tef::TFscTEFD &componente, tef::TVenda &venda, const std::string &cupom,
-                               const std::vector<std::string> &tipos, const std::vector<double> &valores);
-    bool cobraCartao(tef::TFscTEFD &componente, const std::string &codigo, double valor);
+                               const std::vector<std::string> &tipos,
+                               const std::vector<base::Currency> &valores);
+    bool cobraCartao(tef::TFscTEFD &componente, const std::string &codigo, base::Currency valor);
     void registraCartao(tef::TVenda &venda, tef::TFscTEFD &componente, const std::string &codigo,
-                        double valor);
+                        base::Currency valor);
     app::TVariaveisModulo &modulo();
     app::TVariaveisPrincipal &principal();
     app::TContexto &contexto() { return s_.contexto(); }

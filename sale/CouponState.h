@@ -69,12 +69,12 @@ struct CouponState {
 struct Payments {
     struct Slot {
         std::string Forma;
-        double Valor = 0;
+        base::Currency Valor;
         int Parcelas = 0;
     };
     std::array<Slot, 3> Formas{};
     std::string VoucherTroca; // code of the voucher reserved for this sale
-    double ValorVoucher = 0;
+    base::Currency ValorVoucher;
     bool VoltarFormas = false;
 
     void Limpar() { *this = Payments{}; }

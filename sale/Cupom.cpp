@@ -82,13 +82,13 @@ Cupom CupomDaSessao(const Cupom &aberto, const CouponState &estado, const Paymen
 
     for (size_t n = 0; n < c.pagamentos.size(); ++n) {
         const PagamentoVenda &p = valores.pagamentos[n];
-        c.pagamentos[n] = {p.forma, Currency::FromDouble(p.valor), p.parcelas};
+        c.pagamentos[n] = {p.forma, p.valor, p.parcelas};
     }
-    c.totalPagar = Currency::FromDouble(valores.totalPagar);
-    c.pago = Currency::FromDouble(valores.totalizador);
-    c.troco = Currency::FromDouble(valores.troco);
+    c.totalPagar = valores.totalPagar;
+    c.pago = valores.totalizador;
+    c.troco = valores.troco;
     c.voucherTroca = formas.VoucherTroca;
-    c.valorVoucher = Currency::FromDouble(formas.ValorVoucher);
+    c.valorVoucher = formas.ValorVoucher;
 
     c.consumidor = {modulo.DestCodigo,   modulo.DestNome,         modulo.DestCPF,         modulo.DestEmail,
                     modulo.DestEndereco, modulo.DestNumero,       modulo.DestComplemento, modulo.DestBairro,

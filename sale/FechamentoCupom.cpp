@@ -26,7 +26,7 @@ std::string tresDigitos(int codigo) {
 
 double valorDescAcre(const DadosFechamento &d) {
     const bool percentual = d.tipoDescAcre == 0 || d.tipoDescAcre == 2;
-    return percentual ? d.valores.descAcre / 100 * d.totalCupom : d.valores.descAcre;
+    return percentual ? d.valores.descAcre / 100 * d.totalCupom.ToDouble() : d.valores.descAcre;
 }
 
 } // namespace
@@ -35,8 +35,12 @@ std::string FormataValorVenda(double valor, int casasDecimais) {
     return base::FormatarValorBr(base::ArredondarABNT(valor, casasDecimais, 0.00001), "###,###,##0.00");
 }
 
+std::string FormataValorVenda(base::Currency valor, int casasDecimais) {
+    return FormataValorVenda(valor.ToDouble(), casasDecimais);
+}
+
 std::vector<std::string> FechamentoCupom::LinhasSubtotal(const DadosFechamento &d) {
-    auto valor = [&](double v) { return direita(FormataValorVenda(v, d.casasDecimais), 10); };
+    auto valor = [&](auto v) { return direita(FormataValorVenda(v, d.casasDecimais), 10); };
     std::vector<std::string> linhas{kTracos62};
     if (d.valores.descAcre > 0) {
         linhas.push_back("</i><b>TOTAL DOS PRODUTOS R$                        " + valor(d.totalCupom) +
@@ -114,7 +118,7 @@ ResultadoRecibo FechamentoCupom::ImprimeRecibo(const DadosFechamento &d) {
     parouNoRodape_ = false;
     if (!subtotal(d) || !pagamentos(d))
         return ResultadoRecibo::Interrompido;
-    if (d.valores.troco > 0)
+    if (d.valores.troco > base::Currency())
         p_.LinhaGrid(LinhaTroco(d));
     if (!rodape(d))
         return ResultadoRecibo::Interrompido;
@@ -157,10 +161,10 @@ bool FechamentoCupom::pagamentos(const DadosFechamento &d) {
     static const char *const kPasso[] = {"PAGO1", "PAGO2", "PAGO3"};
     for (int n = 0; n < 3; ++n) {
         const auto &pg = d.valores.pagamentos[n];
-        if (status_[n + 2] || !(pg.valor > 0))
+        if (status_[n + 2] || !(pg.valor > base::Currency()))
             continue;
         for (;;) {
-            retorno_ = p_.ImprimeFormaPagamento(pg.forma, pg.valor);
+            retorno_ = p_.ImprimeFormaPagamento(pg.forma, pg.valor.ToDouble());
             if (retorno_ == "OK")
                 break;
             if (!p_.PerguntaErro("Erro ao lançar o " + pg.forma + "!\rMensagem: " + retorno_ +
@@ -180,7 +184,8 @@ bool FechamentoCupom::pagamentos(const DadosFechamento &d) {
 
 bool FechamentoCupom::rodape(const DadosFechamento &d) {
     for (;;) {
-        retorno_ = p_.ImprimeRodapeCupom(MensagemRodape(d), d.valores.totalizador, d.valores.troco);
+        retorno_ = p_.ImprimeRodapeCupom(MensagemRodape(d), d.valores.totalizador.ToDouble(),
+                                         d.valores.troco.ToDouble());
         if (retorno_ == "OK")
             break;
         if (!p_.PerguntaErro("Erro no ECF!\rMensagem: " + retorno_ + "\rDeseja tentar outra vez?", "Erro")) {

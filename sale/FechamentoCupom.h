@@ -20,7 +20,7 @@ enum class CorDisplay { Branco, Vermelho, Amarelo };
 class PortasFechamento {
 public:
     virtual ~PortasFechamento() = default;
-    // Receipt-printer routines: "OK" or the error text.
+    // Receipt-printer routines: "OK" or the error text (amounts as the printer's routines take them).
     virtual std::string ImprimeSubtotalCupom(const std::string &tipo, const std::string &modo,
                                              double valor) = 0;
     virtual std::string ImprimeFormaPagamento(const std::string &forma, double valor) = 0;
@@ -38,7 +38,7 @@ public:
 struct DadosFechamento {
     ValoresFechamento valores;
     int tipoDescAcre = 0; // cb_desc_acre: 0 "D" "%", 1 "D" "$", 2 "A" "%", 3 "A" "$"
-    double totalCupom = 0;
+    base::Currency totalCupom;
     int casasDecimais = 2;
 
     // Consumer, seller, vehicle and references of an imported document.
@@ -91,5 +91,6 @@ private:
 
 // Money as the grid and receipts show it ("###,###,##0.00", rounded to the till's decimals).
 std::string FormataValorVenda(double valor, int casasDecimais = 2);
+std::string FormataValorVenda(base::Currency valor, int casasDecimais = 2);
 
 } // namespace zv::sale

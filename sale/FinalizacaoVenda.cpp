@@ -172,8 +172,8 @@ bool FinalizacaoVenda::Confirmar(const ValoresFechamento &v, int tipoDescAcre) {
 
     const DadosFechamento dados = dadosFechamento(v, tipoDescAcre);
     PortasSessao portas(s_);
-    VendaRecibo venda(s_.cupom.TotalCupom.ToDouble(), SomaFormas(v, s_.modulo().FormasCreditoLoja),
-                      v.totalPagar);
+    VendaRecibo venda(s_.cupom.TotalCupom.ToDouble(), SomaFormas(v, s_.modulo().FormasCreditoLoja).ToDouble(),
+                      v.totalPagar.ToDouble());
     s_.impressora().SetVenda(&venda);
     FechamentoCupom fechamento(portas, s_.cupom.StatusCupom);
     ResultadoRecibo resultado;
@@ -199,7 +199,7 @@ bool FinalizacaoVenda::Confirmar(const ValoresFechamento &v, int tipoDescAcre) {
         liberaConfirmar();
         return false;
     }
-    const std::optional<RegistroGerencial> gerencial = comprovanteCrediario(v);
+    const std::optional<RegistroGerencial> gerencial = comprovanteCrediario(v, cupom);
     return gravaVenda(v, cupom, gerencial);
 }
 
@@ -224,11 +224,10 @@ std::string zeros(const std::string &texto, int n) {
 
 } // namespace
 
-std::vector<std::string> FinalizacaoVenda::segundaViaCupom(const ValoresFechamento &v) const {
+std::vector<std::string> FinalizacaoVenda::segundaViaCupom(const Cupom &c) const {
     const auto &m = s_.modulo();
-    const auto &c = s_.cupom;
     const int casas = m.CasasDecimais;
-    auto valor = [&](double x, int n) { return direita(FormataValorVenda(x, casas), n); };
+    auto valor = [&](auto x, int n) { return direita(FormataValorVenda(x, casas), n); };
     auto quantia3 = [](double x, int n) { return direita(base::FormatarValorBr(x, "###,###,##0.000"), n); };
     const std::string tracos(48, '-');
     std::vector<std::string> l{
@@ -241,24 +240,23 @@ std::vector<std::string> FinalizacaoVenda::segundaViaCupom(const ValoresFechamen
         "Item Codigo        Descricao",
         "                    Qtde Un.  Vl.Unit    Vl.Item",
         tracos};
-    for (const auto &item : s_.grid.Linhas()) {
-        if (item.Tipo != kLinhaItem || item.Cancelado != 0)
-            continue;
-        l.push_back(zeros(item.Item, 3) + " " + zeros(item.Codigo, 13) + " " + esquerda(item.Produto, 30));
-        l.push_back(std::string(14, ' ') + quantia3(item.Qtde, 10) + esquerda(item.Unidade, 2) + " " +
-                    quantia3(item.Preco, 10) + valor(item.Total, 11));
-        if (item.Desconto > 0)
-            l.push_back("              Desconto:  -" + valor(item.Desconto, 8));
-        if (item.Acrescimo > 0)
-            l.push_back("              Acréscimo: +" + valor(item.Acrescimo, 8));
+    for (const ItemCupom *item : c.vivos()) {
+        l.push_back(zeros(std::to_string(item->numero), 3) + " " + zeros(item->codigo, 13) + " " +
+                    esquerda(item->descricao, 30));
+        l.push_back(std::string(14, ' ') + quantia3(item->quantidade, 10) + esquerda(item->unidade, 2) + " " +
+                    quantia3(item->unitario.ToDouble(), 10) + valor(item->total, 11));
+        if (item->desconto > base::Currency())
+            l.push_back("              Desconto:  -" + valor(item->desconto, 8));
+        if (item->acrescimo > base::Currency())
+            l.push_back("              Acréscimo: +" + valor(item->acrescimo, 8));
     }
     l.push_back(tracos);
-    l.push_back("                   Subtotal do Cupom:" + valor(c.TotalCupom.ToDouble(), 11));
-    l.push_back("                            Desconto:" + valor(c.DescontoCupom.ToDouble(), 11));
-    l.push_back("                           Acrescimo:" + valor(c.AcrescimoCupom.ToDouble(), 11));
-    l.push_back("                      Total do Cupom:" + valor(v.totalPagar, 11));
+    l.push_back("                   Subtotal do Cupom:" + valor(c.total, 11));
+    l.push_back("                            Desconto:" + valor(c.desconto, 11));
+    l.push_back("                           Acrescimo:" + valor(c.acrescimo, 11));
+    l.push_back("                      Total do Cupom:" + valor(c.totalPagar, 11));
     l.push_back(tracos);
-    for (const auto &p : v.pagamentos)
+    for (const auto &p : c.pagamentos)
         if (!p.forma.empty())
             l.push_back(esquerda(p.forma + ":", 20) + " " + valor(p.valor, 11));
     l.push_back(" ");
@@ -266,9 +264,11 @@ std::vector<std::string> FinalizacaoVenda::segundaViaCupom(const ValoresFechamen
     return l;
 }
 
-std::optional<RegistroGerencial> FinalizacaoVenda::comprovanteCrediario(const ValoresFechamento &v) {
+std::optional<RegistroGerencial> FinalizacaoVenda::comprovanteCrediario(const ValoresFechamento &v,
+                                                                        const Cupom &cupom) {
     auto &m = s_.modulo();
-    if (!m.CadastraCred || !(SomaFormas(v, m.FormasCreditoLoja) > 0) || m.ComprovanteCrediario != 1)
+    if (!m.CadastraCred || !(SomaFormas(v, m.FormasCreditoLoja) > base::Currency()) ||
+        m.ComprovanteCrediario != 1)
         return std::nullopt;
     auto &imp = s_.impressora();
     const std::string porta = s_.principal().PortaImpressora;
@@ -294,7 +294,7 @@ std::optional<RegistroGerencial> FinalizacaoVenda::comprovanteCrediario(const Va
             break;
     }
     if (m.ComprovanteCrediarioProduto == 1)
-        for (const auto &linha : segundaViaCupom(v))
+        for (const auto &linha : segundaViaCupom(cupom))
             retorno = imp.ImprimeLinha(porta, linha);
     if (retorno != "OK") {
         s_.Imprime_display("Erro na impressaão do crediário!", Cor::Vermelho);
@@ -568,7 +568,7 @@ void FinalizacaoVenda::relatorioDelivery() {
     q.bind(":codigo", s_.modulo().DestCodigo).exec();
     Windows::Variaveis variaveis = VariaveisCliente(q.next() ? &q : nullptr);
     variaveis.emplace_back("numero_cupom", s_.modulo().COO);
-    variaveis.emplace_back("total", s_.FormataValor(s_.cupom.MascaraValor, s_.painel.TotalPagar));
+    variaveis.emplace_back("total", s_.FormataValor(s_.cupom.MascaraValor, s_.painel.TotalPagar.ToDouble()));
     s_.janelas().ImprimirRelatorio("delivery.fr3", variaveis);
 }
 
@@ -577,7 +577,7 @@ DadosFechamento FinalizacaoVenda::dadosFechamento(const ValoresFechamento &v, in
     DadosFechamento d;
     d.valores = v;
     d.tipoDescAcre = tipoDescAcre;
-    d.totalCupom = s_.cupom.TotalCupom.ToDouble();
+    d.totalCupom = s_.cupom.TotalCupom;
     d.casasDecimais = m.CasasDecimais;
     d.destNome = m.DestNome;
     d.destEndereco = m.DestEndereco;
@@ -604,19 +604,19 @@ DadosFechamento FinalizacaoVenda::dadosFechamento(const ValoresFechamento &v, in
 RegistroVenda FinalizacaoVenda::registroVenda(const Cupom &c) const {
     RegistroVenda r;
     r.qtdItens = c.quantidadeItens;
-    r.totalCupom = c.total.ToDouble();
-    r.descontoCupom = c.desconto.ToDouble();
-    r.acrescimoCupom = c.acrescimo.ToDouble();
-    r.totalPagar = c.totalPagar.ToDouble();
-    r.totalizador = c.pago.ToDouble();
-    r.troco = c.troco.ToDouble();
+    r.totalCupom = c.total;
+    r.descontoCupom = c.desconto;
+    r.acrescimoCupom = c.acrescimo;
+    r.totalPagar = c.totalPagar;
+    r.totalizador = c.pago;
+    r.troco = c.troco;
     r.codVendedorVenda = c.codVendedor;
     // One row per item, live or cancelled.
     for (const ItemCupom &i : c.itens)
         r.linhas.push_back(i);
     for (size_t n = 0; n < 3; ++n) {
         const auto &p = c.pagamentos[n];
-        r.formas[n] = {p.forma, p.valor.ToDouble(), s_.dados().tbeFormaparaIntTipo(p.forma)};
+        r.formas[n] = {p.forma, p.valor, s_.dados().tbeFormaparaIntTipo(p.forma)};
     }
     r.tipoDocumento = s_.TipoDocumentoCupom;
     r.documento = *s_.DocumentoCupom;
@@ -667,17 +667,17 @@ void FinalizacaoVenda::liberaTela(const ValoresFechamento &v) {
     s_.DocumentoCupom.reset();
     s_.notaPendente.Esquecer();
     s_.pagamentos.VoucherTroca.clear();
-    s_.pagamentos.ValorVoucher = 0;
+    s_.pagamentos.ValorVoucher = base::Currency();
     auto &t = s_.tela();
     s_.OcultaPainelFechamento();
     t.MenuAtivo("pop_principal");
     t.Habilitado("pn_principal", true);
     s_.cupom.StatusCupom[kCupomAberto] = false;
     s_.Limpa_controles();
-    if (v.troco > 0)
-        s_.Imprime_display("Pago: R$ " + s_.FormataValor(s_.cupom.MascaraValor, v.totalizador) +
+    if (v.troco > base::Currency())
+        s_.Imprime_display("Pago: R$ " + s_.FormataValor(s_.cupom.MascaraValor, v.totalizador.ToDouble()) +
                                "            " + "Troco: R$ " +
-                               s_.FormataValor(s_.cupom.MascaraValor, v.troco),
+                               s_.FormataValor(s_.cupom.MascaraValor, v.troco.ToDouble()),
                            Cor::Branco);
     else
         s_.Imprime_display("             C A I X A    L I V R E", Cor::Branco);

@@ -45,8 +45,8 @@ private:
     void fixaNumero();
     DadosFechamento dadosFechamento(const ValoresFechamento &v, int tipoDescAcre) const;
     RegistroVenda registroVenda(const Cupom &cupom) const;
-    std::optional<RegistroGerencial> comprovanteCrediario(const ValoresFechamento &v);
-    std::vector<std::string> segundaViaCupom(const ValoresFechamento &v) const;
+    std::optional<RegistroGerencial> comprovanteCrediario(const ValoresFechamento &v, const Cupom &cupom);
+    std::vector<std::string> segundaViaCupom(const Cupom &cupom) const;
     bool gravaVenda(const ValoresFechamento &v, const Cupom &cupom,
                     const std::optional<RegistroGerencial> &gerencial);
     void liberaTela(const ValoresFechamento &v);

@@ -1,5 +1,7 @@
 #include "sale/ItemDigitado.h"
 
+#include "app/Utilitarios.h"
+
 #include <QString>
 
 namespace zv::sale {
@@ -18,15 +20,18 @@ int NumeroItemDigitado(const std::string &texto) {
     return ok && n > 0 ? n : -1;
 }
 
-ItemNaGrade ProcurarItemNaGrade(const SaleGrid &grid, const std::string &item) {
-    ItemNaGrade achado;
-    for (int i = 0; i < grid.RowCount() && !item.empty(); ++i)
-        if (QString::fromStdString(grid.Linha(i).Item)
-                .compare(QString::fromStdString(item), Qt::CaseInsensitive) == 0) {
-            if (achado.linha < 0)
-                achado.linha = i;
-            ++achado.vezes;
-        }
+ItemProcurado ProcurarItem(const Cupom &cupom, const SaleGrid &grid, int numero) {
+    ItemProcurado achado;
+    achado.item = numero > 0 ? cupom.item(numero) : nullptr;
+    if (!achado.item)
+        return achado;
+    achado.repetido = achado.item->cancelado || achado.item->descontoDoItem;
+    const std::string texto = app::CompletaZeros(std::to_string(numero), 3);
+    for (int i = 0; i < grid.RowCount() && achado.linha < 0; ++i)
+        if (grid.Linha(i).Item == texto)
+            achado.linha = i;
+    if (achado.linha < 0)
+        return {};
     return achado;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
-// The item number a cashier types in the item panels (cancellation, item discount) and the grid row it
-// names.
+// The item number a cashier types in the item panels (cancellation, item discount) and the coupon's item
+// it names.
 
+#include "sale/Cupom.h"
 #include "sale/SaleGrid.h"
 
 #include <QtGlobal>
@@ -17,12 +18,14 @@ std::string InicioTexto(const std::string &texto, qsizetype n);
 // The item number as typed: digits only; anything else (or nothing, or zero) is no number (-1).
 int NumeroItemDigitado(const std::string &texto);
 
-// The rows carrying an item number (compared without case): the first of them, -1 when none, and how
-// many there are (an item's cancellation or discount line repeats its number).
-struct ItemNaGrade {
+// The coupon's item of a typed number: null when the coupon (or its grid) has none; `repetido` when it was
+// cancelled or given its own discount since (a later line of the grid repeats its number); `linha` the grid
+// row of the item's own line, which the panel selects.
+struct ItemProcurado {
+    const ItemCupom *item = nullptr;
+    bool repetido = false;
     int linha = -1;
-    int vezes = 0;
 };
-ItemNaGrade ProcurarItemNaGrade(const SaleGrid &grid, const std::string &item);
+ItemProcurado ProcurarItem(const Cupom &cupom, const SaleGrid &grid, int numero);
 
 } // namespace zv::sale

@@ -186,7 +186,7 @@ private:
             m_.Marcador = 12;
             mp.cMP = FormaDoPagamento(kKinds, e_.Formas, pg.Forma).value_or(base::mpDinheiro);
             m_.Marcador = 13;
-            mp.vMP = Centavos(pg.Valor);
+            mp.vMP = Centavos(pg.Valor.ToDouble());
             m_.Marcador = 15;
         }
         m_.Marcador = 16;

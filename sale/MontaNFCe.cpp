@@ -432,9 +432,9 @@ void Preenchimento::Pagamentos() {
             pag.xPag = *tPag == base::fpOutro ? pg.Forma : std::string();
         }
         m_.Marcador = 13;
-        pag.vPag = C(pg.Valor);
+        pag.vPag = pg.Valor;
         m_.Marcador = 15;
-        nfe_.pag.vTroco = C(m_.ValorTroco);
+        nfe_.pag.vTroco = m_.ValorTroco;
     }
     m_.Marcador = 16;
 }

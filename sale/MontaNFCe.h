@@ -78,7 +78,7 @@ struct NFCeConsumidor {
 // A payment of the coupon.
 struct NFCePagamento {
     std::string Forma;
-    double Valor = 0;
+    base::Currency Valor;
 };
 
 // Payment-form names by kind, as loaded at start-up (compared upper-cased).
@@ -105,7 +105,7 @@ struct NFCeEntrada {
     // The coupon's own discount and surcharge, apart from the ones already carried by the lines.
     double DescontoCupom = 0;
     double AcrescimoCupom = 0;
-    double Troco = 0;
+    base::Currency Troco;
 
     // PARAMETROS of this till.
     int Serie = 1;
@@ -135,7 +135,7 @@ struct NFCeEntrada {
 // What the build leaves for the caller besides the note.
 struct NFCeMontagem {
     double TributosFederais = 0, TributosEstaduais = 0, TributosMunicipais = 0;
-    double ValorTroco = 0;
+    base::Currency ValorTroco;
     // DANFC-e decimals: masks and decimal counts of quantity and unit price.
     bool DetalheMascara = false;
     std::string MascaraQtd, MascaraVUnit;

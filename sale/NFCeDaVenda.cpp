@@ -95,7 +95,7 @@ std::vector<NFCePagamento> PagamentosNFCe(const Cupom &cupom) {
     for (const PagamentoCupom &p : cupom.pagamentos)
         if (p.valor > base::Currency())
             r.push_back({QString::fromStdString(p.forma).left(30).toStdString(),
-                         std::round(p.valor.ToDouble() * 100) / 100});
+                         base::Currency::FromDouble(std::round(p.valor.ToDouble() * 100) / 100)});
     return r;
 }
 
@@ -113,7 +113,7 @@ NFCeEntrada EntradaNFCe(SaleSession &sessao, const Cupom &cupom) {
     const int casas = e.ConfereCasaDecimal != 0 ? 3 : 2;
     e.Linhas = LinhasNFCe(cupom, casas);
     PreCarregarProdutos(e, sessao.dados().Local());
-    e.Troco = cupom.troco.ToDouble();
+    e.Troco = cupom.troco;
     const double totalPagar = cupom.totalPagar.ToDouble();
     if (totalPagar > 0) {
         const double diferenca = R(totalPagar - ValorLinhasNFCe(e.Linhas, casas), casas);

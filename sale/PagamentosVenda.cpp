@@ -16,10 +16,6 @@ std::string maiuscula(const std::string &texto) {
     return QString::fromStdString(texto).toUpper().toStdString();
 }
 
-Currency dinheiro(double valor) {
-    return Currency::FromDouble(valor);
-}
-
 bool mesmoNome(const std::string &forma, const std::string &entrada) {
     return maiuscula(forma) == maiuscula(entrada);
 }
@@ -27,7 +23,7 @@ bool mesmoNome(const std::string &forma, const std::string &entrada) {
 } // namespace
 
 bool ContaComo(const PagamentoVenda &pagamento, const std::vector<std::string> &formas) {
-    if (!(dinheiro(pagamento.valor) > Currency()))
+    if (!(pagamento.valor > Currency()))
         return false;
     for (const auto &f : formas)
         if (mesmoNome(pagamento.forma, f))
@@ -35,19 +31,19 @@ bool ContaComo(const PagamentoVenda &pagamento, const std::vector<std::string> &
     return false;
 }
 
-double SomaFormas(const ValoresFechamento &valores, const std::vector<std::string> &formas) {
+Currency SomaFormas(const ValoresFechamento &valores, const std::vector<std::string> &formas) {
     Currency soma;
     for (const auto &p : valores.pagamentos)
         if (ContaComo(p, formas))
-            soma += dinheiro(p.valor);
-    return soma.ToDouble();
+            soma += p.valor;
+    return soma;
 }
 
 std::string VerificaPagamentos(const ValoresFechamento &v, const app::TVariaveisModulo &modulo) {
-    const Currency troco = dinheiro(v.troco);
+    const Currency troco = v.troco;
     Currency pagos;
     for (const auto &p : v.pagamentos)
-        pagos += dinheiro(p.valor);
+        pagos += p.valor;
 
     if (troco > Currency()) {
         bool algumDinheiro = false;
@@ -55,29 +51,29 @@ std::string VerificaPagamentos(const ValoresFechamento &v, const app::TVariaveis
         for (size_t i = 0; i < v.pagamentos.size(); ++i) {
             const auto &p = v.pagamentos[i];
             // The exchange voucher in payment 1 is cash too, counted once even if listed as cash.
-            const bool troca = i == 0 && dinheiro(p.valor) > Currency() && maiuscula(p.forma) == kFormaTroca;
+            const bool troca = i == 0 && p.valor > Currency() && maiuscula(p.forma) == kFormaTroca;
             if (troca || ContaComo(p, modulo.FormasDinheiro)) {
                 algumDinheiro = true;
-                emDinheiro += dinheiro(p.valor);
+                emDinheiro += p.valor;
             }
         }
         if (!algumDinheiro)
             return "Troco somente com formas em dinheiro";
         if (!(emDinheiro > troco))
             return "Valor em dinheiro menor que o troco";
-        if (!(pagos - emDinheiro < dinheiro(v.totalizador)))
+        if (!(pagos - emDinheiro < v.totalizador))
             return "Formas sem dinheiro maiores que o valor da nota";
     }
 
     if (troco < Currency())
         return "Troco não pode ser negativo!";
     for (const auto &p : v.pagamentos)
-        if (dinheiro(p.valor) < Currency())
+        if (p.valor < Currency())
             return "Pagamento não pode ser negativo!";
-    if (dinheiro(v.descAcre) < Currency() || dinheiro(v.totalPagar) < Currency() ||
-        dinheiro(v.totalizador) < Currency())
+    if (Currency::FromDouble(v.descAcre) < Currency() || v.totalPagar < Currency() ||
+        v.totalizador < Currency())
         return "Existe valor negativo!";
-    if (dinheiro(v.totalizador) < dinheiro(v.totalPagar))
+    if (v.totalizador < v.totalPagar)
         return "Valor lançado é inferior ao total do cupom!";
     return {};
 }
@@ -87,16 +83,16 @@ CartoesVenda MontaCartoes(const ValoresFechamento &v, const app::TVariaveisModul
     Currency total;
     for (const auto &p : v.pagamentos) {
         if (ContaComo(p, modulo.FormasCartaoDebito))
-            total += dinheiro(p.valor);
+            total += p.valor;
         if (ContaComo(p, modulo.FormasCartaoCredito))
-            total += dinheiro(p.valor);
+            total += p.valor;
     }
-    c.totalCartoes = total.ToDouble();
+    c.totalCartoes = total;
 
     auto porLista = [&](const std::vector<std::string> &lista, const char *tipo) {
         for (const auto &entrada : lista)
             for (const auto &p : v.pagamentos)
-                if (dinheiro(p.valor) > Currency() && mesmoNome(p.forma, entrada)) {
+                if (p.valor > Currency() && mesmoNome(p.forma, entrada)) {
                     c.valores.push_back(p.valor);
                     c.tipos.push_back(tipo);
                 }
@@ -108,7 +104,7 @@ CartoesVenda MontaCartoes(const ValoresFechamento &v, const app::TVariaveisModul
 }
 
 std::string VerificaCartoes(const ValoresFechamento &v, const CartoesVenda &cartoes) {
-    if (dinheiro(v.totalPagar) + Currency::FromRaw(1) < dinheiro(cartoes.totalCartoes))
+    if (v.totalPagar + Currency::FromRaw(1) < cartoes.totalCartoes)
         return "Valor em Cartão maior que o cupom!";
     return {};
 }

@@ -19,17 +19,17 @@ namespace zv::sale {
 // One payment of the panel (cb_formaN, ed_formaN, cb_forma_parcelaN).
 struct PagamentoVenda {
     std::string forma;
-    double valor = 0;
+    base::Currency valor;
     int parcelas = 1; // item index + 1 of the instalment combo when it is shown, else 1
 };
 
 // The amounts of the closing panel when "CONFIRMAR" is pressed.
 struct ValoresFechamento {
     std::array<PagamentoVenda, 3> pagamentos;
-    double totalPagar = 0;  // ed_total_pagar
-    double totalizador = 0; // ed_totalizador
-    double troco = 0;       // ed_troco
-    double descAcre = 0;    // ED_DESC_ACRE
+    base::Currency totalPagar;  // ed_total_pagar
+    base::Currency totalizador; // ed_totalizador
+    base::Currency troco;       // ed_troco
+    double descAcre = 0;        // ED_DESC_ACRE as typed: a percentage or an amount, by the mode
 };
 
 // Names fixed in the program besides the kind lists ("TROCA" and "TEF" are the panel's).
@@ -38,7 +38,7 @@ inline constexpr const char *kFormaCarteiraDigital = "CARTEIRA DIGITAL";
 // The payment has an amount above 0 and its form name, upper-cased, is an entry of the list.
 bool ContaComo(const PagamentoVenda &pagamento, const std::vector<std::string> &formas);
 // Sum of the payments that count for the list.
-double SomaFormas(const ValoresFechamento &valores, const std::vector<std::string> &formas);
+base::Currency SomaFormas(const ValoresFechamento &valores, const std::vector<std::string> &formas);
 
 // The cash, change and sign checks: the refusal text, or empty when the payments may go on.
 std::string VerificaPagamentos(const ValoresFechamento &valores, const app::TVariaveisModulo &modulo);
@@ -46,8 +46,8 @@ std::string VerificaPagamentos(const ValoresFechamento &valores, const app::TVar
 // The card payments of the sale: debit ("04"), credit ("03") and digital wallet ("05"), in that order,
 // within a kind in the order of the list entries and then payments 1, 2, 3.
 struct CartoesVenda {
-    double totalCartoes = 0; // debit and credit; the wallet does not count
-    std::vector<double> valores;
+    base::Currency totalCartoes; // debit and credit; the wallet does not count
+    std::vector<base::Currency> valores;
     std::vector<std::string> tipos;
     int quantidade() const { return static_cast<int>(valores.size()); }
 };

@@ -44,27 +44,32 @@ double EmCentavos(double valor) {
     return static_cast<double>(Centavos(valor)) / 100;
 }
 
-DescAcreCupom CalculaDescAcre(int modo, double valor, double totalCupom) {
+base::Currency ArredondaCentavos(base::Currency valor) {
+    const int64_t raw = valor.Raw();
+    return base::Currency::FromRaw((raw >= 0 ? (raw + 50) / 100 : -((-raw + 50) / 100)) * 100);
+}
+
+DescAcreCupom CalculaDescAcre(int modo, double valor, base::Currency totalCupom) {
+    using base::Currency;
     DescAcreCupom r;
-    r.TotalPagar = EmCentavos(totalCupom);
+    r.TotalPagar = ArredondaCentavos(totalCupom);
     if (valor <= 0)
         return r;
     const bool percentual = modo == mdaDescontoPercentual || modo == mdaAcrescimoPercentual;
     const bool desconto = modo == mdaDescontoPercentual || modo == mdaDescontoValor;
-    // A discount never takes more than the coupon is worth: the amount to pay stays at zero or above.
-    double quantia = percentual ? valor / 100 * totalCupom : valor;
-    if (desconto)
-        quantia = std::min(quantia, std::max(totalCupom, 0.0));
     if (!desconto && modo != mdaAcrescimoPercentual && modo != mdaAcrescimoValor)
         return r;
-    r.TotalPagar = EmCentavos(desconto ? totalCupom - quantia : totalCupom + quantia);
-    // What separates the settled amount from the coupon total, free of binary noise.
-    const double diferenca =
-        (base::Currency::FromDouble(totalCupom) - base::Currency::FromDouble(r.TotalPagar)).ToDouble();
+    // The rate is a double: the quantity it gives is settled to cents once, with the amount to pay.
+    const double total = totalCupom.ToDouble();
+    // A discount never takes more than the coupon is worth: the amount to pay stays at zero or above.
+    double quantia = percentual ? valor / 100 * total : valor;
     if (desconto)
-        r.Desconto = diferenca;
+        quantia = std::min(quantia, std::max(total, 0.0));
+    r.TotalPagar = ArredondaCentavos(Currency::FromDouble(desconto ? total - quantia : total + quantia));
+    if (desconto)
+        r.Desconto = totalCupom - r.TotalPagar;
     else
-        r.Acrescimo = -diferenca;
+        r.Acrescimo = r.TotalPagar - totalCupom;
     return r;
 }
 
@@ -100,19 +105,19 @@ void PainelPagamento::escondeForma(int n) {
     auto &f = Forma(n);
     f.Visivel = false;
     f.Indice = -1;
-    f.Valor = 0;
+    f.Valor = base::Currency();
     f.ParcelasVisivel = false;
     f.Parcelas = 1;
 }
 
 void PainelPagamento::somaFormas() {
     // A hidden form pays nothing: the sale records only the forms shown.
-    long long soma = 0;
+    base::Currency soma;
     for (int n = 1; n <= 3; ++n)
         if (Forma(n).Visivel)
-            soma += Centavos(Forma(n).Valor);
-    Totalizador = static_cast<double>(soma) / 100;
-    Troco = static_cast<double>(soma - Centavos(TotalPagar)) / 100;
+            soma += ArredondaCentavos(Forma(n).Valor);
+    Totalizador = soma;
+    Troco = soma - ArredondaCentavos(TotalPagar);
 }
 
 int PainelPagamento::proximoIndice(int indice) const {
@@ -121,13 +126,13 @@ int PainelPagamento::proximoIndice(int indice) const {
     return indice + 1 >= static_cast<int>(formas_.size()) ? 0 : indice + 1;
 }
 
-void PainelPagamento::Abrir(double totalCupom) {
+void PainelPagamento::Abrir(base::Currency totalCupom) {
     TotalCupom = totalCupom;
     ModoDescAcre = mdaDescontoPercentual;
     ValorDescAcre = 0;
-    DescontoCupom = AcrescimoCupom = 0;
-    TotalPagar = Totalizador = EmCentavos(totalCupom);
-    Troco = 0;
+    DescontoCupom = AcrescimoCupom = base::Currency();
+    TotalPagar = Totalizador = ArredondaCentavos(totalCupom);
+    Troco = base::Currency();
     auto &f1 = Forma(1);
     f1.Visivel = true;
     f1.Indice = formas_.empty() ? -1 : 0;
@@ -166,10 +171,10 @@ CampoPainel PainelPagamento::SairValor(int n, bool moduloAtivo) {
         somaFormas();
         return n == 3 ? CampoPainel::bt_confirmar_fechamento : CampoPainel::Nenhum;
     }
-    long long pago = 0;
+    base::Currency pago;
     for (int i = 1; i <= n; ++i)
-        pago += Centavos(Forma(i).Valor);
-    if (pago >= Centavos(TotalPagar)) {
+        pago += ArredondaCentavos(Forma(i).Valor);
+    if (pago >= ArredondaCentavos(TotalPagar)) {
         for (int i = n + 1; i <= 3; ++i)
             escondeForma(i);
         somaFormas();
@@ -182,7 +187,7 @@ CampoPainel PainelPagamento::SairValor(int n, bool moduloAtivo) {
             escondeForma(3);
         proxima.Visivel = true;
         proxima.Indice = proximoIndice(Forma(n).Indice);
-        proxima.Valor = static_cast<double>(Centavos(TotalPagar) - Centavos(Totalizador)) / 100;
+        proxima.Valor = ArredondaCentavos(TotalPagar) - ArredondaCentavos(Totalizador);
     }
     return CampoForma(n + 1);
 }
@@ -199,9 +204,9 @@ bool PainelPagamento::FinalizarComForma(int k) {
 }
 
 std::string PainelPagamento::TextoConfirmar(std::string_view mascaraValor) const {
-    if (Troco <= 0)
+    if (Troco <= base::Currency())
         return kMsgConfirmaFechamento;
-    return "Troco: R$ " + zv::base::FormatarValorBr(Troco, mascaraValor) + "  - [ENTER] Confirmar";
+    return "Troco: R$ " + zv::base::FormatarValorBr(Troco.ToDouble(), mascaraValor) + "  - [ENTER] Confirmar";
 }
 
 std::string PainelPagamento::PromptForma(int n) {
@@ -228,7 +233,7 @@ void PainelPagamento::AplicaDescAcre() {
     DescontoCupom = r.Desconto;
     AcrescimoCupom = r.Acrescimo;
     TotalPagar = r.TotalPagar;
-    Troco = 0;
+    Troco = base::Currency();
     Forma(1).Valor = Totalizador = TotalPagar;
     escondeForma(2);
     escondeForma(3);

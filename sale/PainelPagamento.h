@@ -5,6 +5,8 @@
 // entered and the change, and where the focus goes after each field. The sale screen mirrors these
 // values in the panel's controls.
 
+#include "fiscal/base/Currency.h"
+
 #include <array>
 #include <string>
 #include <string_view>
@@ -49,17 +51,19 @@ std::string MascaraModoDescAcre(int modo, std::string_view mascaraValor);
 long long Centavos(double valor);
 // The value rounded that way, back as a number of reais.
 double EmCentavos(double valor);
+// An amount rounded to whole cents that way.
+base::Currency ArredondaCentavos(base::Currency valor);
 
-// Discount, surcharge and amount to pay of a coupon for a value in a mode. The amount to pay is settled
-// here once, rounded to cents (a percentage can leave a third decimal: 3 % off 25,90 is 25,123, paid as
-// 25,12); the discount or surcharge is then what separates it from the coupon total, so total less
-// discount plus surcharge is always the amount to pay.
+// Discount, surcharge and amount to pay of a coupon for a value in a mode (a percentage or an amount).
+// The amount to pay is settled here once, rounded to cents (a percentage can leave a third decimal: 3 %
+// off 25,90 is 25,123, paid as 25,12); the discount or surcharge is then what separates it from the
+// coupon total, so total less discount plus surcharge is always the amount to pay.
 struct DescAcreCupom {
-    double Desconto = 0;
-    double Acrescimo = 0;
-    double TotalPagar = 0;
+    base::Currency Desconto;
+    base::Currency Acrescimo;
+    base::Currency TotalPagar;
 };
-DescAcreCupom CalculaDescAcre(int modo, double valor, double totalCupom);
+DescAcreCupom CalculaDescAcre(int modo, double valor, base::Currency totalCupom);
 
 // Whether the coupon discount or surcharge needs a supervisor: AUTORIZA_DESC_ACRES, no promotion
 // discount on the coupon, and not driven by the order module.
@@ -89,7 +93,7 @@ CampoPainel CampoParcela(int n); // cb_forma_parcelaN
 struct FormaPainel {
     bool Visivel = false;
     int Indice = -1; // selected payment form, -1 none
-    double Valor = 0;
+    base::Currency Valor;
     bool ParcelasVisivel = false;
     int Parcelas = 1; // 1 to 12
 };
@@ -116,7 +120,7 @@ public:
 
     // Opening with a coupon total: mode 0 and value 0, amount to pay, sum and form 1 at the total,
     // change 0, form 1 on the first payment form, forms 2 and 3 hidden and cleared.
-    void Abrir(double totalCupom);
+    void Abrir(base::Currency totalCupom);
 
     // Enter in form n's combo: a credit card without TEF asks its instalments first.
     CampoPainel EnterForma(int n, const std::vector<std::string> &formasCartaoCredito, bool habTef);
@@ -141,14 +145,14 @@ public:
     // Mode 0 and value 0, then applied: the discount taken back.
     void AnulaDescAcre();
 
-    double TotalCupom = 0;
-    double TotalPagar = 0;
-    double Totalizador = 0;
-    double Troco = 0;
+    base::Currency TotalCupom;
+    base::Currency TotalPagar;
+    base::Currency Totalizador;
+    base::Currency Troco;
     int ModoDescAcre = mdaDescontoPercentual;
-    double ValorDescAcre = 0;
-    double DescontoCupom = 0;
-    double AcrescimoCupom = 0;
+    double ValorDescAcre = 0; // as typed: a percentage or an amount, by the mode
+    base::Currency DescontoCupom;
+    base::Currency AcrescimoCupom;
 
 private:
     void escondeForma(int n);

@@ -129,8 +129,8 @@ std::optional<RecoveryStore::ConsumidorGuardado> RecoveryStore::LerConsumidor() 
 
 void RecoveryStore::GuardaDescAcre(const DescAcreGuardado &d) {
     Query(conexao_, "update cupom_temp set DESCONTO_CUPOM = :DESCONTO, ACRESCIMO_CUPOM = :ACRESCIMO")
-        .bind(":DESCONTO", d.desconto)
-        .bind(":ACRESCIMO", d.acrescimo)
+        .bind(":DESCONTO", d.desconto.ToDouble())
+        .bind(":ACRESCIMO", d.acrescimo.ToDouble())
         .exec();
 }
 
@@ -140,8 +140,8 @@ std::optional<RecoveryStore::DescAcreGuardado> RecoveryStore::LerDescAcre() {
     if (!q.next() || (q.isNull("DESCONTO_CUPOM") && q.isNull("ACRESCIMO_CUPOM")))
         return std::nullopt;
     DescAcreGuardado d;
-    d.desconto = q.isNull("DESCONTO_CUPOM") ? 0 : q.real("DESCONTO_CUPOM");
-    d.acrescimo = q.isNull("ACRESCIMO_CUPOM") ? 0 : q.real("ACRESCIMO_CUPOM");
+    d.desconto = base::Currency::FromDouble(q.isNull("DESCONTO_CUPOM") ? 0 : q.real("DESCONTO_CUPOM"));
+    d.acrescimo = base::Currency::FromDouble(q.isNull("ACRESCIMO_CUPOM") ? 0 : q.real("ACRESCIMO_CUPOM"));
     return d;
 }
 

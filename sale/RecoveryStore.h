@@ -79,7 +79,7 @@ public:
     // apart), kept on its recovery row: a coupon resumed with the document they went into is recorded
     // with them. None when the row keeps none.
     struct DescAcreGuardado {
-        double desconto = 0, acrescimo = 0;
+        base::Currency desconto, acrescimo;
     };
     void GuardaDescAcre(const DescAcreGuardado &descAcre);
     std::optional<DescAcreGuardado> LerDescAcre();

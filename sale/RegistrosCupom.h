@@ -3,6 +3,8 @@
 // The CUPOM row of a coupon and its CUPOM_FORMA rows as they are written, by the finished sale, the open
 // coupon's cancellation and the till's supplies alike. Database errors throw EBancoDados.
 
+#include "fiscal/base/Currency.h"
+
 #include <QDateTime>
 #include <QTime>
 
@@ -28,8 +30,7 @@ struct LinhaCupom {
     QDateTime data; // the row's day
     QTime hora;
     int qtdItens = 0;
-    double valorProduto = 0, valorDesconto = 0, valorAcrescimo = 0, valorTotal = 0, valorPago = 0,
-           valorTroco = 0;
+    base::Currency valorProduto, valorDesconto, valorAcrescimo, valorTotal, valorPago, valorTroco;
     std::optional<long long> codCliente; // a customer of the till's table, or none
     bool cancelado = false;
     // CPF_CONSUMIDOR and NOME_CONSUMIDOR (cut to its 40 characters); none: NULL.
@@ -49,7 +50,7 @@ std::optional<long long> ClienteCadastrado(platform::db::Conexao &db, const std:
 // A payment row: a sale's form ('CUPOM NAO FISCAL') or a supply's ('SUPRIMENTO').
 struct LinhaCupomForma {
     std::string codigo, codCupom, forma; // the form cut to its 30 characters
-    double valor = 0;
+    base::Currency valor;
     int prestacao = 1;
     std::string tipo = "CUPOM NAO FISCAL";
     int formaTipo = -1;

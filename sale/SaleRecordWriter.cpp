@@ -194,7 +194,7 @@ void SaleRecordWriter::gravarFormas(const RegistroVenda &v, const std::string &c
     Query(db_, "delete from CUPOM_FORMA where COD_CUPOM = :COD_CUPOM").bind(":COD_CUPOM", "temp").exec();
     for (int n = 1; n <= 3; ++n) {
         const auto &f = v.formas[n - 1];
-        if (!(f.valor > 0))
+        if (!(f.valor > base::Currency()))
             continue;
         InserirCupomForma(db_, {app::CodigoCupomForma(ctx_, n), chave, f.forma, f.valor, n,
                                 "CUPOM NAO FISCAL", f.formaTipo});
@@ -208,7 +208,7 @@ void SaleRecordWriter::resgatarVoucher(const RegistroVenda &v) {
                  "where IDENT = :ident and DATA_RESGATE is null");
     q.bind(":operador", ctx_.principal.CodOperador)
         .bind(":agora", QVariant(QDateTime::currentDateTime()))
-        .bind(":valor", v.totalCupom)
+        .bind(":valor", v.totalCupom.ToDouble())
         .bind(":ident", v.voucherTroca)
         .exec();
     if (q.linhasAfetadas() == 0)

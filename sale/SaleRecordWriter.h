@@ -30,7 +30,7 @@ namespace zv::sale {
 // One payment as recorded: form name, amount and its kind in the data module's form table.
 struct FormaGravada {
     std::string forma;
-    double valor = 0;
+    base::Currency valor;
     int formaTipo = -1;
 };
 
@@ -44,8 +44,8 @@ struct RegistroGerencial {
 struct RegistroVenda {
     // Totals of the coupon and of the closing panel.
     int qtdItens = 0;
-    double totalCupom = 0, descontoCupom = 0, acrescimoCupom = 0;
-    double totalPagar = 0, totalizador = 0, troco = 0;
+    base::Currency totalCupom, descontoCupom, acrescimoCupom;
+    base::Currency totalPagar, totalizador, troco;
     int codVendedorVenda = 0;
 
     std::vector<ItemCupom> linhas; // every item, live or cancelled

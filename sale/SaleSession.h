@@ -393,7 +393,7 @@ public:
     // the panel's pair kept on the recovery row; the coupon's receipt is given up when they change.
     void TomaDescAcreDoPainel();
     // The panel's own discount and surcharge kept on the recovery row (a failure is logged).
-    void GuardaDescAcre(double desconto, double acrescimo);
+    void GuardaDescAcre(base::Currency desconto, base::Currency acrescimo);
     // The coupon is bound to a note or CF-e that may be valid: its items, discount and surcharge are the
     // document's.
     bool CupomPresoAoDocumento() const;

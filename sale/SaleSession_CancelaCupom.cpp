@@ -195,10 +195,10 @@ void SaleSession::GravaCupomAbertoCancelado(const std::string &chave, bool cance
     l.data = app::DataDoRegistro(v.CupomHora, p.DataMovimento);
     l.hora = v.CupomHora.time();
     l.qtdItens = cupom.QtdItensCupom;
-    l.valorProduto = cupom.TotalCupom.ToDouble();
-    l.valorDesconto = cupom.DescontoCupom.ToDouble();
-    l.valorAcrescimo = cupom.AcrescimoCupom.ToDouble();
-    l.valorTotal = l.valorPago = cupom.TotalCupom.ToDouble();
+    l.valorProduto = cupom.TotalCupom;
+    l.valorDesconto = cupom.DescontoCupom;
+    l.valorAcrescimo = cupom.AcrescimoCupom;
+    l.valorTotal = l.valorPago = cupom.TotalCupom;
     l.codCliente = ClienteCadastrado(conexao(), v.DestCodigo);
     l.cancelado = cancelado;
     if (consumidor) {
@@ -218,7 +218,7 @@ void SaleSession::GravaCupomAbertoCancelado(const std::string &chave, bool cance
     }
     for (int n = 1; n <= 3; ++n) {
         const auto &f = pagamentos.Formas[static_cast<size_t>(n - 1)];
-        if (f.Valor <= 0)
+        if (f.Valor <= base::Currency())
             continue;
         const std::string forma = inicio(f.Forma, 30);
         InserirCupomForma(conexao(), {app::CodigoCupomForma(ctx_, n), chave, forma, f.Valor, n,

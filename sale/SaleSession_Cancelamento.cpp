@@ -235,21 +235,21 @@ void SaleSession::ed_cancelar_itemKeyPress(char tecla) {
 
     const int numero = NumeroItemDigitado(tela().Texto("ed_cancelar_item"));
     const std::string item = numero > 0 ? app::CompletaZeros(std::to_string(numero), 3) : std::string();
-    const auto [achada, vezes] = ProcurarItemNaGrade(grid, item);
+    const ItemProcurado achado = ProcurarItem(cupomAberto, grid, numero);
 
     auto esperarOutroNumero = [&](const char *mensagem) {
         Imprime_display(mensagem, Cor::Vermelho);
         pausa().Pausar(1000);
         Imprime_display(kMsgCancelarItem, Cor::Branco);
     };
-    if (achada < 0) {
+    if (!achado.item) {
         esperarOutroNumero(kMsgItemNaoEncontrado);
         bloqueio().Bloquear(false);
         tela().Focar("ed_cancelar_item");
         selecionarTexto(*this, "ed_cancelar_item");
         return;
     }
-    if (vezes > 1) {
+    if (achado.repetido) {
         // Its cancellation line (or its discount line) repeats the number.
         esperarOutroNumero(kMsgItemJaCancelado);
         LinhaSelecionada = grid.RowCount() - 1;
@@ -261,15 +261,15 @@ void SaleSession::ed_cancelar_itemKeyPress(char tecla) {
         return;
     }
 
-    LinhaSelecionada = achada;
+    LinhaSelecionada = achado.linha;
     ItemCancelar = item;
     if (telaCancelamento)
-        telaCancelamento->SelecionarLinha(achada);
-    const SaleLine &l = grid.Linha(achada);
-    Imprime_display("Cancelar: " + item + " " + InicioTexto(l.Produto, 15) + " " +
-                        base::FormatarValorBr(l.Qtde, kMascaraQtde) + " x " + "R$ " +
-                        FormataValor(cupom.MascaraValor, l.Preco) + " = " + "R$ " +
-                        FormataValor(cupom.MascaraValor, l.Total),
+        telaCancelamento->SelecionarLinha(achado.linha);
+    const ItemCupom &i = *achado.item;
+    Imprime_display("Cancelar: " + item + " " + InicioTexto(i.descricao, 15) + " " +
+                        base::FormatarValorBr(i.quantidade, kMascaraQtde) + " x " + "R$ " +
+                        FormataValor(cupom.MascaraValor, i.unitario.ToDouble()) + " = " + "R$ " +
+                        FormataValor(cupom.MascaraValor, i.total.ToDouble()),
                     Cor::Branco);
     modulo().SaidaSenhaLiberada = true;
     tela().Visivel("ed_cancelar_item", false);

@@ -207,7 +207,7 @@ void SaleSession::ed_desc_acres_itemKeyPress(char tecla) {
 
         const int numero = NumeroItemDigitado(texto);
         const std::string item = numero > 0 ? item3(numero) : std::string();
-        const auto [achada, vezes] = ProcurarItemNaGrade(grid, item);
+        const ItemProcurado achado = ProcurarItem(cupomAberto, grid, numero);
         auto outroNumero = [&](const char *mensagem, bool ultimaLinha) {
             Imprime_display(mensagem, Cor::Vermelho);
             pausa().Pausar(1000);
@@ -218,17 +218,17 @@ void SaleSession::ed_desc_acres_itemKeyPress(char tecla) {
             tela().Focar("ed_desc_acres_item");
             selecionarTexto(*this);
         };
-        if (achada < 0) {
+        if (!achado.item) {
             outroNumero(kMsgItemNaoEncontrado, false);
             return;
         }
         // Its discount line or its cancellation line repeats the number.
-        if (vezes > 1 || grid.Linha(achada).Tipo != kLinhaItem) {
+        if (achado.repetido || grid.Linha(achado.linha).Tipo != kLinhaItem) {
             outroNumero(kMsgItemJaComDesconto, true);
             return;
         }
-        selecionarLinha(*this, achada);
-        Imprime_display("Desconto: " + item + " " + InicioTexto(grid.Linha(achada).Produto, 15) + " ",
+        selecionarLinha(*this, achado.linha);
+        Imprime_display("Desconto: " + item + " " + InicioTexto(achado.item->descricao, 15) + " ",
                         Cor::Branco);
         modulo().SaidaSenhaLiberada = true;
         ItemDescAcres = std::to_string(numero);
@@ -363,9 +363,9 @@ void SaleSession::SomaDescontosItens() {
 
 void SaleSession::TomaDescAcreDoPainel() {
     using base::Currency;
-    const Currency desconto = ArredondaSoma(DescontosDosItens() + Currency::FromDouble(painel.DescontoCupom),
-                                            modulo().CasasDecimais);
-    const Currency acrescimo = Currency::FromDouble(painel.AcrescimoCupom);
+    const Currency desconto =
+        ArredondaSoma(DescontosDosItens() + painel.DescontoCupom, modulo().CasasDecimais);
+    const Currency acrescimo = painel.AcrescimoCupom;
     if (cupom.DescontoCupom != desconto || cupom.AcrescimoCupom != acrescimo)
         CupomAlterado();
     cupom.DescontoCupom = desconto;
@@ -373,7 +373,7 @@ void SaleSession::TomaDescAcreDoPainel() {
     GuardaDescAcre(painel.DescontoCupom, painel.AcrescimoCupom);
 }
 
-void SaleSession::GuardaDescAcre(double desconto, double acrescimo) {
+void SaleSession::GuardaDescAcre(base::Currency desconto, base::Currency acrescimo) {
     try {
         temp.GuardaDescAcre({desconto, acrescimo});
     } catch (const std::exception &e) {

@@ -63,7 +63,7 @@ void pagamentosDoPainel(SaleSession &s) {
         const auto &f = painel.Forma(n);
         auto &slot = pagamentos.Formas[n - 1];
         slot.Forma = f.Visivel ? painel.NomeForma(n) : std::string();
-        slot.Valor = f.Visivel ? f.Valor : 0;
+        slot.Valor = f.Visivel ? f.Valor : base::Currency();
         slot.Parcelas = f.ParcelasVisivel ? f.Parcelas : 1;
     }
 }
@@ -81,9 +81,10 @@ std::optional<RecoveryStore::DescAcreGuardado> descAcreDoDocumento(SaleSession &
     }
 }
 
-void modoDescAcre(PainelPagamento &p, double desconto, double acrescimo) {
-    p.ModoDescAcre = acrescimo > 0 ? mdaAcrescimoValor : mdaDescontoValor;
-    p.ValorDescAcre = acrescimo > 0 ? acrescimo : desconto;
+void modoDescAcre(PainelPagamento &p, base::Currency desconto, base::Currency acrescimo) {
+    const bool comAcrescimo = acrescimo > base::Currency();
+    p.ModoDescAcre = comAcrescimo ? mdaAcrescimoValor : mdaDescontoValor;
+    p.ValorDescAcre = (comAcrescimo ? acrescimo : desconto).ToDouble();
 }
 
 // At F3: a coupon bound to its document (resumed after a stop) pays what the document holds, the discount
@@ -126,10 +127,10 @@ void SaleSession::FecharCupom1Click() {
         return;
     }
     painel.SetFormas(NomesFormasPagamento());
-    painel.Abrir(cupom.TotalCupom.ToDouble());
+    painel.Abrir(cupom.TotalCupom);
     pagamentos.VoltarFormas = false;
     pagamentos.VoucherTroca.clear();
-    pagamentos.ValorVoucher = 0;
+    pagamentos.ValorVoucher = base::Currency();
     EditandoDescAcres = false;
     painelAberto = true;
     tela().Habilitado("pn_principal", false);
@@ -405,7 +406,7 @@ void SaleSession::bt_cancelar_fechamentoClick() {
     // discounts, or the next F3 would show the old discount as theirs and the sale record it unpaid.
     SomaDescontosItens();
     cupom.AcrescimoCupom = 0;
-    GuardaDescAcre(0, 0);
+    GuardaDescAcre(base::Currency(), base::Currency());
     painelAberto = false;
     EditandoDescAcres = false;
     if (telaPainel)
@@ -468,7 +469,7 @@ void SaleSession::rz_voucher_trocaKeyPress(const std::string &lido) {
         Imprime_display("Voucher não encontrado ou já resgatado.", Cor::Vermelho);
         return;
     }
-    const double valor = zv::base::ArredondarABNT(q.value("VALOR").toDouble(), 3);
+    const auto valor = base::Currency::FromDouble(zv::base::ArredondarABNT(q.value("VALOR").toDouble(), 3));
     FecharCupom1Click();
     if (!exibido(*this))
         return;

@@ -43,6 +43,9 @@ double numero(const QLineEdit *ed) {
 QString formatar(double v, const std::string &mascara) {
     return QString::fromStdString(zv::base::FormatarValorBr(v, mascara));
 }
+QString formatar(base::Currency v, const std::string &mascara) {
+    return formatar(v.ToDouble(), mascara);
+}
 
 bool eEnter(int key) {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
@@ -177,7 +180,7 @@ void PainelFechamento::Mostrar(const PainelPagamento &p, const std::string &masc
     ed_troco->setText(formatar(p.Troco, mascaraValor));
     // The change in red once there is change to give.
     QPalette pal = ed_troco->palette();
-    pal.setColor(QPalette::Text, p.Troco <= 0 ? QColor(Qt::white) : QColor(255, 0, 0));
+    pal.setColor(QPalette::Text, p.Troco <= base::Currency() ? QColor(Qt::white) : QColor(255, 0, 0));
     pal.setColor(QPalette::Base, Qt::black);
     ed_troco->setPalette(pal);
     cb_desc_acre->setCurrentIndex(p.ModoDescAcre);
@@ -204,7 +207,7 @@ void PainelFechamento::Ler(PainelPagamento &p) const {
         auto &f = p.Forma(i + 1);
         f.Indice = cb_forma[i]->currentIndex();
         // A hidden form's field may still show what it held before: it pays nothing.
-        f.Valor = f.Visivel ? numero(ed_forma[i]) : 0;
+        f.Valor = f.Visivel ? base::Currency::FromDouble(numero(ed_forma[i])) : base::Currency();
         f.Parcelas = cb_forma_parcela[i]->currentIndex() + 1;
     }
     p.ModoDescAcre = cb_desc_acre->currentIndex();

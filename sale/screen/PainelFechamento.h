@@ -4,7 +4,9 @@
 // their own names, each key and focus change handed to the session's operation of that control. The
 // shortcuts of pop_fechamento (F1 to F6, F11, Esc) reach the session through the form's menu.
 
+#ifndef Q_MOC_RUN // the money type is beyond what moc parses
 #include "sale/TelaPainelFechamento.h"
+#endif
 
 #include <QFrame>
 

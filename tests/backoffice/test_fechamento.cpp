@@ -517,7 +517,7 @@ TEST(ResumoFechamento, SalesAndMovementsPastMidnightStayInTheirPeriod) {
         m.CupomHora = abertura; // as the coupon's opening reads the clock
         sale::RegistroVenda v;
         v.qtdItens = 1;
-        v.totalCupom = v.totalPagar = v.totalizador = valor;
+        v.totalCupom = v.totalPagar = v.totalizador = base::Currency::FromDouble(valor);
         sale::ItemCupom item;
         item.numero = 1;
         item.codigo = "10";
@@ -526,7 +526,7 @@ TEST(ResumoFechamento, SalesAndMovementsPastMidnightStayInTheirPeriod) {
         item.cst = "060";
         item.unidade = "UN";
         v.linhas = {item};
-        v.formas[0] = {"DINHEIRO", valor, 0};
+        v.formas[0] = {"DINHEIRO", base::Currency::FromDouble(valor), 0};
         v.documento.sucesso = v.documento.contingencia = true;
         sale::SaleRecordWriter(*f.b.contexto, *f.b.conexao).Gravar(v);
     };

@@ -183,7 +183,7 @@ protected:
     }
     bool confirmar() {
         sale::ValoresFechamento pago;
-        const double total = s().painel.TotalPagar;
+        const auto total = s().painel.TotalPagar;
         pago.pagamentos[0] = {"DINHEIRO", total, 1};
         pago.totalPagar = pago.totalizador = total;
         return s().ConfirmarFechamento(pago, 0);

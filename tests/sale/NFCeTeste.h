@@ -96,7 +96,9 @@ struct CupomNFCe {
         e.Linhas.push_back(l);
         return e.Linhas.back();
     }
-    void Pagamento(const std::string &forma, double valor) { e.Pagamentos.push_back({forma, valor}); }
+    void Pagamento(const std::string &forma, double valor) {
+        e.Pagamentos.push_back({forma, zv::base::Currency::FromDouble(valor)});
+    }
     void Simples() { e.Emitente.CRT = "1"; }
 };
 

@@ -269,8 +269,8 @@ struct VendaNFCe : zv::test::SessaoTeste {
         valores.pagamentos = pagamentos;
         if (pagamentos[0].forma.empty() && pagamentos[1].forma.empty() && pagamentos[2].forma.empty())
             valores.pagamentos[0] = {"DINHEIRO", 50, 1};
-        valores.totalPagar = totalPagar;
-        valores.troco = troco;
+        valores.totalPagar = Currency::FromDouble(totalPagar);
+        valores.troco = Currency::FromDouble(troco);
         return CupomDaSessao(s->cupomAberto, s->cupom, s->pagamentos, valores, b.v());
     }
     // Desconto_Item on an item: the amount replaces the row's Desconto, a discount row with its number.
@@ -340,8 +340,9 @@ TEST(NFCeDaVenda, PagamentosDoCupom) {
     v.Item(1, "101", 1, 60.00, 60.00);
     nfe::TNFe nota;
     NFCeMontagem m;
-    ASSERT_TRUE(MontaNFCe(*v.s, "8", nota, m,
-                          v.Confirmado(60, 0.004, {{{"DINHEIRO", 20.004, 1}, {}, {longa, 40, 3}}})))
+    ASSERT_TRUE(MontaNFCe(
+        *v.s, "8", nota, m,
+        v.Confirmado(60, 0.004, {{{"DINHEIRO", Currency::FromDouble(20.004), 1}, {}, {longa, 40, 3}}})))
         << v.b.Log();
     ASSERT_EQ(nota.pag.Count(), 2u);
     EXPECT_EQ(nota.pag[0].vPag, Currency(20));
@@ -349,6 +350,54 @@ TEST(NFCeDaVenda, PagamentosDoCupom) {
     EXPECT_EQ(nota.pag[1].vPag, Currency(40));
     EXPECT_EQ(nota.pag[1].tPag, base::fpCartaoCredito);
     EXPECT_EQ(nota.Total.ICMSTot.vNF, Currency(60));
+}
+
+// Payments and change whose sums drift in binary floating point reach the note to the cent: each vPag is
+// what the panel took, vTroco the change, and the payments less the change are the note's total.
+TEST(NFCeDaVenda, PagamentosETrocoAoCentavo) {
+    struct Case {
+        const char *nome;
+        double total;
+        std::array<double, 3> pagos;
+        double troco;
+    };
+    const Case cases[] = {
+        {"0,10 + 0,20", 0.30, {0.10, 0.20, 0}, 0},
+        {"three payments, cents of change", 0.30, {0.10, 0.20, 0.03}, 0.03},
+        {"a total in three", 99.99, {33.33, 33.33, 33.34}, 0.01},
+        {"4,35 and change", 4.35, {4.40, 0, 0}, 0.05},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.nome);
+        VendaNFCe v;
+        v.Item(1, "101", 1, c.total, c.total);
+        const char *formas[] = {"DINHEIRO", "CHEQUE", "DINHEIRO"};
+        std::array<PagamentoVenda, 3> pagamentos;
+        Currency pago;
+        for (size_t n = 0; n < 3; ++n)
+            if (c.pagos[n] > 0) {
+                pagamentos[n] = {formas[n], Currency::FromDouble(c.pagos[n]), 1};
+                pago += pagamentos[n].valor;
+            }
+        nfe::TNFe nota;
+        NFCeMontagem m;
+        ASSERT_TRUE(MontaNFCe(*v.s, "9", nota, m, v.Confirmado(c.total, c.troco, pagamentos))) << v.b.Log();
+        Currency somaPag;
+        size_t k = 0;
+        for (size_t n = 0; n < 3; ++n) {
+            if (!(c.pagos[n] > 0))
+                continue;
+            ASSERT_LT(k, nota.pag.Count());
+            EXPECT_EQ(nota.pag[k].vPag, Currency::FromDouble(c.pagos[n]));
+            somaPag += nota.pag[k].vPag;
+            ++k;
+        }
+        EXPECT_EQ(k, nota.pag.Count());
+        EXPECT_EQ(somaPag, pago);
+        EXPECT_EQ(nota.pag.vTroco, Currency::FromDouble(c.troco));
+        EXPECT_EQ(nota.Total.ICMSTot.vNF, Currency::FromDouble(c.total));
+        EXPECT_EQ(somaPag - nota.pag.vTroco, nota.Total.ICMSTot.vNF);
+    }
 }
 
 // The numeric code's secret is drawn once and kept in the till's settings.
@@ -456,7 +505,7 @@ TEST(NFCeDaVenda, VendaEmDinheiroNoCaixaDeComprovantes) {
     v.s->cupom.FlagsAbertura();
     v.Item(1, "101", 2, 12.50, 25.00);
     v.s->cupom.QtdItensCupom = 1;
-    v.s->painel.Abrir(25.00);
+    v.s->painel.Abrir(25);
 
     ValoresFechamento valores;
     valores.pagamentos[0] = {"DINHEIRO", 30, 1};

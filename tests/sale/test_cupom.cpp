@@ -92,13 +92,13 @@ TEST(Cupom, DaSessao) {
     estado.NomeVendedorVenda = "ANA";
     Payments formas;
     formas.VoucherTroca = "V1";
-    formas.ValorVoucher = 2.5;
+    formas.ValorVoucher = Currency::FromDouble(2.5);
     ValoresFechamento v;
     v.pagamentos[0] = {"DINHEIRO", 20, 1};
     v.pagamentos[2] = {"CARTAO CREDITO", 10, 3};
-    v.totalPagar = 26.63;
+    v.totalPagar = Currency::FromDouble(26.63);
     v.totalizador = 30;
-    v.troco = 3.37;
+    v.troco = Currency::FromDouble(3.37);
     zv::app::TVariaveisModulo modulo;
     modulo.COO = "000042";
     modulo.DestinatarioPadrao();

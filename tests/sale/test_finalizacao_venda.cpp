@@ -134,11 +134,12 @@ struct Venda {
     }
 
     static ValoresFechamento pagamento(const char *forma, double valor, double total = 23.9) {
+        using zv::base::Currency;
         ValoresFechamento v;
-        v.pagamentos[0] = {forma, valor, 1};
-        v.totalPagar = total;
-        v.totalizador = valor;
-        v.troco = valor > total ? valor - total : 0;
+        v.pagamentos[0] = {forma, Currency::FromDouble(valor), 1};
+        v.totalPagar = Currency::FromDouble(total);
+        v.totalizador = Currency::FromDouble(valor);
+        v.troco = valor > total ? v.totalizador - v.totalPagar : Currency();
         return v;
     }
     long long n(const std::string &sql) { return st.Inteiro(sql); }
@@ -249,8 +250,8 @@ TEST(FinalizacaoVenda, AFailedDocumentOrPaymentRowStopsTheSale) {
         v.st.b.Sql("CREATE TRIGGER T_TESTE FOR CUPOM_FORMA BEFORE INSERT AS BEGIN "
                    "IF (NEW.PRESTACAO = 2) THEN EXCEPTION E_TESTE; END");
         auto valores = Venda::pagamento("DINHEIRO", 20, 23.9);
-        valores.pagamentos[1] = {"CHEQUE", 3.9, 1};
-        valores.totalizador = 23.9;
+        valores.pagamentos[1] = {"CHEQUE", zv::base::Currency::FromDouble(3.9), 1};
+        valores.totalizador = zv::base::Currency::FromDouble(23.9);
         // The payments reach the document from the coupon; a payment row the records cannot write leaves
         // nothing of the sale stored and the coupon open with its one document.
         EXPECT_FALSE(v.s->ConfirmarFechamento(valores, 0));
@@ -270,7 +271,7 @@ TEST(FinalizacaoVenda, NoToAPrinterRetryThenConfirmingAgainContinuesTheSameSale)
     auto valores = Venda::pagamento("CHEQUE", 10, 23.9);
     valores.pagamentos[1] = {"DINHEIRO", 20, 1};
     valores.totalizador = 30;
-    valores.troco = 6.1;
+    valores.troco = zv::base::Currency::FromDouble(6.1);
     v.impressora->respostas = {"OK", "OK", "POUCO PAPEL"}; // subtotal, cheque, then cash fails
     v.st.dialogos->respostas = {false};                    // "Deseja tentar outra vez?" No
     EXPECT_FALSE(v.s->ConfirmarFechamento(valores, 0));

@@ -1,11 +1,14 @@
 #include "sale/PagamentosVenda.h"
 
 #include "app/VariaveisModulo.h"
+#include "tests/sale/Dinheiro.h"
 
 #include <gtest/gtest.h>
 
 namespace zv::sale {
 namespace {
+
+using teste::R;
 
 app::TVariaveisModulo listas() {
     app::TVariaveisModulo m;
@@ -16,13 +19,19 @@ app::TVariaveisModulo listas() {
     return m;
 }
 
-ValoresFechamento valores(std::array<PagamentoVenda, 3> pagamentos, double totalPagar) {
+struct Pago {
+    const char *forma = "";
+    double valor = 0;
+};
+
+ValoresFechamento valores(std::array<Pago, 3> pagamentos, double totalPagar) {
     ValoresFechamento v;
-    v.pagamentos = pagamentos;
-    v.totalPagar = totalPagar;
-    for (const auto &p : pagamentos)
+    for (size_t n = 0; n < pagamentos.size(); ++n)
+        v.pagamentos[n] = {pagamentos[n].forma, R(pagamentos[n].valor), 1};
+    v.totalPagar = R(totalPagar);
+    for (const auto &p : v.pagamentos)
         v.totalizador += p.valor;
-    v.troco = v.totalizador - totalPagar;
+    v.troco = v.totalizador - v.totalPagar;
     return v;
 }
 
@@ -35,11 +44,11 @@ TEST(PagamentosVenda, RefusalTextsOfTheChecks) {
     auto comDesconto = valores({{{"DINHEIRO", 10}}}, 10);
     comDesconto.descAcre = -1;
     auto totalNegativo = valores({{{"DINHEIRO", 0}}}, -5);
-    totalNegativo.troco = 0;
+    totalNegativo.troco = R(0);
     auto centavo = valores({{{"DINHEIRO", 23.89}}}, 23.9);
-    centavo.troco = 0; // the panel shows no change while the amount falls short
+    centavo.troco = R(0); // the panel shows no change while the amount falls short
     auto trocoNegativo = valores({{{"DINHEIRO", 10}}}, 10);
-    trocoNegativo.troco = -0.01;
+    trocoNegativo.troco = R(-0.01);
     const Case cases[] = {
         {"exact cash", valores({{{"dinheiro", 23.9}}}, 23.9), ""},
         {"cash with change", valores({{{"DINHEIRO", 50}}}, 23.9), ""},
@@ -71,13 +80,13 @@ TEST(PagamentosVenda, CardArraysInTheOrderDebitCreditWallet) {
     const auto v = valores({{{"CARTEIRA DIGITAL", 5}, {"CARTAO CREDITO", 10}, {"DEBITO ELO", 8}}}, 23);
     const auto c = MontaCartoes(v, m);
     EXPECT_EQ(c.tipos, (std::vector<std::string>{"04", "03", "05"}));
-    EXPECT_EQ(c.valores, (std::vector<double>{8, 10, 5}));
-    EXPECT_DOUBLE_EQ(c.totalCartoes, 18); // the wallet is no card amount
+    EXPECT_EQ(c.valores, (std::vector<base::Currency>{8, 10, 5}));
+    EXPECT_EQ(c.totalCartoes, R(18)); // the wallet is no card amount
     EXPECT_EQ(VerificaCartoes(v, c), "");
 
     // Within a kind, list order first: "CARTAO DEBITO" comes before "DEBITO ELO".
     const auto dois = MontaCartoes(valores({{{"DEBITO ELO", 3}, {"CARTAO DEBITO", 4}}}, 7), m);
-    EXPECT_EQ(dois.valores, (std::vector<double>{4, 3}));
+    EXPECT_EQ(dois.valores, (std::vector<base::Currency>{4, 3}));
 
     const auto demais = valores({{{"CARTAO CREDITO", 30}}}, 23.9);
     EXPECT_EQ(VerificaCartoes(demais, MontaCartoes(demais, m)), "Valor em Cartão maior que o cupom!");

@@ -1,8 +1,11 @@
 #include "sale/PainelPagamento.h"
 
+#include "tests/sale/Dinheiro.h"
+
 #include <gtest/gtest.h>
 
 using namespace zv::sale;
+using zv::sale::teste::R;
 
 namespace {
 
@@ -15,14 +18,14 @@ TEST(PainelPagamento, AbreComOTotalNaForma1) {
     p.Forma(2).Visivel = true;
     p.Forma(2).Valor = 7;
     p.Abrir(100);
-    EXPECT_DOUBLE_EQ(p.TotalPagar, 100);
-    EXPECT_DOUBLE_EQ(p.Totalizador, 100);
-    EXPECT_DOUBLE_EQ(p.Forma(1).Valor, 100);
+    EXPECT_EQ(p.TotalPagar, R(100));
+    EXPECT_EQ(p.Totalizador, R(100));
+    EXPECT_EQ(p.Forma(1).Valor, R(100));
     EXPECT_EQ(p.NomeForma(1), "DINHEIRO");
-    EXPECT_DOUBLE_EQ(p.Troco, 0);
+    EXPECT_EQ(p.Troco, R(0));
     EXPECT_FALSE(p.Forma(2).Visivel);
     EXPECT_EQ(p.Forma(2).Indice, -1);
-    EXPECT_DOUBLE_EQ(p.Forma(2).Valor, 0);
+    EXPECT_EQ(p.Forma(2).Valor, R(0));
     EXPECT_EQ(p.ModoDescAcre, mdaDescontoPercentual);
 }
 
@@ -33,26 +36,26 @@ TEST(PainelPagamento, ProximaFormaPropoeORestante) {
     EXPECT_EQ(p.SairValor(1), CampoPainel::cb_forma2);
     EXPECT_TRUE(p.Forma(2).Visivel);
     EXPECT_EQ(p.NomeForma(2), "CHEQUE"); // the item after form 1's
-    EXPECT_DOUBLE_EQ(p.Forma(2).Valor, 40);
-    EXPECT_DOUBLE_EQ(p.Totalizador, 60);
+    EXPECT_EQ(p.Forma(2).Valor, R(40));
+    EXPECT_EQ(p.Totalizador, R(60));
 
     p.Forma(2).Valor = 30;
     EXPECT_EQ(p.SairValor(2), CampoPainel::cb_forma3);
     EXPECT_EQ(p.NomeForma(3), "CARTAO CREDITO");
-    EXPECT_DOUBLE_EQ(p.Forma(3).Valor, 10);
+    EXPECT_EQ(p.Forma(3).Valor, R(10));
 
     p.Forma(3).Valor = 15;
     EXPECT_EQ(p.SairValor(3), CampoPainel::bt_confirmar_fechamento);
-    EXPECT_DOUBLE_EQ(p.Totalizador, 105);
-    EXPECT_DOUBLE_EQ(p.Troco, 5);
+    EXPECT_EQ(p.Totalizador, R(105));
+    EXPECT_EQ(p.Troco, R(5));
     EXPECT_EQ(p.TextoConfirmar(), "Troco: R$ 5,00  - [ENTER] Confirmar");
 
     // Form 2 now covering the rest closes form 3.
     p.Forma(2).Valor = 40;
     EXPECT_EQ(p.SairValor(2), CampoPainel::bt_confirmar_fechamento);
     EXPECT_FALSE(p.Forma(3).Visivel);
-    EXPECT_DOUBLE_EQ(p.Forma(3).Valor, 0);
-    EXPECT_DOUBLE_EQ(p.Troco, 0);
+    EXPECT_EQ(p.Forma(3).Valor, R(0));
+    EXPECT_EQ(p.Troco, R(0));
     EXPECT_EQ(p.TextoConfirmar(), kMsgConfirmaFechamento);
 }
 
@@ -64,33 +67,33 @@ TEST(PainelPagamento, ValorIgualOuMaiorFechaAsOutrasFormas) {
     p.Forma(1).Valor = 120;
     EXPECT_EQ(p.SairValor(1), CampoPainel::bt_confirmar_fechamento);
     EXPECT_FALSE(p.Forma(2).Visivel);
-    EXPECT_DOUBLE_EQ(p.Totalizador, 120);
-    EXPECT_DOUBLE_EQ(p.Troco, 20);
+    EXPECT_EQ(p.Totalizador, R(120));
+    EXPECT_EQ(p.Troco, R(20));
     p.Forma(1).Valor = 100;
     p.SairValor(1);
-    EXPECT_DOUBLE_EQ(p.Troco, 0);
+    EXPECT_EQ(p.Troco, R(0));
 }
 
 // Forms the panel hid (the discount field put the whole amount back in form 1) pay nothing, whatever their
 // fields still show: the sum and the change are those of the forms the sale records.
 TEST(PainelPagamento, FormasEscondidasNaoSomam) {
     PainelPagamento p(kFormas);
-    p.Abrir(6.50);
-    p.Forma(1).Valor = 5.98;
+    p.Abrir(R(6.50));
+    p.Forma(1).Valor = R(5.98);
     p.SairValor(1);
-    p.Forma(2).Valor = 0.24;
+    p.Forma(2).Valor = R(0.24);
     p.SairValor(2);
-    p.Forma(3).Valor = 0.03;
+    p.Forma(3).Valor = R(0.03);
     EXPECT_EQ(p.SairValor(3), CampoPainel::bt_confirmar_fechamento);
-    EXPECT_DOUBLE_EQ(p.Troco, -0.25);
+    EXPECT_EQ(p.Troco, R(-0.25));
 
     p.AplicaDescAcre();
     ASSERT_FALSE(p.Forma(2).Visivel);
-    p.Forma(2).Valor = 0.24; // read back from the hidden fields
-    p.Forma(3).Valor = 0.03;
+    p.Forma(2).Valor = R(0.24); // read back from the hidden fields
+    p.Forma(3).Valor = R(0.03);
     p.SairValor(3);
-    EXPECT_DOUBLE_EQ(p.Totalizador, 6.50);
-    EXPECT_DOUBLE_EQ(p.Troco, 0);
+    EXPECT_EQ(p.Totalizador, R(6.50));
+    EXPECT_EQ(p.Troco, R(0));
 }
 
 TEST(PainelPagamento, ProximaFormaVoltaAoInicioDaLista) {
@@ -139,8 +142,8 @@ TEST(PainelPagamento, FinalizarComUmaFormaUsaOValorAPagar) {
     p.AplicaDescAcre();
     ASSERT_TRUE(p.FinalizarComForma(2));
     EXPECT_EQ(p.NomeForma(1), "CHEQUE");
-    EXPECT_DOUBLE_EQ(p.Forma(1).Valor, 105); // the surcharge included
-    EXPECT_DOUBLE_EQ(p.Troco, 0);
+    EXPECT_EQ(p.Forma(1).Valor, R(105)); // the surcharge included
+    EXPECT_EQ(p.Troco, R(0));
     EXPECT_FALSE(p.FinalizarComForma(6));
 }
 
@@ -170,12 +173,12 @@ TEST(PainelPagamento, DescontoOuAcrescimoDoCupom) {
         p.ModoDescAcre = c.modo;
         p.ValorDescAcre = c.valor;
         p.AplicaDescAcre();
-        EXPECT_DOUBLE_EQ(p.DescontoCupom, c.desconto);
-        EXPECT_DOUBLE_EQ(p.AcrescimoCupom, c.acrescimo);
-        EXPECT_DOUBLE_EQ(p.TotalPagar, c.pagar);
-        EXPECT_DOUBLE_EQ(p.Forma(1).Valor, c.pagar);
-        EXPECT_DOUBLE_EQ(p.Totalizador, c.pagar);
-        EXPECT_DOUBLE_EQ(p.Troco, 0);
+        EXPECT_EQ(p.DescontoCupom, R(c.desconto));
+        EXPECT_EQ(p.AcrescimoCupom, R(c.acrescimo));
+        EXPECT_EQ(p.TotalPagar, R(c.pagar));
+        EXPECT_EQ(p.Forma(1).Valor, R(c.pagar));
+        EXPECT_EQ(p.Totalizador, R(c.pagar));
+        EXPECT_EQ(p.Troco, R(0));
         EXPECT_FALSE(p.Forma(2).Visivel);
     }
 }
@@ -219,11 +222,51 @@ TEST(PainelPagamento, DescontoAnuladoVoltaAoTotal) {
     p.ModoDescAcre = mdaDescontoValor;
     p.ValorDescAcre = 20;
     p.AplicaDescAcre();
-    EXPECT_DOUBLE_EQ(p.TotalPagar, 80);
+    EXPECT_EQ(p.TotalPagar, R(80));
     p.AnulaDescAcre();
     EXPECT_EQ(p.ModoDescAcre, mdaDescontoPercentual);
     EXPECT_DOUBLE_EQ(p.ValorDescAcre, 0);
-    EXPECT_DOUBLE_EQ(p.DescontoCupom, 0);
-    EXPECT_DOUBLE_EQ(p.TotalPagar, 100);
-    EXPECT_DOUBLE_EQ(p.Forma(1).Valor, 100);
+    EXPECT_EQ(p.DescontoCupom, R(0));
+    EXPECT_EQ(p.TotalPagar, R(100));
+    EXPECT_EQ(p.Forma(1).Valor, R(100));
+}
+
+// Amounts whose sums drift in binary floating point (0,10 + 0,20, 4,35, a total split in three, a total
+// with a third decimal): the rest each form proposes, the sum and the change come out to the cent.
+TEST(PainelPagamento, SomasETrocoAoCentavo) {
+    struct Case {
+        const char *nome;
+        double total;
+        std::vector<double> pagos;     // forms 1, 2, 3 as typed
+        std::vector<double> propostos; // what forms 2 and 3 proposed when they opened
+        double pagar, totalizador, troco;
+    };
+    const Case cases[] = {
+        {"0,10 + 0,20", 0.30, {0.10, 0.20}, {0.20}, 0.30, 0.30, 0},
+        {"4,35 in one form", 4.35, {4.35}, {}, 4.35, 4.35, 0},
+        {"a total in three", 10.05, {3.35, 3.35, 3.36}, {6.70, 3.35}, 10.05, 10.06, 0.01},
+        {"0,70 + 0,45 with change", 1.10, {0.70, 0.45}, {0.40}, 1.10, 1.15, 0.05},
+        {"one cent of change", 99.99, {100}, {}, 99.99, 100, 0.01},
+        {"cent by cent", 0.03, {0.01, 0.01, 0.01}, {0.02, 0.01}, 0.03, 0.03, 0},
+        {"a third decimal in the total", 25.125, {30}, {}, 25.13, 30, 4.87},
+        {"many small amounts", 1.01, {0.33, 0.33, 0.36}, {0.68, 0.35}, 1.01, 1.02, 0.01},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.nome);
+        PainelPagamento p(kFormas);
+        p.Abrir(R(c.total));
+        EXPECT_EQ(p.TotalPagar, R(c.pagar));
+        for (size_t i = 0; i < c.pagos.size(); ++i) {
+            const int n = static_cast<int>(i) + 1;
+            if (n > 1)
+                EXPECT_EQ(p.Forma(n).Valor, R(c.propostos[i - 1]));
+            p.Forma(n).Valor = R(c.pagos[i]);
+            const CampoPainel proximo = p.SairValor(n);
+            EXPECT_EQ(proximo,
+                      i + 1 == c.pagos.size() ? CampoPainel::bt_confirmar_fechamento : CampoForma(n + 1));
+        }
+        EXPECT_EQ(p.Totalizador, R(c.totalizador));
+        EXPECT_EQ(p.Troco, R(c.troco));
+        EXPECT_EQ(p.Totalizador - p.TotalPagar, p.Troco);
+    }
 }

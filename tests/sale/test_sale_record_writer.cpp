@@ -41,10 +41,10 @@ struct Caixa {
     RegistroVenda venda() const {
         RegistroVenda v;
         v.qtdItens = 1;
-        v.totalCupom = 11.9;
-        v.totalPagar = 11.9;
+        v.totalCupom = base::Currency::FromDouble(11.9);
+        v.totalPagar = base::Currency::FromDouble(11.9);
         v.totalizador = 50;
-        v.troco = 38.1;
+        v.troco = base::Currency::FromDouble(38.1);
         ItemCupom item;
         item.numero = 1;
         item.codigo = "10";

@@ -497,7 +497,7 @@ TEST_F(EmissaoNFCe, ResumedCouponKeepsTheDiscountOrSurchargeItsNoteWentWith) {
             tecla(Qt::Key_F6);
         digita(c.valor);
         tecla(Qt::Key_Return);
-        ASSERT_DOUBLE_EQ(frm->sessao().painel.TotalPagar, c.total);
+        ASSERT_EQ(frm->sessao().painel.TotalPagar, zv::base::Currency::FromDouble(c.total));
         tecla(Qt::Key_Return); // form 1: DINHEIRO
         digita("20,00");
         tecla(Qt::Key_Return);
@@ -515,7 +515,7 @@ TEST_F(EmissaoNFCe, ResumedCouponKeepsTheDiscountOrSurchargeItsNoteWentWith) {
         ASSERT_TRUE(s.cupom.Aberto());
         tecla(Qt::Key_F3);
         ASSERT_TRUE(p->isVisible());
-        EXPECT_DOUBLE_EQ(s.painel.TotalPagar, c.total);
+        EXPECT_EQ(s.painel.TotalPagar, zv::base::Currency::FromDouble(c.total));
         EXPECT_EQ(foco(), static_cast<QWidget *>(p->cb_forma[0]));
         tecla(Qt::Key_Return);
         digita("20,00");

@@ -159,14 +159,14 @@ TEST(PainelFechamento, FormasRestanteRepetidaETroco) {
     // What the confirmation reads.
     f.s().LerPainel();
     EXPECT_EQ(f.s().pagamentos.Formas[0].Forma, "DINHEIRO");
-    EXPECT_DOUBLE_EQ(f.s().pagamentos.Formas[0].Valor, 120);
+    EXPECT_EQ(f.s().pagamentos.Formas[0].Valor, zv::base::Currency::FromDouble(120));
     EXPECT_EQ(f.s().pagamentos.Formas[1].Forma, "");
-    EXPECT_DOUBLE_EQ(f.s().painel.Troco, 20);
+    EXPECT_EQ(f.s().painel.Troco, zv::base::Currency::FromDouble(20));
     // A hidden form's field still showing an amount pays nothing.
     f.p->ed_forma[1]->setText("40,00");
     f.s().LerPainel();
-    EXPECT_DOUBLE_EQ(f.s().painel.Forma(2).Valor, 0);
-    EXPECT_DOUBLE_EQ(f.s().pagamentos.Formas[1].Valor, 0);
+    EXPECT_EQ(f.s().painel.Forma(2).Valor, zv::base::Currency::FromDouble(0));
+    EXPECT_EQ(f.s().pagamentos.Formas[1].Valor, zv::base::Currency::FromDouble(0));
 }
 
 TEST(PainelFechamento, CartaoDeCreditoSemTEFPedeParcelas) {
@@ -331,7 +331,7 @@ TEST(PainelFechamento, VoucherDeTrocaReservadoNaoResgatado) {
     EXPECT_EQ(f.p->ed_forma[0]->text(), "30,00");
     EXPECT_EQ(f.p->ed_forma[1]->text(), "70,00");
     EXPECT_EQ(f.s().pagamentos.VoucherTroca, "V123");
-    EXPECT_DOUBLE_EQ(f.s().pagamentos.ValorVoucher, 30);
+    EXPECT_EQ(f.s().pagamentos.ValorVoucher, zv::base::Currency::FromDouble(30));
     // Typing it uses nothing up: the sale's records redeem it.
     EXPECT_EQ(f.t.Inteiro("SELECT COUNT(*) FROM TROCA WHERE DATA_RESGATE IS NULL"), 1);
 }

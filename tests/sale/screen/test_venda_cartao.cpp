@@ -420,7 +420,7 @@ TEST(VendaCartao, APendingCardIsSettledAtTheNextStartByItsSale) {
         CaixaCartao c(kCredito);
         c.fechar("7000000000004", 1);
         auto &s = c.frm->sessao();
-        s.cartoes.TratarPagamentoComCartao({"03"}, {18.0});
+        s.cartoes.TratarPagamentoComCartao({"03"}, {18});
         const std::string cupom = s.cartoes.CupomTef();
         ASSERT_FALSE(cupom.empty());
         if (gravada) {
@@ -565,7 +565,7 @@ TEST(VendaCartao, DebitCreditAndWalletEachWithItsParameter) {
     c.digita("7000000000004");
     c.tecla(Qt::Key_Return);
     auto &s = c.frm->sessao();
-    s.cartoes.TratarPagamentoComCartao({"04", "03", "05"}, {5.0, 6.0, 7.0});
+    s.cartoes.TratarPagamentoComCartao({"04", "03", "05"}, {5, 6, 7});
     const std::string d = c.diario();
     const auto debito = d.find("PW_iAddParam(41, 02)");
     const auto credito = d.find("PW_iAddParam(41, 01)");
@@ -592,7 +592,7 @@ TEST(VendaCartao, AnApprovalAnsweredTwiceIsNoSecondCharge) {
     c.tecla(Qt::Key_Return);
     auto &s = c.frm->sessao();
     try {
-        s.cartoes.TratarPagamentoComCartao({"03", "04"}, {10.0, 8.0});
+        s.cartoes.TratarPagamentoComCartao({"03", "04"}, {10, 8});
         ADD_FAILURE() << "the repeated approval was taken";
     } catch (const std::exception &e) {
         EXPECT_STREQ(e.what(),
@@ -654,7 +654,7 @@ TEST(VendaCartao, SurchargeDiscountCentsAndOperationNumbers) {
     c.tecla(Qt::Key_Return);
     auto &s = c.frm->sessao();
 
-    s.cartoes.TratarPagamentoComCartao({"03"}, {50.0});
+    s.cartoes.TratarPagamentoComCartao({"03"}, {50});
     EXPECT_EQ(c.venda->NumOperacao, 1);
     EXPECT_EQ(c.venda->TotalAcrescimo, base::Currency(2));
     EXPECT_EQ(c.venda->Pagamentos.itens.at(0).ValorPago, base::Currency(50));
@@ -664,13 +664,13 @@ TEST(VendaCartao, SurchargeDiscountCentsAndOperationNumbers) {
 
     c.digita("7000000000004");
     c.tecla(Qt::Key_Return);
-    c.frm->sessao().cartoes.TratarPagamentoComCartao({"03"}, {50.0});
+    c.frm->sessao().cartoes.TratarPagamentoComCartao({"03"}, {50});
     EXPECT_EQ(c.venda->NumOperacao, 2);
     EXPECT_EQ(c.venda->TotalDesconto, base::Currency(5));
     EXPECT_EQ(c.venda->Pagamentos.itens.at(0).ValorPago, base::Currency(45));
     c.tef->CancelarVendaTef();
 
-    c.frm->sessao().cartoes.TratarPagamentoComCartao({"04"}, {52.30});
+    c.frm->sessao().cartoes.TratarPagamentoComCartao({"04"}, {zv::base::Currency::FromDouble(52.30)});
     EXPECT_EQ(c.venda->NumOperacao, 3);
     c.tef->FinalizarVendaTef();
     ASSERT_EQ(c.venda->Pagamentos.itens.size(), 1u);

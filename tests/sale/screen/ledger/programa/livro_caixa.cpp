@@ -59,6 +59,9 @@ using zv::test::interrupcao::Tela;
 long long Cents(double v) {
     return std::llround(v * 100.0);
 }
+long long Cents(base::Currency v) {
+    return Cents(v.ToDouble());
+}
 std::string Reais(long long c) {
     std::ostringstream o;
     o << (c < 0 ? "-" : "") << std::llabs(c) / 100 << ',' << (std::llabs(c) % 100 < 10 ? "0" : "")
@@ -228,7 +231,7 @@ void Pagar(Caixa &c, Rng &r) {
         if (c.tela->foco() != static_cast<QWidget *>(c.pf().ed_forma[n]))
             return;
         const long long resta =
-            Cents(c.pf().ed_forma[n]->text().isEmpty() ? 0 : c.s().painel.Forma(n + 1).Valor);
+            Cents(c.pf().ed_forma[n]->text().isEmpty() ? base::Currency() : c.s().painel.Forma(n + 1).Valor);
         long long valor = resta;
         switch (Entre(r, 0, 3)) {
         case 0:
