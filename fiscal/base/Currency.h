@@ -16,6 +16,9 @@ public:
     constexpr Currency() = default;
     // Whole units: Currency(5) is 5.0000.
     constexpr Currency(int units) : raw_(static_cast<int64_t>(units) * kScale) {}
+    // An amount with decimals must say how it is rounded (FromDouble): taken as whole units it would lose
+    // them.
+    Currency(double) = delete;
 
     static constexpr Currency FromRaw(int64_t tenThousandths) {
         Currency c;

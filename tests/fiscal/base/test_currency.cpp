@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 using zv::base::Currency;
+
+// A double handed where an amount is expected would otherwise become whole units and drop its cents.
+static_assert(!std::is_convertible_v<double, Currency>);
+static_assert(std::is_convertible_v<int, Currency>);
 
 TEST(Currency, FromDoubleRoundsToFourDecimals) {
     struct Case {
