@@ -252,7 +252,8 @@ TEST(TEFGerenciador, GerenciadorQueNaoRespondeEAtivadoUmaVez) {
         if (caso.autoAtivar) {
             EXPECT_EQ(c.dono.mensagens[0].second,
                       "O Gerenciador Padrão não está ativo e será ativado automaticamente!");
-            for (int i = 0; i < 2000 && !existe(marca); ++i) // the shell may start late under load
+            // the shell may start late under load, and its redirection creates the file before writing it
+            for (int i = 0; i < 2000 && ler(marca) != "iniciado\n"; ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             EXPECT_EQ(ler(marca), "iniciado\n");
             EXPECT_EQ(c.dono.focos, 1);
