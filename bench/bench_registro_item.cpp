@@ -97,17 +97,12 @@ private:
     std::thread leitor_;
 };
 
-// A screen that holds only the barcode field's text; everything else is ignored.
+// A screen that holds only the entry line's text; everything else is ignored.
 class TelaBarra : public zv::sale::NullScreen {
 public:
     std::string barra;
-    void DefinirTexto(const std::string &controle, const std::string &texto) override {
-        if (controle == "ed_barra")
-            barra = texto;
-    }
-    std::string Texto(const std::string &controle) const override {
-        return controle == "ed_barra" ? barra : std::string();
-    }
+    void EscreverEntrada(const std::string &texto) override { barra = texto; }
+    std::string TextoDigitado() const override { return barra; }
 };
 
 // A till's context on the data root ZORVANA_HOME names, its commits forced to disk or not.

@@ -229,7 +229,7 @@ void TPedidoVenda::abrirCupom() {
 }
 
 void TPedidoVenda::registrarCodigo(const std::string &codigo, bool extra) {
-    s_.tela().DefinirTexto("ed_barra", codigo);
+    s_.tela().EscreverEntrada(codigo);
     // From the lookup to the item's row one transaction, as at the barcode field: one commit per item.
     struct FimTransacao {
         sale::SaleSession &s;
@@ -239,10 +239,10 @@ void TPedidoVenda::registrarCodigo(const std::string &codigo, bool extra) {
     if (!s_.Localizar_Produto(codigo)) {
         if (extra)
             s_.Imprime_display("PRODUTO NÃO ENCONTRADO!", sale::Cor::Vermelho);
-        s_.tela().Focar("ed_barra");
+        s_.tela().FocarEntrada();
         throw EModulo((extra ? "EXTRA não encontrado : '" : "Produto não encontrado : '") + codigo + "'");
     }
-    s_.tela().DefinirTexto("ed_barra", "");
+    s_.tela().LimparEntrada();
     const int antes = s_.cupom.QtdItensCupom;
     s_.Registra_Item();
     // An item the printer refused is not in the coupon: the order is not sold without it.

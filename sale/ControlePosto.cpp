@@ -281,14 +281,14 @@ void ControlePosto::Abastecimento1Click() {
         return;
     }
     m.ModoPosto = true;
-    venda_.servicos.tela().Habilitado("Menu_os", false);
-    venda_.servicos.tela().Visivel("Menu_os", false);
+    venda_.servicos.tela().HabilitarMenu(MenuVenda::OrdemServico, false);
+    venda_.servicos.tela().MostrarMenu(MenuVenda::OrdemServico, false);
     mostraPainel(true);
 }
 
 void ControlePosto::Button2Click() {
     mostraPainel(false);
-    venda_.servicos.tela().Focar("ed_barra");
+    venda_.servicos.tela().FocarEntrada();
 }
 
 void ControlePosto::grid_abastecimentoEnter() {

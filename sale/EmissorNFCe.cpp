@@ -399,8 +399,7 @@ DocumentoEmitido Emissao::emiteOffline(int numero) {
         em_.NumeroNFCeEmitida = numero;
         e_.NFCeContingencia = true;
         e_.NFCeAutorizada = false;
-        s_.tela().DefinirTexto("lbModo", "MODO CONTINGENCIA");
-        s_.tela().DefinirCor("lbModo", Cor::Vermelho);
+        s_.tela().MostrarModo("MODO CONTINGENCIA", Cor::Vermelho);
         e_.ForcaContingencia = true;
         if (liberou) {
             const int minutos = e_.MinutosContingencia > 0 ? e_.MinutosContingencia : 5;

@@ -24,10 +24,20 @@ using platform::db::Query;
 
 namespace {
 
-constexpr const char *kConfirmar = "bt_confirmar_fechamento";
 constexpr const char *kMsgDiscoCheio =
     "Disco cheio! Não há espaço no disco do banco de dados para gravar a venda.\r"
     "O cupom continua aberto: libere espaço no disco e confirme o fechamento de novo.";
+
+// The closing panel's confirm button and focus; a session without the panel (the order module) has neither.
+void habilitaConfirmar(SaleSession &s, bool habilitado) {
+    if (s.telaPainel)
+        s.telaPainel->HabilitarConfirmar(habilitado);
+}
+
+void focaPainel(SaleSession &s, CampoPainel campo) {
+    if (s.telaPainel)
+        s.telaPainel->Focar(campo);
+}
 
 Cor corDisplay(CorDisplay c) {
     switch (c) {
@@ -128,8 +138,8 @@ std::string FinalizacaoVenda::parametroTexto(const char *coluna) const {
 }
 
 void FinalizacaoVenda::liberaConfirmar() {
-    s_.tela().Habilitado(kConfirmar, true);
-    s_.tela().Focar(kConfirmar);
+    habilitaConfirmar(s_, true);
+    focaPainel(s_, CampoPainel::bt_confirmar_fechamento);
     s_.bloqueio().Bloquear(false);
 }
 
@@ -146,8 +156,8 @@ bool FinalizacaoVenda::Confirmar(const ValoresFechamento &v, int tipoDescAcre) {
     if (!s_.cupom.Aberto())
         return false;
     s_.bloqueio().Bloquear(true);
-    s_.tela().Focar("ED_FOCUS");
-    s_.tela().Habilitado(kConfirmar, false);
+    focaPainel(s_, CampoPainel::ED_FOCUS);
+    habilitaConfirmar(s_, false);
     s_.cupom.StatusCupom[kFinalizado] = false;
 
     if (!verificacoes(v))
@@ -350,7 +360,7 @@ bool FinalizacaoVenda::verificacoes(const ValoresFechamento &v) {
             s_.Imprime_display(r, Cor::Vermelho);
             s_.pausa().Pausar(1500);
             s_.Imprime_display_anterior();
-            s_.tela().Habilitado(kConfirmar, true);
+            habilitaConfirmar(s_, true);
             s_.bloqueio().Bloquear(false);
             return false;
         }
@@ -406,10 +416,10 @@ void FinalizacaoVenda::erroNoDocumento(const std::string &texto) {
                                     platform::ui::InfoDialogo::Tipo::Erro);
     s_.OcultaPainelFechamento();
     s_.tela().MenuAtivo("pop_principal");
-    s_.tela().Habilitado("pn_principal", true);
-    s_.tela().Focar("ed_barra");
-    s_.tela().Habilitado(kConfirmar, true);
-    s_.tela().Focar(kConfirmar);
+    s_.tela().HabilitarAreaItens(true);
+    s_.tela().FocarEntrada();
+    habilitaConfirmar(s_, true);
+    focaPainel(s_, CampoPainel::bt_confirmar_fechamento);
 }
 
 bool FinalizacaoVenda::emiteDocumento(Cupom &cupom) {
@@ -671,7 +681,7 @@ void FinalizacaoVenda::liberaTela(const ValoresFechamento &v) {
     auto &t = s_.tela();
     s_.OcultaPainelFechamento();
     t.MenuAtivo("pop_principal");
-    t.Habilitado("pn_principal", true);
+    t.HabilitarAreaItens(true);
     s_.cupom.StatusCupom[kCupomAberto] = false;
     s_.Limpa_controles();
     if (v.troco > base::Currency())
@@ -687,8 +697,8 @@ void FinalizacaoVenda::liberaTela(const ValoresFechamento &v) {
     s_.MostraLogo(true);
     s_.bloqueio().Bloquear(false);
     if (!s_.modulo().VendaMesa && !s_.modulo().VendaComanda)
-        t.Focar("ed_barra");
-    t.Habilitado(kConfirmar, true);
+        t.FocarEntrada();
+    habilitaConfirmar(s_, true);
 }
 
 } // namespace zv::sale

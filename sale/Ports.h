@@ -21,9 +21,19 @@ namespace zv::sale {
 // Colours of the display line and the labels.
 enum class Cor { Branco, Vermelho, Amarelo, Verde, Preto, Azul };
 
-// The sale screen as the session sees it: what changed in the sale (totals, consumer, seller, the
-// display line) as events, and the other controls by their object names ("ed_barra", "pn_fechamento",
-// ...); a name the screen does not have is ignored.
+// The three edits of the item being entered.
+enum class CampoItem { Quantidade, Unitario, Total };
+
+// The panels laid over the item area, each with its prompt and one field: the supervisor's password, the
+// number of the item to cancel or to discount (then its value), a coupon's number, the exchange voucher.
+enum class Painel { SenhaSupervisor, CancelarItem, DescontoItem, NumeroCupom, VoucherTroca };
+
+// The main menu's entries the till's settings offer or withdraw.
+enum class MenuVenda { PreVenda, OrdemServico };
+
+// The sale screen as the session sees it: what changed in the sale, told as events (totals, the item being
+// entered, the fiscal mode, a panel asking for a value, ...), and the few things read back from it (what
+// the cashier typed). How each is shown is the screen's.
 class SaleScreen {
 public:
     virtual ~SaleScreen() = default;
@@ -34,15 +44,46 @@ public:
     // The consumer's and the seller's lines ("" clears them).
     virtual void MostrarConsumidor(const std::string & /*texto*/) {}
     virtual void MostrarVendedor(const std::string & /*texto*/) {}
-    // Text of a label or an edit.
-    virtual void DefinirTexto(const std::string &controle, const std::string &texto) = 0;
-    virtual std::string Texto(const std::string &controle) const = 0;
-    // The items of a combo or a list.
-    virtual void DefinirItens(const std::string &controle, const std::vector<std::string> &itens) = 0;
-    virtual void DefinirCor(const std::string &controle, Cor cor) = 0;
-    virtual void Focar(const std::string &controle) = 0;
-    virtual void Visivel(const std::string &controle, bool visivel) = 0;
-    virtual void Habilitado(const std::string &controle, bool habilitado) = 0;
+    // The fiscal mode ("SEFAZ ONLINE", "EM CONTINGENCIA", "" for none) in its colour.
+    virtual void MostrarModo(const std::string & /*texto*/, Cor /*cor*/) {}
+    // The last product load ("Carga: 14/12/2026 às 08:00", "" for none) and the operator's name.
+    virtual void MostrarCarga(const std::string & /*texto*/) {}
+    virtual void MostrarOperador(const std::string & /*nome*/) {}
+    // The coupon's header lines, as the receipt printer has them (with its markup).
+    virtual void MostrarCabecalho(const std::vector<std::string> & /*linhas*/) {}
+    virtual void MostrarMenu(MenuVenda /*menu*/, bool /*visivel*/) {}
+    virtual void HabilitarMenu(MenuVenda /*menu*/, bool /*habilitado*/) {}
+
+    // --- the item entry ---
+    // The entry line: the code or quantity the cashier types, written for them ("" clears it), focused,
+    // and read.
+    virtual void EscreverEntrada(const std::string & /*texto*/) {}
+    void LimparEntrada() { EscreverEntrada({}); }
+    virtual void FocarEntrada() {}
+    virtual std::string TextoDigitado() const { return {}; }
+    // One value of the item being entered, as the session formatted it ("1,500", "4,50"; "" clears it),
+    // and the value as the cashier left it (the edits may be open to typing).
+    virtual void MostrarCampoItem(CampoItem /*campo*/, const std::string & /*texto*/) {}
+    virtual std::string CampoItemDigitado(CampoItem /*campo*/) const { return {}; }
+    virtual void FocarCampoItem(CampoItem /*campo*/) {}
+    // The item area (entry and coupon lines) taken out of use while the closing panel is open.
+    virtual void HabilitarAreaItens(bool /*habilitada*/) {}
+    // The coupon's lines take the focus (the row just selected shows).
+    virtual void FocarGrade() {}
+
+    // --- the panels ---
+    // Shows a panel with its field holding `valor` and focused, its Yes/No question hidden.
+    virtual void AbrirPainel(Painel /*painel*/, const std::string & /*valor*/) {}
+    virtual void FecharPainel(Painel /*painel*/) {}
+    // The panel's prompt ("Número do Item:", the password's mode).
+    virtual void RotuloPainel(Painel /*painel*/, const std::string & /*texto*/) {}
+    // The panel's field: what the cashier typed, written over, focused again.
+    virtual std::string ValorPainel(Painel /*painel*/) const { return {}; }
+    virtual void DefinirValorPainel(Painel /*painel*/, const std::string & /*valor*/) {}
+    virtual void FocarPainel(Painel /*painel*/) {}
+    // The panel asks Yes/No in place of its field, Yes focused.
+    virtual void ConfirmarNoPainel(Painel /*painel*/) {}
+
     // The form's pop-up menu, whose shortcuts act: "pop_principal", "pop_fechamento" or "" (none).
     virtual void MenuAtivo(const std::string &menu) = 0;
     virtual std::string MenuAtivo() const = 0;
@@ -73,13 +114,6 @@ public:
 class NullScreen : public SaleScreen {
 public:
     void EscreverDisplay(const std::string &, Cor) override {}
-    void DefinirTexto(const std::string &, const std::string &) override {}
-    std::string Texto(const std::string &) const override { return {}; }
-    void DefinirItens(const std::string &, const std::vector<std::string> &) override {}
-    void DefinirCor(const std::string &, Cor) override {}
-    void Focar(const std::string &) override {}
-    void Visivel(const std::string &, bool) override {}
-    void Habilitado(const std::string &, bool) override {}
     void MenuAtivo(const std::string &menu) override { menu_ = menu; }
     std::string MenuAtivo() const override { return menu_; }
     void AbrirMenu(const std::string &, int, int) override {}

@@ -99,9 +99,9 @@ void SaleSession::FormCreate() {
     DefineTipoImpressora(iImpressora);
 
     if (!modulo().CargaData.empty())
-        tela().DefinirTexto("lb_carga", "Carga: " + modulo().CargaData + " às " + modulo().CargaHora);
+        tela().MostrarCarga("Carga: " + modulo().CargaData + " às " + modulo().CargaHora);
     else
-        tela().DefinirTexto("lb_carga", "");
+        tela().MostrarCarga("");
 
     if (modulo().ModuloAtivo) {
         // Files only: the folders stay for the order program.
@@ -115,14 +115,13 @@ void SaleSession::FormCreate() {
     }
 
     modulo().PreVendaAtiva = parametros.AtivaPreVenda == 0;
-    tela().Visivel("menu_Prevenda", modulo().PreVendaAtiva);
-    tela().Visivel("Menu_os", modulo().OSAtiva);
+    tela().MostrarMenu(MenuVenda::PreVenda, modulo().PreVendaAtiva);
+    tela().MostrarMenu(MenuVenda::OrdemServico, modulo().OSAtiva);
 
     LimpaItensCupom();
     grid_topo.clear();
-    const auto formas = NomesFormasPagamento();
-    for (const char *c : {"cb_forma1", "cb_forma2", "cb_forma3"})
-        tela().DefinirItens(c, formas);
+    if (telaPainel)
+        telaPainel->MostrarFormas(NomesFormasPagamento());
     MostraLogo(modulo().HabLogo);
 
     consumidor.PadraoCriacao();
@@ -140,7 +139,7 @@ void SaleSession::FormCreate() {
         } catch (const std::exception &e) {
             ctx_.logs.Log(std::string("Erro ao configurar a NFC-e: ") + e.what());
         }
-        tela().DefinirTexto("lbModo", "");
+        tela().MostrarModo("", Cor::Branco);
         return;
     }
     try {
@@ -148,19 +147,17 @@ void SaleSession::FormCreate() {
             emissao.ModoSAT = true;
             fiscal().ConfigurarSat();
             const bool online = fiscal().InicializarSat();
-            tela().DefinirTexto("lbModo", online ? "S@T ONLINE" : "S@T OFFLINE");
-            tela().DefinirCor("lbModo", online ? Cor::Verde : Cor::Vermelho);
+            tela().MostrarModo(online ? "S@T ONLINE" : "S@T OFFLINE", online ? Cor::Verde : Cor::Vermelho);
         } else {
             fiscal().ConfigurarNFCe();
             const bool online = fiscal().StatusServico() == 107;
-            tela().DefinirTexto("lbModo", online ? "SEFAZ ONLINE" : "SEFAZ OFFLINE");
-            tela().DefinirCor("lbModo", online ? Cor::Verde : Cor::Vermelho);
+            tela().MostrarModo(online ? "SEFAZ ONLINE" : "SEFAZ OFFLINE",
+                               online ? Cor::Verde : Cor::Vermelho);
         }
     } catch (const std::exception &e) {
         emissao.NFCeContingencia = false;
         emissao.NFCeAutorizada = false;
-        tela().DefinirTexto("lbModo", "SEFAZ OFFLINE");
-        tela().DefinirCor("lbModo", Cor::Vermelho);
+        tela().MostrarModo("SEFAZ OFFLINE", Cor::Vermelho);
     }
 }
 
@@ -170,7 +167,7 @@ bool SaleSession::RecusaCupomAberto() {
     Imprime_display("CUPOM ABERTO!", Cor::Amarelo);
     pausa().Pausar(1500);
     Imprime_display("INFORME O PRODUTO...", Cor::Branco);
-    tela().Focar("ed_barra");
+    tela().FocarEntrada();
     return true;
 }
 
@@ -237,15 +234,16 @@ void SaleSession::Limpa_controles() {
     cupom.NumAbastecimento = 0;
     LimpaItensCupom();
     grid_topo.clear();
-    tela().DefinirItens("grid_topo", grid_topo);
-    for (const char *c : {"ed_barra", "ed_qtde", "ed_unitario", "ed_total_item"})
-        tela().DefinirTexto(c, "");
+    tela().MostrarCabecalho(grid_topo);
+    tela().LimparEntrada();
+    for (CampoItem c : {CampoItem::Quantidade, CampoItem::Unitario, CampoItem::Total})
+        tela().MostrarCampoItem(c, "");
     tela().MostrarTotais("R$ 0,00", "0");
     Imprime_display("             C A I X A    L I V R E", Cor::Branco);
     tela().MostrarVendedor("");
     tela().MostrarConsumidor("");
     MostraLogo(true);
-    tela().Focar("ed_barra");
+    tela().FocarEntrada();
 }
 
 void SaleSession::MostraLogo(bool mostrar) {
@@ -449,7 +447,7 @@ void SaleSession::rocarOperador1Click() {
     principal().ModoSenha = "001";
     if (!janelas().Login())
         return;
-    tela().DefinirTexto("lb_operador", principal().NomeOperador.substr(0, 10));
+    tela().MostrarOperador(principal().NomeOperador.substr(0, 10));
     dialogos().CaixaMensagem("Troca efetuada com sucesso!", "Aviso", platform::ui::InfoDialogo::Tipo::Info);
 }
 
@@ -489,8 +487,7 @@ void SaleSession::timer_cargaTimer() {
         q.exec();
         // Before the first load the row holds no date: the label stays empty, as at the show.
         if (q.next() && !q.texto("CARGA_DATA").empty())
-            tela().DefinirTexto("lb_carga",
-                                "Carga: " + q.texto("CARGA_DATA") + " às " + q.texto("CARGA_HORA"));
+            tela().MostrarCarga("Carga: " + q.texto("CARGA_DATA") + " às " + q.texto("CARGA_HORA"));
     } catch (const std::exception &) {
         // The label keeps its text until the next reading.
     }

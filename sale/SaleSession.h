@@ -517,7 +517,7 @@ private:
     // The item-number panels (item cancel, item discount): their field keeps the focus until a way out
     // frees it, and the menu keys do not act while one is open (item entry gives them back).
     void entrarPainelItem();
-    void sairPainelItem(const char *campo);
+    void sairPainelItem(Painel painel);
 
     app::TContexto &ctx_;
     SalePorts portas_;

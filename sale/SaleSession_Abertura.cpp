@@ -156,7 +156,7 @@ bool SaleSession::Abre_Venda() {
     tela().MostrarTotais("R$ 0,00", "000");
 
     grid_topo = LinhasCabecalhoCupom(p.DataMovimento.date(), hora, v.COO, v.ExibeEstoqueVenda);
-    tela().DefinirItens("grid_topo", grid_topo);
+    tela().MostrarCabecalho(grid_topo);
     LimpaItensCupom();
 
     if (ParametroCaixa("SOLICITA_ID_CUPOM") == 0)
@@ -220,7 +220,7 @@ bool SaleSession::Registra_Item() {
         return false;
     }
 
-    std::string quantidade = tela().Texto("ed_qtde");
+    std::string quantidade = tela().CampoItemDigitado(CampoItem::Quantidade);
     if (quantidade.empty())
         quantidade = base::FormatarValorBr(v.ItemQtde, "0.000");
 
@@ -264,8 +264,8 @@ bool SaleSession::Registra_Item() {
         grid.Adicionar(a);
     }
 
-    tela().Focar("grid");
-    tela().Focar("ed_barra");
+    tela().FocarGrade();
+    tela().FocarEntrada();
 
     cupom.TotalCupom = ArredondaSoma(cupom.TotalCupom + totalItem, casas);
     ++cupom.QtdItensCupom;
@@ -278,7 +278,7 @@ bool SaleSession::Registra_Item() {
 
     Imprime_display(v.ItemDescricao, Cor::Branco);
     AtualizaTotais();
-    tela().DefinirTexto("ed_barra", "");
+    tela().LimparEntrada();
     cupom.NumAbastecimento = 0;
     return true;
 }

@@ -286,7 +286,7 @@ void SaleSession::Cancela_cupom_aberto() {
                 notaPendente.Esquecer();
                 encerrar();
             } else {
-                tela().Focar("ed_barra");
+                tela().FocarEntrada();
             }
             MarcaPdvAberto();
             return;
@@ -297,7 +297,7 @@ void SaleSession::Cancela_cupom_aberto() {
             if (CancelaCFeDoCupomAberto(chave, supervisor))
                 encerrar();
             else
-                tela().Focar("ed_barra");
+                tela().FocarEntrada();
             MarcaPdvAberto();
             return;
         }
@@ -333,7 +333,7 @@ void SaleSession::Cancela_cupom_aberto() {
             if (r != "OK") {
                 Imprime_display(r, Cor::Vermelho);
                 pausa().Pausar(1500);
-                tela().Focar("ed_barra");
+                tela().FocarEntrada();
             } else {
                 Transaction t(conexao());
                 temp.ApagaTemp();
@@ -356,7 +356,7 @@ void SaleSession::Cancela_cupom_aberto() {
         ctx_.logs.Log(std::string("Erro ao cancelar o cupom: ") + e.what());
         Imprime_display(e.what(), Cor::Vermelho);
         pausa().Pausar(1500);
-        tela().Focar("ed_barra");
+        tela().FocarEntrada();
     }
     MarcaPdvAberto();
 }
@@ -414,7 +414,7 @@ bool SaleSession::Cancela_cupom_fechado(const std::string &numcup) {
     auto naoEncontrado = [&] {
         Imprime_display(kMsgCupomNaoEncontrado, Cor::Vermelho);
         pausa().Pausar(1500);
-        tela().Focar("ed_barra");
+        tela().FocarEntrada();
         MarcaPdvAberto();
         return false;
     };
@@ -448,7 +448,7 @@ bool SaleSession::Cancela_cupom_fechado(const std::string &numcup) {
         // No second voucher, outbox copy or authority call for a coupon already cancelled.
         Imprime_display(kMsgCupomJaCancelado, Cor::Vermelho);
         pausa().Pausar(1500);
-        tela().Focar("ed_barra");
+        tela().FocarEntrada();
         MarcaPdvAberto();
         return false;
     }
@@ -460,7 +460,7 @@ bool SaleSession::Cancela_cupom_fechado(const std::string &numcup) {
             return true;
         Imprime_display(r, Cor::Vermelho);
         pausa().Pausar(1500);
-        tela().Focar("ed_barra");
+        tela().FocarEntrada();
         return false;
     };
     auto voucher = [&](const std::string &numero, const std::string &chave, const std::string &prot,

@@ -33,9 +33,9 @@ const char *promptSenha(const std::string &modo) {
     return "SENHA/CARTÃO GERENTE...";
 }
 
-void selecionarTexto(SaleSession &s, const char *controle) {
+void selecionarNumeroItem(SaleSession &s) {
     if (s.telaCancelamento)
-        s.telaCancelamento->SelecionarTexto(controle);
+        s.telaCancelamento->SelecionarNumeroItem();
 }
 
 void mostrarPainelFechamento(SaleSession &s) {
@@ -69,8 +69,8 @@ void fecharPainelSenha(SaleSession &s, const std::string &modo) {
     if (modo == SaleSession::kModoDescAcresCupom)
         voltarAoPainelFechamento(s);
     else
-        s.tela().Focar("ed_barra");
-    s.tela().Visivel("pn_senha_cancelar", false);
+        s.tela().FocarEntrada();
+    s.tela().FecharPainel(Painel::SenhaSupervisor);
 }
 
 } // namespace
@@ -79,10 +79,8 @@ void fecharPainelSenha(SaleSession &s, const std::string &modo) {
 
 void SaleSession::AbrePainelSenha(const std::string &modo) {
     ModoSenha = modo;
-    tela().Visivel("pn_senha_cancelar", true);
-    tela().DefinirTexto("lb_cancelar", modo);
-    tela().DefinirTexto("ed_senha", "");
-    tela().Focar("ed_senha");
+    tela().RotuloPainel(Painel::SenhaSupervisor, modo);
+    tela().AbrirPainel(Painel::SenhaSupervisor, "");
     // Without a screen there is no field to enter: the panel is entered at once.
     if (!telaCancelamento)
         ed_senhaEnter();
@@ -99,7 +97,7 @@ void SaleSession::ed_senhaEnter() {
 void SaleSession::ed_senhaExit() {
     tela().Repintar();
     if (!modulo().SaidaSenhaLiberada)
-        tela().Focar("ed_senha");
+        tela().FocarPainel(Painel::SenhaSupervisor);
 }
 
 void SaleSession::ed_senhaKeyPress(char tecla) {
@@ -111,14 +109,14 @@ void SaleSession::ed_senhaKeyPress(char tecla) {
             anulaDescAcreCupom(*this);
         fecharPainelSenha(*this, modo);
         Imprime_display(kMsgInformeProduto, Cor::Branco);
-        tela().Visivel("pn_cancelar_item", false);
+        tela().FecharPainel(Painel::CancelarItem);
         return;
     }
     if (tecla != kEnter)
         return;
 
     // The password is checked against the stored hashes and never kept, logged or shown.
-    std::string senha = tela().Texto("ed_senha");
+    std::string senha = tela().ValorPainel(Painel::SenhaSupervisor);
     const bool liberou = dados().GerenteLiberou(senha, "4");
     senha.assign(senha.size(), '\0');
     if (!liberou) {
@@ -128,14 +126,14 @@ void SaleSession::ed_senhaKeyPress(char tecla) {
         Imprime_display(kMsgNaoAutorizado, Cor::Vermelho);
         pausa().Pausar(1500);
         Imprime_display_anterior();
-        tela().DefinirTexto("ed_senha", "");
-        tela().Focar("ed_senha");
+        tela().DefinirValorPainel(Painel::SenhaSupervisor, "");
+        tela().FocarPainel(Painel::SenhaSupervisor);
         return;
     }
 
     modulo().SaidaSenhaLiberada = true;
     ModoSenha.clear();
-    tela().DefinirTexto("ed_senha", "");
+    tela().DefinirValorPainel(Painel::SenhaSupervisor, "");
     fecharPainelSenha(*this, modo);
     if (modo == kModoCancelarItem) {
         Cancela_Item(ItemCancelar);
@@ -160,7 +158,7 @@ void SaleSession::ed_senhaKeyPress(char tecla) {
         }
         pausa().Pausar(1500);
         Imprime_display(texto, cor);
-        tela().Focar("ed_barra");
+        tela().FocarEntrada();
     } else if (modo == kModoDescAcresItem) {
         tela().Repintar();
         if (AbrePainelDescontoItem)
@@ -190,13 +188,9 @@ void SaleSession::CancelarItem1Click() {
     tela().Repintar();
     Imprime_display(kMsgCancelarItem, Cor::Branco);
     ItemCancelar.clear();
-    tela().Visivel("ed_cancelar_item", true);
-    tela().DefinirTexto("ed_cancelar_item", "0");
-    tela().DefinirTexto("lb_cancelar_item", "Número do Item:");
-    tela().Visivel("pn_cancelar_item", true);
-    tela().Visivel("pn_cancelar_item_botoes", false);
-    tela().Focar("ed_cancelar_item");
-    selecionarTexto(*this, "ed_cancelar_item");
+    tela().RotuloPainel(Painel::CancelarItem, "Número do Item:");
+    tela().AbrirPainel(Painel::CancelarItem, "0");
+    selecionarNumeroItem(*this);
     if (!telaCancelamento)
         ed_cancelar_itemEnter();
 }
@@ -206,9 +200,9 @@ void SaleSession::entrarPainelItem() {
     tela().MenuAtivo("");
 }
 
-void SaleSession::sairPainelItem(const char *campo) {
+void SaleSession::sairPainelItem(Painel painel) {
     if (!modulo().SaidaSenhaLiberada)
-        tela().Focar(campo);
+        tela().FocarPainel(painel);
 }
 
 void SaleSession::ed_cancelar_itemEnter() {
@@ -216,16 +210,16 @@ void SaleSession::ed_cancelar_itemEnter() {
 }
 
 void SaleSession::ed_cancelar_itemExit() {
-    sairPainelItem("ed_cancelar_item");
+    sairPainelItem(Painel::CancelarItem);
 }
 
 void SaleSession::ed_cancelar_itemKeyPress(char tecla) {
     if (tecla == kEsc) {
         modulo().SaidaSenhaLiberada = true;
         Imprime_display(kMsgInformeProduto, Cor::Branco);
-        tela().Visivel("pn_cancelar_item", false);
+        tela().FecharPainel(Painel::CancelarItem);
         bloqueio().Bloquear(false);
-        tela().Focar("ed_barra");
+        tela().FocarEntrada();
         return;
     }
     if (tecla != kEnter)
@@ -233,7 +227,7 @@ void SaleSession::ed_cancelar_itemKeyPress(char tecla) {
 
     const EntradaBloqueada bloqueada(bloqueio());
 
-    const int numero = NumeroItemDigitado(tela().Texto("ed_cancelar_item"));
+    const int numero = NumeroItemDigitado(tela().ValorPainel(Painel::CancelarItem));
     const std::string item = numero > 0 ? app::CompletaZeros(std::to_string(numero), 3) : std::string();
     const ItemProcurado achado = ProcurarItem(cupomAberto, grid, numero);
 
@@ -245,8 +239,8 @@ void SaleSession::ed_cancelar_itemKeyPress(char tecla) {
     if (!achado.item) {
         esperarOutroNumero(kMsgItemNaoEncontrado);
         bloqueio().Bloquear(false);
-        tela().Focar("ed_cancelar_item");
-        selecionarTexto(*this, "ed_cancelar_item");
+        tela().FocarPainel(Painel::CancelarItem);
+        selecionarNumeroItem(*this);
         return;
     }
     if (achado.repetido) {
@@ -256,8 +250,8 @@ void SaleSession::ed_cancelar_itemKeyPress(char tecla) {
         if (telaCancelamento)
             telaCancelamento->SelecionarLinha(LinhaSelecionada);
         bloqueio().Bloquear(false);
-        tela().Focar("ed_cancelar_item");
-        selecionarTexto(*this, "ed_cancelar_item");
+        tela().FocarPainel(Painel::CancelarItem);
+        selecionarNumeroItem(*this);
         return;
     }
 
@@ -272,11 +266,9 @@ void SaleSession::ed_cancelar_itemKeyPress(char tecla) {
                         FormataValor(cupom.MascaraValor, i.total.ToDouble()),
                     Cor::Branco);
     modulo().SaidaSenhaLiberada = true;
-    tela().Visivel("ed_cancelar_item", false);
-    tela().DefinirTexto("lb_cancelar_item", "Confirma?");
-    tela().Visivel("pn_cancelar_item_botoes", true);
+    tela().RotuloPainel(Painel::CancelarItem, "Confirma?");
     bloqueio().Bloquear(false);
-    tela().Focar("bt_cancelar_item_sim");
+    tela().ConfirmarNoPainel(Painel::CancelarItem);
 }
 
 void SaleSession::bt_cancelar_item_simClick() {
@@ -292,8 +284,8 @@ void SaleSession::bt_cancelar_item_simClick() {
 
 void SaleSession::bt_cancelar_item_naoClick() {
     Imprime_display(kMsgInformeProduto, Cor::Branco);
-    tela().Visivel("pn_cancelar_item", false);
-    tela().Focar("ed_barra");
+    tela().FecharPainel(Painel::CancelarItem);
+    tela().FocarEntrada();
 }
 
 std::string SaleSession::TextoCancelamentoItem(int item, double qtde, double unitario, double total) const {
@@ -311,7 +303,7 @@ void SaleSession::Cancela_Item(const std::string &sItem) {
         Imprime_display(mensagem, cor);
         pausa().Pausar(1000);
         Imprime_display(kMsgInformeProduto, Cor::Branco);
-        tela().Focar("ed_barra");
+        tela().FocarEntrada();
     };
     if (numero <= 0 || LinhaSelecionada < 0 || LinhaSelecionada >= grid.RowCount())
         return;
@@ -327,7 +319,7 @@ void SaleSession::Cancela_Item(const std::string &sItem) {
         voltarAEntrada(resultado, Cor::Vermelho);
         return;
     }
-    tela().Visivel("pn_cancelar_item", false);
+    tela().FecharPainel(Painel::CancelarItem);
     tela().Repintar();
 
     const int abastecimento = l.Tipo == kLinhaItem && l.Cancelado == 0 ? item->abastecimento : 0;
@@ -361,7 +353,7 @@ void SaleSession::Cancela_Item(const std::string &sItem) {
     LinhaSelecionada = grid.Adicionar(c);
     if (telaCancelamento)
         telaCancelamento->SelecionarLinha(LinhaSelecionada);
-    tela().Focar("grid");
+    tela().FocarGrade();
     CupomAlterado();
     AplicaPromocoes();
 
@@ -373,7 +365,7 @@ void SaleSession::Cancela_Item(const std::string &sItem) {
     Imprime_display("ITEM " + numero4 + " CANCELADO!", Cor::Branco);
     pausa().Pausar(1000);
     Imprime_display(kMsgInformeProduto, Cor::Branco);
-    tela().Focar("ed_barra");
+    tela().FocarEntrada();
     tela().Repintar();
 }
 

@@ -45,10 +45,7 @@ std::string numeroDigitado(const std::string &texto) {
 void SaleSession::AbrePainelNumeroCupom(const char *modo) {
     tela().Repintar();
     Imprime_display(modo, Cor::Branco);
-    tela().DefinirTexto("ed_numero_cupom", "0000");
-    tela().Visivel("ed_numero_cupom", true);
-    tela().Visivel("pn_numero_cupom", true);
-    tela().Focar("ed_numero_cupom");
+    tela().AbrirPainel(Painel::NumeroCupom, "0000");
 }
 
 void SaleSession::ReimprimirCupom1Click() {
@@ -121,20 +118,20 @@ std::optional<TrocaCupom> SaleSession::ListaTroca(const std::string &texto) {
 void SaleSession::ed_numero_cupomKeyPress(char tecla) {
     auto voltaAoProduto = [this] {
         Imprime_display(kMsgInformeProduto, Cor::Branco);
-        tela().Visivel("pn_numero_cupom", false);
-        tela().Focar("ed_barra");
+        tela().FecharPainel(Painel::NumeroCupom);
+        tela().FocarEntrada();
     };
     if (tecla == '\x1b') {
         modulo().SaidaSenhaLiberada = true;
         Imprime_display(kMsgInformeProduto, Cor::Branco);
-        tela().Visivel("pn_numero_cupom", false);
+        tela().FecharPainel(Painel::NumeroCupom);
         bloqueio().Bloquear(false);
-        tela().Focar("ed_barra");
+        tela().FocarEntrada();
         return;
     }
     if (tecla != '\r')
         return;
-    const std::string texto = numeroDigitado(tela().Texto("ed_numero_cupom"));
+    const std::string texto = numeroDigitado(tela().ValorPainel(Painel::NumeroCupom));
     const std::string modo = TextoDisplay;
     if (modo == kModoTroca) {
         const auto troca = ListaTroca(texto);

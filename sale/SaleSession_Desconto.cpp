@@ -53,7 +53,7 @@ std::string item3(int numero) {
 
 void fase(SaleSession &s, const std::string &texto) {
     s.FaseDescontoItem = texto;
-    s.tela().DefinirTexto("lb_desc_acres_item", texto);
+    s.tela().RotuloPainel(Painel::DescontoItem, texto);
 }
 
 void formato(SaleSession &s, const char *mascara) {
@@ -96,7 +96,7 @@ double montante(const SaleSession &s, double valor) {
 }
 
 void fecharPainel(SaleSession &s) {
-    s.tela().Visivel("pn_desc_acres_item", false);
+    s.tela().FecharPainel(Painel::DescontoItem);
     formato(s, kFormatoNumero);
 }
 
@@ -168,13 +168,8 @@ void SaleSession::MostraPainelDescontoItem() {
     Imprime_display(kMsgDescontoEmItem, Cor::Branco);
     ItemDescAcres.clear();
     formato(*this, kFormatoNumero);
-    tela().Visivel("ed_desc_acres_item", true);
-    tela().DefinirTexto("ed_desc_acres_item", "0");
     fase(*this, kFaseNumero);
-    tela().Visivel("pn_desc_acres_item", true);
-    tela().Visivel("bt_desc_acres_item_sim", false);
-    tela().Visivel("bt_desc_acres_item_nao", false);
-    tela().Focar("ed_desc_acres_item");
+    tela().AbrirPainel(Painel::DescontoItem, "0");
     selecionarTexto(*this);
     // Without a screen there is no field to enter: the panel is entered at once.
     if (!telaDescontoItem)
@@ -186,7 +181,7 @@ void SaleSession::ed_desc_acres_itemEnter() {
 }
 
 void SaleSession::ed_desc_acres_itemExit() {
-    sairPainelItem("ed_desc_acres_item");
+    sairPainelItem(Painel::DescontoItem);
 }
 
 void SaleSession::ed_desc_acres_itemKeyPress(char tecla) {
@@ -195,13 +190,13 @@ void SaleSession::ed_desc_acres_itemKeyPress(char tecla) {
         Imprime_display(kMsgInformeProduto, Cor::Branco);
         fecharPainel(*this);
         bloqueio().Bloquear(false);
-        tela().Focar("ed_barra");
+        tela().FocarEntrada();
         return;
     }
     if (tecla != kEnter)
         return;
 
-    const std::string texto = tela().Texto("ed_desc_acres_item");
+    const std::string texto = tela().ValorPainel(Painel::DescontoItem);
     if (FaseDescontoItem == kFaseNumero) {
         const EntradaBloqueada bloqueada(bloqueio());
 
@@ -215,7 +210,7 @@ void SaleSession::ed_desc_acres_itemKeyPress(char tecla) {
             if (ultimaLinha)
                 selecionarLinha(*this, grid.RowCount() - 1);
             bloqueio().Bloquear(false);
-            tela().Focar("ed_desc_acres_item");
+            tela().FocarPainel(Painel::DescontoItem);
             selecionarTexto(*this);
         };
         if (!achado.item) {
@@ -233,8 +228,8 @@ void SaleSession::ed_desc_acres_itemKeyPress(char tecla) {
         modulo().SaidaSenhaLiberada = true;
         ItemDescAcres = std::to_string(numero);
         formato(*this, kFormatoValor);
-        tela().DefinirTexto("ed_desc_acres_item", "");
-        tela().Focar("ed_desc_acres_item");
+        tela().DefinirValorPainel(Painel::DescontoItem, "");
+        tela().FocarPainel(Painel::DescontoItem);
         fase(*this, kFaseValorReais);
         bloqueio().Bloquear(false);
         return;
@@ -260,7 +255,7 @@ void SaleSession::ed_desc_acres_itemKeyPress(char tecla) {
         Imprime_display(recusa, Cor::Vermelho);
         pausa().Pausar(2000);
         Imprime_display_anterior();
-        tela().Focar("ed_desc_acres_item");
+        tela().FocarPainel(Painel::DescontoItem);
         selecionarTexto(*this);
         return;
     }
@@ -270,16 +265,13 @@ void SaleSession::ed_desc_acres_itemKeyPress(char tecla) {
                     Cor::Branco);
     const bool percentual = fasePercentual(FaseDescontoItem);
     fase(*this, percentual ? kFaseConfirmaPercentual : kFaseConfirmaReais);
-    tela().Visivel("bt_desc_acres_item_sim", true);
-    tela().Visivel("bt_desc_acres_item_nao", true);
-    tela().Focar("bt_desc_acres_item_sim");
-    tela().Visivel("ed_desc_acres_item", false);
+    tela().ConfirmarNoPainel(Painel::DescontoItem);
 }
 
 void SaleSession::bt_desc_acres_item_simClick() {
     if (FaseDescontoItem != kFaseConfirmaReais && FaseDescontoItem != kFaseConfirmaPercentual)
         return;
-    const double desconto = montante(*this, numeroCampo(tela().Texto("ed_desc_acres_item")));
+    const double desconto = montante(*this, numeroCampo(tela().ValorPainel(Painel::DescontoItem)));
     FaseDescontoItem.clear();
     formato(*this, kFormatoNumero);
     Desconto_Item(ItemDescAcres, desconto);
@@ -289,20 +281,20 @@ void SaleSession::bt_desc_acres_item_naoClick() {
     FaseDescontoItem.clear();
     Imprime_display(kMsgInformeProduto, Cor::Branco);
     fecharPainel(*this);
-    tela().Focar("ed_barra");
+    tela().FocarEntrada();
 }
 
 // --- The discount of one item ----------------------------------------------------------------------------
 
 bool SaleSession::Desconto_Item(const std::string &sItem, double desconto) {
-    tela().Visivel("pn_desc_acres_item", false);
+    tela().FecharPainel(Painel::DescontoItem);
     tela().Repintar();
 
     auto voltarAEntrada = [&](const std::string &mensagem) {
         Imprime_display(mensagem, Cor::Vermelho);
         pausa().Pausar(2000);
         Imprime_display(kMsgInformeProduto, Cor::Branco);
-        tela().Focar("ed_barra");
+        tela().FocarEntrada();
         return false;
     };
     const int numero = NumeroItemDigitado(sItem);
@@ -336,13 +328,13 @@ bool SaleSession::Desconto_Item(const std::string &sItem, double desconto) {
     CupomAlterado();
     AplicaPromocoes();
     selecionarLinha(*this, grid.RowCount() - 1);
-    tela().Focar("grid");
+    tela().FocarGrade();
     AtualizaTotais();
     Imprime_display("DESCONTO DE " + FormataValor(cupom.MascaraValor, desconto) + " EM " +
                         app::CompletaZeros(sItem, 4),
                     Cor::Branco);
     Imprime_display(kMsgInformeProduto, Cor::Branco);
-    tela().Focar("ed_barra");
+    tela().FocarEntrada();
     tela().Repintar();
     return true;
 }

@@ -42,7 +42,7 @@ bool SaleSession::ed_barraTecla(char32_t c) {
 void SaleSession::ed_barraEnter() {
     tela().MenuAtivo("pop_principal");
     if (telaEntrada)
-        telaEntrada->SelecionarTexto("ed_barra");
+        telaEntrada->SelecionarEntrada();
     item.ItemCodBarra.clear();
 }
 
@@ -53,20 +53,20 @@ void SaleSession::ed_barraExit() {
 
 void SaleSession::ItemEditEnter() {
     tela().MenuAtivo("pop_principal");
-    tela().Visivel("pn_cancelar_item", false);
+    tela().FecharPainel(Painel::CancelarItem);
 }
 
 void SaleSession::ed_barraKeyPress() {
     auto &v = modulo();
-    const std::string texto = app::Aparado(tela().Texto("ed_barra"));
+    const std::string texto = app::Aparado(tela().TextoDigitado());
     if (texto.empty()) {
-        tela().Focar("ed_barra");
+        tela().FocarEntrada();
         return;
     }
     // The open coupon's note may already be valid: its items stay as the note has them.
     if (DocumentoSendoEmitido()) {
-        tela().DefinirTexto("ed_barra", "");
-        tela().Focar("ed_barra");
+        tela().LimparEntrada();
+        tela().FocarEntrada();
         return;
     }
 
@@ -75,7 +75,7 @@ void SaleSession::ed_barraKeyPress() {
         Imprime_display(kMsgQuantidadeInvalida, Cor::Vermelho);
         pausa().Pausar(2000);
         if (telaEntrada)
-            telaEntrada->SelecionarTexto("ed_barra");
+            telaEntrada->SelecionarEntrada();
         return;
     }
 
@@ -122,7 +122,7 @@ void SaleSession::ed_barraKeyPress() {
         if (dados().RetornaIntegerTabela("MOSTRA_BALAO_PRODUTO", "PARAMETROS", "COD_CAIXA", v.CodCaixa) == 0)
             dialogos().ExibeDialogo(kMsgDialogoProdutoNaoEncontrado, "Ponto de Venda", app::tdtErro);
         if (telaEntrada)
-            telaEntrada->SelecionarTexto("ed_barra");
+            telaEntrada->SelecionarEntrada();
         PassoFinalEntrada();
         return;
     }
@@ -169,33 +169,33 @@ void SaleSession::ed_barraKeyPress() {
     }
     item.ItemQtde = final.Qtde;
     item.ItemTotal = final.Total;
-    tela().DefinirTexto("ed_qtde", FormatarValorBr(item.ItemQtde, kMascaraPeso));
-    tela().DefinirTexto("ed_unitario", FormataValor(cupom.MascaraValor, item.ItemUnitario));
-    tela().DefinirTexto("ed_total_item", FormataValor(cupom.MascaraValor, item.ItemTotal));
+    tela().MostrarCampoItem(CampoItem::Quantidade, FormatarValorBr(item.ItemQtde, kMascaraPeso));
+    tela().MostrarCampoItem(CampoItem::Unitario, FormataValor(cupom.MascaraValor, item.ItemUnitario));
+    tela().MostrarCampoItem(CampoItem::Total, FormataValor(cupom.MascaraValor, item.ItemTotal));
 
     if (v.MudaQtde || v.MudaUnitario || v.MudaTotal) {
         Imprime_display(item.ItemDescricao, Cor::Branco);
         if (telaEntrada) {
-            telaEntrada->SomenteLeitura("ed_qtde", !v.MudaQtde);
-            telaEntrada->SomenteLeitura("ed_unitario", !v.MudaUnitario || item.ItemPromocao);
-            telaEntrada->SomenteLeitura("ed_total_item", !v.MudaTotal || item.ItemPromocao);
+            telaEntrada->SomenteLeitura(CampoItem::Quantidade, !v.MudaQtde);
+            telaEntrada->SomenteLeitura(CampoItem::Unitario, !v.MudaUnitario || item.ItemPromocao);
+            telaEntrada->SomenteLeitura(CampoItem::Total, !v.MudaTotal || item.ItemPromocao);
         }
-        tela().Focar("ed_qtde");
+        tela().FocarCampoItem(CampoItem::Quantidade);
         return;
     }
     if (auto r = VerificaValores(item.ItemQtde, item.ItemUnitario, item.ItemTotal)) {
         recusar(r);
         return;
     }
-    tela().DefinirTexto("ed_barra", "");
+    tela().LimparEntrada();
     Registra_Item();
     PassoFinalEntrada();
 }
 
 void SaleSession::ed_qtdeExit() {
-    const double qtde = numeroEdicao(tela().Texto("ed_qtde"));
-    const double unitario = numeroEdicao(tela().Texto("ed_unitario"));
-    tela().DefinirTexto("ed_total_item", FormatarValorBr(unitario * qtde, cupom.MascaraValor));
+    const double qtde = numeroEdicao(tela().CampoItemDigitado(CampoItem::Quantidade));
+    const double unitario = numeroEdicao(tela().CampoItemDigitado(CampoItem::Unitario));
+    tela().MostrarCampoItem(CampoItem::Total, FormatarValorBr(unitario * qtde, cupom.MascaraValor));
 }
 
 bool SaleSession::ed_unitarioKeyPress(char32_t c) {
@@ -217,9 +217,9 @@ void SaleSession::ed_total_itemKeyPress() {
         recusar({kMsgCodigoEmBranco, 2});
         return;
     }
-    const double unitario = numeroEdicao(tela().Texto("ed_unitario"));
-    const double qtdeEditada = numeroEdicao(tela().Texto("ed_qtde"));
-    const double totalEditado = numeroEdicao(tela().Texto("ed_total_item"));
+    const double unitario = numeroEdicao(tela().CampoItemDigitado(CampoItem::Unitario));
+    const double qtdeEditada = numeroEdicao(tela().CampoItemDigitado(CampoItem::Quantidade));
+    const double totalEditado = numeroEdicao(tela().CampoItemDigitado(CampoItem::Total));
     if (auto r = VerificaValores(qtdeEditada, unitario, totalEditado)) {
         recusar(r);
         return;
@@ -242,11 +242,11 @@ void SaleSession::ed_total_itemKeyPress() {
         recusar(r);
         return;
     }
-    tela().DefinirTexto("ed_barra", "");
+    tela().LimparEntrada();
     item.ItemQtde = qtde;
     item.ItemTotal = total;
     if (v.MudaTotal)
-        tela().DefinirTexto("ed_qtde", FormatarValorBr(qtde, kMascaraPeso));
+        tela().MostrarCampoItem(CampoItem::Quantidade, FormatarValorBr(qtde, kMascaraPeso));
     item.ItemDesconto = 0;
     item.ItemAcrescimo = 0;
     if (v.MudaUnitario) {
@@ -267,8 +267,8 @@ bool entrarProdutoPesquisado(SaleSession &s) {
     const int codigo = s.janelasVenda().PesquisaProduto("");
     if (codigo <= 0)
         return false;
-    s.tela().DefinirTexto("ed_barra", std::to_string(codigo));
-    s.tela().Focar("ed_barra");
+    s.tela().EscreverEntrada(std::to_string(codigo));
+    s.tela().FocarEntrada();
     if (s.telaEntrada)
         s.telaEntrada->SimularEnter();
     else
@@ -319,7 +319,7 @@ void SaleSession::timer_balancaTimer() {
 }
 
 void SaleSession::PararLeituraBalanca() {
-    tela().Focar("ed_barra");
+    tela().FocarEntrada();
     if (!LeituraBalancaContinua)
         return;
     LeituraBalancaContinua = false;

@@ -133,7 +133,7 @@ void SaleSession::FecharCupom1Click() {
     pagamentos.ValorVoucher = base::Currency();
     EditandoDescAcres = false;
     painelAberto = true;
-    tela().Habilitado("pn_principal", false);
+    tela().HabilitarAreaItens(false);
     if (telaPainel)
         telaPainel->Exibir(true);
     mostrar(*this);
@@ -412,8 +412,8 @@ void SaleSession::bt_cancelar_fechamentoClick() {
     if (telaPainel)
         telaPainel->Exibir(false);
     tela().MenuAtivo("pop_principal");
-    tela().Habilitado("pn_principal", true);
-    tela().Focar("ed_barra");
+    tela().HabilitarAreaItens(true);
+    tela().FocarEntrada();
     if (!cupom.StatusCupom[kTotalizado])
         Imprime_display(kMsgInformeProduto, Cor::Branco);
 }
@@ -430,8 +430,7 @@ void SaleSession::I1Click() {
         Imprime_display("Sem venda Aberta", Cor::Vermelho);
         return;
     }
-    tela().Visivel("pn_voucher_troca", true);
-    tela().Focar("rz_voucher_troca");
+    tela().AbrirPainel(Painel::VoucherTroca, "");
 }
 
 namespace {
@@ -455,7 +454,7 @@ std::optional<std::string> identVoucher(const std::string &lido) {
 } // namespace
 
 void SaleSession::rz_voucher_trocaKeyPress(const std::string &lido) {
-    tela().Visivel("pn_voucher_troca", false);
+    tela().FecharPainel(Painel::VoucherTroca);
     const std::optional<std::string> ident = identVoucher(lido);
     if (!ident) {
         Imprime_display("Voucher não encontrado ou já resgatado.", Cor::Vermelho);

@@ -24,7 +24,7 @@ void SaleSession::CancelaItemImportado(int numero) {
     if (linha < 0)
         return; // the order was not registered (the printer refused it)
     const std::string item = app::CompletaZeros(std::to_string(numero), 3);
-    tela().DefinirTexto("ed_cancelar_item", item);
+    tela().DefinirValorPainel(Painel::CancelarItem, item);
     LinhaSelecionada = linha;
     Cancela_Item(item);
 }

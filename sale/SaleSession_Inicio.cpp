@@ -101,7 +101,7 @@ void SaleSession::FormShow() {
         ctx_.logs.Log(std::string("Erro ao marcar os produtos sem GTIN: ") + e.what());
     }
     IniciaModuloPedidos();
-    tela().Focar("ed_barra");
+    tela().FocarEntrada();
     posto.IniciaPosto();
 }
 
@@ -240,7 +240,7 @@ bool SaleSession::RecuperaCupom() {
     cupom.ZerarValores();
     tela().MostrarTotais("R$ 0,00", "000");
     grid_topo = LinhasCabecalhoCupom(p.DataMovimento.date(), hora, numero, true);
-    tela().DefinirItens("grid_topo", grid_topo);
+    tela().MostrarCabecalho(grid_topo);
     LimpaItensCupom();
 
     RecuperaItensCupom();
@@ -282,7 +282,7 @@ bool SaleSession::RecuperaCupom() {
     // The resumed coupon is open: the display asks for the next product, never "caixa livre".
     if (prosseguir) {
         Imprime_display(kMsgInformeProduto, Cor::Branco);
-        tela().Focar("ed_barra");
+        tela().FocarEntrada();
         return true;
     }
     // A note or CF-e issued for this coupon already exists for the tax authority: giving the coupon up
@@ -294,7 +294,7 @@ bool SaleSession::RecuperaCupom() {
                                  "Finalize o cupom; para desfazer a venda, cancele-o depois de finalizado.",
                                  "Atenção", platform::ui::InfoDialogo::Tipo::Aviso);
         Imprime_display(kMsgInformeProduto, Cor::Branco);
-        tela().Focar("ed_barra");
+        tela().FocarEntrada();
         return true;
     }
     DescartaComprovanteRecuperado();

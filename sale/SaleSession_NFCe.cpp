@@ -7,8 +7,7 @@ namespace zv::sale {
 
 void SaleSession::btnmodocontingenciaClick() {
     emissao.ForcaContingencia = true;
-    tela().DefinirTexto("lbModo", "EM CONTINGENCIA");
-    tela().DefinirCor("lbModo", Cor::Vermelho);
+    tela().MostrarModo("EM CONTINGENCIA", Cor::Vermelho);
     // For the rest of the program's run.
     QDateTime ate = relogio().Agora().addSecs(59'999'999'999'940LL);
     if (!ate.isValid())

@@ -1,15 +1,13 @@
 #pragma once
 
-#include <string>
-
 namespace zv::sale {
 
-// What the supervisor password panel and the item-cancel panel need of the screen beyond SaleScreen:
-// a field's text selected, and the grid row the cancellation works on shown as selected.
+// What the item-cancel panel needs of the screen beyond SaleScreen:
+// the typed item number selected, and the grid row the cancellation works on shown as selected.
 class TelaCancelamento {
 public:
     virtual ~TelaCancelamento() = default;
-    virtual void SelecionarTexto(const std::string &controle) = 0;
+    virtual void SelecionarNumeroItem() = 0;
     virtual void SelecionarLinha(int linha) = 0;
 };
 

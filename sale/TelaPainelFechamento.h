@@ -3,6 +3,7 @@
 #include "sale/PainelPagamento.h"
 
 #include <string>
+#include <vector>
 
 namespace zv::sale {
 
@@ -22,6 +23,10 @@ public:
     virtual bool Exibido() const = 0;
     virtual void HabilitarDescAcre(bool habilitar) = 0;
     virtual void SelecionarDescAcre() = 0;
+    // The confirm button taken out of use while a confirmation runs.
+    virtual void HabilitarConfirmar(bool habilitar) = 0;
+    // The payment forms the combos offer, before the panel first opens.
+    virtual void MostrarFormas(const std::vector<std::string> &formas) = 0;
 };
 
 } // namespace zv::sale

@@ -31,21 +31,15 @@ FiltroEntradaItem::~FiltroEntradaItem() {
     sessao_.DefinirTelaEntrada(nullptr);
 }
 
-QLineEdit *FiltroEntradaItem::edicao(const std::string &nome) const {
-    for (QLineEdit *e : {ed_barra_, ed_qtde_, ed_unitario_, ed_total_item_})
-        if (e->objectName().toStdString() == nome)
-            return e;
-    return nullptr;
+void FiltroEntradaItem::SomenteLeitura(CampoItem campo, bool somenteLeitura) {
+    QLineEdit *e = campo == CampoItem::Quantidade ? ed_qtde_
+                   : campo == CampoItem::Unitario ? ed_unitario_
+                                                  : ed_total_item_;
+    e->setReadOnly(somenteLeitura);
 }
 
-void FiltroEntradaItem::SomenteLeitura(const std::string &controle, bool somenteLeitura) {
-    if (QLineEdit *e = edicao(controle))
-        e->setReadOnly(somenteLeitura);
-}
-
-void FiltroEntradaItem::SelecionarTexto(const std::string &controle) {
-    if (QLineEdit *e = edicao(controle))
-        e->selectAll();
+void FiltroEntradaItem::SelecionarEntrada() {
+    ed_barra_->selectAll();
 }
 
 void FiltroEntradaItem::SimularEnter() {

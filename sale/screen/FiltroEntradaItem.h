@@ -20,8 +20,8 @@ public:
                       QLineEdit *ed_total_item, QObject *pai);
     ~FiltroEntradaItem() override;
 
-    void SomenteLeitura(const std::string &controle, bool somenteLeitura) override;
-    void SelecionarTexto(const std::string &controle) override;
+    void SomenteLeitura(CampoItem campo, bool somenteLeitura) override;
+    void SelecionarEntrada() override;
     void SimularEnter() override;
 
 protected:
@@ -29,7 +29,6 @@ protected:
 
 private:
     bool tratar(QObject *objeto, QEvent *evento);
-    QLineEdit *edicao(const std::string &nome) const;
 
     SaleSession &sessao_;
     QLineEdit *ed_barra_, *ed_qtde_, *ed_unitario_, *ed_total_item_;

@@ -121,11 +121,8 @@ void PaineisCancelamento::teclado(QFrame *pn_senha_cancelar) {
     pn_senha_cancelar->layout()->addWidget(TouchKeyboard1);
 }
 
-void PaineisCancelamento::SelecionarTexto(const std::string &controle) {
-    if (controle == "ed_cancelar_item")
-        ed_cancelar_item->selectAll();
-    else if (controle == "ed_senha")
-        ed_senha->selectAll();
+void PaineisCancelamento::SelecionarNumeroItem() {
+    ed_cancelar_item->selectAll();
 }
 
 void PaineisCancelamento::SelecionarLinha(int linha) {

@@ -27,7 +27,7 @@ public:
                         QTableView *grid, bool touch, QObject *pai);
     ~PaineisCancelamento() override;
 
-    void SelecionarTexto(const std::string &controle) override;
+    void SelecionarNumeroItem() override;
     void SelecionarLinha(int linha) override;
 
     QLabel *lb_cancelar, *lb_cancelar_item;

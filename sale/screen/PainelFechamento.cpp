@@ -291,6 +291,18 @@ void PainelFechamento::HabilitarDescAcre(bool habilitar) {
     ED_DESC_ACRE->setEnabled(habilitar);
 }
 
+void PainelFechamento::HabilitarConfirmar(bool habilitar) {
+    bt_confirmar_fechamento->setEnabled(habilitar);
+}
+
+void PainelFechamento::MostrarFormas(const std::vector<std::string> &formas) {
+    for (QComboBox *c : cb_forma) {
+        c->clear();
+        for (const auto &nome : formas)
+            c->addItem(QString::fromStdString(nome));
+    }
+}
+
 void PainelFechamento::SelecionarDescAcre() {
     ED_DESC_ACRE->selectAll();
 }

@@ -34,6 +34,8 @@ public:
     bool Exibido() const override { return isVisible(); }
     void HabilitarDescAcre(bool habilitar) override;
     void SelecionarDescAcre() override;
+    void HabilitarConfirmar(bool habilitar) override;
+    void MostrarFormas(const std::vector<std::string> &formas) override;
 
     QLabel *lb_titulo;
     QLineEdit *ed_total_pagar;

@@ -586,10 +586,63 @@ void TfrmVenda::showEvent(QShowEvent *evento) {
 
 // --- SaleScreen ------------------------------------------------------------------------------------------
 
-QWidget *TfrmVenda::controle(const std::string &nome) const {
-    if (objectName().toStdString() == nome)
-        return const_cast<TfrmVenda *>(this);
-    return findChild<QWidget *>(QString::fromStdString(nome));
+QWidget *TfrmVenda::controle(const char *nome) const {
+    return nome ? findChild<QWidget *>(QString::fromLatin1(nome)) : nullptr;
+}
+
+namespace {
+
+// A panel's widgets by their object names (each area builds its own panel): the frame, its prompt, its one
+// field, and the Yes/No question shown in its place with the Yes that takes the focus.
+struct WidgetsPainel {
+    Painel painel;
+    const char *quadro, *rotulo, *campo;
+    const char *pergunta[2];
+    const char *sim;
+};
+
+constexpr WidgetsPainel kPaineis[] = {
+    {Painel::SenhaSupervisor, "pn_senha_cancelar", "lb_cancelar", "ed_senha", {}, nullptr},
+    {Painel::CancelarItem,
+     "pn_cancelar_item",
+     "lb_cancelar_item",
+     "ed_cancelar_item",
+     {"pn_cancelar_item_botoes", nullptr},
+     "bt_cancelar_item_sim"},
+    {Painel::DescontoItem,
+     "pn_desc_acres_item",
+     "lb_desc_acres_item",
+     "ed_desc_acres_item",
+     {"bt_desc_acres_item_sim", "bt_desc_acres_item_nao"},
+     "bt_desc_acres_item_sim"},
+    {Painel::NumeroCupom, "pn_numero_cupom", nullptr, "ed_numero_cupom", {}, nullptr},
+    {Painel::VoucherTroca, "pn_voucher_troca", nullptr, "rz_voucher_troca", {}, nullptr},
+};
+
+const WidgetsPainel &widgets(Painel p) {
+    for (const auto &w : kPaineis)
+        if (w.painel == p)
+            return w;
+    return kPaineis[0];
+}
+
+} // namespace
+
+QLineEdit *TfrmVenda::campoItem(CampoItem campo) const {
+    switch (campo) {
+    case CampoItem::Quantidade:
+        return ed_qtde;
+    case CampoItem::Unitario:
+        return ed_unitario;
+    case CampoItem::Total:
+        break;
+    }
+    return ed_total_item;
+}
+
+QAction *TfrmVenda::acaoMenu(MenuVenda menu) const {
+    return findChild<QAction *>(menu == MenuVenda::PreVenda ? QStringLiteral("menu_Prevenda")
+                                                            : QStringLiteral("Menu_os"));
 }
 
 void TfrmVenda::EscreverDisplay(const std::string &texto, Cor cor) {
@@ -613,77 +666,122 @@ void TfrmVenda::MostrarVendedor(const std::string &texto) {
     lbvendedor->setText(QString::fromStdString(texto));
 }
 
-void TfrmVenda::DefinirTexto(const std::string &nome, const std::string &texto) {
-    const QString t = QString::fromStdString(texto);
-    QWidget *w = controle(nome);
-    if (auto *l = qobject_cast<QLabel *>(w))
-        l->setText(t);
-    else if (auto *e = qobject_cast<QLineEdit *>(w))
-        e->setText(t);
-    else if (auto *b = qobject_cast<QAbstractButton *>(w))
-        b->setText(t);
-    else if (auto *c = qobject_cast<QComboBox *>(w))
-        c->setCurrentText(t);
-    else if (auto *f = qobject_cast<QFrame *>(w); f && !qobject_cast<QListWidget *>(w))
-        f->setWindowTitle(t);
+void TfrmVenda::MostrarModo(const std::string &texto, Cor cor) {
+    lbModo->setText(QString::fromStdString(texto));
+    pintarTexto(lbModo, corQt(cor));
 }
 
-std::string TfrmVenda::Texto(const std::string &nome) const {
-    QWidget *w = controle(nome);
-    if (auto *l = qobject_cast<QLabel *>(w))
-        return l->text().toStdString();
-    if (auto *e = qobject_cast<QLineEdit *>(w))
-        return e->text().toStdString();
-    if (auto *b = qobject_cast<QAbstractButton *>(w))
-        return b->text().toStdString();
-    if (auto *c = qobject_cast<QComboBox *>(w))
-        return c->currentText().toStdString();
-    return {};
+void TfrmVenda::MostrarCarga(const std::string &texto) {
+    lb_carga->setText(QString::fromStdString(texto));
 }
 
-void TfrmVenda::DefinirItens(const std::string &nome, const std::vector<std::string> &itens) {
-    QStringList lista;
-    for (const auto &i : itens)
-        lista << QString::fromStdString(i);
-    QWidget *w = controle(nome);
-    if (auto *c = qobject_cast<QComboBox *>(w)) {
-        c->clear();
-        c->addItems(lista);
-    } else if (auto *l = qobject_cast<QListWidget *>(w)) {
-        // The coupon's header lines carry the receipt printer's markup; the screen shows their text.
-        l->clear();
-        for (const QString &linha : lista) {
-            auto *item = new QListWidgetItem(textoSemMarcacao(linha), l);
-            if (linha.contains(QLatin1String("<B>"), Qt::CaseInsensitive)) {
-                QFont f = l->font();
-                f.setBold(true);
-                item->setFont(f);
-            }
+void TfrmVenda::MostrarOperador(const std::string &nome) {
+    lb_operador->setText(QString::fromStdString(nome));
+}
+
+void TfrmVenda::MostrarCabecalho(const std::vector<std::string> &linhas) {
+    // The coupon's header lines carry the receipt printer's markup; the screen shows their text.
+    grid_topo->clear();
+    for (const auto &l : linhas) {
+        const QString linha = QString::fromStdString(l);
+        auto *item = new QListWidgetItem(textoSemMarcacao(linha), grid_topo);
+        if (linha.contains(QLatin1String("<B>"), Qt::CaseInsensitive)) {
+            QFont f = grid_topo->font();
+            f.setBold(true);
+            item->setFont(f);
         }
     }
 }
 
-void TfrmVenda::DefinirCor(const std::string &nome, Cor cor) {
-    if (QWidget *w = controle(nome))
-        pintarTexto(w, corQt(cor));
-}
-
-void TfrmVenda::Focar(const std::string &nome) {
-    platform::ui::FocarControle(controle(nome));
-}
-
-void TfrmVenda::Visivel(const std::string &nome, bool visivel) {
-    if (QWidget *w = controle(nome))
-        w->setVisible(visivel);
-    else if (auto *a = findChild<QAction *>(QString::fromStdString(nome)))
+void TfrmVenda::MostrarMenu(MenuVenda menu, bool visivel) {
+    if (QAction *a = acaoMenu(menu))
         a->setVisible(visivel);
 }
 
-void TfrmVenda::Habilitado(const std::string &nome, bool habilitado) {
-    if (QWidget *w = controle(nome))
-        w->setEnabled(habilitado);
-    else if (auto *a = findChild<QAction *>(QString::fromStdString(nome)))
+void TfrmVenda::HabilitarMenu(MenuVenda menu, bool habilitado) {
+    if (QAction *a = acaoMenu(menu))
         a->setEnabled(habilitado);
+}
+
+void TfrmVenda::EscreverEntrada(const std::string &texto) {
+    ed_barra->setText(QString::fromStdString(texto));
+}
+
+void TfrmVenda::FocarEntrada() {
+    platform::ui::FocarControle(ed_barra);
+}
+
+std::string TfrmVenda::TextoDigitado() const {
+    return ed_barra->text().toStdString();
+}
+
+void TfrmVenda::MostrarCampoItem(CampoItem campo, const std::string &texto) {
+    campoItem(campo)->setText(QString::fromStdString(texto));
+}
+
+std::string TfrmVenda::CampoItemDigitado(CampoItem campo) const {
+    return campoItem(campo)->text().toStdString();
+}
+
+void TfrmVenda::FocarCampoItem(CampoItem campo) {
+    platform::ui::FocarControle(campoItem(campo));
+}
+
+void TfrmVenda::HabilitarAreaItens(bool habilitada) {
+    pn_principal->setEnabled(habilitada);
+}
+
+void TfrmVenda::FocarGrade() {
+    platform::ui::FocarControle(grid);
+}
+
+void TfrmVenda::AbrirPainel(Painel painel, const std::string &valor) {
+    const WidgetsPainel &w = widgets(painel);
+    if (auto *campo = qobject_cast<QLineEdit *>(controle(w.campo))) {
+        campo->setVisible(true);
+        campo->setText(QString::fromStdString(valor));
+    }
+    if (QWidget *quadro = controle(w.quadro))
+        quadro->setVisible(true);
+    for (const char *nome : w.pergunta)
+        if (QWidget *b = controle(nome))
+            b->setVisible(false);
+    platform::ui::FocarControle(controle(w.campo));
+}
+
+void TfrmVenda::FecharPainel(Painel painel) {
+    if (QWidget *quadro = controle(widgets(painel).quadro))
+        quadro->setVisible(false);
+}
+
+void TfrmVenda::RotuloPainel(Painel painel, const std::string &texto) {
+    if (auto *l = qobject_cast<QLabel *>(controle(widgets(painel).rotulo)))
+        l->setText(QString::fromStdString(texto));
+}
+
+std::string TfrmVenda::ValorPainel(Painel painel) const {
+    const auto *campo = qobject_cast<QLineEdit *>(controle(widgets(painel).campo));
+    return campo ? campo->text().toStdString() : std::string();
+}
+
+void TfrmVenda::DefinirValorPainel(Painel painel, const std::string &valor) {
+    if (auto *campo = qobject_cast<QLineEdit *>(controle(widgets(painel).campo)))
+        campo->setText(QString::fromStdString(valor));
+}
+
+void TfrmVenda::FocarPainel(Painel painel) {
+    platform::ui::FocarControle(controle(widgets(painel).campo));
+}
+
+// Yes takes the focus before the field hides, so that the focus never passes through another control.
+void TfrmVenda::ConfirmarNoPainel(Painel painel) {
+    const WidgetsPainel &w = widgets(painel);
+    for (const char *nome : w.pergunta)
+        if (QWidget *b = controle(nome))
+            b->setVisible(true);
+    platform::ui::FocarControle(controle(w.sim));
+    if (QWidget *campo = controle(w.campo))
+        campo->setVisible(false);
 }
 
 void TfrmVenda::MenuAtivo(const std::string &menu) {

@@ -68,13 +68,27 @@ public:
     void MostrarTotais(const std::string &total, const std::string &itens) override;
     void MostrarConsumidor(const std::string &texto) override;
     void MostrarVendedor(const std::string &texto) override;
-    void DefinirTexto(const std::string &controle, const std::string &texto) override;
-    std::string Texto(const std::string &controle) const override;
-    void DefinirItens(const std::string &controle, const std::vector<std::string> &itens) override;
-    void DefinirCor(const std::string &controle, Cor cor) override;
-    void Focar(const std::string &controle) override;
-    void Visivel(const std::string &controle, bool visivel) override;
-    void Habilitado(const std::string &controle, bool habilitado) override;
+    void MostrarModo(const std::string &texto, Cor cor) override;
+    void MostrarCarga(const std::string &texto) override;
+    void MostrarOperador(const std::string &nome) override;
+    void MostrarCabecalho(const std::vector<std::string> &linhas) override;
+    void MostrarMenu(MenuVenda menu, bool visivel) override;
+    void HabilitarMenu(MenuVenda menu, bool habilitado) override;
+    void EscreverEntrada(const std::string &texto) override;
+    void FocarEntrada() override;
+    std::string TextoDigitado() const override;
+    void MostrarCampoItem(CampoItem campo, const std::string &texto) override;
+    std::string CampoItemDigitado(CampoItem campo) const override;
+    void FocarCampoItem(CampoItem campo) override;
+    void HabilitarAreaItens(bool habilitada) override;
+    void FocarGrade() override;
+    void AbrirPainel(Painel painel, const std::string &valor) override;
+    void FecharPainel(Painel painel) override;
+    void RotuloPainel(Painel painel, const std::string &texto) override;
+    std::string ValorPainel(Painel painel) const override;
+    void DefinirValorPainel(Painel painel, const std::string &valor) override;
+    void FocarPainel(Painel painel) override;
+    void ConfirmarNoPainel(Painel painel) override;
     void MenuAtivo(const std::string &menu) override;
     std::string MenuAtivo() const override { return menuAtivo_; }
     void AbrirMenu(const std::string &menu, int x, int y) override;
@@ -116,7 +130,9 @@ private:
     QAction *novaAcao(QMenu *menu, const char *nome, const char *titulo, const QKeySequence &tecla,
                       const char *operacao, std::function<void()> op);
     bool tratarTecla(QWidget *alvo, QKeyEvent *evento);
-    QWidget *controle(const std::string &nome) const;
+    QWidget *controle(const char *nome) const;
+    QLineEdit *campoItem(CampoItem campo) const;
+    QAction *acaoMenu(MenuVenda menu) const;
 
     app::TContexto &ctx_;
     std::unique_ptr<SaleSession> sessao_;

@@ -43,13 +43,6 @@ struct ImpressaoFalsa : orders::ImpressaoModulo {
 struct TelaFalsa : sale::SaleScreen {
     std::vector<std::string> eventos; // "tmrModulo on", "Ocultar", ...
     void EscreverDisplay(const std::string &, sale::Cor) override {}
-    void DefinirTexto(const std::string &, const std::string &) override {}
-    std::string Texto(const std::string &) const override { return {}; }
-    void DefinirItens(const std::string &, const std::vector<std::string> &) override {}
-    void DefinirCor(const std::string &, sale::Cor) override {}
-    void Focar(const std::string &) override {}
-    void Visivel(const std::string &, bool) override {}
-    void Habilitado(const std::string &, bool) override {}
     void MenuAtivo(const std::string &) override {}
     std::string MenuAtivo() const override { return {}; }
     void AbrirMenu(const std::string &, int, int) override {}

@@ -71,31 +71,30 @@ struct VendedorFalso : zv::sale::JanelasVenda {
     }
 };
 
-// Keeps the texts the session wrote on the screen and the display line's history.
+// Keeps what the session told the screen (totals, consumer and seller, the coupon's header, the display
+// line's history, the photo) and answers with what the cashier typed in the entry line and the quantity.
 struct TelaFalsa : zv::sale::SaleScreen {
-    std::map<std::string, std::string> textos;
-    std::map<std::string, std::vector<std::string>> itens;
+    std::string total, itens, consumidor, vendedor;
+    std::vector<std::string> cabecalho;
+    std::string entrada, qtde; // as typed
     std::vector<std::pair<std::string, Cor>> display;
-    void EscreverDisplay(const std::string &texto, Cor cor) override {
-        display.emplace_back(texto, cor);
-        textos["lb_produto"] = texto;
+    void EscreverDisplay(const std::string &texto, Cor cor) override { display.emplace_back(texto, cor); }
+    void MostrarTotais(const std::string &t, const std::string &i) override {
+        total = t;
+        itens = i;
     }
-    void DefinirTexto(const std::string &c, const std::string &t) override { textos[c] = t; }
-    void MostrarTotais(const std::string &total, const std::string &itens) override {
-        textos["lb_total"] = total;
-        textos["lb_item"] = itens;
+    void MostrarConsumidor(const std::string &t) override { consumidor = t; }
+    void MostrarVendedor(const std::string &t) override { vendedor = t; }
+    void MostrarCabecalho(const std::vector<std::string> &linhas) override { cabecalho = linhas; }
+    void EscreverEntrada(const std::string &t) override { entrada = t; }
+    std::string TextoDigitado() const override { return entrada; }
+    void MostrarCampoItem(zv::sale::CampoItem c, const std::string &t) override {
+        if (c == zv::sale::CampoItem::Quantidade)
+            qtde = t;
     }
-    void MostrarConsumidor(const std::string &t) override { textos["lblconsumidor"] = t; }
-    void MostrarVendedor(const std::string &t) override { textos["lbvendedor"] = t; }
-    std::string Texto(const std::string &c) const override {
-        const auto i = textos.find(c);
-        return i == textos.end() ? std::string() : i->second;
+    std::string CampoItemDigitado(zv::sale::CampoItem c) const override {
+        return c == zv::sale::CampoItem::Quantidade ? qtde : std::string();
     }
-    void DefinirItens(const std::string &c, const std::vector<std::string> &i) override { itens[c] = i; }
-    void DefinirCor(const std::string &, Cor) override {}
-    void Focar(const std::string &) override {}
-    void Visivel(const std::string &, bool) override {}
-    void Habilitado(const std::string &, bool) override {}
     void MenuAtivo(const std::string &) override {}
     std::string MenuAtivo() const override { return {}; }
     void AbrirMenu(const std::string &, int, int) override {}
@@ -185,10 +184,10 @@ TEST(AbreVenda, PrimeiroCupomDaTabelaVazia) {
     EXPECT_EQ(v.impressora->chamadas[0], "cabecalho FILE:cupom.txt||CONSUMIDOR FINAL|");
     ASSERT_EQ(v.s->grid_topo.size(), 5u);
     EXPECT_EQ(v.s->grid_topo[0], "14/12/2026  10:30:05                         COO: 000001");
-    EXPECT_EQ(v.tela.itens["grid_topo"], v.s->grid_topo);
-    EXPECT_EQ(v.tela.textos["lb_item"], "000");
-    EXPECT_EQ(v.tela.textos["lb_total"], "R$ 0,00");
-    EXPECT_EQ(v.tela.textos["lblconsumidor"], "Consumidor: CONSUMIDOR FINAL");
+    EXPECT_EQ(v.tela.cabecalho, v.s->grid_topo);
+    EXPECT_EQ(v.tela.itens, "000");
+    EXPECT_EQ(v.tela.total, "R$ 0,00");
+    EXPECT_EQ(v.tela.consumidor, "Consumidor: CONSUMIDOR FINAL");
     EXPECT_EQ(v.tela.display.back().first, "ABRINDO O CUPOM...");
     EXPECT_NE(v.t.b.Log().find("Nova Venda... Numero:000001"), std::string::npos);
     EXPECT_EQ(v.vendedor->vezes, 0); // IDENTIFICA_VENDEDOR is not 0
@@ -242,7 +241,7 @@ TEST(AbreVenda, VendedorEConsumidorImportado) {
     ASSERT_TRUE(v.s->Abre_Venda());
     EXPECT_EQ(v.s->cupom.CodVendedorVenda, 3);
     EXPECT_EQ(v.s->cupom.NomeVendedorVenda, "JOAO");
-    EXPECT_EQ(v.tela.textos["lbvendedor"], "Vendedor: JOAO");
+    EXPECT_EQ(v.tela.vendedor, "Vendedor: JOAO");
     // The seller window takes the keyboard; the lock comes back after it.
     EXPECT_EQ(v.t.bloqueio->chamadas, (std::vector<bool>{false, true}));
     EXPECT_EQ(m.ConsumidorCPF, "52998224725");
@@ -295,7 +294,7 @@ TEST(RegistraItem, LinhaDaGradeELinhaTemporaria) {
     v.t.b.v().ExibeEstoqueVenda = false;
     v.Iniciar();
     ASSERT_TRUE(v.s->Abre_Venda());
-    v.tela.textos["ed_qtde"] = "2,000";
+    v.tela.qtde = "2,000";
     ASSERT_TRUE(v.Vender("2X555"));
 
     ASSERT_EQ(v.s->grid.RowCount(), 1);
@@ -324,19 +323,19 @@ TEST(RegistraItem, LinhaDaGradeELinhaTemporaria) {
     EXPECT_DOUBLE_EQ(v.s->cupom.TotalCupom.ToDouble(), 9);
     EXPECT_EQ(v.s->cupom.QtdItensCupom, 1);
     EXPECT_EQ(v.s->cupom.ProximoItem, 2);
-    EXPECT_EQ(v.tela.textos["lb_total"], "R$ 9,00");
-    EXPECT_EQ(v.tela.textos["lb_item"], "1");
+    EXPECT_EQ(v.tela.total, "R$ 9,00");
+    EXPECT_EQ(v.tela.itens, "1");
     EXPECT_EQ(v.tela.display.back(), std::make_pair(std::string("ACUCAR CRISTAL"), Cor::Branco));
     EXPECT_EQ(v.impressora->chamadas.back(), "item FILE:cupom.txt|000005|ACUCAR CRISTAL|UN|FF|2|4.5|0|0|$|9");
 
     // A second item: its own number, a long description cut on the line only, totals added.
-    v.tela.textos["ed_qtde"] = "1,000";
+    v.tela.qtde = "1,000";
     ASSERT_TRUE(v.Vender("7891000100103"));
     ASSERT_EQ(v.s->grid.RowCount(), 2);
     EXPECT_EQ(v.s->grid.Linha(1).Texto.substr(0, 28), "0002 000001 ARROZ TIPO 1 5K ");
     EXPECT_EQ(v.s->grid.Linha(1).Produto, "ARROZ TIPO 1 5KG");
     EXPECT_DOUBLE_EQ(v.s->cupom.TotalCupom.ToDouble(), 34.9);
-    EXPECT_EQ(v.tela.textos["lb_total"], "R$ 34,90");
+    EXPECT_EQ(v.tela.total, "R$ 34,90");
     EXPECT_EQ(v.Inteiro("SELECT COUNT(*) FROM CUPOM_ITEM_TEMP"), 2);
 }
 
@@ -349,7 +348,7 @@ TEST(RegistraItem, CampoDeBarrasGravaOItemNumaTransacao) {
     v.Iniciar();
     auto &local = v.t.b.contexto->frmmodulo->Local();
     const auto entrar = [&](const std::string &codigo) {
-        v.tela.textos["ed_barra"] = codigo;
+        v.tela.entrada = codigo;
         v.s->ed_barraKeyPress();
         EXPECT_FALSE(local.EmTransacao()) << codigo;
     };
