@@ -143,12 +143,4 @@ int SaleGrid::BuscarItem(int item) const {
     return -1;
 }
 
-double SaleGrid::SomaItensVivos() const {
-    double soma = 0;
-    for (const auto &l : linhas_)
-        if (l.Tipo == kLinhaItem && l.Cancelado == 0)
-            soma += l.Total;
-    return soma;
-}
-
 } // namespace zv::sale

@@ -75,8 +75,6 @@ public:
 
     // Index of the item line (kind 1 or a cancelled item's row) with that item number, or -1.
     int BuscarItem(int item) const;
-    // Sum of the live item lines' totals.
-    double SomaItensVivos() const;
 
     Observador observador;
 

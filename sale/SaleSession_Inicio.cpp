@@ -153,11 +153,12 @@ void SaleSession::RecuperaItensCupom() {
             RetomaDescontoItem(i.numero, i.desconto.ToDouble());
             continue;
         }
-        SaleLine l = LinhaDoItem(i);
         if (i.cancelado) {
             --cupom.QtdItensCupom;
             cupom.TotalCupom = ArredondaSoma(cupom.TotalCupom - i.total, casas);
-            l.Texto = TextoCancelamentoItem(i.numero, l.Qtde, l.Preco, l.Total);
+            SaleLine l = LinhaDoItem(i);
+            l.Texto =
+                TextoCancelamentoItem(i.numero, i.quantidade, i.unitario.ToDouble(), i.total.ToDouble());
             l.Tipo = kLinhaCancelamento;
             if (ItemCupom *item = cupomAberto.item(i.numero))
                 item->cancelado = true;
@@ -170,18 +171,19 @@ void SaleSession::RecuperaItensCupom() {
             grid.Adicionar(l);
             continue;
         }
-        LancaItem(i, LinhaItem({i.numero, QString::fromStdString(i.codigo).toInt(), i.descricao, l.Unidade,
-                                base::FormatarValorBr(l.Qtde, kMascaraQtde), l.Preco, l.Total, false, 0},
+        LancaItem(i, LinhaItem({i.numero, QString::fromStdString(i.codigo).toInt(), i.descricao, i.unidade,
+                                base::FormatarValorBr(i.quantidade, kMascaraQtde), i.unitario.ToDouble(),
+                                i.total.ToDouble(), false, 0},
                                cupom.MascaraNumero, casas));
-        if (l.Desconto > 0) {
+        if (i.desconto > base::Currency()) {
             SaleLine d;
-            d.Texto = LinhaDescontoItem(l.Desconto, cupom.MascaraValor, casas);
+            d.Texto = LinhaDescontoItem(i.desconto.ToDouble(), cupom.MascaraValor, casas);
             d.Tipo = kLinhaDesconto;
             grid.Adicionar(d);
         }
-        if (l.Acrescimo > 0) {
+        if (i.acrescimo > base::Currency()) {
             SaleLine a;
-            a.Texto = LinhaAcrescimoItem(l.Acrescimo, cupom.MascaraValor, casas);
+            a.Texto = LinhaAcrescimoItem(i.acrescimo.ToDouble(), cupom.MascaraValor, casas);
             a.Tipo = kLinhaAcrescimo;
             grid.Adicionar(a);
         }
