@@ -52,19 +52,13 @@ ItemCupom ItemDoItemAtual(const app::TVariaveisModulo &v, int numero, int abaste
 }
 
 ItemCupom RepeticaoDoItem(const ItemCupom &item) {
-    ItemCupom r;
-    r.numero = item.numero;
-    r.codigo = item.codigo;
-    r.descricao = item.descricao;
-    r.quantidade = item.quantidade;
-    r.unitario = item.unitario;
-    r.total = item.total;
-    r.aliquota = item.aliquota;
-    r.cst = item.cst;
-    r.unidade = item.unidade;
-    r.tamanho = item.tamanho;
-    r.cor = item.cor;
-    r.custo = item.custo;
+    ItemCupom r = item;
+    r.desconto = r.acrescimo = Currency();
+    r.descontoDoItem = r.cancelado = r.grade = false;
+    r.codBarras.clear();
+    r.grupo.clear();
+    r.subGrupo.clear();
+    r.abastecimento = 0;
     return r;
 }
 

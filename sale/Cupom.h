@@ -100,7 +100,7 @@ struct Cupom {
 // as item `numero` of the coupon, with its fuel delivery (0 when none).
 ItemCupom ItemDoItemAtual(const app::TVariaveisModulo &v, int numero, int abastecimento);
 // What an item's cancellation or discount row repeats of it: the product and its figures, without the
-// item's own discount, surcharge, variant flag, barcode or delivery.
+// item's own discount, surcharge, variant flag, barcode, groups or delivery, and not cancelled.
 ItemCupom RepeticaoDoItem(const ItemCupom &item);
 
 // The coupon the session holds when "CONFIRMAR" is pressed: its items (live or cancelled), the coupon's
