@@ -1194,55 +1194,38 @@ int16_t TFscTEFPGWebAPI::capturarCartao(TPW_GetData &d) {
 
 int16_t TFscTEFPGWebAPI::operacaoPinPad(TFscTEFPGWebAPIOperacaoPinPad Operacao, const TPW_GetData &d) {
     fUsouPinPad = true;
-    const uint16_t indice = d.bIndice;
-    int16_t (*porIndice)(uint16_t) = nullptr;
-    const char *nome = "";
-    switch (Operacao) {
-    case ppGetCard:
-        porIndice = funcoes_->PPGetCard, nome = "PW_iPPGetCard";
-        break;
-    case ppGetPIN:
-        porIndice = funcoes_->PPGetPIN, nome = "PW_iPPGetPIN";
-        break;
-    case ppGetData:
-        porIndice = funcoes_->PPGetData, nome = "PW_iPPGetData";
-        break;
-    case ppGoOnChip:
-        porIndice = funcoes_->PPGoOnChip, nome = "PW_iPPGoOnChip";
-        break;
-    case ppFinishChip:
-        porIndice = funcoes_->PPFinishChip, nome = "PW_iPPFinishChip";
-        break;
-    case ppConfirmData:
-        porIndice = funcoes_->PPConfirmData, nome = "PW_iPPConfirmData";
-        break;
-    case ppGenericCMD:
-        porIndice = funcoes_->PPGenericCMD, nome = "PW_iPPGenericCMD";
-        break;
-    case ppDataConfirmation:
-        porIndice = funcoes_->PPDataConfirmation, nome = "PW_iPPDataConfirmation";
-        if (!porIndice)
-            return PWRET_CANCEL;
-        break;
-    case ppTestKey:
-        porIndice = funcoes_->PPTestKey, nome = "PW_iPPTestKey";
-        if (!porIndice)
-            return PWRET_CANCEL;
-        break;
-    case ppRemoveCard:
-        nome = "PW_iPPRemoveCard";
-        break;
-    default:
-        erro(kTextoObrigatorios);
-    }
-
     int16_t r;
     if (Operacao == ppRemoveCard) {
-        GravarLog(std::string(nome) + "()");
+        GravarLog("PW_iPPRemoveCard()");
         r = funcoes_->PPRemoveCard();
     } else {
-        GravarLog(std::string(nome) + "( " + std::to_string(indice) + " )");
-        r = porIndice(indice);
+        // The captures called with the capture's index. The library may lack the data confirmation and
+        // the key test (the capture is then cancelled); the others it must have to load at all.
+        using PorIndice = int16_t (*Funcoes::*)(uint16_t);
+        struct Captura {
+            TFscTEFPGWebAPIOperacaoPinPad operacao;
+            PorIndice funcao;
+            const char *nome;
+        };
+        static constexpr Captura kCapturas[] = {
+            {ppGetCard, &Funcoes::PPGetCard, "PW_iPPGetCard"},
+            {ppGetPIN, &Funcoes::PPGetPIN, "PW_iPPGetPIN"},
+            {ppGetData, &Funcoes::PPGetData, "PW_iPPGetData"},
+            {ppGoOnChip, &Funcoes::PPGoOnChip, "PW_iPPGoOnChip"},
+            {ppFinishChip, &Funcoes::PPFinishChip, "PW_iPPFinishChip"},
+            {ppConfirmData, &Funcoes::PPConfirmData, "PW_iPPConfirmData"},
+            {ppGenericCMD, &Funcoes::PPGenericCMD, "PW_iPPGenericCMD"},
+            {ppDataConfirmation, &Funcoes::PPDataConfirmation, "PW_iPPDataConfirmation"},
+            {ppTestKey, &Funcoes::PPTestKey, "PW_iPPTestKey"},
+        };
+        const auto c = std::ranges::find(kCapturas, Operacao, &Captura::operacao);
+        if (c == std::end(kCapturas))
+            erro(kTextoObrigatorios);
+        const auto porIndice = (*funcoes_).*(c->funcao);
+        if (!porIndice)
+            return PWRET_CANCEL;
+        GravarLog(std::string(c->nome) + "( " + std::to_string(d.bIndice) + " )");
+        r = porIndice(d.bIndice);
     }
     GravarLog("  " + NomePWRET(r));
     if (r == PWRET_INVPARAM)
