@@ -458,6 +458,22 @@ std::string TFscTEFPGWebAPI::textoFalha(int16_t Codigo) {
     return texto.empty() ? NomePWRET(Codigo) : texto;
 }
 
+void TFscTEFPGWebAPI::falhaChamada(int16_t Codigo) {
+    if (Codigo == PWRET_NOTINST)
+        erro(kTextoInstalacao);
+    if (Codigo == PWRET_DLLNOTINIT)
+        erro(kTextoNaoInicializada);
+    erro(textoFalha(Codigo));
+}
+
+void TFscTEFPGWebAPI::falhaPinPad(int16_t Codigo) {
+    if (Codigo == PWRET_DLLNOTINIT)
+        erro(kTextoNaoInicializada);
+    if (Codigo == PWRET_PPCOMERR)
+        erro(kTextoComunicacaoPinPad);
+    erro(textoFalha(Codigo));
+}
+
 void TFscTEFPGWebAPI::exibirMensagem(const std::string &Mensagem, TFscTEFPGWebAPITerminalMensagem Terminal,
                                      int Milissegundos) {
     GravarLog(fmt::format("  OnExibeMensagem( {}, {}, {} )", Mensagem, NomeTerminalMensagem(Terminal),
@@ -543,12 +559,8 @@ void TFscTEFPGWebAPI::IniciarTransacao(uint8_t iOPER,
     GravarLog("PW_iNewTransac( " + NomePWOPER(iOPER) + " )");
     const int16_t r = funcoes_->NewTransac(iOPER);
     GravarLog("  " + NomePWRET(r));
-    if (r == PWRET_NOTINST)
-        erro(kTextoInstalacao);
-    if (r == PWRET_DLLNOTINIT)
-        erro(kTextoNaoInicializada);
     if (r != PWRET_OK)
-        erro(textoFalha(r));
+        falhaChamada(r);
 
     emTransacao_ = true;
     dadosDaTransacao_.Clear();
@@ -608,14 +620,10 @@ void TFscTEFPGWebAPI::AdicionarParametro(uint16_t iINFO, const std::string &AVal
         return;
     case PWRET_INVPARAM:
         erro(fmt::format("Valor {} Inválido para parâmetro {}", visto, NomePWINFO(iINFO)));
-    case PWRET_NOTINST:
-        erro(kTextoInstalacao);
-    case PWRET_DLLNOTINIT:
-        erro(kTextoNaoInicializada);
     case PWRET_TRNNOTINIT:
         erro(kTextoSemTransacao);
     default:
-        erro(textoFalha(r));
+        falhaChamada(r);
     }
 }
 
@@ -771,12 +779,8 @@ int16_t TFscTEFPGWebAPI::AbortarTransacao() {
     switch (r) {
     case PWRET_OK:
         return PWRET_CANCEL;
-    case PWRET_DLLNOTINIT:
-        erro(kTextoNaoInicializada);
-    case PWRET_PPCOMERR:
-        erro(kTextoComunicacaoPinPad);
     default:
-        erro(textoFalha(r));
+        falhaPinPad(r);
     }
 }
 
@@ -793,14 +797,10 @@ void TFscTEFPGWebAPI::FinalizarTransacao(uint32_t Status, const std::string &psz
     switch (r) {
     case PWRET_OK:
         return;
-    case PWRET_NOTINST:
-        erro(kTextoInstalacao);
-    case PWRET_DLLNOTINIT:
-        erro(kTextoNaoInicializada);
     case PWRET_INVALIDTRN:
         erro("A transação informada para confirmação não existe ou já foi confirmada anteriormente");
     default:
-        erro(textoFalha(r));
+        falhaChamada(r);
     }
 }
 
@@ -1253,12 +1253,8 @@ int16_t TFscTEFPGWebAPI::operacaoPinPad(TFscTEFPGWebAPIOperacaoPinPad Operacao, 
             break;
         case PWRET_INVCALL:
             erro("Não há captura de dados no PIN-pad em curso.");
-        case PWRET_DLLNOTINIT:
-            erro(kTextoNaoInicializada);
-        case PWRET_PPCOMERR:
-            erro(kTextoComunicacaoPinPad);
         default:
-            erro(textoFalha(r));
+            falhaPinPad(r);
         }
         GravarLog(std::string("  OnAguardaPinPad( ") + NomeOperacaoPinPad(Operacao) + " )");
         OnAguardaPinPad(Operacao, cancelar);
@@ -1324,12 +1320,8 @@ std::string TFscTEFPGWebAPI::ObterDadoPinPad(uint16_t iMessageId, uint8_t MinLen
         erro(kTextoInstalacao);
     case PWRET_INVCALL:
         erro("Não é possível capturar dados em um PIN-pad não ABECS");
-    case PWRET_DLLNOTINIT:
-        erro(kTextoNaoInicializada);
-    case PWRET_PPCOMERR:
-        erro(kTextoComunicacaoPinPad);
     default:
-        erro(textoFalha(r));
+        falhaPinPad(r);
     }
 }
 
@@ -1343,12 +1335,8 @@ void TFscTEFPGWebAPI::ObterOperacoes(uint8_t TipoOperacao, TArrPW_OperationsEx &
     const int16_t r = funcoes_->GetOperationsEx(TipoOperacao, lista.data(),
                                                 static_cast<int16_t>(sizeof(TPW_OperationsEx)), &quantidade);
     GravarLog("  " + NomePWRET(r));
-    if (r == PWRET_NOTINST)
-        erro(kTextoInstalacao);
-    if (r == PWRET_DLLNOTINIT)
-        erro(kTextoNaoInicializada);
     if (r != PWRET_OK)
-        erro(textoFalha(r));
+        falhaChamada(r);
     lista.resize(static_cast<size_t>(std::clamp<int>(quantidade, 0, 11)));
     Operacoes = std::move(lista);
 }
