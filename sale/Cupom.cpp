@@ -62,6 +62,11 @@ ItemCupom RepeticaoDoItem(const ItemCupom &item) {
     return r;
 }
 
+ConsumidorCupom ConsumidorDaVenda(const app::TVariaveisModulo &m) {
+    return {m.DestCodigo,      m.DestNome,   m.DestCPF,    m.DestEmail,        m.DestEndereco, m.DestNumero,
+            m.DestComplemento, m.DestBairro, m.DestCidade, m.DestCodMunicipio, m.DestUF,       m.DestCEP};
+}
+
 Cupom CupomDaSessao(const Cupom &aberto, const CouponState &estado, const Payments &formas,
                     const ValoresFechamento &valores, const app::TVariaveisModulo &modulo) {
     Cupom c;
@@ -84,9 +89,7 @@ Cupom CupomDaSessao(const Cupom &aberto, const CouponState &estado, const Paymen
     c.voucherTroca = formas.VoucherTroca;
     c.valorVoucher = formas.ValorVoucher;
 
-    c.consumidor = {modulo.DestCodigo,   modulo.DestNome,         modulo.DestCPF,         modulo.DestEmail,
-                    modulo.DestEndereco, modulo.DestNumero,       modulo.DestComplemento, modulo.DestBairro,
-                    modulo.DestCidade,   modulo.DestCodMunicipio, modulo.DestUF,          modulo.DestCEP};
+    c.consumidor = ConsumidorDaVenda(modulo);
     c.codVendedor = estado.CodVendedorVenda;
     c.nomeVendedor = estado.NomeVendedorVenda;
     return c;

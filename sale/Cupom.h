@@ -65,6 +65,9 @@ struct ConsumidorCupom {
     std::string endereco, numero, complemento, bairro, cidade, codMunicipio, uf, cep;
 };
 
+// The consumer the sale identified, from the data module's Dest* variables.
+ConsumidorCupom ConsumidorDaVenda(const app::TVariaveisModulo &modulo);
+
 struct Cupom {
     std::string numero; // COO, six digits
     std::vector<ItemCupom> itens;

@@ -579,12 +579,7 @@ DadosFechamento FinalizacaoVenda::dadosFechamento(const ValoresFechamento &v, in
     d.tipoDescAcre = tipoDescAcre;
     d.totalCupom = s_.cupom.TotalCupom;
     d.casasDecimais = m.CasasDecimais;
-    d.destNome = m.DestNome;
-    d.destEndereco = m.DestEndereco;
-    d.destCidade = m.DestCidade;
-    d.destUF = m.DestUF;
-    d.destCEP = m.DestCEP;
-    d.destCPF = m.DestCPF;
+    d.destinatario = ConsumidorDaVenda(m);
     d.consumidorCPF = m.ConsumidorCPF;
     d.consumidorNome = m.ConsumidorNome;
     d.identificaVendedor = m.IdentificaVendedor == 0;
