@@ -113,6 +113,20 @@ const char *const kTextoSemTransacao = "Não foi iniciada uma Transação";
 const char *const kTextoObrigatorios = "Parâmetros obrigatórios não informados";
 const char *const kTextoComunicacaoPinPad = "Falha na comunicação com o PIN-pad.";
 
+// The data the pin-pad captures by itself, by the operation that captures it.
+struct CapturaPinPad {
+    uint8_t tipoDeDado;
+    TFscTEFPGWebAPIOperacaoPinPad operacao;
+};
+constexpr CapturaPinPad kCapturasPinPad[] = {{PWDAT_PPENTRY, ppGetData},
+                                             {PWDAT_PPENCPIN, ppGetPIN},
+                                             {PWDAT_CARDOFF, ppGoOnChip},
+                                             {PWDAT_CARDONL, ppFinishChip},
+                                             {PWDAT_PPCONF, ppConfirmData},
+                                             {PWDAT_PPGENCMD, ppGenericCMD},
+                                             {PWDAT_PPDATAPOSCNF, ppDataConfirmation},
+                                             {PWDAT_TSTKEY, ppTestKey}};
+
 std::string ansi(const std::string &utf8) {
     return platform::os::Utf8ParaAnsi(utf8);
 }
@@ -911,21 +925,6 @@ int16_t TFscTEFPGWebAPI::ObterDados(TPW_GetData *Dados, int Quantidade) {
             case PWDAT_CARDINF:
                 resultado = capturarCartao(d);
                 break;
-            case PWDAT_PPENTRY:
-                resultado = operacaoPinPad(ppGetData, d);
-                break;
-            case PWDAT_PPENCPIN:
-                resultado = operacaoPinPad(ppGetPIN, d);
-                break;
-            case PWDAT_CARDOFF:
-                resultado = operacaoPinPad(ppGoOnChip, d);
-                break;
-            case PWDAT_CARDONL:
-                resultado = operacaoPinPad(ppFinishChip, d);
-                break;
-            case PWDAT_PPCONF:
-                resultado = operacaoPinPad(ppConfirmData, d);
-                break;
             case PWDAT_BARCODE: {
                 std::string r;
                 resultado = capturarCampo(d, r);
@@ -942,17 +941,8 @@ int16_t TFscTEFPGWebAPI::ObterDados(TPW_GetData *Dados, int Quantidade) {
                 }
                 resultado = operacaoPinPad(ppRemoveCard, d);
                 break;
-            case PWDAT_PPGENCMD:
-                resultado = operacaoPinPad(ppGenericCMD, d);
-                break;
-            case PWDAT_PPDATAPOSCNF:
-                resultado = operacaoPinPad(ppDataConfirmation, d);
-                break;
             case PWDAT_DSPCHECKOUT:
                 resultado = aguardarCheckout(d);
-                break;
-            case PWDAT_TSTKEY:
-                resultado = operacaoPinPad(ppTestKey, d);
                 break;
             case PWDAT_DSPQRCODE: {
                 const std::string qr = ObterInfo(PWINFO_AUTHPOSQRCODE);
@@ -964,8 +954,12 @@ int16_t TFscTEFPGWebAPI::ObterDados(TPW_GetData *Dados, int Quantidade) {
                 resultado = aguardarCheckout(d);
                 break;
             }
-            default:
-                erro(fmt::format("Não sei tratar Tipo de Dado: {}", d.bTipoDeDado));
+            default: {
+                const auto c = std::ranges::find(kCapturasPinPad, d.bTipoDeDado, &CapturaPinPad::tipoDeDado);
+                if (c == std::end(kCapturasPinPad))
+                    erro(fmt::format("Não sei tratar Tipo de Dado: {}", d.bTipoDeDado));
+                resultado = operacaoPinPad(c->operacao, d);
+            }
             }
         }
     }
