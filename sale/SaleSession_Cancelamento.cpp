@@ -20,11 +20,7 @@ namespace {
 
 constexpr const char *kMsgCancelarItem = "CANCELAR ITEM...";
 constexpr const char *kMsgSemItens = "NÃO EXISTEM ITENS LANÇADOS!";
-constexpr const char *kMsgItemNaoEncontrado = "ITEM NÃO ENCONTRADO!";
 constexpr const char *kMsgItemJaCancelado = "ITEM JÁ CANCELADO!";
-constexpr const char *kMascaraQtde = "###,###,##0.000";
-constexpr char kEnter = '\r';
-constexpr char kEsc = '\x1b';
 
 // The prompt shown when the password field is entered, by mode.
 const char *promptSenha(const std::string &modo) {
@@ -104,7 +100,7 @@ void SaleSession::ed_senhaExit() {
 
 void SaleSession::ed_senhaKeyPress(char tecla) {
     const std::string modo = ModoSenha;
-    if (tecla == kEsc) {
+    if (tecla == kTeclaEsc) {
         modulo().SaidaSenhaLiberada = true;
         ModoSenha.clear();
         if (modo == kModoDescAcresCupom)
@@ -114,7 +110,7 @@ void SaleSession::ed_senhaKeyPress(char tecla) {
         tela().Visivel("pn_cancelar_item", false);
         return;
     }
-    if (tecla != kEnter)
+    if (tecla != kTeclaEnter)
         return;
 
     // The password is checked against the stored hashes and never kept, logged or shown.
@@ -177,16 +173,22 @@ void SaleSession::AcionaGaveta1Click() {
 
 // --- Item cancellation ---------------------------------------------------------------------------------
 
-void SaleSession::CancelarItem1Click() {
+bool SaleSession::itensAlteraveis() {
     if (!cupom.Aberto())
-        return;
+        return false;
     // The coupon's note may already be valid: its items stay as the note has them.
     if (DocumentoSendoEmitido())
-        return;
+        return false;
     if (cupom.QtdItensCupom <= 0) {
         Imprime_display(kMsgSemItens, Cor::Vermelho);
-        return;
+        return false;
     }
+    return true;
+}
+
+void SaleSession::CancelarItem1Click() {
+    if (!itensAlteraveis())
+        return;
     tela().Repintar();
     Imprime_display(kMsgCancelarItem, Cor::Branco);
     ItemCancelar.clear();
@@ -211,24 +213,20 @@ void SaleSession::sairPainelItem(const char *campo) {
         tela().Focar(campo);
 }
 
-void SaleSession::ed_cancelar_itemEnter() {
-    entrarPainelItem();
-}
-
-void SaleSession::ed_cancelar_itemExit() {
-    sairPainelItem("ed_cancelar_item");
+void SaleSession::fecharPainelItem(const char *painel) {
+    modulo().SaidaSenhaLiberada = true;
+    Imprime_display(kMsgInformeProduto, Cor::Branco);
+    tela().Visivel(painel, false);
+    bloqueio().Bloquear(false);
+    tela().Focar("ed_barra");
 }
 
 void SaleSession::ed_cancelar_itemKeyPress(char tecla) {
-    if (tecla == kEsc) {
-        modulo().SaidaSenhaLiberada = true;
-        Imprime_display(kMsgInformeProduto, Cor::Branco);
-        tela().Visivel("pn_cancelar_item", false);
-        bloqueio().Bloquear(false);
-        tela().Focar("ed_barra");
+    if (tecla == kTeclaEsc) {
+        fecharPainelItem("pn_cancelar_item");
         return;
     }
-    if (tecla != kEnter)
+    if (tecla != kTeclaEnter)
         return;
 
     const EntradaBloqueada bloqueada(bloqueio());
