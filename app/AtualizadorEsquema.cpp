@@ -219,6 +219,8 @@ std::vector<std::string> definicoesMarca() {
     const std::string sequencia = kSequenciaEsquema;
     return {
         "CREATE SEQUENCE " + sequencia,
+        // Any user's DDL statement runs the trigger, which needs the sequence.
+        "GRANT USAGE ON SEQUENCE " + sequencia + " TO PUBLIC",
         std::string("CREATE OR ALTER TRIGGER ") + kGatilhoEsquema +
             " ACTIVE AFTER ANY DDL STATEMENT AS DECLARE VARIABLE N BIGINT; BEGIN N = GEN_ID(" + sequencia +
             ", -GEN_ID(" + sequencia + ", 0)); END",
@@ -586,9 +588,9 @@ AtualizadorEsquema::PlanoApoios AtualizadorEsquema::planejarApoios() {
             plano.push_back(definicaoContador());
         const auto marca = definicoesMarca();
         if (!existe("SELECT 1 FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = :N", kSequenciaEsquema, nullptr))
-            plano.push_back(marca[0]);
+            plano.insert(plano.end(), {marca[0], marca[1]});
         if (!existe("SELECT 1 FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = :N", kGatilhoEsquema, nullptr))
-            plano.push_back(marca[1]);
+            plano.push_back(marca[2]);
         // A database from before any of the references' steps gets them all.
         const bool tabelaExiste =
             existe("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :N", kReferenciasNovas, nullptr);
