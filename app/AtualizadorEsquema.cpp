@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <cstdio>
 #include <optional>
 
 namespace zv::app {
@@ -54,9 +56,10 @@ std::vector<std::string> lerNomes(platform::db::Conexao &conexao, const char *sq
     platform::db::Query q(conexao, sql);
     q.exec();
     std::vector<std::string> r;
+    const int colunas = q.qt().record().count();
     while (q.next()) {
         std::string linha;
-        for (int i = 0; i < q.qt().record().count(); ++i) {
+        for (int i = 0; i < colunas; ++i) {
             if (i)
                 linha += '\t';
             linha += maiusculas(q.value(i).toString().trimmed().toStdString());
@@ -159,6 +162,118 @@ std::vector<std::string> planoIndices(platform::db::Conexao &conexao) {
     }
     leitura.commit();
     return plano;
+}
+
+std::string definicaoContador() {
+    return std::string("CREATE SEQUENCE ") + kContadorReferencias;
+}
+
+// The counter moves when a reference changes and again as that transaction commits: a search that read
+// the changes between the two (without the change, not yet committed) sees the counter move once more and
+// reads them again. A reference brought into sale is kept under a provisional (negative) key that the
+// commit replaces by the counter's value it takes, so the keys follow the order in which the changes
+// become visible (ORDEM tells apart the rows of one commit); one taken out of sale needs no row, since the
+// sale's list may hold more than the table.
+std::vector<std::string> definicoesReferenciasNovas() {
+    const std::string contador = kContadorReferencias;
+    const std::string novas = kReferenciasNovas;
+    return {
+        "CREATE TABLE " + novas +
+            " (ID BIGINT NOT NULL, ORDEM BIGINT NOT NULL, REFERENCIA VARCHAR(1000), MOMENTO "
+            "TIMESTAMP DEFAULT CURRENT_TIMESTAMP, PRIMARY KEY (ID, ORDEM))",
+        "CREATE OR ALTER TRIGGER TG_ESTOQUE_REFERENCIA FOR ESTOQUE AFTER INSERT OR UPDATE OR DELETE "
+        "AS DECLARE VARIABLE N BIGINT; DECLARE VARIABLE F INTEGER; BEGIN IF (INSERTING OR DELETING "
+        "OR NEW.REFERENCIA IS DISTINCT FROM OLD.REFERENCIA OR NEW.SITUACAO IS DISTINCT FROM "
+        "OLD.SITUACAO) THEN BEGIN N = GEN_ID(" +
+            contador +
+            ", 1); F = RDB$SET_CONTEXT('USER_TRANSACTION', 'ZV_REFERENCIAS', '1'); IF (NOT DELETING "
+            "AND NEW.REFERENCIA IS NOT NULL AND NEW.SITUACAO IS DISTINCT FROM 1) THEN INSERT INTO " +
+            novas + " (ID, ORDEM, REFERENCIA) VALUES (-:N, :N, UPPER(NEW.REFERENCIA)); END END",
+        "CREATE OR ALTER TRIGGER TG_REFERENCIAS_COMMIT ON TRANSACTION COMMIT AS DECLARE VARIABLE N "
+        "BIGINT; BEGIN IF (RDB$GET_CONTEXT('USER_TRANSACTION', 'ZV_REFERENCIAS') IS NOT "
+        "NULL) THEN BEGIN N = GEN_ID(" +
+            contador + ", 1); UPDATE " + novas + " SET ID = :N WHERE ID < 0; END END",
+    };
+}
+
+// Whether the table of new references holds changes older than a month. They are removed only when there
+// are some: each transaction of the embedded database costs synchronous page writes, and the start-up
+// would pay one for nothing.
+bool referenciasAntigas(platform::db::Conexao &conexao) {
+    platform::db::Query q(conexao, std::string("SELECT FIRST 1 1 FROM ") + kReferenciasNovas +
+                                       " WHERE MOMENTO < DATEADD(-30 DAY TO CURRENT_TIMESTAMP)");
+    q.exec();
+    return q.next();
+}
+
+// A Firebird database checked against the declared schema keeps a stamp of it in a sequence: a digest of
+// every statement the check could run on an empty database (tables, columns, keys, references, widened
+// columns, lookup indexes, the references' counter, table and triggers, and the stamp's own sequence and
+// trigger), so any change to the declared schema changes it. Any DDL statement run on the database, by this
+// program or any other, sets it back to zero through the trigger. While it matches, the start-up skips
+// reading the catalogue, which costs about a third of it.
+constexpr const char *kSequenciaEsquema = "GEN_ESQUEMA_VERIFICADO";
+constexpr const char *kGatilhoEsquema = "TG_ESQUEMA_ALTERADO";
+
+std::vector<std::string> definicoesMarca() {
+    const std::string sequencia = kSequenciaEsquema;
+    return {
+        "CREATE SEQUENCE " + sequencia,
+        // Any user's DDL statement runs the trigger, which needs the sequence.
+        "GRANT USAGE ON SEQUENCE " + sequencia + " TO PUBLIC",
+        std::string("CREATE OR ALTER TRIGGER ") + kGatilhoEsquema +
+            " ACTIVE AFTER ANY DDL STATEMENT AS DECLARE VARIABLE N BIGINT; BEGIN N = GEN_ID(" + sequencia +
+            ", -GEN_ID(" + sequencia + ", 0)); END",
+    };
+}
+
+long long marcaEsquema() {
+    std::string texto = AtualizadorEsquema::ScriptCompleto(Dialeto::Firebird);
+    for (const auto &a : kAlargamentos)
+        texto += std::string(a.tabela) + " " + AtualizadorEsquema::TipoSql(a.coluna, Dialeto::Firebird) +
+                 " " + a.coluna.nome + ";\n";
+    for (const auto &i : kIndices)
+        texto += std::string(i.nome) + " " + i.tabela + " " + i.firebird + ";\n";
+    for (const auto &i : IndicesLocais())
+        texto += std::string(i.nome) + " " + i.tabela + " " + i.coluna + ";\n";
+    texto += definicaoContador() + ";\n";
+    for (const auto &lista : {definicoesReferenciasNovas(), definicoesMarca()})
+        for (const auto &sql : lista)
+            texto += sql + ";\n";
+    // FNV-1a: the same on every build and machine; positive and never zero.
+    std::uint64_t h = 14695981039346656037ull;
+    for (const unsigned char c : texto) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    h &= 0x7fffffffffffffffull;
+    return h ? static_cast<long long>(h) : 1;
+}
+
+// The stamp the database holds; 0 when it has none (or not even the sequence).
+long long lerMarca(platform::db::Conexao &conexao) {
+    try {
+        platform::db::Query q(conexao,
+                              std::string("SELECT GEN_ID(") + kSequenciaEsquema + ", 0) FROM RDB$DATABASE");
+        q.exec();
+        return q.next() ? q.value(0).toLongLong() : 0;
+    } catch (const platform::db::EBancoDados &) {
+        return 0;
+    }
+}
+
+// Not a DDL statement, so the trigger leaves it; the sequence does not follow transactions. Without the
+// stamp the next start checks everything again, which is only slower.
+void gravarMarca(platform::db::Conexao &conexao, long long marca) {
+    const std::string sequencia = kSequenciaEsquema;
+    try {
+        // The select list is worked out as its row is fetched.
+        platform::db::Query q(conexao, "SELECT GEN_ID(" + sequencia + ", " + std::to_string(marca) +
+                                           " - GEN_ID(" + sequencia + ", 0)) FROM RDB$DATABASE");
+        q.exec();
+        q.next();
+    } catch (const platform::db::EBancoDados &) {
+    }
 }
 
 } // namespace
@@ -331,12 +446,29 @@ std::vector<std::string> AtualizadorEsquema::Atualizar() {
         indices = planoIndices(conexao_);
         verificados = true;
     };
+    const bool firebird = conexao_.dialeto() == Dialeto::Firebird;
+    const long long marca = firebird ? marcaEsquema() : 0;
+    bool marcado = false;
     {
         platform::db::TransacaoUnidade leitura(conexao_);
+        if (firebird && lerMarca(conexao_) == marca) {
+            // As this version left it: only the month-old references are looked for.
+            const bool limpar = referenciasAntigas(conexao_);
+            leitura.commit();
+            if (limpar)
+                executarApoios({{}, true});
+            return {};
+        }
         plano = Planejar(LerCatalogo(), conexao_.dialeto());
         if (plano.empty()) {
             verificar();
             apoios = planejarApoios();
+            // Nothing to change (the usual start after a DDL statement of another program): stamped
+            // without a transaction of its own.
+            if (firebird && alargamentos.empty() && indices.empty() && apoios->definicoes.empty()) {
+                gravarMarca(conexao_, marca);
+                marcado = true;
+            }
         }
         leitura.commit();
     }
@@ -403,6 +535,8 @@ std::vector<std::string> AtualizadorEsquema::Atualizar() {
             texto += "\n" + e;
         throw EAtualizacaoEsquema(texto);
     }
+    if (firebird && !marcado)
+        gravarMarca(conexao_, marca);
     return plano;
 }
 
@@ -449,45 +583,22 @@ AtualizadorEsquema::PlanoApoios AtualizadorEsquema::planejarApoios() {
                             ")");
     }
     if (d == Dialeto::Firebird) {
-        const std::string contador = kContadorReferencias;
         if (!existe("SELECT 1 FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = :N", kContadorReferencias,
                     nullptr))
-            plano.push_back("CREATE SEQUENCE " + contador);
-        // The counter moves when a reference changes and again as that transaction commits: a search
-        // that read the changes between the two (without the change, not yet committed) sees the counter
-        // move once more and reads them again. A reference brought into sale is kept under a provisional
-        // (negative) key that the commit replaces by the counter's value it takes, so the keys follow the
-        // order in which the changes become visible (ORDEM tells apart the rows of one commit); one taken
-        // out of sale needs no row, since the sale's list may hold more than the table. A database from
-        // before any of these steps gets them all.
-        const std::string novas = kReferenciasNovas;
+            plano.push_back(definicaoContador());
+        const auto marca = definicoesMarca();
+        if (!existe("SELECT 1 FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = :N", kSequenciaEsquema, nullptr))
+            plano.insert(plano.end(), {marca[0], marca[1]});
+        if (!existe("SELECT 1 FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = :N", kGatilhoEsquema, nullptr))
+            plano.push_back(marca[2]);
+        // A database from before any of the references' steps gets them all.
         const bool tabelaExiste =
             existe("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :N", kReferenciasNovas, nullptr);
         if (tabelaExiste) {
-            // A month of changes is removed only when there is some: each transaction of the embedded
-            // database costs synchronous page writes, and the start-up would pay one for nothing.
-            platform::db::Query q(conexao_, "SELECT FIRST 1 1 FROM " + novas +
-                                                " WHERE MOMENTO < DATEADD(-30 DAY TO CURRENT_TIMESTAMP)");
-            q.exec();
-            limpar = q.next();
+            limpar = referenciasAntigas(conexao_);
         } else {
-            plano.push_back("CREATE TABLE " + novas +
-                            " (ID BIGINT NOT NULL, ORDEM BIGINT NOT NULL, REFERENCIA VARCHAR(1000), MOMENTO "
-                            "TIMESTAMP DEFAULT CURRENT_TIMESTAMP, PRIMARY KEY (ID, ORDEM))");
-            plano.push_back(
-                "CREATE OR ALTER TRIGGER TG_ESTOQUE_REFERENCIA FOR ESTOQUE AFTER INSERT OR UPDATE OR DELETE "
-                "AS DECLARE VARIABLE N BIGINT; DECLARE VARIABLE F INTEGER; BEGIN IF (INSERTING OR DELETING "
-                "OR NEW.REFERENCIA IS DISTINCT FROM OLD.REFERENCIA OR NEW.SITUACAO IS DISTINCT FROM "
-                "OLD.SITUACAO) THEN BEGIN N = GEN_ID(" +
-                contador +
-                ", 1); F = RDB$SET_CONTEXT('USER_TRANSACTION', 'ZV_REFERENCIAS', '1'); IF (NOT DELETING "
-                "AND NEW.REFERENCIA IS NOT NULL AND NEW.SITUACAO IS DISTINCT FROM 1) THEN INSERT INTO " +
-                novas + " (ID, ORDEM, REFERENCIA) VALUES (-:N, :N, UPPER(NEW.REFERENCIA)); END END");
-            plano.push_back(
-                "CREATE OR ALTER TRIGGER TG_REFERENCIAS_COMMIT ON TRANSACTION COMMIT AS DECLARE VARIABLE N "
-                "BIGINT; BEGIN IF (RDB$GET_CONTEXT('USER_TRANSACTION', 'ZV_REFERENCIAS') IS NOT "
-                "NULL) THEN BEGIN N = GEN_ID(" +
-                contador + ", 1); UPDATE " + novas + " SET ID = :N WHERE ID < 0; END END");
+            const auto tabela = definicoesReferenciasNovas();
+            plano.insert(plano.end(), tabela.begin(), tabela.end());
         }
     }
     leitura.commit();

@@ -635,6 +635,7 @@ bool Tfrmmodulo::CarregaFormasPagamento() {
 }
 
 bool Tfrmmodulo::CarregaDadosEmitente() {
+    emitenteNota_.reset();
     Query Qremitente(*Conexao_pdv, "select * from emitente, parametros where emitente.codigo=ID_emitente OR "
                                    "emitente.codigo='000001'");
     Qremitente.exec();
@@ -642,6 +643,37 @@ bool Tfrmmodulo::CarregaDadosEmitente() {
         return false;
     platform::db::LerCampos(Qremitente, std::span(kCamposEmitente), v_);
     return true;
+}
+
+const Tfrmmodulo::EmitenteNota &Tfrmmodulo::DadosEmitenteNota() {
+    if (emitenteNota_)
+        return *emitenteNota_;
+    EmitenteNota e;
+    const auto texto = [](const Query &q, int i) {
+        return q.value(i).isNull() ? std::string() : q.value(i).toString().toStdString();
+    };
+    {
+        Query q(*Conexao_pdv, "SELECT UF, COD_MUNICIPIO_IBGE, ENDERECO, ENDERECO_NUMERO, COMPLEMENTO, "
+                              "BAIRRO, CIDADE, CRT FROM EMITENTE WHERE COD_EMP = :cod");
+        q.bind(":cod", 1).exec();
+        if (q.next()) {
+            std::string *campos[] = {&e.UF,          &e.CodMunicipioIBGE, &e.Endereco, &e.EnderecoNumero,
+                                     &e.Complemento, &e.Bairro,           &e.Cidade,   &e.CRT};
+            for (int i = 0; i < 8; ++i)
+                *campos[i] = texto(q, i);
+        }
+    }
+    {
+        Query q(*Conexao_pdv, PrimeiraLinha("PIS, COFINS, CSTPIS, CSTCOFINS", "EMITENTE"));
+        q.exec();
+        if (q.next()) {
+            e.PIS = q.value(0).toDouble();
+            e.COFINS = q.value(1).toDouble();
+            e.CSTPIS = q.value(2).toInt();
+            e.CSTCOFINS = q.value(3).toInt();
+        }
+    }
+    return emitenteNota_.emplace(std::move(e));
 }
 
 void Tfrmmodulo::lerConfiguracaoLoja() {

@@ -93,8 +93,19 @@ public:
     bool CarregaFormasPagamento();
 
     // The issuer of this till (PARAMETROS.ID_EMITENTE, or the store's first issuer "000001") into the
-    // Emitente... variables; false, with the variables as they were, when EMITENTE has neither.
+    // Emitente... variables; false, with the variables as they were, when EMITENTE has neither. The
+    // note's issuer columns are read again at their next need.
     bool CarregaDadosEmitente();
+
+    // The issuer's columns an NFC-e takes beyond the Emitente... variables: the address of the store's
+    // issuer (COD_EMP 1) and the PIS/COFINS of the first issuer row. Read at the first need and kept
+    // until the issuer is loaded again, rather than two statements for every note.
+    struct EmitenteNota {
+        std::string UF, CodMunicipioIBGE, Endereco, EnderecoNumero, Complemento, Bairro, Cidade, CRT;
+        double PIS = 0, COFINS = 0;
+        int CSTPIS = 0, CSTCOFINS = 0;
+    };
+    const EmitenteNota &DadosEmitenteNota();
 
     // Sets the NF-e component from this till's PARAMETROS row. Called before every NF-e operation,
     // since the sale screen moves the note folder and the DANFC-e template between uses. Errors of the
@@ -174,6 +185,7 @@ private:
     int leiturasUnicas_ = 0;
     // The settings row read once: its till's number and its columns by name (none when it has no row).
     std::optional<std::pair<int, QHash<QString, QVariant>>> parametrosLidos_;
+    std::optional<EmitenteNota> emitenteNota_;
 };
 
 } // namespace zv::app

@@ -59,6 +59,24 @@ QPushButton *botao(const char *nome, const QString &texto, bool visivel = true) 
     return b;
 }
 
+QDateTimeEdit *campoData(const char *nome) {
+    auto *d = new QDateTimeEdit;
+    d->setObjectName(QString::fromLatin1(nome));
+    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    return d;
+}
+
+// The widgets laid one after another; a null one stands for the stretch between them.
+template <typename Layout> Layout *emSequencia(Layout *layout, std::initializer_list<QWidget *> widgets) {
+    for (QWidget *w : widgets) {
+        if (w)
+            layout->addWidget(w);
+        else
+            layout->addStretch();
+    }
+    return layout;
+}
+
 std::string pastaModulo(const app::TContexto &ctx) {
     return JuntarCaminho(PastaDoPrograma(), ctx.modulo.PrefixoSistema + "_module");
 }
@@ -81,9 +99,7 @@ TfrmCaixa_Fechamento::TfrmCaixa_Fechamento(app::TContexto &contexto, QWidget *pa
     fonte.setPointSize(fonte.pointSize() + 4);
     pnTitulo->setFont(fonte);
 
-    ed_data = new QDateTimeEdit;
-    ed_data->setObjectName(QStringLiteral("ed_data"));
-    ed_data->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    ed_data = campoData("ed_data");
     ed_data->setEnabled(false);
     ed_operador = new QLineEdit;
     ed_operador->setObjectName(QStringLiteral("ed_operador"));
@@ -103,31 +119,23 @@ TfrmCaixa_Fechamento::TfrmCaixa_Fechamento(app::TContexto &contexto, QWidget *pa
     btnselecionar_periodo = botao("btnselecionar_periodo", QStringLiteral("Selecionar outro período..."));
     gb_periodo = new QGroupBox(QStringLiteral("Período "));
     gb_periodo->setObjectName(QStringLiteral("gb_periodo"));
-    dtp_inicio = new QDateTimeEdit;
-    dtp_inicio->setObjectName(QStringLiteral("dtp_inicio"));
-    dtp_inicio->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    dtp_final = new QDateTimeEdit;
-    dtp_final->setObjectName(QStringLiteral("dtp_final"));
-    dtp_final->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    dtp_inicio = campoData("dtp_inicio");
+    dtp_final = campoData("dtp_final");
     btnfiltrar_periodo = botao("btnfiltrar_periodo", QStringLiteral("Filtrar"));
-    auto *periodo = new QHBoxLayout(gb_periodo);
-    periodo->addWidget(new QLabel(QStringLiteral("De")));
-    periodo->addWidget(dtp_inicio);
-    periodo->addWidget(new QLabel(QStringLiteral("Até")));
-    periodo->addWidget(dtp_final);
-    periodo->addWidget(btnfiltrar_periodo);
+    emSequencia(new QHBoxLayout(gb_periodo),
+                {new QLabel(QStringLiteral("De")), dtp_inicio, new QLabel(QStringLiteral("Até")), dtp_final,
+                 btnfiltrar_periodo});
     gb_periodo->setVisible(false);
 
     // Left buttons; the hidden ones have no tab to show.
     btnFechamento = botao("btnFechamento", QStringLiteral("Fechamento"));
     btn245800 = botao("btn245800", QStringLiteral("Outros"));
     btn2477aas = botao("btn2477aas", QStringLiteral("Formas Pagto."));
-    auto *esquerda = new QVBoxLayout;
-    for (QPushButton *b : {btnFechamento, btn245800, btn2477aas, botao("btn2454f", "Mesas Abertas", false),
-                           botao("btn245888", "Davs", false), botao("btn247789", "Pré Vendas", false),
-                           botao("btnAliquotas", "Alíquotas", false), botao("btnResumo", "Resumo", false)})
-        esquerda->addWidget(b);
-    esquerda->addStretch();
+    auto *esquerda = emSequencia(
+        new QVBoxLayout,
+        {btnFechamento, btn245800, btn2477aas, botao("btn2454f", "Mesas Abertas", false),
+         botao("btn245888", "Davs", false), botao("btn247789", "Pré Vendas", false),
+         botao("btnAliquotas", "Alíquotas", false), botao("btnResumo", "Resumo", false), nullptr});
 
     GridFechamento = grade("GridFechamento", {"Forma", "Valor", "", ""});
     grid_outros = grade("grid_outros", {"ID", "Descrição", "Valor-R$"});
@@ -147,11 +155,7 @@ TfrmCaixa_Fechamento::TfrmCaixa_Fechamento(app::TContexto &contexto, QWidget *pa
     btfechar = botao("btfechar", QStringLiteral("F2 Fechar Caixa"));
     AdvGlowButton4 = botao("AdvGlowButton4", QStringLiteral("ESC | &Sair"));
     btnImpirmir = botao("btnImpirmir", QStringLiteral("Leitura X"));
-    auto *rodape = new QHBoxLayout;
-    rodape->addWidget(btnImpirmir);
-    rodape->addStretch();
-    rodape->addWidget(btfechar);
-    rodape->addWidget(AdvGlowButton4);
+    auto *rodape = emSequencia(new QHBoxLayout, {btnImpirmir, nullptr, btfechar, AdvGlowButton4});
 
     auto *centro = new QHBoxLayout;
     centro->addLayout(esquerda);

@@ -52,20 +52,19 @@ ItemCupom ItemDoItemAtual(const app::TVariaveisModulo &v, int numero, int abaste
 }
 
 ItemCupom RepeticaoDoItem(const ItemCupom &item) {
-    ItemCupom r;
-    r.numero = item.numero;
-    r.codigo = item.codigo;
-    r.descricao = item.descricao;
-    r.quantidade = item.quantidade;
-    r.unitario = item.unitario;
-    r.total = item.total;
-    r.aliquota = item.aliquota;
-    r.cst = item.cst;
-    r.unidade = item.unidade;
-    r.tamanho = item.tamanho;
-    r.cor = item.cor;
-    r.custo = item.custo;
+    ItemCupom r = item;
+    r.desconto = r.acrescimo = Currency();
+    r.descontoDoItem = r.cancelado = r.grade = false;
+    r.codBarras.clear();
+    r.grupo.clear();
+    r.subGrupo.clear();
+    r.abastecimento = 0;
     return r;
+}
+
+ConsumidorCupom ConsumidorDaVenda(const app::TVariaveisModulo &m) {
+    return {m.DestCodigo,      m.DestNome,   m.DestCPF,    m.DestEmail,        m.DestEndereco, m.DestNumero,
+            m.DestComplemento, m.DestBairro, m.DestCidade, m.DestCodMunicipio, m.DestUF,       m.DestCEP};
 }
 
 Cupom CupomDaSessao(const Cupom &aberto, const CouponState &estado, const Payments &formas,
@@ -90,9 +89,7 @@ Cupom CupomDaSessao(const Cupom &aberto, const CouponState &estado, const Paymen
     c.voucherTroca = formas.VoucherTroca;
     c.valorVoucher = formas.ValorVoucher;
 
-    c.consumidor = {modulo.DestCodigo,   modulo.DestNome,         modulo.DestCPF,         modulo.DestEmail,
-                    modulo.DestEndereco, modulo.DestNumero,       modulo.DestComplemento, modulo.DestBairro,
-                    modulo.DestCidade,   modulo.DestCodMunicipio, modulo.DestUF,          modulo.DestCEP};
+    c.consumidor = ConsumidorDaVenda(modulo);
     c.codVendedor = estado.CodVendedorVenda;
     c.nomeVendedor = estado.NomeVendedorVenda;
     return c;

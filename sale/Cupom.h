@@ -65,6 +65,9 @@ struct ConsumidorCupom {
     std::string endereco, numero, complemento, bairro, cidade, codMunicipio, uf, cep;
 };
 
+// The consumer the sale identified, from the data module's Dest* variables.
+ConsumidorCupom ConsumidorDaVenda(const app::TVariaveisModulo &modulo);
+
 struct Cupom {
     std::string numero; // COO, six digits
     std::vector<ItemCupom> itens;
@@ -100,7 +103,7 @@ struct Cupom {
 // as item `numero` of the coupon, with its fuel delivery (0 when none).
 ItemCupom ItemDoItemAtual(const app::TVariaveisModulo &v, int numero, int abastecimento);
 // What an item's cancellation or discount row repeats of it: the product and its figures, without the
-// item's own discount, surcharge, variant flag, barcode or delivery.
+// item's own discount, surcharge, variant flag, barcode, groups or delivery, and not cancelled.
 ItemCupom RepeticaoDoItem(const ItemCupom &item);
 
 // The coupon the session holds when "CONFIRMAR" is pressed: its items (live or cancelled), the coupon's

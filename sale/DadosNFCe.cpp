@@ -179,33 +179,21 @@ void LerDadosNFCe(app::Tfrmmodulo &modulo, const app::TVariaveisModulo &v, platf
     em.CNAE = v.EmitenteCNAE;
     em.Telefone = v.EmitenteTelefone;
     em.CEP = v.EmitenteCEP;
-    // The issuer's and the till's columns in one statement each: every statement is a round of the
-    // engine, and the note waits for them.
+    // The issuer's other columns as the data module keeps them since the issuer was loaded.
+    const app::Tfrmmodulo::EmitenteNota &nota = modulo.DadosEmitenteNota();
+    em.UF = nota.UF;
+    em.CodMunicipioIBGE = nota.CodMunicipioIBGE;
+    em.Endereco = nota.Endereco;
+    em.EnderecoNumero = nota.EnderecoNumero;
+    em.Complemento = nota.Complemento;
+    em.Bairro = nota.Bairro;
+    em.Cidade = nota.Cidade;
+    em.CRT = nota.CRT;
+    em.PIS = nota.PIS;
+    em.COFINS = nota.COFINS;
+    em.CSTPIS = nota.CSTPIS;
+    em.CSTCOFINS = nota.CSTCOFINS;
     platform::db::Conexao &db = modulo.Local();
-    const auto texto = [](const platform::db::Query &q, int i) {
-        return q.value(i).isNull() ? std::string() : q.value(i).toString().toStdString();
-    };
-    {
-        platform::db::Query q(db, "SELECT UF, COD_MUNICIPIO_IBGE, ENDERECO, ENDERECO_NUMERO, COMPLEMENTO, "
-                                  "BAIRRO, CIDADE, CRT FROM EMITENTE WHERE COD_EMP = :cod");
-        q.bind(":cod", 1).exec();
-        if (q.next()) {
-            std::string *campos[] = {&em.UF,          &em.CodMunicipioIBGE, &em.Endereco, &em.EnderecoNumero,
-                                     &em.Complemento, &em.Bairro,           &em.Cidade,   &em.CRT};
-            for (int i = 0; i < 8; ++i)
-                *campos[i] = texto(q, i);
-        }
-    }
-    {
-        platform::db::Query q(db, modulo.PrimeiraLinha("PIS, COFINS, CSTPIS, CSTCOFINS", "EMITENTE"));
-        q.exec();
-        if (q.next()) {
-            em.PIS = q.value(0).toDouble();
-            em.COFINS = q.value(1).toDouble();
-            em.CSTPIS = q.value(2).toInt();
-            em.CSTCOFINS = q.value(3).toInt();
-        }
-    }
 
     {
         // The till's settings from the row the confirmation already read (read here once otherwise); the

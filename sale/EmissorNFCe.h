@@ -28,8 +28,7 @@ class TFscNFe;
 }
 namespace zv::platform::db {
 class Conexao;
-class Transaction;
-} // namespace zv::platform::db
+}
 
 namespace zv::sale {
 

@@ -76,15 +76,15 @@ std::string FechamentoCupom::MensagemRodape(const DadosFechamento &d) {
             : std::string();
     std::string m;
     bool linhasConsumidor = false;
-    if (d.destNome.empty()) {
+    if (d.destinatario.nome.empty()) {
         m = referencias + (d.modoPosto ? kLF : "") + kTracos48 + kLF + vendedor;
     } else if (d.consumidorCPF.empty() || d.consumidorNome.empty()) {
-        m = referencias + kLF + kTracos48 + kLF + vendedor + esquerda("Cliente: " + d.destNome, 37) + kLF +
-            esquerda("Enderec: " + d.destEndereco, 37) + kLF +
-            esquerda("Cida/UF: " + d.destCidade + " " + d.destUF, 37);
+        m = referencias + kLF + kTracos48 + kLF + vendedor + esquerda("Cliente: " + d.destinatario.nome, 37) +
+            kLF + esquerda("Enderec: " + d.destinatario.endereco, 37) + kLF +
+            esquerda("Cida/UF: " + d.destinatario.cidade + " " + d.destinatario.uf, 37);
         // A consumer identified by CPF at a fuel station prints without the customer's CPF line.
         if (d.consumidorCPF.empty() || !d.modoPosto)
-            m += kLF + esquerda("CPF....: " + d.destCPF, 37);
+            m += kLF + esquerda("CPF....: " + d.destinatario.cpf, 37);
         linhasConsumidor = true;
     } else {
         m = referencias + kLF + kTracos48 + kLF + vendedor;
@@ -97,14 +97,16 @@ std::string FechamentoCupom::MensagemRodape(const DadosFechamento &d) {
 
 std::vector<std::string> FechamentoCupom::LinhasEncerramento(const DadosFechamento &d) {
     std::vector<std::string> linhas;
-    if (!d.destNome.empty()) {
+    if (!d.destinatario.nome.empty()) {
         linhas.push_back(kTracos62);
         if (d.identificaVendedor)
             linhas.push_back("Vended. " + esquerda(tresDigitos(d.codVendedor) + " - " + d.nomeVendedor, 47));
-        linhas.push_back("Cliente " + esquerda(d.destNome, 47));
-        linhas.push_back("Endere: " + esquerda(d.destEndereco, 47));
-        linhas.push_back("Cid/UF: " + esquerda(d.destCidade + "/" + d.destUF + " " + d.destCEP, 47));
-        linhas.push_back("CPF...: " + esquerda(d.destCPF, 47));
+        linhas.push_back("Cliente " + esquerda(d.destinatario.nome, 47));
+        linhas.push_back("Endere: " + esquerda(d.destinatario.endereco, 47));
+        linhas.push_back(
+            "Cid/UF: " +
+            esquerda(d.destinatario.cidade + "/" + d.destinatario.uf + " " + d.destinatario.cep, 47));
+        linhas.push_back("CPF...: " + esquerda(d.destinatario.cpf, 47));
         if (d.modoPosto)
             linhas.push_back("Placa.: " +
                              esquerda(d.placa + "  Km: " + d.km + "  Vendedor: " + d.nomeVendedorCupom, 47));

@@ -6,6 +6,7 @@
 // so a sale confirmed again (after a printer failure the operator did not retry, or a restart) never
 // prints its subtotal or payments twice.
 
+#include "sale/Cupom.h"
 #include "sale/PagamentosVenda.h"
 
 #include <array>
@@ -42,7 +43,7 @@ struct DadosFechamento {
     int casasDecimais = 2;
 
     // Consumer, seller, vehicle and references of an imported document.
-    std::string destNome, destEndereco, destCidade, destUF, destCEP, destCPF;
+    ConsumidorCupom destinatario;
     std::string consumidorCPF, consumidorNome;
     bool identificaVendedor = false; // IdentificaVendedor = 0
     int codVendedor = 0;

@@ -589,12 +589,7 @@ DadosFechamento FinalizacaoVenda::dadosFechamento(const ValoresFechamento &v, in
     d.tipoDescAcre = tipoDescAcre;
     d.totalCupom = s_.cupom.TotalCupom;
     d.casasDecimais = m.CasasDecimais;
-    d.destNome = m.DestNome;
-    d.destEndereco = m.DestEndereco;
-    d.destCidade = m.DestCidade;
-    d.destUF = m.DestUF;
-    d.destCEP = m.DestCEP;
-    d.destCPF = m.DestCPF;
+    d.destinatario = ConsumidorDaVenda(m);
     d.consumidorCPF = m.ConsumidorCPF;
     d.consumidorNome = m.ConsumidorNome;
     d.identificaVendedor = m.IdentificaVendedor == 0;
@@ -613,24 +608,13 @@ DadosFechamento FinalizacaoVenda::dadosFechamento(const ValoresFechamento &v, in
 
 RegistroVenda FinalizacaoVenda::registroVenda(const Cupom &c) const {
     RegistroVenda r;
-    r.qtdItens = c.quantidadeItens;
-    r.totalCupom = c.total;
-    r.descontoCupom = c.desconto;
-    r.acrescimoCupom = c.acrescimo;
-    r.totalPagar = c.totalPagar;
-    r.totalizador = c.pago;
-    r.troco = c.troco;
-    r.codVendedorVenda = c.codVendedor;
-    // One row per item, live or cancelled.
-    for (const ItemCupom &i : c.itens)
-        r.linhas.push_back(i);
+    r.cupom = c;
     for (size_t n = 0; n < 3; ++n) {
         const auto &p = c.pagamentos[n];
         r.formas[n] = {p.forma, p.valor, s_.dados().tbeFormaparaIntTipo(p.forma)};
     }
-    r.tipoDocumento = s_.TipoDocumentoCupom;
-    r.documento = *s_.DocumentoCupom;
-    r.voucherTroca = c.voucherTroca;
+    r.cupom.tipoDocumento = s_.TipoDocumentoCupom;
+    r.cupom.documento = *s_.DocumentoCupom;
     return r;
 }
 
@@ -643,7 +627,8 @@ bool FinalizacaoVenda::gravaVenda(const ValoresFechamento &v, const Cupom &cupom
     SaleRecordWriter escritor(s_.contexto(), s_.conexao());
     std::string erro, etapa;
     // An issued NFC-e may go to the consumer by e-mail once the sale stands.
-    const bool notaEmitida = s_.TipoDocumentoCupom == TipoDocumento::NFCe && registro.documento.sucesso;
+    const bool notaEmitida =
+        s_.TipoDocumentoCupom == TipoDocumento::NFCe && registro.cupom.documento->sucesso;
     for (int tentativa = 1; tentativa <= kTentativasGravacao; ++tentativa) {
         try {
             escritor.Gravar(registro);

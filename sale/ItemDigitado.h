@@ -12,6 +12,11 @@
 
 namespace zv::sale {
 
+inline constexpr const char *kMsgItemNaoEncontrado = "ITEM NÃO ENCONTRADO!";
+// The keys the item panels' fields answer.
+inline constexpr char kTeclaEnter = '\r';
+inline constexpr char kTeclaEsc = '\x1b';
+
 // The first `n` characters (not bytes) of a text.
 std::string InicioTexto(const std::string &texto, qsizetype n);
 

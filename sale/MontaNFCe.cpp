@@ -49,6 +49,20 @@ constexpr FormaDaLista<base::TpcnFormaPagamento> kKinds[] = {
     {&NFCeFormas::Outros, base::fpOutro},
 };
 
+// PIS and COFINS of an item alike: the issuer's CST (1 to 9 name the first nine of the list), its rate on
+// the item's value rounded to cents, nothing by quantity. The value the totals add.
+template <typename Grupo, typename Cst>
+Currency Contribuicao(Grupo &g, Currency Grupo::*aliquota, Currency Grupo::*valor, int cst, Cst primeiro,
+                      double percentual, Currency base) {
+    if (cst >= 1 && cst <= 9)
+        g.CST = static_cast<Cst>(primeiro + (cst - 1));
+    g.vBC = base;
+    g.*aliquota = C(percentual);
+    g.*valor = C(R((g.*aliquota).ToDouble() * base.ToDouble() / 100, 2));
+    g.qBCProd = g.vAliqProd = Currency();
+    return C(R((g.*valor).ToDouble(), 2));
+}
+
 constexpr const char *kTextoProconRJ =
     "PROCON RJ: TEL 151 (Av. Rio Branco 25, 5o Andar, Centro). ALERJ: TEL 0800-0220008 (Rua 1o de Marco "
     "s/n, Praca XV).";
@@ -339,23 +353,11 @@ void Preenchimento::ICMSNormal(TDetCollectionItem &det, const NFCeLinha &linha, 
     icms.modBCST = base::dbisMargemValorAgregado;
     icms.pMVAST = icms.pRedBCST = icms.vBCST = icms.pICMSST = icms.vICMSST = Currency();
 
-    TPIS &pis = det.Imposto.PIS;
-    if (e_.Emitente.CSTPIS >= 1 && e_.Emitente.CSTPIS <= 9)
-        pis.CST = static_cast<base::TpcnCstPis>(base::pis01 + (e_.Emitente.CSTPIS - 1));
-    pis.vBC = prod.vProd;
-    pis.pPIS = C(e_.Emitente.PIS);
-    pis.vPIS = C(R(pis.pPIS.ToDouble() * pis.vBC.ToDouble() / 100, 2));
-    pis.qBCProd = pis.vAliqProd = Currency();
-    totPIS_ += C(R(pis.vPIS.ToDouble(), 2));
-
-    TCOFINS &cof = det.Imposto.COFINS;
-    if (e_.Emitente.CSTCOFINS >= 1 && e_.Emitente.CSTCOFINS <= 9)
-        cof.CST = static_cast<base::TpcnCstCofins>(base::cof01 + (e_.Emitente.CSTCOFINS - 1));
-    cof.vBC = prod.vProd;
-    cof.pCOFINS = C(e_.Emitente.COFINS);
-    cof.vCOFINS = C(R(cof.pCOFINS.ToDouble() * cof.vBC.ToDouble() / 100, 2));
-    cof.qBCProd = cof.vAliqProd = Currency();
-    totCOFINS_ += C(R(cof.vCOFINS.ToDouble(), 2));
+    const NFCeEmitente &em = e_.Emitente;
+    totPIS_ +=
+        Contribuicao(det.Imposto.PIS, &TPIS::pPIS, &TPIS::vPIS, em.CSTPIS, base::pis01, em.PIS, prod.vProd);
+    totCOFINS_ += Contribuicao(det.Imposto.COFINS, &TCOFINS::pCOFINS, &TCOFINS::vCOFINS, em.CSTCOFINS,
+                               base::cof01, em.COFINS, prod.vProd);
 
     if (p.FcpPercent > 0) {
         icms.pFCP = C(p.FcpPercent);

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <set>
 #include <string.h>
+#include <utility>
 #include <vector>
 
 namespace zv::sale {
@@ -95,21 +96,20 @@ QDateTime dataHora(const Query &q, int c) {
     return v.isNull() ? QDateTime() : v.toDateTime();
 }
 
+// The text columns kept as the table has them.
+constexpr std::pair<std::string ProdutoEstoque::*, Coluna> kTextos[] = {
+    {&ProdutoEstoque::COD_BARRA, cCodBarra},    {&ProdutoEstoque::NOME, cNome},
+    {&ProdutoEstoque::UNIDADE, cUnidade},       {&ProdutoEstoque::GRUPO, cGrupo},
+    {&ProdutoEstoque::SUBGRUPO, cSubgrupo},     {&ProdutoEstoque::CST, cCst},
+    {&ProdutoEstoque::TAMANHO, cTamanho},       {&ProdutoEstoque::COR, cCor},
+    {&ProdutoEstoque::REFERENCIA, cReferencia}, {&ProdutoEstoque::USA_TB_PC, cUsaTbPc},
+    {&ProdutoEstoque::CSOSN, cCsosn},           {&ProdutoEstoque::CFOP, cCfop}};
+
 ProdutoEstoque lerProduto(const Query &q) {
     ProdutoEstoque p;
     p.CODIGO = base::Aparar(texto(q, cCodigo));
-    p.COD_BARRA = texto(q, cCodBarra);
-    p.NOME = texto(q, cNome);
-    p.UNIDADE = texto(q, cUnidade);
-    p.GRUPO = texto(q, cGrupo);
-    p.SUBGRUPO = texto(q, cSubgrupo);
-    p.CST = texto(q, cCst);
-    p.TAMANHO = texto(q, cTamanho);
-    p.COR = texto(q, cCor);
-    p.REFERENCIA = texto(q, cReferencia);
-    p.USA_TB_PC = texto(q, cUsaTbPc);
-    p.CSOSN = texto(q, cCsosn);
-    p.CFOP = texto(q, cCfop);
+    for (const auto &[campo, coluna] : kTextos)
+        p.*campo = texto(q, coluna);
     p.ALIQUOTA = arredondar(real(q, cAliquota), 2);
     p.ESTOQUE = arredondar(real(q, cEstoque), 4);
     p.PRECO_VENDA = arredondar(real(q, cPrecoVenda), 3);

@@ -22,6 +22,23 @@ QVariant textoOuNulo(const std::string &texto) {
 
 } // namespace
 
+LinhaCupom LinhaDoCaixa(const std::string &chave, const app::TVariaveisModulo &m,
+                        const app::TVariaveisPrincipal &p) {
+    LinhaCupom l;
+    l.codigo = chave;
+    l.numero = m.COO;
+    l.ccf = m.CCF;
+    l.ecf = m.IdECF;
+    l.data = app::DataDoRegistro(m.CupomHora, p.DataMovimento);
+    l.hora = m.CupomHora.time();
+    l.cpfConsumidor = m.ConsumidorCPF;
+    l.nomeConsumidor = m.ConsumidorNome;
+    l.codCaixa = m.CodCaixa;
+    l.codVendedor = l.codOperador = p.CodOperador;
+    l.numPed = m.NumPedModulo;
+    return l;
+}
+
 void InserirCupom(platform::db::Conexao &db, const LinhaCupom &l) {
     const bool comDocumento = l.documento.has_value();
     Query q(db,

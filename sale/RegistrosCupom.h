@@ -3,6 +3,8 @@
 // The CUPOM row of a coupon and its CUPOM_FORMA rows as they are written, by the finished sale, the open
 // coupon's cancellation and the till's supplies alike. Database errors throw EBancoDados.
 
+#include "app/VariaveisModulo.h"
+#include "app/VariaveisPrincipal.h"
 #include "fiscal/base/Currency.h"
 
 #include <QDateTime>
@@ -40,6 +42,11 @@ struct LinhaCupom {
     // None for a coupon cancelled before any document was issued: those columns stay NULL.
     std::optional<DocumentoDoCupom> documento;
 };
+
+// The till's part of a coupon's row, keyed `chave`: its numbers, day and hour, till, order and operator
+// (the seller too, until the sale names another) and the consumer the coupon identified.
+LinhaCupom LinhaDoCaixa(const std::string &chave, const app::TVariaveisModulo &m,
+                        const app::TVariaveisPrincipal &p);
 
 void InserirCupom(platform::db::Conexao &db, const LinhaCupom &l);
 

@@ -16,6 +16,9 @@ enum TipoLinha : int {
     kLinhaAcrescimo = 5,
 };
 
+// The quantity as the grid's lines show it.
+inline constexpr const char *kMascaraQtde = "###,###,##0.000";
+
 // One row of the sale grid: the visible text (column 0) and the 21 hidden columns that the
 // cancellations, discounts, closing and documents read the coupon back from.
 struct SaleLine {

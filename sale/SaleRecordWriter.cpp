@@ -87,7 +87,8 @@ void SaleRecordWriter::gravarCupom(const RegistroVenda &v, const std::string &ch
                                    std::optional<long long> cliente) {
     auto &m = ctx_.modulo;
     auto &p = ctx_.principal;
-    const auto &doc = v.documento;
+    const Cupom &c = v.cupom;
+    const DocumentoEmitido doc = c.documento.value_or(DocumentoEmitido{});
 
     // From the settings row the confirmation read once, when it did.
     int serie = 0;
@@ -99,15 +100,15 @@ void SaleRecordWriter::gravarCupom(const RegistroVenda &v, const std::string &ch
         if (q.next())
             serie = static_cast<int>(q.inteiro("NFCE_SERIE"));
     }
-    int vendedor = m.IdentificaVendedor == 0 ? v.codVendedorVenda : p.CodOperador;
-    if (v.codVendedorVenda == 0)
+    int vendedor = m.IdentificaVendedor == 0 ? c.codVendedor : p.CodOperador;
+    if (c.codVendedor == 0)
         vendedor = p.CodOperador;
 
     // The document's data goes with the row itself, keyed by this coupon (never by the note number
     // alone, which another series or an older numbering may share).
     int nfceNum = 0, offline = 0;
     std::string chaveNfce, protocolo, chaveOff, cancelada;
-    switch (v.tipoDocumento) {
+    switch (c.tipoDocumento) {
     case TipoDocumento::NFCe:
         nfceNum = doc.numero;
         cancelada = "N";
@@ -139,33 +140,22 @@ void SaleRecordWriter::gravarCupom(const RegistroVenda &v, const std::string &ch
         break;
     }
 
-    LinhaCupom l;
-    l.codigo = chave;
-    l.numero = m.COO;
-    l.ccf = m.CCF;
-    l.ecf = m.IdECF;
-    l.data = app::DataDoRegistro(m.CupomHora, p.DataMovimento);
-    l.hora = m.CupomHora.time();
-    l.qtdItens = v.qtdItens;
-    l.valorProduto = v.totalCupom;
-    l.valorDesconto = v.descontoCupom;
-    l.valorAcrescimo = v.acrescimoCupom;
-    l.valorTotal = v.totalPagar;
-    l.valorPago = v.totalizador;
-    l.valorTroco = v.troco;
+    LinhaCupom l = LinhaDoCaixa(chave, m, p);
+    l.qtdItens = c.quantidadeItens;
+    l.valorProduto = c.total;
+    l.valorDesconto = c.desconto;
+    l.valorAcrescimo = c.acrescimo;
+    l.valorTotal = c.totalPagar;
+    l.valorPago = c.pago;
+    l.valorTroco = c.troco;
     l.codCliente = cliente;
-    l.cpfConsumidor = m.ConsumidorCPF;
-    l.nomeConsumidor = m.ConsumidorNome;
-    l.codCaixa = m.CodCaixa;
     l.codVendedor = vendedor;
-    l.codOperador = p.CodOperador;
-    l.numPed = m.NumPedModulo;
     l.documento = DocumentoDoCupom{nfceNum, chaveNfce, cancelada, protocolo, chaveOff, offline, serie};
     InserirCupom(db_, l);
 
     // The note's number is used once the sale holds it: the numbering moves on in the same transaction,
     // so an interrupted sale rebuilds its own number (and finds its note) instead of issuing another.
-    if (v.tipoDocumento == TipoDocumento::NFCe && doc.numero > 0)
+    if (c.tipoDocumento == TipoDocumento::NFCe && doc.numero > 0)
         Query(db_, "update PARAMETROS set NFCE_NUMERO = :PROXIMO where COD_CAIXA = :CAIXA and "
                    "(NFCE_NUMERO is null or NFCE_NUMERO <= :NUMERO)")
             .bind(":PROXIMO", doc.numero + 1)
@@ -185,7 +175,7 @@ void SaleRecordWriter::encerrarCupomAberto() {
 
 void SaleRecordWriter::gravarItens(const RegistroVenda &v, const std::string &chave) {
     GravadorCupomItem gravador(ctx_, db_, TabelaCupomItem::Venda);
-    for (const auto &i : v.linhas)
+    for (const auto &i : v.cupom.itens)
         gravador.Inserir(chave, i);
 }
 
@@ -202,17 +192,17 @@ void SaleRecordWriter::gravarFormas(const RegistroVenda &v, const std::string &c
 }
 
 void SaleRecordWriter::resgatarVoucher(const RegistroVenda &v) {
-    if (v.voucherTroca.empty())
+    if (v.cupom.voucherTroca.empty())
         return;
     Query q(db_, "update TROCA set OPERADOR = :operador, DATA_RESGATE = :agora, VALOR_FINAL = :valor "
                  "where IDENT = :ident and DATA_RESGATE is null");
     q.bind(":operador", ctx_.principal.CodOperador)
         .bind(":agora", QVariant(QDateTime::currentDateTime()))
-        .bind(":valor", v.totalCupom.ToDouble())
-        .bind(":ident", v.voucherTroca)
+        .bind(":valor", v.cupom.total.ToDouble())
+        .bind(":ident", v.cupom.voucherTroca)
         .exec();
     if (q.linhasAfetadas() == 0)
-        ctx_.logs.Log("Voucher de troca " + v.voucherTroca + " já estava resgatado ao gravar a venda " +
+        ctx_.logs.Log("Voucher de troca " + v.cupom.voucherTroca + " já estava resgatado ao gravar a venda " +
                       ctx_.modulo.COO + ".");
 }
 

@@ -41,22 +41,13 @@ struct RegistroGerencial {
     QTime hora;
 };
 
+// The sale as it is written: the coupon (every item, live or cancelled, its totals and the closing
+// panel's, its seller, the exchange voucher redeemed, its document), the payments as recorded and the
+// crediário's managerial row.
 struct RegistroVenda {
-    // Totals of the coupon and of the closing panel.
-    int qtdItens = 0;
-    base::Currency totalCupom, descontoCupom, acrescimoCupom;
-    base::Currency totalPagar, totalizador, troco;
-    int codVendedorVenda = 0;
-
-    std::vector<ItemCupom> linhas; // every item, live or cancelled
+    Cupom cupom;
     std::array<FormaGravada, 3> formas;
-
-    TipoDocumento tipoDocumento = TipoDocumento::Comprovante;
-    DocumentoEmitido documento;
-
     std::optional<RegistroGerencial> gerencial;
-    // IDENT of the exchange voucher paid with, redeemed with the sale.
-    std::string voucherTroca;
 };
 
 // A failure while the rows were written; nothing of the sale is stored. `etapa` is the step mark

@@ -351,8 +351,8 @@ public:
     void ed_senhaExit();
     // Enter ('\r') checks the password, Esc ('\x1b') leaves.
     void ed_senhaKeyPress(char tecla);
-    void ed_cancelar_itemEnter();
-    void ed_cancelar_itemExit();
+    void ed_cancelar_itemEnter() { entrarPainelItem(); }
+    void ed_cancelar_itemExit() { sairPainelItem(Painel::CancelarItem); }
     // Enter ('\r') looks the item up, Esc ('\x1b') leaves.
     void ed_cancelar_itemKeyPress(char tecla);
     void bt_cancelar_item_simClick();
@@ -374,8 +374,8 @@ public:
     std::string FaseDescontoItem;
     // The panel shown, its field at 0 in the item-number phase (the supervisor's acceptance opens it too).
     void MostraPainelDescontoItem();
-    void ed_desc_acres_itemEnter();
-    void ed_desc_acres_itemExit();
+    void ed_desc_acres_itemEnter() { entrarPainelItem(); }
+    void ed_desc_acres_itemExit() { sairPainelItem(Painel::DescontoItem); }
     // Enter ('\r') moves the panel on by its phase, Esc ('\x1b') leaves.
     void ed_desc_acres_itemKeyPress(char tecla);
     void bt_desc_acres_item_simClick();
@@ -515,9 +515,13 @@ private:
     void AposFechamento(); // after the closing window: the screen again, or its end
     VendaImportacao vendaImportacao();
     // The item-number panels (item cancel, item discount): their field keeps the focus until a way out
-    // frees it, and the menu keys do not act while one is open (item entry gives them back).
+    // frees it, and the menu keys do not act while one is open (item entry gives them back). Esc closes
+    // the panel and the item entry takes over.
     void entrarPainelItem();
     void sairPainelItem(Painel painel);
+    void fecharPainelItem(Painel painel);
+    // Whether the open coupon's items may change now (told on the display when it has none).
+    bool itensAlteraveis();
 
     app::TContexto &ctx_;
     SalePorts portas_;

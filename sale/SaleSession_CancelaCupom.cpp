@@ -185,29 +185,18 @@ std::optional<SaleSession::NotaDoCupom> SaleSession::NotaDoCupomAberto() {
 // `itensEFormas`, its items cancelled and the forms typed.
 void SaleSession::GravaCupomAbertoCancelado(const std::string &chave, bool cancelado, bool consumidor,
                                             bool itensEFormas) {
-    auto &v = modulo();
-    auto &p = principal();
-    LinhaCupom l;
-    l.codigo = chave;
-    l.numero = v.COO;
-    l.ccf = v.CCF;
-    l.ecf = v.IdECF;
-    l.data = app::DataDoRegistro(v.CupomHora, p.DataMovimento);
-    l.hora = v.CupomHora.time();
+    LinhaCupom l = LinhaDoCaixa(chave, modulo(), principal());
     l.qtdItens = cupom.QtdItensCupom;
     l.valorProduto = cupom.TotalCupom;
     l.valorDesconto = cupom.DescontoCupom;
     l.valorAcrescimo = cupom.AcrescimoCupom;
     l.valorTotal = l.valorPago = cupom.TotalCupom;
-    l.codCliente = ClienteCadastrado(conexao(), v.DestCodigo);
+    l.codCliente = ClienteCadastrado(conexao(), modulo().DestCodigo);
     l.cancelado = cancelado;
-    if (consumidor) {
-        l.cpfConsumidor = v.ConsumidorCPF;
-        l.nomeConsumidor = v.ConsumidorNome;
+    if (!consumidor) {
+        l.cpfConsumidor.reset();
+        l.nomeConsumidor.reset();
     }
-    l.codCaixa = v.CodCaixa;
-    l.codVendedor = l.codOperador = p.CodOperador;
-    l.numPed = v.NumPedModulo;
     InserirCupom(conexao(), l);
     if (!itensEFormas)
         return;

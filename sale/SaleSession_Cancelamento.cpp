@@ -20,11 +20,7 @@ namespace {
 
 constexpr const char *kMsgCancelarItem = "CANCELAR ITEM...";
 constexpr const char *kMsgSemItens = "NÃO EXISTEM ITENS LANÇADOS!";
-constexpr const char *kMsgItemNaoEncontrado = "ITEM NÃO ENCONTRADO!";
 constexpr const char *kMsgItemJaCancelado = "ITEM JÁ CANCELADO!";
-constexpr const char *kMascaraQtde = "###,###,##0.000";
-constexpr char kEnter = '\r';
-constexpr char kEsc = '\x1b';
 
 // The prompt shown when the password field is entered, by mode.
 const char *promptSenha(const std::string &modo) {
@@ -102,7 +98,7 @@ void SaleSession::ed_senhaExit() {
 
 void SaleSession::ed_senhaKeyPress(char tecla) {
     const std::string modo = ModoSenha;
-    if (tecla == kEsc) {
+    if (tecla == kTeclaEsc) {
         modulo().SaidaSenhaLiberada = true;
         ModoSenha.clear();
         if (modo == kModoDescAcresCupom)
@@ -112,7 +108,7 @@ void SaleSession::ed_senhaKeyPress(char tecla) {
         tela().FecharPainel(Painel::CancelarItem);
         return;
     }
-    if (tecla != kEnter)
+    if (tecla != kTeclaEnter)
         return;
 
     // The password is checked against the stored hashes and never kept, logged or shown.
@@ -175,16 +171,22 @@ void SaleSession::AcionaGaveta1Click() {
 
 // --- Item cancellation ---------------------------------------------------------------------------------
 
-void SaleSession::CancelarItem1Click() {
+bool SaleSession::itensAlteraveis() {
     if (!cupom.Aberto())
-        return;
+        return false;
     // The coupon's note may already be valid: its items stay as the note has them.
     if (DocumentoSendoEmitido())
-        return;
+        return false;
     if (cupom.QtdItensCupom <= 0) {
         Imprime_display(kMsgSemItens, Cor::Vermelho);
-        return;
+        return false;
     }
+    return true;
+}
+
+void SaleSession::CancelarItem1Click() {
+    if (!itensAlteraveis())
+        return;
     tela().Repintar();
     Imprime_display(kMsgCancelarItem, Cor::Branco);
     ItemCancelar.clear();
@@ -205,24 +207,20 @@ void SaleSession::sairPainelItem(Painel painel) {
         tela().FocarPainel(painel);
 }
 
-void SaleSession::ed_cancelar_itemEnter() {
-    entrarPainelItem();
-}
-
-void SaleSession::ed_cancelar_itemExit() {
-    sairPainelItem(Painel::CancelarItem);
+void SaleSession::fecharPainelItem(Painel painel) {
+    modulo().SaidaSenhaLiberada = true;
+    Imprime_display(kMsgInformeProduto, Cor::Branco);
+    tela().FecharPainel(painel);
+    bloqueio().Bloquear(false);
+    tela().FocarEntrada();
 }
 
 void SaleSession::ed_cancelar_itemKeyPress(char tecla) {
-    if (tecla == kEsc) {
-        modulo().SaidaSenhaLiberada = true;
-        Imprime_display(kMsgInformeProduto, Cor::Branco);
-        tela().FecharPainel(Painel::CancelarItem);
-        bloqueio().Bloquear(false);
-        tela().FocarEntrada();
+    if (tecla == kTeclaEsc) {
+        fecharPainelItem(Painel::CancelarItem);
         return;
     }
-    if (tecla != kEnter)
+    if (tecla != kTeclaEnter)
         return;
 
     const EntradaBloqueada bloqueada(bloqueio());

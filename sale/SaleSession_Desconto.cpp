@@ -24,8 +24,6 @@ using platform::db::Query;
 namespace {
 
 constexpr const char *kMsgDescontoEmItem = "DESCONTO EM ITEM...";
-constexpr const char *kMsgSemItens = "NÃO EXISTEM ITENS LANÇADOS!";
-constexpr const char *kMsgItemNaoEncontrado = "ITEM NÃO ENCONTRADO!";
 constexpr const char *kMsgItemJaComDesconto = "ITEM JÁ COM DESCONTO!";
 constexpr const char *kMsgDescontoMaior = "DESCONTO MAIOR QUE O VALOR DO ITEM!";
 constexpr const char *kFaseNumero = "Número do Item:";
@@ -35,9 +33,6 @@ constexpr const char *kFaseConfirmaReais = "Confirma? R$";
 constexpr const char *kFaseConfirmaPercentual = "Confirma? %";
 constexpr const char *kFormatoNumero = "000#";
 constexpr const char *kFormatoValor = "###,###,##0.000";
-constexpr const char *kMascaraQtde = "###,###,##0.000";
-constexpr char kEnter = '\r';
-constexpr char kEsc = '\x1b';
 
 // A value as the field holds it ("10", "2,5", "1.234,500").
 double numeroCampo(std::string t) {
@@ -143,15 +138,8 @@ void lancaDesconto(SaleSession &s, int linha, const ItemCupom &d, int substituir
 // --- The item-discount panel -------------------------------------------------------------------------
 
 void SaleSession::DescAcresItemClick() {
-    if (!cupom.Aberto())
+    if (!itensAlteraveis())
         return;
-    // The coupon's note may already be valid: its items stay as the note has them.
-    if (DocumentoSendoEmitido())
-        return;
-    if (cupom.QtdItensCupom <= 0) {
-        Imprime_display(kMsgSemItens, Cor::Vermelho);
-        return;
-    }
     if (!AbrePainelDescontoItem)
         AbrePainelDescontoItem = [this] { MostraPainelDescontoItem(); };
     // A coupon with a promotion discount takes item discounts without a supervisor.
@@ -176,24 +164,13 @@ void SaleSession::MostraPainelDescontoItem() {
         ed_desc_acres_itemEnter();
 }
 
-void SaleSession::ed_desc_acres_itemEnter() {
-    entrarPainelItem();
-}
-
-void SaleSession::ed_desc_acres_itemExit() {
-    sairPainelItem(Painel::DescontoItem);
-}
-
 void SaleSession::ed_desc_acres_itemKeyPress(char tecla) {
-    if (tecla == kEsc) {
-        modulo().SaidaSenhaLiberada = true;
-        Imprime_display(kMsgInformeProduto, Cor::Branco);
-        fecharPainel(*this);
-        bloqueio().Bloquear(false);
-        tela().FocarEntrada();
+    if (tecla == kTeclaEsc) {
+        formato(*this, kFormatoNumero);
+        fecharPainelItem(Painel::DescontoItem);
         return;
     }
-    if (tecla != kEnter)
+    if (tecla != kTeclaEnter)
         return;
 
     const std::string texto = tela().ValorPainel(Painel::DescontoItem);

@@ -23,11 +23,7 @@ namespace zv::sale {
 
 using platform::db::Query;
 
-namespace {
-
-constexpr const char *kMascaraQtde = "###,###,##0.000";
-
-} // namespace
+namespace {} // namespace
 
 void SaleSession::FormShow() {
     auto &p = principal();

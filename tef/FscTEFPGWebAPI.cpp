@@ -113,6 +113,20 @@ const char *const kTextoSemTransacao = "Não foi iniciada uma Transação";
 const char *const kTextoObrigatorios = "Parâmetros obrigatórios não informados";
 const char *const kTextoComunicacaoPinPad = "Falha na comunicação com o PIN-pad.";
 
+// The data the pin-pad captures by itself, by the operation that captures it.
+struct CapturaPinPad {
+    uint8_t tipoDeDado;
+    TFscTEFPGWebAPIOperacaoPinPad operacao;
+};
+constexpr CapturaPinPad kCapturasPinPad[] = {{PWDAT_PPENTRY, ppGetData},
+                                             {PWDAT_PPENCPIN, ppGetPIN},
+                                             {PWDAT_CARDOFF, ppGoOnChip},
+                                             {PWDAT_CARDONL, ppFinishChip},
+                                             {PWDAT_PPCONF, ppConfirmData},
+                                             {PWDAT_PPGENCMD, ppGenericCMD},
+                                             {PWDAT_PPDATAPOSCNF, ppDataConfirmation},
+                                             {PWDAT_TSTKEY, ppTestKey}};
+
 std::string ansi(const std::string &utf8) {
     return platform::os::Utf8ParaAnsi(utf8);
 }
@@ -458,6 +472,22 @@ std::string TFscTEFPGWebAPI::textoFalha(int16_t Codigo) {
     return texto.empty() ? NomePWRET(Codigo) : texto;
 }
 
+void TFscTEFPGWebAPI::falhaChamada(int16_t Codigo) {
+    if (Codigo == PWRET_NOTINST)
+        erro(kTextoInstalacao);
+    if (Codigo == PWRET_DLLNOTINIT)
+        erro(kTextoNaoInicializada);
+    erro(textoFalha(Codigo));
+}
+
+void TFscTEFPGWebAPI::falhaPinPad(int16_t Codigo) {
+    if (Codigo == PWRET_DLLNOTINIT)
+        erro(kTextoNaoInicializada);
+    if (Codigo == PWRET_PPCOMERR)
+        erro(kTextoComunicacaoPinPad);
+    erro(textoFalha(Codigo));
+}
+
 void TFscTEFPGWebAPI::exibirMensagem(const std::string &Mensagem, TFscTEFPGWebAPITerminalMensagem Terminal,
                                      int Milissegundos) {
     GravarLog(fmt::format("  OnExibeMensagem( {}, {}, {} )", Mensagem, NomeTerminalMensagem(Terminal),
@@ -543,12 +573,8 @@ void TFscTEFPGWebAPI::IniciarTransacao(uint8_t iOPER,
     GravarLog("PW_iNewTransac( " + NomePWOPER(iOPER) + " )");
     const int16_t r = funcoes_->NewTransac(iOPER);
     GravarLog("  " + NomePWRET(r));
-    if (r == PWRET_NOTINST)
-        erro(kTextoInstalacao);
-    if (r == PWRET_DLLNOTINIT)
-        erro(kTextoNaoInicializada);
     if (r != PWRET_OK)
-        erro(textoFalha(r));
+        falhaChamada(r);
 
     emTransacao_ = true;
     dadosDaTransacao_.Clear();
@@ -608,14 +634,10 @@ void TFscTEFPGWebAPI::AdicionarParametro(uint16_t iINFO, const std::string &AVal
         return;
     case PWRET_INVPARAM:
         erro(fmt::format("Valor {} Inválido para parâmetro {}", visto, NomePWINFO(iINFO)));
-    case PWRET_NOTINST:
-        erro(kTextoInstalacao);
-    case PWRET_DLLNOTINIT:
-        erro(kTextoNaoInicializada);
     case PWRET_TRNNOTINIT:
         erro(kTextoSemTransacao);
     default:
-        erro(textoFalha(r));
+        falhaChamada(r);
     }
 }
 
@@ -771,12 +793,8 @@ int16_t TFscTEFPGWebAPI::AbortarTransacao() {
     switch (r) {
     case PWRET_OK:
         return PWRET_CANCEL;
-    case PWRET_DLLNOTINIT:
-        erro(kTextoNaoInicializada);
-    case PWRET_PPCOMERR:
-        erro(kTextoComunicacaoPinPad);
     default:
-        erro(textoFalha(r));
+        falhaPinPad(r);
     }
 }
 
@@ -793,14 +811,10 @@ void TFscTEFPGWebAPI::FinalizarTransacao(uint32_t Status, const std::string &psz
     switch (r) {
     case PWRET_OK:
         return;
-    case PWRET_NOTINST:
-        erro(kTextoInstalacao);
-    case PWRET_DLLNOTINIT:
-        erro(kTextoNaoInicializada);
     case PWRET_INVALIDTRN:
         erro("A transação informada para confirmação não existe ou já foi confirmada anteriormente");
     default:
-        erro(textoFalha(r));
+        falhaChamada(r);
     }
 }
 
@@ -911,21 +925,6 @@ int16_t TFscTEFPGWebAPI::ObterDados(TPW_GetData *Dados, int Quantidade) {
             case PWDAT_CARDINF:
                 resultado = capturarCartao(d);
                 break;
-            case PWDAT_PPENTRY:
-                resultado = operacaoPinPad(ppGetData, d);
-                break;
-            case PWDAT_PPENCPIN:
-                resultado = operacaoPinPad(ppGetPIN, d);
-                break;
-            case PWDAT_CARDOFF:
-                resultado = operacaoPinPad(ppGoOnChip, d);
-                break;
-            case PWDAT_CARDONL:
-                resultado = operacaoPinPad(ppFinishChip, d);
-                break;
-            case PWDAT_PPCONF:
-                resultado = operacaoPinPad(ppConfirmData, d);
-                break;
             case PWDAT_BARCODE: {
                 std::string r;
                 resultado = capturarCampo(d, r);
@@ -942,17 +941,8 @@ int16_t TFscTEFPGWebAPI::ObterDados(TPW_GetData *Dados, int Quantidade) {
                 }
                 resultado = operacaoPinPad(ppRemoveCard, d);
                 break;
-            case PWDAT_PPGENCMD:
-                resultado = operacaoPinPad(ppGenericCMD, d);
-                break;
-            case PWDAT_PPDATAPOSCNF:
-                resultado = operacaoPinPad(ppDataConfirmation, d);
-                break;
             case PWDAT_DSPCHECKOUT:
                 resultado = aguardarCheckout(d);
-                break;
-            case PWDAT_TSTKEY:
-                resultado = operacaoPinPad(ppTestKey, d);
                 break;
             case PWDAT_DSPQRCODE: {
                 const std::string qr = ObterInfo(PWINFO_AUTHPOSQRCODE);
@@ -964,8 +954,12 @@ int16_t TFscTEFPGWebAPI::ObterDados(TPW_GetData *Dados, int Quantidade) {
                 resultado = aguardarCheckout(d);
                 break;
             }
-            default:
-                erro(fmt::format("Não sei tratar Tipo de Dado: {}", d.bTipoDeDado));
+            default: {
+                const auto c = std::ranges::find(kCapturasPinPad, d.bTipoDeDado, &CapturaPinPad::tipoDeDado);
+                if (c == std::end(kCapturasPinPad))
+                    erro(fmt::format("Não sei tratar Tipo de Dado: {}", d.bTipoDeDado));
+                resultado = operacaoPinPad(c->operacao, d);
+            }
             }
         }
     }
@@ -1194,55 +1188,38 @@ int16_t TFscTEFPGWebAPI::capturarCartao(TPW_GetData &d) {
 
 int16_t TFscTEFPGWebAPI::operacaoPinPad(TFscTEFPGWebAPIOperacaoPinPad Operacao, const TPW_GetData &d) {
     fUsouPinPad = true;
-    const uint16_t indice = d.bIndice;
-    int16_t (*porIndice)(uint16_t) = nullptr;
-    const char *nome = "";
-    switch (Operacao) {
-    case ppGetCard:
-        porIndice = funcoes_->PPGetCard, nome = "PW_iPPGetCard";
-        break;
-    case ppGetPIN:
-        porIndice = funcoes_->PPGetPIN, nome = "PW_iPPGetPIN";
-        break;
-    case ppGetData:
-        porIndice = funcoes_->PPGetData, nome = "PW_iPPGetData";
-        break;
-    case ppGoOnChip:
-        porIndice = funcoes_->PPGoOnChip, nome = "PW_iPPGoOnChip";
-        break;
-    case ppFinishChip:
-        porIndice = funcoes_->PPFinishChip, nome = "PW_iPPFinishChip";
-        break;
-    case ppConfirmData:
-        porIndice = funcoes_->PPConfirmData, nome = "PW_iPPConfirmData";
-        break;
-    case ppGenericCMD:
-        porIndice = funcoes_->PPGenericCMD, nome = "PW_iPPGenericCMD";
-        break;
-    case ppDataConfirmation:
-        porIndice = funcoes_->PPDataConfirmation, nome = "PW_iPPDataConfirmation";
-        if (!porIndice)
-            return PWRET_CANCEL;
-        break;
-    case ppTestKey:
-        porIndice = funcoes_->PPTestKey, nome = "PW_iPPTestKey";
-        if (!porIndice)
-            return PWRET_CANCEL;
-        break;
-    case ppRemoveCard:
-        nome = "PW_iPPRemoveCard";
-        break;
-    default:
-        erro(kTextoObrigatorios);
-    }
-
     int16_t r;
     if (Operacao == ppRemoveCard) {
-        GravarLog(std::string(nome) + "()");
+        GravarLog("PW_iPPRemoveCard()");
         r = funcoes_->PPRemoveCard();
     } else {
-        GravarLog(std::string(nome) + "( " + std::to_string(indice) + " )");
-        r = porIndice(indice);
+        // The captures called with the capture's index. The library may lack the data confirmation and
+        // the key test (the capture is then cancelled); the others it must have to load at all.
+        using PorIndice = int16_t (*Funcoes::*)(uint16_t);
+        struct Captura {
+            TFscTEFPGWebAPIOperacaoPinPad operacao;
+            PorIndice funcao;
+            const char *nome;
+        };
+        static constexpr Captura kCapturas[] = {
+            {ppGetCard, &Funcoes::PPGetCard, "PW_iPPGetCard"},
+            {ppGetPIN, &Funcoes::PPGetPIN, "PW_iPPGetPIN"},
+            {ppGetData, &Funcoes::PPGetData, "PW_iPPGetData"},
+            {ppGoOnChip, &Funcoes::PPGoOnChip, "PW_iPPGoOnChip"},
+            {ppFinishChip, &Funcoes::PPFinishChip, "PW_iPPFinishChip"},
+            {ppConfirmData, &Funcoes::PPConfirmData, "PW_iPPConfirmData"},
+            {ppGenericCMD, &Funcoes::PPGenericCMD, "PW_iPPGenericCMD"},
+            {ppDataConfirmation, &Funcoes::PPDataConfirmation, "PW_iPPDataConfirmation"},
+            {ppTestKey, &Funcoes::PPTestKey, "PW_iPPTestKey"},
+        };
+        const auto c = std::ranges::find(kCapturas, Operacao, &Captura::operacao);
+        if (c == std::end(kCapturas))
+            erro(kTextoObrigatorios);
+        const auto porIndice = (*funcoes_).*(c->funcao);
+        if (!porIndice)
+            return PWRET_CANCEL;
+        GravarLog(std::string(c->nome) + "( " + std::to_string(d.bIndice) + " )");
+        r = porIndice(d.bIndice);
     }
     GravarLog("  " + NomePWRET(r));
     if (r == PWRET_INVPARAM)
@@ -1270,12 +1247,8 @@ int16_t TFscTEFPGWebAPI::operacaoPinPad(TFscTEFPGWebAPIOperacaoPinPad Operacao, 
             break;
         case PWRET_INVCALL:
             erro("Não há captura de dados no PIN-pad em curso.");
-        case PWRET_DLLNOTINIT:
-            erro(kTextoNaoInicializada);
-        case PWRET_PPCOMERR:
-            erro(kTextoComunicacaoPinPad);
         default:
-            erro(textoFalha(r));
+            falhaPinPad(r);
         }
         GravarLog(std::string("  OnAguardaPinPad( ") + NomeOperacaoPinPad(Operacao) + " )");
         OnAguardaPinPad(Operacao, cancelar);
@@ -1341,12 +1314,8 @@ std::string TFscTEFPGWebAPI::ObterDadoPinPad(uint16_t iMessageId, uint8_t MinLen
         erro(kTextoInstalacao);
     case PWRET_INVCALL:
         erro("Não é possível capturar dados em um PIN-pad não ABECS");
-    case PWRET_DLLNOTINIT:
-        erro(kTextoNaoInicializada);
-    case PWRET_PPCOMERR:
-        erro(kTextoComunicacaoPinPad);
     default:
-        erro(textoFalha(r));
+        falhaPinPad(r);
     }
 }
 
@@ -1360,12 +1329,8 @@ void TFscTEFPGWebAPI::ObterOperacoes(uint8_t TipoOperacao, TArrPW_OperationsEx &
     const int16_t r = funcoes_->GetOperationsEx(TipoOperacao, lista.data(),
                                                 static_cast<int16_t>(sizeof(TPW_OperationsEx)), &quantidade);
     GravarLog("  " + NomePWRET(r));
-    if (r == PWRET_NOTINST)
-        erro(kTextoInstalacao);
-    if (r == PWRET_DLLNOTINIT)
-        erro(kTextoNaoInicializada);
     if (r != PWRET_OK)
-        erro(textoFalha(r));
+        falhaChamada(r);
     lista.resize(static_cast<size_t>(std::clamp<int>(quantidade, 0, 11)));
     Operacoes = std::move(lista);
 }

@@ -284,6 +284,11 @@ private:
     std::string resultMsg();
     // The library's message for a failed call, or the code's name when it has none.
     std::string textoFalha(int16_t Codigo);
+    // A failed call: the library not installed or not initialised, else the library's message.
+    [[noreturn]] void falhaChamada(int16_t Codigo);
+    // A failed pin-pad call: the library not initialised or the pin-pad unreachable, else the library's
+    // message.
+    [[noreturn]] void falhaPinPad(int16_t Codigo);
     void DefinirTempoOcioso(const std::string *Texto = nullptr);
     void executarOcioso();
     void chamarIdleProc();

@@ -353,6 +353,49 @@ TEST(AtualizadorEsquema, BancoEmDiaCustaUmaTransacaoEReferenciasDeMaisDeUmMesSae
     }
 }
 
+// A checked database keeps the schema's stamp: the next start does not read the catalogue, until a DDL
+// statement (any program's) or another schema clears it.
+TEST(AtualizadorEsquema, BancoVerificadoSoEhRelidoDepoisDeUmaAlteracaoDeEstrutura) {
+    TempDir dir;
+    auto c = bancoVazio(dir);
+    AtualizadorEsquema(*c).Atualizar();
+    auto marca = [&] {
+        Query q(*c, "SELECT GEN_ID(GEN_ESQUEMA_VERIFICADO, 0) FROM RDB$DATABASE");
+        q.exec();
+        return q.next() ? q.value(0).toLongLong() : -1;
+    };
+    auto definirMarca = [&](long long valor) {
+        Query q(*c, "SELECT GEN_ID(GEN_ESQUEMA_VERIFICADO, " + std::to_string(valor) +
+                        " - GEN_ID(GEN_ESQUEMA_VERIFICADO, 0)) FROM RDB$DATABASE");
+        q.exec();
+        q.next();
+    };
+    auto temColuna = [&] {
+        return AtualizadorEsquema(*c).LerCatalogo().colunas.at("CUPOM").count("NUMABAST");
+    };
+    const long long carimbo = marca();
+    ASSERT_GT(carimbo, 0);
+
+    // A column dropped by another program: its DDL clears the stamp, and the next start puts it back.
+    c->ExecutarDefinicao("ALTER TABLE CUPOM DROP NUMABAST");
+    EXPECT_EQ(marca(), 0);
+    EXPECT_EQ(AtualizadorEsquema(*c).Atualizar().size(), 1u);
+    EXPECT_TRUE(temColuna());
+    EXPECT_EQ(marca(), carimbo);
+
+    // With the trigger off the drop goes unnoticed: proof that a stamped database is not read again.
+    c->ExecutarDefinicao("ALTER TRIGGER TG_ESQUEMA_ALTERADO INACTIVE");
+    c->ExecutarDefinicao("ALTER TABLE CUPOM DROP NUMABAST");
+    definirMarca(carimbo);
+    EXPECT_TRUE(AtualizadorEsquema(*c).Atualizar().empty());
+    EXPECT_FALSE(temColuna());
+    // A stamp of another schema (an older version of the program) is no stamp.
+    definirMarca(carimbo + 1);
+    EXPECT_EQ(AtualizadorEsquema(*c).Atualizar().size(), 1u);
+    EXPECT_TRUE(temColuna());
+    EXPECT_EQ(marca(), carimbo);
+}
+
 TEST(AtualizadorEsquema, BancoAntigoGanhaATabelaEAColunaQueFaltamEGuardaAsLinhas) {
     TempDir dir;
     auto c = bancoVazio(dir);

@@ -397,3 +397,34 @@ TEST(Modulo, DadosDoEmitenteDaPrimeiraLinhaOuNadaMuda) {
     EXPECT_EQ(v.EmitenteCNAE, "4711302");
     EXPECT_EQ(v.EmitenteIM, "123456");
 }
+
+// The note's issuer columns are read once and kept until the issuer is loaded again: a change of the row
+// reaches the next note only through CarregaDadosEmitente.
+TEST(Modulo, EmitenteDaNotaLidoUmaVezAteOEmitenteSerCarregadoDeNovo) {
+    BancoTeste b;
+    ASSERT_TRUE(b.CriarModulo()) << (b.erros.empty() ? "" : b.erros.front());
+    b.Sql("INSERT INTO EMITENTE (CODIGO, COD_EMP, FILIAL, CNPJ, UF, COD_MUNICIPIO_IBGE, ENDERECO, "
+          "ENDERECO_NUMERO, COMPLEMENTO, BAIRRO, CIDADE, CRT, PIS, COFINS, CSTPIS, CSTCOFINS) VALUES "
+          "('000001', "
+          "1, 'MERCADO TESTE LTDA', '11222333000181', 'SP', '3550308', 'AVENIDA PAULISTA', '1000', 'LOJA 2', "
+          "'BELA VISTA', 'SAO PAULO', '1', 1.65, 7.6, 1, 1)");
+    const auto &lido = b.modulo().DadosEmitenteNota();
+    EXPECT_EQ(lido.UF, "SP");
+    EXPECT_EQ(lido.CodMunicipioIBGE, "3550308");
+    EXPECT_EQ(lido.Endereco, "AVENIDA PAULISTA");
+    EXPECT_EQ(lido.EnderecoNumero, "1000");
+    EXPECT_EQ(lido.Complemento, "LOJA 2");
+    EXPECT_EQ(lido.Bairro, "BELA VISTA");
+    EXPECT_EQ(lido.Cidade, "SAO PAULO");
+    EXPECT_EQ(lido.CRT, "1");
+    EXPECT_DOUBLE_EQ(lido.PIS, 1.65);
+    EXPECT_DOUBLE_EQ(lido.COFINS, 7.6);
+    EXPECT_EQ(lido.CSTPIS, 1);
+    EXPECT_EQ(lido.CSTCOFINS, 1);
+
+    b.Sql("UPDATE EMITENTE SET ENDERECO = 'RUA AUGUSTA', PIS = 0.65");
+    EXPECT_EQ(b.modulo().DadosEmitenteNota().Endereco, "AVENIDA PAULISTA");
+    ASSERT_TRUE(b.modulo().CarregaDadosEmitente());
+    EXPECT_EQ(b.modulo().DadosEmitenteNota().Endereco, "RUA AUGUSTA");
+    EXPECT_DOUBLE_EQ(b.modulo().DadosEmitenteNota().PIS, 0.65);
+}

@@ -516,8 +516,8 @@ TEST(ResumoFechamento, SalesAndMovementsPastMidnightStayInTheirPeriod) {
         m.COO = m.ProximoCupom = m.CCF = coo;
         m.CupomHora = abertura; // as the coupon's opening reads the clock
         sale::RegistroVenda v;
-        v.qtdItens = 1;
-        v.totalCupom = v.totalPagar = v.totalizador = base::Currency::FromDouble(valor);
+        v.cupom.quantidadeItens = 1;
+        v.cupom.total = v.cupom.totalPagar = v.cupom.pago = base::Currency::FromDouble(valor);
         sale::ItemCupom item;
         item.numero = 1;
         item.codigo = "10";
@@ -525,9 +525,10 @@ TEST(ResumoFechamento, SalesAndMovementsPastMidnightStayInTheirPeriod) {
         item.unitario = item.total = base::Currency::FromDouble(valor);
         item.cst = "060";
         item.unidade = "UN";
-        v.linhas = {item};
+        v.cupom.itens = {item};
         v.formas[0] = {"DINHEIRO", base::Currency::FromDouble(valor), 0};
-        v.documento.sucesso = v.documento.contingencia = true;
+        sale::DocumentoEmitido &doc = v.cupom.documento.emplace();
+        doc.sucesso = doc.contingencia = true;
         sale::SaleRecordWriter(*f.b.contexto, *f.b.conexao).Gravar(v);
     };
     auto movimento = [&](TipoMovimento tipo, long long centavos, QTime hora) {

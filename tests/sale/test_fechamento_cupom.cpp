@@ -152,11 +152,11 @@ TEST(FechamentoCupom, FooterByConsumer) {
     EXPECT_EQ(FechamentoCupom::MensagemRodape(d),
               "PV1 " + tracos + "\nVendedor 007 - ANA" + std::string(19, ' ') + "\n");
     d.identificaVendedor = false;
-    d.destNome = "JOSE";
-    d.destEndereco = "RUA A";
-    d.destCidade = "RIO";
-    d.destUF = "RJ";
-    d.destCPF = "123";
+    d.destinatario.nome = "JOSE";
+    d.destinatario.endereco = "RUA A";
+    d.destinatario.cidade = "RIO";
+    d.destinatario.uf = "RJ";
+    d.destinatario.cpf = "123";
     const std::string m = FechamentoCupom::MensagemRodape(d);
     EXPECT_EQ(m, "PV1 \n" + tracos + "\n" + "Cliente: JOSE" + std::string(24, ' ') + "\nEnderec: RUA A" +
                      std::string(23, ' ') + "\nCida/UF: RIO RJ" + std::string(22, ' ') + "\nCPF....: 123" +

@@ -40,11 +40,11 @@ struct Caixa {
 
     RegistroVenda venda() const {
         RegistroVenda v;
-        v.qtdItens = 1;
-        v.totalCupom = base::Currency::FromDouble(11.9);
-        v.totalPagar = base::Currency::FromDouble(11.9);
-        v.totalizador = 50;
-        v.troco = base::Currency::FromDouble(38.1);
+        v.cupom.quantidadeItens = 1;
+        v.cupom.total = base::Currency::FromDouble(11.9);
+        v.cupom.totalPagar = base::Currency::FromDouble(11.9);
+        v.cupom.pago = 50;
+        v.cupom.troco = base::Currency::FromDouble(38.1);
         ItemCupom item;
         item.numero = 1;
         item.codigo = "10";
@@ -58,11 +58,12 @@ struct Caixa {
         cancelado.numero = 2;
         cancelado.cancelado = true;
         cancelado.cst = "040";
-        v.linhas = {item, cancelado};
+        v.cupom.itens = {item, cancelado};
         v.formas[0] = {"DINHEIRO", 50, 1};
-        v.documento.sucesso = true;
-        v.documento.contingencia = true;
-        v.documento.caminho = "/dados/comprovantes/CP000007.xml";
+        DocumentoEmitido &doc = v.cupom.documento.emplace();
+        doc.sucesso = true;
+        doc.contingencia = true;
+        doc.caminho = "/dados/comprovantes/CP000007.xml";
         return v;
     }
 
@@ -81,7 +82,7 @@ struct Caixa {
 TEST(SaleRecordWriter, WritesTheWholeSaleAndClosesTheOpenCoupon) {
     Caixa c;
     auto v = c.venda();
-    v.voucherTroca = "V123";
+    v.cupom.voucherTroca = "V123";
     SaleRecordWriter w(*c.b.contexto, c.b.modulo().Local());
     const std::string chave = w.Gravar(v);
     EXPECT_EQ(chave, app::CodigoCupom(*c.b.contexto));
@@ -121,7 +122,7 @@ TEST(SaleRecordWriter, WritesTheWholeSaleAndClosesTheOpenCoupon) {
 TEST(SaleRecordWriter, AFailureAfterTheCouponRowLeavesNothingAndTheRetryWritesOnce) {
     Caixa c;
     auto ruim = c.venda();
-    ruim.linhas[1].unidade = "UNIDADES"; // too long for the column: the item insert fails
+    ruim.cupom.itens[1].unidade = "UNIDADES"; // too long for the column: the item insert fails
     SaleRecordWriter w(*c.b.contexto, c.b.modulo().Local());
     try {
         w.Gravar(ruim);
@@ -146,10 +147,10 @@ TEST(SaleRecordWriter, AFailureAfterTheCouponRowLeavesNothingAndTheRetryWritesOn
 TEST(SaleRecordWriter, AVariantWithLongTextsIsRecordedCutToTheColumns) {
     Caixa c;
     auto v = c.venda();
-    v.linhas[0].cor = "AZUL MARINHO"; // ESTOQUE_GRADE keeps 15 characters, the sale's row 5
-    v.linhas[0].tamanho = "EXTRA GRANDE";
-    v.linhas[0].codBarras = "78912345678901234567";
-    v.linhas[0].grade = true;
+    v.cupom.itens[0].cor = "AZUL MARINHO"; // ESTOQUE_GRADE keeps 15 characters, the sale's row 5
+    v.cupom.itens[0].tamanho = "EXTRA GRANDE";
+    v.cupom.itens[0].codBarras = "78912345678901234567";
+    v.cupom.itens[0].grade = true;
     SaleRecordWriter w(*c.b.contexto, c.b.modulo().Local());
     w.Gravar(v);
     EXPECT_EQ(c.texto("select COR from CUPOM_ITEM where ITEM = 1"), "AZUL ");
@@ -219,8 +220,8 @@ TEST(SaleRecordWriter, DocumentDataByKind) {
         for (const char *t : {"CUPOM_CONSUMIDOR", "CUPOM_ITEM", "CUPOM_FORMA", "CUPOM"})
             c.b.Sql(std::string("DELETE FROM ") + t);
         auto v = c.venda();
-        v.tipoDocumento = k.tipo;
-        v.documento = k.doc;
+        v.cupom.tipoDocumento = k.tipo;
+        v.cupom.documento = k.doc;
         SaleRecordWriter(*c.b.contexto, c.b.modulo().Local()).Gravar(v);
         Query q(*c.b.conexao, "select * from CUPOM");
         q.exec();
