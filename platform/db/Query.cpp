@@ -91,6 +91,14 @@ double Query::real(const char *coluna) const {
     return v.isNull() ? 0.0 : v.toDouble();
 }
 
+QSqlRecord Query::registro() const {
+    return q_.record();
+}
+
+int Query::colunas() const {
+    return q_.record().count();
+}
+
 int Query::linhasAfetadas() const {
     return q_.numRowsAffected();
 }

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QVariant>
 
 #include <optional>
@@ -42,6 +43,10 @@ public:
     std::string texto(const char *coluna) const;
     long long inteiro(const char *coluna) const;
     double real(const char *coluna) const;
+
+    // The selected columns: their names and kinds, with the current row's values (none before the first).
+    QSqlRecord registro() const;
+    int colunas() const;
 
     int linhasAfetadas() const;
     QSqlQuery &qt() { return q_; }

@@ -1,0 +1,312 @@
+// What a statement hands back on the till's Firebird database: the kind of each value, NULLs, bound
+// values, errors, affected rows and which rows each transaction sees. Screens and records rely on these
+// kinds (a NUMERIC read as a double, a TIMESTAMP as a QDateTime), whatever path runs the statement.
+
+#include "platform/db/Conexao.h"
+#include "platform/db/FabricaConexoes.h"
+#include "platform/db/Query.h"
+
+#include "TempDir.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QSqlRecord>
+#include <QTime>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace zv::platform::db;
+using zv::test::TempDir;
+
+namespace {
+
+std::unique_ptr<Conexao> bancoNovo(const TempDir &dir) {
+    zv::platform::os::Settings settings(dir / "zorvana.ini");
+    settings.Gravar("BancoLocal", "Arquivo", dir / "BD/TESTE.FDB");
+    settings.Gravar("BancoLocal", "GravacaoSincrona", "0");
+    return FabricaConexoes(settings).AbrirLocal(true);
+}
+
+std::string erroDe(const std::function<void()> &f) {
+    try {
+        f();
+    } catch (const EBancoDados &e) {
+        return e.what();
+    }
+    return "(nenhum erro)";
+}
+
+long long contar(Conexao &c, const char *tabela) {
+    Query q(c, std::string("SELECT COUNT(*) AS N FROM ") + tabela);
+    q.exec();
+    return q.next() ? q.inteiro("N") : -1;
+}
+
+struct Tipo {
+    const char *coluna;
+    const char *definicao;
+    const char *literal;  // the value written
+    QMetaType::Type kind; // the kind read back, for the value and for a NULL
+    const char *texto;    // the value read back, as text
+};
+
+const Tipo kTipos[] = {
+    {"C_SMALL", "SMALLINT", "-7", QMetaType::Int, "-7"},
+    {"C_INT", "INTEGER", "2147483647", QMetaType::Int, "2147483647"},
+    {"C_BIG", "BIGINT", "9007199254740993", QMetaType::LongLong, "9007199254740993"},
+    {"C_N41", "NUMERIC(4,1)", "-12.3", QMetaType::Double, "-12.3"},
+    {"C_N92", "NUMERIC(9,2)", "1234.56", QMetaType::Double, "1234.56"},
+    {"C_N152", "NUMERIC(15,2)", "0.29", QMetaType::Double, "0.29"},
+    {"C_N184", "DECIMAL(18,4)", "-98765.4321", QMetaType::Double, "-98765.4321"},
+    {"C_N150", "NUMERIC(15,0)", "12", QMetaType::LongLong, "12"},
+    {"C_FLOAT", "FLOAT", "1.5", QMetaType::Double, "1.5"},
+    {"C_DOUBLE", "DOUBLE PRECISION", "2.25", QMetaType::Double, "2.25"},
+    {"C_DATE", "DATE", "'2024-02-29'", QMetaType::QDate, "2024-02-29"},
+    {"C_TIME", "TIME", "'23:59:58.123'", QMetaType::QTime, "23:59:58.123"},
+    {"C_TS", "TIMESTAMP", "'2024-02-29 08:05:03.250'", QMetaType::QDateTime, "2024-02-29T08:05:03.250"},
+    {"C_CHAR", "CHAR(5)", "'ação'", QMetaType::QString, "ação              "}, // the buffer's bytes
+    {"C_VARCHAR", "VARCHAR(10)", "'pão '", QMetaType::QString, "pão "},
+    {"C_TEXTO", "BLOB SUB_TYPE TEXT", "'texto ç'", QMetaType::QByteArray, "746578746f20c3a7"},
+    {"C_BIN", "BLOB SUB_TYPE BINARY", "x'00FF41'", QMetaType::QByteArray, "00ff41"},
+    {"C_BOOL", "BOOLEAN", "TRUE", QMetaType::Bool, "true"},
+};
+
+std::string comoTexto(const QVariant &v) {
+    switch (v.typeId()) {
+    case QMetaType::QTime:
+        return v.toTime().toString("HH:mm:ss.zzz").toStdString();
+    case QMetaType::QDateTime:
+        return v.toDateTime().toString("yyyy-MM-ddTHH:mm:ss.zzz").toStdString();
+    case QMetaType::QByteArray:
+        return v.toByteArray().toHex().toStdString();
+    default:
+        return v.toString().toStdString();
+    }
+}
+
+void criarTabelaDeTipos(Conexao &c) {
+    std::string colunas = "ID INTEGER NOT NULL PRIMARY KEY";
+    std::string nomes = "ID", literais = "1";
+    for (const Tipo &t : kTipos) {
+        colunas += std::string(", ") + t.coluna + " " + t.definicao;
+        nomes += std::string(", ") + t.coluna;
+        literais += std::string(", ") + t.literal;
+    }
+    c.Executar(QString::fromStdString("CREATE TABLE TIPOS (" + colunas + ")"));
+    c.Executar(QString::fromStdString("INSERT INTO TIPOS (" + nomes + ") VALUES (" + literais + ")"));
+    c.Executar("INSERT INTO TIPOS (ID) VALUES (2)");
+}
+
+} // namespace
+
+TEST(Consulta, TipoDeCadaValorENulosPorTipoDeColuna) {
+    TempDir dir;
+    auto c = bancoNovo(dir);
+    criarTabelaDeTipos(*c);
+    Query q(*c, "SELECT * FROM TIPOS ORDER BY ID");
+    q.exec();
+    ASSERT_TRUE(q.next());
+    for (const Tipo &t : kTipos) {
+        SCOPED_TRACE(t.coluna);
+        const QVariant v = q.value(t.coluna);
+        EXPECT_EQ(v.typeId(), t.kind) << v.typeName();
+        EXPECT_EQ(comoTexto(v), t.texto);
+        EXPECT_FALSE(q.isNull(t.coluna));
+    }
+    ASSERT_TRUE(q.next());
+    for (const Tipo &t : kTipos) {
+        SCOPED_TRACE(t.coluna);
+        const QVariant v = q.value(t.coluna);
+        EXPECT_TRUE(v.isNull());
+        EXPECT_EQ(v.typeId(), t.kind) << v.typeName();
+        EXPECT_EQ(q.texto(t.coluna), "");
+        EXPECT_EQ(q.inteiro(t.coluna), 0);
+    }
+    EXPECT_FALSE(q.next());
+}
+
+// Values bound as the program binds them, each read back through a column of the kind it is written to.
+TEST(Consulta, ValoresLigadosPorTipoDeColuna) {
+    TempDir dir;
+    auto c = bancoNovo(dir);
+    criarTabelaDeTipos(*c);
+    struct Caso {
+        const char *coluna;
+        QVariant valor;
+        const char *lido;
+    };
+    const Caso casos[] = {
+        {"C_SMALL", QVariant(-300), "-300"},
+        {"C_INT", QVariant(QString("42")), "42"},
+        {"C_BIG", QVariant(9007199254740993LL), "9007199254740993"},
+        {"C_N152", QVariant(0.29), "0.29"},
+        {"C_N152", QVariant(1.005), "1"},
+        {"C_N152", QVariant(-2.675), "-2.67"},
+        {"C_N184", QVariant(12.34565), "12.345600000000001"},
+        {"C_N152", QVariant(-0.125), "-0.12"},
+        {"C_N152", QVariant(0.125), "0.13"},
+        {"C_N41", QVariant(-0.05), "0"},
+        {"C_N152", QVariant(QString("7.5")), "7.5"},
+        {"C_N152", QVariant(3), "3"},
+        {"C_DOUBLE", QVariant(0.1), "0.1"},
+        {"C_DATE", QVariant(QDate(2023, 12, 31)), "2023-12-31"},
+        {"C_TIME", QVariant(QTime(7, 8, 9, 450)), "07:08:09.450"},
+        {"C_TS", QVariant(QDateTime(QDate(2025, 1, 2), QTime(3, 4, 5, 6))), "2025-01-02T03:04:05.006"},
+        {"C_DATE", QVariant(QDateTime(QDate(2025, 1, 2), QTime(3, 4, 5))), "2025-01-02"},
+        {"C_TS", QVariant(QDate(2025, 1, 2)), "2025-01-02T00:00:00.000"},
+        {"C_VARCHAR", QVariant(QString("çãõ'\"")), "çãõ'\""},
+        {"C_VARCHAR", QVariant(12), "12"},
+        {"C_CHAR", QVariant(QString("ab")), "ab                  "},
+        {"C_VARCHAR", QVariant(QString("")), ""},
+        {"C_VARCHAR", QVariant(QString()), "NULL"},
+        {"C_TEXTO", QVariant(QString("linha\nção")), "6c696e68610ac3a7c3a36f"},
+        {"C_BIN", QVariant(QByteArray("\x00\x80z", 3)), "00807a"},
+        {"C_INT", QVariant(QMetaType(QMetaType::Int)), "NULL"},
+        {"C_VARCHAR", QVariant(QMetaType(QMetaType::QString)), "NULL"},
+        {"C_TS", QVariant(QMetaType(QMetaType::QDateTime)), "NULL"},
+        {"C_BIN", QVariant(QMetaType(QMetaType::QByteArray)), "NULL"},
+        {"C_BOOL", QVariant(false), "false"},
+    };
+    int id = 10;
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(std::string(k.coluna) + " <- " + k.valor.toString().toStdString());
+        ++id;
+        Query(*c, std::string("INSERT INTO TIPOS (ID, ") + k.coluna + ") VALUES (:ID, :V)")
+            .bind(":ID", id)
+            .bind(":V", k.valor)
+            .exec();
+        Query q(*c, std::string("SELECT ") + k.coluna + " FROM TIPOS WHERE ID = :ID");
+        q.bind(":ID", id).exec();
+        ASSERT_TRUE(q.next());
+        const QVariant v = q.value(0);
+        EXPECT_EQ(v.isNull() ? "NULL" : comoTexto(v), k.lido);
+    }
+}
+
+// Names in the text are found outside quoted strings, each place one bound value.
+TEST(Consulta, ParametrosNomeadosForaDeTextos) {
+    TempDir dir;
+    auto c = bancoNovo(dir);
+    Query q(*c, "SELECT ':A' AS T, CAST(:A AS INTEGER) + CAST(:A AS INTEGER) AS S,\n"
+                "CAST(:B AS VARCHAR(5)) AS \"x:y\" FROM RDB$DATABASE");
+    q.bind(":A", 20).bind(":B", "bê").exec();
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.texto("T"), ":A      "); // a CHAR of two characters, four bytes each
+    EXPECT_EQ(q.inteiro("S"), 40);
+    EXPECT_EQ(q.texto("x:y"), "bê");
+    const QSqlRecord r = q.registro();
+    ASSERT_EQ(r.count(), 3);
+    EXPECT_EQ(r.fieldName(2), "x:y");
+    EXPECT_EQ(r.value(1).toInt(), 40);
+}
+
+TEST(Consulta, NomesDasColunasPeloApelidoOuPeloCampo) {
+    TempDir dir;
+    auto c = bancoNovo(dir);
+    c->Executar("CREATE TABLE T (ID INTEGER, NOME VARCHAR(10))");
+    c->Executar("INSERT INTO T (ID, NOME) VALUES (1, 'um')");
+    Query q(*c, "SELECT T.ID, NOME AS apelido, ID + 1, COUNT(*) FROM T GROUP BY 1, 2, 3");
+    q.exec();
+    ASSERT_TRUE(q.next());
+    const QSqlRecord r = q.registro();
+    ASSERT_EQ(r.count(), 4);
+    EXPECT_EQ(r.fieldName(0), "ID");
+    EXPECT_EQ(r.fieldName(1), "APELIDO");
+    EXPECT_EQ(r.fieldName(2), "ADD");
+    EXPECT_EQ(r.fieldName(3), "COUNT");
+    EXPECT_EQ(q.texto("apelido"), "um");
+    EXPECT_EQ(q.inteiro("COUNT"), 1);
+}
+
+TEST(Consulta, LinhasAfetadas) {
+    TempDir dir;
+    auto c = bancoNovo(dir);
+    c->Executar("CREATE TABLE T (ID INTEGER, N INTEGER)");
+    struct Caso {
+        const char *sql;
+        int linhas;
+    };
+    const Caso casos[] = {
+        {"INSERT INTO T (ID, N) VALUES (1, 0)", 1},
+        {"INSERT INTO T (ID, N) SELECT ID + 1, N FROM T", 1},
+        {"INSERT INTO T (ID, N) SELECT ID + 2, N FROM T", 2},
+        {"UPDATE T SET N = N + 1", 4},
+        {"UPDATE T SET N = 0 WHERE ID > 100", 0},
+        {"DELETE FROM T WHERE ID > 2", 2},
+        {"UPDATE OR INSERT INTO T (ID, N) VALUES (9, 9) MATCHING (ID)", 1},
+    };
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.sql);
+        Query q(*c, k.sql);
+        q.exec();
+        EXPECT_EQ(q.linhasAfetadas(), k.linhas);
+    }
+}
+
+// Errors carry the engine's text, which the screens show and some callers look for.
+TEST(Consulta, ErrosComOTextoDoMotor) {
+    TempDir dir;
+    auto c = bancoNovo(dir);
+    c->Executar("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, N INTEGER)");
+    c->Executar("INSERT INTO T (ID, N) VALUES (1, 0)");
+    const std::string duplicada =
+        erroDe([&] { Query(*c, "INSERT INTO T (ID) VALUES (:ID)").bind(":ID", 1).exec(); });
+    EXPECT_EQ(duplicada,
+              "violation of PRIMARY or UNIQUE KEY constraint \"INTEG_2\" on table \"T\" - Problematic "
+              "key value is (\"ID\" = 1) Unable to execute query");
+
+    const std::string coluna = erroDe([&] { Query(*c, "SELECT NADA FROM T").exec(); });
+    EXPECT_EQ(coluna,
+              "Dynamic SQL Error - SQL error code = -206 - Column unknown - NADA - At line 1, column 8 "
+              "Could not prepare statement\nSELECT NADA FROM T");
+
+    // A row changed and committed by another attachment after this transaction began.
+    Conexao outra(c->parametros());
+    outra.Abrir();
+    Transaction minha(*c);
+    Query(*c, "SELECT N FROM T").exec();
+    Query(outra, "UPDATE T SET N = 1 WHERE ID = 1").exec();
+    const std::string conflito = erroDe([&] { Query(*c, "UPDATE T SET N = 2 WHERE ID = 1").exec(); });
+    EXPECT_TRUE(conflito.starts_with("deadlock - update conflicts with concurrent update - concurrent "
+                                     "transaction number is "))
+        << conflito;
+    EXPECT_TRUE(conflito.ends_with(" Unable to execute query")) << conflito;
+}
+
+// Alone, a statement that writes is committed at once; in a transaction, its rows are seen by others only
+// after the commit, and gone after a rollback. A SELECT run alone sees what was committed before it ran.
+TEST(Consulta, VisibilidadeEntreTransacoes) {
+    TempDir dir;
+    auto c = bancoNovo(dir);
+    c->Executar("CREATE TABLE T (ID INTEGER)");
+    Conexao outra(c->parametros());
+    outra.Abrir();
+
+    Query(*c, "INSERT INTO T (ID) VALUES (1)").exec();
+    EXPECT_EQ(contar(outra, "T"), 1);
+    {
+        Transaction t(*c);
+        Query(*c, "INSERT INTO T (ID) VALUES (2)").exec();
+        EXPECT_EQ(contar(*c, "T"), 2);
+        EXPECT_EQ(contar(outra, "T"), 1);
+        t.commit();
+    }
+    EXPECT_EQ(contar(outra, "T"), 2);
+    {
+        Transaction t(*c);
+        Query(*c, "DELETE FROM T").exec();
+        EXPECT_EQ(contar(*c, "T"), 0);
+    }
+    EXPECT_EQ(contar(*c, "T"), 2);
+    EXPECT_EQ(contar(outra, "T"), 2);
+    {
+        Query leitura(*c, "SELECT COUNT(*) FROM T");
+        leitura.exec();
+        Query(outra, "INSERT INTO T (ID) VALUES (3)").exec();
+        ASSERT_TRUE(leitura.next());
+        EXPECT_EQ(leitura.value(0).toInt(), 2);
+    }
+    EXPECT_EQ(contar(*c, "T"), 3);
+}
