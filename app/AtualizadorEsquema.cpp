@@ -56,7 +56,7 @@ std::vector<std::string> lerNomes(platform::db::Conexao &conexao, const char *sq
     platform::db::Query q(conexao, sql);
     q.exec();
     std::vector<std::string> r;
-    const int colunas = q.qt().record().count();
+    const int colunas = q.colunas();
     while (q.next()) {
         std::string linha;
         for (int i = 0; i < colunas; ++i) {
