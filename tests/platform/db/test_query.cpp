@@ -185,11 +185,11 @@ TEST(Consulta, ValoresLigadosPorTipoDeColuna) {
     }
 }
 
-// Names in the text are found outside quoted strings, each place one bound value.
-TEST(Consulta, ParametrosNomeadosForaDeTextos) {
+// Names in the text are found outside quoted strings and comments, each place one bound value.
+TEST(Consulta, ParametrosNomeadosForaDeTextosEComentarios) {
     TempDir dir;
     auto c = bancoNovo(dir);
-    Query q(*c, "SELECT ':A' AS T, CAST(:A AS INTEGER) + CAST(:A AS INTEGER) AS S,\n"
+    Query q(*c, "SELECT ':A' AS T, /* :B */ CAST(:A AS INTEGER) + CAST(:A AS INTEGER) AS S, -- :C\n"
                 "CAST(:B AS VARCHAR(5)) AS \"x:y\" FROM RDB$DATABASE");
     q.bind(":A", 20).bind(":B", "bê").exec();
     ASSERT_TRUE(q.next());
@@ -309,4 +309,148 @@ TEST(Consulta, VisibilidadeEntreTransacoes) {
         EXPECT_EQ(leitura.value(0).toInt(), 2);
     }
     EXPECT_EQ(contar(*c, "T"), 3);
+}
+
+// In EXECUTE BLOCK only the input list takes values; the body's ":variables" are its own.
+TEST(Consulta, BlocoExecutavelComVariaveisNoCorpo) {
+    TempDir dir;
+    auto c = bancoNovo(dir);
+    c->Executar("CREATE TABLE T (ID INTEGER)");
+    Query q(
+        *c,
+        "EXECUTE BLOCK (N INTEGER = :N) RETURNS (TOTAL INTEGER) AS DECLARE I INTEGER = 0; BEGIN "
+        "WHILE (:I < :N) DO BEGIN INSERT INTO T (ID) VALUES (:I); I = :I + 1; END TOTAL = :I; SUSPEND; END");
+    q.bind(":N", 3).exec();
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.inteiro("TOTAL"), 3);
+    EXPECT_FALSE(q.next());
+}
+
+// A statement kept prepared by the connection runs again in whatever transaction is current: after
+// commits, after rollbacks, alone or in a Transaction, with the values bound for that run only.
+TEST(ConsultaGuardada, RodaDeNovoDepoisDeCommitsERollbacks) {
+    TempDir dir;
+    auto c = bancoNovo(dir);
+    c->Executar("CREATE TABLE T (ID INTEGER, NOME VARCHAR(10))");
+    const char *inserir = "INSERT INTO T (ID, NOME) VALUES (:ID, :NOME)";
+    Query(*c, inserir).bind(":ID", 1).bind(":NOME", "um").exec();
+    EXPECT_GT(c->ComandosGuardados(), 0u);
+    {
+        Transaction t(*c);
+        Query(*c, inserir).bind(":ID", 2).bind(":NOME", "dois").exec();
+        t.commit();
+    }
+    {
+        Transaction t(*c);
+        Query(*c, inserir).bind(":ID", 3).bind(":NOME", "desfeito").exec();
+    }
+    Query(*c, inserir).bind(":ID", 4).exec(); // NOME not bound this time: NULL, not the last run's
+    {
+        Transaction t(*c);
+        Query(*c, inserir).bind(":ID", 5).bind(":NOME", "cinco").exec();
+        t.commit();
+    }
+    Query q(*c, "SELECT LIST(ID || '=' || COALESCE(NOME, '?'), ',') FROM (SELECT * FROM T ORDER BY ID)");
+    q.exec();
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString().toStdString(), "1=um,2=dois,4=?,5=cinco");
+}
+
+// Two live Queries of one text each have their own statement: reading one does not move the other.
+TEST(ConsultaGuardada, DuasConsultasVivasDoMesmoTexto) {
+    TempDir dir;
+    auto c = bancoNovo(dir);
+    c->Executar("CREATE TABLE T (ID INTEGER)");
+    c->Executar("INSERT INTO T (ID) SELECT 1 FROM RDB$DATABASE UNION ALL SELECT 2 FROM RDB$DATABASE");
+    const char *sql = "SELECT ID FROM T WHERE ID >= :MIN ORDER BY ID";
+    for (int volta = 0; volta < 2; ++volta) {
+        SCOPED_TRACE(volta);
+        Query a(*c, sql), b(*c, sql);
+        a.bind(":MIN", 1).exec();
+        b.bind(":MIN", 2).exec();
+        ASSERT_TRUE(a.next());
+        ASSERT_TRUE(b.next());
+        EXPECT_EQ(a.inteiro("ID"), 1);
+        EXPECT_EQ(b.inteiro("ID"), 2);
+        ASSERT_TRUE(a.next());
+        EXPECT_EQ(a.inteiro("ID"), 2);
+        EXPECT_FALSE(b.next());
+        EXPECT_FALSE(a.next());
+    }
+}
+
+// However many texts run, the connection keeps a bounded number prepared, and none of a wide row.
+TEST(ConsultaGuardada, QuantidadeLimitadaESemLinhasLargas) {
+    TempDir dir;
+    auto c = bancoNovo(dir);
+    for (int i = 0; i < 100; ++i) {
+        Query q(*c, "SELECT " + std::to_string(i) + " AS N FROM RDB$DATABASE");
+        q.exec();
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.inteiro("N"), i);
+    }
+    EXPECT_GT(c->ComandosGuardados(), 0u);
+    EXPECT_LE(c->ComandosGuardados(), 48u);
+
+    c->Executar("CREATE TABLE LARGA (A VARCHAR(8000), B VARCHAR(8000))");
+    c->EsquecerComandos();
+    EXPECT_EQ(c->ComandosGuardados(), 0u);
+    Query(*c, "SELECT * FROM LARGA").exec();
+    EXPECT_EQ(c->ComandosGuardados(), 0u);
+}
+
+// The connection's own definitions are seen by the next run of a kept statement; another attachment's
+// change is either not seen yet or seen whole, never as columns out of place.
+TEST(ConsultaGuardada, DefinicoesDaPropriaConexaoEDeOutra) {
+    TempDir dir;
+    auto c = bancoNovo(dir);
+    c->Executar("CREATE TABLE T (ID INTEGER, NOME VARCHAR(10))");
+    c->Executar("INSERT INTO T (ID, NOME) VALUES (1, 'um')");
+    auto colunas = [&] {
+        Query q(*c, "SELECT * FROM T");
+        q.exec();
+        EXPECT_TRUE(q.next());
+        std::string r;
+        const QSqlRecord reg = q.registro();
+        for (int i = 0; i < reg.count(); ++i)
+            r += reg.fieldName(i).toStdString() + "=" +
+                 (reg.isNull(i) ? "NULL" : reg.value(i).toString().toStdString()) + ";";
+        return r;
+    };
+    EXPECT_EQ(colunas(), "ID=1;NOME=um;");
+    c->ExecutarDefinicao("ALTER TABLE T ADD N INTEGER DEFAULT 7");
+    EXPECT_EQ(colunas(), "ID=1;NOME=um;N=NULL;");
+    c->Executar("ALTER TABLE T DROP NOME");
+    EXPECT_EQ(colunas(), "ID=1;N=NULL;");
+
+    Conexao outra(c->parametros());
+    outra.Abrir();
+    outra.ExecutarDefinicao("ALTER TABLE T ADD EXTRA VARCHAR(5) DEFAULT 'x'");
+    outra.Executar("UPDATE T SET EXTRA = 'y'");
+    const std::string depois = colunas();
+    EXPECT_TRUE(depois == "ID=1;N=NULL;" || depois == "ID=1;N=NULL;EXTRA=y;") << depois;
+    outra.ExecutarDefinicao("ALTER TABLE T DROP N");
+    const std::string semN = colunas();
+    EXPECT_TRUE(semN == "ID=1;N=NULL;" || semN == "ID=1;EXTRA=y;") << semN;
+}
+
+// A connection closed and opened again drops what it kept and runs on its new attachment.
+TEST(ConsultaGuardada, ReaberturaDaConexao) {
+    TempDir dir;
+    auto c = bancoNovo(dir);
+    c->Executar("CREATE TABLE T (ID INTEGER)");
+    const char *inserir = "INSERT INTO T (ID) VALUES (:ID)";
+    Query(*c, inserir).bind(":ID", 1).exec();
+    EXPECT_GT(c->ComandosGuardados(), 0u);
+    c->Fechar();
+    EXPECT_EQ(c->ComandosGuardados(), 0u);
+    c->Abrir();
+    Query(*c, inserir).bind(":ID", 2).exec();
+    {
+        Transaction t(*c);
+        Query(*c, inserir).bind(":ID", 3).exec();
+        c->Fechar(); // an open transaction goes with the attachment
+    }
+    c->Abrir();
+    EXPECT_EQ(contar(*c, "T"), 2);
 }
