@@ -621,6 +621,35 @@ void CacheComandos::devolver(std::unique_ptr<ComandoFirebird> comando) {
         lista_.pop_back();
 }
 
+void EstadoFirebird::conferirDefinicoes(isc_tr_handle *tr) {
+    if (semContador_)
+        return;
+    try {
+        if (!contador_)
+            contador_ = std::make_unique<ComandoFirebird>(
+                &banco, tr,
+                QStringLiteral("SELECT GEN_ID(%1, 0) FROM RDB$DATABASE").arg(kSequenciaDefinicoes), false);
+        contador_->executar(tr);
+        const long long valor = contador_->proxima() ? contador_->valor(0).toLongLong() : -1;
+        contador_->fecharCursor();
+        if (valor != definicoes_)
+            cache.esquecer();
+        definicoes_ = valor;
+    } catch (const EBancoDados &) {
+        // No counter in this database (or it cannot be read): nothing is kept.
+        contador_.reset();
+        semContador_ = true;
+        cache.esquecer();
+    }
+}
+
+void EstadoFirebird::soltar() {
+    cache.esquecer();
+    contador_.reset();
+    semContador_ = false;
+    definicoes_ = -1;
+}
+
 void CacheComandos::esquecer() {
     lista_.clear();
     ++geracao_;

@@ -114,6 +114,18 @@ struct EstadoFirebird {
     isc_db_handle banco = 0;
     isc_tr_handle transacao = 0;
     CacheComandos cache;
+
+    // Another attachment's definitions (a trigger created or dropped, a column added) are not seen by a
+    // statement prepared before them. The database's definitions counter is read as a transaction begins,
+    // and kept statements are dropped when it moved; a database without the counter keeps none.
+    void conferirDefinicoes(isc_tr_handle *transacao);
+    bool guardaComandos() const { return contador_ != nullptr; }
+    void soltar();
+
+private:
+    std::unique_ptr<ComandoFirebird> contador_;
+    bool semContador_ = false;
+    long long definicoes_ = -1;
 };
 
 } // namespace zv::platform::db

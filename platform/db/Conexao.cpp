@@ -96,7 +96,7 @@ EstadoFirebird *Conexao::nativo() {
 void Conexao::soltarNativo() {
     if (!fb_)
         return;
-    fb_->cache.esquecer();
+    fb_->soltar();
     if (fb_->transacao) {
         ISC_STATUS_ARRAY status{};
         isc_rollback_transaction(status, &fb_->transacao);

@@ -37,6 +37,11 @@ struct ParametrosConexao {
     bool gravacaoSincrona = true; // ... with each commit forced to disk (off only for test databases)
 };
 
+// A sequence a database may hold that moves with every definition statement run on it, by any attachment
+// (the schema updater creates it with its trigger): a connection keeps statements prepared only where
+// it can tell when another program changed definitions under them.
+inline constexpr const char *kSequenciaDefinicoes = "GEN_DEFINICOES";
+
 class Transaction;
 class Query;
 struct EstadoFirebird;

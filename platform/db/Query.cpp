@@ -42,20 +42,22 @@ struct ExecucaoFirebird {
 Query::Query(Conexao &conexao, const QString &sql) : conexao_(conexao), sql_(sql) {
     if (EstadoFirebird *fb = conexao_.nativo()) {
         fb_ = std::make_unique<ExecucaoFirebird>(*fb);
+        if (!fb->transacao) {
+            // The Query's own transaction, begun here: its statement is prepared or checked in it.
+            ISC_STATUS_ARRAY status{};
+            if (isc_start_transaction(status, &fb_->propria, 1, &fb->banco, 0, nullptr))
+                throw EBancoDados(TextoErroFirebird(status, "Could not start transaction") + "\n" +
+                                  sql.toStdString());
+            if (fb->cache.tamanho() || !fb->guardaComandos())
+                fb->conferirDefinicoes(&fb_->propria);
+        }
         fb_->comando = fb->cache.tomar(sql);
         fb_->deCache = fb_->comando != nullptr;
         if (fb_->comando) {
             fb_->comando->limparValores();
         } else {
             // Preparing needs a transaction: the open one, or the Query's own that its run goes on with.
-            isc_tr_handle *tr = &fb->transacao;
-            if (!fb->transacao) {
-                ISC_STATUS_ARRAY status{};
-                if (isc_start_transaction(status, &fb_->propria, 1, &fb->banco, 0, nullptr))
-                    throw EBancoDados(TextoErroFirebird(status, "Could not start transaction") + "\n" +
-                                      sql.toStdString());
-                tr = &fb_->propria;
-            }
+            isc_tr_handle *tr = fb->transacao ? &fb->transacao : &fb_->propria;
             try {
                 fb_->comando = std::make_unique<ComandoFirebird>(&fb->banco, tr, sql);
             } catch (...) {
@@ -79,7 +81,8 @@ Query::~Query() {
         return;
     fb_->comando->fecharCursor();
     fb_->encerrarPropria();
-    fb_->estado.cache.devolver(std::move(fb_->comando));
+    if (fb_->estado.guardaComandos())
+        fb_->estado.cache.devolver(std::move(fb_->comando));
 }
 
 Query &Query::bind(const char *nome, const QVariant &valor) {
@@ -226,6 +229,7 @@ Transaction::Transaction(Conexao &conexao) : conexao_(conexao) {
         if (isc_start_transaction(status, &fb->transacao, 1, &fb->banco, 0, nullptr))
             throw EBancoDados("Não foi possível iniciar a transação: " +
                               TextoErroFirebird(status, "Could not start transaction"));
+        fb->conferirDefinicoes(&fb->transacao);
     } else if (!conexao_.db().transaction()) {
         throw EBancoDados("Não foi possível iniciar a transação: " +
                           conexao_.db().lastError().text().toStdString());

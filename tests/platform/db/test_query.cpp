@@ -26,7 +26,13 @@ std::unique_ptr<Conexao> bancoNovo(const TempDir &dir) {
     zv::platform::os::Settings settings(dir / "zorvana.ini");
     settings.Gravar("BancoLocal", "Arquivo", dir / "BD/TESTE.FDB");
     settings.Gravar("BancoLocal", "GravacaoSincrona", "0");
-    return FabricaConexoes(settings).AbrirLocal(true);
+    auto c = FabricaConexoes(settings).AbrirLocal(true);
+    // The definitions counter the schema updater gives a till's database.
+    c->Executar(QString("CREATE SEQUENCE ") + kSequenciaDefinicoes);
+    c->Executar(QString("CREATE TRIGGER TG_DEFINICOES ACTIVE AFTER ANY DDL STATEMENT AS DECLARE VARIABLE N "
+                        "BIGINT; BEGIN N = GEN_ID(%1, 1); END")
+                    .arg(kSequenciaDefinicoes));
+    return c;
 }
 
 std::string erroDe(const std::function<void()> &f) {
@@ -453,4 +459,57 @@ TEST(ConsultaGuardada, ReaberturaDaConexao) {
     }
     c->Abrir();
     EXPECT_EQ(contar(*c, "T"), 2);
+}
+
+// A trigger dropped by the connection no longer runs for a statement it keeps prepared.
+TEST(ConsultaGuardada, GatilhoRemovidoNaoRodaMais) {
+    TempDir dir;
+    auto c = bancoNovo(dir);
+    c->Executar("CREATE TABLE T (ID INTEGER, N INTEGER)");
+    c->Executar("INSERT INTO T (ID, N) VALUES (1, 0)");
+    c->Executar("CREATE EXCEPTION RECUSADO 'recusado'");
+    c->Executar(
+        "CREATE TRIGGER T_RECUSA FOR T BEFORE UPDATE AS BEGIN IF (NEW.N = 1) THEN EXCEPTION RECUSADO; END");
+    const char *sql = "UPDATE T SET N = :N WHERE ID = 1";
+    for (int volta = 0; volta < 2; ++volta) {
+        Transaction t(*c);
+        EXPECT_THROW(Query(*c, sql).bind(":N", 1).exec(), EBancoDados);
+    }
+    c->Executar("DROP TRIGGER T_RECUSA");
+    Transaction t(*c);
+    const std::string erro = erroDe([&] { Query(*c, sql).bind(":N", 1).exec(); });
+    EXPECT_EQ(erro, "(nenhum erro)");
+    t.commit();
+}
+
+// Another attachment's trigger, created or dropped, is run or no longer run by the statements this
+// connection keeps; on a database without the definitions counter nothing is kept.
+TEST(ConsultaGuardada, GatilhoDeOutraConexao) {
+    TempDir dir;
+    auto c = bancoNovo(dir);
+    c->Executar("CREATE TABLE T (ID INTEGER, N INTEGER)");
+    c->Executar("INSERT INTO T (ID, N) VALUES (1, 0)");
+    c->Executar("CREATE EXCEPTION RECUSADO 'recusado'");
+    const char *sql = "UPDATE T SET N = N + 1 WHERE ID = 1";
+    auto atualizar = [&] {
+        Transaction t(*c);
+        const std::string erro = erroDe([&] { Query(*c, sql).exec(); });
+        t.commit();
+        return erro.starts_with("exception") ? std::string("recusado") : erro;
+    };
+    EXPECT_EQ(atualizar(), "(nenhum erro)");
+    EXPECT_GT(c->ComandosGuardados(), 0u);
+    Conexao outra(c->parametros());
+    outra.Abrir();
+    outra.Executar("CREATE TRIGGER T_RECUSA FOR T BEFORE UPDATE AS BEGIN EXCEPTION RECUSADO; END");
+    EXPECT_EQ(atualizar(), "recusado");
+    outra.Executar("DROP TRIGGER T_RECUSA");
+    EXPECT_EQ(atualizar(), "(nenhum erro)");
+
+    outra.Executar("DROP TRIGGER TG_DEFINICOES");
+    outra.Executar(QString("DROP SEQUENCE ") + kSequenciaDefinicoes);
+    c->Fechar();
+    c->Abrir();
+    EXPECT_EQ(atualizar(), "(nenhum erro)");
+    EXPECT_EQ(c->ComandosGuardados(), 0u);
 }
