@@ -416,13 +416,18 @@ CatalogoBanco AtualizadorEsquema::LerCatalogo() {
 }
 
 bool AtualizadorEsquema::ParametrosComChave(platform::db::Conexao &conexao) {
-    QSqlQuery q(conexao.db());
+    // In the caller's transaction, when one is open.
     const char *sql = conexao.dialeto() == Dialeto::Firebird
                           ? "SELECT 1 FROM RDB$RELATION_CONSTRAINTS WHERE RDB$RELATION_NAME = 'PARAMETROS' "
                             "AND RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'"
                           : "SELECT 1 FROM INFORMATION_SCHEMA.TABLE_CONSTRAINTS WHERE TABLE_NAME = "
                             "'PARAMETROS' AND CONSTRAINT_TYPE = 'PRIMARY KEY'";
-    return q.exec(QString::fromLatin1(sql)) && q.next();
+    try {
+        platform::db::Query q(conexao, sql);
+        return q.exec().next();
+    } catch (const platform::db::EBancoDados &) {
+        return false;
+    }
 }
 
 bool AtualizadorEsquema::ChavearParametros(platform::db::Conexao &conexao) {
