@@ -15,7 +15,7 @@ namespace zv::platform::db {
 namespace {
 
 // The widest row kept prepared: each statement holds memory in the engine and here.
-constexpr std::size_t kBytesLinhaGuardada = 16 * 1024;
+constexpr std::size_t kBytesLinhaGuardada = 4 * 1024;
 
 constexpr int kDiaJulianoBase = 2400001; // the engine's day 0 is 17 November 1858
 

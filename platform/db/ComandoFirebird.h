@@ -95,7 +95,7 @@ private:
 // is lent to one Query at a time; a second Query of the same text prepares its own.
 class CacheComandos {
 public:
-    static constexpr std::size_t kLimite = 32;
+    static constexpr std::size_t kLimite = 16;
 
     std::unique_ptr<ComandoFirebird> tomar(const QString &sql);
     void devolver(std::unique_ptr<ComandoFirebird> comando);
