@@ -124,9 +124,11 @@ struct Caixa {
             throw std::runtime_error("módulo de dados");
         semear();
         // About a year of a busy till's older sales (ZV_BENCH_HISTORICO for another number): the
-        // confirmation looks the coupon's and the note's numbers up among them.
-        bench::SemearHistorico(ctx->frmmodulo->Local(), bench::CuponsHistorico(200000), 700,
-                               QDate(2026, 12, 1), 30);
+        // confirmation looks the coupon's and the note's numbers up among them. As on a till, they hold
+        // the numbers below the coupon's own (0 to the count less one).
+        const int historico = bench::CuponsHistorico(200000);
+        bench::SemearHistorico(ctx->frmmodulo->Local(), historico, 700, QDate(2026, 12, 1), 30);
+        numero = historico;
         ctx->frmmodulo->CarregaDadosEmitente();
         ctx->principal.InstanciaFiscal = 0;
         ctx->principal.CodOperador = 1;

@@ -4,12 +4,16 @@
 #include "platform/os/Paths.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace zv::platform::os {
 
@@ -41,6 +45,25 @@ long long contarLinhas(const std::string &arquivo) {
     if (algum && anterior != '\n' && anterior != '\r')
         ++linhas;
     return linhas;
+}
+
+// Appends `texto` to the file (created when missing) in one write.
+void acrescentar(const std::string &arquivo, const std::string &texto) {
+    const int fd = ::open(arquivo.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    if (fd < 0)
+        throw std::runtime_error("não foi possível gravar " + arquivo);
+    size_t feito = 0;
+    while (feito < texto.size()) {
+        const ssize_t n = ::write(fd, texto.data() + feito, texto.size() - feito);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ::close(fd);
+            throw std::runtime_error("não foi possível gravar " + arquivo);
+        }
+        feito += static_cast<size_t>(n);
+    }
+    ::close(fd);
 }
 
 // False when the file's last line has no line break, so an append must start a line of its own.
@@ -162,10 +185,11 @@ bool LogFile::escrever(std::string_view texto) {
     std::error_code ec;
     const bool existe = fs::exists(arquivo_, ec);
     bool limpar = false;
+    long long tamanho = 0;
     if (existe) {
         // Each line takes at least its CR LF, so a small file cannot have reached the limit: the
         // file is read only when it might have.
-        const auto tamanho = static_cast<long long>(fs::file_size(arquivo_));
+        tamanho = static_cast<long long>(fs::file_size(arquivo_));
         if (tamanho / 2 + 1 >= limite_) {
             if (tamanho != tamanhoContado_)
                 linhasContadas_ = contarLinhas(arquivo_);
@@ -188,16 +212,13 @@ bool LogFile::escrever(std::string_view texto) {
         }
         fs::rename(temp, arquivo_);
         tamanhoContado_ = -1;
+        tamanhoAposLinha_ = -1;
         return true;
     }
-    if (existe && !terminaComQuebra(arquivo_))
+    if (existe && tamanho != tamanhoAposLinha_ && !terminaComQuebra(arquivo_))
         novas.insert(0, "\r\n");
-    {
-        std::ofstream f(arquivo_, std::ios::binary | std::ios::app);
-        f << novas;
-        if (!f.flush())
-            throw std::runtime_error("não foi possível gravar " + arquivo_);
-    }
+    acrescentar(arquivo_, novas);
+    tamanhoAposLinha_ = tamanho + static_cast<long long>(novas.size());
     // The line written ends the file's last line if it had no break: one line more either way.
     tamanhoContado_ = -1;
     if (linhasContadas_ >= 0) {

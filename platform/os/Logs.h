@@ -45,6 +45,9 @@ private:
     // is then not read again for every line written (another writer changes the size).
     long long linhasContadas_ = -1;
     long long tamanhoContado_ = -1;
+    // The file's size right after our last line (which ends with its break): at that size the file is
+    // not read to see whether its last line is complete.
+    long long tamanhoAposLinha_ = -1;
 };
 
 // The program's logs, kept next to the executable.

@@ -164,6 +164,14 @@ TEST(Logs, LastLineWithoutBreakIsKeptApart) {
     auto l = linhas(dir / "logPDV.txt");
     ASSERT_EQ(l.size(), 2u);
     EXPECT_EQ(l[0], "antiga sem quebra");
+
+    // Another writer leaves a line open after ours: the next line still starts apart.
+    std::ofstream(dir / "logPDV.txt", std::ios::binary | std::ios::app) << "outro";
+    logs.Log("depois");
+    l = linhas(dir / "logPDV.txt");
+    ASSERT_EQ(l.size(), 4u);
+    EXPECT_EQ(l[2], "outro");
+    EXPECT_NE(l[3].find("depois"), std::string::npos);
 }
 
 TEST(Logs, DisplayLogAppendsFarBeyondTheProgramLimit) {
