@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QTime>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -599,6 +600,9 @@ int ComandoFirebird::linhasAfetadas() {
 }
 
 std::unique_ptr<ComandoFirebird> CacheComandos::tomar(const QString &sql) {
+    if (execucoes_.size() >= kTextosContados && !execucoes_.contains(sql))
+        execucoes_.clear();
+    ++execucoes_[sql];
     for (auto it = lista_.begin(); it != lista_.end(); ++it) {
         if ((*it)->sql() == sql) {
             auto c = std::move(*it);
@@ -609,16 +613,29 @@ std::unique_ptr<ComandoFirebird> CacheComandos::tomar(const QString &sql) {
     return nullptr;
 }
 
+unsigned long long CacheComandos::peso(const ComandoFirebird &c) const {
+    return execucoes_.value(c.sql()) * static_cast<unsigned long long>(c.colunas() + c.parametros() + 1);
+}
+
+bool CacheComandos::guarda(const QString &sql) const {
+    return std::any_of(lista_.begin(), lista_.end(), [&sql](const auto &c) { return c->sql() == sql; });
+}
+
 void CacheComandos::devolver(std::unique_ptr<ComandoFirebird> comando) {
     if (!comando || comando->geracao != geracao_ || comando->bytesLinha() > kBytesLinhaGuardada)
         return;
-    comando->fecharCursor();
     for (const auto &c : lista_)
         if (c->sql() == comando->sql())
             return; // another Query of the same text gave its own back first
+    if (lista_.size() >= kLimite) {
+        auto leve = std::min_element(lista_.begin(), lista_.end(),
+                                     [this](const auto &a, const auto &b) { return peso(*a) < peso(*b); });
+        if (peso(*comando) <= peso(**leve))
+            return;
+        lista_.erase(leve);
+    }
+    comando->fecharCursor();
     lista_.push_front(std::move(comando));
-    if (lista_.size() > kLimite)
-        lista_.pop_back();
 }
 
 void EstadoFirebird::conferirDefinicoes(isc_tr_handle *tr) {

@@ -58,6 +58,7 @@ public:
     void cursorEncerrado() { cursorAberto_ = false; }
 
     int colunas() const { return static_cast<int>(saida_ ? saida_->sqld : 0); }
+    int parametros() const { return static_cast<int>(entrada_ ? entrada_->sqld : 0); }
     QString nomeColuna(int i) const;
     QMetaType tipoColuna(int i) const;
     int indice(const QString &nomeMaiusculo) const { return indices_.value(nomeMaiusculo, -1); }
@@ -91,20 +92,31 @@ private:
     bool obsoleto_ = false;
 };
 
-// The prepared statements an attachment keeps, by text, the least recently used dropped first. A statement
-// is lent to one Query at a time; a second Query of the same text prepares its own.
+// The prepared statements an attachment keeps, by text. Each one holds some tens of kilobytes in the engine,
+// so only a few are kept: those whose preparing would cost most over the run, that is the times their text
+// was run weighed by its columns and parameters (describing and compiling grow with them). A statement
+// comes back to the cache only when it outweighs the lightest one kept, so a sale's statements, run in
+// turn, do not push one another out. A statement is lent to one Query at a time; a second Query of the
+// same text prepares its own.
 class CacheComandos {
 public:
-    static constexpr std::size_t kLimite = 16;
+    static constexpr std::size_t kLimite = 6;
+    // Texts whose runs are counted; past it the counts start over (texts built with values, such as a
+    // list of codes of varying length, would otherwise grow them without end).
+    static constexpr int kTextosContados = 512;
 
     std::unique_ptr<ComandoFirebird> tomar(const QString &sql);
     void devolver(std::unique_ptr<ComandoFirebird> comando);
     void esquecer();
     unsigned geracao() const { return geracao_; }
     std::size_t tamanho() const { return lista_.size(); }
+    bool guarda(const QString &sql) const;
 
 private:
-    std::list<std::unique_ptr<ComandoFirebird>> lista_; // most recent first
+    unsigned long long peso(const ComandoFirebird &c) const;
+
+    std::list<std::unique_ptr<ComandoFirebird>> lista_;
+    QHash<QString, unsigned long long> execucoes_;
     unsigned geracao_ = 1;
 };
 

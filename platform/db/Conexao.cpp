@@ -109,6 +109,10 @@ std::size_t Conexao::ComandosGuardados() const {
     return fb_ ? fb_->cache.tamanho() : 0;
 }
 
+bool Conexao::ComandoGuardado(const QString &sql) const {
+    return fb_ && fb_->cache.guarda(sql);
+}
+
 void Conexao::EsquecerComandos() {
     if (fb_)
         fb_->cache.esquecer();

@@ -99,6 +99,8 @@ public:
     // Statements kept prepared on a Firebird attachment for the next Query of the same text; dropped when
     // the connection changes definitions or closes.
     std::size_t ComandosGuardados() const;
+    // Whether the statement of this text is kept prepared.
+    bool ComandoGuardado(const QString &sql) const;
     void EsquecerComandos();
 
 private:

@@ -2,6 +2,7 @@
 // values, errors, affected rows and which rows each transaction sees. Screens and records rely on these
 // kinds (a NUMERIC read as a double, a TIMESTAMP as a QDateTime), whatever path runs the statement.
 
+#include "platform/db/ComandoFirebird.h"
 #include "platform/db/Conexao.h"
 #include "platform/db/FabricaConexoes.h"
 #include "platform/db/Query.h"
@@ -512,4 +513,45 @@ TEST(ConsultaGuardada, GatilhoDeOutraConexao) {
     c->Abrir();
     EXPECT_EQ(atualizar(), "(nenhum erro)");
     EXPECT_EQ(c->ComandosGuardados(), 0u);
+}
+
+// Kept are the statements whose preparing costs most over the run: more texts than are kept, run in turn
+// as a sale runs its statements, do not push one another out; the wide one and those run most stay, and a
+// text run once afterwards takes no one's place.
+TEST(ConsultaGuardada, GuardaOsDePreparoMaisCaroNaSoma) {
+    TempDir dir;
+    auto c = bancoNovo(dir);
+    const auto rodar = [&c](const QString &sql) {
+        Query q(*c, sql);
+        q.exec();
+        while (q.next()) {
+        }
+    };
+    QString larga = "SELECT 0 AS C0";
+    for (int i = 1; i < 40; ++i)
+        larga += QString(", %1 AS C%1").arg(i);
+    larga += " FROM RDB$DATABASE";
+    const QString frequente = "SELECT 1 AS N FROM RDB$DATABASE WHERE 1 = :UM";
+    std::vector<QString> vez;
+    for (int i = 0; i < 3 * static_cast<int>(CacheComandos::kLimite); ++i)
+        vez.push_back(QString("SELECT %1 AS N FROM RDB$DATABASE").arg(i));
+    for (int volta = 0; volta < 3; ++volta) {
+        rodar(larga);
+        for (const auto &t : vez) {
+            rodar(t);
+            Query q(*c, frequente);
+            q.bind(":UM", 1).exec();
+            ASSERT_TRUE(q.next());
+        }
+    }
+    EXPECT_EQ(c->ComandosGuardados(), CacheComandos::kLimite);
+    EXPECT_TRUE(c->ComandoGuardado(larga));
+    EXPECT_TRUE(c->ComandoGuardado(frequente));
+    // Those run in turn keep the places they took first: none is lost to the next one's run.
+    EXPECT_TRUE(c->ComandoGuardado(vez.front()));
+
+    const QString umaVez = "SELECT 99 AS N FROM RDB$DATABASE";
+    rodar(umaVez);
+    EXPECT_FALSE(c->ComandoGuardado(umaVez));
+    EXPECT_TRUE(c->ComandoGuardado(larga));
 }
