@@ -56,7 +56,7 @@ std::vector<std::string> lerNomes(platform::db::Conexao &conexao, const char *sq
     platform::db::Query q(conexao, sql);
     q.exec();
     std::vector<std::string> r;
-    const int colunas = q.qt().record().count();
+    const int colunas = q.colunas();
     while (q.next()) {
         std::string linha;
         for (int i = 0; i < colunas; ++i) {
@@ -227,6 +227,19 @@ std::vector<std::string> definicoesMarca() {
     };
 }
 
+// The definitions counter: every DDL statement moves it, so a connection that keeps statements prepared
+// learns that another program changed a table or trigger under them.
+std::vector<std::string> definicoesContador() {
+    const std::string sequencia = platform::db::kSequenciaDefinicoes;
+    return {
+        "CREATE SEQUENCE " + sequencia,
+        "GRANT USAGE ON SEQUENCE " + sequencia + " TO PUBLIC",
+        "CREATE OR ALTER TRIGGER TG_DEFINICOES ACTIVE AFTER ANY DDL STATEMENT AS DECLARE VARIABLE N BIGINT; "
+        "BEGIN N = GEN_ID(" +
+            sequencia + ", 1); END",
+    };
+}
+
 long long marcaEsquema() {
     std::string texto = AtualizadorEsquema::ScriptCompleto(Dialeto::Firebird);
     for (const auto &a : kAlargamentos)
@@ -237,7 +250,7 @@ long long marcaEsquema() {
     for (const auto &i : IndicesLocais())
         texto += std::string(i.nome) + " " + i.tabela + " " + i.coluna + ";\n";
     texto += definicaoContador() + ";\n";
-    for (const auto &lista : {definicoesReferenciasNovas(), definicoesMarca()})
+    for (const auto &lista : {definicoesReferenciasNovas(), definicoesMarca(), definicoesContador()})
         for (const auto &sql : lista)
             texto += sql + ";\n";
     // FNV-1a: the same on every build and machine; positive and never zero.
@@ -403,13 +416,18 @@ CatalogoBanco AtualizadorEsquema::LerCatalogo() {
 }
 
 bool AtualizadorEsquema::ParametrosComChave(platform::db::Conexao &conexao) {
-    QSqlQuery q(conexao.db());
+    // In the caller's transaction, when one is open.
     const char *sql = conexao.dialeto() == Dialeto::Firebird
                           ? "SELECT 1 FROM RDB$RELATION_CONSTRAINTS WHERE RDB$RELATION_NAME = 'PARAMETROS' "
                             "AND RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'"
                           : "SELECT 1 FROM INFORMATION_SCHEMA.TABLE_CONSTRAINTS WHERE TABLE_NAME = "
                             "'PARAMETROS' AND CONSTRAINT_TYPE = 'PRIMARY KEY'";
-    return q.exec(QString::fromLatin1(sql)) && q.next();
+    try {
+        platform::db::Query q(conexao, sql);
+        return q.exec().next();
+    } catch (const platform::db::EBancoDados &) {
+        return false;
+    }
 }
 
 bool AtualizadorEsquema::ChavearParametros(platform::db::Conexao &conexao) {
@@ -591,6 +609,12 @@ AtualizadorEsquema::PlanoApoios AtualizadorEsquema::planejarApoios() {
             plano.insert(plano.end(), {marca[0], marca[1]});
         if (!existe("SELECT 1 FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = :N", kGatilhoEsquema, nullptr))
             plano.push_back(marca[2]);
+        const auto contador = definicoesContador();
+        if (!existe("SELECT 1 FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = :N",
+                    platform::db::kSequenciaDefinicoes, nullptr))
+            plano.insert(plano.end(), {contador[0], contador[1]});
+        if (!existe("SELECT 1 FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = :N", "TG_DEFINICOES", nullptr))
+            plano.push_back(contador[2]);
         // A database from before any of the references' steps gets them all.
         const bool tabelaExiste =
             existe("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :N", kReferenciasNovas, nullptr);

@@ -408,7 +408,7 @@ void TfrmPrincipal::CarregaSistemaVenda() {
             q.bind(":cod", p.CodOperador).exec();
             p.CaixaAberto = true;
             if (q.next())
-                p.DataOperador = q.qt().value("DATA_USUARIO").toDateTime();
+                p.DataOperador = q.value("DATA_USUARIO").toDateTime();
         }
         // 6. The store's row: a till closed by the last closing asks to be opened again.
         QDateTime fechamento;
@@ -417,8 +417,8 @@ void TfrmPrincipal::CarregaSistemaVenda() {
             Query q(c, ctx_.frmmodulo->SqlConfigLoja());
             q.exec();
             if (q.next()) {
-                p.DataAbertura = q.qt().value("ABERTURA").toDateTime();
-                fechamento = q.qt().value("FECHAMENTO").toDateTime();
+                p.DataAbertura = q.value("ABERTURA").toDateTime();
+                fechamento = q.value("FECHAMENTO").toDateTime();
                 situacao = q.texto("CAIXA_SITUACAO");
             }
         }

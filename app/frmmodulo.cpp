@@ -420,10 +420,10 @@ void Tfrmmodulo::repararParametros() {
     {
         Query q(c, PrimeiraLinha("*", "PARAMETROS"));
         q.exec();
-        registro = q.qt().record();
+        registro = q.registro();
         temLinha = q.next();
         if (temLinha)
-            registro = q.qt().record();
+            registro = q.registro();
     }
     static constexpr std::string_view kTextosDeFlags[] = {"DESC_ACRES", "FORMAS_PGTO", "EMAIL_OP"};
     const TabelaEsquema *tabela = TabelaLocal("PARAMETROS");
@@ -499,7 +499,7 @@ void Tfrmmodulo::lerParametrosDoCaixa() {
         Query q(*Conexao_pdv, "SELECT * FROM PARAMETROS WHERE COD_CAIXA = :cod");
         q.bind(":cod", v_.CodCaixa).exec();
         if (q.next())
-            linha = q.qt().record();
+            linha = q.registro();
     }
     auto valor = [&](const char *coluna) {
         if (!ColunaLocalConhecida("PARAMETROS", coluna))
@@ -740,7 +740,7 @@ std::optional<QVariant> Tfrmmodulo::parametroLido(const std::string &campo, cons
         q.bind(":cod", valor).exec();
         QHash<QString, QVariant> linha;
         if (q.next()) {
-            const QSqlRecord r = q.qt().record();
+            const QSqlRecord r = q.registro();
             for (int i = 0; i < r.count(); ++i)
                 linha.insert(r.fieldName(i).toUpper(), q.value(i));
         }

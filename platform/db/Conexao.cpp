@@ -1,8 +1,10 @@
 #include "platform/db/Conexao.h"
 
+#include "platform/db/ComandoFirebird.h"
 #include "platform/db/FirebirdEmbarcado.h"
 #include "platform/os/Paths.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -60,10 +62,60 @@ Conexao::Conexao(ParametrosConexao parametros) : parametros_(std::move(parametro
 Conexao::~Conexao() {
     if (!registrada_)
         return;
+    soltarNativo();
     if (db_.isOpen())
         db_.close();
     db_ = QSqlDatabase();
     QSqlDatabase::removeDatabase(nome_);
+}
+
+QSqlDatabase &Conexao::db() {
+    EsquecerComandos();
+    return base();
+}
+
+EstadoFirebird *Conexao::nativo() {
+    if (parametros_.dialeto != Dialeto::Firebird || !registrada_)
+        return nullptr;
+    if (fb_ && fb_->banco)
+        return fb_.get();
+    if (!db_.isOpen())
+        return nullptr;
+    const QVariant h = db_.driver()->handle();
+    // Qt 6 registers the handle under its underlying type.
+    const bool handle = qstrcmp(h.typeName(), "isc_db_handle") == 0 ||
+                        (h.typeId() == QMetaType::UInt && sizeof(isc_db_handle) == sizeof(uint));
+    if (!h.isValid() || !handle || !h.constData())
+        return nullptr;
+    if (!fb_)
+        fb_ = std::make_unique<EstadoFirebird>();
+    fb_->banco = *static_cast<const isc_db_handle *>(h.constData());
+    return fb_->banco ? fb_.get() : nullptr;
+}
+
+void Conexao::soltarNativo() {
+    if (!fb_)
+        return;
+    fb_->soltar();
+    if (fb_->transacao) {
+        ISC_STATUS_ARRAY status{};
+        isc_rollback_transaction(status, &fb_->transacao);
+        fb_->transacao = 0;
+    }
+    fb_->banco = 0;
+}
+
+std::size_t Conexao::ComandosGuardados() const {
+    return fb_ ? fb_->cache.tamanho() : 0;
+}
+
+bool Conexao::ComandoGuardado(const QString &sql) const {
+    return fb_ && fb_->cache.guarda(sql);
+}
+
+void Conexao::EsquecerComandos() {
+    if (fb_)
+        fb_->cache.esquecer();
 }
 
 QSqlDatabase &Conexao::base() {
@@ -148,6 +200,7 @@ void Conexao::Abrir() {
 }
 
 void Conexao::Fechar() {
+    soltarNativo();
     if (db_.isOpen())
         db_.close();
     emTransacao_ = false;
@@ -162,8 +215,32 @@ bool Conexao::Aberta() const {
 void Conexao::Executar(const QString &sql) {
     // A definition may change a table's columns; rows written or removed do not.
     const QString inicio = sql.trimmed().section(' ', 0, 0).toUpper();
-    if (inicio != "INSERT" && inicio != "UPDATE" && inicio != "DELETE")
+    if (inicio != "INSERT" && inicio != "UPDATE" && inicio != "DELETE") {
         indicesColunas_.clear();
+        EsquecerComandos();
+    }
+    if (EstadoFirebird *fb = nativo()) {
+        // In the open Transaction, else in one of its own committed at once.
+        isc_tr_handle propria = 0;
+        isc_tr_handle *tr = fb->transacao ? &fb->transacao : &propria;
+        ISC_STATUS_ARRAY status{};
+        if (!fb->transacao && isc_start_transaction(status, &propria, 1, &fb->banco, 0, nullptr))
+            throw EBancoDados(TextoErroFirebird(status, "Could not start transaction"));
+        try {
+            ComandoFirebird comando(&fb->banco, tr, sql, false);
+            comando.executar(tr);
+        } catch (...) {
+            if (propria)
+                isc_rollback_transaction(status, &propria);
+            throw;
+        }
+        if (propria && isc_commit_transaction(status, &propria)) {
+            const std::string erro = TextoErroFirebird(status, "Unable to commit transaction");
+            isc_rollback_transaction(status, &propria);
+            throw EBancoDados(erro);
+        }
+        return;
+    }
     QSqlQuery q(base());
     if (!q.exec(sql))
         throw EBancoDados(q.lastError().text().toStdString());
@@ -171,6 +248,28 @@ void Conexao::Executar(const QString &sql) {
 
 void Conexao::ExecutarDefinicao(const QString &sql) {
     indicesColunas_.clear();
+    EsquecerComandos();
+    if (EstadoFirebird *fb = nativo()) {
+        isc_tr_handle tr = 0;
+        ISC_STATUS_ARRAY status{};
+        if (isc_start_transaction(status, &tr, 1, &fb->banco, 0, nullptr))
+            throw EBancoDados(TextoErroFirebird(status, "Could not start transaction"));
+        try {
+            ComandoFirebird comando(&fb->banco, &tr, sql, false);
+            comando.executar(&tr);
+        } catch (...) {
+            isc_rollback_transaction(status, &tr);
+            throw;
+        }
+        if (isc_commit_transaction(status, &tr)) {
+            const std::string erro = TextoErroFirebird(status, "Unable to commit transaction");
+            isc_rollback_transaction(status, &tr);
+            Fechar();
+            Abrir();
+            throw EBancoDados(erro);
+        }
+        return;
+    }
     if (!base().transaction())
         throw EBancoDados(db_.lastError().text().toStdString());
     {

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include <stdexcept>
@@ -36,7 +37,14 @@ struct ParametrosConexao {
     bool gravacaoSincrona = true; // ... with each commit forced to disk (off only for test databases)
 };
 
+// A sequence a database may hold that moves with every definition statement run on it, by any attachment
+// (the schema updater creates it with its trigger): a connection keeps statements prepared only where
+// it can tell when another program changed definitions under them.
+inline constexpr const char *kSequenciaDefinicoes = "GEN_DEFINICOES";
+
 class Transaction;
+class Query;
+struct EstadoFirebird;
 
 // One open-able database connection with its own Qt connection name, removed with the object.
 class Conexao {
@@ -56,7 +64,9 @@ public:
 
     Dialeto dialeto() const { return parametros_.dialeto; }
     const ParametrosConexao &parametros() const { return parametros_; }
-    QSqlDatabase &db() { return base(); }
+    // Qt's database, for code that runs its own QSqlQuery. On Firebird such code may change definitions, so
+    // the statements this connection keeps prepared are dropped first.
+    QSqlDatabase &db();
 
     // Runs one statement with no parameters and no result (DDL); throws EBancoDados.
     void Executar(const QString &sql);
@@ -86,8 +96,21 @@ public:
     // definitions forget them all.
     QHash<QString, QHash<QString, int>> &IndicesColunas() { return indicesColunas_; }
 
+    // Statements kept prepared on a Firebird attachment for the next Query of the same text; dropped when
+    // the connection changes definitions or closes.
+    std::size_t ComandosGuardados() const;
+    // Whether the statement of this text is kept prepared.
+    bool ComandoGuardado(const QString &sql) const;
+    void EsquecerComandos();
+
 private:
     friend class Transaction;
+    friend class Query;
+    // The Firebird attachment Qt's driver opened, driven through the client library; none on other
+    // databases or while closed.
+    EstadoFirebird *nativo();
+    // Drops the kept statements and rolls back an open native transaction, before the attachment goes.
+    void soltarNativo();
     void aplicar();
     // The driver's database, registered (its plugin and client library loaded) at the first need.
     QSqlDatabase &base();
@@ -99,6 +122,7 @@ private:
     bool emTransacao_ = false;
     Transaction *transacao_ = nullptr;
     QHash<QString, QHash<QString, int>> indicesColunas_;
+    std::unique_ptr<EstadoFirebird> fb_;
 };
 
 } // namespace zv::platform::db

@@ -1,6 +1,9 @@
 #include "platform/db/Query.h"
 
+#include "platform/db/ComandoFirebird.h"
+
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlRecord>
 
 namespace zv::platform::db {
@@ -9,14 +12,84 @@ namespace {
 constexpr qsizetype kTextosConhecidos = 4096;
 }
 
-Query::Query(Conexao &conexao, const QString &sql) : conexao_(conexao), q_(conexao.db()), sql_(sql) {
-    q_.setForwardOnly(true);
-    if (!q_.prepare(sql))
-        throw EBancoDados(q_.lastError().text().toStdString() + "\n" + sql.toStdString());
+// A Query's hold on a kept statement, and the transaction of its own when it runs outside a Transaction
+// (a statement that writes commits at once; a SELECT's lives until the Query goes or runs again, as with
+// Qt's driver).
+struct ExecucaoFirebird {
+    EstadoFirebird &estado;
+    std::unique_ptr<ComandoFirebird> comando;
+    isc_tr_handle propria = 0;
+    bool deCache = false;
+
+    explicit ExecucaoFirebird(EstadoFirebird &e) : estado(e) {}
+
+    bool encerrarPropria() {
+        if (!propria)
+            return true;
+        comando->cursorEncerrado();
+        ISC_STATUS_ARRAY status{};
+        if (isc_commit_transaction(status, &propria)) {
+            erro = TextoErroFirebird(status, "Unable to commit transaction");
+            isc_rollback_transaction(status, &propria);
+            propria = 0;
+            return false;
+        }
+        return true;
+    }
+    std::string erro;
+};
+
+Query::Query(Conexao &conexao, const QString &sql) : conexao_(conexao), sql_(sql) {
+    if (EstadoFirebird *fb = conexao_.nativo()) {
+        fb_ = std::make_unique<ExecucaoFirebird>(*fb);
+        if (!fb->transacao) {
+            // The Query's own transaction, begun here: its statement is prepared or checked in it.
+            ISC_STATUS_ARRAY status{};
+            if (isc_start_transaction(status, &fb_->propria, 1, &fb->banco, 0, nullptr))
+                throw EBancoDados(TextoErroFirebird(status, "Could not start transaction") + "\n" +
+                                  sql.toStdString());
+            if (fb->cache.tamanho() || !fb->guardaComandos())
+                fb->conferirDefinicoes(&fb_->propria);
+        }
+        fb_->comando = fb->cache.tomar(sql);
+        fb_->deCache = fb_->comando != nullptr;
+        if (fb_->comando) {
+            fb_->comando->limparValores();
+        } else {
+            // Preparing needs a transaction: the open one, or the Query's own that its run goes on with.
+            isc_tr_handle *tr = fb->transacao ? &fb->transacao : &fb_->propria;
+            try {
+                fb_->comando = std::make_unique<ComandoFirebird>(&fb->banco, tr, sql);
+            } catch (...) {
+                ISC_STATUS_ARRAY status{};
+                if (fb_->propria)
+                    isc_rollback_transaction(status, &fb_->propria);
+                throw;
+            }
+            fb_->comando->geracao = fb->cache.geracao();
+        }
+        return;
+    }
+    q_.emplace(conexao.db());
+    q_->setForwardOnly(true);
+    if (!q_->prepare(sql))
+        throw EBancoDados(q_->lastError().text().toStdString() + "\n" + sql.toStdString());
+}
+
+Query::~Query() {
+    if (!fb_ || !fb_->comando)
+        return;
+    fb_->comando->fecharCursor();
+    fb_->encerrarPropria();
+    if (fb_->estado.guardaComandos())
+        fb_->estado.cache.devolver(std::move(fb_->comando));
 }
 
 Query &Query::bind(const char *nome, const QVariant &valor) {
-    q_.bindValue(QString::fromLatin1(nome), valor);
+    if (fb_)
+        fb_->comando->ligar(QString::fromLatin1(nome), valor);
+    else
+        q_->bindValue(QString::fromLatin1(nome), valor);
     return *this;
 }
 
@@ -31,27 +104,60 @@ Query &Query::bindNull(const char *nome, QMetaType::Type tipo) {
 Query &Query::exec() {
     indicesLidos_ = false;
     indices_.clear();
-    if (!q_.exec())
-        throw EBancoDados(q_.lastError().text().toStdString());
+    if (!fb_) {
+        if (!q_->exec())
+            throw EBancoDados(q_->lastError().text().toStdString());
+        return *this;
+    }
+    ExecucaoFirebird &e = *fb_;
+    EstadoFirebird &fb = e.estado;
+    ISC_STATUS_ARRAY status{};
+    e.comando->fecharCursor();
+    isc_tr_handle *tr = &fb.transacao;
+    if (!fb.transacao) {
+        if (!e.propria && isc_start_transaction(status, &e.propria, 1, &fb.banco, 0, nullptr))
+            throw EBancoDados(TextoErroFirebird(status, "Could not start transaction"));
+        tr = &e.propria;
+    }
+    try {
+        e.comando->executar(tr);
+    } catch (const EBancoDados &) {
+        // A kept statement may predate another attachment's change to its tables: prepared again, it
+        // runs once more (nothing ran the first time).
+        if (!e.deCache || !e.comando->obsoleto())
+            throw;
+        e.deCache = false;
+        auto novo = std::make_unique<ComandoFirebird>(&fb.banco, tr, sql_);
+        novo->geracao = fb.cache.geracao();
+        e.comando.swap(novo);
+        e.comando->copiarValores(*novo);
+        e.comando->executar(tr);
+    }
+    if (!fb.transacao && !e.comando->devolveLinhas() && !e.encerrarPropria())
+        throw EBancoDados(e.erro);
     return *this;
 }
 
 bool Query::next() {
-    if (q_.next())
+    if (fb_)
+        return fb_->comando->proxima();
+    if (q_->next())
         return true;
     // A fetch that failed (an update conflict, a lost connection) must not pass for the end of the rows.
-    if (q_.lastError().type() != QSqlError::NoError)
-        throw EBancoDados(q_.lastError().text().toStdString());
+    if (q_->lastError().type() != QSqlError::NoError)
+        throw EBancoDados(q_->lastError().text().toStdString());
     return false;
 }
 
 int Query::indice(const char *coluna) const {
+    if (fb_)
+        return fb_->comando->indice(QString::fromLatin1(coluna).toUpper());
     if (!indicesLidos_) {
         auto &conhecidos = conexao_.IndicesColunas();
         if (const auto i = conhecidos.constFind(sql_); i != conhecidos.constEnd()) {
             indices_ = *i;
         } else {
-            const QSqlRecord registro = q_.record();
+            const QSqlRecord registro = q_->record();
             for (int i = 0; i < registro.count(); ++i) // the first of equal names, as the driver finds it
                 if (const QString nome = registro.fieldName(i).toUpper(); !indices_.contains(nome))
                     indices_.insert(nome, i);
@@ -67,10 +173,12 @@ int Query::indice(const char *coluna) const {
 
 QVariant Query::value(const char *coluna) const {
     const int i = indice(coluna);
-    return i >= 0 ? q_.value(i) : q_.value(QString::fromLatin1(coluna));
+    if (fb_)
+        return fb_->comando->valor(i);
+    return i >= 0 ? q_->value(i) : q_->value(QString::fromLatin1(coluna));
 }
 QVariant Query::value(int coluna) const {
-    return q_.value(coluna);
+    return fb_ ? fb_->comando->valor(coluna) : q_->value(coluna);
 }
 bool Query::isNull(const char *coluna) const {
     return value(coluna).isNull();
@@ -91,14 +199,41 @@ double Query::real(const char *coluna) const {
     return v.isNull() ? 0.0 : v.toDouble();
 }
 
+QSqlRecord Query::registro() const {
+    if (!fb_)
+        return q_->record();
+    QSqlRecord r;
+    const ComandoFirebird &c = *fb_->comando;
+    for (int i = 0; i < c.colunas(); ++i) {
+        QSqlField campo(c.nomeColuna(i), c.tipoColuna(i));
+        if (c.temLinha())
+            campo.setValue(c.valor(i));
+        r.append(campo);
+    }
+    return r;
+}
+
+int Query::colunas() const {
+    return fb_ ? fb_->comando->colunas() : q_->record().count();
+}
+
 int Query::linhasAfetadas() const {
-    return q_.numRowsAffected();
+    return fb_ ? fb_->comando->linhasAfetadas() : q_->numRowsAffected();
 }
 
 Transaction::Transaction(Conexao &conexao) : conexao_(conexao) {
-    if (!conexao_.db().transaction())
+    if (EstadoFirebird *fb = conexao_.nativo()) {
+        ISC_STATUS_ARRAY status{};
+        if (fb->transacao)
+            throw EBancoDados("Não foi possível iniciar a transação: já há uma aberta");
+        if (isc_start_transaction(status, &fb->transacao, 1, &fb->banco, 0, nullptr))
+            throw EBancoDados("Não foi possível iniciar a transação: " +
+                              TextoErroFirebird(status, "Could not start transaction"));
+        fb->conferirDefinicoes(&fb->transacao);
+    } else if (!conexao_.db().transaction()) {
         throw EBancoDados("Não foi possível iniciar a transação: " +
                           conexao_.db().lastError().text().toStdString());
+    }
     ativa_ = true;
     conexao_.emTransacao_ = true;
     conexao_.transacao_ = this;
@@ -106,16 +241,30 @@ Transaction::Transaction(Conexao &conexao) : conexao_(conexao) {
 
 Transaction::~Transaction() {
     if (ativa_) {
-        conexao_.db().rollback();
+        if (EstadoFirebird *fb = conexao_.nativo()) {
+            ISC_STATUS_ARRAY status{};
+            if (fb->transacao)
+                isc_rollback_transaction(status, &fb->transacao);
+            fb->transacao = 0;
+        } else {
+            conexao_.db().rollback();
+        }
         conexao_.emTransacao_ = false;
         conexao_.transacao_ = nullptr;
     }
 }
 
 void Transaction::commit() {
-    if (!conexao_.db().commit())
+    if (EstadoFirebird *fb = conexao_.nativo()) {
+        ISC_STATUS_ARRAY status{};
+        if (isc_commit_transaction(status, &fb->transacao))
+            throw EBancoDados("Não foi possível gravar a transação: " +
+                              TextoErroFirebird(status, "Unable to commit transaction"));
+        fb->transacao = 0;
+    } else if (!conexao_.db().commit()) {
         throw EBancoDados("Não foi possível gravar a transação: " +
                           conexao_.db().lastError().text().toStdString());
+    }
     ativa_ = false;
     conexao_.emTransacao_ = false;
     conexao_.transacao_ = nullptr;

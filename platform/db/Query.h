@@ -4,14 +4,18 @@
 
 #include <QHash>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QVariant>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace zv::platform::db {
+
+struct ExecucaoFirebird;
 
 // A statement with named parameters (":NAME"). Every value is bound, never pasted into the text.
 // Errors throw EBancoDados with the driver's text.
@@ -20,6 +24,9 @@ public:
     Query(Conexao &conexao, const QString &sql);
     Query(Conexao &conexao, const char *sql) : Query(conexao, QString::fromUtf8(sql)) {}
     Query(Conexao &conexao, const std::string &sql) : Query(conexao, QString::fromStdString(sql)) {}
+    ~Query();
+    Query(const Query &) = delete;
+    Query &operator=(const Query &) = delete;
 
     Query &bind(const char *nome, const QVariant &valor);
     Query &bind(const char *nome, const std::string &valor);
@@ -43,8 +50,11 @@ public:
     long long inteiro(const char *coluna) const;
     double real(const char *coluna) const;
 
+    // The selected columns: their names and kinds, with the current row's values (none before the first).
+    QSqlRecord registro() const;
+    int colunas() const;
+
     int linhasAfetadas() const;
-    QSqlQuery &qt() { return q_; }
 
 private:
     // Column positions by upper-cased name, read once per execution: the driver builds the whole record
@@ -53,8 +63,11 @@ private:
 
     // The connection whose memory of column positions the statement reads.
     Conexao &conexao_;
-    QSqlQuery q_;
     QString sql_;
+    // Qt's driver (SQL Server, MySQL), or on Firebird a statement prepared through the client library and
+    // kept by the connection for the next Query of the same text.
+    std::optional<QSqlQuery> q_;
+    std::unique_ptr<ExecucaoFirebird> fb_;
     mutable QHash<QString, int> indices_;
     mutable bool indicesLidos_ = false;
 };
