@@ -188,15 +188,20 @@ bool erroDeDefinicao(const ISC_STATUS *status) {
 
 } // namespace
 
-std::string TextoErroFirebird(const ISC_STATUS *status, const char *acao) {
+std::string MensagensFirebird(const ISC_STATUS *status, const char *separador) {
     std::string texto;
     char buffer[1024];
     const ISC_STATUS *p = status;
     while (fb_interpret(buffer, sizeof buffer, &p) > 0) {
         if (!texto.empty())
-            texto += " - ";
+            texto += separador;
         texto += buffer;
     }
+    return texto;
+}
+
+std::string TextoErroFirebird(const ISC_STATUS *status, const char *acao) {
+    std::string texto = MensagensFirebird(status, " - ");
     if (!texto.empty())
         texto += " ";
     return texto + acao;

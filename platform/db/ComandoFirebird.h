@@ -19,6 +19,8 @@ namespace zv::platform::db {
 // The engine's text for a failed call: its messages joined by " - ", then what was being done, the way
 // the till has always shown and logged database errors.
 std::string TextoErroFirebird(const ISC_STATUS *status, const char *acao);
+// The engine's messages for a failed call, joined by `separador`.
+std::string MensagensFirebird(const ISC_STATUS *status, const char *separador);
 
 // One statement prepared on a Firebird attachment through the client library, with its parameters and
 // its row buffers. Values go in and come out in the same kinds as Qt's driver hands them over (NUMERIC as

@@ -1,5 +1,6 @@
 #include "platform/db/FirebirdEmbarcado.h"
 
+#include "platform/db/ComandoFirebird.h"
 #include "platform/db/Conexao.h"
 #include "platform/os/Paths.h"
 
@@ -69,18 +70,6 @@ std::string aspas(const std::string &s) {
     return r + "'";
 }
 
-std::string textoStatus(const ISC_STATUS *status) {
-    std::string texto;
-    char buffer[1024];
-    const ISC_STATUS *p = status;
-    while (fb_interpret(buffer, sizeof buffer, &p) > 0) {
-        if (!texto.empty())
-            texto += "\n";
-        texto += buffer;
-    }
-    return texto;
-}
-
 } // namespace
 
 // The engine maps its lock files into memory: on the data disk, a disk that fills up turns the next write
@@ -147,7 +136,8 @@ void CriarBancoFirebird(const std::string &arquivo, const std::string &usuario, 
         std::error_code ec;
         if (fs::exists(arquivo, ec) && fs::file_size(arquivo, ec) > 0)
             return;
-        throw EBancoDados("Não foi possível criar o banco de dados " + arquivo + ": " + textoStatus(status));
+        throw EBancoDados("Não foi possível criar o banco de dados " + arquivo + ": " +
+                          MensagensFirebird(status, "\n"));
     }
     isc_detach_database(status, &banco);
     // The engine creates the file readable by its group; the till's sales and users are its owner's alone.
