@@ -559,6 +559,12 @@ void Tfrmmodulo::conectarServidor() {
         const std::string host = RetornaStringTabela("BANCO_HOST", "PARAMETROS", "COD_CAIXA", v_.CodCaixa);
         const std::string caminho =
             RetornaStringTabela("BANCO_CAMINHO_BASE", "PARAMETROS", "COD_CAIXA", v_.CodCaixa);
+        // Neither host nor database named: this till has no back office, and no driver is loaded for one.
+        const auto vazio = [](const std::string &t) { return t.find_first_not_of(' ') == std::string::npos; };
+        if (vazio(host) && vazio(caminho)) {
+            logs_.Log("Base do servidor não configurada.");
+            return;
+        }
         platform::db::FabricaConexoes fabrica(settings_);
         Conexao_server = std::make_unique<Conexao>(fabrica.Servidor(host, caminho));
         if (adiarServidor_) {

@@ -296,6 +296,18 @@ TEST(Modulo, RetaguardaInacessivelSoEscreveNoLog) {
     EXPECT_EQ(b.modulo().conexao_posto->parametros().banco, "f_auto");
 }
 
+// A till with no back office named tries none: no connection, no driver, no error in the log.
+TEST(Modulo, SemRetaguardaConfiguradaNaoTentaConectar) {
+    for (const char *valores : {", '', ''", ", NULL, NULL", ", '  ', ''"}) {
+        BancoTeste b;
+        b.Sql(linhaParametros(1, ", BANCO_HOST, BANCO_CAMINHO_BASE", valores));
+        ASSERT_TRUE(b.CriarModulo()) << valores;
+        EXPECT_EQ(b.modulo().Conexao_server, nullptr) << valores;
+        EXPECT_EQ(b.Log().find("Não consegui conectar na base do servidor"), std::string::npos) << b.Log();
+        EXPECT_NE(b.Log().find("Base do servidor não configurada."), std::string::npos) << b.Log();
+    }
+}
+
 TEST(Modulo, RetaguardaFirebirdPeloCaminhoComLetraDeUnidade) {
     BancoTeste b;
     // "c:\..." in any case is a Firebird file; under the data root here, opened embedded.
