@@ -102,10 +102,14 @@ private:
 // same text prepares its own.
 class CacheComandos {
 public:
-    static constexpr std::size_t kLimite = 6;
+    static constexpr std::size_t kLimite = 16;
     // Texts whose runs are counted; past it the counts start over (texts built with values, such as a
     // list of codes of varying length, would otherwise grow them without end).
     static constexpr int kTextosContados = 512;
+    // What preparing any statement costs the engine before its columns and parameters (parsing, compiling,
+    // describing), counted in columns: measured, about a dozen (a DELETE with none costs about a ninth of
+    // a SELECT * of a hundred columns).
+    static constexpr int kPesoFixo = 12;
 
     std::unique_ptr<ComandoFirebird> tomar(const QString &sql);
     void devolver(std::unique_ptr<ComandoFirebird> comando);
