@@ -721,8 +721,47 @@ Tfrmmodulo::LeituraUnicaParametros::LeituraUnicaParametros(Tfrmmodulo &modulo) :
 }
 
 Tfrmmodulo::LeituraUnicaParametros::~LeituraUnicaParametros() {
-    if (--modulo_.leiturasUnicas_ == 0)
+    if (--modulo_.leiturasUnicas_ != 0)
+        return;
+    // Kept for the next reading only where its record version can be checked.
+    modulo_.parametrosConferidos_ = false;
+    if (modulo_.versaoParametros_ < 0)
         modulo_.parametrosLidos_.reset();
+}
+
+namespace {
+
+constexpr const char *kVersaoParametros = "SELECT RDB$RECORD_VERSION FROM PARAMETROS WHERE COD_CAIXA = :cod";
+
+} // namespace
+
+long long Tfrmmodulo::EscreveContadoresParametros(Conexao &db, int caixa, const std::string &atribuicoes,
+                                                  const std::string &condicao,
+                                                  const std::function<void(Query &)> &ligar) {
+    const std::string onde = " where COD_CAIXA = :CAIXA" + (condicao.empty() ? "" : " and (" + condicao + ")");
+    if (&db == Conexao_pdv.get() && versaoParametros_ >= 0 && parametrosLidos_ &&
+        parametrosLidos_->first == caixa) {
+        // Written only over the version the copy stands for: the copy then stands for the version this
+        // write leaves (a rollback brings the older one back, which no longer matches).
+        const long long versao = versaoParametros_;
+        versaoParametros_ = -1;
+        Query q(db, "update PARAMETROS set " + atribuicoes + onde +
+                        " and RDB$RECORD_VERSION = :VERSAO_LIDA returning RDB$RECORD_VERSION");
+        ligar(q);
+        q.bind(":CAIXA", caixa).bind(":VERSAO_LIDA", versao).exec();
+        if (q.next() && !q.value(0).isNull()) {
+            versaoParametros_ = q.value(0).toLongLong();
+            return 1;
+        }
+    }
+    // Someone else wrote the row since it was read, or the condition holds no more: read afresh next time.
+    versaoParametros_ = -1;
+    if (leiturasUnicas_ == 0)
+        parametrosLidos_.reset();
+    Query q(db, "update PARAMETROS set " + atribuicoes + onde);
+    ligar(q);
+    q.bind(":CAIXA", caixa).exec();
+    return q.linhasAfetadas();
 }
 
 std::optional<QVariant> Tfrmmodulo::parametroLido(const std::string &campo, const std::string &tabela,
@@ -741,14 +780,33 @@ std::optional<QVariant> Tfrmmodulo::parametroLido(const std::string &campo, cons
     for (const char *escrita : kEscritas)
         if (std::string_view(c->nome) == escrita)
             return std::nullopt;
-    if (!parametrosLidos_ || parametrosLidos_->first != valor) {
-        Query q(*Conexao_pdv, "SELECT * FROM PARAMETROS WHERE COD_CAIXA = :cod");
+    if (parametrosLidos_ && (parametrosLidos_->first != valor || !parametrosConferidos_)) {
+        // The copy kept from an earlier reading serves while the row is still the version it was read at.
+        bool igual = false;
+        if (parametrosLidos_->first == valor && versaoParametros_ >= 0) {
+            Query q(*Conexao_pdv, kVersaoParametros);
+            q.bind(":cod", valor).exec();
+            igual = q.next() && !q.value(0).isNull() && q.value(0).toLongLong() == versaoParametros_;
+        }
+        if (!igual) {
+            parametrosLidos_.reset();
+            versaoParametros_ = -1;
+        }
+    }
+    parametrosConferidos_ = true;
+    if (!parametrosLidos_) {
+        const bool firebird = Conexao_pdv->dialeto() == platform::db::Dialeto::Firebird;
+        Query q(*Conexao_pdv, firebird ? "SELECT P.*, P.RDB$RECORD_VERSION FROM PARAMETROS P WHERE P.COD_CAIXA = :cod"
+                                       : "SELECT * FROM PARAMETROS WHERE COD_CAIXA = :cod");
         q.bind(":cod", valor).exec();
         QHash<QString, QVariant> linha;
         if (q.next()) {
             const QSqlRecord r = q.registro();
-            for (int i = 0; i < r.count(); ++i)
+            const int colunas = firebird ? r.count() - 1 : r.count();
+            for (int i = 0; i < colunas; ++i)
                 linha.insert(r.fieldName(i).toUpper(), q.value(i));
+            if (firebird && !q.value(colunas).isNull())
+                versaoParametros_ = q.value(colunas).toLongLong();
         }
         parametrosLidos_.emplace(valor, std::move(linha));
     }

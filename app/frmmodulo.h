@@ -18,6 +18,10 @@
 #include <string>
 #include <vector>
 
+namespace zv::platform::db {
+class Query;
+}
+
 namespace zv::app {
 
 // A payment form enabled at this till. `forma_tipo` is the till's own kind code, not FORMAS.TIPO.
@@ -71,7 +75,9 @@ public:
     // While one lives, this till's settings row (PARAMETROS by COD_CAIXA) is read once, at the first
     // single read, and the single reads of it answer from that row: a sale's confirmation asks for a
     // dozen of them, each a statement and a commit. The counters the sale itself moves are still read
-    // from the table.
+    // from the table. On Firebird the row is kept from one to the next while its record version stays
+    // the one read (or one the till's own counter writes made from it): a change by anyone else, or a
+    // write of any other column, makes the next one read it again.
     class LeituraUnicaParametros {
     public:
         explicit LeituraUnicaParametros(Tfrmmodulo &modulo);
@@ -82,6 +88,13 @@ public:
     private:
         Tfrmmodulo &modulo_;
     };
+
+    // The till's own write of counter columns of its settings row (never answered from the copy), in the
+    // caller's transaction: "update PARAMETROS set <atribuicoes> where COD_CAIXA = :CAIXA [and (<condicao>)]",
+    // `ligar` binding the values of both. Returns the rows written.
+    long long EscreveContadoresParametros(platform::db::Conexao &db, int caixa, const std::string &atribuicoes,
+                                          const std::string &condicao,
+                                          const std::function<void(platform::db::Query &)> &ligar);
 
     // True when an active user of that level has that password; its code goes to CodSupervisor.
     bool GerenteLiberou(const std::string &senha, const std::string &nivel);
@@ -185,6 +198,9 @@ private:
     int leiturasUnicas_ = 0;
     // The settings row read once: its till's number and its columns by name (none when it has no row).
     std::optional<std::pair<int, QHash<QString, QVariant>>> parametrosLidos_;
+    // The row's record version the copy stands for (-1: none known), and whether this reading checked it.
+    long long versaoParametros_ = -1;
+    bool parametrosConferidos_ = false;
     std::optional<EmitenteNota> emitenteNota_;
 };
 

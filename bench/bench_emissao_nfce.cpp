@@ -241,7 +241,10 @@ struct Caixa {
     // A new number, so that each note is issued afresh (the same number would take the note on disk).
     void proximoNumero() {
         ++numero;
-        sql("UPDATE PARAMETROS SET NFCE_NUMERO = " + std::to_string(kPrimeiraNota + numero));
+        // The sale moves the number on itself; only a number it left elsewhere is set here (a write of the
+        // settings row would make the till read the whole row again, which a till in use never does).
+        const std::string n = std::to_string(kPrimeiraNota + numero);
+        sql("UPDATE PARAMETROS SET NFCE_NUMERO = " + n + " WHERE NFCE_NUMERO IS DISTINCT FROM " + n);
     }
 
     sale::ValoresFechamento valores() const {

@@ -156,21 +156,28 @@ void SaleRecordWriter::gravarCupom(const RegistroVenda &v, const std::string &ch
     // The note's number is used once the sale holds it: the numbering moves on in the same transaction,
     // so an interrupted sale rebuilds its own number (and finds its note) instead of issuing another.
     if (c.tipoDocumento == TipoDocumento::NFCe && doc.numero > 0)
-        Query(db_, "update PARAMETROS set NFCE_NUMERO = :PROXIMO where COD_CAIXA = :CAIXA and "
-                   "(NFCE_NUMERO is null or NFCE_NUMERO <= :NUMERO)")
-            .bind(":PROXIMO", doc.numero + 1)
-            .bind(":CAIXA", m.CodCaixa)
-            .bind(":NUMERO", doc.numero)
-            .exec();
+        escreveContadores("NFCE_NUMERO = :PROXIMO", "NFCE_NUMERO is null or NFCE_NUMERO <= :NUMERO",
+                          [&doc](Query &q) { q.bind(":PROXIMO", doc.numero + 1).bind(":NUMERO", doc.numero); });
+}
+
+void SaleRecordWriter::escreveContadores(const std::string &atribuicoes, const std::string &condicao,
+                                         const std::function<void(Query &)> &ligar) {
+    const int caixa = ctx_.modulo.CodCaixa;
+    // Through the data module, whose copy of the settings row follows the till's own writes.
+    if (ctx_.frmmodulo) {
+        ctx_.frmmodulo->EscreveContadoresParametros(db_, caixa, atribuicoes, condicao, ligar);
+        return;
+    }
+    Query q(db_, "update PARAMETROS set " + atribuicoes + " where COD_CAIXA = :CAIXA" +
+                     (condicao.empty() ? "" : " and (" + condicao + ")"));
+    ligar(q);
+    q.bind(":CAIXA", caixa).exec();
 }
 
 void SaleRecordWriter::encerrarCupomAberto() {
     Query(db_, "DELETE FROM CUPOM_TEMP").exec();
     Query(db_, "DELETE FROM CUPOM_ITEM_TEMP").exec();
-    Query(db_, "update parametros set PDV_ABERTO = :SIT where COD_CAIXA = :caixa")
-        .bind(":SIT", "NAO")
-        .bind(":caixa", ctx_.modulo.CodCaixa)
-        .exec();
+    escreveContadores("PDV_ABERTO = :SIT", "", [](Query &q) { q.bind(":SIT", "NAO"); });
 }
 
 void SaleRecordWriter::gravarItens(const RegistroVenda &v, const std::string &chave) {

@@ -327,6 +327,57 @@ TEST(Modulo, RetaguardaFirebirdPeloCaminhoComLetraDeUnidade) {
     EXPECT_EQ(b.modulo().Conexao_server->dialeto(), zv::platform::db::Dialeto::Firebird);
 }
 
+// The settings row kept from one sale's reading to the next answers what the table holds: after a change
+// by another program, after the till's own counter writes (committed or rolled back), and after a change
+// that lands between a reading and the till's own write.
+TEST(ParametrosLidos, CopiaGuardadaSegueOQueATabelaTem) {
+    BancoTeste b;
+    b.Sql(linhaParametros(1, ", NFCE_UF, NFCE_NUMERO", ", 'MG', 10"));
+    ASSERT_TRUE(b.CriarModulo());
+    auto &m = b.modulo();
+    const auto leitura = [&m](const char *coluna) {
+        const Tfrmmodulo::LeituraUnicaParametros uma(m);
+        return m.RetornaStringTabela(coluna, "PARAMETROS", "COD_CAIXA", 1);
+    };
+    const auto outroPrograma = [&b](const std::string &uf) {
+        b.Sql("UPDATE PARAMETROS SET NFCE_UF = '" + uf + "' WHERE COD_CAIXA = 1");
+    };
+    const auto contador = [&m](int numero, bool confirmar) {
+        zv::platform::db::Transaction t(m.Local());
+        const long long linhas = m.EscreveContadoresParametros(
+            m.Local(), 1, "NFCE_NUMERO = :PROXIMO", "NFCE_NUMERO <= :NUMERO",
+            [numero](Query &q) { q.bind(":PROXIMO", numero + 1).bind(":NUMERO", numero); });
+        if (confirmar)
+            t.commit();
+        return linhas;
+    };
+
+    EXPECT_EQ(leitura("NFCE_UF"), "MG");
+    outroPrograma("SP");
+    EXPECT_EQ(leitura("NFCE_UF"), "SP");
+
+    EXPECT_EQ(contador(10, true), 1);
+    EXPECT_EQ(leitura("NFCE_UF"), "SP");
+    EXPECT_EQ(leitura("NFCE_NUMERO"), "11"); // the counter itself is always read from the table
+    outroPrograma("RJ");
+    EXPECT_EQ(leitura("NFCE_UF"), "RJ");
+
+    outroPrograma("PR"); // between the reading and the till's write
+    EXPECT_EQ(contador(11, true), 1);
+    EXPECT_EQ(leitura("NFCE_UF"), "PR");
+    EXPECT_EQ(leitura("NFCE_NUMERO"), "12");
+
+    EXPECT_EQ(contador(12, false), 1); // rolled back
+    EXPECT_EQ(leitura("NFCE_NUMERO"), "12");
+    outroPrograma("BA");
+    EXPECT_EQ(leitura("NFCE_UF"), "BA");
+
+    EXPECT_EQ(contador(5, true), 0); // the condition holds no more: nothing written
+    EXPECT_EQ(leitura("NFCE_NUMERO"), "12");
+    outroPrograma("GO");
+    EXPECT_EQ(leitura("NFCE_UF"), "GO");
+}
+
 class ModuloMariaDb : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
