@@ -738,7 +738,8 @@ constexpr const char *kVersaoParametros = "SELECT RDB$RECORD_VERSION FROM PARAME
 long long Tfrmmodulo::EscreveContadoresParametros(Conexao &db, int caixa, const std::string &atribuicoes,
                                                   const std::string &condicao,
                                                   const std::function<void(Query &)> &ligar) {
-    const std::string onde = " where COD_CAIXA = :CAIXA" + (condicao.empty() ? "" : " and (" + condicao + ")");
+    const std::string onde =
+        " where COD_CAIXA = :CAIXA" + (condicao.empty() ? "" : " and (" + condicao + ")");
     if (&db == Conexao_pdv.get() && versaoParametros_ >= 0 && parametrosLidos_ &&
         parametrosLidos_->first == caixa) {
         // Written only over the version the copy stands for: the copy then stands for the version this
@@ -796,8 +797,9 @@ std::optional<QVariant> Tfrmmodulo::parametroLido(const std::string &campo, cons
     parametrosConferidos_ = true;
     if (!parametrosLidos_) {
         const bool firebird = Conexao_pdv->dialeto() == platform::db::Dialeto::Firebird;
-        Query q(*Conexao_pdv, firebird ? "SELECT P.*, P.RDB$RECORD_VERSION FROM PARAMETROS P WHERE P.COD_CAIXA = :cod"
-                                       : "SELECT * FROM PARAMETROS WHERE COD_CAIXA = :cod");
+        Query q(*Conexao_pdv,
+                firebird ? "SELECT P.*, P.RDB$RECORD_VERSION FROM PARAMETROS P WHERE P.COD_CAIXA = :cod"
+                         : "SELECT * FROM PARAMETROS WHERE COD_CAIXA = :cod");
         q.bind(":cod", valor).exec();
         QHash<QString, QVariant> linha;
         if (q.next()) {

@@ -90,10 +90,10 @@ public:
     };
 
     // The till's own write of counter columns of its settings row (never answered from the copy), in the
-    // caller's transaction: "update PARAMETROS set <atribuicoes> where COD_CAIXA = :CAIXA [and (<condicao>)]",
-    // `ligar` binding the values of both. Returns the rows written.
-    long long EscreveContadoresParametros(platform::db::Conexao &db, int caixa, const std::string &atribuicoes,
-                                          const std::string &condicao,
+    // caller's transaction: "update PARAMETROS set <atribuicoes> where COD_CAIXA = :CAIXA", and
+    // "and (<condicao>)" when one is given; `ligar` binds the values of both. Returns the rows written.
+    long long EscreveContadoresParametros(platform::db::Conexao &db, int caixa,
+                                          const std::string &atribuicoes, const std::string &condicao,
                                           const std::function<void(platform::db::Query &)> &ligar);
 
     // True when an active user of that level has that password; its code goes to CodSupervisor.

@@ -156,8 +156,9 @@ void SaleRecordWriter::gravarCupom(const RegistroVenda &v, const std::string &ch
     // The note's number is used once the sale holds it: the numbering moves on in the same transaction,
     // so an interrupted sale rebuilds its own number (and finds its note) instead of issuing another.
     if (c.tipoDocumento == TipoDocumento::NFCe && doc.numero > 0)
-        escreveContadores("NFCE_NUMERO = :PROXIMO", "NFCE_NUMERO is null or NFCE_NUMERO <= :NUMERO",
-                          [&doc](Query &q) { q.bind(":PROXIMO", doc.numero + 1).bind(":NUMERO", doc.numero); });
+        escreveContadores(
+            "NFCE_NUMERO = :PROXIMO", "NFCE_NUMERO is null or NFCE_NUMERO <= :NUMERO",
+            [&doc](Query &q) { q.bind(":PROXIMO", doc.numero + 1).bind(":NUMERO", doc.numero); });
 }
 
 void SaleRecordWriter::escreveContadores(const std::string &atribuicoes, const std::string &condicao,

@@ -619,7 +619,8 @@ std::unique_ptr<ComandoFirebird> CacheComandos::tomar(const QString &sql) {
 }
 
 unsigned long long CacheComandos::peso(const ComandoFirebird &c) const {
-    return execucoes_.value(c.sql()) * static_cast<unsigned long long>(c.colunas() + c.parametros() + kPesoFixo);
+    return execucoes_.value(c.sql()) *
+           static_cast<unsigned long long>(c.colunas() + c.parametros() + kPesoFixo);
 }
 
 bool CacheComandos::guarda(const QString &sql) const {
