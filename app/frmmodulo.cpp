@@ -738,15 +738,14 @@ constexpr const char *kVersaoParametros = "SELECT RDB$RECORD_VERSION FROM PARAME
 long long Tfrmmodulo::EscreveContadoresParametros(Conexao &db, int caixa, const std::string &atribuicoes,
                                                   const std::string &condicao,
                                                   const std::function<void(Query &)> &ligar) {
-    const std::string onde =
-        " where COD_CAIXA = :CAIXA" + (condicao.empty() ? "" : " and (" + condicao + ")");
     if (&db == Conexao_pdv.get() && versaoParametros_ >= 0 && parametrosLidos_ &&
         parametrosLidos_->first == caixa) {
         // Written only over the version the copy stands for: the copy then stands for the version this
         // write leaves (a rollback brings the older one back, which no longer matches).
         const long long versao = versaoParametros_;
         versaoParametros_ = -1;
-        Query q(db, "update PARAMETROS set " + atribuicoes + onde +
+        Query q(db, "update PARAMETROS set " + atribuicoes + " where COD_CAIXA = :CAIXA" +
+                        (condicao.empty() ? "" : " and (" + condicao + ")") +
                         " and RDB$RECORD_VERSION = :VERSAO_LIDA returning RDB$RECORD_VERSION");
         ligar(q);
         q.bind(":CAIXA", caixa).bind(":VERSAO_LIDA", versao).exec();
@@ -759,7 +758,13 @@ long long Tfrmmodulo::EscreveContadoresParametros(Conexao &db, int caixa, const 
     versaoParametros_ = -1;
     if (leiturasUnicas_ == 0)
         parametrosLidos_.reset();
-    Query q(db, "update PARAMETROS set " + atribuicoes + onde);
+    return AtualizaParametrosDoCaixa(db, caixa, atribuicoes, condicao, ligar);
+}
+
+long long AtualizaParametrosDoCaixa(Conexao &db, int caixa, const std::string &atribuicoes,
+                                    const std::string &condicao, const std::function<void(Query &)> &ligar) {
+    Query q(db, "update PARAMETROS set " + atribuicoes + " where COD_CAIXA = :CAIXA" +
+                    (condicao.empty() ? "" : " and (" + condicao + ")"));
     ligar(q);
     q.bind(":CAIXA", caixa).exec();
     return q.linhasAfetadas();

@@ -204,4 +204,10 @@ private:
     std::optional<EmitenteNota> emitenteNota_;
 };
 
+// "update PARAMETROS set <atribuicoes> where COD_CAIXA = :CAIXA", and "and (<condicao>)" when one is
+// given; `ligar` binds the values of both. Returns the rows written.
+long long AtualizaParametrosDoCaixa(platform::db::Conexao &db, int caixa, const std::string &atribuicoes,
+                                    const std::string &condicao,
+                                    const std::function<void(platform::db::Query &)> &ligar);
+
 } // namespace zv::app

@@ -165,14 +165,10 @@ void SaleRecordWriter::escreveContadores(const std::string &atribuicoes, const s
                                          const std::function<void(Query &)> &ligar) {
     const int caixa = ctx_.modulo.CodCaixa;
     // Through the data module, whose copy of the settings row follows the till's own writes.
-    if (ctx_.frmmodulo) {
+    if (ctx_.frmmodulo)
         ctx_.frmmodulo->EscreveContadoresParametros(db_, caixa, atribuicoes, condicao, ligar);
-        return;
-    }
-    Query q(db_, "update PARAMETROS set " + atribuicoes + " where COD_CAIXA = :CAIXA" +
-                     (condicao.empty() ? "" : " and (" + condicao + ")"));
-    ligar(q);
-    q.bind(":CAIXA", caixa).exec();
+    else
+        app::AtualizaParametrosDoCaixa(db_, caixa, atribuicoes, condicao, ligar);
 }
 
 void SaleRecordWriter::encerrarCupomAberto() {
