@@ -2,8 +2,13 @@
 
 #include <QDateTime>
 
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace zv::sale {
+struct NFCeProduto;
+}
 
 namespace zv::app {
 
@@ -93,6 +98,9 @@ struct TVariaveisModulo {
     bool ItemPromocao = false;
     std::string ItemTamanho, ItemCor;
     int ItemGrade = 0;
+    // The product's fiscal columns as the lookup read them, for the product whose code is ItemCodigo
+    // (a window that fills the item without them leaves another product's, which the coupon ignores).
+    std::shared_ptr<const sale::NFCeProduto> ItemFiscal;
     int ProdutoEscolhido = 0;
 
     // The current document.

@@ -20,6 +20,7 @@
 #include "sale/EmissorNFCe.h"
 #include "sale/FinalizacaoVenda.h"
 #include "sale/NFCeDaVenda.h"
+#include "sale/ProductRepository.h"
 #include "sale/SaleSession.h"
 #include "tests/sale/ImpressoraOk.h"
 
@@ -212,6 +213,8 @@ struct Caixa {
             i.total = base::Currency::FromDouble(vProd);
             i.cst = "000";
             i.unidade = S(it, "uCom");
+            // The product's fiscal columns as the scan leaves them on the item.
+            i.fiscal = sale::ProductRepository(ctx->frmmodulo->Local()).PorCodigo(i.codigo).value().fiscal;
             itens.push_back(i);
             total += vProd;
         }

@@ -2,6 +2,7 @@
 
 #include "app/VariaveisModulo.h"
 #include "sale/CouponState.h"
+#include "sale/MontaNFCe.h"
 #include "sale/PagamentosVenda.h"
 
 namespace zv::sale {
@@ -48,6 +49,8 @@ ItemCupom ItemDoItemAtual(const app::TVariaveisModulo &v, int numero, int abaste
     i.subGrupo = v.ItemSubgrupo;
     i.custo = Currency::FromDouble(v.ItemCusto);
     i.abastecimento = abastecimento;
+    if (v.ItemFiscal && v.ItemFiscal->Codigo == i.codigo)
+        i.fiscal = v.ItemFiscal;
     return i;
 }
 

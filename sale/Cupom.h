@@ -9,6 +9,7 @@
 #include "sale/EmissorDocumento.h"
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@ struct TVariaveisModulo;
 namespace zv::sale {
 
 struct CouponState;
+struct NFCeProduto;
 struct Payments;
 struct ValoresFechamento;
 
@@ -48,6 +50,9 @@ struct ItemCupom {
     std::string grupo, subGrupo;
     base::Currency custo;
     int abastecimento = 0; // fuel delivery number, 0 when none
+    // The product's fiscal columns as the lookup read them; empty for an item restored or registered
+    // without them, whose product the documents read from the stock.
+    std::shared_ptr<const NFCeProduto> fiscal;
 
     bool vivo() const { return !cancelado; }
 };

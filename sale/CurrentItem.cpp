@@ -17,6 +17,7 @@ void CurrentItem::Limpar() {
     ItemTamanho.clear();
     ItemCor.clear();
     ItemGrade = 0;
+    ItemFiscal.reset();
 }
 
 void Consumer::PadraoCriacao() {

@@ -17,7 +17,7 @@ struct CurrentItem {
           ItemUnitario(v.ItemUnitario), ItemQtde(v.ItemQtde), ItemTotal(v.ItemTotal), ItemCusto(v.ItemCusto),
           ItemDescontoMaximo(v.ItemDescontoMaximo), ItemDesconto(v.ItemDesconto),
           ItemAcrescimo(v.ItemAcrescimo), ItemPromocao(v.ItemPromocao), ItemTamanho(v.ItemTamanho),
-          ItemCor(v.ItemCor), ItemGrade(v.ItemGrade) {}
+          ItemCor(v.ItemCor), ItemGrade(v.ItemGrade), ItemFiscal(v.ItemFiscal) {}
     CurrentItem(const CurrentItem &) = delete;
     CurrentItem &operator=(const CurrentItem &) = delete;
 
@@ -28,6 +28,7 @@ struct CurrentItem {
     bool &ItemPromocao;
     std::string &ItemTamanho, &ItemCor;
     int &ItemGrade;
+    std::shared_ptr<const NFCeProduto> &ItemFiscal;
 
     // No item chosen (ItemCodigo -1) and every value empty.
     void Limpar();

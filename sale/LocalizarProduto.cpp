@@ -140,6 +140,7 @@ void CopiarParaItemAtual(const ItemEntrada &item, app::TVariaveisModulo &v) {
     v.ItemAcrescimo = item.acrescimo.ToDouble();
     v.ItemPromocao = item.promocao;
     v.ItemGrade = item.grade ? 1 : 0;
+    v.ItemFiscal = item.fiscal;
 }
 
 ItemEntrada PreencherItem(const ProdutoEstoque &p, const VarianteGrade *variante, double quantidade) {
@@ -167,6 +168,7 @@ ItemEntrada PreencherItem(const ProdutoEstoque &p, const VarianteGrade *variante
     item.descontoMaximo = p.DESCONTO_MAXIMO;
     item.tamanho = p.TAMANHO;
     item.quantidade = quantidade;
+    item.fiscal = p.fiscal;
     return item;
 }
 

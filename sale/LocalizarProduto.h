@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,8 @@ struct TVariaveisModulo;
 }
 
 namespace zv::sale {
+
+struct NFCeProduto;
 
 // The quantity prefix: "3X7891000100103", "1,5*123" (either letter case). The first "X" is taken, or the
 // first "*" when there is no "X"; the text before it must be a number written with "," as decimal
@@ -64,6 +67,8 @@ struct ProdutoEstoque {
     int INVERTE_PRECO_QTD = 0;
     QDateTime INICIO_PROMOCAO, FINAL_PROMOCAO, DATA_PROMO_RELAMPAGO; // invalid when NULL
     bool TEM_FOTO = false; // FOTO is not NULL (the photo itself is read apart)
+    // The columns the fiscal documents take, read with the rest (empty when the lookup did not read them).
+    std::shared_ptr<const NFCeProduto> fiscal;
 };
 
 // One ESTOQUE_GRADE row: a size/colour variant with its own barcode and price.
@@ -93,7 +98,8 @@ struct ItemEntrada {
     // Per unit, set when the price is changed at entry.
     base::Currency desconto, acrescimo;
     bool promocao = false;
-    bool grade = false; // found by a size/colour variant's barcode
+    bool grade = false;                        // found by a size/colour variant's barcode
+    std::shared_ptr<const NFCeProduto> fiscal; // the product's, as the lookup read it
 };
 
 // The item into the data module's current item (ItemCodigo, ItemDescricao, ItemQtde, ...), which the

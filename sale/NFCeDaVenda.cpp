@@ -28,13 +28,28 @@ double ValorProduto(const ItemCupom &i, int casas) {
     return R(R(i.unitario.ToDouble(), casas) * R(i.quantidade, 3), casas);
 }
 
-// The products and tax rates of every line read in one statement rather than two per line; a code the
-// batch did not bring is still looked up alone.
-void PreCarregarProdutos(NFCeEntrada &e, platform::db::Conexao &db) {
+// The products of the lines as the scan read them; those of items that came without them (restored after a
+// stop, registered by another window) and the tax rates of every line read in one statement each rather
+// than two per line. A code the batch did not bring is still looked up alone.
+void PreCarregarProdutos(NFCeEntrada &e, platform::db::Conexao &db, const Cupom &cupom) {
+    std::map<std::string, NFCeProduto> daVenda;
+    for (const ItemCupom *i : cupom.vivos())
+        if (i->fiscal)
+            daVenda.emplace(base::Aparar(i->codigo), *i->fiscal);
     std::vector<std::string> codigos;
     for (const NFCeLinha &l : e.Linhas)
-        codigos.push_back(base::Aparar(l.Codigo));
-    ProdutosNFCe lidos = LerProdutosEIbptsNFCe(db, codigos);
+        if (!daVenda.count(base::Aparar(l.Codigo)))
+            codigos.push_back(base::Aparar(l.Codigo));
+    ProdutosNFCe lidos = codigos.empty() ? ProdutosNFCe() : LerProdutosEIbptsNFCe(db, codigos);
+    if (!daVenda.empty()) {
+        // The tax row is looked up by the NCM's digits, as for the products read here.
+        std::vector<std::string> ncms;
+        for (const auto &[codigo, p] : daVenda)
+            ncms.push_back(base::ExtrairDigitos(p.NCM));
+        lidos.ibpts.merge(LerIbptsNFCe(db, ncms));
+        lidos.ncmsConsultados.insert(ncms.begin(), ncms.end());
+        lidos.produtos.merge(daVenda);
+    }
     const auto produtos =
         std::make_shared<const std::map<std::string, NFCeProduto>>(std::move(lidos.produtos));
     const auto ibpts = std::make_shared<const std::map<std::string, NFCeIbpt>>(std::move(lidos.ibpts));
@@ -112,7 +127,7 @@ NFCeEntrada EntradaNFCe(SaleSession &sessao, const Cupom &cupom) {
     e.Pagamentos = PagamentosNFCe(cupom);
     const int casas = e.ConfereCasaDecimal != 0 ? 3 : 2;
     e.Linhas = LinhasNFCe(cupom, casas);
-    PreCarregarProdutos(e, sessao.dados().Local());
+    PreCarregarProdutos(e, sessao.dados().Local(), cupom);
     e.Troco = cupom.troco;
     const double totalPagar = cupom.totalPagar.ToDouble();
     if (totalPagar > 0) {

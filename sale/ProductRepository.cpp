@@ -3,6 +3,8 @@
 #include "app/EsquemaLocal.h"
 #include "fiscal/base/texto.h"
 #include "platform/db/Query.h"
+#include "platform/os/Paths.h"
+#include "sale/MontaNFCe.h"
 
 #include <QString>
 
@@ -24,12 +26,15 @@ using platform::db::Query;
 
 namespace {
 
-// The columns the lookup reads. The photo is read apart, only when the row has one.
+// The columns the lookup reads, with those the fiscal documents take of the product (the record is read
+// once, at the scan, rather than again when the sale is confirmed). The photo is read apart, only when
+// the row has one.
 constexpr const char *kColunas =
     "CODIGO, COD_BARRA, NOME, UNIDADE, GRUPO, SUBGRUPO, CST, ALIQUOTA, ESTOQUE, PRECO_VENDA, PRECO_CUSTO, "
     "DESCONTO_MAXIMO, TAMANHO, COR, REFERENCIA, SITUACAO, USA_TB_PC, CSOSN, CFOP, PRECO_PROMOCAO, "
     "INICIO_PROMOCAO, FINAL_PROMOCAO, DATA_PROMO_RELAMPAGO, INVERTE_PRECO_QTD, "
-    "CASE WHEN FOTO IS NULL THEN 0 ELSE 1 END";
+    "CASE WHEN FOTO IS NULL THEN 0 ELSE 1 END, NCM, ALIQNACIONAL, CEST, FCP_PERCENT, C_BENEF, SEM_GTIN, "
+    "PRED_BC";
 
 // Sellable products only.
 constexpr const char *kFiltro = " and situacao <> 1 ";
@@ -78,6 +83,13 @@ enum Coluna {
     cDataPromoRelampago,
     cInverte,
     cTemFoto,
+    cNcm,
+    cAliqNacional,
+    cCest,
+    cFcpPercent,
+    cCBenef,
+    cSemGtin,
+    cPredBC,
     cVersao // read by PorReferenciaECodBarra only
 };
 
@@ -122,6 +134,22 @@ ProdutoEstoque lerProduto(const Query &q) {
     p.FINAL_PROMOCAO = dataHora(q, cFinalPromocao);
     p.DATA_PROMO_RELAMPAGO = dataHora(q, cDataPromoRelampago);
     p.TEM_FOTO = real(q, cTemFoto) != 0;
+    auto fiscal = std::make_shared<NFCeProduto>();
+    fiscal->Codigo = p.CODIGO;
+    fiscal->Nome = p.NOME;
+    fiscal->CodBarra = p.COD_BARRA;
+    fiscal->NCM = texto(q, cNcm);
+    fiscal->CST = p.CST;
+    fiscal->AliqNacional = arredondar(real(q, cAliqNacional), 4);
+    fiscal->CSOSN = p.CSOSN;
+    fiscal->CEST = texto(q, cCest);
+    fiscal->CFOP = p.CFOP;
+    fiscal->Unidade = p.UNIDADE;
+    fiscal->FcpPercent = arredondar(real(q, cFcpPercent), 4);
+    fiscal->CBenef = base::Aparar(texto(q, cCBenef));
+    fiscal->SemGtin = static_cast<int>(real(q, cSemGtin));
+    fiscal->PredBC = arredondar(real(q, cPredBC), 4);
+    p.fiscal = std::move(fiscal);
     return p;
 }
 
@@ -257,7 +285,11 @@ bool podeHaverReferencia(platform::db::Conexao &c, const std::string &texto,
             return true; // a database without the counter: the table is asked every time
         }
     }
-    const std::string chave = c.parametros().servidor + "|" + c.parametros().banco;
+    // The file as opened: a configured path stands for a file under the data root.
+    const std::string chave =
+        c.parametros().servidor + "|" +
+        (c.parametros().servidor.empty() ? platform::os::NormalizarCaminho(c.parametros().banco)
+                                         : c.parametros().banco);
     std::lock_guard<std::mutex> trava(mutexReferencias);
     ReferenciasDoBanco &r = referenciasPorBanco()[chave];
     const auto agora = ReferenciasDoBanco::Relogio::now();
