@@ -503,10 +503,14 @@ bool FinalizacaoVenda::emiteDocumento(Cupom &cupom) {
                                    doc.erro);
         return recusa(m.MensagemErroNota);
     }
-    // From here on the document belongs to the open coupon, whatever happens to its printing.
+    // From here on the document belongs to the open coupon, whatever happens to its printing. An offline
+    // note is bound to the coupon already, committed before its file was written: after a stop the next
+    // confirmation takes that file as the coupon's note, so its row is left as it stands rather than
+    // cost a synchronous commit of its own moments before the sale's records drop it.
     s_.DocumentoCupom = doc;
     s_.TipoDocumentoCupom = tipo;
-    s_.GuardaDocumentoCupom();
+    if (!(tipo == TipoDocumento::NFCe && doc.contingencia && !doc.autorizada))
+        s_.GuardaDocumentoCupom();
     e.NFCeAutorizada = doc.autorizada;
     e.NFCeContingencia = doc.contingencia;
     if (doc.numero > 0 && tipo == TipoDocumento::NFCe)

@@ -573,6 +573,53 @@ TEST_F(EmissaoNFCe, NoteLeftByAnInterruptedSaleIsTaken) {
     EXPECT_EQ(pedidos(kCaminhoAutorizacao), 0u);
 }
 
+// A stop between the offline note and the sale's records: at the restart the coupon cannot be given up (No
+// is refused), and its confirmation records the sale with that note, issuing none.
+TEST_F(EmissaoNFCe, OfflineNoteLeftByAStopKeepsItsCouponAcrossARestart) {
+    R->Roteiro({{kCaminhoStatus, Status(108)}});
+    AbrirTela();
+    vender();
+    t->b.Sql("CREATE EXCEPTION E_PARADA 'parada'");
+    t->b.Sql("CREATE TRIGGER T_PARADA FOR CUPOM BEFORE INSERT AS BEGIN EXCEPTION E_PARADA; END");
+    confirmar();
+    ASSERT_EQ(n("select count(*) from CUPOM"), 0);
+    ASSERT_EQ(notas("contingencias").size(), 1u);
+    const std::string arquivo = notas("contingencias")[0];
+    const std::string nota = LerArquivo(arquivo);
+    // The program stops there and starts again.
+    frm->sessao().cupom.ZerarFlags();
+    frm.reset();
+    t->b.Sql("DROP TRIGGER T_PARADA");
+    t->ajustarPortas = [](sale::SalePorts &portas) {
+        dynamic_cast<DialogosFalsos &>(*portas.dialogos).respostas = {false};
+    };
+    AbrirTela();
+    auto &s = frm->sessao();
+    const auto vistos = dialogos();
+    ASSERT_GE(vistos.size(), 2u);
+    EXPECT_TRUE(vistos[0].starts_with("Existe um cupom que não foi finalizado!"));
+    EXPECT_TRUE(vistos[1].starts_with("O documento fiscal deste cupom já foi emitido")) << vistos[1];
+    ASSERT_TRUE(s.cupom.Aberto());
+    EXPECT_EQ(s.cupom.QtdItensCupom, 1);
+    QApplication::setActiveWindow(frm.get());
+    frm->ed_barra->setFocus();
+    // Bound to its note, the coupon keeps the discount the note went out with: the panel opens on the
+    // payment form.
+    tecla(Qt::Key_F3);
+    ASSERT_EQ(foco()->objectName(), "cb_forma1");
+    tecla(Qt::Key_Return);
+    digita("20,00");
+    tecla(Qt::Key_Return);
+    confirmar();
+    ASSERT_EQ(n("select count(*) from CUPOM"), 1) << t->b.Log();
+    EXPECT_EQ(n("select OFFLINE from CUPOM"), 1);
+    EXPECT_EQ(texto("select CHAVE_NFCE_OFF from CUPOM"), arquivo);
+    EXPECT_EQ(notas("contingencias"), std::vector<std::string>{arquivo});
+    EXPECT_EQ(LerArquivo(arquivo), nota);
+    EXPECT_EQ(pedidos(kCaminhoAutorizacao), 0u);
+    EXPECT_EQ(n("select count(*) from CUPOM_TEMP"), 0);
+}
+
 TEST_F(EmissaoNFCe, LabelFollowsTheStatusService) {
     struct Caso {
         const char *nome;
