@@ -18,11 +18,22 @@ using platform::db::Query;
 
 namespace {
 
-constexpr const char *kColunas =
-    "C.CODIGO, C.CPF, C.NOME, C.ENDERECO, C.COMPLEMENTO, C.BAIRRO, C.CIDADE, C.UF, C.CEP, C.SITUACAO, C.OBS, "
-    "C.LIMITE, C.UTILIZADO, C.DISPONIVEL, C.ATUALIZADO, C.PRECOAPRAZO, C.PRECOAVISTA, C.END_NUM, C.EMAIL";
+constexpr const char *kCampos[] = {"CODIGO",      "CPF",         "NOME",      "ENDERECO",   "COMPLEMENTO",
+                                   "BAIRRO",      "CIDADE",      "UF",        "CEP",        "SITUACAO",
+                                   "OBS",         "LIMITE",      "UTILIZADO", "DISPONIVEL", "ATUALIZADO",
+                                   "PRECOAPRAZO", "PRECOAVISTA", "END_NUM",   "EMAIL"};
 
-// The columns of kColunas, and the municipality's code when the statement has it (column 19).
+// The customer's fields, each written by `campo` and separated by commas.
+template <class F> std::string listaCampos(F campo) {
+    std::string r;
+    for (const char *c : kCampos)
+        r += (r.empty() ? "" : ", ") + campo(std::string(c));
+    return r;
+}
+
+const std::string kColunas = listaCampos([](const std::string &c) { return "C." + c; });
+
+// The fields in kCampos order, and the municipality's code when the statement has it (column 19).
 ClienteLocalizado lerCliente(const Query &q, bool comMunicipio) {
     ClienteLocalizado c;
     c.CODIGO = InteiroDaColuna(q, 0);
@@ -115,21 +126,69 @@ std::vector<std::string> ColunasLocalizador(const ClienteLocalizado &c) {
             c.CODIGO_MUNICIPIO};
 }
 
+namespace {
+
+constexpr const char *kCamposLocalizados[] = {"C.NOME", "C.CPF", "C.TELEFONE1", "C.TELEFONE2", "C.TELEFONE3"};
+
+// Name, CPF or a phone like the pattern; `parametro(i)` names the one the i-th field is tested against.
+template <class F> std::string condicaoLocalizador(F parametro) {
+    std::string r;
+    for (int i = 0; i < 5; ++i)
+        r += (i ? " or " : "") + CondicaoLike(kCamposLocalizados[i], parametro(i));
+    return r;
+}
+
+// On Firebird the matches are sorted on their code and name alone and walked in that order; each one's
+// row and municipality are read as it comes, until the page is full. Joining the municipalities before
+// the sort looked one up for every match of a common text, however few the page shows.
+std::vector<ClienteLocalizado> localizarFirebird(platform::db::Conexao &conexao, const std::string &T,
+                                                 int inicio, int quantidade) {
+    Query q(
+        conexao,
+        "EXECUTE BLOCK (P VARCHAR(400) = :PADRAO, INICIO INTEGER = :INICIO, FIM INTEGER = :FIM) RETURNS (" +
+            listaCampos([](const std::string &c) { return c + " TYPE OF COLUMN CLIENTE." + c; }) +
+            ", CODIGO_MUNICIPIO TYPE OF COLUMN MUNICIPIOS.CODIGO_MUNICIPIO) AS "
+            "DECLARE LIDOS INTEGER = 0; DECLARE K INTEGER; "
+            "BEGIN "
+            "FOR SELECT S.K FROM (" +
+            ConjuntoProprio(conexao,
+                            "SELECT C.CODIGO AS K, C.NOME AS N FROM CLIENTE C WHERE " +
+                                condicaoLocalizador([](int) { return std::string(":P"); }),
+                            2) +
+            ") S ORDER BY S.N, S.K INTO :K DO "
+            "FOR SELECT " +
+            kColunas +
+            ", M.CODIGO_MUNICIPIO FROM CLIENTE C INNER JOIN MUNICIPIOS M ON (C.CIDADE=M.DESCRICAO) "
+            "WHERE C.CODIGO = :K INTO " +
+            listaCampos([](const std::string &c) { return ":" + c; }) +
+            ", :CODIGO_MUNICIPIO DO "
+            "BEGIN "
+            "LIDOS = LIDOS + 1; "
+            "IF (LIDOS > INICIO AND LIDOS <= FIM) THEN SUSPEND; "
+            "IF (LIDOS >= FIM) THEN EXIT; "
+            "END "
+            "END");
+    q.bind(":PADRAO", PadraoContem(T)).bind(":INICIO", inicio).bind(":FIM", inicio + quantidade);
+    return todos(q, true);
+}
+
+} // namespace
+
 std::vector<ClienteLocalizado> LocalizarClientes(platform::db::Conexao &conexao, const std::string &T,
                                                  int inicio, int quantidade) {
+    if (conexao.dialeto() == platform::db::Dialeto::Firebird)
+        return localizarFirebird(conexao, T, inicio, quantidade);
     // The page is chosen on the keys alone and its rows read after: sorting every match with all its
     // columns costs more than the search itself on a common text.
     const std::string chaves =
         ConjuntoProprio(conexao,
                         "SELECT C.CODIGO AS K, C.NOME AS N, M.CODIGO_MUNICIPIO AS CM FROM CLIENTE C "
                         "INNER JOIN MUNICIPIOS M ON (C.CIDADE=M.DESCRICAO) WHERE " +
-                            CondicaoLike("C.NOME", ":P1") + " or " + CondicaoLike("C.CPF", ":P2") + " or " +
-                            CondicaoLike("C.TELEFONE1", ":P3") + " or " + CondicaoLike("C.TELEFONE2", ":P4") +
-                            " or " + CondicaoLike("C.TELEFONE3", ":P5"),
+                            condicaoLocalizador([](int i) { return ":P" + std::to_string(i + 1); }),
                         3);
     const std::string pagina = Pagina(
         conexao, "SELECT S.K, S.N, S.CM FROM (" + chaves + ") S ORDER BY S.N, S.K", inicio, quantidade);
-    Query q(conexao, std::string("SELECT ") + kColunas + ", P.CM FROM (" + pagina +
+    Query q(conexao, "SELECT " + kColunas + ", P.CM FROM (" + pagina +
                          ") P INNER JOIN CLIENTE C ON (C.CODIGO=P.K) ORDER BY P.N, P.K");
     const std::string padrao = PadraoContem(T);
     for (const char *p : {":P1", ":P2", ":P3", ":P4", ":P5"})
@@ -138,7 +197,7 @@ std::vector<ClienteLocalizado> LocalizarClientes(platform::db::Conexao &conexao,
 }
 
 std::vector<ClienteLocalizado> ConsultarClientes(platform::db::Conexao &conexao, const std::string &T) {
-    const std::string cabeca = std::string("select ") + kColunas + " from cliente C where ";
+    const std::string cabeca = "select " + kColunas + " from cliente C where ";
     // On Firebird the prefix goes through the index of the upper-case name ("starting with" matches the
     // text as it stands, with no wildcard of its own).
     const bool firebird = conexao.dialeto() == platform::db::Dialeto::Firebird;
@@ -163,7 +222,7 @@ std::vector<ClienteLocalizado> ConsultarClientes(platform::db::Conexao &conexao,
 }
 
 ClienteLocalizado ClientePorCodigo(platform::db::Conexao &conexao, int codigo) {
-    Query q(conexao, std::string("select ") + kColunas + " from cliente C where C.codigo = :CODIGO");
+    Query q(conexao, "select " + kColunas + " from cliente C where C.codigo = :CODIGO");
     q.bind(":CODIGO", codigo).exec();
     if (!q.next())
         return {};
@@ -172,7 +231,7 @@ ClienteLocalizado ClientePorCodigo(platform::db::Conexao &conexao, int codigo) {
 
 ClienteLocalizado ClienteComMunicipio(platform::db::Conexao &conexao, int codigo) {
     Query q(conexao,
-            std::string("select ") + kColunas +
+            "select " + kColunas +
                 ", M.CODIGO_MUNICIPIO from cliente C inner join MUNICIPIOS M on (C.CIDADE = M.DESCRICAO) "
                 "where C.codigo = :CODIGO");
     q.bind(":CODIGO", codigo).exec();

@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include <algorithm>
+#include <string_view>
 #include <thread>
 
 namespace zv::backoffice {
@@ -154,6 +156,80 @@ TEST(LocalizaCliente, PagesInNameAndCodeOrder) {
     EXPECT_EQ(primeira[0].NOME, "ANA SILVA");
     EXPECT_EQ(primeira[0].CIDADE, "NITEROI");
     EXPECT_EQ(primeira[0].LIMITE, 30000);
+}
+
+// Walking the pages, whatever their size, gives each customer whose name, CPF or phone holds the text as
+// typed (case and accents as they stand, "%" and "_" as characters), once for every municipality named as
+// its city, by name and then code.
+TEST(LocalizaCliente, PagesOfAnySizeHoldEveryMatchOnceInOrder) {
+    struct Municipio {
+        int codigo;
+        const char *nome;
+    };
+    const Municipio municipios[] = {
+        {3304557, "RIO DE JANEIRO"}, {3303302, "NITEROI"}, {3300506, "BOM JESUS"}, {4302303, "BOM JESUS"}};
+    struct Cliente {
+        int codigo;
+        const char *nome, *cpf, *cidade, *telefone;
+    };
+    const Cliente clientes[] = {
+        {8, "ANA SILVA", "", "NITEROI", ""}, // registered before namesakes with lower codes
+        {1, "ANA SILVA", "529.982.247-25", "RIO DE JANEIRO", "21 99999-0001"},
+        {2, "BRUNO SILVEIRA", "11.222.333/0001-81", "NITEROI", "21 3333-4444"},
+        {3, "CARLA D'AVILA", "", "RIO DE JANEIRO", "21 98888-1234"},
+        {4, "SEM MUNICIPIO SILVA", "", "LUGAR NENHUM", ""},
+        {5, "ANA SILVA", "", "BOM JESUS", "22 5%_0"},
+        {6, "ana silva", "", "NITEROI", ""},
+        {7, "JOSÉ SILVA", "", "NITEROI", "21 5000"},
+        {9, "ÁLVARO", "", "BOM JESUS", "silva"},
+    };
+    test::ConsultaTeste t;
+    for (const auto &m : municipios)
+        t.municipio(m.codigo, m.nome);
+    for (const auto &c : clientes)
+        t.cliente(c.codigo, c.nome, c.cpf, c.cidade, c.telefone);
+
+    using Linha = std::pair<int, std::string>; // code, municipality code
+    // Rows of one customer may come in any order among themselves.
+    const auto arrumar = [](std::vector<Linha> v) {
+        for (auto i = v.begin(); i != v.end();) {
+            auto fim = std::find_if(i, v.end(), [&](const Linha &l) { return l.first != i->first; });
+            std::sort(i, fim);
+            i = fim;
+        }
+        return v;
+    };
+    for (const char *texto : {"SILV", "silv", "ANA", "É", "Á", "5%_", "5%", "_", "21", ""}) {
+        std::vector<const Cliente *> achados;
+        for (const auto &c : clientes)
+            for (const char *campo : {c.nome, c.cpf, c.telefone})
+                if (std::string_view(campo).find(texto) != std::string_view::npos) {
+                    achados.push_back(&c);
+                    break;
+                }
+        std::sort(achados.begin(), achados.end(), [](const Cliente *a, const Cliente *b) {
+            return std::string_view(a->nome) != b->nome ? std::string_view(a->nome) < b->nome
+                                                        : a->codigo < b->codigo;
+        });
+        std::vector<Linha> esperado;
+        for (const Cliente *c : achados)
+            for (const auto &m : municipios)
+                if (std::string_view(m.nome) == c->cidade)
+                    esperado.emplace_back(c->codigo, std::to_string(m.codigo));
+        for (int tamanho : {1, 2, 3, 100}) {
+            SCOPED_TRACE(std::string(texto) + " / " + std::to_string(tamanho));
+            std::vector<Linha> lidos;
+            for (int inicio = 0;; inicio += tamanho) {
+                const auto pagina = LocalizarClientes(*t.b.conexao, texto, inicio, tamanho);
+                ASSERT_LE(pagina.size(), static_cast<size_t>(tamanho));
+                for (const auto &c : pagina)
+                    lidos.emplace_back(c.CODIGO, c.CODIGO_MUNICIPIO);
+                if (static_cast<int>(pagina.size()) < tamanho)
+                    break;
+            }
+            EXPECT_EQ(arrumar(lidos), arrumar(esperado));
+        }
+    }
 }
 
 TEST(LocalizaCliente, ChoosingFillsTheChosenCustomerAndTheDocumentsConsumer) {
