@@ -12,6 +12,7 @@
 #include "app/frmDialog.h"
 #include "app/frmMsg_Operador.h"
 #include "app/frmPrincipal.h"
+#include "platform/os/Memoria.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/GuardaJanelas.h"
 #include "platform/ui/PlataformaUi.h"
@@ -40,6 +41,7 @@ void escrever(const std::string &linha) {
 
 int ExecutarPrograma(int argc, char **argv, platform::ui::DriverDialogos *driver) {
     namespace os = platform::os;
+    os::AjustarMemoriaDoProcesso();
     std::string opcoes;
     for (int i = 1; i < argc; ++i)
         opcoes += std::string(i > 1 ? " " : "") + argv[i];

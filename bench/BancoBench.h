@@ -8,6 +8,7 @@
 #include "app/Contexto.h"
 #include "bench/PastasBench.h"
 #include "platform/db/FabricaConexoes.h"
+#include "platform/os/Memoria.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
@@ -45,6 +46,7 @@ struct BancoSemeado {
 // The run: one lock folder for the embedded engine, the cases, then encerrar() (which ends the shared
 // database) while that folder still exists.
 inline int ExecutarBenchmarks(int argc, char **argv, void (*encerrar)()) {
+    platform::os::AjustarMemoriaDoProcesso(); // as the till's process runs
     const BloqueioFirebird bloqueio;
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

@@ -16,6 +16,7 @@
 #include "bench/PastasBench.h"
 #include "platform/db/FabricaConexoes.h"
 #include "platform/db/Query.h"
+#include "platform/os/Memoria.h"
 #include "platform/os/Paths.h"
 #include "printing/raw/Impressao.h"
 #include "sale/ReceiptPrinter.h"
@@ -285,6 +286,7 @@ BENCHMARK(BM_EntradaItemPorGtin)->Apply(casosSerial);
 } // namespace
 
 int main(int argc, char **argv) {
+    zv::platform::os::AjustarMemoriaDoProcesso(); // as the till's process runs
     // Each case has a data root of its own, removed after it; the lock folder serves the whole run.
     const zv::bench::BloqueioFirebird bloqueio;
     QCoreApplication app(argc, argv);

@@ -95,14 +95,15 @@ private:
 };
 
 // The prepared statements an attachment keeps, by text. Each one holds some tens of kilobytes in the engine,
-// so only a few are kept: those whose preparing would cost most over the run, that is the times their text
+// so only a few are kept (about as many as a sale's confirmation runs, which on a till in use are the ones
+// that run most): those whose preparing would cost most over the run, that is the times their text
 // was run weighed by its columns and parameters (describing and compiling grow with them). A statement
 // comes back to the cache only when it outweighs the lightest one kept, so a sale's statements, run in
 // turn, do not push one another out. A statement is lent to one Query at a time; a second Query of the
 // same text prepares its own.
 class CacheComandos {
 public:
-    static constexpr std::size_t kLimite = 16;
+    static constexpr std::size_t kLimite = 22;
     // Texts whose runs are counted; past it the counts start over (texts built with values, such as a
     // list of codes of varying length, would otherwise grow them without end).
     static constexpr int kTextosContados = 512;
