@@ -42,7 +42,23 @@ std::string Digest(const std::string &xml) {
     return i == std::string::npos ? "" : xml.substr(i + 13, xml.find("</DigestValue>", i) - i - 13);
 }
 
-using EmissaoNFCe = CaixaNFCe;
+struct EmissaoNFCe : CaixaNFCe {
+    // A sale whose note was issued offline and whose records were then refused, as a stop right after the
+    // note leaves them: the note's file (empty when there is not exactly one).
+    std::string notaOfflineSemAVenda() {
+        R->Roteiro({{kCaminhoStatus, Status(108)}});
+        AbrirTela();
+        vender();
+        t->b.Sql("CREATE EXCEPTION E_PARADA 'parada'");
+        t->b.Sql("CREATE TRIGGER T_PARADA FOR CUPOM BEFORE INSERT AS BEGIN EXCEPTION E_PARADA; END");
+        confirmar();
+        t->b.Sql("DROP TRIGGER T_PARADA");
+        EXPECT_EQ(n("select count(*) from CUPOM"), 0);
+        const auto emitidas = notas("contingencias");
+        EXPECT_EQ(emitidas.size(), 1u);
+        return emitidas.size() == 1 ? emitidas[0] : std::string();
+    }
+};
 
 TEST_F(EmissaoNFCe, OnlineAuthorisationRecordsTheSaleAndFilesTheNote) {
     R->Roteiro(
@@ -544,18 +560,10 @@ TEST_F(EmissaoNFCe, ResumedCouponKeepsTheDiscountOrSurchargeItsNoteWentWith) {
 // A sale interrupted after its note was issued offline rebuilds the same number and key and takes that
 // note instead of issuing another.
 TEST_F(EmissaoNFCe, NoteLeftByAnInterruptedSaleIsTaken) {
-    R->Roteiro({{kCaminhoStatus, Status(108)}});
-    AbrirTela();
-    vender();
-    t->b.Sql("CREATE EXCEPTION E_PARADA 'parada'");
-    t->b.Sql("CREATE TRIGGER T_PARADA FOR CUPOM BEFORE INSERT AS BEGIN EXCEPTION E_PARADA; END");
-    confirmar();
-    EXPECT_EQ(n("select count(*) from CUPOM"), 0);
-    ASSERT_EQ(notas("contingencias").size(), 1u);
-    const std::string arquivo = notas("contingencias")[0];
+    const std::string arquivo = notaOfflineSemAVenda();
+    ASSERT_FALSE(arquivo.empty());
     const std::string nota = LerArquivo(arquivo);
     // The program stopped there: what it held in memory is gone, the coupon comes back as it was.
-    t->b.Sql("DROP TRIGGER T_PARADA");
     auto &s = frm->sessao();
     s.DocumentoCupom.reset();
     s.emissao = {};
@@ -576,20 +584,12 @@ TEST_F(EmissaoNFCe, NoteLeftByAnInterruptedSaleIsTaken) {
 // A stop between the offline note and the sale's records: at the restart the coupon cannot be given up (No
 // is refused), and its confirmation records the sale with that note, issuing none.
 TEST_F(EmissaoNFCe, OfflineNoteLeftByAStopKeepsItsCouponAcrossARestart) {
-    R->Roteiro({{kCaminhoStatus, Status(108)}});
-    AbrirTela();
-    vender();
-    t->b.Sql("CREATE EXCEPTION E_PARADA 'parada'");
-    t->b.Sql("CREATE TRIGGER T_PARADA FOR CUPOM BEFORE INSERT AS BEGIN EXCEPTION E_PARADA; END");
-    confirmar();
-    ASSERT_EQ(n("select count(*) from CUPOM"), 0);
-    ASSERT_EQ(notas("contingencias").size(), 1u);
-    const std::string arquivo = notas("contingencias")[0];
+    const std::string arquivo = notaOfflineSemAVenda();
+    ASSERT_FALSE(arquivo.empty());
     const std::string nota = LerArquivo(arquivo);
     // The program stops there and starts again.
     frm->sessao().cupom.ZerarFlags();
     frm.reset();
-    t->b.Sql("DROP TRIGGER T_PARADA");
     t->ajustarPortas = [](sale::SalePorts &portas) {
         dynamic_cast<DialogosFalsos &>(*portas.dialogos).respostas = {false};
     };
