@@ -247,9 +247,12 @@ bool referenciaComparavelPorBytes(platform::db::Conexao &c) {
 // references cannot be read (a database from before it), and the list must be read whole.
 bool lerReferenciasNovas(platform::db::Conexao &c, ReferenciasDoBanco &r, long long desde) {
     try {
+        // ">=" the next value rather than ">": the key is (ID, ORDEM), and a strict bound on its first part
+        // walks every entry of the bound's own ID first (a bulk import leaves tens of thousands of rows
+        // under one ID).
         Query q(c, std::string("select ID, ORDEM, REFERENCIA from ") + app::kReferenciasNovas +
-                       " where ID > :DESDE");
-        q.bind(":DESDE", desde).exec();
+                       " where ID >= :DESDE");
+        q.bind(":DESDE", desde + 1).exec();
         while (q.next())
             if (r.novasLidas.insert({q.value(0).toLongLong(), q.value(1).toLongLong()}).second &&
                 !q.value(2).isNull()) {
