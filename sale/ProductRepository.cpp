@@ -3,7 +3,6 @@
 #include "app/EsquemaLocal.h"
 #include "fiscal/base/texto.h"
 #include "platform/db/Query.h"
-#include "platform/os/Paths.h"
 #include "sale/MontaNFCe.h"
 
 #include <QString>
@@ -288,11 +287,7 @@ bool podeHaverReferencia(platform::db::Conexao &c, const std::string &texto,
             return true; // a database without the counter: the table is asked every time
         }
     }
-    // The file as opened: a configured path stands for a file under the data root.
-    const std::string chave =
-        c.parametros().servidor + "|" +
-        (c.parametros().servidor.empty() ? platform::os::NormalizarCaminho(c.parametros().banco)
-                                         : c.parametros().banco);
+    const std::string chave = c.parametros().servidor + "|" + c.BancoAberto();
     std::lock_guard<std::mutex> trava(mutexReferencias);
     ReferenciasDoBanco &r = referenciasPorBanco()[chave];
     const auto agora = ReferenciasDoBanco::Relogio::now();

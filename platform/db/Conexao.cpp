@@ -144,10 +144,9 @@ void Conexao::aplicar() {
     db_.setPassword(QString::fromStdString(p.senha));
     switch (p.dialeto) {
     case Dialeto::Firebird: {
-        std::string banco = p.banco;
+        const std::string banco = BancoAberto();
         if (p.servidor.empty()) {
             PrepararFirebirdEmbarcado();
-            banco = os::NormalizarCaminho(p.banco);
             std::error_code ec;
             if (p.criarSeFaltar && !std::filesystem::exists(banco, ec)) {
                 os::CriarPasta(std::filesystem::path(banco).parent_path().string());
@@ -294,11 +293,15 @@ std::optional<std::uintmax_t> Conexao::EspacoLivre() const {
     if (parametros_.dialeto != Dialeto::Firebird || !parametros_.servidor.empty())
         return std::nullopt;
     std::error_code ec;
-    const auto pasta = std::filesystem::path(os::NormalizarCaminho(parametros_.banco)).parent_path();
+    const auto pasta = std::filesystem::path(BancoAberto()).parent_path();
     const auto espaco = std::filesystem::space(pasta, ec);
     if (ec)
         return std::nullopt;
     return espaco.available;
+}
+
+std::string Conexao::BancoAberto() const {
+    return parametros_.servidor.empty() ? os::NormalizarCaminho(parametros_.banco) : parametros_.banco;
 }
 
 std::string Conexao::Descricao() const {

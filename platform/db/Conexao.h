@@ -80,6 +80,10 @@ public:
     // A description without the password, for logs and messages.
     std::string Descricao() const;
 
+    // The database as it is opened: an embedded file's path under the data root, else the name the server
+    // is given.
+    std::string BancoAberto() const;
+
     // Bytes free for an embedded database file on its disk; none for a database a server keeps (or when
     // the disk cannot be asked).
     std::optional<std::uintmax_t> EspacoLivre() const;
