@@ -134,9 +134,11 @@ std::string NumeroSerieNormalizado(std::string_view valor) {
 }
 
 void TDFeSSL::SetNumeroSerie(const std::string &valor) {
-    if (valor == FNumeroSerie)
+    // Compared as stored: the same serial written another way keeps the certificate loaded.
+    std::string serie = NumeroSerieNormalizado(valor);
+    if (serie == FNumeroSerie)
         return;
-    FNumeroSerie = NumeroSerieNormalizado(valor);
+    FNumeroSerie = std::move(serie);
     if (!FNumeroSerie.empty()) {
         FArquivoPFX.clear();
         FDadosPFX.clear();

@@ -1,4 +1,5 @@
 #include "CertificadosTeste.h"
+#include "DFeTeste.h"
 
 #include "fiscal/dfe/DFeSSL.h"
 #include "fiscal/dfe/DFeWinCrypt.h"
@@ -151,6 +152,23 @@ TEST(Certificado, FontesSeExcluemEDescarregam) {
     EXPECT_EQ(ssl->NumeroSerie(), "AB0001");
     ssl->CarregarCertificado();
     ASSERT_TRUE(ssl->CertificadoLido());
+    // The same serial set again, as the till's settings give it at every note, however it is written,
+    // keeps the certificate: opening the store again costs every sale its key derivations.
+    for (const char *mesma : {" ab 00 01 ", "AB0001", "ab0001"}) {
+        ssl->SetNumeroSerie(mesma);
+        EXPECT_TRUE(ssl->CertificadoLido()) << mesma;
+    }
+    {
+        zv::test::DFeNFeTeste componente;
+        componente.Cfg().Geral().SetSSLCryptLib(cryWinCrypt);
+        auto &cert = componente.Cfg().Certificados();
+        cert.SetNumeroSerie(" ab 00 01 ");
+        componente.SSL().CarregarCertificado();
+        cert.SetNumeroSerie(" ab 00 01 ");
+        EXPECT_TRUE(componente.SSL().CertificadoLido());
+        cert.SetNumeroSerie("C0FFEE");
+        EXPECT_FALSE(componente.SSL().CertificadoLido());
+    }
 
     ssl->SetArquivoPFX(Certificado("legado.pfx"));
     EXPECT_FALSE(ssl->CertificadoLido());
