@@ -152,8 +152,9 @@ TEST(Certificado, FontesSeExcluemEDescarregam) {
     EXPECT_EQ(ssl->NumeroSerie(), "AB0001");
     ssl->CarregarCertificado();
     ASSERT_TRUE(ssl->CertificadoLido());
-    // The same serial set again, as the till's settings give it at every note, however it is written,
-    // keeps the certificate: opening the store again costs every sale its key derivations.
+    // The same serial set again, however it is written, keeps the certificate: opening the store again
+    // would cost the next signature the key derivations of every file in it. The configuration the till
+    // sets at every note passes the serial on the same way.
     for (const char *mesma : {" ab 00 01 ", "AB0001", "ab0001"}) {
         ssl->SetNumeroSerie(mesma);
         EXPECT_TRUE(ssl->CertificadoLido()) << mesma;
