@@ -118,6 +118,14 @@ bool Denegacao(int cStat) {
     return dfe::TFscNFe::CstatProcessado(cStat) && cStat != 100 && cStat != 150;
 }
 
+// Removes a file and makes the removal stand on disk (a note that comes back after a power cut would be
+// taken again).
+void retiraArquivo(const std::string &arquivo) {
+    std::error_code erro;
+    if (fs::remove(arquivo, erro))
+        base::ForcarGravacaoEmDisco(fs::path(arquivo).parent_path().string());
+}
+
 // The note of a key found in the till's folders, loaded alone into the component's list and consulted.
 // Its situation code (0 when it is not on disk or the authority could not be asked).
 struct NotaConsultada {
@@ -394,7 +402,16 @@ DocumentoEmitido Emissao::emiteOffline(int numero) {
         }
         arquivos().PathNFe = pastaContingencia;
         nfce_.NotasFiscais().Assinar();
-        nfce_.NotasFiscais().Validar();
+        try {
+            nfce_.NotasFiscais().Validar();
+        } catch (...) {
+            // A note the schema refuses is no note: its file goes, or the next confirmation would take it as
+            // the sale's note and send it later, and the coupon is no longer bound to it. The number stays
+            // free for the note made next.
+            retiraArquivo(enviada.arquivo);
+            esquecePendente();
+            throw;
+        }
 
         em_.NumeroNFCeEmitida = numero;
         e_.NFCeContingencia = true;

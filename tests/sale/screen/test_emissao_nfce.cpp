@@ -186,6 +186,30 @@ TEST_F(EmissaoNFCe, UnreachableStatusServiceIssuesOffline) {
     EXPECT_EQ(pedidos(kCaminhoAutorizacao), 0u);
 }
 
+// An offline note the schema refuses is no note: nothing is filed, so a second CONFIRMAR builds the note
+// again and fails the same way, instead of taking the refused file as the sale's note.
+TEST_F(EmissaoNFCe, OfflineNoteTheSchemaRefusesIsNeverTheSalesNote) {
+    R->Roteiro({{kCaminhoStatus, Status(108)}});
+    t->b.Sql("UPDATE ESTOQUE SET NCM = '123'");
+    AbrirTela();
+    vender();
+    for (int tentativa = 1; tentativa <= 2; ++tentativa) {
+        SCOPED_TRACE(tentativa);
+        QApplication::setActiveWindow(frm.get());
+        p->bt_confirmar_fechamento->setFocus();
+        confirmar();
+        EXPECT_EQ(n("select count(*) from CUPOM"), 0);
+        EXPECT_TRUE(frm->sessao().cupom.Aberto());
+        EXPECT_TRUE(notas("contingencias").empty());
+        EXPECT_EQ(n("select count(*) from CUPOM_TEMP where DOC_TIPO is not null"), 0);
+        const auto vistos = dialogos();
+        ASSERT_FALSE(vistos.empty());
+        EXPECT_TRUE(vistos.back().starts_with("Não foi possível gerar o XML em contingencia"))
+            << vistos.back();
+    }
+    EXPECT_EQ(n("select NFCE_NUMERO from PARAMETROS"), 7);
+}
+
 TEST_F(EmissaoNFCe, DenialAndRejectionLeaveTheCouponOpen) {
     struct Caso {
         const char *nome;
