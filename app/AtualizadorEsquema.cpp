@@ -124,8 +124,10 @@ std::vector<std::string> planoAlargamentos(platform::db::Conexao &conexao) {
     return plano;
 }
 
-// Indexes the lookups need: the customers' name in upper case, for the name-prefix searches. Firebird
-// indexes the expression itself; elsewhere the column, whose usual collation ignores case.
+// Indexes the lookups need: the customers' name in upper case, for the name-prefix searches (Firebird
+// indexes the expression itself; elsewhere the column, whose usual collation ignores case); on Firebird,
+// the name and code, in whose order the customer locator walks the customers (elsewhere it sorts them).
+// `outros` is null for an index only Firebird needs.
 struct Indice {
     const char *nome;
     const char *tabela;
@@ -134,6 +136,7 @@ struct Indice {
 };
 constexpr Indice kIndices[] = {
     {"IX_CLIENTE_NOME_UPPER", "CLIENTE", "COMPUTED BY (UPPER(NOME))", "(NOME)"},
+    {"IX_CLIENTE_NOME_CODIGO", "CLIENTE", "(NOME, CODIGO)", nullptr},
 };
 
 std::vector<std::string> planoIndices(platform::db::Conexao &conexao) {
@@ -153,12 +156,14 @@ std::vector<std::string> planoIndices(platform::db::Conexao &conexao) {
     std::vector<std::string> plano;
     platform::db::TransacaoUnidade leitura(conexao);
     for (const auto &i : kIndices) {
+        const char *definicao = conexao.dialeto() == Dialeto::Firebird ? i.firebird : i.outros;
+        if (!definicao)
+            continue;
         platform::db::Query q(conexao, sqlExiste);
         q.bind(":N", i.nome).exec();
         if (q.next())
             continue;
-        plano.push_back(std::string("CREATE INDEX ") + i.nome + " ON " + i.tabela + " " +
-                        (conexao.dialeto() == Dialeto::Firebird ? i.firebird : i.outros));
+        plano.push_back(std::string("CREATE INDEX ") + i.nome + " ON " + i.tabela + " " + definicao);
     }
     leitura.commit();
     return plano;

@@ -9,6 +9,7 @@
 
 #include <QSqlRecord>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -138,37 +139,77 @@ template <class F> std::string condicaoLocalizador(F parametro) {
     return r;
 }
 
-// On Firebird the matches are sorted on their code and name alone and walked in that order; each one's
-// row and municipality are read as it comes, until the page is full. Joining the municipalities before
-// the sort looked one up for every match of a common text, however few the page shows.
+// On Firebird the fields are searched for the text as bytes, which for a part of UTF-8 text is the same
+// match as with characters, with case and accents as they stand and no wildcards, and a sixth quicker.
+std::string condicaoFirebird() {
+    std::string r;
+    for (int i = 0; i < 5; ++i)
+        r += std::string(i ? " or " : "") + "CAST(" + kCamposLocalizados[i] +
+             " AS VARCHAR(400) CHARACTER SET OCTETS) CONTAINING CAST(:T AS VARCHAR(1600) CHARACTER SET "
+             "OCTETS)";
+    return r;
+}
+
+// How many customers the walk in name order visits before it gives way to sorting the matches: twenty for
+// every row up to the page's end, and never more than a few milliseconds' worth.
+int limiteDoPasseio(int fim) {
+    return std::min(20 * fim, 5000);
+}
+
+// On Firebird the customers are first walked in name and code order, through the index on both, testing
+// each one as it comes: a common text fills the page within a few hundred rows. A text too rare for that
+// gives way, after limiteDoPasseio() customers, to sorting all the matches on their name and code alone
+// and going on after the last customer walked. Either way each match's row and municipality are read as
+// it comes, until the page is full (sorting with all the columns, or joining the municipalities first,
+// cost more than the search on a common text).
 std::vector<ClienteLocalizado> localizarFirebird(platform::db::Conexao &conexao, const std::string &T,
                                                  int inicio, int quantidade) {
+    const std::string condicao = condicaoFirebird();
+    // The rows of customer K, one for each municipality its city names, counted and given if in the page.
+    const std::string linhasDoCliente =
+        "FOR SELECT " + kColunas +
+        ", M.CODIGO_MUNICIPIO FROM CLIENTE C INNER JOIN MUNICIPIOS M ON (C.CIDADE=M.DESCRICAO) "
+        "WHERE C.CODIGO = :K INTO " +
+        listaCampos([](const std::string &c) { return ":" + c; }) +
+        ", :CODIGO_MUNICIPIO DO "
+        "BEGIN "
+        "LIDOS = LIDOS + 1; "
+        "IF (LIDOS > INICIO AND LIDOS <= FIM) THEN SUSPEND; "
+        "IF (LIDOS >= FIM) THEN EXIT; "
+        "END ";
     Query q(
         conexao,
-        "EXECUTE BLOCK (P VARCHAR(400) = :PADRAO, INICIO INTEGER = :INICIO, FIM INTEGER = :FIM) RETURNS (" +
+        "EXECUTE BLOCK (T VARCHAR(400) = :TEXTO, INICIO INTEGER = :INICIO, FIM INTEGER = :FIM, "
+        "TETO INTEGER = :TETO) RETURNS (" +
             listaCampos([](const std::string &c) { return c + " TYPE OF COLUMN CLIENTE." + c; }) +
             ", CODIGO_MUNICIPIO TYPE OF COLUMN MUNICIPIOS.CODIGO_MUNICIPIO) AS "
-            "DECLARE LIDOS INTEGER = 0; DECLARE K INTEGER; "
+            "DECLARE LIDOS INTEGER = 0; DECLARE VISTOS INTEGER = 0; DECLARE K INTEGER; DECLARE UK INTEGER; "
+            "DECLARE N TYPE OF COLUMN CLIENTE.NOME; DECLARE UN TYPE OF COLUMN CLIENTE.NOME; "
+            "DECLARE BATE SMALLINT; "
             "BEGIN "
-            "FOR SELECT S.K FROM (" +
-            ConjuntoProprio(conexao,
-                            "SELECT C.CODIGO AS K, C.NOME AS N FROM CLIENTE C WHERE " +
-                                condicaoLocalizador([](int) { return std::string(":P"); }),
-                            2) +
-            ") S ORDER BY S.N, S.K INTO :K DO "
-            "FOR SELECT " +
-            kColunas +
-            ", M.CODIGO_MUNICIPIO FROM CLIENTE C INNER JOIN MUNICIPIOS M ON (C.CIDADE=M.DESCRICAO) "
-            "WHERE C.CODIGO = :K INTO " +
-            listaCampos([](const std::string &c) { return ":" + c; }) +
-            ", :CODIGO_MUNICIPIO DO "
+            "FOR SELECT C.CODIGO, C.NOME, IIF(" +
+            condicao +
+            ", 1, 0) FROM CLIENTE C ORDER BY C.NOME, C.CODIGO INTO :K, :N, :BATE DO "
             "BEGIN "
-            "LIDOS = LIDOS + 1; "
-            "IF (LIDOS > INICIO AND LIDOS <= FIM) THEN SUSPEND; "
-            "IF (LIDOS >= FIM) THEN EXIT; "
+            "VISTOS = VISTOS + 1; "
+            "IF (BATE = 1) THEN " +
+            linhasDoCliente +
+            "IF (VISTOS >= TETO) THEN LEAVE; "
             "END "
-            "END");
-    q.bind(":PADRAO", PadraoContem(T)).bind(":INICIO", inicio).bind(":FIM", inicio + quantidade);
+            "IF (VISTOS < TETO) THEN EXIT; "
+            "UK = K; UN = N; "
+            // The walked customers are skipped here rather than left out of the search, which would
+            // have the engine read the index on the name for most of the table.
+            "FOR SELECT S.K, S.N FROM (" +
+            ConjuntoProprio(conexao, "SELECT C.CODIGO AS K, C.NOME AS N FROM CLIENTE C WHERE " + condicao,
+                            2) +
+            ") S ORDER BY S.N, S.K INTO :K, :N DO "
+            "IF (N > UN OR (N = UN AND K > UK)) THEN " +
+            linhasDoCliente + "END");
+    q.bind(":TEXTO", T)
+        .bind(":INICIO", inicio)
+        .bind(":FIM", inicio + quantidade)
+        .bind(":TETO", limiteDoPasseio(inicio + quantidade));
     return todos(q, true);
 }
 

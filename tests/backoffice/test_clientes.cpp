@@ -188,6 +188,12 @@ TEST(LocalizaCliente, PagesOfAnySizeHoldEveryMatchOnceInOrder) {
         t.municipio(m.codigo, m.nome);
     for (const auto &c : clientes)
         t.cliente(c.codigo, c.nome, c.cpf, c.cidade, c.telefone);
+    // Customers between CARLA and JOSÉ that only the empty text finds and that have no row (their city
+    // names no municipality). Walking in name order, a small page meets them before it is full and goes on
+    // by sorting the matches; JOSÉ, 200th in that order, is where a one-row page from the tenth row stops
+    // walking (twenty customers for every row), so the sort must go on after a customer already counted.
+    for (int i = 0; i < 194; ++i)
+        t.cliente(1000 + i, "CARLOS " + std::to_string(1000 + i), "", "LUGAR NENHUM", "");
 
     using Linha = std::pair<int, std::string>; // code, municipality code
     // Rows of one customer may come in any order among themselves.
