@@ -159,8 +159,8 @@ TEST(LocalizaCliente, PagesInNameAndCodeOrder) {
 }
 
 // Walking the pages, whatever their size, gives each customer whose name, CPF or phone holds the text as
-// typed (case and accents as they stand, "%" and "_" as characters), once for every municipality named as
-// its city, by name and then code.
+// typed (case, accents and spaces as they stand, "%" and "_" as characters), once for every municipality
+// named as its city, by name and then code.
 TEST(LocalizaCliente, PagesOfAnySizeHoldEveryMatchOnceInOrder) {
     struct Municipio {
         int codigo;
@@ -205,7 +205,8 @@ TEST(LocalizaCliente, PagesOfAnySizeHoldEveryMatchOnceInOrder) {
         }
         return v;
     };
-    for (const char *texto : {"SILV", "silv", "ANA", "É", "Á", "5%_", "5%", "_", "21", ""}) {
+    for (const char *texto :
+         {"SILV", "silv", "ANA", "ANA ", " SILVA", "É", "Á", "5%_", "5%", "_", "21", ""}) {
         std::vector<const Cliente *> achados;
         for (const auto &c : clientes)
             for (const char *campo : {c.nome, c.cpf, c.telefone})
