@@ -1,6 +1,7 @@
 #include "fiscal/dfe/NotaFiscal.h"
 
 #include "fiscal/base/Leitor.h"
+#include "fiscal/base/SegundoPlano.h"
 #include "fiscal/base/TimeZoneConf.h"
 #include "fiscal/base/dfeutil.h"
 #include "fiscal/base/sistema.h"
@@ -14,6 +15,7 @@
 #include "fiscal/nfe/NFeW.h"
 
 #include <filesystem>
+#include <system_error>
 
 namespace zv::dfe {
 
@@ -211,38 +213,77 @@ void NotaFiscal::Assinar() {
     }
 
     const auto &arquivos = configuracoes().Arquivos();
-    if (arquivos.Salvar && !arquivos.SalvarApenasNFeProcessadas)
+    if (arquivos.Salvar && !arquivos.SalvarApenasNFeProcessadas) {
+        adiantarValidacao();
         fsc.Gravar(FNomeArq.empty() ? CalcularNomeArquivoCompleto() : FNomeArq, FXMLAssinado);
+    }
 }
 
-void NotaFiscal::Validar() {
-    TFscNFe &fsc = fscNFe();
+std::string NotaFiscal::arquivoSchema() const {
     const nfe::TNFe &nota = *FNFe;
-    const std::string &xml = FXMLAssinado.empty() ? FXMLOriginal : FXMLAssinado;
-
     bool ok = false;
     const auto versao = nfe::DblToVersaoDF(ok, nota.infNFe.Versao());
     const auto modelo = nfe::StrToModeloDF(ok, std::to_string(nota.Ide.modelo));
     const auto layout =
         TFscNFe::EhAutorizacao(versao, modelo, nota.Ide.cUF) ? nfe::LayNfeAutorizacao : nfe::LayNfeRecepcao;
-    const std::string schema = fsc.GerarNomeArqSchema(layout, nota.infNFe.Versao());
+    return fscNFe().GerarNomeArqSchema(layout, nota.infNFe.Versao());
+}
 
+NotaFiscal::Validacao NotaFiscal::validarTexto(TDFeSSL &ssl, const std::string &espacoDeNomes,
+                                               const std::string &xml, const std::string &schema) {
     // A note written or signed here is the element itself after the declaration: validated as it stands.
     std::string elemento;
     const bool inteiro = base::ElementoDFeInteiro(xml, "NFe");
     if (!inteiro)
-        elemento = base::ExtrairElementoDFe(xml, "NFe", fsc.GetNameSpaceURI());
-    std::string mensagem;
-    bool valido = false;
+        elemento = base::ExtrairElementoDFe(xml, "NFe", espacoDeNomes);
+    Validacao v;
     if (!inteiro && elemento.empty())
-        mensagem = "NFe não encontrada no XML";
+        v.mensagem = "NFe não encontrada no XML";
     else
-        valido = fsc.SSL().Validar(inteiro ? xml : elemento, schema, mensagem);
+        v.valido = ssl.Validar(inteiro ? xml : elemento, schema, v.mensagem);
+    return v;
+}
 
-    if (!valido) {
+void NotaFiscal::adiantarValidacao() {
+    // A check still running on an earlier text is of no use any more.
+    FValidacaoEmCurso = {};
+    FXMLEmValidacao.reset();
+    std::string schema;
+    try {
+        schema = arquivoSchema();
+    } catch (const std::exception &) {
+        return; // Validar meets it again and says so
+    }
+    auto xml = std::make_shared<const std::string>(FXMLAssinado);
+    // The thread is handed all it needs here: it touches nothing of the component but the signer's
+    // validation, which keeps nothing between calls but the compiled schemas (shared under a lock).
+    TDFeSSL &ssl = fscNFe().SSL();
+    try {
+        FValidacaoEmCurso = base::ResultadoEmSegundoPlano<Validacao>(
+            [&ssl, espaco = fscNFe().GetNameSpaceURI(), xml, schema] {
+                return validarTexto(ssl, espaco, *xml, schema);
+            });
+    } catch (const std::system_error &) {
+        return; // no thread to spare: Validar checks the text itself
+    }
+    FSchemaEmValidacao = std::move(schema);
+    FXMLEmValidacao = std::move(xml);
+}
+
+void NotaFiscal::Validar() {
+    const nfe::TNFe &nota = *FNFe;
+    const std::string &xml = FXMLAssinado.empty() ? FXMLOriginal : FXMLAssinado;
+    const std::string schema = arquivoSchema();
+
+    std::future<Validacao> emCurso = std::move(FValidacaoEmCurso);
+    const auto adiantado = std::move(FXMLEmValidacao);
+    const Validacao v = emCurso.valid() && adiantado && *adiantado == xml && FSchemaEmValidacao == schema
+                            ? emCurso.get()
+                            : validarTexto(fscNFe().SSL(), fscNFe().GetNameSpaceURI(), xml, schema);
+    if (!v.valido) {
         FErroValidacao =
             "Falha na validação dos dados da nota: " + std::to_string(nota.Ide.nNF) + "\r\n" + FAlertas;
-        FErroValidacaoCompleto = FErroValidacao + "\r\n" + mensagem;
+        FErroValidacaoCompleto = FErroValidacao + "\r\n" + v.mensagem;
         throw EFscNFeException(configuracoes().Geral().ExibirErroSchema ? FErroValidacaoCompleto
                                                                         : FErroValidacao);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <future>
 #include <memory>
 #include <string>
 
@@ -12,6 +13,7 @@ class TNFeW;
 namespace zv::dfe {
 
 class TConfiguracoesNFe;
+class TDFeSSL;
 class TFscNFe;
 class TNotasFiscais;
 
@@ -54,7 +56,8 @@ public:
     std::string GerarXML();
     // Checks the certificate against the issuer, signs, adds the NFC-e QR code and saves.
     void Assinar();
-    // Raises EFscNFeException when the note does not match its schema.
+    // Raises EFscNFeException when the note does not match its schema. The check Assinar started on the
+    // text it saved is taken when it is of this very text and schema.
     void Validar();
     bool LerXML(const std::string &AXML);
     bool GravarXML(const std::string &NomeArquivo = "", const std::string &PathArquivo = "");
@@ -69,6 +72,19 @@ private:
     // The writer's text and alerts become the note's.
     void receberEscrita();
 
+    struct Validacao {
+        bool valido = false;
+        std::string mensagem;
+    };
+    // The schema file of the note as it stands.
+    std::string arquivoSchema() const;
+    // The text against the schema; raises what the signer's library raises (a schema file missing).
+    static Validacao validarTexto(TDFeSSL &ssl, const std::string &espacoDeNomes, const std::string &xml,
+                                  const std::string &schema);
+    // Starts the schema check of the signed text on a thread of its own, so that it runs while the file
+    // is written and flushed to disk.
+    void adiantarValidacao();
+
     TNotasFiscais &FColecao;
     std::unique_ptr<nfe::TNFe> FNFe;
     std::unique_ptr<nfe::TNFeW> FNFeW;
@@ -80,6 +96,11 @@ private:
     std::string FErroValidacao;
     std::string FErroValidacaoCompleto;
     std::string FErroRegrasdeNegocios;
+    // The check adiantarValidacao started and what it checks. Declared last: a check still running is
+    // waited for before the rest of the note goes.
+    std::string FSchemaEmValidacao;
+    std::shared_ptr<const std::string> FXMLEmValidacao;
+    std::future<Validacao> FValidacaoEmCurso;
 };
 
 } // namespace zv::dfe

@@ -182,6 +182,40 @@ TEST(NotaFiscal, ValidarSemNFeOuForaDoSchema) {
     EXPECT_GT(nota.ErroValidacaoCompleto().size(), msg.size() + 2);
 }
 
+// Assinar starts the schema check of the text it saves while the file is written; Validar takes that
+// check only for the text and schema it validates, and gives what a check of its own would give.
+TEST(NotaFiscal, ValidarAposAssinarConfereOTextoDeAgora) {
+    ComponenteNFe c;
+    NotaFiscal &nota = c.nfe.NotasFiscais().Add();
+    zv::test::PreencherNFCe(nota.NFe());
+
+    // A text changed after the signing is validated as it now stands.
+    nota.Assinar();
+    const std::string assinado = nota.XMLAssinado();
+    nota.SetXMLOriginal("<outro>nada</outro>");
+    EXPECT_EQ(mensagemNFe([&] { nota.Validar(); }),
+              "Falha na validação dos dados da nota: 123\r\n\r\nNFe não encontrada no XML");
+    nota.SetXMLOriginal(assinado);
+    EXPECT_NO_THROW(nota.Validar());
+
+    // A signed note the schema refuses: the same message as from a check made on the spot.
+    nota.NFe().Emit.xNome.clear();
+    nota.Assinar();
+    const std::string adiantada = mensagemNFe([&] { nota.Validar(); });
+    EXPECT_NE(adiantada.find("xNome"), std::string::npos) << adiantada;
+    EXPECT_EQ(mensagemNFe([&] { nota.Validar(); }), adiantada);
+
+    // A schema that cannot be read refuses the note alike.
+    const std::string pasta = c.PastaNotas() + "/schemas-ilegiveis";
+    fs::create_directories(pasta);
+    GravarArquivo(pasta + "/nfe_v4.00.xsd", "<xs:schema");
+    c.nfe.Configuracoes().Arquivos().SetPathSchemas(pasta);
+    nota.Assinar();
+    const std::string ilegivel = mensagemNFe([&] { nota.Validar(); });
+    EXPECT_NE(ilegivel.find("Erro: Schema inválido"), std::string::npos) << ilegivel;
+    EXPECT_EQ(mensagemNFe([&] { nota.Validar(); }), ilegivel);
+}
+
 TEST(NotasFiscais, CarregarVariasNotasDeUmTexto) {
     ComponenteNFe c;
     TNotasFiscais &lista = c.nfe.NotasFiscais();
