@@ -15,6 +15,7 @@
 #include "fiscal/nfe/NFeW.h"
 
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 namespace zv::dfe {
@@ -40,7 +41,10 @@ NotaFiscal::NotaFiscal(TNotasFiscais &Collection)
     nota.Dest.EnderDest.cPais = 1058;
 }
 
-NotaFiscal::~NotaFiscal() = default;
+NotaFiscal::~NotaFiscal() {
+    // The check uses the component's signer, which may go right after the note.
+    esquecerValidacao();
+}
 
 TFscNFe &NotaFiscal::fscNFe() const {
     return FColecao.FscNFe();
@@ -244,10 +248,17 @@ NotaFiscal::Validacao NotaFiscal::validarTexto(TDFeSSL &ssl, const std::string &
     return v;
 }
 
-void NotaFiscal::adiantarValidacao() {
-    // A check still running on an earlier text is of no use any more.
+void NotaFiscal::esquecerValidacao() {
+    // Waited for, not dropped: no check outlives the note it was started for.
+    if (FValidacaoEmCurso.valid())
+        FValidacaoEmCurso.wait();
     FValidacaoEmCurso = {};
     FXMLEmValidacao.reset();
+    FSchemaEmValidacao.clear();
+}
+
+void NotaFiscal::adiantarValidacao() {
+    esquecerValidacao();
     std::string schema;
     try {
         schema = arquivoSchema();
@@ -275,15 +286,21 @@ void NotaFiscal::Validar() {
     const std::string &xml = FXMLAssinado.empty() ? FXMLOriginal : FXMLAssinado;
     const std::string schema = arquivoSchema();
 
-    std::future<Validacao> emCurso = std::move(FValidacaoEmCurso);
-    const auto adiantado = std::move(FXMLEmValidacao);
-    const Validacao v = emCurso.valid() && adiantado && *adiantado == xml && FSchemaEmValidacao == schema
-                            ? emCurso.get()
-                            : validarTexto(fscNFe().SSL(), fscNFe().GetNameSpaceURI(), xml, schema);
-    if (!v.valido) {
+    const bool adiantada = FValidacaoEmCurso.valid() && FXMLEmValidacao && *FXMLEmValidacao == xml &&
+                           FSchemaEmValidacao == schema;
+    std::optional<Validacao> v;
+    if (adiantada) {
+        auto emCurso = std::move(FValidacaoEmCurso);
+        esquecerValidacao();
+        v = emCurso.get();
+    } else {
+        esquecerValidacao();
+        v = validarTexto(fscNFe().SSL(), fscNFe().GetNameSpaceURI(), xml, schema);
+    }
+    if (!v->valido) {
         FErroValidacao =
             "Falha na validação dos dados da nota: " + std::to_string(nota.Ide.nNF) + "\r\n" + FAlertas;
-        FErroValidacaoCompleto = FErroValidacao + "\r\n" + v.mensagem;
+        FErroValidacaoCompleto = FErroValidacao + "\r\n" + v->mensagem;
         throw EFscNFeException(configuracoes().Geral().ExibirErroSchema ? FErroValidacaoCompleto
                                                                         : FErroValidacao);
     }

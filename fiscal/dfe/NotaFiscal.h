@@ -84,6 +84,8 @@ private:
     // Starts the schema check of the signed text on a thread of its own, so that it runs while the file
     // is written and flushed to disk.
     void adiantarValidacao();
+    // Waits for the started check, if any, and drops it.
+    void esquecerValidacao();
 
     TNotasFiscais &FColecao;
     std::unique_ptr<nfe::TNFe> FNFe;
