@@ -8,8 +8,10 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <future>
 #include <map>
 #include <optional>
+#include <system_error>
 #include <tuple>
 #include <unordered_map>
 
@@ -474,8 +476,57 @@ std::vector<LinhaPagamento> doPeriodo(const std::vector<LinhaPagamento> &linhas)
     return r;
 }
 
+// The products section's rows: the period's items summed per product first (a number), then per name:
+// the products are looked up and their names sorted once each, not once per item sold.
+std::vector<LinhaResumo> linhasProdutos(Conexao &c, const ParametrosFechamento &p) {
+    const std::string itens = ConjuntoProprio(c,
+                                              "SELECT ci.COD_PRODUTO, ci.QTDE, ci.VALOR_TOTAL FROM "
+                                              "CUPOM_ITEM ci JOIN CUPOM c ON ci.COD_CUPOM = " +
+                                                  chaveCupom(p) + " WHERE c.CANCELADO = 0 AND " +
+                                                  condPeriodo("c") + condOperador(p),
+                                              3);
+    Query q(c, "SELECT LEFT(e.NOME, 22) AS NOME, SUM(p.QTDE) AS QTDE, SUM(p.VALOR_TOTAL) AS VALOR_TOTAL "
+               "FROM (SELECT i.COD_PRODUTO, SUM(i.QTDE) AS QTDE, SUM(i.VALOR_TOTAL) AS VALOR_TOTAL FROM (" +
+                   itens +
+                   ") i GROUP BY i.COD_PRODUTO) p JOIN ESTOQUE e ON CAST(p.COD_PRODUTO AS VARCHAR(14)) = "
+                   "e.CODIGO GROUP BY LEFT(e.NOME, 22) ORDER BY 1");
+    bindPeriodo(q, p.InicioPeriodo, p.FimPeriodo);
+    bindOperador(q, p);
+    q.exec();
+    std::vector<LinhaResumo> linhas;
+    while (q.next())
+        linhas.push_back(detalhe(q.value(0).toString().toStdString(),
+                                 "(" + textoCampo(q.value(1), 4) + ") " + formata(centavos(q.value(2)))));
+    return linhas;
+}
+
+using ProdutosAdiantados = std::future<std::vector<LinhaResumo>>;
+
+// The products section read on an attachment of its own while the caller's reads the payments: both are
+// the engine's work over the period's thousands of rows. Only on Firebird and outside a transaction (another
+// attachment would not see what the transaction wrote); none when the summary lists no products.
+ProdutosAdiantados adiantarProdutos(const Conexao &c, const ParametrosFechamento &p) {
+    if (p.IMP_PRODUTOS != 0 || c.dialeto() != platform::db::Dialeto::Firebird || c.EmTransacao())
+        return {};
+    // The thread takes the period and the filters only: the blind count, which may open a window, stays
+    // with the caller.
+    ParametrosFechamento filtros = p;
+    filtros.conferencia = nullptr;
+    platform::db::ParametrosConexao parametros = c.parametros();
+    parametros.criarSeFaltar = false; // the caller's database is there: never a new one
+    try {
+        return std::async(std::launch::async, [parametros, filtros = std::move(filtros)] {
+            Conexao outra(parametros);
+            outra.Abrir();
+            return linhasProdutos(outra, filtros);
+        });
+    } catch (const std::system_error &) {
+        return {}; // no thread to spare: the caller reads them
+    }
+}
+
 ResultadoFechamento resumo(Conexao &c, const ParametrosFechamento &p,
-                           const std::vector<LinhaPagamento> &pagamentos) {
+                           const std::vector<LinhaPagamento> &pagamentos, ProdutosAdiantados produtos = {}) {
     ResultadoFechamento r;
     auto &linhas = r.GridFechamento;
     const bool agrupar = p.FechamentoAgruparVendedor;
@@ -570,26 +621,17 @@ ResultadoFechamento resumo(Conexao &c, const ParametrosFechamento &p,
     if (p.IMP_PRODUTOS == 0) {
         linhas.push_back(branco());
         linhas.push_back(titulo("Produtos"));
-        // The items are summed per product first (a number), then per name: the products are looked up
-        // and their names sorted once each, not once per item sold.
-        const std::string itens = ConjuntoProprio(c,
-                                                  "SELECT ci.COD_PRODUTO, ci.QTDE, ci.VALOR_TOTAL FROM "
-                                                  "CUPOM_ITEM ci JOIN CUPOM c ON ci.COD_CUPOM = " +
-                                                      chaveCupom(p) + " WHERE c.CANCELADO = 0 AND " +
-                                                      condPeriodo("c") + condOperador(p),
-                                                  3);
-        Query q(c,
-                "SELECT LEFT(e.NOME, 22) AS NOME, SUM(p.QTDE) AS QTDE, SUM(p.VALOR_TOTAL) AS VALOR_TOTAL "
-                "FROM (SELECT i.COD_PRODUTO, SUM(i.QTDE) AS QTDE, SUM(i.VALOR_TOTAL) AS VALOR_TOTAL FROM (" +
-                    itens +
-                    ") i GROUP BY i.COD_PRODUTO) p JOIN ESTOQUE e ON CAST(p.COD_PRODUTO AS VARCHAR(14)) = "
-                    "e.CODIGO GROUP BY LEFT(e.NOME, 22) ORDER BY 1");
-        bindPeriodo(q, p.InicioPeriodo, p.FimPeriodo);
-        bindOperador(q, p);
-        q.exec();
-        while (q.next())
-            linhas.push_back(detalhe(q.value(0).toString().toStdString(),
-                                     "(" + textoCampo(q.value(1), 4) + ") " + formata(centavos(q.value(2)))));
+        std::optional<std::vector<LinhaResumo>> lidos;
+        if (produtos.valid()) {
+            try {
+                lidos = produtos.get();
+            } catch (const std::exception &) {
+                // Another attachment could not be had or read: the caller's reads them.
+            }
+        }
+        if (!lidos)
+            lidos = linhasProdutos(c, p);
+        linhas.insert(linhas.end(), lidos->begin(), lidos->end());
     }
 
     r.RegistroFechamento =
@@ -689,7 +731,8 @@ std::vector<LinhaTotal> totaisFormas(const std::vector<LinhaPagamento> &linhas, 
 } // namespace
 
 ResultadoFechamento ResumoFechamento(Conexao &c, const ParametrosFechamento &p) {
-    return resumo(c, p, lerPagamentos(c, p, p.InicioPeriodo, p.FimPeriodo));
+    auto produtos = adiantarProdutos(c, p);
+    return resumo(c, p, lerPagamentos(c, p, p.InicioPeriodo, p.FimPeriodo), std::move(produtos));
 }
 
 ResultadoFechamento ResumoFechamentoSimples(Conexao &c, const ParametrosFechamento &p) {
@@ -708,10 +751,12 @@ std::vector<LinhaTotal> TotaisFechamentoFormas(Conexao &c, const ParametrosFecha
 FechamentoJanela MontarFechamentoJanela(Conexao &c, const ParametrosFechamento &p) {
     // The grid's days hold the summary's period: one pass over the payments serves both.
     const auto [ini, fim] = soDatas(p);
+    // The simple summary lists no products.
+    auto produtos = p.TIPO_Z != 0 ? adiantarProdutos(c, p) : ProdutosAdiantados{};
     const auto linhas = lerPagamentos(c, p, ini, fim, std::pair{p.InicioPeriodo, p.FimPeriodo});
     const auto periodo = doPeriodo(linhas);
     FechamentoJanela j;
-    j.resumo = p.TIPO_Z != 0 ? resumo(c, p, periodo) : simples(c, p, periodo);
+    j.resumo = p.TIPO_Z != 0 ? resumo(c, p, periodo, std::move(produtos)) : simples(c, p, periodo);
     j.formas = totaisFormas(linhas, p.TIPO_Z != 0);
     j.outros = TotaisFechamentoOutros(c, p);
     return j;

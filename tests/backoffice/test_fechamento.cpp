@@ -504,6 +504,26 @@ TEST(ResumoFechamento, StoredRowEqualsTheResultsInTheCallersTransaction) {
     EXPECT_FALSE(q.next());
 }
 
+// Read inside the caller's transaction, the summary and the window count what that transaction wrote, the
+// products section included (read elsewhere, it would miss them).
+TEST(ResumoFechamento, ProductsWrittenInTheCallersTransactionAreCounted) {
+    Fechamento f;
+    f.produto("1", "MD ACAI");
+    f.item(f.cupom(0, QTime(10, 0), {{"DINHEIRO", 0, 10}}), 1, 1, 10);
+    ParametrosFechamento p = parametros();
+    p.IMP_PRODUTOS = 0;
+    p.TIPO_Z = 3;
+    EXPECT_TRUE(contemEmOrdem(ResumoFechamento(*f.b.conexao, p).GridFechamento,
+                              {{"Produtos", ""}, {"MD ACAI", "(1) 10,00"}}));
+
+    platform::db::Transaction t(*f.b.conexao);
+    f.item(f.cupom(0, QTime(11, 0), {{"DINHEIRO", 0, 20}}), 1, 2, 20);
+    const std::vector<Par> esperadas{
+        {"DINHEIRO (+)", "(2) 30,00"}, {"Produtos", ""}, {"MD ACAI", "(3) 30,00"}};
+    EXPECT_TRUE(contemEmOrdem(ResumoFechamento(*f.b.conexao, p).GridFechamento, esperadas));
+    EXPECT_TRUE(contemEmOrdem(MontarFechamentoJanela(*f.b.conexao, p).resumo.GridFechamento, esperadas));
+}
+
 // A till opened at 21:00 whose operator logged in before midnight sells and withdraws on both sides of
 // it. Written as the till writes them (the sale writer, the movement's own routine), every one of those
 // rows is in the summary, the kind totals the blind count compares with, the record and both grids.
