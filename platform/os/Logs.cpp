@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zv::platform::os {
@@ -47,23 +48,18 @@ long long contarLinhas(const std::string &arquivo) {
     return linhas;
 }
 
-// Appends `texto` to the file (created when missing) in one write.
-void acrescentar(const std::string &arquivo, const std::string &texto) {
-    const int fd = ::open(arquivo.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-    if (fd < 0)
-        throw std::runtime_error("não foi possível gravar " + arquivo);
+// Writes all of `texto` to the descriptor.
+bool escreverTudo(int fd, const std::string &texto) {
     size_t feito = 0;
     while (feito < texto.size()) {
         const ssize_t n = ::write(fd, texto.data() + feito, texto.size() - feito);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0) {
-            ::close(fd);
-            throw std::runtime_error("não foi possível gravar " + arquivo);
-        }
+        if (n <= 0)
+            return false;
         feito += static_cast<size_t>(n);
     }
-    ::close(fd);
+    return true;
 }
 
 // False when the file's last line has no line break, so an append must start a line of its own.
@@ -159,6 +155,37 @@ LogFile::LogFile(std::string arquivo, long long limiteLinhas)
     : arquivo_(std::move(arquivo)), limite_(limiteLinhas),
       relogio_([] { return std::chrono::system_clock::now(); }) {}
 
+LogFile::~LogFile() {
+    fechar();
+}
+
+void LogFile::fechar() {
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+}
+
+void LogFile::acrescentar(const std::string &texto, const struct stat *atual) {
+    // The file kept open is the one the name still gives: one renamed over it (a log emptied by another
+    // instance) or removed is opened again, so no line goes to a file nobody reads.
+    if (fd_ >= 0 && (!atual || atual->st_dev != dev_ || atual->st_ino != ino_))
+        fechar();
+    if (fd_ < 0) {
+        fd_ = ::open(arquivo_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+        struct stat aberto {};
+        if (fd_ < 0 || ::fstat(fd_, &aberto) != 0) {
+            fechar();
+            throw std::runtime_error("não foi possível gravar " + arquivo_);
+        }
+        dev_ = aberto.st_dev;
+        ino_ = aberto.st_ino;
+    }
+    if (!escreverTudo(fd_, texto)) {
+        fechar();
+        throw std::runtime_error("não foi possível gravar " + arquivo_);
+    }
+}
+
 std::string LogFile::prefixo() const {
     const std::time_t t = std::chrono::system_clock::to_time_t(relogio_());
     std::tm local{};
@@ -182,14 +209,17 @@ bool LogFile::escrever(std::string_view texto) {
     const std::string prefixoAgora = prefixo();
     std::string novas = Utf8ParaAnsi(prefixoAgora + TextoDeUmaLinha(texto)) + "\r\n";
 
-    std::error_code ec;
-    const bool existe = fs::exists(arquivo_, ec);
+    // One look at the name gives whether the file is there, its size and which file it is.
+    struct stat atual {};
+    const bool existe = ::stat(arquivo_.c_str(), &atual) == 0;
+    if (existe && !S_ISREG(atual.st_mode))
+        throw std::runtime_error(arquivo_ + " não é um arquivo");
     bool limpar = false;
     long long tamanho = 0;
     if (existe) {
         // Each line takes at least its CR LF, so a small file cannot have reached the limit: the
         // file is read only when it might have.
-        tamanho = static_cast<long long>(fs::file_size(arquivo_));
+        tamanho = static_cast<long long>(atual.st_size);
         if (tamanho / 2 + 1 >= limite_) {
             if (tamanho != tamanhoContado_)
                 linhasContadas_ = contarLinhas(arquivo_);
@@ -198,6 +228,7 @@ bool LogFile::escrever(std::string_view texto) {
             linhasContadas_ = -1;
         }
     } else {
+        std::error_code ec;
         fs::create_directories(fs::path(arquivo_).parent_path(), ec);
     }
 
@@ -211,21 +242,22 @@ bool LogFile::escrever(std::string_view texto) {
                 throw std::runtime_error("não foi possível gravar " + temp);
         }
         fs::rename(temp, arquivo_);
+        fechar();
         tamanhoContado_ = -1;
         tamanhoAposLinha_ = -1;
         return true;
     }
     if (existe && tamanho != tamanhoAposLinha_ && !terminaComQuebra(arquivo_))
         novas.insert(0, "\r\n");
-    acrescentar(arquivo_, novas);
+    acrescentar(novas, existe ? &atual : nullptr);
     tamanhoAposLinha_ = tamanho + static_cast<long long>(novas.size());
     // The line written ends the file's last line if it had no break: one line more either way.
     tamanhoContado_ = -1;
     if (linhasContadas_ >= 0) {
         ++linhasContadas_;
-        tamanhoContado_ = static_cast<long long>(fs::file_size(arquivo_, ec));
-        if (ec)
-            tamanhoContado_ = -1;
+        struct stat depois {};
+        if (::fstat(fd_, &depois) == 0)
+            tamanhoContado_ = static_cast<long long>(depois.st_size);
     }
     return true;
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+struct stat;
+
 namespace zv::platform::os {
 
 // A text as one log line: line breaks, tabs and the other control characters (and the bidirectional
@@ -24,6 +26,9 @@ public:
     using Relogio = std::function<std::chrono::system_clock::time_point()>;
 
     LogFile(std::string arquivo, long long limiteLinhas);
+    ~LogFile();
+    LogFile(const LogFile &) = delete;
+    LogFile &operator=(const LogFile &) = delete;
 
     const std::string &Arquivo() const { return arquivo_; }
     bool Escrever(std::string_view texto);
@@ -36,6 +41,10 @@ public:
 private:
     std::string prefixo() const;
     bool escrever(std::string_view texto);
+    // Appends to the file kept open, opening it again when the name no longer gives it (`atual`: what
+    // the name gave just before, none when it gave nothing).
+    void acrescentar(const std::string &texto, const struct stat *atual);
+    void fechar();
 
     std::string arquivo_;
     long long limite_;
@@ -48,6 +57,10 @@ private:
     // The file's size right after our last line (which ends with its break): at that size the file is
     // not read to see whether its last line is complete.
     long long tamanhoAposLinha_ = -1;
+    // The file kept open for appending (O_APPEND: another writer's lines never get overwritten) and
+    // which file it is.
+    int fd_ = -1;
+    unsigned long long dev_ = 0, ino_ = 0;
 };
 
 // The program's logs, kept next to the executable.

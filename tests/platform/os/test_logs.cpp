@@ -206,3 +206,23 @@ TEST(Logs, MissingFolderIsCreated) {
     logs.Log("primeira");
     EXPECT_EQ(linhas(dir / "PDV/logPDV.txt").size(), 1u);
 }
+
+// The log stays open between lines: a file put in its place (another instance emptying it) or its removal
+// sends the next line to the file the name now gives, never to the one that went.
+TEST(Logs, FileReplacedOrRemovedGetsTheNextLineUnderItsName) {
+    TempDir dir;
+    ProgramLogs logs(dir.path());
+    logs.Log("primeira");
+    std::ofstream(dir / "novo.txt", std::ios::binary) << "[01/01/2026 00:00:00] : de outra instancia\r\n";
+    std::filesystem::rename(dir / "novo.txt", dir / "logPDV.txt");
+    logs.Log("segunda");
+    auto l = linhas(dir / "logPDV.txt");
+    ASSERT_EQ(l.size(), 2u);
+    EXPECT_TRUE(l[1].ends_with("] : segunda"));
+
+    std::filesystem::remove(dir / "logPDV.txt");
+    logs.Log("terceira");
+    l = linhas(dir / "logPDV.txt");
+    ASSERT_EQ(l.size(), 1u);
+    EXPECT_TRUE(l[0].ends_with("] : terceira"));
+}
