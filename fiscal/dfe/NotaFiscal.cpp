@@ -15,7 +15,6 @@
 #include "fiscal/nfe/NFeW.h"
 
 #include <filesystem>
-#include <optional>
 #include <system_error>
 
 namespace zv::dfe {
@@ -288,19 +287,16 @@ void NotaFiscal::Validar() {
 
     const bool adiantada = FValidacaoEmCurso.valid() && FXMLEmValidacao && *FXMLEmValidacao == xml &&
                            FSchemaEmValidacao == schema;
-    std::optional<Validacao> v;
-    if (adiantada) {
-        auto emCurso = std::move(FValidacaoEmCurso);
-        esquecerValidacao();
-        v = emCurso.get();
-    } else {
-        esquecerValidacao();
-        v = validarTexto(fscNFe().SSL(), fscNFe().GetNameSpaceURI(), xml, schema);
-    }
-    if (!v->valido) {
+    std::future<Validacao> emCurso;
+    if (adiantada)
+        emCurso = std::move(FValidacaoEmCurso);
+    esquecerValidacao(); // a check not taken is waited for all the same
+    const Validacao v =
+        adiantada ? emCurso.get() : validarTexto(fscNFe().SSL(), fscNFe().GetNameSpaceURI(), xml, schema);
+    if (!v.valido) {
         FErroValidacao =
             "Falha na validação dos dados da nota: " + std::to_string(nota.Ide.nNF) + "\r\n" + FAlertas;
-        FErroValidacaoCompleto = FErroValidacao + "\r\n" + v->mensagem;
+        FErroValidacaoCompleto = FErroValidacao + "\r\n" + v.mensagem;
         throw EFscNFeException(configuracoes().Geral().ExibirErroSchema ? FErroValidacaoCompleto
                                                                         : FErroValidacao);
     }
