@@ -12,8 +12,8 @@
 #include "app/frmDialog.h"
 #include "app/frmMsg_Operador.h"
 #include "app/frmPrincipal.h"
-#include "platform/os/Memoria.h"
 #include "platform/os/Paths.h"
+#include "platform/os/Processo.h"
 #include "platform/ui/GuardaJanelas.h"
 #include "platform/ui/PlataformaUi.h"
 #include "printing/FscNFeDANFCEFR.h"
@@ -41,7 +41,7 @@ void escrever(const std::string &linha) {
 
 int ExecutarPrograma(int argc, char **argv, platform::ui::DriverDialogos *driver) {
     namespace os = platform::os;
-    os::AjustarMemoriaDoProcesso();
+    os::AjustarProcesso();
     std::string opcoes;
     for (int i = 1; i < argc; ++i)
         opcoes += std::string(i > 1 ? " " : "") + argv[i];

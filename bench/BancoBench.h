@@ -8,7 +8,7 @@
 #include "app/Contexto.h"
 #include "bench/PastasBench.h"
 #include "platform/db/FabricaConexoes.h"
-#include "platform/os/Memoria.h"
+#include "platform/os/Processo.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
@@ -46,7 +46,7 @@ struct BancoSemeado {
 // The run: one lock folder for the embedded engine, the cases, then encerrar() (which ends the shared
 // database) while that folder still exists.
 inline int ExecutarBenchmarks(int argc, char **argv, void (*encerrar)()) {
-    platform::os::AjustarMemoriaDoProcesso(); // as the till's process runs
+    platform::os::AjustarProcesso(); // as the till's process runs
     const BloqueioFirebird bloqueio;
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

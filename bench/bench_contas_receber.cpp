@@ -3,7 +3,7 @@
 // boleto-number search (a "contains" match over every title).
 
 #include "orders/ContasReceber.h"
-#include "platform/os/Memoria.h"
+#include "platform/os/Processo.h"
 #include "tests/BancosRetaguarda.h"
 
 #include <QCoreApplication>
@@ -105,7 +105,7 @@ BENCHMARK(BM_BuscaBoleto)
 } // namespace
 
 int main(int argc, char **argv) {
-    zv::platform::os::AjustarMemoriaDoProcesso(); // as the till's process runs
+    zv::platform::os::AjustarProcesso(); // as the till's process runs
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

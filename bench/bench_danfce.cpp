@@ -3,7 +3,7 @@
 
 #include "printing/FscNFeDANFCEFR.h"
 
-#include "platform/os/Memoria.h"
+#include "platform/os/Processo.h"
 #include "tests/printing/NotaDanfe.h"
 
 #include <QGuiApplication>
@@ -43,7 +43,7 @@ BENCHMARK(BM_DanfcePreparo30Itens)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char **argv) {
-    zv::platform::os::AjustarMemoriaDoProcesso(); // as the till's process runs
+    zv::platform::os::AjustarProcesso(); // as the till's process runs
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QGuiApplication app(argc, argv); // fonts and PDF painting

@@ -12,7 +12,7 @@
 #include "bench/PastasBench.h"
 #include "platform/db/FabricaConexoes.h"
 #include "platform/db/Query.h"
-#include "platform/os/Memoria.h"
+#include "platform/os/Processo.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -138,7 +138,7 @@ BENCHMARK(BM_ListaComprovantes10000Vendas)
 } // namespace
 
 int main(int argc, char **argv) {
-    zv::platform::os::AjustarMemoriaDoProcesso(); // as the till's process runs
+    zv::platform::os::AjustarProcesso(); // as the till's process runs
     const zv::bench::BloqueioFirebird bloqueio;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

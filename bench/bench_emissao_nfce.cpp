@@ -16,8 +16,8 @@
 #include "fiscal/dfe/NotasFiscais.h"
 #include "platform/db/FabricaConexoes.h"
 #include "platform/db/Query.h"
-#include "platform/os/Memoria.h"
 #include "platform/os/Paths.h"
+#include "platform/os/Processo.h"
 #include "sale/EmissorNFCe.h"
 #include "sale/FinalizacaoVenda.h"
 #include "sale/NFCeDaVenda.h"
@@ -369,7 +369,7 @@ ZV_BENCH_NFCE(BM_ConfirmarContingencia)->ArgName("impressora")->Arg(1)->Arg(0);
 } // namespace
 
 int main(int argc, char **argv) {
-    zv::platform::os::AjustarMemoriaDoProcesso(); // as the till's process runs
+    zv::platform::os::AjustarProcesso(); // as the till's process runs
     // One lock folder for the embedded engine for the whole run.
     const bench::BloqueioFirebird bloqueio;
     QCoreApplication app(argc, argv);

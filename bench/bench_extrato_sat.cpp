@@ -2,7 +2,7 @@
 #include "PastasBench.h"
 #include "fiscal/base/datahora.h"
 #include "fiscal/sat/CFe.h"
-#include "platform/os/Memoria.h"
+#include "platform/os/Processo.h"
 #include "printing/FscSATExtratoFortes.h"
 
 #include <QGuiApplication>
@@ -83,7 +83,7 @@ BENCHMARK(BM_ExtratoSAT30ItensPdf)->Unit(benchmark::kMillisecond)->Repetitions(5
 } // namespace
 
 int main(int argc, char **argv) {
-    zv::platform::os::AjustarMemoriaDoProcesso(); // as the till's process runs
+    zv::platform::os::AjustarProcesso(); // as the till's process runs
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QGuiApplication app(argc, argv); // fonts and PDF painting

@@ -9,8 +9,8 @@
 #include "platform/db/FabricaConexoes.h"
 #include "platform/db/Query.h"
 #include "platform/os/Logs.h"
-#include "platform/os/Memoria.h"
 #include "platform/os/Paths.h"
+#include "platform/os/Processo.h"
 #include "platform/os/Settings.h"
 
 #include <QCoreApplication>
@@ -152,7 +152,7 @@ BENCHMARK(BM_Importar20000Produtos)
 } // namespace
 
 int main(int argc, char **argv) {
-    zv::platform::os::AjustarMemoriaDoProcesso(); // as the till's process runs
+    zv::platform::os::AjustarProcesso(); // as the till's process runs
     // Each case has a data root of its own, removed after it; the lock folder serves the whole run.
     const zv::bench::BloqueioFirebird bloqueio;
     QCoreApplication app(argc, argv);

@@ -11,8 +11,8 @@
 #include "platform/db/FabricaConexoes.h"
 #include "platform/db/Query.h"
 #include "platform/os/Logs.h"
-#include "platform/os/Memoria.h"
 #include "platform/os/Paths.h"
+#include "platform/os/Processo.h"
 #include "platform/os/Settings.h"
 
 #include <QCoreApplication>
@@ -119,7 +119,7 @@ BENCHMARK(BM_ImportarArquivoGrande)
 } // namespace
 
 int main(int argc, char **argv) {
-    zv::platform::os::AjustarMemoriaDoProcesso(); // as the till's process runs
+    zv::platform::os::AjustarProcesso(); // as the till's process runs
     const zv::bench::BloqueioFirebird bloqueio;
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

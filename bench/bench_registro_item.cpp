@@ -16,8 +16,8 @@
 #include "bench/PastasBench.h"
 #include "platform/db/FabricaConexoes.h"
 #include "platform/db/Query.h"
-#include "platform/os/Memoria.h"
 #include "platform/os/Paths.h"
+#include "platform/os/Processo.h"
 #include "printing/raw/Impressao.h"
 #include "sale/ReceiptPrinter.h"
 #include "sale/SaleSession.h"
@@ -286,7 +286,7 @@ BENCHMARK(BM_EntradaItemPorGtin)->Apply(casosSerial);
 } // namespace
 
 int main(int argc, char **argv) {
-    zv::platform::os::AjustarMemoriaDoProcesso(); // as the till's process runs
+    zv::platform::os::AjustarProcesso(); // as the till's process runs
     // Each case has a data root of its own, removed after it; the lock folder serves the whole run.
     const zv::bench::BloqueioFirebird bloqueio;
     QCoreApplication app(argc, argv);

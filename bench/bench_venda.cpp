@@ -17,7 +17,7 @@
 #include "bench/MemoriaBench.h"
 #include "bench/PastasBench.h"
 #include "platform/db/FabricaConexoes.h"
-#include "platform/os/Memoria.h"
+#include "platform/os/Processo.h"
 #include "platform/ui/PlataformaUi.h"
 #include "printing/raw/Impressao.h"
 #include "sale/ReceiptPrinter.h"
@@ -186,7 +186,7 @@ int casosEmProcessosProprios(int argc, char **argv) {
 } // namespace
 
 int main(int argc, char **argv) {
-    zv::platform::os::AjustarMemoriaDoProcesso(); // as the till's process runs
+    zv::platform::os::AjustarProcesso(); // as the till's process runs
     if (argc == 2 && std::strcmp(argv[1], kSemear) == 0)
         return semearRaiz(argc, argv);
     const bool comFiltro = std::any_of(argv + 1, argv + argc, [](const char *a) {
