@@ -6,6 +6,7 @@
 #include "platform/ui/Cores.h"
 #include "platform/ui/PlataformaUi.h"
 
+#include <QAbstractItemModel>
 #include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
@@ -22,6 +23,11 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
+
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <utility>
 
 namespace zv::backoffice {
 
@@ -61,14 +67,73 @@ void AvisoNaFaixa(QLabel *titulo, bool aviso) {
     PintarTexto(titulo, QColor::fromRgb(aviso ? cores::kAmarelo : cores::kBranco));
 }
 
+namespace {
+
+class AjusteColunas : public QObject {
+public:
+    AjusteColunas(QTableView *grade, int elastica) : QObject(grade), grade_(grade), elastica_(elastica) {
+        medir_.setSingleShot(true);
+        medir_.setInterval(0);
+        connect(&medir_, &QTimer::timeout, this, [this] { ajustar(); });
+        QAbstractItemModel *m = grade->model();
+        const auto pedir = [this] {
+            if (!medir_.isActive()) // starting it again would cost a timer for each of 60,000 cells
+                medir_.start();
+        };
+        connect(m, &QAbstractItemModel::dataChanged, this, pedir);
+        connect(m, &QAbstractItemModel::rowsInserted, this, pedir);
+        connect(m, &QAbstractItemModel::rowsRemoved, this, pedir);
+        connect(m, &QAbstractItemModel::columnsInserted, this, pedir);
+        connect(m, &QAbstractItemModel::modelReset, this, pedir);
+        connect(m, &QAbstractItemModel::layoutChanged, this, pedir);
+        connect(m, &QAbstractItemModel::headerDataChanged, this, pedir);
+        ajustar();
+    }
+
+private:
+    void ajustar() {
+        QAbstractItemModel *m = grade_->model();
+        QHeaderView *h = grade_->horizontalHeader();
+        h->setSectionResizeMode(QHeaderView::Fixed);
+        if (elastica_ >= 0 && elastica_ < h->count())
+            h->setSectionResizeMode(elastica_, QHeaderView::Stretch);
+        const int linhas = m->rowCount();
+        for (int c = 0; c < h->count(); ++c) {
+            if (c == elastica_)
+                continue;
+            // In one font the widest text of a column is among its longest (digits share one width).
+            std::array<std::pair<qsizetype, int>, 3> maiores;
+            maiores.fill({-1, -1});
+            for (int r = 0; r < linhas; ++r) {
+                const qsizetype n = m->data(m->index(r, c)).toString().size();
+                if (n > maiores.back().first) {
+                    maiores.back() = {n, r};
+                    std::sort(maiores.begin(), maiores.end(), std::greater<>());
+                }
+            }
+            int largura = h->sectionSizeHint(c);
+            for (const auto &[n, r] : maiores)
+                if (r >= 0)
+                    largura = std::max(largura, grade_->sizeHintForIndex(m->index(r, c)).width() +
+                                                    (grade_->showGrid() ? 1 : 0));
+            largura = std::clamp(largura, h->minimumSectionSize(), h->maximumSectionSize());
+            if (h->sectionSize(c) != largura)
+                h->resizeSection(c, largura);
+        }
+    }
+
+    QTableView *grade_;
+    int elastica_;
+    QTimer medir_;
+};
+
+} // namespace
+
 void ColunasNaLargura(QTableView *grade, int elastica) {
-    QHeaderView *h = grade->horizontalHeader();
-    h->setStretchLastSection(false);
-    h->setSectionResizeMode(QHeaderView::ResizeToContents);
-    if (elastica >= 0)
-        h->setSectionResizeMode(elastica, QHeaderView::Stretch);
+    grade->horizontalHeader()->setStretchLastSection(false);
     grade->setWordWrap(false);
     grade->setTextElideMode(Qt::ElideRight);
+    new AjusteColunas(grade, elastica);
 }
 
 QLineEdit *Campo(QWidget *pai, const char *nome) {

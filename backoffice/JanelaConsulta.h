@@ -39,7 +39,10 @@ void PintarTexto(QWidget *w, const QColor &cor);
 void FaixaTitulo(QLabel *titulo);
 
 // A grid's columns as wide as their heads and contents, the `elastica` one taking what the window has
-// left, in one line each: on a 1024 x 768 till nothing is cut.
+// left, in one line each: on a 1024 x 768 till nothing is cut. The columns are fitted again once after
+// each change of the rows (when the event loop next runs), from every row: in each column the few longest
+// texts are measured as the grid draws them. Qt's own fitting measures a thousand rows of each column
+// every time a cell changes in a shown grid, and a day of 10,000 sales then took minutes to list.
 void ColunasNaLargura(QTableView *grade, int elastica);
 void AvisoNaFaixa(QLabel *titulo, bool aviso);
 

@@ -1,7 +1,8 @@
 // How long the sale documents' lists take to fill for a busy day on a till with months of history: the
-// NFC-e manager ("Todas") and the receipts list, each from its OK button to its filled grid, over 10,000
-// coupons of the day (notes and receipts, one in twenty cancelled) beside 990,000 older coupons, on an
-// embedded Firebird database with the till's data module.
+// NFC-e manager ("Todas") and the receipts list, each from its OK button to its filled and drawn grid (the
+// window shown at 1024 x 768, as on the till), over 10,000 coupons of the day (notes and receipts, one in
+// twenty cancelled) beside 990,000 older coupons, on an embedded Firebird database with the till's data
+// module.
 
 #include "app/AtualizadorEsquema.h"
 #include "app/Contexto.h"
@@ -100,16 +101,20 @@ Caixa &caixa() {
     return *caixaAtual();
 }
 
-// The day's list of a documents window, filled as its OK button fills it.
+// The day's list of a shown documents window, filled as its OK button fills it and drawn.
 template <typename Janela> void lista(benchmark::State &state) {
     auto &c = caixa();
     Janela w(*c.ctx);
     w.Combo->setCurrentIndex(0);
     w.dataini->setDate(QDate::currentDate());
     w.datafin->setDate(QDate::currentDate());
+    w.resize(1024, 768);
+    w.show();
+    QApplication::processEvents();
     int linhas = 0;
     for (auto _ : state) {
         w.btnOKClick();
+        QApplication::processEvents(); // the columns fitted and the grid drawn
         linhas = w.grid->rowCount();
     }
     state.counters["linhas"] = linhas;
