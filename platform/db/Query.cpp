@@ -104,6 +104,7 @@ Query &Query::bindNull(const char *nome, QMetaType::Type tipo) {
 Query &Query::exec() {
     indicesLidos_ = false;
     indices_.clear();
+    lembradas_.clear();
     if (!fb_) {
         if (!q_->exec())
             throw EBancoDados(q_->lastError().text().toStdString());
@@ -150,6 +151,17 @@ bool Query::next() {
 }
 
 int Query::indice(const char *coluna) const {
+    // Checked against the text too: a buffer used again may hold another name.
+    for (const ColunaLembrada &l : lembradas_)
+        if (l.texto == coluna && l.nome == coluna)
+            return l.posicao;
+    const int posicao = indicePeloNome(coluna);
+    if (lembradas_.size() < kColunasLembradas)
+        lembradas_.push_back({coluna, coluna, posicao});
+    return posicao;
+}
+
+int Query::indicePeloNome(const char *coluna) const {
     if (fb_)
         return fb_->comando->indice(QString::fromLatin1(coluna).toUpper());
     if (!indicesLidos_) {

@@ -60,6 +60,7 @@ private:
     // Column positions by upper-cased name, read once per execution: the driver builds the whole record
     // description (asking the engine for its metadata) on every lookup by name.
     int indice(const char *coluna) const;
+    int indicePeloNome(const char *coluna) const;
 
     // The connection whose memory of column positions the statement reads.
     Conexao &conexao_;
@@ -70,6 +71,15 @@ private:
     std::unique_ptr<ExecucaoFirebird> fb_;
     mutable QHash<QString, int> indices_;
     mutable bool indicesLidos_ = false;
+    // The positions this execution already gave, by the caller's text: a caller names its columns with the
+    // same texts row after row, and finding a name costs an upper-cased copy and a hash lookup.
+    struct ColunaLembrada {
+        const char *texto;
+        std::string nome;
+        int posicao;
+    };
+    static constexpr std::size_t kColunasLembradas = 64;
+    mutable std::vector<ColunaLembrada> lembradas_;
 };
 
 // An explicit transaction: rolled back unless commit() is called. Rows that belong together are

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 
 using namespace zv::platform::db;
@@ -225,6 +226,13 @@ TEST(Consulta, NomesDasColunasPeloApelidoOuPeloCampo) {
     EXPECT_EQ(r.fieldName(3), "COUNT");
     EXPECT_EQ(q.texto("apelido"), "um");
     EXPECT_EQ(q.inteiro("COUNT"), 1);
+    // One buffer holding another name each time.
+    char nome[8] = "ADD";
+    EXPECT_EQ(q.inteiro(nome), 2);
+    std::strcpy(nome, "ID");
+    EXPECT_EQ(q.inteiro(nome), 1);
+    std::strcpy(nome, "apelido");
+    EXPECT_EQ(q.texto(nome), "um");
 }
 
 TEST(Consulta, LinhasAfetadas) {
