@@ -18,7 +18,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <filesystem>
+#include <numeric>
 
 namespace zv::backoffice {
 
@@ -82,12 +84,20 @@ DocumentoVenda LerDocumentoVenda(const Query &q) {
 }
 
 std::vector<DocumentoVenda> LerDocumentosPorNumero(platform::db::Query &q) {
-    std::vector<DocumentoVenda> r;
+    // Read where they stay, then moved once in their order: growing and sorting a vector of them moved
+    // each row many times.
+    std::deque<DocumentoVenda> lidos;
     while (q.next())
-        r.push_back(LerDocumentoVenda(q));
+        lidos.push_back(LerDocumentoVenda(q));
+    std::vector<std::size_t> ordem(lidos.size());
+    std::iota(ordem.begin(), ordem.end(), std::size_t{0});
     // NUMERO is text: compared as the engine compares it (bytes, trailing blanks aside, already trimmed).
-    std::stable_sort(r.begin(), r.end(),
-                     [](const DocumentoVenda &a, const DocumentoVenda &b) { return a.NUMERO > b.NUMERO; });
+    std::stable_sort(ordem.begin(), ordem.end(),
+                     [&lidos](std::size_t a, std::size_t b) { return lidos[a].NUMERO > lidos[b].NUMERO; });
+    std::vector<DocumentoVenda> r;
+    r.reserve(lidos.size());
+    for (const std::size_t i : ordem)
+        r.push_back(std::move(lidos[i]));
     return r;
 }
 

@@ -5,12 +5,45 @@
 #include "backoffice/JanelaConsulta.h"
 #include "platform/db/Query.h"
 
+#include <QBrush>
 #include <QDateTime>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace zv::backoffice {
+
+namespace {
+
+// A cell of a documents grid. The row's colours and the amount's alignment come from the cell rather than
+// being stored as values of their own: a day of 10,000 sales makes 60,000 cells, and each stored value cost
+// a cell a reallocation. A value set on the cell afterwards still wins.
+class CelulaDocumento : public QTableWidgetItem {
+public:
+    CelulaDocumento(const QString &texto, const std::optional<QColor> &fundo, bool direita)
+        : QTableWidgetItem(texto), fundo_(fundo), direita_(direita) {}
+
+    QVariant data(int papel) const override {
+        QVariant valor = QTableWidgetItem::data(papel);
+        if (valor.isValid())
+            return valor;
+        if (papel == Qt::TextAlignmentRole && direita_)
+            return static_cast<int>(Qt::AlignRight | Qt::AlignVCenter);
+        if (papel == Qt::BackgroundRole && fundo_)
+            return QVariant::fromValue(QBrush(*fundo_));
+        if (papel == Qt::ForegroundRole && fundo_)
+            return QVariant::fromValue(QBrush(Qt::black));
+        return valor;
+    }
+
+    QTableWidgetItem *clone() const override { return new CelulaDocumento(*this); }
+
+private:
+    std::optional<QColor> fundo_;
+    bool direita_;
+};
+
+} // namespace
 
 std::vector<DocumentoVenda> DocumentosDoPeriodo(app::TContexto &contexto, const std::string &sql,
                                                 const QDate &inicio, const QDate &fim,
@@ -32,19 +65,19 @@ void PreencherGradeDocumentos(QTableWidget *grade, const std::vector<DocumentoVe
     for (int i = 0; i < static_cast<int>(linhas.size()); ++i) {
         const QStringList textos = celulas(linhas[i]);
         const std::optional<QColor> fundo = cor(linhas[i]);
-        for (int c = 0; c < textos.size(); ++c) {
-            auto *item = new QTableWidgetItem(textos[c]);
-            if (c == textos.size() - 1)
-                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            if (fundo) {
-                item->setBackground(*fundo);
-                item->setForeground(Qt::black);
-            }
-            grade->setItem(i, c, item);
-        }
+        for (int c = 0; c < textos.size(); ++c)
+            grade->setItem(i, c, new CelulaDocumento(textos[c], fundo, c == textos.size() - 1));
     }
     if (!linhas.empty())
         grade->setCurrentCell(0, 0);
+}
+
+const QString &DataDaGrade::operator()(const QDate &data) {
+    if (data != data_ || texto_.isNull()) {
+        data_ = data;
+        texto_ = data.toString("dd/MM/yyyy");
+    }
+    return texto_;
 }
 
 const DocumentoVenda *DocumentoSelecionado(const QTableWidget *grade,

@@ -8,6 +8,7 @@
 #include "app/ContextoFwd.h"
 
 #include <QColor>
+#include <QDate>
 #include <QDialog>
 #include <QStringList>
 
@@ -37,6 +38,17 @@ std::vector<DocumentoVenda> DocumentosDoPeriodo(app::TContexto &contexto, const 
 void PreencherGradeDocumentos(QTableWidget *grade, const std::vector<DocumentoVenda> &linhas,
                               const std::function<QStringList(const DocumentoVenda &)> &celulas,
                               const std::function<std::optional<QColor>(const DocumentoVenda &)> &cor);
+
+// A sale's date as the grids show it ("dd/MM/yyyy"): the sales of a period share a few dates, and each is
+// written once while it repeats.
+class DataDaGrade {
+public:
+    const QString &operator()(const QDate &data);
+
+private:
+    QDate data_;
+    QString texto_;
+};
 
 // The sale of the grid's current row, or none.
 const DocumentoVenda *DocumentoSelecionado(const QTableWidget *grade,

@@ -71,9 +71,8 @@ void TfrmNotasComprovantes::btnOKClick() {
     }
     PreencherGradeDocumentos(
         grid, linhas_,
-        [](const DocumentoVenda &l) {
-            return QStringList{l.DATA.toString("dd/MM/yyyy"), Q(l.NUMERO), Q(l.NOME),
-                               Q(Dinheiro(l.VALOR_TOTAL))};
+        [data = DataDaGrade()](const DocumentoVenda &l) mutable {
+            return QStringList{data(l.DATA), Q(l.NUMERO), Q(l.NOME), Q(Dinheiro(l.VALOR_TOTAL))};
         },
         [](const DocumentoVenda &l) -> std::optional<QColor> {
             return l.CANCELADO == 1 ? QColor(255, 145, 145) : QColor(187, 255, 187);

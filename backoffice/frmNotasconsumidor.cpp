@@ -178,8 +178,8 @@ void TfrmNotasconsumidor::btnOKClick() {
     QSignalBlocker bloqueio(grid);
     PreencherGradeDocumentos(
         grid, linhas_,
-        [](const DocumentoVenda &l) {
-            return QStringList{l.DATA.toString("dd/MM/yyyy"),
+        [data = DataDaGrade()](const DocumentoVenda &l) mutable {
+            return QStringList{data(l.DATA),
                                Q(l.NUMERO),
                                l.NFCE_SERIE ? QString::number(l.NFCE_SERIE) : QString(),
                                l.NFCE_NUM ? QString::number(l.NFCE_NUM) : QString(),
