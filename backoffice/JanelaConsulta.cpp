@@ -232,6 +232,18 @@ void FiltroDocumentos(QWidget *janela, QBoxLayout *raiz, const QStringList &filt
     filtro->addWidget(btnOK);
     filtro->addStretch(1);
     raiz->addLayout(filtro);
+    // Enter in any of the filter's fields filters, as the button does (the date as typed).
+    auto *teclas = new FiltroTeclas(janela, [botao = btnOK](QObject *alvo, QKeyEvent *tecla) {
+        if (!TeclaEnter(tecla->key()))
+            return false;
+        if (auto *data = qobject_cast<QDateEdit *>(alvo))
+            data->interpretText();
+        botao->click();
+        return true;
+    });
+    for (QWidget *campo :
+         {static_cast<QWidget *>(Combo), static_cast<QWidget *>(dataini), static_cast<QWidget *>(datafin)})
+        teclas->Observar(campo);
 }
 
 std::string Dinheiro(long long centavos) {

@@ -252,6 +252,26 @@ TEST_F(GerenciadorNFCe, FiltersColoursAndPanel) {
         EXPECT_EQ(numeros, c.numeros);
     }
 
+    // Enter in each of the filter's fields filters as Filtrar does.
+    {
+        auto &k = abrir(1);
+        int filtro = 0;
+        for (QWidget *campo : {static_cast<QWidget *>(k.Combo), static_cast<QWidget *>(k.dataini),
+                               static_cast<QWidget *>(k.datafin)}) {
+            SCOPED_TRACE(campo->objectName().toStdString());
+            k.Combo->setCurrentIndex(filtro);
+            QTest::keyClick(campo, Qt::Key_Return);
+            EXPECT_EQ(k.grid->rowCount(), filtro == 0 ? 7 : 1);
+            filtro = 1 - filtro;
+        }
+        k.Combo->setCurrentIndex(0);
+        k.dataini->setDate(kHoje.addDays(-1));
+        k.datafin->setDate(kHoje.addDays(-1));
+        QTest::keyClick(k.datafin, Qt::Key_Enter);
+        ASSERT_EQ(k.grid->rowCount(), 1);
+        EXPECT_EQ(k.grid->item(0, 1)->text(), "000008");
+    }
+
     auto &j = abrir();
     EXPECT_EQ(j.grid->item(0, 4)->text(), ""); // no customer row
     EXPECT_EQ(j.grid->item(0, 5)->text(), "12,50");
