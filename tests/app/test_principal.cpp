@@ -492,7 +492,8 @@ TEST(Processos, SoEncerraOsQueIniciouPeloNome) {
     EXPECT_TRUE(processos.EncerraProcesso("Zorvana_Module"));
     EXPECT_TRUE(esperar([&] { return ::kill(nosso, 0) != 0 || processos.Ativos().empty(); }, 2000));
     EXPECT_TRUE(processos.Ativos().empty());
-    EXPECT_TRUE(filho.waitForFinished(2000));
+    // The wait above runs the event loop, where the child's end may already have been taken.
+    EXPECT_TRUE(filho.state() == QProcess::NotRunning || filho.waitForFinished(2000));
     EXPECT_EQ(::kill(static_cast<pid_t>(alheio), 0), 0); // still there
     EXPECT_TRUE(ProcessoEmExecucao(programa));
     ::kill(static_cast<pid_t>(alheio), SIGKILL);
