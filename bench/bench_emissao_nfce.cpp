@@ -4,7 +4,9 @@
 // data read, the note built, signed with the certificate loaded once, validated against the official schema
 // and written into the contingency folder), and each of its steps alone, so that the dominant one shows.
 // BM_ConfirmarContingencia adds the rest of CONFIRMAR: the coupon taken from the session, the closing steps
-// and the sale's final records, and reports the process's memory after the sales.
+// and the sale's final records, and reports the process's memory after the sales. BM_EscritaSincrona is the
+// disk's side of the forced commits: one database page written through to the disk in the database's
+// folder, as the engine writes each page a commit changed.
 
 #include "app/AtualizadorEsquema.h"
 #include "app/Contexto.h"
@@ -31,6 +33,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -357,6 +362,32 @@ void BM_ConfirmarContingencia(benchmark::State &state) {
     bench::RegistrarMemoria(state);
 }
 
+// One 8 KiB page written through to the disk (O_DSYNC, as the engine opens a database with forced writes),
+// over a few pages of a file beside the database.
+void BM_EscritaSincrona(benchmark::State &state) {
+    caixa(); // the data root and the database's folder
+    const std::string arquivo =
+        platform::os::JuntarCaminho(platform::os::PastaDoPrograma(), "BD/escrita.bin");
+    const int fd = ::open(arquivo.c_str(), O_RDWR | O_CREAT | O_DSYNC | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        state.SkipWithError("arquivo de teste");
+        return;
+    }
+    constexpr int kPaginas = 64;
+    const std::string pagina(8192, 'p');
+    for (int i = 0; i < kPaginas; ++i)
+        benchmark::DoNotOptimize(::pwrite(fd, pagina.data(), pagina.size(), off_t{8192} * i));
+    int n = 0;
+    for (auto _ : state)
+        if (::pwrite(fd, pagina.data(), pagina.size(), off_t{8192} * (n++ % kPaginas)) != 8192) {
+            state.SkipWithError("escrita");
+            break;
+        }
+    ::close(fd);
+    std::error_code e;
+    fs::remove(arquivo, e);
+}
+
 #define ZV_BENCH_NFCE(nome)                                                                                  \
     BENCHMARK(nome)->Unit(benchmark::kMicrosecond)->Iterations(50)->Repetitions(5)->ReportAggregatesOnly(true)
 
@@ -365,6 +396,11 @@ ZV_BENCH_NFCE(BM_PassoMontagem);
 ZV_BENCH_NFCE(BM_PassoAssinatura);
 ZV_BENCH_NFCE(BM_PassoValidacao);
 ZV_BENCH_NFCE(BM_ConfirmarContingencia)->ArgName("impressora")->Arg(1)->Arg(0);
+BENCHMARK(BM_EscritaSincrona)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(200)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 } // namespace
 

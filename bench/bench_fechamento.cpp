@@ -1,18 +1,24 @@
-// How long the till closing takes for a busy period on a till with months of history: the window's
-// whole path (the summary with its products section on, IMP_PRODUTOS 0, and its two totals grids) and
-// apart the summary and the two grids, over 10,000 coupons of two payments and five items each (one in
+// How long the till closing takes for a busy period on a till with months of history: the window opened
+// and shown at 1024 x 768 until its grids are filled, fitted and drawn; what it reads before it shows (the
+// summary with its products section on, IMP_PRODUTOS 0, and its two totals grids); and apart the summary
+// and the two grids, over 10,000 coupons of two payments and five items each (one in
 // twenty cancelled) and 200 cash movements, beside 990,000 older coupons (about 100 days of a busy till,
 // two payments and two items each), on an embedded Firebird database. The last case drops the period
 // and payment indexes, as a database made before them, to show what the history costs without.
 
+#include "app/frmmodulo.h"
 #include "backoffice/ResumoFechamento.h"
+#include "backoffice/frmCaixa_Fechamento.h"
 #include "bench/BancoBench.h"
 #include "bench/HistoricoBench.h"
 #include "platform/db/Query.h"
 
+#include <QApplication>
+#include <QTableWidget>
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -126,6 +132,52 @@ Periodo &periodo() {
     return *periodoAtual();
 }
 
+// The data module the till's windows read through, on the seeded database, with the closing's settings in
+// the till's row and the period opened at the first coupon.
+zv::app::TContexto &contextoDaJanela(Periodo &d) {
+    auto &ctx = *d.ctx;
+    if (!ctx.frmmodulo) {
+        ctx.exibirErro = [](const std::string &, const std::string &) {};
+        ctx.frmmodulo = std::make_unique<zv::app::Tfrmmodulo>(ctx.settings, ctx.logs, ctx.modulo,
+                                                              ctx.principal, ctx.linha, ctx.exibirErro);
+        if (!ctx.frmmodulo->DataModuleCreate())
+            throw std::runtime_error("módulo de dados");
+        zv::platform::db::Query(*d.conexao, "UPDATE PARAMETROS SET TIPO_Z = 1, IMP_PRODUTOS = 0").exec();
+        ctx.principal.DataAbertura = d.p.InicioPeriodo;
+        ctx.principal.DataOperador = d.p.InicioPeriodo;
+        ctx.principal.NomeOperador = d.p.NomeOperador;
+    }
+    return ctx;
+}
+
+// The closing window as the supervisor opens it: made, shown at 1024 x 768 and left to the event loop until
+// its summary and totals are in their grids, the columns fitted and the window drawn.
+void BM_JanelaFechamentoExibida(benchmark::State &state) {
+    auto &ctx = contextoDaJanela(periodo());
+    int linhas = 0;
+    for (auto _ : state) {
+        auto w = std::make_unique<zv::backoffice::TfrmCaixa_Fechamento>(ctx);
+        w->resize(1024, 768);
+        w->show();                     // its first show reads the period and fills the grids
+        QApplication::processEvents(); // the columns fitted and the window drawn
+        QApplication::processEvents();
+        linhas = w->GridFechamento->rowCount();
+        state.PauseTiming();
+        w.reset();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    if (linhas == 0)
+        state.SkipWithError("janela sem resumo");
+    state.counters["linhas"] = linhas;
+}
+BENCHMARK(BM_JanelaFechamentoExibida)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
 // What the closing window runs before it shows: the summary and its two totals grids.
 void janela(Periodo &d) {
     const auto j = zv::backoffice::MontarFechamentoJanela(*d.conexao, d.p);
@@ -184,6 +236,8 @@ BENCHMARK(BM_TotaisFechamento10000Cupons)
 // The same window on a database without the period and payment indexes (made before them).
 void BM_JanelaFechamentoSemIndices(benchmark::State &state) {
     auto &d = periodo();
+    // The window's data module first lets go of its attachments, whose kept statements use the indexes.
+    d.ctx->frmmodulo.reset();
     for (const char *indice : {"IX_CUPOM_DATA", "IX_CUPOM_FORMA_COD_CUPOM"}) {
         try {
             d.conexao->ExecutarDefinicao(QStringLiteral("DROP INDEX ") + indice);
@@ -204,5 +258,13 @@ BENCHMARK(BM_JanelaFechamentoSemIndices)
 } // namespace
 
 int main(int argc, char **argv) {
-    return zv::bench::ExecutarBenchmarks(argc, argv, [] { periodoAtual().reset(); });
+    zv::platform::os::AjustarProcesso(); // as the till's process runs
+    const zv::bench::BloqueioFirebird bloqueio;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    periodoAtual().reset();
+    benchmark::Shutdown();
+    return 0;
 }
