@@ -1,9 +1,11 @@
 // How long a whole cash sale of 20 items takes at the sale screen, from the first key to
 // "C A I X A    L I V R E": each item's barcode typed with Enter (the first opens the coupon), F3, Enter
 // through the discount, the cash form and its amount (the total), and CONFIRMAR; the receipt document is
-// written, the closing lines printed and the final records stored. The till is the demonstration one as
-// the receipt-only instance, on an embedded Firebird database; its receipt printer writes to a file
-// without the pause after each line (arg 1) or there is none (arg 0, the demonstration's setting). The
+// written, the closing lines printed and the final records stored. The till is the demonstration one, on
+// an embedded Firebird database: as the receipt-only instance, whose receipt printer writes to a file
+// without the pause after each line (arg 1) or there is none (arg 0, the demonstration's setting), or as
+// the NFC-e instance (arg 2), each sale's note issued (in contingency where the tax authority is out of
+// reach), signed, checked against the official schemas and filed. The
 // process's memory at the sale screen after the sales is reported with the times. The data root is laid out
 // by a child process, as a till finds it made before its start: the demonstration's seeding (the key of its
 // certificate made with OpenSSL, its rows) is no part of the sale's memory. Run without a filter, each case
@@ -17,6 +19,7 @@
 #include "bench/MemoriaBench.h"
 #include "bench/PastasBench.h"
 #include "platform/db/FabricaConexoes.h"
+#include "platform/os/Paths.h"
 #include "platform/os/Processo.h"
 #include "platform/ui/PlataformaUi.h"
 #include "printing/raw/Impressao.h"
@@ -44,6 +47,10 @@ extern char **environ;
 namespace {
 
 constexpr int kItens = 20;
+// The cases: the receipt-only till without a receipt printer (0), with one (kImpressora), and the NFC-e
+// till issuing each sale's note (kNFCe).
+constexpr int kImpressora = 1;
+constexpr int kNFCe = 2;
 constexpr const char *kSemear = "--semear-raiz";
 
 // The demonstration till on the data root ZORVANA_HOME names: folders, schema and rows.
@@ -88,13 +95,18 @@ void BM_VendaDinheiro20Itens(benchmark::State &state) {
     SemOperador semOperador;
     zv::platform::ui::PlataformaUi::Instancia().InstalarDriver(&semOperador);
     {
-        auto ctx = std::make_unique<zv::app::TContexto>(zv::app::LinhaComando::Ler({"-firebird", "/nf"}));
+        const bool nfce = state.range(0) == kNFCe;
+        auto ctx = std::make_unique<zv::app::TContexto>(zv::app::LinhaComando::Ler(
+            nfce ? std::vector<std::string>{"-firebird"} : std::vector<std::string>{"-firebird", "/nf"}));
         ctx->settings.Gravar("BancoLocal", "GravacaoSincrona", "1");
         ctx->exibirErro = [](const std::string &, const std::string &) {};
         if (!semearEmOutroProcesso()) {
             state.SkipWithError("dados de demonstração");
             return;
         }
+        if (nfce) // the official schemas the note is checked against, as the till's folder holds them
+            std::filesystem::create_directory_symlink(std::string(ZV_RESOURCES_DIR) + "/Schemas",
+                                                      zv::platform::os::PastaDoPrograma() + "Schemas");
         ctx->frmmodulo = std::make_unique<zv::app::Tfrmmodulo>(ctx->settings, ctx->logs, ctx->modulo,
                                                                ctx->principal, ctx->linha, ctx->exibirErro);
         if (!ctx->frmmodulo->DataModuleCreate()) {
@@ -102,16 +114,16 @@ void BM_VendaDinheiro20Itens(benchmark::State &state) {
             return;
         }
         auto &p = ctx->principal;
-        p.InstanciaFiscal = 0;
+        p.InstanciaFiscal = nfce ? 1 : 0;
         p.CodOperador = 1;
         p.DataMovimento = QDateTime(QDate::currentDate(), QTime(0, 0));
-        if (state.range(0)) {
+        if (state.range(0) == kImpressora) {
             p.TipoImpressora = zv::app::TImpressora::NaoFiscal;
             p.PortaImpressora = raiz + "/impressora.txt";
         }
 
         zv::sale::TfrmVenda frm(*ctx);
-        if (state.range(0)) {
+        if (state.range(0) == kImpressora) {
             auto &rotinas = dynamic_cast<zv::sale::ReceiptPrinterRaw &>(frm.sessao().impressora()).rotinas();
             rotinas.CriaImpressao();
             rotinas.Impressao->Pausa = nullptr;
@@ -144,6 +156,16 @@ void BM_VendaDinheiro20Itens(benchmark::State &state) {
             ++vendas;
         }
         state.counters["vendas"] = vendas;
+        if (nfce) {
+            // Each sale with its note on disk (issued in contingency where the tax authority is out of
+            // reach).
+            int notas = 0;
+            for (const auto &e : std::filesystem::recursive_directory_iterator(raiz))
+                notas += e.path().filename().string().ends_with("-nfe.xml") ? 1 : 0;
+            state.counters["notas"] = notas;
+            if (notas < vendas)
+                state.SkipWithError("venda sem NFC-e");
+        }
         // At the sale screen, after the sales.
         zv::bench::RegistrarMemoria(state);
         frm.close();
@@ -151,7 +173,7 @@ void BM_VendaDinheiro20Itens(benchmark::State &state) {
     zv::platform::ui::PlataformaUi::Instancia().InstalarDriver(nullptr);
     std::filesystem::remove_all(raiz);
 }
-constexpr int kCasos[] = {0, 1};
+constexpr int kCasos[] = {0, kImpressora, kNFCe};
 void casos(benchmark::internal::Benchmark *b) {
     for (int caso : kCasos)
         b->Arg(caso);
