@@ -44,11 +44,12 @@ struct BancoSemeado {
 };
 
 // The run: one lock folder for the embedded engine, the cases, then encerrar() (which ends the shared
-// database) while that folder still exists.
-inline int ExecutarBenchmarks(int argc, char **argv, void (*encerrar)()) {
+// database) while that folder still exists. Cases that show windows run under a QApplication.
+template <typename Aplicacao = QCoreApplication>
+int ExecutarBenchmarks(int argc, char **argv, void (*encerrar)()) {
     platform::os::AjustarProcesso(); // as the till's process runs
     const BloqueioFirebird bloqueio;
-    QCoreApplication app(argc, argv);
+    Aplicacao app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     encerrar();

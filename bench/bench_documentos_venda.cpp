@@ -9,11 +9,11 @@
 #include "app/frmmodulo.h"
 #include "backoffice/frmNotasComprovantes.h"
 #include "backoffice/frmNotasconsumidor.h"
+#include "bench/BancoBench.h"
 #include "bench/HistoricoBench.h"
 #include "bench/PastasBench.h"
 #include "platform/db/FabricaConexoes.h"
 #include "platform/db/Query.h"
-#include "platform/os/Processo.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -143,13 +143,6 @@ BENCHMARK(BM_ListaComprovantes10000Vendas)
 } // namespace
 
 int main(int argc, char **argv) {
-    zv::platform::os::AjustarProcesso(); // as the till's process runs
-    const zv::bench::BloqueioFirebird bloqueio;
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    caixaAtual().reset();
-    benchmark::Shutdown();
-    return 0;
+    return zv::bench::ExecutarBenchmarks<QApplication>(argc, argv, [] { caixaAtual().reset(); });
 }

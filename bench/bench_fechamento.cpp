@@ -258,13 +258,6 @@ BENCHMARK(BM_JanelaFechamentoSemIndices)
 } // namespace
 
 int main(int argc, char **argv) {
-    zv::platform::os::AjustarProcesso(); // as the till's process runs
-    const zv::bench::BloqueioFirebird bloqueio;
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    periodoAtual().reset();
-    benchmark::Shutdown();
-    return 0;
+    return zv::bench::ExecutarBenchmarks<QApplication>(argc, argv, [] { periodoAtual().reset(); });
 }
