@@ -76,8 +76,9 @@ std::pair<std::string, std::string> dividir(const std::string &linha) {
 
 // Columns that older databases hold narrower than what is stored in them now (the closing's whole
 // operator name, the cents of meal vouchers, a written-off product's whole name and unit, the 35
-// characters of a non-fiscal row's coupon-style key, the path of a CF-e or receipt file that a sale
-// keeps in CHAVE_NFCE). Altering the type keeps the rows.
+// characters of a non-fiscal row's coupon-style key, the paths of a sale's document files under a data
+// root of any length the till accepts: the CF-e or receipt file in CHAVE_NFCE, the note issued offline in
+// CHAVE_NFCE_OFF, the open coupon's document in CUPOM_TEMP). Altering the type keeps the rows.
 struct Alargamento {
     const char *tabela;
     ColunaEsquema coluna;
@@ -88,7 +89,9 @@ const Alargamento kAlargamentos[] = {
     {"BAIXA_ITENS", {"PRODUTO", TipoColuna::Texto, 80, 0, 0}},
     {"BAIXA_ITENS", {"UNIDADE", TipoColuna::Texto, 5, 0, 0}},
     {"NAO_FISCAL", {"CODIGO", TipoColuna::Texto, 50, 0, kObrigatoria}},
-    {"CUPOM", {"CHAVE_NFCE", TipoColuna::Texto, 240, 0, 0}},
+    {"CUPOM", {"CHAVE_NFCE", TipoColuna::Texto, kLarguraCaminhoDocumento, 0, 0}},
+    {"CUPOM", {"CHAVE_NFCE_OFF", TipoColuna::Texto, kLarguraCaminhoDocumento, 0, 0}},
+    {"CUPOM_TEMP", {"DOC_ARQUIVO", TipoColuna::Texto, kLarguraCaminhoDocumento, 0, 0}},
 };
 
 std::vector<std::string> planoAlargamentos(platform::db::Conexao &conexao) {

@@ -172,8 +172,8 @@ constexpr Coluna kCupom[] = {
     {"NFCE_PROTOCOLO", Tipo::Texto, 100, 0, 0},
     {"NFCE_SERIE", Tipo::Inteiro, 0, 0, 0},
     // The access key of an NFC-e, or the file of a CF-e or a receipt under the data root.
-    {"CHAVE_NFCE", Tipo::Texto, 240, 0, 0},
-    {"CHAVE_NFCE_OFF", Tipo::Texto, 240, 0, 0},
+    {"CHAVE_NFCE", Tipo::Texto, kLarguraCaminhoDocumento, 0, 0},
+    {"CHAVE_NFCE_OFF", Tipo::Texto, kLarguraCaminhoDocumento, 0, 0},
     {"OFFLINE", Tipo::Inteiro, 0, 0, 0},
     {"COD_SUP_AUT", Tipo::Inteiro, 0, 0, 0},
     {"COD_OPERADOR", Tipo::Inteiro, 0, 0, 0},
@@ -327,7 +327,7 @@ constexpr Coluna kCupomTemp[] = {
     // recorded with that document instead of a second one (DOC_TIPO NULL: none issued yet).
     {"DOC_TIPO", Tipo::Inteiro, 0, 0, 0},
     {"DOC_NUMERO", Tipo::Inteiro, 0, 0, 0},
-    {"DOC_ARQUIVO", Tipo::Texto, 240, 0, 0},
+    {"DOC_ARQUIVO", Tipo::Texto, kLarguraCaminhoDocumento, 0, 0},
     {"DOC_CHAVE", Tipo::Texto, 100, 0, 0},
     {"DOC_PROTOCOLO", Tipo::Texto, 100, 0, 0},
     {"DOC_AUTORIZADA", Tipo::Inteiro, 0, 0, 0},

@@ -53,6 +53,12 @@ struct IndiceEsquema {
     const char *coluna;
 };
 
+// The columns that keep the path of a sale's document file (CUPOM.CHAVE_NFCE of a CF-e or receipt,
+// CUPOM.CHAVE_NFCE_OFF, CUPOM_TEMP.DOC_ARQUIVO) hold this many characters; the files lie under the data
+// root, whose path may take all but what the folders and names below it need.
+inline constexpr int kLarguraCaminhoDocumento = 1024;
+inline constexpr int kRaizDadosMaxima = kLarguraCaminhoDocumento - 128;
+
 // The 37 tables in their order of declaration, and the references between them.
 std::span<const TabelaEsquema> TabelasLocais();
 std::span<const ReferenciaEsquema> ReferenciasLocais();

@@ -1,6 +1,8 @@
 #include "app/Inicializacao.h"
 
 #include "app/AtualizadorEsquema.h"
+#include "app/EsquemaLocal.h"
+#include "platform/os/Paths.h"
 
 namespace zv::app {
 
@@ -19,6 +21,18 @@ bool AtualizarEsquemaLocal(TContexto &ctx) {
 }
 
 int IniciarModulos(TContexto &ctx) {
+    // A sale records its document files' paths, under the data root, in columns of fixed width: a root
+    // too long for them is refused here, before any sale, not at a sale's confirmation.
+    if (const std::size_t raiz = platform::os::DataRoot().size();
+        raiz > static_cast<std::size_t>(kRaizDadosMaxima)) {
+        ctx.ExibirErro("O caminho da pasta de dados tem " + std::to_string(raiz) +
+                           " caracteres; o máximo é " + std::to_string(kRaizDadosMaxima) +
+                           ". Use uma pasta de caminho mais curto (ZORVANA_HOME).",
+                       "Zorvana");
+        ctx.Terminar = true;
+        ctx.CodigoSaida = 1;
+        return 1;
+    }
     // The schema's own connection.
     ctx.FireDacFirebirdConnection = std::make_unique<TFireDacFirebirdConnection>(ctx.settings);
     bool esquemaOk = false;

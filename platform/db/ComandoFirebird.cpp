@@ -15,8 +15,9 @@ namespace zv::platform::db {
 
 namespace {
 
-// The widest row kept prepared: each statement holds memory in the engine and here.
-constexpr std::size_t kBytesLinhaGuardada = 4 * 1024;
+// The widest row kept prepared: each statement holds memory in the engine and here. A sale's own reads
+// (a document's path of 1,024 characters, four bytes each) fit.
+constexpr std::size_t kBytesLinhaGuardada = 8 * 1024;
 
 constexpr int kDiaJulianoBase = 2400001; // the engine's day 0 is 17 November 1858
 

@@ -399,8 +399,8 @@ TEST(AtualizadorEsquema, BancoVerificadoSoEhRelidoDepoisDeUmaAlteracaoDeEstrutur
 TEST(AtualizadorEsquema, BancoAntigoGanhaATabelaEAColunaQueFaltamEGuardaAsLinhas) {
     TempDir dir;
     auto c = bancoVazio(dir);
-    // An older version: no TROCA table, CUPOM without NUMABAST and with a CHAVE_NFCE of 100 characters,
-    // and a sale already recorded.
+    // An older version: no TROCA table, CUPOM without NUMABAST, with a CHAVE_NFCE of 100 characters and a
+    // CHAVE_NFCE_OFF of 240, CUPOM_TEMP with a DOC_ARQUIVO of 240, and a sale already recorded.
     for (const auto &t : TabelasLocais()) {
         const std::string nome = t.nome;
         if (nome == "TROCA")
@@ -408,9 +408,14 @@ TEST(AtualizadorEsquema, BancoAntigoGanhaATabelaEAColunaQueFaltamEGuardaAsLinhas
         std::string sql = AtualizadorEsquema::CriarTabela(t, Dialeto::Firebird);
         if (nome == "CUPOM") {
             sql.replace(sql.find(", NUMABAST INTEGER"), std::string(", NUMABAST INTEGER").size(), "");
-            sql.replace(sql.find("CHAVE_NFCE VARCHAR(240)"), std::string("CHAVE_NFCE VARCHAR(240)").size(),
+            sql.replace(sql.find("CHAVE_NFCE VARCHAR(1024)"), std::string("CHAVE_NFCE VARCHAR(1024)").size(),
                         "CHAVE_NFCE VARCHAR(100)");
+            sql.replace(sql.find("CHAVE_NFCE_OFF VARCHAR(1024)"),
+                        std::string("CHAVE_NFCE_OFF VARCHAR(1024)").size(), "CHAVE_NFCE_OFF VARCHAR(240)");
         }
+        if (nome == "CUPOM_TEMP")
+            sql.replace(sql.find("DOC_ARQUIVO VARCHAR(1024)"),
+                        std::string("DOC_ARQUIVO VARCHAR(1024)").size(), "DOC_ARQUIVO VARCHAR(240)");
         c->Executar(QString::fromStdString(sql));
     }
     Query(*c,
@@ -430,14 +435,24 @@ TEST(AtualizadorEsquema, BancoAntigoGanhaATabelaEAColunaQueFaltamEGuardaAsLinhas
     EXPECT_EQ(q.texto("CODIGO"), "CX001-000001");
     EXPECT_DOUBLE_EQ(q.real("VALOR_TOTAL"), 25.9);
     EXPECT_TRUE(q.isNull("NUMABAST"));
-    // A CF-e's file under a data root of 60 characters fits the widened column.
-    const std::string arquivo = "/home/caixa-da-loja-do-centro/Zorvanatec-instalacao-principal/PDV/SAT/"
-                                "Transmitidas/2026/12/AD35261211222333000181590000000010000411234567.xml";
-    Query(*c, "UPDATE CUPOM SET CHAVE_NFCE = :ARQUIVO").bind(":ARQUIVO", arquivo).exec();
-    Query l(*c, "SELECT CHAVE_NFCE FROM CUPOM");
+    // A document's file under the longest data root the till accepts fits the widened columns.
+    const std::string arquivo = std::string(kRaizDadosMaxima, 'r') +
+                                "/PDV/NFCe/Contingencia/202612/"
+                                "35261211222333000181650010000000019814322673-nfe.xml";
+    Query(*c, "UPDATE CUPOM SET CHAVE_NFCE = :ARQUIVO, CHAVE_NFCE_OFF = :ARQUIVO")
+        .bind(":ARQUIVO", arquivo)
+        .exec();
+    Query(*c,
+          "INSERT INTO CUPOM_TEMP (NUMERO, CCF, ECF, DATA, HORA, DOC_ARQUIVO) VALUES ('000001', '000001', "
+          "'CX001', CURRENT_TIMESTAMP, CURRENT_TIME, :ARQUIVO)")
+        .bind(":ARQUIVO", arquivo)
+        .exec();
+    Query l(*c, "SELECT C.CHAVE_NFCE, C.CHAVE_NFCE_OFF, T.DOC_ARQUIVO FROM CUPOM C, CUPOM_TEMP T");
     l.exec();
     ASSERT_TRUE(l.next());
     EXPECT_EQ(l.texto("CHAVE_NFCE"), arquivo);
+    EXPECT_EQ(l.texto("CHAVE_NFCE_OFF"), arquivo);
+    EXPECT_EQ(l.texto("DOC_ARQUIVO"), arquivo);
 }
 
 TEST(AtualizadorEsquema, ErroDeUmaAlteracaoNaoImpedeAsOutrasEEhInformado) {

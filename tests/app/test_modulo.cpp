@@ -3,6 +3,7 @@
 
 #include "DriverTeste.h"
 
+#include "app/EsquemaLocal.h"
 #include "app/Inicializacao.h"
 #include "app/Senha.h"
 #include "app/Sequencias.h"
@@ -281,6 +282,23 @@ TEST(Modulo, BancoLocalQueNaoAbreMostraAMensagemENadaMaisRoda) {
     EXPECT_NE(b.erros[0].find("\n O sistema será finalizado!"), std::string::npos);
     EXPECT_EQ(b.modulo().Conexao_server, nullptr);
     EXPECT_EQ(b.Log().find("Não consegui conectar"), std::string::npos);
+}
+
+// A sale keeps its document files' paths under the data root: a root too long for them stops the start
+// with the reason, before any database is opened.
+TEST(Modulo, PastaDeDadosLongaDemaisEncerraOInicioComOMotivo) {
+    BancoTeste b({"-firebird"}, false);
+    b.CopiarBancoModelo();
+    b.conexao->Fechar();
+    const std::string longa = std::string("/tmp/") + std::string(zv::app::kRaizDadosMaxima, 'x');
+    zv::test::ScopedEnv home("ZORVANA_HOME", longa);
+    EXPECT_EQ(IniciarModulos(*b.contexto), 1);
+    ASSERT_EQ(b.erros.size(), 1u);
+    EXPECT_NE(b.erros[0].find("O caminho da pasta de dados tem " + std::to_string(longa.size()) +
+                              " caracteres; o máximo é 896."),
+              std::string::npos)
+        << b.erros[0];
+    EXPECT_EQ(b.contexto->frmmodulo, nullptr);
 }
 
 TEST(Modulo, RetaguardaInacessivelSoEscreveNoLog) {

@@ -186,6 +186,27 @@ TEST_F(EmissaoNFCe, UnreachableStatusServiceIssuesOffline) {
     EXPECT_EQ(pedidos(kCaminhoAutorizacao), 0u);
 }
 
+// A contingency folder as long as its setting holds: the note's path, longer than the folder, is kept on
+// the open coupon and then on the sale's row.
+TEST_F(EmissaoNFCe, OfflineNoteInALongFolderIsRecordedWithItsPath) {
+    const std::string prefixo = pasta("");
+    ASSERT_LT(prefixo.size(), 200u);
+    const std::string nome = "contingencias-" + std::string(240 - prefixo.size() - 14, 'x');
+    ASSERT_EQ(pasta(nome).size(), 240u);
+    t->b.Sql("UPDATE PARAMETROS SET NFCE_PASTA_CONTINGENCIAS = '" + pasta(nome) + "'");
+    R->Roteiro({{kCaminhoStatus, Silencio()}});
+    AbrirTela();
+    vender();
+    confirmar();
+    const auto emitidas = notas(nome);
+    ASSERT_EQ(emitidas.size(), 1u);
+    EXPECT_GT(emitidas[0].size(), 290u);
+    EXPECT_EQ(texto("select CHAVE_NFCE_OFF from CUPOM where NFCE_NUM = 7"), emitidas[0]);
+    EXPECT_EQ(n("select OFFLINE from CUPOM where NFCE_NUM = 7"), 1);
+    EXPECT_EQ(n("select count(*) from CUPOM_TEMP"), 0);
+    EXPECT_FALSE(frm->sessao().cupom.Aberto());
+}
+
 // An offline note the schema refuses is no note: nothing is filed, so a second CONFIRMAR builds the note
 // again and fails the same way, instead of taking the refused file as the sale's note.
 TEST_F(EmissaoNFCe, OfflineNoteTheSchemaRefusesIsNeverTheSalesNote) {
