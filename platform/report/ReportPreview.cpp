@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -37,6 +38,10 @@ ReportPreview::ReportPreview(const PreparedReport &pages, const PreviewOptions &
         auto *b = new QPushButton(texto, this);
         b->setObjectName(nome);
         b->setAutoDefault(false);
+        // The arrows and the zoom signs take their own width, not a worded button's: the whole bar then
+        // fits a 1024-pixel screen.
+        if (texto.size() <= 2)
+            b->setFixedWidth(b->fontMetrics().horizontalAdvance(texto) + 28);
         connect(b, &QPushButton::clicked, this, slot);
         barra->addWidget(b);
         return b;
@@ -73,7 +78,10 @@ ReportPreview::ReportPreview(const PreparedReport &pages, const PreviewOptions &
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(barra);
     layout->addWidget(area_, 1);
-    resize(800, 900);
+    QSize tamanho(800, 900);
+    if (const QScreen *tela = screen())
+        tamanho = tamanho.boundedTo(tela->availableGeometry().size());
+    resize(tamanho);
     mostrar();
 }
 

@@ -30,6 +30,8 @@ TEST(ReportPreview, NavegaEAmplia) {
     janela.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&janela));
     EXPECT_EQ(janela.windowTitle().toStdString(), "DANFE");
+    // The whole button bar, "Fechar" included, fits the till's 1024 x 768 screen.
+    EXPECT_LE(janela.minimumSizeHint().width(), 1024);
     auto *rotulo = janela.findChild<QLabel *>("lbPagina");
     ASSERT_NE(rotulo, nullptr);
     EXPECT_EQ(rotulo->text().toStdString(), "Página 1 de 3");
