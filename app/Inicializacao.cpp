@@ -4,6 +4,8 @@
 #include "app/EsquemaLocal.h"
 #include "platform/os/Paths.h"
 
+#include <QString>
+
 namespace zv::app {
 
 bool AtualizarEsquemaLocal(TContexto &ctx) {
@@ -23,8 +25,8 @@ bool AtualizarEsquemaLocal(TContexto &ctx) {
 int IniciarModulos(TContexto &ctx) {
     // A sale records its document files' paths, under the data root, in columns of fixed width: a root
     // too long for them is refused here, before any sale, not at a sale's confirmation.
-    if (const std::size_t raiz = platform::os::DataRoot().size();
-        raiz > static_cast<std::size_t>(kRaizDadosMaxima)) {
+    if (const qsizetype raiz = QString::fromStdString(platform::os::DataRoot()).size();
+        raiz > kRaizDadosMaxima) {
         ctx.ExibirErro("O caminho da pasta de dados tem " + std::to_string(raiz) +
                            " caracteres; o máximo é " + std::to_string(kRaizDadosMaxima) +
                            ". Use uma pasta de caminho mais curto (ZORVANA_HOME).",

@@ -290,12 +290,14 @@ TEST(Modulo, PastaDeDadosLongaDemaisEncerraOInicioComOMotivo) {
     BancoTeste b({"-firebird"}, false);
     b.CopiarBancoModelo();
     b.conexao->Fechar();
-    const std::string longa = std::string("/tmp/") + std::string(zv::app::kRaizDadosMaxima, 'x');
+    // Counted in characters, as the columns count them: "ç" is one, though two bytes.
+    std::string longa = "/tmp/";
+    for (int i = 0; i < zv::app::kRaizDadosMaxima; ++i)
+        longa += "ç";
     zv::test::ScopedEnv home("ZORVANA_HOME", longa);
     EXPECT_EQ(IniciarModulos(*b.contexto), 1);
     ASSERT_EQ(b.erros.size(), 1u);
-    EXPECT_NE(b.erros[0].find("O caminho da pasta de dados tem " + std::to_string(longa.size()) +
-                              " caracteres; o máximo é 896."),
+    EXPECT_NE(b.erros[0].find("O caminho da pasta de dados tem 901 caracteres; o máximo é 896."),
               std::string::npos)
         << b.erros[0];
     EXPECT_EQ(b.contexto->frmmodulo, nullptr);
