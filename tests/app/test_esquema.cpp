@@ -401,21 +401,21 @@ TEST(AtualizadorEsquema, BancoAntigoGanhaATabelaEAColunaQueFaltamEGuardaAsLinhas
     auto c = bancoVazio(dir);
     // An older version: no TROCA table, CUPOM without NUMABAST, with a CHAVE_NFCE of 100 characters and a
     // CHAVE_NFCE_OFF of 240, CUPOM_TEMP with a DOC_ARQUIVO of 240, and a sale already recorded.
+    const auto trocar = [](std::string &sql, const std::string &de, const std::string &para) {
+        sql.replace(sql.find(de), de.size(), para);
+    };
     for (const auto &t : TabelasLocais()) {
         const std::string nome = t.nome;
         if (nome == "TROCA")
             continue;
         std::string sql = AtualizadorEsquema::CriarTabela(t, Dialeto::Firebird);
         if (nome == "CUPOM") {
-            sql.replace(sql.find(", NUMABAST INTEGER"), std::string(", NUMABAST INTEGER").size(), "");
-            sql.replace(sql.find("CHAVE_NFCE VARCHAR(1024)"), std::string("CHAVE_NFCE VARCHAR(1024)").size(),
-                        "CHAVE_NFCE VARCHAR(100)");
-            sql.replace(sql.find("CHAVE_NFCE_OFF VARCHAR(1024)"),
-                        std::string("CHAVE_NFCE_OFF VARCHAR(1024)").size(), "CHAVE_NFCE_OFF VARCHAR(240)");
+            trocar(sql, ", NUMABAST INTEGER", "");
+            trocar(sql, "CHAVE_NFCE VARCHAR(1024)", "CHAVE_NFCE VARCHAR(100)");
+            trocar(sql, "CHAVE_NFCE_OFF VARCHAR(1024)", "CHAVE_NFCE_OFF VARCHAR(240)");
         }
         if (nome == "CUPOM_TEMP")
-            sql.replace(sql.find("DOC_ARQUIVO VARCHAR(1024)"),
-                        std::string("DOC_ARQUIVO VARCHAR(1024)").size(), "DOC_ARQUIVO VARCHAR(240)");
+            trocar(sql, "DOC_ARQUIVO VARCHAR(1024)", "DOC_ARQUIVO VARCHAR(240)");
         c->Executar(QString::fromStdString(sql));
     }
     Query(*c,
