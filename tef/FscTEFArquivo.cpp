@@ -1,6 +1,7 @@
 #include "tef/FscTEFArquivo.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -167,34 +168,53 @@ void TFscTEFArquivo::LeArquivo(const std::string &NomeArquivo) {
     conteudo_ = std::move(linhas);
 }
 
+// The managers' folders are shared with their group: whatever stands under the name and is not a regular
+// file (a link that would carry the fields into another file, a pipe that would hold the till, a folder) is
+// refused without being opened. The fields go to a new file of our own beside it, renamed over the name,
+// so nothing is ever written through what stood there and a reader never sees them half written.
 void TFscTEFArquivo::GravarArquivo(const std::string &NomeArquivo, bool DoFlushToDisk) const {
     std::string texto;
     for (const auto &l : conteudo_)
         texto += l + "\r\n";
     const std::string bytes = platform::os::Utf8ParaAnsi(texto);
-    const int fd = ::open(NomeArquivo.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0660);
     auto falha = [&](int erro) {
         return EFscTEFArquivo(
             fmt::format("Erro ao gravar o arquivo: {}\r\n{}", NomeArquivo, std::strerror(erro)));
     };
+    const auto tipo = platform::os::TipoDaEntrada(NomeArquivo);
+    if (tipo != platform::os::TipoEntrada::Comum && tipo != platform::os::TipoEntrada::Ausente)
+        throw EFscTEFArquivo(fmt::format("Arquivo: {} não é um arquivo comum ({})", NomeArquivo,
+                                         platform::os::DescricaoEntrada(tipo)));
+    static std::atomic<unsigned> contador{0};
+    const std::string temporario =
+        fmt::format("{}.tmp-{}-{}", NomeArquivo, static_cast<long>(::getpid()), ++contador);
+    const int fd = ::open(temporario.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0660);
     if (fd < 0)
         throw falha(errno);
-    size_t escrito = 0;
-    while (escrito < bytes.size()) {
+    int erro = 0;
+    for (size_t escrito = 0; !erro && escrito < bytes.size();) {
         const ssize_t n = ::write(fd, bytes.data() + escrito, bytes.size() - escrito);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            const int erro = errno;
-            ::close(fd);
-            throw falha(erro);
-        }
-        escrito += static_cast<size_t>(n);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            erro = n < 0 ? errno : EIO;
+        else
+            escrito += static_cast<size_t>(n);
     }
-    if (::close(fd) != 0)
-        throw falha(errno);
-    if (DoFlushToDisk && !base::ForcarGravacaoEmDisco(NomeArquivo))
-        throw falha(errno);
+    if (!erro && DoFlushToDisk && ::fsync(fd) != 0)
+        erro = errno;
+    if (::close(fd) != 0 && !erro)
+        erro = errno;
+    if (!erro && ::rename(temporario.c_str(), NomeArquivo.c_str()) != 0)
+        erro = errno;
+    if (erro) {
+        ::unlink(temporario.c_str());
+        throw falha(erro);
+    }
+    if (DoFlushToDisk) {
+        const size_t barra = NomeArquivo.find_last_of('/');
+        base::ForcarGravacaoEmDisco(barra == std::string::npos ? "." : NomeArquivo.substr(0, barra + 1));
+    }
 }
 
 void TFscTEFArquivo::GravaInformacao(std::string_view Chave, std::string_view Informacao) {

@@ -4,14 +4,18 @@
 #include "platform/os/ArquivoEntregue.h"
 #include "tef/FscTEFArquivo.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace zv::tef {
@@ -90,6 +94,40 @@ void criarPasta(const std::string &pasta) {
         return;
     fs::create_directories(pasta, ec);
     ::chmod(pasta.c_str(), 0770);
+}
+
+// Writes the request under its temporary name as a new file of our own. The manager's group may write in
+// REQ: whatever else stands under that name (a link that would carry the request into one of the till's
+// files, a pipe that would hold the till at the payment, a folder) is refused without being opened; a
+// regular file a stop left there is removed first (a hard link loses only that name). Empty when written,
+// else the reason.
+std::string gravarPedido(const std::string &tmp, const std::string &texto) {
+    const auto tipo = platform::os::TipoDaEntrada(tmp);
+    if (tipo == platform::os::TipoEntrada::Comum)
+        ::unlink(tmp.c_str());
+    else if (tipo != platform::os::TipoEntrada::Ausente)
+        return tmp + " é " + platform::os::DescricaoEntrada(tipo);
+    // O_EXCL never opens what stands there, a link or a pipe laid down meanwhile included.
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0640);
+    if (fd < 0)
+        return tmp + ": " + std::strerror(errno);
+    int erro = 0;
+    for (size_t escritos = 0; !erro && escritos < texto.size();) {
+        const ssize_t n = ::write(fd, texto.data() + escritos, texto.size() - escritos);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            erro = n < 0 ? errno : EIO;
+        else
+            escritos += static_cast<size_t>(n);
+    }
+    if (::close(fd) != 0 && !erro)
+        erro = errno;
+    if (erro) {
+        ::unlink(tmp.c_str());
+        return tmp + ": " + std::strerror(erro);
+    }
+    return {};
 }
 
 } // namespace
@@ -218,33 +256,28 @@ void TTefDiscado::enviaComando(const std::string &header) {
     if (e_.TefErro != "0")
         return;
     const int id = e_.TefIdentificacao;
-    {
-        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-        if (!f) {
-            log("não foi possível criar " + tmp);
-            e_.TefErro = "1";
-            return;
+    std::ostringstream f;
+    f << "000-000 = " << header << "\r\n001-000 = " << id << "\r\n";
+    for (const auto &r : kRequisicao) {
+        bool leva = false;
+        for (const char *h : r.headers)
+            leva = leva || header == h;
+        if (!leva)
+            continue;
+        for (int n = std::stoi(r.primeiro); n <= std::stoi(r.ultimo); ++n) {
+            char codigo[8];
+            std::snprintf(codigo, sizeof codigo, "%03d-000", n);
+            const std::string *v = Campo(codigo);
+            if (v && !base::Aparar(*v).empty())
+                f << codigo << " = " << *v << "\r\n";
         }
-        f << "000-000 = " << header << "\r\n001-000 = " << id << "\r\n";
-        for (const auto &r : kRequisicao) {
-            bool leva = false;
-            for (const char *h : r.headers)
-                leva = leva || header == h;
-            if (!leva)
-                continue;
-            for (int n = std::stoi(r.primeiro); n <= std::stoi(r.ultimo); ++n) {
-                char codigo[8];
-                std::snprintf(codigo, sizeof codigo, "%03d-000", n);
-                const std::string *v = Campo(codigo);
-                if (v && !base::Aparar(*v).empty())
-                    f << codigo << " = " << *v << "\r\n";
-            }
-        }
-        f << "999-999 = 0\r\n";
-        if (!f.flush()) {
-            e_.TefErro = "1";
-            return;
-        }
+    }
+    f << "999-999 = 0\r\n";
+    if (const std::string motivo = gravarPedido(tmp, f.str()); !motivo.empty()) {
+        log("pedido " + header + " recusado: " + motivo);
+        aviso("Não foi possível gravar o pedido ao gerenciador do TEF: " + motivo + ".", "Atenção!");
+        e_.TefErro = "1";
+        return;
     }
     std::error_code ec;
     fs::rename(tmp, pedido, ec);

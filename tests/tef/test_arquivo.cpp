@@ -1,7 +1,12 @@
 #include "tef/FscTEFArquivo.h"
 
+#include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -193,4 +198,54 @@ TEST(TEFParametros, ValoresPorCodigo) {
     EXPECT_EQ(p.Count(), 2);
     p.SetValueInfo(41, "");
     EXPECT_EQ(p.Count(), 1);
+}
+
+// The managers' folders are shared with their group: the fields never go through what stands under the
+// name. A link, a pipe or a folder there is refused at once, without being opened; a regular file (even a
+// hard link to another file) is replaced by a new one, the other file left as it was.
+TEST(TEFArquivo, GravacaoNuncaPassaPeloQueEstaNoNome) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char *nome;
+        std::function<void(const std::string &arquivo, const std::string &alvo)> plantar;
+        const char *erro; // empty: written
+    };
+    const Case cases[] = {
+        {"link", [](const std::string &a, const std::string &alvo) { fs::create_symlink(alvo, a); },
+         "não é um arquivo comum (um link)"},
+        {"pipe", [](const std::string &a, const std::string &) { ASSERT_EQ(::mkfifo(a.c_str(), 0660), 0); },
+         "não é um arquivo comum (um pipe)"},
+        {"pasta", [](const std::string &a, const std::string &) { fs::create_directory(a); },
+         "não é um arquivo comum (uma pasta)"},
+        {"link físico", [](const std::string &a, const std::string &alvo) { fs::create_hard_link(alvo, a); },
+         ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.nome);
+        zv::test::TempDir dir;
+        const std::string arquivo = dir.path() + "/IntPos.tmp", alvo = dir.path() + "/venda.ini";
+        gravarBytes(alvo, "conteudo do caixa");
+        c.plantar(arquivo, alvo);
+        TFscTEFArquivo arq;
+        arq.GravaInformacao(0, 0, "CRT");
+        const auto inicio = std::chrono::steady_clock::now();
+        if (*c.erro) {
+            try {
+                arq.GravarArquivo(arquivo, true);
+                ADD_FAILURE() << "gravado";
+            } catch (const EFscTEFArquivo &e) {
+                EXPECT_EQ(std::string(e.what()), "Arquivo: " + arquivo + " " + c.erro);
+            }
+        } else {
+            arq.GravarArquivo(arquivo, true);
+            EXPECT_EQ(lerBytes(arquivo), "000-000 = CRT\r\n");
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(1));
+        EXPECT_EQ(lerBytes(alvo), "conteudo do caixa");
+        // Nothing of ours is left beside it.
+        size_t entradas = 0;
+        for ([[maybe_unused]] const auto &e : fs::directory_iterator(dir.path()))
+            ++entradas;
+        EXPECT_EQ(entradas, 2u);
+    }
 }

@@ -8,9 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sys/stat.h>
 
 using namespace zv::tef;
@@ -235,4 +237,40 @@ TEST(TefDiscado, ChequeVisanetContadorEPastaAberta) {
     ASSERT_FALSE(d.avisos.empty());
     EXPECT_NE(d.avisos.back().find(d.raiz + "TEF_DIAL/RESP"), std::string::npos);
     EXPECT_TRUE(d.gerenciador->pedidos().empty());
+}
+
+// The manager's group may write in REQ: a link, a pipe or a folder laid under the request's temporary name
+// is refused without being opened (nothing written where the link points, no wait on the pipe), logged and
+// shown to the operator, and the payment ends at once.
+TEST(TefDiscado, PedidoSobreLinkPipeOuPastaEhRecusado) {
+    struct Caso {
+        const char *descricao;
+        std::function<void(const std::string &tmp, const std::string &alvo)> plantar;
+    };
+    const Caso casos[] = {
+        {"um link", [](const std::string &tmp, const std::string &alvo) { fs::create_symlink(alvo, tmp); }},
+        {"um pipe",
+         [](const std::string &tmp, const std::string &) { ASSERT_EQ(::mkfifo(tmp.c_str(), 0660), 0); }},
+        {"uma pasta", [](const std::string &tmp, const std::string &) { fs::create_directory(tmp); }},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.descricao);
+        Discado d;
+        const std::string tmp = d.raiz + "TEF_DIAL/REQ/IntPos.tmp";
+        const std::string alvo = d.raiz + "PDV/cfg-do-caixa.txt";
+        fs::create_directories(d.raiz + "PDV");
+        gravar(alvo, "conteudo do caixa");
+        c.plantar(tmp, alvo);
+
+        const auto inicio = std::chrono::steady_clock::now();
+        EXPECT_FALSE(d.tef->TEF_Cartao(Tef_Redecard, "000123", 12.34));
+        EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(1));
+        EXPECT_EQ(ler(alvo), "conteudo do caixa");
+        EXPECT_TRUE(d.gerenciador->pedidos().empty());
+        const std::string motivo = tmp + " é " + c.descricao;
+        EXPECT_TRUE(d.logTem("recusado: " + motivo)) << (d.log.empty() ? "" : d.log.back());
+        ASSERT_FALSE(d.avisos.empty());
+        EXPECT_EQ(d.avisos.front(),
+                  "Não foi possível gravar o pedido ao gerenciador do TEF: " + motivo + ".");
+    }
 }
