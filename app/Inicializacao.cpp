@@ -2,9 +2,14 @@
 
 #include "app/AtualizadorEsquema.h"
 #include "app/EsquemaLocal.h"
+#include "platform/db/FirebirdEmbarcado.h"
 #include "platform/os/Paths.h"
 
 #include <QString>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
 
 namespace zv::app {
 
@@ -22,6 +27,29 @@ bool AtualizarEsquemaLocal(TContexto &ctx) {
     }
 }
 
+namespace {
+
+// The embedded engine maps its lock files into memory: in a lock folder on a full disk its next write kills
+// the program (SIGBUS) halfway through whatever it did, the opening of a sale included. The lock folder must
+// have the room the sale's check asks of the database's disk ([BancoLocal] EspacoMinimoMB); without it the
+// start stops with the reason. Empty when there is room, or when the local database is not embedded.
+std::string faltaEspacoBloqueio(TContexto &ctx) {
+    if (!ctx.linha.firebird || !ctx.settings.Ler("BancoLocal", "Servidor", "").empty())
+        return {};
+    const std::string pasta = platform::db::PrepararFirebirdEmbarcado().pastaBloqueio;
+    const int minimoMB = std::max(0, ctx.settings.LerInteiro("BancoLocal", "EspacoMinimoMB", 16));
+    std::error_code ec;
+    const auto espaco = std::filesystem::space(pasta, ec);
+    constexpr std::uintmax_t kMB = 1024 * 1024;
+    if (ec || espaco.available >= static_cast<std::uintmax_t>(minimoMB) * kMB)
+        return {};
+    return "Disco cheio! A pasta de bloqueio do banco de dados (" + pasta + ") tem " +
+           std::to_string(espaco.available / kMB) + " MB livres; o mínimo é " + std::to_string(minimoMB) +
+           " MB ([BancoLocal] EspacoMinimoMB).\rLibere espaço nesse disco e inicie o programa de novo.";
+}
+
+} // namespace
+
 int IniciarModulos(TContexto &ctx) {
     // A sale records its document files' paths, under the data root, in columns of fixed width: a root
     // too long for them is refused here, before any sale, not at a sale's confirmation.
@@ -31,6 +59,13 @@ int IniciarModulos(TContexto &ctx) {
                            " caracteres; o máximo é " + std::to_string(kRaizDadosMaxima) +
                            ". Use uma pasta de caminho mais curto (ZORVANA_HOME).",
                        "Zorvana");
+        ctx.Terminar = true;
+        ctx.CodigoSaida = 1;
+        return 1;
+    }
+    if (const std::string falta = faltaEspacoBloqueio(ctx); !falta.empty()) {
+        ctx.logs.Log(falta);
+        ctx.ExibirErro(falta, "Zorvana");
         ctx.Terminar = true;
         ctx.CodigoSaida = 1;
         return 1;

@@ -7,8 +7,11 @@
 #include "app/Inicializacao.h"
 #include "app/Senha.h"
 #include "app/Sequencias.h"
+#include "platform/db/FirebirdEmbarcado.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 using namespace zv::app;
 using zv::platform::db::EBancoDados;
@@ -301,6 +304,35 @@ TEST(Modulo, PastaDeDadosLongaDemaisEncerraOInicioComOMotivo) {
               std::string::npos)
         << b.erros[0];
     EXPECT_EQ(b.contexto->frmmodulo, nullptr);
+}
+
+// The engine's lock folder on a disk without the room the till asks for (a full disk: its mapped lock files
+// would kill the program at their next write): the start stops with the reason, before the database opens.
+TEST(Modulo, PastaDeBloqueioSemEspacoEncerraOInicioComOMotivo) {
+    BancoTeste b({"-firebird"}, false);
+    b.CopiarBancoModelo();
+    b.conexao->Fechar();
+    const std::string bloqueio = zv::platform::db::PrepararFirebirdEmbarcado().pastaBloqueio;
+    const auto livreMB = std::filesystem::space(bloqueio).available / (1024 * 1024);
+    ASSERT_LT(livreMB, 1000000000u);
+    b.contexto->settings.Gravar("BancoLocal", "EspacoMinimoMB", std::to_string(livreMB + 64));
+    EXPECT_EQ(IniciarModulos(*b.contexto), 1);
+    ASSERT_EQ(b.erros.size(), 1u);
+    EXPECT_NE(b.erros[0].find("Disco cheio! A pasta de bloqueio do banco de dados (" + bloqueio + ") tem "),
+              std::string::npos)
+        << b.erros[0];
+    EXPECT_NE(b.erros[0].find("o mínimo é " + std::to_string(livreMB + 64) + " MB"), std::string::npos);
+    EXPECT_EQ(b.contexto->frmmodulo, nullptr);
+    EXPECT_TRUE(b.contexto->Terminar);
+    EXPECT_NE(b.Log().find("Disco cheio! A pasta de bloqueio"), std::string::npos);
+
+    // With the room there, the same start goes on.
+    b.erros.clear();
+    b.contexto->Terminar = false;
+    b.contexto->settings.Gravar("BancoLocal", "EspacoMinimoMB", "16");
+    EXPECT_EQ(IniciarModulos(*b.contexto), -1);
+    EXPECT_TRUE(b.erros.empty()) << b.erros[0];
+    EXPECT_NE(b.contexto->frmmodulo, nullptr);
 }
 
 TEST(Modulo, RetaguardaInacessivelSoEscreveNoLog) {
