@@ -6,6 +6,7 @@
 #include "orders/RetaguardaDemonstracao.h"
 #include "platform/db/FabricaConexoes.h"
 #include "platform/os/Paths.h"
+#include "platform/os/Processo.h"
 #include "platform/os/Settings.h"
 
 #include <QCoreApplication>
@@ -14,6 +15,7 @@
 #include <iostream>
 
 int main(int argc, char **argv) {
+    zv::platform::os::AjustarProcesso(); // the folders and files it lays out are the till's own
     QCoreApplication app(argc, argv);
     try {
         zv::app::DadosDemonstracao::CriarPastas();

@@ -12,7 +12,11 @@ namespace zv::platform::os {
 //   the C library looks at /etc/localtime again at every local-time conversion (a stat each, dear on this
 //   kind of host: a fifth of reading a day's documents goes to it); with it, the file is read once. The
 //   zone is the same; a change of the system's zone reaches the till at its next start. A TZ already set
-//   is left as it is.
+//   is left as it is;
+// - the file mode mask is 027, whatever the session or service manager handed over (000 is common there):
+//   the till's files and folders (notes, logs, database, settings) are never writable by others, and only
+//   readable by the till's group (the dial-up TEF manager reads the requests through it). Files and
+//   folders made with a mode of their own (settings 0600, TEF folders 0770) keep it.
 void AjustarProcesso();
 
 } // namespace zv::platform::os

@@ -8,11 +8,14 @@
 
 #include "fiscal/base/datahora.h"
 #include "fiscal/dfe/WebServices.h"
+#include "platform/os/Processo.h"
 #include "sale/EmissorNFCe.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QPrinterInfo>
+
+#include <sys/stat.h>
 
 namespace zv::test {
 namespace {
@@ -103,6 +106,50 @@ TEST_F(EmissaoNFCe, OnlineAuthorisationRecordsTheSaleAndFilesTheNote) {
     const auto &v = t->janelas->variaveis;
     EXPECT_NE(std::find(v.begin(), v.end(), std::pair<std::string, std::string>{"nome", "ANA ENTREGA"}),
               v.end());
+}
+
+// Started under a file mode mask of 000 (a service manager's default, a badly set kiosk session), the
+// program sets its own first thing: the note's files, the logs, the database and the settings are
+// writable by nobody but the till.
+struct EmissaoSobMascaraAberta : EmissaoNFCe {
+    void SetUp() override {
+        anterior = ::umask(0);
+        platform::os::AjustarProcesso(); // the program's first step
+        EmissaoNFCe::SetUp();
+    }
+    void TearDown() override {
+        EmissaoNFCe::TearDown();
+        ::umask(anterior);
+    }
+    mode_t anterior = 0;
+};
+
+TEST_F(EmissaoSobMascaraAberta, NadaDoCaixaPodeSerAlteradoPorOutrosUsuarios) {
+    R->Roteiro(
+        {{kCaminhoStatus, Status(107)}, {kCaminhoAutorizacao, Autorizacao(100, "Autorizado o uso da NF-e")}});
+    AbrirTela();
+    vender();
+    confirmar();
+    ASSERT_EQ(n("select count(*) from CUPOM"), 1) << t->b.Log();
+    const std::string chave = texto("select CHAVE_NFCE from CUPOM");
+    const std::string raiz = t->b.pasta();
+    for (const std::string &p : {pasta("transmitidas") + "/202612/" + chave + "-nfe.xml",
+                                 pasta("validadas") + "/202612/" + chave + "-nfe.xml",
+                                 raiz + "/PDV/logPDV.txt", raiz + "/PDV/BD", raiz + "/PDV/cfg/zorvana.ini"})
+        EXPECT_TRUE(fs::exists(p)) << p;
+
+    std::string abertos;
+    for (auto it = fs::recursive_directory_iterator(raiz); it != fs::recursive_directory_iterator(); ++it) {
+        struct stat st {};
+        ASSERT_EQ(::lstat(it->path().c_str(), &st), 0);
+        if (S_ISLNK(st.st_mode)) { // the shipped schemas and templates, linked in by the fixture
+            it.disable_recursion_pending();
+            continue;
+        }
+        if (st.st_mode & S_IWOTH)
+            abertos += it->path().string() + "\n";
+    }
+    EXPECT_EQ(abertos, "");
 }
 
 // The order module waits for a note: a refused sending forces contingency and the note goes offline.
