@@ -171,6 +171,9 @@ TConfigAtualizacao TConfigAtualizacao::Ler(platform::os::Settings &s) {
         {"TempoLimite", &C::TempoLimite},
         {"ChavePublica", &C::ChavePublica},
         {"LimiteExtracaoMB", &C::LimiteExtracaoMB},
+        {"PermitirSemAssinatura", &C::PermitirSemAssinatura},
+        {"VersaoInstalada", &C::VersaoInstalada},
+        {"VersaoFerramentas", &C::VersaoFerramentas},
     };
     C c;
     platform::os::LerChaves(s, "Atualizacao", chaves, c);
@@ -191,6 +194,33 @@ std::map<std::string, std::string> LerManifesto(std::string_view texto) {
         if (!std::all_of(resumo.begin(), resumo.end(), [](unsigned char c) { return std::isxdigit(c); }))
             continue;
         r[std::string(linha.substr(66))] = minusculo(std::string(resumo));
+    }
+    return r;
+}
+
+TIdentidadeRelease LerIdentidadeRelease(std::string_view texto) {
+    TIdentidadeRelease r;
+    const std::pair<std::string_view, std::string TIdentidadeRelease::*> campos[] = {
+        {"Produto: ", &TIdentidadeRelease::Produto},
+        {"Canal: ", &TIdentidadeRelease::Canal},
+        {"Pasta: ", &TIdentidadeRelease::Pasta},
+        {"Versao: ", &TIdentidadeRelease::Versao},
+    };
+    while (!texto.empty()) {
+        const size_t fim = std::min(texto.find('\n'), texto.size());
+        std::string_view linha = texto.substr(0, fim);
+        texto.remove_prefix(std::min(fim + 1, texto.size()));
+        if (!linha.empty() && linha.back() == '\r')
+            linha.remove_suffix(1);
+        for (const auto &[prefixo, membro] : campos) {
+            if (!linha.starts_with(prefixo))
+                continue;
+            // Two values for one field: which one the maker meant cannot be told.
+            if (!(r.*membro).empty())
+                throw EAtualizacao("SHA256SUMS traz o campo " +
+                                   std::string(prefixo.substr(0, prefixo.size() - 2)) + " mais de uma vez");
+            r.*membro = std::string(linha.substr(prefixo.size()));
+        }
     }
     return r;
 }
@@ -456,6 +486,28 @@ double NumeroVersao(const std::string &nome) {
     return std::strtod(t.c_str(), nullptr);
 }
 
+int CompararNumeroVersao(const std::string &a, const std::string &b) {
+    // Integer part without leading zeros, fraction without trailing ones: then a longer integer part is
+    // the larger number, and equal integer parts compare by their fractions' digits.
+    const auto partes = [](const std::string &v) {
+        std::string t = v;
+        std::replace(t.begin(), t.end(), ',', '.');
+        const size_t ponto = std::min(t.find('.'), t.size());
+        std::string inteira = t.substr(0, ponto);
+        std::string fracao = ponto < t.size() ? t.substr(ponto + 1) : std::string();
+        inteira.erase(0, std::min(inteira.find_first_not_of('0'), inteira.size()));
+        fracao.erase(std::min(fracao.find_last_not_of('0') + 1, fracao.size()));
+        return std::make_pair(inteira, fracao);
+    };
+    const auto [ia, fa] = partes(a);
+    const auto [ib, fb] = partes(b);
+    if (ia.size() != ib.size())
+        return ia.size() < ib.size() ? -1 : 1;
+    if (const int c = ia.compare(ib); c != 0)
+        return c;
+    return fa.compare(fb);
+}
+
 std::string VersaoMaisNova(const std::vector<std::string> &listagem) {
     std::string versao;
     for (size_t i = 1; i + 1 < listagem.size(); ++i)
@@ -600,6 +652,22 @@ void TThreadConnection::run() {
     statusELog("Verificando atualizações....");
     if (p_.config.PermitirSemTLS)
         log("Aviso: [Atualizacao] PermitirSemTLS = 1: o servidor de atualização pode ser usado sem TLS.");
+    VersaoRaizInstalada.clear();
+    VersaoFerramentasInstalada.clear();
+    // Without the maker's key nothing tells the maker's releases from anyone's who can play the server, nor
+    // a newer release from an older one: only a store's explicit choice takes them so.
+    if (p_.config.ChavePublica.empty()) {
+        if (!p_.config.PermitirSemAssinatura) {
+            const std::string motivo =
+                "a chave pública das atualizações ([Atualizacao] ChavePublica) não está configurada; sem ela "
+                "uma atualização só é aceita com [Atualizacao] PermitirSemAssinatura = 1";
+            log("Erro na Atualização: " + motivo);
+            emit ErroAtualizacao(QString::fromStdString("Erro na Atualização: " + motivo));
+            return;
+        }
+        log("Aviso: [Atualizacao] PermitirSemAssinatura = 1: atualizações sem a assinatura do fabricante são "
+            "aceitas.");
+    }
     try {
         Conectar();
     } catch (const std::exception &e) {
@@ -654,16 +722,29 @@ void TThreadConnection::run() {
 }
 
 void TThreadConnection::AtualizarRaiz(Instalacao &instalacao) {
-    const std::string produto = p_.nomeBase == "ZorvManager" ? "/SERVER/" : "/PDV/";
+    const bool servidor = p_.nomeBase == "ZorvManager";
+    const std::string produto = servidor ? "/SERVER/" : "/PDV/";
     const std::string remota =
         p_.canal == 1 ? "/release/Beta" + produto : "/release/Estavel/" + p_.versao + produto;
-    BaixarArquivos(remota, p_.pasta, true, instalacao);
+    Esperado esperado;
+    esperado.identidade = {servidor ? "SERVER" : "PDV", p_.canal == 1 ? "Beta" : "Estavel", remota,
+                           p_.canal == 1 ? std::string() : p_.versao};
+    // The program's own version, or a newer release installed since.
+    esperado.instalada = kVersaoPrograma;
+    if (NumeroVersao(p_.config.VersaoInstalada) > 0 &&
+        CompararNumeroVersao(p_.config.VersaoInstalada, esperado.instalada) > 0)
+        esperado.instalada = p_.config.VersaoInstalada;
+    BaixarArquivos(remota, p_.pasta, true, esperado, VersaoRaizInstalada, instalacao);
 }
 
 void TThreadConnection::AtualizarFerramentas(Instalacao &instalacao) {
     const std::string local = JuntarCaminho(p_.pasta, "Ferramentas");
     instalacao.pastas.push_back(local);
-    BaixarArquivos("/release/Ferramentas", local, false, instalacao);
+    Esperado esperado;
+    esperado.identidade = {"Ferramentas", "Ferramentas", "/release/Ferramentas/", ""};
+    if (NumeroVersao(p_.config.VersaoFerramentas) > 0)
+        esperado.instalada = p_.config.VersaoFerramentas;
+    BaixarArquivos("/release/Ferramentas", local, false, esperado, VersaoFerramentasInstalada, instalacao);
 }
 
 void TThreadConnection::baixarUm(const std::string &remoto, const std::string &nome,
@@ -702,7 +783,9 @@ std::string TThreadConnection::chavePublica() const {
 // SHA256SUMS of the remote folder, and with the maker's key set its signature SHA256SUMS.sig, checked
 // before any other file of the folder comes down.
 std::map<std::string, std::string> TThreadConnection::baixarManifesto(const std::string &pastaRemota,
-                                                                      const std::string &destino) {
+                                                                      const std::string &destino,
+                                                                      const Esperado &esperado,
+                                                                      std::string &versaoAceita) {
     const auto listado = [&](const char *nome) {
         return std::find(slArquivos.begin(), slArquivos.end(), nome) != slArquivos.end();
     };
@@ -727,11 +810,51 @@ std::map<std::string, std::string> TThreadConnection::baixarManifesto(const std:
                                " não confere com a chave pública das atualizações");
         log("SHA256SUMS de " + pastaRemota + " assinado pela chave pública das atualizações.");
     }
+    conferirIdentidade(texto, pastaRemota, esperado, versaoAceita);
     return LerManifesto(texto);
 }
 
+// A signature proves only that the maker made the manifest, not that it was made for this folder or that
+// it is not an older release served again with later dates: the manifest names its product, channel,
+// folder and version, and must name this folder's, with a version newer than the one installed. Required
+// with the maker's key; checked whenever an unsigned manifest names them.
+void TThreadConnection::conferirIdentidade(const std::string &texto, const std::string &pastaRemota,
+                                           const Esperado &esperado, std::string &versaoAceita) {
+    const TIdentidadeRelease id = LerIdentidadeRelease(texto);
+    const std::string de = "o SHA256SUMS de " + pastaRemota;
+    if (id.Produto.empty() && id.Canal.empty() && id.Pasta.empty() && id.Versao.empty() &&
+        p_.config.ChavePublica.empty())
+        return;
+    for (const auto &[campo, valor] : {std::pair<const char *, const std::string &>{"Produto", id.Produto},
+                                       {"Canal", id.Canal},
+                                       {"Pasta", id.Pasta},
+                                       {"Versao", id.Versao}})
+        if (valor.empty())
+            throw EAtualizacao(de + " não informa " + campo +
+                               " (Produto, Canal, Pasta e Versao identificam a versão assinada)");
+    const TIdentidadeRelease &e = esperado.identidade;
+    if (id.Produto != e.Produto)
+        throw EAtualizacao(de + " é do produto \"" + visivel(id.Produto) + "\", não do produto " + e.Produto);
+    if (id.Canal != e.Canal)
+        throw EAtualizacao(de + " é do canal \"" + visivel(id.Canal) + "\", não do canal " + e.Canal);
+    if (id.Pasta != e.Pasta)
+        throw EAtualizacao(de + " é da pasta \"" + visivel(id.Pasta) + "\" do servidor");
+    if (NumeroVersao(id.Versao) <= 0)
+        throw EAtualizacao(de + " traz a versão \"" + visivel(id.Versao) +
+                           "\", que não é um número de versão");
+    if (!e.Versao.empty() && CompararNumeroVersao(id.Versao, e.Versao) != 0)
+        throw EAtualizacao(de + " é da versão " + visivel(id.Versao) + ", não da versão " + e.Versao);
+    if (!esperado.instalada.empty() && CompararNumeroVersao(id.Versao, esperado.instalada) <= 0)
+        throw EAtualizacao("a versão " + visivel(id.Versao) + " de " + pastaRemota +
+                           " não é mais nova que a instalada (" + esperado.instalada +
+                           "): uma versão mais antiga ou igual não é instalada");
+    log("SHA256SUMS de " + pastaRemota + ": versão " + visivel(id.Versao) + ", mais nova que a instalada.");
+    versaoAceita = id.Versao;
+}
+
 void TThreadConnection::BaixarArquivos(const std::string &remota, const std::string &local,
-                                       bool arquivoPrograma, Instalacao &instalacao) {
+                                       bool arquivoPrograma, const Esperado &esperado,
+                                       std::string &versaoAceita, Instalacao &instalacao) {
     std::string pastaRemota = remota;
     if (pastaRemota.back() != '/')
         pastaRemota += '/';
@@ -770,7 +893,7 @@ void TThreadConnection::BaixarArquivos(const std::string &remota, const std::str
     std::optional<std::map<std::string, std::string>> manifesto;
     const bool temManifesto = std::find(slArquivos.begin(), slArquivos.end(), kManifesto) != slArquivos.end();
     if (!slBaixar.empty() && (temManifesto || !p_.config.ChavePublica.empty()))
-        manifesto = baixarManifesto(pastaRemota, destino);
+        manifesto = baixarManifesto(pastaRemota, destino, esperado, versaoAceita);
 
     const std::string base = p_.nomeBase;
     for (const auto &nome : slBaixar) {

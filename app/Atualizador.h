@@ -20,6 +20,9 @@
 
 namespace zv::app {
 
+// This program's version, as the maker's release folders and signed manifests name it.
+constexpr const char *kVersaoPrograma = "2,82";
+
 // A failed step of the update; the text is the reason shown after "Erro na Atualização: ".
 class EAtualizacao : public std::runtime_error {
 public:
@@ -36,9 +39,13 @@ struct TConfigAtualizacao {
     // with a warning in the log at every run, and only when releases are signed (ChavePublica).
     bool PermitirSemTLS = false;
     // The maker's public key (PEM) that signs the releases: every folder with something to download
-    // must then bring SHA256SUMS and its detached signature SHA256SUMS.sig. A relative path is read
-    // from the program folder. Empty: releases are not verified.
+    // must then bring SHA256SUMS, naming the release (product, channel, folder, version), and its
+    // detached signature SHA256SUMS.sig. A relative path is read from the program folder. Empty: no
+    // update is taken, unless PermitirSemAssinatura says otherwise.
     std::string ChavePublica;
+    // 1 takes releases without the maker's key, protected only by TLS (and SHA256SUMS when the folder
+    // brings one): a store's explicit choice, logged as a warning at every run.
+    bool PermitirSemAssinatura = false;
     // The most an archive may expand to, in MB, read from its listing before anything is extracted.
     long long LimiteExtracaoMB = 512;
     // The authority that signs the server's certificate, when not one of the system's.
@@ -47,6 +54,11 @@ struct TConfigAtualizacao {
     // starts the TLS handshake on a data connection that the server opens.
     bool Passivo = true;
     int TempoLimite = 60; // seconds without progress before a transfer is abandoned
+    // The newest signed release installed so far (written by the updater; empty: none). The program's
+    // own version counts when it is newer; a release not newer than both is refused.
+    std::string VersaoInstalada;
+    // The same for the support tools ("/release/Ferramentas"), which carry versions of their own.
+    std::string VersaoFerramentas;
 
     static TConfigAtualizacao Ler(platform::os::Settings &settings);
 };
@@ -94,6 +106,9 @@ private:
 bool NomeArquivoSimples(const std::string &nome);
 // A version folder's name read as a number ("2,82" or "2.82"); 0 when it is not one.
 double NumeroVersao(const std::string &nome);
+// Compares two version numbers ("2,82", "2.9", "3"): < 0 when a is older, 0 when equal, > 0 when newer.
+// Both must read as numbers (NumeroVersao > 0); compared exactly, digit by digit, never as floating point.
+int CompararNumeroVersao(const std::string &a, const std::string &b);
 // The stable version: among the listed entries from the second to the last but one, the last (in
 // listing order) that reads as a number greater than 0; empty when none does.
 std::string VersaoMaisNova(const std::vector<std::string> &listagem);
@@ -101,6 +116,18 @@ std::string VersaoMaisNova(const std::vector<std::string> &listagem);
 // The release's digests, as sha256sum writes them ("<hex>  <name>" or "<hex> *<name>", one a line):
 // name -> digest in lower case. Lines without a 64-digit hex digest and a name are left out.
 std::map<std::string, std::string> LerManifesto(std::string_view texto);
+
+// What a release folder's SHA256SUMS says of itself, in lines "Campo: valor" beside the digests, so that
+// the maker's signature covers them: the product ("PDV", "SERVER"; "Ferramentas" for the support tools),
+// the channel ("Estavel", "Beta"; "Ferramentas"), the folder on the server ("/release/Estavel/2,90/PDV/")
+// and the version ("2,90"). A field missing is empty; a field given twice throws EAtualizacao.
+struct TIdentidadeRelease {
+    std::string Produto;
+    std::string Canal;
+    std::string Pasta;
+    std::string Versao;
+};
+TIdentidadeRelease LerIdentidadeRelease(std::string_view texto);
 
 // True when `assinatura` is the signature of `dados` by the public key in the PEM file: RSA or EC over
 // SHA-256 (openssl dgst -sha256 -sign), Ed25519 or Ed448 over the bytes themselves. Throws EAtualizacao
@@ -133,6 +160,12 @@ public:
         std::string pasta;      // program folder
         std::string nomeBase;   // the executable's file name ("zorvana")
         std::string programa7z; // the archiver
+    };
+
+    // What a folder's signed manifest must name, and the version it must exceed.
+    struct Esperado {
+        TIdentidadeRelease identidade; // Versao: the folder's version when it names one, else empty
+        std::string instalada;         // the version installed (empty: none)
     };
 
     TThreadConnection(Parametros parametros, platform::os::ProgramLogs &logs, QObject *pai = nullptr);
@@ -171,11 +204,14 @@ private:
     void AtualizarRaiz(Instalacao &instalacao);
     void AtualizarFerramentas(Instalacao &instalacao);
     void BaixarArquivos(const std::string &remota, const std::string &local, bool arquivoPrograma,
-                        Instalacao &instalacao);
+                        const Esperado &esperado, std::string &versaoAceita, Instalacao &instalacao);
     void baixarUm(const std::string &remoto, const std::string &nome, const std::string &destino);
     std::string chavePublica() const;
     std::map<std::string, std::string> baixarManifesto(const std::string &pastaRemota,
-                                                       const std::string &destino);
+                                                       const std::string &destino, const Esperado &esperado,
+                                                       std::string &versaoAceita);
+    void conferirIdentidade(const std::string &texto, const std::string &pastaRemota,
+                            const Esperado &esperado, std::string &versaoAceita);
     void conferirArquivo(const std::string &caminho);
     std::vector<std::string> extrair(const std::string &arquivo, const std::string &pasta);
 
@@ -194,6 +230,10 @@ public:
     std::string sArqLocal;               // local path of the file being compared
     std::time_t ftpDataHora = 0;
     std::time_t localDataHora = 0;
+    // The versions the pass installed, as their signed manifests named them (empty: none), for the window
+    // to keep as [Atualizacao] VersaoInstalada and VersaoFerramentas.
+    std::string VersaoRaizInstalada;
+    std::string VersaoFerramentasInstalada;
 };
 
 } // namespace zv::app

@@ -317,6 +317,11 @@ void TFrmUpdater::aoErro(const QString &texto) {
 }
 
 void TFrmUpdater::aoAtualizado(bool reiniciar) {
+    // Kept before the program restarts: a release older than or equal to these is refused from now on.
+    if (worker_ && !worker_->VersaoRaizInstalada.empty())
+        ctx_.settings.Gravar("Atualizacao", "VersaoInstalada", worker_->VersaoRaizInstalada);
+    if (worker_ && !worker_->VersaoFerramentasInstalada.empty())
+        ctx_.settings.Gravar("Atualizacao", "VersaoFerramentas", worker_->VersaoFerramentasInstalada);
     if (reiniciar) {
         ExibeDialogo(ctx_, "Sistema atualizado com sucesso, e irá reiniciar.", kTitulo, tdtInfo);
         Image2->show();

@@ -32,6 +32,7 @@
 #include <fstream>
 #include <limits>
 #include <map>
+#include <optional>
 
 using zv::app::TConfigAtualizacao;
 using zv::app::TFrmUpdater;
@@ -135,10 +136,25 @@ std::string sha256(const fs::path &arquivo) {
     return p.readAll().left(64).toStdString();
 }
 
-// SHA256SUMS of every file in the release folder, signed as the maker signs it: SHA256SUMS.sig is the
-// detached signature by the named key (RSA over SHA-256, Ed25519 over the bytes).
-void assinar(const fs::path &pasta, const std::string &chave = "mestre") {
-    std::string soma;
+// The lines by which a release folder's manifest names itself, as the maker writes them for that folder
+// ("<tree>/release/Estavel/2,95/PDV", "<tree>/release/Beta/PDV" as version 2,90, the tools as version 1).
+std::string identidade(const fs::path &pasta) {
+    const std::string p = pasta.string();
+    const std::string rel = p.substr(p.find("/release/"));
+    if (rel == "/release/Ferramentas")
+        return "Produto: Ferramentas\nCanal: Ferramentas\nPasta: /release/Ferramentas/\nVersao: 1\n";
+    const bool beta = rel.starts_with("/release/Beta/");
+    return "Produto: " + pasta.filename().string() + "\nCanal: " + (beta ? "Beta" : "Estavel") +
+           "\nPasta: " + rel + "/\nVersao: " + (beta ? "2,90" : pasta.parent_path().filename().string()) +
+           "\n";
+}
+
+// SHA256SUMS of every file in the release folder, with the lines that name the release (by default the
+// folder's own), signed as the maker signs it: SHA256SUMS.sig is the detached signature by the named key
+// (RSA over SHA-256, Ed25519 over the bytes).
+void assinar(const fs::path &pasta, const std::string &chave = "mestre",
+             const std::optional<std::string> &cabecalho = std::nullopt) {
+    std::string soma = cabecalho ? *cabecalho : identidade(pasta);
     for (const auto &e : fs::directory_iterator(pasta)) {
         const std::string nome = e.path().filename().string();
         if (e.is_regular_file() && !nome.starts_with(".") && !nome.starts_with("SHA256SUMS"))
@@ -218,6 +234,9 @@ struct Atualizacao {
         s.Gravar("Atualizacao", "Senha", kSenha);
         s.Gravar("Atualizacao", "ArquivoCA", pastaCertificados() + "/ac-servidor.pem");
         s.Gravar("Atualizacao", "TempoLimite", "10");
+        // Unsigned releases unless a test sets the maker's key: the store's explicit choice.
+        if (s.Ler("Atualizacao", "PermitirSemAssinatura", "").empty())
+            s.Gravar("Atualizacao", "PermitirSemAssinatura", "1");
         TConfigAtualizacao::Ler(s); // every key written now, so the settings file stays as it is
         abrir();
     }
@@ -629,6 +648,155 @@ TEST(Updater, ComChavePublicaSoAVersaoAssinadaPeloFabricanteEhInstalada) {
         EXPECT_EQ(ler(a.pasta() / "zorvana"), "executavel velho");
         EXPECT_TRUE(a.reinicios.empty());
     }
+}
+
+// A release the maker signed goes in only where and when it was meant to: an older signed release served
+// again (the listing putting it last, its files dated later), the installed version served again with later
+// dates, a signed manifest moved to another folder, and one of another channel or product are all refused
+// before anything is installed; without the maker's key nothing is taken unless the store said so.
+TEST(Updater, VersaoAssinadaSoEntraNaSuaPastaESeForMaisNovaQueAInstalada) {
+    const std::time_t t = std::time(nullptr) - 3600;
+    // A stable release of the program, signed for its folder, its files dated `quando`.
+    const auto versao = [](Atualizacao &a, const std::string &v, std::time_t quando) {
+        const fs::path pasta = a.remoto("release/Estavel/" + v + "/PDV");
+        zip(pasta / "zorvana.zip", {"zorvana=executavel " + v}, quando);
+        gravar(pasta / "leiame.txt", "leia-me " + v, quando);
+        assinar(pasta);
+    };
+    // The stable folder's listing: the versions between a first and a last entry, in this order.
+    const auto listagem = [](Atualizacao &a, const std::string &versoes) {
+        gravar(a.remoto("release/Estavel/.ordem"), "Antigas\n" + versoes + "fim\n");
+    };
+    const auto copiar = [](Atualizacao &a, const std::string &de, const std::string &para) {
+        fs::create_directories(a.remoto(para));
+        fs::copy(a.remoto(de), a.remoto(para), fs::copy_options::recursive);
+    };
+    struct Caso {
+        const char *nome;
+        std::function<void(Atualizacao &)> montar;
+        std::function<void(Atualizacao &)> depois; // set: a first pass installs what `montar` served
+        const char *motivo;
+    };
+    const Caso casos[] = {
+        {"versão assinada mais antiga servida de novo",
+         [&](Atualizacao &a) {
+             versao(a, "2,95", t);
+             listagem(a, "2,95\n");
+         },
+         [&](Atualizacao &a) {
+             versao(a, "2,90", t + 7200);
+             listagem(a, "2,95\n2,90\n");
+         },
+         "a versão 2,90 de /release/Estavel/2,90/PDV/ não é mais nova que a instalada (2,95)"},
+        {"mesma versão com data mais nova",
+         [&](Atualizacao &a) {
+             versao(a, "2,95", t);
+             listagem(a, "2,95\n");
+         },
+         [&](Atualizacao &a) {
+             for (const auto &e : fs::directory_iterator(a.remoto("release/Estavel/2,95/PDV")))
+                 gravar(e.path(), ler(e.path()), t + 7200);
+         },
+         "a versão 2,95 de /release/Estavel/2,95/PDV/ não é mais nova que a instalada (2,95)"},
+        {"manifesto assinado movido para outra pasta",
+         [&](Atualizacao &a) {
+             versao(a, "2,95", t);
+             copiar(a, "release/Estavel/2,95", "release/Estavel/2,96");
+             listagem(a, "2,96\n");
+         },
+         {},
+         "o SHA256SUMS de /release/Estavel/2,96/PDV/ é da pasta \"/release/Estavel/2,95/PDV/\" do servidor"},
+        {"manifesto de outro canal",
+         [&](Atualizacao &a) {
+             const fs::path beta = a.remoto("release/Beta/PDV");
+             zip(beta / "zorvana.zip", {"zorvana=executavel beta"}, t);
+             assinar(beta);
+             copiar(a, "release/Beta/PDV", "release/Estavel/2,97/PDV");
+             listagem(a, "2,97\n");
+         },
+         {},
+         "o SHA256SUMS de /release/Estavel/2,97/PDV/ é do canal \"Beta\", não do canal Estavel"},
+        {"manifesto de outro produto",
+         [&](Atualizacao &a) {
+             const fs::path servidor = a.remoto("release/Estavel/2,95/SERVER");
+             zip(servidor / "zorvana.zip", {"zorvana=gerenciador"}, t);
+             assinar(servidor);
+             copiar(a, "release/Estavel/2,95/SERVER", "release/Estavel/2,95/PDV");
+             listagem(a, "2,95\n");
+         },
+         {},
+         "o SHA256SUMS de /release/Estavel/2,95/PDV/ é do produto \"SERVER\", não do produto PDV"},
+        {"manifesto assinado que não diz de que versão é",
+         [&](Atualizacao &a) {
+             const fs::path pasta = a.remoto("release/Estavel/2,95/PDV");
+             zip(pasta / "zorvana.zip", {"zorvana=executavel antigo"}, t);
+             assinar(pasta, "mestre", "");
+             listagem(a, "2,95\n");
+         },
+         {},
+         "o SHA256SUMS de /release/Estavel/2,95/PDV/ não informa Produto"},
+        {"sem a chave pública e sem PermitirSemAssinatura",
+         [&](Atualizacao &a) {
+             versao(a, "2,95", t);
+             listagem(a, "2,95\n");
+             auto &s = a.b.contexto->settings;
+             s.Gravar("Atualizacao", "ChavePublica", "");
+             s.Gravar("Atualizacao", "PermitirSemTLS", "0");
+             s.Gravar("Atualizacao", "PermitirSemAssinatura", "0");
+         },
+         {},
+         "a chave pública das atualizações ([Atualizacao] ChavePublica) não está configurada"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        Atualizacao a;
+        a.programaInstalado();
+        fs::create_directories(a.remoto("release/Ferramentas"));
+        auto &s = a.b.contexto->settings;
+        s.Gravar("Atualizacao", "PermitirSemTLS", "1");
+        s.Gravar("Atualizacao", "ChavePublica", pastaChaves() + "/mestre.pub");
+        c.montar(a);
+        a.iniciar("");
+        if (c.depois) {
+            ASSERT_EQ(a.baixar(), "Sistema atualizado com sucesso, e irá reiniciar.");
+            EXPECT_EQ(ler(a.pasta() / "zorvana"), "executavel 2,95");
+            EXPECT_EQ(s.Ler("Atualizacao", "VersaoInstalada", ""), "2,95");
+            c.depois(a);
+        }
+        const auto antes = retrato(a.pasta());
+        const size_t reinicios = a.reinicios.size();
+
+        const std::string texto = a.baixar();
+        EXPECT_TRUE(texto.starts_with("Erro na Atualização: ")) << texto;
+        EXPECT_NE(texto.find(c.motivo), std::string::npos) << texto;
+        EXPECT_EQ(retrato(a.pasta()), antes);
+        EXPECT_EQ(a.reinicios.size(), reinicios);
+        EXPECT_EQ(s.Ler("Atualizacao", "VersaoInstalada", ""), c.depois ? "2,95" : "");
+    }
+}
+
+// Version numbers as the release folders write them, compared exactly.
+TEST(Updater, NumerosDeVersaoComparadosDigitoADigito) {
+    struct Caso {
+        const char *a, *b;
+        int sinal;
+    };
+    const Caso casos[] = {
+        {"2,82", "2,9", -1}, {"2,90", "2.9", 0}, {"10", "9,99", 1},  {"02,5", "2,50", 0},
+        {"2,83", "2,82", 1}, {"3", "2,999", 1},  {"0,1", "0,01", 1},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(std::string(c.a) + " x " + c.b);
+        const int r = zv::app::CompararNumeroVersao(c.a, c.b);
+        EXPECT_EQ((r > 0) - (r < 0), c.sinal);
+        EXPECT_EQ(-((r > 0) - (r < 0)), (zv::app::CompararNumeroVersao(c.b, c.a) > 0) -
+                                            (zv::app::CompararNumeroVersao(c.b, c.a) < 0));
+    }
+    EXPECT_THROW(zv::app::LerIdentidadeRelease("Versao: 2,90\nVersao: 2,95\n"), zv::app::EAtualizacao);
+    const auto id = zv::app::LerIdentidadeRelease("Produto: PDV\r\nCanal: Beta\r\n" + std::string(64, 'a') +
+                                                  "  x.txt\r\nPasta: /release/Beta/PDV/\r\nVersao: 2,90\r\n");
+    EXPECT_EQ(id.Produto + "|" + id.Canal + "|" + id.Pasta + "|" + id.Versao,
+              "PDV|Beta|/release/Beta/PDV/|2,90");
 }
 
 // The archiver's listing as the updater reads it before extracting: what the entries expand to, and
