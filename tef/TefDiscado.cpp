@@ -10,7 +10,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <sstream>
 #include <sys/stat.h>
@@ -94,6 +93,17 @@ void criarPasta(const std::string &pasta) {
         return;
     fs::create_directories(pasta, ec);
     ::chmod(pasta.c_str(), 0770);
+}
+
+// The till's own files in its TEF folder, which the manager's group may write too: each written as a new
+// file renamed over the name, never through a link or pipe laid there. Empty when written, else the reason.
+std::string gravarLocal(const std::string &arquivo, const std::string &conteudo) {
+    try {
+        platform::os::GravarArquivoComum(arquivo, conteudo, true);
+        return {};
+    } catch (const std::exception &e) {
+        return e.what();
+    }
 }
 
 // Writes the request under its temporary name as a new file of our own. The manager's group may write in
@@ -205,9 +215,7 @@ void TTefDiscado::TefProximaIdentificacao() {
         const auto u = static_cast<uint32_t>(valor);
         const char b[4] = {static_cast<char>(u & 0xFF), static_cast<char>((u >> 8) & 0xFF),
                            static_cast<char>((u >> 16) & 0xFF), static_cast<char>((u >> 24) & 0xFF)};
-        std::ofstream f(arquivo, std::ios::binary | std::ios::trunc);
-        if (!f.write(b, 4))
-            throw std::runtime_error("gravação");
+        platform::os::GravarArquivoComum(arquivo, std::string(b, 4), true);
         e_.TefIdentificacao = valor;
     } catch (const std::exception &ex) {
         log("identificação: " + std::string(ex.what()) + " em " + arquivo);
@@ -394,7 +402,7 @@ void TTefDiscado::TefLeResposta(const std::string &header, int identificacao) {
             *c = valor;
         if (codigo == "018-000") {
             const int n = static_cast<int>(base::TextoParaNumeroPadrao(valor, 0));
-            std::ofstream parc(e_.TefPastaLocal + "TEFParc.txt", std::ios::binary | std::ios::trunc);
+            std::ostringstream parc;
             for (int p = 1; p <= n && i + 1 < linhas.size(); ++p) {
                 std::string v19, v20, v21;
                 for (int k = 0; k < 3 && i + 1 < linhas.size(); ++k) {
@@ -406,6 +414,9 @@ void TTefDiscado::TefLeResposta(const std::string &header, int identificacao) {
                     parc << (p < 10 ? "0" : "") << p << v19 << base::PreencherDireita(v20, 12)
                          << base::PreencherDireita(v21, 12) << "\r\n";
             }
+            if (const std::string erro = gravarLocal(e_.TefPastaLocal + "TEFParc.txt", parc.str());
+                !erro.empty())
+                log(erro);
         }
     }
     // 4. What the manager tells the operator.
@@ -450,14 +461,16 @@ void TTefDiscado::TefGeraComprovante() {
         apagar(imp);
         return;
     }
-    std::ofstream f(imp, std::ios::binary | std::ios::trunc);
+    std::string f;
     for (int copia = 0; copia < 2; ++copia) {
         for (const auto &l : via)
-            f << l << "\r\n";
-        f << "   \r\n   \r\n   \r\n";
+            f += l + "\r\n";
+        f += "   \r\n   \r\n   \r\n";
     }
-    if (!f.flush())
+    if (const std::string erro = gravarLocal(imp, f); !erro.empty()) {
+        log(erro);
         e_.TefErro = "1";
+    }
 }
 
 void TTefDiscado::TefVerificaAtivo() {
@@ -571,7 +584,9 @@ bool TTefDiscado::pagamento(int bandeira, const std::string &coo, double valor, 
         gerenciador = "HIPERCARD";
         e_.TefTipoGerenciador = 2;
     }
-    std::ofstream(e_.TefPastaLocal + "gp.tmp", std::ios::binary | std::ios::trunc) << gerenciador << "\r\n";
+    if (const std::string erro = gravarLocal(e_.TefPastaLocal + "gp.tmp", std::string(gerenciador) + "\r\n");
+        !erro.empty())
+        log(erro);
     // 2.
     if (cheque && bandeira != Tef_Redecard && bandeira != Tef_TecBan) {
         e_.TefErro = "1";

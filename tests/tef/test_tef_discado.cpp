@@ -258,14 +258,18 @@ TEST(TefDiscado, PedidoSobreLinkPipeOuPastaEhRecusado) {
         Discado d;
         const std::string tmp = d.raiz + "TEF_DIAL/REQ/IntPos.tmp";
         const std::string alvo = d.raiz + "PDV/cfg-do-caixa.txt";
-        fs::create_directories(d.raiz + "PDV");
+        fs::create_directories(d.local);
         gravar(alvo, "conteudo do caixa");
         c.plantar(tmp, alvo);
+        // The till's own TEF folder is the group's too: what it writes there replaces a link laid there.
+        fs::create_symlink(alvo, d.local + "gp.tmp");
 
         const auto inicio = std::chrono::steady_clock::now();
         EXPECT_FALSE(d.tef->TEF_Cartao(Tef_Redecard, "000123", 12.34));
         EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(1));
         EXPECT_EQ(ler(alvo), "conteudo do caixa");
+        EXPECT_FALSE(fs::is_symlink(d.local + "gp.tmp"));
+        EXPECT_EQ(ler(d.local + "gp.tmp"), "REDECARD\r\n");
         EXPECT_TRUE(d.gerenciador->pedidos().empty());
         const std::string motivo = tmp + " é " + c.descricao;
         EXPECT_TRUE(d.logTem("recusado: " + motivo)) << (d.log.empty() ? "" : d.log.back());
