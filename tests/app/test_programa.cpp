@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sys/stat.h>
 
 using zv::test::BancoTeste;
 
@@ -108,6 +109,21 @@ TEST(Programa, BarraNfSozinhaEhSoComprovante) {
     ASSERT_TRUE(so.esperarSaida("janela principal exibida")) << so.saida();
     EXPECT_NE(so.saida().find("zorvana: Zorvana - PDV Comprovante"), std::string::npos);
     EXPECT_EQ(so.dialogos(), "");
+}
+
+// Started under a file mode mask of 000 (a service manager's default), the program sets its own before
+// it writes anything: the log it creates is not writable by other users.
+TEST(Programa, SobMascaraZeroOQueOProgramaCriaNaoEhGravavelPorOutros) {
+    BancoTeste b;
+    const std::string log = b.pasta() + "/PDV/logPDV.txt";
+    std::filesystem::remove(log);
+    const mode_t anterior = ::umask(0);
+    Programa so(b.pasta() + "/d.txt", {"/Nf", "-firebird"}); // started (forked) here
+    ::umask(anterior);
+    ASSERT_TRUE(so.esperarSaida("janela principal exibida")) << so.saida();
+    struct stat st {};
+    ASSERT_EQ(::stat(log.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
 // The libraries of sending, printing and the fuel concentrator's database wait for their first use: the
