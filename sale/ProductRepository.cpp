@@ -8,11 +8,13 @@
 #include <QString>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <deque>
 #include <limits>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string.h>
@@ -179,11 +181,17 @@ struct ReferenciasDoBanco {
     std::string texto;
     std::vector<size_t> ate;
     std::string novas;
-    std::set<std::pair<long long, long long>> novasLidas; // (ID, ORDEM)
+    // The keys of the commits whose new references are in `novas`. A commit's rows share its key and
+    // become visible together (each read sees one snapshot), so a key read once is never read again.
+    std::set<long long> idsLidos;
     // The counter's values as they were seen, with when: the new references are read from the value seen
     // a while ago, so a change that became visible just after one read is found by the next.
     std::deque<std::pair<Relogio::time_point, long long>> vistos;
     Relogio::time_point mudanca, leitura;
+    // The reader that reads the whole list off the scan for this database, while a sale screen is open;
+    // `lendo` while it reads, and the scans then ask the database.
+    LeituraReferencias *leitor = nullptr;
+    bool lendo = false, lendoNovas = false;
 
     void montar(std::vector<std::string> referencias) {
         std::stable_sort(referencias.begin(), referencias.end(),
@@ -197,7 +205,7 @@ struct ReferenciasDoBanco {
                 ate[n] = texto.size();
         }
         novas.clear();
-        novasLidas.clear();
+        idsLidos.clear();
     }
     bool podeConter(const std::string &busca) const {
         if (busca.find('\0') != std::string::npos)
@@ -219,7 +227,7 @@ struct ReferenciasDoBanco {
 };
 
 // A change committed while a scan read the counter may show in the table only to a later scan: for this
-// long after a change each scan reads the new references again.
+// long after a change each scan looks for new references again.
 constexpr auto kJanelaNovas = std::chrono::seconds(3);
 // The table keeps its rows for weeks; a list not asked for a day is read whole again.
 constexpr auto kValidadeLista = std::chrono::hours(24);
@@ -229,6 +237,10 @@ std::mutex mutexReferencias;
 std::map<std::string, ReferenciasDoBanco> &referenciasPorBanco() {
     static auto *mapa = new std::map<std::string, ReferenciasDoBanco>;
     return *mapa;
+}
+
+std::string chaveBanco(platform::db::Conexao &c) {
+    return c.parametros().servidor + "|" + c.BancoAberto();
 }
 
 // The list answers for LIKE only when REFERENCIA is a VARCHAR of the database's UTF8 character set with
@@ -242,29 +254,118 @@ bool referenciaComparavelPorBytes(platform::db::Conexao &c) {
     return q.next() && q.value(0).toInt() == 37 && q.value(1).toInt() == 4 && q.value(2).toInt() == 0;
 }
 
+// The whole list as one read sees it; `parar` cuts a read nobody waits for any more.
+struct ListaLida {
+    bool comparavel = false;
+    std::vector<std::string> referencias;
+};
+std::optional<ListaLida> lerLista(platform::db::Conexao &c, const std::atomic<bool> *parar = nullptr) {
+    ListaLida l;
+    l.comparavel = referenciaComparavelPorBytes(c);
+    if (l.comparavel) {
+        Query q(c,
+                "select upper(REFERENCIA) from ESTOQUE where REFERENCIA is not null" + std::string(kFiltro));
+        q.exec();
+        while (q.next()) {
+            if (parar && parar->load(std::memory_order_relaxed))
+                return std::nullopt;
+            l.referencias.push_back(q.value(0).toString().toStdString());
+        }
+    }
+    return l;
+}
+
+void instalar(ReferenciasDoBanco &r, ListaLida lista, long long versao,
+              ReferenciasDoBanco::Relogio::time_point agora) {
+    r.montar(std::move(lista.referencias));
+    r.comparavel = lista.comparavel;
+    r.vistos.assign(1, {agora, versao});
+    r.mudanca = agora;
+    r.versao = versao;
+}
+
+// The ranges of counter values above `desde` whose new references were not read yet: between the keys
+// already read. A commit's rows share its key and become visible together (each read sees one snapshot),
+// so a key read once is never read again.
+using Faixas = std::vector<std::pair<long long, long long>>;
+Faixas faixasNaoLidas(ReferenciasDoBanco &r, long long desde) {
+    // never read again
+    r.idsLidos.erase(r.idsLidos.begin(), r.idsLidos.upper_bound(desde));
+    Faixas faixas;
+    long long de = desde + 1;
+    for (const long long lido : r.idsLidos) {
+        if (lido - 1 >= de)
+            faixas.emplace_back(de, lido - 1);
+        de = lido + 1;
+    }
+    faixas.emplace_back(de, std::numeric_limits<long long>::max());
+    return faixas;
+}
+
+// Both bounds on the key's first part inclusive: a strict bound walks every entry of the bound's own key
+// first (a bulk import leaves tens of thousands of rows under one key).
+constexpr const char *kCondicaoFaixa = " where ID >= :DE and ID <= :ATE";
+
+// The new references of the ranges, each followed by a NUL, and the keys they came under.
+struct NovasLidas {
+    std::string texto;
+    std::vector<long long> ids;
+};
+NovasLidas lerNovas(platform::db::Conexao &c, const Faixas &faixas,
+                    const std::atomic<bool> *parar = nullptr) {
+    NovasLidas n;
+    Query q(c, std::string("select ID, REFERENCIA from ") + app::kReferenciasNovas + kCondicaoFaixa);
+    for (const auto &[de, ate] : faixas) {
+        q.bind(":DE", de).bind(":ATE", ate).exec();
+        long long anterior = std::numeric_limits<long long>::min();
+        while (q.next()) {
+            if (parar && parar->load(std::memory_order_relaxed))
+                return {};
+            const long long id = q.value(0).toLongLong();
+            if (id != anterior)
+                n.ids.push_back(anterior = id);
+            if (!q.value(1).isNull()) {
+                n.texto += q.value(1).toString().toStdString();
+                n.texto.push_back('\0');
+            }
+        }
+    }
+    return n;
+}
+
+void juntar(ReferenciasDoBanco &r, NovasLidas n) {
+    r.novas += n.texto;
+    r.idsLidos.insert(n.ids.begin(), n.ids.end());
+}
+
 // Adds the references brought into sale under counter values above `desde`; false when the table of new
-// references cannot be read (a database from before it), and the list must be read whole.
+// references cannot be read (a database from before it), and the list must be read whole. Only the keys
+// not read yet are asked for: after a large import the scans of the next seconds read nothing again.
 bool lerReferenciasNovas(platform::db::Conexao &c, ReferenciasDoBanco &r, long long desde) {
     try {
-        // ">=" the next value rather than ">": the key is (ID, ORDEM), and a strict bound on its first part
-        // walks every entry of the bound's own ID first (a bulk import leaves tens of thousands of rows
-        // under one ID).
-        Query q(c, std::string("select ID, ORDEM, REFERENCIA from ") + app::kReferenciasNovas +
-                       " where ID >= :DESDE");
-        q.bind(":DESDE", desde + 1).exec();
-        while (q.next())
-            if (r.novasLidas.insert({q.value(0).toLongLong(), q.value(1).toLongLong()}).second &&
-                !q.value(2).isNull()) {
-                r.novas += q.value(2).toString().toStdString();
-                r.novas.push_back('\0');
-            }
+        juntar(r, lerNovas(c, faixasNaoLidas(r, desde)));
     } catch (const platform::db::EBancoDados &) {
         return false;
     }
-    // never read again
-    r.novasLidas.erase(r.novasLidas.begin(),
-                       r.novasLidas.upper_bound({desde, std::numeric_limits<long long>::max()}));
     return true;
+}
+
+// Whether a new reference of the ranges contains the text, asked of the engine: the rows are filtered
+// where they lie, so a large import costs the scan a walk of its rows, not their reading; none when the
+// table cannot be read.
+std::optional<bool> novaContem(platform::db::Conexao &c, const Faixas &faixas, const std::string &texto) {
+    try {
+        Query q(c, std::string("select first 1 1 from ") + app::kReferenciasNovas + kCondicaoFaixa +
+                       " and REFERENCIA LIKE CAST(:PADRAO AS VARCHAR(400)) ESCAPE '\\'");
+        for (const auto &[de, ate] : faixas) {
+            q.bind(":DE", de).bind(":ATE", ate).bind(":PADRAO", PadraoContem(texto)).exec();
+            if (q.next())
+                return true;
+        }
+    } catch (const platform::db::EBancoDados &) {
+        return std::nullopt;
+    }
+    return false;
 }
 
 // False only when no sellable product's reference can contain the text (already in upper case). The
@@ -287,33 +388,46 @@ bool podeHaverReferencia(platform::db::Conexao &c, const std::string &texto,
             return true; // a database without the counter: the table is asked every time
         }
     }
-    const std::string chave = c.parametros().servidor + "|" + c.BancoAberto();
     std::lock_guard<std::mutex> trava(mutexReferencias);
-    ReferenciasDoBanco &r = referenciasPorBanco()[chave];
+    ReferenciasDoBanco &r = referenciasPorBanco()[chaveBanco(c)];
+    // The whole list is being read off the scan: the database answers meanwhile.
+    if (r.lendo)
+        return true;
     const auto agora = ReferenciasDoBanco::Relogio::now();
     if (r.versao != versao || agora - r.mudanca < kJanelaNovas) {
-        if (r.versao != versao) {
+        const bool mudou = r.versao != versao;
+        if (mudou) {
             r.mudanca = agora;
             r.vistos.emplace_back(agora, versao);
         }
+        const bool valida = r.versao >= 0 && r.comparavel && agora - r.leitura < kValidadeLista;
+        if (valida && r.leitor) {
+            // The reader brings the new references into the list; until it has, the engine is asked
+            // whether one of those not read yet holds the text.
+            const long long desde = r.desde(agora, kJanelaNovas);
+            if (const auto contem = novaContem(c, faixasNaoLidas(r, desde), texto)) {
+                // Asked again while the window lasts: a commit seen late is brought in too.
+                if (!r.lendoNovas) {
+                    r.lendoNovas = true;
+                    r.leitor->pedir();
+                }
+                r.versao = versao;
+                r.leitura = agora;
+                return *contem || r.podeConter(texto);
+            }
+        }
         // A change since the last scan costs the rows it brought, not a new read of the whole table.
-        const bool emDia = r.versao >= 0 && r.comparavel && agora - r.leitura < kValidadeLista &&
-                           lerReferenciasNovas(c, r, r.desde(agora, kJanelaNovas));
+        const bool emDia = valida && lerReferenciasNovas(c, r, r.desde(agora, kJanelaNovas));
         if (!emDia) {
             r.versao = -1;
             r.montar({});
-            r.comparavel = referenciaComparavelPorBytes(c);
-            if (r.comparavel) {
-                Query q(c, "select upper(REFERENCIA) from ESTOQUE where REFERENCIA is not null" +
-                               std::string(kFiltro));
-                q.exec();
-                std::vector<std::string> referencias;
-                while (q.next())
-                    referencias.push_back(q.value(0).toString().toStdString());
-                r.montar(std::move(referencias));
+            if (r.leitor) {
+                r.lendo = true;
+                r.leitor->pedir();
+                return true;
             }
-            r.vistos.assign(1, {agora, versao});
-            r.mudanca = agora;
+            auto lista = lerLista(c);
+            instalar(r, std::move(*lista), versao, agora);
         }
         r.versao = versao;
     }
@@ -323,6 +437,125 @@ bool podeHaverReferencia(platform::db::Conexao &c, const std::string &texto,
 }
 
 } // namespace
+
+// --- LeituraReferencias ----------------------------------------------------------------------------------
+
+LeituraReferencias::LeituraReferencias(platform::db::Conexao &principal)
+    : parametros_(principal.parametros()), chave_(chaveBanco(principal)) {
+    if (principal.dialeto() != platform::db::Dialeto::Firebird)
+        return;
+    parametros_.criarSeFaltar = false;
+    {
+        std::lock_guard<std::mutex> trava(mutexReferencias);
+        ReferenciasDoBanco &r = referenciasPorBanco()[chave_];
+        r.leitor = this;
+        const auto agora = ReferenciasDoBanco::Relogio::now();
+        if (!r.lendo && (r.versao < 0 || agora - r.leitura >= kValidadeLista)) {
+            r.versao = -1;
+            r.montar({});
+            r.lendo = true;
+            pedido_ = true;
+        }
+    }
+    linha_ = std::thread([this] { trabalhar(); });
+}
+
+LeituraReferencias::~LeituraReferencias() {
+    if (!linha_.joinable())
+        return;
+    {
+        std::lock_guard<std::mutex> trava(mutexReferencias);
+        ReferenciasDoBanco &r = referenciasPorBanco()[chave_];
+        if (r.leitor == this) {
+            r.leitor = nullptr;
+            if (r.lendo) {
+                // Cut short: the next scan reads the list itself.
+                r.lendo = false;
+                r.versao = -1;
+            }
+        }
+        parar_ = true;
+    }
+    sinal_.notify_all();
+    linha_.join();
+}
+
+void LeituraReferencias::pedir() {
+    pedido_ = true;
+    sinal_.notify_all();
+}
+
+bool LeituraReferencias::Lendo() const {
+    std::lock_guard<std::mutex> trava(mutexReferencias);
+    const ReferenciasDoBanco &r = referenciasPorBanco()[chave_];
+    return r.lendo || r.lendoNovas;
+}
+
+void LeituraReferencias::trabalhar() {
+    for (;;) {
+        bool inteira = false;
+        long long desde = 0;
+        Faixas faixas;
+        {
+            std::unique_lock<std::mutex> trava(mutexReferencias);
+            sinal_.wait(trava, [this] { return parar_.load() || pedido_; });
+            if (parar_)
+                break;
+            pedido_ = false;
+            ReferenciasDoBanco &r = referenciasPorBanco()[chave_];
+            inteira = r.lendo;
+            if (!inteira) {
+                desde = r.desde(ReferenciasDoBanco::Relogio::now(), kJanelaNovas);
+                faixas = faixasNaoLidas(r, desde);
+            }
+        }
+        std::optional<ListaLida> lista;
+        std::optional<NovasLidas> novas;
+        long long versao = -1;
+        try {
+            // An attachment of its own, held only while it reads.
+            platform::db::Conexao conexao(parametros_);
+            conexao.Abrir();
+            {
+                // The counter and the list in one snapshot, as a scan that reads the list itself sees them.
+                platform::db::Transaction t(conexao);
+                if (inteira) {
+                    Query q(conexao, std::string("select gen_id(") + app::kContadorReferencias +
+                                         ", 0) from rdb$database");
+                    q.exec();
+                    if (q.next())
+                        versao = q.value(0).toLongLong();
+                    lista = lerLista(conexao, &parar_);
+                } else {
+                    novas = lerNovas(conexao, faixas, &parar_);
+                }
+            }
+            conexao.Fechar();
+        } catch (const std::exception &) {
+            lista.reset();
+            novas.reset();
+        }
+        std::lock_guard<std::mutex> trava(mutexReferencias);
+        ReferenciasDoBanco &r = referenciasPorBanco()[chave_];
+        if (r.leitor != this)
+            continue;
+        if (inteira) {
+            if (lista && versao >= 0) {
+                instalar(r, std::move(*lista), versao, ReferenciasDoBanco::Relogio::now());
+                r.leitura = ReferenciasDoBanco::Relogio::now();
+            } else {
+                // A list this reader cannot read is read by the scans, as without it.
+                r.leitor = nullptr;
+            }
+            r.lendo = false;
+        } else {
+            // Kept only for the list it was read for: a list read whole meanwhile holds them already.
+            if (novas && !r.lendo && r.versao >= 0)
+                juntar(r, std::move(*novas));
+            r.lendoNovas = false;
+        }
+    }
+}
 
 std::string PadraoContem(const std::string &texto) {
     std::string p = "%";

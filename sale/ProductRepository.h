@@ -4,13 +4,14 @@
 
 #include <QByteArray>
 
+#include "platform/db/Conexao.h"
+
 #include <array>
+#include <atomic>
+#include <condition_variable>
 #include <optional>
 #include <string>
-
-namespace zv::platform::db {
-class Conexao;
-}
+#include <thread>
 
 namespace zv::sale {
 
@@ -55,6 +56,34 @@ private:
     std::optional<ProdutoEstoque> porReferencia(const std::string &texto, std::optional<long long> versao);
 
     platform::db::Conexao &conexao_;
+};
+
+// The list of references the scans look a code up in, read whole off the scan while a sale screen is open:
+// on a thread of its own with an attachment of its own, at once when no list is held (the first scan of a
+// start) and again whenever a scan finds the list must be read whole (a day without scans). While it
+// reads, the scans ask the database itself, so they stay correct without waiting for the list. The object
+// cuts a read short and waits for its thread when destroyed.
+class LeituraReferencias {
+public:
+    explicit LeituraReferencias(platform::db::Conexao &principal);
+    ~LeituraReferencias();
+    LeituraReferencias(const LeituraReferencias &) = delete;
+    LeituraReferencias &operator=(const LeituraReferencias &) = delete;
+
+    // Whether the list, or the references new to it, are being read.
+    bool Lendo() const;
+    // Asks for a new reading; the caller holds the lists' lock.
+    void pedir();
+
+private:
+    void trabalhar();
+
+    platform::db::ParametrosConexao parametros_;
+    std::string chave_;
+    std::condition_variable sinal_;
+    bool pedido_ = false;
+    std::atomic<bool> parar_{false};
+    std::thread linha_;
 };
 
 // "%" + the text with "\", "%" and "_" escaped + "%", for "LIKE :P ESCAPE '\'".
