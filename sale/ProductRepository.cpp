@@ -192,6 +192,8 @@ struct ReferenciasDoBanco {
     // `lendo` while it reads, and the scans then ask the database.
     LeituraReferencias *leitor = nullptr;
     bool lendo = false, lendoNovas = false;
+    // Moves with every list built, so a reading meant for an older list is dropped.
+    unsigned geracao = 0;
 
     void montar(std::vector<std::string> referencias) {
         std::stable_sort(referencias.begin(), referencias.end(),
@@ -206,6 +208,14 @@ struct ReferenciasDoBanco {
         }
         novas.clear();
         idsLidos.clear();
+        ++geracao;
+    }
+    // Notes a counter value seen: the window for late commits starts.
+    void visto(Relogio::time_point agora, long long v) {
+        if (vistos.empty() || vistos.back().second < v) {
+            vistos.emplace_back(agora, v);
+            mudanca = agora;
+        }
     }
     bool podeConter(const std::string &busca) const {
         if (busca.find('\0') != std::string::npos)
@@ -225,6 +235,10 @@ struct ReferenciasDoBanco {
         return vistos.empty() ? versao : vistos.front().second;
     }
 };
+
+// How often the reader of an open sale screen asks the counter, so the list follows the catalogue's
+// changes before the scans need them.
+constexpr auto kIntervaloLeitor = std::chrono::milliseconds(250);
 
 // A change committed while a scan read the counter may show in the table only to a later scan: for this
 // long after a change each scan looks for new references again.
@@ -395,26 +409,23 @@ bool podeHaverReferencia(platform::db::Conexao &c, const std::string &texto,
         return true;
     const auto agora = ReferenciasDoBanco::Relogio::now();
     if (r.versao != versao || agora - r.mudanca < kJanelaNovas) {
-        const bool mudou = r.versao != versao;
-        if (mudou) {
-            r.mudanca = agora;
-            r.vistos.emplace_back(agora, versao);
-        }
         const bool valida = r.versao >= 0 && r.comparavel && agora - r.leitura < kValidadeLista;
         if (valida && r.leitor) {
-            // The reader brings the new references into the list; until it has, the engine is asked
-            // whether one of those not read yet holds the text.
-            const long long desde = r.desde(agora, kJanelaNovas);
-            if (const auto contem = novaContem(c, faixasNaoLidas(r, desde), texto)) {
-                // Asked again while the window lasts: a commit seen late is brought in too.
+            // The reader brings the new references into the list (and moves its counter); until it has,
+            // the engine is asked whether one of those not read yet holds the text.
+            r.visto(agora, versao);
+            if (const auto contem = novaContem(c, faixasNaoLidas(r, r.desde(agora, kJanelaNovas)), texto)) {
                 if (!r.lendoNovas) {
                     r.lendoNovas = true;
                     r.leitor->pedir();
                 }
-                r.versao = versao;
                 r.leitura = agora;
                 return *contem || r.podeConter(texto);
             }
+        }
+        if (r.versao != versao) {
+            r.mudanca = agora;
+            r.vistos.emplace_back(agora, versao);
         }
         // A change since the last scan costs the rows it brought, not a new read of the whole table.
         const bool emDia = valida && lerReferenciasNovas(c, r, r.desde(agora, kJanelaNovas));
@@ -492,69 +503,108 @@ bool LeituraReferencias::Lendo() const {
 }
 
 void LeituraReferencias::trabalhar() {
+    std::unique_ptr<platform::db::Conexao> conexao;
     for (;;) {
         bool inteira = false;
-        long long desde = 0;
-        Faixas faixas;
         {
             std::unique_lock<std::mutex> trava(mutexReferencias);
-            sinal_.wait(trava, [this] { return parar_.load() || pedido_; });
+            sinal_.wait_for(trava, kIntervaloLeitor, [this] { return parar_.load() || pedido_; });
             if (parar_)
                 break;
             pedido_ = false;
-            ReferenciasDoBanco &r = referenciasPorBanco()[chave_];
-            inteira = r.lendo;
-            if (!inteira) {
-                desde = r.desde(ReferenciasDoBanco::Relogio::now(), kJanelaNovas);
-                faixas = faixasNaoLidas(r, desde);
-            }
+            inteira = referenciasPorBanco()[chave_].lendo;
         }
-        std::optional<ListaLida> lista;
-        std::optional<NovasLidas> novas;
-        long long versao = -1;
         try {
-            // An attachment of its own, held only while it reads.
-            platform::db::Conexao conexao(parametros_);
-            conexao.Abrir();
-            {
-                // The counter and the list in one snapshot, as a scan that reads the list itself sees them.
-                platform::db::Transaction t(conexao);
-                if (inteira) {
-                    Query q(conexao, std::string("select gen_id(") + app::kContadorReferencias +
-                                         ", 0) from rdb$database");
-                    q.exec();
-                    if (q.next())
-                        versao = q.value(0).toLongLong();
-                    lista = lerLista(conexao, &parar_);
-                } else {
-                    novas = lerNovas(conexao, faixas, &parar_);
-                }
+            if (!conexao) {
+                conexao = std::make_unique<platform::db::Conexao>(parametros_);
+                conexao->Abrir();
             }
-            conexao.Fechar();
+            if (inteira)
+                lerInteira(*conexao);
+            else
+                atualizar(*conexao);
         } catch (const std::exception &) {
-            lista.reset();
-            novas.reset();
-        }
-        std::lock_guard<std::mutex> trava(mutexReferencias);
-        ReferenciasDoBanco &r = referenciasPorBanco()[chave_];
-        if (r.leitor != this)
-            continue;
-        if (inteira) {
-            if (lista && versao >= 0) {
-                instalar(r, std::move(*lista), versao, ReferenciasDoBanco::Relogio::now());
-                r.leitura = ReferenciasDoBanco::Relogio::now();
-            } else {
-                // A list this reader cannot read is read by the scans, as without it.
+            // A list this reader cannot keep is kept by the scans, as without it.
+            std::lock_guard<std::mutex> trava(mutexReferencias);
+            ReferenciasDoBanco &r = referenciasPorBanco()[chave_];
+            if (r.leitor == this) {
                 r.leitor = nullptr;
+                if (r.lendo) {
+                    r.lendo = false;
+                    r.versao = -1;
+                }
+                r.lendoNovas = false;
             }
-            r.lendo = false;
-        } else {
-            // Kept only for the list it was read for: a list read whole meanwhile holds them already.
-            if (novas && !r.lendo && r.versao >= 0)
-                juntar(r, std::move(*novas));
-            r.lendoNovas = false;
+            break;
         }
     }
+}
+
+void LeituraReferencias::lerInteira(platform::db::Conexao &c) {
+    std::optional<ListaLida> lista;
+    long long versao = -1;
+    {
+        // The counter and the list in one snapshot, as a scan that reads the list itself sees them.
+        platform::db::Transaction t(c);
+        Query q(c, std::string("select gen_id(") + app::kContadorReferencias + ", 0) from rdb$database");
+        q.exec();
+        if (q.next())
+            versao = q.value(0).toLongLong();
+        lista = lerLista(c, &parar_);
+    }
+    // The catalogue's statement is not kept: it would hold the table's definition.
+    c.EsquecerComandos();
+    std::lock_guard<std::mutex> trava(mutexReferencias);
+    ReferenciasDoBanco &r = referenciasPorBanco()[chave_];
+    if (r.leitor != this || !r.lendo)
+        return;
+    if (!lista || versao < 0)
+        throw platform::db::EBancoDados("lista de referências não lida");
+    const auto agora = ReferenciasDoBanco::Relogio::now();
+    instalar(r, std::move(*lista), versao, agora);
+    r.leitura = agora;
+    r.lendo = false;
+}
+
+void LeituraReferencias::atualizar(platform::db::Conexao &c) {
+    long long versao = -1;
+    {
+        Query q(c, std::string("select gen_id(") + app::kContadorReferencias + ", 0) from rdb$database");
+        q.exec();
+        if (q.next())
+            versao = q.value(0).toLongLong();
+    }
+    Faixas faixas;
+    unsigned geracao = 0;
+    {
+        std::lock_guard<std::mutex> trava(mutexReferencias);
+        ReferenciasDoBanco &r = referenciasPorBanco()[chave_];
+        const auto agora = ReferenciasDoBanco::Relogio::now();
+        if (r.leitor != this || r.lendo || r.versao < 0 || !r.comparavel || versao < 0) {
+            r.lendoNovas = false;
+            return;
+        }
+        // Nothing new, and no late commit to wait for.
+        if (versao == r.versao && agora - r.mudanca >= kJanelaNovas && !r.lendoNovas)
+            return;
+        r.visto(agora, versao);
+        faixas = faixasNaoLidas(r, r.desde(agora, kJanelaNovas));
+        geracao = r.geracao;
+    }
+    NovasLidas novas;
+    {
+        // Read after the counter: every commit under a value up to it that was complete by now is seen.
+        platform::db::Transaction t(c);
+        novas = lerNovas(c, faixas, &parar_);
+    }
+    std::lock_guard<std::mutex> trava(mutexReferencias);
+    ReferenciasDoBanco &r = referenciasPorBanco()[chave_];
+    r.lendoNovas = false;
+    if (r.leitor != this || r.lendo || r.geracao != geracao || parar_)
+        return;
+    juntar(r, std::move(novas));
+    r.versao = std::max(r.versao, versao);
+    r.leitura = ReferenciasDoBanco::Relogio::now();
 }
 
 std::string PadraoContem(const std::string &texto) {

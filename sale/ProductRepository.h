@@ -58,11 +58,12 @@ private:
     platform::db::Conexao &conexao_;
 };
 
-// The list of references the scans look a code up in, read whole off the scan while a sale screen is open:
-// on a thread of its own with an attachment of its own, at once when no list is held (the first scan of a
-// start) and again whenever a scan finds the list must be read whole (a day without scans). While it
-// reads, the scans ask the database itself, so they stay correct without waiting for the list. The object
-// cuts a read short and waits for its thread when destroyed.
+// The list of references the scans look a code up in, kept off the scan while a sale screen is open: on a
+// thread of its own with an attachment of its own, read whole at once when no list is held (the first scan
+// of a start) and whenever a scan finds it must be (a day without scans), and brought up to date with the
+// catalogue's changes (an import elsewhere) as they commit, the counter asked a few times a second. While
+// the list is read whole the scans ask the database; while a change is not in it yet, the engine is asked
+// about the references not read. The object cuts a read short and waits for its thread when destroyed.
 class LeituraReferencias {
 public:
     explicit LeituraReferencias(platform::db::Conexao &principal);
@@ -77,6 +78,9 @@ public:
 
 private:
     void trabalhar();
+    // The whole list; the references new to it.
+    void lerInteira(platform::db::Conexao &c);
+    void atualizar(platform::db::Conexao &c);
 
     platform::db::ParametrosConexao parametros_;
     std::string chave_;
