@@ -19,6 +19,7 @@
 #include "platform/os/Paths.h"
 #include "platform/os/Processo.h"
 #include "printing/raw/Impressao.h"
+#include "sale/ProductRepository.h"
 #include "sale/ReceiptPrinter.h"
 #include "sale/SaleSession.h"
 #include "sale/screen/PortsQt.h"
@@ -33,6 +34,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -257,6 +259,136 @@ BENCHMARK(BM_EntradaAposMudancaDeProduto)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
+// The scan right after another connection imported 20,000 referenced products in one commit, on a sale
+// screen (which keeps the reference list with its reader): before each timed scan the reader is let
+// finish what the previous scan asked of it, then the import commits, and the scan comes at once or after
+// a cashier's pause. The CPU time is the scan's own thread; the reader's reading goes on beside it.
+// Args: commits forced to disk (1) or not (0); the number of products; milliseconds from the import's
+// commit to the scan.
+void BM_EntradaAposImportacao(benchmark::State &state) {
+    constexpr int kImportados = 20000;
+    const int produtos = static_cast<int>(state.range(1));
+    const std::string raiz = zv::bench::PastaTemporaria();
+    setenv("ZORVANA_HOME", raiz.c_str(), 1);
+    {
+        auto ctx = novoContexto(state.range(0) != 0);
+        auto outra = zv::platform::db::FabricaConexoes(ctx->settings).AbrirLocal(true);
+        zv::app::AtualizadorEsquema(*outra).Atualizar();
+        semear(*outra, produtos);
+        if (!abrirModulo(state, *ctx, raiz))
+            return;
+
+        zv::sale::SaleSession s(*ctx, zv::sale::PortasPrograma(*ctx));
+        TelaBarra tela;
+        s.DefinirTela(&tela);
+        auto &rotinas = dynamic_cast<zv::sale::ReceiptPrinterRaw &>(s.impressora()).rotinas();
+        rotinas.CriaImpressao();
+        rotinas.Impressao->Pausa = nullptr;
+        zv::sale::LeituraReferencias leitura(ctx->frmmodulo->Local());
+        const auto aguardar = [&] {
+            while (leitura.Lendo())
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        };
+        aguardar();
+        tela.barra = std::to_string(7891000000001LL);
+        s.ed_barraKeyPress();
+        zv::platform::db::Query inserir(
+            *outra, "INSERT INTO ESTOQUE (CODIGO, COD_BARRA, NOME, UNIDADE, PRECO_VENDA, PRECO_CUSTO, "
+                    "REFERENCIA, SITUACAO, CSOSN, CFOP, CST, ALIQUOTA, ESTOQUE, IAT, IPPT, FCP_PERCENT, "
+                    "SEM_GTIN) VALUES (:COD, :BARRA, :NOME, 'UN', 2, 1, :REF, 0, '102', '5102', '060', 18, "
+                    "100, 'A', 'T', 0, 0)");
+        int i = 1;
+        long long proximo = produtos + 1;
+        for (auto _ : state) {
+            state.PauseTiming();
+            aguardar();
+            {
+                zv::platform::db::Transaction t(*outra);
+                for (int n = 0; n < kImportados; ++n, ++proximo)
+                    inserir.bind(":COD", std::to_string(proximo))
+                        .bind(":BARRA", std::to_string(7892000000000LL + proximo))
+                        .bind(":NOME", "IMPORTADO " + std::to_string(proximo))
+                        .bind(":REF", "IMP-" + std::to_string(proximo))
+                        .exec();
+                t.commit();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(state.range(2)));
+            tela.barra = std::to_string(7891000000000LL + 1 + (i++ * 37) % produtos);
+            state.ResumeTiming();
+            s.ed_barraKeyPress();
+        }
+        if (s.cupom.QtdItensCupom != i)
+            state.SkipWithError("item não registrado");
+    }
+    std::filesystem::remove_all(raiz);
+}
+// Commits not forced: with them the import's own writes take most of the run.
+BENCHMARK(BM_EntradaAposImportacao)
+    ->Args({0, 100000, 0})
+    ->Args({0, 100000, 500})
+    ->Args({0, 1000000, 0})
+    ->Args({0, 1000000, 500})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+// Seeded data roots by their number of products, removed at the end of the run.
+std::map<int, std::string> modelosSemeados;
+
+// The first scan of a start: the sale screen opens on a database whose reference list this process never
+// read, and reads the list off the scan. The reading is timed apart (counter leitura_ms, from the
+// screen's opening until the list is held); the scan is timed after it, with the coupon already open.
+// Each repetition starts on a copy of one seeded data root, so its list is new to the process.
+// Args: commits forced to disk (1) or not (0); the number of products.
+void BM_PrimeiraEntradaDoInicio(benchmark::State &state) {
+    const int produtos = static_cast<int>(state.range(1));
+    auto &modelo = modelosSemeados[produtos];
+    if (modelo.empty()) {
+        modelo = zv::bench::PastaTemporaria();
+        setenv("ZORVANA_HOME", modelo.c_str(), 1);
+        auto ctx = novoContexto(false);
+        auto c = zv::platform::db::FabricaConexoes(ctx->settings).AbrirLocal(true);
+        zv::app::AtualizadorEsquema(*c).Atualizar();
+        semear(*c, produtos);
+    }
+    const std::string raiz = zv::bench::PastaTemporaria();
+    std::filesystem::copy(modelo, raiz, std::filesystem::copy_options::recursive);
+    setenv("ZORVANA_HOME", raiz.c_str(), 1);
+    {
+        auto ctx = novoContexto(state.range(0) != 0);
+        if (!abrirModulo(state, *ctx, raiz))
+            return;
+        zv::sale::SaleSession s(*ctx, zv::sale::PortasPrograma(*ctx));
+        TelaBarra tela;
+        s.DefinirTela(&tela);
+        if (!s.Abre_Venda()) {
+            state.SkipWithError("cupom não abriu");
+            return;
+        }
+        const auto inicio = std::chrono::steady_clock::now();
+        zv::sale::LeituraReferencias leitura(ctx->frmmodulo->Local());
+        while (leitura.Lendo())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        state.counters["leitura_ms"] =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio).count();
+        for (auto _ : state) {
+            tela.barra = std::to_string(7891000000000LL + 1 + produtos / 2);
+            s.ed_barraKeyPress();
+        }
+        if (s.cupom.QtdItensCupom != 1)
+            state.SkipWithError("item não registrado");
+    }
+    std::filesystem::remove_all(raiz);
+}
+BENCHMARK(BM_PrimeiraEntradaDoInicio)
+    ->Args({1, 100000})
+    ->Args({1, 1000000})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
 void casos(benchmark::internal::Benchmark *b) {
     b->Args({0, 0, 5000})
         ->Args({1, 0, 5000})
@@ -293,5 +425,7 @@ int main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    for (const auto &[produtos, pasta] : modelosSemeados)
+        std::filesystem::remove_all(pasta);
     return 0;
 }

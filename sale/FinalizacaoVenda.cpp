@@ -82,9 +82,11 @@ public:
         s_.grid.Adicionar(std::move(l));
     }
     // A step that reaches no paper guards nothing: its mark would cost a synchronous commit of its own
-    // only for the sale's records to drop the row moments later.
+    // only for the sale's records to drop the row moments later. Nor does the footer's: a confirmation
+    // clears it at its start and always prints the footer again, so the mark read back at a restart is
+    // never used.
     void MarcaPasso(const std::string &passo) override {
-        if (s_.impressora().ImprimeFechamento())
+        if (s_.impressora().ImprimeFechamento() && passo != "FINALIZADO")
             s_.temp.TEMP_EDIT(passo);
     }
     void ProcessaMensagens() override { s_.tela().Repintar(); }

@@ -8,11 +8,13 @@
 #include <QString>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <deque>
 #include <limits>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string.h>
@@ -179,11 +181,19 @@ struct ReferenciasDoBanco {
     std::string texto;
     std::vector<size_t> ate;
     std::string novas;
-    std::set<std::pair<long long, long long>> novasLidas; // (ID, ORDEM)
+    // The keys of the commits whose new references are in `novas`. A commit's rows share its key and
+    // become visible together (each read sees one snapshot), so a key read once is never read again.
+    std::set<long long> idsLidos;
     // The counter's values as they were seen, with when: the new references are read from the value seen
     // a while ago, so a change that became visible just after one read is found by the next.
     std::deque<std::pair<Relogio::time_point, long long>> vistos;
     Relogio::time_point mudanca, leitura;
+    // The reader that reads the whole list off the scan for this database, while a sale screen is open;
+    // `lendo` while it reads, and the scans then ask the database.
+    LeituraReferencias *leitor = nullptr;
+    bool lendo = false, lendoNovas = false;
+    // Moves with every list built, so a reading meant for an older list is dropped.
+    unsigned geracao = 0;
 
     void montar(std::vector<std::string> referencias) {
         std::stable_sort(referencias.begin(), referencias.end(),
@@ -197,7 +207,15 @@ struct ReferenciasDoBanco {
                 ate[n] = texto.size();
         }
         novas.clear();
-        novasLidas.clear();
+        idsLidos.clear();
+        ++geracao;
+    }
+    // Notes a counter value seen: the window for late commits starts.
+    void visto(Relogio::time_point agora, long long v) {
+        if (vistos.empty() || vistos.back().second < v) {
+            vistos.emplace_back(agora, v);
+            mudanca = agora;
+        }
     }
     bool podeConter(const std::string &busca) const {
         if (busca.find('\0') != std::string::npos)
@@ -218,8 +236,12 @@ struct ReferenciasDoBanco {
     }
 };
 
+// How often the reader of an open sale screen asks the counter, so the list follows the catalogue's
+// changes before the scans need them.
+constexpr auto kIntervaloLeitor = std::chrono::milliseconds(250);
+
 // A change committed while a scan read the counter may show in the table only to a later scan: for this
-// long after a change each scan reads the new references again.
+// long after a change each scan looks for new references again.
 constexpr auto kJanelaNovas = std::chrono::seconds(3);
 // The table keeps its rows for weeks; a list not asked for a day is read whole again.
 constexpr auto kValidadeLista = std::chrono::hours(24);
@@ -229,6 +251,10 @@ std::mutex mutexReferencias;
 std::map<std::string, ReferenciasDoBanco> &referenciasPorBanco() {
     static auto *mapa = new std::map<std::string, ReferenciasDoBanco>;
     return *mapa;
+}
+
+std::string chaveBanco(platform::db::Conexao &c) {
+    return c.parametros().servidor + "|" + c.BancoAberto();
 }
 
 // The list answers for LIKE only when REFERENCIA is a VARCHAR of the database's UTF8 character set with
@@ -242,29 +268,118 @@ bool referenciaComparavelPorBytes(platform::db::Conexao &c) {
     return q.next() && q.value(0).toInt() == 37 && q.value(1).toInt() == 4 && q.value(2).toInt() == 0;
 }
 
+// The whole list as one read sees it; `parar` cuts a read nobody waits for any more.
+struct ListaLida {
+    bool comparavel = false;
+    std::vector<std::string> referencias;
+};
+std::optional<ListaLida> lerLista(platform::db::Conexao &c, const std::atomic<bool> *parar = nullptr) {
+    ListaLida l;
+    l.comparavel = referenciaComparavelPorBytes(c);
+    if (l.comparavel) {
+        Query q(c,
+                "select upper(REFERENCIA) from ESTOQUE where REFERENCIA is not null" + std::string(kFiltro));
+        q.exec();
+        while (q.next()) {
+            if (parar && parar->load(std::memory_order_relaxed))
+                return std::nullopt;
+            l.referencias.push_back(q.value(0).toString().toStdString());
+        }
+    }
+    return l;
+}
+
+void instalar(ReferenciasDoBanco &r, ListaLida lista, long long versao,
+              ReferenciasDoBanco::Relogio::time_point agora) {
+    r.montar(std::move(lista.referencias));
+    r.comparavel = lista.comparavel;
+    r.vistos.assign(1, {agora, versao});
+    r.mudanca = agora;
+    r.versao = versao;
+}
+
+// The ranges of counter values above `desde` whose new references were not read yet: between the keys
+// already read. A commit's rows share its key and become visible together (each read sees one snapshot),
+// so a key read once is never read again.
+using Faixas = std::vector<std::pair<long long, long long>>;
+Faixas faixasNaoLidas(ReferenciasDoBanco &r, long long desde) {
+    // never read again
+    r.idsLidos.erase(r.idsLidos.begin(), r.idsLidos.upper_bound(desde));
+    Faixas faixas;
+    long long de = desde + 1;
+    for (const long long lido : r.idsLidos) {
+        if (lido - 1 >= de)
+            faixas.emplace_back(de, lido - 1);
+        de = lido + 1;
+    }
+    faixas.emplace_back(de, std::numeric_limits<long long>::max());
+    return faixas;
+}
+
+// Both bounds on the key's first part inclusive: a strict bound walks every entry of the bound's own key
+// first (a bulk import leaves tens of thousands of rows under one key).
+constexpr const char *kCondicaoFaixa = " where ID >= :DE and ID <= :ATE";
+
+// The new references of the ranges, each followed by a NUL, and the keys they came under.
+struct NovasLidas {
+    std::string texto;
+    std::vector<long long> ids;
+};
+NovasLidas lerNovas(platform::db::Conexao &c, const Faixas &faixas,
+                    const std::atomic<bool> *parar = nullptr) {
+    NovasLidas n;
+    Query q(c, std::string("select ID, REFERENCIA from ") + app::kReferenciasNovas + kCondicaoFaixa);
+    for (const auto &[de, ate] : faixas) {
+        q.bind(":DE", de).bind(":ATE", ate).exec();
+        long long anterior = std::numeric_limits<long long>::min();
+        while (q.next()) {
+            if (parar && parar->load(std::memory_order_relaxed))
+                return {};
+            const long long id = q.value(0).toLongLong();
+            if (id != anterior)
+                n.ids.push_back(anterior = id);
+            if (!q.value(1).isNull()) {
+                n.texto += q.value(1).toString().toStdString();
+                n.texto.push_back('\0');
+            }
+        }
+    }
+    return n;
+}
+
+void juntar(ReferenciasDoBanco &r, NovasLidas n) {
+    r.novas += n.texto;
+    r.idsLidos.insert(n.ids.begin(), n.ids.end());
+}
+
 // Adds the references brought into sale under counter values above `desde`; false when the table of new
-// references cannot be read (a database from before it), and the list must be read whole.
+// references cannot be read (a database from before it), and the list must be read whole. Only the keys
+// not read yet are asked for: after a large import the scans of the next seconds read nothing again.
 bool lerReferenciasNovas(platform::db::Conexao &c, ReferenciasDoBanco &r, long long desde) {
     try {
-        // ">=" the next value rather than ">": the key is (ID, ORDEM), and a strict bound on its first part
-        // walks every entry of the bound's own ID first (a bulk import leaves tens of thousands of rows
-        // under one ID).
-        Query q(c, std::string("select ID, ORDEM, REFERENCIA from ") + app::kReferenciasNovas +
-                       " where ID >= :DESDE");
-        q.bind(":DESDE", desde + 1).exec();
-        while (q.next())
-            if (r.novasLidas.insert({q.value(0).toLongLong(), q.value(1).toLongLong()}).second &&
-                !q.value(2).isNull()) {
-                r.novas += q.value(2).toString().toStdString();
-                r.novas.push_back('\0');
-            }
+        juntar(r, lerNovas(c, faixasNaoLidas(r, desde)));
     } catch (const platform::db::EBancoDados &) {
         return false;
     }
-    // never read again
-    r.novasLidas.erase(r.novasLidas.begin(),
-                       r.novasLidas.upper_bound({desde, std::numeric_limits<long long>::max()}));
     return true;
+}
+
+// Whether a new reference of the ranges contains the text, asked of the engine: the rows are filtered
+// where they lie, so a large import costs the scan a walk of its rows, not their reading; none when the
+// table cannot be read.
+std::optional<bool> novaContem(platform::db::Conexao &c, const Faixas &faixas, const std::string &texto) {
+    try {
+        Query q(c, std::string("select first 1 1 from ") + app::kReferenciasNovas + kCondicaoFaixa +
+                       " and REFERENCIA LIKE CAST(:PADRAO AS VARCHAR(400)) ESCAPE '\\'");
+        for (const auto &[de, ate] : faixas) {
+            q.bind(":DE", de).bind(":ATE", ate).bind(":PADRAO", PadraoContem(texto)).exec();
+            if (q.next())
+                return true;
+        }
+    } catch (const platform::db::EBancoDados &) {
+        return std::nullopt;
+    }
+    return false;
 }
 
 // False only when no sellable product's reference can contain the text (already in upper case). The
@@ -287,33 +402,43 @@ bool podeHaverReferencia(platform::db::Conexao &c, const std::string &texto,
             return true; // a database without the counter: the table is asked every time
         }
     }
-    const std::string chave = c.parametros().servidor + "|" + c.BancoAberto();
     std::lock_guard<std::mutex> trava(mutexReferencias);
-    ReferenciasDoBanco &r = referenciasPorBanco()[chave];
+    ReferenciasDoBanco &r = referenciasPorBanco()[chaveBanco(c)];
+    // The whole list is being read off the scan: the database answers meanwhile.
+    if (r.lendo)
+        return true;
     const auto agora = ReferenciasDoBanco::Relogio::now();
     if (r.versao != versao || agora - r.mudanca < kJanelaNovas) {
+        const bool valida = r.versao >= 0 && r.comparavel && agora - r.leitura < kValidadeLista;
+        if (valida && r.leitor) {
+            // The reader brings the new references into the list (and moves its counter); until it has,
+            // the engine is asked whether one of those not read yet holds the text.
+            r.visto(agora, versao);
+            if (const auto contem = novaContem(c, faixasNaoLidas(r, r.desde(agora, kJanelaNovas)), texto)) {
+                if (!r.lendoNovas) {
+                    r.lendoNovas = true;
+                    r.leitor->pedir();
+                }
+                r.leitura = agora;
+                return *contem || r.podeConter(texto);
+            }
+        }
         if (r.versao != versao) {
             r.mudanca = agora;
             r.vistos.emplace_back(agora, versao);
         }
         // A change since the last scan costs the rows it brought, not a new read of the whole table.
-        const bool emDia = r.versao >= 0 && r.comparavel && agora - r.leitura < kValidadeLista &&
-                           lerReferenciasNovas(c, r, r.desde(agora, kJanelaNovas));
+        const bool emDia = valida && lerReferenciasNovas(c, r, r.desde(agora, kJanelaNovas));
         if (!emDia) {
             r.versao = -1;
             r.montar({});
-            r.comparavel = referenciaComparavelPorBytes(c);
-            if (r.comparavel) {
-                Query q(c, "select upper(REFERENCIA) from ESTOQUE where REFERENCIA is not null" +
-                               std::string(kFiltro));
-                q.exec();
-                std::vector<std::string> referencias;
-                while (q.next())
-                    referencias.push_back(q.value(0).toString().toStdString());
-                r.montar(std::move(referencias));
+            if (r.leitor) {
+                r.lendo = true;
+                r.leitor->pedir();
+                return true;
             }
-            r.vistos.assign(1, {agora, versao});
-            r.mudanca = agora;
+            auto lista = lerLista(c);
+            instalar(r, std::move(*lista), versao, agora);
         }
         r.versao = versao;
     }
@@ -323,6 +448,164 @@ bool podeHaverReferencia(platform::db::Conexao &c, const std::string &texto,
 }
 
 } // namespace
+
+// --- LeituraReferencias ----------------------------------------------------------------------------------
+
+LeituraReferencias::LeituraReferencias(platform::db::Conexao &principal)
+    : parametros_(principal.parametros()), chave_(chaveBanco(principal)) {
+    if (principal.dialeto() != platform::db::Dialeto::Firebird)
+        return;
+    parametros_.criarSeFaltar = false;
+    {
+        std::lock_guard<std::mutex> trava(mutexReferencias);
+        ReferenciasDoBanco &r = referenciasPorBanco()[chave_];
+        r.leitor = this;
+        const auto agora = ReferenciasDoBanco::Relogio::now();
+        if (!r.lendo && (r.versao < 0 || agora - r.leitura >= kValidadeLista)) {
+            r.versao = -1;
+            r.montar({});
+            r.lendo = true;
+            pedido_ = true;
+        }
+    }
+    linha_ = std::thread([this] { trabalhar(); });
+}
+
+LeituraReferencias::~LeituraReferencias() {
+    if (!linha_.joinable())
+        return;
+    {
+        std::lock_guard<std::mutex> trava(mutexReferencias);
+        ReferenciasDoBanco &r = referenciasPorBanco()[chave_];
+        if (r.leitor == this) {
+            r.leitor = nullptr;
+            if (r.lendo) {
+                // Cut short: the next scan reads the list itself.
+                r.lendo = false;
+                r.versao = -1;
+            }
+        }
+        parar_ = true;
+    }
+    sinal_.notify_all();
+    linha_.join();
+}
+
+void LeituraReferencias::pedir() {
+    pedido_ = true;
+    sinal_.notify_all();
+}
+
+bool LeituraReferencias::Lendo() const {
+    std::lock_guard<std::mutex> trava(mutexReferencias);
+    const ReferenciasDoBanco &r = referenciasPorBanco()[chave_];
+    return r.lendo || r.lendoNovas;
+}
+
+void LeituraReferencias::trabalhar() {
+    std::unique_ptr<platform::db::Conexao> conexao;
+    for (;;) {
+        bool inteira = false;
+        {
+            std::unique_lock<std::mutex> trava(mutexReferencias);
+            sinal_.wait_for(trava, kIntervaloLeitor, [this] { return parar_.load() || pedido_; });
+            if (parar_)
+                break;
+            pedido_ = false;
+            inteira = referenciasPorBanco()[chave_].lendo;
+        }
+        try {
+            if (!conexao) {
+                conexao = std::make_unique<platform::db::Conexao>(parametros_);
+                conexao->Abrir();
+            }
+            if (inteira)
+                lerInteira(*conexao);
+            else
+                atualizar(*conexao);
+        } catch (const std::exception &) {
+            // A list this reader cannot keep is kept by the scans, as without it.
+            std::lock_guard<std::mutex> trava(mutexReferencias);
+            ReferenciasDoBanco &r = referenciasPorBanco()[chave_];
+            if (r.leitor == this) {
+                r.leitor = nullptr;
+                if (r.lendo) {
+                    r.lendo = false;
+                    r.versao = -1;
+                }
+                r.lendoNovas = false;
+            }
+            break;
+        }
+    }
+}
+
+void LeituraReferencias::lerInteira(platform::db::Conexao &c) {
+    std::optional<ListaLida> lista;
+    long long versao = -1;
+    {
+        // The counter and the list in one snapshot, as a scan that reads the list itself sees them.
+        platform::db::Transaction t(c);
+        Query q(c, std::string("select gen_id(") + app::kContadorReferencias + ", 0) from rdb$database");
+        q.exec();
+        if (q.next())
+            versao = q.value(0).toLongLong();
+        lista = lerLista(c, &parar_);
+    }
+    // The catalogue's statement is not kept: it would hold the table's definition.
+    c.EsquecerComandos();
+    std::lock_guard<std::mutex> trava(mutexReferencias);
+    ReferenciasDoBanco &r = referenciasPorBanco()[chave_];
+    if (r.leitor != this || !r.lendo)
+        return;
+    if (!lista || versao < 0)
+        throw platform::db::EBancoDados("lista de referências não lida");
+    const auto agora = ReferenciasDoBanco::Relogio::now();
+    instalar(r, std::move(*lista), versao, agora);
+    r.leitura = agora;
+    r.lendo = false;
+}
+
+void LeituraReferencias::atualizar(platform::db::Conexao &c) {
+    long long versao = -1;
+    {
+        Query q(c, std::string("select gen_id(") + app::kContadorReferencias + ", 0) from rdb$database");
+        q.exec();
+        if (q.next())
+            versao = q.value(0).toLongLong();
+    }
+    Faixas faixas;
+    unsigned geracao = 0;
+    {
+        std::lock_guard<std::mutex> trava(mutexReferencias);
+        ReferenciasDoBanco &r = referenciasPorBanco()[chave_];
+        const auto agora = ReferenciasDoBanco::Relogio::now();
+        if (r.leitor != this || r.lendo || r.versao < 0 || !r.comparavel || versao < 0) {
+            r.lendoNovas = false;
+            return;
+        }
+        // Nothing new, and no late commit to wait for.
+        if (versao == r.versao && agora - r.mudanca >= kJanelaNovas && !r.lendoNovas)
+            return;
+        r.visto(agora, versao);
+        faixas = faixasNaoLidas(r, r.desde(agora, kJanelaNovas));
+        geracao = r.geracao;
+    }
+    NovasLidas novas;
+    {
+        // Read after the counter: every commit under a value up to it that was complete by now is seen.
+        platform::db::Transaction t(c);
+        novas = lerNovas(c, faixas, &parar_);
+    }
+    std::lock_guard<std::mutex> trava(mutexReferencias);
+    ReferenciasDoBanco &r = referenciasPorBanco()[chave_];
+    r.lendoNovas = false;
+    if (r.leitor != this || r.lendo || r.geracao != geracao || parar_)
+        return;
+    juntar(r, std::move(novas));
+    r.versao = std::max(r.versao, versao);
+    r.leitura = ReferenciasDoBanco::Relogio::now();
+}
 
 std::string PadraoContem(const std::string &texto) {
     std::string p = "%";

@@ -4,13 +4,14 @@
 
 #include <QByteArray>
 
+#include "platform/db/Conexao.h"
+
 #include <array>
+#include <atomic>
+#include <condition_variable>
 #include <optional>
 #include <string>
-
-namespace zv::platform::db {
-class Conexao;
-}
+#include <thread>
 
 namespace zv::sale {
 
@@ -55,6 +56,38 @@ private:
     std::optional<ProdutoEstoque> porReferencia(const std::string &texto, std::optional<long long> versao);
 
     platform::db::Conexao &conexao_;
+};
+
+// The list of references the scans look a code up in, kept off the scan while a sale screen is open: on a
+// thread of its own with an attachment of its own, read whole at once when no list is held (the first scan
+// of a start) and whenever a scan finds it must be (a day without scans), and brought up to date with the
+// catalogue's changes (an import elsewhere) as they commit, the counter asked a few times a second. While
+// the list is read whole the scans ask the database; while a change is not in it yet, the engine is asked
+// about the references not read. The object cuts a read short and waits for its thread when destroyed.
+class LeituraReferencias {
+public:
+    explicit LeituraReferencias(platform::db::Conexao &principal);
+    ~LeituraReferencias();
+    LeituraReferencias(const LeituraReferencias &) = delete;
+    LeituraReferencias &operator=(const LeituraReferencias &) = delete;
+
+    // Whether the list, or the references new to it, are being read.
+    bool Lendo() const;
+    // Asks for a new reading; the caller holds the lists' lock.
+    void pedir();
+
+private:
+    void trabalhar();
+    // The whole list; the references new to it.
+    void lerInteira(platform::db::Conexao &c);
+    void atualizar(platform::db::Conexao &c);
+
+    platform::db::ParametrosConexao parametros_;
+    std::string chave_;
+    std::condition_variable sinal_;
+    bool pedido_ = false;
+    std::atomic<bool> parar_{false};
+    std::thread linha_;
 };
 
 // "%" + the text with "\", "%" and "_" escaped + "%", for "LIKE :P ESCAPE '\'".

@@ -5,6 +5,7 @@
 #include "app/UtilitariosTela.h"
 #include "platform/ui/Cores.h"
 #include "platform/ui/PlataformaUi.h"
+#include "sale/ProductRepository.h"
 #include "sale/screen/FiltroEntradaItem.h" // item entry and closing panel
 #include "sale/screen/ImpressaoDANFCe.h"   // NFC-e emission
 #include "sale/screen/JanelasConsultaQt.h" // lookups
@@ -162,6 +163,8 @@ TfrmVenda::TfrmVenda(app::TContexto &contexto, std::unique_ptr<SaleSession> sess
         ctx_.modulo.OSAtiva = os.toBool();
 
     sessao_->FormCreate();
+    // The products' reference list is read now, off the first scan.
+    leituraReferencias_ = std::make_unique<LeituraReferencias>(ctx_.frmmodulo->Local());
 }
 
 TfrmVenda::~TfrmVenda() {

@@ -30,6 +30,7 @@ class TContexto;
 
 namespace zv::sale {
 
+class LeituraReferencias;
 class SaleGridModel;
 
 // Shown modally by the main window; the caller deletes it once it has closed.
@@ -137,6 +138,7 @@ private:
     app::TContexto &ctx_;
     std::unique_ptr<SaleSession> sessao_;
     std::unique_ptr<SaleGridModel> modelo_;
+    std::unique_ptr<LeituraReferencias> leituraReferencias_;
     std::vector<std::pair<QMenu *, Atalho>> atalhos_; // in menu order
     std::string menuAtivo_;
     int tipoIcone_ = -1;

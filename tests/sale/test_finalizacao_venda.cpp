@@ -301,11 +301,15 @@ TEST(FinalizacaoVenda, AFaultAfterTheCouponRowLeavesAResumableCouponAndOneSaleAf
     EXPECT_EQ(v.n("select count(*) from CUPOM"), 0);
     EXPECT_EQ(v.n("select count(*) from CUPOM_TEMP"), 1);
     EXPECT_EQ(v.n("select count(*) from CUPOM_ITEM_TEMP"), 1);
-    EXPECT_EQ(v.n("select FINALIZADO from CUPOM_TEMP"), 1);
+    // The printed steps are marked; the footer's mark would only be cleared by the next confirmation.
+    EXPECT_EQ(v.n("select TOTALIZADO + PAGO1 from CUPOM_TEMP"), 2);
+    EXPECT_EQ(v.n("select FINALIZADO from CUPOM_TEMP"), 0);
     EXPECT_TRUE(v.s->cupom.Aberto());
 
     v.st.b.Sql("DROP TRIGGER T_ITEM");
+    v.impressora->linhas.clear();
     ASSERT_TRUE(v.s->ConfirmarFechamento(Venda::pagamento("DINHEIRO", 50), 0));
+    EXPECT_EQ(v.impressora->linhas, (std::vector<std::string>{"rodape"}));
     EXPECT_EQ(v.emissor->emitidos, 1);
     EXPECT_EQ(v.n("select count(*) from CUPOM"), 1);
     EXPECT_EQ(v.n("select NUMERO from CUPOM"), 5);

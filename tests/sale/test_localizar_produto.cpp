@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
+#include <optional>
+#include <thread>
 
 using namespace zv::sale;
 using zv::base::Currency;
@@ -485,4 +488,106 @@ TEST(ReferenciaProduto, MudancasDaTabelaValemNaBuscaSeguinte) {
     EXPECT_EQ(codigo("ZZ-NOVA"), "31");
     EXPECT_EQ(ambos("ZZ-NOVA-2"), "31|-");
     EXPECT_EQ(ambos("7891000100103"), "-|1");
+}
+
+namespace {
+
+// Index reads of this attachment so far, as the engine counts them.
+long long leiturasIndice(zv::platform::db::Conexao &c) {
+    zv::platform::db::Query q(
+        c, "select r.MON$RECORD_IDX_READS from MON$RECORD_STATS r join MON$ATTACHMENTS a "
+           "on a.MON$STAT_ID = r.MON$STAT_ID where a.MON$ATTACHMENT_ID = CURRENT_CONNECTION");
+    q.exec();
+    return q.next() ? q.value(0).toLongLong() : -1;
+}
+
+} // namespace
+
+// The references a large import brought are read once: the scans of the next seconds ask only for
+// commits not read yet, which still finds one that shows up late under an older counter value. With a
+// sale screen open the reader brings them in, and the scans meanwhile ask the engine.
+TEST(ReferenciaProduto, UmaImportacaoGrandeELidaUmaVezEUmCommitAtrasadoAindaEAchado) {
+    for (const bool comLeitor : {false, true}) {
+        SCOPED_TRACE(comLeitor ? "com leitor" : "sem leitor");
+        zv::test::BancoTeste banco;
+        zv::test::SemearProdutos(*banco.conexao);
+        zv::platform::db::Conexao outra(banco.conexao->parametros());
+        outra.Abrir();
+        ProductRepository repo(*banco.conexao);
+        auto codigo = [&](const std::string &texto) {
+            const auto p = repo.PorReferencia(texto);
+            return p ? p->CODIGO : std::string("-");
+        };
+        std::optional<LeituraReferencias> leitor;
+        if (comLeitor)
+            leitor.emplace(*banco.conexao);
+        const auto aguardar = [&] {
+            for (int i = 0; i < 500 && leitor && leitor->Lendo(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        };
+        aguardar();
+        EXPECT_EQ(codigo("QQ-IMP-1"), "-"); // the whole list, before the import
+
+        constexpr int kImportados = 2000;
+        {
+            zv::platform::db::Transaction t(outra);
+            for (int i = 1; i <= kImportados; ++i) {
+                const std::string cod = std::to_string(1000 + i), barra = std::to_string(5000 + i),
+                                  ref = "QQ-IMP-" + std::to_string(i);
+                zv::test::InserirProduto(outra,
+                                         {cod.c_str(), barra.c_str(), "IMPORTADO", "UN", 1, ref.c_str()});
+            }
+            t.commit();
+        }
+        EXPECT_EQ(codigo("QQ-IMP-1999"), "2999");
+        // A commit that becomes visible after a later one was read: its key is below one already read.
+        long long lido = 0;
+        {
+            zv::platform::db::Query q(outra, "select max(ID) from ESTOQUE_REFERENCIA_NOVA");
+            q.exec();
+            ASSERT_TRUE(q.next());
+            lido = q.value(0).toLongLong();
+        }
+        zv::test::InserirProduto(outra, {"30", "3030", "TARDIO", "UN", 1, "QQ-TARDIA"});
+        {
+            zv::platform::db::Query q(
+                outra, "update ESTOQUE_REFERENCIA_NOVA set ID = :ID where REFERENCIA = 'QQ-TARDIA'");
+            q.bind(":ID", lido - 1).exec();
+        }
+        EXPECT_EQ(codigo("QQ-TARDIA"), "30");
+        EXPECT_EQ(codigo("QQ-IMP-7"), "1007");
+        aguardar();
+        const long long antes = leiturasIndice(*banco.conexao);
+        ASSERT_GE(antes, 0);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(codigo("QQ-NENHUMA-" + std::to_string(i)), "-");
+        // The statistics' own statements and the five scans, never the import's rows again.
+        EXPECT_LT(leiturasIndice(*banco.conexao) - antes, kImportados / 4);
+    }
+}
+
+// The list is read off the scan while a sale screen is open; scans during the reading ask the database
+// and find the same rows, and once it is read the list answers again.
+TEST(ReferenciaProduto, ListaLidaForaDaBusca) {
+    zv::test::BancoTeste banco;
+    zv::test::SemearProdutos(*banco.conexao);
+    ProductRepository repo(*banco.conexao);
+    auto codigo = [&](const char *texto) {
+        const auto p = repo.PorReferencia(texto);
+        return p ? p->CODIGO : std::string("-");
+    };
+    {
+        LeituraReferencias leitura(*banco.conexao);
+        EXPECT_EQ(codigo("arz-01"), "1");
+        EXPECT_EQ(codigo("ZZ-NOVA"), "-");
+        for (int i = 0; i < 500 && leitura.Lendo(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_FALSE(leitura.Lendo());
+        EXPECT_EQ(codigo("arz-01"), "1");
+        zv::test::InserirProduto(*banco.conexao, {"30", "3030", "PRODUTO NOVO", "UN", 1, "zz-nova-1"});
+        EXPECT_EQ(codigo("ZZ-NOVA"), "30");
+    }
+    // Without the reader the scans keep the list themselves.
+    EXPECT_EQ(codigo("ZZ-NOVA"), "30");
+    EXPECT_EQ(codigo("QQ-NENHUMA"), "-");
 }
