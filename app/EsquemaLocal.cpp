@@ -340,6 +340,17 @@ constexpr Coluna kCupomTemp[] = {
     // document is recorded as that document holds them.
     {"DESCONTO_CUPOM", Tipo::Numerico, 15, 2, 0},
     {"ACRESCIMO_CUPOM", Tipo::Numerico, 15, 2, 0},
+    // The back office's document the coupon sells (pre-sale, quote, service order, table or comanda), so
+    // that a coupon resumed after a stop finishes or frees it as the uninterrupted sale would: its kind
+    // (NULL: none) and key, the reference its receipt prints, its DAV number, the table's orders in the
+    // coupon, the state its claim replaced, and whether all its items reached the coupon.
+    {"IMPORTADO_TIPO", Tipo::Inteiro, 0, 0, 0},
+    {"IMPORTADO_CODIGO", Tipo::Inteiro, 0, 0, 0},
+    {"IMPORTADO_REFERENCIA", Tipo::Texto, 150, 0, 0},
+    {"IMPORTADO_DAV", Tipo::Texto, 20, 0, 0},
+    {"IMPORTADO_PEDIDOS", Tipo::Texto, 2000, 0, 0},
+    {"IMPORTADO_ANTERIOR", Tipo::Texto, 20, 0, 0},
+    {"IMPORTADO_COMPLETO", Tipo::Inteiro, 0, 0, 0},
 };
 constexpr Coluna kDav[] = {
     {"CODIGO", Tipo::Texto, 50, 0, kObrigatoria | kChave},

@@ -88,6 +88,13 @@ Arquivo lerArquivo(const std::string &caminho) {
     return a;
 }
 
+// The till's closings, withdrawals and supplies wait for the open coupon, as the keys make them wait: the
+// coupon's money and the period's summary would disagree. Refused in the answer, nothing done.
+void recusaComCupomAberto(const sale::SaleSession &sessao, sale::SaleSession::OperacaoCaixa operacao) {
+    if (const std::string recusa = sessao.RecusaOperacaoCaixa(operacao); !recusa.empty())
+        throw EModulo(recusa);
+}
+
 // A file a command reads: what is not a regular file is set aside by `afastar` and refuses the command.
 Arquivo lerEntregue(const std::string &caminho,
                     const std::function<void(const std::string &, platform::os::TipoEntrada)> &afastar) {
@@ -449,12 +456,15 @@ std::string TModuloComandos::executar(const std::string &tipo, const std::string
         fichaCliente(texto);
         return {};
     case 8:
+        recusaComCupomAberto(sessao_, sale::SaleSession::OperacaoCaixa::FechamentoCaixa);
         fechamento(true);
         return {};
     case 9:
+        recusaComCupomAberto(sessao_, sale::SaleSession::OperacaoCaixa::Sangria);
         movimento(true, texto);
         return {};
     case 10:
+        recusaComCupomAberto(sessao_, sale::SaleSession::OperacaoCaixa::Suprimento);
         movimento(false, texto);
         return {};
     case 11:
@@ -464,6 +474,7 @@ std::string TModuloComandos::executar(const std::string &tipo, const std::string
         cupomDoPedido(false, texto);
         return {};
     case 13:
+        recusaComCupomAberto(sessao_, sale::SaleSession::OperacaoCaixa::FechamentoOperador);
         fechamento(false);
         return {};
     case 14:

@@ -159,15 +159,27 @@ void ControleImportacao::ImportaDocumento(TipoImportacao tipo) {
             return;
         }
         Imprime_display(imp.mensagem, Cor::Branco);
+        // The table's or comanda's orders the coupon takes, known before it opens: its recovery row
+        // keeps them with the document.
+        const bool consumo = tipo == TipoImportacao::Mesa || tipo == TipoImportacao::Comanda;
+        const std::vector<ItemImportado> itens = ItensImportados;
+        PedidosMesaImportados.clear();
+        if (consumo)
+            for (const ItemImportado &it : itens)
+                if (it.pedido > 0)
+                    PedidosMesaImportados.push_back(it.pedido);
+        ImportacaoAbrindo = documentoReservado(tipo);
         bool aberto = false;
         try {
             aberto = Abre_Venda();
         } catch (...) {
+            ImportacaoAbrindo.reset();
             bloqueio().Bloquear(false);
             LiberaDocumento(tipo);
             LimpaImportacao();
             throw;
         }
+        ImportacaoAbrindo.reset();
         bloqueio().Bloquear(false);
         if (!aberto) {
             Imprime_display("ERRO AO ABRIR O CUPOM!", Cor::Vermelho);
@@ -177,13 +189,6 @@ void ControleImportacao::ImportaDocumento(TipoImportacao tipo) {
         }
 
         // 5. The items; a cancelled order of a table or comanda is registered and cancelled by its number.
-        const bool consumo = tipo == TipoImportacao::Mesa || tipo == TipoImportacao::Comanda;
-        const std::vector<ItemImportado> itens = ItensImportados;
-        PedidosMesaImportados.clear();
-        if (consumo)
-            for (const ItemImportado &it : itens)
-                if (it.pedido > 0)
-                    PedidosMesaImportados.push_back(it.pedido);
         int numero = 0;
         for (const ItemImportado &it : itens) {
             std::string erro;
@@ -194,13 +199,19 @@ void ControleImportacao::ImportaDocumento(TipoImportacao tipo) {
                 erro = e.what();
             }
             if (!erro.empty()) {
-                InterrompeImportacao(tipo, it, erro);
+                DesfazImportacao(tipo, it, erro);
                 venda_.retaguarda.DesconectaBaseServidor();
                 return;
             }
             ++numero;
             if (consumo && it.cancelado != 0)
                 venda_.cancelaItem(numero);
+        }
+        try {
+            RecoveryStore(conexao(), v.CodCaixa).MarcaImportacaoCompleta();
+        } catch (const std::exception &e) {
+            // A restart would take the coupon for a part of the document and give it up, the document whole.
+            log(std::string("Erro ao marcar a importação completa: ") + e.what());
         }
 
         // 6. The document's own steps.
@@ -265,7 +276,7 @@ std::string ControleImportacao::ReservaDocumento(TipoImportacao tipo) {
             return {};
         return "Orçamento já importado em outro caixa!";
     case TipoImportacao::OrdemServico:
-        return {};
+        return ReservaOrdemServico();
     case TipoImportacao::Mesa:
     case TipoImportacao::Comanda:
         break;
@@ -301,18 +312,52 @@ std::string ControleImportacao::ReservaDocumento(TipoImportacao tipo) {
     }
 }
 
+std::string ControleImportacao::ReservaOrdemServico() {
+    auto &servidor = venda_.retaguarda.BaseServidor();
+    const std::string codigo = app::CompletaZeros(std::to_string(modulo().CodDAV), 6);
+    const std::string recusa = "O.S. já finalizada!";
+    try {
+        Transaction t(servidor);
+        Query ordem(servidor, platform::db::ComBloqueio(
+                                  servidor, "select situacao from c000051 where codigo = :codigo"));
+        ordem.bind(":codigo", codigo).exec();
+        if (!ordem.next())
+            return recusa;
+        const std::string anterior = ordem.texto("situacao");
+        Query marca(servidor, "update c000051 set situacao = 'FECHADA' where codigo = :codigo and situacao "
+                              "like 'ABERTA%'");
+        marca.bind(":codigo", codigo).exec();
+        if (marca.linhasAfetadas() != 1)
+            return recusa;
+        t.commit();
+        SituacaoOSReservada = anterior;
+        return {};
+    } catch (const platform::db::EBancoDados &e) {
+        log("Erro ao reservar a O.S. " + codigo + ": " + e.what());
+        return recusa;
+    }
+}
+
 void ControleImportacao::LiberaDocumento(TipoImportacao tipo) {
     auto &v = modulo();
     try {
         auto &servidor = venda_.retaguarda.BaseServidor();
-        if (tipo == TipoImportacao::PreVenda)
+        if (tipo == TipoImportacao::PreVenda) {
             Query(servidor, "update c000074 set situacao = 1 where codigo = :codigo and situacao = 2")
                 .bind(":codigo", app::CompletaZeros(std::to_string(v.VendedorPreVenda), 6))
                 .exec();
-        else if (tipo == TipoImportacao::Orcamento)
+        } else if (tipo == TipoImportacao::Orcamento) {
             Query(servidor, "update c000074 set tipo = 9 where codigo = :codigo and tipo = 10")
                 .bind(":codigo", app::CompletaZeros(std::to_string(v.CodDAV), 6))
                 .exec();
+        } else if (tipo == TipoImportacao::OrdemServico && SituacaoOSReservada) {
+            Query(servidor, "update c000051 set situacao = :anterior where codigo = :codigo and situacao = "
+                            "'FECHADA'")
+                .bind(":anterior", *SituacaoOSReservada)
+                .bind(":codigo", app::CompletaZeros(std::to_string(v.CodDAV), 6))
+                .exec();
+            SituacaoOSReservada.reset();
+        }
     } catch (const std::exception &e) {
         log(std::string("Erro ao liberar o documento na retaguarda: ") + e.what());
     }
@@ -336,15 +381,100 @@ void ControleImportacao::LiberaReservaMesa() {
     }
 }
 
-void ControleImportacao::InterrompeImportacao(TipoImportacao tipo, const ItemImportado &it,
-                                              const std::string &erro) {
-    log("Importação interrompida no item " + it.produto + ": " + erro);
-    LiberaDocumento(tipo);
+void ControleImportacao::DesfazImportacao(TipoImportacao tipo, const ItemImportado &it,
+                                          const std::string &erro) {
+    log("Importação desfeita no item " + it.produto + ": " + erro);
+    // The coupon no longer sells the document: its end neither finishes nor cancels it in the back office,
+    // and its cancellation gives the claim back.
     LimpaImportacao();
-    dialogos().CaixaMensagem("Item não registrado: " + it.produto + "\rMensagem: " + erro +
-                                 "\rA importação foi interrompida: o cupom fica com os itens já registrados "
-                                 "e o documento continua aberto na retaguarda.",
-                             "Atenção", platform::ui::InfoDialogo::Tipo::Aviso);
+    ImportacaoDesfeita = tipo;
+    venda_.cancelaCupom();
+    const std::string motivo = "Item não registrado: " + it.produto + "\rMensagem: " + erro + "\r";
+    if (!venda_.cupom.Aberto())
+        dialogos().CaixaMensagem(motivo + "A importação foi desfeita: o cupom foi cancelado com os itens já "
+                                          "registrados e o documento continua aberto na retaguarda.",
+                                 "Atenção", platform::ui::InfoDialogo::Tipo::Aviso);
+    else
+        dialogos().CaixaMensagem(motivo + "A importação foi desfeita, mas o cupom não pôde ser cancelado: "
+                                          "cancele-o (F4) para liberar o documento na retaguarda.",
+                                 "Atenção", platform::ui::InfoDialogo::Tipo::Aviso);
+}
+
+void ControleImportacao::LiberaImportacaoDesfeita() {
+    if (!ImportacaoDesfeita)
+        return;
+    const TipoImportacao tipo = *ImportacaoDesfeita;
+    ImportacaoDesfeita.reset();
+    LiberaDocumento(tipo);
+}
+
+RecoveryStore::ImportacaoGuardada ControleImportacao::documentoReservado(TipoImportacao tipo) {
+    const auto &v = modulo();
+    RecoveryStore::ImportacaoGuardada i;
+    i.tipo = tipo;
+    switch (tipo) {
+    case TipoImportacao::PreVenda:
+        i.codigo = v.VendedorPreVenda;
+        i.referencia = v.RefPreVenda;
+        break;
+    case TipoImportacao::Orcamento:
+    case TipoImportacao::OrdemServico:
+        i.codigo = v.CodDAV;
+        i.referencia = v.RefDAV;
+        i.numeroDAV = v.NumeroDAV;
+        i.anterior = SituacaoOSReservada;
+        break;
+    case TipoImportacao::Mesa:
+    case TipoImportacao::Comanda:
+        i.codigo = v.NumeroMesa;
+        i.referencia = v.CabecalhoMesa;
+        i.pedidos = PedidosMesaImportados;
+        i.anterior = CerMesaReservada;
+        break;
+    }
+    return i;
+}
+
+void ControleImportacao::RetomaImportacao(const RecoveryStore::ImportacaoGuardada &i) {
+    auto &v = modulo();
+    LimpaImportacao();
+    switch (i.tipo) {
+    case TipoImportacao::PreVenda:
+        v.VendedorPreVenda = i.codigo;
+        break;
+    case TipoImportacao::Orcamento:
+    case TipoImportacao::OrdemServico:
+        v.CodDAV = i.codigo;
+        v.NumeroDAV = i.numeroDAV;
+        SituacaoOSReservada = i.anterior;
+        break;
+    case TipoImportacao::Mesa:
+    case TipoImportacao::Comanda:
+        v.NumeroMesa = i.codigo;
+        CerMesaReservada = i.anterior;
+        break;
+    }
+    if (!i.completo) {
+        ImportacaoDesfeita = i.tipo;
+        return;
+    }
+    switch (i.tipo) {
+    case TipoImportacao::PreVenda:
+        v.VendaPreVenda = true;
+        v.RefPreVenda = i.referencia;
+        break;
+    case TipoImportacao::Orcamento:
+    case TipoImportacao::OrdemServico:
+        v.VendaDAV = true;
+        v.RefDAV = i.referencia;
+        break;
+    case TipoImportacao::Mesa:
+    case TipoImportacao::Comanda:
+        (i.tipo == TipoImportacao::Mesa ? v.VendaMesa : v.VendaComanda) = true;
+        v.CabecalhoMesa = i.referencia;
+        PedidosMesaImportados = i.pedidos;
+        break;
+    }
 }
 
 bool ControleImportacao::RegistraItemImportado(const ItemImportado &it, bool comAjustes) {
@@ -426,11 +556,13 @@ void ControleImportacao::BaixaDocumentoImportado() {
             Query(venda_.retaguarda.BaseServidor(), "update c000074 set situacao = 2 where codigo = :codigo")
                 .bind(":codigo", app::CompletaZeros(std::to_string(preVendaCodigo), 6))
                 .exec();
-        if (ordemServico)
+        if (ordemServico) {
+            SituacaoOSReservada.reset();
             Query(venda_.retaguarda.BaseServidor(),
                   "update c000051 set situacao = 'FECHADA' where codigo = :codigo")
                 .bind(":codigo", app::CompletaZeros(std::to_string(davCodigo), 6))
                 .exec();
+        }
         if (mesa)
             LiberaMesa(numeroMesa, pedidos);
     } catch (const std::exception &e) {
@@ -464,10 +596,12 @@ void ControleImportacao::CancelaDocumentoRetaguarda() {
     } catch (const std::exception &e) {
         log("Erro ao cancelar o documento " + codigo + " na retaguarda: " + e.what());
     }
-    if (preVenda)
+    if (preVenda) {
         v.VendaPreVenda = false;
-    else
+    } else {
         v.VendaDAV = false;
+        SituacaoOSReservada.reset();
+    }
 }
 
 void ControleImportacao::tmr_consumo_mesaTimer() {

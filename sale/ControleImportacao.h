@@ -8,6 +8,7 @@
 
 #include "sale/ControleServidor.h"
 #include "sale/Importacao.h"
+#include "sale/RecoveryStore.h"
 #include "sale/ServicosVenda.h"
 
 #include <functional>
@@ -85,21 +86,36 @@ public:
     // One imported item as the current item, registered (a table's or comanda's without adjustments);
     // false when the printer refused it.
     bool RegistraItemImportado(const ItemImportado &item, bool comAjustes);
-    // An item that could not be registered stops the import: the coupon stays open with what it has,
-    // the document is given back open in the back office (never closed as sold), the operator is told.
-    void InterrompeImportacao(TipoImportacao tipo, const ItemImportado &item, const std::string &erro);
+    // An item that could not be registered undoes the import, all or nothing: the coupon no longer sells
+    // the document and is cancelled with the items registered before, the document stays whole and is
+    // given back once that coupon is cancelled, and the operator is told why.
+    void DesfazImportacao(TipoImportacao tipo, const ItemImportado &item, const std::string &erro);
+    // A document whose import was undone part-way (or stopped part-way by a stop of the program): its claim
+    // is held while the coupon with part of its items is open, that coupon cannot be sold, and its
+    // cancellation gives the claim back.
+    std::optional<TipoImportacao> ImportacaoDesfeita;
+    // The open coupon has ended cancelled: an undone import's claim given back.
+    void LiberaImportacaoDesfeita();
+    // The document the coupon about to open sells: the opening keeps it on the recovery row.
+    std::optional<RecoveryStore::ImportacaoGuardada> ImportacaoAbrindo;
+    // A coupon resumed after a stop takes up the document its recovery row names: the import's flags and
+    // references as the import left them, or, when not all of its items reached the coupon, the undone
+    // import's claim.
+    void RetomaImportacao(const RecoveryStore::ImportacaoGuardada &importacao);
     // The order rows (r000002.codigo) of the table or comanda in the open coupon.
     std::vector<int> PedidosMesaImportados;
     // The document handed over claimed in the back office before its coupon opens, by a conditional
     // update that only one till wins: a pre-sale marked sold (situacao 2), a quote sold (tipo 10), a
-    // table's or comanda's head row marked in payment (cer "-2"). "" when claimed, else the operator's
-    // message.
+    // service order closed ('FECHADA', out of every till's list), a table's or comanda's head row marked
+    // in payment (cer "-2"). "" when claimed, else the operator's message.
     std::string ReservaDocumento(TipoImportacao tipo);
     // The claim given back: the coupon did not open, or a table's coupon was cancelled or left orders.
     void LiberaDocumento(TipoImportacao tipo);
     void LiberaReservaMesa();
     // The head row's `cer` before this till marked the table in payment; empty when it holds no claim.
     std::optional<std::string> CerMesaReservada;
+    // A service order's `situacao` before this till claimed it; empty when it holds no claim.
+    std::optional<std::string> SituacaoOSReservada;
     // The table's orders that the coupon sold deleted in the back office, and its head with them when no
     // order is left (one transaction): an order added while the table was being paid stays, and so does
     // the table. A freed table is listed in r000003 (a failure of that list is ignored).
@@ -114,6 +130,10 @@ public:
 
 private:
     void log(const std::string &linha);
+    // The document just claimed, as the coupon's recovery row keeps it.
+    RecoveryStore::ImportacaoGuardada documentoReservado(TipoImportacao tipo);
+    // A service order's claim (ReservaDocumento).
+    std::string ReservaOrdemServico();
 
     VendaImportacao venda_;
 };

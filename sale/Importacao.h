@@ -23,7 +23,8 @@ struct ItemImportado {
     std::string forma_pagamento; // tables: the payment form of an order that does not wait
 };
 
-enum class TipoImportacao { PreVenda, Orcamento, Mesa, Comanda, OrdemServico };
+// Kept by these values on the open coupon's recovery row.
+enum class TipoImportacao { PreVenda = 1, Orcamento = 2, Mesa = 3, Comanda = 4, OrdemServico = 5 };
 
 class ControleImportacao;
 

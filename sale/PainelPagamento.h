@@ -16,6 +16,7 @@ namespace zv::sale {
 
 inline constexpr const char *kMsgSemCupomAberto = "Não há cupom aberto!";
 inline constexpr const char *kMsgCupomZerado = "CUPOM ESTÁ ZERADO!";
+inline constexpr const char *kMsgImportacaoDesfeita = "IMPORTAÇÃO DESFEITA! CANCELE O CUPOM (F4)";
 inline constexpr const char *kMsgFormaJaUtilizada = "Meio de Pagamento já utilizado!";
 inline constexpr const char *kMsgValorNegativo = "Valor não pode ser negativo!";
 inline constexpr const char *kMsgModoNaoPermitido = "Sistema não é permitido a dar ";

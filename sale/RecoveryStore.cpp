@@ -4,6 +4,7 @@
 #include "sale/CupomItem.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <stdexcept>
@@ -212,6 +213,55 @@ void RecoveryStore::MarcaNotaRespondida() {
         .bind(":RESPONDIDA", kNotaRespondida)
         .bind(":PENDENTE", kNotaSemResposta)
         .exec();
+}
+
+void RecoveryStore::GuardaImportacao(const ImportacaoGuardada &i) {
+    QStringList pedidos;
+    for (int p : i.pedidos)
+        pedidos << QString::number(p);
+    Query q(conexao_,
+            "update cupom_temp set IMPORTADO_TIPO = :TIPO, IMPORTADO_CODIGO = :CODIGO, "
+            "IMPORTADO_REFERENCIA = :REFERENCIA, IMPORTADO_DAV = :DAV, IMPORTADO_PEDIDOS = :PEDIDOS, "
+            "IMPORTADO_ANTERIOR = :ANTERIOR, IMPORTADO_COMPLETO = :COMPLETO");
+    q.bind(":TIPO", static_cast<int>(i.tipo))
+        .bind(":CODIGO", i.codigo)
+        .bind(":REFERENCIA", i.referencia)
+        .bind(":DAV", i.numeroDAV)
+        .bind(":PEDIDOS", pedidos.join(',').toStdString())
+        .bind(":COMPLETO", i.completo ? 1 : 0);
+    if (i.anterior)
+        q.bind(":ANTERIOR", *i.anterior);
+    else
+        q.bindNull(":ANTERIOR");
+    q.exec();
+}
+
+void RecoveryStore::MarcaImportacaoCompleta() {
+    Query(conexao_, "update cupom_temp set IMPORTADO_COMPLETO = 1 where IMPORTADO_TIPO is not null").exec();
+}
+
+std::optional<RecoveryStore::ImportacaoGuardada> RecoveryStore::LerImportacao() {
+    Query q(conexao_, "SELECT IMPORTADO_TIPO, IMPORTADO_CODIGO, IMPORTADO_REFERENCIA, IMPORTADO_DAV, "
+                      "IMPORTADO_PEDIDOS, IMPORTADO_ANTERIOR, IMPORTADO_COMPLETO FROM CUPOM_TEMP");
+    q.exec();
+    if (!q.next() || q.isNull("IMPORTADO_TIPO"))
+        return std::nullopt;
+    const long long tipo = q.inteiro("IMPORTADO_TIPO");
+    if (tipo < static_cast<int>(TipoImportacao::PreVenda) ||
+        tipo > static_cast<int>(TipoImportacao::OrdemServico))
+        return std::nullopt;
+    ImportacaoGuardada i;
+    i.tipo = static_cast<TipoImportacao>(tipo);
+    i.codigo = static_cast<int>(q.inteiro("IMPORTADO_CODIGO"));
+    i.referencia = q.texto("IMPORTADO_REFERENCIA");
+    i.numeroDAV = q.texto("IMPORTADO_DAV");
+    for (const QString &p :
+         QString::fromStdString(q.texto("IMPORTADO_PEDIDOS")).split(',', Qt::SkipEmptyParts))
+        i.pedidos.push_back(p.trimmed().toInt());
+    if (!q.isNull("IMPORTADO_ANTERIOR"))
+        i.anterior = q.texto("IMPORTADO_ANTERIOR");
+    i.completo = q.inteiro("IMPORTADO_COMPLETO") == 1;
+    return i;
 }
 
 void RecoveryStore::MarcaPdvAberto(bool aberto) {

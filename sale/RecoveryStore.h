@@ -3,6 +3,7 @@
 #include "platform/db/Conexao.h"
 #include "sale/Cupom.h"
 #include "sale/EmissorDocumento.h"
+#include "sale/Importacao.h"
 
 #include <array>
 #include <optional>
@@ -83,6 +84,24 @@ public:
     };
     void GuardaDescAcre(const DescAcreGuardado &descAcre);
     std::optional<DescAcreGuardado> LerDescAcre();
+
+    // The back office's document the open coupon sells, kept on its recovery row from the coupon's opening
+    // (in the opening's transaction): a coupon resumed after a stop finishes or frees the document as the
+    // uninterrupted sale would. `completo` once every item of the document is in the coupon: a coupon
+    // stopped before that holds part of it only, and is given up with the document left whole.
+    struct ImportacaoGuardada {
+        TipoImportacao tipo = TipoImportacao::PreVenda;
+        int codigo = 0;           // the pre-sale's, quote's or order's code; the table's number
+        std::string referencia;   // what the receipt prints for it (RefPreVenda, RefDAV, CabecalhoMesa)
+        std::string numeroDAV;    // a quote's or service order's DAV number
+        std::vector<int> pedidos; // a table's or comanda's orders the coupon holds
+        std::optional<std::string>
+            anterior; // the state the claim replaced (a table's cer, an order's situacao)
+        bool completo = false;
+    };
+    void GuardaImportacao(const ImportacaoGuardada &importacao);
+    void MarcaImportacaoCompleta();
+    std::optional<ImportacaoGuardada> LerImportacao();
 
     // The open coupon's item rows in item order, an item's own row before its discount and cancellation
     // rows. Each row is one item: its own row, its cancellation row (cancelado) or the discount given to

@@ -161,10 +161,27 @@ void SaleSession::FormCreate() {
     }
 }
 
-bool SaleSession::RecusaCupomAberto() {
+std::string SaleSession::RecusaOperacaoCaixa(OperacaoCaixa operacao) const {
     if (!cupom.Aberto())
+        return {};
+    switch (operacao) {
+    case OperacaoCaixa::FechamentoCaixa:
+        return "CUPOM ABERTO! FINALIZE-O ANTES DO FECHAMENTO";
+    case OperacaoCaixa::Sangria:
+        return "CUPOM ABERTO! FINALIZE-O ANTES DA SANGRIA";
+    case OperacaoCaixa::Suprimento:
+        return "CUPOM ABERTO! FINALIZE-O ANTES DO SUPRIMENTO";
+    case OperacaoCaixa::FechamentoOperador:
+        break;
+    }
+    return "CUPOM ABERTO!";
+}
+
+bool SaleSession::RecusaCupomAberto() {
+    const std::string recusa = RecusaOperacaoCaixa(OperacaoCaixa::FechamentoOperador);
+    if (recusa.empty())
         return false;
-    Imprime_display("CUPOM ABERTO!", Cor::Amarelo);
+    Imprime_display(recusa, Cor::Amarelo);
     pausa().Pausar(1500);
     Imprime_display("INFORME O PRODUTO...", Cor::Branco);
     tela().FocarEntrada();
@@ -398,8 +415,8 @@ void SaleSession::Fabricao1Click() {
 }
 
 void SaleSession::FecharCaixa1Click() {
-    if (cupom.Aberto()) {
-        Imprime_display("CUPOM ABERTO! FINALIZE-O ANTES DO FECHAMENTO", Cor::Vermelho);
+    if (const std::string recusa = RecusaOperacaoCaixa(OperacaoCaixa::FechamentoCaixa); !recusa.empty()) {
+        Imprime_display(recusa, Cor::Vermelho);
         return;
     }
     tela().Ocultar();
@@ -426,8 +443,8 @@ void SaleSession::AposFechamento() {
 }
 
 void SaleSession::Suprimento1Click() {
-    if (cupom.Aberto()) {
-        Imprime_display("CUPOM ABERTO! FINALIZE-O ANTES DO SUPRIMENTO", Cor::Vermelho);
+    if (const std::string recusa = RecusaOperacaoCaixa(OperacaoCaixa::Suprimento); !recusa.empty()) {
+        Imprime_display(recusa, Cor::Vermelho);
         return;
     }
     if (janelas().SenhaSupervisor())
@@ -435,8 +452,8 @@ void SaleSession::Suprimento1Click() {
 }
 
 void SaleSession::Sangria1Click() {
-    if (cupom.Aberto()) {
-        Imprime_display("CUPOM ABERTO! FINALIZE-O ANTES DA SANGRIA", Cor::Vermelho);
+    if (const std::string recusa = RecusaOperacaoCaixa(OperacaoCaixa::Sangria); !recusa.empty()) {
+        Imprime_display(recusa, Cor::Vermelho);
         return;
     }
     if (janelas().SenhaSupervisor())

@@ -146,6 +146,11 @@ public:
     bool FormClose();
     // With a coupon open: "CUPOM ABERTO!" on the display and true (what was asked waits for the coupon).
     bool RecusaCupomAberto();
+    // What waits for the open coupon to end, from the keys or from the order program's commands: the
+    // till's closing (Ctrl+F), the operator's (Ctrl+Shift+F), a withdrawal (Ctrl+R), a supply (Ctrl+S).
+    enum class OperacaoCaixa { FechamentoCaixa, FechamentoOperador, Sangria, Suprimento };
+    // The refusal of that operation while a coupon is open; empty when none is.
+    std::string RecusaOperacaoCaixa(OperacaoCaixa operacao) const;
     // The screen's start when it shows (recovery of an unfinished sale).
     void FormShow();
 

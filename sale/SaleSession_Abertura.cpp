@@ -139,11 +139,14 @@ bool SaleSession::Abre_Venda() {
 
     {
         // The recovery row and the open mark together: a stop between the two would leave a row that
-        // blocks its number, or a mark without its row.
+        // blocks its number, or a mark without its row. The row names the document imported into the
+        // coupon from the start: a stop before the sale ends never leaves that document claimed for good.
         platform::db::Transaction t(conexao());
         InserirCupomTemp(conexao(), {v.COO, v.CCF, v.IdECF,
                                      app::DataDoRegistro(v.CupomHora, p.DataMovimento).date(), hora});
         temp.GuardaConsumidor({v.DestCodigo, v.DestNome, v.DestCPF});
+        if (importacao.ImportacaoAbrindo)
+            temp.GuardaImportacao(*importacao.ImportacaoAbrindo);
         temp.MarcaPdvAberto(true);
         t.commit();
     }

@@ -249,6 +249,7 @@ void SaleSession::Cancela_cupom_aberto() {
         posto.LiberaAbastecimentosDoCupom();
         if (v.VendaMesa || v.VendaComanda)
             importacao.LiberaReservaMesa();
+        importacao.LiberaImportacaoDesfeita();
         cupom.ZerarFlags();
         v.VendaPreVenda = v.VendaDAV = v.VendaAbastecimento = v.VendaMesa = v.VendaComanda = false;
         pagamentos.Limpar();

@@ -126,6 +126,12 @@ void SaleSession::FecharCupom1Click() {
         recusa(*this, kMsgCupomZerado, Cor::Vermelho, 1000);
         return;
     }
+    // Part of a document whose import was undone: sold, its items would be charged again with the
+    // document.
+    if (importacao.ImportacaoDesfeita) {
+        recusa(*this, kMsgImportacaoDesfeita, Cor::Vermelho, 1500);
+        return;
+    }
     painel.SetFormas(NomesFormasPagamento());
     painel.Abrir(cupom.TotalCupom);
     pagamentos.VoltarFormas = false;

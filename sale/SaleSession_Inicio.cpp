@@ -249,6 +249,10 @@ bool SaleSession::RecuperaCupom() {
         v.DestCPF = c->cpf;
     }
     tela().MostrarConsumidor(TextoConsumidor());
+    // The back office's document the coupon sells: its end finishes or frees it as it would have.
+    importacao.ImportacaoDesfeita.reset();
+    if (auto importado = this->temp.LerImportacao())
+        importacao.RetomaImportacao(*importado);
     AplicaPromocoes();
     AtualizaTotais();
     janelas().MensagemOperador("");
@@ -264,12 +268,20 @@ bool SaleSession::RecuperaCupom() {
                                        ? DocumentoCupom->caminho
                                        : std::string());
 
-    const bool prosseguir =
-        dialogos().CaixaMensagem("Existe um cupom que não foi finalizado!\rNúmero: " + numero +
-                                     "\rData: " + data.toString(QStringLiteral("dd/MM/yyyy")).toStdString() +
-                                     "\rHora: " + hora.toString(QStringLiteral("hh:mm:ss")).toStdString() +
-                                     "\rDeseja prosseguir com o seu fechamento?",
-                                 "Atenção", platform::ui::InfoDialogo::Tipo::Aviso, true);
+    const std::string aberto = "Existe um cupom que não foi finalizado!\rNúmero: " + numero +
+                               "\rData: " + data.toString(QStringLiteral("dd/MM/yyyy")).toStdString() +
+                               "\rHora: " + hora.toString(QStringLiteral("hh:mm:ss")).toStdString();
+    // Stopped while a document's items went into it: it holds part of the document, and is given up
+    // with the document left whole, as an import the printer stopped is.
+    const bool importacaoParcial = importacao.ImportacaoDesfeita.has_value();
+    if (importacaoParcial)
+        dialogos().CaixaMensagem(
+            aberto + "\rA importação do documento foi interrompida: o cupom será cancelado e o "
+                     "documento continua aberto na retaguarda.",
+            "Atenção", platform::ui::InfoDialogo::Tipo::Aviso);
+    const bool prosseguir = !importacaoParcial &&
+                            dialogos().CaixaMensagem(aberto + "\rDeseja prosseguir com o seu fechamento?",
+                                                     "Atenção", platform::ui::InfoDialogo::Tipo::Aviso, true);
     // Card transactions the stop left pending belong to no document: undone either way. Only this coupon's:
     // another sale's pending transaction is settled by that sale.
     if (v.HabTEF) {
@@ -297,7 +309,8 @@ bool SaleSession::RecuperaCupom() {
     }
     DescartaComprovanteRecuperado();
     Cancela_cupom_aberto();
-    return false;
+    // A coupon the printer did not let go stays open, to be cancelled at the screen.
+    return cupom.Aberto();
 }
 
 void SaleSession::AdotaComprovanteRecuperado() {

@@ -78,8 +78,9 @@ TEST(EsquemaLocal, DeclaraAs37TabelasComSuasColunasChavesEReferencias) {
     }
     // and ADM.SENHA_MD5, the peer's form of the password, the fuel panel's POSTO_ABASTECIMENTO,
     // SEQUENCIA.OS, the DAV numbers' counter, and the document and consumer kept with the open coupon
-    // (CUPOM_TEMP.DOC_*, DEST_*), and the coupon's own discount and surcharge kept with it
-    EXPECT_EQ(colunas, 658u + 1u + 15u + 1u + 7u + 3u + 2u);
+    // (CUPOM_TEMP.DOC_*, DEST_*), the coupon's own discount and surcharge kept with it, and the back
+    // office's document it sells (IMPORTADO_*)
+    EXPECT_EQ(colunas, 658u + 1u + 15u + 1u + 7u + 3u + 2u + 7u);
     EXPECT_EQ(geradas, (std::set<std::string>{"ENCERRANTES.ID", "FECHAMENTOS.ID", "NAO_FISCAL.ID",
                                               "TABELA_PRECO.CODIGO"}));
     EXPECT_EQ(ReferenciasLocais().size(), 8u);
@@ -400,7 +401,8 @@ TEST(AtualizadorEsquema, BancoAntigoGanhaATabelaEAColunaQueFaltamEGuardaAsLinhas
     TempDir dir;
     auto c = bancoVazio(dir);
     // An older version: no TROCA table, CUPOM without NUMABAST, with a CHAVE_NFCE of 100 characters and a
-    // CHAVE_NFCE_OFF of 240, CUPOM_TEMP with a DOC_ARQUIVO of 240, and a sale already recorded.
+    // CHAVE_NFCE_OFF of 240, CUPOM_TEMP with a DOC_ARQUIVO of 240 and without the imported document's
+    // seven columns, and a sale already recorded.
     const auto trocar = [](std::string &sql, const std::string &de, const std::string &para) {
         sql.replace(sql.find(de), de.size(), para);
     };
@@ -414,8 +416,12 @@ TEST(AtualizadorEsquema, BancoAntigoGanhaATabelaEAColunaQueFaltamEGuardaAsLinhas
             trocar(sql, "CHAVE_NFCE VARCHAR(1024)", "CHAVE_NFCE VARCHAR(100)");
             trocar(sql, "CHAVE_NFCE_OFF VARCHAR(1024)", "CHAVE_NFCE_OFF VARCHAR(240)");
         }
-        if (nome == "CUPOM_TEMP")
+        if (nome == "CUPOM_TEMP") {
             trocar(sql, "DOC_ARQUIVO VARCHAR(1024)", "DOC_ARQUIVO VARCHAR(240)");
+            const std::string ultima = "IMPORTADO_COMPLETO INTEGER";
+            const auto inicio = sql.find(", IMPORTADO_TIPO");
+            sql.erase(inicio, sql.find(ultima) + ultima.size() - inicio);
+        }
         c->Executar(QString::fromStdString(sql));
     }
     Query(*c,
@@ -424,10 +430,12 @@ TEST(AtualizadorEsquema, BancoAntigoGanhaATabelaEAColunaQueFaltamEGuardaAsLinhas
 
     AtualizadorEsquema atualizador(*c);
     const auto feitos = atualizador.Atualizar();
-    EXPECT_EQ(feitos.size(), 2u + 8u) << "tabela, coluna e as referências";
+    EXPECT_EQ(feitos.size(), 2u + 7u + 8u) << "tabela, colunas e as referências";
     const auto cat = atualizador.LerCatalogo();
     EXPECT_TRUE(cat.temTabela("TROCA"));
     EXPECT_TRUE(cat.colunas.at("CUPOM").count("NUMABAST"));
+    for (const char *coluna : {"IMPORTADO_TIPO", "IMPORTADO_PEDIDOS", "IMPORTADO_COMPLETO"})
+        EXPECT_TRUE(cat.colunas.at("CUPOM_TEMP").count(coluna)) << coluna;
 
     Query q(*c, "SELECT CODIGO, VALOR_TOTAL, NUMABAST FROM CUPOM");
     q.exec();

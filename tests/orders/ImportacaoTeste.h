@@ -28,7 +28,13 @@ using test::BancosRetaguarda;
 // The receipt printer's lines as printed ("C:" centred, "L:" plain, "AVANCA" the paper fed).
 struct ImpressoraGravada : test::ImpressoraFalsa {
     std::vector<std::string> linhas;
-    std::string recusaItem; // the product whose item line the printer refuses
+    std::string recusaItem;          // the product whose item line the printer refuses
+    bool recusaCancelamento = false; // the cancelled-sale line refused too
+    std::string ImprimeVendaCancelada(const std::string &porta) override {
+        if (recusaCancelamento)
+            return "ERRO: POUCO PAPEL";
+        return test::ImpressoraFalsa::ImprimeVendaCancelada(porta);
+    }
     std::string ImprimeItemCupom(const std::string &porta, const std::string &codigo, const std::string &nome,
                                  const std::string &unidade, const std::string &tributo, double qtde,
                                  double unitario, double desconto, double acrescimo, const std::string &tipo,

@@ -124,12 +124,15 @@ TEST_F(MesasTeste, PedidoChegadoDuranteOPagamentoFicaNaMesa) {
     EXPECT_EQ(servidor("select count(*) from r000003 where mesa = 12"), 1);
 }
 
-// Two tills on one back office: a pre-sale, quote or table handed over on one till is claimed there; the
-// other till's hand-over is refused with a message until the claim is given back.
+// Two tills on one back office: a pre-sale, quote, service order or table handed over on one till is
+// claimed there; the other till's hand-over is refused with a message until the claim is given back.
 TEST_F(MesasTeste, DocumentoEntregueEmUmCaixaERecusadoNoOutro) {
     pedido(12, "000010", 2, 12.5);
     documento("000013", "000123", 1, {{"000010", 1, 10}});
     documento("000014", "000123", 9, {{"000011", 1, 5}});
+    platform::db::Query(bancos_->retaguarda(),
+                        "insert into c000051 (codigo, situacao) values ('000014', 'ABERTA - AGUARDANDO')")
+        .exec();
     test::ModuloTeste outro;
     outro.caixa.b.modulo().Conexao_server =
         std::make_unique<platform::db::Conexao>(bancos_->Parametros(BancosRetaguarda::kRetaguarda));
@@ -146,6 +149,7 @@ TEST_F(MesasTeste, DocumentoEntregueEmUmCaixaERecusadoNoOutro) {
     };
     const Caso casos[] = {{TipoImportacao::PreVenda, "Pré-venda já finalizada!"},
                           {TipoImportacao::Orcamento, "Orçamento já importado em outro caixa!"},
+                          {TipoImportacao::OrdemServico, "O.S. já finalizada!"},
                           {TipoImportacao::Mesa, "Mesa 12 já está em pagamento em outro caixa!"},
                           {TipoImportacao::Comanda, "Comanda 12 já está em pagamento em outro caixa!"}};
     for (const auto &c : casos) {
@@ -158,6 +162,7 @@ TEST_F(MesasTeste, DocumentoEntregueEmUmCaixaERecusadoNoOutro) {
     }
     EXPECT_EQ(servidor("select situacao from c000074 where codigo = '000013'"), 1);
     EXPECT_EQ(servidor("select tipo from c000074 where codigo = '000014'"), 9);
+    EXPECT_EQ(servidorTexto("select situacao from c000051 where codigo = '000014'"), "ABERTA - AGUARDANDO");
 
     // At the sale screen: the table held by the other till opens no coupon here.
     ASSERT_EQ(outro.sessao->importacao.ReservaDocumento(TipoImportacao::Mesa), "");
@@ -171,24 +176,37 @@ TEST_F(MesasTeste, DocumentoEntregueEmUmCaixaERecusadoNoOutro) {
     EXPECT_EQ(servidor("select count(*) from r000002 where cod_mesa = 12"), 1);
 }
 
-// An order the printer refuses stops the table's import: the table keeps every order and stays open.
+// An order the printer refuses undoes the table's import: the coupon is cancelled with the order before
+// it, the table keeps every order and is free; handed over again it is charged once, 33,00.
 TEST_F(MesasTeste, PedidoRecusadoPelaImpressoraDeixaAMesaInteira) {
     pedido(12, "000010", 2, 12.5);
     pedido(12, "000011", 1, 8);
     Abrir();
+    const auto vender = [this] {
+        return mesas([](TfrmMesas &j) {
+            seleciona(j, 12);
+            QTest::keyClick(j.grid_venda, Qt::Key_F2);
+        });
+    };
     st.impressora->recusaItem = "FEIJAO 1KG";
-    ASSERT_TRUE(mesas([](TfrmMesas &j) {
-        seleciona(j, 12);
-        QTest::keyClick(j.grid_venda, Qt::Key_F2);
-    }));
-    ASSERT_TRUE(s().cupom.Aberto());
-    EXPECT_EQ(produtosNoCupom(), std::vector<std::string>{"ARROZ 5KG"});
+    ASSERT_TRUE(vender());
+    EXPECT_TRUE(viu("Item não registrado: FEIJAO 1KG\rMensagem: ERRO: POUCO PAPEL\rA importação foi "
+                    "desfeita: o cupom foi cancelado com os itens já registrados e o documento continua "
+                    "aberto na retaguarda."));
+    EXPECT_FALSE(s().cupom.Aberto());
     EXPECT_FALSE(v().VendaMesa);
-    tecla(Qt::Key_F3);
-    ASSERT_TRUE(confirmar()) << caixa.b.Log();
+    EXPECT_EQ(caixa.n("select count(*) from CUPOM where CANCELADO = 1"), 1);
     EXPECT_EQ(servidor("select count(*) from r000002 where cod_mesa = 12"), 2);
     EXPECT_EQ(servidor("select count(*) from r000001 where codigo = 12 and cer = '-2'"), 0);
     EXPECT_EQ(servidor("select count(*) from r000001 where codigo = 12"), 1);
+
+    st.impressora->recusaItem.clear();
+    ASSERT_TRUE(vender());
+    ASSERT_TRUE(s().cupom.Aberto());
+    ASSERT_TRUE(confirmar()) << caixa.b.Log();
+    EXPECT_EQ(caixa.n("select cast(sum(VALOR_TOTAL) * 100 as integer) from CUPOM where CANCELADO = 0"), 3300);
+    EXPECT_EQ(servidor("select count(*) from r000002 where cod_mesa = 12"), 0);
+    EXPECT_EQ(servidor("select count(*) from r000001 where codigo = 12"), 0);
 }
 
 TEST_F(MesasTeste, MesaSoComPedidosCanceladosCancelaOCupomELiberaAMesa) {

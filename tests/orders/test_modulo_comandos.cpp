@@ -152,6 +152,31 @@ TEST(ModuloComandos, ComandosRespondemEGravamComoOProgramaDePedidosEspera) {
     }
 }
 
+// With a coupon open the closings, the withdrawal and the supply are refused as their keys refuse them,
+// in the answer's error form, and nothing is opened or recorded.
+TEST(ModuloComandos, FechamentosSangriaESuprimentoComCupomAbertoSaoRecusados) {
+    struct Caso {
+        const char *tipo, *texto, *resposta;
+    };
+    const Caso casos[] = {
+        {"8", "", "8|ERRO|CUPOM ABERTO! FINALIZE-O ANTES DO FECHAMENTO"},
+        {"13", "", "13|ERRO|CUPOM ABERTO!"},
+        {"9", "50,00;troco do dia", "9|ERRO|CUPOM ABERTO! FINALIZE-O ANTES DA SANGRIA"},
+        {"10", "1.234,5;fundo", "10|ERRO|CUPOM ABERTO! FINALIZE-O ANTES DO SUPRIMENTO"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.tipo);
+        ModuloTeste t;
+        t.sessao->cupom.FlagsAbertura();
+        EXPECT_EQ(t.Comando("7", c.tipo, c.texto), c.resposta) << t.Log();
+        EXPECT_TRUE(t.janelas->abertas.empty());
+        EXPECT_EQ(t.tela.eventos, (std::vector<std::string>{"tmrModulo off", "tmrModulo on"}));
+        EXPECT_EQ(t.caixa.n("SELECT COUNT(*) FROM NAO_FISCAL"), 0);
+        EXPECT_TRUE(t.caixa.vias.empty());
+        EXPECT_TRUE(t.sessao->cupom.Aberto());
+    }
+}
+
 TEST(ModuloComandos, BatidoImprimeOTicketResponderRealizarEDepoisOK) {
     ModuloTeste t;
     t.caixa.b.Sql("UPDATE PARAMETROS SET MODULO_NUMPED = 15");

@@ -513,6 +513,40 @@ TEST_F(OrdemServicoTeste, SoServicosViraUmaLinhaEAVendaFechaAOrdem) {
     EXPECT_FALSE(v().VendaDAV);
 }
 
+// A service order handed over is claimed at once: another till sharing the back office is refused it while
+// this coupon sells it. A part the printer refuses undoes the import and the order is open again, with its
+// own situation.
+TEST_F(OrdemServicoTeste, OrdemEntregueEhDesteCaixaERecusaDaImpressoraAReabre) {
+    ordem("000101", {{"TROCA DE TELA", 150}}, {{"000010", 1, 10, 0}}, "ABERTA - AGUARDANDO");
+    test::ModuloTeste outro;
+    outro.caixa.b.modulo().Conexao_server =
+        std::make_unique<platform::db::Conexao>(bancos_->Parametros(test::BancosRetaguarda::kRetaguarda));
+    outro.caixa.b.v().CodDAV = 101;
+    AbrirOS();
+    const auto entregar = [this] {
+        return ordens("000101", [](TfrmOS &j) { QTest::keyClick(j.grid_venda, Qt::Key_F2); });
+    };
+    st.impressora->recusaItem = "ARROZ 5KG";
+    ASSERT_TRUE(entregar());
+    EXPECT_FALSE(s().cupom.Aberto());
+    EXPECT_TRUE(
+        viu("Item não registrado: ARROZ 5KG\rMensagem: ERRO: POUCO PAPEL\rA importação foi desfeita: o "
+            "cupom foi cancelado com os itens já registrados e o documento continua aberto na "
+            "retaguarda."));
+    EXPECT_EQ(servidorTexto("select situacao from c000051 where codigo = '000101'"), "ABERTA - AGUARDANDO");
+
+    st.impressora->recusaItem.clear();
+    ASSERT_TRUE(entregar());
+    ASSERT_TRUE(s().cupom.Aberto());
+    EXPECT_EQ(outro.sessao->importacao.ReservaDocumento(sale::TipoImportacao::OrdemServico),
+              "O.S. já finalizada!");
+    ASSERT_TRUE(confirmar()) << caixa.b.Log();
+    EXPECT_EQ(servidorTexto("select situacao from c000051 where codigo = '000101'"), "FECHADA");
+    EXPECT_EQ(outro.sessao->importacao.ReservaDocumento(sale::TipoImportacao::OrdemServico),
+              "O.S. já finalizada!");
+    EXPECT_EQ(caixa.n("select count(*) from CUPOM where CANCELADO = 0"), 1);
+}
+
 TEST_F(OrdemServicoTeste, ComImpressoraFiscalOSerialDoECFPrecisaConferir) {
     ordem("000101", {{"TROCA DE TELA", 150}}, {});
     AbrirOS();

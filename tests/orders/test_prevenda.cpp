@@ -59,24 +59,55 @@ TEST_F(ImportacaoTeste, PreVendaEntregueViraCupomComVendedorEClienteEAVendaAFech
     EXPECT_EQ(s().cupom.CodVendedorVenda, 0);
 }
 
-// The printer refuses an item of the pre-sale: the import stops there, the operator is told, the coupon
-// keeps the item before it, and the pre-sale stays open however that coupon ends.
+// The printer refuses an item of the pre-sale: the import is undone, all or nothing. The coupon is
+// cancelled with the item before it, the pre-sale stays whole and open, and handed over again once the
+// printer is mended it is sold whole, once. A coupon the printer does not let go either cannot be sold,
+// and its cancellation gives the pre-sale back.
 TEST_F(ImportacaoTeste, ItemRecusadoPelaImpressoraParaAImportacaoEDeixaAPreVendaAberta) {
     documento("000050", "000123", 1, {{"000010", 2, 12.5}, {"000011", 1, 8}, {"000012", 1, 20}});
     Abrir();
+    const auto entregar = [this] {
+        return preVendas("000050", [](TfrmPre_Venda &j) { QTest::keyClick(j.grid_venda, Qt::Key_F2); });
+    };
     st.impressora->recusaItem = "FEIJAO 1KG";
-    ASSERT_TRUE(preVendas("000050", [](TfrmPre_Venda &j) { QTest::keyClick(j.grid_venda, Qt::Key_F2); }));
-    ASSERT_TRUE(s().cupom.Aberto());
-    EXPECT_EQ(produtosNoCupom(), std::vector<std::string>{"ARROZ 5KG"});
+    ASSERT_TRUE(entregar());
     EXPECT_TRUE(viu("Item não registrado: FEIJAO 1KG\rMensagem: ERRO: POUCO PAPEL\rA importação foi "
-                    "interrompida: o cupom fica com os itens já registrados e o documento continua aberto "
-                    "na retaguarda."));
-    EXPECT_FALSE(s().painelAberto) << "the sale is not closed by itself";
+                    "desfeita: o cupom foi cancelado com os itens já registrados e o documento continua "
+                    "aberto na retaguarda."));
+    EXPECT_FALSE(s().cupom.Aberto());
+    EXPECT_FALSE(s().painelAberto);
     EXPECT_FALSE(v().VendaPreVenda);
+    EXPECT_EQ(caixa.n("select count(*) from CUPOM where CANCELADO = 1"), 1);
+    EXPECT_EQ(caixa.n("select count(*) from CUPOM_ITEM where CANCELADO = 0"), 0);
     EXPECT_EQ(servidor("select situacao from c000074 where codigo = '000050'"), 1);
-    tecla(Qt::Key_F3);
+
+    st.impressora->recusaItem.clear();
+    ASSERT_TRUE(entregar());
+    ASSERT_TRUE(s().cupom.Aberto());
+    EXPECT_EQ(produtosNoCupom(), (std::vector<std::string>{"ARROZ 5KG", "FEIJAO 1KG", "CAFE 500G"}));
     ASSERT_TRUE(confirmar()) << caixa.b.Log();
-    EXPECT_EQ(servidor("select situacao from c000074 where codigo = '000050'"), 1);
+    EXPECT_EQ(servidor("select situacao from c000074 where codigo = '000050'"), 2);
+    EXPECT_EQ(caixa.n("select cast(sum(VALOR_TOTAL) * 100 as integer) from CUPOM where CANCELADO = 0"), 5300);
+
+    // Refused again, and the coupon's cancellation refused too.
+    documento("000051", "000123", 1, {{"000010", 1, 10}, {"000011", 1, 8}});
+    st.impressora->recusaItem = "FEIJAO 1KG";
+    st.impressora->recusaCancelamento = true;
+    ASSERT_TRUE(preVendas("000051", [](TfrmPre_Venda &j) { QTest::keyClick(j.grid_venda, Qt::Key_F2); }));
+    EXPECT_TRUE(viu("Item não registrado: FEIJAO 1KG\rMensagem: ERRO: POUCO PAPEL\rA importação foi "
+                    "desfeita, mas o cupom não pôde ser cancelado: cancele-o (F4) para liberar o documento "
+                    "na retaguarda."));
+    ASSERT_TRUE(s().cupom.Aberto());
+    EXPECT_EQ(servidor("select situacao from c000074 where codigo = '000051'"), 2) << "held by this coupon";
+    st.pausa->pausas.clear();
+    tecla(Qt::Key_F3);
+    EXPECT_FALSE(s().painelAberto);
+    EXPECT_EQ(s().TextoDisplayAnterior, "IMPORTAÇÃO DESFEITA! CANCELE O CUPOM (F4)");
+    st.impressora->recusaCancelamento = false;
+    tecla(Qt::Key_F4);
+    EXPECT_FALSE(s().cupom.Aberto());
+    EXPECT_EQ(servidor("select situacao from c000074 where codigo = '000051'"), 1);
+    EXPECT_EQ(caixa.n("select count(*) from CUPOM where CANCELADO = 1"), 2);
 }
 
 TEST_F(ImportacaoTeste, PreVendaCanceladaComSupervisorEVendidaNoutroCaixa) {

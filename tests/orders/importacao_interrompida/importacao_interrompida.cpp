@@ -1,0 +1,108 @@
+// The till as a separate program that hands a back-office document over into a coupon, for the tests that
+// kill it: it starts the sale screen on the data root of ZORVANA_HOME (whose PARAMETROS name the back
+// office), chooses the document in its window as the operator does, and kills itself with SIGKILL at a
+// point of the import.
+//
+//   zv_importacao_interrompida --documento=prevenda|orcamento|mesa --codigo=<n> --parar=importado|item
+//
+// --parar: "importado" once every item of the document is in the coupon, "item" as the printer takes the
+// second item. Exit 3 when the import never reached that point.
+
+#include "interrupcao/CaixaInterrompido.h"
+
+#include "app/LinhaComando.h"
+#include "orders/frmMesas.h"
+#include "orders/frmOrcamento_Abrir.h"
+#include "orders/frmPre_Venda.h"
+
+#include <QTableWidget>
+#include <QTimer>
+
+#include <iostream>
+
+namespace {
+
+using namespace zv;
+using namespace zv::test::interrupcao;
+
+std::string argumento(int argc, char **argv, const std::string &nome) {
+    const std::string prefixo = "--" + nome + "=";
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]).rfind(prefixo, 0) == 0)
+            return std::string(argv[i]).substr(prefixo.size());
+    return {};
+}
+
+void morrer() {
+    ::kill(::getpid(), SIGKILL);
+}
+
+// The row of that code (column 0) selected and the key pressed, as the operator does in the window.
+void escolher(QTableWidget *grade, const QString &codigo, Qt::Key tecla) {
+    for (int l = 0; l < grade->rowCount(); ++l)
+        if (grade->item(l, 0) && grade->item(l, 0)->text() == codigo)
+            grade->selectRow(l);
+    QTest::keyClick(grade, tecla);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const std::string documento = argumento(argc, argv, "documento");
+    const QString codigo = QString::fromStdString(argumento(argc, argv, "codigo"));
+    const std::string parar = argumento(argc, argv, "parar");
+
+    app::TContexto contexto(app::LinhaComando::Ler({"-firebird"}));
+    auto erro = [](const std::string &texto, const std::string &titulo) {
+        std::cerr << titulo << ": " << texto << '\n';
+    };
+    contexto.exibirErro = erro;
+    contexto.frmmodulo = std::make_unique<app::Tfrmmodulo>(contexto.settings, contexto.logs, contexto.modulo,
+                                                           contexto.principal, contexto.linha, erro);
+    if (!contexto.frmmodulo->DataModuleCreate())
+        return 2;
+    PrepararMemoria(contexto);
+    orders::RegistrarJanelaPreVenda();
+    orders::RegistrarJanelaOrcamento();
+    orders::RegistrarJanelasMesa();
+
+    int itens = 0;
+    Tela t(contexto, {}, [&](const std::string &chamada) {
+        if (chamada == "item" && ++itens == 2 && parar == "item")
+            morrer();
+    });
+    QTimer::singleShot(0, [&] {
+        QWidget *janela = QApplication::activeModalWidget();
+        if (!janela)
+            return;
+        QApplication::setActiveWindow(janela);
+        [[maybe_unused]] const bool ativa = QTest::qWaitForWindowActive(janela);
+        if (auto *j = qobject_cast<orders::TfrmPre_Venda *>(janela)) {
+            escolher(j->grid_venda, codigo, Qt::Key_F2);
+        } else if (auto *j = qobject_cast<orders::TfrmMesas *>(janela)) {
+            escolher(j->grid_venda, codigo, Qt::Key_F2);
+        } else if (auto *j = qobject_cast<orders::TfrmOrcamento_Abrir *>(janela)) {
+            j->ed_numero->setText(codigo);
+            QTest::keyClick(j->ed_numero, Qt::Key_Return);
+            escolher(j->grid, codigo, Qt::Key_F3);
+        }
+        if (janela->isVisible())
+            janela->close();
+    });
+    t.frm->ed_barra->setFocus();
+    if (documento == "prevenda")
+        t.tecla(Qt::Key_F9);
+    else if (documento == "mesa")
+        QTest::keyClick(t.foco(), Qt::Key_E, Qt::ControlModifier);
+    else if (documento == "orcamento")
+        QTest::keyClick(t.foco(), Qt::Key_M, Qt::ControlModifier);
+    if (parar == "importado" && t.s().cupom.Aberto() && t.s().cupom.QtdItensCupom > 0)
+        morrer();
+    std::cerr << "importação não chegou ao ponto: " << t.s().TextoDisplay << '\n';
+    t.queda();
+    contexto.frmmodulo.reset();
+    return 3;
+}

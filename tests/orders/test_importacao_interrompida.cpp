@@ -1,0 +1,258 @@
+// A till killed with SIGKILL while it sells a document of the back office (a private MariaDB server): the
+// till program hands a table, a pre-sale or a quote over and is stopped there, and the sale screen started
+// again on its data root ends the recovered coupon. Sold or cancelled, the document is finished or freed
+// as the uninterrupted sale would; a coupon stopped before the document's last item is given up and the
+// document left whole and free.
+
+#include "BancosRetaguarda.h"
+#include "interrupcao/CaixaInterrompido.h"
+
+#include "orders/frmMesas.h"
+
+#include <QProcess>
+#include <QTableWidget>
+#include <QTimer>
+
+namespace zv::orders {
+namespace {
+
+using namespace test::interrupcao;
+
+class ImportacaoInterrompida : public test::SuiteRetaguarda {
+protected:
+    void SetUp() override {
+        SuiteRetaguarda::SetUp();
+        if (!HasFatalFailure())
+            preparar();
+    }
+    // A new data root and back office for the next case of a table.
+    void recomecar() {
+        tela.reset();
+        fechar();
+        sessao.reset(); // its data root (ZORVANA_HOME) given up before the next one is set
+        ASSERT_TRUE(bancos_->Recriar());
+        preparar();
+    }
+    void preparar() {
+        sessao = std::make_unique<test::SessaoTeste>();
+        auto &b = sessao->b;
+        PrepararBanco(b);
+        // The till reaches the back office through its own settings, as the program does.
+        b.Sql("UPDATE PARAMETROS SET ATIVA_PRE_VENDA = 0, IDENTIFICA_VENDEDOR = 1, BANCO_HOST = '" +
+              bancos_->Host() + "', BANCO_CAMINHO_BASE = '" + test::BancosRetaguarda::kRetaguarda + "'");
+        auto &r = bancos_->retaguarda();
+        test::InserirCliente(r, {.codigo = "000123", .nome = "JOSE DA SILVA"});
+        test::InserirVendedor(r, "000007", "CARLOS");
+        test::InserirProduto(r, {.codigo = "000010", .produto = "ARROZ 5KG", .codbarra = "7891000100103"});
+        test::InserirProduto(r, {.codigo = "000011", .produto = "FEIJAO 1KG", .codbarra = "7891000100110"});
+        // Table 12: 2 x 12,50 and 1 x 8,00. Pre-sale 50 and quote 60: the same two items.
+        test::InserirMesa(r, 12);
+        test::InserirPedidoMesa(r, 12, "000010", "ARROZ 5KG", 2, 12.5);
+        test::InserirPedidoMesa(r, 12, "000011", "FEIJAO 1KG", 1, 8);
+        for (const auto &[codigo, tipo] : {std::pair{"000050", 1}, std::pair{"000060", 9}}) {
+            test::InserirPreVenda(r, {.codigo = codigo,
+                                      .codcliente = "000123",
+                                      .codvendedor = "000007",
+                                      .total = 33,
+                                      .tipo = tipo,
+                                      .dav = tipo == 9 ? "9000000041" : ""});
+            for (const auto &[produto, qtde, unitario] :
+                 {std::tuple{"000010", 2.0, 12.5}, std::tuple{"000011", 1.0, 8.0}})
+                test::InserirItemPreVenda(
+                    r, {.codigo = std::string(codigo).substr(2) + std::string(produto).substr(4),
+                        .nota = codigo,
+                        .codproduto = produto,
+                        .codcliente = "000123",
+                        .codvendedor = "000007",
+                        .qtde = qtde,
+                        .unitario = unitario});
+        }
+        fechar();
+    }
+    void TearDown() override {
+        tela.reset();
+        if (sessao)
+            fechar();
+        sale::JanelaMesasRegistrada() = {};
+    }
+    void fechar() {
+        sessao->b.contexto->frmmodulo.reset();
+        sessao->b.conexao.reset();
+    }
+    void abrir() {
+        if (sessao->b.conexao)
+            return;
+        sessao->b.conexao = platform::db::FabricaConexoes(sessao->b.contexto->settings).AbrirLocal(true);
+        ASSERT_TRUE(sessao->b.CriarModulo());
+        PrepararMemoria(*sessao->b.contexto);
+    }
+    // The till program hands the document over and is killed at that point; true when it was.
+    bool morto(const char *documento, const char *codigo, const char *parada) {
+        fechar();
+        QProcess p;
+        p.start(QStringLiteral(ZV_IMPORTACAO_INTERROMPIDA),
+                {QStringLiteral("--documento=") + documento, QStringLiteral("--codigo=") + codigo,
+                 QStringLiteral("--parar=") + parada});
+        if (!p.waitForStarted(30000) || !p.waitForFinished(180000)) {
+            p.kill();
+            p.waitForFinished();
+            return false;
+        }
+        erros = p.readAllStandardError().toStdString();
+        return p.exitStatus() == QProcess::CrashExit;
+    }
+    // The sale screen started again, the start's question answered.
+    void reiniciar(bool prosseguir) {
+        abrir();
+        tela = std::make_unique<Tela>(*sessao->b.contexto, std::deque<bool>{prosseguir});
+    }
+    long long local(const std::string &sql) {
+        abrir();
+        return sessao->Inteiro(sql);
+    }
+    long long servidor(const std::string &sql) {
+        platform::db::Query q(bancos_->retaguarda(), sql);
+        q.exec();
+        return q.next() && !q.value(0).isNull() ? q.value(0).toLongLong() : -1;
+    }
+    std::string servidorTexto(const std::string &sql) {
+        platform::db::Query q(bancos_->retaguarda(), sql);
+        q.exec();
+        return q.next() ? q.value(0).toString().toStdString() : "<nenhuma linha>";
+    }
+    bool viu(const std::string &inicio, const std::string &fim = "") const {
+        for (const auto &d : tela->dialogos->vistos)
+            if (d.texto.starts_with(inicio) && d.texto.ends_with(fim))
+                return true;
+        return false;
+    }
+    // Ctrl+E and table 12 handed over at the restarted till, as a new operator would.
+    void venderMesa12() {
+        RegistrarJanelasMesa();
+        bool vista = false;
+        QTimer::singleShot(0, [&vista] {
+            auto *j = qobject_cast<TfrmMesas *>(QApplication::activeModalWidget());
+            if (!j)
+                return;
+            vista = true;
+            QApplication::setActiveWindow(j);
+            EXPECT_TRUE(QTest::qWaitForWindowActive(j));
+            for (int l = 0; l < j->grid_venda->rowCount(); ++l)
+                if (j->grid_venda->item(l, 0)->text() == "12")
+                    j->grid_venda->selectRow(l);
+            QTest::keyClick(j->grid_venda, Qt::Key_F2);
+            if (j->isVisible())
+                j->reject();
+        });
+        tela->frm->ed_barra->setFocus();
+        QTest::keyClick(tela->frm->ed_barra, Qt::Key_E, Qt::ControlModifier);
+        EXPECT_TRUE(vista);
+    }
+
+    std::unique_ptr<test::SessaoTeste> sessao;
+    std::unique_ptr<Tela> tela;
+    std::string erros;
+};
+
+TEST_F(ImportacaoInterrompida, MesaRetomadaEVendidaELiberada) {
+    ASSERT_TRUE(morto("mesa", "12", "importado")) << erros;
+    EXPECT_EQ(servidorTexto("select cer from r000001 where codigo = 12"), "-2") << "in payment at the stop";
+    reiniciar(true);
+    auto &s = tela->s();
+    ASSERT_TRUE(s.cupom.Aberto());
+    EXPECT_EQ(std::llround(s.cupom.TotalCupom.ToDouble() * 100), 3300);
+    ASSERT_TRUE(tela->fechar()) << s.TextoDisplay << sessao->b.Log();
+    EXPECT_EQ(local("select count(*) from CUPOM where CANCELADO = 0 and VALOR_TOTAL = 33"), 1);
+    EXPECT_EQ(servidor("select count(*) from r000002 where cod_mesa = 12"), 0);
+    EXPECT_EQ(servidor("select count(*) from r000001 where codigo = 12"), 0);
+    EXPECT_EQ(servidor("select count(*) from r000003 where mesa = 12"), 1);
+}
+
+TEST_F(ImportacaoInterrompida, MesaRetomadaECanceladaVoltaAoCaixa) {
+    ASSERT_TRUE(morto("mesa", "12", "importado")) << erros;
+    reiniciar(false);
+    EXPECT_FALSE(tela->s().cupom.Aberto());
+    EXPECT_EQ(local("select count(*) from CUPOM where CANCELADO = 1"), 1);
+    EXPECT_EQ(servidor("select count(*) from r000002 where cod_mesa = 12"), 2);
+    EXPECT_EQ(servidorTexto("select cer from r000001 where codigo = 12"), "0000");
+    // The table is this till's (or any till's) to sell again.
+    venderMesa12();
+    EXPECT_FALSE(viu("Mesa 12 já está em pagamento em outro caixa!"));
+    ASSERT_TRUE(tela->s().cupom.Aberto());
+    EXPECT_EQ(std::llround(tela->s().cupom.TotalCupom.ToDouble() * 100), 3300);
+}
+
+// Stopped after the first item: the coupon held part of the document. Given up at the start with the
+// reason, the document whole and free.
+TEST_F(ImportacaoInterrompida, ParadaNoMeioDaImportacaoCancelaOCupomELiberaODocumento) {
+    struct Caso {
+        const char *documento, *codigo;
+        std::function<void()> conferir;
+    };
+    const Caso casos[] = {
+        {"prevenda", "000050",
+         [this] { EXPECT_EQ(servidor("select situacao from c000074 where codigo = '000050'"), 1); }},
+        {"mesa", "12",
+         [this] {
+             EXPECT_EQ(servidor("select count(*) from r000002 where cod_mesa = 12"), 2);
+             EXPECT_EQ(servidorTexto("select cer from r000001 where codigo = 12"), "0000");
+             venderMesa12();
+             ASSERT_TRUE(tela->s().cupom.Aberto());
+             EXPECT_EQ(tela->s().cupom.QtdItensCupom, 2);
+         }},
+    };
+    bool primeiro = true;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.documento);
+        if (!primeiro)
+            recomecar();
+        primeiro = false;
+        ASSERT_TRUE(morto(c.documento, c.codigo, "item")) << erros;
+        EXPECT_EQ(local("select count(*) from CUPOM_ITEM_TEMP"), 1);
+        reiniciar(true);
+        EXPECT_TRUE(viu("Existe um cupom que não foi finalizado!\rNúmero: 000001\rData: ",
+                        "\rA importação do documento foi interrompida: o cupom será cancelado e o documento "
+                        "continua aberto na retaguarda."));
+        EXPECT_FALSE(tela->s().cupom.Aberto());
+        EXPECT_EQ(local("select count(*) from CUPOM where CANCELADO = 1"), 1);
+        EXPECT_EQ(local("select count(*) from CUPOM_TEMP"), 0);
+        c.conferir();
+    }
+}
+
+// A pre-sale or quote recovered and then given up (No at the start): cancelled in the back office as the
+// uninterrupted cancellation does (the pre-sale cancelled, the quote a quote again); Yes sells it once.
+TEST_F(ImportacaoInterrompida, PreVendaEOrcamentoRetomados) {
+    struct Caso {
+        const char *documento, *codigo;
+        bool prosseguir;
+        const char *consulta;
+        long long esperado;
+    };
+    const Caso casos[] = {
+        {"prevenda", "000050", false, "select situacao from c000074 where codigo = '000050'", 3},
+        {"orcamento", "000060", false, "select tipo from c000074 where codigo = '000060'", 9},
+        {"prevenda", "000050", true, "select situacao from c000074 where codigo = '000050'", 2},
+    };
+    bool primeiro = true;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(std::string(c.documento) + (c.prosseguir ? " sim" : " nao"));
+        if (!primeiro)
+            recomecar();
+        primeiro = false;
+        ASSERT_TRUE(morto(c.documento, c.codigo, "importado")) << erros;
+        reiniciar(c.prosseguir);
+        if (c.prosseguir) {
+            ASSERT_TRUE(tela->s().cupom.Aberto());
+            ASSERT_TRUE(tela->fechar()) << tela->s().TextoDisplay;
+            EXPECT_EQ(local("select count(*) from CUPOM where CANCELADO = 0 and VALOR_TOTAL = 33"), 1);
+        } else {
+            EXPECT_FALSE(tela->s().cupom.Aberto());
+            EXPECT_EQ(local("select count(*) from CUPOM where CANCELADO = 0"), 0);
+        }
+        EXPECT_EQ(servidor(c.consulta), c.esperado);
+    }
+}
+
+} // namespace
+} // namespace zv::orders
