@@ -27,7 +27,6 @@ TfrmMesas::TfrmMesas(sale::ControleImportacao &importacao, QWidget *pai)
     : QDialog(pai), importacao_(importacao) {
     setObjectName(QStringLiteral("frmMesas"));
     setWindowTitle(QStringLiteral("Mesas"));
-    move(0, 0);
     auto *raiz = new QVBoxLayout(this);
     grid_venda = new QTableWidget(0, 4, this);
     grid_venda->setObjectName(QStringLiteral("grid_venda"));

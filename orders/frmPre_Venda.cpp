@@ -67,7 +67,6 @@ TfrmPre_Venda::TfrmPre_Venda(sale::ControleImportacao &importacao, QWidget *pai)
     setObjectName(QStringLiteral("frmPre_Venda"));
     setWindowTitle(QStringLiteral("Atendimento de Pré-Venda"));
     setAttribute(Qt::WA_DeleteOnClose, false);
-    move(0, 0);
     const MolduraLista moldura = MontarMolduraLista(
         this,
         {"Código", "Data", "Cliente", "Valor", "Vendedor", "cod_cliente", "cod_vendedor", "desconto",
