@@ -7,6 +7,7 @@
 #include "app/frmMsg_Operador.h"
 #include "orders/MolduraDocumentos.h"
 #include "platform/db/Conexao.h"
+#include "platform/ui/Posicao.h"
 #include "sale/ControleImportacao.h"
 
 #include <QApplication>
@@ -509,6 +510,7 @@ void TfrmPrevenda_conciliar::bt_okClick() {
 void RegistrarJanelaPreVenda() {
     sale::JanelaPreVendaRegistrada() = [](sale::ControleImportacao &importacao) {
         TfrmPre_Venda janela(importacao, QApplication::activeWindow());
+        platform::ui::CentrarSobre(&janela, janela.parentWidget());
         janela.exec();
     };
 }
