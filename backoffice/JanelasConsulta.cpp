@@ -14,6 +14,7 @@
 #include "backoffice/frm_email.h"
 #include "backoffice/frmtabela_preco.h"
 #include "backoffice/frmxloc_cliente.h"
+#include "platform/ui/Posicao.h"
 
 #include <QLineEdit>
 
@@ -44,6 +45,7 @@ void RegistrarJanelasConsulta() {
     };
     j.ConsultaPreco = [](app::TContexto &ctx, QWidget *pai, const app::GanchosVenda &ganchos) {
         TfrmPreco_consulta frm(ctx, ganchos, pai);
+        platform::ui::CentrarSobre(&frm, pai);
         frm.exec();
     };
     j.ConsultaClientes = [](app::TContexto &ctx, QWidget *pai, const app::GanchosVenda &ganchos) {

@@ -6,6 +6,7 @@
 #include "platform/db/Query.h"
 
 #include <QBrush>
+#include <QDateEdit>
 #include <QDateTime>
 #include <QPushButton>
 #include <QTableWidget>
@@ -84,6 +85,13 @@ const DocumentoVenda *DocumentoSelecionado(const QTableWidget *grade,
                                            const std::vector<DocumentoVenda> &linhas) {
     const int linha = grade->currentRow();
     return linha >= 0 && linha < static_cast<int>(linhas.size()) ? &linhas[linha] : nullptr;
+}
+
+void TJanelaDocumentosVenda::periodoDoMovimento() {
+    const QDate hoje = QDate::currentDate();
+    const QDate movimento = ctx_.principal.DataMovimento.date();
+    dataini->setDate(movimento.isValid() && movimento < hoje ? movimento : hoje);
+    datafin->setDate(hoje);
 }
 
 TJanelaDocumentosVenda::TJanelaDocumentosVenda(app::TContexto &contexto, QWidget *pai, const QString &titulo,

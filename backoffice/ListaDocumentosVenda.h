@@ -81,6 +81,9 @@ protected:
                            const QStringList &filtros);
 
     const DocumentoVenda *selecionada() const;
+    // The filter on the movement's period: from the day's work to today, so that after midnight the sales
+    // of the evening before are still listed.
+    void periodoDoMovimento();
     // A copy of the selected sale once the supervisor has authorised the action; none otherwise.
     std::optional<DocumentoVenda> selecionadaAutorizada();
     // Reloads the list and puts it back on a row number.

@@ -656,10 +656,11 @@ ResultadoFechamento simples(Conexao &c, const ParametrosFechamento &p,
     const Currency troco = t.next() ? centavos(t.value(0)) : Currency{};
     const std::map<int, std::string> nomes; // no seller headings here
 
-    // Payments per seller and form, gross.
+    // Payments per form, gross. Its rows name the form only: split by seller as well, one form would show
+    // on several rows with different amounts and nothing to tell them apart.
     const auto listar = [&](int cancelado) {
         Currency vendas, sangria, suprimento;
-        for (const auto &[chave, g] : agruparPagamentos(pagamentos, cancelado != 0, true, false, nomes)) {
+        for (const auto &[chave, g] : agruparPagamentos(pagamentos, cancelado != 0, false, false, nomes)) {
             if (g.forma == "SANGRIA") {
                 linhas.push_back(detalhe(g.forma + " (-)", formata(-g.total)));
                 sangria += g.total;

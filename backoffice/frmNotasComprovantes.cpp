@@ -45,8 +45,7 @@ TfrmNotasComprovantes::TfrmNotasComprovantes(app::TContexto &contexto, QWidget *
 
 void TfrmNotasComprovantes::showEvent(QShowEvent *evento) {
     QDialog::showEvent(evento);
-    dataini->setDate(QDate::currentDate());
-    datafin->setDate(QDate::currentDate());
+    periodoDoMovimento();
     Combo->setCurrentIndex(0);
     btnOKClick();
 }

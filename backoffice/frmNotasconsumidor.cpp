@@ -129,8 +129,7 @@ TfrmNotasconsumidor::TfrmNotasconsumidor(app::TContexto &contexto, QWidget *pai)
 void TfrmNotasconsumidor::showEvent(QShowEvent *evento) {
     QDialog::showEvent(evento);
     Combo->setCurrentIndex(0);
-    dataini->setDate(QDate::currentDate());
-    datafin->setDate(QDate::currentDate());
+    periodoDoMovimento();
     pnMen->clear();
 }
 

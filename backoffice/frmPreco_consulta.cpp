@@ -25,10 +25,13 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace zv::backoffice {
 
@@ -38,7 +41,6 @@ TfrmPreco_consulta::TfrmPreco_consulta(app::TContexto &contexto, app::GanchosVen
     : QDialog(pai), ctx_(contexto), ganchos_(std::move(ganchos)) {
     setObjectName(QStringLiteral("frmPreco_consulta"));
     setWindowTitle(QStringLiteral("Consulta de Preço"));
-    move(0, 0);
     lb_status = Rotulo(this, "lb_status");
     ed_produto = new QLineEdit(this);
     ed_produto->setObjectName(QStringLiteral("ed_produto"));
@@ -154,10 +156,31 @@ void TfrmPreco_consulta::ConsultarPreco(const std::string &T) {
     ed_produto->setFocus();
 }
 
+namespace {
+
+// Where the stock panel goes: beside the price window, never over the price it belongs to, on the screen.
+QPoint PosicaoSemCobrir(const QSize &tamanho, const QRect &janela, const QRect &preco, const QRect &tela) {
+    const int x = std::clamp(janela.center().x() - tamanho.width() / 2, tela.left(),
+                             std::max(tela.left(), tela.right() + 1 - tamanho.width()));
+    const int espaco = 8;
+    // Under the window, over it, or at least under the price.
+    for (const int y : {janela.bottom() + 1 + espaco, janela.top() - espaco - tamanho.height(),
+                        preco.bottom() + 1 + espaco})
+        if (y >= tela.top() && y + tamanho.height() <= tela.bottom() + 1)
+            return {x, y};
+    return {x, std::max(tela.top(), tela.bottom() + 1 - tamanho.height())};
+}
+
+} // namespace
+
 void TfrmPreco_consulta::Estoque() {
     if (!produtoExibido_)
         return;
     TfrmConsulta_Estoque painel(ctx_, this);
+    painel.adjustSize();
+    painel.move(PosicaoSemCobrir(painel.frameGeometry().size(), frameGeometry(),
+                                 QRect(lb_preco->mapToGlobal(QPoint(0, 0)), lb_preco->size()),
+                                 screen()->availableGeometry()));
     painel.exec();
 }
 

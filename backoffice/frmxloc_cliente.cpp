@@ -51,6 +51,9 @@ Tfrmxloc_cliente::Tfrmxloc_cliente(app::TContexto &contexto, QWidget *pai) : QDi
     for (const auto &t : TitulosLocalizador())
         titulos << Q(t);
     PrepararGrade(grid, titulos);
+    // Each column as wide as its heading and its longest text: the list scrolls sideways rather than cut
+    // "COMPLEMENTO" or "SITUACAO".
+    ColunasNaLargura(grid, -1);
     lb_limite = Rotulo(this, "lb_limite", QStringLiteral("Limite de Crédito:"));
     lb_dica = Rotulo(this, "lb_dica", QStringLiteral("F5 | INFORME OS PARÂMETROS DA PESQUISA"));
     bt_cadastrar = Botao(this, "bt_cadastrar", QStringLiteral("F2 | Cadastrar Cliente"));

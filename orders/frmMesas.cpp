@@ -3,6 +3,7 @@
 #include "app/Contexto.h"
 #include "orders/ModuloComandos.h"
 #include "orders/MolduraDocumentos.h"
+#include "platform/ui/Posicao.h"
 #include "sale/ControleImportacao.h"
 
 #include <QApplication>
@@ -27,7 +28,6 @@ TfrmMesas::TfrmMesas(sale::ControleImportacao &importacao, QWidget *pai)
     : QDialog(pai), importacao_(importacao) {
     setObjectName(QStringLiteral("frmMesas"));
     setWindowTitle(QStringLiteral("Mesas"));
-    move(0, 0);
     auto *raiz = new QVBoxLayout(this);
     grid_venda = new QTableWidget(0, 4, this);
     grid_venda->setObjectName(QStringLiteral("grid_venda"));
@@ -203,11 +203,13 @@ void TFComanda::FechaComanda() {
 void RegistrarJanelasMesa() {
     sale::JanelaMesasRegistrada() = [](sale::ControleImportacao &importacao) {
         TfrmMesas janela(importacao, QApplication::activeWindow());
+        platform::ui::CentrarSobre(&janela, janela.parentWidget());
         janela.mesa_consumida = importacao.MesaConsumida;
         janela.exec();
     };
     sale::JanelaComandaRegistrada() = [](sale::ControleImportacao &importacao) {
         TFComanda janela(importacao, QApplication::activeWindow());
+        platform::ui::CentrarSobre(&janela, janela.parentWidget());
         janela.exec();
     };
     sale::ImpressaoConsumoRegistrada() =

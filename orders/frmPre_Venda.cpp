@@ -7,6 +7,7 @@
 #include "app/frmMsg_Operador.h"
 #include "orders/MolduraDocumentos.h"
 #include "platform/db/Conexao.h"
+#include "platform/ui/Posicao.h"
 #include "sale/ControleImportacao.h"
 
 #include <QApplication>
@@ -67,7 +68,6 @@ TfrmPre_Venda::TfrmPre_Venda(sale::ControleImportacao &importacao, QWidget *pai)
     setObjectName(QStringLiteral("frmPre_Venda"));
     setWindowTitle(QStringLiteral("Atendimento de Pré-Venda"));
     setAttribute(Qt::WA_DeleteOnClose, false);
-    move(0, 0);
     const MolduraLista moldura = MontarMolduraLista(
         this,
         {"Código", "Data", "Cliente", "Valor", "Vendedor", "cod_cliente", "cod_vendedor", "desconto",
@@ -510,6 +510,7 @@ void TfrmPrevenda_conciliar::bt_okClick() {
 void RegistrarJanelaPreVenda() {
     sale::JanelaPreVendaRegistrada() = [](sale::ControleImportacao &importacao) {
         TfrmPre_Venda janela(importacao, QApplication::activeWindow());
+        platform::ui::CentrarSobre(&janela, janela.parentWidget());
         janela.exec();
     };
 }

@@ -137,13 +137,13 @@ bool SaleSession::Abre_Venda() {
     }
     v.CupomHora = QDateTime(momento.date(), hora);
 
+    const QDate dia = app::DataDoRegistro(v.CupomHora, p.DataMovimento).date();
     {
         // The recovery row and the open mark together: a stop between the two would leave a row that
         // blocks its number, or a mark without its row. The row names the document imported into the
         // coupon from the start: a stop before the sale ends never leaves that document claimed for good.
         platform::db::Transaction t(conexao());
-        InserirCupomTemp(conexao(), {v.COO, v.CCF, v.IdECF,
-                                     app::DataDoRegistro(v.CupomHora, p.DataMovimento).date(), hora});
+        InserirCupomTemp(conexao(), {v.COO, v.CCF, v.IdECF, dia, hora});
         temp.GuardaConsumidor({v.DestCodigo, v.DestNome, v.DestCPF});
         if (importacao.ImportacaoAbrindo)
             temp.GuardaImportacao(*importacao.ImportacaoAbrindo);
@@ -158,7 +158,8 @@ bool SaleSession::Abre_Venda() {
     cupom.ZerarValores();
     tela().MostrarTotais("R$ 0,00", "000");
 
-    grid_topo = LinhasCabecalhoCupom(p.DataMovimento.date(), hora, v.COO, v.ExibeEstoqueVenda);
+    // The coupon's own day and time, as it is recorded: past midnight that is no longer the movement's day.
+    grid_topo = LinhasCabecalhoCupom(dia, hora, v.COO, v.ExibeEstoqueVenda);
     tela().MostrarCabecalho(grid_topo);
     LimpaItensCupom();
 

@@ -146,6 +146,31 @@ std::optional<CupomFechado> LocalizaCupomFechado(platform::db::Conexao &db, app:
     return c;
 }
 
+// Why a finished coupon cannot be cancelled (none found, already cancelled, its NFC-e cancelled at the
+// authority), told on the screen; false when it can be.
+bool recusaCupomFechado(SaleSession &s, const std::optional<CupomFechado> &c) {
+    const auto recusa = [&](const char *texto) {
+        s.Imprime_display(texto, Cor::Vermelho);
+        s.pausa().Pausar(1500);
+        s.tela().FocarEntrada();
+        s.MarcaPdvAberto();
+        return true;
+    };
+    if (!c)
+        return recusa(kMsgCupomNaoEncontrado);
+    const bool recibo = c->offline == "2";
+    const bool nfceAutorizada = !recibo && !s.emissao.ModoSAT && !c->protocolo.empty();
+    if (nfceAutorizada && c->nfceCancelada) {
+        s.dialogos().ExibeDialogo("NFCe já Cancelada", "Gerenciamento de NFCe", app::tdtInfo);
+        s.MarcaPdvAberto();
+        return true;
+    }
+    // No second voucher, outbox copy or authority call for a coupon already cancelled.
+    if (c->cancelado)
+        return recusa(kMsgCupomJaCancelado);
+    return false;
+}
+
 } // namespace
 
 // --- F4 ------------------------------------------------------------------------------------------------
@@ -154,7 +179,16 @@ void SaleSession::CancelarCupom1Click() {
     SupervisorCancelamento.reset();
     tela().FotoProduto({});
     if (modulo().AutorizaCancCupom) {
+        if (cupom.Aberto()) {
+            AbrePainelSenha(kModoCancelarCupom);
+            return;
+        }
+        // On a free till the supervisor is asked only for a coupon that can be cancelled, and sees which.
+        const auto achado = LocalizaCupomFechado(conexao(), dados(), "");
+        if (recusaCupomFechado(*this, achado))
+            return;
         AbrePainelSenha(kModoCancelarCupom);
+        tela().RotuloPainel(Painel::SenhaSupervisor, std::string(kModoCancelarCupom) + " " + achado->coo);
         return;
     }
     if (cupom.Aberto())
@@ -401,23 +435,16 @@ bool SaleSession::Cancela_cupom_fechado(const std::string &numcup) {
     auto &p = principal();
     const Gasta gasta{SupervisorCancelamento};
 
-    auto naoEncontrado = [&] {
-        Imprime_display(kMsgCupomNaoEncontrado, Cor::Vermelho);
-        pausa().Pausar(1500);
-        tela().FocarEntrada();
-        MarcaPdvAberto();
-        return false;
-    };
-
     const auto achado = LocalizaCupomFechado(conexao(), dados(), numcup);
-    if (!achado)
-        return naoEncontrado();
+    if (!achado) {
+        recusaCupomFechado(*this, achado);
+        return false;
+    }
     const CupomFechado &c = *achado;
     const std::string &chaveCupom = c.codigo, &coo = c.coo, &offline = c.offline, &protocolo = c.protocolo,
                       &chaveNFCe = c.chaveNFCe, &codCliente = c.codCliente;
     const QDate data = c.data;
     const double valorTotal = c.valorTotal;
-    const bool cancelado = c.cancelado, nfceCancelada = c.nfceCancelada;
     v.COO = coo;
 
     Imprime_display("Aguarde! Cancelando cupom " + coo + "!", Cor::Amarelo);
@@ -429,19 +456,8 @@ bool SaleSession::Cancela_cupom_fechado(const std::string &numcup) {
     // A contingency note not sent yet was printed with its QR code: it still goes to the authority with
     // the notes pending, and its cancellation event follows once it is authorised.
     const bool contingencia = !recibo && !sat && !nfceAutorizada && offline == "1" && chaveNFCe.size() == 44;
-    if (nfceAutorizada && nfceCancelada) {
-        dialogos().ExibeDialogo("NFCe já Cancelada", "Gerenciamento de NFCe", app::tdtInfo);
-        MarcaPdvAberto();
+    if (recusaCupomFechado(*this, achado))
         return false;
-    }
-    if (cancelado) {
-        // No second voucher, outbox copy or authority call for a coupon already cancelled.
-        Imprime_display(kMsgCupomJaCancelado, Cor::Vermelho);
-        pausa().Pausar(1500);
-        tela().FocarEntrada();
-        MarcaPdvAberto();
-        return false;
-    }
 
     // The cancelled-sale line; for a fiscal document only once the authority or the equipment confirmed.
     auto imprimeCancelada = [&] {

@@ -21,6 +21,7 @@ namespace {
 constexpr const char *kMsgCancelarItem = "CANCELAR ITEM...";
 constexpr const char *kMsgSemItens = "NÃO EXISTEM ITENS LANÇADOS!";
 constexpr const char *kMsgItemJaCancelado = "ITEM JÁ CANCELADO!";
+constexpr const char *kMsgGavetaNaoConfigurada = "GAVETA NÃO CONFIGURADA NESTE CAIXA";
 
 // The prompt shown when the password field is entered, by mode.
 const char *promptSenha(const std::string &modo) {
@@ -150,7 +151,7 @@ void SaleSession::ed_senhaKeyPress(char tecla) {
             else
                 Imprime_display("GAVETA ABERTA", Cor::Verde);
         } else {
-            Imprime_display("GAVETA NÃO CONFIGURADA NESTE CAIXA", Cor::Vermelho);
+            Imprime_display(kMsgGavetaNaoConfigurada, Cor::Vermelho);
         }
         pausa().Pausar(1500);
         Imprime_display(texto, cor);
@@ -166,6 +167,14 @@ void SaleSession::ed_senhaKeyPress(char tecla) {
 }
 
 void SaleSession::AcionaGaveta1Click() {
+    // A till without a drawer says so at once, without asking for the supervisor's password first.
+    if (ParametroCaixa("GAVETA_TIPO") != 1) {
+        Imprime_display(kMsgGavetaNaoConfigurada, Cor::Vermelho);
+        pausa().Pausar(1500);
+        Imprime_display_anterior();
+        tela().FocarEntrada();
+        return;
+    }
     AbrePainelSenha(kModoAbrirGaveta);
 }
 

@@ -237,7 +237,7 @@ bool SaleSession::RecuperaCupom() {
     }
     cupom.ZerarValores();
     tela().MostrarTotais("R$ 0,00", "000");
-    grid_topo = LinhasCabecalhoCupom(p.DataMovimento.date(), hora, numero, true);
+    grid_topo = LinhasCabecalhoCupom(data.isValid() ? data : p.DataMovimento.date(), hora, numero, true);
     tela().MostrarCabecalho(grid_topo);
     LimpaItensCupom();
 

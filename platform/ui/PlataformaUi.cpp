@@ -1,12 +1,39 @@
 #include "platform/ui/PlataformaUi.h"
 
+#include "platform/ui/Cores.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QTimer>
 
 namespace zv::platform::ui {
+
+namespace {
+
+// Without a window manager a message box has neither title bar nor border, and its grey face would melt
+// into the grey window under it: it draws a frame of its own.
+class CaixaComMoldura : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+    static constexpr int kEspessura = 3;
+
+protected:
+    void paintEvent(QPaintEvent *evento) override {
+        QMessageBox::paintEvent(evento);
+        QPainter p(this);
+        p.fillRect(QRect(0, 0, width(), kEspessura), QColor::fromRgb(cores::kFaixaTitulo));
+        p.fillRect(QRect(0, height() - kEspessura, width(), kEspessura),
+                   QColor::fromRgb(cores::kFaixaTitulo));
+        p.fillRect(QRect(0, 0, kEspessura, height()), QColor::fromRgb(cores::kFaixaTitulo));
+        p.fillRect(QRect(width() - kEspessura, 0, kEspessura, height()),
+                   QColor::fromRgb(cores::kFaixaTitulo));
+    }
+};
+
+} // namespace
 
 PlataformaUi::PlataformaUi(QObject *pai) : QObject(pai) {
     setObjectName("zvPlataformaUi");
@@ -62,7 +89,7 @@ bool CaixaMensagem(QWidget *pai, const std::string &texto, const std::string &ti
     if (auto *driver = ui.Driver())
         if (auto resposta = driver->Responder(info))
             return *resposta;
-    QMessageBox caixa(pai);
+    CaixaComMoldura caixa(pai);
     caixa.setWindowTitle(QString::fromStdString(titulo));
     caixa.setText(QString::fromStdString(texto));
     switch (tipo) {

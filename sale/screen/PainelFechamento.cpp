@@ -140,6 +140,11 @@ PainelFechamento::PainelFechamento(SaleSession &sessao, QWidget *pai) : QFrame(p
 
     for (QWidget *w : std::initializer_list<QWidget *>{ED_DESC_ACRE, bt_confirmar_fechamento})
         w->installEventFilter(this);
+    for (QWidget *w : std::initializer_list<QWidget *>{cb_desc_acre, ED_DESC_ACRE})
+        w->setStyleSheet(painel::kFocoCampo);
+    for (int i = 0; i < 3; ++i)
+        for (QWidget *w : std::initializer_list<QWidget *>{cb_forma[i], ed_forma[i], cb_forma_parcela[i]})
+            w->setStyleSheet(painel::kFocoCampo);
     for (int i = 0; i < 3; ++i) {
         cb_forma[i]->installEventFilter(this);
         ed_forma[i]->installEventFilter(this);
@@ -307,6 +312,27 @@ void PainelFechamento::SelecionarDescAcre() {
     ED_DESC_ACRE->selectAll();
 }
 
+// A digit typed on a payment form's box belongs to its amount: the box's Enter rule runs, and the key goes on
+// to the field that rule focused (the amount, or the instalments of a credit card). A combo box would
+// otherwise take it as a search among the forms' names and drop it.
+bool PainelFechamento::valorNaForma(QObject *o, const QKeyEvent &e) {
+    const QString texto = e.text();
+    if (texto.size() != 1 || !(texto[0].isDigit() || texto[0] == u',' || texto[0] == u'.'))
+        return false;
+    for (int i = 0; i < 3; ++i) {
+        if (o != cb_forma[i])
+            continue;
+        sessao_.cb_formaKeyPress(i + 1);
+        QWidget *destino = QApplication::focusWidget();
+        if (destino && destino != cb_forma[i] && isAncestorOf(destino)) {
+            QKeyEvent copia(QEvent::KeyPress, e.key(), e.modifiers(), texto);
+            QCoreApplication::sendEvent(destino, &copia);
+        }
+        return true;
+    }
+    return false;
+}
+
 bool PainelFechamento::tecla(QObject *o, int key) {
     if (!eEnter(key))
         return false;
@@ -373,7 +399,8 @@ bool PainelFechamento::eventFilter(QObject *objeto, QEvent *evento) {
     try {
         switch (evento->type()) {
         case QEvent::KeyPress:
-            if (tecla(objeto, static_cast<QKeyEvent *>(evento)->key()))
+            if (tecla(objeto, static_cast<QKeyEvent *>(evento)->key()) ||
+                valorNaForma(objeto, *static_cast<QKeyEvent *>(evento)))
                 return true;
             break;
         case QEvent::FocusIn:

@@ -11,6 +11,7 @@
 #include <QFrame>
 
 class QComboBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -56,6 +57,7 @@ protected:
 private:
     QWidget *campo(CampoPainel c) const;
     bool tecla(QObject *objeto, int key);
+    bool valorNaForma(QObject *objeto, const QKeyEvent &evento);
     void entrou(QObject *objeto);
     void saiu(QObject *objeto);
 

@@ -30,12 +30,30 @@ int SaleGridModel::columnCount(const QModelIndex &pai) const {
     return pai.isValid() ? 0 : SaleLine::kColunas;
 }
 
+namespace {
+
+// The description column of an item line holds 15 characters, as on the receipt; on the screen a longer
+// description follows whole on a line of its own, under that column ("ITEM CÓDIGO " before it).
+QString textoNaTela(const SaleLine &l) {
+    constexpr int kColunaDescricao = 12, kLarguraDescricao = 15;
+    QString texto = QString::fromStdString(l.Texto);
+    if (l.Tipo != kLinhaItem && l.Tipo != kLinhaCancelamento)
+        return texto;
+    const QString produto = QString::fromStdString(l.Produto).trimmed();
+    if (produto.size() <= kLarguraDescricao || !texto.contains(produto.left(kLarguraDescricao)))
+        return texto;
+    return texto + QLatin1Char('\n') + QString(kColunaDescricao, QLatin1Char(' ')) + produto.toHtmlEscaped();
+}
+
+} // namespace
+
 QVariant SaleGridModel::data(const QModelIndex &indice, int papel) const {
     if (!indice.isValid() || indice.row() >= grid_.RowCount())
         return {};
-    if (papel == Qt::DisplayRole)
-        return QString::fromStdString(grid_.Linha(indice.row()).TextoColuna(indice.column()));
-    return {};
+    if (papel != Qt::DisplayRole)
+        return {};
+    const SaleLine &l = grid_.Linha(indice.row());
+    return indice.column() == 0 ? textoNaTela(l) : QString::fromStdString(l.TextoColuna(indice.column()));
 }
 
 QVariant SaleGridModel::headerData(int secao, Qt::Orientation orientacao, int papel) const {

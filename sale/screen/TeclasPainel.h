@@ -62,6 +62,12 @@ inline void PosicionarPainel(QWidget *painel, const QWidget *acima = nullptr) {
 inline const QString kFocoBotao = QStringLiteral(
     "QPushButton:focus { background-color: #FFFF00; color: #000000; border: 2px solid #000000; }");
 
+// The field that has the keys stands out the same way: a combo box shows no caret, and the style draws
+// its focus frame only after a Tab, never when the sale moved the focus there.
+inline const QString kFocoCampo =
+    QStringLiteral("QComboBox:focus, QLineEdit:focus { background-color: #FFFF00; color: #000000; "
+                   "border: 2px solid #000000; }");
+
 // A button that never takes Enter as the window's default, and shows when it has the focus.
 inline QPushButton *Botao(QWidget *pai, const char *nome, const QString &texto) {
     auto *b = new QPushButton(texto, pai);

@@ -213,6 +213,18 @@ void TfrmVenda::montarAreaItens() {
     grid->verticalHeader()->hide();
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // A line whose whole description follows under it is as tall as its text; each row is measured when it
+    // comes or changes, never the whole coupon again.
+    connect(modelo_.get(), &QAbstractItemModel::rowsInserted, grid,
+            [this](const QModelIndex &, int a, int b) {
+                for (int r = a; r <= b; ++r)
+                    grid->resizeRowToContents(r);
+            });
+    connect(modelo_.get(), &QAbstractItemModel::dataChanged, grid,
+            [this](const QModelIndex &a, const QModelIndex &b) {
+                for (int r = a.row(); r <= b.row(); ++r)
+                    grid->resizeRowToContents(r);
+            });
     esquerda->addWidget(grid_topo);
     esquerda->addWidget(grid, 1);
     meio->addLayout(esquerda, 3);
@@ -231,6 +243,12 @@ void TfrmVenda::montarAreaItens() {
     lb_total = rotulo(pn_principal, "lb_total", QStringLiteral("R$ 0,00"));
     lbvendedor = rotulo(pn_principal, "lbvendedor");
     lblconsumidor = rotulo(pn_principal, "lblconsumidor");
+    // A long seller's or consumer's line wraps within the column: it never widens it at the item list's
+    // cost.
+    for (QLabel *l : {lbvendedor, lblconsumidor}) {
+        l->setWordWrap(true);
+        l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
     direita->addWidget(img_foto_produto);
     for (auto [titulo, w] : {std::pair<const char *, QWidget *>{"Código / Barras", ed_barra},
                              {"Quantidade", ed_qtde},

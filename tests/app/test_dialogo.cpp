@@ -3,12 +3,14 @@
 
 #include "app/frmDialog.h"
 #include "app/frmMsg_Operador.h"
+#include "platform/ui/Cores.h"
 #include "platform/ui/PlataformaUi.h"
 
 #include <QLabel>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -158,4 +160,28 @@ TEST(Dialogo, CaixaDePerguntaEmPortugues) {
     ui::CaixaMensagem(nullptr, "Deseja tentar outra vez?", "Zorvana", ui::InfoDialogo::Tipo::Erro, true);
     botoes.sort();
     EXPECT_EQ(botoes, (QStringList{QStringLiteral("&Não"), QStringLiteral("&Sim")}));
+}
+
+// Without a window manager a message box has no border of its own: it draws its frame, so it stands out
+// from the grey window it opens over.
+TEST(Dialogo, CaixaDeMensagemComMoldura) {
+    BancoTeste b({}, false);
+    DriverTeste driver;
+    QWidget janela;
+    janela.resize(600, 400);
+    janela.show();
+    QImage imagem;
+    driver.aoExibir = [&](const ui::InfoDialogo &, QWidget *caixa) {
+        imagem = caixa->grab().toImage();
+        QTest::keyClick(caixa, Qt::Key_Return);
+    };
+    ui::CaixaMensagem(&janela, "Favor selecionar uma mesa", "Atenção", ui::InfoDialogo::Tipo::Aviso);
+    ASSERT_FALSE(imagem.isNull());
+    const QColor moldura = QColor::fromRgb(zv::platform::ui::cores::kFaixaTitulo);
+    const int w = imagem.width(), h = imagem.height();
+    for (const QPoint p : {QPoint(0, h / 2), QPoint(w - 1, h / 2), QPoint(w / 2, 0), QPoint(w / 2, h - 1),
+                           QPoint(1, 1), QPoint(w - 2, h - 2)}) {
+        SCOPED_TRACE(std::to_string(p.x()) + "," + std::to_string(p.y()));
+        EXPECT_EQ(imagem.pixelColor(p), moldura);
+    }
 }

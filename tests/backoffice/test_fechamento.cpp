@@ -14,6 +14,7 @@
 #include <QJsonObject>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <utility>
@@ -401,8 +402,7 @@ TEST(ResumoFechamento, SimpleSummaryAndTotalsGrids) {
     const auto r = MontarFechamento(*f.b.conexao, p);
     EXPECT_TRUE(contemEmOrdem(r.GridFechamento, {{"", ""},
                                                  {"Formas de Pgto Vendas", ""},
-                                                 {"CARTAO CREDITO", "15,00"},
-                                                 {"CARTAO CREDITO", "30,00"},
+                                                 {"CARTAO CREDITO", "45,00"},
                                                  {"DINHEIRO", "100,00"},
                                                  {"Total", "145,00"},
                                                  {"Troco (-)", "-20,00"},
@@ -416,6 +416,10 @@ TEST(ResumoFechamento, SimpleSummaryAndTotalsGrids) {
                                                  {"Formas de Pgto Canceladas", ""},
                                                  {"DINHEIRO", "9,00"},
                                                  {"Total Cancelamentos", "9,00"}}));
+    // One row per form, whichever sellers sold through it.
+    EXPECT_EQ(std::count_if(r.GridFechamento.begin(), r.GridFechamento.end(),
+                            [](const LinhaResumo &l) { return l.Forma == "CARTAO CREDITO"; }),
+              1);
     // The closing row of a simple closing still holds the period's real figures.
     EXPECT_EQ(r.TotalTipoFechamento[0], Currency(80));
     EXPECT_EQ(r.TotalTipoFechamento[2], Currency(45));

@@ -24,6 +24,7 @@
 #include "sale/screen/PortsQt.h"
 #include "sale/screen/frmVenda.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
@@ -112,16 +113,31 @@ TEST(TelaVendaConsultas, F6ChecksAPriceThroughTheSalesLookup) {
     c.abrir();
     std::string nome, preco;
     bool promocao = false;
+    // The window centred over the sale screen; its stock panel (F2) beside it, the price left in sight.
+    QPoint centro;
+    QRect precoNaTela, estoque;
+    bool estoqueVisto = false;
+    AoAbrirJanela<TfrmConsulta_Estoque> painelEstoque([&](TfrmConsulta_Estoque &w) {
+        estoqueVisto = true;
+        estoque = w.frameGeometry();
+        QTest::keyClick(&w, Qt::Key_Escape);
+    });
     AoAbrirJanela<TfrmPreco_consulta> consulta([&](TfrmPreco_consulta &w) {
+        centro = w.frameGeometry().center();
         Digita(QStringLiteral("1010"));
         Tecla(Qt::Key_Return);
         nome = w.lb_nome->text().toStdString();
         preco = w.lb_preco->text().toStdString();
         promocao = !w.lb_promocao->isHidden();
-        Tecla(Qt::Key_Escape);
+        precoNaTela = QRect(w.lb_preco->mapToGlobal(QPoint(0, 0)), w.lb_preco->size());
+        Tecla(Qt::Key_F2);
+        QTest::keyClick(&w, Qt::Key_Escape);
     });
     Tecla(Qt::Key_F6);
     EXPECT_TRUE(consulta.feito);
+    EXPECT_LE((centro - c.frm->frameGeometry().center()).manhattanLength(), 2);
+    EXPECT_TRUE(estoqueVisto);
+    EXPECT_FALSE(estoque.intersects(precoNaTela));
     EXPECT_EQ(nome, "LEITE INTEGRAL");
     EXPECT_EQ(preco, "6,50");
     EXPECT_TRUE(promocao);
@@ -131,15 +147,23 @@ TEST(TelaVendaConsultas, F6ChecksAPriceThroughTheSalesLookup) {
 TEST(TelaVendaConsultas, CtrlIChoosesTheCustomerOfTheDocument) {
     TelaConsultas c;
     c.abrir();
-    AoAbrirJanela<Tfrmxloc_cliente> localizador([](Tfrmxloc_cliente &) {
+    std::vector<std::string> cortados;
+    AoAbrirJanela<Tfrmxloc_cliente> localizador([&](Tfrmxloc_cliente &w) {
         Digita(QStringLiteral("ANA"));
         Tecla(Qt::Key_Return);
+        QCoreApplication::processEvents();
+        // Every heading whole.
+        const QHeaderView *h = w.grid->horizontalHeader();
+        for (int c = 0; c < h->count(); ++c)
+            if (h->sectionSize(c) < h->sectionSizeHint(c))
+                cortados.push_back(w.grid->horizontalHeaderItem(c)->text().toStdString());
         Tecla(Qt::Key_Return);
     });
     Tecla(Qt::Key_I, Qt::ControlModifier);
     EXPECT_TRUE(localizador.feito);
     EXPECT_EQ(c.t.b.v().DestCodigo, "1");
     EXPECT_EQ(c.texto("lblconsumidor"), "Consumidor: ANA SILVA - CPF/CNPJ: 529.982.247-25");
+    EXPECT_EQ(cortados, std::vector<std::string>{});
 }
 
 TEST(TelaVendaConsultas, F7OpensTheCustomerQuery) {

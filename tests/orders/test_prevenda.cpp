@@ -59,6 +59,26 @@ TEST_F(ImportacaoTeste, PreVendaEntregueViraCupomComVendedorEClienteEAVendaAFech
     EXPECT_EQ(s().cupom.CodVendedorVenda, 0);
 }
 
+// Without a window manager nothing places a window: the pre-sales (F9) and tables (Ctrl+E) open centred
+// over the sale screen, not in its top-left corner.
+TEST_F(ImportacaoTeste, PreVendasEMesasCentradasNaTelaDeVenda) {
+    documento("000050", "000123", 1, {{"000010", 2, 12.5}});
+    Abrir();
+    const QPoint centroTela = frm->frameGeometry().center();
+    QPoint centro;
+    ASSERT_TRUE(preVendas("000050", [&](TfrmPre_Venda &j) { centro = j.frameGeometry().center(); }));
+    EXPECT_LE((centro - centroTela).manhattanLength(), 2);
+    bool vista = false;
+    centro = {};
+    NaJanela<TfrmMesas>(vista, [&](TfrmMesas &j) {
+        centro = j.frameGeometry().center();
+        j.reject();
+    });
+    tecla(Qt::Key_E, Qt::ControlModifier);
+    ASSERT_TRUE(vista);
+    EXPECT_LE((centro - centroTela).manhattanLength(), 2);
+}
+
 // The printer refuses an item of the pre-sale: the import is undone, all or nothing. The coupon is
 // cancelled with the item before it, the pre-sale stays whole and open, and handed over again once the
 // printer is mended it is sold whole, once. A coupon the printer does not let go either cannot be sold,

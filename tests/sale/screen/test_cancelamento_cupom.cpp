@@ -227,7 +227,7 @@ TEST(CancelamentoCupom, ComSupervisorGravaSeuCodigo) {
 // supervisor authorised something else (the drawer); and an authorisation is spent by its cancellation.
 TEST(CancelamentoCupom, SupervisorSoDoProprioCancelamento) {
     CaixaCancelamento c;
-    c.t.b.Sql("UPDATE PARAMETROS SET GAVETA_TIPO = 0");
+    c.t.b.Sql("UPDATE PARAMETROS SET GAVETA_TIPO = 1");
     c.frm->ed_barra->setFocus();
     c.tecla(Qt::Key_G, Qt::ControlModifier);
     ASSERT_TRUE(c.frm->pn_senha_cancelar->isVisible());
@@ -294,6 +294,45 @@ TEST(CancelamentoCupom, SemCupomAbertoCancelaOUltimoComprovante) {
     EXPECT_TRUE(c.exibiu("Cupom já cancelado!"));
     EXPECT_EQ(vezes(c.t.janelas->abertas, "Relatorio ImpCancelamento.fr3"), 1);
     std::filesystem::remove_all(pasta);
+}
+
+// On a free till where cancelling asks the supervisor, F4 first says what it would cancel: a coupon that
+// cannot be cancelled is refused with its reason before any password, and the panel names the coupon
+// that can. Ctrl+G on a till without a drawer says so before any password too.
+TEST(CancelamentoCupom, MotivoAntesDaSenhaDoSupervisor) {
+    CaixaCancelamento c;
+    c.t.b.v().AutorizaCancCupom = true;
+    c.tecla(Qt::Key_F4);
+    EXPECT_FALSE(c.frm->pn_senha_cancelar->isVisible());
+    EXPECT_EQ(c.display(), "Cupom não encontrado!");
+
+    gravar(c, {.numero = "000006"});
+    c.t.b.Sql("update CUPOM set CANCELADO = 1 where NUMERO = '000006'");
+    c.frm->ed_barra->setFocus();
+    c.tecla(Qt::Key_F4);
+    EXPECT_FALSE(c.frm->pn_senha_cancelar->isVisible());
+    EXPECT_EQ(c.display(), "Cupom já cancelado!");
+    EXPECT_EQ(c.foco(), c.frm->ed_barra);
+
+    gravar(c, {.numero = "000007", .hora = "11:00:00"});
+    c.frm->ed_barra->setFocus();
+    c.tecla(Qt::Key_F4);
+    ASSERT_TRUE(c.frm->pn_senha_cancelar->isVisible());
+    EXPECT_EQ(c.pc->lb_cancelar->text(), "Cancelar Cupom 000007");
+    c.senha(test::kSenhaGerente);
+    EXPECT_EQ(c.n("select count(*) from CUPOM where NUMERO = '000007' and CANCELADO = 1"), 1);
+
+    // The drawer: not configured is said at once; configured asks the supervisor.
+    c.t.b.Sql("UPDATE PARAMETROS SET GAVETA_TIPO = 0");
+    c.frm->ed_barra->setFocus();
+    c.tecla(Qt::Key_G, Qt::ControlModifier);
+    EXPECT_FALSE(c.frm->pn_senha_cancelar->isVisible());
+    EXPECT_TRUE(c.exibiu("GAVETA NÃO CONFIGURADA NESTE CAIXA"));
+    EXPECT_EQ(c.foco(), c.frm->ed_barra);
+    c.t.b.Sql("UPDATE PARAMETROS SET GAVETA_TIPO = 1");
+    c.tecla(Qt::Key_G, Qt::ControlModifier);
+    ASSERT_TRUE(c.frm->pn_senha_cancelar->isVisible());
+    EXPECT_EQ(c.pc->lb_cancelar->text(), "Abrir Gaveta");
 }
 
 TEST(CancelamentoCupom, CupomVazioNaoEncontrado) {

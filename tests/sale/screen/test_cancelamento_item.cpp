@@ -196,7 +196,9 @@ TEST(CancelamentoItem, SupervisorRecusadoEscENivel4) {
     EXPECT_EQ(c.frm->MenuAtivo(), "pop_principal");
 }
 
-TEST(PainelSenha, GavetaSemprePedeSenhaEAbreSoComGavetaTipo1) {
+// The drawer opens after the supervisor's password on a till with one (GAVETA_TIPO 1); a till without a
+// drawer says so at once, without a password, and sends nothing.
+TEST(PainelSenha, GavetaPedeSenhaEAbreSoComGavetaTipo1) {
     CaixaCancelamento c;
     test::SocatPty pty(c.t.b.pasta());
     ASSERT_TRUE(pty.Pronto());
@@ -208,13 +210,18 @@ TEST(PainelSenha, GavetaSemprePedeSenhaEAbreSoComGavetaTipo1) {
         c.t.b.Sql("UPDATE PARAMETROS SET GAVETA_TIPO = " + std::to_string(tipo));
         c.frm->ed_barra->setFocus();
         c.tecla(Qt::Key_G, Qt::ControlModifier);
-        ASSERT_TRUE(c.frm->pn_senha_cancelar->isVisible());
-        EXPECT_EQ(c.pc->lb_cancelar->text(), "Abrir Gaveta");
-        EXPECT_EQ(c.display(), "SENHA/CARTÃO GERENTE...");
-        c.senha(test::kSenhaGerente);
+        if (tipo == 1) {
+            ASSERT_TRUE(c.frm->pn_senha_cancelar->isVisible());
+            EXPECT_EQ(c.pc->lb_cancelar->text(), "Abrir Gaveta");
+            EXPECT_EQ(c.display(), "SENHA/CARTÃO GERENTE...");
+            c.senha(test::kSenhaGerente);
+        } else {
+            EXPECT_TRUE(c.exibiu("GAVETA NÃO CONFIGURADA NESTE CAIXA"));
+        }
         EXPECT_FALSE(c.frm->pn_senha_cancelar->isVisible());
         EXPECT_EQ(gaveta.Ler(tipo == 1 ? 2000 : 200), tipo == 1 ? std::string("\x1B\x76", 2) : std::string());
         EXPECT_EQ(c.display(), "                                    C A I X A    L I V R E");
+        EXPECT_EQ(c.foco(), c.frm->ed_barra);
     }
 }
 

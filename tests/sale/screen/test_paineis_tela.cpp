@@ -6,7 +6,9 @@
 #include "platform/ui/Cores.h"
 #include "sale/screen/SaleGridModel.h"
 
+#include <QAbstractItemModel>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLayout>
 #include <QListWidget>
@@ -139,6 +141,47 @@ TEST(PaineisTela, ItemLinesKeepTheirBlanksInTheHeadsFontAndReadWhenSelected) {
     EXPECT_GE(platform::ui::Contraste(p.color(QPalette::Active, QPalette::HighlightedText),
                                       p.color(QPalette::Active, QPalette::Highlight)),
               4.5);
+}
+
+// What the cashier reads on the item side: a description longer than the receipt's column whole under its
+// line; the coupon's own date and time in its head after midnight; a long consumer line wrapped in the
+// right column, never narrowing the item list.
+TEST(PaineisTela, DescricaoInteiraDataDoCupomEConsumidorSemEstreitarALista) {
+    CaixaCancelamento c;
+    c.t.b.contexto->principal.DataMovimento = QDateTime(QDate(2026, 12, 16), QTime(0, 0));
+    c.t.relogio->agora = QDateTime(QDate(2026, 12, 17), QTime(0, 1, 49));
+    c.frm->resize(1024, 768);
+    QCoreApplication::processEvents();
+    const int largura = c.frm->grid->width();
+
+    c.registrar({"7891000100103", "555"});
+    QCoreApplication::processEvents();
+    ASSERT_GT(c.frm->grid_topo->count(), 0);
+    EXPECT_TRUE(c.frm->grid_topo->item(0)->text().startsWith("17/12/2026  00:01:49"))
+        << c.frm->grid_topo->item(0)->text().toStdString();
+
+    const QAbstractItemModel *m = c.frm->grid->model();
+    QTextDocument linha;
+    linha.setHtml(HtmlLinhaLegivel(m->data(m->index(0, 0)).toString()));
+    const QStringList textos = linha.toPlainText().split(QChar::LineSeparator).join('\n').split('\n');
+    EXPECT_TRUE(textos[0].startsWith("0001 000001 ARROZ TIPO 1 5K ")) << textos[0].toStdString();
+    EXPECT_EQ(textos.value(1), "            ARROZ TIPO 1 5KG") << linha.toPlainText().toStdString();
+    EXPECT_GE(c.frm->grid->rowHeight(0), 2 * QFontMetrics(c.frm->grid->font()).height());
+    // A short description keeps its single line.
+    EXPECT_FALSE(m->data(m->index(1, 0)).toString().contains('\n'));
+
+    auto &v = c.t.b.v();
+    v.DestNome = "MARIA APARECIDA DOS SANTOS OLIVEIRA DE ALBUQUERQUE E SILVA";
+    v.DestCPF = "529.982.247-25";
+    c.frm->ed_barra->setFocus();
+    c.tecla(Qt::Key_I, Qt::ControlModifier); // the locator (answered by the test) names the consumer
+    QCoreApplication::processEvents();
+    const QLabel *consumidor = c.frm->lblconsumidor;
+    EXPECT_TRUE(consumidor->text().endsWith("CPF/CNPJ: 529.982.247-25"));
+    EXPECT_EQ(c.frm->grid->width(), largura);
+    EXPECT_GE(consumidor->height(), consumidor->heightForWidth(consumidor->width()));
+    EXPECT_TRUE(
+        c.frm->rect().contains(QRect(consumidor->mapTo(c.frm.get(), QPoint(0, 0)), consumidor->size())));
 }
 
 TEST(PaineisTela, KeysWithNothingToDoSayWhy) {

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -61,7 +62,22 @@ struct TelaFechamento {
         QTest::keyClicks(foco(), texto);
     }
     bool exibiu(const std::string &texto) { return t.DisplayLog().find(texto) != std::string::npos; }
+    // As a cashier types: each key goes to whichever field has the focus at that moment.
+    void teclaATecla(const QString &texto) {
+        for (const QChar c : texto)
+            QTest::keyClick(foco(), c.toLatin1());
+    }
 };
+
+// The share of a widget's pixels in the panel's focus colour (yellow).
+double fracaoAmarela(QWidget *w) {
+    const QImage img = w->grab().toImage();
+    int amarelos = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            amarelos += img.pixelColor(x, y) == QColor(255, 255, 0);
+    return img.isNull() ? 0 : double(amarelos) / (img.width() * img.height());
+}
 
 } // namespace
 
@@ -167,6 +183,43 @@ TEST(PainelFechamento, FormasRestanteRepetidaETroco) {
     f.s().LerPainel();
     EXPECT_EQ(f.s().painel.Forma(2).Valor, zv::base::Currency::FromDouble(0));
     EXPECT_EQ(f.s().pagamentos.Formas[1].Valor, zv::base::Currency::FromDouble(0));
+}
+
+// After the discount's Enter the keys are on the payment form's box: it shows so, and the amount typed
+// there (the cash the customer hands over) is the form's amount, with its change; never lost, leaving
+// the total to be confirmed as paid exactly.
+TEST(PainelFechamento, ValorDigitadoNaFormaVaiParaOValorComFocoVisivel) {
+    TelaFechamento f(100);
+    f.tecla(Qt::Key_F3);
+    f.tecla(Qt::Key_Return); // no discount
+    ASSERT_EQ(f.foco(), f.p->cb_forma[0]);
+    EXPECT_GT(fracaoAmarela(f.p->cb_forma[0]), 0.5);
+    EXPECT_LT(fracaoAmarela(f.p->ed_forma[0]), 0.1);
+
+    f.teclaATecla("150");
+    EXPECT_EQ(f.foco(), f.p->ed_forma[0]);
+    EXPECT_EQ(f.p->ed_forma[0]->text(), "150");
+    EXPECT_EQ(f.p->cb_forma[0]->currentText(), "DINHEIRO");
+    EXPECT_GT(fracaoAmarela(f.p->ed_forma[0]), 0.5);
+    f.tecla(Qt::Key_Return);
+    EXPECT_EQ(f.foco(), f.p->bt_confirmar_fechamento);
+    EXPECT_EQ(f.p->ed_totalizador->text(), "150,00");
+    EXPECT_EQ(f.p->ed_troco->text(), "50,00");
+    EXPECT_EQ(f.frm->lb_produto->text(), "Troco: R$ 50,00  - [ENTER] Confirmar");
+
+    // Another form chosen first, then its amount with decimals, straight from the box.
+    f.p->cb_forma[0]->setFocus();
+    ASSERT_EQ(f.foco(), f.p->cb_forma[0]);
+    f.tecla(Qt::Key_Down);
+    EXPECT_EQ(f.p->cb_forma[0]->currentText(), "CHEQUE");
+    f.teclaATecla("40,5");
+    EXPECT_EQ(f.p->ed_forma[0]->text(), "40,5");
+    f.tecla(Qt::Key_Return);
+    EXPECT_EQ(f.foco(), f.p->cb_forma[1]);
+    EXPECT_EQ(f.p->ed_forma[1]->text(), "59,50");
+    f.s().LerPainel();
+    EXPECT_EQ(f.s().pagamentos.Formas[0].Forma, "CHEQUE");
+    EXPECT_EQ(f.s().pagamentos.Formas[0].Valor, zv::base::Currency::FromDouble(40.5));
 }
 
 TEST(PainelFechamento, CartaoDeCreditoSemTEFPedeParcelas) {

@@ -1,0 +1,48 @@
+#pragma once
+
+// Where a window of the program opens: without a window manager nothing else places it, and Qt's own
+// placement of a dialog allows for a title bar that is not there (10 pixels to the left, 40 up).
+
+#include <QEvent>
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <QSize>
+#include <QWidget>
+
+namespace zv::platform::ui {
+
+namespace detalhe {
+
+// Centres its window each time it shows, at the size it shows with (known only once it is polished).
+class Centralizador : public QObject {
+public:
+    Centralizador(QWidget *janela, const QWidget *sobre) : QObject(janela), janela_(janela), sobre_(sobre) {
+        janela->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *objeto, QEvent *evento) override {
+        if (objeto == janela_ && evento->type() == QEvent::Show && sobre_) {
+            const QRect alvo = sobre_->window()->frameGeometry();
+            const QSize tamanho = janela_->frameGeometry().size();
+            janela_->move(alvo.x() + (alvo.width() - tamanho.width()) / 2,
+                          alvo.y() + (alvo.height() - tamanho.height()) / 2);
+        }
+        return false;
+    }
+
+private:
+    QWidget *janela_;
+    QPointer<const QWidget> sobre_;
+};
+
+} // namespace detalhe
+
+// The window opens centred over another one's whole window.
+inline void CentrarSobre(QWidget *janela, const QWidget *sobre) {
+    if (janela && sobre)
+        new detalhe::Centralizador(janela, sobre); // owned by the window
+}
+
+} // namespace zv::platform::ui
