@@ -1,5 +1,6 @@
 #include "sale/RecoveryStore.h"
 
+#include "fiscal/base/texto.h"
 #include "platform/db/Query.h"
 #include "sale/CupomItem.h"
 
@@ -212,6 +213,21 @@ void RecoveryStore::MarcaNotaRespondida() {
         .bind(":RESPONDIDA", kNotaRespondida)
         .bind(":PENDENTE", kNotaSemResposta)
         .exec();
+}
+
+void RecoveryStore::GuardaCancelamentoNota(const std::string &protocolo) {
+    Query(conexao_, "update cupom_temp set DOC_CANCELAMENTO = :PROTOCOLO where DOC_CHAVE is not null")
+        .bind(":PROTOCOLO", protocolo.empty() ? std::string("135") : protocolo.substr(0, 100))
+        .exec();
+}
+
+std::optional<RecoveryStore::CancelamentoGuardado> RecoveryStore::LerCancelamentoNota() {
+    Query q(conexao_, "SELECT DOC_CHAVE, DOC_CANCELAMENTO FROM CUPOM_TEMP");
+    q.exec();
+    if (!q.next() || q.isNull("DOC_CANCELAMENTO") || q.isNull("DOC_CHAVE"))
+        return std::nullopt;
+    return CancelamentoGuardado{base::Aparar(q.texto("DOC_CHAVE")),
+                                base::Aparar(q.texto("DOC_CANCELAMENTO"))};
 }
 
 void RecoveryStore::MarcaPdvAberto(bool aberto) {

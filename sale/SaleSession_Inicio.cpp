@@ -263,6 +263,7 @@ bool SaleSession::RecuperaCupom() {
     notaPendente.RetomaNotaEnviada(DocumentoCupom && TipoDocumentoCupom == TipoDocumento::NFCe
                                        ? DocumentoCupom->caminho
                                        : std::string());
+    RetomaCancelamentoNaoGravado();
 
     const bool prosseguir =
         dialogos().CaixaMensagem("Existe um cupom que não foi finalizado!\rNúmero: " + numero +
