@@ -332,6 +332,10 @@ constexpr Coluna kCupomTemp[] = {
     {"DOC_PROTOCOLO", Tipo::Texto, 100, 0, 0},
     {"DOC_AUTORIZADA", Tipo::Inteiro, 0, 0, 0},
     {"DOC_CONTINGENCIA", Tipo::Inteiro, 0, 0, 0},
+    // The cancellation of that note the authority registered when its record failed (the event's
+    // protocol): the coupon is never finished with the note, and its cancellation is recorded at the next
+    // try without asking the authority again.
+    {"DOC_CANCELAMENTO", Tipo::Texto, 100, 0, 0},
     // The consumer the coupon names (its document's CPF/CNPJ), so that a resumed coupon names it still.
     {"DEST_CODIGO", Tipo::Texto, 20, 0, 0},
     {"DEST_NOME", Tipo::Texto, 80, 0, 0},

@@ -21,6 +21,7 @@
 #include "sale/Comprovante.h"
 #include "sale/CupomCancelado.h"
 #include "sale/EmissorNFCe.h"
+#include "sale/ServicoCancelamentoNFCe.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -331,47 +332,45 @@ void TfrmNotasconsumidor::cancelarNFCe(const DocumentoVenda &linha, int codSuper
         return;
     mensagem("Aguarde tentando cancelamento da NFCe");
 
-    using Situacao = sale::RespostaCancelamentoNFCe::Situacao;
+    using Desfecho = sale::ResultadoCancelamentoNFCe::Desfecho;
     sale::CancelamentoNFCeComponente componente(modulo, ctx_.modulo);
-    sale::RespostaCancelamentoNFCe r;
-    try {
-        r = componente.Cancelar({base::Aparar(linha.CHAVE_NFCE), linha.DATA, justificativa});
-    } catch (const std::exception &e) {
-        r.situacao = Situacao::Erro;
-        r.erro = e.what();
-    }
+    const sale::ResultadoCancelamentoNFCe resultado = sale::CancelaNFCe(
+        componente, modulo.Local(),
+        {linha.CODIGO, base::Aparar(linha.CHAVE_NFCE), linha.DATA, justificativa, codSupervisor});
+    const sale::RespostaCancelamentoNFCe &r = resultado.resposta;
     const auto informacao = [&](int cStat, const std::string &texto) {
         dialogo("Informação do Evento\rcStat: " + std::to_string(cStat) + "\rNúmero da NFCe: " + r.nNF +
                     "\rMensagem: " + texto,
                 "NFCe", app::tdtInfo);
     };
-    switch (r.situacao) {
-    case Situacao::Erro:
-        pnMen->clear();
+    pnMen->clear();
+    switch (resultado.desfecho) {
+    case Desfecho::NaoEnviado:
         dialogo("Erro ao enviar Evento\rcStat: " + std::to_string(r.cStatEvento) +
                     "\rNúmero da NFCe: " + r.nNF + "\r" + r.xMotivo,
                 "NFCe - Código Erro: 000005\r" + r.erro, app::tdtErro);
         return;
-    case Situacao::LoteRecusado:
-        pnMen->clear();
-        informacao(r.cStatLote, r.xMotivo);
-        return;
-    case Situacao::EventoRecusado:
+    case Desfecho::Recusado:
         // Not registered: the sale and its deliveries stay as they are.
-        pnMen->clear();
-        informacao(r.cStatEvento, r.xMotivo);
+        informacao(r.cStatLote != 128 ? r.cStatLote : r.cStatEvento, r.xMotivo);
         return;
-    case Situacao::Homologado:
+    case Desfecho::SemConfirmacao:
+        // Registered before, not confirmed now: "Consultar Entrega" settles it.
+        informacao(r.cStatEvento, r.xMotivo + "\rA consulta não confirmou o cancelamento: use Consultar "
+                                              "Entrega.");
+        return;
+    case Desfecho::NaoGravado:
+        ctx_.logs.Log("Cancelamento da NFCe " + r.nNF +
+                      " registrado na SEFAZ e não gravado: " + resultado.erroGravacao);
+        dialogo("Cancelamento da NFCe " + r.nNF + " registrado na SEFAZ, mas não gravado no caixa:\r" +
+                    resultado.erroGravacao + "\rUse Consultar Entrega para gravá-lo.",
+                "NFCe", app::tdtErro);
+        return;
+    case Desfecho::Cancelado:
         break;
     }
-    if (!r.consultaRespondida || r.cStatConsulta != 101) {
-        // Registered, but the authority does not yet answer it cancelled: "Consultar Entrega" settles it.
-        pnMen->clear();
-        informacao(r.cStatConsulta, r.erro.empty() ? r.xMotivo : r.erro);
-        return;
-    }
-    sale::GravaCupomCancelado(modulo.Local(), linha.CODIGO, sale::CancelamentoRegistrado::Nota,
-                              codSupervisor);
+    if (!r.consultaRespondida)
+        ctx_.logs.Log("Cancelamento da NFCe " + r.nNF + " registrado sem resposta da consulta: " + r.erro);
     informacao(r.cStatEvento, "Cancelamento de NF-e homologado");
     if (ctx_.modulo.WebAtivo) {
         std::error_code erro;
@@ -389,7 +388,6 @@ void TfrmNotasconsumidor::cancelarNFCe(const DocumentoVenda &linha, int codSuper
         ctx_.logs.Log("Comprovante de cancelamento da NFCe " + r.nNF + " não impresso: " + e.what());
     }
     sale::LiberaAbastecimentosDoCupomCancelado(ctx_, linha.CODIGO);
-    pnMen->clear();
 }
 
 void TfrmNotasconsumidor::voucher(const std::string &numero, const std::string &chave,
@@ -398,11 +396,9 @@ void TfrmNotasconsumidor::voucher(const std::string &numero, const std::string &
     const std::string_view modelo = ModeloCancelamento();
     r.loadFromText(QString::fromUtf8(modelo.data(), static_cast<qsizetype>(modelo.size())),
                    QStringLiteral("impCancelamento"));
-    r.setVariable("numero", Q(numero));
-    r.setVariable("chave", Q(chave));
-    r.setVariable("protocolo", Q(protocolo));
-    r.setVariable("valor", Q(base::FormatarValorBr(valor, "###,###,##0.00")));
-    r.setVariable("hora", QDateTime::currentDateTime().toString("dd/MM/yy hh:mm:ss"));
+    for (const auto &[nome, valorTexto] : sale::VariaveisComprovanteCancelamento(
+             numero, chave, protocolo, valor, QDateTime::currentDateTime()))
+        r.setVariable(Q(nome), Q(valorTexto));
     if (r.prepare() && Destino)
         Destino(r);
 }

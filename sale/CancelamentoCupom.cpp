@@ -14,6 +14,7 @@
 #include "fiscal/dfe/WebServices.h"
 #include "fiscal/nfe/NFe.h"
 #include "platform/db/Query.h"
+#include "sale/ServicoCancelamentoNFCe.h"
 
 #include <filesystem>
 
@@ -22,6 +23,8 @@ namespace zv::sale {
 namespace {
 
 using Situacao = RespostaCancelamentoNFCe::Situacao;
+
+constexpr int kDuplicidadeDeEvento = 573;
 
 // The component's settings are put back on every way out, so that the next emission finds them as
 // ConfigurarNFCe leaves them.
@@ -89,12 +92,15 @@ RespostaCancelamentoNFCe CancelamentoNFCeComponente::Cancelar(const CupomNFCeCan
             r.situacao = Situacao::LoteRecusado;
             return r;
         }
-        if (r.cStatEvento != 135) {
+        // Registered (135, or 155 out of time): the cancellation holds whatever the consultation says
+        // next. A duplicate (573) was registered before, perhaps by an answer this till lost: the
+        // consultation tells whether the note is cancelled.
+        const bool registrado = r.cStatEvento == 135 || r.cStatEvento == 155;
+        if (!registrado && r.cStatEvento != kDuplicidadeDeEvento) {
             r.situacao = Situacao::EventoRecusado;
             return r;
         }
-        // Registered: the cancellation holds whatever the consultation says next.
-        r.situacao = Situacao::Homologado;
+        r.situacao = registrado ? Situacao::Homologado : Situacao::EventoRecusado;
         v.EventoNFe().Evento.Clear();
         v.NotasFiscais().Clear();
         v.NotasFiscais().LoadFromFile(arquivoNota);
@@ -109,9 +115,11 @@ RespostaCancelamentoNFCe CancelamentoNFCeComponente::Cancelar(const CupomNFCeCan
         }
         if (r.consultaRespondida) {
             r.cStatConsulta = consulta.cStat();
-            if (r.cStatConsulta == 101 && !consulta.Protocolo().empty())
+            if (NotaCanceladaNaConsulta(r.cStatConsulta) && !consulta.Protocolo().empty())
                 r.protocolo = consulta.Protocolo();
         }
+        if (!registrado && !(r.consultaRespondida && NotaCanceladaNaConsulta(r.cStatConsulta)))
+            return r;
 
         // The note leaves the transmitted folder for the cancelled one.
         arquivos.PathNFe = pastaCanceladas(dados_, m.CodCaixa);

@@ -26,16 +26,16 @@ struct CupomNFCeCancelar {
 
 struct RespostaCancelamentoNFCe {
     enum class Situacao {
-        Homologado,     // lot 128 and event 135: the authority registered the cancellation
+        Homologado,     // lot 128 and event 135 or 155: the authority registered the cancellation
         LoteRecusado,   // lot other than 128
-        EventoRecusado, // lot 128, event other than 135
+        EventoRecusado, // lot 128, another event answer (a 573 is consulted still)
         Erro,           // the note could not be loaded, or sending failed
     };
     Situacao situacao = Situacao::Erro;
     int cStatLote = 0;
     int cStatEvento = 0;
     std::string xMotivo; // the first event answer's (or the lot's when it has none)
-    // Consultation after a registered cancellation: answered, and its cStat and protocol.
+    // Consultation after a registered or duplicate cancellation: answered, and its cStat and protocol.
     bool consultaRespondida = false;
     int cStatConsulta = 0;
     std::string protocolo; // the consultation's protocol (the event's when not 101)

@@ -63,8 +63,22 @@ bool comTef(const std::string &codigo) {
     return codigo == "02" || codigo == "03" || codigo == "04" || codigo == "05";
 }
 
+// The amount the card was asked for: as recorded, or, in an older record, what it pays with the
+// terminal's withdrawal taken out and its discount put back.
+Currency valorPedido(const tef::TPagamento &p) {
+    if (p.ValorPedido != Currency())
+        return p.ValorPedido;
+    Currency v = p.ValorPago;
+    if (p.Saque > 0)
+        v -= Currency::FromDouble(p.Saque);
+    if (p.Desconto > 0)
+        v += Currency::FromDouble(p.Desconto);
+    return v;
+}
+
 // The record already holds these cards for this coupon, each approved (still pending in the component)
-// or confirmed: charging them again would charge the customer twice.
+// or confirmed, each for the amount typed now: charging them again would charge the customer twice.
+// The same kinds and total split otherwise are other payments, which the host never charged.
 bool cartoesJaPagos(const tef::TVenda &venda, tef::TFscTEFD &componente, const std::string &cupom,
                     const std::vector<std::string> &tipos, const std::vector<Currency> &valores) {
     if (cupom.empty() || venda.Cupom != cupom)
@@ -82,6 +96,8 @@ bool cartoesJaPagos(const tef::TVenda &venda, tef::TFscTEFD &componente, const s
         if (p.TipoPagamento != tipos[i])
             return false;
         if (!p.Confirmada && !(comTef(p.TipoPagamento) && pendenteNoComponente(componente, p, cupom)))
+            return false;
+        if (valorPedido(p) != valores[i])
             return false;
     }
     return soma == venda.ValorInicial;
@@ -281,6 +297,7 @@ void ControleCartoes::registraCartao(tef::TVenda &venda, tef::TFscTEFD &componen
     auto &p = venda.Pagamentos.New();
     p.TipoPagamento = codigo;
     p.ValorPago = valor;
+    p.ValorPedido = valor;
     auto &pendentes = componente.RespostasPendentes();
     if (!comTef(codigo) || pendentes.Count() == 0) {
         p.Confirmada = true;

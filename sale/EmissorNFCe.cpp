@@ -20,6 +20,7 @@
 #include "sale/CancelamentoCupom.h"
 #include "sale/NFCeDaVenda.h"
 #include "sale/SaleSession.h"
+#include "sale/ServicoCancelamentoNFCe.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -815,47 +816,43 @@ EnvioContingencia EnviarNFCeContingencia(app::Tfrmmodulo &modulo, platform::db::
 
 bool EnviarCancelamentoPendente(app::Tfrmmodulo &modulo, platform::db::Conexao &local,
                                 const std::string &codigoCupom, std::string &mensagem) {
-    Query q(local, "select CHAVE_NFCE, DATA from CUPOM where CODIGO = :CODIGO and CANCELADO = 1 and "
-                   "OFFLINE = 3 and (NFCE_CANCELADA is null or NFCE_CANCELADA <> 'S')");
+    Query q(local, "select CHAVE_NFCE, DATA, COD_SUP_AUT from CUPOM where CODIGO = :CODIGO and CANCELADO = 1 "
+                   "and OFFLINE = 3 and (NFCE_CANCELADA is null or NFCE_CANCELADA <> 'S')");
     q.bind(":CODIGO", codigoCupom).exec();
     if (!q.next()) {
         mensagem = "Cancelamento pendente não encontrado.";
         return false;
     }
-    const std::string chave = base::Aparar(q.texto("CHAVE_NFCE"));
-    const QDate data = q.value("DATA").toDate();
-    using Situacao = RespostaCancelamentoNFCe::Situacao;
-    RespostaCancelamentoNFCe r;
-    try {
-        CancelamentoNFCeComponente componente(modulo, modulo.Variaveis());
-        r = componente.Cancelar({chave, data, kJustificativaVendaCancelada});
-    } catch (const std::exception &ex) {
-        r.situacao = Situacao::Erro;
-        r.erro = ex.what();
-    }
-    switch (r.situacao) {
-    case Situacao::Homologado:
+    // Who authorised the cancellation at the till stays its authoriser.
+    PedidoCancelamentoNFCe pedido{codigoCupom, base::Aparar(q.texto("CHAVE_NFCE")), q.value("DATA").toDate(),
+                                  kJustificativaVendaCancelada};
+    if (!q.isNull("COD_SUP_AUT"))
+        pedido.supervisor = static_cast<int>(q.inteiro("COD_SUP_AUT"));
+    CancelamentoNFCeComponente componente(modulo, modulo.Variaveis());
+    const ResultadoCancelamentoNFCe r = CancelaNFCe(componente, local, pedido);
+    using Desfecho = ResultadoCancelamentoNFCe::Desfecho;
+    switch (r.desfecho) {
+    case Desfecho::Cancelado:
+        mensagem = "Cancelamento de NF-e homologado";
+        return true;
+    case Desfecho::NaoGravado:
+        mensagem = "Cancelamento pendente: registrado na SEFAZ e não gravado: " + r.erroGravacao;
+        return false;
+    case Desfecho::Recusado:
+        mensagem =
+            "Cancelamento pendente: " +
+            std::to_string(r.resposta.cStatLote != 128 ? r.resposta.cStatLote : r.resposta.cStatEvento) +
+            " - " + r.resposta.xMotivo;
+        return false;
+    case Desfecho::SemConfirmacao:
+        mensagem = "Cancelamento pendente: " + std::to_string(r.resposta.cStatEvento) + " - " +
+                   r.resposta.xMotivo + " (consulta sem confirmação)";
+        return false;
+    case Desfecho::NaoEnviado:
         break;
-    case Situacao::LoteRecusado:
-        mensagem = "Cancelamento pendente: " + std::to_string(r.cStatLote) + " - " + r.xMotivo;
-        return false;
-    case Situacao::EventoRecusado:
-        mensagem = "Cancelamento pendente: " + std::to_string(r.cStatEvento) + " - " + r.xMotivo;
-        return false;
-    case Situacao::Erro:
-        mensagem = "Cancelamento pendente: " + r.erro;
-        return false;
     }
-    platform::db::Transaction t(local);
-    Query(local, "update CUPOM set NFCE_CANCELADA = 'S', CANC_EX = 0, WEB_EX = 0 where CODIGO = :CODIGO")
-        .bind(":CODIGO", codigoCupom)
-        .exec();
-    Query(local, "update CUPOM_ITEM set CANCELADO = 1 where COD_CUPOM = :CODIGO")
-        .bind(":CODIGO", codigoCupom)
-        .exec();
-    t.commit();
-    mensagem = "Cancelamento de NF-e homologado";
-    return true;
+    mensagem = "Cancelamento pendente: " + r.resposta.erro;
+    return false;
 }
 
 } // namespace zv::sale

@@ -340,6 +340,13 @@ bool FinalizacaoVenda::verificacoes(const ValoresFechamento &v) {
     if (const std::string r = VerificaPagamentos(v, m); !r.empty())
         return recusa(r);
     try {
+        // A note cancelled at the authority is never the document of a live sale.
+        if (const std::string r = s_.NotaDoCupomCancelada(); !r.empty()) {
+            s_.bloqueio().Bloquear(false);
+            s_.dialogos().ExibeDialogo(r, "NFCe", app::tdtErro);
+            liberaConfirmar();
+            return false;
+        }
         // Cards already charged for this coupon stay its payments: no other payments replace them.
         if (const std::string r = s_.cartoes.CartoesRetidos(MontaCartoes(v, m)); !r.empty()) {
             s_.bloqueio().Bloquear(false);

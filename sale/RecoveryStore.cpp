@@ -1,5 +1,6 @@
 #include "sale/RecoveryStore.h"
 
+#include "fiscal/base/texto.h"
 #include "platform/db/Query.h"
 #include "sale/CupomItem.h"
 
@@ -262,6 +263,21 @@ std::optional<RecoveryStore::ImportacaoGuardada> RecoveryStore::LerImportacao() 
         i.anterior = q.texto("IMPORTADO_ANTERIOR");
     i.completo = q.inteiro("IMPORTADO_COMPLETO") == 1;
     return i;
+}
+
+void RecoveryStore::GuardaCancelamentoNota(const std::string &protocolo) {
+    Query(conexao_, "update cupom_temp set DOC_CANCELAMENTO = :PROTOCOLO where DOC_CHAVE is not null")
+        .bind(":PROTOCOLO", protocolo.empty() ? std::string("135") : protocolo.substr(0, 100))
+        .exec();
+}
+
+std::optional<RecoveryStore::CancelamentoGuardado> RecoveryStore::LerCancelamentoNota() {
+    Query q(conexao_, "SELECT DOC_CHAVE, DOC_CANCELAMENTO FROM CUPOM_TEMP");
+    q.exec();
+    if (!q.next() || q.isNull("DOC_CANCELAMENTO") || q.isNull("DOC_CHAVE"))
+        return std::nullopt;
+    return CancelamentoGuardado{base::Aparar(q.texto("DOC_CHAVE")),
+                                base::Aparar(q.texto("DOC_CANCELAMENTO"))};
 }
 
 void RecoveryStore::MarcaPdvAberto(bool aberto) {

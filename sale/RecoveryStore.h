@@ -68,6 +68,14 @@ public:
     // The note on the recovery row answered by the authority (nothing when the row names none).
     void MarcaNotaRespondida();
 
+    // The cancellation of the row's note (DOC_CHAVE) the authority registered and the till could not
+    // record: its protocol, kept on the row. Read back with the note's key; none when the row keeps none.
+    void GuardaCancelamentoNota(const std::string &protocolo);
+    struct CancelamentoGuardado {
+        std::string chave, protocolo;
+    };
+    std::optional<CancelamentoGuardado> LerCancelamentoNota();
+
     // The consumer the open coupon names (customer code, name, CPF/CNPJ), kept on its recovery row and
     // read back by the recovery; none when the row names nobody.
     struct ConsumidorGuardado {

@@ -432,12 +432,25 @@ public:
     // cancelled with it and its recovery rows cleared; false, and the coupon left open, when the
     // equipment refused or the record failed.
     bool CancelaCFeDoCupomAberto(const std::string &chave, const std::optional<int> &supervisor);
+    // The cancellation voucher of a contingency note cancelled at the till before it was sent (F4, and
+    // its reprint): its cancellation at the authority is still pending.
+    void ComprovanteCancelamentoContingencia(const std::string &coo, const std::string &chaveNFCe,
+                                             double valor);
     // The NFC-e branch of Cancela_cupom_fechado: justification, event, dialogs, rows, outbox copy and
     // voucher; true when the authority registered the cancellation. The open coupon's cancellation names
     // its note's file and records its own rows through `gravar` (in the same transaction).
     bool CancelaNFCeAutorizada(const std::string &chaveNFCe, const QDate &data, const std::string &chaveCupom,
                                const std::string &codCliente, const std::string &arquivoNota = {},
                                const std::function<void()> &gravar = {});
+    // A note's cancellation the authority registered whose local record failed, with the note's key in
+    // `chave`: the open coupon can no longer be finished with that note, and the next try at cancelling
+    // it records this answer without asking the authority again.
+    std::optional<RespostaCancelamentoNFCe> CancelamentoNaoGravado;
+    // The refusal CONFIRMAR shows while the open coupon's note is cancelled at the authority; empty when
+    // the sale may go on.
+    std::string NotaDoCupomCancelada();
+    // CancelamentoNaoGravado of a resumed coupon, from its recovery row.
+    void RetomaCancelamentoNaoGravado();
     // The NFC-e the open coupon is bound to while the authority may hold it (authorised, or sent without
     // a final answer); none for no note or an offline one, which never reached the authority.
     struct NotaDoCupom {
@@ -470,6 +483,8 @@ public:
     // DocumentoCupom written to the open coupon's recovery row (or cleared there), so that a sale resumed
     // after a stop is recorded with the document already issued; a failure is logged.
     void GuardaDocumentoCupom();
+    // CancelamentoNaoGravado kept on the open coupon's recovery row; a failure is logged.
+    void guardaCancelamentoNaoGravado();
     // The certificate warnings of the screen's start (expired, or 15 days or less left); errors ignored.
     void AvisoCertificado();
     // A resumed coupon the operator cancels: its receipt document (kept or left by the stop) goes with it.

@@ -13,6 +13,7 @@
 #include "sale/CupomCancelado.h"
 #include "sale/CupomItem.h"
 #include "sale/RegistrosCupom.h"
+#include "sale/ServicoCancelamentoNFCe.h"
 
 #include <QString>
 
@@ -33,6 +34,8 @@ constexpr const char *kProtocoloPendente = "Cancelamento pendente";
 constexpr const char *kMsgCancelamentoPendente =
     "NFC-e em contingência cancelada no caixa.\rEla será enviada à SEFAZ com as notas pendentes e o seu "
     "cancelamento registrado em seguida.";
+constexpr const char *kMsgDuplicidadeSemConsulta =
+    "\rO cancelamento já consta na SEFAZ, mas a consulta não o confirmou: nada foi gravado. Tente outra vez.";
 constexpr const char *kJustificativaModulo = "Cancelamento realizado pelo frentista de loja.";
 constexpr const char *kPrefixoBebidaContada = "CSB";
 constexpr int kMinimoJustificativa = 15;
@@ -215,6 +218,45 @@ std::optional<SaleSession::NotaDoCupom> SaleSession::NotaDoCupomAberto() {
     return NotaDoCupom{enviada->numero, enviada->chave, enviada->arquivo, {}};
 }
 
+std::string SaleSession::NotaDoCupomCancelada() {
+    if (!CancelamentoNaoGravado || !cupom.Aberto())
+        return {};
+    const auto nota = NotaDoCupomAberto();
+    if (!nota || nota->chave != CancelamentoNaoGravado->chave)
+        return {};
+    return "NFC-e " + std::to_string(nota->numero) +
+           " cancelada na SEFAZ: o cupom não pode ser finalizado com ela.\rSaia do fechamento (Esc) e "
+           "cancele o cupom (F4).";
+}
+
+void SaleSession::guardaCancelamentoNaoGravado() {
+    // Best effort: the answer stays in memory for this run, and a later try asks the authority again,
+    // whose duplicate answer is consulted.
+    try {
+        temp.GuardaCancelamentoNota(CancelamentoNaoGravado->protocolo);
+    } catch (const std::exception &e) {
+        ctx_.logs.Log(std::string("Cancelamento da NFC-e não guardado no cupom aberto: ") + e.what());
+    }
+}
+
+void SaleSession::RetomaCancelamentoNaoGravado() {
+    CancelamentoNaoGravado.reset();
+    const auto guardado = temp.LerCancelamentoNota();
+    if (!guardado)
+        return;
+    RespostaCancelamentoNFCe r;
+    r.situacao = RespostaCancelamentoNFCe::Situacao::Homologado;
+    r.cStatLote = 128;
+    r.cStatEvento = 135;
+    r.consultaRespondida = true;
+    r.chave = guardado->chave;
+    r.protocolo = guardado->protocolo;
+    if (const auto nota = NotaDoCupomAberto())
+        r.nNF = std::to_string(nota->numero);
+    r.vNF = cupom.TotalCupom.ToDouble();
+    CancelamentoNaoGravado = r;
+}
+
 // The open coupon's CUPOM row as its cancellation records it (`cancelado`, the consumer by path) and, with
 // `itensEFormas`, its items cancelled and the forms typed.
 void SaleSession::GravaCupomAbertoCancelado(const std::string &chave, bool cancelado, bool consumidor,
@@ -310,6 +352,8 @@ void SaleSession::Cancela_cupom_aberto() {
                 notaPendente.Esquecer();
                 encerrar();
             } else {
+                if (CancelamentoNaoGravado && CancelamentoNaoGravado->chave == nota->chave)
+                    guardaCancelamentoNaoGravado();
                 tela().FocarEntrada();
             }
             MarcaPdvAberto();
@@ -469,15 +513,9 @@ bool SaleSession::Cancela_cupom_fechado(const std::string &numcup) {
         tela().FocarEntrada();
         return false;
     };
-    auto voucher = [&](const std::string &numero, const std::string &chave, const std::string &prot,
-                       double valor) {
-        janelas().ImprimirRelatorio(
-            kModeloVoucher,
-            {{"numero", numero},
-             {"chave", chave},
-             {"protocolo", prot},
-             {"valor", FormataValor("#,##0.00", valor)},
-             {"hora", relogio().Agora().toString(QStringLiteral("dd/MM/yy hh:mm:ss")).toStdString()}});
+    auto voucher = [&](const std::string &chave, const std::string &prot) {
+        janelas().ImprimirRelatorio(kModeloVoucher, VariaveisComprovanteCancelamento(
+                                                        coo, chave, prot, valorTotal, relogio().Agora()));
     };
 
     if (sat) {
@@ -500,36 +538,25 @@ bool SaleSession::Cancela_cupom_fechado(const std::string &numcup) {
             return false;
         }
         imprimeCancelada();
-    } else if (contingencia) {
-        if (!imprimeCancelada()) {
-            MarcaPdvAberto();
-            return false;
-        }
-        voucher(coo, chaveNFCe, kProtocoloPendente, valorTotal);
-        dialogos().ExibeDialogo(kMsgCancelamentoPendente, "NFCe", app::tdtInfo);
-    } else if (!recibo) {
-        // A note never authorised, or a coupon recorded without a document.
-        if (!imprimeCancelada()) {
-            MarcaPdvAberto();
-            return false;
-        }
-        voucher(coo, "Sem Chave", "Sem Protocolo", valorTotal);
-    } else {
-        if (!imprimeCancelada()) {
-            MarcaPdvAberto();
-            return false;
-        }
-        if (v.WebAtivo) {
-            try {
-                GravaCupomAdc(chaveNFCe, true, codCliente);
-            } catch (const std::exception &e) {
-                ctx_.logs.Log(std::string("Erro ao copiar o cancelamento para a web: ") + e.what());
-            }
-        }
-        voucher(coo, "Sem Chave", "Sem Protocolo", valorTotal);
+    } else if (!imprimeCancelada()) {
+        // A contingency note not sent, a note never authorised, a coupon without a document, a receipt.
+        MarcaPdvAberto();
+        return false;
     }
 
-    // Recorded by the coupon's key, whatever its movement date.
+    // Recorded by the coupon's key, whatever its movement date, before any voucher says it is cancelled:
+    // a stop after this leaves the cancellation recorded, and its voucher can be printed again.
+    if (!nfceAutorizada) {
+        try {
+            GravaCupomCancelado(conexao(), chaveCupom, CancelamentoRegistrado::Caixa);
+        } catch (const std::exception &e) {
+            ctx_.logs.Log("Cancelamento do cupom " + coo + " não gravado: " + e.what());
+            dialogos().ExibeDialogo("Cancelamento do cupom " + coo + " não gravado:\r" + e.what(), "Zorvana",
+                                    app::tdtErro);
+            MarcaPdvAberto();
+            return false;
+        }
+    }
     if (v.ModuloAtivo) {
         Query q(conexao(), "select GRADE_CODBARRAS from cupom_item where cod_cupom = :scod");
         q.bind(":scod", chaveCupom).exec();
@@ -537,111 +564,124 @@ bool SaleSession::Cancela_cupom_fechado(const std::string &numcup) {
             if (q.texto("GRADE_CODBARRAS").starts_with(kPrefixoBebidaContada))
                 SomaNumBatidoModulo(-1);
     }
-    GravaCupomCancelado(conexao(), chaveCupom, CancelamentoRegistrado::Caixa);
     LiberaAbastecimentosDoCupomCancelado(ctx_, chaveCupom);
+    if (contingencia) {
+        ComprovanteCancelamentoContingencia(coo, chaveNFCe, valorTotal);
+        dialogos().ExibeDialogo(kMsgCancelamentoPendente, "NFCe", app::tdtInfo);
+    } else if (!sat && !nfceAutorizada) {
+        if (recibo && v.WebAtivo) {
+            try {
+                GravaCupomAdc(chaveNFCe, true, codCliente);
+            } catch (const std::exception &e) {
+                ctx_.logs.Log(std::string("Erro ao copiar o cancelamento para a web: ") + e.what());
+            }
+        }
+        voucher("Sem Chave", "Sem Protocolo");
+    }
     cupom.ZerarFlags();
     Limpa_controles();
     MarcaPdvAberto();
     return true;
 }
 
+void SaleSession::ComprovanteCancelamentoContingencia(const std::string &coo, const std::string &chaveNFCe,
+                                                      double valor) {
+    janelas().ImprimirRelatorio(
+        kModeloVoucher,
+        VariaveisComprovanteCancelamento(coo, chaveNFCe, kProtocoloPendente, valor, relogio().Agora()));
+}
+
 bool SaleSession::CancelaNFCeAutorizada(const std::string &chaveNFCe, const QDate &data,
                                         const std::string &chaveCupom, const std::string &codCliente,
                                         const std::string &arquivoNota, const std::function<void()> &gravar) {
     auto &v = modulo();
-    std::string justificativa;
-    if (v.ModuloAtivo) {
-        justificativa = kJustificativaModulo;
+    using Desfecho = ResultadoCancelamentoNFCe::Desfecho;
+    const PedidoCancelamentoNFCe pedido{chaveCupom,  chaveNFCe, data, {}, SupervisorCancelamento,
+                                        arquivoNota, gravar};
+    ResultadoCancelamentoNFCe r;
+    if (CancelamentoNaoGravado && CancelamentoNaoGravado->chave == app::Aparado(chaveNFCe)) {
+        // The authority registered it at an earlier try whose record failed: that answer is recorded now.
+        r = GravaNFCeCancelada(conexao(), pedido, *CancelamentoNaoGravado);
     } else {
-        if (!dialogos().CaixaEntrada("WebServices Cancelamento", "Justificativa", justificativa))
-            return false;
-        justificativa = inicio(app::Aparado(justificativa), 255);
-        if (QString::fromStdString(justificativa).size() < kMinimoJustificativa) {
-            dialogos().ExibeDialogo("A justificativa deve ter no mínimo 15 caracteres!", "NFCe",
-                                    app::tdtErro);
-            return false;
+        PedidoCancelamentoNFCe comJustificativa = pedido;
+        std::string &justificativa = comJustificativa.justificativa;
+        if (v.ModuloAtivo) {
+            justificativa = kJustificativaModulo;
+        } else {
+            if (!dialogos().CaixaEntrada("WebServices Cancelamento", "Justificativa", justificativa))
+                return false;
+            justificativa = inicio(app::Aparado(justificativa), 255);
+            if (QString::fromStdString(justificativa).size() < kMinimoJustificativa) {
+                dialogos().ExibeDialogo("A justificativa deve ter no mínimo 15 caracteres!", "NFCe",
+                                        app::tdtErro);
+                return false;
+            }
         }
+        tela().Repintar();
+        Imprime_display("Aguarde tentando cancelamento da NFCe", Cor::Amarelo);
+        if (!cancelamentoNFCe)
+            cancelamentoNFCe = std::make_unique<CancelamentoNFCeComponente>(dados(), modulo());
+        bloqueio().Bloquear(true);
+        r = CancelaNFCe(*cancelamentoNFCe, conexao(), comJustificativa);
+        bloqueio().Bloquear(false);
     }
 
-    tela().Repintar();
-    Imprime_display("Aguarde tentando cancelamento da NFCe", Cor::Amarelo);
-    if (!cancelamentoNFCe)
-        cancelamentoNFCe = std::make_unique<CancelamentoNFCeComponente>(dados(), modulo());
-    bloqueio().Bloquear(true);
-    RespostaCancelamentoNFCe r;
-    try {
-        r = cancelamentoNFCe->Cancelar({chaveNFCe, data, justificativa, arquivoNota});
-    } catch (const std::exception &e) {
-        r.situacao = RespostaCancelamentoNFCe::Situacao::Erro;
-        r.erro = e.what();
-    }
-    bloqueio().Bloquear(false);
-
-    using Situacao = RespostaCancelamentoNFCe::Situacao;
-    const std::string cStatEvento = std::to_string(r.cStatEvento);
-    switch (r.situacao) {
-    case Situacao::Erro:
-        dialogos().ExibeDialogo("Erro ao enviar Evento\r" + r.erro, "NFCe", app::tdtErro);
+    const RespostaCancelamentoNFCe &resposta = r.resposta;
+    const std::string cStatEvento = std::to_string(resposta.cStatEvento);
+    const auto informacao = [&](int cStat, const std::string &mensagem) {
+        dialogos().ExibeDialogo("Informação do Evento\rcStat: " + std::to_string(cStat) + "\r" +
+                                    "Número da NFCe: " + resposta.nNF + "\r" + "Mensagem: " + mensagem,
+                                "NFCe", app::tdtInfo);
+    };
+    switch (r.desfecho) {
+    case Desfecho::NaoEnviado:
+        dialogos().ExibeDialogo("Erro ao enviar Evento\r" + resposta.erro, "NFCe", app::tdtErro);
         Imprime_display("Erro no cancelamento da NFCe", Cor::Vermelho);
         return false;
-    case Situacao::LoteRecusado:
-        dialogos().ExibeDialogo("Informação do Evento\rcStat: " + std::to_string(r.cStatLote) + "\r" +
-                                    "Número da NFCe: " + r.nNF + "\r" + "Mensagem: " + r.xMotivo,
-                                "NFCe", app::tdtInfo);
+    case Desfecho::Recusado:
+        informacao(resposta.cStatLote != 128 ? resposta.cStatLote : resposta.cStatEvento, resposta.xMotivo);
         return false;
-    case Situacao::EventoRecusado:
-        dialogos().ExibeDialogo("Informação do Evento\rcStat: " + cStatEvento + "\r" +
-                                    "Número da NFCe: " + r.nNF + "\r" + "Mensagem: " + r.xMotivo,
-                                "NFCe", app::tdtInfo);
+    case Desfecho::SemConfirmacao:
+        informacao(resposta.cStatEvento, resposta.xMotivo + kMsgDuplicidadeSemConsulta);
+        Imprime_display("Erro no cancelamento da NFCe", Cor::Vermelho);
         return false;
-    case Situacao::Homologado:
-        break;
-    }
-
-    // The authority registered the cancellation (135): recorded whatever the consultation answered, the
-    // coupon and its items together. When they cannot be written the sale stays whole and live, and the
-    // NFC-e manager's consultation records the cancellation the authority holds.
-    try {
-        Transaction t(conexao());
-        if (gravar)
-            gravar();
-        GravaCupomCancelado(conexao(), chaveCupom, CancelamentoRegistrado::Nota, SupervisorCancelamento);
-        t.commit();
-    } catch (const std::exception &e) {
-        ctx_.logs.Log("Cancelamento da NFCe " + r.nNF + " registrado na SEFAZ e não gravado: " + e.what());
-        dialogos().ExibeDialogo("Cancelamento da NFCe " + r.nNF +
-                                    " registrado na SEFAZ, mas não gravado no caixa:\r" + e.what() +
-                                    "\rConsulte a NFC-e no Gerenciador NFCe para concluir.",
+    case Desfecho::NaoGravado:
+        // Kept: the coupon is never finished with this note, and the next try records it.
+        CancelamentoNaoGravado = resposta;
+        CancelamentoNaoGravado->chave = app::Aparado(chaveNFCe);
+        ctx_.logs.Log("Cancelamento da NFCe " + resposta.nNF +
+                      " registrado na SEFAZ e não gravado: " + r.erroGravacao);
+        dialogos().ExibeDialogo("Cancelamento da NFCe " + resposta.nNF +
+                                    " registrado na SEFAZ, mas não gravado no caixa:\r" + r.erroGravacao +
+                                    "\rCancele o cupom outra vez (F4) para gravá-lo.",
                                 "NFCe", app::tdtErro);
         Imprime_display("Erro no cancelamento da NFCe", Cor::Vermelho);
         return false;
+    case Desfecho::Cancelado:
+        break;
     }
-    if (!r.consultaRespondida) {
+    CancelamentoNaoGravado.reset();
+
+    if (!resposta.consultaRespondida) {
         dialogos().ExibeDialogo("TIMEOUT ao enviar Evento\rcStat: " + cStatEvento + "\r" +
-                                    "Número da NFCe: " + r.nNF + "\r" + r.xMotivo,
+                                    "Número da NFCe: " + resposta.nNF + "\r" + resposta.xMotivo,
                                 "NFCe - Código Erro: 000005\r", app::tdtErro);
         Imprime_display("TIMEOUT no cancelamento da NFCe", Cor::Vermelho);
     } else {
-        dialogos().ExibeDialogo("Informação do Evento\rcStat: " + cStatEvento + "\r" + "Número da NFCe: " +
-                                    r.nNF + "\r" + "Mensagem: Cancelamento de NF-e homologado",
-                                "NFCe", app::tdtInfo);
+        informacao(resposta.cStatEvento, "Cancelamento de NF-e homologado");
     }
-    if (!r.erro.empty())
-        ctx_.logs.Log("Cancelamento da NFCe " + r.nNF + ": " + r.erro);
-    if (v.WebAtivo && !r.arquivoCancelado.empty()) {
+    if (!resposta.erro.empty())
+        ctx_.logs.Log("Cancelamento da NFCe " + resposta.nNF + ": " + resposta.erro);
+    if (v.WebAtivo && !resposta.arquivoCancelado.empty()) {
         try {
-            GravaCupomAdc(r.arquivoCancelado, false, codCliente);
+            GravaCupomAdc(resposta.arquivoCancelado, false, codCliente);
         } catch (const std::exception &e) {
             ctx_.logs.Log(std::string("Erro ao copiar o cancelamento para a web: ") + e.what());
         }
     }
     janelas().ImprimirRelatorio(
-        kModeloVoucher,
-        {{"numero", r.nNF},
-         {"chave", r.chave},
-         {"protocolo", r.protocolo},
-         {"valor", FormataValor("#,##0.00", r.vNF)},
-         {"hora", relogio().Agora().toString(QStringLiteral("dd/MM/yy hh:mm:ss")).toStdString()}});
+        kModeloVoucher, VariaveisComprovanteCancelamento(resposta.nNF, resposta.chave, resposta.protocolo,
+                                                         resposta.vNF, relogio().Agora()));
     return true;
 }
 

@@ -204,8 +204,9 @@ bool SaleSession::reimprime_cupom_fechado(const std::string &numcup) {
         numero = app::SomenteNumeros(u.texto("NUMERO"));
     }
     v.COO = app::CompletaZeros(numero, 6);
-    Query c(conexao(), "select OFFLINE, NFCE_CANCELADA, NFCE_PROTOCOLO, CHAVE_NFCE, DATA from CUPOM where "
-                       "NUMERO = :NUM");
+    Query c(conexao(),
+            "select OFFLINE, NFCE_CANCELADA, NFCE_PROTOCOLO, CHAVE_NFCE, DATA, CANCELADO, VALOR_TOTAL "
+            "from CUPOM where NUMERO = :NUM");
     c.bind(":NUM", v.COO).exec();
     if (!c.next())
         return recusa("CUPOM " + v.COO + " NÃO ENCONTRADO!");
@@ -214,6 +215,12 @@ bool SaleSession::reimprime_cupom_fechado(const std::string &numcup) {
     const QDate data = c.value("DATA").toDate();
     const int caixa = v.CodCaixa;
     ReimpressaoDocumento doc;
+    if (offline == 1 && c.inteiro("CANCELADO") == 1 && chave.size() == 44) {
+        // Cancelled at the till before its note was sent: what the customer keeps is the cancellation's
+        // voucher.
+        ComprovanteCancelamentoContingencia(v.COO, chave, c.real("VALOR_TOTAL"));
+        return true;
+    }
     if (offline == 0) {
         if (c.texto("NFCE_CANCELADA") == "S")
             return recusa("NFC-E " + v.COO + " CANCELADA!");

@@ -404,8 +404,9 @@ void SaleSession::Cancelar1Click() {
 }
 
 void SaleSession::bt_cancelar_fechamentoClick() {
-    // Leaving the panel would open it again with new payments: not while the coupon holds a note.
-    if (DocumentoSendoEmitido())
+    // Leaving the panel would open it again with new payments: not while the coupon holds a note, unless
+    // that note is cancelled at the authority and the coupon can only be cancelled.
+    if (NotaDoCupomCancelada().empty() && DocumentoSendoEmitido())
         return;
     CupomAlterado();
     // The coupon discount or surcharge typed in the panel goes with it: the coupon keeps only its items'

@@ -267,6 +267,7 @@ bool SaleSession::RecuperaCupom() {
     notaPendente.RetomaNotaEnviada(DocumentoCupom && TipoDocumentoCupom == TipoDocumento::NFCe
                                        ? DocumentoCupom->caminho
                                        : std::string());
+    RetomaCancelamentoNaoGravado();
 
     const std::string aberto = "Existe um cupom que não foi finalizado!\rNúmero: " + numero +
                                "\rData: " + data.toString(QStringLiteral("dd/MM/yyyy")).toStdString() +

@@ -141,6 +141,8 @@ void TVenda::Gravar() const {
             ini.GravarString(s, "DataHoraTransacao", base::FormatarDataHoraBr(p.DataHoraTransacao));
             ini.GravarString(s, "Autorizacao", p.Autorizacao);
         }
+        if (p.ValorPedido != Currency())
+            ini.GravarString(s, "ValorPedido", valorTexto(p.ValorPedido));
     }
     const std::string temporario = arquivo_ + ".tmp";
     {
@@ -188,6 +190,7 @@ void TVenda::Ler() {
         p.ValorTransacao = lerValor(ini, s, "ValorTransacao").ToDouble();
         p.DataHoraTransacao = base::TextoParaDataHoraPadrao(ini.LerString(s, "DataHoraTransacao"), 0);
         p.Autorizacao = ini.LerString(s, "Autorizacao");
+        p.ValorPedido = lerValor(ini, s, "ValorPedido");
     }
 }
 

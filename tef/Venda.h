@@ -31,6 +31,9 @@ struct TPagamento {
     double ValorTransacao = 0;
     base::TDateTime DataHoraTransacao = 0;
     std::string Autorizacao;
+    // The amount the sale asked the card for (zero in older records): a confirmation repeated for the
+    // coupon reuses the card only for that same amount.
+    base::Currency ValorPedido;
 
     void Clear() { *this = TPagamento(); }
 };

@@ -495,6 +495,84 @@ TEST_F(GerenciadorNFCe, CancelarNFCeAtTheAuthority) {
     EXPECT_FALSE(fs::exists(impressoraDanfe));
 }
 
+// One record rule over the authority's answers, the same whichever window cancels: the sale is recorded
+// cancelled (under the supervisor, its note moved to the cancelled folder, its voucher printed) only when
+// the answers show the note cancelled: the event registered (135 or 155) whatever the consultation then
+// says, or a duplicate event (573) the consultation answers cancelled.
+TEST_F(GerenciadorNFCe, CancelarRecordsTheSaleByOneRuleOverTheAnswers) {
+    const RespostaSoap registrado{.corpo = RetEnvEvento(128, 135, "Evento registrado e vinculado a NF-e")};
+    const RespostaSoap duplicidade{.corpo = RetEnvEvento(128, 573, "Rejeicao: Duplicidade de evento")};
+    const RespostaSoap cancelada = Situacao(101, "Cancelamento de NF-e homologado");
+    const RespostaSoap falhaHttp{.status = 503};
+    struct Caso {
+        const char *nome;
+        std::map<std::string, RespostaSoap> roteiro;
+        bool cancela;
+        std::string dialogo;
+    };
+    const std::string homologado = "Informação do Evento\rcStat: 135\rNúmero da NFCe: ";
+    const Caso casos[] = {
+        {"transport error", {{kCaminhoEvento, falhaHttp}}, false, "Erro ao enviar Evento"},
+        // The component reports a lot without event answers as its failure.
+        {"lot refused",
+         {{kCaminhoEvento, {.corpo = RetEnvEvento(215, 0, "")}}},
+         false,
+         "Erro ao enviar Evento"},
+        {"event refused",
+         {{kCaminhoEvento, {.corpo = RetEnvEvento(128, 999, "Rejeicao: Erro nao catalogado")}}},
+         false,
+         "Informação do Evento\rcStat: 999"},
+        {"135 then 101", {{kCaminhoEvento, registrado}, {kCaminhoConsulta, cancelada}}, true, homologado},
+        {"135 without a consultation answer",
+         {{kCaminhoEvento, registrado}, {kCaminhoConsulta, falhaHttp}},
+         true,
+         homologado},
+        {"573 answered cancelled",
+         {{kCaminhoEvento, duplicidade}, {kCaminhoConsulta, cancelada}},
+         true,
+         "Informação do Evento\rcStat: 573"},
+        {"573 without a consultation answer",
+         {{kCaminhoEvento, duplicidade}, {kCaminhoConsulta, falhaHttp}},
+         false,
+         "Informação do Evento\rcStat: 573"},
+        {"155",
+         {{kCaminhoEvento, {.corpo = RetEnvEvento(128, 155, "Cancelamento homologado fora de prazo")}},
+          {kCaminhoConsulta, cancelada}},
+         true,
+         "Informação do Evento\rcStat: 155"},
+    };
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        for (const char *tabela : {"CUPOM_ITEM", "CUPOM_FORMA", "CUPOM_CONSUMIDOR", "CUPOM"})
+            t->b.Sql(std::string("DELETE FROM ") + tabela);
+        venda({{kCaminhoStatus, Status(107)},
+               {kCaminhoAutorizacao, Autorizacao(100, "Autorizado o uso da NF-e")}});
+        ASSERT_EQ(n("select OFFLINE from CUPOM"), 0);
+        const std::string chave = texto("select CHAVE_NFCE from CUPOM");
+        const long long itens = n("select count(*) from CUPOM_ITEM");
+        const std::string noCancelado = pasta("canceladas") + "/202612/" + chave + "-nfe.xml";
+        vouchers.clear();
+        driver.vistos.clear();
+        auto &j = abrir();
+        R->Roteiro(caso.roteiro);
+        {
+            Operador operador;
+            clicar(j.btnCancelar);
+        }
+        ASSERT_FALSE(driver.vistos.empty());
+        EXPECT_TRUE(driver.vistos.front().texto.starts_with(caso.dialogo))
+            << driver.vistos.front().texto << " / " << driver.vistos.front().titulo;
+        EXPECT_EQ(n("select CANCELADO from CUPOM"), caso.cancela ? 1 : 0);
+        EXPECT_EQ(texto("select NFCE_CANCELADA from CUPOM"), caso.cancela ? "S" : "N");
+        EXPECT_EQ(n("select count(*) from CUPOM_ITEM where CANCELADO = 0"), caso.cancela ? 0 : itens);
+        EXPECT_EQ(fs::exists(noCancelado), caso.cancela);
+        EXPECT_EQ(vouchers.size(), caso.cancela ? 1u : 0u);
+        if (caso.cancela)
+            EXPECT_EQ(n("select COD_SUP_AUT from CUPOM"), kGerente);
+        janela.reset();
+    }
+}
+
 // A receipt cancels without the network, with its copy for the web module; a second cancellation is
 // refused and keeps the first authoriser.
 TEST_F(GerenciadorNFCe, CancelarReceiptLocally) {

@@ -109,9 +109,12 @@ struct JanelasFalsas : sale::Windows {
         trocas.push_back(troca);
     }
     Variaveis variaveis;
+    std::function<void(const std::string &modelo)> aoImprimir; // runs as the report prints
     void ImprimirRelatorio(const std::string &modelo, const Variaveis &v) override {
         abertas.push_back("Relatorio " + modelo);
         variaveis = v;
+        if (aoImprimir)
+            aoImprimir(modelo);
     }
     void AlertaContingencia(const std::string &texto) override { alerta = texto; }
     void EncerrarPrograma() override { abertas.push_back("EncerrarPrograma"); }

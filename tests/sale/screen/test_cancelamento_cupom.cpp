@@ -505,12 +505,14 @@ TEST(CancelamentoNFCe, CupomRetomadoComNotaSoCancelaComOEvento) {
     struct Caso {
         const char *nome;
         bool autorizada, registrado;
+        bool duplicidade = false; // 573, answered cancelled (101) by the consultation when registered
     };
     const Caso casos[] = {
         {"autorizada, evento registrado", true, true},
         {"autorizada, evento recusado", true, false},
         {"sem resposta, evento registrado", false, true},
         {"sem resposta, evento recusado", false, false},
+        {"autorizada, duplicidade consultada cancelada", true, true, true},
     };
     const std::string chave = "35261211222333000181650010000003301405178930";
     for (const auto &caso : casos) {
@@ -538,6 +540,11 @@ TEST(CancelamentoNFCe, CupomRetomadoComNotaSoCancelaComOEvento) {
         c.s().cancelamentoNFCe = std::move(r);
         if (caso.registrado) {
             sefaz->resposta = homologado();
+            if (caso.duplicidade) {
+                sefaz->resposta.situacao = Situacao::EventoRecusado;
+                sefaz->resposta.cStatEvento = 573;
+                sefaz->resposta.xMotivo = "Rejeicao: Duplicidade de evento";
+            }
         } else {
             sefaz->resposta.situacao = Situacao::EventoRecusado;
             sefaz->resposta.cStatLote = 128;
@@ -576,6 +583,114 @@ TEST(CancelamentoNFCe, CupomRetomadoComNotaSoCancelaComOEvento) {
             EXPECT_EQ(c.impresso().find("VENDA CANCELADA"), std::string::npos);
         }
     }
+}
+
+// A coupon resumed with its authorised note; the authority registers the note's cancellation (135) and
+// the till cannot record it (the items' rows refused). The coupon stays open, but CONFIRMAR never
+// finishes it with the cancelled note; the next F4 records the cancellation from the answer kept, without
+// asking the authority again, also after a restart (the answer is kept on the recovery row).
+TEST(CancelamentoNFCe, EventoRegistradoSemGravacaoNuncaFinalizaComANota) {
+    const std::string chave = "35261211222333000181650010000003301405178930";
+    for (const bool reinicio : {false, true}) {
+        SCOPED_TRACE(reinicio ? "com reinício" : "sem reinício");
+        CaixaNFCe c;
+        c.registrar({"555", "7891000100103"});
+        const std::string arquivo = c.t.b.pasta() + "/" + chave + "-nfe.xml";
+        std::ofstream(arquivo) << "<NFe/>";
+        DocumentoEmitido d;
+        d.sucesso = d.autorizada = true;
+        d.numero = 330;
+        d.caminho = arquivo;
+        d.chave = chave;
+        d.protocolo = "135260000000999";
+        c.s().temp.GuardaDocumento(RecoveryStore::DocumentoGuardado{TipoDocumento::NFCe, d});
+        c.queda();
+        c.abrir({true});
+        ASSERT_TRUE(c.s().cupom.Aberto());
+        auto sefaz = std::make_unique<CancelamentoNFCeRoteiro>();
+        sefaz->resposta = homologado();
+        auto *pedidos = &sefaz->pedidos;
+        c.s().cancelamentoNFCe = std::move(sefaz);
+
+        c.t.b.Sql("CREATE EXCEPTION E_PARADA 'parada'");
+        c.t.b.Sql("CREATE TRIGGER T_PARADA FOR CUPOM_ITEM BEFORE INSERT AS BEGIN EXCEPTION E_PARADA; END");
+        c.t.dialogos->entradas = {std::string("Cliente desistiu da compra no caixa")};
+        c.frm->ed_barra->setFocus();
+        c.tecla(Qt::Key_F4);
+        const std::string daNota = "select count(*) from CUPOM where CHAVE_NFCE = '" + chave + "'";
+        ASSERT_EQ(pedidos->size(), 1u);
+        EXPECT_TRUE(c.s().cupom.Aberto());
+        EXPECT_EQ(c.n(daNota), 0);
+        EXPECT_TRUE(
+            viuDialogo(*c.t.dialogos, "Cancelamento da NFCe 321 registrado na SEFAZ, mas não gravado"));
+        EXPECT_EQ(c.texto("select DOC_CANCELAMENTO from CUPOM_TEMP"), "135260000000456");
+        c.t.b.Sql("DROP TRIGGER T_PARADA");
+        if (reinicio) {
+            c.queda();
+            c.abrir({true});
+            ASSERT_TRUE(c.s().cupom.Aberto());
+            auto outra = std::make_unique<CancelamentoNFCeRoteiro>();
+            pedidos = &outra->pedidos;
+            c.s().cancelamentoNFCe = std::move(outra);
+        }
+
+        // CONFIRMAR in cash: refused, nothing recorded.
+        c.t.dialogos->vistos.clear();
+        c.frm->ed_barra->setFocus();
+        c.tecla(Qt::Key_F3);
+        c.tecla(Qt::Key_Return); // discount
+        c.tecla(Qt::Key_Return); // form 1: DINHEIRO
+        c.digita("40,00");
+        c.tecla(Qt::Key_Return);
+        ASSERT_EQ(c.foco(), c.pf->bt_confirmar_fechamento);
+        c.tecla(Qt::Key_Return);
+        EXPECT_TRUE(c.s().cupom.Aberto());
+        EXPECT_EQ(c.n("select count(*) from CUPOM"), 2); // the fixture's finished coupons only
+        EXPECT_TRUE(
+            viuDialogo(*c.t.dialogos, "NFC-e 330 cancelada na SEFAZ: o cupom não pode ser finalizado"));
+
+        // Out of the closing panel, F4 again: recorded from the kept answer.
+        c.tecla(Qt::Key_Escape);
+        ASSERT_FALSE(c.pf->isVisible());
+        c.frm->ed_barra->setFocus();
+        c.tecla(Qt::Key_F4);
+        EXPECT_EQ(pedidos->size(), reinicio ? 0u : 1u);
+        EXPECT_FALSE(c.s().cupom.Aberto());
+        EXPECT_EQ(c.n(daNota + " and CANCELADO = 1 and NFCE_CANCELADA = 'S' and NFCE_NUM = 330"), 1);
+        EXPECT_EQ(c.n("select count(*) from CUPOM_ITEM i join CUPOM c on c.CODIGO = i.COD_CUPOM where "
+                      "c.CHAVE_NFCE = '" +
+                      chave + "' and i.CANCELADO = 1"),
+                  2);
+        EXPECT_EQ(c.n("select count(*) from CUPOM_TEMP"), 0);
+        EXPECT_EQ(variavel(c.t.janelas->variaveis, "protocolo"), "135260000000456");
+        EXPECT_EQ(vezes(c.t.janelas->abertas, "Relatorio ImpCancelamento.fr3"), 1);
+    }
+}
+
+// A finished contingency sale not sent yet, cancelled at F4: recorded before its voucher prints (a stop
+// while the voucher is on the screen leaves the sale cancelled), and the voucher printed again by the
+// reprint (Ctrl+Shift+P).
+TEST(CancelamentoCupom, ContingenciaGravadaAntesDoComprovante) {
+    CaixaCancelamento c;
+    const std::string chave = "35261211222333000181650010000003219405178934";
+    gravar(c, {.numero = "000008", .offline = 1, .nfceNum = 321, .chave = chave});
+    long long canceladoAoImprimir = -1;
+    c.t.janelas->aoImprimir = [&](const std::string &) {
+        canceladoAoImprimir = c.n("select CANCELADO from CUPOM where NUMERO = '000008'");
+    };
+    EXPECT_TRUE(c.s().Cancela_cupom_fechado(""));
+    EXPECT_EQ(canceladoAoImprimir, 1);
+    EXPECT_EQ(c.n("select count(*) from CUPOM_ITEM where CANCELADO = 0"), 0);
+    EXPECT_TRUE(viuDialogo(*c.t.dialogos, "NFC-e em contingência cancelada no caixa."));
+
+    c.t.janelas->variaveis.clear();
+    EXPECT_TRUE(c.s().reimprime_cupom_fechado("8"));
+    EXPECT_EQ(vezes(c.t.janelas->abertas, "Relatorio ImpCancelamento.fr3"), 2);
+    const auto &vs = c.t.janelas->variaveis;
+    EXPECT_EQ(variavel(vs, "numero"), "000008");
+    EXPECT_EQ(variavel(vs, "chave"), chave);
+    EXPECT_EQ(variavel(vs, "protocolo"), "Cancelamento pendente");
+    EXPECT_EQ(variavel(vs, "valor"), "12,50");
 }
 
 TEST(CancelamentoNFCe, NotaAusenteDaPastaDeTransmitidasNaoEnviaNada) {

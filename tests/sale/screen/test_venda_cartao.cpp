@@ -582,6 +582,45 @@ TEST(VendaCartao, DebitCreditAndWalletEachWithItsParameter) {
     c.tef->CancelarVendaTef();
 }
 
+// A coupon holds two confirmed cards (credit 10 + debit 8): the same kinds, order and total split
+// otherwise were never charged, so they are refused as other payments; only the cards as charged, or the
+// same split typed again, go on without a new charge.
+TEST(VendaCartao, ConfirmedCardsSplitOtherwiseAreOtherPayments) {
+    CaixaCartao c("transaction|oper=33\n" + referencias(1) + "transaction|oper=33\n" + referencias(2));
+    c.digita("7000000000004");
+    c.tecla(Qt::Key_Return);
+    auto &s = c.frm->sessao();
+    s.cartoes.TratarPagamentoComCartao({"03", "04"}, {10, 8});
+    s.cartoes.FinalizaCartoes();
+    ASSERT_EQ(c.naHost("confirmed"), 2);
+
+    struct Caso {
+        const char *nome;
+        std::vector<base::Currency> valores;
+        bool recusa;
+    };
+    const Caso casos[] = {
+        {"12 + 6", {12, 6}, true},
+        {"8 + 10", {8, 10}, true},
+        {"10,01 + 7,99", {base::Currency::FromDouble(10.01), base::Currency::FromDouble(7.99)}, true},
+        {"10 + 8", {10, 8}, false},
+    };
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        CartoesVenda cartoes;
+        cartoes.tipos = {"03", "04"};
+        cartoes.valores = caso.valores;
+        const std::string r = s.cartoes.CartoesRetidos(cartoes);
+        if (caso.recusa)
+            EXPECT_EQ(r, "Este cupom já tem cartões aprovados (R$ 18,00), que a venda registrará.\r\nOs "
+                         "pagamentos não podem ser alterados: confirme com os mesmos pagamentos.");
+        else
+            EXPECT_EQ(r, "");
+    }
+    s.cartoes.TratarPagamentoComCartao({"03", "04"}, {10, 8});
+    EXPECT_EQ(contar(c.diario(), "PW_iNewTransac(33)"), 2) << c.diario();
+}
+
 // The host answers the first card's approval again for the second one: the second card was never charged,
 // so the payment stops there and records only the first card. The repeat is no transaction of this sale:
 // nothing is undone under its references, and the first card, confirmed before the second one started, is
