@@ -763,32 +763,60 @@ TEST_F(EmissaoNFCe, OfflineNoteOfACouponCancelledAtF4StaysWithThatCoupon) {
     EXPECT_EQ(notas("contingencias").size(), 2u);
 }
 
-// An offline note the coupon's recovery row does not name (left by a coupon given up without it) is never
-// the sale's note, though it carries the number the sale is given: the number is used up and the sale
-// issues its own note with the next one.
-TEST_F(EmissaoNFCe, OfflineNoteOfAnotherCouponIsNeverTheSalesNote) {
-    const std::string arquivo = notaOfflineSemAVenda();
-    ASSERT_FALSE(arquivo.empty());
-    const std::string nota = LerArquivo(arquivo);
-    // That coupon given up with its recovery rows, its note left behind.
-    frm->sessao().cupom.ZerarFlags();
-    frm.reset();
-    t->b.Sql("DELETE FROM CUPOM_TEMP");
-    t->b.Sql("DELETE FROM CUPOM_ITEM_TEMP");
-    t->b.Sql("UPDATE PARAMETROS SET PDV_ABERTO = 'NAO'");
-    AbrirTela();
-    ASSERT_FALSE(frm->sessao().cupom.Aberto());
-    vender("555", "10,00");
-    confirmar();
-    ASSERT_EQ(n("select count(*) from CUPOM"), 1) << t->b.Log();
-    EXPECT_EQ(n("select NFCE_NUM from CUPOM"), 8);
-    EXPECT_EQ(n("select OFFLINE from CUPOM"), 1);
-    EXPECT_NE(texto("select CHAVE_NFCE_OFF from CUPOM"), arquivo);
-    EXPECT_NE(LerArquivo(texto("select CHAVE_NFCE_OFF from CUPOM")).find("<vNF>4.50</vNF>"),
-              std::string::npos);
-    EXPECT_EQ(LerArquivo(arquivo), nota);
-    EXPECT_EQ(n("select NFCE_NUMERO from PARAMETROS"), 9);
-    EXPECT_NE(t->b.Log().find("NFC-e 7 em contingência de outro cupom"), std::string::npos) << t->b.Log();
+// A note file the coupon's recovery row does not name (left by a coupon given up without it: issued
+// offline, or authorised by the authority with an answer the till could not take) is never the sale's note,
+// though it carries the number the sale is given: that file stays as it is, the number is used up and the
+// sale takes a note of its own with the next one.
+TEST_F(EmissaoNFCe, NoteFileOfAnotherCouponIsNeverTheSalesNote) {
+    for (const bool offline : {true, false}) {
+        SCOPED_TRACE(offline ? "offline" : "transmitted");
+        TearDown();
+        SetUp();
+        std::string arquivo;
+        if (offline) {
+            arquivo = notaOfflineSemAVenda();
+        } else {
+            // One script for both sales: the authority keeps the first note when the second comes.
+            R->RoteiroEmSequencia(
+                {{kCaminhoStatus, {Status(107)}},
+                 {kCaminhoAutorizacao,
+                  {{.autoridade = "autorizacao", .variante = "digest"}, {.autoridade = "autorizacao"}}},
+                 {kCaminhoConsulta, {{.autoridade = "consulta"}}}});
+            AbrirTela();
+            vender();
+            confirmar();
+            ASSERT_EQ(notas("transmitidas").size(), 1u);
+            arquivo = notas("transmitidas")[0];
+        }
+        ASSERT_FALSE(arquivo.empty());
+        const std::string nota = LerArquivo(arquivo);
+        const std::string chave = fs::path(arquivo).filename().string().substr(0, 44);
+        // That coupon given up with its recovery rows, its note left behind.
+        frm->sessao().cupom.ZerarFlags();
+        frm.reset();
+        t->b.Sql("DELETE FROM CUPOM_TEMP");
+        t->b.Sql("DELETE FROM CUPOM_ITEM_TEMP");
+        t->b.Sql("UPDATE PARAMETROS SET PDV_ABERTO = 'NAO'");
+        AbrirTela();
+        ASSERT_FALSE(frm->sessao().cupom.Aberto());
+        vender("555", "10,00");
+        confirmar();
+        ASSERT_EQ(n("select count(*) from CUPOM"), 1) << t->b.Log();
+        EXPECT_EQ(n("select NFCE_NUM from CUPOM"), 8);
+        EXPECT_EQ(n("select OFFLINE from CUPOM"), offline ? 1 : 0);
+        EXPECT_NE(texto("select CHAVE_NFCE from CUPOM"), chave);
+        EXPECT_EQ(n("select count(*) from CUPOM where VALOR_TOTAL = 4.5"), 1);
+        // Still that coupon's note (the consultation may have added its protocol to it).
+        if (offline)
+            EXPECT_EQ(LerArquivo(arquivo), nota);
+        EXPECT_NE(LerArquivo(arquivo).find("<vNF>9.00</vNF>"), std::string::npos);
+        EXPECT_EQ(n("select NFCE_NUMERO from PARAMETROS"), 9);
+        EXPECT_NE(t->b.Log().find(offline ? "NFC-e 7 em contingência de outro cupom"
+                                          : "NFC-e 7 transmitida de outro cupom"),
+                  std::string::npos)
+            << t->b.Log();
+        TearDown();
+    }
 }
 
 TEST_F(EmissaoNFCe, LabelFollowsTheStatusService) {
