@@ -336,6 +336,8 @@ void SaleSession::Cancela_cupom_aberto() {
                 ctx_.logs.Log(std::string("Comprovante de cancelamento não impresso: ") + e.what());
             }
             dialogos().ExibeDialogo(kMsgCancelamentoPendente, "NFCe", app::tdtInfo);
+            if (v.HabPosto)
+                posto.ReabrePainel();
             return;
         }
         // A note the authority may hold is cancelled there first, as a finished coupon's is: the coupon is
