@@ -115,6 +115,12 @@ bool NotaTalvezValida(int cStat) {
     return dfe::TFscNFe::CstatProcessado(cStat) || cStat == 103 || cStat == 105 || cStat == kDuplicidade;
 }
 
+// A consultation's answer that says nothing about the note asked: none, the service paused (108, 109) or
+// the till's requests refused for their number (656).
+bool SemRespostaSobreANota(int cStat) {
+    return cStat == 0 || cStat == 108 || cStat == 109 || cStat == 656;
+}
+
 bool Denegacao(int cStat) {
     return dfe::TFscNFe::CstatProcessado(cStat) && cStat != 100 && cStat != 150;
 }
@@ -193,6 +199,8 @@ private:
     DocumentoEmitido autorizada(int numero, const std::string &arquivo);
     DocumentoEmitido falha(const std::string &motivo);
     DocumentoEmitido pendente(int numero, const std::string &motivo, bool respondida = false);
+    // The note sent before could not be consulted: the coupon stays bound to it, and the cashier is told.
+    DocumentoEmitido aguardaConsulta(int numero);
     void esquecePendente();
     // Commits the reading transaction, when one is open: before anything goes out or waits on the network.
     void encerraLeitura();
@@ -319,6 +327,17 @@ DocumentoEmitido Emissao::pendente(int numero, const std::string &motivo, bool r
     return falha(motivo);
 }
 
+DocumentoEmitido Emissao::aguardaConsulta(int numero) {
+    const std::string n = std::to_string(numero);
+    return pendente(numero, "A NFC-e " + n +
+                                " desta venda foi enviada à SEFAZ e ainda não tem resposta, e a consulta "
+                                "não foi respondida agora.\r\nOutra nota não é emitida para a mesma venda: "
+                                "o cupom continua com a NFC-e " +
+                                n +
+                                ".\r\nQuando a SEFAZ voltar a responder, pressione CONFIRMAR de novo: a nota "
+                                "será consultada e a venda gravada com ela.");
+}
+
 // The note sent is settled without being the coupon's (refused, denied, or its number held by another
 // note): the coupon is no longer bound to it.
 void Emissao::esquecePendente() {
@@ -359,6 +378,9 @@ Emissao::Conferencia Emissao::ConfereXmlTransmitido(const std::string &arquivo, 
     }
     if (dfe::TFscNFe::CstatProcessado(cStat) || dfe::TFscNFe::CstatCancelada(cStat))
         return Conferencia::Usada;
+    // The service paused or refusing requests says nothing about the note.
+    if (SemRespostaSobreANota(cStat))
+        return Conferencia::Inalcancavel;
     // The authority does not hold it: the file goes and the note is sent anew.
     std::error_code erro;
     fs::remove(arquivo, erro);
@@ -564,9 +586,13 @@ DocumentoEmitido Emissao::Executar() {
         const std::string transmitido = ArquivoDaChave(nfce_, pasta("NFCE_PASTA_TRANSMITIDAS"), chave);
         // The note this coupon sent or issued offline before (kept on its recovery row) is the one
         // consulted or taken, even when the rebuilt note's key differs from it (the month turned, or the
-        // settings that make its numeric code were replaced).
+        // settings that make its numeric code were replaced). A note file is the sale's only when that row
+        // names it, never because it carries the sale's number.
         std::string chaveConsulta = chave, consultado = transmitido;
-        std::string offline = ArquivoDaChave(nfce_, pasta("NFCE_PASTA_CONTINGENCIAS"), chaveOffline);
+        const std::string offlineDoNumero =
+            ArquivoDaChave(nfce_, pasta("NFCE_PASTA_CONTINGENCIAS"), chaveOffline);
+        std::string offline;
+        bool propria = false; // the transmitted note consulted is the one this coupon sent
         // A note the authority answered about whose transmitted file was lost since is consulted from its
         // signed copy in the validated folder: it left the till, so no other note takes its number.
         std::string copiaValidada;
@@ -580,18 +606,20 @@ DocumentoEmitido Emissao::Executar() {
                         chaveConsulta = enviada->chave;
                         consultado = enviada->arquivo;
                         copiaValidada = copia;
+                        propria = true;
                     }
                 }
             } else if (enviada->chave[34] == '9') { // an offline note
                 chaveOffline = enviada->chave;
                 offline = enviada->arquivo;
-            } else if (enviada->chave != chave) {
+            } else {
                 chaveConsulta = enviada->chave;
                 consultado = enviada->arquivo;
+                propria = true;
             }
         }
         // The offline note an earlier confirmation of this sale issued is the sale's note.
-        if (fs::exists(offline)) {
+        if (!offline.empty()) {
             encerraLeitura();
             nfce_.NotasFiscais().Clear();
             nfce_.NotasFiscais().LoadFromFile(offline);
@@ -604,6 +632,15 @@ DocumentoEmitido Emissao::Executar() {
             d.caminho = offline;
             return d;
         }
+        // An offline note of this number that the coupon does not name was issued for another coupon, and
+        // its DANFC-e may have been printed: it is left as it is and its number is not issued again.
+        if (fs::exists(offlineDoNumero)) {
+            log("NFC-e " + std::to_string(numero) + " em contingência de outro cupom (" + offlineDoNumero +
+                "); numeração avançada.");
+            AvancaNumero(db_, caixa_, numero);
+            encerraLeitura();
+            continue;
+        }
 
         // 4. to 6.
         s_.Imprime_display(kEnviando, Cor::Branco);
@@ -612,13 +649,25 @@ DocumentoEmitido Emissao::Executar() {
             e_.ForcaContingencia = false;
         if (!e_.ForcaContingencia)
             encerraLeitura();
-        bool contingencia = e_.ForcaContingencia || !statusEmOperacao();
+        const bool contingencia = e_.ForcaContingencia || !statusEmOperacao();
 
-        // A note of this number sent before without a final answer is consulted first.
+        // A note of this number sent before without a final answer is consulted first, whatever the status
+        // service said: while it may be valid at the authority the sale takes no other note.
         const bool semArquivo = !copiaValidada.empty() && !fs::exists(consultado);
-        if (!contingencia && (fs::exists(consultado) || semArquivo)) {
+        if (fs::exists(consultado) || semArquivo) {
             encerraLeitura();
-            switch (ConfereXmlTransmitido(semArquivo ? copiaValidada : consultado, chaveConsulta)) {
+            const Conferencia conferencia =
+                ConfereXmlTransmitido(semArquivo ? copiaValidada : consultado, chaveConsulta);
+            if (!propria && conferencia != Conferencia::Desconhecida &&
+                conferencia != Conferencia::Ilegivel) {
+                // Another coupon's note, held by the authority or not answered now: never this sale's, and
+                // its number is not issued again.
+                log("NFC-e " + std::to_string(numero) + " transmitida de outro cupom (" + consultado +
+                    "); numeração avançada.");
+                AvancaNumero(db_, caixa_, numero);
+                continue;
+            }
+            switch (conferencia) {
             case Conferencia::Autorizada:
                 return autorizada(numero, semArquivo ? arquivaTransmitida(consultado) : consultado);
             case Conferencia::Usada: {
@@ -629,8 +678,7 @@ DocumentoEmitido Emissao::Executar() {
                              " - " + nota().Msg());
             }
             case Conferencia::Inalcancavel:
-                contingencia = true;
-                break;
+                return aguardaConsulta(numero);
             case Conferencia::Desconhecida:
             case Conferencia::Ilegivel:
                 break;

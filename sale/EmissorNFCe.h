@@ -4,13 +4,13 @@
 // issued offline in contingency, and filed in the till's folders (validated, transmitted, contingency).
 //
 // One sale has one note. The number comes from this till's PARAMETROS.NFCE_NUMERO and only moves on
-// when the sale is recorded (or at once when the number is used up by a denial), so a confirmation
-// repeated after a lost answer, or after the program stopped, rebuilds the same number and access key
-// and finds its note on disk: it consults that note instead of sending another, and when the authority
-// cannot be reached the offline note keeps the same number, so only one of them can ever be authorised.
+// when the sale is recorded (or at once when the number is used up by a denial, or by a note another
+// coupon left), so a confirmation repeated after a lost answer, or after the program stopped, rebuilds the
+// same number and access key and finds its note: it consults that note instead of sending another, and
+// while the authority cannot answer about it the sale waits on it, never taking an offline note instead.
 // The coupon's recovery row names each note (key, number, file) before it is signed, filed or sent, so
 // that after a stop the note is found even when the rebuilt key differs, and the coupon is not given up
-// while that note may be valid.
+// while that note may be valid; a note file the row does not name is never the sale's.
 
 #include "sale/EmissorDocumento.h"
 

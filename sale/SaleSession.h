@@ -458,6 +458,10 @@ public:
         std::string chave, arquivo, protocolo;
     };
     std::optional<NotaDoCupom> NotaDoCupomAberto();
+    // The offline note issued for the open coupon and lying in the contingency folder (its DANFC-e may be
+    // in the customer's hands): the coupon's own, or the one its recovery row names after a stop. None
+    // when the coupon holds no such note.
+    std::optional<NotaDoCupom> NotaOfflineDoCupomAberto();
 
     // --- Reprint, goods exchange and the coupon's number (SaleSession_Comandos.cpp) -------------------
     // Opens the number panel in a mode (the display line's text).

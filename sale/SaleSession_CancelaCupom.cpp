@@ -92,6 +92,29 @@ void gravarNotaCancelada(platform::db::Conexao &db, int codCaixa, const SaleSess
         .exec();
 }
 
+// The open coupon's cancelled row takes its offline note as a finished sale's (OFFLINE 1, the file in
+// CHAVE_NFCE_OFF): the note goes to the authority with the notes pending and its cancellation follows.
+// Its number is used up, so no later sale rebuilds that number and key.
+void gravarNotaOfflineCancelada(platform::db::Conexao &db, int codCaixa, const SaleSession::NotaDoCupom &nota,
+                                const std::string &codigo) {
+    Query(db,
+          "update CUPOM set NFCE_NUM = :NUMERO, CHAVE_NFCE = :CHAVE, CHAVE_NFCE_OFF = :ARQUIVO, "
+          "OFFLINE = 1, NFCE_CANCELADA = 'N', "
+          "NFCE_SERIE = (select NFCE_SERIE from PARAMETROS where COD_CAIXA = :CAIXA) where CODIGO = :CODIGO")
+        .bind(":NUMERO", nota.numero)
+        .bind(":CHAVE", nota.chave)
+        .bind(":ARQUIVO", nota.arquivo)
+        .bind(":CAIXA", codCaixa)
+        .bind(":CODIGO", codigo)
+        .exec();
+    Query(db, "update PARAMETROS set NFCE_NUMERO = :PROXIMO where COD_CAIXA = :CAIXA and "
+              "(NFCE_NUMERO is null or NFCE_NUMERO <= :NUMERO)")
+        .bind(":PROXIMO", nota.numero + 1)
+        .bind(":CAIXA", codCaixa)
+        .bind(":NUMERO", nota.numero)
+        .exec();
+}
+
 // The open coupon's cancelled row takes the CF-e the equipment issued for it and then cancelled.
 void gravarCFeCancelado(platform::db::Conexao &db, const DocumentoEmitido &cfe, const std::string &codigo) {
     Query(db, "update CUPOM set NFCE_NUM = :NUMERO, CHAVE_NFCE = :CHAVE, OFFLINE = 0, NFCE_CANCELADA = 'N' "
@@ -257,6 +280,22 @@ void SaleSession::RetomaCancelamentoNaoGravado() {
     CancelamentoNaoGravado = r;
 }
 
+std::optional<SaleSession::NotaDoCupom> SaleSession::NotaOfflineDoCupomAberto() {
+    if (DocumentoCupom && TipoDocumentoCupom == TipoDocumento::NFCe) {
+        const auto &d = *DocumentoCupom;
+        if (!d.sucesso || d.autorizada || !d.contingencia || d.chave.size() != 44)
+            return std::nullopt;
+        return NotaDoCupom{d.numero, d.chave, d.caminho, {}};
+    }
+    // After a stop the recovery bound the coupon to the note its row names only when its file stands.
+    if (!notaPendente.NotaEnviadaRetomada)
+        return std::nullopt;
+    const auto enviada = temp.LerNotaEnviada();
+    if (!enviada || enviada->chave.size() != 44 || enviada->chave[34] != '9')
+        return std::nullopt;
+    return NotaDoCupom{enviada->numero, enviada->chave, enviada->arquivo, {}};
+}
+
 // The open coupon's CUPOM row as its cancellation records it (`cancelado`, the consumer by path) and, with
 // `itensEFormas`, its items cancelled and the forms typed.
 void SaleSession::GravaCupomAbertoCancelado(const std::string &chave, bool cancelado, bool consumidor,
@@ -333,6 +372,51 @@ void SaleSession::Cancela_cupom_aberto() {
     };
 
     try {
+        // An offline note of this coupon never reached the authority, but its DANFC-e may be in the
+        // customer's hands: the coupon is recorded cancelled with it, as a finished contingency sale is.
+        if (const auto offline = NotaOfflineDoCupomAberto()) {
+            const std::string r = impressora().ImprimeVendaCancelada(p.PortaImpressora);
+            if (r != "OK") {
+                Imprime_display(r, Cor::Vermelho);
+                pausa().Pausar(1500);
+                tela().FocarEntrada();
+                MarcaPdvAberto();
+                return;
+            }
+            {
+                Transaction t(conexao());
+                temp.ApagaTemp();
+                GravaCupomAbertoCancelado(chave, true, false, true);
+                gravarNotaOfflineCancelada(conexao(), v.CodCaixa, *offline, chave);
+                Query sup(conexao(), "UPDATE CUPOM SET COD_SUP_AUT = :COD WHERE CODIGO = :CODIGO");
+                bindSupervisor(sup, supervisor);
+                sup.bind(":CODIGO", chave).exec();
+                t.commit();
+            }
+            DocumentoCupom.reset();
+            notaPendente.Esquecer();
+            const std::string coo = v.COO;
+            const double total = cupom.TotalCupom.ToDouble();
+            encerrar();
+            MarcaPdvAberto();
+            // The voucher only once the cancellation stands.
+            try {
+                janelas().ImprimirRelatorio(
+                    kModeloVoucher,
+                    {{"numero", coo},
+                     {"chave", offline->chave},
+                     {"protocolo", kProtocoloPendente},
+                     {"valor", FormataValor("#,##0.00", total)},
+                     {"hora",
+                      relogio().Agora().toString(QStringLiteral("dd/MM/yy hh:mm:ss")).toStdString()}});
+            } catch (const std::exception &e) {
+                ctx_.logs.Log(std::string("Comprovante de cancelamento não impresso: ") + e.what());
+            }
+            dialogos().ExibeDialogo(kMsgCancelamentoPendente, "NFCe", app::tdtInfo);
+            if (v.HabPosto)
+                posto.ReabrePainel();
+            return;
+        }
         // A note the authority may hold is cancelled there first, as a finished coupon's is: the coupon is
         // recorded cancelled with the note only once the event is registered, else it stays open with it.
         if (const auto nota = NotaDoCupomAberto()) {

@@ -529,24 +529,76 @@ TEST_F(EmissaoNFCe, TransmittedNoteUnknownOrUnreadableIsSentAgain) {
     }
 }
 
-// A 204 (the key already at the authority) is settled the same way; with the authority then
-// unreachable, the offline note takes the same number.
-TEST_F(EmissaoNFCe, DuplicateThenUnreachableKeepsTheNumberOffline) {
-    R->RoteiroEmSequencia({{kCaminhoStatus, {Status(107)}},
-                           {kCaminhoAutorizacao, {Rejeicao(204, "Rejeicao: Duplicidade de NF-e")}}});
-    AbrirTela();
-    vender();
-    confirmar();
-    EXPECT_EQ(n("select count(*) from CUPOM"), 0);
-    EXPECT_EQ(frm->sessao().notaPendente.NFCePendente, 7);
+// A note sent without a final answer (a lost answer, or 204: the key already at the authority) that the
+// next CONFIRMAR cannot consult (the status service down, the consultation unanswered or answering that the
+// service is paused, contingency forced from the menu): no offline note is issued for the sale, the
+// coupon stays bound to its note and the cashier is told why and how to go on. Once the consultation
+// answers, even with the status service still down, the sale is recorded with that note.
+TEST_F(EmissaoNFCe, PendingNoteKeepsTheCouponUntilItIsConsulted) {
+    struct Caso {
+        const char *nome;
+        RespostaSoap envio;
+        int status;
+        bool menu;
+        RespostaSoap consulta;
+    };
+    const Caso casos[] = {
+        {"lost answer, status service down", Silencio(), 108, false, Silencio()},
+        {"204, consultation unanswered", Rejeicao(204, "Rejeicao: Duplicidade de NF-e"), 107, false,
+         Silencio()},
+        {"lost answer, service paused", Silencio(), 107, false,
+         Situacao(108, "Servico Paralisado Momentaneamente")},
+        {"lost answer, contingency from the menu", Silencio(), 107, true, Silencio()},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        TearDown();
+        SetUp();
+        R->Roteiro({{kCaminhoStatus, Status(107)}, {kCaminhoAutorizacao, c.envio}});
+        AbrirTela();
+        vender();
+        confirmar();
+        ASSERT_EQ(frm->sessao().notaPendente.NFCePendente, 7);
+        ASSERT_EQ(notas("transmitidas").size(), 1u);
+        const std::string chave = fs::path(notas("transmitidas")[0]).filename().string().substr(0, 44);
 
-    R->Roteiro({{kCaminhoStatus, Status(107)}, {kCaminhoConsulta, Silencio()}});
-    confirmar();
-    ASSERT_EQ(n("select count(*) from CUPOM"), 1) << t->b.Log();
-    EXPECT_EQ(n("select OFFLINE from CUPOM"), 1);
-    EXPECT_EQ(n("select NFCE_NUM from CUPOM"), 7);
-    EXPECT_EQ(pedidos(kCaminhoAutorizacao), 0u);
-    EXPECT_EQ(n("select NFCE_NUMERO from PARAMETROS"), 8);
+        if (c.menu)
+            frm->sessao().btnmodocontingenciaClick();
+        R->Roteiro({{kCaminhoStatus, Status(c.status)}, {kCaminhoConsulta, c.consulta}});
+        QApplication::setActiveWindow(frm.get());
+        p->bt_confirmar_fechamento->setFocus();
+        confirmar();
+        ASSERT_EQ(n("select count(*) from CUPOM"), 0);
+        EXPECT_TRUE(notas("contingencias").empty());
+        EXPECT_EQ(pedidos(kCaminhoAutorizacao), 0u);
+        EXPECT_EQ(frm->sessao().notaPendente.NFCePendente, 7);
+        EXPECT_EQ(texto("select DOC_CHAVE from CUPOM_TEMP"), chave);
+        EXPECT_EQ(n("select NFCE_NUMERO from PARAMETROS"), 7);
+        ASSERT_FALSE(dialogos().empty());
+        EXPECT_NE(
+            dialogos().back().find("A NFC-e 7 desta venda foi enviada à SEFAZ e ainda não tem resposta"),
+            std::string::npos)
+            << dialogos().back();
+        EXPECT_NE(dialogos().back().find("pressione CONFIRMAR de novo"), std::string::npos);
+        tecla(Qt::Key_Escape);
+        EXPECT_TRUE(p->isVisible());
+        EXPECT_NE(t->DisplayLog().find("DOCUMENTO SENDO EMITIDO!"), std::string::npos);
+
+        R->Roteiro({{kCaminhoStatus, Status(c.status)},
+                    {kCaminhoConsulta, Situacao(100, "Autorizado o uso da NF-e")}});
+        QApplication::setActiveWindow(frm.get());
+        p->bt_confirmar_fechamento->setFocus();
+        confirmar();
+        ASSERT_EQ(n("select count(*) from CUPOM"), 1) << t->b.Log();
+        EXPECT_EQ(n("select OFFLINE from CUPOM"), 0);
+        EXPECT_EQ(n("select NFCE_NUM from CUPOM"), 7);
+        EXPECT_EQ(texto("select CHAVE_NFCE from CUPOM"), chave);
+        EXPECT_EQ(texto("select NFCE_PROTOCOLO from CUPOM"), "135260000000777");
+        EXPECT_EQ(pedidos(kCaminhoAutorizacao), 0u);
+        EXPECT_EQ(n("select NFCE_NUMERO from PARAMETROS"), 8);
+        EXPECT_TRUE(notas("contingencias").empty());
+        TearDown();
+    }
 }
 
 // A note is bound to the coupon's recovery row before it is signed, filed or sent: when the row cannot
@@ -710,6 +762,108 @@ TEST_F(EmissaoNFCe, OfflineNoteLeftByAStopKeepsItsCouponAcrossARestart) {
     EXPECT_EQ(LerArquivo(arquivo), nota);
     EXPECT_EQ(pedidos(kCaminhoAutorizacao), 0u);
     EXPECT_EQ(n("select count(*) from CUPOM_TEMP"), 0);
+}
+
+// An offline note issued, the sale's records refused, the program stopped; at the restart the cashier
+// answers Yes, then F4: the coupon is recorded cancelled with its note, so that the note goes to the
+// authority with the notes pending and is cancelled there in turn, and its number is used up. The next
+// sale issues a note of its own with the next number and leaves the cancelled sale's file as it was.
+TEST_F(EmissaoNFCe, OfflineNoteOfACouponCancelledAtF4StaysWithThatCoupon) {
+    const std::string arquivo = notaOfflineSemAVenda();
+    ASSERT_FALSE(arquivo.empty());
+    const std::string nota = LerArquivo(arquivo);
+    const std::string chave = fs::path(arquivo).filename().string().substr(0, 44);
+    frm->sessao().cupom.ZerarFlags();
+    frm.reset();
+    t->dialogos->respostas = {true};
+    AbrirTela();
+    ASSERT_TRUE(frm->sessao().cupom.Aberto());
+    frm->ed_barra->setFocus();
+    tecla(Qt::Key_F4);
+
+    ASSERT_FALSE(frm->sessao().cupom.Aberto());
+    ASSERT_EQ(n("select count(*) from CUPOM"), 1) << t->b.Log();
+    EXPECT_EQ(n("select count(*) from CUPOM where CANCELADO = 1 and OFFLINE = 1 and NFCE_NUM = 7 and "
+                "NFCE_SERIE = 1 and VALOR_TOTAL = 9"),
+              1);
+    EXPECT_EQ(texto("select CHAVE_NFCE from CUPOM"), chave);
+    EXPECT_EQ(texto("select CHAVE_NFCE_OFF from CUPOM"), arquivo);
+    EXPECT_EQ(n("select count(*) from CUPOM_ITEM where CANCELADO = 1"), 1);
+    EXPECT_EQ(n("select count(*) from CUPOM_TEMP"), 0);
+    EXPECT_EQ(n("select NFCE_NUMERO from PARAMETROS"), 8);
+    const auto vistos = dialogos();
+    EXPECT_TRUE(std::any_of(vistos.begin(), vistos.end(), [](const std::string &d) {
+        return d.starts_with("NFC-e em contingência cancelada no caixa.");
+    }));
+    const auto &abertas = t->janelas->abertas;
+    EXPECT_NE(std::find(abertas.begin(), abertas.end(), "Relatorio ImpCancelamento.fr3"), abertas.end());
+
+    // The next sale, still in contingency: a note of its own.
+    vender("555", "10,00");
+    confirmar();
+    ASSERT_EQ(n("select count(*) from CUPOM where CANCELADO = 0"), 1) << t->b.Log();
+    EXPECT_EQ(n("select NFCE_NUM from CUPOM where CANCELADO = 0"), 8);
+    EXPECT_EQ(n("select OFFLINE from CUPOM where CANCELADO = 0"), 1);
+    EXPECT_NE(texto("select CHAVE_NFCE_OFF from CUPOM where CANCELADO = 0"), arquivo);
+    EXPECT_NE(texto("select CHAVE_NFCE from CUPOM where CANCELADO = 0"), chave);
+    EXPECT_EQ(LerArquivo(arquivo), nota);
+    EXPECT_EQ(notas("contingencias").size(), 2u);
+}
+
+// A note file the coupon's recovery row does not name (left by a coupon given up without it: issued
+// offline, or authorised by the authority with an answer the till could not take) is never the sale's note,
+// though it carries the number the sale is given: that file stays as it is, the number is used up and the
+// sale takes a note of its own with the next one.
+TEST_F(EmissaoNFCe, NoteFileOfAnotherCouponIsNeverTheSalesNote) {
+    for (const bool offline : {true, false}) {
+        SCOPED_TRACE(offline ? "offline" : "transmitted");
+        TearDown();
+        SetUp();
+        std::string arquivo;
+        if (offline) {
+            arquivo = notaOfflineSemAVenda();
+        } else {
+            // One script for both sales: the authority keeps the first note when the second comes.
+            R->RoteiroEmSequencia(
+                {{kCaminhoStatus, {Status(107)}},
+                 {kCaminhoAutorizacao,
+                  {{.autoridade = "autorizacao", .variante = "digest"}, {.autoridade = "autorizacao"}}},
+                 {kCaminhoConsulta, {{.autoridade = "consulta"}}}});
+            AbrirTela();
+            vender();
+            confirmar();
+            ASSERT_EQ(notas("transmitidas").size(), 1u);
+            arquivo = notas("transmitidas")[0];
+        }
+        ASSERT_FALSE(arquivo.empty());
+        const std::string nota = LerArquivo(arquivo);
+        const std::string chave = fs::path(arquivo).filename().string().substr(0, 44);
+        // That coupon given up with its recovery rows, its note left behind.
+        frm->sessao().cupom.ZerarFlags();
+        frm.reset();
+        t->b.Sql("DELETE FROM CUPOM_TEMP");
+        t->b.Sql("DELETE FROM CUPOM_ITEM_TEMP");
+        t->b.Sql("UPDATE PARAMETROS SET PDV_ABERTO = 'NAO'");
+        AbrirTela();
+        ASSERT_FALSE(frm->sessao().cupom.Aberto());
+        vender("555", "10,00");
+        confirmar();
+        ASSERT_EQ(n("select count(*) from CUPOM"), 1) << t->b.Log();
+        EXPECT_EQ(n("select NFCE_NUM from CUPOM"), 8);
+        EXPECT_EQ(n("select OFFLINE from CUPOM"), offline ? 1 : 0);
+        EXPECT_NE(texto("select CHAVE_NFCE from CUPOM"), chave);
+        EXPECT_EQ(n("select count(*) from CUPOM where VALOR_TOTAL = 4.5"), 1);
+        // Still that coupon's note (the consultation may have added its protocol to it).
+        if (offline)
+            EXPECT_EQ(LerArquivo(arquivo), nota);
+        EXPECT_NE(LerArquivo(arquivo).find("<vNF>9.00</vNF>"), std::string::npos);
+        EXPECT_EQ(n("select NFCE_NUMERO from PARAMETROS"), 9);
+        EXPECT_NE(t->b.Log().find(offline ? "NFC-e 7 em contingência de outro cupom"
+                                          : "NFC-e 7 transmitida de outro cupom"),
+                  std::string::npos)
+            << t->b.Log();
+        TearDown();
+    }
 }
 
 TEST_F(EmissaoNFCe, LabelFollowsTheStatusService) {

@@ -443,48 +443,65 @@ TEST(VendaCartao, APendingCardIsSettledAtTheNextStartByItsSale) {
     }
 }
 
-// The cashier types (Ctrl+Q) the number a finished coupon holds; the card is approved and the till stops
-// before the document. At the next start the charge is not taken for the older sale's: it is undone, and
-// the resumed coupon charges the card once.
+// The cashier types (Ctrl+Q) the number the coupon is to take: one a finished coupon holds (the sale moves
+// to the next free one) or a free one of its own; the card is approved and the till stops before the
+// document. The card is named with the number the sale took before it was charged, never the older
+// sale's: at the next start the charge is not taken for the older sale's but undone, and the resumed
+// coupon charges the card once.
 TEST(VendaCartao, ATypedNumberOfAFinishedCouponNeverSettlesTheCardAsThatSale) {
-    CaixaCartao c(kCredito);
-    c.fechar("7000000000004", 0); // a cash sale first
-    c.confirmar();
-    ASSERT_FALSE(c.frm->sessao().cupom.Aberto());
-    platform::db::Query numero(*c.t.b.conexao, "select NUMERO from CUPOM");
-    numero.exec();
-    ASSERT_TRUE(numero.next());
-    const std::string antigo = numero.texto("NUMERO");
+    struct Caso {
+        const char *nome;
+        const char *digitado; // empty: the finished coupon's own
+        const char *daVenda;  // the number the sale takes
+    };
+    const Caso casos[] = {
+        {"a finished coupon's number", "", "000002"},
+        {"a free number", "50", "000050"},
+    };
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        CaixaCartao c(kCredito);
+        c.fechar("7000000000004", 0); // a cash sale first
+        c.confirmar();
+        ASSERT_FALSE(c.frm->sessao().cupom.Aberto());
+        platform::db::Query numero(*c.t.b.conexao, "select NUMERO from CUPOM");
+        numero.exec();
+        ASSERT_TRUE(numero.next());
+        const std::string antigo = numero.texto("NUMERO");
+        ASSERT_EQ(antigo, "000001");
 
-    c.digita("7000000000004");
-    c.tecla(Qt::Key_Return);
-    c.tecla(Qt::Key_Q, Qt::ControlModifier);
-    ASSERT_EQ(c.foco()->objectName(), "ed_numero_cupom");
-    c.digita(QString::fromStdString(antigo));
-    c.tecla(Qt::Key_Return);
-    c.frm->ed_barra->setFocus();
-    c.pagar(1);
-    c.comprovante->aoEmitir = [&] { c.guardarDisco(); };
-    c.comprovante->falhar = true;
-    c.confirmar();
-    ASSERT_NE(c.registro().find("Cupom="), std::string::npos);
-    EXPECT_EQ(c.registro().find("Cupom=" + antigo + "|"), std::string::npos) << c.registro();
+        c.digita("7000000000004");
+        c.tecla(Qt::Key_Return);
+        c.tecla(Qt::Key_Q, Qt::ControlModifier);
+        ASSERT_EQ(c.foco()->objectName(), "ed_numero_cupom");
+        c.digita(QString::fromLatin1(*caso.digitado ? caso.digitado : antigo.c_str()));
+        c.tecla(Qt::Key_Return);
+        c.frm->ed_barra->setFocus();
+        c.pagar(1);
+        c.comprovante->aoEmitir = [&] { c.guardarDisco(); };
+        c.comprovante->falhar = true;
+        c.confirmar();
+        EXPECT_NE(c.registro().find(std::string("Cupom=") + caso.daVenda + "|"), std::string::npos)
+            << c.registro();
+        EXPECT_EQ(c.registro().find("Cupom=" + antigo + "|"), std::string::npos) << c.registro();
 
-    c.fechar(); // the stop, with the disk as it was when the card had been approved
-    c.voltarDisco();
-    c.abrir();
-    const std::string d = c.diario();
-    EXPECT_EQ(contar(d, "PW_iConfirmation(12849"), 1) << d;
-    EXPECT_EQ(contar(d, "PW_iConfirmation(12833"), 0) << d;
-    ASSERT_TRUE(c.frm->sessao().cupom.Aberto());
+        c.fechar(); // the stop, with the disk as it was when the card had been approved
+        c.voltarDisco();
+        c.abrir();
+        const std::string d = c.diario();
+        EXPECT_EQ(contar(d, "PW_iConfirmation(12849"), 1) << d;
+        EXPECT_EQ(contar(d, "PW_iConfirmation(12833"), 0) << d;
+        ASSERT_TRUE(c.frm->sessao().cupom.Aberto());
 
-    c.frm->ed_barra->setFocus();
-    c.pagar(1);
-    c.confirmar();
-    ASSERT_FALSE(c.frm->sessao().cupom.Aberto()) << c.frm->lb_produto->text().toStdString();
-    EXPECT_EQ(c.n("select count(*) from CUPOM"), 2);
-    EXPECT_EQ(c.naHost("confirmed"), 1) << ler(c.pgweb + "/state.txt");
-    EXPECT_EQ(c.naHost("pending"), 0);
+        c.frm->ed_barra->setFocus();
+        c.pagar(1);
+        c.confirmar();
+        ASSERT_FALSE(c.frm->sessao().cupom.Aberto()) << c.frm->lb_produto->text().toStdString();
+        EXPECT_EQ(c.n("select count(*) from CUPOM"), 2);
+        EXPECT_EQ(c.n("select count(*) from CUPOM where NUMERO = '" + antigo + "'"), 1);
+        EXPECT_EQ(c.naHost("confirmed"), 1) << ler(c.pgweb + "/state.txt");
+        EXPECT_EQ(c.naHost("pending"), 0);
+    }
 }
 
 // The first sale's confirmation fails (the till says so and keeps its backup); a later card sale goes

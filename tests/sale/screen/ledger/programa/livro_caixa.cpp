@@ -107,6 +107,7 @@ struct Caixa {
     bool sat = false;
     bool cartao = false;
     int serieRoteiro = 0;
+    long sefazForaAte = 0; // the authority out of reach up to this step
 
     sale::SaleSession &s() { return tela->s(); }
     sale::TfrmVenda &frm() { return *tela->frm; }
@@ -422,6 +423,11 @@ void Roteirizar(Caixa &c, const Roteiro &mudancas) {
                  {test::kCaminhoAutorizacao, {{.autoridade = "autorizacao"}}},
                  {test::kCaminhoConsulta, {{.autoridade = "consulta"}}},
                  {kCaminhoEvento, {RetEnvEvento(135, "Evento registrado e vinculado a NF-e")}}};
+    // The authority out of reach: the status service down and its consultations answered "paused" (108).
+    if (c.passo <= c.sefazForaAte) {
+        r[test::kCaminhoStatus] = {test::Status(108)};
+        r[test::kCaminhoConsulta] = {test::Situacao(108, "Rejeicao: Servico Paralisado Momentaneamente")};
+    }
     for (const auto &[k, v] : mudancas)
         r[k] = v;
     const std::string arquivo = qEnvironmentVariable("ZV_LIVRO_ROTEIRO").toStdString();
@@ -487,6 +493,17 @@ void Rejeicao539(Caixa &c, bool ligar) {
         c, ligar,
         test::Autorizacao(539, "Rejeicao: Duplicidade de NF-e com diferenca na Chave de Acesso "
                                "[chNFe:35261211222333000181650010000099991000099990][nRec:351000000000001]"));
+}
+// The authority out of reach for the next 20 steps (noted in the journal, so a restart keeps it): sales go
+// on in contingency while a note sent before waits for an answer, and an open coupon may be cancelled or
+// resumed with its offline note.
+constexpr long kPassosSefazFora = 20;
+void SefazFora(Caixa &c, bool ligar) {
+    if (!ligar)
+        return;
+    c.sefazForaAte = c.passo + kPassosSefazFora;
+    livro::Anotar("sefaz_fora " + std::to_string(c.sefazForaAte));
+    Roteirizar(c, {});
 }
 // The keys of the cancellation events the responder received, in turn.
 std::vector<std::string> EventosEnviados() {
@@ -623,6 +640,7 @@ constexpr FalhaTill kFalhas[] = {
     {{"duplicidade", 15, Duplicidade}, kNFCe},
     {{"rejeicao_539", 8, Rejeicao539}, kNFCe},
     {{"cancelamento_recusado", 60, CancelamentoRecusado}, kNFCe},
+    {{"sefaz_fora", 10, SefazFora}, kNFCe},
     {{"sat_base64", 20, SatBase64}, kSAT},
     {{"sat_nitem", 15, SatNItem}, kSAT},
     {{"sat_06010", 15, SatRecusa06010}, kSAT},
@@ -824,8 +842,8 @@ Resultado InvarianteFechamento(Caixa &c) {
 // 3. Every note the authority authorised belongs to exactly one live CUPOM row with its key, number and
 // total, or to cancelled rows only once the authority registered its cancellation (an event it received and
 // did not refuse), or is still pending on the open coupon's recovery row; a live row never holds a note
-// whose cancellation was registered; every live row holds an authorised note or an offline one; no note
-// number serves two live rows.
+// whose cancellation was registered; every live row holds an authorised note or an offline one; every
+// offline note is one row's, with its total, or the open coupon's; no note number serves two live rows.
 Resultado InvarianteDocumentos(Caixa &c) {
     if (!c.nfce)
         return std::nullopt;
@@ -891,6 +909,41 @@ Resultado InvarianteDocumentos(Caixa &c) {
             return Violacao{"3 documentos", "nota " + chave + " autorizada",
                             "nenhum CUPOM vivo; cupom aberto com a nota " +
                                 (pendente.empty() ? "nenhuma" : pendente)};
+    }
+    // Every offline note in the contingency folder is one row's (a live one with its total, or a cancelled
+    // one), or the open coupon's, named by its recovery row.
+    namespace fs = std::filesystem;
+    std::string doCupomAberto;
+    if (c.aberto()) {
+        Query t(c.db(), "select DOC_ARQUIVO from CUPOM_TEMP");
+        t.exec();
+        if (t.next())
+            doCupomAberto = t.texto("DOC_ARQUIVO");
+    }
+    std::error_code erro;
+    for (fs::recursive_directory_iterator it(test::interrupcao::PastaNFCe("contingencias"), erro), fim;
+         !erro && it != fim; it.increment(erro)) {
+        const std::string arquivo = it->path().string();
+        if (!it->is_regular_file() || !arquivo.ends_with("-nfe.xml") || arquivo == doCupomAberto)
+            continue;
+        Query q(c.db(), "select NUMERO, VALOR_TOTAL, CANCELADO from CUPOM where CHAVE_NFCE_OFF = :A");
+        q.bind(":A", arquivo).exec();
+        if (!q.next())
+            return Violacao{"3 documentos", "nota em contingência " + arquivo,
+                            "nenhum CUPOM; cupom aberto com " +
+                                (doCupomAberto.empty() ? "nenhuma" : doCupomAberto)};
+        std::ifstream f(arquivo);
+        const std::string xml((std::istreambuf_iterator<char>(f)), {});
+        std::smatch m;
+        const long long vNF =
+            std::regex_search(xml, m, std::regex("<vNF>([0-9.]+)</vNF>")) ? Cents(std::stod(m[1].str())) : -1;
+        // A coupon cancelled while open keeps the products' total, whatever discount its note went with.
+        if (q.inteiro("CANCELADO") == 0)
+            if (auto d = Difere("3 documentos", "nota em contingência " + arquivo + " vNF", vNF,
+                                "CUPOM " + q.texto("NUMERO") + ".VALOR_TOTAL", Cents(q.real("VALOR_TOTAL"))))
+                return d;
+        if (q.next())
+            return Violacao{"3 documentos", "nota em contingência " + arquivo, "mais de um CUPOM"};
     }
     Query v(c.db(), "select NUMERO, CHAVE_NFCE, OFFLINE, NFCE_NUM from CUPOM where CANCELADO = 0");
     v.exec();
@@ -1214,6 +1267,10 @@ int main(int argc, char **argv) {
                 recusando = l.starts_with("recusa_eventos ") || (recusando && !l.starts_with("recusa_fim "));
             if (recusando)
                 livro::Anotar("recusa_fim " + std::to_string(EventosEnviados().size()));
+            for (const auto &l : livro::Linhas(livro::ArquivoLivro()))
+                if (l.starts_with("sefaz_fora "))
+                    c.sefazForaAte = std::stol(l.substr(11));
+            c.passo = inicio;
             Roteirizar(c, {});
             GravacaoLocal(c, false);
         }
@@ -1245,6 +1302,8 @@ int main(int argc, char **argv) {
         for (long passo = inicio; resultado == 0 && passo <= passos; ++passo) {
             livro::Anotar("inicio " + std::to_string(passo));
             c.passo = passo;
+            if (c.nfce && passo == c.sefazForaAte + 1)
+                Roteirizar(c, {}); // the authority back
             Rng sorteio = livro::Sorteio(semente, passo);
             const Acao &a = Sortear(c, sorteio);
             std::string nome = a.nome;
