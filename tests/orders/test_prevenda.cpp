@@ -4,6 +4,8 @@
 
 #include "ImportacaoTeste.h"
 
+#include "ContrasteTela.h"
+
 #include <QDateEdit>
 #include <QLabel>
 
@@ -311,6 +313,28 @@ TEST_F(ImportacaoTeste, OrcamentoPeloTecladoNumeroEnterEAvisosNaTela) {
     ASSERT_TRUE(vista);
     EXPECT_TRUE(viu("Confirma a impressão do cupom para este orçamento?"));
     EXPECT_EQ(produtosNoCupom(), (std::vector<std::string>{"ARROZ 5KG"}));
+}
+
+// The back office's windows at the sale screen, each label and field read against its ground on the
+// window's own pixels.
+TEST_F(ImportacaoTeste, JanelasDaRetaguardaLegiveis) {
+    documento("000201", "000124", 1, {{"000010", 1, 10}}, "2026-12-14");
+    documento("000202", "000123", 9, {{"000011", 1, 5}}, "2026-12-14");
+    Abrir();
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> teclas[] = {{Qt::Key_F9, Qt::NoModifier},
+                                                                {Qt::Key_M, Qt::ControlModifier},
+                                                                {Qt::Key_E, Qt::ControlModifier},
+                                                                {Qt::Key_C, Qt::ControlModifier}};
+    for (const auto &[k, m] : teclas) {
+        SCOPED_TRACE(QKeySequence(k | m).toString().toStdString());
+        bool vista = false;
+        NaJanela<QDialog>(vista, [](QDialog &d) {
+            EXPECT_EQ(test::TextosIlegiveis(d), std::vector<std::string>{});
+            d.reject();
+        });
+        tecla(k, m);
+        EXPECT_TRUE(vista);
+    }
 }
 
 // Tills sharing a back office draw their DAV numbers from its sequence: never the same number, and the
