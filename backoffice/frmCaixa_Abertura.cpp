@@ -110,6 +110,8 @@ void TfrmCaixa_Abertura::showEvent(QShowEvent *evento) {
 void TfrmCaixa_Abertura::FormShow() {
     ed_data->setDateTime(QDateTime::currentDateTime());
     ed_operador->setText(QString::fromStdString(ctx_.principal.NomeOperador));
+    // A name longer than the field reads from its start.
+    ed_operador->setCursorPosition(0);
     ed_ecf->setText(QString::number(ctx_.modulo.CodCaixa));
 }
 
