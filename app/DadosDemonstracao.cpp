@@ -131,7 +131,8 @@ void parametros(Conexao &c) {
         {"ID_EMITENTE", "000001"},
         {"HAB_POSTO", 1},
         {"WEB", 1},
-        {"IMP_FECHAMENTO", 1},
+        // The closing report is printed (without a printer, written as PDF).
+        {"IMP_FECHAMENTO", 0},
     };
     for (const auto &p : kPastas)
         v.emplace_back(p[0], p[1]);

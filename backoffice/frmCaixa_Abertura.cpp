@@ -7,6 +7,7 @@
 #include "backoffice/frmSuprimento.h"
 #include "fiscal/base/texto.h"
 #include "platform/db/Query.h"
+#include "platform/ui/Cores.h"
 #include "printing/raw/db/NumeracaoCupom.h"
 
 #include <QAction>
@@ -52,7 +53,9 @@ TfrmCaixa_Abertura::TfrmCaixa_Abertura(app::TContexto &contexto, QWidget *pai)
     campos->addRow(QStringLiteral("Data do Movimento:"), ed_data);
     campos->addRow(QStringLiteral("Operador:"), ed_operador);
     campos->addRow(QStringLiteral("Número do Caixa:"), ed_ecf);
-    painel->setEnabled(false); // shown, never edited
+    for (QWidget *campo : {static_cast<QWidget *>(ed_data), static_cast<QWidget *>(ed_operador),
+                           static_cast<QWidget *>(ed_ecf)})
+        platform::ui::SomenteLeitura(campo);
     auto *abas = new QTabWidget;
     abas->addTab(painel, QStringLiteral("Abertura"));
 
@@ -107,6 +110,8 @@ void TfrmCaixa_Abertura::showEvent(QShowEvent *evento) {
 void TfrmCaixa_Abertura::FormShow() {
     ed_data->setDateTime(QDateTime::currentDateTime());
     ed_operador->setText(QString::fromStdString(ctx_.principal.NomeOperador));
+    // A name longer than the field reads from its start.
+    ed_operador->setCursorPosition(0);
     ed_ecf->setText(QString::number(ctx_.modulo.CodCaixa));
 }
 

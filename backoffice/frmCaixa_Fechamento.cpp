@@ -12,6 +12,7 @@
 #include "platform/report/DataSet.h"
 #include "platform/report/ImpressaoOuPdf.h"
 #include "platform/report/Report.h"
+#include "platform/ui/Cores.h"
 #include "platform/ui/PlataformaUi.h"
 
 #include <QAction>
@@ -21,6 +22,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -50,11 +52,13 @@ QTableWidget *grade(const char *nome, const QStringList &colunas) {
     return g;
 }
 
-QPushButton *botao(const char *nome, const QString &texto, bool visivel = true) {
+// A button in the Tab order (Space presses it) and, when given one, on the key its caption shows.
+QPushButton *botao(const char *nome, const QString &texto, bool visivel = true, QKeySequence tecla = {}) {
     auto *b = new QPushButton(texto);
     b->setObjectName(QString::fromLatin1(nome));
     b->setAutoDefault(false);
-    b->setFocusPolicy(Qt::NoFocus);
+    if (!tecla.isEmpty())
+        b->setShortcut(tecla);
     b->setVisible(visivel);
     return b;
 }
@@ -100,37 +104,41 @@ TfrmCaixa_Fechamento::TfrmCaixa_Fechamento(app::TContexto &contexto, QWidget *pa
     pnTitulo->setFont(fonte);
 
     ed_data = campoData("ed_data");
-    ed_data->setEnabled(false);
     ed_operador = new QLineEdit;
     ed_operador->setObjectName(QStringLiteral("ed_operador"));
-    ed_operador->setEnabled(false);
     ed_ecf = new QLineEdit;
     ed_ecf->setObjectName(QStringLiteral("ed_ecf"));
-    ed_ecf->setEnabled(false);
     lb_operador = new QLabel(QStringLiteral("Operador:"));
     for (QWidget *campo : {static_cast<QWidget *>(ed_data), static_cast<QWidget *>(ed_operador),
-                           static_cast<QWidget *>(ed_ecf)})
+                           static_cast<QWidget *>(ed_ecf)}) {
+        platform::ui::SomenteLeitura(campo);
         campo->setMaximumWidth(260);
+    }
     auto *campos = new QFormLayout;
     campos->addRow(QStringLiteral("Data do Movimento:"), ed_data);
     campos->addRow(lb_operador, ed_operador);
     campos->addRow(QStringLiteral("Número do Caixa:"), ed_ecf);
 
-    btnselecionar_periodo = botao("btnselecionar_periodo", QStringLiteral("Selecionar outro período..."));
+    btnselecionar_periodo = botao("btnselecionar_periodo", QStringLiteral("F7 Selecionar outro período..."),
+                                  true, QKeySequence(Qt::Key_F7));
     gb_periodo = new QGroupBox(QStringLiteral("Período "));
     gb_periodo->setObjectName(QStringLiteral("gb_periodo"));
     dtp_inicio = campoData("dtp_inicio");
     dtp_final = campoData("dtp_final");
-    btnfiltrar_periodo = botao("btnfiltrar_periodo", QStringLiteral("Filtrar"));
+    btnfiltrar_periodo =
+        botao("btnfiltrar_periodo", QStringLiteral("F9 Filtrar"), true, QKeySequence(Qt::Key_F9));
+    // Enter in a date moves to the next one and, in the last, filters.
+    dtp_inicio->installEventFilter(this);
+    dtp_final->installEventFilter(this);
     emSequencia(new QHBoxLayout(gb_periodo),
                 {new QLabel(QStringLiteral("De")), dtp_inicio, new QLabel(QStringLiteral("Até")), dtp_final,
                  btnfiltrar_periodo});
     gb_periodo->setVisible(false);
 
     // Left buttons; the hidden ones have no tab to show.
-    btnFechamento = botao("btnFechamento", QStringLiteral("Fechamento"));
-    btn245800 = botao("btn245800", QStringLiteral("Outros"));
-    btn2477aas = botao("btn2477aas", QStringLiteral("Formas Pagto."));
+    btnFechamento = botao("btnFechamento", QStringLiteral("F4 Fechamento"), true, QKeySequence(Qt::Key_F4));
+    btn245800 = botao("btn245800", QStringLiteral("F5 Outros"), true, QKeySequence(Qt::Key_F5));
+    btn2477aas = botao("btn2477aas", QStringLiteral("F6 Formas Pagto."), true, QKeySequence(Qt::Key_F6));
     auto *esquerda = emSequencia(
         new QVBoxLayout,
         {btnFechamento, btn245800, btn2477aas, botao("btn2454f", "Mesas Abertas", false),
@@ -144,6 +152,9 @@ TfrmCaixa_Fechamento::TfrmCaixa_Fechamento(app::TContexto &contexto, QWidget *pa
     ColunasNaLargura(GridFechamento, 3);
     ColunasNaLargura(grid_outros, 1);
     ColunasNaLargura(grid_forma, 1);
+    // Tab leaves the grids for the buttons; the arrows move inside them.
+    for (QTableWidget *g : {GridFechamento, grid_outros, grid_forma})
+        g->setTabKeyNavigation(false);
     paginas = new QStackedWidget;
     paginas->setObjectName(QStringLiteral("paginas"));
     auto *pagFechamento = new QWidget;
@@ -152,9 +163,10 @@ TfrmCaixa_Fechamento::TfrmCaixa_Fechamento(app::TContexto &contexto, QWidget *pa
     paginas->addWidget(grid_outros);
     paginas->addWidget(grid_forma);
 
+    // F2 and Esc are the pop-up menu's keys.
+    btnImpirmir = botao("btnImpirmir", QStringLiteral("F3 Leitura X"), true, QKeySequence(Qt::Key_F3));
     btfechar = botao("btfechar", QStringLiteral("F2 Fechar Caixa"));
     AdvGlowButton4 = botao("AdvGlowButton4", QStringLiteral("ESC | &Sair"));
-    btnImpirmir = botao("btnImpirmir", QStringLiteral("Leitura X"));
     auto *rodape = emSequencia(new QHBoxLayout, {btnImpirmir, nullptr, btfechar, AdvGlowButton4});
 
     auto *centro = new QHBoxLayout;
@@ -338,13 +350,37 @@ void TfrmCaixa_Fechamento::preencherGrade(QTableWidget *g, const std::vector<Lin
 }
 
 void TfrmCaixa_Fechamento::btnFechamentoClick() {
-    paginas->setCurrentIndex(0);
+    mostrarPagina(0, GridFechamento);
 }
 void TfrmCaixa_Fechamento::btn245800Click() {
-    paginas->setCurrentIndex(1);
+    mostrarPagina(1, grid_outros);
 }
 void TfrmCaixa_Fechamento::btn2477aasClick() {
-    paginas->setCurrentIndex(2);
+    mostrarPagina(2, grid_forma);
+}
+
+// The arrows then scroll the tab just shown.
+void TfrmCaixa_Fechamento::mostrarPagina(int pagina, QTableWidget *grade) {
+    paginas->setCurrentIndex(pagina);
+    if (grade->isVisibleTo(this))
+        grade->setFocus();
+}
+
+bool TfrmCaixa_Fechamento::eventFilter(QObject *alvo, QEvent *evento) {
+    if (evento->type() == QEvent::KeyPress) {
+        const int tecla = static_cast<QKeyEvent *>(evento)->key();
+        if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
+            if (alvo == dtp_inicio) {
+                dtp_final->setFocus();
+                return true;
+            }
+            if (alvo == dtp_final) {
+                btnfiltrar_periodoClick();
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(alvo, evento);
 }
 
 void TfrmCaixa_Fechamento::VendaBruta1Click() {
@@ -369,6 +405,7 @@ void TfrmCaixa_Fechamento::btnselecionar_periodoClick() {
     gb_periodo->setVisible(true);
     dtp_inicio->setDateTime(QDateTime::currentDateTime());
     dtp_final->setDateTime(QDateTime::currentDateTime());
+    dtp_inicio->setFocus();
 }
 
 void TfrmCaixa_Fechamento::btnfiltrar_periodoClick() {

@@ -46,16 +46,16 @@ public:
     QDateTimeEdit *dtp_inicio;
     QDateTimeEdit *dtp_final;
     QPushButton *btnfiltrar_periodo;
-    QPushButton *btnFechamento; // "Fechamento"
-    QPushButton *btn245800;     // "Outros"
-    QPushButton *btn2477aas;    // "Formas Pagto."
+    QPushButton *btnFechamento; // "F4 Fechamento"
+    QPushButton *btn245800;     // "F5 Outros"
+    QPushButton *btn2477aas;    // "F6 Formas Pagto."
     QStackedWidget *paginas;
     QTableWidget *GridFechamento;
     QTableWidget *grid_outros;
     QTableWidget *grid_forma;
     QPushButton *btfechar;
     QPushButton *AdvGlowButton4; // "ESC | Sair"
-    QPushButton *btnImpirmir;    // "Leitura X"
+    QPushButton *btnImpirmir;    // "F3 Leitura X"
     QMenu *pop_fechamento;
 
     // The period and who it belongs to.
@@ -92,8 +92,10 @@ public:
 
 protected:
     void showEvent(QShowEvent *evento) override;
+    bool eventFilter(QObject *alvo, QEvent *evento) override;
 
 private:
+    void mostrarPagina(int pagina, QTableWidget *grade);
     void montarMenu();
     int parametro(const char *coluna) const;
     void montarResumo();

@@ -3,6 +3,7 @@
 #include "app/Contexto.h"
 #include "app/Utilitarios.h"
 #include "app/VariaveisModulo.h"
+#include "platform/ui/Cores.h"
 #include "sale/ControleImportacao.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QShortcut>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -27,6 +29,16 @@ constexpr int kNumero = 0, kDav = 1, kData = 2, kCliente = 3, kValor = 4, kCodig
 
 QString valor(double v) {
     return QString::number(v, 'f', 2).replace('.', ',');
+}
+
+QString textoData(const QDate &d) {
+    return d.toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+// The back office keeps its codes with six digits: "202" is looked for as "000202" too.
+bool soDigitosCurtos(const QString &numero) {
+    static const QRegularExpression digitos(QStringLiteral("^\\d{1,5}$"));
+    return digitos.match(numero).hasMatch();
 }
 
 } // namespace
@@ -57,6 +69,8 @@ TfrmOrcamento_Abrir::TfrmOrcamento_Abrir(sale::ControleImportacao &importacao, Q
     }
     bt_filtrar = new QPushButton(QStringLiteral("&Filtrar"), this);
     bt_filtrar->setObjectName(QStringLiteral("bt_filtrar"));
+    // Each field's Enter does its own step; no button takes Enter over.
+    bt_filtrar->setAutoDefault(false);
     filtro->addWidget(bt_filtrar);
     raiz->addLayout(filtro);
 
@@ -71,6 +85,11 @@ TfrmOrcamento_Abrir::TfrmOrcamento_Abrir(sale::ControleImportacao &importacao, Q
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->horizontalHeader()->setSectionResizeMode(kCliente, QHeaderView::Stretch);
     raiz->addWidget(grid);
+    // What the last search found, or what to do when it found nothing.
+    lb_situacao = new QLabel(this);
+    lb_situacao->setObjectName(QStringLiteral("lb_situacao"));
+    lb_situacao->setWordWrap(true);
+    raiz->addWidget(lb_situacao);
 
     auto *botoes = new QHBoxLayout;
     bt_imprimir = new QPushButton(QStringLiteral("F2 &Imprimir DAV"), this);
@@ -91,9 +110,15 @@ TfrmOrcamento_Abrir::TfrmOrcamento_Abrir(sale::ControleImportacao &importacao, Q
     connect(Button2, &QPushButton::clicked, this, &TfrmOrcamento_Abrir::Button2Click);
     connect(Button3, &QPushButton::clicked, this, &TfrmOrcamento_Abrir::Button3Click);
     connect(ed_numero, &QLineEdit::returnPressed, this, &TfrmOrcamento_Abrir::ed_numeroKeyPress);
+    connect(ed_cod_cliente, &QLineEdit::returnPressed, this, &TfrmOrcamento_Abrir::bt_filtrarClick);
     connect(ed_inicial, &QDateEdit::editingFinished, this, [this] {
         if (ed_inicial->hasFocus())
             ed_final->setFocus();
+    });
+    // Enter in the last date searches the period.
+    connect(ed_final, &QDateEdit::editingFinished, this, [this] {
+        if (ed_final->hasFocus())
+            bt_filtrarClick();
     });
     const auto atalho = [this](Qt::Key tecla, void (TfrmOrcamento_Abrir::*acao)()) {
         auto *s = new QShortcut(QKeySequence(tecla), this);
@@ -113,6 +138,8 @@ void TfrmOrcamento_Abrir::showEvent(QShowEvent *evento) {
     ed_final->setDate(hoje);
     bt_filtrarClick();
     bt_imprimir->setVisible(false);
+    // The keyboard starts in the number: a typed number and Enter find the quote.
+    ed_numero->setFocus();
 }
 
 std::string TfrmOrcamento_Abrir::celula(int linha, int coluna) const {
@@ -123,8 +150,11 @@ std::string TfrmOrcamento_Abrir::celula(int linha, int coluna) const {
 void TfrmOrcamento_Abrir::bt_filtrarClick() {
     try {
         auto &servidor = importacao_.BaseServidor();
-        const auto lista = FiltraOrcamentos(servidor, ed_numero->text().toStdString(), ed_inicial->date(),
-                                            ed_final->date(), ed_cod_cliente->text().toStdString());
+        const QString numero = ed_numero->text().trimmed();
+        auto lista = FiltraOrcamentos(servidor, numero.toStdString(), ed_inicial->date(), ed_final->date(),
+                                      ed_cod_cliente->text().toStdString());
+        if (lista.empty() && soDigitosCurtos(numero))
+            lista = FiltraOrcamentos(servidor, numero.rightJustified(6, '0').toStdString(), {}, {}, {});
         grid->setRowCount(0);
         for (Orcamento o : lista) {
             if (QString::fromStdString(o.dav).trimmed().isEmpty())
@@ -149,7 +179,41 @@ void TfrmOrcamento_Abrir::bt_filtrarClick() {
     } catch (const std::exception &e) {
         importacao_.dialogos().CaixaMensagem(e.what(), "Erro", Tipo::Erro);
     }
-    grid->setFocus();
+    informarResultado();
+}
+
+// The list found something: the first quote chosen, the arrows and F3 ready. Nothing: the window says what
+// was sought and how to widen it, and the keyboard goes back to the number.
+void TfrmOrcamento_Abrir::informarResultado() {
+    QPalette p = lb_situacao->palette();
+    const int linhas = grid->rowCount();
+    if (linhas > 0) {
+        p.setColor(QPalette::WindowText, QColor::fromRgb(platform::ui::cores::kPreto));
+        lb_situacao->setText((linhas == 1 ? QStringLiteral("1 orçamento listado.")
+                                          : QStringLiteral("%1 orçamentos listados.").arg(linhas)) +
+                             QStringLiteral(" Escolha com as setas e tecle F3 para o cupom."));
+        grid->selectRow(0);
+        grid->setFocus();
+    } else {
+        p.setColor(QPalette::WindowText, QColor::fromRgb(platform::ui::cores::kVermelhoEscuro));
+        const QString numero = ed_numero->text().trimmed();
+        if (!numero.isEmpty())
+            lb_situacao->setText(
+                QStringLiteral("Nenhum orçamento com o número %1. Confira o número ou apague-o "
+                               "e filtre pelo período.")
+                    .arg(numero));
+        else
+            lb_situacao->setText(
+                QStringLiteral("Nenhum orçamento de %1 a %2%3. Amplie o período (Tab até as datas) e tecle "
+                               "Enter, ou digite o número do orçamento.")
+                    .arg(textoData(ed_inicial->date()), textoData(ed_final->date()),
+                         ed_cod_cliente->text().trimmed().isEmpty()
+                             ? QString()
+                             : QStringLiteral(" do cliente %1").arg(ed_cod_cliente->text().trimmed())));
+        ed_numero->setFocus();
+        ed_numero->selectAll();
+    }
+    lb_situacao->setPalette(p);
 }
 
 void TfrmOrcamento_Abrir::ed_numeroKeyPress() {
@@ -166,8 +230,14 @@ void TfrmOrcamento_Abrir::bt_imprimirClick() {
 }
 
 void TfrmOrcamento_Abrir::Button2Click() {
-    if (grid->rowCount() == 0)
+    if (grid->rowCount() == 0) {
+        importacao_.dialogos().CaixaMensagem(
+            "Nenhum orçamento na lista. Digite o número do orçamento ou amplie "
+            "o período e tecle Enter.",
+            "Atenção", Tipo::Aviso);
+        ed_numero->setFocus();
         return;
+    }
     const auto selecao = grid->selectionModel()->selectedRows();
     auto &d = importacao_.dialogos();
     if (selecao.isEmpty()) {

@@ -9,6 +9,7 @@
 #include <QDialog>
 
 class QDateEdit;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
@@ -28,6 +29,7 @@ public:
     QLineEdit *ed_numero, *ed_cod_cliente;
     QDateEdit *ed_inicial, *ed_final;
     QPushButton *bt_filtrar, *bt_imprimir, *Button2, *Button3;
+    QLabel *lb_situacao;
 
     void bt_filtrarClick();
     void Button2Click();      // F3 "Cupom Fiscal"
@@ -41,6 +43,7 @@ protected:
 
 private:
     std::string celula(int linha, int coluna) const;
+    void informarResultado();
 
     sale::ControleImportacao &importacao_;
 };

@@ -1,5 +1,7 @@
 #include "platform/ui/Cores.h"
 
+#include <QAbstractSpinBox>
+#include <QLineEdit>
 #include <QPalette>
 #include <QWidget>
 
@@ -32,6 +34,17 @@ void SelecaoClara(QWidget *lista) {
         p.setColor(grupo, QPalette::HighlightedText, QColor::fromRgb(cores::kPreto));
     }
     lista->setPalette(p);
+}
+
+void SomenteLeitura(QWidget *campo) {
+    if (auto *texto = qobject_cast<QLineEdit *>(campo))
+        texto->setReadOnly(true);
+    if (auto *numero = qobject_cast<QAbstractSpinBox *>(campo)) {
+        numero->setReadOnly(true);
+        numero->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    }
+    campo->setEnabled(true);
+    campo->setFocusPolicy(Qt::NoFocus);
 }
 
 } // namespace zv::platform::ui

@@ -62,4 +62,8 @@ double Contraste(const QColor &a, const QColor &b);
 // blue line stays readable when selected.
 void SelecaoClara(QWidget *lista);
 
+// A value the window shows but the operator never edits (a date, a name, the till's number): read-only in
+// the normal text colour, out of the Tab order. A disabled field would paint it too pale to read.
+void SomenteLeitura(QWidget *campo);
+
 } // namespace zv::platform::ui

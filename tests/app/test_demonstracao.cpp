@@ -28,6 +28,8 @@ TEST(Demonstracao, CaixaSemeadoAbreEntraEVendeComDocumentosValidos) {
     EXPECT_EQ(ctx.modulo.CodCaixa, 1);
     EXPECT_EQ(ctx.modulo.IdECF, "CX001");
     EXPECT_EQ(ctx.modulo.CaixaAutoLogin, 0);
+    // F2 of the closing writes its report: printed, or without a printer kept as a PDF.
+    EXPECT_TRUE(ctx.modulo.ImpFechamento);
     EXPECT_EQ(b.modulo().tbForma_Pgto.size(), 7u);
     EXPECT_EQ(ctx.modulo.FormasDinheiro, std::vector<std::string>{"DINHEIRO"});
     EXPECT_EQ(b.modulo().RetornaIntegerTabela("NFCE_AMBIENTE", "PARAMETROS", "COD_CAIXA", 1), 1);

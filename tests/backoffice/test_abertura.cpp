@@ -57,6 +57,8 @@ TEST(Abertura, EnterOpensTheTillWithThePeriodsFirstCouponNumber) {
         a.t.driver.respostas = {false}; // no supply
         a.abrir();
         EXPECT_EQ(a.frm->ed_operador->text(), "MARIA");
+        EXPECT_EQ(a.frm->ed_operador->cursorPosition(), 0); // a long name reads from its start
+        EXPECT_TRUE(a.frm->ed_operador->isReadOnly());
         EXPECT_EQ(a.frm->ed_ecf->text(), "1");
         EXPECT_EQ(a.frm->ed_data->date(), QDate::currentDate());
         Tecla(Qt::Key_Return);

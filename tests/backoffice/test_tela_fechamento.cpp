@@ -8,7 +8,11 @@
 #include "platform/report/ImpressaoOuPdf.h"
 #include "platform/ui/GuardaJanelas.h"
 
+#include <QDateTimeEdit>
 #include <QScreen>
+
+#include <map>
+#include <set>
 
 namespace zv::backoffice {
 namespace {
@@ -337,6 +341,120 @@ TEST(TelaFechamento, WithoutAWindowManagerTheClosingCoversTheScreenAndGivesTheKe
     EXPECT_TRUE(c.frm->isActiveWindow());
     EXPECT_EQ(QApplication::focusWidget(), c.frm->ed_barra);
     EXPECT_EQ(c.t.n("SELECT COUNT(*) FROM FECHAMENTOS"), 0);
+}
+
+// Waits for what a button's key starts: the button flashes before it acts.
+bool Espera(const std::function<bool()> &condicao) {
+    for (int i = 0; i < 300 && !condicao(); ++i)
+        QTest::qWait(10);
+    return condicao();
+}
+
+// Without a mouse: every button of the closing on the key its caption shows, Tab leaving the grids for the
+// buttons, the period chosen with Enter; and a till without a printer keeps the "Leitura X" and the closing
+// report as PDF files, named on the screen.
+TEST(TelaFechamento, EveryButtonOnItsKeyAndWithoutAPrinterTheReportsAreKeptAsPdf) {
+    TelaFechamento c;
+    c.cupom("CUP1", "DINHEIRO", 0, 30);
+    c.t.b.contexto->modulo.ImpFechamento = true;
+    c.abrir();
+    RegistrarJanelasCaixa({}, [&c] { ++c.encerrado; }); // the program's own destination
+    const bool semImpressora = platform::report::noPrinter({});
+    const std::string pastaPdf = app::PastaPDF();
+    const auto semPdf = "Sem impressora. O relatório \"";
+    AoAbrir<TfrmCaixa_Fechamento> janela([&](TfrmCaixa_Fechamento &w) {
+        // A key that fails leaves no window open behind the test.
+        struct Fechar {
+            TfrmCaixa_Fechamento &w;
+            ~Fechar() {
+                if (w.isVisible())
+                    w.reject();
+            }
+        } fechar{w};
+        struct Botao {
+            QPushButton *botao;
+            const char *legenda;
+            Qt::Key tecla;
+        };
+        const Botao botoes[] = {
+            {w.btnImpirmir, "F3 Leitura X", Qt::Key_F3},
+            {w.btnFechamento, "F4 Fechamento", Qt::Key_F4},
+            {w.btn245800, "F5 Outros", Qt::Key_F5},
+            {w.btn2477aas, "F6 Formas Pagto.", Qt::Key_F6},
+            {w.btnselecionar_periodo, "F7 Selecionar outro período...", Qt::Key_F7},
+            {w.btfechar, "F2 Fechar Caixa", Qt::Key_F2},
+            {w.AdvGlowButton4, "ESC | &Sair", Qt::Key_Escape},
+        };
+        for (const auto &b : botoes)
+            EXPECT_EQ(b.botao->text().toStdString(), b.legenda);
+        // The tabs, each with the keyboard in its grid.
+        const std::pair<Qt::Key, QTableWidget *> abas[] = {
+            {Qt::Key_F5, w.grid_outros}, {Qt::Key_F6, w.grid_forma}, {Qt::Key_F4, w.GridFechamento}};
+        for (const auto &[tecla, grade] : abas) {
+            Tecla(tecla);
+            EXPECT_TRUE(Espera([&] { return test::Foco() == grade; })) << tecla;
+            EXPECT_TRUE(grade->isVisible());
+        }
+        // Tab reaches every button from the grid, and never a read-only field.
+        std::set<QWidget *> alcancados;
+        for (int i = 0; i < 20; ++i) {
+            Tecla(Qt::Key_Tab);
+            alcancados.insert(test::Foco());
+        }
+        for (const auto &b : botoes)
+            EXPECT_TRUE(alcancados.count(b.botao)) << b.legenda;
+        for (QWidget *campo : {static_cast<QWidget *>(w.ed_data), static_cast<QWidget *>(w.ed_ecf)})
+            EXPECT_FALSE(alcancados.count(campo));
+        if (semImpressora) {
+            Tecla(Qt::Key_F3);
+            EXPECT_TRUE(Espera([&] {
+                return c.t.viu(semPdf + std::string("Leitura X de Caixa\" foi gravado em PDF:\n") + pastaPdf);
+            })) << ::testing::PrintToString(c.t.mensagens());
+        }
+        // Another period: after the supervisor, the dates with Enter; it can be viewed, never closed.
+        Tecla(Qt::Key_F7);
+        ASSERT_TRUE(Espera([&] { return w.gb_periodo->isVisible(); }));
+        EXPECT_EQ(test::Foco(), w.dtp_inicio);
+        EXPECT_EQ(w.btnfiltrar_periodo->text(), "F9 Filtrar");
+        Tecla(Qt::Key_Return);
+        EXPECT_EQ(test::Foco(), w.dtp_final);
+        w.InicioPeriodo = {};
+        Tecla(Qt::Key_Return);
+        EXPECT_EQ(w.InicioPeriodo.time(), QTime(0, 0, 0));
+        EXPECT_EQ(test::Foco(), w.GridFechamento);
+        EXPECT_FALSE(w.btfechar->isVisible());
+        Tecla(Qt::Key_Escape);
+    });
+    Tecla(Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(janela.feito);
+    EXPECT_EQ(c.t.n("SELECT COUNT(*) FROM FECHAMENTOS"), 0);
+
+    QApplication::setActiveWindow(c.frm.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(c.frm.get()));
+    c.frm->ed_barra->setFocus();
+    AoAbrir<TfrmCaixa_Fechamento> fechar([&](TfrmCaixa_Fechamento &w) {
+        Tecla(Qt::Key_F2);
+        if (w.isVisible())
+            w.reject();
+    });
+    Tecla(Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(fechar.feito);
+    EXPECT_EQ(c.t.n("SELECT COUNT(*) FROM FECHAMENTOS"), 1);
+    if (!semImpressora)
+        GTEST_SKIP() << "a printer is installed: the reports went to it";
+    EXPECT_TRUE(c.t.viu(semPdf + std::string("Fechamento de Caixa\" foi gravado em PDF:\n") + pastaPdf))
+        << ::testing::PrintToString(c.t.mensagens());
+    std::map<std::string, int> pdfs;
+    for (const auto &f : fs::directory_iterator(pastaPdf)) {
+        const std::string nome = f.path().filename().string();
+        const std::string tipo = nome.substr(0, nome.find('_'));
+        ++pdfs[tipo];
+        EXPECT_NE(test::PdfTexto(f.path().string())
+                      .find(tipo == "LeituraX" ? "Leitura X de Caixa" : "Fechamento de Caixa"),
+                  std::string::npos)
+            << nome;
+    }
+    EXPECT_EQ(pdfs, (std::map<std::string, int>{{"Fechamento", 1}, {"LeituraX", 1}}));
 }
 
 // Blind count: Enter moves from amount to amount and never records the count with the others untyped;

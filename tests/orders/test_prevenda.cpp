@@ -4,6 +4,11 @@
 
 #include "ImportacaoTeste.h"
 
+#include "ContrasteTela.h"
+
+#include <QDateEdit>
+#include <QLabel>
+
 namespace zv::orders {
 namespace {
 
@@ -295,6 +300,92 @@ TEST_F(ImportacaoTeste, OrcamentosPorNumeroPorClienteENumeroDAVNuncaRepetido) {
     tecla(Qt::Key_M, Qt::ControlModifier);
     ASSERT_TRUE(vista);
     EXPECT_EQ(caixa.n("select OS from SEQUENCIA"), 3);
+}
+
+// With the keyboard alone: it starts in "Número", a number and Enter find the quote (typed without its
+// leading zeros too), and the window says when nothing is found or listed; yesterday's quote after midnight
+// is not in today's period, and the window says to widen it.
+TEST_F(ImportacaoTeste, OrcamentoPeloTecladoNumeroEnterEAvisosNaTela) {
+    documento("000202", "000123", 9, {{"000010", 1, 10}}, "2026-12-13");
+    Abrir();
+    bool vista = false;
+    NaJanela<TfrmOrcamento_Abrir>(vista, [this](TfrmOrcamento_Abrir &j) {
+        // A step that fails leaves no window open behind the test.
+        struct Fechar {
+            TfrmOrcamento_Abrir &j;
+            ~Fechar() {
+                if (j.isVisible())
+                    j.reject();
+            }
+        } fechar{j};
+        const auto foco = [] { return QApplication::focusWidget(); };
+        const auto digita = [&](const QString &texto) {
+            QTest::keyClicks(foco(), texto);
+            QTest::keyClick(foco(), Qt::Key_Return);
+        };
+        EXPECT_EQ(foco(), j.ed_numero);
+        EXPECT_EQ(j.grid->rowCount(), 0);
+        EXPECT_TRUE(
+            j.lb_situacao->text().startsWith("Nenhum orçamento de 14/12/2026 a 14/12/2026. Amplie o período"))
+            << j.lb_situacao->text().toStdString();
+        QTest::keyClick(foco(), Qt::Key_F3);
+        EXPECT_TRUE(viu("Nenhum orçamento na lista. Digite o número do orçamento ou amplie o período e tecle "
+                        "Enter."));
+        EXPECT_EQ(foco(), j.ed_numero);
+        // A number nobody has.
+        digita("999");
+        EXPECT_EQ(j.grid->rowCount(), 0);
+        EXPECT_TRUE(j.lb_situacao->text().startsWith("Nenhum orçamento com o número 999."));
+        EXPECT_EQ(foco(), j.ed_numero);
+        // Typed over the last one (the field keeps it selected), without the zeros.
+        digita("202");
+        ASSERT_EQ(j.grid->rowCount(), 1);
+        EXPECT_EQ(j.grid->item(0, 0)->text(), "000202");
+        EXPECT_EQ(j.lb_situacao->text(),
+                  "1 orçamento listado. Escolha com as setas e tecle F3 para o cupom.");
+        EXPECT_EQ(foco(), j.grid);
+        // The period widened from the keyboard lists it too.
+        j.ed_numero->setFocus();
+        j.ed_numero->selectAll();
+        QTest::keyClick(foco(), Qt::Key_Backspace);
+        QTest::keyClick(foco(), Qt::Key_Tab);
+        QTest::keyClick(foco(), Qt::Key_Tab);
+        ASSERT_EQ(foco(), j.ed_inicial);
+        QTest::keyClick(foco(), Qt::Key_Down);
+        EXPECT_LT(j.ed_inicial->date(), QDate(2026, 12, 14));
+        QTest::keyClick(foco(), Qt::Key_Return);
+        EXPECT_EQ(foco(), j.ed_final);
+        QTest::keyClick(foco(), Qt::Key_Return);
+        ASSERT_EQ(j.grid->rowCount(), 1);
+        EXPECT_EQ(foco(), j.grid);
+        QTest::keyClick(foco(), Qt::Key_F3);
+    });
+    tecla(Qt::Key_M, Qt::ControlModifier);
+    ASSERT_TRUE(vista);
+    EXPECT_TRUE(viu("Confirma a impressão do cupom para este orçamento?"));
+    EXPECT_EQ(produtosNoCupom(), (std::vector<std::string>{"ARROZ 5KG"}));
+}
+
+// The back office's windows at the sale screen, each label and field read against its ground on the
+// window's own pixels.
+TEST_F(ImportacaoTeste, JanelasDaRetaguardaLegiveis) {
+    documento("000201", "000124", 1, {{"000010", 1, 10}}, "2026-12-14");
+    documento("000202", "000123", 9, {{"000011", 1, 5}}, "2026-12-14");
+    Abrir();
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> teclas[] = {{Qt::Key_F9, Qt::NoModifier},
+                                                                {Qt::Key_M, Qt::ControlModifier},
+                                                                {Qt::Key_E, Qt::ControlModifier},
+                                                                {Qt::Key_C, Qt::ControlModifier}};
+    for (const auto &[k, m] : teclas) {
+        SCOPED_TRACE(QKeySequence(k | m).toString().toStdString());
+        bool vista = false;
+        NaJanela<QDialog>(vista, [](QDialog &d) {
+            EXPECT_EQ(test::TextosIlegiveis(d), std::vector<std::string>{});
+            d.reject();
+        });
+        tecla(k, m);
+        EXPECT_TRUE(vista);
+    }
 }
 
 // Tills sharing a back office draw their DAV numbers from its sequence: never the same number, and the

@@ -1,0 +1,92 @@
+#pragma once
+
+// Whether a window reads: its own pixels grabbed, each visible label's and field's text measured against
+// its ground.
+
+#include "platform/ui/Cores.h"
+
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QWidget>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace zv::test {
+
+// The colour the area is mostly painted with (its ground) and the one farthest from it (its text: the
+// glyphs' smoothed edges only blend towards the ground), with their contrast.
+struct Leitura {
+    QColor texto, fundo;
+    double contraste = 21;
+};
+
+inline Leitura Ler(const QImage &imagem, const QRect &area) {
+    std::map<QRgb, int> vezes;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            ++vezes[imagem.pixel(x, y) | 0xFF000000];
+    Leitura l;
+    if (vezes.empty())
+        return l;
+    const auto fundo = std::max_element(vezes.begin(), vezes.end(),
+                                        [](const auto &a, const auto &b) { return a.second < b.second; });
+    l.fundo = QColor::fromRgb(fundo->first);
+    l.texto = l.fundo;
+    l.contraste = 1;
+    for (const auto &[cor, n] : vezes) {
+        const double c = platform::ui::Contraste(QColor::fromRgb(cor), l.fundo);
+        if (c > l.contraste) {
+            l.contraste = c;
+            l.texto = QColor::fromRgb(cor);
+        }
+    }
+    return l;
+}
+
+// Every visible label and field of the window whose text reads below 4.5:1, described.
+inline std::vector<std::string> TextosIlegiveis(QWidget &janela) {
+    // A selection is painted in the selection's colours, not the field's: measure the field's own.
+    for (auto *campo : janela.findChildren<QLineEdit *>())
+        campo->deselect();
+    const QImage imagem = janela.grab().toImage();
+    std::vector<std::string> ilegiveis;
+    for (QWidget *w : janela.findChildren<QWidget *>()) {
+        if (!w->isVisible())
+            continue;
+        QString texto;
+        QRect area;
+        if (auto *rotulo = qobject_cast<QLabel *>(w)) {
+            texto = rotulo->text();
+            area = rotulo->contentsRect();
+        } else if (auto *campo = qobject_cast<QLineEdit *>(w)) {
+            texto = campo->text();
+            area = campo->rect().adjusted(3, 3, -3, -3); // inside the frame
+        } else if (auto *lista = qobject_cast<QComboBox *>(w); lista && !lista->isEditable()) {
+            texto = lista->currentText();
+            area = lista->rect().adjusted(3, 3, -24, -3); // without the arrow
+        }
+        if (texto.trimmed().isEmpty())
+            continue;
+        area = QRect(w->mapTo(&janela, area.topLeft()), area.size()).intersected(imagem.rect());
+        if (area.isEmpty())
+            continue;
+        const Leitura l = Ler(imagem, area);
+        if (l.contraste < 4.5)
+            ilegiveis.push_back(QStringLiteral("%1 %2 \"%3\"%4: %5 sobre %6, %7:1")
+                                    .arg(QString::fromLatin1(w->metaObject()->className()), w->objectName(),
+                                         texto.left(40),
+                                         w->isEnabled() ? QString() : QStringLiteral(" (inativo)"),
+                                         l.texto.name(), l.fundo.name())
+                                    .arg(l.contraste, 0, 'f', 2)
+                                    .toStdString());
+    }
+    return ilegiveis;
+}
+
+} // namespace zv::test
