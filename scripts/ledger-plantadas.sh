@@ -4,7 +4,7 @@
 # with the CI's steps, and the script says for each fault whether the ledger caught it (the first
 # violation: its seed, step and invariant) or let it pass. Not run by CTest: a build and two runs per fault.
 #   scripts/ledger-plantadas.sh [SEEDS, default 20261215,7]  [PATCH...]
-# SCRATCH (default /work/tmp/ledger-plantadas) holds the copy and its build; JOBS (default 3) the build's
+# SCRATCH (default /work/tmp/ledger-plantadas) holds the copy (its build inside it) and the logs; JOBS (default 3) the build's
 # parallel jobs; ZV_LEDGER_STEPS (default the CI's 400) the steps of each till. Exit 0 when every fault
 # was caught on every seed.
 set -uo pipefail
@@ -22,7 +22,8 @@ else
 fi
 
 copia=$SCRATCH/src
-build=$SCRATCH/build
+# The build inside the copy, as in the tree: the compiler cache then finds the tree's own objects.
+build=$copia/build
 mkdir -p "$copia" "$build"
 # The tree as it stands, without its builds; each fault is applied to it alone.
 sincronizar() {
@@ -57,9 +58,13 @@ for patch in "${patches[@]}"; do
         continue
     fi
     linha="$nome:"
+    # The seeds side by side, each on its own data roots.
+    for semente in "${sementes[@]}"; do
+        ZV_LEDGER_SEED=$semente "$build/tests/sale/screen/ledger/test_sale_ledger" >"$SCRATCH/$nome-$semente.log" 2>&1 &
+    done
+    wait
     for semente in "${sementes[@]}"; do
         log=$SCRATCH/$nome-$semente.log
-        ZV_LEDGER_SEED=$semente "$build/tests/sale/screen/ledger/test_sale_ledger" >"$log" 2>&1
         violacao=$(grep -m1 -E '^violação: ' "$log")
         if [ -n "$violacao" ]; then
             # "violação: semente S, passo P (acao), invariante I: ..." -> step and invariant

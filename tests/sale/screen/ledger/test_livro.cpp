@@ -4,7 +4,10 @@
 // with faults and kills, and checks the invariants of the sale's money
 // after every step; this test prepares its data root and starts it again after each kill, until the last
 // step. ZV_LEDGER_STEPS and ZV_LEDGER_SEED choose the run (CI: the fixed seed below, a bounded number of
-// steps); scripts/ledger.sh runs the long form. The last line says what ran, or the first violation.
+// steps); scripts/ledger.sh runs the long form. Only the kills the program draws are the harness's own:
+// any other end of the program (an abort, a segmentation fault, an exit code) fails the run with the
+// program's last output. Each till prints its steps, sales, cancellations, documents, kills and
+// violations; the last line says what ran, or the first violation.
 
 #include "Livro.h"
 

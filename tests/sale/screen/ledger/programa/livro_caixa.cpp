@@ -161,9 +161,10 @@ struct Caixa {
     bool sat = false;
     bool cartao = false;
     int serieRoteiro = 0;
-    int casas = 2;   // the till's decimals, as the test set them up
-    QDateTime agora; // the till's clock at this step
-    int vendas = 0;  // sales this step recorded
+    std::string hostAteReinicio; // the card host's faults that hold until the next start
+    int casas = 2;               // the till's decimals, as the test set them up
+    QDateTime agora;             // the till's clock at this step
+    int vendas = 0;              // sales this step recorded
 
     // The open coupon as the cashier made it, and what this step typed into it.
     livro::CupomModelo modelo;
@@ -457,6 +458,19 @@ void Reimprime(Caixa &c, Rng &) {
     c.sossegar();
 }
 
+// Ctrl+Q: the number the next coupon takes, typed: one a coupon already took, the current one or one ahead.
+void NumeroCupom(Caixa &c, Rng &r) {
+    const std::string coo = c.s().modulo().COO;
+    const long atual = coo.empty() ? 1 : std::stol(coo);
+    c.barra();
+    c.tecla(Qt::Key_Q, Qt::ControlModifier);
+    if (c.frm().pn_numero_cupom->isVisible()) {
+        c.digita(std::to_string(std::max(1L, atual + Entre(r, -3, 3))));
+        c.tecla(Qt::Key_Return);
+    }
+    c.sossegar();
+}
+
 // Withdrawal and supply as the till's movement window records them.
 void Movimento(Caixa &c, Rng &r, backoffice::TipoMovimento tipo) {
     auto &v = c.s().modulo();
@@ -540,7 +554,8 @@ constexpr Acao kAcoes[] = {
     {"voltar", 3, NoPainel, Voltar},
     {"cancela_cupom", 3, ComCupom, CancelaCupom},
     {"cancela_ultimo", 8, SemCupom, CancelaCupom},
-    {"reimprime", 2, SemCupom, Reimprime},
+    {"reimprime", 8, SemCupom, Reimprime},
+    {"numero_cupom", 2, SemCupom, NumeroCupom},
     {"sangria", 2, SemCupom, Sangria},
     {"suprimento", 2, SemCupom, Suprimento},
     {"queda", 2, Sempre, Queda},
@@ -745,7 +760,7 @@ void Host(Caixa &c, const std::string &falha) {
     const std::string arquivo = PastaCartao() + "/scenario.txt";
     std::ofstream(arquivo + ".tmp", std::ios::binary)
         << "# " << ++c.serieRoteiro + 1000 * static_cast<long>(::getpid()) << '\n'
-        << falha;
+        << c.hostAteReinicio << falha;
     std::filesystem::rename(arquivo + ".tmp", arquivo);
 }
 void CartaoNegado(Caixa &c, bool ligar) {
@@ -758,6 +773,13 @@ void CartaoTempoEsgotado(Caixa &c, bool ligar) {
 // The card's confirmation refused once; the charge stays pending.
 void CartaoConfirmacaoFalha(Caixa &c, bool ligar) {
     Host(c, ligar ? "confirmation|fail=1|kind=confirm\n" : "");
+}
+// Every confirmation refused from now until the till starts again: the charges stay pending meanwhile.
+void CartaoConfirmacaoPresa(Caixa &c, bool ligar) {
+    if (!ligar)
+        return;
+    c.hostAteReinicio = "confirmation|fail=100000|kind=confirm\n";
+    Host(c, "");
 }
 // The host answers an approval twice: the next card gets the same answer and references again.
 void CartaoDuasVezes(Caixa &c, bool ligar) {
@@ -805,6 +827,7 @@ constexpr FalhaTill kFalhas[] = {
     {{"cartao_tempo", 20, CartaoTempoEsgotado}, kCartao},
     {{"cartao_confirmacao", 30, CartaoConfirmacaoFalha}, kCartao, "confirmar"},
     {{"cartao_duas_vezes", 20, CartaoDuasVezes}, kCartao},
+    {{"cartao_confirmacao_presa", 10, CartaoConfirmacaoPresa}, kCartao, "confirmar"},
 };
 int EsteCaixa(const Caixa &c) {
     return c.nfce ? kNFCe : c.sat ? kSAT : c.cartao ? kCartao : kComprovante;
@@ -1254,6 +1277,12 @@ Resultado InvarianteCancelados(Caixa &c) {
     if (q.next())
         return Violacao{"2 cancelados", "CUPOM " + q.value(0).toString().toStdString() + " cancelado",
                         q.value(1).toString().toStdString() + " CUPOM_ITEM vivo(s) nele"};
+    Query d(c.db(),
+            "select NUMERO, count(*) from CUPOM where CANCELADO = 0 group by NUMERO having count(*) > 1");
+    d.exec();
+    if (d.next())
+        return Violacao{"2 cancelados", "CUPOM vivos com o número " + d.value(0).toString().toStdString(),
+                        d.value(1).toString().toStdString() + " linhas"};
     std::map<std::string, std::vector<long long>> valores; // coupon number -> totals of its rows
     Query t(c.db(), "select NUMERO, VALOR_TOTAL from CUPOM");
     t.exec();
