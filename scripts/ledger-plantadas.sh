@@ -25,9 +25,13 @@ copia=$SCRATCH/src
 # The build inside the copy, as in the tree: the compiler cache then finds the tree's own objects.
 build=$copia/build
 mkdir -p "$copia" "$build"
-# The tree as it stands, without its builds; each fault is applied to it alone.
+# The tree as it stands, without its builds; each fault is applied to it alone. A file put back keeps its
+# old time, so every file a fault touches is marked new after each copy and patch: the build then never
+# keeps an object of the fault before.
 sincronizar() {
     rsync -a --delete --exclude '/build*' --exclude '/.git' "$FONTE/" "$copia/"
+    sed -n 's|^+++ b/\([^[:space:]]*\).*|\1|p' "$FONTE"/tests/sale/screen/ledger/plantadas/*.patch | sort -u |
+        while read -r f; do touch "$copia/$f"; done
 }
 sincronizar
 cmake -S "$copia" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
@@ -47,7 +51,7 @@ resumo=()
 for patch in "${patches[@]}"; do
     nome=$(basename "$patch" .patch)
     sincronizar
-    if ! (cd "$copia" && patch -p1 -s <"$FONTE/$patch"); then
+    if ! (cd "$copia" && patch -p1 -s <"$FONTE/$patch" && touch $(sed -n 's|^+++ b/\([^[:space:]]*\).*|\1|p' "$FONTE/$patch")); then
         resumo+=("$nome: o patch não se aplica")
         escapou=1
         continue
@@ -60,7 +64,9 @@ for patch in "${patches[@]}"; do
     linha="$nome:"
     # The seeds side by side, each on its own data roots.
     for semente in "${sementes[@]}"; do
-        ZV_LEDGER_SEED=$semente "$build/tests/sale/screen/ledger/test_sale_ledger" >"$SCRATCH/$nome-$semente.log" 2>&1 &
+        # The first failure ends the run: the tills after it have nothing to add.
+        ZV_LEDGER_SEED=$semente "$build/tests/sale/screen/ledger/test_sale_ledger" --gtest_break_on_failure \
+            >"$SCRATCH/$nome-$semente.log" 2>&1 &
     done
     wait
     for semente in "${sementes[@]}"; do

@@ -218,8 +218,8 @@ void Rodar(Tipo tipo, const char *nome) {
         for (size_t i = saida.size() > linhas ? saida.size() - linhas : 0; i < saida.size(); ++i)
             std::cout << saida[i] << '\n';
         std::cout << "---" << std::endl;
-        ADD_FAILURE() << fim;
         std::cout << fim << std::endl;
+        ADD_FAILURE() << fim;
         return;
     }
     std::cout << "ritmo: " << nome << ' ' << std::fixed << std::setprecision(1)
