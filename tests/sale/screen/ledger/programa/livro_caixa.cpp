@@ -822,7 +822,7 @@ constexpr FalhaTill kFalhas[] = {
     {{"sat_06098", 10, SatRecusa06098}, kSAT, "confirmar"},
     {{"sat_06004", 10, SatRecusa06004}, kSAT, "confirmar"},
     {{"sat_demora", 10, SatDemora}, kSAT},
-    {{"sat_cancelamento", 80, SatCancelamentoRecusado}, kSAT, "cancela_ultimo,cancela_cupom"},
+    {{"sat_cancelamento", 150, SatCancelamentoRecusado}, kSAT, "cancela_ultimo,cancela_cupom"},
     {{"cartao_negado", 40, CartaoNegado}, kCartao},
     {{"cartao_tempo", 20, CartaoTempoEsgotado}, kCartao},
     {{"cartao_confirmacao", 30, CartaoConfirmacaoFalha}, kCartao, "confirmar"},
