@@ -4,8 +4,10 @@
 #   scripts/ledger.sh [STEPS, default 20000] [SEED, default: the time]
 #   scripts/ledger.sh STEPS SEED,SEED,...     several seeds, LEDGER_JOBS (default 3) at a time
 # STEPS run on each till: receipt-only, NFC-e against the local SOAP responder, SAT on the SAT stand-in,
-# receipt-only with cards on the card client stand-in. Ends with "ledger: <steps> steps, <sales> sales,
-# <kills> kills, 0 violations" (every till and seed together; exit 0) or with the first violation (exit 1);
+# receipt-only with cards on the card client stand-in. Prints each till's steps, sales, cancellations,
+# documents, kills and violations, and ends with "ledger: <steps> steps, <sales> sales, <cancellations>
+# cancellations, <documents> documents, <kills> kills, 0 violations" (every till and seed together; exit 0)
+# or with the first violation, a crash of the till's program or a till that stopped selling (exit 1);
 # the same seed gives the same run. ZV_LIVRO_SEM and ZV_LIVRO_SEM_NFCE / _SAT / _CARTAO leave actions or
 # faults out by name (by default the ones the test's CMakeLists.txt gives CTest). The whole output of a
 # seed is kept in $BUILD_DIR/ledger-<seed>.log, with the steps per second of each till. CTest runs the
@@ -34,8 +36,8 @@ rodar() {
     local rc=$? violacao
     violacao=$(grep -m1 -E '^violação: ' "$log")
     if [ $rc -eq 0 ] && [ -z "$violacao" ] && [ "$(grep -c '^ledger: ' "$log")" -ge 4 ]; then
-        grep '^ledger: ' "$log" | awk '{s += $2; v += $4; k += $6} END {
-            printf "ledger: %d steps, %d sales, %d kills, 0 violations\n", s, v, k }'
+        grep '^ledger: ' "$log" | awk '{s += $2; v += $4; c += $6; d += $8; k += $10} END {
+            printf "ledger: %d steps, %d sales, %d cancellations, %d documents, %d kills, 0 violations\n", s, v, c, d, k }'
     else
         echo "${violacao:-violação: semente $semente, o teste terminou com $rc (veja $log)}"
     fi >"$PWD/$BUILD_DIR/ledger-$semente.fim"
@@ -52,11 +54,12 @@ done
 wait
 for semente in "${sementes[@]}"; do
     fim=$(cat "$BUILD_DIR/ledger-$semente.fim")
+    grep -h '^till ' "$BUILD_DIR/ledger-$semente.log" | sed "s/^/  seed $semente /"
     if [[ "$fim" != ledger:* ]]; then
         echo "$fim"
         exit 1
     fi
     grep -h '^ritmo: ' "$BUILD_DIR/ledger-$semente.log" | sed "s/^/  seed $semente /"
 done
-for semente in "${sementes[@]}"; do cat "$BUILD_DIR/ledger-$semente.fim"; done | awk '{s += $2; v += $4; k += $6} END {
-    printf "ledger: %d steps, %d sales, %d kills, 0 violations\n", s, v, k }'
+for semente in "${sementes[@]}"; do cat "$BUILD_DIR/ledger-$semente.fim"; done | awk '{s += $2; v += $4; c += $6; d += $8; k += $10} END {
+    printf "ledger: %d steps, %d sales, %d cancellations, %d documents, %d kills, 0 violations\n", s, v, c, d, k }'

@@ -192,19 +192,22 @@ struct ComprovanteContado : sale::EmissorComprovante {
 
 // The sale screen over a new session on the data root's till, driven by the keys a cashier presses.
 // `respostas` answer the start's questions (empty: Yes); `portas` changes the till's ports before the
-// session takes them (another fiscal status, a card client).
+// session takes them (another fiscal status, a card client); `agora` is the clock's time (empty: now).
 struct Tela {
     std::unique_ptr<sale::TfrmVenda> frm;
     sale::PainelFechamento *pf = nullptr;
     ImpressoraInterrompida *impressora = nullptr;
     DialogosFalsos *dialogos = nullptr;
+    RelogioFixo *relogio = nullptr; // the session's clock, moved by a caller whose time passes
 
     Tela(app::TContexto &c, std::deque<bool> respostas, ImpressoraInterrompida::Parada parada = {},
-         bool nfce = false, const std::function<void(sale::SalePorts &)> &portas = {}) {
+         bool nfce = false, const std::function<void(sale::SalePorts &)> &portas = {},
+         const QDateTime &agora = {}) {
         sale::SalePorts p;
         p.pausa = std::make_unique<PausaFalsa>();
         auto relogio = std::make_unique<RelogioFixo>();
-        relogio->agora = QDateTime::currentDateTime();
+        relogio->agora = agora.isValid() ? agora : QDateTime::currentDateTime();
+        this->relogio = relogio.get();
         p.relogio = std::move(relogio);
         auto di = std::make_unique<DialogosFalsos>();
         di->respostas = std::move(respostas);

@@ -4,9 +4,12 @@
 // and the test that starts, kills and restarts it (test_livro.cpp) share on the data root.
 //
 // The till's journal (livro.txt) holds one line per event: "inicio <passo>" before a step, "passo <passo>"
-// after it, "venda <COO>" for each sale recorded, "SANGRIA <centavos>" / "SUPRIMENTO <centavos>" for the
-// cash movements, "violacao <texto>" for the first invariant broken. A step begun and never finished was
-// cut by a kill: the restart goes on with the next one.
+// after it, "venda <COO> <centavos> <passo>" for each sale recorded with the amount the cashier paid,
+// "cancelamento <passo>" for each coupon cancelled, "SANGRIA <centavos> <quando>" / "SUPRIMENTO <centavos>
+// <quando>" for the cash movements, "abre <COO> <passo>" when a coupon is first seen open, the cashier's
+// account of the open coupon ("m item", "m desc", "m canc", "m envio"; see Modelo.h and the program),
+// "violacao <texto>" for the first invariant broken. A step begun and never finished was cut by a kill: the
+// restart goes on with the next one.
 
 #include <cstdint>
 #include <cstdlib>

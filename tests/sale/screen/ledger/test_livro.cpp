@@ -4,7 +4,10 @@
 // with faults and kills, and checks the invariants of the sale's money
 // after every step; this test prepares its data root and starts it again after each kill, until the last
 // step. ZV_LEDGER_STEPS and ZV_LEDGER_SEED choose the run (CI: the fixed seed below, a bounded number of
-// steps); scripts/ledger.sh runs the long form. The last line says what ran, or the first violation.
+// steps); scripts/ledger.sh runs the long form. Only the kills the program draws are the harness's own:
+// any other end of the program (an abort, a segmentation fault, an exit code) fails the run with the
+// program's last output. Each till prints its steps, sales, cancellations, documents, kills and
+// violations; the last line says what ran, or the first violation.
 
 #include "Livro.h"
 
@@ -16,22 +19,29 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <iomanip>
 #include <iostream>
+#include <set>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char **environ;
 
 namespace zv::test::livro {
 namespace {
 
-// The till's rows, written once on the data root: the test products, the till's counters, a promotion on
-// sugar (buy three, one free; "promocao" in ZV_LIVRO_SEM leaves it out), every discount and surcharge mode
-// allowed.
+// The till's rows, written once on the data root: the test products and one of the ledger's own sold by
+// weight at a price whose products with grams fall between cents, the till's counters, a promotion on
+// sugar (buy three, one free, from yesterday on for as long as a run's clock goes; "promocao" in
+// ZV_LIVRO_SEM leaves it out), every discount and surcharge mode allowed.
 void PrepararRaiz(SessaoTeste &t) {
     interrupcao::PrepararBanco(t.b);
+    InserirProduto(*t.b.conexao, {"124", "124", "QUEIJO PRATO", "KG", 39.87});
+    t.b.Sql("UPDATE ESTOQUE SET NCM = '10063021', ALIQNACIONAL = 0, PRED_BC = 0 WHERE CODIGO = '124'");
     t.b.Sql("UPDATE PARAMETROS SET DESC_ACRES = '1111'");
     // The till's counters, as an installed till has them before its first sale.
     t.b.Sql(
@@ -44,7 +54,7 @@ void PrepararRaiz(SessaoTeste &t) {
                       "DESCONTO, DATA_INICIO, DATA_FIM, C_MAIORQUE, C_CLI_IDENT) VALUES ('ACUCAR', 1, 0, "
                       "'5', 3, 2, 1, :INI, :FIM, 0, 0)");
     q.bind(":INI", QDateTime(QDate::currentDate().addDays(-1), QTime(0, 0)))
-        .bind(":FIM", QDateTime(QDate::currentDate().addDays(2), QTime(23, 59)))
+        .bind(":FIM", QDateTime(QDate::currentDate().addDays(3650), QTime(23, 59)))
         .exec();
 }
 
@@ -81,7 +91,12 @@ void PrepararCartao(SessaoTeste &t) {
     cfg.Gravar("TEF", "ImpressoraComprovante", t.b.pasta() + "/comprovante.pdf");
 }
 
-// Runs the till's program once; its wait status.
+// The till program's output of every start, kept for the report of a crash.
+std::string ArquivoSaida() {
+    return Raiz() + "/caixa.log";
+}
+
+// Runs the till's program once, its output added to ArquivoSaida(); its wait status.
 int Executar(long passos, uint64_t semente, Tipo tipo) {
     std::vector<std::string> args = {ZV_LIVRO_CAIXA, "--semente=" + std::to_string(semente),
                                      "--passos=" + std::to_string(passos)};
@@ -95,8 +110,15 @@ int Executar(long passos, uint64_t semente, Tipo tipo) {
     for (auto &a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
+    posix_spawn_file_actions_t saida;
+    posix_spawn_file_actions_init(&saida);
+    posix_spawn_file_actions_addopen(&saida, STDOUT_FILENO, ArquivoSaida().c_str(),
+                                     O_WRONLY | O_CREAT | O_APPEND, 0644);
+    posix_spawn_file_actions_adddup2(&saida, STDOUT_FILENO, STDERR_FILENO);
     pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+    const int erro = posix_spawn(&pid, argv[0], &saida, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&saida);
+    if (erro != 0)
         return -1;
     int status = 0;
     waitpid(pid, &status, 0);
@@ -126,49 +148,78 @@ void Rodar(Tipo tipo, const char *nome) {
         interrupcao::PrepararNFCe(t.b, responder.URL("bom", ""), PastaCertificados() + "/store",
                                   responder.CAServidor());
     }
+    // The till's decimals: two, as its rows keep them.
+    t.b.Sql("UPDATE PARAMETROS SET CONFERE_CASA_DECIMAL = 0");
+    ScopedEnv casas("ZV_LIVRO_CASAS", "2");
+    // The till's clock starts on today's date and moves with the steps (the program's Relogio).
+    ScopedEnv primeiroDia("ZV_LIVRO_DIA", QDate::currentDate().toString(Qt::ISODate).toStdString());
     // The program is the database's only user while it runs, as a till restarted after a stop is.
     t.b.contexto->frmmodulo.reset();
     t.b.conexao.reset();
 
     const auto inicio = std::chrono::steady_clock::now();
-    long quedas = 0, paradasMotor = 0;
+    long quedas = 0;
     std::string fim;
     for (long partida = 0; partida <= passos + 1; ++partida) {
         const int status = Executar(passos, semente, tipo);
         if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
             break;
+        // Only the kill the program draws is the harness's own; any other end is a crash or a failure.
         if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) {
             ++quedas;
-            continue;
-        }
-        // The embedded engine may abort a process that meets the lock table of one killed inside it: one
-        // more stop for the recovery to settle.
-        if (WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT && quedas > 0) {
-            ++paradasMotor;
             continue;
         }
         for (const auto &l : Linhas(ArquivoLivro()))
             if (l.starts_with("violacao "))
                 fim = l.substr(9);
-        if (fim.empty())
-            fim = "violação: semente " + std::to_string(semente) + ", o programa do caixa terminou com " +
-                  (WIFSIGNALED(status) ? "o sinal " + std::to_string(WTERMSIG(status))
+        if (fim.empty()) {
+            long passo = 0;
+            for (const auto &l : Linhas(ArquivoLivro()))
+                if (l.starts_with("inicio "))
+                    passo = std::stol(l.substr(7));
+            fim = "violação: semente " + std::to_string(semente) + ", passo " + std::to_string(passo) +
+                  ", o programa do caixa terminou com " +
+                  (WIFSIGNALED(status) ? "o sinal " + std::to_string(WTERMSIG(status)) + " (" +
+                                             strsignal(WTERMSIG(status)) + ")"
                                        : "o código " + std::to_string(WEXITSTATUS(status)));
+        }
         break;
     }
-    long vendas = 0, feitos = 0;
+    long vendas = 0, feitos = 0, cancelamentos = 0;
     for (const auto &l : Linhas(ArquivoLivro())) {
         vendas += l.starts_with("venda ");
         feitos += l.starts_with("passo ");
+        cancelamentos += l.starts_with("cancelamento ");
     }
-    if (fim.empty() && feitos + quedas + paradasMotor < passos)
+    if (fim.empty() && feitos + quedas < passos)
         fim = "violação: semente " + std::to_string(semente) + ", o caixa parou no passo " +
               std::to_string(feitos);
-    if (paradasMotor > 0)
-        std::cout << "paradas do próprio motor: " << paradasMotor << std::endl;
+    // The documents issued: notes the authority authorised, CF-e the equipment issued, receipts.
+    long documentos = 0;
+    if (tipo == Tipo::NFCe) {
+        std::set<std::string> chaves;
+        for (const auto &l : Linhas(qEnvironmentVariable("ZV_LIVRO_AUTORIZADAS").toStdString()))
+            if (const auto k = l.find("\"autorizada\""); k != std::string::npos)
+                chaves.insert(l.substr(k, 60));
+        documentos = static_cast<long>(chaves.size());
+    } else if (tipo == Tipo::SAT) {
+        for (const auto &l : Linhas(qEnvironmentVariable("ZV_DLLSAT_PASTA").toStdString() + "/cfe.txt"))
+            documentos += l.starts_with("emitido");
+    } else
+        documentos = static_cast<long>(Linhas(interrupcao::ArquivoEmitidos()).size());
+    std::cout << "till " << nome << ": " << passos << " steps, " << vendas << " sales, " << cancelamentos
+              << " cancellations, " << documentos << " documents, " << quedas << " kills, "
+              << (fim.empty() ? 0 : 1) << " violations" << std::endl;
     if (!fim.empty()) {
-        ADD_FAILURE() << fim;
+        // The program's last words (ZV_LIVRO_LINHAS of them, 150 by default).
+        const auto saida = Linhas(ArquivoSaida());
+        const auto linhas = static_cast<size_t>(VariavelInteira("ZV_LIVRO_LINHAS", 150));
+        std::cout << "--- " << ArquivoSaida() << " (fim) ---\n";
+        for (size_t i = saida.size() > linhas ? saida.size() - linhas : 0; i < saida.size(); ++i)
+            std::cout << saida[i] << '\n';
+        std::cout << "---" << std::endl;
         std::cout << fim << std::endl;
+        ADD_FAILURE() << fim;
         return;
     }
     std::cout << "ritmo: " << nome << ' ' << std::fixed << std::setprecision(1)
@@ -177,8 +228,9 @@ void Rodar(Tipo tipo, const char *nome) {
                          0.001,
                          std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count())
               << " passos/s" << std::endl;
-    std::cout << "ledger: " << passos << " steps, " << vendas << " sales, " << quedas
-              << " kills, 0 violations" << std::endl;
+    std::cout << "ledger: " << passos << " steps, " << vendas << " sales, " << cancelamentos
+              << " cancellations, " << documentos << " documents, " << quedas << " kills, 0 violations"
+              << std::endl;
 }
 
 TEST(Livro, CaixaDeComprovantes) {

@@ -19,6 +19,7 @@
 // they meet is being mended elsewhere. Exit 0 when the last step was run.
 
 #include "ledger/Livro.h"
+#include "ledger/Modelo.h"
 
 #include "interrupcao/CaixaInterrompido.h"
 #include "sale/screen/CaixaNFCe.h"
@@ -62,6 +63,23 @@ long long Cents(double v) {
 long long Cents(base::Currency v) {
     return Cents(v.ToDouble());
 }
+// Ten-thousandths of a real, as the till's Currency holds them.
+long long Raw(double v) {
+    return std::llround(v * 10000.0);
+}
+long long Raw(base::Currency v) {
+    return v.Raw();
+}
+std::string Reais(long long c);
+// An amount in ten-thousandths, written with as many decimals as it has (two at least).
+std::string ReaisRaw(long long r) {
+    if (r % 100 == 0)
+        return Reais(r / 100);
+    std::ostringstream o;
+    o << (r < 0 ? "-" : "") << std::llabs(r) / 10000 << ',' << std::setw(4) << std::setfill('0')
+      << std::llabs(r) % 10000;
+    return o.str();
+}
 std::string Reais(long long c) {
     std::ostringstream o;
     o << (c < 0 ? "-" : "") << std::llabs(c) / 100 << ',' << (std::llabs(c) % 100 < 10 ? "0" : "")
@@ -82,6 +100,17 @@ Resultado Difere(const std::string &inv, const std::string &nomeA, long long a, 
     return Violacao{inv, nomeA + " = " + Reais(a), nomeB + " = " + Reais(b)};
 }
 
+Resultado DifereRaw(const std::string &inv, const std::string &nomeA, long long a, const std::string &nomeB,
+                    long long b) {
+    if (a == b)
+        return std::nullopt;
+    return Violacao{inv, nomeA + " = " + ReaisRaw(a), nomeB + " = " + ReaisRaw(b)};
+}
+// Cents of an amount in ten-thousandths, half away from zero (as a NUMERIC column of two decimals keeps it).
+long long CentavosDe(long long raw) {
+    return livro::ArredondaMetade(raw, livro::kCentavo);
+}
+
 // The coupon as the cashier confirmed it: what its CUPOM row must hold.
 struct Confirmado {
     std::string coo;
@@ -89,6 +118,31 @@ struct Confirmado {
     int itens = 0;
     std::multiset<std::pair<std::string, long long>> formas;
 };
+
+// The journal as read so far: it only grows, so each read takes the lines added since the last.
+const std::vector<std::string> &Diario() {
+    static std::vector<std::string> linhas;
+    static std::streamoff lido = 0;
+    std::ifstream f(livro::ArquivoLivro(), std::ios::binary);
+    if (!f)
+        return linhas;
+    f.seekg(0, std::ios::end);
+    const std::streamoff fim = f.tellg();
+    if (fim <= lido)
+        return linhas;
+    std::string novo(static_cast<size_t>(fim - lido), '\0');
+    f.seekg(lido);
+    f.read(novo.data(), static_cast<std::streamsize>(novo.size()));
+    const size_t ultimo = novo.rfind('\n');
+    if (ultimo == std::string::npos)
+        return linhas;
+    lido += static_cast<std::streamoff>(ultimo + 1);
+    std::istringstream e(novo.substr(0, ultimo + 1));
+    for (std::string l; std::getline(e, l);)
+        if (!l.empty())
+            linhas.push_back(l);
+    return linhas;
+}
 
 // --- The till --------------------------------------------------------------------------------------
 
@@ -107,7 +161,26 @@ struct Caixa {
     bool sat = false;
     bool cartao = false;
     int serieRoteiro = 0;
-    long sefazForaAte = 0; // the authority out of reach up to this step
+    long sefazForaAte = 0;       // the authority out of reach up to this step
+    std::string hostAteReinicio; // the card host's faults that hold until the next start
+    int casas = 2;               // the till's decimals, as the test set them up
+    QDateTime agora;             // the till's clock at this step
+    int vendas = 0;              // sales this step recorded
+
+    // The open coupon as the cashier made it, and what this step typed into it.
+    livro::CupomModelo modelo;
+    long passoAbertura = 0; // the step its coupon was first seen open
+    std::string acao;       // this step's action
+    struct ItemDigitado {
+        std::string codigo;
+        long long milesimos;
+    };
+    std::optional<ItemDigitado> digitado;
+    std::optional<int> cancelamentoDigitado;
+    std::optional<std::pair<int, long long>> descontoDigitado; // item, cents
+    std::optional<std::pair<int, long long>> descAcreDigitado; // mode, hundredths
+    std::optional<livro::CupomModelo>
+        vendido; // the coupon this step's CONFIRMAR closed, as the cashier made it
 
     sale::SaleSession &s() { return tela->s(); }
     sale::TfrmVenda &frm() { return *tela->frm; }
@@ -138,8 +211,10 @@ int Entre(Rng &r, int a, int b) {
 }
 
 // Products by the code the cashier types (the test products: arroz 25,90, açúcar 4,50, café 15,00, leite
-// on a price promotion at 6,50, óleo 7,00).
+// on a price promotion at 6,50, óleo 7,00), and the ones sold by weight (feijão 10,00 and queijo 39,87 the
+// kilo).
 constexpr const char *kCodigos[] = {"7891000100103", "555", "7000000000006", "1010", "1111"};
+constexpr const char *kPesados[] = {"123", "124"};
 
 void Registrar(Caixa &c, const std::string &entrada) {
     if (!qEnvironmentVariableIsEmpty("ZV_LIVRO_DETALHE"))
@@ -153,14 +228,21 @@ void Registrar(Caixa &c, const std::string &entrada) {
 }
 
 void Item(Caixa &c, Rng &r) {
-    Registrar(c, kCodigos[Entre(r, 0, std::size(kCodigos) - 1)]);
+    const char *digitado = kCodigos[Entre(r, 0, std::size(kCodigos) - 1)];
+    c.digitado = Caixa::ItemDigitado{livro::ProdutoDigitado(digitado)->codigo, 1000};
+    Registrar(c, digitado);
 }
 void Quantidade(Caixa &c, Rng &r) {
-    Registrar(c, std::to_string(Entre(r, 2, 6)) + "X" + kCodigos[Entre(r, 0, std::size(kCodigos) - 1)]);
+    const int q = Entre(r, 2, 6);
+    const char *digitado = kCodigos[Entre(r, 0, std::size(kCodigos) - 1)];
+    c.digitado = Caixa::ItemDigitado{livro::ProdutoDigitado(digitado)->codigo, 1000LL * q};
+    Registrar(c, std::to_string(q) + "X" + digitado);
 }
 void Peso(Caixa &c, Rng &r) {
     const int g = Entre(r, 50, 3000);
-    Registrar(c, std::to_string(g / 1000) + "," + std::to_string(1000 + g % 1000).substr(1) + "*123");
+    const char *produto = kPesados[Entre(r, 0, std::size(kPesados) - 1)];
+    c.digitado = Caixa::ItemDigitado{produto, g};
+    Registrar(c, std::to_string(g / 1000) + "," + std::to_string(1000 + g % 1000).substr(1) + "*" + produto);
 }
 
 // The live item numbers of the coupon.
@@ -176,9 +258,10 @@ void CancelaItem(Caixa &c, Rng &r) {
     const auto vivos = ItensVivos(c);
     if (vivos.empty())
         return;
+    c.cancelamentoDigitado = vivos[Entre(r, 0, vivos.size() - 1)];
     c.barra();
     c.tecla(Qt::Key_F5);
-    c.digita(std::to_string(vivos[Entre(r, 0, vivos.size() - 1)]));
+    c.digita(std::to_string(*c.cancelamentoDigitado));
     c.tecla(Qt::Key_Return);
     c.tecla(Qt::Key_Return);
     c.sossegar();
@@ -195,7 +278,9 @@ void DescontoItem(Caixa &c, Rng &r) {
     c.tecla(Qt::Key_F5, Qt::ControlModifier);
     c.digita(std::to_string(item));
     c.tecla(Qt::Key_Return);
-    c.digita(Reais(Entre(r, 1, std::max<long long>(1, total))));
+    const long long desconto = Entre(r, 1, std::max<long long>(1, total));
+    c.descontoDigitado = {item, desconto};
+    c.digita(Reais(desconto));
     c.tecla(Qt::Key_Return);
     c.tecla(Qt::Key_Return); // SIM
     c.sossegar();
@@ -215,26 +300,63 @@ void DescAcre(Caixa &c, Rng &r) {
     const bool percentual = modo == sale::mdaDescontoPercentual || modo == sale::mdaAcrescimoPercentual;
     const long long total = Cents(c.s().painel.TotalCupom);
     const long long valor = percentual ? Entre(r, 0, 10000) : Entre(r, 0, std::max<long long>(0, total));
+    c.descAcreDigitado = {modo, valor};
     c.digita(Reais(valor));
     c.tecla(Qt::Key_Return);
 }
 
-// In the panel: one to three forms, the amounts short, exact or over.
+// In the panel: one to three forms, the amounts short, exact or over. A payment begun goes on at the next
+// form, as a cashier completes the one it started.
 void Pagar(Caixa &c, Rng &r) {
-    c.pf().cb_forma[0]->setFocus();
-    for (int n = 0; n < 3; ++n) {
+    auto &painel = c.modelo.painel;
+    size_t primeira = painel ? painel->formas.size() : 0;
+    if (primeira >= 3 || !c.pf().cb_forma[primeira]->isVisible())
+        primeira = 0;
+    // The payments as typed from the first form being paid on: they replace the panel's once one is taken.
+    std::vector<std::pair<std::string, long long>> formas;
+    if (painel && primeira > 0)
+        formas = painel->formas;
+    c.pf().cb_forma[primeira]->setFocus();
+    if (!qEnvironmentVariableIsEmpty("ZV_LIVRO_DETALHE"))
+        std::cout << "  pagar a partir da forma " << primeira + 1 << " de "
+                  << (painel ? ReaisRaw(painel->pagar - painel->Pago()) : std::string("?")) << ", foco "
+                  << (c.tela->foco() ? c.tela->foco()->objectName().toStdString() : std::string("nenhum"))
+                  << std::endl;
+    for (int n = static_cast<int>(primeira); n < 3; ++n) {
         if (c.tela->foco() != static_cast<QWidget *>(c.pf().cb_forma[n]))
             return;
-        // On the card till: cash, credit or debit.
+        // On the card till: cash, credit or debit. A form the coupon already took is not taken again: the
+        // cashier goes on to one it did not.
+        QComboBox *cb = c.pf().cb_forma[n];
         for (int abaixo = c.cartao ? Entre(r, 0, 2) : 0; abaixo > 0; --abaixo)
             c.tecla(Qt::Key_Down);
+        std::set<QString> usadas;
+        for (int k = 0; k < n; ++k)
+            usadas.insert(c.pf().cb_forma[k]->currentText());
+        if (usadas.count(cb->currentText()))
+            c.tecla(Qt::Key_Home);
+        for (int i = 0; i < cb->count() && usadas.count(cb->currentText()); ++i)
+            c.tecla(Qt::Key_Down);
+        const bool ultima = n == std::min(2, cb->count() - 1);
         c.tecla(Qt::Key_Return);
-        if (c.tela->foco() != static_cast<QWidget *>(c.pf().ed_forma[n]))
+        if (c.tela->foco() != static_cast<QWidget *>(c.pf().ed_forma[n])) {
+            if (!qEnvironmentVariableIsEmpty("ZV_LIVRO_DETALHE"))
+                std::cout << "  forma " << n + 1 << " escolhida: foco "
+                          << (c.tela->foco() ? c.tela->foco()->objectName().toStdString()
+                                             : std::string("nenhum"))
+                          << ", " << c.s().TextoDisplay << std::endl;
             return;
+        }
+        // What is left to pay, by the cashier's own account when it has one.
+        livro::PainelModelo pago;
+        pago.formas = formas;
         const long long resta =
-            Cents(c.pf().ed_forma[n]->text().isEmpty() ? base::Currency() : c.s().painel.Forma(n + 1).Valor);
+            painel ? std::max(0LL, painel->pagar - pago.Pago()) / livro::kCentavo
+                   : Cents(c.pf().ed_forma[n]->text().isEmpty() ? base::Currency()
+                                                                : c.s().painel.Forma(n + 1).Valor);
         long long valor = resta;
-        switch (Entre(r, 0, 3)) {
+        // The last form the till offers pays what is left.
+        switch (ultima ? Entre(r, 1, 3) : Entre(r, 0, 3)) {
         case 0:
             valor = Entre(r, 1, std::max<long long>(1, resta));
             break; // short: the next form
@@ -244,14 +366,31 @@ void Pagar(Caixa &c, Rng &r) {
         default:
             break;
         }
+        const std::string forma = c.pf().cb_forma[n]->currentText().toStdString();
         c.digita(Reais(valor));
         c.tecla(Qt::Key_Return);
+        if (!qEnvironmentVariableIsEmpty("ZV_LIVRO_DETALHE"))
+            std::cout << "  forma " << n + 1 << " " << forma << " " << Reais(valor) << ": foco "
+                      << (c.tela->foco() ? c.tela->foco()->objectName().toStdString() : std::string("nenhum"))
+                      << ", " << c.s().TextoDisplay << std::endl;
+        if (c.tela->foco() == static_cast<QWidget *>(c.pf().ed_forma[n]))
+            return; // refused: the amount is typed again at the next payment
+        formas.emplace_back(forma, valor * livro::kCentavo);
+        if (painel)
+            painel->formas = formas;
+        if (painel && painel->Pago() >= painel->pagar)
+            return;
     }
 }
 
 void Confirmar(Caixa &c, Rng &) {
-    if (c.tela->foco() != static_cast<QWidget *>(c.pf().bt_confirmar_fechamento))
+    if (c.tela->foco() != static_cast<QWidget *>(c.pf().bt_confirmar_fechamento)) {
+        if (!qEnvironmentVariableIsEmpty("ZV_LIVRO_DETALHE"))
+            std::cout << "  confirmar: foco "
+                      << (c.tela->foco() ? c.tela->foco()->objectName().toStdString() : std::string("nenhum"))
+                      << std::endl;
         return;
+    }
     auto &s = c.s();
     Confirmado k;
     k.coo = s.modulo().COO;
@@ -267,10 +406,26 @@ void Confirmar(Caixa &c, Rng &) {
     for (int n = 1; n <= 3; ++n)
         if (s.painel.Forma(n).Visivel && Cents(s.painel.Forma(n).Valor) > 0)
             k.formas.insert({s.painel.NomeForma(n), Cents(s.painel.Forma(n).Valor)});
+    // Confirmed as the panel proposes it: the first form pays the amount to pay.
+    if (c.modelo.painel && c.modelo.painel->formas.empty())
+        c.modelo.painel->formas.emplace_back(c.pf().cb_forma[0]->currentText().toStdString(),
+                                             c.modelo.painel->pagar);
+    // The amounts the coupon's document goes out with, should it be bound to it.
+    if (c.modelo.painel) {
+        const auto &p = *c.modelo.painel;
+        livro::Anotar("m envio " + c.modelo.coo + " 0 " + std::to_string(p.pagar) + " " +
+                      std::to_string(p.desconto) + " " + std::to_string(p.acrescimo));
+        c.modelo.envio = p;
+        c.modelo.envio->formas.clear();
+    }
     c.tecla(Qt::Key_Return);
     if (!c.aberto()) {
-        livro::Anotar("venda " + k.coo);
+        livro::Anotar("venda " + k.coo + " " +
+                      std::to_string(c.modelo.painel ? CentavosDe(c.modelo.painel->pagar) : k.total) + " " +
+                      std::to_string(c.passo));
         c.confirmado = k;
+        c.vendido = c.modelo;
+        ++c.vendas;
     }
 }
 
@@ -279,12 +434,21 @@ void Voltar(Caixa &c, Rng &) {
     c.sossegar();
 }
 
+long CuponsCancelados(Caixa &c) {
+    Query q(c.db(), "select count(*) from CUPOM where CANCELADO <> 0");
+    q.exec();
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
 void CancelaCupom(Caixa &c, Rng &) {
+    const long antes = CuponsCancelados(c);
     // A finished note's cancellation asks its justification.
     c.tela->dialogos->entradas = {std::string("Cliente desistiu da compra")};
     c.barra();
     c.tecla(Qt::Key_F4);
     c.sossegar();
+    if (CuponsCancelados(c) > antes)
+        livro::Anotar("cancelamento " + std::to_string(c.passo));
 }
 
 void Reimprime(Caixa &c, Rng &) {
@@ -292,6 +456,19 @@ void Reimprime(Caixa &c, Rng &) {
     c.tecla(Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
     if (c.frm().pn_numero_cupom->isVisible())
         c.tecla(Qt::Key_Return);
+    c.sossegar();
+}
+
+// Ctrl+Q: the number the next coupon takes, typed: one a coupon already took, the current one or one ahead.
+void NumeroCupom(Caixa &c, Rng &r) {
+    const std::string coo = c.s().modulo().COO;
+    const long atual = coo.empty() ? 1 : std::stol(coo);
+    c.barra();
+    c.tecla(Qt::Key_Q, Qt::ControlModifier);
+    if (c.frm().pn_numero_cupom->isVisible()) {
+        c.digita(std::to_string(std::max(1L, atual + Entre(r, -3, 3))));
+        c.tecla(Qt::Key_Return);
+    }
     c.sossegar();
 }
 
@@ -303,9 +480,10 @@ void Movimento(Caixa &c, Rng &r, backoffice::TipoMovimento tipo) {
     m.centavos = Entre(r, 1, 20000);
     m.motivo = "LIVRO";
     m.IdECF = v.IdECF;
-    m.DataMovimento = c.s().principal().DataMovimento;
+    m.DataMovimento = QDateTime(c.agora.date(), QTime(0, 0));
     m.indice = tipo == backoffice::TipoMovimento::Sangria ? v.TotalizadorSangria : v.TotalizadorSuprimento;
-    m.hora = QTime(10, 30);
+    m.dia = c.agora.date();
+    m.hora = c.agora.time();
     m.COO = v.COO;
     m.GNF = v.GNF;
     m.CodOperador = c.s().principal().CodOperador;
@@ -318,7 +496,8 @@ void Movimento(Caixa &c, Rng &r, backoffice::TipoMovimento tipo) {
             std::cout << "  movimento recusado: " << e.what() << std::endl;
         return;
     }
-    livro::Anotar(std::string(backoffice::NomeMovimento(tipo)) + " " + std::to_string(m.centavos));
+    livro::Anotar(std::string(backoffice::NomeMovimento(tipo)) + " " + std::to_string(m.centavos) + " " +
+                  c.agora.toString(Qt::ISODate).toStdString());
 }
 void Sangria(Caixa &c, Rng &r) {
     Movimento(c, r, backoffice::TipoMovimento::Sangria);
@@ -355,6 +534,10 @@ bool SemCupom(Caixa &c) {
 bool NoPainel(Caixa &c) {
     return c.painel();
 }
+// The coupon's discount or surcharge, where the panel takes one (not over a promotion or item discounts).
+bool DescAcreAberto(Caixa &c) {
+    return c.painel() && c.pf().ED_DESC_ACRE->isEnabled();
+}
 bool Sempre(Caixa &) {
     return true;
 }
@@ -366,13 +549,14 @@ constexpr Acao kAcoes[] = {
     {"cancela_item", 7, ComCupom, CancelaItem},
     {"desconto_item", 5, ComCupom, DescontoItem},
     {"fechar", 14, ComCupom, Fechar},
-    {"desc_acre", 6, NoPainel, DescAcre},
+    {"desc_acre", 6, DescAcreAberto, DescAcre},
     {"pagar", 14, NoPainel, Pagar},
     {"confirmar", 16, NoPainel, Confirmar},
     {"voltar", 3, NoPainel, Voltar},
     {"cancela_cupom", 3, ComCupom, CancelaCupom},
     {"cancela_ultimo", 8, SemCupom, CancelaCupom},
-    {"reimprime", 2, SemCupom, Reimprime},
+    {"reimprime", 8, SemCupom, Reimprime},
+    {"numero_cupom", 2, SemCupom, NumeroCupom},
     {"sangria", 2, SemCupom, Sangria},
     {"suprimento", 2, SemCupom, Suprimento},
     {"queda", 2, Sempre, Queda},
@@ -593,7 +777,7 @@ void Host(Caixa &c, const std::string &falha) {
     const std::string arquivo = PastaCartao() + "/scenario.txt";
     std::ofstream(arquivo + ".tmp", std::ios::binary)
         << "# " << ++c.serieRoteiro + 1000 * static_cast<long>(::getpid()) << '\n'
-        << falha;
+        << c.hostAteReinicio << falha;
     std::filesystem::rename(arquivo + ".tmp", arquivo);
 }
 void CartaoNegado(Caixa &c, bool ligar) {
@@ -606,6 +790,13 @@ void CartaoTempoEsgotado(Caixa &c, bool ligar) {
 // The card's confirmation refused once; the charge stays pending.
 void CartaoConfirmacaoFalha(Caixa &c, bool ligar) {
     Host(c, ligar ? "confirmation|fail=1|kind=confirm\n" : "");
+}
+// Every confirmation refused from now until the till starts again: the charges stay pending meanwhile.
+void CartaoConfirmacaoPresa(Caixa &c, bool ligar) {
+    if (!ligar)
+        return;
+    c.hostAteReinicio = "confirmation|fail=100000|kind=confirm\n";
+    Host(c, "");
 }
 // The host answers an approval twice: the next card gets the same answer and references again.
 void CartaoDuasVezes(Caixa &c, bool ligar) {
@@ -623,41 +814,349 @@ void ImpressoraRecusaLinha(Caixa &c, bool ligar) {
 struct FalhaTill {
     Falha falha;
     int caixas;
+    // The actions it meets (comma separated), drawn there five times as often; none: any action.
+    const char *acoes = nullptr;
 };
 constexpr FalhaTill kFalhas[] = {
     {{"impressora", 40, ImpressoraRecusa}, kTodos},
     {{"impressora_linha", 40, ImpressoraRecusaLinha}, kTodos},
-    {{"resposta_perdida", 30, RespostaPerdida}, kNFCe},
-    {{"tempo_esgotado", 15, TempoEsgotado}, kNFCe},
-    {{"rejeicao_225", 20, Rejeicao225}, kNFCe},
-    {{"denegada_110", 8, Denegada110}, kNFCe},
-    {{"denegada_301", 8, Denegada301}, kNFCe},
-    {{"digest_errado", 20, DigestErrado}, kNFCe},
-    {{"recebido_103", 20, Recebido103}, kNFCe},
-    {{"gravacao_local", 20, GravacaoLocal}, kNFCe},
-    {{"processando_105", 15, Processando105}, kNFCe},
-    {{"recebido_103_105", 10, Recebido103Processando}, kNFCe},
-    {{"duplicidade", 15, Duplicidade}, kNFCe},
-    {{"rejeicao_539", 8, Rejeicao539}, kNFCe},
-    {{"cancelamento_recusado", 60, CancelamentoRecusado}, kNFCe},
+    {{"resposta_perdida", 30, RespostaPerdida}, kNFCe, "confirmar"},
+    {{"tempo_esgotado", 15, TempoEsgotado}, kNFCe, "confirmar"},
+    {{"rejeicao_225", 20, Rejeicao225}, kNFCe, "confirmar"},
+    {{"denegada_110", 8, Denegada110}, kNFCe, "confirmar"},
+    {{"denegada_301", 8, Denegada301}, kNFCe, "confirmar"},
+    {{"digest_errado", 20, DigestErrado}, kNFCe, "confirmar"},
+    {{"recebido_103", 20, Recebido103}, kNFCe, "confirmar"},
+    {{"gravacao_local", 20, GravacaoLocal}, kNFCe, "confirmar"},
+    {{"processando_105", 15, Processando105}, kNFCe, "confirmar"},
+    {{"recebido_103_105", 10, Recebido103Processando}, kNFCe, "confirmar"},
+    {{"duplicidade", 15, Duplicidade}, kNFCe, "confirmar"},
+    {{"rejeicao_539", 8, Rejeicao539}, kNFCe, "confirmar"},
+    {{"cancelamento_recusado", 60, CancelamentoRecusado}, kNFCe, "cancela_ultimo,cancela_cupom"},
     {{"sefaz_fora", 10, SefazFora}, kNFCe},
-    {{"sat_base64", 20, SatBase64}, kSAT},
-    {{"sat_nitem", 15, SatNItem}, kSAT},
-    {{"sat_06010", 15, SatRecusa06010}, kSAT},
-    {{"sat_06098", 10, SatRecusa06098}, kSAT},
-    {{"sat_06004", 10, SatRecusa06004}, kSAT},
+    {{"sat_base64", 20, SatBase64}, kSAT, "confirmar"},
+    {{"sat_nitem", 15, SatNItem}, kSAT, "confirmar"},
+    {{"sat_06010", 15, SatRecusa06010}, kSAT, "confirmar"},
+    {{"sat_06098", 10, SatRecusa06098}, kSAT, "confirmar"},
+    {{"sat_06004", 10, SatRecusa06004}, kSAT, "confirmar"},
     {{"sat_demora", 10, SatDemora}, kSAT},
-    {{"sat_cancelamento", 30, SatCancelamentoRecusado}, kSAT},
+    {{"sat_cancelamento", 150, SatCancelamentoRecusado}, kSAT, "cancela_ultimo,cancela_cupom"},
     {{"cartao_negado", 40, CartaoNegado}, kCartao},
     {{"cartao_tempo", 20, CartaoTempoEsgotado}, kCartao},
-    {{"cartao_confirmacao", 30, CartaoConfirmacaoFalha}, kCartao},
+    {{"cartao_confirmacao", 30, CartaoConfirmacaoFalha}, kCartao, "confirmar"},
     {{"cartao_duas_vezes", 20, CartaoDuasVezes}, kCartao},
+    {{"cartao_confirmacao_presa", 10, CartaoConfirmacaoPresa}, kCartao, "confirmar"},
 };
 int EsteCaixa(const Caixa &c) {
     return c.nfce ? kNFCe : c.sat ? kSAT : c.cartao ? kCartao : kComprovante;
 }
 
 // --- Invariants ------------------------------------------------------------------------------------
+
+// 0. The cashier's own account. What the till shows of the open coupon is what the cashier typed, priced by
+// the store's data: each live item's quantity and total, its discount, the coupon's total, the promotion
+// from the live items and, in the panel, the discount or surcharge, the amount to pay and the change. The
+// coupon's items are noted in the journal ("m item <COO> <n> <code> <thousandths>", "m desc <COO> <n>
+// <cents>", "m canc <COO> <n>"), so that a restart knows what the resumed coupon must hold; an item a kill
+// cut short (shown, never noted) is taken at the restart as the till shows it, priced by the store.
+void CarregarModelo(Caixa &c, const std::string &coo) {
+    c.modelo = livro::CupomModelo{};
+    c.modelo.coo = coo;
+    c.passoAbertura = c.passo;
+    bool aberto = false;
+    for (const auto &l : Diario()) {
+        std::istringstream e(l);
+        std::string tipo, qual, numero;
+        int n = 0;
+        e >> tipo;
+        if (tipo == "abre") {
+            long passo = 0;
+            e >> numero >> passo;
+            if (numero == coo) {
+                c.passoAbertura = passo;
+                aberto = true;
+            }
+            continue;
+        }
+        if (tipo != "m")
+            continue;
+        e >> qual >> numero >> n;
+        if (numero != coo)
+            continue;
+        if (qual == "envio") {
+            livro::PainelModelo p;
+            e >> p.pagar >> p.desconto >> p.acrescimo;
+            c.modelo.envio = p;
+            continue;
+        }
+        auto &i = c.modelo.itens[n];
+        if (qual == "item") {
+            e >> i.codigo >> i.milesimos;
+            const auto *p = livro::ProdutoPorCodigo(i.codigo);
+            i.preco = p ? p->preco : 0;
+            i.total = livro::TotalItem(i.milesimos, i.preco, c.casas);
+        } else if (qual == "desc")
+            e >> i.desconto;
+        else if (qual == "canc")
+            i.cancelado = true;
+    }
+    if (!aberto)
+        livro::Anotar("abre " + coo + " " + std::to_string(c.passo));
+}
+
+void NotarItem(const std::string &coo, int n, const livro::ItemModelo &i) {
+    livro::Anotar("m item " + coo + " " + std::to_string(n) + " " + i.codigo + " " +
+                  std::to_string(i.milesimos));
+}
+
+Resultado InvarianteModelo(Caixa &c) {
+    auto &s = c.s();
+    const bool inicio = c.acao == "início";
+    struct Limpa { // the step's typing is spent, whatever the check finds
+        Caixa &c;
+        ~Limpa() {
+            c.digitado.reset();
+            c.cancelamentoDigitado.reset();
+            c.descontoDigitado.reset();
+            c.descAcreDigitado.reset();
+        }
+    } limpa{c};
+    if (!s.cupom.Aberto()) {
+        c.modelo = livro::CupomModelo{};
+        return std::nullopt;
+    }
+    auto &m = c.modelo;
+    if (m.coo != s.modulo().COO)
+        CarregarModelo(c, s.modulo().COO);
+    const std::string coo = m.coo;
+    const std::string onde = "cupom " + coo + " item ";
+
+    // The grid's items against the cashier's.
+    std::set<int> vistos;
+    for (const auto &l : s.grid.Linhas()) {
+        if (l.Tipo != sale::kLinhaItem && l.Tipo != sale::kLinhaCancelamento)
+            continue;
+        if (l.Item.empty())
+            continue;
+        const int n = std::stoi(l.Item);
+        const bool vivo = l.Tipo == sale::kLinhaItem && l.Cancelado == 0;
+        if (!vivo) {
+            if (auto it = m.itens.find(n); it != m.itens.end() && !it->second.cancelado) {
+                if (!inicio && c.cancelamentoDigitado != n)
+                    return Violacao{"0 modelo", onde + l.Item + " vivo no caixa do operador",
+                                    "cancelado na grade"};
+                it->second.cancelado = true;
+                livro::Anotar("m canc " + coo + " " + std::to_string(n));
+            }
+            continue;
+        }
+        vistos.insert(n);
+        auto it = m.itens.find(n);
+        if (it == m.itens.end() || it->second.codigo.empty()) {
+            livro::ItemModelo i;
+            if (c.digitado && !inicio) {
+                i.codigo = c.digitado->codigo;
+                i.milesimos = c.digitado->milesimos;
+                c.digitado.reset();
+            } else if (inicio || c.acao.starts_with("queda")) {
+                // A registration a kill cut short: the item as the till resumed it.
+                i.codigo = l.Codigo;
+                i.milesimos = std::llround(l.Qtde * 1000);
+            } else
+                return Violacao{"0 modelo", onde + l.Item + " (" + l.Produto + ") na grade",
+                                "nenhum item digitado no passo (" + c.acao + ")"};
+            const auto *p = livro::ProdutoPorCodigo(i.codigo);
+            if (!p)
+                return Violacao{"0 modelo", onde + l.Item + " de código " + l.Codigo,
+                                "produto fora da loja do teste"};
+            i.preco = p->preco;
+            i.total = livro::TotalItem(i.milesimos, i.preco, c.casas);
+            if (it != m.itens.end())
+                i.desconto = it->second.desconto;
+            m.itens[n] = i;
+            NotarItem(coo, n, i);
+            it = m.itens.find(n);
+        }
+        auto &i = it->second;
+        if (i.cancelado)
+            return Violacao{"0 modelo", onde + l.Item + " cancelado pelo operador", "vivo na grade"};
+        if (l.Codigo != i.codigo)
+            return Violacao{"0 modelo", onde + l.Item + " digitado com o produto " + i.codigo,
+                            "grade com o produto " + l.Codigo};
+        if (std::llround(l.Qtde * 1000) != i.milesimos)
+            return Violacao{"0 modelo",
+                            onde + l.Item + " digitado com " + std::to_string(i.milesimos) + " milésimos",
+                            "grade.Qtde = " + std::to_string(l.Qtde)};
+        // A discount typed for this item and shown on it is the cashier's; another one is not.
+        const long long desconto = Raw(l.Desconto);
+        if (desconto != i.desconto && c.descontoDigitado && c.descontoDigitado->first == n &&
+            i.desconto == 0) {
+            i.desconto = c.descontoDigitado->second * livro::kCentavo;
+            livro::Anotar("m desc " + coo + " " + std::to_string(n) + " " + std::to_string(i.desconto));
+        } else if (desconto != i.desconto && i.desconto == 0 && inicio) {
+            i.desconto = desconto;
+            livro::Anotar("m desc " + coo + " " + std::to_string(n) + " " + std::to_string(i.desconto));
+        }
+        if (auto v = DifereRaw("0 modelo",
+                               onde + l.Item + " total (" + std::to_string(i.milesimos) + " milésimos × " +
+                                   Reais(i.preco) + ")",
+                               i.total, "grade.Total", Raw(l.Total)))
+            return v;
+        if (auto v = DifereRaw("0 modelo", onde + l.Item + " desconto digitado", i.desconto, "grade.Desconto",
+                               desconto))
+            return v;
+    }
+    for (const auto &[n, i] : m.itens)
+        if (!i.cancelado && !i.codigo.empty() && !vistos.count(n))
+            return Violacao{"0 modelo",
+                            onde + std::to_string(n) + " (" + i.codigo + ") vivo no caixa do operador",
+                            "fora da grade"};
+    // What each live row holds, to the ten-thousandth, goes with a disagreement on the coupon's total.
+    auto linhasVivas = [&] {
+        std::ostringstream o;
+        o.precision(4);
+        o << std::fixed;
+        for (const auto &l : s.grid.Linhas())
+            if (l.Tipo == sale::kLinhaItem && l.Cancelado == 0)
+                o << " [" << l.Item << " " << l.Codigo << " " << l.Qtde << " × " << l.Preco << " = "
+                  << l.Total << " - " << l.Desconto << "]";
+        return o.str();
+    };
+    if (auto v = DifereRaw("0 modelo", "cupom " + coo + " itens vivos menos descontos" + linhasVivas(),
+                           m.Total(), "cupom.TotalCupom", Raw(s.cupom.TotalCupom)))
+        return v;
+    if (auto v = DifereRaw("0 modelo", "cupom " + coo + " promoção dos itens vivos", m.Promocao(),
+                           "cupom.DescontoPromocaoCupom", Raw(s.cupom.DescontoPromocaoCupom)))
+        return v;
+
+    // The panel.
+    if (!s.painelAberto) {
+        m.painel.reset();
+        m.painelAberto = false;
+        return std::nullopt;
+    }
+    if (!m.painelAberto) {
+        m.painelAberto = true;
+        // Opened by F3 before the cashier's eyes (a coupon bound to the document it went out with pays what
+        // that holds); found open at a restart, its amounts are unknown.
+        if (c.acao.starts_with("fechar"))
+            m.painel = s.CupomPresoAoDocumento() && m.envio ? *m.envio : livro::AbrePainel(m);
+    }
+    if (!m.painel)
+        return std::nullopt;
+    auto &p = *m.painel;
+    const auto &sp = s.painel;
+    if (c.descAcreDigitado && sp.ModoDescAcre == c.descAcreDigitado->first &&
+        Cents(sp.ValorDescAcre) == c.descAcreDigitado->second) {
+        // The rate or amount the cashier typed, applied to the coupon's total; the payments start again.
+        const auto [modo, valor] = *c.descAcreDigitado;
+        const auto pagar = livro::PagarComDescAcre(modo, valor, m.Total());
+        p.pagar = std::find(pagar.begin(), pagar.end(), Raw(sp.TotalPagar)) != pagar.end()
+                      ? Raw(sp.TotalPagar)
+                      : pagar.front();
+        p.desconto = std::max(0LL, m.Total() - p.pagar);
+        p.acrescimo = std::max(0LL, p.pagar - m.Total());
+        p.formas.clear();
+        if (valor > 0 && (modo == 0 || modo == 1))
+            p.acrescimo = 0;
+        if (valor > 0 && (modo == 2 || modo == 3))
+            p.desconto = 0;
+    }
+    const std::string painel = "cupom " + coo + " painel: ";
+    if (auto v = DifereRaw("0 modelo", painel + "a pagar", p.pagar, "painel.TotalPagar", Raw(sp.TotalPagar)))
+        return v;
+    if (auto v = DifereRaw("0 modelo", painel + "desconto", p.desconto, "painel.DescontoCupom",
+                           Raw(sp.DescontoCupom)))
+        return v;
+    if (auto v = DifereRaw("0 modelo", painel + "acréscimo", p.acrescimo, "painel.AcrescimoCupom",
+                           Raw(sp.AcrescimoCupom)))
+        return v;
+    if (!p.formas.empty() && p.Pago() >= p.pagar)
+        if (auto v = DifereRaw("0 modelo", painel + "troco (pago " + ReaisRaw(p.Pago()) + ")",
+                               p.Pago() - p.pagar, "painel.Troco", Raw(sp.Troco)))
+            return v;
+    return std::nullopt;
+}
+
+// 0. The sale the cashier just confirmed, recorded as the cashier made it: the CUPOM row's amounts, its
+// forms and each of its items.
+Resultado InvarianteVendido(Caixa &c) {
+    if (!c.vendido)
+        return std::nullopt;
+    const livro::CupomModelo m = *c.vendido;
+    c.vendido.reset();
+    Query r(c.db(), "select CODIGO, QTDE_ITEM, VALOR_PRODUTO, VALOR_DESCONTO, VALOR_ACRESCIMO, VALOR_TOTAL, "
+                    "VALOR_TROCO, VALOR_PAGO from CUPOM where NUMERO = :N and CANCELADO = 0");
+    r.bind(":N", m.coo).exec();
+    if (!r.next())
+        return std::nullopt; // the record check says it
+    const std::string n = "CUPOM " + m.coo + ".";
+    if (auto v = Difere("0 venda do operador", n + "VALOR_PRODUTO", Cents(r.real("VALOR_PRODUTO")),
+                        "itens digitados menos descontos", CentavosDe(m.Total())))
+        return v;
+    if (r.inteiro("QTDE_ITEM") != m.Vivos())
+        return Violacao{"0 venda do operador", n + "QTDE_ITEM = " + r.texto("QTDE_ITEM"),
+                        "itens vivos digitados = " + std::to_string(m.Vivos())};
+    Query i(c.db(),
+            "select ITEM, COD_PRODUTO, QTDE, VALOR_TOTAL, VALOR_DESCONTO, CANCELADO from CUPOM_ITEM where "
+            "COD_CUPOM = :C");
+    i.bind(":C", r.texto("CODIGO")).exec();
+    int vivos = 0;
+    while (i.next()) {
+        const int item = static_cast<int>(i.inteiro("ITEM"));
+        const std::string ni = "CUPOM_ITEM " + m.coo + "/" + std::to_string(item) + ".";
+        const auto it = m.itens.find(item);
+        if (it == m.itens.end())
+            return Violacao{"0 venda do operador", ni + " gravado", "item nunca digitado"};
+        if ((i.inteiro("CANCELADO") != 0) != it->second.cancelado)
+            return Violacao{"0 venda do operador", ni + "CANCELADO = " + i.texto("CANCELADO"),
+                            std::string("operador: ") + (it->second.cancelado ? "cancelado" : "vivo")};
+        if (it->second.cancelado)
+            continue;
+        ++vivos;
+        if (auto v = Difere("0 venda do operador", ni + "VALOR_TOTAL", Cents(i.real("VALOR_TOTAL")),
+                            "digitado", CentavosDe(it->second.total)))
+            return v;
+        if (auto v = Difere("0 venda do operador", ni + "VALOR_DESCONTO", Cents(i.real("VALOR_DESCONTO")),
+                            "digitado", CentavosDe(it->second.desconto)))
+            return v;
+    }
+    if (vivos != m.Vivos())
+        return Violacao{"0 venda do operador",
+                        "CUPOM " + m.coo + " CUPOM_ITEM vivos = " + std::to_string(vivos),
+                        "itens vivos digitados = " + std::to_string(m.Vivos())};
+    if (!m.painel)
+        return std::nullopt;
+    const auto &p = *m.painel;
+    const std::pair<const char *, long long> campos[] = {{"VALOR_TOTAL", p.pagar},
+                                                         {"VALOR_DESCONTO", p.desconto + m.DescontosItens()},
+                                                         {"VALOR_ACRESCIMO", p.acrescimo},
+                                                         {"VALOR_PAGO", p.Pago()},
+                                                         {"VALOR_TROCO", p.Pago() - p.pagar}};
+    for (const auto &[coluna, esperado] : campos)
+        if (auto v = Difere("0 venda do operador", n + coluna, Cents(r.real(coluna)), "operador",
+                            CentavosDe(esperado)))
+            return v;
+    std::multiset<std::pair<std::string, long long>> formas, digitadas;
+    for (const auto &f : p.formas)
+        if (f.second > 0)
+            digitadas.insert({f.first, CentavosDe(f.second)});
+    Query f(c.db(), "select FORMA, VALOR from CUPOM_FORMA where COD_CUPOM = :C");
+    f.bind(":C", r.texto("CODIGO")).exec();
+    while (f.next())
+        formas.insert({f.texto("FORMA"), Cents(f.real("VALOR"))});
+    if (formas != digitadas) {
+        auto texto = [](const auto &fs) {
+            std::string t;
+            for (const auto &[nome, valor] : fs)
+                t += nome + " " + Reais(valor) + "; ";
+            return t;
+        };
+        return Violacao{"0 venda do operador", n + "CUPOM_FORMA = " + texto(formas),
+                        "operador = " + texto(digitadas)};
+    }
+    return std::nullopt;
+}
 
 // 1. The open coupon: its live items less their discounts are its total, as the grid, the recovery rows
 // and the session's sum each hold it; in the panel, the total less the coupon discount plus the surcharge
@@ -669,19 +1168,21 @@ Resultado InvariantePagamento(Caixa &c) {
     long long grade = 0;
     for (const auto &l : s.grid.Linhas())
         if (l.Tipo == sale::kLinhaItem && l.Cancelado == 0)
-            grade += Cents(l.Total) - Cents(l.Desconto);
+            grade += Raw(l.Total) - Raw(l.Desconto);
     // An item's own row carries its discount; a cancellation ("C") and a discount line ("D") are rows of
     // their own under the same number.
     Query q(c.db(), "select coalesce(sum(i.VALOR_TOTAL - i.VALOR_DESCONTO), 0) from CUPOM_ITEM_TEMP i where "
                     "i.CODIGO not like '%C' and i.CODIGO not like '%D' and not exists (select 1 from "
                     "CUPOM_ITEM_TEMP x where x.ITEM = i.ITEM and x.CODIGO like '%C')");
     q.exec();
-    const long long temp = q.next() ? Cents(q.value(0).toDouble()) : 0;
+    const long long temp = q.next() ? Raw(q.value(0).toDouble()) : 0;
+    if (auto v = DifereRaw("1 itens do cupom", "itens vivos na grade", grade, "cupom.TotalCupom",
+                           Raw(s.cupom.TotalCupom)))
+        return v;
+    if (auto v = DifereRaw("1 itens do cupom", "CUPOM_ITEM_TEMP vivos", temp, "cupom.TotalCupom",
+                           Raw(s.cupom.TotalCupom)))
+        return v;
     const long long total = Cents(s.cupom.TotalCupom.ToDouble());
-    if (auto v = Difere("1 itens do cupom", "itens vivos na grade", grade, "cupom.TotalCupom", total))
-        return v;
-    if (auto v = Difere("1 itens do cupom", "CUPOM_ITEM_TEMP vivos", temp, "cupom.TotalCupom", total))
-        return v;
     if (Cents(s.cupom.DescontoPromocaoCupom) > total)
         return Violacao{"1 promoção",
                         "DescontoPromocaoCupom = " + Reais(Cents(s.cupom.DescontoPromocaoCupom)),
@@ -784,59 +1285,158 @@ Resultado InvarianteRegistros(Caixa &c) {
     return std::nullopt;
 }
 
-// 5. The closing summary of the period: each payment kind is what the live rows of that kind brought
-// (cash less the change), all kinds together the live rows' totals, and the withdrawals and supplies the
-// ones the cashier made.
-Resultado InvarianteFechamento(Caixa &c) {
-    backoffice::ParametrosFechamento p;
-    p.InicioPeriodo = QDateTime(QDate(2000, 1, 1), QTime(0, 0));
-    p.FimPeriodo = QDateTime(QDate(2100, 1, 1), QTime(23, 59, 59));
-    p.TIPO_Z = 1;
-    const auto r = backoffice::ResumoFechamento(c.db(), p);
-
-    std::array<long long, 11> porTipo{};
+// 2. Every row, cancelled ones too: no live item under a cancelled coupon, and every sale the cashier
+// recorded keeps the amount it was recorded with, cancelled later or not.
+Resultado InvarianteCancelados(Caixa &c) {
     Query q(c.db(),
-            "select f.FORMA_TIPO, f.VALOR, c.CODIGO, c.VALOR_TROCO from CUPOM c join CUPOM_FORMA f on "
-            "f.COD_CUPOM = c.CODIGO where c.CANCELADO = 0 order by c.CODIGO, f.CODIGO");
+            "select c.NUMERO, count(*) from CUPOM c join CUPOM_ITEM i on i.COD_CUPOM = c.CODIGO where "
+            "c.CANCELADO <> 0 and i.CANCELADO = 0 group by c.NUMERO");
     q.exec();
-    std::map<std::string, long long> troco;
-    while (q.next()) {
-        const int tipo = static_cast<int>(q.inteiro("FORMA_TIPO"));
-        long long valor = Cents(q.real("VALOR"));
-        if (tipo == 0) {
-            auto [it, novo] = troco.try_emplace(q.texto("CODIGO"), Cents(q.real("VALOR_TROCO")));
-            const long long parte = std::max(0LL, std::min(it->second, valor));
-            it->second -= parte;
-            valor -= parte;
-        }
-        if (tipo >= 0 && tipo <= 10)
-            porTipo[static_cast<size_t>(tipo)] += valor;
+    if (q.next())
+        return Violacao{"2 cancelados", "CUPOM " + q.value(0).toString().toStdString() + " cancelado",
+                        q.value(1).toString().toStdString() + " CUPOM_ITEM vivo(s) nele"};
+    Query d(c.db(),
+            "select NUMERO, count(*) from CUPOM where CANCELADO = 0 group by NUMERO having count(*) > 1");
+    d.exec();
+    if (d.next())
+        return Violacao{"2 cancelados", "CUPOM vivos com o número " + d.value(0).toString().toStdString(),
+                        d.value(1).toString().toStdString() + " linhas"};
+    std::map<std::string, std::vector<long long>> valores; // coupon number -> totals of its rows
+    Query t(c.db(), "select NUMERO, VALOR_TOTAL from CUPOM");
+    t.exec();
+    while (t.next())
+        valores[t.texto("NUMERO")].push_back(Cents(t.real("VALOR_TOTAL")));
+    for (const auto &l : Diario()) {
+        if (!l.starts_with("venda "))
+            continue;
+        std::istringstream e(l.substr(6));
+        std::string coo;
+        long long pagar = -1;
+        e >> coo >> pagar;
+        const auto &v = valores[coo];
+        if (pagar >= 0 && std::find(v.begin(), v.end(), pagar) == v.end())
+            return Violacao{"2 cancelados", "venda " + coo + " gravada com " + Reais(pagar),
+                            v.empty() ? std::string("nenhum CUPOM com o número")
+                                      : "CUPOM.VALOR_TOTAL = " + Reais(v.front())};
     }
-    long long soma = 0;
-    for (size_t t = 0; t < porTipo.size(); ++t) {
-        soma += Cents(r.TotalTipoFechamento[t].ToDouble());
-        if (auto v = Difere("5 fechamento", "resumo tipo " + std::to_string(t),
-                            Cents(r.TotalTipoFechamento[t].ToDouble()), "CUPOM_FORMA vivos", porTipo[t]))
+    return std::nullopt;
+}
+
+// The run's first day (the test gives it; the clock starts there).
+QDate PrimeiroDia() {
+    const QDate d = QDate::fromString(qEnvironmentVariable("ZV_LIVRO_DIA"), Qt::ISODate);
+    return d.isValid() ? d : QDate::currentDate();
+}
+
+// The till's clock at a step: 300 steps a day from the run's first day; a day's first step at 00:00:00,
+// its last at 23:59:59, the ones between from 06:00 on, so that sales fall on a period's first and last
+// minute and the run crosses midnight.
+constexpr long kPassosDia = 300;
+QDateTime Relogio(long passo) {
+    const long dia = passo / kPassosDia, i = passo % kPassosDia;
+    const int minuto = i == 0                ? 0
+                       : i == kPassosDia - 1 ? 1439
+                                             : static_cast<int>(360 + (i - 1) * 1078 / (kPassosDia - 2));
+    const int segundo = i == 0 ? 0 : i == kPassosDia - 1 ? 59 : static_cast<int>(passo * 37 % 60);
+    return QDateTime(PrimeiroDia().addDays(dia), QTime(minuto / 60, minuto % 60, segundo));
+}
+
+// 5. The closing summary over the till's real periods (the run so far, today until now, yesterday whole):
+// each payment kind is what the live rows of that kind dated in the period brought (cash less the change),
+// all kinds together those rows' totals, and the withdrawals and supplies the ones the cashier made in it.
+Resultado InvarianteFechamento(Caixa &c) {
+    struct Linha {
+        QDateTime quando;
+        int tipo;
+        long long valor;
+    };
+    std::vector<Linha> linhas;
+    std::vector<std::pair<QDateTime, long long>> totais;
+    {
+        Query q(c.db(),
+                "select f.FORMA_TIPO, f.VALOR, c.CODIGO, c.VALOR_TROCO, c.DATA, c.HORA from CUPOM c join "
+                "CUPOM_FORMA f on f.COD_CUPOM = c.CODIGO where c.CANCELADO = 0 order by c.CODIGO, f.CODIGO");
+        q.exec();
+        std::map<std::string, long long> troco;
+        while (q.next()) {
+            const int tipo = static_cast<int>(q.inteiro("FORMA_TIPO"));
+            long long valor = Cents(q.real("VALOR"));
+            if (tipo == 0) {
+                auto [it, novo] = troco.try_emplace(q.texto("CODIGO"), Cents(q.real("VALOR_TROCO")));
+                const long long parte = std::max(0LL, std::min(it->second, valor));
+                it->second -= parte;
+                valor -= parte;
+            }
+            linhas.push_back({QDateTime(q.value("DATA").toDate(), q.value("HORA").toTime()), tipo, valor});
+        }
+        Query t(c.db(), "select VALOR_TOTAL, DATA, HORA from CUPOM where CANCELADO = 0");
+        t.exec();
+        while (t.next())
+            totais.push_back({QDateTime(t.value("DATA").toDate(), t.value("HORA").toTime()),
+                              Cents(t.real("VALOR_TOTAL"))});
+    }
+    struct Movimento {
+        bool sangria;
+        long long valor;
+        QDateTime quando;
+    };
+    std::vector<Movimento> movimentos;
+    for (const auto &l : Diario()) {
+        std::istringstream e(l);
+        std::string tipo, quando;
+        long long valor = 0;
+        e >> tipo >> valor >> quando;
+        if (tipo == "SANGRIA" || tipo == "SUPRIMENTO")
+            movimentos.push_back({tipo == "SANGRIA", valor,
+                                  QDateTime::fromString(QString::fromStdString(quando), Qt::ISODate)});
+    }
+
+    const QDate hoje = c.agora.date();
+    std::vector<std::pair<QDateTime, QDateTime>> periodos = {{QDateTime(PrimeiroDia(), QTime(0, 0)), c.agora},
+                                                             {QDateTime(hoje, QTime(0, 0)), c.agora}};
+    if (hoje > PrimeiroDia())
+        periodos.push_back(
+            {QDateTime(hoje.addDays(-1), QTime(0, 0)), QDateTime(hoje.addDays(-1), QTime(23, 59, 59))});
+    for (const auto &[inicio, fim] : periodos) {
+        backoffice::ParametrosFechamento p;
+        p.InicioPeriodo = inicio;
+        p.FimPeriodo = fim;
+        p.TIPO_Z = 1;
+        p.Agora = c.agora;
+        const auto r = backoffice::ResumoFechamento(c.db(), p);
+        auto dentro = [&](const QDateTime &q) { return q >= inicio && q <= fim; };
+        const std::string nome = "5 fechamento " + inicio.toString("dd/MM hh:mm").toStdString() + " a " +
+                                 fim.toString("dd/MM hh:mm:ss").toStdString();
+        std::array<long long, 11> porTipo{};
+        for (const auto &l : linhas)
+            if (dentro(l.quando) && l.tipo >= 0 && l.tipo <= 10)
+                porTipo[static_cast<size_t>(l.tipo)] += l.valor;
+        long long soma = 0, vendas = 0;
+        for (size_t t = 0; t < porTipo.size(); ++t) {
+            soma += Cents(r.TotalTipoFechamento[t].ToDouble());
+            if (auto v = Difere(nome, "resumo tipo " + std::to_string(t),
+                                Cents(r.TotalTipoFechamento[t].ToDouble()), "CUPOM_FORMA vivos do período",
+                                porTipo[t]))
+                return v;
+        }
+        for (const auto &[quando, valor] : totais)
+            if (dentro(quando))
+                vendas += valor;
+        if (auto v =
+                Difere(nome, "resumo, todos os tipos", soma, "CUPOM.VALOR_TOTAL vivos do período", vendas))
+            return v;
+        long long sangria = 0, suprimento = 0;
+        for (const auto &m : movimentos)
+            if (dentro(m.quando))
+                (m.sangria ? sangria : suprimento) += m.valor;
+        if (auto v = Difere(nome, "resumo, sangrias", Cents(r.TotalSangriaFechamento.ToDouble()),
+                            "sangrias feitas no período", sangria))
+            return v;
+        if (auto v = Difere(nome, "resumo, suprimentos", Cents(r.TotalSuprimentoFechamento.ToDouble()),
+                            "suprimentos feitos no período", suprimento))
             return v;
     }
-    Query t(c.db(), "select coalesce(sum(VALOR_TOTAL), 0) from CUPOM where CANCELADO = 0");
-    t.exec();
-    t.next();
-    if (auto v = Difere("5 fechamento", "resumo, todos os tipos", soma, "CUPOM.VALOR_TOTAL vivos",
-                        Cents(t.value(0).toDouble())))
-        return v;
-    long long sangria = 0, suprimento = 0;
-    for (const auto &l : livro::Linhas(livro::ArquivoLivro())) {
-        if (l.starts_with("SANGRIA "))
-            sangria += std::stoll(l.substr(8));
-        else if (l.starts_with("SUPRIMENTO "))
-            suprimento += std::stoll(l.substr(11));
-    }
-    if (auto v = Difere("5 fechamento", "resumo, sangrias", Cents(r.TotalSangriaFechamento.ToDouble()),
-                        "sangrias feitas", sangria))
-        return v;
-    return Difere("5 fechamento", "resumo, suprimentos", Cents(r.TotalSuprimentoFechamento.ToDouble()),
-                  "suprimentos feitos", suprimento);
+    return std::nullopt;
 }
 
 // 3. Every note the authority authorised belongs to exactly one live CUPOM row with its key, number and
@@ -866,7 +1466,7 @@ Resultado InvarianteDocumentos(Caixa &c) {
     const std::vector<std::string> eventos = EventosEnviados();
     std::vector<bool> recusado(eventos.size(), false);
     size_t recusaDesde = eventos.size();
-    for (const auto &l : livro::Linhas(livro::ArquivoLivro())) {
+    for (const auto &l : Diario()) {
         if (l.starts_with("recusa_eventos "))
             recusaDesde = std::stoul(l.substr(15));
         else if (l.starts_with("recusa_fim ")) {
@@ -1104,8 +1704,9 @@ Resultado InvarianteCartoes(Caixa &c) {
 }
 
 using Invariante = Resultado (*)(Caixa &);
-constexpr Invariante kInvariantes[] = {InvariantePagamento, InvarianteRegistros, InvarianteDocumentos,
-                                       InvarianteCFe,       InvarianteCartoes,   InvarianteFechamento};
+constexpr Invariante kInvariantes[] = {InvarianteModelo,    InvarianteVendido,    InvariantePagamento,
+                                       InvarianteRegistros, InvarianteCancelados, InvarianteDocumentos,
+                                       InvarianteCFe,       InvarianteCartoes,    InvarianteFechamento};
 
 // --- The run ---------------------------------------------------------------------------------------
 
@@ -1147,21 +1748,27 @@ std::set<std::string> Deixados(const Caixa &c) {
     return r;
 }
 
+// Progress: the steps an open coupon may take to be finished or cancelled, and the steps the till may go
+// without a sale.
+constexpr long kPassosCupom = 120;
+constexpr long kPassosSemVenda = 250;
+
 // The step the journal stopped at (the last begun, finished or not).
 long UltimoPasso() {
     long ultimo = 0;
-    for (const auto &l : livro::Linhas(livro::ArquivoLivro()))
+    for (const auto &l : Diario())
         if (l.starts_with("inicio "))
             ultimo = std::stol(l.substr(7));
     return ultimo;
 }
 
-// Checks every invariant; the first one broken is printed and noted.
-bool Verificar(Caixa &c, long passo, const std::string &acao) {
+// Checks every invariant (or reports the one given); the first one broken is printed and noted.
+bool Verificar(Caixa &c, long passo, const std::string &acao, Resultado dado = std::nullopt) {
     for (const auto inv : kInvariantes) {
-        Resultado v;
+        Resultado v = dado;
         try {
-            v = inv(c);
+            if (!v)
+                v = inv(c);
         } catch (const std::exception &e) {
             v = Violacao{"verificação", "exceção", e.what()};
         }
@@ -1177,11 +1784,25 @@ bool Verificar(Caixa &c, long passo, const std::string &acao) {
     return true;
 }
 
+// A coupon open this long is brought to its end: no more items, changes or going back from the panel; one
+// that still cannot be finished is given up (back from the panel, then cancelled), as a cashier would.
+constexpr long kPassosFinalizar = 40;
+constexpr long kPassosDesistir = 80;
+bool Finalizando(Caixa &c, const Acao &a) {
+    if (!c.aberto() || c.passo - c.passoAbertura <= kPassosFinalizar)
+        return false;
+    const std::string n = a.nome;
+    if (c.passo - c.passoAbertura > kPassosDesistir)
+        return n != "voltar" && n != "cancela_cupom";
+    return n == "item" || n == "quantidade" || n == "peso" || n == "cancela_item" || n == "desconto_item" ||
+           n == "voltar";
+}
+
 const Acao &Sortear(Caixa &c, Rng &r) {
     std::vector<const Acao *> possiveis;
     int soma = 0;
     for (const auto &a : kAcoes)
-        if (!c.sem.count(a.nome) && a.pode(c)) {
+        if (!c.sem.count(a.nome) && a.pode(c) && !Finalizando(c, a)) {
             possiveis.push_back(&a);
             soma += a.peso;
         }
@@ -1256,6 +1877,7 @@ int main(int argc, char **argv) {
         c.sat = sat;
         c.cartao = cartao;
         c.sem = Deixados(c);
+        c.casas = static_cast<int>(livro::VariavelInteira("ZV_LIVRO_CASAS", 2));
         if (cartao)
             Host(c, "");
         if (sat)
@@ -1263,7 +1885,7 @@ int main(int argc, char **argv) {
         if (nfce) {
             // A refusal of cancellations a stop cut short ends here.
             bool recusando = false;
-            for (const auto &l : livro::Linhas(livro::ArquivoLivro()))
+            for (const auto &l : Diario())
                 recusando = l.starts_with("recusa_eventos ") || (recusando && !l.starts_with("recusa_fim "));
             if (recusando)
                 livro::Anotar("recusa_fim " + std::to_string(EventosEnviados().size()));
@@ -1289,39 +1911,77 @@ int main(int argc, char **argv) {
                                                                        std::make_unique<test::FiscalFalso>());
                 if (cartao)
                     p.tef = std::make_unique<sale::PortaTEFPrincipal>([&tef] { return tef.get(); });
-            });
+            },
+            Relogio(inicio));
         c.tela->impressora->recusa = [&c](const std::string &linha) {
             if (c.linhaRecusada.empty() || linha != c.linhaRecusada)
                 return false;
             c.linhaRecusada.clear();
             return true;
         };
+        c.passo = inicio - 1;
+        c.agora = Relogio(inicio);
+        c.acao = "início";
         if (!Verificar(c, inicio - 1, "início"))
             resultado = 1;
+        long ultimaVenda = 0;
+        for (const auto &l : Diario())
+            if (l.starts_with("venda ")) {
+                std::istringstream e(l.substr(6));
+                std::string coo;
+                long long pagar = 0;
+                e >> coo >> pagar >> ultimaVenda;
+            }
         const bool detalhe = !qEnvironmentVariableIsEmpty("ZV_LIVRO_DETALHE");
+        size_t dialogosVistos = 0;
         for (long passo = inicio; resultado == 0 && passo <= passos; ++passo) {
             livro::Anotar("inicio " + std::to_string(passo));
             c.passo = passo;
             if (c.nfce && passo == c.sefazForaAte + 1)
                 Roteirizar(c, {}); // the authority back
+            c.agora = Relogio(passo);
+            c.tela->relogio->agora = c.agora;
             Rng sorteio = livro::Sorteio(semente, passo);
             const Acao &a = Sortear(c, sorteio);
             std::string nome = a.nome;
             const Falha *falha = nullptr;
-            for (const auto &f : kFalhas)
-                if (Entre(sorteio, 0, 999) < f.falha.peso && !c.sem.count(f.falha.nome) &&
-                    (f.caixas & EsteCaixa(c)) != 0)
+            for (const auto &f : kFalhas) {
+                const bool encontra = !f.acoes || ("," + std::string(f.acoes) + ",").find("," + nome + ",") !=
+                                                      std::string::npos;
+                if (Entre(sorteio, 0, 999) < f.falha.peso * (f.acoes ? 5 : 1) && encontra &&
+                    !c.sem.count(f.falha.nome) && (f.caixas & EsteCaixa(c)) != 0)
                     falha = &f.falha;
+            }
             if (falha) {
                 nome += "+" + std::string(falha->nome);
                 falha->armar(c, true);
             }
+            c.acao = nome;
             a.fazer(c, sorteio);
             if (falha)
                 falha->armar(c, false);
             if (!Verificar(c, passo, nome))
                 resultado = 1;
+            // Progress: a coupon is finished or cancelled within its bound, and the till keeps selling.
+            std::string parado;
+            if (c.aberto() && passo - c.passoAbertura > kPassosCupom)
+                parado = "cupom " + c.s().modulo().COO + " aberto desde o passo " +
+                         std::to_string(c.passoAbertura);
+            if (c.vendas > 0)
+                ultimaVenda = passo;
+            c.vendas = 0;
+            if (passo - ultimaVenda > kPassosSemVenda)
+                parado = "nenhuma venda desde o passo " + std::to_string(ultimaVenda);
+            if (resultado == 0 && !parado.empty() &&
+                !Verificar(c, passo, nome, Violacao{"6 progresso", parado, c.s().TextoDisplay}))
+                resultado = 1;
             livro::Anotar("passo " + std::to_string(passo) + " " + nome);
+            if (detalhe) {
+                auto &vistos = c.tela->dialogos->vistos;
+                for (; dialogosVistos < vistos.size(); ++dialogosVistos)
+                    std::cout << "  diálogo: " << vistos[dialogosVistos].titulo << ": "
+                              << vistos[dialogosVistos].texto << std::endl;
+            }
             if (detalhe)
                 std::cout << passo << ' ' << nome << ": " << c.s().TextoDisplay << " | total "
                           << Reais(Cents(c.s().cupom.TotalCupom.ToDouble())) << std::endl;
