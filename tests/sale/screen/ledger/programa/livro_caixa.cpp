@@ -294,6 +294,10 @@ void Fechar(Caixa &c, Rng &) {
 // In the panel: a coupon discount or surcharge, in one of the four modes.
 void DescAcre(Caixa &c, Rng &r) {
     c.pf().ED_DESC_ACRE->setFocus();
+    // A field the panel does not offer now (a payment begun) is not typed in: digits typed on the form box
+    // would go to its amount.
+    if (c.tela->foco() != static_cast<QWidget *>(c.pf().ED_DESC_ACRE))
+        return;
     const int modo = Entre(r, 0, 3);
     for (int i = 0; i < 4 && c.pf().cb_desc_acre->currentIndex() != modo; ++i)
         c.tecla(Qt::Key_F6);
