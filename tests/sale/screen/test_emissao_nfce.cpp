@@ -570,7 +570,10 @@ TEST_F(EmissaoNFCe, ResumedCouponKeepsTheDiscountOrSurchargeItsNoteWentWith) {
         // The program stops; started again, the coupon is resumed.
         frm->sessao().cupom.ZerarFlags();
         frm.reset();
-        t->dialogos->respostas = {true};
+        // The fakes the stopped session held went with it: the new session's dialogs answer "Sim".
+        t->ajustarPortas = [](sale::SalePorts &portas) {
+            dynamic_cast<DialogosFalsos &>(*portas.dialogos).respostas = {true};
+        };
         AbrirTela();
         auto &s = frm->sessao();
         ASSERT_TRUE(s.cupom.Aberto());
