@@ -3,9 +3,9 @@
 # build-fuzz/, runs the sale screen's tests under the same sanitizers, then runs each target over its
 # seeds for a while, a few at a time.
 #   scripts/fuzz.sh [SECONDS per target, default 300] [target names...]   (default: every target)
-# FUZZ_PARALELO targets run at once (default 3); FUZZ_JOBS compile jobs (default 6); FUZZ_TESTES=0
-# leaves the sale screen's tests out. A crash stops its target with the input that caused it (crash-* in
-# build-fuzz/achados/<target>/, its output in saida.txt there).
+# FUZZ_PARALELO targets run at once (default 3); JOBS compile jobs, as for the run command (default:
+# every core); FUZZ_TESTES=0 leaves the sale screen's tests out. A crash stops its target with the input
+# that caused it (crash-* in build-fuzz/achados/<target>/, its output in saida.txt there).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SEGUNDOS=${1:-300}
@@ -20,7 +20,7 @@ if [ ${#ALVOS[@]} -eq 0 ]; then
 fi
 TESTES=()
 [ "${FUZZ_TESTES:-1}" = 0 ] || TESTES=(test_sale_screen)
-cmake --build "$BUILD_DIR" -j "${FUZZ_JOBS:-6}" --target "${ALVOS[@]/#/fuzz_}" "${TESTES[@]}"
+cmake --build "$BUILD_DIR" -j "${JOBS:-$(nproc)}" --target "${ALVOS[@]/#/fuzz_}" "${TESTES[@]}"
 
 # The embedded database's client library keeps allocations of its own to the end of the process: a leak
 # there is no finding of ours (tests/fuzz/lsan.supp names only that library).
