@@ -5,6 +5,10 @@
 
 #include "TempDir.h"
 
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
