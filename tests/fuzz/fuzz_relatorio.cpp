@@ -47,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *dados, size_t tamanho) {
     } catch (const std::exception &) {
         return 0;
     }
-    // The datasets and fields the text names ("[Ds.Campo]", dataset="Ds", campo="Ds.Campo").
+    // The datasets and fields the text names ("[Ds.Campo]", dataset="Ds", campo="Ds.Campo"); names are
+    // looked up ignoring case, so each is given once, in capitals.
     const QString texto =
         QString::fromUtf8(reinterpret_cast<const char *>(dados), static_cast<qsizetype>(tamanho));
     std::map<QString, std::set<QString>> campos;
@@ -56,10 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *dados, size_t tamanho) {
     static const QRegularExpression conjunto(QStringLiteral(R"(dataset\s*=\s*["']([^"']{1,64})["'])"));
     for (auto it = campo.globalMatch(texto); it.hasNext() && campos.size() < 32;) {
         const auto m = it.next();
-        campos[m.captured(1)].insert(m.captured(2));
+        campos[m.captured(1).toUpper()].insert(m.captured(2).toUpper());
     }
     for (auto it = conjunto.globalMatch(texto); it.hasNext() && campos.size() < 32;)
-        (void)campos[it.next().captured(1)];
+        (void)campos[it.next().captured(1).toUpper()];
     std::vector<std::unique_ptr<zv::platform::report::DataSet>> conjuntos;
     std::vector<zv::platform::report::DataSet *> ponteiros;
     for (const auto &[nome, nomesCampos] : campos) {
