@@ -470,22 +470,30 @@ bool ControleCartoes::TEF_Pagamento(tef::TTef_Tipo Tef_tipo, Currency valor) {
                   : d.TEF_Cartao(m.BandeiraTEF, CupomTef(), valor.ToDouble());
 }
 
+std::string
+ImprimirComprovanteTefDiscado(const std::string &arquivo,
+                              const std::function<std::string(const std::string &)> &imprimirLinha) {
+    std::ifstream f(arquivo, std::ios::binary);
+    for (std::string linha; std::getline(f, linha);) {
+        if (!linha.empty() && linha.back() == '\r')
+            linha.pop_back();
+        if (std::string r = imprimirLinha(linha); r != "OK")
+            return r;
+    }
+    return "OK";
+}
+
 void ControleCartoes::FinalizaTefDiscado() {
     auto &d = TefDiscado();
     const std::string imp = d.PastaLocal() + "TEF.Imp";
     std::error_code ec;
     if (std::filesystem::exists(imp, ec)) {
         Imprime_display("Impressão comprovante TEF", Cor::Branco);
-        std::ifstream f(imp, std::ios::binary);
-        for (std::string linha; std::getline(f, linha);) {
-            if (!linha.empty() && linha.back() == '\r')
-                linha.pop_back();
-            const std::string r = impressora().ImprimeLinha(principal().PortaImpressora, linha);
-            if (r != "OK") {
-                contexto().logs.Log("Comprovante TEF não impresso: " + r);
-                break;
-            }
-        }
+        const std::string r = ImprimirComprovanteTefDiscado(imp, [this](const std::string &linha) {
+            return impressora().ImprimeLinha(principal().PortaImpressora, linha);
+        });
+        if (r != "OK")
+            contexto().logs.Log("Comprovante TEF não impresso: " + r);
     }
     if (contexto().TefDiscado.TefErro != "0") {
         CancelaTefDiscado();

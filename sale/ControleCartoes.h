@@ -8,6 +8,7 @@
 #include "sale/ServicosVenda.h"
 #include "tef/TefDiscado.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,13 @@ class TVenda;
 } // namespace zv::tef
 
 namespace zv::sale {
+
+// Prints the voucher the dial-up manager's answer left in `arquivo` (TEF.Imp): each line without its line
+// end handed to `imprimirLinha` until one is refused. "OK" when every line printed (or there is no file),
+// else the printer's answer to the line it refused.
+std::string
+ImprimirComprovanteTefDiscado(const std::string &arquivo,
+                              const std::function<std::string(const std::string &)> &imprimirLinha);
 
 class ControleCartoes {
 public:

@@ -2,6 +2,7 @@
 
 #include "fiscal/base/texto.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -30,6 +31,15 @@ bool EntradaPesavel(std::string_view entrada, bool balancaPuxaPeso, std::string_
     for (auto &c : u)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return u.ends_with("KG");
+}
+
+double NumeroCampoItem(std::string t) {
+    std::erase(t, ' ');
+    if (t.starts_with("R$"))
+        t.erase(0, 2);
+    if (t.find(',') != std::string::npos)
+        std::erase(t, '.');
+    return base::TextoParaNumeroPadrao(t, 0);
 }
 
 std::string TextoPeso(double peso) {
@@ -67,9 +77,15 @@ QtdeTotal QtdePorTotalDigitado(double totalDigitado, double unitario, int casasD
                                std::string_view mascaraNumero) {
     if (unitario <= 0)
         return {};
+    // Thousandths as an integer, so that the steps do not drift. A typed total no quantity of the till can
+    // give (a thousand million units or more; past the integer's range it would wrap into a negative
+    // quantity) is no quantity either: quantity and total 0, which the item edit refuses.
+    const double exato = ArredondarABNT(totalDigitado / unitario, 3) * 1000;
+    if (!(exato < 1e12))
+        return {};
     const std::string alvo = FormatarValorBr(totalDigitado, mascaraNumero);
-    // Thousandths as an integer, so that the steps do not drift.
-    auto milesimos = static_cast<int64_t>(std::llround(ArredondarABNT(totalDigitado / unitario, 3) * 1000));
+    // Never a quantity of zero: a total too small for the smallest one takes the smallest one.
+    auto milesimos = std::max<int64_t>(static_cast<int64_t>(std::llround(exato)), 1);
     auto totalDe = [&](int64_t m) { return ArredondarABNT(unitario * (m / 1000.0), casasDecimais); };
     double total = totalDe(milesimos);
     if (FormatarValorBr(total, mascaraNumero) == alvo)

@@ -31,6 +31,9 @@ bool CaractereAceitoBarra(char32_t c);
 // and the product's unit ends with "KG".
 bool EntradaPesavel(std::string_view entrada, bool balancaPuxaPeso, std::string_view unidade);
 
+// A number as the item edits hold it ("1.234,56", "R$ 10,00", "0,350", "10"); 0 when it is none.
+double NumeroCampoItem(std::string texto);
+
 // "Peso: " + the weight as the display line shows it.
 std::string TextoPeso(double peso);
 

@@ -14,20 +14,6 @@ namespace zv::sale {
 
 using zv::base::FormatarValorBr;
 
-namespace {
-
-// A number as the item edits hold it ("1.234,56", "0,350", "10").
-double numeroEdicao(std::string t) {
-    std::erase(t, ' ');
-    if (t.starts_with("R$"))
-        t.erase(0, 2);
-    if (t.find(',') != std::string::npos)
-        std::erase(t, '.');
-    return zv::base::TextoParaNumeroPadrao(t, 0);
-}
-
-} // namespace
-
 Balanca &SaleSession::balanca() {
     if (!balancaVenda)
         balancaVenda = std::make_unique<BalancaFsc>(modulo());
@@ -193,8 +179,8 @@ void SaleSession::ed_barraKeyPress() {
 }
 
 void SaleSession::ed_qtdeExit() {
-    const double qtde = numeroEdicao(tela().CampoItemDigitado(CampoItem::Quantidade));
-    const double unitario = numeroEdicao(tela().CampoItemDigitado(CampoItem::Unitario));
+    const double qtde = NumeroCampoItem(tela().CampoItemDigitado(CampoItem::Quantidade));
+    const double unitario = NumeroCampoItem(tela().CampoItemDigitado(CampoItem::Unitario));
     tela().MostrarCampoItem(CampoItem::Total, FormatarValorBr(unitario * qtde, cupom.MascaraValor));
 }
 
@@ -217,9 +203,9 @@ void SaleSession::ed_total_itemKeyPress() {
         recusar({kMsgCodigoEmBranco, 2});
         return;
     }
-    const double unitario = numeroEdicao(tela().CampoItemDigitado(CampoItem::Unitario));
-    const double qtdeEditada = numeroEdicao(tela().CampoItemDigitado(CampoItem::Quantidade));
-    const double totalEditado = numeroEdicao(tela().CampoItemDigitado(CampoItem::Total));
+    const double unitario = NumeroCampoItem(tela().CampoItemDigitado(CampoItem::Unitario));
+    const double qtdeEditada = NumeroCampoItem(tela().CampoItemDigitado(CampoItem::Quantidade));
+    const double totalEditado = NumeroCampoItem(tela().CampoItemDigitado(CampoItem::Total));
     if (auto r = VerificaValores(qtdeEditada, unitario, totalEditado)) {
         recusar(r);
         return;
@@ -230,6 +216,11 @@ void SaleSession::ed_total_itemKeyPress() {
         const auto qt = QtdePorTotalDigitado(totalEditado, unitario, v.CasasDecimais, cupom.MascaraNumero);
         qtde = qt.Qtde;
         total = qt.Total;
+        // A total no quantity gives is refused as a total of zero.
+        if (auto r = VerificaValores(qtde, unitario, total)) {
+            recusar(r);
+            return;
+        }
     } else {
         qtde = qtdeEditada;
         total = totalEditado != 0 ? totalEditado : zv::base::ArredondarABNT(unitario * qtde, v.CasasDecimais);

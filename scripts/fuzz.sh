@@ -3,9 +3,9 @@
 # build-fuzz/, runs the sale screen's tests under the same sanitizers, then runs each target over its
 # seeds for a while, a few at a time.
 #   scripts/fuzz.sh [SECONDS per target, default 300] [target names...]   (default: every target)
-# FUZZ_PARALELO targets run at once (default 3); FUZZ_JOBS compile jobs (default 6); FUZZ_TESTES=0
-# leaves the sale screen's tests out. A crash stops its target with the input that caused it (crash-* in
-# build-fuzz/achados/<target>/, its output in saida.txt there).
+# FUZZ_PARALELO targets run at once (default 3); JOBS compile jobs, as for the run command (default:
+# every core); FUZZ_TESTES=0 leaves the sale screen's tests out. A crash stops its target with the input
+# that caused it (crash-* in build-fuzz/achados/<target>/, its output in saida.txt there).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SEGUNDOS=${1:-300}
@@ -18,13 +18,19 @@ ALVOS=("$@")
 if [ ${#ALVOS[@]} -eq 0 ]; then
     mapfile -t ALVOS < <(ctest --test-dir "$BUILD_DIR" -L '^fuzz$' -N | sed -n 's/.*Test *#[0-9]*: fuzz_//p')
 fi
+# The tests labelled "sanitizers" in this build (the sale screen's) run under the sanitizers first.
 TESTES=()
-[ "${FUZZ_TESTES:-1}" = 0 ] || TESTES=(test_sale_screen)
-cmake --build "$BUILD_DIR" -j "${FUZZ_JOBS:-6}" --target "${ALVOS[@]/#/fuzz_}" "${TESTES[@]}"
+[ "${FUZZ_TESTES:-1}" = 0 ] ||
+    mapfile -t TESTES < <(ctest --test-dir "$BUILD_DIR" -L '^sanitizers$' -N | sed -n 's/.*Test *#[0-9]*: //p')
+cmake --build "$BUILD_DIR" -j "${JOBS:-$(nproc)}" --target "${ALVOS[@]/#/fuzz_}" "${TESTES[@]}"
 
 # The embedded database's client library keeps allocations of its own to the end of the process: a leak
 # there is no finding of ours (tests/fuzz/lsan.supp names only that library).
 export LSAN_OPTIONS="suppressions=$PWD/tests/fuzz/lsan.supp:print_suppressions=0"
+# The sanitizers' own record of the threads' dynamic TLS blocks (from __tls_get_addr) misreads glibc
+# 2.36's for the database engine's threads, and LeakSanitizer's tracer dies reading it; without the record
+# the blocks are still found through each thread's TLS vector, so no leak goes unseen.
+export ASAN_OPTIONS="intercept_tls_get_addr=0"
 export UBSAN_OPTIONS="print_stacktrace=1"
 export FIREBIRD_LOCK="$PWD/$BUILD_DIR/fblock" QT_QPA_PLATFORM=offscreen
 mkdir -p "$FIREBIRD_LOCK"
@@ -32,8 +38,7 @@ mkdir -p "$FIREBIRD_LOCK"
 falhas=0
 if [ ${#TESTES[@]} -gt 0 ]; then
     echo "== ${TESTES[*]} sob AddressSanitizer e UndefinedBehaviorSanitizer"
-    regex=$(printf '^%s$|' "${TESTES[@]}")
-    if ! ctest --test-dir "$BUILD_DIR" -R "${regex%|}" --output-on-failure; then
+    if ! ctest --test-dir "$BUILD_DIR" -L '^sanitizers$' --output-on-failure; then
         falhas=$((falhas + 1))
     fi
 fi

@@ -282,6 +282,12 @@ void lerParcelas(TFscTEFResp &r) {
     if (primeira == 0)
         primeira = comum;
 
+    // Amounts no card transaction holds (R$ 10^12 or more, or no number) and more instalments than the
+    // host's two digits give no instalments: in ten-thousandths their sums would pass the integer's range.
+    const auto foraDoAlcance = [](double v) { return !(std::fabs(v) < 1e12); };
+    if (r.QtdParcelas > 99 || foraDoAlcance(r.ValorTotal) || foraDoAlcance(comum) || foraDoAlcance(primeira))
+        return;
+
     // Sums in ten-thousandths, so the last instalment takes exactly what the others left.
     const int64_t total = emDezMilesimos(r.ValorTotal);
     int64_t atribuido = 0;

@@ -4,6 +4,7 @@
 #include "platform/os/ArquivoEntregue.h"
 #include "tef/FscTEFArquivo.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -401,7 +402,8 @@ void TTefDiscado::TefLeResposta(const std::string &header, int identificacao) {
         if (auto *c = Campo(codigo))
             *c = valor;
         if (codigo == "018-000") {
-            const int n = static_cast<int>(base::TextoParaNumeroPadrao(valor, 0));
+            // Two digits at most; a count past an int's range made the conversion undefined.
+            const int n = static_cast<int>(std::clamp(base::TextoParaNumeroPadrao(valor, 0), 0.0, 99.0));
             std::ostringstream parc;
             for (int p = 1; p <= n && i + 1 < linhas.size(); ++p) {
                 std::string v19, v20, v21;

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace zv::platform::db {
 
@@ -119,10 +120,17 @@ template <class T> QVariant escalado(T v, int escala) {
 
 template <class T> void gravarEscalado(const QVariant &valor, int escala, char *destino) {
     T v;
-    if (escala < 0)
-        v = static_cast<T>(std::floor(0.5 + valor.toDouble() * std::pow(10.0, -escala)));
-    else
+    if (escala < 0) {
+        const double escalado = std::floor(0.5 + valor.toDouble() * std::pow(10.0, -escala));
+        // Checked before the conversion, which past the column's integer would be undefined.
+        if (!(escalado >= static_cast<double>(std::numeric_limits<T>::min()) &&
+              escalado < -static_cast<double>(std::numeric_limits<T>::min())))
+            throw EBancoDados("Valor numérico fora do intervalo da coluna: " +
+                              valor.toString().toStdString());
+        v = static_cast<T>(escalado);
+    } else {
         v = valor.value<T>();
+    }
     std::memcpy(destino, &v, sizeof v);
 }
 
@@ -364,6 +372,12 @@ void ComandoFirebird::prepararParametros() {
         }
         case SQL_TIMESTAMP: {
             const QDateTime dt = valor.toDateTime();
+            // What is no date (an empty or malformed text, a date of NULL read elsewhere) is bound as
+            // NULL, never as the day number of an invalid date.
+            if (!dt.date().isValid()) {
+                *v.sqlind = -1;
+                break;
+            }
             const ISC_TIMESTAMP ts{dataIsc(dt.date()), horaIsc(dt.time())};
             std::memcpy(d, &ts, sizeof ts);
             break;
@@ -374,6 +388,10 @@ void ComandoFirebird::prepararParametros() {
             break;
         }
         case SQL_TYPE_DATE: {
+            if (!valor.toDate().isValid()) {
+                *v.sqlind = -1;
+                break;
+            }
             const ISC_DATE dt = dataIsc(valor.toDate());
             std::memcpy(d, &dt, sizeof dt);
             break;

@@ -1,31 +1,18 @@
-// The order program's customer file (CLI.xml) and stock movements (MOVESTQ.xml): the tree, the
-// customer's fields by name, and each movement's product code and quantity.
+// The order program's customer file (CLI.xml, command 6) and stock movements (MOVESTQ.xml, command 15)
+// read by the command handler into the till's database: the same input as both.
 #include "AlvoFuzz.h"
-
-#include "orders/RotinasModulo.h"
-#include "orders/XmlModulo.h"
-
-#include <stdexcept>
+#include "CaixaFuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *dados, size_t tamanho) {
-    zv::orders::NoXml doc;
-    try {
-        doc = zv::orders::LerXmlTexto(zv::fuzz::Texto(dados, tamanho));
-    } catch (const std::exception &) {
-        return 0;
-    }
-    for (const char *campo : {"nome", "cpf", "cep", "endereco", "numero", "complemento", "bairro", "cidade",
-                              "uf", "telefone1", "telefone2"})
-        if (const zv::orders::NoXml *f = doc.Filho(campo))
-            (void)f->texto.size();
-    for (const auto &movimento : doc.filhos) {
-        if (movimento.filhos.size() < 2)
-            continue;
-        try {
-            (void)zv::orders::LerInteiro(movimento.filhos[0].texto);
-            (void)zv::orders::LerDecimalRegional(movimento.filhos[1].texto);
-        } catch (const std::exception &) {
-        }
-    }
+    zv::fuzz::CaixaFuzz &c = zv::fuzz::CaixaFuzz::instancia();
+    const std::string texto = zv::fuzz::Texto(dados, tamanho);
+    std::filesystem::create_directories(c.pastaComandos());
+    zv::fuzz::CaixaFuzz::gravar(c.pastaModulo() + "/CLI.xml", texto);
+    c.comando("1", zv::fuzz::CaixaFuzz::comandoXml("6"));
+    zv::fuzz::CaixaFuzz::gravar(c.pastaModulo() + "/MOVESTQ.xml", texto);
+    c.comando("2", zv::fuzz::CaixaFuzz::comandoXml("15"));
+    std::error_code ec;
+    std::filesystem::remove(c.pastaModulo() + "/CLI.xml", ec);
+    std::filesystem::remove(c.pastaModulo() + "/MOVESTQ.xml", ec);
     return 0;
 }

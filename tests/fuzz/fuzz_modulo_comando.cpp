@@ -1,21 +1,11 @@
-// The order program's command file (COMANDO{id}.xml) read as the till reads it: the tree, the root, the
-// command number and its argument, and the value and reason of a withdrawal or supply.
+// The order program's command file (COMANDO{id}.xml) handed to the till's command handler, which reads it
+// and runs what it asks (drawer, counters, withdrawals and supplies, coupons, catalogue...) on a till of
+// its own; every answer it writes is XML the order program can read.
 #include "AlvoFuzz.h"
-
-#include "orders/RotinasModulo.h"
-#include "orders/XmlModulo.h"
-
-#include <stdexcept>
+#include "CaixaFuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *dados, size_t tamanho) {
-    try {
-        const zv::orders::NoXml doc = zv::orders::LerXmlTexto(zv::fuzz::Texto(dados, tamanho));
-        const std::string tipo = doc.TextoFilho("tipo");
-        const std::string texto = doc.TextoFilho("texto");
-        (void)zv::orders::LerInteiro(tipo);
-        if (const auto separador = texto.find(';'); separador != std::string::npos)
-            (void)zv::orders::LerDecimalRegional(texto.substr(0, separador));
-    } catch (const std::exception &) {
-    }
+    zv::fuzz::CaixaFuzz &c = zv::fuzz::CaixaFuzz::instancia();
+    c.comando("1", zv::fuzz::Texto(dados, tamanho));
     return 0;
 }

@@ -1,19 +1,15 @@
-// The order program's sale order (ENV{id}.xml): the tree and the order read by position.
+// The order program's sale order (ENV{id}.xml, command 99), keyed into the sale session by the command
+// handler as the operator would, and its drink ticket (PED{id}.xml, command 5): the same input as both.
 #include "AlvoFuzz.h"
-
-#include "orders/PedidoVenda.h"
-#include "orders/XmlModulo.h"
-
-#include <stdexcept>
+#include "CaixaFuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *dados, size_t tamanho) {
-    try {
-        const zv::orders::PedidoModulo pedido =
-            zv::orders::LerPedidoModulo(zv::orders::LerXmlTexto(zv::fuzz::Texto(dados, tamanho)));
-        for (const auto &b : pedido.Bebidas)
-            (void)b.CodigoBarras();
-        (void)pedido.NomeCliente();
-    } catch (const std::exception &) {
-    }
+    zv::fuzz::CaixaFuzz &c = zv::fuzz::CaixaFuzz::instancia();
+    const std::string texto = zv::fuzz::Texto(dados, tamanho);
+    std::filesystem::create_directories(c.pastaComandos());
+    zv::fuzz::CaixaFuzz::gravar(c.pastaComandos() + "/ENV1.xml", texto);
+    c.comando("1", zv::fuzz::CaixaFuzz::comandoXml("99"));
+    zv::fuzz::CaixaFuzz::gravar(c.pastaComandos() + "/PED2.xml", texto);
+    c.comando("2", zv::fuzz::CaixaFuzz::comandoXml("5"));
     return 0;
 }

@@ -107,6 +107,25 @@ TEST(EntradaItem, TotalDigitado) {
     EXPECT_DOUBLE_EQ(QtdePorTotalDigitado(5.0, 0, 2, "########0.00").Qtde, 0);
 }
 
+// A typed total that rounds to nothing still gives the smallest quantity, never zero; one beyond any
+// quantity the till holds (or past the integer's range, which wrapped into a negative quantity) gives
+// none, which the item edit refuses.
+TEST(EntradaItem, TotalDigitadoForaDoAlcance) {
+    struct Caso {
+        double digitado, unitario, qtde, total;
+    };
+    const Caso casos[] = {
+        {0.004, 1000.0, 0.001, 1.0},      {0.001, 1.0, 0.001, 0.0}, {1e300, 1.0, 0, 0},
+        {999999999999999.0, 0.001, 0, 0}, {1e9 * 5.0, 5.0, 0, 0},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(std::to_string(c.digitado) + " / " + std::to_string(c.unitario));
+        const auto r = QtdePorTotalDigitado(c.digitado, c.unitario, 2, "########0.00");
+        EXPECT_DOUBLE_EQ(r.Qtde, c.qtde);
+        EXPECT_DOUBLE_EQ(r.Total, c.total);
+    }
+}
+
 TEST(EntradaItem, TotalDigitadoSempreTermina) {
     // Above 10.00 a step of 0.001 moves the total by more than a cent, so many typed totals cannot be
     // met: the search stops at the first quantity past the typed total, within one step of it.

@@ -230,6 +230,11 @@ TEST(PayGoResposta, Parcelas) {
     EXPECT_EQ(r->DataPreDatado, 0);
 
     EXPECT_TRUE(converter({{37, "10000"}})->Parcelas.empty());
+
+    // Amounts or counts no card transaction holds give no instalments (their sums in ten-thousandths
+    // passed the integer's range).
+    EXPECT_TRUE(converter({{37, "99999999999999999999"}, {60, "2"}})->Parcelas.empty());
+    EXPECT_TRUE(converter({{37, "10000"}, {60, "100"}})->Parcelas.empty());
 }
 
 TEST(PayGoResposta, TipoDeFinanciamento) {

@@ -5,8 +5,13 @@
 
 #include "TempDir.h"
 
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <spawn.h>
@@ -104,6 +109,40 @@ TEST(FirebirdEmbarcado, ParametrosNomeadosTextosUtf8ETransacoes) {
 
     EXPECT_THROW(Query(*c, "SELECT NADA FROM T").exec(), EBancoDados);
     EXPECT_THROW(Query(*c, "INSERT INTO T (ID) VALUES (:ID)").bind(":ID", 1).exec(), EBancoDados);
+}
+
+// A value that is no date (an empty or malformed text, a date of NULL read from another database) is bound
+// as NULL, and a number beyond its scaled column is refused: before, the first became the day number of
+// an invalid date, past the integer's range, and the second an undefined conversion.
+TEST(FirebirdEmbarcado, DataInvalidaViraNuloENumeroForaDaColunaERecusado) {
+    TempDir dir;
+    auto c = bancoNovo(dir);
+    c->Executar("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, DIA DATE, MOMENTO TIMESTAMP, "
+                "VALOR NUMERIC(15,2))");
+    const QVariant datas[] = {QString(""), QString("31/02/2026 x"), QVariant(QDateTime(QDate(), QTime(0, 0))),
+                              QVariant(QDate())};
+    int id = 0;
+    for (const auto &d : datas) {
+        SCOPED_TRACE(d.toString().toStdString());
+        Query(*c, "INSERT INTO T (ID, DIA, MOMENTO) VALUES (:ID, :DIA, :MOMENTO)")
+            .bind(":ID", ++id)
+            .bind(":DIA", d)
+            .bind(":MOMENTO", d)
+            .exec();
+        Query q(*c, "SELECT DIA, MOMENTO FROM T WHERE ID = :ID");
+        q.bind(":ID", id).exec();
+        ASSERT_TRUE(q.next());
+        EXPECT_TRUE(q.value("DIA").isNull());
+        EXPECT_TRUE(q.value("MOMENTO").isNull());
+    }
+    for (const double v : {1e300, -1e300, std::nan("")})
+        EXPECT_THROW(Query(*c, "INSERT INTO T (ID, VALOR) VALUES (99, :V)").bind(":V", v).exec(),
+                     EBancoDados);
+    Query(*c, "INSERT INTO T (ID, VALOR) VALUES (100, :V)").bind(":V", 9999999999999.99).exec();
+    Query q(*c, "SELECT COUNT(*) FROM T WHERE ID = 99");
+    q.exec();
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 0);
 }
 
 // Values are read by name the same the second time a statement runs (its columns then come from the

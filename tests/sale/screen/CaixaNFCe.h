@@ -217,11 +217,22 @@ protected:
 
 inline std::unique_ptr<ResponderSoap> CaixaNFCe::R;
 
+// Built with AddressSanitizer (scripts/fuzz.sh), the till and the responder's requests run several times
+// slower: on a loaded machine an answer then came after the till's 2 s and the sale went into contingency.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZV_NFCE_SOB_SANITIZADORES 1
+#endif
+#endif
+
 inline void CaixaNFCe::SetUp() {
     namespace fs = std::filesystem;
     R->Roteiro({});
     t = std::make_unique<SessaoTeste>();
     auto &b = t->b;
+#ifdef ZV_NFCE_SOB_SANITIZADORES
+    b.modulo().FSCNFCe->Configuracoes().WebServices().SetTimeOut(10000);
+#endif
     SemearProdutos(*b.conexao);
     b.Sql("UPDATE OR INSERT INTO EMITENTE (CODIGO, COD_EMP, FILIAL, FANTASIA, CNPJ, IE, CEP, TELEFONE, UF, "
           "COD_MUNICIPIO_IBGE, ENDERECO, ENDERECO_NUMERO, BAIRRO, CIDADE, CRT) VALUES ('000001', 1, "

@@ -669,7 +669,10 @@ TEST_F(EmissaoNFCe, ResumedCouponKeepsTheDiscountOrSurchargeItsNoteWentWith) {
         // The program stops; started again, the coupon is resumed.
         frm->sessao().cupom.ZerarFlags();
         frm.reset();
-        t->dialogos->respostas = {true};
+        // The fakes the stopped session held went with it: the new session's dialogs answer "Sim".
+        t->ajustarPortas = [](sale::SalePorts &portas) {
+            dynamic_cast<DialogosFalsos &>(*portas.dialogos).respostas = {true};
+        };
         AbrirTela();
         auto &s = frm->sessao();
         ASSERT_TRUE(s.cupom.Aberto());
@@ -686,14 +689,17 @@ TEST_F(EmissaoNFCe, ResumedCouponKeepsTheDiscountOrSurchargeItsNoteWentWith) {
         const auto autorizadas = R->Autorizadas();
         ASSERT_EQ(autorizadas.size(), 1u);
         EXPECT_EQ(texto("select CHAVE_NFCE from CUPOM"), autorizadas[0].chave);
-        platform::db::Query q(*t->b.conexao,
-                              "select VALOR_DESCONTO, VALOR_ACRESCIMO, VALOR_TOTAL, VALOR_TROCO from CUPOM");
-        q.exec();
-        ASSERT_TRUE(q.next());
-        EXPECT_DOUBLE_EQ(q.real("VALOR_DESCONTO"), c.desconto);
-        EXPECT_DOUBLE_EQ(q.real("VALOR_ACRESCIMO"), c.acrescimo);
-        EXPECT_DOUBLE_EQ(q.real("VALOR_TOTAL"), c.total);
-        EXPECT_DOUBLE_EQ(q.real("VALOR_TROCO"), 20.00 - c.total);
+        {
+            // Gone before the till's connection goes at TearDown.
+            platform::db::Query q(
+                *t->b.conexao, "select VALOR_DESCONTO, VALOR_ACRESCIMO, VALOR_TOTAL, VALOR_TROCO from CUPOM");
+            q.exec();
+            ASSERT_TRUE(q.next());
+            EXPECT_DOUBLE_EQ(q.real("VALOR_DESCONTO"), c.desconto);
+            EXPECT_DOUBLE_EQ(q.real("VALOR_ACRESCIMO"), c.acrescimo);
+            EXPECT_DOUBLE_EQ(q.real("VALOR_TOTAL"), c.total);
+            EXPECT_DOUBLE_EQ(q.real("VALOR_TROCO"), 20.00 - c.total);
+        }
         char vNF[32];
         std::snprintf(vNF, sizeof vNF, "<vNF>%.2f</vNF>", c.total);
         EXPECT_NE(nota.find(vNF), std::string::npos) << nota;
