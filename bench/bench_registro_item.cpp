@@ -211,27 +211,52 @@ void BM_EntradaItemPorGtin(benchmark::State &state) {
     registrarItens(state, true);
 }
 
+// A till's sale session on a seeded database, beside another connection to it (the back office's), the
+// receipt printed to a file without its pauses; the data root is removed with it.
+struct CaixaEOutra {
+    std::string raiz;
+    std::unique_ptr<zv::app::TContexto> ctx;
+    std::unique_ptr<zv::platform::db::Conexao> outra;
+    TelaBarra tela;
+    std::optional<zv::sale::SaleSession> s;
+
+    bool Abrir(benchmark::State &state, bool sincrona, int produtos) {
+        raiz = zv::bench::PastaTemporaria();
+        setenv("ZORVANA_HOME", raiz.c_str(), 1);
+        ctx = novoContexto(sincrona);
+        outra = zv::platform::db::FabricaConexoes(ctx->settings).AbrirLocal(true);
+        zv::app::AtualizadorEsquema(*outra).Atualizar();
+        semear(*outra, produtos);
+        if (!abrirModulo(state, *ctx, raiz))
+            return false;
+        s.emplace(*ctx, zv::sale::PortasPrograma(*ctx));
+        s->DefinirTela(&tela);
+        auto &rotinas = dynamic_cast<zv::sale::ReceiptPrinterRaw &>(s->impressora()).rotinas();
+        rotinas.CriaImpressao();
+        rotinas.Impressao->Pausa = nullptr;
+        return true;
+    }
+    ~CaixaEOutra() {
+        s.reset();
+        outra.reset();
+        ctx.reset();
+        if (!raiz.empty())
+            std::filesystem::remove_all(raiz);
+    }
+};
+
 // The scan that follows a product change made elsewhere (the back office's import while the sale screen
 // is open): before each timed scan another connection changes one product's reference and commits.
 // Args: commits forced to disk (1) or not (0); the number of products.
 void BM_EntradaAposMudancaDeProduto(benchmark::State &state) {
     const int produtos = static_cast<int>(state.range(1));
-    const std::string raiz = zv::bench::PastaTemporaria();
-    setenv("ZORVANA_HOME", raiz.c_str(), 1);
+    CaixaEOutra caixa;
+    if (!caixa.Abrir(state, state.range(0) != 0, produtos))
+        return;
     {
-        auto ctx = novoContexto(state.range(0) != 0);
-        auto outra = zv::platform::db::FabricaConexoes(ctx->settings).AbrirLocal(true);
-        zv::app::AtualizadorEsquema(*outra).Atualizar();
-        semear(*outra, produtos);
-        if (!abrirModulo(state, *ctx, raiz))
-            return;
-
-        zv::sale::SaleSession s(*ctx, zv::sale::PortasPrograma(*ctx));
-        TelaBarra tela;
-        s.DefinirTela(&tela);
-        auto &rotinas = dynamic_cast<zv::sale::ReceiptPrinterRaw &>(s.impressora()).rotinas();
-        rotinas.CriaImpressao();
-        rotinas.Impressao->Pausa = nullptr;
+        auto &outra = caixa.outra;
+        auto &s = *caixa.s;
+        auto &tela = caixa.tela;
         // The first scan opens the coupon and reads the whole reference list.
         tela.barra = std::to_string(7891000000001LL);
         s.ed_barraKeyPress();
@@ -248,7 +273,6 @@ void BM_EntradaAposMudancaDeProduto(benchmark::State &state) {
         if (s.cupom.QtdItensCupom != i)
             state.SkipWithError("item não registrado");
     }
-    std::filesystem::remove_all(raiz);
 }
 BENCHMARK(BM_EntradaAposMudancaDeProduto)
     ->Args({0, 100000})
@@ -268,22 +292,14 @@ BENCHMARK(BM_EntradaAposMudancaDeProduto)
 void BM_EntradaAposImportacao(benchmark::State &state) {
     constexpr int kImportados = 20000;
     const int produtos = static_cast<int>(state.range(1));
-    const std::string raiz = zv::bench::PastaTemporaria();
-    setenv("ZORVANA_HOME", raiz.c_str(), 1);
+    CaixaEOutra caixa;
+    if (!caixa.Abrir(state, state.range(0) != 0, produtos))
+        return;
     {
-        auto ctx = novoContexto(state.range(0) != 0);
-        auto outra = zv::platform::db::FabricaConexoes(ctx->settings).AbrirLocal(true);
-        zv::app::AtualizadorEsquema(*outra).Atualizar();
-        semear(*outra, produtos);
-        if (!abrirModulo(state, *ctx, raiz))
-            return;
-
-        zv::sale::SaleSession s(*ctx, zv::sale::PortasPrograma(*ctx));
-        TelaBarra tela;
-        s.DefinirTela(&tela);
-        auto &rotinas = dynamic_cast<zv::sale::ReceiptPrinterRaw &>(s.impressora()).rotinas();
-        rotinas.CriaImpressao();
-        rotinas.Impressao->Pausa = nullptr;
+        auto &ctx = caixa.ctx;
+        auto &outra = caixa.outra;
+        auto &s = *caixa.s;
+        auto &tela = caixa.tela;
         zv::sale::LeituraReferencias leitura(ctx->frmmodulo->Local());
         const auto aguardar = [&] {
             while (leitura.Lendo())
@@ -320,7 +336,6 @@ void BM_EntradaAposImportacao(benchmark::State &state) {
         if (s.cupom.QtdItensCupom != i)
             state.SkipWithError("item não registrado");
     }
-    std::filesystem::remove_all(raiz);
 }
 // Commits not forced: with them the import's own writes take most of the run.
 BENCHMARK(BM_EntradaAposImportacao)

@@ -257,6 +257,26 @@ std::string chaveBanco(platform::db::Conexao &c) {
     return c.parametros().servidor + "|" + c.BancoAberto();
 }
 
+// The counter of reference changes as the connection sees it now; none without a row.
+std::optional<long long> lerContador(platform::db::Conexao &c) {
+    Query q(c, std::string("select gen_id(") + app::kContadorReferencias + ", 0) from rdb$database");
+    q.exec();
+    if (!q.next())
+        return std::nullopt;
+    return q.value(0).toLongLong();
+}
+
+// The reader no longer serves the database: the scans keep the list themselves, and one it was reading
+// whole is read again by the next scan.
+void soltarLeitor(ReferenciasDoBanco &r) {
+    r.leitor = nullptr;
+    if (r.lendo) {
+        r.lendo = false;
+        r.versao = -1;
+    }
+    r.lendoNovas = false;
+}
+
 // The list answers for LIKE only when REFERENCIA is a VARCHAR of the database's UTF8 character set with
 // its default (binary) collation: there "contains" is a plain comparison of the bytes.
 bool referenciaComparavelPorBytes(platform::db::Conexao &c) {
@@ -393,11 +413,10 @@ bool podeHaverReferencia(platform::db::Conexao &c, const std::string &texto,
         versao = *versaoLida;
     } else {
         try {
-            Query q(c, std::string("select gen_id(") + app::kContadorReferencias + ", 0) from rdb$database");
-            q.exec();
-            if (!q.next())
+            const auto lido = lerContador(c);
+            if (!lido)
                 return true;
-            versao = q.value(0).toLongLong();
+            versao = *lido;
         } catch (const platform::db::EBancoDados &) {
             return true; // a database without the counter: the table is asked every time
         }
@@ -477,14 +496,8 @@ LeituraReferencias::~LeituraReferencias() {
     {
         std::lock_guard<std::mutex> trava(mutexReferencias);
         ReferenciasDoBanco &r = referenciasPorBanco()[chave_];
-        if (r.leitor == this) {
-            r.leitor = nullptr;
-            if (r.lendo) {
-                // Cut short: the next scan reads the list itself.
-                r.lendo = false;
-                r.versao = -1;
-            }
-        }
+        if (r.leitor == this)
+            soltarLeitor(r);
         parar_ = true;
     }
     sinal_.notify_all();
@@ -527,14 +540,8 @@ void LeituraReferencias::trabalhar() {
             // A list this reader cannot keep is kept by the scans, as without it.
             std::lock_guard<std::mutex> trava(mutexReferencias);
             ReferenciasDoBanco &r = referenciasPorBanco()[chave_];
-            if (r.leitor == this) {
-                r.leitor = nullptr;
-                if (r.lendo) {
-                    r.lendo = false;
-                    r.versao = -1;
-                }
-                r.lendoNovas = false;
-            }
+            if (r.leitor == this)
+                soltarLeitor(r);
             break;
         }
     }
@@ -546,10 +553,7 @@ void LeituraReferencias::lerInteira(platform::db::Conexao &c) {
     {
         // The counter and the list in one snapshot, as a scan that reads the list itself sees them.
         platform::db::Transaction t(c);
-        Query q(c, std::string("select gen_id(") + app::kContadorReferencias + ", 0) from rdb$database");
-        q.exec();
-        if (q.next())
-            versao = q.value(0).toLongLong();
+        versao = lerContador(c).value_or(-1);
         lista = lerLista(c, &parar_);
     }
     // The catalogue's statement is not kept: it would hold the table's definition.
@@ -567,13 +571,7 @@ void LeituraReferencias::lerInteira(platform::db::Conexao &c) {
 }
 
 void LeituraReferencias::atualizar(platform::db::Conexao &c) {
-    long long versao = -1;
-    {
-        Query q(c, std::string("select gen_id(") + app::kContadorReferencias + ", 0) from rdb$database");
-        q.exec();
-        if (q.next())
-            versao = q.value(0).toLongLong();
-    }
+    const long long versao = lerContador(c).value_or(-1);
     Faixas faixas;
     unsigned geracao = 0;
     {
