@@ -180,21 +180,32 @@ TConfigAtualizacao TConfigAtualizacao::Ler(platform::os::Settings &s) {
     return c;
 }
 
-std::map<std::string, std::string> LerManifesto(std::string_view texto) {
-    std::map<std::string, std::string> r;
+namespace {
+
+// Each line of the text without its CR LF or LF.
+template <typename F> void paraCadaLinha(std::string_view texto, F &&f) {
     while (!texto.empty()) {
         const size_t fim = std::min(texto.find('\n'), texto.size());
         std::string_view linha = texto.substr(0, fim);
         texto.remove_prefix(std::min(fim + 1, texto.size()));
         if (!linha.empty() && linha.back() == '\r')
             linha.remove_suffix(1);
+        f(linha);
+    }
+}
+
+} // namespace
+
+std::map<std::string, std::string> LerManifesto(std::string_view texto) {
+    std::map<std::string, std::string> r;
+    paraCadaLinha(texto, [&](std::string_view linha) {
         if (linha.size() < 67 || linha[64] != ' ' || (linha[65] != ' ' && linha[65] != '*'))
-            continue;
+            return;
         const std::string_view resumo = linha.substr(0, 64);
         if (!std::all_of(resumo.begin(), resumo.end(), [](unsigned char c) { return std::isxdigit(c); }))
-            continue;
+            return;
         r[std::string(linha.substr(66))] = minusculo(std::string(resumo));
-    }
+    });
     return r;
 }
 
@@ -206,12 +217,7 @@ TIdentidadeRelease LerIdentidadeRelease(std::string_view texto) {
         {"Pasta: ", &TIdentidadeRelease::Pasta},
         {"Versao: ", &TIdentidadeRelease::Versao},
     };
-    while (!texto.empty()) {
-        const size_t fim = std::min(texto.find('\n'), texto.size());
-        std::string_view linha = texto.substr(0, fim);
-        texto.remove_prefix(std::min(fim + 1, texto.size()));
-        if (!linha.empty() && linha.back() == '\r')
-            linha.remove_suffix(1);
+    paraCadaLinha(texto, [&](std::string_view linha) {
         for (const auto &[prefixo, membro] : campos) {
             if (!linha.starts_with(prefixo))
                 continue;
@@ -221,7 +227,7 @@ TIdentidadeRelease LerIdentidadeRelease(std::string_view texto) {
                                    std::string(prefixo.substr(0, prefixo.size() - 2)) + " mais de uma vez");
             r.*membro = std::string(linha.substr(prefixo.size()));
         }
-    }
+    });
     return r;
 }
 

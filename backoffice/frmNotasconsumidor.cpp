@@ -352,7 +352,7 @@ void TfrmNotasconsumidor::cancelarNFCe(const DocumentoVenda &linha, int codSuper
         return;
     case Desfecho::Recusado:
         // Not registered: the sale and its deliveries stay as they are.
-        informacao(r.cStatLote != 128 ? r.cStatLote : r.cStatEvento, r.xMotivo);
+        informacao(sale::CStatRecusa(r), r.xMotivo);
         return;
     case Desfecho::SemConfirmacao:
         // Registered before, not confirmed now: "Consultar Entrega" settles it.

@@ -888,9 +888,7 @@ bool EnviarCancelamentoPendente(app::Tfrmmodulo &modulo, platform::db::Conexao &
         return false;
     case Desfecho::Recusado:
         mensagem =
-            "Cancelamento pendente: " +
-            std::to_string(r.resposta.cStatLote != 128 ? r.resposta.cStatLote : r.resposta.cStatEvento) +
-            " - " + r.resposta.xMotivo;
+            "Cancelamento pendente: " + std::to_string(CStatRecusa(r.resposta)) + " - " + r.resposta.xMotivo;
         return false;
     case Desfecho::SemConfirmacao:
         mensagem = "Cancelamento pendente: " + std::to_string(r.resposta.cStatEvento) + " - " +

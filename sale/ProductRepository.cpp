@@ -428,11 +428,11 @@ bool podeHaverReferencia(platform::db::Conexao &c, const std::string &texto,
         return true;
     const auto agora = ReferenciasDoBanco::Relogio::now();
     if (r.versao != versao || agora - r.mudanca < kJanelaNovas) {
+        r.visto(agora, versao);
         const bool valida = r.versao >= 0 && r.comparavel && agora - r.leitura < kValidadeLista;
         if (valida && r.leitor) {
             // The reader brings the new references into the list (and moves its counter); until it has,
             // the engine is asked whether one of those not read yet holds the text.
-            r.visto(agora, versao);
             if (const auto contem = novaContem(c, faixasNaoLidas(r, r.desde(agora, kJanelaNovas)), texto)) {
                 if (!r.lendoNovas) {
                     r.lendoNovas = true;
@@ -441,10 +441,6 @@ bool podeHaverReferencia(platform::db::Conexao &c, const std::string &texto,
                 r.leitura = agora;
                 return *contem || r.podeConter(texto);
             }
-        }
-        if (r.versao != versao) {
-            r.mudanca = agora;
-            r.vistos.emplace_back(agora, versao);
         }
         // A change since the last scan costs the rows it brought, not a new read of the whole table.
         const bool emDia = valida && lerReferenciasNovas(c, r, r.desde(agora, kJanelaNovas));

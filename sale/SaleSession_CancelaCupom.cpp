@@ -401,14 +401,7 @@ void SaleSession::Cancela_cupom_aberto() {
             MarcaPdvAberto();
             // The voucher only once the cancellation stands.
             try {
-                janelas().ImprimirRelatorio(
-                    kModeloVoucher,
-                    {{"numero", coo},
-                     {"chave", offline->chave},
-                     {"protocolo", kProtocoloPendente},
-                     {"valor", FormataValor("#,##0.00", total)},
-                     {"hora",
-                      relogio().Agora().toString(QStringLiteral("dd/MM/yy hh:mm:ss")).toStdString()}});
+                ComprovanteCancelamentoContingencia(coo, offline->chave, total);
             } catch (const std::exception &e) {
                 ctx_.logs.Log(std::string("Comprovante de cancelamento não impresso: ") + e.what());
             }
@@ -723,7 +716,7 @@ bool SaleSession::CancelaNFCeAutorizada(const std::string &chaveNFCe, const QDat
         Imprime_display("Erro no cancelamento da NFCe", Cor::Vermelho);
         return false;
     case Desfecho::Recusado:
-        informacao(resposta.cStatLote != 128 ? resposta.cStatLote : resposta.cStatEvento, resposta.xMotivo);
+        informacao(CStatRecusa(resposta), resposta.xMotivo);
         return false;
     case Desfecho::SemConfirmacao:
         informacao(resposta.cStatEvento, resposta.xMotivo + kMsgDuplicidadeSemConsulta);

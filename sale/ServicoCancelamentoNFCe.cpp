@@ -9,6 +9,10 @@ namespace zv::sale {
 using Desfecho = ResultadoCancelamentoNFCe::Desfecho;
 using Situacao = RespostaCancelamentoNFCe::Situacao;
 
+int CStatRecusa(const RespostaCancelamentoNFCe &r) {
+    return r.cStatLote != 128 ? r.cStatLote : r.cStatEvento;
+}
+
 bool NotaCanceladaNaConsulta(int cStat) {
     return cStat == 101 || cStat == 151 || cStat == 155;
 }

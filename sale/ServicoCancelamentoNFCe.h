@@ -49,10 +49,10 @@ struct ResultadoCancelamentoNFCe {
     Desfecho desfecho = Desfecho::NaoEnviado;
     RespostaCancelamentoNFCe resposta;
     std::string erroGravacao;
-
-    // The authority holds the note cancelled (recorded or not).
-    bool registrado() const { return desfecho == Desfecho::Cancelado || desfecho == Desfecho::NaoGravado; }
 };
+
+// The status a refusal is shown with: the lot's when the lot was refused, else the event's.
+int CStatRecusa(const RespostaCancelamentoNFCe &resposta);
 
 // Consultation answers of a cancelled note.
 bool NotaCanceladaNaConsulta(int cStat);
