@@ -137,4 +137,8 @@ bool ExibeDialogo(TContexto &ctx, const std::string &texto, const std::string &t
     return janela.exec() == QDialog::Accepted;
 }
 
+void AvisaMenuFiscalIndisponivel(TContexto &contexto) {
+    ExibeDialogo(contexto, "Menu Fiscal indisponível neste caixa.", "Zorvana", tdtInfo);
+}
+
 } // namespace zv::app

@@ -47,4 +47,7 @@ bool ExibeDialogo(TContexto &contexto, const std::string &texto, const std::stri
 bool ExibeDialogo(TContexto &contexto, const std::string &texto, const std::string &titulo,
                   TfrmDialogTipo tipo, int espera, bool forcar) = delete;
 
+// This till has no fiscal printer's menu: F8 on a window says so in a message.
+void AvisaMenuFiscalIndisponivel(TContexto &contexto);
+
 } // namespace zv::app

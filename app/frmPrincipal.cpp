@@ -1,5 +1,6 @@
 #include "app/frmPrincipal.h"
 
+#include "app/Atualizador.h"
 #include "app/Contexto.h"
 #include "app/FrmUpdater.h"
 #include "app/Frm_Baixa.h"
@@ -168,7 +169,7 @@ void TfrmPrincipal::montarTela() {
     lblAlertaContingencia->setAlignment(Qt::AlignCenter);
     lblAlertaContingencia->setWordWrap(true);
     lblAlertaContingencia->hide();
-    lbl_versao = new QLabel(QString::fromUtf8(kVersao), this);
+    lbl_versao = new QLabel(QStringLiteral("Versão Atual: %1 ").arg(QLatin1String(kVersaoPrograma)), this);
     lbl_versao->setObjectName("lbl_versao");
     lbl_versao->setAlignment(Qt::AlignRight | Qt::AlignBottom);
 

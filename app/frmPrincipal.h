@@ -33,8 +33,6 @@ class TTEFPrincipal;
 class TfrmPrincipal : public QWidget {
     Q_OBJECT
 public:
-    static constexpr const char *kVersao = "Versão Atual: 2,82 ";
-
     // The creation steps: the card sale record, the companion program, the position. The schema update
     // and the regional settings ran before, with the data module.
     explicit TfrmPrincipal(TContexto &contexto, QWidget *pai = nullptr);

@@ -91,9 +91,16 @@ TfrmCaixa_Abertura::TfrmCaixa_Abertura(app::TContexto &contexto, QWidget *pai)
         addAction(a);
         connect(a, &QAction::triggered, this, [f = std::move(f)] { f(); });
     };
-    acao("F81", QStringLiteral("Menu Fiscal"), QKeySequence(Qt::Key_F8), [] {});
+    acao("F81", QStringLiteral("Menu Fiscal"), QKeySequence(Qt::Key_F8),
+         [this] { app::AvisaMenuFiscalIndisponivel(ctx_); });
     acao("ESC1", QStringLiteral("Cancelar"), QKeySequence(Qt::Key_Escape), [this] { bt_cancelarClick(); });
-    acao("C2", QStringLiteral("Confirmar"), QKeySequence(Qt::Key_Return), [this] { C2Click(); });
+    // Enter confirms, unless the operator has moved to "Fechar": then it closes, as the button says.
+    acao("C2", QStringLiteral("Confirmar"), QKeySequence(Qt::Key_Return), [this] {
+        if (focusWidget() == bt_cancelar)
+            bt_cancelarClick();
+        else
+            C2Click();
+    });
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &p) { pop_fechamento->popup(mapToGlobal(p)); });

@@ -101,7 +101,7 @@ void AppWindows::MenuFiscal() {
     if (sessao_ && pai_ && QApplication::activeWindow() == pai_.data())
         sessao_->Imprime_display(kIndisponivel, Cor::Amarelo);
     else
-        app::ExibeDialogo(ctx_, "Menu Fiscal indisponível neste caixa.", "Zorvana", app::tdtInfo);
+        app::AvisaMenuFiscalIndisponivel(ctx_);
 }
 
 void AppWindows::AlertaContingencia(const std::string &texto) {

@@ -9,6 +9,7 @@
 
 #include <QDateTimeEdit>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTimer>
 
 namespace zv::backoffice {
@@ -109,12 +110,14 @@ TEST(Abertura, YesToTheQuestionRecordsTheOpeningFloatAsASupply) {
     EXPECT_EQ(a.t.mensagens(), (std::vector<std::string>{kPergunta, "Procedimento concluído com sucesso!"}));
 }
 
-TEST(Abertura, EscAsksTheCancelQuestionAndF8DoesNothing) {
+TEST(Abertura, EscAsksTheCancelQuestionAndF8SaysTheFiscalMenuIsNotHere) {
     Abertura a;
     a.abrir();
+    a.t.driver.respostas = {true};
     Tecla(Qt::Key_F8);
     EXPECT_TRUE(a.frm->isVisible());
-    EXPECT_TRUE(a.t.driver.vistos.empty());
+    EXPECT_EQ(a.t.mensagens(), std::vector<std::string>{"Menu Fiscal indisponível neste caixa."});
+    a.t.driver.vistos.clear();
 
     a.t.driver.respostas = {false};
     Tecla(Qt::Key_Escape);
@@ -131,6 +134,20 @@ TEST(Abertura, EscAsksTheCancelQuestionAndF8DoesNothing) {
     EXPECT_EQ(a.t.n("SELECT COUNT(*) FROM CONFIG WHERE CAIXA_SITUACAO = 'FECHADO'"), 2);
     EXPECT_EQ(a.t.texto("SELECT NUMERO FROM SEQUENCIA"), "1");
     EXPECT_FALSE(a.t.b.contexto->principal.CaixaAberto);
+}
+
+// Enter on "Fechar" closes, as the button says, and never opens the till.
+TEST(Abertura, EnterOnFecharAsksTheCancelQuestion) {
+    Abertura a;
+    a.abrir();
+    a.frm->bt_cancelar->setFocus();
+    a.t.driver.respostas = {true};
+    Tecla(Qt::Key_Return);
+    EXPECT_EQ(a.t.mensagens(), std::vector<std::string>{kCancelar});
+    EXPECT_FALSE(a.frm->isVisible());
+    EXPECT_EQ(a.encerrado, 1);
+    EXPECT_FALSE(a.t.b.contexto->principal.CaixaAberto);
+    EXPECT_EQ(a.t.texto("SELECT NUMERO FROM SEQUENCIA"), "1");
 }
 
 // A coupon number that cannot be taken shows the error and leaves the till closed, never "00000".
