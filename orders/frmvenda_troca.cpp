@@ -77,8 +77,8 @@ Tfrmvenda_troca::Tfrmvenda_troca(sale::SaleSession &sessao, QWidget *pai) : QDia
     grid_venda->horizontalHeader()->setSectionResizeMode(kColNome, QHeaderView::Stretch);
     raiz->addWidget(grid_venda);
     auto *teclas = new QHBoxLayout;
-    for (const char *t :
-         {"F2 - Concluir", "F4 - Cancelar", "F5 - Conciliar", "F8 - Menu Fiscal", "ESC - Retornar"})
+    // F4 and F5 have no function in this window, so the legend does not offer them.
+    for (const char *t : {"F2 - Concluir", "F8 - Menu Fiscal", "ESC - Retornar"})
         teclas->addWidget(new QLabel(QString::fromUtf8(t), this));
     raiz->addLayout(teclas);
     resize(720, 420);
@@ -86,9 +86,6 @@ Tfrmvenda_troca::Tfrmvenda_troca(sale::SaleSession &sessao, QWidget *pai) : QDia
             [this](int l, int) { Marcar(l, grid_venda->item(l, kColMarca)->text().isEmpty()); });
     atalho(this, Qt::Key_F2, [this] { Finalizar1Click(); });
     atalho(this, Qt::Key_F8, [this] { MenuFiscal1Click(); });
-    // "Cancelar" and "Conciliar" have no action.
-    atalho(this, Qt::Key_F4, [] {});
-    atalho(this, Qt::Key_F5, [] {});
 }
 
 void Tfrmvenda_troca::Carregar(const std::string &numeroCupom) {
