@@ -83,14 +83,6 @@ std::string Parametro(app::Tfrmmodulo &modulo, int caixa, const char *coluna) {
     return modulo.RetornaStringTabela(coluna, "PARAMETROS", "COD_CAIXA", caixa);
 }
 
-// Issued offline, the till goes on in contingency: for the next period of minutes when the status service
-// failed, and the period after it five minutes longer.
-void IniciaPeriodo(ContingenciaNFCe &c, const QDateTime &agora) {
-    const int minutos = c.MinutosContingencia > 0 ? c.MinutosContingencia : 5;
-    c.ContingenciaAte = agora.addSecs(60LL * minutos);
-    c.MinutosContingencia = minutos + 5;
-}
-
 // The numbering moves past a number the authority already holds; never backwards.
 void AvancaNumero(platform::db::Conexao &db, int caixa, int numero) {
     Query(db, "update PARAMETROS set NFCE_NUMERO = :PROXIMO where COD_CAIXA = :CAIXA and "
@@ -132,6 +124,14 @@ bool SemRespostaSobreANota(int cStat) {
 
 bool Denegacao(int cStat) {
     return dfe::TFscNFe::CstatProcessado(cStat) && cStat != 100 && cStat != 150;
+}
+
+// Issued offline, the till goes on in contingency: for the next period of minutes when the status service
+// failed, and the period after it five minutes longer.
+void IniciaPeriodo(ContingenciaNFCe &c, const QDateTime &agora) {
+    const int minutos = c.MinutosContingencia > 0 ? c.MinutosContingencia : 5;
+    c.ContingenciaAte = agora.addSecs(60LL * minutos);
+    c.MinutosContingencia = minutos + 5;
 }
 
 // Removes a file and makes the removal stand on disk (a note that comes back after a power cut would be
