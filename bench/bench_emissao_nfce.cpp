@@ -286,9 +286,12 @@ void BM_EmissaoContingencia(benchmark::State &state) {
         state.PauseTiming();
         c.proximoNumero();
         state.ResumeTiming();
-        // The settings as the confirmation reads them for each sale.
+        // The settings as the confirmation reads them for each sale, in its reading transaction, which the
+        // emission goes on with.
+        platform::db::Transaction leitura(c.s->conexao());
+        const sale::AjustesEmissao ajustes = sale::AjustesDaVenda(*c.s);
         sale::PortaEmissaoVenda porta(*c.s);
-        const auto d = emissor->Emitir(cupom, sale::AjustesDaVenda(*c.s), porta);
+        const auto d = emissor->Emitir(cupom, ajustes, porta);
         if (!d.sucesso || !d.contingencia || !fs::exists(d.caminho)) {
             state.SkipWithError(("nota não emitida: " + d.erro).c_str());
             break;
