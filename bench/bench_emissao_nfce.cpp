@@ -23,6 +23,7 @@
 #include "sale/EmissorNFCe.h"
 #include "sale/FinalizacaoVenda.h"
 #include "sale/NFCeDaVenda.h"
+#include "sale/PortaEmissaoVenda.h"
 #include "sale/ProductRepository.h"
 #include "sale/SaleSession.h"
 #include "tests/sale/ImpressoraOk.h"
@@ -285,7 +286,12 @@ void BM_EmissaoContingencia(benchmark::State &state) {
         state.PauseTiming();
         c.proximoNumero();
         state.ResumeTiming();
-        const auto d = emissor->Emitir(*c.s, cupom);
+        // The settings as the confirmation reads them for each sale, in its reading transaction, which the
+        // emission goes on with.
+        platform::db::Transaction leitura(c.s->conexao());
+        const sale::AjustesEmissao ajustes = sale::AjustesDaVenda(*c.s);
+        sale::PortaEmissaoVenda porta(*c.s);
+        const auto d = emissor->Emitir(cupom, ajustes, porta);
         if (!d.sucesso || !d.contingencia || !fs::exists(d.caminho)) {
             state.SkipWithError(("nota não emitida: " + d.erro).c_str());
             break;
@@ -303,7 +309,7 @@ void BM_PassoMontagem(benchmark::State &state) {
         auto &nota = nfce.NotasFiscais().Add();
         platform::db::Transaction leitura(c.ctx->frmmodulo->Local());
         sale::NFCeMontagem m;
-        sale::NFCeEntrada e = sale::EntradaNFCe(*c.s, cupom);
+        sale::NFCeEntrada e = sale::EntradaNFCe(cupom, sale::AjustesDaVenda(*c.s), c.s->conexao());
         e.Agora = base::CodificarDataHora(2026, 12, 14, 10, 30, 0);
         if (!sale::MontaNFCe("5000", e, nota.NFe(), m, [](const std::string &) {})) {
             state.SkipWithError("montagem");
@@ -318,7 +324,7 @@ void preparaNota(Caixa &c) {
     nfce.NotasFiscais().Clear();
     auto &nota = nfce.NotasFiscais().Add();
     sale::NFCeMontagem m;
-    sale::NFCeEntrada e = sale::EntradaNFCe(*c.s, cupomConfirmado(c));
+    sale::NFCeEntrada e = sale::EntradaNFCe(cupomConfirmado(c), sale::AjustesDaVenda(*c.s), c.s->conexao());
     e.Agora = base::CodificarDataHora(2026, 12, 14, 10, 30, 0);
     sale::MontaNFCe("5001", e, nota.NFe(), m, [](const std::string &) {});
     nota.NFe().Ide.tpEmis = base::teOffLine;

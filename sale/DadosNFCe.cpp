@@ -193,7 +193,6 @@ void LerDadosNFCe(app::Tfrmmodulo &modulo, const app::TVariaveisModulo &v, platf
     em.COFINS = nota.COFINS;
     em.CSTPIS = nota.CSTPIS;
     em.CSTCOFINS = nota.CSTCOFINS;
-    platform::db::Conexao &db = modulo.Local();
 
     {
         // The till's settings from the row the confirmation already read (read here once otherwise); the
@@ -224,8 +223,6 @@ void LerDadosNFCe(app::Tfrmmodulo &modulo, const app::TVariaveisModulo &v, platf
                 v.FormasValeCombustivel, v.FormasValePresente, v.FormasOutros};
     e.RespTec = LerResponsavelTecnico(settings);
 
-    e.Produto = [&db](const std::string &codigo) { return LerProdutoNFCe(db, codigo); };
-    e.Ibpt = [&db](const std::string &ncm) { return LerIbptNFCe(db, ncm); };
     const std::string segredo = SegredoCodigoNumerico(settings);
     e.CodigoNumerico = [segredo](int numero) { return CodigoNumericoNFCe(numero, segredo); };
 }

@@ -24,8 +24,8 @@ class Settings;
 
 namespace zv::sale {
 
-// Everything of the input except Consumidor, Linhas, Pagamentos, DescontoCupom, AcrescimoCupom and Troco.
-// Products and tax rows are looked up on the local database when the build asks for them.
+// Everything of the input except Consumidor, Linhas, Pagamentos, DescontoCupom, AcrescimoCupom, Troco and
+// the products' and tax rows' look-ups.
 void LerDadosNFCe(app::Tfrmmodulo &modulo, const app::TVariaveisModulo &v, platform::os::Settings &settings,
                   NFCeEntrada &e);
 

@@ -10,8 +10,9 @@
 
 namespace zv::sale {
 
-class SaleSession;
+struct AjustesEmissao;
 struct Cupom;
+class PortaEmissao;
 
 enum class TipoDocumento { NFCe, SAT, Comprovante };
 
@@ -64,10 +65,12 @@ public:
 
     virtual TipoDocumento Tipo() const = 0;
 
-    // Issues the document of the confirmed coupon (number COO) with its items, amounts and payments.
-    // An expected failure returns `sucesso` false with `erro`; an unexpected one may throw
-    // (std::exception): either way the finishing stops and records nothing.
-    virtual DocumentoEmitido Emitir(SaleSession &sessao, const Cupom &cupom) = 0;
+    // Issues the document of the confirmed coupon (its number set) with its items, amounts and payments,
+    // under the settings the confirmation read; what it shows or asks goes through the port. An expected
+    // failure returns `sucesso` false with `erro`; an unexpected one may throw (std::exception): either way
+    // the finishing stops and records nothing.
+    virtual DocumentoEmitido Emitir(const Cupom &cupom, const AjustesEmissao &ajustes,
+                                    PortaEmissao &porta) = 0;
 
     // Prints the document just issued. Throws on error.
     virtual void Imprimir(const DocumentoEmitido &documento, const ImpressaoDocumento &opcoes) = 0;

@@ -17,9 +17,10 @@
 #include "fiscal/nfe/NFe.h"
 #include "platform/db/Query.h"
 #include "platform/os/Paths.h"
+#include "sale/AjustesEmissao.h"
 #include "sale/CancelamentoCupom.h"
 #include "sale/NFCeDaVenda.h"
-#include "sale/SaleSession.h"
+#include "sale/PortaEmissao.h"
 #include "sale/ServicoCancelamentoNFCe.h"
 
 #include <cstdio>
@@ -125,6 +126,14 @@ bool Denegacao(int cStat) {
     return dfe::TFscNFe::CstatProcessado(cStat) && cStat != 100 && cStat != 150;
 }
 
+// Issued offline, the till goes on in contingency: for the next period of minutes when the status service
+// failed, and the period after it five minutes longer.
+void IniciaPeriodo(ContingenciaNFCe &c, const QDateTime &agora) {
+    const int minutos = c.MinutosContingencia > 0 ? c.MinutosContingencia : 5;
+    c.ContingenciaAte = agora.addSecs(60LL * minutos);
+    c.MinutosContingencia = minutos + 5;
+}
+
 // Removes a file and makes the removal stand on disk (a note that comes back after a power cut would be
 // taken again).
 void retiraArquivo(const std::string &arquivo) {
@@ -167,9 +176,10 @@ NotaConsultada ConsultaNotaEmDisco(dfe::TFscNFe &nfce, const std::vector<std::st
 // One EmiteNFCe: its attempts, over the data module's NF-e component.
 class Emissao {
 public:
-    Emissao(SaleSession &s, EmissorNFCe &emissor, const Cupom &cupom, LeituraEmissao &leitura)
-        : s_(s), em_(emissor), cupom_(cupom), nfce_(*s.dados().FSCNFCe), e_(s.emissao), db_(s.conexao()),
-          caixa_(s.modulo().CodCaixa), leitura_(leitura) {}
+    Emissao(app::TContexto &ctx, EmissorNFCe &emissor, const Cupom &cupom, const AjustesEmissao &ajustes,
+            PortaEmissao &porta, ContingenciaNFCe &contingencia, LeituraEmissao &leitura)
+        : ctx_(ctx), em_(emissor), cupom_(cupom), a_(ajustes), porta_(porta), nfce_(*ctx.frmmodulo->FSCNFCe),
+          e_(contingencia), db_(ctx.frmmodulo->Local()), caixa_(ajustes.CodCaixa), leitura_(leitura) {}
 
     DocumentoEmitido Executar();
     bool Denegada() const { return denegada_; }
@@ -177,11 +187,10 @@ public:
 private:
     enum class Conferencia { Autorizada, Usada, Desconhecida, Inalcancavel, Ilegivel };
 
-    std::string pasta(const char *coluna) { return Parametro(s_.dados(), caixa_, coluna); }
     dfe::TArquivosConfNFe &arquivos() { return nfce_.Configuracoes().Arquivos(); }
     dfe::NotaFiscal &nota() { return nfce_.NotasFiscais().Items(0); }
-    QDateTime agora() { return s_.relogio().Agora(); }
-    void log(const std::string &t) { s_.contexto().logs.Log(t); }
+    QDateTime agora() { return porta_.Agora(); }
+    void log(const std::string &t) { ctx_.logs.Log(t); }
 
     bool monta(int numero);
     // The note of that number could not be built: nothing was sent.
@@ -205,11 +214,13 @@ private:
     // Commits the reading transaction, when one is open: before anything goes out or waits on the network.
     void encerraLeitura();
 
-    SaleSession &s_;
+    app::TContexto &ctx_;
     EmissorNFCe &em_;
     const Cupom &cupom_;
+    const AjustesEmissao &a_;
+    PortaEmissao &porta_;
     dfe::TFscNFe &nfce_;
-    EmissionState &e_;
+    ContingenciaNFCe &e_;
     platform::db::Conexao &db_;
     int caixa_;
     // The settings, the number, the note's data and (offline) the recovery row's binding are one
@@ -223,7 +234,6 @@ void Emissao::encerraLeitura() {
 }
 
 DocumentoEmitido Emissao::erroGeracao(int numero) {
-    e_.ErroGeracaoNFCe = true;
     DocumentoEmitido d;
     d.erroGeracao = true;
     d.erro = "Erro na geração da NFC-e " + std::to_string(numero);
@@ -239,7 +249,7 @@ bool Emissao::monta(int numero) {
         // The coupon's rows, products and tax rates are read in one transaction rather than one each
         // (the emission's own, when it has one open).
         platform::db::TransacaoUnidade leitura(db_);
-        NFCeEntrada entrada = EntradaNFCe(s_, cupom_);
+        NFCeEntrada entrada = EntradaNFCe(cupom_, a_, db_);
         entrada.Agora = ParaData(agora());
         return MontaNFCe(std::to_string(numero), entrada, n.NFe(), m, registrar);
     } catch (const std::exception &ex) {
@@ -255,14 +265,14 @@ bool Emissao::statusEmOperacao() {
         status.Executar();
         return status.cStat() == 107;
     } catch (const std::exception &ex) {
-        s_.contexto().logs.LogDisplay(ex.what());
+        ctx_.logs.LogDisplay(ex.what());
         return false;
     }
 }
 
 // A number that a recorded sale already holds (NFCE_NUMERO behind the sales): skipped.
 bool Emissao::numeroGravado(int numero) {
-    const int serie = s_.dados().RetornaIntegerTabela("NFCE_SERIE", "PARAMETROS", "COD_CAIXA", caixa_);
+    const int serie = a_.Nota.Serie;
     char serieTexto[8];
     std::snprintf(serieTexto, sizeof serieTexto, "%03d", serie % 1000);
     Query q(db_, "select CODIGO, CHAVE_NFCE from CUPOM where NFCE_NUM = :NUM and COD_CAIXA = :CAIXA");
@@ -280,14 +290,12 @@ bool Emissao::numeroGravado(int numero) {
 }
 
 void Emissao::SalvaXmlValidado() {
-    arquivos().PathNFe = pasta("NFCE_PASTA_VALIDADAS");
+    arquivos().PathNFe = a_.PastaValidadas;
     nota().GravarXML();
 }
 
 DocumentoEmitido Emissao::autorizada(int numero, const std::string &arquivo) {
     em_.NumeroNFCeEmitida = numero;
-    e_.NFCeAutorizada = true;
-    e_.NFCeContingencia = false;
     e_.MinutosContingencia = 5;
     DocumentoEmitido d;
     d.sucesso = d.autorizada = true;
@@ -300,13 +308,13 @@ DocumentoEmitido Emissao::autorizada(int numero, const std::string &arquivo) {
 
 // Sending or building errors: shown (logged in order-module mode) and the emission ends without a note.
 DocumentoEmitido Emissao::falha(const std::string &motivo) {
-    s_.bloqueio().Bloquear(false);
-    if (s_.modulo().ModuloAtivo)
+    porta_.LiberaEntrada();
+    if (a_.ModuloAtivo)
         log(motivo);
     else
-        s_.dialogos().CaixaMensagem("Essa Ação gerou erros!\r\n" + motivo, "Aviso",
-                                    platform::ui::InfoDialogo::Tipo::Erro);
-    s_.contexto().logs.LogDisplay("Emissão da NFC-e abortada: " + motivo);
+        porta_.Mensagem("Essa Ação gerou erros!\r\n" + motivo, "Aviso",
+                        platform::ui::InfoDialogo::Tipo::Erro);
+    ctx_.logs.LogDisplay("Emissão da NFC-e abortada: " + motivo);
     DocumentoEmitido d;
     d.erro = motivo;
     return d;
@@ -316,10 +324,10 @@ DocumentoEmitido Emissao::falha(const std::string &motivo) {
 // consults it before anything else is sent.
 // `respondida`: the authority answered about it, so it left the till even if its file is lost later.
 DocumentoEmitido Emissao::pendente(int numero, const std::string &motivo, bool respondida) {
-    s_.notaPendente.NFCePendente = numero;
+    porta_.AguardaNota(numero);
     if (respondida) {
         try {
-            s_.temp.MarcaNotaRespondida();
+            porta_.MarcaNotaRespondida();
         } catch (const std::exception &ex) {
             log(std::string("Erro ao marcar a NFC-e respondida no cupom: ") + ex.what());
         }
@@ -341,10 +349,8 @@ DocumentoEmitido Emissao::aguardaConsulta(int numero) {
 // The note sent is settled without being the coupon's (refused, denied, or its number held by another
 // note): the coupon is no longer bound to it.
 void Emissao::esquecePendente() {
-    s_.notaPendente.Esquecer();
     try {
-        if (s_.temp.LerNotaEnviada())
-            s_.temp.GuardaDocumento(std::nullopt);
+        porta_.DesvinculaNota();
     } catch (const std::exception &ex) {
         log(std::string("Erro ao liberar a NFC-e enviada do cupom: ") + ex.what());
     }
@@ -369,7 +375,7 @@ Emissao::Conferencia Emissao::ConfereXmlTransmitido(const std::string &arquivo, 
         consulta.Executar();
         cStat = consulta.cStat();
     } catch (const std::exception &ex) {
-        s_.contexto().logs.LogDisplay(ex.what());
+        ctx_.logs.LogDisplay(ex.what());
         return Conferencia::Inalcancavel;
     }
     if (nota().Autorizada()) {
@@ -391,38 +397,34 @@ Emissao::Conferencia Emissao::ConfereXmlTransmitido(const std::string &arquivo, 
 // folder still cannot be written, its copy in the validated folder stands for it.
 std::string Emissao::arquivaTransmitida(const std::string &arquivo) {
     try {
-        arquivos().PathNFe = pasta("NFCE_PASTA_TRANSMITIDAS");
+        arquivos().PathNFe = a_.PastaTransmitidas;
         nota().GravarXML();
         return arquivo;
     } catch (const std::exception &ex) {
         log("NFC-e " + nota().NumID() + " não gravada nas transmitidas: " + ex.what());
-        arquivos().PathNFe = pasta("NFCE_PASTA_VALIDADAS");
-        return ArquivoDaChave(nfce_, pasta("NFCE_PASTA_VALIDADAS"), nota().NumID());
+        arquivos().PathNFe = a_.PastaValidadas;
+        return ArquivoDaChave(nfce_, a_.PastaValidadas, nota().NumID());
     }
 }
 
 DocumentoEmitido Emissao::emiteOffline(int numero) {
     // Input comes back while the offline note is made, unless the order module drives the till or the
     // contingency was already in force; only then does a new contingency period start.
-    const bool liberou = !s_.modulo().ModuloAtivo && !e_.ForcaContingencia;
+    const bool liberou = !a_.ModuloAtivo && !e_.ForcaContingencia;
     if (liberou)
-        s_.bloqueio().Bloquear(false);
+        porta_.LiberaEntrada();
     try {
         auto &ide = nota().NFe().Ide;
         ide.tpEmis = base::teOffLine;
         ide.dhCont = ParaData(agora());
         ide.xJust = kJustificativaContingencia;
-        const std::string pastaContingencia = pasta("NFCE_PASTA_CONTINGENCIAS");
+        const std::string &pastaContingencia = a_.PastaContingencias;
         // Bound to the coupon before it is signed and filed: after a stop the coupon is finished with
         // this note, never given up while it lies in the contingency folder.
         const std::string chaveOffline = ChaveDaNota(nota().NFe(), base::teOffLine);
         const RecoveryStore::NotaEnviada enviada{numero, chaveOffline,
                                                  ArquivoDaChave(nfce_, pastaContingencia, chaveOffline)};
-        if (leitura_.aberta()) {
-            s_.temp.GuardaNotaEnviada(enviada, leitura_.transacao());
-        } else {
-            s_.temp.GuardaNotaEnviada(enviada);
-        }
+        porta_.VinculaNota(enviada, leitura_.aberta() ? &leitura_.transacao() : nullptr);
         arquivos().PathNFe = pastaContingencia;
         nfce_.NotasFiscais().Assinar();
         try {
@@ -437,15 +439,10 @@ DocumentoEmitido Emissao::emiteOffline(int numero) {
         }
 
         em_.NumeroNFCeEmitida = numero;
-        e_.NFCeContingencia = true;
-        e_.NFCeAutorizada = false;
-        s_.tela().MostrarModo("MODO CONTINGENCIA", Cor::Vermelho);
+        porta_.MostraModo("MODO CONTINGENCIA", Cor::Vermelho);
         e_.ForcaContingencia = true;
-        if (liberou) {
-            const int minutos = e_.MinutosContingencia > 0 ? e_.MinutosContingencia : 5;
-            e_.ContingenciaAte = agora().addSecs(60LL * minutos);
-            e_.MinutosContingencia = minutos + 5;
-        }
+        if (liberou)
+            IniciaPeriodo(e_, agora());
         DocumentoEmitido d;
         d.sucesso = d.contingencia = true;
         d.numero = numero;
@@ -453,11 +450,9 @@ DocumentoEmitido Emissao::emiteOffline(int numero) {
         d.caminho = ArquivoDaChave(nfce_, pastaContingencia, d.chave);
         return d;
     } catch (const std::exception &ex) {
-        s_.bloqueio().Bloquear(false);
-        e_.ErroGeracaoNFCe = true;
-        s_.dialogos().ExibeDialogo(std::string("Não foi possível gerar o XML em contingencia: \r\n") +
-                                       ex.what(),
-                                   "Zorvanatec", app::tdtInfo);
+        porta_.LiberaEntrada();
+        porta_.Dialogo(std::string("Não foi possível gerar o XML em contingencia: \r\n") + ex.what(),
+                       "Zorvanatec", app::tdtInfo);
         DocumentoEmitido d;
         d.erroGeracao = true;
         d.erro = ex.what();
@@ -473,26 +468,26 @@ std::optional<DocumentoEmitido> Emissao::emiteOnline(int numero, const std::stri
     // answer finds it consulted at the next confirmation, never a second note issued in its place.
     try {
         const nfe::TNFe &n = nota().NFe();
-        s_.temp.GuardaNotaEnviada({numero, ChaveDaNota(n, n.Ide.tpEmis), arquivoTransmitido});
+        porta_.VinculaNota({numero, ChaveDaNota(n, n.Ide.tpEmis), arquivoTransmitido}, nullptr);
     } catch (const std::exception &ex) {
         return falha(std::string("NFC-e não enviada: ") + ex.what());
     }
     try {
-        arquivos().PathNFe = pasta("NFCE_PASTA_VALIDADAS");
+        arquivos().PathNFe = a_.PastaValidadas;
         notas.Assinar();
         notas.Validar();
     } catch (const std::exception &ex) {
         esquecePendente();
         return falha(ex.what()); // nothing was sent
     }
-    arquivos().PathNFe = pasta("NFCE_PASTA_TRANSMITIDAS");
+    arquivos().PathNFe = a_.PastaTransmitidas;
     bool enviada = false;
     try {
         enviada = nfce_.Enviar(em_.LoteNFCe, false, em_.EnvioSincrono, false);
     } catch (const std::exception &ex) {
         return falhaNoEnvio(numero, arquivoTransmitido, ex.what());
     }
-    s_.tela().Repintar();
+    porta_.Atualiza();
     if (enviada && nota().Autorizada()) {
         try {
             nota().GravarXML();
@@ -541,8 +536,7 @@ std::optional<DocumentoEmitido> Emissao::resolveDuplicidade(int numero, const st
     NotaConsultada c;
     if (!chave.empty()) {
         try {
-            c = ConsultaNotaEmDisco(
-                nfce_, {pasta("NFCE_PASTA_TRANSMITIDAS"), pasta("NFCE_PASTA_CONTINGENCIAS")}, chave);
+            c = ConsultaNotaEmDisco(nfce_, {a_.PastaTransmitidas, a_.PastaContingencias}, chave);
         } catch (const std::exception &ex) {
             return pendente(numero, "539 - " + mensagem + "\r\n" + ex.what());
         }
@@ -562,46 +556,40 @@ std::optional<DocumentoEmitido> Emissao::resolveDuplicidade(int numero, const st
 DocumentoEmitido Emissao::Executar() {
     for (int tentativa = 1; tentativa <= EmissorNFCe::kTentativas; ++tentativa) {
         // 1.
-        e_.ErroGeracaoNFCe = false;
-        e_.NFCeAutorizada = false;
-        e_.NFCeContingencia = false;
         em_.LoteNFCe = "1";
         em_.EnvioSincrono = true;
         leitura_.abrir();
-        e_.NumeroNFCe = s_.dados().RetornaIntegerTabela("NFCE_NUMERO", "PARAMETROS", "COD_CAIXA", caixa_);
-        const int numero = e_.NumeroNFCe;
+        const int numero =
+            ctx_.frmmodulo->RetornaIntegerTabela("NFCE_NUMERO", "PARAMETROS", "COD_CAIXA", caixa_);
         if (numeroGravado(numero)) {
             encerraLeitura(); // the number advanced past the recorded one
             continue;
         }
 
         // 2., 3.
-        s_.Imprime_display(kGerando, Cor::Branco);
-        s_.tela().Repintar();
+        porta_.Progresso(kGerando);
         if (!monta(numero))
             return erroGeracao(numero);
         const nfe::TNFe &n = nota().NFe();
         const std::string chave = ChaveDaNota(n, n.Ide.tpEmis);
         std::string chaveOffline = ChaveDaNota(n, base::teOffLine);
-        const std::string transmitido = ArquivoDaChave(nfce_, pasta("NFCE_PASTA_TRANSMITIDAS"), chave);
+        const std::string transmitido = ArquivoDaChave(nfce_, a_.PastaTransmitidas, chave);
         // The note this coupon sent or issued offline before (kept on its recovery row) is the one
         // consulted or taken, even when the rebuilt note's key differs from it (the month turned, or the
         // settings that make its numeric code were replaced). A note file is the sale's only when that row
         // names it, never because it carries the sale's number.
         std::string chaveConsulta = chave, consultado = transmitido;
-        const std::string offlineDoNumero =
-            ArquivoDaChave(nfce_, pasta("NFCE_PASTA_CONTINGENCIAS"), chaveOffline);
+        const std::string offlineDoNumero = ArquivoDaChave(nfce_, a_.PastaContingencias, chaveOffline);
         std::string offline;
         bool propria = false; // the transmitted note consulted is the one this coupon sent
         // A note the authority answered about whose transmitted file was lost since is consulted from its
         // signed copy in the validated folder: it left the till, so no other note takes its number.
         std::string copiaValidada;
-        if (auto enviada = s_.temp.LerNotaEnviada();
+        if (auto enviada = porta_.NotaVinculada();
             enviada && enviada->numero == numero && enviada->chave.size() == 44) {
             if (!fs::exists(enviada->arquivo)) {
                 if (enviada->respondida && enviada->chave[34] != '9') {
-                    const std::string copia =
-                        ArquivoDaChave(nfce_, pasta("NFCE_PASTA_VALIDADAS"), enviada->chave);
+                    const std::string copia = ArquivoDaChave(nfce_, a_.PastaValidadas, enviada->chave);
                     if (fs::exists(copia)) {
                         chaveConsulta = enviada->chave;
                         consultado = enviada->arquivo;
@@ -624,7 +612,6 @@ DocumentoEmitido Emissao::Executar() {
             nfce_.NotasFiscais().Clear();
             nfce_.NotasFiscais().LoadFromFile(offline);
             em_.NumeroNFCeEmitida = numero;
-            e_.NFCeContingencia = true;
             DocumentoEmitido d;
             d.sucesso = d.contingencia = true;
             d.numero = numero;
@@ -643,8 +630,7 @@ DocumentoEmitido Emissao::Executar() {
         }
 
         // 4. to 6.
-        s_.Imprime_display(kEnviando, Cor::Branco);
-        s_.tela().Repintar();
+        porta_.Progresso(kEnviando);
         if (e_.ForcaContingencia && !(agora() < e_.ContingenciaAte))
             e_.ForcaContingencia = false;
         if (!e_.ForcaContingencia)
@@ -716,55 +702,55 @@ std::string ArquivoDaChave(dfe::TFscNFe &nfce, const std::string &pasta, const s
     return base::CaminhoComBarra(dir) + chave + "-nfe.xml";
 }
 
-DocumentoEmitido EmissorNFCe::EmiteNFCe(SaleSession &sessao, const Cupom &cupom, LeituraEmissao &leitura) {
-    Emissao emissao(sessao, *this, cupom, leitura);
+DocumentoEmitido EmissorNFCe::EmiteNFCe(const Cupom &cupom, const AjustesEmissao &ajustes,
+                                        PortaEmissao &porta, ContingenciaNFCe &contingencia,
+                                        LeituraEmissao &leitura) {
+    Emissao emissao(ctx_, *this, cupom, ajustes, porta, contingencia, leitura);
     try {
         DocumentoEmitido d = emissao.Executar();
         // What the emission wrote without going on to a note stands, as it would have on its own.
         leitura.encerrar();
         if (d.sucesso)
-            sessao.notaPendente.NFCePendente = 0;
+            porta.AguardaNota(0);
         d.definitivo = emissao.Denegada();
         return d;
     } catch (const std::exception &ex) {
-        sessao.contexto().logs.LogDisplay(std::string("Emissão da NFC-e abortada: ") + ex.what());
-        sessao.bloqueio().Bloquear(false);
+        ctx_.logs.LogDisplay(std::string("Emissão da NFC-e abortada: ") + ex.what());
+        porta.LiberaEntrada();
         DocumentoEmitido d;
         d.erro = ex.what();
         return d;
     }
 }
 
-DocumentoEmitido EmissorNFCe::Emitir(SaleSession &sessao, const Cupom &cupom) {
-    sessao_ = &sessao;
-    LeituraEmissao leitura(sessao.conexao());
-    sessao.dados().ConfigurarNFCe();
+DocumentoEmitido EmissorNFCe::Emitir(const Cupom &cupom, const AjustesEmissao &ajustes, PortaEmissao &porta) {
+    app::Tfrmmodulo &modulo = *ctx_.frmmodulo;
+    LeituraEmissao leitura(modulo.Local());
+    modulo.ConfigurarNFCe();
     // Month folders follow the note's own date, as its access key does.
-    sessao.dados().FSCNFCe->Configuracoes().Arquivos().EmissaoPathNFe = true;
-    DocumentoEmitido d = EmiteNFCe(sessao, cupom, leitura);
-    if (d.sucesso || !sessao.modulo().ModuloAtivo || d.erroGeracao || d.definitivo)
-        return d;
-    // The order module waits for a note: contingency is forced, and the note issued once more.
-    auto &e = sessao.emissao;
-    const int minutos = e.MinutosContingencia > 0 ? e.MinutosContingencia : 5;
-    e.ForcaContingencia = true;
-    e.ContingenciaAte = sessao.relogio().Agora().addSecs(60LL * minutos);
-    e.MinutosContingencia = minutos + 5;
-    d = EmiteNFCe(sessao, cupom, leitura);
-    if (!d.sucesso)
-        d.mensagemNota = kErroGrave;
+    modulo.FSCNFCe->Configuracoes().Arquivos().EmissaoPathNFe = true;
+    ContingenciaNFCe contingencia = ajustes.Contingencia;
+    DocumentoEmitido d = EmiteNFCe(cupom, ajustes, porta, contingencia, leitura);
+    if (!d.sucesso && ajustes.ModuloAtivo && !d.erroGeracao && !d.definitivo) {
+        // The order module waits for a note: contingency is forced, and the note issued once more.
+        contingencia.ForcaContingencia = true;
+        IniciaPeriodo(contingencia, porta.Agora());
+        d = EmiteNFCe(cupom, ajustes, porta, contingencia, leitura);
+        if (!d.sucesso)
+            d.mensagemNota = kErroGrave;
+    }
+    porta.GuardaContingencia(contingencia);
     return d;
 }
 
 void EmissorNFCe::Imprimir(const DocumentoEmitido &documento, const ImpressaoDocumento &opcoes) {
-    if (!sessao_)
-        return;
     if (!impressao_) {
-        sessao_->contexto().logs.Log("DANFC-e da NFC-e " + std::to_string(documento.numero) +
-                                     " não impresso: impressão não configurada.");
+        ctx_.logs.Log("DANFC-e da NFC-e " + std::to_string(documento.numero) +
+                      " não impresso: impressão não configurada.");
         return;
     }
-    impressao_(*sessao_->dados().FSCNFCe, documento, opcoes);
+    if (ctx_.frmmodulo)
+        impressao_(*ctx_.frmmodulo->FSCNFCe, documento, opcoes);
 }
 
 EnvioContingencia EnviarNFCeContingencia(app::Tfrmmodulo &modulo, platform::db::Conexao &local, int codCaixa,

@@ -21,8 +21,9 @@
 #include <string>
 
 namespace zv::app {
+class TContexto;
 class Tfrmmodulo;
-}
+} // namespace zv::app
 namespace zv::dfe {
 class TFscNFe;
 }
@@ -33,6 +34,7 @@ class Conexao;
 namespace zv::sale {
 
 class LeituraEmissao;
+struct ContingenciaNFCe;
 
 class EmissorNFCe : public EmissorDocumento {
 public:
@@ -40,13 +42,17 @@ public:
     using Impressao =
         std::function<void(dfe::TFscNFe &, const DocumentoEmitido &, const ImpressaoDocumento &)>;
 
-    explicit EmissorNFCe(Impressao impressao = {}) : impressao_(std::move(impressao)) {}
+    // On the data module's NF-e component and local database, logging to the program's logs.
+    explicit EmissorNFCe(app::TContexto &contexto, Impressao impressao = {})
+        : ctx_(contexto), impressao_(std::move(impressao)) {}
 
     TipoDocumento Tipo() const override { return TipoDocumento::NFCe; }
 
     // ConfigurarNFCe, then EmiteNFCe; in order-module mode a failure that is not a building error forces
     // contingency and issues once more. A failure returns `sucesso` false with its reason in `erro`.
-    DocumentoEmitido Emitir(SaleSession &sessao, const Cupom &cupom) override;
+    // The contingency period the settings bring is the one the emission starts from; the one it leaves
+    // goes back through the port.
+    DocumentoEmitido Emitir(const Cupom &cupom, const AjustesEmissao &ajustes, PortaEmissao &porta) override;
     void Imprimir(const DocumentoEmitido &documento, const ImpressaoDocumento &opcoes) override;
 
     // Attempts of one emission: a number already held by a recorded sale, or a transmitted file the
@@ -64,10 +70,11 @@ private:
 
 private:
     // One pass of the emission: the note of the coupon authorised, issued offline, or not issued.
-    DocumentoEmitido EmiteNFCe(SaleSession &sessao, const Cupom &cupom, LeituraEmissao &leitura);
+    DocumentoEmitido EmiteNFCe(const Cupom &cupom, const AjustesEmissao &ajustes, PortaEmissao &porta,
+                               ContingenciaNFCe &contingencia, LeituraEmissao &leitura);
 
+    app::TContexto &ctx_;
     Impressao impressao_;
-    SaleSession *sessao_ = nullptr;
 };
 
 // The reason and outcome of sending a kept contingency note.

@@ -3,8 +3,9 @@
 #include "app/Contexto.h"
 #include "fiscal/sat/FscSAT.h"
 #include "platform/ui/InfoDialogo.h"
+#include "sale/AjustesEmissao.h"
 #include "sale/NFCeDaVenda.h"
-#include "sale/SaleSession.h"
+#include "sale/PortaEmissao.h"
 
 #include <QString>
 
@@ -21,9 +22,10 @@ constexpr int kVendaEmitida = 6000;
 // While the sale talks to the equipment, the data module's warnings go to the sale's dialogs.
 class AvisoNaVenda {
 public:
-    explicit AvisoNaVenda(SaleSession &sessao) : modulo_(sessao.dados()), anterior_(modulo_.ExibirAvisoSAT) {
-        modulo_.ExibirAvisoSAT = [&sessao](const std::string &texto) {
-            sessao.dialogos().CaixaMensagem(texto, "Atenção", platform::ui::InfoDialogo::Tipo::Aviso);
+    AvisoNaVenda(app::Tfrmmodulo &modulo, PortaEmissao &porta)
+        : modulo_(modulo), anterior_(modulo_.ExibirAvisoSAT) {
+        modulo_.ExibirAvisoSAT = [&porta](const std::string &texto) {
+            porta.Mensagem(texto, "Atenção", platform::ui::InfoDialogo::Tipo::Aviso);
         };
     }
     ~AvisoNaVenda() { modulo_.ExibirAvisoSAT = std::move(anterior_); }
@@ -37,8 +39,8 @@ private:
 
 // The CF-e this command's answer 6000 issued, when what came back with it could not be read or filed:
 // the sale's document from the answer's own fields (its key and number; the file set aside, or the key).
-std::optional<DocumentoEmitido> CFeDaResposta(SaleSession &sessao, sat::TFscSAT &sat, int sessaoAntes,
-                                              double totalPagar) {
+std::optional<DocumentoEmitido> CFeDaResposta(platform::os::ProgramLogs &logs, sat::TFscSAT &sat,
+                                              int sessaoAntes, double totalPagar) {
     const auto &r = sat.Resposta();
     if (r.codigoDeRetorno() != kVendaEmitida || sat.numeroSessao() == sessaoAntes ||
         r.numeroSessao() != sat.numeroSessao())
@@ -60,24 +62,27 @@ std::optional<DocumentoEmitido> CFeDaResposta(SaleSession &sessao, sat::TFscSAT 
     bool ok = false;
     const double valor = QString::fromStdString(total).toDouble(&ok);
     if (!ok || std::llround(valor * 100) != std::llround(totalPagar * 100))
-        sessao.contexto().logs.Log("CF-e " + d.chave + " emitido com total " + total +
-                                   " diferente da venda.");
+        logs.Log("CF-e " + d.chave + " emitido com total " + total + " diferente da venda.");
     return d;
 }
 
 } // namespace
 
-bool MontaCFe(SaleSession &sessao, sat::TFscSAT &sat, const std::string &numero, const Cupom &cupom,
-              std::optional<DocumentoEmitido> *emitidoIlegivel) {
+void EmissorSAT::log(const std::string &texto) {
+    ctx_.logs.Log(texto);
+}
+
+bool EmissorSAT::MontaCFe(sat::TFscSAT &sat, const std::string &numero, const Cupom &cupom,
+                          const AjustesEmissao &ajustes, PortaEmissao &porta,
+                          std::optional<DocumentoEmitido> &emitidoIlegivel) {
     const double totalPagar = cupom.totalPagar.ToDouble();
-    auto log = [&](const std::string &t) { sessao.contexto().logs.Log(t); };
     // The authority's message of the answer shows in this sale's warning box.
-    AvisoNaVenda aviso(sessao);
+    AvisoNaVenda aviso(*ctx_.frmmodulo, porta);
     CFeMontagem m;
     const int sessaoAntes = sat.numeroSessao();
     try {
         sat.InicializaCFe();
-        const NFCeEntrada e = EntradaNFCe(sessao, cupom);
+        const NFCeEntrada e = EntradaNFCe(cupom, ajustes, ctx_.frmmodulo->Local());
         PreencheCFe(numero, e, sat.CFe(), m);
         m.Marcador = 17;
         const std::string dados = sat.CFe().GerarXML(true);
@@ -91,10 +96,10 @@ bool MontaCFe(SaleSession &sessao, sat::TFscSAT &sat, const std::string &numero,
     } catch (const std::exception &ex) {
         log(std::string("Erro na geração da CFE\rErro: ") + ex.what() + "\r\n" + std::to_string(m.Marcador));
         // An issued CF-e is the sale's even when its file could not be read: never a second one.
-        if (auto d = CFeDaResposta(sessao, sat, sessaoAntes, totalPagar); d && emitidoIlegivel) {
+        if (auto d = CFeDaResposta(ctx_.logs, sat, sessaoAntes, totalPagar)) {
             log("CF-e " + d->chave + " emitido e ilegível: venda gravada pela resposta do SAT (" +
                 d->caminho + ").");
-            *emitidoIlegivel = std::move(d);
+            emitidoIlegivel = std::move(d);
             return true;
         }
         return false;
@@ -103,38 +108,33 @@ bool MontaCFe(SaleSession &sessao, sat::TFscSAT &sat, const std::string &numero,
     if (r.codigoDeErro() != 0 || r.codigoDeRetorno() != kVendaEmitida) {
         // An answer without an error code that is not 6000 issued nothing either.
         const std::string texto = !r.mensagemRetorno().empty() ? r.mensagemRetorno() : r.RetornoStr();
-        sessao.dialogos().CaixaMensagem(texto, "SAT", platform::ui::InfoDialogo::Tipo::Erro);
-        sessao.bloqueio().Bloquear(false);
+        porta.Mensagem(texto, "SAT", platform::ui::InfoDialogo::Tipo::Erro);
+        porta.LiberaEntrada();
         log("CF-e não emitido: " + r.RetornoStr());
         return false;
     }
     return true;
 }
 
-bool EmiteCFe(SaleSession &sessao, sat::TFscSAT &sat, const Cupom &cupom,
-              std::optional<DocumentoEmitido> *emitidoIlegivel) {
-    auto &e = sessao.emissao;
-    e.ErroGeracaoNFCe = false;
-    e.NFCeAutorizada = false;
-    e.NFCeContingencia = false;
-    e.NumeroNFCe = sessao.dados().RetornaIntegerTabela("NFCE_NUMERO", "PARAMETROS", "COD_CAIXA",
-                                                       sessao.modulo().CodCaixa);
+bool EmissorSAT::EmiteCFe(sat::TFscSAT &sat, const Cupom &cupom, const AjustesEmissao &ajustes,
+                          PortaEmissao &porta, std::optional<DocumentoEmitido> &emitidoIlegivel,
+                          bool &erroGeracao) {
+    erroGeracao = false;
+    const int numero =
+        ctx_.frmmodulo->RetornaIntegerTabela("NFCE_NUMERO", "PARAMETROS", "COD_CAIXA", ajustes.CodCaixa);
     sat.CFe().Clear();
-    sessao.Imprime_display("          AGUARDE...  GERANDO CF-E", Cor::Branco);
-    sessao.tela().Repintar();
-    if (!MontaCFe(sessao, sat, std::to_string(e.NumeroNFCe), cupom, emitidoIlegivel)) {
-        e.ErroGeracaoNFCe = true;
+    porta.Progresso("          AGUARDE...  GERANDO CF-E");
+    if (!MontaCFe(sat, std::to_string(numero), cupom, ajustes, porta, emitidoIlegivel)) {
+        erroGeracao = true;
         return false;
     }
-    sessao.Imprime_display("          AGUARDE...  ENVIANDO CF-E", Cor::Branco);
-    sessao.tela().Repintar();
+    porta.Progresso("          AGUARDE...  ENVIANDO CF-E");
     return true;
 }
 
-DocumentoEmitido EmissorSAT::Emitir(SaleSession &sessao, const Cupom &cupom) {
-    sessao_ = &sessao;
+DocumentoEmitido EmissorSAT::Emitir(const Cupom &cupom, const AjustesEmissao &ajustes, PortaEmissao &porta) {
     DocumentoEmitido d;
-    sat::TFscSAT *sat = sessao.dados().FscSAT.get();
+    sat::TFscSAT *sat = ctx_.frmmodulo ? ctx_.frmmodulo->FscSAT.get() : nullptr;
     if (!sat) {
         d.erroGeracao = true;
         d.erro = "Componente SAT não disponível";
@@ -142,8 +142,7 @@ DocumentoEmitido EmissorSAT::Emitir(SaleSession &sessao, const Cupom &cupom) {
     }
     std::optional<DocumentoEmitido> ilegivel;
     semExtrato_ = false;
-    d.sucesso = EmiteCFe(sessao, *sat, cupom, &ilegivel);
-    d.erroGeracao = sessao.emissao.ErroGeracaoNFCe;
+    d.sucesso = EmiteCFe(*sat, cupom, ajustes, porta, ilegivel, d.erroGeracao);
     if (!d.sucesso) {
         d.erro = d.erroGeracao ? "Erro na geração da CFE" : "CF-e recusado pelo SAT";
         return d;
@@ -153,16 +152,15 @@ DocumentoEmitido EmissorSAT::Emitir(SaleSession &sessao, const Cupom &cupom) {
     try {
         sat->FinalizaComando("FIm");
     } catch (const std::exception &ex) {
-        sessao.contexto().logs.Log(std::string("SAT: ") + ex.what());
+        log(std::string("SAT: ") + ex.what());
     }
     if (ilegivel) {
         semExtrato_ = true;
-        sessao.dialogos().CaixaMensagem(
-            "CF-e " + ilegivel->chave +
-                " emitido pelo SAT, mas o arquivo retornado não pôde ser lido.\r\n"
-                "A venda será gravada com a chave da resposta do SAT e o extrato "
-                "não será impresso.",
-            "SAT", platform::ui::InfoDialogo::Tipo::Aviso);
+        porta.Mensagem("CF-e " + ilegivel->chave +
+                           " emitido pelo SAT, mas o arquivo retornado não pôde ser lido.\r\n"
+                           "A venda será gravada com a chave da resposta do SAT e o extrato "
+                           "não será impresso.",
+                       "SAT", platform::ui::InfoDialogo::Tipo::Aviso);
         return *ilegivel;
     }
     const sat::TCFe &cfe = sat->CFe();
@@ -175,19 +173,15 @@ DocumentoEmitido EmissorSAT::Emitir(SaleSession &sessao, const Cupom &cupom) {
 void EmissorSAT::Imprimir(const DocumentoEmitido &documento, const ImpressaoDocumento &opcoes) {
     if (semExtrato_) {
         // The component holds no readable CF-e to print from.
-        if (sessao_)
-            sessao_->contexto().logs.Log("Extrato do CF-e não impresso (CF-e retornado ilegível): " +
-                                         documento.caminho);
+        log("Extrato do CF-e não impresso (CF-e retornado ilegível): " + documento.caminho);
         return;
     }
-    sat::TFscSAT *sat = sessao_ ? sessao_->dados().FscSAT.get() : nullptr;
+    sat::TFscSAT *sat = ctx_.frmmodulo ? ctx_.frmmodulo->FscSAT.get() : nullptr;
     if (impressao_ && sat) {
         impressao_(*sat, documento, opcoes);
         return;
     }
-    if (sessao_)
-        sessao_->contexto().logs.Log("Extrato do CF-e não impresso (impressão do extrato indisponível): " +
-                                     documento.caminho);
+    log("Extrato do CF-e não impresso (impressão do extrato indisponível): " + documento.caminho);
 }
 
 } // namespace zv::sale

@@ -9,6 +9,9 @@
 #include <functional>
 #include <optional>
 
+namespace zv::app {
+class TContexto;
+}
 namespace zv::sat {
 class TFscSAT;
 }
@@ -22,30 +25,34 @@ public:
     using Impressao =
         std::function<void(sat::TFscSAT &, const DocumentoEmitido &, const ImpressaoDocumento &)>;
 
-    explicit EmissorSAT(Impressao impressao = {}) : impressao_(std::move(impressao)) {}
+    // On the data module's SAT component, logging to the program's logs.
+    explicit EmissorSAT(app::TContexto &contexto, Impressao impressao = {})
+        : ctx_(contexto), impressao_(std::move(impressao)) {}
 
     TipoDocumento Tipo() const override { return TipoDocumento::SAT; }
 
     // EmiteCFe: the CF-e numbered PARAMETROS.NFCE_NUMERO, sent with the closing panel's amounts. The
     // document is the equipment's nCFe, its file (filed under the CF-e folder) and its key.
-    DocumentoEmitido Emitir(SaleSession &sessao, const Cupom &cupom) override;
+    DocumentoEmitido Emitir(const Cupom &cupom, const AjustesEmissao &ajustes, PortaEmissao &porta) override;
     void Imprimir(const DocumentoEmitido &documento, const ImpressaoDocumento &opcoes) override;
 
 private:
+    // EmiteCFe and MontaCFe of the sale screen, on the data module's SAT component. MontaCFe builds, sends
+    // and checks the answer: an error code shows the equipment's message and releases the input; only an
+    // answer 6000 (sale issued, its CF-e returned and filed) is a success. Any error is logged with
+    // "Erro na geração da CFE\rErro: " and the progress marker. An answer 6000 whose CF-e could not be read
+    // or filed still issued the sale's document: it is given in `emitidoIlegivel`, taken from the answer's
+    // own fields, and the result is True. EmiteCFe sets `erroGeracao` when the CF-e was not made.
+    bool MontaCFe(sat::TFscSAT &sat, const std::string &numero, const Cupom &cupom,
+                  const AjustesEmissao &ajustes, PortaEmissao &porta,
+                  std::optional<DocumentoEmitido> &emitidoIlegivel);
+    bool EmiteCFe(sat::TFscSAT &sat, const Cupom &cupom, const AjustesEmissao &ajustes, PortaEmissao &porta,
+                  std::optional<DocumentoEmitido> &emitidoIlegivel, bool &erroGeracao);
+    void log(const std::string &texto);
+
+    app::TContexto &ctx_;
     Impressao impressao_;
-    SaleSession *sessao_ = nullptr;
     bool semExtrato_ = false; // the CF-e was issued but came back unreadable: recorded, not printed
 };
-
-// EmiteCFe and MontaCFe of the sale screen, on the data module's SAT component. MontaCFe builds, sends
-// and checks the answer: an error code shows the equipment's message and releases the input; only an
-// answer 6000 (sale issued, its CF-e returned and filed) is a success. Any error is logged with
-// "Erro na geração da CFE\rErro: " and the progress marker. An answer 6000 whose CF-e could not be read
-// or filed still issued the sale's document: with `emitidoIlegivel` it is given there, taken from the
-// answer's own fields, and the result is True.
-bool MontaCFe(SaleSession &sessao, sat::TFscSAT &sat, const std::string &numero, const Cupom &cupom,
-              std::optional<DocumentoEmitido> *emitidoIlegivel = nullptr);
-bool EmiteCFe(SaleSession &sessao, sat::TFscSAT &sat, const Cupom &cupom,
-              std::optional<DocumentoEmitido> *emitidoIlegivel = nullptr);
 
 } // namespace zv::sale

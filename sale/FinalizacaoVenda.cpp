@@ -8,6 +8,7 @@
 #include "platform/db/Query.h"
 #include "platform/os/Paths.h"
 #include "sale/LimiteConvenio.h"
+#include "sale/PortaEmissaoVenda.h"
 #include "sale/ReceiptPrinter.h"
 #include "sale/SaleSession.h"
 #include "sale/VariaveisCliente.h"
@@ -439,8 +440,10 @@ bool FinalizacaoVenda::emiteDocumento(Cupom &cupom) {
     if (s_.parametros.NfceSat == 1)
         e.ModoSAT = true;
     int perguntar = 0;
-    // The settings' row and the number's check in one transaction (each commit is a synchronous write),
-    // which an emission that goes on with it commits with its own reads; never held across a question.
+    AjustesEmissao ajustes;
+    // The settings' row, the number's check and the document's settings in one transaction (each commit is a
+    // synchronous write), which an emission that goes on with it commits with its own reads; never held
+    // across a question.
     std::optional<platform::db::Transaction> leitura;
     const auto encerraLeitura = [&leitura] {
         if (leitura && leitura->ativa())
@@ -452,6 +455,7 @@ bool FinalizacaoVenda::emiteDocumento(Cupom &cupom) {
         perguntar = parametro("PERGUNTAR_NFCE");
         // The number is fixed before the document names it.
         fixaNumero();
+        ajustes = AjustesDaVenda(s_);
         if (perguntar == 0)
             encerraLeitura();
     } catch (const std::exception &ex) {
@@ -491,7 +495,8 @@ bool FinalizacaoVenda::emiteDocumento(Cupom &cupom) {
     try {
         if (!emissor->ContinuaLeitura())
             encerraLeitura();
-        doc = emissor->Emitir(s_, cupom);
+        PortaEmissaoVenda porta(s_);
+        doc = emissor->Emitir(cupom, ajustes, porta);
         encerraLeitura();
     } catch (const std::exception &ex) {
         leitura.reset();

@@ -1,12 +1,10 @@
 #include "sale/NFCeDaVenda.h"
 
-#include "app/Contexto.h"
-#include "app/frmmodulo.h"
 #include "fiscal/base/texto.h"
+#include "sale/AjustesEmissao.h"
 #include "sale/DadosNFCe.h"
 #include "sale/SaleGrid.h"
 
-#include "sale/SaleSession.h"
 #include <QString>
 
 #include <algorithm>
@@ -120,14 +118,15 @@ NFCeConsumidor ConsumidorNFCe(const ConsumidorCupom &c) {
 
 } // namespace
 
-NFCeEntrada EntradaNFCe(SaleSession &sessao, const Cupom &cupom) {
-    NFCeEntrada e;
-    LerDadosNFCe(sessao.dados(), sessao.modulo(), sessao.contexto().settings, e);
+NFCeEntrada EntradaNFCe(const Cupom &cupom, const AjustesEmissao &ajustes, platform::db::Conexao &db) {
+    NFCeEntrada e = ajustes.Nota;
+    e.Produto = [&db](const std::string &codigo) { return LerProdutoNFCe(db, codigo); };
+    e.Ibpt = [&db](const std::string &ncm) { return LerIbptNFCe(db, ncm); };
     e.Consumidor = ConsumidorNFCe(cupom.consumidor);
     e.Pagamentos = PagamentosNFCe(cupom);
     const int casas = e.ConfereCasaDecimal != 0 ? 3 : 2;
     e.Linhas = LinhasNFCe(cupom, casas);
-    PreCarregarProdutos(e, sessao.dados().Local(), cupom);
+    PreCarregarProdutos(e, db, cupom);
     e.Troco = cupom.troco;
     const double totalPagar = cupom.totalPagar.ToDouble();
     if (totalPagar > 0) {
@@ -145,18 +144,6 @@ NFCeEntrada EntradaNFCe(SaleSession &sessao, const Cupom &cupom) {
         e.AcrescimoCupom = cupom.acrescimo.ToDouble();
     }
     return e;
-}
-
-bool MontaNFCe(SaleSession &sessao, const std::string &numero, nfe::TNFe &nota, NFCeMontagem &m,
-               const Cupom &cupom) {
-    auto log = [&](const std::string &t) { sessao.contexto().logs.Log(t); };
-    try {
-        const NFCeEntrada e = EntradaNFCe(sessao, cupom);
-        return MontaNFCe(numero, e, nota, m, log);
-    } catch (const std::exception &ex) {
-        log(std::string("Erro na geração da NFCE\rErro: ") + ex.what() + "\r\n" + std::to_string(m.Marcador));
-        return false;
-    }
 }
 
 } // namespace zv::sale

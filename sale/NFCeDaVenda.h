@@ -1,6 +1,6 @@
 #pragma once
 
-// The confirmed coupon as the NFC-e build's input, and the build as the sale runs it.
+// The confirmed coupon as the NFC-e build's input.
 //
 // An item's Desconto and Acrescimo mean "per unit" for a price changed at item entry and "for the line"
 // for an item discount (ItemCupom::descontoDoItem). The document takes neither as it stands: each line's
@@ -14,9 +14,13 @@
 #include <string>
 #include <vector>
 
+namespace zv::platform::db {
+class Conexao;
+}
+
 namespace zv::sale {
 
-class SaleSession;
+struct AjustesEmissao;
 
 // The live items of the coupon with their discount and surcharge as amounts for the line. casas is the
 // build's decimals (2, or 3 with CONFERE_CASA_DECIMAL).
@@ -25,15 +29,11 @@ std::vector<NFCeLinha> LinhasNFCe(const Cupom &cupom, int casas);
 // What the lines cost together (quantity times price less the lines' discounts plus their surcharges).
 double ValorLinhasNFCe(const std::vector<NFCeLinha> &linhas, int casas);
 
-// Everything the build needs: the coupon's items, amounts, payments and consumer, and the till's issuer
-// and settings. The coupon's totalPagar is the amount to pay of the closing panel (freight not included)
-// and its troco the change; a totalPagar of 0 or less takes the coupon's own discount and surcharge
-// instead (less the item discounts its lines already carry).
-NFCeEntrada EntradaNFCe(SaleSession &sessao, const Cupom &cupom);
-
-// MontaNFCe of the sale screen: builds the coupon's note into nota (a new note); false when it failed,
-// the cause written to the program log.
-bool MontaNFCe(SaleSession &sessao, const std::string &numero, nfe::TNFe &nota, NFCeMontagem &m,
-               const Cupom &cupom);
+// Everything the build needs: the coupon's items, amounts, payments and consumer, with the till's issuer
+// and settings as the sale's confirmation read them; products and tax rows are read on db. The coupon's
+// totalPagar is the amount to pay of the closing panel (freight not included) and its troco the change; a
+// totalPagar of 0 or less takes the coupon's own discount and surcharge instead (less the item discounts
+// its lines already carry).
+NFCeEntrada EntradaNFCe(const Cupom &cupom, const AjustesEmissao &ajustes, platform::db::Conexao &db);
 
 } // namespace zv::sale

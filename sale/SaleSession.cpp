@@ -57,8 +57,8 @@ SaleSession::SaleSession(app::TContexto &contexto, SalePorts portas)
         portas_.tef = std::make_unique<PortaTEF>();
     parametros = TillSettings::Ler(dados(), modulo().CodCaixa);
     // The documents the finishing can issue (a branch without one refuses the sale).
-    emissores.Registrar(std::make_unique<EmissorComprovante>());
-    emissores.Registrar(std::make_unique<EmissorNFCe>());
+    emissores.Registrar(std::make_unique<EmissorComprovante>(ctx_));
+    emissores.Registrar(std::make_unique<EmissorNFCe>(ctx_));
 }
 
 SaleSession::~SaleSession() = default;

@@ -35,7 +35,7 @@ void ImprimirExtratoDaVenda(sat::TFscSAT &sat, const DocumentoEmitido &, const I
 } // namespace
 
 void RegistrarVendaSAT(SaleSession &sessao, app::TContexto &ctx) {
-    sessao.emissores.Registrar(std::make_unique<EmissorSAT>(ImprimirExtratoDaVenda));
+    sessao.emissores.Registrar(std::make_unique<EmissorSAT>(ctx, ImprimirExtratoDaVenda));
     // A finished SAT sale is cancelled on the equipment; its cancellation receipt follows the answer 7000.
     sessao.CancelarSAT = [&sessao, &ctx](const std::string &arquivo) -> RespostaCancelamentoSAT {
         auto &sat = sessao.dados().FscSAT;

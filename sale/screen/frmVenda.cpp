@@ -154,8 +154,9 @@ TfrmVenda::TfrmVenda(app::TContexto &contexto, std::unique_ptr<SaleSession> sess
     // --- the areas' widgets and connections (each area adds its call below, defined in its own file) ---
     RegistrarVendaSAT(*sessao_, ctx_);
     // The NFC-e and the receipt printed through the data module's DANFC-e report.
-    sessao_->emissores.Registrar(std::make_unique<EmissorNFCe>(ImpressaoNFCeDoPrograma(ctx_)));
-    sessao_->emissores.Registrar(std::make_unique<EmissorComprovante>(ImpressaoComprovanteDoPrograma(ctx_)));
+    sessao_->emissores.Registrar(std::make_unique<EmissorNFCe>(ctx_, ImpressaoNFCeDoPrograma(ctx_)));
+    sessao_->emissores.Registrar(
+        std::make_unique<EmissorComprovante>(ctx_, ImpressaoComprovanteDoPrograma(ctx_)));
     new PainelNumeroCupom(*sessao_, pn_numero_cupom, this); // reprint, exchange, coupon number
     LigarReimpressao(*sessao_);
     // Service orders ("Ordem de Serviço") are offered where the till's parameter allows them.

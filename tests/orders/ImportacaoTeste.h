@@ -60,10 +60,11 @@ struct ImpressoraGravada : test::ImpressoraFalsa {
 
 struct EmissorTeste : sale::EmissorDocumento {
     sale::TipoDocumento Tipo() const override { return sale::TipoDocumento::Comprovante; }
-    sale::DocumentoEmitido Emitir(sale::SaleSession &s, const sale::Cupom &) override {
+    sale::DocumentoEmitido Emitir(const sale::Cupom &cupom, const sale::AjustesEmissao &,
+                                  sale::PortaEmissao &) override {
         sale::DocumentoEmitido d;
         d.sucesso = d.contingencia = true;
-        d.caminho = "/r/CP" + s.modulo().COO + ".xml";
+        d.caminho = "/r/CP" + cupom.numero + ".xml";
         return d;
     }
     void Imprimir(const sale::DocumentoEmitido &, const sale::ImpressaoDocumento &) override {}

@@ -18,7 +18,10 @@ namespace zv::test {
 struct EmissorTeste : sale::EmissorDocumento {
     sale::DocumentoEmitido resposta{true, false, true, false, 0, "/r/CP.xml", "", "", ""};
     sale::TipoDocumento Tipo() const override { return sale::TipoDocumento::Comprovante; }
-    sale::DocumentoEmitido Emitir(sale::SaleSession &, const sale::Cupom &) override { return resposta; }
+    sale::DocumentoEmitido Emitir(const sale::Cupom &, const sale::AjustesEmissao &,
+                                  sale::PortaEmissao &) override {
+        return resposta;
+    }
     void Imprimir(const sale::DocumentoEmitido &, const sale::ImpressaoDocumento &) override {}
 };
 

@@ -21,7 +21,10 @@ using test::BancosRetaguarda;
 
 struct EmissorNulo : sale::EmissorDocumento {
     sale::TipoDocumento Tipo() const override { return sale::TipoDocumento::Comprovante; }
-    sale::DocumentoEmitido Emitir(sale::SaleSession &, const sale::Cupom &) override { return {}; }
+    sale::DocumentoEmitido Emitir(const sale::Cupom &, const sale::AjustesEmissao &,
+                                  sale::PortaEmissao &) override {
+        return {};
+    }
     void Imprimir(const sale::DocumentoEmitido &, const sale::ImpressaoDocumento &) override {}
 };
 

@@ -5,10 +5,10 @@
 #include "platform/db/Query.h"
 #include "platform/os/Paths.h"
 #include "sale/Comprovante.h"
-#include "sale/ComprovanteVenda.h"
 #include "sale/EmissorComprovante.h"
 #include "sale/NFCeDaVenda.h"
 #include "sale/PagamentosVenda.h"
+#include "sale/PortaEmissaoVenda.h"
 
 #include <gtest/gtest.h>
 
@@ -241,6 +241,11 @@ struct VendaNFCe : zv::test::SessaoTeste {
         b.v().COO = "000001";
         s = NovaSessao();
     }
+    // The coupon's note as the sale builds it, under the settings the confirmation reads.
+    bool Monta(const std::string &numero, nfe::TNFe &nota, NFCeMontagem &m, const Cupom &cupom) {
+        const NFCeEntrada e = EntradaNFCe(cupom, AjustesDaVenda(*s), s->conexao());
+        return MontaNFCe(numero, e, nota, m, [this](const std::string &t) { b.contexto->logs.Log(t); });
+    }
     // An item line as item registration leaves it (per-unit discount or surcharge of the entry).
     void Item(int n, const char *codigo, double qtde, double preco, double total, double descUnit = 0,
               const char *cst = "000") {
@@ -304,7 +309,7 @@ TEST(NFCeDaVenda, TotalDaNotaEhOValorPago) {
         SCOPED_TRACE(totalPagar);
         nfe::TNFe nota;
         NFCeMontagem m;
-        ASSERT_TRUE(MontaNFCe(*v.s, "5", nota, m, v.Confirmado(totalPagar, 16))) << v.b.Log();
+        ASSERT_TRUE(v.Monta("5", nota, m, v.Confirmado(totalPagar, 16))) << v.b.Log();
         EXPECT_EQ(nota.Total.ICMSTot.vProd, Currency(41));
         EXPECT_EQ(nota.Total.ICMSTot.vDesc, Currency(7));
         EXPECT_EQ(nota.Total.ICMSTot.vNF, Currency(34));
@@ -326,7 +331,7 @@ TEST(NFCeDaVenda, TotalDaNotaEhOValorPago) {
     // A coupon discount typed in the panel on top: the difference to the amount to pay.
     nfe::TNFe nota;
     NFCeMontagem m;
-    ASSERT_TRUE(MontaNFCe(*v.s, "6", nota, m, v.Confirmado(30.00, 20)));
+    ASSERT_TRUE(v.Monta("6", nota, m, v.Confirmado(30.00, 20)));
     EXPECT_EQ(nota.Total.ICMSTot.vDesc, Currency(11));
     EXPECT_EQ(nota.Total.ICMSTot.vNF, Currency(30));
 }
@@ -340,8 +345,8 @@ TEST(NFCeDaVenda, PagamentosDoCupom) {
     v.Item(1, "101", 1, 60.00, 60.00);
     nfe::TNFe nota;
     NFCeMontagem m;
-    ASSERT_TRUE(MontaNFCe(
-        *v.s, "8", nota, m,
+    ASSERT_TRUE(v.Monta(
+        "8", nota, m,
         v.Confirmado(60, 0.004, {{{"DINHEIRO", Currency::FromDouble(20.004), 1}, {}, {longa, 40, 3}}})))
         << v.b.Log();
     ASSERT_EQ(nota.pag.Count(), 2u);
@@ -381,7 +386,7 @@ TEST(NFCeDaVenda, PagamentosETrocoAoCentavo) {
             }
         nfe::TNFe nota;
         NFCeMontagem m;
-        ASSERT_TRUE(MontaNFCe(*v.s, "9", nota, m, v.Confirmado(c.total, c.troco, pagamentos))) << v.b.Log();
+        ASSERT_TRUE(v.Monta("9", nota, m, v.Confirmado(c.total, c.troco, pagamentos))) << v.b.Log();
         Currency somaPag;
         size_t k = 0;
         for (size_t n = 0; n < 3; ++n) {
@@ -406,8 +411,8 @@ TEST(NFCeDaVenda, SegredoDoCodigoNumericoGuardado) {
     v.Item(1, "101", 1, 10.00, 10.00);
     nfe::TNFe a, b;
     NFCeMontagem m;
-    ASSERT_TRUE(MontaNFCe(*v.s, "77", a, m, v.Confirmado(10, 0)));
-    ASSERT_TRUE(MontaNFCe(*v.s, "77", b, m, v.Confirmado(10, 0)));
+    ASSERT_TRUE(v.Monta("77", a, m, v.Confirmado(10, 0)));
+    ASSERT_TRUE(v.Monta("77", b, m, v.Confirmado(10, 0)));
     EXPECT_EQ(a.Ide.cNF, b.Ide.cNF);
     const std::string segredo = v.b.contexto->settings.Ler("NFCe", "SegredoCodigoNumerico", "");
     EXPECT_EQ(segredo.size(), 64u);
@@ -425,13 +430,14 @@ TEST(NFCeDaVenda, ComprovanteDaVendaEmDinheiro) {
     fs::create_directories(v.b.pasta() + "/PDV/snd");
     v.Item(1, "101", 2, 12.50, 25.00);
     nfe::TNFe nota;
-    const ComprovanteResultado r = GeraComprovante(*v.s, nota, v.Confirmado(25.00, 25.00));
+    PortaEmissaoVenda porta(*v.s);
+    const ComprovanteResultado r =
+        EmissorComprovante(*v.b.contexto)
+            .GeraComprovante(nota, v.Confirmado(25.00, 25.00), AjustesDaVenda(*v.s), porta);
     ASSERT_TRUE(r.Ok) << r.Erro << v.b.Log();
     EXPECT_EQ(r.Arquivo, pasta + "/CP000001.xml");
     EXPECT_TRUE(fs::exists(r.Arquivo));
-    EXPECT_EQ(v.s->emissao.NumeroNFCe, 1);
-    EXPECT_TRUE(v.s->emissao.NFCeContingencia);
-    EXPECT_FALSE(v.s->emissao.NFCeAutorizada);
+    EXPECT_EQ(r.NumeroNFCe, 1);
     EXPECT_EQ(Ler(v.b.pasta() + "/PDV/snd/CP000001.xml"), Ler(r.Arquivo));
     EXPECT_NE(Ler(v.b.pasta() + "/PDV/snd/CP000001.xml.xml_adc").find("<codcli>000001</codcli>"),
               std::string::npos);
@@ -443,9 +449,10 @@ TEST(EmissorComprovante, DocumentoDoCupomOuOMotivo) {
     const std::string pasta = v.b.pasta() + "/PDV/CP";
     v.b.Sql("UPDATE PARAMETROS SET PASTA_XML_COMPROVANTES = '" + pasta + "'");
     v.Item(1, "101", 1, 9.90, 9.90);
-    EmissorComprovante emissor;
+    EmissorComprovante emissor(*v.b.contexto);
     EXPECT_EQ(emissor.Tipo(), TipoDocumento::Comprovante);
-    const DocumentoEmitido d = emissor.Emitir(*v.s, v.Confirmado(9.90, 0.10));
+    PortaEmissaoVenda porta(*v.s);
+    const DocumentoEmitido d = emissor.Emitir(v.Confirmado(9.90, 0.10), AjustesDaVenda(*v.s), porta);
     ASSERT_TRUE(d.sucesso) << d.erro;
     EXPECT_FALSE(d.autorizada);
     EXPECT_TRUE(d.contingencia);
@@ -458,6 +465,7 @@ TEST(EmissorComprovante, DocumentoDoCupomOuOMotivo) {
 
     std::vector<std::string> impressos;
     EmissorComprovante comImpressao(
+        *v.b.contexto,
         [&](const DocumentoEmitido &doc, const ImpressaoDocumento &) { impressos.push_back(doc.caminho); });
     comImpressao.Imprimir(d, {});
     EXPECT_EQ(impressos, std::vector<std::string>{d.caminho});
@@ -465,7 +473,7 @@ TEST(EmissorComprovante, DocumentoDoCupomOuOMotivo) {
     // A product gone from the stock: no document, the reason for the finishing.
     v.Item(2, "999", 1, 1, 1);
     v.b.v().COO = "000002";
-    const DocumentoEmitido f = emissor.Emitir(*v.s, v.Confirmado(10.90, 0));
+    const DocumentoEmitido f = emissor.Emitir(v.Confirmado(10.90, 0), AjustesDaVenda(*v.s), porta);
     EXPECT_FALSE(f.sucesso);
     EXPECT_TRUE(f.erroGeracao);
     EXPECT_FALSE(f.erro.empty());
@@ -501,7 +509,7 @@ TEST(NFCeDaVenda, VendaEmDinheiroNoCaixaDeComprovantes) {
     portas.impressora = std::make_unique<ImpressoraOk>();
     v.s = std::make_unique<SaleSession>(*v.b.contexto, std::move(portas));
     v.s->parametros.AtivaNFiscal = 1;
-    v.s->emissores.Registrar(std::make_unique<EmissorComprovante>());
+    v.s->emissores.Registrar(std::make_unique<EmissorComprovante>(*v.b.contexto));
     v.s->cupom.FlagsAbertura();
     v.Item(1, "101", 2, 12.50, 25.00);
     v.s->cupom.QtdItensCupom = 1;

@@ -12,6 +12,7 @@
 #include "sale/CupomItem.h"
 #include "sale/MontaCFe.h"
 #include "sale/NFCeDaVenda.h"
+#include "sale/PortaEmissaoVenda.h"
 #include "sale/RegistroTemp.h"
 
 #include <gtest/gtest.h>
@@ -94,7 +95,7 @@ struct Documentos {
     std::string log;
 
     Documentos(SaleSession &s, double pago) {
-        const NFCeEntrada e = EntradaNFCe(s, CupomDe(s));
+        const NFCeEntrada e = EntradaNFCe(CupomDe(s), AjustesDaVenda(s), s.conexao());
         cupom.e.Linhas = e.Linhas;
         cupom.e.DescontoCupom = e.DescontoCupom;
         cupom.e.AcrescimoCupom = e.AcrescimoCupom;

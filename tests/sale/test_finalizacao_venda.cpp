@@ -65,7 +65,7 @@ struct EmissorTeste : EmissorDocumento {
     int emitidos = 0, impressos = 0;
     DocumentoEmitido resposta{true, false, true, false, 0, "/r/CP000005.xml", "", "", "", false, ""};
     TipoDocumento Tipo() const override { return TipoDocumento::Comprovante; }
-    DocumentoEmitido Emitir(SaleSession &, const Cupom &) override {
+    DocumentoEmitido Emitir(const Cupom &, const AjustesEmissao &, PortaEmissao &) override {
         ++emitidos;
         return resposta;
     }

@@ -37,9 +37,10 @@ inline constexpr int kCodigoGerente = 20;
 struct ComprovanteCancelamento : sale::EmissorDocumento {
     int emitidos = 0;
     sale::TipoDocumento Tipo() const override { return sale::TipoDocumento::Comprovante; }
-    sale::DocumentoEmitido Emitir(sale::SaleSession &s, const sale::Cupom &) override {
+    sale::DocumentoEmitido Emitir(const sale::Cupom &cupom, const sale::AjustesEmissao &,
+                                  sale::PortaEmissao &) override {
         ++emitidos;
-        return {true, false, true, false, 0, "/comprovantes/CP" + s.modulo().COO + ".xml", "", "", ""};
+        return {true, false, true, false, 0, "/comprovantes/CP" + cupom.numero + ".xml", "", "", ""};
     }
     void Imprimir(const sale::DocumentoEmitido &, const sale::ImpressaoDocumento &) override {}
 };

@@ -187,7 +187,7 @@ struct CaixaComprovante : CaixaCancelamento {
         t.b.Sql("UPDATE PARAMETROS SET ID_EMITENTE = '000001', WEB = 0, PASTA_XML_COMPROVANTES = '" + pasta +
                 "'");
         t.b.Sql("UPDATE ESTOQUE SET NCM = '10063021', ALIQNACIONAL = 0, PRED_BC = 0");
-        s().emissores.Registrar(std::make_unique<EmissorComprovante>());
+        s().emissores.Registrar(std::make_unique<EmissorComprovante>(*t.b.contexto));
     }
     // Item 555, Ctrl+Q with the number, then F3 and cash for the whole amount, CONFIRMAR.
     void venderComNumero(const QString &num, const char *entrada = "555") {

@@ -40,7 +40,7 @@ struct CaixaDesconto : test::CaixaCancelamento {
     }
     void abrirComComprovante(std::deque<bool> respostas) {
         abrir(std::move(respostas));
-        s().emissores.Registrar(std::make_unique<EmissorComprovante>());
+        s().emissores.Registrar(std::make_unique<EmissorComprovante>(*t.b.contexto));
         pd = frm->findChild<PainelDescontoItem *>("PainelDescontoItem");
     }
     // 001 ARROZ 25,90, 002 ACUCAR 4,50, 003 CAFE MOIDO 25,00.

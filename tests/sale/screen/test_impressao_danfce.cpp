@@ -4,6 +4,7 @@
 #include "sale/Comprovante.h"
 
 #include "TempDir.h"
+#include "app/BancoTeste.h"
 #include "platform/report/PdfTools.h"
 #include "printing/NotaDanfe.h"
 
@@ -31,7 +32,8 @@ TEST(ImpressaoDANFCe, ComprovantePeloModeloDoRecibo) {
     auto danfe = std::make_shared<zv::printing::TFscNFeDANFCEFR>();
     const std::string impressora = tmp.path() + "/impressora.pdf";
     danfe->Dados().ArquivoImpressao = impressora;
-    EmissorComprovante emissor(ImpressaoComprovanteDANFCe(danfe));
+    zv::test::BancoTeste b({"-firebird"}, false);
+    EmissorComprovante emissor(*b.contexto, ImpressaoComprovanteDANFCe(danfe));
 
     DocumentoEmitido doc;
     doc.sucesso = doc.contingencia = true;

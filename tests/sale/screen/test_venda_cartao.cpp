@@ -54,13 +54,13 @@ struct ComprovanteTeste : EmissorDocumento {
     bool falhar = false;
     std::function<void()> aoEmitir; // runs first (a test takes the disk as a crash would leave it)
     TipoDocumento Tipo() const override { return TipoDocumento::Comprovante; }
-    DocumentoEmitido Emitir(SaleSession &s, const Cupom &) override {
+    DocumentoEmitido Emitir(const Cupom &cupom, const AjustesEmissao &, PortaEmissao &) override {
         if (aoEmitir)
             aoEmitir();
         ++emitidos;
         if (falhar)
             return {false, false, false, false, 0, "", "", "", "falhou"};
-        return {true, false, true, false, 0, "/comprovantes/CP" + s.modulo().COO + ".xml", "", "", ""};
+        return {true, false, true, false, 0, "/comprovantes/CP" + cupom.numero + ".xml", "", "", ""};
     }
     void Imprimir(const DocumentoEmitido &, const ImpressaoDocumento &) override {}
 };

@@ -1,6 +1,7 @@
 // A SAT till at the sale screen: the equipment's state on the screen, and cash sales by the keys a
 // cashier presses, issued through the SAT library stand-in installed as the program's own "dllsat.so".
 
+#include "PortaEmissaoGravada.h"
 #include "sale/FakesVenda.h"
 #include "sale/ProdutosTeste.h"
 
@@ -11,7 +12,9 @@
 #include "platform/os/Paths.h"
 #include "platform/ui/Cores.h"
 #include "printing/FscSATExtratoFortes.h"
+#include "sale/AjustesEmissao.h"
 #include "sale/CancelamentoSAT.h"
+#include "sale/EmissorSAT.h"
 #include "sale/StatusFiscalSAT.h"
 #include "sale/screen/PainelFechamento.h"
 #include "sale/screen/frmVenda.h"
@@ -74,7 +77,8 @@ std::vector<std::string> arquivos(const std::string &pasta) {
 }
 
 // A fiscal SAT till (NFCE_SAT 1) of a Simples Nacional store, its screen made with the program's SAT
-// status; the stand-in library in the program folder when `comBiblioteca`.
+// status; the stand-in library in the program folder when `comBiblioteca`. Without `comTela` there is no
+// screen nor session: the data module's SAT component is configured and initialised as the status does.
 struct CaixaSAT {
     SessaoTeste t;
     std::string estado;
@@ -85,7 +89,7 @@ struct CaixaSAT {
     std::unique_ptr<printing::TFscSATExtratoFortes> extrato;
     std::string arquivoExtrato;
 
-    explicit CaixaSAT(bool comBiblioteca = true) {
+    explicit CaixaSAT(bool comBiblioteca = true, bool comTela = true) {
         test::SemearProdutos(*t.b.conexao);
         const std::string pdv = platform::os::PastaDoPrograma();
         fs::create_directories(pdv);
@@ -123,6 +127,11 @@ struct CaixaSAT {
         arquivoExtrato = t.b.pasta() + "/extrato.pdf";
         extrato->ArquivoImpressao = arquivoExtrato;
         app::LigarFscSATExtratoFortes(t.b.modulo(), extrato.get());
+        if (!comTela) {
+            t.b.modulo().ConfigurarSat();
+            t.b.modulo().FscSAT->Inicializado(true);
+            return;
+        }
 
         auto portas = t.Portas();
         portas.fiscal = std::make_unique<StatusFiscalSAT>(*t.b.contexto, std::move(portas.fiscal));
@@ -139,9 +148,11 @@ struct CaixaSAT {
         QCoreApplication::processEvents();
     }
     ~CaixaSAT() {
-        frm->sessao().cupom.ZerarFlags();
-        frm->close();
-        frm.reset();
+        if (frm) {
+            frm->sessao().cupom.ZerarFlags();
+            frm->close();
+            frm.reset();
+        }
         if (t.b.contexto->frmmodulo)
             t.b.modulo().FscSAT->DesInicializar();
     }
@@ -366,6 +377,60 @@ TEST(VendaSAT, CancelamentoDoCFeIlegivelNaoCancelaOutro) {
 
 // The equipment refuses the sale with the authority's message: its warning and the refusal both show,
 // nothing is recorded and the coupon stays open.
+// The SAT emitter on its own, without a session: a coupon of 2 x 4,50 and the settings made here; the
+// CF-e issued with the coupon's amounts, or the equipment's refusal shown through the port.
+TEST(VendaSAT, EmissorSemSessao) {
+    CaixaSAT c(true, false);
+    Cupom cupom;
+    cupom.numero = "000001";
+    ItemCupom i;
+    i.numero = 1;
+    i.codigo = "5";
+    i.descricao = "ACUCAR CRISTAL";
+    i.quantidade = 2;
+    i.unitario = base::Currency::FromDouble(4.50);
+    i.total = cupom.total = cupom.totalPagar = base::Currency(9);
+    i.cst = "000";
+    i.unidade = "UN";
+    cupom.itens.push_back(i);
+    cupom.pagamentos[0] = {"DINHEIRO", base::Currency(10), 1};
+    cupom.troco = base::Currency(1);
+    AjustesEmissao a = LerAjustesEmissao(c.t.b.modulo(), c.t.b.v(), c.t.b.contexto->settings, {});
+    a.Nota.Emitente.CNPJ = "11222333000181";
+    a.Nota.Emitente.IE = "110042490114";
+    a.Nota.Emitente.Nome = "MERCADO DEMONSTRACAO LTDA";
+    EmissorSAT emissor(*c.t.b.contexto);
+
+    test::PortaGravada porta;
+    const DocumentoEmitido d = emissor.Emitir(cupom, a, porta);
+    ASSERT_TRUE(d.sucesso) << d.erro << logPDV();
+    EXPECT_FALSE(d.erroGeracao);
+    ASSERT_TRUE(fs::exists(d.caminho)) << d.caminho;
+    const std::string cfe = ler(d.caminho);
+    EXPECT_NE(cfe.find("<nCFe>" + QString::number(d.numero).rightJustified(6, '0').toStdString() + "</nCFe>"),
+              std::string::npos);
+    EXPECT_TRUE(std::regex_search(cfe, std::regex("<qCom>2\\.0+</qCom>"))) << cfe;
+    EXPECT_NE(cfe.find("<vCFe>9.00</vCFe>"), std::string::npos) << cfe;
+    EXPECT_NE(cfe.find("<vTroco>1.00</vTroco>"), std::string::npos) << cfe;
+    EXPECT_EQ(d.chave, c.t.b.modulo().FscSAT->CFe().infCFe.ID);
+    const std::vector<std::string> esperadas = {"Progresso           AGUARDE...  GERANDO CF-E",
+                                                "Progresso           AGUARDE...  ENVIANDO CF-E"};
+    EXPECT_EQ(porta.chamadas, esperadas);
+
+    c.falha("EnviarDadosVenda erro 06010|1999|Erro de validação do conteúdo.|1234|Rejeição: teste de recusa");
+    porta = {};
+    const DocumentoEmitido recusado = emissor.Emitir(cupom, a, porta);
+    EXPECT_FALSE(recusado.sucesso);
+    EXPECT_TRUE(recusado.erroGeracao);
+    ASSERT_GE(porta.chamadas.size(), 3u);
+    EXPECT_EQ(porta.chamadas.front(), esperadas.front());
+    EXPECT_TRUE(
+        porta.chamadas[porta.chamadas.size() - 2].starts_with("Mensagem SAT: Erro de validação do conteúdo."))
+        << porta.chamadas[porta.chamadas.size() - 2];
+    EXPECT_EQ(porta.chamadas.back(), "LiberaEntrada");
+    EXPECT_EQ(c.n("select count(*) from CUPOM"), 0);
+}
+
 TEST(VendaSAT, RecusaDoSATNaoGravaNada) {
     CaixaSAT c;
     c.falha("EnviarDadosVenda erro 06010|1999|Erro de validação do conteúdo.|1234|Rejeição: teste de recusa");

@@ -9,6 +9,7 @@
 #include "printing/raw/Impressao.h"
 #include "sale/EmissorComprovante.h"
 #include "sale/NFCeDaVenda.h"
+#include "sale/PortaEmissaoVenda.h"
 #include "sale/screen/PainelFechamento.h"
 #include "sale/screen/frmVenda.h"
 
@@ -33,9 +34,9 @@ using test::SessaoTeste;
 struct ComprovanteTeste : EmissorDocumento {
     int emitidos = 0;
     TipoDocumento Tipo() const override { return TipoDocumento::Comprovante; }
-    DocumentoEmitido Emitir(SaleSession &s, const Cupom &) override {
+    DocumentoEmitido Emitir(const Cupom &cupom, const AjustesEmissao &, PortaEmissao &) override {
         ++emitidos;
-        return {true, false, true, false, 0, "/comprovantes/CP" + s.modulo().COO + ".xml",
+        return {true, false, true, false, 0, "/comprovantes/CP" + cupom.numero + ".xml",
                 "",   "",    "",   false, ""};
     }
     void Imprimir(const DocumentoEmitido &, const ImpressaoDocumento &) override {}
@@ -89,7 +90,7 @@ struct Caixa {
         test::ImpressoraSemPausa(s);
         if (comprovanteReal) {
             t.b.v().WebAtivo = true;
-            s.emissores.Registrar(std::make_unique<EmissorComprovante>());
+            s.emissores.Registrar(std::make_unique<EmissorComprovante>(*t.b.contexto));
         } else {
             auto c = std::make_unique<ComprovanteTeste>();
             comprovante = c.get();
@@ -328,8 +329,9 @@ TEST(VendaTeclado, TheReceiptAndTheNoteNameTheIssuerOfEmitente) {
     auto &s = c.frm->sessao();
     nfe::TNFe nota;
     NFCeMontagem m;
-    ASSERT_TRUE(
-        MontaNFCe(s, "1", nota, m, CupomDaSessao(s.cupomAberto, s.cupom, s.pagamentos, pago, s.modulo())))
+    const Cupom cupom = CupomDaSessao(s.cupomAberto, s.cupom, s.pagamentos, pago, s.modulo());
+    ASSERT_TRUE(MontaNFCe("1", EntradaNFCe(cupom, AjustesDaVenda(s), s.conexao()), nota, m,
+                          [&c](const std::string &t) { c.t.b.contexto->logs.Log(t); }))
         << c.t.b.Log();
     EXPECT_EQ(nota.Emit.CNPJCPF, "11222333000181");
     EXPECT_EQ(nota.Emit.xNome, "MERCADO DEMONSTRACAO LTDA");

@@ -33,10 +33,10 @@ using namespace test::discado;
 struct Documento : EmissorDocumento {
     bool falhar = false;
     TipoDocumento Tipo() const override { return TipoDocumento::Comprovante; }
-    DocumentoEmitido Emitir(SaleSession &s, const Cupom &) override {
+    DocumentoEmitido Emitir(const Cupom &cupom, const AjustesEmissao &, PortaEmissao &) override {
         if (falhar)
             return {false, false, false, false, 0, "", "", "", "falhou"};
-        return {true, false, true, false, 0, "/comprovantes/CP" + s.modulo().COO + ".xml", "", "", ""};
+        return {true, false, true, false, 0, "/comprovantes/CP" + cupom.numero + ".xml", "", "", ""};
     }
     void Imprimir(const DocumentoEmitido &, const ImpressaoDocumento &) override {}
 };

@@ -182,10 +182,12 @@ private:
 
 // The till's own receipt document, each issue noted with its coupon number.
 struct ComprovanteContado : sale::EmissorComprovante {
-    sale::DocumentoEmitido Emitir(sale::SaleSession &s, const sale::Cupom &cupom) override {
-        sale::DocumentoEmitido d = EmissorComprovante::Emitir(s, cupom);
+    using EmissorComprovante::EmissorComprovante;
+    sale::DocumentoEmitido Emitir(const sale::Cupom &cupom, const sale::AjustesEmissao &ajustes,
+                                  sale::PortaEmissao &porta) override {
+        sale::DocumentoEmitido d = EmissorComprovante::Emitir(cupom, ajustes, porta);
         if (d.sucesso)
-            Anotar(ArquivoEmitidos(), s.modulo().COO);
+            Anotar(ArquivoEmitidos(), cupom.numero);
         return d;
     }
 };
@@ -229,7 +231,7 @@ struct Tela {
             portas(p);
         frm = std::make_unique<sale::TfrmVenda>(c, std::make_unique<sale::SaleSession>(c, std::move(p)));
         if (!nfce)
-            s().emissores.Registrar(std::make_unique<ComprovanteContado>());
+            s().emissores.Registrar(std::make_unique<ComprovanteContado>(c));
         pf = frm->findChild<sale::PainelFechamento *>("pn_fechamento");
         frm->show();
         QApplication::setActiveWindow(frm.get());
