@@ -94,54 +94,47 @@ TEST_F(NaoFiscal, CadaGravadorDeixaAsColunasDeSempre) {
           "'000003'|<null>|'RG'|<null>|<null>|<null>|<null>|<null>|<null>"}},
         {"sangria",
          [&] {
-             backoffice::MovimentoCaixa m;
-             m.tipo = backoffice::TipoMovimento::Sangria;
-             m.centavos = 5025;
-             m.motivo = "Deposito banco";
-             m.IdECF = "CX001";
-             m.DataMovimento = movimento;
-             m.indice = "SA";
-             m.hora = QTime(10, 0, 1);
-             m.dia = QDate(2026, 1, 11);
-             m.COO = "000041";
-             m.GNF = "000007";
-             m.CodOperador = 3;
-             m.CodCaixa = 1;
-             m.CodSupervisor = 7;
-             backoffice::GravarMovimento(*b->conexao, m);
+             backoffice::GravarMovimento(*b->conexao, {.centavos = 5025,
+                                                       .motivo = "Deposito banco",
+                                                       .IdECF = "CX001",
+                                                       .DataMovimento = movimento,
+                                                       .indice = "SA",
+                                                       .hora = QTime(10, 0, 1),
+                                                       .dia = QDate(2026, 1, 11),
+                                                       .COO = "000041",
+                                                       .GNF = "000007",
+                                                       .CodOperador = 3,
+                                                       .CodCaixa = 1,
+                                                       .CodSupervisor = 7});
          },
          {"'CX001SAN12'|'CX001'|2026-01-11 00:00:00|10:00:01|'SA'|'SANGRIA'|50.25|'000041'|'000007'|<null>|"
           "<null>|'CN'|'Deposito banco'|0|7|3|1|3"}},
-        {"sangria sem supervisor",
+        {"sangria sem supervisor nem contadores",
          [&] {
-             backoffice::MovimentoCaixa m;
-             m.centavos = 100;
-             m.IdECF = "CX001";
-             m.DataMovimento = movimento;
-             m.indice = "SA";
-             m.hora = QTime(10, 0, 2);
-             m.CodOperador = 3;
-             m.CodCaixa = 1;
-             backoffice::GravarMovimento(*b->conexao, m);
+             backoffice::GravarMovimento(*b->conexao, {.centavos = 100,
+                                                       .IdECF = "CX001",
+                                                       .DataMovimento = movimento,
+                                                       .indice = "SA",
+                                                       .hora = QTime(10, 0, 2),
+                                                       .CodOperador = 3,
+                                                       .CodCaixa = 1});
          },
          {"'CX001SAN12'|'CX001'|2026-01-10 00:00:00|10:00:02|'SA'|'SANGRIA'|1.00|''|''|<null>|<null>|'CN'|''|"
           "0|<null>|3|1|3"}},
-        {"suprimento",
+        {"suprimento", // the counters, the till and the authoriser given are not kept
          [&] {
-             backoffice::MovimentoCaixa m;
-             m.tipo = backoffice::TipoMovimento::Suprimento;
-             m.centavos = 123450;
-             m.motivo = "Fundo de Caixa";
-             m.IdECF = "CX001";
-             m.DataMovimento = movimento;
-             m.indice = "SU";
-             m.hora = QTime(8, 15, 30);
-             m.COO = "000041"; // a supply keeps none
-             m.GNF = "000007";
-             m.CodOperador = 3;
-             m.CodCaixa = 1;
-             m.CodSupervisor = 7;
-             backoffice::GravarMovimento(*b->conexao, m);
+             backoffice::GravarMovimento(*b->conexao, {.tipo = backoffice::TipoMovimento::Suprimento,
+                                                       .centavos = 123450,
+                                                       .motivo = "Fundo de Caixa",
+                                                       .IdECF = "CX001",
+                                                       .DataMovimento = movimento,
+                                                       .indice = "SU",
+                                                       .hora = QTime(8, 15, 30),
+                                                       .COO = "000041",
+                                                       .GNF = "000007",
+                                                       .CodOperador = 3,
+                                                       .CodCaixa = 1,
+                                                       .CodSupervisor = 7});
          },
          {"'CX001SUP3'|'CX001'|2026-01-10 "
           "00:00:00|08:15:30|'SU'|'SUPRIMENTO'|1234.50|''|<null>|<null>|<null>|"
