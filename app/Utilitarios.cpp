@@ -1,9 +1,9 @@
 #include "app/Utilitarios.h"
 
 #include "app/Contexto.h"
+#include "app/RegistroNaoFiscal.h"
 #include "fiscal/base/texto.h"
 #include "fiscal/base/utf8.h"
-#include "platform/db/Query.h"
 
 #include <QLocale>
 
@@ -14,7 +14,6 @@
 namespace zv::app {
 
 namespace utf8 = base::utf8;
-using platform::db::Query;
 
 namespace {
 
@@ -174,19 +173,18 @@ QDateTime DataDoRegistro(const QDateTime &momento, const QDateTime &dataMoviment
 
 void GravarRelatorioGerencial(platform::db::Conexao &local, const RelatorioGerencial &r,
                               const QDateTime &dataMovimento) {
-    platform::db::Query(
-        local, "insert into NAO_FISCAL (CODIGO, ECF, DATA, HORA, INDICE, DESCRICAO, VALOR, COO, GNF, "
-               "GRG, CDC, DENOMINACAO) values (:CODIGO, :ECF, :DATA, :HORA, 'RG', :DESCRICAO, 0, "
-               ":COO, :GNF, :GRG, NULL, 'RG')")
-        .bind(":CODIGO", r.codigo)
-        .bind(":ECF", r.ecf)
-        .bind(":DATA", QVariant(DataDoRegistro(QDateTime(r.dia, r.hora), dataMovimento)))
-        .bind(":HORA", QVariant(r.hora))
-        .bind(":DESCRICAO", "RELATÓRIO GERENCIAL")
-        .bind(":COO", r.coo)
-        .bind(":GNF", r.gnf)
-        .bind(":GRG", r.grg)
-        .exec();
+    RegistroNaoFiscal n;
+    n.CODIGO = r.codigo;
+    n.ECF = r.ecf;
+    n.DATA = DataDoRegistro(QDateTime(r.dia, r.hora), dataMovimento);
+    n.HORA = r.hora;
+    n.INDICE = "RG";
+    n.DESCRICAO = "RELATÓRIO GERENCIAL";
+    n.COO = r.coo;
+    n.GNF = r.gnf;
+    n.GRG = r.grg;
+    n.DENOMINACAO = "RG";
+    GravarNaoFiscal(local, n);
 }
 
 } // namespace zv::app

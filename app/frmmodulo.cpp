@@ -770,6 +770,16 @@ long long AtualizaParametrosDoCaixa(Conexao &db, int caixa, const std::string &a
     return q.linhasAfetadas();
 }
 
+void AvancaNumeroNFCe(Conexao &db, int caixa, int numero, Tfrmmodulo *modulo) {
+    const std::string atribuicao = "NFCE_NUMERO = :PROXIMO";
+    const std::string condicao = "NFCE_NUMERO is null or NFCE_NUMERO <= :NUMERO";
+    const auto ligar = [numero](Query &q) { q.bind(":PROXIMO", numero + 1).bind(":NUMERO", numero); };
+    if (modulo)
+        modulo->EscreveContadoresParametros(db, caixa, atribuicao, condicao, ligar);
+    else
+        AtualizaParametrosDoCaixa(db, caixa, atribuicao, condicao, ligar);
+}
+
 std::optional<QVariant> Tfrmmodulo::parametroLido(const std::string &campo, const std::string &tabela,
                                                   const std::string &chave, int valor) {
     // Columns the sale writes itself (the note number, the open-till mark, the order counters, the

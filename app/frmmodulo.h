@@ -210,4 +210,9 @@ long long AtualizaParametrosDoCaixa(platform::db::Conexao &db, int caixa, const 
                                     const std::string &condicao,
                                     const std::function<void(platform::db::Query &)> &ligar);
 
+// The till's NFC-e numbering moved past `numero`, a number a note now holds; never backwards, so a note
+// written earlier with a higher number keeps it. Through the data module when one is given, so that its
+// copy of the settings row follows the write; in the caller's transaction.
+void AvancaNumeroNFCe(platform::db::Conexao &db, int caixa, int numero, Tfrmmodulo *modulo = nullptr);
+
 } // namespace zv::app

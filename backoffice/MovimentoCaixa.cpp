@@ -1,5 +1,6 @@
 #include "backoffice/MovimentoCaixa.h"
 
+#include "app/RegistroNaoFiscal.h"
 #include "app/Utilitarios.h"
 #include "platform/db/Conexao.h"
 #include "platform/db/Query.h"
@@ -44,33 +45,27 @@ std::string gravar(platform::db::Conexao &c, const MovimentoCaixa &m) {
         throw EBancoDados("A tabela SEQUENCIA não tem a linha dos contadores do caixa.");
     const long long contador = le.inteiro(coluna.c_str()) - 1;
     const std::string codigo = m.IdECF + (sangria ? "SAN" : "SUP") + std::to_string(contador);
-    const double valor = static_cast<double>(m.centavos) / 100.0;
-
-    Query nf(c, "INSERT INTO NAO_FISCAL (CODIGO, ECF, DATA, INDICE, DESCRICAO, VALOR, HORA, COO, GNF, "
-                "DENOMINACAO, MOTIVO, EX, COD_SUP, CODVENDEDOR, COD_CAIXA, COD_OPERADOR) VALUES (:CODIGO, "
-                ":ECF, :DATA, :INDICE, :DESCRICAO, :VALOR, :HORA, :COO, :GNF, 'CN', :MOTIVO, 0, :COD_SUP, "
-                ":CODVENDEDOR, :COD_CAIXA, :COD_OPERADOR)");
-    nf.bind(":CODIGO", codigo)
-        .bind(":ECF", m.IdECF)
-        .bind(":DATA", QVariant(app::DataDoRegistro(QDateTime(m.dia, m.hora), m.DataMovimento)))
-        .bind(":INDICE", m.indice)
-        .bind(":DESCRICAO", NomeMovimento(m.tipo))
-        .bind(":VALOR", valor)
-        .bind(":HORA", QVariant(m.hora))
-        .bind(":COO", sangria ? m.COO : std::string())
-        .bind(":MOTIVO", m.motivo)
-        .bind(":CODVENDEDOR", m.CodOperador)
-        .bind(":COD_OPERADOR", m.CodOperador);
+    app::RegistroNaoFiscal nf;
+    nf.CODIGO = codigo;
+    nf.ECF = m.IdECF;
+    nf.DATA = app::DataDoRegistro(QDateTime(m.dia, m.hora), m.DataMovimento);
+    nf.HORA = m.hora;
+    nf.INDICE = m.indice;
+    nf.DESCRICAO = NomeMovimento(m.tipo);
+    nf.VALOR = base::Currency::FromRaw(m.centavos * 100);
+    // A supply keeps no fiscal counters, no till and no authoriser.
+    nf.COO = sangria ? m.COO : std::string();
     if (sangria) {
-        nf.bind(":GNF", m.GNF).bind(":COD_CAIXA", m.CodCaixa);
-        if (m.CodSupervisor)
-            nf.bind(":COD_SUP", *m.CodSupervisor);
-        else
-            nf.bindNull(":COD_SUP", QMetaType::Int);
-    } else {
-        nf.bindNull(":GNF").bindNull(":COD_CAIXA", QMetaType::Int).bindNull(":COD_SUP", QMetaType::Int);
+        nf.GNF = m.GNF;
+        nf.COD_CAIXA = m.CodCaixa;
+        nf.COD_SUP = m.CodSupervisor;
     }
-    nf.exec();
+    nf.DENOMINACAO = "CN";
+    nf.MOTIVO = m.motivo;
+    nf.EX = 0;
+    nf.CODVENDEDOR = m.CodOperador;
+    nf.COD_OPERADOR = m.CodOperador;
+    app::GravarNaoFiscal(c, nf);
 
     if (!sangria) {
         // "DINEHIRO" is the form every till's rows hold for supplies, and what the payment-means

@@ -1,6 +1,7 @@
 #include "orders/Abastecimentos.h"
 
 #include "app/Contexto.h"
+#include "app/RegistroNaoFiscal.h"
 #include "app/Utilitarios.h"
 #include "platform/db/Query.h"
 #include "sale/SaleSession.h"
@@ -98,19 +99,22 @@ Afericao GravarAfericao(app::TContexto &ctx, platform::db::Conexao &local, platf
         r.codigo = m.IdECF + "AFE" + std::to_string(contador);
         // The computer's clock: no fiscal printer brand this program serves has a clock to read.
         r.hora = agora.time();
-        Query(local,
-              "insert into NAO_FISCAL (CODIGO, ECF, DATA, INDICE, DESCRICAO, COO, VALOR, HORA, DENOMINACAO, "
-              "CODVENDEDOR, COD_OPERADOR, COD_CAIXA, MOTIVO, EX) values (:CODIGO, :ECF, :DATA, '50', "
-              "'AFERICAO', '', :VALOR, :HORA, 'AF', :CODVENDEDOR, :COD_OPERADOR, :COD_CAIXA, 'AFERICAO', 0)")
-            .bind(":CODIGO", r.codigo)
-            .bind(":ECF", m.IdECF)
-            .bind(":DATA", QVariant(app::DataDoRegistro(agora, p.DataMovimento)))
-            .bind(":VALOR", a.total)
-            .bind(":HORA", QVariant(r.hora))
-            .bind(":CODVENDEDOR", p.CodOperador)
-            .bind(":COD_OPERADOR", p.CodOperador)
-            .bind(":COD_CAIXA", m.CodCaixa)
-            .exec();
+        app::RegistroNaoFiscal nf;
+        nf.CODIGO = r.codigo;
+        nf.ECF = m.IdECF;
+        nf.DATA = app::DataDoRegistro(agora, p.DataMovimento);
+        nf.HORA = r.hora;
+        nf.INDICE = "50";
+        nf.DESCRICAO = "AFERICAO";
+        nf.VALOR = base::Currency::FromDouble(a.total);
+        nf.COO = std::string();
+        nf.DENOMINACAO = "AF";
+        nf.MOTIVO = "AFERICAO";
+        nf.EX = 0;
+        nf.CODVENDEDOR = p.CodOperador;
+        nf.COD_OPERADOR = p.CodOperador;
+        nf.COD_CAIXA = m.CodCaixa;
+        app::GravarNaoFiscal(local, nf);
         Query(local,
               "insert into CUPOM_FORMA (CODIGO, COD_CUPOM, FORMA, VALOR, PRESTACAO, TIPO, FORMA_TIPO, EX) "
               "values (:CODIGO, :COD_CUPOM, 'AFERICAO', :VALOR, 1, 'AFERICAO', 50, 0)")

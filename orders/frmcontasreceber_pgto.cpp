@@ -1,6 +1,7 @@
 #include "orders/frmcontasreceber_pgto.h"
 
 #include "app/Contexto.h"
+#include "app/RegistroNaoFiscal.h"
 #include "app/Utilitarios.h"
 #include "backoffice/EditValor.h"
 #include "backoffice/JanelaConsulta.h"
@@ -458,36 +459,28 @@ void Tfrmcontasreceber_pgto::BitBtn1Click() {
             // Both rows of the receipt, or neither.
             auto &local = ctx.frmmodulo->Local();
             platform::db::Transaction t(local);
-            const char *sql =
-                "INSERT INTO NAO_FISCAL (CODIGO, ECF, DATA, HORA, INDICE, DESCRICAO, VALOR, COO, GNF, "
-                "GRG, CDC, DENOMINACAO, CODVENDEDOR) VALUES (:CODIGO, 'NAO FISCAL', :DATA, :HORA, "
-                ":INDICE, :DESCRICAO, :VALOR, :COO, :GNF, :GRG, NULL, :DENOMINACAO, :VENDEDOR)";
-            Query(local, sql)
-                .bind(":CODIGO", codigo)
-                .bind(":DATA", QVariant(data))
-                .bind(":HORA", QVariant(hora))
-                .bind(":INDICE", v.TotalizadorRecebimento)
-                .bind(":DESCRICAO", v.NomeTotalizadorRecebimento)
-                .bind(":VALOR", total)
-                .bind(":COO", std::string())
-                .bind(":GNF", std::string())
-                .bindNull(":GRG")
-                .bind(":DENOMINACAO", "CN")
-                .bind(":VENDEDOR", p.CodOperador)
-                .exec();
-            Query(local, sql)
-                .bind(":CODIGO", codigo)
-                .bind(":DATA", QVariant(data))
-                .bind(":HORA", QVariant(hora))
-                .bind(":INDICE", "RG")
-                .bind(":DESCRICAO", "RELATÓRIO GERENCIAL")
-                .bind(":VALOR", 0.0)
-                .bind(":COO", v.COO)
-                .bind(":GNF", v.GNF)
-                .bind(":GRG", v.GRG)
-                .bind(":DENOMINACAO", "RG")
-                .bind(":VENDEDOR", p.CodOperador)
-                .exec();
+            app::RegistroNaoFiscal recebido;
+            recebido.CODIGO = codigo;
+            recebido.ECF = "NAO FISCAL";
+            recebido.DATA = data;
+            recebido.HORA = hora;
+            recebido.INDICE = v.TotalizadorRecebimento;
+            recebido.DESCRICAO = v.NomeTotalizadorRecebimento;
+            recebido.VALOR = base::Currency::FromRaw(rtotal->Centavos() * 100);
+            recebido.COO = std::string();
+            recebido.GNF = std::string();
+            recebido.DENOMINACAO = "CN";
+            recebido.CODVENDEDOR = p.CodOperador;
+            app::GravarNaoFiscal(local, recebido);
+            app::RegistroNaoFiscal gerencial = recebido;
+            gerencial.INDICE = "RG";
+            gerencial.DESCRICAO = "RELATÓRIO GERENCIAL";
+            gerencial.VALOR = base::Currency();
+            gerencial.COO = v.COO;
+            gerencial.GNF = v.GNF;
+            gerencial.GRG = v.GRG;
+            gerencial.DENOMINACAO = "RG";
+            app::GravarNaoFiscal(local, gerencial);
             t.commit();
         }
         if (!ImprimeLinha)

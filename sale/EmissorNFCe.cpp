@@ -83,16 +83,6 @@ std::string Parametro(app::Tfrmmodulo &modulo, int caixa, const char *coluna) {
     return modulo.RetornaStringTabela(coluna, "PARAMETROS", "COD_CAIXA", caixa);
 }
 
-// The numbering moves past a number the authority already holds; never backwards.
-void AvancaNumero(platform::db::Conexao &db, int caixa, int numero) {
-    Query(db, "update PARAMETROS set NFCE_NUMERO = :PROXIMO where COD_CAIXA = :CAIXA and "
-              "(NFCE_NUMERO is null or NFCE_NUMERO <= :NUMERO)")
-        .bind(":PROXIMO", numero + 1)
-        .bind(":CAIXA", caixa)
-        .bind(":NUMERO", numero)
-        .exec();
-}
-
 // The sale recorded with this key, or empty.
 std::string VendaDaChave(platform::db::Conexao &db, const std::string &chave) {
     Query q(db, "select CODIGO from CUPOM where CHAVE_NFCE = :CHAVE");
@@ -282,7 +272,7 @@ bool Emissao::numeroGravado(int numero) {
         if (chave.size() == 44 && chave.substr(20, 2) == "65" && chave.substr(22, 3) == serieTexto) {
             log("NFC-e " + std::to_string(numero) + " já gravada na venda " + q.texto("CODIGO") +
                 "; numeração avançada.");
-            AvancaNumero(db_, caixa_, numero);
+            app::AvancaNumeroNFCe(db_, caixa_, numero);
             return true;
         }
     }
@@ -503,7 +493,7 @@ std::optional<DocumentoEmitido> Emissao::emiteOnline(int numero, const std::stri
     if (Denegacao(cStat)) {
         // A denied note is kept with its protocol; its number is used up, and it is never a sale.
         denegada_ = true;
-        AvancaNumero(db_, caixa_, numero);
+        app::AvancaNumeroNFCe(db_, caixa_, numero);
         esquecePendente();
         return falha("NFC-e " + std::to_string(numero) + " denegada: " + std::to_string(cStat) + " - " +
                      nota().Msg());
@@ -546,7 +536,7 @@ std::optional<DocumentoEmitido> Emissao::resolveDuplicidade(int numero, const st
         return autorizada(numero, c.arquivo);
     }
     // Held by another sale, or by a note this till does not have: the number is used up.
-    AvancaNumero(db_, caixa_, numero);
+    app::AvancaNumeroNFCe(db_, caixa_, numero);
     esquecePendente();
     if (!VendaDaChave(db_, chave).empty())
         return std::nullopt;
@@ -624,7 +614,7 @@ DocumentoEmitido Emissao::Executar() {
         if (fs::exists(offlineDoNumero)) {
             log("NFC-e " + std::to_string(numero) + " em contingência de outro cupom (" + offlineDoNumero +
                 "); numeração avançada.");
-            AvancaNumero(db_, caixa_, numero);
+            app::AvancaNumeroNFCe(db_, caixa_, numero);
             encerraLeitura();
             continue;
         }
@@ -650,7 +640,7 @@ DocumentoEmitido Emissao::Executar() {
                 // its number is not issued again.
                 log("NFC-e " + std::to_string(numero) + " transmitida de outro cupom (" + consultado +
                     "); numeração avançada.");
-                AvancaNumero(db_, caixa_, numero);
+                app::AvancaNumeroNFCe(db_, caixa_, numero);
                 continue;
             }
             switch (conferencia) {
@@ -658,7 +648,7 @@ DocumentoEmitido Emissao::Executar() {
                 return autorizada(numero, semArquivo ? arquivaTransmitida(consultado) : consultado);
             case Conferencia::Usada: {
                 denegada_ = true;
-                AvancaNumero(db_, caixa_, numero);
+                app::AvancaNumeroNFCe(db_, caixa_, numero);
                 esquecePendente();
                 return falha("NFC-e " + std::to_string(numero) + ": " + std::to_string(nota().cStat()) +
                              " - " + nota().Msg());

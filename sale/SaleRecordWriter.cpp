@@ -4,6 +4,7 @@
 #include "app/Utilitarios.h"
 #include "fiscal/base/texto.h"
 #include "platform/db/Query.h"
+#include "sale/RecoveryStore.h"
 #include "sale/RegistrosCupom.h"
 
 #include <QDir>
@@ -156,9 +157,7 @@ void SaleRecordWriter::gravarCupom(const RegistroVenda &v, const std::string &ch
     // The note's number is used once the sale holds it: the numbering moves on in the same transaction,
     // so an interrupted sale rebuilds its own number (and finds its note) instead of issuing another.
     if (c.tipoDocumento == TipoDocumento::NFCe && doc.numero > 0)
-        escreveContadores(
-            "NFCE_NUMERO = :PROXIMO", "NFCE_NUMERO is null or NFCE_NUMERO <= :NUMERO",
-            [&doc](Query &q) { q.bind(":PROXIMO", doc.numero + 1).bind(":NUMERO", doc.numero); });
+        app::AvancaNumeroNFCe(db_, ctx_.modulo.CodCaixa, doc.numero, ctx_.frmmodulo.get());
 }
 
 void SaleRecordWriter::escreveContadores(const std::string &atribuicoes, const std::string &condicao,
@@ -172,8 +171,7 @@ void SaleRecordWriter::escreveContadores(const std::string &atribuicoes, const s
 }
 
 void SaleRecordWriter::encerrarCupomAberto() {
-    Query(db_, "DELETE FROM CUPOM_TEMP").exec();
-    Query(db_, "DELETE FROM CUPOM_ITEM_TEMP").exec();
+    RecoveryStore(db_, ctx_.modulo.CodCaixa).ApagaTemp();
     escreveContadores("PDV_ABERTO = :SIT", "", [](Query &q) { q.bind(":SIT", "NAO"); });
 }
 

@@ -84,12 +84,7 @@ void gravarNotaCancelada(platform::db::Conexao &db, int codCaixa, const SaleSess
     else
         q.bind(":PROTOCOLO", nota.protocolo);
     q.exec();
-    Query(db, "update PARAMETROS set NFCE_NUMERO = :PROXIMO where COD_CAIXA = :CAIXA and "
-              "(NFCE_NUMERO is null or NFCE_NUMERO <= :NUMERO)")
-        .bind(":PROXIMO", nota.numero + 1)
-        .bind(":CAIXA", codCaixa)
-        .bind(":NUMERO", nota.numero)
-        .exec();
+    app::AvancaNumeroNFCe(db, codCaixa, nota.numero);
 }
 
 // The open coupon's cancelled row takes its offline note as a finished sale's (OFFLINE 1, the file in
@@ -107,12 +102,7 @@ void gravarNotaOfflineCancelada(platform::db::Conexao &db, int codCaixa, const S
         .bind(":CAIXA", codCaixa)
         .bind(":CODIGO", codigo)
         .exec();
-    Query(db, "update PARAMETROS set NFCE_NUMERO = :PROXIMO where COD_CAIXA = :CAIXA and "
-              "(NFCE_NUMERO is null or NFCE_NUMERO <= :NUMERO)")
-        .bind(":PROXIMO", nota.numero + 1)
-        .bind(":CAIXA", codCaixa)
-        .bind(":NUMERO", nota.numero)
-        .exec();
+    app::AvancaNumeroNFCe(db, codCaixa, nota.numero);
 }
 
 // The open coupon's cancelled row takes the CF-e the equipment issued for it and then cancelled.

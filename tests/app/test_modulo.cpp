@@ -430,6 +430,35 @@ TEST(ParametrosLidos, CopiaGuardadaSegueOQueATabelaTem) {
     EXPECT_EQ(leitura("NFCE_UF"), "GO");
 }
 
+// The NFC-e numbering moves past a number a note took, from an empty setting too, and never backwards;
+// the same through the data module (whose copy then answers the other columns) as without it.
+TEST(ParametrosLidos, NumeroDaNFCeSoAvanca) {
+    struct Caso {
+        const char *inicial;
+        const char *depois;
+    };
+    const Caso casos[] = {{"NULL", "6"}, {"3", "6"}, {"5", "6"}, {"9", "9"}};
+    for (const bool peloModulo : {false, true})
+        for (const auto &c : casos) {
+            SCOPED_TRACE(std::string(c.inicial) + (peloModulo ? " pelo modulo" : ""));
+            BancoTeste b;
+            b.Sql(linhaParametros(1, ", NFCE_UF, NFCE_NUMERO", std::string(", 'MG', ") + c.inicial));
+            ASSERT_TRUE(b.CriarModulo());
+            auto &m = b.modulo();
+            const auto leitura = [&m](const char *coluna) {
+                const Tfrmmodulo::LeituraUnicaParametros uma(m);
+                return m.RetornaStringTabela(coluna, "PARAMETROS", "COD_CAIXA", 1);
+            };
+            EXPECT_EQ(leitura("NFCE_UF"), "MG");
+            zv::platform::db::Transaction t(m.Local());
+            AvancaNumeroNFCe(m.Local(), 1, 5, peloModulo ? &m : nullptr);
+            t.commit();
+            EXPECT_EQ(leitura("NFCE_NUMERO"), c.depois);
+            b.Sql("UPDATE PARAMETROS SET NFCE_UF = 'SP' WHERE COD_CAIXA = 1");
+            EXPECT_EQ(leitura("NFCE_UF"), "SP");
+        }
+}
+
 class ModuloMariaDb : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {

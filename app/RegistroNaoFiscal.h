@@ -1,0 +1,39 @@
+#pragma once
+
+// The one writer of the till's movement rows (NAO_FISCAL): withdrawals, supplies, managerial reports,
+// receipts of receivables and pump calibrations all pass their row as these fields.
+
+#include "fiscal/base/Currency.h"
+
+#include <QDateTime>
+#include <QTime>
+
+#include <optional>
+#include <string>
+
+namespace zv::platform::db {
+class Conexao;
+}
+
+namespace zv::app {
+
+// One NAO_FISCAL row. An optional column left empty is written NULL; an empty text is written as such.
+struct RegistroNaoFiscal {
+    std::string CODIGO;
+    std::string ECF;
+    QDateTime DATA;
+    QTime HORA;
+    std::string INDICE;
+    std::string DESCRICAO;
+    base::Currency VALOR;
+    std::optional<std::string> COO, GNF, GRG, CDC;
+    std::string DENOMINACAO;
+    std::optional<std::string> MOTIVO;
+    std::optional<int> EX, COD_SUP, CODVENDEDOR, COD_CAIXA, COD_OPERADOR;
+};
+
+// Inserts the row. Inside a transaction the caller holds open it joins that one (the row stands or falls
+// with the caller's other rows); otherwise it is committed on its own. Throws EBancoDados.
+void GravarNaoFiscal(platform::db::Conexao &local, const RegistroNaoFiscal &r);
+
+} // namespace zv::app
