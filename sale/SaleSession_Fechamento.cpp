@@ -418,7 +418,9 @@ void SaleSession::bt_cancelar_fechamentoClick() {
     // discounts, or the next F3 would show the old discount as theirs and the sale record it unpaid.
     SomaDescontosItens();
     cupom.AcrescimoCupom = 0;
-    GuardaDescAcre(base::Currency(), base::Currency());
+    // Cards charged for the coupon paid the discount or surcharge kept: the next F3 takes it again.
+    if (!CupomPresoAosCartoes(false))
+        GuardaDescAcre(base::Currency(), base::Currency());
     painelAberto = false;
     EditandoDescAcres = false;
     if (telaPainel)

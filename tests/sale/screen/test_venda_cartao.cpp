@@ -370,24 +370,38 @@ TEST(VendaCartao, PaymentsOfACouponHoldingAConfirmedCardCannotChange) {
     EXPECT_EQ(c.n("select count(*) from CUPOM_FORMA where FORMA = 'DINHEIRO'"), 0);
 }
 
-// The receipt printer fails after the card was confirmed, and the till may stop there and start again: the
-// coupon holding the card takes no other item, no item cancellation and no coupon discount, each refused
-// with the card's amount (the card's payment could never match another total), and it is then finished
-// with the card as charged.
+// The receipt printer fails after the card was confirmed for a coupon with a discount, and the till may stop
+// there and start again: the coupon holding the card takes no other item and no item cancellation, each
+// refused with the card's amount (the card's payment could never match another total); its panel, left and
+// opened again, keeps the discount the card paid, fixed; the coupon is then finished with the card as
+// charged.
 TEST(VendaCartao, ACouponHoldingAConfirmedCardTakesNoOtherAmount) {
     const std::string aviso =
-        "Este cupom já tem um cartão aprovado (R$ 18,00): os itens e o valor do cupom não "
+        "Este cupom já tem um cartão aprovado (R$ 16,00): os itens e o valor do cupom não "
         "podem ser alterados.\r\nFinalize a venda com os mesmos pagamentos ou cancele o "
         "cupom.";
     for (const bool reinicio : {false, true}) {
         SCOPED_TRACE(reinicio ? "after a restart" : "in the same run");
         CaixaCartao c(kCredito);
-        c.fechar("7000000000004", 1);
+        c.t.b.v().DescAcres = "1111";
+        auto &s = c.frm->sessao();
+        c.digita("7000000000004");
+        c.tecla(Qt::Key_Return);
+        c.tecla(Qt::Key_F3);
+        ASSERT_EQ(c.foco(), c.p->ED_DESC_ACRE);
+        for (int i = 0; i < 4 && c.p->cb_desc_acre->currentIndex() != mdaDescontoValor; ++i)
+            c.tecla(Qt::Key_F6);
+        c.digita("2,00");
+        c.tecla(Qt::Key_Return);
+        ASSERT_EQ(s.painel.TotalPagar, base::Currency::FromDouble(16));
+        c.tecla(Qt::Key_Down); // credit
+        c.tecla(Qt::Key_Return);
+        c.tecla(Qt::Key_Return);
         auto &principal = c.t.b.contexto->principal;
         principal.PortaImpressora = c.t.b.pasta() + "/sem-pasta/impressora.txt";
         c.t.dialogos->respostas = {false, false, false};
         c.confirmar();
-        ASSERT_TRUE(c.frm->sessao().cupom.Aberto());
+        ASSERT_TRUE(s.cupom.Aberto());
         ASSERT_EQ(c.naHost("confirmed"), 1);
         principal.PortaImpressora = c.arquivoImpressora;
         c.t.dialogos->respostas.clear();
@@ -399,7 +413,7 @@ TEST(VendaCartao, ACouponHoldingAConfirmedCardTakesNoOtherAmount) {
         } else {
             c.tecla(Qt::Key_Escape);
         }
-        auto &s = c.frm->sessao();
+        auto &sessao = c.frm->sessao();
         const size_t vistos = c.t.dialogos->vistos.size();
 
         c.frm->ed_barra->setFocus();
@@ -407,30 +421,34 @@ TEST(VendaCartao, ACouponHoldingAConfirmedCardTakesNoOtherAmount) {
         c.tecla(Qt::Key_Return);
         ASSERT_GT(c.t.dialogos->vistos.size(), vistos);
         EXPECT_EQ(c.t.dialogos->vistos.back().texto, aviso);
-        EXPECT_EQ(s.cupom.TotalCupom, base::Currency::FromDouble(18));
+        EXPECT_EQ(sessao.cupom.TotalCupom, base::Currency::FromDouble(18));
         EXPECT_EQ(c.n("select count(*) from CUPOM_ITEM_TEMP"), 1);
 
         c.frm->ed_barra->setFocus();
         c.tecla(Qt::Key_F5);
         EXPECT_FALSE(c.frm->pn_cancelar_item->isVisible());
         EXPECT_EQ(c.t.dialogos->vistos.back().texto, aviso);
-        EXPECT_EQ(s.cupom.TotalCupom, base::Currency::FromDouble(18));
+        EXPECT_EQ(sessao.cupom.TotalCupom, base::Currency::FromDouble(18));
 
-        // The panel passes the coupon's discount by, to the payments: the card, as charged.
+        // The panel keeps the discount the card paid and passes its field by, to the payments; left and
+        // opened again, the same.
+        for (int vez = 0; vez < 2; ++vez) {
+            c.frm->ed_barra->setFocus();
+            c.tecla(Qt::Key_F3);
+            ASSERT_EQ(c.foco(), c.p->cb_forma[0]);
+            EXPECT_EQ(sessao.painel.TotalPagar, base::Currency::FromDouble(16));
+            c.p->ED_DESC_ACRE->setFocus();
+            EXPECT_EQ(c.foco(), c.p->cb_forma[0]);
+            c.tecla(Qt::Key_Escape);
+        }
         c.frm->ed_barra->setFocus();
-        c.tecla(Qt::Key_F3);
-        ASSERT_EQ(c.foco(), c.p->cb_forma[0]);
-        c.p->ED_DESC_ACRE->setFocus();
-        EXPECT_EQ(c.foco(), c.p->cb_forma[0]);
-        c.tecla(Qt::Key_Escape);
-        c.frm->ed_barra->setFocus();
-        c.pagar(1);
+        c.pagar(1); // the card, as charged
         c.confirmar();
-        ASSERT_FALSE(s.cupom.Aberto()) << c.frm->lb_produto->text().toStdString();
+        ASSERT_FALSE(sessao.cupom.Aberto()) << c.frm->lb_produto->text().toStdString();
         EXPECT_EQ(contar(c.diario(), "PW_iNewTransac(33)"), 1) << c.diario();
         EXPECT_EQ(c.naHost("confirmed"), 1);
-        EXPECT_EQ(c.n("select count(*) from CUPOM_FORMA where FORMA = 'CARTAO CREDITO' and VALOR = 18"), 1);
-        EXPECT_EQ(c.n("select VALOR_TOTAL from CUPOM"), 18);
+        EXPECT_EQ(c.n("select count(*) from CUPOM_FORMA where FORMA = 'CARTAO CREDITO' and VALOR = 16"), 1);
+        EXPECT_EQ(c.n("select count(*) from CUPOM where VALOR_TOTAL = 16 and VALOR_DESCONTO = 2"), 1);
     }
 }
 
