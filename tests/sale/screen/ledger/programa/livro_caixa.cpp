@@ -915,6 +915,19 @@ void CarregarModelo(Caixa &c, const std::string &coo) {
         livro::Anotar("abre " + coo + " " + std::to_string(c.passo));
 }
 
+// On the card till: the host holds a card it approved for the coupon (pending or confirmed), charged with
+// the amounts of the CONFIRMAR that went out: the coupon then pays those.
+bool CartaoCobrado(Caixa &c, const std::string &coo) {
+    if (!c.cartao || coo.empty())
+        return false;
+    for (const auto &l : livro::Linhas(PastaCartao() + "/state.txt"))
+        if (l.starts_with("trn|") && l.find("|oper=33|") != std::string::npos &&
+            (l.starts_with("trn|status=confirmed|") || l.starts_with("trn|status=pending|")) &&
+            l.find("|fiscalref=" + coo + "|") != std::string::npos)
+            return true;
+    return false;
+}
+
 void NotarItem(const std::string &coo, int n, const livro::ItemModelo &i) {
     livro::Anotar("m item " + coo + " " + std::to_string(n) + " " + i.codigo + " " +
                   std::to_string(i.milesimos));
@@ -1051,7 +1064,8 @@ Resultado InvarianteModelo(Caixa &c) {
         // Opened by F3 before the cashier's eyes (a coupon bound to the document it went out with pays what
         // that holds); found open at a restart, its amounts are unknown.
         if (c.acao.starts_with("fechar"))
-            m.painel = s.CupomPresoAoDocumento() && m.envio ? *m.envio : livro::AbrePainel(m);
+            m.painel = (s.CupomPresoAoDocumento() || CartaoCobrado(c, coo)) && m.envio ? *m.envio
+                                                                                       : livro::AbrePainel(m);
     }
     if (!m.painel)
         return std::nullopt;
@@ -1140,14 +1154,14 @@ Resultado InvarianteDocumentoDaVenda(Caixa &c) {
     if (!d)
         return Violacao{"3 documento da venda", nome + "XML", "ilegível"};
     // A tag against the cashier's amount in cents (quantities in thousandths).
-    auto compara = [&](const std::string &tag, const std::string &texto, long long esperado,
-                       int casas = 2) -> Resultado {
+    auto compara = [&](const std::string &tag, const std::string &texto, long long esperado, int casas = 2,
+                       const std::string &lado = "operador") -> Resultado {
         const auto lido = livro::Decimal(texto.empty() ? "0" : texto, casas);
         if (lido && *lido == esperado)
             return std::nullopt;
         const std::string e = casas == 2 ? Reais(esperado) : std::to_string(esperado) + " milésimos";
         return Violacao{"3 documento da venda", nome + tag + " = " + (texto.empty() ? "(ausente)" : texto),
-                        "operador = " + e};
+                        lado + " = " + e};
     };
     std::vector<const livro::ItemModelo *> vivos;
     long long produtos = 0, descontosItens = 0;
@@ -1179,9 +1193,9 @@ Resultado InvarianteDocumentoDaVenda(Caixa &c) {
     }
     if (auto v = compara("vProd", d->vProd, produtos))
         return v;
-    if (auto v = compara("vDesc (soma dos det)", d->vDesc, descLinhas))
+    if (auto v = compara("vDesc", d->vDesc, descLinhas, 2, "soma dos vDesc dos det"))
         return v;
-    if (auto v = compara("vOutro (soma dos det)", d->vOutro, acreLinhas))
+    if (auto v = compara("vOutro", d->vOutro, acreLinhas, 2, "soma dos vOutro dos det"))
         return v;
     // The panel's amounts, when the cashier saw it filled (not found open at a restart).
     if (!m.painel)
@@ -1783,8 +1797,9 @@ constexpr const char *kFormaDebito = "CARTAO DEBITO";
 // with that card form and amount, and each card form of a live sale is such a charge; a charge of a coupon
 // that is not a live sale is undone or cancelled, or belongs to the open coupon (confirmed there when
 // the receipt failed after the card: the coupon is then recorded with it, or its cancellation cancels it),
-// or is confirmed for a finished sale cancelled later with that card form and amount (a finished coupon's
-// cancellation leaves its card to the card client's own cancellation).
+// or is confirmed (or still pending, its confirmation refused) for a sale recorded and cancelled later with
+// that card form and amount (a finished coupon's cancellation leaves its card to the card client's own
+// cancellation); a coupon cancelled while open keeps no charge.
 Resultado InvarianteCartoes(Caixa &c) {
     if (!c.cartao)
         return std::nullopt;
@@ -1805,6 +1820,11 @@ Resultado InvarianteCartoes(Caixa &c) {
             f.insert({q.texto("FORMA"), Cents(q.real("VALOR"))});
     }
     const long long aberto = c.aberto() ? std::stoll(c.s().modulo().COO) : -1;
+    // The sales the cashier saw recorded, cancelled later or not.
+    std::set<long long> vendidos;
+    for (const auto &l : Diario())
+        if (l.starts_with("venda "))
+            vendidos.insert(std::atoll(l.c_str() + 6));
     std::map<long long, Formas> cobrados, mantidos; // coupon number -> charges of a live, a cancelled sale
     for (const auto &l : livro::Linhas(PastaCartao() + "/state.txt")) {
         if (!l.starts_with("trn|"))
@@ -1824,8 +1844,13 @@ Resultado InvarianteCartoes(Caixa &c) {
                                  Reais(valor) + ", cupom " + campo["fiscalref"] + ")";
         if (vendas.count(cupom))
             cobrados[cupom].insert({forma, valor});
-        else if (canceladas.count(cupom) && situacao == "confirmed")
+        else if (canceladas.count(cupom) && vendidos.count(cupom))
+            // A finished sale cancelled later: its card is the card client's to cancel; one still pending
+            // (its confirmation refused) waits for the next start.
             mantidos[cupom].insert({forma, valor});
+        else if (canceladas.count(cupom))
+            return Violacao{"4 cartões", nome,
+                            "CUPOM " + campo["fiscalref"] + " cancelado aberto, nunca vendido"};
         else if (cupom != aberto)
             return Violacao{"4 cartões", nome, "nenhuma venda viva com o cupom " + campo["fiscalref"]};
     }
