@@ -1132,11 +1132,48 @@ std::string ArquivoDocumento(Caixa &c, const std::string &chave, bool offline,
 // total, the discounts (items' and coupon's), the surcharge, the amount to pay (vNF, or the CF-e's vCFe),
 // every payment and the change, each computed here; the item lines' discounts and surcharges add up to
 // the totals'.
+// 4. On the card till, the sale just recorded was charged on the card host (approved and confirmed, or
+// still pending when its confirmation was refused) exactly the card payments the cashier typed, each its
+// form and amount.
+Resultado CartoesDaVenda(const livro::CupomModelo &m) {
+    if (!m.painel)
+        return std::nullopt;
+    std::multiset<std::pair<std::string, long long>> cobrados, digitados;
+    for (const auto &[forma, valor] : m.painel->formas)
+        if ((forma == "CARTAO CREDITO" || forma == "CARTAO DEBITO") && CentavosDe(valor) > 0)
+            digitados.insert({forma, CentavosDe(valor)});
+    for (const auto &l : livro::Linhas(PastaCartao() + "/state.txt")) {
+        if (!l.starts_with("trn|") || l.find("|oper=33|") == std::string::npos ||
+            l.find("|fiscalref=" + m.coo + "|") == std::string::npos ||
+            !(l.starts_with("trn|status=confirmed|") || l.starts_with("trn|status=pending|")))
+            continue;
+        std::smatch valor, tipo;
+        std::regex_search(l, valor, std::regex("\\|amount=(\\d+)"));
+        std::regex_search(l, tipo, std::regex("\\|cardtype=(\\d*)"));
+        cobrados.insert({tipo.size() > 1 && tipo[1].str() == "02" ? "CARTAO DEBITO" : "CARTAO CREDITO",
+                         valor.size() > 1 ? std::stoll(valor[1].str()) : -1});
+    }
+    if (cobrados == digitados)
+        return std::nullopt;
+    auto texto = [](const auto &fs) {
+        std::string t;
+        for (const auto &[nome, v] : fs)
+            t += nome + " " + Reais(v) + "; ";
+        return t.empty() ? std::string("nenhum") : t;
+    };
+    return Violacao{"4 cartões da venda", "cupom " + m.coo + " cobrado no host: " + texto(cobrados),
+                    "cartões digitados = " + texto(digitados)};
+}
+
 Resultado InvarianteDocumentoDaVenda(Caixa &c) {
-    if (!c.vendidoDocumento || (!c.nfce && !c.sat))
+    if (!c.vendidoDocumento)
         return std::nullopt;
     const livro::CupomModelo m = *c.vendidoDocumento;
     c.vendidoDocumento.reset();
+    if (c.cartao)
+        return CartoesDaVenda(m);
+    if (!c.nfce && !c.sat)
+        return std::nullopt;
     Query r(c.db(),
             "select CHAVE_NFCE, OFFLINE, CHAVE_NFCE_OFF from CUPOM where NUMERO = :N and CANCELADO = 0");
     r.bind(":N", m.coo).exec();
