@@ -856,7 +856,8 @@ constexpr FalhaTill kFalhas[] = {
     {{"cartao_tempo", 20, CartaoTempoEsgotado}, kCartao},
     {{"cartao_confirmacao", 30, CartaoConfirmacaoFalha}, kCartao, "confirmar"},
     {{"cartao_duas_vezes", 20, CartaoDuasVezes}, kCartao},
-    {{"cartao_confirmacao_presa", 10, CartaoConfirmacaoPresa}, kCartao, "confirmar"},
+    {{"cartao_confirmacao_presa", 30, CartaoConfirmacaoPresa}, kCartao, "confirmar"},
+    {{"cartao_negado_no_fechamento", 15, CartaoNegado}, kCartao, "confirmar"},
 };
 int EsteCaixa(const Caixa &c) {
     return c.nfce ? kNFCe : c.sat ? kSAT : c.cartao ? kCartao : kComprovante;
