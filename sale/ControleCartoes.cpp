@@ -115,30 +115,53 @@ app::TVariaveisPrincipal &ControleCartoes::principal() {
     return s_.contexto().principal;
 }
 
-std::string ControleCartoes::CartoesRetidos(const CartoesVenda &cartoes) {
+// What the open coupon's record still holds of its cards: approved and pending, or confirmed.
+ControleCartoes::Retidos ControleCartoes::cartoesRetidos() {
+    Retidos r;
     tef::TFscTEFD *componente = tef().FscTEFD1();
     tef::TVenda *venda = tef().Venda();
     const std::string cupom = VendaTef();
     if (!componente || !venda || cupom.empty())
-        return {};
-    tef::TVenda registro(venda->Arquivo());
-    registro.Ler();
-    if (registro.Cupom != cupom)
-        return {};
-    int quantos = 0;
-    Currency retido;
-    for (const auto &p : registro.Pagamentos.itens)
+        return r;
+    r.registro = std::make_unique<tef::TVenda>(venda->Arquivo());
+    r.registro->Ler();
+    if (r.registro->Cupom != cupom)
+        return r;
+    for (const auto &p : r.registro->Pagamentos.itens)
         if (!p.Cancelada && comTef(p.TipoPagamento) &&
             (p.Confirmada || pendenteNoComponente(*componente, p, cupom))) {
-            ++quantos;
-            retido += p.ValorPago;
+            ++r.quantos;
+            r.valor += p.ValorPago;
         }
-    if (quantos == 0 || cartoesJaPagos(registro, *componente, cupom, cartoes.tipos, cartoes.valores))
-        return {};
+    return r;
+}
+
+namespace {
+std::string textoRetidos(int quantos, Currency valor) {
     return std::string("Este cupom já tem ") + (quantos == 1 ? "um cartão aprovado" : "cartões aprovados") +
-           " (R$ " + base::FormatarValorBr(retido.ToDouble(), "###,###,##0.00") +
-           "), que a venda registrará.\r\nOs pagamentos não podem ser alterados: confirme com os mesmos "
+           " (R$ " + base::FormatarValorBr(valor.ToDouble(), "###,###,##0.00") + ")";
+}
+} // namespace
+
+std::string ControleCartoes::CartoesRetidos(const CartoesVenda &cartoes) {
+    const Retidos r = cartoesRetidos();
+    if (r.quantos == 0 ||
+        cartoesJaPagos(*r.registro, *tef().FscTEFD1(), VendaTef(), cartoes.tipos, cartoes.valores))
+        return {};
+    return textoRetidos(r.quantos, r.valor) +
+           ", que a venda registrará.\r\nOs pagamentos não podem ser alterados: confirme com os mesmos "
            "pagamentos.";
+}
+
+std::string ControleCartoes::ValorRetido() {
+    if (!modulo().HabTEF || TefDiscadoAtivo())
+        return {};
+    const Retidos r = cartoesRetidos();
+    if (r.quantos == 0)
+        return {};
+    return textoRetidos(r.quantos, r.valor) +
+           ": os itens e o valor do cupom não podem ser alterados.\r\nFinalize a venda com os mesmos "
+           "pagamentos ou cancele o cupom.";
 }
 
 bool ControleCartoes::CancelaCartoesDoCupom() {

@@ -58,6 +58,10 @@ public:
     // those same cards: the refusal the cashier reads, since a document or a confirmation already counts
     // them. Empty when the payments may go on.
     std::string CartoesRetidos(const CartoesVenda &cartoes);
+    // The cards the open coupon already holds, whatever the payments: the refusal the cashier reads when an
+    // item, an item's cancellation or discount or the coupon's discount or surcharge would change the
+    // amount they pay (no payment could then match them). Empty when it holds none.
+    std::string ValorRetido();
     // The open coupon is cancelled: its cards are undone (still pending) or cancelled at the client with
     // their vouchers (confirmed). False, the cashier told, when one could not be: the coupon stays open.
     bool CancelaCartoesDoCupom();
@@ -89,6 +93,14 @@ public:
     bool CartoesEmAndamento = false;
 
 private:
+    // The card entries of the open coupon's record still standing (approved and pending, or confirmed),
+    // their number and amount, with the record as read; none when the record is another sale's.
+    struct Retidos {
+        int quantos = 0;
+        base::Currency valor;
+        std::unique_ptr<tef::TVenda> registro;
+    };
+    Retidos cartoesRetidos();
     // The steps of TratarPagamentoComCartao: the card sale record started for the coupon (false when it
     // already holds these cards), one card charged (true when approved), its payment entered.
     bool iniciaRegistroCartoes(tef::TFscTEFD &componente, tef::TVenda &venda, const std::string &cupom,

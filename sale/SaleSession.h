@@ -402,6 +402,9 @@ public:
     // The coupon is bound to a note or CF-e that may be valid: its items, discount and surcharge are the
     // document's.
     bool CupomPresoAoDocumento() const;
+    // The open coupon holds card charges (approved or confirmed): its items, discount and surcharge stay as
+    // the cards paid them until it is finished or cancelled. With `avisar` the cashier is told why.
+    bool CupomPresoAosCartoes(bool avisar);
     // DescontoPromocaoCupom := the sum of the promotions of PROMOCAO valid now over the coupon's items.
     // Runs after every change of the live items (registered, imported, cancelled, discounted, resumed),
     // so a promotion never outlives the items that earned it.

@@ -184,7 +184,7 @@ bool SaleSession::itensAlteraveis() {
     if (!cupom.Aberto())
         return false;
     // The coupon's note may already be valid: its items stay as the note has them.
-    if (DocumentoSendoEmitido())
+    if (DocumentoSendoEmitido() || CupomPresoAosCartoes(true))
         return false;
     if (cupom.QtdItensCupom <= 0) {
         Imprime_display(kMsgSemItens, Cor::Vermelho);

@@ -50,7 +50,7 @@ void SaleSession::ed_barraKeyPress() {
         return;
     }
     // The open coupon's note may already be valid: its items stay as the note has them.
-    if (DocumentoSendoEmitido()) {
+    if (DocumentoSendoEmitido() || CupomPresoAosCartoes(true)) {
         tela().LimparEntrada();
         tela().FocarEntrada();
         return;

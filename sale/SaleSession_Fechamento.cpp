@@ -68,13 +68,18 @@ void pagamentosDoPainel(SaleSession &s) {
     }
 }
 
-// The discount and surcharge the coupon's document went out with (kept on its recovery row); none while
-// the coupon is free of a document, or when the row keeps none.
+// The discount and surcharge the coupon's document went out with, or its cards were charged with (kept on
+// its recovery row); none while the coupon is free of both, or when the row keeps none (cards charged
+// then paid the panel's pair as it opened).
 std::optional<RecoveryStore::DescAcreGuardado> descAcreDoDocumento(SaleSession &s) {
-    if (!s.CupomPresoAoDocumento())
+    const bool documento = s.CupomPresoAoDocumento();
+    if (!documento && !s.CupomPresoAosCartoes(false))
         return std::nullopt;
     try {
-        return s.temp.LerDescAcre();
+        auto d = s.temp.LerDescAcre();
+        if (!d && !documento)
+            d = RecoveryStore::DescAcreGuardado{s.painel.DescontoCupom, s.painel.AcrescimoCupom};
+        return d;
     } catch (const std::exception &e) {
         s.contexto().logs.Log(std::string("Erro ao ler o desconto e o acréscimo do cupom: ") + e.what());
         return std::nullopt;
@@ -413,7 +418,9 @@ void SaleSession::bt_cancelar_fechamentoClick() {
     // discounts, or the next F3 would show the old discount as theirs and the sale record it unpaid.
     SomaDescontosItens();
     cupom.AcrescimoCupom = 0;
-    GuardaDescAcre(base::Currency(), base::Currency());
+    // Cards charged for the coupon paid the discount or surcharge kept: the next F3 takes it again.
+    if (!CupomPresoAosCartoes(false))
+        GuardaDescAcre(base::Currency(), base::Currency());
     painelAberto = false;
     EditandoDescAcres = false;
     if (telaPainel)

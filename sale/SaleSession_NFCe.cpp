@@ -1,5 +1,5 @@
 // The NFC-e of the sale as the screen sees it: the forced contingency of the menu and the lock on the
-// coupon while its note may be valid.
+// coupon while its note may be valid (or while cards were charged for it).
 
 #include "sale/SaleSession.h"
 
@@ -18,6 +18,19 @@ void SaleSession::btnmodocontingenciaClick() {
 bool SaleSession::CupomPresoAoDocumento() const {
     return notaPendente.NFCePendente > 0 || notaPendente.NotaEnviadaRetomada ||
            (DocumentoCupom && TipoDocumentoCupom != TipoDocumento::Comprovante);
+}
+
+bool SaleSession::CupomPresoAosCartoes(bool avisar) {
+    if (!cupom.Aberto())
+        return false;
+    const std::string retido = cartoes.ValorRetido();
+    if (retido.empty())
+        return false;
+    if (avisar) {
+        bloqueio().Bloquear(false);
+        dialogos().ExibeDialogo(retido, "TEF", app::tdtInfo);
+    }
+    return true;
 }
 
 bool SaleSession::DocumentoSendoEmitido(bool pagamento) {

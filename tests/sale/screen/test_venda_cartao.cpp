@@ -231,10 +231,12 @@ struct CaixaCartao {
         fs::copy(disco + "/TEF", pdv + "TEF", fs::copy_options::recursive);
         fs::copy_file(disco + "/venda.ini", pdv + "venda.ini", fs::copy_options::overwrite_existing);
     }
-    // F3, no discount, form 1 moved `abaixo` entries down from cash, the whole amount: on CONFIRMAR.
+    // F3, no discount (the panel passes the field by when the coupon's amount is fixed), form 1 moved
+    // `abaixo` entries down from cash, the whole amount: on CONFIRMAR.
     void pagar(int abaixo) {
         tecla(Qt::Key_F3);
-        tecla(Qt::Key_Return);
+        if (foco() == p->ED_DESC_ACRE)
+            tecla(Qt::Key_Return);
         for (int i = 0; i < abaixo; ++i)
             tecla(Qt::Key_Down);
         tecla(Qt::Key_Return);
@@ -366,6 +368,88 @@ TEST(VendaCartao, PaymentsOfACouponHoldingAConfirmedCardCannotChange) {
     EXPECT_EQ(c.naHost("confirmed"), 1);
     EXPECT_EQ(c.n("select count(*) from CUPOM_FORMA where FORMA = 'CARTAO CREDITO' and VALOR = 18"), 1);
     EXPECT_EQ(c.n("select count(*) from CUPOM_FORMA where FORMA = 'DINHEIRO'"), 0);
+}
+
+// The receipt printer fails after the card was confirmed for a coupon with a discount, and the till may stop
+// there and start again: the coupon holding the card takes no other item and no item cancellation, each
+// refused with the card's amount (the card's payment could never match another total); its panel, left and
+// opened again, keeps the discount the card paid, fixed; the coupon is then finished with the card as
+// charged.
+TEST(VendaCartao, ACouponHoldingAConfirmedCardTakesNoOtherAmount) {
+    const std::string aviso =
+        "Este cupom já tem um cartão aprovado (R$ 16,00): os itens e o valor do cupom não "
+        "podem ser alterados.\r\nFinalize a venda com os mesmos pagamentos ou cancele o "
+        "cupom.";
+    for (const bool reinicio : {false, true}) {
+        SCOPED_TRACE(reinicio ? "after a restart" : "in the same run");
+        CaixaCartao c(kCredito);
+        c.t.b.v().DescAcres = "1111";
+        auto &s = c.frm->sessao();
+        c.digita("7000000000004");
+        c.tecla(Qt::Key_Return);
+        c.tecla(Qt::Key_F3);
+        ASSERT_EQ(c.foco(), c.p->ED_DESC_ACRE);
+        for (int i = 0; i < 4 && c.p->cb_desc_acre->currentIndex() != mdaDescontoValor; ++i)
+            c.tecla(Qt::Key_F6);
+        c.digita("2,00");
+        c.tecla(Qt::Key_Return);
+        ASSERT_EQ(s.painel.TotalPagar, base::Currency::FromDouble(16));
+        c.tecla(Qt::Key_Down); // credit
+        c.tecla(Qt::Key_Return);
+        c.tecla(Qt::Key_Return);
+        auto &principal = c.t.b.contexto->principal;
+        principal.PortaImpressora = c.t.b.pasta() + "/sem-pasta/impressora.txt";
+        c.t.dialogos->respostas = {false, false, false};
+        c.confirmar();
+        ASSERT_TRUE(s.cupom.Aberto());
+        ASSERT_EQ(c.naHost("confirmed"), 1);
+        principal.PortaImpressora = c.arquivoImpressora;
+        c.t.dialogos->respostas.clear();
+        if (reinicio) {
+            c.fechar();
+            c.abrir();
+            ASSERT_TRUE(c.frm->sessao().cupom.Aberto());
+            ASSERT_EQ(c.naHost("confirmed"), 1) << ler(c.pgweb + "/state.txt");
+        } else {
+            c.tecla(Qt::Key_Escape);
+        }
+        auto &sessao = c.frm->sessao();
+        const size_t vistos = c.t.dialogos->vistos.size();
+
+        c.frm->ed_barra->setFocus();
+        c.digita("7000000000004");
+        c.tecla(Qt::Key_Return);
+        ASSERT_GT(c.t.dialogos->vistos.size(), vistos);
+        EXPECT_EQ(c.t.dialogos->vistos.back().texto, aviso);
+        EXPECT_EQ(sessao.cupom.TotalCupom, base::Currency::FromDouble(18));
+        EXPECT_EQ(c.n("select count(*) from CUPOM_ITEM_TEMP"), 1);
+
+        c.frm->ed_barra->setFocus();
+        c.tecla(Qt::Key_F5);
+        EXPECT_FALSE(c.frm->pn_cancelar_item->isVisible());
+        EXPECT_EQ(c.t.dialogos->vistos.back().texto, aviso);
+        EXPECT_EQ(sessao.cupom.TotalCupom, base::Currency::FromDouble(18));
+
+        // The panel keeps the discount the card paid and passes its field by, to the payments; left and
+        // opened again, the same.
+        for (int vez = 0; vez < 2; ++vez) {
+            c.frm->ed_barra->setFocus();
+            c.tecla(Qt::Key_F3);
+            ASSERT_EQ(c.foco(), c.p->cb_forma[0]);
+            EXPECT_EQ(sessao.painel.TotalPagar, base::Currency::FromDouble(16));
+            c.p->ED_DESC_ACRE->setFocus();
+            EXPECT_EQ(c.foco(), c.p->cb_forma[0]);
+            c.tecla(Qt::Key_Escape);
+        }
+        c.frm->ed_barra->setFocus();
+        c.pagar(1); // the card, as charged
+        c.confirmar();
+        ASSERT_FALSE(sessao.cupom.Aberto()) << c.frm->lb_produto->text().toStdString();
+        EXPECT_EQ(contar(c.diario(), "PW_iNewTransac(33)"), 1) << c.diario();
+        EXPECT_EQ(c.naHost("confirmed"), 1);
+        EXPECT_EQ(c.n("select count(*) from CUPOM_FORMA where FORMA = 'CARTAO CREDITO' and VALOR = 16"), 1);
+        EXPECT_EQ(c.n("select count(*) from CUPOM where VALOR_TOTAL = 16 and VALOR_DESCONTO = 2"), 1);
+    }
 }
 
 // The cashier gives the coupon up instead (F4): its confirmed card is cancelled at the client, with the

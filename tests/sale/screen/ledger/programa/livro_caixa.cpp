@@ -18,6 +18,7 @@
 // by name (comma separated; "promocao" is read by the test, which then seeds no promotion), while a fault
 // they meet is being mended elsewhere. Exit 0 when the last step was run.
 
+#include "ledger/Documento.h"
 #include "ledger/Livro.h"
 #include "ledger/Modelo.h"
 
@@ -181,6 +182,10 @@ struct Caixa {
     std::optional<std::pair<int, long long>> descAcreDigitado; // mode, hundredths
     std::optional<livro::CupomModelo>
         vendido; // the coupon this step's CONFIRMAR closed, as the cashier made it
+    // The same, for its fiscal document; with whether the document went out before this CONFIRMAR (a coupon
+    // bound to it: its payments are the earlier ones').
+    std::optional<livro::CupomModelo> vendidoDocumento;
+    bool documentoAnterior = false;
 
     sale::SaleSession &s() { return tela->s(); }
     sale::TfrmVenda &frm() { return *tela->frm; }
@@ -422,8 +427,10 @@ void Confirmar(Caixa &c, Rng &) {
         c.modelo.envio = p;
         c.modelo.envio->formas.clear();
     }
+    c.documentoAnterior = s.CupomPresoAoDocumento();
     c.tecla(Qt::Key_Return);
     if (!c.aberto()) {
+        c.vendidoDocumento = c.modelo;
         livro::Anotar("venda " + k.coo + " " +
                       std::to_string(c.modelo.painel ? CentavosDe(c.modelo.painel->pagar) : k.total) + " " +
                       std::to_string(c.passo));
@@ -849,7 +856,8 @@ constexpr FalhaTill kFalhas[] = {
     {{"cartao_tempo", 20, CartaoTempoEsgotado}, kCartao},
     {{"cartao_confirmacao", 30, CartaoConfirmacaoFalha}, kCartao, "confirmar"},
     {{"cartao_duas_vezes", 20, CartaoDuasVezes}, kCartao},
-    {{"cartao_confirmacao_presa", 10, CartaoConfirmacaoPresa}, kCartao, "confirmar"},
+    {{"cartao_confirmacao_presa", 30, CartaoConfirmacaoPresa}, kCartao, "confirmar"},
+    {{"cartao_negado_no_fechamento", 15, CartaoNegado}, kCartao, "confirmar"},
 };
 int EsteCaixa(const Caixa &c) {
     return c.nfce ? kNFCe : c.sat ? kSAT : c.cartao ? kCartao : kComprovante;
@@ -906,6 +914,19 @@ void CarregarModelo(Caixa &c, const std::string &coo) {
     }
     if (!aberto)
         livro::Anotar("abre " + coo + " " + std::to_string(c.passo));
+}
+
+// On the card till: the host holds a card it approved for the coupon (pending or confirmed), charged with
+// the amounts of the CONFIRMAR that went out: the coupon then pays those.
+bool CartaoCobrado(Caixa &c, const std::string &coo) {
+    if (!c.cartao || coo.empty())
+        return false;
+    for (const auto &l : livro::Linhas(PastaCartao() + "/state.txt"))
+        if (l.starts_with("trn|") && l.find("|oper=33|") != std::string::npos &&
+            (l.starts_with("trn|status=confirmed|") || l.starts_with("trn|status=pending|")) &&
+            l.find("|fiscalref=" + coo + "|") != std::string::npos)
+            return true;
+    return false;
 }
 
 void NotarItem(const std::string &coo, int n, const livro::ItemModelo &i) {
@@ -1044,7 +1065,8 @@ Resultado InvarianteModelo(Caixa &c) {
         // Opened by F3 before the cashier's eyes (a coupon bound to the document it went out with pays what
         // that holds); found open at a restart, its amounts are unknown.
         if (c.acao.starts_with("fechar"))
-            m.painel = s.CupomPresoAoDocumento() && m.envio ? *m.envio : livro::AbrePainel(m);
+            m.painel = (s.CupomPresoAoDocumento() || CartaoCobrado(c, coo)) && m.envio ? *m.envio
+                                                                                       : livro::AbrePainel(m);
     }
     if (!m.painel)
         return std::nullopt;
@@ -1082,9 +1104,175 @@ Resultado InvarianteModelo(Caixa &c) {
     return std::nullopt;
 }
 
+// The sale's fiscal document file: the NFC-e the CUPOM row names (its contingency file, or the authorised
+// note under the transmitted folder by its key), or the CF-e file the SAT till recorded; "" when there is
+// none to read (a receipt, a CF-e that came back unreadable, a note a local failure left unwritten).
+std::string ArquivoDocumento(Caixa &c, const std::string &chave, bool offline,
+                             const std::string &arquivoOff) {
+    namespace fs = std::filesystem;
+    std::error_code erro;
+    // A CF-e kept in quarantine is the equipment's answer the till could not read, not a CF-e.
+    if (c.sat)
+        return !chave.empty() && fs::is_regular_file(chave, erro) &&
+                       !fs::path(chave).filename().string().starts_with("quarentena")
+                   ? chave
+                   : std::string();
+    if (offline)
+        return fs::is_regular_file(arquivoOff, erro) ? arquivoOff : std::string();
+    if (chave.size() != 44)
+        return {};
+    for (fs::recursive_directory_iterator it(test::interrupcao::PastaNFCe("transmitidas"), erro), fim;
+         !erro && it != fim; it.increment(erro))
+        if (it->path().filename() == chave + "-nfe.xml" && it->is_regular_file())
+            return it->path().string();
+    return {};
+}
+
+// 3. The fiscal document of the sale just recorded (the NFC-e or the CF-e) holds what the cashier typed,
+// priced by the store: each live item's product, quantity, unit price and total in turn, the products'
+// total, the discounts (items' and coupon's), the surcharge, the amount to pay (vNF, or the CF-e's vCFe),
+// every payment and the change, each computed here; the item lines' discounts and surcharges add up to
+// the totals'.
+// 4. On the card till, the sale just recorded was charged on the card host (approved and confirmed, or
+// still pending when its confirmation was refused) exactly the card payments the cashier typed, each its
+// form and amount.
+Resultado CartoesDaVenda(const livro::CupomModelo &m) {
+    if (!m.painel)
+        return std::nullopt;
+    std::multiset<std::pair<std::string, long long>> cobrados, digitados;
+    for (const auto &[forma, valor] : m.painel->formas)
+        if ((forma == "CARTAO CREDITO" || forma == "CARTAO DEBITO") && CentavosDe(valor) > 0)
+            digitados.insert({forma, CentavosDe(valor)});
+    for (const auto &l : livro::Linhas(PastaCartao() + "/state.txt")) {
+        if (!l.starts_with("trn|") || l.find("|oper=33|") == std::string::npos ||
+            l.find("|fiscalref=" + m.coo + "|") == std::string::npos ||
+            !(l.starts_with("trn|status=confirmed|") || l.starts_with("trn|status=pending|")))
+            continue;
+        std::smatch valor, tipo;
+        std::regex_search(l, valor, std::regex("\\|amount=(\\d+)"));
+        std::regex_search(l, tipo, std::regex("\\|cardtype=(\\d*)"));
+        cobrados.insert({tipo.size() > 1 && tipo[1].str() == "02" ? "CARTAO DEBITO" : "CARTAO CREDITO",
+                         valor.size() > 1 ? std::stoll(valor[1].str()) : -1});
+    }
+    if (cobrados == digitados)
+        return std::nullopt;
+    auto texto = [](const auto &fs) {
+        std::string t;
+        for (const auto &[nome, v] : fs)
+            t += nome + " " + Reais(v) + "; ";
+        return t.empty() ? std::string("nenhum") : t;
+    };
+    return Violacao{"4 cartões da venda", "cupom " + m.coo + " cobrado no host: " + texto(cobrados),
+                    "cartões digitados = " + texto(digitados)};
+}
+
+Resultado InvarianteDocumentoDaVenda(Caixa &c) {
+    if (!c.vendidoDocumento)
+        return std::nullopt;
+    const livro::CupomModelo m = *c.vendidoDocumento;
+    c.vendidoDocumento.reset();
+    if (c.cartao)
+        return CartoesDaVenda(m);
+    if (!c.nfce && !c.sat)
+        return std::nullopt;
+    Query r(c.db(),
+            "select CHAVE_NFCE, OFFLINE, CHAVE_NFCE_OFF from CUPOM where NUMERO = :N and CANCELADO = 0");
+    r.bind(":N", m.coo).exec();
+    if (!r.next())
+        return std::nullopt; // the record check says it
+    const std::string arquivo =
+        ArquivoDocumento(c, r.texto("CHAVE_NFCE"), r.inteiro("OFFLINE") != 0, r.texto("CHAVE_NFCE_OFF"));
+    if (arquivo.empty())
+        return std::nullopt;
+    const std::string nome = (c.sat ? "CF-e " : "NFC-e ") +
+                             std::filesystem::path(arquivo).filename().string() + " do cupom " + m.coo + ": ";
+    if (!qEnvironmentVariableIsEmpty("ZV_LIVRO_DETALHE"))
+        std::cout << "  documento da venda " << m.coo << ": " << arquivo << std::endl;
+    const auto d = livro::LerDocumentoFiscal(arquivo);
+    if (!d)
+        return Violacao{"3 documento da venda", nome + "XML", "ilegível"};
+    // A tag against the cashier's amount in cents (quantities in thousandths).
+    auto compara = [&](const std::string &tag, const std::string &texto, long long esperado, int casas = 2,
+                       const std::string &lado = "operador") -> Resultado {
+        const auto lido = livro::Decimal(texto.empty() ? "0" : texto, casas);
+        if (lido && *lido == esperado)
+            return std::nullopt;
+        const std::string e = casas == 2 ? Reais(esperado) : std::to_string(esperado) + " milésimos";
+        return Violacao{"3 documento da venda", nome + tag + " = " + (texto.empty() ? "(ausente)" : texto),
+                        lado + " = " + e};
+    };
+    std::vector<const livro::ItemModelo *> vivos;
+    long long produtos = 0, descontosItens = 0;
+    for (const auto &[n, i] : m.itens)
+        if (!i.cancelado && !i.codigo.empty()) {
+            vivos.push_back(&i);
+            produtos += CentavosDe(i.total);
+            descontosItens += i.desconto;
+        }
+    if (d->linhas.size() != vivos.size())
+        return Violacao{"3 documento da venda", nome + std::to_string(d->linhas.size()) + " det",
+                        "itens vivos digitados = " + std::to_string(vivos.size())};
+    long long descLinhas = 0, acreLinhas = 0;
+    for (size_t k = 0; k < vivos.size(); ++k) {
+        const auto &l = d->linhas[k];
+        const auto &i = *vivos[k];
+        const std::string det = "det " + std::to_string(k + 1) + " ";
+        if (l.codigo != i.codigo)
+            return Violacao{"3 documento da venda", nome + det + "cProd = " + l.codigo,
+                            "operador = " + i.codigo};
+        if (auto v = compara(det + "qCom", l.qCom, i.milesimos, 3))
+            return v;
+        if (auto v = compara(det + "vUnCom", l.vUnCom, i.preco))
+            return v;
+        if (auto v = compara(det + "vProd", l.vProd, CentavosDe(i.total)))
+            return v;
+        descLinhas += livro::Decimal(l.vDesc.empty() ? "0" : l.vDesc, 2).value_or(-1000000);
+        acreLinhas += livro::Decimal(l.vOutro.empty() ? "0" : l.vOutro, 2).value_or(-1000000);
+    }
+    if (auto v = compara("vProd", d->vProd, produtos))
+        return v;
+    if (auto v = compara("vDesc", d->vDesc, descLinhas, 2, "soma dos vDesc dos det"))
+        return v;
+    if (auto v = compara("vOutro", d->vOutro, acreLinhas, 2, "soma dos vOutro dos det"))
+        return v;
+    // The panel's amounts, when the cashier saw it filled (not found open at a restart).
+    if (!m.painel)
+        return std::nullopt;
+    const auto &p = *m.painel;
+    const long long subDesc = livro::Decimal(d->vDescSubtot.empty() ? "0" : d->vDescSubtot, 2).value_or(0);
+    const long long subAcre = livro::Decimal(d->vAcresSubtot.empty() ? "0" : d->vAcresSubtot, 2).value_or(0);
+    if (auto v = compara(subDesc ? "vDesc + vDescSubtot" : "vDesc", d->vDesc,
+                         CentavosDe(p.desconto + descontosItens) - subDesc))
+        return v;
+    if (auto v = compara(subAcre ? "vOutro + vAcresSubtot" : "vOutro", d->vOutro,
+                         CentavosDe(p.acrescimo) - subAcre))
+        return v;
+    if (auto v = compara(c.sat ? "vCFe" : "vNF", d->vNF, CentavosDe(p.pagar)))
+        return v;
+    if (c.documentoAnterior)
+        return std::nullopt;
+    std::multiset<long long> lidos, digitados;
+    std::string textoLidos, textoDigitados;
+    for (const auto &v : d->pagamentos) {
+        lidos.insert(livro::Decimal(v, 2).value_or(-1));
+        textoLidos += v + "; ";
+    }
+    for (const auto &f : p.formas)
+        if (CentavosDe(f.second) > 0) {
+            digitados.insert(CentavosDe(f.second));
+            textoDigitados += f.first + " " + Reais(CentavosDe(f.second)) + "; ";
+        }
+    if (lidos != digitados)
+        return Violacao{"3 documento da venda", nome + (c.sat ? "vMP = " : "vPag = ") + textoLidos,
+                        "operador = " + textoDigitados};
+    return compara("vTroco", d->vTroco, CentavosDe(p.Pago() - p.pagar));
+}
+
 // 0. The sale the cashier just confirmed, recorded as the cashier made it: the CUPOM row's amounts, its
 // forms and each of its items.
 Resultado InvarianteVendido(Caixa &c) {
+    if (auto v = InvarianteDocumentoDaVenda(c))
+        return v;
     if (!c.vendido)
         return std::nullopt;
     const livro::CupomModelo m = *c.vendido;
@@ -1647,8 +1835,9 @@ constexpr const char *kFormaDebito = "CARTAO DEBITO";
 // with that card form and amount, and each card form of a live sale is such a charge; a charge of a coupon
 // that is not a live sale is undone or cancelled, or belongs to the open coupon (confirmed there when
 // the receipt failed after the card: the coupon is then recorded with it, or its cancellation cancels it),
-// or is confirmed for a finished sale cancelled later with that card form and amount (a finished coupon's
-// cancellation leaves its card to the card client's own cancellation).
+// or is confirmed (or still pending, its confirmation refused) for a sale recorded and cancelled later with
+// that card form and amount (a finished coupon's cancellation leaves its card to the card client's own
+// cancellation); a coupon cancelled while open keeps no charge.
 Resultado InvarianteCartoes(Caixa &c) {
     if (!c.cartao)
         return std::nullopt;
@@ -1669,6 +1858,11 @@ Resultado InvarianteCartoes(Caixa &c) {
             f.insert({q.texto("FORMA"), Cents(q.real("VALOR"))});
     }
     const long long aberto = c.aberto() ? std::stoll(c.s().modulo().COO) : -1;
+    // The sales the cashier saw recorded, cancelled later or not.
+    std::set<long long> vendidos;
+    for (const auto &l : Diario())
+        if (l.starts_with("venda "))
+            vendidos.insert(std::atoll(l.c_str() + 6));
     std::map<long long, Formas> cobrados, mantidos; // coupon number -> charges of a live, a cancelled sale
     for (const auto &l : livro::Linhas(PastaCartao() + "/state.txt")) {
         if (!l.starts_with("trn|"))
@@ -1688,8 +1882,13 @@ Resultado InvarianteCartoes(Caixa &c) {
                                  Reais(valor) + ", cupom " + campo["fiscalref"] + ")";
         if (vendas.count(cupom))
             cobrados[cupom].insert({forma, valor});
-        else if (canceladas.count(cupom) && situacao == "confirmed")
+        else if (canceladas.count(cupom) && vendidos.count(cupom))
+            // A finished sale cancelled later: its card is the card client's to cancel; one still pending
+            // (its confirmation refused) waits for the next start.
             mantidos[cupom].insert({forma, valor});
+        else if (canceladas.count(cupom))
+            return Violacao{"4 cartões", nome,
+                            "CUPOM " + campo["fiscalref"] + " cancelado aberto, nunca vendido"};
         else if (cupom != aberto)
             return Violacao{"4 cartões", nome, "nenhuma venda viva com o cupom " + campo["fiscalref"]};
     }
