@@ -457,20 +457,26 @@ void SaleSession::Cancela_cupom_aberto() {
                 return;
             }
             const bool documento = v.VendaPreVenda || v.VendaDAV;
+            // On a SAT till the coupon holds no CF-e (one issued was cancelled above), and a finished
+            // coupon's cancellation would ask the equipment to cancel one: it is recorded cancelled here,
+            // with its items, never left a live sale without items or payments.
+            const bool semCFe = documento && emissao.ModoSAT;
             bool novo = false;
             {
                 // The recovery rows go with the record: a restart never finds a cancelled coupon to resume.
                 Transaction t(conexao());
                 novo = !cupomGravado();
                 if (novo)
-                    GravaCupomAbertoCancelado(chave, !documento, true, false);
+                    GravaCupomAbertoCancelado(chave, !documento || semCFe, true, semCFe);
                 else
                     cancelarGravado(true);
                 temp.ApagaTemp();
                 t.commit();
             }
+            if (semCFe && impressora().ImprimeVendaCancelada(p.PortaImpressora) != "OK")
+                ctx_.logs.Log("Cupom " + v.COO + " cancelado sem a linha de cancelamento impressa.");
             // A pre-sale or quote is cancelled as the finished coupon it now is: this one, by its number.
-            if (documento && novo && Cancela_cupom_fechado(v.COO))
+            if (documento && novo && (semCFe || Cancela_cupom_fechado(v.COO)))
                 importacao.CancelaDocumentoRetaguarda();
             encerrar();
         } else {
