@@ -10,6 +10,7 @@
 // violations; the last line says what ran, or the first violation.
 
 #include "Livro.h"
+#include "Retaguarda.h"
 
 #include "interrupcao/CaixaInterrompido.h"
 #include "platform/os/Paths.h"
@@ -26,6 +27,7 @@
 #include <iostream>
 #include <set>
 #include <spawn.h>
+#include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -59,6 +61,64 @@ void PrepararRaiz(SessaoTeste &t) {
 }
 
 enum class Tipo { Comprovante, NFCe, SAT, Cartao };
+
+// The back office the tills import from: one private MariaDB server for the run, its databases built anew
+// for each till ("retaguarda" in ZV_LIVRO_SEM leaves it out: the tills then import nothing).
+BancosRetaguarda *ServidorRetaguarda() {
+    static std::unique_ptr<BancosRetaguarda> b;
+    static bool iniciado = false;
+    if (!iniciado) {
+        iniciado = true;
+        b = std::make_unique<BancosRetaguarda>();
+        if (std::string erro; !b->Iniciar(erro)) {
+            ADD_FAILURE() << "retaguarda: " << erro;
+            b.reset();
+        }
+    }
+    return b.get();
+}
+
+// The till reaches it through its own settings, pre-sales on; its program lays the documents out there
+// through ZV_LIVRO_RETAGUARDA.
+std::unique_ptr<ScopedEnv> PrepararRetaguarda(SessaoTeste &t) {
+    if (qEnvironmentVariable("ZV_LIVRO_SEM").split(',').contains("retaguarda"))
+        return nullptr;
+    auto *b = ServidorRetaguarda();
+    if (!b || !b->Recriar())
+        return nullptr;
+    SemearRetaguarda(b->retaguarda());
+    t.b.Sql("UPDATE PARAMETROS SET ATIVA_PRE_VENDA = 0, BANCO_HOST = '" + b->Host() +
+            "', BANCO_CAMINHO_BASE = '" + BancosRetaguarda::kRetaguarda + "'");
+    return std::make_unique<ScopedEnv>("ZV_LIVRO_RETAGUARDA", std::to_string(b->porta()));
+}
+
+// The run's account of its hand-overs: documents made, handed over whole, sold, cancelled with their
+// coupon, undone (a refusal or a stop part-way) and refused because another till held them.
+std::string ResumoImportacoes(const std::vector<std::string> &livro) {
+    long docs = 0, completas = 0, desfeitas = 0, nenhuma = 0, vendidas = 0, outro = 0;
+    std::set<std::string> vendas, cupons;
+    for (const auto &l : livro) {
+        docs += l.starts_with("doc ");
+        outro += l.starts_with("recusa_outro_caixa ");
+        if (l.starts_with("venda "))
+            vendas.insert(l.substr(6, l.find(' ', 6) - 6));
+        if (!l.starts_with("importa "))
+            continue;
+        std::istringstream e(l);
+        std::string x, tipo, codigo, coo, como;
+        e >> x >> tipo >> codigo >> coo >> como;
+        completas += como == "completo";
+        desfeitas += como == "desfeita" || como == "parcial";
+        nenhuma += como == "nenhum";
+        if (como == "completo")
+            cupons.insert(coo);
+    }
+    for (const auto &c : cupons)
+        vendidas += vendas.count(c);
+    return std::to_string(docs) + " documents, " + std::to_string(completas) + " handed over, " +
+           std::to_string(vendidas) + " sold, " + std::to_string(desfeitas) + " undone, " +
+           std::to_string(nenhuma) + " not taken, " + std::to_string(outro) + " refused (another till)";
+}
 
 // The SAT till: the stand-in as the program's own library, its state under the data root (the
 // activation code and the application's signature the till's row holds), a Simples Nacional store.
@@ -132,6 +192,7 @@ void Rodar(Tipo tipo, const char *nome) {
     const auto semente = static_cast<uint64_t>(VariavelInteira("ZV_LEDGER_SEED", 20261215));
     SessaoTeste t;
     PrepararRaiz(t);
+    const auto retaguarda = PrepararRetaguarda(t);
     std::unique_ptr<ScopedEnv> roteiro, autorizadas, estadoSat;
     if (tipo == Tipo::SAT) {
         const std::string estado = t.b.pasta() + "/estado-sat";
@@ -222,6 +283,8 @@ void Rodar(Tipo tipo, const char *nome) {
         ADD_FAILURE() << fim;
         return;
     }
+    if (retaguarda)
+        std::cout << "imports " << nome << ": " << ResumoImportacoes(Linhas(ArquivoLivro())) << std::endl;
     std::cout << "ritmo: " << nome << ' ' << std::fixed << std::setprecision(1)
               << passos /
                      std::max(
