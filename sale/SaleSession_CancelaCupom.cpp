@@ -457,27 +457,40 @@ void SaleSession::Cancela_cupom_aberto() {
                 return;
             }
             const bool documento = v.VendaPreVenda || v.VendaDAV;
-            // On a SAT till the coupon holds no CF-e (one issued was cancelled above), and a finished
-            // coupon's cancellation would ask the equipment to cancel one: it is recorded cancelled here,
-            // with its items, never left a live sale without items or payments.
-            const bool semCFe = documento && emissao.ModoSAT;
+            // A pre-sale's or quote's coupon is cancelled whole here: its cancelled-sale line first (refused,
+            // nothing is recorded and the coupon stays open with its document), then the coupon recorded
+            // cancelled with its items in one transaction with its recovery rows. Recorded as a sale and
+            // cancelled afterwards as a finished coupon, a refusal there (the printer's, or a SAT till's
+            // with no CF-e to cancel) would leave a live sale without items or payments.
+            if (documento) {
+                const std::string c = impressora().ImprimeVendaCancelada(p.PortaImpressora);
+                if (c != "OK") {
+                    Imprime_display(c, Cor::Vermelho);
+                    pausa().Pausar(1500);
+                    tela().FocarEntrada();
+                    return;
+                }
+            }
             bool novo = false;
             {
                 // The recovery rows go with the record: a restart never finds a cancelled coupon to resume.
                 Transaction t(conexao());
                 novo = !cupomGravado();
                 if (novo)
-                    GravaCupomAbertoCancelado(chave, !documento || semCFe, true, semCFe);
+                    GravaCupomAbertoCancelado(chave, true, true, documento);
                 else
                     cancelarGravado(true);
                 temp.ApagaTemp();
                 t.commit();
             }
-            if (semCFe && impressora().ImprimeVendaCancelada(p.PortaImpressora) != "OK")
-                ctx_.logs.Log("Cupom " + v.COO + " cancelado sem a linha de cancelamento impressa.");
-            // A pre-sale or quote is cancelled as the finished coupon it now is: this one, by its number.
-            if (documento && novo && (semCFe || Cancela_cupom_fechado(v.COO)))
+            if (documento && novo) {
+                // The cancellation voucher a finished coupon without a document gets.
+                janelas().ImprimirRelatorio(
+                    kModeloVoucher,
+                    VariaveisComprovanteCancelamento(v.COO, "Sem Chave", "Sem Protocolo",
+                                                     cupom.TotalCupom.ToDouble(), relogio().Agora()));
                 importacao.CancelaDocumentoRetaguarda();
+            }
             encerrar();
         } else {
             const std::string r = impressora().ImprimeVendaCancelada(p.PortaImpressora);
