@@ -180,6 +180,26 @@ void NovoDocumento(Caixa &, Rng &r) {
     }
 }
 
+// The document of this kind the other till (if any) is selling now, as its journal says: handed over
+// whole into a coupon not recorded yet. The cashier reaches for it half the time, so that the tills meet.
+std::string DoOutroCaixa(livro::TipoDoc tipo) {
+    const std::string outro = RaizOutroCaixa();
+    if (outro.empty())
+        return {};
+    std::string codigo, coo;
+    for (const auto &l : livro::Linhas(outro + "/livro.txt")) {
+        std::istringstream e(l);
+        std::string x, nome, cod, numero, como;
+        e >> x >> nome >> cod >> numero >> como;
+        if (x == "importa" && nome == livro::NomeTipoDoc(tipo) && como == "completo") {
+            codigo = cod;
+            coo = numero;
+        } else if (x == "venda" && nome == coo)
+            codigo.clear();
+    }
+    return codigo;
+}
+
 // A kill or a printer refusal drawn for a hand-over: the item line it meets (1 = the first item).
 struct FalhaEntrega {
     int recusarItem = 0, morrerItem = 0;
@@ -197,6 +217,7 @@ void Entregar(Caixa &c, Rng &r, livro::TipoDoc tipo) {
         return;
     const long cupons = LinhasCupom(c);
     const int escolha = Entre(r, 0, 99);
+    const std::string doOutro = escolha < 50 ? DoOutroCaixa(tipo) : std::string();
     QTimer janela;
     janela.setSingleShot(true);
     QObject::connect(&janela, &QTimer::timeout, [&] {
@@ -211,7 +232,10 @@ void Entregar(Caixa &c, Rng &r, livro::TipoDoc tipo) {
         QApplication::setActiveWindow(w);
         [[maybe_unused]] const bool ativa = QTest::qWaitForWindowActive(w);
         if (grade->rowCount() > 0 && grade->item(escolha % grade->rowCount(), 0)) {
-            const int linha = escolha % grade->rowCount();
+            int linha = escolha % grade->rowCount();
+            for (int l = 0; l < grade->rowCount() && !doOutro.empty(); ++l)
+                if (grade->item(l, 0) && grade->item(l, 0)->text().trimmed().toStdString() == doOutro)
+                    linha = l;
             grade->selectRow(linha);
             livro::Anotar("importando " + std::string(livro::NomeTipoDoc(tipo)) + " " +
                           grade->item(linha, 0)->text().trimmed().toStdString() + " " +

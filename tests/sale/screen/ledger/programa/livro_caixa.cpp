@@ -1066,8 +1066,8 @@ Resultado InvarianteModelo(Caixa &c) {
         m.painelAberto = true;
         // Opened by F3 before the cashier's eyes (a coupon bound to the document it went out with pays what
         // that holds); found open at a restart, its amounts are unknown.
-        // (A table's hand-over opens it as F3 would.)
-        if (c.acao.starts_with("fechar") || c.acao.starts_with("mesa"))
+        // (A table's or pre-sale's hand-over opens it as F3 would.)
+        if (c.acao.starts_with("fechar") || c.acao.starts_with("mesa") || c.acao.starts_with("prevenda"))
             m.painel = s.CupomPresoAoDocumento() && m.envio ? *m.envio : livro::AbrePainel(m);
     }
     if (!m.painel)
