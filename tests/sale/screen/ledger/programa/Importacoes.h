@@ -203,7 +203,8 @@ std::string DoOutroCaixa(livro::TipoDoc tipo) {
 // A kill or a printer refusal drawn for a hand-over: the item line it meets (1 = the first item).
 struct FalhaEntrega {
     int recusarItem = 0, morrerItem = 0;
-    bool morrerDepois = false; // killed once the document is in the coupon
+    bool morrerAbrindo = false; // killed at the coupon's header: the document claimed, the coupon not open
+    bool morrerDepois = false;  // killed once the document is in the coupon
 };
 FalhaEntrega &FalhaDaEntrega() {
     static FalhaEntrega f;
@@ -294,11 +295,15 @@ void FalhaImportacao(Caixa &c, bool ligar, int qual) {
         f.recusarItem = item;
     else if (qual == 1)
         f.morrerItem = item;
+    else if (qual == 3)
+        f.morrerAbrindo = true;
     else
         f.morrerDepois = true;
     anterior = c.tela->impressora->recusa;
     c.tela->impressora->recusa = [&c, itens = 0](const std::string &linha) mutable {
         auto &f = FalhaDaEntrega();
+        if (linha == "cabecalho" && f.morrerAbrindo)
+            ::kill(::getpid(), SIGKILL);
         if (linha == "item" && ++itens == f.morrerItem)
             ::kill(::getpid(), SIGKILL);
         if (linha == "item" && itens == f.recusarItem)
@@ -314,6 +319,9 @@ void QuedaNaImportacao(Caixa &c, bool ligar) {
 }
 void QuedaAposImportacao(Caixa &c, bool ligar) {
     FalhaImportacao(c, ligar, 2);
+}
+void QuedaAbrindoImportacao(Caixa &c, bool ligar) {
+    FalhaImportacao(c, ligar, 3);
 }
 
 // --- Invariant -------------------------------------------------------------------------------------

@@ -863,6 +863,7 @@ constexpr FalhaTill kFalhas[] = {
     {{"impressora_importacao", 40, ImpressoraRecusaImportacao}, kTodos, "prevenda,mesa"},
     {{"queda_importacao", 16, QuedaNaImportacao}, kTodos, "prevenda,mesa"},
     {{"queda_apos_importacao", 16, QuedaAposImportacao}, kTodos, "prevenda,mesa"},
+    {{"queda_abrindo_importacao", 16, QuedaAbrindoImportacao}, kTodos, "prevenda,mesa"},
 };
 int EsteCaixa(const Caixa &c) {
     return c.nfce ? kNFCe : c.sat ? kSAT : c.cartao ? kCartao : kComprovante;
