@@ -362,6 +362,10 @@ void SaleSession::Cancela_cupom_aberto() {
     // The coupon is over: its flags, the imports it came from and the screen.
     auto encerrar = [&] {
         posto.LiberaAbastecimentosDoCupom();
+        // A pre-sale or quote the coupon sold is cancelled with it, whichever way the coupon went (its
+        // note or CF-e cancelled first included): never left sold without a sale.
+        if (v.VendaPreVenda || v.VendaDAV)
+            importacao.CancelaDocumentoRetaguarda();
         if (v.VendaMesa || v.VendaComanda)
             importacao.LiberaReservaMesa();
         importacao.LiberaImportacaoDesfeita();

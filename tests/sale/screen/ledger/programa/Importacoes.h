@@ -428,9 +428,14 @@ Resultado InvarianteImportacoes(Caixa &c) {
             }
         } else
             ok = livre();
-        // What the other till did with it is the other till's to check; this one only sold it once.
-        if (!ok && imp.doOutro.count(chave))
-            ok = true;
+        // What the other till did with it is the other till's to check; this one only sold it once. (Its
+        // journal read again: it notes a hand-over before it claims, and a document before it makes it.)
+        if (!ok && !RaizOutroCaixa().empty()) {
+            const Importacoes agora = LerImportacoes();
+            ok = agora.doOutro.count(chave) ||
+                 (!e.existe && d.codigo.substr(0, 1) !=
+                                   std::to_string(livro::VariavelInteira("ZV_LIVRO_CAIXA_NUMERO", 1)));
+        }
         if (!ok)
             return Violacao{"7 documentos", nome + " " + esperado, "retaguarda: " + estado()};
     }
