@@ -352,6 +352,10 @@ void SaleSession::Cancela_cupom_aberto() {
     // The coupon is over: its flags, the imports it came from and the screen.
     auto encerrar = [&] {
         posto.LiberaAbastecimentosDoCupom();
+        // A pre-sale or quote the coupon sold is cancelled with it, whichever way the coupon went (its
+        // note or CF-e cancelled first included): never left sold without a sale.
+        if (v.VendaPreVenda || v.VendaDAV)
+            importacao.CancelaDocumentoRetaguarda();
         if (v.VendaMesa || v.VendaComanda)
             importacao.LiberaReservaMesa();
         importacao.LiberaImportacaoDesfeita();
@@ -447,21 +451,40 @@ void SaleSession::Cancela_cupom_aberto() {
                 return;
             }
             const bool documento = v.VendaPreVenda || v.VendaDAV;
+            // A pre-sale's or quote's coupon is cancelled whole here: its cancelled-sale line first (refused,
+            // nothing is recorded and the coupon stays open with its document), then the coupon recorded
+            // cancelled with its items in one transaction with its recovery rows. Recorded as a sale and
+            // cancelled afterwards as a finished coupon, a refusal there (the printer's, or a SAT till's
+            // with no CF-e to cancel) would leave a live sale without items or payments.
+            if (documento) {
+                const std::string c = impressora().ImprimeVendaCancelada(p.PortaImpressora);
+                if (c != "OK") {
+                    Imprime_display(c, Cor::Vermelho);
+                    pausa().Pausar(1500);
+                    tela().FocarEntrada();
+                    return;
+                }
+            }
             bool novo = false;
             {
                 // The recovery rows go with the record: a restart never finds a cancelled coupon to resume.
                 Transaction t(conexao());
                 novo = !cupomGravado();
                 if (novo)
-                    GravaCupomAbertoCancelado(chave, !documento, true, false);
+                    GravaCupomAbertoCancelado(chave, true, true, documento);
                 else
                     cancelarGravado(true);
                 temp.ApagaTemp();
                 t.commit();
             }
-            // A pre-sale or quote is cancelled as the finished coupon it now is: this one, by its number.
-            if (documento && novo && Cancela_cupom_fechado(v.COO))
+            if (documento && novo) {
+                // The cancellation voucher a finished coupon without a document gets.
+                janelas().ImprimirRelatorio(
+                    kModeloVoucher,
+                    VariaveisComprovanteCancelamento(v.COO, "Sem Chave", "Sem Protocolo",
+                                                     cupom.TotalCupom.ToDouble(), relogio().Agora()));
                 importacao.CancelaDocumentoRetaguarda();
+            }
             encerrar();
         } else {
             const std::string r = impressora().ImprimeVendaCancelada(p.PortaImpressora);

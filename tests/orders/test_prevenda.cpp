@@ -135,6 +135,31 @@ TEST_F(ImportacaoTeste, ItemRecusadoPelaImpressoraParaAImportacaoEDeixaAPreVenda
     EXPECT_EQ(caixa.n("select count(*) from CUPOM where CANCELADO = 1"), 2);
 }
 
+// F4 on the coupon of a pre-sale handed over whole, the printer refusing the cancelled-sale line: nothing
+// recorded, the coupon stays open with the pre-sale held; the next F4 records the coupon cancelled with its
+// items and cancels the pre-sale. Never a live sale without items or payments.
+TEST_F(ImportacaoTeste, CancelamentoDoCupomDaPreVendaComAImpressoraRecusandoNaoGravaVendaVazia) {
+    documento("000050", "000123", 1, {{"000010", 2, 12.5}, {"000011", 1, 8}});
+    Abrir();
+    ASSERT_TRUE(preVendas("000050", [](TfrmPre_Venda &j) { QTest::keyClick(j.grid_venda, Qt::Key_F2); }));
+    ASSERT_TRUE(s().cupom.Aberto());
+    tecla(Qt::Key_Escape);
+    st.impressora->recusaCancelamento = true;
+    tecla(Qt::Key_F4);
+    EXPECT_TRUE(s().cupom.Aberto());
+    EXPECT_EQ(caixa.n("select count(*) from CUPOM"), 0);
+    EXPECT_EQ(servidor("select situacao from c000074 where codigo = '000050'"), 2) << "held by this coupon";
+
+    st.impressora->recusaCancelamento = false;
+    tecla(Qt::Key_F4);
+    EXPECT_FALSE(s().cupom.Aberto());
+    EXPECT_EQ(caixa.n("select count(*) from CUPOM where CANCELADO = 0"), 0);
+    EXPECT_EQ(caixa.n("select count(*) from CUPOM where CANCELADO = 1"), 1);
+    EXPECT_EQ(caixa.n("select count(*) from CUPOM_ITEM where CANCELADO = 1"), 2);
+    EXPECT_EQ(caixa.n("select count(*) from CUPOM_ITEM where CANCELADO = 0"), 0);
+    EXPECT_EQ(servidor("select situacao from c000074 where codigo = '000050'"), 3);
+}
+
 TEST_F(ImportacaoTeste, PreVendaCanceladaComSupervisorEVendidaNoutroCaixa) {
     documento("000050", "000123", 1, {{"000010", 1, 10}});
     documento("000052", "000123", 1, {});

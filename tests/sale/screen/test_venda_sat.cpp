@@ -486,6 +486,30 @@ TEST(VendaSAT, CancelamentoDoCupomAbertoCancelaOCFeNoEquipamento) {
     EXPECT_NE(ler(c.t.b.pasta() + "/impressora.txt").find("CANCELADA"), std::string::npos);
 }
 
+// F4 on an open coupon that sells a pre-sale and has no CF-e: nothing goes to the equipment, the coupon is
+// recorded cancelled with its items (a cancelled coupon, not a sale without items or payments).
+TEST(VendaSAT, CupomDePreVendaCanceladoAbertoSemCFe) {
+    CaixaSAT c;
+    c.item("1");
+    c.item("6");
+    auto &s = c.frm->sessao();
+    ASSERT_TRUE(s.cupom.Aberto());
+    auto &v = s.modulo();
+    v.VendaPreVenda = true;
+    v.VendedorPreVenda = 50;
+    v.RefPreVenda = "PV0000000050";
+    c.frm->ed_barra->setFocus();
+    c.tecla(Qt::Key_F4);
+    EXPECT_FALSE(s.cupom.Aberto());
+    ASSERT_EQ(c.n("select count(*) from CUPOM"), 1) << logPDV();
+    EXPECT_EQ(c.n("select CANCELADO from CUPOM"), 1);
+    EXPECT_EQ(c.n("select count(*) from CUPOM_ITEM where CANCELADO = 0"), 0);
+    EXPECT_EQ(c.n("select count(*) from CUPOM_ITEM where CANCELADO = 1"), 2);
+    EXPECT_EQ(c.n("select count(*) from CUPOM_TEMP"), 0);
+    EXPECT_EQ(ler(c.estado + "/cfe.txt").find("cancelado"), std::string::npos);
+    EXPECT_FALSE(v.VendaPreVenda);
+}
+
 // An answer with no error code that is not 6000 issued nothing.
 TEST(VendaSAT, RespostaSemCodigoDeErroQueNaoE6000) {
     CaixaSAT c;

@@ -140,6 +140,13 @@ struct ImpressoraInterrompida : sale::ReceiptPrinterRaw {
     std::function<bool(const std::string &)> recusa;
     static constexpr const char *kRecusada = "Erro na impressora: Impressora sem papel.";
 
+    std::string ImprimeCabecalhoCupom(const std::string &porta, const std::string &cpf,
+                                      const std::string &nome, const std::string &endereco,
+                                      bool identifica) override {
+        if (chamar("cabecalho")) // the coupon's number taken, its recovery row not written yet
+            return kRecusada;
+        return ReceiptPrinterRaw::ImprimeCabecalhoCupom(porta, cpf, nome, endereco, identifica);
+    }
     std::string ImprimeItemCupom(const std::string &porta, const std::string &codigo,
                                  const std::string &descricao, const std::string &unidade,
                                  const std::string &aliquota, double quantidade, double valorUnitario,

@@ -10,6 +10,7 @@
 // violations; the last line says what ran, or the first violation.
 
 #include "Livro.h"
+#include "Retaguarda.h"
 
 #include "interrupcao/CaixaInterrompido.h"
 #include "platform/os/Paths.h"
@@ -26,7 +27,9 @@
 #include <iostream>
 #include <set>
 #include <spawn.h>
+#include <sstream>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char **environ;
@@ -59,6 +62,65 @@ void PrepararRaiz(SessaoTeste &t) {
 }
 
 enum class Tipo { Comprovante, NFCe, SAT, Cartao };
+
+// The back office the tills import from: one private MariaDB server for the run, its databases built anew
+// for each till ("retaguarda" in ZV_LIVRO_SEM leaves it out: the tills then import nothing).
+BancosRetaguarda *ServidorRetaguarda() {
+    static std::unique_ptr<BancosRetaguarda> b;
+    static bool iniciado = false;
+    if (!iniciado) {
+        iniciado = true;
+        b = std::make_unique<BancosRetaguarda>();
+        if (std::string erro; !b->Iniciar(erro)) {
+            ADD_FAILURE() << "retaguarda: " << erro;
+            b.reset();
+        }
+    }
+    return b.get();
+}
+
+// The till reaches it through its own settings, pre-sales on; its program lays the documents out there
+// through ZV_LIVRO_RETAGUARDA.
+std::unique_ptr<ScopedEnv> PrepararRetaguarda(SessaoTeste &t, bool recriar = true) {
+    if (qEnvironmentVariable("ZV_LIVRO_SEM").split(',').contains("retaguarda"))
+        return nullptr;
+    auto *b = ServidorRetaguarda();
+    if (!b || (recriar && !b->Recriar()))
+        return nullptr;
+    if (recriar)
+        SemearRetaguarda(b->retaguarda());
+    t.b.Sql("UPDATE PARAMETROS SET ATIVA_PRE_VENDA = 0, BANCO_HOST = '" + b->Host() +
+            "', BANCO_CAMINHO_BASE = '" + BancosRetaguarda::kRetaguarda + "'");
+    return std::make_unique<ScopedEnv>("ZV_LIVRO_RETAGUARDA", std::to_string(b->porta()));
+}
+
+// The run's account of its hand-overs: documents made, handed over whole, sold, cancelled with their
+// coupon, undone (a refusal or a stop part-way) and refused because another till held them.
+std::string ResumoImportacoes(const std::vector<std::string> &livro) {
+    long docs = 0, completas = 0, desfeitas = 0, nenhuma = 0, vendidas = 0, outro = 0;
+    std::set<std::string> vendas, cupons;
+    for (const auto &l : livro) {
+        docs += l.starts_with("doc ");
+        outro += l.starts_with("recusa_outro_caixa ");
+        if (l.starts_with("venda "))
+            vendas.insert(l.substr(6, l.find(' ', 6) - 6));
+        if (!l.starts_with("importa "))
+            continue;
+        std::istringstream e(l);
+        std::string x, tipo, codigo, coo, como;
+        e >> x >> tipo >> codigo >> coo >> como;
+        completas += como == "completo";
+        desfeitas += como == "desfeita" || como == "parcial";
+        nenhuma += como == "nenhum";
+        if (como == "completo")
+            cupons.insert(coo);
+    }
+    for (const auto &c : cupons)
+        vendidas += vendas.count(c);
+    return std::to_string(docs) + " documents, " + std::to_string(completas) + " handed over, " +
+           std::to_string(vendidas) + " sold, " + std::to_string(desfeitas) + " undone, " +
+           std::to_string(nenhuma) + " not taken, " + std::to_string(outro) + " refused (another till)";
+}
 
 // The SAT till: the stand-in as the program's own library, its state under the data root (the
 // activation code and the application's signature the till's row holds), a Simples Nacional store.
@@ -132,6 +194,7 @@ void Rodar(Tipo tipo, const char *nome) {
     const auto semente = static_cast<uint64_t>(VariavelInteira("ZV_LEDGER_SEED", 20261215));
     SessaoTeste t;
     PrepararRaiz(t);
+    const auto retaguarda = PrepararRetaguarda(t);
     std::unique_ptr<ScopedEnv> roteiro, autorizadas, estadoSat;
     if (tipo == Tipo::SAT) {
         const std::string estado = t.b.pasta() + "/estado-sat";
@@ -222,6 +285,8 @@ void Rodar(Tipo tipo, const char *nome) {
         ADD_FAILURE() << fim;
         return;
     }
+    if (retaguarda)
+        std::cout << "imports " << nome << ": " << ResumoImportacoes(Linhas(ArquivoLivro())) << std::endl;
     std::cout << "ritmo: " << nome << ' ' << std::fixed << std::setprecision(1)
               << passos /
                      std::max(
@@ -247,6 +312,152 @@ TEST(Livro, CaixaSAT) {
 
 TEST(Livro, CaixaComCartoes) {
     Rodar(Tipo::Cartao, "cartoes");
+}
+
+// --- Two tills on one back office ---------------------------------------------------------------------
+
+// A receipt-only till's program run on its own data root, as Executar runs it, with the variables given
+// (NAME=value) in place of the test's own, until its last step; the kills it drew, and its end: empty, or
+// the first violation or the crash.
+struct FimCaixa {
+    long quedas = 0;
+    std::string fim;
+};
+FimCaixa RodarEm(const std::string &raiz, const std::vector<std::string> &variaveis, long passos,
+                 uint64_t semente) {
+    std::vector<std::string> args = {ZV_LIVRO_CAIXA, "--semente=" + std::to_string(semente),
+                                     "--passos=" + std::to_string(passos)};
+    std::vector<std::string> ambiente;
+    for (char **e = environ; *e; ++e) {
+        const std::string v = *e;
+        const bool trocada = std::any_of(variaveis.begin(), variaveis.end(), [&](const std::string &x) {
+            return v.substr(0, v.find('=') + 1) == x.substr(0, x.find('=') + 1);
+        });
+        if (!trocada)
+            ambiente.push_back(v);
+    }
+    ambiente.insert(ambiente.end(), variaveis.begin(), variaveis.end());
+    std::vector<char *> argv, envp;
+    for (auto &a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (auto &a : ambiente)
+        envp.push_back(a.data());
+    envp.push_back(nullptr);
+    const std::string saida = raiz + "/caixa.log", livro = raiz + "/livro.txt";
+    FimCaixa r;
+    for (long partida = 0; partida <= passos + 1; ++partida) {
+        posix_spawn_file_actions_t acoes;
+        posix_spawn_file_actions_init(&acoes);
+        posix_spawn_file_actions_addopen(&acoes, STDOUT_FILENO, saida.c_str(), O_WRONLY | O_CREAT | O_APPEND,
+                                         0644);
+        posix_spawn_file_actions_adddup2(&acoes, STDOUT_FILENO, STDERR_FILENO);
+        pid_t pid = -1;
+        const int erro = posix_spawn(&pid, argv[0], &acoes, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&acoes);
+        int status = 0;
+        if (erro == 0)
+            waitpid(pid, &status, 0);
+        if (erro == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            return r;
+        if (erro == 0 && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) {
+            ++r.quedas;
+            continue;
+        }
+        for (const auto &l : Linhas(livro))
+            if (l.starts_with("violacao "))
+                r.fim = l.substr(9);
+        if (r.fim.empty())
+            r.fim = "violação: semente " + std::to_string(semente) + ", o programa do caixa " + raiz +
+                    " terminou com " +
+                    (WIFSIGNALED(status) ? "o sinal " + std::to_string(WTERMSIG(status))
+                                         : "o código " + std::to_string(WEXITSTATUS(status)));
+        return r;
+    }
+    return r;
+}
+
+// The documents each till sold, by "<kind> <code>": handed over whole into a coupon that was recorded.
+std::set<std::string> DocumentosVendidos(const std::vector<std::string> &livro) {
+    std::set<std::string> vendas, r;
+    std::vector<std::pair<std::string, std::string>> entregues; // coupon, document
+    for (const auto &l : livro) {
+        std::istringstream e(l);
+        std::string tipo, a, b, coo, como;
+        e >> tipo >> a >> b >> coo >> como;
+        if (tipo == "venda")
+            vendas.insert(a);
+        if (tipo == "importa" && como == "completo")
+            entregues.push_back({coo, a + " " + b});
+    }
+    for (const auto &[coo, doc] : entregues)
+        if (vendas.count(coo))
+            r.insert(doc);
+    return r;
+}
+
+// Two receipt-only tills, each on its own data root, run at once against one back office: each lays out
+// documents and hands over the ones the windows list, its own or the other's; a document the other till
+// holds is refused with the program's message. Each till checks its own coupons against the documents;
+// at the end no document was sold by both.
+TEST(Livro, DoisCaixasUmaRetaguarda) {
+    const long passos = VariavelInteira("ZV_LEDGER_STEPS", 400);
+    const auto semente = static_cast<uint64_t>(VariavelInteira("ZV_LEDGER_SEED", 20261215));
+    ScopedEnv casas("ZV_LIVRO_CASAS", "2");
+    ScopedEnv primeiroDia("ZV_LIVRO_DIA", QDate::currentDate().toString(Qt::ISODate).toStdString());
+    std::vector<std::unique_ptr<SessaoTeste>> sessoes;
+    std::unique_ptr<ScopedEnv> retaguarda;
+    for (int i = 0; i < 2; ++i) {
+        auto t = std::make_unique<SessaoTeste>();
+        PrepararRaiz(*t);
+        auto r = PrepararRetaguarda(*t, i == 0);
+        if (!r)
+            GTEST_SKIP() << "sem retaguarda";
+        if (i == 0)
+            retaguarda = std::move(r);
+        t->b.Sql("UPDATE PARAMETROS SET CONFERE_CASA_DECIMAL = 0");
+        sessoes.push_back(std::move(t));
+    }
+    for (auto &t : sessoes) {
+        t->b.contexto->frmmodulo.reset();
+        t->b.conexao.reset();
+    }
+    const std::string raiz[2] = {sessoes[0]->b.pasta(), sessoes[1]->b.pasta()};
+    FimCaixa fim[2];
+    {
+        std::vector<std::thread> caixas;
+        for (int i = 0; i < 2; ++i)
+            caixas.emplace_back([&, i] {
+                fim[i] = RodarEm(raiz[i],
+                                 {"ZORVANA_HOME=" + raiz[i], "ZV_LIVRO_CAIXA_NUMERO=" + std::to_string(i + 1),
+                                  "ZV_LIVRO_OUTRO=" + raiz[1 - i]},
+                                 passos, semente + static_cast<uint64_t>(i));
+            });
+        for (auto &c : caixas)
+            c.join();
+    }
+    std::set<std::string> vendidos[2];
+    for (int i = 0; i < 2; ++i) {
+        const auto livro = Linhas(raiz[i] + "/livro.txt");
+        long vendas = 0;
+        for (const auto &l : livro)
+            vendas += l.starts_with("venda ");
+        vendidos[i] = DocumentosVendidos(livro);
+        std::cout << "till dupla-" << i + 1 << ": " << passos << " steps, " << vendas << " sales, "
+                  << fim[i].quedas << " kills, " << (fim[i].fim.empty() ? 0 : 1) << " violations"
+                  << std::endl;
+        std::cout << "imports dupla-" << i + 1 << ": " << ResumoImportacoes(livro) << std::endl;
+        if (!fim[i].fim.empty()) {
+            const auto saida = Linhas(raiz[i] + "/caixa.log");
+            for (size_t k = saida.size() > 150 ? saida.size() - 150 : 0; k < saida.size(); ++k)
+                std::cout << saida[k] << '\n';
+            std::cout << fim[i].fim << std::endl;
+            ADD_FAILURE() << fim[i].fim;
+        }
+    }
+    for (const auto &d : vendidos[0])
+        EXPECT_FALSE(vendidos[1].count(d))
+            << "violação: semente " << semente << ", documento " << d << " vendido pelos dois caixas";
 }
 
 } // namespace

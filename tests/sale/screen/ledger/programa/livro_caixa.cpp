@@ -21,6 +21,7 @@
 #include "ledger/Documento.h"
 #include "ledger/Livro.h"
 #include "ledger/Modelo.h"
+#include "ledger/Retaguarda.h"
 
 #include "interrupcao/CaixaInterrompido.h"
 #include "sale/screen/CaixaNFCe.h"
@@ -31,6 +32,8 @@
 #include "backoffice/MovimentoCaixa.h"
 #include "backoffice/ResumoFechamento.h"
 #include "fiscal/sat/FscSAT.h"
+#include "orders/frmMesas.h"
+#include "orders/frmPre_Venda.h"
 #include "platform/db/Query.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/PlataformaUi.h"
@@ -42,6 +45,8 @@
 #include <QComboBox>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTableWidget>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -526,6 +531,8 @@ void Queda(Caixa &c, Rng &r) {
         ::kill(::getpid(), SIGKILL);
 }
 
+#include "ledger/programa/Importacoes.h"
+
 struct Acao {
     const char *nome;
     int peso;
@@ -571,6 +578,9 @@ constexpr Acao kAcoes[] = {
     {"sangria", 2, SemCupom, Sangria},
     {"suprimento", 2, SemCupom, Suprimento},
     {"queda", 2, Sempre, Queda},
+    {"documento", 6, ComRetaguarda, NovoDocumento},
+    {"prevenda", 12, SemCupomComRetaguarda, ImportaPreVenda},
+    {"mesa", 12, SemCupomComRetaguarda, ImportaMesa},
 };
 
 // --- Injected faults -------------------------------------------------------------------------------
@@ -858,6 +868,10 @@ constexpr FalhaTill kFalhas[] = {
     {{"cartao_duas_vezes", 20, CartaoDuasVezes}, kCartao},
     {{"cartao_confirmacao_presa", 30, CartaoConfirmacaoPresa}, kCartao, "confirmar"},
     {{"cartao_negado_no_fechamento", 15, CartaoNegado}, kCartao, "confirmar"},
+    {{"impressora_importacao", 40, ImpressoraRecusaImportacao}, kTodos, "prevenda,mesa"},
+    {{"queda_importacao", 16, QuedaNaImportacao}, kTodos, "prevenda,mesa"},
+    {{"queda_apos_importacao", 16, QuedaAposImportacao}, kTodos, "prevenda,mesa"},
+    {{"queda_abrindo_importacao", 16, QuedaAbrindoImportacao}, kTodos, "prevenda,mesa"},
 };
 int EsteCaixa(const Caixa &c) {
     return c.nfce ? kNFCe : c.sat ? kSAT : c.cartao ? kCartao : kComprovante;
@@ -906,6 +920,8 @@ void CarregarModelo(Caixa &c, const std::string &coo) {
             e >> i.codigo >> i.milesimos;
             const auto *p = livro::ProdutoPorCodigo(i.codigo);
             i.preco = p ? p->preco : 0;
+            if (long long preco = 0; e >> preco)
+                i.preco = preco;
             i.total = livro::TotalItem(i.milesimos, i.preco, c.casas);
         } else if (qual == "desc")
             e >> i.desconto;
@@ -930,8 +946,11 @@ bool CartaoCobrado(Caixa &c, const std::string &coo) {
 }
 
 void NotarItem(const std::string &coo, int n, const livro::ItemModelo &i) {
+    // An imported item's price is its document's, noted when it is not the store's.
+    const auto *p = livro::ProdutoPorCodigo(i.codigo);
     livro::Anotar("m item " + coo + " " + std::to_string(n) + " " + i.codigo + " " +
-                  std::to_string(i.milesimos));
+                  std::to_string(i.milesimos) +
+                  (p && p->preco != i.preco ? " " + std::to_string(i.preco) : ""));
 }
 
 Resultado InvarianteModelo(Caixa &c) {
@@ -979,10 +998,15 @@ Resultado InvarianteModelo(Caixa &c) {
         auto it = m.itens.find(n);
         if (it == m.itens.end() || it->second.codigo.empty()) {
             livro::ItemModelo i;
+            std::optional<livro::ItemDoc> doDocumento;
             if (c.digitado && !inicio) {
                 i.codigo = c.digitado->codigo;
                 i.milesimos = c.digitado->milesimos;
                 c.digitado.reset();
+            } else if ((doDocumento = ItemDoDocumento(c, coo, n, l.Codigo))) {
+                // Handed over from a document of the back office, at its quantity and price.
+                i.codigo = doDocumento->codigo;
+                i.milesimos = doDocumento->milesimos;
             } else if (inicio || c.acao.starts_with("queda")) {
                 // A registration a kill cut short: the item as the till resumed it.
                 i.codigo = l.Codigo;
@@ -994,7 +1018,7 @@ Resultado InvarianteModelo(Caixa &c) {
             if (!p)
                 return Violacao{"0 modelo", onde + l.Item + " de código " + l.Codigo,
                                 "produto fora da loja do teste"};
-            i.preco = p->preco;
+            i.preco = doDocumento ? doDocumento->preco : p->preco;
             i.total = livro::TotalItem(i.milesimos, i.preco, c.casas);
             if (it != m.itens.end())
                 i.desconto = it->second.desconto;
@@ -1064,7 +1088,8 @@ Resultado InvarianteModelo(Caixa &c) {
         m.painelAberto = true;
         // Opened by F3 before the cashier's eyes (a coupon bound to the document it went out with pays what
         // that holds); found open at a restart, its amounts are unknown.
-        if (c.acao.starts_with("fechar"))
+        // (A table's or pre-sale's hand-over opens it as F3 would.)
+        if (c.acao.starts_with("fechar") || c.acao.starts_with("mesa") || c.acao.starts_with("prevenda"))
             m.painel = (s.CupomPresoAoDocumento() || CartaoCobrado(c, coo)) && m.envio ? *m.envio
                                                                                        : livro::AbrePainel(m);
     }
@@ -1907,9 +1932,10 @@ Resultado InvarianteCartoes(Caixa &c) {
 }
 
 using Invariante = Resultado (*)(Caixa &);
-constexpr Invariante kInvariantes[] = {InvarianteModelo,    InvarianteVendido,    InvariantePagamento,
-                                       InvarianteRegistros, InvarianteCancelados, InvarianteDocumentos,
-                                       InvarianteCFe,       InvarianteCartoes,    InvarianteFechamento};
+constexpr Invariante kInvariantes[] = {InvarianteModelo,     InvarianteVendido,    InvariantePagamento,
+                                       InvarianteRegistros,  InvarianteCancelados, InvarianteDocumentos,
+                                       InvarianteCFe,        InvarianteCartoes,    InvarianteFechamento,
+                                       InvarianteImportacoes};
 
 // --- The run ---------------------------------------------------------------------------------------
 
@@ -2044,6 +2070,8 @@ int main(int argc, char **argv) {
         return 2;
     test::interrupcao::PrepararMemoria(contexto);
     contexto.modulo.DescAcres = "1111";
+    orders::RegistrarJanelaPreVenda();
+    orders::RegistrarJanelasMesa();
     // The SAT receipt goes to a file, as the equipment's receipt printer would take it.
     std::unique_ptr<printing::TFscSATExtratoFortes> extrato;
     if (sat) {
@@ -2160,6 +2188,9 @@ int main(int argc, char **argv) {
                 falha->armar(c, true);
             }
             c.acao = nome;
+            // The action before its keys: a kill within the step leaves it in the output.
+            if (detalhe)
+                std::cout << "  >> " << passo << ' ' << nome << std::endl;
             a.fazer(c, sorteio);
             if (falha)
                 falha->armar(c, false);
