@@ -10,6 +10,8 @@
 
 #include <cmath>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace zv::sale {
 
@@ -18,21 +20,35 @@ namespace {
 // The answer of an issued sale: the CF-e comes back signed with it.
 constexpr int kVendaEmitida = 6000;
 
-// While the sale talks to the equipment, the data module's warnings go to the sale's dialogs.
+// While the sale talks to the equipment, the data module's warnings are held for the sale's dialogs: shown
+// at once when nothing was issued, handed over with an issued CF-e, to be shown once it is the coupon's.
 class AvisoNaVenda {
 public:
-    explicit AvisoNaVenda(SaleSession &sessao) : modulo_(sessao.dados()), anterior_(modulo_.ExibirAvisoSAT) {
-        modulo_.ExibirAvisoSAT = [&sessao](const std::string &texto) {
-            sessao.dialogos().CaixaMensagem(texto, "Atenção", platform::ui::InfoDialogo::Tipo::Aviso);
-        };
+    explicit AvisoNaVenda(SaleSession &sessao)
+        : sessao_(sessao), modulo_(sessao.dados()), anterior_(modulo_.ExibirAvisoSAT) {
+        modulo_.ExibirAvisoSAT = [this](const std::string &texto) { avisos_.push_back(texto); };
     }
     ~AvisoNaVenda() { modulo_.ExibirAvisoSAT = std::move(anterior_); }
     AvisoNaVenda(const AvisoNaVenda &) = delete;
     AvisoNaVenda &operator=(const AvisoNaVenda &) = delete;
 
+    void Exibir() {
+        for (const std::string &texto : std::exchange(avisos_, {}))
+            sessao_.dialogos().CaixaMensagem(texto, "Atenção", platform::ui::InfoDialogo::Tipo::Aviso);
+    }
+    // The CF-e was issued: to `destino` when given, else shown now.
+    void Entregar(std::vector<std::string> *destino) {
+        if (!destino)
+            return Exibir();
+        for (std::string &texto : std::exchange(avisos_, {}))
+            destino->push_back(std::move(texto));
+    }
+
 private:
+    SaleSession &sessao_;
     app::Tfrmmodulo &modulo_;
     std::function<void(const std::string &)> anterior_;
+    std::vector<std::string> avisos_;
 };
 
 // The CF-e this command's answer 6000 issued, when what came back with it could not be read or filed:
@@ -68,7 +84,7 @@ std::optional<DocumentoEmitido> CFeDaResposta(SaleSession &sessao, sat::TFscSAT 
 } // namespace
 
 bool MontaCFe(SaleSession &sessao, sat::TFscSAT &sat, const std::string &numero, const Cupom &cupom,
-              std::optional<DocumentoEmitido> *emitidoIlegivel) {
+              std::optional<DocumentoEmitido> *emitidoIlegivel, std::vector<std::string> *avisos) {
     const double totalPagar = cupom.totalPagar.ToDouble();
     auto log = [&](const std::string &t) { sessao.contexto().logs.Log(t); };
     // The authority's message of the answer shows in this sale's warning box.
@@ -95,24 +111,28 @@ bool MontaCFe(SaleSession &sessao, sat::TFscSAT &sat, const std::string &numero,
             log("CF-e " + d->chave + " emitido e ilegível: venda gravada pela resposta do SAT (" +
                 d->caminho + ").");
             *emitidoIlegivel = std::move(d);
+            aviso.Entregar(avisos);
             return true;
         }
+        aviso.Exibir();
         return false;
     }
     const auto &r = sat.Resposta();
     if (r.codigoDeErro() != 0 || r.codigoDeRetorno() != kVendaEmitida) {
         // An answer without an error code that is not 6000 issued nothing either.
         const std::string texto = !r.mensagemRetorno().empty() ? r.mensagemRetorno() : r.RetornoStr();
+        aviso.Exibir();
         sessao.dialogos().CaixaMensagem(texto, "SAT", platform::ui::InfoDialogo::Tipo::Erro);
         sessao.bloqueio().Bloquear(false);
         log("CF-e não emitido: " + r.RetornoStr());
         return false;
     }
+    aviso.Entregar(avisos);
     return true;
 }
 
 bool EmiteCFe(SaleSession &sessao, sat::TFscSAT &sat, const Cupom &cupom,
-              std::optional<DocumentoEmitido> *emitidoIlegivel) {
+              std::optional<DocumentoEmitido> *emitidoIlegivel, std::vector<std::string> *avisos) {
     auto &e = sessao.emissao;
     e.ErroGeracaoNFCe = false;
     e.NFCeAutorizada = false;
@@ -122,7 +142,7 @@ bool EmiteCFe(SaleSession &sessao, sat::TFscSAT &sat, const Cupom &cupom,
     sat.CFe().Clear();
     sessao.Imprime_display("          AGUARDE...  GERANDO CF-E", Cor::Branco);
     sessao.tela().Repintar();
-    if (!MontaCFe(sessao, sat, std::to_string(e.NumeroNFCe), cupom, emitidoIlegivel)) {
+    if (!MontaCFe(sessao, sat, std::to_string(e.NumeroNFCe), cupom, emitidoIlegivel, avisos)) {
         e.ErroGeracaoNFCe = true;
         return false;
     }
@@ -142,7 +162,10 @@ DocumentoEmitido EmissorSAT::Emitir(SaleSession &sessao, const Cupom &cupom) {
     }
     std::optional<DocumentoEmitido> ilegivel;
     semExtrato_ = false;
-    d.sucesso = EmiteCFe(sessao, *sat, cupom, &ilegivel);
+    std::vector<std::string> avisos;
+    d.sucesso = EmiteCFe(sessao, *sat, cupom, &ilegivel, &avisos);
+    for (const std::string &texto : avisos)
+        d.avisos.emplace_back(texto, "Atenção");
     d.erroGeracao = sessao.emissao.ErroGeracaoNFCe;
     if (!d.sucesso) {
         d.erro = d.erroGeracao ? "Erro na geração da CFE" : "CF-e recusado pelo SAT";
@@ -157,12 +180,12 @@ DocumentoEmitido EmissorSAT::Emitir(SaleSession &sessao, const Cupom &cupom) {
     }
     if (ilegivel) {
         semExtrato_ = true;
-        sessao.dialogos().CaixaMensagem(
-            "CF-e " + ilegivel->chave +
-                " emitido pelo SAT, mas o arquivo retornado não pôde ser lido.\r\n"
-                "A venda será gravada com a chave da resposta do SAT e o extrato "
-                "não será impresso.",
-            "SAT", platform::ui::InfoDialogo::Tipo::Aviso);
+        ilegivel->avisos = d.avisos;
+        ilegivel->avisos.emplace_back("CF-e " + ilegivel->chave +
+                                          " emitido pelo SAT, mas o arquivo retornado não pôde ser lido.\r\n"
+                                          "A venda será gravada com a chave da resposta do SAT e o extrato "
+                                          "não será impresso.",
+                                      "SAT");
         return *ilegivel;
     }
     const sat::TCFe &cfe = sat->CFe();

@@ -8,6 +8,8 @@
 
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace zv::sat {
 class TFscSAT;
@@ -42,10 +44,13 @@ private:
 // answer 6000 (sale issued, its CF-e returned and filed) is a success. Any error is logged with
 // "Erro na geração da CFE\rErro: " and the progress marker. An answer 6000 whose CF-e could not be read
 // or filed still issued the sale's document: with `emitidoIlegivel` it is given there, taken from the
-// answer's own fields, and the result is True.
+// answer's own fields, and the result is True. The data module's warnings of an issued sale go to `avisos`
+// when given (to be shown once the CF-e is the coupon's), else they show at once.
 bool MontaCFe(SaleSession &sessao, sat::TFscSAT &sat, const std::string &numero, const Cupom &cupom,
-              std::optional<DocumentoEmitido> *emitidoIlegivel = nullptr);
+              std::optional<DocumentoEmitido> *emitidoIlegivel = nullptr,
+              std::vector<std::string> *avisos = nullptr);
 bool EmiteCFe(SaleSession &sessao, sat::TFscSAT &sat, const Cupom &cupom,
-              std::optional<DocumentoEmitido> *emitidoIlegivel = nullptr);
+              std::optional<DocumentoEmitido> *emitidoIlegivel = nullptr,
+              std::vector<std::string> *avisos = nullptr);
 
 } // namespace zv::sale
