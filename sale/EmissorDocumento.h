@@ -7,6 +7,8 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace zv::sale {
 
@@ -45,6 +47,9 @@ struct DocumentoEmitido {
     std::string erro;          // why it failed, in words for the operator and the log
     bool definitivo = false;   // the failure is final for this sale (a denied note): no retry in contingency
     std::string mensagemNota;  // the order module's failure text, when the document gives its own
+    // Notices for the operator about an issued document (text, title), shown only once the document is
+    // bound to the coupon: a stop while one is on screen must not leave the document without its coupon.
+    std::vector<std::pair<std::string, std::string>> avisos;
 };
 
 // How the finishing wants the issued document printed (DANFC-e or receipt template, SAT receipt).

@@ -11,6 +11,8 @@
 
 #include <cmath>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace zv::sale {
 
@@ -19,22 +21,33 @@ namespace {
 // The answer of an issued sale: the CF-e comes back signed with it.
 constexpr int kVendaEmitida = 6000;
 
-// While the sale talks to the equipment, the data module's warnings go to the sale's dialogs.
+// While the sale talks to the equipment, the data module's warnings are held for the sale's dialogs: shown
+// at once when nothing was issued, handed over with an issued CF-e, to be shown once it is the coupon's.
 class AvisoNaVenda {
 public:
     AvisoNaVenda(app::Tfrmmodulo &modulo, PortaEmissao &porta)
-        : modulo_(modulo), anterior_(modulo_.ExibirAvisoSAT) {
-        modulo_.ExibirAvisoSAT = [&porta](const std::string &texto) {
-            porta.Mensagem(texto, "Atenção", platform::ui::InfoDialogo::Tipo::Aviso);
-        };
+        : modulo_(modulo), porta_(porta), anterior_(modulo_.ExibirAvisoSAT) {
+        modulo_.ExibirAvisoSAT = [this](const std::string &texto) { avisos_.push_back(texto); };
     }
     ~AvisoNaVenda() { modulo_.ExibirAvisoSAT = std::move(anterior_); }
     AvisoNaVenda(const AvisoNaVenda &) = delete;
     AvisoNaVenda &operator=(const AvisoNaVenda &) = delete;
 
+    void Exibir() {
+        for (const std::string &texto : std::exchange(avisos_, {}))
+            porta_.Mensagem(texto, "Atenção", platform::ui::InfoDialogo::Tipo::Aviso);
+    }
+    // The CF-e was issued: its warnings go with it.
+    void Entregar(std::vector<std::string> &destino) {
+        for (std::string &texto : std::exchange(avisos_, {}))
+            destino.push_back(std::move(texto));
+    }
+
 private:
     app::Tfrmmodulo &modulo_;
+    PortaEmissao &porta_;
     std::function<void(const std::string &)> anterior_;
+    std::vector<std::string> avisos_;
 };
 
 // The CF-e this command's answer 6000 issued, when what came back with it could not be read or filed:
@@ -74,7 +87,8 @@ void EmissorSAT::log(const std::string &texto) {
 
 bool EmissorSAT::MontaCFe(sat::TFscSAT &sat, const std::string &numero, const Cupom &cupom,
                           const AjustesEmissao &ajustes, PortaEmissao &porta,
-                          std::optional<DocumentoEmitido> &emitidoIlegivel) {
+                          std::optional<DocumentoEmitido> &emitidoIlegivel,
+                          std::vector<std::string> &avisos) {
     const double totalPagar = cupom.totalPagar.ToDouble();
     // The authority's message of the answer shows in this sale's warning box.
     AvisoNaVenda aviso(*ctx_.frmmodulo, porta);
@@ -100,31 +114,35 @@ bool EmissorSAT::MontaCFe(sat::TFscSAT &sat, const std::string &numero, const Cu
             log("CF-e " + d->chave + " emitido e ilegível: venda gravada pela resposta do SAT (" +
                 d->caminho + ").");
             emitidoIlegivel = std::move(d);
+            aviso.Entregar(avisos);
             return true;
         }
+        aviso.Exibir();
         return false;
     }
     const auto &r = sat.Resposta();
     if (r.codigoDeErro() != 0 || r.codigoDeRetorno() != kVendaEmitida) {
         // An answer without an error code that is not 6000 issued nothing either.
         const std::string texto = !r.mensagemRetorno().empty() ? r.mensagemRetorno() : r.RetornoStr();
+        aviso.Exibir();
         porta.Mensagem(texto, "SAT", platform::ui::InfoDialogo::Tipo::Erro);
         porta.LiberaEntrada();
         log("CF-e não emitido: " + r.RetornoStr());
         return false;
     }
+    aviso.Entregar(avisos);
     return true;
 }
 
 bool EmissorSAT::EmiteCFe(sat::TFscSAT &sat, const Cupom &cupom, const AjustesEmissao &ajustes,
                           PortaEmissao &porta, std::optional<DocumentoEmitido> &emitidoIlegivel,
-                          bool &erroGeracao) {
+                          std::vector<std::string> &avisos, bool &erroGeracao) {
     erroGeracao = false;
     const int numero =
         ctx_.frmmodulo->RetornaIntegerTabela("NFCE_NUMERO", "PARAMETROS", "COD_CAIXA", ajustes.CodCaixa);
     sat.CFe().Clear();
     porta.Progresso("          AGUARDE...  GERANDO CF-E");
-    if (!MontaCFe(sat, std::to_string(numero), cupom, ajustes, porta, emitidoIlegivel)) {
+    if (!MontaCFe(sat, std::to_string(numero), cupom, ajustes, porta, emitidoIlegivel, avisos)) {
         erroGeracao = true;
         return false;
     }
@@ -142,7 +160,10 @@ DocumentoEmitido EmissorSAT::Emitir(const Cupom &cupom, const AjustesEmissao &aj
     }
     std::optional<DocumentoEmitido> ilegivel;
     semExtrato_ = false;
-    d.sucesso = EmiteCFe(*sat, cupom, ajustes, porta, ilegivel, d.erroGeracao);
+    std::vector<std::string> avisos;
+    d.sucesso = EmiteCFe(*sat, cupom, ajustes, porta, ilegivel, avisos, d.erroGeracao);
+    for (const std::string &texto : avisos)
+        d.avisos.emplace_back(texto, "Atenção");
     if (!d.sucesso) {
         d.erro = d.erroGeracao ? "Erro na geração da CFE" : "CF-e recusado pelo SAT";
         return d;
@@ -156,11 +177,12 @@ DocumentoEmitido EmissorSAT::Emitir(const Cupom &cupom, const AjustesEmissao &aj
     }
     if (ilegivel) {
         semExtrato_ = true;
-        porta.Mensagem("CF-e " + ilegivel->chave +
-                           " emitido pelo SAT, mas o arquivo retornado não pôde ser lido.\r\n"
-                           "A venda será gravada com a chave da resposta do SAT e o extrato "
-                           "não será impresso.",
-                       "SAT", platform::ui::InfoDialogo::Tipo::Aviso);
+        ilegivel->avisos = d.avisos;
+        ilegivel->avisos.emplace_back("CF-e " + ilegivel->chave +
+                                          " emitido pelo SAT, mas o arquivo retornado não pôde ser lido.\r\n"
+                                          "A venda será gravada com a chave da resposta do SAT e o extrato "
+                                          "não será impresso.",
+                                      "SAT");
         return *ilegivel;
     }
     const sat::TCFe &cfe = sat->CFe();

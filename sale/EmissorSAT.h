@@ -8,6 +8,8 @@
 
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace zv::app {
 class TContexto;
@@ -42,12 +44,15 @@ private:
     // answer 6000 (sale issued, its CF-e returned and filed) is a success. Any error is logged with
     // "Erro na geração da CFE\rErro: " and the progress marker. An answer 6000 whose CF-e could not be read
     // or filed still issued the sale's document: it is given in `emitidoIlegivel`, taken from the answer's
-    // own fields, and the result is True. EmiteCFe sets `erroGeracao` when the CF-e was not made.
+    // own fields, and the result is True. EmiteCFe sets `erroGeracao` when the CF-e was not made. The data
+    // module's warnings of an issued sale go to `avisos`, to be shown once the CF-e is the coupon's; without
+    // an issued CF-e they show at once.
     bool MontaCFe(sat::TFscSAT &sat, const std::string &numero, const Cupom &cupom,
                   const AjustesEmissao &ajustes, PortaEmissao &porta,
-                  std::optional<DocumentoEmitido> &emitidoIlegivel);
+                  std::optional<DocumentoEmitido> &emitidoIlegivel, std::vector<std::string> &avisos);
     bool EmiteCFe(sat::TFscSAT &sat, const Cupom &cupom, const AjustesEmissao &ajustes, PortaEmissao &porta,
-                  std::optional<DocumentoEmitido> &emitidoIlegivel, bool &erroGeracao);
+                  std::optional<DocumentoEmitido> &emitidoIlegivel, std::vector<std::string> &avisos,
+                  bool &erroGeracao);
     void log(const std::string &texto);
 
     app::TContexto &ctx_;

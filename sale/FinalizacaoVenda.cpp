@@ -525,6 +525,8 @@ bool FinalizacaoVenda::emiteDocumento(Cupom &cupom) {
     s_.TipoDocumentoCupom = tipo;
     if (!(tipo == TipoDocumento::NFCe && doc.contingencia && !doc.autorizada))
         s_.GuardaDocumentoCupom();
+    for (const auto &[texto, titulo] : doc.avisos)
+        s_.dialogos().CaixaMensagem(texto, titulo, platform::ui::InfoDialogo::Tipo::Aviso);
     e.NFCeAutorizada = doc.autorizada;
     e.NFCeContingencia = doc.contingencia;
     if (doc.numero > 0 && tipo == TipoDocumento::NFCe)

@@ -36,6 +36,8 @@ struct DialogosFalsos : sale::Dialogs {
     };
     std::vector<Visto> vistos;
     std::deque<bool> respostas; // empty: confirmed
+    // Runs as each dialog opens, before its answer: what the till had stored by then.
+    std::function<void(const Visto &)> aoExibir;
     bool responder() {
         if (respostas.empty())
             return true;
@@ -46,11 +48,15 @@ struct DialogosFalsos : sale::Dialogs {
     bool ExibeDialogo(const std::string &texto, const std::string &titulo, app::TfrmDialogTipo, bool,
                       int espera) override {
         vistos.push_back({texto, titulo, espera});
+        if (aoExibir)
+            aoExibir(vistos.back());
         return responder();
     }
     bool CaixaMensagem(const std::string &texto, const std::string &titulo, platform::ui::InfoDialogo::Tipo,
                        bool) override {
         vistos.push_back({texto, titulo});
+        if (aoExibir)
+            aoExibir(vistos.back());
         return responder();
     }
     // Answers of the input box in order: a text typed and confirmed, or nullopt for Cancelar (also when

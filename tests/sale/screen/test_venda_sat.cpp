@@ -359,6 +359,27 @@ TEST(VendaSAT, CFeEmitidoIlegivelGravaAVendaPelaResposta) {
     }
 }
 
+// The notices of a sale the equipment issued (its CF-e unreadable, the authority's message) open only once
+// the CF-e is bound to the coupon's recovery row: a stop while one is on screen resumes the coupon with its
+// CF-e instead of leaving it issued for no coupon.
+TEST(VendaSAT, AvisosDoCFeEmitidoDepoisDeGuardadoNoCupom) {
+    CaixaSAT c;
+    c.falha("EnviarDadosVenda base64-invalido");
+    std::vector<std::string> guardados;
+    c.t.dialogos->aoExibir = [&c, &guardados](const test::DialogosFalsos::Visto &v) {
+        if (v.texto.find("emitido pelo SAT") != std::string::npos)
+            guardados.push_back(c.texto("select DOC_CHAVE from CUPOM_TEMP"));
+    };
+    c.item("1");
+    c.fechar("0", "30,00");
+    ASSERT_EQ(c.n("select count(*) from CUPOM"), 1) << logPDV();
+    std::smatch m;
+    const std::string arquivo = c.texto("select CHAVE_NFCE from CUPOM");
+    ASSERT_TRUE(std::regex_search(arquivo, m, std::regex("quarentena-Venda-(\\d{44})-"))) << arquivo;
+    ASSERT_EQ(guardados.size(), 1u);
+    EXPECT_EQ(guardados[0], "CFe" + m[1].str());
+}
+
 // The cancellation of a sale recorded from the equipment's answer (its file kept aside holds no CF-e)
 // cancels nothing, not the CF-e the component held from the next sale, which stays valid.
 TEST(VendaSAT, CancelamentoDoCFeIlegivelNaoCancelaOutro) {

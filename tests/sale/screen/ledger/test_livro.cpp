@@ -187,6 +187,37 @@ int Executar(long passos, uint64_t semente, Tipo tipo) {
     return status;
 }
 
+// The program's last word in the journal was a SIGTERM it drew for itself ("termino <step>", after the last
+// step begun or finished).
+bool TerminoSorteado() {
+    bool termino = false;
+    for (const auto &l : Linhas(ArquivoLivro()))
+        if (l.starts_with("termino "))
+            termino = true;
+        else if (l.starts_with("inicio ") || l.starts_with("passo "))
+            termino = false;
+    return termino;
+}
+
+// The sequences a run met that a plain count does not show: SIGTERMs with a question open, stops at the
+// start's question, cash movements a kill cut (and how the next start found them), cards typed again
+// split otherwise (and how often the till refused it).
+std::string Sequencias(long terminos) {
+    long pergunta = 0, movimentos = 0, gravados = 0, comprovante = 0, redivisoes = 0, recusadas = 0;
+    for (const auto &l : Linhas(ArquivoLivro())) {
+        pergunta += l.starts_with("pergunta_inicio ");
+        movimentos += l.starts_with("mov_acerto ");
+        gravados += l.starts_with("mov_acerto ") && l.ends_with(" gravado");
+        comprovante += l == "mov_queda comprovante";
+        redivisoes += l.starts_with("redivisao ");
+        recusadas += l.starts_with("redivisao_recusada ");
+    }
+    return std::to_string(terminos) + " SIGTERM stops, " + std::to_string(pergunta) +
+           " stops at the start's question, " + std::to_string(movimentos) + " movements cut (" +
+           std::to_string(gravados) + " recorded, " + std::to_string(comprovante) + " at the voucher), " +
+           std::to_string(redivisoes) + " card re-splits (" + std::to_string(recusadas) + " refused)";
+}
+
 // The run on one till: the program started again after each kill until its last step. The last line
 // printed is the run's summary, or its first violation (the test then fails).
 void Rodar(Tipo tipo, const char *nome) {
@@ -221,10 +252,15 @@ void Rodar(Tipo tipo, const char *nome) {
     t.b.conexao.reset();
 
     const auto inicio = std::chrono::steady_clock::now();
-    long quedas = 0;
+    long quedas = 0, terminos = 0;
     std::string fim;
     for (long partida = 0; partida <= passos + 1; ++partida) {
         const int status = Executar(passos, semente, tipo);
+        // A SIGTERM the program drew ends it with its own code 0: a stop like a kill, not the run's end.
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && TerminoSorteado()) {
+            ++terminos;
+            continue;
+        }
         if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
             break;
         // Only the kill the program draws is the harness's own; any other end is a crash or a failure.
@@ -254,7 +290,7 @@ void Rodar(Tipo tipo, const char *nome) {
         feitos += l.starts_with("passo ");
         cancelamentos += l.starts_with("cancelamento ");
     }
-    if (fim.empty() && feitos + quedas < passos)
+    if (fim.empty() && feitos + quedas + terminos < passos)
         fim = "violação: semente " + std::to_string(semente) + ", o caixa parou no passo " +
               std::to_string(feitos);
     // The documents issued: notes the authority authorised, CF-e the equipment issued, receipts.
@@ -273,6 +309,7 @@ void Rodar(Tipo tipo, const char *nome) {
     std::cout << "till " << nome << ": " << passos << " steps, " << vendas << " sales, " << cancelamentos
               << " cancellations, " << documentos << " documents, " << quedas << " kills, "
               << (fim.empty() ? 0 : 1) << " violations" << std::endl;
+    std::cout << "sequences " << nome << ": " << Sequencias(terminos) << std::endl;
     if (!fim.empty()) {
         // The program's last words (ZV_LIVRO_LINHAS of them, 150 by default).
         const auto saida = Linhas(ArquivoSaida());
@@ -280,6 +317,12 @@ void Rodar(Tipo tipo, const char *nome) {
         std::cout << "--- " << ArquivoSaida() << " (fim) ---\n";
         for (size_t i = saida.size() > linhas ? saida.size() - linhas : 0; i < saida.size(); ++i)
             std::cout << saida[i] << '\n';
+        std::cout << "---" << std::endl;
+        // And the journal's last lines: the steps, stops and notes that led there.
+        const auto diario = Linhas(ArquivoLivro());
+        std::cout << "--- " << ArquivoLivro() << " (fim) ---\n";
+        for (size_t i = diario.size() > linhas ? diario.size() - linhas : 0; i < diario.size(); ++i)
+            std::cout << diario[i] << '\n';
         std::cout << "---" << std::endl;
         std::cout << fim << std::endl;
         ADD_FAILURE() << fim;

@@ -27,9 +27,11 @@
 #include "sale/screen/CaixaNFCe.h"
 
 #include "app/ExtratoSAT.h"
+#include "app/SinaisEncerramento.h"
 #include "app/TEFPrincipal.h"
 #include "app/frExibeMensagem.h"
 #include "backoffice/MovimentoCaixa.h"
+#include "backoffice/RegistroMovimento.h"
 #include "backoffice/ResumoFechamento.h"
 #include "fiscal/sat/FscSAT.h"
 #include "orders/frmMesas.h"
@@ -45,6 +47,7 @@
 #include <QComboBox>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMessageBox>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -173,6 +176,12 @@ struct Caixa {
     QDateTime agora;             // the till's clock at this step
     int vendas = 0;              // sales this step recorded
 
+    // Stops and answers drawn for the dialogs and the cash movements.
+    bool terminoNoDialogo = false;    // a SIGTERM at the next dialog the till opens
+    std::optional<bool> respostaErro; // the answer to the receipt printer's next "try again?"
+    std::string quedaMovimento;       // where the next cash movement is killed ("" nowhere)
+    bool iniciando = false;           // the screen is starting (its start's questions)
+
     // The open coupon as the cashier made it, and what this step typed into it.
     livro::CupomModelo modelo;
     long passoAbertura = 0; // the step its coupon was first seen open
@@ -212,6 +221,59 @@ struct Caixa {
             tecla(Qt::Key_Escape);
     }
 };
+
+// The till's dialogs as the test answers them, with the moments a stop is drawn for: `aoExibir` runs as a
+// dialog opens, before its answer; `resposta` may answer it instead of the scripted answers.
+struct DialogosLivro : test::DialogosFalsos {
+    std::function<void(const std::string &texto, const std::string &titulo)> aoExibir;
+    std::function<std::optional<bool>(const std::string &texto, const std::string &titulo)> resposta;
+    bool ExibeDialogo(const std::string &texto, const std::string &titulo, app::TfrmDialogTipo tipo,
+                      bool forcar, int espera) override {
+        if (aoExibir)
+            aoExibir(texto, titulo);
+        if (const auto r = resposta ? resposta(texto, titulo) : std::nullopt) {
+            vistos.push_back({texto, titulo, espera});
+            return *r;
+        }
+        return DialogosFalsos::ExibeDialogo(texto, titulo, tipo, forcar, espera);
+    }
+    bool CaixaMensagem(const std::string &texto, const std::string &titulo,
+                       platform::ui::InfoDialogo::Tipo tipo, bool simNao) override {
+        if (aoExibir)
+            aoExibir(texto, titulo);
+        if (const auto r = resposta ? resposta(texto, titulo) : std::nullopt) {
+            vistos.push_back({texto, titulo});
+            return *r;
+        }
+        return DialogosFalsos::CaixaMensagem(texto, titulo, tipo, simNao);
+    }
+    bool CaixaEntrada(const std::string &titulo, const std::string &rotulo, std::string &valor) override {
+        if (aoExibir)
+            aoExibir(rotulo, titulo);
+        return DialogosFalsos::CaixaEntrada(titulo, rotulo, valor);
+    }
+};
+
+// A SIGTERM while a question is open, as the machine's shutdown sends it: the program's own handling
+// (installed as the program installs it) ends the process where it stands with code 0, without taking the
+// signal as the question's answer; what the till stored waits for the next start, as after a kill. A real
+// modal box stands for the question, so the handler meets what it meets at the till. Noted "termino
+// <step>" first: the test tells this end from a crash by it. Should the program go on, that is the
+// violation.
+[[noreturn]] void TerminoComDialogo(uint64_t semente, long passo, const std::string &texto) {
+    livro::Anotar("termino " + std::to_string(passo));
+    QMessageBox caixa(QMessageBox::Question, QStringLiteral("Zorvana"), QString::fromStdString(texto),
+                      QMessageBox::Yes | QMessageBox::No);
+    QTimer::singleShot(0, [] { ::kill(::getpid(), SIGTERM); });
+    caixa.exec();
+    const std::string v =
+        "violação: semente " + std::to_string(semente) + ", passo " + std::to_string(passo) +
+        " (termino), invariante 6 progresso: SIGTERM com o diálogo \"" + texto +
+        "\" aberto | o programa seguiu (" + (caixa.clickedButton() ? "respondido" : "sem resposta") + ")";
+    std::cout << v << std::endl;
+    livro::Anotar("violacao " + v);
+    std::_Exit(1);
+}
 
 // --- Cashier actions -------------------------------------------------------------------------------
 
@@ -522,6 +584,125 @@ void Suprimento(Caixa &c, Rng &r) {
     Movimento(c, r, backoffice::TipoMovimento::Suprimento);
 }
 
+// A withdrawal or a supply through the movement window's own routine, with its voucher. The journal notes
+// the movement asked ("mov_pendente <KIND> <cents> <when> <code>", the code the till's counter gives it)
+// and its end ("mov_fim <code>"); a kill drawn for it (the fault "queda_movimento") stops the program
+// before the routine (nothing written), while its voucher prints (the row written) or after it, before the
+// journal knows; the next start then finds in the rows whether it was recorded (AcertarMovimento).
+void MovimentoComprovante(Caixa &c, Rng &r, backoffice::TipoMovimento tipo) {
+    const bool sangria = tipo == backoffice::TipoMovimento::Sangria;
+    Query q(c.db(), std::string("select coalesce(") + (sangria ? "SANGRIA" : "SUPRIMENTO") +
+                        ", 0) as N from SEQUENCIA");
+    q.exec();
+    const std::string codigo =
+        c.s().modulo().IdECF + (sangria ? "SAN" : "SUP") + std::to_string(q.next() ? q.inteiro("N") : -1);
+    backoffice::PedidoMovimento pedido;
+    pedido.tipo = tipo;
+    pedido.centavos = Entre(r, 1, 20000);
+    pedido.motivo = "LIVRO";
+    const std::string nome = backoffice::NomeMovimento(tipo);
+    const std::string linha =
+        nome + " " + std::to_string(pedido.centavos) + " " + c.agora.toString(Qt::ISODate).toStdString();
+    livro::Anotar("mov_pendente " + linha + " " + codigo);
+    const std::string queda = c.quedaMovimento;
+    auto cair = [&queda](const char *onde) {
+        if (queda != onde)
+            return;
+        livro::Anotar(std::string("mov_queda ") + onde);
+        ::kill(::getpid(), SIGKILL);
+    };
+    cair("antes");
+    std::string recusa;
+    const backoffice::AvisosMovimento avisos{[&recusa](const std::string &t) { recusa = t; },
+                                             [](const std::string &, app::TfrmDialogTipo) {}};
+    const auto resultado = backoffice::RegistrarMovimentoCaixa(
+        c.ctx, pedido, [&cair](const platform::report::Report &) { cair("comprovante"); }, avisos,
+        [&c] { return c.agora; });
+    cair("depois");
+    if (resultado.gravado)
+        livro::Anotar(linha);
+    else if (!qEnvironmentVariableIsEmpty("ZV_LIVRO_DETALHE"))
+        std::cout << "  movimento recusado: " << resultado.erro << recusa << std::endl;
+    livro::Anotar("mov_fim " + codigo);
+}
+void SangriaComprovante(Caixa &c, Rng &r) {
+    MovimentoComprovante(c, r, backoffice::TipoMovimento::Sangria);
+}
+void SuprimentoComprovante(Caixa &c, Rng &r) {
+    MovimentoComprovante(c, r, backoffice::TipoMovimento::Suprimento);
+}
+
+// A movement a kill left between its request and the journal's end of it: recorded once (its row under
+// the code it was asked with) and then the cashier's, or not at all. Noted "mov_acerto <code> gravado" or
+// "ausente".
+void AcertarMovimento(Caixa &c) {
+    std::string pendente;
+    bool anotado = false;
+    for (const auto &l : Diario()) {
+        if (l.starts_with("mov_pendente ")) {
+            pendente = l.substr(13);
+            anotado = false;
+        } else if (l.starts_with("mov_fim "))
+            pendente.clear();
+        else if (!pendente.empty() && pendente.starts_with(l + " "))
+            anotado = true;
+    }
+    if (pendente.empty())
+        return;
+    const std::string codigo = pendente.substr(pendente.rfind(' ') + 1);
+    Query q(c.db(), "select count(*) from NAO_FISCAL where CODIGO = :C");
+    q.bind(":C", codigo).exec();
+    const bool gravado = q.next() && q.value(0).toInt() > 0;
+    if (gravado && !anotado)
+        livro::Anotar(pendente.substr(0, pendente.rfind(' ')));
+    livro::Anotar("mov_acerto " + codigo + (gravado ? " gravado" : " ausente"));
+    livro::Anotar("mov_fim " + codigo);
+}
+
+// A SIGTERM at the next dialog the till opens (a question at CONFIRMAR, F4, the printer's retry).
+void Termino(Caixa &c, Rng &) {
+    c.terminoNoDialogo = true;
+}
+
+// The cards the host holds for the open coupon (confirmed, or pending), in the order charged, in cents.
+std::vector<std::pair<std::string, long long>> CartoesNoHost(Caixa &c);
+
+// Types the payments from the first form on, each form chosen by its name; false when the panel did not
+// take one.
+bool DigitarFormas(Caixa &c, const std::vector<std::pair<std::string, long long>> &formas) {
+    if (!qEnvironmentVariableIsEmpty("ZV_LIVRO_DETALHE"))
+        for (const auto &[forma, valor] : formas)
+            std::cout << "  digitar " << forma << " " << Reais(valor) << std::endl;
+    for (size_t n = 0; n < formas.size() && n < 3; ++n) {
+        if (!qEnvironmentVariableIsEmpty("ZV_LIVRO_DETALHE"))
+            std::cout << "  forma " << n + 1 << ": foco "
+                      << (c.tela->foco() ? c.tela->foco()->objectName().toStdString() : std::string("nenhum"))
+                      << ", " << c.s().TextoDisplay << std::endl;
+        QComboBox *cb = c.pf().cb_forma[n];
+        cb->setFocus();
+        if (c.tela->foco() != static_cast<QWidget *>(cb))
+            return false;
+        c.tecla(Qt::Key_Home);
+        for (int i = 0; i < cb->count() && cb->currentText().toStdString() != formas[n].first; ++i)
+            c.tecla(Qt::Key_Down);
+        if (cb->currentText().toStdString() != formas[n].first)
+            return false;
+        c.tecla(Qt::Key_Return);
+        // A form taken again with the amount it held goes past its amount: the cashier goes back to it.
+        if (c.tela->foco() != static_cast<QWidget *>(c.pf().ed_forma[n]) && c.pf().ed_forma[n]->isEnabled())
+            c.pf().ed_forma[n]->setFocus();
+        if (c.tela->foco() != static_cast<QWidget *>(c.pf().ed_forma[n]))
+            return false;
+        c.digita(Reais(formas[n].second));
+        c.tecla(Qt::Key_Return);
+        if (c.tela->foco() == static_cast<QWidget *>(c.pf().ed_forma[n]))
+            return false;
+    }
+    return true;
+}
+
+void Redivide(Caixa &c, Rng &r);
+
 // The program killed: now, or at the next receipt line of a kind (an item, the document's subtotal, the
 // closing footer with the payments marked).
 void Queda(Caixa &c, Rng &r) {
@@ -559,6 +740,10 @@ bool DescAcreAberto(Caixa &c) {
 bool Sempre(Caixa &) {
     return true;
 }
+// In the panel of a coupon whose cards the host already charged.
+bool ComCartoesRetidos(Caixa &c) {
+    return c.painel() && c.cartao && !CartoesNoHost(c).empty();
+}
 
 constexpr Acao kAcoes[] = {
     {"item", 30, NaTela, Item},
@@ -581,6 +766,10 @@ constexpr Acao kAcoes[] = {
     {"documento", 6, ComRetaguarda, NovoDocumento},
     {"prevenda", 12, SemCupomComRetaguarda, ImportaPreVenda},
     {"mesa", 12, SemCupomComRetaguarda, ImportaMesa},
+    {"sangria_comprovante", 2, SemCupom, SangriaComprovante},
+    {"suprimento_comprovante", 2, SemCupom, SuprimentoComprovante},
+    {"termino", 2, Sempre, Termino},
+    {"redivide", 40, ComCartoesRetidos, Redivide},
 };
 
 // --- Injected faults -------------------------------------------------------------------------------
@@ -832,6 +1021,19 @@ void ImpressoraRecusaLinha(Caixa &c, bool ligar) {
     c.linhaRecusada = ligar ? kLinhas[static_cast<size_t>(c.passo) % std::size(kLinhas)] : "";
 }
 
+// The cash movement killed where the draw says (see MovimentoComprovante).
+void QuedaMovimento(Caixa &c, bool ligar) {
+    constexpr const char *kPontos[] = {"antes", "comprovante", "depois"};
+    c.quedaMovimento = ligar ? kPontos[static_cast<size_t>(c.passo) % std::size(kPontos)] : "";
+}
+// The printer refuses a line of the closing receipt and the cashier answers No to trying again: the coupon
+// stays open, its document issued and its cards confirmed.
+void ImpressoraNao(Caixa &c, bool ligar) {
+    constexpr const char *kLinhas[] = {"subtotal", "pagamento", "rodape"};
+    c.linhaRecusada = ligar ? kLinhas[static_cast<size_t>(c.passo) % std::size(kLinhas)] : "";
+    c.respostaErro = ligar ? std::optional<bool>(false) : std::nullopt;
+}
+
 struct FalhaTill {
     Falha falha;
     int caixas;
@@ -872,6 +1074,8 @@ constexpr FalhaTill kFalhas[] = {
     {{"queda_importacao", 16, QuedaNaImportacao}, kTodos, "prevenda,mesa"},
     {{"queda_apos_importacao", 16, QuedaAposImportacao}, kTodos, "prevenda,mesa"},
     {{"queda_abrindo_importacao", 16, QuedaAbrindoImportacao}, kTodos, "prevenda,mesa"},
+    {{"queda_movimento", 150, QuedaMovimento}, kTodos, "sangria_comprovante,suprimento_comprovante"},
+    {{"impressora_nao", 30, ImpressoraNao}, kCartao | kComprovante, "confirmar"},
 };
 int EsteCaixa(const Caixa &c) {
     return c.nfce ? kNFCe : c.sat ? kSAT : c.cartao ? kCartao : kComprovante;
@@ -1856,6 +2060,86 @@ Resultado InvarianteCFe(Caixa &c) {
 constexpr const char *kFormaCredito = "CARTAO CREDITO";
 constexpr const char *kFormaDebito = "CARTAO DEBITO";
 
+std::vector<std::pair<std::string, long long>> CartoesNoHost(Caixa &c) {
+    std::vector<std::pair<std::string, long long>> r;
+    if (!c.cartao || !c.aberto())
+        return r;
+    const std::string coo = c.s().modulo().COO;
+    for (const auto &l : livro::Linhas(PastaCartao() + "/state.txt")) {
+        if (!l.starts_with("trn|"))
+            continue;
+        std::map<std::string, std::string> campo;
+        std::stringstream s(l);
+        for (std::string par; std::getline(s, par, '|');)
+            if (const auto igual = par.find('='); igual != std::string::npos)
+                campo[par.substr(0, igual)] = par.substr(igual + 1);
+        if (campo["oper"] != "33" || (campo["status"] != "confirmed" && campo["status"] != "pending") ||
+            campo["fiscalref"].empty() || std::stoll(campo["fiscalref"]) != std::stoll(coo))
+            continue;
+        r.emplace_back(campo["cardtype"] == "02" ? kFormaDebito : kFormaCredito,
+                       std::stoll(campo["amount"].empty() ? "0" : campo["amount"]));
+    }
+    return r;
+}
+
+// The cards of a coupon whose receipt was refused after they were confirmed, typed again split otherwise
+// (an amount moved between two cards, or part of one card paid by the other kind): the till refuses
+// (its message: the same payments) and the cashier types them as charged, or charges the new split. The
+// card invariant judges what is recorded against what the host charged. Noted "redivisao <COO>" and, when
+// refused, "redivisao_recusada <COO>".
+void Redivide(Caixa &c, Rng &r) {
+    const auto cartoes = CartoesNoHost(c);
+    const long long pagar = Cents(c.s().painel.TotalPagar);
+    long long emCartoes = 0;
+    for (const auto &[forma, valor] : cartoes)
+        emCartoes += valor;
+    if (cartoes.empty() || cartoes.size() > 2 || emCartoes > pagar)
+        return;
+    std::vector<std::pair<std::string, long long>> original = cartoes, nova = cartoes;
+    if (pagar > emCartoes)
+        original.emplace_back("DINHEIRO", pagar - emCartoes);
+    if (nova.size() == 2 && nova[1].second > 1) {
+        const long long k = Entre(r, 1, static_cast<int>(std::min<long long>(nova[1].second - 1, 5000)));
+        nova[0].second += k;
+        nova[1].second -= k;
+    } else if (nova.size() == 1 && nova[0].second > 1) {
+        const long long k = Entre(r, 1, static_cast<int>(std::min<long long>(nova[0].second - 1, 5000)));
+        nova[0].second -= k;
+        nova.emplace_back(nova[0].first == kFormaCredito ? kFormaDebito : kFormaCredito, k);
+    } else
+        return;
+    if (pagar > emCartoes)
+        nova.emplace_back("DINHEIRO", pagar - emCartoes);
+    const std::string coo = c.s().modulo().COO;
+    livro::Anotar("redivisao " + coo);
+    // What the panel holds is the cashier's account only when every form was taken as typed.
+    auto digitar = [&c](const std::vector<std::pair<std::string, long long>> &formas) {
+        const bool ok = DigitarFormas(c, formas);
+        if (c.modelo.painel && !ok)
+            c.modelo.painel.reset();
+        if (c.modelo.painel) {
+            c.modelo.painel->formas.clear();
+            for (const auto &[forma, valor] : formas)
+                c.modelo.painel->formas.emplace_back(forma, valor * livro::kCentavo);
+        }
+        return ok;
+    };
+    const size_t vistos = c.tela->dialogos->vistos.size();
+    if (!digitar(nova))
+        return;
+    Confirmar(c, r);
+    if (!c.aberto())
+        return;
+    bool recusada = false;
+    for (size_t i = vistos; i < c.tela->dialogos->vistos.size(); ++i)
+        recusada = recusada || c.tela->dialogos->vistos[i].texto.starts_with("Este cupom já tem");
+    if (!recusada)
+        return;
+    livro::Anotar("redivisao_recusada " + coo);
+    if (digitar(original))
+        Confirmar(c, r);
+}
+
 // 4. Every card charge the host holds as confirmed, or still pending, belongs to a live recorded sale
 // with that card form and amount, and each card form of a live sale is such a charge; a charge of a coupon
 // that is not a live sale is undone or cancelled, or belongs to the open coupon (confirmed there when
@@ -1931,11 +2215,79 @@ Resultado InvarianteCartoes(Caixa &c) {
     return std::nullopt;
 }
 
+// 7. Cash movements: the withdrawals and supplies the cashier made (the journal's, a movement a kill cut
+// counted as its next start found it) are the NAO_FISCAL rows of their kind, in number and in sum: a
+// movement is recorded once or not at all. Each supply's cash is its one CUPOM_FORMA row.
+Resultado InvarianteMovimentos(Caixa &c) {
+    std::map<std::string, std::pair<long long, long long>> feitos, gravados; // kind -> number, cents
+    for (const auto &l : Diario()) {
+        std::istringstream e(l);
+        std::string tipo;
+        long long valor = 0;
+        e >> tipo >> valor;
+        if (tipo == "SANGRIA" || tipo == "SUPRIMENTO") {
+            ++feitos[tipo].first;
+            feitos[tipo].second += valor;
+        }
+    }
+    Query q(c.db(), "select DESCRICAO, count(*) as N, coalesce(sum(VALOR), 0) as V from NAO_FISCAL where "
+                    "DESCRICAO in ('SANGRIA', 'SUPRIMENTO') group by DESCRICAO");
+    q.exec();
+    while (q.next())
+        gravados[q.texto("DESCRICAO")] = {q.inteiro("N"), Cents(q.real("V"))};
+    for (const char *tipo : {"SANGRIA", "SUPRIMENTO"}) {
+        const auto f = feitos[tipo], g = gravados[tipo];
+        if (f.first != g.first)
+            return Violacao{"7 movimentos",
+                            std::string(tipo) + " feitas pelo operador = " + std::to_string(f.first),
+                            "NAO_FISCAL = " + std::to_string(g.first) + " linha(s)"};
+        if (auto v = Difere("7 movimentos", std::string(tipo) + " feitas pelo operador", f.second,
+                            "NAO_FISCAL.VALOR", g.second))
+            return v;
+    }
+    Query f(c.db(), "select n.CODIGO, (select count(*) from CUPOM_FORMA f where f.COD_CUPOM = n.CODIGO) as N "
+                    "from NAO_FISCAL n where n.DESCRICAO = 'SUPRIMENTO'");
+    f.exec();
+    while (f.next())
+        if (f.inteiro("N") != 1)
+            return Violacao{"7 movimentos", "SUPRIMENTO " + f.texto("CODIGO"),
+                            f.texto("N") + " CUPOM_FORMA com ele"};
+    return std::nullopt;
+}
+
+// 8. At a start, the coupon the last run left open (its recovery row's number, `pendente`) is resumed (the
+// screen's open coupon) or cancelled, once: one CUPOM row of that number, cancelled. No number is any two
+// CUPOM rows'.
+Resultado InvarianteRetomada(Caixa &c, const std::string &pendente) {
+    Query d(c.db(), "select NUMERO, count(*) from CUPOM group by NUMERO having count(*) > 1");
+    d.exec();
+    if (d.next())
+        return Violacao{"8 retomada", "CUPOM com o número " + d.value(0).toString().toStdString(),
+                        d.value(1).toString().toStdString() + " linhas"};
+    if (pendente.empty())
+        return std::nullopt;
+    if (c.aberto()) {
+        if (c.s().modulo().COO != pendente)
+            return Violacao{"8 retomada", "cupom " + pendente + " aberto antes do início",
+                            "cupom aberto no início = " + c.s().modulo().COO};
+        return std::nullopt;
+    }
+    Query q(c.db(), "select CANCELADO from CUPOM where NUMERO = :N");
+    q.bind(":N", pendente).exec();
+    if (!q.next())
+        return Violacao{"8 retomada", "cupom " + pendente + " aberto antes do início",
+                        "nem retomado nem gravado cancelado"};
+    if (q.inteiro("CANCELADO") == 0)
+        return Violacao{"8 retomada", "cupom " + pendente + " aberto antes do início",
+                        "gravado como venda viva no início"};
+    return std::nullopt;
+}
+
 using Invariante = Resultado (*)(Caixa &);
-constexpr Invariante kInvariantes[] = {InvarianteModelo,     InvarianteVendido,    InvariantePagamento,
-                                       InvarianteRegistros,  InvarianteCancelados, InvarianteDocumentos,
-                                       InvarianteCFe,        InvarianteCartoes,    InvarianteFechamento,
-                                       InvarianteImportacoes};
+constexpr Invariante kInvariantes[] = {InvarianteModelo,      InvarianteVendido,    InvariantePagamento,
+                                       InvarianteRegistros,   InvarianteCancelados, InvarianteDocumentos,
+                                       InvarianteCFe,         InvarianteCartoes,    InvarianteFechamento,
+                                       InvarianteImportacoes, InvarianteMovimentos};
 
 // --- The run ---------------------------------------------------------------------------------------
 
@@ -2027,6 +2379,23 @@ bool Finalizando(Caixa &c, const Acao &a) {
            n == "voltar";
 }
 
+// A stop drawn for the start's question (a draw of its own, once a step: the start after it goes through):
+// "queda" (SIGKILL) or "termino" (SIGTERM), or none.
+std::string ParadaNaPergunta(uint64_t semente, long inicio) {
+    for (const auto &l : Diario())
+        if (l.starts_with("pergunta_inicio " + std::to_string(inicio) + " "))
+            return "";
+    Rng r = livro::Sorteio(semente, inicio, 2);
+    switch (Entre(r, 0, 5)) {
+    case 0:
+        return "queda";
+    case 1:
+        return "termino";
+    default:
+        return "";
+    }
+}
+
 const Acao &Sortear(Caixa &c, Rng &r) {
     std::vector<const Acao *> possiveis;
     int soma = 0;
@@ -2072,6 +2441,10 @@ int main(int argc, char **argv) {
     contexto.modulo.DescAcres = "1111";
     orders::RegistrarJanelaPreVenda();
     orders::RegistrarJanelasMesa();
+    // SIGTERM, SIGINT and SIGHUP handled as the program handles them, installed after the database's attach.
+    app::TSinaisEncerramento sinais([&contexto](int sinal) {
+        contexto.logs.Log(std::string("Programa encerrado pelo sinal SIG") + sigabbrev_np(sinal));
+    });
     // The SAT receipt goes to a file, as the equipment's receipt printer would take it.
     std::unique_ptr<printing::TFscSATExtratoFortes> extrato;
     if (sat) {
@@ -2127,6 +2500,17 @@ int main(int argc, char **argv) {
             Roteirizar(c, {});
             GravacaoLocal(c, false);
         }
+        // The coupon the last run left open, and a stop drawn for the start's question about it.
+        std::string pendente;
+        {
+            Query q(contexto.frmmodulo->Local(), "select NUMERO from CUPOM_TEMP order by NUMERO");
+            q.exec();
+            if (q.next())
+                pendente = QString::fromStdString(q.texto("NUMERO")).trimmed().toStdString();
+        }
+        std::string paradaInicio = ParadaNaPergunta(semente, inicio);
+        DialogosLivro *dialogosLivro = nullptr;
+        c.iniciando = true;
         c.tela = std::make_unique<Tela>(
             contexto, std::deque<bool>{Entre(r, 0, 3) != 0},
             [&c](const std::string &linha) {
@@ -2142,8 +2526,33 @@ int main(int argc, char **argv) {
                                                                        std::make_unique<test::FiscalFalso>());
                 if (cartao)
                     p.tef = std::make_unique<sale::PortaTEFPrincipal>([&tef] { return tef.get(); });
+                auto d = std::make_unique<DialogosLivro>();
+                d->respostas = static_cast<test::DialogosFalsos &>(*p.dialogos).respostas;
+                d->aoExibir = [&c, &paradaInicio, inicio, semente](const std::string &texto,
+                                                                   const std::string &titulo) {
+                    if (c.iniciando && titulo == "Atenção" && !paradaInicio.empty()) {
+                        const std::string parada = std::exchange(paradaInicio, std::string());
+                        livro::Anotar("pergunta_inicio " + std::to_string(inicio) + " " + parada);
+                        if (parada == "queda")
+                            ::kill(::getpid(), SIGKILL);
+                        TerminoComDialogo(semente, inicio, texto);
+                    }
+                    if (std::exchange(c.terminoNoDialogo, false))
+                        TerminoComDialogo(semente, c.passo, texto);
+                };
+                d->resposta = [&c](const std::string &texto,
+                                   const std::string &titulo) -> std::optional<bool> {
+                    if (!c.respostaErro || titulo != "Erro" ||
+                        texto.find("tentar outra vez") == std::string::npos)
+                        return std::nullopt;
+                    return std::exchange(c.respostaErro, std::nullopt);
+                };
+                dialogosLivro = d.get();
+                p.dialogos = std::move(d);
             },
             Relogio(inicio));
+        c.tela->dialogos = dialogosLivro;
+        c.iniciando = false;
         c.tela->impressora->recusa = [&c](const std::string &linha) {
             if (c.linhaRecusada.empty() || linha != c.linhaRecusada)
                 return false;
@@ -2153,8 +2562,12 @@ int main(int argc, char **argv) {
         c.passo = inicio - 1;
         c.agora = Relogio(inicio);
         c.acao = "início";
+        AcertarMovimento(c);
         if (!Verificar(c, inicio - 1, "início"))
             resultado = 1;
+        if (resultado == 0)
+            if (auto v = InvarianteRetomada(c, pendente); v && !Verificar(c, inicio - 1, "início", v))
+                resultado = 1;
         long ultimaVenda = 0;
         for (const auto &l : Diario())
             if (l.starts_with("venda ")) {
