@@ -77,6 +77,7 @@ RespostaCancelamentoNFCe CancelamentoNFCeComponente::Cancelar(const CupomNFCeCan
 
         arquivos.SetPathSalvar(
             dados_.RetornaStringTabela("NFCE_PATHSALVAR", "PARAMETROS", "COD_CAIXA", m.CodCaixa));
+        r.enviado = true;
         v.EnviarEvento(1);
         auto &envio = v.WebServices().EnvEvento();
         auto &retorno = envio.EventoRetorno();
