@@ -588,22 +588,36 @@ TEST(CancelamentoNFCe, CupomRetomadoComNotaSoCancelaComOEvento) {
 // A coupon resumed with its authorised note; the authority registers the note's cancellation (135) and
 // the till cannot record it (the items' rows refused). The coupon stays open, but CONFIRMAR never
 // finishes it with the cancelled note; the next F4 records the cancellation from the answer kept, without
-// asking the authority again, also after a restart (the answer is kept on the recovery row).
+// asking the authority again, also after a restart (the answer is kept on the recovery row), and also for
+// a note sent without an answer whose file the cancellation moved away.
 TEST(CancelamentoNFCe, EventoRegistradoSemGravacaoNuncaFinalizaComANota) {
     const std::string chave = "35261211222333000181650010000003301405178930";
-    for (const bool reinicio : {false, true}) {
-        SCOPED_TRACE(reinicio ? "com reinício" : "sem reinício");
+    struct Caso {
+        const char *nome;
+        bool reinicio,
+            pendente; // pendente: a note sent without an answer, its file gone with the cancellation
+    };
+    const Caso casos[] = {{"sem reinício", false, false},
+                          {"com reinício", true, false},
+                          {"nota sem resposta, com reinício", true, true}};
+    for (const auto &caso : casos) {
+        const bool reinicio = caso.reinicio;
+        SCOPED_TRACE(caso.nome);
         CaixaNFCe c;
         c.registrar({"555", "7891000100103"});
         const std::string arquivo = c.t.b.pasta() + "/" + chave + "-nfe.xml";
         std::ofstream(arquivo) << "<NFe/>";
-        DocumentoEmitido d;
-        d.sucesso = d.autorizada = true;
-        d.numero = 330;
-        d.caminho = arquivo;
-        d.chave = chave;
-        d.protocolo = "135260000000999";
-        c.s().temp.GuardaDocumento(RecoveryStore::DocumentoGuardado{TipoDocumento::NFCe, d});
+        if (caso.pendente) {
+            c.s().temp.GuardaNotaEnviada({330, chave, arquivo});
+        } else {
+            DocumentoEmitido d;
+            d.sucesso = d.autorizada = true;
+            d.numero = 330;
+            d.caminho = arquivo;
+            d.chave = chave;
+            d.protocolo = "135260000000999";
+            c.s().temp.GuardaDocumento(RecoveryStore::DocumentoGuardado{TipoDocumento::NFCe, d});
+        }
         c.queda();
         c.abrir({true});
         ASSERT_TRUE(c.s().cupom.Aberto());
@@ -625,6 +639,9 @@ TEST(CancelamentoNFCe, EventoRegistradoSemGravacaoNuncaFinalizaComANota) {
             viuDialogo(*c.t.dialogos, "Cancelamento da NFCe 321 registrado na SEFAZ, mas não gravado"));
         EXPECT_EQ(c.texto("select DOC_CANCELAMENTO from CUPOM_TEMP"), "135260000000456");
         c.t.b.Sql("DROP TRIGGER T_PARADA");
+        // The registered cancellation took the note from the transmitted folder to the cancelled one.
+        if (caso.pendente)
+            std::filesystem::remove(arquivo);
         if (reinicio) {
             c.queda();
             c.abrir({true});
