@@ -77,6 +77,16 @@ RespostaCancelamentoNFCe CancelamentoNFCeComponente::Cancelar(const CupomNFCeCan
 
         arquivos.SetPathSalvar(
             dados_.RetornaStringTabela("NFCE_PATHSALVAR", "PARAMETROS", "COD_CAIXA", m.CodCaixa));
+        // A note filed without its protocol is consulted for it here, before the event: when that fails,
+        // nothing went out.
+        if (base::Aparar(nota.procNFe.nProt).empty()) {
+            auto &consulta = v.WebServices().Consulta();
+            consulta.SetNFeChave(r.chave);
+            if (!consulta.Executar())
+                throw std::runtime_error(consulta.Msg());
+            ev.detEvento.nProt = consulta.Protocolo();
+        }
+        r.enviado = true;
         v.EnviarEvento(1);
         auto &envio = v.WebServices().EnvEvento();
         auto &retorno = envio.EventoRetorno();

@@ -43,6 +43,8 @@ struct RespostaCancelamentoNFCe {
     double vNF = 0;
     std::string arquivoCancelado; // the note's XML in the cancelled folder
     std::string erro;
+    // The event went out (or may have): with no answer read, the authority may hold it registered.
+    bool enviado = false;
 };
 
 class CancelamentoNFCe {

@@ -76,6 +76,18 @@ bool NotaPendente::retoma(const std::string &notaDoDocumento) {
             " respondida pela SEFAZ e sem o arquivo transmitido: " + "será consultada.");
         return true;
     }
+    // Its cancellation was asked of the authority, or registered there (and its file moved to the
+    // cancelled folder): it left the till, and the coupon stays bound to it until that cancellation is
+    // recorded.
+    try {
+        if (temp_.LerCancelamentoNota()) {
+            log("NFC-e " + enviada->chave + " com cancelamento pedido à SEFAZ: o cupom continua com ela.");
+            return true;
+        }
+    } catch (const std::exception &e) {
+        log(std::string("Erro ao ler o cancelamento da NFC-e do cupom: ") + e.what());
+        return true;
+    }
     // Never sent: the coupon is free of it, and its signed copy in the validated folder goes unless a
     // recorded sale holds that key.
     try {

@@ -35,6 +35,8 @@ constexpr std::array<Etapa, 5> kEtapas = {{
 constexpr int kNotaSemResposta = -1;
 // Sent, and answered in a way that keeps it possibly valid (an authorisation whose files failed after it).
 constexpr int kNotaRespondida = -2;
+// DOC_CANCELAMENTO of a cancellation asked and not answered yet (a registered one keeps its protocol).
+constexpr const char *kCancelamentoPedido = "PEDIDO";
 
 } // namespace
 
@@ -271,13 +273,27 @@ void RecoveryStore::GuardaCancelamentoNota(const std::string &protocolo) {
         .exec();
 }
 
+void RecoveryStore::MarcaCancelamentoPedido() {
+    Query(conexao_, "update cupom_temp set DOC_CANCELAMENTO = :PEDIDO where DOC_CHAVE is not null")
+        .bind(":PEDIDO", kCancelamentoPedido)
+        .exec();
+}
+
+void RecoveryStore::DesmarcaCancelamentoPedido() {
+    Query(conexao_, "update cupom_temp set DOC_CANCELAMENTO = null where DOC_CANCELAMENTO = :PEDIDO")
+        .bind(":PEDIDO", kCancelamentoPedido)
+        .exec();
+}
+
 std::optional<RecoveryStore::CancelamentoGuardado> RecoveryStore::LerCancelamentoNota() {
     Query q(conexao_, "SELECT DOC_CHAVE, DOC_CANCELAMENTO FROM CUPOM_TEMP");
     q.exec();
     if (!q.next() || q.isNull("DOC_CANCELAMENTO") || q.isNull("DOC_CHAVE"))
         return std::nullopt;
-    return CancelamentoGuardado{base::Aparar(q.texto("DOC_CHAVE")),
-                                base::Aparar(q.texto("DOC_CANCELAMENTO"))};
+    const std::string guardado = base::Aparar(q.texto("DOC_CANCELAMENTO"));
+    if (guardado == kCancelamentoPedido)
+        return CancelamentoGuardado{base::Aparar(q.texto("DOC_CHAVE")), {}, true};
+    return CancelamentoGuardado{base::Aparar(q.texto("DOC_CHAVE")), guardado};
 }
 
 void RecoveryStore::MarcaPdvAberto(bool aberto) {

@@ -71,8 +71,14 @@ public:
     // The cancellation of the row's note (DOC_CHAVE) the authority registered and the till could not
     // record: its protocol, kept on the row. Read back with the note's key; none when the row keeps none.
     void GuardaCancelamentoNota(const std::string &protocolo);
+    // The cancellation of the row's note asked of the authority, its answer not known yet: marked (and
+    // committed) before the event goes out, taken off when the authority's answer shows the note not
+    // cancelled. A stop meanwhile leaves the mark: the resumed coupon is never finished with that note.
+    void MarcaCancelamentoPedido();
+    void DesmarcaCancelamentoPedido();
     struct CancelamentoGuardado {
         std::string chave, protocolo;
+        bool pedido = false; // asked only (no protocol)
     };
     std::optional<CancelamentoGuardado> LerCancelamentoNota();
 

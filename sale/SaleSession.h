@@ -444,15 +444,20 @@ public:
     // its note's file and records its own rows through `gravar` (in the same transaction).
     bool CancelaNFCeAutorizada(const std::string &chaveNFCe, const QDate &data, const std::string &chaveCupom,
                                const std::string &codCliente, const std::string &arquivoNota = {},
-                               const std::function<void()> &gravar = {});
+                               const std::function<void()> &gravar = {},
+                               const std::function<void()> &antesDeEnviar = {});
     // A note's cancellation the authority registered whose local record failed, with the note's key in
     // `chave`: the open coupon can no longer be finished with that note, and the next try at cancelling
     // it records this answer without asking the authority again.
     std::optional<RespostaCancelamentoNFCe> CancelamentoNaoGravado;
+    // The key of the open coupon's note whose cancellation was asked of the authority without an answer
+    // that shows it not cancelled (none came, a stop cut it short, or a duplicate the consultation did not
+    // settle): the coupon is not finished with that note, and the next F4 asks again.
+    std::optional<std::string> CancelamentoPedido;
     // The refusal CONFIRMAR shows while the open coupon's note is cancelled at the authority; empty when
     // the sale may go on.
     std::string NotaDoCupomCancelada();
-    // CancelamentoNaoGravado of a resumed coupon, from its recovery row.
+    // CancelamentoNaoGravado (or CancelamentoPedido) of a resumed coupon, from its recovery row.
     void RetomaCancelamentoNaoGravado();
     // The NFC-e the open coupon is bound to while the authority may hold it (authorised, or sent without
     // a final answer); none for no note or an offline one, which never reached the authority.

@@ -232,14 +232,20 @@ std::optional<SaleSession::NotaDoCupom> SaleSession::NotaDoCupomAberto() {
 }
 
 std::string SaleSession::NotaDoCupomCancelada() {
-    if (!CancelamentoNaoGravado || !cupom.Aberto())
+    if ((!CancelamentoNaoGravado && !CancelamentoPedido) || !cupom.Aberto())
         return {};
     const auto nota = NotaDoCupomAberto();
-    if (!nota || nota->chave != CancelamentoNaoGravado->chave)
+    if (!nota)
         return {};
-    return "NFC-e " + std::to_string(nota->numero) +
-           " cancelada na SEFAZ: o cupom não pode ser finalizado com ela.\rSaia do fechamento (Esc) e "
-           "cancele o cupom (F4).";
+    if (CancelamentoNaoGravado && nota->chave == CancelamentoNaoGravado->chave)
+        return "NFC-e " + std::to_string(nota->numero) +
+               " cancelada na SEFAZ: o cupom não pode ser finalizado com ela.\rSaia do fechamento (Esc) e "
+               "cancele o cupom (F4).";
+    if (CancelamentoPedido && nota->chave == *CancelamentoPedido)
+        return "O cancelamento da NFC-e " + std::to_string(nota->numero) +
+               " foi pedido à SEFAZ e a resposta não chegou ao caixa: o cupom não pode ser finalizado com "
+               "ela.\rSaia do fechamento (Esc) e cancele o cupom (F4) outra vez.";
+    return {};
 }
 
 void SaleSession::guardaCancelamentoNaoGravado() {
@@ -254,9 +260,14 @@ void SaleSession::guardaCancelamentoNaoGravado() {
 
 void SaleSession::RetomaCancelamentoNaoGravado() {
     CancelamentoNaoGravado.reset();
+    CancelamentoPedido.reset();
     const auto guardado = temp.LerCancelamentoNota();
     if (!guardado)
         return;
+    if (guardado->pedido) {
+        CancelamentoPedido = guardado->chave;
+        return;
+    }
     RespostaCancelamentoNFCe r;
     r.situacao = RespostaCancelamentoNFCe::Situacao::Homologado;
     r.cStatLote = 128;
@@ -410,10 +421,15 @@ void SaleSession::Cancela_cupom_aberto() {
             const auto cliente = ClienteCadastrado(conexao(), v.DestCodigo);
             const bool cancelada = CancelaNFCeAutorizada(
                 nota->chave, app::DataDoRegistro(v.CupomHora, p.DataMovimento).date(), chave,
-                cliente ? std::to_string(*cliente) : std::string(), nota->arquivo, [&] {
+                cliente ? std::to_string(*cliente) : std::string(), nota->arquivo,
+                [&] {
                     temp.ApagaTemp();
                     GravaCupomAbertoCancelado(chave, true, false, true);
                     gravarNotaCancelada(conexao(), v.CodCaixa, *nota, chave);
+                },
+                [&] {
+                    temp.MarcaCancelamentoPedido();
+                    CancelamentoPedido = app::Aparado(nota->chave);
                 });
             if (cancelada) {
                 const std::string r = impressora().ImprimeVendaCancelada(p.PortaImpressora);
@@ -683,11 +699,14 @@ void SaleSession::ComprovanteCancelamentoContingencia(const std::string &coo, co
 
 bool SaleSession::CancelaNFCeAutorizada(const std::string &chaveNFCe, const QDate &data,
                                         const std::string &chaveCupom, const std::string &codCliente,
-                                        const std::string &arquivoNota, const std::function<void()> &gravar) {
+                                        const std::string &arquivoNota, const std::function<void()> &gravar,
+                                        const std::function<void()> &antesDeEnviar) {
     auto &v = modulo();
     using Desfecho = ResultadoCancelamentoNFCe::Desfecho;
-    const PedidoCancelamentoNFCe pedido{chaveCupom,  chaveNFCe, data, {}, SupervisorCancelamento,
-                                        arquivoNota, gravar};
+    const PedidoCancelamentoNFCe pedido{chaveCupom,  chaveNFCe, data,         {}, SupervisorCancelamento,
+                                        arquivoNota, gravar,    antesDeEnviar};
+    // An earlier ask left without an answer stays unknown whatever this one's refusal says.
+    const bool jaPedido = CancelamentoPedido && *CancelamentoPedido == app::Aparado(chaveNFCe);
     ResultadoCancelamentoNFCe r;
     if (CancelamentoNaoGravado && CancelamentoNaoGravado->chave == app::Aparado(chaveNFCe)) {
         // The authority registered it at an earlier try whose record failed: that answer is recorded now.
@@ -723,12 +742,27 @@ bool SaleSession::CancelaNFCeAutorizada(const std::string &chaveNFCe, const QDat
                                     "Número da NFCe: " + resposta.nNF + "\r" + "Mensagem: " + mensagem,
                                 "NFCe", app::tdtInfo);
     };
+    // The authority's answer shows the note not cancelled (or the event never left), and no earlier ask
+    // is pending: the open coupon may be finished with it again.
+    const auto naoCancelada = [&] {
+        if (jaPedido || !CancelamentoPedido || *CancelamentoPedido != app::Aparado(chaveNFCe))
+            return;
+        CancelamentoPedido.reset();
+        try {
+            temp.DesmarcaCancelamentoPedido();
+        } catch (const std::exception &e) {
+            ctx_.logs.Log(std::string("Pedido de cancelamento não desmarcado no cupom aberto: ") + e.what());
+        }
+    };
     switch (r.desfecho) {
     case Desfecho::NaoEnviado:
+        if (!resposta.enviado)
+            naoCancelada();
         dialogos().ExibeDialogo("Erro ao enviar Evento\r" + resposta.erro, "NFCe", app::tdtErro);
         Imprime_display("Erro no cancelamento da NFCe", Cor::Vermelho);
         return false;
     case Desfecho::Recusado:
+        naoCancelada();
         informacao(CStatRecusa(resposta), resposta.xMotivo);
         return false;
     case Desfecho::SemConfirmacao:
@@ -751,6 +785,7 @@ bool SaleSession::CancelaNFCeAutorizada(const std::string &chaveNFCe, const QDat
         break;
     }
     CancelamentoNaoGravado.reset();
+    CancelamentoPedido.reset();
 
     if (!resposta.consultaRespondida) {
         dialogos().ExibeDialogo("TIMEOUT ao enviar Evento\rcStat: " + cStatEvento + "\r" +

@@ -51,6 +51,16 @@ ResultadoCancelamentoNFCe CancelaNFCe(CancelamentoNFCe &sefaz, platform::db::Con
                                       const PedidoCancelamentoNFCe &pedido) {
     RespostaCancelamentoNFCe resposta;
     try {
+        if (pedido.antesDeEnviar)
+            pedido.antesDeEnviar();
+    } catch (const std::exception &e) {
+        resposta.situacao = Situacao::Erro;
+        resposta.erro = e.what();
+        ResultadoCancelamentoNFCe r;
+        r.resposta = std::move(resposta);
+        return r;
+    }
+    try {
         resposta =
             sefaz.Cancelar({base::Aparar(pedido.chave), pedido.data, pedido.justificativa, pedido.arquivo});
     } catch (const std::exception &e) {

@@ -36,6 +36,9 @@ struct PedidoCancelamentoNFCe {
     std::string arquivo{};           // the note's file when the caller holds it, else found by `data`
     // Rows the caller writes first in the same transaction (an open coupon's own rows).
     std::function<void()> antesDeGravar{};
+    // Written (and committed) before the event goes out: a stop while it is out leaves that mark. When it
+    // fails, nothing is sent.
+    std::function<void()> antesDeEnviar{};
 };
 
 struct ResultadoCancelamentoNFCe {

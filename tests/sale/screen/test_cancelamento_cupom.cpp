@@ -588,22 +588,36 @@ TEST(CancelamentoNFCe, CupomRetomadoComNotaSoCancelaComOEvento) {
 // A coupon resumed with its authorised note; the authority registers the note's cancellation (135) and
 // the till cannot record it (the items' rows refused). The coupon stays open, but CONFIRMAR never
 // finishes it with the cancelled note; the next F4 records the cancellation from the answer kept, without
-// asking the authority again, also after a restart (the answer is kept on the recovery row).
+// asking the authority again, also after a restart (the answer is kept on the recovery row), and also for
+// a note sent without an answer whose file the cancellation moved away.
 TEST(CancelamentoNFCe, EventoRegistradoSemGravacaoNuncaFinalizaComANota) {
     const std::string chave = "35261211222333000181650010000003301405178930";
-    for (const bool reinicio : {false, true}) {
-        SCOPED_TRACE(reinicio ? "com reinício" : "sem reinício");
+    struct Caso {
+        const char *nome;
+        bool reinicio,
+            pendente; // pendente: a note sent without an answer, its file gone with the cancellation
+    };
+    const Caso casos[] = {{"sem reinício", false, false},
+                          {"com reinício", true, false},
+                          {"nota sem resposta, com reinício", true, true}};
+    for (const auto &caso : casos) {
+        const bool reinicio = caso.reinicio;
+        SCOPED_TRACE(caso.nome);
         CaixaNFCe c;
         c.registrar({"555", "7891000100103"});
         const std::string arquivo = c.t.b.pasta() + "/" + chave + "-nfe.xml";
         std::ofstream(arquivo) << "<NFe/>";
-        DocumentoEmitido d;
-        d.sucesso = d.autorizada = true;
-        d.numero = 330;
-        d.caminho = arquivo;
-        d.chave = chave;
-        d.protocolo = "135260000000999";
-        c.s().temp.GuardaDocumento(RecoveryStore::DocumentoGuardado{TipoDocumento::NFCe, d});
+        if (caso.pendente) {
+            c.s().temp.GuardaNotaEnviada({330, chave, arquivo});
+        } else {
+            DocumentoEmitido d;
+            d.sucesso = d.autorizada = true;
+            d.numero = 330;
+            d.caminho = arquivo;
+            d.chave = chave;
+            d.protocolo = "135260000000999";
+            c.s().temp.GuardaDocumento(RecoveryStore::DocumentoGuardado{TipoDocumento::NFCe, d});
+        }
         c.queda();
         c.abrir({true});
         ASSERT_TRUE(c.s().cupom.Aberto());
@@ -625,6 +639,9 @@ TEST(CancelamentoNFCe, EventoRegistradoSemGravacaoNuncaFinalizaComANota) {
             viuDialogo(*c.t.dialogos, "Cancelamento da NFCe 321 registrado na SEFAZ, mas não gravado"));
         EXPECT_EQ(c.texto("select DOC_CANCELAMENTO from CUPOM_TEMP"), "135260000000456");
         c.t.b.Sql("DROP TRIGGER T_PARADA");
+        // The registered cancellation took the note from the transmitted folder to the cancelled one.
+        if (caso.pendente)
+            std::filesystem::remove(arquivo);
         if (reinicio) {
             c.queda();
             c.abrir({true});
@@ -664,6 +681,128 @@ TEST(CancelamentoNFCe, EventoRegistradoSemGravacaoNuncaFinalizaComANota) {
         EXPECT_EQ(c.n("select count(*) from CUPOM_TEMP"), 0);
         EXPECT_EQ(variavel(c.t.janelas->variaveis, "protocolo"), "135260000000456");
         EXPECT_EQ(vezes(c.t.janelas->abertas, "Relatorio ImpCancelamento.fr3"), 1);
+    }
+}
+
+// The authority's side whose answer is decided when the event arrives (the till's rows as they stand then).
+struct CancelamentoNFCeNaChegada : CancelamentoNFCe {
+    std::function<RespostaCancelamentoNFCe()> responder;
+    int pedidos = 0;
+    RespostaCancelamentoNFCe Cancelar(const CupomNFCeCancelar &) override {
+        ++pedidos;
+        return responder();
+    }
+};
+
+// A coupon resumed with its authorised note, F4, and the event's fate unknown to the till: the till
+// stopped after the authority registered it and before anything was written (the cancelled rows and the
+// kept answer both refused, then the restart), or its answer never came. The coupon stays open, and
+// CONFIRMAR never finishes it with the note (also after a restart); Esc and F4 again ask the authority
+// and record it cancelled. The authority's refusal takes the mark off: the note stays the sale's.
+TEST(CancelamentoNFCe, CancelamentoPedidoSemRespostaNuncaFinalizaComANota) {
+    const std::string chave = "35261211222333000181650010000003301405178930";
+    enum class Destino { Parada, RespostaPerdida, Recusado };
+    struct Caso {
+        const char *nome;
+        Destino destino;
+    };
+    const Caso casos[] = {{"parada entre o registro e a gravação", Destino::Parada},
+                          {"resposta perdida", Destino::RespostaPerdida},
+                          {"evento recusado", Destino::Recusado}};
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        CaixaNFCe c;
+        c.registrar({"555", "7891000100103"});
+        const std::string arquivo = c.t.b.pasta() + "/" + chave + "-nfe.xml";
+        std::ofstream(arquivo) << "<NFe/>";
+        DocumentoEmitido d;
+        d.sucesso = d.autorizada = true;
+        d.numero = 330;
+        d.caminho = arquivo;
+        d.chave = chave;
+        d.protocolo = "135260000000999";
+        c.s().temp.GuardaDocumento(RecoveryStore::DocumentoGuardado{TipoDocumento::NFCe, d});
+        c.queda();
+        c.abrir({true});
+        ASSERT_TRUE(c.s().cupom.Aberto());
+        auto sefaz = std::make_unique<CancelamentoNFCeNaChegada>();
+        sefaz->responder = [&] {
+            switch (caso.destino) {
+            case Destino::Parada:
+                // Registered; nothing the till writes after this stands.
+                c.t.b.Sql("CREATE EXCEPTION E_PARADA 'parada'");
+                c.t.b.Sql("CREATE TRIGGER T_PARADA_ITEM FOR CUPOM_ITEM BEFORE INSERT AS BEGIN EXCEPTION "
+                          "E_PARADA; END");
+                c.t.b.Sql("CREATE TRIGGER T_PARADA_TEMP FOR CUPOM_TEMP BEFORE UPDATE AS BEGIN EXCEPTION "
+                          "E_PARADA; END");
+                return homologado();
+            case Destino::RespostaPerdida: {
+                RespostaCancelamentoNFCe r;
+                r.erro = "Tempo esgotado";
+                r.enviado = true;
+                return r;
+            }
+            case Destino::Recusado:
+                break;
+            }
+            RespostaCancelamentoNFCe r;
+            r.situacao = Situacao::EventoRecusado;
+            r.cStatLote = 128;
+            r.cStatEvento = 501;
+            r.xMotivo = "Rejeicao: Prazo de Cancelamento superior ao previsto na Legislacao";
+            return r;
+        };
+        c.s().cancelamentoNFCe = std::move(sefaz);
+        c.t.dialogos->entradas = {std::string("Cliente desistiu da compra no caixa")};
+        c.frm->ed_barra->setFocus();
+        c.tecla(Qt::Key_F4);
+        ASSERT_TRUE(c.s().cupom.Aberto());
+        const std::string daNota = "select count(*) from CUPOM where CHAVE_NFCE = '" + chave + "'";
+        EXPECT_EQ(c.n(daNota), 0);
+        if (caso.destino == Destino::Parada) {
+            c.t.b.Sql("DROP TRIGGER T_PARADA_ITEM");
+            c.t.b.Sql("DROP TRIGGER T_PARADA_TEMP");
+            c.t.b.Sql("DROP EXCEPTION E_PARADA");
+            c.queda();
+            c.abrir({true});
+            ASSERT_TRUE(c.s().cupom.Aberto());
+        }
+        if (caso.destino == Destino::Recusado) {
+            EXPECT_TRUE(c.s().NotaDoCupomCancelada().empty());
+            EXPECT_EQ(c.texto("select coalesce(DOC_CANCELAMENTO, '') from CUPOM_TEMP"), "");
+            EXPECT_EQ(c.texto("select DOC_CHAVE from CUPOM_TEMP"), chave);
+            continue;
+        }
+
+        // CONFIRMAR in cash: refused, nothing recorded.
+        c.t.dialogos->vistos.clear();
+        c.frm->ed_barra->setFocus();
+        c.tecla(Qt::Key_F3);
+        c.tecla(Qt::Key_Return); // discount
+        c.tecla(Qt::Key_Return); // form 1: DINHEIRO
+        c.digita("40,00");
+        c.tecla(Qt::Key_Return);
+        ASSERT_EQ(c.foco(), c.pf->bt_confirmar_fechamento)
+            << c.foco()->objectName().toStdString() << " " << c.display();
+        c.tecla(Qt::Key_Return);
+        EXPECT_TRUE(c.s().cupom.Aberto());
+        EXPECT_EQ(c.n("select count(*) from CUPOM"), 2); // the fixture's finished coupons only
+        EXPECT_TRUE(viuDialogo(*c.t.dialogos, "O cancelamento da NFC-e 330 foi pedido à SEFAZ"));
+
+        // Out of the closing panel, F4 again: asked again, registered, recorded.
+        c.tecla(Qt::Key_Escape);
+        ASSERT_FALSE(c.pf->isVisible());
+        auto outra = std::make_unique<CancelamentoNFCeRoteiro>();
+        outra->resposta = homologado();
+        auto *pedidos = &outra->pedidos;
+        c.s().cancelamentoNFCe = std::move(outra);
+        c.t.dialogos->entradas = {std::string("Cliente desistiu da compra no caixa")};
+        c.frm->ed_barra->setFocus();
+        c.tecla(Qt::Key_F4);
+        EXPECT_EQ(pedidos->size(), 1u);
+        EXPECT_FALSE(c.s().cupom.Aberto());
+        EXPECT_EQ(c.n(daNota + " and CANCELADO = 1 and NFCE_CANCELADA = 'S' and NFCE_NUM = 330"), 1);
+        EXPECT_EQ(c.n("select count(*) from CUPOM_TEMP"), 0);
     }
 }
 

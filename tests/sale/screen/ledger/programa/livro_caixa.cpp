@@ -52,12 +52,14 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <iostream>
 #include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -175,6 +177,9 @@ struct Caixa {
     int casas = 2;               // the till's decimals, as the test set them up
     QDateTime agora;             // the till's clock at this step
     int vendas = 0;              // sales this step recorded
+    long recusaBancoAte = 0;     // the trigger refusing the sale's rows stands up to this step (0: none)
+    std::thread vigia;           // kills the program when the authority receives a cancellation event
+    std::atomic<bool> vigiando{false};
 
     // Stops and answers drawn for the dialogs and the cash movements.
     bool terminoNoDialogo = false;    // a SIGTERM at the next dialog the till opens
@@ -1013,6 +1018,138 @@ void CartaoDuasVezes(Caixa &c, bool ligar) {
     Host(c, ligar ? "answertwice|on=1\n" : "");
 }
 
+// --- A database write refused, a kill inside F4, a resumed coupon cancelled -------------------------
+
+// A sequence that goes on after the restart its kill causes: the start's question answered Yes, then F4
+// on the resumed coupon ("retomar_f4 <step>", until "retomar_f4_fim <step>").
+bool RetomarF4Pendente() {
+    bool pendente = false;
+    for (const auto &l : Diario()) {
+        if (l.starts_with("retomar_f4 "))
+            pendente = true;
+        else if (l.starts_with("retomar_f4_fim "))
+            pendente = false;
+    }
+    return pendente;
+}
+
+// The open coupon's recovery row names a note the authority may hold (authorised, or sent without an
+// answer): F4 on it sends the note's cancellation event.
+bool NotaNoCupomAberto(Caixa &c) {
+    if (!c.aberto())
+        return false;
+    Query t(c.db(), "select DOC_CHAVE from CUPOM_TEMP");
+    t.exec();
+    const std::string chave = t.next() ? t.texto("DOC_CHAVE") : std::string();
+    return chave.size() == 44 && chave[34] != '9';
+}
+
+// A statement of definition on an attachment of its own, as another program would run it.
+void DefinicaoBanco(Caixa &c, const std::string &sql) {
+    platform::db::Conexao outra(c.db().parametros());
+    outra.Abrir();
+    outra.ExecutarDefinicao(QString::fromStdString(sql));
+}
+
+// A database write refused: a trigger refuses every new row of CUPOM, CUPOM_ITEM or CUPOM_FORMA for two to
+// eight steps, then is dropped ("recusa_banco <table> <last step>", "recusa_banco_fim <step>": a restart
+// drops it on time). Met at CONFIRMAR (the note authorised, then the sale's rows refused) and at F4 on an
+// open coupon with a note (the event registered, then the cancelled rows refused). After a CONFIRMAR that
+// left the coupon open with its note, the till is stopped every other time, to be resumed and cancelled.
+constexpr const char *kTabelasRecusadas[] = {"CUPOM", "CUPOM_ITEM", "CUPOM_FORMA"};
+void TerminaRecusaBanco(Caixa &c) {
+    if (c.recusaBancoAte == 0 || c.passo <= c.recusaBancoAte)
+        return;
+    try {
+        DefinicaoBanco(c, "DROP TRIGGER T_LIVRO_RECUSA");
+    } catch (const std::exception &) {
+        // never created: the stop came between the journal and the trigger
+    }
+    c.recusaBancoAte = 0;
+    livro::Anotar("recusa_banco_fim " + std::to_string(c.passo));
+}
+void RecusaBanco(Caixa &c, bool ligar) {
+    Rng r = livro::Sorteio(c.semente, c.passo, 7);
+    if (ligar) {
+        if (c.recusaBancoAte != 0)
+            return;
+        const std::string tabela = kTabelasRecusadas[Entre(r, 0, std::size(kTabelasRecusadas) - 1)];
+        c.recusaBancoAte = c.passo + Entre(r, 2, 8);
+        livro::Anotar("recusa_banco " + tabela + " " + std::to_string(c.recusaBancoAte));
+        DefinicaoBanco(c, "CREATE OR ALTER EXCEPTION E_LIVRO_RECUSA 'gravacao recusada pelo banco'");
+        DefinicaoBanco(c, "CREATE TRIGGER T_LIVRO_RECUSA FOR " + tabela +
+                              " BEFORE INSERT AS BEGIN EXCEPTION E_LIVRO_RECUSA; END");
+        return;
+    }
+    if (c.acao.starts_with("confirmar") && NotaNoCupomAberto(c) && Entre(r, 0, 1) == 0) {
+        livro::Anotar("retomar_f4 " + std::to_string(c.passo) + " nota");
+        ::kill(::getpid(), SIGKILL);
+    }
+}
+
+// A kill inside F4: the cancellation event of the open coupon's note reaches the authority, which
+// registers it, and the program is killed before the answer comes back (the event's answer withheld, the
+// log of what the authority received watched), so before any row is written.
+void QuedaNoCancelamento(Caixa &c, bool ligar) {
+    if (!ligar) {
+        c.vigiando = false;
+        if (c.vigia.joinable()) {
+            c.vigia.join();
+            Roteirizar(c, {});
+        }
+        return;
+    }
+    if (!NotaNoCupomAberto(c))
+        return;
+    Roteirizar(c, {{kCaminhoEvento, {{.silencio = true}}}});
+    const std::string log = qEnvironmentVariable("ZV_LIVRO_AUTORIZADAS").toStdString();
+    const auto desde = static_cast<std::streamoff>(std::filesystem::file_size(log));
+    livro::Anotar("queda_cancelamento " + std::to_string(c.passo));
+    c.vigiando = true;
+    c.vigia = std::thread([&c, log, desde] {
+        while (c.vigiando) {
+            std::ifstream f(log, std::ios::binary);
+            f.seekg(desde);
+            const std::string novo((std::istreambuf_iterator<char>(f)), {});
+            if (novo.find(kCaminhoEvento) != std::string::npos)
+                ::kill(::getpid(), SIGKILL);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+}
+
+// The till stops after the coupon's note was issued offline (the authority out of reach for this step)
+// and before the sale's rows (killed at the receipt's subtotal); at the start the cashier answers Yes,
+// then F4. Not stopped (the receipt never got there), nothing goes on after it.
+void OfflineQueda(Caixa &c, bool ligar) {
+    if (ligar) {
+        livro::Anotar("retomar_f4 " + std::to_string(c.passo) + " offline");
+        Roteirizar(c, {{test::kCaminhoStatus, {test::Status(108)}},
+                       {test::kCaminhoConsulta,
+                        {test::Situacao(108, "Rejeicao: Servico Paralisado Momentaneamente")}}});
+        c.pontoQueda = "subtotal";
+        return;
+    }
+    c.pontoQueda.clear();
+    livro::Anotar("retomar_f4_fim " + std::to_string(c.passo));
+    Roteirizar(c, {});
+}
+
+// The batch received (103) and its receipt never answered (the note authorised all the same), then the
+// status service down with that note pending: the next CONFIRMAR cannot consult it.
+void PendenteSefazFora(Caixa &c, bool ligar) {
+    // Not again while the authority is out of reach: the coupon waits for it, and must be able to.
+    if (c.passo <= c.sefazForaAte)
+        return;
+    if (ligar) {
+        livro::Anotar("pendente_sefaz_fora " + std::to_string(c.passo));
+        Roteirizar(c, {{test::kCaminhoAutorizacao, {{.autoridade = "autorizacao", .variante = "recebido"}}},
+                       {test::kCaminhoRetorno, {{.silencio = true}}}});
+        return;
+    }
+    SefazFora(c, true);
+}
+
 // The tills a fault can meet.
 enum Caixas { kTodos = 15, kNFCe = 1, kSAT = 2, kComprovante = 4, kCartao = 8 };
 // The printer refuses one line of a kind (out of paper), then prints again.
@@ -1076,6 +1213,10 @@ constexpr FalhaTill kFalhas[] = {
     {{"queda_abrindo_importacao", 16, QuedaAbrindoImportacao}, kTodos, "prevenda,mesa"},
     {{"queda_movimento", 150, QuedaMovimento}, kTodos, "sangria_comprovante,suprimento_comprovante"},
     {{"impressora_nao", 30, ImpressoraNao}, kCartao | kComprovante, "confirmar"},
+    {{"recusa_banco", 12, RecusaBanco}, kNFCe, "confirmar,cancela_cupom"},
+    {{"queda_cancelamento", 100, QuedaNoCancelamento}, kNFCe, "cancela_cupom"},
+    {{"offline_queda", 6, OfflineQueda}, kNFCe, "confirmar"},
+    {{"pendente_sefaz_fora", 6, PendenteSefazFora}, kNFCe, "confirmar"},
 };
 int EsteCaixa(const Caixa &c) {
     return c.nfce ? kNFCe : c.sat ? kSAT : c.cartao ? kCartao : kComprovante;
@@ -1292,8 +1433,11 @@ Resultado InvarianteModelo(Caixa &c) {
         m.painelAberto = true;
         // Opened by F3 before the cashier's eyes (a coupon bound to the document it went out with pays what
         // that holds); found open at a restart, its amounts are unknown.
-        // (A table's or pre-sale's hand-over opens it as F3 would.)
-        if (c.acao.starts_with("fechar") || c.acao.starts_with("mesa") || c.acao.starts_with("prevenda"))
+        // (A table's or pre-sale's hand-over opens it as F3 would.) A coupon whose note the authority holds
+        // cancelled (or may) can only be cancelled: its panel keeps the note's amounts until the cashier
+        // leaves it, then the items' (not followed here).
+        if ((c.acao.starts_with("fechar") || c.acao.starts_with("mesa") || c.acao.starts_with("prevenda")) &&
+            s.NotaDoCupomCancelada().empty())
             m.painel = (s.CupomPresoAoDocumento() || CartaoCobrado(c, coo)) && m.envio ? *m.envio
                                                                                        : livro::AbrePainel(m);
     }
@@ -1926,6 +2070,9 @@ Resultado InvarianteDocumentos(Caixa &c) {
         if (vivas > 1)
             return Violacao{"3 documentos", "nota " + chave + " autorizada uma vez",
                             std::to_string(vivas) + " CUPOM vivos com ela"};
+        if (canceladas > 1)
+            return Violacao{"3 documentos", "nota " + chave + " cancelada uma vez",
+                            std::to_string(canceladas) + " CUPOM cancelados com ela"};
         if (vivas == 0 && canceladas == 0 && chave != pendente)
             return Violacao{"3 documentos", "nota " + chave + " autorizada",
                             "nenhum CUPOM vivo; cupom aberto com a nota " +
@@ -1977,6 +2124,37 @@ Resultado InvarianteDocumentos(Caixa &c) {
         if (!numeros.insert(v.inteiro("NFCE_NUM")).second)
             return Violacao{"3 documentos", n + ".NFCE_NUM = " + v.texto("NFCE_NUM"),
                             "número já de outro CUPOM vivo"};
+    }
+    return std::nullopt;
+}
+
+// 3. Every note a CUPOM row holds, live or cancelled, is the row's by its number (NFCE_NUM the key's), and
+// its number is spent (the till's next number is above it); an offline note's row keeps its file
+// (CHAVE_NFCE_OFF) and OFFLINE 1, so that it is sent, and its cancellation after it.
+Resultado InvarianteNotasDosCupons(Caixa &c) {
+    if (!c.nfce)
+        return std::nullopt;
+    Query p(c.db(), "select NFCE_NUMERO from PARAMETROS where COD_CAIXA = :CAIXA");
+    p.bind(":CAIXA", c.s().modulo().CodCaixa).exec();
+    const long long proximo = p.next() ? p.inteiro("NFCE_NUMERO") : 0;
+    Query q(c.db(), "select NUMERO, CHAVE_NFCE, CHAVE_NFCE_OFF, OFFLINE, NFCE_NUM, CANCELADO from CUPOM");
+    q.exec();
+    while (q.next()) {
+        const std::string chave = q.texto("CHAVE_NFCE");
+        if (chave.size() != 44 || chave.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const std::string n =
+            "CUPOM " + q.texto("NUMERO") + (q.inteiro("CANCELADO") != 0 ? " cancelado" : "");
+        const long long numero = std::stoll(chave.substr(25, 9));
+        if (q.inteiro("NFCE_NUM") != numero)
+            return Violacao{"3 documentos", n + " com a nota " + chave, "NFCE_NUM = " + q.texto("NFCE_NUM")};
+        if (numero >= proximo)
+            return Violacao{"3 documentos", n + " com a nota de número " + std::to_string(numero),
+                            "PARAMETROS.NFCE_NUMERO = " + std::to_string(proximo)};
+        if (chave[34] == '9' && (q.texto("CHAVE_NFCE_OFF").empty() || q.inteiro("OFFLINE") != 1))
+            return Violacao{"3 documentos", n + " com a nota em contingência " + chave,
+                            "OFFLINE = " + q.texto("OFFLINE") + ", CHAVE_NFCE_OFF = '" +
+                                q.texto("CHAVE_NFCE_OFF") + "'"};
     }
     return std::nullopt;
 }
@@ -2287,7 +2465,7 @@ using Invariante = Resultado (*)(Caixa &);
 constexpr Invariante kInvariantes[] = {InvarianteModelo,      InvarianteVendido,    InvariantePagamento,
                                        InvarianteRegistros,   InvarianteCancelados, InvarianteDocumentos,
                                        InvarianteCFe,         InvarianteCartoes,    InvarianteFechamento,
-                                       InvarianteImportacoes, InvarianteMovimentos};
+                                       InvarianteImportacoes, InvarianteMovimentos, InvarianteNotasDosCupons};
 
 // --- The run ---------------------------------------------------------------------------------------
 
@@ -2397,6 +2575,21 @@ std::string ParadaNaPergunta(uint64_t semente, long inicio) {
 }
 
 const Acao &Sortear(Caixa &c, Rng &r) {
+    // A sequence a kill cut short goes on: F4 on the resumed coupon.
+    if (RetomarF4Pendente()) {
+        livro::Anotar("retomar_f4_fim " + std::to_string(c.passo));
+        if (ComCupom(c))
+            for (const auto &a : kAcoes)
+                if (std::string(a.nome) == "cancela_cupom")
+                    return a;
+    }
+    // The cashier does what a refused CONFIRMAR said: out of the panel, then F4.
+    if (const auto &vistos = c.tela->dialogos->vistos;
+        c.aberto() && !vistos.empty() &&
+        vistos.back().texto.find("cancele o cupom (F4)") != std::string::npos)
+        for (const auto &a : kAcoes)
+            if (std::string(a.nome) == (c.painel() ? "voltar" : "cancela_cupom") && a.pode(c))
+                return a;
     std::vector<const Acao *> possiveis;
     int soma = 0;
     for (const auto &a : kAcoes)
@@ -2512,7 +2705,7 @@ int main(int argc, char **argv) {
         DialogosLivro *dialogosLivro = nullptr;
         c.iniciando = true;
         c.tela = std::make_unique<Tela>(
-            contexto, std::deque<bool>{Entre(r, 0, 3) != 0},
+            contexto, std::deque<bool>{Entre(r, 0, 3) != 0 || RetomarF4Pendente()},
             [&c](const std::string &linha) {
                 if (linha == c.pontoQueda)
                     ::kill(::getpid(), SIGKILL);
@@ -2563,6 +2756,21 @@ int main(int argc, char **argv) {
         c.agora = Relogio(inicio);
         c.acao = "início";
         AcertarMovimento(c);
+        if (nfce) {
+            // A refused write a stop cut short: its trigger stands until its last step.
+            for (const auto &l : Diario()) {
+                std::istringstream e(l);
+                std::string tipo, tabela;
+                e >> tipo;
+                if (tipo == "recusa_banco")
+                    e >> tabela >> c.recusaBancoAte;
+                else if (tipo == "recusa_banco_fim")
+                    c.recusaBancoAte = 0;
+            }
+            c.passo = inicio;
+            TerminaRecusaBanco(c);
+            c.passo = inicio - 1;
+        }
         if (!Verificar(c, inicio - 1, "início"))
             resultado = 1;
         if (resultado == 0)
@@ -2585,6 +2793,8 @@ int main(int argc, char **argv) {
                 Roteirizar(c, {}); // the authority back
             c.agora = Relogio(passo);
             c.tela->relogio->agora = c.agora;
+            if (c.nfce)
+                TerminaRecusaBanco(c);
             Rng sorteio = livro::Sorteio(semente, passo);
             const Acao &a = Sortear(c, sorteio);
             std::string nome = a.nome;
