@@ -156,6 +156,12 @@ ProdutoEstoque lerProduto(const Query &q) {
     return p;
 }
 
+// The barcode's row with the counter of reference changes, as a long code scanned reads them.
+std::string sqlCodBarraEContador() {
+    return sqlProduto("cod_barra = :BARRA", "",
+                      std::string(", gen_id(") + app::kContadorReferencias + ", 0)");
+}
+
 std::optional<ProdutoEstoque> primeiro(Query &q) {
     q.exec();
     if (!q.next())
@@ -385,6 +391,11 @@ Faixas faixasNaoLidas(ReferenciasDoBanco &r, long long desde) {
 // first (a bulk import leaves tens of thousands of rows under one key).
 constexpr const char *kCondicaoFaixa = " where ID >= :DE and ID <= :ATE";
 
+std::string sqlNovas() {
+    return std::string("select ID, REFERENCIA, ") + app::kColunaReferenciasCommit + " from " +
+           app::kReferenciasNovas + kCondicaoFaixa;
+}
+
 // The new references of the ranges, a row at a time with the key of its commit, each reference followed
 // by a NUL. A commit's references come a few thousand characters a row, one a line (an import of 20,000
 // products is some fifty rows, each kept as read: a buffer past the allocator's mapping threshold costs
@@ -393,8 +404,7 @@ using NovasLidas = std::vector<std::pair<long long, std::string>>;
 NovasLidas lerNovas(platform::db::Conexao &c, const Faixas &faixas,
                     const std::atomic<bool> *parar = nullptr) {
     NovasLidas n;
-    Query q(c, std::string("select ID, REFERENCIA, ") + app::kColunaReferenciasCommit + " from " +
-                   app::kReferenciasNovas + kCondicaoFaixa);
+    Query q(c, sqlNovas());
     for (const auto &[de, ate] : faixas) {
         q.bind(":DE", de).bind(":ATE", ate).exec();
         while (q.next()) {
@@ -664,6 +674,13 @@ std::string PadraoContem(const std::string &texto) {
     return p + "%";
 }
 
+void ProductRepository::PrepararEntrada() {
+    if (conexao_.dialeto() != platform::db::Dialeto::Firebird)
+        return;
+    for (const auto &sql : {sqlCodBarraEContador(), sqlNovas()})
+        Query preparado(conexao_, sql); // goes back to the connection's statements when it ends
+}
+
 std::optional<ProdutoEstoque> ProductRepository::PorCodBarra(const std::string &codBarra) {
     if (codBarra.empty() || codBarra.size() > kTamCodBarra)
         return std::nullopt;
@@ -711,8 +728,7 @@ ProductRepository::ReferenciaECodBarra ProductRepository::PorReferenciaECodBarra
         // transaction whether it is read before the reference step or after it.
         std::optional<Query> q;
         try {
-            q.emplace(conexao_, sqlProduto("cod_barra = :BARRA", "",
-                                           std::string(", gen_id(") + app::kContadorReferencias + ", 0)"));
+            q.emplace(conexao_, sqlCodBarraEContador());
         } catch (const platform::db::EBancoDados &) {
             // a database without the counter: each step on its own
         }

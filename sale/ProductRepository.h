@@ -51,6 +51,10 @@ public:
     // The product's photo; empty when it has none.
     QByteArray Foto(const std::string &codigo);
 
+    // Prepares the statements a scanned code runs, each in a transaction of its own that ends at once; the
+    // connection keeps them for the scans. Database errors throw EBancoDados.
+    void PrepararEntrada();
+
 private:
     // PorReferencia with the counter of reference changes already read, when it was.
     std::optional<ProdutoEstoque> porReferencia(const std::string &texto, std::optional<long long> versao);
