@@ -178,17 +178,26 @@ std::string definicaoContador() {
 
 // The counter moves when a reference changes and again as that transaction commits: a search that read
 // the changes between the two (without the change, not yet committed) sees the counter move once more and
-// reads them again. A reference brought into sale is kept under a provisional (negative) key that the
-// commit replaces by the counter's value it takes, so the keys follow the order in which the changes
-// become visible (ORDEM tells apart the rows of one commit); one taken out of sale needs no row, since the
-// sale's list may hold more than the table.
+// reads them again. A reference brought into sale is kept under a provisional (negative) key until the
+// commit, which gathers the transaction's references into a few rows (REFERENCIAS, one a line, about
+// 4,000 characters a row) under the counter's value it takes, so the keys follow the order in which the
+// changes become visible and a sale reads an import of 20,000 products in some fifty rows; one taken out
+// of sale needs no row, since the sale's list may hold more than the table. Rows from before the
+// gathering hold one REFERENCIA each. The text is not a blob: a blob made of many short pieces is read
+// back a piece per call, far slower than rows.
+constexpr int kLarguraReferenciasCommit = 4000;
+std::string tipoReferenciasCommit() {
+    return "VARCHAR(" + std::to_string(kLarguraReferenciasCommit) + ")";
+}
+
 std::vector<std::string> definicoesReferenciasNovas() {
     const std::string contador = kContadorReferencias;
     const std::string novas = kReferenciasNovas;
     return {
         "CREATE TABLE " + novas +
             " (ID BIGINT NOT NULL, ORDEM BIGINT NOT NULL, REFERENCIA VARCHAR(1000), MOMENTO "
-            "TIMESTAMP DEFAULT CURRENT_TIMESTAMP, PRIMARY KEY (ID, ORDEM))",
+            "TIMESTAMP DEFAULT CURRENT_TIMESTAMP, " +
+            kColunaReferenciasCommit + " " + tipoReferenciasCommit() + ", PRIMARY KEY (ID, ORDEM))",
         "CREATE OR ALTER TRIGGER TG_ESTOQUE_REFERENCIA FOR ESTOQUE AFTER INSERT OR UPDATE OR DELETE "
         "AS DECLARE VARIABLE N BIGINT; DECLARE VARIABLE F INTEGER; BEGIN IF (INSERTING OR DELETING "
         "OR NEW.REFERENCIA IS DISTINCT FROM OLD.REFERENCIA OR NEW.SITUACAO IS DISTINCT FROM "
@@ -198,10 +207,26 @@ std::vector<std::string> definicoesReferenciasNovas() {
             "AND NEW.REFERENCIA IS NOT NULL AND NEW.SITUACAO IS DISTINCT FROM 1) THEN INSERT INTO " +
             novas + " (ID, ORDEM, REFERENCIA) VALUES (-:N, :N, UPPER(NEW.REFERENCIA)); END END",
         "CREATE OR ALTER TRIGGER TG_REFERENCIAS_COMMIT ON TRANSACTION COMMIT AS DECLARE VARIABLE N "
-        "BIGINT; BEGIN IF (RDB$GET_CONTEXT('USER_TRANSACTION', 'ZV_REFERENCIAS') IS NOT "
-        "NULL) THEN BEGIN N = GEN_ID(" +
-            contador + ", 1); UPDATE " + novas + " SET ID = :N WHERE ID < 0; END END",
+        "BIGINT; DECLARE VARIABLE P BIGINT = 0; DECLARE VARIABLE R VARCHAR(1000); DECLARE VARIABLE L " +
+            tipoReferenciasCommit() +
+            " = ''; DECLARE VARIABLE T INTEGER = 0; BEGIN IF (RDB$GET_CONTEXT('USER_TRANSACTION', "
+            "'ZV_REFERENCIAS') IS NOT NULL) THEN BEGIN N = GEN_ID(" +
+            contador + ", 1); FOR SELECT REFERENCIA FROM " + novas +
+            " WHERE ID < 0 INTO :R DO BEGIN IF (T + CHAR_LENGTH(R) >= " +
+            std::to_string(kLarguraReferenciasCommit) + ") THEN BEGIN INSERT INTO " + novas +
+            " (ID, ORDEM, " + kColunaReferenciasCommit +
+            ") VALUES (:N, :P, :L); P = P + 1; L = ''; T = 0; END L = L || R || ASCII_CHAR(10); T = T + "
+            "CHAR_LENGTH(R) + 1; END IF (T > 0) THEN INSERT INTO " +
+            novas + " (ID, ORDEM, " + kColunaReferenciasCommit + ") VALUES (:N, :P, :L); DELETE FROM " +
+            novas + " WHERE ID < 0; END END",
     };
+}
+
+// A table of new references from before the commit's gathering: the column, then the commit's trigger.
+std::vector<std::string> definicoesReferenciasDoCommit() {
+    return {std::string("ALTER TABLE ") + kReferenciasNovas + " ADD " + kColunaReferenciasCommit + " " +
+                tipoReferenciasCommit(),
+            definicoesReferenciasNovas()[2]};
 }
 
 // Whether the table of new references holds changes older than a month. They are removed only when there
@@ -628,6 +653,12 @@ AtualizadorEsquema::PlanoApoios AtualizadorEsquema::planejarApoios() {
             existe("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :N", kReferenciasNovas, nullptr);
         if (tabelaExiste) {
             limpar = referenciasAntigas(conexao_);
+            if (!existe(
+                    "SELECT 1 FROM RDB$RELATION_FIELDS WHERE RDB$FIELD_NAME = :N AND RDB$RELATION_NAME = :T",
+                    kColunaReferenciasCommit, kReferenciasNovas)) {
+                const auto coluna = definicoesReferenciasDoCommit();
+                plano.insert(plano.end(), coluna.begin(), coluna.end());
+            }
         } else {
             const auto tabela = definicoesReferenciasNovas();
             plano.insert(plano.end(), tabela.begin(), tabela.end());

@@ -71,6 +71,8 @@ inline constexpr const char *kContadorReferencias = "GEN_ESTOQUE_REFERENCIA";
 // ... and the references that change brought into sale (upper case, keyed by the counter's value), so a
 // running sale adds them to its list instead of reading the whole table again.
 inline constexpr const char *kReferenciasNovas = "ESTOQUE_REFERENCIA_NOVA";
+// ... whose rows, one per commit, hold that commit's references in this text column, one a line.
+inline constexpr const char *kColunaReferenciasCommit = "REFERENCIAS";
 
 // The table of that name (any case), or nullptr.
 const TabelaEsquema *TabelaLocal(std::string_view nome);

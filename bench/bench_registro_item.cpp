@@ -33,6 +33,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -352,8 +353,9 @@ BENCHMARK(BM_EntradaAposImportacao)
 std::map<int, std::string> modelosSemeados;
 
 // The first scan of a start: the sale screen opens on a database whose reference list this process never
-// read, and reads the list off the scan. The reading is timed apart (counter leitura_ms, from the
-// screen's opening until the list is held); the scan is timed after it, with the coupon already open.
+// read, reads the list off the scan and prepares the scan's statements. The reading is timed apart
+// (counter leitura_ms, from the screen's opening until the list is held), and so is the preparing
+// (preparo_ms, CPU of the screen's thread); the scan is timed after them, with the coupon already open.
 // Each repetition starts on a copy of one seeded data root, so its list is new to the process.
 // Args: commits forced to disk (1) or not (0); the number of products.
 void BM_PrimeiraEntradaDoInicio(benchmark::State &state) {
@@ -383,6 +385,12 @@ void BM_PrimeiraEntradaDoInicio(benchmark::State &state) {
         }
         const auto inicio = std::chrono::steady_clock::now();
         zv::sale::LeituraReferencias leitura(ctx->frmmodulo->Local());
+        timespec antes{}, depois{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &antes);
+        s.PrepararEntrada();
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &depois);
+        state.counters["preparo_ms"] =
+            static_cast<double>(depois.tv_sec - antes.tv_sec) * 1e3 + (depois.tv_nsec - antes.tv_nsec) / 1e6;
         while (leitura.Lendo())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         state.counters["leitura_ms"] =

@@ -12,12 +12,14 @@
 #include <chrono>
 #include <cmath>
 #include <deque>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <string.h>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -154,6 +156,12 @@ ProdutoEstoque lerProduto(const Query &q) {
     return p;
 }
 
+// The barcode's row with the counter of reference changes, as a long code scanned reads them.
+std::string sqlCodBarraEContador() {
+    return sqlProduto("cod_barra = :BARRA", "",
+                      std::string(", gen_id(") + app::kContadorReferencias + ", 0)");
+}
+
 std::optional<ProdutoEstoque> primeiro(Query &q) {
     q.exec();
     if (!q.next())
@@ -165,22 +173,57 @@ std::string maiusculas(const std::string &texto) {
     return QString::fromStdString(texto).toUpper().toStdString();
 }
 
-// The references of the sellable products of one database, in upper case as the database writes them,
-// each followed by a NUL: a code scanned is first looked for among the references, and on most scans no
-// reference holds it. While the database's counter of reference changes stands still the list answers
-// "no product can match" without reading the table; any possible match is still asked of the database,
-// so the row found is always the query's own. The list may hold more than the table (a reference taken
-// out of sale stays until the next full read), never less. The longest references come first, and
-// `ate[n]` is where those of n bytes or more end: a text is searched only among the references long
-// enough to hold it, which for a barcode scanned is usually none. References brought into sale after
-// the full read are added to `novas` from the table of new references.
+// References each followed by a NUL, the longest first; `ate[n]` is where those of n bytes or more end, so
+// a text is searched only among the references long enough to hold it, which for a barcode scanned is
+// usually none. Built in two passes by length, without sorting.
+struct ListaPorTamanho {
+    std::string texto;
+    std::vector<size_t> ate = std::vector<size_t>(1);
+
+    void montar(const std::vector<std::string_view> &referencias) {
+        size_t maior = 0;
+        for (const auto r : referencias)
+            maior = std::max(maior, r.size());
+        std::vector<size_t> bytes(maior + 2, 0);
+        for (const auto r : referencias)
+            bytes[r.size()] += r.size() + 1;
+        ate.assign(maior + 1, 0);
+        for (size_t n = maior + 1; n-- > 0;)
+            ate[n] = bytes[n] + (n < maior ? ate[n + 1] : 0);
+        // Where the next reference of each length goes: after the longer ones.
+        std::vector<size_t> pos(maior + 1, 0);
+        for (size_t n = 0; n < maior; ++n)
+            pos[n] = ate[n + 1];
+        texto.assign(ate[0], '\0');
+        for (const auto r : referencias) {
+            memcpy(texto.data() + pos[r.size()], r.data(), r.size());
+            pos[r.size()] += r.size() + 1;
+        }
+    }
+    bool podeConter(std::string_view busca) const {
+        if (busca.size() >= ate.size())
+            return false;
+        return memmem(texto.data(), ate[busca.size()], busca.data(), busca.size()) != nullptr;
+    }
+};
+
+// The references of the sellable products of one database, in upper case as the database writes them: a
+// code scanned is first looked for among the references, and on most scans no reference holds it. While
+// the database's counter of reference changes stands still the list answers "no product can match"
+// without reading the table; any possible match is still asked of the database, so the row found is
+// always the query's own. The list may hold more than the table (a reference taken out of sale stays
+// until the next full read), never less. References brought into sale after the full read are added
+// from the table of new references, a list for each row read: an import brings tens of thousands of
+// them, and what is held already is never copied again to add them.
 struct ReferenciasDoBanco {
     using Relogio = std::chrono::steady_clock;
     long long versao = -1;
     bool comparavel = false;
-    std::string texto;
-    std::vector<size_t> ate;
-    std::string novas;
+    ListaPorTamanho lista;
+    std::vector<ListaPorTamanho> novas;
+    // Rows a scan read while a reader serves the database, searched whole until the reader sorts them into
+    // `novas` off the scan: the scan that meets an import only keeps what it read.
+    std::vector<std::shared_ptr<const std::string>> brutas;
     // The keys of the commits whose new references are in `novas`. A commit's rows share its key and
     // become visible together (each read sees one snapshot), so a key read once is never read again.
     std::set<long long> idsLidos;
@@ -195,18 +238,10 @@ struct ReferenciasDoBanco {
     // Moves with every list built, so a reading meant for an older list is dropped.
     unsigned geracao = 0;
 
-    void montar(std::vector<std::string> referencias) {
-        std::stable_sort(referencias.begin(), referencias.end(),
-                         [](const std::string &a, const std::string &b) { return a.size() > b.size(); });
-        texto.clear();
-        ate.assign(referencias.empty() ? 1 : referencias.front().size() + 1, 0);
-        for (const auto &r : referencias) {
-            texto += r;
-            texto.push_back('\0');
-            for (size_t n = 0; n <= r.size(); ++n)
-                ate[n] = texto.size();
-        }
+    void montar(const std::vector<std::string> &referencias) {
+        lista.montar(std::vector<std::string_view>(referencias.begin(), referencias.end()));
         novas.clear();
+        brutas.clear();
         idsLidos.clear();
         ++geracao;
     }
@@ -217,15 +252,28 @@ struct ReferenciasDoBanco {
             mudanca = agora;
         }
     }
+    // `referencias`: one row's, each followed by a NUL.
+    static ListaPorTamanho ordenar(std::string_view referencias) {
+        std::vector<std::string_view> refs;
+        refs.reserve(static_cast<size_t>(std::count(referencias.begin(), referencias.end(), '\0')) + 1);
+        while (!referencias.empty()) {
+            const size_t fim = referencias.find('\0');
+            refs.push_back(referencias.substr(0, fim));
+            referencias.remove_prefix(fim == std::string_view::npos ? referencias.size() : fim + 1);
+        }
+        ListaPorTamanho l;
+        l.montar(refs);
+        return l;
+    }
     bool podeConter(const std::string &busca) const {
-        if (busca.find('\0') != std::string::npos)
+        // A commit's references come one a line: a line break may stand inside a reference.
+        if (busca.find('\0') != std::string::npos || busca.find('\n') != std::string::npos)
             return true;
-        if (memmem(novas.data(), novas.size(), busca.data(), busca.size()) != nullptr)
-            return true;
-        if (busca.size() >= ate.size())
-            return false;
-        const size_t fim = ate[busca.size()];
-        return memmem(texto.data(), fim, busca.data(), busca.size()) != nullptr;
+        return lista.podeConter(busca) ||
+               std::any_of(novas.begin(), novas.end(), [&](const auto &n) { return n.podeConter(busca); }) ||
+               std::any_of(brutas.begin(), brutas.end(), [&](const auto &b) {
+                   return memmem(b->data(), b->size(), busca.data(), busca.size()) != nullptr;
+               });
     }
     // The counter's value from which the new references are read: the latest seen at least `janela` ago
     // (or the oldest one kept).
@@ -275,6 +323,9 @@ void soltarLeitor(ReferenciasDoBanco &r) {
         r.versao = -1;
     }
     r.lendoNovas = false;
+    for (const auto &b : r.brutas)
+        r.novas.push_back(ReferenciasDoBanco::ordenar(*b));
+    r.brutas.clear();
 }
 
 // The list answers for LIKE only when REFERENCIA is a VARCHAR of the database's UTF8 character set with
@@ -311,7 +362,7 @@ std::optional<ListaLida> lerLista(platform::db::Conexao &c, const std::atomic<bo
 
 void instalar(ReferenciasDoBanco &r, ListaLida lista, long long versao,
               ReferenciasDoBanco::Relogio::time_point agora) {
-    r.montar(std::move(lista.referencias));
+    r.montar(lista.referencias);
     r.comparavel = lista.comparavel;
     r.vistos.assign(1, {agora, versao});
     r.mudanca = agora;
@@ -340,66 +391,74 @@ Faixas faixasNaoLidas(ReferenciasDoBanco &r, long long desde) {
 // first (a bulk import leaves tens of thousands of rows under one key).
 constexpr const char *kCondicaoFaixa = " where ID >= :DE and ID <= :ATE";
 
-// The new references of the ranges, each followed by a NUL, and the keys they came under.
-struct NovasLidas {
-    std::string texto;
-    std::vector<long long> ids;
-};
+std::string sqlNovas() {
+    return std::string("select ID, REFERENCIA, ") + app::kColunaReferenciasCommit + " from " +
+           app::kReferenciasNovas + kCondicaoFaixa;
+}
+
+// The new references of the ranges, a row at a time with the key of its commit, each reference followed
+// by a NUL. A commit's references come a few thousand characters a row, one a line (an import of 20,000
+// products is some fifty rows, each kept as read: a buffer past the allocator's mapping threshold costs
+// the scan its fresh pages); rows written before commits were gathered hold one reference each.
+using NovasLidas = std::vector<std::pair<long long, std::string>>;
 NovasLidas lerNovas(platform::db::Conexao &c, const Faixas &faixas,
                     const std::atomic<bool> *parar = nullptr) {
     NovasLidas n;
-    Query q(c, std::string("select ID, REFERENCIA from ") + app::kReferenciasNovas + kCondicaoFaixa);
+    Query q(c, sqlNovas());
     for (const auto &[de, ate] : faixas) {
         q.bind(":DE", de).bind(":ATE", ate).exec();
-        long long anterior = std::numeric_limits<long long>::min();
         while (q.next()) {
             if (parar && parar->load(std::memory_order_relaxed))
                 return {};
-            const long long id = q.value(0).toLongLong();
-            if (id != anterior)
-                n.ids.push_back(anterior = id);
-            if (!q.value(1).isNull()) {
-                n.texto += q.value(1).toString().toStdString();
-                n.texto.push_back('\0');
+            std::string texto;
+            if (const QVariant ref = q.value(1); !ref.isNull()) {
+                texto = ref.toString().toStdString();
+                texto.push_back('\0');
             }
+            if (const QVariant refs = q.value(2); !refs.isNull()) {
+                texto += refs.toString().toStdString();
+                std::replace(texto.begin(), texto.end(), '\n', '\0');
+                if (!texto.empty() && texto.back() != '\0')
+                    texto.push_back('\0');
+            }
+            n.emplace_back(q.value(0).toLongLong(), std::move(texto));
         }
     }
     return n;
 }
 
-void juntar(ReferenciasDoBanco &r, NovasLidas n) {
-    r.novas += n.texto;
-    r.idsLidos.insert(n.ids.begin(), n.ids.end());
+// A commit the scan and the reader both read is added once; sorted by length, or as read (`brutas`).
+void juntar(ReferenciasDoBanco &r, NovasLidas n, bool ordenar) {
+    std::vector<long long> agora;
+    for (auto &[id, texto] : n) {
+        if (std::find(agora.begin(), agora.end(), id) == agora.end()) {
+            if (!r.idsLidos.insert(id).second)
+                continue;
+            agora.push_back(id);
+        }
+        if (texto.empty())
+            continue;
+        if (ordenar)
+            r.novas.push_back(ReferenciasDoBanco::ordenar(texto));
+        else
+            r.brutas.push_back(std::make_shared<const std::string>(std::move(texto)));
+    }
 }
 
 // Adds the references brought into sale under counter values above `desde`; false when the table of new
 // references cannot be read (a database from before it), and the list must be read whole. Only the keys
-// not read yet are asked for: after a large import the scans of the next seconds read nothing again.
+// not read yet are asked for: after a large import the scans of the next seconds read nothing again, and
+// the scan that meets it reads its gathered rows.
 bool lerReferenciasNovas(platform::db::Conexao &c, ReferenciasDoBanco &r, long long desde) {
     try {
-        juntar(r, lerNovas(c, faixasNaoLidas(r, desde)));
+        // With a reader the rows are sorted off the scan.
+        juntar(r, lerNovas(c, faixasNaoLidas(r, desde)), r.leitor == nullptr);
+        if (r.leitor && !r.brutas.empty())
+            r.leitor->pedir();
     } catch (const platform::db::EBancoDados &) {
         return false;
     }
     return true;
-}
-
-// Whether a new reference of the ranges contains the text, asked of the engine: the rows are filtered
-// where they lie, so a large import costs the scan a walk of its rows, not their reading; none when the
-// table cannot be read.
-std::optional<bool> novaContem(platform::db::Conexao &c, const Faixas &faixas, const std::string &texto) {
-    try {
-        Query q(c, std::string("select first 1 1 from ") + app::kReferenciasNovas + kCondicaoFaixa +
-                       " and REFERENCIA LIKE CAST(:PADRAO AS VARCHAR(400)) ESCAPE '\\'");
-        for (const auto &[de, ate] : faixas) {
-            q.bind(":DE", de).bind(":ATE", ate).bind(":PADRAO", PadraoContem(texto)).exec();
-            if (q.next())
-                return true;
-        }
-    } catch (const platform::db::EBancoDados &) {
-        return std::nullopt;
-    }
-    return false;
 }
 
 // False only when no sellable product's reference can contain the text (already in upper case). The
@@ -430,19 +489,8 @@ bool podeHaverReferencia(platform::db::Conexao &c, const std::string &texto,
     if (r.versao != versao || agora - r.mudanca < kJanelaNovas) {
         r.visto(agora, versao);
         const bool valida = r.versao >= 0 && r.comparavel && agora - r.leitura < kValidadeLista;
-        if (valida && r.leitor) {
-            // The reader brings the new references into the list (and moves its counter); until it has,
-            // the engine is asked whether one of those not read yet holds the text.
-            if (const auto contem = novaContem(c, faixasNaoLidas(r, r.desde(agora, kJanelaNovas)), texto)) {
-                if (!r.lendoNovas) {
-                    r.lendoNovas = true;
-                    r.leitor->pedir();
-                }
-                r.leitura = agora;
-                return *contem || r.podeConter(texto);
-            }
-        }
-        // A change since the last scan costs the rows it brought, not a new read of the whole table.
+        // A change since the last scan costs a row for each commit the reader (if any) has not brought in
+        // yet, not a new read of the whole table.
         const bool emDia = valida && lerReferenciasNovas(c, r, r.desde(agora, kJanelaNovas));
         if (!emDia) {
             r.versao = -1;
@@ -508,7 +556,7 @@ void LeituraReferencias::pedir() {
 bool LeituraReferencias::Lendo() const {
     std::lock_guard<std::mutex> trava(mutexReferencias);
     const ReferenciasDoBanco &r = referenciasPorBanco()[chave_];
-    return r.lendo || r.lendoNovas;
+    return r.lendo || r.lendoNovas || !r.brutas.empty();
 }
 
 void LeituraReferencias::trabalhar() {
@@ -570,6 +618,8 @@ void LeituraReferencias::atualizar(platform::db::Conexao &c) {
     const long long versao = lerContador(c).value_or(-1);
     Faixas faixas;
     unsigned geracao = 0;
+    bool ler = false;
+    std::vector<std::shared_ptr<const std::string>> brutas;
     {
         std::lock_guard<std::mutex> trava(mutexReferencias);
         ReferenciasDoBanco &r = referenciasPorBanco()[chave_];
@@ -578,27 +628,40 @@ void LeituraReferencias::atualizar(platform::db::Conexao &c) {
             r.lendoNovas = false;
             return;
         }
-        // Nothing new, and no late commit to wait for.
-        if (versao == r.versao && agora - r.mudanca >= kJanelaNovas && !r.lendoNovas)
+        // Something new, or a late commit still to wait for; or rows a scan read, to sort.
+        ler = versao != r.versao || agora - r.mudanca < kJanelaNovas;
+        brutas = r.brutas;
+        if (!ler && brutas.empty())
             return;
-        r.visto(agora, versao);
-        faixas = faixasNaoLidas(r, r.desde(agora, kJanelaNovas));
+        r.lendoNovas = true;
+        if (ler) {
+            r.visto(agora, versao);
+            faixas = faixasNaoLidas(r, r.desde(agora, kJanelaNovas));
+        }
         geracao = r.geracao;
     }
     NovasLidas novas;
-    {
+    if (ler) {
         // Read after the counter: every commit under a value up to it that was complete by now is seen.
         platform::db::Transaction t(c);
         novas = lerNovas(c, faixas, &parar_);
     }
+    std::vector<ListaPorTamanho> ordenadas;
+    for (const auto &b : brutas)
+        ordenadas.push_back(ReferenciasDoBanco::ordenar(*b));
     std::lock_guard<std::mutex> trava(mutexReferencias);
     ReferenciasDoBanco &r = referenciasPorBanco()[chave_];
     r.lendoNovas = false;
     if (r.leitor != this || r.lendo || r.geracao != geracao || parar_)
         return;
-    juntar(r, std::move(novas));
-    r.versao = std::max(r.versao, versao);
-    r.leitura = ReferenciasDoBanco::Relogio::now();
+    // The scans only add rows behind those sorted here.
+    r.brutas.erase(r.brutas.begin(), r.brutas.begin() + static_cast<std::ptrdiff_t>(brutas.size()));
+    std::move(ordenadas.begin(), ordenadas.end(), std::back_inserter(r.novas));
+    if (ler) {
+        juntar(r, std::move(novas), true);
+        r.versao = std::max(r.versao, versao);
+        r.leitura = ReferenciasDoBanco::Relogio::now();
+    }
 }
 
 std::string PadraoContem(const std::string &texto) {
@@ -609,6 +672,13 @@ std::string PadraoContem(const std::string &texto) {
         p += c;
     }
     return p + "%";
+}
+
+void ProductRepository::PrepararEntrada() {
+    if (conexao_.dialeto() != platform::db::Dialeto::Firebird)
+        return;
+    for (const auto &sql : {sqlCodBarraEContador(), sqlNovas()})
+        Query preparado(conexao_, sql); // goes back to the connection's statements when it ends
 }
 
 std::optional<ProdutoEstoque> ProductRepository::PorCodBarra(const std::string &codBarra) {
@@ -658,8 +728,7 @@ ProductRepository::ReferenciaECodBarra ProductRepository::PorReferenciaECodBarra
         // transaction whether it is read before the reference step or after it.
         std::optional<Query> q;
         try {
-            q.emplace(conexao_, sqlProduto("cod_barra = :BARRA", "",
-                                           std::string(", gen_id(") + app::kContadorReferencias + ", 0)"));
+            q.emplace(conexao_, sqlCodBarraEContador());
         } catch (const platform::db::EBancoDados &) {
             // a database without the counter: each step on its own
         }

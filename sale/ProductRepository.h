@@ -51,6 +51,10 @@ public:
     // The product's photo; empty when it has none.
     QByteArray Foto(const std::string &codigo);
 
+    // Prepares the statements a scanned code runs, each in a transaction of its own that ends at once; the
+    // connection keeps them for the scans. Database errors throw EBancoDados.
+    void PrepararEntrada();
+
 private:
     // PorReferencia with the counter of reference changes already read, when it was.
     std::optional<ProdutoEstoque> porReferencia(const std::string &texto, std::optional<long long> versao);
@@ -62,8 +66,9 @@ private:
 // thread of its own with an attachment of its own, read whole at once when no list is held (the first scan
 // of a start) and whenever a scan finds it must be (a day without scans), and brought up to date with the
 // catalogue's changes (an import elsewhere) as they commit, the counter asked a few times a second. While
-// the list is read whole the scans ask the database; while a change is not in it yet, the engine is asked
-// about the references not read. The object cuts a read short and waits for its thread when destroyed.
+// the list is read whole the scans ask the database; a commit not in it yet is read by the scan that meets
+// it, its references gathered a few thousand characters a row. The object cuts a read short and waits for its
+// thread when destroyed.
 class LeituraReferencias {
 public:
     explicit LeituraReferencias(platform::db::Conexao &principal);
@@ -71,7 +76,7 @@ public:
     LeituraReferencias(const LeituraReferencias &) = delete;
     LeituraReferencias &operator=(const LeituraReferencias &) = delete;
 
-    // Whether the list, or the references new to it, are being read.
+    // Whether the list, or the references new to it, are being read (or sorted, after a scan read them).
     bool Lendo() const;
     // Asks for a new reading; the caller holds the lists' lock.
     void pedir();

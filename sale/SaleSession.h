@@ -242,6 +242,9 @@ public:
     // Opens a new coupon (number, CUPOM_TEMP row, receipt header, header lines, PDV_ABERTO); true when
     // it is open.
     bool Abre_Venda();
+    // Prepares the statements a scan runs (the sale screen, as it opens), so the first scan of a start
+    // does not prepare them while the cashier waits.
+    void PrepararEntrada();
     // Turns the typed entry ("3X7891000100103", "1,5*123", a code, a name, a scale label) into the
     // current item (the data module's Item* variables); true when the item may be sold.
     bool Localizar_Produto(const std::string &referencia);

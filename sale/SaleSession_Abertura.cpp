@@ -22,6 +22,11 @@ using platform::db::Query;
 
 namespace {
 
+// The till's parameters an item entry reads, in one statement.
+std::vector<std::string> parametrosEntrada() {
+    return {"CONFERE_CASA_DECIMAL", "BALANCA_PUXA_PESO", "LIMITE_PRECO"};
+}
+
 // The first `n` characters (not bytes) of a text.
 std::string inicio(const std::string &texto, size_t n) {
     return QString::fromStdString(texto).left(static_cast<qsizetype>(n)).toStdString();
@@ -35,7 +40,7 @@ int SaleSession::ParametroCaixa(const char *coluna) {
     if (const auto i = parametrosItem_.find(coluna); i != parametrosItem_.end())
         return i->second;
     // The item entry's own parameters together; any other column alone.
-    std::vector<std::string> colunas{"CONFERE_CASA_DECIMAL", "BALANCA_PUXA_PESO", "LIMITE_PRECO"};
+    std::vector<std::string> colunas = parametrosEntrada();
     if (!parametrosItem_.empty() || std::find(colunas.begin(), colunas.end(), coluna) == colunas.end())
         colunas = {coluna};
     parametrosItem_.merge(LerParametrosCaixa(conexao(), colunas, modulo().CodCaixa));
@@ -179,6 +184,23 @@ void SaleSession::IniciaTransacaoItem() {
 
 void SaleSession::EncerraTransacaoItem() {
     transacaoItem_.reset();
+}
+
+void SaleSession::PrepararEntrada() {
+    // Preparing a statement costs the engine a few milliseconds, which the first scan of a start would
+    // pay while the cashier waits: the scan's statements are prepared as the sale screen opens, each in a
+    // read that ends at once, and the connection keeps them. Only Firebird keeps statements.
+    if (conexao().dialeto() != platform::db::Dialeto::Firebird)
+        return;
+    try {
+        LerParametrosCaixa(conexao(), parametrosEntrada(), modulo().CodCaixa);
+        ProductRepository(conexao()).PrepararEntrada();
+        { GravadorCupomItem gravador(ctx_, conexao(), TabelaCupomItem::CupomAberto); }
+        LerPromocoes(conexao(), relogio().Agora());
+    } catch (const platform::db::EBancoDados &e) {
+        // The scan runs them again, and says what fails.
+        ctx_.logs.Log(std::string("Erro ao preparar a entrada de itens: ") + e.what());
+    }
 }
 
 bool SaleSession::Localizar_Produto(const std::string &referencia) {

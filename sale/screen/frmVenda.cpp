@@ -166,6 +166,7 @@ TfrmVenda::TfrmVenda(app::TContexto &contexto, std::unique_ptr<SaleSession> sess
     sessao_->FormCreate();
     // The products' reference list is read now, off the first scan.
     leituraReferencias_ = std::make_unique<LeituraReferencias>(ctx_.frmmodulo->Local());
+    sessao_->PrepararEntrada();
 }
 
 TfrmVenda::~TfrmVenda() {

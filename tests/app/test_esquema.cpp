@@ -258,14 +258,14 @@ TEST(AtualizadorEsquema, IndicesDeBuscaEContadorDeReferencias) {
     sql("DELETE FROM ESTOQUE");
     EXPECT_EQ(contador(), antes + 8);
 
-    // The references brought into sale, in upper case, keyed by the counter as their commit left it; a
-    // rolled-back change leaves no row.
+    // The references brought into sale, in upper case, gathered under the counter's value their commit
+    // left (each reference ending its line); a rolled-back change leaves no row.
     auto novas = [&] {
         std::vector<std::pair<long long, std::string>> r;
-        zv::platform::db::Query q(*c, "SELECT ID, REFERENCIA FROM ESTOQUE_REFERENCIA_NOVA ORDER BY ID");
+        zv::platform::db::Query q(*c, "SELECT ID, REFERENCIAS FROM ESTOQUE_REFERENCIA_NOVA ORDER BY ID");
         q.exec();
         while (q.next())
-            r.emplace_back(q.value(0).toLongLong(), q.value(1).toString().toStdString());
+            r.emplace_back(q.value(0).toLongLong(), q.value(1).toByteArray().toStdString());
         return r;
     };
     {
@@ -278,21 +278,39 @@ TEST(AtualizadorEsquema, IndicesDeBuscaEContadorDeReferencias) {
     sql("UPDATE ESTOQUE SET SITUACAO = 0 WHERE CODIGO = '3'");
     const auto linhas = novas();
     ASSERT_EQ(linhas.size(), 2u);
-    EXPECT_EQ(linhas[0].second, "R1");
-    EXPECT_EQ(linhas[1].second, "REF-3");
+    EXPECT_EQ(linhas[0].second, "R1\n");
+    EXPECT_EQ(linhas[1].second, "REF-3\n");
     EXPECT_GT(linhas[1].first, linhas[0].first);
     EXPECT_EQ(linhas[1].first, contador());
-    // The rows of one commit share its key.
+    // The references of one commit share its row.
     sql("EXECUTE BLOCK AS BEGIN INSERT INTO ESTOQUE (CODIGO, NOME, REFERENCIA, SITUACAO, IAT, IPPT, "
         "FCP_PERCENT, SEM_GTIN) VALUES ('5', 'E', 'r5', 0, 'A', 'T', 0, 0); UPDATE ESTOQUE SET REFERENCIA = "
         "'r6' WHERE CODIGO = '5'; END");
     const auto juntas = novas();
-    ASSERT_EQ(juntas.size(), 4u);
-    EXPECT_EQ(juntas[2].first, juntas[3].first);
+    ASSERT_EQ(juntas.size(), 3u);
+    EXPECT_TRUE(juntas[2].second == "R5\nR6\n" || juntas[2].second == "R6\nR5\n") << juntas[2].second;
     EXPECT_GT(juntas[2].first, linhas[1].first);
+    // A large commit's references fill rows of up to 4,000 characters, none lost where a row ends.
+    sql("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 1500) DO BEGIN I = I + 1; INSERT INTO "
+        "ESTOQUE (CODIGO, NOME, REFERENCIA, SITUACAO, IAT, IPPT, FCP_PERCENT, SEM_GTIN) VALUES ('G' || :I, "
+        "'G', 'grande-' || :I, 0, 'A', 'T', 0, 0); END END");
+    std::set<std::string> grandes;
+    size_t linhasGrandes = 0;
+    for (const auto &[id, texto] : novas()) {
+        if (id != contador())
+            continue;
+        ++linhasGrandes;
+        EXPECT_LE(texto.size(), 4000u);
+        for (const auto &ref : QString::fromStdString(texto).split('\n', Qt::SkipEmptyParts))
+            grandes.insert(ref.toStdString());
+    }
+    EXPECT_GT(linhasGrandes, 1u);
+    EXPECT_EQ(grandes.size(), 1500u);
+    EXPECT_TRUE(grandes.count("GRANDE-1") && grandes.count("GRANDE-1500"));
     sql("DELETE FROM ESTOQUE");
 
-    // A database whose counter predates the table of new references gets the table and both triggers.
+    // A database whose counter predates the table of new references gets the table and both triggers;
+    // one whose table predates the commit's gathering gets the column and the commit's trigger.
     c->ExecutarDefinicao("CREATE OR ALTER TRIGGER TG_ESTOQUE_REFERENCIA FOR ESTOQUE AFTER INSERT AS "
                          "DECLARE VARIABLE N BIGINT; BEGIN N = GEN_ID(GEN_ESTOQUE_REFERENCIA, 1); END");
     c->ExecutarDefinicao("CREATE OR ALTER TRIGGER TG_REFERENCIAS_COMMIT ON TRANSACTION COMMIT AS DECLARE "
@@ -302,7 +320,17 @@ TEST(AtualizadorEsquema, IndicesDeBuscaEContadorDeReferencias) {
     sql("INSERT INTO ESTOQUE (CODIGO, NOME, REFERENCIA, SITUACAO, IAT, IPPT, FCP_PERCENT, SEM_GTIN) "
         "VALUES ('4', 'D', 'r4', 0, 'A', 'T', 0, 0)");
     ASSERT_EQ(novas().size(), 1u);
-    EXPECT_EQ(novas()[0].second, "R4");
+    EXPECT_EQ(novas()[0].second, "R4\n");
+
+    c->ExecutarDefinicao("CREATE OR ALTER TRIGGER TG_REFERENCIAS_COMMIT ON TRANSACTION COMMIT AS DECLARE "
+                         "VARIABLE N BIGINT; BEGIN N = GEN_ID(GEN_ESTOQUE_REFERENCIA, 1); END");
+    c->ExecutarDefinicao("ALTER TABLE ESTOQUE_REFERENCIA_NOVA DROP REFERENCIAS");
+    EXPECT_EQ(atualizador.CriarApoiosDeBusca().size(), 2u);
+    EXPECT_TRUE(atualizador.CriarApoiosDeBusca().empty());
+    sql("INSERT INTO ESTOQUE (CODIGO, NOME, REFERENCIA, SITUACAO, IAT, IPPT, FCP_PERCENT, SEM_GTIN) "
+        "VALUES ('6', 'F', 'r7', 0, 'A', 'T', 0, 0)");
+    ASSERT_EQ(novas().size(), 2u);
+    EXPECT_EQ(novas()[1].second, "R7\n");
 }
 
 // The start-up's check of a database already up to date reads in one transaction and writes nothing;

@@ -505,7 +505,7 @@ long long leiturasIndice(zv::platform::db::Conexao &c) {
 
 // The references a large import brought are read once: the scans of the next seconds ask only for
 // commits not read yet, which still finds one that shows up late under an older counter value. With a
-// sale screen open the reader brings them in, and the scans meanwhile ask the engine.
+// sale screen open the reader brings them in, and a scan that comes first reads the commit's one row.
 TEST(ReferenciaProduto, UmaImportacaoGrandeELidaUmaVezEUmCommitAtrasadoAindaEAchado) {
     for (const bool comLeitor : {false, true}) {
         SCOPED_TRACE(comLeitor ? "com leitor" : "sem leitor");
@@ -539,6 +539,11 @@ TEST(ReferenciaProduto, UmaImportacaoGrandeELidaUmaVezEUmCommitAtrasadoAindaEAch
             }
             t.commit();
         }
+        // The scan that meets the import, before any reader has brought it in, reads its commit as one
+        // row, and finds what it brought.
+        const long long antesDaBusca = leiturasIndice(*banco.conexao);
+        EXPECT_EQ(codigo("QQ-NENHUMA"), "-");
+        EXPECT_LT(leiturasIndice(*banco.conexao) - antesDaBusca, kImportados / 4);
         EXPECT_EQ(codigo("QQ-IMP-1999"), "2999");
         // A commit that becomes visible after a later one was read: its key is below one already read.
         long long lido = 0;
@@ -551,8 +556,9 @@ TEST(ReferenciaProduto, UmaImportacaoGrandeELidaUmaVezEUmCommitAtrasadoAindaEAch
         zv::test::InserirProduto(outra, {"30", "3030", "TARDIO", "UN", 1, "QQ-TARDIA"});
         {
             zv::platform::db::Query q(
-                outra, "update ESTOQUE_REFERENCIA_NOVA set ID = :ID where REFERENCIA = 'QQ-TARDIA'");
-            q.bind(":ID", lido - 1).exec();
+                outra, "update ESTOQUE_REFERENCIA_NOVA set ID = :ID, ORDEM = :ID where ID > :LIDO");
+            q.bind(":ID", lido - 1).bind(":LIDO", lido).exec();
+            ASSERT_EQ(q.linhasAfetadas(), 1);
         }
         EXPECT_EQ(codigo("QQ-TARDIA"), "30");
         EXPECT_EQ(codigo("QQ-IMP-7"), "1007");
