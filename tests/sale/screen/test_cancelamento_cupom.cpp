@@ -498,6 +498,28 @@ TEST(CancelamentoNFCe, CupomEItensGravadosJuntos) {
     EXPECT_EQ(vezes(c.t.janelas->abertas, "Relatorio ImpCancelamento.fr3"), 0);
 }
 
+// A coupon of one item bound to its note 330 (`chave`, authorised or sent without an answer) on its recovery
+// row, resumed after a stop; the note's file is returned.
+std::string RetomaCupomComNota(CaixaNFCe &c, const std::string &chave, bool autorizada) {
+    c.registrar({"555", "7891000100103"});
+    const std::string arquivo = c.t.b.pasta() + "/" + chave + "-nfe.xml";
+    std::ofstream(arquivo) << "<NFe/>";
+    if (autorizada) {
+        DocumentoEmitido d;
+        d.sucesso = d.autorizada = true;
+        d.numero = 330;
+        d.caminho = arquivo;
+        d.chave = chave;
+        d.protocolo = "135260000000999";
+        c.s().temp.GuardaDocumento(RecoveryStore::DocumentoGuardado{TipoDocumento::NFCe, d});
+    } else {
+        c.s().temp.GuardaNotaEnviada({330, chave, arquivo});
+    }
+    c.queda();
+    c.abrir({true});
+    return arquivo;
+}
+
 // A coupon resumed after a stop while bound to its note (authorised, or sent without an answer): F4 sends
 // the note's cancellation event, as for a finished coupon. Registered, the coupon is recorded cancelled
 // with its note and the number used up; refused, the coupon stays open with its note and items.
@@ -518,22 +540,7 @@ TEST(CancelamentoNFCe, CupomRetomadoComNotaSoCancelaComOEvento) {
     for (const auto &caso : casos) {
         SCOPED_TRACE(caso.nome);
         CaixaNFCe c;
-        c.registrar({"555", "7891000100103"});
-        const std::string arquivo = c.t.b.pasta() + "/" + chave + "-nfe.xml";
-        std::ofstream(arquivo) << "<NFe/>";
-        if (caso.autorizada) {
-            DocumentoEmitido d;
-            d.sucesso = d.autorizada = true;
-            d.numero = 330;
-            d.caminho = arquivo;
-            d.chave = chave;
-            d.protocolo = "135260000000999";
-            c.s().temp.GuardaDocumento(RecoveryStore::DocumentoGuardado{TipoDocumento::NFCe, d});
-        } else {
-            c.s().temp.GuardaNotaEnviada({330, chave, arquivo});
-        }
-        c.queda();
-        c.abrir({true});
+        const std::string arquivo = RetomaCupomComNota(c, chave, caso.autorizada);
         ASSERT_TRUE(c.s().cupom.Aberto());
         auto r = std::make_unique<CancelamentoNFCeRoteiro>();
         auto *sefaz = r.get();
@@ -604,22 +611,7 @@ TEST(CancelamentoNFCe, EventoRegistradoSemGravacaoNuncaFinalizaComANota) {
         const bool reinicio = caso.reinicio;
         SCOPED_TRACE(caso.nome);
         CaixaNFCe c;
-        c.registrar({"555", "7891000100103"});
-        const std::string arquivo = c.t.b.pasta() + "/" + chave + "-nfe.xml";
-        std::ofstream(arquivo) << "<NFe/>";
-        if (caso.pendente) {
-            c.s().temp.GuardaNotaEnviada({330, chave, arquivo});
-        } else {
-            DocumentoEmitido d;
-            d.sucesso = d.autorizada = true;
-            d.numero = 330;
-            d.caminho = arquivo;
-            d.chave = chave;
-            d.protocolo = "135260000000999";
-            c.s().temp.GuardaDocumento(RecoveryStore::DocumentoGuardado{TipoDocumento::NFCe, d});
-        }
-        c.queda();
-        c.abrir({true});
+        const std::string arquivo = RetomaCupomComNota(c, chave, !caso.pendente);
         ASSERT_TRUE(c.s().cupom.Aberto());
         auto sefaz = std::make_unique<CancelamentoNFCeRoteiro>();
         sefaz->resposta = homologado();
@@ -712,18 +704,7 @@ TEST(CancelamentoNFCe, CancelamentoPedidoSemRespostaNuncaFinalizaComANota) {
     for (const auto &caso : casos) {
         SCOPED_TRACE(caso.nome);
         CaixaNFCe c;
-        c.registrar({"555", "7891000100103"});
-        const std::string arquivo = c.t.b.pasta() + "/" + chave + "-nfe.xml";
-        std::ofstream(arquivo) << "<NFe/>";
-        DocumentoEmitido d;
-        d.sucesso = d.autorizada = true;
-        d.numero = 330;
-        d.caminho = arquivo;
-        d.chave = chave;
-        d.protocolo = "135260000000999";
-        c.s().temp.GuardaDocumento(RecoveryStore::DocumentoGuardado{TipoDocumento::NFCe, d});
-        c.queda();
-        c.abrir({true});
+        RetomaCupomComNota(c, chave, true);
         ASSERT_TRUE(c.s().cupom.Aberto());
         auto sefaz = std::make_unique<CancelamentoNFCeNaChegada>();
         sefaz->responder = [&] {

@@ -988,6 +988,36 @@ void SatCancelamentoRecusado(Caixa &, bool ligar) {
 std::string PastaCartao() {
     return platform::os::PastaDoPrograma() + "TEF/PGWeb";
 }
+
+// The card forms of the till, by the kind the client is told ("01" credit, "02" debit).
+constexpr const char *kFormaCredito = "CARTAO CREDITO";
+constexpr const char *kFormaDebito = "CARTAO DEBITO";
+
+// A sale's card the host approved (operation 33), confirmed or still pending, as its state file holds it.
+struct CartaoNoHost {
+    std::string reqnum, situacao, fiscalref, forma;
+    long long cupom = -1; // the fiscal reference as a number; -1 without one
+    long long valor = 0;  // cents
+};
+std::vector<CartaoNoHost> CartoesAprovadosNoHost() {
+    std::vector<CartaoNoHost> r;
+    for (const auto &l : livro::Linhas(PastaCartao() + "/state.txt")) {
+        if (!l.starts_with("trn|"))
+            continue;
+        std::map<std::string, std::string> campo;
+        std::stringstream s(l);
+        for (std::string par; std::getline(s, par, '|');)
+            if (const auto igual = par.find('='); igual != std::string::npos)
+                campo[par.substr(0, igual)] = par.substr(igual + 1);
+        if (campo["oper"] != "33" || (campo["status"] != "confirmed" && campo["status"] != "pending"))
+            continue;
+        r.push_back({campo["reqnum"], campo["status"], campo["fiscalref"],
+                     campo["cardtype"] == "02" ? kFormaDebito : kFormaCredito,
+                     campo["fiscalref"].empty() ? -1 : std::stoll(campo["fiscalref"]),
+                     std::stoll(campo["amount"].empty() ? "0" : campo["amount"])});
+    }
+    return r;
+}
 void Host(Caixa &c, const std::string &falha) {
     const std::string arquivo = PastaCartao() + "/scenario.txt";
     std::ofstream(arquivo + ".tmp", std::ios::binary)
@@ -1282,12 +1312,9 @@ void CarregarModelo(Caixa &c, const std::string &coo) {
 bool CartaoCobrado(Caixa &c, const std::string &coo) {
     if (!c.cartao || coo.empty())
         return false;
-    for (const auto &l : livro::Linhas(PastaCartao() + "/state.txt"))
-        if (l.starts_with("trn|") && l.find("|oper=33|") != std::string::npos &&
-            (l.starts_with("trn|status=confirmed|") || l.starts_with("trn|status=pending|")) &&
-            l.find("|fiscalref=" + coo + "|") != std::string::npos)
-            return true;
-    return false;
+    const auto cartoes = CartoesAprovadosNoHost();
+    return std::any_of(cartoes.begin(), cartoes.end(),
+                       [&](const CartaoNoHost &h) { return h.fiscalref == coo; });
 }
 
 void NotarItem(const std::string &coo, int n, const livro::ItemModelo &i) {
@@ -1516,17 +1543,9 @@ Resultado CartoesDaVenda(const livro::CupomModelo &m) {
     for (const auto &[forma, valor] : m.painel->formas)
         if ((forma == "CARTAO CREDITO" || forma == "CARTAO DEBITO") && CentavosDe(valor) > 0)
             digitados.insert({forma, CentavosDe(valor)});
-    for (const auto &l : livro::Linhas(PastaCartao() + "/state.txt")) {
-        if (!l.starts_with("trn|") || l.find("|oper=33|") == std::string::npos ||
-            l.find("|fiscalref=" + m.coo + "|") == std::string::npos ||
-            !(l.starts_with("trn|status=confirmed|") || l.starts_with("trn|status=pending|")))
-            continue;
-        std::smatch valor, tipo;
-        std::regex_search(l, valor, std::regex("\\|amount=(\\d+)"));
-        std::regex_search(l, tipo, std::regex("\\|cardtype=(\\d*)"));
-        cobrados.insert({tipo.size() > 1 && tipo[1].str() == "02" ? "CARTAO DEBITO" : "CARTAO CREDITO",
-                         valor.size() > 1 ? std::stoll(valor[1].str()) : -1});
-    }
+    for (const auto &h : CartoesAprovadosNoHost())
+        if (h.fiscalref == m.coo)
+            cobrados.insert({h.forma, h.valor});
     if (cobrados == digitados)
         return std::nullopt;
     auto texto = [](const auto &fs) {
@@ -2234,29 +2253,14 @@ Resultado InvarianteCFe(Caixa &c) {
     return std::nullopt;
 }
 
-// The card forms of the till, by the kind the client is told ("01" credit, "02" debit).
-constexpr const char *kFormaCredito = "CARTAO CREDITO";
-constexpr const char *kFormaDebito = "CARTAO DEBITO";
-
 std::vector<std::pair<std::string, long long>> CartoesNoHost(Caixa &c) {
     std::vector<std::pair<std::string, long long>> r;
     if (!c.cartao || !c.aberto())
         return r;
-    const std::string coo = c.s().modulo().COO;
-    for (const auto &l : livro::Linhas(PastaCartao() + "/state.txt")) {
-        if (!l.starts_with("trn|"))
-            continue;
-        std::map<std::string, std::string> campo;
-        std::stringstream s(l);
-        for (std::string par; std::getline(s, par, '|');)
-            if (const auto igual = par.find('='); igual != std::string::npos)
-                campo[par.substr(0, igual)] = par.substr(igual + 1);
-        if (campo["oper"] != "33" || (campo["status"] != "confirmed" && campo["status"] != "pending") ||
-            campo["fiscalref"].empty() || std::stoll(campo["fiscalref"]) != std::stoll(coo))
-            continue;
-        r.emplace_back(campo["cardtype"] == "02" ? kFormaDebito : kFormaCredito,
-                       std::stoll(campo["amount"].empty() ? "0" : campo["amount"]));
-    }
+    const long long coo = std::stoll(c.s().modulo().COO);
+    for (const auto &h : CartoesAprovadosNoHost())
+        if (h.cupom == coo)
+            r.emplace_back(h.forma, h.valor);
     return r;
 }
 
@@ -2351,33 +2355,20 @@ Resultado InvarianteCartoes(Caixa &c) {
         if (l.starts_with("venda "))
             vendidos.insert(std::atoll(l.c_str() + 6));
     std::map<long long, Formas> cobrados, mantidos; // coupon number -> charges of a live, a cancelled sale
-    for (const auto &l : livro::Linhas(PastaCartao() + "/state.txt")) {
-        if (!l.starts_with("trn|"))
-            continue;
-        std::map<std::string, std::string> campo;
-        std::stringstream s(l);
-        for (std::string par; std::getline(s, par, '|');)
-            if (const auto igual = par.find('='); igual != std::string::npos)
-                campo[par.substr(0, igual)] = par.substr(igual + 1);
-        const std::string situacao = campo["status"];
-        if (campo["oper"] != "33" || (situacao != "confirmed" && situacao != "pending"))
-            continue;
-        const std::string forma = campo["cardtype"] == "02" ? kFormaDebito : kFormaCredito;
-        const long long cupom = campo["fiscalref"].empty() ? -1 : std::stoll(campo["fiscalref"]);
-        const long long valor = std::stoll(campo["amount"].empty() ? "0" : campo["amount"]);
-        const std::string nome = "cartão " + campo["reqnum"] + " (" + situacao + ", " + forma + " " +
-                                 Reais(valor) + ", cupom " + campo["fiscalref"] + ")";
+    for (const auto &h : CartoesAprovadosNoHost()) {
+        const long long cupom = h.cupom;
+        const std::string nome = "cartão " + h.reqnum + " (" + h.situacao + ", " + h.forma + " " +
+                                 Reais(h.valor) + ", cupom " + h.fiscalref + ")";
         if (vendas.count(cupom))
-            cobrados[cupom].insert({forma, valor});
+            cobrados[cupom].insert({h.forma, h.valor});
         else if (canceladas.count(cupom) && vendidos.count(cupom))
             // A finished sale cancelled later: its card is the card client's to cancel; one still pending
             // (its confirmation refused) waits for the next start.
-            mantidos[cupom].insert({forma, valor});
+            mantidos[cupom].insert({h.forma, h.valor});
         else if (canceladas.count(cupom))
-            return Violacao{"4 cartões", nome,
-                            "CUPOM " + campo["fiscalref"] + " cancelado aberto, nunca vendido"};
+            return Violacao{"4 cartões", nome, "CUPOM " + h.fiscalref + " cancelado aberto, nunca vendido"};
         else if (cupom != aberto)
-            return Violacao{"4 cartões", nome, "nenhuma venda viva com o cupom " + campo["fiscalref"]};
+            return Violacao{"4 cartões", nome, "nenhuma venda viva com o cupom " + h.fiscalref};
     }
     for (const auto &[cupom, formas] : mantidos)
         if (!std::includes(canceladas[cupom].begin(), canceladas[cupom].end(), formas.begin(), formas.end()))
