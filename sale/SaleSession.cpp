@@ -472,7 +472,13 @@ void SaleSession::EFModoAdministrativo1Click() {
     tef().ADM();
 }
 
-void SaleSession::EFCancelamento1Click() {}
+// The card client's own cancellation lives in its administrative menu; the item only points there, so a
+// click never passes in silence.
+void SaleSession::EFCancelamento1Click() {
+    dialogos().ExibeDialogo("Para cancelar uma transação de cartão, use o Modo Administrativo (Ctrl+T) e "
+                            "escolha o cancelamento no menu do TEF.",
+                            "TEF", app::tdtInfo);
+}
 
 void SaleSession::Retornar1Click() {
     PararLeituraBalanca(); // focuses ed_barra

@@ -110,6 +110,18 @@ TEST(ComandosCupom, EachCommandRefusesInTheWrongStateOfTheCoupon) {
     EXPECT_TRUE(c.t.janelas->trocas.empty());
 }
 
+// The menu's card "Cancelamento" has no action of its own: it tells the cashier where the card client's
+// cancellation is, rather than doing nothing.
+TEST(ComandosCupom, CardCancellationItemPointsToTheAdministrativeMode) {
+    CaixaCancelamento c;
+    auto *item = c.frm->findChild<QAction *>("EFCancelamento1");
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    ASSERT_EQ(c.t.dialogos->vistos.size(), 1u);
+    EXPECT_NE(c.t.dialogos->vistos[0].texto.find("Modo Administrativo (Ctrl+T)"), std::string::npos);
+    EXPECT_EQ(c.t.dialogos->vistos[0].titulo, "TEF");
+}
+
 TEST(ComandosCupom, ExchangeListsTheLiveItemsOfALiveCouponAtTodaysPrices) {
     CaixaCancelamento c;
     c.t.b.Sql("UPDATE ESTOQUE SET PRECO_VENDA = 7.25 WHERE CODIGO = '5'");
