@@ -1,5 +1,9 @@
 #include "backoffice/ComprovanteMovimento.h"
 
+#include "app/Contexto.h"
+#include "app/DANFCe.h"
+#include "app/frmDialog.h"
+#include "platform/report/ImpressaoOuPdf.h"
 #include "platform/report/Report.h"
 
 #include <string_view>
@@ -27,11 +31,17 @@ void PrepararComprovante(platform::report::Report &r, TipoMovimento tipo, const 
     r.prepare();
 }
 
-DestinoComprovante ImpressoraPadrao() {
-    return [](const platform::report::Report &r) {
+DestinoComprovante ImpressoraPadrao(app::TContexto &contexto) {
+    return [&contexto](const platform::report::Report &r) {
         platform::report::PrintOptions opcoes;
         opcoes.showDialog = false;
-        r.print(opcoes);
+        const QString pdf = platform::report::printOrPdf(r, opcoes, QString::fromStdString(app::PastaPDF()),
+                                                         QStringLiteral("Comprovante"));
+        if (pdf.isEmpty())
+            return;
+        contexto.logs.Log("Comprovante gravado em " + pdf.toStdString());
+        app::ExibeDialogo(contexto, "Sem impressora: o comprovante foi gravado em PDF:\n" + pdf.toStdString(),
+                          "Zorvana", app::tdtInfo);
     };
 }
 

@@ -10,21 +10,24 @@ namespace zv::backoffice {
 
 void RegistrarJanelasCaixa(DestinoComprovante destinoRelatorio, std::function<void()> encerrar) {
     auto &j = app::JanelasCaixaRegistradas();
-    const DestinoComprovante destino = destinoRelatorio ? destinoRelatorio : ImpressoraPadrao();
-    j.Sangria = [destino](app::TContexto &ctx, QWidget *pai, std::optional<int> supervisor) {
+    // Each window prints to the default printer unless another destination was given.
+    j.Sangria = [destinoRelatorio](app::TContexto &ctx, QWidget *pai, std::optional<int> supervisor) {
         TfrmSangria frm(ctx, pai);
-        frm.Destino = destino;
+        if (destinoRelatorio)
+            frm.Destino = destinoRelatorio;
         frm.Supervisor = supervisor;
         frm.exec();
     };
-    j.Suprimento = [destino](app::TContexto &ctx, QWidget *pai) {
+    j.Suprimento = [destinoRelatorio](app::TContexto &ctx, QWidget *pai) {
         TfrmSuprimento frm(ctx, pai);
-        frm.Destino = destino;
+        if (destinoRelatorio)
+            frm.Destino = destinoRelatorio;
         frm.exec();
     };
-    j.Abertura = [destino, encerrar](app::TContexto &ctx, QWidget *pai) {
+    j.Abertura = [destinoRelatorio, encerrar](app::TContexto &ctx, QWidget *pai) {
         TfrmCaixa_Abertura frm(ctx, pai);
-        frm.Destino = destino;
+        if (destinoRelatorio)
+            frm.Destino = destinoRelatorio;
         if (encerrar)
             frm.EncerrarPrograma = encerrar;
         frm.exec();

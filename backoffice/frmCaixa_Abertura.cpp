@@ -27,7 +27,7 @@ namespace zv::backoffice {
 using platform::db::Query;
 
 TfrmCaixa_Abertura::TfrmCaixa_Abertura(app::TContexto &contexto, QWidget *pai)
-    : QDialog(pai), ctx_(contexto) {
+    : QDialog(pai), Destino(ImpressoraPadrao(contexto)), ctx_(contexto) {
     setObjectName(QStringLiteral("frmCaixa_Abertura"));
     setWindowTitle(QStringLiteral("Abertura de Caixa"));
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);

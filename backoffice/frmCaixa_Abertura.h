@@ -31,7 +31,7 @@ public:
     QMenu *pop_fechamento;
 
     // Where the supply's voucher goes.
-    DestinoComprovante Destino = ImpressoraPadrao();
+    DestinoComprovante Destino;
     // Ends the program when the operator gives up the opening.
     std::function<void()> EncerrarPrograma;
 

@@ -20,7 +20,7 @@
 namespace zv::backoffice {
 
 TfrmMovimentoCaixa::TfrmMovimentoCaixa(app::TContexto &contexto, TipoMovimento tipo, QWidget *pai)
-    : QDialog(pai), ctx_(contexto), tipo_(tipo) {
+    : QDialog(pai), Destino(ImpressoraPadrao(contexto)), ctx_(contexto), tipo_(tipo) {
     const bool sangria = tipo == TipoMovimento::Sangria;
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_DeleteOnClose, false);

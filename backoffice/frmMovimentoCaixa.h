@@ -37,7 +37,7 @@ public:
     std::function<QDateTime()> Agora = [] { return QDateTime::currentDateTime(); };
 
     // Where the vouchers go (the default printer unless the program says otherwise).
-    DestinoComprovante Destino = ImpressoraPadrao();
+    DestinoComprovante Destino;
 
     // Records, prints and closes; a refused value or a failed recording keeps the window open.
     void bt_okClick();

@@ -124,7 +124,7 @@ TfrmNotasconsumidor::TfrmNotasconsumidor(app::TContexto &contexto, QWidget *pai)
     connect(btnVerMensagem, &QPushButton::clicked, this, &TfrmNotasconsumidor::btnVerMensagemClick);
     connect(grid, &QTableWidget::currentCellChanged, this, [this] { linhaMudou(); });
 
-    Destino = ImpressoraPadrao();
+    Destino = ImpressoraPadrao(contexto);
 }
 
 void TfrmNotasconsumidor::showEvent(QShowEvent *evento) {

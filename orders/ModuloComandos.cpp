@@ -134,7 +134,8 @@ std::string juntar(const std::string &a, const std::string &b) {
 } // namespace
 
 TModuloComandos::TModuloComandos(sale::SaleSession &sessao)
-    : impressao(std::make_unique<ImpressaoRelatorio>()), sessao_(sessao) {
+    : DestinoComprovantes(backoffice::ImpressoraPadrao(sessao.contexto())),
+      impressao(std::make_unique<ImpressaoRelatorio>()), sessao_(sessao) {
     CancelaCupomFechado = [this](const std::string &numero) { return sessao_.Cancela_cupom_fechado(numero); };
     ReimprimeCupomFechado = [this](const std::string &numero) {
         return sessao_.reimprime_cupom_fechado(numero);

@@ -93,7 +93,7 @@ public:
     // recorded, else the reason it was not.
     std::function<std::string(bool sangria, double valor, const std::string &motivo)> MovimentoCaixa;
     // Where withdrawal and supply vouchers go (the default printer).
-    backoffice::DestinoComprovante DestinoComprovantes = backoffice::ImpressoraPadrao();
+    backoffice::DestinoComprovante DestinoComprovantes;
     // The drink ticket and the customer sheet.
     std::unique_ptr<ImpressaoModulo> impressao;
 

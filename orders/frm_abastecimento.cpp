@@ -53,7 +53,7 @@ private:
 } // namespace
 
 Tfrm_abastecimento::Tfrm_abastecimento(sale::SaleSession &sessao, QWidget *pai)
-    : QDialog(pai), sessao_(sessao) {
+    : QDialog(pai), Destino(backoffice::ImpressoraPadrao(sessao.contexto())), sessao_(sessao) {
     setObjectName(QStringLiteral("frm_abastecimento"));
     setWindowTitle(QStringLiteral("Abastecimentos"));
     resize(760, 420);

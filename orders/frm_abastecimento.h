@@ -28,7 +28,7 @@ public:
     QTimer tm_Atualiza;
 
     // Where the calibration report goes (the default printer, no dialog).
-    backoffice::DestinoComprovante Destino = backoffice::ImpressoraPadrao();
+    backoffice::DestinoComprovante Destino;
 
     void Filtrar();
     void Finalizar1Click();  // F2

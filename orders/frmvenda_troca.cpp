@@ -58,7 +58,8 @@ std::string novaIdentificacao(platform::db::Conexao &c) {
 
 } // namespace
 
-Tfrmvenda_troca::Tfrmvenda_troca(sale::SaleSession &sessao, QWidget *pai) : QDialog(pai), sessao_(sessao) {
+Tfrmvenda_troca::Tfrmvenda_troca(sale::SaleSession &sessao, QWidget *pai)
+    : QDialog(pai), Destino(backoffice::ImpressoraPadrao(sessao.contexto())), sessao_(sessao) {
     setObjectName(QStringLiteral("frmvenda_troca"));
     setWindowTitle(QStringLiteral("Troca de Mercadoria"));
     move(0, 0);

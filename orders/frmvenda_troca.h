@@ -32,7 +32,7 @@ public:
     // The NUMERO of the coupon being exchanged.
     std::string scod_cupom;
     // Where the voucher goes (the default printer, no dialog).
-    backoffice::DestinoComprovante Destino = backoffice::ImpressoraPadrao();
+    backoffice::DestinoComprovante Destino;
 
     // The coupon's live items in the grid, by their item numbers.
     void Carregar(const std::string &numeroCupom);

@@ -4,6 +4,7 @@
 #include "CaixaTeste.h"
 
 #include "app/DANFCe.h"
+#include "backoffice/frmSangria.h"
 #include "platform/report/ImpressaoOuPdf.h"
 #include "sale/screen/PortsQt.h"
 
@@ -59,6 +60,34 @@ TEST(RelatoriosSemImpressora, AVoucherThatFailsSaysTheCancellationStands) {
     EXPECT_TRUE(t.mensagens()[0].starts_with("Cancelamento registrado, mas o comprovante não foi impresso: "))
         << t.mensagens()[0];
     EXPECT_NE(t.mensagens()[0].find("ImpCancelamento.fr3"), std::string::npos) << t.mensagens()[0];
+}
+
+// A withdrawal's two copies on a till without a printer: the movement is done, each copy kept as a PDF
+// with the operator told where, not reported as a voucher that failed.
+TEST(RelatoriosSemImpressora, AWithdrawalsVouchersAreKeptAsPdfs) {
+    if (!platform::report::noPrinter({}))
+        GTEST_SKIP() << "this machine has a printer";
+    CaixaTeste t;
+    t.b.Sql("UPDATE PARAMETROS SET HAB_2V_SANGRIA = 0");
+    TfrmSangria frm(*t.b.contexto);
+    frm.Supervisor = 7;
+    test::Mostrar(frm);
+    test::Digita("Deposito");
+    test::Tecla(Qt::Key_Tab);
+    test::Digita("42,10");
+    test::Tecla(Qt::Key_Return);
+    test::Tecla(Qt::Key_Return);
+    const ResultadoMovimento &r = frm.Resultado();
+    EXPECT_TRUE(r.gravado && r.impresso) << r.erro;
+    auto pdfs = pdfsDe(app::PastaPDF(), "Comprovante_");
+    ASSERT_EQ(pdfs.size(), 2u);
+    std::sort(pdfs.begin(), pdfs.end());
+    for (const auto &pdf : pdfs)
+        EXPECT_NE(test::PdfTexto(pdf).find("42,10"), std::string::npos) << pdf;
+    EXPECT_EQ(t.mensagens(),
+              (std::vector<std::string>{"Sem impressora: o comprovante foi gravado em PDF:\n" + pdfs[0],
+                                        "Sem impressora: o comprovante foi gravado em PDF:\n" + pdfs[1],
+                                        "Procedimento concluído com sucesso!"}));
 }
 
 } // namespace
