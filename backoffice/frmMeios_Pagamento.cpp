@@ -8,6 +8,7 @@
 #include "fiscal/base/texto.h"
 #include "platform/db/Query.h"
 #include "platform/ui/PlataformaUi.h"
+#include "sale/ReceiptPrinter.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -84,7 +85,8 @@ std::vector<std::string> LinhasMeiosPagamento(const std::string &periodo,
 }
 
 TfrmMeios_Pagamento::TfrmMeios_Pagamento(app::TContexto &contexto, QWidget *pai)
-    : QDialog(pai), ctx_(contexto) {
+    : QDialog(pai), ctx_(contexto), impressora_(std::make_unique<sale::ReceiptPrinterRaw>(contexto)) {
+    Relatorio = RelatorioGerencialDoCaixa(ctx_, *impressora_);
     setObjectName("frmMeios_Pagamento");
     setWindowTitle("Meios de Pagamento");
     auto *grade = new QGridLayout(this);
@@ -108,6 +110,8 @@ TfrmMeios_Pagamento::TfrmMeios_Pagamento(app::TContexto &contexto, QWidget *pai)
     connect(bt_cancelar, &QPushButton::clicked, this, &QDialog::reject);
 }
 
+TfrmMeios_Pagamento::~TfrmMeios_Pagamento() = default;
+
 void TfrmMeios_Pagamento::showEvent(QShowEvent *evento) {
     QDialog::showEvent(evento);
     ed_data_ini->setDate(ctx_.principal.DataMovimento.date());
@@ -128,7 +132,8 @@ bool TfrmMeios_Pagamento::eventFilter(QObject *objeto, QEvent *evento) {
 std::vector<MeioPagamento> TfrmMeios_Pagamento::Consulta(const QDate &inicio, const QDate &fim) {
     // Every payment counts: two equal payments of a day are two payments. On Firebird the documents of the
     // period drive the joins (an expression on their key), whatever its index statistics say, so the history
-    // is not read.
+    // is not read. A managerial report has no payments of its own: one printed on the receipt printer holds
+    // the key of the coupon that takes its number later, whose payments the sales part already counts.
     auto &conexao = ctx_.frmmodulo->Local();
     const std::string vazio = conexao.dialeto() == platform::db::Dialeto::Firebird ? " || ''" : "";
     const std::string sql =
@@ -142,7 +147,8 @@ std::vector<MeioPagamento> TfrmMeios_Pagamento::Consulta(const QDate &inicio, co
         "select cupom_forma.forma, cupom_forma.tipo, cast(nao_fiscal.data as date), cupom_forma.valor\n"
         "from cupom_forma inner join nao_fiscal on (cupom_forma.cod_cupom = nao_fiscal.codigo" +
         vazio + ")\n" +
-        "where nao_fiscal.ecf = :ecf2 and nao_fiscal.data between :datai2 and :dataf2\n"
+        "where nao_fiscal.ecf = :ecf2 and nao_fiscal.indice <> 'RG' and nao_fiscal.data between :datai2 and "
+        ":dataf2\n"
         ") pagamentos group by FORMA, TIPO, DIA order by FORMA, TIPO, DIA";
     Query q(conexao, sql);
     const QDateTime de(inicio, QTime(0, 0)), ate(fim, QTime(23, 59, 59, 999));
@@ -197,19 +203,19 @@ void TfrmMeios_Pagamento::imprimir() {
     msg_->lb_msg->setText("Aguarde! Imprimindo Meios de Pagamento...");
     msg_->show();
 
-    auto &ecf = ctx_.ECF;
+    auto &rel = *Relatorio;
     auto &m = ctx_.modulo;
+    ContadoresRelatorio contadores;
     std::string r;
     // The report opens with the counters it is recorded under.
     // The program's counters change only when the printer opened the report.
     for (;;) {
-        ecf.AbreRelatorioGerencialECF(Marca, "MEIOS DE PAGAMENTO", r);
-        std::string coo;
-        ecf.NumeroCupomECF(Marca, coo);
+        r = rel.Abre("MEIOS DE PAGAMENTO");
+        const std::string coo = rel.COO();
         if (r == "OK") {
-            m.COO = coo;
-            ecf.NumeroOperacoesNaoFiscaisECF(Marca, m.GNF);
-            ecf.ContadorRelatoriosGerenciaisECF(Marca, m.GRG);
+            contadores.coo = m.COO = coo;
+            contadores.gnf = m.GNF = rel.GNF();
+            contadores.grg = m.GRG = rel.GRG();
             break;
         }
         if (!tentarDeNovo(r))
@@ -217,7 +223,7 @@ void TfrmMeios_Pagamento::imprimir() {
     }
     const auto imprime = [&](const std::vector<std::string> &bloco) {
         for (const auto &linha : bloco) {
-            ecf.LinhaRelatorioGerencialECF(Marca, linha, r);
+            r = rel.Linha(linha);
             if (r != "OK")
                 return false;
         }
@@ -239,21 +245,15 @@ void TfrmMeios_Pagamento::imprimir() {
     // The last group end and the closing; the row only once the report is closed.
     for (;;) {
         if (imprime(blocos.back())) {
-            ecf.FechaRelatorioGerencialECF(Marca, r);
+            r = rel.Fecha();
             if (r == "OK")
                 break;
         }
         if (!tentarDeNovo(r))
             return;
     }
-    std::string relogio;
-    ecf.DataHoraECF(Marca, relogio);
-    const QTime hora = QTime::fromString(
-        QString::fromStdString(relogio.size() >= 19 ? relogio.substr(11, 8) : ""), "hh:mm:ss");
-    app::GravarRelatorioGerencial(ctx_.frmmodulo->Local(),
-                                  {app::CodigoCupom(ctx_), m.IdECF, m.COO, m.GNF, m.GRG, QDate(),
-                                   hora.isValid() ? hora : QTime::currentTime()},
-                                  ctx_.principal.DataMovimento);
+    contadores.dataHora = rel.DataHora();
+    GravaRelatorioGerencial(ctx_, contadores);
 }
 
 } // namespace zv::backoffice

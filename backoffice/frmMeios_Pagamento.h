@@ -1,11 +1,15 @@
 #pragma once
 
 // "Meios de Pagamento": this till's payments of a range of days by form and document type, printed as the
-// fiscal printer's managerial report "MEIOS DE PAGAMENTO" and recorded as an "RG" row of NAO_FISCAL.
+// till's managerial report "MEIOS DE PAGAMENTO" (the fiscal printer, or the receipt printer of a till
+// without one) and recorded as an "RG" row of NAO_FISCAL.
+
+#include "backoffice/RelatorioGerencial.h"
 
 #include <QDate>
 #include <QDialog>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +20,9 @@ namespace zv::app {
 class TContexto;
 class TfrmMsg_Operador;
 } // namespace zv::app
+namespace zv::sale {
+class ReceiptPrinter;
+}
 
 namespace zv::backoffice {
 
@@ -35,12 +42,13 @@ class TfrmMeios_Pagamento : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmMeios_Pagamento(app::TContexto &contexto, QWidget *pai = nullptr);
+    ~TfrmMeios_Pagamento() override;
 
     QDateEdit *ed_data_ini, *ed_data_fim;
     QPushButton *bt_ok, *bt_cancelar;
 
-    // The fiscal printer's brand of the system's calls.
-    int Marca = 0;
+    // The managerial report the lines go to, as the till's printers choose it.
+    std::unique_ptr<RelatorioGerencial> Relatorio;
 
     // The payments of this till between the two days.
     std::vector<MeioPagamento> Consulta(const QDate &inicio, const QDate &fim);
@@ -57,6 +65,7 @@ private:
     void imprimir();
 
     app::TContexto &ctx_;
+    std::unique_ptr<sale::ReceiptPrinter> impressora_;
     app::TfrmMsg_Operador *msg_ = nullptr;
 };
 

@@ -4,9 +4,9 @@
 #include "app/Utilitarios.h"
 #include "app/VariaveisModulo.h"
 #include "app/VariaveisPrincipal.h"
+#include "backoffice/RelatorioGerencial.h"
 #include "fiscal/base/texto.h"
 #include "platform/db/Query.h"
-#include "printing/raw/db/NumeracaoCupom.h"
 #include "sale/ControleImportacao.h"
 #include "sale/ReceiptPrinter.h"
 
@@ -120,13 +120,7 @@ void ImprimeConferenciaMesa(sale::ControleImportacao &s, int numero) {
                                               "\rDeseja tentar outra vez?",
                                           "Erro", platform::ui::InfoDialogo::Tipo::Erro, true);
     };
-    const auto proximoNumero = [&] {
-        try {
-            return std::to_string(static_cast<long long>(printing::ProximoNumeroCupom(s.conexao())));
-        } catch (const std::exception &) {
-            return std::string("1");
-        }
-    };
+    const auto proximoNumero = [&] { return backoffice::ProximoNumeroRecibo(s.conexao()); };
     const auto linhas = [&](const std::vector<std::string> &textos) {
         std::string r = "OK";
         for (const auto &t : textos)

@@ -8,10 +8,8 @@
 #include "fiscal/base/texto.h"
 #include "platform/db/CamposLinha.h"
 #include "platform/db/Query.h"
-#include "printing/raw/RotinasECF.h"
 
 #include <QString>
-#include <QTime>
 
 #include <stdexcept>
 
@@ -91,39 +89,6 @@ std::vector<std::string> subtotais(double subtotal, double desconto, double tota
             "                            Desconto:" + direita(valor(desconto), 11),
             "                               Total:" + direita(valor(total), 11)};
 }
-
-class RelatorioECF : public RelatorioGerencial {
-public:
-    RelatorioECF(printing::TRotinasECF &ecf, int marca) : ecf_(ecf), marca_(marca) {}
-    std::string Abre(const std::string &linha) override {
-        std::string r;
-        ecf_.AbreRelatorioGerencialECF(marca_, linha, r);
-        return r;
-    }
-    std::string Linha(const std::string &linha) override {
-        std::string r;
-        ecf_.LinhaRelatorioGerencialECF(marca_, linha, r);
-        return r;
-    }
-    std::string Fecha() override {
-        std::string r;
-        ecf_.FechaRelatorioGerencialECF(marca_, r);
-        return r;
-    }
-    std::string COO() override { return ler(&printing::TRotinasECF::NumeroCupomECF); }
-    std::string GNF() override { return ler(&printing::TRotinasECF::NumeroOperacoesNaoFiscaisECF); }
-    std::string GRG() override { return ler(&printing::TRotinasECF::ContadorRelatoriosGerenciaisECF); }
-    std::string DataHora() override { return ler(&printing::TRotinasECF::DataHoraECF); }
-
-private:
-    std::string ler(void (printing::TRotinasECF::*rotina)(int, std::string &)) {
-        std::string r;
-        (ecf_.*rotina)(marca_, r);
-        return r;
-    }
-    printing::TRotinasECF &ecf_;
-    int marca_;
-};
 
 } // namespace
 
@@ -206,10 +171,6 @@ std::string NumeraDAVOS(app::TContexto &contexto, platform::db::Conexao &servido
 
 // --- The DAV-OS print
 // ----------------------------------------------------------------------------------------
-
-std::unique_ptr<RelatorioGerencial> RelatorioGerencialECF(printing::TRotinasECF &ecf, int marca) {
-    return std::make_unique<RelatorioECF>(ecf, marca);
-}
 
 void NumeroDAVImpressao(DadosDAVOS &d, const std::function<std::string()> &novo) {
     const std::string &atual = d.ordem.davAtual, &anteriores = d.ordem.dav;
@@ -360,23 +321,12 @@ bool ImprimeDAVOS(RelatorioGerencial &rel, const DadosDAVOS &dados,
 void GravaImpressaoDAVOS(app::TContexto &contexto, platform::db::Conexao &servidor, const DadosDAVOS &d,
                          const ImpressaoDAVOS &impressao) {
     auto &local = contexto.frmmodulo->Local();
-    auto &m = contexto.modulo;
-    m.COO = impressao.coo;
-    m.GNF = impressao.gnf;
-    m.GRG = impressao.grg;
-    const std::string chave = app::CodigoCupom(contexto);
-    const QTime hora = QTime::fromString(
-        QString::fromStdString(impressao.dataHora.size() >= 19 ? impressao.dataHora.substr(11, 8) : ""),
-        "hh:mm:ss");
 
     // Both databases in their transactions: the till's rows are committed only with the order's update
     // in reach, and the order is updated only once the till's rows stand.
     Transaction tl(local);
     Transaction ts(servidor);
-    app::GravarRelatorioGerencial(local,
-                                  {chave, m.IdECF, impressao.coo, impressao.gnf, impressao.grg, QDate(),
-                                   hora.isValid() ? hora : QTime::currentTime()},
-                                  contexto.principal.DataMovimento);
+    backoffice::GravaRelatorioGerencial(contexto, impressao);
     Query existe(local, "select count(*) N from DAV where numero = :numero");
     existe.bind(":numero", d.numero).exec();
     if (existe.next() && existe.inteiro("N") > 0)
@@ -385,7 +335,9 @@ void GravaImpressaoDAVOS(app::TContexto &contexto, platform::db::Conexao &servid
             .bind(":numero", d.numero)
             .exec();
     else
-        GravaDAV(contexto, local, chave, d.numero, impressao.coo, "OS", d.ordem.total);
+        // Keyed by its number, as the list's rows: reports on the receipt printer share their COO until the
+        // next coupon, so the coupon key would repeat.
+        GravaDAV(contexto, local, d.numero, d.numero, impressao.coo, "OS", d.ordem.total);
 
     Query u(servidor,
             d.ordem.davImpresso == 1

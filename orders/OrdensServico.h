@@ -2,9 +2,10 @@
 
 // The back office's service orders (c000051 headers, c000053 services, c000032 parts of c000025
 // products) as the till reads and writes them: the open orders, an order's services and parts, its state
-// read again, its DAV number, and its auxiliary sale document (DAV-OS) printed as the fiscal printer's
-// managerial report and recorded once the printer closed it. Every value is bound.
+// read again, its DAV number, and its auxiliary sale document (DAV-OS) printed as the till's managerial
+// report and recorded once the printer closed it. Every value is bound.
 
+#include "backoffice/RelatorioGerencial.h"
 #include "orders/PreVendas.h"
 #include "sale/Importacao.h"
 
@@ -14,10 +15,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-namespace zv::printing {
-class TRotinasECF;
-}
 
 namespace zv::orders {
 
@@ -58,21 +55,9 @@ std::string NumeraDAVOS(app::TContexto &contexto, platform::db::Conexao &servido
 
 // --- The DAV-OS print -------------------------------------------------------------------------------------
 
-// The fiscal printer's managerial report: each call answers "OK" or the printer's error.
-class RelatorioGerencial {
-public:
-    virtual ~RelatorioGerencial() = default;
-    virtual std::string Abre(const std::string &linha) = 0;
-    virtual std::string Linha(const std::string &linha) = 0;
-    virtual std::string Fecha() = 0;
-    // The printer's counters and clock ("dd/mm/yyyy hh:mm:ss").
-    virtual std::string COO() = 0;
-    virtual std::string GNF() = 0;
-    virtual std::string GRG() = 0;
-    virtual std::string DataHora() = 0;
-};
-// The program's: the fiscal-printer routines with the system's brand.
-std::unique_ptr<RelatorioGerencial> RelatorioGerencialECF(printing::TRotinasECF &ecf, int marca = 0);
+// The managerial report the DAV-OS prints as (the till's fiscal or receipt printer).
+using backoffice::RelatorioGerencial;
+using backoffice::RelatorioGerencialECF;
 
 // What one DAV-OS print shows.
 struct DadosDAVOS {
@@ -98,17 +83,15 @@ std::vector<BlocoDAVOS> BlocosDAVOS(const DadosDAVOS &dados);
 inline constexpr const char *kTituloDAVOS = "DOCUMENTO AUXILIAR DE VENDA - ORDEM DE SERVIÇO";
 
 // The counters of a report the printer closed.
-struct ImpressaoDAVOS {
-    std::string coo, gnf, grg, dataHora;
-};
+using ImpressaoDAVOS = backoffice::ContadoresRelatorio;
 // Prints the report; `tentarDeNovo(texto)` asks the operator whether to try a failed unit again. True
 // (with the counters) only when the printer closed the report with "OK".
 bool ImprimeDAVOS(RelatorioGerencial &relatorio, const DadosDAVOS &dados,
                   const std::function<bool(const std::string &)> &tentarDeNovo, ImpressaoDAVOS &impressao);
 
 // Records a closed print, all or nothing: the managerial report's NAO_FISCAL row, the DAV row of the
-// number (its COO when there is one) and the order's dav_impresso, dav_atual and, for an order printed
-// before, its list of earlier numbers.
+// number (its COO when there is one; a new row is keyed by the number, which no other print shares) and
+// the order's dav_impresso, dav_atual and, for an order printed before, its list of earlier numbers.
 void GravaImpressaoDAVOS(app::TContexto &contexto, platform::db::Conexao &servidor, const DadosDAVOS &dados,
                          const ImpressaoDAVOS &impressao);
 

@@ -59,7 +59,7 @@ QTableWidgetItem *texto(const QString &t) {
 
 TfrmOS::TfrmOS(sale::ControleImportacao &importacao, QWidget *pai)
     : QDialog(pai),
-      Relatorio(RelatorioGerencialECF(importacao.contexto().ECF, app::MarcaECF(importacao.contexto()))),
+      Relatorio(backoffice::RelatorioGerencialDoCaixa(importacao.contexto(), importacao.impressora())),
       importacao_(importacao) {
     setObjectName(QStringLiteral("frmOS"));
     setWindowTitle(QStringLiteral("Ordens de Serviço"));

@@ -2,8 +2,8 @@
 
 // "Ordens de Serviço": the back office's open service orders, listed again every 5 seconds. F2 hands
 // the selected order to the sale screen, F4 cancels it through a cancelled coupon (supervisor), F5
-// prints its auxiliary sale document (DAV-OS) on the fiscal printer; F8 opens the fiscal menu, Esc
-// closes.
+// prints its auxiliary sale document (DAV-OS) as the till's managerial report (the fiscal printer, or the
+// receipt printer of a till without one); F8 opens the fiscal menu, Esc closes.
 
 #include "orders/OrdensServico.h"
 
@@ -27,7 +27,7 @@ public:
 
     QTableWidget *grid_venda;
     QTimer tm_Atualiza;
-    // The managerial report the DAV-OS goes to (the fiscal printer's routines, brand 0).
+    // The managerial report the DAV-OS goes to, as the till's printers choose it.
     std::unique_ptr<RelatorioGerencial> Relatorio;
 
     void tm_AtualizaTimer();

@@ -1,5 +1,6 @@
-// The payment-means report: without a fiscal printer (brand 0) the operator is asked and nothing is
-// recorded; through the fiscal-printer stand-in the printed lines and the "RG" row.
+// The payment-means report: through the fiscal-printer stand-in (brand 1) and, without a fiscal printer
+// (brand 0), on the receipt printer, the printed lines and the "RG" row; a printer's refusal or a till
+// without any printer asks the operator and records nothing.
 
 #include "CaixaTeste.h"
 #include "TempDir.h"
@@ -72,10 +73,21 @@ struct Meios {
                 r.push_back(l.substr(prefixo.size()));
         return r;
     }
-    // Runs the report over the two days with the window's keys.
+    // The lines the receipt printer's port received, in order, without the printer's codes.
+    std::vector<std::string> noRecibo() const {
+        std::ifstream f(t.b.contexto->principal.PortaImpressora, std::ios::binary);
+        const std::string s(std::istreambuf_iterator<char>(f), {});
+        const std::string fim = "\x1B\x48\x14\x1B\x35\r\n";
+        std::vector<std::string> r;
+        for (size_t p = 0, q; (q = s.find(fim, p)) != std::string::npos; p = q + fim.size())
+            r.push_back(s.substr(p, q - p));
+        return r;
+    }
+    // Runs the report over the two days with the window's keys, on the fiscal printer of the brand (0:
+    // none).
     void executar(int marca, const QDate &inicio, const QDate &fim) {
+        t.b.contexto->settings.Gravar("ECF", "Marca", std::to_string(marca));
         TfrmMeios_Pagamento j(*t.b.contexto);
-        j.Marca = marca;
         test::Mostrar(j);
         EXPECT_EQ(j.ed_data_ini->date(), dia);
         j.ed_data_ini->setDate(inicio);
@@ -90,23 +102,9 @@ struct Meios {
 
 const std::string kTraco(48, '-');
 
-TEST(MeiosPagamento, WithoutAFiscalPrinterTheOperatorIsAskedAndNothingIsRecorded) {
-    Meios m;
-    m.t.driver.respostas = {true, false}; // once more, then no
-    m.executar(0, m.dia, m.dia.addDays(1));
-    ASSERT_EQ(m.t.driver.vistos.size(), 2u);
-    EXPECT_EQ(m.t.driver.vistos[0].texto, "Erro no ECF!\rMensagem: ERRO\rDeseja tentar outra vez?");
-    EXPECT_EQ(m.t.driver.vistos[0].titulo, "Erro");
-    EXPECT_EQ(m.t.n("SELECT COUNT(*) FROM NAO_FISCAL WHERE INDICE = 'RG'"), 0);
-    EXPECT_EQ(m.t.b.v().COO, "000041"); // the till's counter untouched
-}
-
-TEST(MeiosPagamento, PrintedLinesAndTheManagerialReportRow) {
-    Meios m;
-    m.executar(1, m.dia, m.dia.addDays(1));
-    EXPECT_TRUE(m.t.driver.vistos.empty());
-    const std::vector<std::string> esperadas = {
-        "MEIOS DE PAGAMENTO",
+// The report's lines after its title, as the stand-in's data gives them.
+std::vector<std::string> linhasDoPeriodo() {
+    return {
         "Periodo: 10/12/2026 a 11/12/2026",
         kTraco,
         "Forma de Pgto. Tipo Docto.  Data           Total",
@@ -124,7 +122,96 @@ TEST(MeiosPagamento, PrintedLinesAndTheManagerialReportRow) {
         "Total do Periodo................:       R$ 20,00",
         " ",
     };
+}
+
+// A printer that cannot print is the printer's error, offered again; declined, nothing is recorded.
+TEST(MeiosPagamento, APrinterThatCannotPrintAsksAndNothingIsRecorded) {
+    struct Caso {
+        const char *nome;
+        app::TImpressora tipo;
+        const char *porta;
+        std::string mensagem; // what the question says the printer answered
+    };
+    const Caso casos[] = {
+        {"no printer at all", app::TImpressora::SemImpressora, "",
+         "Nenhuma impressora configurada para o relatório gerencial."},
+        {"a receipt printer that refuses", app::TImpressora::NaoFiscal, "/nao/existe/impressora.txt",
+         "Erro na impressora: "},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        Meios m;
+        m.t.b.contexto->principal.TipoImpressora = c.tipo;
+        m.t.b.contexto->principal.PortaImpressora = c.porta;
+        m.t.driver.respostas = {true, false}; // once more, then no
+        m.executar(0, m.dia, m.dia.addDays(1));
+        ASSERT_EQ(m.t.driver.vistos.size(), 2u);
+        for (const auto &visto : m.t.driver.vistos) {
+            EXPECT_TRUE(visto.texto.starts_with("Erro no ECF!\rMensagem: " + c.mensagem)) << visto.texto;
+            EXPECT_TRUE(visto.texto.ends_with("\rDeseja tentar outra vez?")) << visto.texto;
+            EXPECT_EQ(visto.titulo, "Erro");
+        }
+        EXPECT_EQ(m.t.n("SELECT COUNT(*) FROM NAO_FISCAL WHERE INDICE = 'RG'"), 0);
+        EXPECT_EQ(m.t.b.v().COO, "000041"); // the till's counter untouched
+    }
+}
+
+// Without a fiscal printer the same lines go to the receipt printer, the title centred and the paper fed
+// at the end; the report is counted by the next coupon number. The coupon that takes that number later
+// is not counted twice by the next report.
+TEST(MeiosPagamento, WithoutAFiscalPrinterTheReceiptPrinterPrintsAndTheRowIsRecorded) {
+    Meios m;
+    m.t.b.contexto->principal.PortaImpressora = m.t.b.pasta() + "/impressora.txt";
+    m.t.driver.respostas = {false}; // a printer error is not offered again
+    m.executar(0, m.dia, m.dia.addDays(1));
+    for (const auto &visto : m.t.driver.vistos)
+        ADD_FAILURE() << visto.texto;
+    std::vector<std::string> esperadas = linhasDoPeriodo();
+    esperadas.insert(esperadas.begin(), std::string(15, ' ') + "MEIOS DE PAGAMENTO" + std::string(15, ' '));
+    const auto impressas = m.noRecibo();
+    ASSERT_GT(impressas.size(), esperadas.size());
+    EXPECT_EQ(std::vector<std::string>(impressas.begin(), impressas.begin() + esperadas.size()), esperadas);
+    for (size_t i = esperadas.size(); i < impressas.size(); ++i)
+        EXPECT_EQ(impressas[i], " ") << "only the paper fed after the report";
+    EXPECT_TRUE(m.impressas().empty()) << "nothing reaches the fiscal printer";
+
+    platform::db::Query q(
+        *m.t.b.conexao,
+        "SELECT CODIGO, ECF, COO, GNF, GRG, DENOMINACAO, HORA FROM NAO_FISCAL WHERE INDICE = 'RG'");
+    q.exec();
+    ASSERT_TRUE(q.next());
+    const std::string chave = std::string(15, '0') + "CX001" + "001" + "000000000001";
+    EXPECT_EQ(q.texto("CODIGO"), chave);
+    EXPECT_EQ(q.texto("ECF"), "CX001");
+    EXPECT_EQ(q.texto("COO"), "1");
+    EXPECT_EQ(q.texto("GNF"), "1");
+    EXPECT_EQ(q.texto("GRG"), "1");
+    EXPECT_EQ(q.texto("DENOMINACAO"), "RG");
+    EXPECT_FALSE(q.isNull("HORA"));
+    EXPECT_FALSE(q.next());
+
+    // The next coupon takes number 1 and its key; its payment counts once.
+    m.cupom(chave, "CX001", 0, m.dia);
+    m.t.b.Sql("UPDATE CUPOM SET NUMERO = '000001' WHERE CODIGO = '" + chave + "'");
+    m.forma("N1", chave, "DINHEIRO", "VENDA", "5.00");
+    m.t.b.contexto->settings.Gravar("ECF", "Marca", "1");
+    TfrmMeios_Pagamento j(*m.t.b.contexto);
+    const auto linhas = j.Consulta(m.dia, m.dia);
+    ASSERT_EQ(linhas.size(), 2u);
+    EXPECT_EQ(linhas[1].forma, "DINHEIRO");
+    EXPECT_EQ(linhas[1].centavos, 2500);
+}
+
+TEST(MeiosPagamento, PrintedLinesAndTheManagerialReportRow) {
+    Meios m;
+    m.t.b.contexto->principal.PortaImpressora = m.t.b.pasta() + "/impressora.txt";
+    m.t.driver.respostas = {false}; // a printer error is not offered again
+    m.executar(1, m.dia, m.dia.addDays(1));
+    EXPECT_TRUE(m.t.driver.vistos.empty());
+    std::vector<std::string> esperadas = linhasDoPeriodo();
+    esperadas.insert(esperadas.begin(), "MEIOS DE PAGAMENTO");
     EXPECT_EQ(m.impressas(), esperadas);
+    EXPECT_TRUE(m.noRecibo().empty()) << "the receipt printer prints nothing of it";
     for (size_t i = 2; i < esperadas.size(); ++i)
         if (esperadas[i] != " ")
             EXPECT_EQ(esperadas[i].size(), 48u) << esperadas[i];

@@ -44,17 +44,20 @@ struct ImpressoraGravada : test::ImpressoraFalsa {
         return test::ImpressoraFalsa::ImprimeItemCupom(porta, codigo, nome, unidade, tributo, qtde, unitario,
                                                        desconto, acrescimo, tipo, total);
     }
+    std::string recusaLinha; // a line ("C:", "L:" or "AVANCA") the printer refuses once
     std::string ImprimeLinha(const std::string &, const std::string &texto) override {
-        linhas.push_back("L:" + texto);
-        return "OK";
+        return gravar("L:" + texto);
     }
     std::string ImprimeLinhaCentralizada(const std::string &, const std::string &texto) override {
-        linhas.push_back("C:" + texto);
-        return "OK";
+        return gravar("C:" + texto);
     }
-    std::string AvancaPapel(const std::string &) override {
-        linhas.push_back("AVANCA");
-        return "OK";
+    std::string AvancaPapel(const std::string &) override { return gravar("AVANCA"); }
+    std::string gravar(const std::string &linha) {
+        linhas.push_back(linha);
+        if (linha != recusaLinha)
+            return "OK";
+        recusaLinha.clear();
+        return "ERRO: POUCO PAPEL";
     }
 };
 

@@ -14,6 +14,7 @@
 #include <QTableWidget>
 
 #include <fstream>
+#include <sstream>
 
 namespace zv::orders {
 namespace {
@@ -317,15 +318,26 @@ TEST(DAVOS, ErroPerguntaERecusaPulaOsBlocosSeguintes) {
     EXPECT_TRUE(semEcf.corpo().empty());
 }
 
-// The program's report: the fiscal printer's routines of the brand, here the Bematech stand-in.
-TEST(DAVOS, PelasRotinasDoECF) {
+// The Bematech stand-in with its counters, keeping a diary of the calls it took.
+struct CenarioBematech {
     test::TempDir pasta;
     test::ScopedEnv cenario{"ZV_ECF_CENARIO", pasta.path() + "/cenario.txt"};
-    std::ofstream(pasta.path() + "/cenario.txt")
-        << "diario=" << pasta.path() << "/diario.txt\n"
-        << "buffer.Bematech_FI_NumeroCupom=000321\n"
-        << "buffer.Bematech_FI_NumeroOperacoesNaoFiscais=000045\n"
-        << "buffer.Bematech_FI_ContadorRelatoriosGerenciaisMFD=000067\n";
+    CenarioBematech() {
+        std::ofstream(pasta.path() + "/cenario.txt")
+            << "diario=" << pasta.path() << "/diario.txt\n"
+            << "buffer.Bematech_FI_NumeroCupom=000321\n"
+            << "buffer.Bematech_FI_NumeroOperacoesNaoFiscais=000045\n"
+            << "buffer.Bematech_FI_ContadorRelatoriosGerenciaisMFD=000067\n";
+    }
+    std::string diario() const {
+        std::ifstream f(pasta.path() + "/diario.txt");
+        return std::string(std::istreambuf_iterator<char>(f), {});
+    }
+};
+
+// The program's report: the fiscal printer's routines of the brand, here the Bematech stand-in.
+TEST(DAVOS, PelasRotinasDoECF) {
+    CenarioBematech bematech;
     printing::TRotinasECF ecf([] { return printing::NaoFiscal; });
     ecf.PastaBibliotecas = ZV_ECF_STANDINS;
     DadosDAVOS d;
@@ -338,7 +350,7 @@ TEST(DAVOS, PelasRotinasDoECF) {
     EXPECT_EQ(imp.coo, "000321");
     EXPECT_EQ(imp.gnf, "000045");
     EXPECT_EQ(imp.grg, "000067");
-    std::ifstream f(pasta.path() + "/diario.txt");
+    std::istringstream f(bematech.diario());
     int linhas = 0, fechamentos = 0;
     for (std::string l; std::getline(f, l);) {
         linhas += l.starts_with("Bematech_FI_RelatorioGerencial(");
@@ -745,13 +757,111 @@ TEST_F(OrdemServicoTeste, ImprimirGravaAposOKEReimpressaoTemNovoNumero) {
     EXPECT_EQ(caixa.n("select count(*) from DAV"), 3);
 }
 
+// A till without a fiscal printer prints the DAV-OS on its receipt printer, counted by the next coupon
+// number as the table conference is; a reprint before the next coupon shares that number and is recorded
+// all the same.
+TEST_F(OrdemServicoTeste, SemECFImprimeNaImpressoraDeRecibosEGravaComOProximoCupom) {
+    ordem("000101", {{"TROCA DE TELA", 150}}, {{"000010", 1, 10, 0}});
+    caixa.b.Sql("DELETE FROM CUPOM");
+    AbrirOS();
+    st.dialogos->respostas = {false, false, false}; // no printer error is offered again
+    std::string dav1;
+    ASSERT_TRUE(ordens("000101", [&](TfrmOS &j) {
+        dav1 = j.grid_venda->item(0, 1)->text().toStdString();
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(j.grid_venda, Qt::Key_F5);
+    }));
+    for (const auto &d : st.dialogos->vistos)
+        EXPECT_FALSE(d.texto.starts_with("Erro")) << d.texto;
+    const auto &linhas = st.impressora->linhas;
+    ASSERT_FALSE(linhas.empty());
+    EXPECT_EQ(linhas.front(), "C:DOCUMENTO AUXILIAR DE VENDA - ORDEM DE SERVIÇO");
+    EXPECT_EQ(linhas.back(), "AVANCA");
+    const auto impressa = [&](const std::string &l) {
+        return std::find(linhas.begin(), linhas.end(), l) != linhas.end();
+    };
+    EXPECT_TRUE(impressa("L:DAV: " + dav1 + esp(27)));
+    EXPECT_TRUE(impressa("L:001 000012 TROCA DE TELA" + esp(24)));
+    EXPECT_TRUE(impressa("L:001 0000000000010 ARROZ 5KG" + esp(21)));
+    EXPECT_TRUE(impressa("L:                               Total:     160,00"));
+    EXPECT_EQ(std::count(linhas.begin(), linhas.end(), "AVANCA"), 3) << "three reports closed";
+    EXPECT_TRUE(viu("Número do DAV: " + dav1));
+
+    const std::string dav3 = servidorTexto("select dav_atual from c000051 where codigo = '000101'");
+    EXPECT_NE(dav3, dav1);
+    EXPECT_EQ(servidor("select dav_impresso from c000051 where codigo = '000101'"), 1);
+    EXPECT_TRUE(viu("Número do DAV: " + dav3));
+    // No coupon in the till: every report is counted as coupon 1.
+    EXPECT_EQ(caixa.n("select count(*) from NAO_FISCAL where INDICE = 'RG' and COO = '1' and GNF = '1' and "
+                      "GRG = '1' and ECF = '" +
+                      v().IdECF + "'"),
+              3);
+    EXPECT_EQ(caixa.n("select count(*) from DAV where COO = '1' and TITULO = 'OS'"), 3);
+    EXPECT_EQ(caixa.texto("select COO from DAV where NUMERO = '" + dav1 + "'"), "1");
+    EXPECT_EQ(caixa.texto("select COO from DAV where NUMERO = '" + dav3 + "'"), "1");
+}
+
+// A refusal of the receipt printer is the printer's error offered again; declined, nothing is recorded.
+TEST_F(OrdemServicoTeste, RecusaDaImpressoraDeRecibosPerguntaENaoGravaSemFechar) {
+    ordem("000101", {{"TROCA DE TELA", 150}}, {});
+    AbrirOS();
+    const std::string pergunta = "Erro no ECF!\rMensagem: ERRO: POUCO PAPEL\rDeseja tentar outra vez?";
+    struct Caso {
+        const char *recusada;
+        bool outraVez;
+        int relatorios; // RG rows after it
+    };
+    const Caso casos[] = {
+        {"C:DOCUMENTO AUXILIAR DE VENDA - ORDEM DE SERVIÇO", false, 0},
+        {"AVANCA", false, 0},
+        {"AVANCA", true, 1},
+        {"C:DOCUMENTO AUXILIAR DE VENDA - ORDEM DE SERVIÇO", true, 2},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(std::string(c.recusada) + (c.outraVez ? " sim" : " nao"));
+        st.impressora->linhas.clear();
+        st.impressora->recusaLinha = c.recusada;
+        st.dialogos->vistos.clear();
+        st.dialogos->respostas = {c.outraVez};
+        ASSERT_TRUE(ordens("000101", [](TfrmOS &j) { QTest::keyClick(j.grid_venda, Qt::Key_F5); }));
+        ASSERT_FALSE(st.dialogos->vistos.empty());
+        EXPECT_EQ(st.dialogos->vistos.front().texto, pergunta);
+        EXPECT_EQ(st.impressora->linhas.back() == "AVANCA",
+                  c.outraVez || std::string(c.recusada) == "AVANCA");
+        EXPECT_EQ(caixa.n("select count(*) from NAO_FISCAL where INDICE = 'RG'"), c.relatorios);
+        EXPECT_EQ(servidor("select dav_impresso from c000051 where codigo = '000101'"),
+                  c.relatorios > 0 ? 1 : 0);
+    }
+}
+
+// A fiscal printer brand set in the settings keeps the report on the fiscal printer, receipt printer or not.
+TEST_F(OrdemServicoTeste, ComMarcaDeECFOImpressoVaiAoECF) {
+    CenarioBematech bematech;
+    auto &ctx = *caixa.b.contexto;
+    ctx.ECF.PastaBibliotecas = ZV_ECF_STANDINS;
+    ctx.settings.Gravar("ECF", "Marca", "1");
+    ordem("000101", {{"TROCA DE TELA", 150}}, {});
+    AbrirOS();
+    ASSERT_TRUE(ordens("000101", [](TfrmOS &j) { QTest::keyClick(j.grid_venda, Qt::Key_F5); }));
+    EXPECT_TRUE(st.impressora->linhas.empty());
+    const std::string diario = bematech.diario();
+    EXPECT_NE(diario.find("Bematech_FI_FechaRelatorioGerencial"), std::string::npos) << diario;
+    EXPECT_EQ(caixa.n("select count(*) from NAO_FISCAL where INDICE = 'RG' and COO = '000321' and GNF = "
+                      "'000045' and GRG = '000067'"),
+              1);
+}
+
 TEST_F(OrdemServicoTeste, ImprimirSemOKNaoGravaNada) {
     ordem("000101", {{"TROCA DE TELA", 150}}, {});
     AbrirOS();
-    // The program's own report: the fiscal printer's routines with brand 0 always fail.
+    // A till with neither a fiscal printer nor a receipt printer: the operator is told why.
+    caixa.b.contexto->principal.TipoImpressora = app::TImpressora::SemImpressora;
     st.dialogos->respostas = {true, false};
     ASSERT_TRUE(ordens("000101", [&](TfrmOS &j) { QTest::keyClick(j.grid_venda, Qt::Key_F5); }));
-    EXPECT_EQ(vezes("Erro no ECF!\rMensagem: ERRO\rDeseja tentar outra vez?"), 2);
+    caixa.b.contexto->principal.TipoImpressora = app::TImpressora::NaoFiscal;
+    EXPECT_EQ(vezes("Erro no ECF!\rMensagem: Nenhuma impressora configurada para o relatório "
+                    "gerencial.\rDeseja tentar outra vez?"),
+              2);
     // A unit declined after the opening: the report is left and nothing is recorded either.
     Captura cap;
     cap.resposta = [](const std::string &l) {
