@@ -234,10 +234,10 @@ struct Caixa {
         s->LimpaItensCupom();
         for (const auto &i : itens)
             s->LancaItem(i, "");
-        s->cupom.TotalCupom = zv::base::Currency::FromDouble(total);
-        s->cupom.QtdItensCupom = static_cast<int>(itens.size());
-        s->painel.Abrir(s->cupom.TotalCupom);
-        s->painel.Troco = zv::base::Currency(550) - s->cupom.TotalCupom;
+        s->cupomAberto.total = zv::base::Currency::FromDouble(total);
+        s->cupomAberto.quantidadeItens = static_cast<int>(itens.size());
+        s->painel.Abrir(s->cupomAberto.total);
+        s->painel.Troco = zv::base::Currency(550) - s->cupomAberto.total;
         ctx->modulo.COO = ctx->modulo.ProximoCupom = ctx->modulo.CCF =
             QString::number(numero).rightJustified(6, '0').toStdString();
         sql("DELETE FROM CUPOM_TEMP");
@@ -274,7 +274,7 @@ Caixa &caixa() {
 
 // The coupon as CONFIRMAR takes it from the session.
 sale::Cupom cupomConfirmado(Caixa &c) {
-    return sale::CupomDaSessao(c.s->cupomAberto, c.s->cupom, c.s->pagamentos, c.valores(), c.ctx->modulo);
+    return sale::CupomDaSessao(c.s->cupomAberto, c.valores(), c.ctx->modulo);
 }
 
 // The NFC-e branch of CONFIRMAR: configuration, build, signature, validation, the file in contingency.

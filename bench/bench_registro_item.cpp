@@ -199,7 +199,7 @@ void registrarItens(benchmark::State &state, bool pelaTela) {
                 break;
             }
         }
-        if (s.cupom.QtdItensCupom != i)
+        if (s.cupomAberto.quantidadeItens != i)
             state.SkipWithError("item não registrado");
         state.counters["itens/s"] = benchmark::Counter(static_cast<double>(i), benchmark::Counter::kIsRate);
     }
@@ -271,7 +271,7 @@ void BM_EntradaAposMudancaDeProduto(benchmark::State &state) {
             state.ResumeTiming();
             s.ed_barraKeyPress();
         }
-        if (s.cupom.QtdItensCupom != i)
+        if (s.cupomAberto.quantidadeItens != i)
             state.SkipWithError("item não registrado");
     }
 }
@@ -334,7 +334,7 @@ void BM_EntradaAposImportacao(benchmark::State &state) {
             state.ResumeTiming();
             s.ed_barraKeyPress();
         }
-        if (s.cupom.QtdItensCupom != i)
+        if (s.cupomAberto.quantidadeItens != i)
             state.SkipWithError("item não registrado");
     }
 }
@@ -399,7 +399,7 @@ void BM_PrimeiraEntradaDoInicio(benchmark::State &state) {
             tela.barra = std::to_string(7891000000000LL + 1 + produtos / 2);
             s.ed_barraKeyPress();
         }
-        if (s.cupom.QtdItensCupom != 1)
+        if (s.cupomAberto.quantidadeItens != 1)
             state.SkipWithError("item não registrado");
     }
     std::filesystem::remove_all(raiz);

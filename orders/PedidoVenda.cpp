@@ -243,10 +243,10 @@ void TPedidoVenda::registrarCodigo(const std::string &codigo, bool extra) {
         throw EModulo((extra ? "EXTRA não encontrado : '" : "Produto não encontrado : '") + codigo + "'");
     }
     s_.tela().LimparEntrada();
-    const int antes = s_.cupom.QtdItensCupom;
+    const int antes = s_.cupomAberto.quantidadeItens;
     s_.Registra_Item();
     // An item the printer refused is not in the coupon: the order is not sold without it.
-    if (s_.cupom.QtdItensCupom == antes)
+    if (s_.cupomAberto.quantidadeItens == antes)
         throw EModulo(erroVenda(s_.TextoDisplay));
     s_.tela().Repintar();
 }
@@ -264,8 +264,8 @@ void TPedidoVenda::focar(CampoPainel campo) {
 // The discount, or else the surcharge, keyed into the panel's field in money.
 void TPedidoVenda::descontoAcrescimo(const PedidoModulo &pedido) {
     auto &p = s_.painel;
-    s_.cupom.DescontoCupom = 0;
-    s_.cupom.AcrescimoCupom = 0;
+    s_.cupomAberto.desconto = 0;
+    s_.cupomAberto.acrescimo = 0;
     p.ValorDescAcre = 0;
     int modo = -1;
     double valor = 0;

@@ -8,6 +8,7 @@
 #include "platform/db/Query.h"
 #include "platform/os/Paths.h"
 #include "sale/CouponState.h"
+#include "sale/Cupom.h"
 #include "sale/CurrentItem.h"
 
 #include <QString>
@@ -218,8 +219,8 @@ void ControleImportacao::ImportaDocumento(TipoImportacao tipo) {
         switch (tipo) {
         case TipoImportacao::PreVenda:
             v.IdentificaVendedor = 0;
-            venda_.cupom.NomeVendedorVenda = v.CodPreVendaTexto;
-            venda_.cupom.CodVendedorVenda = v.CodPreVenda;
+            venda_.aberto.nomeVendedor = v.CodPreVendaTexto;
+            venda_.aberto.codVendedor = v.CodPreVenda;
             venda_.fechaCupom();
             break;
         case TipoImportacao::Orcamento:
@@ -234,7 +235,7 @@ void ControleImportacao::ImportaDocumento(TipoImportacao tipo) {
             break;
         case TipoImportacao::Mesa:
         case TipoImportacao::Comanda:
-            if (centavos(venda_.cupom.TotalCupom.ToDouble()) <= 0) {
+            if (centavos(venda_.aberto.total.ToDouble()) <= 0) {
                 const int mesa = v.NumeroMesa;
                 const std::vector<int> pedidos = PedidosMesaImportados;
                 venda_.cancelaCupom();

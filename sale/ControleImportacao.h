@@ -24,6 +24,7 @@ struct TVariaveisPrincipal;
 namespace zv::sale {
 
 struct CouponState;
+struct Cupom;
 struct CurrentItem;
 
 // The sale a document is imported into: the coupon's state and current item, and the steps of the sale
@@ -32,6 +33,7 @@ struct VendaImportacao {
     ServicosVenda &servicos;
     ControleServidor &retaguarda;
     CouponState &cupom;
+    Cupom &aberto; // the open coupon
     CurrentItem &item;
     std::function<bool()> abreVenda;             // opens a coupon; true when it is open
     std::function<bool()> registraItem;          // false when the printer refused the item

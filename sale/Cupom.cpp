@@ -1,7 +1,6 @@
 #include "sale/Cupom.h"
 
 #include "app/VariaveisModulo.h"
-#include "sale/CouponState.h"
 #include "sale/MontaNFCe.h"
 #include "sale/PagamentosVenda.h"
 
@@ -70,18 +69,22 @@ ConsumidorCupom ConsumidorDaVenda(const app::TVariaveisModulo &m) {
             m.DestComplemento, m.DestBairro, m.DestCidade, m.DestCodMunicipio, m.DestUF,       m.DestCEP};
 }
 
-Cupom CupomDaSessao(const Cupom &aberto, const CouponState &estado, const Payments &formas,
-                    const ValoresFechamento &valores, const app::TVariaveisModulo &modulo) {
-    Cupom c;
-    c.numero = modulo.COO;
-    c.itens = aberto.itens;
+void Cupom::ZerarValores() {
+    total = desconto = acrescimo = Currency();
+    descontoPromocoes = 0;
+    quantidadeItens = 0;
+    proximoItem = 1;
+}
 
-    c.total = estado.TotalCupom;
-    c.desconto = estado.DescontoCupom;
-    c.acrescimo = estado.AcrescimoCupom;
-    c.descontoPromocoes = Currency::FromDouble(estado.DescontoPromocaoCupom);
-    c.quantidadeItens = estado.QtdItensCupom;
+void Cupom::LimparPagamentos() {
+    pagamentos = {};
+    voucherTroca.clear();
+    valorVoucher = Currency();
+}
 
+Cupom CupomDaSessao(const Cupom &aberto, const ValoresFechamento &valores,
+                    const app::TVariaveisModulo &modulo) {
+    Cupom c = aberto;
     for (size_t n = 0; n < c.pagamentos.size(); ++n) {
         const PagamentoVenda &p = valores.pagamentos[n];
         c.pagamentos[n] = {p.forma, p.valor, p.parcelas};
@@ -89,12 +92,7 @@ Cupom CupomDaSessao(const Cupom &aberto, const CouponState &estado, const Paymen
     c.totalPagar = valores.totalPagar;
     c.pago = valores.totalizador;
     c.troco = valores.troco;
-    c.voucherTroca = formas.VoucherTroca;
-    c.valorVoucher = formas.ValorVoucher;
-
     c.consumidor = ConsumidorDaVenda(modulo);
-    c.codVendedor = estado.CodVendedorVenda;
-    c.nomeVendedor = estado.NomeVendedorVenda;
     return c;
 }
 

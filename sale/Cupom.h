@@ -1,9 +1,10 @@
 #pragma once
 
 // The coupon as a value: its items, amounts, payments, consumer, seller and the document it closed with.
-// "CONFIRMAR" takes it once from the session (CupomDaSessao) and the sale's document and final records
-// are made from it, so none of them reads back the rows the sale wrote moments earlier. Money is
-// Currency; quantities and rates stay double.
+// The session holds the open one (SaleSession::cupomAberto) and keeps it in step with every change;
+// "CONFIRMAR" takes a copy with the closing panel's amounts (CupomDaSessao) and the sale's document and
+// final records are made from it, so none of them reads back the rows the sale wrote moments earlier.
+// Money is Currency; quantities and rates stay double.
 
 #include "fiscal/base/Currency.h"
 #include "sale/EmissorDocumento.h"
@@ -20,9 +21,7 @@ struct TVariaveisModulo;
 
 namespace zv::sale {
 
-struct CouponState;
 struct NFCeProduto;
-struct Payments;
 struct ValoresFechamento;
 
 // One item of the coupon, live or cancelled, as it was registered.
@@ -77,12 +76,17 @@ struct Cupom {
     std::string numero; // COO, six digits
     std::vector<ItemCupom> itens;
 
-    base::Currency total;             // TotalCupom: the live items after their own discounts
-    base::Currency desconto;          // DescontoCupom (item discounts included, as the session sums them)
-    base::Currency acrescimo;         // AcrescimoCupom
-    base::Currency descontoPromocoes; // DescontoPromocaoCupom
-    int quantidadeItens = 0;          // QtdItensCupom
+    // The sums, kept in step with the items: money rounded to the till's places after each change (see
+    // ArredondaSoma). The promotions' sum stays as computed until the closing panel rounds it into the
+    // coupon's discount.
+    base::Currency total;         // TotalCupom: the live items after their own discounts
+    base::Currency desconto;      // DescontoCupom (item discounts included, as the session sums them)
+    base::Currency acrescimo;     // AcrescimoCupom
+    double descontoPromocoes = 0; // DescontoPromocaoCupom
+    int quantidadeItens = 0;      // QtdItensCupom: the live items
+    int proximoItem = 1;          // ProximoItem: the number the next item registered takes
 
+    // The closing panel's forms as last read from it (LerPainel), and the voucher taken as payment.
     std::array<PagamentoCupom, 3> pagamentos;
     base::Currency totalPagar; // the amount to pay settled by the closing panel
     base::Currency pago;       // what the customer handed over
@@ -94,8 +98,16 @@ struct Cupom {
     int codVendedor = 0;
     std::string nomeVendedor;
 
+    // The document issued for the coupon, kept until the sale is recorded so that confirming again (after
+    // a printer failure the operator did not retry) continues the same sale.
     std::optional<DocumentoEmitido> documento;
     TipoDocumento tipoDocumento = TipoDocumento::Comprovante;
+
+    // No payment form and no voucher: the previous sale's payments belong to no other coupon.
+    void LimparPagamentos();
+    // No item counted, discount or surcharge: opening, resuming and ending a coupon all start from here, so
+    // nothing of one sale reaches the next. The items, payments, seller and document are not touched.
+    void ZerarValores();
 
     // The live items in coupon order.
     std::vector<const ItemCupom *> vivos() const;
@@ -111,9 +123,9 @@ ItemCupom ItemDoItemAtual(const app::TVariaveisModulo &v, int numero, int abaste
 // item's own discount, surcharge, variant flag, barcode, groups or delivery, and not cancelled.
 ItemCupom RepeticaoDoItem(const ItemCupom &item);
 
-// The coupon the session holds when "CONFIRMAR" is pressed: its items (live or cancelled), the coupon's
-// sums, the panel's payments and amounts, the consumer and seller.
-Cupom CupomDaSessao(const Cupom &aberto, const CouponState &estado, const Payments &formas,
-                    const ValoresFechamento &valores, const app::TVariaveisModulo &modulo);
+// The open coupon as "CONFIRMAR" takes it: with the closing panel's payments and amounts (amount to pay,
+// what was handed over, change) and the consumer the sale identified.
+Cupom CupomDaSessao(const Cupom &aberto, const ValoresFechamento &valores,
+                    const app::TVariaveisModulo &modulo);
 
 } // namespace zv::sale

@@ -123,8 +123,8 @@ bool discoCheio(SaleSession &s) {
 ValoresFechamento FinalizacaoVenda::ValoresDoPainel(const SaleSession &s) {
     ValoresFechamento v;
     for (size_t n = 0; n < 3; ++n) {
-        const auto &slot = s.pagamentos.Formas[n];
-        v.pagamentos[n] = {slot.Forma, slot.Valor, slot.Parcelas > 0 ? slot.Parcelas : 1};
+        const auto &slot = s.cupomAberto.pagamentos[n];
+        v.pagamentos[n] = {slot.forma, slot.valor, slot.parcelas > 0 ? slot.parcelas : 1};
     }
     v.totalPagar = s.painel.TotalPagar;
     v.totalizador = s.painel.Totalizador;
@@ -168,12 +168,12 @@ bool FinalizacaoVenda::Confirmar(const ValoresFechamento &v, int tipoDescAcre) {
     // From here to the sale's records the settings are read once.
     const app::Tfrmmodulo::LeituraUnicaParametros parametros(s_.dados());
     // The document and the records are made from this one value of the coupon.
-    Cupom cupom = CupomDaSessao(s_.cupomAberto, s_.cupom, s_.pagamentos, v, s_.modulo());
+    Cupom cupom = CupomDaSessao(s_.cupomAberto, v, s_.modulo());
     // A document issued by an earlier confirmation of this coupon as it stands is the sale's document:
     // never a second.
-    if (!s_.DocumentoCupom && !emiteDocumento(cupom)) {
+    if (!s_.cupomAberto.documento && !emiteDocumento(cupom)) {
         // No document, no sale: the cards charged for it are undone (once issued, they stay with it).
-        if (!s_.DocumentoCupom)
+        if (!s_.cupomAberto.documento)
             s_.cartoes.DesfazCartoes();
         return false;
     }
@@ -185,8 +185,8 @@ bool FinalizacaoVenda::Confirmar(const ValoresFechamento &v, int tipoDescAcre) {
 
     const DadosFechamento dados = dadosFechamento(v, tipoDescAcre);
     PortasSessao portas(s_);
-    VendaRecibo venda(s_.cupom.TotalCupom.ToDouble(), SomaFormas(v, s_.modulo().FormasCreditoLoja).ToDouble(),
-                      v.totalPagar.ToDouble());
+    VendaRecibo venda(s_.cupomAberto.total.ToDouble(),
+                      SomaFormas(v, s_.modulo().FormasCreditoLoja).ToDouble(), v.totalPagar.ToDouble());
     s_.impressora().SetVenda(&venda);
     FechamentoCupom fechamento(portas, s_.cupom.StatusCupom);
     ResultadoRecibo resultado;
@@ -357,7 +357,7 @@ bool FinalizacaoVenda::verificacoes(const ValoresFechamento &v) {
         }
         if (SomaFormas(v, m.FormasConvenio) > 0 && !m.DestCodigo.empty() &&
             LimiteConvenioAtingido(s_.conexao(), s_.dados().Conexao_server.get(), m.DestCodigo,
-                                   s_.cupom.TotalCupom.ToDouble())) {
+                                   s_.cupomAberto.total.ToDouble())) {
             s_.bloqueio().Bloquear(false);
             s_.dialogos().ExibeDialogo(
                 "O cliente " + m.DestNome + " atingiu o limite de compras em convênio.", "", app::tdtInfo);
@@ -415,6 +415,7 @@ void FinalizacaoVenda::fixaNumero() {
         m.COO = app::CompletaZeros(std::to_string(std::stoll(digitos) + 1), 6);
     }
     m.CCF = app::CompletaZeros(m.COO, 6);
+    s_.cupomAberto.numero = m.COO;
 }
 
 void FinalizacaoVenda::erroNoDocumento(const std::string &texto) {
@@ -521,8 +522,8 @@ bool FinalizacaoVenda::emiteDocumento(Cupom &cupom) {
     // note is bound to the coupon already, committed before its file was written: after a stop the next
     // confirmation takes that file as the coupon's note, so its row is left as it stands rather than
     // cost a synchronous commit of its own moments before the sale's records drop it.
-    s_.DocumentoCupom = doc;
-    s_.TipoDocumentoCupom = tipo;
+    s_.cupomAberto.documento = doc;
+    s_.cupomAberto.tipoDocumento = tipo;
     if (!(tipo == TipoDocumento::NFCe && doc.contingencia && !doc.autorizada))
         s_.GuardaDocumentoCupom();
     for (const auto &[texto, titulo] : doc.avisos)
@@ -607,14 +608,14 @@ DadosFechamento FinalizacaoVenda::dadosFechamento(const ValoresFechamento &v, in
     DadosFechamento d;
     d.valores = v;
     d.tipoDescAcre = tipoDescAcre;
-    d.totalCupom = s_.cupom.TotalCupom;
+    d.totalCupom = s_.cupomAberto.total;
     d.casasDecimais = m.CasasDecimais;
     d.destinatario = ConsumidorDaVenda(m);
     d.consumidorCPF = m.ConsumidorCPF;
     d.consumidorNome = m.ConsumidorNome;
     d.identificaVendedor = m.IdentificaVendedor == 0;
-    d.codVendedor = s_.cupom.CodVendedorVenda;
-    d.nomeVendedor = s_.cupom.NomeVendedorVenda;
+    d.codVendedor = s_.cupomAberto.codVendedor;
+    d.nomeVendedor = s_.cupomAberto.nomeVendedor;
     d.modoPosto = m.ModoPosto;
     d.placa = m.Placa;
     d.km = m.Km;
@@ -633,8 +634,8 @@ RegistroVenda FinalizacaoVenda::registroVenda(const Cupom &c) const {
         const auto &p = c.pagamentos[n];
         r.formas[n] = {p.forma, p.valor, s_.dados().tbeFormaparaIntTipo(p.forma)};
     }
-    r.cupom.tipoDocumento = s_.TipoDocumentoCupom;
-    r.cupom.documento = *s_.DocumentoCupom;
+    r.cupom.tipoDocumento = s_.cupomAberto.tipoDocumento;
+    r.cupom.documento = *s_.cupomAberto.documento;
     return r;
 }
 
@@ -648,7 +649,7 @@ bool FinalizacaoVenda::gravaVenda(const ValoresFechamento &v, const Cupom &cupom
     std::string erro, etapa;
     // An issued NFC-e may go to the consumer by e-mail once the sale stands.
     const bool notaEmitida =
-        s_.TipoDocumentoCupom == TipoDocumento::NFCe && registro.cupom.documento->sucesso;
+        s_.cupomAberto.tipoDocumento == TipoDocumento::NFCe && registro.cupom.documento->sucesso;
     for (int tentativa = 1; tentativa <= kTentativasGravacao; ++tentativa) {
         try {
             escritor.Gravar(registro);
@@ -677,12 +678,12 @@ bool FinalizacaoVenda::gravaVenda(const ValoresFechamento &v, const Cupom &cupom
 }
 
 void FinalizacaoVenda::liberaTela(const ValoresFechamento &v) {
-    if (s_.DocumentoCupom && s_.TipoDocumentoCupom == TipoDocumento::NFCe && s_.dados().FSCNFCe)
+    if (s_.cupomAberto.documento && s_.cupomAberto.tipoDocumento == TipoDocumento::NFCe && s_.dados().FSCNFCe)
         s_.dados().FSCNFCe->NotasFiscais().Clear();
-    s_.DocumentoCupom.reset();
+    s_.cupomAberto.documento.reset();
     s_.notaPendente.Esquecer();
-    s_.pagamentos.VoucherTroca.clear();
-    s_.pagamentos.ValorVoucher = base::Currency();
+    s_.cupomAberto.voucherTroca.clear();
+    s_.cupomAberto.valorVoucher = base::Currency();
     auto &t = s_.tela();
     s_.OcultaPainelFechamento();
     t.MenuAtivo("pop_principal");

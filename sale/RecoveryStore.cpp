@@ -76,6 +76,11 @@ std::vector<ItemCupom> RecoveryStore::LerItens() {
         i.cancelado = q.inteiro("CANCELADO") != 0;
         i.descontoDoItem = QString::fromStdString(q.texto("CODIGO")).trimmed().endsWith(kSufixoDescontoItem);
         i.custo = Currency::FromDouble(q.real("VALOR_CUSTO"));
+        // The variant and barcode the row keeps: the sale's records take them from the resumed item.
+        i.tamanho = q.texto("TAMANHO");
+        i.cor = q.texto("COR");
+        i.grade = q.inteiro("GRADE") != 0;
+        i.codBarras = q.texto("GRADE_CODBARRAS");
         itens.push_back(std::move(i));
     }
     return itens;

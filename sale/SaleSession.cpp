@@ -233,7 +233,7 @@ void SaleSession::Imprime_display_anterior() {
 }
 
 void SaleSession::LimpaItensCupom() {
-    cupomAberto = Cupom{};
+    cupomAberto.itens.clear();
     grid.Limpar();
 }
 
@@ -247,7 +247,7 @@ int SaleSession::LancaItem(ItemCupom item, std::string texto) {
 
 void SaleSession::Limpa_controles() {
     consumidor.PadraoLimpeza();
-    cupom.ZerarValores();
+    cupomAberto.ZerarValores();
     cupom.NumAbastecimento = 0;
     LimpaItensCupom();
     grid_topo.clear();
@@ -288,8 +288,8 @@ std::string SaleSession::FormataValor(const std::string &mascara, double valor) 
 }
 
 void SaleSession::AtualizaTotais() {
-    tela().MostrarTotais("R$ " + FormataValor(cupom.MascaraValor, cupom.TotalCupom.ToDouble()),
-                         std::to_string(cupom.QtdItensCupom));
+    tela().MostrarTotais("R$ " + FormataValor(cupom.MascaraValor, cupomAberto.total.ToDouble()),
+                         std::to_string(cupomAberto.quantidadeItens));
 }
 
 void SaleSession::MarcaEtapa(int indice) {

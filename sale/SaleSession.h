@@ -120,14 +120,14 @@ public:
     std::function<bool(std::string_view operacao)> Interceptar;
 
     // --- State of the open coupon -------------------------------------------------------------------
-    // The open coupon's items as registered, cancelled and discounted; the grid shows them.
+    // The sale in progress, its one holder: items as registered, cancelled and discounted, their sums,
+    // the closing panel's payments, seller, number and the document issued for it; the grid shows it.
     Cupom cupomAberto;
     SaleGrid grid;                      // the 22-column sale grid
     std::vector<std::string> grid_topo; // the coupon's header lines
     CouponState cupom;
     CurrentItem item;
     Consumer consumidor;
-    Payments pagamentos;
     EmissionState emissao;
     TillSettings parametros;
     RecoveryStore temp;
@@ -295,12 +295,13 @@ public:
 
     // --- Closing and payment panel (SaleSession_Fechamento.cpp) -------------------------------------
     // The panel's values: amount to pay, discount field, the three forms, sum and change. LerPainel
-    // copies what the screen holds into them and the chosen payments into `pagamentos`; the confirmation
-    // reads both (and cupom.DescontoCupom / AcrescimoCupom).
+    // copies what the screen holds into them and the chosen payments into the open coupon's; the
+    // confirmation reads both (and the coupon's discount and surcharge).
     PainelPagamento painel;
     bool EditandoDescAcres = false;
     TelaPainelFechamento *telaPainel = nullptr;
     bool painelAberto = false; // the panel is shown (kept also without a screen)
+    bool VoltarFormas = false; // a refused form's combo is taking the focus back
     void DefinirTelaPainel(TelaPainelFechamento *tela) { telaPainel = tela; }
     void LerPainel();
     // Hides the panel without the cancel button's steps (the finished sale's screen reset).
@@ -324,10 +325,6 @@ public:
     // --- Finishing the sale and its records (SaleSession_Finalizacao.cpp) ---------------------------
     // The documents this program can issue (the screen registers them); a branch without one refuses.
     EmissoresDocumento emissores;
-    // The document issued for the open coupon, kept until the sale is recorded so that confirming again
-    // (after a printer failure the operator did not retry) continues the same sale.
-    std::optional<DocumentoEmitido> DocumentoCupom;
-    TipoDocumento TipoDocumentoCupom = TipoDocumento::Comprovante;
     // Every change to the open coupon (an item registered or cancelled, a discount, the closing panel
     // left) calls this: a receipt document issued for the coupon as it was, and held by no recorded sale,
     // is discarded with its outbox copy, so the next confirmation issues one for the sale as it stands. A
@@ -434,7 +431,7 @@ public:
     // given) and the SAT equipment's (none: the SAT branch refuses and changes nothing).
     std::unique_ptr<CancelamentoNFCe> cancelamentoNFCe;
     CancelarCFeSAT CancelarSAT;
-    // The open coupon's CF-e (DocumentoCupom) cancelled on the equipment, then the coupon recorded
+    // The open coupon's CF-e (cupomAberto.documento) cancelled on the equipment, then the coupon recorded
     // cancelled with it and its recovery rows cleared; false, and the coupon left open, when the
     // equipment refused or the record failed.
     bool CancelaCFeDoCupomAberto(const std::string &chave, const std::optional<int> &supervisor);
@@ -495,8 +492,8 @@ public:
     void RecuperaItensCupom();
     // At least a whole day lies between the till's opening and now.
     bool CaixaDiaAnteriorAberto();
-    // DocumentoCupom written to the open coupon's recovery row (or cleared there), so that a sale resumed
-    // after a stop is recorded with the document already issued; a failure is logged.
+    // cupomAberto.documento written to the open coupon's recovery row (or cleared there), so that a sale
+    // resumed after a stop is recorded with the document already issued; a failure is logged.
     void GuardaDocumentoCupom();
     // CancelamentoNaoGravado kept on the open coupon's recovery row; a failure is logged.
     void guardaCancelamentoNaoGravado();

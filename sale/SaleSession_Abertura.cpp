@@ -75,8 +75,8 @@ bool SaleSession::Abre_Venda() {
 
     // Seller: read anew, since an imported pre-sale names the seller of its own coupon only.
     v.IdentificaVendedor = ParametroCaixa("IDENTIFICA_VENDEDOR");
-    cupom.CodVendedorVenda = 0;
-    cupom.NomeVendedorVenda.clear();
+    cupomAberto.codVendedor = 0;
+    cupomAberto.nomeVendedor.clear();
     if (v.IdentificaVendedor == 0) {
         bloqueio().Bloquear(false);
         int codigo = 0;
@@ -90,8 +90,8 @@ bool SaleSession::Abre_Venda() {
         }
         bloqueio().Bloquear(true);
         if (escolhido) {
-            cupom.CodVendedorVenda = codigo;
-            cupom.NomeVendedorVenda = nome;
+            cupomAberto.codVendedor = codigo;
+            cupomAberto.nomeVendedor = nome;
             tela().MostrarVendedor("Vendedor: " + nome);
         }
     }
@@ -127,6 +127,7 @@ bool SaleSession::Abre_Venda() {
     }
     v.COO = numero;
     v.ProximoCupom = numero;
+    cupomAberto.numero = numero;
     if (v.CCF.size() != 6) {
         Imprime_display(v.CCF, Cor::Vermelho);
         return false;
@@ -159,8 +160,9 @@ bool SaleSession::Abre_Venda() {
     Imprime_display("ABRINDO O CUPOM...", Cor::Branco);
 
     cupom.FlagsAbertura();
-    pagamentos.Limpar(); // the previous sale's payments belong to no other coupon
-    cupom.ZerarValores();
+    cupomAberto.LimparPagamentos();
+    VoltarFormas = false;
+    cupomAberto.ZerarValores();
     tela().MostrarTotais("R$ 0,00", "000");
 
     // The coupon's own day and time, as it is recorded: past midnight that is no longer the movement's day.
@@ -250,7 +252,7 @@ bool SaleSession::Registra_Item() {
     if (quantidade.empty())
         quantidade = base::FormatarValorBr(v.ItemQtde, "0.000");
 
-    ItemCupom registrado = ItemDoItemAtual(v, cupom.ProximoItem, cupom.NumAbastecimento);
+    ItemCupom registrado = ItemDoItemAtual(v, cupomAberto.proximoItem, cupom.NumAbastecimento);
     const base::Currency totalItem = registrado.total;
 
     // The recovery row is written and committed before the lines are shown: a row that cannot be
@@ -261,7 +263,7 @@ bool SaleSession::Registra_Item() {
     // registers without a lookup (an import) gets one here.
     IniciaTransacaoItem();
     const auto transacao = std::move(transacaoItem_);
-    InserirCupomItem(ctx_, conexao(), TabelaCupomItem::CupomAberto, v.COO, registrado);
+    InserirCupomItem(ctx_, conexao(), TabelaCupomItem::CupomAberto, cupomAberto.numero, registrado);
     std::optional<std::vector<Promocao>> promocoes;
     if (transacao) {
         try {
@@ -274,7 +276,7 @@ bool SaleSession::Registra_Item() {
     }
 
     LancaItem(std::move(registrado),
-              LinhaItem({cupom.ProximoItem, v.ItemCodigo, v.ItemDescricao, v.ItemUnidade, quantidade,
+              LinhaItem({cupomAberto.proximoItem, v.ItemCodigo, v.ItemDescricao, v.ItemUnidade, quantidade,
                          v.ItemUnitario, v.ItemTotal, v.ExibeEstoqueVenda, v.ItemEstoque},
                         cupom.MascaraNumero, casas));
     if (v.ItemDesconto > 0) {
@@ -293,9 +295,9 @@ bool SaleSession::Registra_Item() {
     tela().FocarGrade();
     tela().FocarEntrada();
 
-    cupom.TotalCupom = ArredondaSoma(cupom.TotalCupom + totalItem, casas);
-    ++cupom.QtdItensCupom;
-    ++cupom.ProximoItem;
+    cupomAberto.total = ArredondaSoma(cupomAberto.total + totalItem, casas);
+    ++cupomAberto.quantidadeItens;
+    ++cupomAberto.proximoItem;
     CupomAlterado();
     if (promocoes)
         AplicaPromocoes(*promocoes);

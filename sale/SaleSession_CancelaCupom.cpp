@@ -216,10 +216,11 @@ void SaleSession::CancelarCupom1Click() {
 // --- The open coupon ------------------------------------------------------------------------------------
 
 std::optional<SaleSession::NotaDoCupom> SaleSession::NotaDoCupomAberto() {
-    if (DocumentoCupom && DocumentoCupom->sucesso && TipoDocumentoCupom == TipoDocumento::NFCe) {
-        if (!DocumentoCupom->autorizada)
+    if (cupomAberto.documento && cupomAberto.documento->sucesso &&
+        cupomAberto.tipoDocumento == TipoDocumento::NFCe) {
+        if (!cupomAberto.documento->autorizada)
             return std::nullopt;
-        const auto &d = *DocumentoCupom;
+        const auto &d = *cupomAberto.documento;
         return NotaDoCupom{d.numero, d.chave, d.caminho, d.protocolo};
     }
     if (notaPendente.NFCePendente <= 0 && !notaPendente.NotaEnviadaRetomada)
@@ -277,13 +278,13 @@ void SaleSession::RetomaCancelamentoNaoGravado() {
     r.protocolo = guardado->protocolo;
     if (const auto nota = NotaDoCupomAberto())
         r.nNF = std::to_string(nota->numero);
-    r.vNF = cupom.TotalCupom.ToDouble();
+    r.vNF = cupomAberto.total.ToDouble();
     CancelamentoNaoGravado = r;
 }
 
 std::optional<SaleSession::NotaDoCupom> SaleSession::NotaOfflineDoCupomAberto() {
-    if (DocumentoCupom && TipoDocumentoCupom == TipoDocumento::NFCe) {
-        const auto &d = *DocumentoCupom;
+    if (cupomAberto.documento && cupomAberto.tipoDocumento == TipoDocumento::NFCe) {
+        const auto &d = *cupomAberto.documento;
         if (!d.sucesso || d.autorizada || !d.contingencia || d.chave.size() != 44)
             return std::nullopt;
         return NotaDoCupom{d.numero, d.chave, d.caminho, {}};
@@ -302,11 +303,11 @@ std::optional<SaleSession::NotaDoCupom> SaleSession::NotaOfflineDoCupomAberto() 
 void SaleSession::GravaCupomAbertoCancelado(const std::string &chave, bool cancelado, bool consumidor,
                                             bool itensEFormas) {
     LinhaCupom l = LinhaDoCaixa(chave, modulo(), principal());
-    l.qtdItens = cupom.QtdItensCupom;
-    l.valorProduto = cupom.TotalCupom;
-    l.valorDesconto = cupom.DescontoCupom;
-    l.valorAcrescimo = cupom.AcrescimoCupom;
-    l.valorTotal = l.valorPago = cupom.TotalCupom;
+    l.qtdItens = cupomAberto.quantidadeItens;
+    l.valorProduto = cupomAberto.total;
+    l.valorDesconto = cupomAberto.desconto;
+    l.valorAcrescimo = cupomAberto.acrescimo;
+    l.valorTotal = l.valorPago = cupomAberto.total;
     l.codCliente = ClienteCadastrado(conexao(), modulo().DestCodigo);
     l.cancelado = cancelado;
     if (!consumidor) {
@@ -322,11 +323,11 @@ void SaleSession::GravaCupomAbertoCancelado(const std::string &chave, bool cance
         InserirCupomItem(ctx_, conexao(), TabelaCupomItem::Venda, chave, i);
     }
     for (int n = 1; n <= 3; ++n) {
-        const auto &f = pagamentos.Formas[static_cast<size_t>(n - 1)];
-        if (f.Valor <= base::Currency())
+        const auto &f = cupomAberto.pagamentos[static_cast<size_t>(n - 1)];
+        if (f.valor <= base::Currency())
             continue;
-        const std::string forma = inicio(f.Forma, 30);
-        InserirCupomForma(conexao(), {app::CodigoCupomForma(ctx_, n), chave, forma, f.Valor, n,
+        const std::string forma = inicio(f.forma, 30);
+        InserirCupomForma(conexao(), {app::CodigoCupomForma(ctx_, n), chave, forma, f.valor, n,
                                       "CUPOM NAO FISCAL", dados().tbeFormaparaIntTipo(forma)});
     }
 }
@@ -372,7 +373,8 @@ void SaleSession::Cancela_cupom_aberto() {
         importacao.LiberaImportacaoDesfeita();
         cupom.ZerarFlags();
         v.VendaPreVenda = v.VendaDAV = v.VendaAbastecimento = v.VendaMesa = v.VendaComanda = false;
-        pagamentos.Limpar();
+        cupomAberto.LimparPagamentos();
+        VoltarFormas = false;
         Limpa_controles();
     };
 
@@ -398,10 +400,10 @@ void SaleSession::Cancela_cupom_aberto() {
                 sup.bind(":CODIGO", chave).exec();
                 t.commit();
             }
-            DocumentoCupom.reset();
+            cupomAberto.documento.reset();
             notaPendente.Esquecer();
             const std::string coo = v.COO;
-            const double total = cupom.TotalCupom.ToDouble();
+            const double total = cupomAberto.total.ToDouble();
             encerrar();
             MarcaPdvAberto();
             // The voucher only once the cancellation stands.
@@ -435,7 +437,7 @@ void SaleSession::Cancela_cupom_aberto() {
                 const std::string r = impressora().ImprimeVendaCancelada(p.PortaImpressora);
                 if (r != "OK")
                     Imprime_display(r, Cor::Vermelho);
-                DocumentoCupom.reset();
+                cupomAberto.documento.reset();
                 notaPendente.Esquecer();
                 encerrar();
             } else {
@@ -448,7 +450,8 @@ void SaleSession::Cancela_cupom_aberto() {
         }
         // A CF-e the equipment issued is cancelled there first, as a finished SAT coupon's is; refused, the
         // coupon stays open with it.
-        if (DocumentoCupom && DocumentoCupom->sucesso && TipoDocumentoCupom == TipoDocumento::SAT) {
+        if (cupomAberto.documento && cupomAberto.documento->sucesso &&
+            cupomAberto.tipoDocumento == TipoDocumento::SAT) {
             if (CancelaCFeDoCupomAberto(chave, supervisor))
                 encerrar();
             else
@@ -460,7 +463,7 @@ void SaleSession::Cancela_cupom_aberto() {
             const std::string r = impressora().FechaCupom(p.PortaImpressora, "DINHEIRO",
                                                           "\n" + v.RefPreVenda + v.RefDAV +
                                                               v.RefAbastecimento + v.CabecalhoMesa,
-                                                          cupom.TotalCupom.ToDouble());
+                                                          cupomAberto.total.ToDouble());
             if (r != "OK") {
                 dialogos().CaixaMensagem("Erro ao tentar fechar o cupom!", "Erro",
                                          platform::ui::InfoDialogo::Tipo::Erro);
@@ -498,7 +501,7 @@ void SaleSession::Cancela_cupom_aberto() {
                 janelas().ImprimirRelatorio(
                     kModeloVoucher,
                     VariaveisComprovanteCancelamento(v.COO, "Sem Chave", "Sem Protocolo",
-                                                     cupom.TotalCupom.ToDouble(), relogio().Agora()));
+                                                     cupomAberto.total.ToDouble(), relogio().Agora()));
                 importacao.CancelaDocumentoRetaguarda();
             }
             encerrar();
@@ -536,7 +539,7 @@ void SaleSession::Cancela_cupom_aberto() {
 }
 
 bool SaleSession::CancelaCFeDoCupomAberto(const std::string &chave, const std::optional<int> &supervisor) {
-    const DocumentoEmitido cfe = *DocumentoCupom;
+    const DocumentoEmitido cfe = *cupomAberto.documento;
     if (!CancelarSAT) {
         Imprime_display(kMsgSatIndisponivel, Cor::Vermelho);
         pausa().Pausar(1500);
@@ -561,8 +564,8 @@ bool SaleSession::CancelaCFeDoCupomAberto(const std::string &chave, const std::o
         // The equipment holds the CF-e cancelled: the open coupon no longer has it, and confirming the sale
         // issues a new one.
         ctx_.logs.Log("CF-e " + cfe.chave + " cancelado no SAT e não gravado: " + e.what());
-        DocumentoCupom.reset();
-        TipoDocumentoCupom = TipoDocumento::Comprovante;
+        cupomAberto.documento.reset();
+        cupomAberto.tipoDocumento = TipoDocumento::Comprovante;
         GuardaDocumentoCupom();
         dialogos().ExibeDialogo("CF-e " + cfe.chave +
                                     " cancelado no SAT, mas o cancelamento do cupom não foi "
@@ -571,7 +574,7 @@ bool SaleSession::CancelaCFeDoCupomAberto(const std::string &chave, const std::o
                                 "SAT", app::tdtErro);
         return false;
     }
-    DocumentoCupom.reset();
+    cupomAberto.documento.reset();
     const std::string impresso = impressora().ImprimeVendaCancelada(principal().PortaImpressora);
     if (impresso != "OK")
         Imprime_display(impresso, Cor::Vermelho);

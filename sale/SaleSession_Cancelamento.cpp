@@ -186,7 +186,7 @@ bool SaleSession::itensAlteraveis() {
     // The coupon's note may already be valid: its items stay as the note has them.
     if (DocumentoSendoEmitido() || CupomPresoAosCartoes(true))
         return false;
-    if (cupom.QtdItensCupom <= 0) {
+    if (cupomAberto.quantidadeItens <= 0) {
         Imprime_display(kMsgSemItens, Cor::Vermelho);
         return false;
     }
@@ -336,7 +336,8 @@ void SaleSession::Cancela_Item(const std::string &sItem) {
     // The recovery row goes first: a row that cannot be written leaves the item live, so the screen,
     // the totals and a restart agree.
     try {
-        InserirCupomItem(ctx_, conexao(), TabelaCupomItem::CupomAberto, v.COO, cancelamento, "C");
+        InserirCupomItem(ctx_, conexao(), TabelaCupomItem::CupomAberto, cupomAberto.numero, cancelamento,
+                         "C");
     } catch (const std::exception &e) {
         ctx_.logs.Log(std::string("Erro ao cancelar o item: ") + e.what());
         voltarAEntrada(e.what(), Cor::Vermelho);
@@ -355,8 +356,8 @@ void SaleSession::Cancela_Item(const std::string &sItem) {
         s.Cancelado = 1;
         s.Tipo = kLinhaCancelamento;
     });
-    --cupom.QtdItensCupom;
-    cupom.TotalCupom = ArredondaSoma(cupom.TotalCupom - cancelamento.total, casas);
+    --cupomAberto.quantidadeItens;
+    cupomAberto.total = ArredondaSoma(cupomAberto.total - cancelamento.total, casas);
     LinhaSelecionada = grid.Adicionar(c);
     if (telaCancelamento)
         telaCancelamento->SelecionarLinha(LinhaSelecionada);

@@ -117,7 +117,7 @@ ItemCupom linhaDesconto(const ItemCupom &item, base::Currency desconto) {
 // added to the grid (or put in place of `substituir`), TotalCupom lowered.
 void lancaDesconto(SaleSession &s, int linha, const ItemCupom &d, int substituir = -1) {
     const double desconto = d.desconto.ToDouble();
-    s.cupom.TotalCupom = ArredondaSoma(s.cupom.TotalCupom - d.desconto, s.modulo().CasasDecimais);
+    s.cupomAberto.total = ArredondaSoma(s.cupomAberto.total - d.desconto, s.modulo().CasasDecimais);
     if (ItemCupom *item = s.cupomAberto.item(d.numero)) {
         item->desconto = d.desconto;
         item->descontoDoItem = true;
@@ -143,7 +143,7 @@ void SaleSession::DescAcresItemClick() {
     if (!AbrePainelDescontoItem)
         AbrePainelDescontoItem = [this] { MostraPainelDescontoItem(); };
     // A coupon with a promotion discount takes item discounts without a supervisor.
-    if (modulo().AutorizaDescAcres && cupom.DescontoPromocaoCupom <= 0) {
+    if (modulo().AutorizaDescAcres && cupomAberto.descontoPromocoes <= 0) {
         tela().Repintar();
         AbrePainelSenha(kModoDescAcresItem);
         return;
@@ -294,7 +294,8 @@ bool SaleSession::Desconto_Item(const std::string &sItem, double desconto) {
         platform::db::Transaction t(conexao());
         Query q(conexao(), "update cupom_item_temp set valor_desconto = :desconto where item = :item_p");
         q.bind(":desconto", d.desconto.ToDouble()).bind(":item_p", numero).exec();
-        InserirCupomItem(ctx_, conexao(), TabelaCupomItem::CupomAberto, modulo().COO, d, kSufixoDescontoItem);
+        InserirCupomItem(ctx_, conexao(), TabelaCupomItem::CupomAberto, cupomAberto.numero, d,
+                         kSufixoDescontoItem);
         t.commit();
     } catch (const std::exception &e) {
         ctx_.logs.Log(std::string("Erro ao gravar o desconto do item: ") + e.what());
@@ -327,7 +328,7 @@ base::Currency SaleSession::DescontosDosItens() const {
 }
 
 void SaleSession::SomaDescontosItens() {
-    cupom.DescontoCupom = DescontosDosItens();
+    cupomAberto.desconto = DescontosDosItens();
 }
 
 void SaleSession::TomaDescAcreDoPainel() {
@@ -335,10 +336,10 @@ void SaleSession::TomaDescAcreDoPainel() {
     const Currency desconto =
         ArredondaSoma(DescontosDosItens() + painel.DescontoCupom, modulo().CasasDecimais);
     const Currency acrescimo = painel.AcrescimoCupom;
-    if (cupom.DescontoCupom != desconto || cupom.AcrescimoCupom != acrescimo)
+    if (cupomAberto.desconto != desconto || cupomAberto.acrescimo != acrescimo)
         CupomAlterado();
-    cupom.DescontoCupom = desconto;
-    cupom.AcrescimoCupom = acrescimo;
+    cupomAberto.desconto = desconto;
+    cupomAberto.acrescimo = acrescimo;
     GuardaDescAcre(painel.DescontoCupom, painel.AcrescimoCupom);
 }
 
@@ -377,7 +378,7 @@ void SaleSession::AplicaPromocoes() {
     try {
         promocoes = LerPromocoes(conexao(), relogio().Agora());
     } catch (const std::exception &e) {
-        cupom.DescontoPromocaoCupom = 0;
+        cupomAberto.descontoPromocoes = 0;
         ctx_.logs.Log(std::string("Erro ao ler as promoções: ") + e.what());
         return;
     }
@@ -385,13 +386,13 @@ void SaleSession::AplicaPromocoes() {
 }
 
 void SaleSession::AplicaPromocoes(const std::vector<Promocao> &promocoes) {
-    cupom.DescontoPromocaoCupom = 0;
+    cupomAberto.descontoPromocoes = 0;
     auto log = [this](const std::string &texto) { ctx_.logs.Log(texto); };
     try {
-        const double total = cupom.TotalCupom.ToDouble();
+        const double total = cupomAberto.total.ToDouble();
         const CupomPromocao c{!QString::fromStdString(modulo().DestCPF).trimmed().isEmpty(), total};
         // Never more than the items are worth once their own discounts are out.
-        cupom.DescontoPromocaoCupom =
+        cupomAberto.descontoPromocoes =
             std::min(SomaPromocoes(promocoes, cupomAberto.itens, c, log), std::max(0.0, total));
     } catch (const std::exception &e) {
         log(std::string("Erro ao ler as promoções: ") + e.what());

@@ -58,13 +58,13 @@ namespace {
 
 void pagamentosDoPainel(SaleSession &s) {
     auto &painel = s.painel;
-    auto &pagamentos = s.pagamentos;
+    auto &pagamentos = s.cupomAberto.pagamentos;
     for (int n = 1; n <= 3; ++n) {
         const auto &f = painel.Forma(n);
-        auto &slot = pagamentos.Formas[n - 1];
-        slot.Forma = f.Visivel ? painel.NomeForma(n) : std::string();
-        slot.Valor = f.Visivel ? f.Valor : base::Currency();
-        slot.Parcelas = f.ParcelasVisivel ? f.Parcelas : 1;
+        auto &slot = pagamentos[static_cast<size_t>(n - 1)];
+        slot.forma = f.Visivel ? painel.NomeForma(n) : std::string();
+        slot.valor = f.Visivel ? f.Valor : base::Currency();
+        slot.parcelas = f.ParcelasVisivel ? f.Parcelas : 1;
     }
 }
 
@@ -127,7 +127,7 @@ void SaleSession::FecharCupom1Click() {
         recusa(*this, kMsgSemCupomAberto, Cor::Amarelo, 1000);
         return;
     }
-    if (cupom.TotalCupom <= 0) {
+    if (cupomAberto.total <= 0) {
         recusa(*this, kMsgCupomZerado, Cor::Vermelho, 1000);
         return;
     }
@@ -138,10 +138,10 @@ void SaleSession::FecharCupom1Click() {
         return;
     }
     painel.SetFormas(NomesFormasPagamento());
-    painel.Abrir(cupom.TotalCupom);
-    pagamentos.VoltarFormas = false;
-    pagamentos.VoucherTroca.clear();
-    pagamentos.ValorVoucher = base::Currency();
+    painel.Abrir(cupomAberto.total);
+    VoltarFormas = false;
+    cupomAberto.voucherTroca.clear();
+    cupomAberto.valorVoucher = base::Currency();
     EditandoDescAcres = false;
     painelAberto = true;
     tela().HabilitarAreaItens(false);
@@ -149,12 +149,12 @@ void SaleSession::FecharCupom1Click() {
         telaPainel->Exibir(true);
     mostrar(*this);
 
-    cupom.AcrescimoCupom = 0;
-    if (cupom.DescontoPromocaoCupom > 0) {
+    cupomAberto.acrescimo = 0;
+    if (cupomAberto.descontoPromocoes > 0) {
         // Promotions worth more than what is left give the coupon away, never a negative amount to pay.
         // The items' own discounts stay the coupon's beside it.
-        const double promocao = std::min(cupom.DescontoPromocaoCupom, cupom.TotalCupom.ToDouble());
-        cupom.DescontoCupom = base::Currency::FromDouble(
+        const double promocao = std::min(cupomAberto.descontoPromocoes, cupomAberto.total.ToDouble());
+        cupomAberto.desconto = base::Currency::FromDouble(
             base::ArredondarABNT(DescontosDosItens().ToDouble() + promocao, modulo().CasasDecimais, 0.00001));
         painel.ModoDescAcre = mdaDescontoValor;
         painel.ValorDescAcre = promocao;
@@ -163,16 +163,16 @@ void SaleSession::FecharCupom1Click() {
         if (telaPainel)
             telaPainel->HabilitarDescAcre(false);
         focar(*this, CampoPainel::cb_forma1);
-    } else if (cupom.DescontoCupom > 0) {
+    } else if (cupomAberto.desconto > 0) {
         // Item discounts are already out of the coupon's total: shown, not applied a second time.
         painel.ModoDescAcre = mdaDescontoValor;
-        painel.ValorDescAcre = cupom.DescontoCupom.ToDouble();
+        painel.ValorDescAcre = cupomAberto.desconto.ToDouble();
         mostrar(*this);
         if (telaPainel)
             telaPainel->HabilitarDescAcre(false);
         focar(*this, CampoPainel::cb_forma1);
     } else {
-        cupom.DescontoCupom = 0;
+        cupomAberto.desconto = 0;
         if (telaPainel)
             telaPainel->HabilitarDescAcre(true);
         focar(*this, CampoPainel::ED_DESC_ACRE);
@@ -229,7 +229,7 @@ void SaleSession::ED_DESC_ACREExit() {
     case SituacaoDescAcre::Permitido:
         // The supervisor answers in the password panel before the discount counts: no path can confirm
         // an unauthorised one. The panel applies it when accepted and takes it back otherwise.
-        if (DescAcrePedeSupervisor(modulo().AutorizaDescAcres, cupom.DescontoPromocaoCupom,
+        if (DescAcrePedeSupervisor(modulo().AutorizaDescAcres, cupomAberto.descontoPromocoes,
                                    modulo().ModuloAtivo)) {
             AbrePainelSenha(kModoDescAcresCupom);
             return;
@@ -290,8 +290,8 @@ void SaleSession::cb_forma_parcelaKeyPress(int n) {
 }
 
 bool SaleSession::cb_formaExit(int n) {
-    if (pagamentos.VoltarFormas) {
-        pagamentos.VoltarFormas = false;
+    if (VoltarFormas) {
+        VoltarFormas = false;
         focar(*this, n == 2 ? CampoPainel::ed_forma1 : CampoPainel::ed_forma2);
         return true;
     }
@@ -320,8 +320,8 @@ void SaleSession::ed_formaEnter(int n) {
 }
 
 void SaleSession::ed_formaExit(int n) {
-    if (pagamentos.VoltarFormas && n < 3) {
-        pagamentos.VoltarFormas = false;
+    if (VoltarFormas && n < 3) {
+        VoltarFormas = false;
         focar(*this, CampoPainel::cb_forma1);
         return;
     }
@@ -357,9 +357,9 @@ void SaleSession::Voltar1Click() {
     if (anterior == CampoPainel::Nenhum)
         return;
     // The field being left sees the flag and hands the focus back instead of running its rule.
-    pagamentos.VoltarFormas = true;
+    VoltarFormas = true;
     focar(*this, anterior);
-    pagamentos.VoltarFormas = false;
+    VoltarFormas = false;
 }
 
 namespace {
@@ -417,7 +417,7 @@ void SaleSession::bt_cancelar_fechamentoClick() {
     // The coupon discount or surcharge typed in the panel goes with it: the coupon keeps only its items'
     // discounts, or the next F3 would show the old discount as theirs and the sale record it unpaid.
     SomaDescontosItens();
-    cupom.AcrescimoCupom = 0;
+    cupomAberto.acrescimo = 0;
     // Cards charged for the coupon paid the discount or surcharge kept: the next F3 takes it again.
     if (!CupomPresoAosCartoes(false))
         GuardaDescAcre(base::Currency(), base::Currency());
@@ -501,8 +501,8 @@ void SaleSession::rz_voucher_trocaKeyPress(const std::string &lido) {
     sairPara(*this, CampoPainel::cb_forma1, [this] { ed_formaExit(1); });
     // Reserved for this sale only: the voucher is redeemed when the sale is recorded, so an abandoned
     // or cancelled sale does not take the customer's credit.
-    pagamentos.VoucherTroca = codigo;
-    pagamentos.ValorVoucher = valor;
+    cupomAberto.voucherTroca = codigo;
+    cupomAberto.valorVoucher = valor;
 }
 
 } // namespace zv::sale

@@ -20,10 +20,10 @@ bool SaleSession::ConfirmarFechamento(const ValoresFechamento &valores, int tipo
 }
 
 void SaleSession::CupomAlterado() {
-    if (!DocumentoCupom || TipoDocumentoCupom != TipoDocumento::Comprovante)
+    if (!cupomAberto.documento || cupomAberto.tipoDocumento != TipoDocumento::Comprovante)
         return;
-    const std::string arquivo = DocumentoCupom->caminho;
-    DocumentoCupom.reset();
+    const std::string arquivo = cupomAberto.documento->caminho;
+    cupomAberto.documento.reset();
     // The recovery row forgets it before its file goes: a restart never resumes with a missing document.
     GuardaDocumentoCupom();
     if (arquivo.empty())

@@ -10,6 +10,7 @@ VendaImportacao SaleSession::vendaImportacao() {
     return {*this,
             retaguarda,
             cupom,
+            cupomAberto,
             item,
             [this] { return Abre_Venda(); },
             [this] { return Registra_Item(); },

@@ -126,8 +126,9 @@ void SaleSession::AvisoCertificado() {
 
 void SaleSession::GuardaDocumentoCupom() {
     try {
-        if (DocumentoCupom)
-            temp.GuardaDocumento(RecoveryStore::DocumentoGuardado{TipoDocumentoCupom, *DocumentoCupom});
+        if (cupomAberto.documento)
+            temp.GuardaDocumento(
+                RecoveryStore::DocumentoGuardado{cupomAberto.tipoDocumento, *cupomAberto.documento});
         else
             temp.GuardaDocumento(std::nullopt);
     } catch (const std::exception &e) {
@@ -150,8 +151,8 @@ void SaleSession::RecuperaItensCupom() {
             continue;
         }
         if (i.cancelado) {
-            --cupom.QtdItensCupom;
-            cupom.TotalCupom = ArredondaSoma(cupom.TotalCupom - i.total, casas);
+            --cupomAberto.quantidadeItens;
+            cupomAberto.total = ArredondaSoma(cupomAberto.total - i.total, casas);
             SaleLine l = LinhaDoItem(i);
             l.Texto =
                 TextoCancelamentoItem(i.numero, i.quantidade, i.unitario.ToDouble(), i.total.ToDouble());
@@ -183,9 +184,9 @@ void SaleSession::RecuperaItensCupom() {
             a.Tipo = kLinhaAcrescimo;
             grid.Adicionar(a);
         }
-        cupom.TotalCupom = ArredondaSoma(cupom.TotalCupom + i.total, casas);
-        ++cupom.QtdItensCupom;
-        cupom.ProximoItem = std::max(cupom.ProximoItem + 1, i.numero + 1);
+        cupomAberto.total = ArredondaSoma(cupomAberto.total + i.total, casas);
+        ++cupomAberto.quantidadeItens;
+        cupomAberto.proximoItem = std::max(cupomAberto.proximoItem + 1, i.numero + 1);
     }
 }
 
@@ -211,6 +212,7 @@ bool SaleSession::RecuperaCupom() {
         const std::string numero = CouponNumbering(conexao()).ProximoCOO();
         v.COO = numero;
         v.CCF = numero;
+        cupomAberto.numero = numero;
         const QDateTime momento = relogio().Agora();
         const QTime agora = momento.time();
         v.CupomHora = QDateTime(momento.date(), QTime(agora.hour(), agora.minute(), agora.second()));
@@ -227,6 +229,7 @@ bool SaleSession::RecuperaCupom() {
     const QTime hora = temp.value("HORA").toTime();
     v.COO = numero;
     v.ProximoCupom = numero;
+    cupomAberto.numero = numero;
     v.CCF = app::Aparado(temp.texto("CCF"));
     // The day the coupon opened, kept in its recovery row: a coupon resumed the next day keeps its date.
     v.CupomHora = QDateTime(data, hora);
@@ -235,7 +238,7 @@ bool SaleSession::RecuperaCupom() {
         const QVariant f = temp.value(ColunaStatus(i));
         cupom.StatusCupom[static_cast<size_t>(i)] = !f.isNull() && f.toInt() != 0;
     }
-    cupom.ZerarValores();
+    cupomAberto.ZerarValores();
     tela().MostrarTotais("R$ 0,00", "000");
     grid_topo = LinhasCabecalhoCupom(data.isValid() ? data : p.DataMovimento.date(), hora, numero, true);
     tela().MostrarCabecalho(grid_topo);
@@ -258,14 +261,14 @@ bool SaleSession::RecuperaCupom() {
     janelas().MensagemOperador("");
     MarcaPdvAberto();
     // The document issued before the stop stays the coupon's: confirming records the sale with it.
-    DocumentoCupom.reset();
+    cupomAberto.documento.reset();
     if (auto guardado = this->temp.LerDocumento()) {
-        DocumentoCupom = guardado->documento;
-        TipoDocumentoCupom = guardado->tipo;
+        cupomAberto.documento = guardado->documento;
+        cupomAberto.tipoDocumento = guardado->tipo;
     }
     AdotaComprovanteRecuperado();
-    notaPendente.RetomaNotaEnviada(DocumentoCupom && TipoDocumentoCupom == TipoDocumento::NFCe
-                                       ? DocumentoCupom->caminho
+    notaPendente.RetomaNotaEnviada(cupomAberto.documento && cupomAberto.tipoDocumento == TipoDocumento::NFCe
+                                       ? cupomAberto.documento->caminho
                                        : std::string());
     RetomaCancelamentoNaoGravado();
 
@@ -299,7 +302,8 @@ bool SaleSession::RecuperaCupom() {
     // A note or CF-e issued for this coupon already exists for the tax authority: giving the coupon up
     // here would leave that document without its sale. The coupon is finished with it; undoing the sale
     // is then the cancellation of a finished coupon, which cancels the document too.
-    if ((DocumentoCupom && DocumentoCupom->sucesso && TipoDocumentoCupom != TipoDocumento::Comprovante) ||
+    if ((cupomAberto.documento && cupomAberto.documento->sucesso &&
+         cupomAberto.tipoDocumento != TipoDocumento::Comprovante) ||
         notaPendente.NotaEnviadaRetomada) {
         dialogos().CaixaMensagem("O documento fiscal deste cupom já foi emitido e não pode ser descartado.\r"
                                  "Finalize o cupom; para desfazer a venda, cancele-o depois de finalizado.",
@@ -323,7 +327,7 @@ void SaleSession::AdotaComprovanteRecuperado() {
     // A receipt the stop caught halfway is only its hidden temporary file: never a document.
     std::error_code erro;
     std::filesystem::remove(platform::os::JuntarCaminho(dir, ".CP" + modulo().COO + ".xml.tmp"), erro);
-    if (DocumentoCupom)
+    if (cupomAberto.documento)
         return;
     // Written whole (the file only takes its name complete) just before the stop: this coupon's receipt.
     const std::string arquivo = platform::os::JuntarCaminho(dir, "CP" + modulo().COO + ".xml");
@@ -332,14 +336,14 @@ void SaleSession::AdotaComprovanteRecuperado() {
     DocumentoEmitido comprovante;
     comprovante.sucesso = comprovante.contingencia = true;
     comprovante.caminho = arquivo;
-    DocumentoCupom = comprovante;
-    TipoDocumentoCupom = TipoDocumento::Comprovante;
+    cupomAberto.documento = comprovante;
+    cupomAberto.tipoDocumento = TipoDocumento::Comprovante;
     ctx_.logs.Log("Comprovante do cupom " + modulo().COO + " emitido antes da interrupção: " + arquivo);
 }
 
 void SaleSession::DescartaComprovanteRecuperado() {
     AdotaComprovanteRecuperado();
-    if (DocumentoCupom)
+    if (cupomAberto.documento)
         CupomAlterado();
 }
 

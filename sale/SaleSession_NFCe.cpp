@@ -17,7 +17,7 @@ void SaleSession::btnmodocontingenciaClick() {
 
 bool SaleSession::CupomPresoAoDocumento() const {
     return notaPendente.NFCePendente > 0 || notaPendente.NotaEnviadaRetomada ||
-           (DocumentoCupom && TipoDocumentoCupom != TipoDocumento::Comprovante);
+           (cupomAberto.documento && cupomAberto.tipoDocumento != TipoDocumento::Comprovante);
 }
 
 bool SaleSession::CupomPresoAosCartoes(bool avisar) {
@@ -36,7 +36,7 @@ bool SaleSession::CupomPresoAosCartoes(bool avisar) {
 bool SaleSession::DocumentoSendoEmitido(bool pagamento) {
     const bool notaValida =
         notaPendente.NFCePendente > 0 ||
-        (!pagamento && ((DocumentoCupom && TipoDocumentoCupom != TipoDocumento::Comprovante) ||
+        (!pagamento && ((cupomAberto.documento && cupomAberto.tipoDocumento != TipoDocumento::Comprovante) ||
                         notaPendente.NotaEnviadaRetomada));
     if (!notaValida || !cupom.Aberto())
         return false;

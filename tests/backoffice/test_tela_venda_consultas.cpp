@@ -89,7 +89,7 @@ TEST(TelaVendaConsultas, F2ChoosesAProductThatIsRegistered) {
     EXPECT_TRUE(pesquisa.feito);
     EXPECT_EQ(c.t.b.v().ItemCodigo, 6);
     // The chosen code is entered as a typed code and Enter.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return c.frm->sessao().cupom.QtdItensCupom == 1; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return c.frm->sessao().cupomAberto.quantidadeItens == 1; }, 2000));
     EXPECT_EQ(c.texto("lb_total"), "R$ 15,00");
 }
 
@@ -194,9 +194,9 @@ TEST(TelaVendaConsultas, OpeningASaleAsksTheSeller) {
     Digita(QStringLiteral("555"));
     Tecla(Qt::Key_Return);
     EXPECT_TRUE(vendedor.feito);
-    EXPECT_EQ(c.frm->sessao().cupom.CodVendedorVenda, 12);
+    EXPECT_EQ(c.frm->sessao().cupomAberto.codVendedor, 12);
     EXPECT_EQ(c.texto("lbvendedor"), "Vendedor: CARLOS");
-    EXPECT_EQ(c.frm->sessao().cupom.QtdItensCupom, 1);
+    EXPECT_EQ(c.frm->sessao().cupomAberto.quantidadeItens, 1);
 }
 
 } // namespace

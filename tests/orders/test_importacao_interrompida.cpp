@@ -160,7 +160,7 @@ TEST_F(ImportacaoInterrompida, MesaRetomadaEVendidaELiberada) {
     reiniciar(true);
     auto &s = tela->s();
     ASSERT_TRUE(s.cupom.Aberto());
-    EXPECT_EQ(std::llround(s.cupom.TotalCupom.ToDouble() * 100), 3300);
+    EXPECT_EQ(std::llround(s.cupomAberto.total.ToDouble() * 100), 3300);
     ASSERT_TRUE(tela->fechar()) << s.TextoDisplay << sessao->b.Log();
     EXPECT_EQ(local("select count(*) from CUPOM where CANCELADO = 0 and VALOR_TOTAL = 33"), 1);
     EXPECT_EQ(servidor("select count(*) from r000002 where cod_mesa = 12"), 0);
@@ -179,7 +179,7 @@ TEST_F(ImportacaoInterrompida, MesaRetomadaECanceladaVoltaAoCaixa) {
     venderMesa12();
     EXPECT_FALSE(viu("Mesa 12 já está em pagamento em outro caixa!"));
     ASSERT_TRUE(tela->s().cupom.Aberto());
-    EXPECT_EQ(std::llround(tela->s().cupom.TotalCupom.ToDouble() * 100), 3300);
+    EXPECT_EQ(std::llround(tela->s().cupomAberto.total.ToDouble() * 100), 3300);
 }
 
 // Stopped after the first item: the coupon held part of the document. Given up at the start with the
@@ -198,7 +198,7 @@ TEST_F(ImportacaoInterrompida, ParadaNoMeioDaImportacaoCancelaOCupomELiberaODocu
              EXPECT_EQ(servidorTexto("select cer from r000001 where codigo = 12"), "0000");
              venderMesa12();
              ASSERT_TRUE(tela->s().cupom.Aberto());
-             EXPECT_EQ(tela->s().cupom.QtdItensCupom, 2);
+             EXPECT_EQ(tela->s().cupomAberto.quantidadeItens, 2);
          }},
     };
     bool primeiro = true;

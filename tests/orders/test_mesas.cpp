@@ -73,7 +73,7 @@ TEST_F(MesasTeste, MesaComPedidoCanceladoViraCupomEAVendaLiberaAMesa) {
     ASSERT_EQ(s().grid.BuscarItem(2) >= 0, true);
     EXPECT_EQ(linhas[s().grid.BuscarItem(2)].Cancelado, 1) << "item 2 cancelled as item 2";
     EXPECT_EQ(linhas[s().grid.BuscarItem(1)].Cancelado, 0);
-    EXPECT_EQ(std::llround(s().cupom.TotalCupom.ToDouble() * 100), 2500);
+    EXPECT_EQ(std::llround(s().cupomAberto.total.ToDouble() * 100), 2500);
     EXPECT_EQ(v().CabecalhoMesa,
               "ECF: 001 - Conferência de Mesa - CER No. 0000 - COO No. 000017 - Mesa: 000012");
     ASSERT_TRUE(confirmar()) << caixa.b.Log();

@@ -510,7 +510,7 @@ TEST_F(OrdemServicoTeste, SoServicosViraUmaLinhaEAVendaFechaAOrdem) {
     EXPECT_EQ(linha.CST, "041");
     EXPECT_EQ(linha.Codigo, "999999");
     EXPECT_EQ(linha.CodigoBarras, "9999999999999");
-    EXPECT_EQ(std::llround(s().cupom.TotalCupom.ToDouble() * 100), 18050);
+    EXPECT_EQ(std::llround(s().cupomAberto.total.ToDouble() * 100), 18050);
     const std::string dav = servidorTexto("select dav_atual from c000051 where codigo = '000101'");
     EXPECT_EQ(v().RefDAV, "DAV-OS" + dav);
     EXPECT_EQ(v().CodDAV, 101);
@@ -613,7 +613,7 @@ TEST_F(OrdemServicoTeste, PecasEServicosDaoALinhaDeServicoEAsPecas) {
     ASSERT_TRUE(s().cupom.Aberto());
     EXPECT_EQ(produtosNoCupom(),
               (std::vector<std::string>{"PRESTAC.DE SERVICO MUNICIPAL", "ARROZ 5KG", "FEIJAO 1KG"}));
-    EXPECT_EQ(std::llround(s().cupom.TotalCupom.ToDouble() * 100), 10000 + 2500 + 700);
+    EXPECT_EQ(std::llround(s().cupomAberto.total.ToDouble() * 100), 10000 + 2500 + 700);
     ASSERT_TRUE(confirmar()) << caixa.b.Log();
     EXPECT_EQ(servidorTexto("select situacao from c000051 where codigo = '000101'"), "FECHADA");
 }

@@ -183,7 +183,7 @@ TEST(PedidoVenda, FalhaDeixaOCupomParaContinuaOuCancela) {
     const std::string xml = Env({}, {{"1", "30,00"}}, kAcai + Bebida("CSB999", "MISTO", "G"));
     EXPECT_EQ(p.Enviar("50", "REALIZAR", xml), "99|ERRO|Produto não encontrado : 'CSB999G'");
     EXPECT_TRUE(p.s().cupom.Aberto());
-    EXPECT_EQ(p.s().cupom.QtdItensCupom, 1);
+    EXPECT_EQ(p.s().cupomAberto.quantidadeItens, 1);
     EXPECT_TRUE(p.t.Existe(p.env("50")));
     EXPECT_EQ(p.vendas(), 0);
 
@@ -221,7 +221,7 @@ TEST(PedidoVenda, CupomComNotaPendenteNaoECancelado) {
         EXPECT_EQ(p.Enviar("60", texto),
                   "99|ERRO|Erro de cancelamento de cupom : 'DOCUMENTO SENDO EMITIDO!'");
         EXPECT_TRUE(p.s().cupom.Aberto());
-        EXPECT_EQ(p.s().cupom.QtdItensCupom, 1);
+        EXPECT_EQ(p.s().cupomAberto.quantidadeItens, 1);
         EXPECT_TRUE(p.t.Existe(p.env("60")));
         EXPECT_EQ(p.n("SELECT COUNT(*) FROM CUPOM"), 0);
     }

@@ -26,9 +26,9 @@ TEST_F(ImportacaoTeste, PreVendaEntregueViraCupomComVendedorEClienteEAVendaAFech
     EXPECT_TRUE(viu("Confirma a impressão do cupom desta pré-venda?"));
     ASSERT_TRUE(s().cupom.Aberto());
     EXPECT_EQ(produtosNoCupom(), (std::vector<std::string>{"ARROZ 5KG", "FEIJAO 1KG"}));
-    EXPECT_EQ(std::llround(s().cupom.TotalCupom.ToDouble() * 100), 3300);
-    EXPECT_EQ(s().cupom.CodVendedorVenda, 7);
-    EXPECT_EQ(s().cupom.NomeVendedorVenda, "CARLOS");
+    EXPECT_EQ(std::llround(s().cupomAberto.total.ToDouble() * 100), 3300);
+    EXPECT_EQ(s().cupomAberto.codVendedor, 7);
+    EXPECT_EQ(s().cupomAberto.nomeVendedor, "CARLOS");
     EXPECT_EQ(v().DestNome, "JOSE DA SILVA");
     EXPECT_EQ(v().DestCodigo, "000123");
     EXPECT_EQ(v().DestCidade, "CAMPINAS");
@@ -61,7 +61,7 @@ TEST_F(ImportacaoTeste, PreVendaEntregueViraCupomComVendedorEClienteEAVendaAFech
     QTest::keyClick(frm->ed_barra, Qt::Key_Return);
     ASSERT_TRUE(s().cupom.Aberto());
     EXPECT_EQ(v().IdentificaVendedor, 1);
-    EXPECT_EQ(s().cupom.CodVendedorVenda, 0);
+    EXPECT_EQ(s().cupomAberto.codVendedor, 0);
 }
 
 // Without a window manager nothing places a window: the pre-sales (F9) and tables (Ctrl+E) open centred
@@ -235,7 +235,7 @@ TEST_F(ImportacaoTeste, ConciliacaoGravaUmaPreVendaDoClienteEscolhidoECancelaAsO
     ASSERT_TRUE(s().cupom.Aberto());
     EXPECT_EQ(v().RefPreVenda, "PV0000000070");
     EXPECT_EQ(produtosNoCupom(), (std::vector<std::string>{"ARROZ 5KG", "FEIJAO 1KG"}));
-    EXPECT_EQ(std::llround(s().cupom.TotalCupom.ToDouble() * 100), 3000);
+    EXPECT_EQ(std::llround(s().cupomAberto.total.ToDouble() * 100), 3000);
     EXPECT_EQ(caixa.n("select count(*) from CUPOM where CANCELADO = 1"), 2);
 }
 

@@ -170,7 +170,7 @@ TEST(Placa, SimNaPerguntaDoFechamentoAbreAJanela) {
         s.modulo().Placa = "ABC1D23";
     };
     t.sessao->cupom.FlagsAbertura();
-    t.sessao->cupom.TotalCupom = zv::base::Currency(10);
+    t.sessao->cupomAberto.total = zv::base::Currency(10);
     t.sessao->FecharCupom1Click();
     sale::JanelaPlacaRegistrada() = {};
     EXPECT_EQ(abertas, 1);

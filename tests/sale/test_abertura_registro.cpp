@@ -169,7 +169,7 @@ TEST(AbreVenda, PrimeiroCupomDaTabelaVazia) {
     EXPECT_EQ(m.ProximoCupom, "000001");
     EXPECT_EQ(m.CupomHora.time(), QTime(10, 30, 5));
     EXPECT_TRUE(v.s->cupom.Aberto());
-    EXPECT_EQ(v.s->cupom.ProximoItem, 1);
+    EXPECT_EQ(v.s->cupomAberto.proximoItem, 1);
 
     EXPECT_EQ(v.Inteiro("SELECT COUNT(*) FROM CUPOM_TEMP"), 1);
     EXPECT_EQ(
@@ -239,8 +239,8 @@ TEST(AbreVenda, VendedorEConsumidorImportado) {
     m.VendaPreVenda = true;
     m.ClientePreVenda = 5;
     ASSERT_TRUE(v.s->Abre_Venda());
-    EXPECT_EQ(v.s->cupom.CodVendedorVenda, 3);
-    EXPECT_EQ(v.s->cupom.NomeVendedorVenda, "JOAO");
+    EXPECT_EQ(v.s->cupomAberto.codVendedor, 3);
+    EXPECT_EQ(v.s->cupomAberto.nomeVendedor, "JOAO");
     EXPECT_EQ(v.tela.vendedor, "Vendedor: JOAO");
     // The seller window takes the keyboard; the lock comes back after it.
     EXPECT_EQ(v.t.bloqueio->chamadas, (std::vector<bool>{false, true}));
@@ -258,8 +258,8 @@ TEST(AbreVenda, VendedorEConsumidorImportado) {
     m.VendaPreVenda = false;
     m.VendaAbastecimento = true;
     ASSERT_TRUE(v.s->Abre_Venda());
-    EXPECT_EQ(v.s->cupom.CodVendedorVenda, 0);
-    EXPECT_EQ(v.s->cupom.NomeVendedorVenda, "");
+    EXPECT_EQ(v.s->cupomAberto.codVendedor, 0);
+    EXPECT_EQ(v.s->cupomAberto.nomeVendedor, "");
     EXPECT_EQ(m.ConsumidorCPF, "");
     EXPECT_EQ(m.ConsumidorNome, "");
     EXPECT_EQ(m.ConsumidorEndereco, "");
@@ -320,9 +320,9 @@ TEST(RegistraItem, LinhaDaGradeELinhaTemporaria) {
                 "GRADE || '|' || GRADE_CODBARRAS FROM CUPOM_ITEM_TEMP"),
         chave + "|000001|1|5|UN|2.000|4.500|9.00|9.00|060|F1|0|0|555");
 
-    EXPECT_DOUBLE_EQ(v.s->cupom.TotalCupom.ToDouble(), 9);
-    EXPECT_EQ(v.s->cupom.QtdItensCupom, 1);
-    EXPECT_EQ(v.s->cupom.ProximoItem, 2);
+    EXPECT_DOUBLE_EQ(v.s->cupomAberto.total.ToDouble(), 9);
+    EXPECT_EQ(v.s->cupomAberto.quantidadeItens, 1);
+    EXPECT_EQ(v.s->cupomAberto.proximoItem, 2);
     EXPECT_EQ(v.tela.total, "R$ 9,00");
     EXPECT_EQ(v.tela.itens, "1");
     EXPECT_EQ(v.tela.display.back(), std::make_pair(std::string("ACUCAR CRISTAL"), Cor::Branco));
@@ -334,7 +334,7 @@ TEST(RegistraItem, LinhaDaGradeELinhaTemporaria) {
     ASSERT_EQ(v.s->grid.RowCount(), 2);
     EXPECT_EQ(v.s->grid.Linha(1).Texto.substr(0, 28), "0002 000001 ARROZ TIPO 1 5K ");
     EXPECT_EQ(v.s->grid.Linha(1).Produto, "ARROZ TIPO 1 5KG");
-    EXPECT_DOUBLE_EQ(v.s->cupom.TotalCupom.ToDouble(), 34.9);
+    EXPECT_DOUBLE_EQ(v.s->cupomAberto.total.ToDouble(), 34.9);
     EXPECT_EQ(v.tela.total, "R$ 34,90");
     EXPECT_EQ(v.Inteiro("SELECT COUNT(*) FROM CUPOM_ITEM_TEMP"), 2);
 }
@@ -353,18 +353,18 @@ TEST(RegistraItem, CampoDeBarrasGravaOItemNumaTransacao) {
         EXPECT_FALSE(local.EmTransacao()) << codigo;
     };
     entrar("7891000100103");
-    EXPECT_EQ(v.s->cupom.QtdItensCupom, 1);
+    EXPECT_EQ(v.s->cupomAberto.quantidadeItens, 1);
     EXPECT_EQ(v.Inteiro("SELECT COUNT(*) FROM CUPOM_ITEM_TEMP"), 1);
 
     entrar("999999999"); // no such product
     v.impressora->resposta = "ERRO";
     entrar("7891000100103"); // the printer refuses the line
-    EXPECT_EQ(v.s->cupom.QtdItensCupom, 1);
+    EXPECT_EQ(v.s->cupomAberto.quantidadeItens, 1);
     EXPECT_EQ(v.Inteiro("SELECT COUNT(*) FROM CUPOM_ITEM_TEMP"), 1);
 
     v.impressora->resposta = "OK";
     entrar("7891000100103");
-    EXPECT_EQ(v.s->cupom.QtdItensCupom, 2);
+    EXPECT_EQ(v.s->cupomAberto.quantidadeItens, 2);
     EXPECT_EQ(v.Inteiro("SELECT COUNT(*) FROM CUPOM_ITEM_TEMP"), 2);
     EXPECT_EQ(v.Inteiro("SELECT MAX(ITEM) FROM CUPOM_ITEM_TEMP"), 2);
 
@@ -372,10 +372,10 @@ TEST(RegistraItem, CampoDeBarrasGravaOItemNumaTransacao) {
     // entries holds for the second.
     v.t.b.Sql("UPDATE PARAMETROS SET LIMITE_PRECO = 10");
     entrar("7891000100103"); // 25.90 over the limit
-    EXPECT_EQ(v.s->cupom.QtdItensCupom, 2);
+    EXPECT_EQ(v.s->cupomAberto.quantidadeItens, 2);
     v.t.b.Sql("UPDATE PARAMETROS SET LIMITE_PRECO = 1000");
     entrar("7891000100103");
-    EXPECT_EQ(v.s->cupom.QtdItensCupom, 3);
+    EXPECT_EQ(v.s->cupomAberto.quantidadeItens, 3);
     EXPECT_EQ(v.Inteiro("SELECT COUNT(*) FROM CUPOM_ITEM_TEMP"), 3);
 }
 
@@ -420,7 +420,7 @@ TEST(RegistraItem, DescontoAcrescimoETotalizadores) {
     ASSERT_TRUE(v.Vender("7895550000438"));
     EXPECT_EQ(v.Texto("SELECT COR FROM CUPOM_ITEM_TEMP WHERE ITEM = 5"), "AZUL ");
     EXPECT_EQ(v.s->grid.Linha(6).Cor, "AZUL MARINHO");
-    EXPECT_EQ(v.s->cupom.QtdItensCupom, 5);
+    EXPECT_EQ(v.s->cupomAberto.quantidadeItens, 5);
 }
 
 TEST(RegistraItem, ErroDaImpressoraNaoRegistraNada) {
@@ -433,9 +433,9 @@ TEST(RegistraItem, ErroDaImpressoraNaoRegistraNada) {
     v.s->Registra_Item();
     EXPECT_EQ(v.s->grid.RowCount(), 1);
     EXPECT_EQ(v.Inteiro("SELECT COUNT(*) FROM CUPOM_ITEM_TEMP"), 1);
-    EXPECT_DOUBLE_EQ(v.s->cupom.TotalCupom.ToDouble(), 4.5);
-    EXPECT_EQ(v.s->cupom.QtdItensCupom, 1);
-    EXPECT_EQ(v.s->cupom.ProximoItem, 2);
+    EXPECT_DOUBLE_EQ(v.s->cupomAberto.total.ToDouble(), 4.5);
+    EXPECT_EQ(v.s->cupomAberto.quantidadeItens, 1);
+    EXPECT_EQ(v.s->cupomAberto.proximoItem, 2);
     EXPECT_EQ(v.tela.display.back(),
               std::make_pair(std::string("Erro na impressora: sem papel"), Cor::Vermelho));
     EXPECT_EQ(v.t.pausa->pausas.back(), 1500);

@@ -265,7 +265,7 @@ struct VendaNFCe : zv::test::SessaoTeste {
             d.Texto = "Desconto em R$";
             s->grid.Adicionar(d);
         }
-        s->cupom.TotalCupom += zv::base::Currency::FromDouble(total);
+        s->cupomAberto.total += zv::base::Currency::FromDouble(total);
     }
     // The coupon as CONFIRMAR takes it: 50.00 in cash unless other payments are given, the panel's
     // amount to pay and change.
@@ -276,7 +276,8 @@ struct VendaNFCe : zv::test::SessaoTeste {
             valores.pagamentos[0] = {"DINHEIRO", 50, 1};
         valores.totalPagar = Currency::FromDouble(totalPagar);
         valores.troco = Currency::FromDouble(troco);
-        return CupomDaSessao(s->cupomAberto, s->cupom, s->pagamentos, valores, b.v());
+        s->cupomAberto.numero = b.v().COO; // the number the coupon was opened with
+        return CupomDaSessao(s->cupomAberto, valores, b.v());
     }
     // Desconto_Item on an item: the amount replaces the row's Desconto, a discount row with its number.
     void DescontoItem(int n, double valor) {
@@ -288,8 +289,8 @@ struct VendaNFCe : zv::test::SessaoTeste {
         s->grid.Adicionar(d);
         s->cupomAberto.item(n)->desconto = base::Currency::FromDouble(valor);
         s->cupomAberto.item(n)->descontoDoItem = true;
-        s->cupom.TotalCupom -= zv::base::Currency::FromDouble(valor);
-        s->cupom.DescontoCupom = zv::base::Currency::FromDouble(valor);
+        s->cupomAberto.total -= zv::base::Currency::FromDouble(valor);
+        s->cupomAberto.desconto = zv::base::Currency::FromDouble(valor);
     }
 };
 
@@ -303,7 +304,7 @@ TEST(NFCeDaVenda, TotalDaNotaEhOValorPago) {
     v.Item(2, "102", 1.5, 4.00, 6.00, 0, "040");
     v.Item(3, "101", 1, 5.00, 5.00);
     v.DescontoItem(3, 1.00);
-    ASSERT_DOUBLE_EQ(v.s->cupom.TotalCupom.ToDouble(), 34.00);
+    ASSERT_DOUBLE_EQ(v.s->cupomAberto.total.ToDouble(), 34.00);
 
     for (const double totalPagar : {34.00, 0.0}) {
         SCOPED_TRACE(totalPagar);
@@ -512,7 +513,7 @@ TEST(NFCeDaVenda, VendaEmDinheiroNoCaixaDeComprovantes) {
     v.s->emissores.Registrar(std::make_unique<EmissorComprovante>(*v.b.contexto));
     v.s->cupom.FlagsAbertura();
     v.Item(1, "101", 2, 12.50, 25.00);
-    v.s->cupom.QtdItensCupom = 1;
+    v.s->cupomAberto.quantidadeItens = 1;
     v.s->painel.Abrir(25);
 
     ValoresFechamento valores;

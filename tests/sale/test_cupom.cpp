@@ -84,15 +84,14 @@ TEST(Cupom, DaSessao) {
     comDesconto.descontoDoItem = true;
     item(4, "40", Currency::FromRaw(54000)).abastecimento = 7;
 
-    CouponState estado;
-    estado.TotalCupom = zv::base::Currency::FromDouble(26.63);
-    estado.DescontoCupom = zv::base::Currency::FromDouble(0.75);
-    estado.QtdItensCupom = 3;
-    estado.CodVendedorVenda = 5;
-    estado.NomeVendedorVenda = "ANA";
-    Payments formas;
-    formas.VoucherTroca = "V1";
-    formas.ValorVoucher = Currency::FromDouble(2.5);
+    aberto.total = zv::base::Currency::FromDouble(26.63);
+    aberto.desconto = zv::base::Currency::FromDouble(0.75);
+    aberto.quantidadeItens = 3;
+    aberto.numero = "000042";
+    aberto.codVendedor = 5;
+    aberto.nomeVendedor = "ANA";
+    aberto.voucherTroca = "V1";
+    aberto.valorVoucher = Currency::FromDouble(2.5);
     ValoresFechamento v;
     v.pagamentos[0] = {"DINHEIRO", 20, 1};
     v.pagamentos[2] = {"CARTAO CREDITO", 10, 3};
@@ -100,11 +99,10 @@ TEST(Cupom, DaSessao) {
     v.totalizador = 30;
     v.troco = Currency::FromDouble(3.37);
     zv::app::TVariaveisModulo modulo;
-    modulo.COO = "000042";
     modulo.DestinatarioPadrao();
     modulo.DestCPF = "52998224725";
 
-    const Cupom c = CupomDaSessao(aberto, estado, formas, v, modulo);
+    const Cupom c = CupomDaSessao(aberto, v, modulo);
 
     struct Esperado {
         int numero;

@@ -27,7 +27,7 @@ using base::Currency;
 
 // The coupon as the session holds it, without the closing panel's amounts.
 Cupom CupomDe(SaleSession &s) {
-    return CupomDaSessao(s.cupomAberto, s.cupom, s.pagamentos, ValoresFechamento{}, s.modulo());
+    return CupomDaSessao(s.cupomAberto, ValoresFechamento{}, s.modulo());
 }
 
 constexpr const char *kCoo = "000042";
@@ -42,6 +42,7 @@ struct CupomAberto {
     CupomAberto() {
         s->modulo().COO = kCoo;
         s->modulo().CCF = kCoo;
+        s->cupomAberto.numero = kCoo;
         InserirCupomTemp(*t.b.conexao, {kCoo, kCoo, "1", QDate(2026, 12, 14), QTime(10, 0)});
         s->cupom.FlagsAbertura();
         item(1, "1", 1, 25.90, 0);
@@ -69,9 +70,9 @@ struct CupomAberto {
             d.Tipo = kLinhaDesconto;
             s->grid.Adicionar(d);
         }
-        s->cupom.TotalCupom = ArredondaSoma(s->cupom.TotalCupom + i.total, 2);
-        ++s->cupom.QtdItensCupom;
-        s->cupom.ProximoItem = n + 1;
+        s->cupomAberto.total = ArredondaSoma(s->cupomAberto.total + i.total, 2);
+        ++s->cupomAberto.quantidadeItens;
+        s->cupomAberto.proximoItem = n + 1;
     }
     ~CupomAberto() { s->cupom.ZerarFlags(); }
     int linhaDoItem(int n) const { return s->grid.BuscarItem(n); }
@@ -128,10 +129,10 @@ TEST(DescontoItem, LinhaTotalRecuperacaoENotasComOValorPago) {
     EXPECT_DOUBLE_EQ(d.Desconto, 2.50);
     EXPECT_DOUBLE_EQ(d.Total, 22.50);
     EXPECT_EQ(s.LinhaSelecionada, s.grid.RowCount() - 1);
-    EXPECT_DOUBLE_EQ(s.cupom.TotalCupom.ToDouble(), 56.40);
-    EXPECT_EQ(s.cupom.QtdItensCupom, 3);
+    EXPECT_DOUBLE_EQ(s.cupomAberto.total.ToDouble(), 56.40);
+    EXPECT_EQ(s.cupomAberto.quantidadeItens, 3);
     // The price lowered at entry is already in item 2's total: only the item discount is the coupon's.
-    EXPECT_DOUBLE_EQ(s.cupom.DescontoCupom.ToDouble(), 2.50);
+    EXPECT_DOUBLE_EQ(s.cupomAberto.desconto.ToDouble(), 2.50);
     EXPECT_DOUBLE_EQ(c.real("select VALOR_DESCONTO from CUPOM_ITEM_TEMP where ITEM = 3 and CANCELADO = 0"),
                      2.5);
     EXPECT_DOUBLE_EQ(c.real("select VALOR_DESCONTO from CUPOM_ITEM_TEMP where ITEM = 2"), 0.5);
@@ -176,15 +177,15 @@ TEST(DescontoItem, RecusasNaoMudamNada) {
         CupomAberto c;
         ASSERT_TRUE(c.desconto(1, 0.90));
         const auto linhas = c.s->grid.RowCount();
-        const double total = c.s->cupom.TotalCupom.ToDouble();
+        const double total = c.s->cupomAberto.total.ToDouble();
         const auto recuperacao = c.t.Inteiro("select count(*) from CUPOM_ITEM_TEMP");
         const double descontoItem = c.real("select sum(VALOR_DESCONTO) from CUPOM_ITEM_TEMP");
 
         EXPECT_FALSE(c.desconto(caso.item, caso.valor));
         EXPECT_TRUE(c.t.DisplayLog().find(caso.mensagem) != std::string::npos);
         EXPECT_EQ(c.s->grid.RowCount(), linhas);
-        EXPECT_DOUBLE_EQ(c.s->cupom.TotalCupom.ToDouble(), total);
-        EXPECT_DOUBLE_EQ(c.s->cupom.DescontoCupom.ToDouble(), 0.90);
+        EXPECT_DOUBLE_EQ(c.s->cupomAberto.total.ToDouble(), total);
+        EXPECT_DOUBLE_EQ(c.s->cupomAberto.desconto.ToDouble(), 0.90);
         EXPECT_DOUBLE_EQ(c.s->grid.Linha(c.linhaDoItem(3)).Desconto, 0);
         EXPECT_EQ(c.t.Inteiro("select count(*) from CUPOM_ITEM_TEMP"), recuperacao);
         EXPECT_DOUBLE_EQ(c.real("select sum(VALOR_DESCONTO) from CUPOM_ITEM_TEMP"), descontoItem);
@@ -198,7 +199,7 @@ TEST(DescontoItem, ErroDoBancoNaoDaODesconto) {
     EXPECT_FALSE(c.desconto(3, 2.50));
     EXPECT_TRUE(c.t.DisplayLog().find("desconto recusado") != std::string::npos);
     EXPECT_EQ(c.s->grid.RowCount(), 4);
-    EXPECT_DOUBLE_EQ(c.s->cupom.TotalCupom.ToDouble(), 58.90);
+    EXPECT_DOUBLE_EQ(c.s->cupomAberto.total.ToDouble(), 58.90);
     // The update of the item's row went back with the failed insert.
     EXPECT_DOUBLE_EQ(c.real("select VALOR_DESCONTO from CUPOM_ITEM_TEMP where ITEM = 3"), 0);
 }
@@ -209,14 +210,14 @@ TEST(DescontoItem, CupomRetomadoMantemODescontoDoItem) {
     CupomAberto c;
     ASSERT_TRUE(c.desconto(3, 2.50));
     ASSERT_TRUE(c.desconto(2, 0.40)); // on top of the price lowered at entry
-    EXPECT_DOUBLE_EQ(c.s->cupom.TotalCupom.ToDouble(), 56.00);
+    EXPECT_DOUBLE_EQ(c.s->cupomAberto.total.ToDouble(), 56.00);
     const std::vector<NFCeLinha> antes = LinhasNFCe(CupomDe(*c.s), 2);
 
     auto s2 = c.t.NovaSessao();
     ASSERT_TRUE(s2->RecuperaCupom());
-    EXPECT_DOUBLE_EQ(s2->cupom.TotalCupom.ToDouble(), 56.00);
-    EXPECT_DOUBLE_EQ(s2->cupom.DescontoCupom.ToDouble(), 2.90);
-    EXPECT_EQ(s2->cupom.QtdItensCupom, 3);
+    EXPECT_DOUBLE_EQ(s2->cupomAberto.total.ToDouble(), 56.00);
+    EXPECT_DOUBLE_EQ(s2->cupomAberto.desconto.ToDouble(), 2.90);
+    EXPECT_EQ(s2->cupomAberto.quantidadeItens, 3);
     int linhasDesconto = 0;
     for (const SaleLine &l : s2->grid.Linhas())
         if (l.Tipo == kLinhaDesconto && l.Item == "003") {

@@ -110,8 +110,8 @@ struct Venda {
         s->emissores.Registrar(std::move(em));
 
         s->cupom.FlagsAbertura();
-        s->cupom.TotalCupom = zv::base::Currency::FromDouble(23.9);
-        s->cupom.QtdItensCupom = 1;
+        s->cupomAberto.total = zv::base::Currency::FromDouble(23.9);
+        s->cupomAberto.quantidadeItens = 1;
         ItemCupom item;
         item.numero = 1;
         item.codigo = "10";
@@ -188,7 +188,7 @@ TEST(FinalizacaoVenda, ACashSaleIsRecordedAndTheTillIsFree) {
     EXPECT_EQ(v.n("select count(*) from CUPOM_CONSUMIDOR"), 1);
     EXPECT_EQ(v.n("select count(*) from CUPOM_TEMP"), 0);
     EXPECT_FALSE(v.s->cupom.Aberto());
-    EXPECT_FALSE(v.s->DocumentoCupom.has_value());
+    EXPECT_FALSE(v.s->cupomAberto.documento.has_value());
     EXPECT_EQ(v.ultimaLinhaDisplay(), "Pago: R$ 50,00            Troco: R$ 26,10");
 
     // A second click on a sale already recorded does nothing.
@@ -242,7 +242,7 @@ TEST(FinalizacaoVenda, AFailedDocumentOrPaymentRowStopsTheSale) {
         EXPECT_TRUE(v.impressora->linhas.empty());
         EXPECT_EQ(v.n("select count(*) from CUPOM"), 0);
         EXPECT_EQ(v.n("select count(*) from CUPOM_FORMA"), 0);
-        EXPECT_FALSE(v.s->DocumentoCupom.has_value());
+        EXPECT_FALSE(v.s->cupomAberto.documento.has_value());
     }
     {
         Venda v;
@@ -260,7 +260,7 @@ TEST(FinalizacaoVenda, AFailedDocumentOrPaymentRowStopsTheSale) {
         EXPECT_NE(v.st.dialogos->vistos.back().texto.find("forma recusada"), std::string::npos);
         EXPECT_EQ(v.emissor->emitidos, 1);
         EXPECT_TRUE(v.s->cupom.Aberto());
-        EXPECT_TRUE(v.s->DocumentoCupom.has_value());
+        EXPECT_TRUE(v.s->cupomAberto.documento.has_value());
         EXPECT_EQ(v.n("select count(*) from CUPOM_FORMA"), 0);
         EXPECT_EQ(v.n("select count(*) from CUPOM"), 0);
     }
@@ -276,7 +276,7 @@ TEST(FinalizacaoVenda, NoToAPrinterRetryThenConfirmingAgainContinuesTheSameSale)
     v.st.dialogos->respostas = {false};                    // "Deseja tentar outra vez?" No
     EXPECT_FALSE(v.s->ConfirmarFechamento(valores, 0));
     EXPECT_TRUE(v.s->cupom.Aberto());
-    EXPECT_TRUE(v.s->DocumentoCupom.has_value());
+    EXPECT_TRUE(v.s->cupomAberto.documento.has_value());
     EXPECT_EQ(v.n("select PAGO1 from CUPOM_TEMP"), 1);
     EXPECT_EQ(v.n("select PAGO2 from CUPOM_TEMP"), 0);
     EXPECT_EQ(v.n("select count(*) from CUPOM"), 0);

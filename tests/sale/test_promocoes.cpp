@@ -134,18 +134,18 @@ TEST(Promocoes, CasosDaTabelaPromocao) {
                 .exec();
         }
         s->LimpaItensCupom();
-        s->cupom.TotalCupom = base::Currency();
+        s->cupomAberto.total = base::Currency();
         for (const ItemCupom &i : c.linhas) {
             s->cupomAberto.itens.push_back(i);
             if (i.vivo())
-                s->cupom.TotalCupom += i.total;
+                s->cupomAberto.total += i.total;
         }
         s->modulo().DestCPF = c.cpf;
         const std::string logAntes = t.b.Log();
-        s->cupom.DescontoPromocaoCupom = 99;
+        s->cupomAberto.descontoPromocoes = 99;
         s->AplicaPromocoes();
-        EXPECT_FALSE(std::isnan(s->cupom.DescontoPromocaoCupom));
-        EXPECT_NEAR(s->cupom.DescontoPromocaoCupom, c.esperado, 1e-9);
+        EXPECT_FALSE(std::isnan(s->cupomAberto.descontoPromocoes));
+        EXPECT_NEAR(s->cupomAberto.descontoPromocoes, c.esperado, 1e-9);
         const std::string log = t.b.Log().substr(logAntes.size());
         if (c.log)
             EXPECT_NE(log.find(c.log), std::string::npos) << log;

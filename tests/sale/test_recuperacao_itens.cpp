@@ -8,6 +8,7 @@
 #include "app/Contexto.h"
 #include "sale/CupomItem.h"
 #include "sale/RecoveryStore.h"
+#include "sale/SaleSession.h"
 
 #include <gtest/gtest.h>
 
@@ -83,6 +84,80 @@ TEST(RecuperacaoItens, CadaLinhaUmItemNaOrdemEmQueFoiFeita) {
         EXPECT_EQ(i.unidade, "UN");
         EXPECT_EQ(i.custo, e.custo);
     }
+}
+
+// A coupon sold (a quantity, a weight, a variant), an item discounted and another cancelled, then resumed
+// after a restart: the coupon the new session rebuilds from the recovery rows is the one the stopped
+// session held, item by item and in its sums, and it goes on numbering its items where it stopped.
+TEST(RecuperacaoItens, CupomRetomadoEOCupomMantido) {
+    test::SessaoTeste t;
+    test::SemearProdutos(*t.b.conexao);
+    t.b.Sql("UPDATE PARAMETROS SET CONFERE_CASA_DECIMAL = 0");
+    t.b.v().CasasDecimais = 2;
+    auto &p = t.b.contexto->principal;
+    p.DataMovimento = QDateTime(QDate(2026, 12, 14), QTime(0, 0));
+    p.PortaImpressora = "FILE:" + t.b.pasta() + "/cupom.txt";
+    p.TipoImpressora = app::TImpressora::NaoFiscal;
+
+    auto s = t.NovaSessao();
+    ASSERT_TRUE(s->Abre_Venda());
+    for (const char *entrada : {"3X555", "0,355X123", "7895550000421", "1"}) {
+        SCOPED_TRACE(entrada);
+        ASSERT_TRUE(s->Localizar_Produto(entrada));
+        ASSERT_TRUE(s->Registra_Item());
+    }
+    s->LinhaSelecionada = s->grid.BuscarItem(1);
+    ASSERT_TRUE(s->Desconto_Item("1", 1.37));
+    s->LinhaSelecionada = s->grid.BuscarItem(3);
+    s->Cancela_Item("3");
+    const Cupom mantido = s->cupomAberto;
+    ASSERT_TRUE(mantido.item(3) && mantido.item(3)->cancelado);
+    ASSERT_EQ(mantido.quantidadeItens, 3);
+
+    auto s2 = t.NovaSessao();
+    ASSERT_TRUE(s2->RecuperaCupom());
+    const Cupom &retomado = s2->cupomAberto;
+
+    EXPECT_EQ(retomado.numero, mantido.numero);
+    ASSERT_EQ(retomado.itens.size(), mantido.itens.size());
+    for (size_t n = 0; n < mantido.itens.size(); ++n) {
+        const ItemCupom &a = mantido.itens[n], &b = retomado.itens[n];
+        SCOPED_TRACE(a.numero);
+        EXPECT_EQ(b.numero, a.numero);
+        EXPECT_EQ(b.codigo, a.codigo);
+        // A variant's size is not on its row: the resumed item is named by its product.
+        if (!a.grade)
+            EXPECT_EQ(b.descricao, a.descricao);
+        EXPECT_DOUBLE_EQ(b.quantidade, a.quantidade);
+        EXPECT_EQ(b.unitario, a.unitario);
+        EXPECT_EQ(b.desconto, a.desconto);
+        EXPECT_EQ(b.acrescimo, a.acrescimo);
+        EXPECT_EQ(b.descontoDoItem, a.descontoDoItem);
+        EXPECT_EQ(b.total, a.total);
+        EXPECT_EQ(b.cancelado, a.cancelado);
+        EXPECT_DOUBLE_EQ(b.aliquota, a.aliquota);
+        EXPECT_EQ(b.cst, a.cst);
+        EXPECT_EQ(b.unidade, a.unidade);
+        EXPECT_EQ(b.custo, a.custo);
+        EXPECT_EQ(b.grade, a.grade);
+        EXPECT_EQ(b.codBarras, a.codBarras);
+        EXPECT_EQ(b.tamanho, a.tamanho);
+        EXPECT_EQ(b.cor, a.cor);
+    }
+    EXPECT_EQ(retomado.total, mantido.total);
+    EXPECT_EQ(retomado.desconto, mantido.desconto);
+    EXPECT_EQ(retomado.acrescimo, mantido.acrescimo);
+    EXPECT_DOUBLE_EQ(retomado.descontoPromocoes, mantido.descontoPromocoes);
+    EXPECT_EQ(retomado.quantidadeItens, mantido.quantidadeItens);
+    EXPECT_EQ(retomado.proximoItem, mantido.proximoItem);
+    EXPECT_FALSE(retomado.documento);
+
+    // The next item of the resumed coupon takes the number after the last one registered.
+    ASSERT_TRUE(s2->Localizar_Produto("555"));
+    ASSERT_TRUE(s2->Registra_Item());
+    EXPECT_EQ(s2->cupomAberto.itens.back().numero, 5);
+    s->cupom.ZerarFlags();
+    s2->cupom.ZerarFlags();
 }
 
 } // namespace

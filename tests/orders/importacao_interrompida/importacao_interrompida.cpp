@@ -99,7 +99,7 @@ int main(int argc, char **argv) {
         QTest::keyClick(t.foco(), Qt::Key_E, Qt::ControlModifier);
     else if (documento == "orcamento")
         QTest::keyClick(t.foco(), Qt::Key_M, Qt::ControlModifier);
-    if (parar == "importado" && t.s().cupom.Aberto() && t.s().cupom.QtdItensCupom > 0)
+    if (parar == "importado" && t.s().cupom.Aberto() && t.s().cupomAberto.quantidadeItens > 0)
         morrer();
     std::cerr << "importação não chegou ao ponto: " << t.s().TextoDisplay << '\n';
     t.queda();

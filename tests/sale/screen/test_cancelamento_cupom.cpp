@@ -178,7 +178,7 @@ TEST(CancelamentoCupom, AcrescimoDaVendaAnteriorNaoPassaAoProximoCupom) {
         c.tecla(Qt::Key_F6); // "Acréscimo - R$:"
     c.digita("1,00");
     c.tecla(Qt::Key_Return);
-    ASSERT_DOUBLE_EQ(c.s().cupom.AcrescimoCupom.ToDouble(), 1.00);
+    ASSERT_DOUBLE_EQ(c.s().cupomAberto.acrescimo.ToDouble(), 1.00);
     c.tecla(Qt::Key_Return); // form 1: DINHEIRO
     c.digita("5,50");
     c.tecla(Qt::Key_Return);
@@ -186,8 +186,8 @@ TEST(CancelamentoCupom, AcrescimoDaVendaAnteriorNaoPassaAoProximoCupom) {
     c.tecla(Qt::Key_Return);
     ASSERT_FALSE(c.s().cupom.Aberto()) << c.display() << c.t.b.Log();
     EXPECT_EQ(c.n("select count(*) from CUPOM where NUMERO = '000001' and VALOR_ACRESCIMO = 1"), 1);
-    EXPECT_DOUBLE_EQ(c.s().cupom.AcrescimoCupom.ToDouble(), 0);
-    EXPECT_DOUBLE_EQ(c.s().cupom.TotalCupom.ToDouble(), 0);
+    EXPECT_DOUBLE_EQ(c.s().cupomAberto.acrescimo.ToDouble(), 0);
+    EXPECT_DOUBLE_EQ(c.s().cupomAberto.total.ToDouble(), 0);
 
     c.registrar({"7891000100103"});
     c.frm->ed_barra->setFocus();
@@ -582,7 +582,7 @@ TEST(CancelamentoNFCe, CupomRetomadoComNotaSoCancelaComOEvento) {
             EXPECT_EQ(vezes(c.t.janelas->abertas, "Relatorio ImpCancelamento.fr3"), 1);
         } else {
             EXPECT_TRUE(c.s().cupom.Aberto());
-            EXPECT_EQ(c.s().cupom.QtdItensCupom, 2);
+            EXPECT_EQ(c.s().cupomAberto.quantidadeItens, 2);
             EXPECT_TRUE(viuDialogo(*c.t.dialogos, "Informação do Evento\rcStat: 573\rNúmero da NFCe: 330"));
             EXPECT_EQ(c.n(daNota), 0);
             EXPECT_EQ(c.texto("select DOC_CHAVE from CUPOM_TEMP"), chave);

@@ -52,7 +52,7 @@ TEST(CancelamentoItem, F5CancelaOItem2NaImpressoraNaGradeNaRecuperacaoENosTotais
     EXPECT_EQ(c.texto("select CODIGO from CUPOM_ITEM_TEMP where CODIGO like '%C'"),
               c.texto("select CODIGO from CUPOM_ITEM_TEMP where ITEM = 2 and CANCELADO = 0") + "C");
 
-    EXPECT_EQ(c.s().cupom.QtdItensCupom, 2);
+    EXPECT_EQ(c.s().cupomAberto.quantidadeItens, 2);
     EXPECT_EQ(c.frm->lb_item->text(), "2");
     EXPECT_EQ(c.frm->lb_total->text(), "R$ 40,90");
     EXPECT_TRUE(c.exibiu("ITEM 0002 CANCELADO!"));
@@ -86,7 +86,7 @@ TEST(CancelamentoItem, RecusasDeixamOItemVivo) {
         tresItens(c);
         c.pedirCancelamento("2");
         c.tecla(Qt::Key_Return); // item 2 cancelled
-        const double total = c.s().cupom.TotalCupom.ToDouble();
+        const double total = c.s().cupomAberto.total.ToDouble();
         const auto linhas = c.s().grid.RowCount();
         const auto temp = c.n("select count(*) from CUPOM_ITEM_TEMP");
 
@@ -105,7 +105,7 @@ TEST(CancelamentoItem, RecusasDeixamOItemVivo) {
             EXPECT_EQ(c.foco(), c.frm->ed_barra);
         }
         EXPECT_EQ(c.s().grid.RowCount(), linhas);
-        EXPECT_DOUBLE_EQ(c.s().cupom.TotalCupom.ToDouble(), total);
+        EXPECT_DOUBLE_EQ(c.s().cupomAberto.total.ToDouble(), total);
         EXPECT_EQ(c.n("select count(*) from CUPOM_ITEM_TEMP"), temp);
         // Every search released the input it held.
         ASSERT_FALSE(c.t.bloqueio->chamadas.empty());
@@ -131,7 +131,7 @@ TEST(CancelamentoItem, ErroDaImpressoraOuDoBancoNaoCancelaNada) {
         EXPECT_EQ(c.s().grid.RowCount(), 3);
         EXPECT_EQ(c.s().grid.Linha(1).Tipo, kLinhaItem);
         EXPECT_EQ(c.s().grid.Linha(1).Cancelado, 0);
-        EXPECT_EQ(c.s().cupom.QtdItensCupom, 3);
+        EXPECT_EQ(c.s().cupomAberto.quantidadeItens, 3);
         EXPECT_EQ(c.frm->lb_total->text(), "R$ 45,40");
         EXPECT_EQ(c.n("select count(*) from CUPOM_ITEM_TEMP where CANCELADO = 1"), 0);
         EXPECT_EQ(c.foco(), c.frm->ed_barra);
@@ -182,7 +182,7 @@ TEST(CancelamentoItem, SupervisorRecusadoEscENivel4) {
     EXPECT_FALSE(c.frm->pn_cancelar_item->isVisible());
     EXPECT_EQ(c.foco(), c.frm->ed_barra);
     EXPECT_EQ(c.s().grid.RowCount(), 3);
-    EXPECT_EQ(c.s().cupom.QtdItensCupom, 3);
+    EXPECT_EQ(c.s().cupomAberto.quantidadeItens, 3);
 
     c.s().modulo().CodSupervisor = 0;
     c.pedirCancelamento("2");
@@ -190,7 +190,7 @@ TEST(CancelamentoItem, SupervisorRecusadoEscENivel4) {
     c.senha(test::kSenhaGerente);
     EXPECT_FALSE(c.frm->pn_senha_cancelar->isVisible());
     EXPECT_EQ(c.s().grid.RowCount(), 4);
-    EXPECT_EQ(c.s().cupom.QtdItensCupom, 2);
+    EXPECT_EQ(c.s().cupomAberto.quantidadeItens, 2);
     EXPECT_EQ(c.s().modulo().CodSupervisor, test::kCodigoGerente);
     EXPECT_EQ(c.foco(), c.frm->ed_barra);
     EXPECT_EQ(c.frm->MenuAtivo(), "pop_principal");

@@ -116,12 +116,12 @@ TEST(DescontoItemTela, CtrlF5DezPorCentoNoItem3AteAVendaGravada) {
               "<FONT color=\"#FF0000\">Desconto do Item 0003       1,000    -2,50    22,50</FONT>");
     EXPECT_EQ(g.Linha(3).Item, "003");
     EXPECT_EQ(g.Linha(3).Tipo, kLinhaDesconto);
-    EXPECT_DOUBLE_EQ(c.s().cupom.TotalCupom.ToDouble(), 52.90);
+    EXPECT_DOUBLE_EQ(c.s().cupomAberto.total.ToDouble(), 52.90);
     EXPECT_EQ(c.frm->lb_total->text(), "R$ 52,90");
     EXPECT_EQ(c.frm->lb_item->text(), "3");
     EXPECT_DOUBLE_EQ(c.real("select VALOR_DESCONTO from CUPOM_ITEM_TEMP where ITEM = 3 and CANCELADO = 0"),
                      2.5);
-    EXPECT_DOUBLE_EQ(c.s().cupom.DescontoCupom.ToDouble(), 2.50);
+    EXPECT_DOUBLE_EQ(c.s().cupomAberto.desconto.ToDouble(), 2.50);
     EXPECT_TRUE(c.exibiu("DESCONTO DE 2,50 EM 0003"));
     EXPECT_EQ(c.display(), "INFORME O PRODUTO...");
     EXPECT_FALSE(c.frm->pn_desc_acres_item->isVisible());
@@ -192,7 +192,7 @@ TEST(DescontoItemTela, ValorAcimaDoItemEEscENao) {
     EXPECT_EQ(c.display(), "INFORME O PRODUTO...");
     EXPECT_EQ(c.foco(), c.frm->ed_barra);
     EXPECT_EQ(c.s().grid.RowCount(), 3);
-    EXPECT_DOUBLE_EQ(c.s().cupom.TotalCupom.ToDouble(), 55.40);
+    EXPECT_DOUBLE_EQ(c.s().cupomAberto.total.ToDouble(), 55.40);
 
     // Item not in the coupon, then Esc: nothing changes; menu keys do not act while the panel is open.
     c.ctrlF5();
@@ -231,7 +231,7 @@ TEST(DescontoItemTela, SemPromocaoOSupervisorVemAntes) {
     c.digita("1");
     c.tecla(Qt::Key_Return);
     c.tecla(Qt::Key_Return); // SIM
-    EXPECT_DOUBLE_EQ(c.s().cupom.TotalCupom.ToDouble(), 54.40);
+    EXPECT_DOUBLE_EQ(c.s().cupomAberto.total.ToDouble(), 54.40);
 }
 
 // Promotions run after an item typed in the entry field; with a promotion sum the supervisor is not asked,
@@ -242,9 +242,9 @@ TEST(DescontoItemTela, PromocaoDispensaOSupervisorEF3AplicaASoma) {
     c.t.b.v().DescAcres = "1111";
     c.promocao("ACUCAR", "5", 3, 2, 1); // ACUCAR CRISTAL at 4,50: buy 3, one free
     c.registrar({"7X555"});
-    EXPECT_DOUBLE_EQ(c.s().cupom.DescontoPromocaoCupom, 9.00);
+    EXPECT_DOUBLE_EQ(c.s().cupomAberto.descontoPromocoes, 9.00);
     c.registrar({"7000000000006"});
-    EXPECT_DOUBLE_EQ(c.s().cupom.DescontoPromocaoCupom, 9.00);
+    EXPECT_DOUBLE_EQ(c.s().cupomAberto.descontoPromocoes, 9.00);
 
     c.ctrlF5();
     EXPECT_FALSE(c.frm->pn_senha_cancelar->isVisible());
@@ -256,7 +256,7 @@ TEST(DescontoItemTela, PromocaoDispensaOSupervisorEF3AplicaASoma) {
     ASSERT_TRUE(c.pf->isVisible());
     EXPECT_FALSE(c.frm->pn_senha_cancelar->isVisible());
     EXPECT_EQ(c.pf->findChild<QComboBox *>("cb_desc_acre")->currentText(), "Desconto - R$:");
-    EXPECT_DOUBLE_EQ(c.s().cupom.DescontoCupom.ToDouble(), 9.00);
+    EXPECT_DOUBLE_EQ(c.s().cupomAberto.desconto.ToDouble(), 9.00);
     EXPECT_EQ(c.s().painel.TotalPagar, zv::base::Currency::FromDouble(56.50 - 9.00));
 }
 
@@ -287,7 +287,7 @@ TEST(DescontoItemTela, DescontoDoCupomDeixadoComEscNaoFicaNaVenda) {
 
         c.frm->ed_barra->setFocus();
         c.tecla(Qt::Key_F3);
-        EXPECT_DOUBLE_EQ(c.s().cupom.DescontoCupom.ToDouble(), descontoItem);
+        EXPECT_DOUBLE_EQ(c.s().cupomAberto.desconto.ToDouble(), descontoItem);
         const double total = 55.40 - descontoItem;
         EXPECT_EQ(c.s().painel.TotalPagar, zv::base::Currency::FromDouble(total));
         EXPECT_EQ(c.foco(), comDescontoNoItem ? static_cast<QWidget *>(c.pf->cb_forma[0])
@@ -314,15 +314,15 @@ TEST(DescontoItemTela, PromocaoSegueOsItensVivosENaoPassaDoTotal) {
     c.t.b.v().DescAcres = "1111";
     c.promocao("CAFE", "6", 1, 0, 9); // CAFE MOIDO at 25,00: 9,00 off each
     c.registrar({"7000000000006", "7891000100103"});
-    EXPECT_DOUBLE_EQ(c.s().cupom.DescontoPromocaoCupom, 9.00);
+    EXPECT_DOUBLE_EQ(c.s().cupomAberto.descontoPromocoes, 9.00);
     c.pedirCancelamento("1");
     c.tecla(Qt::Key_Return);
-    EXPECT_DOUBLE_EQ(c.s().cupom.DescontoPromocaoCupom, 0);
+    EXPECT_DOUBLE_EQ(c.s().cupomAberto.descontoPromocoes, 0);
 
     c.frm->ed_barra->setFocus();
     c.tecla(Qt::Key_F3);
     ASSERT_TRUE(c.pf->isVisible());
-    EXPECT_DOUBLE_EQ(c.s().cupom.DescontoCupom.ToDouble(), 0);
+    EXPECT_DOUBLE_EQ(c.s().cupomAberto.desconto.ToDouble(), 0);
     EXPECT_EQ(c.s().painel.TotalPagar, zv::base::Currency::FromDouble(25.90));
     EXPECT_EQ(c.foco(), c.pf->findChild<QWidget *>("ED_DESC_ACRE"));
     c.digita("5");
@@ -342,11 +342,11 @@ TEST(DescontoItemTela, PromocaoSegueOsItensVivosENaoPassaDoTotal) {
 
     c.t.b.Sql("UPDATE PROMOCAO SET DESCONTO = 30");
     c.registrar({"7000000000006"});
-    EXPECT_DOUBLE_EQ(c.s().cupom.DescontoPromocaoCupom, 25.00); // 30,00 of promotion on 25,00 of items
+    EXPECT_DOUBLE_EQ(c.s().cupomAberto.descontoPromocoes, 25.00); // 30,00 of promotion on 25,00 of items
     c.frm->ed_barra->setFocus();
     c.tecla(Qt::Key_F3);
     ASSERT_TRUE(c.pf->isVisible());
-    EXPECT_DOUBLE_EQ(c.s().cupom.DescontoCupom.ToDouble(), 25.00);
+    EXPECT_DOUBLE_EQ(c.s().cupomAberto.desconto.ToDouble(), 25.00);
     EXPECT_EQ(c.s().painel.TotalPagar, zv::base::Currency::FromDouble(0));
     EXPECT_EQ(c.s().painel.Forma(1).Valor, zv::base::Currency::FromDouble(0));
 }
@@ -360,18 +360,18 @@ TEST(DescontoItemTela, PromocaoEDescontoDoItemGravadosJuntos) {
     c.tresItens();                    // 55,40
     c.dezPorCentoNoItem3();
     c.tecla(Qt::Key_Return); // SIM: 2,50 off the coffee
-    ASSERT_DOUBLE_EQ(c.s().cupom.TotalCupom.ToDouble(), 52.90);
+    ASSERT_DOUBLE_EQ(c.s().cupomAberto.total.ToDouble(), 52.90);
     for (int vez = 0; vez < 2; ++vez) {
         c.frm->ed_barra->setFocus();
         c.tecla(Qt::Key_F3);
         ASSERT_TRUE(c.pf->isVisible());
         EXPECT_EQ(c.s().painel.DescontoCupom, zv::base::Currency::FromDouble(9.00));
         EXPECT_EQ(c.s().painel.TotalPagar, zv::base::Currency::FromDouble(43.90));
-        EXPECT_DOUBLE_EQ(c.s().cupom.DescontoCupom.ToDouble(), 11.50);
+        EXPECT_DOUBLE_EQ(c.s().cupomAberto.desconto.ToDouble(), 11.50);
         if (vez == 0) {
             c.tecla(Qt::Key_Escape);
             ASSERT_FALSE(c.pf->isVisible());
-            EXPECT_DOUBLE_EQ(c.s().cupom.DescontoCupom.ToDouble(), 2.50);
+            EXPECT_DOUBLE_EQ(c.s().cupomAberto.desconto.ToDouble(), 2.50);
         }
     }
     c.pf->cb_forma[0]->setFocus();
@@ -395,20 +395,20 @@ TEST(DescontoItemTela, DescontoDoItemAbaixoDaPromocaoLimitaAPromocao) {
     c.t.b.v().DescAcres = "1111";
     c.promocao("CAFE", "6", 1, 0, 9); // CAFE MOIDO at 25,00: 9,00 off each
     c.registrar({"7000000000006"});
-    ASSERT_DOUBLE_EQ(c.s().cupom.DescontoPromocaoCupom, 9.00);
+    ASSERT_DOUBLE_EQ(c.s().cupomAberto.descontoPromocoes, 9.00);
     c.ctrlF5();
     c.digita("1");
     c.tecla(Qt::Key_Return);
     c.digita("20,00");
     c.tecla(Qt::Key_Return);
     c.tecla(Qt::Key_Return); // SIM
-    ASSERT_DOUBLE_EQ(c.s().cupom.TotalCupom.ToDouble(), 5.00);
-    EXPECT_DOUBLE_EQ(c.s().cupom.DescontoPromocaoCupom, 5.00);
+    ASSERT_DOUBLE_EQ(c.s().cupomAberto.total.ToDouble(), 5.00);
+    EXPECT_DOUBLE_EQ(c.s().cupomAberto.descontoPromocoes, 5.00);
     c.frm->ed_barra->setFocus();
     c.tecla(Qt::Key_F3);
     ASSERT_TRUE(c.pf->isVisible());
     EXPECT_EQ(c.s().painel.TotalPagar, zv::base::Currency::FromDouble(0));
-    EXPECT_DOUBLE_EQ(c.s().cupom.DescontoCupom.ToDouble(), 25.00);
+    EXPECT_DOUBLE_EQ(c.s().cupomAberto.desconto.ToDouble(), 25.00);
 }
 
 // The program stops with an item discount on the open coupon: the resumed coupon shows the same total
@@ -424,8 +424,8 @@ TEST(DescontoItemTela, CupomRetomadoMostraODescontoEOMesmoTotal) {
 
     ASSERT_TRUE(c.s().cupom.Aberto());
     EXPECT_EQ(c.frm->lb_total->text(), "R$ 52,90");
-    EXPECT_DOUBLE_EQ(c.s().cupom.TotalCupom.ToDouble(), 52.90);
-    EXPECT_DOUBLE_EQ(c.s().cupom.DescontoCupom.ToDouble(), 2.50);
+    EXPECT_DOUBLE_EQ(c.s().cupomAberto.total.ToDouble(), 52.90);
+    EXPECT_DOUBLE_EQ(c.s().cupomAberto.desconto.ToDouble(), 2.50);
     int linhas = 0;
     for (const SaleLine &l : c.s().grid.Linhas())
         if (l.Item == "003" && l.Tipo == kLinhaDesconto) {

@@ -715,7 +715,7 @@ TEST_F(EmissaoNFCe, NoteLeftByAnInterruptedSaleIsTaken) {
     const std::string nota = LerArquivo(arquivo);
     // The program stopped there: what it held in memory is gone, the coupon comes back as it was.
     auto &s = frm->sessao();
-    s.DocumentoCupom.reset();
+    s.cupomAberto.documento.reset();
     s.emissao = {};
     t->relogio->agora = t->relogio->agora.addSecs(90);
     R->Roteiro({{kCaminhoStatus, Status(107)}, {kCaminhoAutorizacao, Autorizacao(100, "Autorizado")}});
@@ -750,7 +750,7 @@ TEST_F(EmissaoNFCe, OfflineNoteLeftByAStopKeepsItsCouponAcrossARestart) {
     EXPECT_TRUE(vistos[0].starts_with("Existe um cupom que não foi finalizado!"));
     EXPECT_TRUE(vistos[1].starts_with("O documento fiscal deste cupom já foi emitido")) << vistos[1];
     ASSERT_TRUE(s.cupom.Aberto());
-    EXPECT_EQ(s.cupom.QtdItensCupom, 1);
+    EXPECT_EQ(s.cupomAberto.quantidadeItens, 1);
     QApplication::setActiveWindow(frm.get());
     frm->ed_barra->setFocus();
     // Bound to its note, the coupon keeps the discount the note went out with: the panel opens on the

@@ -120,8 +120,8 @@ TEST(InicioVenda, ComprovanteEmitidoAntesDaQuedaSegueOCupom) {
         c.registrar({"7891000100103", "555"});
         // The document as the confirmation issued it, then the stop.
         std::ofstream(arquivo) << "<comprovante/>";
-        c.s().DocumentoCupom = comprovante(arquivo);
-        c.s().TipoDocumentoCupom = TipoDocumento::Comprovante;
+        c.s().cupomAberto.documento = comprovante(arquivo);
+        c.s().cupomAberto.tipoDocumento = TipoDocumento::Comprovante;
         c.s().GuardaDocumentoCupom();
         // A rewrite of the receipt the stop caught halfway leaves its hidden temporary file.
         const std::string temporario = pasta + "/.CP000001.xml.tmp";
@@ -135,8 +135,8 @@ TEST(InicioVenda, ComprovanteEmitidoAntesDaQuedaSegueOCupom) {
             dynamic_cast<test::ComprovanteCancelamento *>(c.s().emissores.Para(TipoDocumento::Comprovante));
         ASSERT_NE(emissor, nullptr);
         if (sim) {
-            ASSERT_TRUE(c.s().DocumentoCupom.has_value());
-            EXPECT_EQ(c.s().DocumentoCupom->caminho, arquivo);
+            ASSERT_TRUE(c.s().cupomAberto.documento.has_value());
+            EXPECT_EQ(c.s().cupomAberto.documento->caminho, arquivo);
             c.tecla(Qt::Key_F3);
             c.tecla(Qt::Key_Return);
             c.tecla(Qt::Key_Return);
@@ -167,15 +167,15 @@ TEST(InicioVenda, NotaEmitidaAntesDaQuedaNaoEDescartada) {
     nota.chave = std::string(44, '3');
     nota.protocolo = "133260000000001";
     nota.caminho = "/notas/" + nota.chave + "-nfe.xml";
-    c.s().DocumentoCupom = nota;
-    c.s().TipoDocumentoCupom = TipoDocumento::NFCe;
+    c.s().cupomAberto.documento = nota;
+    c.s().cupomAberto.tipoDocumento = TipoDocumento::NFCe;
     c.s().GuardaDocumentoCupom();
     c.queda();
 
     c.abrir({false, true});
     EXPECT_TRUE(c.s().cupom.Aberto());
-    ASSERT_TRUE(c.s().DocumentoCupom.has_value());
-    EXPECT_EQ(c.s().DocumentoCupom->chave, nota.chave);
+    ASSERT_TRUE(c.s().cupomAberto.documento.has_value());
+    EXPECT_EQ(c.s().cupomAberto.documento->chave, nota.chave);
     EXPECT_EQ(c.n("select count(*) from CUPOM"), 0);
     EXPECT_EQ(c.n("select count(*) from CUPOM_TEMP where DOC_CHAVE = '" + nota.chave + "'"), 1);
     bool avisou = false;
@@ -189,14 +189,14 @@ TEST(InicioVenda, NotaEmitidaAntesDaQuedaNaoEDescartada) {
 TEST(InicioVenda, ItemNovoNoCupomRetomadoEsqueceOComprovanteGuardado) {
     CaixaCancelamento c;
     c.registrar({"555"});
-    c.s().DocumentoCupom = comprovante("/comprovantes/CP000001.xml");
-    c.s().TipoDocumentoCupom = TipoDocumento::Comprovante;
+    c.s().cupomAberto.documento = comprovante("/comprovantes/CP000001.xml");
+    c.s().cupomAberto.tipoDocumento = TipoDocumento::Comprovante;
     c.s().GuardaDocumentoCupom();
     c.queda();
     c.abrir({true});
-    ASSERT_TRUE(c.s().DocumentoCupom.has_value());
+    ASSERT_TRUE(c.s().cupomAberto.documento.has_value());
     c.registrar({"555"});
-    EXPECT_FALSE(c.s().DocumentoCupom.has_value());
+    EXPECT_FALSE(c.s().cupomAberto.documento.has_value());
     EXPECT_EQ(c.n("select count(*) from CUPOM_TEMP where DOC_TIPO is null"), 1);
 }
 

@@ -64,7 +64,7 @@ TEST(PaineisTela, ExchangeVoucherShowsCentredReadableAndEscGivesItUp) {
     EXPECT_EQ(c.foco(), c.frm->ed_barra);
     EXPECT_EQ(c.display(), "INFORME O PRODUTO...");
     EXPECT_TRUE(c.s().cupom.Aberto());
-    EXPECT_TRUE(c.s().pagamentos.VoucherTroca.empty());
+    EXPECT_TRUE(c.s().cupomAberto.voucherTroca.empty());
 }
 
 TEST(PaineisTela, TheSupervisorPanelLeavesTheItemPanelsButtonsInSight) {

@@ -45,7 +45,7 @@ struct TelaFechamento {
         EXPECT_TRUE(QTest::qWaitForWindowActive(frm.get()));
         auto &s = frm->sessao();
         s.cupom.FlagsAbertura();
-        s.cupom.TotalCupom = zv::base::Currency::FromDouble(total);
+        s.cupomAberto.total = zv::base::Currency::FromDouble(total);
         frm->ed_barra->setFocus();
         QCoreApplication::processEvents();
     }
@@ -174,15 +174,15 @@ TEST(PainelFechamento, FormasRestanteRepetidaETroco) {
 
     // What the confirmation reads.
     f.s().LerPainel();
-    EXPECT_EQ(f.s().pagamentos.Formas[0].Forma, "DINHEIRO");
-    EXPECT_EQ(f.s().pagamentos.Formas[0].Valor, zv::base::Currency::FromDouble(120));
-    EXPECT_EQ(f.s().pagamentos.Formas[1].Forma, "");
+    EXPECT_EQ(f.s().cupomAberto.pagamentos[0].forma, "DINHEIRO");
+    EXPECT_EQ(f.s().cupomAberto.pagamentos[0].valor, zv::base::Currency::FromDouble(120));
+    EXPECT_EQ(f.s().cupomAberto.pagamentos[1].forma, "");
     EXPECT_EQ(f.s().painel.Troco, zv::base::Currency::FromDouble(20));
     // A hidden form's field still showing an amount pays nothing.
     f.p->ed_forma[1]->setText("40,00");
     f.s().LerPainel();
     EXPECT_EQ(f.s().painel.Forma(2).Valor, zv::base::Currency::FromDouble(0));
-    EXPECT_EQ(f.s().pagamentos.Formas[1].Valor, zv::base::Currency::FromDouble(0));
+    EXPECT_EQ(f.s().cupomAberto.pagamentos[1].valor, zv::base::Currency::FromDouble(0));
 }
 
 // After the discount's Enter the keys are on the payment form's box: it shows so, and the amount typed
@@ -218,8 +218,8 @@ TEST(PainelFechamento, ValorDigitadoNaFormaVaiParaOValorComFocoVisivel) {
     EXPECT_EQ(f.foco(), f.p->cb_forma[1]);
     EXPECT_EQ(f.p->ed_forma[1]->text(), "59,50");
     f.s().LerPainel();
-    EXPECT_EQ(f.s().pagamentos.Formas[0].Forma, "CHEQUE");
-    EXPECT_EQ(f.s().pagamentos.Formas[0].Valor, zv::base::Currency::FromDouble(40.5));
+    EXPECT_EQ(f.s().cupomAberto.pagamentos[0].forma, "CHEQUE");
+    EXPECT_EQ(f.s().cupomAberto.pagamentos[0].valor, zv::base::Currency::FromDouble(40.5));
 }
 
 TEST(PainelFechamento, CartaoDeCreditoSemTEFPedeParcelas) {
@@ -234,8 +234,8 @@ TEST(PainelFechamento, CartaoDeCreditoSemTEFPedeParcelas) {
     EXPECT_EQ(f.foco(), f.p->ed_forma[0]);
     f.tecla(Qt::Key_Return);
     f.s().LerPainel();
-    EXPECT_EQ(f.s().pagamentos.Formas[0].Forma, "CARTAO CREDITO");
-    EXPECT_EQ(f.s().pagamentos.Formas[0].Parcelas, 3);
+    EXPECT_EQ(f.s().cupomAberto.pagamentos[0].forma, "CARTAO CREDITO");
+    EXPECT_EQ(f.s().cupomAberto.pagamentos[0].parcelas, 3);
 }
 
 TEST(PainelFechamento, DescontoDoCupomEModos) {
@@ -245,14 +245,14 @@ TEST(PainelFechamento, DescontoDoCupomEModos) {
     f.tecla(Qt::Key_Return);
     EXPECT_EQ(f.p->ed_total_pagar->text(), "90,00");
     EXPECT_EQ(f.p->ed_forma[0]->text(), "90,00");
-    EXPECT_DOUBLE_EQ(f.s().cupom.DescontoCupom.ToDouble(), 10);
+    EXPECT_DOUBLE_EQ(f.s().cupomAberto.desconto.ToDouble(), 10);
 
     // Back to 0: the whole total again, forms 2 and 3 hidden.
     f.p->ED_DESC_ACRE->setFocus();
     f.digita("0");
     f.tecla(Qt::Key_Return);
     EXPECT_EQ(f.p->ed_total_pagar->text(), "100,00");
-    EXPECT_DOUBLE_EQ(f.s().cupom.DescontoCupom.ToDouble(), 0);
+    EXPECT_DOUBLE_EQ(f.s().cupomAberto.desconto.ToDouble(), 0);
 
     // F6 while in the field: the next mode; a surcharge in R$.
     f.p->ED_DESC_ACRE->setFocus();
@@ -264,7 +264,7 @@ TEST(PainelFechamento, DescontoDoCupomEModos) {
     f.digita("5,50");
     f.tecla(Qt::Key_Return);
     EXPECT_EQ(f.p->ed_total_pagar->text(), "105,50");
-    EXPECT_DOUBLE_EQ(f.s().cupom.AcrescimoCupom.ToDouble(), 5.5);
+    EXPECT_DOUBLE_EQ(f.s().cupomAberto.acrescimo.ToDouble(), 5.5);
 
     // A negative value is refused and the field keeps the focus.
     f.p->ED_DESC_ACRE->setFocus();
@@ -306,7 +306,7 @@ TEST(PainelFechamento, DescontoPedeSupervisorNoPainelDeSenha) {
     EXPECT_TRUE(f.exibiu(kMsgNaoAutorizado));
     EXPECT_TRUE(f.frm->pn_senha_cancelar->isVisible());
     EXPECT_EQ(f.p->ed_total_pagar->text(), "100,00");
-    EXPECT_DOUBLE_EQ(f.s().cupom.DescontoCupom.ToDouble(), 0);
+    EXPECT_DOUBLE_EQ(f.s().cupomAberto.desconto.ToDouble(), 0);
     f.tecla(Qt::Key_Escape);
     EXPECT_FALSE(f.frm->pn_senha_cancelar->isVisible());
     EXPECT_EQ(f.foco(), f.p->cb_forma[0]);
@@ -321,7 +321,7 @@ TEST(PainelFechamento, DescontoPedeSupervisorNoPainelDeSenha) {
     f.tecla(Qt::Key_Return);
     EXPECT_FALSE(f.frm->pn_senha_cancelar->isVisible());
     EXPECT_EQ(f.p->ed_total_pagar->text(), "90,00");
-    EXPECT_DOUBLE_EQ(f.s().cupom.DescontoCupom.ToDouble(), 10);
+    EXPECT_DOUBLE_EQ(f.s().cupomAberto.desconto.ToDouble(), 10);
     EXPECT_EQ(f.s().modulo().CodSupervisor, 20);
     EXPECT_EQ(f.foco(), f.p->cb_forma[0]);
     EXPECT_EQ(f.frm->MenuAtivo(), "pop_fechamento");
@@ -330,12 +330,12 @@ TEST(PainelFechamento, DescontoPedeSupervisorNoPainelDeSenha) {
 TEST(PainelFechamento, DescontoDePromocaoSemSupervisor) {
     TelaFechamento f(100);
     f.t.b.v().AutorizaDescAcres = true;
-    f.s().cupom.DescontoPromocaoCupom = 7.5;
+    f.s().cupomAberto.descontoPromocoes = 7.5;
     f.tecla(Qt::Key_F3);
     EXPECT_TRUE(f.t.janelas->abertas.empty());
     EXPECT_EQ(f.p->cb_desc_acre->currentText(), "Desconto - R$:");
     EXPECT_EQ(f.p->ed_total_pagar->text(), "92,50");
-    EXPECT_DOUBLE_EQ(f.s().cupom.DescontoCupom.ToDouble(), 7.5);
+    EXPECT_DOUBLE_EQ(f.s().cupomAberto.desconto.ToDouble(), 7.5);
     EXPECT_EQ(f.foco(), f.p->cb_forma[0]);
 }
 
@@ -359,7 +359,7 @@ TEST(PainelFechamento, VoucherDeTrocaPeloCodigoDeBarrasOuPelosDozeDigitos) {
         QTest::keyClick(voucher, Qt::Key_Return);
         EXPECT_EQ(f.p->isVisible(), c.achado);
         EXPECT_EQ(f.exibiu("Voucher não encontrado ou já resgatado."), !c.achado);
-        EXPECT_EQ(f.s().pagamentos.VoucherTroca, c.achado ? "789100010010" : "");
+        EXPECT_EQ(f.s().cupomAberto.voucherTroca, c.achado ? "789100010010" : "");
     }
 }
 
@@ -383,8 +383,8 @@ TEST(PainelFechamento, VoucherDeTrocaReservadoNaoResgatado) {
     EXPECT_EQ(f.p->cb_forma[0]->currentText(), "TROCA");
     EXPECT_EQ(f.p->ed_forma[0]->text(), "30,00");
     EXPECT_EQ(f.p->ed_forma[1]->text(), "70,00");
-    EXPECT_EQ(f.s().pagamentos.VoucherTroca, "V123");
-    EXPECT_EQ(f.s().pagamentos.ValorVoucher, zv::base::Currency::FromDouble(30));
+    EXPECT_EQ(f.s().cupomAberto.voucherTroca, "V123");
+    EXPECT_EQ(f.s().cupomAberto.valorVoucher, zv::base::Currency::FromDouble(30));
     // Typing it uses nothing up: the sale's records redeem it.
     EXPECT_EQ(f.t.Inteiro("SELECT COUNT(*) FROM TROCA WHERE DATA_RESGATE IS NULL"), 1);
 }

@@ -47,8 +47,8 @@ TEST(RecuperacaoCupom, SimRetomaOsItensComOCancelamentoEGravaOCupomUmaVez) {
     EXPECT_EQ(g.Linha(2).Texto,
               "<FONT color=\"#FF0000\">Cancelamento do Item 0002      -1,000     4,50    -4,50</FONT>");
     EXPECT_EQ(g.Linha(0).Produto, "ARROZ TIPO 1 5KG");
-    EXPECT_EQ(s.cupom.QtdItensCupom, 2);
-    EXPECT_DOUBLE_EQ(s.cupom.TotalCupom.ToDouble(), 40.9);
+    EXPECT_EQ(s.cupomAberto.quantidadeItens, 2);
+    EXPECT_DOUBLE_EQ(s.cupomAberto.total.ToDouble(), 40.9);
     EXPECT_EQ(c.frm->lb_total->text(), "R$ 40,90");
     EXPECT_EQ(c.foco(), c.frm->ed_barra);
 
@@ -161,7 +161,7 @@ TEST(RecuperacaoCupom, ProdutoQueSaiuDoEstoqueContinuaNoCupom) {
     c.abrir({true});
     ASSERT_EQ(c.s().grid.RowCount(), 2);
     EXPECT_EQ(c.s().grid.Linha(1).Produto, "5");
-    EXPECT_DOUBLE_EQ(c.s().cupom.TotalCupom.ToDouble(), 30.4);
+    EXPECT_DOUBLE_EQ(c.s().cupomAberto.total.ToDouble(), 30.4);
 }
 
 TEST(RecuperacaoCupom, SemEmitenteOProgramaEncerra) {

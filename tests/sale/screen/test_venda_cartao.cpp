@@ -421,14 +421,14 @@ TEST(VendaCartao, ACouponHoldingAConfirmedCardTakesNoOtherAmount) {
         c.tecla(Qt::Key_Return);
         ASSERT_GT(c.t.dialogos->vistos.size(), vistos);
         EXPECT_EQ(c.t.dialogos->vistos.back().texto, aviso);
-        EXPECT_EQ(sessao.cupom.TotalCupom, base::Currency::FromDouble(18));
+        EXPECT_EQ(sessao.cupomAberto.total, base::Currency::FromDouble(18));
         EXPECT_EQ(c.n("select count(*) from CUPOM_ITEM_TEMP"), 1);
 
         c.frm->ed_barra->setFocus();
         c.tecla(Qt::Key_F5);
         EXPECT_FALSE(c.frm->pn_cancelar_item->isVisible());
         EXPECT_EQ(c.t.dialogos->vistos.back().texto, aviso);
-        EXPECT_EQ(sessao.cupom.TotalCupom, base::Currency::FromDouble(18));
+        EXPECT_EQ(sessao.cupomAberto.total, base::Currency::FromDouble(18));
 
         // The panel keeps the discount the card paid and passes its field by, to the payments; left and
         // opened again, the same.

@@ -475,9 +475,9 @@ TEST(VendaSAT, CancelamentoDoCupomAbertoCancelaOCFeNoEquipamento) {
     c.fechar("0", "30,00");
     auto &s = c.frm->sessao();
     ASSERT_TRUE(s.cupom.Aberto());
-    ASSERT_TRUE(s.DocumentoCupom && s.DocumentoCupom->sucesso) << logPDV();
-    const std::string arquivo = s.DocumentoCupom->caminho;
-    const int numero = s.DocumentoCupom->numero;
+    ASSERT_TRUE(s.cupomAberto.documento && s.cupomAberto.documento->sucesso) << logPDV();
+    const std::string arquivo = s.cupomAberto.documento->caminho;
+    const int numero = s.cupomAberto.documento->numero;
     ASSERT_EQ(c.n("select count(*) from CUPOM"), 0);
     app::LigarFscSATExtratoFortes(c.t.b.modulo(), c.extrato.get());
     c.frm->ed_barra->setFocus();
@@ -487,8 +487,8 @@ TEST(VendaSAT, CancelamentoDoCupomAbertoCancelaOCFeNoEquipamento) {
     EXPECT_TRUE(c.exibiu("Erro desconhecido no cancelamento."));
     EXPECT_EQ(c.n("select count(*) from CUPOM"), 0);
     EXPECT_TRUE(s.cupom.Aberto());
-    ASSERT_TRUE(s.DocumentoCupom);
-    EXPECT_EQ(s.DocumentoCupom->caminho, arquivo);
+    ASSERT_TRUE(s.cupomAberto.documento);
+    EXPECT_EQ(s.cupomAberto.documento->caminho, arquivo);
     EXPECT_EQ(c.n("select count(*) from CUPOM_TEMP"), 1);
 
     c.frm->ed_barra->setFocus();

@@ -248,9 +248,9 @@ TEST(Interrupcao, TabelaDePontosDeParada) {
             if (c.oferecido && sim) {
                 ASSERT_TRUE(s.cupom.Aberto());
                 EXPECT_EQ(s.modulo().COO, "000001");
-                EXPECT_NEAR(s.cupom.TotalCupom.ToDouble(), c.total, 0.001);
-                EXPECT_EQ(s.DocumentoCupom.has_value(), c.comDocumento);
-                if (s.cupom.QtdItensCupom == 0)
+                EXPECT_NEAR(s.cupomAberto.total.ToDouble(), c.total, 0.001);
+                EXPECT_EQ(s.cupomAberto.documento.has_value(), c.comDocumento);
+                if (s.cupomAberto.quantidadeItens == 0)
                     tela.registrar("555");
                 ASSERT_TRUE(tela.fechar()) << s.TextoDisplay;
                 if (std::string(c.ponto) == "pago1") {
@@ -423,7 +423,7 @@ TEST(Interrupcao, NFCeAutorizadaSemRespostaNaoEmiteOutra) {
         ASSERT_TRUE(s.cupom.Aberto());
         // Its items stay as the note has them.
         tela.registrar("555");
-        EXPECT_EQ(s.cupom.QtdItensCupom, 2);
+        EXPECT_EQ(s.cupomAberto.quantidadeItens, 2);
         ASSERT_TRUE(tela.fechar()) << s.TextoDisplay << r.t.b.Log();
         EXPECT_EQ(
             r.n("select count(*) from CUPOM where CANCELADO = 0 and NUMERO = '000001' and CHAVE_NFCE = '" +
@@ -476,11 +476,11 @@ TEST(Interrupcao, NFCeNaoEnviadaEDescartadaEnviadaPrendeOCupom) {
         EXPECT_EQ(r.n("select count(*) from CUPOM_TEMP"), enviada ? 1 : 0);
         if (enviada) {
             tela.registrar("555");
-            EXPECT_EQ(s.cupom.QtdItensCupom, 2);
+            EXPECT_EQ(s.cupomAberto.quantidadeItens, 2);
             // Nor can one be cancelled: the sale would be recorded with a total the note does not have.
             tela.cancelarItem("1");
-            EXPECT_EQ(s.cupom.QtdItensCupom, 2);
-            EXPECT_NEAR(s.cupom.TotalCupom.ToDouble(), 30.4, 0.001);
+            EXPECT_EQ(s.cupomAberto.quantidadeItens, 2);
+            EXPECT_NEAR(s.cupomAberto.total.ToDouble(), 30.4, 0.001);
         }
         tela.queda();
     }

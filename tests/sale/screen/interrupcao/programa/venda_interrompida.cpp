@@ -80,9 +80,9 @@ int main(int argc, char **argv) {
         if (s.cupom.Aberto()) {
             Anotar(ArquivoDiario(), "retomado " + s.modulo().COO);
             // The receipt the stop left whole, taken up as this coupon's (issued by nobody this run).
-            if (s.DocumentoCupom && s.TipoDocumentoCupom == sale::TipoDocumento::Comprovante)
+            if (s.cupomAberto.documento && s.cupomAberto.tipoDocumento == sale::TipoDocumento::Comprovante)
                 Anotar(ArquivoDiario(), "adotado " + s.modulo().COO);
-            if (s.cupom.QtdItensCupom == 0)
+            if (s.cupomAberto.quantidadeItens == 0)
                 t.registrar("555");
             if (!t.fechar()) {
                 std::cerr << "cupom retomado não gravado: " << s.TextoDisplay << '\n';

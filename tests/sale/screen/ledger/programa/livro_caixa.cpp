@@ -475,7 +475,7 @@ void Confirmar(Caixa &c, Rng &) {
     auto &s = c.s();
     Confirmado k;
     k.coo = s.modulo().COO;
-    k.produto = Cents(s.cupom.TotalCupom.ToDouble());
+    k.produto = Cents(s.cupomAberto.total.ToDouble());
     k.desconto = Cents(s.painel.DescontoCupom);
     for (const auto &l : s.grid.Linhas())
         if (l.Tipo == sale::kLinhaItem && l.Cancelado == 0)
@@ -1444,10 +1444,10 @@ Resultado InvarianteModelo(Caixa &c) {
         return o.str();
     };
     if (auto v = DifereRaw("0 modelo", "cupom " + coo + " itens vivos menos descontos" + linhasVivas(),
-                           m.Total(), "cupom.TotalCupom", Raw(s.cupom.TotalCupom)))
+                           m.Total(), "cupomAberto.total", Raw(s.cupomAberto.total)))
         return v;
     if (auto v = DifereRaw("0 modelo", "cupom " + coo + " promoção dos itens vivos", m.Promocao(),
-                           "cupom.DescontoPromocaoCupom", Raw(s.cupom.DescontoPromocaoCupom)))
+                           "cupomAberto.descontoPromocoes", Raw(s.cupomAberto.descontoPromocoes)))
         return v;
 
     // The panel.
@@ -1760,21 +1760,21 @@ Resultado InvariantePagamento(Caixa &c) {
                     "CUPOM_ITEM_TEMP x where x.ITEM = i.ITEM and x.CODIGO like '%C')");
     q.exec();
     const long long temp = q.next() ? Raw(q.value(0).toDouble()) : 0;
-    if (auto v = DifereRaw("1 itens do cupom", "itens vivos na grade", grade, "cupom.TotalCupom",
-                           Raw(s.cupom.TotalCupom)))
+    if (auto v = DifereRaw("1 itens do cupom", "itens vivos na grade", grade, "cupomAberto.total",
+                           Raw(s.cupomAberto.total)))
         return v;
-    if (auto v = DifereRaw("1 itens do cupom", "CUPOM_ITEM_TEMP vivos", temp, "cupom.TotalCupom",
-                           Raw(s.cupom.TotalCupom)))
+    if (auto v = DifereRaw("1 itens do cupom", "CUPOM_ITEM_TEMP vivos", temp, "cupomAberto.total",
+                           Raw(s.cupomAberto.total)))
         return v;
-    const long long total = Cents(s.cupom.TotalCupom.ToDouble());
-    if (Cents(s.cupom.DescontoPromocaoCupom) > total)
+    const long long total = Cents(s.cupomAberto.total.ToDouble());
+    if (Cents(s.cupomAberto.descontoPromocoes) > total)
         return Violacao{"1 promoção",
-                        "DescontoPromocaoCupom = " + Reais(Cents(s.cupom.DescontoPromocaoCupom)),
+                        "DescontoPromocaoCupom = " + Reais(Cents(s.cupomAberto.descontoPromocoes)),
                         "itens vivos = " + Reais(total)};
     if (!s.painelAberto)
         return std::nullopt;
     const auto &p = s.painel;
-    if (auto v = Difere("1 painel", "painel.TotalCupom", Cents(p.TotalCupom), "cupom.TotalCupom", total))
+    if (auto v = Difere("1 painel", "painel.TotalCupom", Cents(p.TotalCupom), "cupomAberto.total", total))
         return v;
     const long long pagar = Cents(p.TotalCupom) - Cents(p.DescontoCupom) + Cents(p.AcrescimoCupom);
     if (auto v = Difere("1 painel", "total - desconto + acréscimo", pagar, "painel.TotalPagar",
@@ -2832,7 +2832,7 @@ int main(int argc, char **argv) {
             }
             if (detalhe)
                 std::cout << passo << ' ' << nome << ": " << c.s().TextoDisplay << " | total "
-                          << Reais(Cents(c.s().cupom.TotalCupom.ToDouble())) << std::endl;
+                          << Reais(Cents(c.s().cupomAberto.total.ToDouble())) << std::endl;
         }
     }
     if (sat && contexto.frmmodulo->FscSAT)
