@@ -233,10 +233,10 @@ TEST(DescontoItem, CupomRetomadoMantemODescontoDoItem) {
     for (size_t i = 0; i < antes.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(depois[i].Codigo, antes[i].Codigo);
-        EXPECT_DOUBLE_EQ(depois[i].Desconto, antes[i].Desconto);
-        EXPECT_DOUBLE_EQ(depois[i].Acrescimo, antes[i].Acrescimo);
+        EXPECT_EQ(depois[i].Desconto, antes[i].Desconto);
+        EXPECT_EQ(depois[i].Acrescimo, antes[i].Acrescimo);
     }
-    EXPECT_DOUBLE_EQ(ValorLinhasNFCe(depois, 2), 56.00);
+    EXPECT_EQ(ValorLinhasNFCe(depois, 2), Currency(56));
 
     // A discount on the resumed coupon is refused for the item that has one.
     s2->LinhaSelecionada = s2->grid.BuscarItem(3);
