@@ -24,15 +24,15 @@ struct TVariaveisPrincipal;
 namespace zv::sale {
 
 struct CouponState;
-struct CurrentItem;
+struct ItemEntrada;
 
-// The sale a document is imported into: the coupon's state and current item, and the steps of the sale
-// that the import runs.
+// The sale a document is imported into: the coupon's state and the item being entered, and the steps of the
+// sale that the import runs.
 struct VendaImportacao {
     ServicosVenda &servicos;
     ControleServidor &retaguarda;
     CouponState &cupom;
-    CurrentItem &item;
+    ItemEntrada &item;                           // the item being entered, which registraItem registers
     std::function<bool()> abreVenda;             // opens a coupon; true when it is open
     std::function<bool()> registraItem;          // false when the printer refused the item
     std::function<void()> fechaCupom;            // the closing panel

@@ -10,7 +10,7 @@ VendaImportacao SaleSession::vendaImportacao() {
     return {*this,
             retaguarda,
             cupom,
-            item,
+            itemEntrada,
             [this] { return Abre_Venda(); },
             [this] { return Registra_Item(); },
             [this] { FecharCupom1Click(); },
