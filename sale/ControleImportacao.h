@@ -83,7 +83,7 @@ public:
     std::string MesaConsumida;
     // The common import steps: checks, connection, chooser window, coupon, items, the document's own steps.
     void ImportaDocumento(TipoImportacao tipo);
-    // One imported item as the current item, registered (a table's or comanda's without adjustments);
+    // One imported item as the item being entered, registered (a table's or comanda's without adjustments);
     // false when the printer refused it.
     bool RegistraItemImportado(const ItemImportado &item, bool comAjustes);
     // An item that could not be registered undoes the import, all or nothing: the coupon no longer sells

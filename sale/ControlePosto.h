@@ -81,8 +81,8 @@ public:
     void LiberaAbastecimento(int registro);
     // The claims of the open coupon's live delivery items given back (the coupon is cancelled).
     void LiberaAbastecimentosDoCupom();
-    // The current item (cupom.NumAbastecimento its delivery) claimed and registered; "" when it was, else
-    // why not (the claim is given back when the printer refuses the item).
+    // The item being entered (cupom.NumAbastecimento its delivery) claimed and registered; "" when it was,
+    // else why not (the claim is given back when the printer refuses the item).
     std::string RegistraItemAbastecimento();
     bool RegistraItemReservado(int registro);
     // A delivery sold (or calibrated) kept as such in POSTO_ABASTECIMENTO (SITUACAO 2) until the
