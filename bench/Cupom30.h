@@ -61,7 +61,7 @@ struct Cupom30 {
             l.Codigo = p.Codigo;
             l.Produto = S(it, "xProd");
             l.Qtde = std::atof(S(it, "qCom").c_str());
-            l.Preco = std::atof(S(it, "vUnCom").c_str());
+            l.Preco = zv::base::Currency::FromDouble(std::atof(S(it, "vUnCom").c_str()));
             e.Linhas.push_back(l);
         }
         e.Pagamentos = {{"DINHEIRO", 550}};

@@ -38,9 +38,9 @@ std::vector<Abastecimento> AbastecimentosPendentes(platform::db::Conexao &posto,
 
 std::set<int> AbastecimentosNoCupom(const sale::SaleSession &sessao) {
     std::set<int> r;
-    for (const auto &l : sessao.grid.Linhas())
-        if (l.Abastecimento > 0 && l.Cancelado == 0 && l.Tipo == sale::kLinhaItem)
-            r.insert(l.Abastecimento);
+    for (const sale::ItemCupom *i : sessao.cupomAberto.vivos())
+        if (i->abastecimento > 0)
+            r.insert(i->abastecimento);
     return r;
 }
 
@@ -60,20 +60,18 @@ void RegistraAbastecimento(sale::SaleSession &sessao, const Abastecimento &a) {
     q.bind(":prod", a.combustivel).exec();
     if (!q.next() || a.ppu <= 0)
         throw std::runtime_error(MotivoRecusa(sessao.conexao(), a));
-    auto &i = sessao.item;
-    i.ItemDescricao = q.texto("NOME");
-    i.ItemUnidade = q.texto("UNIDADE");
-    i.ItemCST = q.texto("CST");
-    i.ItemAliquota = q.real("ALIQUOTA");
-    i.ItemCodigo = static_cast<int>(q.inteiro("CODIGO"));
-    i.ItemCodBarra = q.texto("COD_BARRA");
-    i.ItemQtde = std::round(a.total / a.ppu * 1000.0) / 1000.0;
-    i.ItemUnitario = a.ppu;
-    i.ItemTotal = a.total;
-    i.ItemDesconto = 0;
-    i.ItemAcrescimo = 0;
-    i.ItemTamanho.clear();
-    i.ItemCor.clear();
+    // The delivery is the item, nothing of an earlier lookup with it.
+    sale::ItemEntrada i;
+    i.descricao = q.texto("NOME");
+    i.unidade = q.texto("UNIDADE");
+    i.cst = q.texto("CST");
+    i.aliquota = q.real("ALIQUOTA");
+    i.codigo = static_cast<int>(q.inteiro("CODIGO"));
+    i.codBarras = q.texto("COD_BARRA");
+    i.quantidade = std::round(a.total / a.ppu * 1000.0) / 1000.0;
+    i.unitario = base::Currency::FromDouble(a.ppu);
+    i.total = base::Currency::FromDouble(a.total);
+    sessao.itemEntrada = std::move(i);
     sessao.cupom.NumAbastecimento = a.registro;
     if (const std::string motivo = sessao.posto.RegistraItemAbastecimento(); !motivo.empty())
         throw std::runtime_error(motivo);

@@ -9,7 +9,7 @@
 #include "platform/os/Paths.h"
 #include "sale/CouponState.h"
 #include "sale/Cupom.h"
-#include "sale/CurrentItem.h"
+#include "sale/LocalizarProduto.h"
 
 #include <QString>
 
@@ -479,21 +479,20 @@ void ControleImportacao::RetomaImportacao(const RecoveryStore::ImportacaoGuardad
 }
 
 bool ControleImportacao::RegistraItemImportado(const ItemImportado &it, bool comAjustes) {
-    auto &v = modulo();
-    venda_.item.Limpar();
-    v.ItemDescricao = it.produto;
-    v.ItemUnidade = it.unidade;
-    v.ItemCST = it.cst;
-    v.ItemAliquota = it.aliquota;
-    v.ItemCodigo = it.codigo;
-    v.ItemCodBarra = it.codbarra;
-    v.ItemQtde = it.qtde;
-    v.ItemUnitario = it.unitario;
-    v.ItemTotal = it.total;
-    v.ItemDesconto = comAjustes ? it.desconto : 0;
-    v.ItemAcrescimo = comAjustes ? it.acrescimo : 0;
-    v.ItemTamanho.clear();
-    v.ItemCor.clear();
+    using base::Currency;
+    ItemEntrada e;
+    e.codigo = it.codigo;
+    e.descricao = it.produto;
+    e.unidade = it.unidade;
+    e.cst = it.cst;
+    e.aliquota = it.aliquota;
+    e.codBarras = it.codbarra;
+    e.quantidade = it.qtde;
+    e.unitario = Currency::FromDouble(it.unitario);
+    e.total = Currency::FromDouble(it.total);
+    e.desconto = comAjustes ? Currency::FromDouble(it.desconto) : Currency();
+    e.acrescimo = comAjustes ? Currency::FromDouble(it.acrescimo) : Currency();
+    venda_.item = std::move(e);
     const bool registrado = venda_.registraItem();
     venda_.servicos.tela().Repintar();
     return registrado;

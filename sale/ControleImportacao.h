@@ -25,16 +25,16 @@ namespace zv::sale {
 
 struct CouponState;
 struct Cupom;
-struct CurrentItem;
+struct ItemEntrada;
 
-// The sale a document is imported into: the coupon's state and current item, and the steps of the sale
-// that the import runs.
+// The sale a document is imported into: the coupon's state and the item being entered, and the steps of the
+// sale that the import runs.
 struct VendaImportacao {
     ServicosVenda &servicos;
     ControleServidor &retaguarda;
     CouponState &cupom;
-    Cupom &aberto; // the open coupon
-    CurrentItem &item;
+    Cupom &aberto;                               // the open coupon
+    ItemEntrada &item;                           // the item being entered, which registraItem registers
     std::function<bool()> abreVenda;             // opens a coupon; true when it is open
     std::function<bool()> registraItem;          // false when the printer refused the item
     std::function<void()> fechaCupom;            // the closing panel
@@ -85,7 +85,7 @@ public:
     std::string MesaConsumida;
     // The common import steps: checks, connection, chooser window, coupon, items, the document's own steps.
     void ImportaDocumento(TipoImportacao tipo);
-    // One imported item as the current item, registered (a table's or comanda's without adjustments);
+    // One imported item as the item being entered, registered (a table's or comanda's without adjustments);
     // false when the printer refused it.
     bool RegistraItemImportado(const ItemImportado &item, bool comAjustes);
     // An item that could not be registered undoes the import, all or nothing: the coupon no longer sells

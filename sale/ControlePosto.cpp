@@ -9,7 +9,7 @@
 #include "platform/db/Query.h"
 #include "sale/CouponState.h"
 #include "sale/Cupom.h"
-#include "sale/CurrentItem.h"
+#include "sale/LocalizarProduto.h"
 
 #include <QString>
 
@@ -351,20 +351,18 @@ void ControlePosto::grid_abastecimentoKeyPress() {
     }
     s.bloqueio().Bloquear(false);
     v.LinhaAbastecimento = linha;
-    auto &item = venda_.item;
-    item.ItemDescricao = q.texto("produto");
-    item.ItemUnidade = q.texto("unidade");
-    item.ItemCST = q.texto("cst");
-    item.ItemAliquota = q.real("aliquota");
-    item.ItemCodigo = static_cast<int>(QString::fromStdString(q.texto("COD_PRODUTO")).toLongLong());
-    item.ItemCodBarra = q.texto("cod_barra");
-    item.ItemQtde = std::round(q.real("QTDE") * 1000.0) / 1000.0;
-    item.ItemUnitario = std::round(q.real("UNITARIO") * 1000.0) / 1000.0;
-    item.ItemTotal = std::round(q.real("TOTAL") * 100.0) / 100.0;
-    item.ItemDesconto = 0;
-    item.ItemAcrescimo = 0;
-    item.ItemTamanho.clear();
-    item.ItemCor.clear();
+    // The delivery is the item, nothing of an earlier lookup with it.
+    ItemEntrada item;
+    item.descricao = q.texto("produto");
+    item.unidade = q.texto("unidade");
+    item.cst = q.texto("cst");
+    item.aliquota = q.real("aliquota");
+    item.codigo = static_cast<int>(QString::fromStdString(q.texto("COD_PRODUTO")).toLongLong());
+    item.codBarras = q.texto("cod_barra");
+    item.quantidade = std::round(q.real("QTDE") * 1000.0) / 1000.0;
+    item.unitario = base::Currency::FromDouble(std::round(q.real("UNITARIO") * 1000.0) / 1000.0);
+    item.total = base::Currency::FromDouble(std::round(q.real("TOTAL") * 100.0) / 100.0);
+    venda_.item = std::move(item);
     // The concentrator's number goes with the item: the finished sale marks the delivery there too.
     venda_.cupom.NumAbastecimento = registro;
     if (!RegistraItemReservado(registro))

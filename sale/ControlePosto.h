@@ -18,18 +18,18 @@ class Conexao;
 namespace zv::sale {
 
 struct CouponState;
-struct CurrentItem;
+struct ItemEntrada;
 struct Cupom;
 
-// The sale a delivery goes into: the open coupon, its current item, and the steps that open the
+// The sale a delivery goes into: the open coupon, the item being entered, and the steps that open the
 // coupon, register the item and go on to the closing panel.
 struct VendaPosto {
     ServicosVenda &servicos;
     const Cupom &aberto;
-    CurrentItem &item;
+    ItemEntrada &item; // the item being entered, which registraItem registers
     CouponState &cupom;
     std::function<bool()> abreVenda;    // opens a coupon; true when it is open
-    std::function<bool()> registraItem; // registers the current item; false when the printer refused it
+    std::function<bool()> registraItem; // registers the item being entered; false when the printer refused it
     std::function<void()> fechaCupom;   // the closing panel
 };
 
@@ -81,8 +81,8 @@ public:
     void LiberaAbastecimento(int registro);
     // The claims of the open coupon's live delivery items given back (the coupon is cancelled).
     void LiberaAbastecimentosDoCupom();
-    // The current item (cupom.NumAbastecimento its delivery) claimed and registered; "" when it was, else
-    // why not (the claim is given back when the printer refuses the item).
+    // The item being entered (cupom.NumAbastecimento its delivery) claimed and registered; "" when it was,
+    // else why not (the claim is given back when the printer refuses the item).
     std::string RegistraItemAbastecimento();
     bool RegistraItemReservado(int registro);
     // A delivery sold (or calibrated) kept as such in POSTO_ABASTECIMENTO (SITUACAO 2) until the

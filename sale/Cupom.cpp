@@ -1,6 +1,7 @@
 #include "sale/Cupom.h"
 
 #include "app/VariaveisModulo.h"
+#include "sale/LocalizarProduto.h"
 #include "sale/MontaNFCe.h"
 #include "sale/PagamentosVenda.h"
 
@@ -27,29 +28,30 @@ const ItemCupom *Cupom::item(int numero) const {
     return const_cast<Cupom *>(this)->item(numero);
 }
 
-ItemCupom ItemDoItemAtual(const app::TVariaveisModulo &v, int numero, int abastecimento) {
+ItemCupom ItemDaEntrada(const ItemEntrada &e, int numero, int abastecimento) {
     ItemCupom i;
     i.numero = numero;
-    i.codigo = std::to_string(v.ItemCodigo);
-    i.descricao = v.ItemDescricao;
-    i.quantidade = v.ItemQtde;
-    i.unitario = Currency::FromDouble(v.ItemUnitario);
-    i.desconto = Currency::FromDouble(v.ItemDesconto);
-    i.acrescimo = Currency::FromDouble(v.ItemAcrescimo);
-    i.total = Currency::FromDouble(v.ItemTotal);
-    i.aliquota = v.ItemAliquota;
-    i.cst = v.ItemCST;
-    i.unidade = v.ItemUnidade;
-    i.codBarras = v.ItemCodBarra;
-    i.tamanho = v.ItemTamanho;
-    i.cor = v.ItemCor;
-    i.grade = v.ItemGrade != 0;
-    i.grupo = v.ItemGrupo;
-    i.subGrupo = v.ItemSubgrupo;
-    i.custo = Currency::FromDouble(v.ItemCusto);
+    i.codigo = std::to_string(e.codigo);
+    i.descricao = e.descricao;
+    i.quantidade = e.quantidade;
+    i.unitario = e.unitario;
+    i.desconto = e.desconto;
+    i.acrescimo = e.acrescimo;
+    i.total = e.total;
+    i.aliquota = e.aliquota;
+    i.cst = e.cst;
+    i.unidade = e.unidade;
+    i.codBarras = e.codBarras;
+    i.tamanho = e.tamanho;
+    i.cor = e.cor;
+    i.grade = e.grade;
+    i.grupo = e.grupo;
+    i.subGrupo = e.subGrupo;
+    i.custo = Currency::FromDouble(e.custo);
     i.abastecimento = abastecimento;
-    if (v.ItemFiscal && v.ItemFiscal->Codigo == i.codigo)
-        i.fiscal = v.ItemFiscal;
+    // Only the product's own fiscal columns: the documents read any other from the stock.
+    if (e.fiscal && e.fiscal->Codigo == i.codigo)
+        i.fiscal = e.fiscal;
     return i;
 }
 
@@ -62,6 +64,14 @@ ItemCupom RepeticaoDoItem(const ItemCupom &item) {
     r.subGrupo.clear();
     r.abastecimento = 0;
     return r;
+}
+
+ItemCupom DescontoDoItem(const ItemCupom &item, Currency desconto) {
+    ItemCupom d = RepeticaoDoItem(item);
+    d.desconto = desconto;
+    d.total = item.total - desconto;
+    d.cancelado = true;
+    return d;
 }
 
 ConsumidorCupom ConsumidorDaVenda(const app::TVariaveisModulo &m) {

@@ -21,6 +21,7 @@ struct TVariaveisModulo;
 
 namespace zv::sale {
 
+struct ItemEntrada;
 struct NFCeProduto;
 struct ValoresFechamento;
 
@@ -116,12 +117,15 @@ struct Cupom {
     const ItemCupom *item(int numero) const;
 };
 
-// The data module's current item (the Item* variables the lookup, the imports and the fuel panel fill)
-// as item `numero` of the coupon, with its fuel delivery (0 when none).
-ItemCupom ItemDoItemAtual(const app::TVariaveisModulo &v, int numero, int abastecimento);
+// The item being entered (the lookup's, an import's, a fuel delivery's) as item `numero` of the coupon,
+// with its fuel delivery (0 when none): the one place an entered item becomes the coupon's.
+ItemCupom ItemDaEntrada(const ItemEntrada &e, int numero, int abastecimento);
 // What an item's cancellation or discount row repeats of it: the product and its figures, without the
 // item's own discount, surcharge, variant flag, barcode, groups or delivery, and not cancelled.
 ItemCupom RepeticaoDoItem(const ItemCupom &item);
+// The discount row of an item: the item's figures, the discount, what the item costs after it. Out of every
+// sum of items (cancelled): the item itself carries the discount.
+ItemCupom DescontoDoItem(const ItemCupom &item, base::Currency desconto);
 
 // The open coupon as "CONFIRMAR" takes it: with the closing panel's payments and amounts (amount to pay,
 // what was handed over, change) and the consumer the sale identified.

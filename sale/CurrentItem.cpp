@@ -2,24 +2,6 @@
 
 namespace zv::sale {
 
-void CurrentItem::Limpar() {
-    ItemCodigo = -1;
-    ItemDescricao.clear();
-    ItemCodBarra.clear();
-    ItemUnidade.clear();
-    ItemCST.clear();
-    ItemCSOSN.clear();
-    ItemGrupo.clear();
-    ItemSubgrupo.clear();
-    ItemAliquota = ItemEstoque = ItemUnitario = ItemQtde = ItemTotal = ItemCusto = ItemDescontoMaximo =
-        ItemDesconto = ItemAcrescimo = 0;
-    ItemPromocao = false;
-    ItemTamanho.clear();
-    ItemCor.clear();
-    ItemGrade = 0;
-    ItemFiscal.reset();
-}
-
 void Consumer::PadraoCriacao() {
     DestNome = "Consumidor Final";
     DestUF = "RJ";

@@ -211,7 +211,7 @@ void LerDadosNFCe(app::Tfrmmodulo &modulo, const app::TVariaveisModulo &v, platf
     }
 
     e.ModuloEntrega = v.ModuloEntrega;
-    e.ModuloValorFrete = static_cast<double>(v.ModuloValorFrete);
+    e.ModuloValorFrete = base::Currency::FromDouble(static_cast<double>(v.ModuloValorFrete));
     e.ModuloAtivo = v.ModuloAtivo;
     e.InformaPlaca = v.InformaPlaca;
     e.Placa = v.Placa;

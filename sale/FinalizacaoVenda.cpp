@@ -77,10 +77,7 @@ public:
         s_.Imprime_display(texto, corDisplay(cor));
     }
     void LinhaGrid(const std::string &texto) override {
-        SaleLine l;
-        l.Texto = texto;
-        l.Tipo = 0; // a text line of the closing: no item, no sum
-        s_.grid.Adicionar(std::move(l));
+        s_.grid.AdicionarTexto(texto, 0); // a text line of the closing: no item, no sum
     }
     // A step that reaches no paper guards nothing: its mark would cost a synchronous commit of its own
     // only for the sale's records to drop the row moments later. Nor does the footer's: a confirmation

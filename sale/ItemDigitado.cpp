@@ -26,10 +26,7 @@ ItemProcurado ProcurarItem(const Cupom &cupom, const SaleGrid &grid, int numero)
     if (!achado.item)
         return achado;
     achado.repetido = achado.item->cancelado || achado.item->descontoDoItem;
-    const std::string texto = app::CompletaZeros(std::to_string(numero), 3);
-    for (int i = 0; i < grid.RowCount() && achado.linha < 0; ++i)
-        if (grid.Linha(i).Item == texto)
-            achado.linha = i;
+    achado.linha = grid.BuscarItem(numero);
     if (achado.linha < 0)
         return {};
     return achado;

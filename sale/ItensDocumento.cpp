@@ -34,6 +34,10 @@ Currency Centavos(double valor) {
     return C(R(valor, 2));
 }
 
+Currency Centavos(Currency valor) {
+    return Centavos(valor.ToDouble());
+}
+
 Currency CentavosAbaixo(Currency valor) {
     return Currency::FromRaw(valor.Raw() / 100 * 100);
 }
@@ -71,8 +75,8 @@ bool NomeNaLista(const std::vector<std::string> &lista, std::string_view forma) 
 Rateio RateioDoCupom(const NFCeEntrada &e) {
     Rateio r;
     r.Vivas = static_cast<int>(std::ranges::count_if(e.Linhas, [](const NFCeLinha &l) { return l.Viva(); }));
-    r.ShareDesc = r.Vivas > 0 ? Centavos(e.DescontoCupom / r.Vivas) : Currency();
-    r.ShareAcre = r.Vivas > 0 ? Centavos(e.AcrescimoCupom / r.Vivas) : Currency();
+    r.ShareDesc = r.Vivas > 0 ? Centavos(e.DescontoCupom.ToDouble() / r.Vivas) : Currency();
+    r.ShareAcre = r.Vivas > 0 ? Centavos(e.AcrescimoCupom.ToDouble() / r.Vivas) : Currency();
     return r;
 }
 

@@ -24,6 +24,7 @@ Currency C(double valor);
 // Item values go out with two decimals whatever the till's: the shares are made in cents, so that the
 // items add up to the totals exactly as written.
 Currency Centavos(double valor);
+Currency Centavos(Currency valor);
 // Whole cents not above the value (a positive value).
 Currency CentavosAbaixo(Currency valor);
 
@@ -106,7 +107,7 @@ void ValoresDoItem(Prod &prod, const NFCeLinha &linha, const NFCeProduto &p, int
     prod.CFOP = p.CFOP;
     prod.CEST = p.CEST;
     prod.qCom = C(R(linha.Qtde, 3));
-    prod.vUnCom = R(linha.Preco, casas);
+    prod.vUnCom = R(linha.Preco.ToDouble(), casas);
     prod.vProd = C(R(prod.vUnCom * prod.qCom.ToDouble(), casas));
 }
 

@@ -102,8 +102,8 @@ struct ItemEntrada {
     std::shared_ptr<const NFCeProduto> fiscal; // the product's, as the lookup read it
 };
 
-// The item into the data module's current item (ItemCodigo, ItemDescricao, ItemQtde, ...), which the
-// routines that register it and the other windows read.
+// The item into the data module's current item (ItemCodigo, ItemDescricao, ItemQtde, ...), which the price
+// check and its stock panel show; the sale registers its own item being entered, never these.
 void CopiarParaItemAtual(const ItemEntrada &item, app::TVariaveisModulo &v);
 
 // The product's data as the item entered, for `quantidade`: description, barcode, price and colour from

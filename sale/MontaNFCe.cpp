@@ -264,8 +264,9 @@ void Preenchimento::DecimaisDANFCe() {
 // surcharge a line already carries stay on that line.
 void Preenchimento::Itens() {
     rateio_ = RateioDoCupom(e_);
-    shareFrete_ =
-        e_.ModuloEntrega && rateio_.Vivas > 0 ? Centavos(e_.ModuloValorFrete / rateio_.Vivas) : Currency();
+    shareFrete_ = e_.ModuloEntrega && rateio_.Vivas > 0
+                      ? Centavos(e_.ModuloValorFrete.ToDouble() / rateio_.Vivas)
+                      : Currency();
     PercorreItens(e_, m_.Marcador, [this](const NFCeLinha &linha, int nItem) { Item(linha, nItem); });
 }
 

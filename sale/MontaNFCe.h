@@ -6,6 +6,7 @@
 // the data comes from the sale screen, the order module or a test. It writes no file and talks to no
 // service; the emission and the receipt document generate, sign or save the note afterwards.
 
+#include "fiscal/base/Currency.h"
 #include "fiscal/base/datahora.h"
 #include "fiscal/base/enumerados.h"
 #include "fiscal/nfe/NFe.h"
@@ -25,11 +26,11 @@ struct NFCeLinha {
     std::string Codigo; // ESTOQUE.CODIGO
     std::string Produto;
     double Qtde = 0;
-    double Preco = 0; // the product's unit price (a price lowered at entry is in Desconto)
+    base::Currency Preco; // the product's unit price (a price lowered at entry is in Desconto)
     // Discount and surcharge of the whole line (not per unit): what the customer was spared or charged
     // on this line beyond quantity times price.
-    double Desconto = 0;
-    double Acrescimo = 0;
+    base::Currency Desconto;
+    base::Currency Acrescimo;
     std::string CST;
     bool Cancelado = false;
 
@@ -103,8 +104,8 @@ struct NFCeEntrada {
     NFCeResponsavelTecnico RespTec;
 
     // The coupon's own discount and surcharge, apart from the ones already carried by the lines.
-    double DescontoCupom = 0;
-    double AcrescimoCupom = 0;
+    base::Currency DescontoCupom;
+    base::Currency AcrescimoCupom;
     base::Currency Troco;
 
     // PARAMETROS of this till.
@@ -117,7 +118,7 @@ struct NFCeEntrada {
 
     // Order module and vehicle.
     bool ModuloEntrega = false;
-    double ModuloValorFrete = 0;
+    base::Currency ModuloValorFrete;
     bool ModuloAtivo = false;
     bool InformaPlaca = false;
     std::string Placa, Km, Motorista;

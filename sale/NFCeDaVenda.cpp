@@ -78,25 +78,27 @@ std::vector<NFCeLinha> LinhasNFCe(const Cupom &cupom, int casas) {
         n.Codigo = i->codigo;
         n.Produto = i->descricao;
         n.Qtde = i->quantidade;
-        n.Preco = i->unitario.ToDouble();
+        n.Preco = i->unitario;
         n.CST = i->cst;
         const double liquido =
             R(i->total.ToDouble() - (i->descontoDoItem ? i->desconto.ToDouble() : 0), casas);
         const double diferenca = R(ValorProduto(*i, casas) - liquido, casas);
         if (diferenca > 0)
-            n.Desconto = diferenca;
+            n.Desconto = base::Currency::FromDouble(diferenca);
         else if (diferenca < 0)
-            n.Acrescimo = -diferenca;
+            n.Acrescimo = base::Currency::FromDouble(-diferenca);
         r.push_back(n);
     }
     return r;
 }
 
-double ValorLinhasNFCe(const std::vector<NFCeLinha> &linhas, int casas) {
+base::Currency ValorLinhasNFCe(const std::vector<NFCeLinha> &linhas, int casas) {
     double soma = 0;
     for (const NFCeLinha &l : linhas)
-        soma = R(soma + R(R(l.Preco, casas) * R(l.Qtde, 3), casas) - l.Desconto + l.Acrescimo, casas);
-    return soma;
+        soma = R(soma + R(R(l.Preco.ToDouble(), casas) * R(l.Qtde, 3), casas) - l.Desconto.ToDouble() +
+                     l.Acrescimo.ToDouble(),
+                 casas);
+    return base::Currency::FromDouble(soma);
 }
 
 namespace {
@@ -130,9 +132,9 @@ NFCeEntrada EntradaNFCe(const Cupom &cupom, const AjustesEmissao &ajustes, platf
     e.Troco = cupom.troco;
     const double totalPagar = cupom.totalPagar.ToDouble();
     if (totalPagar > 0) {
-        const double diferenca = R(totalPagar - ValorLinhasNFCe(e.Linhas, casas), casas);
-        e.DescontoCupom = diferenca < 0 ? -diferenca : 0;
-        e.AcrescimoCupom = diferenca > 0 ? diferenca : 0;
+        const double diferenca = R(totalPagar - ValorLinhasNFCe(e.Linhas, casas).ToDouble(), casas);
+        e.DescontoCupom = base::Currency::FromDouble(diferenca < 0 ? -diferenca : 0);
+        e.AcrescimoCupom = base::Currency::FromDouble(diferenca > 0 ? diferenca : 0);
     } else {
         // Without the panel's amount: the coupon's own values, less the item discounts that
         // SomaDescontosItens put into DescontoCupom and the lines already carry.
@@ -140,8 +142,9 @@ NFCeEntrada EntradaNFCe(const Cupom &cupom, const AjustesEmissao &ajustes, platf
         for (const ItemCupom *i : cupom.vivos())
             if (i->descontoDoItem)
                 descontosItens += i->desconto.ToDouble();
-        e.DescontoCupom = std::max(0.0, R(cupom.desconto.ToDouble() - descontosItens, casas));
-        e.AcrescimoCupom = cupom.acrescimo.ToDouble();
+        e.DescontoCupom =
+            base::Currency::FromDouble(std::max(0.0, R(cupom.desconto.ToDouble() - descontosItens, casas)));
+        e.AcrescimoCupom = cupom.acrescimo;
     }
     return e;
 }

@@ -27,7 +27,7 @@ struct AjustesEmissao;
 std::vector<NFCeLinha> LinhasNFCe(const Cupom &cupom, int casas);
 
 // What the lines cost together (quantity times price less the lines' discounts plus their surcharges).
-double ValorLinhasNFCe(const std::vector<NFCeLinha> &linhas, int casas);
+base::Currency ValorLinhasNFCe(const std::vector<NFCeLinha> &linhas, int casas);
 
 // Everything the build needs: the coupon's items, amounts, payments and consumer, with the till's issuer
 // and settings as the sale's confirmation read them; products and tax rows are read on db. The coupon's

@@ -6,6 +6,8 @@
 #include <fmt/format.h>
 
 #include <array>
+#include <cstdint>
+#include <cstdlib>
 
 namespace zv::sale {
 
@@ -24,6 +26,20 @@ std::string numero(double v) {
     if (!s.empty() && s.back() == '.')
         s.pop_back();
     return s == "-0" ? "0" : s;
+}
+
+// An amount as the grid's hidden columns write it: "." decimals, no thousands, no trailing zeros.
+std::string numero(base::Currency v) {
+    const int64_t raw = v.Raw();
+    const uint64_t absoluto = raw < 0 ? static_cast<uint64_t>(-(raw + 1)) + 1 : static_cast<uint64_t>(raw);
+    std::string s = std::to_string(absoluto / 10000);
+    std::string fracao = std::to_string(absoluto % 10000);
+    fracao.insert(0, 4 - fracao.size(), '0');
+    while (!fracao.empty() && fracao.back() == '0')
+        fracao.pop_back();
+    if (!fracao.empty())
+        s += "." + fracao;
+    return raw < 0 ? "-" + s : s;
 }
 
 } // namespace
@@ -85,14 +101,15 @@ std::string SaleLine::TextoColuna(int coluna) const {
 
 SaleLine LinhaDoItem(const ItemCupom &i) {
     SaleLine l;
+    l.Numero = i.numero;
     l.Item = app::CompletaZeros(std::to_string(i.numero), 3);
     l.Codigo = i.codigo;
     l.Produto = i.descricao;
     l.Qtde = i.quantidade;
-    l.Preco = i.unitario.ToDouble();
-    l.Desconto = i.desconto.ToDouble();
-    l.Acrescimo = i.acrescimo.ToDouble();
-    l.Total = i.total.ToDouble();
+    l.Preco = i.unitario;
+    l.Desconto = i.desconto;
+    l.Acrescimo = i.acrescimo;
+    l.Total = i.total;
     l.Aliquota = i.aliquota;
     l.CST = i.cst;
     l.Unidade = i.unidade;
@@ -103,23 +120,70 @@ SaleLine LinhaDoItem(const ItemCupom &i) {
     l.CodigoBarras = i.codBarras;
     l.Grupo = i.grupo;
     l.SubGrupo = i.subGrupo;
-    l.PrecoCusto = i.custo.ToDouble();
+    l.PrecoCusto = i.custo;
     l.Abastecimento = i.abastecimento;
     return l;
 }
 
-int SaleGrid::Adicionar(SaleLine linha) {
+SaleLine SaleGrid::Linha(int i) const {
+    const Linha_ &r = linhas_.at(static_cast<size_t>(i));
+    const ItemCupom *item = r.numero > 0 ? cupom_.item(r.numero) : nullptr;
+    SaleLine l;
+    if (!item || r.papel == PapelLinha::Texto) {
+        l.Tipo = r.tipo;
+    } else if (r.papel == PapelLinha::Item) {
+        l = LinhaDoItem(*item);
+        l.Tipo = item->cancelado ? kLinhaCancelamento : kLinhaItem;
+    } else if (r.papel == PapelLinha::Cancelamento) {
+        ItemCupom c = RepeticaoDoItem(*item);
+        c.cancelado = true;
+        l = LinhaDoItem(c);
+        l.Tipo = kLinhaCancelamento;
+    } else {
+        l = LinhaDoItem(DescontoDoItem(*item, item->desconto));
+        l.Tipo = kLinhaDesconto;
+    }
+    l.Texto = r.texto;
+    return l;
+}
+
+std::vector<SaleLine> SaleGrid::Linhas() const {
+    std::vector<SaleLine> r;
+    r.reserve(linhas_.size());
+    for (int i = 0; i < RowCount(); ++i)
+        r.push_back(Linha(i));
+    return r;
+}
+
+int SaleGrid::adicionar(Linha_ l) {
     const int i = RowCount();
     if (observador.antesDeInserir)
         observador.antesDeInserir(i, i);
-    linhas_.push_back(std::move(linha));
+    linhas_.push_back(std::move(l));
     if (observador.depoisDeInserir)
         observador.depoisDeInserir(i, i);
     return i;
 }
 
-void SaleGrid::Alterar(int i, const std::function<void(SaleLine &)> &mudanca) {
-    mudanca(linhas_.at(static_cast<size_t>(i)));
+int SaleGrid::AdicionarItem(int numero, PapelLinha papel, std::string texto) {
+    const int tipo = papel == PapelLinha::Cancelamento ? kLinhaCancelamento
+                     : papel == PapelLinha::Desconto   ? kLinhaDesconto
+                                                       : kLinhaItem;
+    return adicionar({std::move(texto), tipo, numero, papel});
+}
+
+int SaleGrid::AdicionarTexto(std::string texto, int tipo) {
+    return adicionar({std::move(texto), tipo, 0, PapelLinha::Texto});
+}
+
+void SaleGrid::Atualizar(int i) {
+    (void)linhas_.at(static_cast<size_t>(i));
+    if (observador.alterada)
+        observador.alterada(i);
+}
+
+void SaleGrid::TrocarPorDesconto(int i, int numero, std::string texto) {
+    linhas_.at(static_cast<size_t>(i)) = {std::move(texto), kLinhaDesconto, numero, PapelLinha::Desconto};
     if (observador.alterada)
         observador.alterada(i);
 }
@@ -134,10 +198,8 @@ void SaleGrid::Limpar() {
 
 int SaleGrid::BuscarItem(int item) const {
     for (int i = 0; i < RowCount(); ++i) {
-        const auto &l = linhas_[static_cast<size_t>(i)];
-        if ((l.Tipo == kLinhaItem || l.Tipo == kLinhaCancelamento) && !l.Item.empty() &&
-            l.Item.find_first_not_of("0123456789") == std::string::npos && std::stoi(l.Item) == item &&
-            !(l.Tipo == kLinhaCancelamento && l.Cancelado == 0))
+        const Linha_ &l = linhas_[static_cast<size_t>(i)];
+        if (l.papel == PapelLinha::Item && l.numero == item)
             return i;
     }
     return -1;

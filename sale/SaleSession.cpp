@@ -37,10 +37,10 @@ bool prefixoSeguro(const std::string &prefixo) {
 } // namespace
 
 SaleSession::SaleSession(app::TContexto &contexto, SalePorts portas)
-    : item(contexto.modulo), consumidor(contexto.modulo),
+    : grid(cupomAberto), consumidor(contexto.modulo),
       temp(contexto.frmmodulo->Local(), contexto.modulo.CodCaixa), envioEmail(*this), cartoes(*this),
       retaguarda(*this), importacao(vendaImportacao()),
-      posto(VendaPosto{*this, cupomAberto, item, cupom, [this] { return Abre_Venda(); },
+      posto(VendaPosto{*this, cupomAberto, itemEntrada, cupom, [this] { return Abre_Venda(); },
                        [this] { return Registra_Item(); }, [this] { FecharCupom1Click(); }}),
       notaPendente(*this, temp), ctx_(contexto), portas_(std::move(portas)),
       semTela_(std::make_unique<NullScreen>()), tela_(semTela_.get()) {
@@ -238,11 +238,9 @@ void SaleSession::LimpaItensCupom() {
 }
 
 int SaleSession::LancaItem(ItemCupom item, std::string texto) {
-    SaleLine l = LinhaDoItem(item);
-    l.Texto = std::move(texto);
-    l.Tipo = kLinhaItem;
+    const int numero = item.numero;
     cupomAberto.itens.push_back(std::move(item));
-    return grid.Adicionar(std::move(l));
+    return grid.AdicionarItem(numero, PapelLinha::Item, std::move(texto));
 }
 
 void SaleSession::Limpa_controles() {

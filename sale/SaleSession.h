@@ -18,6 +18,7 @@
 #include "sale/EmissorDocumento.h"
 #include "sale/EnvioEmailNota.h"
 #include "sale/JanelasVenda.h"
+#include "sale/LocalizarProduto.h"
 #include "sale/ModuloPedidos.h"
 #include "sale/NotaPendente.h"
 #include "sale/PagamentosVenda.h"
@@ -126,7 +127,9 @@ public:
     SaleGrid grid;                      // the 22-column sale grid
     std::vector<std::string> grid_topo; // the coupon's header lines
     CouponState cupom;
-    CurrentItem item;
+    // The item being entered: the lookup's, priced and edited at entry, or the one an import or the fuel
+    // panel hands over. Registra_Item turns it into the coupon's item.
+    ItemEntrada itemEntrada;
     Consumer consumidor;
     EmissionState emissao;
     TillSettings parametros;
@@ -246,10 +249,10 @@ public:
     // does not prepare them while the cashier waits.
     void PrepararEntrada();
     // Turns the typed entry ("3X7891000100103", "1,5*123", a code, a name, a scale label) into the
-    // current item (the data module's Item* variables); true when the item may be sold.
+    // item being entered (itemEntrada); true when the item may be sold.
     bool Localizar_Produto(const std::string &referencia);
-    // Adds the current item to the open coupon: printed line, grid lines, CUPOM_ITEM_TEMP row, totals. A
-    // printer error registers nothing (false).
+    // Adds the item being entered to the open coupon: printed line, grid lines, CUPOM_ITEM_TEMP row,
+    // totals. A printer error registers nothing (false).
     bool Registra_Item();
     // The transaction of the item being entered: the lookup's reads and the item's row run in one, and
     // Registra_Item commits it right after the row is written, so the item is on disk before the next one

@@ -216,11 +216,10 @@ bool SaleSession::Localizar_Produto(const std::string &referencia) {
     par.balancaDigitos = modulo().BalancaDigitos;
     par.produtoEscolhido = modulo().ProdutoEscolhido;
     par.casasDecimais = modulo().CasasDecimais;
-    // The registration, the item's checks and the other windows read the item found from the data
-    // module's current item, empty while the search runs (its windows included).
-    CopiarParaItemAtual(ItemEntrada{}, modulo());
-    const ResultadoLocalizar r = LocalizarProduto(repositorio, referencia, par, &janelasVenda());
-    CopiarParaItemAtual(r.item, modulo());
+    // No item is being entered while the search runs (its windows included).
+    itemEntrada = ItemEntrada{};
+    ResultadoLocalizar r = LocalizarProduto(repositorio, referencia, par, &janelasVenda());
+    itemEntrada = std::move(r.item);
     if (r.resultado == ResultadoBusca::ForaDaPromocao)
         Imprime_display("PRODUTO FORA DE DATA DE PROMOÇÃO", Cor::Vermelho);
     if (!r.vendavel())
@@ -238,10 +237,14 @@ bool SaleSession::Registra_Item() {
     const int casas = v.CasasDecimais;
     MostraLogo(true);
 
+    // The item as the coupon holds it, made once: the printed line, the row, the grid and the sums read it.
+    ItemCupom registrado = ItemDaEntrada(itemEntrada, cupomAberto.proximoItem, cupom.NumAbastecimento);
+    const double qtde = registrado.quantidade;
     const std::string resultado = impressora().ImprimeItemCupom(
-        principal().PortaImpressora, app::CompletaZeros(std::to_string(v.ItemCodigo), 6), v.ItemDescricao,
-        inicio(v.ItemUnidade, 2), app::TributacaoECF(v.ItemCST, 0, v.ItemAliquota), v.ItemQtde,
-        v.ItemUnitario, v.ItemDesconto * v.ItemQtde, v.ItemAcrescimo * v.ItemQtde, "$", v.ItemTotal);
+        principal().PortaImpressora, app::CompletaZeros(registrado.codigo, 6), registrado.descricao,
+        inicio(registrado.unidade, 2), app::TributacaoECF(registrado.cst, 0, registrado.aliquota), qtde,
+        registrado.unitario.ToDouble(), registrado.desconto.ToDouble() * qtde,
+        registrado.acrescimo.ToDouble() * qtde, "$", registrado.total.ToDouble());
     if (resultado != "OK") {
         Imprime_display(resultado, Cor::Vermelho);
         pausa().Pausar(1500);
@@ -250,10 +253,12 @@ bool SaleSession::Registra_Item() {
 
     std::string quantidade = tela().CampoItemDigitado(CampoItem::Quantidade);
     if (quantidade.empty())
-        quantidade = base::FormatarValorBr(v.ItemQtde, "0.000");
+        quantidade = base::FormatarValorBr(qtde, "0.000");
 
-    ItemCupom registrado = ItemDoItemAtual(v, cupomAberto.proximoItem, cupom.NumAbastecimento);
     const base::Currency totalItem = registrado.total;
+    const base::Currency descontoItem = registrado.desconto;
+    const base::Currency acrescimoItem = registrado.acrescimo;
+    const std::string descricao = registrado.descricao;
 
     // The recovery row is written and committed before the lines are shown: a row that cannot be
     // written leaves no line on the screen that the totals, the closing and the documents would disagree
@@ -275,22 +280,17 @@ bool SaleSession::Registra_Item() {
         transacao->commit();
     }
 
-    LancaItem(std::move(registrado),
-              LinhaItem({cupomAberto.proximoItem, v.ItemCodigo, v.ItemDescricao, v.ItemUnidade, quantidade,
-                         v.ItemUnitario, v.ItemTotal, v.ExibeEstoqueVenda, v.ItemEstoque},
-                        cupom.MascaraNumero, casas));
-    if (v.ItemDesconto > 0) {
-        SaleLine d;
-        d.Texto = LinhaDescontoItem(v.ItemDesconto * v.ItemQtde, cupom.MascaraValor, casas);
-        d.Tipo = kLinhaDesconto;
-        grid.Adicionar(d);
-    }
-    if (v.ItemAcrescimo > 0) {
-        SaleLine a;
-        a.Texto = LinhaAcrescimoItem(v.ItemAcrescimo * v.ItemQtde, cupom.MascaraValor, casas);
-        a.Tipo = kLinhaAcrescimo;
-        grid.Adicionar(a);
-    }
+    const std::string linha = LinhaItem({cupomAberto.proximoItem, itemEntrada.codigo, descricao,
+                                         registrado.unidade, quantidade, registrado.unitario.ToDouble(),
+                                         totalItem.ToDouble(), v.ExibeEstoqueVenda, itemEntrada.estoque},
+                                        cupom.MascaraNumero, casas);
+    LancaItem(std::move(registrado), linha);
+    if (descontoItem > base::Currency())
+        grid.AdicionarTexto(LinhaDescontoItem(descontoItem.ToDouble() * qtde, cupom.MascaraValor, casas),
+                            kLinhaDesconto);
+    if (acrescimoItem > base::Currency())
+        grid.AdicionarTexto(LinhaAcrescimoItem(acrescimoItem.ToDouble() * qtde, cupom.MascaraValor, casas),
+                            kLinhaAcrescimo);
 
     tela().FocarGrade();
     tela().FocarEntrada();
@@ -304,7 +304,7 @@ bool SaleSession::Registra_Item() {
     else
         AplicaPromocoes();
 
-    Imprime_display(v.ItemDescricao, Cor::Branco);
+    Imprime_display(descricao, Cor::Branco);
     AtualizaTotais();
     tela().LimparEntrada();
     cupom.NumAbastecimento = 0;

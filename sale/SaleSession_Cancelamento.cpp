@@ -315,8 +315,8 @@ void SaleSession::Cancela_Item(const std::string &sItem) {
     if (numero <= 0 || LinhaSelecionada < 0 || LinhaSelecionada >= grid.RowCount())
         return;
     const int linha = LinhaSelecionada;
-    const SaleLine &l = grid.Linha(linha);
-    ItemCupom *item = cupomAberto.item(QString::fromStdString(l.Item).toInt());
+    // The coupon's item the selected row shows.
+    ItemCupom *item = cupomAberto.item(grid.NumeroItem(linha));
     if (!item)
         return;
 
@@ -329,7 +329,7 @@ void SaleSession::Cancela_Item(const std::string &sItem) {
     tela().FecharPainel(Painel::CancelarItem);
     tela().Repintar();
 
-    const int abastecimento = l.Tipo == kLinhaItem && l.Cancelado == 0 ? item->abastecimento : 0;
+    const int abastecimento = grid.Papel(linha) == PapelLinha::Item && item->vivo() ? item->abastecimento : 0;
     ItemCupom cancelamento = RepeticaoDoItem(*item);
     cancelamento.cancelado = true;
 
@@ -345,20 +345,14 @@ void SaleSession::Cancela_Item(const std::string &sItem) {
     }
 
     const std::string numero4 = app::CompletaZeros(std::to_string(numero), 4);
-    const double total = cancelamento.total.ToDouble();
-    SaleLine c = LinhaDoItem(cancelamento);
-    c.Texto = TextoCancelamentoItem(numero, cancelamento.quantidade, cancelamento.unitario.ToDouble(), total);
-    c.Tipo = kLinhaCancelamento;
-    c.Item = app::CompletaZeros(std::to_string(numero), 3);
+    const std::string texto = TextoCancelamentoItem(
+        numero, cancelamento.quantidade, cancelamento.unitario.ToDouble(), cancelamento.total.ToDouble());
 
     item->cancelado = true;
-    grid.Alterar(linha, [](SaleLine &s) {
-        s.Cancelado = 1;
-        s.Tipo = kLinhaCancelamento;
-    });
+    grid.Atualizar(linha);
     --cupomAberto.quantidadeItens;
     cupomAberto.total = ArredondaSoma(cupomAberto.total - cancelamento.total, casas);
-    LinhaSelecionada = grid.Adicionar(c);
+    LinhaSelecionada = grid.AdicionarItem(item->numero, PapelLinha::Cancelamento, texto);
     if (telaCancelamento)
         telaCancelamento->SelecionarLinha(LinhaSelecionada);
     tela().FocarGrade();

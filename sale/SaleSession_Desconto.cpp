@@ -75,10 +75,9 @@ bool fasePercentual(const std::string &f) {
 const ItemCupom *itemSelecionado(const SaleSession &s) {
     if (s.LinhaSelecionada < 0 || s.LinhaSelecionada >= s.grid.RowCount())
         return nullptr;
-    const SaleLine &l = s.grid.Linha(s.LinhaSelecionada);
-    if (l.Tipo != kLinhaItem || l.Cancelado != 0)
+    if (s.grid.Papel(s.LinhaSelecionada) != PapelLinha::Item)
         return nullptr;
-    const ItemCupom *i = s.cupomAberto.item(QString::fromStdString(l.Item).toInt());
+    const ItemCupom *i = s.cupomAberto.item(s.grid.NumeroItem(s.LinhaSelecionada));
     return i && i->vivo() ? i : nullptr;
 }
 
@@ -103,16 +102,6 @@ std::string textoLinhaDesconto(SaleSession &s, int numero, double qtde, double u
            app::CompletaTexto(s.FormataValor(mascara, unitario - desconto), 9, " ", 1) + "</FONT>";
 }
 
-// The discount row of an item: the item's figures, the discount, what the item costs after it. Out of
-// every sum of items (cancelled): the item itself carries the discount.
-ItemCupom linhaDesconto(const ItemCupom &item, base::Currency desconto) {
-    ItemCupom d = RepeticaoDoItem(item);
-    d.desconto = desconto;
-    d.total = item.total - desconto;
-    d.cancelado = true;
-    return d;
-}
-
 // The discount in the coupon, the grid and the total: the item's discount replaced, its discount line
 // added to the grid (or put in place of `substituir`), TotalCupom lowered.
 void lancaDesconto(SaleSession &s, int linha, const ItemCupom &d, int substituir = -1) {
@@ -122,14 +111,12 @@ void lancaDesconto(SaleSession &s, int linha, const ItemCupom &d, int substituir
         item->desconto = d.desconto;
         item->descontoDoItem = true;
     }
-    SaleLine l = LinhaDoItem(d);
-    l.Texto = textoLinhaDesconto(s, d.numero, d.quantidade, d.unitario.ToDouble(), desconto);
-    l.Tipo = kLinhaDesconto;
-    s.grid.Alterar(linha, [&](SaleLine &i) { i.Desconto = desconto; });
+    std::string texto = textoLinhaDesconto(s, d.numero, d.quantidade, d.unitario.ToDouble(), desconto);
+    s.grid.Atualizar(linha);
     if (substituir >= 0)
-        s.grid.Alterar(substituir, [&](SaleLine &i) { i = l; });
+        s.grid.TrocarPorDesconto(substituir, d.numero, std::move(texto));
     else
-        s.grid.Adicionar(l);
+        s.grid.AdicionarItem(d.numero, PapelLinha::Desconto, std::move(texto));
     s.SomaDescontosItens();
 }
 
@@ -286,7 +273,7 @@ bool SaleSession::Desconto_Item(const std::string &sItem, double desconto) {
         return voltarAEntrada(kMsgDescontoMaior);
 
     const int linha = LinhaSelecionada;
-    const ItemCupom d = linhaDesconto(*item, base::Currency::FromDouble(desconto));
+    const ItemCupom d = DescontoDoItem(*item, base::Currency::FromDouble(desconto));
 
     // The recovery rows go first, together: rows that cannot be written leave the item as it was, so the
     // screen, the totals and a restart agree.
@@ -353,10 +340,7 @@ void SaleSession::GuardaDescAcre(base::Currency desconto, base::Currency acresci
 
 void SaleSession::RetomaDescontoItem(int item, double desconto) {
     const std::string numero = item3(item);
-    int linha = -1;
-    for (int i = 0; i < grid.RowCount(); ++i)
-        if (grid.Linha(i).Tipo == kLinhaItem && grid.Linha(i).Cancelado == 0 && grid.Linha(i).Item == numero)
-            linha = i;
+    const int linha = grid.BuscarItem(item);
     const ItemCupom *doCupom = cupomAberto.item(item);
     if (linha < 0 || !doCupom || !doCupom->vivo()) {
         ctx_.logs.Log("Desconto do item " + numero + " sem o item no cupom recuperado");
@@ -365,10 +349,10 @@ void SaleSession::RetomaDescontoItem(int item, double desconto) {
     // The item's row came back with the amount as if it were a price lowered at entry, whose line follows
     // it: that line becomes the item discount's.
     int substituir = -1;
-    if (linha + 1 < grid.RowCount() && grid.Linha(linha + 1).Tipo == kLinhaDesconto &&
-        grid.Linha(linha + 1).Item.empty())
+    if (linha + 1 < grid.RowCount() && grid.Papel(linha + 1) == PapelLinha::Texto &&
+        grid.Linha(linha + 1).Tipo == kLinhaDesconto)
         substituir = linha + 1;
-    lancaDesconto(*this, linha, linhaDesconto(*doCupom, base::Currency::FromDouble(desconto)), substituir);
+    lancaDesconto(*this, linha, DescontoDoItem(*doCupom, base::Currency::FromDouble(desconto)), substituir);
 }
 
 // --- Promotions ----------------------------------------------------------------------------------------

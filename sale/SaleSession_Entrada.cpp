@@ -29,7 +29,7 @@ void SaleSession::ed_barraEnter() {
     tela().MenuAtivo("pop_principal");
     if (telaEntrada)
         telaEntrada->SelecionarEntrada();
-    item.ItemCodBarra.clear();
+    itemEntrada.codBarras.clear();
 }
 
 void SaleSession::ed_barraExit() {
@@ -94,7 +94,7 @@ void SaleSession::ed_barraKeyPress() {
     }
 
     v.ProdutoEscolhido = 1;
-    item.ItemCodBarra = texto;
+    itemEntrada.codBarras = texto;
     // From the lookup to the item's row, one transaction: Registra_Item commits it, any other way out of
     // here rolls it back.
     struct FimTransacao {
@@ -114,7 +114,8 @@ void SaleSession::ed_barraKeyPress() {
     }
 
     const bool puxaPeso = ParametroCaixa("BALANCA_PUXA_PESO") == 0;
-    if (EntradaPesavel(texto, puxaPeso, item.ItemUnidade)) {
+    ItemEntrada &item = itemEntrada;
+    if (EntradaPesavel(texto, puxaPeso, item.unidade)) {
         try {
             balanca().Ativar();
             const double peso = balanca().LePeso(v.BalancaTimeout);
@@ -141,35 +142,35 @@ void SaleSession::ed_barraKeyPress() {
         if (r.Pausa > 0)
             pausa().Pausar(static_cast<int>(r.Pausa * 1000));
     };
-    if (auto r = VerificaFracionado(item.ItemQtde, item.ItemUnidade)) {
+    if (auto r = VerificaFracionado(item.quantidade, item.unidade)) {
         recusar(r);
         return;
     }
     // The price limit and the stock hold for the quantity actually sold, weighed ones included.
     const QtdeTotal final =
-        CalculaQtdeTotal(item.ItemQtde, item.ItemUnitario, pesado, v.PesoBalanca, v.CasasDecimais);
+        CalculaQtdeTotal(item.quantidade, item.unitario.ToDouble(), pesado, v.PesoBalanca, v.CasasDecimais);
     const LimitesItem limites{ParametroCaixa("LIMITE_PRECO"), v.BloqueiaEstoqueNegativo};
-    if (auto r = VerificaLimites(limites, final.Total, final.Qtde, item.ItemEstoque)) {
+    if (auto r = VerificaLimites(limites, final.Total, final.Qtde, item.estoque)) {
         recusar(r);
         return;
     }
-    item.ItemQtde = final.Qtde;
-    item.ItemTotal = final.Total;
-    tela().MostrarCampoItem(CampoItem::Quantidade, FormatarValorBr(item.ItemQtde, kMascaraPeso));
-    tela().MostrarCampoItem(CampoItem::Unitario, FormataValor(cupom.MascaraValor, item.ItemUnitario));
-    tela().MostrarCampoItem(CampoItem::Total, FormataValor(cupom.MascaraValor, item.ItemTotal));
+    item.quantidade = final.Qtde;
+    item.total = base::Currency::FromDouble(final.Total);
+    tela().MostrarCampoItem(CampoItem::Quantidade, FormatarValorBr(item.quantidade, kMascaraPeso));
+    tela().MostrarCampoItem(CampoItem::Unitario, FormataValor(cupom.MascaraValor, item.unitario.ToDouble()));
+    tela().MostrarCampoItem(CampoItem::Total, FormataValor(cupom.MascaraValor, item.total.ToDouble()));
 
     if (v.MudaQtde || v.MudaUnitario || v.MudaTotal) {
-        Imprime_display(item.ItemDescricao, Cor::Branco);
+        Imprime_display(item.descricao, Cor::Branco);
         if (telaEntrada) {
             telaEntrada->SomenteLeitura(CampoItem::Quantidade, !v.MudaQtde);
-            telaEntrada->SomenteLeitura(CampoItem::Unitario, !v.MudaUnitario || item.ItemPromocao);
-            telaEntrada->SomenteLeitura(CampoItem::Total, !v.MudaTotal || item.ItemPromocao);
+            telaEntrada->SomenteLeitura(CampoItem::Unitario, !v.MudaUnitario || item.promocao);
+            telaEntrada->SomenteLeitura(CampoItem::Total, !v.MudaTotal || item.promocao);
         }
         tela().FocarCampoItem(CampoItem::Quantidade);
         return;
     }
-    if (auto r = VerificaValores(item.ItemQtde, item.ItemUnitario, item.ItemTotal)) {
+    if (auto r = VerificaValores(item.quantidade, item.unitario.ToDouble(), item.total.ToDouble())) {
         recusar(r);
         return;
     }
@@ -185,7 +186,7 @@ void SaleSession::ed_qtdeExit() {
 }
 
 bool SaleSession::ed_unitarioKeyPress(char32_t c) {
-    if (!item.ItemPromocao || c < U'0' || c > U'9')
+    if (!itemEntrada.promocao || c < U'0' || c > U'9')
         return true;
     Imprime_display(kMsgProdutoEmPromocao, Cor::Vermelho);
     pausa().Pausar(1500);
@@ -199,7 +200,8 @@ void SaleSession::ed_total_itemKeyPress() {
         Imprime_display(r.Texto, Cor::Vermelho);
         pausa().Pausar(static_cast<int>(r.Pausa * 1000));
     };
-    if (item.ItemCodBarra.empty()) {
+    ItemEntrada &item = itemEntrada;
+    if (item.codBarras.empty()) {
         recusar({kMsgCodigoEmBranco, 2});
         return;
     }
@@ -229,22 +231,22 @@ void SaleSession::ed_total_itemKeyPress() {
     const LimitesItem limites{
         dados().RetornaIntegerTabela("LIMITE_PRECO", "PARAMETROS", "COD_CAIXA", v.CodCaixa),
         v.BloqueiaEstoqueNegativo};
-    if (auto r = VerificaLimites(limites, total, qtde, item.ItemEstoque)) {
+    if (auto r = VerificaLimites(limites, total, qtde, item.estoque)) {
         recusar(r);
         return;
     }
     tela().LimparEntrada();
-    item.ItemQtde = qtde;
-    item.ItemTotal = total;
+    item.quantidade = qtde;
+    item.total = base::Currency::FromDouble(total);
     if (v.MudaTotal)
         tela().MostrarCampoItem(CampoItem::Quantidade, FormatarValorBr(qtde, kMascaraPeso));
-    item.ItemDesconto = 0;
-    item.ItemAcrescimo = 0;
+    item.desconto = item.acrescimo = base::Currency();
     if (v.MudaUnitario) {
-        const auto d = DiferencaUnitario(unitario, item.ItemUnitario);
-        item.ItemAcrescimo = d.Acrescimo;
-        item.ItemDesconto = d.Desconto;
-        if (DescontoPedeSupervisor(d.Desconto, item.ItemUnitario, v.SenhaDesconto, v.DescontoMaximo) &&
+        const double unitarioProduto = item.unitario.ToDouble();
+        const auto d = DiferencaUnitario(unitario, unitarioProduto);
+        item.acrescimo = base::Currency::FromDouble(d.Acrescimo);
+        item.desconto = base::Currency::FromDouble(d.Desconto);
+        if (DescontoPedeSupervisor(d.Desconto, unitarioProduto, v.SenhaDesconto, v.DescontoMaximo) &&
             !janelas().SenhaSupervisor())
             return;
     }

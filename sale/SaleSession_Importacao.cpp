@@ -11,7 +11,7 @@ VendaImportacao SaleSession::vendaImportacao() {
             retaguarda,
             cupom,
             cupomAberto,
-            item,
+            itemEntrada,
             [this] { return Abre_Venda(); },
             [this] { return Registra_Item(); },
             [this] { FecharCupom1Click(); },

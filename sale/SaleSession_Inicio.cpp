@@ -153,37 +153,25 @@ void SaleSession::RecuperaItensCupom() {
         if (i.cancelado) {
             --cupomAberto.quantidadeItens;
             cupomAberto.total = ArredondaSoma(cupomAberto.total - i.total, casas);
-            SaleLine l = LinhaDoItem(i);
-            l.Texto =
-                TextoCancelamentoItem(i.numero, i.quantidade, i.unitario.ToDouble(), i.total.ToDouble());
-            l.Tipo = kLinhaCancelamento;
             if (ItemCupom *item = cupomAberto.item(i.numero))
                 item->cancelado = true;
-            for (int n = 0; n < grid.RowCount(); ++n)
-                if (grid.Linha(n).Tipo == kLinhaItem && grid.Linha(n).Item == l.Item)
-                    grid.Alterar(n, [](SaleLine &s) {
-                        s.Tipo = kLinhaCancelamento;
-                        s.Cancelado = 1;
-                    });
-            grid.Adicionar(l);
+            if (const int propria = grid.BuscarItem(i.numero); propria >= 0)
+                grid.Atualizar(propria);
+            grid.AdicionarItem(
+                i.numero, PapelLinha::Cancelamento,
+                TextoCancelamentoItem(i.numero, i.quantidade, i.unitario.ToDouble(), i.total.ToDouble()));
             continue;
         }
         LancaItem(i, LinhaItem({i.numero, QString::fromStdString(i.codigo).toInt(), i.descricao, i.unidade,
                                 base::FormatarValorBr(i.quantidade, kMascaraQtde), i.unitario.ToDouble(),
                                 i.total.ToDouble(), false, 0},
                                cupom.MascaraNumero, casas));
-        if (i.desconto > base::Currency()) {
-            SaleLine d;
-            d.Texto = LinhaDescontoItem(i.desconto.ToDouble(), cupom.MascaraValor, casas);
-            d.Tipo = kLinhaDesconto;
-            grid.Adicionar(d);
-        }
-        if (i.acrescimo > base::Currency()) {
-            SaleLine a;
-            a.Texto = LinhaAcrescimoItem(i.acrescimo.ToDouble(), cupom.MascaraValor, casas);
-            a.Tipo = kLinhaAcrescimo;
-            grid.Adicionar(a);
-        }
+        if (i.desconto > base::Currency())
+            grid.AdicionarTexto(LinhaDescontoItem(i.desconto.ToDouble(), cupom.MascaraValor, casas),
+                                kLinhaDesconto);
+        if (i.acrescimo > base::Currency())
+            grid.AdicionarTexto(LinhaAcrescimoItem(i.acrescimo.ToDouble(), cupom.MascaraValor, casas),
+                                kLinhaAcrescimo);
         cupomAberto.total = ArredondaSoma(cupomAberto.total + i.total, casas);
         ++cupomAberto.quantidadeItens;
         cupomAberto.proximoItem = std::max(cupomAberto.proximoItem + 1, i.numero + 1);

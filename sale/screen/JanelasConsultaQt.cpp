@@ -28,7 +28,13 @@ bool AppJanelasVenda::Email() {
 app::GanchosVenda GanchosDaSessao(SaleSession &s) {
     app::GanchosVenda g;
     g.VendaAberta = [&s] { return s.cupom.Aberto(); };
-    g.LocalizarProduto = [&s](const std::string &referencia) { return s.Localizar_Produto(referencia); };
+    // The price check shows the product found from the data module's current item (its stock panel too):
+    // the lookup's item is handed to it there, the sale's registration never reads it back.
+    g.LocalizarProduto = [&s](const std::string &referencia) {
+        const bool achou = s.Localizar_Produto(referencia);
+        CopiarParaItemAtual(s.itemEntrada, s.modulo());
+        return achou;
+    };
     g.MenuFiscal = [&s] { s.janelas().MenuFiscal(); };
     g.Display = [&s](const std::string &texto, bool vermelho) {
         s.Imprime_display(texto, vermelho ? Cor::Vermelho : Cor::Branco);

@@ -1,6 +1,7 @@
 #include "sale/screen/SaleGridModel.h"
 
 #include "platform/ui/Cores.h"
+#include "sale/SaleGrid.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "sale/SaleGrid.h"
-
 #include <QAbstractTableModel>
 #include <QStyledItemDelegate>
 
 namespace zv::sale {
+
+class SaleGrid;
 
 // The sale grid as a table model: 22 columns, of which the screen shows column 0 only.
 class SaleGridModel : public QAbstractTableModel {

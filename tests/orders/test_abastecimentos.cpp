@@ -88,10 +88,10 @@ TEST_F(AbastecimentosTeste, F2VendeOMarcadoEAVendaFinalizadaBaixaOAbastecimento)
     auto &s = *t->sessao;
     ASSERT_TRUE(s.cupom.Aberto());
     ASSERT_EQ(s.grid.RowCount(), 1);
-    const auto &linha = s.grid.Linhas()[0];
+    const auto linha = s.grid.Linha(0);
     EXPECT_DOUBLE_EQ(linha.Qtde, 10);
-    EXPECT_DOUBLE_EQ(linha.Preco, 5);
-    EXPECT_DOUBLE_EQ(linha.Total, 50);
+    EXPECT_EQ(linha.Preco, zv::base::Currency(5));
+    EXPECT_EQ(linha.Total, zv::base::Currency(50));
     EXPECT_EQ(linha.Abastecimento, 7);
     EXPECT_FALSE(j->isVisible());
     // While in the open coupon, the delivery is offered nowhere else.

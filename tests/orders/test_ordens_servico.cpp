@@ -504,9 +504,9 @@ TEST_F(OrdemServicoTeste, SoServicosViraUmaLinhaEAVendaFechaAOrdem) {
     EXPECT_TRUE(viu("Confirma a impressão do cupom para esta O.s.?"));
     ASSERT_TRUE(s().cupom.Aberto());
     ASSERT_EQ(produtosNoCupom(), std::vector<std::string>{"PRESTAC.DE SERVICO MUNICIPAL"});
-    const auto &linha = s().grid.Linhas().front();
+    const auto linha = s().grid.Linha(0);
     EXPECT_DOUBLE_EQ(linha.Qtde, 180.5);
-    EXPECT_DOUBLE_EQ(linha.Preco, 1);
+    EXPECT_EQ(linha.Preco, zv::base::Currency(1));
     EXPECT_EQ(linha.CST, "041");
     EXPECT_EQ(linha.Codigo, "999999");
     EXPECT_EQ(linha.CodigoBarras, "9999999999999");

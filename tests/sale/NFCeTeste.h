@@ -91,7 +91,7 @@ struct CupomNFCe {
         l.Codigo = codigo;
         l.Produto = "PRODUTO " + codigo;
         l.Qtde = qtde;
-        l.Preco = preco;
+        l.Preco = zv::base::Currency::FromDouble(preco);
         l.CST = cst;
         e.Linhas.push_back(l);
         return e.Linhas.back();

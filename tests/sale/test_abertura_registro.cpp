@@ -1,10 +1,15 @@
 #include "FakesVenda.h"
+#include "NFCeTeste.h"
 #include "ProdutosTeste.h"
 
 #include "app/Utilitarios.h"
 #include "app/frmmodulo.h"
 #include "fiscal/base/texto.h"
+#include "fiscal/sat/CFe.h"
 #include "platform/db/Query.h"
+#include "sale/MontaCFe.h"
+#include "sale/NFCeDaVenda.h"
+#include "sale/PortaEmissaoVenda.h"
 #include "sale/SaleSession.h"
 
 #include <gtest/gtest.h>
@@ -305,8 +310,8 @@ TEST(RegistraItem, LinhaDaGradeELinhaTemporaria) {
     EXPECT_EQ(l.Codigo, "5");
     EXPECT_EQ(l.Produto, "ACUCAR CRISTAL");
     EXPECT_DOUBLE_EQ(l.Qtde, 2);
-    EXPECT_DOUBLE_EQ(l.Preco, 4.5);
-    EXPECT_DOUBLE_EQ(l.Total, 9);
+    EXPECT_EQ(l.Preco, zv::base::Currency::FromDouble(4.5));
+    EXPECT_EQ(l.Total, zv::base::Currency(9));
     EXPECT_EQ(l.CST, "060");
     EXPECT_EQ(l.CodigoBarras, "555");
     EXPECT_EQ(l.Cancelado, 0);
@@ -383,12 +388,12 @@ TEST(RegistraItem, DescontoAcrescimoETotalizadores) {
     Venda v;
     v.Iniciar();
     ASSERT_TRUE(v.s->Abre_Venda());
-    auto &m = v.t.b.v();
+    auto &m = v.s->itemEntrada;
 
     // 0.50 off each of 3 units.
     ASSERT_TRUE(v.s->Localizar_Produto("3X555"));
-    m.ItemDesconto = 0.5;
-    m.ItemTotal = 12;
+    m.desconto = zv::base::Currency::FromDouble(0.5);
+    m.total = zv::base::Currency(12);
     v.s->Registra_Item();
     ASSERT_EQ(v.s->grid.RowCount(), 2);
     EXPECT_EQ(v.s->grid.Linha(1).Tipo, zv::sale::kLinhaDesconto);
@@ -403,7 +408,7 @@ TEST(RegistraItem, DescontoAcrescimoETotalizadores) {
 
     // A surcharge line; an ISS service; an item of a variant.
     ASSERT_TRUE(v.s->Localizar_Produto("555"));
-    m.ItemAcrescimo = 0.25;
+    m.acrescimo = zv::base::Currency::FromDouble(0.25);
     v.s->Registra_Item();
     EXPECT_EQ(v.s->grid.Linha(3).Tipo, zv::sale::kLinhaAcrescimo);
     EXPECT_EQ(v.s->grid.Linha(3).Texto,
@@ -423,6 +428,145 @@ TEST(RegistraItem, DescontoAcrescimoETotalizadores) {
     EXPECT_EQ(v.s->cupomAberto.quantidadeItens, 5);
 }
 
+// The lookup's item goes into the coupon as it is: another window leaving another product in the data
+// module's current-item variables between the lookup and the registration (as the price check and the
+// searches do) changes nothing of the item, its row or its printed line.
+TEST(RegistraItem, ItemDaBuscaChegaAoCupomComoFoiAchado) {
+    Venda v;
+    v.Iniciar();
+    ASSERT_TRUE(v.s->Abre_Venda());
+    ASSERT_TRUE(v.s->Localizar_Produto("2X555"));
+    const zv::sale::ItemEntrada achado = v.s->itemEntrada;
+    auto &m = v.t.b.v();
+    m.ItemCodigo = 6;
+    m.ItemDescricao = "OUTRO PRODUTO";
+    m.ItemUnidade = "KG";
+    m.ItemCST = "000";
+    m.ItemAliquota = 18;
+    m.ItemQtde = 9;
+    m.ItemUnitario = 99.99;
+    m.ItemTotal = 899.91;
+    m.ItemDesconto = 1;
+    m.ItemAcrescimo = 2;
+    m.ItemCusto = 50;
+    m.ItemGrupo = "9";
+    m.ItemGrade = 1;
+    m.ItemCodBarra = "7890000000000";
+    ASSERT_TRUE(v.s->Registra_Item());
+
+    ASSERT_EQ(v.s->cupomAberto.itens.size(), 1u);
+    const zv::sale::ItemCupom &i = v.s->cupomAberto.itens[0];
+    EXPECT_EQ(i.numero, 1);
+    EXPECT_EQ(i.codigo, std::to_string(achado.codigo));
+    EXPECT_EQ(i.descricao, "ACUCAR CRISTAL");
+    EXPECT_EQ(i.unidade, achado.unidade);
+    EXPECT_EQ(i.cst, "060");
+    EXPECT_DOUBLE_EQ(i.aliquota, achado.aliquota);
+    EXPECT_DOUBLE_EQ(i.quantidade, 2);
+    EXPECT_EQ(i.unitario, zv::base::Currency::FromDouble(4.5));
+    EXPECT_EQ(i.total, zv::base::Currency(9));
+    EXPECT_EQ(i.desconto, zv::base::Currency());
+    EXPECT_EQ(i.acrescimo, zv::base::Currency());
+    EXPECT_EQ(i.custo, zv::base::Currency::FromDouble(achado.custo));
+    EXPECT_EQ(i.grupo, achado.grupo);
+    EXPECT_EQ(i.codBarras, "555");
+    EXPECT_FALSE(i.grade);
+    EXPECT_EQ(
+        v.Texto("SELECT COD_PRODUTO || '|' || CAST(QTDE AS NUMERIC(9,3)) || '|' || VALOR_UNITARIO || '|' "
+                "|| VALOR_DESCONTO || '|' || VALOR_TOTAL || '|' || GRADE FROM CUPOM_ITEM_TEMP"),
+        "5|2.000|4.500|0.00|9.00|0");
+    EXPECT_EQ(v.impressora->chamadas.back(), "item FILE:cupom.txt|000005|ACUCAR CRISTAL|UN|FF|2|4.5|0|0|$|9");
+}
+
+// Quantities and prices that binary fractions cannot hold, entered at the barcode field: the coupon's item,
+// its CUPOM_ITEM_TEMP row, the NFC-e's and the CF-e's vProd and their totals each hold the amount worked out
+// here in whole cents (quantity in thousandths times price in cents, rounded the ABNT way: above half up,
+// exactly half to the even cent).
+TEST(RegistraItem, ValoresDificeisEmBinarioIguaisDoCupomAosDocumentos) {
+    struct Caso {
+        const char *codigo;
+        const char *entrada;
+        long long milesimos; // the quantity in thousandths
+        long long centavos;  // the unit price in cents
+    };
+    const Caso casos[] = {
+        {"9001", "0,333X9001", 333, 299},   // 0.99567
+        {"9002", "3X9002", 3000, 10},       // 0.30
+        {"9003", "1,005X9003", 1005, 199},  // 1.99995
+        {"9004", "7X9004", 7000, 7},        // 0.49
+        {"9005", "1,5X9005", 1500, 3},      // 0.045: half, to the even cent
+        {"9006", "2,675X9006", 2675, 100},  // 2.675: half, to the even cent
+        {"9007", "12,345X9007", 12345, 77}, // 9.50565
+    };
+    auto centavosDe = [](const Caso &c) {
+        const long long x = c.milesimos * c.centavos; // thousandths of a cent
+        const long long inteiros = x / 1000, resto = x % 1000;
+        return inteiros + (resto > 500 || (resto == 500 && inteiros % 2 != 0) ? 1 : 0);
+    };
+    auto dinheiro = [](long long centavos) { return zv::base::Currency::FromRaw(centavos * 100); };
+
+    Venda v;
+    v.t.b.Sql("UPDATE PARAMETROS SET LIMITE_PRECO = 1000");
+    for (const auto &c : casos)
+        zv::test::InserirProduto(*v.t.b.conexao, {c.codigo, c.codigo, c.codigo, "KG", c.centavos / 100.0});
+    v.Iniciar();
+    long long soma = 0;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.entrada);
+        v.tela.entrada = c.entrada;
+        v.tela.qtde.clear();
+        const size_t antes = v.s->cupomAberto.itens.size();
+        v.s->ed_barraKeyPress();
+        EXPECT_EQ(v.s->cupomAberto.itens.size(), antes + 1) << v.tela.display.back().first;
+        soma += centavosDe(c);
+    }
+    ASSERT_EQ(v.s->cupomAberto.itens.size(), std::size(casos));
+
+    // The documents from the coupon as CONFIRMAR takes it, with no amount from the closing panel.
+    const zv::sale::Cupom cupom =
+        zv::sale::CupomDaSessao(v.s->cupomAberto, zv::sale::ValoresFechamento{}, v.s->modulo());
+    const zv::sale::NFCeEntrada entrada =
+        zv::sale::EntradaNFCe(cupom, zv::sale::AjustesDaVenda(*v.s), v.s->conexao());
+    zv::test::CupomNFCe documento;
+    for (const auto &c : casos)
+        documento.Produto(c.codigo, "SEM GTIN", "102", 18);
+    documento.e.Linhas = entrada.Linhas;
+    documento.e.DescontoCupom = entrada.DescontoCupom;
+    documento.e.AcrescimoCupom = entrada.AcrescimoCupom;
+    documento.Pagamento("DINHEIRO", 100);
+    zv::nfe::TNFe nota;
+    zv::sale::NFCeMontagem m;
+    ASSERT_TRUE(zv::sale::MontaNFCe("123", documento.e, nota, m, nullptr));
+    zv::sat::TCFe cfe;
+    cfe.ide.CNPJ = "16716114000172";
+    cfe.ide.signAC = "ASSINATURA-DO-AC";
+    cfe.ide.numeroCaixa = 1;
+    cfe.infCFe.versaoDadosEnt = zv::base::Currency::FromDouble(0.08);
+    zv::sale::CFeMontagem mc;
+    ASSERT_TRUE(zv::sale::MontaCFeDoCupom("123", documento.e, cfe, mc, nullptr));
+    ASSERT_EQ(nota.Det.Count(), static_cast<int>(std::size(casos)));
+    ASSERT_EQ(cfe.Det.Count(), static_cast<int>(std::size(casos)));
+
+    for (size_t n = 0; n < std::size(casos); ++n) {
+        const Caso &c = casos[n];
+        SCOPED_TRACE(c.entrada);
+        const auto esperado = dinheiro(centavosDe(c));
+        const int item = static_cast<int>(n) + 1;
+        ASSERT_TRUE(v.s->cupomAberto.item(item));
+        EXPECT_EQ(v.s->cupomAberto.item(item)->total, esperado);
+        EXPECT_EQ(v.Inteiro("SELECT CAST(VALOR_TOTAL * 100 AS BIGINT) FROM CUPOM_ITEM_TEMP WHERE ITEM = " +
+                            std::to_string(item)),
+                  centavosDe(c));
+        EXPECT_EQ(nota.Det[static_cast<int>(n)].Prod.vProd, esperado);
+        EXPECT_EQ(cfe.Det[static_cast<int>(n)].Prod.vProd, esperado);
+    }
+    EXPECT_EQ(v.s->cupomAberto.total, dinheiro(soma));
+    EXPECT_EQ(nota.Total.ICMSTot.vProd, dinheiro(soma));
+    EXPECT_EQ(nota.Total.ICMSTot.vNF, dinheiro(soma));
+    EXPECT_EQ(cfe.Total.ICMSTot.vProd, dinheiro(soma));
+    EXPECT_EQ(v.tela.total, "R$ " + zv::base::FormatarValorBr(soma / 100.0, "###,###,##0.00"));
+}
+
 TEST(RegistraItem, ErroDaImpressoraNaoRegistraNada) {
     Venda v;
     v.Iniciar();
@@ -439,9 +583,9 @@ TEST(RegistraItem, ErroDaImpressoraNaoRegistraNada) {
     EXPECT_EQ(v.tela.display.back(),
               std::make_pair(std::string("Erro na impressora: sem papel"), Cor::Vermelho));
     EXPECT_EQ(v.t.pausa->pausas.back(), 1500);
-    // The current item stays as it was, ready for another try.
-    EXPECT_EQ(v.t.b.v().ItemCodigo, 6);
-    EXPECT_DOUBLE_EQ(v.t.b.v().ItemQtde, 2);
+    // The item being entered stays as it was, ready for another try.
+    EXPECT_EQ(v.s->itemEntrada.codigo, 6);
+    EXPECT_DOUBLE_EQ(v.s->itemEntrada.quantidade, 2);
 }
 
 TEST(RegistraItem, PortaQueNaoRecebeLinhasNaoRegistraNada) {

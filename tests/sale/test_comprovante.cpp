@@ -259,12 +259,8 @@ struct VendaNFCe : zv::test::SessaoTeste {
         i.total = base::Currency::FromDouble(total);
         i.cst = cst;
         s->LancaItem(i, "");
-        if (descUnit > 0) {
-            SaleLine d;
-            d.Tipo = kLinhaDesconto;
-            d.Texto = "Desconto em R$";
-            s->grid.Adicionar(d);
-        }
+        if (descUnit > 0)
+            s->grid.AdicionarTexto("Desconto em R$", kLinhaDesconto);
         s->cupomAberto.total += zv::base::Currency::FromDouble(total);
     }
     // The coupon as CONFIRMAR takes it: 50.00 in cash unless other payments are given, the panel's
@@ -279,16 +275,11 @@ struct VendaNFCe : zv::test::SessaoTeste {
         s->cupomAberto.numero = b.v().COO; // the number the coupon was opened with
         return CupomDaSessao(s->cupomAberto, valores, b.v());
     }
-    // Desconto_Item on an item: the amount replaces the row's Desconto, a discount row with its number.
+    // Desconto_Item on an item: the amount replaces the item's discount, a discount row with its number.
     void DescontoItem(int n, double valor) {
-        const int i = s->grid.BuscarItem(n);
-        s->grid.Alterar(i, [&](SaleLine &l) { l.Desconto = valor; });
-        SaleLine d = s->grid.Linha(i);
-        d.Tipo = kLinhaDesconto;
-        d.Cancelado = 1;
-        s->grid.Adicionar(d);
         s->cupomAberto.item(n)->desconto = base::Currency::FromDouble(valor);
         s->cupomAberto.item(n)->descontoDoItem = true;
+        s->grid.AdicionarItem(n, PapelLinha::Desconto, "");
         s->cupomAberto.total -= zv::base::Currency::FromDouble(valor);
         s->cupomAberto.desconto = zv::base::Currency::FromDouble(valor);
     }

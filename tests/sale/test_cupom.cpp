@@ -2,6 +2,7 @@
 
 #include "app/VariaveisModulo.h"
 #include "sale/CouponState.h"
+#include "sale/LocalizarProduto.h"
 #include "sale/PagamentosVenda.h"
 #include "sale/SaleGrid.h"
 
@@ -10,33 +11,37 @@
 using namespace zv::sale;
 using zv::base::Currency;
 
-// The current item as the lookup leaves it, amounts with more places than a currency keeps.
-TEST(Cupom, ItemDoItemAtual) {
-    zv::app::TVariaveisModulo v;
-    v.ItemCodigo = 789;
-    v.ItemDescricao = "ARROZ 5KG";
-    v.ItemQtde = 1.5;
-    v.ItemUnitario = 3.49;
-    v.ItemDesconto = 0.123456; // per unit, a price lowered at entry
-    v.ItemAcrescimo = 0;
-    v.ItemTotal = 5.05;
-    v.ItemCusto = 2.00006;
-    v.ItemAliquota = 18;
-    v.ItemCST = "000";
-    v.ItemUnidade = "UN";
-    v.ItemCodBarra = "7891000100103";
-    v.ItemTamanho = "G";
-    v.ItemCor = "AZUL";
-    v.ItemGrade = 1;
-    v.ItemGrupo = "3";
-    v.ItemSubgrupo = "4";
+// The item being entered as the lookup leaves it; its cost a floating column with more places than a
+// currency keeps.
+TEST(Cupom, ItemDaEntrada) {
+    ItemEntrada v;
+    v.codigo = 789;
+    v.descricao = "ARROZ 5KG";
+    v.quantidade = 1.5;
+    v.unitario = Currency::FromRaw(34900);
+    v.desconto = Currency::FromRaw(1235); // per unit, a price lowered at entry
+    v.total = Currency::FromRaw(50500);
+    v.custo = 2.00006;
+    v.aliquota = 18;
+    v.cst = "000";
+    v.unidade = "UN";
+    v.codBarras = "7891000100103";
+    v.tamanho = "G";
+    v.cor = "AZUL";
+    v.grade = true;
+    v.grupo = "3";
+    v.subGrupo = "4";
 
-    const ItemCupom i = ItemDoItemAtual(v, 7, 12);
+    const ItemCupom i = ItemDaEntrada(v, 7, 12);
     EXPECT_EQ(i.numero, 7);
     EXPECT_EQ(i.codigo, "789");
+    EXPECT_EQ(i.descricao, "ARROZ 5KG");
+    EXPECT_DOUBLE_EQ(i.quantidade, 1.5);
     EXPECT_EQ(i.unitario, Currency::FromRaw(34900));
     EXPECT_EQ(i.desconto, Currency::FromRaw(1235));
     EXPECT_EQ(i.total, Currency::FromRaw(50500));
+    EXPECT_EQ(i.cor, "AZUL");
+    EXPECT_EQ(i.subGrupo, "4");
     EXPECT_EQ(i.custo, Currency::FromRaw(20001));
     EXPECT_TRUE(i.grade);
     EXPECT_EQ(i.abastecimento, 12);
@@ -58,8 +63,8 @@ TEST(Cupom, ItemDoItemAtual) {
     const SaleLine l = LinhaDoItem(i);
     EXPECT_EQ(l.Item, "007");
     EXPECT_EQ(l.Codigo, "789");
-    EXPECT_DOUBLE_EQ(l.Preco, 3.49);
-    EXPECT_DOUBLE_EQ(l.Total, 5.05);
+    EXPECT_EQ(l.Preco, Currency::FromRaw(34900));
+    EXPECT_EQ(l.Total, Currency::FromRaw(50500));
     EXPECT_EQ(l.CodigoBarras, "7891000100103");
     EXPECT_EQ(l.Abastecimento, 12);
     EXPECT_EQ(l.Cancelado, 0);

@@ -150,17 +150,17 @@ TEST(DadosNFCe, NotaComOProdutoQueOItemTraz) {
         p->CFOP = "5405";
         return p;
     };
-    app::TVariaveisModulo v;
-    v.ItemCodigo = 61;
-    v.ItemFiscal = lido("61", "2203.00.00");
+    ItemEntrada v;
+    v.codigo = 61;
+    v.fiscal = lido("61", "2203.00.00");
     Cupom cupom;
-    cupom.itens.push_back(ItemDoItemAtual(v, 1, 0));
-    v.ItemCodigo = 62; // another window chose the item and left the last scan's product
-    cupom.itens.push_back(ItemDoItemAtual(v, 2, 0));
+    cupom.itens.push_back(ItemDaEntrada(v, 1, 0));
+    v.codigo = 62; // handed over with another product's fiscal columns
+    cupom.itens.push_back(ItemDaEntrada(v, 2, 0));
     EXPECT_FALSE(cupom.itens.back().fiscal);
-    v.ItemCodigo = 63; // gone from the stock since the scan
-    v.ItemFiscal = lido("63", "84713012");
-    cupom.itens.push_back(ItemDoItemAtual(v, 3, 0));
+    v.codigo = 63; // gone from the stock since the scan
+    v.fiscal = lido("63", "84713012");
+    cupom.itens.push_back(ItemDaEntrada(v, 3, 0));
     for (auto &i : cupom.itens)
         i.quantidade = 1, i.unitario = i.total = base::Currency(1);
 

@@ -64,12 +64,8 @@ struct CupomAberto {
         i.unidade = "UN";
         InserirCupomItem(*t.b.contexto, *t.b.conexao, TabelaCupomItem::CupomAberto, kCoo, i);
         s->LancaItem(i, "item");
-        if (descontoUnitario > 0) {
-            SaleLine d;
-            d.Texto = "desconto na entrada";
-            d.Tipo = kLinhaDesconto;
-            s->grid.Adicionar(d);
-        }
+        if (descontoUnitario > 0)
+            s->grid.AdicionarTexto("desconto na entrada", kLinhaDesconto);
         s->cupomAberto.total = ArredondaSoma(s->cupomAberto.total + i.total, 2);
         ++s->cupomAberto.quantidadeItens;
         s->cupomAberto.proximoItem = n + 1;
@@ -118,16 +114,16 @@ TEST(DescontoItem, LinhaTotalRecuperacaoENotasComOValorPago) {
     auto &s = *c.s;
 
     const SaleLine &item = s.grid.Linha(c.linhaDoItem(3));
-    EXPECT_DOUBLE_EQ(item.Desconto, 2.50);
-    EXPECT_DOUBLE_EQ(item.Total, 25.00); // the item's own row keeps its total
+    EXPECT_EQ(item.Desconto, Currency::FromDouble(2.50));
+    EXPECT_EQ(item.Total, Currency(25)); // the item's own row keeps its total
     const SaleLine &d = s.grid.Linha(s.grid.RowCount() - 1);
     EXPECT_EQ(d.Texto, "<FONT color=\"#FF0000\">Desconto do Item 0003       1,000    -2,50    22,50</FONT>");
     EXPECT_EQ(d.Tipo, kLinhaDesconto);
     EXPECT_EQ(d.Item, "003");
     EXPECT_EQ(d.Cancelado, 1);
     EXPECT_EQ(d.Codigo, "3");
-    EXPECT_DOUBLE_EQ(d.Desconto, 2.50);
-    EXPECT_DOUBLE_EQ(d.Total, 22.50);
+    EXPECT_EQ(d.Desconto, Currency::FromDouble(2.50));
+    EXPECT_EQ(d.Total, Currency::FromDouble(22.50));
     EXPECT_EQ(s.LinhaSelecionada, s.grid.RowCount() - 1);
     EXPECT_DOUBLE_EQ(s.cupomAberto.total.ToDouble(), 56.40);
     EXPECT_EQ(s.cupomAberto.quantidadeItens, 3);
@@ -186,7 +182,7 @@ TEST(DescontoItem, RecusasNaoMudamNada) {
         EXPECT_EQ(c.s->grid.RowCount(), linhas);
         EXPECT_DOUBLE_EQ(c.s->cupomAberto.total.ToDouble(), total);
         EXPECT_DOUBLE_EQ(c.s->cupomAberto.desconto.ToDouble(), 0.90);
-        EXPECT_DOUBLE_EQ(c.s->grid.Linha(c.linhaDoItem(3)).Desconto, 0);
+        EXPECT_EQ(c.s->grid.Linha(c.linhaDoItem(3)).Desconto, Currency());
         EXPECT_EQ(c.t.Inteiro("select count(*) from CUPOM_ITEM_TEMP"), recuperacao);
         EXPECT_DOUBLE_EQ(c.real("select sum(VALOR_DESCONTO) from CUPOM_ITEM_TEMP"), descontoItem);
     }
@@ -227,17 +223,17 @@ TEST(DescontoItem, CupomRetomadoMantemODescontoDoItem) {
                       "<FONT color=\"#FF0000\">Desconto do Item 0003       1,000    -2,50    22,50</FONT>");
         }
     EXPECT_EQ(linhasDesconto, 1);
-    EXPECT_DOUBLE_EQ(s2->grid.Linha(s2->grid.BuscarItem(3)).Desconto, 2.50);
+    EXPECT_EQ(s2->grid.Linha(s2->grid.BuscarItem(3)).Desconto, Currency::FromDouble(2.50));
 
     const std::vector<NFCeLinha> depois = LinhasNFCe(CupomDe(*s2), 2);
     ASSERT_EQ(depois.size(), antes.size());
     for (size_t i = 0; i < antes.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(depois[i].Codigo, antes[i].Codigo);
-        EXPECT_DOUBLE_EQ(depois[i].Desconto, antes[i].Desconto);
-        EXPECT_DOUBLE_EQ(depois[i].Acrescimo, antes[i].Acrescimo);
+        EXPECT_EQ(depois[i].Desconto, antes[i].Desconto);
+        EXPECT_EQ(depois[i].Acrescimo, antes[i].Acrescimo);
     }
-    EXPECT_DOUBLE_EQ(ValorLinhasNFCe(depois, 2), 56.00);
+    EXPECT_EQ(ValorLinhasNFCe(depois, 2), Currency(56));
 
     // A discount on the resumed coupon is refused for the item that has one.
     s2->LinhaSelecionada = s2->grid.BuscarItem(3);

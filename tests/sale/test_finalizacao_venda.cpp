@@ -126,11 +126,8 @@ struct Venda {
         cancelado.numero = 2;
         cancelado.cancelado = true;
         s->cupomAberto.itens.push_back(cancelado);
-        SaleLine linhaCancelado = LinhaDoItem(cancelado);
-        linhaCancelado.Tipo = kLinhaCancelamento;
-        s->grid.Adicionar(linhaCancelado);
-        linhaCancelado.Texto = "cancelamento do item 002";
-        s->grid.Adicionar(linhaCancelado);
+        s->grid.AdicionarItem(2, PapelLinha::Item, "");
+        s->grid.AdicionarItem(2, PapelLinha::Cancelamento, "cancelamento do item 002");
     }
 
     static ValoresFechamento pagamento(const char *forma, double valor, double total = 23.9) {

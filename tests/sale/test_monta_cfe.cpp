@@ -158,8 +158,8 @@ TEST(MontaCFe, RestosDeDescontoEAcrescimo) {
         cupom.Simples();
         for (double p : c.precos)
             cupom.Item("1", 1, p);
-        cupom.e.DescontoCupom = c.desconto;
-        cupom.e.AcrescimoCupom = c.acrescimo;
+        cupom.e.DescontoCupom = M(c.desconto);
+        cupom.e.AcrescimoCupom = M(c.acrescimo);
         CFe d(cupom);
         ASSERT_TRUE(d.ok) << d.log;
         EXPECT_EQ(d.Campo(&sat::TProd::vDesc), c.vDesc);

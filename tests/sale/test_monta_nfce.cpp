@@ -85,7 +85,7 @@ TEST(MontaNFCe, DescontoDoCupomRepartido) {
         CupomNFCe cupom;
         for (double p : c.precos)
             cupom.Item("1", 1, p);
-        cupom.e.DescontoCupom = c.desconto;
+        cupom.e.DescontoCupom = M(c.desconto);
         cupom.e.ConfereCasaDecimal = c.confereCasaDecimal;
         Nota n(cupom);
         ASSERT_TRUE(n.ok) << n.log;
@@ -99,7 +99,7 @@ TEST(MontaNFCe, AcrescimoDoCupomRepartido) {
     c.Item("1", 1, 5.00);
     c.Item("1", 2, 2.50);
     c.Item("1", 1, 1.00);
-    c.e.AcrescimoCupom = 0.10;
+    c.e.AcrescimoCupom = M(0.10);
     Nota n(c);
     ASSERT_TRUE(n.ok) << n.log;
     EXPECT_EQ(n.Campo(&nfe::TProd::vOutro), Ms({0.04, 0.03, 0.03}));
@@ -115,10 +115,10 @@ TEST(MontaNFCe, DescontoDaLinhaChegaAoTotal) {
     CupomNFCe c;
     // 3 x 10.00 typed as 8.00 each: 6.00 off that line.
     NFCeLinha &a = c.Item("1", 3, 10.00);
-    a.Desconto = 6.00;
+    a.Desconto = M(6.00);
     c.Item("2", 1, 5.00);
     NFCeLinha &b = c.Item("3", 2, 1.50);
-    b.Acrescimo = 0.40;
+    b.Acrescimo = M(0.40);
     c.Pagamento("DINHEIRO", 27.40);
     Nota n(c);
     ASSERT_TRUE(n.ok) << n.log;
@@ -135,9 +135,9 @@ TEST(MontaNFCe, DescontoDaLinhaChegaAoTotal) {
     // With a coupon discount on top, the share goes to every item and the total still adds up.
     CupomNFCe d;
     NFCeLinha &x = d.Item("1", 3, 10.00);
-    x.Desconto = 6.00;
+    x.Desconto = M(6.00);
     d.Item("2", 1, 5.00);
-    d.e.DescontoCupom = 1.00;
+    d.e.DescontoCupom = M(1.00);
     Nota m(d);
     ASSERT_TRUE(m.ok) << m.log;
     EXPECT_EQ(m.Campo(&nfe::TProd::vDesc), Ms({6.50, 0.50}));
@@ -280,7 +280,7 @@ TEST(MontaNFCe, EntregaEmDomicilio) {
     for (int i = 0; i < 4; ++i)
         c.Item("1", 1, 10);
     c.e.ModuloEntrega = true;
-    c.e.ModuloValorFrete = 10;
+    c.e.ModuloValorFrete = M(10);
     c.e.Consumidor = {"529.982.247-25", "MARIA DA SILVA", "01310-200", "RUA AUGUSTA", "500",
                       "AP 12",          "CONSOLACAO",     "3550308",   "SAO PAULO"};
     Nota n(c);
@@ -303,7 +303,7 @@ TEST(MontaNFCe, EntregaEmDomicilio) {
     for (int i = 0; i < 3; ++i)
         t.Item("1", 1, 10);
     t.e.ModuloEntrega = true;
-    t.e.ModuloValorFrete = 10;
+    t.e.ModuloValorFrete = M(10);
     Nota m(t);
     EXPECT_EQ(m.Campo(&nfe::TProd::vFrete), Ms({3.34, 3.33, 3.33}));
 }
@@ -436,9 +436,9 @@ TEST(MontaNFCe, NotasValidasNoSchemaOficial) {
         c.produtos["1"].FcpPercent = 2;
         for (const char *cst : {"000", "010", "020", "030", "040", "050", "060", "070", "090", "041"})
             c.Item("1", 1.5, 9.99, cst);
-        c.Item("4", 1, 3).Desconto = 0.5;
-        c.e.DescontoCupom = 1.23;
-        c.e.AcrescimoCupom = 0.45;
+        c.Item("4", 1, 3).Desconto = M(0.5);
+        c.e.DescontoCupom = M(1.23);
+        c.e.AcrescimoCupom = M(0.45);
         c.e.Consumidor.CPF = "529.982.247-25";
         c.e.Consumidor.Nome = "MARIA";
         c.Pagamento("DINHEIRO", 100);
@@ -462,7 +462,7 @@ TEST(MontaNFCe, NotasValidasNoSchemaOficial) {
         c.e.Emitente.UF = "RJ";
         c.e.Emitente.CodMunicipioIBGE = "3304557";
         c.e.ModuloEntrega = true;
-        c.e.ModuloValorFrete = 7;
+        c.e.ModuloValorFrete = M(7);
         c.e.ModuloAtivo = true;
         c.e.InformaPlaca = true;
         c.e.Placa = "ABC1D23";
@@ -511,9 +511,9 @@ TEST(MontaNFCe, DescontoEAcrescimoDosItensSomamOTotal) {
         CupomNFCe cupom;
         for (size_t i = 0; i < c.precos.size(); ++i)
             cupom.Item("1", c.qtdes[i], c.precos[i]);
-        cupom.e.Linhas[0].Desconto = c.descontoLinha;
-        cupom.e.DescontoCupom = c.desconto;
-        cupom.e.AcrescimoCupom = c.acrescimo;
+        cupom.e.Linhas[0].Desconto = M(c.descontoLinha);
+        cupom.e.DescontoCupom = M(c.desconto);
+        cupom.e.AcrescimoCupom = M(c.acrescimo);
         cupom.e.ConfereCasaDecimal = c.confereCasaDecimal;
         cupom.Pagamento("DINHEIRO", 100);
         Nota n(cupom);

@@ -111,7 +111,7 @@ TEST(DescontoItemTela, CtrlF5DezPorCentoNoItem3AteAVendaGravada) {
 
     const auto &g = c.s().grid;
     ASSERT_EQ(g.RowCount(), 4);
-    EXPECT_DOUBLE_EQ(g.Linha(2).Desconto, 2.50);
+    EXPECT_EQ(g.Linha(2).Desconto, zv::base::Currency::FromDouble(2.50));
     EXPECT_EQ(g.Linha(3).Texto,
               "<FONT color=\"#FF0000\">Desconto do Item 0003       1,000    -2,50    22,50</FONT>");
     EXPECT_EQ(g.Linha(3).Item, "003");

@@ -298,7 +298,8 @@ TEST(EntradaItemTela, EdicaoDoTotalEDoPreco) {
     QTest::keyClick(e.frm->ed_total_item, Qt::Key_Return);
     EXPECT_EQ(e.t.janelas->abertas.size(), 1u);
     EXPECT_EQ(e.itensTemp(), 2);
-    EXPECT_DOUBLE_EQ(e.t.b.v().ItemDesconto, 2);
+    ASSERT_TRUE(e.s().cupomAberto.item(2));
+    EXPECT_EQ(e.s().cupomAberto.item(2)->desconto, zv::base::Currency(2));
 }
 
 TEST(EntradaItemTela, PesquisaDeProdutosF2) {

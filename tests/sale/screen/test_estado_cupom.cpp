@@ -292,11 +292,10 @@ TEST(TelaVenda, LimpaControlesVoltaACaixaLivre) {
     s.consumidor.DestNome = "FULANO";
     s.consumidor.DestCPF = "52998224725";
     s.cupom.NumAbastecimento = 4;
-    SaleLine l;
-    l.Texto = "<b>001</b> ARROZ";
-    l.Item = "001";
-    l.Total = 10;
-    s.grid.Adicionar(l);
+    ItemCupom i;
+    i.numero = 1;
+    i.total = zv::base::Currency(10);
+    s.LancaItem(i, "<b>001</b> ARROZ");
     tela.frm->ed_barra->setText("789");
     tela.frm->lb_total->setText("R$ 10,00");
     EXPECT_EQ(tela.frm->grid->model()->rowCount(), 1);

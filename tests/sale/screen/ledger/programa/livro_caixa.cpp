@@ -1439,8 +1439,8 @@ Resultado InvarianteModelo(Caixa &c) {
         o << std::fixed;
         for (const auto &l : s.grid.Linhas())
             if (l.Tipo == sale::kLinhaItem && l.Cancelado == 0)
-                o << " [" << l.Item << " " << l.Codigo << " " << l.Qtde << " × " << l.Preco << " = "
-                  << l.Total << " - " << l.Desconto << "]";
+                o << " [" << l.Item << " " << l.Codigo << " " << l.Qtde << " × " << l.Preco.ToString()
+                  << " = " << l.Total.ToString() << " - " << l.Desconto.ToString() << "]";
         return o.str();
     };
     if (auto v = DifereRaw("0 modelo", "cupom " + coo + " itens vivos menos descontos" + linhasVivas(),
