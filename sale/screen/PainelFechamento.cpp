@@ -404,13 +404,21 @@ bool PainelFechamento::eventFilter(QObject *objeto, QEvent *evento) {
                 return true;
             break;
         case QEvent::FocusIn:
+            campoEntrado_ = objeto;
             entrou(objeto);
             break;
         case QEvent::FocusOut: {
             // A combo's own list or another window taking the focus is no leaving of the field.
             const auto motivo = static_cast<QFocusEvent *>(evento)->reason();
-            if (motivo != Qt::PopupFocusReason && motivo != Qt::ActiveWindowFocusReason)
-                saiu(objeto);
+            if (motivo == Qt::PopupFocusReason || motivo == Qt::ActiveWindowFocusReason)
+                break;
+            // Qt tells a field it lost the focus even when the focus was taken back on its way there (a
+            // repeated form's box keeping it): that field was never entered, and its exit rule (an amount
+            // paid, the next form) must not run on an amount the cashier never typed.
+            if (objeto != campoEntrado_)
+                break;
+            campoEntrado_ = nullptr;
+            saiu(objeto);
             break;
         }
         default:

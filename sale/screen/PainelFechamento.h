@@ -62,6 +62,10 @@ private:
     void saiu(QObject *objeto);
 
     SaleSession &sessao_;
+    // The field that last took the focus as the panel saw it (its entry rule ran). A field the focus was on
+    // its way to, and taken from before it arrived (a refusal sending it back), was never entered: its exit
+    // rule does not run.
+    QObject *campoEntrado_ = nullptr;
 };
 
 // The exchange voucher's field `rz_voucher_troca` in the form's panel `pn_voucher_troca`.

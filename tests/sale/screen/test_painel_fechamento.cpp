@@ -185,6 +185,50 @@ TEST(PainelFechamento, FormasRestanteRepetidaETroco) {
     EXPECT_EQ(f.s().cupomAberto.pagamentos[1].valor, zv::base::Currency::FromDouble(0));
 }
 
+// The payments typed again from form 1 while forms 2 and 3 still show the amounts typed before: form 2's box
+// given the form form 3 holds is refused there, as a repeated form is, and keeps the focus. Its old amount
+// is not taken as paid: form 3 stays, the panel does not jump to CONFIRMAR with a change the cashier never
+// typed.
+TEST(PainelFechamento, FormaRepetidaAoRefazerOsPagamentosFicaNaCaixa) {
+    TelaFechamento f(268.81);
+    f.tecla(Qt::Key_F3);
+    f.tecla(Qt::Key_Return); // no discount
+    const std::pair<int, const char *> antes[] = {{1, "64,39"}, {3, "156,57"}, {0, "47,85"}};
+    for (int n = 0; n < 3; ++n) {
+        ASSERT_EQ(f.foco(), f.p->cb_forma[n]);
+        f.p->cb_forma[n]->setCurrentIndex(antes[n].first);
+        f.tecla(Qt::Key_Return);
+        f.digita(antes[n].second);
+        f.tecla(Qt::Key_Return);
+    }
+    ASSERT_EQ(f.foco(), f.p->bt_confirmar_fechamento);
+
+    f.p->cb_forma[0]->setFocus();
+    f.p->cb_forma[0]->setCurrentIndex(3); // TEF, as form 2 (TEF may repeat)
+    f.tecla(Qt::Key_Return);
+    f.digita("182,14");
+    f.tecla(Qt::Key_Return);
+    ASSERT_EQ(f.foco(), f.p->cb_forma[1]);
+    f.tecla(Qt::Key_Home); // DINHEIRO, which form 3 holds
+    f.tecla(Qt::Key_Return);
+    EXPECT_TRUE(f.exibiu(kMsgFormaJaUtilizada));
+    EXPECT_EQ(f.foco(), f.p->cb_forma[1]);
+    EXPECT_TRUE(f.p->cb_forma[2]->isVisible());
+    EXPECT_EQ(f.frm->lb_produto->text().toStdString(), PainelPagamento::PromptForma(2));
+
+    // Another form there goes on to its amount, as typed now.
+    f.p->cb_forma[1]->setCurrentIndex(1); // CHEQUE
+    f.tecla(Qt::Key_Return);
+    ASSERT_EQ(f.foco(), f.p->ed_forma[1]);
+    f.digita("86,67");
+    f.tecla(Qt::Key_Return);
+    EXPECT_EQ(f.foco(), f.p->bt_confirmar_fechamento);
+    EXPECT_FALSE(f.p->cb_forma[2]->isVisible());
+    f.s().LerPainel();
+    EXPECT_EQ(f.s().pagamentos.Formas[1].Forma, "CHEQUE");
+    EXPECT_EQ(f.s().painel.Totalizador, zv::base::Currency::FromDouble(268.81));
+}
+
 // After the discount's Enter the keys are on the payment form's box: it shows so, and the amount typed
 // there (the cash the customer hands over) is the form's amount, with its change; never lost, leaving
 // the total to be confirmed as paid exactly.

@@ -2597,6 +2597,8 @@ const Acao &Sortear(Caixa &c, Rng &r) {
     return kAcoes[0];
 }
 
+#include "ledger/programa/Encontros.h"
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -2787,7 +2789,8 @@ int main(int argc, char **argv) {
             if (c.nfce)
                 TerminaRecusaBanco(c);
             Rng sorteio = livro::Sorteio(semente, passo);
-            const Acao &a = Sortear(c, sorteio);
+            const auto encontro = SortearEncontro(c);
+            const Acao &a = encontro ? *encontro->acao : Sortear(c, sorteio);
             std::string nome = a.nome;
             const Falha *falha = nullptr;
             for (const auto &f : kFalhas) {
@@ -2797,6 +2800,8 @@ int main(int argc, char **argv) {
                     !c.sem.count(f.falha.nome) && (f.caixas & EsteCaixa(c)) != 0)
                     falha = &f.falha;
             }
+            if (encontro)
+                falha = encontro->falha;
             if (falha) {
                 nome += "+" + std::string(falha->nome);
                 falha->armar(c, true);
