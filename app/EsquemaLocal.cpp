@@ -741,6 +741,14 @@ constexpr Coluna kParametros[] = {
     {"NFCE_SAT", Tipo::Inteiro, 0, 0, 0},
     {"COD_ATIV_SAT", Tipo::Texto, 80, 0, 0},
     {"SAT_AC", Tipo::Texto, 500, 0, 0},
+    // The back office's document this till is about to claim for a coupon (kind, NULL: none, and key), the
+    // state its claim replaced, and whether the claim was made (1) or only asked (0): written before the
+    // claim and cleared by the coupon's opening, so that a stop in between leaves the claim to be given
+    // back at the next start instead of held for good.
+    {"RESERVA_TIPO", Tipo::Inteiro, 0, 0, 0},
+    {"RESERVA_CODIGO", Tipo::Inteiro, 0, 0, 0},
+    {"RESERVA_ANTERIOR", Tipo::Texto, 20, 0, 0},
+    {"RESERVA_FEITA", Tipo::Inteiro, 0, 0, 0},
 };
 constexpr Coluna kPromocao[] = {
     {"CODIGO", Tipo::Texto, 6, 0, kObrigatoria | kChave},

@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <cmath>
+#include <set>
 
 namespace zv::sale {
 
@@ -141,6 +142,13 @@ void ControleImportacao::ImportaDocumento(TipoImportacao tipo) {
                                                 : ControleServidor::PerguntaServidor::ComMensagem))
         return;
 
+    // A claim a stop left behind is settled before this till claims another (its record is one).
+    if (!AcertaReservaPendente()) {
+        Imprime_display("Erro ao liberar o documento reservado antes da parada do caixa!", Cor::Vermelho);
+        venda_.retaguarda.DesconectaBaseServidor();
+        return;
+    }
+
     // 3. The chooser window.
     LimpaImportacao();
     ItensImportados.clear();
@@ -152,12 +160,31 @@ void ControleImportacao::ImportaDocumento(TipoImportacao tipo) {
     }
 
     try {
-        // 4. The document claimed (another till may have handed it over meanwhile), then the coupon.
-        if (const std::string motivo = ReservaDocumento(tipo); !motivo.empty()) {
+        // 4. The document claimed (another till may have handed it over meanwhile), then the coupon. The
+        // claim is recorded here first (committed) and the coupon's opening clears the record: a stop in
+        // between leaves the next start a claim to give back, never a document claimed for good.
+        RecoveryStore reservas(conexao(), v.CodCaixa);
+        reservas.GuardaReserva({tipo, codigoDocumento(tipo), std::nullopt, false});
+        std::string motivo;
+        try {
+            motivo = ReservaDocumento(tipo);
+        } catch (...) {
+            reservas.ApagaReserva(); // the claim's statement failed: nothing was claimed
+            throw;
+        }
+        if (!motivo.empty()) {
+            reservas.ApagaReserva();
             dialogos().CaixaMensagem(motivo, "Atenção", platform::ui::InfoDialogo::Tipo::Aviso);
             LimpaImportacao();
             venda_.retaguarda.DesconectaBaseServidor();
             return;
+        }
+        try {
+            reservas.GuardaReserva({tipo, codigoDocumento(tipo), anteriorReservado(tipo), true});
+        } catch (...) {
+            LiberaReserva(tipo);
+            LimpaImportacao();
+            throw;
         }
         Imprime_display(imp.mensagem, Cor::Branco);
         // The table's or comanda's orders the coupon takes, known before it opens: its recovery row
@@ -176,7 +203,7 @@ void ControleImportacao::ImportaDocumento(TipoImportacao tipo) {
         } catch (...) {
             ImportacaoAbrindo.reset();
             bloqueio().Bloquear(false);
-            LiberaDocumento(tipo);
+            LiberaReserva(tipo);
             LimpaImportacao();
             throw;
         }
@@ -184,7 +211,7 @@ void ControleImportacao::ImportaDocumento(TipoImportacao tipo) {
         bloqueio().Bloquear(false);
         if (!aberto) {
             Imprime_display("ERRO AO ABRIR O CUPOM!", Cor::Vermelho);
-            LiberaDocumento(tipo);
+            LiberaReserva(tipo);
             LimpaImportacao();
             return;
         }
@@ -290,6 +317,20 @@ std::string ControleImportacao::ReservaDocumento(TipoImportacao tipo) {
         Query cabeca(servidor,
                      platform::db::ComBloqueio(servidor, "select cer from r000001 where codigo = :mesa"));
         cabeca.bind(":mesa", mesa).exec();
+        // The orders handed over are still the table's: a till that sold it since the window read them
+        // deleted them (and its head, which the claim would otherwise make anew), and they are not sold
+        // twice.
+        {
+            std::set<int> naMesa;
+            Query pedidos(servidor, "select codigo from r000002 where cod_mesa = :mesa");
+            pedidos.bind(":mesa", mesa).exec();
+            while (pedidos.next())
+                naMesa.insert(static_cast<int>(pedidos.inteiro("codigo")));
+            for (const ItemImportado &it : ItensImportados)
+                if (it.pedido > 0 && !naMesa.count(it.pedido))
+                    return std::string(tipo == TipoImportacao::Mesa ? "Mesa " : "Comanda ") +
+                           std::to_string(mesa) + " já foi paga em outro caixa!";
+        }
         std::string anterior;
         if (cabeca.next()) {
             anterior = cabeca.texto("cer");
@@ -340,30 +381,17 @@ std::string ControleImportacao::ReservaOrdemServico() {
 }
 
 void ControleImportacao::LiberaDocumento(TipoImportacao tipo) {
-    auto &v = modulo();
+    if (tipo == TipoImportacao::Mesa || tipo == TipoImportacao::Comanda) {
+        LiberaReservaMesa();
+        return;
+    }
     try {
-        auto &servidor = venda_.retaguarda.BaseServidor();
-        if (tipo == TipoImportacao::PreVenda) {
-            Query(servidor, "update c000074 set situacao = 1 where codigo = :codigo and situacao = 2")
-                .bind(":codigo", app::CompletaZeros(std::to_string(v.VendedorPreVenda), 6))
-                .exec();
-        } else if (tipo == TipoImportacao::Orcamento) {
-            Query(servidor, "update c000074 set tipo = 9 where codigo = :codigo and tipo = 10")
-                .bind(":codigo", app::CompletaZeros(std::to_string(v.CodDAV), 6))
-                .exec();
-        } else if (tipo == TipoImportacao::OrdemServico && SituacaoOSReservada) {
-            Query(servidor, "update c000051 set situacao = :anterior where codigo = :codigo and situacao = "
-                            "'FECHADA'")
-                .bind(":anterior", *SituacaoOSReservada)
-                .bind(":codigo", app::CompletaZeros(std::to_string(v.CodDAV), 6))
-                .exec();
-            SituacaoOSReservada.reset();
-        }
+        liberaNaRetaguarda(tipo, codigoDocumento(tipo), SituacaoOSReservada);
     } catch (const std::exception &e) {
         log(std::string("Erro ao liberar o documento na retaguarda: ") + e.what());
     }
-    if (tipo == TipoImportacao::Mesa || tipo == TipoImportacao::Comanda)
-        LiberaReservaMesa();
+    if (tipo == TipoImportacao::OrdemServico)
+        SituacaoOSReservada.reset();
 }
 
 void ControleImportacao::LiberaReservaMesa() {
@@ -372,13 +400,173 @@ void ControleImportacao::LiberaReservaMesa() {
     const std::string anterior = *CerMesaReservada;
     CerMesaReservada.reset();
     try {
-        auto &servidor = venda_.retaguarda.BaseServidor();
-        Query(servidor, "update r000001 set cer = :cer where codigo = :mesa and cer = '-2'")
-            .bind(":cer", anterior)
-            .bind(":mesa", modulo().NumeroMesa)
-            .exec();
+        liberaNaRetaguarda(TipoImportacao::Mesa, modulo().NumeroMesa, anterior);
     } catch (const std::exception &e) {
         log("Erro ao liberar a mesa " + std::to_string(modulo().NumeroMesa) + ": " + e.what());
+    }
+}
+
+void ControleImportacao::liberaNaRetaguarda(TipoImportacao tipo, int codigo,
+                                            const std::optional<std::string> &anterior) {
+    auto &servidor = venda_.retaguarda.BaseServidor();
+    const std::string chave = app::CompletaZeros(std::to_string(codigo), 6);
+    switch (tipo) {
+    case TipoImportacao::PreVenda:
+        Query(servidor, "update c000074 set situacao = 1 where codigo = :codigo and situacao = 2")
+            .bind(":codigo", chave)
+            .exec();
+        break;
+    case TipoImportacao::Orcamento:
+        Query(servidor, "update c000074 set tipo = 9 where codigo = :codigo and tipo = 10")
+            .bind(":codigo", chave)
+            .exec();
+        break;
+    case TipoImportacao::OrdemServico:
+        if (anterior)
+            Query(servidor, "update c000051 set situacao = :anterior where codigo = :codigo and situacao = "
+                            "'FECHADA'")
+                .bind(":anterior", *anterior)
+                .bind(":codigo", chave)
+                .exec();
+        break;
+    case TipoImportacao::Mesa:
+    case TipoImportacao::Comanda:
+        if (anterior)
+            Query(servidor, "update r000001 set cer = :cer where codigo = :mesa and cer = '-2'")
+                .bind(":cer", *anterior)
+                .bind(":mesa", codigo)
+                .exec();
+        break;
+    }
+}
+
+bool ControleImportacao::emUsoNaRetaguarda(TipoImportacao tipo, int codigo) {
+    auto &servidor = venda_.retaguarda.BaseServidor();
+    const std::string chave = app::CompletaZeros(std::to_string(codigo), 6);
+    std::optional<Query> q;
+    switch (tipo) {
+    case TipoImportacao::PreVenda:
+        q.emplace(servidor, "select codigo from c000074 where codigo = :codigo and situacao = 2");
+        break;
+    case TipoImportacao::Orcamento:
+        q.emplace(servidor, "select codigo from c000074 where codigo = :codigo and tipo = 10");
+        break;
+    case TipoImportacao::OrdemServico:
+        q.emplace(servidor, "select codigo from c000051 where codigo = :codigo and situacao = 'FECHADA'");
+        break;
+    case TipoImportacao::Mesa:
+    case TipoImportacao::Comanda:
+        q.emplace(servidor, "select codigo from r000001 where codigo = :codigo and cer = '-2'");
+        q->bind(":codigo", codigo).exec();
+        return q->next();
+    }
+    q->bind(":codigo", chave).exec();
+    return q->next();
+}
+
+int ControleImportacao::codigoDocumento(TipoImportacao tipo) {
+    const auto &v = modulo();
+    switch (tipo) {
+    case TipoImportacao::PreVenda:
+        return v.VendedorPreVenda;
+    case TipoImportacao::Orcamento:
+    case TipoImportacao::OrdemServico:
+        return v.CodDAV;
+    case TipoImportacao::Mesa:
+    case TipoImportacao::Comanda:
+        break;
+    }
+    return v.NumeroMesa;
+}
+
+std::optional<std::string> ControleImportacao::anteriorReservado(TipoImportacao tipo) const {
+    if (tipo == TipoImportacao::OrdemServico)
+        return SituacaoOSReservada;
+    if (tipo == TipoImportacao::Mesa || tipo == TipoImportacao::Comanda)
+        return CerMesaReservada;
+    return std::nullopt;
+}
+
+void ControleImportacao::LiberaReserva(TipoImportacao tipo) {
+    RecoveryStore reservas(conexao(), modulo().CodCaixa);
+    // The record back to "asked" before the claim is given back: a stop in between must never have the next
+    // start give back a claim another till may have made since. Unmarked, the claim stays for that start.
+    try {
+        reservas.GuardaReserva({tipo, codigoDocumento(tipo), anteriorReservado(tipo), false});
+    } catch (const std::exception &e) {
+        log(std::string("Erro ao registrar a liberação do documento: ") + e.what());
+        if (tipo == TipoImportacao::Mesa || tipo == TipoImportacao::Comanda)
+            CerMesaReservada.reset();
+        else if (tipo == TipoImportacao::OrdemServico)
+            SituacaoOSReservada.reset();
+        return;
+    }
+    LiberaDocumento(tipo);
+    try {
+        reservas.ApagaReserva();
+    } catch (const std::exception &e) {
+        log(std::string("Erro ao apagar a reserva do documento: ") + e.what());
+    }
+}
+
+namespace {
+
+// The document as the operator's message names it.
+std::string DescricaoDocumento(TipoImportacao tipo, int codigo) {
+    const std::string chave = app::CompletaZeros(std::to_string(codigo), 6);
+    switch (tipo) {
+    case TipoImportacao::PreVenda:
+        return "pré-venda " + chave;
+    case TipoImportacao::Orcamento:
+        return "orçamento " + chave;
+    case TipoImportacao::OrdemServico:
+        return "O.S. " + chave;
+    case TipoImportacao::Mesa:
+        return "mesa " + std::to_string(codigo);
+    case TipoImportacao::Comanda:
+        break;
+    }
+    return "comanda " + std::to_string(codigo);
+}
+
+} // namespace
+
+bool ControleImportacao::AcertaReservaPendente() {
+    RecoveryStore temp(conexao(), modulo().CodCaixa);
+    std::optional<RecoveryStore::ReservaLocal> r;
+    try {
+        r = temp.LerReserva();
+        if (!r)
+            return true;
+        // The coupon its recovery row keeps sells it: that coupon's end finishes or frees it.
+        if (const auto i = temp.LerImportacao(); i && i->tipo == r->tipo && i->codigo == r->codigo) {
+            temp.ApagaReserva();
+            return true;
+        }
+    } catch (const std::exception &e) {
+        log(std::string("Erro ao ler a reserva do documento: ") + e.what());
+        return true;
+    }
+    const std::string documento = DescricaoDocumento(r->tipo, r->codigo);
+    try {
+        if (r->feita) {
+            liberaNaRetaguarda(r->tipo, r->codigo, r->anterior);
+            log("Documento (" + documento +
+                ") reservado antes da parada do caixa sem cupom aberto: liberado");
+        } else if (emUsoNaRetaguarda(r->tipo, r->codigo)) {
+            log("Documento (" + documento + ") pedido antes da parada do caixa, sem resposta: consta em uso");
+            dialogos().CaixaMensagem("O caixa parou enquanto reservava o documento (" + documento +
+                                         ") na retaguarda, sem saber se a reserva foi feita, e o documento "
+                                         "consta em uso.\rSe nenhum outro caixa o estiver vendendo, libere-o "
+                                         "na retaguarda.",
+                                     "Atenção", platform::ui::InfoDialogo::Tipo::Aviso);
+        }
+        temp.ApagaReserva();
+        return true;
+    } catch (const std::exception &e) {
+        log("Erro ao liberar o documento (" + documento +
+            ") reservado antes da parada do caixa: " + e.what());
+        return false;
     }
 }
 

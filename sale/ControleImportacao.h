@@ -113,6 +113,11 @@ public:
     std::string ReservaDocumento(TipoImportacao tipo);
     // The claim given back: the coupon did not open, or a table's coupon was cancelled or left orders.
     void LiberaDocumento(TipoImportacao tipo);
+    // A claim this till recorded (RecoveryStore::ReservaLocal) that no coupon names, left by a stop between
+    // the claim and the coupon's opening: given back when the record says it was made and the back office
+    // still shows it claimed. One only asked (the stop came before its answer) may be another till's: left
+    // as it stands, and the operator told. False when the record stays (the back office unreachable).
+    bool AcertaReservaPendente();
     void LiberaReservaMesa();
     // The head row's `cer` before this till marked the table in payment; empty when it holds no claim.
     std::optional<std::string> CerMesaReservada;
@@ -136,6 +141,17 @@ private:
     RecoveryStore::ImportacaoGuardada documentoReservado(TipoImportacao tipo);
     // A service order's claim (ReservaDocumento).
     std::string ReservaOrdemServico();
+    // The key of the document handed over: the pre-sale's, quote's or order's code, the table's number.
+    int codigoDocumento(TipoImportacao tipo);
+    // The state the claim replaced, as the claim kept it (a service order's situacao, a table's cer).
+    std::optional<std::string> anteriorReservado(TipoImportacao tipo) const;
+    // The claim of that document given back in the back office, only while it shows the claim; throws the
+    // database's error.
+    void liberaNaRetaguarda(TipoImportacao tipo, int codigo, const std::optional<std::string> &anterior);
+    // The back office shows that document claimed (by this till or another).
+    bool emUsoNaRetaguarda(TipoImportacao tipo, int codigo);
+    // The claim just made given back (the coupon did not open), with its local record.
+    void LiberaReserva(TipoImportacao tipo);
 
     VendaImportacao venda_;
 };

@@ -272,6 +272,47 @@ std::optional<RecoveryStore::ImportacaoGuardada> RecoveryStore::LerImportacao() 
     return i;
 }
 
+void RecoveryStore::GuardaReserva(const ReservaLocal &r) {
+    Query q(conexao_,
+            "update parametros set RESERVA_TIPO = :TIPO, RESERVA_CODIGO = :CODIGO, RESERVA_ANTERIOR = "
+            ":ANTERIOR, RESERVA_FEITA = :FEITA where COD_CAIXA = :CAIXA");
+    q.bind(":TIPO", static_cast<int>(r.tipo))
+        .bind(":CODIGO", r.codigo)
+        .bind(":FEITA", r.feita ? 1 : 0)
+        .bind(":CAIXA", codCaixa_);
+    if (r.anterior)
+        q.bind(":ANTERIOR", *r.anterior);
+    else
+        q.bindNull(":ANTERIOR");
+    q.exec();
+}
+
+void RecoveryStore::ApagaReserva() {
+    Query(conexao_, "update parametros set RESERVA_TIPO = null, RESERVA_CODIGO = null, RESERVA_ANTERIOR = "
+                    "null, RESERVA_FEITA = null where COD_CAIXA = :CAIXA and RESERVA_TIPO is not null")
+        .bind(":CAIXA", codCaixa_)
+        .exec();
+}
+
+std::optional<RecoveryStore::ReservaLocal> RecoveryStore::LerReserva() {
+    Query q(conexao_, "SELECT RESERVA_TIPO, RESERVA_CODIGO, RESERVA_ANTERIOR, RESERVA_FEITA FROM PARAMETROS "
+                      "WHERE COD_CAIXA = :CAIXA");
+    q.bind(":CAIXA", codCaixa_).exec();
+    if (!q.next() || q.isNull("RESERVA_TIPO"))
+        return std::nullopt;
+    const long long tipo = q.inteiro("RESERVA_TIPO");
+    if (tipo < static_cast<int>(TipoImportacao::PreVenda) ||
+        tipo > static_cast<int>(TipoImportacao::OrdemServico))
+        return std::nullopt;
+    ReservaLocal r;
+    r.tipo = static_cast<TipoImportacao>(tipo);
+    r.codigo = static_cast<int>(q.inteiro("RESERVA_CODIGO"));
+    if (!q.isNull("RESERVA_ANTERIOR"))
+        r.anterior = q.texto("RESERVA_ANTERIOR");
+    r.feita = q.inteiro("RESERVA_FEITA") == 1;
+    return r;
+}
+
 void RecoveryStore::GuardaCancelamentoNota(const std::string &protocolo) {
     Query(conexao_, "update cupom_temp set DOC_CANCELAMENTO = :PROTOCOLO where DOC_CHAVE is not null")
         .bind(":PROTOCOLO", protocolo.empty() ? std::string("135") : protocolo.substr(0, 100))

@@ -117,6 +117,20 @@ public:
     void MarcaImportacaoCompleta();
     std::optional<ImportacaoGuardada> LerImportacao();
 
+    // The back office's document this till is about to claim for a coupon, kept on its PARAMETROS row and
+    // committed before the claim (`feita` false: asked, its outcome unknown), marked once the claim is made
+    // (with the state it replaced), and cleared in the opening's transaction, when the recovery row names
+    // the document. One found at a start is a claim no coupon names: given back (ControleImportacao).
+    struct ReservaLocal {
+        TipoImportacao tipo = TipoImportacao::PreVenda;
+        int codigo = 0;
+        std::optional<std::string> anterior; // a table's cer, a service order's situacao
+        bool feita = false;
+    };
+    void GuardaReserva(const ReservaLocal &reserva);
+    void ApagaReserva();
+    std::optional<ReservaLocal> LerReserva();
+
     // The open coupon's item rows in item order, an item's own row before its discount and cancellation
     // rows. Each row is one item: its own row, its cancellation row (cancelado) or the discount given to
     // it (descontoDoItem, the amount in desconto). A product that left the stock keeps its code for a name.

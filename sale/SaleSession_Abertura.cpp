@@ -151,8 +151,10 @@ bool SaleSession::Abre_Venda() {
         platform::db::Transaction t(conexao());
         InserirCupomTemp(conexao(), {v.COO, v.CCF, v.IdECF, dia, hora});
         temp.GuardaConsumidor({v.DestCodigo, v.DestNome, v.DestCPF});
-        if (importacao.ImportacaoAbrindo)
+        if (importacao.ImportacaoAbrindo) {
             temp.GuardaImportacao(*importacao.ImportacaoAbrindo);
+            temp.ApagaReserva(); // the row names the document now: its claim is no longer this till's to undo
+        }
         temp.MarcaPdvAberto(true);
         t.commit();
     }

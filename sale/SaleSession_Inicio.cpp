@@ -74,6 +74,16 @@ void SaleSession::FormShow() {
         }
     }
     janelas().MensagemOperador("");
+    // A document claimed for a coupon the stop kept from opening: given back (the resumed coupon, if it
+    // names it, keeps it).
+    try {
+        if (temp.LerReserva()) {
+            importacao.AcertaReservaPendente();
+            retaguarda.DesconectaBaseServidor();
+        }
+    } catch (const std::exception &e) {
+        ctx_.logs.Log(std::string("Erro ao liberar o documento reservado: ") + e.what());
+    }
 
     try {
         fiscal().ConfigurarNFCe();

@@ -79,8 +79,9 @@ TEST(EsquemaLocal, DeclaraAs37TabelasComSuasColunasChavesEReferencias) {
     // and ADM.SENHA_MD5, the peer's form of the password, the fuel panel's POSTO_ABASTECIMENTO,
     // SEQUENCIA.OS, the DAV numbers' counter, and the document and consumer kept with the open coupon
     // (CUPOM_TEMP.DOC_*, DEST_*), the coupon's own discount and surcharge kept with it, the back office's
-    // document it sells (IMPORTADO_*) and its note's registered cancellation (CUPOM_TEMP.DOC_CANCELAMENTO)
-    EXPECT_EQ(colunas, 658u + 1u + 15u + 1u + 7u + 3u + 2u + 7u + 1u);
+    // document it sells (IMPORTADO_*) and its note's registered cancellation (CUPOM_TEMP.DOC_CANCELAMENTO),
+    // and the back office's document the till is claiming (PARAMETROS.RESERVA_*)
+    EXPECT_EQ(colunas, 658u + 1u + 15u + 1u + 7u + 3u + 2u + 7u + 1u + 4u);
     EXPECT_EQ(geradas, (std::set<std::string>{"ENCERRANTES.ID", "FECHAMENTOS.ID", "NAO_FISCAL.ID",
                                               "TABELA_PRECO.CODIGO"}));
     EXPECT_EQ(ReferenciasLocais().size(), 8u);

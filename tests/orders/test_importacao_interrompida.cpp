@@ -8,6 +8,8 @@
 #include "interrupcao/CaixaInterrompido.h"
 
 #include "orders/frmMesas.h"
+#include "orders/frmOrcamento_Abrir.h"
+#include "orders/frmPre_Venda.h"
 
 #include <QProcess>
 #include <QTableWidget>
@@ -148,6 +150,49 @@ protected:
         QTest::keyClick(tela->frm->ed_barra, Qt::Key_E, Qt::ControlModifier);
         EXPECT_TRUE(vista);
     }
+    // The document handed over at the restarted till through its window, as the operator does (F9, Ctrl+M
+    // or Ctrl+E, the row of that code, F2 or F3); false when the window did not list it.
+    bool entregar(const std::string &documento, const QString &codigo) {
+        RegistrarJanelaPreVenda();
+        RegistrarJanelaOrcamento();
+        RegistrarJanelasMesa();
+        bool listado = false;
+        const auto escolher = [&](QTableWidget *grade, Qt::Key tecla) {
+            for (int l = 0; l < grade->rowCount(); ++l)
+                if (grade->item(l, 0) && grade->item(l, 0)->text() == codigo) {
+                    grade->selectRow(l);
+                    listado = true;
+                }
+            if (listado)
+                QTest::keyClick(grade, tecla);
+        };
+        QTimer::singleShot(0, [&] {
+            QWidget *janela = QApplication::activeModalWidget();
+            if (!janela)
+                return;
+            QApplication::setActiveWindow(janela);
+            EXPECT_TRUE(QTest::qWaitForWindowActive(janela));
+            if (auto *j = qobject_cast<TfrmPre_Venda *>(janela)) {
+                escolher(j->grid_venda, Qt::Key_F2);
+            } else if (auto *j = qobject_cast<TfrmMesas *>(janela)) {
+                escolher(j->grid_venda, Qt::Key_F2);
+            } else if (auto *j = qobject_cast<TfrmOrcamento_Abrir *>(janela)) {
+                j->ed_numero->setText(codigo);
+                QTest::keyClick(j->ed_numero, Qt::Key_Return);
+                escolher(j->grid, Qt::Key_F3);
+            }
+            if (janela->isVisible())
+                janela->close();
+        });
+        tela->frm->ed_barra->setFocus();
+        if (documento == "prevenda")
+            QTest::keyClick(tela->frm->ed_barra, Qt::Key_F9);
+        else if (documento == "orcamento")
+            QTest::keyClick(tela->frm->ed_barra, Qt::Key_M, Qt::ControlModifier);
+        else
+            QTest::keyClick(tela->frm->ed_barra, Qt::Key_E, Qt::ControlModifier);
+        return listado;
+    }
 
     std::unique_ptr<test::SessaoTeste> sessao;
     std::unique_ptr<Tela> tela;
@@ -251,6 +296,104 @@ TEST_F(ImportacaoInterrompida, PreVendaEOrcamentoRetomados) {
             EXPECT_EQ(local("select count(*) from CUPOM where CANCELADO = 0"), 0);
         }
         EXPECT_EQ(servidor(c.consulta), c.esperado);
+    }
+}
+
+// Stopped as the printer took the coupon's header: the document was claimed in the back office and no
+// coupon names it (its recovery row was not written). The next start gives the claim back, and the document
+// is handed over and sold once, whole.
+TEST_F(ImportacaoInterrompida, ParadaAoAbrirOCupomLiberaODocumentoNaPartida) {
+    struct Caso {
+        const char *documento, *codigo, *estado;
+        const char *reservado, *livre, *vendido;
+    };
+    const Caso casos[] = {
+        {"prevenda", "000050", "select situacao from c000074 where codigo = '000050'", "2", "1", "2"},
+        {"orcamento", "000060", "select tipo from c000074 where codigo = '000060'", "10", "9", "10"},
+        {"mesa", "12", "select cer from r000001 where codigo = 12", "-2", "0000", "<nenhuma linha>"},
+    };
+    bool primeiro = true;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.documento);
+        if (!primeiro)
+            recomecar();
+        primeiro = false;
+        ASSERT_TRUE(morto(c.documento, c.codigo, "cabecalho")) << erros;
+        EXPECT_EQ(servidorTexto(c.estado), c.reservado) << "claimed at the stop";
+        EXPECT_EQ(local("select count(*) from CUPOM_TEMP"), 0);
+        reiniciar(true);
+        EXPECT_FALSE(tela->s().cupom.Aberto());
+        EXPECT_EQ(servidorTexto(c.estado), c.livre) << sessao->b.Log();
+        EXPECT_EQ(local("select count(*) from PARAMETROS where RESERVA_TIPO is not null"), 0);
+
+        ASSERT_TRUE(entregar(c.documento, c.codigo));
+        EXPECT_FALSE(viu("Pré-venda já finalizada!"));
+        EXPECT_FALSE(viu("Orçamento já importado em outro caixa!"));
+        EXPECT_FALSE(viu("Mesa 12 já está em pagamento em outro caixa!"));
+        ASSERT_TRUE(tela->s().cupom.Aberto()) << tela->s().TextoDisplay;
+        // The hand-over opened the closing panel: paid in cash and confirmed.
+        sale::ValoresFechamento pago;
+        const auto total = tela->s().painel.TotalPagar;
+        pago.pagamentos[0] = {"DINHEIRO", total, 1};
+        pago.totalPagar = pago.totalizador = total;
+        ASSERT_TRUE(tela->s().ConfirmarFechamento(pago, 0)) << tela->s().TextoDisplay;
+        EXPECT_EQ(local("select count(*) from CUPOM where CANCELADO = 0 and VALOR_TOTAL = 33"), 1);
+        EXPECT_EQ(servidorTexto(c.estado), c.vendido);
+        // Sold: never listed to be handed over again.
+        EXPECT_FALSE(entregar(c.documento, c.codigo));
+        EXPECT_EQ(local("select count(*) from CUPOM where CANCELADO = 0"), 1);
+    }
+}
+
+// The record a stop left (the claim made, or only asked) settled at the start: a claim this till made is
+// given back while the back office still shows it; one only asked may be another till's (its answer never
+// came) and stays, with the operator told; either way the record goes.
+TEST_F(ImportacaoInterrompida, ReservaDeixadaPelaParadaSoLiberaOQueEsteCaixaReservou) {
+    struct Caso {
+        const char *nome;
+        int tipo, codigo;
+        const char *anterior;
+        int feita;
+        const char *antes, *estado, *depois;
+        bool aviso;
+    };
+    const char *preVenda = "select situacao from c000074 where codigo = '000050'";
+    const char *mesa = "select cer from r000001 where codigo = 12";
+    const Caso casos[] = {
+        {"feita", 1, 50, nullptr, 1, "update c000074 set situacao = 2 where codigo = '000050'", preVenda, "1",
+         false},
+        {"feita, cancelada depois na retaguarda", 1, 50, nullptr, 1,
+         "update c000074 set situacao = 3 where codigo = '000050'", preVenda, "3", false},
+        {"pedida, em uso", 1, 50, nullptr, 0, "update c000074 set situacao = 2 where codigo = '000050'",
+         preVenda, "2", true},
+        {"pedida, livre", 1, 50, nullptr, 0, "update c000074 set situacao = 1 where codigo = '000050'",
+         preVenda, "1", false},
+        {"mesa feita", 3, 12, "0000", 1, "update r000001 set cer = '-2' where codigo = 12", mesa, "0000",
+         false},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        tela.reset();
+        platform::db::Query(bancos_->retaguarda(), c.antes).exec();
+        abrir();
+        platform::db::Query q(*sessao->b.conexao,
+                              "update PARAMETROS set RESERVA_TIPO = :T, RESERVA_CODIGO = :C, "
+                              "RESERVA_ANTERIOR = :A, RESERVA_FEITA = :F");
+        q.bind(":T", c.tipo).bind(":C", c.codigo).bind(":F", c.feita);
+        if (c.anterior)
+            q.bind(":A", std::string(c.anterior));
+        else
+            q.bindNull(":A");
+        q.exec();
+        reiniciar(true);
+        EXPECT_EQ(servidorTexto(c.estado), c.depois);
+        EXPECT_EQ(
+            viu("O caixa parou enquanto reservava o documento (pré-venda 000050) na retaguarda, sem saber "
+                "se a reserva foi feita, e o documento consta em uso.\rSe nenhum outro caixa o estiver "
+                "vendendo, libere-o na retaguarda."),
+            c.aviso);
+        EXPECT_EQ(local("select count(*) from PARAMETROS where RESERVA_TIPO is not null"), 0);
+        EXPECT_FALSE(tela->s().cupom.Aberto());
     }
 }
 

@@ -176,6 +176,60 @@ TEST_F(MesasTeste, DocumentoEntregueEmUmCaixaERecusadoNoOutro) {
     EXPECT_EQ(servidor("select count(*) from r000002 where cod_mesa = 12"), 1);
 }
 
+// Two tills meet on one table: this one's window read its orders (F2) and asks to confirm while the other
+// till takes the table, or takes and sells it. Answered Yes, this till is refused in its own words, opens no
+// coupon and leaves the back office as the other left it: a sold table is not made anew nor sold twice.
+TEST_F(MesasTeste, MesaTomadaNoutroCaixaDuranteAPerguntaERecusada) {
+    struct Caso {
+        bool vendida;
+        const char *recusa;
+    };
+    const Caso casos[] = {{false, "Mesa 12 já está em pagamento em outro caixa!"},
+                          {true, "Mesa 12 já foi paga em outro caixa!"}};
+    test::ModuloTeste outro;
+    outro.caixa.b.modulo().Conexao_server =
+        std::make_unique<platform::db::Conexao>(bancos_->Parametros(BancosRetaguarda::kRetaguarda));
+    outro.caixa.b.v().NumeroMesa = 12;
+    Abrir();
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.recusa);
+        pedido(12, "000010", 2, 12.5);
+        pedido(12, "000011", 1, 8);
+        const long cupons = caixa.n("select count(*) from CUPOM");
+        st.dialogos->aoExibir = [&](const test::DialogosFalsos::Visto &d) {
+            if (d.texto != "Confirma a impressão do cupom para esta mesa?")
+                return;
+            ASSERT_EQ(outro.sessao->importacao.ReservaDocumento(sale::TipoImportacao::Mesa), "");
+            if (!c.vendida)
+                return;
+            platform::db::Query q(bancos_->retaguarda(), "select codigo from r000002 where cod_mesa = 12");
+            q.exec();
+            std::vector<int> pedidos;
+            while (q.next())
+                pedidos.push_back(static_cast<int>(q.inteiro("codigo")));
+            outro.sessao->importacao.LiberaMesa(12, pedidos);
+        };
+        ASSERT_TRUE(mesas([](TfrmMesas &j) {
+            seleciona(j, 12);
+            QTest::keyClick(j.grid_venda, Qt::Key_F2);
+        }));
+        st.dialogos->aoExibir = nullptr;
+        EXPECT_TRUE(viu(c.recusa));
+        EXPECT_FALSE(s().cupom.Aberto());
+        EXPECT_FALSE(v().VendaMesa);
+        EXPECT_EQ(caixa.n("select count(*) from CUPOM"), cupons);
+        EXPECT_EQ(servidor("select count(*) from r000001 where codigo = 12"), c.vendida ? 0 : 1);
+        EXPECT_EQ(servidor("select count(*) from r000002 where cod_mesa = 12"), c.vendida ? 0 : 2);
+        if (!c.vendida) {
+            EXPECT_EQ(servidorTexto("select cer from r000001 where codigo = 12"), "-2")
+                << "still the other's";
+            outro.sessao->importacao.LiberaDocumento(sale::TipoImportacao::Mesa);
+            platform::db::Query(bancos_->retaguarda(), "delete from r000002").exec();
+            platform::db::Query(bancos_->retaguarda(), "delete from r000001").exec();
+        }
+    }
+}
+
 // An order the printer refuses undoes the table's import: the coupon is cancelled with the order before
 // it, the table keeps every order and is free; handed over again it is charged once, 33,00.
 TEST_F(MesasTeste, PedidoRecusadoPelaImpressoraDeixaAMesaInteira) {

@@ -3,10 +3,12 @@
 // office), chooses the document in its window as the operator does, and kills itself with SIGKILL at a
 // point of the import.
 //
-//   zv_importacao_interrompida --documento=prevenda|orcamento|mesa --codigo=<n> --parar=importado|item
+//   zv_importacao_interrompida --documento=prevenda|orcamento|mesa --codigo=<n>
+//   --parar=importado|item|cabecalho
 //
 // --parar: "importado" once every item of the document is in the coupon, "item" as the printer takes the
-// second item. Exit 3 when the import never reached that point.
+// second item, "cabecalho" as it takes the coupon's header (the document claimed, no recovery row yet).
+// Exit 3 when the import never reached that point.
 
 #include "interrupcao/CaixaInterrompido.h"
 
@@ -72,6 +74,8 @@ int main(int argc, char **argv) {
     int itens = 0;
     Tela t(contexto, {}, [&](const std::string &chamada) {
         if (chamada == "item" && ++itens == 2 && parar == "item")
+            morrer();
+        if (chamada == "cabecalho" && parar == "cabecalho")
             morrer();
     });
     QTimer::singleShot(0, [&] {

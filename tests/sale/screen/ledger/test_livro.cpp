@@ -97,11 +97,23 @@ std::unique_ptr<ScopedEnv> PrepararRetaguarda(SessaoTeste &t, bool recriar = tru
 // The run's account of its hand-overs: documents made, handed over whole, sold, cancelled with their
 // coupon, undone (a refusal or a stop part-way) and refused because another till held them.
 std::string ResumoImportacoes(const std::vector<std::string> &livro) {
-    long docs = 0, completas = 0, desfeitas = 0, nenhuma = 0, vendidas = 0, outro = 0;
+    long docs = 0, completas = 0, desfeitas = 0, nenhuma = 0, vendidas = 0, outro = 0, encontros = 0,
+         recusas = 0, abrindo = 0, pedidos = 0, presos = 0;
     std::set<std::string> vendas, cupons;
     for (const auto &l : livro) {
         docs += l.starts_with("doc ");
         outro += l.starts_with("recusa_outro_caixa ");
+        abrindo += l.starts_with("queda_abrindo ");
+        if (l.starts_with("encontro ")) {
+            // "encontro <kind> <code> <what the other till had done: preso, vendido, nenhum> <outcome>"
+            std::istringstream e(l);
+            std::string x, tipo, codigo, encontrado, como;
+            e >> x >> tipo >> codigo >> encontrado >> como;
+            ++pedidos;
+            encontros += encontrado != "nenhum";
+            presos += encontrado == "preso";
+            recusas += encontrado != "nenhum" && como == "recusado";
+        }
         if (l.starts_with("venda "))
             vendas.insert(l.substr(6, l.find(' ', 6) - 6));
         if (!l.starts_with("importa "))
@@ -119,7 +131,11 @@ std::string ResumoImportacoes(const std::vector<std::string> &livro) {
         vendidas += vendas.count(c);
     return std::to_string(docs) + " documents, " + std::to_string(completas) + " handed over, " +
            std::to_string(vendidas) + " sold, " + std::to_string(desfeitas) + " undone, " +
-           std::to_string(nenhuma) + " not taken, " + std::to_string(outro) + " refused (another till)";
+           std::to_string(nenhuma) + " not taken, " + std::to_string(outro) + " refused (another till), " +
+           std::to_string(encontros) + " meetings on one document of " + std::to_string(pedidos) +
+           " sought (" + std::to_string(presos) + " while held, " + std::to_string(encontros - presos) +
+           " once sold; " + std::to_string(recusas) + " refused), " + std::to_string(abrindo) +
+           " kills between the claim and the coupon";
 }
 
 // The SAT till: the stand-in as the program's own library, its state under the data root (the
@@ -189,9 +205,9 @@ int Executar(long passos, uint64_t semente, Tipo tipo) {
 
 // The program's last word in the journal was a SIGTERM it drew for itself ("termino <step>", after the last
 // step begun or finished).
-bool TerminoSorteado() {
+bool TerminoSorteado(const std::string &livro = ArquivoLivro()) {
     bool termino = false;
-    for (const auto &l : Linhas(ArquivoLivro()))
+    for (const auto &l : Linhas(livro))
         if (l.starts_with("termino "))
             termino = true;
         else if (l.starts_with("inicio ") || l.starts_with("passo "))
@@ -363,7 +379,7 @@ TEST(Livro, CaixaComCartoes) {
 // (NAME=value) in place of the test's own, until its last step; the kills it drew, and its end: empty, or
 // the first violation or the crash.
 struct FimCaixa {
-    long quedas = 0;
+    long quedas = 0, terminos = 0;
     std::string fim;
 };
 FimCaixa RodarEm(const std::string &raiz, const std::vector<std::string> &variaveis, long passos,
@@ -401,8 +417,20 @@ FimCaixa RodarEm(const std::string &raiz, const std::vector<std::string> &variav
         int status = 0;
         if (erro == 0)
             waitpid(pid, &status, 0);
-        if (erro == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        // A SIGTERM the program drew for itself is a stop, as for one till; any other exit 0 its last step.
+        if (erro == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0 && TerminoSorteado(livro)) {
+            ++r.terminos;
+            continue;
+        }
+        if (erro == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+            long feitos = 0;
+            for (const auto &l : Linhas(livro))
+                feitos += l.starts_with("passo ");
+            if (feitos + r.quedas + r.terminos < passos)
+                r.fim = "violação: semente " + std::to_string(semente) + ", o caixa " + raiz +
+                        " parou no passo " + std::to_string(feitos);
             return r;
+        }
         if (erro == 0 && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) {
             ++r.quedas;
             continue;
@@ -441,8 +469,10 @@ std::set<std::string> DocumentosVendidos(const std::vector<std::string> &livro) 
 
 // Two receipt-only tills, each on its own data root, run at once against one back office: each lays out
 // documents and hands over the ones the windows list, its own or the other's; a document the other till
-// holds is refused with the program's message. Each till checks its own coupons against the documents;
-// at the end no document was sold by both.
+// holds is refused with the program's message. The tills also meet on purpose: the second asks the first
+// for a document its window lists and answers the window's question only once the first holds it or has
+// sold it, and must be refused, keeping nothing (the meetings and refusals are in the "imports" lines).
+// Each till checks its own coupons against the documents; at the end no document was sold by both.
 TEST(Livro, DoisCaixasUmaRetaguarda) {
     const long passos = VariavelInteira("ZV_LEDGER_STEPS", 400);
     const auto semente = static_cast<uint64_t>(VariavelInteira("ZV_LEDGER_SEED", 20261215));
@@ -487,8 +517,8 @@ TEST(Livro, DoisCaixasUmaRetaguarda) {
             vendas += l.starts_with("venda ");
         vendidos[i] = DocumentosVendidos(livro);
         std::cout << "till dupla-" << i + 1 << ": " << passos << " steps, " << vendas << " sales, "
-                  << fim[i].quedas << " kills, " << (fim[i].fim.empty() ? 0 : 1) << " violations"
-                  << std::endl;
+                  << fim[i].quedas << " kills, " << fim[i].terminos << " SIGTERM stops, "
+                  << (fim[i].fim.empty() ? 0 : 1) << " violations" << std::endl;
         std::cout << "imports dupla-" << i + 1 << ": " << ResumoImportacoes(livro) << std::endl;
         if (!fim[i].fim.empty()) {
             const auto saida = Linhas(raiz[i] + "/caixa.log");

@@ -212,13 +212,15 @@ FalhaEntrega &FalhaDaEntrega() {
 }
 
 // F9 or Ctrl+E, a listed document chosen in the window and F2 (its question answered as the dialogs
-// answer), then the outcome noted.
-void Entregar(Caixa &c, Rng &r, livro::TipoDoc tipo) {
+// answer), then the outcome noted. `so`: that document only (none listed: the window left without F2);
+// `escolhido` runs once the row is chosen, before F2.
+void Entregar(Caixa &c, Rng &r, livro::TipoDoc tipo, const std::string &so = {},
+              const std::function<void(const std::string &)> &escolhido = {}) {
     if (!Retaguarda())
         return;
     const long cupons = LinhasCupom(c);
     const int escolha = Entre(r, 0, 99);
-    const std::string doOutro = escolha < 50 ? DoOutroCaixa(tipo) : std::string();
+    const std::string doOutro = !so.empty() ? so : escolha < 50 ? DoOutroCaixa(tipo) : std::string();
     QTimer janela;
     janela.setSingleShot(true);
     QObject::connect(&janela, &QTimer::timeout, [&] {
@@ -233,15 +235,19 @@ void Entregar(Caixa &c, Rng &r, livro::TipoDoc tipo) {
         QApplication::setActiveWindow(w);
         [[maybe_unused]] const bool ativa = QTest::qWaitForWindowActive(w);
         if (grade->rowCount() > 0 && grade->item(escolha % grade->rowCount(), 0)) {
-            int linha = escolha % grade->rowCount();
+            int linha = so.empty() ? escolha % grade->rowCount() : -1;
             for (int l = 0; l < grade->rowCount() && !doOutro.empty(); ++l)
                 if (grade->item(l, 0) && grade->item(l, 0)->text().trimmed().toStdString() == doOutro)
                     linha = l;
-            grade->selectRow(linha);
-            livro::Anotar("importando " + std::string(livro::NomeTipoDoc(tipo)) + " " +
-                          grade->item(linha, 0)->text().trimmed().toStdString() + " " +
-                          std::to_string(cupons) + " " + std::to_string(c.passo));
-            QTest::keyClick(grade, Qt::Key_F2);
+            if (linha >= 0) {
+                grade->selectRow(linha);
+                const std::string codigo = grade->item(linha, 0)->text().trimmed().toStdString();
+                livro::Anotar("importando " + std::string(livro::NomeTipoDoc(tipo)) + " " + codigo + " " +
+                              std::to_string(cupons) + " " + std::to_string(c.passo));
+                if (escolhido)
+                    escolhido(codigo);
+                QTest::keyClick(grade, Qt::Key_F2);
+            }
         }
         if (w->isVisible())
             qobject_cast<QDialog *>(w)->reject();
@@ -302,8 +308,10 @@ void FalhaImportacao(Caixa &c, bool ligar, int qual) {
     anterior = c.tela->impressora->recusa;
     c.tela->impressora->recusa = [&c, itens = 0](const std::string &linha) mutable {
         auto &f = FalhaDaEntrega();
-        if (linha == "cabecalho" && f.morrerAbrindo)
+        if (linha == "cabecalho" && f.morrerAbrindo) {
+            livro::Anotar("queda_abrindo " + std::to_string(c.passo));
             ::kill(::getpid(), SIGKILL);
+        }
         if (linha == "item" && ++itens == f.morrerItem)
             ::kill(::getpid(), SIGKILL);
         if (linha == "item" && itens == f.recusarItem)
@@ -324,6 +332,173 @@ void QuedaAbrindoImportacao(Caixa &c, bool ligar) {
     FalhaImportacao(c, ligar, 3);
 }
 
+// --- Two tills meeting on one document ---------------------------------------------------------------
+//
+// With two tills on one back office, the second (ZV_LIVRO_CAIXA_NUMERO 2) reaches for a document the first
+// is about to take: it opens the window, chooses a listed document, asks the first for it (a "pedido" line
+// in encontro.txt of its own data root), presses F2 and, at the window's question, waits until the first
+// holds it ("preso") or has sold it ("vendido"; the first's journal says so), then answers Yes. The first
+// hands that document over as soon as it is free to (its coupon ended) and sells it as it sells any. The
+// second must be refused in the till's words and lose nothing: no coupon, no row. Journal: "encontro <kind>
+// <code> <what held at the answer: preso, vendido or nenhum> <outcome>"; the invariant fails a refusal that
+// left a coupon or a row, and a document the first had sold taken again.
+
+std::string ArquivoEncontro(const std::string &raiz) {
+    return raiz + "/encontro.txt";
+}
+
+long long AgoraMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+struct PedidoEncontro {
+    std::string id;
+    livro::TipoDoc tipo = livro::TipoDoc::PreVenda;
+    std::string codigo;
+};
+
+// The other till's request that this one has not answered, while it is fresh (a request a kill of the
+// other cut short ages out).
+std::optional<PedidoEncontro> PedidoDoOutro() {
+    const std::string outro = RaizOutroCaixa();
+    if (outro.empty() || livro::VariavelInteira("ZV_LIVRO_CAIXA_NUMERO", 1) != 1)
+        return std::nullopt;
+    std::optional<PedidoEncontro> p;
+    long long quando = 0;
+    for (const auto &l : livro::Linhas(ArquivoEncontro(outro))) {
+        std::istringstream e(l);
+        std::string x, id, nome, codigo;
+        long long ms = 0;
+        e >> x >> id >> nome >> codigo >> ms;
+        if (x == "pedido") {
+            p = PedidoEncontro{id, nome == "mesa" ? livro::TipoDoc::Mesa : livro::TipoDoc::PreVenda, codigo};
+            quando = ms;
+        } else if (x == "fim" && p && p->id == id)
+            p.reset();
+    }
+    if (!p || AgoraMs() - quando > 60000)
+        return std::nullopt;
+    for (const auto &l : Diario())
+        if (l == "atende " + p->id)
+            return std::nullopt;
+    return p;
+}
+
+bool PodeAtenderEncontro(Caixa &c) {
+    return SemCupomComRetaguarda(c) && PedidoDoOutro().has_value();
+}
+// The first till: the document the other asked for, handed over.
+void AtendeEncontro(Caixa &c, Rng &r) {
+    const auto p = PedidoDoOutro();
+    if (!p)
+        return;
+    livro::Anotar("atende " + p->id);
+    Entregar(c, r, p->tipo, p->codigo);
+}
+
+bool PodeEncontro(Caixa &c) {
+    return SemCupomComRetaguarda(c) && !RaizOutroCaixa().empty() &&
+           livro::VariavelInteira("ZV_LIVRO_CAIXA_NUMERO", 1) == 2;
+}
+
+// The back office shows the document taken: a pre-sale no longer open, a table in payment or its orders gone.
+bool TomadoNaRetaguarda(const livro::Documento &d) {
+    auto *ret = Retaguarda();
+    if (!ret)
+        return false;
+    const livro::EstadoDoc e = livro::LerEstado(*ret, d);
+    return d.tipo == livro::TipoDoc::Mesa ? e.cer == "-2" || e.itens < static_cast<int>(d.itens.size())
+                                          : e.situacao != 1;
+}
+
+// The first till sold it: its journal hands it over whole into a coupon, then records that coupon's sale.
+bool VendidoPeloOutro(const livro::Documento &d) {
+    std::string coo;
+    bool vendido = false;
+    for (const auto &l : livro::Linhas(RaizOutroCaixa() + "/livro.txt")) {
+        std::istringstream e(l);
+        std::string x, a, b, numero, como;
+        e >> x >> a >> b >> numero >> como;
+        if (x == "importa" && a == livro::NomeTipoDoc(d.tipo) && b == d.codigo) {
+            coo = como == "completo" ? numero : "";
+            vendido = false;
+        } else if (x == "venda" && !coo.empty() && a == coo)
+            vendido = true;
+    }
+    return vendido;
+}
+
+// The first till took up this request (its journal says so).
+bool AtendidoPeloOutro(const std::string &id) {
+    for (const auto &l : livro::Linhas(RaizOutroCaixa() + "/livro.txt"))
+        if (l == "atende " + id)
+            return true;
+    return false;
+}
+
+// The second till's meeting.
+void Encontro(Caixa &c, Rng &r) {
+    const livro::TipoDoc tipo = Entre(r, 0, 1) ? livro::TipoDoc::Mesa : livro::TipoDoc::PreVenda;
+    const bool aposVenda = Entre(r, 0, 1) == 1;
+    const std::string id = std::to_string(c.passo) + "-" + std::to_string(AgoraMs());
+    std::string codigo, encontrado = "nenhum";
+    std::optional<livro::Documento> doc;
+    auto &dialogos = *c.tela->dialogos;
+    const auto anterior = dialogos.aoExibir;
+    const size_t vistos = dialogos.vistos.size();
+    const long cupons = LinhasCupom(c);
+    dialogos.aoExibir = [&](const test::DialogosFalsos::Visto &v) {
+        if (anterior)
+            anterior(v);
+        if (!doc || encontrado != "nenhum" || !v.texto.starts_with("Confirma a impressão do cupom"))
+            return;
+        // The first till answers once the coupon it has open ends (20 s at most), then takes the document
+        // and, after a sale, sells it as it sells any (a minute in all at most).
+        const auto inicio = std::chrono::steady_clock::now();
+        bool atendido = false;
+        for (;;) {
+            if (aposVenda ? VendidoPeloOutro(*doc) : TomadoNaRetaguarda(*doc))
+                break;
+            atendido = atendido || AtendidoPeloOutro(id);
+            const auto passou = std::chrono::steady_clock::now() - inicio;
+            if ((!atendido && passou > std::chrono::seconds(20)) ||
+                passou > std::chrono::seconds(aposVenda ? 60 : 35))
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        encontrado = VendidoPeloOutro(*doc) ? "vendido" : TomadoNaRetaguarda(*doc) ? "preso" : "nenhum";
+    };
+    Entregar(c, r, tipo, {}, [&](const std::string &escolhido) {
+        codigo = escolhido;
+        const Importacoes imp = LerImportacoes();
+        if (const auto d = imp.docs.find(Chave(tipo, codigo)); d != imp.docs.end())
+            doc = d->second;
+        if (doc)
+            std::ofstream(ArquivoEncontro(livro::Raiz()), std::ios::app)
+                << "pedido " << id << " " << livro::NomeTipoDoc(tipo) << " " << codigo << " " << AgoraMs()
+                << '\n';
+    });
+    dialogos.aoExibir = anterior;
+    if (!doc)
+        return;
+    std::ofstream(ArquivoEncontro(livro::Raiz()), std::ios::app) << "fim " << id << '\n';
+    bool recusado = false;
+    for (size_t i = vistos; i < dialogos.vistos.size(); ++i)
+        recusado = recusado || dialogos.vistos[i].texto.find("outro caixa") != std::string::npos ||
+                   dialogos.vistos[i].texto.find("já finalizada") != std::string::npos;
+    // Refused: nothing of it on this till (no coupon open, no row written). Taken: only a document the
+    // first till had not sold (it may have given it back meanwhile).
+    const bool intacto = !c.aberto() && LinhasCupom(c) == cupons;
+    const std::string como = recusado                 ? (intacto ? "recusado" : "recusado_com_cupom")
+                             : intacto                ? "livre"
+                             : VendidoPeloOutro(*doc) ? "vendido_duas_vezes"
+                                                      : "tomado";
+    livro::Anotar("encontro " + std::string(livro::NomeTipoDoc(tipo)) + " " + codigo + " " + encontrado +
+                  " " + como);
+}
+
 // --- Invariant -------------------------------------------------------------------------------------
 
 // 7. Each document against the coupon that sells it. Never handed over (or refused, or undone): free and
@@ -337,6 +512,19 @@ Resultado InvarianteImportacoes(Caixa &c) {
     auto *ret = Retaguarda();
     if (!ret)
         return std::nullopt;
+    // A document the other till held or had sold when this one answered: refused, this till untouched.
+    for (const auto &l : Diario()) {
+        if (!l.starts_with("encontro "))
+            continue;
+        std::istringstream e(l);
+        std::string x, nome, codigo, encontrado, como;
+        e >> x >> nome >> codigo >> encontrado >> como;
+        if (como == "recusado_com_cupom" || como == "vendido_duas_vezes")
+            return Violacao{"7 documentos",
+                            nome + " " + codigo + " " + encontrado +
+                                " pelo outro caixa: recusado aqui, nada gravado",
+                            "este caixa: " + como};
+    }
     Resolver(c);
     const Importacoes imp = LerImportacoes();
     const std::string aberto = c.aberto() ? c.s().modulo().COO : "";

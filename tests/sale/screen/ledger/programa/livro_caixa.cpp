@@ -771,6 +771,8 @@ constexpr Acao kAcoes[] = {
     {"documento", 6, ComRetaguarda, NovoDocumento},
     {"prevenda", 12, SemCupomComRetaguarda, ImportaPreVenda},
     {"mesa", 12, SemCupomComRetaguarda, ImportaMesa},
+    {"encontro", 8, PodeEncontro, Encontro},
+    {"atende_encontro", 400, PodeAtenderEncontro, AtendeEncontro},
     {"sangria_comprovante", 2, SemCupom, SangriaComprovante},
     {"suprimento_comprovante", 2, SemCupom, SuprimentoComprovante},
     {"termino", 2, Sempre, Termino},
