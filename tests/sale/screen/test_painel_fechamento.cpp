@@ -225,7 +225,7 @@ TEST(PainelFechamento, FormaRepetidaAoRefazerOsPagamentosFicaNaCaixa) {
     EXPECT_EQ(f.foco(), f.p->bt_confirmar_fechamento);
     EXPECT_FALSE(f.p->cb_forma[2]->isVisible());
     f.s().LerPainel();
-    EXPECT_EQ(f.s().pagamentos.Formas[1].Forma, "CHEQUE");
+    EXPECT_EQ(f.s().cupomAberto.pagamentos[1].forma, "CHEQUE");
     EXPECT_EQ(f.s().painel.Totalizador, zv::base::Currency::FromDouble(268.81));
 }
 
