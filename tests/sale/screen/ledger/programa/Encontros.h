@@ -49,12 +49,12 @@ std::string CupomAbertoComCFeCancelavel(Caixa &c) {
     return t.next() && ChaveCFe(t.texto("DOC_CHAVE")) == cfe ? cfe : std::string();
 }
 
-struct Encontro {
+struct EncontroFalha {
     const char *falha, *acao;
     std::string (*alvo)(Caixa &); // what the fault breaks, as the till holds it now ("" nothing)
     int peso;                     // in a thousand steps where it does
 };
-constexpr Encontro kEncontros[] = {
+constexpr EncontroFalha kEncontros[] = {
     {"sat_cancelamento", "cancela_ultimo", UltimoCupomComCFeCancelavel, 300},
     {"sat_cancelamento", "cancela_cupom", CupomAbertoComCFeCancelavel, 300},
 };
