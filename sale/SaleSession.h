@@ -35,8 +35,7 @@
 #include "sale/TelaEntradaItem.h"
 #include "sale/TelaPainelFechamento.h"
 // --- supervisor panel and cancellations ---
-#include "sale/CancelamentoCupom.h"
-#include "sale/TelaCancelamento.h"
+#include "sale/ControleCancelamento.h"
 // --- item discount and promotions ---
 #include "sale/TelaDescontoItem.h"
 
@@ -80,7 +79,7 @@ struct SalePorts {
     std::unique_ptr<PortaTEF> tef;
 };
 
-class SaleSession : public ServicosVenda {
+class SaleSession : public ServicosVenda, public PassosCancelamento {
 public:
     // The data module (contexto.frmmodulo) must exist: the session works on its local connection. Every
     // port up to `fiscal` must be given (std::invalid_argument otherwise).
@@ -158,18 +157,18 @@ public:
     void Imprime_display_anterior() override;
     const std::string &textoDisplay() const override { return TextoDisplay; }
     // The screen of no coupon: controls, grid, consumer and the coupon's sums (ZerarValores).
-    void Limpa_controles();
+    void Limpa_controles() override;
     // "Consumidor: " + name, and the CPF/CNPJ when the document has one.
     std::string TextoConsumidor() const;
     // The consumer chosen (Ctrl+I): shown, and kept with the open coupon for a resumption after a stop.
     void ConsumidorAlterado();
     void MostraLogo(bool mostrar);
     void DefineTipoImpressora(int tipo);
-    void MarcaPdvAberto();
+    void MarcaPdvAberto() override;
     void MostraCursor(bool mostrar);
-    std::string FormataValor(const std::string &mascara, double valor) const;
+    std::string FormataValor(const std::string &mascara, double valor) const override;
     // lb_total and lb_item from the coupon's sums.
-    void AtualizaTotais();
+    void AtualizaTotais() override;
     // No item in the open coupon, nor on the grid.
     void LimpaItensCupom();
     // A live item joins the open coupon and the grid shows it with that text; returns its grid row.
@@ -332,45 +331,30 @@ public:
     // left) calls this: a receipt document issued for the coupon as it was, and held by no recorded sale,
     // is discarded with its outbox copy, so the next confirmation issues one for the sale as it stands. A
     // fiscal note stays with the coupon (it may already be valid at the tax authority).
-    void CupomAlterado();
+    void CupomAlterado() override;
     // The confirmation with the closing panel's amounts; true when the sale was recorded.
     bool ConfirmarFechamento(const ValoresFechamento &valores, int tipoDescAcre);
 
     // --- The note by e-mail (EnvioEmailNota) ------------------------------------------------------
     EnvioEmailNota envioEmail;
-    // --- Supervisor password panel and item cancellation (SaleSession_Cancelamento.cpp) --------------
-    // Supervisor panel modes (the panel's title text).
-    static constexpr const char *kModoCancelarItem = "Cancelar Item";
-    static constexpr const char *kModoCancelarCupom = "Cancelar Cupom";
+    // --- Supervisor password panel (SaleSession_Cancelamento.cpp) ---------------------------------------
+    // Supervisor panel modes (the panel's title text); the cancellations' are ControleCancelamento's.
     static constexpr const char *kModoAbrirGaveta = "Abrir Gaveta";
     static constexpr const char *kModoDescAcresItem = "Desc/Acresc";
     static constexpr const char *kModoDescAcresCupom = "Desc/Acresc Cupom";
-    TelaCancelamento *telaCancelamento = nullptr;
-    void DefinirTelaCancelamento(TelaCancelamento *tela) { telaCancelamento = tela; }
     // The mode of the supervisor panel while it is open (empty when closed).
     std::string ModoSenha;
-    // The grid row the item cancellation works on (the grid's selected row), -1 when none, and its item
-    // number as found by the item-cancel panel (three digits).
+    // The grid row the item cancellation and the item discount work on (the grid's selected row), -1 when
+    // none.
     int LinhaSelecionada = -1;
-    std::string ItemCancelar;
     // Opens the supervisor panel in a mode: shown, titled, password emptied and focused.
-    void AbrePainelSenha(const std::string &modo);
+    void AbrePainelSenha(const std::string &modo) override;
     void ed_senhaEnter();
     void ed_senhaExit();
     // Enter ('\r') checks the password, Esc ('\x1b') leaves.
     void ed_senhaKeyPress(char tecla);
-    void ed_cancelar_itemEnter() { entrarPainelItem(); }
-    void ed_cancelar_itemExit() { sairPainelItem(Painel::CancelarItem); }
-    // Enter ('\r') looks the item up, Esc ('\x1b') leaves.
-    void ed_cancelar_itemKeyPress(char tecla);
-    void bt_cancelar_item_simClick();
-    void bt_cancelar_item_naoClick();
-    void pn_cancelar_item_botoesClick() {}
-    // Cancels the selected grid row's item (number sItem): printed line, row marked, cancellation line
-    // and recovery row, totals. A printer or database error cancels nothing.
-    void Cancela_Item(const std::string &sItem);
-    // The red grid line of an item's cancellation ("Cancelamento do Item 0002  ...").
-    std::string TextoCancelamentoItem(int item, double qtde, double unitario, double total) const;
+    // --- Cancellations of an item and of the coupon (ControleCancelamento) --------------------------
+    ControleCancelamento cancelamento;
     // The item-discount panel as "Desconto/Acres Item" opens it without a supervisor (set by its area).
     std::function<void()> AbrePainelDescontoItem;
 
@@ -411,7 +395,7 @@ public:
     // DescontoPromocaoCupom := the sum of the promotions of PROMOCAO valid now over the coupon's items.
     // Runs after every change of the live items (registered, imported, cancelled, discounted, resumed),
     // so a promotion never outlives the items that earned it.
-    void AplicaPromocoes();
+    void AplicaPromocoes() override;
     // ... with the promotion rows already read (inside the item's transaction, so it commits once).
     void AplicaPromocoes(const std::vector<Promocao> &promocoes);
     // The resumption of an open coupon: the recovery row of an item discount brings back the discount
@@ -497,7 +481,7 @@ public:
     bool CaixaDiaAnteriorAberto();
     // DocumentoCupom written to the open coupon's recovery row (or cleared there), so that a sale resumed
     // after a stop is recorded with the document already issued; a failure is logged.
-    void GuardaDocumentoCupom();
+    void GuardaDocumentoCupom() override;
     // CancelamentoNaoGravado kept on the open coupon's recovery row; a failure is logged.
     void guardaCancelamentoNaoGravado();
     // The certificate warnings of the screen's start (expired, or 15 days or less left); errors ignored.
@@ -529,7 +513,7 @@ public:
     void SomaNumPedidoModulo(int num);
     // Adds num (negative to take off) to this till's drink count (PARAMETROS.MODULO_MIRVENAS_NUMBAT); a
     // failure is only logged ("Erro ao somar num batidos: ").
-    void SomaNumBatidoModulo(int num);
+    void SomaNumBatidoModulo(int num) override;
     // The screen's start in order-module mode with the till open: tmrModulo on and the order program
     // started when it does not run yet.
     void IniciaModuloPedidos();
@@ -552,11 +536,11 @@ private:
     // The item-number panels (item cancel, item discount): their field keeps the focus until a way out
     // frees it, and the menu keys do not act while one is open (item entry gives them back). Esc closes
     // the panel and the item entry takes over.
-    void entrarPainelItem();
-    void sairPainelItem(Painel painel);
-    void fecharPainelItem(Painel painel);
+    void entrarPainelItem() override;
+    void sairPainelItem(Painel painel) override;
+    void fecharPainelItem(Painel painel) override;
     // Whether the open coupon's items may change now (told on the display when it has none).
-    bool itensAlteraveis();
+    bool itensAlteraveis() override;
 
     app::TContexto &ctx_;
     SalePorts portas_;

@@ -196,15 +196,16 @@ void SaleSession::CancelarCupom1Click() {
     tela().FotoProduto({});
     if (modulo().AutorizaCancCupom) {
         if (cupom.Aberto()) {
-            AbrePainelSenha(kModoCancelarCupom);
+            AbrePainelSenha(ControleCancelamento::kModoCancelarCupom);
             return;
         }
         // On a free till the supervisor is asked only for a coupon that can be cancelled, and sees which.
         const auto achado = LocalizaCupomFechado(conexao(), dados(), "");
         if (recusaCupomFechado(*this, achado))
             return;
-        AbrePainelSenha(kModoCancelarCupom);
-        tela().RotuloPainel(Painel::SenhaSupervisor, std::string(kModoCancelarCupom) + " " + achado->coo);
+        AbrePainelSenha(ControleCancelamento::kModoCancelarCupom);
+        tela().RotuloPainel(Painel::SenhaSupervisor,
+                            std::string(ControleCancelamento::kModoCancelarCupom) + " " + achado->coo);
         return;
     }
     if (cupom.Aberto())

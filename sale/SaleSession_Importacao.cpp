@@ -26,7 +26,7 @@ void SaleSession::CancelaItemImportado(int numero) {
     const std::string item = app::CompletaZeros(std::to_string(numero), 3);
     tela().DefinirValorPainel(Painel::CancelarItem, item);
     LinhaSelecionada = linha;
-    Cancela_Item(item);
+    cancelamento.Cancela_Item(item);
 }
 
 void SaleSession::ConfirmaMesaConsumida(const std::string &forma) {

@@ -153,8 +153,8 @@ void SaleSession::RecuperaItensCupom() {
             --cupom.QtdItensCupom;
             cupom.TotalCupom = ArredondaSoma(cupom.TotalCupom - i.total, casas);
             SaleLine l = LinhaDoItem(i);
-            l.Texto =
-                TextoCancelamentoItem(i.numero, i.quantidade, i.unitario.ToDouble(), i.total.ToDouble());
+            l.Texto = cancelamento.TextoCancelamentoItem(i.numero, i.quantidade, i.unitario.ToDouble(),
+                                                         i.total.ToDouble());
             l.Tipo = kLinhaCancelamento;
             if (ItemCupom *item = cupomAberto.item(i.numero))
                 item->cancelado = true;

@@ -1,0 +1,156 @@
+#pragma once
+
+// Cancellations at the sale screen: an item of the open coupon (its number panel, the confirmation, the
+// cancellation line) and the coupon itself (F4: the open one with the document it may hold, or a finished
+// one by its number), with the NFC-e event, the SAT equipment's cancellation and the vouchers. It owns the
+// cancellation under way and what the authority answered about the open coupon's note; the coupon it
+// cancels is reached through VendaCancelamento, the screen's supervisor panel stays the session's.
+
+#include "sale/CancelamentoCupom.h"
+#include "sale/EmissorDocumento.h"
+#include "sale/ServicosVenda.h"
+#include "sale/TelaCancelamento.h"
+
+#include <QDate>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace zv::app {
+class TContexto;
+class Tfrmmodulo;
+struct TVariaveisModulo;
+struct TVariaveisPrincipal;
+} // namespace zv::app
+
+namespace zv::platform::db {
+class Conexao;
+}
+
+namespace zv::sale {
+
+class ControleCartoes;
+class ControleImportacao;
+class ControlePosto;
+class NotaPendente;
+class RecoveryStore;
+class SaleGrid;
+struct CouponState;
+struct Cupom;
+struct EmissionState;
+struct Payments;
+
+// The steps of the sale around it that a cancellation runs (the session's).
+class PassosCancelamento {
+public:
+    // Whether the open coupon's items may change now (told on the display when it has none).
+    virtual bool itensAlteraveis() = 0;
+    // The supervisor panel opened in a mode; its acceptance comes back through the controller.
+    virtual void AbrePainelSenha(const std::string &modo) = 0;
+    // The item-number panels: entered, left (the focus kept), closed (the item entry takes over).
+    virtual void entrarPainelItem() = 0;
+    virtual void sairPainelItem(Painel painel) = 0;
+    virtual void fecharPainelItem(Painel painel) = 0;
+    virtual std::string FormataValor(const std::string &mascara, double valor) const = 0;
+    virtual void AtualizaTotais() = 0;
+    virtual void CupomAlterado() = 0;
+    virtual void AplicaPromocoes() = 0;
+    virtual void Limpa_controles() = 0;
+    virtual void MarcaPdvAberto() = 0;
+    virtual void GuardaDocumentoCupom() = 0;
+    virtual void SomaNumBatidoModulo(int num) = 0;
+
+protected:
+    ~PassosCancelamento() = default;
+};
+
+// The sale a cancellation works on: the open coupon as the session holds it, the document issued for it,
+// the areas a cancelled coupon gives back (cards, deliveries, imported documents) and its steps.
+struct VendaCancelamento {
+    app::TContexto &contexto;
+    ServicosVenda &servicos;
+    PassosCancelamento &passos;
+    Cupom &aberto;
+    SaleGrid &grid;
+    CouponState &cupom;
+    Payments &pagamentos;
+    const EmissionState &emissao;
+    RecoveryStore &temp;
+    NotaPendente &notaPendente;
+    std::optional<DocumentoEmitido> &documento; // DocumentoCupom
+    TipoDocumento &tipoDocumento;               // TipoDocumentoCupom
+    // The grid row the item cancellation works on (the grid's selected row), -1 when none.
+    int &linhaSelecionada;
+    ControleCartoes &cartoes;
+    ControlePosto &posto;
+    ControleImportacao &importacao;
+};
+
+class ControleCancelamento {
+public:
+    explicit ControleCancelamento(VendaCancelamento venda);
+
+    // Supervisor panel modes (the panel's title text) of the cancellations.
+    static constexpr const char *kModoCancelarItem = "Cancelar Item";
+    static constexpr const char *kModoCancelarCupom = "Cancelar Cupom";
+
+    TelaCancelamento *telaCancelamento = nullptr;
+    void DefinirTelaCancelamento(TelaCancelamento *tela) { telaCancelamento = tela; }
+
+    // --- Item cancellation ------------------------------------------------------------------------------
+    void CancelarItem1Click(); // F5
+    // The item number as found by the item-cancel panel (three digits).
+    std::string ItemCancelar;
+    void ed_cancelar_itemEnter() { s_.entrarPainelItem(); }
+    void ed_cancelar_itemExit() { s_.sairPainelItem(Painel::CancelarItem); }
+    // Enter ('\r') looks the item up, Esc ('\x1b') leaves.
+    void ed_cancelar_itemKeyPress(char tecla);
+    void bt_cancelar_item_simClick();
+    void bt_cancelar_item_naoClick();
+    void pn_cancelar_item_botoesClick() {}
+    // The supervisor accepted the item's cancellation.
+    void CancelamentoItemAutorizado() { Cancela_Item(ItemCancelar); }
+    // Cancels the selected grid row's item (number sItem): printed line, row marked, cancellation line
+    // and recovery row, totals. A printer or database error cancels nothing.
+    void Cancela_Item(const std::string &sItem);
+    // The red grid line of an item's cancellation ("Cancelamento do Item 0002  ...").
+    std::string TextoCancelamentoItem(int item, double qtde, double unitario, double total) const;
+
+private:
+    void selecionarNumeroItem();
+    app::TVariaveisModulo &modulo();
+    app::TVariaveisPrincipal &principal();
+    app::Tfrmmodulo &dados();
+    platform::db::Conexao &conexao();
+    SaleScreen &tela() { return servicos_.tela(); }
+    Dialogs &dialogos() { return servicos_.dialogos(); }
+    InputLock &bloqueio() { return servicos_.bloqueio(); }
+    ReceiptPrinter &impressora() { return servicos_.impressora(); }
+    Pauser &pausa() { return servicos_.pausa(); }
+    Clock &relogio() { return servicos_.relogio(); }
+    Windows &janelas() { return servicos_.janelas(); }
+    void Imprime_display(const std::string &texto, Cor cor) { servicos_.Imprime_display(texto, cor); }
+    std::string FormataValor(const std::string &mascara, double valor) const {
+        return s_.FormataValor(mascara, valor);
+    }
+    bool itensAlteraveis() { return s_.itensAlteraveis(); }
+    void fecharPainelItem(Painel painel) { s_.fecharPainelItem(painel); }
+    void AbrePainelSenha(const std::string &modo) { s_.AbrePainelSenha(modo); }
+    void AtualizaTotais() { s_.AtualizaTotais(); }
+    void CupomAlterado() { s_.CupomAlterado(); }
+    void AplicaPromocoes() { s_.AplicaPromocoes(); }
+
+    app::TContexto &ctx_;
+    ServicosVenda &servicos_;
+    PassosCancelamento &s_;
+    VendaCancelamento venda_;
+    Cupom &cupomAberto;
+    SaleGrid &grid;
+    CouponState &cupom;
+    int &LinhaSelecionada;
+    ControlePosto &posto;
+};
+
+} // namespace zv::sale
