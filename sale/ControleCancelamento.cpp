@@ -1,3 +1,5 @@
+// Cancellation of an item of the open coupon, of the open coupon and of a finished one.
+
 #include "sale/ControleCancelamento.h"
 
 #include "app/Contexto.h"
@@ -6,30 +8,209 @@
 #include "app/VariaveisPrincipal.h"
 #include "app/frmmodulo.h"
 #include "fiscal/base/texto.h"
+#include "platform/db/Query.h"
+#include "sale/Comprovante.h"
+#include "sale/ControleCartoes.h"
+#include "sale/ControleImportacao.h"
 #include "sale/ControlePosto.h"
 #include "sale/CouponState.h"
 #include "sale/Cupom.h"
+#include "sale/CupomCancelado.h"
 #include "sale/CupomItem.h"
 #include "sale/ItemDigitado.h"
+#include "sale/NotaPendente.h"
+#include "sale/PagamentosVenda.h"
 #include "sale/PainelPagamento.h"
 #include "sale/ReceiptPrinter.h"
+#include "sale/RecoveryStore.h"
+#include "sale/RegistrosCupom.h"
 #include "sale/SaleGrid.h"
+#include "sale/ServicoCancelamentoNFCe.h"
 
 #include <QString>
 
+#include <optional>
+
 namespace zv::sale {
+
+using platform::db::Query;
+using platform::db::Transaction;
 
 namespace {
 
 constexpr const char *kMsgCancelarItem = "CANCELAR ITEM...";
 constexpr const char *kMsgItemJaCancelado = "ITEM JÁ CANCELADO!";
 
+constexpr const char *kModeloVoucher = "ImpCancelamento.fr3";
+constexpr const char *kMsgCupomNaoEncontrado = "Cupom não encontrado!";
+constexpr const char *kMsgCupomJaCancelado = "Cupom já cancelado!";
+constexpr const char *kMsgSatIndisponivel = "Cancelamento de CF-e SAT indisponível neste caixa!";
+constexpr const char *kProtocoloPendente = "Cancelamento pendente";
+constexpr const char *kMsgCancelamentoPendente =
+    "NFC-e em contingência cancelada no caixa.\rEla será enviada à SEFAZ com as notas pendentes e o seu "
+    "cancelamento registrado em seguida.";
+constexpr const char *kMsgDuplicidadeSemConsulta =
+    "\rO cancelamento já consta na SEFAZ, mas a consulta não o confirmou: nada foi gravado. Tente outra vez.";
+constexpr const char *kJustificativaModulo = "Cancelamento realizado pelo frentista de loja.";
+constexpr const char *kPrefixoBebidaContada = "CSB";
+constexpr int kMinimoJustificativa = 15;
+
+// The first `n` characters (not bytes) of a text.
+std::string inicio(const std::string &texto, qsizetype n) {
+    return QString::fromStdString(texto).left(n).toStdString();
+}
+
+// A coupon number as typed or stored, six digits; empty when it is no number.
+std::string numeroCupom(const std::string &texto) {
+    bool ok = false;
+    const long long n = QString::fromStdString(texto).trimmed().toLongLong(&ok);
+    if (!ok || n <= 0)
+        return {};
+    return app::CompletaZeros(std::to_string(n), 6);
+}
+
+// COD_SUP_AUT: the authoriser of this cancellation, or none.
+void bindSupervisor(Query &q, const std::optional<int> &supervisor) {
+    if (supervisor)
+        q.bind(":COD", *supervisor);
+    else
+        q.bindNull(":COD", QMetaType::Int);
+}
+
+// The authoriser of a cancellation is spent when it ends, whichever way.
+struct Gasta {
+    std::optional<int> &supervisor;
+    ~Gasta() { supervisor.reset(); }
+};
+
+// The open coupon's cancelled row takes its note, and the note's number is used up: the next sale never
+// rebuilds that number and key.
+void gravarNotaCancelada(platform::db::Conexao &db, int codCaixa,
+                         const ControleCancelamento::NotaDoCupom &nota, const std::string &codigo) {
+    Query q(db, "update CUPOM set NFCE_NUM = :NUMERO, CHAVE_NFCE = :CHAVE, NFCE_PROTOCOLO = :PROTOCOLO, "
+                "OFFLINE = 0, NFCE_SERIE = (select NFCE_SERIE from PARAMETROS where COD_CAIXA = :CAIXA) "
+                "where CODIGO = :CODIGO");
+    q.bind(":NUMERO", nota.numero)
+        .bind(":CHAVE", nota.chave)
+        .bind(":CAIXA", codCaixa)
+        .bind(":CODIGO", codigo);
+    if (nota.protocolo.empty())
+        q.bindNull(":PROTOCOLO");
+    else
+        q.bind(":PROTOCOLO", nota.protocolo);
+    q.exec();
+    app::AvancaNumeroNFCe(db, codCaixa, nota.numero);
+}
+
+// The open coupon's cancelled row takes its offline note as a finished sale's (OFFLINE 1, the file in
+// CHAVE_NFCE_OFF): the note goes to the authority with the notes pending and its cancellation follows.
+// Its number is used up, so no later sale rebuilds that number and key.
+void gravarNotaOfflineCancelada(platform::db::Conexao &db, int codCaixa,
+                                const ControleCancelamento::NotaDoCupom &nota, const std::string &codigo) {
+    Query(db,
+          "update CUPOM set NFCE_NUM = :NUMERO, CHAVE_NFCE = :CHAVE, CHAVE_NFCE_OFF = :ARQUIVO, "
+          "OFFLINE = 1, NFCE_CANCELADA = 'N', "
+          "NFCE_SERIE = (select NFCE_SERIE from PARAMETROS where COD_CAIXA = :CAIXA) where CODIGO = :CODIGO")
+        .bind(":NUMERO", nota.numero)
+        .bind(":CHAVE", nota.chave)
+        .bind(":ARQUIVO", nota.arquivo)
+        .bind(":CAIXA", codCaixa)
+        .bind(":CODIGO", codigo)
+        .exec();
+    app::AvancaNumeroNFCe(db, codCaixa, nota.numero);
+}
+
+// The open coupon's cancelled row takes the CF-e the equipment issued for it and then cancelled.
+void gravarCFeCancelado(platform::db::Conexao &db, const DocumentoEmitido &cfe, const std::string &codigo) {
+    Query(db, "update CUPOM set NFCE_NUM = :NUMERO, CHAVE_NFCE = :CHAVE, OFFLINE = 0, NFCE_CANCELADA = 'N' "
+              "where CODIGO = :CODIGO")
+        .bind(":NUMERO", cfe.numero)
+        .bind(":CHAVE", cfe.caminho)
+        .bind(":CODIGO", codigo)
+        .exec();
+}
+
+// The row a finished coupon's cancellation works on.
+struct CupomFechado {
+    std::string codigo, coo, offline, protocolo, chaveNFCe, codCliente;
+    QDate data;
+    double valorTotal = 0;
+    bool cancelado = false, nfceCancelada = false;
+};
+
+// The coupon: the latest one, or the typed number as a coupon number before an NFC-e number; none when
+// there is no such coupon.
+std::optional<CupomFechado> LocalizaCupomFechado(platform::db::Conexao &db, app::Tfrmmodulo &dados,
+                                                 const std::string &numcup) {
+    std::optional<Query> linha;
+    std::string numero = numcup;
+    if (numero.empty()) {
+        Query q(db, dados.PrimeiraLinha("numero", "cupom order by data desc, hora desc"));
+        q.exec();
+        if (q.next())
+            numero = q.texto("numero");
+    }
+    const std::string coo = numeroCupom(numero);
+    if (coo.empty())
+        return std::nullopt;
+    linha.emplace(db, "select * from cupom where numero = :numcup order by data desc, hora desc");
+    linha->bind(":numcup", coo).exec();
+    if (!linha->next()) {
+        if (numcup.empty())
+            return std::nullopt;
+        linha.emplace(db, "select * from cupom where NFCE_NUM = :numnfce order by data desc, hora desc");
+        linha->bind(":numnfce", QString::fromStdString(numcup).trimmed().toLongLong()).exec();
+        if (!linha->next())
+            return std::nullopt;
+    }
+    CupomFechado c;
+    c.codigo = linha->texto("CODIGO");
+    c.coo = numeroCupom(linha->texto("NUMERO"));
+    c.offline = app::Aparado(linha->texto("OFFLINE"));
+    c.protocolo = app::Aparado(linha->texto("NFCE_PROTOCOLO"));
+    c.chaveNFCe = app::Aparado(linha->texto("CHAVE_NFCE"));
+    c.data = linha->value("DATA").toDate();
+    c.valorTotal = linha->real("VALOR_TOTAL");
+    c.codCliente = linha->texto("COD_CLIENTE");
+    c.cancelado = linha->inteiro("CANCELADO") == 1;
+    c.nfceCancelada = app::Aparado(linha->texto("NFCE_CANCELADA")) == "S";
+    return c;
+}
+
+// Why a finished coupon cannot be cancelled (none found, already cancelled, its NFC-e cancelled at the
+// authority), told on the screen; false when it can be.
+bool recusaCupomFechado(ServicosVenda &s, PassosCancelamento &passos, const EmissionState &emissao,
+                        const std::optional<CupomFechado> &c) {
+    const auto recusa = [&](const char *texto) {
+        s.Imprime_display(texto, Cor::Vermelho);
+        s.pausa().Pausar(1500);
+        s.tela().FocarEntrada();
+        passos.MarcaPdvAberto();
+        return true;
+    };
+    if (!c)
+        return recusa(kMsgCupomNaoEncontrado);
+    const bool recibo = c->offline == "2";
+    const bool nfceAutorizada = !recibo && !emissao.ModoSAT && !c->protocolo.empty();
+    if (nfceAutorizada && c->nfceCancelada) {
+        s.dialogos().ExibeDialogo("NFCe já Cancelada", "Gerenciamento de NFCe", app::tdtInfo);
+        passos.MarcaPdvAberto();
+        return true;
+    }
+    // No second voucher, outbox copy or authority call for a coupon already cancelled.
+    if (c->cancelado)
+        return recusa(kMsgCupomJaCancelado);
+    return false;
+}
+
 } // namespace
 
 ControleCancelamento::ControleCancelamento(VendaCancelamento venda)
-    : ctx_(venda.contexto), servicos_(venda.servicos), s_(venda.passos), venda_(venda),
-      cupomAberto(venda.aberto), grid(venda.grid), cupom(venda.cupom),
-      LinhaSelecionada(venda.linhaSelecionada), posto(venda.posto) {}
+    : ctx_(venda.contexto), servicos_(venda.servicos), s_(venda.passos), cupomAberto(venda.aberto),
+      grid(venda.grid), cupom(venda.cupom), pagamentos(venda.pagamentos), emissao(venda.emissao),
+      temp(venda.temp), notaPendente(venda.notaPendente), DocumentoCupom(venda.documento),
+      TipoDocumentoCupom(venda.tipoDocumento), LinhaSelecionada(venda.linhaSelecionada),
+      cartoes(venda.cartoes), posto(venda.posto), importacao(venda.importacao) {}
 
 app::TVariaveisModulo &ControleCancelamento::modulo() {
     return ctx_.modulo;
@@ -215,6 +396,637 @@ void ControleCancelamento::Cancela_Item(const std::string &sItem) {
     Imprime_display(kMsgInformeProduto, Cor::Branco);
     tela().FocarEntrada();
     tela().Repintar();
+}
+
+// --- F4 ------------------------------------------------------------------------------------------------
+
+void ControleCancelamento::CancelarCupom1Click() {
+    SupervisorCancelamento.reset();
+    tela().FotoProduto({});
+    if (modulo().AutorizaCancCupom) {
+        if (cupom.Aberto()) {
+            AbrePainelSenha(kModoCancelarCupom);
+            return;
+        }
+        // On a free till the supervisor is asked only for a coupon that can be cancelled, and sees which.
+        const auto achado = LocalizaCupomFechado(conexao(), dados(), "");
+        if (recusaCupomFechado(servicos_, s_, emissao, achado))
+            return;
+        AbrePainelSenha(kModoCancelarCupom);
+        tela().RotuloPainel(Painel::SenhaSupervisor, std::string(kModoCancelarCupom) + " " + achado->coo);
+        return;
+    }
+    if (cupom.Aberto())
+        Cancela_cupom_aberto();
+    else
+        Cancela_cupom_fechado("");
+}
+
+void ControleCancelamento::CancelamentoCupomAutorizado() {
+    SupervisorCancelamento = modulo().CodSupervisor;
+    if (cupom.Aberto())
+        Cancela_cupom_aberto();
+    else
+        Cancela_cupom_fechado("");
+}
+
+// --- The open coupon ------------------------------------------------------------------------------------
+
+std::optional<ControleCancelamento::NotaDoCupom> ControleCancelamento::NotaDoCupomAberto() {
+    if (DocumentoCupom && DocumentoCupom->sucesso && TipoDocumentoCupom == TipoDocumento::NFCe) {
+        if (!DocumentoCupom->autorizada)
+            return std::nullopt;
+        const auto &d = *DocumentoCupom;
+        return NotaDoCupom{d.numero, d.chave, d.caminho, d.protocolo};
+    }
+    if (notaPendente.NFCePendente <= 0 && !notaPendente.NotaEnviadaRetomada)
+        return std::nullopt;
+    const auto enviada = temp.LerNotaEnviada();
+    // An offline note's key carries emission form 9.
+    if (!enviada || enviada->chave.size() != 44 || enviada->chave[34] == '9')
+        return std::nullopt;
+    return NotaDoCupom{enviada->numero, enviada->chave, enviada->arquivo, {}};
+}
+
+std::string ControleCancelamento::NotaDoCupomCancelada() {
+    if ((!CancelamentoNaoGravado && !CancelamentoPedido) || !cupom.Aberto())
+        return {};
+    const auto nota = NotaDoCupomAberto();
+    if (!nota)
+        return {};
+    if (CancelamentoNaoGravado && nota->chave == CancelamentoNaoGravado->chave)
+        return "NFC-e " + std::to_string(nota->numero) +
+               " cancelada na SEFAZ: o cupom não pode ser finalizado com ela.\rSaia do fechamento (Esc) e "
+               "cancele o cupom (F4).";
+    if (CancelamentoPedido && nota->chave == *CancelamentoPedido)
+        return "O cancelamento da NFC-e " + std::to_string(nota->numero) +
+               " foi pedido à SEFAZ e a resposta não chegou ao caixa: o cupom não pode ser finalizado com "
+               "ela.\rSaia do fechamento (Esc) e cancele o cupom (F4) outra vez.";
+    return {};
+}
+
+void ControleCancelamento::guardaCancelamentoNaoGravado() {
+    // Best effort: the answer stays in memory for this run, and a later try asks the authority again,
+    // whose duplicate answer is consulted.
+    try {
+        temp.GuardaCancelamentoNota(CancelamentoNaoGravado->protocolo);
+    } catch (const std::exception &e) {
+        ctx_.logs.Log(std::string("Cancelamento da NFC-e não guardado no cupom aberto: ") + e.what());
+    }
+}
+
+void ControleCancelamento::RetomaCancelamentoNaoGravado() {
+    CancelamentoNaoGravado.reset();
+    CancelamentoPedido.reset();
+    const auto guardado = temp.LerCancelamentoNota();
+    if (!guardado)
+        return;
+    if (guardado->pedido) {
+        CancelamentoPedido = guardado->chave;
+        return;
+    }
+    RespostaCancelamentoNFCe r;
+    r.situacao = RespostaCancelamentoNFCe::Situacao::Homologado;
+    r.cStatLote = 128;
+    r.cStatEvento = 135;
+    r.consultaRespondida = true;
+    r.chave = guardado->chave;
+    r.protocolo = guardado->protocolo;
+    if (const auto nota = NotaDoCupomAberto())
+        r.nNF = std::to_string(nota->numero);
+    r.vNF = cupom.TotalCupom.ToDouble();
+    CancelamentoNaoGravado = r;
+}
+
+std::optional<ControleCancelamento::NotaDoCupom> ControleCancelamento::NotaOfflineDoCupomAberto() {
+    if (DocumentoCupom && TipoDocumentoCupom == TipoDocumento::NFCe) {
+        const auto &d = *DocumentoCupom;
+        if (!d.sucesso || d.autorizada || !d.contingencia || d.chave.size() != 44)
+            return std::nullopt;
+        return NotaDoCupom{d.numero, d.chave, d.caminho, {}};
+    }
+    // After a stop the recovery bound the coupon to the note its row names only when its file stands.
+    if (!notaPendente.NotaEnviadaRetomada)
+        return std::nullopt;
+    const auto enviada = temp.LerNotaEnviada();
+    if (!enviada || enviada->chave.size() != 44 || enviada->chave[34] != '9')
+        return std::nullopt;
+    return NotaDoCupom{enviada->numero, enviada->chave, enviada->arquivo, {}};
+}
+
+// The open coupon's CUPOM row as its cancellation records it (`cancelado`, the consumer by path) and, with
+// `itensEFormas`, its items cancelled and the forms typed.
+void ControleCancelamento::GravaCupomAbertoCancelado(const std::string &chave, bool cancelado,
+                                                     bool consumidor, bool itensEFormas) {
+    LinhaCupom l = LinhaDoCaixa(chave, modulo(), principal());
+    l.qtdItens = cupom.QtdItensCupom;
+    l.valorProduto = cupom.TotalCupom;
+    l.valorDesconto = cupom.DescontoCupom;
+    l.valorAcrescimo = cupom.AcrescimoCupom;
+    l.valorTotal = l.valorPago = cupom.TotalCupom;
+    l.codCliente = ClienteCadastrado(conexao(), modulo().DestCodigo);
+    l.cancelado = cancelado;
+    if (!consumidor) {
+        l.cpfConsumidor.reset();
+        l.nomeConsumidor.reset();
+    }
+    InserirCupom(conexao(), l);
+    if (!itensEFormas)
+        return;
+    for (const ItemCupom *vivo : cupomAberto.vivos()) {
+        ItemCupom i = *vivo;
+        i.cancelado = true;
+        InserirCupomItem(ctx_, conexao(), TabelaCupomItem::Venda, chave, i);
+    }
+    for (int n = 1; n <= 3; ++n) {
+        const auto &f = pagamentos.Formas[static_cast<size_t>(n - 1)];
+        if (f.Valor <= base::Currency())
+            continue;
+        const std::string forma = inicio(f.Forma, 30);
+        InserirCupomForma(conexao(), {app::CodigoCupomForma(ctx_, n), chave, forma, f.Valor, n,
+                                      "CUPOM NAO FISCAL", dados().tbeFormaparaIntTipo(forma)});
+    }
+}
+
+void ControleCancelamento::Cancela_cupom_aberto() {
+    auto &v = modulo();
+    auto &p = principal();
+    // The authoriser stays set for the finished coupon's cancellation this one may run, and is spent after.
+    const std::optional<int> supervisor = SupervisorCancelamento;
+    const Gasta gasta{SupervisorCancelamento};
+    // A cancelled coupon keeps no card charged.
+    if (!cartoes.CancelaCartoesDoCupom())
+        return;
+    const std::string chave = app::CodigoCupom(ctx_);
+    Imprime_display("Aguarde! Cancelando cupom " + v.COO + "!", Cor::Amarelo);
+
+    auto cupomGravado = [&] {
+        Query q(conexao(), "select numero from cupom where codigo = :codigo");
+        q.bind(":codigo", chave).exec();
+        return q.next();
+    };
+    auto cancelarGravado = [&](bool comSupervisor) {
+        Query q(conexao(), comSupervisor
+                               ? "Update cupom set cancelado = 1, COD_SUP_AUT = :COD where codigo = :codigo"
+                               : "Update cupom set cancelado = 1 where codigo = :codigo");
+        q.bind(":codigo", chave);
+        if (comSupervisor)
+            bindSupervisor(q, supervisor);
+        q.exec();
+        Query(conexao(), "Update cupom_item set cancelado = 1 where cod_cupom = :cod")
+            .bind(":cod", chave)
+            .exec();
+    };
+    // The coupon is over: its flags, the imports it came from and the screen.
+    auto encerrar = [&] {
+        posto.LiberaAbastecimentosDoCupom();
+        // A pre-sale or quote the coupon sold is cancelled with it, whichever way the coupon went (its
+        // note or CF-e cancelled first included): never left sold without a sale.
+        if (v.VendaPreVenda || v.VendaDAV)
+            importacao.CancelaDocumentoRetaguarda();
+        if (v.VendaMesa || v.VendaComanda)
+            importacao.LiberaReservaMesa();
+        importacao.LiberaImportacaoDesfeita();
+        cupom.ZerarFlags();
+        v.VendaPreVenda = v.VendaDAV = v.VendaAbastecimento = v.VendaMesa = v.VendaComanda = false;
+        pagamentos.Limpar();
+        Limpa_controles();
+    };
+
+    try {
+        // An offline note of this coupon never reached the authority, but its DANFC-e may be in the
+        // customer's hands: the coupon is recorded cancelled with it, as a finished contingency sale is.
+        if (const auto offline = NotaOfflineDoCupomAberto()) {
+            const std::string r = impressora().ImprimeVendaCancelada(p.PortaImpressora);
+            if (r != "OK") {
+                Imprime_display(r, Cor::Vermelho);
+                pausa().Pausar(1500);
+                tela().FocarEntrada();
+                MarcaPdvAberto();
+                return;
+            }
+            {
+                Transaction t(conexao());
+                temp.ApagaTemp();
+                GravaCupomAbertoCancelado(chave, true, false, true);
+                gravarNotaOfflineCancelada(conexao(), v.CodCaixa, *offline, chave);
+                Query sup(conexao(), "UPDATE CUPOM SET COD_SUP_AUT = :COD WHERE CODIGO = :CODIGO");
+                bindSupervisor(sup, supervisor);
+                sup.bind(":CODIGO", chave).exec();
+                t.commit();
+            }
+            DocumentoCupom.reset();
+            notaPendente.Esquecer();
+            const std::string coo = v.COO;
+            const double total = cupom.TotalCupom.ToDouble();
+            encerrar();
+            MarcaPdvAberto();
+            // The voucher only once the cancellation stands.
+            try {
+                ComprovanteCancelamentoContingencia(coo, offline->chave, total);
+            } catch (const std::exception &e) {
+                ctx_.logs.Log(std::string("Comprovante de cancelamento não impresso: ") + e.what());
+            }
+            dialogos().ExibeDialogo(kMsgCancelamentoPendente, "NFCe", app::tdtInfo);
+            if (v.HabPosto)
+                posto.ReabrePainel();
+            return;
+        }
+        // A note the authority may hold is cancelled there first, as a finished coupon's is: the coupon is
+        // recorded cancelled with the note only once the event is registered, else it stays open with it.
+        if (const auto nota = NotaDoCupomAberto()) {
+            const auto cliente = ClienteCadastrado(conexao(), v.DestCodigo);
+            const bool cancelada = CancelaNFCeAutorizada(
+                nota->chave, app::DataDoRegistro(v.CupomHora, p.DataMovimento).date(), chave,
+                cliente ? std::to_string(*cliente) : std::string(), nota->arquivo,
+                [&] {
+                    temp.ApagaTemp();
+                    GravaCupomAbertoCancelado(chave, true, false, true);
+                    gravarNotaCancelada(conexao(), v.CodCaixa, *nota, chave);
+                },
+                [&] {
+                    temp.MarcaCancelamentoPedido();
+                    CancelamentoPedido = app::Aparado(nota->chave);
+                });
+            if (cancelada) {
+                const std::string r = impressora().ImprimeVendaCancelada(p.PortaImpressora);
+                if (r != "OK")
+                    Imprime_display(r, Cor::Vermelho);
+                DocumentoCupom.reset();
+                notaPendente.Esquecer();
+                encerrar();
+            } else {
+                if (CancelamentoNaoGravado && CancelamentoNaoGravado->chave == nota->chave)
+                    guardaCancelamentoNaoGravado();
+                tela().FocarEntrada();
+            }
+            MarcaPdvAberto();
+            return;
+        }
+        // A CF-e the equipment issued is cancelled there first, as a finished SAT coupon's is; refused, the
+        // coupon stays open with it.
+        if (DocumentoCupom && DocumentoCupom->sucesso && TipoDocumentoCupom == TipoDocumento::SAT) {
+            if (CancelaCFeDoCupomAberto(chave, supervisor))
+                encerrar();
+            else
+                tela().FocarEntrada();
+            MarcaPdvAberto();
+            return;
+        }
+        if (v.VendaPreVenda || v.VendaDAV || v.VendaAbastecimento) {
+            const std::string r = impressora().FechaCupom(p.PortaImpressora, "DINHEIRO",
+                                                          "\n" + v.RefPreVenda + v.RefDAV +
+                                                              v.RefAbastecimento + v.CabecalhoMesa,
+                                                          cupom.TotalCupom.ToDouble());
+            if (r != "OK") {
+                dialogos().CaixaMensagem("Erro ao tentar fechar o cupom!", "Erro",
+                                         platform::ui::InfoDialogo::Tipo::Erro);
+                return;
+            }
+            const bool documento = v.VendaPreVenda || v.VendaDAV;
+            // A pre-sale's or quote's coupon is cancelled whole here: its cancelled-sale line first (refused,
+            // nothing is recorded and the coupon stays open with its document), then the coupon recorded
+            // cancelled with its items in one transaction with its recovery rows. Recorded as a sale and
+            // cancelled afterwards as a finished coupon, a refusal there (the printer's, or a SAT till's
+            // with no CF-e to cancel) would leave a live sale without items or payments.
+            if (documento) {
+                const std::string c = impressora().ImprimeVendaCancelada(p.PortaImpressora);
+                if (c != "OK") {
+                    Imprime_display(c, Cor::Vermelho);
+                    pausa().Pausar(1500);
+                    tela().FocarEntrada();
+                    return;
+                }
+            }
+            bool novo = false;
+            {
+                // The recovery rows go with the record: a restart never finds a cancelled coupon to resume.
+                Transaction t(conexao());
+                novo = !cupomGravado();
+                if (novo)
+                    GravaCupomAbertoCancelado(chave, true, true, documento);
+                else
+                    cancelarGravado(true);
+                temp.ApagaTemp();
+                t.commit();
+            }
+            if (documento && novo) {
+                // The cancellation voucher a finished coupon without a document gets.
+                janelas().ImprimirRelatorio(
+                    kModeloVoucher,
+                    VariaveisComprovanteCancelamento(v.COO, "Sem Chave", "Sem Protocolo",
+                                                     cupom.TotalCupom.ToDouble(), relogio().Agora()));
+                importacao.CancelaDocumentoRetaguarda();
+            }
+            encerrar();
+        } else {
+            const std::string r = impressora().ImprimeVendaCancelada(p.PortaImpressora);
+            if (r != "OK") {
+                Imprime_display(r, Cor::Vermelho);
+                pausa().Pausar(1500);
+                tela().FocarEntrada();
+            } else {
+                Transaction t(conexao());
+                temp.ApagaTemp();
+                if (cupomGravado()) {
+                    cancelarGravado(false);
+                } else {
+                    GravaCupomAbertoCancelado(chave, true, false, true);
+                }
+                t.commit();
+                encerrar();
+            }
+            if (v.HabPosto)
+                posto.ReabrePainel();
+        }
+        Query sup(conexao(), "UPDATE CUPOM SET COD_SUP_AUT = :COD WHERE CODIGO = :CODIGO");
+        bindSupervisor(sup, supervisor);
+        sup.bind(":CODIGO", chave).exec();
+    } catch (const std::exception &e) {
+        // Nothing of the cancellation was recorded: the coupon stays open as it was.
+        ctx_.logs.Log(std::string("Erro ao cancelar o cupom: ") + e.what());
+        Imprime_display(e.what(), Cor::Vermelho);
+        pausa().Pausar(1500);
+        tela().FocarEntrada();
+    }
+    MarcaPdvAberto();
+}
+
+bool ControleCancelamento::CancelaCFeDoCupomAberto(const std::string &chave,
+                                                   const std::optional<int> &supervisor) {
+    const DocumentoEmitido cfe = *DocumentoCupom;
+    if (!CancelarSAT) {
+        Imprime_display(kMsgSatIndisponivel, Cor::Vermelho);
+        pausa().Pausar(1500);
+        return false;
+    }
+    const RespostaCancelamentoSAT r = CancelarSAT(cfe.caminho);
+    if (!r.cancelado) {
+        dialogos().ExibeDialogo(r.mensagem, "SAT", app::tdtErro);
+        return false;
+    }
+    try {
+        Transaction t(conexao());
+        temp.ApagaTemp();
+        GravaCupomAbertoCancelado(chave, true, false, true);
+        gravarCFeCancelado(conexao(), cfe, chave);
+        GravaCupomCancelado(conexao(), chave, CancelamentoRegistrado::Caixa);
+        Query sup(conexao(), "UPDATE CUPOM SET COD_SUP_AUT = :COD WHERE CODIGO = :CODIGO");
+        bindSupervisor(sup, supervisor);
+        sup.bind(":CODIGO", chave).exec();
+        t.commit();
+    } catch (const std::exception &e) {
+        // The equipment holds the CF-e cancelled: the open coupon no longer has it, and confirming the sale
+        // issues a new one.
+        ctx_.logs.Log("CF-e " + cfe.chave + " cancelado no SAT e não gravado: " + e.what());
+        DocumentoCupom.reset();
+        TipoDocumentoCupom = TipoDocumento::Comprovante;
+        GuardaDocumentoCupom();
+        dialogos().ExibeDialogo("CF-e " + cfe.chave +
+                                    " cancelado no SAT, mas o cancelamento do cupom não foi "
+                                    "gravado no caixa:\r" +
+                                    e.what(),
+                                "SAT", app::tdtErro);
+        return false;
+    }
+    DocumentoCupom.reset();
+    const std::string impresso = impressora().ImprimeVendaCancelada(principal().PortaImpressora);
+    if (impresso != "OK")
+        Imprime_display(impresso, Cor::Vermelho);
+    return true;
+}
+
+// --- A finished coupon ----------------------------------------------------------------------------------
+
+bool ControleCancelamento::Cancela_cupom_fechado(const std::string &numcup) {
+    auto &v = modulo();
+    auto &p = principal();
+    const Gasta gasta{SupervisorCancelamento};
+
+    const auto achado = LocalizaCupomFechado(conexao(), dados(), numcup);
+    if (!achado) {
+        recusaCupomFechado(servicos_, s_, emissao, achado);
+        return false;
+    }
+    const CupomFechado &c = *achado;
+    const std::string &chaveCupom = c.codigo, &coo = c.coo, &offline = c.offline, &protocolo = c.protocolo,
+                      &chaveNFCe = c.chaveNFCe, &codCliente = c.codCliente;
+    const QDate data = c.data;
+    const double valorTotal = c.valorTotal;
+    v.COO = coo;
+
+    Imprime_display("Aguarde! Cancelando cupom " + coo + "!", Cor::Amarelo);
+    pausa().Pausar(1000);
+
+    const bool recibo = offline == "2";
+    const bool sat = !recibo && emissao.ModoSAT;
+    const bool nfceAutorizada = !recibo && !sat && !protocolo.empty();
+    // A contingency note not sent yet was printed with its QR code: it still goes to the authority with
+    // the notes pending, and its cancellation event follows once it is authorised.
+    const bool contingencia = !recibo && !sat && !nfceAutorizada && offline == "1" && chaveNFCe.size() == 44;
+    if (recusaCupomFechado(servicos_, s_, emissao, achado))
+        return false;
+
+    // The cancelled-sale line; for a fiscal document only once the authority or the equipment confirmed.
+    auto imprimeCancelada = [&] {
+        const std::string r = impressora().ImprimeVendaCancelada(p.PortaImpressora);
+        if (r == "OK")
+            return true;
+        Imprime_display(r, Cor::Vermelho);
+        pausa().Pausar(1500);
+        tela().FocarEntrada();
+        return false;
+    };
+    auto voucher = [&](const std::string &chave, const std::string &prot) {
+        janelas().ImprimirRelatorio(kModeloVoucher, VariaveisComprovanteCancelamento(
+                                                        coo, chave, prot, valorTotal, relogio().Agora()));
+    };
+
+    if (sat) {
+        if (!CancelarSAT) {
+            Imprime_display(kMsgSatIndisponivel, Cor::Vermelho);
+            pausa().Pausar(1500);
+            MarcaPdvAberto();
+            return false;
+        }
+        const RespostaCancelamentoSAT r = CancelarSAT(chaveNFCe);
+        if (!r.cancelado) {
+            dialogos().ExibeDialogo(r.mensagem, "SAT", app::tdtErro);
+            MarcaPdvAberto();
+            return false;
+        }
+        imprimeCancelada();
+    } else if (nfceAutorizada) {
+        if (!CancelaNFCeAutorizada(chaveNFCe, data, chaveCupom, codCliente)) {
+            MarcaPdvAberto();
+            return false;
+        }
+        imprimeCancelada();
+    } else if (!imprimeCancelada()) {
+        // A contingency note not sent, a note never authorised, a coupon without a document, a receipt.
+        MarcaPdvAberto();
+        return false;
+    }
+
+    // Recorded by the coupon's key, whatever its movement date, before any voucher says it is cancelled:
+    // a stop after this leaves the cancellation recorded, and its voucher can be printed again.
+    if (!nfceAutorizada) {
+        try {
+            GravaCupomCancelado(conexao(), chaveCupom, CancelamentoRegistrado::Caixa);
+        } catch (const std::exception &e) {
+            ctx_.logs.Log("Cancelamento do cupom " + coo + " não gravado: " + e.what());
+            dialogos().ExibeDialogo("Cancelamento do cupom " + coo + " não gravado:\r" + e.what(), "Zorvana",
+                                    app::tdtErro);
+            MarcaPdvAberto();
+            return false;
+        }
+    }
+    if (v.ModuloAtivo) {
+        Query q(conexao(), "select GRADE_CODBARRAS from cupom_item where cod_cupom = :scod");
+        q.bind(":scod", chaveCupom).exec();
+        while (q.next())
+            if (q.texto("GRADE_CODBARRAS").starts_with(kPrefixoBebidaContada))
+                SomaNumBatidoModulo(-1);
+    }
+    LiberaAbastecimentosDoCupomCancelado(ctx_, chaveCupom);
+    if (contingencia) {
+        ComprovanteCancelamentoContingencia(coo, chaveNFCe, valorTotal);
+        dialogos().ExibeDialogo(kMsgCancelamentoPendente, "NFCe", app::tdtInfo);
+    } else if (!sat && !nfceAutorizada) {
+        if (recibo && v.WebAtivo) {
+            try {
+                GravaCupomAdc(chaveNFCe, true, codCliente);
+            } catch (const std::exception &e) {
+                ctx_.logs.Log(std::string("Erro ao copiar o cancelamento para a web: ") + e.what());
+            }
+        }
+        voucher("Sem Chave", "Sem Protocolo");
+    }
+    cupom.ZerarFlags();
+    Limpa_controles();
+    MarcaPdvAberto();
+    return true;
+}
+
+void ControleCancelamento::ComprovanteCancelamentoContingencia(const std::string &coo,
+                                                               const std::string &chaveNFCe, double valor) {
+    janelas().ImprimirRelatorio(
+        kModeloVoucher,
+        VariaveisComprovanteCancelamento(coo, chaveNFCe, kProtocoloPendente, valor, relogio().Agora()));
+}
+
+bool ControleCancelamento::CancelaNFCeAutorizada(const std::string &chaveNFCe, const QDate &data,
+                                                 const std::string &chaveCupom, const std::string &codCliente,
+                                                 const std::string &arquivoNota,
+                                                 const std::function<void()> &gravar,
+                                                 const std::function<void()> &antesDeEnviar) {
+    auto &v = modulo();
+    using Desfecho = ResultadoCancelamentoNFCe::Desfecho;
+    const PedidoCancelamentoNFCe pedido{chaveCupom,  chaveNFCe, data,         {}, SupervisorCancelamento,
+                                        arquivoNota, gravar,    antesDeEnviar};
+    // An earlier ask left without an answer stays unknown whatever this one's refusal says.
+    const bool jaPedido = CancelamentoPedido && *CancelamentoPedido == app::Aparado(chaveNFCe);
+    ResultadoCancelamentoNFCe r;
+    if (CancelamentoNaoGravado && CancelamentoNaoGravado->chave == app::Aparado(chaveNFCe)) {
+        // The authority registered it at an earlier try whose record failed: that answer is recorded now.
+        r = GravaNFCeCancelada(conexao(), pedido, *CancelamentoNaoGravado);
+    } else {
+        PedidoCancelamentoNFCe comJustificativa = pedido;
+        std::string &justificativa = comJustificativa.justificativa;
+        if (v.ModuloAtivo) {
+            justificativa = kJustificativaModulo;
+        } else {
+            if (!dialogos().CaixaEntrada("WebServices Cancelamento", "Justificativa", justificativa))
+                return false;
+            justificativa = inicio(app::Aparado(justificativa), 255);
+            if (QString::fromStdString(justificativa).size() < kMinimoJustificativa) {
+                dialogos().ExibeDialogo("A justificativa deve ter no mínimo 15 caracteres!", "NFCe",
+                                        app::tdtErro);
+                return false;
+            }
+        }
+        tela().Repintar();
+        Imprime_display("Aguarde tentando cancelamento da NFCe", Cor::Amarelo);
+        if (!cancelamentoNFCe)
+            cancelamentoNFCe = std::make_unique<CancelamentoNFCeComponente>(dados(), modulo());
+        bloqueio().Bloquear(true);
+        r = CancelaNFCe(*cancelamentoNFCe, conexao(), comJustificativa);
+        bloqueio().Bloquear(false);
+    }
+
+    const RespostaCancelamentoNFCe &resposta = r.resposta;
+    const std::string cStatEvento = std::to_string(resposta.cStatEvento);
+    const auto informacao = [&](int cStat, const std::string &mensagem) {
+        dialogos().ExibeDialogo("Informação do Evento\rcStat: " + std::to_string(cStat) + "\r" +
+                                    "Número da NFCe: " + resposta.nNF + "\r" + "Mensagem: " + mensagem,
+                                "NFCe", app::tdtInfo);
+    };
+    // The authority's answer shows the note not cancelled (or the event never left), and no earlier ask
+    // is pending: the open coupon may be finished with it again.
+    const auto naoCancelada = [&] {
+        if (jaPedido || !CancelamentoPedido || *CancelamentoPedido != app::Aparado(chaveNFCe))
+            return;
+        CancelamentoPedido.reset();
+        try {
+            temp.DesmarcaCancelamentoPedido();
+        } catch (const std::exception &e) {
+            ctx_.logs.Log(std::string("Pedido de cancelamento não desmarcado no cupom aberto: ") + e.what());
+        }
+    };
+    switch (r.desfecho) {
+    case Desfecho::NaoEnviado:
+        if (!resposta.enviado)
+            naoCancelada();
+        dialogos().ExibeDialogo("Erro ao enviar Evento\r" + resposta.erro, "NFCe", app::tdtErro);
+        Imprime_display("Erro no cancelamento da NFCe", Cor::Vermelho);
+        return false;
+    case Desfecho::Recusado:
+        naoCancelada();
+        informacao(CStatRecusa(resposta), resposta.xMotivo);
+        return false;
+    case Desfecho::SemConfirmacao:
+        informacao(resposta.cStatEvento, resposta.xMotivo + kMsgDuplicidadeSemConsulta);
+        Imprime_display("Erro no cancelamento da NFCe", Cor::Vermelho);
+        return false;
+    case Desfecho::NaoGravado:
+        // Kept: the coupon is never finished with this note, and the next try records it.
+        CancelamentoNaoGravado = resposta;
+        CancelamentoNaoGravado->chave = app::Aparado(chaveNFCe);
+        ctx_.logs.Log("Cancelamento da NFCe " + resposta.nNF +
+                      " registrado na SEFAZ e não gravado: " + r.erroGravacao);
+        dialogos().ExibeDialogo("Cancelamento da NFCe " + resposta.nNF +
+                                    " registrado na SEFAZ, mas não gravado no caixa:\r" + r.erroGravacao +
+                                    "\rCancele o cupom outra vez (F4) para gravá-lo.",
+                                "NFCe", app::tdtErro);
+        Imprime_display("Erro no cancelamento da NFCe", Cor::Vermelho);
+        return false;
+    case Desfecho::Cancelado:
+        break;
+    }
+    CancelamentoNaoGravado.reset();
+    CancelamentoPedido.reset();
+
+    if (!resposta.consultaRespondida) {
+        dialogos().ExibeDialogo("TIMEOUT ao enviar Evento\rcStat: " + cStatEvento + "\r" +
+                                    "Número da NFCe: " + resposta.nNF + "\r" + resposta.xMotivo,
+                                "NFCe - Código Erro: 000005\r", app::tdtErro);
+        Imprime_display("TIMEOUT no cancelamento da NFCe", Cor::Vermelho);
+    } else {
+        informacao(resposta.cStatEvento, "Cancelamento de NF-e homologado");
+    }
+    if (!resposta.erro.empty())
+        ctx_.logs.Log("Cancelamento da NFCe " + resposta.nNF + ": " + resposta.erro);
+    if (v.WebAtivo && !resposta.arquivoCancelado.empty()) {
+        try {
+            GravaCupomAdc(resposta.arquivoCancelado, false, codCliente);
+        } catch (const std::exception &e) {
+            ctx_.logs.Log(std::string("Erro ao copiar o cancelamento para a web: ") + e.what());
+        }
+    }
+    janelas().ImprimirRelatorio(
+        kModeloVoucher, VariaveisComprovanteCancelamento(resposta.nNF, resposta.chave, resposta.protocolo,
+                                                         resposta.vNF, relogio().Agora()));
+    return true;
 }
 
 } // namespace zv::sale

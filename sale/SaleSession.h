@@ -402,62 +402,6 @@ public:
     // line and lowers the total.
     void RetomaDescontoItem(int item, double desconto);
 
-    // --- Coupon cancellation (SaleSession_CancelaCupom.cpp) ------------------------------------------
-    // The supervisor who authorised the coupon cancellation under way (COD_SUP_AUT), none when no password
-    // was asked: set by the password panel's acceptance and spent by the cancellation that follows, so a
-    // code accepted earlier for something else never names the authoriser.
-    std::optional<int> SupervisorCancelamento;
-    // Cancels the open coupon: printed, recorded cancelled, its recovery rows cleared.
-    void Cancela_cupom_aberto();
-    void GravaCupomAbertoCancelado(const std::string &chave, bool cancelado, bool consumidor,
-                                   bool itensEFormas);
-    // Cancels a finished coupon by its number or NFC-e number (empty: the latest); true when it was
-    // cancelled and recorded.
-    bool Cancela_cupom_fechado(const std::string &numcup);
-    // The NFC-e cancellation at the tax authority (over the data module's NF-e component unless one was
-    // given) and the SAT equipment's (none: the SAT branch refuses and changes nothing).
-    std::unique_ptr<CancelamentoNFCe> cancelamentoNFCe;
-    CancelarCFeSAT CancelarSAT;
-    // The open coupon's CF-e (DocumentoCupom) cancelled on the equipment, then the coupon recorded
-    // cancelled with it and its recovery rows cleared; false, and the coupon left open, when the
-    // equipment refused or the record failed.
-    bool CancelaCFeDoCupomAberto(const std::string &chave, const std::optional<int> &supervisor);
-    // The cancellation voucher of a contingency note cancelled at the till before it was sent (F4, and
-    // its reprint): its cancellation at the authority is still pending.
-    void ComprovanteCancelamentoContingencia(const std::string &coo, const std::string &chaveNFCe,
-                                             double valor);
-    // The NFC-e branch of Cancela_cupom_fechado: justification, event, dialogs, rows, outbox copy and
-    // voucher; true when the authority registered the cancellation. The open coupon's cancellation names
-    // its note's file and records its own rows through `gravar` (in the same transaction).
-    bool CancelaNFCeAutorizada(const std::string &chaveNFCe, const QDate &data, const std::string &chaveCupom,
-                               const std::string &codCliente, const std::string &arquivoNota = {},
-                               const std::function<void()> &gravar = {},
-                               const std::function<void()> &antesDeEnviar = {});
-    // A note's cancellation the authority registered whose local record failed, with the note's key in
-    // `chave`: the open coupon can no longer be finished with that note, and the next try at cancelling
-    // it records this answer without asking the authority again.
-    std::optional<RespostaCancelamentoNFCe> CancelamentoNaoGravado;
-    // The key of the open coupon's note whose cancellation was asked of the authority without an answer
-    // that shows it not cancelled (none came, a stop cut it short, or a duplicate the consultation did not
-    // settle): the coupon is not finished with that note, and the next F4 asks again.
-    std::optional<std::string> CancelamentoPedido;
-    // The refusal CONFIRMAR shows while the open coupon's note is cancelled at the authority; empty when
-    // the sale may go on.
-    std::string NotaDoCupomCancelada();
-    // CancelamentoNaoGravado (or CancelamentoPedido) of a resumed coupon, from its recovery row.
-    void RetomaCancelamentoNaoGravado();
-    // The NFC-e the open coupon is bound to while the authority may hold it (authorised, or sent without
-    // a final answer); none for no note or an offline one, which never reached the authority.
-    struct NotaDoCupom {
-        int numero = 0;
-        std::string chave, arquivo, protocolo;
-    };
-    std::optional<NotaDoCupom> NotaDoCupomAberto();
-    // The offline note issued for the open coupon and lying in the contingency folder (its DANFC-e may be
-    // in the customer's hands): the coupon's own, or the one its recovery row names after a stop. None
-    // when the coupon holds no such note.
-    std::optional<NotaDoCupom> NotaOfflineDoCupomAberto();
-
     // --- Reprint, goods exchange and the coupon's number (SaleSession_Comandos.cpp) -------------------
     // Opens the number panel in a mode (the display line's text).
     void AbrePainelNumeroCupom(const char *modo);
@@ -482,8 +426,6 @@ public:
     // DocumentoCupom written to the open coupon's recovery row (or cleared there), so that a sale resumed
     // after a stop is recorded with the document already issued; a failure is logged.
     void GuardaDocumentoCupom() override;
-    // CancelamentoNaoGravado kept on the open coupon's recovery row; a failure is logged.
-    void guardaCancelamentoNaoGravado();
     // The certificate warnings of the screen's start (expired, or 15 days or less left); errors ignored.
     void AvisoCertificado();
     // A resumed coupon the operator cancels: its receipt document (kept or left by the stop) goes with it.

@@ -128,11 +128,7 @@ void SaleSession::ed_senhaKeyPress(char tecla) {
     if (modo == ControleCancelamento::kModoCancelarItem) {
         cancelamento.CancelamentoItemAutorizado();
     } else if (modo == ControleCancelamento::kModoCancelarCupom) {
-        SupervisorCancelamento = modulo().CodSupervisor;
-        if (cupom.Aberto())
-            Cancela_cupom_aberto();
-        else
-            Cancela_cupom_fechado("");
+        cancelamento.CancelamentoCupomAutorizado();
     } else if (modo == kModoAbrirGaveta) {
         // The display as it was before the prompt comes back after the drawer.
         const std::string texto = TextoDisplayAnterior;
@@ -171,10 +167,14 @@ void SaleSession::AcionaGaveta1Click() {
     AbrePainelSenha(kModoAbrirGaveta);
 }
 
-// --- Item cancellation ---------------------------------------------------------------------------------
+// --- Cancellations ---------------------------------------------------------------------------------
 
 void SaleSession::CancelarItem1Click() {
     cancelamento.CancelarItem1Click();
+}
+
+void SaleSession::CancelarCupom1Click() {
+    cancelamento.CancelarCupom1Click();
 }
 
 bool SaleSession::itensAlteraveis() {

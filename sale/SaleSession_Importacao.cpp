@@ -14,7 +14,7 @@ VendaImportacao SaleSession::vendaImportacao() {
             [this] { return Abre_Venda(); },
             [this] { return Registra_Item(); },
             [this] { FecharCupom1Click(); },
-            [this] { Cancela_cupom_aberto(); },
+            [this] { cancelamento.Cancela_cupom_aberto(); },
             [this](int numero) { CancelaItemImportado(numero); },
             [this](const std::string &forma) { ConfirmaMesaConsumida(forma); }};
 }

@@ -217,7 +217,7 @@ bool SaleSession::RecuperaCupom() {
         dialogos().CaixaMensagem("Existe um cupom que não foi finalizado!\rNúmero: " + numero +
                                      "\rO cupom será cancelado automaticamente!",
                                  "Atenção", platform::ui::InfoDialogo::Tipo::Aviso);
-        Cancela_cupom_aberto();
+        cancelamento.Cancela_cupom_aberto();
         return false;
     }
 
@@ -267,7 +267,7 @@ bool SaleSession::RecuperaCupom() {
     notaPendente.RetomaNotaEnviada(DocumentoCupom && TipoDocumentoCupom == TipoDocumento::NFCe
                                        ? DocumentoCupom->caminho
                                        : std::string());
-    RetomaCancelamentoNaoGravado();
+    cancelamento.RetomaCancelamentoNaoGravado();
 
     const std::string aberto = "Existe um cupom que não foi finalizado!\rNúmero: " + numero +
                                "\rData: " + data.toString(QStringLiteral("dd/MM/yyyy")).toStdString() +
@@ -309,7 +309,7 @@ bool SaleSession::RecuperaCupom() {
         return true;
     }
     DescartaComprovanteRecuperado();
-    Cancela_cupom_aberto();
+    cancelamento.Cancela_cupom_aberto();
     // A coupon the printer did not let go stays open, to be cancelled at the screen.
     return cupom.Aberto();
 }

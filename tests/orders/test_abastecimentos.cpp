@@ -141,7 +141,7 @@ TEST_F(AbastecimentosTeste, DoisCaixasNaoVendemOMesmoAbastecimento) {
     ASSERT_EQ(outro.sessao->grid.RowCount(), 1);
     EXPECT_EQ(ex(7), 2);
     // The first till's coupon cancelled: delivery 8 is pending again.
-    a.Cancela_cupom_aberto();
+    a.cancelamento.Cancela_cupom_aberto();
     EXPECT_FALSE(a.cupom.Aberto());
     EXPECT_EQ(ex(8), 0);
 

@@ -49,8 +49,13 @@ struct TelaNumero : NullScreen {
 struct ImpressoraCancelamento : test::ImpressoraOk {
     std::string resposta = "OK";
     std::vector<std::string> cancelados;
+    int vendasCanceladas = 0;
     std::string ImprimeItemCancelado(const std::string &, const std::string &item) override {
         cancelados.push_back(item);
+        return resposta;
+    }
+    std::string ImprimeVendaCancelada(const std::string &) override {
+        ++vendasCanceladas;
         return resposta;
     }
 };
@@ -222,6 +227,38 @@ TEST(CancelamentoSemSessao, ItemCancelledThroughItsPanel) {
             EXPECT_NE(std::find(f.venda.display.begin(), f.venda.display.end(), "SEM PAPEL"),
                       f.venda.display.end());
         }
+    }
+}
+
+// F4 on an open coupon of a receipt till (no document issued): the cancelled sale printed, the coupon
+// recorded cancelled with its items in one go with its recovery rows cleared, and the screen of no coupon;
+// a printer that refuses the line leaves the coupon open with its recovery rows and records nothing.
+TEST(CancelamentoSemSessao, OpenCouponCancelled) {
+    struct Case {
+        const char *nome;
+        const char *impressora;
+        bool cancelado;
+        std::vector<std::string> passos;
+    };
+    const Case cases[] = {
+        {"cancelled", "OK", true, {"Limpa_controles", "MarcaPdvAberto"}},
+        {"printer refuses", "SEM PAPEL", false, {"MarcaPdvAberto"}},
+    };
+    for (const auto &caso : cases) {
+        SCOPED_TRACE(caso.nome);
+        CancelamentoSemSessao f;
+        f.ctx.modulo.AutorizaCancCupom = false;
+        f.venda.impressoraTeste.resposta = caso.impressora;
+
+        f.c.CancelarCupom1Click();
+
+        EXPECT_EQ(f.venda.impressoraTeste.vendasCanceladas, 1);
+        EXPECT_EQ(f.t.Inteiro("select count(*) from CUPOM where CANCELADO = 1"), caso.cancelado ? 1 : 0);
+        EXPECT_EQ(f.t.Inteiro("select count(*) from CUPOM_ITEM where CANCELADO = 1"), caso.cancelado ? 2 : 0);
+        EXPECT_EQ(f.t.Inteiro("select count(*) from CUPOM_ITEM_TEMP"), caso.cancelado ? 0 : 2);
+        EXPECT_EQ(f.t.Inteiro("select count(*) from CUPOM_TEMP"), caso.cancelado ? 0 : 1);
+        EXPECT_EQ(f.cupom.Aberto(), !caso.cancelado);
+        EXPECT_EQ(f.venda.passos, caso.passos);
     }
 }
 
