@@ -136,7 +136,9 @@ std::string juntar(const std::string &a, const std::string &b) {
 TModuloComandos::TModuloComandos(sale::SaleSession &sessao)
     : DestinoComprovantes(backoffice::ImpressoraPadrao(sessao.contexto())),
       impressao(std::make_unique<ImpressaoRelatorio>()), sessao_(sessao) {
-    CancelaCupomFechado = [this](const std::string &numero) { return sessao_.Cancela_cupom_fechado(numero); };
+    CancelaCupomFechado = [this](const std::string &numero) {
+        return sessao_.cancelamento.Cancela_cupom_fechado(numero);
+    };
     ReimprimeCupomFechado = [this](const std::string &numero) {
         return sessao_.reimprime_cupom_fechado(numero);
     };

@@ -164,7 +164,7 @@ void TPedidoVenda::cancelarCupomAberto() {
     // operator settles that sale at the till.
     if (s_.DocumentoSendoEmitido())
         throw EModulo(kDocumentoSendoEmitido);
-    s_.Cancela_cupom_aberto();
+    s_.cancelamento.Cancela_cupom_aberto();
     if (s_.cupom.Aberto())
         throw EModulo("Erro de cancelamento de cupom : '" + s_.TextoDisplay + "'");
 }

@@ -339,7 +339,7 @@ bool FinalizacaoVenda::verificacoes(const ValoresFechamento &v) {
         return recusa(r);
     try {
         // A note cancelled at the authority is never the document of a live sale.
-        if (const std::string r = s_.NotaDoCupomCancelada(); !r.empty()) {
+        if (const std::string r = s_.cancelamento.NotaDoCupomCancelada(); !r.empty()) {
             s_.bloqueio().Bloquear(false);
             s_.dialogos().ExibeDialogo(r, "NFCe", app::tdtErro);
             liberaConfirmar();

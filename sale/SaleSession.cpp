@@ -38,8 +38,11 @@ bool prefixoSeguro(const std::string &prefixo) {
 
 SaleSession::SaleSession(app::TContexto &contexto, SalePorts portas)
     : grid(cupomAberto), consumidor(contexto.modulo),
-      temp(contexto.frmmodulo->Local(), contexto.modulo.CodCaixa), envioEmail(*this), cartoes(*this),
-      retaguarda(*this), importacao(vendaImportacao()),
+      temp(contexto.frmmodulo->Local(), contexto.modulo.CodCaixa), envioEmail(*this),
+      cancelamento(VendaCancelamento{contexto, *this, *this, cupomAberto, grid, cupom, emissao, temp,
+                                     notaPendente, LinhaSelecionada, VoltarFormas, cartoes, posto,
+                                     importacao}),
+      cartoes(*this), retaguarda(*this), importacao(vendaImportacao()),
       posto(VendaPosto{*this, cupomAberto, itemEntrada, cupom, [this] { return Abre_Venda(); },
                        [this] { return Registra_Item(); }, [this] { FecharCupom1Click(); }}),
       notaPendente(*this, temp), ctx_(contexto), portas_(std::move(portas)),

@@ -36,8 +36,7 @@
 #include "sale/TelaEntradaItem.h"
 #include "sale/TelaPainelFechamento.h"
 // --- supervisor panel and cancellations ---
-#include "sale/CancelamentoCupom.h"
-#include "sale/TelaCancelamento.h"
+#include "sale/ControleCancelamento.h"
 // --- item discount and promotions ---
 #include "sale/TelaDescontoItem.h"
 
@@ -81,7 +80,7 @@ struct SalePorts {
     std::unique_ptr<PortaTEF> tef;
 };
 
-class SaleSession : public ServicosVenda {
+class SaleSession : public ServicosVenda, public PassosCancelamento {
 public:
     // The data module (contexto.frmmodulo) must exist: the session works on its local connection. Every
     // port up to `fiscal` must be given (std::invalid_argument otherwise).
@@ -161,18 +160,18 @@ public:
     void Imprime_display_anterior() override;
     const std::string &textoDisplay() const override { return TextoDisplay; }
     // The screen of no coupon: controls, grid, consumer and the coupon's sums (ZerarValores).
-    void Limpa_controles();
+    void Limpa_controles() override;
     // "Consumidor: " + name, and the CPF/CNPJ when the document has one.
     std::string TextoConsumidor() const;
     // The consumer chosen (Ctrl+I): shown, and kept with the open coupon for a resumption after a stop.
     void ConsumidorAlterado();
     void MostraLogo(bool mostrar);
     void DefineTipoImpressora(int tipo);
-    void MarcaPdvAberto();
+    void MarcaPdvAberto() override;
     void MostraCursor(bool mostrar);
-    std::string FormataValor(const std::string &mascara, double valor) const;
+    std::string FormataValor(const std::string &mascara, double valor) const override;
     // lb_total and lb_item from the coupon's sums.
-    void AtualizaTotais();
+    void AtualizaTotais() override;
     // No item in the open coupon, nor on the grid.
     void LimpaItensCupom();
     // A live item joins the open coupon and the grid shows it with that text; returns its grid row.
@@ -332,45 +331,30 @@ public:
     // left) calls this: a receipt document issued for the coupon as it was, and held by no recorded sale,
     // is discarded with its outbox copy, so the next confirmation issues one for the sale as it stands. A
     // fiscal note stays with the coupon (it may already be valid at the tax authority).
-    void CupomAlterado();
+    void CupomAlterado() override;
     // The confirmation with the closing panel's amounts; true when the sale was recorded.
     bool ConfirmarFechamento(const ValoresFechamento &valores, int tipoDescAcre);
 
     // --- The note by e-mail (EnvioEmailNota) ------------------------------------------------------
     EnvioEmailNota envioEmail;
-    // --- Supervisor password panel and item cancellation (SaleSession_Cancelamento.cpp) --------------
-    // Supervisor panel modes (the panel's title text).
-    static constexpr const char *kModoCancelarItem = "Cancelar Item";
-    static constexpr const char *kModoCancelarCupom = "Cancelar Cupom";
+    // --- Supervisor password panel (SaleSession_Cancelamento.cpp) ---------------------------------------
+    // Supervisor panel modes (the panel's title text); the cancellations' are ControleCancelamento's.
     static constexpr const char *kModoAbrirGaveta = "Abrir Gaveta";
     static constexpr const char *kModoDescAcresItem = "Desc/Acresc";
     static constexpr const char *kModoDescAcresCupom = "Desc/Acresc Cupom";
-    TelaCancelamento *telaCancelamento = nullptr;
-    void DefinirTelaCancelamento(TelaCancelamento *tela) { telaCancelamento = tela; }
     // The mode of the supervisor panel while it is open (empty when closed).
     std::string ModoSenha;
-    // The grid row the item cancellation works on (the grid's selected row), -1 when none, and its item
-    // number as found by the item-cancel panel (three digits).
+    // The grid row the item cancellation and the item discount work on (the grid's selected row), -1 when
+    // none.
     int LinhaSelecionada = -1;
-    std::string ItemCancelar;
     // Opens the supervisor panel in a mode: shown, titled, password emptied and focused.
-    void AbrePainelSenha(const std::string &modo);
+    void AbrePainelSenha(const std::string &modo) override;
     void ed_senhaEnter();
     void ed_senhaExit();
     // Enter ('\r') checks the password, Esc ('\x1b') leaves.
     void ed_senhaKeyPress(char tecla);
-    void ed_cancelar_itemEnter() { entrarPainelItem(); }
-    void ed_cancelar_itemExit() { sairPainelItem(Painel::CancelarItem); }
-    // Enter ('\r') looks the item up, Esc ('\x1b') leaves.
-    void ed_cancelar_itemKeyPress(char tecla);
-    void bt_cancelar_item_simClick();
-    void bt_cancelar_item_naoClick();
-    void pn_cancelar_item_botoesClick() {}
-    // Cancels the selected grid row's item (number sItem): printed line, row marked, cancellation line
-    // and recovery row, totals. A printer or database error cancels nothing.
-    void Cancela_Item(const std::string &sItem);
-    // The red grid line of an item's cancellation ("Cancelamento do Item 0002  ...").
-    std::string TextoCancelamentoItem(int item, double qtde, double unitario, double total) const;
+    // --- Cancellations of an item and of the coupon (ControleCancelamento) --------------------------
+    ControleCancelamento cancelamento;
     // The item-discount panel as "Desconto/Acres Item" opens it without a supervisor (set by its area).
     std::function<void()> AbrePainelDescontoItem;
 
@@ -411,68 +395,12 @@ public:
     // DescontoPromocaoCupom := the sum of the promotions of PROMOCAO valid now over the coupon's items.
     // Runs after every change of the live items (registered, imported, cancelled, discounted, resumed),
     // so a promotion never outlives the items that earned it.
-    void AplicaPromocoes();
+    void AplicaPromocoes() override;
     // ... with the promotion rows already read (inside the item's transaction, so it commits once).
     void AplicaPromocoes(const std::vector<Promocao> &promocoes);
     // The resumption of an open coupon: the recovery row of an item discount brings back the discount
     // line and lowers the total.
     void RetomaDescontoItem(int item, double desconto);
-
-    // --- Coupon cancellation (SaleSession_CancelaCupom.cpp) ------------------------------------------
-    // The supervisor who authorised the coupon cancellation under way (COD_SUP_AUT), none when no password
-    // was asked: set by the password panel's acceptance and spent by the cancellation that follows, so a
-    // code accepted earlier for something else never names the authoriser.
-    std::optional<int> SupervisorCancelamento;
-    // Cancels the open coupon: printed, recorded cancelled, its recovery rows cleared.
-    void Cancela_cupom_aberto();
-    void GravaCupomAbertoCancelado(const std::string &chave, bool cancelado, bool consumidor,
-                                   bool itensEFormas);
-    // Cancels a finished coupon by its number or NFC-e number (empty: the latest); true when it was
-    // cancelled and recorded.
-    bool Cancela_cupom_fechado(const std::string &numcup);
-    // The NFC-e cancellation at the tax authority (over the data module's NF-e component unless one was
-    // given) and the SAT equipment's (none: the SAT branch refuses and changes nothing).
-    std::unique_ptr<CancelamentoNFCe> cancelamentoNFCe;
-    CancelarCFeSAT CancelarSAT;
-    // The open coupon's CF-e (cupomAberto.documento) cancelled on the equipment, then the coupon recorded
-    // cancelled with it and its recovery rows cleared; false, and the coupon left open, when the
-    // equipment refused or the record failed.
-    bool CancelaCFeDoCupomAberto(const std::string &chave, const std::optional<int> &supervisor);
-    // The cancellation voucher of a contingency note cancelled at the till before it was sent (F4, and
-    // its reprint): its cancellation at the authority is still pending.
-    void ComprovanteCancelamentoContingencia(const std::string &coo, const std::string &chaveNFCe,
-                                             double valor);
-    // The NFC-e branch of Cancela_cupom_fechado: justification, event, dialogs, rows, outbox copy and
-    // voucher; true when the authority registered the cancellation. The open coupon's cancellation names
-    // its note's file and records its own rows through `gravar` (in the same transaction).
-    bool CancelaNFCeAutorizada(const std::string &chaveNFCe, const QDate &data, const std::string &chaveCupom,
-                               const std::string &codCliente, const std::string &arquivoNota = {},
-                               const std::function<void()> &gravar = {},
-                               const std::function<void()> &antesDeEnviar = {});
-    // A note's cancellation the authority registered whose local record failed, with the note's key in
-    // `chave`: the open coupon can no longer be finished with that note, and the next try at cancelling
-    // it records this answer without asking the authority again.
-    std::optional<RespostaCancelamentoNFCe> CancelamentoNaoGravado;
-    // The key of the open coupon's note whose cancellation was asked of the authority without an answer
-    // that shows it not cancelled (none came, a stop cut it short, or a duplicate the consultation did not
-    // settle): the coupon is not finished with that note, and the next F4 asks again.
-    std::optional<std::string> CancelamentoPedido;
-    // The refusal CONFIRMAR shows while the open coupon's note is cancelled at the authority; empty when
-    // the sale may go on.
-    std::string NotaDoCupomCancelada();
-    // CancelamentoNaoGravado (or CancelamentoPedido) of a resumed coupon, from its recovery row.
-    void RetomaCancelamentoNaoGravado();
-    // The NFC-e the open coupon is bound to while the authority may hold it (authorised, or sent without
-    // a final answer); none for no note or an offline one, which never reached the authority.
-    struct NotaDoCupom {
-        int numero = 0;
-        std::string chave, arquivo, protocolo;
-    };
-    std::optional<NotaDoCupom> NotaDoCupomAberto();
-    // The offline note issued for the open coupon and lying in the contingency folder (its DANFC-e may be
-    // in the customer's hands): the coupon's own, or the one its recovery row names after a stop. None
-    // when the coupon holds no such note.
-    std::optional<NotaDoCupom> NotaOfflineDoCupomAberto();
 
     // --- Reprint, goods exchange and the coupon's number (SaleSession_Comandos.cpp) -------------------
     // Opens the number panel in a mode (the display line's text).
@@ -497,9 +425,7 @@ public:
     bool CaixaDiaAnteriorAberto();
     // cupomAberto.documento written to the open coupon's recovery row (or cleared there), so that a sale
     // resumed after a stop is recorded with the document already issued; a failure is logged.
-    void GuardaDocumentoCupom();
-    // CancelamentoNaoGravado kept on the open coupon's recovery row; a failure is logged.
-    void guardaCancelamentoNaoGravado();
+    void GuardaDocumentoCupom() override;
     // The certificate warnings of the screen's start (expired, or 15 days or less left); errors ignored.
     void AvisoCertificado();
     // A resumed coupon the operator cancels: its receipt document (kept or left by the stop) goes with it.
@@ -529,7 +455,7 @@ public:
     void SomaNumPedidoModulo(int num);
     // Adds num (negative to take off) to this till's drink count (PARAMETROS.MODULO_MIRVENAS_NUMBAT); a
     // failure is only logged ("Erro ao somar num batidos: ").
-    void SomaNumBatidoModulo(int num);
+    void SomaNumBatidoModulo(int num) override;
     // The screen's start in order-module mode with the till open: tmrModulo on and the order program
     // started when it does not run yet.
     void IniciaModuloPedidos();
@@ -552,11 +478,11 @@ private:
     // The item-number panels (item cancel, item discount): their field keeps the focus until a way out
     // frees it, and the menu keys do not act while one is open (item entry gives them back). Esc closes
     // the panel and the item entry takes over.
-    void entrarPainelItem();
-    void sairPainelItem(Painel painel);
-    void fecharPainelItem(Painel painel);
+    void entrarPainelItem() override;
+    void sairPainelItem(Painel painel) override;
+    void fecharPainelItem(Painel painel) override;
     // Whether the open coupon's items may change now (told on the display when it has none).
-    bool itensAlteraveis();
+    bool itensAlteraveis() override;
 
     app::TContexto &ctx_;
     SalePorts portas_;

@@ -1,4 +1,4 @@
-// The supervisor password panel and the cancellation of an item of the open coupon.
+// The supervisor password panel, and what the item-number panels of the open coupon share.
 
 #include "sale/SaleSession.h"
 
@@ -18,21 +18,14 @@ namespace zv::sale {
 
 namespace {
 
-constexpr const char *kMsgCancelarItem = "CANCELAR ITEM...";
 constexpr const char *kMsgSemItens = "NÃO EXISTEM ITENS LANÇADOS!";
-constexpr const char *kMsgItemJaCancelado = "ITEM JÁ CANCELADO!";
 constexpr const char *kMsgGavetaNaoConfigurada = "GAVETA NÃO CONFIGURADA NESTE CAIXA";
 
 // The prompt shown when the password field is entered, by mode.
 const char *promptSenha(const std::string &modo) {
-    if (modo == SaleSession::kModoCancelarItem || modo == SaleSession::kModoCancelarCupom)
+    if (modo == ControleCancelamento::kModoCancelarItem || modo == ControleCancelamento::kModoCancelarCupom)
         return "SENHA/CARTÃO DE CANCELAMENTO...";
     return "SENHA/CARTÃO GERENTE...";
-}
-
-void selecionarNumeroItem(SaleSession &s) {
-    if (s.telaCancelamento)
-        s.telaCancelamento->SelecionarNumeroItem();
 }
 
 void mostrarPainelFechamento(SaleSession &s) {
@@ -79,7 +72,7 @@ void SaleSession::AbrePainelSenha(const std::string &modo) {
     tela().RotuloPainel(Painel::SenhaSupervisor, modo);
     tela().AbrirPainel(Painel::SenhaSupervisor, "");
     // Without a screen there is no field to enter: the panel is entered at once.
-    if (!telaCancelamento)
+    if (!cancelamento.telaCancelamento)
         ed_senhaEnter();
 }
 
@@ -132,14 +125,10 @@ void SaleSession::ed_senhaKeyPress(char tecla) {
     ModoSenha.clear();
     tela().DefinirValorPainel(Painel::SenhaSupervisor, "");
     fecharPainelSenha(*this, modo);
-    if (modo == kModoCancelarItem) {
-        Cancela_Item(ItemCancelar);
-    } else if (modo == kModoCancelarCupom) {
-        SupervisorCancelamento = modulo().CodSupervisor;
-        if (cupom.Aberto())
-            Cancela_cupom_aberto();
-        else
-            Cancela_cupom_fechado("");
+    if (modo == ControleCancelamento::kModoCancelarItem) {
+        cancelamento.CancelamentoItemAutorizado();
+    } else if (modo == ControleCancelamento::kModoCancelarCupom) {
+        cancelamento.CancelamentoCupomAutorizado();
     } else if (modo == kModoAbrirGaveta) {
         // The display as it was before the prompt comes back after the drawer.
         const std::string texto = TextoDisplayAnterior;
@@ -178,7 +167,15 @@ void SaleSession::AcionaGaveta1Click() {
     AbrePainelSenha(kModoAbrirGaveta);
 }
 
-// --- Item cancellation ---------------------------------------------------------------------------------
+// --- Cancellations ---------------------------------------------------------------------------------
+
+void SaleSession::CancelarItem1Click() {
+    cancelamento.CancelarItem1Click();
+}
+
+void SaleSession::CancelarCupom1Click() {
+    cancelamento.CancelarCupom1Click();
+}
 
 bool SaleSession::itensAlteraveis() {
     if (!cupom.Aberto())
@@ -191,19 +188,6 @@ bool SaleSession::itensAlteraveis() {
         return false;
     }
     return true;
-}
-
-void SaleSession::CancelarItem1Click() {
-    if (!itensAlteraveis())
-        return;
-    tela().Repintar();
-    Imprime_display(kMsgCancelarItem, Cor::Branco);
-    ItemCancelar.clear();
-    tela().RotuloPainel(Painel::CancelarItem, "Número do Item:");
-    tela().AbrirPainel(Painel::CancelarItem, "0");
-    selecionarNumeroItem(*this);
-    if (!telaCancelamento)
-        ed_cancelar_itemEnter();
 }
 
 void SaleSession::entrarPainelItem() {
@@ -222,153 +206,6 @@ void SaleSession::fecharPainelItem(Painel painel) {
     tela().FecharPainel(painel);
     bloqueio().Bloquear(false);
     tela().FocarEntrada();
-}
-
-void SaleSession::ed_cancelar_itemKeyPress(char tecla) {
-    if (tecla == kTeclaEsc) {
-        fecharPainelItem(Painel::CancelarItem);
-        return;
-    }
-    if (tecla != kTeclaEnter)
-        return;
-
-    const EntradaBloqueada bloqueada(bloqueio());
-
-    const int numero = NumeroItemDigitado(tela().ValorPainel(Painel::CancelarItem));
-    const std::string item = numero > 0 ? app::CompletaZeros(std::to_string(numero), 3) : std::string();
-    const ItemProcurado achado = ProcurarItem(cupomAberto, grid, numero);
-
-    auto esperarOutroNumero = [&](const char *mensagem) {
-        Imprime_display(mensagem, Cor::Vermelho);
-        pausa().Pausar(1000);
-        Imprime_display(kMsgCancelarItem, Cor::Branco);
-    };
-    if (!achado.item) {
-        esperarOutroNumero(kMsgItemNaoEncontrado);
-        bloqueio().Bloquear(false);
-        tela().FocarPainel(Painel::CancelarItem);
-        selecionarNumeroItem(*this);
-        return;
-    }
-    if (achado.repetido) {
-        // Its cancellation line (or its discount line) repeats the number.
-        esperarOutroNumero(kMsgItemJaCancelado);
-        LinhaSelecionada = grid.RowCount() - 1;
-        if (telaCancelamento)
-            telaCancelamento->SelecionarLinha(LinhaSelecionada);
-        bloqueio().Bloquear(false);
-        tela().FocarPainel(Painel::CancelarItem);
-        selecionarNumeroItem(*this);
-        return;
-    }
-
-    LinhaSelecionada = achado.linha;
-    ItemCancelar = item;
-    if (telaCancelamento)
-        telaCancelamento->SelecionarLinha(achado.linha);
-    const ItemCupom &i = *achado.item;
-    Imprime_display("Cancelar: " + item + " " + InicioTexto(i.descricao, 15) + " " +
-                        base::FormatarValorBr(i.quantidade, kMascaraQtde) + " x " + "R$ " +
-                        FormataValor(cupom.MascaraValor, i.unitario.ToDouble()) + " = " + "R$ " +
-                        FormataValor(cupom.MascaraValor, i.total.ToDouble()),
-                    Cor::Branco);
-    modulo().SaidaSenhaLiberada = true;
-    tela().RotuloPainel(Painel::CancelarItem, "Confirma?");
-    bloqueio().Bloquear(false);
-    tela().ConfirmarNoPainel(Painel::CancelarItem);
-}
-
-void SaleSession::bt_cancelar_item_simClick() {
-    if (ItemCancelar.empty())
-        return;
-    if (modulo().AutorizaCancItem) {
-        tela().Repintar();
-        AbrePainelSenha(kModoCancelarItem);
-        return;
-    }
-    Cancela_Item(ItemCancelar);
-}
-
-void SaleSession::bt_cancelar_item_naoClick() {
-    Imprime_display(kMsgInformeProduto, Cor::Branco);
-    tela().FecharPainel(Painel::CancelarItem);
-    tela().FocarEntrada();
-}
-
-std::string SaleSession::TextoCancelamentoItem(int item, double qtde, double unitario, double total) const {
-    return "<FONT color=\"#FF0000\">Cancelamento do Item " + app::CompletaZeros(std::to_string(item), 4) +
-           "  " + app::CompletaTexto(base::FormatarValorBr(-qtde, kMascaraQtde), 10, " ", 1) +
-           app::CompletaTexto(FormataValor(cupom.MascaraValor, unitario), 9, " ", 1) +
-           app::CompletaTexto(FormataValor(cupom.MascaraValor, -total), 9, " ", 1) + "</FONT>";
-}
-
-void SaleSession::Cancela_Item(const std::string &sItem) {
-    auto &v = modulo();
-    const int casas = v.CasasDecimais;
-    const int numero = NumeroItemDigitado(sItem);
-    auto voltarAEntrada = [&](const std::string &mensagem, Cor cor) {
-        Imprime_display(mensagem, cor);
-        pausa().Pausar(1000);
-        Imprime_display(kMsgInformeProduto, Cor::Branco);
-        tela().FocarEntrada();
-    };
-    if (numero <= 0 || LinhaSelecionada < 0 || LinhaSelecionada >= grid.RowCount())
-        return;
-    const int linha = LinhaSelecionada;
-    // The coupon's item the selected row shows.
-    ItemCupom *item = cupomAberto.item(grid.NumeroItem(linha));
-    if (!item)
-        return;
-
-    const std::string resultado =
-        impressora().ImprimeItemCancelado(principal().PortaImpressora, app::CompletaZeros(sItem, 3));
-    if (resultado != "OK") {
-        voltarAEntrada(resultado, Cor::Vermelho);
-        return;
-    }
-    tela().FecharPainel(Painel::CancelarItem);
-    tela().Repintar();
-
-    const int abastecimento = grid.Papel(linha) == PapelLinha::Item && item->vivo() ? item->abastecimento : 0;
-    ItemCupom cancelamento = RepeticaoDoItem(*item);
-    cancelamento.cancelado = true;
-
-    // The recovery row goes first: a row that cannot be written leaves the item live, so the screen,
-    // the totals and a restart agree.
-    try {
-        InserirCupomItem(ctx_, conexao(), TabelaCupomItem::CupomAberto, cupomAberto.numero, cancelamento,
-                         "C");
-    } catch (const std::exception &e) {
-        ctx_.logs.Log(std::string("Erro ao cancelar o item: ") + e.what());
-        voltarAEntrada(e.what(), Cor::Vermelho);
-        return;
-    }
-
-    const std::string numero4 = app::CompletaZeros(std::to_string(numero), 4);
-    const std::string texto = TextoCancelamentoItem(
-        numero, cancelamento.quantidade, cancelamento.unitario.ToDouble(), cancelamento.total.ToDouble());
-
-    item->cancelado = true;
-    grid.Atualizar(linha);
-    --cupomAberto.quantidadeItens;
-    cupomAberto.total = ArredondaSoma(cupomAberto.total - cancelamento.total, casas);
-    LinhaSelecionada = grid.AdicionarItem(item->numero, PapelLinha::Cancelamento, texto);
-    if (telaCancelamento)
-        telaCancelamento->SelecionarLinha(LinhaSelecionada);
-    tela().FocarGrade();
-    CupomAlterado();
-    AplicaPromocoes();
-
-    // A cancelled delivery item gives the delivery back to every till.
-    if (abastecimento > 0)
-        posto.LiberaAbastecimento(abastecimento);
-
-    AtualizaTotais();
-    Imprime_display("ITEM " + numero4 + " CANCELADO!", Cor::Branco);
-    pausa().Pausar(1000);
-    Imprime_display(kMsgInformeProduto, Cor::Branco);
-    tela().FocarEntrada();
-    tela().Repintar();
 }
 
 } // namespace zv::sale

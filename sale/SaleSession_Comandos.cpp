@@ -218,7 +218,7 @@ bool SaleSession::reimprime_cupom_fechado(const std::string &numcup) {
     if (offline == 1 && c.inteiro("CANCELADO") == 1 && chave.size() == 44) {
         // Cancelled at the till before its note was sent: what the customer keeps is the cancellation's
         // voucher.
-        ComprovanteCancelamentoContingencia(v.COO, chave, c.real("VALOR_TOTAL"));
+        cancelamento.ComprovanteCancelamentoContingencia(v.COO, chave, c.real("VALOR_TOTAL"));
         return true;
     }
     if (offline == 0) {

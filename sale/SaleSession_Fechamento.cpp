@@ -411,7 +411,7 @@ void SaleSession::Cancelar1Click() {
 void SaleSession::bt_cancelar_fechamentoClick() {
     // Leaving the panel would open it again with new payments: not while the coupon holds a note, unless
     // that note is cancelled at the authority and the coupon can only be cancelled.
-    if (NotaDoCupomCancelada().empty() && DocumentoSendoEmitido())
+    if (cancelamento.NotaDoCupomCancelada().empty() && DocumentoSendoEmitido())
         return;
     CupomAlterado();
     // The coupon discount or surcharge typed in the panel goes with it: the coupon keeps only its items'

@@ -15,7 +15,7 @@ VendaImportacao SaleSession::vendaImportacao() {
             [this] { return Abre_Venda(); },
             [this] { return Registra_Item(); },
             [this] { FecharCupom1Click(); },
-            [this] { Cancela_cupom_aberto(); },
+            [this] { cancelamento.Cancela_cupom_aberto(); },
             [this](int numero) { CancelaItemImportado(numero); },
             [this](const std::string &forma) { ConfirmaMesaConsumida(forma); }};
 }
@@ -27,7 +27,7 @@ void SaleSession::CancelaItemImportado(int numero) {
     const std::string item = app::CompletaZeros(std::to_string(numero), 3);
     tela().DefinirValorPainel(Painel::CancelarItem, item);
     LinhaSelecionada = linha;
-    Cancela_Item(item);
+    cancelamento.Cancela_Item(item);
 }
 
 void SaleSession::ConfirmaMesaConsumida(const std::string &forma) {

@@ -167,9 +167,9 @@ void SaleSession::RecuperaItensCupom() {
                 item->cancelado = true;
             if (const int propria = grid.BuscarItem(i.numero); propria >= 0)
                 grid.Atualizar(propria);
-            grid.AdicionarItem(
-                i.numero, PapelLinha::Cancelamento,
-                TextoCancelamentoItem(i.numero, i.quantidade, i.unitario.ToDouble(), i.total.ToDouble()));
+            grid.AdicionarItem(i.numero, PapelLinha::Cancelamento,
+                               cancelamento.TextoCancelamentoItem(i.numero, i.quantidade,
+                                                                  i.unitario.ToDouble(), i.total.ToDouble()));
             continue;
         }
         LancaItem(i, LinhaItem({i.numero, QString::fromStdString(i.codigo).toInt(), i.descricao, i.unidade,
@@ -217,7 +217,7 @@ bool SaleSession::RecuperaCupom() {
         dialogos().CaixaMensagem("Existe um cupom que não foi finalizado!\rNúmero: " + numero +
                                      "\rO cupom será cancelado automaticamente!",
                                  "Atenção", platform::ui::InfoDialogo::Tipo::Aviso);
-        Cancela_cupom_aberto();
+        cancelamento.Cancela_cupom_aberto();
         return false;
     }
 
@@ -268,7 +268,7 @@ bool SaleSession::RecuperaCupom() {
     notaPendente.RetomaNotaEnviada(cupomAberto.documento && cupomAberto.tipoDocumento == TipoDocumento::NFCe
                                        ? cupomAberto.documento->caminho
                                        : std::string());
-    RetomaCancelamentoNaoGravado();
+    cancelamento.RetomaCancelamentoNaoGravado();
 
     const std::string aberto = "Existe um cupom que não foi finalizado!\rNúmero: " + numero +
                                "\rData: " + data.toString(QStringLiteral("dd/MM/yyyy")).toStdString() +
@@ -311,7 +311,7 @@ bool SaleSession::RecuperaCupom() {
         return true;
     }
     DescartaComprovanteRecuperado();
-    Cancela_cupom_aberto();
+    cancelamento.Cancela_cupom_aberto();
     // A coupon the printer did not let go stays open, to be cancelled at the screen.
     return cupom.Aberto();
 }

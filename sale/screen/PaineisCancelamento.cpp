@@ -80,20 +80,20 @@ PaineisCancelamento::PaineisCancelamento(SaleSession &sessao, QFrame *pn_cancela
     pn_cancelar_item->adjustSize();
 
     connect(bt_cancelar_item_sim, &QPushButton::clicked, this,
-            [this] { sessao_.bt_cancelar_item_simClick(); });
+            [this] { sessao_.cancelamento.bt_cancelar_item_simClick(); });
     connect(bt_cancelar_item_nao, &QPushButton::clicked, this,
-            [this] { sessao_.bt_cancelar_item_naoClick(); });
+            [this] { sessao_.cancelamento.bt_cancelar_item_naoClick(); });
     for (QObject *o :
          {static_cast<QObject *>(ed_senha), static_cast<QObject *>(ed_cancelar_item),
           static_cast<QObject *>(bt_cancelar_item_sim), static_cast<QObject *>(bt_cancelar_item_nao),
           static_cast<QObject *>(pn_cancelar_item), static_cast<QObject *>(pn_senha_cancelar),
           static_cast<QObject *>(pn_cancelar_item_botoes)})
         o->installEventFilter(this);
-    sessao_.DefinirTelaCancelamento(this);
+    sessao_.cancelamento.DefinirTelaCancelamento(this);
 }
 
 PaineisCancelamento::~PaineisCancelamento() {
-    sessao_.DefinirTelaCancelamento(nullptr);
+    sessao_.cancelamento.DefinirTelaCancelamento(nullptr);
 }
 
 // The numeric keypad of touch tills: digits into the password, "<" erases, "OK" is Enter.
@@ -142,7 +142,7 @@ bool PaineisCancelamento::tratar(QObject *o, QEvent *evento) {
         if (o == ed_senha)
             sessao_.ed_senhaEnter();
         else if (o == ed_cancelar_item)
-            sessao_.ed_cancelar_itemEnter();
+            sessao_.cancelamento.ed_cancelar_itemEnter();
         return false;
     case QEvent::FocusOut: {
         if (!painel::SaiuDoCampo(evento))
@@ -150,7 +150,7 @@ bool PaineisCancelamento::tratar(QObject *o, QEvent *evento) {
         if (o == ed_senha)
             sessao_.ed_senhaExit();
         else if (o == ed_cancelar_item)
-            sessao_.ed_cancelar_itemExit();
+            sessao_.cancelamento.ed_cancelar_itemExit();
         return false;
     }
     case QEvent::KeyPress: {
@@ -161,7 +161,7 @@ bool PaineisCancelamento::tratar(QObject *o, QEvent *evento) {
             return true;
         }
         if (o == ed_cancelar_item && tecla) {
-            sessao_.ed_cancelar_itemKeyPress(tecla);
+            sessao_.cancelamento.ed_cancelar_itemKeyPress(tecla);
             return true;
         }
         return painel::EnterNoBotao(o, key, {bt_cancelar_item_sim, bt_cancelar_item_nao});

@@ -37,7 +37,7 @@ void ImprimirExtratoDaVenda(sat::TFscSAT &sat, const DocumentoEmitido &, const I
 void RegistrarVendaSAT(SaleSession &sessao, app::TContexto &ctx) {
     sessao.emissores.Registrar(std::make_unique<EmissorSAT>(ctx, ImprimirExtratoDaVenda));
     // A finished SAT sale is cancelled on the equipment; its cancellation receipt follows the answer 7000.
-    sessao.CancelarSAT = [&sessao, &ctx](const std::string &arquivo) -> RespostaCancelamentoSAT {
+    sessao.cancelamento.CancelarSAT = [&sessao, &ctx](const std::string &arquivo) -> RespostaCancelamentoSAT {
         auto &sat = sessao.dados().FscSAT;
         if (!sat)
             return {false, "Cancelamento de CF-e SAT indisponível neste caixa!"};

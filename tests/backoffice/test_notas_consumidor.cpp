@@ -356,7 +356,7 @@ TEST_F(GerenciadorNFCe, ContingencyNoteCancelledAtTheTillIsSentThenCancelled) {
     ASSERT_EQ(n("select OFFLINE from CUPOM"), 1);
     const std::string chave = texto("select CHAVE_NFCE from CUPOM");
     const std::string contingencia = texto("select CHAVE_NFCE_OFF from CUPOM");
-    EXPECT_TRUE(frm->sessao().Cancela_cupom_fechado(""));
+    EXPECT_TRUE(frm->sessao().cancelamento.Cancela_cupom_fechado(""));
     EXPECT_EQ(n("select CANCELADO from CUPOM"), 1);
     EXPECT_EQ(n("select OFFLINE from CUPOM"), 1);
     EXPECT_EQ(texto("select NFCE_CANCELADA from CUPOM"), "N");

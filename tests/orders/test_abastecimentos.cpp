@@ -134,14 +134,14 @@ TEST_F(AbastecimentosTeste, DoisCaixasNaoVendemOMesmoAbastecimento) {
 
     // Item 1 (delivery 7) cancelled on the first till: the other till now sells it.
     a.LinhaSelecionada = a.grid.BuscarItem(1);
-    a.Cancela_Item("001");
+    a.cancelamento.Cancela_Item("001");
     EXPECT_EQ(ex(7), 0);
     EXPECT_EQ(AbastecimentosPendentes(bancos_->posto(), {}).size(), 1u);
     RegistraAbastecimento(*outro.sessao, AbastecimentosPendentes(bancos_->posto(), {}).at(0));
     ASSERT_EQ(outro.sessao->grid.RowCount(), 1);
     EXPECT_EQ(ex(7), 2);
     // The first till's coupon cancelled: delivery 8 is pending again.
-    a.Cancela_cupom_aberto();
+    a.cancelamento.Cancela_cupom_aberto();
     EXPECT_FALSE(a.cupom.Aberto());
     EXPECT_EQ(ex(8), 0);
 

@@ -135,7 +135,7 @@ TEST_F(PostoTeste, CupomCanceladoMostraOPainelDeNovo) {
     painel->setVisible(false);
     timer->stop();
     caixa.b.v().RegistroAbastecimento = 9;
-    s().Cancela_cupom_aberto();
+    s().cancelamento.Cancela_cupom_aberto();
     EXPECT_FALSE(s().cupom.Aberto()) << caixa.b.Log();
     EXPECT_TRUE(painel->isVisible());
     EXPECT_TRUE(timer->isActive());

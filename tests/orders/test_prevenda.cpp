@@ -454,7 +454,7 @@ TEST_F(ImportacaoTeste, OrcamentoViraCupomSemTocarNaOrdemDeServicoEVoltaSeCancel
     ASSERT_TRUE(orcamento("000014"));
     EXPECT_EQ(servidor("select tipo from c000074 where codigo = '000014'"), 10);
     tecla(Qt::Key_Escape); // the payment panel
-    s().Cancela_cupom_aberto();
+    s().cancelamento.Cancela_cupom_aberto();
     EXPECT_EQ(servidor("select tipo from c000074 where codigo = '000014'"), 9);
     EXPECT_EQ(servidorTexto("select situacao from c000051 where codigo = '000014'"), "ABERTA");
     EXPECT_FALSE(v().VendaDAV);

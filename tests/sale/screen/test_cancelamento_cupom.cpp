@@ -247,7 +247,7 @@ TEST(CancelamentoCupom, SupervisorSoDoProprioCancelamento) {
     c.tecla(Qt::Key_F4);
     c.senha(test::kSenhaGerente);
     EXPECT_EQ(c.n("select COD_SUP_AUT from CUPOM where NUMERO = '000002'"), test::kCodigoGerente);
-    EXPECT_FALSE(c.s().SupervisorCancelamento);
+    EXPECT_FALSE(c.s().cancelamento.SupervisorCancelamento);
 
     c.t.b.v().AutorizaCancCupom = false;
     c.registrar({"555"});
@@ -355,7 +355,7 @@ TEST(CancelamentoCupom, NumeroDigitadoAntesDoNumeroDaNFCe) {
         CaixaCancelamento c;
         gravar(c, {.numero = "000010", .offline = 0, .nfceNum = 20});
         gravar(c, {.numero = "000020", .offline = 0, .nfceNum = 30});
-        EXPECT_EQ(c.s().Cancela_cupom_fechado(caso.digitado), *caso.cancelado != 0);
+        EXPECT_EQ(c.s().cancelamento.Cancela_cupom_fechado(caso.digitado), *caso.cancelado != 0);
         EXPECT_EQ(c.texto("select NUMERO from CUPOM where CANCELADO = 1"), caso.cancelado);
         EXPECT_LE(c.n("select count(*) from CUPOM where CANCELADO = 1"), 1);
     }
@@ -366,7 +366,7 @@ TEST(CancelamentoCupom, ContadorDoModuloDeBebidasCai) {
     c.t.b.Sql("UPDATE PARAMETROS SET MODULO_MIRVENAS_NUMBAT = 5");
     c.s().modulo().ModuloAtivo = true;
     gravar(c, {.numero = "000003", .barras = {"CSB0001", "7891000100103", "CSB0002"}});
-    EXPECT_TRUE(c.s().Cancela_cupom_fechado(""));
+    EXPECT_TRUE(c.s().cancelamento.Cancela_cupom_fechado(""));
     EXPECT_EQ(c.n("select MODULO_MIRVENAS_NUMBAT from PARAMETROS"), 3);
     EXPECT_EQ(c.n("select count(*) from CUPOM_ITEM where CANCELADO = 1"), 3);
 }
@@ -377,7 +377,7 @@ struct CaixaNFCe : CaixaCancelamento {
     CaixaNFCe() {
         auto r = std::make_unique<CancelamentoNFCeRoteiro>();
         sefaz = r.get();
-        s().cancelamentoNFCe = std::move(r);
+        s().cancelamento.cancelamentoNFCe = std::move(r);
         s().modulo().CodSupervisor = test::kCodigoGerente;
         gravar(*this, {.numero = "000008",
                        .offline = 0,
@@ -472,7 +472,7 @@ TEST(CancelamentoNFCe, EventoRegistradoSemConsultaFicaCanceladoEAvisaOTimeout) {
     CaixaNFCe c;
     c.sefaz->resposta = homologado(false);
     c.s().modulo().ModuloAtivo = true; // the order module's text, no box
-    EXPECT_TRUE(c.s().Cancela_cupom_fechado(""));
+    EXPECT_TRUE(c.s().cancelamento.Cancela_cupom_fechado(""));
     ASSERT_EQ(c.sefaz->pedidos.size(), 1u);
     EXPECT_EQ(c.sefaz->pedidos[0].justificativa, "Cancelamento realizado pelo frentista de loja.");
     EXPECT_TRUE(viuDialogo(*c.t.dialogos, "TIMEOUT ao enviar Evento\rcStat: 135\rNúmero da NFCe: 321"));
@@ -544,7 +544,7 @@ TEST(CancelamentoNFCe, CupomRetomadoComNotaSoCancelaComOEvento) {
         ASSERT_TRUE(c.s().cupom.Aberto());
         auto r = std::make_unique<CancelamentoNFCeRoteiro>();
         auto *sefaz = r.get();
-        c.s().cancelamentoNFCe = std::move(r);
+        c.s().cancelamento.cancelamentoNFCe = std::move(r);
         if (caso.registrado) {
             sefaz->resposta = homologado();
             if (caso.duplicidade) {
@@ -616,7 +616,7 @@ TEST(CancelamentoNFCe, EventoRegistradoSemGravacaoNuncaFinalizaComANota) {
         auto sefaz = std::make_unique<CancelamentoNFCeRoteiro>();
         sefaz->resposta = homologado();
         auto *pedidos = &sefaz->pedidos;
-        c.s().cancelamentoNFCe = std::move(sefaz);
+        c.s().cancelamento.cancelamentoNFCe = std::move(sefaz);
 
         c.t.b.Sql("CREATE EXCEPTION E_PARADA 'parada'");
         c.t.b.Sql("CREATE TRIGGER T_PARADA FOR CUPOM_ITEM BEFORE INSERT AS BEGIN EXCEPTION E_PARADA; END");
@@ -640,7 +640,7 @@ TEST(CancelamentoNFCe, EventoRegistradoSemGravacaoNuncaFinalizaComANota) {
             ASSERT_TRUE(c.s().cupom.Aberto());
             auto outra = std::make_unique<CancelamentoNFCeRoteiro>();
             pedidos = &outra->pedidos;
-            c.s().cancelamentoNFCe = std::move(outra);
+            c.s().cancelamento.cancelamentoNFCe = std::move(outra);
         }
 
         // CONFIRMAR in cash: refused, nothing recorded.
@@ -733,7 +733,7 @@ TEST(CancelamentoNFCe, CancelamentoPedidoSemRespostaNuncaFinalizaComANota) {
             r.xMotivo = "Rejeicao: Prazo de Cancelamento superior ao previsto na Legislacao";
             return r;
         };
-        c.s().cancelamentoNFCe = std::move(sefaz);
+        c.s().cancelamento.cancelamentoNFCe = std::move(sefaz);
         c.t.dialogos->entradas = {std::string("Cliente desistiu da compra no caixa")};
         c.frm->ed_barra->setFocus();
         c.tecla(Qt::Key_F4);
@@ -749,7 +749,7 @@ TEST(CancelamentoNFCe, CancelamentoPedidoSemRespostaNuncaFinalizaComANota) {
             ASSERT_TRUE(c.s().cupom.Aberto());
         }
         if (caso.destino == Destino::Recusado) {
-            EXPECT_TRUE(c.s().NotaDoCupomCancelada().empty());
+            EXPECT_TRUE(c.s().cancelamento.NotaDoCupomCancelada().empty());
             EXPECT_EQ(c.texto("select coalesce(DOC_CANCELAMENTO, '') from CUPOM_TEMP"), "");
             EXPECT_EQ(c.texto("select DOC_CHAVE from CUPOM_TEMP"), chave);
             continue;
@@ -776,7 +776,7 @@ TEST(CancelamentoNFCe, CancelamentoPedidoSemRespostaNuncaFinalizaComANota) {
         auto outra = std::make_unique<CancelamentoNFCeRoteiro>();
         outra->resposta = homologado();
         auto *pedidos = &outra->pedidos;
-        c.s().cancelamentoNFCe = std::move(outra);
+        c.s().cancelamento.cancelamentoNFCe = std::move(outra);
         c.t.dialogos->entradas = {std::string("Cliente desistiu da compra no caixa")};
         c.frm->ed_barra->setFocus();
         c.tecla(Qt::Key_F4);
@@ -798,7 +798,7 @@ TEST(CancelamentoCupom, ContingenciaGravadaAntesDoComprovante) {
     c.t.janelas->aoImprimir = [&](const std::string &) {
         canceladoAoImprimir = c.n("select CANCELADO from CUPOM where NUMERO = '000008'");
     };
-    EXPECT_TRUE(c.s().Cancela_cupom_fechado(""));
+    EXPECT_TRUE(c.s().cancelamento.Cancela_cupom_fechado(""));
     EXPECT_EQ(canceladoAoImprimir, 1);
     EXPECT_EQ(c.n("select count(*) from CUPOM_ITEM where CANCELADO = 0"), 0);
     EXPECT_TRUE(viuDialogo(*c.t.dialogos, "NFC-e em contingência cancelada no caixa."));
@@ -825,7 +825,7 @@ TEST(CancelamentoNFCe, NotaAusenteDaPastaDeTransmitidasNaoEnviaNada) {
                .protocolo = "135260000000123",
                .chave = "35261211222333000181650010000003211405178934"});
     c.t.dialogos->entradas = {std::string("Cliente desistiu da compra no caixa")};
-    EXPECT_FALSE(c.s().Cancela_cupom_fechado(""));
+    EXPECT_FALSE(c.s().cancelamento.Cancela_cupom_fechado(""));
     EXPECT_TRUE(viuDialogo(*c.t.dialogos, "Erro ao enviar Evento\r"));
     EXPECT_TRUE(c.exibiu("Erro no cancelamento da NFCe"));
     EXPECT_EQ(c.n("select count(*) from CUPOM where CANCELADO = 1"), 0);
@@ -854,24 +854,24 @@ TEST(CancelamentoSAT, SoComARespostaDoEquipamento) {
     c.s().emissao.ModoSAT = true;
     gravar(c, {.numero = "000004", .offline = 0, .chave = "AD35261211222333000181590000000001230000011.xml"});
     // A session without the SAT equipment's cancellation refuses and changes nothing.
-    c.s().CancelarSAT = nullptr;
-    EXPECT_FALSE(c.s().Cancela_cupom_fechado(""));
+    c.s().cancelamento.CancelarSAT = nullptr;
+    EXPECT_FALSE(c.s().cancelamento.Cancela_cupom_fechado(""));
     EXPECT_TRUE(c.exibiu("Cancelamento de CF-e SAT indisponível neste caixa!"));
     EXPECT_EQ(c.n("select count(*) from CUPOM where CANCELADO = 1"), 0);
 
     std::vector<std::string> pedidos;
     RespostaCancelamentoSAT resposta{false, "Erro 7007 - cupom não pode ser cancelado"};
-    c.s().CancelarSAT = [&](const std::string &arquivo) {
+    c.s().cancelamento.CancelarSAT = [&](const std::string &arquivo) {
         pedidos.push_back(arquivo);
         return resposta;
     };
-    EXPECT_FALSE(c.s().Cancela_cupom_fechado(""));
+    EXPECT_FALSE(c.s().cancelamento.Cancela_cupom_fechado(""));
     EXPECT_TRUE(viuDialogo(*c.t.dialogos, "Erro 7007 - cupom não pode ser cancelado"));
     EXPECT_EQ(c.n("select count(*) from CUPOM where CANCELADO = 1"), 0);
     EXPECT_EQ(c.impresso().find("VENDA CANCELADA"), std::string::npos);
 
     resposta = {true, "7000"};
-    EXPECT_TRUE(c.s().Cancela_cupom_fechado(""));
+    EXPECT_TRUE(c.s().cancelamento.Cancela_cupom_fechado(""));
     EXPECT_EQ(pedidos.back(), "AD35261211222333000181590000000001230000011.xml");
     EXPECT_EQ(c.n("select CANCELADO from CUPOM where NUMERO = '000004'"), 1);
     EXPECT_EQ(c.n("select count(*) from CUPOM_ITEM where CANCELADO = 1"), 1);
@@ -956,7 +956,7 @@ TEST_F(CancelamentoRetaguarda, AbastecimentosVoltamAPendentes) {
     m.conexao_posto->Executar("INSERT INTO abastecimentos VALUES (77, 1), (78, 1)");
     c.s().modulo().HabPosto = true;
     gravar(c, {.numero = "000011", .numabast = 77});
-    EXPECT_TRUE(c.s().Cancela_cupom_fechado(""));
+    EXPECT_TRUE(c.s().cancelamento.Cancela_cupom_fechado(""));
     EXPECT_EQ(valor(*m.conexao_posto, "select ex from abastecimentos where registro = 77"), 0);
     EXPECT_EQ(valor(*m.conexao_posto, "select ex from abastecimentos where registro = 78"), 1);
 }

@@ -334,8 +334,8 @@ TEST(TelaVenda, PaineisSaemAntesDaSessao) {
         using SaleSession::SaleSession;
         bool *semPaineis = nullptr;
         ~SessaoObservada() override {
-            *semPaineis =
-                !posto.telaPosto && !telaPainel && !telaDescontoItem && !telaCancelamento && !telaEntrada;
+            *semPaineis = !posto.telaPosto && !telaPainel && !telaDescontoItem &&
+                          !cancelamento.telaCancelamento && !telaEntrada;
         }
     };
     bool semPaineis = false;

@@ -1466,7 +1466,7 @@ Resultado InvarianteModelo(Caixa &c) {
         // cancelled (or may) can only be cancelled: its panel keeps the note's amounts until the cashier
         // leaves it, then the items' (not followed here).
         if ((c.acao.starts_with("fechar") || c.acao.starts_with("mesa") || c.acao.starts_with("prevenda")) &&
-            s.NotaDoCupomCancelada().empty())
+            s.cancelamento.NotaDoCupomCancelada().empty())
             m.painel = (s.CupomPresoAoDocumento() || CartaoCobrado(c, coo)) && m.envio ? *m.envio
                                                                                        : livro::AbrePainel(m);
     }

@@ -1,6 +1,6 @@
-// Cancellation of the open coupon and of a finished one.
+// Cancellation of an item of the open coupon, of the open coupon and of a finished one.
 
-#include "sale/SaleSession.h"
+#include "sale/ControleCancelamento.h"
 
 #include "app/Contexto.h"
 #include "app/Utilitarios.h"
@@ -10,9 +10,21 @@
 #include "fiscal/base/texto.h"
 #include "platform/db/Query.h"
 #include "sale/Comprovante.h"
+#include "sale/ControleCartoes.h"
+#include "sale/ControleImportacao.h"
+#include "sale/ControlePosto.h"
+#include "sale/CouponState.h"
+#include "sale/Cupom.h"
 #include "sale/CupomCancelado.h"
 #include "sale/CupomItem.h"
+#include "sale/ItemDigitado.h"
+#include "sale/NotaPendente.h"
+#include "sale/PagamentosVenda.h"
+#include "sale/PainelPagamento.h"
+#include "sale/ReceiptPrinter.h"
+#include "sale/RecoveryStore.h"
 #include "sale/RegistrosCupom.h"
+#include "sale/SaleGrid.h"
 #include "sale/ServicoCancelamentoNFCe.h"
 
 #include <QString>
@@ -25,6 +37,9 @@ using platform::db::Query;
 using platform::db::Transaction;
 
 namespace {
+
+constexpr const char *kMsgCancelarItem = "CANCELAR ITEM...";
+constexpr const char *kMsgItemJaCancelado = "ITEM JÁ CANCELADO!";
 
 constexpr const char *kModeloVoucher = "ImpCancelamento.fr3";
 constexpr const char *kMsgCupomNaoEncontrado = "Cupom não encontrado!";
@@ -70,8 +85,8 @@ struct Gasta {
 
 // The open coupon's cancelled row takes its note, and the note's number is used up: the next sale never
 // rebuilds that number and key.
-void gravarNotaCancelada(platform::db::Conexao &db, int codCaixa, const SaleSession::NotaDoCupom &nota,
-                         const std::string &codigo) {
+void gravarNotaCancelada(platform::db::Conexao &db, int codCaixa,
+                         const ControleCancelamento::NotaDoCupom &nota, const std::string &codigo) {
     Query q(db, "update CUPOM set NFCE_NUM = :NUMERO, CHAVE_NFCE = :CHAVE, NFCE_PROTOCOLO = :PROTOCOLO, "
                 "OFFLINE = 0, NFCE_SERIE = (select NFCE_SERIE from PARAMETROS where COD_CAIXA = :CAIXA) "
                 "where CODIGO = :CODIGO");
@@ -90,8 +105,8 @@ void gravarNotaCancelada(platform::db::Conexao &db, int codCaixa, const SaleSess
 // The open coupon's cancelled row takes its offline note as a finished sale's (OFFLINE 1, the file in
 // CHAVE_NFCE_OFF): the note goes to the authority with the notes pending and its cancellation follows.
 // Its number is used up, so no later sale rebuilds that number and key.
-void gravarNotaOfflineCancelada(platform::db::Conexao &db, int codCaixa, const SaleSession::NotaDoCupom &nota,
-                                const std::string &codigo) {
+void gravarNotaOfflineCancelada(platform::db::Conexao &db, int codCaixa,
+                                const ControleCancelamento::NotaDoCupom &nota, const std::string &codigo) {
     Query(db,
           "update CUPOM set NFCE_NUM = :NUMERO, CHAVE_NFCE = :CHAVE, CHAVE_NFCE_OFF = :ARQUIVO, "
           "OFFLINE = 1, NFCE_CANCELADA = 'N', "
@@ -164,21 +179,22 @@ std::optional<CupomFechado> LocalizaCupomFechado(platform::db::Conexao &db, app:
 
 // Why a finished coupon cannot be cancelled (none found, already cancelled, its NFC-e cancelled at the
 // authority), told on the screen; false when it can be.
-bool recusaCupomFechado(SaleSession &s, const std::optional<CupomFechado> &c) {
+bool recusaCupomFechado(ServicosVenda &s, PassosCancelamento &passos, const EmissionState &emissao,
+                        const std::optional<CupomFechado> &c) {
     const auto recusa = [&](const char *texto) {
         s.Imprime_display(texto, Cor::Vermelho);
         s.pausa().Pausar(1500);
         s.tela().FocarEntrada();
-        s.MarcaPdvAberto();
+        passos.MarcaPdvAberto();
         return true;
     };
     if (!c)
         return recusa(kMsgCupomNaoEncontrado);
     const bool recibo = c->offline == "2";
-    const bool nfceAutorizada = !recibo && !s.emissao.ModoSAT && !c->protocolo.empty();
+    const bool nfceAutorizada = !recibo && !emissao.ModoSAT && !c->protocolo.empty();
     if (nfceAutorizada && c->nfceCancelada) {
         s.dialogos().ExibeDialogo("NFCe já Cancelada", "Gerenciamento de NFCe", app::tdtInfo);
-        s.MarcaPdvAberto();
+        passos.MarcaPdvAberto();
         return true;
     }
     // No second voucher, outbox copy or authority call for a coupon already cancelled.
@@ -189,9 +205,197 @@ bool recusaCupomFechado(SaleSession &s, const std::optional<CupomFechado> &c) {
 
 } // namespace
 
+ControleCancelamento::ControleCancelamento(VendaCancelamento venda)
+    : ctx_(venda.contexto), servicos_(venda.servicos), s_(venda.passos), cupomAberto(venda.aberto),
+      grid(venda.grid), cupom(venda.cupom), emissao(venda.emissao), temp(venda.temp),
+      notaPendente(venda.notaPendente), LinhaSelecionada(venda.linhaSelecionada),
+      VoltarFormas(venda.voltarFormas), cartoes(venda.cartoes), posto(venda.posto),
+      importacao(venda.importacao) {}
+
+app::TVariaveisModulo &ControleCancelamento::modulo() {
+    return ctx_.modulo;
+}
+app::TVariaveisPrincipal &ControleCancelamento::principal() {
+    return ctx_.principal;
+}
+app::Tfrmmodulo &ControleCancelamento::dados() {
+    return *ctx_.frmmodulo;
+}
+platform::db::Conexao &ControleCancelamento::conexao() {
+    return ctx_.frmmodulo->Local();
+}
+
+void ControleCancelamento::selecionarNumeroItem() {
+    if (telaCancelamento)
+        telaCancelamento->SelecionarNumeroItem();
+}
+
+// --- Item cancellation ---------------------------------------------------------------------------------
+
+void ControleCancelamento::CancelarItem1Click() {
+    if (!itensAlteraveis())
+        return;
+    tela().Repintar();
+    Imprime_display(kMsgCancelarItem, Cor::Branco);
+    ItemCancelar.clear();
+    tela().RotuloPainel(Painel::CancelarItem, "Número do Item:");
+    tela().AbrirPainel(Painel::CancelarItem, "0");
+    selecionarNumeroItem();
+    if (!telaCancelamento)
+        ed_cancelar_itemEnter();
+}
+
+void ControleCancelamento::ed_cancelar_itemKeyPress(char tecla) {
+    if (tecla == kTeclaEsc) {
+        fecharPainelItem(Painel::CancelarItem);
+        return;
+    }
+    if (tecla != kTeclaEnter)
+        return;
+
+    const EntradaBloqueada bloqueada(bloqueio());
+
+    const int numero = NumeroItemDigitado(tela().ValorPainel(Painel::CancelarItem));
+    const std::string item = numero > 0 ? app::CompletaZeros(std::to_string(numero), 3) : std::string();
+    const ItemProcurado achado = ProcurarItem(cupomAberto, grid, numero);
+
+    auto esperarOutroNumero = [&](const char *mensagem) {
+        Imprime_display(mensagem, Cor::Vermelho);
+        pausa().Pausar(1000);
+        Imprime_display(kMsgCancelarItem, Cor::Branco);
+    };
+    if (!achado.item) {
+        esperarOutroNumero(kMsgItemNaoEncontrado);
+        bloqueio().Bloquear(false);
+        tela().FocarPainel(Painel::CancelarItem);
+        selecionarNumeroItem();
+        return;
+    }
+    if (achado.repetido) {
+        // Its cancellation line (or its discount line) repeats the number.
+        esperarOutroNumero(kMsgItemJaCancelado);
+        LinhaSelecionada = grid.RowCount() - 1;
+        if (telaCancelamento)
+            telaCancelamento->SelecionarLinha(LinhaSelecionada);
+        bloqueio().Bloquear(false);
+        tela().FocarPainel(Painel::CancelarItem);
+        selecionarNumeroItem();
+        return;
+    }
+
+    LinhaSelecionada = achado.linha;
+    ItemCancelar = item;
+    if (telaCancelamento)
+        telaCancelamento->SelecionarLinha(achado.linha);
+    const ItemCupom &i = *achado.item;
+    Imprime_display("Cancelar: " + item + " " + InicioTexto(i.descricao, 15) + " " +
+                        base::FormatarValorBr(i.quantidade, kMascaraQtde) + " x " + "R$ " +
+                        FormataValor(cupom.MascaraValor, i.unitario.ToDouble()) + " = " + "R$ " +
+                        FormataValor(cupom.MascaraValor, i.total.ToDouble()),
+                    Cor::Branco);
+    modulo().SaidaSenhaLiberada = true;
+    tela().RotuloPainel(Painel::CancelarItem, "Confirma?");
+    bloqueio().Bloquear(false);
+    tela().ConfirmarNoPainel(Painel::CancelarItem);
+}
+
+void ControleCancelamento::bt_cancelar_item_simClick() {
+    if (ItemCancelar.empty())
+        return;
+    if (modulo().AutorizaCancItem) {
+        tela().Repintar();
+        AbrePainelSenha(kModoCancelarItem);
+        return;
+    }
+    Cancela_Item(ItemCancelar);
+}
+
+void ControleCancelamento::bt_cancelar_item_naoClick() {
+    Imprime_display(kMsgInformeProduto, Cor::Branco);
+    tela().FecharPainel(Painel::CancelarItem);
+    tela().FocarEntrada();
+}
+
+std::string ControleCancelamento::TextoCancelamentoItem(int item, double qtde, double unitario,
+                                                        double total) const {
+    return "<FONT color=\"#FF0000\">Cancelamento do Item " + app::CompletaZeros(std::to_string(item), 4) +
+           "  " + app::CompletaTexto(base::FormatarValorBr(-qtde, kMascaraQtde), 10, " ", 1) +
+           app::CompletaTexto(FormataValor(cupom.MascaraValor, unitario), 9, " ", 1) +
+           app::CompletaTexto(FormataValor(cupom.MascaraValor, -total), 9, " ", 1) + "</FONT>";
+}
+
+void ControleCancelamento::Cancela_Item(const std::string &sItem) {
+    auto &v = modulo();
+    const int casas = v.CasasDecimais;
+    const int numero = NumeroItemDigitado(sItem);
+    auto voltarAEntrada = [&](const std::string &mensagem, Cor cor) {
+        Imprime_display(mensagem, cor);
+        pausa().Pausar(1000);
+        Imprime_display(kMsgInformeProduto, Cor::Branco);
+        tela().FocarEntrada();
+    };
+    if (numero <= 0 || LinhaSelecionada < 0 || LinhaSelecionada >= grid.RowCount())
+        return;
+    const int linha = LinhaSelecionada;
+    // The coupon's item the selected row shows.
+    ItemCupom *item = cupomAberto.item(grid.NumeroItem(linha));
+    if (!item)
+        return;
+
+    const std::string resultado =
+        impressora().ImprimeItemCancelado(principal().PortaImpressora, app::CompletaZeros(sItem, 3));
+    if (resultado != "OK") {
+        voltarAEntrada(resultado, Cor::Vermelho);
+        return;
+    }
+    tela().FecharPainel(Painel::CancelarItem);
+    tela().Repintar();
+
+    const int abastecimento = grid.Papel(linha) == PapelLinha::Item && item->vivo() ? item->abastecimento : 0;
+    ItemCupom cancelamento = RepeticaoDoItem(*item);
+    cancelamento.cancelado = true;
+
+    // The recovery row goes first: a row that cannot be written leaves the item live, so the screen,
+    // the totals and a restart agree.
+    try {
+        InserirCupomItem(ctx_, conexao(), TabelaCupomItem::CupomAberto, cupomAberto.numero, cancelamento,
+                         "C");
+    } catch (const std::exception &e) {
+        ctx_.logs.Log(std::string("Erro ao cancelar o item: ") + e.what());
+        voltarAEntrada(e.what(), Cor::Vermelho);
+        return;
+    }
+
+    const std::string numero4 = app::CompletaZeros(std::to_string(numero), 4);
+    const std::string texto = TextoCancelamentoItem(
+        numero, cancelamento.quantidade, cancelamento.unitario.ToDouble(), cancelamento.total.ToDouble());
+
+    item->cancelado = true;
+    grid.Atualizar(linha);
+    --cupomAberto.quantidadeItens;
+    cupomAberto.total = ArredondaSoma(cupomAberto.total - cancelamento.total, casas);
+    LinhaSelecionada = grid.AdicionarItem(item->numero, PapelLinha::Cancelamento, texto);
+    if (telaCancelamento)
+        telaCancelamento->SelecionarLinha(LinhaSelecionada);
+    tela().FocarGrade();
+    CupomAlterado();
+    AplicaPromocoes();
+
+    // A cancelled delivery item gives the delivery back to every till.
+    if (abastecimento > 0)
+        posto.LiberaAbastecimento(abastecimento);
+
+    AtualizaTotais();
+    Imprime_display("ITEM " + numero4 + " CANCELADO!", Cor::Branco);
+    pausa().Pausar(1000);
+    Imprime_display(kMsgInformeProduto, Cor::Branco);
+    tela().FocarEntrada();
+    tela().Repintar();
+}
+
 // --- F4 ------------------------------------------------------------------------------------------------
 
-void SaleSession::CancelarCupom1Click() {
+void ControleCancelamento::CancelarCupom1Click() {
     SupervisorCancelamento.reset();
     tela().FotoProduto({});
     if (modulo().AutorizaCancCupom) {
@@ -201,7 +405,7 @@ void SaleSession::CancelarCupom1Click() {
         }
         // On a free till the supervisor is asked only for a coupon that can be cancelled, and sees which.
         const auto achado = LocalizaCupomFechado(conexao(), dados(), "");
-        if (recusaCupomFechado(*this, achado))
+        if (recusaCupomFechado(servicos_, s_, emissao, achado))
             return;
         AbrePainelSenha(kModoCancelarCupom);
         tela().RotuloPainel(Painel::SenhaSupervisor, std::string(kModoCancelarCupom) + " " + achado->coo);
@@ -213,9 +417,17 @@ void SaleSession::CancelarCupom1Click() {
         Cancela_cupom_fechado("");
 }
 
+void ControleCancelamento::CancelamentoCupomAutorizado() {
+    SupervisorCancelamento = modulo().CodSupervisor;
+    if (cupom.Aberto())
+        Cancela_cupom_aberto();
+    else
+        Cancela_cupom_fechado("");
+}
+
 // --- The open coupon ------------------------------------------------------------------------------------
 
-std::optional<SaleSession::NotaDoCupom> SaleSession::NotaDoCupomAberto() {
+std::optional<ControleCancelamento::NotaDoCupom> ControleCancelamento::NotaDoCupomAberto() {
     if (cupomAberto.documento && cupomAberto.documento->sucesso &&
         cupomAberto.tipoDocumento == TipoDocumento::NFCe) {
         if (!cupomAberto.documento->autorizada)
@@ -232,7 +444,7 @@ std::optional<SaleSession::NotaDoCupom> SaleSession::NotaDoCupomAberto() {
     return NotaDoCupom{enviada->numero, enviada->chave, enviada->arquivo, {}};
 }
 
-std::string SaleSession::NotaDoCupomCancelada() {
+std::string ControleCancelamento::NotaDoCupomCancelada() {
     if ((!CancelamentoNaoGravado && !CancelamentoPedido) || !cupom.Aberto())
         return {};
     const auto nota = NotaDoCupomAberto();
@@ -249,7 +461,7 @@ std::string SaleSession::NotaDoCupomCancelada() {
     return {};
 }
 
-void SaleSession::guardaCancelamentoNaoGravado() {
+void ControleCancelamento::guardaCancelamentoNaoGravado() {
     // Best effort: the answer stays in memory for this run, and a later try asks the authority again,
     // whose duplicate answer is consulted.
     try {
@@ -259,7 +471,7 @@ void SaleSession::guardaCancelamentoNaoGravado() {
     }
 }
 
-void SaleSession::RetomaCancelamentoNaoGravado() {
+void ControleCancelamento::RetomaCancelamentoNaoGravado() {
     CancelamentoNaoGravado.reset();
     CancelamentoPedido.reset();
     const auto guardado = temp.LerCancelamentoNota();
@@ -282,7 +494,7 @@ void SaleSession::RetomaCancelamentoNaoGravado() {
     CancelamentoNaoGravado = r;
 }
 
-std::optional<SaleSession::NotaDoCupom> SaleSession::NotaOfflineDoCupomAberto() {
+std::optional<ControleCancelamento::NotaDoCupom> ControleCancelamento::NotaOfflineDoCupomAberto() {
     if (cupomAberto.documento && cupomAberto.tipoDocumento == TipoDocumento::NFCe) {
         const auto &d = *cupomAberto.documento;
         if (!d.sucesso || d.autorizada || !d.contingencia || d.chave.size() != 44)
@@ -300,8 +512,8 @@ std::optional<SaleSession::NotaDoCupom> SaleSession::NotaOfflineDoCupomAberto() 
 
 // The open coupon's CUPOM row as its cancellation records it (`cancelado`, the consumer by path) and, with
 // `itensEFormas`, its items cancelled and the forms typed.
-void SaleSession::GravaCupomAbertoCancelado(const std::string &chave, bool cancelado, bool consumidor,
-                                            bool itensEFormas) {
+void ControleCancelamento::GravaCupomAbertoCancelado(const std::string &chave, bool cancelado,
+                                                     bool consumidor, bool itensEFormas) {
     LinhaCupom l = LinhaDoCaixa(chave, modulo(), principal());
     l.qtdItens = cupomAberto.quantidadeItens;
     l.valorProduto = cupomAberto.total;
@@ -332,7 +544,7 @@ void SaleSession::GravaCupomAbertoCancelado(const std::string &chave, bool cance
     }
 }
 
-void SaleSession::Cancela_cupom_aberto() {
+void ControleCancelamento::Cancela_cupom_aberto() {
     auto &v = modulo();
     auto &p = principal();
     // The authoriser stays set for the finished coupon's cancellation this one may run, and is spent after.
@@ -538,7 +750,8 @@ void SaleSession::Cancela_cupom_aberto() {
     MarcaPdvAberto();
 }
 
-bool SaleSession::CancelaCFeDoCupomAberto(const std::string &chave, const std::optional<int> &supervisor) {
+bool ControleCancelamento::CancelaCFeDoCupomAberto(const std::string &chave,
+                                                   const std::optional<int> &supervisor) {
     const DocumentoEmitido cfe = *cupomAberto.documento;
     if (!CancelarSAT) {
         Imprime_display(kMsgSatIndisponivel, Cor::Vermelho);
@@ -583,14 +796,14 @@ bool SaleSession::CancelaCFeDoCupomAberto(const std::string &chave, const std::o
 
 // --- A finished coupon ----------------------------------------------------------------------------------
 
-bool SaleSession::Cancela_cupom_fechado(const std::string &numcup) {
+bool ControleCancelamento::Cancela_cupom_fechado(const std::string &numcup) {
     auto &v = modulo();
     auto &p = principal();
     const Gasta gasta{SupervisorCancelamento};
 
     const auto achado = LocalizaCupomFechado(conexao(), dados(), numcup);
     if (!achado) {
-        recusaCupomFechado(*this, achado);
+        recusaCupomFechado(servicos_, s_, emissao, achado);
         return false;
     }
     const CupomFechado &c = *achado;
@@ -609,7 +822,7 @@ bool SaleSession::Cancela_cupom_fechado(const std::string &numcup) {
     // A contingency note not sent yet was printed with its QR code: it still goes to the authority with
     // the notes pending, and its cancellation event follows once it is authorised.
     const bool contingencia = !recibo && !sat && !nfceAutorizada && offline == "1" && chaveNFCe.size() == 44;
-    if (recusaCupomFechado(*this, achado))
+    if (recusaCupomFechado(servicos_, s_, emissao, achado))
         return false;
 
     // The cancelled-sale line; for a fiscal document only once the authority or the equipment confirmed.
@@ -693,17 +906,18 @@ bool SaleSession::Cancela_cupom_fechado(const std::string &numcup) {
     return true;
 }
 
-void SaleSession::ComprovanteCancelamentoContingencia(const std::string &coo, const std::string &chaveNFCe,
-                                                      double valor) {
+void ControleCancelamento::ComprovanteCancelamentoContingencia(const std::string &coo,
+                                                               const std::string &chaveNFCe, double valor) {
     janelas().ImprimirRelatorio(
         kModeloVoucher,
         VariaveisComprovanteCancelamento(coo, chaveNFCe, kProtocoloPendente, valor, relogio().Agora()));
 }
 
-bool SaleSession::CancelaNFCeAutorizada(const std::string &chaveNFCe, const QDate &data,
-                                        const std::string &chaveCupom, const std::string &codCliente,
-                                        const std::string &arquivoNota, const std::function<void()> &gravar,
-                                        const std::function<void()> &antesDeEnviar) {
+bool ControleCancelamento::CancelaNFCeAutorizada(const std::string &chaveNFCe, const QDate &data,
+                                                 const std::string &chaveCupom, const std::string &codCliente,
+                                                 const std::string &arquivoNota,
+                                                 const std::function<void()> &gravar,
+                                                 const std::function<void()> &antesDeEnviar) {
     auto &v = modulo();
     using Desfecho = ResultadoCancelamentoNFCe::Desfecho;
     const PedidoCancelamentoNFCe pedido{chaveCupom,  chaveNFCe, data,         {}, SupervisorCancelamento,
