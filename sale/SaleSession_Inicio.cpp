@@ -78,8 +78,12 @@ void SaleSession::FormShow() {
     // names it, keeps it).
     try {
         if (temp.LerReserva()) {
+            // A back-office connection open before the start stays open: only the one opened here closes.
+            const auto &servidor = ctx_.frmmodulo->Conexao_server;
+            const bool jaAberta = servidor && servidor->Aberta();
             importacao.AcertaReservaPendente();
-            retaguarda.DesconectaBaseServidor();
+            if (!jaAberta)
+                retaguarda.DesconectaBaseServidor();
         }
     } catch (const std::exception &e) {
         ctx_.logs.Log(std::string("Erro ao liberar o documento reservado: ") + e.what());
