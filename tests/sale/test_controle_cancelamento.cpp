@@ -17,6 +17,7 @@
 #include "sale/CurrentItem.h"
 #include "sale/ItemDigitado.h"
 #include "sale/JanelasVenda.h"
+#include "sale/LocalizarProduto.h"
 #include "sale/NotaPendente.h"
 #include "sale/PagamentosVenda.h"
 #include "sale/PortaTEF.h"
@@ -116,23 +117,22 @@ struct CancelamentoSemSessao {
     app::TContexto &ctx = *t.b.contexto;
     VendaDoTeste venda{ctx};
     Cupom aberto;
-    SaleGrid grid;
+    SaleGrid grid{aberto};
     CouponState cupom;
-    CurrentItem item{ctx.modulo};
-    Payments pagamentos;
+    ItemEntrada item;
+    bool voltarFormas = false;
     EmissionState emissao;
     RecoveryStore temp{*t.b.conexao, ctx.modulo.CodCaixa};
     NotaPendente notaPendente{venda, temp};
-    std::optional<DocumentoEmitido> documento;
-    TipoDocumento tipoDocumento = TipoDocumento::Comprovante;
     int linhaSelecionada = -1;
     ControleCartoes cartoes{venda};
     ControleServidor retaguarda{venda};
-    ControleImportacao importacao{VendaImportacao{venda, retaguarda, cupom, item, {}, {}, {}, {}, {}, {}}};
+    ControleImportacao importacao{
+        VendaImportacao{venda, retaguarda, cupom, aberto, item, {}, {}, {}, {}, {}, {}}};
     ControlePosto posto{VendaPosto{venda, aberto, item, cupom, {}, {}, {}}};
-    ControleCancelamento c{VendaCancelamento{ctx, venda, venda, aberto, grid, cupom, pagamentos, emissao,
-                                             temp, notaPendente, documento, tipoDocumento, linhaSelecionada,
-                                             cartoes, posto, importacao}};
+    ControleCancelamento c{VendaCancelamento{ctx, venda, venda, aberto, grid, cupom, emissao, temp,
+                                             notaPendente, linhaSelecionada, voltarFormas, cartoes, posto,
+                                             importacao}};
 
     CancelamentoSemSessao() {
         ctx.modulo.COO = kCoo;
@@ -153,12 +153,10 @@ struct CancelamentoSemSessao {
         i.cst = "000";
         i.unidade = "UN";
         InserirCupomItem(ctx, *t.b.conexao, TabelaCupomItem::CupomAberto, kCoo, i);
-        SaleLine l = LinhaDoItem(i);
-        l.Tipo = kLinhaItem;
-        grid.Adicionar(l);
-        cupom.TotalCupom = ArredondaSoma(cupom.TotalCupom + i.total, 2);
-        ++cupom.QtdItensCupom;
         aberto.itens.push_back(i);
+        grid.AdicionarItem(n, PapelLinha::Item, "item");
+        aberto.total = ArredondaSoma(aberto.total + i.total, 2);
+        ++aberto.quantidadeItens;
     }
     long long linhasCanceladas() {
         return t.Inteiro(std::string("select count(*) from CUPOM_ITEM_TEMP where COD_CUPOM = '") + kCoo +
@@ -206,8 +204,8 @@ TEST(CancelamentoSemSessao, ItemCancelledThroughItsPanel) {
         EXPECT_FALSE(f.aberto.item(1)->cancelado);
         EXPECT_EQ(f.linhasCanceladas(), caso.cancelado ? 1 : 0);
         if (caso.cancelado) {
-            EXPECT_EQ(f.cupom.TotalCupom, Currency::FromDouble(27.90));
-            EXPECT_EQ(f.cupom.QtdItensCupom, 1);
+            EXPECT_EQ(f.aberto.total, Currency::FromDouble(27.90));
+            EXPECT_EQ(f.aberto.quantidadeItens, 1);
             ASSERT_EQ(f.grid.RowCount(), 3);
             EXPECT_EQ(f.grid.Linha(1).Cancelado, 1);
             EXPECT_EQ(f.grid.Linha(2).Tipo, kLinhaCancelamento);
@@ -219,8 +217,8 @@ TEST(CancelamentoSemSessao, ItemCancelledThroughItsPanel) {
             EXPECT_NE(std::find(f.venda.display.begin(), f.venda.display.end(), "ITEM 0002 CANCELADO!"),
                       f.venda.display.end());
         } else {
-            EXPECT_EQ(f.cupom.TotalCupom, Currency::FromDouble(63.70));
-            EXPECT_EQ(f.cupom.QtdItensCupom, 2);
+            EXPECT_EQ(f.aberto.total, Currency::FromDouble(63.70));
+            EXPECT_EQ(f.aberto.quantidadeItens, 2);
             EXPECT_EQ(f.grid.RowCount(), 2);
             EXPECT_EQ(f.grid.Linha(1).Cancelado, 0);
             EXPECT_TRUE(f.venda.passos.empty());

@@ -109,7 +109,7 @@ TEST(RecuperacaoItens, CupomRetomadoEOCupomMantido) {
     s->LinhaSelecionada = s->grid.BuscarItem(1);
     ASSERT_TRUE(s->Desconto_Item("1", 1.37));
     s->LinhaSelecionada = s->grid.BuscarItem(3);
-    s->Cancela_Item("3");
+    s->cancelamento.Cancela_Item("3");
     const Cupom mantido = s->cupomAberto;
     ASSERT_TRUE(mantido.item(3) && mantido.item(3)->cancelado);
     ASSERT_EQ(mantido.quantidadeItens, 3);
