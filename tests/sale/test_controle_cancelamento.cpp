@@ -136,6 +136,7 @@ struct CancelamentoSemSessao {
 
     CancelamentoSemSessao() {
         ctx.modulo.COO = kCoo;
+        aberto.numero = kCoo;
         InserirCupomTemp(*t.b.conexao, {kCoo, kCoo, "1", QDate(2026, 12, 14), QTime(10, 0)});
         cupom.FlagsAbertura();
         lanca(1, 1, 27.90);
