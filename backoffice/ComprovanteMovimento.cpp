@@ -31,9 +31,10 @@ void PrepararComprovante(platform::report::Report &r, TipoMovimento tipo, const 
     r.prepare();
 }
 
-DestinoComprovante ImpressoraPadrao(app::TContexto &contexto) {
-    return [&contexto](const platform::report::Report &r) {
+DestinoComprovante ImpressoraPadrao(app::TContexto &contexto, const std::string &impressora) {
+    return [&contexto, impressora](const platform::report::Report &r) {
         platform::report::PrintOptions opcoes;
+        opcoes.printer = QString::fromStdString(impressora);
         opcoes.showDialog = false;
         const QString pdf = platform::report::printOrPdf(r, opcoes, QString::fromStdString(app::PastaPDF()),
                                                          QStringLiteral("Comprovante"));

@@ -28,9 +28,9 @@ void PrepararComprovante(platform::report::Report &relatorio, TipoMovimento tipo
 // Sends one prepared voucher out; throws when it cannot be printed.
 using DestinoComprovante = std::function<void(const platform::report::Report &)>;
 
-// The system's default printer, with no print dialog. A till without a printer keeps the voucher as a PDF
-// in the data root's PDF folder and tells the operator where (only logged while the order program drives
-// the till).
-DestinoComprovante ImpressoraPadrao(app::TContexto &contexto);
+// The system's default printer (or the one named), with no print dialog. A till without a printer keeps
+// the voucher as a PDF in the data root's PDF folder and tells the operator where (only logged while the
+// order program drives the till).
+DestinoComprovante ImpressoraPadrao(app::TContexto &contexto, const std::string &impressora = {});
 
 } // namespace zv::backoffice

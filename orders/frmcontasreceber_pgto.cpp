@@ -3,6 +3,7 @@
 #include "app/Contexto.h"
 #include "app/RegistroNaoFiscal.h"
 #include "app/Utilitarios.h"
+#include "backoffice/ComprovanteMovimento.h"
 #include "backoffice/EditValor.h"
 #include "backoffice/JanelaConsulta.h"
 #include "fiscal/base/texto.h"
@@ -424,15 +425,10 @@ void Tfrmcontasreceber_pgto::imprimirComprovante() {
         relatorio.setVariable("pdv", QString::number(ctx.modulo.CodCaixa));
         relatorio.setVariable("valor", Q("R$ " + dinheiro(somaMeios())));
         relatorio.prepare();
-        if (DestinoComprovante) {
+        if (DestinoComprovante)
             DestinoComprovante(relatorio);
-        } else {
-            platform::report::PrintOptions opcoes;
-            opcoes.printer = Q(ctx.principal.PortaImpressora);
-            opcoes.showDialog = false;
-            if (!relatorio.print(opcoes))
-                throw std::runtime_error("Não foi possível imprimir o comprovante.");
-        }
+        else
+            backoffice::ImpressoraPadrao(ctx, ctx.principal.PortaImpressora)(relatorio);
     }
 }
 

@@ -4,11 +4,13 @@
 
 #include "ReceberTeste.h"
 
+#include "app/DANFCe.h"
 #include "backoffice/EditValor.h"
 #include "orders/frmContasreceber_banco.h"
 #include "orders/frmcontasreceber.h"
 #include "orders/frmcontasreceber_pgto.h"
 #include "platform/os/Paths.h"
+#include "platform/report/ImpressaoOuPdf.h"
 
 #include <QDateEdit>
 #include <QLabel>
@@ -142,6 +144,30 @@ TEST_F(TelaPgto, DinheiroComTrocoGravaEImprime) {
               "DENOMINACAO FROM NAO_FISCAL ORDER BY ID"),
         "000000000000000CX001001000000000001|RC|RECEBIMENTO|10200|||-|CN\n"
         "000000000000000CX001001000000000001|RG|RELATÓRIO GERENCIAL|0|00001|000007|000002|RG\n");
+}
+
+// A till with no printer at all keeps the three copies as PDFs and says where, and the payment stands.
+TEST_F(TelaPgto, SemImpressoraAsViasFicamEmPdf) {
+    if (!platform::report::noPrinter({}))
+        GTEST_SKIP() << "this machine has a printer";
+    InserirTitulo(r(), {.codigo = "000001/01", .data_vencimento = "2026-01-10"});
+    auto j = Browser();
+    j->DestinoComprovante = nullptr;
+    Receber(*j, Qt::Key_F2, [&](Tfrmcontasreceber_pgto &p) {
+        Digitar(p.rdinheiro, "100");
+        p.bgravar->click();
+    });
+    EXPECT_EQ(Titulo("000001/01"), "100.00|0.00|2");
+    std::vector<std::string> pdfs;
+    for (const auto &e : std::filesystem::directory_iterator(app::PastaPDF()))
+        if (e.path().filename().string().starts_with("Comprovante_"))
+            pdfs.push_back(e.path().string());
+    ASSERT_EQ(pdfs.size(), 3u);
+    for (const auto &pdf : pdfs) {
+        EXPECT_NE(test::PdfTexto(pdf).find("R$ 100,00"), std::string::npos) << pdf;
+        EXPECT_TRUE(Viu("Sem impressora: o comprovante foi gravado em PDF:\n" + pdf)) << pdf;
+    }
+    EXPECT_FALSE(Viu("Houve erro no processamento!"));
 }
 
 TEST_F(TelaPgto, TresTitulosNoReciboEmOrdemDeVencimento) {
