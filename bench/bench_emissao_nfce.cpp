@@ -236,8 +236,8 @@ struct Caixa {
             s->LancaItem(i, "");
         s->cupomAberto.total = zv::base::Currency::FromDouble(total);
         s->cupomAberto.quantidadeItens = static_cast<int>(itens.size());
-        s->painel.Abrir(s->cupomAberto.total);
-        s->painel.Troco = zv::base::Currency(550) - s->cupomAberto.total;
+        s->fechamento.painel.Abrir(s->cupomAberto.total);
+        s->fechamento.painel.Troco = zv::base::Currency(550) - s->cupomAberto.total;
         ctx->modulo.COO = ctx->modulo.ProximoCupom = ctx->modulo.CCF =
             QString::number(numero).rightJustified(6, '0').toStdString();
         sql("DELETE FROM CUPOM_TEMP");

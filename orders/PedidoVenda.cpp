@@ -156,8 +156,8 @@ void TPedidoVenda::Executar(const std::string &texto, const std::string &id) {
 }
 
 void TPedidoVenda::cancelarCupomAberto() {
-    if (s_.painelAberto)
-        s_.bt_cancelar_fechamentoClick();
+    if (s_.fechamento.painelAberto)
+        s_.fechamento.bt_cancelar_fechamentoClick();
     if (!s_.cupom.Aberto())
         return;
     // A note that may already be valid at the tax authority is never dropped with its coupon: the
@@ -188,8 +188,8 @@ std::string TPedidoVenda::realizar(const PedidoModulo &pedido) {
             modulo_.ImprimeBatido(ticket, true, pedido.NomeCliente());
     }
     // The payment panel, its discount or surcharge, the consumer and the delivery.
-    s_.FecharCupom1Click();
-    if (!s_.painelAberto)
+    s_.fechamento.FecharCupom1Click();
+    if (!s_.fechamento.painelAberto)
         throw EModulo(erroVenda(textoFalha()));
     s_.emissao.ImprimirDocumento = pedido.ImprimeDanfe;
     descontoAcrescimo(pedido);
@@ -252,18 +252,18 @@ void TPedidoVenda::registrarCodigo(const std::string &codigo, bool extra) {
 }
 
 void TPedidoVenda::mostrar() {
-    if (s_.telaPainel)
-        s_.telaPainel->Mostrar(s_.painel, s_.cupom.MascaraValor);
+    if (s_.fechamento.telaPainel)
+        s_.fechamento.telaPainel->Mostrar(s_.fechamento.painel, s_.cupom.MascaraValor);
 }
 
 void TPedidoVenda::focar(CampoPainel campo) {
-    if (s_.telaPainel)
-        s_.telaPainel->Focar(campo);
+    if (s_.fechamento.telaPainel)
+        s_.fechamento.telaPainel->Focar(campo);
 }
 
 // The discount, or else the surcharge, keyed into the panel's field in money.
 void TPedidoVenda::descontoAcrescimo(const PedidoModulo &pedido) {
-    auto &p = s_.painel;
+    auto &p = s_.fechamento.painel;
     s_.cupomAberto.desconto = 0;
     s_.cupomAberto.acrescimo = 0;
     p.ValorDescAcre = 0;
@@ -284,7 +284,7 @@ void TPedidoVenda::descontoAcrescimo(const PedidoModulo &pedido) {
     p.ModoDescAcre = modo;
     p.ValorDescAcre = valor;
     mostrar();
-    s_.ED_DESC_ACREExit();
+    s_.fechamento.ED_DESC_ACREExit();
     focar(CampoPainel::ed_forma1);
 }
 
@@ -303,7 +303,7 @@ void TPedidoVenda::consumidor(const PedidoModulo &pedido) {
 // The payments as the operator keys them: form and amount of each field, the fields the order does not
 // use left empty (never the rest the panel proposes on its own).
 void TPedidoVenda::pagamentos(const PedidoModulo &pedido) {
-    auto &p = s_.painel;
+    auto &p = s_.fechamento.painel;
     const int formas = static_cast<int>(p.Formas().size());
     for (const auto &pg : pedido.Pagamentos)
         if (pg.tipo < 1 || pg.tipo > formas)
@@ -335,7 +335,7 @@ void TPedidoVenda::pagamentos(const PedidoModulo &pedido) {
 // The sum of the payments and the change; a delivery's freight is paid with the order, out of the
 // change.
 void TPedidoVenda::totais(const PedidoModulo &pedido) {
-    auto &p = s_.painel;
+    auto &p = s_.fechamento.painel;
     base::Currency soma;
     for (int i = 1; i <= 3; ++i)
         if (p.Forma(i).Visivel)
@@ -356,8 +356,8 @@ void TPedidoVenda::totais(const PedidoModulo &pedido) {
 void TPedidoVenda::confirmar() {
     s_.modulo().MensagemErroNota.clear();
     try {
-        s_.LerPainel();
-        s_.bt_confirmar_fechamentoClick();
+        s_.fechamento.LerPainel();
+        s_.fechamento.bt_confirmar_fechamentoClick();
     } catch (const std::exception &e) {
         throw EModulo(erroVenda(e.what()));
     }

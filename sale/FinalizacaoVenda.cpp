@@ -31,13 +31,13 @@ constexpr const char *kMsgDiscoCheio =
 
 // The closing panel's confirm button and focus; a session without the panel (the order module) has neither.
 void habilitaConfirmar(SaleSession &s, bool habilitado) {
-    if (s.telaPainel)
-        s.telaPainel->HabilitarConfirmar(habilitado);
+    if (s.fechamento.telaPainel)
+        s.fechamento.telaPainel->HabilitarConfirmar(habilitado);
 }
 
 void focaPainel(SaleSession &s, CampoPainel campo) {
-    if (s.telaPainel)
-        s.telaPainel->Focar(campo);
+    if (s.fechamento.telaPainel)
+        s.fechamento.telaPainel->Focar(campo);
 }
 
 Cor corDisplay(CorDisplay c) {
@@ -116,19 +116,6 @@ bool discoCheio(SaleSession &s) {
 }
 
 } // namespace
-
-ValoresFechamento FinalizacaoVenda::ValoresDoPainel(const SaleSession &s) {
-    ValoresFechamento v;
-    for (size_t n = 0; n < 3; ++n) {
-        const auto &slot = s.cupomAberto.pagamentos[n];
-        v.pagamentos[n] = {slot.forma, slot.valor, slot.parcelas > 0 ? slot.parcelas : 1};
-    }
-    v.totalPagar = s.painel.TotalPagar;
-    v.totalizador = s.painel.Totalizador;
-    v.troco = s.painel.Troco;
-    v.descAcre = s.painel.ValorDescAcre;
-    return v;
-}
 
 int FinalizacaoVenda::parametro(const char *coluna) const {
     return s_.dados().RetornaIntegerTabela(coluna, "PARAMETROS", "COD_CAIXA", s_.modulo().CodCaixa);
@@ -422,7 +409,7 @@ void FinalizacaoVenda::erroNoDocumento(const std::string &texto) {
     else
         s_.dialogos().CaixaMensagem("Essa ação gerou o erro:\r\n" + texto, "Zorvanatec",
                                     platform::ui::InfoDialogo::Tipo::Erro);
-    s_.OcultaPainelFechamento();
+    s_.fechamento.OcultaPainelFechamento();
     s_.tela().MenuAtivo("pop_principal");
     s_.tela().HabilitarAreaItens(true);
     s_.tela().FocarEntrada();
@@ -596,7 +583,8 @@ void FinalizacaoVenda::relatorioDelivery() {
     q.bind(":codigo", s_.modulo().DestCodigo).exec();
     Windows::Variaveis variaveis = VariaveisCliente(q.next() ? &q : nullptr);
     variaveis.emplace_back("numero_cupom", s_.modulo().COO);
-    variaveis.emplace_back("total", s_.FormataValor(s_.cupom.MascaraValor, s_.painel.TotalPagar.ToDouble()));
+    variaveis.emplace_back(
+        "total", s_.FormataValor(s_.cupom.MascaraValor, s_.fechamento.painel.TotalPagar.ToDouble()));
     s_.janelas().ImprimirRelatorio("delivery.fr3", variaveis);
 }
 
@@ -682,7 +670,7 @@ void FinalizacaoVenda::liberaTela(const ValoresFechamento &v) {
     s_.cupomAberto.voucherTroca.clear();
     s_.cupomAberto.valorVoucher = base::Currency();
     auto &t = s_.tela();
-    s_.OcultaPainelFechamento();
+    s_.fechamento.OcultaPainelFechamento();
     t.MenuAtivo("pop_principal");
     t.HabilitarAreaItens(true);
     s_.cupom.StatusCupom[kCupomAberto] = false;

@@ -30,9 +30,6 @@ public:
     // Passes of the records before the coupon is left open with the error shown.
     static constexpr int kTentativasGravacao = 3;
 
-    // The closing panel's values as the session holds them (its model and the chosen payments).
-    static ValoresFechamento ValoresDoPainel(const SaleSession &sessao);
-
 private:
     bool recusa(const std::string &texto);
     void liberaConfirmar();

@@ -9,6 +9,7 @@
 // are grouped by area, and each area adds its members in its own marked block.
 
 #include "sale/ControleCartoes.h"
+#include "sale/ControleFechamento.h"
 #include "sale/ControleImportacao.h"
 #include "sale/ControlePosto.h"
 #include "sale/ControleServidor.h"
@@ -80,7 +81,7 @@ struct SalePorts {
     std::unique_ptr<PortaTEF> tef;
 };
 
-class SaleSession : public ServicosVenda, public PassosCancelamento {
+class SaleSession : public ServicosVenda, public PassosCancelamento, public PassosFechamento {
 public:
     // The data module (contexto.frmmodulo) must exist: the session works on its local connection. Every
     // port up to `fiscal` must be given (std::invalid_argument otherwise).
@@ -179,7 +180,7 @@ public:
     // Sets a step flag of the open coupon and its CUPOM_TEMP column.
     void MarcaEtapa(int indice);
     // The payment-form names of the closing panel's combos.
-    std::vector<std::string> NomesFormasPagamento() const;
+    std::vector<std::string> NomesFormasPagamento() const override;
     // "Data: dd/mm/yyyy ---- hh:nn:ss hrs".
     std::string TextoRelogio() const;
     // The order module's program (folder of the executable) and its command folder.
@@ -189,7 +190,6 @@ public:
     // --- Key table: main pop-up menu ---------------------------------------------------------------
     void Opes1Click();                 // F1
     void PesquisadeProdutos1Click();   // F2
-    void FecharCupom1Click();          // F3
     void CancelarCupom1Click();        // F4
     void CancelarItem1Click();         // F5
     void DescAcresItemClick();         // Ctrl+F5
@@ -208,7 +208,6 @@ public:
     void alterar_num_cupomClick();     // Ctrl+Q
     void Recebimento1Click();          // Ctrl+B
     void troca_produtoClick();         // Ctrl+Shift+T
-    void I1Click();                    // Ctrl+Shift+Y
     void Fabricao1Click();             // Ctrl+F3
     void FecharCaixa1Click();          // Ctrl+F
     void FecharUsuario1Click();        // Ctrl+Shift+F
@@ -222,22 +221,9 @@ public:
     void Sair1Click();          // F11
     void trocaImpressaoClick(); // Ctrl+F8
 
-    // --- Key table: closing panel's pop-up menu ----------------------------------------------------
-    void Voltar1Click();             // F11
-    void F1Click();                  // F1
-    void FinalizarForma14Click();    // F2
-    void FinalizarForma13Click();    // F3
-    void FinalizarForma12Click();    // F4
-    void FinalizarForma11Click();    // F5
-    void DescontoouAcrscimo1Click(); // F6
-    void Cancelar1Click();           // Esc
-    void bt_confirmar_fechamentoClick();
-    void bt_cancelar_fechamentoClick();
-
     // --- Timers ------------------------------------------------------------------------------------
     void timer_cargaTimer();
     void timer_balancaTimer();
-    void TimerTrocoTimer();
     void tmrModuloTimer();
 
     // --- Opening a coupon, product lookup, item registration (SaleSession_Abertura.cpp) -------------
@@ -295,34 +281,8 @@ public:
     // Esc's part for the scale: the continuous reading stops ("Informe o Produto...").
     void PararLeituraBalanca();
 
-    // --- Closing and payment panel (SaleSession_Fechamento.cpp) -------------------------------------
-    // The panel's values: amount to pay, discount field, the three forms, sum and change. LerPainel
-    // copies what the screen holds into them and the chosen payments into the open coupon's; the
-    // confirmation reads both (and the coupon's discount and surcharge).
-    PainelPagamento painel;
-    bool EditandoDescAcres = false;
-    TelaPainelFechamento *telaPainel = nullptr;
-    bool painelAberto = false; // the panel is shown (kept also without a screen)
-    bool VoltarFormas = false; // a refused form's combo is taking the focus back
-    void DefinirTelaPainel(TelaPainelFechamento *tela) { telaPainel = tela; }
-    void LerPainel();
-    // Hides the panel without the cancel button's steps (the finished sale's screen reset).
-    void OcultaPainelFechamento();
-    void ED_DESC_ACREEnter();
-    void ED_DESC_ACREExit();
-    void ED_DESC_ACREKeyPress(); // Enter
-    void cb_desc_acreChange();
-    void cb_formaEnter(int n);
-    void cb_formaKeyPress(int n); // Enter
-    // Leaving form n's combo (2 or 3); false when the focus change is refused.
-    bool cb_formaExit(int n);
-    void cb_forma_parcelaKeyPress(int n); // Enter
-    void ed_formaEnter(int n);
-    void ed_formaExit(int n);
-    void ed_formaKeyPress(int n); // Enter
-    void bt_confirmar_fechamentoEnter();
-    // Enter in the exchange voucher's field with the typed code.
-    void rz_voucher_trocaKeyPress(const std::string &codigo);
+    // --- Closing and payment panel (ControleFechamento) ---------------------------------------------
+    ControleFechamento fechamento;
 
     // --- Finishing the sale and its records (SaleSession_Finalizacao.cpp) ---------------------------
     // The documents this program can issue (the screen registers them); a branch without one refuses.
@@ -333,7 +293,7 @@ public:
     // fiscal note stays with the coupon (it may already be valid at the tax authority).
     void CupomAlterado() override;
     // The confirmation with the closing panel's amounts; true when the sale was recorded.
-    bool ConfirmarFechamento(const ValoresFechamento &valores, int tipoDescAcre);
+    bool ConfirmarFechamento(const ValoresFechamento &valores, int tipoDescAcre) override;
 
     // --- The note by e-mail (EnvioEmailNota) ------------------------------------------------------
     EnvioEmailNota envioEmail;
@@ -341,7 +301,6 @@ public:
     // Supervisor panel modes (the panel's title text); the cancellations' are ControleCancelamento's.
     static constexpr const char *kModoAbrirGaveta = "Abrir Gaveta";
     static constexpr const char *kModoDescAcresItem = "Desc/Acresc";
-    static constexpr const char *kModoDescAcresCupom = "Desc/Acresc Cupom";
     // The mode of the supervisor panel while it is open (empty when closed).
     std::string ModoSenha;
     // The grid row the item cancellation and the item discount work on (the grid's selected row), -1 when
@@ -377,21 +336,21 @@ public:
     // item costs, a negative one or a database error changes nothing (false).
     bool Desconto_Item(const std::string &sItem, double desconto);
     // DescontoCupom := the sum of the live items' item discounts.
-    void SomaDescontosItens();
+    void SomaDescontosItens() override;
     // The sum of the live items' item discounts. The coupon's DescontoCupom is that plus the discount of
     // the closing panel (typed, or the promotions'), as the sale records it.
-    base::Currency DescontosDosItens() const;
+    base::Currency DescontosDosItens() const override;
     // DescontoCupom and AcrescimoCupom as the closing panel holds them now, the items' discounts kept, and
     // the panel's pair kept on the recovery row; the coupon's receipt is given up when they change.
-    void TomaDescAcreDoPainel();
+    void TomaDescAcreDoPainel() override;
     // The panel's own discount and surcharge kept on the recovery row (a failure is logged).
-    void GuardaDescAcre(base::Currency desconto, base::Currency acrescimo);
+    void GuardaDescAcre(base::Currency desconto, base::Currency acrescimo) override;
     // The coupon is bound to a note or CF-e that may be valid: its items, discount and surcharge are the
     // document's.
-    bool CupomPresoAoDocumento() const;
+    bool CupomPresoAoDocumento() const override;
     // The open coupon holds card charges (approved or confirmed): its items, discount and surcharge stay as
     // the cards paid them until it is finished or cancelled. With `avisar` the cashier is told why.
-    bool CupomPresoAosCartoes(bool avisar);
+    bool CupomPresoAosCartoes(bool avisar) override;
     // DescontoPromocaoCupom := the sum of the promotions of PROMOCAO valid now over the coupon's items.
     // Runs after every change of the live items (registered, imported, cancelled, discounted, resumed),
     // so a promotion never outlives the items that earned it.
@@ -443,8 +402,6 @@ public:
     ControleImportacao importacao;
     // Cancels the registered item of that number (a cancelled order of a table or comanda).
     void CancelaItemImportado(int numero);
-    // The payment panel of a table whose order does not wait: its payment form, and the sale confirmed.
-    void ConfirmaMesaConsumida(const std::string &forma);
 
     // --- Order module (SaleSession_Modulo.cpp) ------------------------------------------------------
     // The command-file handler of this session, made by the registered factory at the first tick (or
@@ -470,7 +427,7 @@ public:
     // "DOCUMENTO SENDO EMITIDO!" on the display) when a change is refused. For the payments only a note
     // without final answer counts: the panel still shows the payments it was issued with, whereas a panel
     // opened again after a printing error must take them anew.
-    bool DocumentoSendoEmitido(bool pagamento = false);
+    bool DocumentoSendoEmitido(bool pagamento = false) override;
 
 private:
     void AposFechamento(); // after the closing window: the screen again, or its end
@@ -483,6 +440,9 @@ private:
     void fecharPainelItem(Painel painel) override;
     // Whether the open coupon's items may change now (told on the display when it has none).
     bool itensAlteraveis() override;
+    void AbreJanelaPlaca() override;
+    std::string NotaDoCupomCancelada() override { return cancelamento.NotaDoCupomCancelada(); }
+    bool ImportacaoDesfeita() const override { return importacao.ImportacaoDesfeita.has_value(); }
 
     app::TContexto &ctx_;
     SalePorts portas_;
@@ -490,7 +450,6 @@ private:
     SaleScreen *tela_;
     std::unique_ptr<platform::db::Transaction> transacaoItem_;
     std::map<std::string, int> parametrosItem_; // ParametroCaixa's values inside transacaoItem_
-    int devolvendoForma_ = 0;                   // the refused form whose combo is taking the focus back
 };
 
 } // namespace zv::sale

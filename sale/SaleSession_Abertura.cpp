@@ -163,7 +163,7 @@ bool SaleSession::Abre_Venda() {
 
     cupom.FlagsAbertura();
     cupomAberto.LimparPagamentos();
-    VoltarFormas = false;
+    fechamento.VoltarFormas = false;
     cupomAberto.ZerarValores();
     tela().MostrarTotais("R$ 0,00", "000");
 

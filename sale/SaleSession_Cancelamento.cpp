@@ -28,36 +28,11 @@ const char *promptSenha(const std::string &modo) {
     return "SENHA/CARTÃO GERENTE...";
 }
 
-void mostrarPainelFechamento(SaleSession &s) {
-    if (s.telaPainel)
-        s.telaPainel->Mostrar(s.painel, s.cupom.MascaraValor);
-}
-
-// The coupon discount typed in the closing panel, counted once a supervisor accepted it.
-void aplicaDescAcreCupom(SaleSession &s) {
-    s.painel.AplicaDescAcre();
-    s.TomaDescAcreDoPainel();
-    mostrarPainelFechamento(s);
-}
-
-// The coupon discount taken back: the amount to pay is the undiscounted total again.
-void anulaDescAcreCupom(SaleSession &s) {
-    s.painel.AnulaDescAcre();
-    s.TomaDescAcreDoPainel();
-    mostrarPainelFechamento(s);
-}
-
-void voltarAoPainelFechamento(SaleSession &s) {
-    s.tela().MenuAtivo("pop_fechamento");
-    if (s.telaPainel)
-        s.telaPainel->Focar(CampoPainel::cb_forma1);
-}
-
 // The focus goes where the mode continues before the panel hides, so that it never passes through
 // another field (the coupon discount's would run its exit rule again).
 void fecharPainelSenha(SaleSession &s, const std::string &modo) {
-    if (modo == SaleSession::kModoDescAcresCupom)
-        voltarAoPainelFechamento(s);
+    if (modo == ControleFechamento::kModoDescAcresCupom)
+        s.fechamento.VoltarAoPainel();
     else
         s.tela().FocarEntrada();
     s.tela().FecharPainel(Painel::SenhaSupervisor);
@@ -95,8 +70,8 @@ void SaleSession::ed_senhaKeyPress(char tecla) {
     if (tecla == kTeclaEsc) {
         modulo().SaidaSenhaLiberada = true;
         ModoSenha.clear();
-        if (modo == kModoDescAcresCupom)
-            anulaDescAcreCupom(*this);
+        if (modo == ControleFechamento::kModoDescAcresCupom)
+            fechamento.DescAcreCupomRecusado();
         fecharPainelSenha(*this, modo);
         Imprime_display(kMsgInformeProduto, Cor::Branco);
         tela().FecharPainel(Painel::CancelarItem);
@@ -110,8 +85,8 @@ void SaleSession::ed_senhaKeyPress(char tecla) {
     const bool liberou = dados().GerenteLiberou(senha, "4");
     senha.assign(senha.size(), '\0');
     if (!liberou) {
-        if (modo == kModoDescAcresCupom)
-            anulaDescAcreCupom(*this);
+        if (modo == ControleFechamento::kModoDescAcresCupom)
+            fechamento.DescAcreCupomRecusado();
         // The pause after each refusal is the throttle on guessing.
         Imprime_display(kMsgNaoAutorizado, Cor::Vermelho);
         pausa().Pausar(1500);
@@ -149,9 +124,9 @@ void SaleSession::ed_senhaKeyPress(char tecla) {
         tela().Repintar();
         if (AbrePainelDescontoItem)
             AbrePainelDescontoItem();
-    } else if (modo == kModoDescAcresCupom) {
+    } else if (modo == ControleFechamento::kModoDescAcresCupom) {
         tela().Repintar();
-        aplicaDescAcreCupom(*this);
+        fechamento.DescAcreCupomAutorizado();
     }
 }
 

@@ -321,13 +321,13 @@ void SaleSession::SomaDescontosItens() {
 void SaleSession::TomaDescAcreDoPainel() {
     using base::Currency;
     const Currency desconto =
-        ArredondaSoma(DescontosDosItens() + painel.DescontoCupom, modulo().CasasDecimais);
-    const Currency acrescimo = painel.AcrescimoCupom;
+        ArredondaSoma(DescontosDosItens() + fechamento.painel.DescontoCupom, modulo().CasasDecimais);
+    const Currency acrescimo = fechamento.painel.AcrescimoCupom;
     if (cupomAberto.desconto != desconto || cupomAberto.acrescimo != acrescimo)
         CupomAlterado();
     cupomAberto.desconto = desconto;
     cupomAberto.acrescimo = acrescimo;
-    GuardaDescAcre(painel.DescontoCupom, painel.AcrescimoCupom);
+    GuardaDescAcre(fechamento.painel.DescontoCupom, fechamento.painel.AcrescimoCupom);
 }
 
 void SaleSession::GuardaDescAcre(base::Currency desconto, base::Currency acrescimo) {

@@ -11,12 +11,13 @@
 
 namespace zv::sale {
 
-void SaleSession::bt_confirmar_fechamentoClick() {
-    ConfirmarFechamento(FinalizacaoVenda::ValoresDoPainel(*this), painel.ModoDescAcre);
-}
-
 bool SaleSession::ConfirmarFechamento(const ValoresFechamento &valores, int tipoDescAcre) {
     return FinalizacaoVenda(*this).Confirmar(valores, tipoDescAcre);
+}
+
+void SaleSession::AbreJanelaPlaca() {
+    if (const auto &placa = JanelaPlacaRegistrada())
+        placa(*this);
 }
 
 void SaleSession::CupomAlterado() {
@@ -44,13 +45,6 @@ void SaleSession::CupomAlterado() {
     } catch (const std::exception &e) {
         contexto().logs.Log(std::string("Erro ao descartar o comprovante ") + arquivo + ": " + e.what());
     }
-}
-
-void SaleSession::TimerTrocoTimer() {
-    Imprime_display("             C A I X A    L I V R E", Cor::Branco);
-    tela().MostrarVendedor("");
-    tela().MostrarConsumidor("");
-    tela().Timer("TimerTroco", false);
 }
 
 } // namespace zv::sale

@@ -14,10 +14,10 @@ VendaImportacao SaleSession::vendaImportacao() {
             itemEntrada,
             [this] { return Abre_Venda(); },
             [this] { return Registra_Item(); },
-            [this] { FecharCupom1Click(); },
+            [this] { fechamento.FecharCupom1Click(); },
             [this] { cancelamento.Cancela_cupom_aberto(); },
             [this](int numero) { CancelaItemImportado(numero); },
-            [this](const std::string &forma) { ConfirmaMesaConsumida(forma); }};
+            [this](const std::string &forma) { fechamento.ConfirmaMesaConsumida(forma); }};
 }
 
 void SaleSession::CancelaItemImportado(int numero) {
@@ -28,17 +28,6 @@ void SaleSession::CancelaItemImportado(int numero) {
     tela().DefinirValorPainel(Painel::CancelarItem, item);
     LinhaSelecionada = linha;
     cancelamento.Cancela_Item(item);
-}
-
-void SaleSession::ConfirmaMesaConsumida(const std::string &forma) {
-    if (const int indice = painel.IndiceForma(forma); indice >= 0)
-        painel.Forma(1).Indice = indice;
-    if (telaPainel) {
-        telaPainel->Mostrar(painel, cupom.MascaraValor);
-        telaPainel->Focar(CampoPainel::cb_forma1);
-    }
-    LerPainel();
-    bt_confirmar_fechamentoClick();
 }
 
 } // namespace zv::sale

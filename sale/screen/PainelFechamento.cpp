@@ -129,14 +129,14 @@ PainelFechamento::PainelFechamento(SaleSession &sessao, QWidget *pai) : QFrame(p
 
     connect(bt_confirmar_fechamento, &QPushButton::clicked, this, [this] {
         protegido(sessao_, [this] {
-            sessao_.LerPainel();
-            sessao_.bt_confirmar_fechamentoClick();
+            sessao_.fechamento.LerPainel();
+            sessao_.fechamento.bt_confirmar_fechamentoClick();
         });
     });
     connect(bt_cancelar_fechamento, &QPushButton::clicked, this,
-            [this] { protegido(sessao_, [this] { sessao_.bt_cancelar_fechamentoClick(); }); });
+            [this] { protegido(sessao_, [this] { sessao_.fechamento.bt_cancelar_fechamentoClick(); }); });
     connect(cb_desc_acre, &QComboBox::activated, this,
-            [this] { protegido(sessao_, [this] { sessao_.cb_desc_acreChange(); }); });
+            [this] { protegido(sessao_, [this] { sessao_.fechamento.cb_desc_acreChange(); }); });
 
     for (QWidget *w : std::initializer_list<QWidget *>{ED_DESC_ACRE, bt_confirmar_fechamento})
         w->installEventFilter(this);
@@ -171,12 +171,12 @@ PainelFechamento::PainelFechamento(SaleSession &sessao, QWidget *pai) : QFrame(p
     negrito.setPointSize(negrito.pointSize() + 4);
     lb_titulo->setFont(negrito);
     hide();
-    sessao_.DefinirTelaPainel(this);
+    sessao_.fechamento.DefinirTelaPainel(this);
 }
 
 // The panel talks to its session: the form deletes it before the session goes.
 PainelFechamento::~PainelFechamento() {
-    sessao_.DefinirTelaPainel(nullptr);
+    sessao_.fechamento.DefinirTelaPainel(nullptr);
 }
 
 void PainelFechamento::Mostrar(const PainelPagamento &p, const std::string &mascaraValor) {
@@ -322,7 +322,7 @@ bool PainelFechamento::valorNaForma(QObject *o, const QKeyEvent &e) {
     for (int i = 0; i < 3; ++i) {
         if (o != cb_forma[i])
             continue;
-        sessao_.cb_formaKeyPress(i + 1);
+        sessao_.fechamento.cb_formaKeyPress(i + 1);
         QWidget *destino = QApplication::focusWidget();
         if (destino && destino != cb_forma[i] && isAncestorOf(destino)) {
             QKeyEvent copia(QEvent::KeyPress, e.key(), e.modifiers(), texto);
@@ -337,7 +337,7 @@ bool PainelFechamento::tecla(QObject *o, int key) {
     if (!eEnter(key))
         return false;
     if (o == ED_DESC_ACRE) {
-        sessao_.ED_DESC_ACREKeyPress();
+        sessao_.fechamento.ED_DESC_ACREKeyPress();
         return true;
     }
     if (o == bt_confirmar_fechamento) {
@@ -346,15 +346,15 @@ bool PainelFechamento::tecla(QObject *o, int key) {
     }
     for (int i = 0; i < 3; ++i) {
         if (o == cb_forma[i]) {
-            sessao_.cb_formaKeyPress(i + 1);
+            sessao_.fechamento.cb_formaKeyPress(i + 1);
             return true;
         }
         if (o == cb_forma_parcela[i]) {
-            sessao_.cb_forma_parcelaKeyPress(i + 1);
+            sessao_.fechamento.cb_forma_parcelaKeyPress(i + 1);
             return true;
         }
         if (o == ed_forma[i]) {
-            sessao_.ed_formaKeyPress(i + 1);
+            sessao_.fechamento.ed_formaKeyPress(i + 1);
             return true;
         }
     }
@@ -363,19 +363,19 @@ bool PainelFechamento::tecla(QObject *o, int key) {
 
 void PainelFechamento::entrou(QObject *o) {
     if (o == ED_DESC_ACRE) {
-        sessao_.ED_DESC_ACREEnter();
+        sessao_.fechamento.ED_DESC_ACREEnter();
         ED_DESC_ACRE->selectAll();
         return;
     }
     if (o == bt_confirmar_fechamento) {
-        sessao_.bt_confirmar_fechamentoEnter();
+        sessao_.fechamento.bt_confirmar_fechamentoEnter();
         return;
     }
     for (int i = 0; i < 3; ++i) {
         if (o == cb_forma[i])
-            sessao_.cb_formaEnter(i + 1);
+            sessao_.fechamento.cb_formaEnter(i + 1);
         if (o == ed_forma[i]) {
-            sessao_.ed_formaEnter(i + 1);
+            sessao_.fechamento.ed_formaEnter(i + 1);
             ed_forma[i]->selectAll();
         }
     }
@@ -383,14 +383,14 @@ void PainelFechamento::entrou(QObject *o) {
 
 void PainelFechamento::saiu(QObject *o) {
     if (o == ED_DESC_ACRE) {
-        sessao_.ED_DESC_ACREExit();
+        sessao_.fechamento.ED_DESC_ACREExit();
         return;
     }
     for (int i = 0; i < 3; ++i) {
         if (o == ed_forma[i])
-            sessao_.ed_formaExit(i + 1);
+            sessao_.fechamento.ed_formaExit(i + 1);
         if (i > 0 && o == cb_forma[i])
-            sessao_.cb_formaExit(i + 1);
+            sessao_.fechamento.cb_formaExit(i + 1);
     }
 }
 
@@ -464,7 +464,7 @@ protected:
             return false;
         const std::string codigo = ed_->text().trimmed().toStdString();
         ed_->clear();
-        protegido(sessao_, [&] { sessao_.rz_voucher_trocaKeyPress(codigo); });
+        protegido(sessao_, [&] { sessao_.fechamento.rz_voucher_trocaKeyPress(codigo); });
         return true;
     }
 

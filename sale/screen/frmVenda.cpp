@@ -392,7 +392,7 @@ void TfrmVenda::montarMenus() {
     auto *m = pop_principal;
     novaAcao(m, "Opes1", "Opções", Qt::Key_F1, ZV_OP(Opes1Click));
     novaAcao(m, "PesquisadeProdutos1", "Pesquisa de Produtos", Qt::Key_F2, ZV_OP(PesquisadeProdutos1Click));
-    novaAcao(m, "FecharCupom1", "Fechar Cupom", Qt::Key_F3, ZV_OP(FecharCupom1Click));
+    novaAcao(m, "FecharCupom1", "Fechar Cupom", Qt::Key_F3, ZV_AREA(fechamento, FecharCupom1Click));
     novaAcao(m, "CancelarCupom1", "Cancelar Cupom", Qt::Key_F4, ZV_OP(CancelarCupom1Click));
     novaAcao(m, "CancelarItem1", "Cancelar Item", Qt::Key_F5, ZV_OP(CancelarItem1Click));
     novaAcao(m, "DescAcresItem", "Desconto/Acres Item", Qt::CTRL | Qt::Key_F5, ZV_OP(DescAcresItemClick));
@@ -418,7 +418,8 @@ void TfrmVenda::montarMenus() {
     novaAcao(m, "Menu_os", "Ordem de Serviço", {}, ZV_AREA(importacao, Menu_osClick));
     novaAcao(m, "troca_produto", "Troca de Mercadoria", Qt::CTRL | Qt::SHIFT | Qt::Key_T,
              ZV_OP(troca_produtoClick));
-    novaAcao(m, "I1", "Inserir Voucher de Troca", Qt::CTRL | Qt::SHIFT | Qt::Key_Y, ZV_OP(I1Click));
+    novaAcao(m, "I1", "Inserir Voucher de Troca", Qt::CTRL | Qt::SHIFT | Qt::Key_Y,
+             ZV_AREA(fechamento, I1Click));
     novaAcao(m, "menu_mesa", "Mesas", Qt::CTRL | Qt::Key_E, ZV_AREA(importacao, menu_mesaClick));
     novaAcao(m, "Comandas1", "Comandas", Qt::CTRL | Qt::Key_C, ZV_AREA(importacao, Comandas1Click));
     novaAcao(m, "Abastecimento1", "Abastecimento", Qt::CTRL | Qt::Key_A, ZV_AREA(posto, Abastecimento1Click));
@@ -439,14 +440,19 @@ void TfrmVenda::montarMenus() {
     pop_fechamento = new QMenu(this);
     pop_fechamento->setObjectName(QStringLiteral("pop_fechamento"));
     m = pop_fechamento;
-    novaAcao(m, "Voltar1", "Voltar", Qt::Key_F11, ZV_OP(Voltar1Click));
-    novaAcao(m, "F1", "Finalizar Forma 1", Qt::Key_F1, ZV_OP(F1Click));
-    novaAcao(m, "FinalizarForma14", "Finalizar Forma 2", Qt::Key_F2, ZV_OP(FinalizarForma14Click));
-    novaAcao(m, "FinalizarForma13", "Finalizar Forma 3", Qt::Key_F3, ZV_OP(FinalizarForma13Click));
-    novaAcao(m, "FinalizarForma12", "Finalizar Forma 4", Qt::Key_F4, ZV_OP(FinalizarForma12Click));
-    novaAcao(m, "FinalizarForma11", "Finalizar Forma 5", Qt::Key_F5, ZV_OP(FinalizarForma11Click));
-    novaAcao(m, "DescontoouAcrscimo1", "Desconto ou Acréscimo", Qt::Key_F6, ZV_OP(DescontoouAcrscimo1Click));
-    novaAcao(m, "Cancelar1", "Cancelar", Qt::Key_Escape, ZV_OP(Cancelar1Click));
+    novaAcao(m, "Voltar1", "Voltar", Qt::Key_F11, ZV_AREA(fechamento, Voltar1Click));
+    novaAcao(m, "F1", "Finalizar Forma 1", Qt::Key_F1, ZV_AREA(fechamento, F1Click));
+    novaAcao(m, "FinalizarForma14", "Finalizar Forma 2", Qt::Key_F2,
+             ZV_AREA(fechamento, FinalizarForma14Click));
+    novaAcao(m, "FinalizarForma13", "Finalizar Forma 3", Qt::Key_F3,
+             ZV_AREA(fechamento, FinalizarForma13Click));
+    novaAcao(m, "FinalizarForma12", "Finalizar Forma 4", Qt::Key_F4,
+             ZV_AREA(fechamento, FinalizarForma12Click));
+    novaAcao(m, "FinalizarForma11", "Finalizar Forma 5", Qt::Key_F5,
+             ZV_AREA(fechamento, FinalizarForma11Click));
+    novaAcao(m, "DescontoouAcrscimo1", "Desconto ou Acréscimo", Qt::Key_F6,
+             ZV_AREA(fechamento, DescontoouAcrscimo1Click));
+    novaAcao(m, "Cancelar1", "Cancelar", Qt::Key_Escape, ZV_AREA(fechamento, Cancelar1Click));
 
     // The printer icon's menu; its key acts at all times through the action list's action act1.
     pmPopMenuECF = new QMenu(this);
@@ -504,7 +510,7 @@ void TfrmVenda::montarTimers() {
             [this] { lblHoraAtual->setText(QString::fromStdString(sessao_->TextoRelogio())); });
     connect(&timer_carga, &QTimer::timeout, this, [this] { sessao_->timer_cargaTimer(); });
     connect(&timer_balanca, &QTimer::timeout, this, [this] { sessao_->timer_balancaTimer(); });
-    connect(&TimerTroco, &QTimer::timeout, this, [this] { sessao_->TimerTrocoTimer(); });
+    connect(&TimerTroco, &QTimer::timeout, this, [this] { sessao_->fechamento.TimerTrocoTimer(); });
     connect(&tmrModulo, &QTimer::timeout, this, [this] { sessao_->tmrModuloTimer(); });
     connect(&tmr_consumo_mesa, &QTimer::timeout, this,
             [this] { sessao_->importacao.tmr_consumo_mesaTimer(); });

@@ -193,7 +193,7 @@ protected:
     }
     bool confirmar() {
         sale::ValoresFechamento pago;
-        const auto total = s().painel.TotalPagar;
+        const auto total = s().fechamento.painel.TotalPagar;
         pago.pagamentos[0] = {"DINHEIRO", total, 1};
         pago.totalPagar = pago.totalizador = total;
         return s().ConfirmarFechamento(pago, 0);

@@ -333,7 +333,7 @@ TEST_F(ImportacaoInterrompida, ParadaAoAbrirOCupomLiberaODocumentoNaPartida) {
         ASSERT_TRUE(tela->s().cupom.Aberto()) << tela->s().TextoDisplay;
         // The hand-over opened the closing panel: paid in cash and confirmed.
         sale::ValoresFechamento pago;
-        const auto total = tela->s().painel.TotalPagar;
+        const auto total = tela->s().fechamento.painel.TotalPagar;
         pago.pagamentos[0] = {"DINHEIRO", total, 1};
         pago.totalPagar = pago.totalizador = total;
         ASSERT_TRUE(tela->s().ConfirmarFechamento(pago, 0)) << tela->s().TextoDisplay;

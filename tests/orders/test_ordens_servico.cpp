@@ -518,7 +518,7 @@ TEST_F(OrdemServicoTeste, SoServicosViraUmaLinhaEAVendaFechaAOrdem) {
     EXPECT_EQ(v().ClienteDAV, 7) << "the attendant";
     EXPECT_EQ(v().ConsumidorNome, "JOSE DA SILVA");
     EXPECT_EQ(caixa.texto("select COO_CUPOM_FISCAL from DAV where NUMERO = '" + dav + "'"), v().COO);
-    EXPECT_TRUE(s().painelAberto);
+    EXPECT_TRUE(s().fechamento.painelAberto);
     ASSERT_TRUE(confirmar()) << caixa.b.Log();
     EXPECT_EQ(servidorTexto("select situacao from c000051 where codigo = '000101'"), "FECHADA");
     EXPECT_EQ(caixa.n("select count(*) from CUPOM_ITEM where COD_PRODUTO = 999999"), 1);

@@ -109,7 +109,7 @@ TEST_F(PostoTeste, EnterVendeOAbastecimentoDoPainelEAVendaOBaixaNosDoisLados) {
                       efDigitos = v.RefAbastecimento.substr(ef + 2);
     EXPECT_EQ(ei, "1224500");
     EXPECT_EQ(efDigitos, "1234500");
-    EXPECT_TRUE(s().painelAberto);
+    EXPECT_TRUE(s().fechamento.painelAberto);
     EXPECT_FALSE(painel->isVisible());
 
     sale::ValoresFechamento pago;

@@ -34,7 +34,7 @@ TEST_F(ImportacaoTeste, PreVendaEntregueViraCupomComVendedorEClienteEAVendaAFech
     EXPECT_EQ(v().DestCidade, "CAMPINAS");
     EXPECT_EQ(v().DestEmail, "jose@exemplo.com");
     EXPECT_EQ(v().RefPreVenda, "PV0000000050");
-    EXPECT_TRUE(s().painelAberto);
+    EXPECT_TRUE(s().fechamento.painelAberto);
     EXPECT_FALSE(caixa.b.modulo().Conexao_server->Aberta()) << "closed after the import";
 
     ASSERT_TRUE(confirmar()) << caixa.b.Log();
@@ -100,7 +100,7 @@ TEST_F(ImportacaoTeste, ItemRecusadoPelaImpressoraParaAImportacaoEDeixaAPreVenda
                     "desfeita: o cupom foi cancelado com os itens já registrados e o documento continua "
                     "aberto na retaguarda."));
     EXPECT_FALSE(s().cupom.Aberto());
-    EXPECT_FALSE(s().painelAberto);
+    EXPECT_FALSE(s().fechamento.painelAberto);
     EXPECT_FALSE(v().VendaPreVenda);
     EXPECT_EQ(caixa.n("select count(*) from CUPOM where CANCELADO = 1"), 1);
     EXPECT_EQ(caixa.n("select count(*) from CUPOM_ITEM where CANCELADO = 0"), 0);
@@ -126,7 +126,7 @@ TEST_F(ImportacaoTeste, ItemRecusadoPelaImpressoraParaAImportacaoEDeixaAPreVenda
     EXPECT_EQ(servidor("select situacao from c000074 where codigo = '000051'"), 2) << "held by this coupon";
     st.pausa->pausas.clear();
     tecla(Qt::Key_F3);
-    EXPECT_FALSE(s().painelAberto);
+    EXPECT_FALSE(s().fechamento.painelAberto);
     EXPECT_EQ(s().TextoDisplayAnterior, "IMPORTAÇÃO DESFEITA! CANCELE O CUPOM (F4)");
     st.impressora->recusaCancelamento = false;
     tecla(Qt::Key_F4);

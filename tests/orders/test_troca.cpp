@@ -171,7 +171,7 @@ TEST(Placa, SimNaPerguntaDoFechamentoAbreAJanela) {
     };
     t.sessao->cupom.FlagsAbertura();
     t.sessao->cupomAberto.total = zv::base::Currency(10);
-    t.sessao->FecharCupom1Click();
+    t.sessao->fechamento.FecharCupom1Click();
     sale::JanelaPlacaRegistrada() = {};
     EXPECT_EQ(abertas, 1);
     EXPECT_TRUE(t.caixa.b.v().InformaPlaca);

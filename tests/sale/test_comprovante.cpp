@@ -505,14 +505,14 @@ TEST(NFCeDaVenda, VendaEmDinheiroNoCaixaDeComprovantes) {
     v.s->cupom.FlagsAbertura();
     v.Item(1, "101", 2, 12.50, 25.00);
     v.s->cupomAberto.quantidadeItens = 1;
-    v.s->painel.Abrir(25);
+    v.s->fechamento.painel.Abrir(25);
 
     ValoresFechamento valores;
     valores.pagamentos[0] = {"DINHEIRO", 30, 1};
     valores.totalPagar = 25;
     valores.totalizador = 30;
     valores.troco = 5;
-    v.s->painel.Troco = 5;
+    v.s->fechamento.painel.Troco = 5;
     ASSERT_TRUE(v.s->ConfirmarFechamento(valores, 0)) << v.b.Log();
 
     const std::string arquivo = pasta + "/CP000001.xml";

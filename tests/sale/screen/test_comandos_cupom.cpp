@@ -246,7 +246,7 @@ TEST(ComandosCupom, ANumberAFinishedCouponHoldsLeavesThatCouponsReceiptAlone) {
     const std::string antes = CaixaComprovante::ler(primeiro);
     ASSERT_FALSE(antes.empty());
 
-    c.s().TimerTrocoTimer();
+    c.s().fechamento.TimerTrocoTimer();
     c.venderComNumero("123", "2X555");
     ASSERT_FALSE(c.s().cupom.Aberto()) << c.display();
     EXPECT_EQ(CaixaComprovante::ler(primeiro), antes);

@@ -148,8 +148,8 @@ TEST(DescontoItemTela, CtrlF5DezPorCentoNoItem3AteAVendaGravada) {
     c.frm->ed_barra->setFocus();
     c.tecla(Qt::Key_F3);
     ASSERT_TRUE(c.pf->isVisible());
-    EXPECT_EQ(c.s().painel.ModoDescAcre, mdaDescontoValor);
-    EXPECT_EQ(c.s().painel.TotalPagar, zv::base::Currency::FromDouble(52.90));
+    EXPECT_EQ(c.s().fechamento.painel.ModoDescAcre, mdaDescontoValor);
+    EXPECT_EQ(c.s().fechamento.painel.TotalPagar, zv::base::Currency::FromDouble(52.90));
     c.tecla(Qt::Key_Return); // form 1: DINHEIRO
     c.digita("52,90");
     c.tecla(Qt::Key_Return);
@@ -257,7 +257,7 @@ TEST(DescontoItemTela, PromocaoDispensaOSupervisorEF3AplicaASoma) {
     EXPECT_FALSE(c.frm->pn_senha_cancelar->isVisible());
     EXPECT_EQ(c.pf->findChild<QComboBox *>("cb_desc_acre")->currentText(), "Desconto - R$:");
     EXPECT_DOUBLE_EQ(c.s().cupomAberto.desconto.ToDouble(), 9.00);
-    EXPECT_EQ(c.s().painel.TotalPagar, zv::base::Currency::FromDouble(56.50 - 9.00));
+    EXPECT_EQ(c.s().fechamento.painel.TotalPagar, zv::base::Currency::FromDouble(56.50 - 9.00));
 }
 
 // A coupon discount typed at F3 and left with Esc is taken back: the next F3 offers the field again with
@@ -281,7 +281,7 @@ TEST(DescontoItemTela, DescontoDoCupomDeixadoComEscNaoFicaNaVenda) {
         c.digita("5,00");
         c.tecla(Qt::Key_Return);
         if (!comDescontoNoItem)
-            ASSERT_EQ(c.s().painel.TotalPagar, zv::base::Currency::FromDouble(50.40));
+            ASSERT_EQ(c.s().fechamento.painel.TotalPagar, zv::base::Currency::FromDouble(50.40));
         c.tecla(Qt::Key_Escape);
         ASSERT_FALSE(c.pf->isVisible());
 
@@ -289,7 +289,7 @@ TEST(DescontoItemTela, DescontoDoCupomDeixadoComEscNaoFicaNaVenda) {
         c.tecla(Qt::Key_F3);
         EXPECT_DOUBLE_EQ(c.s().cupomAberto.desconto.ToDouble(), descontoItem);
         const double total = 55.40 - descontoItem;
-        EXPECT_EQ(c.s().painel.TotalPagar, zv::base::Currency::FromDouble(total));
+        EXPECT_EQ(c.s().fechamento.painel.TotalPagar, zv::base::Currency::FromDouble(total));
         EXPECT_EQ(c.foco(), comDescontoNoItem ? static_cast<QWidget *>(c.pf->cb_forma[0])
                                               : static_cast<QWidget *>(c.pf->ED_DESC_ACRE));
         c.pf->cb_forma[0]->setFocus();
@@ -323,14 +323,14 @@ TEST(DescontoItemTela, PromocaoSegueOsItensVivosENaoPassaDoTotal) {
     c.tecla(Qt::Key_F3);
     ASSERT_TRUE(c.pf->isVisible());
     EXPECT_DOUBLE_EQ(c.s().cupomAberto.desconto.ToDouble(), 0);
-    EXPECT_EQ(c.s().painel.TotalPagar, zv::base::Currency::FromDouble(25.90));
+    EXPECT_EQ(c.s().fechamento.painel.TotalPagar, zv::base::Currency::FromDouble(25.90));
     EXPECT_EQ(c.foco(), c.pf->findChild<QWidget *>("ED_DESC_ACRE"));
     c.digita("5");
     c.tecla(Qt::Key_Return);
     EXPECT_TRUE(c.frm->pn_senha_cancelar->isVisible());
     EXPECT_EQ(c.pc->lb_cancelar->text(), "Desc/Acresc Cupom");
     c.tecla(Qt::Key_Escape);
-    EXPECT_EQ(c.s().painel.TotalPagar, zv::base::Currency::FromDouble(25.90));
+    EXPECT_EQ(c.s().fechamento.painel.TotalPagar, zv::base::Currency::FromDouble(25.90));
     c.tecla(Qt::Key_Return); // form 1: DINHEIRO
     c.digita("25,90");
     c.tecla(Qt::Key_Return);
@@ -347,8 +347,8 @@ TEST(DescontoItemTela, PromocaoSegueOsItensVivosENaoPassaDoTotal) {
     c.tecla(Qt::Key_F3);
     ASSERT_TRUE(c.pf->isVisible());
     EXPECT_DOUBLE_EQ(c.s().cupomAberto.desconto.ToDouble(), 25.00);
-    EXPECT_EQ(c.s().painel.TotalPagar, zv::base::Currency::FromDouble(0));
-    EXPECT_EQ(c.s().painel.Forma(1).Valor, zv::base::Currency::FromDouble(0));
+    EXPECT_EQ(c.s().fechamento.painel.TotalPagar, zv::base::Currency::FromDouble(0));
+    EXPECT_EQ(c.s().fechamento.painel.Forma(1).Valor, zv::base::Currency::FromDouble(0));
 }
 
 // A promotion beside an item's own discount: the sale records both in VALOR_DESCONTO, as F3 showed them,
@@ -365,8 +365,8 @@ TEST(DescontoItemTela, PromocaoEDescontoDoItemGravadosJuntos) {
         c.frm->ed_barra->setFocus();
         c.tecla(Qt::Key_F3);
         ASSERT_TRUE(c.pf->isVisible());
-        EXPECT_EQ(c.s().painel.DescontoCupom, zv::base::Currency::FromDouble(9.00));
-        EXPECT_EQ(c.s().painel.TotalPagar, zv::base::Currency::FromDouble(43.90));
+        EXPECT_EQ(c.s().fechamento.painel.DescontoCupom, zv::base::Currency::FromDouble(9.00));
+        EXPECT_EQ(c.s().fechamento.painel.TotalPagar, zv::base::Currency::FromDouble(43.90));
         EXPECT_DOUBLE_EQ(c.s().cupomAberto.desconto.ToDouble(), 11.50);
         if (vez == 0) {
             c.tecla(Qt::Key_Escape);
@@ -407,7 +407,7 @@ TEST(DescontoItemTela, DescontoDoItemAbaixoDaPromocaoLimitaAPromocao) {
     c.frm->ed_barra->setFocus();
     c.tecla(Qt::Key_F3);
     ASSERT_TRUE(c.pf->isVisible());
-    EXPECT_EQ(c.s().painel.TotalPagar, zv::base::Currency::FromDouble(0));
+    EXPECT_EQ(c.s().fechamento.painel.TotalPagar, zv::base::Currency::FromDouble(0));
     EXPECT_DOUBLE_EQ(c.s().cupomAberto.desconto.ToDouble(), 25.00);
 }
 

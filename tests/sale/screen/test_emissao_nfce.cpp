@@ -657,7 +657,7 @@ TEST_F(EmissaoNFCe, ResumedCouponKeepsTheDiscountOrSurchargeItsNoteWentWith) {
             tecla(Qt::Key_F6);
         digita(c.valor);
         tecla(Qt::Key_Return);
-        ASSERT_EQ(frm->sessao().painel.TotalPagar, zv::base::Currency::FromDouble(c.total));
+        ASSERT_EQ(frm->sessao().fechamento.painel.TotalPagar, zv::base::Currency::FromDouble(c.total));
         tecla(Qt::Key_Return); // form 1: DINHEIRO
         digita("20,00");
         tecla(Qt::Key_Return);
@@ -678,7 +678,7 @@ TEST_F(EmissaoNFCe, ResumedCouponKeepsTheDiscountOrSurchargeItsNoteWentWith) {
         ASSERT_TRUE(s.cupom.Aberto());
         tecla(Qt::Key_F3);
         ASSERT_TRUE(p->isVisible());
-        EXPECT_EQ(s.painel.TotalPagar, zv::base::Currency::FromDouble(c.total));
+        EXPECT_EQ(s.fechamento.painel.TotalPagar, zv::base::Currency::FromDouble(c.total));
         EXPECT_EQ(foco(), static_cast<QWidget *>(p->cb_forma[0]));
         tecla(Qt::Key_Return);
         digita("20,00");

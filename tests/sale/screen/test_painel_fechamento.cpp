@@ -173,15 +173,15 @@ TEST(PainelFechamento, FormasRestanteRepetidaETroco) {
     EXPECT_EQ(f.frm->lb_produto->text(), "Troco: R$ 20,00  - [ENTER] Confirmar");
 
     // What the confirmation reads.
-    f.s().LerPainel();
+    f.s().fechamento.LerPainel();
     EXPECT_EQ(f.s().cupomAberto.pagamentos[0].forma, "DINHEIRO");
     EXPECT_EQ(f.s().cupomAberto.pagamentos[0].valor, zv::base::Currency::FromDouble(120));
     EXPECT_EQ(f.s().cupomAberto.pagamentos[1].forma, "");
-    EXPECT_EQ(f.s().painel.Troco, zv::base::Currency::FromDouble(20));
+    EXPECT_EQ(f.s().fechamento.painel.Troco, zv::base::Currency::FromDouble(20));
     // A hidden form's field still showing an amount pays nothing.
     f.p->ed_forma[1]->setText("40,00");
-    f.s().LerPainel();
-    EXPECT_EQ(f.s().painel.Forma(2).Valor, zv::base::Currency::FromDouble(0));
+    f.s().fechamento.LerPainel();
+    EXPECT_EQ(f.s().fechamento.painel.Forma(2).Valor, zv::base::Currency::FromDouble(0));
     EXPECT_EQ(f.s().cupomAberto.pagamentos[1].valor, zv::base::Currency::FromDouble(0));
 }
 
@@ -224,9 +224,9 @@ TEST(PainelFechamento, FormaRepetidaAoRefazerOsPagamentosFicaNaCaixa) {
     f.tecla(Qt::Key_Return);
     EXPECT_EQ(f.foco(), f.p->bt_confirmar_fechamento);
     EXPECT_FALSE(f.p->cb_forma[2]->isVisible());
-    f.s().LerPainel();
+    f.s().fechamento.LerPainel();
     EXPECT_EQ(f.s().cupomAberto.pagamentos[1].forma, "CHEQUE");
-    EXPECT_EQ(f.s().painel.Totalizador, zv::base::Currency::FromDouble(268.81));
+    EXPECT_EQ(f.s().fechamento.painel.Totalizador, zv::base::Currency::FromDouble(268.81));
 }
 
 // After the discount's Enter the keys are on the payment form's box: it shows so, and the amount typed
@@ -261,7 +261,7 @@ TEST(PainelFechamento, ValorDigitadoNaFormaVaiParaOValorComFocoVisivel) {
     f.tecla(Qt::Key_Return);
     EXPECT_EQ(f.foco(), f.p->cb_forma[1]);
     EXPECT_EQ(f.p->ed_forma[1]->text(), "59,50");
-    f.s().LerPainel();
+    f.s().fechamento.LerPainel();
     EXPECT_EQ(f.s().cupomAberto.pagamentos[0].forma, "CHEQUE");
     EXPECT_EQ(f.s().cupomAberto.pagamentos[0].valor, zv::base::Currency::FromDouble(40.5));
 }
@@ -277,7 +277,7 @@ TEST(PainelFechamento, CartaoDeCreditoSemTEFPedeParcelas) {
     f.tecla(Qt::Key_Return);
     EXPECT_EQ(f.foco(), f.p->ed_forma[0]);
     f.tecla(Qt::Key_Return);
-    f.s().LerPainel();
+    f.s().fechamento.LerPainel();
     EXPECT_EQ(f.s().cupomAberto.pagamentos[0].forma, "CARTAO CREDITO");
     EXPECT_EQ(f.s().cupomAberto.pagamentos[0].parcelas, 3);
 }

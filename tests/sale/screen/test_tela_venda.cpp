@@ -334,7 +334,7 @@ TEST(TelaVenda, PaineisSaemAntesDaSessao) {
         using SaleSession::SaleSession;
         bool *semPaineis = nullptr;
         ~SessaoObservada() override {
-            *semPaineis = !posto.telaPosto && !telaPainel && !telaDescontoItem &&
+            *semPaineis = !posto.telaPosto && !fechamento.telaPainel && !telaDescontoItem &&
                           !cancelamento.telaCancelamento && !telaEntrada;
         }
     };

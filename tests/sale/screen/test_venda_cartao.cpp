@@ -393,7 +393,7 @@ TEST(VendaCartao, ACouponHoldingAConfirmedCardTakesNoOtherAmount) {
             c.tecla(Qt::Key_F6);
         c.digita("2,00");
         c.tecla(Qt::Key_Return);
-        ASSERT_EQ(s.painel.TotalPagar, base::Currency::FromDouble(16));
+        ASSERT_EQ(s.fechamento.painel.TotalPagar, base::Currency::FromDouble(16));
         c.tecla(Qt::Key_Down); // credit
         c.tecla(Qt::Key_Return);
         c.tecla(Qt::Key_Return);
@@ -436,7 +436,7 @@ TEST(VendaCartao, ACouponHoldingAConfirmedCardTakesNoOtherAmount) {
             c.frm->ed_barra->setFocus();
             c.tecla(Qt::Key_F3);
             ASSERT_EQ(c.foco(), c.p->cb_forma[0]);
-            EXPECT_EQ(sessao.painel.TotalPagar, base::Currency::FromDouble(16));
+            EXPECT_EQ(sessao.fechamento.painel.TotalPagar, base::Currency::FromDouble(16));
             c.p->ED_DESC_ACRE->setFocus();
             EXPECT_EQ(c.foco(), c.p->cb_forma[0]);
             c.tecla(Qt::Key_Escape);

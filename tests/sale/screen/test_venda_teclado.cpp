@@ -173,7 +173,7 @@ TEST(VendaTeclado, CashSaleWithChangeFromTheKeysToTheRecords) {
     EXPECT_EQ(c.frm->lb_produto->text().toStdString(), "Pago: R$ 10,00            Troco: R$ 1,00");
     EXPECT_FALSE(c.p->isVisible());
     EXPECT_EQ(c.foco(), c.frm->ed_barra);
-    c.frm->sessao().TimerTrocoTimer();
+    c.frm->sessao().fechamento.TimerTrocoTimer();
     EXPECT_EQ(c.frm->lb_produto->text().toStdString(), "             C A I X A    L I V R E");
 }
 

@@ -211,7 +211,7 @@ struct Caixa {
     sale::PainelFechamento &pf() { return *tela->pf; }
     platform::db::Conexao &db() { return s().conexao(); }
     bool aberto() { return s().cupom.Aberto(); }
-    bool painel() { return s().painelAberto; }
+    bool painel() { return s().fechamento.painelAberto; }
     // The main screen waits for an item: no coupon panel open.
     bool livre() {
         return !painel() && !frm().pn_cancelar_item->isVisible() && !frm().pn_desc_acres_item->isVisible() &&
@@ -379,7 +379,7 @@ void DescAcre(Caixa &c, Rng &r) {
     for (int i = 0; i < 4 && c.pf().cb_desc_acre->currentIndex() != modo; ++i)
         c.tecla(Qt::Key_F6);
     const bool percentual = modo == sale::mdaDescontoPercentual || modo == sale::mdaAcrescimoPercentual;
-    const long long total = Cents(c.s().painel.TotalCupom);
+    const long long total = Cents(c.s().fechamento.painel.TotalCupom);
     const long long valor = percentual ? Entre(r, 0, 10000) : Entre(r, 0, std::max<long long>(0, total));
     c.descAcreDigitado = {modo, valor};
     c.digita(Reais(valor));
@@ -434,7 +434,7 @@ void Pagar(Caixa &c, Rng &r) {
         const long long resta =
             painel ? std::max(0LL, painel->pagar - pago.Pago()) / livro::kCentavo
                    : Cents(c.pf().ed_forma[n]->text().isEmpty() ? base::Currency()
-                                                                : c.s().painel.Forma(n + 1).Valor);
+                                                                : c.s().fechamento.painel.Forma(n + 1).Valor);
         long long valor = resta;
         // The last form the till offers pays what is left.
         switch (ultima ? Entre(r, 1, 3) : Entre(r, 0, 3)) {
@@ -476,17 +476,17 @@ void Confirmar(Caixa &c, Rng &) {
     Confirmado k;
     k.coo = s.modulo().COO;
     k.produto = Cents(s.cupomAberto.total.ToDouble());
-    k.desconto = Cents(s.painel.DescontoCupom);
+    k.desconto = Cents(s.fechamento.painel.DescontoCupom);
     for (const auto &l : s.grid.Linhas())
         if (l.Tipo == sale::kLinhaItem && l.Cancelado == 0)
             k.desconto += Cents(l.Desconto);
-    k.acrescimo = Cents(s.painel.AcrescimoCupom);
-    k.total = Cents(s.painel.TotalPagar);
-    k.troco = Cents(s.painel.Troco);
+    k.acrescimo = Cents(s.fechamento.painel.AcrescimoCupom);
+    k.total = Cents(s.fechamento.painel.TotalPagar);
+    k.troco = Cents(s.fechamento.painel.Troco);
     k.itens = static_cast<int>(ItensVivos(c).size());
     for (int n = 1; n <= 3; ++n)
-        if (s.painel.Forma(n).Visivel && Cents(s.painel.Forma(n).Valor) > 0)
-            k.formas.insert({s.painel.NomeForma(n), Cents(s.painel.Forma(n).Valor)});
+        if (s.fechamento.painel.Forma(n).Visivel && Cents(s.fechamento.painel.Forma(n).Valor) > 0)
+            k.formas.insert({s.fechamento.painel.NomeForma(n), Cents(s.fechamento.painel.Forma(n).Valor)});
     // Confirmed as the panel proposes it: the first form pays the amount to pay.
     if (c.modelo.painel && c.modelo.painel->formas.empty())
         c.modelo.painel->formas.emplace_back(c.pf().cb_forma[0]->currentText().toStdString(),
@@ -1453,7 +1453,7 @@ Resultado InvarianteModelo(Caixa &c) {
         return v;
 
     // The panel.
-    if (!s.painelAberto) {
+    if (!s.fechamento.painelAberto) {
         m.painel.reset();
         m.painelAberto = false;
         return std::nullopt;
@@ -1473,7 +1473,7 @@ Resultado InvarianteModelo(Caixa &c) {
     if (!m.painel)
         return std::nullopt;
     auto &p = *m.painel;
-    const auto &sp = s.painel;
+    const auto &sp = s.fechamento.painel;
     if (c.descAcreDigitado && sp.ModoDescAcre == c.descAcreDigitado->first &&
         Cents(sp.ValorDescAcre) == c.descAcreDigitado->second) {
         // The rate or amount the cashier typed, applied to the coupon's total; the payments start again.
@@ -1773,9 +1773,9 @@ Resultado InvariantePagamento(Caixa &c) {
         return Violacao{"1 promoção",
                         "DescontoPromocaoCupom = " + Reais(Cents(s.cupomAberto.descontoPromocoes)),
                         "itens vivos = " + Reais(total)};
-    if (!s.painelAberto)
+    if (!s.fechamento.painelAberto)
         return std::nullopt;
-    const auto &p = s.painel;
+    const auto &p = s.fechamento.painel;
     if (auto v = Difere("1 painel", "painel.TotalCupom", Cents(p.TotalCupom), "cupomAberto.total", total))
         return v;
     const long long pagar = Cents(p.TotalCupom) - Cents(p.DescontoCupom) + Cents(p.AcrescimoCupom);
@@ -2273,7 +2273,7 @@ std::vector<std::pair<std::string, long long>> CartoesNoHost(Caixa &c) {
 // refused, "redivisao_recusada <COO>".
 void Redivide(Caixa &c, Rng &r) {
     const auto cartoes = CartoesNoHost(c);
-    const long long pagar = Cents(c.s().painel.TotalPagar);
+    const long long pagar = Cents(c.s().fechamento.painel.TotalPagar);
     long long emCartoes = 0;
     for (const auto &[forma, valor] : cartoes)
         emCartoes += valor;

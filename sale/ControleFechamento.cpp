@@ -1,12 +1,16 @@
 // The closing and payment panel.
 
-#include "sale/SaleSession.h"
+#include "sale/ControleFechamento.h"
 
 #include "app/Contexto.h"
 #include "app/VariaveisModulo.h"
 #include "app/frmmodulo.h"
 #include "fiscal/base/texto.h"
 #include "platform/db/Query.h"
+#include "sale/ControleCartoes.h"
+#include "sale/CouponState.h"
+#include "sale/Cupom.h"
+#include "sale/NotaPendente.h"
 
 #include <algorithm>
 #include <cctype>
@@ -14,51 +18,68 @@
 
 namespace zv::sale {
 
-namespace {
+ControleFechamento::ControleFechamento(VendaFechamento venda)
+    : servicos_(venda.servicos), s_(venda.passos), cupomAberto(venda.aberto), cupom(venda.cupom),
+      temp(venda.temp), notaPendente(venda.notaPendente), cartoes(venda.cartoes) {}
 
-void mostrar(SaleSession &s) {
-    if (s.telaPainel)
-        s.telaPainel->Mostrar(s.painel, s.cupom.MascaraValor);
+app::TVariaveisModulo &ControleFechamento::modulo() {
+    return servicos_.contexto().modulo;
+}
+app::Tfrmmodulo &ControleFechamento::dados() {
+    return *servicos_.contexto().frmmodulo;
+}
+platform::db::Conexao &ControleFechamento::conexao() {
+    return servicos_.contexto().frmmodulo->Local();
 }
 
-void focar(SaleSession &s, CampoPainel campo) {
-    if (s.telaPainel)
-        s.telaPainel->Focar(campo);
+void ControleFechamento::mostrar() {
+    if (telaPainel)
+        telaPainel->Mostrar(painel, cupom.MascaraValor);
 }
 
-// Moves the focus so that the field being left runs its exit rule; without a screen the rule runs at once.
-template <typename Saida> void sairPara(SaleSession &s, CampoPainel destino, Saida saida) {
-    if (s.telaPainel)
-        s.telaPainel->Focar(destino);
+void ControleFechamento::focar(CampoPainel campo) {
+    if (telaPainel)
+        telaPainel->Focar(campo);
+}
+
+template <typename Saida> void ControleFechamento::sairPara(CampoPainel destino, Saida saida) {
+    if (telaPainel)
+        telaPainel->Focar(destino);
     else
         saida();
 }
 
-bool exibido(const SaleSession &s) {
-    return s.telaPainel ? s.telaPainel->Exibido() : s.painelAberto;
+bool ControleFechamento::exibido() const {
+    return telaPainel ? telaPainel->Exibido() : painelAberto;
 }
 
-void recusa(SaleSession &s, const std::string &texto, Cor cor, int ms) {
-    s.Imprime_display(texto, cor);
-    s.pausa().Pausar(ms);
-    s.Imprime_display_anterior();
+void ControleFechamento::recusa(const std::string &texto, Cor cor, int ms) {
+    Imprime_display(texto, cor);
+    pausa().Pausar(ms);
+    Imprime_display_anterior();
 }
 
-void pagamentosDoPainel(SaleSession &s);
-
-} // namespace
-
-void SaleSession::LerPainel() {
+void ControleFechamento::LerPainel() {
     if (telaPainel)
         telaPainel->Ler(painel);
-    pagamentosDoPainel(*this);
+    pagamentosDoPainel();
 }
 
-namespace {
+ValoresFechamento ControleFechamento::ValoresDoPainel() const {
+    ValoresFechamento v;
+    for (size_t n = 0; n < 3; ++n) {
+        const auto &slot = cupomAberto.pagamentos[n];
+        v.pagamentos[n] = {slot.forma, slot.valor, slot.parcelas > 0 ? slot.parcelas : 1};
+    }
+    v.totalPagar = painel.TotalPagar;
+    v.totalizador = painel.Totalizador;
+    v.troco = painel.Troco;
+    v.descAcre = painel.ValorDescAcre;
+    return v;
+}
 
-void pagamentosDoPainel(SaleSession &s) {
-    auto &painel = s.painel;
-    auto &pagamentos = s.cupomAberto.pagamentos;
+void ControleFechamento::pagamentosDoPainel() {
+    auto &pagamentos = cupomAberto.pagamentos;
     for (int n = 1; n <= 3; ++n) {
         const auto &f = painel.Forma(n);
         auto &slot = pagamentos[static_cast<size_t>(n - 1)];
@@ -71,20 +92,22 @@ void pagamentosDoPainel(SaleSession &s) {
 // The discount and surcharge the coupon's document went out with, or its cards were charged with (kept on
 // its recovery row); none while the coupon is free of both, or when the row keeps none (cards charged
 // then paid the panel's pair as it opened).
-std::optional<RecoveryStore::DescAcreGuardado> descAcreDoDocumento(SaleSession &s) {
-    const bool documento = s.CupomPresoAoDocumento();
-    if (!documento && !s.CupomPresoAosCartoes(false))
+std::optional<RecoveryStore::DescAcreGuardado> ControleFechamento::descAcreDoDocumento() {
+    const bool documento = CupomPresoAoDocumento();
+    if (!documento && !CupomPresoAosCartoes(false))
         return std::nullopt;
     try {
-        auto d = s.temp.LerDescAcre();
+        auto d = temp.LerDescAcre();
         if (!d && !documento)
-            d = RecoveryStore::DescAcreGuardado{s.painel.DescontoCupom, s.painel.AcrescimoCupom};
+            d = RecoveryStore::DescAcreGuardado{painel.DescontoCupom, painel.AcrescimoCupom};
         return d;
     } catch (const std::exception &e) {
-        s.contexto().logs.Log(std::string("Erro ao ler o desconto e o acréscimo do cupom: ") + e.what());
+        contexto().logs.Log(std::string("Erro ao ler o desconto e o acréscimo do cupom: ") + e.what());
         return std::nullopt;
     }
 }
+
+namespace {
 
 void modoDescAcre(PainelPagamento &p, base::Currency desconto, base::Currency acrescimo) {
     const bool comAcrescimo = acrescimo > base::Currency();
@@ -92,49 +115,49 @@ void modoDescAcre(PainelPagamento &p, base::Currency desconto, base::Currency ac
     p.ValorDescAcre = (comAcrescimo ? acrescimo : desconto).ToDouble();
 }
 
+} // namespace
+
 // At F3: a coupon bound to its document (resumed after a stop) pays what the document holds, the discount
 // or surcharge it went out with, unchangeable. A free coupon keeps the panel's pair as it opens.
-void retomaDescAcre(SaleSession &s) {
-    const auto d = descAcreDoDocumento(s);
+void ControleFechamento::retomaDescAcre() {
+    const auto d = descAcreDoDocumento();
     if (!d) {
-        if (!s.CupomPresoAoDocumento())
-            s.GuardaDescAcre(s.painel.DescontoCupom, s.painel.AcrescimoCupom);
+        if (!CupomPresoAoDocumento())
+            GuardaDescAcre(painel.DescontoCupom, painel.AcrescimoCupom);
         return;
     }
-    modoDescAcre(s.painel, d->desconto, d->acrescimo);
-    s.painel.AplicaDescAcre();
-    s.TomaDescAcreDoPainel();
-    mostrar(s);
-    if (s.telaPainel)
-        s.telaPainel->HabilitarDescAcre(false);
-    focar(s, CampoPainel::cb_forma1);
+    modoDescAcre(painel, d->desconto, d->acrescimo);
+    painel.AplicaDescAcre();
+    TomaDescAcreDoPainel();
+    mostrar();
+    if (telaPainel)
+        telaPainel->HabilitarDescAcre(false);
+    focar(CampoPainel::cb_forma1);
 }
 
 // While the coupon is bound to its document, the discount field and its mode show what the document holds
 // and change nothing (the payments typed stay); true then.
-bool descAcreFixo(SaleSession &s) {
-    if (!descAcreDoDocumento(s))
+bool ControleFechamento::descAcreFixo() {
+    if (!descAcreDoDocumento())
         return false;
-    modoDescAcre(s.painel, s.painel.DescontoCupom, s.painel.AcrescimoCupom);
-    mostrar(s);
+    modoDescAcre(painel, painel.DescontoCupom, painel.AcrescimoCupom);
+    mostrar();
     return true;
 }
 
-} // namespace
-
-void SaleSession::FecharCupom1Click() {
+void ControleFechamento::FecharCupom1Click() {
     if (!cupom.Aberto()) {
-        recusa(*this, kMsgSemCupomAberto, Cor::Amarelo, 1000);
+        recusa(kMsgSemCupomAberto, Cor::Amarelo, 1000);
         return;
     }
     if (cupomAberto.total <= 0) {
-        recusa(*this, kMsgCupomZerado, Cor::Vermelho, 1000);
+        recusa(kMsgCupomZerado, Cor::Vermelho, 1000);
         return;
     }
     // Part of a document whose import was undone: sold, its items would be charged again with the
     // document.
-    if (importacao.ImportacaoDesfeita) {
-        recusa(*this, kMsgImportacaoDesfeita, Cor::Vermelho, 1500);
+    if (s_.ImportacaoDesfeita()) {
+        recusa(kMsgImportacaoDesfeita, Cor::Vermelho, 1500);
         return;
     }
     painel.SetFormas(NomesFormasPagamento());
@@ -147,7 +170,7 @@ void SaleSession::FecharCupom1Click() {
     tela().HabilitarAreaItens(false);
     if (telaPainel)
         telaPainel->Exibir(true);
-    mostrar(*this);
+    mostrar();
 
     cupomAberto.acrescimo = 0;
     if (cupomAberto.descontoPromocoes > 0) {
@@ -158,26 +181,26 @@ void SaleSession::FecharCupom1Click() {
             base::ArredondarABNT(DescontosDosItens().ToDouble() + promocao, modulo().CasasDecimais, 0.00001));
         painel.ModoDescAcre = mdaDescontoValor;
         painel.ValorDescAcre = promocao;
-        mostrar(*this);
+        mostrar();
         ED_DESC_ACREExit();
         if (telaPainel)
             telaPainel->HabilitarDescAcre(false);
-        focar(*this, CampoPainel::cb_forma1);
+        focar(CampoPainel::cb_forma1);
     } else if (cupomAberto.desconto > 0) {
         // Item discounts are already out of the coupon's total: shown, not applied a second time.
         painel.ModoDescAcre = mdaDescontoValor;
         painel.ValorDescAcre = cupomAberto.desconto.ToDouble();
-        mostrar(*this);
+        mostrar();
         if (telaPainel)
             telaPainel->HabilitarDescAcre(false);
-        focar(*this, CampoPainel::cb_forma1);
+        focar(CampoPainel::cb_forma1);
     } else {
         cupomAberto.desconto = 0;
         if (telaPainel)
             telaPainel->HabilitarDescAcre(true);
-        focar(*this, CampoPainel::ED_DESC_ACRE);
+        focar(CampoPainel::ED_DESC_ACRE);
     }
-    retomaDescAcre(*this);
+    retomaDescAcre();
 
     tela().MenuAtivo("pop_fechamento");
     tela().FotoProduto({});
@@ -185,37 +208,35 @@ void SaleSession::FecharCupom1Click() {
         modulo().InformaPlaca =
             dialogos().ExibeDialogo("Deseja Informar Placa?", kTituloZorvanatec, app::tdtPergunta, true, 0);
         if (modulo().InformaPlaca)
-            if (const auto &placa = JanelaPlacaRegistrada())
-                placa(*this);
+            s_.AbreJanelaPlaca();
     }
 }
 
-void SaleSession::ED_DESC_ACREEnter() {
+void ControleFechamento::ED_DESC_ACREEnter() {
     if (DocumentoSendoEmitido()) {
-        focar(*this,
-              notaPendente.NFCePendente > 0 ? CampoPainel::bt_confirmar_fechamento : CampoPainel::cb_forma1);
+        focar(notaPendente.NFCePendente > 0 ? CampoPainel::bt_confirmar_fechamento : CampoPainel::cb_forma1);
         return;
     }
     EditandoDescAcres = true;
     Imprime_display(kMsgInformeDesconto, Cor::Branco);
 }
 
-void SaleSession::ED_DESC_ACREKeyPress() {
-    sairPara(*this, CampoPainel::cb_forma1, [this] { ED_DESC_ACREExit(); });
+void ControleFechamento::ED_DESC_ACREKeyPress() {
+    sairPara(CampoPainel::cb_forma1, [this] { ED_DESC_ACREExit(); });
 }
 
-void SaleSession::ED_DESC_ACREExit() {
+void ControleFechamento::ED_DESC_ACREExit() {
     EditandoDescAcres = false;
-    if (!exibido(*this))
+    if (!exibido())
         return;
     LerPainel();
-    if (descAcreFixo(*this))
+    if (descAcreFixo())
         return;
     switch (painel.AvaliaDescAcre(modulo().DescAcres)) {
     case SituacaoDescAcre::Negativo:
         Imprime_display(kMsgValorNegativo, Cor::Vermelho);
         pausa().Pausar(2000);
-        focar(*this, CampoPainel::ED_DESC_ACRE);
+        focar(CampoPainel::ED_DESC_ACRE);
         Imprime_display_anterior();
         return;
     case SituacaoDescAcre::Proibido:
@@ -238,16 +259,16 @@ void SaleSession::ED_DESC_ACREExit() {
         break;
     }
     TomaDescAcreDoPainel();
-    mostrar(*this);
+    mostrar();
 }
 
-void SaleSession::cb_desc_acreChange() {
+void ControleFechamento::cb_desc_acreChange() {
     LerPainel();
-    if (descAcreFixo(*this))
+    if (descAcreFixo())
         return;
     const int modo = painel.ModoDescAcre;
     if (ModoDescAcrePermitido(modulo().DescAcres, modo)) {
-        mostrar(*this);
+        mostrar();
         Imprime_display(PromptModoDescAcre(modo), Cor::Branco);
         return;
     }
@@ -255,47 +276,47 @@ void SaleSession::cb_desc_acreChange() {
                             app::tdtErro);
     painel.ModoDescAcre = mdaDescontoPercentual;
     painel.ValorDescAcre = 0;
-    mostrar(*this);
+    mostrar();
     ED_DESC_ACREExit();
 }
 
-void SaleSession::DescontoouAcrscimo1Click() {
+void ControleFechamento::DescontoouAcrscimo1Click() {
     if (!EditandoDescAcres)
         return;
     LerPainel();
     painel.ModoDescAcre = (painel.ModoDescAcre + 1) % 4;
-    mostrar(*this);
+    mostrar();
     cb_desc_acreChange();
     if (telaPainel)
         telaPainel->SelecionarDescAcre();
 }
 
-void SaleSession::cb_formaEnter(int n) {
+void ControleFechamento::cb_formaEnter(int n) {
     if (DocumentoSendoEmitido(true)) {
-        focar(*this, CampoPainel::bt_confirmar_fechamento);
+        focar(CampoPainel::bt_confirmar_fechamento);
         return;
     }
     Imprime_display(PainelPagamento::PromptForma(n), Cor::Branco);
 }
 
-void SaleSession::cb_formaKeyPress(int n) {
+void ControleFechamento::cb_formaKeyPress(int n) {
     LerPainel();
     const CampoPainel proximo = painel.EnterForma(n, modulo().FormasCartaoCredito, modulo().HabTEF);
-    mostrar(*this);
-    focar(*this, proximo);
+    mostrar();
+    focar(proximo);
 }
 
-void SaleSession::cb_forma_parcelaKeyPress(int n) {
-    focar(*this, CampoValor(n));
+void ControleFechamento::cb_forma_parcelaKeyPress(int n) {
+    focar(CampoValor(n));
 }
 
-bool SaleSession::cb_formaExit(int n) {
+bool ControleFechamento::cb_formaExit(int n) {
     if (VoltarFormas) {
         VoltarFormas = false;
-        focar(*this, n == 2 ? CampoPainel::ed_forma1 : CampoPainel::ed_forma2);
+        focar(n == 2 ? CampoPainel::ed_forma1 : CampoPainel::ed_forma2);
         return true;
     }
-    if (!exibido(*this))
+    if (!exibido())
         return true;
     LerPainel();
     // The focus going back to a refused form leaves the other combo that had just taken it: that one's
@@ -304,48 +325,48 @@ bool SaleSession::cb_formaExit(int n) {
         return true;
     const int antes = devolvendoForma_;
     devolvendoForma_ = n;
-    focar(*this, CampoForma(n));
+    focar(CampoForma(n));
     devolvendoForma_ = antes;
-    recusa(*this, kMsgFormaJaUtilizada, Cor::Vermelho, 1000);
+    recusa(kMsgFormaJaUtilizada, Cor::Vermelho, 1000);
     return false;
 }
 
-void SaleSession::ed_formaEnter(int n) {
+void ControleFechamento::ed_formaEnter(int n) {
     if (DocumentoSendoEmitido(true)) {
-        focar(*this, CampoPainel::bt_confirmar_fechamento);
+        focar(CampoPainel::bt_confirmar_fechamento);
         return;
     }
     LerPainel();
     Imprime_display(painel.PromptValor(n), Cor::Branco);
 }
 
-void SaleSession::ed_formaExit(int n) {
+void ControleFechamento::ed_formaExit(int n) {
     if (VoltarFormas && n < 3) {
         VoltarFormas = false;
-        focar(*this, CampoPainel::cb_forma1);
+        focar(CampoPainel::cb_forma1);
         return;
     }
-    if (!exibido(*this) || (n == 2 && modulo().ModuloAtivo))
+    if (!exibido() || (n == 2 && modulo().ModuloAtivo))
         return;
     LerPainel();
     const CampoPainel proximo = painel.SairValor(n, modulo().ModuloAtivo);
-    mostrar(*this);
-    pagamentosDoPainel(*this);
+    mostrar();
+    pagamentosDoPainel();
     if (n < 3)
-        focar(*this, proximo);
+        focar(proximo);
 }
 
-void SaleSession::ed_formaKeyPress(int n) {
+void ControleFechamento::ed_formaKeyPress(int n) {
     // Enter acts as Tab: the amount's exit rule decides where the focus goes.
-    sairPara(*this, n == 3 ? CampoPainel::bt_confirmar_fechamento : CampoPainel::ED_FOCUS,
+    sairPara(n == 3 ? CampoPainel::bt_confirmar_fechamento : CampoPainel::ED_FOCUS,
              [this, n] { ed_formaExit(n); });
 }
 
-void SaleSession::bt_confirmar_fechamentoEnter() {
+void ControleFechamento::bt_confirmar_fechamentoEnter() {
     Imprime_display(painel.TextoConfirmar(cupom.MascaraValor), Cor::Branco);
 }
 
-void SaleSession::Voltar1Click() {
+void ControleFechamento::Voltar1Click() {
     const CampoPainel atual = telaPainel ? telaPainel->CampoFocado() : CampoPainel::Nenhum;
     CampoPainel anterior = CampoPainel::Nenhum;
     if (atual == CampoPainel::ed_forma1 || atual == CampoPainel::ed_forma2)
@@ -358,48 +379,44 @@ void SaleSession::Voltar1Click() {
         return;
     // The field being left sees the flag and hands the focus back instead of running its rule.
     VoltarFormas = true;
-    focar(*this, anterior);
+    focar(anterior);
     VoltarFormas = false;
 }
 
-namespace {
-
-void finalizarComForma(SaleSession &s, int k) {
-    if (s.DocumentoSendoEmitido(true))
+void ControleFechamento::finalizarComForma(int k) {
+    if (DocumentoSendoEmitido(true))
         return;
-    if (k > static_cast<int>(s.painel.Formas().size()))
+    if (k > static_cast<int>(painel.Formas().size()))
         return;
-    focar(s, CampoPainel::cb_forma1);
-    s.LerPainel();
-    s.painel.FinalizarComForma(k);
-    mostrar(s);
-    s.LerPainel();
-    s.bt_confirmar_fechamentoClick();
+    focar(CampoPainel::cb_forma1);
+    LerPainel();
+    painel.FinalizarComForma(k);
+    mostrar();
+    LerPainel();
+    bt_confirmar_fechamentoClick();
 }
 
-} // namespace
-
-void SaleSession::F1Click() {
-    finalizarComForma(*this, 1);
+void ControleFechamento::F1Click() {
+    finalizarComForma(1);
 }
 
-void SaleSession::FinalizarForma14Click() {
-    finalizarComForma(*this, 2);
+void ControleFechamento::FinalizarForma14Click() {
+    finalizarComForma(2);
 }
 
-void SaleSession::FinalizarForma13Click() {
-    finalizarComForma(*this, 3);
+void ControleFechamento::FinalizarForma13Click() {
+    finalizarComForma(3);
 }
 
-void SaleSession::FinalizarForma12Click() {
-    finalizarComForma(*this, 4);
+void ControleFechamento::FinalizarForma12Click() {
+    finalizarComForma(4);
 }
 
-void SaleSession::FinalizarForma11Click() {
-    finalizarComForma(*this, 5);
+void ControleFechamento::FinalizarForma11Click() {
+    finalizarComForma(5);
 }
 
-void SaleSession::Cancelar1Click() {
+void ControleFechamento::Cancelar1Click() {
     // While card payments run, Esc is the button "CANCELAR TEF (ESC)".
     if (cartoes.CancelarTefVisivel) {
         cartoes.btncancelartefClick();
@@ -408,10 +425,10 @@ void SaleSession::Cancelar1Click() {
     bt_cancelar_fechamentoClick();
 }
 
-void SaleSession::bt_cancelar_fechamentoClick() {
+void ControleFechamento::bt_cancelar_fechamentoClick() {
     // Leaving the panel would open it again with new payments: not while the coupon holds a note, unless
     // that note is cancelled at the authority and the coupon can only be cancelled.
-    if (cancelamento.NotaDoCupomCancelada().empty() && DocumentoSendoEmitido())
+    if (s_.NotaDoCupomCancelada().empty() && DocumentoSendoEmitido())
         return;
     CupomAlterado();
     // The coupon discount or surcharge typed in the panel goes with it: the coupon keeps only its items'
@@ -432,14 +449,14 @@ void SaleSession::bt_cancelar_fechamentoClick() {
         Imprime_display(kMsgInformeProduto, Cor::Branco);
 }
 
-void SaleSession::OcultaPainelFechamento() {
+void ControleFechamento::OcultaPainelFechamento() {
     painelAberto = false;
     EditandoDescAcres = false;
     if (telaPainel)
         telaPainel->Exibir(false);
 }
 
-void SaleSession::I1Click() {
+void ControleFechamento::I1Click() {
     if (!cupom.Aberto()) {
         Imprime_display("Sem venda Aberta", Cor::Vermelho);
         return;
@@ -467,7 +484,7 @@ std::optional<std::string> identVoucher(const std::string &lido) {
 
 } // namespace
 
-void SaleSession::rz_voucher_trocaKeyPress(const std::string &lido) {
+void ControleFechamento::rz_voucher_trocaKeyPress(const std::string &lido) {
     tela().FecharPainel(Painel::VoucherTroca);
     const std::optional<std::string> ident = identVoucher(lido);
     if (!ident) {
@@ -484,7 +501,7 @@ void SaleSession::rz_voucher_trocaKeyPress(const std::string &lido) {
     }
     const auto valor = base::Currency::FromDouble(zv::base::ArredondarABNT(q.value("VALOR").toDouble(), 3));
     FecharCupom1Click();
-    if (!exibido(*this))
+    if (!exibido())
         return;
     const int troca = painel.IndiceForma(kFormaTroca);
     if (troca < 0) {
@@ -493,16 +510,58 @@ void SaleSession::rz_voucher_trocaKeyPress(const std::string &lido) {
         bt_cancelar_fechamentoClick();
         return;
     }
-    focar(*this, CampoPainel::ed_forma1);
+    focar(CampoPainel::ed_forma1);
     LerPainel();
     painel.Forma(1).Indice = troca;
     painel.Forma(1).Valor = valor;
-    mostrar(*this);
-    sairPara(*this, CampoPainel::cb_forma1, [this] { ed_formaExit(1); });
+    mostrar();
+    sairPara(CampoPainel::cb_forma1, [this] { ed_formaExit(1); });
     // Reserved for this sale only: the voucher is redeemed when the sale is recorded, so an abandoned
     // or cancelled sale does not take the customer's credit.
     cupomAberto.voucherTroca = codigo;
     cupomAberto.valorVoucher = valor;
+}
+
+void ControleFechamento::bt_confirmar_fechamentoClick() {
+    ConfirmarFechamento(ValoresDoPainel(), painel.ModoDescAcre);
+}
+
+void ControleFechamento::TimerTrocoTimer() {
+    Imprime_display("             C A I X A    L I V R E", Cor::Branco);
+    tela().MostrarVendedor("");
+    tela().MostrarConsumidor("");
+    tela().Timer("TimerTroco", false);
+}
+
+// The coupon discount typed in the closing panel, counted once a supervisor accepted it.
+void ControleFechamento::DescAcreCupomAutorizado() {
+    painel.AplicaDescAcre();
+    TomaDescAcreDoPainel();
+    mostrar();
+}
+
+// The coupon discount taken back: the amount to pay is the undiscounted total again.
+void ControleFechamento::DescAcreCupomRecusado() {
+    painel.AnulaDescAcre();
+    TomaDescAcreDoPainel();
+    mostrar();
+}
+
+void ControleFechamento::VoltarAoPainel() {
+    tela().MenuAtivo("pop_fechamento");
+    if (telaPainel)
+        telaPainel->Focar(CampoPainel::cb_forma1);
+}
+
+void ControleFechamento::ConfirmaMesaConsumida(const std::string &forma) {
+    if (const int indice = painel.IndiceForma(forma); indice >= 0)
+        painel.Forma(1).Indice = indice;
+    if (telaPainel) {
+        telaPainel->Mostrar(painel, cupom.MascaraValor);
+        telaPainel->Focar(CampoPainel::cb_forma1);
+    }
+    LerPainel();
+    bt_confirmar_fechamentoClick();
 }
 
 } // namespace zv::sale
