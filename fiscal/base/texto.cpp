@@ -76,6 +76,10 @@ constexpr std::array<uint64_t, 20> kPotencias10Inteiras = [] {
     return p;
 }();
 
+// A Currency's decimal places.
+constexpr int kCasasCurrency = 4;
+static_assert(Currency::kScale == 10000);
+
 long double potencia10(int e) {
     e = std::abs(e);
     if (e < static_cast<int>(kPotencias10.size()))
@@ -239,7 +243,6 @@ Arredondado arredondar(double v, int decimais, char *saida) {
 
 // An exact amount rounded half away from zero to `decimais` places, written as arredondar writes a double.
 Arredondado arredondar(Currency v, int decimais, char *saida) {
-    constexpr int kCasasCurrency = 4;
     const int64_t raw = v.Raw();
     const uint64_t u = raw < 0 ? 0 - static_cast<uint64_t>(raw) : static_cast<uint64_t>(raw);
     if (decimais >= kCasasCurrency)
@@ -997,12 +1000,13 @@ int CompararValores(double ValorA, double ValorB, double Tolerancia) {
 }
 
 Currency ArredondarABNT(Currency Valor, int Casas) {
-    constexpr int kCasasCurrency = 4;
-    if (Casas >= kCasasCurrency)
+    // The places count without their sign, as for a double.
+    const int casas = std::abs(Casas);
+    if (casas >= kCasasCurrency)
         return Valor;
     // The dropped digits are exact: above half rounds up, below down, and exactly half to the even digit.
     const int64_t corte =
-        static_cast<int64_t>(kPotencias10Inteiras[static_cast<size_t>(kCasasCurrency - std::max(Casas, 0))]);
+        static_cast<int64_t>(kPotencias10Inteiras[static_cast<size_t>(kCasasCurrency - casas)]);
     const int64_t raw = Valor.Raw();
     const int64_t u = raw < 0 ? -raw : raw;
     int64_t k = u / corte;

@@ -289,7 +289,7 @@ TEST(Texto, CurrencyFormatadoEArredondadoComoODouble) {
         const Currency c = Currency::FromRaw(r);
         for (const char *m : mascaras)
             ASSERT_EQ(FormatarValorBr(c, m), FormatarValorBr(c.ToDouble(), m)) << r << " " << m;
-        for (const int casas : {0, 1, 2, 3, 4, 5})
+        for (const int casas : {-2, 0, 1, 2, 3, 4, 5})
             ASSERT_EQ(ArredondarABNT(c, casas), Currency::FromDouble(ArredondarABNT(c.ToDouble(), casas)))
                 << r << " casas " << casas;
     }
