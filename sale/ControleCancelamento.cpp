@@ -672,10 +672,9 @@ void ControleCancelamento::Cancela_cupom_aberto() {
             return;
         }
         if (v.VendaPreVenda || v.VendaDAV || v.VendaAbastecimento) {
-            const std::string r = impressora().FechaCupom(p.PortaImpressora, "DINHEIRO",
-                                                          "\n" + v.RefPreVenda + v.RefDAV +
-                                                              v.RefAbastecimento + v.CabecalhoMesa,
-                                                          cupomAberto.total.ToDouble());
+            const std::string r = impressora().FechaCupom(
+                p.PortaImpressora, "DINHEIRO",
+                "\n" + v.RefPreVenda + v.RefDAV + v.RefAbastecimento + v.CabecalhoMesa, cupomAberto.total);
             if (r != "OK") {
                 dialogos().CaixaMensagem("Erro ao tentar fechar o cupom!", "Erro",
                                          platform::ui::InfoDialogo::Tipo::Erro);

@@ -4,6 +4,8 @@
 // sale sees it. Each kind of document is one implementation of EmissorDocumento; the finishing asks the
 // one of the branch it chose and refuses the sale (recording nothing) when that branch has none.
 
+#include "fiscal/base/Currency.h"
+
 #include <array>
 #include <memory>
 #include <string>
@@ -61,7 +63,7 @@ struct ImpressaoDocumento {
     bool preview = false;   // NFCE_MOSTRAPREVIEW_DANFE = 0
     bool resumido = false;  // NFCE_TIPO_DANFE <> 1
     std::string pastaPdf;   // NFCE_PASTA_PDF when NFCE_GERAR_PDF = 0, else empty (no PDF)
-    double troco = 0;       // vTroco of the DANFC-e
+    base::Currency troco;   // vTroco of the DANFC-e
 };
 
 class EmissorDocumento {

@@ -36,7 +36,7 @@ std::string FormataValorVenda(double valor, int casasDecimais) {
 }
 
 std::string FormataValorVenda(base::Currency valor, int casasDecimais) {
-    return FormataValorVenda(valor.ToDouble(), casasDecimais);
+    return base::FormatarValorBr(base::ArredondarABNT(valor, casasDecimais), "###,###,##0.00");
 }
 
 std::vector<std::string> FechamentoCupom::LinhasSubtotal(const DadosFechamento &d) {
@@ -166,7 +166,7 @@ bool FechamentoCupom::pagamentos(const DadosFechamento &d) {
         if (status_[n + 2] || !(pg.valor > base::Currency()))
             continue;
         for (;;) {
-            retorno_ = p_.ImprimeFormaPagamento(pg.forma, pg.valor.ToDouble());
+            retorno_ = p_.ImprimeFormaPagamento(pg.forma, pg.valor);
             if (retorno_ == "OK")
                 break;
             if (!p_.PerguntaErro("Erro ao lançar o " + pg.forma + "!\rMensagem: " + retorno_ +
@@ -186,8 +186,7 @@ bool FechamentoCupom::pagamentos(const DadosFechamento &d) {
 
 bool FechamentoCupom::rodape(const DadosFechamento &d) {
     for (;;) {
-        retorno_ = p_.ImprimeRodapeCupom(MensagemRodape(d), d.valores.totalizador.ToDouble(),
-                                         d.valores.troco.ToDouble());
+        retorno_ = p_.ImprimeRodapeCupom(MensagemRodape(d), d.valores.totalizador, d.valores.troco);
         if (retorno_ == "OK")
             break;
         if (!p_.PerguntaErro("Erro no ECF!\rMensagem: " + retorno_ + "\rDeseja tentar outra vez?", "Erro")) {

@@ -21,11 +21,13 @@ enum class CorDisplay { Branco, Vermelho, Amarelo };
 class PortasFechamento {
 public:
     virtual ~PortasFechamento() = default;
-    // Receipt-printer routines: "OK" or the error text (amounts as the printer's routines take them).
+    // Receipt-printer routines: "OK" or the error text. The subtotal's `valor` is the discount field as
+    // typed (a rate or an amount, by `modo`).
     virtual std::string ImprimeSubtotalCupom(const std::string &tipo, const std::string &modo,
                                              double valor) = 0;
-    virtual std::string ImprimeFormaPagamento(const std::string &forma, double valor) = 0;
-    virtual std::string ImprimeRodapeCupom(const std::string &mensagem, double valorPago, double troco) = 0;
+    virtual std::string ImprimeFormaPagamento(const std::string &forma, base::Currency valor) = 0;
+    virtual std::string ImprimeRodapeCupom(const std::string &mensagem, base::Currency valorPago,
+                                           base::Currency troco) = 0;
     // Yes/No message box with the error icon; true for Yes.
     virtual bool PerguntaErro(const std::string &texto, const std::string &titulo) = 0;
     virtual void Display(const std::string &texto, CorDisplay cor) = 0;

@@ -60,10 +60,11 @@ public:
                                      double valor) override {
         return s_.impressora().ImprimeSubtotalCupom(porta(), tipo, modo, valor);
     }
-    std::string ImprimeFormaPagamento(const std::string &forma, double valor) override {
+    std::string ImprimeFormaPagamento(const std::string &forma, base::Currency valor) override {
         return s_.impressora().ImprimeFormaPagamento(porta(), forma, valor);
     }
-    std::string ImprimeRodapeCupom(const std::string &mensagem, double pago, double troco) override {
+    std::string ImprimeRodapeCupom(const std::string &mensagem, base::Currency pago,
+                                   base::Currency troco) override {
         return s_.impressora().ImprimeRodapeCupom(porta(), mensagem, pago, troco);
     }
     bool PerguntaErro(const std::string &texto, const std::string &titulo) override {
@@ -97,14 +98,14 @@ private:
 // The totals the receipt's subtotal and footer print.
 class VendaRecibo : public printing::IVendaRecibo {
 public:
-    VendaRecibo(double totalCupom, double crediario, double totalPagar)
+    VendaRecibo(base::Currency totalCupom, base::Currency crediario, base::Currency totalPagar)
         : total_(totalCupom), crediario_(crediario), pagar_(totalPagar) {}
-    double TotalCupom() const override { return total_; }
-    double ValorCrediario() const override { return crediario_; }
-    double TotalPagar() const override { return pagar_; }
+    base::Currency TotalCupom() const override { return total_; }
+    base::Currency ValorCrediario() const override { return crediario_; }
+    base::Currency TotalPagar() const override { return pagar_; }
 
 private:
-    double total_, crediario_, pagar_;
+    base::Currency total_, crediario_, pagar_;
 };
 
 // The disk of the till's database is too full to record a sale safely ([BancoLocal] EspacoMinimoMB,
@@ -169,8 +170,7 @@ bool FinalizacaoVenda::Confirmar(const ValoresFechamento &v, int tipoDescAcre) {
 
     const DadosFechamento dados = dadosFechamento(v, tipoDescAcre);
     PortasSessao portas(s_);
-    VendaRecibo venda(s_.cupomAberto.total.ToDouble(),
-                      SomaFormas(v, s_.modulo().FormasCreditoLoja).ToDouble(), v.totalPagar.ToDouble());
+    VendaRecibo venda(s_.cupomAberto.total, SomaFormas(v, s_.modulo().FormasCreditoLoja), v.totalPagar);
     s_.impressora().SetVenda(&venda);
     FechamentoCupom fechamento(portas, s_.cupom.StatusCupom);
     ResultadoRecibo resultado;
@@ -225,7 +225,7 @@ std::vector<std::string> FinalizacaoVenda::segundaViaCupom(const Cupom &c) const
     const auto &m = s_.modulo();
     const int casas = m.CasasDecimais;
     auto valor = [&](auto x, int n) { return direita(FormataValorVenda(x, casas), n); };
-    auto quantia3 = [](double x, int n) { return direita(base::FormatarValorBr(x, "###,###,##0.000"), n); };
+    auto quantia3 = [](auto x, int n) { return direita(base::FormatarValorBr(x, "###,###,##0.000"), n); };
     const std::string tracos(48, '-');
     std::vector<std::string> l{
         centro("S E G U N D A   V I A    D O    C U P O M", 48),
@@ -241,7 +241,7 @@ std::vector<std::string> FinalizacaoVenda::segundaViaCupom(const Cupom &c) const
         l.push_back(zeros(std::to_string(item->numero), 3) + " " + zeros(item->codigo, 13) + " " +
                     esquerda(item->descricao, 30));
         l.push_back(std::string(14, ' ') + quantia3(item->quantidade, 10) + esquerda(item->unidade, 2) + " " +
-                    quantia3(item->unitario.ToDouble(), 10) + valor(item->total, 11));
+                    quantia3(item->unitario, 10) + valor(item->total, 11));
         if (item->desconto > base::Currency())
             l.push_back("              Desconto:  -" + valor(item->desconto, 8));
         if (item->acrescimo > base::Currency())
@@ -543,7 +543,7 @@ void FinalizacaoVenda::imprimeDocumento(EmissorDocumento &emissor, const Documen
                 ? platform::os::JuntarCaminho(pasta, "Report/DANFeNFCePosto.fr3")
                 : platform::os::JuntarCaminho(pasta, "Report/" + std::string(base) + m.SufixoDanfe + ".fr3");
         o.impressora = p.PortaImpressora;
-        o.troco = cupom.troco.ToDouble();
+        o.troco = cupom.troco;
         if (parametro("NFCE_GERAR_PDF") == 0)
             o.pastaPdf = parametroTexto("NFCE_PASTA_PDF");
     }

@@ -74,8 +74,9 @@ std::string ReceiptPrinterRaw::ImprimeCabecalhoCupom(const std::string &porta, c
 std::string ReceiptPrinterRaw::ImprimeItemCupom(const std::string &porta, const std::string &codigo,
                                                 const std::string &descricao, const std::string &unidade,
                                                 const std::string &aliquota, double quantidade,
-                                                double valorUnitario, double desconto, double acrescimo,
-                                                const std::string &tipoDesconto, double total) {
+                                                base::Currency valorUnitario, base::Currency desconto,
+                                                base::Currency acrescimo, const std::string &tipoDesconto,
+                                                base::Currency total) {
     return executar([&](std::string &r) {
         rotinas_->ImprimeItemCupom(porta, codigo, descricao, unidade, aliquota, quantidade, valorUnitario,
                                    desconto, acrescimo, tipoDesconto, total, r);
@@ -96,12 +97,12 @@ std::string ReceiptPrinterRaw::ImprimeSubtotalCupom(const std::string &porta, co
 }
 
 std::string ReceiptPrinterRaw::ImprimeFormaPagamento(const std::string &porta, const std::string &forma,
-                                                     double valor) {
+                                                     base::Currency valor) {
     return executar([&](std::string &r) { rotinas_->ImprimeFormaPagamento(porta, forma, valor, r); });
 }
 
 std::string ReceiptPrinterRaw::ImprimeRodapeCupom(const std::string &porta, const std::string &mensagem,
-                                                  double valorPago, double troco) {
+                                                  base::Currency valorPago, base::Currency troco) {
     return executar(
         [&](std::string &r) { rotinas_->ImprimeRodapeCupom(porta, mensagem, valorPago, troco, r); });
 }
@@ -127,15 +128,13 @@ std::string ReceiptPrinter::AvancaPapel(const std::string &porta) {
 }
 
 std::string ReceiptPrinter::FechaCupom(const std::string &, const std::string &, const std::string &,
-                                       double) {
+                                       base::Currency) {
     return "OK";
 }
 
 std::string ReceiptPrinterRaw::FechaCupom(const std::string &porta, const std::string &forma,
-                                          const std::string &mensagem, double valor) {
-    return executar([&](std::string &r) {
-        rotinas_->FechaCupom(porta, forma, mensagem, base::Currency::FromDouble(valor), r);
-    });
+                                          const std::string &mensagem, base::Currency valor) {
+    return executar([&](std::string &r) { rotinas_->FechaCupom(porta, forma, mensagem, valor, r); });
 }
 
 std::string ReceiptPrinterRaw::AbreGaveta(const std::string &porta) {

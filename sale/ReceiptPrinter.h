@@ -25,17 +25,19 @@ public:
                                               bool identifica) = 0;
     virtual std::string ImprimeItemCupom(const std::string &porta, const std::string &codigo,
                                          const std::string &descricao, const std::string &unidade,
-                                         const std::string &aliquota, double quantidade, double valorUnitario,
-                                         double desconto, double acrescimo, const std::string &tipoDesconto,
-                                         double total) = 0;
+                                         const std::string &aliquota, double quantidade,
+                                         base::Currency valorUnitario, base::Currency desconto,
+                                         base::Currency acrescimo, const std::string &tipoDesconto,
+                                         base::Currency total) = 0;
     virtual std::string ImprimeItemCancelado(const std::string &porta, const std::string &item) = 0;
     virtual std::string ImprimeVendaCancelada(const std::string &porta) = 0;
+    // `valor` is the discount field as typed: a rate or an amount, by `modo`.
     virtual std::string ImprimeSubtotalCupom(const std::string &porta, const std::string &tipo,
                                              const std::string &modo, double valor) = 0;
     virtual std::string ImprimeFormaPagamento(const std::string &porta, const std::string &forma,
-                                              double valor) = 0;
+                                              base::Currency valor) = 0;
     virtual std::string ImprimeRodapeCupom(const std::string &porta, const std::string &mensagem,
-                                           double valorPago, double troco) = 0;
+                                           base::Currency valorPago, base::Currency troco) = 0;
     virtual std::string ImprimeLinha(const std::string &porta, const std::string &texto) = 0;
     // A line centred on the paper, and the paper fed past the cutter. A printer that has nothing better
     // prints them as plain lines.
@@ -45,7 +47,7 @@ public:
     // Closes an imported sale's coupon with one form and the document's references; a printer without a
     // closing step of its own answers "OK".
     virtual std::string FechaCupom(const std::string &porta, const std::string &forma,
-                                   const std::string &mensagem, double valor);
+                                   const std::string &mensagem, base::Currency valor);
     // The open sale whose totals the subtotal and footer print (none gives zeros).
     virtual void SetVenda(printing::IVendaRecibo * /*venda*/) {}
     // Whether the closing steps (subtotal, payments, footer) reach paper. Where they reach none there is
@@ -81,23 +83,23 @@ public:
                                       bool identifica) override;
     std::string ImprimeItemCupom(const std::string &porta, const std::string &codigo,
                                  const std::string &descricao, const std::string &unidade,
-                                 const std::string &aliquota, double quantidade, double valorUnitario,
-                                 double desconto, double acrescimo, const std::string &tipoDesconto,
-                                 double total) override;
+                                 const std::string &aliquota, double quantidade, base::Currency valorUnitario,
+                                 base::Currency desconto, base::Currency acrescimo,
+                                 const std::string &tipoDesconto, base::Currency total) override;
     std::string ImprimeItemCancelado(const std::string &porta, const std::string &item) override;
     std::string ImprimeVendaCancelada(const std::string &porta) override;
     std::string ImprimeSubtotalCupom(const std::string &porta, const std::string &tipo,
                                      const std::string &modo, double valor) override;
     std::string ImprimeFormaPagamento(const std::string &porta, const std::string &forma,
-                                      double valor) override;
-    std::string ImprimeRodapeCupom(const std::string &porta, const std::string &mensagem, double valorPago,
-                                   double troco) override;
+                                      base::Currency valor) override;
+    std::string ImprimeRodapeCupom(const std::string &porta, const std::string &mensagem,
+                                   base::Currency valorPago, base::Currency troco) override;
     std::string ImprimeLinha(const std::string &porta, const std::string &texto) override;
     std::string ImprimeLinhaCentralizada(const std::string &porta, const std::string &texto) override;
     std::string AvancaPapel(const std::string &porta) override;
     std::string AbreGaveta(const std::string &porta) override;
     std::string FechaCupom(const std::string &porta, const std::string &forma, const std::string &mensagem,
-                           double valor) override;
+                           base::Currency valor) override;
     void SetVenda(printing::IVendaRecibo *venda) override { rotinas_->SetVenda(venda); }
     // The raw routines print only on a non-fiscal receipt printer.
     bool ImprimeFechamento() const override { return aplicacao_.TipoImpressora() == printing::NaoFiscal; }

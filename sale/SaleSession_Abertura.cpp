@@ -245,8 +245,7 @@ bool SaleSession::Registra_Item() {
     const std::string resultado = impressora().ImprimeItemCupom(
         principal().PortaImpressora, app::CompletaZeros(registrado.codigo, 6), registrado.descricao,
         inicio(registrado.unidade, 2), app::TributacaoECF(registrado.cst, 0, registrado.aliquota), qtde,
-        registrado.unitario.ToDouble(), registrado.desconto.ToDouble() * qtde,
-        registrado.acrescimo.ToDouble() * qtde, "$", registrado.total.ToDouble());
+        registrado.unitario, registrado.desconto * qtde, registrado.acrescimo * qtde, "$", registrado.total);
     if (resultado != "OK") {
         Imprime_display(resultado, Cor::Vermelho);
         pausa().Pausar(1500);

@@ -76,6 +76,10 @@ constexpr std::array<uint64_t, 20> kPotencias10Inteiras = [] {
     return p;
 }();
 
+// A Currency's decimal places.
+constexpr int kCasasCurrency = 4;
+static_assert(Currency::kScale == 10000);
+
 long double potencia10(int e) {
     e = std::abs(e);
     if (e < static_cast<int>(kPotencias10.size()))
@@ -169,6 +173,25 @@ struct Arredondado {
 };
 constexpr size_t kDigitosInteiros = 312;
 
+// q x 10^zerosDepois, a whole number of the last of `decimais` places, written at `saida` as arredondar
+// writes it.
+Arredondado escreverInteiro(uint64_t q, size_t zerosDepois, bool negativo, int decimais, char *saida) {
+    char buf[24];
+    const size_t digitos = static_cast<size_t>(std::to_chars(buf, buf + sizeof buf, q).ptr - buf);
+    const size_t n = q == 0 ? 1 : digitos + zerosDepois;
+    const size_t casas = static_cast<size_t>(decimais);
+    char *p = saida;
+    if (n <= casas) {
+        *p++ = '0';
+        std::memset(p, '0', casas - n);
+        p += casas - n;
+    }
+    std::memcpy(p, buf, digitos);
+    if (q != 0)
+        std::memset(p + digitos, '0', zerosDepois);
+    return Arredondado{n > casas ? n - casas : 1, negativo && q != 0};
+}
+
 Arredondado arredondar(double v, int decimais, char *saida) {
     const auto zero = [&] {
         saida[0] = '0';
@@ -178,19 +201,8 @@ Arredondado arredondar(double v, int decimais, char *saida) {
     if (!std::isfinite(v) || v == 0.0)
         return zero();
     uint64_t q = 0;
-    if (arredondadoNaCasa(v, decimais, q)) {
-        char buf[24];
-        const size_t n = static_cast<size_t>(std::to_chars(buf, buf + sizeof buf, q).ptr - buf);
-        const size_t casas = static_cast<size_t>(decimais);
-        char *p = saida;
-        if (n <= casas) {
-            *p++ = '0';
-            std::memset(p, '0', casas - n);
-            p += casas - n;
-        }
-        std::memcpy(p, buf, n);
-        return Arredondado{n > casas ? n - casas : 1, v < 0 && q != 0};
-    }
+    if (arredondadoNaCasa(v, decimais, q))
+        return escreverInteiro(q, 0, v < 0, decimais, saida);
     const Decimal15 d = decompor(v);
     // Leading digits kept: from 10^expoente down to 10^-decimais.
     const int manter = d.expoente + 1 + decimais;
@@ -229,6 +241,17 @@ Arredondado arredondar(double v, int decimais, char *saida) {
     return r;
 }
 
+// An exact amount rounded half away from zero to `decimais` places, written as arredondar writes a double.
+Arredondado arredondar(Currency v, int decimais, char *saida) {
+    const int64_t raw = v.Raw();
+    const uint64_t u = raw < 0 ? 0 - static_cast<uint64_t>(raw) : static_cast<uint64_t>(raw);
+    if (decimais >= kCasasCurrency)
+        return escreverInteiro(u, static_cast<size_t>(decimais - kCasasCurrency), raw < 0, decimais, saida);
+    const uint64_t corte = kPotencias10Inteiras[static_cast<size_t>(kCasasCurrency - std::max(decimais, 0))];
+    const uint64_t q = u / corte + (2 * (u % corte) >= corte ? 1 : 0);
+    return escreverInteiro(q, 0, raw < 0, std::max(decimais, 0), saida);
+}
+
 // The pieces of a number mask: see FormatarComMascara.
 struct FormatoNumero {
     std::string_view prefixo, sufixo;
@@ -251,7 +274,7 @@ private:
     std::string grande_;
 };
 
-void formatar(std::string &s, double Valor, const FormatoNumero &m) {
+template <class Numero> void formatar(std::string &s, Numero Valor, const FormatoNumero &m) {
     BufferDigitos buffer(m.maxDecimais);
     char *digitos = buffer.data();
     const Arredondado r = arredondar(Valor, m.maxDecimais, digitos);
@@ -838,8 +861,9 @@ double TextoDecimaisParaNumero(std::string_view Texto, int Decimais) {
     return v;
 }
 
-std::string FormatarComMascara(double Valor, std::string_view Mascara, char SeparadorDecimal,
-                               char SeparadorMilhar) {
+namespace {
+
+FormatoNumero lerMascara(std::string_view Mascara, char SeparadorDecimal, char SeparadorMilhar) {
     // The mask: "0" a digit always written, "#" a digit written when significant, "." the decimal point,
     // "," anywhere in the integer part turns on thousands grouping; literal text around is copied.
     const size_t ponto = Mascara.find('.');
@@ -874,8 +898,22 @@ std::string FormatarComMascara(double Valor, std::string_view Mascara, char Sepa
     } else {
         m.sufixo = parteFracao.substr(fimFracao);
     }
+    return m;
+}
+
+} // namespace
+
+std::string FormatarComMascara(double Valor, std::string_view Mascara, char SeparadorDecimal,
+                               char SeparadorMilhar) {
     std::string s;
-    formatar(s, Valor, m);
+    formatar(s, Valor, lerMascara(Mascara, SeparadorDecimal, SeparadorMilhar));
+    return s;
+}
+
+std::string FormatarComMascara(Currency Valor, std::string_view Mascara, char SeparadorDecimal,
+                               char SeparadorMilhar) {
+    std::string s;
+    formatar(s, Valor, lerMascara(Mascara, SeparadorDecimal, SeparadorMilhar));
     return s;
 }
 
@@ -930,6 +968,10 @@ std::string FormatarValorBr(double Valor, std::string_view Mascara) {
     return FormatarComMascara(Valor, Mascara.empty() ? std::string_view(",0.00") : Mascara, ',', '.');
 }
 
+std::string FormatarValorBr(Currency Valor, std::string_view Mascara) {
+    return FormatarComMascara(Valor, Mascara.empty() ? std::string_view(",0.00") : Mascara, ',', '.');
+}
+
 std::string MascaraDecimais(int Decimais, bool ComMilhar) {
     if (Decimais <= 0)
         return "0";
@@ -955,6 +997,23 @@ int CompararValores(double ValorA, double ValorB, double Tolerancia) {
     if (diferenca <= Tolerancia)
         return 0;
     return ValorA >= ValorB ? 1 : -1;
+}
+
+Currency ArredondarABNT(Currency Valor, int Casas) {
+    // The places count without their sign, as for a double.
+    const int casas = std::abs(Casas);
+    if (casas >= kCasasCurrency)
+        return Valor;
+    // The dropped digits are exact: above half rounds up, below down, and exactly half to the even digit.
+    const int64_t corte =
+        static_cast<int64_t>(kPotencias10Inteiras[static_cast<size_t>(kCasasCurrency - casas)]);
+    const int64_t raw = Valor.Raw();
+    const int64_t u = raw < 0 ? -raw : raw;
+    int64_t k = u / corte;
+    const int64_t resto = u % corte;
+    if (2 * resto > corte || (2 * resto == corte && k % 2 != 0))
+        ++k;
+    return Currency::FromRaw((raw < 0 ? -k : k) * corte);
 }
 
 double ArredondarABNT(double Valor, int Casas, double Delta) {

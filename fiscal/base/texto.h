@@ -1,5 +1,7 @@
 #pragma once
 
+#include "fiscal/base/Currency.h"
+
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -121,14 +123,20 @@ std::string NumeroParaTexto(double Valor, char SeparadorDecimal = '.', std::stri
 void AcrescentarNumero(std::string &Saida, double Valor, int Decimais, char SeparadorDecimal = '.');
 // Number formatted by a mask with "," as decimal and "." as thousands separator.
 std::string FormatarValorBr(double Valor, std::string_view Mascara = "");
+// An exact amount by the same masks, rounded from its own digits: the text a double of the same value gets.
+std::string FormatarValorBr(Currency Valor, std::string_view Mascara = "");
 // The same mask engine with explicit separators.
 std::string FormatarComMascara(double Valor, std::string_view Mascara, char SeparadorDecimal,
+                               char SeparadorMilhar);
+std::string FormatarComMascara(Currency Valor, std::string_view Mascara, char SeparadorDecimal,
                                char SeparadorMilhar);
 std::string MascaraDecimais(int Decimais, bool ComMilhar = true);
 long double ArredondarPotencia10(int Expoente, long double Valor);
 int64_t TruncarComTolerancia(double Valor);
 int CompararValores(double ValorA, double ValorB, double Tolerancia);
 double ArredondarABNT(double Valor, int Casas, double Delta = 0.00001);
+// The same rounding of an exact amount, on its own digits (no Delta: nothing lies beyond the fourth place).
+Currency ArredondarABNT(Currency Valor, int Casas);
 inline bool ValorZero(double Valor) {
     return Valor == 0.0;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fiscal/base/Currency.h"
 #include "fiscal/base/datahora.h"
 
 #include <string>
@@ -39,11 +40,11 @@ class IVendaRecibo {
 public:
     virtual ~IVendaRecibo() = default;
     // The sum of the item totals of the open coupon.
-    virtual double TotalCupom() const = 0;
+    virtual base::Currency TotalCupom() const = 0;
     // The part of the sale paid with store-credit payment forms.
-    virtual double ValorCrediario() const = 0;
+    virtual base::Currency ValorCrediario() const = 0;
     // The amount to pay (the sale screen's ed_total_pagar).
-    virtual double TotalPagar() const = 0;
+    virtual base::Currency TotalPagar() const = 0;
 };
 
 } // namespace zv::printing

@@ -27,7 +27,7 @@ std::string completaZeros(std::string texto, size_t tamanho) {
     return texto;
 }
 
-std::string linhaValor(std::string_view rotulo, double valor) {
+template <class Valor> std::string linhaValor(std::string_view rotulo, Valor valor) {
     return CompletaDireita(rotulo, ".", 35) + ": " + FormataValor(valor);
 }
 
@@ -96,8 +96,9 @@ void TRotinasImpressao::ImprimeCabecalhoCupom(const std::string &porta, const st
 
 void TRotinasImpressao::ImprimeItemCupom(const std::string &porta, const std::string &codigo,
                                          const std::string &descricao, const std::string &unidade,
-                                         const std::string &, double quantidade, double valorUnitario, double,
-                                         double, const std::string &, double total, std::string &resultado) {
+                                         const std::string &, double quantidade, base::Currency valorUnitario,
+                                         base::Currency, base::Currency, const std::string &,
+                                         base::Currency total, std::string &resultado) {
     imprimir(porta, resultado, [&](TImpressao &imp) {
         imp.Imprime(completaZeros(codigo, 6) + " " + descricao, Esquerda);
         imp.Imprime(CompletaDireita(FormataQuantidade(quantidade) + " " + unidade + "  X ", " ", 16) +
@@ -127,25 +128,26 @@ void TRotinasImpressao::ImprimeSubtotalCupom(const std::string &porta, const std
         const std::string rotulo = (tipo == "D" ? "DESCONTO" : "ACRESCIMO");
         imp.Imprime(Replica("-", 49), Centraliza);
         imp.Imprime("** Meios de  Pagamento **", Centraliza);
-        imp.Imprime(linhaValor("SUBTOTAL", venda_ ? venda_->TotalCupom() : 0), Esquerda);
+        imp.Imprime(linhaValor("SUBTOTAL", venda_ ? venda_->TotalCupom() : base::Currency()), Esquerda);
         imp.Imprime(linhaValor(rotulo + "(" + modo + ")", valor), Esquerda);
-        imp.Imprime(linhaValor("TOTAL", venda_ ? venda_->TotalPagar() : 0), Esquerda);
+        imp.Imprime(linhaValor("TOTAL", venda_ ? venda_->TotalPagar() : base::Currency()), Esquerda);
     });
 }
 
 void TRotinasImpressao::ImprimeFormaPagamento(const std::string &porta, const std::string &forma,
-                                              double valor, std::string &resultado) {
+                                              base::Currency valor, std::string &resultado) {
     imprimir(porta, resultado, [&](TImpressao &imp) { imp.Imprime(linhaValor(forma, valor), Esquerda); });
 }
 
 void TRotinasImpressao::ImprimeRodapeCupom(const std::string &porta, const std::string &mensagem,
-                                           double valorPago, double troco, std::string &resultado) {
+                                           base::Currency valorPago, base::Currency troco,
+                                           std::string &resultado) {
     imprimir(porta, resultado, [&](TImpressao &imp) {
         imp.SetLinhasFinal(aplicacao_.LinhasFinais());
         imp.Imprime("                     VL. PAGO:    " + FormataValor(valorPago), Esquerda);
         imp.Imprime("                        TROCO:    " + FormataValor(troco), Esquerda);
         imp.Imprime(mensagem);
-        if (venda_ && venda_->ValorCrediario() > 0) {
+        if (venda_ && venda_->ValorCrediario() > base::Currency()) {
             imp.Imprime("", Centraliza);
             imp.Imprime("", Centraliza);
             imp.Imprime("-----------------------", Centraliza);

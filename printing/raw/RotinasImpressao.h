@@ -45,16 +45,17 @@ public:
                                const std::string &endereco, bool identifica, std::string &resultado);
     void ImprimeItemCupom(const std::string &porta, const std::string &codigo, const std::string &descricao,
                           const std::string &unidade, const std::string &aliquota, double quantidade,
-                          double valorUnitario, double desconto, double acrescimo,
-                          const std::string &tipoDesconto, double total, std::string &resultado);
+                          base::Currency valorUnitario, base::Currency desconto, base::Currency acrescimo,
+                          const std::string &tipoDesconto, base::Currency total, std::string &resultado);
     void ImprimeItemCancelado(const std::string &porta, const std::string &item, std::string &resultado);
     void ImprimeVendaCancelada(const std::string &porta, std::string &resultado);
+    // `valor` is the discount field as typed: a rate or an amount, by `modo`.
     void ImprimeSubtotalCupom(const std::string &porta, const std::string &tipo, const std::string &modo,
                               double valor, std::string &resultado);
-    void ImprimeFormaPagamento(const std::string &porta, const std::string &forma, double valor,
+    void ImprimeFormaPagamento(const std::string &porta, const std::string &forma, base::Currency valor,
                                std::string &resultado);
-    void ImprimeRodapeCupom(const std::string &porta, const std::string &mensagem, double valorPago,
-                            double troco, std::string &resultado);
+    void ImprimeRodapeCupom(const std::string &porta, const std::string &mensagem, base::Currency valorPago,
+                            base::Currency troco, std::string &resultado);
     void ImprimeLinha(const std::string &porta, const std::string &texto, std::string &resultado);
     void ImprimeLinhaCentralizada(const std::string &porta, const std::string &texto, std::string &resultado);
     void AvancaPapel(const std::string &porta, std::string &resultado);

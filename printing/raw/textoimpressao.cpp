@@ -75,6 +75,10 @@ std::string UnidadeSistema() {
     return r;
 }
 
+std::string FormataValor(base::Currency valor) {
+    return base::FormatarValorBr(valor, "###,##0.00");
+}
+
 std::string FormataValor(double valor) {
     return base::FormatarValorBr(valor, "###,##0.00");
 }

@@ -22,7 +22,9 @@ void FormataCasasDecimais(base::Currency valor, int casas, bool semSeparador, st
 // The folder the fiscal-printer layer and the dial-up TEF build their file paths on (the data root,
 // with a trailing "/").
 std::string UnidadeSistema();
-// Money ("###,##0.00") and quantities ("###,##0.000") as the receipts print them.
+// Money ("###,##0.00") and quantities ("###,##0.000") as the receipts print them. A figure typed as a
+// rate or an amount (the coupon's discount field) prints as money does.
+std::string FormataValor(base::Currency valor);
 std::string FormataValor(double valor);
 std::string FormataQuantidade(double valor);
 

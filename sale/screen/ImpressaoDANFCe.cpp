@@ -45,7 +45,7 @@ void ImprimirComprovanteDANFCe(printing::TFscNFeDANFCEFR &danfe, const Documento
     danfe.NumCopias(opcoes.copias);
     danfe.FastFile(opcoes.modelo);
     danfe.Logo = opcoes.logo;
-    danfe.vTroco = base::Currency::FromDouble(opcoes.troco);
+    danfe.vTroco = opcoes.troco;
     if (opcoes.resumido)
         danfe.ImprimirDANFEResumido(&nota);
     else
@@ -97,7 +97,7 @@ EmissorNFCe::Impressao ImpressaoNFCeDoPrograma(app::TContexto &contexto) {
             SemImpressora(contexto, documento, "nenhuma impressora padrão configurada.");
             if (!opcoes.pastaPdf.empty()) {
                 danfe->FastFile(opcoes.modelo);
-                danfe->vTroco = base::Currency::FromDouble(opcoes.troco);
+                danfe->vTroco = opcoes.troco;
                 danfe->PathPDF(opcoes.pastaPdf);
                 nfce.NotasFiscais().ImprimirPDF();
             }
@@ -126,7 +126,7 @@ EmissorComprovante::Impressao ImpressaoComprovanteDoPrograma(app::TContexto &con
             leitor.LerXml();
             nota.Ide.tpEmis = base::teOffLine;
             danfe->FastFile(pdf.modelo);
-            danfe->vTroco = base::Currency::FromDouble(pdf.troco);
+            danfe->vTroco = pdf.troco;
             danfe->PathPDF(pdf.pastaPdf);
             danfe->ImprimirDANFEPDF(&nota);
         }
@@ -143,7 +143,7 @@ void ImprimirNFCeDANFCe(dfe::TFscNFe &nfce, const DocumentoEmitido &, const Impr
     danfe->Logo = opcoes.logo;
     danfe->ImprimeItens = true;
     danfe->ViaConsumidor = true; // the sale's DANFC-e goes to the consumer
-    danfe->vTroco = base::Currency::FromDouble(opcoes.troco);
+    danfe->vTroco = opcoes.troco;
     danfe->MostraPreview = opcoes.preview;
     danfe->NumCopias(opcoes.copias);
     auto &notas = nfce.NotasFiscais();

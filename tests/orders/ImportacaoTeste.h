@@ -37,8 +37,8 @@ struct ImpressoraGravada : test::ImpressoraFalsa {
     }
     std::string ImprimeItemCupom(const std::string &porta, const std::string &codigo, const std::string &nome,
                                  const std::string &unidade, const std::string &tributo, double qtde,
-                                 double unitario, double desconto, double acrescimo, const std::string &tipo,
-                                 double total) override {
+                                 base::Currency unitario, base::Currency desconto, base::Currency acrescimo,
+                                 const std::string &tipo, base::Currency total) override {
         if (!recusaItem.empty() && nome == recusaItem)
             return "ERRO: POUCO PAPEL";
         return test::ImpressoraFalsa::ImprimeItemCupom(porta, codigo, nome, unidade, tributo, qtde, unitario,

@@ -13,8 +13,9 @@ struct ImpressoraOk : sale::ReceiptPrinter {
         return "OK";
     }
     std::string ImprimeItemCupom(const std::string &, const std::string &, const std::string &,
-                                 const std::string &, const std::string &, double, double, double, double,
-                                 const std::string &, double) override {
+                                 const std::string &, const std::string &, double, base::Currency,
+                                 base::Currency, base::Currency, const std::string &,
+                                 base::Currency) override {
         return "OK";
     }
     std::string ImprimeItemCancelado(const std::string &, const std::string &) override { return "OK"; }
@@ -23,10 +24,11 @@ struct ImpressoraOk : sale::ReceiptPrinter {
                                      double) override {
         return "OK";
     }
-    std::string ImprimeFormaPagamento(const std::string &, const std::string &, double) override {
+    std::string ImprimeFormaPagamento(const std::string &, const std::string &, base::Currency) override {
         return "OK";
     }
-    std::string ImprimeRodapeCupom(const std::string &, const std::string &, double, double) override {
+    std::string ImprimeRodapeCupom(const std::string &, const std::string &, base::Currency,
+                                   base::Currency) override {
         return "OK";
     }
     std::string ImprimeLinha(const std::string &, const std::string &) override { return "OK"; }

@@ -38,14 +38,13 @@ struct ImpressoraFalsa : zv::sale::ReceiptPrinter {
     }
     std::string ImprimeItemCupom(const std::string &porta, const std::string &codigo,
                                  const std::string &descricao, const std::string &unidade,
-                                 const std::string &aliquota, double quantidade, double unitario,
-                                 double desconto, double acrescimo, const std::string &tipo,
-                                 double total) override {
+                                 const std::string &aliquota, double quantidade, zv::base::Currency unitario,
+                                 zv::base::Currency desconto, zv::base::Currency acrescimo,
+                                 const std::string &tipo, zv::base::Currency total) override {
         return registrar("item " + porta + "|" + codigo + "|" + descricao + "|" + unidade + "|" + aliquota +
-                         "|" + zv::base::NumeroParaTexto(quantidade) + "|" +
-                         zv::base::NumeroParaTexto(unitario) + "|" + zv::base::NumeroParaTexto(desconto) +
-                         "|" + zv::base::NumeroParaTexto(acrescimo) + "|" + tipo + "|" +
-                         zv::base::NumeroParaTexto(total));
+                         "|" + zv::base::NumeroParaTexto(quantidade) + "|" + unitario.ToString() + "|" +
+                         desconto.ToString() + "|" + acrescimo.ToString() + "|" + tipo + "|" +
+                         total.ToString());
     }
     std::string ImprimeItemCancelado(const std::string &, const std::string &) override { return resposta; }
     std::string ImprimeVendaCancelada(const std::string &) override { return resposta; }
@@ -53,10 +52,11 @@ struct ImpressoraFalsa : zv::sale::ReceiptPrinter {
                                      double) override {
         return resposta;
     }
-    std::string ImprimeFormaPagamento(const std::string &, const std::string &, double) override {
+    std::string ImprimeFormaPagamento(const std::string &, const std::string &, zv::base::Currency) override {
         return resposta;
     }
-    std::string ImprimeRodapeCupom(const std::string &, const std::string &, double, double) override {
+    std::string ImprimeRodapeCupom(const std::string &, const std::string &, zv::base::Currency,
+                                   zv::base::Currency) override {
         return resposta;
     }
     std::string ImprimeLinha(const std::string &, const std::string &) override { return resposta; }
@@ -331,7 +331,8 @@ TEST(RegistraItem, LinhaDaGradeELinhaTemporaria) {
     EXPECT_EQ(v.tela.total, "R$ 9,00");
     EXPECT_EQ(v.tela.itens, "1");
     EXPECT_EQ(v.tela.display.back(), std::make_pair(std::string("ACUCAR CRISTAL"), Cor::Branco));
-    EXPECT_EQ(v.impressora->chamadas.back(), "item FILE:cupom.txt|000005|ACUCAR CRISTAL|UN|FF|2|4.5|0|0|$|9");
+    EXPECT_EQ(v.impressora->chamadas.back(),
+              "item FILE:cupom.txt|000005|ACUCAR CRISTAL|UN|FF|2|4.5000|0.0000|0.0000|$|9.0000");
 
     // A second item: its own number, a long description cut on the line only, totals added.
     v.tela.qtde = "1,000";
@@ -475,7 +476,8 @@ TEST(RegistraItem, ItemDaBuscaChegaAoCupomComoFoiAchado) {
         v.Texto("SELECT COD_PRODUTO || '|' || CAST(QTDE AS NUMERIC(9,3)) || '|' || VALOR_UNITARIO || '|' "
                 "|| VALOR_DESCONTO || '|' || VALOR_TOTAL || '|' || GRADE FROM CUPOM_ITEM_TEMP"),
         "5|2.000|4.500|0.00|9.00|0");
-    EXPECT_EQ(v.impressora->chamadas.back(), "item FILE:cupom.txt|000005|ACUCAR CRISTAL|UN|FF|2|4.5|0|0|$|9");
+    EXPECT_EQ(v.impressora->chamadas.back(),
+              "item FILE:cupom.txt|000005|ACUCAR CRISTAL|UN|FF|2|4.5000|0.0000|0.0000|$|9.0000");
 }
 
 // Quantities and prices that binary fractions cannot hold, entered at the barcode field: the coupon's item,

@@ -25,8 +25,10 @@ struct PortasTeste : PortasFechamento {
     std::string ImprimeSubtotalCupom(const std::string &t, const std::string &m, double) override {
         return responder("subtotal " + t + m);
     }
-    std::string ImprimeFormaPagamento(const std::string &forma, double) override { return responder(forma); }
-    std::string ImprimeRodapeCupom(const std::string &, double, double) override {
+    std::string ImprimeFormaPagamento(const std::string &forma, base::Currency) override {
+        return responder(forma);
+    }
+    std::string ImprimeRodapeCupom(const std::string &, base::Currency, base::Currency) override {
         return responder("rodape");
     }
     bool PerguntaErro(const std::string &texto, const std::string &) override {

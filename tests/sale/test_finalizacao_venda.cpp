@@ -34,8 +34,9 @@ struct ImpressoraFalsa : ReceiptPrinter {
         return responder("cabecalho");
     }
     std::string ImprimeItemCupom(const std::string &, const std::string &codigo, const std::string &,
-                                 const std::string &, const std::string &, double, double, double, double,
-                                 const std::string &, double) override {
+                                 const std::string &, const std::string &, double, base::Currency,
+                                 base::Currency, base::Currency, const std::string &,
+                                 base::Currency) override {
         return responder("item " + codigo);
     }
     std::string ImprimeItemCancelado(const std::string &, const std::string &) override {
@@ -46,10 +47,12 @@ struct ImpressoraFalsa : ReceiptPrinter {
                                      double) override {
         return responder("subtotal");
     }
-    std::string ImprimeFormaPagamento(const std::string &, const std::string &forma, double) override {
+    std::string ImprimeFormaPagamento(const std::string &, const std::string &forma,
+                                      base::Currency) override {
         return responder("forma " + forma);
     }
-    std::string ImprimeRodapeCupom(const std::string &, const std::string &, double, double) override {
+    std::string ImprimeRodapeCupom(const std::string &, const std::string &, base::Currency,
+                                   base::Currency) override {
         return responder("rodape");
     }
     std::string ImprimeLinha(const std::string &, const std::string &texto) override {

@@ -274,6 +274,34 @@ TEST(Texto, ArredondamentoABNT) {
     }
 }
 
+// An exact amount gets the text and the rounding its double gets: every ten-thousandth around the halves
+// that matter, negatives, and amounts past the double's fast path.
+TEST(Texto, CurrencyFormatadoEArredondadoComoODouble) {
+    std::vector<int64_t> brutos;
+    for (int64_t r = -30000; r <= 30000; ++r)
+        brutos.push_back(r);
+    for (const int64_t r : {int64_t{123456785000}, int64_t{99999995000}, int64_t{26750}, int64_t{100050},
+                            int64_t{-99999999995}, int64_t{1234567890123}})
+        brutos.push_back(r);
+    const char *const mascaras[] = {
+        "###,##0.00", "###,###,##0.000", ",0.00", "0.0000", "0.000000", "0", "#.00", "0.##"};
+    for (const int64_t r : brutos) {
+        const Currency c = Currency::FromRaw(r);
+        for (const char *m : mascaras)
+            ASSERT_EQ(FormatarValorBr(c, m), FormatarValorBr(c.ToDouble(), m)) << r << " " << m;
+        for (const int casas : {-2, 0, 1, 2, 3, 4, 5})
+            ASSERT_EQ(ArredondarABNT(c, casas), Currency::FromDouble(ArredondarABNT(c.ToDouble(), casas)))
+                << r << " casas " << casas;
+    }
+    EXPECT_EQ(FormatarValorBr(Currency::FromRaw(26750), "0.00"), "2,68");
+    EXPECT_EQ(FormatarValorBr(Currency::FromRaw(-49), "0.00"), "0,00");
+    // Beyond a double's 15 digits the amount keeps its own.
+    EXPECT_EQ(FormatarValorBr(Currency::FromRaw(12345678901234567), "###,###,##0.000"),
+              "1.234.567.890.123,457");
+    EXPECT_EQ(ArredondarABNT(Currency::FromRaw(23450), 2), Currency::FromRaw(23400));
+    EXPECT_EQ(ArredondarABNT(Currency::FromRaw(-23550), 2), Currency::FromRaw(-23600));
+}
+
 TEST(Texto, TruncamentoEComparacao) {
     EXPECT_EQ(TruncarComTolerancia(2.9999999999), 3);
     EXPECT_EQ(TruncarComTolerancia(2.99), 2);

@@ -47,10 +47,10 @@ public:
 
 class VendaTeste : public printing::IVendaRecibo {
 public:
-    double totalCupom = 0, crediario = 0, totalPagar = 0;
-    double TotalCupom() const override { return totalCupom; }
-    double ValorCrediario() const override { return crediario; }
-    double TotalPagar() const override { return totalPagar; }
+    base::Currency totalCupom, crediario, totalPagar;
+    base::Currency TotalCupom() const override { return totalCupom; }
+    base::Currency ValorCrediario() const override { return crediario; }
+    base::Currency TotalPagar() const override { return totalPagar; }
 };
 
 inline std::string LerArquivo(const std::string &nome) {

@@ -20,6 +20,10 @@ using zv::test::VendaTeste;
 
 namespace {
 
+zv::base::Currency R(int64_t centavos) {
+    return zv::base::Currency::FromRaw(centavos * 100);
+}
+
 class Rotinas : public ::testing::Test {
 protected:
     TempDir dir;
@@ -58,17 +62,18 @@ protected:
 
 // A whole sale: header, two items, a discount, subtotal, two payments and the footer.
 TEST_F(Rotinas, CupomInteiroIgualAoArquivoDeReferencia) {
-    venda.totalCupom = 65.29;
-    venda.totalPagar = 58.76;
+    venda.totalCupom = R(6529);
+    venda.totalPagar = R(5876);
     std::string r = "antes";
     rotinas.ImprimeCabecalhoCupom(porta, "", "", "", false, r);
     EXPECT_EQ(r, "OK");
-    rotinas.ImprimeItemCupom(porta, "123", "ARROZ TIPO 1 5KG", "UN", "FF", 2, 25.90, 0, 0, "", 51.80, r);
-    rotinas.ImprimeItemCupom(porta, "004567", "FEIJÃO CARIOCA", "KG", "T1", 1.5, 8.99, 0, 0, "", 13.49, r);
+    rotinas.ImprimeItemCupom(porta, "123", "ARROZ TIPO 1 5KG", "UN", "FF", 2, R(2590), 0, 0, "", R(5180), r);
+    rotinas.ImprimeItemCupom(porta, "004567", "FEIJÃO CARIOCA", "KG", "T1", 1.5, R(899), 0, 0, "", R(1349),
+                             r);
     rotinas.ImprimeSubtotalCupom(porta, "D", "%", 10, r);
     rotinas.ImprimeFormaPagamento(porta, "DINHEIRO", 50, r);
-    rotinas.ImprimeFormaPagamento(porta, "CARTÃO DE DÉBITO", 8.76, r);
-    rotinas.ImprimeRodapeCupom(porta, "Obrigado pela preferência!\r\nVolte sempre.", 58.76, 0, r);
+    rotinas.ImprimeFormaPagamento(porta, "CARTÃO DE DÉBITO", R(876), r);
+    rotinas.ImprimeRodapeCupom(porta, "Obrigado pela preferência!\r\nVolte sempre.", R(5876), 0, r);
     EXPECT_EQ(r, "OK");
     EXPECT_EQ(saida(), LerArquivo(ZV_TEST_DATA "/cupom-venda.bin"));
 
@@ -112,7 +117,7 @@ TEST_F(Rotinas, LinhasDeItemSubtotalEPagamento) {
                              0, 0, "", 10, r);
     rotinas.ImprimeItemCancelado(porta, "005", r);
     rotinas.ImprimeSubtotalCupom(porta, "A", "$", 1.5, r);
-    rotinas.ImprimeFormaPagamento(porta, "CONVÊNIO FUNCIONÁRIOS DA PREFEITURA MUNICIPAL", 1234.5, r);
+    rotinas.ImprimeFormaPagamento(porta, "CONVÊNIO FUNCIONÁRIOS DA PREFEITURA MUNICIPAL", R(123450), r);
     const auto l = linhas();
     ASSERT_EQ(l.size(), 9u);
     EXPECT_EQ(l[0], "000001 BISCOITO RECHEADO CHOCOLATE COM MORANGO 1");
@@ -135,7 +140,7 @@ TEST_F(Rotinas, RodapeComEAssinaturaDoCrediarioEAvancoDePapel) {
     std::filesystem::remove(porta);
     venda.crediario = 0;
     app.linhasFinais = 2;
-    rotinas.ImprimeRodapeCupom(porta, "", 20, 3.5, r);
+    rotinas.ImprimeRodapeCupom(porta, "", 20, R(350), r);
     auto l = linhas();
     ASSERT_EQ(l.size(), 7u);
     EXPECT_EQ(l[0], "                     VL. PAGO:    20,00         ");

@@ -37,8 +37,9 @@ struct ImpressoraEntrada : zv::test::ImpressoraOk {
         return cabecalho;
     }
     std::string ImprimeItemCupom(const std::string &, const std::string &, const std::string &,
-                                 const std::string &, const std::string &, double, double, double, double,
-                                 const std::string &, double) override {
+                                 const std::string &, const std::string &, double, zv::base::Currency,
+                                 zv::base::Currency, zv::base::Currency, const std::string &,
+                                 zv::base::Currency) override {
         ++itens;
         return "OK";
     }

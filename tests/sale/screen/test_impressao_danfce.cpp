@@ -41,7 +41,7 @@ TEST(ImpressaoDANFCe, ComprovantePeloModeloDoRecibo) {
     ImpressaoDocumento o;
     o.modelo = std::string(ZV_RESOURCES_DIR) + "/Report/DANFeComprovante.fr3";
     o.copias = 2;
-    o.troco = 4.5;
+    o.troco = base::Currency::FromRaw(45000);
     o.pastaPdf = tmp.path() + "/pdf";
     emissor.Imprimir(doc, o);
 

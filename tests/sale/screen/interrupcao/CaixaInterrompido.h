@@ -149,9 +149,9 @@ struct ImpressoraInterrompida : sale::ReceiptPrinterRaw {
     }
     std::string ImprimeItemCupom(const std::string &porta, const std::string &codigo,
                                  const std::string &descricao, const std::string &unidade,
-                                 const std::string &aliquota, double quantidade, double valorUnitario,
-                                 double desconto, double acrescimo, const std::string &tipoDesconto,
-                                 double total) override {
+                                 const std::string &aliquota, double quantidade, base::Currency valorUnitario,
+                                 base::Currency desconto, base::Currency acrescimo,
+                                 const std::string &tipoDesconto, base::Currency total) override {
         if (chamar("item")) // the coupon's recovery row stands, its item's not yet
             return kRecusada;
         return ReceiptPrinterRaw::ImprimeItemCupom(porta, codigo, descricao, unidade, aliquota, quantidade,
@@ -164,13 +164,13 @@ struct ImpressoraInterrompida : sale::ReceiptPrinterRaw {
         return ReceiptPrinterRaw::ImprimeSubtotalCupom(porta, tipo, modo, valor);
     }
     std::string ImprimeFormaPagamento(const std::string &porta, const std::string &forma,
-                                      double valor) override {
+                                      base::Currency valor) override {
         if (chamar("pagamento"))
             return kRecusada;
         return ReceiptPrinterRaw::ImprimeFormaPagamento(porta, forma, valor);
     }
-    std::string ImprimeRodapeCupom(const std::string &porta, const std::string &mensagem, double pago,
-                                   double troco) override {
+    std::string ImprimeRodapeCupom(const std::string &porta, const std::string &mensagem, base::Currency pago,
+                                   base::Currency troco) override {
         if (chamar("rodape")) // TOTALIZADO and PAGO1 are marked
             return kRecusada;
         return ReceiptPrinterRaw::ImprimeRodapeCupom(porta, mensagem, pago, troco);
