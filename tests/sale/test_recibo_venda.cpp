@@ -193,12 +193,12 @@ TEST_F(ReciboVenda, BytesDaVendaComValoresCalculadosEmCentavos) {
         const int64_t troco = pago - totalPagar;
         ASSERT_GT(troco, 0);
 
-        s->painel.Abrir(s->cupomAberto.total);
-        s->painel.ModoDescAcre = caso.modo;
-        s->painel.ValorDescAcre = caso.valorDigitado;
-        s->painel.AplicaDescAcre();
+        s->fechamento.painel.Abrir(s->cupomAberto.total);
+        s->fechamento.painel.ModoDescAcre = caso.modo;
+        s->fechamento.painel.ValorDescAcre = caso.valorDigitado;
+        s->fechamento.painel.AplicaDescAcre();
         s->TomaDescAcreDoPainel();
-        ASSERT_EQ(s->painel.TotalPagar, Currency::FromRaw(totalPagar * 100));
+        ASSERT_EQ(s->fechamento.painel.TotalPagar, Currency::FromRaw(totalPagar * 100));
         ValoresFechamento v;
         for (size_t n = 0; n < caso.pagamentos.size(); ++n)
             v.pagamentos[n] = {caso.pagamentos[n].forma, Currency::FromRaw(caso.pagamentos[n].centavos * 100),

@@ -5,6 +5,7 @@
 
 #include "TempDir.h"
 #include "app/BancoTeste.h"
+#include "fiscal/base/Currency.h"
 #include "platform/report/PdfTools.h"
 #include "printing/NotaDanfe.h"
 
@@ -41,7 +42,7 @@ TEST(ImpressaoDANFCe, ComprovantePeloModeloDoRecibo) {
     ImpressaoDocumento o;
     o.modelo = std::string(ZV_RESOURCES_DIR) + "/Report/DANFeComprovante.fr3";
     o.copias = 2;
-    o.troco = base::Currency::FromRaw(45000);
+    o.troco = zv::base::Currency::FromRaw(45000);
     o.pastaPdf = tmp.path() + "/pdf";
     emissor.Imprimir(doc, o);
 
