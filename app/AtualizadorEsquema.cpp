@@ -78,7 +78,8 @@ std::pair<std::string, std::string> dividir(const std::string &linha) {
 // operator name, the cents of meal vouchers, a written-off product's whole name and unit, the 35
 // characters of a non-fiscal row's coupon-style key, the paths of a sale's document files under a data
 // root of any length the till accepts: the CF-e or receipt file in CHAVE_NFCE, the note issued offline in
-// CHAVE_NFCE_OFF, the open coupon's document in CUPOM_TEMP). Altering the type keeps the rows.
+// CHAVE_NFCE_OFF, the open coupon's document in CUPOM_TEMP, and its consumer's name and document as wide as
+// the customer's). Altering the type keeps the rows.
 struct Alargamento {
     const char *tabela;
     ColunaEsquema coluna;
@@ -92,6 +93,8 @@ const Alargamento kAlargamentos[] = {
     {"CUPOM", {"CHAVE_NFCE", TipoColuna::Texto, kLarguraCaminhoDocumento, 0, 0}},
     {"CUPOM", {"CHAVE_NFCE_OFF", TipoColuna::Texto, kLarguraCaminhoDocumento, 0, 0}},
     {"CUPOM_TEMP", {"DOC_ARQUIVO", TipoColuna::Texto, kLarguraCaminhoDocumento, 0, 0}},
+    {"CUPOM_TEMP", {"DEST_NOME", TipoColuna::Texto, 100, 0, 0}},
+    {"CUPOM_TEMP", {"DEST_CPF", TipoColuna::Texto, 20, 0, 0}},
 };
 
 std::vector<std::string> planoAlargamentos(platform::db::Conexao &conexao) {

@@ -336,10 +336,20 @@ constexpr Coluna kCupomTemp[] = {
     // protocol): the coupon is never finished with the note, and its cancellation is recorded at the next
     // try without asking the authority again.
     {"DOC_CANCELAMENTO", Tipo::Texto, 100, 0, 0},
-    // The consumer the coupon names (its document's CPF/CNPJ), so that a resumed coupon names it still.
+    // The consumer the coupon names (its document's CPF/CNPJ, name, address and e-mail), so that a resumed
+    // coupon's document names it whole; as wide as the customer's own columns.
     {"DEST_CODIGO", Tipo::Texto, 20, 0, 0},
-    {"DEST_NOME", Tipo::Texto, 80, 0, 0},
-    {"DEST_CPF", Tipo::Texto, 18, 0, 0},
+    {"DEST_NOME", Tipo::Texto, 100, 0, 0},
+    {"DEST_CPF", Tipo::Texto, 20, 0, 0},
+    {"DEST_EMAIL", Tipo::Texto, 50, 0, 0},
+    {"DEST_ENDERECO", Tipo::Texto, 100, 0, 0},
+    {"DEST_NUMERO", Tipo::Texto, 100, 0, 0},
+    {"DEST_COMPLEMENTO", Tipo::Texto, 100, 0, 0},
+    {"DEST_BAIRRO", Tipo::Texto, 100, 0, 0},
+    {"DEST_CIDADE", Tipo::Texto, 100, 0, 0},
+    {"DEST_COD_MUNICIPIO", Tipo::Texto, 20, 0, 0},
+    {"DEST_UF", Tipo::Texto, 2, 0, 0},
+    {"DEST_CEP", Tipo::Texto, 50, 0, 0},
     // The coupon's own discount and surcharge of the closing panel, so that a coupon resumed with its
     // document is recorded as that document holds them.
     {"DESCONTO_CUPOM", Tipo::Numerico, 15, 2, 0},

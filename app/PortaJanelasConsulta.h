@@ -4,6 +4,8 @@
 // sellers, e-mail) without depending on them: the program registers them at start-up; a window nobody
 // registered opens nothing and chooses nothing.
 
+#include "app/ConsumidorDocumento.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -38,12 +40,14 @@ struct JanelasConsulta {
         Vendedor;
     std::function<void(TContexto &, QWidget *pai, const GanchosVenda &)> ConsultaPreco;
     std::function<void(TContexto &, QWidget *pai, const GanchosVenda &)> ConsultaClientes;
-    // The customer locator: the chosen customer in ClienteSel* and Dest*.
-    std::function<void(TContexto &, QWidget *pai)> LocalizaCliente;
+    // The customer locator over the consumer of the document: the chosen customer in ClienteSel*, and the
+    // consumer as the window leaves it (the customer chosen, a CPF/CNPJ alone, or as it was).
+    std::function<ConsumidorDocumento(TContexto &, QWidget *pai, const ConsumidorDocumento &)>
+        LocalizaCliente;
     // The consumer identification: ConsumidorCPF, ConsumidorNome, ConsumidorEndereco.
     std::function<void(TContexto &, QWidget *pai)> IdentificaConsumidor;
-    // The e-mail address of the document: DestEmail; true when "Enviar" was pressed.
-    std::function<bool(TContexto &, QWidget *pai)> Email;
+    // The e-mail address of the document: true, with the typed address, when "Enviar" was pressed.
+    std::function<bool(TContexto &, QWidget *pai, std::string &endereco)> Email;
 };
 
 inline JanelasConsulta &JanelasConsultaRegistradas() {

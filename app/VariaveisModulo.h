@@ -108,15 +108,9 @@ struct TVariaveisModulo {
     QDateTime CupomHora;
     std::string GNF, GRG, CER;
 
-    // Consumer of the document; DestinatarioPadrao() gives the final consumer.
-    std::string DestCodigo, DestNome, DestCPF, DestEndereco, DestNumero, DestComplemento, DestBairro,
-        DestCidade, DestCodMunicipio, DestUF, DestEmail, DestCEP;
+    // The consumer identified for the receipt. The document's consumer is the open coupon's
+    // (sale::Cupom::consumidor), handed to the windows that choose it.
     std::string ConsumidorCPF, ConsumidorNome, ConsumidorEndereco;
-    void DestinatarioPadrao() {
-        DestCodigo = "000001";
-        DestNome = "CONSUMIDOR FINAL";
-        DestUF = "RJ";
-    }
 
     // Vehicle, delivery and imported documents.
     std::string Placa, Km, Motorista;

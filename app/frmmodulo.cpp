@@ -256,7 +256,6 @@ void Tfrmmodulo::EnviarFEmail(const std::string &Titulo, const std::string &Corp
         logs_.Log("FEMAIL - Mensagem enviada com sucesso!");
     else
         logs_.Log("FEMAIL - Erro ao enviar a mensagem: " + motivo);
-    v_.DestEmail.clear();
 }
 
 std::string Tfrmmodulo::ModeloDANFCe() {

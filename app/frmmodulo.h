@@ -134,8 +134,7 @@ public:
 
     // Mails Corpo (and the file Anexo when it exists) to email, or to EmailDestinoFechamento when email
     // is empty, through the automatic-mail account of zorvana.ini over implicit TLS, the server's
-    // certificate verified. Reports only through the log; DestEmail is cleared unless the connection
-    // or the login failed.
+    // certificate verified. Reports only through the log.
     void EnviarFEmail(const std::string &Titulo, const std::string &Corpo, const std::string &email,
                       const std::string &Anexo);
 

@@ -281,19 +281,21 @@ ClienteLocalizado ClienteComMunicipio(platform::db::Conexao &conexao, int codigo
     return lerCliente(q, true);
 }
 
-void ClienteParaConsumidor(const ClienteLocalizado &c, app::TVariaveisModulo &v) {
+void ClienteParaConsumidor(const ClienteLocalizado &c, app::TVariaveisModulo &v,
+                           app::ConsumidorDocumento &consumidor) {
     const bool existe = c.CODIGO != 0;
-    v.ClienteSelCodigo = v.DestCodigo = existe ? std::to_string(c.CODIGO) : std::string();
-    v.ClienteSelNome = v.DestNome = c.NOME;
+    auto &d = consumidor;
+    v.ClienteSelCodigo = d.codigo = existe ? std::to_string(c.CODIGO) : std::string();
+    v.ClienteSelNome = d.nome = c.NOME;
     v.ClienteSelEndereco = existe ? c.ENDERECO + "  " + c.BAIRRO : std::string();
-    v.ClienteSelCidade = v.DestCidade = c.CIDADE;
-    v.ClienteSelUF = v.DestUF = c.UF;
-    v.ClienteSelCPF = v.DestCPF = c.CPF;
-    v.DestEndereco = c.ENDERECO;
-    v.DestBairro = c.BAIRRO;
-    v.DestNumero = c.END_NUM;
-    v.DestComplemento = c.COMPLEMENTO;
-    v.DestCodMunicipio = c.CODIGO_MUNICIPIO;
+    v.ClienteSelCidade = d.cidade = c.CIDADE;
+    v.ClienteSelUF = d.uf = c.UF;
+    v.ClienteSelCPF = d.cpf = c.CPF;
+    d.endereco = c.ENDERECO;
+    d.bairro = c.BAIRRO;
+    d.numero = c.END_NUM;
+    d.complemento = c.COMPLEMENTO;
+    d.codMunicipio = c.CODIGO_MUNICIPIO;
 }
 
 int CadastrarCliente(platform::db::Conexao &conexao, const NovoCliente &c) {

@@ -3,6 +3,8 @@
 // The customers of the till (CLIENTE with its municipality) as the lookup windows read and add them,
 // and the consumer's document as the operator types it.
 
+#include "app/ConsumidorDocumento.h"
+
 #include <string>
 #include <vector>
 
@@ -48,9 +50,10 @@ ClienteLocalizado ClientePorCodigo(platform::db::Conexao &conexao, int codigo);
 // municipalities is not found (CODIGO 0).
 ClienteLocalizado ClienteComMunicipio(platform::db::Conexao &conexao, int codigo);
 
-// The chosen customer into the selected-customer and consumer variables the sale and its note read; no
-// customer (CODIGO 0) leaves them all empty. The e-mail is the caller's to take.
-void ClienteParaConsumidor(const ClienteLocalizado &c, app::TVariaveisModulo &v);
+// The chosen customer into the selected-customer variables and into the consumer of the sale's document; no
+// customer (CODIGO 0) leaves them all empty. The e-mail and the CEP are the caller's to take.
+void ClienteParaConsumidor(const ClienteLocalizado &c, app::TVariaveisModulo &v,
+                           app::ConsumidorDocumento &consumidor);
 
 // A customer typed in the quick registration.
 struct NovoCliente {

@@ -52,17 +52,21 @@ void RegistrarJanelasConsulta() {
         TfrmCliente_consulta frm(ctx, ganchos, pai);
         frm.exec();
     };
-    j.LocalizaCliente = [](app::TContexto &ctx, QWidget *pai) {
-        Tfrmxloc_cliente frm(ctx, pai);
+    j.LocalizaCliente = [](app::TContexto &ctx, QWidget *pai, const app::ConsumidorDocumento &consumidor) {
+        Tfrmxloc_cliente frm(ctx, pai, consumidor);
         frm.exec();
+        return frm.Consumidor;
     };
     j.IdentificaConsumidor = [](app::TContexto &ctx, QWidget *pai) {
         TfrmIdentifica frm(ctx, pai);
         frm.exec();
     };
-    j.Email = [](app::TContexto &ctx, QWidget *pai) {
+    j.Email = [](app::TContexto &ctx, QWidget *pai, std::string &endereco) {
         Tfrm_email frm(ctx, pai);
-        return frm.exec() == QDialog::Accepted;
+        if (frm.exec() != QDialog::Accepted)
+            return false;
+        endereco = frm.Endereco;
+        return true;
     };
 }
 

@@ -49,7 +49,7 @@ Tfrm_email::Tfrm_email(app::TContexto &contexto, QWidget *pai) : QDialog(pai), c
     layout->addWidget(ed_email);
     layout->addLayout(botoes);
     connect(bt_enviar, &QPushButton::clicked, this, [this] {
-        ctx_.modulo.DestEmail = ed_email->text().trimmed().toStdString();
+        Endereco = ed_email->text().trimmed().toStdString();
         accept();
     });
     connect(bt_cancelar, &QPushButton::clicked, this, &QDialog::reject);

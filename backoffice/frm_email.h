@@ -4,12 +4,14 @@
 
 #include <QDialog>
 
+#include <string>
+
 class QLineEdit;
 class QPushButton;
 
 namespace zv::backoffice {
 
-// "E-MAIL PARA ENVIO": "Enviar" stores the typed address in DestEmail; "Cancelar" leaves it.
+// "E-MAIL PARA ENVIO": "Enviar" keeps the typed address (Endereco) and closes with OK; "Cancelar" closes.
 class Tfrm_email : public QDialog {
     Q_OBJECT
 public:
@@ -18,6 +20,7 @@ public:
     QLineEdit *ed_email;
     QPushButton *bt_enviar;
     QPushButton *bt_cancelar;
+    std::string Endereco;
 
 private:
     app::TContexto &ctx_;

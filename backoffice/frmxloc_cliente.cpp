@@ -32,7 +32,9 @@ namespace zv::backoffice {
 
 using platform::ui::FocarControle;
 
-Tfrmxloc_cliente::Tfrmxloc_cliente(app::TContexto &contexto, QWidget *pai) : QDialog(pai), ctx_(contexto) {
+Tfrmxloc_cliente::Tfrmxloc_cliente(app::TContexto &contexto, QWidget *pai,
+                                   app::ConsumidorDocumento consumidor)
+    : QDialog(pai), Consumidor(std::move(consumidor)), ctx_(contexto) {
     setObjectName(QStringLiteral("frmxloc_cliente"));
     setWindowTitle(QStringLiteral(" CLIENTE | Localizar"));
     resize(1000, 560);
@@ -187,8 +189,8 @@ void Tfrmxloc_cliente::Escolher(int linha) {
     if (linha < 0 || linha >= static_cast<int>(linhas_.size()))
         return;
     const auto &c = linhas_[static_cast<size_t>(linha)];
-    ClienteParaConsumidor(c, ctx_.modulo);
-    ctx_.modulo.DestEmail = c.EMAIL;
+    ClienteParaConsumidor(c, ctx_.modulo, Consumidor);
+    Consumidor.email = c.EMAIL;
     accept();
 }
 
@@ -198,11 +200,10 @@ void Tfrmxloc_cliente::Cadastrar() {
 }
 
 void Tfrmxloc_cliente::UsarSomenteCpf() {
-    auto &v = ctx_.modulo;
     const std::string texto = ed_consulta->text().toStdString();
     if (texto.empty()) {
-        v.DestNome.clear();
-        v.DestCPF.clear();
+        Consumidor.nome.clear();
+        Consumidor.cpf.clear();
         accept();
         return;
     }
@@ -213,8 +214,8 @@ void Tfrmxloc_cliente::UsarSomenteCpf() {
         FocarControle(ed_consulta);
         return;
     }
-    v.DestNome = "Consumidor Final";
-    v.DestCPF = texto;
+    Consumidor.nome = "Consumidor Final";
+    Consumidor.cpf = texto;
     accept();
 }
 

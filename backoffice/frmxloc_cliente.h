@@ -17,12 +17,16 @@ class QTimer;
 
 namespace zv::backoffice {
 
-// " CLIENTE | Localizar": searches the customers as the operator types and chooses one for the document
-// (ClienteSel* and Dest*), or only a CPF/CNPJ (F3).
+// " CLIENTE | Localizar": searches the customers as the operator types and chooses one (ClienteSel*) for the
+// document's consumer it was given (Consumidor), or only a CPF/CNPJ (F3).
 class Tfrmxloc_cliente : public QDialog {
     Q_OBJECT
 public:
-    explicit Tfrmxloc_cliente(app::TContexto &contexto, QWidget *pai = nullptr);
+    explicit Tfrmxloc_cliente(app::TContexto &contexto, QWidget *pai = nullptr,
+                              app::ConsumidorDocumento consumidor = {});
+
+    // The document's consumer: as given, changed by a choice.
+    app::ConsumidorDocumento Consumidor;
 
     static constexpr int kPagina = 100; // rows fetched at a time
     static constexpr int kPausaDigitacaoMs = 250;

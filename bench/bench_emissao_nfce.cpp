@@ -142,7 +142,6 @@ struct Caixa {
         ctx->principal.CodOperador = 1;
         ctx->principal.DataMovimento = QDateTime(QDate(2026, 12, 14), QTime(0, 0));
         ctx->modulo.FormasDinheiro = {"DINHEIRO"};
-        ctx->modulo.DestinatarioPadrao();
         ctx->modulo.COO = ctx->modulo.ProximoCupom = ctx->modulo.CCF = "000001";
         ctx->modulo.CupomHora = QDateTime(QDate(2026, 12, 14), QTime(10, 0));
         ctx->frmmodulo->tbForma_Pgto = {{"DINHEIRO", 0, 0, 1, 0}};
@@ -274,7 +273,7 @@ Caixa &caixa() {
 
 // The coupon as CONFIRMAR takes it from the session.
 sale::Cupom cupomConfirmado(Caixa &c) {
-    return sale::CupomDaSessao(c.s->cupomAberto, c.valores(), c.ctx->modulo);
+    return sale::CupomDaSessao(c.s->cupomAberto, c.valores());
 }
 
 // The NFC-e branch of CONFIRMAR: configuration, build, signature, validation, the file in contingency.

@@ -130,7 +130,6 @@ bool abrirModulo(benchmark::State &state, zv::app::TContexto &ctx, const std::st
     ctx.principal.DataMovimento = QDateTime(QDate::currentDate(), QTime(0, 0));
     ctx.principal.TipoImpressora = zv::app::TImpressora::NaoFiscal;
     ctx.principal.PortaImpressora = raiz + "/impressora.txt";
-    ctx.modulo.DestNome = "CONSUMIDOR FINAL";
     return true;
 }
 

@@ -293,10 +293,11 @@ void TPedidoVenda::consumidor(const PedidoModulo &pedido) {
     if (pedido.Cliente != "-1" && pedido.Cliente != "9999999") {
         // A code the till does not know leaves every field empty.
         backoffice::ClienteParaConsumidor(
-            backoffice::ClienteComMunicipio(s_.conexao(), static_cast<int>(LerInteiro(pedido.Cliente))), v);
+            backoffice::ClienteComMunicipio(s_.conexao(), static_cast<int>(LerInteiro(pedido.Cliente))), v,
+            s_.cupomAberto.consumidor);
     } else if (pedido.NomeOuDocumento != "SEMCPF" && !pedido.NomeParaTickets) {
-        v.DestNome = "Consumidor Final";
-        v.DestCPF = pedido.NomeOuDocumento;
+        s_.cupomAberto.consumidor.nome = "Consumidor Final";
+        s_.cupomAberto.consumidor.cpf = pedido.NomeOuDocumento;
     }
 }
 

@@ -38,19 +38,19 @@ const platform::db::Campo<ItemDocumento> kCamposItem[] = {
     {"desconto", &ItemDocumento::desconto},     {"acrescimo", &ItemDocumento::acrescimo},
 };
 
-// The back office's customer into the sale's consumer variables.
-const platform::db::Campo<app::TVariaveisModulo> kCamposConsumidor[] = {
-    {"NOME", &app::TVariaveisModulo::DestNome},
-    {"endereco", &app::TVariaveisModulo::DestEndereco},
-    {"CPF", &app::TVariaveisModulo::DestCPF},
-    {"CIDADE", &app::TVariaveisModulo::DestCidade},
-    {"UF", &app::TVariaveisModulo::DestUF},
-    {"bairro", &app::TVariaveisModulo::DestBairro},
-    {"CODIGO", &app::TVariaveisModulo::DestCodigo},
-    {"NUMERO", &app::TVariaveisModulo::DestNumero},
-    {"COMPLEMENTO", &app::TVariaveisModulo::DestComplemento},
-    {"COD_MUNICIPIO_IBGE", &app::TVariaveisModulo::DestCodMunicipio},
-    {"EMAIL", &app::TVariaveisModulo::DestEmail},
+// The back office's customer into the sale's consumer.
+const platform::db::Campo<app::ConsumidorDocumento> kCamposConsumidor[] = {
+    {"NOME", &app::ConsumidorDocumento::nome},
+    {"endereco", &app::ConsumidorDocumento::endereco},
+    {"CPF", &app::ConsumidorDocumento::cpf},
+    {"CIDADE", &app::ConsumidorDocumento::cidade},
+    {"UF", &app::ConsumidorDocumento::uf},
+    {"bairro", &app::ConsumidorDocumento::bairro},
+    {"CODIGO", &app::ConsumidorDocumento::codigo},
+    {"NUMERO", &app::ConsumidorDocumento::numero},
+    {"COMPLEMENTO", &app::ConsumidorDocumento::complemento},
+    {"COD_MUNICIPIO_IBGE", &app::ConsumidorDocumento::codMunicipio},
+    {"EMAIL", &app::ConsumidorDocumento::email},
 };
 
 const platform::db::Campo<Orcamento> kCamposOrcamento[] = {
@@ -139,7 +139,7 @@ int SituacaoDocumento(platform::db::Conexao &servidor, const std::string &codigo
 }
 
 bool ConsumidorRetaguarda(platform::db::Conexao &servidor, const std::string &codigo,
-                          app::TVariaveisModulo &v) {
+                          app::ConsumidorDocumento &v) {
     Query q(servidor, "Select * from c000007 where codigo=:cod");
     q.bind(":cod", codigo).exec();
     if (!q.next())

@@ -5,6 +5,7 @@
 // variables, the merged pre-sale, and the DAV number of a quote listed without one. Every value is
 // bound.
 
+#include "app/ConsumidorDocumento.h"
 #include "app/ContextoFwd.h"
 #include "orders/CaixaFwd.h"
 #include "sale/Importacao.h"
@@ -50,9 +51,9 @@ std::vector<ItemDocumento> ItensDocumento(platform::db::Conexao &servidor, Chave
 // The state (situacao) of a c000074 row; -1 when there is none.
 int SituacaoDocumento(platform::db::Conexao &servidor, const std::string &codigo);
 
-// The customer's c000007 row into the consumer variables (Dest*); false when there is no such row.
+// The customer's c000007 row into the sale's consumer; false when there is no such row.
 bool ConsumidorRetaguarda(platform::db::Conexao &servidor, const std::string &codigo,
-                          app::TVariaveisModulo &v);
+                          app::ConsumidorDocumento &consumidor);
 
 // A product row chosen in the merge window.
 struct ItemConciliado {

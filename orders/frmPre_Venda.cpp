@@ -191,9 +191,8 @@ void TfrmPre_Venda::Finalizar1Click() {
         if (!PreVendaConciliada && !d.CaixaMensagem("Confirma a impressão do cupom desta pré-venda?",
                                                     "Atenção", Tipo::Pergunta, true))
             return;
-        auto &v = importacao_.modulo();
         if (itens.front().codCliente != "000001")
-            ConsumidorRetaguarda(servidor, itens.front().codCliente, v);
+            ConsumidorRetaguarda(servidor, itens.front().codCliente, importacao_.consumidor());
         entrega(linha);
         importacao_.ItensImportados.assign(itens.begin(), itens.end());
         accept();

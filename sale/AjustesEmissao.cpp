@@ -12,7 +12,6 @@ AjustesEmissao LerAjustesEmissao(app::Tfrmmodulo &modulo, const app::TVariaveisM
     a.CodCaixa = v.CodCaixa;
     a.ModuloAtivo = v.ModuloAtivo;
     a.WebAtivo = v.WebAtivo;
-    a.DestCodigo = v.DestCodigo;
     a.Contingencia = contingencia;
     // One read of the settings row for all of them.
     const app::Tfrmmodulo::LeituraUnicaParametros parametros(modulo);

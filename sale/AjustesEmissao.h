@@ -43,9 +43,8 @@ struct AjustesEmissao {
     std::string PastaContingencias; // NFCE_PASTA_CONTINGENCIAS
     std::string PastaComprovantes;  // PASTA_XML_COMPROVANTES
 
-    // The receipt's outbox copy: the till synchronises with the web module, for this customer.
+    // The receipt's outbox copy: the till synchronises with the web module (for the coupon's customer).
     bool WebAtivo = false;
-    std::string DestCodigo;
 
     ContingenciaNFCe Contingencia;
 };

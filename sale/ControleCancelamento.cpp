@@ -520,7 +520,7 @@ void ControleCancelamento::GravaCupomAbertoCancelado(const std::string &chave, b
     l.valorDesconto = cupomAberto.desconto;
     l.valorAcrescimo = cupomAberto.acrescimo;
     l.valorTotal = l.valorPago = cupomAberto.total;
-    l.codCliente = ClienteCadastrado(conexao(), modulo().DestCodigo);
+    l.codCliente = ClienteCadastrado(conexao(), cupomAberto.consumidor.codigo);
     l.cancelado = cancelado;
     if (!consumidor) {
         l.cpfConsumidor.reset();
@@ -554,7 +554,7 @@ void ControleCancelamento::Cancela_cupom_aberto() {
     if (!cartoes.CancelaCartoesDoCupom())
         return;
     const std::string chave = app::CodigoCupom(ctx_);
-    Imprime_display("Aguarde! Cancelando cupom " + v.COO + "!", Cor::Amarelo);
+    Imprime_display("Aguarde! Cancelando cupom " + cupomAberto.numero + "!", Cor::Amarelo);
 
     auto cupomGravado = [&] {
         Query q(conexao(), "select numero from cupom where codigo = :codigo");
@@ -614,7 +614,7 @@ void ControleCancelamento::Cancela_cupom_aberto() {
             }
             cupomAberto.documento.reset();
             notaPendente.Esquecer();
-            const std::string coo = v.COO;
+            const std::string coo = cupomAberto.numero;
             const double total = cupomAberto.total.ToDouble();
             encerrar();
             MarcaPdvAberto();
@@ -632,7 +632,7 @@ void ControleCancelamento::Cancela_cupom_aberto() {
         // A note the authority may hold is cancelled there first, as a finished coupon's is: the coupon is
         // recorded cancelled with the note only once the event is registered, else it stays open with it.
         if (const auto nota = NotaDoCupomAberto()) {
-            const auto cliente = ClienteCadastrado(conexao(), v.DestCodigo);
+            const auto cliente = ClienteCadastrado(conexao(), cupomAberto.consumidor.codigo);
             const bool cancelada = CancelaNFCeAutorizada(
                 nota->chave, app::DataDoRegistro(v.CupomHora, p.DataMovimento).date(), chave,
                 cliente ? std::to_string(*cliente) : std::string(), nota->arquivo,
@@ -711,7 +711,7 @@ void ControleCancelamento::Cancela_cupom_aberto() {
                 // The cancellation voucher a finished coupon without a document gets.
                 janelas().ImprimirRelatorio(
                     kModeloVoucher,
-                    VariaveisComprovanteCancelamento(v.COO, "Sem Chave", "Sem Protocolo",
+                    VariaveisComprovanteCancelamento(cupomAberto.numero, "Sem Chave", "Sem Protocolo",
                                                      cupomAberto.total.ToDouble(), relogio().Agora()));
                 importacao.CancelaDocumentoRetaguarda();
             }

@@ -91,6 +91,10 @@ platform::db::Conexao &ControleImportacao::conexao() {
     return contexto().frmmodulo->Local();
 }
 
+app::ConsumidorDocumento &ControleImportacao::consumidor() {
+    return venda_.aberto.consumidor;
+}
+
 bool ControleImportacao::CupomAberto() const {
     return venda_.cupom.Aberto();
 }
@@ -253,7 +257,7 @@ void ControleImportacao::ImportaDocumento(TipoImportacao tipo) {
         case TipoImportacao::Orcamento:
         case TipoImportacao::OrdemServico:
             Query(conexao(), "UPDATE DAV SET COO_CUPOM_FISCAL = :coo, CCF = :ccf where numero = :numero")
-                .bind(":coo", v.COO)
+                .bind(":coo", venda_.aberto.numero)
                 .bind(":ccf", v.CCF)
                 .bind(":numero", v.NumeroDAV)
                 .exec();

@@ -6,6 +6,7 @@
 // owns the import under way (the items handed over, the table's orders and claim); the coupon the items
 // go into is reached through VendaImportacao. The chooser windows get this controller, not the session.
 
+#include "app/ConsumidorDocumento.h"
 #include "sale/ControleServidor.h"
 #include "sale/Importacao.h"
 #include "sale/RecoveryStore.h"
@@ -69,6 +70,8 @@ public:
     ReceiptPrinter &impressora() { return venda_.servicos.impressora(); }
     // The till's local database.
     platform::db::Conexao &conexao();
+    // The consumer of the coupon the document goes into (chosen before that coupon opens).
+    app::ConsumidorDocumento &consumidor();
     // The back-office connection, opened again when an import closed it; throws when it cannot open.
     platform::db::Conexao &BaseServidor() { return venda_.retaguarda.BaseServidor(); }
     void Imprime_display(const std::string &texto, Cor cor) { venda_.servicos.Imprime_display(texto, cor); }

@@ -1,6 +1,5 @@
 #include "sale/Cupom.h"
 
-#include "app/VariaveisModulo.h"
 #include "sale/LocalizarProduto.h"
 #include "sale/MontaNFCe.h"
 #include "sale/PagamentosVenda.h"
@@ -74,9 +73,23 @@ ItemCupom DescontoDoItem(const ItemCupom &item, Currency desconto) {
     return d;
 }
 
-ConsumidorCupom ConsumidorDaVenda(const app::TVariaveisModulo &m) {
-    return {m.DestCodigo,      m.DestNome,   m.DestCPF,    m.DestEmail,        m.DestEndereco, m.DestNumero,
-            m.DestComplemento, m.DestBairro, m.DestCidade, m.DestCodMunicipio, m.DestUF,       m.DestCEP};
+ConsumidorCupom ConsumidorPadrao() {
+    ConsumidorCupom c = ConsumidorFinal();
+    c.uf = "RJ";
+    return c;
+}
+
+ConsumidorCupom ConsumidorInicial() {
+    ConsumidorCupom c = ConsumidorPadrao();
+    c.nome = "Consumidor Final";
+    return c;
+}
+
+ConsumidorCupom ConsumidorFinal() {
+    ConsumidorCupom c;
+    c.codigo = "000001";
+    c.nome = "CONSUMIDOR FINAL";
+    return c;
 }
 
 void Cupom::ZerarValores() {
@@ -92,8 +105,7 @@ void Cupom::LimparPagamentos() {
     valorVoucher = Currency();
 }
 
-Cupom CupomDaSessao(const Cupom &aberto, const ValoresFechamento &valores,
-                    const app::TVariaveisModulo &modulo) {
+Cupom CupomDaSessao(const Cupom &aberto, const ValoresFechamento &valores) {
     Cupom c = aberto;
     for (size_t n = 0; n < c.pagamentos.size(); ++n) {
         const PagamentoVenda &p = valores.pagamentos[n];
@@ -102,7 +114,6 @@ Cupom CupomDaSessao(const Cupom &aberto, const ValoresFechamento &valores,
     c.totalPagar = valores.totalPagar;
     c.pago = valores.totalizador;
     c.troco = valores.troco;
-    c.consumidor = ConsumidorDaVenda(modulo);
     return c;
 }
 

@@ -6,6 +6,7 @@
 // final records are made from it, so none of them reads back the rows the sale wrote moments earlier.
 // Money is Currency; quantities and rates stay double.
 
+#include "app/ConsumidorDocumento.h"
 #include "fiscal/base/Currency.h"
 #include "sale/EmissorDocumento.h"
 
@@ -14,10 +15,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-namespace zv::app {
-struct TVariaveisModulo;
-}
 
 namespace zv::sale {
 
@@ -65,13 +62,12 @@ struct PagamentoCupom {
 };
 
 // The document's consumer (the final consumer unless one was identified).
-struct ConsumidorCupom {
-    std::string codigo, nome, cpf, email;
-    std::string endereco, numero, complemento, bairro, cidade, codMunicipio, uf, cep;
-};
-
-// The consumer the sale identified, from the data module's Dest* variables.
-ConsumidorCupom ConsumidorDaVenda(const app::TVariaveisModulo &modulo);
+using ConsumidorCupom = app::ConsumidorDocumento;
+// The final consumer: as a sale starts without its screen ("CONSUMIDOR FINAL", "RJ"), as the sale screen
+// names it when it is created ("Consumidor Final", "RJ"), and after each coupon ends (no state).
+ConsumidorCupom ConsumidorPadrao();
+ConsumidorCupom ConsumidorInicial();
+ConsumidorCupom ConsumidorFinal();
 
 struct Cupom {
     std::string numero; // COO, six digits
@@ -95,6 +91,7 @@ struct Cupom {
     std::string voucherTroca; // the exchange voucher paid with, redeemed with the sale
     base::Currency valorVoucher;
 
+    // Chosen while the coupon is open, or before it opens (Ctrl+I, an import): the next coupon's until then.
     ConsumidorCupom consumidor;
     int codVendedor = 0;
     std::string nomeVendedor;
@@ -128,8 +125,7 @@ ItemCupom RepeticaoDoItem(const ItemCupom &item);
 ItemCupom DescontoDoItem(const ItemCupom &item, base::Currency desconto);
 
 // The open coupon as "CONFIRMAR" takes it: with the closing panel's payments and amounts (amount to pay,
-// what was handed over, change) and the consumer the sale identified.
-Cupom CupomDaSessao(const Cupom &aberto, const ValoresFechamento &valores,
-                    const app::TVariaveisModulo &modulo);
+// what was handed over, change).
+Cupom CupomDaSessao(const Cupom &aberto, const ValoresFechamento &valores);
 
 } // namespace zv::sale

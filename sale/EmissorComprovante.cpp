@@ -14,7 +14,7 @@ ComprovanteResultado EmissorComprovante::GeraComprovante(nfe::TNFe &nota, const 
     c.COO = cupom.numero;
     c.PastaComprovantes = ajustes.PastaComprovantes;
     c.WebAtivo = ajustes.WebAtivo;
-    c.DestCodigo = ajustes.DestCodigo;
+    c.DestCodigo = cupom.consumidor.codigo;
     c.ModuloAtivo = ajustes.ModuloAtivo;
     ComprovanteHost host;
     host.Display = [&](const std::string &t) { porta.Progresso(t); };

@@ -34,18 +34,16 @@ std::string ArquivoDaNotaDaVenda(app::Tfrmmodulo &modulo, platform::db::Conexao 
         modulo.RetornaStringTabela("NFCE_PASTA_TRANSMITIDAS", "PARAMETROS", "COD_CAIXA", codCaixa), chave);
 }
 
-void EnvioEmailNota::PerguntaEmailNota() {
+void EnvioEmailNota::PerguntaEmailNota(std::string email) {
     if (s_.ParametroCaixa("PERGUNTA_EMAIL") != 0)
         return;
     auto &ctx = s_.contexto();
     auto &v = ctx.modulo;
-    if (!s_.dialogos().ExibeDialogo("Deseja Enviar por E-Mail?", "Zorvanatec", app::tdtPergunta, true)) {
-        v.DestEmail.clear();
+    if (!s_.dialogos().ExibeDialogo("Deseja Enviar por E-Mail?", "Zorvanatec", app::tdtPergunta, true))
         return;
-    }
     // Without an address the note would go to the store's own mailbox: the operator who gave none
     // sends nothing.
-    if (v.DestEmail.empty() && (!s_.janelasVenda().Email() || v.DestEmail.empty()))
+    if (email.empty() && (!s_.janelasVenda().Email(email) || email.empty()))
         return;
     std::string arquivo;
     try {
@@ -54,7 +52,7 @@ void EnvioEmailNota::PerguntaEmailNota() {
         ctx.logs.Log(std::string("Nota do e-mail não encontrada: ") + e.what());
     }
     ctx.frmmodulo->EnviarFEmail(v.EmitenteNome + " - NFCE: " + v.COO,
-                                "Segue sua solicitação de NFCE por E-Mail", v.DestEmail, arquivo);
+                                "Segue sua solicitação de NFCE por E-Mail", email, arquivo);
 }
 
 } // namespace zv::sale

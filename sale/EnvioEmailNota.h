@@ -11,8 +11,8 @@ public:
     explicit EnvioEmailNota(ServicosVenda &servicos) : s_(servicos) {}
 
     // After a sale whose NFC-e was issued (PERGUNTA_EMAIL 0): the question, the address asked when the
-    // consumer has none, and the note's file sent; "No" forgets the consumer's address.
-    void PerguntaEmailNota();
+    // sale's consumer has none (`email`), and the note's file sent.
+    void PerguntaEmailNota(std::string email);
 
 private:
     ServicosVenda &s_;

@@ -153,7 +153,7 @@ bool FinalizacaoVenda::Confirmar(const ValoresFechamento &v, int tipoDescAcre) {
     // From here to the sale's records the settings are read once.
     const app::Tfrmmodulo::LeituraUnicaParametros parametros(s_.dados());
     // The document and the records are made from this one value of the coupon.
-    Cupom cupom = CupomDaSessao(s_.cupomAberto, v, s_.modulo());
+    Cupom cupom = CupomDaSessao(s_.cupomAberto, v);
     // A document issued by an earlier confirmation of this coupon as it stands is the sale's document:
     // never a second.
     if (!s_.cupomAberto.documento && !emiteDocumento(cupom)) {
@@ -229,7 +229,7 @@ std::vector<std::string> FinalizacaoVenda::segundaViaCupom(const Cupom &c) const
     const std::string tracos(48, '-');
     std::vector<std::string> l{
         centro("S E G U N D A   V I A    D O    C U P O M", 48),
-        centro("No: " + m.COO + " Data:" +
+        centro("No: " + c.numero + " Data:" +
                    s_.principal().DataMovimento.toString(QStringLiteral("dd/MM/yyyy")).toStdString() +
                    " Hora:" + s_.relogio().Agora().toString(QStringLiteral("hh:mm:ss")).toStdString(),
                48),
@@ -339,12 +339,13 @@ bool FinalizacaoVenda::verificacoes(const ValoresFechamento &v) {
             liberaConfirmar();
             return false;
         }
-        if (SomaFormas(v, m.FormasConvenio) > 0 && !m.DestCodigo.empty() &&
-            LimiteConvenioAtingido(s_.conexao(), s_.dados().Conexao_server.get(), m.DestCodigo,
+        const ConsumidorCupom &cliente = s_.cupomAberto.consumidor;
+        if (SomaFormas(v, m.FormasConvenio) > 0 && !cliente.codigo.empty() &&
+            LimiteConvenioAtingido(s_.conexao(), s_.dados().Conexao_server.get(), cliente.codigo,
                                    s_.cupomAberto.total.ToDouble())) {
             s_.bloqueio().Bloquear(false);
             s_.dialogos().ExibeDialogo(
-                "O cliente " + m.DestNome + " atingiu o limite de compras em convênio.", "", app::tdtInfo);
+                "O cliente " + cliente.nome + " atingiu o limite de compras em convênio.", "", app::tdtInfo);
             s_.Imprime_display_anterior();
             liberaConfirmar();
             return false;
@@ -452,7 +453,7 @@ bool FinalizacaoVenda::emiteDocumento(Cupom &cupom) {
         liberaConfirmar();
         return false;
     }
-    cupom.numero = m.COO;
+    cupom.numero = s_.cupomAberto.numero;
     if (perguntar == 0)
         fiscal = !s_.dialogos().ExibeDialogo("Cancelar impressão de Nota Fiscal?", "Zorvanatec",
                                              app::tdtPergunta, true);
@@ -580,9 +581,9 @@ void FinalizacaoVenda::relatorioDelivery() {
     if (!s_.dialogos().ExibeDialogo("É Delivery?", "Zorvanatec", app::tdtPergunta, true))
         return;
     Query q(s_.conexao(), "select * from cliente where codigo = :codigo");
-    q.bind(":codigo", s_.modulo().DestCodigo).exec();
+    q.bind(":codigo", s_.cupomAberto.consumidor.codigo).exec();
     Windows::Variaveis variaveis = VariaveisCliente(q.next() ? &q : nullptr);
-    variaveis.emplace_back("numero_cupom", s_.modulo().COO);
+    variaveis.emplace_back("numero_cupom", s_.cupomAberto.numero);
     variaveis.emplace_back(
         "total", s_.FormataValor(s_.cupom.MascaraValor, s_.fechamento.painel.TotalPagar.ToDouble()));
     s_.janelas().ImprimirRelatorio("delivery.fr3", variaveis);
@@ -595,7 +596,7 @@ DadosFechamento FinalizacaoVenda::dadosFechamento(const ValoresFechamento &v, in
     d.tipoDescAcre = tipoDescAcre;
     d.totalCupom = s_.cupomAberto.total;
     d.casasDecimais = m.CasasDecimais;
-    d.destinatario = ConsumidorDaVenda(m);
+    d.destinatario = s_.cupomAberto.consumidor;
     d.consumidorCPF = m.ConsumidorCPF;
     d.consumidorNome = m.ConsumidorNome;
     d.identificaVendedor = m.IdentificaVendedor == 0;
@@ -643,7 +644,7 @@ bool FinalizacaoVenda::gravaVenda(const ValoresFechamento &v, const Cupom &cupom
             liberaTela(v);
             s_.importacao.BaixaDocumentoImportado();
             if (notaEmitida)
-                s_.envioEmail.PerguntaEmailNota();
+                s_.envioEmail.PerguntaEmailNota(registro.cupom.consumidor.email);
             return true;
         } catch (const ERegistroVenda &e) {
             erro = e.what();

@@ -16,8 +16,8 @@ public:
     virtual double TabelaPreco(int /*codProduto*/, const std::string & /*nome*/) { return 0; }
     // The seller window; true (with the chosen VENDEDORES row's code and name) when closed with OK.
     virtual bool Vendedor(int & /*codigo*/, std::string & /*nome*/) { return false; }
-    // The e-mail address window; true when "Enviar" stored the typed address in DestEmail.
-    virtual bool Email() { return false; }
+    // The e-mail address window; true, with the typed address, when closed with "Enviar".
+    virtual bool Email(std::string & /*endereco*/) { return false; }
 };
 
 } // namespace zv::sale

@@ -5,6 +5,7 @@
 // one of each; the program gets the real ones (screen/PortsQt.h), tests their fakes. Further ports
 // (receipt printer, drawer, scale, TEF, ...) are added here by the code that first needs them.
 
+#include "app/ConsumidorDocumento.h"
 #include "app/TipoDialogo.h"
 #include "platform/ui/InfoDialogo.h"
 
@@ -190,7 +191,9 @@ public:
     virtual bool Login() { return false; }           // the login form with ModoSenha set; LoginOk
     virtual void ConsultaPreco() {}
     virtual void ConsultaClientes() {}
-    virtual void LocalizaCliente() {}
+    // The customer locator: the chosen customer, or the CPF/CNPJ alone, into the consumer it is handed
+    // (the open coupon's); left as it was when nothing is chosen.
+    virtual void LocalizaCliente(app::ConsumidorDocumento & /*consumidor*/) {}
     virtual void MenuFiscal() {}
     virtual void GerenciadorNFCe() {}
     virtual void ListaComprovantes() {}

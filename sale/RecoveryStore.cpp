@@ -120,20 +120,54 @@ void RecoveryStore::GuardaDocumento(const std::optional<DocumentoGuardado> &g) {
         .exec();
 }
 
-void RecoveryStore::GuardaConsumidor(const ConsumidorGuardado &c) {
-    Query(conexao_, "update cupom_temp set DEST_CODIGO = :CODIGO, DEST_NOME = :NOME, DEST_CPF = :CPF")
-        .bind(":CODIGO", QString::fromStdString(c.codigo).left(20).toStdString())
-        .bind(":NOME", QString::fromStdString(c.nome).left(80).toStdString())
-        .bind(":CPF", QString::fromStdString(c.cpf).left(18).toStdString())
-        .exec();
+namespace {
+
+// The consumer's columns of the recovery row, each cut to its width (as the customer's own columns).
+struct ColunaConsumidor {
+    const char *coluna;
+    std::string ConsumidorCupom::*campo;
+    int largura;
+};
+const ColunaConsumidor kColunasConsumidor[] = {
+    {"DEST_CODIGO", &ConsumidorCupom::codigo, 20},
+    {"DEST_NOME", &ConsumidorCupom::nome, 100},
+    {"DEST_CPF", &ConsumidorCupom::cpf, 20},
+    {"DEST_EMAIL", &ConsumidorCupom::email, 50},
+    {"DEST_ENDERECO", &ConsumidorCupom::endereco, 100},
+    {"DEST_NUMERO", &ConsumidorCupom::numero, 100},
+    {"DEST_COMPLEMENTO", &ConsumidorCupom::complemento, 100},
+    {"DEST_BAIRRO", &ConsumidorCupom::bairro, 100},
+    {"DEST_CIDADE", &ConsumidorCupom::cidade, 100},
+    {"DEST_COD_MUNICIPIO", &ConsumidorCupom::codMunicipio, 20},
+    {"DEST_UF", &ConsumidorCupom::uf, 2},
+    {"DEST_CEP", &ConsumidorCupom::cep, 50},
+};
+
+} // namespace
+
+void RecoveryStore::GuardaConsumidor(const ConsumidorCupom &c) {
+    std::string sql = "update cupom_temp set ";
+    for (const auto &k : kColunasConsumidor)
+        sql += std::string(&k == kColunasConsumidor ? "" : ", ") + k.coluna + " = :" + k.coluna;
+    Query q(conexao_, sql);
+    for (const auto &k : kColunasConsumidor)
+        q.bind((std::string(":") + k.coluna).c_str(),
+               QString::fromStdString(c.*k.campo).left(k.largura).toStdString());
+    q.exec();
 }
 
-std::optional<RecoveryStore::ConsumidorGuardado> RecoveryStore::LerConsumidor() {
-    Query q(conexao_, "SELECT DEST_CODIGO, DEST_NOME, DEST_CPF FROM CUPOM_TEMP");
+std::optional<ConsumidorCupom> RecoveryStore::LerConsumidor() {
+    std::string sql = "SELECT ";
+    for (const auto &k : kColunasConsumidor)
+        sql += std::string(&k == kColunasConsumidor ? "" : ", ") + k.coluna;
+    Query q(conexao_, sql + " FROM CUPOM_TEMP");
     q.exec();
     if (!q.next() || (q.isNull("DEST_CODIGO") && q.isNull("DEST_CPF")))
         return std::nullopt;
-    return ConsumidorGuardado{q.texto("DEST_CODIGO"), q.texto("DEST_NOME"), q.texto("DEST_CPF")};
+    ConsumidorCupom c;
+    for (const auto &k : kColunasConsumidor)
+        c.*k.campo = q.texto(k.coluna);
+    return c;
 }
 
 void RecoveryStore::GuardaDescAcre(const DescAcreGuardado &d) {

@@ -82,13 +82,10 @@ public:
     };
     std::optional<CancelamentoGuardado> LerCancelamentoNota();
 
-    // The consumer the open coupon names (customer code, name, CPF/CNPJ), kept on its recovery row and
-    // read back by the recovery; none when the row names nobody.
-    struct ConsumidorGuardado {
-        std::string codigo, nome, cpf;
-    };
-    void GuardaConsumidor(const ConsumidorGuardado &consumidor);
-    std::optional<ConsumidorGuardado> LerConsumidor();
+    // The consumer the open coupon names (customer code, name, CPF/CNPJ, address, e-mail), kept on its
+    // recovery row and read back by the recovery; none when the row names nobody.
+    void GuardaConsumidor(const ConsumidorCupom &consumidor);
+    std::optional<ConsumidorCupom> LerConsumidor();
 
     // The coupon's own discount and surcharge as the closing panel holds them (the items' discounts
     // apart), kept on its recovery row: a coupon resumed with the document they went into is recorded

@@ -34,7 +34,7 @@ std::string SaleRecordWriter::Gravar(const RegistroVenda &venda) {
         numeroLivre();
         const std::string chave = app::CodigoCupom(ctx_);
         // The coupon row and the consumer row name the same customer: looked up once.
-        const std::optional<long long> cliente = clienteExistente(m.DestCodigo);
+        const std::optional<long long> cliente = clienteExistente(venda.cupom.consumidor.codigo);
         gravarCupom(venda, chave, cliente);
         encerrarCupomAberto();
 
@@ -45,7 +45,7 @@ std::string SaleRecordWriter::Gravar(const RegistroVenda &venda) {
         resgatarVoucher(venda);
         gravarGerencial(venda);
         etapa_ = "6";
-        gravarConsumidor(chave, cliente);
+        gravarConsumidor(chave, venda.cupom.consumidor, cliente);
         t.commit();
         return chave;
     } catch (const std::exception &e) {
@@ -226,19 +226,20 @@ void SaleRecordWriter::gravarGerencial(const RegistroVenda &v) {
                                   ctx_.principal.DataMovimento);
 }
 
-void SaleRecordWriter::gravarConsumidor(const std::string &chave, std::optional<long long> cliente) {
+void SaleRecordWriter::gravarConsumidor(const std::string &chave, const ConsumidorCupom &c,
+                                        std::optional<long long> cliente) {
     const auto &m = ctx_.modulo;
     Query q(db_,
             "insert into CUPOM_CONSUMIDOR (CODIGO, EX, COD_CLIENTE, NOME, ENDERECO, CIDADE, UF, CEP, CPF, "
             "PLACA, KM, VENDEDOR) values (:CODIGO, 0, :COD_CLIENTE, :NOME, :ENDERECO, :CIDADE, :UF, :CEP, "
             ":CPF, :PLACA, :KM, :VENDEDOR)");
     q.bind(":CODIGO", chave)
-        .bind(":NOME", primeiros(m.DestNome, 80))
-        .bind(":ENDERECO", primeiros(m.DestEndereco, 80))
-        .bind(":CIDADE", primeiros(m.DestCidade, 50))
-        .bind(":UF", primeiros(m.DestUF, 2))
-        .bind(":CEP", primeiros(m.DestCEP, 9))
-        .bind(":CPF", primeiros(m.DestCPF, 18))
+        .bind(":NOME", primeiros(c.nome, 80))
+        .bind(":ENDERECO", primeiros(c.endereco, 80))
+        .bind(":CIDADE", primeiros(c.cidade, 50))
+        .bind(":UF", primeiros(c.uf, 2))
+        .bind(":CEP", primeiros(c.cep, 9))
+        .bind(":CPF", primeiros(c.cpf, 18))
         .bind(":PLACA", primeiros(m.Placa, 10))
         .bind(":KM", primeiros(m.Km, 10))
         .bind(":VENDEDOR", primeiros(m.NomeVendedorCupom, 50));

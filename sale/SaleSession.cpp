@@ -60,6 +60,7 @@ SaleSession::SaleSession(app::TContexto &contexto, SalePorts portas)
     if (!portas_.tef)
         portas_.tef = std::make_unique<PortaTEF>();
     parametros = TillSettings::Ler(dados(), modulo().CodCaixa);
+    cupomAberto.consumidor = ConsumidorPadrao();
     // The documents the finishing can issue (a branch without one refuses the sale).
     emissores.Registrar(std::make_unique<EmissorComprovante>(ctx_));
     emissores.Registrar(std::make_unique<EmissorNFCe>(ctx_));
@@ -128,7 +129,7 @@ void SaleSession::FormCreate() {
         fechamento.telaPainel->MostrarFormas(NomesFormasPagamento());
     MostraLogo(modulo().HabLogo);
 
-    consumidor.PadraoCriacao();
+    cupomAberto.consumidor = ConsumidorInicial();
     // The receipts and notes of this screen name the store's issuer.
     try {
         dados().CarregaDadosEmitente();
@@ -248,6 +249,8 @@ int SaleSession::LancaItem(ItemCupom item, std::string texto) {
 }
 
 void SaleSession::Limpa_controles() {
+    // The coupon has ended: the next one starts with the final consumer.
+    cupomAberto.consumidor = ConsumidorFinal();
     consumidor.PadraoLimpeza();
     cupomAberto.ZerarValores();
     cupom.NumAbastecimento = 0;
@@ -368,13 +371,13 @@ void SaleSession::N4Click() {
 }
 
 void SaleSession::CaixaIndisponvel1Click() {
-    janelas().LocalizaCliente();
+    janelas().LocalizaCliente(cupomAberto.consumidor);
     ConsumidorAlterado();
 }
 
 std::string SaleSession::TextoConsumidor() const {
-    const auto &v = ctx_.modulo;
-    return "Consumidor: " + v.DestNome + (v.DestCPF.empty() ? "" : " - CPF/CNPJ: " + v.DestCPF);
+    const auto &c = cupomAberto.consumidor;
+    return "Consumidor: " + c.nome + (c.cpf.empty() ? "" : " - CPF/CNPJ: " + c.cpf);
 }
 
 void SaleSession::ConsumidorAlterado() {
@@ -382,22 +385,22 @@ void SaleSession::ConsumidorAlterado() {
     if (!cupom.Aberto())
         return;
     try {
-        temp.GuardaConsumidor({consumidor.DestCodigo, consumidor.DestNome, consumidor.DestCPF});
+        temp.GuardaConsumidor(cupomAberto.consumidor);
     } catch (const std::exception &e) {
         ctx_.logs.Log(std::string("Erro ao guardar o consumidor do cupom: ") + e.what());
     }
 }
 
 void SaleSession::ImprimirdadosclienteClick() {
-    if (consumidor.DestCPF.empty()) {
+    if (cupomAberto.consumidor.cpf.empty()) {
         modulo().ClienteSelCodigo.clear();
-        janelas().LocalizaCliente();
+        janelas().LocalizaCliente(cupomAberto.consumidor);
         ConsumidorAlterado();
         if (modulo().ClienteSelCodigo.empty())
             return;
     }
     Query q(conexao(), "select * from cliente where codigo = :codigo");
-    q.bind(":codigo", consumidor.DestCodigo);
+    q.bind(":codigo", cupomAberto.consumidor.codigo);
     q.exec();
     if (!q.next())
         return;

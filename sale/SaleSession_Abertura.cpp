@@ -108,8 +108,9 @@ bool SaleSession::Abre_Venda() {
     ConsumidorImportado();
 
     // Receipt header.
-    const std::string resultado = impressora().ImprimeCabecalhoCupom(
-        p.PortaImpressora, v.ConsumidorCPF, v.DestNome, v.ConsumidorEndereco, v.IdentificaConsumidor);
+    const std::string resultado =
+        impressora().ImprimeCabecalhoCupom(p.PortaImpressora, v.ConsumidorCPF, cupomAberto.consumidor.nome,
+                                           v.ConsumidorEndereco, v.IdentificaConsumidor);
     tela().MostrarConsumidor(TextoConsumidor());
     if (resultado != "OK") {
         Imprime_display(resultado, Cor::Vermelho);
@@ -149,8 +150,8 @@ bool SaleSession::Abre_Venda() {
         // blocks its number, or a mark without its row. The row names the document imported into the
         // coupon from the start: a stop before the sale ends never leaves that document claimed for good.
         platform::db::Transaction t(conexao());
-        InserirCupomTemp(conexao(), {v.COO, v.CCF, v.IdECF, dia, hora});
-        temp.GuardaConsumidor({v.DestCodigo, v.DestNome, v.DestCPF});
+        InserirCupomTemp(conexao(), {cupomAberto.numero, v.CCF, v.IdECF, dia, hora});
+        temp.GuardaConsumidor(cupomAberto.consumidor);
         if (importacao.ImportacaoAbrindo) {
             temp.GuardaImportacao(*importacao.ImportacaoAbrindo);
             temp.ApagaReserva(); // the row names the document now: its claim is no longer this till's to undo
@@ -168,7 +169,7 @@ bool SaleSession::Abre_Venda() {
     tela().MostrarTotais("R$ 0,00", "000");
 
     // The coupon's own day and time, as it is recorded: past midnight that is no longer the movement's day.
-    grid_topo = LinhasCabecalhoCupom(dia, hora, v.COO, v.ExibeEstoqueVenda);
+    grid_topo = LinhasCabecalhoCupom(dia, hora, cupomAberto.numero, v.ExibeEstoqueVenda);
     tela().MostrarCabecalho(grid_topo);
     LimpaItensCupom();
 

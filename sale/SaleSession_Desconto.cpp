@@ -374,7 +374,7 @@ void SaleSession::AplicaPromocoes(const std::vector<Promocao> &promocoes) {
     auto log = [this](const std::string &texto) { ctx_.logs.Log(texto); };
     try {
         const double total = cupomAberto.total.ToDouble();
-        const CupomPromocao c{!QString::fromStdString(modulo().DestCPF).trimmed().isEmpty(), total};
+        const CupomPromocao c{!QString::fromStdString(cupomAberto.consumidor.cpf).trimmed().isEmpty(), total};
         // Never more than the items are worth once their own discounts are out.
         cupomAberto.descontoPromocoes =
             std::min(SomaPromocoes(promocoes, cupomAberto.itens, c, log), std::max(0.0, total));

@@ -247,12 +247,9 @@ bool SaleSession::RecuperaCupom() {
     LimpaItensCupom();
 
     RecuperaItensCupom();
-    // The consumer named before the stop (Ctrl+I) is the coupon's still.
-    if (auto c = this->temp.LerConsumidor()) {
-        v.DestCodigo = c->codigo;
-        v.DestNome = c->nome;
-        v.DestCPF = c->cpf;
-    }
+    // The consumer named before the stop (Ctrl+I, an import) is the coupon's still.
+    if (auto c = this->temp.LerConsumidor())
+        cupomAberto.consumidor = *c;
     tela().MostrarConsumidor(TextoConsumidor());
     // The back office's document the coupon sells: its end finishes or frees it as it would have.
     importacao.ImportacaoDesfeita.reset();
@@ -328,11 +325,11 @@ void SaleSession::AdotaComprovanteRecuperado() {
     const std::string dir = platform::os::NormalizarCaminho(pasta);
     // A receipt the stop caught halfway is only its hidden temporary file: never a document.
     std::error_code erro;
-    std::filesystem::remove(platform::os::JuntarCaminho(dir, ".CP" + modulo().COO + ".xml.tmp"), erro);
+    std::filesystem::remove(platform::os::JuntarCaminho(dir, ".CP" + cupomAberto.numero + ".xml.tmp"), erro);
     if (cupomAberto.documento)
         return;
     // Written whole (the file only takes its name complete) just before the stop: this coupon's receipt.
-    const std::string arquivo = platform::os::JuntarCaminho(dir, "CP" + modulo().COO + ".xml");
+    const std::string arquivo = platform::os::JuntarCaminho(dir, "CP" + cupomAberto.numero + ".xml");
     if (!std::filesystem::is_regular_file(arquivo, erro))
         return;
     DocumentoEmitido comprovante;
@@ -340,7 +337,7 @@ void SaleSession::AdotaComprovanteRecuperado() {
     comprovante.caminho = arquivo;
     cupomAberto.documento = comprovante;
     cupomAberto.tipoDocumento = TipoDocumento::Comprovante;
-    ctx_.logs.Log("Comprovante do cupom " + modulo().COO + " emitido antes da interrupção: " + arquivo);
+    ctx_.logs.Log("Comprovante do cupom " + cupomAberto.numero + " emitido antes da interrupção: " + arquivo);
 }
 
 void SaleSession::DescartaComprovanteRecuperado() {

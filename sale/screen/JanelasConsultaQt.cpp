@@ -20,9 +20,9 @@ bool AppJanelasVenda::Vendedor(int &codigo, std::string &nome) {
     return abrir && abrir(ctx_, pai_, ganchos, codigo, nome);
 }
 
-bool AppJanelasVenda::Email() {
+bool AppJanelasVenda::Email(std::string &endereco) {
     const auto &abrir = app::JanelasConsultaRegistradas().Email;
-    return abrir && abrir(ctx_, pai_);
+    return abrir && abrir(ctx_, pai_, endereco);
 }
 
 app::GanchosVenda GanchosDaSessao(SaleSession &s) {

@@ -23,7 +23,7 @@ public:
     int PesquisaProduto(const std::string &busca) override;
     double TabelaPreco(int codProduto, const std::string &nome) override;
     bool Vendedor(int &codigo, std::string &nome) override;
-    bool Email() override;
+    bool Email(std::string &endereco) override;
     void DefinirPai(QWidget *pai) { pai_ = pai; }
 
     app::GanchosVenda ganchos;

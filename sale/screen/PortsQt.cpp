@@ -205,11 +205,11 @@ void AppWindows::ConsultaClientes() {
         abrir(ctx_, pai_, ganchos);
 }
 
-void AppWindows::LocalizaCliente() {
+void AppWindows::LocalizaCliente(app::ConsumidorDocumento &consumidor) {
     const auto &abrir = app::JanelasConsultaRegistradas().LocalizaCliente;
     if (!abrir)
         return;
-    abrir(ctx_, pai_);
+    consumidor = abrir(ctx_, pai_, consumidor);
 }
 
 // A document window the program did not register says so instead of doing nothing.

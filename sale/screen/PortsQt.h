@@ -67,7 +67,7 @@ public:
     // --- lookups (the program's registered windows; the session's hooks) ---
     void ConsultaPreco() override;
     void ConsultaClientes() override;
-    void LocalizaCliente() override;
+    void LocalizaCliente(app::ConsumidorDocumento &consumidor) override;
     // --- the document windows (the program's registered windows) ---
     void GerenciadorNFCe() override;
     void ListaComprovantes() override;

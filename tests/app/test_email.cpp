@@ -106,7 +106,6 @@ TEST(Email, EntregaMensagemEAnexoAoServidorVerificado) {
     contaDeTeste(b, r.Porta());
     const std::string anexo = b.pasta() + "/fechamento.txt";
     std::ofstream(anexo, std::ios::binary) << "TOTAL 123,45\r\n";
-    b.v().DestEmail = "cliente@consumidor.teste";
 
     b.modulo().EnviarFEmail("Fechamento nº 3", "Olá, segue o relatório.", "cliente@consumidor.teste", anexo);
 
@@ -125,7 +124,6 @@ TEST(Email, EntregaMensagemEAnexoAoServidorVerificado) {
               "Ol\xe1, segue o relat\xf3rio.");
     EXPECT_EQ(decodificar(m, "filename=\"fechamento.txt\""), "TOTAL 123,45\r\n");
     EXPECT_NE(b.Log().find("FEMAIL - Mensagem enviada com sucesso!"), std::string::npos);
-    EXPECT_EQ(b.v().DestEmail, "");
 
     // No recipient given: the closing's own address; a missing attachment is left out.
     b.v().EmailDestinoFechamento = "gerente@loja.teste";
@@ -138,14 +136,14 @@ TEST(Email, EntregaMensagemEAnexoAoServidorVerificado) {
     EXPECT_EQ(b.Log().find("senha-teste"), std::string::npos);
 }
 
-TEST(Email, FalhasSoNoLogEODestinatarioDaVendaSoFicaSeNaoConectou) {
+TEST(Email, FalhasSoNoLog) {
     struct Caso {
         const char *nome;
         const char *certificado;
         QStringList opcoes;
         std::string email;
         std::string linhaLog;
-        bool destMantido;
+        bool semConexao; // the connection or the login failed
     };
     const Caso casos[] = {
         {"login recusado",
@@ -177,15 +175,13 @@ TEST(Email, FalhasSoNoLogEODestinatarioDaVendaSoFicaSeNaoConectou) {
         ASSERT_TRUE(b.CriarModulo());
         contaDeTeste(b, r.Porta());
         b.v().EmailDestinoFechamento = "";
-        b.v().DestEmail = "c@x.teste";
         b.modulo().EnviarFEmail("Cupom", "Corpo", c.email, "");
         const std::string log = b.Log();
         EXPECT_NE(log.find(c.linhaLog), std::string::npos) << log;
         EXPECT_EQ(log.find("FEMAIL - Mensagem enviada com sucesso!"), std::string::npos);
         EXPECT_EQ(log.find("senha-teste"), std::string::npos);
-        EXPECT_EQ(b.v().DestEmail, c.destMantido ? "c@x.teste" : "");
         // Not connected: nothing was handed over.
-        if (c.destMantido && std::string(c.certificado) == "servidor") {
+        if (c.semConexao && std::string(c.certificado) == "servidor") {
             for (const auto &s : r.Sessoes(1))
                 EXPECT_TRUE(s["mensagem"].isNull());
         }

@@ -255,15 +255,16 @@ TEST(LocalizaCliente, ChoosingFillsTheChosenCustomerAndTheDocumentsConsumer) {
     EXPECT_EQ(v.ClienteSelNome, "ANA SILVA");
     EXPECT_EQ(v.ClienteSelEndereco, "RUA A  CENTRO");
     EXPECT_EQ(v.ClienteSelCPF, "529.982.247-25");
-    EXPECT_EQ(v.DestNome, "ANA SILVA");
-    EXPECT_EQ(v.DestCodigo, "1");
-    EXPECT_EQ(v.DestCPF, "529.982.247-25");
-    EXPECT_EQ(v.DestCidade, "RIO DE JANEIRO");
-    EXPECT_EQ(v.DestUF, "RJ");
-    EXPECT_EQ(v.DestNumero, "10");
-    EXPECT_EQ(v.DestComplemento, "FUNDOS");
-    EXPECT_EQ(v.DestCodMunicipio, "3304557");
-    EXPECT_EQ(v.DestEmail, "cliente@exemplo.com.br");
+    const app::ConsumidorDocumento &d = w.Consumidor;
+    EXPECT_EQ(d.nome, "ANA SILVA");
+    EXPECT_EQ(d.codigo, "1");
+    EXPECT_EQ(d.cpf, "529.982.247-25");
+    EXPECT_EQ(d.cidade, "RIO DE JANEIRO");
+    EXPECT_EQ(d.uf, "RJ");
+    EXPECT_EQ(d.numero, "10");
+    EXPECT_EQ(d.complemento, "FUNDOS");
+    EXPECT_EQ(d.codMunicipio, "3304557");
+    EXPECT_EQ(d.email, "cliente@exemplo.com.br");
 }
 
 TEST(LocalizaCliente, PresetFilterSearchesAndIsClearedOnClose) {
@@ -293,15 +294,18 @@ TEST(LocalizaCliente, F3UsesTheTypedDocumentOnly) {
     for (const auto &c : casos) {
         SCOPED_TRACE(c.texto);
         Clientes t;
-        t.b.v().DestNome = "ANTES";
-        t.b.v().DestCPF = "000";
-        Tfrmxloc_cliente w(*t.b.contexto);
+        app::ConsumidorDocumento antes;
+        antes.nome = "ANTES";
+        antes.cpf = "000";
+        antes.endereco = "RUA B";
+        Tfrmxloc_cliente w(*t.b.contexto, nullptr, antes);
         test::Mostrar(w);
         Digita(QString::fromLatin1(c.texto));
         Tecla(Qt::Key_F3);
         EXPECT_EQ(w.isVisible(), !c.fecha);
-        EXPECT_EQ(t.b.v().DestNome, c.nome);
-        EXPECT_EQ(t.b.v().DestCPF, c.cpf);
+        EXPECT_EQ(w.Consumidor.nome, c.nome);
+        EXPECT_EQ(w.Consumidor.cpf, c.cpf);
+        EXPECT_EQ(w.Consumidor.endereco, "RUA B"); // the document alone changes nothing else
         if (!c.fecha) {
             ASSERT_EQ(t.driver.vistos.size(), 1u);
             EXPECT_EQ(t.driver.vistos[0].texto, "Documento inválido");
@@ -466,13 +470,14 @@ TEST(ClientePorPedido, CodeFillsOrEmptiesTheConsumer) {
     for (const auto &c : casos) {
         SCOPED_TRACE(c.codigo);
         auto &v = t.b.v();
-        v.ClienteSelCodigo = v.DestCodigo = v.DestNome = v.ClienteSelEndereco = v.DestCodMunicipio = "antes";
-        ClienteParaConsumidor(ClienteComMunicipio(*t.b.conexao, c.codigo), v);
+        app::ConsumidorDocumento d;
+        v.ClienteSelCodigo = d.codigo = d.nome = v.ClienteSelEndereco = d.codMunicipio = "antes";
+        ClienteParaConsumidor(ClienteComMunicipio(*t.b.conexao, c.codigo), v, d);
         EXPECT_EQ(v.ClienteSelCodigo, c.codigoLido);
-        EXPECT_EQ(v.DestCodigo, c.codigoLido);
-        EXPECT_EQ(v.DestNome, c.nome);
+        EXPECT_EQ(d.codigo, c.codigoLido);
+        EXPECT_EQ(d.nome, c.nome);
         EXPECT_EQ(v.ClienteSelEndereco, c.endereco);
-        EXPECT_EQ(v.DestCodMunicipio, c.municipio);
+        EXPECT_EQ(d.codMunicipio, c.municipio);
     }
 }
 

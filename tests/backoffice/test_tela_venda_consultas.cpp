@@ -161,7 +161,7 @@ TEST(TelaVendaConsultas, CtrlIChoosesTheCustomerOfTheDocument) {
     });
     Tecla(Qt::Key_I, Qt::ControlModifier);
     EXPECT_TRUE(localizador.feito);
-    EXPECT_EQ(c.t.b.v().DestCodigo, "1");
+    EXPECT_EQ(c.frm->sessao().cupomAberto.consumidor.codigo, "1");
     EXPECT_EQ(c.texto("lblconsumidor"), "Consumidor: ANA SILVA - CPF/CNPJ: 529.982.247-25");
     EXPECT_EQ(cortados, std::vector<std::string>{});
 }

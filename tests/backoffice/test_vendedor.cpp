@@ -159,23 +159,23 @@ TEST(VendedorConsulta, SearchChooseAndFiscalMenu) {
     EXPECT_EQ(w.Escolhido.nome, "JOAO");
 }
 
-TEST(Email, SendStoresTheAddressCancelKeepsThePrevious) {
+TEST(Email, SendKeepsTheAddressCancelKeepsNone) {
     test::ConsultaTeste t;
-    t.b.v().DestEmail = "antes@exemplo.com.br";
     {
         Tfrm_email w(*t.b.contexto);
         test::Mostrar(w);
         EXPECT_EQ(w.windowTitle().toStdString(), "E-MAIL PARA ENVIO");
         Digita(QStringLiteral("outro@exemplo.com.br"));
         w.bt_cancelar->click();
-        EXPECT_EQ(t.b.v().DestEmail, "antes@exemplo.com.br");
+        EXPECT_EQ(w.result(), QDialog::Rejected);
+        EXPECT_EQ(w.Endereco, "");
     }
     Tfrm_email w(*t.b.contexto);
     test::Mostrar(w);
-    Digita(QStringLiteral("novo@exemplo.com.br"));
+    Digita(QStringLiteral(" novo@exemplo.com.br "));
     Tecla(Qt::Key_Return);
     EXPECT_EQ(w.result(), QDialog::Accepted);
-    EXPECT_EQ(t.b.v().DestEmail, "novo@exemplo.com.br");
+    EXPECT_EQ(w.Endereco, "novo@exemplo.com.br");
 }
 
 } // namespace

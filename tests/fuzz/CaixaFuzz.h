@@ -59,7 +59,6 @@ struct CaixaFuzz {
         auto &v = b.v();
         v.DescAcres = "1111";
         v.FormasDinheiro = {"DINHEIRO"};
-        v.DestinatarioPadrao();
         b.modulo().tbForma_Pgto = {{"DINHEIRO", 0, 0, 1, 0}, {"PIX", 0, 0, 2, 0}, {"VALE", 0, 0, 3, 0}};
         b.Sql("UPDATE PARAMETROS SET MODULO_NUMPED = 12, MODULO_MIRVENAS_NUMBAT = 30, PASTA_XML_COMPROVANTES "
               "= '" +

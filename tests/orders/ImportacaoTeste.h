@@ -111,7 +111,6 @@ protected:
         b.contexto->principal.DataMovimento = QDateTime(QDate(2026, 1, 5), QTime(0, 0));
         b.v().FormasDinheiro = {"DINHEIRO"};
         b.modulo().tbForma_Pgto = {{"DINHEIRO", 0, 0, 1, 0}};
-        b.v().DestinatarioPadrao();
         auto &r = bancos_->retaguarda();
         test::InserirCliente(r, {.codigo = "000123",
                                  .nome = "JOSE DA SILVA",

@@ -42,7 +42,6 @@ protected:
         b.contexto->principal.NomeOperador = "MARIA";
         b.v().FormasDinheiro = {"DINHEIRO"};
         b.modulo().tbForma_Pgto = {{"DINHEIRO", 0, 0, 1, 0}};
-        b.v().DestinatarioPadrao();
         InserirGasolina(*b.conexao);
         t.sessao->emissores.Registrar(std::make_unique<EmissorTeste>());
     }

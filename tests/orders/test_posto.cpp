@@ -39,7 +39,6 @@ protected:
         b.contexto->principal.PortaImpressora = "FILE:cupom.txt";
         b.v().FormasDinheiro = {"DINHEIRO"};
         b.modulo().tbForma_Pgto = {{"DINHEIRO", 0, 0, 1, 0}};
-        b.v().DestinatarioPadrao();
         InserirGasolina(*b.conexao);
         auto &p = bancos_->posto();
         test::InserirBico(p, {.bico = 2, .hexa = "0B", .combustivel = "GASOLINA COMUM", .bomba = 3});

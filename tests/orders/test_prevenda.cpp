@@ -29,10 +29,10 @@ TEST_F(ImportacaoTeste, PreVendaEntregueViraCupomComVendedorEClienteEAVendaAFech
     EXPECT_EQ(std::llround(s().cupomAberto.total.ToDouble() * 100), 3300);
     EXPECT_EQ(s().cupomAberto.codVendedor, 7);
     EXPECT_EQ(s().cupomAberto.nomeVendedor, "CARLOS");
-    EXPECT_EQ(v().DestNome, "JOSE DA SILVA");
-    EXPECT_EQ(v().DestCodigo, "000123");
-    EXPECT_EQ(v().DestCidade, "CAMPINAS");
-    EXPECT_EQ(v().DestEmail, "jose@exemplo.com");
+    EXPECT_EQ(s().cupomAberto.consumidor.nome, "JOSE DA SILVA");
+    EXPECT_EQ(s().cupomAberto.consumidor.codigo, "000123");
+    EXPECT_EQ(s().cupomAberto.consumidor.cidade, "CAMPINAS");
+    EXPECT_EQ(s().cupomAberto.consumidor.email, "jose@exemplo.com");
     EXPECT_EQ(v().RefPreVenda, "PV0000000050");
     EXPECT_TRUE(s().fechamento.painelAberto);
     EXPECT_FALSE(caixa.b.modulo().Conexao_server->Aberta()) << "closed after the import";
@@ -45,12 +45,12 @@ TEST_F(ImportacaoTeste, PreVendaEntregueViraCupomComVendedorEClienteEAVendaAFech
     EXPECT_FALSE(v().VendaPreVenda);
     EXPECT_TRUE(v().RefPreVenda.empty());
     documento("000051", "000001", 1, {{"000012", 1, 20}});
-    const std::string nome = v().DestNome, codigo = v().DestCodigo;
+    const app::ConsumidorDocumento consumidor = s().cupomAberto.consumidor;
+    EXPECT_EQ(consumidor, sale::ConsumidorFinal()) << "the previous sale's customer ended with it";
     ASSERT_TRUE(preVendas("000051", [](TfrmPre_Venda &j) { QTest::keyClick(j.grid_venda, Qt::Key_F2); }));
     ASSERT_TRUE(s().cupom.Aberto());
     // The default customer leaves the consumer as it was (the back office's "CONSUMIDOR" not copied).
-    EXPECT_EQ(v().DestNome, nome);
-    EXPECT_EQ(v().DestCodigo, codigo);
+    EXPECT_EQ(s().cupomAberto.consumidor, consumidor);
     ASSERT_TRUE(confirmar());
     EXPECT_EQ(servidor("select situacao from c000074 where codigo = '000051'"), 2);
     EXPECT_EQ(servidor("select situacao from c000074 where codigo = '000050'"), 2);

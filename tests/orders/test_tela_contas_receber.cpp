@@ -41,7 +41,6 @@ protected:
         b.contexto->principal.InstanciaFiscal = 0;
         b.contexto->principal.CaixaAberto = true;
         b.v().CodCaixa = 1;
-        b.v().DestinatarioPadrao();
         test::InserirCliente(bancos_->retaguarda(), {.codigo = "000002", .nome = "JOAO DA SILVA"});
         test::InserirTitulo(bancos_->retaguarda(), {.codigo = "000001/01", .data_vencimento = "2026-12-13"});
         RegistrarJanelaContasReceber();

@@ -98,7 +98,6 @@ TEST(TelaModulo, PedidoDeVendaNaTelaDeVenda) {
           b.pasta() + "/PDV/Comprovantes'");
     v.DescAcres = "1111";
     v.FormasDinheiro = {"DINHEIRO"};
-    v.DestinatarioPadrao();
     b.modulo().tbForma_Pgto = {{"DINHEIRO", 0, 0, 1, 0}, {"PIX", 0, 0, 2, 0}};
     auto &principal = b.contexto->principal;
     principal.InstanciaFiscal = 0;

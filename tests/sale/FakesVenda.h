@@ -91,11 +91,12 @@ struct JanelasFalsas : sale::Windows {
     }
     void ConsultaPreco() override { abertas.push_back("ConsultaPreco"); }
     void ConsultaClientes() override { abertas.push_back("ConsultaClientes"); }
-    std::function<void()> escolheCliente; // what the operator picks in the locator
-    void LocalizaCliente() override {
+    // What the operator picks in the locator, over the consumer the sale hands it.
+    std::function<void(app::ConsumidorDocumento &)> escolheCliente;
+    void LocalizaCliente(app::ConsumidorDocumento &consumidor) override {
         abertas.push_back("LocalizaCliente");
         if (escolheCliente)
-            escolheCliente();
+            escolheCliente(consumidor);
     }
     void MenuFiscal() override { abertas.push_back("MenuFiscal"); }
     void GerenciadorNFCe() override { abertas.push_back("GerenciadorNFCe"); }

@@ -132,7 +132,6 @@ struct Venda {
         p.DataMovimento = QDateTime(QDate(2026, 12, 14), QTime(0, 0));
         p.PortaImpressora = "FILE:cupom.txt";
         p.TipoImpressora = zv::app::TImpressora::NaoFiscal;
-        t.b.v().DestNome = "CONSUMIDOR FINAL";
     }
     void Iniciar(bool impressoraFalsa = true) {
         auto portas = t.Portas();
@@ -525,8 +524,7 @@ TEST(RegistraItem, ValoresDificeisEmBinarioIguaisDoCupomAosDocumentos) {
     ASSERT_EQ(v.s->cupomAberto.itens.size(), std::size(casos));
 
     // The documents from the coupon as CONFIRMAR takes it, with no amount from the closing panel.
-    const zv::sale::Cupom cupom =
-        zv::sale::CupomDaSessao(v.s->cupomAberto, zv::sale::ValoresFechamento{}, v.s->modulo());
+    const zv::sale::Cupom cupom = zv::sale::CupomDaSessao(v.s->cupomAberto, zv::sale::ValoresFechamento{});
     const zv::sale::NFCeEntrada entrada =
         zv::sale::EntradaNFCe(cupom, zv::sale::AjustesDaVenda(*v.s), v.s->conexao());
     zv::test::CupomNFCe documento;

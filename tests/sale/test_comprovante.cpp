@@ -237,7 +237,6 @@ struct VendaNFCe : zv::test::SessaoTeste {
         b.v().EmitenteIE = "110042490114";
         b.v().EmitenteNome = "MERCADO TESTE LTDA";
         b.v().FormasDinheiro = {"DINHEIRO"};
-        b.v().DestinatarioPadrao();
         b.v().COO = "000001";
         s = NovaSessao();
     }
@@ -273,7 +272,7 @@ struct VendaNFCe : zv::test::SessaoTeste {
         valores.totalPagar = Currency::FromDouble(totalPagar);
         valores.troco = Currency::FromDouble(troco);
         s->cupomAberto.numero = b.v().COO; // the number the coupon was opened with
-        return CupomDaSessao(s->cupomAberto, valores, b.v());
+        return CupomDaSessao(s->cupomAberto, valores);
     }
     // Desconto_Item on an item: the amount replaces the item's discount, a discount row with its number.
     void DescontoItem(int n, double valor) {

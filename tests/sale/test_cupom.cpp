@@ -103,11 +103,10 @@ TEST(Cupom, DaSessao) {
     v.totalPagar = Currency::FromDouble(26.63);
     v.totalizador = 30;
     v.troco = Currency::FromDouble(3.37);
-    zv::app::TVariaveisModulo modulo;
-    modulo.DestinatarioPadrao();
-    modulo.DestCPF = "52998224725";
+    aberto.consumidor = ConsumidorPadrao();
+    aberto.consumidor.cpf = "52998224725";
 
-    const Cupom c = CupomDaSessao(aberto, v, modulo);
+    const Cupom c = CupomDaSessao(aberto, v);
 
     struct Esperado {
         int numero;

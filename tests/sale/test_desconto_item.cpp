@@ -27,7 +27,7 @@ using base::Currency;
 
 // The coupon as the session holds it, without the closing panel's amounts.
 Cupom CupomDe(SaleSession &s) {
-    return CupomDaSessao(s.cupomAberto, ValoresFechamento{}, s.modulo());
+    return CupomDaSessao(s.cupomAberto, ValoresFechamento{});
 }
 
 constexpr const char *kCoo = "000042";

@@ -18,12 +18,11 @@ namespace {
 struct JanelaEmail : JanelasVenda {
     int aberta = 0;
     std::string digitado; // empty: "Cancelar"
-    app::TVariaveisModulo *v = nullptr;
-    bool Email() override {
+    bool Email(std::string &endereco) override {
         ++aberta;
         if (digitado.empty())
             return false;
-        v->DestEmail = digitado;
+        endereco = digitado;
         return true;
     }
 };
@@ -39,7 +38,6 @@ struct EmailNota {
         t.b.contexto->settings.Gravar("Email", "Porta", "1");
         auto p = t.Portas();
         auto j = std::make_unique<JanelaEmail>();
-        j->v = &t.b.v();
         janela = j.get();
         p.janelasVenda = std::move(j);
         s = std::make_unique<SaleSession>(*t.b.contexto, std::move(p));
@@ -59,24 +57,20 @@ TEST(EmailNota, AskedOnlyWithTheSetting) {
     EmailNota f;
     auto &t = f.t;
     f.abrir(1);
-    t.b.v().DestEmail = "cliente@exemplo.com.br";
-    f.s->envioEmail.PerguntaEmailNota();
+    f.s->envioEmail.PerguntaEmailNota("cliente@exemplo.com.br");
     EXPECT_TRUE(t.dialogos->vistos.empty());
     EXPECT_EQ(f.envios(), 0);
-    EXPECT_EQ(t.b.v().DestEmail, "cliente@exemplo.com.br");
 }
 
-TEST(EmailNota, NoForgetsTheAddress) {
+TEST(EmailNota, NoSendsNothing) {
     EmailNota f;
     auto &t = f.t;
     f.abrir(0);
-    t.b.v().DestEmail = "cliente@exemplo.com.br";
     t.dialogos->respostas = {false};
-    f.s->envioEmail.PerguntaEmailNota();
+    f.s->envioEmail.PerguntaEmailNota("cliente@exemplo.com.br");
     ASSERT_EQ(t.dialogos->vistos.size(), 1u);
     EXPECT_EQ(t.dialogos->vistos[0].texto, "Deseja Enviar por E-Mail?");
     EXPECT_EQ(t.dialogos->vistos[0].titulo, "Zorvanatec");
-    EXPECT_TRUE(t.b.v().DestEmail.empty());
     EXPECT_EQ(f.janela->aberta, 0);
     EXPECT_EQ(f.envios(), 0);
 }
@@ -96,9 +90,8 @@ TEST(EmailNota, AddressAskedWhenMissingAndTheNoteSent) {
         SCOPED_TRACE(c.nome);
         EmailNota f;
         f.abrir(0);
-        f.t.b.v().DestEmail = c.antes;
         f.janela->digitado = c.digitado;
-        f.s->envioEmail.PerguntaEmailNota();
+        f.s->envioEmail.PerguntaEmailNota(c.antes);
         EXPECT_EQ(f.janela->aberta, c.janela);
         EXPECT_EQ(f.envios(), c.envios);
     }

@@ -94,7 +94,6 @@ struct Venda {
         st.b.contexto->principal.DataMovimento = QDateTime(QDate(2026, 12, 14), QTime(8, 0));
         m.COO = m.ProximoCupom = m.CCF = "000005";
         m.CupomHora = QDateTime(QDate(2026, 12, 14), QTime(10, 0));
-        m.DestinatarioPadrao();
         st.b.Sql("INSERT INTO CUPOM_TEMP (NUMERO, CCF, ECF, DATA, HORA, TOTALIZADO, PAGO1, PAGO2, PAGO3, "
                  "FINALIZADO) VALUES ('000005', '000005', 'CX001', '2026-12-14', '10:00:00', 0, 0, 0, 0, 0)");
         st.b.Sql(

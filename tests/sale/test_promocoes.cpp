@@ -140,7 +140,7 @@ TEST(Promocoes, CasosDaTabelaPromocao) {
             if (i.vivo())
                 s->cupomAberto.total += i.total;
         }
-        s->modulo().DestCPF = c.cpf;
+        s->cupomAberto.consumidor.cpf = c.cpf;
         const std::string logAntes = t.b.Log();
         s->cupomAberto.descontoPromocoes = 99;
         s->AplicaPromocoes();

@@ -967,5 +967,78 @@ TEST_F(EmissaoNFCe, ReceiptOnlyTillPrintsItsReceiptOrClosesWithoutPrinter) {
     }
 }
 
+// The customer chosen with Ctrl+I for an open coupon, then a stop: the resumed coupon's note names the
+// whole customer (document and address), not only what the screen shows of it.
+TEST_F(EmissaoNFCe, CustomerChosenBeforeAStopReachesTheResumedCouponsNote) {
+    R->Roteiro({{kCaminhoStatus, Status(107)}, {kCaminhoAutorizacao, {.autoridade = "autorizacao"}}});
+    AbrirTela();
+    digita("2X555");
+    tecla(Qt::Key_Return);
+    t->janelas->escolheCliente = [](app::ConsumidorDocumento &c) {
+        c = {.codigo = "7",
+             .nome = "ANA SILVA",
+             .cpf = "529.982.247-25",
+             .email = "ana@example.com",
+             .endereco = "RUA DAS FLORES",
+             .numero = "10",
+             .complemento = "FUNDOS",
+             .bairro = "CENTRO",
+             .cidade = "SAO PAULO",
+             .codMunicipio = "3550308",
+             .uf = "SP",
+             .cep = "01001-000"};
+    };
+    QTest::keyClick(foco(), Qt::Key_I, Qt::ControlModifier);
+    ASSERT_TRUE(frm->sessao().cupom.Aberto());
+
+    // The program stops with the coupon open and starts again.
+    frm->sessao().cupom.ZerarFlags();
+    frm.reset();
+    t->janelas->escolheCliente = nullptr;
+    t->dialogos->respostas = {true};
+    AbrirTela();
+    ASSERT_TRUE(frm->sessao().cupom.Aberto());
+    tecla(Qt::Key_F3);
+    tecla(Qt::Key_Return);
+    tecla(Qt::Key_Return);
+    digita("20,00");
+    tecla(Qt::Key_Return);
+    confirmar();
+    ASSERT_EQ(n("select count(*) from CUPOM"), 1) << t->b.Log();
+    ASSERT_EQ(notas("transmitidas").size(), 1u);
+    const std::string nota = LerArquivo(notas("transmitidas")[0]);
+    const size_t inicio = nota.find("<dest>");
+    ASSERT_NE(inicio, std::string::npos);
+    const std::string dest = nota.substr(inicio, nota.find("</dest>") - inicio);
+    for (const char *parte : {"<CPF>52998224725</CPF>", "<xLgr>RUA DAS FLORES</xLgr>", "<nro>10</nro>",
+                              "<xCpl>FUNDOS</xCpl>", "<xBairro>CENTRO</xBairro>", "<cMun>3550308</cMun>",
+                              "<xMun>SAO PAULO</xMun>", "<CEP>01001000</CEP>"})
+        EXPECT_NE(dest.find(parte), std::string::npos) << parte << " em " << dest;
+    EXPECT_EQ(texto("select ENDERECO from CUPOM_CONSUMIDOR"), "RUA DAS FLORES");
+}
+
+// The consumer belongs to one coupon: a CPF given on a sale does not reach the next sale's note.
+TEST_F(EmissaoNFCe, ConsumerOfOneSaleDoesNotReachTheNext) {
+    R->Roteiro({{kCaminhoStatus, Status(107)}, {kCaminhoAutorizacao, {.autoridade = "autorizacao"}}});
+    AbrirTela();
+    t->janelas->escolheCliente = [](app::ConsumidorDocumento &consumidor) {
+        consumidor.nome = "Consumidor Final";
+        consumidor.cpf = "52998224725";
+    };
+    QTest::keyClick(foco(), Qt::Key_I, Qt::ControlModifier);
+    vender();
+    confirmar();
+    vender();
+    confirmar();
+    ASSERT_EQ(n("select count(*) from CUPOM"), 2) << t->b.Log();
+    const auto notas = this->notas("transmitidas");
+    ASSERT_EQ(notas.size(), 2u);
+    // Name order follows the notes' numbers.
+    const std::string primeira = LerArquivo(notas[0]), segunda = LerArquivo(notas[1]);
+    EXPECT_NE(primeira.find("<CPF>52998224725</CPF>"), std::string::npos);
+    EXPECT_EQ(segunda.find("<dest>"), std::string::npos);
+    EXPECT_EQ(texto("select CPF from CUPOM_CONSUMIDOR where CODIGO = (select max(CODIGO) from CUPOM)"), "");
+}
+
 } // namespace
 } // namespace zv::test

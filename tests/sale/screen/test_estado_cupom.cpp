@@ -289,8 +289,9 @@ TEST(TelaVenda, ComandosDoCaixa) {
 TEST(TelaVenda, LimpaControlesVoltaACaixaLivre) {
     Tela tela;
     auto &s = tela.s();
-    s.consumidor.DestNome = "FULANO";
-    s.consumidor.DestCPF = "52998224725";
+    s.cupomAberto.consumidor.nome = "FULANO";
+    s.cupomAberto.consumidor.cpf = "52998224725";
+    s.cupomAberto.consumidor.email = "fulano@exemplo.com";
     s.cupom.NumAbastecimento = 4;
     ItemCupom i;
     i.numero = 1;
@@ -306,9 +307,10 @@ TEST(TelaVenda, LimpaControlesVoltaACaixaLivre) {
     EXPECT_EQ(tela.frm->lb_item->text(), "0");
     EXPECT_TRUE(tela.frm->ed_barra->text().isEmpty());
     EXPECT_EQ(tela.frm->lb_produto->text(), "             C A I X A    L I V R E");
-    EXPECT_EQ(s.consumidor.DestNome, "CONSUMIDOR FINAL");
-    EXPECT_EQ(s.consumidor.DestCodigo, "000001");
-    EXPECT_TRUE(s.consumidor.DestCPF.empty());
+    // The next coupon starts with the final consumer: nothing of this one's (its e-mail neither).
+    EXPECT_EQ(s.cupomAberto.consumidor, ConsumidorFinal());
+    EXPECT_EQ(s.cupomAberto.consumidor.nome, "CONSUMIDOR FINAL");
+    EXPECT_EQ(s.cupomAberto.consumidor.codigo, "000001");
     EXPECT_EQ(tela.t.b.contexto->modulo.ConsumidorNome, "CONSUMIDOR FINAL");
     EXPECT_EQ(s.cupom.NumAbastecimento, 0);
 }
@@ -379,15 +381,15 @@ TEST(TelaVenda, FichaDoClienteLeOClienteEImprimeSuasVariaveis) {
         "('000123', 'ANA D''AVILA', '52998224725', 'RUA A', '10', 'CENTRO', 'NITEROI', '24000000', "
         "'2199999')");
     auto &j = *tela.t.janelas;
-    auto &v = tela.t.b.contexto->modulo;
+    auto &consumidor = tela.s().cupomAberto.consumidor;
 
     // No CPF yet: the locate window first; nobody chosen, nothing printed.
     tela.Tecla(Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(j.abertas, std::vector<std::string>{"LocalizaCliente"});
 
     j.abertas.clear();
-    v.DestCodigo = "000123";
-    v.DestCPF = "52998224725";
+    consumidor.codigo = "000123";
+    consumidor.cpf = "52998224725";
     tela.Tecla(Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(j.abertas, std::vector<std::string>{"Relatorio InformacoesCliente.fr3"});
     const Windows::Variaveis esperadas = {

@@ -170,9 +170,10 @@ TEST(PaineisTela, DescricaoInteiraDataDoCupomEConsumidorSemEstreitarALista) {
     // A short description keeps its single line.
     EXPECT_FALSE(m->data(m->index(1, 0)).toString().contains('\n'));
 
-    auto &v = c.t.b.v();
-    v.DestNome = "MARIA APARECIDA DOS SANTOS OLIVEIRA DE ALBUQUERQUE E SILVA";
-    v.DestCPF = "529.982.247-25";
+    c.t.janelas->escolheCliente = [](app::ConsumidorDocumento &consumidor) {
+        consumidor.nome = "MARIA APARECIDA DOS SANTOS OLIVEIRA DE ALBUQUERQUE E SILVA";
+        consumidor.cpf = "529.982.247-25";
+    };
     c.frm->ed_barra->setFocus();
     c.tecla(Qt::Key_I, Qt::ControlModifier); // the locator (answered by the test) names the consumer
     QCoreApplication::processEvents();

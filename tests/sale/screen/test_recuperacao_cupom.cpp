@@ -78,21 +78,20 @@ TEST(RecuperacaoCupom, SimRetomaOsItensComOCancelamentoEGravaOCupomUmaVez) {
 TEST(RecuperacaoCupom, ConsumidorDoCtrlIEOCupomAbertoVoltamComOCupom) {
     CaixaCancelamento c;
     c.registrar({"555"});
-    c.t.janelas->escolheCliente = [&] {
-        c.t.b.v().DestCodigo = "000001";
-        c.t.b.v().DestCPF = "52998224725";
+    c.t.janelas->escolheCliente = [&](app::ConsumidorDocumento &consumidor) {
+        consumidor.codigo = "000001";
+        consumidor.cpf = "52998224725";
     };
     c.frm->ed_barra->setFocus();
     c.tecla(Qt::Key_I, Qt::ControlModifier);
-    const QString rotulo =
-        QString::fromStdString("Consumidor: " + c.t.b.v().DestNome + " - CPF/CNPJ: 52998224725");
+    const QString rotulo = QString::fromStdString("Consumidor: " + c.s().cupomAberto.consumidor.nome +
+                                                  " - CPF/CNPJ: 52998224725");
     EXPECT_EQ(c.frm->lblconsumidor->text(), rotulo);
     c.queda();
-    c.t.b.v().DestCPF.clear(); // the program's memory is gone with the stop
     c.abrir({true});
     auto &s = c.s();
     ASSERT_TRUE(s.cupom.Aberto());
-    EXPECT_EQ(s.modulo().DestCPF, "52998224725");
+    EXPECT_EQ(s.cupomAberto.consumidor.cpf, "52998224725");
     EXPECT_EQ(c.frm->lblconsumidor->text(), rotulo);
     EXPECT_EQ(c.display(), "INFORME O PRODUTO...");
 

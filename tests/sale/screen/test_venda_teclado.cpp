@@ -329,7 +329,7 @@ TEST(VendaTeclado, TheReceiptAndTheNoteNameTheIssuerOfEmitente) {
     auto &s = c.frm->sessao();
     nfe::TNFe nota;
     NFCeMontagem m;
-    const Cupom cupom = CupomDaSessao(s.cupomAberto, pago, s.modulo());
+    const Cupom cupom = CupomDaSessao(s.cupomAberto, pago);
     ASSERT_TRUE(MontaNFCe("1", EntradaNFCe(cupom, AjustesDaVenda(s), s.conexao()), nota, m,
                           [&c](const std::string &t) { c.t.b.contexto->logs.Log(t); }))
         << c.t.b.Log();
