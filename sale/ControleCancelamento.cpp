@@ -577,12 +577,9 @@ void ControleCancelamento::Cancela_cupom_aberto() {
     auto encerrar = [&] {
         posto.LiberaAbastecimentosDoCupom();
         // A pre-sale or quote the coupon sold is cancelled with it, whichever way the coupon went (its
-        // note or CF-e cancelled first included): never left sold without a sale.
-        if (v.VendaPreVenda || v.VendaDAV)
-            importacao.CancelaDocumentoRetaguarda();
-        if (v.VendaMesa || v.VendaComanda)
-            importacao.LiberaReservaMesa();
-        importacao.LiberaImportacaoDesfeita();
+        // note or CF-e cancelled first included): never left sold without a sale. What that leaves to do
+        // was recorded with the cancelled coupon, so a stop before this point has the next start do it.
+        importacao.CumpreFimDocumento();
         cupom.ZerarFlags();
         v.VendaPreVenda = v.VendaDAV = v.VendaAbastecimento = v.VendaMesa = v.VendaComanda = false;
         cupomAberto.LimparPagamentos();
@@ -605,6 +602,7 @@ void ControleCancelamento::Cancela_cupom_aberto() {
             {
                 Transaction t(conexao());
                 temp.ApagaTemp();
+                importacao.GuardaFimDocumento();
                 GravaCupomAbertoCancelado(chave, true, false, true);
                 gravarNotaOfflineCancelada(conexao(), v.CodCaixa, *offline, chave);
                 Query sup(conexao(), "UPDATE CUPOM SET COD_SUP_AUT = :COD WHERE CODIGO = :CODIGO");
@@ -638,6 +636,7 @@ void ControleCancelamento::Cancela_cupom_aberto() {
                 cliente ? std::to_string(*cliente) : std::string(), nota->arquivo,
                 [&] {
                     temp.ApagaTemp();
+                    importacao.GuardaFimDocumento();
                     GravaCupomAbertoCancelado(chave, true, false, true);
                     gravarNotaCancelada(conexao(), v.CodCaixa, *nota, chave);
                 },
@@ -705,6 +704,7 @@ void ControleCancelamento::Cancela_cupom_aberto() {
                 else
                     cancelarGravado(true);
                 temp.ApagaTemp();
+                importacao.GuardaFimDocumento();
                 t.commit();
             }
             if (documento && novo) {
@@ -713,7 +713,6 @@ void ControleCancelamento::Cancela_cupom_aberto() {
                     kModeloVoucher,
                     VariaveisComprovanteCancelamento(cupomAberto.numero, "Sem Chave", "Sem Protocolo",
                                                      cupomAberto.total.ToDouble(), relogio().Agora()));
-                importacao.CancelaDocumentoRetaguarda();
             }
             encerrar();
         } else {
@@ -725,6 +724,7 @@ void ControleCancelamento::Cancela_cupom_aberto() {
             } else {
                 Transaction t(conexao());
                 temp.ApagaTemp();
+                importacao.GuardaFimDocumento();
                 if (cupomGravado()) {
                     cancelarGravado(false);
                 } else {
@@ -765,6 +765,7 @@ bool ControleCancelamento::CancelaCFeDoCupomAberto(const std::string &chave,
     try {
         Transaction t(conexao());
         temp.ApagaTemp();
+        importacao.GuardaFimDocumento();
         GravaCupomAbertoCancelado(chave, true, false, true);
         gravarCFeCancelado(conexao(), cfe, chave);
         GravaCupomCancelado(conexao(), chave, CancelamentoRegistrado::Caixa);

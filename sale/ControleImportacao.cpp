@@ -444,6 +444,19 @@ void ControleImportacao::liberaNaRetaguarda(TipoImportacao tipo, int codigo,
     }
 }
 
+void ControleImportacao::cancelaNaRetaguarda(TipoImportacao tipo, int codigo) {
+    auto &servidor = venda_.retaguarda.BaseServidor();
+    const std::string chave = app::CompletaZeros(std::to_string(codigo), 6);
+    if (tipo == TipoImportacao::PreVenda)
+        Query(servidor, "update c000074 set situacao = 3 where codigo = :codigo")
+            .bind(":codigo", chave)
+            .exec();
+    else if (tipo == TipoImportacao::OrdemServico)
+        Query(servidor, "update c000051 set situacao = 'CANCELADA' where codigo = :codigo")
+            .bind(":codigo", chave)
+            .exec();
+}
+
 bool ControleImportacao::emUsoNaRetaguarda(TipoImportacao tipo, int codigo) {
     auto &servidor = venda_.retaguarda.BaseServidor();
     const std::string chave = app::CompletaZeros(std::to_string(codigo), 6);
@@ -553,7 +566,11 @@ bool ControleImportacao::AcertaReservaPendente() {
     }
     const std::string documento = DescricaoDocumento(r->tipo, r->codigo);
     try {
-        if (r->feita) {
+        if (r->cancelado) {
+            cancelaNaRetaguarda(r->tipo, r->codigo);
+            log("Documento (" + documento +
+                ") do cupom cancelado antes da parada do caixa: cancelado na retaguarda");
+        } else if (r->feita) {
             liberaNaRetaguarda(r->tipo, r->codigo, r->anterior);
             log("Documento (" + documento +
                 ") reservado antes da parada do caixa sem cupom aberto: liberado");
@@ -591,14 +608,6 @@ void ControleImportacao::DesfazImportacao(TipoImportacao tipo, const ItemImporta
         dialogos().CaixaMensagem(motivo + "A importação foi desfeita, mas o cupom não pôde ser cancelado: "
                                           "cancele-o (F4) para liberar o documento na retaguarda.",
                                  "Atenção", platform::ui::InfoDialogo::Tipo::Aviso);
-}
-
-void ControleImportacao::LiberaImportacaoDesfeita() {
-    if (!ImportacaoDesfeita)
-        return;
-    const TipoImportacao tipo = *ImportacaoDesfeita;
-    ImportacaoDesfeita.reset();
-    LiberaDocumento(tipo);
 }
 
 RecoveryStore::ImportacaoGuardada ControleImportacao::documentoReservado(TipoImportacao tipo) {
@@ -763,36 +772,60 @@ void ControleImportacao::BaixaDocumentoImportado() {
     }
 }
 
-void ControleImportacao::CancelaDocumentoRetaguarda() {
-    auto &v = modulo();
-    const bool preVenda = v.VendaPreVenda;
-    // A quote goes back to the quotes (it was marked sold when imported); only a service order's DAV
-    // cancels its c000051 row.
-    const bool ordemServico = !preVenda && v.RefDAV.starts_with("DAV-OS");
-    const std::string codigo =
-        app::CompletaZeros(std::to_string(preVenda ? v.VendedorPreVenda : v.CodDAV), 6);
-    try {
-        auto &servidor = venda_.retaguarda.BaseServidor();
-        if (preVenda)
-            Query(servidor, "update c000074 set situacao = 3 where codigo = :codigo")
-                .bind(":codigo", codigo)
-                .exec();
-        else if (ordemServico)
-            Query(servidor, "update c000051 set situacao = 'CANCELADA' where codigo = :codigo")
-                .bind(":codigo", codigo)
-                .exec();
-        else
-            Query(servidor, "update c000074 set tipo = 9 where codigo = :codigo and tipo = 10")
-                .bind(":codigo", codigo)
-                .exec();
-    } catch (const std::exception &e) {
-        log("Erro ao cancelar o documento " + codigo + " na retaguarda: " + e.what());
+void ControleImportacao::GuardaFimDocumento() {
+    const auto &v = modulo();
+    std::optional<RecoveryStore::ReservaLocal> fim;
+    if (v.VendaPreVenda) {
+        fim = RecoveryStore::ReservaLocal{TipoImportacao::PreVenda, v.VendedorPreVenda, std::nullopt, true,
+                                          true};
+    } else if (v.VendaDAV) {
+        // Only a service order's DAV is cancelled; a quote goes back to the quotes.
+        const bool ordemServico = v.RefDAV.starts_with("DAV-OS");
+        fim = RecoveryStore::ReservaLocal{ordemServico ? TipoImportacao::OrdemServico
+                                                       : TipoImportacao::Orcamento,
+                                          v.CodDAV, SituacaoOSReservada, true, ordemServico};
+    } else if ((v.VendaMesa || v.VendaComanda) && CerMesaReservada) {
+        fim = RecoveryStore::ReservaLocal{v.VendaMesa ? TipoImportacao::Mesa : TipoImportacao::Comanda,
+                                          v.NumeroMesa, CerMesaReservada, true, false};
+    } else if (ImportacaoDesfeita) {
+        const TipoImportacao tipo = *ImportacaoDesfeita;
+        fim = RecoveryStore::ReservaLocal{tipo, codigoDocumento(tipo), anteriorReservado(tipo), true, false};
     }
-    if (preVenda) {
-        v.VendaPreVenda = false;
-    } else {
-        v.VendaDAV = false;
-        SituacaoOSReservada.reset();
+    if (fim)
+        RecoveryStore(conexao(), v.CodCaixa).GuardaReserva(*fim);
+}
+
+void ControleImportacao::CumpreFimDocumento() {
+    LimpaImportacao();
+    ImportacaoDesfeita.reset();
+    CerMesaReservada.reset();
+    SituacaoOSReservada.reset();
+    RecoveryStore reservas(conexao(), modulo().CodCaixa);
+    std::optional<RecoveryStore::ReservaLocal> r;
+    try {
+        r = reservas.LerReserva();
+    } catch (const std::exception &e) {
+        log(std::string("Erro ao ler o documento do cupom cancelado: ") + e.what());
+        return;
+    }
+    // Only what a coupon's end recorded: a claim only asked is the start's to settle.
+    if (!r || !r->feita)
+        return;
+    const std::string documento = DescricaoDocumento(r->tipo, r->codigo);
+    try {
+        if (r->cancelado)
+            cancelaNaRetaguarda(r->tipo, r->codigo);
+        else
+            liberaNaRetaguarda(r->tipo, r->codigo, r->anterior);
+    } catch (const std::exception &e) {
+        log("Erro ao " + std::string(r->cancelado ? "cancelar" : "liberar") + " o documento (" + documento +
+            ") do cupom cancelado na retaguarda, pendente para a próxima partida: " + e.what());
+        return;
+    }
+    try {
+        reservas.ApagaReserva();
+    } catch (const std::exception &e) {
+        log(std::string("Erro ao apagar a reserva do documento: ") + e.what());
     }
 }
 

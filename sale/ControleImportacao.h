@@ -99,8 +99,6 @@ public:
     // is held while the coupon with part of its items is open, that coupon cannot be sold, and its
     // cancellation gives the claim back.
     std::optional<TipoImportacao> ImportacaoDesfeita;
-    // The open coupon has ended cancelled: an undone import's claim given back.
-    void LiberaImportacaoDesfeita();
     // The document the coupon about to open sells: the opening keeps it on the recovery row.
     std::optional<RecoveryStore::ImportacaoGuardada> ImportacaoAbrindo;
     // A coupon resumed after a stop takes up the document its recovery row names: the import's flags and
@@ -135,8 +133,15 @@ public:
     // After the sale was recorded: the pre-sale sold, the service order closed or the table freed in the
     // back office (a failure is logged: the sale stands); the flags cleared in every case.
     void BaixaDocumentoImportado();
-    // The imported pre-sale (c000074) or quote/service order (c000051) cancelled on the back office.
-    void CancelaDocumentoRetaguarda();
+    // The open coupon is being recorded cancelled: in that same transaction (the caller's), what its end
+    // leaves to do in the back office is recorded with it (RecoveryStore::ReservaLocal): the pre-sale or
+    // service order it sold cancelled, or the claim of a quote, table, comanda or undone import given back.
+    // Nothing when the coupon sells no document. Throws the database's error.
+    void GuardaFimDocumento();
+    // The coupon recorded cancelled has ended: the back office's part recorded by GuardaFimDocumento done
+    // and its record cleared, and no document handed over any longer. The back office out of reach leaves
+    // the record to the next start (or import), which does it then.
+    void CumpreFimDocumento();
 
 private:
     void log(const std::string &linha);
@@ -155,6 +160,9 @@ private:
     bool emUsoNaRetaguarda(TipoImportacao tipo, int codigo);
     // The claim just made given back (the coupon did not open), with its local record.
     void LiberaReserva(TipoImportacao tipo);
+    // The document a coupon recorded cancelled had sold, cancelled in the back office (a pre-sale, a service
+    // order; nothing for the others); throws the database's error.
+    void cancelaNaRetaguarda(TipoImportacao tipo, int codigo);
 
     VendaImportacao venda_;
 };

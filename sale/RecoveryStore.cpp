@@ -312,7 +312,9 @@ void RecoveryStore::GuardaReserva(const ReservaLocal &r) {
             ":ANTERIOR, RESERVA_FEITA = :FEITA where COD_CAIXA = :CAIXA");
     q.bind(":TIPO", static_cast<int>(r.tipo))
         .bind(":CODIGO", r.codigo)
-        .bind(":FEITA", r.feita ? 1 : 0)
+        .bind(":FEITA", r.cancelado ? 2
+                        : r.feita   ? 1
+                                    : 0)
         .bind(":CAIXA", codCaixa_);
     if (r.anterior)
         q.bind(":ANTERIOR", *r.anterior);
@@ -343,7 +345,9 @@ std::optional<RecoveryStore::ReservaLocal> RecoveryStore::LerReserva() {
     r.codigo = static_cast<int>(q.inteiro("RESERVA_CODIGO"));
     if (!q.isNull("RESERVA_ANTERIOR"))
         r.anterior = q.texto("RESERVA_ANTERIOR");
-    r.feita = q.inteiro("RESERVA_FEITA") == 1;
+    const long long feita = q.inteiro("RESERVA_FEITA");
+    r.feita = feita == 1 || feita == 2;
+    r.cancelado = feita == 2;
     return r;
 }
 

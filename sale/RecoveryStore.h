@@ -118,11 +118,17 @@ public:
     // committed before the claim (`feita` false: asked, its outcome unknown), marked once the claim is made
     // (with the state it replaced), and cleared in the opening's transaction, when the recovery row names
     // the document. One found at a start is a claim no coupon names: given back (ControleImportacao).
+    // The cancellation of the coupon that sold the document writes it again (made), in the transaction that
+    // records the coupon cancelled, with what the back office still has to do: the document cancelled
+    // (`cancelado`: a pre-sale, a service order) or its claim given back; the coupon's end does it and
+    // clears the record, and a stop before that leaves it to the next start. RESERVA_FEITA: 0 asked, 1
+    // made, 2 made and its coupon cancelled.
     struct ReservaLocal {
         TipoImportacao tipo = TipoImportacao::PreVenda;
         int codigo = 0;
         std::optional<std::string> anterior; // a table's cer, a service order's situacao
         bool feita = false;
+        bool cancelado = false;
     };
     void GuardaReserva(const ReservaLocal &reserva);
     void ApagaReserva();

@@ -947,6 +947,122 @@ TEST_F(CancelamentoRetaguarda, PreVendaCancelaSeuProprioCupomEAPreVendaNaRetagua
     EXPECT_FALSE(c.s().cupom.Aberto());
 }
 
+// The program stopping where it stands, thrown from the dialog, report or authority call it stops at: no
+// handler of the till's catches it, so nothing after that point runs.
+struct Parada {};
+
+// A coupon that sold pre-sale 000012 (claimed: situacao 2), resumed after a stop, cancelled with F4 and
+// stopped at a point of that cancellation; the till started again. Wherever the stop came, the pre-sale
+// agrees with its coupon: the coupon still open, the pre-sale claimed; the coupon recorded cancelled, the
+// pre-sale cancelled (3), also when the back office was out of reach as the coupon was cancelled.
+TEST_F(CancelamentoRetaguarda, ParadaNoCancelamentoDeixaAPreVendaComoOCupom) {
+    ASSERT_TRUE(erro_.empty()) << erro_;
+    struct Caso {
+        const char *nome;
+        bool nota;           // the coupon holds its authorised note, whose cancellation event is registered
+        const char *parada;  // where the stop comes: "sefaz", a dialog's first words, a report; none
+        bool retaguardaFora; // the back office out of reach during the cancellation
+        bool cancelado;      // the coupon recorded cancelled at the stop
+    };
+    const Caso casos[] = {
+        {"nota, parada com o evento enviado", true, "sefaz", false, false},
+        {"nota, parada no aviso do evento", true, "Informação do Evento", false, true},
+        {"nota, parada no comprovante", true, "Relatorio ImpCancelamento.fr3", false, true},
+        {"nota, retaguarda fora", true, nullptr, true, true},
+        {"sem documento, parada no comprovante", false, "Relatorio ImpCancelamento.fr3", false, true},
+        {"sem documento, retaguarda fora", false, nullptr, true, true},
+    };
+    const std::string chave = "35261211222333000181650010000003301405178930";
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        CaixaNFCe c;
+        auto &m = c.t.b.modulo();
+        m.Conexao_server = conectar("retaguarda");
+        // The back office as another program sees it (the till closes its own connection at times).
+        const auto retaguarda = conectar("retaguarda");
+        retaguarda->Executar("DELETE FROM c000074");
+        retaguarda->Executar("INSERT INTO c000074 VALUES ('000012', 2), ('000013', 1)");
+        const auto preVenda = [&] {
+            return valor(*retaguarda, "select situacao from c000074 where codigo = '000012'");
+        };
+        // The stop, and a new program started on the same rows (the start's question answered Yes): it
+        // knows of no document but what those rows say.
+        const auto reiniciar = [&] {
+            c.queda();
+            auto &v = c.t.b.contexto->modulo;
+            v.VendaPreVenda = v.VendaDAV = v.VendaMesa = v.VendaComanda = false;
+            v.VendedorPreVenda = 0;
+            v.RefPreVenda.clear();
+            c.abrir({true});
+        };
+        // The coupon as the import left it, then the stop.
+        c.registrar({"555", "7891000100103"});
+        c.s().temp.GuardaImportacao({TipoImportacao::PreVenda, 12, "PRE-VENDA 000012", "", {}, {}, true});
+        if (caso.nota) {
+            const std::string arquivo = c.t.b.pasta() + "/" + chave + "-nfe.xml";
+            std::ofstream(arquivo) << "<NFe/>";
+            DocumentoEmitido d;
+            d.sucesso = d.autorizada = true;
+            d.numero = 330;
+            d.caminho = arquivo;
+            d.chave = chave;
+            d.protocolo = "135260000000999";
+            c.s().temp.GuardaDocumento(RecoveryStore::DocumentoGuardado{TipoDocumento::NFCe, d});
+        }
+        reiniciar();
+        ASSERT_TRUE(c.s().cupom.Aberto());
+        ASSERT_TRUE(c.s().modulo().VendaPreVenda);
+        const std::string numero = c.s().modulo().COO;
+
+        auto sefaz = std::make_unique<CancelamentoNFCeNaChegada>();
+        sefaz->responder = [&] {
+            if (caso.parada && caso.parada == std::string_view("sefaz"))
+                throw Parada{};
+            auto r = homologado();
+            r.nNF = "330";
+            r.chave = chave;
+            return r;
+        };
+        c.s().cancelamento.cancelamentoNFCe = std::move(sefaz);
+        const auto parar = [&](const std::string &onde) {
+            if (caso.parada && onde.starts_with(caso.parada))
+                throw Parada{};
+        };
+        c.t.dialogos->aoExibir = [&](const test::DialogosFalsos::Visto &v) { parar(v.texto); };
+        c.t.janelas->aoImprimir = [&](const std::string &modelo) { parar("Relatorio " + modelo); };
+        if (caso.retaguardaFora) {
+            platform::db::ParametrosConexao fora;
+            fora.dialeto = platform::db::Dialeto::MySql;
+            fora.servidor = "127.0.0.1";
+            fora.porta = 1;
+            fora.banco = "retaguarda";
+            m.Conexao_server = std::make_unique<platform::db::Conexao>(fora);
+        }
+        c.t.dialogos->entradas = {std::string("Cliente desistiu da compra no caixa")};
+        bool parou = false;
+        try {
+            c.s().cancelamento.CancelarCupom1Click();
+        } catch (const Parada &) {
+            parou = true;
+        }
+        EXPECT_EQ(parou, caso.parada != nullptr);
+        EXPECT_EQ(c.n("select count(*) from CUPOM where NUMERO = '" + numero + "' and CANCELADO = 1"),
+                  caso.cancelado ? 1 : 0);
+
+        c.t.dialogos->aoExibir = nullptr;
+        c.t.janelas->aoImprimir = nullptr;
+        if (caso.retaguardaFora) {
+            EXPECT_EQ(preVenda(), 2) << "out of reach: untouched";
+            m.Conexao_server = conectar("retaguarda");
+        }
+        reiniciar();
+        EXPECT_EQ(c.s().cupom.Aberto(), !caso.cancelado);
+        EXPECT_EQ(preVenda(), caso.cancelado ? 3 : 2) << c.t.b.Log();
+        EXPECT_EQ(valor(*retaguarda, "select situacao from c000074 where codigo = '000013'"), 1);
+        EXPECT_EQ(c.n("select count(*) from PARAMETROS where RESERVA_TIPO is not null"), 0);
+    }
+}
+
 TEST_F(CancelamentoRetaguarda, AbastecimentosVoltamAPendentes) {
     ASSERT_TRUE(erro_.empty()) << erro_;
     CaixaCancelamento c;

@@ -57,6 +57,7 @@ struct EncontroFalha {
 constexpr EncontroFalha kEncontros[] = {
     {"sat_cancelamento", "cancela_ultimo", UltimoCupomComCFeCancelavel, 300},
     {"sat_cancelamento", "cancela_cupom", CupomAbertoComCFeCancelavel, 300},
+    {"queda_fim_cancelamento", "cancela_cupom", CupomComPreVenda, 100},
 };
 
 // The meeting drawn for this step, if any: the action it takes and the fault it arms.
@@ -81,6 +82,9 @@ std::optional<EncontroSorteado> SortearEncontro(Caixa &c) {
         for (const auto &f : kFalhas)
             if (std::string(f.falha.nome) == e.falha && (f.caixas & EsteCaixa(c)) != 0)
                 s.falha = &f.falha;
+        for (const auto &f : kFalhasDeEncontro)
+            if (std::string(f.nome) == e.falha)
+                s.falha = &f;
         if (s.acao && s.falha) {
             livro::Anotar(nota);
             return s;

@@ -2599,6 +2599,8 @@ const Acao &Sortear(Caixa &c, Rng &r) {
     return kAcoes[0];
 }
 
+#include "ledger/programa/FimCancelamento.h"
+
 #include "ledger/programa/Encontros.h"
 
 } // namespace
