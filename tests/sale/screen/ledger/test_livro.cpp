@@ -509,11 +509,11 @@ std::set<std::string> DocumentosVendidos(const std::vector<std::string> &livro) 
 // Two receipt-only tills, each on its own data root, run at once against one back office: each lays out
 // documents and hands over the ones the windows list, its own or the other's; a document the other till
 // holds is refused with the program's message. The tills also meet on purpose, ZV_LIVRO_ENCONTROS times of
-// each kind (by default two, or one every 400 steps on longer runs): the second chooses a document in its
-// window and answers the window's question only once the first holds it or has sold it (a pre-sale or a
-// table), and must be refused, keeping nothing. Each till checks its own coupons against the documents; at
-// the end no document was sold by both, and a meeting asked for that never came fails the run as the
-// harness's own failure ("falha do ensaio"), not the till's.
+// each kind (by default two, one every 400 steps on longer runs, fewer on short ones): the second chooses a
+// document in its window and answers the window's question only once the first holds it or has sold it (a
+// pre-sale or a table), and must be refused, keeping nothing. Each till checks its own coupons against the
+// documents; at the end no document was sold by both, and a meeting asked for that never came fails the
+// run as the harness's own failure ("falha do ensaio"), not the till's.
 TEST(Livro, DoisCaixasUmaRetaguarda) {
     const long passos = VariavelInteira("ZV_LEDGER_STEPS", 400);
     const auto semente = static_cast<uint64_t>(VariavelInteira("ZV_LEDGER_SEED", 20261215));
@@ -537,7 +537,9 @@ TEST(Livro, DoisCaixasUmaRetaguarda) {
         t->b.conexao.reset();
     }
     const std::string raiz[2] = {sessoes[0]->b.pasta(), sessoes[1]->b.pasta()};
-    const long encontros = VariavelInteira("ZV_LIVRO_ENCONTROS", std::max(2L, passos / 400));
+    // The second till brings a meeting about every 20 steps at most, within the first half of its run.
+    const long encontros =
+        VariavelInteira("ZV_LIVRO_ENCONTROS", std::max(passos / 400, std::min(2L, passos / 160)));
     FimCaixa fim[2];
     {
         std::vector<std::thread> caixas;
