@@ -7,7 +7,8 @@
 # receipt-only with cards on the card client stand-in. Prints each till's steps, sales, cancellations,
 # documents, kills and violations, and ends with "ledger: <steps> steps, <sales> sales, <cancellations>
 # cancellations, <documents> documents, <kills> kills, 0 violations" (every till and seed together; exit 0)
-# or with the first violation, a crash of the till's program or a till that stopped selling (exit 1);
+# or with the first violation, a crash of the till's program or a till that stopped selling, or the
+# harness's own failure ("falha do ensaio": two tills that did not meet as often as asked) (exit 1);
 # the same seed gives the same run. ZV_LIVRO_SEM and ZV_LIVRO_SEM_NFCE / _SAT / _CARTAO leave actions or
 # faults out by name (by default the ones the test's CMakeLists.txt gives CTest). The whole output of a
 # seed is kept in $BUILD_DIR/ledger-<seed>.log, with the steps per second of each till. CTest runs the
@@ -34,7 +35,7 @@ rodar() {
     local semente=$1 log="$PWD/$BUILD_DIR/ledger-$1.log"
     ZV_LEDGER_SEED=$semente "$BUILD_DIR/tests/sale/screen/ledger/test_sale_ledger" >"$log" 2>&1
     local rc=$? violacao
-    violacao=$(grep -m1 -E '^violação: ' "$log")
+    violacao=$(grep -m1 -E '^(violação|falha do ensaio): ' "$log")
     if [ $rc -eq 0 ] && [ -z "$violacao" ] && [ "$(grep -c '^ledger: ' "$log")" -ge 4 ]; then
         grep '^ledger: ' "$log" | awk '{s += $2; v += $4; c += $6; d += $8; k += $10} END {
             printf "ledger: %d steps, %d sales, %d cancellations, %d documents, %d kills, 0 violations\n", s, v, c, d, k }'

@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <iomanip>
 #include <iostream>
+#include <map>
 #include <set>
 #include <spawn.h>
 #include <sstream>
@@ -104,8 +105,8 @@ std::string ResumoImportacoes(const std::vector<std::string> &livro) {
         docs += l.starts_with("doc ");
         outro += l.starts_with("recusa_outro_caixa ");
         abrindo += l.starts_with("queda_abrindo ");
-        if (l.starts_with("encontro ")) {
-            // "encontro <kind> <code> <what the other till had done: preso, vendido, nenhum> <outcome>"
+        if (l.starts_with("encontro prevenda ") || l.starts_with("encontro mesa ")) {
+            // "encontro <kind> <code> <what the other till had done: preso, vendido, nenhum> <outcome> ..."
             std::istringstream e(l);
             std::string x, tipo, codigo, encontrado, como;
             e >> x >> tipo >> codigo >> encontrado >> como;
@@ -448,6 +449,44 @@ FimCaixa RodarEm(const std::string &raiz, const std::vector<std::string> &variav
     return r;
 }
 
+// The meetings the second till brought about, from its journal: per kind ("prevenda preso", "mesa vendido",
+// ...) the ones that came (the first till held or had sold the document when the second answered), the tries
+// and the refusals; and the requests the first till took up, from its own.
+struct ContaEncontros {
+    std::map<std::string, long> feitos;
+    long tentativas = 0, recusas = 0, atendidos = 0;
+};
+constexpr const char *kTiposEncontro[] = {"prevenda preso", "mesa preso", "prevenda vendido", "mesa vendido"};
+ContaEncontros ContarEncontros(const std::vector<std::string> &livro) {
+    ContaEncontros r;
+    for (const auto &l : livro) {
+        r.atendidos += l.starts_with("atende ");
+        std::istringstream e(l);
+        std::string x, tipo, codigo, encontrado, como;
+        e >> x >> tipo >> codigo >> encontrado >> como;
+        if (x != "encontro" || (tipo != "prevenda" && tipo != "mesa"))
+            continue;
+        ++r.tentativas;
+        if (encontrado == "preso" || encontrado == "vendido") {
+            ++r.feitos[tipo + " " + encontrado];
+            r.recusas += como == "recusado";
+        }
+    }
+    return r;
+}
+std::string TextoEncontros(const ContaEncontros &e, long pedidos) {
+    long feitos = 0;
+    std::string tipos;
+    for (const char *t : kTiposEncontro) {
+        const long n = e.feitos.count(t) ? e.feitos.at(t) : 0;
+        feitos += n;
+        tipos += std::string(tipos.empty() ? "" : ", ") + t + " " + std::to_string(n);
+    }
+    return std::to_string(feitos) + " meetings of " + std::to_string(pedidos * std::size(kTiposEncontro)) +
+           " asked (" + tipos + "; " + std::to_string(e.recusas) + " refused, " +
+           std::to_string(e.tentativas) + " tries)";
+}
+
 // The documents each till sold, by "<kind> <code>": handed over whole into a coupon that was recorded.
 std::set<std::string> DocumentosVendidos(const std::vector<std::string> &livro) {
     std::set<std::string> vendas, r;
@@ -469,10 +508,12 @@ std::set<std::string> DocumentosVendidos(const std::vector<std::string> &livro) 
 
 // Two receipt-only tills, each on its own data root, run at once against one back office: each lays out
 // documents and hands over the ones the windows list, its own or the other's; a document the other till
-// holds is refused with the program's message. The tills also meet on purpose: the second asks the first
-// for a document its window lists and answers the window's question only once the first holds it or has
-// sold it, and must be refused, keeping nothing (the meetings and refusals are in the "imports" lines).
-// Each till checks its own coupons against the documents; at the end no document was sold by both.
+// holds is refused with the program's message. The tills also meet on purpose, ZV_LIVRO_ENCONTROS times of
+// each kind (by default two, one every 400 steps on longer runs, fewer on short ones): the second chooses a
+// document in its window and answers the window's question only once the first holds it or has sold it (a
+// pre-sale or a table), and must be refused, keeping nothing. Each till checks its own coupons against the
+// documents; at the end no document was sold by both, and a meeting asked for that never came fails the
+// run as the harness's own failure ("falha do ensaio"), not the till's.
 TEST(Livro, DoisCaixasUmaRetaguarda) {
     const long passos = VariavelInteira("ZV_LEDGER_STEPS", 400);
     const auto semente = static_cast<uint64_t>(VariavelInteira("ZV_LEDGER_SEED", 20261215));
@@ -496,6 +537,9 @@ TEST(Livro, DoisCaixasUmaRetaguarda) {
         t->b.conexao.reset();
     }
     const std::string raiz[2] = {sessoes[0]->b.pasta(), sessoes[1]->b.pasta()};
+    // The second till brings a meeting about every 20 steps at most, within the first half of its run.
+    const long encontros =
+        VariavelInteira("ZV_LIVRO_ENCONTROS", std::max(passos / 400, std::min(2L, passos / 160)));
     FimCaixa fim[2];
     {
         std::vector<std::thread> caixas;
@@ -503,22 +547,29 @@ TEST(Livro, DoisCaixasUmaRetaguarda) {
             caixas.emplace_back([&, i] {
                 fim[i] = RodarEm(raiz[i],
                                  {"ZORVANA_HOME=" + raiz[i], "ZV_LIVRO_CAIXA_NUMERO=" + std::to_string(i + 1),
-                                  "ZV_LIVRO_OUTRO=" + raiz[1 - i]},
+                                  "ZV_LIVRO_OUTRO=" + raiz[1 - i],
+                                  "ZV_LIVRO_ENCONTROS=" + std::to_string(encontros)},
                                  passos, semente + static_cast<uint64_t>(i));
             });
         for (auto &c : caixas)
             c.join();
     }
     std::set<std::string> vendidos[2];
+    ContaEncontros conta;
     for (int i = 0; i < 2; ++i) {
         const auto livro = Linhas(raiz[i] + "/livro.txt");
         long vendas = 0;
         for (const auto &l : livro)
             vendas += l.starts_with("venda ");
         vendidos[i] = DocumentosVendidos(livro);
+        const ContaEncontros e = ContarEncontros(livro);
+        if (i == 1)
+            conta = e;
         std::cout << "till dupla-" << i + 1 << ": " << passos << " steps, " << vendas << " sales, "
                   << fim[i].quedas << " kills, " << fim[i].terminos << " SIGTERM stops, "
-                  << (fim[i].fim.empty() ? 0 : 1) << " violations" << std::endl;
+                  << (i == 0 ? std::to_string(e.atendidos) + " meeting requests taken up"
+                             : TextoEncontros(e, encontros))
+                  << ", " << (fim[i].fim.empty() ? 0 : 1) << " violations" << std::endl;
         std::cout << "imports dupla-" << i + 1 << ": " << ResumoImportacoes(livro) << std::endl;
         if (!fim[i].fim.empty()) {
             const auto saida = Linhas(raiz[i] + "/caixa.log");
@@ -531,6 +582,17 @@ TEST(Livro, DoisCaixasUmaRetaguarda) {
     for (const auto &d : vendidos[0])
         EXPECT_FALSE(vendidos[1].count(d))
             << "violação: semente " << semente << ", documento " << d << " vendido pelos dois caixas";
+    // A meeting that never came proves nothing of the till: the harness failed to bring it about.
+    if (fim[0].fim.empty() && fim[1].fim.empty())
+        for (const char *t : kTiposEncontro)
+            if (const long n = conta.feitos[t]; n < encontros) {
+                const std::string falha = "falha do ensaio: semente " + std::to_string(semente) +
+                                          ", encontro " + t + ": " + std::to_string(n) + " de " +
+                                          std::to_string(encontros) + " pedidos (" +
+                                          std::to_string(conta.tentativas) + " tentativas)";
+                std::cout << falha << std::endl;
+                ADD_FAILURE() << falha;
+            }
 }
 
 } // namespace

@@ -141,26 +141,19 @@ std::optional<livro::ItemDoc> ItemDoDocumento(Caixa &c, const std::string &coo, 
 
 // --- Actions ---------------------------------------------------------------------------------------
 
-// A new pre-sale or table in the back office: one to three of the store's products sold by the unit, at
-// prices of the document's own (never the store's, so that a coupon priced from the store shows).
-void NovoDocumento(Caixa &, Rng &r) {
+// A new document of this kind in the back office, noted in the journal: one to three of the store's
+// products sold by the unit, at prices of the document's own (never the store's, so that a coupon priced
+// from the store shows). Its code starts with the till's number, so that two tills never make the same one.
+std::optional<livro::Documento> FazerDocumento(const Importacoes &imp, livro::TipoDoc tipo, Rng &r) {
     auto *ret = Retaguarda();
     if (!ret)
-        return;
-    const Importacoes imp = LerImportacoes();
-    long livres = 0, meus = 0;
+        return std::nullopt;
+    long meus = 0;
     const std::string prefixo = std::to_string(livro::VariavelInteira("ZV_LIVRO_CAIXA_NUMERO", 1));
-    for (const auto &[k, d] : imp.docs) {
-        bool entregue = false;
-        for (const auto &e : imp.entregas)
-            entregue = entregue || (e.tipo == d.tipo && e.codigo == d.codigo && e.como == "completo");
-        livres += !entregue;
+    for (const auto &[k, d] : imp.docs)
         meus += d.codigo.starts_with(prefixo);
-    }
-    if (livres >= 6)
-        return;
     livro::Documento d;
-    d.tipo = Entre(r, 0, 1) ? livro::TipoDoc::Mesa : livro::TipoDoc::PreVenda;
+    d.tipo = tipo;
     d.codigo = d.tipo == livro::TipoDoc::Mesa ? std::to_string(std::stol(prefixo) * 1000 + meus + 1)
                                               : std::to_string(std::stol(prefixo) * 100000 + meus + 1);
     std::vector<const livro::ProdutoLoja *> produtos;
@@ -177,7 +170,26 @@ void NovoDocumento(Caixa &, Rng &r) {
         livro::CriarDocumento(*ret, d);
     } catch (const std::exception &e) {
         std::cout << "retaguarda: documento " << d.codigo << ": " << e.what() << std::endl;
+        return std::nullopt;
     }
+    return d;
+}
+
+// A new pre-sale or table, while the back office holds fewer than six that no till handed over.
+void NovoDocumento(Caixa &, Rng &r) {
+    if (!Retaguarda())
+        return;
+    const Importacoes imp = LerImportacoes();
+    long livres = 0;
+    for (const auto &[k, d] : imp.docs) {
+        bool entregue = imp.doOutro.count(k) > 0;
+        for (const auto &e : imp.entregas)
+            entregue = entregue || (e.tipo == d.tipo && e.codigo == d.codigo && e.como == "completo");
+        livres += !entregue;
+    }
+    if (livres >= 6)
+        return;
+    FazerDocumento(imp, Entre(r, 0, 1) ? livro::TipoDoc::Mesa : livro::TipoDoc::PreVenda, r);
 }
 
 // The document of this kind the other till (if any) is selling now, as its journal says: handed over
@@ -334,14 +346,21 @@ void QuedaAbrindoImportacao(Caixa &c, bool ligar) {
 
 // --- Two tills meeting on one document ---------------------------------------------------------------
 //
-// With two tills on one back office, the second (ZV_LIVRO_CAIXA_NUMERO 2) reaches for a document the first
-// is about to take: it opens the window, chooses a listed document, asks the first for it (a "pedido" line
-// in encontro.txt of its own data root), presses F2 and, at the window's question, waits until the first
-// holds it ("preso") or has sold it ("vendido"; the first's journal says so), then answers Yes. The first
-// hands that document over as soon as it is free to (its coupon ended) and sells it as it sells any. The
-// second must be refused in the till's words and lose nothing: no coupon, no row. Journal: "encontro <kind>
-// <code> <what held at the answer: preso, vendido or nenhum> <outcome>"; the invariant fails a refusal that
-// left a coupon or a row, and a document the first had sold taken again.
+// With two tills on one back office, the second (ZV_LIVRO_CAIXA_NUMERO 2) meets the first on one document
+// at moments it brings about, ZV_LIVRO_ENCONTROS times of each kind: a pre-sale or a table, held by the first
+// (claimed into its open coupon) or already sold by it. While meetings are missing, every kIntervaloEncontro
+// steps the second, with no coupon open, lays a new document out, opens the window, chooses it and presses
+// F2; at the window's question it asks the first for it (a "pedido" line in encontro.txt of its own data
+// root, with the state it wants) and waits, a minute at most, until it sees that state: the back office
+// shows the document taken, or the first's journal its sale. The first, asked, brings its open coupon to its
+// end, hands the document over at its next step with no coupon, sells it in the next steps when asked to
+// (no fault or kill drawn in those steps), and then holds there until the second has answered ("fim"). Then
+// the second answers Yes and must be refused in the till's words and lose nothing: no coupon, no row.
+// Journal of the second: "encontro <kind> <code> <what held at the answer: preso, vendido or nenhum>
+// <outcome> <the state asked for> <ms waited at the question>"; of the first: "atende <id>", "atendido <id>
+// <how the hand-over went>", "aguardou <id>". The invariant fails a document held or sold by the first that
+// the second took, or refused without a word or leaving a coupon or a row; the test fails a run with fewer
+// meetings than asked.
 
 std::string ArquivoEncontro(const std::string &raiz) {
     return raiz + "/encontro.txt";
@@ -353,57 +372,99 @@ long long AgoraMs() {
         .count();
 }
 
+// The steps between two meetings the second till brings about, and the waits: the second's at the question
+// (and while the first has not taken its request up), the first's for the second's answer.
+constexpr long kIntervaloEncontro = 20;
+constexpr auto kEsperaEncontro = std::chrono::seconds(60);
+constexpr auto kEsperaAtendimento = std::chrono::seconds(45);
+constexpr auto kEsperaResposta = std::chrono::seconds(30);
+
 struct PedidoEncontro {
     std::string id;
     livro::TipoDoc tipo = livro::TipoDoc::PreVenda;
     std::string codigo;
+    std::string quer; // "preso" or "vendido"
 };
 
-// The other till's request that this one has not answered, while it is fresh (a request a kill of the
-// other cut short ages out).
+int NumeroDoCaixa() {
+    return static_cast<int>(livro::VariavelInteira("ZV_LIVRO_CAIXA_NUMERO", 1));
+}
+
+// The other till's request this one has not finished with: not ended by the other ("fim"), not waited out
+// here ("aguardou"), and fresh (a request whose till stopped ages out).
 std::optional<PedidoEncontro> PedidoDoOutro() {
     const std::string outro = RaizOutroCaixa();
-    if (outro.empty() || livro::VariavelInteira("ZV_LIVRO_CAIXA_NUMERO", 1) != 1)
+    if (outro.empty() || NumeroDoCaixa() != 1)
         return std::nullopt;
     std::optional<PedidoEncontro> p;
     long long quando = 0;
     for (const auto &l : livro::Linhas(ArquivoEncontro(outro))) {
         std::istringstream e(l);
-        std::string x, id, nome, codigo;
+        std::string x, id, nome, codigo, quer;
         long long ms = 0;
-        e >> x >> id >> nome >> codigo >> ms;
+        e >> x >> id >> nome >> codigo >> ms >> quer;
         if (x == "pedido") {
-            p = PedidoEncontro{id, nome == "mesa" ? livro::TipoDoc::Mesa : livro::TipoDoc::PreVenda, codigo};
+            p = PedidoEncontro{id, nome == "mesa" ? livro::TipoDoc::Mesa : livro::TipoDoc::PreVenda, codigo,
+                               quer == "vendido" ? "vendido" : "preso"};
             quando = ms;
         } else if (x == "fim" && p && p->id == id)
             p.reset();
     }
-    if (!p || AgoraMs() - quando > 60000)
+    if (!p || AgoraMs() - quando > 90000)
         return std::nullopt;
     for (const auto &l : Diario())
-        if (l == "atende " + p->id)
+        if (l == "aguardou " + p->id)
             return std::nullopt;
     return p;
 }
 
-bool PodeAtenderEncontro(Caixa &c) {
-    return SemCupomComRetaguarda(c) && PedidoDoOutro().has_value();
+bool Atendido(const std::string &id) {
+    for (const auto &l : Diario())
+        if (l == "atende " + id)
+            return true;
+    return false;
 }
+
+// The first till owes the other a hand-over: its open coupon is brought to its end (once a step).
+bool PedidoAguardando(Caixa &c) {
+    static long passo = -1;
+    static bool aguarda = false;
+    if (passo != c.passo) {
+        passo = c.passo;
+        const auto p = PedidoDoOutro();
+        aguarda = p && !Atendido(p->id);
+    }
+    return aguarda;
+}
+
+bool PodeAtenderEncontro(Caixa &c) {
+    return SemCupomComRetaguarda(c) && PedidoAguardando(c);
+}
+// The meeting's questions answered Yes (the window's question, the printer's "try again?"): the answers
+// scripted for the till's next questions (the start's, when it asked none) wait for those. Returns them.
+std::deque<bool> RespondendoSim(Caixa &c) {
+    return std::exchange(c.tela->dialogos->respostas, {});
+}
+
 // The first till: the document the other asked for, handed over.
 void AtendeEncontro(Caixa &c, Rng &r) {
     const auto p = PedidoDoOutro();
     if (!p)
         return;
     livro::Anotar("atende " + p->id);
+    const auto respostas = RespondendoSim(c);
     Entregar(c, r, p->tipo, p->codigo);
+    c.tela->dialogos->respostas = respostas;
+    const Importacoes imp = LerImportacoes();
+    const Entrega *ultima = nullptr;
+    for (const auto &e : imp.entregas)
+        if (e.tipo == p->tipo && e.codigo == p->codigo)
+            ultima = &e;
+    livro::Anotar("atendido " + p->id + " " + (ultima ? ultima->como : std::string("nao_listado")));
 }
 
-bool PodeEncontro(Caixa &c) {
-    return SemCupomComRetaguarda(c) && !RaizOutroCaixa().empty() &&
-           livro::VariavelInteira("ZV_LIVRO_CAIXA_NUMERO", 1) == 2;
-}
-
-// The back office shows the document taken: a pre-sale no longer open, a table in payment or its orders gone.
+// The state a document is in as the other till sees it. Taken: the back office shows a pre-sale no longer
+// open, a table in payment or its orders gone.
 bool TomadoNaRetaguarda(const livro::Documento &d) {
     auto *ret = Retaguarda();
     if (!ret)
@@ -413,15 +474,15 @@ bool TomadoNaRetaguarda(const livro::Documento &d) {
                                           : e.situacao != 1;
 }
 
-// The first till sold it: its journal hands it over whole into a coupon, then records that coupon's sale.
-bool VendidoPeloOutro(const livro::Documento &d) {
+// Sold by the till of this journal: handed over whole into a coupon, then that coupon's sale recorded.
+bool VendidoNoLivro(const std::vector<std::string> &livro, livro::TipoDoc tipo, const std::string &codigo) {
     std::string coo;
     bool vendido = false;
-    for (const auto &l : livro::Linhas(RaizOutroCaixa() + "/livro.txt")) {
+    for (const auto &l : livro) {
         std::istringstream e(l);
         std::string x, a, b, numero, como;
         e >> x >> a >> b >> numero >> como;
-        if (x == "importa" && a == livro::NomeTipoDoc(d.tipo) && b == d.codigo) {
+        if (x == "importa" && a == livro::NomeTipoDoc(tipo) && b == codigo) {
             coo = como == "completo" ? numero : "";
             vendido = false;
         } else if (x == "venda" && !coo.empty() && a == coo)
@@ -429,22 +490,121 @@ bool VendidoPeloOutro(const livro::Documento &d) {
     }
     return vendido;
 }
+bool VendidoPeloOutro(const livro::Documento &d) {
+    return VendidoNoLivro(livro::Linhas(RaizOutroCaixa() + "/livro.txt"), d.tipo, d.codigo);
+}
 
-// The first till took up this request (its journal says so).
-bool AtendidoPeloOutro(const std::string &id) {
-    for (const auto &l : livro::Linhas(RaizOutroCaixa() + "/livro.txt"))
-        if (l == "atende " + id)
-            return true;
+// The first till's step for the other's request, where it decides one: the hand-over once no coupon is
+// open, then, asked for a sale, the coupon that holds the document closed, paid and confirmed. Once the
+// document is as asked, the first till waits here for the other's answer (noted "aguardou <id>").
+const char *PassoDoAtendimento(Caixa &c) {
+    const auto p = PedidoDoOutro();
+    if (!p)
+        return nullptr;
+    if (!Atendido(p->id))
+        return SemCupomComRetaguarda(c) ? "atende_encontro" : nullptr;
+    const Importacoes imp = LerImportacoes();
+    const auto d = imp.docs.find(Chave(p->tipo, p->codigo));
+    const bool vendido = VendidoNoLivro(Diario(), p->tipo, p->codigo);
+    const bool tomado = d != imp.docs.end() && TomadoNaRetaguarda(d->second);
+    if (p->quer == "vendido" ? vendido : tomado) {
+        const std::string fim = "fim " + p->id;
+        const auto inicio = std::chrono::steady_clock::now();
+        auto respondido = [&] {
+            for (const auto &l : livro::Linhas(ArquivoEncontro(RaizOutroCaixa())))
+                if (l == fim)
+                    return true;
+            return false;
+        };
+        while (!respondido() && std::chrono::steady_clock::now() - inicio < kEsperaResposta)
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        livro::Anotar("aguardou " + p->id);
+        return nullptr;
+    }
+    // The sale asked for: this till's open coupon holds the document whole.
+    const Entrega *ultima = nullptr;
+    for (const auto &e : imp.entregas)
+        if (e.tipo == p->tipo && e.codigo == p->codigo)
+            ultima = &e;
+    if (p->quer != "vendido" || !ultima || ultima->como != "completo" || !c.aberto() ||
+        ultima->coo != c.s().modulo().COO)
+        return nullptr;
+    static std::map<std::string, int> passos;
+    if (++passos[p->id] > 12)
+        return nullptr; // a sale that does not go through is left to the cashier
+    if (!c.painel())
+        return c.livre() ? "fechar" : nullptr;
+    return c.tela->foco() == static_cast<QWidget *>(c.pf().bt_confirmar_fechamento) ? "confirmar" : "pagar";
+}
+
+// The second till's next meeting: its kind and the state asked for, while meetings of a kind are missing
+// (ZV_LIVRO_ENCONTROS of each) and the tries allowed (twice as many) are not spent.
+struct ProximoEncontro {
+    livro::TipoDoc tipo;
+    const char *quer;
+    long tentativas;
+};
+std::optional<ProximoEncontro> Proximo() {
+    const long pedidos = livro::VariavelInteira("ZV_LIVRO_ENCONTROS", 0);
+    if (pedidos <= 0 || RaizOutroCaixa().empty() || NumeroDoCaixa() != 2)
+        return std::nullopt;
+    constexpr std::pair<livro::TipoDoc, const char *> kTipos[] = {{livro::TipoDoc::PreVenda, "preso"},
+                                                                  {livro::TipoDoc::Mesa, "preso"},
+                                                                  {livro::TipoDoc::PreVenda, "vendido"},
+                                                                  {livro::TipoDoc::Mesa, "vendido"}};
+    std::map<std::string, long> feitos;
+    long tentativas = 0;
+    for (const auto &l : Diario()) {
+        std::istringstream e(l);
+        std::string x, nome, codigo, encontrado;
+        e >> x >> nome >> codigo >> encontrado;
+        if (x != "encontro" || (nome != "prevenda" && nome != "mesa"))
+            continue;
+        ++tentativas;
+        ++feitos[nome + " " + encontrado];
+    }
+    if (tentativas >= 2 * pedidos * static_cast<long>(std::size(kTipos)))
+        return std::nullopt;
+    std::optional<ProximoEncontro> r;
+    long menos = pedidos;
+    for (const auto &[tipo, quer] : kTipos)
+        if (const long n = feitos[std::string(livro::NomeTipoDoc(tipo)) + " " + quer]; n < menos) {
+            menos = n;
+            r = ProximoEncontro{tipo, quer, tentativas};
+        }
+    return r;
+}
+
+// The second till's step for its next meeting, once it is due and no coupon is open.
+const char *PassoDoEncontro(Caixa &c) {
+    if (!SemCupomComRetaguarda(c))
+        return nullptr;
+    const auto p = Proximo();
+    return p && c.passo > p->tentativas * kIntervaloEncontro ? "encontro" : nullptr;
+}
+
+// Drawn by the cashier never: the meeting's steps are the ones above.
+bool PodeEncontro(Caixa &) {
     return false;
 }
 
 // The second till's meeting.
 void Encontro(Caixa &c, Rng &r) {
-    const livro::TipoDoc tipo = Entre(r, 0, 1) ? livro::TipoDoc::Mesa : livro::TipoDoc::PreVenda;
-    const bool aposVenda = Entre(r, 0, 1) == 1;
+    const auto proximo = Proximo();
+    if (!proximo)
+        return;
+    const livro::TipoDoc tipo = proximo->tipo;
+    const std::string quer = proximo->quer;
+    const std::string nome = livro::NomeTipoDoc(tipo);
+    const auto doc = FazerDocumento(LerImportacoes(), tipo, r);
+    if (!doc) {
+        livro::Anotar("encontro " + nome + " - nenhum sem_documento " + quer);
+        return;
+    }
     const std::string id = std::to_string(c.passo) + "-" + std::to_string(AgoraMs());
-    std::string codigo, encontrado = "nenhum";
-    std::optional<livro::Documento> doc;
+    std::string encontrado = "nenhum";
+    bool pergunta = false;
+    long long esperou = 0;
     auto &dialogos = *c.tela->dialogos;
     const auto anterior = dialogos.aoExibir;
     const size_t vistos = dialogos.vistos.size();
@@ -452,51 +612,55 @@ void Encontro(Caixa &c, Rng &r) {
     dialogos.aoExibir = [&](const test::DialogosFalsos::Visto &v) {
         if (anterior)
             anterior(v);
-        if (!doc || encontrado != "nenhum" || !v.texto.starts_with("Confirma a impressão do cupom"))
+        if (pergunta || !v.texto.starts_with("Confirma a impressão do cupom"))
             return;
-        // The first till answers once the coupon it has open ends (20 s at most), then takes the document
-        // and, after a sale, sells it as it sells any (a minute in all at most).
+        // Asked only now: the first till can take the document only while this one's question is open.
+        pergunta = true;
+        std::ofstream(ArquivoEncontro(livro::Raiz()), std::ios::app)
+            << "pedido " << id << " " << nome << " " << doc->codigo << " " << AgoraMs() << " " << quer
+            << '\n';
         const auto inicio = std::chrono::steady_clock::now();
-        bool atendido = false;
         for (;;) {
-            if (aposVenda ? VendidoPeloOutro(*doc) : TomadoNaRetaguarda(*doc))
+            if (quer == "vendido" ? VendidoPeloOutro(*doc) : TomadoNaRetaguarda(*doc))
                 break;
-            atendido = atendido || AtendidoPeloOutro(id);
+            // The first till took the request up, or told it could not hand the document over.
+            bool atendido = false, desistiu = false;
+            for (const auto &l : livro::Linhas(RaizOutroCaixa() + "/livro.txt")) {
+                atendido = atendido || l == "atende " + id;
+                desistiu = desistiu || (l.starts_with("atendido " + id + " ") && !l.ends_with(" completo"));
+            }
             const auto passou = std::chrono::steady_clock::now() - inicio;
-            if ((!atendido && passou > std::chrono::seconds(20)) ||
-                passou > std::chrono::seconds(aposVenda ? 60 : 35))
+            if (desistiu || (!atendido && passou > kEsperaAtendimento) || passou > kEsperaEncontro)
                 break;
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
         }
         encontrado = VendidoPeloOutro(*doc) ? "vendido" : TomadoNaRetaguarda(*doc) ? "preso" : "nenhum";
+        esperou =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio)
+                .count();
     };
-    Entregar(c, r, tipo, {}, [&](const std::string &escolhido) {
-        codigo = escolhido;
-        const Importacoes imp = LerImportacoes();
-        if (const auto d = imp.docs.find(Chave(tipo, codigo)); d != imp.docs.end())
-            doc = d->second;
-        if (doc)
-            std::ofstream(ArquivoEncontro(livro::Raiz()), std::ios::app)
-                << "pedido " << id << " " << livro::NomeTipoDoc(tipo) << " " << codigo << " " << AgoraMs()
-                << '\n';
-    });
+    const auto respostas = RespondendoSim(c);
+    Entregar(c, r, tipo, doc->codigo);
     dialogos.aoExibir = anterior;
-    if (!doc)
+    dialogos.respostas = respostas;
+    if (!pergunta) {
+        livro::Anotar("encontro " + nome + " " + doc->codigo + " nenhum sem_pergunta " + quer);
         return;
+    }
     std::ofstream(ArquivoEncontro(livro::Raiz()), std::ios::app) << "fim " << id << '\n';
     bool recusado = false;
     for (size_t i = vistos; i < dialogos.vistos.size(); ++i)
         recusado = recusado || dialogos.vistos[i].texto.find("outro caixa") != std::string::npos ||
                    dialogos.vistos[i].texto.find("já finalizada") != std::string::npos;
     // Refused: nothing of it on this till (no coupon open, no row written). Taken: only a document the
-    // first till had not sold (it may have given it back meanwhile).
+    // first till neither held nor had sold when this one answered.
     const bool intacto = !c.aberto() && LinhasCupom(c) == cupons;
     const std::string como = recusado                 ? (intacto ? "recusado" : "recusado_com_cupom")
                              : intacto                ? "livre"
                              : VendidoPeloOutro(*doc) ? "vendido_duas_vezes"
                                                       : "tomado";
-    livro::Anotar("encontro " + std::string(livro::NomeTipoDoc(tipo)) + " " + codigo + " " + encontrado +
-                  " " + como);
+    livro::Anotar("encontro " + nome + " " + doc->codigo + " " + encontrado + " " + como + " " + quer + " " +
+                  std::to_string(esperou));
 }
 
 // --- Invariant -------------------------------------------------------------------------------------
@@ -519,7 +683,8 @@ Resultado InvarianteImportacoes(Caixa &c) {
         std::istringstream e(l);
         std::string x, nome, codigo, encontrado, como;
         e >> x >> nome >> codigo >> encontrado >> como;
-        if (como == "recusado_com_cupom" || como == "vendido_duas_vezes")
+        if (como == "recusado_com_cupom" || como == "vendido_duas_vezes" ||
+            (como != "recusado" && (encontrado == "preso" || encontrado == "vendido")))
             return Violacao{"7 documentos",
                             nome + " " + codigo + " " + encontrado +
                                 " pelo outro caixa: recusado aqui, nada gravado",

@@ -2536,12 +2536,13 @@ bool Verificar(Caixa &c, long passo, const std::string &acao, Resultado dado = s
     return true;
 }
 
-// A coupon open this long is brought to its end: no more items, changes or going back from the panel; one
-// that still cannot be finished is given up (back from the panel, then cancelled), as a cashier would.
+// A coupon open this long, or while the other till waits for a document from this one, is brought to its
+// end: no more items, changes or going back from the panel; one that still cannot be finished is given up
+// (back from the panel, then cancelled), as a cashier would.
 constexpr long kPassosFinalizar = 40;
 constexpr long kPassosDesistir = 80;
 bool Finalizando(Caixa &c, const Acao &a) {
-    if (!c.aberto() || c.passo - c.passoAbertura <= kPassosFinalizar)
+    if (!c.aberto() || (c.passo - c.passoAbertura <= kPassosFinalizar && !PedidoAguardando(c)))
         return false;
     const std::string n = a.nome;
     if (c.passo - c.passoAbertura > kPassosDesistir)
@@ -2599,6 +2600,7 @@ const Acao &Sortear(Caixa &c, Rng &r) {
     return kAcoes[0];
 }
 
+#include "ledger/programa/EncontroDeCaixas.h"
 #include "ledger/programa/FimCancelamento.h"
 
 #include "ledger/programa/Encontros.h"
@@ -2793,8 +2795,11 @@ int main(int argc, char **argv) {
             if (c.nfce)
                 TerminaRecusaBanco(c);
             Rng sorteio = livro::Sorteio(semente, passo);
-            const auto encontro = SortearEncontro(c);
-            const Acao &a = encontro ? *encontro->acao : Sortear(c, sorteio);
+            const Acao *entreCaixas = PassoEntreCaixas(c);
+            std::optional<EncontroSorteado> encontro;
+            if (!entreCaixas)
+                encontro = SortearEncontro(c);
+            const Acao &a = entreCaixas ? *entreCaixas : encontro ? *encontro->acao : Sortear(c, sorteio);
             std::string nome = a.nome;
             const Falha *falha = nullptr;
             for (const auto &f : kFalhas) {
@@ -2806,6 +2811,8 @@ int main(int argc, char **argv) {
             }
             if (encontro)
                 falha = encontro->falha;
+            if (entreCaixas)
+                falha = nullptr;
             if (falha) {
                 nome += "+" + std::string(falha->nome);
                 falha->armar(c, true);
