@@ -145,10 +145,9 @@ void SaleSession::ed_senhaKeyPress(char tecla) {
         pausa().Pausar(1500);
         Imprime_display(texto, cor);
         tela().FocarEntrada();
-    } else if (modo == kModoDescAcresItem) {
+    } else if (modo == ControleEntrada::kModoDescAcresItem) {
         tela().Repintar();
-        if (AbrePainelDescontoItem)
-            AbrePainelDescontoItem();
+        entrada.MostraPainelDescontoItem();
     } else if (modo == kModoDescAcresCupom) {
         tela().Repintar();
         aplicaDescAcreCupom(*this);
