@@ -3,6 +3,7 @@
 
 #include "sale/FakesVenda.h"
 #include "sale/ImpressoraOk.h"
+#include "sale/ServicosTeste.h"
 
 #include "app/Contexto.h"
 #include "fiscal/base/texto.h"
@@ -63,35 +64,9 @@ struct ImpressoraCancelamento : test::ImpressoraOk {
 
 // What a sale around the controller gives it: the ports, the display line and the steps it runs, each
 // step recorded by its name.
-struct VendaDoTeste : ServicosVenda, PassosCancelamento {
-    explicit VendaDoTeste(app::TContexto &c) : ctx(c) {}
-    app::TContexto &ctx;
-    TelaNumero telaNumero;
-    test::PausaFalsa pausaFalsa;
-    test::RelogioFixo relogioFixo;
-    test::DialogosFalsos dialogosFalsos;
-    test::JanelasFalsas janelasFalsas;
-    test::BloqueioFalso bloqueioFalso;
-    ImpressoraCancelamento impressoraTeste;
-    PortaTEF semTef;
-    JanelasVenda janelasDaVenda;
-    std::vector<std::string> display, passos, paineisSenha;
-    std::string ultimo;
-
-    app::TContexto &contexto() override { return ctx; }
-    SaleScreen &tela() override { return telaNumero; }
-    Dialogs &dialogos() override { return dialogosFalsos; }
-    InputLock &bloqueio() override { return bloqueioFalso; }
-    ReceiptPrinter &impressora() override { return impressoraTeste; }
-    PortaTEF &tef() override { return semTef; }
-    Pauser &pausa() override { return pausaFalsa; }
-    Clock &relogio() override { return relogioFixo; }
-    Windows &janelas() override { return janelasFalsas; }
-    JanelasVenda &janelasVenda() override { return janelasDaVenda; }
-    int ParametroCaixa(const char *) override { return 0; }
-    void Imprime_display(const std::string &texto, Cor) override { display.push_back(ultimo = texto); }
-    void Imprime_display_anterior() override {}
-    const std::string &textoDisplay() const override { return ultimo; }
+struct VendaDoTeste : test::ServicosTeste<TelaNumero, ImpressoraCancelamento>, PassosCancelamento {
+    explicit VendaDoTeste(app::TContexto &c) : ServicosTeste(c) {}
+    std::vector<std::string> passos, paineisSenha;
 
     bool itensAlteraveis() override { return true; }
     void AbrePainelSenha(const std::string &modo) override { paineisSenha.push_back(modo); }
@@ -186,7 +161,7 @@ TEST(CancelamentoSemSessao, ItemCancelledThroughItsPanel) {
         CancelamentoSemSessao f;
         f.ctx.modulo.AutorizaCancItem = caso.supervisor;
         f.venda.impressoraTeste.resposta = caso.impressora;
-        f.venda.telaNumero.numero = "2";
+        f.venda.telaTeste.numero = "2";
 
         f.c.CancelarItem1Click();
         f.c.ed_cancelar_itemKeyPress(kTeclaEnter);
