@@ -176,7 +176,7 @@ void registrarItens(benchmark::State &state, bool pelaTela) {
             if (pelaTela) {
                 tela.barra = gtin;
                 try {
-                    s.ed_barraKeyPress();
+                    s.entrada.ed_barraKeyPress();
                 } catch (const std::exception &e) {
                     state.SkipWithError(e.what());
                     break;
@@ -184,16 +184,16 @@ void registrarItens(benchmark::State &state, bool pelaTela) {
                 continue;
             }
             // As the order program registers a code: the lookup and the item's row in one transaction.
-            s.IniciaTransacaoItem();
-            if (!s.Localizar_Produto(gtin)) {
-                s.EncerraTransacaoItem();
+            s.entrada.IniciaTransacaoItem();
+            if (!s.entrada.Localizar_Produto(gtin)) {
+                s.entrada.EncerraTransacaoItem();
                 state.SkipWithError("produto não encontrado");
                 break;
             }
             try {
-                s.Registra_Item();
+                s.entrada.Registra_Item();
             } catch (const std::exception &e) {
-                s.EncerraTransacaoItem();
+                s.entrada.EncerraTransacaoItem();
                 state.SkipWithError(e.what());
                 break;
             }
@@ -259,7 +259,7 @@ void BM_EntradaAposMudancaDeProduto(benchmark::State &state) {
         auto &tela = caixa.tela;
         // The first scan opens the coupon and reads the whole reference list.
         tela.barra = std::to_string(7891000000001LL);
-        s.ed_barraKeyPress();
+        s.entrada.ed_barraKeyPress();
         zv::platform::db::Query mudar(*outra, "UPDATE ESTOQUE SET REFERENCIA = :REF WHERE CODIGO = :COD");
         int i = 1;
         for (auto _ : state) {
@@ -268,7 +268,7 @@ void BM_EntradaAposMudancaDeProduto(benchmark::State &state) {
             mudar.bind(":REF", "NOVA-" + std::to_string(i)).bind(":COD", std::to_string(produto)).exec();
             tela.barra = std::to_string(7891000000000LL + 1 + (i++ * 37) % produtos);
             state.ResumeTiming();
-            s.ed_barraKeyPress();
+            s.entrada.ed_barraKeyPress();
         }
         if (s.cupomAberto.quantidadeItens != i)
             state.SkipWithError("item não registrado");
@@ -307,7 +307,7 @@ void BM_EntradaAposImportacao(benchmark::State &state) {
         };
         aguardar();
         tela.barra = std::to_string(7891000000001LL);
-        s.ed_barraKeyPress();
+        s.entrada.ed_barraKeyPress();
         zv::platform::db::Query inserir(
             *outra, "INSERT INTO ESTOQUE (CODIGO, COD_BARRA, NOME, UNIDADE, PRECO_VENDA, PRECO_CUSTO, "
                     "REFERENCIA, SITUACAO, CSOSN, CFOP, CST, ALIQUOTA, ESTOQUE, IAT, IPPT, FCP_PERCENT, "
@@ -331,7 +331,7 @@ void BM_EntradaAposImportacao(benchmark::State &state) {
             std::this_thread::sleep_for(std::chrono::milliseconds(state.range(2)));
             tela.barra = std::to_string(7891000000000LL + 1 + (i++ * 37) % produtos);
             state.ResumeTiming();
-            s.ed_barraKeyPress();
+            s.entrada.ed_barraKeyPress();
         }
         if (s.cupomAberto.quantidadeItens != i)
             state.SkipWithError("item não registrado");
@@ -386,7 +386,7 @@ void BM_PrimeiraEntradaDoInicio(benchmark::State &state) {
         zv::sale::LeituraReferencias leitura(ctx->frmmodulo->Local());
         timespec antes{}, depois{};
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &antes);
-        s.PrepararEntrada();
+        s.entrada.PrepararEntrada();
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &depois);
         state.counters["preparo_ms"] =
             static_cast<double>(depois.tv_sec - antes.tv_sec) * 1e3 + (depois.tv_nsec - antes.tv_nsec) / 1e6;
@@ -396,7 +396,7 @@ void BM_PrimeiraEntradaDoInicio(benchmark::State &state) {
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio).count();
         for (auto _ : state) {
             tela.barra = std::to_string(7891000000000LL + 1 + produtos / 2);
-            s.ed_barraKeyPress();
+            s.entrada.ed_barraKeyPress();
         }
         if (s.cupomAberto.quantidadeItens != 1)
             state.SkipWithError("item não registrado");

@@ -233,10 +233,10 @@ void TPedidoVenda::registrarCodigo(const std::string &codigo, bool extra) {
     // From the lookup to the item's row one transaction, as at the barcode field: one commit per item.
     struct FimTransacao {
         sale::SaleSession &s;
-        ~FimTransacao() { s.EncerraTransacaoItem(); }
+        ~FimTransacao() { s.entrada.EncerraTransacaoItem(); }
     } fimTransacao{s_};
-    s_.IniciaTransacaoItem();
-    if (!s_.Localizar_Produto(codigo)) {
+    s_.entrada.IniciaTransacaoItem();
+    if (!s_.entrada.Localizar_Produto(codigo)) {
         if (extra)
             s_.Imprime_display("PRODUTO NÃO ENCONTRADO!", sale::Cor::Vermelho);
         s_.tela().FocarEntrada();
@@ -244,7 +244,7 @@ void TPedidoVenda::registrarCodigo(const std::string &codigo, bool extra) {
     }
     s_.tela().LimparEntrada();
     const int antes = s_.cupomAberto.quantidadeItens;
-    s_.Registra_Item();
+    s_.entrada.Registra_Item();
     // An item the printer refused is not in the coupon: the order is not sold without it.
     if (s_.cupomAberto.quantidadeItens == antes)
         throw EModulo(erroVenda(s_.TextoDisplay));

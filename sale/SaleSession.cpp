@@ -39,13 +39,15 @@ bool prefixoSeguro(const std::string &prefixo) {
 SaleSession::SaleSession(app::TContexto &contexto, SalePorts portas)
     : grid(cupomAberto), consumidor(contexto.modulo),
       temp(contexto.frmmodulo->Local(), contexto.modulo.CodCaixa),
+      entrada(VendaEntrada{contexto, *this, *this, cupomAberto, grid, cupom, itemEntrada, LinhaSelecionada}),
       fechamento(VendaFechamento{*this, *this, cupomAberto, cupom, temp, notaPendente, cartoes}),
       envioEmail(*this), cancelamento(VendaCancelamento{contexto, *this, *this, cupomAberto, grid, cupom,
                                                         emissao, temp, notaPendente, LinhaSelecionada,
                                                         fechamento.VoltarFormas, cartoes, posto, importacao}),
       cartoes(*this), retaguarda(*this), importacao(vendaImportacao()),
       posto(VendaPosto{*this, cupomAberto, itemEntrada, cupom, [this] { return Abre_Venda(); },
-                       [this] { return Registra_Item(); }, [this] { fechamento.FecharCupom1Click(); }}),
+                       [this] { return entrada.Registra_Item(); },
+                       [this] { fechamento.FecharCupom1Click(); }}),
       notaPendente(*this, temp), ctx_(contexto), portas_(std::move(portas)),
       semTela_(std::make_unique<NullScreen>()), tela_(semTela_.get()) {
     // The ports come from whoever creates the session (the program's own, the order module's, a
@@ -486,7 +488,7 @@ void SaleSession::EFCancelamento1Click() {
 }
 
 void SaleSession::Retornar1Click() {
-    PararLeituraBalanca(); // focuses ed_barra
+    entrada.PararLeituraBalanca(); // focuses ed_barra
 }
 
 void SaleSession::Sair1Click() {

@@ -30,16 +30,13 @@
 #include "sale/SaleGrid.h"
 #include "sale/TillSettings.h"
 // --- item entry and closing panel ---
-#include "sale/Balanca.h"
+#include "sale/ControleEntrada.h"
 #include "sale/EntradaItem.h"
 #include "sale/PainelPagamento.h"
 #include "sale/PortaTEF.h"
-#include "sale/TelaEntradaItem.h"
 #include "sale/TelaPainelFechamento.h"
 // --- supervisor panel and cancellations ---
 #include "sale/ControleCancelamento.h"
-// --- item discount and promotions ---
-#include "sale/TelaDescontoItem.h"
 
 #include <functional>
 #include <map>
@@ -81,7 +78,10 @@ struct SalePorts {
     std::unique_ptr<PortaTEF> tef;
 };
 
-class SaleSession : public ServicosVenda, public PassosCancelamento, public PassosFechamento {
+class SaleSession : public ServicosVenda,
+                    public PassosCancelamento,
+                    public PassosFechamento,
+                    public PassosEntrada {
 public:
     // The data module (contexto.frmmodulo) must exist: the session works on its local connection. Every
     // port up to `fiscal` must be given (std::invalid_argument otherwise).
@@ -166,7 +166,7 @@ public:
     std::string TextoConsumidor() const;
     // The consumer chosen (Ctrl+I): shown, and kept with the open coupon for a resumption after a stop.
     void ConsumidorAlterado();
-    void MostraLogo(bool mostrar);
+    void MostraLogo(bool mostrar) override;
     void DefineTipoImpressora(int tipo);
     void MarcaPdvAberto() override;
     void MostraCursor(bool mostrar);
@@ -176,7 +176,7 @@ public:
     // No item in the open coupon, nor on the grid.
     void LimpaItensCupom();
     // A live item joins the open coupon and the grid shows it with that text; returns its grid row.
-    int LancaItem(ItemCupom item, std::string texto);
+    int LancaItem(ItemCupom item, std::string texto) override;
     // Sets a step flag of the open coupon and its CUPOM_TEMP column.
     void MarcaEtapa(int indice);
     // The payment-form names of the closing panel's combos.
@@ -189,14 +189,11 @@ public:
 
     // --- Key table: main pop-up menu ---------------------------------------------------------------
     void Opes1Click();                 // F1
-    void PesquisadeProdutos1Click();   // F2
     void CancelarCupom1Click();        // F4
     void CancelarItem1Click();         // F5
-    void DescAcresItemClick();         // Ctrl+F5
     void ConsultadePreos1Click();      // F6
     void ConsultadeClientes1Click();   // F7
     void MenuFiscal2Click();           // F8
-    void AcionaBalana1Click();         // F10
     void N4Click();                    // Ctrl+N
     void CaixaIndisponvel1Click();     // Ctrl+I
     void ImprimirdadosclienteClick();  // Ctrl+Shift+I
@@ -223,63 +220,19 @@ public:
 
     // --- Timers ------------------------------------------------------------------------------------
     void timer_cargaTimer();
-    void timer_balancaTimer();
     void tmrModuloTimer();
 
-    // --- Opening a coupon, product lookup, item registration (SaleSession_Abertura.cpp) -------------
+    // --- Opening a coupon (SaleSession_Abertura.cpp) --------------------------------------------------
     // Opens a new coupon (number, CUPOM_TEMP row, receipt header, header lines, PDV_ABERTO); true when
     // it is open.
-    bool Abre_Venda();
-    // Prepares the statements a scan runs (the sale screen, as it opens), so the first scan of a start
-    // does not prepare them while the cashier waits.
-    void PrepararEntrada();
-    // Turns the typed entry ("3X7891000100103", "1,5*123", a code, a name, a scale label) into the
-    // item being entered (itemEntrada); true when the item may be sold.
-    bool Localizar_Produto(const std::string &referencia);
-    // Adds the item being entered to the open coupon: printed line, grid lines, CUPOM_ITEM_TEMP row,
-    // totals. A printer error registers nothing (false).
-    bool Registra_Item();
-    // The transaction of the item being entered: the lookup's reads and the item's row run in one, and
-    // Registra_Item commits it right after the row is written, so the item is on disk before the next one
-    // is read, at the cost of one commit. One left unused (product refused, quantity to edit) is rolled
-    // back by EncerraTransacaoItem. Nothing is opened inside a transaction someone else holds.
-    void IniciaTransacaoItem();
-    void EncerraTransacaoItem();
+    bool Abre_Venda() override;
     // The consumer of an imported pre-sale, quote or fuel delivery.
     void ConsumidorImportado();
-    // An integer column of this till's PARAMETROS row, read now. While the item's transaction is open
-    // the columns its entry reads come in one statement, kept until that transaction ends: on Firebird its
-    // snapshot would give the same values again.
+    // An integer column of this till's PARAMETROS row, read now (the item entry's, inside its transaction).
     int ParametroCaixa(const char *coluna) override;
 
-    // --- Item entry and the scale (SaleSession_Entrada.cpp) -----------------------------------------
-    // Enter in the barcode field: opens the coupon, looks the product up, weighs it, checks the till's
-    // limits on the final quantity and total, and registers the item or hands it to the item edits.
-    void ed_barraKeyPress();
-    // A key typed in the barcode field; false when the field drops it.
-    bool ed_barraTecla(char32_t c);
-    void ed_barraEnter();
-    void ed_barraExit();
-    // Entering one of the three item edits.
-    void ItemEditEnter();
-    // Leaving the quantity or the unit-price edit: the total edit follows.
-    void ed_qtdeExit();
-    // A key typed in the unit-price edit; false when refused (a promotion item's price).
-    bool ed_unitarioKeyPress(char32_t c);
-    // Enter in the total edit: registers the item as edited.
-    void ed_total_itemKeyPress();
-    // The scale (the till's, configured from the settings, unless one was given).
-    Balanca &balanca();
-    void DefinirBalanca(std::unique_ptr<Balanca> balanca) { balancaVenda = std::move(balanca); }
-    void DefinirTelaEntrada(TelaEntradaItem *tela) { telaEntrada = tela; }
-    std::unique_ptr<Balanca> balancaVenda;
-    TelaEntradaItem *telaEntrada = nullptr;
-    bool LeituraBalancaContinua = false; // F10's reading runs (timer_balanca)
-    // After a key, a registration or a product not found: on a touch till the product search runs
-    // again while PesquisaProdutoContinua holds.
-    void PassoFinalEntrada();
-    // Esc's part for the scale: the continuous reading stops ("Informe o Produto...").
-    void PararLeituraBalanca();
+    // --- Item entry, the scale, the lookup, the item's registration and discount (ControleEntrada) --
+    ControleEntrada entrada;
 
     // --- Closing and payment panel (ControleFechamento) ---------------------------------------------
     ControleFechamento fechamento;
@@ -300,7 +253,6 @@ public:
     // --- Supervisor password panel (SaleSession_Cancelamento.cpp) ---------------------------------------
     // Supervisor panel modes (the panel's title text); the cancellations' are ControleCancelamento's.
     static constexpr const char *kModoAbrirGaveta = "Abrir Gaveta";
-    static constexpr const char *kModoDescAcresItem = "Desc/Acresc";
     // The mode of the supervisor panel while it is open (empty when closed).
     std::string ModoSenha;
     // The grid row the item cancellation and the item discount work on (the grid's selected row), -1 when
@@ -314,27 +266,8 @@ public:
     void ed_senhaKeyPress(char tecla);
     // --- Cancellations of an item and of the coupon (ControleCancelamento) --------------------------
     ControleCancelamento cancelamento;
-    // The item-discount panel as "Desconto/Acres Item" opens it without a supervisor (set by its area).
-    std::function<void()> AbrePainelDescontoItem;
 
-    // --- Item discount and promotions (SaleSession_Desconto.cpp) ------------------------------------
-    TelaDescontoItem *telaDescontoItem = nullptr;
-    void DefinirTelaDescontoItem(TelaDescontoItem *tela) { telaDescontoItem = tela; }
-    // The item number as typed in the item-discount panel, and the panel's phase (its label's text).
-    std::string ItemDescAcres;
-    std::string FaseDescontoItem;
-    // The panel shown, its field at 0 in the item-number phase (the supervisor's acceptance opens it too).
-    void MostraPainelDescontoItem();
-    void ed_desc_acres_itemEnter() { entrarPainelItem(); }
-    void ed_desc_acres_itemExit() { sairPainelItem(Painel::DescontoItem); }
-    // Enter ('\r') moves the panel on by its phase, Esc ('\x1b') leaves.
-    void ed_desc_acres_itemKeyPress(char tecla);
-    void bt_desc_acres_item_simClick();
-    void bt_desc_acres_item_naoClick();
-    // Gives the selected grid row's item (number sItem) the discount amount `desconto`: its row, a red
-    // discount line with its number, its recovery row and the coupon's total. A discount above what the
-    // item costs, a negative one or a database error changes nothing (false).
-    bool Desconto_Item(const std::string &sItem, double desconto);
+    // --- The coupon's discount and promotions (SaleSession_Desconto.cpp) ----------------------------
     // DescontoCupom := the sum of the live items' item discounts.
     void SomaDescontosItens() override;
     // The sum of the live items' item discounts. The coupon's DescontoCupom is that plus the discount of
@@ -356,10 +289,7 @@ public:
     // so a promotion never outlives the items that earned it.
     void AplicaPromocoes() override;
     // ... with the promotion rows already read (inside the item's transaction, so it commits once).
-    void AplicaPromocoes(const std::vector<Promocao> &promocoes);
-    // The resumption of an open coupon: the recovery row of an item discount brings back the discount
-    // line and lowers the total.
-    void RetomaDescontoItem(int item, double desconto);
+    void AplicaPromocoes(const std::vector<Promocao> &promocoes) override;
 
     // --- Reprint, goods exchange and the coupon's number (SaleSession_Comandos.cpp) -------------------
     // Opens the number panel in a mode (the display line's text).
@@ -448,8 +378,6 @@ private:
     SalePorts portas_;
     std::unique_ptr<SaleScreen> semTela_;
     SaleScreen *tela_;
-    std::unique_ptr<platform::db::Transaction> transacaoItem_;
-    std::map<std::string, int> parametrosItem_; // ParametroCaixa's values inside transacaoItem_
 };
 
 } // namespace zv::sale

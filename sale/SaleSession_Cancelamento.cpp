@@ -120,10 +120,9 @@ void SaleSession::ed_senhaKeyPress(char tecla) {
         pausa().Pausar(1500);
         Imprime_display(texto, cor);
         tela().FocarEntrada();
-    } else if (modo == kModoDescAcresItem) {
+    } else if (modo == ControleEntrada::kModoDescAcresItem) {
         tela().Repintar();
-        if (AbrePainelDescontoItem)
-            AbrePainelDescontoItem();
+        entrada.MostraPainelDescontoItem();
     } else if (modo == ControleFechamento::kModoDescAcresCupom) {
         tela().Repintar();
         fechamento.DescAcreCupomAutorizado();

@@ -13,7 +13,7 @@ VendaImportacao SaleSession::vendaImportacao() {
             cupomAberto,
             itemEntrada,
             [this] { return Abre_Venda(); },
-            [this] { return Registra_Item(); },
+            [this] { return entrada.Registra_Item(); },
             [this] { fechamento.FecharCupom1Click(); },
             [this] { cancelamento.Cancela_cupom_aberto(); },
             [this](int numero) { CancelaItemImportado(numero); },

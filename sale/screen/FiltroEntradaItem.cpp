@@ -24,11 +24,11 @@ FiltroEntradaItem::FiltroEntradaItem(SaleSession &sessao, QLineEdit *ed_barra, Q
     setObjectName(QStringLiteral("FiltroEntradaItem"));
     for (QLineEdit *e : {ed_barra_, ed_qtde_, ed_unitario_, ed_total_item_})
         e->installEventFilter(this);
-    sessao_.DefinirTelaEntrada(this);
+    sessao_.entrada.DefinirTelaEntrada(this);
 }
 
 FiltroEntradaItem::~FiltroEntradaItem() {
-    sessao_.DefinirTelaEntrada(nullptr);
+    sessao_.entrada.DefinirTelaEntrada(nullptr);
 }
 
 void FiltroEntradaItem::SomenteLeitura(CampoItem campo, bool somenteLeitura) {
@@ -64,18 +64,18 @@ bool FiltroEntradaItem::tratar(QObject *objeto, QEvent *evento) {
         auto *k = static_cast<QKeyEvent *>(evento);
         if (objeto == ed_barra_) {
             if (eEnter(k)) {
-                sessao_.ed_barraKeyPress();
+                sessao_.entrada.ed_barraKeyPress();
                 return true;
             }
             // Keys that type a character pass the field's filter; the others (arrows, F-keys) go on.
             for (char32_t c : k->text().toUcs4())
-                if (!sessao_.ed_barraTecla(c))
+                if (!sessao_.entrada.ed_barraTecla(c))
                     return true;
             return false;
         }
         if (objeto == ed_unitario_) {
             for (char32_t c : k->text().toUcs4())
-                if (!sessao_.ed_unitarioKeyPress(c))
+                if (!sessao_.entrada.ed_unitarioKeyPress(c))
                     return true;
         }
         if (eEnter(k)) {
@@ -88,7 +88,7 @@ bool FiltroEntradaItem::tratar(QObject *objeto, QEvent *evento) {
                 return true;
             }
             if (objeto == ed_total_item_) {
-                sessao_.ed_total_itemKeyPress();
+                sessao_.entrada.ed_total_itemKeyPress();
                 return true;
             }
         }
@@ -96,18 +96,18 @@ bool FiltroEntradaItem::tratar(QObject *objeto, QEvent *evento) {
     }
     case QEvent::FocusIn:
         if (objeto == ed_barra_)
-            sessao_.ed_barraEnter();
+            sessao_.entrada.ed_barraEnter();
         else
-            sessao_.ItemEditEnter();
+            sessao_.entrada.ItemEditEnter();
         return false;
     case QEvent::FocusOut: {
         const auto motivo = static_cast<QFocusEvent *>(evento)->reason();
         if (motivo == Qt::PopupFocusReason || motivo == Qt::ActiveWindowFocusReason)
             return false;
         if (objeto == ed_barra_)
-            sessao_.ed_barraExit();
+            sessao_.entrada.ed_barraExit();
         else if (objeto == ed_qtde_ || objeto == ed_unitario_)
-            sessao_.ed_qtdeExit();
+            sessao_.entrada.ed_qtdeExit();
         return false;
     }
     default:

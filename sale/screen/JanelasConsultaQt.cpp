@@ -31,7 +31,7 @@ app::GanchosVenda GanchosDaSessao(SaleSession &s) {
     // The price check shows the product found from the data module's current item (its stock panel too):
     // the lookup's item is handed to it there, the sale's registration never reads it back.
     g.LocalizarProduto = [&s](const std::string &referencia) {
-        const bool achou = s.Localizar_Produto(referencia);
+        const bool achou = s.entrada.Localizar_Produto(referencia);
         CopiarParaItemAtual(s.itemEntrada, s.modulo());
         return achou;
     };

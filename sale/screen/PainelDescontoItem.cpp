@@ -53,18 +53,18 @@ PainelDescontoItem::PainelDescontoItem(SaleSession &sessao, QFrame *pn_desc_acre
     FormatoDesconto("000#");
 
     connect(bt_desc_acres_item_sim, &QPushButton::clicked, this,
-            [this] { sessao_.bt_desc_acres_item_simClick(); });
+            [this] { sessao_.entrada.bt_desc_acres_item_simClick(); });
     connect(bt_desc_acres_item_nao, &QPushButton::clicked, this,
-            [this] { sessao_.bt_desc_acres_item_naoClick(); });
+            [this] { sessao_.entrada.bt_desc_acres_item_naoClick(); });
     for (QObject *o :
          {static_cast<QObject *>(ed_desc_acres_item), static_cast<QObject *>(bt_desc_acres_item_sim),
           static_cast<QObject *>(bt_desc_acres_item_nao), static_cast<QObject *>(pn_desc_acres_item)})
         o->installEventFilter(this);
-    sessao_.DefinirTelaDescontoItem(this);
+    sessao_.entrada.DefinirTelaDescontoItem(this);
 }
 
 PainelDescontoItem::~PainelDescontoItem() {
-    sessao_.DefinirTelaDescontoItem(nullptr);
+    sessao_.entrada.DefinirTelaDescontoItem(nullptr);
 }
 
 void PainelDescontoItem::SelecionarTextoDesconto() {
@@ -91,18 +91,18 @@ bool PainelDescontoItem::tratar(QObject *o, QEvent *evento) {
         return false;
     case QEvent::FocusIn:
         if (o == ed_desc_acres_item)
-            sessao_.ed_desc_acres_itemEnter();
+            sessao_.entrada.ed_desc_acres_itemEnter();
         return false;
     case QEvent::FocusOut: {
         if (o == ed_desc_acres_item && painel::SaiuDoCampo(evento))
-            sessao_.ed_desc_acres_itemExit();
+            sessao_.entrada.ed_desc_acres_itemExit();
         return false;
     }
     case QEvent::KeyPress: {
         const int key = static_cast<QKeyEvent *>(evento)->key();
         const char tecla = painel::TeclaDoCampo(key);
         if (o == ed_desc_acres_item && tecla) {
-            sessao_.ed_desc_acres_itemKeyPress(tecla);
+            sessao_.entrada.ed_desc_acres_itemKeyPress(tecla);
             return true;
         }
         return painel::EnterNoBotao(o, key, {bt_desc_acres_item_sim, bt_desc_acres_item_nao});

@@ -166,7 +166,7 @@ TfrmVenda::TfrmVenda(app::TContexto &contexto, std::unique_ptr<SaleSession> sess
     sessao_->FormCreate();
     // The products' reference list is read now, off the first scan.
     leituraReferencias_ = std::make_unique<LeituraReferencias>(ctx_.frmmodulo->Local());
-    sessao_->PrepararEntrada();
+    sessao_->entrada.PrepararEntrada();
 }
 
 TfrmVenda::~TfrmVenda() {
@@ -391,16 +391,18 @@ void TfrmVenda::montarMenus() {
     pop_principal->setObjectName(QStringLiteral("pop_principal"));
     auto *m = pop_principal;
     novaAcao(m, "Opes1", "Opções", Qt::Key_F1, ZV_OP(Opes1Click));
-    novaAcao(m, "PesquisadeProdutos1", "Pesquisa de Produtos", Qt::Key_F2, ZV_OP(PesquisadeProdutos1Click));
+    novaAcao(m, "PesquisadeProdutos1", "Pesquisa de Produtos", Qt::Key_F2,
+             ZV_AREA(entrada, PesquisadeProdutos1Click));
     novaAcao(m, "FecharCupom1", "Fechar Cupom", Qt::Key_F3, ZV_AREA(fechamento, FecharCupom1Click));
     novaAcao(m, "CancelarCupom1", "Cancelar Cupom", Qt::Key_F4, ZV_OP(CancelarCupom1Click));
     novaAcao(m, "CancelarItem1", "Cancelar Item", Qt::Key_F5, ZV_OP(CancelarItem1Click));
-    novaAcao(m, "DescAcresItem", "Desconto/Acres Item", Qt::CTRL | Qt::Key_F5, ZV_OP(DescAcresItemClick));
+    novaAcao(m, "DescAcresItem", "Desconto/Acres Item", Qt::CTRL | Qt::Key_F5,
+             ZV_AREA(entrada, DescAcresItemClick));
     novaAcao(m, "ConsultadePreos1", "Consulta de Preços", Qt::Key_F6, ZV_OP(ConsultadePreos1Click));
     novaAcao(m, "ConsultadeClientes1", "Consulta de Clientes", Qt::Key_F7, ZV_OP(ConsultadeClientes1Click));
     novaAcao(m, "MenuFiscal2", "Menu Fiscal", Qt::Key_F8, ZV_OP(MenuFiscal2Click));
     novaAcao(m, "menu_Prevenda", "Pré-vendas", Qt::Key_F9, ZV_AREA(importacao, menu_PrevendaClick));
-    novaAcao(m, "AcionaBalana1", "Aciona Balança", Qt::Key_F10, ZV_OP(AcionaBalana1Click));
+    novaAcao(m, "AcionaBalana1", "Aciona Balança", Qt::Key_F10, ZV_AREA(entrada, AcionaBalana1Click));
     novaAcao(m, "N4", "Notas", Qt::CTRL | Qt::Key_N, ZV_OP(N4Click));
     novaAcao(m, "CaixaIndisponvel1", "Identificar Cliente", Qt::CTRL | Qt::Key_I,
              ZV_OP(CaixaIndisponvel1Click));
@@ -509,7 +511,7 @@ void TfrmVenda::montarTimers() {
     connect(&tmrHoraAtual, &QTimer::timeout, this,
             [this] { lblHoraAtual->setText(QString::fromStdString(sessao_->TextoRelogio())); });
     connect(&timer_carga, &QTimer::timeout, this, [this] { sessao_->timer_cargaTimer(); });
-    connect(&timer_balanca, &QTimer::timeout, this, [this] { sessao_->timer_balancaTimer(); });
+    connect(&timer_balanca, &QTimer::timeout, this, [this] { sessao_->entrada.timer_balancaTimer(); });
     connect(&TimerTroco, &QTimer::timeout, this, [this] { sessao_->fechamento.TimerTrocoTimer(); });
     connect(&tmrModulo, &QTimer::timeout, this, [this] { sessao_->tmrModuloTimer(); });
     connect(&tmr_consumo_mesa, &QTimer::timeout, this,

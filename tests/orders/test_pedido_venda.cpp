@@ -248,8 +248,8 @@ TEST(PedidoVenda, CasosDoPedido) {
         {"root with two children pays the coupon the operator keyed",
          [](Pedido &p) {
              ASSERT_TRUE(p.s().Abre_Venda());
-             ASSERT_TRUE(p.s().Localizar_Produto("CSB001G"));
-             p.s().Registra_Item();
+             ASSERT_TRUE(p.s().entrada.Localizar_Produto("CSB001G"));
+             p.s().entrada.Registra_Item();
          },
          [] { return Env({}, kDinheiro15); }, "REALIZAR", "99|REALIZADA|12", 1,
          [](Pedido &p) {

@@ -154,9 +154,9 @@ struct Venda {
     }
     // Looks the entry up and registers it, as the item-entry field does.
     bool Vender(const std::string &entrada) {
-        if (!s->Localizar_Produto(entrada))
+        if (!s->entrada.Localizar_Produto(entrada))
             return false;
-        s->Registra_Item();
+        s->entrada.Registra_Item();
         return true;
     }
 };
@@ -354,7 +354,7 @@ TEST(RegistraItem, CampoDeBarrasGravaOItemNumaTransacao) {
     auto &local = v.t.b.contexto->frmmodulo->Local();
     const auto entrar = [&](const std::string &codigo) {
         v.tela.entrada = codigo;
-        v.s->ed_barraKeyPress();
+        v.s->entrada.ed_barraKeyPress();
         EXPECT_FALSE(local.EmTransacao()) << codigo;
     };
     entrar("7891000100103");
@@ -391,10 +391,10 @@ TEST(RegistraItem, DescontoAcrescimoETotalizadores) {
     auto &m = v.s->itemEntrada;
 
     // 0.50 off each of 3 units.
-    ASSERT_TRUE(v.s->Localizar_Produto("3X555"));
+    ASSERT_TRUE(v.s->entrada.Localizar_Produto("3X555"));
     m.desconto = zv::base::Currency::FromDouble(0.5);
     m.total = zv::base::Currency(12);
-    v.s->Registra_Item();
+    v.s->entrada.Registra_Item();
     ASSERT_EQ(v.s->grid.RowCount(), 2);
     EXPECT_EQ(v.s->grid.Linha(1).Tipo, zv::sale::kLinhaDesconto);
     EXPECT_EQ(v.s->grid.Linha(1).Texto,
@@ -407,9 +407,9 @@ TEST(RegistraItem, DescontoAcrescimoETotalizadores) {
         "0.50|13.50|12.00");
 
     // A surcharge line; an ISS service; an item of a variant.
-    ASSERT_TRUE(v.s->Localizar_Produto("555"));
+    ASSERT_TRUE(v.s->entrada.Localizar_Produto("555"));
     m.acrescimo = zv::base::Currency::FromDouble(0.25);
-    v.s->Registra_Item();
+    v.s->entrada.Registra_Item();
     EXPECT_EQ(v.s->grid.Linha(3).Tipo, zv::sale::kLinhaAcrescimo);
     EXPECT_EQ(v.s->grid.Linha(3).Texto,
               "<i><FONT color=\"#0000FF\">            Acréscimo em R$               0,25</i></FONT>");
@@ -435,7 +435,7 @@ TEST(RegistraItem, ItemDaBuscaChegaAoCupomComoFoiAchado) {
     Venda v;
     v.Iniciar();
     ASSERT_TRUE(v.s->Abre_Venda());
-    ASSERT_TRUE(v.s->Localizar_Produto("2X555"));
+    ASSERT_TRUE(v.s->entrada.Localizar_Produto("2X555"));
     const zv::sale::ItemEntrada achado = v.s->itemEntrada;
     auto &m = v.t.b.v();
     m.ItemCodigo = 6;
@@ -452,7 +452,7 @@ TEST(RegistraItem, ItemDaBuscaChegaAoCupomComoFoiAchado) {
     m.ItemGrupo = "9";
     m.ItemGrade = 1;
     m.ItemCodBarra = "7890000000000";
-    ASSERT_TRUE(v.s->Registra_Item());
+    ASSERT_TRUE(v.s->entrada.Registra_Item());
 
     ASSERT_EQ(v.s->cupomAberto.itens.size(), 1u);
     const zv::sale::ItemCupom &i = v.s->cupomAberto.itens[0];
@@ -517,7 +517,7 @@ TEST(RegistraItem, ValoresDificeisEmBinarioIguaisDoCupomAosDocumentos) {
         v.tela.entrada = c.entrada;
         v.tela.qtde.clear();
         const size_t antes = v.s->cupomAberto.itens.size();
-        v.s->ed_barraKeyPress();
+        v.s->entrada.ed_barraKeyPress();
         EXPECT_EQ(v.s->cupomAberto.itens.size(), antes + 1) << v.tela.display.back().first;
         soma += centavosDe(c);
     }
@@ -573,8 +573,8 @@ TEST(RegistraItem, ErroDaImpressoraNaoRegistraNada) {
     ASSERT_TRUE(v.s->Abre_Venda());
     ASSERT_TRUE(v.Vender("555"));
     v.impressora->resposta = "Erro na impressora: sem papel";
-    ASSERT_TRUE(v.s->Localizar_Produto("2X6"));
-    v.s->Registra_Item();
+    ASSERT_TRUE(v.s->entrada.Localizar_Produto("2X6"));
+    v.s->entrada.Registra_Item();
     EXPECT_EQ(v.s->grid.RowCount(), 1);
     EXPECT_EQ(v.Inteiro("SELECT COUNT(*) FROM CUPOM_ITEM_TEMP"), 1);
     EXPECT_DOUBLE_EQ(v.s->cupomAberto.total.ToDouble(), 4.5);
@@ -595,8 +595,8 @@ TEST(RegistraItem, PortaQueNaoRecebeLinhasNaoRegistraNada) {
     // A folder cannot take a line.
     std::filesystem::create_directories(v.t.b.pasta() + "/pasta");
     v.t.b.contexto->principal.PortaImpressora = v.t.b.pasta() + "/pasta";
-    ASSERT_TRUE(v.s->Localizar_Produto("555"));
-    v.s->Registra_Item();
+    ASSERT_TRUE(v.s->entrada.Localizar_Produto("555"));
+    v.s->entrada.Registra_Item();
     EXPECT_EQ(v.s->grid.RowCount(), 0);
     EXPECT_EQ(v.Inteiro("SELECT COUNT(*) FROM CUPOM_ITEM_TEMP"), 0);
     EXPECT_EQ(v.tela.display.back().second, Cor::Vermelho);
@@ -607,14 +607,14 @@ TEST(LocalizarProdutoSessao, PromocaoRelampagoEMascaras) {
     Venda v;
     v.Iniciar();
     v.t.relogio->agora = QDateTime::currentDateTime();
-    EXPECT_FALSE(v.s->Localizar_Produto("9999"));
+    EXPECT_FALSE(v.s->entrada.Localizar_Produto("9999"));
     EXPECT_EQ(v.tela.display.back(),
               std::make_pair(std::string("PRODUTO FORA DE DATA DE PROMOÇÃO"), Cor::Vermelho));
     v.t.b.Sql("UPDATE PARAMETROS SET CONFERE_CASA_DECIMAL = 1");
-    ASSERT_TRUE(v.s->Localizar_Produto("1,234X555"));
+    ASSERT_TRUE(v.s->entrada.Localizar_Produto("1,234X555"));
     EXPECT_EQ(v.s->cupom.MascaraValor, "###,###,##0.000");
     EXPECT_EQ(v.s->cupom.MascaraNumero, "########0.000");
-    ASSERT_TRUE(v.s->Localizar_Produto("6"));
+    ASSERT_TRUE(v.s->entrada.Localizar_Produto("6"));
     EXPECT_EQ(v.s->cupom.MascaraValor, "###,###,##0.00");
 }
 
@@ -637,8 +637,8 @@ TEST(LocalizarProdutoSessao, FotoDoProduto) {
         .bind(":FOTO", QVariant(QByteArray("\x89PNG-bytes")))
         .exec();
     v.Iniciar();
-    ASSERT_TRUE(v.s->Localizar_Produto("555"));
+    ASSERT_TRUE(v.s->entrada.Localizar_Produto("555"));
     EXPECT_EQ(v.tela.foto, QByteArray("\x89PNG-bytes"));
-    ASSERT_TRUE(v.s->Localizar_Produto("6"));
+    ASSERT_TRUE(v.s->entrada.Localizar_Produto("6"));
     EXPECT_TRUE(v.tela.foto.isEmpty()); // no photo: hidden
 }

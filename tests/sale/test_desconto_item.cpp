@@ -74,7 +74,7 @@ struct CupomAberto {
     int linhaDoItem(int n) const { return s->grid.BuscarItem(n); }
     bool desconto(int n, double valor) {
         s->LinhaSelecionada = linhaDoItem(n);
-        return s->Desconto_Item(std::to_string(n), valor);
+        return s->entrada.Desconto_Item(std::to_string(n), valor);
     }
     double real(const std::string &sql) {
         platform::db::Query q(*t.b.conexao, sql);
@@ -237,7 +237,7 @@ TEST(DescontoItem, CupomRetomadoMantemODescontoDoItem) {
 
     // A discount on the resumed coupon is refused for the item that has one.
     s2->LinhaSelecionada = s2->grid.BuscarItem(3);
-    EXPECT_FALSE(s2->Desconto_Item("3", 1));
+    EXPECT_FALSE(s2->entrada.Desconto_Item("3", 1));
     s2->cupom.ZerarFlags();
 }
 

@@ -170,11 +170,11 @@ TEST_F(ReciboVenda, BytesDaVendaComValoresCalculadosEmCentavos) {
         const std::string coo = m.COO;
         for (const auto &i : kItens) {
             SCOPED_TRACE(i.entrada);
-            ASSERT_TRUE(s->Localizar_Produto(i.entrada));
-            ASSERT_TRUE(s->Registra_Item());
+            ASSERT_TRUE(s->entrada.Localizar_Produto(i.entrada));
+            ASSERT_TRUE(s->entrada.Registra_Item());
         }
         s->LinhaSelecionada = s->grid.BuscarItem(kItemComDesconto);
-        ASSERT_TRUE(s->Desconto_Item(std::to_string(kItemComDesconto), 0.15));
+        ASSERT_TRUE(s->entrada.Desconto_Item(std::to_string(kItemComDesconto), 0.15));
         s->LinhaSelecionada = s->grid.BuscarItem(kItemCancelado);
         s->cancelamento.Cancela_Item(std::to_string(kItemCancelado));
 

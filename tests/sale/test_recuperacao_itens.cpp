@@ -103,11 +103,11 @@ TEST(RecuperacaoItens, CupomRetomadoEOCupomMantido) {
     ASSERT_TRUE(s->Abre_Venda());
     for (const char *entrada : {"3X555", "0,355X123", "7895550000421", "1"}) {
         SCOPED_TRACE(entrada);
-        ASSERT_TRUE(s->Localizar_Produto(entrada));
-        ASSERT_TRUE(s->Registra_Item());
+        ASSERT_TRUE(s->entrada.Localizar_Produto(entrada));
+        ASSERT_TRUE(s->entrada.Registra_Item());
     }
     s->LinhaSelecionada = s->grid.BuscarItem(1);
-    ASSERT_TRUE(s->Desconto_Item("1", 1.37));
+    ASSERT_TRUE(s->entrada.Desconto_Item("1", 1.37));
     s->LinhaSelecionada = s->grid.BuscarItem(3);
     s->cancelamento.Cancela_Item("3");
     const Cupom mantido = s->cupomAberto;
@@ -153,8 +153,8 @@ TEST(RecuperacaoItens, CupomRetomadoEOCupomMantido) {
     EXPECT_FALSE(retomado.documento);
 
     // The next item of the resumed coupon takes the number after the last one registered.
-    ASSERT_TRUE(s2->Localizar_Produto("555"));
-    ASSERT_TRUE(s2->Registra_Item());
+    ASSERT_TRUE(s2->entrada.Localizar_Produto("555"));
+    ASSERT_TRUE(s2->entrada.Registra_Item());
     EXPECT_EQ(s2->cupomAberto.itens.back().numero, 5);
     s->cupom.ZerarFlags();
     s2->cupom.ZerarFlags();

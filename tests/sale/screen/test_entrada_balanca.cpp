@@ -104,7 +104,7 @@ struct TelaEntrada {
         portas.janelasVenda = std::move(j);
         auto s = std::make_unique<SaleSession>(*t.b.contexto, std::move(portas));
         if (balanca)
-            s->DefinirBalanca(std::move(balanca));
+            s->entrada.DefinirBalanca(std::move(balanca));
         frm = std::make_unique<TfrmVenda>(*t.b.contexto, std::move(s));
         frm->show();
         QApplication::setActiveWindow(frm.get());
@@ -333,7 +333,7 @@ TEST(EntradaItemTela, LeituraContinuaF10) {
     e.Abrir(std::move(balanca));
     QTest::keyClick(e.frm->ed_barra, Qt::Key_F10);
     EXPECT_TRUE(e.frm->timer_balanca.isActive());
-    e.s().timer_balancaTimer();
+    e.s().entrada.timer_balancaTimer();
     EXPECT_EQ(e.display(), "Peso: 1,234");
     // Enter takes the last weight as the quantity, rounded to the till's decimals, whatever the unit.
     e.entra("555");

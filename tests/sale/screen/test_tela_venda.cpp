@@ -334,8 +334,8 @@ TEST(TelaVenda, PaineisSaemAntesDaSessao) {
         using SaleSession::SaleSession;
         bool *semPaineis = nullptr;
         ~SessaoObservada() override {
-            *semPaineis = !posto.telaPosto && !fechamento.telaPainel && !telaDescontoItem &&
-                          !cancelamento.telaCancelamento && !telaEntrada;
+            *semPaineis = !posto.telaPosto && !fechamento.telaPainel && !entrada.telaDescontoItem &&
+                          !cancelamento.telaCancelamento && !entrada.telaEntrada;
         }
     };
     bool semPaineis = false;

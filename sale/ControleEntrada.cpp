@@ -1,6 +1,6 @@
-// Item entry and the scale.
+// Item entry, the scale, the product lookup and the item's registration.
 
-#include "sale/SaleSession.h"
+#include "sale/ControleEntrada.h"
 
 #include "app/Contexto.h"
 #include "app/Utilitarios.h"
@@ -8,41 +8,96 @@
 #include "app/VariaveisPrincipal.h"
 #include "app/frmmodulo.h"
 #include "fiscal/base/texto.h"
+#include "platform/db/Query.h"
+#include "sale/BuscaProduto.h"
+#include "sale/CouponState.h"
+#include "sale/Cupom.h"
+#include "sale/CupomItem.h"
+#include "sale/EntradaItem.h"
+#include "sale/JanelasVenda.h"
+#include "sale/LinhasCupom.h"
 #include "sale/LocalizarProduto.h"
+#include "sale/ParametrosCaixa.h"
+#include "sale/ProductRepository.h"
+#include "sale/Promocoes.h"
+#include "sale/ReceiptPrinter.h"
+#include "sale/SaleGrid.h"
+
+#include <QString>
+
+#include <algorithm>
 
 namespace zv::sale {
 
 using zv::base::FormatarValorBr;
 
-Balanca &SaleSession::balanca() {
+namespace {
+
+// The till's parameters an item entry reads, in one statement.
+std::vector<std::string> parametrosEntrada() {
+    return {"CONFERE_CASA_DECIMAL", "BALANCA_PUXA_PESO", "LIMITE_PRECO"};
+}
+
+// The first `n` characters (not bytes) of a text.
+std::string inicio(const std::string &texto, size_t n) {
+    return QString::fromStdString(texto).left(static_cast<qsizetype>(n)).toStdString();
+}
+
+} // namespace
+
+ControleEntrada::ControleEntrada(VendaEntrada venda)
+    : ctx_(venda.contexto), servicos_(venda.servicos), s_(venda.passos), cupomAberto(venda.aberto),
+      grid(venda.grid), cupom(venda.cupom), itemEntrada(venda.item),
+      LinhaSelecionada(venda.linhaSelecionada) {}
+
+ControleEntrada::~ControleEntrada() = default;
+
+app::TVariaveisModulo &ControleEntrada::modulo() {
+    return ctx_.modulo;
+}
+app::TVariaveisPrincipal &ControleEntrada::principal() {
+    return ctx_.principal;
+}
+app::Tfrmmodulo &ControleEntrada::dados() {
+    return *ctx_.frmmodulo;
+}
+platform::db::Conexao &ControleEntrada::conexao() {
+    return ctx_.frmmodulo->Local();
+}
+
+int ControleEntrada::LancaItem(ItemCupom item, std::string texto) {
+    return s_.LancaItem(std::move(item), std::move(texto));
+}
+
+Balanca &ControleEntrada::balanca() {
     if (!balancaVenda)
         balancaVenda = std::make_unique<BalancaFsc>(modulo());
     return *balancaVenda;
 }
 
-bool SaleSession::ed_barraTecla(char32_t c) {
+bool ControleEntrada::ed_barraTecla(char32_t c) {
     // The grid repaints by itself after a key: no event loop is run inside the key's handling.
     return CaractereAceitoBarra(c);
 }
 
-void SaleSession::ed_barraEnter() {
+void ControleEntrada::ed_barraEnter() {
     tela().MenuAtivo("pop_principal");
     if (telaEntrada)
         telaEntrada->SelecionarEntrada();
     itemEntrada.codBarras.clear();
 }
 
-void SaleSession::ed_barraExit() {
+void ControleEntrada::ed_barraExit() {
     if (tela().MenuAtivo() == "pop_principal")
         tela().MenuAtivo("");
 }
 
-void SaleSession::ItemEditEnter() {
+void ControleEntrada::ItemEditEnter() {
     tela().MenuAtivo("pop_principal");
     tela().FecharPainel(Painel::CancelarItem);
 }
 
-void SaleSession::ed_barraKeyPress() {
+void ControleEntrada::ed_barraKeyPress() {
     auto &v = modulo();
     const std::string texto = app::Aparado(tela().TextoDigitado());
     if (texto.empty()) {
@@ -98,7 +153,7 @@ void SaleSession::ed_barraKeyPress() {
     // From the lookup to the item's row, one transaction: Registra_Item commits it, any other way out of
     // here rolls it back.
     struct FimTransacao {
-        SaleSession &s;
+        ControleEntrada &s;
         ~FimTransacao() { s.EncerraTransacaoItem(); }
     } fimTransacao{*this};
     IniciaTransacaoItem();
@@ -179,13 +234,13 @@ void SaleSession::ed_barraKeyPress() {
     PassoFinalEntrada();
 }
 
-void SaleSession::ed_qtdeExit() {
+void ControleEntrada::ed_qtdeExit() {
     const double qtde = NumeroCampoItem(tela().CampoItemDigitado(CampoItem::Quantidade));
     const double unitario = NumeroCampoItem(tela().CampoItemDigitado(CampoItem::Unitario));
     tela().MostrarCampoItem(CampoItem::Total, FormatarValorBr(unitario * qtde, cupom.MascaraValor));
 }
 
-bool SaleSession::ed_unitarioKeyPress(char32_t c) {
+bool ControleEntrada::ed_unitarioKeyPress(char32_t c) {
     if (!itemEntrada.promocao || c < U'0' || c > U'9')
         return true;
     Imprime_display(kMsgProdutoEmPromocao, Cor::Vermelho);
@@ -194,7 +249,7 @@ bool SaleSession::ed_unitarioKeyPress(char32_t c) {
     return false;
 }
 
-void SaleSession::ed_total_itemKeyPress() {
+void ControleEntrada::ed_total_itemKeyPress() {
     auto &v = modulo();
     auto recusar = [&](const Recusa &r) {
         Imprime_display(r.Texto, Cor::Vermelho);
@@ -253,40 +308,36 @@ void SaleSession::ed_total_itemKeyPress() {
     Registra_Item();
 }
 
-namespace {
-
 // The product chosen in the search window is entered as if typed: its code in the field and Enter.
-bool entrarProdutoPesquisado(SaleSession &s) {
-    const int codigo = s.janelasVenda().PesquisaProduto("");
+bool ControleEntrada::entrarProdutoPesquisado() {
+    const int codigo = janelasVenda().PesquisaProduto("");
     if (codigo <= 0)
         return false;
-    s.tela().EscreverEntrada(std::to_string(codigo));
-    s.tela().FocarEntrada();
-    if (s.telaEntrada)
-        s.telaEntrada->SimularEnter();
+    tela().EscreverEntrada(std::to_string(codigo));
+    tela().FocarEntrada();
+    if (telaEntrada)
+        telaEntrada->SimularEnter();
     else
-        s.ed_barraKeyPress();
+        ed_barraKeyPress();
     return true;
 }
 
-} // namespace
-
-void SaleSession::PesquisadeProdutos1Click() {
+void ControleEntrada::PesquisadeProdutos1Click() {
     // Set before the Enter runs, so that the entry's last step opens the search again on touch tills.
     const bool anterior = cupom.PesquisaProdutoContinua;
     cupom.PesquisaProdutoContinua = true;
-    if (!entrarProdutoPesquisado(*this))
+    if (!entrarProdutoPesquisado())
         cupom.PesquisaProdutoContinua = anterior;
 }
 
-void SaleSession::PassoFinalEntrada() {
+void ControleEntrada::PassoFinalEntrada() {
     tela().Repintar();
     if (!principal().hab_touch || !cupom.PesquisaProdutoContinua)
         return;
-    cupom.PesquisaProdutoContinua = entrarProdutoPesquisado(*this);
+    cupom.PesquisaProdutoContinua = entrarProdutoPesquisado();
 }
 
-void SaleSession::AcionaBalana1Click() {
+void ControleEntrada::AcionaBalana1Click() {
     if (!balanca().TemModelo()) {
         Imprime_display("BALANÇA NÃO CONFIGURADA NESTE CAIXA", Cor::Amarelo);
         return;
@@ -299,7 +350,7 @@ void SaleSession::AcionaBalana1Click() {
     tela().Timer("timer_balanca", true, 100);
 }
 
-void SaleSession::timer_balancaTimer() {
+void ControleEntrada::timer_balancaTimer() {
     auto &v = modulo();
     double peso = 0;
     try {
@@ -311,7 +362,7 @@ void SaleSession::timer_balancaTimer() {
     tela().Repintar();
 }
 
-void SaleSession::PararLeituraBalanca() {
+void ControleEntrada::PararLeituraBalanca() {
     tela().FocarEntrada();
     if (!LeituraBalancaContinua)
         return;
@@ -322,6 +373,154 @@ void SaleSession::PararLeituraBalanca() {
     } catch (const std::exception &) {
     }
     Imprime_display("Informe o Produto...", Cor::Branco);
+}
+
+// --- Product lookup and item registration ---------------------------------------------------------
+
+int ControleEntrada::ParametroCaixa(const char *coluna) {
+    if (!transacaoItem_ || conexao().dialeto() != platform::db::Dialeto::Firebird)
+        return dados().RetornaIntegerTabela(coluna, "PARAMETROS", "COD_CAIXA", modulo().CodCaixa);
+    if (const auto i = parametrosItem_.find(coluna); i != parametrosItem_.end())
+        return i->second;
+    // The item entry's own parameters together; any other column alone.
+    std::vector<std::string> colunas = parametrosEntrada();
+    if (!parametrosItem_.empty() || std::find(colunas.begin(), colunas.end(), coluna) == colunas.end())
+        colunas = {coluna};
+    parametrosItem_.merge(LerParametrosCaixa(conexao(), colunas, modulo().CodCaixa));
+    return parametrosItem_.at(coluna);
+}
+
+void ControleEntrada::IniciaTransacaoItem() {
+    if (!transacaoItem_ && !conexao().EmTransacao()) {
+        transacaoItem_ = std::make_unique<platform::db::Transaction>(conexao());
+        parametrosItem_.clear();
+    }
+}
+
+void ControleEntrada::EncerraTransacaoItem() {
+    transacaoItem_.reset();
+}
+
+void ControleEntrada::PrepararEntrada() {
+    // Preparing a statement costs the engine a few milliseconds, which the first scan of a start would
+    // pay while the cashier waits: the scan's statements are prepared as the sale screen opens, each in a
+    // read that ends at once, and the connection keeps them. Only Firebird keeps statements.
+    if (conexao().dialeto() != platform::db::Dialeto::Firebird)
+        return;
+    try {
+        LerParametrosCaixa(conexao(), parametrosEntrada(), modulo().CodCaixa);
+        ProductRepository(conexao()).PrepararEntrada();
+        { GravadorCupomItem gravador(ctx_, conexao(), TabelaCupomItem::CupomAberto); }
+        LerPromocoes(conexao(), relogio().Agora());
+    } catch (const platform::db::EBancoDados &e) {
+        // The scan runs them again, and says what fails.
+        ctx_.logs.Log(std::string("Erro ao preparar a entrada de itens: ") + e.what());
+    }
+}
+
+bool ControleEntrada::Localizar_Produto(const std::string &referencia) {
+    // The lookup's reads share one transaction (the item's, when it is open).
+    platform::db::TransacaoUnidade leitura(conexao());
+    ProductRepository repositorio(conexao());
+    ParametrosBusca par;
+    par.dataMovimento = principal().DataMovimento;
+    par.agora = relogio().Agora();
+    par.confereCasaDecimal = ParametroCaixa("CONFERE_CASA_DECIMAL");
+    par.balancaDigitos = modulo().BalancaDigitos;
+    par.produtoEscolhido = modulo().ProdutoEscolhido;
+    par.casasDecimais = modulo().CasasDecimais;
+    // No item is being entered while the search runs (its windows included).
+    itemEntrada = ItemEntrada{};
+    ResultadoLocalizar r = LocalizarProduto(repositorio, referencia, par, &janelasVenda());
+    itemEntrada = std::move(r.item);
+    if (r.resultado == ResultadoBusca::ForaDaPromocao)
+        Imprime_display("PRODUTO FORA DE DATA DE PROMOÇÃO", Cor::Vermelho);
+    if (!r.vendavel())
+        return false;
+    cupom.MascaraValor = r.mascaras.valor;
+    cupom.MascaraNumero = r.mascaras.numero;
+    // Most products have no photo: the lookup's row tells, and only a photo there is read.
+    tela().FotoProduto(r.temFoto ? repositorio.Foto(r.codigo) : QByteArray());
+    leitura.commit();
+    return true;
+}
+
+bool ControleEntrada::Registra_Item() {
+    auto &v = modulo();
+    const int casas = v.CasasDecimais;
+    MostraLogo(true);
+
+    // The item as the coupon holds it, made once: the printed line, the row, the grid and the sums read it.
+    ItemCupom registrado = ItemDaEntrada(itemEntrada, cupomAberto.proximoItem, cupom.NumAbastecimento);
+    const double qtde = registrado.quantidade;
+    const std::string resultado = impressora().ImprimeItemCupom(
+        principal().PortaImpressora, app::CompletaZeros(registrado.codigo, 6), registrado.descricao,
+        inicio(registrado.unidade, 2), app::TributacaoECF(registrado.cst, 0, registrado.aliquota), qtde,
+        registrado.unitario, registrado.desconto * qtde, registrado.acrescimo * qtde, "$", registrado.total);
+    if (resultado != "OK") {
+        Imprime_display(resultado, Cor::Vermelho);
+        pausa().Pausar(1500);
+        return false;
+    }
+
+    std::string quantidade = tela().CampoItemDigitado(CampoItem::Quantidade);
+    if (quantidade.empty())
+        quantidade = base::FormatarValorBr(qtde, "0.000");
+
+    const base::Currency totalItem = registrado.total;
+    const base::Currency descontoItem = registrado.desconto;
+    const base::Currency acrescimoItem = registrado.acrescimo;
+    const std::string descricao = registrado.descricao;
+
+    // The recovery row is written and committed before the lines are shown: a row that cannot be
+    // written leaves no line on the screen that the totals, the closing and the documents would disagree
+    // with, and a line shown is on disk. The item's open transaction holds its lookup's reads too: one
+    // commit makes the item durable.
+    // The promotions are read in that transaction too: each commit is a synchronous write. A caller that
+    // registers without a lookup (an import) gets one here.
+    IniciaTransacaoItem();
+    const auto transacao = std::move(transacaoItem_);
+    InserirCupomItem(ctx_, conexao(), TabelaCupomItem::CupomAberto, cupomAberto.numero, registrado);
+    std::optional<std::vector<Promocao>> promocoes;
+    if (transacao) {
+        try {
+            promocoes = LerPromocoes(conexao(), relogio().Agora());
+        } catch (const platform::db::EBancoDados &e) {
+            ctx_.logs.Log(std::string("Erro ao ler as promoções: ") + e.what());
+            promocoes.emplace();
+        }
+        transacao->commit();
+    }
+
+    const std::string linha = LinhaItem({cupomAberto.proximoItem, itemEntrada.codigo, descricao,
+                                         registrado.unidade, quantidade, registrado.unitario.ToDouble(),
+                                         totalItem.ToDouble(), v.ExibeEstoqueVenda, itemEntrada.estoque},
+                                        cupom.MascaraNumero, casas);
+    LancaItem(std::move(registrado), linha);
+    if (descontoItem > base::Currency())
+        grid.AdicionarTexto(LinhaDescontoItem(descontoItem.ToDouble() * qtde, cupom.MascaraValor, casas),
+                            kLinhaDesconto);
+    if (acrescimoItem > base::Currency())
+        grid.AdicionarTexto(LinhaAcrescimoItem(acrescimoItem.ToDouble() * qtde, cupom.MascaraValor, casas),
+                            kLinhaAcrescimo);
+
+    tela().FocarGrade();
+    tela().FocarEntrada();
+
+    cupomAberto.total = ArredondaSoma(cupomAberto.total + totalItem, casas);
+    ++cupomAberto.quantidadeItens;
+    ++cupomAberto.proximoItem;
+    CupomAlterado();
+    if (promocoes)
+        AplicaPromocoes(*promocoes);
+    else
+        AplicaPromocoes();
+
+    Imprime_display(descricao, Cor::Branco);
+    AtualizaTotais();
+    tela().LimparEntrada();
+    cupom.NumAbastecimento = 0;
+    return true;
 }
 
 } // namespace zv::sale
