@@ -399,7 +399,7 @@ TEST(RegistraItem, DescontoAcrescimoETotalizadores) {
     EXPECT_EQ(v.s->grid.Linha(1).Tipo, zv::sale::kLinhaDesconto);
     EXPECT_EQ(v.s->grid.Linha(1).Texto,
               "<i><FONT color=\"#FF0000\">            Desconto em R$               -1,50</i></FONT>");
-    EXPECT_NE(v.impressora->chamadas.back().find("|1.5|0|$|12"), std::string::npos)
+    EXPECT_NE(v.impressora->chamadas.back().find("|1.5000|0.0000|$|12.0000"), std::string::npos)
         << v.impressora->chamadas.back();
     EXPECT_EQ(
         v.Texto("SELECT VALOR_DESCONTO || '|' || VALOR_SUBTOTAL || '|' || VALOR_TOTAL FROM CUPOM_ITEM_TEMP "
