@@ -14,7 +14,6 @@
 #include "fiscal/dfe/WebServices.h"
 #include "fiscal/nfe/NFe.h"
 #include "platform/db/Query.h"
-#include "sale/ServicoCancelamentoNFCe.h"
 
 #include <filesystem>
 
@@ -43,6 +42,10 @@ std::string pastaCanceladas(app::Tfrmmodulo &dados, int codCaixa) {
 }
 
 } // namespace
+
+bool NotaCanceladaNaConsulta(int cStat) {
+    return cStat == 101 || cStat == 151 || cStat == 155;
+}
 
 RespostaCancelamentoNFCe CancelamentoNFCeComponente::Cancelar(const CupomNFCeCancelar &cupom) {
     RespostaCancelamentoNFCe r;

@@ -47,6 +47,9 @@ struct RespostaCancelamentoNFCe {
     bool enviado = false;
 };
 
+// Consultation answers of a cancelled note.
+bool NotaCanceladaNaConsulta(int cStat);
+
 class CancelamentoNFCe {
 public:
     virtual ~CancelamentoNFCe() = default;

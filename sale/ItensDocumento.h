@@ -6,7 +6,7 @@
 
 #include "fiscal/base/enumerados.h"
 #include "fiscal/base/texto.h"
-#include "sale/MontaNFCe.h"
+#include "sale/NFCeEntrada.h"
 
 #include <algorithm>
 #include <cstddef>

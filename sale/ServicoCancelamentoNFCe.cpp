@@ -13,10 +13,6 @@ int CStatRecusa(const RespostaCancelamentoNFCe &r) {
     return r.cStatLote != 128 ? r.cStatLote : r.cStatEvento;
 }
 
-bool NotaCanceladaNaConsulta(int cStat) {
-    return cStat == 101 || cStat == 151 || cStat == 155;
-}
-
 Desfecho DesfechoCancelamento(const RespostaCancelamentoNFCe &r) {
     if (r.cStatLote == 128 && (r.cStatEvento == 135 || r.cStatEvento == 155))
         return Desfecho::Cancelado;

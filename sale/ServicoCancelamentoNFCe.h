@@ -57,9 +57,6 @@ struct ResultadoCancelamentoNFCe {
 // The status a refusal is shown with: the lot's when the lot was refused, else the event's.
 int CStatRecusa(const RespostaCancelamentoNFCe &resposta);
 
-// Consultation answers of a cancelled note.
-bool NotaCanceladaNaConsulta(int cStat);
-
 // What the authority's answers say, by the rule above.
 ResultadoCancelamentoNFCe::Desfecho DesfechoCancelamento(const RespostaCancelamentoNFCe &resposta);
 
