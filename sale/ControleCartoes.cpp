@@ -11,6 +11,7 @@
 #include "fiscal/base/datahora.h"
 #include "fiscal/base/texto.h"
 #include "platform/os/Paths.h"
+#include "sale/Cupom.h"
 #include "sale/PortaTEF.h"
 #include "sale/ReceiptPrinter.h"
 #include "tef/FscTEFD.h"
@@ -105,7 +106,8 @@ bool cartoesJaPagos(const tef::TVenda &venda, tef::TFscTEFD &componente, const s
 
 } // namespace
 
-ControleCartoes::ControleCartoes(ServicosVenda &servicos) : s_(servicos) {}
+ControleCartoes::ControleCartoes(ServicosVenda &servicos, const Cupom &aberto)
+    : s_(servicos), aberto_(aberto) {}
 ControleCartoes::~ControleCartoes() = default;
 
 app::TVariaveisModulo &ControleCartoes::modulo() {
@@ -210,7 +212,7 @@ bool ControleCartoes::CancelaCartoesDoCupom() {
 }
 
 std::string ControleCartoes::CupomTef() {
-    const std::string digitos = app::SomenteNumeros(modulo().COO);
+    const std::string digitos = app::SomenteNumeros(aberto_.numero);
     return digitos.empty() ? std::string() : app::CompletaZeros(digitos, 6);
 }
 

@@ -25,6 +25,8 @@ class TVenda;
 
 namespace zv::sale {
 
+struct Cupom;
+
 // Prints the voucher the dial-up manager's answer left in `arquivo` (TEF.Imp): each line without its line
 // end handed to `imprimirLinha` until one is refused. "OK" when every line printed (or there is no file),
 // else the printer's answer to the line it refused.
@@ -34,7 +36,8 @@ ImprimirComprovanteTefDiscado(const std::string &arquivo,
 
 class ControleCartoes {
 public:
-    explicit ControleCartoes(ServicosVenda &servicos);
+    // `aberto` is the open coupon, whose number names the sale's card transactions.
+    ControleCartoes(ServicosVenda &servicos, const Cupom &aberto);
     ~ControleCartoes();
     ControleCartoes(const ControleCartoes &) = delete;
     ControleCartoes &operator=(const ControleCartoes &) = delete;
@@ -65,7 +68,8 @@ public:
     // The open coupon is cancelled: its cards are undone (still pending) or cancelled at the client with
     // their vouchers (confirmed). False, the cashier told, when one could not be: the coupon stays open.
     bool CancelaCartoesDoCupom();
-    // The number the open coupon will be recorded under (fixed before any card is charged).
+    // The number the open coupon will be recorded under (fixed before any card is charged): the coupon's own,
+    // never the till's counter.
     std::string CupomTef();
     // What names the open sale in the card sale record and in its pending transactions: its number with
     // the day and the opening time it is recorded with, so an older coupon of the same number is never
@@ -120,6 +124,7 @@ private:
     void Imprime_display(const std::string &texto, Cor cor) { s_.Imprime_display(texto, cor); }
 
     ServicosVenda &s_;
+    const Cupom &aberto_;
     std::unique_ptr<tef::TTefDiscado> tefDiscado;
 };
 

@@ -44,7 +44,7 @@ SaleSession::SaleSession(app::TContexto &contexto, SalePorts portas)
       envioEmail(*this), cancelamento(VendaCancelamento{contexto, *this, *this, cupomAberto, grid, cupom,
                                                         emissao, temp, notaPendente, LinhaSelecionada,
                                                         fechamento.VoltarFormas, cartoes, posto, importacao}),
-      cartoes(*this), retaguarda(*this), importacao(vendaImportacao()),
+      cartoes(*this, cupomAberto), retaguarda(*this), importacao(vendaImportacao()),
       posto(VendaPosto{*this, cupomAberto, itemEntrada, cupom, [this] { return Abre_Venda(); },
                        [this] { return entrada.Registra_Item(); },
                        [this] { fechamento.FecharCupom1Click(); }}),

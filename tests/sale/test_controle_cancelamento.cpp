@@ -105,7 +105,7 @@ struct CancelamentoSemSessao {
     RecoveryStore temp{*t.b.conexao, ctx.modulo.CodCaixa};
     NotaPendente notaPendente{venda, temp};
     int linhaSelecionada = -1;
-    ControleCartoes cartoes{venda};
+    ControleCartoes cartoes{venda, aberto};
     ControleServidor retaguarda{venda};
     ControleImportacao importacao{
         VendaImportacao{venda, retaguarda, cupom, aberto, item, {}, {}, {}, {}, {}, {}}};

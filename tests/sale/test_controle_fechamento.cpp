@@ -65,7 +65,7 @@ struct FechamentoSemSessao {
     CouponState cupom;
     RecoveryStore temp{*t.b.conexao, ctx.modulo.CodCaixa};
     NotaPendente notaPendente{venda, temp};
-    ControleCartoes cartoes{venda};
+    ControleCartoes cartoes{venda, aberto};
     ControleFechamento c{VendaFechamento{venda, venda, aberto, cupom, temp, notaPendente, cartoes}};
 
     FechamentoSemSessao() {
@@ -144,6 +144,18 @@ TEST(FechamentoSemSessao, CancelLeavesThePanelAndDropsItsDiscount) {
               (std::vector<std::string>{"CupomAlterado", "SomaDescontosItens", "GuardaDescAcre"}));
     EXPECT_EQ(f.aberto.acrescimo, Currency());
     EXPECT_FALSE(f.venda.confirmado);
+}
+
+// The card transactions are named by the open coupon's own number and the day and time it opened, even
+// when the till's counter has moved on (a finished coupon typed in, a report): a card of this sale is never
+// filed under another coupon's number.
+TEST(FechamentoSemSessao, CardsNamedByTheOpenCouponNotByTheCounter) {
+    FechamentoSemSessao f;
+    f.aberto.numero = "000123";
+    f.ctx.modulo.COO = "000999";
+    f.ctx.modulo.CupomHora = QDateTime(QDate(2026, 12, 17), QTime(9, 5, 7));
+    EXPECT_EQ(f.cartoes.CupomTef(), "000123");
+    EXPECT_EQ(f.cartoes.VendaTef(), "000123|20261217|090507");
 }
 
 } // namespace
