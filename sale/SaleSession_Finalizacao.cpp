@@ -12,7 +12,10 @@
 namespace zv::sale {
 
 bool SaleSession::ConfirmarFechamento(const ValoresFechamento &valores, int tipoDescAcre) {
-    return FinalizacaoVenda(*this).Confirmar(valores, tipoDescAcre);
+    return FinalizacaoVenda(VendaFinalizacao{*this, *this, cupomAberto, cupom, grid, emissao, parametros,
+                                             temp, notaPendente, emissores, fechamento, cartoes, posto,
+                                             importacao, envioEmail})
+        .Confirmar(valores, tipoDescAcre);
 }
 
 void SaleSession::AbreJanelaPlaca() {
