@@ -1,4 +1,5 @@
-// Finishing the sale, its closing receipt steps and the final records.
+// The sale's side of finishing it: the confirmation handed to FinalizacaoVenda over the open coupon and
+// the session's areas, the vehicle window, and a changed coupon's receipt document given up.
 
 #include "sale/FinalizacaoVenda.h"
 #include "sale/SaleSession.h"
