@@ -288,8 +288,8 @@ void BM_EmissaoContingencia(benchmark::State &state) {
         // The settings as the confirmation reads them for each sale, in its reading transaction, which the
         // emission goes on with.
         platform::db::Transaction leitura(c.s->conexao());
-        const sale::AjustesEmissao ajustes = sale::AjustesDaVenda(*c.s);
-        sale::PortaEmissaoVenda porta(*c.s);
+        const sale::AjustesEmissao ajustes = sale::AjustesDaVenda(c.s->contexto(), c.s->emissao);
+        sale::PortaEmissaoVenda porta(*c.s, c.s->temp, c.s->notaPendente, c.s->emissao);
         const auto d = emissor->Emitir(cupom, ajustes, porta);
         if (!d.sucesso || !d.contingencia || !fs::exists(d.caminho)) {
             state.SkipWithError(("nota não emitida: " + d.erro).c_str());
@@ -308,7 +308,8 @@ void BM_PassoMontagem(benchmark::State &state) {
         auto &nota = nfce.NotasFiscais().Add();
         platform::db::Transaction leitura(c.ctx->frmmodulo->Local());
         sale::NFCeMontagem m;
-        sale::NFCeEntrada e = sale::EntradaNFCe(cupom, sale::AjustesDaVenda(*c.s), c.s->conexao());
+        sale::NFCeEntrada e =
+            sale::EntradaNFCe(cupom, sale::AjustesDaVenda(c.s->contexto(), c.s->emissao), c.s->conexao());
         e.Agora = base::CodificarDataHora(2026, 12, 14, 10, 30, 0);
         if (!sale::MontaNFCe("5000", e, nota.NFe(), m, [](const std::string &) {})) {
             state.SkipWithError("montagem");
@@ -323,7 +324,8 @@ void preparaNota(Caixa &c) {
     nfce.NotasFiscais().Clear();
     auto &nota = nfce.NotasFiscais().Add();
     sale::NFCeMontagem m;
-    sale::NFCeEntrada e = sale::EntradaNFCe(cupomConfirmado(c), sale::AjustesDaVenda(*c.s), c.s->conexao());
+    sale::NFCeEntrada e = sale::EntradaNFCe(
+        cupomConfirmado(c), sale::AjustesDaVenda(c.s->contexto(), c.s->emissao), c.s->conexao());
     e.Agora = base::CodificarDataHora(2026, 12, 14, 10, 30, 0);
     sale::MontaNFCe("5001", e, nota.NFe(), m, [](const std::string &) {});
     nota.NFe().Ide.tpEmis = base::teOffLine;

@@ -1,13 +1,14 @@
 #include "sale/PortaEmissaoVenda.h"
 
 #include "app/Contexto.h"
-#include "sale/SaleSession.h"
+#include "sale/CouponState.h"
+#include "sale/NotaPendente.h"
+#include "sale/ServicosVenda.h"
 
 namespace zv::sale {
 
-AjustesEmissao AjustesDaVenda(SaleSession &sessao) {
-    const EmissionState &e = sessao.emissao;
-    return LerAjustesEmissao(sessao.dados(), sessao.modulo(), sessao.contexto().settings,
+AjustesEmissao AjustesDaVenda(app::TContexto &contexto, const EmissionState &e) {
+    return LerAjustesEmissao(*contexto.frmmodulo, contexto.modulo, contexto.settings,
                              {e.ForcaContingencia, e.ContingenciaAte, e.MinutosContingencia});
 }
 
@@ -45,31 +46,31 @@ QDateTime PortaEmissaoVenda::Agora() {
 void PortaEmissaoVenda::VinculaNota(const RecoveryStore::NotaEnviada &nota,
                                     platform::db::Transaction *transacao) {
     if (transacao)
-        s_.temp.GuardaNotaEnviada(nota, *transacao);
+        temp_.GuardaNotaEnviada(nota, *transacao);
     else
-        s_.temp.GuardaNotaEnviada(nota);
+        temp_.GuardaNotaEnviada(nota);
 }
 
 std::optional<RecoveryStore::NotaEnviada> PortaEmissaoVenda::NotaVinculada() {
-    return s_.temp.LerNotaEnviada();
+    return temp_.LerNotaEnviada();
 }
 
 void PortaEmissaoVenda::MarcaNotaRespondida() {
-    s_.temp.MarcaNotaRespondida();
+    temp_.MarcaNotaRespondida();
 }
 
 void PortaEmissaoVenda::DesvinculaNota() {
-    s_.notaPendente.Esquecer();
-    if (s_.temp.LerNotaEnviada())
-        s_.temp.GuardaDocumento(std::nullopt);
+    notaPendente_.Esquecer();
+    if (temp_.LerNotaEnviada())
+        temp_.GuardaDocumento(std::nullopt);
 }
 
 void PortaEmissaoVenda::AguardaNota(int numero) {
-    s_.notaPendente.NFCePendente = numero;
+    notaPendente_.NFCePendente = numero;
 }
 
 void PortaEmissaoVenda::GuardaContingencia(const ContingenciaNFCe &contingencia) {
-    EmissionState &e = s_.emissao;
+    EmissionState &e = emissao_;
     e.ForcaContingencia = contingencia.ForcaContingencia;
     e.ContingenciaAte = contingencia.ContingenciaAte;
     e.MinutosContingencia = contingencia.MinutosContingencia;

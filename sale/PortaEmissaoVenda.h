@@ -6,16 +6,25 @@
 #include "sale/AjustesEmissao.h"
 #include "sale/PortaEmissao.h"
 
+namespace zv::app {
+class TContexto;
+}
+
 namespace zv::sale {
 
-class SaleSession;
+class NotaPendente;
+class RecoveryStore;
+class ServicosVenda;
+struct EmissionState;
 
-// The settings of the sale the session confirms, with the till's contingency period as it stands.
-AjustesEmissao AjustesDaVenda(SaleSession &sessao);
+// The settings of the sale being confirmed, with the till's contingency period as it stands.
+AjustesEmissao AjustesDaVenda(app::TContexto &contexto, const EmissionState &emissao);
 
 class PortaEmissaoVenda : public PortaEmissao {
 public:
-    explicit PortaEmissaoVenda(SaleSession &sessao) : s_(sessao) {}
+    PortaEmissaoVenda(ServicosVenda &servicos, RecoveryStore &temp, NotaPendente &notaPendente,
+                      EmissionState &emissao)
+        : s_(servicos), temp_(temp), notaPendente_(notaPendente), emissao_(emissao) {}
 
     void Progresso(const std::string &texto) override;
     void Atualiza() override;
@@ -33,7 +42,10 @@ public:
     void GuardaContingencia(const ContingenciaNFCe &contingencia) override;
 
 private:
-    SaleSession &s_;
+    ServicosVenda &s_;
+    RecoveryStore &temp_;
+    NotaPendente &notaPendente_;
+    EmissionState &emissao_;
 };
 
 } // namespace zv::sale

@@ -18,6 +18,7 @@
 #include "sale/CurrentItem.h"
 #include "sale/EmissorDocumento.h"
 #include "sale/EnvioEmailNota.h"
+#include "sale/FinalizacaoVenda.h"
 #include "sale/JanelasVenda.h"
 #include "sale/LocalizarProduto.h"
 #include "sale/ModuloPedidos.h"
@@ -81,7 +82,8 @@ struct SalePorts {
 class SaleSession : public ServicosVenda,
                     public PassosCancelamento,
                     public PassosFechamento,
-                    public PassosEntrada {
+                    public PassosEntrada,
+                    public PassosFinalizacao {
 public:
     // The data module (contexto.frmmodulo) must exist: the session works on its local connection. Every
     // port up to `fiscal` must be given (std::invalid_argument otherwise).
@@ -237,7 +239,7 @@ public:
     // --- Closing and payment panel (ControleFechamento) ---------------------------------------------
     ControleFechamento fechamento;
 
-    // --- Finishing the sale and its records (SaleSession_Finalizacao.cpp) ---------------------------
+    // --- Finishing the sale and its records (FinalizacaoVenda, SaleSession_Finalizacao.cpp) ------------
     // The documents this program can issue (the screen registers them); a branch without one refuses.
     EmissoresDocumento emissores;
     // Every change to the open coupon (an item registered or cancelled, a discount, the closing panel

@@ -1,4 +1,5 @@
-// Finishing the sale, its closing receipt steps and the final records.
+// The sale's side of finishing it: the confirmation handed to FinalizacaoVenda over the open coupon and
+// the session's areas, the vehicle window, and a changed coupon's receipt document given up.
 
 #include "sale/FinalizacaoVenda.h"
 #include "sale/SaleSession.h"
@@ -12,7 +13,10 @@
 namespace zv::sale {
 
 bool SaleSession::ConfirmarFechamento(const ValoresFechamento &valores, int tipoDescAcre) {
-    return FinalizacaoVenda(*this).Confirmar(valores, tipoDescAcre);
+    return FinalizacaoVenda(VendaFinalizacao{*this, *this, cupomAberto, cupom, grid, emissao, parametros,
+                                             temp, notaPendente, emissores, fechamento, cartoes, posto,
+                                             importacao, envioEmail})
+        .Confirmar(valores, tipoDescAcre);
 }
 
 void SaleSession::AbreJanelaPlaca() {

@@ -526,7 +526,7 @@ TEST(RegistraItem, ValoresDificeisEmBinarioIguaisDoCupomAosDocumentos) {
     // The documents from the coupon as CONFIRMAR takes it, with no amount from the closing panel.
     const zv::sale::Cupom cupom = zv::sale::CupomDaSessao(v.s->cupomAberto, zv::sale::ValoresFechamento{});
     const zv::sale::NFCeEntrada entrada =
-        zv::sale::EntradaNFCe(cupom, zv::sale::AjustesDaVenda(*v.s), v.s->conexao());
+        zv::sale::EntradaNFCe(cupom, zv::sale::AjustesDaVenda(v.s->contexto(), v.s->emissao), v.s->conexao());
     zv::test::CupomNFCe documento;
     for (const auto &c : casos)
         documento.Produto(c.codigo, "SEM GTIN", "102", 18);

@@ -242,7 +242,7 @@ struct VendaNFCe : zv::test::SessaoTeste {
     }
     // The coupon's note as the sale builds it, under the settings the confirmation reads.
     bool Monta(const std::string &numero, nfe::TNFe &nota, NFCeMontagem &m, const Cupom &cupom) {
-        const NFCeEntrada e = EntradaNFCe(cupom, AjustesDaVenda(*s), s->conexao());
+        const NFCeEntrada e = EntradaNFCe(cupom, AjustesDaVenda(s->contexto(), s->emissao), s->conexao());
         return MontaNFCe(numero, e, nota, m, [this](const std::string &t) { b.contexto->logs.Log(t); });
     }
     // An item line as item registration leaves it (per-unit discount or surcharge of the entry).
@@ -421,10 +421,10 @@ TEST(NFCeDaVenda, ComprovanteDaVendaEmDinheiro) {
     fs::create_directories(v.b.pasta() + "/PDV/snd");
     v.Item(1, "101", 2, 12.50, 25.00);
     nfe::TNFe nota;
-    PortaEmissaoVenda porta(*v.s);
-    const ComprovanteResultado r =
-        EmissorComprovante(*v.b.contexto)
-            .GeraComprovante(nota, v.Confirmado(25.00, 25.00), AjustesDaVenda(*v.s), porta);
+    PortaEmissaoVenda porta(*v.s, v.s->temp, v.s->notaPendente, v.s->emissao);
+    const ComprovanteResultado r = EmissorComprovante(*v.b.contexto)
+                                       .GeraComprovante(nota, v.Confirmado(25.00, 25.00),
+                                                        AjustesDaVenda(v.s->contexto(), v.s->emissao), porta);
     ASSERT_TRUE(r.Ok) << r.Erro << v.b.Log();
     EXPECT_EQ(r.Arquivo, pasta + "/CP000001.xml");
     EXPECT_TRUE(fs::exists(r.Arquivo));
@@ -442,8 +442,9 @@ TEST(EmissorComprovante, DocumentoDoCupomOuOMotivo) {
     v.Item(1, "101", 1, 9.90, 9.90);
     EmissorComprovante emissor(*v.b.contexto);
     EXPECT_EQ(emissor.Tipo(), TipoDocumento::Comprovante);
-    PortaEmissaoVenda porta(*v.s);
-    const DocumentoEmitido d = emissor.Emitir(v.Confirmado(9.90, 0.10), AjustesDaVenda(*v.s), porta);
+    PortaEmissaoVenda porta(*v.s, v.s->temp, v.s->notaPendente, v.s->emissao);
+    const DocumentoEmitido d =
+        emissor.Emitir(v.Confirmado(9.90, 0.10), AjustesDaVenda(v.s->contexto(), v.s->emissao), porta);
     ASSERT_TRUE(d.sucesso) << d.erro;
     EXPECT_FALSE(d.autorizada);
     EXPECT_TRUE(d.contingencia);
@@ -464,7 +465,8 @@ TEST(EmissorComprovante, DocumentoDoCupomOuOMotivo) {
     // A product gone from the stock: no document, the reason for the finishing.
     v.Item(2, "999", 1, 1, 1);
     v.b.v().COO = "000002";
-    const DocumentoEmitido f = emissor.Emitir(v.Confirmado(10.90, 0), AjustesDaVenda(*v.s), porta);
+    const DocumentoEmitido f =
+        emissor.Emitir(v.Confirmado(10.90, 0), AjustesDaVenda(v.s->contexto(), v.s->emissao), porta);
     EXPECT_FALSE(f.sucesso);
     EXPECT_TRUE(f.erroGeracao);
     EXPECT_FALSE(f.erro.empty());

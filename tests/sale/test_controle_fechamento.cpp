@@ -28,32 +28,8 @@ Currency centavos(long long c) {
 }
 
 // The sale's steps the closing runs: what it changes is recorded, the confirmation keeps the amounts.
-struct VendaDoTeste : test::ServicosFalsos, PassosFechamento {
+struct VendaDoTeste : test::ServicosFalsos, test::PassosFalsos {
     using ServicosFalsos::ServicosFalsos;
-    std::vector<std::string> passos;
-    std::optional<ValoresFechamento> confirmado;
-    int modoConfirmado = -1;
-
-    std::vector<std::string> NomesFormasPagamento() const override {
-        return {"DINHEIRO", "CHEQUE", "CARTAO"};
-    }
-    bool DocumentoSendoEmitido(bool) override { return false; }
-    bool CupomPresoAoDocumento() const override { return false; }
-    bool CupomPresoAosCartoes(bool) override { return false; }
-    Currency DescontosDosItens() const override { return {}; }
-    void SomaDescontosItens() override { passos.push_back("SomaDescontosItens"); }
-    void TomaDescAcreDoPainel() override { passos.push_back("TomaDescAcreDoPainel"); }
-    void GuardaDescAcre(Currency, Currency) override { passos.push_back("GuardaDescAcre"); }
-    void AbrePainelSenha(const std::string &modo) override { passos.push_back("AbrePainelSenha " + modo); }
-    void CupomAlterado() override { passos.push_back("CupomAlterado"); }
-    std::string NotaDoCupomCancelada() override { return {}; }
-    bool ImportacaoDesfeita() const override { return false; }
-    bool ConfirmarFechamento(const ValoresFechamento &valores, int tipoDescAcre) override {
-        confirmado = valores;
-        modoConfirmado = tipoDescAcre;
-        return true;
-    }
-    void AbreJanelaPlaca() override { passos.push_back("AbreJanelaPlaca"); }
 };
 
 // An open coupon of 63,70 and the controller over it.

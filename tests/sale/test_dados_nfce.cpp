@@ -164,7 +164,7 @@ TEST(DadosNFCe, NotaComOProdutoQueOItemTraz) {
     for (auto &i : cupom.itens)
         i.quantidade = 1, i.unitario = i.total = base::Currency(1);
 
-    const NFCeEntrada e = EntradaNFCe(cupom, AjustesDaVenda(*s), s->conexao());
+    const NFCeEntrada e = EntradaNFCe(cupom, AjustesDaVenda(s->contexto(), s->emissao), s->conexao());
     ASSERT_EQ(e.Linhas.size(), 3u);
     const auto p61 = e.Produto("61"), p62 = e.Produto("62"), p63 = e.Produto("63");
     ASSERT_TRUE(p61 && p62 && p63);

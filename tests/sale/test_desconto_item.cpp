@@ -92,7 +92,7 @@ struct Documentos {
     std::string log;
 
     Documentos(SaleSession &s, double pago) {
-        const NFCeEntrada e = EntradaNFCe(CupomDe(s), AjustesDaVenda(s), s.conexao());
+        const NFCeEntrada e = EntradaNFCe(CupomDe(s), AjustesDaVenda(s.contexto(), s.emissao), s.conexao());
         cupom.e.Linhas = e.Linhas;
         cupom.e.DescontoCupom = e.DescontoCupom;
         cupom.e.AcrescimoCupom = e.AcrescimoCupom;

@@ -330,8 +330,8 @@ TEST(VendaTeclado, TheReceiptAndTheNoteNameTheIssuerOfEmitente) {
     nfe::TNFe nota;
     NFCeMontagem m;
     const Cupom cupom = CupomDaSessao(s.cupomAberto, pago);
-    ASSERT_TRUE(MontaNFCe("1", EntradaNFCe(cupom, AjustesDaVenda(s), s.conexao()), nota, m,
-                          [&c](const std::string &t) { c.t.b.contexto->logs.Log(t); }))
+    ASSERT_TRUE(MontaNFCe("1", EntradaNFCe(cupom, AjustesDaVenda(s.contexto(), s.emissao), s.conexao()), nota,
+                          m, [&c](const std::string &t) { c.t.b.contexto->logs.Log(t); }))
         << c.t.b.Log();
     EXPECT_EQ(nota.Emit.CNPJCPF, "11222333000181");
     EXPECT_EQ(nota.Emit.xNome, "MERCADO DEMONSTRACAO LTDA");
