@@ -63,7 +63,7 @@ struct FinalizacaoSemSessao {
     TillSettings parametros;
     RecoveryStore temp{*t.b.conexao, ctx.modulo.CodCaixa};
     NotaPendente notaPendente{venda, temp};
-    ControleCartoes cartoes{venda};
+    ControleCartoes cartoes{venda, aberto};
     ControleServidor retaguarda{venda};
     ControleImportacao importacao{
         VendaImportacao{venda, retaguarda, cupom, aberto, item, {}, {}, {}, {}, {}, {}}};
