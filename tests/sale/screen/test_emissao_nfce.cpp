@@ -1048,6 +1048,8 @@ TEST_F(EmissaoNFCe, VehicleOfANoteIssuedBeforeAStopIsRecordedWithTheResumedSale)
     R->Roteiro({{kCaminhoStatus, Status(107)}, {kCaminhoAutorizacao, {.autoridade = "autorizacao"}}});
     t->b.Sql("UPDATE PARAMETROS SET PERGUNTA_PLACA = 0");
     int janelas = 0;
+    // The window is the program's: unregistered whatever way the test ends.
+    const std::shared_ptr<void> desregistra(nullptr, [](void *) { sale::JanelaPlacaRegistrada() = {}; });
     sale::JanelaPlacaRegistrada() = [&](sale::VeiculoCupom &v) {
         ++janelas;
         v.Placa = "ABC1D23";
@@ -1091,7 +1093,6 @@ TEST_F(EmissaoNFCe, VehicleOfANoteIssuedBeforeAStopIsRecordedWithTheResumedSale)
     t->dialogos->respostas = {false};
     vender();
     confirmar();
-    sale::JanelaPlacaRegistrada() = {};
     ASSERT_EQ(n("select count(*) from CUPOM"), 2) << t->b.Log();
     const auto notas = this->notas("transmitidas");
     ASSERT_EQ(notas.size(), 2u);
