@@ -14,4 +14,14 @@ struct ConsumidorDocumento {
     bool operator==(const ConsumidorDocumento &) const = default;
 };
 
+// The consumer the receipt identifies (CPF/CNPJ, name, address), besides the document's consumer: an
+// imported document's customer, or what the identification window was handed and filled.
+struct IdentificacaoConsumidor {
+    std::string ConsumidorCPF, ConsumidorNome, ConsumidorEndereco;
+    // The identification window is not asked for when a coupon opens: the receipt's header is told so.
+    static constexpr bool IdentificaConsumidor = false;
+
+    bool operator==(const IdentificacaoConsumidor &) const = default;
+};
+
 } // namespace zv::app

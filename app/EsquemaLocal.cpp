@@ -350,6 +350,16 @@ constexpr Coluna kCupomTemp[] = {
     {"DEST_COD_MUNICIPIO", Tipo::Texto, 20, 0, 0},
     {"DEST_UF", Tipo::Texto, 2, 0, 0},
     {"DEST_CEP", Tipo::Texto, 50, 0, 0},
+    // The consumer the receipt identifies (an imported document's customer: document, name, address with
+    // district, city and state) and the vehicle typed at the closing (INFORMA_PLACA 1: the note carries
+    // it), so that a resumed coupon records and issues them as the uninterrupted sale would.
+    {"CONSUMIDOR_CPF", Tipo::Texto, 20, 0, 0},
+    {"CONSUMIDOR_NOME", Tipo::Texto, 100, 0, 0},
+    {"CONSUMIDOR_ENDERECO", Tipo::Texto, 310, 0, 0},
+    {"INFORMA_PLACA", Tipo::Inteiro, 0, 0, 0},
+    {"PLACA", Tipo::Texto, 100, 0, 0},
+    {"KM", Tipo::Texto, 100, 0, 0},
+    {"MOTORISTA", Tipo::Texto, 100, 0, 0},
     // The coupon's own discount and surcharge of the closing panel, so that a coupon resumed with its
     // document is recorded as that document holds them.
     {"DESCONTO_CUPOM", Tipo::Numerico, 15, 2, 0},

@@ -44,8 +44,8 @@ struct JanelasConsulta {
     // consumer as the window leaves it (the customer chosen, a CPF/CNPJ alone, or as it was).
     std::function<ConsumidorDocumento(TContexto &, QWidget *pai, const ConsumidorDocumento &)>
         LocalizaCliente;
-    // The consumer identification: ConsumidorCPF, ConsumidorNome, ConsumidorEndereco.
-    std::function<void(TContexto &, QWidget *pai)> IdentificaConsumidor;
+    // The consumer identification, filling the one it is handed.
+    std::function<void(TContexto &, QWidget *pai, IdentificacaoConsumidor &)> IdentificaConsumidor;
     // The e-mail address of the document: true, with the typed address, when "Enviar" was pressed.
     std::function<bool(TContexto &, QWidget *pai, std::string &endereco)> Email;
 };

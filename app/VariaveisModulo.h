@@ -108,13 +108,8 @@ struct TVariaveisModulo {
     QDateTime CupomHora;
     std::string GNF, GRG, CER;
 
-    // The consumer identified for the receipt. The document's consumer is the open coupon's
-    // (sale::Cupom::consumidor), handed to the windows that choose it.
-    std::string ConsumidorCPF, ConsumidorNome, ConsumidorEndereco;
-
-    // Vehicle, delivery and imported documents.
-    std::string Placa, Km, Motorista;
-    bool InformaPlaca = false;
+    // Delivery and imported documents. The document's consumer, the consumer the receipt identifies and
+    // the vehicle are the open coupon's (sale::Cupom), handed to the windows that choose or type them.
     bool ModuloEntrega = false;
     long double ModuloValorFrete = 0;
     bool VendaPreVenda = false;
@@ -143,10 +138,8 @@ struct TVariaveisModulo {
 
     // Declared by the units but never given another value than this initial one.
     bool PermiteImprimirDAV = false, OSAtiva = false, DisplayAtivo = false, ClienteConsultaFlag = false,
-         OSFlag = false, DebugTefDiscado = false, RecuperaCupom = false, TruncaTotais = false,
-         IdentificaConsumidor = false;
+         OSFlag = false, DebugTefDiscado = false, RecuperaCupom = false, TruncaTotais = false;
     int ModoTela = 0;
-    std::string NomeVendedorCupom;
     double DescontoPreVenda = 0, AcrescimoPreVenda = 0;
 };
 

@@ -57,8 +57,8 @@ void RegistrarJanelasConsulta() {
         frm.exec();
         return frm.Consumidor;
     };
-    j.IdentificaConsumidor = [](app::TContexto &ctx, QWidget *pai) {
-        TfrmIdentifica frm(ctx, pai);
+    j.IdentificaConsumidor = [](app::TContexto &, QWidget *pai, app::IdentificacaoConsumidor &identificacao) {
+        TfrmIdentifica frm(identificacao, pai);
         frm.exec();
     };
     j.Email = [](app::TContexto &ctx, QWidget *pai, std::string &endereco) {

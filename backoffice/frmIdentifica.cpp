@@ -31,7 +31,8 @@ namespace zv::backoffice {
 
 using platform::ui::FocarControle;
 
-TfrmIdentifica::TfrmIdentifica(app::TContexto &contexto, QWidget *pai) : QDialog(pai), ctx_(contexto) {
+TfrmIdentifica::TfrmIdentifica(app::IdentificacaoConsumidor &identificacao, QWidget *pai)
+    : QDialog(pai), identificacao_(identificacao) {
     setObjectName(QStringLiteral("frmIdentifica"));
     setWindowTitle(QStringLiteral("Identificação do Consumidor"));
     ed_documento = Campo(this, "ed_documento");
@@ -72,9 +73,9 @@ void TfrmIdentifica::showEvent(QShowEvent *e) {
         ui.BloquearEntrada(false);
         liberou_ = true;
     }
-    ctx_.modulo.ConsumidorNome.clear();
-    ctx_.modulo.ConsumidorEndereco.clear();
-    ctx_.modulo.ConsumidorCPF.clear();
+    identificacao_.ConsumidorNome.clear();
+    identificacao_.ConsumidorEndereco.clear();
+    identificacao_.ConsumidorCPF.clear();
 }
 
 // The lock goes back as the window found it: a window opened with input free must not leave the program
@@ -107,7 +108,7 @@ bool TfrmIdentifica::tecla(QObject *alvo, QKeyEvent *e) {
 }
 
 void TfrmIdentifica::bt_okClick() {
-    auto &v = ctx_.modulo;
+    auto &v = identificacao_;
     const std::string documento = ed_documento->text().toStdString();
     if (documento.empty()) {
         accept();

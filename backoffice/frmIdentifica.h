@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ContextoFwd.h"
+#include "app/ConsumidorDocumento.h"
 #include "backoffice/ConsultaCliente.h"
 
 #include <QDialog>
@@ -10,12 +10,12 @@ class QPushButton;
 
 namespace zv::backoffice {
 
-// "Identificação do Consumidor": the consumer's CPF or CNPJ, name and address into ConsumidorCPF,
-// ConsumidorNome and ConsumidorEndereco. The input lock is released while it shows.
+// "Identificação do Consumidor": the consumer's CPF or CNPJ, name and address into the identification it is
+// handed (ConsumidorCPF, ConsumidorNome, ConsumidorEndereco). The input lock is released while it shows.
 class TfrmIdentifica : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmIdentifica(app::TContexto &contexto, QWidget *pai = nullptr);
+    explicit TfrmIdentifica(app::IdentificacaoConsumidor &identificacao, QWidget *pai = nullptr);
 
     QLineEdit *ed_documento;
     QLineEdit *ed_nome;
@@ -32,7 +32,7 @@ protected:
 private:
     bool tecla(QObject *alvo, QKeyEvent *e);
 
-    app::TContexto &ctx_;
+    app::IdentificacaoConsumidor &identificacao_;
     bool bloqueioAnterior_ = false;
     bool liberou_ = false;
 };

@@ -210,7 +210,7 @@ void Tfrmvenda_troca::Finalizar1Click() {
 
 // --- Vehicle data -----------------------------------------------------------------------------------------
 
-Tfrm_placa::Tfrm_placa(sale::SaleSession &sessao, QWidget *pai) : QDialog(pai), sessao_(sessao) {
+Tfrm_placa::Tfrm_placa(sale::VeiculoCupom &veiculo, QWidget *pai) : QDialog(pai), veiculo_(veiculo) {
     setObjectName(QStringLiteral("frm_placa"));
     setWindowTitle(QStringLiteral("Informações Extras"));
     auto *g = new QGridLayout(this);
@@ -244,10 +244,9 @@ Tfrm_placa::Tfrm_placa(sale::SaleSession &sessao, QWidget *pai) : QDialog(pai), 
 }
 
 void Tfrm_placa::btn_gravarClick() {
-    auto &v = sessao_.modulo();
-    v.Placa = Placa->text().toUpper().toStdString();
-    v.Km = Km->text().toUpper().toStdString();
-    v.Motorista = Motorista->text().toUpper().toStdString();
+    veiculo_.Placa = Placa->text().toUpper().toStdString();
+    veiculo_.Km = Km->text().toUpper().toStdString();
+    veiculo_.Motorista = Motorista->text().toUpper().toStdString();
     accept();
 }
 
@@ -260,8 +259,8 @@ void RegistrarJanelaTroca() {
 }
 
 void RegistrarJanelaPlaca() {
-    sale::JanelaPlacaRegistrada() = [](sale::SaleSession &sessao) {
-        Tfrm_placa janela(sessao, QApplication::activeWindow());
+    sale::JanelaPlacaRegistrada() = [](sale::VeiculoCupom &veiculo) {
+        Tfrm_placa janela(veiculo, QApplication::activeWindow());
         janela.exec();
     };
 }

@@ -4,8 +4,7 @@
 // fills the grid with the coupon's items (Carregar) and shows the window; F2 records the exchange and
 // prints the voucher, F8 opens the fiscal menu, Esc closes.
 //
-// "Informações Extras" (Tfrm_placa): the vehicle's plate, odometer and driver for the coupon being
-// closed.
+// "Informações Extras" (Tfrm_placa): the vehicle's plate, odometer and driver of the coupon being closed.
 
 #include "backoffice/ComprovanteMovimento.h"
 
@@ -19,6 +18,7 @@ class QTableWidget;
 namespace zv::sale {
 class SaleSession;
 struct TrocaCupom;
+struct VeiculoCupom;
 } // namespace zv::sale
 
 namespace zv::orders {
@@ -53,10 +53,12 @@ private:
     std::string voucher_;
 };
 
+// "Informações Extras": the plate, km and driver typed into the vehicle it is handed (the open coupon's);
+// cancelled, the vehicle stays as it was.
 class Tfrm_placa : public QDialog {
     Q_OBJECT
 public:
-    Tfrm_placa(sale::SaleSession &sessao, QWidget *pai = nullptr);
+    Tfrm_placa(sale::VeiculoCupom &veiculo, QWidget *pai = nullptr);
 
     QLineEdit *Placa, *Km, *Motorista;
 
@@ -64,7 +66,7 @@ public:
     void btn_cancelarClick() { reject(); }
 
 private:
-    sale::SaleSession &sessao_;
+    sale::VeiculoCupom &veiculo_;
 };
 
 // Registers the vehicle window with the sale's closing ("Deseja Informar Placa?").

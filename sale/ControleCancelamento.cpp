@@ -514,7 +514,7 @@ std::optional<ControleCancelamento::NotaDoCupom> ControleCancelamento::NotaOffli
 // `itensEFormas`, its items cancelled and the forms typed.
 void ControleCancelamento::GravaCupomAbertoCancelado(const std::string &chave, bool cancelado,
                                                      bool consumidor, bool itensEFormas) {
-    LinhaCupom l = LinhaDoCaixa(chave, modulo(), principal());
+    LinhaCupom l = LinhaDoCaixa(chave, modulo(), principal(), cupomAberto.identificacao);
     l.qtdItens = cupomAberto.quantidadeItens;
     l.valorProduto = cupomAberto.total;
     l.valorDesconto = cupomAberto.desconto;

@@ -204,11 +204,19 @@ void ControleFechamento::FecharCupom1Click() {
 
     tela().MenuAtivo("pop_fechamento");
     tela().FotoProduto({});
-    if (dados().RetornaIntegerTabela("PERGUNTA_PLACA", "PARAMETROS", "COD_CAIXA", modulo().CodCaixa) == 0) {
-        modulo().InformaPlaca =
+    // A coupon bound to its note keeps the vehicle that note carries.
+    if (!CupomPresoAoDocumento() &&
+        dados().RetornaIntegerTabela("PERGUNTA_PLACA", "PARAMETROS", "COD_CAIXA", modulo().CodCaixa) == 0) {
+        auto &veiculo = cupomAberto.veiculo;
+        veiculo.InformaPlaca =
             dialogos().ExibeDialogo("Deseja Informar Placa?", kTituloZorvanatec, app::tdtPergunta, true, 0);
-        if (modulo().InformaPlaca)
+        if (veiculo.InformaPlaca)
             s_.AbreJanelaPlaca();
+        try {
+            temp.GuardaVeiculo(veiculo);
+        } catch (const std::exception &e) {
+            contexto().logs.Log(std::string("Erro ao guardar o veículo do cupom: ") + e.what());
+        }
     }
 }
 

@@ -92,6 +92,11 @@ ConsumidorCupom ConsumidorFinal() {
     return c;
 }
 
+void Cupom::LimparIdentificacao() {
+    identificacao = {.ConsumidorCPF = "", .ConsumidorNome = "CONSUMIDOR FINAL", .ConsumidorEndereco = ""};
+    veiculo = {};
+}
+
 void Cupom::ZerarValores() {
     total = desconto = acrescimo = Currency();
     descontoPromocoes = 0;

@@ -69,6 +69,18 @@ ConsumidorCupom ConsumidorPadrao();
 ConsumidorCupom ConsumidorInicial();
 ConsumidorCupom ConsumidorFinal();
 
+// The consumer the receipt identifies, and the vehicle typed at the closing ("Deseja Informar Placa?"): the
+// note carries the vehicle when the question was answered yes (InformaPlaca).
+using IdentificacaoCupom = app::IdentificacaoConsumidor;
+struct VeiculoCupom {
+    bool InformaPlaca = false;
+    std::string Placa, Km, Motorista;
+    // The vehicle's seller on the receipt and the consumer row: nothing gives it a value, it prints empty.
+    std::string NomeVendedorCupom;
+
+    bool operator==(const VeiculoCupom &) const = default;
+};
+
 struct Cupom {
     std::string numero; // COO, six digits
     std::vector<ItemCupom> itens;
@@ -93,6 +105,10 @@ struct Cupom {
 
     // Chosen while the coupon is open, or before it opens (Ctrl+I, an import): the next coupon's until then.
     ConsumidorCupom consumidor;
+    // The receipt's identification (an import's customer, set as the coupon opens) and the vehicle typed at
+    // the closing; both go back to the final consumer and no vehicle as a coupon ends (LimparIdentificacao).
+    IdentificacaoCupom identificacao;
+    VeiculoCupom veiculo;
     int codVendedor = 0;
     std::string nomeVendedor;
 
@@ -101,6 +117,8 @@ struct Cupom {
     std::optional<DocumentoEmitido> documento;
     TipoDocumento tipoDocumento = TipoDocumento::Comprovante;
 
+    // The screen's reset as a coupon ends: the final consumer on the receipt, no vehicle.
+    void LimparIdentificacao();
     // No payment form and no voucher: the previous sale's payments belong to no other coupon.
     void LimparPagamentos();
     // No item counted, discount or surcharge: opening, resuming and ending a coupon all start from here, so

@@ -213,10 +213,6 @@ void LerDadosNFCe(app::Tfrmmodulo &modulo, const app::TVariaveisModulo &v, platf
     e.ModuloEntrega = v.ModuloEntrega;
     e.ModuloValorFrete = base::Currency::FromDouble(static_cast<double>(v.ModuloValorFrete));
     e.ModuloAtivo = v.ModuloAtivo;
-    e.InformaPlaca = v.InformaPlaca;
-    e.Placa = v.Placa;
-    e.Km = v.Km;
-    e.Motorista = v.Motorista;
 
     e.Formas = {v.FormasDinheiro,        v.FormasCheque,       v.FormasCreditoLoja,     v.FormasCartaoDebito,
                 v.FormasCartaoCredito,   v.FormasConvenio,     v.FormasValeAlimentacao, v.FormasValeRefeicao,

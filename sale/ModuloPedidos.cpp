@@ -32,8 +32,8 @@ JanelaVenda &JanelaContasReceberRegistrada() {
     return janela;
 }
 
-JanelaVenda &JanelaPlacaRegistrada() {
-    static JanelaVenda janela;
+JanelaPlaca &JanelaPlacaRegistrada() {
+    static JanelaPlaca janela;
     return janela;
 }
 

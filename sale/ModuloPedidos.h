@@ -30,8 +30,11 @@ JanelaVenda &JanelaAbastecimentosRegistrada();
 // The receivables window (orders/), opened by "Recebimento" over the open back-office connection; none
 // registered: the Windows port's.
 JanelaVenda &JanelaContasReceberRegistrada();
-// The vehicle data window (orders/), opened when the closing's "Deseja Informar Placa?" is answered yes.
-JanelaVenda &JanelaPlacaRegistrada();
+// The vehicle data window (orders/), opened when the closing's "Deseja Informar Placa?" is answered yes:
+// it edits the open coupon's vehicle it is handed (cancelled, leaves it as it was).
+struct VeiculoCupom;
+using JanelaPlaca = std::function<void(VeiculoCupom &)>;
+JanelaPlaca &JanelaPlacaRegistrada();
 // The goods exchange window (orders/) over a finished coupon's items, opened by the Windows port.
 struct TrocaCupom;
 using JanelaTroca = std::function<void(SaleSession &, const TrocaCupom &)>;

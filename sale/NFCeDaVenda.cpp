@@ -125,6 +125,10 @@ NFCeEntrada EntradaNFCe(const Cupom &cupom, const AjustesEmissao &ajustes, platf
     e.Produto = [&db](const std::string &codigo) { return LerProdutoNFCe(db, codigo); };
     e.Ibpt = [&db](const std::string &ncm) { return LerIbptNFCe(db, ncm); };
     e.Consumidor = ConsumidorNFCe(cupom.consumidor);
+    e.InformaPlaca = cupom.veiculo.InformaPlaca;
+    e.Placa = cupom.veiculo.Placa;
+    e.Km = cupom.veiculo.Km;
+    e.Motorista = cupom.veiculo.Motorista;
     e.Pagamentos = PagamentosNFCe(cupom);
     const int casas = e.ConfereCasaDecimal != 0 ? 3 : 2;
     e.Linhas = LinhasNFCe(cupom, casas);

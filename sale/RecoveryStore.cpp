@@ -122,13 +122,15 @@ void RecoveryStore::GuardaDocumento(const std::optional<DocumentoGuardado> &g) {
 
 namespace {
 
-// The consumer's columns of the recovery row, each cut to its width (as the customer's own columns).
-struct ColunaConsumidor {
+// Text columns of the recovery row kept from a value's fields, each cut to its width.
+template <typename T> struct ColunaTexto {
     const char *coluna;
-    std::string ConsumidorCupom::*campo;
+    std::string T::*campo;
     int largura;
 };
-const ColunaConsumidor kColunasConsumidor[] = {
+
+// The consumer's columns (as wide as the customer's own).
+const ColunaTexto<ConsumidorCupom> kColunasConsumidor[] = {
     {"DEST_CODIGO", &ConsumidorCupom::codigo, 20},
     {"DEST_NOME", &ConsumidorCupom::nome, 100},
     {"DEST_CPF", &ConsumidorCupom::cpf, 20},
@@ -143,31 +145,91 @@ const ColunaConsumidor kColunasConsumidor[] = {
     {"DEST_CEP", &ConsumidorCupom::cep, 50},
 };
 
-} // namespace
+// The receipt's identification: the customer's document, name, and address with district, city and state.
+const ColunaTexto<IdentificacaoCupom> kColunasIdentificacao[] = {
+    {"CONSUMIDOR_CPF", &IdentificacaoCupom::ConsumidorCPF, 20},
+    {"CONSUMIDOR_NOME", &IdentificacaoCupom::ConsumidorNome, 100},
+    {"CONSUMIDOR_ENDERECO", &IdentificacaoCupom::ConsumidorEndereco, 310},
+};
 
-void RecoveryStore::GuardaConsumidor(const ConsumidorCupom &c) {
+// The vehicle as typed (its seller is never given); whether it was given is INFORMA_PLACA.
+const ColunaTexto<VeiculoCupom> kColunasVeiculo[] = {
+    {"PLACA", &VeiculoCupom::Placa, 100},
+    {"KM", &VeiculoCupom::Km, 100},
+    {"MOTORISTA", &VeiculoCupom::Motorista, 100},
+};
+
+// "update cupom_temp set ..." of the columns from `valor`, with `mais` (", X = :X") bound by `ligar`.
+template <typename T, size_t N, typename Ligar>
+void GuardaColunas(platform::db::Conexao &conexao, const ColunaTexto<T> (&colunas)[N], const T &valor,
+                   const std::string &mais, Ligar ligar) {
     std::string sql = "update cupom_temp set ";
-    for (const auto &k : kColunasConsumidor)
-        sql += std::string(&k == kColunasConsumidor ? "" : ", ") + k.coluna + " = :" + k.coluna;
-    Query q(conexao_, sql);
-    for (const auto &k : kColunasConsumidor)
+    for (const auto &k : colunas)
+        sql += std::string(&k == colunas ? "" : ", ") + k.coluna + " = :" + k.coluna;
+    Query q(conexao, sql + mais);
+    for (const auto &k : colunas)
         q.bind((std::string(":") + k.coluna).c_str(),
-               QString::fromStdString(c.*k.campo).left(k.largura).toStdString());
+               QString::fromStdString(valor.*k.campo).left(k.largura).toStdString());
+    ligar(q);
     q.exec();
 }
 
-std::optional<ConsumidorCupom> RecoveryStore::LerConsumidor() {
+// The recovery row's columns read into `valor` (NULL as empty); false when there is no row. `ler` reads
+// the columns `mais` (", X") selects besides them.
+template <typename T, size_t N, typename Ler>
+bool LerColunas(platform::db::Conexao &conexao, const ColunaTexto<T> (&colunas)[N], T &valor,
+                const std::string &mais, Ler ler) {
     std::string sql = "SELECT ";
-    for (const auto &k : kColunasConsumidor)
-        sql += std::string(&k == kColunasConsumidor ? "" : ", ") + k.coluna;
-    Query q(conexao_, sql + " FROM CUPOM_TEMP");
+    for (const auto &k : colunas)
+        sql += std::string(&k == colunas ? "" : ", ") + k.coluna;
+    Query q(conexao, sql + mais + " FROM CUPOM_TEMP");
     q.exec();
-    if (!q.next() || (q.isNull("DEST_CODIGO") && q.isNull("DEST_CPF")))
-        return std::nullopt;
+    if (!q.next())
+        return false;
+    for (const auto &k : colunas)
+        valor.*k.campo = q.texto(k.coluna);
+    return ler(q);
+}
+
+} // namespace
+
+void RecoveryStore::GuardaConsumidor(const ConsumidorCupom &c) {
+    GuardaColunas(conexao_, kColunasConsumidor, c, "", [](Query &) {});
+}
+
+std::optional<ConsumidorCupom> RecoveryStore::LerConsumidor() {
     ConsumidorCupom c;
-    for (const auto &k : kColunasConsumidor)
-        c.*k.campo = q.texto(k.coluna);
+    // A row that names nobody keeps the consumer the session has.
+    if (!LerColunas(conexao_, kColunasConsumidor, c, "",
+                    [](const Query &q) { return !(q.isNull("DEST_CODIGO") && q.isNull("DEST_CPF")); }))
+        return std::nullopt;
     return c;
+}
+
+void RecoveryStore::GuardaIdentificacao(const IdentificacaoCupom &identificacao) {
+    GuardaColunas(conexao_, kColunasIdentificacao, identificacao, "", [](Query &) {});
+}
+
+std::optional<IdentificacaoCupom> RecoveryStore::LerIdentificacao() {
+    IdentificacaoCupom i;
+    if (!LerColunas(conexao_, kColunasIdentificacao, i, "", [](const Query &) { return true; }))
+        return std::nullopt;
+    return i;
+}
+
+void RecoveryStore::GuardaVeiculo(const VeiculoCupom &veiculo) {
+    GuardaColunas(conexao_, kColunasVeiculo, veiculo, ", INFORMA_PLACA = :INFORMA_PLACA",
+                  [&](Query &q) { q.bind(":INFORMA_PLACA", veiculo.InformaPlaca ? 1 : 0); });
+}
+
+std::optional<VeiculoCupom> RecoveryStore::LerVeiculo() {
+    VeiculoCupom v;
+    if (!LerColunas(conexao_, kColunasVeiculo, v, ", INFORMA_PLACA", [&](const Query &q) {
+            v.InformaPlaca = !q.isNull("INFORMA_PLACA") && q.inteiro("INFORMA_PLACA") != 0;
+            return true;
+        }))
+        return std::nullopt;
+    return v;
 }
 
 void RecoveryStore::GuardaDescAcre(const DescAcreGuardado &d) {

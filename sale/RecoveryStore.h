@@ -86,6 +86,13 @@ public:
     // recovery row and read back by the recovery; none when the row names nobody.
     void GuardaConsumidor(const ConsumidorCupom &consumidor);
     std::optional<ConsumidorCupom> LerConsumidor();
+    // The consumer the receipt identifies and the vehicle typed at the closing, kept on the recovery row
+    // when they change and read back by the recovery (columns a row of an older version left empty read
+    // as empty); none when there is no row.
+    void GuardaIdentificacao(const IdentificacaoCupom &identificacao);
+    std::optional<IdentificacaoCupom> LerIdentificacao();
+    void GuardaVeiculo(const VeiculoCupom &veiculo);
+    std::optional<VeiculoCupom> LerVeiculo();
 
     // The coupon's own discount and surcharge as the closing panel holds them (the items' discounts
     // apart), kept on its recovery row: a coupon resumed with the document they went into is recorded

@@ -23,7 +23,8 @@ QVariant textoOuNulo(const std::string &texto) {
 } // namespace
 
 LinhaCupom LinhaDoCaixa(const std::string &chave, const app::TVariaveisModulo &m,
-                        const app::TVariaveisPrincipal &p) {
+                        const app::TVariaveisPrincipal &p,
+                        const app::IdentificacaoConsumidor &identificacao) {
     LinhaCupom l;
     l.codigo = chave;
     l.numero = m.COO;
@@ -31,8 +32,8 @@ LinhaCupom LinhaDoCaixa(const std::string &chave, const app::TVariaveisModulo &m
     l.ecf = m.IdECF;
     l.data = app::DataDoRegistro(m.CupomHora, p.DataMovimento);
     l.hora = m.CupomHora.time();
-    l.cpfConsumidor = m.ConsumidorCPF;
-    l.nomeConsumidor = m.ConsumidorNome;
+    l.cpfConsumidor = identificacao.ConsumidorCPF;
+    l.nomeConsumidor = identificacao.ConsumidorNome;
     l.codCaixa = m.CodCaixa;
     l.codVendedor = l.codOperador = p.CodOperador;
     l.numPed = m.NumPedModulo;

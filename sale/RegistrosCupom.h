@@ -3,6 +3,7 @@
 // The CUPOM row of a coupon and its CUPOM_FORMA rows as they are written, by the finished sale, the open
 // coupon's cancellation and the till's supplies alike. Database errors throw EBancoDados.
 
+#include "app/ConsumidorDocumento.h"
 #include "app/VariaveisModulo.h"
 #include "app/VariaveisPrincipal.h"
 #include "fiscal/base/Currency.h"
@@ -46,7 +47,7 @@ struct LinhaCupom {
 // The till's part of a coupon's row, keyed `chave`: its numbers, day and hour, till, order and operator
 // (the seller too, until the sale names another) and the consumer the coupon identified.
 LinhaCupom LinhaDoCaixa(const std::string &chave, const app::TVariaveisModulo &m,
-                        const app::TVariaveisPrincipal &p);
+                        const app::TVariaveisPrincipal &p, const app::IdentificacaoConsumidor &identificacao);
 
 void InserirCupom(platform::db::Conexao &db, const LinhaCupom &l);
 

@@ -45,7 +45,7 @@ std::string SaleRecordWriter::Gravar(const RegistroVenda &venda) {
         resgatarVoucher(venda);
         gravarGerencial(venda);
         etapa_ = "6";
-        gravarConsumidor(chave, venda.cupom.consumidor, cliente);
+        gravarConsumidor(chave, venda.cupom, cliente);
         t.commit();
         return chave;
     } catch (const std::exception &e) {
@@ -141,7 +141,7 @@ void SaleRecordWriter::gravarCupom(const RegistroVenda &v, const std::string &ch
         break;
     }
 
-    LinhaCupom l = LinhaDoCaixa(chave, m, p);
+    LinhaCupom l = LinhaDoCaixa(chave, m, p, c.identificacao);
     l.qtdItens = c.quantidadeItens;
     l.valorProduto = c.total;
     l.valorDesconto = c.desconto;
@@ -226,9 +226,10 @@ void SaleRecordWriter::gravarGerencial(const RegistroVenda &v) {
                                   ctx_.principal.DataMovimento);
 }
 
-void SaleRecordWriter::gravarConsumidor(const std::string &chave, const ConsumidorCupom &c,
+void SaleRecordWriter::gravarConsumidor(const std::string &chave, const Cupom &cupom,
                                         std::optional<long long> cliente) {
-    const auto &m = ctx_.modulo;
+    const ConsumidorCupom &c = cupom.consumidor;
+    const VeiculoCupom &v = cupom.veiculo;
     Query q(db_,
             "insert into CUPOM_CONSUMIDOR (CODIGO, EX, COD_CLIENTE, NOME, ENDERECO, CIDADE, UF, CEP, CPF, "
             "PLACA, KM, VENDEDOR) values (:CODIGO, 0, :COD_CLIENTE, :NOME, :ENDERECO, :CIDADE, :UF, :CEP, "
@@ -240,9 +241,9 @@ void SaleRecordWriter::gravarConsumidor(const std::string &chave, const Consumid
         .bind(":UF", primeiros(c.uf, 2))
         .bind(":CEP", primeiros(c.cep, 9))
         .bind(":CPF", primeiros(c.cpf, 18))
-        .bind(":PLACA", primeiros(m.Placa, 10))
-        .bind(":KM", primeiros(m.Km, 10))
-        .bind(":VENDEDOR", primeiros(m.NomeVendedorCupom, 50));
+        .bind(":PLACA", primeiros(v.Placa, 10))
+        .bind(":KM", primeiros(v.Km, 10))
+        .bind(":VENDEDOR", primeiros(v.NomeVendedorCupom, 50));
     if (cliente)
         q.bind(":COD_CLIENTE", *cliente);
     else

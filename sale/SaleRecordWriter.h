@@ -82,8 +82,7 @@ private:
     void gravarItens(const RegistroVenda &venda, const std::string &chave);
     void gravarFormas(const RegistroVenda &venda, const std::string &chave);
     void gravarGerencial(const RegistroVenda &venda);
-    void gravarConsumidor(const std::string &chave, const ConsumidorCupom &consumidor,
-                          std::optional<long long> cliente);
+    void gravarConsumidor(const std::string &chave, const Cupom &cupom, std::optional<long long> cliente);
     void resgatarVoucher(const RegistroVenda &venda);
     void encerrarCupomAberto();
     // "update PARAMETROS set <atribuicoes> where COD_CAIXA = :CAIXA [and (<condicao>)]" for this till.

@@ -37,8 +37,7 @@ bool prefixoSeguro(const std::string &prefixo) {
 } // namespace
 
 SaleSession::SaleSession(app::TContexto &contexto, SalePorts portas)
-    : grid(cupomAberto), consumidor(contexto.modulo),
-      temp(contexto.frmmodulo->Local(), contexto.modulo.CodCaixa),
+    : grid(cupomAberto), temp(contexto.frmmodulo->Local(), contexto.modulo.CodCaixa),
       entrada(VendaEntrada{contexto, *this, *this, cupomAberto, grid, cupom, itemEntrada, LinhaSelecionada}),
       fechamento(VendaFechamento{*this, *this, cupomAberto, cupom, temp, notaPendente, cartoes}),
       envioEmail(*this), cancelamento(VendaCancelamento{contexto, *this, *this, cupomAberto, grid, cupom,
@@ -251,9 +250,9 @@ int SaleSession::LancaItem(ItemCupom item, std::string texto) {
 }
 
 void SaleSession::Limpa_controles() {
-    // The coupon has ended: the next one starts with the final consumer.
+    // The coupon has ended: the next one starts with the final consumer and no vehicle.
     cupomAberto.consumidor = ConsumidorFinal();
-    consumidor.PadraoLimpeza();
+    cupomAberto.LimparIdentificacao();
     cupomAberto.ZerarValores();
     cupom.NumAbastecimento = 0;
     LimpaItensCupom();

@@ -15,7 +15,6 @@
 #include "sale/ControleServidor.h"
 #include "sale/CouponState.h"
 #include "sale/Cupom.h"
-#include "sale/CurrentItem.h"
 #include "sale/EmissorDocumento.h"
 #include "sale/EnvioEmailNota.h"
 #include "sale/FinalizacaoVenda.h"
@@ -132,7 +131,6 @@ public:
     // The item being entered: the lookup's, priced and edited at entry, or the one an import or the fuel
     // panel hands over. Registra_Item turns it into the coupon's item.
     ItemEntrada itemEntrada;
-    Consumer consumidor;
     EmissionState emissao;
     TillSettings parametros;
     RecoveryStore temp;

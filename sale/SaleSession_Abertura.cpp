@@ -20,10 +20,9 @@ int SaleSession::ParametroCaixa(const char *coluna) {
 
 void SaleSession::ConsumidorImportado() {
     auto &v = modulo();
+    auto &id = cupomAberto.identificacao;
     if (v.VendaAbastecimento) {
-        v.ConsumidorCPF.clear();
-        v.ConsumidorNome.clear();
-        v.ConsumidorEndereco.clear();
+        id = {};
         return;
     }
     if (!v.VendaPreVenda && !v.VendaDAV)
@@ -33,9 +32,9 @@ void SaleSession::ConsumidorImportado() {
     q.bind(":codigo", v.VendaPreVenda ? v.ClientePreVenda : v.VendedorDAV).exec();
     const bool achou = q.next();
     auto campo = [&](const char *c) { return achou ? q.texto(c) : std::string(); };
-    v.ConsumidorCPF = campo("cpf");
-    v.ConsumidorNome = campo("nome");
-    v.ConsumidorEndereco =
+    id.ConsumidorCPF = campo("cpf");
+    id.ConsumidorNome = campo("nome");
+    id.ConsumidorEndereco =
         campo("endereco") + " " + campo("bairro") + "  " + campo("cidade") + "  " + campo("uf");
 }
 
@@ -79,9 +78,10 @@ bool SaleSession::Abre_Venda() {
     ConsumidorImportado();
 
     // Receipt header.
+    const auto &id = cupomAberto.identificacao;
     const std::string resultado =
-        impressora().ImprimeCabecalhoCupom(p.PortaImpressora, v.ConsumidorCPF, cupomAberto.consumidor.nome,
-                                           v.ConsumidorEndereco, v.IdentificaConsumidor);
+        impressora().ImprimeCabecalhoCupom(p.PortaImpressora, id.ConsumidorCPF, cupomAberto.consumidor.nome,
+                                           id.ConsumidorEndereco, id.IdentificaConsumidor);
     tela().MostrarConsumidor(TextoConsumidor());
     if (resultado != "OK") {
         Imprime_display(resultado, Cor::Vermelho);
@@ -123,6 +123,7 @@ bool SaleSession::Abre_Venda() {
         platform::db::Transaction t(conexao());
         InserirCupomTemp(conexao(), {cupomAberto.numero, v.CCF, v.IdECF, dia, hora});
         temp.GuardaConsumidor(cupomAberto.consumidor);
+        temp.GuardaIdentificacao(cupomAberto.identificacao);
         if (importacao.ImportacaoAbrindo) {
             temp.GuardaImportacao(*importacao.ImportacaoAbrindo);
             temp.ApagaReserva(); // the row names the document now: its claim is no longer this till's to undo

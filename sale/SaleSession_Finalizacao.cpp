@@ -21,7 +21,7 @@ bool SaleSession::ConfirmarFechamento(const ValoresFechamento &valores, int tipo
 
 void SaleSession::AbreJanelaPlaca() {
     if (const auto &placa = JanelaPlacaRegistrada())
-        placa(*this);
+        placa(cupomAberto.veiculo);
 }
 
 void SaleSession::CupomAlterado() {

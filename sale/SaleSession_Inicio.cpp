@@ -250,6 +250,11 @@ bool SaleSession::RecuperaCupom() {
     // The consumer named before the stop (Ctrl+I, an import) is the coupon's still.
     if (auto c = this->temp.LerConsumidor())
         cupomAberto.consumidor = *c;
+    // So are the receipt's identification (an import's customer) and the vehicle typed at its closing.
+    if (auto i = this->temp.LerIdentificacao())
+        cupomAberto.identificacao = *i;
+    if (auto v = this->temp.LerVeiculo())
+        cupomAberto.veiculo = *v;
     tela().MostrarConsumidor(TextoConsumidor());
     // The back office's document the coupon sells: its end finishes or frees it as it would have.
     importacao.ImportacaoDesfeita.reset();

@@ -78,10 +78,12 @@ TEST(EsquemaLocal, DeclaraAs37TabelasComSuasColunasChavesEReferencias) {
     }
     // and ADM.SENHA_MD5, the peer's form of the password, the fuel panel's POSTO_ABASTECIMENTO,
     // SEQUENCIA.OS, the DAV numbers' counter, and the document and consumer kept with the open coupon
-    // (CUPOM_TEMP.DOC_*, DEST_*), the coupon's own discount and surcharge kept with it, the back office's
-    // document it sells (IMPORTADO_*) and its note's registered cancellation (CUPOM_TEMP.DOC_CANCELAMENTO),
-    // and the back office's document the till is claiming (PARAMETROS.RESERVA_*)
-    EXPECT_EQ(colunas, 658u + 1u + 15u + 1u + 7u + 12u + 2u + 7u + 1u + 4u);
+    // (CUPOM_TEMP.DOC_*, DEST_*), the receipt's identification and the vehicle kept with it
+    // (CUPOM_TEMP.CONSUMIDOR_*, INFORMA_PLACA, PLACA, KM, MOTORISTA), the coupon's own discount and surcharge
+    // kept with it, the back office's document it sells (IMPORTADO_*) and its note's registered
+    // cancellation (CUPOM_TEMP.DOC_CANCELAMENTO), and the back office's document the till is claiming
+    // (PARAMETROS.RESERVA_*)
+    EXPECT_EQ(colunas, 658u + 1u + 15u + 1u + 7u + 12u + 7u + 2u + 7u + 1u + 4u);
     EXPECT_EQ(geradas, (std::set<std::string>{"ENCERRANTES.ID", "FECHAMENTOS.ID", "NAO_FISCAL.ID",
                                               "TABELA_PRECO.CODIGO"}));
     EXPECT_EQ(ReferenciasLocais().size(), 8u);
@@ -431,8 +433,8 @@ TEST(AtualizadorEsquema, BancoAntigoGanhaATabelaEAColunaQueFaltamEGuardaAsLinhas
     auto c = bancoVazio(dir);
     // An older version: no TROCA table, CUPOM without NUMABAST, with a CHAVE_NFCE of 100 characters and a
     // CHAVE_NFCE_OFF of 240, CUPOM_TEMP with a DOC_ARQUIVO of 240, without the imported document's seven
-    // columns and with only the consumer's code, name (80) and document (18), a sale already recorded and a
-    // coupon left open.
+    // columns, with only the consumer's code, name (80) and document (18) and without the receipt's
+    // identification and the vehicle, a sale already recorded and a coupon left open.
     const auto trocar = [](std::string &sql, const std::string &de, const std::string &para) {
         sql.replace(sql.find(de), de.size(), para);
     };
@@ -451,12 +453,12 @@ TEST(AtualizadorEsquema, BancoAntigoGanhaATabelaEAColunaQueFaltamEGuardaAsLinhas
             const std::string ultima = "IMPORTADO_COMPLETO INTEGER";
             const auto inicio = sql.find(", IMPORTADO_TIPO");
             sql.erase(inicio, sql.find(ultima) + ultima.size() - inicio);
-            // The consumer's name, document and nothing of the address.
+            // The consumer's name, document and nothing of the address; no identification nor vehicle.
             trocar(sql, "DEST_NOME VARCHAR(100)", "DEST_NOME VARCHAR(80)");
             trocar(sql, "DEST_CPF VARCHAR(20)", "DEST_CPF VARCHAR(18)");
-            const std::string cep = "DEST_CEP VARCHAR(50)";
+            const std::string motorista = "MOTORISTA VARCHAR(100)";
             const auto email = sql.find(", DEST_EMAIL");
-            sql.erase(email, sql.find(cep) + cep.size() - email);
+            sql.erase(email, sql.find(motorista) + motorista.size() - email);
         }
         c->Executar(QString::fromStdString(sql));
     }
@@ -471,22 +473,24 @@ TEST(AtualizadorEsquema, BancoAntigoGanhaATabelaEAColunaQueFaltamEGuardaAsLinhas
 
     AtualizadorEsquema atualizador(*c);
     const auto feitos = atualizador.Atualizar();
-    EXPECT_EQ(feitos.size(), 2u + 7u + 9u + 8u) << "tabela, colunas e as referências";
+    EXPECT_EQ(feitos.size(), 2u + 7u + 9u + 7u + 8u) << "tabela, colunas e as referências";
     const auto cat = atualizador.LerCatalogo();
     EXPECT_TRUE(cat.temTabela("TROCA"));
     EXPECT_TRUE(cat.colunas.at("CUPOM").count("NUMABAST"));
-    for (const char *coluna : {"IMPORTADO_TIPO", "IMPORTADO_PEDIDOS", "IMPORTADO_COMPLETO", "DEST_ENDERECO",
-                               "DEST_COD_MUNICIPIO", "DEST_CEP"})
+    for (const char *coluna :
+         {"IMPORTADO_TIPO", "IMPORTADO_PEDIDOS", "IMPORTADO_COMPLETO", "DEST_ENDERECO", "DEST_COD_MUNICIPIO",
+          "DEST_CEP", "CONSUMIDOR_ENDERECO", "INFORMA_PLACA", "MOTORISTA"})
         EXPECT_TRUE(cat.colunas.at("CUPOM_TEMP").count(coluna)) << coluna;
     {
         // The open coupon's consumer as the older version kept it, the address still to come; a customer's
         // whole name and document fit now.
-        Query q(*c, "SELECT DEST_NOME, DEST_CPF, DEST_ENDERECO FROM CUPOM_TEMP");
+        Query q(*c, "SELECT DEST_NOME, DEST_CPF, DEST_ENDERECO, CONSUMIDOR_CPF, PLACA FROM CUPOM_TEMP");
         q.exec();
         ASSERT_TRUE(q.next());
         EXPECT_EQ(q.texto("DEST_NOME"), "ANA SILVA");
         EXPECT_EQ(q.texto("DEST_CPF"), "529.982.247-25");
-        EXPECT_TRUE(q.isNull("DEST_ENDERECO"));
+        for (const char *coluna : {"DEST_ENDERECO", "CONSUMIDOR_CPF", "PLACA"})
+            EXPECT_TRUE(q.isNull(coluna)) << coluna;
         Query(*c, "UPDATE CUPOM_TEMP SET DEST_NOME = :NOME, DEST_CPF = :CPF")
             .bind(":NOME", std::string(100, 'N'))
             .bind(":CPF", std::string(20, '9'))

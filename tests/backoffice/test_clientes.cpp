@@ -46,7 +46,7 @@ struct Clientes : test::ConsultaTeste {
 TEST(Identificacao, DocumentMaskAndCheck) {
     struct Caso {
         const char *digitos;
-        const char *cpf; // ConsumidorCPF after Ok
+        const char *cpf; // the identification's CPF/CNPJ after Ok
         bool aceito;
     };
     const Caso casos[] = {
@@ -59,8 +59,9 @@ TEST(Identificacao, DocumentMaskAndCheck) {
     for (const auto &c : casos) {
         SCOPED_TRACE(c.digitos);
         test::ConsultaTeste t;
-        t.b.v().ConsumidorCPF = "antigo";
-        TfrmIdentifica w(*t.b.contexto);
+        app::IdentificacaoConsumidor id{
+            .ConsumidorCPF = "antigo", .ConsumidorNome = "", .ConsumidorEndereco = ""};
+        TfrmIdentifica w(id);
         test::Mostrar(w);
         Digita(QString::fromLatin1(c.digitos) + "a./-"); // digits only reach the field
         Tecla(Qt::Key_Return);
@@ -74,16 +75,16 @@ TEST(Identificacao, DocumentMaskAndCheck) {
         }
         EXPECT_EQ(QApplication::focusWidget(), w.bt_ok);
         Tecla(Qt::Key_Return);
-        EXPECT_EQ(t.b.v().ConsumidorCPF, c.cpf);
+        EXPECT_EQ(id.ConsumidorCPF, c.cpf);
         if (c.aceito) {
             EXPECT_EQ(w.result(), QDialog::Accepted);
             EXPECT_TRUE(t.mensagens().empty());
-            EXPECT_EQ(t.b.v().ConsumidorNome, *c.digitos ? "JOSE" : "");
+            EXPECT_EQ(id.ConsumidorNome, *c.digitos ? "JOSE" : "");
         } else {
             EXPECT_TRUE(w.isVisible());
             EXPECT_EQ(t.mensagens(), std::vector<std::string>{"Documento inválido!"});
             EXPECT_EQ(QApplication::focusWidget(), w.ed_documento);
-            EXPECT_TRUE(t.b.v().ConsumidorNome.empty());
+            EXPECT_TRUE(id.ConsumidorNome.empty());
             w.reject();
         }
     }
@@ -95,7 +96,8 @@ TEST(Identificacao, InputLockReleasedWhileShownAndRestored) {
     for (const bool antes : {true, false}) {
         SCOPED_TRACE(antes);
         ui.BloquearEntrada(antes);
-        TfrmIdentifica w(*t.b.contexto);
+        app::IdentificacaoConsumidor id;
+        TfrmIdentifica w(id);
         w.show();
         EXPECT_FALSE(ui.EntradaBloqueada());
         w.reject();

@@ -106,7 +106,11 @@ TEST(ContrasteJanelas, EveryLabelAndFieldOfEveryWindowReadsAtLeast4_5To1) {
         ComContexto<Tfrm_cliente>("cadastro rápido do cliente"),
         ComContexto<Tfrmxloc_cliente>("localizador de clientes"),
         ComContexto<TfrmMeios_Pagamento>("meios de pagamento"),
-        ComContexto<TfrmIdentifica>("identificação do consumidor"),
+        {"identificação do consumidor",
+         [](app::TContexto &, QWidget *tela) {
+             static app::IdentificacaoConsumidor identificacao;
+             return std::make_unique<TfrmIdentifica>(identificacao, tela);
+         }},
         ComGanchos<TfrmProduto_consulta>("pesquisa de produtos"),
         ComGanchos<TfrmCliente_consulta>("consulta de clientes"),
         ComGanchos<TfrmVendedor>("vendedor"),

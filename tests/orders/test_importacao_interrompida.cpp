@@ -42,6 +42,9 @@ protected:
         // The till reaches the back office through its own settings, as the program does.
         b.Sql("UPDATE PARAMETROS SET ATIVA_PRE_VENDA = 0, IDENTIFICA_VENDEDOR = 1, BANCO_HOST = '" +
               bancos_->Host() + "', BANCO_CAMINHO_BASE = '" + test::BancosRetaguarda::kRetaguarda + "'");
+        // The customer as the till's copy holds it: what the receipt and the coupon's row identify.
+        b.Sql("INSERT INTO CLIENTE (CODIGO, NOME, CPF, ENDERECO, BAIRRO, CIDADE, UF) VALUES (123, 'JOSE DA "
+              "SILVA', '52998224725', 'RUA A 10', 'CENTRO', 'NITEROI', 'RJ')");
         auto &r = bancos_->retaguarda();
         test::InserirCliente(r, {.codigo = "000123", .nome = "JOSE DA SILVA"});
         test::InserirVendedor(r, "000007", "CARLOS");
@@ -291,6 +294,10 @@ TEST_F(ImportacaoInterrompida, PreVendaEOrcamentoRetomados) {
             ASSERT_TRUE(tela->s().cupom.Aberto());
             ASSERT_TRUE(tela->fechar()) << tela->s().TextoDisplay;
             EXPECT_EQ(local("select count(*) from CUPOM where CANCELADO = 0 and VALOR_TOTAL = 33"), 1);
+            // The document's customer identified the coupon before the stop and still does.
+            EXPECT_EQ(local("select count(*) from CUPOM where CPF_CONSUMIDOR = '52998224725' and "
+                            "NOME_CONSUMIDOR = 'JOSE DA SILVA'"),
+                      1);
         } else {
             EXPECT_FALSE(tela->s().cupom.Aberto());
             EXPECT_EQ(local("select count(*) from CUPOM where CANCELADO = 0"), 0);

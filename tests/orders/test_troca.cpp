@@ -135,10 +135,9 @@ TEST(Troca, Ean13DigitoVerificador) {
 }
 
 TEST(Placa, GravaEmMaiusculasECancelarMantemOAnterior) {
-    ModuloTeste t;
-    auto &v = t.caixa.b.v();
+    sale::VeiculoCupom v;
     {
-        Tfrm_placa j(*t.sessao);
+        Tfrm_placa j(v);
         test::Mostrar(j);
         j.Placa->setFocus();
         QTest::keyClicks(j.Placa, "abc1d23");
@@ -152,7 +151,7 @@ TEST(Placa, GravaEmMaiusculasECancelarMantemOAnterior) {
     EXPECT_EQ(v.Placa, "ABC1D23");
     EXPECT_EQ(v.Km, "120500");
     EXPECT_EQ(v.Motorista, "JOSE");
-    Tfrm_placa j(*t.sessao);
+    Tfrm_placa j(v);
     test::Mostrar(j);
     j.Placa->setFocus();
     QTest::keyClicks(j.Placa, "zzz9z99");
@@ -165,17 +164,17 @@ TEST(Placa, SimNaPerguntaDoFechamentoAbreAJanela) {
     ModuloTeste t;
     t.caixa.b.Sql("UPDATE PARAMETROS SET PERGUNTA_PLACA = 0");
     int abertas = 0;
-    sale::JanelaPlacaRegistrada() = [&](sale::SaleSession &s) {
+    sale::JanelaPlacaRegistrada() = [&](sale::VeiculoCupom &v) {
         ++abertas;
-        s.modulo().Placa = "ABC1D23";
+        v.Placa = "ABC1D23";
     };
     t.sessao->cupom.FlagsAbertura();
     t.sessao->cupomAberto.total = zv::base::Currency(10);
     t.sessao->fechamento.FecharCupom1Click();
     sale::JanelaPlacaRegistrada() = {};
     EXPECT_EQ(abertas, 1);
-    EXPECT_TRUE(t.caixa.b.v().InformaPlaca);
-    EXPECT_EQ(t.caixa.b.v().Placa, "ABC1D23");
+    EXPECT_TRUE(t.sessao->cupomAberto.veiculo.InformaPlaca);
+    EXPECT_EQ(t.sessao->cupomAberto.veiculo.Placa, "ABC1D23");
 }
 
 } // namespace

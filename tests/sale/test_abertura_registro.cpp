@@ -248,9 +248,10 @@ TEST(AbreVenda, VendedorEConsumidorImportado) {
     EXPECT_EQ(v.tela.vendedor, "Vendedor: JOAO");
     // The seller window takes the keyboard; the lock comes back after it.
     EXPECT_EQ(v.t.bloqueio->chamadas, (std::vector<bool>{false, true}));
-    EXPECT_EQ(m.ConsumidorCPF, "52998224725");
-    EXPECT_EQ(m.ConsumidorNome, "MARIA");
-    EXPECT_EQ(m.ConsumidorEndereco, "RUA A 10 CENTRO  NITEROI  RJ");
+    const auto &id = v.s->cupomAberto.identificacao;
+    EXPECT_EQ(id, (zv::sale::IdentificacaoCupom{"52998224725", "MARIA", "RUA A 10 CENTRO  NITEROI  RJ"}));
+    // The recovery row identifies the consumer from the opening on.
+    EXPECT_EQ(v.s->temp.LerIdentificacao(), id);
     EXPECT_EQ(v.impressora->chamadas[0],
               "cabecalho FILE:cupom.txt|52998224725|CONSUMIDOR FINAL|RUA A 10 CENTRO  "
               "NITEROI  RJ");
@@ -264,9 +265,7 @@ TEST(AbreVenda, VendedorEConsumidorImportado) {
     ASSERT_TRUE(v.s->Abre_Venda());
     EXPECT_EQ(v.s->cupomAberto.codVendedor, 0);
     EXPECT_EQ(v.s->cupomAberto.nomeVendedor, "");
-    EXPECT_EQ(m.ConsumidorCPF, "");
-    EXPECT_EQ(m.ConsumidorNome, "");
-    EXPECT_EQ(m.ConsumidorEndereco, "");
+    EXPECT_EQ(id, zv::sale::IdentificacaoCupom{});
 
     // A quote: its customer comes in VendedorDAV, its ClienteDAV is 0.
     v.s->temp.ApagaTemp();
@@ -276,8 +275,8 @@ TEST(AbreVenda, VendedorEConsumidorImportado) {
     m.VendedorDAV = 5;
     m.ClienteDAV = 0;
     ASSERT_TRUE(v.s->Abre_Venda());
-    EXPECT_EQ(m.ConsumidorCPF, "52998224725");
-    EXPECT_EQ(m.ConsumidorNome, "MARIA");
+    EXPECT_EQ(id.ConsumidorCPF, "52998224725");
+    EXPECT_EQ(id.ConsumidorNome, "MARIA");
     m.VendaDAV = false;
 }
 

@@ -15,7 +15,6 @@
 #include "sale/CouponState.h"
 #include "sale/Cupom.h"
 #include "sale/CupomItem.h"
-#include "sale/CurrentItem.h"
 #include "sale/ItemDigitado.h"
 #include "sale/JanelasVenda.h"
 #include "sale/LocalizarProduto.h"

@@ -22,7 +22,6 @@ struct Caixa {
         m.CupomHora = QDateTime(QDate(2026, 12, 14), QTime(9, 30, 15));
         b.contexto->principal.DataMovimento = QDateTime(QDate(2026, 12, 14), QTime(8, 0));
         b.contexto->principal.CodOperador = 3;
-        m.ConsumidorNome = "CONSUMIDOR FINAL";
         b.Sql("INSERT INTO SEQUENCIA (NUMERO) VALUES ('7')");
         b.Sql("INSERT INTO CUPOM_TEMP (NUMERO, CCF, ECF, DATA, HORA, TOTALIZADO, PAGO1, FINALIZADO) VALUES "
               "('000007', '000007', 'CX001', '2026-12-14', '09:30:15', 1, 1, 1)");
@@ -40,6 +39,7 @@ struct Caixa {
     RegistroVenda venda() const {
         RegistroVenda v;
         v.cupom.consumidor = ConsumidorPadrao();
+        v.cupom.LimparIdentificacao();
         v.cupom.quantidadeItens = 1;
         v.cupom.total = base::Currency::FromDouble(11.9);
         v.cupom.totalPagar = base::Currency::FromDouble(11.9);

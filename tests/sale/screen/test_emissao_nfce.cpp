@@ -10,6 +10,7 @@
 #include "fiscal/dfe/WebServices.h"
 #include "platform/os/Processo.h"
 #include "sale/EmissorNFCe.h"
+#include "sale/ModuloPedidos.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -1038,6 +1039,65 @@ TEST_F(EmissaoNFCe, ConsumerOfOneSaleDoesNotReachTheNext) {
     EXPECT_NE(primeira.find("<CPF>52998224725</CPF>"), std::string::npos);
     EXPECT_EQ(segunda.find("<dest>"), std::string::npos);
     EXPECT_EQ(texto("select CPF from CUPOM_CONSUMIDOR where CODIGO = (select max(CODIGO) from CUPOM)"), "");
+}
+
+// The vehicle typed at the closing goes out with the note; a stop before the sale's records: the resumed
+// sale records the vehicle its note carries (the question is not asked again of a coupon whose note was
+// issued), and the next sale carries none.
+TEST_F(EmissaoNFCe, VehicleOfANoteIssuedBeforeAStopIsRecordedWithTheResumedSale) {
+    R->Roteiro({{kCaminhoStatus, Status(107)}, {kCaminhoAutorizacao, {.autoridade = "autorizacao"}}});
+    t->b.Sql("UPDATE PARAMETROS SET PERGUNTA_PLACA = 0");
+    int janelas = 0;
+    // The window is the program's: unregistered whatever way the test ends.
+    const std::shared_ptr<void> desregistra(nullptr, [](void *) { sale::JanelaPlacaRegistrada() = {}; });
+    sale::JanelaPlacaRegistrada() = [&](sale::VeiculoCupom &v) {
+        ++janelas;
+        v.Placa = "ABC1D23";
+        v.Km = "120500";
+        v.Motorista = "JOSE";
+    };
+    AbrirTela();
+    t->b.Sql("CREATE EXCEPTION E_PARADA 'parada'");
+    t->b.Sql("CREATE TRIGGER T_PARADA FOR CUPOM BEFORE INSERT AS BEGIN EXCEPTION E_PARADA; END");
+    vender(); // "Deseja Informar Placa?": yes
+    confirmar();
+    t->b.Sql("DROP TRIGGER T_PARADA");
+    ASSERT_EQ(janelas, 1);
+    ASSERT_EQ(n("select count(*) from CUPOM"), 0);
+    ASSERT_EQ(notas("transmitidas").size(), 1u) << t->b.Log();
+    const std::string veiculo = "Placa do Veiculo: ABC1D23;Km Atual: 120500;Motorista Atual: JOSE";
+    const std::string nota = LerArquivo(notas("transmitidas")[0]);
+    ASSERT_NE(nota.find(veiculo), std::string::npos) << nota;
+
+    // The program stops and starts again; the coupon is resumed.
+    frm->sessao().cupom.ZerarFlags();
+    frm.reset();
+    t->ajustarPortas = [](sale::SalePorts &portas) {
+        dynamic_cast<DialogosFalsos &>(*portas.dialogos).respostas = {true, false};
+    };
+    AbrirTela();
+    ASSERT_TRUE(frm->sessao().cupom.Aberto());
+    QApplication::setActiveWindow(frm.get());
+    frm->ed_barra->setFocus();
+    tecla(Qt::Key_F3);
+    tecla(Qt::Key_Return);
+    digita("20,00");
+    tecla(Qt::Key_Return);
+    confirmar();
+    ASSERT_EQ(n("select count(*) from CUPOM"), 1) << t->b.Log();
+    EXPECT_EQ(texto("select PLACA from CUPOM_CONSUMIDOR"), "ABC1D23");
+    EXPECT_EQ(texto("select KM from CUPOM_CONSUMIDOR"), "120500");
+    EXPECT_EQ(janelas, 1);
+
+    // The next sale, the question answered no: no vehicle on its note nor in its records.
+    t->dialogos->respostas = {false};
+    vender();
+    confirmar();
+    ASSERT_EQ(n("select count(*) from CUPOM"), 2) << t->b.Log();
+    const auto notas = this->notas("transmitidas");
+    ASSERT_EQ(notas.size(), 2u);
+    EXPECT_EQ(LerArquivo(notas[1]).find("Placa do Veiculo"), std::string::npos);
+    EXPECT_EQ(texto("select PLACA from CUPOM_CONSUMIDOR where CODIGO = (select max(CODIGO) from CUPOM)"), "");
 }
 
 } // namespace

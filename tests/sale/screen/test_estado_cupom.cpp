@@ -292,6 +292,8 @@ TEST(TelaVenda, LimpaControlesVoltaACaixaLivre) {
     s.cupomAberto.consumidor.nome = "FULANO";
     s.cupomAberto.consumidor.cpf = "52998224725";
     s.cupomAberto.consumidor.email = "fulano@exemplo.com";
+    s.cupomAberto.identificacao = {"52998224725", "FULANO", "RUA A 10"};
+    s.cupomAberto.veiculo = {.InformaPlaca = true, .Placa = "ABC1D23", .Km = "1500", .Motorista = "JOSE"};
     s.cupom.NumAbastecimento = 4;
     ItemCupom i;
     i.numero = 1;
@@ -311,7 +313,9 @@ TEST(TelaVenda, LimpaControlesVoltaACaixaLivre) {
     EXPECT_EQ(s.cupomAberto.consumidor, ConsumidorFinal());
     EXPECT_EQ(s.cupomAberto.consumidor.nome, "CONSUMIDOR FINAL");
     EXPECT_EQ(s.cupomAberto.consumidor.codigo, "000001");
-    EXPECT_EQ(tela.t.b.contexto->modulo.ConsumidorNome, "CONSUMIDOR FINAL");
+    // Nor the receipt's identification or the vehicle.
+    EXPECT_EQ(s.cupomAberto.identificacao, (IdentificacaoCupom{"", "CONSUMIDOR FINAL", ""}));
+    EXPECT_EQ(s.cupomAberto.veiculo, VeiculoCupom{});
     EXPECT_EQ(s.cupom.NumAbastecimento, 0);
 }
 
