@@ -51,6 +51,9 @@ void RecoveryStore::TEMP_EDIT(const std::string &etapa) {
 void RecoveryStore::ApagaTemp() {
     Query(conexao_, "DELETE FROM CUPOM_TEMP").exec();
     Query(conexao_, "DELETE FROM CUPOM_ITEM_TEMP").exec();
+    // The mark goes with the rows: left "SIM" without them, the next start would take it for a coupon whose
+    // rows were lost and record one more, empty and cancelled, under a new number.
+    MarcaPdvAberto(false);
 }
 
 std::vector<ItemCupom> RecoveryStore::LerItens() {

@@ -26,7 +26,8 @@ public:
     // Marks a step of the coupon done: "TOTALIZADO", "PAGO1", "PAGO2", "PAGO3" or "FINALIZADO" set
     // their column to 1 (on the recovery row; there is at most one). Any other text does nothing.
     void TEMP_EDIT(const std::string &etapa);
-    // Empties both recovery tables.
+    // Empties both recovery tables and marks no coupon open (PDV_ABERTO "NAO"): the coupon they kept has
+    // ended, recorded sold or cancelled in the caller's transaction.
     void ApagaTemp();
 
     // The flags as the recovery row holds them: flag 0 = a row exists, flags 1 to 5 its columns.

@@ -1060,7 +1060,41 @@ TEST_F(CancelamentoRetaguarda, ParadaNoCancelamentoDeixaAPreVendaComoOCupom) {
         EXPECT_EQ(preVenda(), caso.cancelado ? 3 : 2) << c.t.b.Log();
         EXPECT_EQ(valor(*retaguarda, "select situacao from c000074 where codigo = '000013'"), 1);
         EXPECT_EQ(c.n("select count(*) from PARAMETROS where RESERVA_TIPO is not null"), 0);
+        EXPECT_EQ(c.n("select count(*) from CUPOM where CANCELADO = 1"), caso.cancelado ? 1 : 0);
     }
+}
+
+// A coupon recorded cancelled and the program stopped before the cancellation's end (its voucher): the
+// next start finds no coupon open. It records nothing more (no second, empty cancelled coupon under a new
+// number) and the numbering goes on after the cancelled one.
+TEST(CancelamentoCupom, ParadaDepoisDoCancelamentoGravadoNaoGravaOutroCupom) {
+    CaixaCancelamento c;
+    auto &v = c.s().modulo();
+    // A pre-sale's coupon prints its cancellation voucher once the cancellation is recorded.
+    v.VendaPreVenda = true;
+    v.VendedorPreVenda = 12;
+    v.RefPreVenda = "PRE-VENDA 000012";
+    c.registrar({"555", "7891000100103"});
+    const std::string numero = v.COO;
+    ASSERT_EQ(numero, "000001");
+    c.t.janelas->aoImprimir = [](const std::string &modelo) {
+        if (modelo == "ImpCancelamento.fr3")
+            throw Parada{};
+    };
+    EXPECT_THROW(c.s().cancelamento.Cancela_cupom_aberto(), Parada);
+    c.t.janelas->aoImprimir = nullptr;
+    ASSERT_EQ(c.n("select count(*) from CUPOM where NUMERO = '000001' and CANCELADO = 1"), 1);
+
+    c.queda();
+    v.VendaPreVenda = false;
+    v.RefPreVenda.clear();
+    c.abrir({true});
+    EXPECT_FALSE(c.s().cupom.Aberto());
+    EXPECT_FALSE(viuDialogo(*c.t.dialogos, "Existe um cupom que não foi finalizado!"));
+    EXPECT_EQ(c.n("select count(*) from CUPOM"), 1);
+    EXPECT_EQ(c.texto("select PDV_ABERTO from PARAMETROS"), "NAO");
+    c.registrar({"7891000100103"});
+    EXPECT_EQ(c.s().modulo().COO, "000002");
 }
 
 TEST_F(CancelamentoRetaguarda, AbastecimentosVoltamAPendentes) {
