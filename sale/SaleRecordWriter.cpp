@@ -171,7 +171,17 @@ void SaleRecordWriter::escreveContadores(const std::string &atribuicoes, const s
 }
 
 void SaleRecordWriter::encerrarCupomAberto() {
-    RecoveryStore(db_, ctx_.modulo.CodCaixa).ApagaTemp();
+    RecoveryStore temp(db_, ctx_.modulo.CodCaixa);
+    // The table or comanda the coupon sold is closed in the back office once the sale stands: what that
+    // closing needs is recorded with the sale, so a stop before it is done has the next start do it.
+    if (const auto i = temp.LerImportacao();
+        i && (i->tipo == TipoImportacao::Mesa || i->tipo == TipoImportacao::Comanda)) {
+        RecoveryStore::ReservaLocal fim{i->tipo, i->codigo, i->anterior, true};
+        fim.vendido = true;
+        fim.pedidos = i->pedidos;
+        temp.GuardaReserva(fim);
+    }
+    temp.ApagaTemp();
     escreveContadores("PDV_ABERTO = :SIT", "", [](Query &q) { q.bind(":SIT", "NAO"); });
 }
 

@@ -2,7 +2,8 @@
 
 // The final rows of a finished sale in the till's local database: CUPOM with its document data,
 // CUPOM_ITEM, CUPOM_FORMA, the managerial row of a crediário receipt, CUPOM_CONSUMIDOR, the exchange
-// voucher redeemed, the open coupon's rows cleared and PDV_ABERTO "NAO". All in one transaction: a
+// voucher redeemed, the open coupon's rows cleared and PDV_ABERTO "NAO", and the closing of the table or
+// comanda it sold left recorded for the back office (RecoveryStore::ReservaLocal). All in one transaction: a
 // failure at any point leaves no part of the sale stored and the open coupon as it was, so confirming
 // again writes it once.
 
