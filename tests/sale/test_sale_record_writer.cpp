@@ -132,11 +132,9 @@ TEST(SaleRecordWriter, TheTableToCloseAndTheDeliveriesSoldGoWithTheSale) {
     v.cupom.itens[1].abastecimento = 78; // cancelled: its delivery was not sold
     SaleRecordWriter(*c.b.contexto, c.b.modulo().Local()).Gravar(v);
 
-    EXPECT_EQ(c.contar("select RESERVA_TIPO from PARAMETROS"), 3);
-    EXPECT_EQ(c.contar("select RESERVA_CODIGO from PARAMETROS"), 12);
-    EXPECT_EQ(c.contar("select RESERVA_FEITA from PARAMETROS"), 3);
-    EXPECT_EQ(c.texto("select RESERVA_ANTERIOR from PARAMETROS"), "0000");
-    EXPECT_EQ(c.texto("select RESERVA_PEDIDOS from PARAMETROS"), "41,42");
+    EXPECT_EQ(c.texto("select RESERVA_TIPO || ' ' || RESERVA_CODIGO || ' ' || RESERVA_FEITA || ' ' || "
+                      "RESERVA_ANTERIOR || ' ' || RESERVA_PEDIDOS from PARAMETROS"),
+              "3 12 3 0000 41,42"); // table 12, sold: its claim replaced cer 0000, orders 41 and 42
     EXPECT_EQ(c.contar("select SITUACAO from POSTO_ABASTECIMENTO where REGISTRO = 77"), 2);
     EXPECT_EQ(c.contar("select count(*) from POSTO_ABASTECIMENTO where REGISTRO = 78"), 0);
 }
