@@ -449,8 +449,28 @@ void ControlePosto::LiberaAbastecimento(int registro) {
         Query(basePosto(), "update abastecimentos set ex = 0 where registro = :reg and ex = 2")
             .bind(":reg", registro)
             .exec();
+        // Given back: no longer left to the retries (a cancelled coupon's delivery).
+        Query(local(), "update POSTO_ABASTECIMENTO set SITUACAO = 0 where REGISTRO = :reg and SITUACAO = 3")
+            .bind(":reg", registro)
+            .exec();
     } catch (const std::exception &e) {
         log("Erro ao liberar o abastecimento " + std::to_string(registro) + ": " + e.what());
+    }
+}
+
+void ControlePosto::GuardaLiberacaoAbastecimentos() {
+    auto &local = this->local();
+    for (int registro : abastecimentosDoCupom(venda_.aberto)) {
+        Query atualiza(local, "update POSTO_ABASTECIMENTO set SITUACAO = 3 where REGISTRO = :reg");
+        atualiza.bind(":reg", registro).exec();
+        if (atualiza.linhasAfetadas() > 0)
+            continue;
+        Query m(local, "select max(CODIGO) as C from POSTO_ABASTECIMENTO");
+        m.exec();
+        Query(local, "insert into POSTO_ABASTECIMENTO (CODIGO, REGISTRO, SITUACAO) values (:C, :reg, 3)")
+            .bind(":C", (m.next() ? m.inteiro("C") : 0) + 1)
+            .bind(":reg", registro)
+            .exec();
     }
 }
 
@@ -486,8 +506,12 @@ std::string ControlePosto::RegistraItemAbastecimento() {
 }
 
 void ControlePosto::RetentaBaixasAbastecimento() {
-    std::vector<int> pendentes;
+    std::vector<int> pendentes, liberar;
     try {
+        Query l(local(), "select REGISTRO from POSTO_ABASTECIMENTO where SITUACAO = 3 order by CODIGO");
+        l.exec();
+        while (l.next())
+            liberar.push_back(static_cast<int>(l.inteiro("REGISTRO")));
         Query q(local(), "select REGISTRO from POSTO_ABASTECIMENTO where SITUACAO = 2 order by CODIGO");
         q.exec();
         while (q.next())
@@ -495,6 +519,21 @@ void ControlePosto::RetentaBaixasAbastecimento() {
     } catch (const std::exception &e) {
         log(std::string("Erro ao ler os abastecimentos a baixar: ") + e.what());
         return;
+    }
+    // A cancelled coupon's deliveries whose claims a stop or the concentrator out of reach kept.
+    for (int registro : liberar) {
+        try {
+            Query(basePosto(), "update abastecimentos set ex = 0 where registro = :reg and ex = 2")
+                .bind(":reg", registro)
+                .exec();
+            Query(local(),
+                  "update POSTO_ABASTECIMENTO set SITUACAO = 0 where REGISTRO = :reg and SITUACAO = 3")
+                .bind(":reg", registro)
+                .exec();
+        } catch (const std::exception &e) {
+            log("Erro ao liberar o abastecimento " + std::to_string(registro) + ": " + e.what());
+            return;
+        }
     }
     for (int registro : pendentes) {
         try {

@@ -1097,6 +1097,46 @@ TEST(CancelamentoCupom, ParadaDepoisDoCancelamentoGravadoNaoGravaOutroCupom) {
     EXPECT_EQ(c.s().modulo().COO, "000002");
 }
 
+// The open coupon selling a fuel delivery (claimed: ex 2) cancelled with the concentrator reachable or not:
+// its claim is given back then, or by the deliveries' retries once the concentrator answers again; never
+// held for good.
+TEST_F(CancelamentoRetaguarda, AbastecimentoDoCupomAbertoCanceladoVoltaAoPosto) {
+    ASSERT_TRUE(erro_.empty()) << erro_;
+    for (const bool postoFora : {false, true}) {
+        SCOPED_TRACE(postoFora ? "concentrador fora" : "concentrador no ar");
+        CaixaCancelamento c;
+        auto &m = c.t.b.modulo();
+        const auto posto = conectar("posto");
+        posto->Executar("DELETE FROM abastecimentos");
+        posto->Executar("INSERT INTO abastecimentos VALUES (77, 2), (78, 2)");
+        c.s().modulo().HabPosto = true;
+        c.registrar({"7891000100103"});
+        c.s().cupomAberto.item(1)->abastecimento = 77;
+        if (postoFora) {
+            platform::db::ParametrosConexao fora;
+            fora.dialeto = platform::db::Dialeto::MySql;
+            fora.servidor = "127.0.0.1";
+            fora.porta = 1;
+            fora.banco = "posto";
+            m.conexao_posto = std::make_unique<platform::db::Conexao>(fora);
+        } else {
+            m.conexao_posto = conectar("posto");
+        }
+        c.s().cancelamento.Cancela_cupom_aberto();
+        ASSERT_EQ(c.n("select count(*) from CUPOM where CANCELADO = 1"), 1);
+        EXPECT_EQ(valor(*posto, "select ex from abastecimentos where registro = 77"), postoFora ? 2 : 0);
+        // Left to the retries only while its claim stands.
+        EXPECT_EQ(c.n("select count(*) from POSTO_ABASTECIMENTO where REGISTRO = 77 and SITUACAO = 3"),
+                  postoFora ? 1 : 0);
+
+        m.conexao_posto = conectar("posto");
+        c.s().posto.RetentaBaixasAbastecimento();
+        EXPECT_EQ(valor(*posto, "select ex from abastecimentos where registro = 77"), 0);
+        EXPECT_EQ(valor(*posto, "select ex from abastecimentos where registro = 78"), 2); // another's claim
+        EXPECT_EQ(c.n("select count(*) from POSTO_ABASTECIMENTO where SITUACAO = 3"), 0);
+    }
+}
+
 TEST_F(CancelamentoRetaguarda, AbastecimentosVoltamAPendentes) {
     ASSERT_TRUE(erro_.empty()) << erro_;
     CaixaCancelamento c;
