@@ -36,6 +36,21 @@ std::vector<int> abastecimentosDoCupom(const Cupom &aberto) {
     return registros;
 }
 
+// A delivery's row in POSTO_ABASTECIMENTO set to that state, made when the till has none for it.
+void marcaAbastecimentoLocal(platform::db::Conexao &local, int registro, int situacao) {
+    Query atualiza(local, "update POSTO_ABASTECIMENTO set SITUACAO = :sit where REGISTRO = :reg");
+    atualiza.bind(":sit", situacao).bind(":reg", registro).exec();
+    if (atualiza.linhasAfetadas() > 0)
+        return;
+    Query m(local, "select max(CODIGO) as C from POSTO_ABASTECIMENTO");
+    m.exec();
+    Query(local, "insert into POSTO_ABASTECIMENTO (CODIGO, REGISTRO, SITUACAO) values (:C, :reg, :sit)")
+        .bind(":C", (m.next() ? m.inteiro("C") : 0) + 1)
+        .bind(":reg", registro)
+        .bind(":sit", situacao)
+        .exec();
+}
+
 } // namespace
 
 ControlePosto::ControlePosto(VendaPosto venda) : venda_(std::move(venda)) {}
@@ -417,16 +432,7 @@ void ControlePosto::BaixaAbastecimentosVendidos() {
 
 void ControlePosto::GuardaBaixaAbastecimento(platform::db::Conexao &local, int registro) {
     platform::db::TransacaoUnidade t(local);
-    Query atualiza(local, "update POSTO_ABASTECIMENTO set SITUACAO = 2 where REGISTRO = :reg");
-    atualiza.bind(":reg", registro).exec();
-    if (atualiza.linhasAfetadas() == 0) {
-        Query m(local, "select max(CODIGO) as C from POSTO_ABASTECIMENTO");
-        m.exec();
-        Query(local, "insert into POSTO_ABASTECIMENTO (CODIGO, REGISTRO, SITUACAO) values (:C, :reg, 2)")
-            .bind(":C", (m.next() ? m.inteiro("C") : 0) + 1)
-            .bind(":reg", registro)
-            .exec();
-    }
+    marcaAbastecimentoLocal(local, registro, 2);
     t.commit();
 }
 
@@ -459,19 +465,8 @@ void ControlePosto::LiberaAbastecimento(int registro) {
 }
 
 void ControlePosto::GuardaLiberacaoAbastecimentos() {
-    auto &local = this->local();
-    for (int registro : abastecimentosDoCupom(venda_.aberto)) {
-        Query atualiza(local, "update POSTO_ABASTECIMENTO set SITUACAO = 3 where REGISTRO = :reg");
-        atualiza.bind(":reg", registro).exec();
-        if (atualiza.linhasAfetadas() > 0)
-            continue;
-        Query m(local, "select max(CODIGO) as C from POSTO_ABASTECIMENTO");
-        m.exec();
-        Query(local, "insert into POSTO_ABASTECIMENTO (CODIGO, REGISTRO, SITUACAO) values (:C, :reg, 3)")
-            .bind(":C", (m.next() ? m.inteiro("C") : 0) + 1)
-            .bind(":reg", registro)
-            .exec();
-    }
+    for (int registro : abastecimentosDoCupom(venda_.aberto))
+        marcaAbastecimentoLocal(local(), registro, 3);
 }
 
 void ControlePosto::LiberaAbastecimentosDoCupom() {

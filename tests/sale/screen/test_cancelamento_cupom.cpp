@@ -908,6 +908,15 @@ protected:
         c->Abrir();
         return c;
     }
+    // The same database out of reach (nothing listens on that port).
+    static std::unique_ptr<platform::db::Conexao> foraDoAr(const char *banco) {
+        platform::db::ParametrosConexao p;
+        p.dialeto = platform::db::Dialeto::MySql;
+        p.servidor = "127.0.0.1";
+        p.porta = 1;
+        p.banco = banco;
+        return std::make_unique<platform::db::Conexao>(p);
+    }
     static long long valor(platform::db::Conexao &c, const std::string &sql) {
         platform::db::Query q(c, sql);
         q.exec();
@@ -1031,12 +1040,7 @@ TEST_F(CancelamentoRetaguarda, ParadaNoCancelamentoDeixaAPreVendaComoOCupom) {
         c.t.dialogos->aoExibir = [&](const test::DialogosFalsos::Visto &v) { parar(v.texto); };
         c.t.janelas->aoImprimir = [&](const std::string &modelo) { parar("Relatorio " + modelo); };
         if (caso.retaguardaFora) {
-            platform::db::ParametrosConexao fora;
-            fora.dialeto = platform::db::Dialeto::MySql;
-            fora.servidor = "127.0.0.1";
-            fora.porta = 1;
-            fora.banco = "retaguarda";
-            m.Conexao_server = std::make_unique<platform::db::Conexao>(fora);
+            m.Conexao_server = foraDoAr("retaguarda");
         }
         c.t.dialogos->entradas = {std::string("Cliente desistiu da compra no caixa")};
         bool parou = false;
@@ -1112,16 +1116,7 @@ TEST_F(CancelamentoRetaguarda, AbastecimentoDoCupomAbertoCanceladoVoltaAoPosto) 
         c.s().modulo().HabPosto = true;
         c.registrar({"7891000100103"});
         c.s().cupomAberto.item(1)->abastecimento = 77;
-        if (postoFora) {
-            platform::db::ParametrosConexao fora;
-            fora.dialeto = platform::db::Dialeto::MySql;
-            fora.servidor = "127.0.0.1";
-            fora.porta = 1;
-            fora.banco = "posto";
-            m.conexao_posto = std::make_unique<platform::db::Conexao>(fora);
-        } else {
-            m.conexao_posto = conectar("posto");
-        }
+        m.conexao_posto = postoFora ? foraDoAr("posto") : conectar("posto");
         c.s().cancelamento.Cancela_cupom_aberto();
         ASSERT_EQ(c.n("select count(*) from CUPOM where CANCELADO = 1"), 1);
         EXPECT_EQ(valor(*posto, "select ex from abastecimentos where registro = 77"), postoFora ? 2 : 0);
