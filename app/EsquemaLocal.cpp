@@ -769,6 +769,8 @@ constexpr Coluna kParametros[] = {
     {"RESERVA_CODIGO", Tipo::Inteiro, 0, 0, 0},
     {"RESERVA_ANTERIOR", Tipo::Texto, 20, 0, 0},
     {"RESERVA_FEITA", Tipo::Inteiro, 0, 0, 0},
+    // A sold table's or comanda's orders the sale took, to be deleted when its closing is done after a stop.
+    {"RESERVA_PEDIDOS", Tipo::Texto, 2000, 0, 0},
 };
 constexpr Coluna kPromocao[] = {
     {"CODIGO", Tipo::Texto, 6, 0, kObrigatoria | kChave},

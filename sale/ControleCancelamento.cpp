@@ -603,6 +603,7 @@ void ControleCancelamento::Cancela_cupom_aberto() {
                 Transaction t(conexao());
                 temp.ApagaTemp();
                 importacao.GuardaFimDocumento();
+                posto.GuardaLiberacaoAbastecimentos();
                 GravaCupomAbertoCancelado(chave, true, false, true);
                 gravarNotaOfflineCancelada(conexao(), v.CodCaixa, *offline, chave);
                 Query sup(conexao(), "UPDATE CUPOM SET COD_SUP_AUT = :COD WHERE CODIGO = :CODIGO");
@@ -637,6 +638,7 @@ void ControleCancelamento::Cancela_cupom_aberto() {
                 [&] {
                     temp.ApagaTemp();
                     importacao.GuardaFimDocumento();
+                    posto.GuardaLiberacaoAbastecimentos();
                     GravaCupomAbertoCancelado(chave, true, false, true);
                     gravarNotaCancelada(conexao(), v.CodCaixa, *nota, chave);
                 },
@@ -705,6 +707,7 @@ void ControleCancelamento::Cancela_cupom_aberto() {
                     cancelarGravado(true);
                 temp.ApagaTemp();
                 importacao.GuardaFimDocumento();
+                posto.GuardaLiberacaoAbastecimentos();
                 t.commit();
             }
             if (documento && novo) {
@@ -725,6 +728,7 @@ void ControleCancelamento::Cancela_cupom_aberto() {
                 Transaction t(conexao());
                 temp.ApagaTemp();
                 importacao.GuardaFimDocumento();
+                posto.GuardaLiberacaoAbastecimentos();
                 if (cupomGravado()) {
                     cancelarGravado(false);
                 } else {
@@ -766,6 +770,7 @@ bool ControleCancelamento::CancelaCFeDoCupomAberto(const std::string &chave,
         Transaction t(conexao());
         temp.ApagaTemp();
         importacao.GuardaFimDocumento();
+        posto.GuardaLiberacaoAbastecimentos();
         GravaCupomAbertoCancelado(chave, true, false, true);
         gravarCFeCancelado(conexao(), cfe, chave);
         GravaCupomCancelado(conexao(), chave, CancelamentoRegistrado::Caixa);

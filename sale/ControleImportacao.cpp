@@ -566,7 +566,10 @@ bool ControleImportacao::AcertaReservaPendente() {
     }
     const std::string documento = DescricaoDocumento(r->tipo, r->codigo);
     try {
-        if (r->cancelado) {
+        if (r->vendido) {
+            fechaMesaVendida(*r);
+            log("Documento (" + documento + ") vendido antes da parada do caixa: fechado na retaguarda");
+        } else if (r->cancelado) {
             cancelaNaRetaguarda(r->tipo, r->codigo);
             log("Documento (" + documento +
                 ") do cupom cancelado antes da parada do caixa: cancelado na retaguarda");
@@ -700,6 +703,14 @@ bool ControleImportacao::RegistraItemImportado(const ItemImportado &it, bool com
 }
 
 void ControleImportacao::LiberaMesa(int mesa, const std::vector<int> &pedidos) {
+    if (!baixaMesa(mesa, pedidos)) {
+        LiberaReservaMesa(); // orders added meanwhile: the table stays open for any till
+        return;
+    }
+    CerMesaReservada.reset();
+}
+
+bool ControleImportacao::baixaMesa(int mesa, const std::vector<int> &pedidos) {
     auto &servidor = venda_.retaguarda.BaseServidor();
     bool livre = false;
     {
@@ -721,16 +732,19 @@ void ControleImportacao::LiberaMesa(int mesa, const std::vector<int> &pedidos) {
         }
         t.commit();
     }
-    if (!livre) {
-        LiberaReservaMesa(); // orders added meanwhile: the table stays open for any till
-        return;
-    }
-    CerMesaReservada.reset();
+    if (!livre)
+        return false;
     try {
         Query(servidor, "insert into r000003 (mesa) values (:mesa)").bind(":mesa", mesa).exec();
     } catch (const std::exception &) {
         // The freed-tables list is informative only: the table is free all the same.
     }
+    return true;
+}
+
+void ControleImportacao::fechaMesaVendida(const RecoveryStore::ReservaLocal &r) {
+    if (!baixaMesa(r.codigo, r.pedidos))
+        liberaNaRetaguarda(TipoImportacao::Mesa, r.codigo, r.anterior);
 }
 
 void ControleImportacao::LimpaImportacao() {
@@ -764,8 +778,13 @@ void ControleImportacao::BaixaDocumentoImportado() {
                 .bind(":codigo", app::CompletaZeros(std::to_string(davCodigo), 6))
                 .exec();
         }
-        if (mesa)
+        if (mesa) {
             LiberaMesa(numeroMesa, pedidos);
+            // Closed: the record the sale left for a stop before this point is done with.
+            RecoveryStore reservas(conexao(), v.CodCaixa);
+            if (const auto r = reservas.LerReserva(); r && r->vendido)
+                reservas.ApagaReserva();
+        }
     } catch (const std::exception &e) {
         // The sale stands; the document stays open in the back office, which the log tells.
         log(std::string("Erro ao baixar o documento na retaguarda: ") + e.what());
@@ -813,7 +832,9 @@ void ControleImportacao::CumpreFimDocumento() {
         return;
     const std::string documento = DescricaoDocumento(r->tipo, r->codigo);
     try {
-        if (r->cancelado)
+        if (r->vendido)
+            fechaMesaVendida(*r); // a sale's, its back office out of reach at the sale's end
+        else if (r->cancelado)
             cancelaNaRetaguarda(r->tipo, r->codigo);
         else
             liberaNaRetaguarda(r->tipo, r->codigo, r->anterior);

@@ -163,6 +163,12 @@ private:
     // The document a coupon recorded cancelled had sold, cancelled in the back office (a pre-sale, a service
     // order; nothing for the others); throws the database's error.
     void cancelaNaRetaguarda(TipoImportacao tipo, int codigo);
+    // The table's orders the sale took deleted and, with none left, its head (listed as freed): true then.
+    // Throws the database's error.
+    bool baixaMesa(int mesa, const std::vector<int> &pedidos);
+    // A table or comanda recorded sold closed as its sale's end would have: closed, or with orders added
+    // since, its claim given back. Throws the database's error.
+    void fechaMesaVendida(const RecoveryStore::ReservaLocal &reserva);
 
     VendaImportacao venda_;
 };

@@ -36,6 +36,21 @@ std::vector<int> abastecimentosDoCupom(const Cupom &aberto) {
     return registros;
 }
 
+// A delivery's row in POSTO_ABASTECIMENTO set to that state, made when the till has none for it.
+void marcaAbastecimentoLocal(platform::db::Conexao &local, int registro, int situacao) {
+    Query atualiza(local, "update POSTO_ABASTECIMENTO set SITUACAO = :sit where REGISTRO = :reg");
+    atualiza.bind(":sit", situacao).bind(":reg", registro).exec();
+    if (atualiza.linhasAfetadas() > 0)
+        return;
+    Query m(local, "select max(CODIGO) as C from POSTO_ABASTECIMENTO");
+    m.exec();
+    Query(local, "insert into POSTO_ABASTECIMENTO (CODIGO, REGISTRO, SITUACAO) values (:C, :reg, :sit)")
+        .bind(":C", (m.next() ? m.inteiro("C") : 0) + 1)
+        .bind(":reg", registro)
+        .bind(":sit", situacao)
+        .exec();
+}
+
 } // namespace
 
 ControlePosto::ControlePosto(VendaPosto venda) : venda_(std::move(venda)) {}
@@ -417,16 +432,7 @@ void ControlePosto::BaixaAbastecimentosVendidos() {
 
 void ControlePosto::GuardaBaixaAbastecimento(platform::db::Conexao &local, int registro) {
     platform::db::TransacaoUnidade t(local);
-    Query atualiza(local, "update POSTO_ABASTECIMENTO set SITUACAO = 2 where REGISTRO = :reg");
-    atualiza.bind(":reg", registro).exec();
-    if (atualiza.linhasAfetadas() == 0) {
-        Query m(local, "select max(CODIGO) as C from POSTO_ABASTECIMENTO");
-        m.exec();
-        Query(local, "insert into POSTO_ABASTECIMENTO (CODIGO, REGISTRO, SITUACAO) values (:C, :reg, 2)")
-            .bind(":C", (m.next() ? m.inteiro("C") : 0) + 1)
-            .bind(":reg", registro)
-            .exec();
-    }
+    marcaAbastecimentoLocal(local, registro, 2);
     t.commit();
 }
 
@@ -449,9 +455,18 @@ void ControlePosto::LiberaAbastecimento(int registro) {
         Query(basePosto(), "update abastecimentos set ex = 0 where registro = :reg and ex = 2")
             .bind(":reg", registro)
             .exec();
+        // Given back: no longer left to the retries (a cancelled coupon's delivery).
+        Query(local(), "update POSTO_ABASTECIMENTO set SITUACAO = 0 where REGISTRO = :reg and SITUACAO = 3")
+            .bind(":reg", registro)
+            .exec();
     } catch (const std::exception &e) {
         log("Erro ao liberar o abastecimento " + std::to_string(registro) + ": " + e.what());
     }
+}
+
+void ControlePosto::GuardaLiberacaoAbastecimentos() {
+    for (int registro : abastecimentosDoCupom(venda_.aberto))
+        marcaAbastecimentoLocal(local(), registro, 3);
 }
 
 void ControlePosto::LiberaAbastecimentosDoCupom() {
@@ -486,8 +501,12 @@ std::string ControlePosto::RegistraItemAbastecimento() {
 }
 
 void ControlePosto::RetentaBaixasAbastecimento() {
-    std::vector<int> pendentes;
+    std::vector<int> pendentes, liberar;
     try {
+        Query l(local(), "select REGISTRO from POSTO_ABASTECIMENTO where SITUACAO = 3 order by CODIGO");
+        l.exec();
+        while (l.next())
+            liberar.push_back(static_cast<int>(l.inteiro("REGISTRO")));
         Query q(local(), "select REGISTRO from POSTO_ABASTECIMENTO where SITUACAO = 2 order by CODIGO");
         q.exec();
         while (q.next())
@@ -495,6 +514,21 @@ void ControlePosto::RetentaBaixasAbastecimento() {
     } catch (const std::exception &e) {
         log(std::string("Erro ao ler os abastecimentos a baixar: ") + e.what());
         return;
+    }
+    // A cancelled coupon's deliveries whose claims a stop or the concentrator out of reach kept.
+    for (int registro : liberar) {
+        try {
+            Query(basePosto(), "update abastecimentos set ex = 0 where registro = :reg and ex = 2")
+                .bind(":reg", registro)
+                .exec();
+            Query(local(),
+                  "update POSTO_ABASTECIMENTO set SITUACAO = 0 where REGISTRO = :reg and SITUACAO = 3")
+                .bind(":reg", registro)
+                .exec();
+        } catch (const std::exception &e) {
+            log("Erro ao liberar o abastecimento " + std::to_string(registro) + ": " + e.what());
+            return;
+        }
     }
     for (int registro : pendentes) {
         try {

@@ -81,6 +81,11 @@ public:
     void LiberaAbastecimento(int registro);
     // The claims of the open coupon's live delivery items given back (the coupon is cancelled).
     void LiberaAbastecimentosDoCupom();
+    // In the transaction that records the open coupon cancelled: its live items' deliveries kept as claims to
+    // give back (POSTO_ABASTECIMENTO SITUACAO 3, never offered meanwhile), so that a stop or the concentrator
+    // out of reach before LiberaAbastecimentosDoCupom leaves them to RetentaBaixasAbastecimento. Throws the
+    // database's error.
+    void GuardaLiberacaoAbastecimentos();
     // The item being entered (cupom.NumAbastecimento its delivery) claimed and registered; "" when it was,
     // else why not (the claim is given back when the printer refuses the item).
     std::string RegistraItemAbastecimento();
@@ -89,7 +94,8 @@ public:
     // concentrator marks it, inside the caller's transaction when there is one.
     static void GuardaBaixaAbastecimento(platform::db::Conexao &local, int registro);
     // The deliveries of recorded sales that the concentrator has not marked yet (POSTO_ABASTECIMENTO
-    // SITUACAO 2, never offered for sale) marked now; those it still cannot reach wait for the next try.
+    // SITUACAO 2, never offered for sale) marked now, and the claims of cancelled coupons' deliveries not
+    // given back yet (SITUACAO 3) given back; those it still cannot reach wait for the next try.
     void RetentaBaixasAbastecimento();
 
 private:

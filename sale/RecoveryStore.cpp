@@ -51,6 +51,9 @@ void RecoveryStore::TEMP_EDIT(const std::string &etapa) {
 void RecoveryStore::ApagaTemp() {
     Query(conexao_, "DELETE FROM CUPOM_TEMP").exec();
     Query(conexao_, "DELETE FROM CUPOM_ITEM_TEMP").exec();
+    // The mark goes with the rows: left "SIM" without them, the next start would take it for a coupon whose
+    // rows were lost and record one more, empty and cancelled, under a new number.
+    MarcaPdvAberto(false);
 }
 
 std::vector<ItemCupom> RecoveryStore::LerItens() {
@@ -369,14 +372,19 @@ std::optional<RecoveryStore::ImportacaoGuardada> RecoveryStore::LerImportacao() 
 }
 
 void RecoveryStore::GuardaReserva(const ReservaLocal &r) {
+    QStringList pedidos;
+    for (int p : r.pedidos)
+        pedidos << QString::number(p);
     Query q(conexao_,
             "update parametros set RESERVA_TIPO = :TIPO, RESERVA_CODIGO = :CODIGO, RESERVA_ANTERIOR = "
-            ":ANTERIOR, RESERVA_FEITA = :FEITA where COD_CAIXA = :CAIXA");
+            ":ANTERIOR, RESERVA_FEITA = :FEITA, RESERVA_PEDIDOS = :PEDIDOS where COD_CAIXA = :CAIXA");
     q.bind(":TIPO", static_cast<int>(r.tipo))
         .bind(":CODIGO", r.codigo)
-        .bind(":FEITA", r.cancelado ? 2
-                        : r.feita   ? 1
-                                    : 0)
+        .bind(":FEITA", r.vendido     ? 3
+                        : r.cancelado ? 2
+                        : r.feita     ? 1
+                                      : 0)
+        .bind(":PEDIDOS", pedidos.join(',').toStdString())
         .bind(":CAIXA", codCaixa_);
     if (r.anterior)
         q.bind(":ANTERIOR", *r.anterior);
@@ -387,14 +395,15 @@ void RecoveryStore::GuardaReserva(const ReservaLocal &r) {
 
 void RecoveryStore::ApagaReserva() {
     Query(conexao_, "update parametros set RESERVA_TIPO = null, RESERVA_CODIGO = null, RESERVA_ANTERIOR = "
-                    "null, RESERVA_FEITA = null where COD_CAIXA = :CAIXA and RESERVA_TIPO is not null")
+                    "null, RESERVA_FEITA = null, RESERVA_PEDIDOS = null where COD_CAIXA = :CAIXA and "
+                    "RESERVA_TIPO is not null")
         .bind(":CAIXA", codCaixa_)
         .exec();
 }
 
 std::optional<RecoveryStore::ReservaLocal> RecoveryStore::LerReserva() {
-    Query q(conexao_, "SELECT RESERVA_TIPO, RESERVA_CODIGO, RESERVA_ANTERIOR, RESERVA_FEITA FROM PARAMETROS "
-                      "WHERE COD_CAIXA = :CAIXA");
+    Query q(conexao_, "SELECT RESERVA_TIPO, RESERVA_CODIGO, RESERVA_ANTERIOR, RESERVA_FEITA, RESERVA_PEDIDOS "
+                      "FROM PARAMETROS WHERE COD_CAIXA = :CAIXA");
     q.bind(":CAIXA", codCaixa_).exec();
     if (!q.next() || q.isNull("RESERVA_TIPO"))
         return std::nullopt;
@@ -408,8 +417,11 @@ std::optional<RecoveryStore::ReservaLocal> RecoveryStore::LerReserva() {
     if (!q.isNull("RESERVA_ANTERIOR"))
         r.anterior = q.texto("RESERVA_ANTERIOR");
     const long long feita = q.inteiro("RESERVA_FEITA");
-    r.feita = feita == 1 || feita == 2;
+    r.feita = feita == 1 || feita == 2 || feita == 3;
     r.cancelado = feita == 2;
+    r.vendido = feita == 3;
+    for (const QString &p : QString::fromStdString(q.texto("RESERVA_PEDIDOS")).split(',', Qt::SkipEmptyParts))
+        r.pedidos.push_back(p.trimmed().toInt());
     return r;
 }
 

@@ -26,7 +26,8 @@ public:
     // Marks a step of the coupon done: "TOTALIZADO", "PAGO1", "PAGO2", "PAGO3" or "FINALIZADO" set
     // their column to 1 (on the recovery row; there is at most one). Any other text does nothing.
     void TEMP_EDIT(const std::string &etapa);
-    // Empties both recovery tables.
+    // Empties both recovery tables and marks no coupon open (PDV_ABERTO "NAO"): the coupon they kept has
+    // ended, recorded sold or cancelled in the caller's transaction.
     void ApagaTemp();
 
     // The flags as the recovery row holds them: flag 0 = a row exists, flags 1 to 5 its columns.
@@ -128,14 +129,18 @@ public:
     // The cancellation of the coupon that sold the document writes it again (made), in the transaction that
     // records the coupon cancelled, with what the back office still has to do: the document cancelled
     // (`cancelado`: a pre-sale, a service order) or its claim given back; the coupon's end does it and
-    // clears the record, and a stop before that leaves it to the next start. RESERVA_FEITA: 0 asked, 1
-    // made, 2 made and its coupon cancelled.
+    // clears the record, and a stop before that leaves it to the next start. The transaction that records a
+    // table's or comanda's coupon sold writes it too (`vendido`, with the orders the coupon took): the table
+    // closed by the sale's end, or by the next start after a stop. RESERVA_FEITA: 0 asked, 1 made, 2 made
+    // and its coupon cancelled, 3 made and its coupon sold.
     struct ReservaLocal {
         TipoImportacao tipo = TipoImportacao::PreVenda;
         int codigo = 0;
         std::optional<std::string> anterior; // a table's cer, a service order's situacao
         bool feita = false;
         bool cancelado = false;
+        bool vendido = false;
+        std::vector<int> pedidos; // a sold table's or comanda's orders
     };
     void GuardaReserva(const ReservaLocal &reserva);
     void ApagaReserva();

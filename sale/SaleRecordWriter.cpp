@@ -4,6 +4,7 @@
 #include "app/Utilitarios.h"
 #include "fiscal/base/texto.h"
 #include "platform/db/Query.h"
+#include "sale/ControlePosto.h"
 #include "sale/RecoveryStore.h"
 #include "sale/RegistrosCupom.h"
 
@@ -40,6 +41,7 @@ std::string SaleRecordWriter::Gravar(const RegistroVenda &venda) {
 
         etapa_ = "3";
         gravarItens(venda, chave);
+        guardarAbastecimentos(venda);
         etapa_ = "4";
         gravarFormas(venda, chave);
         resgatarVoucher(venda);
@@ -171,7 +173,17 @@ void SaleRecordWriter::escreveContadores(const std::string &atribuicoes, const s
 }
 
 void SaleRecordWriter::encerrarCupomAberto() {
-    RecoveryStore(db_, ctx_.modulo.CodCaixa).ApagaTemp();
+    RecoveryStore temp(db_, ctx_.modulo.CodCaixa);
+    // The table or comanda the coupon sold is closed in the back office once the sale stands: what that
+    // closing needs is recorded with the sale, so a stop before it is done has the next start do it.
+    if (const auto i = temp.LerImportacao();
+        i && (i->tipo == TipoImportacao::Mesa || i->tipo == TipoImportacao::Comanda)) {
+        RecoveryStore::ReservaLocal fim{i->tipo, i->codigo, i->anterior, true};
+        fim.vendido = true;
+        fim.pedidos = i->pedidos;
+        temp.GuardaReserva(fim);
+    }
+    temp.ApagaTemp();
     escreveContadores("PDV_ABERTO = :SIT", "", [](Query &q) { q.bind(":SIT", "NAO"); });
 }
 
@@ -179,6 +191,16 @@ void SaleRecordWriter::gravarItens(const RegistroVenda &v, const std::string &ch
     GravadorCupomItem gravador(ctx_, db_, TabelaCupomItem::Venda);
     for (const auto &i : v.cupom.itens)
         gravador.Inserir(chave, i);
+}
+
+void SaleRecordWriter::guardarAbastecimentos(const RegistroVenda &v) {
+    if (!ctx_.modulo.HabPosto)
+        return;
+    // Sold with the sale, waiting for the concentrator's mark: a stop before the concentrator hears of them
+    // leaves them to the deliveries' timer, never claimed in the concentrator for good nor offered again.
+    for (const ItemCupom *i : v.cupom.vivos())
+        if (i->abastecimento > 0)
+            ControlePosto::GuardaBaixaAbastecimento(db_, i->abastecimento);
 }
 
 void SaleRecordWriter::gravarFormas(const RegistroVenda &v, const std::string &chave) {

@@ -2,9 +2,10 @@
 
 // The final rows of a finished sale in the till's local database: CUPOM with its document data,
 // CUPOM_ITEM, CUPOM_FORMA, the managerial row of a crediário receipt, CUPOM_CONSUMIDOR, the exchange
-// voucher redeemed, the open coupon's rows cleared and PDV_ABERTO "NAO". All in one transaction: a
-// failure at any point leaves no part of the sale stored and the open coupon as it was, so confirming
-// again writes it once.
+// voucher redeemed, the open coupon's rows cleared and PDV_ABERTO "NAO", the fuel deliveries it sold kept as
+// sold for the concentrator, and the closing of the table or comanda it sold left recorded for the back
+// office (RecoveryStore::ReservaLocal). All in one transaction: a failure at any point leaves no part of
+// the sale stored and the open coupon as it was, so confirming again writes it once.
 
 #include "sale/Cupom.h"
 #include "sale/CupomItem.h"
@@ -80,6 +81,8 @@ private:
     void numeroLivre();
     void gravarCupom(const RegistroVenda &venda, const std::string &chave, std::optional<long long> cliente);
     void gravarItens(const RegistroVenda &venda, const std::string &chave);
+    // The fuel deliveries of its live items kept as sold (POSTO_ABASTECIMENTO SITUACAO 2).
+    void guardarAbastecimentos(const RegistroVenda &venda);
     void gravarFormas(const RegistroVenda &venda, const std::string &chave);
     void gravarGerencial(const RegistroVenda &venda);
     void gravarConsumidor(const std::string &chave, const Cupom &cupom, std::optional<long long> cliente);

@@ -214,6 +214,26 @@ TEST_F(ImportacaoInterrompida, MesaRetomadaEVendidaELiberada) {
     EXPECT_EQ(servidor("select count(*) from r000002 where cod_mesa = 12"), 0);
     EXPECT_EQ(servidor("select count(*) from r000001 where codigo = 12"), 0);
     EXPECT_EQ(servidor("select count(*) from r000003 where mesa = 12"), 1);
+    EXPECT_EQ(local("select count(*) from PARAMETROS where RESERVA_TIPO is not null"), 0);
+}
+
+// Stopped once the table's coupon was recorded sold, before the back office heard of it: the next start
+// closes the table as the sale would have: its orders and head gone, the table listed as freed.
+TEST_F(ImportacaoInterrompida, ParadaDepoisDaVendaDaMesaFechaAMesaNaPartida) {
+    abrir();
+    // The till starts with no document of its own pending.
+    sessao->b.Sql(
+        "UPDATE PARAMETROS SET RESERVA_TIPO = NULL, RESERVA_CODIGO = NULL, RESERVA_ANTERIOR = NULL, "
+        "RESERVA_FEITA = NULL");
+    ASSERT_TRUE(morto("mesa", "12", "vendido")) << erros;
+    EXPECT_EQ(local("select count(*) from CUPOM where CANCELADO = 0 and VALOR_TOTAL = 33"), 1);
+    reiniciar(true);
+    EXPECT_FALSE(tela->s().cupom.Aberto());
+    EXPECT_EQ(local("select count(*) from CUPOM"), 1);
+    EXPECT_EQ(servidor("select count(*) from r000002 where cod_mesa = 12"), 0) << sessao->b.Log();
+    EXPECT_EQ(servidor("select count(*) from r000001 where codigo = 12"), 0);
+    EXPECT_EQ(servidor("select count(*) from r000003 where mesa = 12"), 1);
+    EXPECT_EQ(local("select count(*) from PARAMETROS where RESERVA_TIPO is not null"), 0);
 }
 
 TEST_F(ImportacaoInterrompida, MesaRetomadaECanceladaVoltaAoCaixa) {

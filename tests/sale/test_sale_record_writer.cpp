@@ -119,6 +119,26 @@ TEST(SaleRecordWriter, WritesTheWholeSaleAndClosesTheOpenCoupon) {
     EXPECT_EQ(c.contar("select OPERADOR from TROCA where IDENT = 'V123' and DATA_RESGATE is not null"), 3);
 }
 
+// What the sale leaves to the back office and the pumps is recorded with it, so that a stop before they
+// hear of it leaves it to the next start: the table it sold to close (with the orders it took) and its
+// live items' fuel deliveries as sold.
+TEST(SaleRecordWriter, TheTableToCloseAndTheDeliveriesSoldGoWithTheSale) {
+    Caixa c;
+    c.b.v().HabPosto = true;
+    c.b.Sql("UPDATE CUPOM_TEMP SET IMPORTADO_TIPO = 3, IMPORTADO_CODIGO = 12, IMPORTADO_PEDIDOS = '41,42', "
+            "IMPORTADO_ANTERIOR = '0000', IMPORTADO_COMPLETO = 1");
+    auto v = c.venda();
+    v.cupom.itens[0].abastecimento = 77;
+    v.cupom.itens[1].abastecimento = 78; // cancelled: its delivery was not sold
+    SaleRecordWriter(*c.b.contexto, c.b.modulo().Local()).Gravar(v);
+
+    EXPECT_EQ(c.texto("select RESERVA_TIPO || ' ' || RESERVA_CODIGO || ' ' || RESERVA_FEITA || ' ' || "
+                      "RESERVA_ANTERIOR || ' ' || RESERVA_PEDIDOS from PARAMETROS"),
+              "3 12 3 0000 41,42"); // table 12, sold: its claim replaced cer 0000, orders 41 and 42
+    EXPECT_EQ(c.contar("select SITUACAO from POSTO_ABASTECIMENTO where REGISTRO = 77"), 2);
+    EXPECT_EQ(c.contar("select count(*) from POSTO_ABASTECIMENTO where REGISTRO = 78"), 0);
+}
+
 TEST(SaleRecordWriter, AFailureAfterTheCouponRowLeavesNothingAndTheRetryWritesOnce) {
     Caixa c;
     auto ruim = c.venda();

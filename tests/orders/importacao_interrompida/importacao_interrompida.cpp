@@ -4,10 +4,12 @@
 // point of the import.
 //
 //   zv_importacao_interrompida --documento=prevenda|orcamento|mesa --codigo=<n>
-//   --parar=importado|item|cabecalho
+//   --parar=importado|item|cabecalho|vendido
 //
 // --parar: "importado" once every item of the document is in the coupon, "item" as the printer takes the
-// second item, "cabecalho" as it takes the coupon's header (the document claimed, no recovery row yet).
+// second item, "cabecalho" as it takes the coupon's header (the document claimed, no recovery row yet),
+// "vendido" once the coupon, paid in cash, is recorded sold (as the screen takes the input back, before the
+// back office hears of it).
 // Exit 3 when the import never reached that point.
 
 #include "interrupcao/CaixaInterrompido.h"
@@ -16,6 +18,7 @@
 #include "orders/frmMesas.h"
 #include "orders/frmOrcamento_Abrir.h"
 #include "orders/frmPre_Venda.h"
+#include "platform/db/Query.h"
 
 #include <QTableWidget>
 #include <QTimer>
@@ -38,6 +41,24 @@ std::string argumento(int argc, char **argv, const std::string &nome) {
 void morrer() {
     ::kill(::getpid(), SIGKILL);
 }
+
+// The input lock of the screen, which stops the program the first time the input is given back with a live
+// sale recorded.
+struct BloqueioAteVenda : sale::InputLock {
+    explicit BloqueioAteVenda(platform::db::Conexao &local) : local_(local) {}
+    void Bloquear(bool bloquear) override {
+        if (bloquear || !armado)
+            return;
+        platform::db::Query q(local_, "select count(*) from CUPOM where CANCELADO = 0");
+        q.exec();
+        if (q.next() && q.value(0).toInt() > 0)
+            morrer();
+    }
+    bool armado = false;
+
+private:
+    platform::db::Conexao &local_;
+};
 
 // The row of that code (column 0) selected and the key pressed, as the operator does in the window.
 void escolher(QTableWidget *grade, const QString &codigo, Qt::Key tecla) {
@@ -72,12 +93,21 @@ int main(int argc, char **argv) {
     orders::RegistrarJanelasMesa();
 
     int itens = 0;
-    Tela t(contexto, {}, [&](const std::string &chamada) {
-        if (chamada == "item" && ++itens == 2 && parar == "item")
-            morrer();
-        if (chamada == "cabecalho" && parar == "cabecalho")
-            morrer();
-    });
+    BloqueioAteVenda *bloqueio = nullptr;
+    Tela t(
+        contexto, {},
+        [&](const std::string &chamada) {
+            if (chamada == "item" && ++itens == 2 && parar == "item")
+                morrer();
+            if (chamada == "cabecalho" && parar == "cabecalho")
+                morrer();
+        },
+        false,
+        [&](sale::SalePorts &p) {
+            auto b = std::make_unique<BloqueioAteVenda>(contexto.frmmodulo->Local());
+            bloqueio = b.get();
+            p.bloqueio = std::move(b);
+        });
     QTimer::singleShot(0, [&] {
         QWidget *janela = QApplication::activeModalWidget();
         if (!janela)
@@ -105,6 +135,10 @@ int main(int argc, char **argv) {
         QTest::keyClick(t.foco(), Qt::Key_M, Qt::ControlModifier);
     if (parar == "importado" && t.s().cupom.Aberto() && t.s().cupomAberto.quantidadeItens > 0)
         morrer();
+    if (parar == "vendido" && t.s().cupom.Aberto() && t.s().cupomAberto.quantidadeItens > 0) {
+        bloqueio->armado = true;
+        t.fechar("100,00");
+    }
     std::cerr << "importação não chegou ao ponto: " << t.s().TextoDisplay << '\n';
     t.queda();
     contexto.frmmodulo.reset();

@@ -908,6 +908,15 @@ protected:
         c->Abrir();
         return c;
     }
+    // The same database out of reach (nothing listens on that port).
+    static std::unique_ptr<platform::db::Conexao> foraDoAr(const char *banco) {
+        platform::db::ParametrosConexao p;
+        p.dialeto = platform::db::Dialeto::MySql;
+        p.servidor = "127.0.0.1";
+        p.porta = 1;
+        p.banco = banco;
+        return std::make_unique<platform::db::Conexao>(p);
+    }
     static long long valor(platform::db::Conexao &c, const std::string &sql) {
         platform::db::Query q(c, sql);
         q.exec();
@@ -1031,12 +1040,7 @@ TEST_F(CancelamentoRetaguarda, ParadaNoCancelamentoDeixaAPreVendaComoOCupom) {
         c.t.dialogos->aoExibir = [&](const test::DialogosFalsos::Visto &v) { parar(v.texto); };
         c.t.janelas->aoImprimir = [&](const std::string &modelo) { parar("Relatorio " + modelo); };
         if (caso.retaguardaFora) {
-            platform::db::ParametrosConexao fora;
-            fora.dialeto = platform::db::Dialeto::MySql;
-            fora.servidor = "127.0.0.1";
-            fora.porta = 1;
-            fora.banco = "retaguarda";
-            m.Conexao_server = std::make_unique<platform::db::Conexao>(fora);
+            m.Conexao_server = foraDoAr("retaguarda");
         }
         c.t.dialogos->entradas = {std::string("Cliente desistiu da compra no caixa")};
         bool parou = false;
@@ -1060,6 +1064,71 @@ TEST_F(CancelamentoRetaguarda, ParadaNoCancelamentoDeixaAPreVendaComoOCupom) {
         EXPECT_EQ(preVenda(), caso.cancelado ? 3 : 2) << c.t.b.Log();
         EXPECT_EQ(valor(*retaguarda, "select situacao from c000074 where codigo = '000013'"), 1);
         EXPECT_EQ(c.n("select count(*) from PARAMETROS where RESERVA_TIPO is not null"), 0);
+        EXPECT_EQ(c.n("select count(*) from CUPOM where CANCELADO = 1"), caso.cancelado ? 1 : 0);
+    }
+}
+
+// A coupon recorded cancelled and the program stopped before the cancellation's end (its voucher): the
+// next start finds no coupon open. It records nothing more (no second, empty cancelled coupon under a new
+// number) and the numbering goes on after the cancelled one.
+TEST(CancelamentoCupom, ParadaDepoisDoCancelamentoGravadoNaoGravaOutroCupom) {
+    CaixaCancelamento c;
+    auto &v = c.s().modulo();
+    // A pre-sale's coupon prints its cancellation voucher once the cancellation is recorded.
+    v.VendaPreVenda = true;
+    v.VendedorPreVenda = 12;
+    v.RefPreVenda = "PRE-VENDA 000012";
+    c.registrar({"555", "7891000100103"});
+    const std::string numero = v.COO;
+    ASSERT_EQ(numero, "000001");
+    c.t.janelas->aoImprimir = [](const std::string &modelo) {
+        if (modelo == "ImpCancelamento.fr3")
+            throw Parada{};
+    };
+    EXPECT_THROW(c.s().cancelamento.Cancela_cupom_aberto(), Parada);
+    c.t.janelas->aoImprimir = nullptr;
+    ASSERT_EQ(c.n("select count(*) from CUPOM where NUMERO = '000001' and CANCELADO = 1"), 1);
+
+    c.queda();
+    v.VendaPreVenda = false;
+    v.RefPreVenda.clear();
+    c.abrir({true});
+    EXPECT_FALSE(c.s().cupom.Aberto());
+    EXPECT_FALSE(viuDialogo(*c.t.dialogos, "Existe um cupom que não foi finalizado!"));
+    EXPECT_EQ(c.n("select count(*) from CUPOM"), 1);
+    EXPECT_EQ(c.texto("select PDV_ABERTO from PARAMETROS"), "NAO");
+    c.registrar({"7891000100103"});
+    EXPECT_EQ(c.s().modulo().COO, "000002");
+}
+
+// The open coupon selling a fuel delivery (claimed: ex 2) cancelled with the concentrator reachable or not:
+// its claim is given back then, or by the deliveries' retries once the concentrator answers again; never
+// held for good.
+TEST_F(CancelamentoRetaguarda, AbastecimentoDoCupomAbertoCanceladoVoltaAoPosto) {
+    ASSERT_TRUE(erro_.empty()) << erro_;
+    for (const bool postoFora : {false, true}) {
+        SCOPED_TRACE(postoFora ? "concentrador fora" : "concentrador no ar");
+        CaixaCancelamento c;
+        auto &m = c.t.b.modulo();
+        const auto posto = conectar("posto");
+        posto->Executar("DELETE FROM abastecimentos");
+        posto->Executar("INSERT INTO abastecimentos VALUES (77, 2), (78, 2)");
+        c.s().modulo().HabPosto = true;
+        c.registrar({"7891000100103"});
+        c.s().cupomAberto.item(1)->abastecimento = 77;
+        m.conexao_posto = postoFora ? foraDoAr("posto") : conectar("posto");
+        c.s().cancelamento.Cancela_cupom_aberto();
+        ASSERT_EQ(c.n("select count(*) from CUPOM where CANCELADO = 1"), 1);
+        EXPECT_EQ(valor(*posto, "select ex from abastecimentos where registro = 77"), postoFora ? 2 : 0);
+        // Left to the retries only while its claim stands.
+        EXPECT_EQ(c.n("select count(*) from POSTO_ABASTECIMENTO where REGISTRO = 77 and SITUACAO = 3"),
+                  postoFora ? 1 : 0);
+
+        m.conexao_posto = conectar("posto");
+        c.s().posto.RetentaBaixasAbastecimento();
+        EXPECT_EQ(valor(*posto, "select ex from abastecimentos where registro = 77"), 0);
+        EXPECT_EQ(valor(*posto, "select ex from abastecimentos where registro = 78"), 2); // another's claim
+        EXPECT_EQ(c.n("select count(*) from POSTO_ABASTECIMENTO where SITUACAO = 3"), 0);
     }
 }
 

@@ -58,6 +58,7 @@ constexpr EncontroFalha kEncontros[] = {
     {"sat_cancelamento", "cancela_ultimo", UltimoCupomComCFeCancelavel, 300},
     {"sat_cancelamento", "cancela_cupom", CupomAbertoComCFeCancelavel, 300},
     {"queda_fim_cancelamento", "cancela_cupom", CupomComPreVenda, 100},
+    {"queda_fim_venda", "confirmar", CupomComMesaAConfirmar, 300},
 };
 
 // The meeting drawn for this step, if any: the action it takes and the fault it arms.

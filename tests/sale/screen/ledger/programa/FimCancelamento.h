@@ -38,4 +38,5 @@ void QuedaFimCancelamento(Caixa &c, bool ligar) {
 // Faults drawn only where they meet their target (no weight in the table of faults).
 constexpr Falha kFalhasDeEncontro[] = {
     {"queda_fim_cancelamento", 0, QuedaFimCancelamento},
+    {"queda_fim_venda", 0, QuedaFimVenda},
 };

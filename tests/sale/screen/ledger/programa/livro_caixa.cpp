@@ -2601,6 +2601,9 @@ const Acao &Sortear(Caixa &c, Rng &r) {
 }
 
 #include "ledger/programa/EncontroDeCaixas.h"
+// Before the faults' table, which names its fault.
+#include "ledger/programa/FimVenda.h"
+
 #include "ledger/programa/FimCancelamento.h"
 
 #include "ledger/programa/Encontros.h"
@@ -2700,6 +2703,13 @@ int main(int argc, char **argv) {
             if (q.next())
                 pendente = QString::fromStdString(q.texto("NUMERO")).trimmed().toStdString();
         }
+        long cuponsAntes = 0;
+        {
+            Query q(contexto.frmmodulo->Local(), "select count(*) from CUPOM");
+            q.exec();
+            if (q.next())
+                cuponsAntes = q.value(0).toInt();
+        }
         std::string paradaInicio = ParadaNaPergunta(semente, inicio);
         DialogosLivro *dialogosLivro = nullptr;
         c.iniciando = true;
@@ -2718,6 +2728,7 @@ int main(int argc, char **argv) {
                                                                        std::make_unique<test::FiscalFalso>());
                 if (cartao)
                     p.tef = std::make_unique<sale::PortaTEFPrincipal>([&tef] { return tef.get(); });
+                p.bloqueio = std::make_unique<BloqueioLivro>(c);
                 auto d = std::make_unique<DialogosLivro>();
                 d->respostas = static_cast<test::DialogosFalsos &>(*p.dialogos).respostas;
                 d->aoExibir = [&c, &paradaInicio, inicio, semente](const std::string &texto,
@@ -2774,6 +2785,10 @@ int main(int argc, char **argv) {
             resultado = 1;
         if (resultado == 0)
             if (auto v = InvarianteRetomada(c, pendente); v && !Verificar(c, inicio - 1, "início", v))
+                resultado = 1;
+        if (resultado == 0)
+            if (auto v = InvarianteInicioSemCupom(c, pendente, cuponsAntes);
+                v && !Verificar(c, inicio - 1, "início", v))
                 resultado = 1;
         long ultimaVenda = 0;
         for (const auto &l : Diario())
