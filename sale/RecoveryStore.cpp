@@ -1,5 +1,6 @@
 #include "sale/RecoveryStore.h"
 
+#include "app/frmmodulo.h"
 #include "fiscal/base/texto.h"
 #include "platform/db/Query.h"
 #include "sale/CupomItem.h"
@@ -456,10 +457,11 @@ std::optional<RecoveryStore::CancelamentoGuardado> RecoveryStore::LerCancelament
 
 void RecoveryStore::MarcaPdvAberto(bool aberto) {
     // Keyed by the till: a database shared by several tills keeps each one's mark.
-    Query(conexao_, "update parametros set PDV_ABERTO = :SIT where COD_CAIXA = :CAIXA")
-        .bind(":SIT", aberto ? "SIM" : "NAO")
-        .bind(":CAIXA", codCaixa_)
-        .exec();
+    const auto ligar = [aberto](Query &q) { q.bind(":SIT", aberto ? "SIM" : "NAO"); };
+    if (modulo_)
+        modulo_->EscreveContadoresParametros(conexao_, codCaixa_, "PDV_ABERTO = :SIT", "", ligar);
+    else
+        app::AtualizaParametrosDoCaixa(conexao_, codCaixa_, "PDV_ABERTO = :SIT", "", ligar);
 }
 
 void RecoveryStore::GravarImpressoraTipo(int tipo) {

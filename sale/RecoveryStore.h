@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+namespace zv::app {
+class Tfrmmodulo;
+}
+
 namespace zv::platform::db {
 class Transaction;
 }
@@ -21,7 +25,10 @@ namespace zv::sale {
 // so a caller may run them inside the one that writes the finished sale.
 class RecoveryStore {
 public:
-    RecoveryStore(platform::db::Conexao &conexao, int codCaixa) : conexao_(conexao), codCaixa_(codCaixa) {}
+    // With the data module, the till's writes of its settings row go through it, so its copy of the row
+    // follows them instead of being read again.
+    RecoveryStore(platform::db::Conexao &conexao, int codCaixa, app::Tfrmmodulo *modulo = nullptr)
+        : conexao_(conexao), codCaixa_(codCaixa), modulo_(modulo) {}
 
     // Marks a step of the coupon done: "TOTALIZADO", "PAGO1", "PAGO2", "PAGO3" or "FINALIZADO" set
     // their column to 1 (on the recovery row; there is at most one). Any other text does nothing.
@@ -159,6 +166,7 @@ private:
 
     platform::db::Conexao &conexao_;
     int codCaixa_;
+    app::Tfrmmodulo *modulo_;
 };
 
 } // namespace zv::sale

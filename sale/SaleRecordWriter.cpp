@@ -162,18 +162,8 @@ void SaleRecordWriter::gravarCupom(const RegistroVenda &v, const std::string &ch
         app::AvancaNumeroNFCe(db_, ctx_.modulo.CodCaixa, doc.numero, ctx_.frmmodulo.get());
 }
 
-void SaleRecordWriter::escreveContadores(const std::string &atribuicoes, const std::string &condicao,
-                                         const std::function<void(Query &)> &ligar) {
-    const int caixa = ctx_.modulo.CodCaixa;
-    // Through the data module, whose copy of the settings row follows the till's own writes.
-    if (ctx_.frmmodulo)
-        ctx_.frmmodulo->EscreveContadoresParametros(db_, caixa, atribuicoes, condicao, ligar);
-    else
-        app::AtualizaParametrosDoCaixa(db_, caixa, atribuicoes, condicao, ligar);
-}
-
 void SaleRecordWriter::encerrarCupomAberto() {
-    RecoveryStore temp(db_, ctx_.modulo.CodCaixa);
+    RecoveryStore temp(db_, ctx_.modulo.CodCaixa, ctx_.frmmodulo.get());
     // The table or comanda the coupon sold is closed in the back office once the sale stands: what that
     // closing needs is recorded with the sale, so a stop before it is done has the next start do it.
     if (const auto i = temp.LerImportacao();
@@ -183,8 +173,8 @@ void SaleRecordWriter::encerrarCupomAberto() {
         fim.pedidos = i->pedidos;
         temp.GuardaReserva(fim);
     }
+    // The rows go with the till's open mark (ApagaTemp clears both).
     temp.ApagaTemp();
-    escreveContadores("PDV_ABERTO = :SIT", "", [](Query &q) { q.bind(":SIT", "NAO"); });
 }
 
 void SaleRecordWriter::gravarItens(const RegistroVenda &v, const std::string &chave) {

@@ -88,9 +88,6 @@ private:
     void gravarConsumidor(const std::string &chave, const Cupom &cupom, std::optional<long long> cliente);
     void resgatarVoucher(const RegistroVenda &venda);
     void encerrarCupomAberto();
-    // "update PARAMETROS set <atribuicoes> where COD_CAIXA = :CAIXA [and (<condicao>)]" for this till.
-    void escreveContadores(const std::string &atribuicoes, const std::string &condicao,
-                           const std::function<void(platform::db::Query &)> &ligar);
     std::optional<long long> clienteExistente(const std::string &codigo);
 
     app::TContexto &ctx_;
