@@ -316,6 +316,8 @@ std::vector<Movimento> movimentos(Conexao &c, const ParametrosFechamento &p) {
         else
             mesmo->soma += m.soma;
     }
+    // What moved the cash first; the receipts by other means after it.
+    std::stable_partition(r.begin(), r.end(), [](const Movimento &m) { return m.noCaixa; });
     return r;
 }
 
@@ -735,7 +737,10 @@ ResultadoFechamento simples(Conexao &c, const ParametrosFechamento &p,
         linhas.push_back(detalhe(g.forma, formata(liquido)));
         caixa += liquido;
     }
-    for (const auto &m : movimentos(c, p)) {
+    const auto movs = movimentos(c, p);
+    for (const auto &m : movs) {
+        if (!m.noCaixa)
+            continue;
         const int efeito = efeitoNoCaixa(m);
         if (m.descricao == "SANGRIA")
             linhas.push_back(detalhe(m.descricao + " (-)", formata(-m.soma)));
@@ -746,6 +751,18 @@ ResultadoFechamento simples(Conexao &c, const ParametrosFechamento &p,
         caixa += efeito > 0 ? m.soma : efeito < 0 ? -m.soma : Currency{};
     }
     linhas.push_back(total("TOTAL EM DINHEIRO", formata(caixa)));
+    // The receipts that came in by other means than cash: not in the drawer.
+    bool titulado = false;
+    for (const auto &m : movs) {
+        if (m.noCaixa)
+            continue;
+        if (!titulado) {
+            linhas.push_back(branco());
+            linhas.push_back(titulo("Recebimentos - Outras Formas"));
+            titulado = true;
+        }
+        linhas.push_back(detalhe(m.descricao, formata(m.soma)));
+    }
 
     // Cancellations.
     const std::size_t antes = linhas.size();
