@@ -8,7 +8,6 @@
 #include "platform/os/ArquivoEntregue.h"
 #include "platform/os/Paths.h"
 
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTimeZone>
@@ -95,6 +94,7 @@ constexpr int kOpcoesXml = XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_NOER
 }
 
 constexpr const char *kMascaraSenha = "******";
+constexpr const char *kNivelSupervisor = "4";
 
 bool nomeDeEntrega(const fs::path &caminho) {
     const std::string nome = caminho.filename().string();
@@ -495,11 +495,15 @@ void TImportacaoWeb::moverParaErros(const std::string &arquivo) {
 }
 
 void TImportacaoWeb::verificarWebsync() {
-    const std::string programa = platform::os::JuntarCaminho(pasta_, kWebsync);
-    if (access(programa.c_str(), X_OK) != 0 || ProcessoEmExecucao(programa))
+    if (!Processos)
         return;
-    if (!QProcess::startDetached(QString::fromStdString(programa), QStringList(),
-                                 QString::fromStdString(pasta_)))
+    const std::string programa = platform::os::JuntarCaminho(pasta_, kWebsync);
+    // The copy this program started is known by its id: a script's process shows its interpreter as
+    // the executable, so a search by name alone would start another copy at every tick.
+    if (access(programa.c_str(), X_OK) != 0 || Processos->EmExecucao(programa) ||
+        ProcessoEmExecucao(programa))
+        return;
+    if (!Processos->Iniciar(programa))
         logs_.Log("Não foi possível iniciar " + programa);
 }
 
@@ -542,7 +546,7 @@ void TImportacaoWeb::importarDocumento(const std::string &arquivo) {
          "PROMOCAO",
          "CODIGO",
          {"CODIGO", "DESCRICAO", "TIPO", "TIPO_ENTRADA", "ENTRADA", "TIPO_DESC", "DESCONTO", "ATIVO",
-          "DATA_INICIO", "DATA_FIM"},
+          "DATA_INICIO", "DATA_FIM", "QT_ENTRADA"},
          &TImportacaoWeb::LeituraPromocao},
         {"LeituraClientes",
          "clientes",
@@ -885,6 +889,9 @@ void TImportacaoWeb::LeituraPromocao(const _xmlNode *e, Gravador &g) {
         {"ATIVO", "1"},
         {"DATA_INICIO", ValorFilhoXml(e, "data_inicio", "")},
         {"DATA_FIM", ValorFilhoXml(e, "data_fim", "")},
+        // A promotion counts its trigger in units of this quantity; a file without it means one unit
+        // (the sale divides by it).
+        {"QT_ENTRADA", ValorFilhoXml(e, "qt_entrada", "1")},
     };
     limparTextos();
     const std::string codigo =
@@ -895,6 +902,7 @@ void TImportacaoWeb::LeituraPromocao(const _xmlNode *e, Gravador &g) {
     const long long tipoDesc =
         conferirFaixa("PROMOCAO", "TIPO_DESC", TextoXmlParaInteiro(valor("TIPO_DESC")));
     const double desconto = conferirFaixa("PROMOCAO", "DESCONTO", TextoXmlParaFloat(valor("DESCONTO")));
+    const double qtEntrada = conferirFaixa("PROMOCAO", "QT_ENTRADA", TextoXmlParaFloat(valor("QT_ENTRADA")));
     const bool indeterminada = TextoXmlParaBooleano(ValorFilhoXml(e, "data_indeterminada", ""));
     if (indeterminada || valor("DATA_INICIO").empty() || valor("DATA_FIM").empty()) {
         for (auto &c : registro_) {
@@ -921,7 +929,8 @@ void TImportacaoWeb::LeituraPromocao(const _xmlNode *e, Gravador &g) {
                                            desconto,
                                            1,
                                            dataUtc(inicio),
-                                           dataUtc(fim)};
+                                           dataUtc(fim),
+                                           qtEntrada};
     g.gravar(texto(codigo), valores);
 }
 
@@ -941,6 +950,9 @@ void TImportacaoWeb::LeituraCliente(const _xmlNode *e, Gravador &g) {
     };
     limparTextos();
     const long long codigo = conferirFaixa("CLIENTE", "CODIGO", TextoXmlParaInteiro(valor("CODIGO")));
+    if (codigo >= kPrimeiroCodigoClienteCaixa)
+        throw EEntradaRecusada("campo CODIGO: o valor " + valor("CODIGO") +
+                               " pertence aos clientes cadastrados no caixa");
     conferirTamanhos("CLIENTE");
 
     iniciarEntrada();
@@ -954,13 +966,22 @@ void TImportacaoWeb::LeituraCliente(const _xmlNode *e, Gravador &g) {
 void TImportacaoWeb::LeituraFuncionario(const _xmlNode *e, Gravador &g) {
     const std::string login = SemCaracteresDeControle(ValorFilhoXml(e, "funcionario_loginpdv", ""));
     const std::string senha = ValorFilhoXml(e, "funcionario_senhapdv", "");
+    // The user's level where the back office sends one ("4" supervisor, any other an operator); a file
+    // without it keeps the old rule, every imported user a supervisor.
+    const std::string nivelEnviado = ValorFilhoXml(e, "funcionario_nivelpdv", "");
     // The password never reaches the log.
     registro_ = {
-        {"CODIGO", ValorFilhoXml(e, "id", "")},        {"INFO1", login}, {"INFO4", login},
-        {"INFO2", senha.empty() ? "" : kMascaraSenha}, {"INFO3", "4"},   {"SITUACAO", "1"},
+        {"CODIGO", ValorFilhoXml(e, "id", "")},
+        {"INFO1", login},
+        {"INFO4", login},
+        {"INFO2", senha.empty() ? "" : kMascaraSenha},
+        {"INFO3", nivelEnviado.empty() ? kNivelSupervisor : nivelEnviado},
+        {"SITUACAO", "1"},
     };
     limparTextos();
     const long long codigo = conferirFaixa("ADM", "CODIGO", TextoXmlParaInteiro(valor("CODIGO")));
+    const std::string nivel =
+        std::to_string(conferirFaixa("ADM", "INFO3", TextoXmlParaInteiro(valor("INFO3"))));
     conferirTamanhos("ADM");
 
     iniciarEntrada();
@@ -982,7 +1003,7 @@ void TImportacaoWeb::LeituraFuncionario(const _xmlNode *e, Gravador &g) {
         hash = GerarHashSenha(senha);
     // The order module's supervisor file carries the MD5 form, which follows every password sent.
     const std::vector<QVariant> valores = {
-        codigo, texto(login), texto(login), texto(hash), texto(Md5Hex(senha)), texto("4"), 1};
+        codigo, texto(login), texto(login), texto(hash), texto(Md5Hex(senha)), texto(nivel), 1};
     if (k)
         g.atualizar(*k, valores);
     else

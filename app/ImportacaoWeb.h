@@ -18,6 +18,8 @@ struct _xmlNode;
 
 namespace zv::app {
 
+class TProcessos;
+
 // An import file (or one of its values) the till cannot take; the text is the reason, in the words the
 // log shows.
 class EImportacaoWeb : public std::runtime_error {
@@ -31,6 +33,11 @@ class EEntradaRecusada : public EImportacaoWeb {
 public:
     using EImportacaoWeb::EImportacaoWeb;
 };
+
+// Customers registered at the till take codes from here up (CLIENTE.CODIGO), counting on from the
+// highest taken; the back office's codes stay below, and an import never writes a code of this band, so
+// no import replaces a customer registered at the till nor changes whom her sales name.
+inline constexpr long long kPrimeiroCodigoClienteCaixa = 2000000000;
 
 // Text from outside as the till keeps it: line breaks, tabs and the bidirectional overrides become a
 // single space (a product name with a line break would break the receipt and the NFC-e's text rule).
@@ -80,6 +87,9 @@ public:
 
     // Off in tests and benchmarks: the synchronisation program is not looked for.
     bool IniciarWebsync = true;
+    // The program's started processes, through which the synchronisation program is started (once, and
+    // again only when that process ended); without them it is not started.
+    TProcessos *Processos = nullptr;
 
     // Called after each group of entries is committed, and every kNosEntrePausas nodes while the file is
     // checked before the import, so a long file can let the window breathe.

@@ -137,6 +137,12 @@ std::vector<TProcessos::Processo> TProcessos::Ativos() {
     return processos_;
 }
 
+bool TProcessos::EmExecucao(const std::string &programa) {
+    const auto ativos = Ativos();
+    return std::any_of(ativos.begin(), ativos.end(),
+                       [&](const Processo &p) { return mesmoPrograma(p.programa, programa); });
+}
+
 bool TProcessos::EncerraProcesso(const std::string &nome) {
     bool resultado = false;
     std::vector<pid_t> encerrados;

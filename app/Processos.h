@@ -39,6 +39,9 @@ public:
     // The started processes that are still running.
     std::vector<Processo> Ativos();
 
+    // Whether a process started here with that program (full path, or file name; any case) still runs.
+    bool EmExecucao(const std::string &programa);
+
 private:
     std::vector<Processo> processos_;
 };

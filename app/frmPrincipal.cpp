@@ -188,7 +188,10 @@ void TfrmPrincipal::montarTela() {
 void TfrmPrincipal::iniciarCompanheiro(const char *nome, const std::vector<std::string> &argumentos) {
     // A companion that cannot be started is not reported: the timers try again.
     const std::string programa = platform::os::PastaDoPrograma() + nome;
-    if (::access(programa.c_str(), X_OK) != 0 || ProcessoEmExecucao(programa))
+    // The copy started here is known by its id; a script's process shows its interpreter as the
+    // executable, so the search by name alone would start another copy at every tick.
+    if (::access(programa.c_str(), X_OK) != 0 || ctx_.processos.EmExecucao(programa) ||
+        ProcessoEmExecucao(programa))
         return;
     if (!ctx_.processos.Iniciar(programa, argumentos))
         ctx_.logs.Log(std::string("Não foi possível iniciar ") + nome);
@@ -258,6 +261,7 @@ void TfrmPrincipal::FormShow() {
                                                            platform::os::PastaDoPrograma());
             // A long file lets the screens answer between its batches.
             importacao_->AoGravarLote = [] { QCoreApplication::processEvents(); };
+            importacao_->Processos = &ctx_.processos;
         }
         if (!importando_)
             tmrWeb.start();

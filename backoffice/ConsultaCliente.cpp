@@ -1,5 +1,6 @@
 #include "backoffice/ConsultaCliente.h"
 
+#include "app/ImportacaoWeb.h"
 #include "app/VariaveisModulo.h"
 #include "backoffice/ConsultaSql.h"
 #include "fiscal/base/FscValidador.h"
@@ -298,6 +299,21 @@ void ClienteParaConsumidor(const ClienteLocalizado &c, app::TVariaveisModulo &v,
     d.codMunicipio = c.CODIGO_MUNICIPIO;
 }
 
+long long ProximoCodigoClienteCaixa(platform::db::Conexao &conexao) {
+    Query maior(conexao, "select max(CODIGO) as codigo from cliente where CODIGO >= :PRIMEIRO");
+    maior.bind(":PRIMEIRO", app::kPrimeiroCodigoClienteCaixa).exec();
+    if (maior.next() && !maior.isNull("codigo"))
+        return maior.inteiro("codigo") + 1;
+    return app::kPrimeiroCodigoClienteCaixa;
+}
+
+bool DocumentoDoClienteValido(const std::string &documento) {
+    if (base::Aparar(documento).empty())
+        return true;
+    const std::string digitos = base::ExtrairDigitos(documento);
+    return (digitos.size() == 11 || digitos.size() == 14) && DocumentoValido(FormatarDocumento(digitos));
+}
+
 int CadastrarCliente(platform::db::Conexao &conexao, const NovoCliente &c) {
     // Code and row go in one transaction, checked against the key: a till that took the same code first
     // (even one not yet committed) makes the insert wait for it and then fail; the transaction is then
@@ -306,9 +322,7 @@ int CadastrarCliente(platform::db::Conexao &conexao, const NovoCliente &c) {
         int codigo = 0;
         try {
             platform::db::Transaction t(conexao);
-            Query maior(conexao, "select max(CODIGO) as codigo from cliente");
-            maior.exec();
-            codigo = (maior.next() ? static_cast<int>(maior.inteiro("codigo")) : 0) + 1;
+            codigo = static_cast<int>(ProximoCodigoClienteCaixa(conexao));
             const auto texto = [](const std::string &v) { return QVariant(QString::fromStdString(v)); };
             platform::db::InserirLinha(conexao, "CLIENTE",
                                        {{"CODIGO", codigo},

@@ -17,6 +17,9 @@ class Conexao;
 
 namespace zv::backoffice {
 
+// The refusal of a document whose check digits fail, wherever it would enter the note.
+inline constexpr const char *kMsgDocumentoInvalido = "Documento inválido";
+
 // The document in the CPF mask (fewer than 12 characters) or the CNPJ mask, the typed characters kept;
 // places the text does not fill stay "_".
 std::string FormatarDocumento(const std::string &documento);
@@ -60,6 +63,15 @@ struct NovoCliente {
     std::string NOME, CPF, CEP, ENDERECO, END_NUM, COMPLEMENTO, BAIRRO, CIDADE, UF, TELEFONE1, TELEFONE2,
         EMAIL;
 };
+
+// The code a customer registered at the till takes: the next after the highest of the till's band
+// (app::kPrimeiroCodigoClienteCaixa), which no import writes. Run inside the transaction that inserts
+// the row.
+long long ProximoCodigoClienteCaixa(platform::db::Conexao &conexao);
+
+// Whether a customer's stored document may go into the note: none, or a CPF or CNPJ whose check digits
+// hold (in any punctuation).
+bool DocumentoDoClienteValido(const std::string &documento);
 
 // Records the customer (SITUACAO 1, EX 0) under the next free code and returns that code. The code is
 // taken in the same transaction as the row: a till that took the same code first makes this one take the

@@ -91,6 +91,13 @@ void Tfrm_cliente::Gravar() {
     c.TELEFONE1 = ed_telefone1->text().toStdString();
     c.TELEFONE2 = ed_telefone2->text().toStdString();
     c.EMAIL = ed_email->text().toStdString();
+    // The customer's document goes into her notes: one whose check digits fail is refused here, as the
+    // locator's "CPF only" refuses it.
+    if (!DocumentoDoClienteValido(c.CPF)) {
+        app::ExibeDialogo(ctx_, kMsgDocumentoInvalido, "Zorvanatec", app::tdtErro);
+        platform::ui::FocarControle(ed_cpf);
+        return;
+    }
     try {
         CodigoGravado = CadastrarCliente(ctx_.frmmodulo->Local(), c);
     } catch (const std::exception &erro) {

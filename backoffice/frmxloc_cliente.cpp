@@ -189,6 +189,11 @@ void Tfrmxloc_cliente::Escolher(int linha) {
     if (linha < 0 || linha >= static_cast<int>(linhas_.size()))
         return;
     const auto &c = linhas_[static_cast<size_t>(linha)];
+    // Her document would go into the note, where wrong check digits are refused by the authority.
+    if (!DocumentoDoClienteValido(c.CPF)) {
+        app::ExibeDialogo(ctx_, kMsgDocumentoInvalido, "Zorvanatec", app::tdtErro);
+        return;
+    }
     ClienteParaConsumidor(c, ctx_.modulo, Consumidor);
     Consumidor.email = c.EMAIL;
     accept();
@@ -208,7 +213,7 @@ void Tfrmxloc_cliente::UsarSomenteCpf() {
         return;
     }
     if (!DocumentoValido(FormatarDocumento(texto))) {
-        app::ExibeDialogo(ctx_, "Documento inválido", "Zorvanatec", app::tdtErro);
+        app::ExibeDialogo(ctx_, kMsgDocumentoInvalido, "Zorvanatec", app::tdtErro);
         ed_consulta->clear();
         espera_->stop();
         FocarControle(ed_consulta);

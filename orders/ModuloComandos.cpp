@@ -1,6 +1,7 @@
 #include "orders/ModuloComandos.h"
 
 #include "app/Contexto.h"
+#include "backoffice/ConsultaCliente.h"
 #include "backoffice/RegistroMovimento.h"
 #include "orders/ExportaCatalogo.h"
 #include "orders/PedidoVenda.h"
@@ -605,9 +606,8 @@ void TModuloComandos::novoCliente(const std::string &id) {
     {
         // The code and the row together: two commands never take the same code.
         Transaction t(conexao);
-        Query m(conexao, "select max(CODIGO) as codigo from cliente");
-        m.exec();
-        const long long codigo = (m.next() ? m.inteiro("codigo") : 0) + 1;
+        // In the till's own band of codes, which no back-office import replaces.
+        const long long codigo = backoffice::ProximoCodigoClienteCaixa(conexao);
         Query(conexao,
               "insert into cliente (CODIGO, NOME, CPF, CEP, ENDERECO, END_NUM, COMPLEMENTO, BAIRRO, "
               "CIDADE, UF, TELEFONE1, TELEFONE2, EMAIL, SITUACAO, EX) values (:CODIGO, :NOME, :CPF, "

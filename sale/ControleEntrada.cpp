@@ -202,8 +202,11 @@ void ControleEntrada::ed_barraKeyPress() {
         return;
     }
     // The price limit and the stock hold for the quantity actually sold, weighed ones included.
-    const QtdeTotal final =
-        CalculaQtdeTotal(item.quantidade, item.unitario.ToDouble(), pesado, v.PesoBalanca, v.CasasDecimais);
+    // A scale label's total is charged as printed; a weighing at the till replaces it.
+    const QtdeTotal final = item.totalDaEtiqueta && !pesado
+                                ? QtdeTotalDaEtiqueta(item.total.ToDouble(), item.unitario.ToDouble())
+                                : CalculaQtdeTotal(item.quantidade, item.unitario.ToDouble(), pesado,
+                                                   v.PesoBalanca, v.CasasDecimais);
     const LimitesItem limites{ParametroCaixa("LIMITE_PRECO"), v.BloqueiaEstoqueNegativo};
     if (auto r = VerificaLimites(limites, final.Total, final.Qtde, item.estoque)) {
         recusar(r);

@@ -73,6 +73,12 @@ QtdeTotal CalculaQtdeTotal(double qtde, double unitario, bool pesado, double pes
     return r;
 }
 
+QtdeTotal QtdeTotalDaEtiqueta(double totalEtiqueta, double unitario) {
+    if (unitario <= 0 || totalEtiqueta <= 0)
+        return {};
+    return {std::max(ArredondarABNT(totalEtiqueta / unitario, 3), 0.001), totalEtiqueta};
+}
+
 QtdeTotal QtdePorTotalDigitado(double totalDigitado, double unitario, int casasDecimais,
                                std::string_view mascaraNumero) {
     if (unitario <= 0)

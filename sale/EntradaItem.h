@@ -70,6 +70,11 @@ struct QtdeTotal {
 // rounded to the till's decimals.
 QtdeTotal CalculaQtdeTotal(double qtde, double unitario, bool pesado, double peso, int casasDecimais);
 
+// A scale label's item: its total is what the label printed and the customer pays; the quantity is the
+// nearest thousandth to total / unit price (never zero). The difference between quantity x price and
+// that total goes to the item's line of the fiscal document as its discount or surcharge.
+QtdeTotal QtdeTotalDaEtiqueta(double totalEtiqueta, double unitario);
+
 // The quantity whose total matches a typed total when both are written in the grid's number mask,
 // stepping the quantity by 0.001 from total / unit price. One step can change the total by more than
 // the mask's last digit (prices above 10.00): the search then stops at the first quantity whose total

@@ -189,6 +189,7 @@ RecusaPreco AplicarPrecoEQuantidade(ItemEntrada &item, const ProdutoEstoque &p, 
     if (totalEtiqueta > 0) {
         item.total = base::Currency::FromDouble(totalEtiqueta);
         item.quantidade = totalEtiqueta / unitario;
+        item.totalDaEtiqueta = p.INVERTE_PRECO_QTD != 1;
     }
     if (item.total.IsZero())
         item.total = base::Currency::FromDouble(base::ArredondarABNT(item.quantidade * unitario, casas));

@@ -99,6 +99,7 @@ struct ItemEntrada {
     base::Currency desconto, acrescimo;
     bool promocao = false;
     bool grade = false;                        // found by a size/colour variant's barcode
+    bool totalDaEtiqueta = false;              // `total` is a scale label's: what the customer pays
     std::shared_ptr<const NFCeProduto> fiscal; // the product's, as the lookup read it
 };
 

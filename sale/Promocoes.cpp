@@ -172,7 +172,11 @@ std::vector<Promocao> LerPromocoes(platform::db::Conexao &conexao, const QDateTi
                           "select CODIGO, C_CLI_IDENT, C_MAIORQUE, TIPO_ENTRADA, ENTRADA, QT_ENTRADA, "
                           "TIPO_DESC, DESCONTO from promocao where ativo = 1 and data_inicio <= :dt "
                           "and data_fim >= :dt");
-    q.bind(":dt", agora).exec();
+    // The periods are kept in UTC, as the back office's file gives them with its offset: the till's
+    // clock is compared in the same zone, so a period holds from its first to its last minute whatever
+    // the till's zone or daylight time.
+    const QDateTime utc = agora.toUTC();
+    q.bind(":dt", QDateTime(utc.date(), utc.time())).exec();
     std::vector<Promocao> r;
     while (q.next()) {
         Promocao p;
@@ -181,7 +185,8 @@ std::vector<Promocao> LerPromocoes(platform::db::Conexao &conexao, const QDateTi
         p.C_MAIORQUE = q.real("C_MAIORQUE");
         p.TIPO_ENTRADA = static_cast<int>(q.inteiro("TIPO_ENTRADA"));
         p.ENTRADA = q.texto("ENTRADA");
-        p.QT_ENTRADA = q.real("QT_ENTRADA");
+        // Rows imported before the file's entry quantity was kept have none: one unit triggers them.
+        p.QT_ENTRADA = q.isNull("QT_ENTRADA") ? 1 : q.real("QT_ENTRADA");
         p.TIPO_DESC = static_cast<int>(q.inteiro("TIPO_DESC"));
         p.DESCONTO = q.real("DESCONTO");
         r.push_back(std::move(p));

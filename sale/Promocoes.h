@@ -63,7 +63,8 @@ struct CupomPromocao {
 double SomaPromocoes(const std::vector<Promocao> &promocoes, const std::vector<ItemCupom> &itens,
                      const CupomPromocao &cupom, const std::function<void(const std::string &)> &log);
 
-// The active promotions valid at `agora`, in the order the database returns them.
+// The active promotions valid at `agora` (the till's local clock; the stored periods are in UTC), in
+// the order the database returns them.
 std::vector<Promocao> LerPromocoes(platform::db::Conexao &conexao, const QDateTime &agora);
 
 } // namespace zv::sale

@@ -410,6 +410,45 @@ TEST(ImportacaoWeb, UsuarioLevaASenhaDoModuloDePedidosEASegueQuandoMuda) {
     EXPECT_EQ(t.b.Log().find("5678"), std::string::npos);
 }
 
+// The level the back office gives a user is kept ("4" supervisor, any other an operator); a file without
+// it keeps the rule that an imported user is a supervisor.
+TEST(ImportacaoWeb, NivelDoUsuarioComoOArquivoDiz) {
+    Importacao t;
+    const auto funcionario = [](const char *id, const char *login, const char *nivel) {
+        return std::string("<f><id>") + id + "</id><funcionario_loginpdv>" + login +
+               "</funcionario_loginpdv><funcionario_senhapdv>1234</funcionario_senhapdv>" + nivel + "</f>";
+    };
+    t.Arquivo("RECV1.xml",
+              Sync("", "", "",
+                   funcionario("9", "CAIXA", "<funcionario_nivelpdv>1</funcionario_nivelpdv>") +
+                       funcionario("10", "GERENTE", "<funcionario_nivelpdv>4</funcionario_nivelpdv>") +
+                       funcionario("11", "ANTIGO", "")));
+    EXPECT_TRUE(t.imp->tmrWebTimer());
+    EXPECT_FALSE(t.NosErros("RECV1.xml")) << t.b.Log();
+    EXPECT_EQ(t.Texto("SELECT INFO3 FROM ADM WHERE CODIGO = 9"), "1");
+    EXPECT_EQ(t.Texto("SELECT INFO3 FROM ADM WHERE CODIGO = 10"), "4");
+    EXPECT_EQ(t.Texto("SELECT INFO3 FROM ADM WHERE CODIGO = 11"), "4");
+
+    // The back office makes the cashier a supervisor, and the other way round.
+    t.Arquivo("RECV2.xml",
+              Sync("", "", "",
+                   funcionario("9", "CAIXA", "<funcionario_nivelpdv>4</funcionario_nivelpdv>") +
+                       funcionario("10", "GERENTE", "<funcionario_nivelpdv>1</funcionario_nivelpdv>")));
+    EXPECT_TRUE(t.imp->tmrWebTimer());
+    EXPECT_EQ(t.Texto("SELECT INFO3 FROM ADM WHERE CODIGO = 9"), "4");
+    EXPECT_EQ(t.Texto("SELECT INFO3 FROM ADM WHERE CODIGO = 10"), "1");
+
+    // A level that is not a whole number fails the file, naming the step.
+    t.Arquivo(
+        "RECV3.xml",
+        Sync("", "", "", funcionario("12", "ZE", "<funcionario_nivelpdv>chefe</funcionario_nivelpdv>")));
+    EXPECT_TRUE(t.imp->tmrWebTimer());
+    EXPECT_TRUE(t.NosErros("RECV3.xml"));
+    EXPECT_NE(t.b.Log().find("'chefe' não é um número inteiro válido. Passo: LeituraFuncionarios"),
+              std::string::npos)
+        << t.b.Log();
+}
+
 TEST(ImportacaoWeb, NumeroForaDaFaixaOuNegativoRecusaSoAEntradaENomeiaArquivoEntradaECampo) {
     Importacao t;
     t.Arquivo("RECV1.xml", Sync(Produto("111", "<preco_venda>1e308</preco_venda>") +

@@ -1,6 +1,7 @@
 #include "BancoTeste.h"
 #include "DriverTeste.h"
 
+#include "app/ImportacaoWeb.h"
 #include "app/Inicializacao.h"
 #include "app/JanelasProvisorias.h"
 #include "app/Processos.h"
@@ -462,6 +463,39 @@ TEST(Principal, CompanheirosIniciadosSemShellEModuloEncerradoComVendaOculta) {
     ASSERT_TRUE(esperar([&] { return !ProcessoEmExecucao(pasta + "zorvana_module"); }, 1500));
     EXPECT_LE(t.elapsed(), 1000); // one 500 ms tick and the signal
     ctx.frmVenda = nullptr;
+}
+
+// A companion that is a script runs as its interpreter (/proc/PID/exe is the shell): the program knows
+// the copy it started by its id, starts it once, and again only when that copy ended.
+TEST(Principal, CompanheiroQueEScriptIniciadoUmaSoVez) {
+    Principal p;
+    auto &ctx = p.ctx();
+    const std::string pasta = zv::platform::os::PastaDoPrograma();
+    for (const char *nome : {"zorvana_sync", "websync"}) {
+        const std::string script = pasta + nome;
+        std::ofstream(script) << "#!/bin/sh\nwhile :; do sleep 1; done\n";
+        fs::permissions(script, fs::perms::owner_all);
+    }
+    auto &j = p.criar();
+    (void)j;
+    TImportacaoWeb imp(*p.b.conexao, ctx.logs, pasta);
+    imp.Processos = &ctx.processos;
+    for (int tique = 0; tique < 5; ++tique) {
+        imp.tmrWebTimer();
+        QTest::qWait(600); // the zorvana_sync timer ticks every second
+    }
+    EXPECT_EQ(contarAtivos(ctx.processos, "zorvana_sync"), 1);
+    EXPECT_EQ(contarAtivos(ctx.processos, "websync"), 1);
+
+    // Ended from outside: the next tick starts it again, once.
+    for (const auto &a : ctx.processos.Ativos())
+        ::kill(a.pid, SIGKILL);
+    ASSERT_TRUE(esperar([&] { return contarAtivos(ctx.processos, "zorvana_sync") == 1; }, 2500));
+    imp.tmrWebTimer();
+    imp.tmrWebTimer();
+    EXPECT_EQ(contarAtivos(ctx.processos, "websync"), 1);
+    QTest::qWait(1200);
+    EXPECT_EQ(contarAtivos(ctx.processos, "zorvana_sync"), 1);
 }
 
 TEST(Processos, SoEncerraOsQueIniciouPeloNome) {

@@ -3,12 +3,14 @@
 
 #include "ConsultaTeste.h"
 
+#include "app/ImportacaoWeb.h"
 #include "backoffice/ConsultaCliente.h"
 #include "backoffice/frmCliente_consulta.h"
 #include "backoffice/frmIdentifica.h"
 #include "backoffice/frm_cliente.h"
 #include "backoffice/frmxloc_cliente.h"
 #include "platform/db/FabricaConexoes.h"
+#include "platform/os/Paths.h"
 #include "platform/ui/Cores.h"
 
 #include <QLineEdit>
@@ -16,6 +18,8 @@
 #include <QTableWidget>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string_view>
 #include <thread>
 
@@ -332,14 +336,101 @@ TEST(LocalizaCliente, F2RegistersACustomer) {
     Tecla(Qt::Key_F2);
     EXPECT_TRUE(cadastro.feito);
     EXPECT_EQ(t.texto("SELECT NOME || '|' || CIDADE || '|' || UF || '|' || SITUACAO || '|' || EX || '|' || "
-                      "TELEFONE1 FROM CLIENTE WHERE CODIGO = 124"),
+                      "TELEFONE1 FROM CLIENTE WHERE CODIGO = 2000000000"),
               "NOVO CLIENTE|RIO DE JANEIRO|RJ|1|0|21 1234-5678");
     // The new customer is found by the locator.
     test::Mostrar(w);
     w.ed_consulta->setFocus();
     Digita(QStringLiteral("NOVO"));
     Tecla(Qt::Key_Return);
-    EXPECT_EQ(t.nomes(w.grid, 0), std::vector<std::string>{"124"});
+    EXPECT_EQ(t.nomes(w.grid, 0), std::vector<std::string>{"2000000000"});
+}
+
+// A document whose check digits fail never reaches the note: the quick registration refuses it, and so
+// does the choice of a customer who holds one, with the message of "CPF only".
+TEST(LocalizaCliente, DocumentoComDigitosErradosRecusadoNoCadastroENaEscolha) {
+    struct Caso {
+        const char *cpf;
+        bool gravado;
+    };
+    const Caso casos[] = {
+        {"12345678900", false},
+        {"123.456.789-00", false},
+        {"11222333000180", false},
+        {"123", false},
+        {"", true},
+        {"52998224725", true},
+        {"11.222.333/0001-81", true},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.cpf);
+        Clientes t;
+        Tfrm_cliente cadastro(*t.b.contexto);
+        test::Mostrar(cadastro);
+        cadastro.ed_nome->setText(QStringLiteral("MARIA"));
+        cadastro.ed_cpf->setText(QString::fromLatin1(c.cpf));
+        Tecla(Qt::Key_F2);
+        EXPECT_EQ(t.n("SELECT COUNT(*) FROM CLIENTE WHERE NOME = 'MARIA'"), c.gravado ? 1 : 0);
+        EXPECT_EQ(cadastro.isVisible(), !c.gravado);
+        if (!c.gravado) {
+            ASSERT_EQ(t.driver.vistos.size(), 1u);
+            EXPECT_EQ(t.driver.vistos[0].texto, "Documento inválido");
+            EXPECT_EQ(QApplication::focusWidget(), cadastro.ed_cpf);
+            cadastro.reject();
+        }
+    }
+
+    // DIEGO's stored document is "999": choosing him is refused, and the sale's consumer stays as it was.
+    Clientes t;
+    app::ConsumidorDocumento antes;
+    antes.nome = "ANTES";
+    Tfrmxloc_cliente w(*t.b.contexto, nullptr, antes);
+    test::Mostrar(w);
+    Digita(QStringLiteral("DIEGO"));
+    Tecla(Qt::Key_Return);
+    Tecla(Qt::Key_Return);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.Consumidor.nome, "ANTES");
+    ASSERT_EQ(t.driver.vistos.size(), 1u);
+    EXPECT_EQ(t.driver.vistos[0].texto, "Documento inválido");
+    w.reject();
+}
+
+// The back office sends its own customers by its own codes: a customer registered at the till, even one
+// not yet sent to it, is never replaced, and her sale still names her.
+TEST(CadastroCliente, ImportacaoNaoSubstituiClienteCadastradoNoCaixa) {
+    Clientes t;
+    NovoCliente maria;
+    maria.NOME = "MARIA";
+    maria.CPF = "52998224725";
+    const int codigo = CadastrarCliente(*t.b.conexao, maria);
+    t.b.Sql("INSERT INTO CUPOM (CODIGO, CANCELADO, COD_CAIXA, COD_CLIENTE) VALUES ('C1', 0, 1, " +
+            std::to_string(codigo) + ")");
+    const auto cliente = [](const std::string &cod, const char *nome) {
+        return "<c><codigo>" + cod + "</codigo><razao_social_nome>" + nome + "</razao_social_nome></c>";
+    };
+    const std::string pasta = platform::os::PastaDoPrograma();
+    std::filesystem::create_directories(pasta + "rcv");
+    // The codes the till would have taken by the highest code, and her own.
+    std::ofstream(pasta + "rcv/RECV1.xml")
+        << "<sync><produtos/><promocoes/><clientes>" + cliente("124", "PEDRO") +
+               cliente(std::to_string(codigo), "PAULO") + cliente("125", "JOANA") +
+               "</clientes><funcionarios/><formas/><emitente><id>0</id></emitente></sync>";
+    app::TImportacaoWeb imp(*t.b.conexao, t.b.contexto->logs, pasta);
+    imp.IniciarWebsync = false;
+    EXPECT_TRUE(imp.tmrWebTimer());
+
+    EXPECT_EQ(
+        t.texto("SELECT C.NOME || '|' || C.CPF FROM CUPOM V JOIN CLIENTE C ON C.CODIGO = V.COD_CLIENTE"),
+        "MARIA|52998224725");
+    EXPECT_EQ(t.texto("SELECT NOME FROM CLIENTE WHERE CODIGO = 124"), "PEDRO");
+    EXPECT_EQ(t.texto("SELECT NOME FROM CLIENTE WHERE CODIGO = 125"), "JOANA");
+    EXPECT_NE(t.b.Log().find("campo CODIGO: o valor " + std::to_string(codigo) +
+                             " pertence aos clientes cadastrados no caixa"),
+              std::string::npos)
+        << t.b.Log();
+    // The next one registered at the till follows her, above every imported code.
+    EXPECT_EQ(CadastrarCliente(*t.b.conexao, maria), codigo + 1);
 }
 
 // Another till registering at the same moment: its code, taken first and not yet committed, makes this
@@ -356,7 +447,8 @@ TEST(CadastroCliente, TwoTillsNeverShareACode) {
             c.Abrir();
             {
                 platform::db::Transaction tr(c);
-                platform::db::Query(c, "INSERT INTO CLIENTE (CODIGO, NOME) VALUES (124, 'OUTRO CAIXA')")
+                platform::db::Query(c,
+                                    "INSERT INTO CLIENTE (CODIGO, NOME) VALUES (2000000000, 'OUTRO CAIXA')")
                     .exec();
                 inseriu = true;
                 std::this_thread::sleep_for(std::chrono::milliseconds(400));
@@ -375,9 +467,9 @@ TEST(CadastroCliente, TwoTillsNeverShareACode) {
     EXPECT_NO_THROW(codigo = CadastrarCliente(*t.b.conexao, n));
     outro.join();
     EXPECT_EQ(erroOutro, "");
-    EXPECT_EQ(codigo, 125);
-    EXPECT_EQ(t.texto("SELECT NOME FROM CLIENTE WHERE CODIGO = 124"), "OUTRO CAIXA");
-    EXPECT_EQ(t.texto("SELECT NOME FROM CLIENTE WHERE CODIGO = 125"), "ESTE CAIXA");
+    EXPECT_EQ(codigo, 2000000001);
+    EXPECT_EQ(t.texto("SELECT NOME FROM CLIENTE WHERE CODIGO = 2000000000"), "OUTRO CAIXA");
+    EXPECT_EQ(t.texto("SELECT NOME FROM CLIENTE WHERE CODIGO = 2000000001"), "ESTE CAIXA");
 }
 
 // Names first, then the code, then the CPF.

@@ -213,23 +213,25 @@ TEST(ModuloComandos, BatidoImprimeOTicketResponderRealizarEDepoisOK) {
     EXPECT_EQ(t.impressao->impressos[1].impressora, "RECIBO");
 }
 
+// The order program's new customer takes the till's own band of codes, which no import replaces.
 TEST(ModuloComandos, NovoClienteDoCliXmlComOCodigoSeguinte) {
     ModuloTeste t;
     t.caixa.b.Sql("INSERT INTO CLIENTE (CODIGO, NOME) VALUES (40, 'JA EXISTE')");
+    t.caixa.b.Sql("INSERT INTO CLIENTE (CODIGO, NOME) VALUES (2000000040, 'DO CAIXA')");
     t.Arquivo(t.pastaModulo(), "CLI.xml",
               "<ZORVANA><nome>JOÃO DA SILVA</nome><cpf>52998224725</cpf><cep>01001000</cep><endereco>RUA A"
               "</endereco><numero>5</numero><complemento>AP 1</complemento><bairro>SÉ</bairro><cidade>SÃO "
               "PAULO</cidade><uf>SP</uf><telefone1>111</telefone1><telefone2>222</telefone2></ZORVANA>");
     EXPECT_EQ(t.Comando("8", "6"), "6|OK|");
     EXPECT_EQ(t.modulo->respostas, (std::vector<std::string>{"6|REALIZAR|", "6|OK|"}));
-    EXPECT_EQ(t.caixa.texto("SELECT NOME FROM CLIENTE WHERE CODIGO = 41"), "JOÃO DA SILVA");
+    EXPECT_EQ(t.caixa.texto("SELECT NOME FROM CLIENTE WHERE CODIGO = 2000000041"), "JOÃO DA SILVA");
     EXPECT_EQ(t.caixa.texto("SELECT END_NUM || '/' || BAIRRO || '/' || CIDADE || '/' || TELEFONE2 || '/' || "
-                            "SITUACAO || '/' || EX FROM CLIENTE WHERE CODIGO = 41"),
+                            "SITUACAO || '/' || EX FROM CLIENTE WHERE CODIGO = 2000000041"),
               "5/SÉ/SÃO PAULO/222/1/0");
     EXPECT_FALSE(t.Existe(t.pastaModulo() + "/CLI.xml"));
     // Without CLI.xml the command does nothing.
     EXPECT_EQ(t.Comando("9", "6"), "6|OK|");
-    EXPECT_EQ(t.caixa.n("SELECT COUNT(*) FROM CLIENTE"), 2);
+    EXPECT_EQ(t.caixa.n("SELECT COUNT(*) FROM CLIENTE"), 3);
 }
 
 // Stock movements: a row per known product with its whole name and unit, the unknown one skipped.

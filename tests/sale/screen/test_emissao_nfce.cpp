@@ -111,6 +111,33 @@ TEST_F(EmissaoNFCe, OnlineAuthorisationRecordsTheSaleAndFilesTheNote) {
               v.end());
 }
 
+// A scale label's total is what the customer pays: R$ 10,00 of a product at 39,90 a kilo is no whole
+// number of grams (0,251 kg gives 10,01). The sale, its rows and the note all come to 10,00; the note's
+// line keeps quantity x price and takes the difference as its discount.
+TEST_F(EmissaoNFCe, EtiquetaDaBalancaCobradaComoImpressa) {
+    R->Roteiro(
+        {{kCaminhoStatus, Status(107)}, {kCaminhoAutorizacao, Autorizacao(100, "Autorizado o uso da NF-e")}});
+    t->b.Sql("UPDATE ESTOQUE SET PRECO_VENDA = 39.90 WHERE CODIGO = '123'");
+    t->b.v().BalancaDigitos = 6;
+    AbrirTela();
+    vender("2000123010000", "10,00");
+    confirmar();
+
+    ASSERT_EQ(n("select count(*) from CUPOM"), 1) << t->b.Log();
+    EXPECT_EQ(texto("select VALOR_TOTAL || '|' || VALOR_PAGO || '|' || VALOR_TROCO from CUPOM"),
+              "10.00|10.00|0.00");
+    EXPECT_EQ(texto("select QTDE || '|' || VALOR_UNITARIO || '|' || VALOR_TOTAL from CUPOM_ITEM"),
+              "0.2510|39.900|10.00");
+    EXPECT_EQ(n("select count(*) from CUPOM_FORMA where VALOR = 10"), 1);
+    const std::string arquivo =
+        pasta("transmitidas") + "/202612/" + texto("select CHAVE_NFCE from CUPOM") + "-nfe.xml";
+    const std::string xml = LerArquivo(arquivo);
+    for (const char *campo : {"<qCom>0.2510</qCom>", "<vUnCom>39.90", "<vProd>10.01</vProd>",
+                              "<vDesc>0.01</vDesc>", "<vNF>10.00</vNF>", "<vPag>10.00</vPag>"})
+        EXPECT_NE(xml.find(campo), std::string::npos) << campo << "\n" << xml;
+    ConfereArquivo(arquivo, kXsdProc);
+}
+
 // Started under a file mode mask of 000 (a service manager's default, a badly set kiosk session), the
 // program sets its own first thing: the note's files, the logs, the database and the settings are
 // writable by nobody but the till.
