@@ -1,8 +1,14 @@
 #include "app/AplicacaoCaixa.h"
 
+#include "platform/ui/Cores.h"
+
 #include <exception>
 
 namespace zv::app {
+
+AplicacaoCaixa::AplicacaoCaixa(int &argc, char **argv) : QApplication(argc, argv) {
+    setPalette(platform::ui::PaletaLegivel(palette()));
+}
 
 bool AplicacaoCaixa::notify(QObject *alvo, QEvent *evento) {
     // An exception the handler's own window lets escape ends the program: there is nobody left to tell.

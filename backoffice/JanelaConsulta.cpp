@@ -142,10 +142,46 @@ QLineEdit *Campo(QWidget *pai, const char *nome) {
     return e;
 }
 
+namespace {
+
+// Enter on a focused button presses it, as Space does; a field's Enter stays the window's.
+class EnterPressiona : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *alvo, QEvent *evento) override {
+        if (evento->type() != QEvent::KeyPress)
+            return QObject::eventFilter(alvo, evento);
+        const auto *tecla = static_cast<QKeyEvent *>(evento);
+        auto *botao = qobject_cast<QPushButton *>(alvo);
+        if (!botao || !TeclaEnter(tecla->key()) ||
+            (tecla->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return QObject::eventFilter(alvo, evento);
+        if (botao->isEnabled())
+            botao->click();
+        return true;
+    }
+};
+
+// The focused button framed in the selection's blue, so the keyboard's place is always seen; the
+// others in the same shape, so the focus moving does not move them. Disabled text reads (5.9:1).
+constexpr const char *kAparenciaBotao =
+    "QPushButton { color: #000000; background-color: #F0F0F0; border: 1px solid #767676;"
+    " border-radius: 3px; padding: 4px 10px; min-height: 18px; }"
+    "QPushButton:hover { background-color: #E5F1FB; }"
+    "QPushButton:pressed { background-color: #BBD7FF; }"
+    "QPushButton:focus { background-color: #E5F1FB; border: 3px solid #0000C0; padding: 2px 8px; }"
+    "QPushButton:disabled { color: #5C5C5C; background-color: #F0F0F0; border: 1px solid #ADADAD; }";
+
+} // namespace
+
 QPushButton *Botao(QWidget *pai, const char *nome, const QString &texto) {
     auto *b = new QPushButton(texto, pai);
     b->setObjectName(QString::fromLatin1(nome));
     b->setAutoDefault(false);
+    b->setStyleSheet(QString::fromLatin1(kAparenciaBotao));
+    b->installEventFilter(new EnterPressiona(b));
     return b;
 }
 
@@ -228,7 +264,7 @@ void FiltroDocumentos(QWidget *janela, QBoxLayout *raiz, const QStringList &filt
     filtro->addWidget(dataini);
     filtro->addWidget(new QLabel("à", janela));
     filtro->addWidget(datafin);
-    btnOK = Botao(janela, "btnOK", "Filtrar");
+    btnOK = Botao(janela, "btnOK", "&Filtrar");
     filtro->addWidget(btnOK);
     filtro->addStretch(1);
     raiz->addLayout(filtro);

@@ -50,7 +50,8 @@ inline QString Q(const std::string &s) {
     return QString::fromStdString(s);
 }
 
-// Controls with their object names (buttons never take Enter for the dialog's default).
+// Controls with their object names. A button never takes Enter for the dialog's default (a field's Enter
+// stays the field's); focused, it shows its focus, and Enter presses it as Space does.
 QLineEdit *Campo(QWidget *pai, const char *nome);
 QPushButton *Botao(QWidget *pai, const char *nome, const QString &texto);
 QLabel *Rotulo(QWidget *pai, const char *nome, const QString &texto = {});

@@ -25,6 +25,8 @@ void RegistrarJanelasConsulta() {
     j.PesquisaProduto = [](app::TContexto &ctx, QWidget *pai, const std::string &busca,
                            const app::GanchosVenda &ganchos) {
         TfrmProduto_consulta frm(ctx, ganchos, pai);
+        // Over the sale screen's middle, below its heading (till, operator, state), not over it.
+        platform::ui::CentrarSobre(&frm, pai);
         frm.ed_barra->setText(QString::fromStdString(busca));
         frm.exec();
         return ctx.modulo.ItemCodigo;
@@ -50,6 +52,7 @@ void RegistrarJanelasConsulta() {
     };
     j.ConsultaClientes = [](app::TContexto &ctx, QWidget *pai, const app::GanchosVenda &ganchos) {
         TfrmCliente_consulta frm(ctx, ganchos, pai);
+        platform::ui::CentrarSobre(&frm, pai);
         frm.exec();
     };
     j.LocalizaCliente = [](app::TContexto &ctx, QWidget *pai, const app::ConsumidorDocumento &consumidor) {

@@ -41,7 +41,7 @@ TfrmConsulta_Estoque::TfrmConsulta_Estoque(app::TContexto &contexto, QWidget *pa
     f.setPointSize(f.pointSize() * 2);
     lb_estoque->setFont(f);
     lb_atualizacao = Rotulo(this, "lb_atualizacao");
-    bt_fechar = Botao(this, "bt_fechar", QStringLiteral("Fechar"));
+    bt_fechar = Botao(this, "bt_fechar", QStringLiteral("&Fechar"));
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(lb_estoque);
     layout->addWidget(bt_fechar);
@@ -55,7 +55,10 @@ TfrmConsulta_Estoque::TfrmConsulta_Estoque(app::TContexto &contexto, QWidget *pa
     } catch (const std::exception &erro) {
         platform::ui::CaixaMensagem(pai, erro.what(), "Erro", platform::ui::InfoDialogo::Tipo::Erro);
     }
-    lb_atualizacao->setText(Q("Atualizado em: " + v.CargaData + " às " + v.CargaHora));
+    // No data load known: no line, rather than "Atualizado em:  às ".
+    if (!v.CargaData.empty())
+        lb_atualizacao->setText(Q("Atualizado em: " + v.CargaData + " às " + v.CargaHora));
+    lb_atualizacao->setVisible(!v.CargaData.empty());
 }
 
 } // namespace zv::backoffice

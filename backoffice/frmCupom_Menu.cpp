@@ -65,8 +65,8 @@ TfrmCupom_Menu::TfrmCupom_Menu(app::TContexto &contexto, QWidget *pai) : QDialog
     CBOperador = new QComboBox(this);
     CBOperador->setObjectName("CBOperador");
     filtro->addWidget(CBOperador);
-    btnOK = Botao(this, "btnOK", "Filtrar");
-    btnImprimir = Botao(this, "btnImprimir", "Imprimir");
+    btnOK = Botao(this, "btnOK", "&Filtrar");
+    btnImprimir = Botao(this, "btnImprimir", "&Imprimir");
     filtro->addWidget(btnOK);
     filtro->addWidget(btnImprimir);
     filtro->addStretch(1);

@@ -32,8 +32,8 @@ TfrmNotasComprovantes::TfrmNotasComprovantes(app::TContexto &contexto, QWidget *
     PrepararGrade(grid, {"Data", "Cod Venda", "Nome do Cliente", "Total Venda"});
     raiz_->addWidget(grid, 1);
     auto *botoes = new QHBoxLayout;
-    btnCancelar = Botao(this, "btnCancelar", "Cancelar");
-    btnImprimir = Botao(this, "btnImprimir", "Imprimir Danfe");
+    btnCancelar = Botao(this, "btnCancelar", "&Cancelar");
+    btnImprimir = Botao(this, "btnImprimir", "&Imprimir Danfe");
     botoes->addWidget(btnCancelar);
     botoes->addWidget(btnImprimir);
     botoes->addStretch(1);

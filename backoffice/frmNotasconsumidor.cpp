@@ -86,12 +86,12 @@ TfrmNotasconsumidor::TfrmNotasconsumidor(app::TContexto &contexto, QWidget *pai)
     ColunasNaLargura(grid, 4); // the customer's name takes the room left
     meio->addWidget(grid, 1);
     auto *botoes = new QVBoxLayout;
-    btnEnviaOFF = Botao(this, "btnEnviaOFF", "Enviar");
-    btnCancelar = Botao(this, "btnCancelar", "Cancelar");
-    btnImprimir = Botao(this, "btnImprimir", "Imprimir Danfe");
-    btnConsultar = Botao(this, "btnConsultar", "Consultar Entrega");
-    btnConsultarTodas = Botao(this, "btnConsultarTodas", "Consultar Todas");
-    btnVerMensagem = Botao(this, "btnVerMensagem", "Ver erro envio.");
+    btnEnviaOFF = Botao(this, "btnEnviaOFF", "&Enviar");
+    btnCancelar = Botao(this, "btnCancelar", "&Cancelar");
+    btnImprimir = Botao(this, "btnImprimir", "&Imprimir Danfe");
+    btnConsultar = Botao(this, "btnConsultar", "C&onsultar Entrega");
+    btnConsultarTodas = Botao(this, "btnConsultarTodas", "Consultar &Todas");
+    btnVerMensagem = Botao(this, "btnVerMensagem", "&Ver erro envio.");
     for (auto *b : {btnEnviaOFF, btnCancelar, btnImprimir, btnConsultar, btnConsultarTodas, btnVerMensagem})
         botoes->addWidget(b);
     Legenda = new QGroupBox("Legenda", this);
@@ -139,6 +139,9 @@ std::optional<QColor> TfrmNotasconsumidor::CorDaLinha(const DocumentoVenda &l) {
         return kCancelada.cor;
     if (l.CancelamentoPendente())
         return kCancelamentoPendente.cor;
+    // Cancelled at the till before any note was authorised (a coupon cancelled while open): cancelled.
+    if (l.CANCELADO == 1 && base::Aparar(l.NFCE_PROTOCOLO).empty())
+        return kCancelada.cor;
     if (l.OFFLINE != 1 && !base::Aparar(l.NFCE_PROTOCOLO).empty())
         return kAutorizada.cor;
     if (l.OFFLINE == 1)

@@ -58,7 +58,7 @@ TfrmPreco_consulta::TfrmPreco_consulta(app::TContexto &contexto, app::GanchosVen
     PintarTexto(lb_promocao, QColor::fromRgb(platform::ui::cores::kVermelhoEscuro));
     lb_promocao->hide();
     bt_estoque = Botao(this, "bt_estoque", QStringLiteral("F2 Estoque"));
-    bt_retornar = Botao(this, "bt_retornar", QStringLiteral("Retornar"));
+    bt_retornar = Botao(this, "bt_retornar", QStringLiteral("&Retornar"));
 
     auto *botoes = new QHBoxLayout;
     botoes->addStretch();

@@ -39,7 +39,7 @@ TfrmVendedor::TfrmVendedor(app::TContexto &contexto, app::GanchosVenda ganchos, 
     move(18, 119);
     ed_vendedor = new QLineEdit(this);
     ed_vendedor->setObjectName(QStringLiteral("ed_vendedor"));
-    bt_confirmar = Botao(this, "bt_confirmar", QStringLiteral("Confirmar"));
+    bt_confirmar = Botao(this, "bt_confirmar", QStringLiteral("&Confirmar"));
     bt_cancelar = Botao(this, "bt_cancelar", QStringLiteral("ESC Cancelar"));
     auto *botoes = new QHBoxLayout;
     botoes->addWidget(bt_confirmar);

@@ -37,8 +37,8 @@ Tfrm_email::Tfrm_email(app::TContexto &contexto, QWidget *pai) : QDialog(pai), c
     ed_email = new QLineEdit(this);
     ed_email->setObjectName(QStringLiteral("ed_email"));
     ed_email->setMaxLength(50); // CLIENTE.EMAIL
-    bt_enviar = Botao(this, "bt_enviar", QStringLiteral("Enviar"));
-    bt_cancelar = Botao(this, "bt_cancelar", QStringLiteral("Cancelar"));
+    bt_enviar = Botao(this, "bt_enviar", QStringLiteral("&Enviar"));
+    bt_cancelar = Botao(this, "bt_cancelar", QStringLiteral("&Cancelar"));
     bt_enviar->setDefault(true);
     auto *botoes = new QHBoxLayout;
     botoes->addStretch();

@@ -32,7 +32,7 @@ TfrmContasreceber_banco::TfrmContasreceber_banco(platform::db::Conexao &servidor
     enomeconta->setFocusPolicy(Qt::NoFocus);
     Edit2 = backoffice::Campo(this, "Edit2");
     Edit1 = backoffice::Campo(this, "Edit1");
-    bgravar = backoffice::Botao(this, "bgravar", QStringLiteral("Gravar"));
+    bgravar = backoffice::Botao(this, "bgravar", QStringLiteral("&Gravar"));
     bcancelar = backoffice::Botao(this, "bcancelar", QStringLiteral("ESC | Cancelar"));
 
     auto *conta = new QHBoxLayout;

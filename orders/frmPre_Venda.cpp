@@ -76,6 +76,8 @@ TfrmPre_Venda::TfrmPre_Venda(sale::ControleImportacao &importacao, QWidget *pai)
         {"F2 - Concluir", "F4 - Cancelar", "F5 - Conciliar", "F8 - Menu Fiscal", "ESC - Retornar"});
     painel_ = moldura.painel;
     grid_venda = moldura.grade;
+    // Centred at its own size: at the list's small natural size its value column ran under the scroll bar.
+    painel_->setMinimumSize(760, 440);
     resize(800, 480);
 
     Atalho(this, Qt::Key_F2, [this] { Finalizar1Click(); });
@@ -91,11 +93,6 @@ void TfrmPre_Venda::showEvent(QShowEvent *evento) {
     QDialog::showEvent(evento);
     PreVendaConciliada = false;
     tm_AtualizaTimer();
-}
-
-void TfrmPre_Venda::resizeEvent(QResizeEvent *evento) {
-    QDialog::resizeEvent(evento);
-    painel_->resize(std::min(width(), 780), std::min(height(), 460));
 }
 
 std::string TfrmPre_Venda::celula(int linha, int coluna) const {

@@ -44,7 +44,6 @@ public:
 
 protected:
     void showEvent(QShowEvent *evento) override;
-    void resizeEvent(QResizeEvent *evento) override;
 
 private:
     // The selected row, -1 when none (a message when asked).

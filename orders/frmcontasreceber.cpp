@@ -10,6 +10,7 @@
 #include "orders/frmcontasreceber_pgto.h"
 #include "platform/db/Conexao.h"
 #include "platform/ui/PlataformaUi.h"
+#include "platform/ui/Posicao.h"
 #include "sale/ModuloPedidos.h"
 #include "sale/SaleSession.h"
 
@@ -281,10 +282,10 @@ QPushButton *Tfrmcontasreceber::montarLegenda() {
     ll->addWidget(lmulta, linha++, 1);
     ll->addWidget(new QLabel(QStringLiteral("Carência:"), painel_legenda), linha, 0);
     ll->addWidget(lcarencia, linha++, 1);
-    auto *fecharLegenda = backoffice::Botao(painel_legenda, "bfechar_legenda", QStringLiteral("Fechar"));
+    auto *fecharLegenda = backoffice::Botao(painel_legenda, "bfechar_legenda", QStringLiteral("&Fechar"));
     ll->addWidget(fecharLegenda, linha, 0, 1, 2);
     painel_legenda->hide();
-    auto *button1 = backoffice::Botao(this, "button1", QStringLiteral("Legenda"));
+    auto *button1 = backoffice::Botao(this, "button1", QStringLiteral("&Legenda"));
     button1->setFocusPolicy(Qt::NoFocus);
     connect(fecharLegenda, &QPushButton::clicked, painel_legenda, &QWidget::hide);
     return button1;
@@ -732,6 +733,8 @@ void RegistrarJanelaContasReceber() {
             sessao.contexto(), sessao.retaguarda.BaseServidor(),
             [&sessao] { return sessao.janelas().SenhaSupervisor(); }, sessao.relogio().Agora().date(),
             QApplication::activeWindow());
+        // Centred over the sale screen: its heading (till, operator, state) stays in sight.
+        platform::ui::CentrarSobre(&janela, janela.parentWidget());
         janela.exec();
     };
 }

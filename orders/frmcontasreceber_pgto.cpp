@@ -114,7 +114,7 @@ Tfrmcontasreceber_pgto::Tfrmcontasreceber_pgto(Tfrmcontasreceber &browser, QWidg
     meios->addRow(QStringLiteral("SOMATÓRIO:"), rsoma);
     meios->addRow(QStringLiteral("RESTANTE:"), rdiferenca);
 
-    bgravar = backoffice::Botao(this, "bgravar", QStringLiteral("Gravar"));
+    bgravar = backoffice::Botao(this, "bgravar", QStringLiteral("&Gravar"));
     bcancelar = backoffice::Botao(this, "bcancelar", QStringLiteral("ESC | Cancelar"));
     bitbtn2 = backoffice::Botao(this, "bitbtn2", QStringLiteral("F7 | Alterar"));
     BitBtn1 = backoffice::Botao(this, "BitBtn1", QStringLiteral("Recibo"));

@@ -12,6 +12,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -83,8 +84,9 @@ Tfrmvenda_troca::Tfrmvenda_troca(sale::SaleSession &sessao, QWidget *pai)
         teclas->addWidget(new QLabel(QString::fromUtf8(t), this));
     raiz->addLayout(teclas);
     resize(720, 420);
-    connect(grid_venda, &QTableWidget::cellClicked, this,
-            [this](int l, int) { Marcar(l, grid_venda->item(l, kColMarca)->text().isEmpty()); });
+    connect(grid_venda, &QTableWidget::cellClicked, this, [this](int l, int) { Alternar(l); });
+    // Space or Enter ticks (or unticks) the current row, as a click does.
+    grid_venda->installEventFilter(this);
     atalho(this, Qt::Key_F2, [this] { Finalizar1Click(); });
     atalho(this, Qt::Key_F8, [this] { MenuFiscal1Click(); });
 }
@@ -113,6 +115,7 @@ void Tfrmvenda_troca::Carregar(const std::string &numeroCupom) {
         grid_venda->item(l, kColMarca)->setData(Qt::UserRole, static_cast<int>(q.inteiro("ITEM")));
         grid_venda->item(l, kColTotal)->setData(Qt::UserRole, std::llround(q.real("VALOR_TOTAL") * 100.0));
     }
+    PrimeiraLinha();
 }
 
 void Tfrmvenda_troca::Carregar(const sale::TrocaCupom &troca) {
@@ -127,11 +130,36 @@ void Tfrmvenda_troca::Carregar(const sale::TrocaCupom &troca) {
         grid_venda->item(l, kColMarca)->setData(Qt::UserRole, it.item);
         grid_venda->item(l, kColTotal)->setData(Qt::UserRole, it.totalCentavos);
     }
+    PrimeiraLinha();
+}
+
+void Tfrmvenda_troca::PrimeiraLinha() {
+    if (grid_venda->rowCount() > 0)
+        grid_venda->setCurrentCell(0, kColNome);
+    grid_venda->setFocus();
 }
 
 void Tfrmvenda_troca::Marcar(int l, bool m) {
     if (l >= 0 && l < grid_venda->rowCount())
         grid_venda->item(l, kColMarca)->setText(m ? QStringLiteral("X") : QString());
+}
+
+void Tfrmvenda_troca::Alternar(int l) {
+    if (l >= 0 && l < grid_venda->rowCount())
+        Marcar(l, grid_venda->item(l, kColMarca)->text().isEmpty());
+}
+
+bool Tfrmvenda_troca::eventFilter(QObject *alvo, QEvent *evento) {
+    if (alvo == grid_venda && evento->type() == QEvent::KeyPress) {
+        const auto *tecla = static_cast<QKeyEvent *>(evento);
+        const int k = tecla->key();
+        if (tecla->modifiers() == Qt::NoModifier || tecla->modifiers() == Qt::KeypadModifier)
+            if (k == Qt::Key_Space || k == Qt::Key_Return || k == Qt::Key_Enter) {
+                Alternar(grid_venda->currentRow());
+                return true;
+            }
+    }
+    return QDialog::eventFilter(alvo, evento);
 }
 
 void Tfrmvenda_troca::MenuFiscal1Click() {
@@ -141,6 +169,15 @@ void Tfrmvenda_troca::MenuFiscal1Click() {
 void Tfrmvenda_troca::Finalizar1Click() {
     auto &conexao = sessao_.conexao();
     auto &d = sessao_.dialogos();
+    // A coupon is exchanged once: nothing ticked would spend that on an empty voucher.
+    bool algumMarcado = false;
+    for (int l = 0; l < grid_venda->rowCount() && !algumMarcado; ++l)
+        algumMarcado = !grid_venda->item(l, kColMarca)->text().isEmpty();
+    if (!algumMarcado) {
+        d.CaixaMensagem("Nenhum item marcado para a troca!", "Atenção",
+                        platform::ui::InfoDialogo::Tipo::Aviso);
+        return;
+    }
     long long centavos = 0;
     std::string ident;
     try {

@@ -1,8 +1,9 @@
 #pragma once
 
 // "Troca de Mercadoria": goods of a finished coupon taken back for an exchange voucher. The caller
-// fills the grid with the coupon's items (Carregar) and shows the window; F2 records the exchange and
-// prints the voucher, F8 opens the fiscal menu, Esc closes.
+// fills the grid with the coupon's items (Carregar) and shows the window; Space, Enter or a click ticks a
+// row; F2 records the exchange of the ticked items and prints the voucher (nothing ticked, it says so), F8
+// opens the fiscal menu, Esc closes.
 //
 // "Informações Extras" (Tfrm_placa): the vehicle's plate, odometer and driver of the coupon being closed.
 
@@ -40,6 +41,8 @@ public:
     void Carregar(const sale::TrocaCupom &troca);
     // Ticks or unticks a row.
     void Marcar(int linha, bool marcado);
+    // Ticks an unticked row, unticks a ticked one (a click, Space or Enter on it).
+    void Alternar(int linha);
 
     void Finalizar1Click();  // F2
     void MenuFiscal1Click(); // F8
@@ -48,7 +51,13 @@ public:
     // The voucher recorded by the last exchange (its IDENT), empty before.
     const std::string &Voucher() const { return voucher_; }
 
+protected:
+    bool eventFilter(QObject *alvo, QEvent *evento) override;
+
 private:
+    // The cursor on the first item, for the keys.
+    void PrimeiraLinha();
+
     sale::SaleSession &sessao_;
     std::string voucher_;
 };

@@ -140,6 +140,8 @@ public:
     std::string TextoDisplayAnterior;
     Cor CorDisplayAnterior = Cor::Branco;
     int iImpressora = 0;
+    // The number panel's mode while it is open (reprint, exchange or the coupon's number); empty when shut.
+    std::string ModoPainelNumero;
 
     // --- The screen as a whole: creation, close check, display line, totals -------------------------
     // Creation: printer kind, order-module folder, consumer defaults, fiscal status label.
@@ -292,7 +294,8 @@ public:
     void AplicaPromocoes(const std::vector<Promocao> &promocoes) override;
 
     // --- Reprint, goods exchange and the coupon's number (SaleSession_Comandos.cpp) -------------------
-    // Opens the number panel in a mode (the display line's text).
+    // Opens the number panel in a mode, shown on the display line and kept with the panel: a later text on
+    // the display (the change timer's) does not change what Enter does.
     void AbrePainelNumeroCupom(const char *modo);
     // Enter ('\r') acts by the panel's mode, Esc ('\x1b') leaves.
     void ed_numero_cupomKeyPress(char tecla);

@@ -44,6 +44,7 @@ std::string numeroDigitado(const std::string &texto) {
 
 void SaleSession::AbrePainelNumeroCupom(const char *modo) {
     tela().Repintar();
+    ModoPainelNumero = modo;
     Imprime_display(modo, Cor::Branco);
     tela().AbrirPainel(Painel::NumeroCupom, "0000");
 }
@@ -124,11 +125,13 @@ std::optional<TrocaCupom> SaleSession::ListaTroca(const std::string &texto) {
 
 void SaleSession::ed_numero_cupomKeyPress(char tecla) {
     auto voltaAoProduto = [this] {
+        ModoPainelNumero.clear();
         Imprime_display(kMsgInformeProduto, Cor::Branco);
         tela().FecharPainel(Painel::NumeroCupom);
         tela().FocarEntrada();
     };
     if (tecla == '\x1b') {
+        ModoPainelNumero.clear();
         modulo().SaidaSenhaLiberada = true;
         Imprime_display(kMsgInformeProduto, Cor::Branco);
         tela().FecharPainel(Painel::NumeroCupom);
@@ -139,7 +142,7 @@ void SaleSession::ed_numero_cupomKeyPress(char tecla) {
     if (tecla != '\r')
         return;
     const std::string texto = numeroDigitado(tela().ValorPainel(Painel::NumeroCupom));
-    const std::string modo = TextoDisplay;
+    const std::string modo = ModoPainelNumero;
     if (modo == kModoTroca) {
         const auto troca = ListaTroca(texto);
         if (!troca) {
@@ -164,7 +167,6 @@ void SaleSession::ed_numero_cupomKeyPress(char tecla) {
         Imprime_display("NUMERO DO CUPOM: " + modulo().COO, Cor::Branco);
         voltaAoProduto();
     } else if (modo == kModoReimprimir) {
-        Imprime_display("REIMPRIMINDO CUPOM: " + texto, Cor::Branco);
         reimprime_cupom_fechado(texto);
         voltaAoProduto();
     }
@@ -217,6 +219,8 @@ bool SaleSession::reimprime_cupom_fechado(const std::string &numcup) {
         numero = app::SomenteNumeros(u.texto("NUMERO"));
     }
     v.COO = app::CompletaZeros(numero, 6);
+    // The number reprinted, also when none was typed (the last coupon).
+    Imprime_display("REIMPRIMINDO CUPOM: " + v.COO, Cor::Branco);
     Query c(conexao(),
             "select OFFLINE, NFCE_CANCELADA, NFCE_PROTOCOLO, CHAVE_NFCE, DATA, CANCELADO, VALOR_TOTAL "
             "from CUPOM where NUMERO = :NUM");

@@ -1,10 +1,12 @@
 #pragma once
 
-// Whether a window reads: its own pixels grabbed, each visible label's and field's text measured against
-// its ground.
+// Whether a window reads: its own pixels grabbed, each visible label's, field's, button's and list line's
+// text measured against its ground.
 
 #include "platform/ui/Cores.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
@@ -49,7 +51,43 @@ inline Leitura Ler(const QImage &imagem, const QRect &area) {
     return l;
 }
 
-// Every visible label and field of the window whose text reads below 4.5:1, described.
+namespace detalhe {
+
+inline std::string Descrever(const QWidget &w, const QString &texto, const Leitura &l) {
+    return QStringLiteral("%1 %2 \"%3\"%4: %5 sobre %6, %7:1")
+        .arg(QString::fromLatin1(w.metaObject()->className()), w.objectName(), texto.left(40),
+             w.isEnabled() ? QString() : QStringLiteral(" (inativo)"), l.texto.name(), l.fundo.name())
+        .arg(l.contraste, 0, 'f', 2)
+        .toStdString();
+}
+
+// The lines of a list in sight, each on its own ground (a selected one on the selection's).
+inline void LinhasIlegiveis(QWidget &janela, const QImage &imagem, QAbstractItemView &lista,
+                            std::vector<std::string> &ilegiveis) {
+    const QAbstractItemModel *m = lista.model();
+    if (!m)
+        return;
+    QWidget *vista = lista.viewport();
+    for (int r = 0; r < m->rowCount(lista.rootIndex()); ++r)
+        for (int c = 0; c < m->columnCount(lista.rootIndex()); ++c) {
+            const QModelIndex i = m->index(r, c, lista.rootIndex());
+            const QString texto = i.data().toString();
+            const QRect celula = lista.visualRect(i).intersected(vista->rect()).adjusted(1, 1, -1, -1);
+            if (texto.trimmed().isEmpty() || celula.isEmpty())
+                continue;
+            const QRect area =
+                QRect(vista->mapTo(&janela, celula.topLeft()), celula.size()).intersected(imagem.rect());
+            if (area.isEmpty())
+                continue;
+            const Leitura l = Ler(imagem, area);
+            if (l.contraste < 4.5)
+                ilegiveis.push_back(Descrever(lista, QStringLiteral("linha %1: ").arg(r) + texto, l));
+        }
+}
+
+} // namespace detalhe
+
+// Every visible label, field, button and list line of the window whose text reads below 4.5:1, described.
 inline std::vector<std::string> TextosIlegiveis(QWidget &janela) {
     // A selection is painted in the selection's colours, not the field's: measure the field's own.
     for (auto *campo : janela.findChildren<QLineEdit *>())
@@ -70,6 +108,12 @@ inline std::vector<std::string> TextosIlegiveis(QWidget &janela) {
         } else if (auto *lista = qobject_cast<QComboBox *>(w); lista && !lista->isEditable()) {
             texto = lista->currentText();
             area = lista->rect().adjusted(3, 3, -24, -3); // without the arrow
+        } else if (auto *botao = qobject_cast<QAbstractButton *>(w)) {
+            texto = botao->text();
+            area = botao->rect().adjusted(4, 4, -4, -4); // inside the frame
+        } else if (auto *linhas = qobject_cast<QAbstractItemView *>(w)) {
+            detalhe::LinhasIlegiveis(janela, imagem, *linhas, ilegiveis);
+            continue;
         }
         if (texto.trimmed().isEmpty())
             continue;
@@ -78,13 +122,7 @@ inline std::vector<std::string> TextosIlegiveis(QWidget &janela) {
             continue;
         const Leitura l = Ler(imagem, area);
         if (l.contraste < 4.5)
-            ilegiveis.push_back(QStringLiteral("%1 %2 \"%3\"%4: %5 sobre %6, %7:1")
-                                    .arg(QString::fromLatin1(w->metaObject()->className()), w->objectName(),
-                                         texto.left(40),
-                                         w->isEnabled() ? QString() : QStringLiteral(" (inativo)"),
-                                         l.texto.name(), l.fundo.name())
-                                    .arg(l.contraste, 0, 'f', 2)
-                                    .toStdString());
+            ilegiveis.push_back(detalhe::Descrever(*w, texto, l));
     }
     return ilegiveis;
 }

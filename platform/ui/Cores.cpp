@@ -29,11 +29,26 @@ double Contraste(const QColor &a, const QColor &b) {
 
 void SelecaoClara(QWidget *lista) {
     QPalette p = lista->palette();
-    for (auto grupo : {QPalette::Active, QPalette::Inactive}) {
+    for (auto grupo : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         p.setColor(grupo, QPalette::Highlight, QColor::fromRgb(cores::kSelecao));
         p.setColor(grupo, QPalette::HighlightedText, QColor::fromRgb(cores::kPreto));
     }
     lista->setPalette(p);
+}
+
+QPalette PaletaLegivel(QPalette paleta) {
+    const QColor inativo = QColor::fromRgb(cores::kTextoInativo);
+    for (auto papel : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::HighlightedText,
+                       QPalette::PlaceholderText})
+        paleta.setColor(QPalette::Disabled, papel, inativo);
+    for (auto grupo : {QPalette::Active, QPalette::Inactive}) {
+        paleta.setColor(grupo, QPalette::Highlight, QColor::fromRgb(cores::kSelecaoEscura));
+        paleta.setColor(grupo, QPalette::HighlightedText, QColor::fromRgb(cores::kBranco));
+    }
+    // The style's disabled selection (mid grey) would sink dark text: a light ground under it.
+    paleta.setColor(QPalette::Disabled, QPalette::Highlight, QColor::fromRgb(cores::kSelecao));
+    paleta.setColor(QPalette::Disabled, QPalette::HighlightedText, QColor::fromRgb(cores::kPreto));
+    return paleta;
 }
 
 void SomenteLeitura(QWidget *campo) {

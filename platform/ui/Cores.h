@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPalette>
 
 #include <array>
 
@@ -24,6 +25,8 @@ inline constexpr QRgb kAzulClaro = 0xFF8CB4FF;      // blue over a dark ground
 inline constexpr QRgb kVermelhoEscuro = 0xFFB00000; // a warning or a cancelled line over a light ground
 inline constexpr QRgb kAzulEscuro = 0xFF0000C0;     // a surcharge line over a light ground
 inline constexpr QRgb kSelecao = 0xFFBBD7FF;        // the selected line of a list, under dark text
+inline constexpr QRgb kTextoInativo = 0xFF5C5C5C;   // a disabled control's text, over a light ground
+inline constexpr QRgb kSelecaoEscura = 0xFF1F5FA8;  // the selected line of a list, under white text
 } // namespace cores
 
 // A text colour over a ground colour, named by where the screens use it.
@@ -33,7 +36,7 @@ struct ParCores {
     QRgb fundo;
 };
 
-inline constexpr std::array<ParCores, 19> kParesLeitura = {{
+inline constexpr std::array<ParCores, 22> kParesLeitura = {{
     {"visor: texto", cores::kBranco, cores::kFundoTela},
     {"visor: aviso", cores::kVermelhoVivo, cores::kFundoTela},
     {"visor: atenção", cores::kAmarelo, cores::kFundoTela},
@@ -51,6 +54,9 @@ inline constexpr std::array<ParCores, 19> kParesLeitura = {{
     {"itens selecionados: texto", cores::kPreto, cores::kSelecao},
     {"itens selecionados: cancelamento e desconto", cores::kVermelhoEscuro, cores::kSelecao},
     {"itens selecionados: acréscimo", cores::kAzulEscuro, cores::kSelecao},
+    {"janela clara: inativo", cores::kTextoInativo, cores::kFundoClaro},
+    {"campo: inativo", cores::kTextoInativo, cores::kBranco},
+    {"listas: linha selecionada", cores::kBranco, cores::kSelecaoEscura},
     {"troco", cores::kVermelhoVivo, cores::kPreto},
     {"sem troco", cores::kBranco, cores::kPreto},
 }};
@@ -59,8 +65,15 @@ inline constexpr std::array<ParCores, 19> kParesLeitura = {{
 double Contraste(const QColor &a, const QColor &b);
 
 // A list's selection as the till paints it: a light ground under the lines' own dark colours, so a red or
-// blue line stays readable when selected.
+// blue line stays readable when selected, also while the list is disabled (the sale's items during the
+// payment).
 void SelecaoClara(QWidget *lista);
+
+// The palette's disabled text, which the style draws too pale to read (1.6:1), in a grey that reads on
+// the light grounds (and still tells a disabled control from an active one); a list's selected line on a
+// blue that white text reads on (the style's own gives 3.7:1). Applied to the application once, as it
+// starts: every window of the till inherits it.
+QPalette PaletaLegivel(QPalette paleta);
 
 // A value the window shows but the operator never edits (a date, a name, the till's number): read-only in
 // the normal text colour, out of the Tab order. A disabled field would paint it too pale to read.

@@ -205,6 +205,8 @@ void PainelFechamento::Mostrar(const PainelPagamento &p, const std::string &masc
         cb_forma_parcela[i]->setVisible(f.Visivel && f.ParcelasVisivel);
         cb_forma_parcela[i]->setCurrentIndex(f.Parcelas - 1);
     }
+    if (isVisible())
+        ajustarAoConteudo();
 }
 
 void PainelFechamento::Ler(PainelPagamento &p) const {
@@ -279,16 +281,22 @@ void PainelFechamento::Exibir(bool exibir) {
         hide();
         return;
     }
-    // Over the item area, from its top-left corner.
-    if (QWidget *area =
-            parentWidget() ? parentWidget()->findChild<QWidget *>(QStringLiteral("pn_principal")) : nullptr) {
-        // At its natural height: stretched over the whole area its rows drifted apart.
-        move(area->mapTo(parentWidget(), QPoint(0, 0)));
-        resize(std::max(area->width() / 2, sizeHint().width()),
-               std::min(area->height(), sizeHint().height()));
-    }
+    ajustarAoConteudo();
     show();
     raise();
+}
+
+void PainelFechamento::ajustarAoConteudo() {
+    // Over the item area, from its top-left corner.
+    QWidget *area =
+        parentWidget() ? parentWidget()->findChild<QWidget *>(QStringLiteral("pn_principal")) : nullptr;
+    if (!area)
+        return;
+    // At its natural height: stretched over the whole area its rows drifted apart; kept at the height of
+    // one payment row, a second one squeezed the title.
+    layout()->invalidate();
+    move(area->mapTo(parentWidget(), QPoint(0, 0)));
+    resize(std::max(area->width() / 2, sizeHint().width()), std::min(area->height(), sizeHint().height()));
 }
 
 void PainelFechamento::HabilitarDescAcre(bool habilitar) {

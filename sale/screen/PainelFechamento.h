@@ -55,6 +55,8 @@ protected:
     bool eventFilter(QObject *objeto, QEvent *evento) override;
 
 private:
+    // Placed over the item area at the height of the rows it shows.
+    void ajustarAoConteudo();
     QWidget *campo(CampoPainel c) const;
     bool tecla(QObject *objeto, int key);
     bool valorNaForma(QObject *objeto, const QKeyEvent &evento);

@@ -4,6 +4,7 @@
 #include "app/TelaVenda.h"
 #include "app/UtilitariosTela.h"
 #include "platform/ui/Cores.h"
+#include "platform/ui/Fontes.h"
 #include "platform/ui/PlataformaUi.h"
 #include "sale/ProductRepository.h"
 #include "sale/screen/FiltroEntradaItem.h" // item entry and closing panel
@@ -25,7 +26,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -198,7 +198,7 @@ void TfrmVenda::montarAreaItens() {
     grid_topo->setFocusPolicy(Qt::NoFocus);
     grid_topo->setMaximumHeight(110);
     // The header's columns are laid out with blanks, as on the receipt.
-    grid_topo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    grid_topo->setFont(platform::ui::FonteColunas());
     grid = new QTableView(pn_principal);
     grid->setObjectName(QStringLiteral("grid"));
     modelo_ = std::make_unique<SaleGridModel>(sessao_->grid);

@@ -272,6 +272,14 @@ TEST(ConsultaPreco, StockPanelNetsTheCouponsNotYetExported) {
     EXPECT_TRUE(painel.feito);
     EXPECT_EQ(estoque, "50,50 KG"); // 50 - 3.5 + 4
     EXPECT_EQ(atualizacao, "Atualizado em: 13/12/2026 às 22:00");
+
+    // No load known (the till has received none): no empty "Atualizado em:  às ".
+    t.b.v().CargaData.clear();
+    t.b.v().CargaHora.clear();
+    TfrmConsulta_Estoque semCarga(*t.b.contexto);
+    test::Mostrar(semCarga);
+    EXPECT_FALSE(semCarga.lb_atualizacao->isVisible());
+    EXPECT_EQ(semCarga.lb_estoque->text(), "50,50 KG");
 }
 
 TEST(TabelaPreco, FunctionKeysChooseTheirPriceAndEscNone) {

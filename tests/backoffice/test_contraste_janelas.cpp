@@ -1,6 +1,7 @@
-// Every window of the till as the operator sees it at 1024 x 768: each label and field, read-only and
-// disabled ones included, drawn with its text at a contrast of at least 4.5:1 to its ground, measured on
-// the window's own pixels.
+// Every window of the till as the operator sees it at 1024 x 768: each label, field, button and list line,
+// read-only and disabled ones included, drawn with its text at a contrast of at least 4.5:1 to its
+// ground, measured on the window's own pixels. And each window's buttons by the keyboard: focused, a
+// button shows it; Enter presses it; the key its caption shows presses it.
 
 #include "TelaFechamentoTeste.h"
 
@@ -30,6 +31,13 @@
 #include "backoffice/frm_cliente.h"
 #include "backoffice/frm_email.h"
 #include "backoffice/frmxloc_cliente.h"
+
+#include <QKeySequence>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+
+#include <set>
 
 namespace zv::backoffice {
 namespace {
@@ -64,12 +72,8 @@ template <typename W> Janela Sozinha(const char *nome) {
     return {nome, [](app::TContexto &, QWidget *tela) { return std::make_unique<W>(tela); }};
 }
 
-TEST(ContrasteJanelas, EveryLabelAndFieldOfEveryWindowReadsAtLeast4_5To1) {
-    TelaFechamento c;
-    c.cupom("CUP1", "DINHEIRO", 0, 30);
-    c.abrir();
-    auto &ctx = *c.t.b.contexto;
-    const Janela janelas[] = {
+std::vector<Janela> Janelas() {
+    return {
         ComContexto<app::Tfrmsenha>("login"),
         ComContexto<app::TfrmSenha_Supervisor>("senha do supervisor"),
         Sozinha<app::TfrmDialog>("diálogo"),
@@ -117,14 +121,28 @@ TEST(ContrasteJanelas, EveryLabelAndFieldOfEveryWindowReadsAtLeast4_5To1) {
         ComGanchos<TfrmPreco_consulta>("consulta de preço"),
         ComGanchos<TfrmVendedorConsulta>("consulta de vendedores"),
     };
-    // A question a window asks as it opens is closed, so every window is reached.
-    QTimer fecharOutras;
+}
+
+// A question a window asks as it opens is closed, so every window is reached.
+struct FecharOutras {
+    QTimer timer;
     QWidget *emTeste = nullptr;
-    QObject::connect(&fecharOutras, &QTimer::timeout, [&emTeste] {
-        if (auto *outra = QApplication::activeModalWidget(); outra && outra != emTeste)
-            outra->close();
-    });
-    fecharOutras.start(50);
+    FecharOutras() {
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            if (auto *outra = QApplication::activeModalWidget(); outra && outra != emTeste)
+                outra->close();
+        });
+        timer.start(50);
+    }
+};
+
+TEST(ContrasteJanelas, EveryLabelAndFieldOfEveryWindowReadsAtLeast4_5To1) {
+    TelaFechamento c;
+    c.cupom("CUP1", "DINHEIRO", 0, 30);
+    c.abrir();
+    auto &ctx = *c.t.b.contexto;
+    const std::vector<Janela> janelas = Janelas();
+    FecharOutras fechar;
 
     c.frm->resize(1024, 768);
     QTest::qWait(20);
@@ -135,7 +153,7 @@ TEST(ContrasteJanelas, EveryLabelAndFieldOfEveryWindowReadsAtLeast4_5To1) {
     for (const auto &j : janelas) {
         SCOPED_TRACE(j.nome);
         auto w = j.criar(ctx, c.frm.get());
-        emTeste = w.get();
+        fechar.emTeste = w.get();
         // Full-screen windows as on the till's screen; the others at their own size.
         if (w->windowState() & (Qt::WindowFullScreen | Qt::WindowMaximized)) {
             w->setWindowState(Qt::WindowNoState);
@@ -146,7 +164,93 @@ TEST(ContrasteJanelas, EveryLabelAndFieldOfEveryWindowReadsAtLeast4_5To1) {
         EXPECT_TRUE(w->isVisible());
         EXPECT_EQ(TextosIlegiveis(*w), std::vector<std::string>{});
         w->hide();
-        emTeste = nullptr;
+        fechar.emTeste = nullptr;
+    }
+}
+
+// The key a caption shows: its underlined letter (Alt), or the key it begins with ("F2 | Gravar",
+// "ESC Cancelar"); none when it shows none.
+QKeySequence TeclaDaLegenda(const QString &legenda) {
+    if (const QKeySequence m = QKeySequence::mnemonic(legenda); !m.isEmpty())
+        return m;
+    static const QRegularExpression inicio(QStringLiteral("^(F[0-9]{1,2}|ESC)\\b"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    if (const auto achado = inicio.match(legenda); achado.hasMatch())
+        return QKeySequence(achado.captured(1).toUpper() == "ESC" ? QStringLiteral("Esc")
+                                                                  : achado.captured(1));
+    return {};
+}
+
+// A button's pixels focused and not: the focus drawn where the keyboard put it (as a window opening puts
+// it on its first control), at 3:1 against what was there.
+bool MostraFoco(QPushButton &b) {
+    b.clearFocus();
+    const QImage sem = b.grab().toImage();
+    b.setFocus(Qt::OtherFocusReason);
+    const QImage com = b.grab().toImage();
+    if (sem.size() != com.size())
+        return true;
+    double maior = 1;
+    for (int y = 0; y < sem.height(); ++y)
+        for (int x = 0; x < sem.width(); ++x)
+            maior = std::max(maior, platform::ui::Contraste(QColor::fromRgb(sem.pixel(x, y)),
+                                                            QColor::fromRgb(com.pixel(x, y))));
+    return maior >= 3;
+}
+
+TEST(BotoesJanelas, EveryButtonShowsItsFocusAndTakesEnterAndTheKeyItsCaptionShows) {
+    TelaFechamento c;
+    c.cupom("CUP1", "DINHEIRO", 0, 30);
+    c.abrir();
+    auto &ctx = *c.t.b.contexto;
+    FecharOutras fechar;
+    // The windows whose buttons are the lookups' (Botao): the others keep their dialogs' own buttons.
+    const std::set<std::string> comBotoes = {"NFC-e Vendas",
+                                             "comprovantes",
+                                             "relatórios",
+                                             "estoque",
+                                             "e-mail",
+                                             "cadastro rápido do cliente",
+                                             "localizador de clientes",
+                                             "meios de pagamento",
+                                             "identificação do consumidor",
+                                             "consulta de preço",
+                                             "vendedor"};
+    for (const auto &j : Janelas()) {
+        if (!comBotoes.contains(j.nome))
+            continue;
+        SCOPED_TRACE(j.nome);
+        auto w = j.criar(ctx, c.frm.get());
+        fechar.emTeste = w.get();
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        for (QPushButton *b : w->findChildren<QPushButton *>()) {
+            if (!b->isVisible() || !b->isEnabled())
+                continue;
+            SCOPED_TRACE(b->objectName().toStdString() + " \"" + b->text().toStdString() + "\"");
+            // Only whether the key reaches the button; what the button does has tests of its own.
+            QObject::disconnect(b, &QPushButton::clicked, nullptr, nullptr);
+            QSignalSpy cliques(b, &QPushButton::clicked);
+            if (b->focusPolicy() != Qt::NoFocus) {
+                EXPECT_TRUE(MostraFoco(*b));
+                QTest::keyClick(b, Qt::Key_Return);
+                EXPECT_EQ(cliques.count(), 1) << "Enter";
+            }
+            const QKeySequence tecla = TeclaDaLegenda(b->text());
+            if (b->text() != QStringLiteral("✕") && !b->text().isEmpty())
+                EXPECT_FALSE(tecla.isEmpty()) << "a legenda não mostra tecla";
+            // An underlined letter is the button's own; a key the caption begins with is the window's.
+            if (!QKeySequence::mnemonic(b->text()).isEmpty()) {
+                const int antes = cliques.count();
+                QTest::keySequence(w.get(), tecla);
+                // A shortcut presses the button as a click does, down for a moment first.
+                EXPECT_TRUE(QTest::qWaitFor([&] { return cliques.count() == antes + 1; }, 1000))
+                    << tecla.toString().toStdString();
+            }
+        }
+        w->hide();
+        fechar.emTeste = nullptr;
     }
 }
 

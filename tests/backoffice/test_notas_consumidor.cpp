@@ -206,6 +206,17 @@ void InserirCupom(BancoTeste &b, const std::string &codigo, const std::string &d
     q.exec();
 }
 
+// A coupon cancelled while it was open (no note, no protocol) is listed in the legend's "Cancelada"
+// colour, not on white.
+TEST_F(GerenciadorNFCe, CupomCanceladoAbertoNaCorDeCancelada) {
+    auto &b = t->b;
+    InserirCupom(b, "000009", "2026-12-14", 0, "", "", nullptr, 0);
+    b.Sql("UPDATE CUPOM SET CANCELADO = 1 WHERE CODIGO = '000009'");
+    auto &j = abrir(1);
+    ASSERT_EQ(j.grid->rowCount(), 1);
+    EXPECT_EQ(j.grid->item(0, 0)->background().color(), QColor(255, 145, 145));
+}
+
 // Every OFFLINE value, a cancelled sale, a sale without a customer row: each filter's rows, each row's
 // colour, the authoriser of a cancelled row, the stored error.
 TEST_F(GerenciadorNFCe, FiltersColoursAndPanel) {

@@ -76,10 +76,23 @@ struct TelaConsultas {
     }
 };
 
+// The bottom of the sale screen's heading (till, operator, state, clock), on the screen.
+int FimDoCabecalho(const sale::TfrmVenda &frm) {
+    int fim = 0;
+    for (const QLabel *l : {frm.lb_numero_serie, frm.lb_ecf_caixa, frm.lb_operador, frm.lblHoraAtual})
+        fim = std::max(fim, l->mapToGlobal(QPoint(0, l->height())).y());
+    return fim;
+}
+
 TEST(TelaVendaConsultas, F2ChoosesAProductThatIsRegistered) {
     TelaConsultas c;
     c.abrir();
-    AoAbrirJanela<TfrmProduto_consulta> pesquisa([](TfrmProduto_consulta &w) {
+    c.frm->setGeometry(0, 0, 1024, 768);
+    QCoreApplication::processEvents();
+    AoAbrirJanela<TfrmProduto_consulta> pesquisa([&c](TfrmProduto_consulta &w) {
+        // Opened below the heading, whole on the screen.
+        EXPECT_GE(w.frameGeometry().top(), FimDoCabecalho(*c.frm));
+        EXPECT_TRUE(c.frm->frameGeometry().contains(w.frameGeometry()));
         Digita(QStringLiteral("cafe m"));
         Tecla(Qt::Key_Return);
         EXPECT_EQ(w.grid->rowCount(), 1);
@@ -170,7 +183,10 @@ TEST(TelaVendaConsultas, F7OpensTheCustomerQuery) {
     TelaConsultas c;
     c.abrir();
     int linhas = -1;
+    c.frm->setGeometry(0, 0, 1024, 768);
+    QCoreApplication::processEvents();
     AoAbrirJanela<TfrmCliente_consulta> consulta([&](TfrmCliente_consulta &w) {
+        EXPECT_GE(w.frameGeometry().top(), FimDoCabecalho(*c.frm));
         Digita(QStringLiteral("ana"));
         Tecla(Qt::Key_Return);
         linhas = w.grid->rowCount();

@@ -8,6 +8,8 @@
 
 #include <QDateEdit>
 #include <QLabel>
+#include <QScrollBar>
+#include <QTableWidget>
 
 namespace zv::orders {
 namespace {
@@ -19,6 +21,14 @@ TEST_F(ImportacaoTeste, PreVendaEntregueViraCupomComVendedorEClienteEAVendaAFech
     Abrir();
     ASSERT_TRUE(preVendas("000050", [](TfrmPre_Venda &j) {
         EXPECT_EQ(j.grid_venda->rowCount(), 1);
+        // Every shown column whole in the list, none under a scroll bar.
+        QTest::qWait(20);
+        const QTableWidget &g = *j.grid_venda;
+        for (int c = 0; c < g.columnCount(); ++c)
+            if (!g.isColumnHidden(c))
+                EXPECT_LE(g.columnViewportPosition(c) + g.columnWidth(c), g.viewport()->width())
+                    << g.horizontalHeaderItem(c)->text().toStdString();
+        EXPECT_FALSE(g.horizontalScrollBar()->isVisible());
         EXPECT_EQ(j.grid_venda->item(0, 2)->text(), "JOSE DA SILVA");
         EXPECT_EQ(j.grid_venda->item(0, 4)->text(), "CARLOS");
         QTest::keyClick(j.grid_venda, Qt::Key_F2);

@@ -4,6 +4,8 @@
 
 #include "ReceberTeste.h"
 
+#include "ContrasteTela.h"
+
 #include "app/DANFCe.h"
 #include "backoffice/EditValor.h"
 #include "backoffice/ResumoFechamento.h"
@@ -145,6 +147,32 @@ TEST_F(TelaPgto, DinheiroComTrocoGravaEImprime) {
               "DENOMINACAO FROM NAO_FISCAL ORDER BY ID"),
         "000000000000000CX001001000000000001|RC|RECEBIMENTO|10200|||-|CN\n"
         "000000000000000CX001001000000000001|RG|RELATÓRIO GERENCIAL|0|00001|000007|000002|RG\n");
+}
+
+// With the keys alone: the browser with a title ticked and the receipt window (its "Juros/Multa" closed
+// to the cashier) read on their own pixels; Enter in the last amount goes to "Gravar", which shows its
+// focus, and Enter there records the payment.
+TEST_F(TelaPgto, PeloTecladoLegivelEEnterNoGravarGrava) {
+    InserirTitulo(r(), {.codigo = "000001/01", .data_vencimento = "2026-01-08"}); // 2 days: 2,00
+    auto j = Browser();
+    ASSERT_EQ(j->wwDBGrid1->rowCount(), 1);
+    j->wwDBGrid1->setFocus();
+    QTest::keyClick(j->wwDBGrid1, Qt::Key_Space); // the title ticked
+    QTest::qWait(20);
+    EXPECT_EQ(test::TextosIlegiveis(*j), std::vector<std::string>{});
+    driver.respostas = {false}; // the difference is not credit: change
+    Receber(*j, Qt::Key_F2, [&](Tfrmcontasreceber_pgto &p) {
+        ASSERT_FALSE(p.rjuros->isEnabled());
+        QTest::qWait(20);
+        EXPECT_EQ(test::TextosIlegiveis(p), std::vector<std::string>{});
+        Digitar(p.rdinheiro, "102");
+        p.rboleto->setFocus();
+        QTest::keyClick(p.rboleto, Qt::Key_Return);
+        ASSERT_EQ(QApplication::focusWidget(), p.bgravar);
+        QTest::keyClick(p.bgravar, Qt::Key_Return);
+    });
+    EXPECT_EQ(Titulo("000001/01"), "102.00|0.00|2");
+    EXPECT_EQ(vias.size(), 3u);
 }
 
 // A till with no printer at all keeps the three copies as PDFs and says where, and the payment stands.

@@ -10,6 +10,7 @@
 #include "platform/report/Ean13.h"
 #include "platform/report/PdfTools.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QTableWidget>
 
@@ -109,22 +110,42 @@ TEST(Troca, ListaDaTelaDeVendaCarregadaNaJanelaTrocaPeloNumeroDoItem) {
     EXPECT_EQ(t.caixa.texto("SELECT CAST(VALOR * 100 AS INTEGER) FROM TROCA"), "750");
 }
 
-TEST(Troca, NadaMarcadoDaVoucherZeradoETrocarDeNovoERecusado) {
+// The cashier's keys alone: nothing ticked, F2 says so and spends nothing; Space and Enter tick (and
+// untick) the row under the cursor; the coupon, once exchanged, is refused.
+TEST(Troca, MarcadoPeloTecladoENadaMarcadoNaoGastaATroca) {
     Troca t;
+    auto &dialogos = static_cast<test::DialogosFalsos &>(t.sessao->dialogos());
     auto j = t.Janela();
     QTest::keyClick(j.get(), Qt::Key_F2);
-    EXPECT_EQ(t.caixa.texto("SELECT CAST(VALOR * 100 AS INTEGER) FROM TROCA"), "0");
+    ASSERT_FALSE(dialogos.vistos.empty());
+    EXPECT_EQ(dialogos.vistos.back().texto, "Nenhum item marcado para a troca!");
+    EXPECT_EQ(t.caixa.n("SELECT COUNT(*) FROM TROCA"), 0);
+    EXPECT_EQ(t.caixa.texto("SELECT CANCELADO || '|' || CANC_EX FROM CUPOM"), "0|1");
     EXPECT_EQ(t.cancelados(), "1:1 2:0 3:0 ");
-    ASSERT_EQ(t.caixa.vias.size(), 1u);
-    EXPECT_NE(test::PdfTexto(t.caixa.vias[0]).find("R$0,00"), std::string::npos);
+    EXPECT_TRUE(t.caixa.vias.empty());
+    EXPECT_TRUE(j->isVisible());
+
+    QWidget *foco = QApplication::focusWidget();
+    ASSERT_EQ(foco, j->grid_venda);
+    QTest::keyClick(foco, Qt::Key_Space); // row 0 ticked
+    QTest::keyClick(foco, Qt::Key_Down);
+    QTest::keyClick(foco, Qt::Key_Return); // row 1 ticked
+    QTest::keyClick(foco, Qt::Key_Up);
+    QTest::keyClick(foco, Qt::Key_Space); // row 0 unticked
+    EXPECT_EQ(j->grid_venda->item(0, 0)->text(), "");
+    EXPECT_EQ(j->grid_venda->item(1, 0)->text(), "X");
+    QTest::keyClick(foco, Qt::Key_F2);
+    EXPECT_FALSE(j->isVisible());
+    EXPECT_EQ(t.cancelados(), "1:1 2:0 3:1 ");
+    EXPECT_EQ(t.caixa.texto("SELECT CAST(VALOR * 100 AS INTEGER) FROM TROCA"), "750");
+    EXPECT_EQ(t.caixa.vias.size(), 1u);
 
     auto outra = t.Janela();
     outra->Marcar(0, true);
     QTest::keyClick(outra.get(), Qt::Key_F2);
-    EXPECT_EQ(static_cast<test::DialogosFalsos &>(t.sessao->dialogos()).vistos.back().texto,
-              "Cupom já trocado ou cancelado!");
+    EXPECT_EQ(dialogos.vistos.back().texto, "Cupom já trocado ou cancelado!");
     EXPECT_EQ(t.caixa.n("SELECT COUNT(*) FROM TROCA"), 1);
-    EXPECT_EQ(t.cancelados(), "1:1 2:0 3:0 ");
+    EXPECT_EQ(t.cancelados(), "1:1 2:0 3:1 ");
     EXPECT_EQ(t.caixa.vias.size(), 1u);
     EXPECT_TRUE(outra->isVisible());
 }

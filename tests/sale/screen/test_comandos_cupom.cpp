@@ -13,6 +13,8 @@
 #include "sale/EmissorComprovante.h"
 #include "sale/screen/PainelNumeroCupom.h"
 
+#include <QTimer>
+
 #include <filesystem>
 
 namespace zv::sale {
@@ -312,7 +314,35 @@ TEST(ComandosCupom, ReprintTakesTheLatestCouponOrTheTypedNumber) {
     c.reimprimir("123");
     ASSERT_EQ(c.impressos.size(), 2u);
     EXPECT_EQ(c.impressos[1].arquivo, c.comprovantes + "/CP000123.xml");
-    EXPECT_TRUE(c.exibiu("REIMPRIMINDO CUPOM: 123"));
+    EXPECT_TRUE(c.exibiu("REIMPRIMINDO CUPOM: 000123"));
+    // The latest one, asked with no number, is named as well.
+    EXPECT_TRUE(c.exibiu("REIMPRIMINDO CUPOM: 000010"));
+}
+
+// Within the 20 s after a sale the change timer writes "C A I X A    L I V R E" on the display; a panel
+// the cashier opened meanwhile still does what it was opened for.
+TEST(ComandosCupom, ThePanelKeepsItsModeWhenTheChangeTimerWritesTheDisplay) {
+    CaixaReimpressao c;
+    c.recibo("000123", "09:00:00");
+    gravar(c, {.numero = "000124", .itens = {{5, 2, 9}}});
+    auto *trocoTimer = c.frm->findChild<QTimer *>("TimerTroco");
+    ASSERT_NE(trocoTimer, nullptr);
+    for (Qt::Key comando : {Qt::Key_P, Qt::Key_T}) {
+        SCOPED_TRACE(comando == Qt::Key_P ? "Ctrl+Shift+P" : "Ctrl+Shift+T");
+        trocoTimer->start(1); // as a sale with change leaves it, due now
+        c.frm->ed_barra->setFocus();
+        c.tecla(comando, kCS);
+        ASSERT_EQ(c.foco()->objectName(), "ed_numero_cupom");
+        c.digita(comando == Qt::Key_P ? "123" : "124");
+        QTest::qWait(20);
+        ASSERT_TRUE(c.exibiu("C A I X A    L I V R E"));
+        c.tecla(Qt::Key_Return);
+        EXPECT_FALSE(c.frm->pn_numero_cupom->isVisible());
+    }
+    ASSERT_EQ(c.impressos.size(), 1u);
+    EXPECT_EQ(c.impressos[0].arquivo, c.comprovantes + "/CP000123.xml");
+    ASSERT_EQ(c.t.janelas->trocas.size(), 1u);
+    EXPECT_EQ(c.t.janelas->trocas[0].scod_cupom, "000124");
 }
 
 TEST(ComandosCupom, ReprintOfAnNFCeGoesToTheReceiptPrinterFromTheMonthsFolder) {

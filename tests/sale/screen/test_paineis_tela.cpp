@@ -7,6 +7,7 @@
 #include "sale/screen/SaleGridModel.h"
 
 #include <QAbstractItemModel>
+#include <QComboBox>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
@@ -99,7 +100,20 @@ TEST(PaineisTela, ClosingPanelAtItsNaturalHeightWithOneButtonAKey) {
     // The rows packed under the title at the head, whatever room the item area leaves below them.
     EXPECT_EQ(c.pf->lb_titulo->y(), c.pf->contentsRect().top() + c.pf->layout()->contentsMargins().top());
     EXPECT_LE(c.pf->bt_confirmar_fechamento->geometry().bottom(), c.pf->sizeHint().height());
+    // Part paid in cash: the second payment row shows and the panel grows with it, its title whole.
+    c.tecla(Qt::Key_Return); // no discount
+    c.tecla(Qt::Key_Return); // form 1: DINHEIRO
+    c.digita("1,00");
+    c.tecla(Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(c.pf->cb_forma[1]->isVisible());
+    emVistaInteiro(c.pf);
+    EXPECT_GE(c.pf->lb_titulo->height(), c.pf->lb_titulo->sizeHint().height());
+    EXPECT_LE(c.pf->bt_confirmar_fechamento->geometry().bottom(), c.pf->contentsRect().bottom());
     c.tecla(Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    if (c.pf->isVisible())
+        c.tecla(Qt::Key_Escape);
 
     // The bar's buttons: one a key, so no key shows two captions.
     std::map<QString, int> teclas;
@@ -134,13 +148,39 @@ TEST(PaineisTela, ItemLinesKeepTheirBlanksInTheHeadsFontAndReadWhenSelected) {
 
     CaixaCancelamento c;
     const QFont itens = c.frm->grid->font();
-    EXPECT_TRUE(QFontInfo(itens).fixedPitch());
     EXPECT_EQ(itens, c.frm->grid_topo->font());
     const QPalette p = c.frm->grid->palette();
     EXPECT_EQ(p.color(QPalette::Active, QPalette::Highlight), QColor::fromRgb(cores::kSelecao));
     EXPECT_GE(platform::ui::Contraste(p.color(QPalette::Active, QPalette::HighlightedText),
                                       p.color(QPalette::Active, QPalette::Highlight)),
               4.5);
+}
+
+// The coupon's head and item lines align their columns with blanks: in the font the screen gives them,
+// plain, bold (the head) and italic (a surcharge line), every glyph they print advances as far as a blank.
+// The test also runs (sale_screen_fonte_colunas) on a machine whose "monospace" is a proportional face.
+TEST(PaineisTela, EveryGlyphOfTheLinesAdvancesAsFarAsABlank) {
+    CaixaCancelamento c;
+    QString glifos;
+    for (char16_t ch = 0x20; ch < 0x7F; ++ch)
+        glifos += QChar(ch);
+    glifos += QString::fromUtf8("ÁÉÍÓÚÀÂÊÔÃÕÇÜáéíóúàâêôãõçüºª°");
+    for (int variante = 0; variante < 3; ++variante) {
+        QFont f = c.frm->grid_topo->font();
+        f.setBold(variante == 1);
+        f.setItalic(variante == 2);
+        SCOPED_TRACE(QFontInfo(f).family().toStdString() + (variante == 1   ? " bold"
+                                                            : variante == 2 ? " italic"
+                                                                            : ""));
+        const QFontMetricsF m(f);
+        const qreal branco = m.horizontalAdvance(QChar(' '));
+        QString diferentes;
+        for (QChar ch : glifos)
+            if (m.horizontalAdvance(ch) != branco)
+                diferentes += ch;
+        EXPECT_EQ(diferentes.toStdString(), "");
+    }
+    EXPECT_EQ(c.frm->grid->font(), c.frm->grid_topo->font());
 }
 
 // What the cashier reads on the item side: a description longer than the receipt's column whole under its
