@@ -424,11 +424,15 @@ std::pair<int, std::string> TfrmNotasconsumidor::consultar(const DocumentoVenda 
     auto &nfce = *modulo.FSCNFCe;
     nfce.NotasFiscais().Clear();
     auto &consulta = nfce.WebServices().Consulta();
-    consulta.SetNFeChave(base::Aparar(linha.CHAVE_NFCE));
+    const std::string chave = base::Aparar(linha.CHAVE_NFCE);
+    consulta.SetNFeChave(chave);
     consulta.Executar();
     const int cStat = consulta.cStat();
     auto &local = modulo.Local();
-    if (cStat == 101) {
+    // An answer about another note settles nothing of this sale.
+    if (consulta.ChaveRespondida() != chave)
+        return {cStat, consulta.XMotivo()};
+    if (sale::NotaCanceladaNaConsulta(cStat)) {
         sale::GravaCupomCancelado(local, linha.CODIGO, sale::CancelamentoRegistrado::Consulta);
     } else if (cStat == 100) {
         // The protocol is the authority's text: bound, never part of the statement.

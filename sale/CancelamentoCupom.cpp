@@ -15,6 +15,7 @@
 #include "fiscal/nfe/NFe.h"
 #include "platform/db/Query.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace zv::sale {
@@ -41,6 +42,46 @@ std::string pastaCanceladas(app::Tfrmmodulo &dados, int codCaixa) {
     return dados.RetornaStringTabela("NFCE_PASTA_CANCELADAS", "PARAMETROS", "COD_CAIXA", codCaixa);
 }
 
+// The month folder of a note is its key's AAMM, the month it was issued in, as the emission files it: a
+// coupon opened before midnight at a month's end is issued in the next month. The sale's date only for a
+// key without a valid AAMM.
+base::TDateTime MesDaNota(const std::string &chave, const QDate &data) {
+    if (chave.size() == 44 &&
+        std::all_of(chave.begin(), chave.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        const int mes = std::stoi(chave.substr(4, 2));
+        if (mes >= 1 && mes <= 12)
+            return base::CodificarDataHora(2000 + std::stoi(chave.substr(2, 2)), mes, 1);
+    }
+    return base::CodificarDataHora(data.year(), data.month(), data.day());
+}
+
+// Only the answer about this note's cancellation counts: an item about another key or event says nothing
+// of this one.
+const dfe::TRetInfEvento *RespostaDaNota(const dfe::TRetEventoNFe &retorno, const std::string &chave) {
+    for (int i = 0; i < retorno.retEvento.Count(); ++i) {
+        const dfe::TRetInfEvento &item = retorno.retEvento.Items(i).RetInfEvento;
+        if (base::Aparar(item.chNFe) == chave && item.tpEvento == base::teCancelamento)
+            return &item;
+    }
+    return nullptr;
+}
+
+// The consultation of `chave` answered about that very key; false when it failed or named another note.
+bool ConsultaDaNota(dfe::TNFeConsulta &consulta, const std::string &chave, std::string &erro) {
+    consulta.SetNFeChave(chave);
+    try {
+        if (!consulta.Executar())
+            return false;
+    } catch (const std::exception &e) {
+        erro = e.what();
+        return false;
+    }
+    if (consulta.ChaveRespondida() == chave)
+        return true;
+    erro = "Consulta respondida para outra chave: " + consulta.ChaveRespondida();
+    return false;
+}
+
 } // namespace
 
 bool NotaCanceladaNaConsulta(int cStat) {
@@ -55,16 +96,29 @@ RespostaCancelamentoNFCe CancelamentoNFCeComponente::Cancelar(const CupomNFCeCan
     auto &cfg = v.Configuracoes();
     auto &arquivos = cfg.Arquivos();
     app::TVariaveisModulo &m = modulo_;
-    const base::TDateTime data =
-        base::CodificarDataHora(cupom.data.year(), cupom.data.month(), cupom.data.day());
-
-    // The note as authorised, from the transmitted folder of its month.
+    // The note as authorised, from the transmitted folder of its key's month.
     const std::string chave = base::Aparar(cupom.chave);
+    const base::TDateTime data = MesDaNota(chave, cupom.data);
     const std::string arquivoNota =
         !cupom.arquivo.empty()
             ? cupom.arquivo
             : arquivos.GetPathNFe(data, m.EmitenteCNPJ, m.EmitenteIE, 55) + "/" + chave + "-nfe.xml";
+    const auto noCancelado = [&] {
+        const std::string antes = arquivos.PathNFe;
+        arquivos.PathNFe = pastaCanceladas(dados_, m.CodCaixa);
+        const std::string pasta = arquivos.GetPathNFe(data, m.EmitenteCNPJ, m.EmitenteIE, 55);
+        arquivos.PathNFe = antes;
+        return pasta;
+    };
     try {
+        // A note already moved to the cancelled folder had its cancellation registered at an earlier try
+        // whose record did not stand: the consultation settles it, nothing is sent again.
+        std::error_code erroArquivo;
+        if (cupom.arquivo.empty() && !std::filesystem::exists(arquivoNota, erroArquivo)) {
+            const std::string cancelado = noCancelado() + "/" + chave + "-nfe.xml";
+            if (std::filesystem::exists(cancelado, erroArquivo))
+                return ConsultaNotaJaCancelada(cancelado, chave);
+        }
         v.NotasFiscais().Clear();
         v.NotasFiscais().LoadFromFile(arquivoNota);
         const nfe::TNFe &nota = v.NotasFiscais()[0].NFe();
@@ -95,16 +149,16 @@ RespostaCancelamentoNFCe CancelamentoNFCeComponente::Cancelar(const CupomNFCeCan
         auto &retorno = envio.EventoRetorno();
         r.cStatLote = retorno.cStat;
         r.xMotivo = retorno.xMotivo;
-        if (retorno.retEvento.Count() > 0) {
-            const auto &primeiro = retorno.retEvento.Items(0).RetInfEvento;
-            r.cStatEvento = primeiro.cStat;
-            r.xMotivo = primeiro.xMotivo;
-            r.protocolo = primeiro.nProt;
-        }
         if (r.cStatLote != 128) {
             r.situacao = Situacao::LoteRecusado;
             return r;
         }
+        const dfe::TRetInfEvento *daNota = RespostaDaNota(retorno, r.chave);
+        if (!daNota)
+            throw std::runtime_error("Retorno do evento sem resposta para a chave " + r.chave);
+        r.cStatEvento = daNota->cStat;
+        r.xMotivo = daNota->xMotivo;
+        r.protocolo = daNota->nProt;
         // Registered (135, or 155 out of time): the cancellation holds whatever the consultation says
         // next. A duplicate (573) was registered before, perhaps by an answer this till lost: the
         // consultation tells whether the note is cancelled.
@@ -119,13 +173,7 @@ RespostaCancelamentoNFCe CancelamentoNFCeComponente::Cancelar(const CupomNFCeCan
         v.NotasFiscais().LoadFromFile(arquivoNota);
         cfg.Geral().Salvar = false;
         auto &consulta = v.WebServices().Consulta();
-        consulta.SetNFeChave(r.chave);
-        try {
-            r.consultaRespondida = consulta.Executar();
-        } catch (const std::exception &e) {
-            r.consultaRespondida = false;
-            r.erro = e.what();
-        }
+        r.consultaRespondida = ConsultaDaNota(consulta, r.chave, r.erro);
         if (r.consultaRespondida) {
             r.cStatConsulta = consulta.cStat();
             if (NotaCanceladaNaConsulta(r.cStatConsulta) && !consulta.Protocolo().empty())
@@ -135,8 +183,7 @@ RespostaCancelamentoNFCe CancelamentoNFCeComponente::Cancelar(const CupomNFCeCan
             return r;
 
         // The note leaves the transmitted folder for the cancelled one.
-        arquivos.PathNFe = pastaCanceladas(dados_, m.CodCaixa);
-        const std::string pasta = arquivos.GetPathNFe(data, m.EmitenteCNPJ, m.EmitenteIE, 55);
+        const std::string pasta = noCancelado();
         r.arquivoCancelado = pasta + "/" + chave + "-nfe.xml";
         v.NotasFiscais()[0].GravarXML(chave + "-nfe.xml", pasta);
         std::error_code erro;
@@ -147,6 +194,35 @@ RespostaCancelamentoNFCe CancelamentoNFCeComponente::Cancelar(const CupomNFCeCan
             r.situacao = Situacao::Erro;
         r.erro = e.what();
     }
+    return r;
+}
+
+RespostaCancelamentoNFCe CancelamentoNFCeComponente::ConsultaNotaJaCancelada(const std::string &arquivo,
+                                                                             const std::string &chave) {
+    RespostaCancelamentoNFCe r;
+    auto &v = *dados_.FSCNFCe;
+    r.enviado = true;
+    r.soConsultada = true;
+    r.arquivoCancelado = arquivo;
+    v.NotasFiscais().Clear();
+    v.NotasFiscais().LoadFromFile(arquivo);
+    const nfe::TNFe &nota = v.NotasFiscais()[0].NFe();
+    r.nNF = std::to_string(nota.Ide.nNF);
+    r.vNF = nota.Total.ICMSTot.vNF.ToDouble();
+    r.chave = nota.procNFe.chNFe.empty() ? chave : nota.procNFe.chNFe;
+    v.Configuracoes().Geral().Salvar = false;
+    auto &consulta = v.WebServices().Consulta();
+    r.consultaRespondida = ConsultaDaNota(consulta, r.chave, r.erro);
+    if (r.consultaRespondida) {
+        r.cStatConsulta = r.cStatEvento = consulta.cStat();
+        r.xMotivo = consulta.XMotivo();
+        r.protocolo = consulta.Protocolo();
+    }
+    r.situacao = r.consultaRespondida && NotaCanceladaNaConsulta(r.cStatConsulta) ? Situacao::Homologado
+                                                                                  : Situacao::Erro;
+    if (r.situacao == Situacao::Erro && r.erro.empty())
+        r.erro = "NFC-e " + r.nNF + " na pasta de canceladas sem o cancelamento confirmado pela consulta: " +
+                 std::to_string(r.cStatConsulta) + " " + r.xMotivo;
     return r;
 }
 

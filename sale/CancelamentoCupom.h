@@ -45,6 +45,9 @@ struct RespostaCancelamentoNFCe {
     std::string erro;
     // The event went out (or may have): with no answer read, the authority may hold it registered.
     bool enviado = false;
+    // The note was found in the cancelled folder (registered at an earlier try): no event was sent, the
+    // consultation alone settles it, and cStatEvento and xMotivo are the consultation's.
+    bool soConsultada = false;
 };
 
 // Consultation answers of a cancelled note.
@@ -57,8 +60,9 @@ public:
 };
 
 // Over the data module's NF-e component: set up by ConfigurarNFCe, the note loaded from this till's
-// transmitted folder, the event sent, the note consulted, saved in the cancelled folder and removed from
-// the transmitted one; the component's settings put back afterwards.
+// transmitted folder of its key's month, the event sent, the note consulted, saved in the cancelled folder
+// and removed from the transmitted one; the component's settings put back afterwards. A note already in the
+// cancelled folder is only consulted.
 class CancelamentoNFCeComponente : public CancelamentoNFCe {
 public:
     CancelamentoNFCeComponente(app::Tfrmmodulo &dados, app::TVariaveisModulo &modulo)
@@ -66,6 +70,8 @@ public:
     RespostaCancelamentoNFCe Cancelar(const CupomNFCeCancelar &cupom) override;
 
 private:
+    RespostaCancelamentoNFCe ConsultaNotaJaCancelada(const std::string &arquivo, const std::string &chave);
+
     app::Tfrmmodulo &dados_;
     app::TVariaveisModulo &modulo_;
 };

@@ -9,6 +9,7 @@
 #include "app/frmmodulo.h"
 #include "fiscal/base/texto.h"
 #include "platform/db/Query.h"
+#include "sale/CancelamentoSAT.h"
 #include "sale/Comprovante.h"
 #include "sale/ControleCartoes.h"
 #include "sale/ControleImportacao.h"
@@ -138,26 +139,26 @@ struct CupomFechado {
     bool cancelado = false, nfceCancelada = false;
 };
 
-// The coupon: the latest one, or the typed number as a coupon number before an NFC-e number; none when
-// there is no such coupon.
+// The coupon: the till's last finished one, or the typed number as a coupon number before an NFC-e
+// number; none when there is no such coupon.
 std::optional<CupomFechado> LocalizaCupomFechado(platform::db::Conexao &db, app::Tfrmmodulo &dados,
-                                                 const std::string &numcup) {
+                                                 int codCaixa, const std::string &numcup) {
     std::optional<Query> linha;
-    std::string numero = numcup;
-    if (numero.empty()) {
-        Query q(db, dados.PrimeiraLinha("numero", "cupom order by data desc, hora desc"));
-        q.exec();
-        if (q.next())
-            numero = q.texto("numero");
-    }
-    const std::string coo = numeroCupom(numero);
-    if (coo.empty())
-        return std::nullopt;
-    linha.emplace(db, "select * from cupom where numero = :numcup order by data desc, hora desc");
-    linha->bind(":numcup", coo).exec();
-    if (!linha->next()) {
-        if (numcup.empty())
+    if (numcup.empty()) {
+        // By its number, the till's own sequence: date and time tie within a second and go back with the
+        // clock, and another till's rows are not this till's to cancel.
+        linha.emplace(db, dados.PrimeiraLinha("*", "cupom where COD_CAIXA = :CAIXA order by NUMERO desc"));
+        linha->bind(":CAIXA", codCaixa).exec();
+        if (!linha->next() || numeroCupom(linha->texto("NUMERO")).empty())
             return std::nullopt;
+    } else {
+        const std::string coo = numeroCupom(numcup);
+        if (coo.empty())
+            return std::nullopt;
+        linha.emplace(db, "select * from cupom where numero = :numcup order by data desc, hora desc");
+        linha->bind(":numcup", coo).exec();
+    }
+    if (!numcup.empty() && !linha->next()) {
         linha.emplace(db, "select * from cupom where NFCE_NUM = :numnfce order by data desc, hora desc");
         linha->bind(":numnfce", QString::fromStdString(numcup).trimmed().toLongLong()).exec();
         if (!linha->next())
@@ -404,7 +405,7 @@ void ControleCancelamento::CancelarCupom1Click() {
             return;
         }
         // On a free till the supervisor is asked only for a coupon that can be cancelled, and sees which.
-        const auto achado = LocalizaCupomFechado(conexao(), dados(), "");
+        const auto achado = LocalizaCupomFechado(conexao(), dados(), modulo().CodCaixa, "");
         if (recusaCupomFechado(servicos_, s_, emissao, achado))
             return;
         AbrePainelSenha(kModoCancelarCupom);
@@ -445,7 +446,17 @@ std::optional<ControleCancelamento::NotaDoCupom> ControleCancelamento::NotaDoCup
 }
 
 std::string ControleCancelamento::NotaDoCupomCancelada() {
-    if ((!CancelamentoNaoGravado && !CancelamentoPedido) || !cupom.Aberto())
+    if (!cupom.Aberto())
+        return {};
+    // The equipment was asked to cancel the coupon's CF-e (a stop or a refused record since): the sale is
+    // never recorded live with it.
+    if (cupomAberto.documento && cupomAberto.documento->sucesso &&
+        cupomAberto.tipoDocumento == TipoDocumento::SAT &&
+        CancelamentoCFePedido(cupomAberto.documento->caminho))
+        return "O cancelamento do CF-e " + std::to_string(cupomAberto.documento->numero) +
+               " foi pedido ao SAT: o cupom não pode ser finalizado com ele.\rSaia do fechamento (Esc) e "
+               "cancele o cupom (F4).";
+    if (!CancelamentoNaoGravado && !CancelamentoPedido)
         return {};
     const auto nota = NotaDoCupomAberto();
     if (!nota)
@@ -793,6 +804,8 @@ bool ControleCancelamento::CancelaCFeDoCupomAberto(const std::string &chave,
         return false;
     }
     cupomAberto.documento.reset();
+    if (CancelamentoSATGravado)
+        CancelamentoSATGravado(cfe.caminho);
     const std::string impresso = impressora().ImprimeVendaCancelada(principal().PortaImpressora);
     if (impresso != "OK")
         Imprime_display(impresso, Cor::Vermelho);
@@ -806,7 +819,7 @@ bool ControleCancelamento::Cancela_cupom_fechado(const std::string &numcup) {
     auto &p = principal();
     const Gasta gasta{SupervisorCancelamento};
 
-    const auto achado = LocalizaCupomFechado(conexao(), dados(), numcup);
+    const auto achado = LocalizaCupomFechado(conexao(), dados(), modulo().CodCaixa, numcup);
     if (!achado) {
         recusaCupomFechado(servicos_, s_, emissao, achado);
         return false;
@@ -878,12 +891,15 @@ bool ControleCancelamento::Cancela_cupom_fechado(const std::string &numcup) {
             GravaCupomCancelado(conexao(), chaveCupom, CancelamentoRegistrado::Caixa);
         } catch (const std::exception &e) {
             ctx_.logs.Log("Cancelamento do cupom " + coo + " não gravado: " + e.what());
-            dialogos().ExibeDialogo("Cancelamento do cupom " + coo + " não gravado:\r" + e.what(), "Zorvana",
-                                    app::tdtErro);
+            dialogos().ExibeDialogo("Cancelamento do cupom " + coo + " não gravado:\r" + e.what() +
+                                        (sat ? "\rCancele o cupom outra vez (F4) para gravá-lo." : ""),
+                                    "Zorvana", app::tdtErro);
             MarcaPdvAberto();
             return false;
         }
     }
+    if (sat && CancelamentoSATGravado)
+        CancelamentoSATGravado(chaveNFCe);
     if (v.ModuloAtivo) {
         Query q(conexao(), "select GRADE_CODBARRAS from cupom_item where cod_cupom = :scod");
         q.bind(":scod", chaveCupom).exec();

@@ -132,6 +132,9 @@ public:
     // given) and the SAT equipment's (none: the SAT branch refuses and changes nothing).
     std::unique_ptr<CancelamentoNFCe> cancelamentoNFCe;
     CancelarCFeSAT CancelarSAT;
+    // The coupon of the CF-e in `arquivo` is recorded cancelled: the equipment's cancellation is settled
+    // and its receipt printed (none: nothing to settle).
+    std::function<void(const std::string &arquivo)> CancelamentoSATGravado;
     // The cancellation voucher of a contingency note cancelled at the till before it was sent (F4, and
     // its reprint): its cancellation at the authority is still pending.
     void ComprovanteCancelamentoContingencia(const std::string &coo, const std::string &chaveNFCe,

@@ -63,6 +63,15 @@ Currency Contribuicao(Grupo &g, Currency Grupo::*aliquota, Currency Grupo::*valo
     return C(R((g.*valor).ToDouble(), 2));
 }
 
+// The item's ICMS base (reduced) and value, each rounded to cents under either regime, so that the totals,
+// the sums of the items, add up with the items as written.
+void BaseEValorICMS(TICMS &icms, Currency base0) {
+    icms.vBC = base0;
+    if (icms.pRedBC > Currency())
+        icms.vBC = Centavos(base0.ToDouble() * (1 - icms.pRedBC.ToDouble() / 100));
+    icms.vICMS = Centavos(icms.vBC.ToDouble() * icms.pICMS.ToDouble() / 100);
+}
+
 constexpr const char *kTextoProconRJ =
     "PROCON RJ: TEL 151 (Av. Rio Branco 25, 5o Andar, Centro). ALERJ: TEL 0800-0220008 (Rua 1o de Marco "
     "s/n, Praca XV).";
@@ -313,11 +322,8 @@ void Preenchimento::ICMSSimples(TICMS &icms, const NFCeProduto &p, Currency base
     icms.orig = base::oeNacional;
     icms.pRedBC = C(p.PredBC);
     icms.modBC = base::dbiValorOperacao;
-    icms.vBC = base0;
-    if (icms.pRedBC > Currency())
-        icms.vBC = icms.vBC * (1 - icms.pRedBC.ToDouble() / 100);
     icms.pICMS = C(p.AliqNacional);
-    icms.vICMS = icms.vBC * (icms.pICMS.ToDouble() / 100);
+    BaseEValorICMS(icms, base0);
     if (icms.CSOSN == base::csosn101 || icms.CSOSN == base::csosn103 || icms.CSOSN == base::csosn900) {
         totBC_ += icms.vBC;
         totICMS_ += icms.vICMS;
@@ -336,11 +342,8 @@ void Preenchimento::ICMSNormal(TDetCollectionItem &det, const NFCeLinha &linha, 
     icms.orig = base::oeNacional;
     icms.pRedBC = C(p.PredBC);
     icms.modBC = base::dbiValorOperacao;
-    icms.vBC = base0;
-    if (icms.pRedBC > Currency())
-        icms.vBC = C(R(icms.vBC.ToDouble() * (1 - icms.pRedBC.ToDouble() / 100), 2));
     icms.pICMS = C(p.AliqNacional);
-    icms.vICMS = C(R(icms.vBC.ToDouble() * icms.pICMS.ToDouble() / 100, 2));
+    BaseEValorICMS(icms, base0);
     if (!Entre(icms.CST, {base::cst40, base::cst41, base::cst60})) {
         totBC_ += icms.vBC;
         totICMS_ += icms.vICMS;

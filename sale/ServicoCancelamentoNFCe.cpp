@@ -14,6 +14,9 @@ int CStatRecusa(const RespostaCancelamentoNFCe &r) {
 }
 
 Desfecho DesfechoCancelamento(const RespostaCancelamentoNFCe &r) {
+    if (r.soConsultada)
+        return r.consultaRespondida && NotaCanceladaNaConsulta(r.cStatConsulta) ? Desfecho::Cancelado
+                                                                                : Desfecho::NaoEnviado;
     if (r.cStatLote == 128 && (r.cStatEvento == 135 || r.cStatEvento == 155))
         return Desfecho::Cancelado;
     if (r.situacao == Situacao::Erro)

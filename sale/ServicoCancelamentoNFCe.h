@@ -7,8 +7,10 @@
 // The sale is recorded cancelled only when the authority's answers show the note cancelled: the event
 // registered (135, or 155 out of time), whatever the consultation then says or whether it answers; or
 // the event found registered already (573, "Duplicidade de evento") and the consultation answering the
-// note cancelled (101, 151, 155). Once the authority holds the note cancelled the sale is never left live:
-// when the local record fails, the answer is kept by the caller and recorded at the next try.
+// note cancelled (101, 151, 155); or the note found in the cancelled folder (its event registered at an
+// earlier try whose record failed) and the consultation answering it cancelled. Only the answers about this
+// note's key count. Once the authority holds the note cancelled the sale is never left live: when the
+// local record fails, the answer is kept by the caller and recorded at the next try.
 
 #include "sale/CancelamentoCupom.h"
 

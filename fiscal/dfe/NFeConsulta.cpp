@@ -45,6 +45,7 @@ void TNFeConsulta::Clear() {
     FPArqEnv = "ped-sit";
     FPArqResp = "sit";
     FProtocolo.clear();
+    FChaveRespondida.clear();
     FRetNFeDFe.clear();
     FDhRecbto = 0;
     FTpAmb = ConfiguracoesNFe().WebServices().Ambiente;
@@ -119,6 +120,7 @@ bool TNFeConsulta::TratarResposta() {
 
     FCabecalho = ret;
     FTpAmb = ret.tpAmb;
+    FChaveRespondida = base::Aparar(ret.chNfe.empty() ? ret.protNFe->chNFe : ret.chNfe);
     FPMsg = ret.xMotivo;
 
     bool resolvido = false;

@@ -31,6 +31,8 @@ public:
     bool ExtrairEventos = false;
 
     const std::string &Protocolo() const { return FProtocolo; }
+    // The key the reply is about (its own chNFe, else its protocol's): empty when it names none.
+    const std::string &ChaveRespondida() const { return FChaveRespondida; }
     base::TDateTime DhRecbto() const { return FDhRecbto; }
     const std::string &XMotivo() const { return FCabecalho.xMotivo; }
     base::TpcnTipoAmbiente TpAmb() const { return FTpAmb; }
@@ -64,6 +66,7 @@ private:
     TNotasFiscais &FNotasFiscais;
     std::string FNFeChave;
     std::string FProtocolo;
+    std::string FChaveRespondida;
     base::TDateTime FDhRecbto = 0;
     base::TpcnTipoAmbiente FTpAmb = base::taHomologacao;
     std::string FRetNFeDFe;

@@ -9,7 +9,9 @@
 #include "app/Contexto.h"
 #include "app/frmmodulo.h"
 
+#include <memory>
 #include <stdexcept>
+#include <utility>
 
 namespace zv::sale {
 
@@ -36,20 +38,29 @@ void ImprimirExtratoDaVenda(sat::TFscSAT &sat, const DocumentoEmitido &, const I
 
 void RegistrarVendaSAT(SaleSession &sessao, app::TContexto &ctx) {
     sessao.emissores.Registrar(std::make_unique<EmissorSAT>(ctx, ImprimirExtratoDaVenda));
-    // A finished SAT sale is cancelled on the equipment; its cancellation receipt follows the answer 7000.
-    sessao.cancelamento.CancelarSAT = [&sessao, &ctx](const std::string &arquivo) -> RespostaCancelamentoSAT {
+    // A SAT sale is cancelled on the equipment; its cancellation receipt follows the record of the coupon
+    // cancelled, and only then is the mark of the ask dropped.
+    auto ultimo = std::make_shared<CancelamentoCFe>();
+    sessao.cancelamento.CancelarSAT = [&sessao,
+                                       ultimo](const std::string &arquivo) -> RespostaCancelamentoSAT {
         auto &sat = sessao.dados().FscSAT;
         if (!sat)
             return {false, "Cancelamento de CF-e SAT indisponível neste caixa!"};
-        const CancelamentoCFe r = CancelaCFe(*sat, arquivo);
-        if (r.cancelado) {
-            try {
-                ImprimeCancelamentoCFe(*sat);
-            } catch (const std::exception &e) {
-                ctx.logs.Log(std::string("Extrato de cancelamento do SAT não impresso: ") + e.what());
-            }
+        *ultimo = CancelaCFe(*sat, arquivo);
+        return {ultimo->cancelado, ultimo->mensagem};
+    };
+    sessao.cancelamento.CancelamentoSATGravado = [&sessao, &ctx, ultimo](const std::string &arquivo) {
+        EsqueceCancelamentoCFe(arquivo);
+        auto &sat = sessao.dados().FscSAT;
+        if (!sat || !std::exchange(ultimo->imprimivel, false)) {
+            ctx.logs.Log("Extrato de cancelamento do SAT não impresso (cancelamento ilegível): " + arquivo);
+            return;
         }
-        return {r.cancelado, r.mensagem};
+        try {
+            ImprimeCancelamentoCFe(*sat);
+        } catch (const std::exception &e) {
+            ctx.logs.Log(std::string("Extrato de cancelamento do SAT não impresso: ") + e.what());
+        }
     };
 }
 

@@ -31,13 +31,14 @@ constexpr const char *kCaminhoEvento = "/ws/NFeRecepcaoEvento4.asmx";
 constexpr int kGerente = 20;
 const QDate kHoje(2026, 12, 14);
 
-std::string RetEnvEvento(int cStatLote, int cStatEvento, const std::string &xMotivo) {
+std::string RetEnvEvento(int cStatLote, int cStatEvento, const std::string &xMotivo,
+                         const std::string &chNFe = "{chave}") {
     std::string itens;
     if (cStatEvento)
         itens = "<retEvento versao=\"1.00\"><infEvento Id=\"ID135260000000888\"><tpAmb>2</tpAmb><verAplic>"
                 "SP_EVENTOS_PL_100</verAplic><cOrgao>35</cOrgao><cStat>" +
-                std::to_string(cStatEvento) + "</cStat><xMotivo>" + xMotivo +
-                "</xMotivo><chNFe>{chave}</chNFe><tpEvento>110111</tpEvento><xEvento>Cancelamento "
+                std::to_string(cStatEvento) + "</cStat><xMotivo>" + xMotivo + "</xMotivo><chNFe>" + chNFe +
+                "</chNFe><tpEvento>110111</tpEvento><xEvento>Cancelamento "
                 "registrado</xEvento><nSeqEvento>1</nSeqEvento><dhRegEvento>2026-12-14T10:40:00-03:00"
                 "</dhRegEvento><nProt>135260000000888</nProt></infEvento></retEvento>";
     return Envelope(
@@ -171,6 +172,14 @@ std::string ChaveDe(const std::string &codigo) {
     int dv = 0;
     base::CalcularDigitoChave(dv, chave43);
     return chave43 + std::to_string(dv);
+}
+
+// The situation answer naming `chave` whatever key was asked.
+RespostaSoap SituacaoDaChave(int cStat, const std::string &xMotivo, const std::string &chave) {
+    RespostaSoap r = Situacao(cStat, xMotivo);
+    for (size_t p; (p = r.corpo.find("{chave}")) != std::string::npos;)
+        r.corpo.replace(p, 7, chave);
+    return r;
 }
 
 void InserirCupom(BancoTeste &b, const std::string &codigo, const std::string &data, int offline,
@@ -515,6 +524,7 @@ TEST_F(GerenciadorNFCe, CancelarRecordsTheSaleByOneRuleOverTheAnswers) {
     const RespostaSoap duplicidade{.corpo = RetEnvEvento(128, 573, "Rejeicao: Duplicidade de evento")};
     const RespostaSoap cancelada = Situacao(101, "Cancelamento de NF-e homologado");
     const RespostaSoap falhaHttp{.status = 503};
+    const std::string outra = ChaveDe("999999");
     struct Caso {
         const char *nome;
         std::map<std::string, RespostaSoap> roteiro;
@@ -551,6 +561,17 @@ TEST_F(GerenciadorNFCe, CancelarRecordsTheSaleByOneRuleOverTheAnswers) {
           {kCaminhoConsulta, cancelada}},
          true,
          "Informação do Evento\rcStat: 155"},
+        // Answers about another note say nothing of this one.
+        {"135 about another key",
+         {{kCaminhoEvento, {.corpo = RetEnvEvento(128, 135, "Evento registrado e vinculado a NF-e", outra)}},
+          {kCaminhoConsulta, Situacao(100, "Autorizado o uso da NF-e")}},
+         false,
+         "Erro ao enviar Evento"},
+        {"573 answered cancelled about another key",
+         {{kCaminhoEvento, duplicidade},
+          {kCaminhoConsulta, SituacaoDaChave(101, "Cancelamento de NF-e homologado", outra)}},
+         false,
+         "Informação do Evento\rcStat: 573"},
     };
     for (const auto &caso : casos) {
         SCOPED_TRACE(caso.nome);
@@ -697,6 +718,86 @@ TEST_F(GerenciadorNFCe, ReceiptListCancelsAndReprints) {
     EXPECT_EQ(j.grid->rowCount(), 1);
 }
 
+// The cancellation registered (135) and its record refused moves the note to the cancelled folder; a new
+// window (as after a restart) finds it there and settles it by the consultation, sending nothing again.
+TEST_F(GerenciadorNFCe, RegisteredCancellationNotRecordedIsSettledAfterARestart) {
+    venda(
+        {{kCaminhoStatus, Status(107)}, {kCaminhoAutorizacao, Autorizacao(100, "Autorizado o uso da NF-e")}});
+    const std::string chave = texto("select CHAVE_NFCE from CUPOM");
+    const std::string noCancelado = pasta("canceladas") + "/202612/" + chave + "-nfe.xml";
+    t->b.Sql("CREATE EXCEPTION E_GRAVA 'gravacao recusada'");
+    t->b.Sql("CREATE TRIGGER T_GRAVA FOR CUPOM BEFORE UPDATE AS BEGIN EXCEPTION E_GRAVA; END");
+    R->Roteiro({{kCaminhoEvento, {.corpo = RetEnvEvento(128, 135, "Evento registrado e vinculado a NF-e")}},
+                {kCaminhoConsulta, Situacao(101, "Cancelamento de NF-e homologado")}});
+    {
+        auto &j = abrir();
+        Operador operador;
+        clicar(j.btnCancelar);
+    }
+    ASSERT_TRUE(viu("registrado na SEFAZ, mas não gravado no caixa"));
+    ASSERT_EQ(n("select CANCELADO from CUPOM"), 0);
+    ASSERT_TRUE(fs::exists(noCancelado));
+    t->b.Sql("DROP TRIGGER T_GRAVA");
+    janela.reset();
+
+    struct Caso {
+        const char *nome;
+        RespostaSoap consulta;
+        bool cancela;
+    };
+    const Caso casos[] = {
+        {"no answer", {.status = 503}, false},
+        {"answered about another key",
+         SituacaoDaChave(101, "Cancelamento de NF-e homologado", ChaveDe("999999")), false},
+        {"answered cancelled", Situacao(101, "Cancelamento de NF-e homologado"), true},
+    };
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        R->Roteiro({{kCaminhoConsulta, caso.consulta}});
+        driver.vistos.clear();
+        vouchers.clear();
+        auto &j = abrir();
+        {
+            Operador operador;
+            clicar(j.btnCancelar);
+        }
+        EXPECT_EQ(pedidos(kCaminhoEvento), 0u);
+        EXPECT_EQ(n("select CANCELADO from CUPOM"), caso.cancela ? 1 : 0);
+        EXPECT_EQ(n("select count(*) from CUPOM_ITEM where CANCELADO = 0") == 0, caso.cancela);
+        EXPECT_EQ(vouchers.size(), caso.cancela ? 1u : 0u);
+        EXPECT_EQ(viu("Erro ao enviar Evento"), !caso.cancela);
+        EXPECT_TRUE(fs::exists(noCancelado));
+        janela.reset();
+    }
+}
+
+// A coupon opened before midnight on a month's last day and issued after it: its note is filed under the
+// key's month, and the cancellation finds it there, whatever the sale row's date.
+TEST_F(GerenciadorNFCe, NoteAcrossTheMonthsTurnIsFoundByItsKey) {
+    venda(
+        {{kCaminhoStatus, Status(107)}, {kCaminhoAutorizacao, Autorizacao(100, "Autorizado o uso da NF-e")}});
+    const std::string chave = texto("select CHAVE_NFCE from CUPOM");
+    ASSERT_EQ(chave.substr(2, 4), "2612");
+    t->b.Sql("UPDATE CUPOM SET DATA = '2026-11-30'");
+    R->Roteiro({{kCaminhoEvento, {.corpo = RetEnvEvento(128, 135, "Evento registrado e vinculado a NF-e")}},
+                {kCaminhoConsulta, Situacao(101, "Cancelamento de NF-e homologado")}});
+    auto &j = abrir();
+    j.dataini->setDate(QDate(2026, 11, 30));
+    clicar(j.btnOK);
+    ASSERT_EQ(j.grid->rowCount(), 1);
+    j.grid->setCurrentCell(0, 0);
+    {
+        Operador operador;
+        clicar(j.btnCancelar);
+    }
+    EXPECT_FALSE(viu("Erro ao enviar Evento"));
+    EXPECT_EQ(pedidos(kCaminhoEvento), 1u);
+    EXPECT_EQ(n("select CANCELADO from CUPOM"), 1);
+    EXPECT_TRUE(notas("transmitidas").empty());
+    EXPECT_TRUE(fs::exists(pasta("canceladas") + "/202612/" + chave + "-nfe.xml"));
+    EXPECT_EQ(vouchers.size(), 1u);
+}
+
 // "Consultar Entrega" applies what the authority answers: 100 stores the protocol (a contingency note
 // becomes sent), 101 cancels.
 TEST_F(GerenciadorNFCe, ConsultarEntregaAppliesTheAnswer) {
@@ -704,14 +805,22 @@ TEST_F(GerenciadorNFCe, ConsultarEntregaAppliesTheAnswer) {
         int offline, cStat;
         long long offlineDepois, canceladoDepois;
         const char *protocolo;
+        bool outraChave = false;
     };
     const Caso casos[] = {
         {1, 100, 3, 0, "135260000000777"},
         {0, 100, 0, 0, "135260000000777"},
         {0, 101, 0, 1, ""},
+        // Every answer of a cancelled note, as the cancellation counts them.
+        {0, 151, 0, 1, ""},
+        {0, 155, 0, 1, ""},
+        // An answer about another note changes nothing.
+        {0, 101, 0, 0, "", true},
+        {1, 100, 1, 0, "", true},
     };
     for (const auto &c : casos) {
-        SCOPED_TRACE(std::to_string(c.offline) + "/" + std::to_string(c.cStat));
+        SCOPED_TRACE(std::to_string(c.offline) + "/" + std::to_string(c.cStat) +
+                     (c.outraChave ? "/outra" : ""));
         t->b.Sql("DELETE FROM CUPOM_ITEM");
         t->b.Sql("DELETE FROM CUPOM");
         InserirCupom(t->b, "000001", "2026-12-14", c.offline, "", "", nullptr, 1);
@@ -720,7 +829,9 @@ TEST_F(GerenciadorNFCe, ConsultarEntregaAppliesTheAnswer) {
             "VALOR_SUBTOTAL, VALOR_DESCONTO, VALOR_ACRESCIMO, VALOR_TOTAL, CST, ALIQUOTA, COD_TOTALIZADOR, "
             "CANCELADO) "
             "VALUES ('000001001', '000001', 1, 5, 1, 'UN', 12.5, 12.5, 0, 0, 12.5, '000', 0, 'F1', 0)");
-        R->Roteiro({{kCaminhoConsulta, Situacao(c.cStat, "Resposta " + std::to_string(c.cStat))}});
+        const std::string motivo = "Resposta " + std::to_string(c.cStat);
+        R->Roteiro({{kCaminhoConsulta, c.outraChave ? SituacaoDaChave(c.cStat, motivo, ChaveDe("999999"))
+                                                    : Situacao(c.cStat, motivo)}});
         driver.vistos.clear();
         auto &j = abrir();
         clicar(j.btnConsultar);

@@ -212,6 +212,59 @@ TEST(MontaNFCe, SimplesNacionalPorCSOSN) {
     EXPECT_EQ(n.nfe.Total.ICMSTot.vPIS, Currency());
 }
 
+// Each item's base and ICMS go to cents, and the totals are the sums of the items as written, under
+// either regime and with reduced bases (unrounded, 0.1548 + 0.0234 + 1.5642 + 1.404 makes 3.15 where the
+// items say 3.13).
+TEST(MontaNFCe, TotaisDoICMSSomamOsItens) {
+    struct Linha {
+        double preco, reducao, aliquota;
+        long long vBC, vICMS; // cents, worked out by hand
+    };
+    struct Caso {
+        const char *nome;
+        bool simples;
+        const char *situacao; // the CSOSN of the product or the line's CST
+        std::vector<Linha> linhas;
+    };
+    const std::vector<Linha> semReducao = {
+        {0.86, 0, 18, 86, 15}, {0.13, 0, 18, 13, 2}, {8.69, 0, 18, 869, 156}, {7.80, 0, 18, 780, 140}};
+    const std::vector<Linha> reduzidas = {
+        {10.00, 33.33, 18, 667, 120}, {3.33, 61.11, 12, 130, 16}, {0.99, 41.67, 7, 58, 4}};
+    const Caso casos[] = {
+        {"CSOSN 900", true, "900", semReducao},
+        {"CSOSN 900 base reduzida", true, "900", reduzidas},
+        {"CSOSN 101 base reduzida", true, "101", reduzidas},
+        {"CST 000", false, "000", semReducao},
+        {"CST 020 base reduzida", false, "020", reduzidas},
+        {"CST 070 base reduzida", false, "070", reduzidas},
+    };
+    for (const auto &k : casos) {
+        SCOPED_TRACE(k.nome);
+        CupomNFCe c;
+        if (k.simples)
+            c.Simples();
+        long long somaBC = 0, somaICMS = 0;
+        for (size_t i = 0; i < k.linhas.size(); ++i) {
+            const Linha &l = k.linhas[i];
+            const std::string codigo = "9" + std::to_string(i);
+            c.Produto(codigo, "", k.simples ? k.situacao : "102", l.aliquota).PredBC = l.reducao;
+            c.Item(codigo, 1, l.preco, k.simples ? "000" : k.situacao);
+            somaBC += l.vBC;
+            somaICMS += l.vICMS;
+        }
+        Nota n(c);
+        ASSERT_TRUE(n.ok) << n.log;
+        for (size_t i = 0; i < k.linhas.size(); ++i) {
+            SCOPED_TRACE(i);
+            const auto &icms = n.nfe.Det[static_cast<int>(i)].Imposto.ICMS;
+            EXPECT_EQ(icms.vBC, Currency::FromRaw(k.linhas[i].vBC * 100));
+            EXPECT_EQ(icms.vICMS, Currency::FromRaw(k.linhas[i].vICMS * 100));
+        }
+        EXPECT_EQ(n.nfe.Total.ICMSTot.vBC, Currency::FromRaw(somaBC * 100));
+        EXPECT_EQ(n.nfe.Total.ICMSTot.vICMS, Currency::FromRaw(somaICMS * 100));
+    }
+}
+
 TEST(MontaNFCe, RegimeNormalPorCST) {
     struct Caso {
         const char *cst;

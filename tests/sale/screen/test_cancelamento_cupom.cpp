@@ -258,34 +258,39 @@ TEST(CancelamentoCupom, SupervisorSoDoProprioCancelamento) {
               1);
 }
 
+// The till's own last finished coupon by its number: two coupons in one second, the clock set back
+// before the last one, another till's row with a larger number.
 TEST(CancelamentoCupom, SemCupomAbertoCancelaOUltimoComprovante) {
     CaixaCancelamento c;
     const std::string pasta = platform::os::PastaDoPrograma() + "snd";
     std::filesystem::remove_all(pasta);
     std::filesystem::create_directories(pasta);
-    const std::string xml = c.t.b.pasta() + "/CP000006.xml";
+    const std::string xml = c.t.b.pasta() + "/CP000007.xml";
     { std::ofstream(xml) << "<comprovante/>"; }
     c.t.b.v().WebAtivo = true;
-    gravar(c, {.numero = "000005", .data = "2026-12-11", .hora = "18:00:00"});
-    gravar(c, {.numero = "000006", .data = "2026-12-12", .hora = "08:00:00", .chave = xml, .total = 9.9});
-    gravar(c, {.numero = "000007", .data = "2026-12-11", .hora = "20:00:00"});
+    gravar(c, {.numero = "000005", .data = "2026-12-12", .hora = "08:00:00"});
+    gravar(c, {.numero = "000006", .data = "2026-12-12", .hora = "08:00:00"});
+    gravar(c, {.numero = "000007", .data = "2026-12-11", .hora = "20:00:00", .chave = xml, .total = 9.9});
+    gravar(c, {.numero = "000009", .data = "2026-12-13", .hora = "09:00:00"});
+    c.t.b.Sql("update CUPOM set COD_CAIXA = " + std::to_string(c.t.b.v().CodCaixa + 1) +
+              " where NUMERO = '000009'");
     c.tecla(Qt::Key_F4);
 
     EXPECT_EQ(c.n("select count(*) from CUPOM where CANCELADO = 1"), 1);
-    EXPECT_EQ(c.n("select CANCELADO from CUPOM where NUMERO = '000006'"), 1);
-    EXPECT_EQ(c.n("select CANC_EX from CUPOM where NUMERO = '000006'"), 0);
+    EXPECT_EQ(c.n("select CANCELADO from CUPOM where NUMERO = '000007'"), 1);
+    EXPECT_EQ(c.n("select CANC_EX from CUPOM where NUMERO = '000007'"), 0);
     EXPECT_EQ(c.n("select count(*) from CUPOM_ITEM where CANCELADO = 1"), 1);
     EXPECT_NE(c.impresso().find("***** VENDA CANCELADA *****"), std::string::npos);
     ASSERT_EQ(vezes(c.t.janelas->abertas, "Relatorio ImpCancelamento.fr3"), 1);
     const auto &vs = c.t.janelas->variaveis;
-    EXPECT_EQ(variavel(vs, "numero"), "000006");
+    EXPECT_EQ(variavel(vs, "numero"), "000007");
     EXPECT_EQ(variavel(vs, "chave"), "Sem Chave");
     EXPECT_EQ(variavel(vs, "protocolo"), "Sem Protocolo");
     EXPECT_EQ(variavel(vs, "valor"), "9,90");
     EXPECT_EQ(variavel(vs, "hora"), "14/12/26 10:30:05");
     int copias = 0;
     for (const auto &e : std::filesystem::directory_iterator(pasta))
-        copias += e.path().filename().string().find("CP000006") != std::string::npos;
+        copias += e.path().filename().string().find("CP000007") != std::string::npos;
     EXPECT_GE(copias, 1);
 
     // Again: the latest is cancelled already; no second voucher.

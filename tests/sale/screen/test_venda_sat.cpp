@@ -300,8 +300,13 @@ TEST(VendaSAT, VendaEmDinheiroEmitidaEGravada) {
     EXPECT_NE(cancelamento.find("CANCELAMENTO"), std::string::npos) << cancelamento;
     for (const std::string &k : {chave, canc.chave})
         EXPECT_NE(cancelamento.find(k.substr(40, 4)), std::string::npos) << k << "\n" << cancelamento;
-    // A second cancellation of the same sale is refused by the equipment.
+    // Asked again before the coupon's record stands, the equipment's "already cancelled" is the
+    // cancellation this till asked for; once recorded (the mark gone) it cancels nothing more.
+    EXPECT_TRUE(CancelamentoCFePedido(arquivo));
+    EXPECT_TRUE(CancelaCFe(sat, arquivo).cancelado);
+    EsqueceCancelamentoCFe(arquivo);
     EXPECT_FALSE(CancelaCFe(sat, arquivo).cancelado);
+    EXPECT_FALSE(CancelamentoCFePedido(arquivo));
     EXPECT_FALSE(CancelaCFe(sat, pdv + "/nao-existe.xml").cancelado);
 }
 
@@ -505,6 +510,84 @@ TEST(VendaSAT, CancelamentoDoCupomAbertoCancelaOCFeNoEquipamento) {
     EXPECT_NE(ler(c.estado + "/cfe.txt").find("cancelado CFe" + chave.str()), std::string::npos);
     EXPECT_NE(textoPdf(c.arquivoExtrato).find("CANCELAMENTO"), std::string::npos);
     EXPECT_NE(ler(c.t.b.pasta() + "/impressora.txt").find("CANCELADA"), std::string::npos);
+}
+
+// F4 on a finished SAT coupon whose record is refused after the equipment cancelled its CF-e: the coupon
+// stays live and no cancellation receipt is printed; the next F4 meets the equipment's "already
+// cancelled" (07007) for the CF-e this till asked to cancel, records the coupon cancelled and prints the
+// receipt then.
+TEST(VendaSAT, CancelamentoDoCupomFechadoGravadoNaTentativaSeguinte) {
+    CaixaSAT c;
+    c.item("1");
+    c.fechar("0", "30,00");
+    ASSERT_EQ(c.n("select count(*) from CUPOM"), 1) << logPDV();
+    const std::string arquivo = c.texto("select CHAVE_NFCE from CUPOM");
+    fs::remove(c.arquivoExtrato);
+    c.t.b.Sql("CREATE EXCEPTION E_CANC_SAT 'gravacao recusada'");
+    c.t.b.Sql("CREATE TRIGGER T_CANC_SAT FOR CUPOM BEFORE UPDATE AS BEGIN EXCEPTION E_CANC_SAT; END");
+    c.frm->ed_barra->setFocus();
+    c.tecla(Qt::Key_F4);
+    EXPECT_TRUE(c.exibiu("não gravado")) << logPDV();
+    EXPECT_EQ(c.n("select CANCELADO from CUPOM"), 0);
+    EXPECT_NE(ler(c.estado + "/cfe.txt").find("cancelado"), std::string::npos);
+    EXPECT_FALSE(fs::exists(c.arquivoExtrato));
+
+    c.t.b.Sql("DROP TRIGGER T_CANC_SAT");
+    c.frm->ed_barra->setFocus();
+    c.tecla(Qt::Key_F4);
+    EXPECT_EQ(c.n("select CANCELADO from CUPOM"), 1) << logPDV();
+    EXPECT_EQ(c.n("select count(*) from CUPOM_ITEM where CANCELADO = 0"), 0);
+    ASSERT_TRUE(fs::exists(c.arquivoExtrato)) << logPDV();
+    EXPECT_NE(textoPdf(c.arquivoExtrato).find("CANCELAMENTO"), std::string::npos);
+    EXPECT_FALSE(CancelamentoCFePedido(arquivo));
+}
+
+struct Parada {};
+
+// The open coupon's CF-e cancelled by the equipment and the till stopped before the record: CONFIRMAR never
+// records the sale live with that CF-e, and F4 records the coupon cancelled on the equipment's "already
+// cancelled". A cancellation answer that cannot be read (7000 with a CF-e that is not Base64) cancels the
+// coupon at once.
+TEST(VendaSAT, CancelamentoDoCupomAbertoPedidoNuncaGravaAVenda) {
+    for (const bool ilegivel : {false, true}) {
+        SCOPED_TRACE(ilegivel ? "resposta ilegível" : "parada depois do 7000");
+        CaixaSAT c;
+        app::LigarFscSATExtratoFortes(c.t.b.modulo(), nullptr);
+        c.item("1");
+        c.fechar("0", "30,00");
+        auto &s = c.frm->sessao();
+        ASSERT_TRUE(s.cupomAberto.documento && s.cupomAberto.documento->sucesso) << logPDV();
+        const std::string arquivo = s.cupomAberto.documento->caminho;
+        app::LigarFscSATExtratoFortes(c.t.b.modulo(), c.extrato.get());
+        auto &canc = s.cancelamento;
+        if (ilegivel) {
+            c.falha("CancelarUltimaVenda base64-invalido");
+            c.frm->ed_barra->setFocus();
+            c.tecla(Qt::Key_F4);
+        } else {
+            const auto original = canc.CancelarSAT;
+            canc.CancelarSAT = [&](const std::string &a) -> RespostaCancelamentoSAT {
+                original(a);
+                throw Parada{};
+            };
+            EXPECT_THROW(canc.Cancela_cupom_aberto(), Parada);
+            canc.CancelarSAT = original;
+            ASSERT_NE(ler(c.estado + "/cfe.txt").find("cancelado"), std::string::npos);
+            ASSERT_TRUE(s.cupom.Aberto());
+            // CONFIRMAR (and leaving the panel) consult this refusal before any record.
+            EXPECT_NE(canc.NotaDoCupomCancelada().find("foi pedido ao SAT"), std::string::npos);
+            EXPECT_EQ(c.n("select count(*) from CUPOM"), 0);
+            EXPECT_TRUE(s.cupom.Aberto());
+            c.frm->ed_barra->setFocus();
+            c.tecla(Qt::Key_F4);
+        }
+        EXPECT_FALSE(s.cupom.Aberto());
+        ASSERT_EQ(c.n("select count(*) from CUPOM"), 1) << logPDV();
+        EXPECT_EQ(c.n("select CANCELADO from CUPOM"), 1);
+        EXPECT_EQ(c.n("select count(*) from CUPOM_ITEM where CANCELADO = 0"), 0);
+        EXPECT_EQ(c.n("select count(*) from CUPOM_TEMP"), 0);
+        EXPECT_FALSE(CancelamentoCFePedido(arquivo));
+    }
 }
 
 // F4 on an open coupon that sells a pre-sale and has no CF-e: nothing goes to the equipment, the coupon is
