@@ -271,10 +271,14 @@ struct Movimento {
     Currency soma;
 };
 
+// An operator's closing counts the withdrawals and supplies that operator made: another operator's took
+// or brought cash that is not in this operator's drawer.
 std::vector<Movimento> movimentos(Conexao &c, const ParametrosFechamento &p) {
     Query q(c, "SELECT n.DESCRICAO, SUM(n.VALOR) FROM NAO_FISCAL n WHERE n.INDICE <> 'RG' AND " +
-                   condPeriodo("n") + " GROUP BY n.DESCRICAO ORDER BY n.DESCRICAO");
+                   condPeriodo("n") + condOperador(p, "n.CODVENDEDOR") +
+                   " GROUP BY n.DESCRICAO ORDER BY n.DESCRICAO");
     bindPeriodo(q, p.InicioPeriodo, p.FimPeriodo);
+    bindOperador(q, p);
     q.exec();
     std::vector<Movimento> r;
     while (q.next())

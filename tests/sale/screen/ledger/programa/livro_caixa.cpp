@@ -386,6 +386,12 @@ void DescAcre(Caixa &c, Rng &r) {
     c.tecla(Qt::Key_Return);
 }
 
+// A credit card taken on the store's own machine asks its instalments first: one, as it stands.
+void ParcelaUnica(Caixa &c, int n) {
+    if (c.tela->foco() == static_cast<QWidget *>(c.pf().cb_forma_parcela[n]))
+        c.tecla(Qt::Key_Return);
+}
+
 // In the panel: one to three forms, the amounts short, exact or over. A payment begun goes on at the next
 // form, as a cashier completes the one it started.
 void Pagar(Caixa &c, Rng &r) {
@@ -409,7 +415,10 @@ void Pagar(Caixa &c, Rng &r) {
         // On the card till: cash, credit or debit. A form the coupon already took is not taken again: the
         // cashier goes on to one it did not.
         QComboBox *cb = c.pf().cb_forma[n];
-        for (int abaixo = c.cartao ? Entre(r, 0, 2) : 0; abaixo > 0; --abaixo)
+        for (int abaixo = c.cartao          ? Entre(r, 0, 2)
+                          : c.nfce || c.sat ? Entre(r, 0, 3)
+                                            : 0;
+             abaixo > 0; --abaixo)
             c.tecla(Qt::Key_Down);
         std::set<QString> usadas;
         for (int k = 0; k < n; ++k)
@@ -420,6 +429,7 @@ void Pagar(Caixa &c, Rng &r) {
             c.tecla(Qt::Key_Down);
         const bool ultima = n == std::min(2, cb->count() - 1);
         c.tecla(Qt::Key_Return);
+        ParcelaUnica(c, n);
         if (c.tela->foco() != static_cast<QWidget *>(c.pf().ed_forma[n])) {
             if (!qEnvironmentVariableIsEmpty("ZV_LIVRO_DETALHE"))
                 std::cout << "  forma " << n + 1 << " escolhida: foco "
@@ -464,6 +474,7 @@ void Pagar(Caixa &c, Rng &r) {
     }
 }
 
+void NotarEnvioGaveta(Caixa &c, const Confirmado &k);
 void Confirmar(Caixa &c, Rng &) {
     if (c.tela->foco() != static_cast<QWidget *>(c.pf().bt_confirmar_fechamento)) {
         if (!qEnvironmentVariableIsEmpty("ZV_LIVRO_DETALHE"))
@@ -500,6 +511,7 @@ void Confirmar(Caixa &c, Rng &) {
         c.modelo.envio->formas.clear();
     }
     c.documentoAnterior = s.CupomPresoAoDocumento();
+    NotarEnvioGaveta(c, k);
     c.tecla(Qt::Key_Return);
     if (!c.aberto()) {
         c.vendidoDocumento = c.modelo;
@@ -523,13 +535,17 @@ long CuponsCancelados(Caixa &c) {
     return q.next() ? q.value(0).toInt() : 0;
 }
 
+void AntesDoCancelamentoAberto(Caixa &c);
+void DepoisDoCancelamentoAberto(Caixa &c);
 void CancelaCupom(Caixa &c, Rng &) {
     const long antes = CuponsCancelados(c);
+    AntesDoCancelamentoAberto(c);
     // A finished note's cancellation asks its justification.
     c.tela->dialogos->entradas = {std::string("Cliente desistiu da compra")};
     c.barra();
     c.tecla(Qt::Key_F4);
     c.sossegar();
+    DepoisDoCancelamentoAberto(c);
     if (CuponsCancelados(c) > antes)
         livro::Anotar("cancelamento " + std::to_string(c.passo));
 }
@@ -693,6 +709,7 @@ bool DigitarFormas(Caixa &c, const std::vector<std::pair<std::string, long long>
         if (cb->currentText().toStdString() != formas[n].first)
             return false;
         c.tecla(Qt::Key_Return);
+        ParcelaUnica(c, static_cast<int>(n));
         // A form taken again with the amount it held goes past its amount: the cashier goes back to it.
         if (c.tela->foco() != static_cast<QWidget *>(c.pf().ed_forma[n]) && c.pf().ed_forma[n]->isEnabled())
             c.pf().ed_forma[n]->setFocus();
@@ -2454,11 +2471,14 @@ Resultado InvarianteRetomada(Caixa &c, const std::string &pendente) {
     return std::nullopt;
 }
 
+#include "ledger/programa/Gaveta.h"
+
 using Invariante = Resultado (*)(Caixa &);
 constexpr Invariante kInvariantes[] = {InvarianteModelo,      InvarianteVendido,    InvariantePagamento,
                                        InvarianteRegistros,   InvarianteCancelados, InvarianteDocumentos,
                                        InvarianteCFe,         InvarianteCartoes,    InvarianteFechamento,
-                                       InvarianteImportacoes, InvarianteMovimentos, InvarianteNotasDosCupons};
+                                       InvarianteImportacoes, InvarianteMovimentos, InvarianteNotasDosCupons,
+                                       InvarianteGaveta};
 
 // --- The run ---------------------------------------------------------------------------------------
 
@@ -2633,6 +2653,7 @@ int main(int argc, char **argv) {
     if (!contexto.frmmodulo->DataModuleCreate())
         return 2;
     test::interrupcao::PrepararMemoria(contexto);
+    contexto.principal.CodOperador = OperadorDoInicio(semente, UltimoPasso() + 1);
     contexto.modulo.DescAcres = "1111";
     orders::RegistrarJanelaPreVenda();
     orders::RegistrarJanelasMesa();
@@ -2665,6 +2686,10 @@ int main(int argc, char **argv) {
         tef->FscTEFD1.EsperaMinimaMensagemFinal = 0;
         platform::ui::PlataformaUi::Instancia().InstalarDriver(&driver);
     }
+
+    // The fiscal tills take cards on the store's own machine (no card client) and a cheque.
+    if (nfce || sat)
+        FormasSemCartaoIntegrado(contexto);
 
     int resultado = 0;
     {
@@ -2766,6 +2791,8 @@ int main(int argc, char **argv) {
         c.agora = Relogio(inicio);
         c.acao = "início";
         AcertarMovimento(c);
+        livro::Anotar("operador " + std::to_string(contexto.principal.CodOperador) + " " +
+                      std::to_string(inicio));
         if (nfce) {
             // A refused write a stop cut short: its trigger stands until its last step.
             for (const auto &l : Diario()) {
