@@ -283,6 +283,11 @@ void Rodar(Tipo tipo, const char *nome) {
     std::string fim;
     for (long partida = 0; partida <= passos + 1; ++partida) {
         const int status = Executar(passos, semente, tipo);
+        if (status == -1) {
+            fim = "falha do ensaio: semente " + std::to_string(semente) + ", o programa do caixa " +
+                  ZV_LIVRO_CAIXA + " não pôde ser iniciado";
+            break;
+        }
         // A SIGTERM the program drew ends it with its own code 0: a stop like a kill, not the run's end.
         if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && TerminoSorteado()) {
             ++terminos;
@@ -451,6 +456,10 @@ FimCaixa RodarEm(const std::string &raiz, const std::vector<std::string> &variav
         for (const auto &l : Linhas(livro))
             if (l.starts_with("violacao "))
                 r.fim = l.substr(9);
+        // A program that could not be started is the harness's failure, not the till's.
+        if (r.fim.empty() && erro != 0)
+            r.fim = "falha do ensaio: semente " + std::to_string(semente) + ", o programa do caixa " + raiz +
+                    " não pôde ser iniciado: " + strerror(erro);
         if (r.fim.empty())
             r.fim = "violação: semente " + std::to_string(semente) + ", o programa do caixa " + raiz +
                     " terminou com " +

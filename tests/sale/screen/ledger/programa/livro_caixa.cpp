@@ -690,10 +690,18 @@ std::vector<std::pair<std::string, long long>> CartoesNoHost(Caixa &c);
 
 // Types the payments from the first form on, each form chosen by its name; false when the panel did not
 // take one.
-bool DigitarFormas(Caixa &c, const std::vector<std::pair<std::string, long long>> &formas) {
+bool DigitarFormas(Caixa &c, const std::vector<std::pair<std::string, long long>> &formas,
+                   bool limpar = true) {
     if (!qEnvironmentVariableIsEmpty("ZV_LIVRO_DETALHE"))
         for (const auto &[forma, valor] : formas)
             std::cout << "  digitar " << forma << " " << Reais(valor) << std::endl;
+    // A form a given-up split left below the ones to type holds a form they take, and the panel refuses
+    // it as taken: the cashier first pays the whole amount in the first form, which takes the others off.
+    auto &painel = c.s().fechamento.painel;
+    if (limpar && !formas.empty() && formas.size() < 3 &&
+        (painel.Forma(static_cast<int>(formas.size()) + 1).Visivel || painel.Forma(3).Visivel) &&
+        !DigitarFormas(c, {{formas[0].first, Cents(painel.TotalPagar)}}, false))
+        return false;
     for (size_t n = 0; n < formas.size() && n < 3; ++n) {
         if (!qEnvironmentVariableIsEmpty("ZV_LIVRO_DETALHE"))
             std::cout << "  forma " << n + 1 << ": foco "
@@ -2628,6 +2636,8 @@ const Acao &Sortear(Caixa &c, Rng &r) {
 
 #include "ledger/programa/Encontros.h"
 
+#include "ledger/programa/Progresso.h"
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -2844,10 +2854,11 @@ int main(int argc, char **argv) {
             const Acao &a = entreCaixas ? *entreCaixas : encontro ? *encontro->acao : Sortear(c, sorteio);
             std::string nome = a.nome;
             const Falha *falha = nullptr;
+            const bool semFalhas = FaltasSuspensas(c);
             for (const auto &f : kFalhas) {
                 const bool encontra = !f.acoes || ("," + std::string(f.acoes) + ",").find("," + nome + ",") !=
                                                       std::string::npos;
-                if (Entre(sorteio, 0, 999) < f.falha.peso * (f.acoes ? 5 : 1) && encontra &&
+                if (Entre(sorteio, 0, 999) < f.falha.peso * (f.acoes ? 5 : 1) && encontra && !semFalhas &&
                     !c.sem.count(f.falha.nome) && (f.caixas & EsteCaixa(c)) != 0)
                     falha = &f.falha;
             }
