@@ -17,3 +17,23 @@ bool FaltasSuspensas(Caixa &c) {
     }
     return true;
 }
+
+// A fault drawn for CONFIRMAR breaks the sale's emission only when CONFIRMAR goes out: one drawn on a step
+// whose CONFIRMAR finds the panel not ready for it waits for the next CONFIRMAR that goes out (one such
+// fault at a time), so that it meets the action it breaks.
+const Falha *FaltaNaAcao(Caixa &c, const std::string &nome, const Falha *sorteada, const char *acoes) {
+    static const Falha *adiada = nullptr;
+    if (nome != "confirmar")
+        return sorteada;
+    const bool sai = c.painel() && c.tela->foco() == static_cast<QWidget *>(c.pf().bt_confirmar_fechamento);
+    if (!sai) {
+        if (sorteada && acoes) {
+            adiada = sorteada;
+            return nullptr;
+        }
+        return sorteada;
+    }
+    if (!sorteada && adiada)
+        return std::exchange(adiada, nullptr);
+    return sorteada;
+}

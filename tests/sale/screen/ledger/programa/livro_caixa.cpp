@@ -2854,14 +2854,18 @@ int main(int argc, char **argv) {
             const Acao &a = entreCaixas ? *entreCaixas : encontro ? *encontro->acao : Sortear(c, sorteio);
             std::string nome = a.nome;
             const Falha *falha = nullptr;
+            const char *acoesFalha = nullptr;
             const bool semFalhas = FaltasSuspensas(c);
             for (const auto &f : kFalhas) {
                 const bool encontra = !f.acoes || ("," + std::string(f.acoes) + ",").find("," + nome + ",") !=
                                                       std::string::npos;
                 if (Entre(sorteio, 0, 999) < f.falha.peso * (f.acoes ? 5 : 1) && encontra && !semFalhas &&
-                    !c.sem.count(f.falha.nome) && (f.caixas & EsteCaixa(c)) != 0)
+                    !c.sem.count(f.falha.nome) && (f.caixas & EsteCaixa(c)) != 0) {
                     falha = &f.falha;
+                    acoesFalha = f.acoes;
+                }
             }
+            falha = FaltaNaAcao(c, nome, falha, acoesFalha);
             if (encontro)
                 falha = encontro->falha;
             if (entreCaixas)
