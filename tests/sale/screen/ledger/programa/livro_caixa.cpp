@@ -2542,6 +2542,8 @@ long UltimoPasso() {
     return ultimo;
 }
 
+#include "ledger/programa/ConexaoEnsaio.h"
+
 // Checks every invariant (or reports the one given); the first one broken is printed and noted.
 bool Verificar(Caixa &c, long passo, const std::string &acao, Resultado dado = std::nullopt) {
     for (const auto inv : kInvariantes) {
@@ -2550,13 +2552,15 @@ bool Verificar(Caixa &c, long passo, const std::string &acao, Resultado dado = s
             if (!v)
                 v = inv(c);
         } catch (const std::exception &e) {
-            v = Violacao{"verificação", "exceção", e.what()};
+            v = ConexaoDoEnsaioPerdida(e.what()) ? ChecarDeNovo(c, inv)
+                                                 : Violacao{"verificação", "exceção", e.what()};
         }
         if (!v)
             continue;
-        const std::string texto = "violação: semente " + std::to_string(c.semente) + ", passo " +
-                                  std::to_string(passo) + " (" + acao + "), invariante " + v->invariante +
-                                  ": " + v->ladoA + " | " + v->ladoB;
+        const std::string texto =
+            (v->invariante == kFalhaEnsaio ? "falha do ensaio: semente " : "violação: semente ") +
+            std::to_string(c.semente) + ", passo " + std::to_string(passo) + " (" + acao + "), invariante " +
+            v->invariante + ": " + v->ladoA + " | " + v->ladoB;
         std::cout << texto << std::endl;
         livro::Anotar("violacao " + texto);
         return false;
