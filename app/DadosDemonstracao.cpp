@@ -148,6 +148,9 @@ void loja(Conexao &c) {
              {"FECHAMENTO", agora.addDays(-1)},
              {"TOTALIZADOR_SANGRIA", "01"},
              {"TOTALIZADOR_SUPRIMENTO", "02"},
+             // A receivables receipt (Ctrl+B) is a movement of its own, named in the closing.
+             {"TOTALIZADOR_NF_RECEBIMENTO", "03"},
+             {"NOME_TOTALIZADOR_NF_RECEBIMENTO", "RECEBIMENTO"},
              // Each scanned item goes straight into the coupon; a till that wants the quantity asked
              // turns this on.
              {"MUDA_QTDE", 0},
@@ -193,7 +196,7 @@ void formas(Conexao &c) {
     } formas[] = {
         {"1", "DINHEIRO", 0},      {"2", "CHEQUE", 1},    {"3", "CARTAO CREDITO", 2},
         {"4", "CARTAO DEBITO", 3}, {"5", "CREDIARIO", 4}, {"6", "VALE ALIMENTACAO", 5},
-        {"7", "PIX", 10},
+        {"7", "PIX", 10},          {"8", "TROCA", 10}, // the exchange vouchers (Ctrl+Shift+Y)
     };
     for (const auto &f : formas)
         inserir(c, "FORMAS", {{"CODIGO", f.codigo}, {"FORMA_PGTO", f.nome}, {"TIPO", f.tipo}});

@@ -32,6 +32,18 @@ struct RegistroNaoFiscal {
     std::optional<int> EX, COD_SUP, CODVENDEDOR, COD_CAIXA, COD_OPERADOR;
 };
 
+// The means by which a receivables receipt came in: each writes its own receipt row, named in MOTIVO, and
+// moves the closing's expected amount of its payment kind (the FORMA_TIPO codes; -1: a deposit into a bank
+// account, nothing in the till). A receipt row without a means is an older one, of cash.
+struct MeioRecebimento {
+    const char *nome;
+    int tipo;
+};
+inline constexpr MeioRecebimento kMeiosRecebimento[] = {
+    {"DINHEIRO", 0}, {"CHEQUE A VISTA", 1}, {"CHEQUE A PRAZO", 1},
+    {"CARTAO", 2},   {"BOLETO", 10},        {"BANCO", -1},
+};
+
 // Inserts the row. Inside a transaction the caller holds open it joins that one (the row stands or falls
 // with the caller's other rows); otherwise it is committed on its own. Throws EBancoDados.
 void GravarNaoFiscal(platform::db::Conexao &local, const RegistroNaoFiscal &r);

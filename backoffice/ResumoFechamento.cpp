@@ -1,10 +1,12 @@
 #include "backoffice/ResumoFechamento.h"
 
+#include "app/RegistroNaoFiscal.h"
 #include "backoffice/ConsultaSql.h"
 #include "platform/db/Conexao.h"
 #include "platform/db/Query.h"
 #include "printing/raw/textoimpressao.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -267,31 +269,68 @@ void listarGrupos(std::vector<LinhaResumo> &linhas, const std::map<ChaveGrupo, G
 // ---- non-fiscal movements ----
 
 struct Movimento {
-    std::string descricao;
+    std::string descricao; // a receipt's part by another means than cash is named with its means
     Currency soma;
+    int tipo = -1;       // a receipt's part: the payment kind it adds to; -1: none
+    bool noCaixa = true; // moves the cash in the till
 };
 
-// An operator's closing counts the withdrawals and supplies that operator made: another operator's took
-// or brought cash that is not in this operator's drawer.
+// The receipts' totalizer, whose rows name the means they came in by; empty when the store has none.
+std::string totalizadorRecebimento(Conexao &c) {
+    Query q(c, "SELECT TOTALIZADOR_NF_RECEBIMENTO FROM CONFIG WHERE TOTALIZADOR_NF_RECEBIMENTO IS NOT NULL "
+               "ORDER BY CODIGO");
+    q.exec();
+    return q.next() ? q.value(0).toString().trimmed().toStdString() : std::string();
+}
+
+// The period's movements by description, in its order; a receivables receipt split by the means it came
+// in by, so only its cash part is cash in the till and every part moves its own payment kind. An
+// operator's closing counts the movements that operator made: another operator's took or brought cash
+// that is not in this operator's drawer.
 std::vector<Movimento> movimentos(Conexao &c, const ParametrosFechamento &p) {
-    Query q(c, "SELECT n.DESCRICAO, SUM(n.VALOR) FROM NAO_FISCAL n WHERE n.INDICE <> 'RG' AND " +
-                   condPeriodo("n") + condOperador(p, "n.CODVENDEDOR") +
-                   " GROUP BY n.DESCRICAO ORDER BY n.DESCRICAO");
+    const std::string recebimento = totalizadorRecebimento(c);
+    Query q(c,
+            "SELECT n.DESCRICAO, n.INDICE, n.MOTIVO, SUM(n.VALOR) FROM NAO_FISCAL n WHERE n.INDICE <> 'RG' "
+            "AND " +
+                condPeriodo("n") + condOperador(p, "n.CODVENDEDOR") +
+                " GROUP BY n.DESCRICAO, n.INDICE, n.MOTIVO ORDER BY n.DESCRICAO");
     bindPeriodo(q, p.InicioPeriodo, p.FimPeriodo);
     bindOperador(q, p);
     q.exec();
     std::vector<Movimento> r;
-    while (q.next())
-        r.push_back({q.value(0).toString().toStdString(), centavos(q.value(1))});
+    while (q.next()) {
+        Movimento m{q.value(0).toString().toStdString(), centavos(q.value(3))};
+        if (!recebimento.empty() && q.value(1).toString().trimmed().toStdString() == recebimento) {
+            const std::string motivo = q.value(2).toString().trimmed().toStdString();
+            m.tipo = 0; // an older receipt row names no means: cash
+            for (const auto &meio : app::kMeiosRecebimento) {
+                if (motivo != meio.nome)
+                    continue;
+                m.tipo = meio.tipo;
+                if (meio.tipo != 0) {
+                    m.descricao += std::string(" ") + meio.nome;
+                    m.noCaixa = false;
+                }
+            }
+        }
+        auto mesmo =
+            std::find_if(r.begin(), r.end(), [&](const Movimento &x) { return x.descricao == m.descricao; });
+        if (mesmo == r.end())
+            r.push_back(std::move(m));
+        else
+            mesmo->soma += m.soma;
+    }
     return r;
 }
 
 // How a movement changes the cash in the till. A pump calibration returns the fuel to the tank: it is
-// listed, but no money moved.
-int efeitoNoCaixa(const std::string &descricao) {
-    if (descricao == "SANGRIA")
+// listed, but no money moved; nor did a receipt by card, cheque, boleto or into a bank.
+int efeitoNoCaixa(const Movimento &m) {
+    if (!m.noCaixa)
+        return 0;
+    if (m.descricao == "SANGRIA")
         return -1;
-    if (descricao == "AFERICAO")
+    if (m.descricao == "AFERICAO")
         return 0;
     return 1;
 }
@@ -550,7 +589,7 @@ ResultadoFechamento resumo(Conexao &c, const ParametrosFechamento &p,
     linhas.push_back(titulo("Operações em Caixa"));
     const auto movs = movimentos(c, p);
     for (const auto &m : movs) {
-        const int efeito = efeitoNoCaixa(m.descricao);
+        const int efeito = efeitoNoCaixa(m);
         if (m.descricao == "SANGRIA") {
             linhas.push_back(detalhe(m.descricao + " (-)", formata(-m.soma)));
             r.TotalSangriaFechamento = m.soma;
@@ -562,6 +601,10 @@ ResultadoFechamento resumo(Conexao &c, const ParametrosFechamento &p,
         }
         a.caixa += efeito > 0 ? m.soma : efeito < 0 ? -m.soma : Currency{};
     }
+    // What the receipts brought in, each by its own means.
+    for (const auto &m : movs)
+        if (m.tipo >= 0)
+            r.TotalTipoFechamento[static_cast<size_t>(m.tipo)] += m.soma;
     linhas.push_back(detalhe("DINHEIRO (+)", formata(a.dinheiroVendas)));
     linhas.push_back(total("TOTAL EM DINHEIRO", formata(a.caixa)));
 
@@ -697,7 +740,7 @@ ResultadoFechamento simples(Conexao &c, const ParametrosFechamento &p,
         caixa += liquido;
     }
     for (const auto &m : movimentos(c, p)) {
-        const int efeito = efeitoNoCaixa(m.descricao);
+        const int efeito = efeitoNoCaixa(m);
         if (m.descricao == "SANGRIA")
             linhas.push_back(detalhe(m.descricao + " (-)", formata(-m.soma)));
         else if (m.descricao == "SUPRIMENTO")

@@ -262,8 +262,16 @@ std::vector<ClienteReceber> ClientesPorNome(platform::db::Conexao &servidor, con
             padrao += '!';
         padrao += c;
     }
-    Query q(servidor,
-            std::string(kColunasCliente) + "WHERE UPPER(nome) LIKE :PADRAO ESCAPE '!' ORDER BY nome");
+    // Firebird takes the pattern's width from the name column: a longer text would be refused, not
+    // compared, so the pattern gets a width of its own. No name is that long.
+    constexpr int kLarguraPadrao = 1000;
+    if (QString::fromStdString(padrao).size() >= kLarguraPadrao)
+        return {};
+    const std::string parametro = servidor.dialeto() == platform::db::Dialeto::Firebird
+                                      ? "CAST(:PADRAO AS VARCHAR(" + std::to_string(kLarguraPadrao) + "))"
+                                      : std::string(":PADRAO");
+    Query q(servidor, std::string(kColunasCliente) + "WHERE UPPER(nome) LIKE " + parametro +
+                          " ESCAPE '!' ORDER BY nome");
     q.bind(":PADRAO", padrao + "%").exec();
     std::vector<ClienteReceber> r;
     while (q.next())

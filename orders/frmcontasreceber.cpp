@@ -419,7 +419,8 @@ void Tfrmcontasreceber::definirCliente(const ClienteReceber &c) {
 void Tfrmcontasreceber::BuscarCliente() {
     const std::string texto = edit1->text().trimmed().toStdString();
     const std::string codigo = app::CompletaZeros(texto, 6);
-    if (codigo != "000000")
+    // A customer's code has six characters: a longer text (a name) is looked up by name only.
+    if (codigo != "000000" && QString::fromStdString(codigo).size() <= 6)
         if (auto c = ClientePorCodigo(servidor_, codigo)) {
             definirCliente(*c);
             bfiltrarClick();

@@ -313,6 +313,7 @@ Recebimento Tfrmcontasreceber_pgto::recebimento() {
 
 void Tfrmcontasreceber_pgto::bgravarClick() {
     SomarMeios();
+    trocoDevolvido_ = 0;
     auto &servidor = browser_.servidor();
     try {
         // The discount the store allows.
@@ -379,8 +380,10 @@ void Tfrmcontasreceber_pgto::bgravarClick() {
         if (dif < 0) {
             r.comoCredito = CaixaMensagem(this, "A diferença será lançada como crédito?", "Atenção",
                                           Tipo::Pergunta, true);
-            if (!r.comoCredito)
+            if (!r.comoCredito) {
+                trocoDevolvido_ = -dif;
                 CaixaMensagem(this, "T R O C O \r" + dinheiro(-dif), "Atenção", Tipo::Info);
+            }
         }
         if (varios) {
             // The remainder is settled before anything is written, so a Cancel leaves no trace.
@@ -450,9 +453,22 @@ void Tfrmcontasreceber_pgto::BitBtn1Click() {
         }
         const QDateTime data = app::DataDoRegistro(QDateTime(dia, hora), p.DataMovimento);
         const std::string codigo = app::CodigoCupom(ctx);
-        const double total = static_cast<double>(rtotal->Centavos()) / 100.0;
+        // What came in by each means, the change handed back out of the cash: the till's expected amount of
+        // each form moves by it, and the receipt names it (not the amount that was due).
+        const std::pair<const char *, long long> partes[] = {
+            {"DINHEIRO", rbanco->isChecked() ? 0 : rdinheiro->Centavos() - trocoDevolvido_},
+            {"CHEQUE A VISTA", rbanco->isChecked() ? 0 : rchequeav->Centavos()},
+            {"CHEQUE A PRAZO", rbanco->isChecked() ? 0 : rchequeap->Centavos()},
+            {"CARTAO", rbanco->isChecked() ? 0 : rcartao->Centavos()},
+            {"BOLETO", rbanco->isChecked() ? 0 : rboleto->Centavos()},
+            {"BANCO", rbanco->isChecked() ? rtotal->Centavos() : 0},
+        };
+        long long centavosRecebidos = 0;
+        for (const auto &[meio, centavos] : partes)
+            centavosRecebidos += centavos;
+        const double total = static_cast<double>(centavosRecebidos) / 100.0;
         {
-            // Both rows of the receipt, or neither.
+            // The rows of the receipt, or none.
             auto &local = ctx.frmmodulo->Local();
             platform::db::Transaction t(local);
             app::RegistroNaoFiscal recebido;
@@ -462,13 +478,19 @@ void Tfrmcontasreceber_pgto::BitBtn1Click() {
             recebido.HORA = hora;
             recebido.INDICE = v.TotalizadorRecebimento;
             recebido.DESCRICAO = v.NomeTotalizadorRecebimento;
-            recebido.VALOR = base::Currency::FromRaw(rtotal->Centavos() * 100);
             recebido.COO = std::string();
             recebido.GNF = std::string();
             recebido.DENOMINACAO = "CN";
             recebido.CODVENDEDOR = p.CodOperador;
-            app::GravarNaoFiscal(local, recebido);
+            for (const auto &[meio, centavos] : partes) {
+                if (centavos == 0)
+                    continue;
+                recebido.MOTIVO = meio;
+                recebido.VALOR = base::Currency::FromRaw(centavos * 100);
+                app::GravarNaoFiscal(local, recebido);
+            }
             app::RegistroNaoFiscal gerencial = recebido;
+            gerencial.MOTIVO.reset();
             gerencial.INDICE = "RG";
             gerencial.DESCRICAO = "RELATÓRIO GERENCIAL";
             gerencial.VALOR = base::Currency();

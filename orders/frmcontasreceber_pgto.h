@@ -75,6 +75,8 @@ private:
 
     Tfrmcontasreceber &browser_;
     std::vector<TituloReceber> selecionados_;
+    // The change handed back by the receipt being recorded (an overpayment not kept as credit).
+    long long trocoDevolvido_ = 0;
 };
 
 // The browser's receipt window (set on every browser the program opens).

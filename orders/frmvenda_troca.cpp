@@ -154,9 +154,10 @@ void Tfrmvenda_troca::Finalizar1Click() {
         trocado.bind(":NUM", scod_cupom).exec();
         if (c.inteiro("CANCELADO") != 0 || trocado.next())
             throw std::runtime_error("Cupom já trocado ou cancelado!");
-        Query(conexao, "update CUPOM set CANC_EX = 0, CANCELADO = 1 where CODIGO = :COD")
-            .bind(":COD", codigo)
-            .exec();
+        // The sale stands: the customer keeps and paid for the other goods, and the money stays in the
+        // drawer. Only the returned items' rows are marked (as the back office reads a returned item), and
+        // the coupon is flagged for the upload of that change; the voucher is the value the store owes.
+        Query(conexao, "update CUPOM set CANC_EX = 0 where CODIGO = :COD").bind(":COD", codigo).exec();
         // Only the items ticked, each by its own number; items cancelled during the sale stay cancelled.
         for (int l = 0; l < grid_venda->rowCount(); ++l) {
             if (grid_venda->item(l, kColMarca)->text().isEmpty())

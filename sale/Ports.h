@@ -171,6 +171,7 @@ struct ItemTroca {
 struct TrocaCupom {
     std::string scod_cupom;
     std::vector<ItemTroca> itens;
+    bool trocado = false; // the coupon already had its exchange: nothing is listed
 };
 
 // A finished coupon's document printed again from its XML file: an NFC-e without its item lines on the

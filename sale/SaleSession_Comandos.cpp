@@ -93,6 +93,13 @@ std::optional<TrocaCupom> SaleSession::ListaTroca(const std::string &texto) {
         return std::nullopt;
     const std::string codigo = c.texto("CODIGO");
     troca.scod_cupom = c.texto("NUMERO");
+    // An exchanged sale stays a sale; its one voucher was already issued.
+    Query v(conexao(), "select CODIGO from TROCA where COD_CUPOM = :NUM");
+    v.bind(":NUM", troca.scod_cupom).exec();
+    if (v.next()) {
+        troca.trocado = true;
+        return troca;
+    }
     Query i(conexao(),
             "select ITEM, COD_PRODUTO, QTDE, VALOR_TOTAL from CUPOM_ITEM where COD_CUPOM = :COD and "
             "CANCELADO = 0 order by ITEM");
@@ -137,6 +144,12 @@ void SaleSession::ed_numero_cupomKeyPress(char tecla) {
         const auto troca = ListaTroca(texto);
         if (!troca) {
             Imprime_display("CUPOM CANCELADO!", Cor::Vermelho);
+            pausa().Pausar(1500);
+            voltaAoProduto();
+            return;
+        }
+        if (troca->trocado) {
+            Imprime_display("CUPOM JÁ TROCADO!", Cor::Vermelho);
             pausa().Pausar(1500);
             voltaAoProduto();
             return;

@@ -30,8 +30,13 @@ TEST(Demonstracao, CaixaSemeadoAbreEntraEVendeComDocumentosValidos) {
     EXPECT_EQ(ctx.modulo.CaixaAutoLogin, 0);
     // F2 of the closing writes its report: printed, or without a printer kept as a PDF.
     EXPECT_TRUE(ctx.modulo.ImpFechamento);
-    EXPECT_EQ(b.modulo().tbForma_Pgto.size(), 7u);
+    EXPECT_EQ(b.modulo().tbForma_Pgto.size(), 8u);
     EXPECT_EQ(ctx.modulo.FormasDinheiro, std::vector<std::string>{"DINHEIRO"});
+    // The demo's own exchange vouchers can be redeemed: a TROCA form, not counted as cash; a receivables
+    // receipt is a named movement of the closing.
+    EXPECT_EQ(b.modulo().tbeFormaparaIntTipo("TROCA"), 10);
+    EXPECT_EQ(ctx.modulo.TotalizadorRecebimento, "03");
+    EXPECT_EQ(ctx.modulo.NomeTotalizadorRecebimento, "RECEBIMENTO");
     EXPECT_EQ(b.modulo().RetornaIntegerTabela("NFCE_AMBIENTE", "PARAMETROS", "COD_CAIXA", 1), 1);
     EXPECT_EQ(zv::platform::os::NormalizarCaminho(
                   b.modulo().RetornaStringTabela("NFCE_PASTA_VALIDADAS", "PARAMETROS", "COD_CAIXA", 1)),

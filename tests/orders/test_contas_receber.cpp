@@ -2,8 +2,10 @@
 
 #include "ReceberTeste.h"
 
+#include "app/DadosDemonstracao.h"
 #include "orders/ContasReceber.h"
 #include "orders/Extenso.h"
+#include "orders/RetaguardaDemonstracao.h"
 #include "orders/frmContasreceber_banco.h"
 #include "orders/frmcontasreceber.h"
 #include "orders/frmloc_contacorrente.h"
@@ -465,6 +467,93 @@ TEST_F(Receber, JanelaDoBancoGravaSeuLancamentoEPedeAConta) {
     EXPECT_FALSE(cancelada.BancoConfirmado);
     EXPECT_EQ(N("SELECT COUNT(*) FROM c000042"), 1);
 }
+
+// The back-office engines the till opens: a MariaDB server, and the demo's embedded Firebird back office
+// as the demo lays it out. Faults differ between them (Firebird refuses a value wider than its column).
+enum class Motor { MariaDb, FirebirdDemonstracao };
+
+class BuscaCliente : public test::SuiteRetaguarda, public ::testing::WithParamInterface<Motor> {
+protected:
+    void SetUp() override {
+        if (GetParam() == Motor::MariaDb) {
+            SuiteRetaguarda::SetUp();
+            if (HasFatalFailure())
+                return;
+            b = std::make_unique<test::BancoTeste>(std::vector<std::string>{"-firebird"}, false);
+            b->CopiarBancoModelo();
+            b->Sql("UPDATE PARAMETROS SET BANCO_HOST = '" + bancos_->Host() + "', BANCO_CAMINHO_BASE = '" +
+                   test::BancosRetaguarda::kRetaguarda + "'");
+            // The demo's customers.
+            test::InserirCliente(bancos_->retaguarda(), {.codigo = "000123", .nome = "JOSE DA SILVA"});
+            test::InserirCliente(bancos_->retaguarda(), {.codigo = "000124", .nome = "ANA SOUZA"});
+        } else {
+            b = std::make_unique<test::BancoTeste>();
+            ASSERT_TRUE(app::DadosDemonstracao::Semear(*b->conexao));
+            RetaguardaDemonstracao::Semear(b->contexto->settings, *b->conexao);
+        }
+        ASSERT_TRUE(b->CriarModulo()) << b->Log();
+        ASSERT_TRUE(b->modulo().Conexao_server && b->modulo().Conexao_server->Aberta()) << b->Log();
+    }
+    void TearDown() override { b.reset(); }
+
+    std::unique_ptr<test::BancoTeste> b;
+    test::DriverTeste driver;
+};
+
+// Whatever is typed in the customer field lists that customer or says it was not found: a name, part of
+// one, a code, the full name the search filled in, a text longer than any code or name.
+TEST_P(BuscaCliente, TodoTextoListaOClienteOuDizQueNaoEncontrou) {
+    Tfrmcontasreceber j(
+        *b->contexto, *b->modulo().Conexao_server, [] { return true; }, QDate::currentDate());
+    test::Mostrar(j);
+    const auto buscar = [&](const QString &texto) {
+        driver.vistos.clear();
+        j.Edit3->clear();
+        j.edit1->setFocus();
+        j.edit1->setText(texto);
+        test::Tecla(Qt::Key_Return);
+    };
+    struct Caso {
+        QString digitado;
+        const char *codigo; // nullptr: not found
+    };
+    const Caso casos[] = {
+        {"ANA SOUZA", "000124"},
+        {"ana", "000124"},
+        {"124", "000124"},
+        {"JOSE", "000123"},
+        {"JOSE DA SILVA", "000123"},
+        {"ANA SOUZA DE OLIVEIRA", nullptr},
+        {"0000000000124", nullptr},
+        {QString(300, QLatin1Char('X')), nullptr},
+        {"XYZ", nullptr},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.digitado.left(24).toStdString());
+        buscar(c.digitado);
+        if (c.codigo) {
+            EXPECT_EQ(j.Edit3->text(), c.codigo);
+            EXPECT_TRUE(driver.vistos.empty());
+        } else {
+            ASSERT_EQ(driver.vistos.size(), 1u);
+            EXPECT_EQ(driver.vistos[0].texto, "Cliente não encontrado!");
+        }
+    }
+    // Enter again on the full name the first search filled in.
+    buscar("JOSE");
+    EXPECT_EQ(j.edit1->text(), "JOSE DA SILVA");
+    j.Edit3->clear();
+    test::Tecla(Qt::Key_Return);
+    EXPECT_EQ(j.Edit3->text(), "000123");
+    EXPECT_TRUE(driver.vistos.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Retaguardas, BuscaCliente,
+                         ::testing::Values(Motor::MariaDb, Motor::FirebirdDemonstracao),
+                         [](const ::testing::TestParamInfo<Motor> &i) {
+                             return std::string(i.param == Motor::MariaDb ? "MariaDb"
+                                                                          : "FirebirdDemonstracao");
+                         });
 
 } // namespace
 } // namespace zv::orders

@@ -145,11 +145,12 @@ TEST_F(NaoFiscal, CadaGravadorDeixaAsColunasDeSempre) {
                  *b->contexto, servidor(), [] { return true; }, QDate(2026, 1, 10));
              Tfrmcontasreceber_pgto pgto(browser);
              pgto.rtotal->DefinirCentavos(10200);
+             pgto.rdinheiro->DefinirCentavos(10200);
              pgto.BitBtn1Click();
          },
          {"'000000000000000CX001001000000000001'|'NAO FISCAL'|2026-01-11 "
           "00:00:00|09:30:15|'RC'|'RECEBIMENTO'|"
-          "102.00|''|''|<null>|<null>|'CN'|<null>|<null>|<null>|3|<null>|<null>",
+          "102.00|''|''|<null>|<null>|'CN'|'DINHEIRO'|<null>|<null>|3|<null>|<null>",
           "'000000000000000CX001001000000000001'|'NAO FISCAL'|2026-01-11 00:00:00|09:30:15|'RG'|"
           "'RELATÓRIO GERENCIAL'|0.00|'00001'|'000007'|'000002'|<null>|'RG'|<null>|<null>|<null>|3|<null>|"
           "<null>"}},

@@ -6,6 +6,7 @@
 
 #include "app/DANFCe.h"
 #include "backoffice/EditValor.h"
+#include "backoffice/ResumoFechamento.h"
 #include "orders/frmContasreceber_banco.h"
 #include "orders/frmcontasreceber.h"
 #include "orders/frmcontasreceber_pgto.h"
@@ -208,7 +209,7 @@ TEST_F(TelaPgto, TresTitulosNoReciboEmOrdemDeVencimento) {
         "Cliente: <b>MARIA APARECIDA DOS SANTOS FERREIRA DE</b>",
         "CPF: <b>52998224725</b>",
         std::string(48, '-'),
-        "Recebemos do cliente acima informado, a importânciade <b>(Cento e Cinquenta Reais.)</b>referente ao "
+        "Recebemos do cliente acima informado, a importânciade <b>(Cento e Sessenta Reais.)</b>referente ao "
         "recebimento da(s) prestção(ões) abaixo relacionada(s):",
         std::string(48, '-'),
         "Vencimento  Cupom      Documento      Valor - R$",
@@ -294,6 +295,74 @@ TEST_F(TelaPgto, LimitesDeDescontoEBanco) {
     EXPECT_EQ(Texto("SELECT GROUP_CONCAT(CONCAT(movimento, ':', valor) ORDER BY codigo) FROM c000044"),
               "15:95.00,14:5.00");
     EXPECT_EQ(Texto("SELECT caixa_banco FROM c000050"), "2");
+}
+
+// Each receipt moves the till's expected amount of the form it came in by, and the raw receipt names what
+// was received: a 50,00 part payment of a 123,19 title in cash, then a 120,00 title by card.
+TEST_F(TelaPgto, CadaFormaDoCaixaMoveComOQueEntrou) {
+    b->Sql(
+        "UPDATE OR INSERT INTO CONFIG (CODIGO, TOTALIZADOR_NF_RECEBIMENTO, NOME_TOTALIZADOR_NF_RECEBIMENTO) "
+        "VALUES (1, 'RC', 'RECEBIMENTO') MATCHING (CODIGO)");
+    InserirTitulo(r(), {.codigo = "000001/01",
+                        .data_vencimento = "2026-01-10",
+                        .valor_original = 123.19,
+                        .valor_atual = 123.19});
+    InserirTitulo(
+        r(),
+        {.codigo = "000001/02", .data_vencimento = "2026-01-20", .valor_original = 120, .valor_atual = 120});
+    auto j = Browser();
+    ASSERT_EQ(j->wwDBGrid1->rowCount(), 2);
+    Receber(*j, Qt::Key_F2, [&](Tfrmcontasreceber_pgto &p) {
+        EXPECT_EQ(p.rtotal->Centavos(), 12319);
+        Digitar(p.rdinheiro, "50");
+        p.bgravar->click();
+    });
+    EXPECT_EQ(Titulo("000001/01"), "50.00|73.19|1");
+    ASSERT_GE(linhas.size(), 6u);
+    EXPECT_NE(linhas[5].find("<b>(Cinquenta Reais.)</b>"), std::string::npos) << linhas[5];
+    EXPECT_EQ(Local("SELECT INDICE || '|' || COALESCE(MOTIVO, '-') || '|' || CAST(VALOR * 100 AS INTEGER) "
+                    "FROM NAO_FISCAL ORDER BY ID"),
+              "RC|DINHEIRO|5000\nRG|-|0\n");
+
+    const QDate dia = QDate::fromString(QString::fromStdString(Local("SELECT CAST(DATA AS DATE) FROM "
+                                                                     "NAO_FISCAL WHERE INDICE = 'RC'")
+                                                                   .substr(0, 10)),
+                                        Qt::ISODate);
+    ASSERT_TRUE(dia.isValid());
+    const auto fechamento = [&] {
+        backoffice::ParametrosFechamento p;
+        p.InicioPeriodo = QDateTime(dia, QTime(0, 0));
+        p.FimPeriodo = QDateTime(dia, QTime(23, 59, 59));
+        p.TIPO_Z = 1;
+        return backoffice::ResumoFechamento(*b->conexao, p);
+    };
+    const auto linha = [](const backoffice::ResultadoFechamento &f, const std::string &rotulo) {
+        for (const auto &l : f.GridFechamento)
+            if (l.Forma == rotulo)
+                return l.Valor;
+        return std::string("<sem linha>");
+    };
+    auto f = fechamento();
+    EXPECT_EQ(linha(f, "TOTAL EM DINHEIRO"), "50,00");
+    EXPECT_EQ(f.TotalTipoFechamento[0], base::Currency::FromRaw(5000 * 100));
+
+    linhas.clear();
+    QApplication::setActiveWindow(j.get());
+    ASSERT_EQ(j->wwDBGrid1->rowCount(), 2);
+    j->wwDBGrid1->setCurrentCell(1, 0);
+    Receber(*j, Qt::Key_F2, [&](Tfrmcontasreceber_pgto &p) {
+        EXPECT_EQ(p.rtotal->Centavos(), 12000);
+        Digitar(p.rcartao, "120");
+        p.bgravar->click();
+    });
+    EXPECT_EQ(Titulo("000001/02"), "120.00|0.00|2");
+    ASSERT_GE(linhas.size(), 6u);
+    EXPECT_NE(linhas[5].find("<b>(Cento e Vinte Reais.)</b>"), std::string::npos) << linhas[5];
+    f = fechamento();
+    EXPECT_EQ(linha(f, "TOTAL EM DINHEIRO"), "50,00");
+    EXPECT_EQ(linha(f, "RECEBIMENTO CARTAO"), "120,00");
+    EXPECT_EQ(f.TotalTipoFechamento[0], base::Currency::FromRaw(5000 * 100));
+    EXPECT_EQ(f.TotalTipoFechamento[2], base::Currency::FromRaw(12000 * 100));
 }
 
 TEST_F(TelaPgto, AlterarJurosPedeSupervisor) {

@@ -3,6 +3,9 @@
 
 #include "ModuloTeste.h"
 
+#include "backoffice/DocumentosVenda.h"
+#include "backoffice/ResumoFechamento.h"
+#include "backoffice/frmMeios_Pagamento.h"
 #include "orders/frmvenda_troca.h"
 #include "platform/report/Ean13.h"
 #include "platform/report/PdfTools.h"
@@ -67,7 +70,7 @@ TEST(Troca, SoOItemMarcadoVoltaEOVoucherTemSeuValorESeuCodigo) {
     j->Marcar(1, true);
     QTest::keyClick(j.get(), Qt::Key_F2);
     EXPECT_FALSE(j->isVisible());
-    EXPECT_EQ(t.caixa.texto("SELECT CANCELADO || '|' || CANC_EX FROM CUPOM"), "1|0");
+    EXPECT_EQ(t.caixa.texto("SELECT CANCELADO || '|' || CANC_EX FROM CUPOM"), "0|0");
     EXPECT_EQ(t.cancelados(), "1:1 2:0 3:1 ");
     EXPECT_EQ(
         t.caixa.texto("SELECT CAST(VALOR * 100 AS INTEGER) || '|' || COD_CUPOM || '|' || IDENT FROM TROCA"),
@@ -124,6 +127,135 @@ TEST(Troca, NadaMarcadoDaVoucherZeradoETrocarDeNovoERecusado) {
     EXPECT_EQ(t.cancelados(), "1:1 2:0 3:0 ");
     EXPECT_EQ(t.caixa.vias.size(), 1u);
     EXPECT_TRUE(outra->isVisible());
+}
+
+// A cash sale of 45,80 (17,90 + 27,90) on a contingency NFC-e, and later sales of the day.
+struct VendaTrocada : ModuloTeste {
+    const QDate hoje = QDate::currentDate();
+    VendaTrocada() {
+        auto &b = caixa.b;
+        for (const char *p : {"('30', 'CALCA', 'UN', 17.9, 0, 'A', 'T', 0, 0)",
+                              "('31', 'BLUSA', 'UN', 27.9, 0, 'A', 'T', 0, 0)"})
+            b.Sql(std::string("INSERT INTO ESTOQUE (CODIGO, NOME, UNIDADE, PRECO_VENDA, SITUACAO, IAT, IPPT, "
+                              "FCP_PERCENT, SEM_GTIN) VALUES ") +
+                  p);
+        venda("CX001000020", "000020", 4580, 0, {{"DINHEIRO", 4580, 0}}, QTime(9, 0));
+        item("CX001000020", 1, 30, 1790);
+        item("CX001000020", 2, 31, 2790);
+    }
+    struct Forma {
+        const char *nome;
+        long long centavos;
+        int tipo;
+    };
+    void venda(const std::string &codigo, const std::string &numero, long long total, long long troco,
+               const std::vector<Forma> &formas, QTime hora) {
+        const auto reais = [](long long c) {
+            return QString::number(static_cast<double>(c) / 100.0, 'f', 2);
+        };
+        platform::db::Query q(
+            *caixa.b.conexao,
+            "INSERT INTO CUPOM (CODIGO, NUMERO, DATA, HORA, CANCELADO, CANC_EX, COD_CAIXA, "
+            "VALOR_PRODUTO, VALOR_TOTAL, VALOR_PAGO, VALOR_TROCO, OFFLINE, NFCE_NUM, "
+            "COD_OPERADOR, ECF) VALUES (:C, :N, :D, :H, 0, 1, 1, :T, :T, :P, :TR, 1, 20, 3, :E)");
+        long long pago = 0;
+        for (const auto &f : formas)
+            pago += f.centavos;
+        q.bind(":C", codigo)
+            .bind(":N", numero)
+            .bind(":D", QVariant(QDateTime(hoje, QTime(0, 0))))
+            .bind(":H", QVariant(hora))
+            .bind(":T", reais(total).toDouble())
+            .bind(":P", reais(pago).toDouble())
+            .bind(":TR", reais(troco).toDouble())
+            .bind(":E", caixa.b.v().IdECF)
+            .exec();
+        for (size_t i = 0; i < formas.size(); ++i) {
+            const std::string n = std::to_string(i + 1);
+            const Forma &f = formas[i];
+            caixa.b.Sql(
+                "INSERT INTO CUPOM_FORMA (CODIGO, COD_CUPOM, FORMA, VALOR, PRESTACAO, TIPO, FORMA_TIPO, "
+                "EX) VALUES ('" +
+                codigo + "F" + n + "', '" + codigo + "', '" + f.nome + "', " +
+                reais(f.centavos).toStdString() + ", " + n + ", 'CUPOM NAO FISCAL', " +
+                std::to_string(f.tipo) + ", 0)");
+        }
+    }
+    void item(const std::string &cupom, int n, int produto, long long centavos) {
+        const std::string v = QString::number(static_cast<double>(centavos) / 100.0, 'f', 2).toStdString();
+        caixa.b.Sql("INSERT INTO CUPOM_ITEM (CODIGO, ITEM, COD_PRODUTO, UNIDADE, QTDE, VALOR_UNITARIO, "
+                    "VALOR_SUBTOTAL, VALOR_DESCONTO, VALOR_ACRESCIMO, VALOR_TOTAL, CST, ALIQUOTA, "
+                    "COD_TOTALIZADOR, CANCELADO, COD_CUPOM) VALUES ('" +
+                    cupom + "I" + std::to_string(n) + "', " + std::to_string(n) + ", " +
+                    std::to_string(produto) + ", 'UN', 1, " + v + ", " + v + ", 0, 0, " + v +
+                    ", '060', 0, 'F1', 0, '" + cupom + "')");
+    }
+    backoffice::ResultadoFechamento fechamento() {
+        backoffice::ParametrosFechamento p;
+        p.InicioPeriodo = QDateTime(hoje, QTime(0, 0));
+        p.FimPeriodo = QDateTime(hoje, QTime(23, 59, 59));
+        p.TIPO_Z = 1;
+        return backoffice::ResumoFechamento(*caixa.b.conexao, p);
+    }
+    static std::string linha(const backoffice::ResultadoFechamento &r, const std::string &rotulo) {
+        for (const auto &l : r.GridFechamento)
+            if (l.Forma == rotulo)
+                return l.Valor;
+        return "<sem linha>";
+    }
+};
+
+// The customer takes one item back for a voucher: the sale stays a sale (its money in the drawer, its
+// note never cancelled), the returned item's row is marked, and the voucher pays a later sale as TROCA.
+TEST(Troca, AVendaTrocadaContinuaVendaEOVoucherPagaComoTroca) {
+    VendaTrocada t;
+    auto j = std::make_unique<Tfrmvenda_troca>(*t.sessao);
+    j->Destino = t.caixa.Pdf();
+    j->Carregar("000020");
+    test::Mostrar(*j);
+    ASSERT_EQ(j->grid_venda->rowCount(), 2);
+    j->Marcar(0, true);
+    QTest::keyClick(j.get(), Qt::Key_F2);
+    ASSERT_FALSE(j->isVisible());
+
+    EXPECT_EQ(t.caixa.texto("SELECT CANCELADO || '|' || CANC_EX FROM CUPOM"), "0|0");
+    EXPECT_EQ(t.caixa.texto("SELECT LIST(ITEM || ':' || CANCELADO, ' ') FROM (SELECT ITEM, CANCELADO FROM "
+                            "CUPOM_ITEM ORDER BY ITEM)"),
+              "1:1 2:0");
+    EXPECT_EQ(t.caixa.n("SELECT CAST(VALOR * 100 AS INTEGER) FROM TROCA"), 1790);
+
+    // The closing still counts the sale's cash and lists no cancellation.
+    auto r = t.fechamento();
+    EXPECT_EQ(VendaTrocada::linha(r, "TOTAL EM DINHEIRO"), "45,80");
+    EXPECT_EQ(VendaTrocada::linha(r, "DINHEIRO (+)"), "(1) 45,80");
+    EXPECT_EQ(r.TotalTipoFechamento[0], base::Currency::FromRaw(4580 * 100));
+    EXPECT_NE(r.RegistroFechamento.find("\"cancelamentos\": []"), std::string::npos) << r.RegistroFechamento;
+    // The payment-means report keeps it.
+    backoffice::TfrmMeios_Pagamento meios(*t.caixa.b.contexto);
+    const auto formas = meios.Consulta(t.hoje, t.hoje);
+    ASSERT_EQ(formas.size(), 1u);
+    EXPECT_EQ(formas[0].forma, "DINHEIRO");
+    EXPECT_EQ(formas[0].centavos, 4580);
+    // The contingency note is no cancellation waiting to be sent.
+    platform::db::Query q(*t.caixa.b.conexao, "SELECT * FROM CUPOM WHERE NUMERO = '000020'");
+    q.exec();
+    ASSERT_TRUE(q.next());
+    EXPECT_FALSE(backoffice::LerDocumentoVenda(q).CancelamentoPendente());
+
+    // The voucher pays a 30,00 sale with 12,10 in cash: the drawer gains 12,10, the voucher counts as TROCA.
+    t.venda("CX001000021", "000021", 3000, 0, {{"TROCA", 1790, 10}, {"DINHEIRO", 1210, 0}}, QTime(10, 0));
+    r = t.fechamento();
+    EXPECT_EQ(VendaTrocada::linha(r, "TOTAL EM DINHEIRO"), "57,90");
+    EXPECT_EQ(VendaTrocada::linha(r, "TROCA"), "(1) 17,90");
+    EXPECT_EQ(r.TotalTipoFechamento[0], base::Currency::FromRaw((4580 + 1210) * 100));
+    EXPECT_EQ(r.TotalTipoFechamento[10], base::Currency::FromRaw(1790 * 100));
+
+    // The sale screen offers no second exchange of the coupon.
+    t.caixa.b.contexto->principal.InstanciaFiscal = 0; // by NUMERO
+    const auto outra = t.sessao->ListaTroca("20");
+    ASSERT_TRUE(outra.has_value());
+    EXPECT_TRUE(outra->trocado);
+    EXPECT_TRUE(outra->itens.empty());
 }
 
 TEST(Troca, Ean13DigitoVerificador) {

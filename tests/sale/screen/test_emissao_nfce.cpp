@@ -8,6 +8,7 @@
 
 #include "fiscal/base/datahora.h"
 #include "fiscal/dfe/WebServices.h"
+#include "orders/frmvenda_troca.h"
 #include "platform/os/Processo.h"
 #include "sale/EmissorNFCe.h"
 #include "sale/ModuloPedidos.h"
@@ -15,6 +16,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPrinterInfo>
+#include <QTableWidget>
 
 #include <sys/stat.h>
 
@@ -931,6 +933,38 @@ TEST_F(EmissaoNFCe, KeptContingencyNoteSentLater) {
               std::string::npos);
     EXPECT_NE(enviados[0].corpo.find("<indSinc>0</indSinc>"), std::string::npos);
     ConfereArquivo(pasta("validadas") + "/202612/" + chave + "-nfe.xml", kXsdProc);
+}
+
+// A contingency sale exchanged before its note went out keeps its note: sent later, the note is authorised
+// and the authority is never asked to cancel it (the customer keeps the other goods).
+TEST_F(EmissaoNFCe, AnExchangedContingencySaleKeepsItsNote) {
+    R->Roteiro({{kCaminhoStatus, Status(108)}});
+    AbrirTela();
+    vender();
+    confirmar();
+    ASSERT_EQ(n("select OFFLINE from CUPOM"), 1);
+    {
+        orders::Tfrmvenda_troca troca(frm->sessao());
+        troca.Destino = [](const platform::report::Report &) {};
+        troca.Carregar(texto("select NUMERO from CUPOM"));
+        ASSERT_EQ(troca.grid_venda->rowCount(), 1);
+        troca.Marcar(0, true);
+        troca.Finalizar1Click();
+        ASSERT_FALSE(troca.Voucher().empty());
+    }
+    EXPECT_EQ(n("select CANCELADO from CUPOM"), 0);
+
+    R->Roteiro({{kCaminhoAutorizacao, Recebido()},
+                {kCaminhoRetorno, RetornoLote(100, "Autorizado o uso da NF-e")},
+                {kCaminhoConsulta, Situacao(100, "Autorizado o uso da NF-e")}});
+    const auto r = sale::EnviarNFCeContingencia(t->b.modulo(), *t->b.conexao, t->b.v().CodCaixa,
+                                                texto("select CODIGO from CUPOM"));
+    EXPECT_TRUE(r.enviada) << r.mensagem;
+    EXPECT_FALSE(r.cancelamentoPendente) << r.mensagem;
+    EXPECT_EQ(n("select OFFLINE from CUPOM"), 3);
+    EXPECT_EQ(n("select CANCELADO from CUPOM"), 0);
+    EXPECT_EQ(texto("select COALESCE(NFCE_CANCELADA, 'N') from CUPOM"), "N");
+    EXPECT_EQ(r.mensagem, "Nota Fiscal: OK");
 }
 
 } // namespace
