@@ -19,7 +19,8 @@
 //
 // 10. A coupon cancelled while open is recorded with what the cashier typed: its live items less their
 // discounts as VALOR_PRODUTO, their discounts as VALOR_DESCONTO and no surcharge (one typed in the panel
-// goes when the cashier leaves it).
+// goes when the cashier leaves it). Met after each sale with a surcharge: the next coupon is cancelled
+// open, once, before its panel opens (noted "encontro cancelado_aberto <COO> apos <COO>").
 
 // The operator a start logs in: 1 or 2, drawn from the seed and the start's first step.
 inline int OperadorDoInicio(uint64_t semente, long inicio) {
@@ -38,7 +39,28 @@ struct VendaGaveta {
 // Called at CONFIRMAR, before its key: the payments the drawer is to count should the sale stand. The
 // cashier's account of the panel when it has one; otherwise (a panel a restart found open) the amounts
 // the panel holds.
+// The last sale this start confirmed with a surcharge: the next coupon it opens is cancelled open once,
+// before its panel opens, so that what the last sale left in the coupon's amounts shows in its record.
+std::string &CupomComAcrescimo() {
+    static std::string coo;
+    return coo;
+}
+const Acao *CancelaAbertoAposAcrescimo(Caixa &c) {
+    auto &coo = CupomComAcrescimo();
+    if (coo.empty() || !ComCupom(c) || c.s().modulo().COO == coo || c.modelo.painel || c.modelo.envio ||
+        c.sem.count("cancela_cupom"))
+        return nullptr;
+    livro::Anotar("encontro cancelado_aberto " + c.s().modulo().COO + " apos " + coo);
+    coo.clear();
+    for (const auto &a : kAcoes)
+        if (std::string(a.nome) == "cancela_cupom")
+            return &a;
+    return nullptr;
+}
+
 void NotarEnvioGaveta(Caixa &c, const Confirmado &k) {
+    if (c.modelo.painel && c.modelo.painel->acrescimo > 0)
+        CupomComAcrescimo() = k.coo;
     std::vector<std::pair<std::string, long long>> formas;
     long long troco = k.troco;
     if (c.modelo.painel) {

@@ -2601,6 +2601,8 @@ std::string ParadaNaPergunta(uint64_t semente, long inicio) {
 }
 
 const Acao &Sortear(Caixa &c, Rng &r) {
+    if (const Acao *cancela = CancelaAbertoAposAcrescimo(c))
+        return *cancela;
     // A sequence a kill cut short goes on: F4 on the resumed coupon.
     if (RetomarF4Pendente()) {
         livro::Anotar("retomar_f4_fim " + std::to_string(c.passo));
