@@ -140,6 +140,7 @@ struct LinhaPagamento {
     bool noPeriodo = true; // inside the summary's period (rows of a wider range may be outside)
     Currency valor;
     Currency troco;
+    bool soTroco = false; // change paid from the drawer beyond the coupon's cash rows: no payment row
 };
 
 // The period's coupons drive every join through the date index, whatever the index statistics say: a
@@ -167,23 +168,42 @@ lerPagamentos(Conexao &c, const ParametrosFechamento &p, const QDateTime &ini, c
     bindOperador(q, p);
     q.exec();
     std::vector<LinhaPagamento> linhas;
-    std::unordered_map<QString, Currency> trocoRestante;
+    struct Troco {
+        Currency restante;
+        LinhaPagamento cupom; // the coupon's seller, state and period
+    };
+    std::unordered_map<QString, Troco> trocos;
+    std::vector<QString> cupons;
     while (q.next()) {
         LinhaPagamento l;
         l.tipo = q.value(2).toInt();
         l.valor = centavos(q.value(3));
-        if (l.tipo == 0) {
-            auto [it, novo] = trocoRestante.try_emplace(q.value(0).toString(), Currency{});
-            if (novo)
-                it->second = centavos(q.value(4));
-            l.troco = std::max(Currency{}, std::min(it->second, l.valor));
-            it->second -= l.troco;
-        }
         l.forma = q.value(1).toString();
         const QVariant vendedor = q.value(5);
         l.vendedor = vendedor.isNull() ? INT_MIN : vendedor.toInt();
         l.cancelado = q.value(6).toInt() != 0;
         l.noPeriodo = !periodo || q.value(7).toInt() == 1;
+        auto [it, novo] = trocos.try_emplace(q.value(0).toString(), Troco{centavos(q.value(4)), l});
+        if (novo)
+            cupons.push_back(it->first);
+        if (l.tipo == 0) {
+            l.troco = std::max(Currency{}, std::min(it->second.restante, l.valor));
+            it->second.restante -= l.troco;
+        }
+        linhas.push_back(std::move(l));
+    }
+    // Change beyond the coupon's cash rows (an exchange voucher worth more than the sale) left the drawer
+    // in cash all the same.
+    for (const QString &cupom : cupons) {
+        const Troco &t = trocos.at(cupom);
+        if (t.restante <= Currency{})
+            continue;
+        LinhaPagamento l = t.cupom;
+        l.forma = QStringLiteral("DINHEIRO");
+        l.tipo = 0;
+        l.valor = Currency{};
+        l.troco = t.restante;
+        l.soTroco = true;
         linhas.push_back(std::move(l));
     }
     return linhas;
@@ -219,7 +239,8 @@ std::map<ChaveGrupo, Grupo> agruparPagamentos(const std::vector<LinhaPagamento> 
         }
         g.total += l.valor;
         g.troco += l.troco;
-        ++g.linhas;
+        if (!l.soTroco)
+            ++g.linhas;
     }
     // Ordered by the form's text as stored, as the rows are shown.
     std::map<ChaveGrupo, Grupo> r;
@@ -320,6 +341,8 @@ std::vector<Movimento> movimentos(Conexao &c, const ParametrosFechamento &p) {
         else
             mesmo->soma += m.soma;
     }
+    // What moved the cash first; the receipts by other means after it.
+    std::stable_partition(r.begin(), r.end(), [](const Movimento &m) { return m.noCaixa; });
     return r;
 }
 
@@ -739,7 +762,10 @@ ResultadoFechamento simples(Conexao &c, const ParametrosFechamento &p,
         linhas.push_back(detalhe(g.forma, formata(liquido)));
         caixa += liquido;
     }
-    for (const auto &m : movimentos(c, p)) {
+    const auto movs = movimentos(c, p);
+    for (const auto &m : movs) {
+        if (!m.noCaixa)
+            continue;
         const int efeito = efeitoNoCaixa(m);
         if (m.descricao == "SANGRIA")
             linhas.push_back(detalhe(m.descricao + " (-)", formata(-m.soma)));
@@ -750,6 +776,18 @@ ResultadoFechamento simples(Conexao &c, const ParametrosFechamento &p,
         caixa += efeito > 0 ? m.soma : efeito < 0 ? -m.soma : Currency{};
     }
     linhas.push_back(total("TOTAL EM DINHEIRO", formata(caixa)));
+    // The receipts that came in by other means than cash: not in the drawer.
+    bool titulado = false;
+    for (const auto &m : movs) {
+        if (m.noCaixa)
+            continue;
+        if (!titulado) {
+            linhas.push_back(branco());
+            linhas.push_back(titulo("Recebimentos - Outras Formas"));
+            titulado = true;
+        }
+        linhas.push_back(detalhe(m.descricao, formata(m.soma)));
+    }
 
     // Cancellations.
     const std::size_t antes = linhas.size();

@@ -329,12 +329,12 @@ TEST_F(TelaPgto, CadaFormaDoCaixaMoveComOQueEntrou) {
                                                                    .substr(0, 10)),
                                         Qt::ISODate);
     ASSERT_TRUE(dia.isValid());
-    const auto fechamento = [&] {
+    const auto fechamento = [&](int tipoZ = 1) {
         backoffice::ParametrosFechamento p;
         p.InicioPeriodo = QDateTime(dia, QTime(0, 0));
         p.FimPeriodo = QDateTime(dia, QTime(23, 59, 59));
-        p.TIPO_Z = 1;
-        return backoffice::ResumoFechamento(*b->conexao, p);
+        p.TIPO_Z = tipoZ;
+        return backoffice::MontarFechamento(*b->conexao, p);
     };
     const auto linha = [](const backoffice::ResultadoFechamento &f, const std::string &rotulo) {
         for (const auto &l : f.GridFechamento)
@@ -363,6 +363,17 @@ TEST_F(TelaPgto, CadaFormaDoCaixaMoveComOQueEntrou) {
     EXPECT_EQ(linha(f, "RECEBIMENTO CARTAO"), "120,00");
     EXPECT_EQ(f.TotalTipoFechamento[0], base::Currency::FromRaw(5000 * 100));
     EXPECT_EQ(f.TotalTipoFechamento[2], base::Currency::FromRaw(12000 * 100));
+    // The simple summary lists the card part apart from the cash in the drawer.
+    f = fechamento(0);
+    std::vector<std::string> rotulos;
+    for (const auto &l : f.GridFechamento)
+        rotulos.push_back(l.Forma + "=" + l.Valor);
+    const auto pos = [&](const std::string &r) { return std::find(rotulos.begin(), rotulos.end(), r); };
+    ASSERT_NE(pos("RECEBIMENTO=50,00"), rotulos.end());
+    ASSERT_NE(pos("TOTAL EM DINHEIRO=50,00"), rotulos.end());
+    ASSERT_NE(pos("RECEBIMENTO CARTAO=120,00"), rotulos.end());
+    EXPECT_LT(pos("RECEBIMENTO=50,00"), pos("TOTAL EM DINHEIRO=50,00"));
+    EXPECT_GT(pos("RECEBIMENTO CARTAO=120,00"), pos("TOTAL EM DINHEIRO=50,00"));
 }
 
 TEST_F(TelaPgto, AlterarJurosPedeSupervisor) {

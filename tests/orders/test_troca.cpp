@@ -250,6 +250,14 @@ TEST(Troca, AVendaTrocadaContinuaVendaEOVoucherPagaComoTroca) {
     EXPECT_EQ(r.TotalTipoFechamento[0], base::Currency::FromRaw((4580 + 1210) * 100));
     EXPECT_EQ(r.TotalTipoFechamento[10], base::Currency::FromRaw(1790 * 100));
 
+    // A voucher worth more than a 10,00 sale: its 7,90 of change leave the drawer in cash.
+    t.venda("CX001000022", "000022", 1000, 790, {{"TROCA", 1790, 10}}, QTime(11, 0));
+    r = t.fechamento();
+    EXPECT_EQ(VendaTrocada::linha(r, "TOTAL EM DINHEIRO"), "50,00");
+    EXPECT_EQ(VendaTrocada::linha(r, "TROCA"), "(2) 35,80");
+    EXPECT_EQ(r.TotalTipoFechamento[0], base::Currency::FromRaw((4580 + 1210 - 790) * 100));
+    EXPECT_EQ(r.TotalTipoFechamento[10], base::Currency::FromRaw(2 * 1790 * 100));
+
     // The sale screen offers no second exchange of the coupon.
     t.caixa.b.contexto->principal.InstanciaFiscal = 0; // by NUMERO
     const auto outra = t.sessao->ListaTroca("20");
