@@ -267,6 +267,9 @@ Resultado InvarianteGaveta(Caixa &c) {
                 if (tipo >= 0 && tipo <= 10)
                     porTipo[static_cast<size_t>(tipo)] += liquido;
             }
+            // Change beyond the cash typed left the drawer in cash all the same.
+            porForma["DINHEIRO"] -= troco;
+            porTipo[0] -= troco;
         }
         for (const auto &m : g.movimentos)
             if (dentro(m.quando, m.operador))
