@@ -305,14 +305,18 @@ std::string totalizadorRecebimento(Conexao &c) {
 }
 
 // The period's movements by description, in its order; a receivables receipt split by the means it came
-// in by, so only its cash part is cash in the till and every part moves its own payment kind.
+// in by, so only its cash part is cash in the till and every part moves its own payment kind. An
+// operator's closing counts the movements that operator made: another operator's took or brought cash
+// that is not in this operator's drawer.
 std::vector<Movimento> movimentos(Conexao &c, const ParametrosFechamento &p) {
     const std::string recebimento = totalizadorRecebimento(c);
     Query q(c,
             "SELECT n.DESCRICAO, n.INDICE, n.MOTIVO, SUM(n.VALOR) FROM NAO_FISCAL n WHERE n.INDICE <> 'RG' "
             "AND " +
-                condPeriodo("n") + " GROUP BY n.DESCRICAO, n.INDICE, n.MOTIVO ORDER BY n.DESCRICAO");
+                condPeriodo("n") + condOperador(p, "n.CODVENDEDOR") +
+                " GROUP BY n.DESCRICAO, n.INDICE, n.MOTIVO ORDER BY n.DESCRICAO");
     bindPeriodo(q, p.InicioPeriodo, p.FimPeriodo);
+    bindOperador(q, p);
     q.exec();
     std::vector<Movimento> r;
     while (q.next()) {

@@ -18,9 +18,11 @@ cd "$(dirname "$0")/.."
 export ZV_LEDGER_STEPS=${1:-20000}
 SEEDS=${2:-$(date +%s)}
 BUILD_DIR=${BUILD_DIR:-build}
+# Relative to the checkout, or absolute: every path below is the absolute one.
+[[ "$BUILD_DIR" = /* ]] || BUILD_DIR=$PWD/$BUILD_DIR
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} >/dev/null || exit 2
 cmake --build "$BUILD_DIR" -j "${BUILD_JOBS:-6}" --target test_sale_ledger >/dev/null || exit 2
-export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$PWD/$BUILD_DIR/xdg-runtime" FIREBIRD_LOCK="$PWD/$BUILD_DIR/fblock"
+export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$BUILD_DIR/xdg-runtime" FIREBIRD_LOCK="$BUILD_DIR/fblock"
 mkdir -p "$XDG_RUNTIME_DIR" "$FIREBIRD_LOCK"
 chmod 700 "$XDG_RUNTIME_DIR"
 # The switches CTest gives the test, unless the caller chose its own.
@@ -32,7 +34,7 @@ fi
 
 # One seed: its log, and its result line in ledger-<seed>.fim.
 rodar() {
-    local semente=$1 log="$PWD/$BUILD_DIR/ledger-$1.log"
+    local semente=$1 log="$BUILD_DIR/ledger-$1.log"
     ZV_LEDGER_SEED=$semente "$BUILD_DIR/tests/sale/screen/ledger/test_sale_ledger" >"$log" 2>&1
     local rc=$? violacao
     violacao=$(grep -m1 -E '^(violação|falha do ensaio): ' "$log")
@@ -41,7 +43,7 @@ rodar() {
             printf "ledger: %d steps, %d sales, %d cancellations, %d documents, %d kills, 0 violations\n", s, v, c, d, k }'
     else
         echo "${violacao:-violação: semente $semente, o teste terminou com $rc (veja $log)}"
-    fi >"$PWD/$BUILD_DIR/ledger-$semente.fim"
+    fi >"$BUILD_DIR/ledger-$semente.fim"
 }
 
 IFS=',' read -r -a sementes <<<"$SEEDS"

@@ -359,6 +359,24 @@ TEST(ResumoFechamento, PeriodsGiveTheirRowsTotalsAndRecord) {
          0,
          {"\"total_descontos\": 2,"},
          {}},
+        {"an operator closing counts that operator's withdrawals and supplies, not another's",
+         [](Fechamento &f) {
+             f.cupom(0, QTime(10, 0), {{"DINHEIRO", 0, 30}}, 0, 777, 0, 0, 0, 4);
+             f.movimento(0, QTime(12, 0), "SA", "SANGRIA", 7, 4);
+             f.movimento(0, QTime(12, 5), "SA", "SANGRIA", 40, 3);
+             f.movimento(0, QTime(13, 0), "SU", "SUPRIMENTO", 5, 4);
+             f.movimento(0, QTime(13, 5), "SU", "SUPRIMENTO", 60, 3);
+         },
+         [](ParametrosFechamento &p) {
+             p.bFecharCaixa = false;
+             p.CodOperadorFechamento = 4;
+         },
+         {{"SANGRIA (-)", "-7,00"}, {"SUPRIMENTO (+)", "5,00"}, {"TOTAL EM DINHEIRO", "28,00"}},
+         {{0, 30}},
+         7,
+         5,
+         {},
+         {}},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.nome);

@@ -11,6 +11,7 @@
 
 #include "Livro.h"
 #include "Retaguarda.h"
+#include "programa/ResumoGaveta.h"
 
 #include "interrupcao/CaixaInterrompido.h"
 #include "platform/os/Paths.h"
@@ -204,6 +205,15 @@ int Executar(long passos, uint64_t semente, Tipo tipo) {
     return status;
 }
 
+// The steps a till ran: the last one its journal shows begun.
+long PassosRodados(const std::vector<std::string> &livro) {
+    long ultimo = 0;
+    for (const auto &l : livro)
+        if (l.starts_with("inicio "))
+            ultimo = std::max(ultimo, std::stol(l.substr(7)));
+    return ultimo;
+}
+
 // The program's last word in the journal was a SIGTERM it drew for itself ("termino <step>", after the last
 // step begun or finished).
 bool TerminoSorteado(const std::string &livro = ArquivoLivro()) {
@@ -273,6 +283,11 @@ void Rodar(Tipo tipo, const char *nome) {
     std::string fim;
     for (long partida = 0; partida <= passos + 1; ++partida) {
         const int status = Executar(passos, semente, tipo);
+        if (status == -1) {
+            fim = "falha do ensaio: semente " + std::to_string(semente) + ", o programa do caixa " +
+                  ZV_LIVRO_CAIXA + " não pôde ser iniciado";
+            break;
+        }
         // A SIGTERM the program drew ends it with its own code 0: a stop like a kill, not the run's end.
         if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && TerminoSorteado()) {
             ++terminos;
@@ -323,10 +338,12 @@ void Rodar(Tipo tipo, const char *nome) {
             documentos += l.starts_with("emitido");
     } else
         documentos = static_cast<long>(Linhas(interrupcao::ArquivoEmitidos()).size());
-    std::cout << "till " << nome << ": " << passos << " steps, " << vendas << " sales, " << cancelamentos
+    const long rodados = PassosRodados(Linhas(ArquivoLivro()));
+    std::cout << "till " << nome << ": " << rodados << " steps, " << vendas << " sales, " << cancelamentos
               << " cancellations, " << documentos << " documents, " << quedas << " kills, "
               << (fim.empty() ? 0 : 1) << " violations" << std::endl;
     std::cout << "sequences " << nome << ": " << Sequencias(terminos) << std::endl;
+    std::cout << "drawer " << nome << ": " << ResumoGaveta(Linhas(ArquivoLivro())) << std::endl;
     if (!fim.empty()) {
         // The program's last words (ZV_LIVRO_LINHAS of them, 150 by default).
         const auto saida = Linhas(ArquivoSaida());
@@ -348,12 +365,12 @@ void Rodar(Tipo tipo, const char *nome) {
     if (retaguarda)
         std::cout << "imports " << nome << ": " << ResumoImportacoes(Linhas(ArquivoLivro())) << std::endl;
     std::cout << "ritmo: " << nome << ' ' << std::fixed << std::setprecision(1)
-              << passos /
+              << rodados /
                      std::max(
                          0.001,
                          std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count())
               << " passos/s" << std::endl;
-    std::cout << "ledger: " << passos << " steps, " << vendas << " sales, " << cancelamentos
+    std::cout << "ledger: " << rodados << " steps, " << vendas << " sales, " << cancelamentos
               << " cancellations, " << documentos << " documents, " << quedas << " kills, 0 violations"
               << std::endl;
 }
@@ -439,6 +456,10 @@ FimCaixa RodarEm(const std::string &raiz, const std::vector<std::string> &variav
         for (const auto &l : Linhas(livro))
             if (l.starts_with("violacao "))
                 r.fim = l.substr(9);
+        // A program that could not be started is the harness's failure, not the till's.
+        if (r.fim.empty() && erro != 0)
+            r.fim = "falha do ensaio: semente " + std::to_string(semente) + ", o programa do caixa " + raiz +
+                    " não pôde ser iniciado: " + strerror(erro);
         if (r.fim.empty())
             r.fim = "violação: semente " + std::to_string(semente) + ", o programa do caixa " + raiz +
                     " terminou com " +
@@ -565,8 +586,8 @@ TEST(Livro, DoisCaixasUmaRetaguarda) {
         const ContaEncontros e = ContarEncontros(livro);
         if (i == 1)
             conta = e;
-        std::cout << "till dupla-" << i + 1 << ": " << passos << " steps, " << vendas << " sales, "
-                  << fim[i].quedas << " kills, " << fim[i].terminos << " SIGTERM stops, "
+        std::cout << "till dupla-" << i + 1 << ": " << PassosRodados(livro) << " steps, " << vendas
+                  << " sales, " << fim[i].quedas << " kills, " << fim[i].terminos << " SIGTERM stops, "
                   << (i == 0 ? std::to_string(e.atendidos) + " meeting requests taken up"
                              : TextoEncontros(e, encontros))
                   << ", " << (fim[i].fim.empty() ? 0 : 1) << " violations" << std::endl;

@@ -9,10 +9,14 @@
 // opened and already ended without selling it), "nenhum" (no coupon). A kill inside the hand-over leaves
 // the "importando" open: the next start settles it from what the till shows.
 
-// The back office, opened once (none when the test gave no port).
-platform::db::Conexao *Retaguarda() {
+// The back office, opened once (none when the test gave no port); `reabrir` opens it again.
+platform::db::Conexao *Retaguarda(bool reabrir = false) {
     static std::unique_ptr<platform::db::Conexao> c;
     static bool aberta = false;
+    if (reabrir) {
+        c.reset();
+        aberta = false;
+    }
     if (!aberta) {
         aberta = true;
         try {

@@ -386,6 +386,12 @@ void DescAcre(Caixa &c, Rng &r) {
     c.tecla(Qt::Key_Return);
 }
 
+// A credit card taken on the store's own machine asks its instalments first: one, as it stands.
+void ParcelaUnica(Caixa &c, int n) {
+    if (c.tela->foco() == static_cast<QWidget *>(c.pf().cb_forma_parcela[n]))
+        c.tecla(Qt::Key_Return);
+}
+
 // In the panel: one to three forms, the amounts short, exact or over. A payment begun goes on at the next
 // form, as a cashier completes the one it started.
 void Pagar(Caixa &c, Rng &r) {
@@ -409,7 +415,10 @@ void Pagar(Caixa &c, Rng &r) {
         // On the card till: cash, credit or debit. A form the coupon already took is not taken again: the
         // cashier goes on to one it did not.
         QComboBox *cb = c.pf().cb_forma[n];
-        for (int abaixo = c.cartao ? Entre(r, 0, 2) : 0; abaixo > 0; --abaixo)
+        for (int abaixo = c.cartao          ? Entre(r, 0, 2)
+                          : c.nfce || c.sat ? Entre(r, 0, 3)
+                                            : 0;
+             abaixo > 0; --abaixo)
             c.tecla(Qt::Key_Down);
         std::set<QString> usadas;
         for (int k = 0; k < n; ++k)
@@ -420,6 +429,7 @@ void Pagar(Caixa &c, Rng &r) {
             c.tecla(Qt::Key_Down);
         const bool ultima = n == std::min(2, cb->count() - 1);
         c.tecla(Qt::Key_Return);
+        ParcelaUnica(c, n);
         if (c.tela->foco() != static_cast<QWidget *>(c.pf().ed_forma[n])) {
             if (!qEnvironmentVariableIsEmpty("ZV_LIVRO_DETALHE"))
                 std::cout << "  forma " << n + 1 << " escolhida: foco "
@@ -464,6 +474,7 @@ void Pagar(Caixa &c, Rng &r) {
     }
 }
 
+void NotarEnvioGaveta(Caixa &c, const Confirmado &k);
 void Confirmar(Caixa &c, Rng &) {
     if (c.tela->foco() != static_cast<QWidget *>(c.pf().bt_confirmar_fechamento)) {
         if (!qEnvironmentVariableIsEmpty("ZV_LIVRO_DETALHE"))
@@ -500,6 +511,7 @@ void Confirmar(Caixa &c, Rng &) {
         c.modelo.envio->formas.clear();
     }
     c.documentoAnterior = s.CupomPresoAoDocumento();
+    NotarEnvioGaveta(c, k);
     c.tecla(Qt::Key_Return);
     if (!c.aberto()) {
         c.vendidoDocumento = c.modelo;
@@ -523,13 +535,17 @@ long CuponsCancelados(Caixa &c) {
     return q.next() ? q.value(0).toInt() : 0;
 }
 
+void AntesDoCancelamentoAberto(Caixa &c);
+void DepoisDoCancelamentoAberto(Caixa &c);
 void CancelaCupom(Caixa &c, Rng &) {
     const long antes = CuponsCancelados(c);
+    AntesDoCancelamentoAberto(c);
     // A finished note's cancellation asks its justification.
     c.tela->dialogos->entradas = {std::string("Cliente desistiu da compra")};
     c.barra();
     c.tecla(Qt::Key_F4);
     c.sossegar();
+    DepoisDoCancelamentoAberto(c);
     if (CuponsCancelados(c) > antes)
         livro::Anotar("cancelamento " + std::to_string(c.passo));
 }
@@ -674,10 +690,18 @@ std::vector<std::pair<std::string, long long>> CartoesNoHost(Caixa &c);
 
 // Types the payments from the first form on, each form chosen by its name; false when the panel did not
 // take one.
-bool DigitarFormas(Caixa &c, const std::vector<std::pair<std::string, long long>> &formas) {
+bool DigitarFormas(Caixa &c, const std::vector<std::pair<std::string, long long>> &formas,
+                   bool limpar = true) {
     if (!qEnvironmentVariableIsEmpty("ZV_LIVRO_DETALHE"))
         for (const auto &[forma, valor] : formas)
             std::cout << "  digitar " << forma << " " << Reais(valor) << std::endl;
+    // A form a given-up split left below the ones to type holds a form they take, and the panel refuses
+    // it as taken: the cashier first pays the whole amount in the first form, which takes the others off.
+    auto &painel = c.s().fechamento.painel;
+    if (limpar && !formas.empty() && formas.size() < 3 &&
+        (painel.Forma(static_cast<int>(formas.size()) + 1).Visivel || painel.Forma(3).Visivel) &&
+        !DigitarFormas(c, {{formas[0].first, Cents(painel.TotalPagar)}}, false))
+        return false;
     for (size_t n = 0; n < formas.size() && n < 3; ++n) {
         if (!qEnvironmentVariableIsEmpty("ZV_LIVRO_DETALHE"))
             std::cout << "  forma " << n + 1 << ": foco "
@@ -693,6 +717,7 @@ bool DigitarFormas(Caixa &c, const std::vector<std::pair<std::string, long long>
         if (cb->currentText().toStdString() != formas[n].first)
             return false;
         c.tecla(Qt::Key_Return);
+        ParcelaUnica(c, static_cast<int>(n));
         // A form taken again with the amount it held goes past its amount: the cashier goes back to it.
         if (c.tela->foco() != static_cast<QWidget *>(c.pf().ed_forma[n]) && c.pf().ed_forma[n]->isEnabled())
             c.pf().ed_forma[n]->setFocus();
@@ -2454,11 +2479,14 @@ Resultado InvarianteRetomada(Caixa &c, const std::string &pendente) {
     return std::nullopt;
 }
 
+#include "ledger/programa/Gaveta.h"
+
 using Invariante = Resultado (*)(Caixa &);
 constexpr Invariante kInvariantes[] = {InvarianteModelo,      InvarianteVendido,    InvariantePagamento,
                                        InvarianteRegistros,   InvarianteCancelados, InvarianteDocumentos,
                                        InvarianteCFe,         InvarianteCartoes,    InvarianteFechamento,
-                                       InvarianteImportacoes, InvarianteMovimentos, InvarianteNotasDosCupons};
+                                       InvarianteImportacoes, InvarianteMovimentos, InvarianteNotasDosCupons,
+                                       InvarianteGaveta};
 
 // --- The run ---------------------------------------------------------------------------------------
 
@@ -2514,6 +2542,8 @@ long UltimoPasso() {
     return ultimo;
 }
 
+#include "ledger/programa/ConexaoEnsaio.h"
+
 // Checks every invariant (or reports the one given); the first one broken is printed and noted.
 bool Verificar(Caixa &c, long passo, const std::string &acao, Resultado dado = std::nullopt) {
     for (const auto inv : kInvariantes) {
@@ -2522,13 +2552,15 @@ bool Verificar(Caixa &c, long passo, const std::string &acao, Resultado dado = s
             if (!v)
                 v = inv(c);
         } catch (const std::exception &e) {
-            v = Violacao{"verificação", "exceção", e.what()};
+            v = ConexaoDoEnsaioPerdida(e.what()) ? ChecarDeNovo(c, inv)
+                                                 : Violacao{"verificação", "exceção", e.what()};
         }
         if (!v)
             continue;
-        const std::string texto = "violação: semente " + std::to_string(c.semente) + ", passo " +
-                                  std::to_string(passo) + " (" + acao + "), invariante " + v->invariante +
-                                  ": " + v->ladoA + " | " + v->ladoB;
+        const std::string texto =
+            (v->invariante == kFalhaEnsaio ? "falha do ensaio: semente " : "violação: semente ") +
+            std::to_string(c.semente) + ", passo " + std::to_string(passo) + " (" + acao + "), invariante " +
+            v->invariante + ": " + v->ladoA + " | " + v->ladoB;
         std::cout << texto << std::endl;
         livro::Anotar("violacao " + texto);
         return false;
@@ -2569,6 +2601,8 @@ std::string ParadaNaPergunta(uint64_t semente, long inicio) {
 }
 
 const Acao &Sortear(Caixa &c, Rng &r) {
+    if (const Acao *cancela = CancelaAbertoAposAcrescimo(c))
+        return *cancela;
     // A sequence a kill cut short goes on: F4 on the resumed coupon.
     if (RetomarF4Pendente()) {
         livro::Anotar("retomar_f4_fim " + std::to_string(c.passo));
@@ -2608,6 +2642,8 @@ const Acao &Sortear(Caixa &c, Rng &r) {
 
 #include "ledger/programa/Encontros.h"
 
+#include "ledger/programa/Progresso.h"
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -2633,6 +2669,7 @@ int main(int argc, char **argv) {
     if (!contexto.frmmodulo->DataModuleCreate())
         return 2;
     test::interrupcao::PrepararMemoria(contexto);
+    contexto.principal.CodOperador = OperadorDoInicio(semente, UltimoPasso() + 1);
     contexto.modulo.DescAcres = "1111";
     orders::RegistrarJanelaPreVenda();
     orders::RegistrarJanelasMesa();
@@ -2665,6 +2702,10 @@ int main(int argc, char **argv) {
         tef->FscTEFD1.EsperaMinimaMensagemFinal = 0;
         platform::ui::PlataformaUi::Instancia().InstalarDriver(&driver);
     }
+
+    // The fiscal tills take cards on the store's own machine (no card client) and a cheque.
+    if (nfce || sat)
+        FormasSemCartaoIntegrado(contexto);
 
     int resultado = 0;
     {
@@ -2766,6 +2807,8 @@ int main(int argc, char **argv) {
         c.agora = Relogio(inicio);
         c.acao = "início";
         AcertarMovimento(c);
+        livro::Anotar("operador " + std::to_string(contexto.principal.CodOperador) + " " +
+                      std::to_string(inicio));
         if (nfce) {
             // A refused write a stop cut short: its trigger stands until its last step.
             for (const auto &l : Diario()) {
@@ -2817,13 +2860,18 @@ int main(int argc, char **argv) {
             const Acao &a = entreCaixas ? *entreCaixas : encontro ? *encontro->acao : Sortear(c, sorteio);
             std::string nome = a.nome;
             const Falha *falha = nullptr;
+            const char *acoesFalha = nullptr;
+            const bool semFalhas = FaltasSuspensas(c);
             for (const auto &f : kFalhas) {
                 const bool encontra = !f.acoes || ("," + std::string(f.acoes) + ",").find("," + nome + ",") !=
                                                       std::string::npos;
-                if (Entre(sorteio, 0, 999) < f.falha.peso * (f.acoes ? 5 : 1) && encontra &&
-                    !c.sem.count(f.falha.nome) && (f.caixas & EsteCaixa(c)) != 0)
+                if (Entre(sorteio, 0, 999) < f.falha.peso * (f.acoes ? 5 : 1) && encontra && !semFalhas &&
+                    !c.sem.count(f.falha.nome) && (f.caixas & EsteCaixa(c)) != 0) {
                     falha = &f.falha;
+                    acoesFalha = f.acoes;
+                }
             }
+            falha = FaltaNaAcao(c, nome, falha, acoesFalha);
             if (encontro)
                 falha = encontro->falha;
             if (entreCaixas)
