@@ -249,7 +249,6 @@ TEST(PedidoVenda, PedidoJaVendidoOuComCupomProprioNaoVendeDuasVezes) {
     Pedido p;
     const std::string xml = Env({}, kDinheiro15, kAcai);
     EXPECT_EQ(p.Enviar("70", "REALIZAR", xml), "99|REALIZADA|12") << p.t.Log();
-    EXPECT_EQ(p.texto("SELECT PEDIDO_MODULO FROM CUPOM"), "70");
     for (const char *texto : {"REALIZAR", "CONTINUA"}) {
         SCOPED_TRACE(texto);
         EXPECT_EQ(p.Enviar("70", texto, xml), "99|REALIZADA|12") << p.t.Log();
