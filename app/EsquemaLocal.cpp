@@ -183,6 +183,9 @@ constexpr Coluna kCupom[] = {
     {"NUMPED", Tipo::Inteiro, 0, 0, 0},
     {"NUMABAST", Tipo::Inteiro, 0, 0, 0},
     {"COD_CLIENTE", Tipo::Inteiro, 0, 0, 0},
+    // The order program's sale order (its id) the coupon sold, recorded with the sale: the order found
+    // again after a stop is answered as sold, never sold twice.
+    {"PEDIDO_MODULO", Tipo::Texto, 50, 0, 0},
 };
 constexpr Coluna kCupomCheques[] = {
     {"CODIGO", Tipo::Texto, 50, 0, kObrigatoria | kChave},
@@ -375,6 +378,9 @@ constexpr Coluna kCupomTemp[] = {
     {"IMPORTADO_PEDIDOS", Tipo::Texto, 2000, 0, 0},
     {"IMPORTADO_ANTERIOR", Tipo::Texto, 20, 0, 0},
     {"IMPORTADO_COMPLETO", Tipo::Inteiro, 0, 0, 0},
+    // The order program's sale order (its id) that opened the coupon, or took it over: only that order
+    // continues or cancels it, and its sale records it.
+    {"PEDIDO_MODULO", Tipo::Texto, 50, 0, 0},
 };
 constexpr Coluna kDav[] = {
     {"CODIGO", Tipo::Texto, 50, 0, kObrigatoria | kChave},

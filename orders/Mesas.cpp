@@ -109,6 +109,7 @@ void EntregaMesa(sale::ControleImportacao &importacao, int numero, bool comanda,
     v.NumeroMesa = numero;
     v.CabecalhoMesa = TextoCabecalhoMesa(cabeca, numero);
     importacao.ItensImportados = std::move(itens);
+    importacao.LeDocumento = [numero](platform::db::Conexao &s) { return ItensMesa(s, numero); };
 }
 
 void ImprimeConferenciaMesa(sale::ControleImportacao &s, int numero) {

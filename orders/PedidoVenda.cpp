@@ -9,6 +9,7 @@
 #include "orders/RotinasModulo.h"
 #include "platform/db/Query.h"
 #include "platform/os/Paths.h"
+#include "sale/RecoveryStore.h"
 #include "sale/SaleSession.h"
 
 #include <QString>
@@ -120,11 +121,23 @@ void TPedidoVenda::Executar(const std::string &texto, const std::string &id) {
     }
     if (texto != "REALIZAR" && texto != "CONTINUA")
         return;
-    // A coupon a failed attempt left open is given up before the order is replayed.
-    if (texto == "CONTINUA")
+    const std::string arquivo = arquivoPedido(id);
+    // Sold already (a stop came after its sale, before its files were deleted): answered as sold again.
+    if (const std::optional<std::string> numero = pedidoVendido(id)) {
+        std::error_code e;
+        fs::remove(arquivo, e);
+        modulo_.RespondeModulo(99, "REALIZADA", *numero, id);
+        return;
+    }
+    // The coupon another order left open is that order's until a CONTINUA or CANCELA: never added to.
+    const std::string dono = pedidoDoCupom();
+    if (texto == "REALIZAR" && !dono.empty() && dono != id)
+        throw EModulo(erroVenda("Cupom aberto pelo pedido " + dono + ", aguardando CONTINUA ou CANCELA"));
+    // A coupon a failed attempt left open is given up before the order is replayed; so is the order's own
+    // coupon found open again (a stop while its tickets printed), never added to a second time.
+    if (texto == "CONTINUA" || dono == id)
         cancelarCupomAberto();
 
-    const std::string arquivo = arquivoPedido(id);
     // Only a regular file is read: a link, pipe or folder of that name is set aside as not there.
     const std::optional<std::string> conteudo = modulo_.LerArquivoEntregue(arquivo);
     if (!conteudo) {
@@ -149,7 +162,7 @@ void TPedidoVenda::Executar(const std::string &texto, const std::string &id) {
         }
     } restaurar{s_};
 
-    const std::string numero = realizar(pedido);
+    const std::string numero = realizar(pedido, id);
     std::error_code e;
     fs::remove(arquivo, e);
     modulo_.RespondeModulo(99, "REALIZADA", numero, id);
@@ -169,11 +182,27 @@ void TPedidoVenda::cancelarCupomAberto() {
         throw EModulo("Erro de cancelamento de cupom : '" + s_.TextoDisplay + "'");
 }
 
-std::string TPedidoVenda::realizar(const PedidoModulo &pedido) {
+std::string TPedidoVenda::pedidoDoCupom() {
+    if (!s_.cupom.Aberto())
+        return {};
+    return sale::RecoveryStore(s_.conexao(), s_.modulo().CodCaixa).LerPedidoModulo();
+}
+
+std::optional<std::string> TPedidoVenda::pedidoVendido(const std::string &id) {
+    Query q(s_.conexao(), "select NUMPED from CUPOM where PEDIDO_MODULO = :PEDIDO and CANCELADO = 0 and "
+                          "COD_CAIXA = :CAIXA");
+    q.bind(":PEDIDO", id).bind(":CAIXA", s_.modulo().CodCaixa).exec();
+    if (!q.next())
+        return std::nullopt;
+    return std::to_string(q.inteiro("NUMPED"));
+}
+
+std::string TPedidoVenda::realizar(const PedidoModulo &pedido, const std::string &id) {
     auto &v = s_.modulo();
-    // The coupon (an open one takes the drinks too).
+    // The coupon (an open one takes the drinks too), this order's from now on.
     if (!s_.cupom.Aberto())
         abrirCupom();
+    sale::RecoveryStore(s_.conexao(), v.CodCaixa).GuardaPedidoModulo(id);
     // The drinks, their chargeable extras and their tickets.
     for (const auto &b : pedido.Bebidas) {
         registrarCodigo(b.CodigoBarras(), false);

@@ -12,6 +12,7 @@
 #include "orders/XmlModulo.h"
 #include "sale/PainelPagamento.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,8 +69,13 @@ public:
     void Executar(const std::string &texto, const std::string &id);
 
 private:
-    // Carries the order out; returns the order number answered.
-    std::string realizar(const PedidoModulo &pedido);
+    // Carries the order out in a coupon of its own (kept on the coupon's recovery row); returns the order
+    // number answered.
+    std::string realizar(const PedidoModulo &pedido, const std::string &id);
+    // The order whose coupon is open; "" when none is open or it is no order's.
+    std::string pedidoDoCupom();
+    // The order number of this order's recorded sale, when it was sold.
+    std::optional<std::string> pedidoVendido(const std::string &id);
     void abrirCupom();
     void registrarCodigo(const std::string &codigo, bool extra);
     void descontoAcrescimo(const PedidoModulo &pedido);

@@ -148,10 +148,8 @@ bool ConsumidorRetaguarda(platform::db::Conexao &servidor, const std::string &co
     return true;
 }
 
-std::string GravaPreVendaConciliada(app::TContexto &contexto, platform::db::Conexao &servidor,
-                                    const std::string &codCliente, const std::vector<ItemConciliado> &itens,
-                                    double total, const QDate &data) {
-    if (itens.empty())
+CodigosConciliacao CodigosPreVendaConciliada(app::TContexto &contexto, size_t itens) {
+    if (itens == 0)
         throw std::runtime_error("Nenhum produto selecionado.");
     const auto codigo = [&](const char *tabela) {
         std::string c = app::codifica(contexto, tabela, 6);
@@ -159,14 +157,35 @@ std::string GravaPreVendaConciliada(app::TContexto &contexto, platform::db::Cone
             throw std::runtime_error("Código de sequência não encontrado na tabela de códigos.");
         return c;
     };
-    // The codes first: a sequence advanced for a pre-sale that is then not written only leaves a gap.
-    const std::string codigoPreVenda = codigo("000048");
-    std::vector<std::string> codigosItens;
-    for (size_t i = 0; i < itens.size(); ++i)
-        codigosItens.push_back(codigo("000032"));
+    CodigosConciliacao codigos;
+    codigos.preVenda = codigo("000048");
+    for (size_t i = 0; i < itens; ++i)
+        codigos.itens.push_back(codigo("000032"));
+    return codigos;
+}
+
+std::string ReservaPreVendasConciliadas(platform::db::Conexao &servidor,
+                                        const std::vector<std::string> &codigos) {
+    for (const std::string &codigo : codigos) {
+        Query q(servidor,
+                "update c000074 set situacao = 3 where codigo = :codigo and situacao = 1 and tipo <> 9");
+        q.bind(":codigo", codigo).exec();
+        if (q.linhasAfetadas() != 1)
+            return codigo;
+    }
+    return {};
+}
+
+std::string GravaPreVendaConciliada(platform::db::Conexao &servidor, const CodigosConciliacao &codigos,
+                                    const std::string &codCliente, const std::vector<ItemConciliado> &itens,
+                                    double total, const QDate &data) {
+    if (itens.empty() || codigos.itens.size() != itens.size())
+        throw std::runtime_error("Nenhum produto selecionado.");
+    const std::string &codigoPreVenda = codigos.preVenda;
+    const std::vector<std::string> &codigosItens = codigos.itens;
     const std::string cliente = zeros(codCliente, 6);
 
-    Transaction t(servidor);
+    platform::db::TransacaoUnidade t(servidor);
     Query(servidor, "insert into c000074 \n"
                     "(codigo , data , codcliente ,\n"
                     "codvendedor , codcaixa ,\n"

@@ -60,10 +60,22 @@ struct ItemConciliado {
     std::string codProduto, unidade, codVendedor;
     double qtde = 0, unitario = 0, desconto = 0, total = 0;
 };
-// Writes the merged pre-sale of the customer with its items in one transaction (codes drawn from the
-// back office's sequences first) and returns its code. Throws when anything fails: then nothing of it
-// was written.
-std::string GravaPreVendaConciliada(app::TContexto &contexto, platform::db::Conexao &servidor,
+// The codes of a merged pre-sale and of its items, drawn from the back office's sequences (each in a
+// transaction of its own, so before the merge's): a merge not written then only leaves a gap. Throws when
+// a sequence is missing.
+struct CodigosConciliacao {
+    std::string preVenda;
+    std::vector<std::string> itens;
+};
+CodigosConciliacao CodigosPreVendaConciliada(app::TContexto &contexto, size_t itens);
+// The source pre-sales of a merge claimed (open to cancelled) in the caller's transaction, their rows
+// locked until it ends, so no other till hands one over meanwhile: "" when every one was open, else the
+// code of the first that was not (the caller rolls back).
+std::string ReservaPreVendasConciliadas(platform::db::Conexao &servidor,
+                                        const std::vector<std::string> &codigos);
+// Writes the merged pre-sale of the customer with its items (in the caller's transaction, or in one of its
+// own) and returns its code. Throws when anything fails: then nothing of it was written.
+std::string GravaPreVendaConciliada(platform::db::Conexao &servidor, const CodigosConciliacao &codigos,
                                     const std::string &codCliente, const std::vector<ItemConciliado> &itens,
                                     double total, const QDate &data);
 

@@ -198,6 +198,9 @@ void TfrmOS::Finalizar1Click() {
             return;
         entrega(linha);
         importacao_.ItensImportados = ItensCupomOS(SomaServicosOS(servidor, codigo), pecas);
+        importacao_.LeDocumento = [codigo](platform::db::Conexao &s) {
+            return ItensCupomOS(SomaServicosOS(s, codigo), PecasOS(s, codigo));
+        };
         accept();
     } catch (const std::exception &e) {
         d.CaixaMensagem(e.what(), "Erro", Tipo::Erro);

@@ -264,6 +264,10 @@ void TfrmOrcamento_Abrir::Button2Click() {
         v.CodDAV = QString::fromStdString(codigo).trimmed().toInt();
         v.RefDAV = "DAV" + app::CompletaZeros(v.NumeroDAV, 10);
         importacao_.ItensImportados.assign(itens.begin(), itens.end());
+        importacao_.LeDocumento = [codigo](platform::db::Conexao &s) {
+            const std::vector<ItemDocumento> agora = ItensDocumento(s, ChaveItens::Orcamento, codigo);
+            return std::vector<sale::ItemImportado>(agora.begin(), agora.end());
+        };
         accept();
     } catch (const std::exception &e) {
         d.CaixaMensagem(e.what(), "Erro", Tipo::Erro);

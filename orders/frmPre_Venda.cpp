@@ -7,6 +7,7 @@
 #include "app/frmMsg_Operador.h"
 #include "orders/MolduraDocumentos.h"
 #include "platform/db/Conexao.h"
+#include "platform/db/Query.h"
 #include "platform/ui/Posicao.h"
 #include "sale/ControleImportacao.h"
 
@@ -192,6 +193,10 @@ void TfrmPre_Venda::Finalizar1Click() {
             ConsumidorRetaguarda(servidor, itens.front().codCliente, importacao_.consumidor());
         entrega(linha);
         importacao_.ItensImportados.assign(itens.begin(), itens.end());
+        importacao_.LeDocumento = [codigo = celula(linha, kCodigo)](platform::db::Conexao &s) {
+            const std::vector<ItemDocumento> agora = ItensDocumento(s, ChaveItens::PreVenda, codigo);
+            return std::vector<sale::ItemImportado>(agora.begin(), agora.end());
+        };
         accept();
     } catch (const std::exception &e) {
         importacao_.dialogos().CaixaMensagem(e.what(), "Erro", Tipo::Erro);
@@ -223,7 +228,14 @@ bool TfrmPre_Venda::cancelar(int linha, bool perguntar) {
         s.bloqueio().Bloquear(false);
     };
     try {
-        if (!aindaAberta(linha))
+        // A coupon left open (its cancellation refused) is never opened over.
+        if (s.CupomAberto()) {
+            s.dialogos().CaixaMensagem(
+                "Existe um cupom aberto: cancele-o (F4) antes de cancelar a pré-venda.", "Atenção",
+                Tipo::Aviso);
+            return false;
+        }
+        if (!PreVendaConciliada && !aindaAberta(linha))
             return false;
         const std::string codigo = celula(linha, kCodigo);
         const std::vector<ItemDocumento> itens =
@@ -246,17 +258,64 @@ bool TfrmPre_Venda::cancelar(int linha, bool perguntar) {
             s.RegistraItemImportado(it, true);
             QApplication::processEvents();
         }
+        // A merge's source is cancelled in the back office by the merge's own transaction: its coupon's end
+        // leaves the back office alone.
+        if (PreVendaConciliada)
+            v.VendaPreVenda = false;
         s.Cancela_cupom_aberto();
         v.VendaPreVenda = false;
+        const bool cancelado = !s.CupomAberto();
         if (!PreVendaConciliada)
             grid_venda->setRowCount(0);
         encerrar();
-        return true;
+        return cancelado;
     } catch (const std::exception &e) {
         if (!s.CupomAberto())
             s.LimpaImportacao();
         encerrar();
         s.dialogos().CaixaMensagem(e.what(), "Erro", Tipo::Erro);
+        return false;
+    }
+}
+
+bool TfrmPre_Venda::conciliar(const std::vector<int> &marcadas, const TfrmPrevenda_conciliar &janela) {
+    auto &d = importacao_.dialogos();
+    std::vector<std::string> codigos;
+    for (int l : marcadas)
+        codigos.push_back(celula(l, kCodigo));
+    try {
+        const CodigosConciliacao novos =
+            CodigosPreVendaConciliada(importacao_.contexto(), janela.ItensConciliados.size());
+        auto &servidor = importacao_.BaseServidor();
+        platform::db::Transaction t(servidor);
+        if (const std::string tomada = ReservaPreVendasConciliadas(servidor, codigos); !tomada.empty()) {
+            d.CaixaMensagem("Pré-venda nº " + tomada + " já finalizada! A conciliação não foi feita.",
+                            "Atenção", Tipo::Aviso);
+            return false;
+        }
+        const std::string codigo = GravaPreVendaConciliada(
+            servidor, novos, janela.ClienteConciliado, janela.ItensConciliados,
+            janela.TotalConciliado / 100.0, importacao_.principal().DataMovimento.date());
+        // Each source printed and cancelled; the first that is not stops the merge, and the transaction not
+        // committed leaves every source open and the merged pre-sale unwritten.
+        PreVendaConciliada = true;
+        for (size_t i = 0; i < marcadas.size(); ++i)
+            if (!cancelar(marcadas[i], false)) {
+                PreVendaConciliada = false;
+                d.CaixaMensagem(
+                    "O cancelamento da pré-venda nº " + codigos[i] +
+                        " não foi concluído: a conciliação não foi feita e as pré-vendas continuam "
+                        "abertas." +
+                        (importacao_.CupomAberto() ? "\rCancele o cupom aberto (F4)." : ""),
+                    "Atenção", Tipo::Aviso);
+                return false;
+            }
+        t.commit();
+        CodigoPreVendaConciliada = codigo;
+        return true;
+    } catch (const std::exception &e) {
+        PreVendaConciliada = false;
+        d.CaixaMensagem(std::string("Erro ao gravar a pré-venda: ") + e.what(), "Erro", Tipo::Erro);
         return false;
     }
 }
@@ -275,10 +334,9 @@ void TfrmPre_Venda::Conciliar1Click() {
     if (marcadas.size() < 2) {
         importacao_.dialogos().CaixaMensagem("Favor selecionar mais de uma pré-venda!", "Erro", Tipo::Erro);
     } else {
+        bool escolhida = false;
         try {
             TfrmPrevenda_conciliar janela(importacao_, this);
-            janela.PreVendaConciliada = &PreVendaConciliada;
-            janela.CodigoPreVendaConciliada = &CodigoPreVendaConciliada;
             for (int l : marcadas) {
                 janela.AdicionaCliente(celula(l, kCodCliente), celula(l, kCliente));
                 for (const ItemDocumento &it :
@@ -286,24 +344,24 @@ void TfrmPre_Venda::Conciliar1Click() {
                                     grid_venda->item(l, kData)->data(Qt::UserRole).toDate()))
                     janela.AdicionaProduto(it);
             }
-            janela.exec();
+            escolhida = janela.exec() == QDialog::Accepted && conciliar(marcadas, janela);
         } catch (const std::exception &e) {
             importacao_.dialogos().CaixaMensagem(e.what(), "Erro", Tipo::Erro);
         }
-        if (PreVendaConciliada) {
+        if (escolhida) {
+            // The sources left the list with their cancelled coupons; the new one is handed over.
+            grid_venda->setRowCount(0);
             tm_AtualizaTimer();
             tm_Atualiza.stop();
-            // The sources leave the list through their cancelled coupons, the new one is handed over.
-            for (const std::string &codigo : codigos)
-                for (int l = 0; l < grid_venda->rowCount(); ++l)
-                    if (celula(l, kCodigo) == codigo)
-                        cancelar(l, false);
             for (int l = 0; l < grid_venda->rowCount(); ++l)
                 if (celula(l, kCodigo) == CodigoPreVendaConciliada) {
                     grid_venda->selectRow(l);
                     Finalizar1Click();
                     break;
                 }
+        } else if (importacao_.CupomAberto()) {
+            // A source's coupon the printer did not let go: the cashier cancels it at the sale screen.
+            reject();
         }
     }
     for (int l = 0; l < grid_venda->rowCount(); ++l)
@@ -487,20 +545,10 @@ void TfrmPrevenda_conciliar::bt_okClick() {
         it.total = grid_produto->item(l, kPTotal)->data(Qt::UserRole).toLongLong() / 100.0;
         itens.push_back(it);
     }
-    try {
-        const std::string codigo =
-            GravaPreVendaConciliada(importacao_.contexto(), importacao_.BaseServidor(), cliente, itens,
-                                    total / 100.0, importacao_.principal().DataMovimento.date());
-        if (CodigoPreVendaConciliada)
-            *CodigoPreVendaConciliada = codigo;
-        if (PreVendaConciliada)
-            *PreVendaConciliada = true;
-        accept();
-    } catch (const std::exception &e) {
-        // Nothing of the merge was written: the source pre-sales stay as they are.
-        d.CaixaMensagem(std::string("Erro ao gravar a pré-venda: ") + e.what(), "Erro", Tipo::Erro);
-        reject();
-    }
+    ClienteConciliado = cliente;
+    ItensConciliados = std::move(itens);
+    TotalConciliado = total;
+    accept();
 }
 
 void RegistrarJanelaPreVenda() {

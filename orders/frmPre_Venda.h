@@ -28,7 +28,7 @@ public:
 
     QTableWidget *grid_venda;
     QTimer tm_Atualiza;
-    // The merge window has just written a merged pre-sale (its code).
+    // A merge is under way or has just written its merged pre-sale (its code).
     bool PreVendaConciliada = false;
     std::string CodigoPreVendaConciliada;
 
@@ -53,7 +53,14 @@ private:
     bool aindaAberta(int linha);
     // The hand-over variables of the row (the customer's too when asked).
     void entrega(int linha);
+    // The pre-sale of the row printed as a coupon and that coupon cancelled; false when it was not (the
+    // coupon may stay open, refused by the printer). In a merge the source is already claimed by the merge's
+    // transaction, which cancels it in the back office.
     bool cancelar(int linha, bool perguntar);
+    // The merge the window confirmed, of the ticked rows: the sources claimed, the merged pre-sale written
+    // and each source's coupon cancelled, all in one back-office transaction; nothing of it when a source
+    // was taken by another till or a cancellation did not go through. True when written.
+    bool conciliar(const std::vector<int> &marcadas, const class TfrmPrevenda_conciliar &janela);
 
     sale::ControleImportacao &importacao_;
     QWidget *painel_;
@@ -67,9 +74,10 @@ public:
     QTableWidget *grid_cliente, *grid_produto;
     QLineEdit *ed_qtde, *ed_total;
     QPushButton *bt_ok, *bt_cancelar;
-    // Set by the owner: the merged pre-sale was written (and its code).
-    bool *PreVendaConciliada = nullptr;
-    std::string *CodigoPreVendaConciliada = nullptr;
+    // The merge confirmed by OK: the ticked customer, the ticked products and their total in cents.
+    std::string ClienteConciliado;
+    std::vector<ItemConciliado> ItensConciliados;
+    long long TotalConciliado = 0;
 
     void AdicionaCliente(const std::string &codigo, const std::string &nome);
     void AdicionaProduto(const ItemDocumento &item);

@@ -13,8 +13,10 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
+#include <tuple>
 
 namespace zv::sale {
 
@@ -75,6 +77,24 @@ Importacao importacao(TipoImportacao tipo) {
 
 long long centavos(double valor) {
     return std::llround(valor * 100);
+}
+
+// The document as the operator's message names it.
+std::string DescricaoDocumento(TipoImportacao tipo, int codigo) {
+    const std::string chave = app::CompletaZeros(std::to_string(codigo), 6);
+    switch (tipo) {
+    case TipoImportacao::PreVenda:
+        return "pré-venda " + chave;
+    case TipoImportacao::Orcamento:
+        return "orçamento " + chave;
+    case TipoImportacao::OrdemServico:
+        return "O.S. " + chave;
+    case TipoImportacao::Mesa:
+        return "mesa " + std::to_string(codigo);
+    case TipoImportacao::Comanda:
+        break;
+    }
+    return "comanda " + std::to_string(codigo);
 }
 
 } // namespace
@@ -156,6 +176,7 @@ void ControleImportacao::ImportaDocumento(TipoImportacao tipo) {
     // 3. The chooser window.
     LimpaImportacao();
     ItensImportados.clear();
+    LeDocumento = nullptr;
     if (const JanelaImportacao &janela = imp.janela())
         janela(*this);
     if (!(v.*imp.flag)) {
@@ -297,16 +318,28 @@ std::string ControleImportacao::ReservaDocumento(TipoImportacao tipo) {
         q.bind(":codigo", app::CompletaZeros(std::to_string(codigo), 6)).exec();
         return q.linhasAfetadas() == 1;
     };
+    // A pre-sale or quote: its head row locked while the items are compared, so that nothing changes
+    // between the comparison and the claim.
+    const auto documento = [&](const char *sql, int codigo, const char *recusa) -> std::string {
+        Transaction t(servidor);
+        Query(servidor,
+              platform::db::ComBloqueio(servidor, "select codigo from c000074 where codigo = :codigo"))
+            .bind(":codigo", app::CompletaZeros(std::to_string(codigo), 6))
+            .exec();
+        if (!condicional(sql, codigo))
+            return recusa;
+        if (std::string alterado = conferirDocumento(tipo); !alterado.empty())
+            return alterado;
+        t.commit();
+        return {};
+    };
     switch (tipo) {
     case TipoImportacao::PreVenda:
-        if (condicional("update c000074 set situacao = 2 where codigo = :codigo and situacao = 1",
-                        v.VendedorPreVenda))
-            return {};
-        return "Pré-venda já finalizada!";
+        return documento("update c000074 set situacao = 2 where codigo = :codigo and situacao = 1",
+                         v.VendedorPreVenda, "Pré-venda já finalizada!");
     case TipoImportacao::Orcamento:
-        if (condicional("update c000074 set tipo = 10 where codigo = :codigo and tipo = 9", v.CodDAV))
-            return {};
-        return "Orçamento já importado em outro caixa!";
+        return documento("update c000074 set tipo = 10 where codigo = :codigo and tipo = 9", v.CodDAV,
+                         "Orçamento já importado em outro caixa!");
     case TipoImportacao::OrdemServico:
         return ReservaOrdemServico();
     case TipoImportacao::Mesa:
@@ -335,6 +368,8 @@ std::string ControleImportacao::ReservaDocumento(TipoImportacao tipo) {
                     return std::string(tipo == TipoImportacao::Mesa ? "Mesa " : "Comanda ") +
                            std::to_string(mesa) + " já foi paga em outro caixa!";
         }
+        if (std::string alterado = conferirDocumento(tipo); !alterado.empty())
+            return alterado;
         std::string anterior;
         if (cabeca.next()) {
             anterior = cabeca.texto("cer");
@@ -375,6 +410,8 @@ std::string ControleImportacao::ReservaOrdemServico() {
         marca.bind(":codigo", codigo).exec();
         if (marca.linhasAfetadas() != 1)
             return recusa;
+        if (std::string alterado = conferirDocumento(TipoImportacao::OrdemServico); !alterado.empty())
+            return alterado;
         t.commit();
         SituacaoOSReservada = anterior;
         return {};
@@ -382,6 +419,47 @@ std::string ControleImportacao::ReservaOrdemServico() {
         log("Erro ao reservar a O.S. " + codigo + ": " + e.what());
         return recusa;
     }
+}
+
+namespace {
+
+// An item as the coupon would sell it, in cents and thousandths, for comparing two readings.
+using ChaveItem = std::tuple<int, int, long long, long long, long long, long long, long long, int>;
+ChaveItem chaveItem(const ItemImportado &it) {
+    return {it.pedido,
+            it.codigo,
+            std::llround(it.qtde * 1000),
+            centavos(it.unitario),
+            centavos(it.total),
+            centavos(it.desconto),
+            centavos(it.acrescimo),
+            it.cancelado};
+}
+
+} // namespace
+
+std::string ControleImportacao::conferirDocumento(TipoImportacao tipo) {
+    if (!LeDocumento)
+        return {};
+    std::vector<ChaveItem> lidos, agora;
+    for (const ItemImportado &it : ItensImportados)
+        lidos.push_back(chaveItem(it));
+    const bool consumo = tipo == TipoImportacao::Mesa || tipo == TipoImportacao::Comanda;
+    for (const ItemImportado &it : LeDocumento(venda_.retaguarda.BaseServidor())) {
+        // A table's order added meanwhile stays on the table for its next sale.
+        const bool lido = std::any_of(ItensImportados.begin(), ItensImportados.end(),
+                                      [&](const ItemImportado &i) { return i.pedido == it.pedido; });
+        if (!consumo || lido)
+            agora.push_back(chaveItem(it));
+    }
+    std::sort(lidos.begin(), lidos.end());
+    std::sort(agora.begin(), agora.end());
+    if (lidos == agora)
+        return {};
+    log("Documento (" + DescricaoDocumento(tipo, codigoDocumento(tipo)) +
+        ") alterado na retaguarda depois de lido: não reservado");
+    return "O documento (" + DescricaoDocumento(tipo, codigoDocumento(tipo)) +
+           ") foi alterado na retaguarda depois de lido.\rAbra-o novamente para conferir os itens.";
 }
 
 void ControleImportacao::LiberaDocumento(TipoImportacao tipo) {
@@ -506,47 +584,40 @@ std::optional<std::string> ControleImportacao::anteriorReservado(TipoImportacao 
 
 void ControleImportacao::LiberaReserva(TipoImportacao tipo) {
     RecoveryStore reservas(conexao(), modulo().CodCaixa);
+    const int codigo = codigoDocumento(tipo);
+    const std::optional<std::string> anterior = anteriorReservado(tipo);
+    if (tipo == TipoImportacao::Mesa || tipo == TipoImportacao::Comanda)
+        CerMesaReservada.reset();
+    else if (tipo == TipoImportacao::OrdemServico)
+        SituacaoOSReservada.reset();
     // The record back to "asked" before the claim is given back: a stop in between must never have the next
     // start give back a claim another till may have made since. Unmarked, the claim stays for that start.
     try {
-        reservas.GuardaReserva({tipo, codigoDocumento(tipo), anteriorReservado(tipo), false});
+        reservas.GuardaReserva({tipo, codigo, anterior, false});
     } catch (const std::exception &e) {
         log(std::string("Erro ao registrar a liberação do documento: ") + e.what());
-        if (tipo == TipoImportacao::Mesa || tipo == TipoImportacao::Comanda)
-            CerMesaReservada.reset();
-        else if (tipo == TipoImportacao::OrdemServico)
-            SituacaoOSReservada.reset();
         return;
     }
-    LiberaDocumento(tipo);
+    try {
+        liberaNaRetaguarda(tipo, codigo, anterior);
+    } catch (const std::exception &e) {
+        // The back office did not hear it: the claim stands, recorded as made, and the next start (or
+        // import) gives it back once the back office answers.
+        log("Erro ao liberar o documento (" + DescricaoDocumento(tipo, codigo) +
+            ") na retaguarda, pendente para a próxima partida: " + e.what());
+        try {
+            reservas.GuardaReserva({tipo, codigo, anterior, true});
+        } catch (const std::exception &e2) {
+            log(std::string("Erro ao registrar a reserva do documento: ") + e2.what());
+        }
+        return;
+    }
     try {
         reservas.ApagaReserva();
     } catch (const std::exception &e) {
         log(std::string("Erro ao apagar a reserva do documento: ") + e.what());
     }
 }
-
-namespace {
-
-// The document as the operator's message names it.
-std::string DescricaoDocumento(TipoImportacao tipo, int codigo) {
-    const std::string chave = app::CompletaZeros(std::to_string(codigo), 6);
-    switch (tipo) {
-    case TipoImportacao::PreVenda:
-        return "pré-venda " + chave;
-    case TipoImportacao::Orcamento:
-        return "orçamento " + chave;
-    case TipoImportacao::OrdemServico:
-        return "O.S. " + chave;
-    case TipoImportacao::Mesa:
-        return "mesa " + std::to_string(codigo);
-    case TipoImportacao::Comanda:
-        break;
-    }
-    return "comanda " + std::to_string(codigo);
-}
-
-} // namespace
 
 bool ControleImportacao::AcertaReservaPendente() {
     RecoveryStore temp(conexao(), modulo().CodCaixa);

@@ -84,6 +84,10 @@ public:
 
     // The items of the document the chooser window handed over, in the order they are registered.
     std::vector<ItemImportado> ItensImportados;
+    // The document's items as the back office holds them now, read again by the claim (under the lock of
+    // the document's head row) to refuse a document changed since the window read it; set by the window
+    // with ItensImportados. None: not compared.
+    std::function<std::vector<ItemImportado>(platform::db::Conexao &)> LeDocumento;
     // A table whose order does not wait: its import runs without the menu checks and confirms the sale.
     std::string MesaConsumida;
     // The common import steps: checks, connection, chooser window, coupon, items, the document's own steps.
@@ -149,6 +153,9 @@ private:
     RecoveryStore::ImportacaoGuardada documentoReservado(TipoImportacao tipo);
     // A service order's claim (ReservaDocumento).
     std::string ReservaOrdemServico();
+    // Inside the claim's transaction: "" when the back office still holds the items handed over (a table's
+    // orders added since are not the coupon's and do not count), else the operator's message.
+    std::string conferirDocumento(TipoImportacao tipo);
     // The key of the document handed over: the pre-sale's, quote's or order's code, the table's number.
     int codigoDocumento(TipoImportacao tipo);
     // The state the claim replaced, as the claim kept it (a service order's situacao, a table's cer).

@@ -344,6 +344,16 @@ void RecoveryStore::GuardaImportacao(const ImportacaoGuardada &i) {
     q.exec();
 }
 
+void RecoveryStore::GuardaPedidoModulo(const std::string &id) {
+    Query(conexao_, "update cupom_temp set PEDIDO_MODULO = :PEDIDO").bind(":PEDIDO", id).exec();
+}
+
+std::string RecoveryStore::LerPedidoModulo() {
+    Query q(conexao_, "SELECT PEDIDO_MODULO FROM CUPOM_TEMP");
+    q.exec();
+    return q.next() && !q.isNull("PEDIDO_MODULO") ? q.texto("PEDIDO_MODULO") : std::string();
+}
+
 void RecoveryStore::MarcaImportacaoCompleta() {
     Query(conexao_, "update cupom_temp set IMPORTADO_COMPLETO = 1 where IMPORTADO_TIPO is not null").exec();
 }

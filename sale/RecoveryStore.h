@@ -126,6 +126,9 @@ public:
         bool completo = false;
     };
     void GuardaImportacao(const ImportacaoGuardada &importacao);
+    // The order program's sale order (its id) the open coupon belongs to; "" when none (or no coupon).
+    void GuardaPedidoModulo(const std::string &id);
+    std::string LerPedidoModulo();
     void MarcaImportacaoCompleta();
     std::optional<ImportacaoGuardada> LerImportacao();
 

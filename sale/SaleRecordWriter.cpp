@@ -37,7 +37,7 @@ std::string SaleRecordWriter::Gravar(const RegistroVenda &venda) {
         // The coupon row and the consumer row name the same customer: looked up once.
         const std::optional<long long> cliente = clienteExistente(venda.cupom.consumidor.codigo);
         gravarCupom(venda, chave, cliente);
-        encerrarCupomAberto();
+        encerrarCupomAberto(chave);
 
         etapa_ = "3";
         gravarItens(venda, chave);
@@ -162,8 +162,14 @@ void SaleRecordWriter::gravarCupom(const RegistroVenda &v, const std::string &ch
         app::AvancaNumeroNFCe(db_, ctx_.modulo.CodCaixa, doc.numero, ctx_.frmmodulo.get());
 }
 
-void SaleRecordWriter::encerrarCupomAberto() {
+void SaleRecordWriter::encerrarCupomAberto(const std::string &chave) {
     RecoveryStore temp(db_, ctx_.modulo.CodCaixa, ctx_.frmmodulo.get());
+    // The order program's order the coupon sold goes with the sale, in its transaction.
+    if (const std::string pedido = temp.LerPedidoModulo(); !pedido.empty())
+        platform::db::Query(db_, "update CUPOM set PEDIDO_MODULO = :PEDIDO where CODIGO = :CODIGO")
+            .bind(":PEDIDO", pedido)
+            .bind(":CODIGO", chave)
+            .exec();
     // The table or comanda the coupon sold is closed in the back office once the sale stands: what that
     // closing needs is recorded with the sale, so a stop before it is done has the next start do it.
     if (const auto i = temp.LerImportacao();

@@ -87,7 +87,7 @@ private:
     void gravarGerencial(const RegistroVenda &venda);
     void gravarConsumidor(const std::string &chave, const Cupom &cupom, std::optional<long long> cliente);
     void resgatarVoucher(const RegistroVenda &venda);
-    void encerrarCupomAberto();
+    void encerrarCupomAberto(const std::string &chave);
     std::optional<long long> clienteExistente(const std::string &codigo);
 
     app::TContexto &ctx_;

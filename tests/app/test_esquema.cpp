@@ -82,8 +82,9 @@ TEST(EsquemaLocal, DeclaraAs37TabelasComSuasColunasChavesEReferencias) {
     // (CUPOM_TEMP.CONSUMIDOR_*, INFORMA_PLACA, PLACA, KM, MOTORISTA), the coupon's own discount and surcharge
     // kept with it, the back office's document it sells (IMPORTADO_*) and its note's registered
     // cancellation (CUPOM_TEMP.DOC_CANCELAMENTO), and the back office's document the till is claiming
-    // (PARAMETROS.RESERVA_*, with the orders of a table sold)
-    EXPECT_EQ(colunas, 658u + 1u + 15u + 1u + 7u + 12u + 7u + 2u + 7u + 1u + 5u);
+    // (PARAMETROS.RESERVA_*, with the orders of a table sold), and the order program's order a coupon
+    // sells (CUPOM.PEDIDO_MODULO, CUPOM_TEMP.PEDIDO_MODULO)
+    EXPECT_EQ(colunas, 658u + 1u + 15u + 1u + 7u + 12u + 7u + 2u + 7u + 1u + 5u + 2u);
     EXPECT_EQ(geradas, (std::set<std::string>{"ENCERRANTES.ID", "FECHAMENTOS.ID", "NAO_FISCAL.ID",
                                               "TABELA_PRECO.CODIGO"}));
     EXPECT_EQ(ReferenciasLocais().size(), 8u);

@@ -206,6 +206,71 @@ TEST(PedidoVenda, FalhaDeixaOCupomParaContinuaOuCancela) {
     EXPECT_EQ(p.n("SELECT MODULO_NUMPED FROM PARAMETROS"), 13);
 }
 
+// Two command files at once, the first failing: order 41 leaves its coupon open after its first drink; the
+// next tick's order 40 is refused until 41 is continued, never added to 41's coupon. Each order is sold
+// once, for its own drinks.
+TEST(PedidoVenda, PedidosNaFilaNaoSeMisturamNoCupomAberto) {
+    Pedido p;
+    const std::string xml41 = Env({}, {{"1", "30,00"}}, kAcai + Bebida("CSB999", "MISTO", "G"));
+    const std::string xml40 = Env({}, kDinheiro15, kAcai);
+    p.t.Arquivo(p.t.pasta(), "ENV40.xml", xml40);
+    p.t.Arquivo(p.t.pasta(), "ENV41.xml", xml41);
+    p.t.Escrever("40", "99", "REALIZAR");
+    p.t.Escrever("41", "99", "REALIZAR");
+    p.t.Tick();
+    EXPECT_EQ(p.t.Resposta("41"), "99|ERRO|Produto não encontrado : 'CSB999G'");
+    p.t.Tick();
+    EXPECT_EQ(p.t.Resposta("40"),
+              "99|ERRO|Erro na venda : 'Cupom aberto pelo pedido 41, aguardando CONTINUA ou CANCELA'");
+    ASSERT_TRUE(p.s().cupom.Aberto());
+    EXPECT_EQ(p.s().cupomAberto.quantidadeItens, 1) << "41's drink only";
+    EXPECT_TRUE(p.t.Existe(p.env("40")));
+    EXPECT_EQ(p.vendas(), 0);
+
+    test::InserirProduto(*p.t.caixa.b.conexao, {"103", "CSB999G", "MISTO G", "UN", 15});
+    EXPECT_EQ(p.Enviar("41", "CONTINUA"), "99|REALIZADA|12") << p.t.Log();
+    EXPECT_EQ(p.Enviar("40", "REALIZAR"), "99|REALIZADA|13") << p.t.Log();
+    EXPECT_EQ(p.vendas(), 2);
+    EXPECT_EQ(
+        p.n("SELECT CAST(VALOR_TOTAL * 100 AS INTEGER) FROM CUPOM WHERE CANCELADO = 0 AND PEDIDO_MODULO = "
+            "'41'"),
+        3000);
+    EXPECT_EQ(
+        p.n("SELECT CAST(VALOR_TOTAL * 100 AS INTEGER) FROM CUPOM WHERE CANCELADO = 0 AND PEDIDO_MODULO = "
+            "'40'"),
+        1500);
+    EXPECT_EQ(p.n("SELECT COUNT(*) FROM CUPOM_ITEM WHERE CANCELADO = 0"), 3);
+}
+
+// The order found again with its sale recorded (a stop while its ticket printed left ENV{id}.xml and the
+// command) is answered as sold with its number, nothing sold again; the order's own coupon found open
+// again (left by a stop or a failure while its drinks were in it) is replayed from scratch, never added to.
+TEST(PedidoVenda, PedidoJaVendidoOuComCupomProprioNaoVendeDuasVezes) {
+    Pedido p;
+    const std::string xml = Env({}, kDinheiro15, kAcai);
+    EXPECT_EQ(p.Enviar("70", "REALIZAR", xml), "99|REALIZADA|12") << p.t.Log();
+    for (const char *texto : {"REALIZAR", "CONTINUA"}) {
+        SCOPED_TRACE(texto);
+        EXPECT_EQ(p.Enviar("70", texto, xml), "99|REALIZADA|12") << p.t.Log();
+        EXPECT_FALSE(p.t.Existe(p.env("70")));
+        EXPECT_FALSE(p.s().cupom.Aberto());
+        EXPECT_EQ(p.vendas(), 1);
+        EXPECT_EQ(p.n("SELECT MODULO_NUMPED FROM PARAMETROS"), 13);
+    }
+
+    // Order 71's payment is refused once its drink is in the coupon: that coupon is 71's.
+    EXPECT_EQ(p.Enviar("71", "REALIZAR", Env({}, {{"2", "20,00"}}, kAcai)),
+              "99|ERRO|Erro na venda : 'Troco somente com formas em dinheiro'");
+    ASSERT_TRUE(p.s().cupom.Aberto());
+    EXPECT_EQ(p.Enviar("71", "REALIZAR", xml), "99|REALIZADA|13") << p.t.Log();
+    EXPECT_EQ(p.vendas(), 2);
+    EXPECT_EQ(
+        p.n("SELECT CAST(VALOR_TOTAL * 100 AS INTEGER) FROM CUPOM WHERE CANCELADO = 0 AND PEDIDO_MODULO = "
+            "'71'"),
+        1500);
+    EXPECT_EQ(p.n("SELECT COUNT(*) FROM CUPOM WHERE CANCELADO = 1"), 1);
+}
+
 // A note of the open coupon was sent without a final answer (it may be valid at the tax authority): the
 // order program can neither drop nor replay that coupon; the till settles it.
 TEST(PedidoVenda, CupomComNotaPendenteNaoECancelado) {
