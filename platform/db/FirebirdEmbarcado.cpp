@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -99,6 +100,22 @@ std::string PastaBloqueioPadrao() {
             return pasta;
     }
     return programa + "fblock";
+}
+
+void ReservarArquivosBloqueio() {
+    std::error_code ec;
+    for (const auto &e : fs::directory_iterator(PrepararFirebirdEmbarcado().pastaBloqueio, ec)) {
+        if (!e.is_regular_file(ec) || e.is_symlink(ec))
+            continue;
+        const int fd = ::open(e.path().c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0)
+            continue;
+        struct stat st {};
+        // Only the engine's own files of this user; the length stays as it is.
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == getuid() && st.st_size > 0)
+            ::posix_fallocate(fd, 0, st.st_size);
+        ::close(fd);
+    }
 }
 
 const AmbienteFirebird &PrepararFirebirdEmbarcado() {
