@@ -118,8 +118,7 @@ TEST(Troca, NadaMarcadoDaVoucherZeradoETrocarDeNovoERecusado) {
     auto outra = t.Janela();
     outra->Marcar(0, true);
     QTest::keyClick(outra.get(), Qt::Key_F2);
-    EXPECT_EQ(static_cast<test::DialogosFalsos &>(t.sessao->dialogos()).vistos.back().texto,
-              "Cupom já trocado ou cancelado!");
+    EXPECT_EQ(t.dialogos->vistos.back().texto, "Cupom já trocado ou cancelado!");
     EXPECT_EQ(t.caixa.n("SELECT COUNT(*) FROM TROCA"), 1);
     EXPECT_EQ(t.cancelados(), "1:1 2:0 3:0 ");
     EXPECT_EQ(t.caixa.vias.size(), 1u);
