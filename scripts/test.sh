@@ -21,3 +21,9 @@ if [ -s "$ZV_SEGREDOS_ACHADOS" ]; then
     exit 1
 fi
 echo "secrets sweep: no secret found"
+# ZV_SANITIZADORES=1: the sale screen's tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
+# in the second build with clang that scripts/fuzz.sh makes (build-fuzz/).
+if [ "${ZV_SANITIZADORES:-0}" = 1 ]; then
+    cd ..
+    FUZZ_SO_TESTES=1 bash scripts/fuzz.sh
+fi
