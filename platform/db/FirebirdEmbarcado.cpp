@@ -160,13 +160,18 @@ void CriarBancoFirebird(const std::string &arquivo, const std::string &usuario, 
     // The engine creates the file readable by its group; the till's sales and users are its owner's alone.
     std::error_code ec;
     fs::permissions(arquivo, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, ec);
-    if (gravacaoSincrona)
-        return;
+    if (!gravacaoSincrona)
+        DefinirGravacaoSincrona(arquivo, usuario, false);
+}
+
+void DefinirGravacaoSincrona(const std::string &arquivo, const std::string &usuario, bool sincrona) {
+    PrepararFirebirdEmbarcado();
     const char dpb[] = {isc_dpb_version1, isc_dpb_user_name, static_cast<char>(usuario.size())};
     std::string parametros(dpb, sizeof dpb);
     parametros += usuario;
-    parametros += {static_cast<char>(isc_dpb_force_write), 1, 0};
-    banco = 0;
+    parametros += {static_cast<char>(isc_dpb_force_write), 1, static_cast<char>(sincrona ? 1 : 0)};
+    ISC_STATUS_ARRAY status{};
+    isc_db_handle banco = 0;
     if (!isc_attach_database(status, 0, arquivo.c_str(), &banco, static_cast<short>(parametros.size()),
                              parametros.data()))
         isc_detach_database(status, &banco);

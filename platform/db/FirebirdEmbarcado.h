@@ -31,5 +31,7 @@ std::string PastaBloqueioPadrao();
 // synchronous writes (each commit reaches the disk); throw-away databases of tests may turn them off.
 void CriarBancoFirebird(const std::string &arquivo, const std::string &usuario, const std::string &senha,
                         bool gravacaoSincrona = true);
+// Turns a database file's synchronous writes on or off (a flag of the file, kept by its copies).
+void DefinirGravacaoSincrona(const std::string &arquivo, const std::string &usuario, bool sincrona);
 
 } // namespace zv::platform::db
