@@ -11,7 +11,9 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -544,92 +546,305 @@ bool ExecutarEEsperar(const std::string &programa, const std::vector<std::string
 
 // --- the worker -----------------------------------------------------------------------------------
 
-// What the pass will put in place once every file came down and passed its checks, and the journal
-// that undoes it.
-struct TThreadConnection::Instalacao {
-    struct Arquivo {
-        fs::path origem;  // in the staging folder
-        fs::path destino; // in the program folder
-    };
-    std::vector<fs::path> pastas; // folders to create, parents first
-    std::vector<Arquivo> arquivos;
-    std::optional<Arquivo> executavel; // the new executable, installed last
-    fs::path backup;                   // "<base>_Backup" next to the executable
+// --- the install and its journal ------------------------------------------------------------------
 
-    struct Feito {
-        enum class Tipo { Pasta, Colocado, Afastado } tipo;
-        fs::path caminho;  // folder created, file placed, or file moved aside
-        fs::path guardado; // where the file moved aside went
-        fs::path de;       // where the placed file came from
-    };
-    std::vector<Feito> feitos;
-    fs::path anteriores;
-    int sequencia = 0;
+namespace {
 
-    void criarPasta(const fs::path &pasta) {
-        if (fs::is_directory(fs::symlink_status(pasta)))
-            return;
-        if (pasta.has_parent_path() && pasta.parent_path() != pasta)
-            criarPasta(pasta.parent_path());
-        fs::create_directory(pasta);
-        if (!fs::is_directory(fs::symlink_status(pasta)))
-            throw EAtualizacao(pasta.string() + " existe e não é uma pasta");
-        feitos.push_back({Feito::Tipo::Pasta, pasta, {}, {}});
+bool existe(const fs::path &p) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(p, ec));
+}
+
+// A field of the journal: its length, then its bytes (a path may hold any character but NUL).
+void escreverCampo(std::string &saida, const std::string &campo) {
+    saida += std::to_string(campo.size()) + ":" + campo + "\n";
+}
+bool lerCampo(std::string_view &texto, std::string &campo) {
+    const auto doisPontos = texto.find(':');
+    if (doisPontos == std::string_view::npos || doisPontos == 0 || doisPontos > 10)
+        return false;
+    std::size_t n = 0;
+    if (std::from_chars(texto.data(), texto.data() + doisPontos, n).ptr != texto.data() + doisPontos)
+        return false;
+    if (texto.size() < doisPontos + 1 + n + 1 || texto[doisPontos + 1 + n] != '\n')
+        return false;
+    campo.assign(texto.substr(doisPontos + 1, n));
+    texto.remove_prefix(doisPontos + 1 + n + 1);
+    return true;
+}
+
+void sincronizar(const fs::path &caminho) {
+    const int fd = ::open(caminho.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
     }
-    void afastar(const fs::path &caminho) {
+}
+
+constexpr std::string_view kCabecalhoDiario = "zorvana-atualizacao 1\n";
+constexpr std::string_view kFimDiario = "fim\n";
+
+using Passo = TInstalacaoAtualizacao::Passo;
+
+// Whether a move of the journal was made, told from the folders alone: a moved-aside file's name in the
+// staging folder is new to it, a staged file leaves the staging folder only by its move, and the backup
+// link is made only after any older backup was moved aside.
+bool feito(const Passo &p) {
+    std::error_code ec;
+    switch (p.tipo) {
+    case Passo::Tipo::Pasta:
+        return fs::is_directory(fs::symlink_status(p.para, ec));
+    case Passo::Tipo::Afastar:
+    case Passo::Tipo::Ligar:
+        return existe(p.para);
+    case Passo::Tipo::Colocar:
+    case Passo::Tipo::Substituir:
+        return !existe(p.de);
+    }
+    return false;
+}
+
+void fazer(const Passo &p) {
+    switch (p.tipo) {
+    case Passo::Tipo::Pasta:
+        fs::create_directory(p.para);
+        if (!fs::is_directory(fs::symlink_status(p.para)))
+            throw EAtualizacao(p.para.string() + " existe e não é uma pasta");
+        break;
+    case Passo::Tipo::Afastar:
+        if (existe(p.de))
+            fs::rename(p.de, p.para);
+        break;
+    case Passo::Tipo::Colocar:
+    case Passo::Tipo::Substituir:
+        // The executable's name is replaced in one step: it never stands empty.
+        fs::rename(p.de, p.para);
+        break;
+    case Passo::Tipo::Ligar: {
         std::error_code ec;
-        if (!fs::exists(fs::symlink_status(caminho, ec)))
+        fs::create_hard_link(p.de, p.para, ec);
+        if (ec) {
+            // A file system without links: a whole copy under another name first.
+            const fs::path temp = p.para.string() + ".copia";
+            fs::copy_file(p.de, temp, fs::copy_options::overwrite_existing);
+            fs::rename(temp, p.para);
+        }
+        break;
+    }
+    }
+}
+
+std::vector<Passo> lerDiario(const fs::path &arquivo, std::map<std::string, std::string> &versoes) {
+    std::ifstream f(arquivo, std::ios::binary);
+    const std::string conteudo((std::istreambuf_iterator<char>(f)), {});
+    std::string_view texto(conteudo);
+    const auto ruim = [&] {
+        return EAtualizacao("o diário da atualização " + arquivo.string() + " está danificado");
+    };
+    if (!texto.starts_with(kCabecalhoDiario) || !texto.ends_with(kFimDiario))
+        throw ruim();
+    texto.remove_prefix(kCabecalhoDiario.size());
+    texto.remove_suffix(kFimDiario.size());
+    std::vector<Passo> passos;
+    while (!texto.empty()) {
+        std::string tipo, de, para;
+        if (!lerCampo(texto, tipo) || !lerCampo(texto, de) || !lerCampo(texto, para))
+            throw ruim();
+        if (tipo == "versao") {
+            versoes[de] = para;
+            continue;
+        }
+        static const std::map<std::string, Passo::Tipo> kTipos = {{"pasta", Passo::Tipo::Pasta},
+                                                                  {"afastar", Passo::Tipo::Afastar},
+                                                                  {"colocar", Passo::Tipo::Colocar},
+                                                                  {"ligar", Passo::Tipo::Ligar},
+                                                                  {"substituir", Passo::Tipo::Substituir}};
+        const auto it = kTipos.find(tipo);
+        if (it == kTipos.end())
+            throw ruim();
+        passos.push_back({it->second, de, para});
+    }
+    return passos;
+}
+
+// Every folder a move wrote into, then the staging folder: the moves reach the disk before the journal
+// that finishes them goes.
+void sincronizarPastas(const std::vector<Passo> &passos, const fs::path &preparo) {
+    std::vector<fs::path> pastas;
+    for (const auto &p : passos)
+        pastas.push_back(p.para.parent_path());
+    std::sort(pastas.begin(), pastas.end());
+    pastas.erase(std::unique(pastas.begin(), pastas.end()), pastas.end());
+    for (const auto &p : pastas)
+        sincronizar(p);
+    sincronizar(preparo);
+}
+
+void removerDiario(const fs::path &preparo) {
+    fs::remove(preparo / TInstalacaoAtualizacao::kDiario);
+    sincronizar(preparo);
+}
+
+} // namespace
+
+TInstalacaoAtualizacao::TInstalacaoAtualizacao(fs::path preparo) : preparo_(std::move(preparo)) {}
+
+void TInstalacaoAtualizacao::planejar() {
+    passos_.clear();
+    const fs::path anteriores = preparo_ / "anteriores";
+    int sequencia = 0;
+    std::vector<fs::path> criadas;
+    const auto pasta = [&](const fs::path &p, const auto &self) -> void {
+        std::error_code ec;
+        if (fs::is_directory(fs::symlink_status(p, ec)) ||
+            std::find(criadas.begin(), criadas.end(), p) != criadas.end())
             return;
-        const fs::path guardado = anteriores / std::to_string(++sequencia);
-        fs::rename(caminho, guardado);
-        feitos.push_back({Feito::Tipo::Afastado, caminho, guardado, {}});
-    }
-    void colocar(const fs::path &de, const fs::path &para) {
-        fs::rename(de, para);
-        feitos.push_back({Feito::Tipo::Colocado, para, {}, de});
-    }
-    void instalar(const Arquivo &a) {
-        criarPasta(a.destino.parent_path());
+        if (existe(p))
+            throw EAtualizacao(p.string() + " existe e não é uma pasta");
+        if (p.has_parent_path() && p.parent_path() != p)
+            self(p.parent_path(), self);
+        criadas.push_back(p);
+        passos_.push_back({Passo::Tipo::Pasta, {}, p});
+    };
+    const auto afastar = [&](const fs::path &p) {
+        if (existe(p))
+            passos_.push_back({Passo::Tipo::Afastar, p, anteriores / std::to_string(++sequencia)});
+    };
+    pasta(anteriores, pasta);
+    for (const auto &p : pastas)
+        pasta(p, pasta);
+    for (const auto &a : arquivos) {
+        pasta(a.destino.parent_path(), pasta);
         afastar(a.destino);
-        colocar(a.origem, a.destino);
+        passos_.push_back({Passo::Tipo::Colocar, a.origem, a.destino});
     }
+    if (executavel) {
+        pasta(executavel->destino.parent_path(), pasta);
+        afastar(backup);
+        if (existe(executavel->destino))
+            passos_.push_back({Passo::Tipo::Ligar, executavel->destino, backup});
+        passos_.push_back({Passo::Tipo::Substituir, executavel->origem, executavel->destino});
+    }
+}
 
-    void Executar() {
-        fs::create_directories(anteriores);
-        for (const auto &p : pastas)
-            criarPasta(p);
-        for (const auto &a : arquivos)
-            instalar(a);
-        if (executavel) {
-            // The running program keeps running from its renamed file.
-            afastar(backup);
-            if (fs::exists(executavel->destino)) {
-                fs::rename(executavel->destino, backup);
-                feitos.push_back({Feito::Tipo::Colocado, backup, {}, executavel->destino});
-            }
-            colocar(executavel->origem, executavel->destino);
+void TInstalacaoAtualizacao::gravarDiario() const {
+    static const char *const kNomes[] = {"pasta", "afastar", "colocar", "ligar", "substituir"};
+    std::string texto(kCabecalhoDiario);
+    for (const auto &[chave, valor] : versoes) {
+        escreverCampo(texto, "versao");
+        escreverCampo(texto, chave);
+        escreverCampo(texto, valor);
+    }
+    for (const auto &p : passos_) {
+        escreverCampo(texto, kNomes[static_cast<int>(p.tipo)]);
+        escreverCampo(texto, p.de.string());
+        escreverCampo(texto, p.para.string());
+    }
+    texto += kFimDiario;
+    const fs::path temp = preparo_ / (std::string(kDiario) + ".tmp");
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        throw EAtualizacao("não foi possível gravar o diário da atualização em " + temp.string());
+    std::size_t feitos = 0;
+    while (feitos < texto.size()) {
+        const ssize_t n = ::write(fd, texto.data() + feitos, texto.size() - feitos);
+        if (n <= 0) {
+            ::close(fd);
+            throw EAtualizacao("não foi possível gravar o diário da atualização em " + temp.string());
         }
+        feitos += static_cast<std::size_t>(n);
     }
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    if (!ok)
+        throw EAtualizacao("não foi possível gravar o diário da atualização em " + temp.string());
+    fs::rename(temp, preparo_ / kDiario);
+    sincronizar(preparo_);
+}
 
-    // Puts the program folder back as it was, newest step first.
-    void Desfazer() noexcept {
-        for (auto it = feitos.rbegin(); it != feitos.rend(); ++it) {
+void TInstalacaoAtualizacao::Executar() {
+    planejar();
+    gravarDiario();
+    feitos_.clear();
+    try {
+        for (const auto &p : passos_) {
+            if (feito(p))
+                continue;
+            fazer(p);
+            feitos_.push_back(&p);
+        }
+        sincronizarPastas(passos_, preparo_);
+    } catch (...) {
+        // Every move put back: nothing is left for a start to finish. A move that could not be put back
+        // leaves the journal, and the next start finishes the install instead.
+        if (desfazer()) {
             std::error_code ec;
-            switch (it->tipo) {
-            case Feito::Tipo::Colocado:
-                fs::rename(it->caminho, it->de, ec);
-                break;
-            case Feito::Tipo::Afastado:
-                fs::rename(it->guardado, it->caminho, ec);
-                break;
-            case Feito::Tipo::Pasta:
-                fs::remove(it->caminho, ec);
-                break;
-            }
+            sincronizarPastas(passos_, preparo_);
+            fs::remove(preparo_ / kDiario, ec);
+            sincronizar(preparo_);
         }
-        feitos.clear();
+        throw;
     }
-};
+    removerDiario(preparo_);
+}
+
+// Puts the program folder back as it was, newest move first.
+bool TInstalacaoAtualizacao::desfazer() noexcept {
+    bool ok = true;
+    for (auto it = feitos_.rbegin(); it != feitos_.rend(); ++it) {
+        const Passo &p = **it;
+        std::error_code ec;
+        switch (p.tipo) {
+        case Passo::Tipo::Pasta:
+            fs::remove(p.para, ec);
+            break;
+        case Passo::Tipo::Afastar:
+            fs::rename(p.para, p.de, ec);
+            break;
+        case Passo::Tipo::Colocar:
+            fs::rename(p.para, p.de, ec);
+            break;
+        case Passo::Tipo::Ligar:
+            fs::remove(p.para, ec);
+            break;
+        case Passo::Tipo::Substituir:
+            // The old program comes back over the new one in one rename, from its backup link.
+            if (existe(backup)) {
+                fs::create_hard_link(p.para, p.de, ec);
+                fs::rename(backup, p.para, ec);
+            } else {
+                fs::rename(p.para, p.de, ec);
+            }
+            break;
+        }
+        // A folder left behind holds nothing of the release; a file not put back is what counts.
+        if (p.tipo != Passo::Tipo::Pasta)
+            ok = ok && !ec;
+    }
+    feitos_.clear();
+    return ok;
+}
+
+RetomadaAtualizacao RetomarInstalacaoInterrompida(const std::string &pastaPrograma) {
+    RetomadaAtualizacao r;
+    const fs::path preparo = fs::path(pastaPrograma) / TThreadConnection::kPastaPreparo;
+    const fs::path diario = preparo / TInstalacaoAtualizacao::kDiario;
+    if (!existe(diario))
+        return r;
+    r.interrompida = true;
+    const auto passos = lerDiario(diario, r.versoes);
+    try {
+        for (const auto &p : passos)
+            if (!feito(p))
+                fazer(p);
+    } catch (const std::exception &e) {
+        throw EAtualizacao(std::string("a atualização interrompida não pôde ser concluída (") + e.what() +
+                           "); os arquivos guardados em " + preparo.string() + " foram mantidos");
+    }
+    sincronizarPastas(passos, preparo);
+    removerDiario(preparo);
+    return r;
+}
 
 TThreadConnection::TThreadConnection(Parametros parametros, platform::os::ProgramLogs &logs, QObject *pai)
     : QThread(pai), p_(std::move(parametros)), logs_(logs) {}
@@ -685,11 +900,23 @@ void TThreadConnection::run() {
 
     preparo_ = JuntarCaminho(p_.pasta, kPastaPreparo);
     std::error_code ec;
+    // The staging folder of a release a stop left half in place holds the originals it moved aside: it
+    // goes only once no journal is left in it.
+    const auto removerPreparo = [&] {
+        if (!existe(fs::path(preparo_) / TInstalacaoAtualizacao::kDiario))
+            fs::remove_all(preparo_, ec);
+    };
     try {
+        if (const auto retomada = RetomarInstalacaoInterrompida(p_.pasta); retomada.interrompida) {
+            log("Atualização interrompida concluída.");
+            if (const auto it = retomada.versoes.find("VersaoInstalada"); it != retomada.versoes.end())
+                p_.config.VersaoInstalada = VersaoRaizInstalada = it->second;
+            if (const auto it = retomada.versoes.find("VersaoFerramentas"); it != retomada.versoes.end())
+                p_.config.VersaoFerramentas = VersaoFerramentasInstalada = it->second;
+        }
         fs::remove_all(preparo_, ec);
         fs::create_directories(preparo_);
-        Instalacao instalacao;
-        instalacao.anteriores = fs::path(preparo_) / "anteriores";
+        Instalacao instalacao(preparo_);
 
         if (p_.canal == 0) {
             log("Procurando versão mais nova.");
@@ -706,10 +933,13 @@ void TThreadConnection::run() {
         AtualizarFerramentas(instalacao);
         log("Atualizado arquivos de suporte.");
 
+        if (!VersaoRaizInstalada.empty())
+            instalacao.versoes["VersaoInstalada"] = VersaoRaizInstalada;
+        if (!VersaoFerramentasInstalada.empty())
+            instalacao.versoes["VersaoFerramentas"] = VersaoFerramentasInstalada;
         try {
             instalacao.Executar();
         } catch (const std::exception &e) {
-            instalacao.Desfazer();
             throw EAtualizacao(std::string("não foi possível colocar os arquivos no lugar (") + e.what() +
                                "); a pasta do programa foi restaurada");
         }
@@ -721,7 +951,7 @@ void TThreadConnection::run() {
         log(std::string("Erro na Atualização: ") + e.what());
         if (cliente_)
             cliente_->Desconectar();
-        fs::remove_all(preparo_, ec);
+        removerPreparo();
         PrecisaReiniciar = false;
         emit ErroAtualizacao(QString::fromStdString(std::string("Erro na Atualização: ") + e.what()));
     }

@@ -10,9 +10,11 @@
 
 #include <atomic>
 #include <ctime>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -144,6 +146,60 @@ long long ConferirListagem7z(std::string_view saida, const std::string &nome);
 bool ExecutarEEsperar(const std::string &programa, const std::vector<std::string> &argumentos, bool esperar,
                       int *codigoSaida = nullptr, std::string *saida = nullptr);
 
+// Puts a checked release from the staging folder into the program folder. The whole list of moves is
+// journalled (the staging folder's "diario", flushed to disk) before the first rename, and every move can
+// be told done or not from the folders alone; so a stop half-way (a kill, a power cut) is finished by
+// RetomarInstalacaoInterrompida at the next start or pass, before the staging folder is removed. The
+// executable's name always holds a program: the old one is kept as "<base>_Backup" by a second link
+// to it, and the new one replaces it in one rename.
+class TInstalacaoAtualizacao {
+public:
+    struct Arquivo {
+        std::filesystem::path origem;  // in the staging folder
+        std::filesystem::path destino; // in the program folder
+    };
+    explicit TInstalacaoAtualizacao(std::filesystem::path preparo);
+
+    std::vector<std::filesystem::path> pastas; // folders to create, when missing
+    std::vector<Arquivo> arquivos;
+    std::optional<Arquivo> executavel; // the new executable, installed last
+    std::filesystem::path backup;      // "<base>_Backup" next to the executable
+    // [Atualizacao] keys the installed release sets (VersaoInstalada, VersaoFerramentas), kept in the
+    // journal for a start that finishes it.
+    std::map<std::string, std::string> versoes;
+
+    // Journals and makes every move, then drops the journal. A failure puts back every move made and
+    // throws.
+    void Executar();
+
+    static constexpr const char *kDiario = "diario";
+
+    // One move of the journal.
+    struct Passo {
+        enum class Tipo { Pasta, Afastar, Colocar, Ligar, Substituir } tipo;
+        std::filesystem::path de, para;
+    };
+
+private:
+    void planejar();
+    void gravarDiario() const;
+    bool desfazer() noexcept;
+
+    std::filesystem::path preparo_;
+    std::vector<Passo> passos_;
+    std::vector<const Passo *> feitos_;
+};
+
+// What a start or a pass found of an install stopped half-way.
+struct RetomadaAtualizacao {
+    bool interrompida = false;                  // a journal was there (and its install is now finished)
+    std::map<std::string, std::string> versoes; // the [Atualizacao] keys its release sets
+};
+// Finishes the install a stop left half-way in the program folder's staging folder, from its journal,
+// and drops the journal. Throws EAtualizacao when a move cannot be made: the staging folder and its
+// journal are then kept for the next try, and nothing may remove them.
+RetomadaAtualizacao RetomarInstalacaoInterrompida(const std::string &pastaPrograma);
+
 // One update pass (started by "Baixar Atualizações"), at the lowest priority. It only talks to the
 // server, the file system and the log: the window hears of everything through queued signals.
 //
@@ -196,7 +252,7 @@ protected:
     void run() override;
 
 private:
-    struct Instalacao;
+    using Instalacao = TInstalacaoAtualizacao;
 
     void log(const std::string &texto);
     void statusELog(const std::string &texto);

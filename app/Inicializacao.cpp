@@ -1,5 +1,6 @@
 #include "app/Inicializacao.h"
 
+#include "app/Atualizador.h"
 #include "app/AtualizadorEsquema.h"
 #include "app/EsquemaLocal.h"
 #include "platform/db/FirebirdEmbarcado.h"
@@ -48,6 +49,23 @@ std::string faltaEspacoBloqueio(TContexto &ctx) {
            " MB ([BancoLocal] EspacoMinimoMB).\rLibere espaço nesse disco e inicie o programa de novo.";
 }
 
+// An update a stop (a kill, a power cut) left half in place is finished before the program's files are
+// used, from the journal it wrote before its first move; the version it installed is kept as the updater
+// keeps it. A move that cannot be made is logged, and its files wait in the staging folder for the next try.
+void terminarAtualizacaoInterrompida(TContexto &ctx) {
+    try {
+        const auto r = RetomarInstalacaoInterrompida(platform::os::PastaDoPrograma());
+        if (!r.interrompida)
+            return;
+        ctx.logs.GravarLogAtualizacao("Atualização interrompida concluída ao iniciar o programa.");
+        for (const auto &[chave, valor] : r.versoes)
+            ctx.settings.Gravar("Atualizacao", chave, valor);
+    } catch (const std::exception &e) {
+        ctx.logs.GravarLogAtualizacao(std::string("Erro na Atualização: ") + e.what());
+        ctx.logs.Log(std::string("Erro na Atualização: ") + e.what());
+    }
+}
+
 } // namespace
 
 int IniciarModulos(TContexto &ctx) {
@@ -70,6 +88,7 @@ int IniciarModulos(TContexto &ctx) {
         ctx.CodigoSaida = 1;
         return 1;
     }
+    terminarAtualizacaoInterrompida(ctx);
     // The schema's own connection.
     ctx.FireDacFirebirdConnection = std::make_unique<TFireDacFirebirdConnection>(ctx.settings);
     bool esquemaOk = false;

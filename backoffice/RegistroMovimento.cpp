@@ -1,6 +1,7 @@
 #include "backoffice/RegistroMovimento.h"
 
 #include "app/Contexto.h"
+#include "app/DiscoCheio.h"
 #include "backoffice/EditValor.h"
 #include "platform/report/Report.h"
 
@@ -88,6 +89,13 @@ ResultadoMovimento RegistrarMovimentoCaixa(app::TContexto &ctx, const PedidoMovi
     };
     if (pedido.centavos <= 0)
         return recusa("Favor informar um valor MAIOR que ZERO!");
+    // Refused before its voucher prints: a movement half recorded on a full disk leaves the drawer's
+    // account wrong.
+    if (app::DiscoCheio(ctx)) {
+        ctx.logs.Log("Movimento não gravado: disco do banco de dados cheio");
+        return recusa("Disco cheio! Não há espaço no disco do banco de dados para gravar o movimento.\r"
+                      "Libere espaço no disco e tente de novo.");
+    }
     MovimentoCaixa m;
     m.tipo = pedido.tipo;
     m.centavos = pedido.centavos;

@@ -15,6 +15,7 @@
 #include "app/Contexto.h"
 #include "bench/PastasBench.h"
 #include "platform/db/FabricaConexoes.h"
+#include "platform/db/FirebirdEmbarcado.h"
 #include "platform/db/Query.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Processo.h"
@@ -373,6 +374,13 @@ void BM_PrimeiraEntradaDoInicio(benchmark::State &state) {
     setenv("ZORVANA_HOME", raiz.c_str(), 1);
     {
         auto ctx = novoContexto(state.range(0) != 0);
+        // The model was made without forced writes, a flag its copies keep: a copy timed with the till's
+        // synchronous commits gets them, as the till's own database has them.
+        if (state.range(0) != 0) {
+            const auto p = zv::platform::db::FabricaConexoes(ctx->settings).LocalFirebird();
+            zv::platform::db::DefinirGravacaoSincrona(zv::platform::os::NormalizarCaminho(p.banco), p.usuario,
+                                                      true);
+        }
         if (!abrirModulo(state, *ctx, raiz))
             return;
         zv::sale::SaleSession s(*ctx, zv::sale::PortasPrograma(*ctx));

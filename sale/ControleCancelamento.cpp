@@ -3,6 +3,7 @@
 #include "sale/ControleCancelamento.h"
 
 #include "app/Contexto.h"
+#include "app/DiscoCheio.h"
 #include "app/Utilitarios.h"
 #include "app/VariaveisModulo.h"
 #include "app/VariaveisPrincipal.h"
@@ -52,9 +53,22 @@ constexpr const char *kMsgCancelamentoPendente =
     "cancelamento registrado em seguida.";
 constexpr const char *kMsgDuplicidadeSemConsulta =
     "\rO cancelamento já consta na SEFAZ, mas a consulta não o confirmou: nada foi gravado. Tente outra vez.";
+constexpr const char *kMsgDiscoCheio =
+    "Disco cheio! Não há espaço no disco do banco de dados para gravar o cancelamento.\r"
+    "O cupom continua como está: libere espaço no disco e cancele de novo.";
 constexpr const char *kJustificativaModulo = "Cancelamento realizado pelo frentista de loja.";
 constexpr const char *kPrefixoBebidaContada = "CSB";
 constexpr int kMinimoJustificativa = 15;
+
+// Told before the supervisor, the printer or the authority is asked: a cancellation half recorded on a
+// full disk would leave the coupon neither sold nor cancelled.
+bool recusaDiscoCheio(app::TContexto &ctx, Dialogs &dialogos) {
+    if (!app::DiscoCheio(ctx))
+        return false;
+    ctx.logs.Log("Cancelamento não gravado: disco do banco de dados cheio");
+    dialogos.ExibeDialogo(kMsgDiscoCheio, "Zorvana", app::tdtErro);
+    return true;
+}
 
 // The first `n` characters (not bytes) of a text.
 std::string inicio(const std::string &texto, qsizetype n) {
@@ -234,7 +248,7 @@ void ControleCancelamento::selecionarNumeroItem() {
 // --- Item cancellation ---------------------------------------------------------------------------------
 
 void ControleCancelamento::CancelarItem1Click() {
-    if (!itensAlteraveis())
+    if (!itensAlteraveis() || recusaDiscoCheio(ctx_, dialogos()))
         return;
     tela().Repintar();
     Imprime_display(kMsgCancelarItem, Cor::Branco);
@@ -326,6 +340,8 @@ std::string ControleCancelamento::TextoCancelamentoItem(int item, double qtde, d
 }
 
 void ControleCancelamento::Cancela_Item(const std::string &sItem) {
+    if (recusaDiscoCheio(ctx_, dialogos()))
+        return;
     auto &v = modulo();
     const int casas = v.CasasDecimais;
     const int numero = NumeroItemDigitado(sItem);
@@ -399,6 +415,8 @@ void ControleCancelamento::Cancela_Item(const std::string &sItem) {
 void ControleCancelamento::CancelarCupom1Click() {
     SupervisorCancelamento.reset();
     tela().FotoProduto({});
+    if (recusaDiscoCheio(ctx_, dialogos()))
+        return;
     if (modulo().AutorizaCancCupom) {
         if (cupom.Aberto()) {
             AbrePainelSenha(kModoCancelarCupom);
@@ -420,6 +438,8 @@ void ControleCancelamento::CancelarCupom1Click() {
 
 void ControleCancelamento::CancelamentoCupomAutorizado() {
     SupervisorCancelamento = modulo().CodSupervisor;
+    if (recusaDiscoCheio(ctx_, dialogos()))
+        return;
     if (cupom.Aberto())
         Cancela_cupom_aberto();
     else

@@ -1,6 +1,7 @@
 #include "sale/FinalizacaoVenda.h"
 
 #include "app/Contexto.h"
+#include "app/DiscoCheio.h"
 #include "app/Utilitarios.h"
 #include "app/frmmodulo.h"
 #include "fiscal/base/texto.h"
@@ -118,14 +119,6 @@ public:
 private:
     base::Currency total_, crediario_, pagar_;
 };
-
-// The disk of the till's database is too full to record a sale safely ([BancoLocal] EspacoMinimoMB,
-// 16 MB by default): the engine may then fail, or worse, halfway through the sale's rows.
-bool discoCheio(app::TContexto &ctx) {
-    const auto livre = ctx.frmmodulo->Local().EspacoLivre();
-    const int minimoMB = std::max(0, ctx.settings.LerInteiro("BancoLocal", "EspacoMinimoMB", 16));
-    return livre && *livre < static_cast<std::uintmax_t>(minimoMB) * 1024 * 1024;
-}
 
 } // namespace
 
@@ -345,7 +338,7 @@ bool FinalizacaoVenda::verificacoes(const ValoresFechamento &v) {
     auto &m = modulo();
     // Told before anything is charged, issued or printed: the coupon stays open as it is, and confirming
     // again once there is room records it.
-    if (discoCheio(contexto())) {
+    if (app::DiscoCheio(contexto())) {
         contexto().logs.Log("Venda não gravada: disco do banco de dados cheio");
         bloqueio().Bloquear(false);
         dialogos().ExibeDialogo(kMsgDiscoCheio, "Zorvana", app::tdtErro);

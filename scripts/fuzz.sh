@@ -4,8 +4,9 @@
 # seeds for a while, a few at a time.
 #   scripts/fuzz.sh [SECONDS per target, default 300] [target names...]   (default: every target)
 # FUZZ_PARALELO targets run at once (default 3); JOBS compile jobs, as for the run command (default:
-# every core); FUZZ_TESTES=0 leaves the sale screen's tests out. A crash stops its target with the input
-# that caused it (crash-* in build-fuzz/achados/<target>/, its output in saida.txt there).
+# every core); FUZZ_TESTES=0 leaves the sale screen's tests out, FUZZ_SO_TESTES=1 runs only them (no
+# target is built or run). A crash stops its target with the input that caused it (crash-* in
+# build-fuzz/achados/<target>/, its output in saida.txt there).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SEGUNDOS=${1:-300}
@@ -15,14 +16,16 @@ PARALELO=${FUZZ_PARALELO:-3}
 CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZV_FUZZ=ON \
     -DZV_BUILD_BENCH=OFF >/dev/null
 ALVOS=("$@")
-if [ ${#ALVOS[@]} -eq 0 ]; then
+if [ "${FUZZ_SO_TESTES:-0}" = 1 ]; then
+    ALVOS=()
+elif [ ${#ALVOS[@]} -eq 0 ]; then
     mapfile -t ALVOS < <(ctest --test-dir "$BUILD_DIR" -L '^fuzz$' -N | sed -n 's/.*Test *#[0-9]*: fuzz_//p')
 fi
 # The tests labelled "sanitizers" in this build (the sale screen's) run under the sanitizers first.
 TESTES=()
 [ "${FUZZ_TESTES:-1}" = 0 ] ||
     mapfile -t TESTES < <(ctest --test-dir "$BUILD_DIR" -L '^sanitizers$' -N | sed -n 's/.*Test *#[0-9]*: //p')
-cmake --build "$BUILD_DIR" -j "${JOBS:-$(nproc)}" --target "${ALVOS[@]/#/fuzz_}" "${TESTES[@]}"
+cmake --build "$BUILD_DIR" -j "${JOBS:-$(nproc)}" --target ${ALVOS[@]+"${ALVOS[@]/#/fuzz_}"} ${TESTES[@]+"${TESTES[@]}"}
 
 # The embedded database's client library keeps allocations of its own to the end of the process: a leak
 # there is no finding of ours (tests/fuzz/lsan.supp names only that library).
@@ -63,15 +66,19 @@ rodar() {
     fi
 }
 
-for alvo in "${ALVOS[@]}"; do
+for alvo in ${ALVOS[@]+"${ALVOS[@]}"}; do
     while [ "$(jobs -rp | wc -l)" -ge "$PARALELO" ]; do
         wait -n || true
     done
     rodar "$alvo" &
 done
 wait
-for alvo in "${ALVOS[@]}"; do
+for alvo in ${ALVOS[@]+"${ALVOS[@]}"}; do
     [ ! -e "$BUILD_DIR/achados/$alvo/falhou" ] || falhas=$((falhas + 1))
 done
-echo "fuzz: ${#ALVOS[@]} alvos, $falhas com falha"
+if [ "${FUZZ_SO_TESTES:-0}" = 1 ]; then
+    echo "sanitizadores: ${#TESTES[@]} testes, $falhas com falha"
+else
+    echo "fuzz: ${#ALVOS[@]} alvos, $falhas com falha"
+fi
 [ "$falhas" -eq 0 ]

@@ -8,6 +8,7 @@ bash scripts/setup.sh
 bash scripts/format-check.sh
 bash scripts/build.sh
 BUILD_DIR=${BUILD_DIR:-build}
+RAIZ=$PWD
 export QT_QPA_PLATFORM=offscreen
 # Secrets sweep: every test folder is searched for the listed secrets as it goes (tests/TempDir.h).
 export ZV_SEGREDOS="$PWD/tests/segredos.txt"
@@ -21,3 +22,9 @@ if [ -s "$ZV_SEGREDOS_ACHADOS" ]; then
     exit 1
 fi
 echo "secrets sweep: no secret found"
+# ZV_SANITIZADORES=1: the sale screen's tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
+# in the second build with clang that scripts/fuzz.sh makes (build-fuzz/).
+if [ "${ZV_SANITIZADORES:-0}" = 1 ]; then
+    cd "$RAIZ"
+    FUZZ_SO_TESTES=1 bash scripts/fuzz.sh
+fi

@@ -196,6 +196,8 @@ void Conexao::Abrir() {
         const std::string erro = db_.lastError().text().toStdString();
         throw EBancoDados(erro.empty() ? "Falha ao conectar: " + Descricao() : erro);
     }
+    if (parametros_.dialeto == Dialeto::Firebird && parametros_.servidor.empty())
+        ReservarArquivosBloqueio();
 }
 
 void Conexao::Fechar() {
@@ -292,12 +294,17 @@ void Conexao::ExecutarDefinicao(const QString &sql) {
 std::optional<std::uintmax_t> Conexao::EspacoLivre() const {
     if (parametros_.dialeto != Dialeto::Firebird || !parametros_.servidor.empty())
         return std::nullopt;
-    std::error_code ec;
-    const auto pasta = std::filesystem::path(BancoAberto()).parent_path();
-    const auto espaco = std::filesystem::space(pasta, ec);
-    if (ec)
-        return std::nullopt;
-    return espaco.available;
+    // The least of the file's disk and the engine's lock folder's: the engine maps its lock files, and a
+    // write into them on a full disk kills the program.
+    std::optional<std::uintmax_t> livre;
+    for (const auto &pasta : {std::filesystem::path(BancoAberto()).parent_path(),
+                              std::filesystem::path(PrepararFirebirdEmbarcado().pastaBloqueio)}) {
+        std::error_code ec;
+        const auto espaco = std::filesystem::space(pasta, ec);
+        if (!ec)
+            livre = std::min(livre.value_or(espaco.available), espaco.available);
+    }
+    return livre;
 }
 
 std::string Conexao::BancoAberto() const {

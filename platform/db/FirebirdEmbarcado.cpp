@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -101,6 +102,22 @@ std::string PastaBloqueioPadrao() {
     return programa + "fblock";
 }
 
+void ReservarArquivosBloqueio() {
+    std::error_code ec;
+    for (const auto &e : fs::directory_iterator(PrepararFirebirdEmbarcado().pastaBloqueio, ec)) {
+        if (!e.is_regular_file(ec) || e.is_symlink(ec))
+            continue;
+        const int fd = ::open(e.path().c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0)
+            continue;
+        struct stat st {};
+        // Only the engine's own files of this user; the length stays as it is.
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == getuid() && st.st_size > 0)
+            ::posix_fallocate(fd, 0, st.st_size);
+        ::close(fd);
+    }
+}
+
 const AmbienteFirebird &PrepararFirebirdEmbarcado() {
     static AmbienteFirebird ambiente;
     static std::once_flag feito;
@@ -143,13 +160,18 @@ void CriarBancoFirebird(const std::string &arquivo, const std::string &usuario, 
     // The engine creates the file readable by its group; the till's sales and users are its owner's alone.
     std::error_code ec;
     fs::permissions(arquivo, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, ec);
-    if (gravacaoSincrona)
-        return;
+    if (!gravacaoSincrona)
+        DefinirGravacaoSincrona(arquivo, usuario, false);
+}
+
+void DefinirGravacaoSincrona(const std::string &arquivo, const std::string &usuario, bool sincrona) {
+    PrepararFirebirdEmbarcado();
     const char dpb[] = {isc_dpb_version1, isc_dpb_user_name, static_cast<char>(usuario.size())};
     std::string parametros(dpb, sizeof dpb);
     parametros += usuario;
-    parametros += {static_cast<char>(isc_dpb_force_write), 1, 0};
-    banco = 0;
+    parametros += {static_cast<char>(isc_dpb_force_write), 1, static_cast<char>(sincrona ? 1 : 0)};
+    ISC_STATUS_ARRAY status{};
+    isc_db_handle banco = 0;
     if (!isc_attach_database(status, 0, arquivo.c_str(), &banco, static_cast<short>(parametros.size()),
                              parametros.data()))
         isc_detach_database(status, &banco);

@@ -19,6 +19,10 @@ struct AmbienteFirebird {
     std::string pastaConfiguracao;
 };
 const AmbienteFirebird &PrepararFirebirdEmbarcado();
+// Gives the engine's lock files, as the attachment left them, the room of their whole length on their
+// disk: the engine maps them, and a page touched for the first time on a disk filled since would kill the
+// process (SIGBUS). Files the engine grows later take the room the sale's check of free space keeps.
+void ReservarArquivosBloqueio();
 // The default lock folder of this user and data root (made when missing).
 std::string PastaBloqueioPadrao();
 
@@ -27,5 +31,7 @@ std::string PastaBloqueioPadrao();
 // synchronous writes (each commit reaches the disk); throw-away databases of tests may turn them off.
 void CriarBancoFirebird(const std::string &arquivo, const std::string &usuario, const std::string &senha,
                         bool gravacaoSincrona = true);
+// Turns a database file's synchronous writes on or off (a flag of the file, kept by its copies).
+void DefinirGravacaoSincrona(const std::string &arquivo, const std::string &usuario, bool sincrona);
 
 } // namespace zv::platform::db

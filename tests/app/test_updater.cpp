@@ -23,7 +23,10 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -886,6 +889,92 @@ TEST(Updater, BotaoAtualizacaoDaTelaPrincipalPedeSupervisorEAbreAJanela) {
     principal.btnAtualizador->click();
     EXPECT_EQ(janelas, (std::vector<std::string>{"zv::app::TfrmSenha_Supervisor", "zv::app::TFrmUpdater"}));
     EXPECT_TRUE(canais);
+}
+
+// A release of 3000 files and the executable, put in place by a process killed half-way (as a power cut
+// leaves it): the executable's name holds a program at every moment, and the next start finishes the
+// install from the journal written before the first move, the originals kept until then.
+TEST(Updater, InstalacaoMortaNoMeioEhConcluidaNoInicioSeguinte) {
+    TempDir raiz;
+    const fs::path pasta = fs::path(raiz.path()) / "PDV";
+    const fs::path preparo = pasta / zv::app::TThreadConnection::kPastaPreparo;
+    constexpr int kArquivos = 3000;
+    const auto nome = [](int i) { return "r" + std::to_string(i) + ".fr3"; };
+    gravar(pasta / "zorvana", "executavel velho");
+    gravar(pasta / "zorvana_Backup", "backup antigo");
+    zv::app::TInstalacaoAtualizacao instalacao(preparo);
+    for (int i = 0; i < kArquivos; ++i) {
+        // Every third file is new to the program folder, in a folder of its own.
+        const fs::path destino = i % 3 == 0 ? pasta / "Novos" / nome(i) : pasta / "Report" / nome(i);
+        if (i % 3 != 0)
+            gravar(destino, "velho " + std::to_string(i));
+        gravar(preparo / "1" / nome(i), "novo " + std::to_string(i));
+        instalacao.arquivos.push_back({preparo / "1" / nome(i), destino});
+    }
+    gravar(preparo / "1" / "zorvana", "executavel novo");
+    instalacao.executavel = {{preparo / "1" / "zorvana", pasta / "zorvana"}};
+    instalacao.backup = pasta / "zorvana_Backup";
+    instalacao.versoes["VersaoInstalada"] = "2,90";
+
+    // Files are put in place in their order: the first still staged tells how many are.
+    const auto colocados = [&] {
+        int de = 0, ate = kArquivos;
+        while (de < ate) {
+            const int meio = (de + ate) / 2;
+            if (fs::exists(preparo / "1" / nome(meio)))
+                ate = meio;
+            else
+                de = meio + 1;
+        }
+        return de;
+    };
+    const pid_t filho = ::fork();
+    ASSERT_GE(filho, 0);
+    if (filho == 0) {
+        ::raise(SIGSTOP);
+        try {
+            instalacao.Executar();
+        } catch (...) {
+            ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    // The installer runs in short slices, stopped between them, and is killed once about a third of the
+    // files are in place.
+    int status = 0;
+    ASSERT_EQ(::waitpid(filho, &status, WUNTRACED), filho);
+    int feitos = 0;
+    for (int fatia = 0; fatia < 200000 && feitos < kArquivos / 3; ++fatia) {
+        ::kill(filho, SIGCONT);
+        ::usleep(50);
+        ::kill(filho, SIGSTOP);
+        ASSERT_EQ(::waitpid(filho, &status, WUNTRACED), filho);
+        ASSERT_TRUE(WIFSTOPPED(status)) << "the installer ended before it was killed";
+        ASSERT_EQ(ler(pasta / "zorvana"), "executavel velho");
+        feitos = colocados();
+    }
+    ::kill(filho, SIGKILL);
+    ASSERT_EQ(::waitpid(filho, &status, 0), filho);
+    feitos = colocados();
+    ASSERT_GE(feitos, kArquivos / 3);
+    ASSERT_LT(feitos, kArquivos);
+    ASSERT_TRUE(fs::exists(preparo / zv::app::TInstalacaoAtualizacao::kDiario));
+    EXPECT_EQ(ler(pasta / "zorvana"), "executavel velho");
+
+    // The next start.
+    const auto retomada = zv::app::RetomarInstalacaoInterrompida(pasta.string());
+    EXPECT_TRUE(retomada.interrompida);
+    EXPECT_EQ(retomada.versoes, (std::map<std::string, std::string>{{"VersaoInstalada", "2,90"}}));
+    int novos = 0;
+    for (int i = 0; i < kArquivos; ++i)
+        novos += ler(i % 3 == 0 ? pasta / "Novos" / nome(i) : pasta / "Report" / nome(i)) ==
+                 "novo " + std::to_string(i);
+    EXPECT_EQ(novos, kArquivos);
+    EXPECT_EQ(ler(pasta / "zorvana"), "executavel novo");
+    EXPECT_EQ(ler(pasta / "zorvana_Backup"), "executavel velho");
+    EXPECT_FALSE(fs::exists(preparo / zv::app::TInstalacaoAtualizacao::kDiario));
+    // Nothing is left to finish at the start after.
+    EXPECT_FALSE(zv::app::RetomarInstalacaoInterrompida(pasta.string()).interrompida);
 }
 
 } // namespace

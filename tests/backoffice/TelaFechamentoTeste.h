@@ -48,7 +48,7 @@ template <typename W> using AoAbrir = test::AoAbrirJanela<W>;
 
 struct TelaFechamento {
     test::CaixaTeste t;
-    test::DialogosFalsos *dialogos = nullptr;
+    std::shared_ptr<test::DialogosFalsos> dialogos;
     JanelasComSupervisor *janelas = nullptr;
     std::unique_ptr<sale::TfrmVenda> frm;
     int encerrado = 0;

@@ -235,9 +235,9 @@ protected:
 
     test::CaixaTeste caixa;
     struct Fakes {
-        test::DialogosFalsos *dialogos = nullptr;
-        test::JanelasFalsas *janelas = nullptr;
-        test::PausaFalsa *pausa = nullptr;
+        std::shared_ptr<test::DialogosFalsos> dialogos;
+        std::shared_ptr<test::JanelasFalsas> janelas;
+        std::shared_ptr<test::PausaFalsa> pausa;
         ImpressoraGravada *impressora = nullptr;
         sale::SalePorts Portas() {
             test::FalsosVenda f;

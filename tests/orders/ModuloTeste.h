@@ -99,14 +99,16 @@ struct ModuloTeste {
     ModuloGravado *modulo = nullptr;
     ImpressaoFalsa *impressao = nullptr;
     ImpressoraFalsa *impressora = nullptr;
-    JanelasFalsas *janelas = nullptr;
-    FiscalFalso *fiscal = nullptr;
+    std::shared_ptr<JanelasFalsas> janelas;
+    std::shared_ptr<FiscalFalso> fiscal;
+    std::shared_ptr<DialogosFalsos> dialogos;
 
     ModuloTeste() {
         FalsosVenda f;
         sale::SalePorts p = PortasFalsas(&f);
         janelas = f.janelas;
         fiscal = f.fiscal;
+        dialogos = f.dialogos;
         auto im = std::make_unique<ImpressoraFalsa>();
         impressora = im.get();
         p.impressora = std::move(im);

@@ -55,11 +55,11 @@ protected:
         test::Mostrar(*j);
         return j;
     }
-    test::DialogosFalsos &dialogos() { return static_cast<test::DialogosFalsos &>(t->sessao->dialogos()); }
+    test::DialogosFalsos &dialogos() { return *t->dialogos; }
     std::vector<std::string> mensagens() { return mensagens(*t); }
     static std::vector<std::string> mensagens(ModuloTeste &caixa) {
         std::vector<std::string> r;
-        for (const auto &v : static_cast<test::DialogosFalsos &>(caixa.sessao->dialogos()).vistos)
+        for (const auto &v : caixa.dialogos->vistos)
             r.push_back(v.texto);
         return r;
     }

@@ -64,8 +64,8 @@ protected:
     }
 
     test::CaixaTeste caixa;
-    test::DialogosFalsos *dialogos = nullptr;
-    test::JanelasFalsas *janelas = nullptr;
+    std::shared_ptr<test::DialogosFalsos> dialogos;
+    std::shared_ptr<test::JanelasFalsas> janelas;
     std::unique_ptr<sale::TfrmVenda> frm;
 };
 

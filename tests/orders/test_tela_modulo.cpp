@@ -18,7 +18,7 @@ namespace {
 
 struct TelaModulo {
     test::CaixaTeste t;
-    test::ProcessosFalsos *processos = nullptr;
+    std::shared_ptr<test::ProcessosFalsos> processos;
     std::unique_ptr<sale::TfrmVenda> frm;
 
     TelaModulo() {

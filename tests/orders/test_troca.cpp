@@ -114,11 +114,10 @@ TEST(Troca, ListaDaTelaDeVendaCarregadaNaJanelaTrocaPeloNumeroDoItem) {
 // untick) the row under the cursor; the coupon, once exchanged, is refused.
 TEST(Troca, MarcadoPeloTecladoENadaMarcadoNaoGastaATroca) {
     Troca t;
-    auto &dialogos = static_cast<test::DialogosFalsos &>(t.sessao->dialogos());
     auto j = t.Janela();
     QTest::keyClick(j.get(), Qt::Key_F2);
-    ASSERT_FALSE(dialogos.vistos.empty());
-    EXPECT_EQ(dialogos.vistos.back().texto, "Nenhum item marcado para a troca!");
+    ASSERT_FALSE(t.dialogos->vistos.empty());
+    EXPECT_EQ(t.dialogos->vistos.back().texto, "Nenhum item marcado para a troca!");
     EXPECT_EQ(t.caixa.n("SELECT COUNT(*) FROM TROCA"), 0);
     EXPECT_EQ(t.caixa.texto("SELECT CANCELADO || '|' || CANC_EX FROM CUPOM"), "0|1");
     EXPECT_EQ(t.cancelados(), "1:1 2:0 3:0 ");
@@ -143,7 +142,7 @@ TEST(Troca, MarcadoPeloTecladoENadaMarcadoNaoGastaATroca) {
     auto outra = t.Janela();
     outra->Marcar(0, true);
     QTest::keyClick(outra.get(), Qt::Key_F2);
-    EXPECT_EQ(dialogos.vistos.back().texto, "Cupom já trocado ou cancelado!");
+    EXPECT_EQ(t.dialogos->vistos.back().texto, "Cupom já trocado ou cancelado!");
     EXPECT_EQ(t.caixa.n("SELECT COUNT(*) FROM TROCA"), 1);
     EXPECT_EQ(t.cancelados(), "1:1 2:0 3:1 ");
     EXPECT_EQ(t.caixa.vias.size(), 1u);

@@ -181,44 +181,117 @@ struct FiscalFalso : sale::FiscalStatus {
     }
 };
 
-// The fakes a sale session starts from, each kept in `vistos` (when given) for the test to look at or
-// answer through; a test replaces the ports it needs its own of.
+// The fakes a sale session starts from, kept in `vistos` (when given) for the test to look at or answer
+// through; a test replaces the ports it needs its own of. The session holds only stand-ins that pass each
+// call on to the fakes, which it shares with whoever keeps them here: a fake stays valid after the
+// session it served is gone, and a session started again answers from the same fakes.
 struct FalsosVenda {
-    PausaFalsa *pausa = nullptr;
-    RelogioFixo *relogio = nullptr;
-    DialogosFalsos *dialogos = nullptr;
-    JanelasFalsas *janelas = nullptr;
-    ProcessosFalsos *processos = nullptr;
-    BloqueioFalso *bloqueio = nullptr;
-    FiscalFalso *fiscal = nullptr;
+    std::shared_ptr<PausaFalsa> pausa;
+    std::shared_ptr<RelogioFixo> relogio;
+    std::shared_ptr<DialogosFalsos> dialogos;
+    std::shared_ptr<JanelasFalsas> janelas;
+    std::shared_ptr<ProcessosFalsos> processos;
+    std::shared_ptr<BloqueioFalso> bloqueio;
+    std::shared_ptr<FiscalFalso> fiscal;
 };
 
+// The stand-ins the session owns, each passing every call on to its shared fake. Every virtual of the
+// port is passed on, so a fake's override is never bypassed.
+struct RepassePausa : sale::Pauser {
+    std::shared_ptr<PausaFalsa> f;
+    void Pausar(int ms) override { f->Pausar(ms); }
+};
+struct RepasseRelogio : sale::Clock {
+    std::shared_ptr<RelogioFixo> f;
+    QDateTime Agora() const override { return f->Agora(); }
+};
+struct RepasseDialogos : sale::Dialogs {
+    std::shared_ptr<DialogosFalsos> f;
+    bool ExibeDialogo(const std::string &texto, const std::string &titulo, app::TfrmDialogTipo tipo,
+                      bool forcar, int espera) override {
+        return f->ExibeDialogo(texto, titulo, tipo, forcar, espera);
+    }
+    bool CaixaMensagem(const std::string &texto, const std::string &titulo,
+                       platform::ui::InfoDialogo::Tipo tipo, bool simNao) override {
+        return f->CaixaMensagem(texto, titulo, tipo, simNao);
+    }
+    bool CaixaEntrada(const std::string &titulo, const std::string &rotulo, std::string &valor) override {
+        return f->CaixaEntrada(titulo, rotulo, valor);
+    }
+};
+struct RepasseJanelas : sale::Windows {
+    std::shared_ptr<JanelasFalsas> f;
+    bool SenhaSupervisor() override { return f->SenhaSupervisor(); }
+    bool Login() override { return f->Login(); }
+    void ConsultaPreco() override { f->ConsultaPreco(); }
+    void ConsultaClientes() override { f->ConsultaClientes(); }
+    void LocalizaCliente(app::ConsumidorDocumento &consumidor) override { f->LocalizaCliente(consumidor); }
+    void MenuFiscal() override { f->MenuFiscal(); }
+    void GerenciadorNFCe() override { f->GerenciadorNFCe(); }
+    void ListaComprovantes() override { f->ListaComprovantes(); }
+    void ListaVendas() override { f->ListaVendas(); }
+    void MeiosPagamento() override { f->MeiosPagamento(); }
+    void Fechamento(bool fecharCaixa) override { f->Fechamento(fecharCaixa); }
+    void Sangria() override { f->Sangria(); }
+    void Suprimento() override { f->Suprimento(); }
+    void AberturaCaixa() override { f->AberturaCaixa(); }
+    void ContasReceber() override { f->ContasReceber(); }
+    void Abastecimentos() override { f->Abastecimentos(); }
+    void TefAdministrativo() override { f->TefAdministrativo(); }
+    void TrocaMercadoria(const sale::TrocaCupom &troca) override { f->TrocaMercadoria(troca); }
+    void ImprimirRelatorio(const std::string &modelo, const Variaveis &v) override {
+        f->ImprimirRelatorio(modelo, v);
+    }
+    void AlertaContingencia(const std::string &texto) override { f->AlertaContingencia(texto); }
+    void EncerrarPrograma() override { f->EncerrarPrograma(); }
+    void MensagemOperador(const std::string &texto) override { f->MensagemOperador(texto); }
+};
+struct RepasseProcessos : sale::ProcessControl {
+    std::shared_ptr<ProcessosFalsos> f;
+    bool IniciarModulo(const std::string &programa) override { return f->IniciarModulo(programa); }
+    bool ModuloEmExecucao() const override { return f->ModuloEmExecucao(); }
+    void EncerrarModulo() override { f->EncerrarModulo(); }
+};
+struct RepasseBloqueio : sale::InputLock {
+    std::shared_ptr<BloqueioFalso> f;
+    void Bloquear(bool b) override { f->Bloquear(b); }
+};
+struct RepasseFiscal : sale::FiscalStatus {
+    std::shared_ptr<FiscalFalso> f;
+    void ConfigurarNFCe() override { f->ConfigurarNFCe(); }
+    int StatusServico() override { return f->StatusServico(); }
+    void ConfigurarSat() override { f->ConfigurarSat(); }
+    bool InicializarSat() override { return f->InicializarSat(); }
+    QDateTime ValidadeCertificado() override { return f->ValidadeCertificado(); }
+};
+
+template <class Repasse, class Falso> std::unique_ptr<Repasse> Repassar(std::shared_ptr<Falso> &falso) {
+    if (!falso)
+        falso = std::make_shared<Falso>();
+    auto r = std::make_unique<Repasse>();
+    r->f = falso;
+    return r;
+}
+
+// Ports over the fakes of `vistos` (those it lacks are made there), or over fakes of their own.
 inline sale::SalePorts PortasFalsas(FalsosVenda *vistos = nullptr) {
-    FalsosVenda f;
+    FalsosVenda proprios;
+    FalsosVenda &f = vistos ? *vistos : proprios;
     sale::SalePorts p;
-    auto pa = std::make_unique<PausaFalsa>();
-    auto re = std::make_unique<RelogioFixo>();
-    auto di = std::make_unique<DialogosFalsos>();
-    auto ja = std::make_unique<JanelasFalsas>();
-    auto pr = std::make_unique<ProcessosFalsos>();
-    auto bl = std::make_unique<BloqueioFalso>();
-    auto fi = std::make_unique<FiscalFalso>();
-    f = {pa.get(), re.get(), di.get(), ja.get(), pr.get(), bl.get(), fi.get()};
-    p.pausa = std::move(pa);
-    p.relogio = std::move(re);
-    p.dialogos = std::move(di);
-    p.janelas = std::move(ja);
-    p.processos = std::move(pr);
-    p.bloqueio = std::move(bl);
-    p.fiscal = std::move(fi);
-    if (vistos)
-        *vistos = f;
+    p.pausa = Repassar<RepassePausa>(f.pausa);
+    p.relogio = Repassar<RepasseRelogio>(f.relogio);
+    p.dialogos = Repassar<RepasseDialogos>(f.dialogos);
+    p.janelas = Repassar<RepasseJanelas>(f.janelas);
+    p.processos = Repassar<RepasseProcessos>(f.processos);
+    p.bloqueio = Repassar<RepasseBloqueio>(f.bloqueio);
+    p.fiscal = Repassar<RepasseFiscal>(f.fiscal);
     return p;
 }
 
 // A seeded till (one PARAMETROS row, till 1) with its data module and fakes for every port. The session
-// itself is made by NovaSessao, after the test has set the rows it needs.
-// The fakes of the last session made stand in its FalsosVenda part.
+// itself is made by NovaSessao, after the test has set the rows it needs. The fakes of its FalsosVenda
+// part are the test's for its whole length: every session made here (a till started again after a stop)
+// answers from them, and a test may script them before or after a session ends.
 struct SessaoTeste : FalsosVenda {
     BancoTeste b;
 
@@ -228,6 +301,7 @@ struct SessaoTeste : FalsosVenda {
             throw std::runtime_error(b.erros.empty() ? "data module" : b.erros.front());
         // The login found the till open: the screen's start asks for no opening.
         b.contexto->principal.CaixaAberto = true;
+        PortasFalsas(this);
         // The store's issuer, without which the sale screen does not start.
         b.Sql("INSERT INTO EMITENTE (CODIGO, COD_EMP, FILIAL, FANTASIA, CNPJ, IE, UF) VALUES ('000001', 1, "
               "'LOJA DE TESTE LTDA', 'LOJA DE TESTE', '11222333000181', '110042490114', 'SP')");

@@ -456,9 +456,7 @@ TEST_F(EmissaoNFCe, AnsweredNoteWhoseFileIsLostIsConsultedAfterAStop) {
     fs::rename(transmitidas, transmitidas + ".fora");
     std::ofstream(transmitidas) << "";
     // No to the recovery question: refused while the note may be valid.
-    t->ajustarPortas = [](sale::SalePorts &portas) {
-        static_cast<DialogosFalsos &>(*portas.dialogos).respostas = {false};
-    };
+    t->dialogos->respostas = {false};
     AbrirTela();
     auto &s = frm->sessao();
     ASSERT_TRUE(s.cupom.Aberto());
@@ -699,10 +697,8 @@ TEST_F(EmissaoNFCe, ResumedCouponKeepsTheDiscountOrSurchargeItsNoteWentWith) {
         // The program stops; started again, the coupon is resumed.
         frm->sessao().cupom.ZerarFlags();
         frm.reset();
-        // The fakes the stopped session held went with it: the new session's dialogs answer "Sim".
-        t->ajustarPortas = [](sale::SalePorts &portas) {
-            dynamic_cast<DialogosFalsos &>(*portas.dialogos).respostas = {true};
-        };
+        // The new session's question on the coupon left open: "Sim".
+        t->dialogos->respostas = {true};
         AbrirTela();
         auto &s = frm->sessao();
         ASSERT_TRUE(s.cupom.Aberto());
@@ -770,9 +766,8 @@ TEST_F(EmissaoNFCe, OfflineNoteLeftByAStopKeepsItsCouponAcrossARestart) {
     // The program stops there and starts again.
     frm->sessao().cupom.ZerarFlags();
     frm.reset();
-    t->ajustarPortas = [](sale::SalePorts &portas) {
-        dynamic_cast<DialogosFalsos &>(*portas.dialogos).respostas = {false};
-    };
+    t->dialogos->vistos.clear();
+    t->dialogos->respostas = {false};
     AbrirTela();
     auto &s = frm->sessao();
     const auto vistos = dialogos();
@@ -1133,9 +1128,7 @@ TEST_F(EmissaoNFCe, VehicleOfANoteIssuedBeforeAStopIsRecordedWithTheResumedSale)
     // The program stops and starts again; the coupon is resumed.
     frm->sessao().cupom.ZerarFlags();
     frm.reset();
-    t->ajustarPortas = [](sale::SalePorts &portas) {
-        dynamic_cast<DialogosFalsos &>(*portas.dialogos).respostas = {true, false};
-    };
+    t->dialogos->respostas = {true, false};
     AbrirTela();
     ASSERT_TRUE(frm->sessao().cupom.Aberto());
     QApplication::setActiveWindow(frm.get());

@@ -26,9 +26,7 @@ DocumentoEmitido comprovante(const std::string &arquivo) {
 
 // The certificate of the NF-e component as the start finds it.
 void certificado(CaixaCancelamento &c, std::optional<QDateTime> validade) {
-    c.t.ajustarPortas = [validade](SalePorts &p) {
-        dynamic_cast<test::FiscalFalso &>(*p.fiscal).validade = validade;
-    };
+    c.t.fiscal->validade = validade;
 }
 
 const test::DialogosFalsos::Visto *aviso(const test::DialogosFalsos &d) {
@@ -236,6 +234,7 @@ TEST(InicioVenda, JanelaDeEsperaEColunaDaConsulta) {
     // The first start wrote the parameter with its default.
     EXPECT_EQ(c.texto("select PARVAL from CONFIG where PARNOM = 'COLUNA_CONSULTA_PRODUTOS'"), "0");
     c.t.b.Sql("UPDATE CONFIG SET PARVAL = '2' WHERE PARNOM = 'COLUNA_CONSULTA_PRODUTOS'");
+    c.t.janelas->mensagens.clear(); // what the second start shows
     c.abrir({true});
     EXPECT_EQ(c.t.janelas->mensagens,
               (std::vector<std::string>{"Aguarde! Verificando status do Cupom Fiscal...",
@@ -252,9 +251,7 @@ TEST(InicioVenda, ProgramaDoModuloSoIniciaQuandoNaoRoda) {
         c.t.b.v().ModuloAtivo = true;
         // A name of its own: an order program of another test running on the machine is not this one.
         c.t.b.contexto->modulo.PrefixoSistema = "zvinicio" + std::to_string(::getpid());
-        c.t.ajustarPortas = [rodando](SalePorts &p) {
-            dynamic_cast<test::ProcessosFalsos &>(*p.processos).rodando = rodando;
-        };
+        c.t.processos->rodando = rodando;
         c.abrir({});
         EXPECT_EQ(c.t.processos->iniciados, rodando ? 0 : 1);
         EXPECT_TRUE(c.t.processos->rodando);
