@@ -31,6 +31,10 @@ std::string erroVenda(const std::string &texto) {
     return "Erro na venda : '" + texto + "'";
 }
 
+std::string cupomDeOutroPedido(const std::string &dono) {
+    return "Cupom aberto pelo pedido " + dono + ", aguardando CONTINUA ou CANCELA";
+}
+
 // Names joined as the tickets print them: "name, " after each.
 template <typename Lista, typename Nome> std::string juntar(const Lista &lista, Nome nome) {
     std::string r;
@@ -110,6 +114,11 @@ std::string TPedidoVenda::arquivoPedido(const std::string &id) const {
 void TPedidoVenda::Executar(const std::string &texto, const std::string &id) {
     if (texto == "CANCELA") {
         const std::string arquivo = arquivoPedido(id);
+        // The coupon another order left open is that order's to give up: neither it nor this order's file
+        // is touched.
+        const std::string dono = pedidoDoCupom();
+        if (!dono.empty() && dono != id)
+            throw EModulo("Erro de cancelamento de cupom : '" + cupomDeOutroPedido(dono) + "'");
         // Refused before the order is given up: the order program keeps it until the till settles it.
         if (s_.cupom.Aberto() && s_.DocumentoSendoEmitido())
             throw EModulo(kDocumentoSendoEmitido);
@@ -129,10 +138,11 @@ void TPedidoVenda::Executar(const std::string &texto, const std::string &id) {
         modulo_.RespondeModulo(99, "REALIZADA", *numero, id);
         return;
     }
-    // The coupon another order left open is that order's until a CONTINUA or CANCELA: never added to.
+    // The coupon another order left open is that order's until its own CONTINUA or CANCELA: never added
+    // to, nor given up for another order.
     const std::string dono = pedidoDoCupom();
-    if (texto == "REALIZAR" && !dono.empty() && dono != id)
-        throw EModulo(erroVenda("Cupom aberto pelo pedido " + dono + ", aguardando CONTINUA ou CANCELA"));
+    if (!dono.empty() && dono != id)
+        throw EModulo(erroVenda(cupomDeOutroPedido(dono)));
     // A coupon a failed attempt left open is given up before the order is replayed; so is the order's own
     // coupon found open again (a stop while its tickets printed), never added to a second time.
     if (texto == "CONTINUA" || dono == id)

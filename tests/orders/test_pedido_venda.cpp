@@ -186,9 +186,25 @@ TEST(PedidoVenda, FalhaDeixaOCupomParaContinuaOuCancela) {
     EXPECT_TRUE(p.t.Existe(p.env("50")));
     EXPECT_EQ(p.vendas(), 0);
 
-    // The product is registered meanwhile: the open coupon is given up and the order sold once.
+    // The product is registered meanwhile. The open coupon is order 50's: another order can neither
+    // continue nor give it up, and that order's file is kept.
     test::InserirProduto(*p.t.caixa.b.conexao, {"103", "CSB999G", "MISTO G", "UN", 15});
-    EXPECT_EQ(p.Enviar("51", "CONTINUA", xml), "99|REALIZADA|12") << p.t.Log();
+    for (const auto &[texto, resposta] :
+         {std::pair{"CONTINUA", "99|ERRO|Erro na venda : 'Cupom aberto pelo pedido 50, aguardando CONTINUA "
+                                "ou CANCELA'"},
+          std::pair{"CANCELA", "99|ERRO|Erro de cancelamento de cupom : 'Cupom aberto pelo pedido 50, "
+                               "aguardando CONTINUA ou CANCELA'"}}) {
+        SCOPED_TRACE(texto);
+        EXPECT_EQ(p.Enviar("51", texto, Env({}, kDinheiro15, kAcai)), resposta) << p.t.Log();
+        ASSERT_TRUE(p.s().cupom.Aberto());
+        EXPECT_EQ(p.s().cupomAberto.quantidadeItens, 1);
+        EXPECT_TRUE(p.t.Existe(p.env("50")));
+        EXPECT_TRUE(p.t.Existe(p.env("51")));
+        EXPECT_EQ(p.n("SELECT COUNT(*) FROM CUPOM"), 0);
+    }
+
+    // Order 50's own CONTINUA gives its coupon up and sells the order once.
+    EXPECT_EQ(p.Enviar("50", "CONTINUA"), "99|REALIZADA|12") << p.t.Log();
     EXPECT_EQ(p.vendas(), 1);
     EXPECT_EQ(p.n("SELECT COUNT(*) FROM CUPOM WHERE CANCELADO = 1"), 1);
     EXPECT_EQ(p.n("SELECT COUNT(*) FROM CUPOM_ITEM WHERE CANCELADO = 0"), 2);
