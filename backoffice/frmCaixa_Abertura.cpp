@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -111,14 +112,28 @@ TfrmCaixa_Abertura::TfrmCaixa_Abertura(app::TContexto &contexto, QWidget *pai)
 
 void TfrmCaixa_Abertura::showEvent(QShowEvent *evento) {
     QDialog::showEvent(evento);
+    const QPoint centro = geometry().center();
     FormShow();
+    // Grown to the operator's name, the window stays centred where it was placed.
+    move(pos() + centro - geometry().center());
 }
 
 void TfrmCaixa_Abertura::FormShow() {
     ed_data->setDateTime(QDateTime::currentDateTime());
-    ed_operador->setText(QString::fromStdString(ctx_.principal.NomeOperador));
-    // A name longer than the field reads from its start.
+    const QString nome = QString::fromStdString(ctx_.principal.NomeOperador);
+    ed_operador->setText(nome);
+    // The field widens to show the whole name, as far as the screen allows; beyond that the name reads
+    // from its start. The width beyond the text is the field's own, as its size hint counts it.
+    const QFontMetrics fm(ed_operador->font());
+    const int extra = ed_operador->sizeHint().width() - fm.horizontalAdvance(QLatin1Char('x')) * 17;
+    int largura = fm.horizontalAdvance(nome) + extra;
+    if (const QScreen *tela = screen())
+        largura =
+            std::min(largura, std::max(tela->availableGeometry().width() - (width() - ed_operador->width()),
+                                       ed_operador->sizeHint().width()));
+    ed_operador->setMinimumWidth(largura);
     ed_operador->setCursorPosition(0);
+    adjustSize();
     ed_ecf->setText(QString::number(ctx_.modulo.CodCaixa));
 }
 

@@ -1,22 +1,31 @@
 #include "orders/Mesas.h"
 
 #include "app/Contexto.h"
+#include "app/DANFCe.h"
 #include "app/Utilitarios.h"
 #include "app/VariaveisModulo.h"
 #include "app/VariaveisPrincipal.h"
 #include "backoffice/RelatorioGerencial.h"
 #include "fiscal/base/texto.h"
 #include "platform/db/Query.h"
+#include "platform/report/ImpressaoOuPdf.h"
+#include "platform/report/Report.h"
 #include "sale/ControleImportacao.h"
 #include "sale/ReceiptPrinter.h"
 
 #include <QString>
+#include <QStringList>
 
+#include <algorithm>
 #include <cmath>
+#include <string_view>
 
 namespace zv::orders {
 
 using platform::db::Query;
+
+// The sheet's PDF layout, compiled into the library from impConferenciaMesa.fr3.
+std::string_view ModeloConferenciaMesa();
 
 namespace {
 
@@ -31,7 +40,24 @@ std::string zeros(const std::string &texto, int n) {
     return QString::fromStdString(texto).trimmed().rightJustified(n, QLatin1Char('0')).toStdString();
 }
 
-const std::string kTracos(48, '-');
+constexpr int kColunas = 48;
+const std::string kTracos(kColunas, '-');
+
+// The sheet's lines, as the receipt printer takes them, kept as a PDF in the PDF folder; its path.
+std::string GravaFolhaPdf(const std::vector<std::string> &folha, const std::string &nome) {
+    QStringList linhas;
+    for (const auto &l : folha)
+        linhas << QString::fromStdString(l);
+    platform::report::Report r;
+    const std::string_view modelo = ModeloConferenciaMesa();
+    r.loadFromText(QString::fromUtf8(modelo.data(), static_cast<qsizetype>(modelo.size())),
+                   QStringLiteral("impConferenciaMesa"));
+    r.setVariable(QStringLiteral("linhas"), linhas.join('\n'));
+    r.prepare();
+    return platform::report::keepAsPdf(r, QString::fromStdString(app::PastaPDF()),
+                                       QString::fromStdString(nome))
+        .toStdString();
+}
 
 } // namespace
 
@@ -116,6 +142,29 @@ void ImprimeConferenciaMesa(sale::ControleImportacao &s, int numero) {
     auto &v = s.modulo();
     const std::string porta = s.principal().PortaImpressora;
     auto &impressora = s.impressora();
+    // Without a receipt printer the lines are gathered and kept as a PDF once the paper would be fed.
+    const bool semImpressora = s.principal().TipoImpressora != app::TImpressora::NaoFiscal;
+    std::vector<std::string> folha;
+    std::string pdf;
+    const auto linha = [&](const std::string &texto) {
+        if (!semImpressora)
+            return impressora.ImprimeLinha(porta, texto);
+        folha.push_back(texto);
+        return std::string("OK");
+    };
+    const auto centralizada = [&](const std::string &texto) {
+        if (!semImpressora)
+            return impressora.ImprimeLinhaCentralizada(porta, texto);
+        const int margem = std::max<int>(0, (kColunas - QString::fromStdString(texto).size()) / 2);
+        folha.push_back(std::string(margem, ' ') + texto);
+        return std::string("OK");
+    };
+    const auto avanca = [&] {
+        if (!semImpressora)
+            return impressora.AvancaPapel(porta);
+        pdf = GravaFolhaPdf(folha, "ConferenciaMesa_" + std::to_string(numero));
+        return std::string("OK");
+    };
     const auto pergunta = [&](const char *inicio, const std::string &resultado) {
         return s.dialogos().CaixaMensagem(std::string(inicio) + "\rMensagem: " + resultado +
                                               "\rDeseja tentar outra vez?",
@@ -125,14 +174,14 @@ void ImprimeConferenciaMesa(sale::ControleImportacao &s, int numero) {
     const auto linhas = [&](const std::vector<std::string> &textos) {
         std::string r = "OK";
         for (const auto &t : textos)
-            r = impressora.ImprimeLinha(porta, t);
+            r = linha(t);
         return r;
     };
 
     // 2. The title and the numbers.
     std::string r;
     for (;;) {
-        r = impressora.ImprimeLinhaCentralizada(porta, "CONFERÊNCIA DE MESA");
+        r = centralizada("CONFERÊNCIA DE MESA");
         v.COO = proximoNumero();
         if (r == "OK" || !pergunta("Erro no ECF!", r))
             break;
@@ -184,11 +233,11 @@ void ImprimeConferenciaMesa(sale::ControleImportacao &s, int numero) {
             break;
     }
     // 6. The closing line, the paper and the head row.
-    r = impressora.ImprimeLinha(porta, "*******   AGUARDE A EMISSAO DO CUPOM ********");
+    r = linha("*******   AGUARDE A EMISSAO DO CUPOM ********");
     if (r != "OK")
         return;
     for (;;) {
-        r = impressora.AvancaPapel(porta);
+        r = avanca();
         if (r == "OK" || !pergunta("Erro no ECF!", r))
             break;
     }
@@ -200,6 +249,12 @@ void ImprimeConferenciaMesa(sale::ControleImportacao &s, int numero) {
         .bind(":cer", v.CER)
         .bind(":numero", numero)
         .exec();
+    if (!pdf.empty()) {
+        s.contexto().logs.Log("Conferência de Mesa gravada em " + pdf);
+        s.dialogos().CaixaMensagem(
+            "Sem impressora. O relatório \"Conferência de Mesa\" foi gravado em PDF:\n" + pdf, "Zorvana",
+            platform::ui::InfoDialogo::Tipo::Info);
+    }
 }
 
 } // namespace zv::orders

@@ -2,7 +2,8 @@
 
 // The back office's restaurant tables and comandas: r000001 holds the open ones, r000002 their orders.
 // The list with each table's consumption, a table's items and head row as the sale screen takes them
-// over, and the table's conference sheet on the receipt printer. Table numbers are bound, never pasted.
+// over, and the table's conference sheet on the receipt printer (or as a PDF without one). Table numbers
+// are bound, never pasted.
 
 #include "orders/CaixaFwd.h"
 #include "sale/Importacao.h"
@@ -48,7 +49,8 @@ void EntregaMesa(sale::ControleImportacao &importacao, int numero, bool comanda,
                  std::vector<sale::ItemImportado> itens);
 
 // Prints the table's conference sheet on the receipt printer, with the operator's retry questions, and
-// on success marks the head row with the coupon number taken for it (CER "-1", ecf "01").
+// on success marks the head row with the coupon number taken for it (CER "-1", ecf "01"). A till without
+// a receipt printer keeps the same lines as a PDF in the PDF folder and tells the operator where.
 void ImprimeConferenciaMesa(sale::ControleImportacao &importacao, int numero);
 
 } // namespace zv::orders

@@ -1,9 +1,9 @@
 #pragma once
 
 // "Mesas": the open tables with their consumption, refreshed every second. F2 hands the selected table to
-// the sale screen, F5 prints its conference sheet on the receipt printer, F8 opens the fiscal menu, Esc
-// closes; there is no cancellation here (F4 does nothing). With `mesa_consumida` set (a table whose
-// order does not wait) the window hands that table over by itself.
+// the sale screen, F5 prints its conference sheet on the receipt printer (a PDF without one), F8 opens
+// the fiscal menu, Esc closes; there is no cancellation here (F4 does nothing). With `mesa_consumida` set
+// (a table whose order does not wait) the window hands that table over by itself.
 //
 // "Comanda/Mesa" (TFComanda): a comanda typed by number and handed over with Enter; Esc closes.
 

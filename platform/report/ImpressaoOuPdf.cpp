@@ -17,12 +17,7 @@ bool noPrinter(const PrintOptions &options) {
     return options.printer.isEmpty() && QPrinterInfo::defaultPrinter().isNull();
 }
 
-QString printOrPdf(const Report &report, const PrintOptions &options, const QString &pdfFolder,
-                   const QString &baseName) {
-    if (!noPrinter(options)) {
-        report.print(options);
-        return {};
-    }
+QString keepAsPdf(const Report &report, const QString &pdfFolder, const QString &baseName) {
     if (!QDir().mkpath(pdfFolder))
         throw ReportError(
             QStringLiteral("Não foi possível criar a pasta \"%1\".").arg(pdfFolder).toStdString());
@@ -33,6 +28,15 @@ QString printOrPdf(const Report &report, const PrintOptions &options, const QStr
         arquivo = base + QStringLiteral("_%1.pdf").arg(n);
     report.exportPdf(arquivo, {});
     return arquivo;
+}
+
+QString printOrPdf(const Report &report, const PrintOptions &options, const QString &pdfFolder,
+                   const QString &baseName) {
+    if (!noPrinter(options)) {
+        report.print(options);
+        return {};
+    }
+    return keepAsPdf(report, pdfFolder, baseName);
 }
 
 } // namespace zv::platform::report

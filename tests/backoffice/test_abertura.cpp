@@ -10,6 +10,8 @@
 #include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyleOptionFrame>
 #include <QTimer>
 
 namespace zv::backoffice {
@@ -134,6 +136,33 @@ TEST(Abertura, EscAsksTheCancelQuestionAndF8SaysTheFiscalMenuIsNotHere) {
     EXPECT_EQ(a.t.n("SELECT COUNT(*) FROM CONFIG WHERE CAIXA_SITUACAO = 'FECHADO'"), 2);
     EXPECT_EQ(a.t.texto("SELECT NUMERO FROM SEQUENCIA"), "1");
     EXPECT_FALSE(a.t.b.contexto->principal.CaixaAberto);
+}
+
+// The room a line edit gives its text, measured as the field paints it: the style's contents rectangle,
+// less the text margins and the field's pixel on each side.
+int EspacoDoTexto(const QLineEdit &e) {
+    QStyleOptionFrame o;
+    o.initFrom(&e);
+    o.rect = e.contentsRect();
+    o.lineWidth = e.hasFrame() ? e.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &o, &e) : 0;
+    o.state |= QStyle::State_Sunken;
+    const QRect r = e.style()->subElementRect(QStyle::SE_LineEditContents, &o, &e);
+    return r.width() - e.textMargins().left() - e.textMargins().right() - 2;
+}
+
+// A long operator's name shows whole in its field, the window grown to it and still on the screen.
+TEST(Abertura, ALongOperatorsNameShowsWhole) {
+    for (const char *nome :
+         {"MARIA", "CAIXA DEMONSTRACAO", "MARIA APARECIDA DOS SANTOS FERREIRA DE OLIVEIRA"}) {
+        SCOPED_TRACE(nome);
+        Abertura a;
+        a.t.b.contexto->principal.NomeOperador = nome;
+        a.abrir();
+        QLineEdit &campo = *a.frm->ed_operador;
+        EXPECT_EQ(campo.text(), nome);
+        EXPECT_LE(campo.fontMetrics().horizontalAdvance(campo.text()), EspacoDoTexto(campo));
+        EXPECT_TRUE(a.frm->screen()->availableGeometry().contains(a.frm->frameGeometry()));
+    }
 }
 
 // Enter on "Fechar" closes, as the button says, and never opens the till.

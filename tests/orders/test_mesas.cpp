@@ -8,6 +8,11 @@
 #include "platform/report/PdfTools.h"
 #include "platform/report/Report.h"
 
+#include "app/DANFCe.h"
+
+#include <filesystem>
+#include <sstream>
+
 namespace zv::orders {
 namespace {
 
@@ -304,6 +309,26 @@ TEST_F(MesasTeste, ComandaZeroNadaDesconhecidaAvisaEConhecidaViraCupom) {
     EXPECT_EQ(servidor("select count(*) from r000001 where codigo = 31"), 0);
 }
 
+// Table 12's conference sheet as the receipt printer takes it ("C:" centred, "L:" plain, "AVANCA" the
+// paper fed): an order of 2 x 12,50 and a cancelled one of 8,00.
+const std::vector<std::string> kConferenciaMesa12 = {"C:CONFERÊNCIA DE MESA",
+                                                     "L:********    AGUARDE A EMISSAO DO CUPOM *********",
+                                                     "L:------------------------------------------------",
+                                                     "L:Numero da Mesa: 12",
+                                                     "L:Abertura......: 05/01/2026 12:00:00",
+                                                     "L:------------------------------------------------",
+                                                     "L:Item Codigo        Descricao",
+                                                     "L:                    Qtde Un.  Vl.Unit    Vl.Item",
+                                                     "L:------------------------------------------------",
+                                                     "L:001 0000000000010 ARROZ 5KG                     ",
+                                                     "L:                   2,000UN     12,500      25,00",
+                                                     "L:002 0000000000011 ** CANCELADO ** FEIJAO 1KG    ",
+                                                     "L:                   1,000UN      8,000       8,00",
+                                                     "L:------------------------------------------------",
+                                                     "L:                               Total:      25,00",
+                                                     "L:*******   AGUARDE A EMISSAO DO CUPOM ********",
+                                                     "AVANCA"};
+
 TEST_F(MesasTeste, ConferenciaDeMesaNaImpressoraEMarcaACabeca) {
     pedido(12, "000010", 2, 12.5);
     pedido(12, "000011", 1, 8, 1);
@@ -313,28 +338,59 @@ TEST_F(MesasTeste, ConferenciaDeMesaNaImpressoraEMarcaACabeca) {
         seleciona(j, 12);
         QTest::keyClick(j.grid_venda, Qt::Key_F5);
     }));
-    const std::vector<std::string> esperadas = {"C:CONFERÊNCIA DE MESA",
-                                                "L:********    AGUARDE A EMISSAO DO CUPOM *********",
-                                                "L:------------------------------------------------",
-                                                "L:Numero da Mesa: 12",
-                                                "L:Abertura......: 05/01/2026 12:00:00",
-                                                "L:------------------------------------------------",
-                                                "L:Item Codigo        Descricao",
-                                                "L:                    Qtde Un.  Vl.Unit    Vl.Item",
-                                                "L:------------------------------------------------",
-                                                "L:001 0000000000010 ARROZ 5KG                     ",
-                                                "L:                   2,000UN     12,500      25,00",
-                                                "L:002 0000000000011 ** CANCELADO ** FEIJAO 1KG    ",
-                                                "L:                   1,000UN      8,000       8,00",
-                                                "L:------------------------------------------------",
-                                                "L:                               Total:      25,00",
-                                                "L:*******   AGUARDE A EMISSAO DO CUPOM ********",
-                                                "AVANCA"};
-    EXPECT_EQ(st.impressora->linhas, esperadas);
+    EXPECT_EQ(st.impressora->linhas, kConferenciaMesa12);
     EXPECT_EQ(servidorTexto("select cer from r000001 where codigo = 12"), "-1");
     EXPECT_EQ(servidorTexto("select ecf from r000001 where codigo = 12"), "01");
     EXPECT_EQ(servidorTexto("select coo from r000001 where codigo = 12"), v().COO);
     EXPECT_FALSE(v().COO.empty());
+}
+
+// A till without a receipt printer keeps the sheet's very lines as a PDF in a fixed-width font, says
+// where, and marks the head row as the printed sheet does.
+TEST_F(MesasTeste, ConferenciaDeMesaSemImpressoraFicaEmPdf) {
+    pedido(12, "000010", 2, 12.5);
+    pedido(12, "000011", 1, 8, 1);
+    caixa.b.Sql("DELETE FROM CUPOM");
+    Abrir();
+    caixa.b.contexto->principal.TipoImpressora = app::TImpressora::SemImpressora;
+    ASSERT_TRUE(mesas([](TfrmMesas &j) {
+        seleciona(j, 12);
+        QTest::keyClick(j.grid_venda, Qt::Key_F5);
+    }));
+    EXPECT_EQ(st.impressora->linhas, std::vector<std::string>{});
+    std::vector<std::string> pdfs;
+    if (std::filesystem::is_directory(app::PastaPDF()))
+        for (const auto &e : std::filesystem::directory_iterator(app::PastaPDF()))
+            if (e.path().filename().string().starts_with("ConferenciaMesa_12_"))
+                pdfs.push_back(e.path().string());
+    ASSERT_EQ(pdfs.size(), 1u);
+    EXPECT_TRUE(viu("Sem impressora. O relatório \"Conferência de Mesa\" foi gravado em PDF:\n" + pdfs[0]));
+
+    // The PDF's lines are the sheet's, whole; the text extraction may set a run of blanks wider or
+    // narrower, so runs read as one.
+    const auto normal = [](const std::string &l) {
+        return QString::fromStdString(l).simplified().toStdString();
+    };
+    std::vector<std::string> esperadas, lidas;
+    for (const auto &l : kConferenciaMesa12)
+        if (l != "AVANCA")
+            esperadas.push_back(normal(l.substr(2)));
+    std::istringstream texto(test::PdfTexto(pdfs[0]));
+    for (std::string l; std::getline(texto, l);)
+        if (!normal(l).empty())
+            lidas.push_back(normal(l));
+    EXPECT_EQ(lidas, esperadas);
+    // The columns line up as on the roll: every glyph of the one fixed-width face.
+    std::istringstream fontes(test::Ferramenta("pdffonts", {QString::fromStdString(pdfs[0])}));
+    std::vector<std::string> faces;
+    int n = 0;
+    for (std::string l; std::getline(fontes, l);)
+        if (++n > 2 && !l.empty()) // past the heading and its rule
+            faces.push_back(l.substr(0, l.find(' ')));
+    EXPECT_EQ(faces, std::vector<std::string>{"DejaVuSansMono"});
+
+    EXPECT_EQ(servidorTexto("select cer from r000001 where codigo = 12"), "-1");
+    EXPECT_EQ(servidorTexto("select coo from r000001 where codigo = 12"), v().COO);
 }
 
 TEST_F(MesasTeste, PedidosNovosSaemNaCozinhaEMesaQueNaoAguardaEVendida) {
