@@ -132,8 +132,9 @@ std::vector<std::string> planoAlargamentos(platform::db::Conexao &conexao) {
 
 // Indexes the lookups need: the customers' name in upper case, for the name-prefix searches (Firebird
 // indexes the expression itself; elsewhere the column, whose usual collation ignores case); on Firebird,
-// the name and code, in whose order the customer locator walks the customers (elsewhere it sorts them).
-// `outros` is null for an index only Firebird needs.
+// the name and code, in whose order the customer locator walks the customers (elsewhere it sorts them), and
+// the references' lengths, which a scanned code is looked up by while the sale reads its list of references
+// (a reference shorter than the code cannot hold it). `outros` is null for an index only Firebird needs.
 struct Indice {
     const char *nome;
     const char *tabela;
@@ -143,6 +144,7 @@ struct Indice {
 constexpr Indice kIndices[] = {
     {"IX_CLIENTE_NOME_UPPER", "CLIENTE", "COMPUTED BY (UPPER(NOME))", "(NOME)"},
     {"IX_CLIENTE_NOME_CODIGO", "CLIENTE", "(NOME, CODIGO)", nullptr},
+    {"IX_ESTOQUE_REFERENCIA_TAM", "ESTOQUE", "COMPUTED BY (CHAR_LENGTH(REFERENCIA))", nullptr},
 };
 
 std::vector<std::string> planoIndices(platform::db::Conexao &conexao) {

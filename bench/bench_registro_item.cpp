@@ -353,9 +353,10 @@ BENCHMARK(BM_EntradaAposImportacao)
 std::map<int, std::string> modelosSemeados;
 
 // The first scan of a start: the sale screen opens on a database whose reference list this process never
-// read, reads the list off the scan and prepares the scan's statements. The reading is timed apart
-// (counter leitura_ms, from the screen's opening until the list is held), and so is the preparing
-// (preparo_ms, CPU of the screen's thread); the scan is timed after them, with the coupon already open.
+// read, reads the list off the scan and prepares the scan's statements. The scan is timed as the till
+// makes it, while the list is still being read (the run fails if the list was held before it), with the
+// coupon already open. Counters: preparo_ms, CPU of the screen's thread preparing; leitura_ms, from the
+// screen's opening until the list is held; apos_ms, CPU of a scan of another code once the list is held.
 // Each repetition starts on a copy of one seeded data root, so its list is new to the process.
 // Args: commits forced to disk (1) or not (0); the number of products.
 void BM_PrimeiraEntradaDoInicio(benchmark::State &state) {
@@ -398,15 +399,25 @@ void BM_PrimeiraEntradaDoInicio(benchmark::State &state) {
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &depois);
         state.counters["preparo_ms"] =
             static_cast<double>(depois.tv_sec - antes.tv_sec) * 1e3 + (depois.tv_nsec - antes.tv_nsec) / 1e6;
+        bool lendo = true;
+        for (auto _ : state) {
+            tela.barra = std::to_string(7891000000000LL + 1 + produtos / 2);
+            s.entrada.ed_barraKeyPress();
+            lendo = lendo && leitura.Lendo();
+        }
         while (leitura.Lendo())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         state.counters["leitura_ms"] =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio).count();
-        for (auto _ : state) {
-            tela.barra = std::to_string(7891000000000LL + 1 + produtos / 2);
-            s.entrada.ed_barraKeyPress();
-        }
-        if (s.cupomAberto.quantidadeItens != 1)
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &antes);
+        tela.barra = std::to_string(7891000000000LL + 1 + produtos / 3);
+        s.entrada.ed_barraKeyPress();
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &depois);
+        state.counters["apos_ms"] =
+            static_cast<double>(depois.tv_sec - antes.tv_sec) * 1e3 + (depois.tv_nsec - antes.tv_nsec) / 1e6;
+        if (!lendo)
+            state.SkipWithError("a lista foi lida antes da entrada");
+        else if (s.cupomAberto.quantidadeItens != 2)
             state.SkipWithError("item não registrado");
     }
     std::filesystem::remove_all(raiz);

@@ -461,12 +461,16 @@ bool lerReferenciasNovas(platform::db::Conexao &c, ReferenciasDoBanco &r, long l
     return true;
 }
 
-// False only when no sellable product's reference can contain the text (already in upper case). The
+// What the list says of a text: no reference can contain it; ask the table; or ask the table while the
+// list is being read, through the index of the references' lengths.
+enum class Referencias { Nenhuma, Perguntar, PerguntarPorTamanho };
+
+// Nenhuma only when no sellable product's reference can contain the text (already in upper case). The
 // counter of reference changes is read here unless the caller read it with another statement.
-bool podeHaverReferencia(platform::db::Conexao &c, const std::string &texto,
-                         std::optional<long long> versaoLida = std::nullopt) {
+Referencias podeHaverReferencia(platform::db::Conexao &c, const std::string &texto,
+                                std::optional<long long> versaoLida = std::nullopt) {
     if (c.dialeto() != platform::db::Dialeto::Firebird)
-        return true;
+        return Referencias::Perguntar;
     long long versao = 0;
     if (versaoLida) {
         versao = *versaoLida;
@@ -474,17 +478,17 @@ bool podeHaverReferencia(platform::db::Conexao &c, const std::string &texto,
         try {
             const auto lido = lerContador(c);
             if (!lido)
-                return true;
+                return Referencias::Perguntar;
             versao = *lido;
         } catch (const platform::db::EBancoDados &) {
-            return true; // a database without the counter: the table is asked every time
+            return Referencias::Perguntar; // a database without the counter: the table is asked every time
         }
     }
     std::lock_guard<std::mutex> trava(mutexReferencias);
     ReferenciasDoBanco &r = referenciasPorBanco()[chaveBanco(c)];
     // The whole list is being read off the scan: the database answers meanwhile.
     if (r.lendo)
-        return true;
+        return Referencias::PerguntarPorTamanho;
     const auto agora = ReferenciasDoBanco::Relogio::now();
     if (r.versao != versao || agora - r.mudanca < kJanelaNovas) {
         r.visto(agora, versao);
@@ -498,7 +502,7 @@ bool podeHaverReferencia(platform::db::Conexao &c, const std::string &texto,
             if (r.leitor) {
                 r.lendo = true;
                 r.leitor->pedir();
-                return true;
+                return Referencias::PerguntarPorTamanho;
             }
             auto lista = lerLista(c);
             instalar(r, std::move(*lista), versao, agora);
@@ -507,7 +511,13 @@ bool podeHaverReferencia(platform::db::Conexao &c, const std::string &texto,
     }
     r.leitura = agora;
     // memmem: the list of a large catalogue is a megabyte, searched on every scan.
-    return !r.comparavel || r.podeConter(texto);
+    return !r.comparavel || r.podeConter(texto) ? Referencias::Perguntar : Referencias::Nenhuma;
+}
+
+// The characters of a UTF-8 text.
+long long caracteres(const std::string &texto) {
+    return std::count_if(texto.begin(), texto.end(),
+                         [](char ch) { return (static_cast<unsigned char>(ch) & 0xC0) != 0x80; });
 }
 
 } // namespace
@@ -710,10 +720,23 @@ std::optional<ProdutoEstoque> ProductRepository::porReferencia(const std::string
     const std::string busca = maiusculas(texto);
     const std::string padrao = PadraoContem(busca);
     // A pattern longer than the cast is left to the database, which refuses it.
-    if (padrao.size() <= 400 && !podeHaverReferencia(conexao_, busca, versao))
+    const Referencias resposta =
+        padrao.size() <= 400 ? podeHaverReferencia(conexao_, busca, versao) : Referencias::Perguntar;
+    if (resposta == Referencias::Nenhuma)
         return std::nullopt;
-    Query q(conexao_, sqlProduto("upper(REFERENCIA) LIKE CAST(:PADRAO AS VARCHAR(400)) ESCAPE '\\'",
-                                 "order by REFERENCIA, COR, TAMANHO"));
+    constexpr const char *kContem = "upper(REFERENCIA) LIKE CAST(:PADRAO AS VARCHAR(400)) ESCAPE '\\'";
+    constexpr const char *kOrdem = "order by REFERENCIA, COR, TAMANHO";
+    if (resposta == Referencias::PerguntarPorTamanho) {
+        // Without the list, a scanned code would read the whole table: only the references long enough
+        // to hold the text are read, through the index of their lengths (the same rows, the same order;
+        // upper case keeps a text's length in characters).
+        Query q(
+            conexao_,
+            sqlProduto((std::string("char_length(REFERENCIA) >= :TAMANHO and ") + kContem).c_str(), kOrdem));
+        q.bind(":TAMANHO", caracteres(busca)).bind(":PADRAO", padrao);
+        return primeiro(q);
+    }
+    Query q(conexao_, sqlProduto(kContem, kOrdem));
     q.bind(":PADRAO", padrao);
     return primeiro(q);
 }

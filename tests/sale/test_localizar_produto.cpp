@@ -597,3 +597,64 @@ TEST(ReferenciaProduto, ListaLidaForaDaBusca) {
     EXPECT_EQ(codigo("ZZ-NOVA"), "30");
     EXPECT_EQ(codigo("QQ-NENHUMA"), "-");
 }
+
+namespace {
+
+// Rows this attachment read walking a table whole, as the engine counts them.
+long long leiturasSequenciais(zv::platform::db::Conexao &c) {
+    zv::platform::db::Query q(
+        c, "select r.MON$RECORD_SEQ_READS from MON$RECORD_STATS r join MON$ATTACHMENTS a "
+           "on a.MON$STAT_ID = r.MON$STAT_ID where a.MON$ATTACHMENT_ID = CURRENT_CONNECTION");
+    q.exec();
+    return q.next() ? q.value(0).toLongLong() : -1;
+}
+
+} // namespace
+
+// While the list is read at a start, a scanned code is looked up through the references' lengths, not by
+// walking the table: it finds what it finds once the list is held, a reference that only contains the
+// code included.
+TEST(ReferenciaProduto, BuscaDuranteALeituraAchaOMesmoSemLerATabela) {
+    zv::test::BancoTeste banco;
+    zv::test::SemearProdutos(*banco.conexao);
+    zv::test::InserirProduto(*banco.conexao,
+                             {"32", "3232", "REFERENCIA LONGA", "UN", 1, "LONGA-REF-FABRICA-01"});
+    // A catalogue large enough that the list is still being read while the scans below run.
+    constexpr int kProdutos = 40000;
+    zv::platform::db::Query(
+        *banco.conexao,
+        "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= " + std::to_string(kProdutos) +
+            ") DO BEGIN INSERT INTO ESTOQUE (CODIGO, COD_BARRA, NOME, UNIDADE, PRECO_VENDA, "
+            "REFERENCIA, SITUACAO, IAT, IPPT, FCP_PERCENT, SEM_GTIN) VALUES (100000 + :I, "
+            "200000 + :I, 'MASSA', 'UN', 1, 'MS-' || :I, 0, 'A', 'T', 0, 0); I = I + 1; END END")
+        .exec();
+    ProductRepository repo(*banco.conexao);
+    // The scanned code, and the product its reference step gives ("-": none).
+    const std::pair<const char *, const char *> casos[] = {
+        {"7891000999999", "15"},        // in a longer reference, ahead of the product whose barcode it is
+        {"REF-FABRICA-01", "32"},       // in the middle of a reference
+        {"LONGA-REF-FABRICA-01", "32"}, // the whole reference
+        {"7891000100103", "-"},         // a barcode no reference holds
+        {"MASSA-REF-NENHUMA", "-"}};
+    std::vector<std::string> durante;
+    {
+        LeituraReferencias leitura(*banco.conexao);
+        const long long antes = leiturasSequenciais(*banco.conexao);
+        for (const auto &[texto, esperado] : casos) {
+            const auto r = repo.PorReferenciaECodBarra(texto);
+            durante.push_back(r.porReferencia ? r.porReferencia->CODIGO : "-");
+        }
+        const long long lidas = leiturasSequenciais(*banco.conexao) - antes;
+        EXPECT_LT(lidas, kProdutos / 10);
+        ASSERT_TRUE(leitura.Lendo()) << "a lista foi lida antes das buscas";
+        for (int i = 0; i < 1000 && leitura.Lendo(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_FALSE(leitura.Lendo());
+        for (size_t i = 0; i < std::size(casos); ++i) {
+            SCOPED_TRACE(casos[i].first);
+            const auto r = repo.PorReferenciaECodBarra(casos[i].first);
+            EXPECT_EQ(durante[i], casos[i].second);
+            EXPECT_EQ(r.porReferencia ? r.porReferencia->CODIGO : "-", casos[i].second);
+        }
+    }
+}
