@@ -48,6 +48,7 @@ void PrepararRaiz(SessaoTeste &t) {
     InserirProduto(*t.b.conexao, {"124", "124", "QUEIJO PRATO", "KG", 39.87});
     t.b.Sql("UPDATE ESTOQUE SET NCM = '10063021', ALIQNACIONAL = 0, PRED_BC = 0 WHERE CODIGO = '124'");
     t.b.Sql("UPDATE PARAMETROS SET DESC_ACRES = '1111'");
+    t.b.Sql("UPDATE PARAMETROS SET BALANCA_NDIGITOS = 4"); // the scale's labels: four digits of code
     // The till's counters, as an installed till has them before its first sale.
     t.b.Sql(
         "INSERT INTO SEQUENCIA (NUMERO, SANGRIA, SUPRIMENTO) SELECT '0', 1, 1 FROM RDB$DATABASE WHERE NOT "
