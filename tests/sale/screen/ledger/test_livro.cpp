@@ -11,6 +11,7 @@
 
 #include "Livro.h"
 #include "Retaguarda.h"
+#include "programa/ImportaPromocoes.h"
 #include "programa/ResumoGaveta.h"
 
 #include "interrupcao/CaixaInterrompido.h"
@@ -62,6 +63,8 @@ void PrepararRaiz(SessaoTeste &t) {
     q.bind(":INI", QDateTime(QDate::currentDate().addDays(-1), QTime(0, 0)))
         .bind(":FIM", QDateTime(QDate::currentDate().addDays(3650), QTime(23, 59)))
         .exec();
+    if (std::string erro; !ImportarPromocoes(*t.b.conexao, t.b.contexto->logs, QDate::currentDate(), erro))
+        ADD_FAILURE() << erro;
 }
 
 enum class Tipo { Comprovante, NFCe, SAT, Cartao };

@@ -36,3 +36,15 @@ bool TotalDeEtiqueta(const livro::ItemModelo &i, long long total, int casas) {
            total != livro::TotalItem(i.milesimos, i.preco, casas) &&
            MilesimosDaEtiqueta(total / livro::kCentavo, i.preco) == i.milesimos;
 }
+
+// An item's line in the fiscal document: its product value is quantity x price at the till's decimals,
+// and what takes it to the amount charged (a label's total less the item's discount) is the line's
+// discount, or its surcharge when the charge is above it. Ten-thousandths.
+struct LinhaNota {
+    long long vProd, desconto, acrescimo;
+};
+LinhaNota LinhaNotaDoItem(const livro::ItemModelo &i, int casas) {
+    const long long vProd = livro::TotalItem(i.milesimos, i.preco, casas);
+    const long long ajuste = vProd - (i.total - i.desconto);
+    return {vProd, std::max(0LL, ajuste), std::max(0LL, -ajuste)};
+}

@@ -1638,12 +1638,14 @@ Resultado InvarianteDocumentoDaVenda(Caixa &c) {
                         lado + " = " + e};
     };
     std::vector<const livro::ItemModelo *> vivos;
-    long long produtos = 0, descontosItens = 0;
+    long long produtos = 0, descontosItens = 0, acrescimosItens = 0;
     for (const auto &[n, i] : m.itens)
         if (!i.cancelado && !i.codigo.empty()) {
             vivos.push_back(&i);
-            produtos += CentavosDe(i.total);
-            descontosItens += i.desconto;
+            const LinhaNota linha = LinhaNotaDoItem(i, c.casas);
+            produtos += CentavosDe(linha.vProd);
+            descontosItens += linha.desconto;
+            acrescimosItens += linha.acrescimo;
         }
     if (d->linhas.size() != vivos.size())
         return Violacao{"3 documento da venda", nome + std::to_string(d->linhas.size()) + " det",
@@ -1660,7 +1662,7 @@ Resultado InvarianteDocumentoDaVenda(Caixa &c) {
             return v;
         if (auto v = compara(det + "vUnCom", l.vUnCom, i.preco))
             return v;
-        if (auto v = compara(det + "vProd", l.vProd, CentavosDe(i.total)))
+        if (auto v = compara(det + "vProd", l.vProd, CentavosDe(LinhaNotaDoItem(i, c.casas).vProd)))
             return v;
         descLinhas += livro::Decimal(l.vDesc.empty() ? "0" : l.vDesc, 2).value_or(-1000000);
         acreLinhas += livro::Decimal(l.vOutro.empty() ? "0" : l.vOutro, 2).value_or(-1000000);
@@ -1681,7 +1683,7 @@ Resultado InvarianteDocumentoDaVenda(Caixa &c) {
                          CentavosDe(p.desconto + descontosItens) - subDesc))
         return v;
     if (auto v = compara(subAcre ? "vOutro + vAcresSubtot" : "vOutro", d->vOutro,
-                         CentavosDe(p.acrescimo) - subAcre))
+                         CentavosDe(p.acrescimo + acrescimosItens) - subAcre))
         return v;
     if (auto v = compara(c.sat ? "vCFe" : "vNF", d->vNF, CentavosDe(p.pagar)))
         return v;
