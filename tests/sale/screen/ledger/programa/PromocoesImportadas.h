@@ -17,8 +17,10 @@ struct PromocaoImportada {
     long long desconto;  // in hundredths (of a real or of a percent)
 };
 inline constexpr PromocaoImportada kPromocoesImportadas[] = {
-    {"91", "6", 2, 0, 150},  // CAFE MOIDO: 1,50 off every two
-    {"92", "1", 0, 1, 1000}, // ARROZ TIPO 1 5KG: 10 % off each one
+    {"91", "6", 2, 0, 150}, // CAFE MOIDO: 1,50 off every two
+    // ARROZ TIPO 1 5KG: 2,00 off each one. An amount, not a percentage: a document's prices have any cents,
+    // and a percentage of them falls between cents, where the till's binary sum may go either way.
+    {"92", "1", 0, 0, 200},
 };
 
 // The import file's promotions section, its period from `inicio` to `fim` (ISO 8601 with the offset).
