@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "ledger/programa/PromocoesImportadas.h"
+
 namespace zv::test::livro {
 
 // ABNT rounding (NBR 5891) of numerador / divisor to a whole number, both positive: a remainder above
@@ -128,8 +130,8 @@ struct CupomModelo {
         return static_cast<int>(
             std::count_if(itens.begin(), itens.end(), [](auto &x) { return !x.second.cancelado; }));
     }
-    // The promotion from the live items: one unit free for every whole three, at the last row's price, never
-    // more than the coupon is worth.
+    // The promotion from the live items: one unit free for every whole three, at the last row's price, and
+    // the imported ones, never more than the coupon is worth.
     long long Promocao() const {
         long long q = 0, preco = 0;
         for (const auto &[n, i] : itens)
@@ -137,7 +139,8 @@ struct CupomModelo {
                 q += i.milesimos;
                 preco = i.preco;
             }
-        return std::min(q / kQtdePromocao * preco * kCentavo, std::max(0LL, Total()));
+        return std::min(q / kQtdePromocao * preco * kCentavo + DescontoPromocoesImportadas(itens),
+                        std::max(0LL, Total()));
     }
 };
 

@@ -11,6 +11,7 @@
 
 #include "Livro.h"
 #include "Retaguarda.h"
+#include "programa/ImportaPromocoes.h"
 #include "programa/ResumoGaveta.h"
 
 #include "interrupcao/CaixaInterrompido.h"
@@ -48,6 +49,7 @@ void PrepararRaiz(SessaoTeste &t) {
     InserirProduto(*t.b.conexao, {"124", "124", "QUEIJO PRATO", "KG", 39.87});
     t.b.Sql("UPDATE ESTOQUE SET NCM = '10063021', ALIQNACIONAL = 0, PRED_BC = 0 WHERE CODIGO = '124'");
     t.b.Sql("UPDATE PARAMETROS SET DESC_ACRES = '1111'");
+    t.b.Sql("UPDATE PARAMETROS SET BALANCA_NDIGITOS = 4"); // the scale's labels: four digits of code
     // The till's counters, as an installed till has them before its first sale.
     t.b.Sql(
         "INSERT INTO SEQUENCIA (NUMERO, SANGRIA, SUPRIMENTO) SELECT '0', 1, 1 FROM RDB$DATABASE WHERE NOT "
@@ -61,6 +63,8 @@ void PrepararRaiz(SessaoTeste &t) {
     q.bind(":INI", QDateTime(QDate::currentDate().addDays(-1), QTime(0, 0)))
         .bind(":FIM", QDateTime(QDate::currentDate().addDays(3650), QTime(23, 59)))
         .exec();
+    if (std::string erro; !ImportarPromocoes(*t.b.conexao, t.b.contexto->logs, QDate::currentDate(), erro))
+        ADD_FAILURE() << erro;
 }
 
 enum class Tipo { Comprovante, NFCe, SAT, Cartao };

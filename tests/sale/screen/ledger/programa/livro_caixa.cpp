@@ -194,6 +194,7 @@ struct Caixa {
     struct ItemDigitado {
         std::string codigo;
         long long milesimos;
+        long long etiqueta = 0; // a scale label's total, in ten-thousandths
     };
     std::optional<ItemDigitado> digitado;
     std::optional<int> cancelamentoDigitado;
@@ -321,6 +322,8 @@ void Peso(Caixa &c, Rng &r) {
     c.digitado = Caixa::ItemDigitado{produto, g};
     Registrar(c, std::to_string(g / 1000) + "," + std::to_string(1000 + g % 1000).substr(1) + "*" + produto);
 }
+
+#include "ledger/programa/Etiquetas.h"
 
 // The live item numbers of the coupon.
 std::vector<int> ItensVivos(Caixa &c) {
@@ -779,6 +782,7 @@ constexpr Acao kAcoes[] = {
     {"item", 30, NaTela, Item},
     {"quantidade", 8, NaTela, Quantidade},
     {"peso", 6, NaTela, Peso},
+    {"etiqueta", 4, NaTela, Etiqueta},
     {"cancela_item", 7, ComCupom, CancelaItem},
     {"desconto_item", 5, ComCupom, DescontoItem},
     {"fechar", 14, ComCupom, Fechar},
@@ -1284,9 +1288,10 @@ int EsteCaixa(const Caixa &c) {
 // 0. The cashier's own account. What the till shows of the open coupon is what the cashier typed, priced by
 // the store's data: each live item's quantity and total, its discount, the coupon's total, the promotion
 // from the live items and, in the panel, the discount or surcharge, the amount to pay and the change. The
-// coupon's items are noted in the journal ("m item <COO> <n> <code> <thousandths>", "m desc <COO> <n>
-// <cents>", "m canc <COO> <n>"), so that a restart knows what the resumed coupon must hold; an item a kill
-// cut short (shown, never noted) is taken at the restart as the till shows it, priced by the store.
+// coupon's items are noted in the journal ("m item <COO> <n> <code> <thousandths> [<price> [<total>]]",
+// "m desc <COO> <n> <cents>", "m canc <COO> <n>"), so that a restart knows what the resumed coupon must
+// hold; an item a kill cut short (shown, never noted) is taken at the restart as the till shows it, priced
+// by the store (a scale label's at the total its quantity came from).
 void CarregarModelo(Caixa &c, const std::string &coo) {
     c.modelo = livro::CupomModelo{};
     c.modelo.coo = coo;
@@ -1325,6 +1330,8 @@ void CarregarModelo(Caixa &c, const std::string &coo) {
             if (long long preco = 0; e >> preco)
                 i.preco = preco;
             i.total = livro::TotalItem(i.milesimos, i.preco, c.casas);
+            if (long long total = 0; e >> total)
+                i.total = total;
         } else if (qual == "desc")
             e >> i.desconto;
         else if (qual == "canc")
@@ -1344,12 +1351,15 @@ bool CartaoCobrado(Caixa &c, const std::string &coo) {
                        [&](const CartaoNoHost &h) { return h.fiscalref == coo; });
 }
 
-void NotarItem(const std::string &coo, int n, const livro::ItemModelo &i) {
+void NotarItem(const std::string &coo, int n, const livro::ItemModelo &i, int casas) {
     // An imported item's price is its document's, noted when it is not the store's.
     const auto *p = livro::ProdutoPorCodigo(i.codigo);
-    livro::Anotar("m item " + coo + " " + std::to_string(n) + " " + i.codigo + " " +
-                  std::to_string(i.milesimos) +
-                  (p && p->preco != i.preco ? " " + std::to_string(i.preco) : ""));
+    livro::Anotar(
+        "m item " + coo + " " + std::to_string(n) + " " + i.codigo + " " + std::to_string(i.milesimos) +
+        (p && p->preco != i.preco ? " " + std::to_string(i.preco) : "") +
+        (i.total != livro::TotalItem(i.milesimos, i.preco, casas)
+             ? (p && p->preco != i.preco ? "" : " " + std::to_string(i.preco)) + " " + std::to_string(i.total)
+             : ""));
 }
 
 Resultado InvarianteModelo(Caixa &c) {
@@ -1398,9 +1408,11 @@ Resultado InvarianteModelo(Caixa &c) {
         if (it == m.itens.end() || it->second.codigo.empty()) {
             livro::ItemModelo i;
             std::optional<livro::ItemDoc> doDocumento;
+            long long etiqueta = 0;
             if (c.digitado && !inicio) {
                 i.codigo = c.digitado->codigo;
                 i.milesimos = c.digitado->milesimos;
+                etiqueta = c.digitado->etiqueta;
                 c.digitado.reset();
             } else if ((doDocumento = ItemDoDocumento(c, coo, n, l.Codigo))) {
                 // Handed over from a document of the back office, at its quantity and price.
@@ -1419,10 +1431,15 @@ Resultado InvarianteModelo(Caixa &c) {
                                 "produto fora da loja do teste"};
             i.preco = doDocumento ? doDocumento->preco : p->preco;
             i.total = livro::TotalItem(i.milesimos, i.preco, c.casas);
+            if (etiqueta > 0)
+                i.total = etiqueta;
+            else if (!doDocumento && (inicio || c.acao.starts_with("queda")) &&
+                     TotalDeEtiqueta(i, Raw(l.Total), c.casas))
+                i.total = Raw(l.Total);
             if (it != m.itens.end())
                 i.desconto = it->second.desconto;
             m.itens[n] = i;
-            NotarItem(coo, n, i);
+            NotarItem(coo, n, i, c.casas);
             it = m.itens.find(n);
         }
         auto &i = it->second;
@@ -1621,12 +1638,14 @@ Resultado InvarianteDocumentoDaVenda(Caixa &c) {
                         lado + " = " + e};
     };
     std::vector<const livro::ItemModelo *> vivos;
-    long long produtos = 0, descontosItens = 0;
+    long long produtos = 0, descontosItens = 0, acrescimosItens = 0;
     for (const auto &[n, i] : m.itens)
         if (!i.cancelado && !i.codigo.empty()) {
             vivos.push_back(&i);
-            produtos += CentavosDe(i.total);
-            descontosItens += i.desconto;
+            const LinhaNota linha = LinhaNotaDoItem(i, c.casas);
+            produtos += CentavosDe(linha.vProd);
+            descontosItens += linha.desconto;
+            acrescimosItens += linha.acrescimo;
         }
     if (d->linhas.size() != vivos.size())
         return Violacao{"3 documento da venda", nome + std::to_string(d->linhas.size()) + " det",
@@ -1643,7 +1662,7 @@ Resultado InvarianteDocumentoDaVenda(Caixa &c) {
             return v;
         if (auto v = compara(det + "vUnCom", l.vUnCom, i.preco))
             return v;
-        if (auto v = compara(det + "vProd", l.vProd, CentavosDe(i.total)))
+        if (auto v = compara(det + "vProd", l.vProd, CentavosDe(LinhaNotaDoItem(i, c.casas).vProd)))
             return v;
         descLinhas += livro::Decimal(l.vDesc.empty() ? "0" : l.vDesc, 2).value_or(-1000000);
         acreLinhas += livro::Decimal(l.vOutro.empty() ? "0" : l.vOutro, 2).value_or(-1000000);
@@ -1664,7 +1683,7 @@ Resultado InvarianteDocumentoDaVenda(Caixa &c) {
                          CentavosDe(p.desconto + descontosItens) - subDesc))
         return v;
     if (auto v = compara(subAcre ? "vOutro + vAcresSubtot" : "vOutro", d->vOutro,
-                         CentavosDe(p.acrescimo) - subAcre))
+                         CentavosDe(p.acrescimo + acrescimosItens) - subAcre))
         return v;
     if (auto v = compara(c.sat ? "vCFe" : "vNF", d->vNF, CentavosDe(p.pagar)))
         return v;
@@ -2579,8 +2598,8 @@ bool Finalizando(Caixa &c, const Acao &a) {
     const std::string n = a.nome;
     if (c.passo - c.passoAbertura > kPassosDesistir)
         return n != "voltar" && n != "cancela_cupom";
-    return n == "item" || n == "quantidade" || n == "peso" || n == "cancela_item" || n == "desconto_item" ||
-           n == "voltar";
+    return n == "item" || n == "quantidade" || n == "peso" || n == "etiqueta" || n == "cancela_item" ||
+           n == "desconto_item" || n == "voltar";
 }
 
 // A stop drawn for the start's question (a draw of its own, once a step: the start after it goes through):
