@@ -26,6 +26,18 @@ using Situacao = RespostaCancelamentoNFCe::Situacao;
 
 constexpr int kDuplicidadeDeEvento = 573;
 
+// Loads the note into the component and names it in the answer (its number, total and key).
+const nfe::TNFe &CarregaNota(dfe::TFscNFe &v, const std::string &arquivo, const std::string &chave,
+                             RespostaCancelamentoNFCe &r) {
+    v.NotasFiscais().Clear();
+    v.NotasFiscais().LoadFromFile(arquivo);
+    const nfe::TNFe &nota = v.NotasFiscais()[0].NFe();
+    r.nNF = std::to_string(nota.Ide.nNF);
+    r.vNF = nota.Total.ICMSTot.vNF.ToDouble();
+    r.chave = nota.procNFe.chNFe.empty() ? chave : nota.procNFe.chNFe;
+    return nota;
+}
+
 // The component's settings are put back on every way out, so that the next emission finds them as
 // ConfigurarNFCe leaves them.
 struct Reconfigurar {
@@ -119,12 +131,7 @@ RespostaCancelamentoNFCe CancelamentoNFCeComponente::Cancelar(const CupomNFCeCan
             if (std::filesystem::exists(cancelado, erroArquivo))
                 return ConsultaNotaJaCancelada(cancelado, chave);
         }
-        v.NotasFiscais().Clear();
-        v.NotasFiscais().LoadFromFile(arquivoNota);
-        const nfe::TNFe &nota = v.NotasFiscais()[0].NFe();
-        r.nNF = std::to_string(nota.Ide.nNF);
-        r.vNF = nota.Total.ICMSTot.vNF.ToDouble();
-        r.chave = nota.procNFe.chNFe.empty() ? chave : nota.procNFe.chNFe;
+        const nfe::TNFe &nota = CarregaNota(v, arquivoNota, chave, r);
 
         v.EventoNFe().Evento.Clear();
         dfe::TInfEvento &ev = v.EventoNFe().Evento.Add().InfEvento;
@@ -204,12 +211,7 @@ RespostaCancelamentoNFCe CancelamentoNFCeComponente::ConsultaNotaJaCancelada(con
     r.enviado = true;
     r.soConsultada = true;
     r.arquivoCancelado = arquivo;
-    v.NotasFiscais().Clear();
-    v.NotasFiscais().LoadFromFile(arquivo);
-    const nfe::TNFe &nota = v.NotasFiscais()[0].NFe();
-    r.nNF = std::to_string(nota.Ide.nNF);
-    r.vNF = nota.Total.ICMSTot.vNF.ToDouble();
-    r.chave = nota.procNFe.chNFe.empty() ? chave : nota.procNFe.chNFe;
+    CarregaNota(v, arquivo, chave, r);
     v.Configuracoes().Geral().Salvar = false;
     auto &consulta = v.WebServices().Consulta();
     r.consultaRespondida = ConsultaDaNota(consulta, r.chave, r.erro);
