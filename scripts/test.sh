@@ -22,9 +22,10 @@ if [ -s "$ZV_SEGREDOS_ACHADOS" ]; then
     exit 1
 fi
 echo "secrets sweep: no secret found"
-# ZV_SANITIZADORES=1: the sale screen's tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
-# in the second build with clang that scripts/fuzz.sh makes (build-fuzz/).
-if [ "${ZV_SANITIZADORES:-0}" = 1 ]; then
+# Then the sale screen's tests again under AddressSanitizer and UndefinedBehaviorSanitizer, in the second
+# build with clang that scripts/fuzz.sh makes (build-fuzz/): every run of this command, so a fault only the
+# sanitizers see stops it too. ZV_SANITIZADORES=0 leaves that part out.
+if [ "${ZV_SANITIZADORES:-1}" != 0 ]; then
     cd "$RAIZ"
     FUZZ_SO_TESTES=1 bash scripts/fuzz.sh
 fi
