@@ -28,7 +28,7 @@ inline std::string NomeDoMotor(const ::testing::TestParamInfo<Motor> &i) {
 
 } // namespace zv::test
 
-#define ZV_NOS_DOIS_MOTORES(Suite)                                                                        \
-    INSTANTIATE_TEST_SUITE_P(Motores, Suite,                                                              \
-                             ::testing::Values(::zv::test::Motor::MariaDb, ::zv::test::Motor::Firebird), \
+#define ZV_NOS_DOIS_MOTORES(Suite)                                                                           \
+    INSTANTIATE_TEST_SUITE_P(Motores, Suite,                                                                 \
+                             ::testing::Values(::zv::test::Motor::MariaDb, ::zv::test::Motor::Firebird),     \
                              ::zv::test::NomeDoMotor)
