@@ -7,7 +7,6 @@
 
 namespace zv::orders {
 
-using platform::db::Dialeto;
 using platform::db::Query;
 
 namespace {
@@ -38,11 +37,11 @@ std::optional<ContaCorrente> ContaPorNumero(platform::db::Conexao &servidor, con
 }
 
 std::string ProximoCodigo(platform::db::Conexao &servidor, const std::string &tabela, int digitos) {
-    // Firebird locks the row with WITH LOCK alone; its FOR UPDATE makes the statement one that the SQL
-    // driver runs without a result, and the row was never found.
-    Query q(servidor, servidor.dialeto() == Dialeto::Firebird
-                          ? "SELECT sequencia FROM c000000 WHERE codigo = :CODIGO WITH LOCK"
-                          : "SELECT sequencia FROM c000000 WHERE codigo = :CODIGO FOR UPDATE");
+    // The locked read and the update in one transaction: the receipt's when it runs inside one, else its
+    // own (on Firebird a lock read in a statement's own transaction makes the update conflict with it).
+    platform::db::TransacaoUnidade t(servidor);
+    Query q(servidor,
+            platform::db::ComBloqueio(servidor, "SELECT sequencia FROM c000000 WHERE codigo = :CODIGO"));
     q.bind(":CODIGO", tabela).exec();
     if (!q.next())
         throw platform::db::EBancoDados("Código de sequência não encontrado na tabela de códigos.");
@@ -53,6 +52,7 @@ std::string ProximoCodigo(platform::db::Conexao &servidor, const std::string &ta
         .bind(":PROXIMA", sequencia + 1)
         .bind(":CODIGO", tabela)
         .exec();
+    t.commit();
     std::string codigo = std::to_string(sequencia);
     if (static_cast<int>(codigo.size()) < digitos)
         codigo.insert(0, static_cast<size_t>(digitos) - codigo.size(), '0');

@@ -24,6 +24,9 @@ struct RetaguardaDemonstracao {
     // (ATIVA_PRE_VENDA) and service orders (HABILITA_OS) on and gives the till the service product the
     // orders' coupons sell. Only for the till the demonstration has just seeded.
     static void Semear(platform::os::Settings &settings, platform::db::Conexao &local);
+
+    // The back office's tables, empty, on an open connection of either engine (Firebird or MariaDB).
+    static void CriarTabelas(platform::db::Conexao &servidor);
 };
 
 } // namespace zv::orders

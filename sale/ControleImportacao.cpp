@@ -857,8 +857,15 @@ void ControleImportacao::BaixaDocumentoImportado() {
                 reservas.ApagaReserva();
         }
     } catch (const std::exception &e) {
-        // The sale stands; the document stays open in the back office, which the log tells.
+        // The sale stands; the document stays open in the back office, which the log tells. A table stays
+        // held there until the next hand-over or start closes it from the record kept: the cashier is told.
         log(std::string("Erro ao baixar o documento na retaguarda: ") + e.what());
+        if (mesa) {
+            Imprime_display("Retaguarda fora do ar: a mesa será baixada na próxima importação!",
+                            Cor::Vermelho);
+            venda_.servicos.pausa().Pausar(1500);
+            Imprime_display_anterior();
+        }
     }
 }
 

@@ -12,6 +12,7 @@
 //   InserirAbastecimento(bancos->posto(), {.registro = 7, .total_r = 50, .ppu = 5});
 
 #include "MariaDbServer.h"
+#include "TempDir.h"
 
 #include "platform/db/Conexao.h"
 #include "platform/db/Query.h"
@@ -27,6 +28,7 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #ifndef ZV_SOURCE_DIR
 #error "BancosRetaguarda.h needs ZV_SOURCE_DIR (set for every test binary by zv_test)"
@@ -34,48 +36,79 @@
 
 namespace zv::test {
 
+// The back office's engines the till opens: a MariaDB server, or a Firebird database file opened embedded
+// (as the demo's). Faults differ between them.
+enum class Motor { MariaDb, Firebird };
+inline const char *NomeMotor(Motor m) {
+    return m == Motor::MariaDb ? "MariaDb" : "Firebird";
+}
+
 class BancosRetaguarda {
 public:
     static constexpr const char *kRetaguarda = "retaguarda";
     static constexpr const char *kPosto = "f_auto"; // the till's default fuel database name
     static constexpr const char *kUsuario = "zorvana_web";
     static constexpr const char *kSenha = "Gral@50317264"; // the till's default, cfg/zorvana.ini
+    // The till's default account on a Firebird back office (cfg/zorvana.ini).
+    static constexpr const char *kUsuarioFirebird = "SYSDBA";
+    static constexpr const char *kSenhaFirebird = "brondilvu";
+
+    // The tables of a Firebird back office, created on an open connection (the program's own schema of
+    // its demo back office: orders::RetaguardaDemonstracao::CriarTabelas).
+    using Esquema = void (*)(platform::db::Conexao &);
 
     BancosRetaguarda() : servidor_({"--lower-case-table-names=1"}) {}
+    // A Firebird back office: a file in a folder of its own, no fuel database.
+    explicit BancosRetaguarda(Esquema firebird) : motor_(Motor::Firebird), esquema_(firebird) {}
+
+    Motor motor() const { return motor_; }
 
     // Starts the server and builds both databases; false with the reason when MariaDB cannot run.
     bool Iniciar(std::string &erro) {
-        if (!servidor_.Iniciar(erro))
+        if (motor_ == Motor::MariaDb && !servidor_.Iniciar(erro))
             return false;
         if (!Recriar()) {
-            erro = "bancos.sql falhou";
+            erro = motor_ == Motor::MariaDb ? "bancos.sql falhou" : "retaguarda Firebird falhou";
             return false;
         }
         return true;
     }
 
     // Drops and builds both databases again from the script (empty tables, sequences at 1, the
-    // default customer); the seeding connections reconnect.
+    // default customer); the seeding connections reconnect. On Firebird, the same rows in the one file.
     bool Recriar() {
+        if (motor_ == Motor::Firebird)
+            return RecriarFirebird();
         retaguarda_.reset();
         posto_.reset();
         std::ifstream f(std::string(ZV_SOURCE_DIR) + "/tests/retaguarda/bancos.sql", std::ios::binary);
         return f && servidor_.Sql(std::string(std::istreambuf_iterator<char>(f), {}));
     }
 
-    int porta() const { return servidor_.porta(); }
-    // The host as the till's PARAMETROS (BANCO_HOST, HOST_POSTO) names it.
-    std::string Host() const { return "127.0.0.1:" + std::to_string(porta()); }
+    int porta() const { return motor_ == Motor::MariaDb ? servidor_.porta() : 0; }
+    // The host as the till's PARAMETROS (BANCO_HOST, HOST_POSTO) names it (none for an embedded file).
+    std::string Host() const {
+        return motor_ == Motor::MariaDb ? "127.0.0.1:" + std::to_string(porta()) : std::string();
+    }
+    // The database as PARAMETROS.BANCO_CAMINHO_BASE names it: MariaDB's name, or the Firebird file.
+    std::string Caminho() const { return motor_ == Motor::MariaDb ? std::string(kRetaguarda) : arquivo_; }
 
     // The till's row reaches both databases with these columns (for linhaParametros).
     std::string ColunasParametros() const { return ", BANCO_HOST, BANCO_CAMINHO_BASE, HOST_POSTO"; }
     std::string ValoresParametros() const {
-        return ", '" + Host() + "', '" + kRetaguarda + "', '" + Host() + "'";
+        return ", '" + Host() + "', '" + Caminho() + "', '" + Host() + "'";
     }
 
     // Connection parameters of the till's account to one of the databases.
     platform::db::ParametrosConexao Parametros(const std::string &banco) const {
         platform::db::ParametrosConexao p;
+        if (motor_ == Motor::Firebird) {
+            p.banco = arquivo_; // the back office: there is no fuel database on Firebird
+            p.usuario = kUsuarioFirebird;
+            p.senha = kSenhaFirebird;
+            p.gravacaoSincrona = false;
+            return p;
+        }
         p.dialeto = platform::db::Dialeto::MySql;
         p.servidor = "127.0.0.1";
         p.porta = porta();
@@ -100,12 +133,69 @@ public:
 
 private:
     platform::db::Conexao &aberta(std::unique_ptr<platform::db::Conexao> &c, const char *banco) {
-        if (!c)
+        if (!c) {
             c = NovaConexao(banco);
+            // The tests' own reads join columns with || on both engines.
+            if (motor_ == Motor::MariaDb)
+                c->Executar("SET SESSION sql_mode = CONCAT(@@sql_mode, ',PIPES_AS_CONCAT')");
+        }
         return *c;
     }
 
+    // The file built once with the schema; afterwards emptied in place (a till of the test may still
+    // hold it open), its numbering restarted; then the rows bancos.sql starts with.
+    bool RecriarFirebird() {
+        try {
+            if (arquivo_.empty()) {
+                arquivo_ = pasta_.path() + "/retaguarda.fdb";
+                auto p = Parametros(kRetaguarda);
+                p.criarSeFaltar = true;
+                platform::db::Conexao c(p);
+                c.Abrir();
+                esquema_(c);
+            }
+            auto &c = retaguarda();
+            std::vector<std::string> tabelas, identidades;
+            {
+                platform::db::Query q(c, "SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE "
+                                         "RDB$SYSTEM_FLAG = 0 AND RDB$VIEW_BLR IS NULL");
+                q.exec();
+                while (q.next())
+                    tabelas.push_back(q.value(0).toString().toStdString());
+                platform::db::Query i(c, "SELECT TRIM(RDB$RELATION_NAME) || '.' || TRIM(RDB$FIELD_NAME) FROM "
+                                         "RDB$RELATION_FIELDS WHERE RDB$IDENTITY_TYPE IS NOT NULL");
+                i.exec();
+                while (i.next())
+                    identidades.push_back(i.value(0).toString().toStdString());
+            }
+            for (const auto &t : tabelas)
+                c.Executar(QString::fromStdString("DELETE FROM " + t));
+            for (const auto &i : identidades) {
+                const auto ponto = i.find('.');
+                c.ExecutarDefinicao(QString::fromStdString("ALTER TABLE " + i.substr(0, ponto) + " ALTER " +
+                                                           i.substr(ponto + 1) + " RESTART WITH 0"));
+            }
+            for (const char *sql :
+                 {"INSERT INTO c000000 (codigo, sequencia) VALUES ('000032', 1)",
+                  "INSERT INTO c000000 (codigo, sequencia) VALUES ('000042', 1)",
+                  "INSERT INTO c000000 (codigo, sequencia) VALUES ('000044', 1)",
+                  "INSERT INTO c000000 (codigo, sequencia) VALUES ('000048', 1)",
+                  "INSERT INTO c000000 (codigo, sequencia) VALUES ('000049', 1)",
+                  "INSERT INTO c000001 (codigo, contasreceber_carencia) VALUES (1, 0)",
+                  "INSERT INTO c000007 (codigo, nome, situacao) VALUES ('000001', 'CONSUMIDOR', 1)"})
+                c.Executar(sql);
+            return true;
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << "retaguarda Firebird: " << e.what();
+            return false;
+        }
+    }
+
+    Motor motor_ = Motor::MariaDb;
+    Esquema esquema_ = nullptr;
     MariaDbServer servidor_;
+    TempDir pasta_; // Firebird: the file
+    std::string arquivo_;
     std::unique_ptr<platform::db::Conexao> retaguarda_, posto_;
 };
 
@@ -126,7 +216,8 @@ inline void InserirLinha(platform::db::Conexao &c, const std::string &tabela,
 
 // Sets a code sequence of codifica (inserting the key when missing).
 inline void DefinirSequencia(platform::db::Conexao &c, const std::string &codigo, int sequencia) {
-    platform::db::Query(c, "REPLACE INTO c000000 (codigo, sequencia) VALUES (:codigo, :sequencia)")
+    platform::db::Query(c, "DELETE FROM c000000 WHERE codigo = :codigo").bind(":codigo", codigo).exec();
+    platform::db::Query(c, "INSERT INTO c000000 (codigo, sequencia) VALUES (:codigo, :sequencia)")
         .bind(":codigo", codigo)
         .bind(":sequencia", sequencia)
         .exec();
@@ -344,23 +435,36 @@ inline int ExAbastecimento(platform::db::Conexao &c, int registro) {
 
 // A test suite over the two databases: the server started once for the suite (a failure kept in erro_,
 // which each test reports), both databases recreated before each test.
+// A suite whose motor() is Firebird (tests/orders/RetaguardaMotores.h runs a suite on both) gets a Firebird
+// back office of its own, started on its first test.
 class SuiteRetaguarda : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        bancos_ = new BancosRetaguarda;
-        bancos_->Iniciar(erro_);
+        bancos_ = mariadb_ = new BancosRetaguarda;
+        mariadb_->Iniciar(erro_);
     }
     static void TearDownTestSuite() {
-        delete bancos_;
-        bancos_ = nullptr;
+        delete mariadb_;
+        delete firebird_;
+        mariadb_ = firebird_ = bancos_ = nullptr;
+        erroFirebird_.clear();
     }
+    virtual Motor motor() const { return Motor::MariaDb; }
+    virtual BancosRetaguarda::Esquema esquemaFirebird() const { return nullptr; }
     void SetUp() override {
-        ASSERT_TRUE(erro_.empty()) << erro_;
+        if (motor() == Motor::Firebird && !firebird_) {
+            firebird_ = new BancosRetaguarda(esquemaFirebird());
+            firebird_->Iniciar(erroFirebird_);
+        }
+        bancos_ = motor() == Motor::Firebird ? firebird_ : mariadb_;
+        const std::string &erro = motor() == Motor::Firebird ? erroFirebird_ : erro_;
+        ASSERT_TRUE(erro.empty()) << erro;
         ASSERT_TRUE(bancos_->Recriar());
     }
 
     static inline BancosRetaguarda *bancos_ = nullptr;
-    static inline std::string erro_;
+    static inline BancosRetaguarda *mariadb_ = nullptr, *firebird_ = nullptr;
+    static inline std::string erro_, erroFirebird_;
 };
 
 } // namespace zv::test

@@ -33,7 +33,7 @@ protected:
         b = std::make_unique<BancoTeste>(std::vector<std::string>{"-firebird"}, false);
         b->CopiarBancoModelo();
         b->Sql("UPDATE PARAMETROS SET BANCO_HOST = '" + bancos_->Host() + "', BANCO_CAMINHO_BASE = '" +
-               BancosRetaguarda::kRetaguarda + "', HOST_POSTO = '" + bancos_->Host() + "'");
+               bancos_->Caminho() + "', HOST_POSTO = '" + bancos_->Host() + "'");
         ASSERT_TRUE(b->CriarModulo());
         ASSERT_TRUE(b->modulo().Conexao_server && b->modulo().Conexao_server->Aberta());
         b->v().CodCaixa = 1;
@@ -53,6 +53,15 @@ protected:
         platform::db::Query q(r(), sql);
         q.exec();
         return q.next() ? q.value(0).toString().toStdString() : "<nenhuma linha>";
+    }
+    // The first column of every row, joined by commas.
+    std::string Juntas(const std::string &sql) {
+        platform::db::Query q(r(), sql);
+        q.exec();
+        std::string s;
+        while (q.next())
+            s += (s.empty() ? "" : ",") + q.value(0).toString().toStdString();
+        return s;
     }
     long long N(const std::string &sql) {
         platform::db::Query q(r(), sql);

@@ -1,6 +1,7 @@
 // The receivables browser, its pickers, the bank receipt window and the amount in words.
 
 #include "ReceberTeste.h"
+#include "RetaguardaMotores.h"
 
 #include "app/DadosDemonstracao.h"
 #include "orders/ContasReceber.h"
@@ -184,7 +185,7 @@ TEST(ContasReceber, SelecaoETotais) {
     EXPECT_EQ(porBoleto.roriginal, (10300 - 800) - 300 - (-800));
 }
 
-class Receber : public ReceberTeste {
+class Receber : public test::NosDoisMotores<ReceberTeste> {
 protected:
     std::unique_ptr<Tfrmcontasreceber> Janela() {
         auto j = std::make_unique<Tfrmcontasreceber>(
@@ -206,7 +207,7 @@ protected:
     SelecaoReceber selecaoRecebida;
 };
 
-TEST_F(Receber, ClientePorCodigoListaSuasContasEVencidasIncluiHoje) {
+TEST_P(Receber, ClientePorCodigoListaSuasContasEVencidasIncluiHoje) {
     InserirTitulo(r(), {.codigo = "000001/01", .data_vencimento = "2026-01-09"});
     InserirTitulo(r(), {.codigo = "000001/02", .data_vencimento = "2026-01-10"});
     InserirTitulo(r(), {.codigo = "000001/03", .data_vencimento = "2026-01-11"});
@@ -241,7 +242,7 @@ TEST_F(Receber, ClientePorCodigoListaSuasContasEVencidasIncluiHoje) {
     EXPECT_EQ(j->combo_situacao->currentIndex(), 0);
 }
 
-TEST_F(Receber, ClientePorNomeENaoEncontrado) {
+TEST_P(Receber, ClientePorNomeENaoEncontrado) {
     test::InserirCliente(r(), {.codigo = "000003", .nome = "MARIA SOUZA"});
     InserirTitulo(r(), {.codigo = "000005/01", .codcliente = "000003"});
     auto j = Janela();
@@ -253,7 +254,7 @@ TEST_F(Receber, ClientePorNomeENaoEncontrado) {
     EXPECT_EQ(driver.vistos.back().titulo, "Atenção!");
 }
 
-TEST_F(Receber, CodigoDoTituloComPontoEVirgulaEBoletoSemCoringas) {
+TEST_P(Receber, CodigoDoTituloComPontoEVirgulaEBoletoSemCoringas) {
     InserirTitulo(r(), {.codigo = "123/01", .nossonumero = "99887766"});
     InserirTitulo(r(), {.codigo = "124/01", .nossonumero = "10%5"});
     InserirTitulo(r(), {.codigo = "125/01", .nossonumero = "1005"});
@@ -280,7 +281,7 @@ TEST_F(Receber, CodigoDoTituloComPontoEVirgulaEBoletoSemCoringas) {
     EXPECT_EQ(j->wwDBGrid1->rowCount(), 0);
 }
 
-TEST_F(Receber, VariosBoletosAbremOSeletorEOEscolhidoFica) {
+TEST_P(Receber, VariosBoletosAbremOSeletorEOEscolhidoFica) {
     InserirTitulo(r(), {.codigo = "200/01", .nossonumero = "ABC1", .data_vencimento = "2026-01-05"});
     InserirTitulo(r(), {.codigo = "200/02", .nossonumero = "ABC2", .data_vencimento = "2026-02-05"});
     auto j = Janela();
@@ -298,7 +299,7 @@ TEST_F(Receber, VariosBoletosAbremOSeletorEOEscolhidoFica) {
     EXPECT_EQ(j->wwDBGrid1->item(0, 3)->text(), "200/02");
 }
 
-TEST_F(Receber, SelecaoComEspacoEReceberComCaixaAbertoOuFechado) {
+TEST_P(Receber, SelecaoComEspacoEReceberComCaixaAbertoOuFechado) {
     InserirTitulo(r(), {.codigo = "000001/01", .data_vencimento = "2026-01-09"});
     InserirTitulo(r(), {.codigo = "000001/02", .data_vencimento = "2026-01-12", .valor_atual = 50});
     InserirTitulo(r(), {.codigo = "000003/01", .data_vencimento = "2026-01-01", .valor_atual = -8});
@@ -342,7 +343,7 @@ TEST_F(Receber, SelecaoComEspacoEReceberComCaixaAbertoOuFechado) {
     EXPECT_FALSE(j->isVisible());
 }
 
-TEST_F(Receber, ClienteBloqueadoSoVoltaQuandoNadaDeve) {
+TEST_P(Receber, ClienteBloqueadoSoVoltaQuandoNadaDeve) {
     test::InserirCliente(r(), {.codigo = "000004", .nome = "DEVEDOR", .situacao = 3});
     test::InserirCliente(r(), {.codigo = "000005", .nome = "QUITADO", .situacao = 3});
     InserirTitulo(r(), {.codigo = "300/01", .codcliente = "000004"});
@@ -360,7 +361,7 @@ TEST_F(Receber, ClienteBloqueadoSoVoltaQuandoNadaDeve) {
     EXPECT_EQ(N("SELECT situacao FROM c000007 WHERE codigo = '000005'"), 1);
 }
 
-TEST_F(Receber, AbasDeRecebimentosEProdutosEAlterarBoleto) {
+TEST_P(Receber, AbasDeRecebimentosEProdutosEAlterarBoleto) {
     InserirTitulo(r(), {.codigo = "000010/01", .codvenda = "000010", .nossonumero = "111"});
     InserirTitulo(r(), {.codigo = "000011/01", .codvenda = "000011", .data_vencimento = "2026-01-06"});
     test::InserirLinha(r(), "c000050",
@@ -426,7 +427,7 @@ TEST_F(Receber, AbasDeRecebimentosEProdutosEAlterarBoleto) {
     EXPECT_EQ(j->lcarencia->text(), "0 dia(s)");
 }
 
-TEST_F(Receber, JanelaDoBancoGravaSeuLancamentoEPedeAConta) {
+TEST_P(Receber, JanelaDoBancoGravaSeuLancamentoEPedeAConta) {
     test::InserirContaCorrente(r(), "000001", "1111-1", "BANCO A");
     test::InserirContaCorrente(r(), "000002", "2222-2", "BANCO B");
     Config("plano_recebto_crediario = '1.01.03'");
@@ -455,10 +456,10 @@ TEST_F(Receber, JanelaDoBancoGravaSeuLancamentoEPedeAConta) {
         j.bgravarClick();
         EXPECT_TRUE(j.BancoConfirmado);
     }
-    EXPECT_EQ(
-        Texto("SELECT CONCAT(codigo, '|', data, '|', codcontacorrente, '|', valor, '|', documento, '|', "
-              "historico, '|', tipo, '|', codconta) FROM c000042"),
-        "000001|2026-01-10|000002|123.45|DEP 55|Recebto. JOAO DA SILVA - Docto: DOC1|C|1.01.03");
+    EXPECT_EQ(Texto("SELECT codigo || '|' || data || '|' || codcontacorrente || '|' || valor || '|' || "
+                    "documento || '|' || "
+                    "historico || '|' || tipo || '|' || codconta FROM c000042"),
+              "000001|2026-01-10|000002|123.45|DEP 55|Recebto. JOAO DA SILVA - Docto: DOC1|C|1.01.03");
     EXPECT_EQ(N("SELECT sequencia FROM c000000 WHERE codigo = '000042'"), 2);
 
     TfrmContasreceber_banco cancelada(servidor(), 100);
@@ -554,6 +555,8 @@ INSTANTIATE_TEST_SUITE_P(Retaguardas, BuscaCliente,
                              return std::string(i.param == Motor::MariaDb ? "MariaDb"
                                                                           : "FirebirdDemonstracao");
                          });
+
+ZV_NOS_DOIS_MOTORES(Receber);
 
 } // namespace
 } // namespace zv::orders

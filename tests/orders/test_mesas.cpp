@@ -5,12 +5,15 @@
 
 #include "ImportacaoTeste.h"
 
+#include "platform/os/CodePage.h"
 #include "platform/report/PdfTools.h"
 #include "platform/report/Report.h"
 
 #include "app/DANFCe.h"
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace zv::orders {
@@ -98,6 +101,67 @@ TEST_F(MesasTeste, MesaComPedidoCanceladoViraCupomEAVendaLiberaAMesa) {
     ASSERT_TRUE(confirmar());
     EXPECT_EQ(servidor("select count(*) from r000002 where cod_mesa = 12"), 1);
     EXPECT_EQ(servidor("select count(*) from r000003 where mesa = 12"), 1);
+}
+
+// The back office goes out of reach while a table is being paid (its server ends the till's connections
+// and refuses new ones): the till records the sale, keeps selling on its own, and once the back office
+// answers again the next hand-over frees the table it sold, once. (An embedded Firebird back office is a
+// file the till holds open: it has no server to lose.)
+TEST_F(MesasTeste, RetaguardaForaDoArNoFimDaVendaDaMesaEAcertadaQuandoVolta) {
+    pedido(12, "000010", 2, 12.5);
+    pedido(14, "000012", 1, 20);
+    Abrir();
+    ASSERT_TRUE(mesas([](TfrmMesas &j) {
+        seleciona(j, 12);
+        QTest::keyClick(j.grid_venda, Qt::Key_F2);
+    }));
+    ASSERT_TRUE(s().cupom.Aberto());
+    const auto foraDoAr = [&](bool fora) {
+        ASSERT_TRUE(
+            bancos_->Sql(std::string("ALTER USER 'zorvana_web'@'%' ACCOUNT ") + (fora ? "LOCK" : "UNLOCK")));
+        if (!fora)
+            return;
+        std::vector<long long> ids;
+        platform::db::Query q(bancos_->retaguarda(), "SELECT id FROM information_schema.processlist WHERE "
+                                                     "user = 'zorvana_web' AND id <> CONNECTION_ID()");
+        q.exec();
+        while (q.next())
+            ids.push_back(q.value(0).toLongLong());
+        for (const long long id : ids)
+            bancos_->retaguarda().Executar(QString("KILL CONNECTION %1").arg(id));
+    };
+    foraDoAr(true);
+    ASSERT_TRUE(confirmar()) << caixa.b.Log();
+    EXPECT_EQ(caixa.n("select count(*) from CUPOM where CANCELADO = 0"), 1);
+    EXPECT_EQ(servidor("select cer from r000001 where codigo = 12"), -2) << "held: out of reach";
+    std::ifstream f(caixa.b.pasta() + "/PDV/logDisplay.txt", std::ios::binary);
+    const std::string display =
+        platform::os::AnsiParaUtf8(std::string(std::istreambuf_iterator<char>(f), {}));
+    EXPECT_NE(display.find("Retaguarda fora do ar: a mesa será baixada na próxima importação!"),
+              std::string::npos);
+
+    // Selling on: a typed sale.
+    frm->ed_barra->setFocus();
+    QTest::keyClicks(frm->ed_barra, "7891000100103");
+    QTest::keyClick(frm->ed_barra, Qt::Key_Return);
+    ASSERT_TRUE(s().cupom.Aberto());
+    tecla(Qt::Key_F3);
+    ASSERT_TRUE(confirmar());
+    EXPECT_EQ(caixa.n("select count(*) from CUPOM where CANCELADO = 0"), 2);
+
+    // Back: the next hand-over closes the sold table first; the list shows only the other.
+    foraDoAr(false);
+    std::vector<int> listadas;
+    ASSERT_TRUE(mesas([&](TfrmMesas &j) {
+        for (int l = 0; l < j.grid_venda->rowCount(); ++l)
+            listadas.push_back(j.grid_venda->item(l, 0)->text().toInt());
+    }));
+    EXPECT_EQ(listadas, std::vector<int>{14});
+    EXPECT_EQ(servidor("select count(*) from r000002 where cod_mesa = 12"), 0);
+    EXPECT_EQ(servidor("select count(*) from r000001 where codigo = 12"), 0);
+    EXPECT_EQ(servidor("select count(*) from r000003 where mesa = 12"), 1);
+    EXPECT_EQ(servidor("select count(*) from r000002 where cod_mesa = 14"), 1);
+    EXPECT_FALSE(s().cupom.Aberto());
 }
 
 // A waiter's order for the table arrives while the table is being paid: the sale deletes only the orders

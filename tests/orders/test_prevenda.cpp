@@ -3,6 +3,7 @@
 // back-office marks of the finished or cancelled sale, and the retry of a refused connection.
 
 #include "ImportacaoTeste.h"
+#include "RetaguardaMotores.h"
 
 #include "ContrasteTela.h"
 
@@ -14,9 +15,11 @@
 namespace zv::orders {
 namespace {
 
+class PreVenda : public test::NosDoisMotores<ImportacaoTeste> {};
+
 // --- Pre-sales ------------------------------------------------------------------------------------------
 
-TEST_F(ImportacaoTeste, PreVendaEntregueViraCupomComVendedorEClienteEAVendaAFecha) {
+TEST_P(PreVenda, PreVendaEntregueViraCupomComVendedorEClienteEAVendaAFecha) {
     documento("000050", "000123", 1, {{"000010", 2, 12.5}, {"000011", 1, 8}});
     Abrir();
     ASSERT_TRUE(preVendas("000050", [](TfrmPre_Venda &j) {
@@ -76,7 +79,7 @@ TEST_F(ImportacaoTeste, PreVendaEntregueViraCupomComVendedorEClienteEAVendaAFech
 
 // Without a window manager nothing places a window: the pre-sales (F9) and tables (Ctrl+E) open centred
 // over the sale screen, not in its top-left corner.
-TEST_F(ImportacaoTeste, PreVendasEMesasCentradasNaTelaDeVenda) {
+TEST_P(PreVenda, PreVendasEMesasCentradasNaTelaDeVenda) {
     documento("000050", "000123", 1, {{"000010", 2, 12.5}});
     Abrir();
     const QPoint centroTela = frm->frameGeometry().center();
@@ -98,7 +101,7 @@ TEST_F(ImportacaoTeste, PreVendasEMesasCentradasNaTelaDeVenda) {
 // cancelled with the item before it, the pre-sale stays whole and open, and handed over again once the
 // printer is mended it is sold whole, once. A coupon the printer does not let go either cannot be sold,
 // and its cancellation gives the pre-sale back.
-TEST_F(ImportacaoTeste, ItemRecusadoPelaImpressoraParaAImportacaoEDeixaAPreVendaAberta) {
+TEST_P(PreVenda, ItemRecusadoPelaImpressoraParaAImportacaoEDeixaAPreVendaAberta) {
     documento("000050", "000123", 1, {{"000010", 2, 12.5}, {"000011", 1, 8}, {"000012", 1, 20}});
     Abrir();
     const auto entregar = [this] {
@@ -148,7 +151,7 @@ TEST_F(ImportacaoTeste, ItemRecusadoPelaImpressoraParaAImportacaoEDeixaAPreVenda
 // F4 on the coupon of a pre-sale handed over whole, the printer refusing the cancelled-sale line: nothing
 // recorded, the coupon stays open with the pre-sale held; the next F4 records the coupon cancelled with its
 // items and cancels the pre-sale. Never a live sale without items or payments.
-TEST_F(ImportacaoTeste, CancelamentoDoCupomDaPreVendaComAImpressoraRecusandoNaoGravaVendaVazia) {
+TEST_P(PreVenda, CancelamentoDoCupomDaPreVendaComAImpressoraRecusandoNaoGravaVendaVazia) {
     documento("000050", "000123", 1, {{"000010", 2, 12.5}, {"000011", 1, 8}});
     Abrir();
     ASSERT_TRUE(preVendas("000050", [](TfrmPre_Venda &j) { QTest::keyClick(j.grid_venda, Qt::Key_F2); }));
@@ -170,7 +173,7 @@ TEST_F(ImportacaoTeste, CancelamentoDoCupomDaPreVendaComAImpressoraRecusandoNaoG
     EXPECT_EQ(servidor("select situacao from c000074 where codigo = '000050'"), 3);
 }
 
-TEST_F(ImportacaoTeste, PreVendaCanceladaComSupervisorEVendidaNoutroCaixa) {
+TEST_P(PreVenda, PreVendaCanceladaComSupervisorEVendidaNoutroCaixa) {
     documento("000050", "000123", 1, {{"000010", 1, 10}});
     documento("000052", "000123", 1, {});
     documento("000053", "000123", 1, {{"000011", 1, 5}});
@@ -206,7 +209,7 @@ TEST_F(ImportacaoTeste, PreVendaCanceladaComSupervisorEVendidaNoutroCaixa) {
     EXPECT_FALSE(v().VendaPreVenda);
 }
 
-TEST_F(ImportacaoTeste, ConciliacaoGravaUmaPreVendaDoClienteEscolhidoECancelaAsOrigens) {
+TEST_P(PreVenda, ConciliacaoGravaUmaPreVendaDoClienteEscolhidoECancelaAsOrigens) {
     documento("000060", "000123", 1, {{"000010", 1, 10}, {"000011", 2, 5}});
     documento("000061", "000124", 1, {{"000012", 1, 20}});
     test::DefinirSequencia(bancos_->retaguarda(), "000048", 70);
@@ -249,7 +252,7 @@ TEST_F(ImportacaoTeste, ConciliacaoGravaUmaPreVendaDoClienteEscolhidoECancelaAsO
     EXPECT_EQ(caixa.n("select count(*) from CUPOM where CANCELADO = 1"), 2);
 }
 
-TEST_F(ImportacaoTeste, ConciliacaoQueFalhaNoMeioNaoGravaNadaEDeixaAsOrigens) {
+TEST_P(PreVenda, ConciliacaoQueFalhaNoMeioNaoGravaNadaEDeixaAsOrigens) {
     documento("000060", "000123", 1, {{"000010", 1, 10}});
     documento("000061", "000124", 1, {{"000012", 1, 20}});
     test::DefinirSequencia(bancos_->retaguarda(), "000048", 70);
@@ -274,7 +277,7 @@ TEST_F(ImportacaoTeste, ConciliacaoQueFalhaNoMeioNaoGravaNadaEDeixaAsOrigens) {
     EXPECT_EQ(caixa.n("select count(*) from CUPOM"), 0);
 }
 
-TEST_F(ImportacaoTeste, PoucasMarcadasOuCupomAbertoNaoConciliamNemImportam) {
+TEST_P(PreVenda, PoucasMarcadasOuCupomAbertoNaoConciliamNemImportam) {
     documento("000060", "000123", 1, {{"000010", 1, 10}});
     Abrir();
     preVendas("000060", [](TfrmPre_Venda &j) {
@@ -302,7 +305,7 @@ TEST_F(ImportacaoTeste, PoucasMarcadasOuCupomAbertoNaoConciliamNemImportam) {
 
 // --- Quotes ---------------------------------------------------------------------------------------------
 
-TEST_F(ImportacaoTeste, OrcamentosPorNumeroPorClienteENumeroDAVNuncaRepetido) {
+TEST_P(PreVenda, OrcamentosPorNumeroPorClienteENumeroDAVNuncaRepetido) {
     documento("000012", "000123", 9, {{"000010", 1, 10}}, "2025-11-20");
     documento("000013", "000123", 9, {{"000011", 1, 5}}, "2026-12-14");
     documento("000014", "000124", 9, {{"000012", 1, 20}}, "2026-12-14");
@@ -340,7 +343,7 @@ TEST_F(ImportacaoTeste, OrcamentosPorNumeroPorClienteENumeroDAVNuncaRepetido) {
 // With the keyboard alone: it starts in "Número", a number and Enter find the quote (typed without its
 // leading zeros too), and the window says when nothing is found or listed; yesterday's quote after midnight
 // is not in today's period, and the window says to widen it.
-TEST_F(ImportacaoTeste, OrcamentoPeloTecladoNumeroEnterEAvisosNaTela) {
+TEST_P(PreVenda, OrcamentoPeloTecladoNumeroEnterEAvisosNaTela) {
     documento("000202", "000123", 9, {{"000010", 1, 10}}, "2026-12-13");
     Abrir();
     bool vista = false;
@@ -403,7 +406,7 @@ TEST_F(ImportacaoTeste, OrcamentoPeloTecladoNumeroEnterEAvisosNaTela) {
 
 // The back office's windows at the sale screen, each label and field read against its ground on the
 // window's own pixels.
-TEST_F(ImportacaoTeste, JanelasDaRetaguardaLegiveis) {
+TEST_P(PreVenda, JanelasDaRetaguardaLegiveis) {
     documento("000201", "000124", 1, {{"000010", 1, 10}}, "2026-12-14");
     documento("000202", "000123", 9, {{"000011", 1, 5}}, "2026-12-14");
     Abrir();
@@ -425,7 +428,7 @@ TEST_F(ImportacaoTeste, JanelasDaRetaguardaLegiveis) {
 
 // Tills sharing a back office draw their DAV numbers from its sequence: never the same number, and the
 // first one follows the numbers already given.
-TEST_F(ImportacaoTeste, NumerosDAVDeDoisCaixasNaoSeRepetem) {
+TEST_P(PreVenda, NumerosDAVDeDoisCaixasNaoSeRepetem) {
     documento("000013", "000123", 9, {{"000010", 1, 10}}, "2026-12-14", "9000000041");
     test::ModuloTeste outro;
     auto &servidor = bancos_->retaguarda();
@@ -439,13 +442,14 @@ TEST_F(ImportacaoTeste, NumerosDAVDeDoisCaixasNaoSeRepetem) {
     EXPECT_EQ(outro.caixa.n("select count(*) from DAV"), 2);
 }
 
-TEST_F(ImportacaoTeste, OrcamentoViraCupomSemTocarNaOrdemDeServicoEVoltaSeCancelado) {
+TEST_P(PreVenda, OrcamentoViraCupomSemTocarNaOrdemDeServicoEVoltaSeCancelado) {
     documento("000013", "000123", 9, {{"000010", 1, 10}, {"000011", 2, 5}}, "2026-12-14", "9000000041");
     documento("000014", "000123", 9, {{"000012", 1, 20}}, "2026-12-14", "9000000042");
-    platform::db::Query(
-        bancos_->retaguarda(),
-        "insert into c000051 (codigo, situacao) values ('000013', 'ABERTA'), ('000014', 'ABERTA')")
-        .exec();
+    for (const char *os : {"000013", "000014"})
+        platform::db::Query(bancos_->retaguarda(),
+                            "insert into c000051 (codigo, situacao) values (:c, 'ABERTA')")
+            .bind(":c", os)
+            .exec();
     caixa.b.Sql("INSERT INTO DAV (CODIGO, NUMERO, ECF, COO, DATA, TITULO, VALOR) VALUES ('9000000041', "
                 "'9000000041', 'CX001', '', '2026-12-14', 'ORÇAMENTO', 20)");
     Abrir();
@@ -484,9 +488,10 @@ TEST_F(ImportacaoTeste, OrcamentoViraCupomSemTocarNaOrdemDeServicoEVoltaSeCancel
     EXPECT_TRUE(v().RefDAV.empty());
 }
 
-TEST_F(ImportacaoTeste, ConexaoRecusadaPerguntaDeNovoENaoAbreJanela) {
+TEST_P(PreVenda, ConexaoRecusadaPerguntaDeNovoENaoAbreJanela) {
     auto p = bancos_->Parametros(BancosRetaguarda::kRetaguarda);
     p.senha = "errada";
+    p.banco += GetParam() == test::Motor::Firebird ? ".nenhum" : ""; // an embedded file asks no password
     caixa.b.modulo().Conexao_server = std::make_unique<platform::db::Conexao>(p);
     Abrir();
     st.dialogos->respostas = {true, false};
@@ -505,6 +510,8 @@ TEST_F(ImportacaoTeste, ConexaoRecusadaPerguntaDeNovoENaoAbreJanela) {
         "Erro na conexão com o banco de dados do servidor!\rMensagem: "));
     EXPECT_FALSE(s().cupom.Aberto());
 }
+
+ZV_NOS_DOIS_MOTORES(PreVenda);
 
 } // namespace
 } // namespace zv::orders

@@ -2,6 +2,7 @@
 // till's movements of each case, in one transaction.
 
 #include "ReceberTeste.h"
+#include "RetaguardaMotores.h"
 
 #include "orders/RecebimentoParcelas.h"
 #include "platform/db/Query.h"
@@ -11,7 +12,7 @@ namespace {
 
 using test::InserirTitulo;
 
-class Gravacao : public test::ReceberTeste {
+class Gravacao : public test::NosDoisMotores<test::ReceberTeste> {
 protected:
     // The customer's titles as the list shows them on 10/01/2026 (1% a day, 2% fine, no grace).
     std::vector<TituloReceber> Lista() {
@@ -44,13 +45,13 @@ protected:
     }
     std::string Titulo(const std::string &codigo) {
         return Texto(
-            "SELECT CONCAT(valor_pago, '|', valor_atual, '|', situacao) FROM c000049 WHERE codigo = '" +
+            "SELECT valor_pago || '|' || valor_atual || '|' || situacao FROM c000049 WHERE codigo = '" +
             codigo + "'");
     }
     std::string Movimentos() {
         std::string s;
         platform::db::Query q(
-            r(), "SELECT CONCAT(movimento, ':', valor, '/', entrada, '/', saida, ' ', historico) "
+            r(), "SELECT movimento || ':' || valor || '/' || entrada || '/' || saida || ' ' || historico "
                  "FROM c000044 ORDER BY codigo");
         q.exec();
         while (q.next())
@@ -59,7 +60,7 @@ protected:
     }
 };
 
-TEST_F(Gravacao, UmTituloComTrocoOuCredito) {
+TEST_P(Gravacao, UmTituloComTrocoOuCredito) {
     struct Caso {
         const char *nome;
         bool credito;
@@ -93,18 +94,20 @@ TEST_F(Gravacao, UmTituloComTrocoOuCredito) {
         EXPECT_EQ(res.troco, c.troco);
         EXPECT_EQ(res.credito, c.creditoRes);
         EXPECT_EQ(Titulo("000001/01"), c.titulo);
-        EXPECT_EQ(Texto("SELECT CONCAT(valor_pago, '|', troco, '|', credito, '|', valor_juros) FROM c000050"),
-                  c.recibo);
+        EXPECT_EQ(
+            Texto("SELECT valor_pago || '|' || troco || '|' || credito || '|' || valor_juros FROM c000050"),
+            c.recibo);
         EXPECT_EQ(Texto("SELECT codconta FROM c000050"), "000001/01");
         EXPECT_EQ(Movimentos(), c.movimentos);
         EXPECT_EQ(
-            Texto("SELECT CONCAT(codigo, '|', codcaixa, '|', codoperador, '|', data) FROM c000044 ORDER BY "
-                  "codigo"),
+            Texto(
+                "SELECT codigo || '|' || codcaixa || '|' || codoperador || '|' || data FROM c000044 ORDER BY "
+                "codigo"),
             "00000001|000001|000003|10/01/2026");
     }
 }
 
-TEST_F(Gravacao, ResiduoDeUmCentavoQuitaEDescontoEntraComoMovimento) {
+TEST_P(Gravacao, ResiduoDeUmCentavoQuitaEDescontoEntraComoMovimento) {
     Config("contasreceber_taxajuros = 0, contasreceber_multa = 0");
     InserirTitulo(r(), {.codigo = "000001/01", .data_vencimento = "2026-01-15", .valor_atual = 100.01});
     auto r0 = Base(Lista());
@@ -119,13 +122,17 @@ TEST_F(Gravacao, ResiduoDeUmCentavoQuitaEDescontoEntraComoMovimento) {
 
 // Two tills receive parts of the same title at once: the one that read it first holds it; the other waits
 // (here: gives up) instead of writing over the first payment, and its next try counts both.
-TEST_F(Gravacao, DoisCaixasRecebendoOMesmoTituloSomamOsDoisPagamentos) {
+TEST_P(Gravacao, DoisCaixasRecebendoOMesmoTituloSomamOsDoisPagamentos) {
     Config("contasreceber_taxajuros = 0, contasreceber_multa = 0");
     InserirTitulo(r(), {.codigo = "000001/01", .data_vencimento = "2026-01-15", .valor_atual = 100});
     auto primeiro = Base(Lista());
     primeiro.dinheiro = 3000;
     auto segundo = primeiro;
     segundo.dinheiro = 2000;
+    // The other till must give up on the locked title within a bound: MariaDB's lock wait; the embedded
+    // Firebird connection waits for as long as the lock is held.
+    if (GetParam() == test::Motor::Firebird)
+        GTEST_SKIP() << "sem limite de espera por bloqueio na conexão Firebird";
     auto outroCaixa = bancos_->NovaConexao(test::BancosRetaguarda::kRetaguarda);
     platform::db::Query(*outroCaixa, "SET SESSION innodb_lock_wait_timeout = 1").exec();
 
@@ -146,7 +153,7 @@ TEST_F(Gravacao, DoisCaixasRecebendoOMesmoTituloSomamOsDoisPagamentos) {
     EXPECT_EQ(Titulo("000001/01"), "50.00|50.00|1");
 }
 
-TEST_F(Gravacao, TrocoPagoNoCartaoViraLinhaDeTroco) {
+TEST_P(Gravacao, TrocoPagoNoCartaoViraLinhaDeTroco) {
     Config("contasreceber_taxajuros = 0, contasreceber_multa = 0");
     InserirTitulo(r(), {.codigo = "000001/01", .data_vencimento = "2026-01-15"});
     auto r0 = Base(Lista());
@@ -156,7 +163,7 @@ TEST_F(Gravacao, TrocoPagoNoCartaoViraLinhaDeTroco) {
                             "9:-20.00/0.00/20.00 Troco no Recebto. JOAO DA SILVA DOS SA - Docto: DOC1\n");
 }
 
-TEST_F(Gravacao, VariosTitulosPorCaso) {
+TEST_P(Gravacao, VariosTitulosPorCaso) {
     struct Caso {
         const char *nome;
         long long dinheiro, chequeav;
@@ -188,19 +195,19 @@ TEST_F(Gravacao, VariosTitulosPorCaso) {
         const auto res = Gravar(r0);
         EXPECT_EQ(Titulo("000001/01"), c.t1);
         EXPECT_EQ(Titulo("000001/02"), c.t2);
-        EXPECT_EQ(
-            Texto("SELECT CONCAT(codvenda, '|', valor_atual, '|', documento, '|', tipo, '|', situacao) FROM "
-                  "c000049 WHERE codigo = '000001/RE'"),
-            c.re);
+        EXPECT_EQ(Texto("SELECT codvenda || '|' || valor_atual || '|' || documento || '|' || tipo || '|' || "
+                        "situacao FROM "
+                        "c000049 WHERE codigo = '000001/RE'"),
+                  c.re);
         EXPECT_EQ(res.restante.empty(), std::string(c.re) == "<nenhuma linha>");
-        EXPECT_EQ(Texto("SELECT GROUP_CONCAT(valor_pago ORDER BY codconta) FROM c000050"), c.pagos);
+        EXPECT_EQ(Juntas("SELECT valor_pago || '' FROM c000050 ORDER BY codconta"), c.pagos);
         // Each means column adds up to what was received in it.
-        EXPECT_EQ(Texto("SELECT GROUP_CONCAT(dinheiro ORDER BY codconta) FROM c000050"), c.dinheiros);
-        EXPECT_EQ(Texto("SELECT GROUP_CONCAT(chequeav ORDER BY codconta) FROM c000050"), c.cheques);
+        EXPECT_EQ(Juntas("SELECT dinheiro || '' FROM c000050 ORDER BY codconta"), c.dinheiros);
+        EXPECT_EQ(Juntas("SELECT chequeav || '' FROM c000050 ORDER BY codconta"), c.cheques);
     }
 }
 
-TEST_F(Gravacao, JurosDosRecibosSomamOsJurosLancados) {
+TEST_P(Gravacao, JurosDosRecibosSomamOsJurosLancados) {
     // 1% a day: 10 days on 33,33 and 5 days on 66,67; the operator adds 1,00 more.
     InserirTitulo(r(), {.codigo = "000001/01", .data_vencimento = "2025-12-31", .valor_atual = 33.33});
     InserirTitulo(r(), {.codigo = "000001/02", .data_vencimento = "2026-01-05", .valor_atual = 66.67});
@@ -215,20 +222,22 @@ TEST_F(Gravacao, JurosDosRecibosSomamOsJurosLancados) {
     EXPECT_EQ(N("SELECT ROUND(valor * 100) FROM c000044 WHERE movimento = 13"), r0.rjuros);
 }
 
-TEST_F(Gravacao, FalhaDepoisDoPrimeiroTituloNaoDeixaNada) {
+TEST_P(Gravacao, FalhaDepoisDoPrimeiroTituloNaoDeixaNada) {
     Config("contasreceber_taxajuros = 0, contasreceber_multa = 0");
     InserirTitulo(r(), {.codigo = "000001/01", .data_vencimento = "2026-01-15", .valor_atual = 50});
     InserirTitulo(r(), {.codigo = "000001/02", .data_vencimento = "2026-02-15", .valor_atual = 60});
     auto r0 = Base(Lista());
     r0.dinheiro = 11000;
-    Sql("ALTER TABLE c000044 RENAME TO c000044_fora"); // the movements cannot be written
+    Sql("ALTER TABLE c000044 ADD fora INTEGER NOT NULL"); // the movements cannot be written
     EXPECT_THROW(Gravar(r0), platform::db::EBancoDados);
-    Sql("ALTER TABLE c000044_fora RENAME TO c000044");
+    Sql("ALTER TABLE c000044 DROP fora");
     EXPECT_EQ(Titulo("000001/01"), "0.00|50.00|1");
     EXPECT_EQ(Titulo("000001/02"), "0.00|60.00|1");
     EXPECT_EQ(N("SELECT COUNT(*) FROM c000050"), 0);
     EXPECT_EQ(N("SELECT COUNT(*) FROM c000044"), 0);
 }
+
+ZV_NOS_DOIS_MOTORES(Gravacao);
 
 } // namespace
 } // namespace zv::orders

@@ -3,6 +3,7 @@
 // raw receipt's lines, its two NAO_FISCAL rows).
 
 #include "ReceberTeste.h"
+#include "RetaguardaMotores.h"
 
 #include "ContrasteTela.h"
 
@@ -29,7 +30,7 @@ namespace {
 
 using test::InserirTitulo;
 
-class TelaPgto : public test::ReceberTeste {
+class TelaPgto : public test::NosDoisMotores<test::ReceberTeste> {
 protected:
     void SetUp() override {
         ReceberTeste::SetUp();
@@ -93,7 +94,7 @@ protected:
     }
     std::string Titulo(const std::string &codigo) {
         return Texto(
-            "SELECT CONCAT(valor_pago, '|', valor_atual, '|', situacao) FROM c000049 WHERE codigo = '" +
+            "SELECT valor_pago || '|' || valor_atual || '|' || situacao FROM c000049 WHERE codigo = '" +
             codigo + "'");
     }
     std::string Local(const std::string &sql) {
@@ -109,7 +110,7 @@ protected:
     std::vector<std::string> linhas, vias;
 };
 
-TEST_F(TelaPgto, DinheiroComTrocoGravaEImprime) {
+TEST_P(TelaPgto, DinheiroComTrocoGravaEImprime) {
     InserirTitulo(r(), {.codigo = "000001/01", .data_vencimento = "2026-01-08"}); // 2 days: 2,00
     auto j = Browser();
     ASSERT_EQ(j->wwDBGrid1->rowCount(), 1);
@@ -126,10 +127,10 @@ TEST_F(TelaPgto, DinheiroComTrocoGravaEImprime) {
     });
     EXPECT_TRUE(Viu("T R O C O \r8,00"));
     EXPECT_EQ(Titulo("000001/01"), "102.00|0.00|2");
-    EXPECT_EQ(Texto("SELECT CONCAT(valor_pago, '|', troco, '|', valor_juros, '|', caixa_banco) FROM c000050"),
-              "110.00|8.00|2.00|1");
-    EXPECT_EQ(Texto("SELECT GROUP_CONCAT(CONCAT(movimento, ':', valor) ORDER BY codigo) FROM c000044"),
-              "9:102.00,13:2.00");
+    EXPECT_EQ(
+        Texto("SELECT valor_pago || '|' || troco || '|' || valor_juros || '|' || caixa_banco FROM c000050"),
+        "110.00|8.00|2.00|1");
+    EXPECT_EQ(Juntas("SELECT movimento || ':' || valor FROM c000044 ORDER BY codigo"), "9:102.00,13:2.00");
     EXPECT_EQ(j->wwDBGrid1->rowCount(), 0); // filtered again: nothing open
 
     // Three template copies with the amount received.
@@ -152,7 +153,7 @@ TEST_F(TelaPgto, DinheiroComTrocoGravaEImprime) {
 // With the keys alone: the browser with a title ticked and the receipt window (its "Juros/Multa" closed
 // to the cashier) read on their own pixels; Enter in the last amount goes to "Gravar", which shows its
 // focus, and Enter there records the payment.
-TEST_F(TelaPgto, PeloTecladoLegivelEEnterNoGravarGrava) {
+TEST_P(TelaPgto, PeloTecladoLegivelEEnterNoGravarGrava) {
     InserirTitulo(r(), {.codigo = "000001/01", .data_vencimento = "2026-01-08"}); // 2 days: 2,00
     auto j = Browser();
     ASSERT_EQ(j->wwDBGrid1->rowCount(), 1);
@@ -176,7 +177,7 @@ TEST_F(TelaPgto, PeloTecladoLegivelEEnterNoGravarGrava) {
 }
 
 // A till with no printer at all keeps the three copies as PDFs and says where, and the payment stands.
-TEST_F(TelaPgto, SemImpressoraAsViasFicamEmPdf) {
+TEST_P(TelaPgto, SemImpressoraAsViasFicamEmPdf) {
     if (!platform::report::noPrinter({}))
         GTEST_SKIP() << "this machine has a printer";
     InserirTitulo(r(), {.codigo = "000001/01", .data_vencimento = "2026-01-10"});
@@ -199,7 +200,7 @@ TEST_F(TelaPgto, SemImpressoraAsViasFicamEmPdf) {
     EXPECT_FALSE(Viu("Houve erro no processamento!"));
 }
 
-TEST_F(TelaPgto, TresTitulosNoReciboEmOrdemDeVencimento) {
+TEST_P(TelaPgto, TresTitulosNoReciboEmOrdemDeVencimento) {
     test::InserirCliente(r(),
                          {.codigo = "000003", .nome = "MARIA APARECIDA DOS SANTOS FERREIRA DE OLIVEIRA"});
     for (const auto &[codigo, venc, doc, venda, valor] :
@@ -229,7 +230,7 @@ TEST_F(TelaPgto, TresTitulosNoReciboEmOrdemDeVencimento) {
     });
     EXPECT_EQ(vias.size(), 3u);
     // The credit became a title of its own; the three titles are settled.
-    EXPECT_EQ(Texto("SELECT CONCAT(valor_atual, '|', codvenda) FROM c000049 WHERE codigo LIKE '%/RE'"),
+    EXPECT_EQ(Texto("SELECT valor_atual || '|' || codvenda FROM c000049 WHERE codigo LIKE '%/RE'"),
               "-10.00|RESTAN");
     const std::vector<std::string> esperadas = {
         "<e>   RECIBO DE PAGAMENTO</e>",
@@ -264,7 +265,7 @@ TEST_F(TelaPgto, TresTitulosNoReciboEmOrdemDeVencimento) {
     EXPECT_EQ(linhas, esperadas);
 }
 
-TEST_F(TelaPgto, LimitesDeDescontoEBanco) {
+TEST_P(TelaPgto, LimitesDeDescontoEBanco) {
     InserirTitulo(r(), {.codigo = "000001/01", .data_vencimento = "2026-01-15"});
     test::InserirContaCorrente(r(), "000001", "1111-1", "BANCO A");
     auto j = Browser();
@@ -319,15 +320,14 @@ TEST_F(TelaPgto, LimitesDeDescontoEBanco) {
         p.bgravar->click();
         EXPECT_FALSE(p.isVisible());
     });
-    EXPECT_EQ(Texto("SELECT CONCAT(valor, '|', codcontacorrente) FROM c000042"), "95.00|000001");
-    EXPECT_EQ(Texto("SELECT GROUP_CONCAT(CONCAT(movimento, ':', valor) ORDER BY codigo) FROM c000044"),
-              "15:95.00,14:5.00");
+    EXPECT_EQ(Texto("SELECT valor || '|' || codcontacorrente FROM c000042"), "95.00|000001");
+    EXPECT_EQ(Juntas("SELECT movimento || ':' || valor FROM c000044 ORDER BY codigo"), "15:95.00,14:5.00");
     EXPECT_EQ(Texto("SELECT caixa_banco FROM c000050"), "2");
 }
 
 // Each receipt moves the till's expected amount of the form it came in by, and the raw receipt names what
 // was received: a 50,00 part payment of a 123,19 title in cash, then a 120,00 title by card.
-TEST_F(TelaPgto, CadaFormaDoCaixaMoveComOQueEntrou) {
+TEST_P(TelaPgto, CadaFormaDoCaixaMoveComOQueEntrou) {
     b->Sql(
         "UPDATE OR INSERT INTO CONFIG (CODIGO, TOTALIZADOR_NF_RECEBIMENTO, NOME_TOTALIZADOR_NF_RECEBIMENTO) "
         "VALUES (1, 'RC', 'RECEBIMENTO') MATCHING (CODIGO)");
@@ -404,7 +404,7 @@ TEST_F(TelaPgto, CadaFormaDoCaixaMoveComOQueEntrou) {
     EXPECT_GT(pos("RECEBIMENTO CARTAO=120,00"), pos("TOTAL EM DINHEIRO=50,00"));
 }
 
-TEST_F(TelaPgto, AlterarJurosPedeSupervisor) {
+TEST_P(TelaPgto, AlterarJurosPedeSupervisor) {
     InserirTitulo(r(), {.codigo = "000001/01", .data_vencimento = "2026-01-08"});
     auto j = Browser();
     supervisor = false;
@@ -420,6 +420,8 @@ TEST_F(TelaPgto, AlterarJurosPedeSupervisor) {
         EXPECT_EQ(p.JurosDiferenca, 200 - 500);
     });
 }
+
+ZV_NOS_DOIS_MOTORES(TelaPgto);
 
 } // namespace
 } // namespace zv::orders

@@ -98,8 +98,19 @@ inline void SemearRetaguarda(platform::db::Conexao &r) {
                                .preco_venda = static_cast<double>(p.preco) / 100});
 }
 
-// The till's program reaches the back office through the port the test gives it.
+// The till's program reaches the back office through the port the test gives it, or the Firebird file
+// (a path) of a back office on that engine.
 inline std::unique_ptr<platform::db::Conexao> ConexaoRetaguarda() {
+    const QString dado = qEnvironmentVariable("ZV_LIVRO_RETAGUARDA");
+    if (dado.startsWith('/')) {
+        platform::db::ParametrosConexao p;
+        p.banco = dado.toStdString();
+        p.usuario = BancosRetaguarda::kUsuarioFirebird;
+        p.senha = BancosRetaguarda::kSenhaFirebird;
+        auto c = std::make_unique<platform::db::Conexao>(p);
+        c->Abrir();
+        return c;
+    }
     const long porta = VariavelInteira("ZV_LIVRO_RETAGUARDA", 0);
     if (porta <= 0)
         return nullptr;

@@ -15,6 +15,7 @@
 #include "programa/ResumoGaveta.h"
 
 #include "interrupcao/CaixaInterrompido.h"
+#include "orders/RetaguardaDemonstracao.h"
 #include "platform/os/Paths.h"
 #include "sale/screen/CaixaNFCe.h"
 
@@ -71,33 +72,38 @@ enum class Tipo { Comprovante, NFCe, SAT, Cartao };
 
 // The back office the tills import from: one private MariaDB server for the run, its databases built anew
 // for each till ("retaguarda" in ZV_LIVRO_SEM leaves it out: the tills then import nothing).
-BancosRetaguarda *ServidorRetaguarda() {
-    static std::unique_ptr<BancosRetaguarda> b;
-    static bool iniciado = false;
-    if (!iniciado) {
-        iniciado = true;
-        b = std::make_unique<BancosRetaguarda>();
-        if (std::string erro; !b->Iniciar(erro)) {
+BancosRetaguarda *ServidorRetaguarda(Motor motor = Motor::MariaDb) {
+    static std::unique_ptr<BancosRetaguarda> b[2];
+    static bool iniciado[2] = {false, false};
+    const int i = motor == Motor::Firebird;
+    if (!iniciado[i]) {
+        iniciado[i] = true;
+        b[i] = motor == Motor::Firebird
+                   ? std::make_unique<BancosRetaguarda>(orders::RetaguardaDemonstracao::CriarTabelas)
+                   : std::make_unique<BancosRetaguarda>();
+        if (std::string erro; !b[i]->Iniciar(erro)) {
             ADD_FAILURE() << "retaguarda: " << erro;
-            b.reset();
+            b[i].reset();
         }
     }
-    return b.get();
+    return b[i].get();
 }
 
 // The till reaches it through its own settings, pre-sales on; its program lays the documents out there
 // through ZV_LIVRO_RETAGUARDA.
-std::unique_ptr<ScopedEnv> PrepararRetaguarda(SessaoTeste &t, bool recriar = true) {
+std::unique_ptr<ScopedEnv> PrepararRetaguarda(SessaoTeste &t, bool recriar = true,
+                                              Motor motor = Motor::MariaDb) {
     if (qEnvironmentVariable("ZV_LIVRO_SEM").split(',').contains("retaguarda"))
         return nullptr;
-    auto *b = ServidorRetaguarda();
+    auto *b = ServidorRetaguarda(motor);
     if (!b || (recriar && !b->Recriar()))
         return nullptr;
     if (recriar)
         SemearRetaguarda(b->retaguarda());
     t.b.Sql("UPDATE PARAMETROS SET ATIVA_PRE_VENDA = 0, BANCO_HOST = '" + b->Host() +
-            "', BANCO_CAMINHO_BASE = '" + BancosRetaguarda::kRetaguarda + "'");
-    return std::make_unique<ScopedEnv>("ZV_LIVRO_RETAGUARDA", std::to_string(b->porta()));
+            "', BANCO_CAMINHO_BASE = '" + b->Caminho() + "'");
+    return std::make_unique<ScopedEnv>("ZV_LIVRO_RETAGUARDA",
+                                       motor == Motor::Firebird ? b->Caminho() : std::to_string(b->porta()));
 }
 
 // The run's account of its hand-overs: documents made, handed over whole, sold, cancelled with their
@@ -539,8 +545,8 @@ std::set<std::string> DocumentosVendidos(const std::vector<std::string> &livro) 
 // pre-sale or a table), and must be refused, keeping nothing. Each till checks its own coupons against the
 // documents; at the end no document was sold by both, and a meeting asked for that never came fails the
 // run as the harness's own failure ("falha do ensaio"), not the till's.
-TEST(Livro, DoisCaixasUmaRetaguarda) {
-    const long passos = VariavelInteira("ZV_LEDGER_STEPS", 400);
+void DoisCaixas(Motor motor, long passosPadrao) {
+    const long passos = VariavelInteira("ZV_LEDGER_STEPS", passosPadrao);
     const auto semente = static_cast<uint64_t>(VariavelInteira("ZV_LEDGER_SEED", 20261215));
     ScopedEnv casas("ZV_LIVRO_CASAS", "2");
     ScopedEnv primeiroDia("ZV_LIVRO_DIA", QDate::currentDate().toString(Qt::ISODate).toStdString());
@@ -549,7 +555,7 @@ TEST(Livro, DoisCaixasUmaRetaguarda) {
     for (int i = 0; i < 2; ++i) {
         auto t = std::make_unique<SessaoTeste>();
         PrepararRaiz(*t);
-        auto r = PrepararRetaguarda(*t, i == 0);
+        auto r = PrepararRetaguarda(*t, i == 0, motor);
         if (!r)
             GTEST_SKIP() << "sem retaguarda";
         if (i == 0)
@@ -618,6 +624,16 @@ TEST(Livro, DoisCaixasUmaRetaguarda) {
                 std::cout << falha << std::endl;
                 ADD_FAILURE() << falha;
             }
+}
+
+TEST(Livro, DoisCaixasUmaRetaguarda) {
+    DoisCaixas(Motor::MariaDb, 400);
+}
+
+// The same two tills on a Firebird back office, a file both open embedded (as the demo's); by default half
+// the steps, each meeting once.
+TEST(Livro, DoisCaixasUmaRetaguardaFirebird) {
+    DoisCaixas(Motor::Firebird, 200);
 }
 
 } // namespace
