@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
@@ -186,7 +187,8 @@ private:
                 c.Executar(sql);
             return true;
         } catch (const std::exception &e) {
-            ADD_FAILURE() << "retaguarda Firebird: " << e.what();
+            // Also built into the benches, which have no test framework: the caller checks the result.
+            std::fprintf(stderr, "retaguarda Firebird: %s\n", e.what());
             return false;
         }
     }
