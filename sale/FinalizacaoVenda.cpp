@@ -509,14 +509,10 @@ bool FinalizacaoVenda::emiteDocumento(Cupom &cupom) {
         encerraLeitura();
     } catch (const std::exception &ex) {
         leitura.reset();
-        e.NFCeAutorizada = e.NFCeContingencia = false;
         erroNoDocumento(ex.what());
         return false;
     }
-    e.ErroGeracaoNFCe = doc.erroGeracao;
     if (!doc.sucesso) {
-        e.NFCeAutorizada = false;
-        e.NFCeContingencia = false;
         m.MensagemErroNota = !doc.mensagemNota.empty() ? doc.mensagemNota
                              : tipo == TipoDocumento::NFCe && !doc.erroGeracao
                                  ? "Erro na Sefaz, Favor tentar novamente"
@@ -535,10 +531,6 @@ bool FinalizacaoVenda::emiteDocumento(Cupom &cupom) {
         s_.GuardaDocumentoCupom();
     for (const auto &[texto, titulo] : doc.avisos)
         dialogos().CaixaMensagem(texto, titulo, platform::ui::InfoDialogo::Tipo::Aviso);
-    e.NFCeAutorizada = doc.autorizada;
-    e.NFCeContingencia = doc.contingencia;
-    if (doc.numero > 0 && tipo == TipoDocumento::NFCe)
-        e.NumeroNFCe = doc.numero + 1;
 
     Imprime_display(kGravando[i], Cor::Branco);
     tela().Repintar();
