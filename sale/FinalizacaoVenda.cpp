@@ -12,6 +12,7 @@
 #include "sale/ControleFechamento.h"
 #include "sale/ControleImportacao.h"
 #include "sale/ControlePosto.h"
+#include "sale/CouponNumbering.h"
 #include "sale/CouponState.h"
 #include "sale/EnvioEmailNota.h"
 #include "sale/LimiteConvenio.h"
@@ -405,25 +406,22 @@ void FinalizacaoVenda::fixaNumero() {
     // The number the sale will be recorded under is fixed before its document is written, so the
     // receipt's file and the record name the same number.
     auto &m = modulo();
+    std::string numero = cupomAberto.numero;
     if (!m.ProximoCupom.empty()) {
         const std::string digitos = app::SomenteNumeros(m.ProximoCupom);
         if (!digitos.empty())
-            m.COO = app::CompletaZeros(digitos, 6);
+            numero = app::CompletaZeros(digitos, 6);
     }
     // A typed number may be one a finished coupon already holds: the sale takes the next free one, so its
     // document never overwrites that coupon's file.
-    for (;;) {
-        Query q(conexao(), "select CODIGO from CUPOM where NUMERO = :NUMERO");
-        q.bind(":NUMERO", m.COO).exec();
-        if (!q.next())
-            break;
-        const std::string digitos = app::SomenteNumeros(m.COO);
-        if (digitos.empty())
-            break;
-        m.COO = app::CompletaZeros(std::to_string(std::stoll(digitos) + 1), 6);
-    }
-    m.CCF = app::CompletaZeros(m.COO, 6);
-    cupomAberto.numero = m.COO;
+    adotaNumero(CouponNumbering(conexao()).NumeroLivre(numero));
+}
+
+void FinalizacaoVenda::adotaNumero(const std::string &numero) {
+    auto &m = modulo();
+    m.COO = numero;
+    m.CCF = app::CompletaZeros(numero, 6);
+    cupomAberto.numero = numero;
 }
 
 void FinalizacaoVenda::erroNoDocumento(const std::string &texto) {
@@ -653,6 +651,11 @@ bool FinalizacaoVenda::gravaVenda(const ValoresFechamento &v, const Cupom &cupom
     for (int tentativa = 1; tentativa <= kTentativasGravacao; ++tentativa) {
         try {
             escritor.Gravar(registro);
+            // A number a stored coupon took meanwhile moved the sale: the screen names the number recorded.
+            if (registro.cupom.numero != cupomAberto.numero) {
+                adotaNumero(registro.cupom.numero);
+                modulo().ProximoCupom = registro.cupom.numero;
+            }
             posto.BaixaAbastecimentosVendidos();
             cartoes.LimpaVendaTef();
             liberaTela(v);

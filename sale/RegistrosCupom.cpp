@@ -40,6 +40,10 @@ LinhaCupom LinhaDoCaixa(const std::string &chave, const app::TVariaveisModulo &m
     return l;
 }
 
+std::string ChaveCupom(const std::string &idEcf, const std::string &numero) {
+    return app::CompletaZeros(idEcf, 20) + app::CompletaZeros("01", 3) + app::CompletaZeros(numero, 12);
+}
+
 void InserirCupom(platform::db::Conexao &db, const LinhaCupom &l) {
     const bool comDocumento = l.documento.has_value();
     Query q(db,

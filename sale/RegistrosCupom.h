@@ -51,6 +51,9 @@ LinhaCupom LinhaDoCaixa(const std::string &chave, const app::TVariaveisModulo &m
 
 void InserirCupom(platform::db::Conexao &db, const LinhaCupom &l);
 
+// The key of the coupon of that number at the till `idEcf` (as app::CodigoCupom of the till's number).
+std::string ChaveCupom(const std::string &idEcf, const std::string &numero);
+
 // The customer's code when the till's customer table holds it (CUPOM's column refers to that table); none
 // for a code without digits, too long for the column or not registered.
 std::optional<long long> ClienteCadastrado(platform::db::Conexao &db, const std::string &codigo);

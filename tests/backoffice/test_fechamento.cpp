@@ -558,6 +558,7 @@ TEST(ResumoFechamento, SalesAndMovementsPastMidnightStayInTheirPeriod) {
         m.COO = m.ProximoCupom = m.CCF = coo;
         m.CupomHora = abertura; // as the coupon's opening reads the clock
         sale::RegistroVenda v;
+        v.cupom.numero = coo;
         v.cupom.quantidadeItens = 1;
         v.cupom.total = v.cupom.totalPagar = v.cupom.pago = base::Currency::FromDouble(valor);
         sale::ItemCupom item;

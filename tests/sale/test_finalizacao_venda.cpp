@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
 
 namespace zv::sale {
 namespace {
@@ -68,8 +69,11 @@ struct EmissorTeste : EmissorDocumento {
     int emitidos = 0, impressos = 0;
     DocumentoEmitido resposta{true, false, true, false, 0, "/r/CP000005.xml", "", "", "", false, ""};
     TipoDocumento Tipo() const override { return TipoDocumento::Comprovante; }
+    std::function<void()> aoEmitir; // what happens elsewhere while the document is issued
     DocumentoEmitido Emitir(const Cupom &, const AjustesEmissao &, PortaEmissao &) override {
         ++emitidos;
+        if (aoEmitir)
+            aoEmitir();
         return resposta;
     }
     void Imprimir(const DocumentoEmitido &, const ImpressaoDocumento &) override { ++impressos; }
@@ -194,6 +198,27 @@ TEST(FinalizacaoVenda, ACashSaleIsRecordedAndTheTillIsFree) {
     EXPECT_FALSE(v.s->ConfirmarFechamento(Venda::pagamento("DINHEIRO", 50), 0));
     EXPECT_EQ(v.n("select count(*) from CUPOM"), 1);
     EXPECT_EQ(v.emissor->emitidos, 1);
+}
+
+// A coupon stored under the sale's number after the number was fixed (another program on the database)
+// moves the sale to the next number none holds when it is recorded: its row, items, payments and consumer
+// go there together, and the session names that number from then on.
+TEST(FinalizacaoVenda, ANumberTakenBeforeTheRecordMovesTheWholeSale) {
+    Venda v;
+    v.emissor->aoEmitir = [&v] {
+        v.st.b.Sql("INSERT INTO CUPOM (CODIGO, NUMERO, CANCELADO, COD_CAIXA) VALUES ('a', '000005', 0, 1)");
+        v.st.b.Sql("INSERT INTO CUPOM (CODIGO, NUMERO, CANCELADO, COD_CAIXA) VALUES ('b', '000041', 0, 1)");
+    };
+    ASSERT_TRUE(v.s->ConfirmarFechamento(Venda::pagamento("DINHEIRO", 50), 0));
+    const std::string sub = "(select CODIGO from CUPOM where NUMERO = '000006' and VALOR_PAGO = 50)";
+    EXPECT_EQ(
+        v.n("select count(*) from CUPOM where NUMERO = '000006' and CCF = '000006' and VALOR_PAGO = 50"), 1);
+    EXPECT_EQ(v.n("select count(*) from CUPOM_ITEM where COD_CUPOM = " + sub), 2);
+    EXPECT_EQ(v.n("select count(*) from CUPOM_FORMA where COD_CUPOM = " + sub), 1);
+    EXPECT_EQ(v.n("select count(*) from CUPOM_CONSUMIDOR where CODIGO = " + sub), 1);
+    EXPECT_EQ(v.n("select count(*) from CUPOM"), 3); // the other two untouched
+    EXPECT_EQ(v.s->cupomAberto.numero, "000006");
+    EXPECT_EQ(v.st.b.v().COO, "000006");
 }
 
 TEST(FinalizacaoVenda, RefusalsAndMissingDocumentsRecordNothing) {
