@@ -405,10 +405,9 @@ bool FinalizacaoVenda::verificacoes(const ValoresFechamento &v) {
 void FinalizacaoVenda::fixaNumero() {
     // The number the sale will be recorded under is fixed before its document is written, so the
     // receipt's file and the record name the same number.
-    auto &m = modulo();
     std::string numero = cupomAberto.numero;
-    if (!m.ProximoCupom.empty()) {
-        const std::string digitos = app::SomenteNumeros(m.ProximoCupom);
+    if (!cupomAberto.numeroDigitado.empty()) {
+        const std::string digitos = app::SomenteNumeros(cupomAberto.numeroDigitado);
         if (!digitos.empty())
             numero = app::CompletaZeros(digitos, 6);
     }
@@ -418,9 +417,7 @@ void FinalizacaoVenda::fixaNumero() {
 }
 
 void FinalizacaoVenda::adotaNumero(const std::string &numero) {
-    auto &m = modulo();
-    m.COO = numero;
-    m.CCF = app::CompletaZeros(numero, 6);
+    modulo().COO = numero;
     cupomAberto.numero = numero;
 }
 
@@ -652,10 +649,8 @@ bool FinalizacaoVenda::gravaVenda(const ValoresFechamento &v, const Cupom &cupom
         try {
             escritor.Gravar(registro);
             // A number a stored coupon took meanwhile moved the sale: the screen names the number recorded.
-            if (registro.cupom.numero != cupomAberto.numero) {
+            if (registro.cupom.numero != cupomAberto.numero)
                 adotaNumero(registro.cupom.numero);
-                modulo().ProximoCupom = registro.cupom.numero;
-            }
             posto.BaixaAbastecimentosVendidos();
             cartoes.LimpaVendaTef();
             liberaTela(v);

@@ -44,10 +44,11 @@ struct LinhaCupom {
     std::optional<DocumentoDoCupom> documento;
 };
 
-// The till's part of a coupon's row, keyed `chave`: its numbers, day and hour, till, order and operator
-// (the seller too, until the sale names another) and the consumer the coupon identified.
-LinhaCupom LinhaDoCaixa(const std::string &chave, const app::TVariaveisModulo &m,
-                        const app::TVariaveisPrincipal &p, const app::IdentificacaoConsumidor &identificacao);
+// The till's part of the row of the coupon `numero`, keyed `chave`: its numbers, the day and hour it opened,
+// till, order and operator (the seller too, until the sale names another) and the consumer it identified.
+LinhaCupom LinhaDoCaixa(const std::string &chave, const std::string &numero, const QDateTime &abertura,
+                        const app::TVariaveisModulo &m, const app::TVariaveisPrincipal &p,
+                        const app::IdentificacaoConsumidor &identificacao);
 
 void InserirCupom(platform::db::Conexao &db, const LinhaCupom &l);
 

@@ -132,9 +132,7 @@ void SaleRecordWriter::gravarCupom(const RegistroVenda &v, const std::string &nu
         break;
     }
 
-    LinhaCupom l = LinhaDoCaixa(chave, m, p, c.identificacao);
-    l.numero = numero;
-    l.ccf = app::CompletaZeros(numero, 6);
+    LinhaCupom l = LinhaDoCaixa(chave, numero, c.abertura, m, p, c.identificacao);
     l.qtdItens = c.quantidadeItens;
     l.valorProduto = c.total;
     l.valorDesconto = c.desconto;

@@ -18,8 +18,7 @@ struct Caixa {
     Caixa() {
         EXPECT_TRUE(b.CriarModulo());
         auto &m = b.v();
-        m.COO = m.ProximoCupom = m.CCF = "000007";
-        m.CupomHora = QDateTime(QDate(2026, 12, 14), QTime(9, 30, 15));
+        m.COO = "000007";
         b.contexto->principal.DataMovimento = QDateTime(QDate(2026, 12, 14), QTime(8, 0));
         b.contexto->principal.CodOperador = 3;
         b.Sql("INSERT INTO SEQUENCIA (NUMERO) VALUES ('7')");
@@ -39,6 +38,7 @@ struct Caixa {
     RegistroVenda venda() const {
         RegistroVenda v;
         v.cupom.numero = "000007";
+        v.cupom.abertura = QDateTime(QDate(2026, 12, 14), QTime(9, 30, 15));
         v.cupom.consumidor = ConsumidorPadrao();
         v.cupom.LimparIdentificacao();
         v.cupom.quantidadeItens = 1;
