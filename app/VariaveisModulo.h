@@ -103,9 +103,9 @@ struct TVariaveisModulo {
     std::shared_ptr<const sale::NFCeProduto> ItemFiscal;
     int ProdutoEscolhido = 0;
 
-    // The current document.
-    std::string COO, ProximoCupom, CCF;
-    QDateTime CupomHora;
+    // The till's current number: the open coupon's (sale::Cupom holds the coupon's own number and opening),
+    // or the document last named (a reprint, a report, a withdrawal).
+    std::string COO;
     std::string GNF, GRG, CER;
 
     // Delivery and imported documents. The document's consumer, the consumer the receipt identifies and

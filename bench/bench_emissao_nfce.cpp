@@ -142,8 +142,7 @@ struct Caixa {
         ctx->principal.CodOperador = 1;
         ctx->principal.DataMovimento = QDateTime(QDate(2026, 12, 14), QTime(0, 0));
         ctx->modulo.FormasDinheiro = {"DINHEIRO"};
-        ctx->modulo.COO = ctx->modulo.ProximoCupom = ctx->modulo.CCF = "000001";
-        ctx->modulo.CupomHora = QDateTime(QDate(2026, 12, 14), QTime(10, 0));
+        ctx->modulo.COO = "000001";
         ctx->frmmodulo->tbForma_Pgto = {{"DINHEIRO", 0, 0, 1, 0}};
 
         sale::SalePorts p;
@@ -237,8 +236,9 @@ struct Caixa {
         s->cupomAberto.quantidadeItens = static_cast<int>(itens.size());
         s->fechamento.painel.Abrir(s->cupomAberto.total);
         s->fechamento.painel.Troco = zv::base::Currency(550) - s->cupomAberto.total;
-        ctx->modulo.COO = ctx->modulo.ProximoCupom = ctx->modulo.CCF =
+        ctx->modulo.COO = s->cupomAberto.numero =
             QString::number(numero).rightJustified(6, '0').toStdString();
+        s->cupomAberto.abertura = QDateTime(QDate(2026, 12, 14), QTime(10, 0));
         sql("DELETE FROM CUPOM_TEMP");
         sql("INSERT INTO CUPOM_TEMP (NUMERO, CCF, ECF, DATA, HORA, TOTALIZADO, PAGO1, PAGO2, PAGO3, "
             "FINALIZADO) "

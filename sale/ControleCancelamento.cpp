@@ -545,7 +545,8 @@ std::optional<ControleCancelamento::NotaDoCupom> ControleCancelamento::NotaOffli
 // `itensEFormas`, its items cancelled and the forms typed.
 void ControleCancelamento::GravaCupomAbertoCancelado(const std::string &chave, bool cancelado,
                                                      bool consumidor, bool itensEFormas) {
-    LinhaCupom l = LinhaDoCaixa(chave, modulo(), principal(), cupomAberto.identificacao);
+    LinhaCupom l = LinhaDoCaixa(chave, cupomAberto.numero, cupomAberto.abertura, modulo(), principal(),
+                                cupomAberto.identificacao);
     l.qtdItens = cupomAberto.quantidadeItens;
     l.valorProduto = cupomAberto.total;
     l.valorDesconto = cupomAberto.desconto;
@@ -570,8 +571,8 @@ void ControleCancelamento::GravaCupomAbertoCancelado(const std::string &chave, b
         if (f.valor <= base::Currency())
             continue;
         const std::string forma = inicio(f.forma, 30);
-        InserirCupomForma(conexao(), {app::CodigoCupomForma(ctx_, n), chave, forma, f.valor, n,
-                                      "CUPOM NAO FISCAL", dados().tbeFormaparaIntTipo(forma)});
+        InserirCupomForma(conexao(), {chave + app::CompletaZeros(std::to_string(n), 3), chave, forma, f.valor,
+                                      n, "CUPOM NAO FISCAL", dados().tbeFormaparaIntTipo(forma)});
     }
 }
 
@@ -584,7 +585,7 @@ void ControleCancelamento::Cancela_cupom_aberto() {
     // A cancelled coupon keeps no card charged.
     if (!cartoes.CancelaCartoesDoCupom())
         return;
-    const std::string chave = app::CodigoCupom(ctx_);
+    const std::string chave = ChaveCupom(v.IdECF, cupomAberto.numero);
     Imprime_display("Aguarde! Cancelando cupom " + cupomAberto.numero + "!", Cor::Amarelo);
 
     auto cupomGravado = [&] {
@@ -664,7 +665,7 @@ void ControleCancelamento::Cancela_cupom_aberto() {
         if (const auto nota = NotaDoCupomAberto()) {
             const auto cliente = ClienteCadastrado(conexao(), cupomAberto.consumidor.codigo);
             const bool cancelada = CancelaNFCeAutorizada(
-                nota->chave, app::DataDoRegistro(v.CupomHora, p.DataMovimento).date(), chave,
+                nota->chave, app::DataDoRegistro(cupomAberto.abertura, p.DataMovimento).date(), chave,
                 cliente ? std::to_string(*cliente) : std::string(), nota->arquivo,
                 [&] {
                     temp.ApagaTemp();

@@ -221,9 +221,9 @@ std::string ControleCartoes::VendaTef() {
     if (numero.empty())
         return {};
     // The day the sale's record is dated with (the coupon's own day).
-    const QDate dia = app::DataDoRegistro(modulo().CupomHora, principal().DataMovimento).date();
+    const QDate dia = app::DataDoRegistro(aberto_.abertura, principal().DataMovimento).date();
     return numero + "|" + dia.toString(QStringLiteral("yyyyMMdd")).toStdString() + "|" +
-           modulo().CupomHora.time().toString(QStringLiteral("HHmmss")).toStdString();
+           aberto_.abertura.time().toString(QStringLiteral("HHmmss")).toStdString();
 }
 
 void ControleCartoes::TratarPagamentoComCartao(const std::vector<std::string> &CartoesTipo,

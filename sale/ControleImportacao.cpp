@@ -279,7 +279,7 @@ void ControleImportacao::ImportaDocumento(TipoImportacao tipo) {
         case TipoImportacao::OrdemServico:
             Query(conexao(), "UPDATE DAV SET COO_CUPOM_FISCAL = :coo, CCF = :ccf where numero = :numero")
                 .bind(":coo", venda_.aberto.numero)
-                .bind(":ccf", v.CCF)
+                .bind(":ccf", app::CompletaZeros(venda_.aberto.numero, 6))
                 .bind(":numero", v.NumeroDAV)
                 .exec();
             // A service order is closed when its sale is recorded; a quote was marked sold by its claim.

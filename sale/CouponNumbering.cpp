@@ -48,6 +48,20 @@ void CouponNumbering::RepararNumeros() {
     q.bind(":number", conexao_.dialeto() == Dialeto::Firebird ? "0000000000" : "000000").exec();
 }
 
+std::string CouponNumbering::NumeroLivre(const std::string &numero) {
+    std::string livre = numero;
+    for (;;) {
+        Query q(conexao_, "select NUMERO from CUPOM where NUMERO = :NUMERO");
+        q.bind(":NUMERO", livre).exec();
+        if (!q.next())
+            return livre;
+        const std::string digitos = app::SomenteNumeros(livre);
+        if (digitos.empty() || digitos.size() > 18)
+            return livre;
+        livre = app::CompletaZeros(std::to_string(std::stoll(digitos) + 1), 6);
+    }
+}
+
 std::string CouponNumbering::ProximoCOO() {
     // The receipt routines keep their own counter in SEQUENCIA.
     printing::ProximoNumeroCupom(conexao_);

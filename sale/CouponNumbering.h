@@ -27,6 +27,11 @@ public:
     // number throws ENumeroCupomInvalido.
     std::string ProximoCOO();
 
+    // The number a coupon that asks for `numero` is recorded under: that one unless a stored coupon holds
+    // it, else the next one up that none holds, so no number is given twice and none is skipped that no
+    // coupon holds. A number that is not digits is returned as it is.
+    std::string NumeroLivre(const std::string &numero);
+
     // The largest stored number as text (the open coupon's recovery row counted); none for empty tables.
     std::optional<std::string> MaiorNumero();
     // Pads every number shorter than six characters to six digits.

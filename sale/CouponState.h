@@ -48,10 +48,6 @@ struct CouponState {
 
 // The document state that the finishing and the emission routines share.
 struct EmissionState {
-    int NumeroNFCe = 0;
-    bool NFCeAutorizada = false;
-    bool NFCeContingencia = false;
-    bool ErroGeracaoNFCe = false;
     bool ForcaContingencia = false;
     QDateTime ContingenciaAte;
     int MinutosContingencia = 5;

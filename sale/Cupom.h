@@ -10,6 +10,8 @@
 #include "fiscal/base/Currency.h"
 #include "sale/EmissorDocumento.h"
 
+#include <QDateTime>
+
 #include <array>
 #include <memory>
 #include <optional>
@@ -82,7 +84,12 @@ struct VeiculoCupom {
 };
 
 struct Cupom {
-    std::string numero; // COO, six digits
+    std::string numero; // COO, six digits (the CCF too)
+    // The number typed for it (the number panel's Ctrl+Q): confirming records the sale under it, or under
+    // the next one no stored coupon holds. Empty: its own.
+    std::string numeroDigitado;
+    // When it opened, to the second, with its own day: a coupon opened past midnight is dated by it.
+    QDateTime abertura;
     std::vector<ItemCupom> itens;
 
     // The sums, kept in step with the items: money rounded to the till's places after each change (see

@@ -70,7 +70,10 @@ void GravadorCupomItem::Inserir(const std::string &codCupom, const ItemCupom &i,
     const double unitario = i.unitario.ToDouble();
 
     Query &q = *q_;
-    q.bind(":CODIGO", app::CodigoCupomItem(ctx, i.numero) + sufixoCodigo)
+    // A finished sale's item is keyed under the coupon key it is written with.
+    const std::string codigo = venda ? codCupom + app::CompletaZeros(std::to_string(i.numero), 3)
+                                     : app::CodigoCupomItem(ctx, i.numero);
+    q.bind(":CODIGO", codigo + sufixoCodigo)
         .bind(":COD_CUPOM", codCupom)
         .bind(":ITEM", i.numero)
         .bind(":COD_PRODUTO", QString::fromStdString(i.codigo).toLongLong())

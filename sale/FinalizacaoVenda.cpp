@@ -12,6 +12,7 @@
 #include "sale/ControleFechamento.h"
 #include "sale/ControleImportacao.h"
 #include "sale/ControlePosto.h"
+#include "sale/CouponNumbering.h"
 #include "sale/CouponState.h"
 #include "sale/EnvioEmailNota.h"
 #include "sale/LimiteConvenio.h"
@@ -404,26 +405,20 @@ bool FinalizacaoVenda::verificacoes(const ValoresFechamento &v) {
 void FinalizacaoVenda::fixaNumero() {
     // The number the sale will be recorded under is fixed before its document is written, so the
     // receipt's file and the record name the same number.
-    auto &m = modulo();
-    if (!m.ProximoCupom.empty()) {
-        const std::string digitos = app::SomenteNumeros(m.ProximoCupom);
+    std::string numero = cupomAberto.numero;
+    if (!cupomAberto.numeroDigitado.empty()) {
+        const std::string digitos = app::SomenteNumeros(cupomAberto.numeroDigitado);
         if (!digitos.empty())
-            m.COO = app::CompletaZeros(digitos, 6);
+            numero = app::CompletaZeros(digitos, 6);
     }
     // A typed number may be one a finished coupon already holds: the sale takes the next free one, so its
     // document never overwrites that coupon's file.
-    for (;;) {
-        Query q(conexao(), "select CODIGO from CUPOM where NUMERO = :NUMERO");
-        q.bind(":NUMERO", m.COO).exec();
-        if (!q.next())
-            break;
-        const std::string digitos = app::SomenteNumeros(m.COO);
-        if (digitos.empty())
-            break;
-        m.COO = app::CompletaZeros(std::to_string(std::stoll(digitos) + 1), 6);
-    }
-    m.CCF = app::CompletaZeros(m.COO, 6);
-    cupomAberto.numero = m.COO;
+    adotaNumero(CouponNumbering(conexao()).NumeroLivre(numero));
+}
+
+void FinalizacaoVenda::adotaNumero(const std::string &numero) {
+    modulo().COO = numero;
+    cupomAberto.numero = numero;
 }
 
 void FinalizacaoVenda::erroNoDocumento(const std::string &texto) {
@@ -509,14 +504,10 @@ bool FinalizacaoVenda::emiteDocumento(Cupom &cupom) {
         encerraLeitura();
     } catch (const std::exception &ex) {
         leitura.reset();
-        e.NFCeAutorizada = e.NFCeContingencia = false;
         erroNoDocumento(ex.what());
         return false;
     }
-    e.ErroGeracaoNFCe = doc.erroGeracao;
     if (!doc.sucesso) {
-        e.NFCeAutorizada = false;
-        e.NFCeContingencia = false;
         m.MensagemErroNota = !doc.mensagemNota.empty() ? doc.mensagemNota
                              : tipo == TipoDocumento::NFCe && !doc.erroGeracao
                                  ? "Erro na Sefaz, Favor tentar novamente"
@@ -535,10 +526,6 @@ bool FinalizacaoVenda::emiteDocumento(Cupom &cupom) {
         s_.GuardaDocumentoCupom();
     for (const auto &[texto, titulo] : doc.avisos)
         dialogos().CaixaMensagem(texto, titulo, platform::ui::InfoDialogo::Tipo::Aviso);
-    e.NFCeAutorizada = doc.autorizada;
-    e.NFCeContingencia = doc.contingencia;
-    if (doc.numero > 0 && tipo == TipoDocumento::NFCe)
-        e.NumeroNFCe = doc.numero + 1;
 
     Imprime_display(kGravando[i], Cor::Branco);
     tela().Repintar();
@@ -661,6 +648,9 @@ bool FinalizacaoVenda::gravaVenda(const ValoresFechamento &v, const Cupom &cupom
     for (int tentativa = 1; tentativa <= kTentativasGravacao; ++tentativa) {
         try {
             escritor.Gravar(registro);
+            // A number a stored coupon took meanwhile moved the sale: the screen names the number recorded.
+            if (registro.cupom.numero != cupomAberto.numero)
+                adotaNumero(registro.cupom.numero);
             posto.BaixaAbastecimentosVendidos();
             cartoes.LimpaVendaTef();
             liberaTela(v);

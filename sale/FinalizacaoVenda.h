@@ -98,6 +98,8 @@ private:
     void erroNoDocumento(const std::string &texto);
     void relatorioDelivery();
     void fixaNumero();
+    // The open coupon takes that number (and the till's current number with it).
+    void adotaNumero(const std::string &numero);
     DadosFechamento dadosFechamento(const ValoresFechamento &v, int tipoDescAcre) const;
     RegistroVenda registroVenda(const Cupom &cupom) const;
     std::optional<RegistroGerencial> comprovanteCrediario(const ValoresFechamento &v, const Cupom &cupom);

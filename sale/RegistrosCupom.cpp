@@ -22,22 +22,26 @@ QVariant textoOuNulo(const std::string &texto) {
 
 } // namespace
 
-LinhaCupom LinhaDoCaixa(const std::string &chave, const app::TVariaveisModulo &m,
-                        const app::TVariaveisPrincipal &p,
+LinhaCupom LinhaDoCaixa(const std::string &chave, const std::string &numero, const QDateTime &abertura,
+                        const app::TVariaveisModulo &m, const app::TVariaveisPrincipal &p,
                         const app::IdentificacaoConsumidor &identificacao) {
     LinhaCupom l;
     l.codigo = chave;
-    l.numero = m.COO;
-    l.ccf = m.CCF;
+    l.numero = numero;
+    l.ccf = app::CompletaZeros(numero, 6);
     l.ecf = m.IdECF;
-    l.data = app::DataDoRegistro(m.CupomHora, p.DataMovimento);
-    l.hora = m.CupomHora.time();
+    l.data = app::DataDoRegistro(abertura, p.DataMovimento);
+    l.hora = abertura.time();
     l.cpfConsumidor = identificacao.ConsumidorCPF;
     l.nomeConsumidor = identificacao.ConsumidorNome;
     l.codCaixa = m.CodCaixa;
     l.codVendedor = l.codOperador = p.CodOperador;
     l.numPed = m.NumPedModulo;
     return l;
+}
+
+std::string ChaveCupom(const std::string &idEcf, const std::string &numero) {
+    return app::CompletaZeros(idEcf, 20) + app::CompletaZeros("01", 3) + app::CompletaZeros(numero, 12);
 }
 
 void InserirCupom(platform::db::Conexao &db, const LinhaCupom &l) {

@@ -44,12 +44,16 @@ struct LinhaCupom {
     std::optional<DocumentoDoCupom> documento;
 };
 
-// The till's part of a coupon's row, keyed `chave`: its numbers, day and hour, till, order and operator
-// (the seller too, until the sale names another) and the consumer the coupon identified.
-LinhaCupom LinhaDoCaixa(const std::string &chave, const app::TVariaveisModulo &m,
-                        const app::TVariaveisPrincipal &p, const app::IdentificacaoConsumidor &identificacao);
+// The till's part of the row of the coupon `numero`, keyed `chave`: its numbers, the day and hour it opened,
+// till, order and operator (the seller too, until the sale names another) and the consumer it identified.
+LinhaCupom LinhaDoCaixa(const std::string &chave, const std::string &numero, const QDateTime &abertura,
+                        const app::TVariaveisModulo &m, const app::TVariaveisPrincipal &p,
+                        const app::IdentificacaoConsumidor &identificacao);
 
 void InserirCupom(platform::db::Conexao &db, const LinhaCupom &l);
+
+// The key of the coupon of that number at the till `idEcf` (as app::CodigoCupom of the till's number).
+std::string ChaveCupom(const std::string &idEcf, const std::string &numero);
 
 // The customer's code when the till's customer table holds it (CUPOM's column refers to that table); none
 // for a code without digits, too long for the column or not registered.

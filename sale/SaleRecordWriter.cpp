@@ -5,6 +5,7 @@
 #include "fiscal/base/texto.h"
 #include "platform/db/Query.h"
 #include "sale/ControlePosto.h"
+#include "sale/CouponNumbering.h"
 #include "sale/RecoveryStore.h"
 #include "sale/RegistrosCupom.h"
 
@@ -26,17 +27,15 @@ std::string primeiros(const std::string &texto, int n) {
 SaleRecordWriter::SaleRecordWriter(app::TContexto &contexto, platform::db::Conexao &local)
     : ctx_(contexto), db_(local) {}
 
-std::string SaleRecordWriter::Gravar(const RegistroVenda &venda) {
-    auto &m = ctx_.modulo;
-    const std::string cooOriginal = m.COO, ccfOriginal = m.CCF;
+std::string SaleRecordWriter::Gravar(RegistroVenda &venda) {
     try {
         platform::db::Transaction t(db_);
         etapa_ = "2";
-        numeroLivre();
-        const std::string chave = app::CodigoCupom(ctx_);
+        const std::string numero = numeroLivre(venda.cupom.numero);
+        const std::string chave = ChaveCupom(ctx_.modulo.IdECF, numero);
         // The coupon row and the consumer row name the same customer: looked up once.
         const std::optional<long long> cliente = clienteExistente(venda.cupom.consumidor.codigo);
-        gravarCupom(venda, chave, cliente);
+        gravarCupom(venda, numero, chave, cliente);
         encerrarCupomAberto(chave);
 
         etapa_ = "3";
@@ -49,32 +48,22 @@ std::string SaleRecordWriter::Gravar(const RegistroVenda &venda) {
         etapa_ = "6";
         gravarConsumidor(chave, venda.cupom, cliente);
         t.commit();
+        // Only once it stands: a failure leaves the coupon its number, so the next try checks it afresh.
+        venda.cupom.numero = numero;
         return chave;
     } catch (const std::exception &e) {
-        // Nothing was stored: the coupon keeps the number it had, so the next try checks it afresh.
-        m.COO = cooOriginal;
-        m.CCF = ccfOriginal;
         throw ERegistroVenda(e.what(), etapa_);
     }
 }
 
-void SaleRecordWriter::numeroLivre() {
-    auto &m = ctx_.modulo;
-    Query existe(db_, "select numero from cupom where numero = :numero");
-    existe.bind(":numero", m.COO).exec();
-    if (!existe.next())
-        return;
-
-    Query maior(db_, "select max(numero) as numero from cupom");
-    maior.exec();
-    long long numero = 1;
-    if (maior.next() && !maior.isNull("numero"))
-        numero = static_cast<long long>(base::TextoParaNumero(maior.texto("numero"))) + 1;
-    m.COO = app::CompletaZeros(std::to_string(numero), 6);
-    m.CCF = app::CompletaZeros(m.COO, 6);
-    m.ProximoCupom = m.COO;
-    ctx_.logs.Log("Nova sequencia Modificada... Novo Numero:" + std::to_string(numero));
-    Query(db_, "update sequencia set numero = :numero").bind(":numero", std::to_string(numero + 1)).exec();
+std::string SaleRecordWriter::numeroLivre(const std::string &pedido) {
+    const std::string numero = CouponNumbering(db_).NumeroLivre(pedido);
+    if (numero == pedido)
+        return numero;
+    const long long valor = std::stoll(numero);
+    ctx_.logs.Log("Nova sequencia Modificada... Novo Numero:" + std::to_string(valor));
+    Query(db_, "update sequencia set numero = :numero").bind(":numero", std::to_string(valor + 1)).exec();
+    return numero;
 }
 
 std::optional<long long> SaleRecordWriter::clienteExistente(const std::string &codigo) {
@@ -86,8 +75,8 @@ std::optional<long long> SaleRecordWriter::clienteExistente(const std::string &c
     return cliente;
 }
 
-void SaleRecordWriter::gravarCupom(const RegistroVenda &v, const std::string &chave,
-                                   std::optional<long long> cliente) {
+void SaleRecordWriter::gravarCupom(const RegistroVenda &v, const std::string &numero,
+                                   const std::string &chave, std::optional<long long> cliente) {
     auto &m = ctx_.modulo;
     auto &p = ctx_.principal;
     const Cupom &c = v.cupom;
@@ -137,13 +126,13 @@ void SaleRecordWriter::gravarCupom(const RegistroVenda &v, const std::string &ch
                                                                      "COD_CAIXA", m.CodCaixa)
                                : std::string();
             chaveNfce = QDir(QString::fromStdString(pasta))
-                            .filePath(QString::fromStdString("CP" + m.COO + ".xml"))
+                            .filePath(QString::fromStdString("CP" + numero + ".xml"))
                             .toStdString();
         }
         break;
     }
 
-    LinhaCupom l = LinhaDoCaixa(chave, m, p, c.identificacao);
+    LinhaCupom l = LinhaDoCaixa(chave, numero, c.abertura, m, p, c.identificacao);
     l.qtdItens = c.quantidadeItens;
     l.valorProduto = c.total;
     l.valorDesconto = c.desconto;
@@ -206,7 +195,7 @@ void SaleRecordWriter::gravarFormas(const RegistroVenda &v, const std::string &c
         const auto &f = v.formas[n - 1];
         if (!(f.valor > base::Currency()))
             continue;
-        InserirCupomForma(db_, {app::CodigoCupomForma(ctx_, n), chave, f.forma, f.valor, n,
+        InserirCupomForma(db_, {chave + app::CompletaZeros(std::to_string(n), 3), chave, f.forma, f.valor, n,
                                 "CUPOM NAO FISCAL", f.formaTipo});
     }
 }
@@ -223,7 +212,7 @@ void SaleRecordWriter::resgatarVoucher(const RegistroVenda &v) {
         .exec();
     if (q.linhasAfetadas() == 0)
         ctx_.logs.Log("Voucher de troca " + v.cupom.voucherTroca + " já estava resgatado ao gravar a venda " +
-                      ctx_.modulo.COO + ".");
+                      v.cupom.numero + ".");
 }
 
 void SaleRecordWriter::gravarGerencial(const RegistroVenda &v) {
@@ -234,13 +223,9 @@ void SaleRecordWriter::gravarGerencial(const RegistroVenda &v) {
     const std::string coo = app::CompletaZeros(app::SomenteNumeros(g.coo), 6);
     if (coo == "000000")
         return;
-    auto &m = ctx_.modulo;
     // The managerial row's key is the coupon key of the number saved when the crediário receipt began.
-    const std::string cooVenda = m.COO;
-    m.COO = coo;
-    const std::string codigo = app::CodigoCupom(ctx_);
-    m.COO = cooVenda;
-    app::GravarRelatorioGerencial(db_, {codigo, m.IdECF, coo, g.gnf, g.grg, g.dia, g.hora},
+    const std::string codigo = ChaveCupom(ctx_.modulo.IdECF, coo);
+    app::GravarRelatorioGerencial(db_, {codigo, ctx_.modulo.IdECF, coo, g.gnf, g.grg, g.dia, g.hora},
                                   ctx_.principal.DataMovimento);
 }
 

@@ -64,22 +64,25 @@ private:
     std::string etapa_;
 };
 
-// Writes the rows of the sale whose number is the context's COO. The program-wide variables it reads
-// (the data module's and the main window's) are those of the context; on a number already
-// stored it moves COO and CCF to the number after the highest one (SEQUENCIA advanced, logged).
+// Writes the rows of the sale under its coupon's number. The program-wide variables it reads (the data
+// module's and the main window's) are those of the context. A number a stored coupon holds moves the
+// sale to the next number none holds (CouponNumbering::NumeroLivre, SEQUENCIA advanced, logged): the
+// coupon row, its items, payments, consumer and receipt file name all take it.
 class SaleRecordWriter {
 public:
     SaleRecordWriter(app::TContexto &contexto, platform::db::Conexao &local);
 
-    // Writes the whole sale in one transaction and returns its coupon key. Throws ERegistroVenda.
-    std::string Gravar(const RegistroVenda &venda);
+    // Writes the whole sale in one transaction and returns its coupon key; the coupon's number is then the
+    // one recorded. Throws ERegistroVenda, with the coupon as it was.
+    std::string Gravar(RegistroVenda &venda);
 
     // The step reached by the last call.
     const std::string &Etapa() const { return etapa_; }
 
 private:
-    void numeroLivre();
-    void gravarCupom(const RegistroVenda &venda, const std::string &chave, std::optional<long long> cliente);
+    std::string numeroLivre(const std::string &numero);
+    void gravarCupom(const RegistroVenda &venda, const std::string &numero, const std::string &chave,
+                     std::optional<long long> cliente);
     void gravarItens(const RegistroVenda &venda, const std::string &chave);
     // The fuel deliveries of its live items kept as sold (POSTO_ABASTECIMENTO SITUACAO 2).
     void guardarAbastecimentos(const RegistroVenda &venda);

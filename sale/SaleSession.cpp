@@ -140,7 +140,6 @@ void SaleSession::FormCreate() {
     }
 
     if (parametros.AtivaNFiscal != principal().InstanciaFiscal) {
-        emissao.NFCeContingencia = true;
         try {
             fiscal().ConfigurarNFCe();
         } catch (const std::exception &e) {
@@ -161,9 +160,7 @@ void SaleSession::FormCreate() {
             tela().MostrarModo(online ? "SEFAZ ONLINE" : "SEFAZ OFFLINE",
                                online ? Cor::Verde : Cor::Vermelho);
         }
-    } catch (const std::exception &e) {
-        emissao.NFCeContingencia = false;
-        emissao.NFCeAutorizada = false;
+    } catch (const std::exception &) {
         tela().MostrarModo("SEFAZ OFFLINE", Cor::Vermelho);
     }
 }

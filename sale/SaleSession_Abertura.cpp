@@ -71,7 +71,6 @@ bool SaleSession::Abre_Venda() {
     if (p.TipoImpressora != app::TImpressora::Fiscal) {
         numero = CouponNumbering(conexao()).ProximoCOO();
         v.COO = numero;
-        v.CCF = numero;
         ctx_.logs.Log("Nova Venda... Numero:" + v.COO);
     }
 
@@ -98,12 +97,8 @@ bool SaleSession::Abre_Venda() {
         return false;
     }
     v.COO = numero;
-    v.ProximoCupom = numero;
     cupomAberto.numero = numero;
-    if (v.CCF.size() != 6) {
-        Imprime_display(v.CCF, Cor::Vermelho);
-        return false;
-    }
+    cupomAberto.numeroDigitado.clear();
 
     // The opening time to the second, with its own day: a coupon opened past midnight is dated by it.
     const QDateTime momento = relogio().Agora();
@@ -113,15 +108,15 @@ bool SaleSession::Abre_Venda() {
         Imprime_display("Hora inválida!", Cor::Vermelho);
         return false;
     }
-    v.CupomHora = QDateTime(momento.date(), hora);
+    cupomAberto.abertura = QDateTime(momento.date(), hora);
 
-    const QDate dia = app::DataDoRegistro(v.CupomHora, p.DataMovimento).date();
+    const QDate dia = app::DataDoRegistro(cupomAberto.abertura, p.DataMovimento).date();
     {
         // The recovery row and the open mark together: a stop between the two would leave a row that
         // blocks its number, or a mark without its row. The row names the document imported into the
         // coupon from the start: a stop before the sale ends never leaves that document claimed for good.
         platform::db::Transaction t(conexao());
-        InserirCupomTemp(conexao(), {cupomAberto.numero, v.CCF, v.IdECF, dia, hora});
+        InserirCupomTemp(conexao(), {cupomAberto.numero, cupomAberto.numero, v.IdECF, dia, hora});
         temp.GuardaConsumidor(cupomAberto.consumidor);
         temp.GuardaIdentificacao(cupomAberto.identificacao);
         if (importacao.ImportacaoAbrindo) {

@@ -163,7 +163,7 @@ void SaleSession::ed_numero_cupomKeyPress(char tecla) {
     } else if (modo == kModoAlterar) {
         // No number keeps the one the coupon has.
         if (!texto.empty())
-            modulo().ProximoCupom = app::CompletaZeros(texto, 6);
+            cupomAberto.numeroDigitado = app::CompletaZeros(texto, 6);
         Imprime_display("NUMERO DO CUPOM: " + modulo().COO, Cor::Branco);
         voltaAoProduto();
     } else if (modo == kModoReimprimir) {

@@ -213,11 +213,10 @@ bool SaleSession::RecuperaCupom() {
         // The coupon was open but its recovery row is lost: recorded cancelled under a new number.
         const std::string numero = CouponNumbering(conexao()).ProximoCOO();
         v.COO = numero;
-        v.CCF = numero;
         cupomAberto.numero = numero;
         const QDateTime momento = relogio().Agora();
         const QTime agora = momento.time();
-        v.CupomHora = QDateTime(momento.date(), QTime(agora.hour(), agora.minute(), agora.second()));
+        cupomAberto.abertura = QDateTime(momento.date(), QTime(agora.hour(), agora.minute(), agora.second()));
         dialogos().CaixaMensagem("Existe um cupom que não foi finalizado!\rNúmero: " + numero +
                                      "\rO cupom será cancelado automaticamente!",
                                  "Atenção", platform::ui::InfoDialogo::Tipo::Aviso);
@@ -230,11 +229,10 @@ bool SaleSession::RecuperaCupom() {
     const QDate data = temp.value("DATA").toDate();
     const QTime hora = temp.value("HORA").toTime();
     v.COO = numero;
-    v.ProximoCupom = numero;
     cupomAberto.numero = numero;
-    v.CCF = app::Aparado(temp.texto("CCF"));
+    cupomAberto.numeroDigitado.clear();
     // The day the coupon opened, kept in its recovery row: a coupon resumed the next day keeps its date.
-    v.CupomHora = QDateTime(data, hora);
+    cupomAberto.abertura = QDateTime(data, hora);
     cupom.FlagsAbertura();
     for (int i = kTotalizado; i <= kFinalizado; ++i) {
         const QVariant f = temp.value(ColunaStatus(i));

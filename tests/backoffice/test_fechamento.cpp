@@ -554,10 +554,9 @@ TEST(ResumoFechamento, SalesAndMovementsPastMidnightStayInTheirPeriod) {
     auto &principal = f.b.contexto->principal;
     principal.DataMovimento = QDateTime(kDia, QTime(22, 0)); // the login's day
     auto vender = [&](const char *coo, const QDateTime &abertura, double valor) {
-        auto &m = f.b.v();
-        m.COO = m.ProximoCupom = m.CCF = coo;
-        m.CupomHora = abertura; // as the coupon's opening reads the clock
         sale::RegistroVenda v;
+        v.cupom.numero = coo;
+        v.cupom.abertura = abertura; // as the coupon's opening reads the clock
         v.cupom.quantidadeItens = 1;
         v.cupom.total = v.cupom.totalPagar = v.cupom.pago = base::Currency::FromDouble(valor);
         sale::ItemCupom item;

@@ -169,9 +169,9 @@ TEST(AbreVenda, PrimeiroCupomDaTabelaVazia) {
     ASSERT_TRUE(v.s->Abre_Venda());
     auto &m = v.t.b.v();
     EXPECT_EQ(m.COO, "000001");
-    EXPECT_EQ(m.CCF, "000001");
-    EXPECT_EQ(m.ProximoCupom, "000001");
-    EXPECT_EQ(m.CupomHora.time(), QTime(10, 30, 5));
+    EXPECT_EQ(v.s->cupomAberto.numero, "000001");
+    EXPECT_TRUE(v.s->cupomAberto.numeroDigitado.empty());
+    EXPECT_EQ(v.s->cupomAberto.abertura.time(), QTime(10, 30, 5));
     EXPECT_TRUE(v.s->cupom.Aberto());
     EXPECT_EQ(v.s->cupomAberto.proximoItem, 1);
 
@@ -204,7 +204,7 @@ TEST(AbreVenda, CupomDepoisDaMeiaNoiteTemOProprioDia) {
     v.Iniciar();
     v.t.relogio->agora = QDateTime(QDate(2026, 12, 15), QTime(0, 30, 5, 400));
     ASSERT_TRUE(v.s->Abre_Venda());
-    EXPECT_EQ(v.t.b.v().CupomHora, QDateTime(QDate(2026, 12, 15), QTime(0, 30, 5)));
+    EXPECT_EQ(v.s->cupomAberto.abertura, QDateTime(QDate(2026, 12, 15), QTime(0, 30, 5)));
     EXPECT_EQ(v.Texto("SELECT CAST(DATA AS DATE) FROM CUPOM_TEMP"), "2026-12-15");
     EXPECT_EQ(v.Texto("SELECT HORA FROM CUPOM_TEMP"), "00:30:05.000");
 }

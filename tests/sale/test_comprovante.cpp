@@ -492,8 +492,7 @@ TEST(NFCeDaVenda, VendaEmDinheiroNoCaixaDeComprovantes) {
     v.b.contexto->principal.InstanciaFiscal = 0;
     v.b.contexto->principal.DataMovimento = QDateTime(QDate(2026, 12, 14), QTime(8, 0));
     m.WebAtivo = true;
-    m.COO = m.ProximoCupom = m.CCF = "000001";
-    m.CupomHora = QDateTime(QDate(2026, 12, 14), QTime(10, 0));
+    m.COO = "000001";
     v.b.modulo().tbForma_Pgto = {{"DINHEIRO", 0, 0, 1, 0}};
     fs::create_directories(v.b.pasta() + "/PDV/snd");
     v.b.Sql("INSERT INTO CUPOM_TEMP (NUMERO, CCF, ECF, DATA, HORA, TOTALIZADO, PAGO1, PAGO2, PAGO3, "
@@ -504,6 +503,8 @@ TEST(NFCeDaVenda, VendaEmDinheiroNoCaixaDeComprovantes) {
     v.s->parametros.AtivaNFiscal = 1;
     v.s->emissores.Registrar(std::make_unique<EmissorComprovante>(*v.b.contexto));
     v.s->cupom.FlagsAbertura();
+    v.s->cupomAberto.numero = "000001";
+    v.s->cupomAberto.abertura = QDateTime(QDate(2026, 12, 14), QTime(10, 0));
     v.Item(1, "101", 2, 12.50, 25.00);
     v.s->cupomAberto.quantidadeItens = 1;
     v.s->fechamento.painel.Abrir(25);

@@ -129,7 +129,7 @@ TEST(FechamentoSemSessao, CardsNamedByTheOpenCouponNotByTheCounter) {
     FechamentoSemSessao f;
     f.aberto.numero = "000123";
     f.ctx.modulo.COO = "000999";
-    f.ctx.modulo.CupomHora = QDateTime(QDate(2026, 12, 17), QTime(9, 5, 7));
+    f.aberto.abertura = QDateTime(QDate(2026, 12, 17), QTime(9, 5, 7));
     EXPECT_EQ(f.cartoes.CupomTef(), "000123");
     EXPECT_EQ(f.cartoes.VendaTef(), "000123|20261217|090507");
 }

@@ -41,7 +41,6 @@ struct CupomAberto {
 
     CupomAberto() {
         s->modulo().COO = kCoo;
-        s->modulo().CCF = kCoo;
         s->cupomAberto.numero = kCoo;
         InserirCupomTemp(*t.b.conexao, {kCoo, kCoo, "1", QDate(2026, 12, 14), QTime(10, 0)});
         s->cupom.FlagsAbertura();

@@ -90,12 +90,12 @@ struct FinalizacaoSemSessao {
         ctx.frmmodulo->tbForma_Pgto = {{"DINHEIRO", 0, 0, 1, 0}};
         m.EmitenteCNPJ = "11222333000181";
         m.EmitenteIE = "110042490114";
-        m.COO = m.ProximoCupom = m.CCF = "000007";
-        m.CupomHora = QDateTime(QDate(2026, 12, 14), QTime(10, 0));
+        m.COO = "000007";
         emissores.Registrar(std::make_unique<EmissorComprovante>(ctx));
         t.b.Sql("INSERT INTO CUPOM_TEMP (NUMERO, CCF, ECF, DATA, HORA, TOTALIZADO, PAGO1, PAGO2, PAGO3, "
                 "FINALIZADO) VALUES ('000007', '000007', 'CX001', '2026-12-14', '10:00:00', 0, 0, 0, 0, 0)");
         aberto.numero = "000007";
+        aberto.abertura = QDateTime(QDate(2026, 12, 14), QTime(10, 0));
         cupom.FlagsAbertura();
     }
     ~FinalizacaoSemSessao() { cupom.ZerarFlags(); }

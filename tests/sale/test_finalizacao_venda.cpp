@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
 
 namespace zv::sale {
 namespace {
@@ -68,8 +69,11 @@ struct EmissorTeste : EmissorDocumento {
     int emitidos = 0, impressos = 0;
     DocumentoEmitido resposta{true, false, true, false, 0, "/r/CP000005.xml", "", "", "", false, ""};
     TipoDocumento Tipo() const override { return TipoDocumento::Comprovante; }
+    std::function<void()> aoEmitir; // what happens elsewhere while the document is issued
     DocumentoEmitido Emitir(const Cupom &, const AjustesEmissao &, PortaEmissao &) override {
         ++emitidos;
+        if (aoEmitir)
+            aoEmitir();
         return resposta;
     }
     void Imprimir(const DocumentoEmitido &, const ImpressaoDocumento &) override { ++impressos; }
@@ -92,8 +96,7 @@ struct Venda {
         st.b.contexto->principal.InstanciaFiscal = 0;
         st.b.contexto->principal.CodOperador = 2;
         st.b.contexto->principal.DataMovimento = QDateTime(QDate(2026, 12, 14), QTime(8, 0));
-        m.COO = m.ProximoCupom = m.CCF = "000005";
-        m.CupomHora = QDateTime(QDate(2026, 12, 14), QTime(10, 0));
+        m.COO = "000005";
         st.b.Sql("INSERT INTO CUPOM_TEMP (NUMERO, CCF, ECF, DATA, HORA, TOTALIZADO, PAGO1, PAGO2, PAGO3, "
                  "FINALIZADO) VALUES ('000005', '000005', 'CX001', '2026-12-14', '10:00:00', 0, 0, 0, 0, 0)");
         st.b.Sql(
@@ -112,6 +115,8 @@ struct Venda {
         s->emissores.Registrar(std::move(em));
 
         s->cupom.FlagsAbertura();
+        s->cupomAberto.numero = "000005";
+        s->cupomAberto.abertura = QDateTime(QDate(2026, 12, 14), QTime(10, 0));
         s->cupomAberto.total = zv::base::Currency::FromDouble(23.9);
         s->cupomAberto.quantidadeItens = 1;
         ItemCupom item;
@@ -194,6 +199,27 @@ TEST(FinalizacaoVenda, ACashSaleIsRecordedAndTheTillIsFree) {
     EXPECT_FALSE(v.s->ConfirmarFechamento(Venda::pagamento("DINHEIRO", 50), 0));
     EXPECT_EQ(v.n("select count(*) from CUPOM"), 1);
     EXPECT_EQ(v.emissor->emitidos, 1);
+}
+
+// A coupon stored under the sale's number after the number was fixed (another program on the database)
+// moves the sale to the next number none holds when it is recorded: its row, items, payments and consumer
+// go there together, and the session names that number from then on.
+TEST(FinalizacaoVenda, ANumberTakenBeforeTheRecordMovesTheWholeSale) {
+    Venda v;
+    v.emissor->aoEmitir = [&v] {
+        v.st.b.Sql("INSERT INTO CUPOM (CODIGO, NUMERO, CANCELADO, COD_CAIXA) VALUES ('a', '000005', 0, 1)");
+        v.st.b.Sql("INSERT INTO CUPOM (CODIGO, NUMERO, CANCELADO, COD_CAIXA) VALUES ('b', '000041', 0, 1)");
+    };
+    ASSERT_TRUE(v.s->ConfirmarFechamento(Venda::pagamento("DINHEIRO", 50), 0));
+    const std::string sub = "(select CODIGO from CUPOM where NUMERO = '000006' and VALOR_PAGO = 50)";
+    EXPECT_EQ(
+        v.n("select count(*) from CUPOM where NUMERO = '000006' and CCF = '000006' and VALOR_PAGO = 50"), 1);
+    EXPECT_EQ(v.n("select count(*) from CUPOM_ITEM where COD_CUPOM = " + sub), 2);
+    EXPECT_EQ(v.n("select count(*) from CUPOM_FORMA where COD_CUPOM = " + sub), 1);
+    EXPECT_EQ(v.n("select count(*) from CUPOM_CONSUMIDOR where CODIGO = " + sub), 1);
+    EXPECT_EQ(v.n("select count(*) from CUPOM"), 3); // the other two untouched
+    EXPECT_EQ(v.s->cupomAberto.numero, "000006");
+    EXPECT_EQ(v.st.b.v().COO, "000006");
 }
 
 TEST(FinalizacaoVenda, RefusalsAndMissingDocumentsRecordNothing) {

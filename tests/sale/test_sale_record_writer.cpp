@@ -18,8 +18,7 @@ struct Caixa {
     Caixa() {
         EXPECT_TRUE(b.CriarModulo());
         auto &m = b.v();
-        m.COO = m.ProximoCupom = m.CCF = "000007";
-        m.CupomHora = QDateTime(QDate(2026, 12, 14), QTime(9, 30, 15));
+        m.COO = "000007";
         b.contexto->principal.DataMovimento = QDateTime(QDate(2026, 12, 14), QTime(8, 0));
         b.contexto->principal.CodOperador = 3;
         b.Sql("INSERT INTO SEQUENCIA (NUMERO) VALUES ('7')");
@@ -38,6 +37,8 @@ struct Caixa {
 
     RegistroVenda venda() const {
         RegistroVenda v;
+        v.cupom.numero = "000007";
+        v.cupom.abertura = QDateTime(QDate(2026, 12, 14), QTime(9, 30, 15));
         v.cupom.consumidor = ConsumidorPadrao();
         v.cupom.LimparIdentificacao();
         v.cupom.quantidadeItens = 1;
@@ -156,9 +157,10 @@ TEST(SaleRecordWriter, AFailureAfterTheCouponRowLeavesNothingAndTheRetryWritesOn
     EXPECT_EQ(c.contar("select count(*) from CUPOM_ITEM_TEMP"), 1);
     EXPECT_EQ(c.contar("select count(*) from CUPOM_FORMA where COD_CUPOM = 'temp'"), 1);
     EXPECT_EQ(c.texto("select PDV_ABERTO from PARAMETROS"), "SIM");
-    EXPECT_EQ(c.b.v().COO, "000007");
+    EXPECT_EQ(ruim.cupom.numero, "000007");
 
-    w.Gravar(c.venda());
+    auto boa = c.venda();
+    w.Gravar(boa);
     EXPECT_EQ(c.contar("select count(*) from CUPOM"), 1);
     EXPECT_EQ(c.texto("select NUMERO from CUPOM"), "000007");
     EXPECT_EQ(c.contar("select count(*) from CUPOM_ITEM"), 2);
@@ -178,17 +180,36 @@ TEST(SaleRecordWriter, AVariantWithLongTextsIsRecordedCutToTheColumns) {
     EXPECT_EQ(c.texto("select GRADE_CODBARRAS from CUPOM_ITEM where ITEM = 1"), "7891234567890");
 }
 
-TEST(SaleRecordWriter, ATakenNumberMovesTheSaleAfterTheHighest) {
+// A number a stored coupon holds moves the whole sale to the next number none holds (not past the
+// highest: 000009 to 000041 stay free for no reason otherwise), and the coupon comes back with it.
+TEST(SaleRecordWriter, ATakenNumberMovesTheWholeSaleToTheNextFreeOne) {
     Caixa c;
     c.b.Sql("INSERT INTO CUPOM (CODIGO, NUMERO, CANCELADO, COD_CAIXA) VALUES ('a', '000007', 0, 1)");
     c.b.Sql("INSERT INTO CUPOM (CODIGO, NUMERO, CANCELADO, COD_CAIXA) VALUES ('b', '000041', 0, 1)");
-    SaleRecordWriter w(*c.b.contexto, c.b.modulo().Local());
-    const std::string chave = w.Gravar(c.venda());
-    EXPECT_EQ(c.b.v().COO, "000042");
-    EXPECT_EQ(c.b.v().CCF, "000042");
-    EXPECT_EQ(c.texto("select NUMERO from CUPOM where CODIGO = '" + chave + "'"), "000042");
-    EXPECT_EQ(c.texto("select NUMERO from SEQUENCIA"), "43");
-    EXPECT_NE(c.b.Log().find("Nova sequencia Modificada... Novo Numero:42"), std::string::npos);
+    const std::string pasta = c.b.pasta() + "/comprovantes";
+    c.b.Sql("UPDATE PARAMETROS SET PASTA_XML_COMPROVANTES = '" + pasta + "'");
+    auto venda = c.venda();
+    venda.cupom.documento->caminho.clear(); // the receipt's file is named after the number
+    const std::string idEcf = c.b.v().IdECF;
+    const std::string esperada = std::string(20 - idEcf.size(), '0') + idEcf + "001" + "000000000008";
+
+    const std::string chave = SaleRecordWriter(*c.b.contexto, c.b.modulo().Local()).Gravar(venda);
+    EXPECT_EQ(chave, esperada);
+    EXPECT_EQ(venda.cupom.numero, "000008");
+    EXPECT_EQ(c.texto("select NUMERO || '/' || CCF from CUPOM where CODIGO = '" + chave + "'"),
+              "000008/000008");
+    EXPECT_EQ(c.texto("select CHAVE_NFCE from CUPOM where CODIGO = '" + chave + "'"),
+              pasta + "/CP000008.xml");
+    EXPECT_EQ(c.contar("select count(*) from CUPOM where NUMERO = '000007'"), 1); // the other coupon's alone
+    EXPECT_EQ(c.contar("select count(*) from CUPOM_ITEM where COD_CUPOM = '" + chave +
+                       "' and CODIGO starting with '" + chave + "'"),
+              2);
+    EXPECT_EQ(c.contar("select count(*) from CUPOM_ITEM"), 2);
+    EXPECT_EQ(c.texto("select CODIGO || '/' || COD_CUPOM from CUPOM_FORMA where COD_CUPOM <> 'temp'"),
+              chave + "001/" + chave);
+    EXPECT_EQ(c.contar("select count(*) from CUPOM_CONSUMIDOR where CODIGO = '" + chave + "'"), 1);
+    EXPECT_EQ(c.texto("select NUMERO from SEQUENCIA"), "9");
+    EXPECT_NE(c.b.Log().find("Nova sequencia Modificada... Novo Numero:8"), std::string::npos);
 }
 
 TEST(SaleRecordWriter, DocumentDataByKind) {

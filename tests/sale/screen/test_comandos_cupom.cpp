@@ -262,11 +262,11 @@ TEST(ComandosCupom, ANumberAFinishedCouponHoldsLeavesThatCouponsReceiptAlone) {
 TEST(ComandosCupom, NoNumberKeepsTheCouponsOwn) {
     CaixaCancelamento c;
     c.registrar({"555"});
-    const std::string antes = c.t.b.v().ProximoCupom;
+    const std::string antes = c.s().cupomAberto.numeroDigitado;
     c.frm->ed_barra->setFocus();
     c.tecla(Qt::Key_Q, Qt::ControlModifier);
     c.tecla(Qt::Key_Return); // "0000"
-    EXPECT_EQ(c.t.b.v().ProximoCupom, antes);
+    EXPECT_EQ(c.s().cupomAberto.numeroDigitado, antes);
     EXPECT_EQ(c.display(), "INFORME O PRODUTO...");
 }
 

@@ -202,18 +202,17 @@ TEST(TelaVenda, StatusFiscalNaCriacao) {
         const char *lbModo;
         QRgb cor; // of a mode shown
         int pedidos;
-        bool contingencia;
     };
     namespace cores = zv::platform::ui::cores;
     // The default instance is receipt-only (InstanciaFiscal 0).
     const Caso casos[] = {
-        {"outra instancia", 1, 0, 107, false, true, "", 0, 0, true},
-        {"sefaz 107", 0, 0, 107, false, true, "SEFAZ ONLINE", cores::kVerdeVivo, 1, false},
-        {"sefaz 108", 0, 0, 108, false, true, "SEFAZ OFFLINE", cores::kVermelhoVivo, 1, false},
-        {"sefaz falha", 0, 0, 107, true, true, "SEFAZ OFFLINE", cores::kVermelhoVivo, 1, false},
-        {"sat pronto", 0, 1, 0, false, true, "S@T ONLINE", cores::kVerdeVivo, 0, false},
-        {"sat ausente", 0, 1, 0, false, false, "S@T OFFLINE", cores::kVermelhoVivo, 0, false},
-        {"sat falha", 0, 1, 0, true, true, "SEFAZ OFFLINE", cores::kVermelhoVivo, 0, false},
+        {"outra instancia", 1, 0, 107, false, true, "", 0, 0},
+        {"sefaz 107", 0, 0, 107, false, true, "SEFAZ ONLINE", cores::kVerdeVivo, 1},
+        {"sefaz 108", 0, 0, 108, false, true, "SEFAZ OFFLINE", cores::kVermelhoVivo, 1},
+        {"sefaz falha", 0, 0, 107, true, true, "SEFAZ OFFLINE", cores::kVermelhoVivo, 1},
+        {"sat pronto", 0, 1, 0, false, true, "S@T ONLINE", cores::kVerdeVivo, 0},
+        {"sat ausente", 0, 1, 0, false, false, "S@T OFFLINE", cores::kVermelhoVivo, 0},
+        {"sat falha", 0, 1, 0, true, true, "SEFAZ OFFLINE", cores::kVermelhoVivo, 0},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.nome);
@@ -229,7 +228,6 @@ TEST(TelaVenda, StatusFiscalNaCriacao) {
         if (*c.lbModo)
             EXPECT_EQ(frm.lbModo->palette().color(QPalette::WindowText).rgba(), c.cor);
         EXPECT_EQ(t.fiscal->pedidosStatus, c.pedidos);
-        EXPECT_EQ(frm.sessao().emissao.NFCeContingencia, c.contingencia);
         EXPECT_EQ(frm.sessao().emissao.ModoSAT, c.nfceSat == 1 && c.ativaNFiscal == 0);
     }
 }
