@@ -49,17 +49,20 @@ void CouponNumbering::RepararNumeros() {
 }
 
 std::string CouponNumbering::NumeroLivre(const std::string &numero) {
-    std::string livre = numero;
-    for (;;) {
-        Query q(conexao_, "select NUMERO from CUPOM where NUMERO = :NUMERO");
-        q.bind(":NUMERO", livre).exec();
-        if (!q.next())
-            return livre;
-        const std::string digitos = app::SomenteNumeros(livre);
-        if (digitos.empty() || digitos.size() > 18)
-            return livre;
-        livre = app::CompletaZeros(std::to_string(std::stoll(digitos) + 1), 6);
-    }
+    Query q(conexao_, "select NUMERO from CUPOM where NUMERO = :NUMERO");
+    q.bind(":NUMERO", numero).exec();
+    if (!q.next())
+        return numero;
+    const auto valor = [](const std::string &n) {
+        const std::string d = base::Aparar(n);
+        return base::TextoSoDigitos(d) && !d.empty() && d.size() <= 18 ? std::stoll(d) : -1LL;
+    };
+    long long maior = valor(numero);
+    if (maior < 0)
+        return numero;
+    if (const auto m = MaiorNumero())
+        maior = std::max(maior, valor(*m));
+    return app::CompletaZeros(std::to_string(maior + 1), 6);
 }
 
 std::string CouponNumbering::ProximoCOO() {

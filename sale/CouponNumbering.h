@@ -28,8 +28,9 @@ public:
     std::string ProximoCOO();
 
     // The number a coupon that asks for `numero` is recorded under: that one unless a stored coupon holds
-    // it, else the next one up that none holds, so no number is given twice and none is skipped that no
-    // coupon holds. A number that is not digits is returned as it is.
+    // it, else one past the highest stored (or held open), as the next coupon's number is given, so no
+    // number is given twice and the latest coupon is still the one with the highest number (the one F4
+    // and the reprint find). A number that is not digits is returned as it is.
     std::string NumeroLivre(const std::string &numero);
 
     // The largest stored number as text (the open coupon's recovery row counted); none for empty tables.

@@ -202,7 +202,7 @@ TEST(FinalizacaoVenda, ACashSaleIsRecordedAndTheTillIsFree) {
 }
 
 // A coupon stored under the sale's number after the number was fixed (another program on the database)
-// moves the sale to the next number none holds when it is recorded: its row, items, payments and consumer
+// moves the sale past the highest number stored when it is recorded: its row, items, payments and consumer
 // go there together, and the session names that number from then on.
 TEST(FinalizacaoVenda, ANumberTakenBeforeTheRecordMovesTheWholeSale) {
     Venda v;
@@ -211,15 +211,15 @@ TEST(FinalizacaoVenda, ANumberTakenBeforeTheRecordMovesTheWholeSale) {
         v.st.b.Sql("INSERT INTO CUPOM (CODIGO, NUMERO, CANCELADO, COD_CAIXA) VALUES ('b', '000041', 0, 1)");
     };
     ASSERT_TRUE(v.s->ConfirmarFechamento(Venda::pagamento("DINHEIRO", 50), 0));
-    const std::string sub = "(select CODIGO from CUPOM where NUMERO = '000006' and VALOR_PAGO = 50)";
+    const std::string sub = "(select CODIGO from CUPOM where NUMERO = '000042' and VALOR_PAGO = 50)";
     EXPECT_EQ(
-        v.n("select count(*) from CUPOM where NUMERO = '000006' and CCF = '000006' and VALOR_PAGO = 50"), 1);
+        v.n("select count(*) from CUPOM where NUMERO = '000042' and CCF = '000042' and VALOR_PAGO = 50"), 1);
     EXPECT_EQ(v.n("select count(*) from CUPOM_ITEM where COD_CUPOM = " + sub), 2);
     EXPECT_EQ(v.n("select count(*) from CUPOM_FORMA where COD_CUPOM = " + sub), 1);
     EXPECT_EQ(v.n("select count(*) from CUPOM_CONSUMIDOR where CODIGO = " + sub), 1);
     EXPECT_EQ(v.n("select count(*) from CUPOM"), 3); // the other two untouched
-    EXPECT_EQ(v.s->cupomAberto.numero, "000006");
-    EXPECT_EQ(v.st.b.v().COO, "000006");
+    EXPECT_EQ(v.s->cupomAberto.numero, "000042");
+    EXPECT_EQ(v.st.b.v().COO, "000042");
 }
 
 TEST(FinalizacaoVenda, RefusalsAndMissingDocumentsRecordNothing) {

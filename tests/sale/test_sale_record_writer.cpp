@@ -180,9 +180,9 @@ TEST(SaleRecordWriter, AVariantWithLongTextsIsRecordedCutToTheColumns) {
     EXPECT_EQ(c.texto("select GRADE_CODBARRAS from CUPOM_ITEM where ITEM = 1"), "7891234567890");
 }
 
-// A number a stored coupon holds moves the whole sale to the next number none holds (not past the
-// highest: 000009 to 000041 stay free for no reason otherwise), and the coupon comes back with it.
-TEST(SaleRecordWriter, ATakenNumberMovesTheWholeSaleToTheNextFreeOne) {
+// A number a stored coupon holds moves the whole sale past the highest number stored (the latest coupon
+// stays the one with the highest number), and the coupon comes back with it.
+TEST(SaleRecordWriter, ATakenNumberMovesTheWholeSalePastTheHighest) {
     Caixa c;
     c.b.Sql("INSERT INTO CUPOM (CODIGO, NUMERO, CANCELADO, COD_CAIXA) VALUES ('a', '000007', 0, 1)");
     c.b.Sql("INSERT INTO CUPOM (CODIGO, NUMERO, CANCELADO, COD_CAIXA) VALUES ('b', '000041', 0, 1)");
@@ -191,15 +191,15 @@ TEST(SaleRecordWriter, ATakenNumberMovesTheWholeSaleToTheNextFreeOne) {
     auto venda = c.venda();
     venda.cupom.documento->caminho.clear(); // the receipt's file is named after the number
     const std::string idEcf = c.b.v().IdECF;
-    const std::string esperada = std::string(20 - idEcf.size(), '0') + idEcf + "001" + "000000000008";
+    const std::string esperada = std::string(20 - idEcf.size(), '0') + idEcf + "001" + "000000000042";
 
     const std::string chave = SaleRecordWriter(*c.b.contexto, c.b.modulo().Local()).Gravar(venda);
     EXPECT_EQ(chave, esperada);
-    EXPECT_EQ(venda.cupom.numero, "000008");
+    EXPECT_EQ(venda.cupom.numero, "000042");
     EXPECT_EQ(c.texto("select NUMERO || '/' || CCF from CUPOM where CODIGO = '" + chave + "'"),
-              "000008/000008");
+              "000042/000042");
     EXPECT_EQ(c.texto("select CHAVE_NFCE from CUPOM where CODIGO = '" + chave + "'"),
-              pasta + "/CP000008.xml");
+              pasta + "/CP000042.xml");
     EXPECT_EQ(c.contar("select count(*) from CUPOM where NUMERO = '000007'"), 1); // the other coupon's alone
     EXPECT_EQ(c.contar("select count(*) from CUPOM_ITEM where COD_CUPOM = '" + chave +
                        "' and CODIGO starting with '" + chave + "'"),
@@ -208,8 +208,8 @@ TEST(SaleRecordWriter, ATakenNumberMovesTheWholeSaleToTheNextFreeOne) {
     EXPECT_EQ(c.texto("select CODIGO || '/' || COD_CUPOM from CUPOM_FORMA where COD_CUPOM <> 'temp'"),
               chave + "001/" + chave);
     EXPECT_EQ(c.contar("select count(*) from CUPOM_CONSUMIDOR where CODIGO = '" + chave + "'"), 1);
-    EXPECT_EQ(c.texto("select NUMERO from SEQUENCIA"), "9");
-    EXPECT_NE(c.b.Log().find("Nova sequencia Modificada... Novo Numero:8"), std::string::npos);
+    EXPECT_EQ(c.texto("select NUMERO from SEQUENCIA"), "43");
+    EXPECT_NE(c.b.Log().find("Nova sequencia Modificada... Novo Numero:42"), std::string::npos);
 }
 
 TEST(SaleRecordWriter, DocumentDataByKind) {
