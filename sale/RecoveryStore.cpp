@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <array>
+#include <cmath>
 #include <stdexcept>
 #include <string_view>
 
@@ -32,6 +33,13 @@ constexpr std::array<Etapa, 5> kEtapas = {{
     {"PAGO3", "update cupom_temp set PAGO3 = 1"},
     {"FINALIZADO", "update cupom_temp set FINALIZADO = 1"},
 }};
+
+// A NUMERIC column's value as the double nearest its decimal digits: the engine hands it over as a double
+// computed from its scaled integer (0,355 as 0.35500000000000004), which the coupon never held.
+double naEscala(double valor, int casas) {
+    const double escala = std::pow(10.0, casas);
+    return std::round(valor * escala) / escala;
+}
 
 // DOC_AUTORIZADA of a note sent without a final answer (0 and 1: a document issued).
 constexpr int kNotaSemResposta = -1;
@@ -70,12 +78,12 @@ std::vector<ItemCupom> RecoveryStore::LerItens() {
         i.numero = static_cast<int>(q.inteiro("ITEM"));
         i.codigo = q.texto("COD_PRODUTO");
         i.descricao = q.isNull("PRODUTO") ? i.codigo : q.texto("PRODUTO");
-        i.quantidade = q.real("QTDE");
+        i.quantidade = naEscala(q.real("QTDE"), 4);
         i.unitario = Currency::FromDouble(q.real("VALOR_UNITARIO"));
         i.desconto = Currency::FromDouble(q.real("VALOR_DESCONTO"));
         i.acrescimo = Currency::FromDouble(q.real("VALOR_ACRESCIMO"));
         i.total = Currency::FromDouble(q.real("VALOR_TOTAL"));
-        i.aliquota = q.real("ALIQUOTA");
+        i.aliquota = naEscala(q.real("ALIQUOTA"), 2);
         i.cst = q.texto("CST");
         i.unidade = q.texto("UNIDADE");
         i.cancelado = q.inteiro("CANCELADO") != 0;
