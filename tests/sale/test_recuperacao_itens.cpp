@@ -10,6 +10,7 @@
 #include "sale/CupomItem.h"
 #include "sale/Promocoes.h"
 #include "sale/RecoveryStore.h"
+#include "sale/RegistroTemp.h"
 #include "sale/SaleSession.h"
 
 #include <gtest/gtest.h>
@@ -87,6 +88,39 @@ TEST(RecuperacaoItens, CadaLinhaUmItemNaOrdemEmQueFoiFeita) {
         EXPECT_EQ(i.unidade, "UN");
         EXPECT_EQ(i.custo, e.custo);
     }
+}
+
+// Rows an older version left (no delivery nor the rest of the item and coupon): read as they were read then,
+// the item named by its product, nothing else kept, the consumer the session has when the row names none.
+TEST(RecuperacaoItens, LinhasDeUmaVersaoAnteriorLidas) {
+    test::SessaoTeste t;
+    test::SemearProdutos(*t.b.conexao);
+    InserirCupomTemp(*t.b.conexao, {kCoo, kCoo, "1", QDate(2026, 12, 14), QTime(10, 0)});
+    ItemCupom i;
+    i.numero = 1;
+    i.codigo = "1";
+    i.descricao = "ARROZ TIPO 1 5KG (ANTIGO)";
+    i.quantidade = 2;
+    i.unitario = Currency::FromDouble(25.90);
+    i.total = Currency::FromDouble(51.80);
+    i.aliquota = 18;
+    i.cst = "000";
+    i.unidade = "UN";
+    i.grupo = "7";
+    i.abastecimento = 9;
+    InserirCupomItem(*t.b.contexto, *t.b.conexao, TabelaCupomItem::CupomAberto, kCoo, i);
+    t.b.Sql("UPDATE CUPOM_ITEM_TEMP SET DADOS = NULL, NUMABAST = NULL");
+
+    Cupom esperado;
+    esperado.numero = kCoo;
+    esperado.consumidor = ConsumidorInicial();
+    ItemCupom lido = i;
+    lido.descricao = "ARROZ TIPO 1 5KG";
+    lido.grupo.clear();
+    lido.abastecimento = 0;
+    esperado.itens = {lido};
+    EXPECT_EQ(RecoveryStore(*t.b.conexao, t.b.contexto->modulo.CodCaixa).LerCupom(ConsumidorInicial()),
+              esperado);
 }
 
 // A coupon sold (a quantity, a weight, a variant), an item discounted and another cancelled, then resumed
