@@ -157,7 +157,9 @@ public:
 
     // The open coupon's item rows in item order, an item's own row before its discount and cancellation
     // rows. Each row is one item: its own row, its cancellation row (cancelado) or the discount given to
-    // it (descontoDoItem, the amount in desconto). A product that left the stock keeps its code for a name.
+    // it (descontoDoItem, the amount in desconto). Each item as it was registered (its name, groups, fiscal
+    // columns, fuel delivery); a row of an older version is named by its product, or by its code when the
+    // product left the stock. Part of LerCupom.
     std::vector<ItemCupom> LerItens();
 
     platform::db::Conexao &conexao() { return conexao_; }

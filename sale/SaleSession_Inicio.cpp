@@ -155,8 +155,8 @@ bool SaleSession::CaixaDiaAnteriorAberto() {
     return abertura.isValid() && abertura.secsTo(relogio().Agora()) >= 24 * 60 * 60;
 }
 
-// Every recovery row, also of a product that left the stock (its code stands for the name), an item's own
-// row before its cancellation row, rebuilt on the grid with the coupon's totals.
+// Every recovery row, also of a product that left the stock (named as it was registered), an item's own row
+// before its cancellation row, rebuilt on the grid with the coupon's totals.
 void SaleSession::RecuperaItensCupom(std::vector<ItemCupom> itens) {
     const int casas = modulo().CasasDecimais;
     for (auto &i : itens) {
