@@ -313,6 +313,10 @@ constexpr Coluna kCupomItemTemp[] = {
     {"GRADE", Tipo::Inteiro, 0, 0, kObrigatoria},
     {"GRADE_CODBARRAS", Tipo::Texto, 13, 0, 0},
     {"VALOR_CUSTO", Tipo::Real, 0, 0, 0},
+    // The fuel delivery the item sells (as the sale's own row keeps it), and what else the coupon holds of
+    // the item (its name as registered, groups, fiscal columns), so that a resumed coupon is the one held.
+    {"NUMABAST", Tipo::Inteiro, 0, 0, 0},
+    {"DADOS", Tipo::Texto, 2000, 0, 0},
 };
 constexpr Coluna kCupomTemp[] = {
     {"ID", Tipo::Inteiro, 0, 0, 0},
@@ -381,6 +385,9 @@ constexpr Coluna kCupomTemp[] = {
     // The order program's sale order (its id) that opened the coupon, or took it over: only that order
     // continues or cancels it, and its sale records it.
     {"PEDIDO_MODULO", Tipo::Texto, 50, 0, 0},
+    // What else the coupon holds (the seller chosen at its opening, the closing panel's payments), so that
+    // a resumed coupon is the one held.
+    {"DADOS", Tipo::Texto, 2000, 0, 0},
 };
 constexpr Coluna kDav[] = {
     {"CODIGO", Tipo::Texto, 50, 0, kObrigatoria | kChave},

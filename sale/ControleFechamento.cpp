@@ -80,12 +80,25 @@ ValoresFechamento ControleFechamento::ValoresDoPainel() const {
 
 void ControleFechamento::pagamentosDoPainel() {
     auto &pagamentos = cupomAberto.pagamentos;
+    const auto antes = pagamentos;
     for (int n = 1; n <= 3; ++n) {
         const auto &f = painel.Forma(n);
         auto &slot = pagamentos[static_cast<size_t>(n - 1)];
         slot.forma = f.Visivel ? painel.NomeForma(n) : std::string();
         slot.valor = f.Visivel ? f.Valor : base::Currency();
         slot.parcelas = f.ParcelasVisivel ? f.Parcelas : 1;
+    }
+    if (pagamentos != antes)
+        guardaCupom();
+}
+
+void ControleFechamento::guardaCupom() {
+    if (!cupom.Aberto())
+        return;
+    try {
+        temp.GuardaCupom(cupomAberto);
+    } catch (const std::exception &e) {
+        contexto().logs.Log(std::string("Erro ao guardar os pagamentos do cupom: ") + e.what());
     }
 }
 
@@ -163,8 +176,11 @@ void ControleFechamento::FecharCupom1Click() {
     painel.SetFormas(NomesFormasPagamento());
     painel.Abrir(cupomAberto.total);
     VoltarFormas = false;
+    const bool comVoucher = !cupomAberto.voucherTroca.empty() || cupomAberto.valorVoucher != base::Currency();
     cupomAberto.voucherTroca.clear();
     cupomAberto.valorVoucher = base::Currency();
+    if (comVoucher)
+        guardaCupom();
     EditandoDescAcres = false;
     painelAberto = true;
     tela().HabilitarAreaItens(false);
@@ -213,7 +229,7 @@ void ControleFechamento::FecharCupom1Click() {
         if (veiculo.InformaPlaca)
             s_.AbreJanelaPlaca();
         try {
-            temp.GuardaVeiculo(veiculo);
+            temp.GuardaCupom(cupomAberto);
         } catch (const std::exception &e) {
             contexto().logs.Log(std::string("Erro ao guardar o veículo do cupom: ") + e.what());
         }
@@ -528,6 +544,7 @@ void ControleFechamento::rz_voucher_trocaKeyPress(const std::string &lido) {
     // or cancelled sale does not take the customer's credit.
     cupomAberto.voucherTroca = codigo;
     cupomAberto.valorVoucher = valor;
+    guardaCupom();
 }
 
 void ControleFechamento::bt_confirmar_fechamentoClick() {

@@ -152,6 +152,8 @@ private:
     bool exibido() const;
     void recusa(const std::string &texto, Cor cor, int ms);
     void pagamentosDoPainel();
+    // The open coupon's recovery row follows a change of its payments or voucher.
+    void guardaCupom();
     std::optional<RecoveryStore::DescAcreGuardado> descAcreDoDocumento();
     void retomaDescAcre();
     bool descAcreFixo();

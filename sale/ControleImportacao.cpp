@@ -273,6 +273,11 @@ void ControleImportacao::ImportaDocumento(TipoImportacao tipo) {
             v.IdentificaVendedor = 0;
             venda_.aberto.nomeVendedor = v.CodPreVendaTexto;
             venda_.aberto.codVendedor = v.CodPreVenda;
+            try {
+                RecoveryStore(conexao(), v.CodCaixa).GuardaCupom(venda_.aberto);
+            } catch (const std::exception &e) {
+                log(std::string("Erro ao guardar o vendedor do cupom: ") + e.what());
+            }
             venda_.fechaCupom();
             break;
         case TipoImportacao::Orcamento:

@@ -2,11 +2,15 @@
 
 #include "sale/LocalizarProduto.h"
 #include "sale/MontaNFCe.h"
+#include "sale/NFCeEntrada.h"
 #include "sale/PagamentosVenda.h"
 
 namespace zv::sale {
 
 using base::Currency;
+
+bool ItemCupom::operator==(const ItemCupom &) const = default;
+bool Cupom::operator==(const Cupom &) const = default;
 
 std::vector<const ItemCupom *> Cupom::vivos() const {
     std::vector<const ItemCupom *> r;

@@ -24,6 +24,21 @@ struct ItemEntrada;
 struct NFCeProduto;
 struct ValoresFechamento;
 
+// A value shared by copies of the coupon (read once, never changed), compared by what it holds: two items
+// whose fiscal columns agree are equal, whichever lookup or recovery read them.
+template <typename T> struct Compartilhado {
+    std::shared_ptr<const T> valor;
+
+    Compartilhado() = default;
+    Compartilhado(std::shared_ptr<const T> v) : valor(std::move(v)) {}
+    explicit operator bool() const { return valor != nullptr; }
+    const T &operator*() const { return *valor; }
+    const T *operator->() const { return valor.get(); }
+    bool operator==(const Compartilhado &o) const {
+        return valor == o.valor || (valor && o.valor && *valor == *o.valor);
+    }
+};
+
 // One item of the coupon, live or cancelled, as it was registered.
 struct ItemCupom {
     int numero = 0;     // the item's number in the coupon (1, 2, ...)
@@ -49,11 +64,12 @@ struct ItemCupom {
     std::string grupo, subGrupo;
     base::Currency custo;
     int abastecimento = 0; // fuel delivery number, 0 when none
-    // The product's fiscal columns as the lookup read them; empty for an item restored or registered
-    // without them, whose product the documents read from the stock.
-    std::shared_ptr<const NFCeProduto> fiscal;
+    // The product's fiscal columns as the lookup read them; empty for an item registered without them,
+    // whose product the documents read from the stock.
+    Compartilhado<NFCeProduto> fiscal;
 
     bool vivo() const { return !cancelado; }
+    bool operator==(const ItemCupom &) const; // every member
 };
 
 // One payment of the closing panel (slots 1 to 3, in the order entered).
@@ -61,6 +77,8 @@ struct PagamentoCupom {
     std::string forma; // empty: slot not used
     base::Currency valor;
     int parcelas = 1;
+
+    bool operator==(const PagamentoCupom &) const = default;
 };
 
 // The document's consumer (the final consumer unless one was identified).
@@ -137,6 +155,9 @@ struct Cupom {
     // The item of that number, live or cancelled; null when the coupon has none.
     ItemCupom *item(int numero);
     const ItemCupom *item(int numero) const;
+
+    // Every member: the coupon resumed after a stop is the one that was held.
+    bool operator==(const Cupom &) const;
 };
 
 // The item being entered (the lookup's, an import's, a fuel delivery's) as item `numero` of the coupon,

@@ -6,6 +6,7 @@
 #include "fiscal/base/texto.h"
 #include "platform/db/Query.h"
 #include "sale/Cupom.h"
+#include "sale/DadosRecuperacao.h"
 #include "sale/LinhasCupom.h"
 
 namespace zv::sale {
@@ -43,9 +44,11 @@ GravadorCupomItem::GravadorCupomItem(app::TContexto &ctx, platform::db::Conexao 
     : ctx_(ctx), tabela_(tabela) {
     const bool venda = tabela == TabelaCupomItem::Venda;
     const char *nome = venda ? "CUPOM_ITEM" : "CUPOM_ITEM_TEMP";
-    // The finished sale's row also carries the export flag and the fuel delivery it sold.
-    const std::string sql = std::string("insert into ") + nome + " (" + (venda ? "EX, NUMABAST, " : "") +
-                            kColunas + ") values (" + (venda ? "0, :NUMABAST, " : "") + kParametros + ")";
+    // The finished sale's row also carries the export flag and the fuel delivery it sold; the open
+    // coupon's, the delivery and the rest of the item it holds (DadosDoItem).
+    const std::string sql = std::string("insert into ") + nome + " (" +
+                            (venda ? "EX, NUMABAST, " : "NUMABAST, DADOS, ") + kColunas + ") values (" +
+                            (venda ? "0, :NUMABAST, " : ":NUMABAST, :DADOS, ") + kParametros + ")";
     q_ = std::make_unique<Query>(conexao, sql);
 }
 
@@ -92,9 +95,10 @@ void GravadorCupomItem::Inserir(const std::string &codCupom, const ItemCupom &i,
         .bind(":COR", cortado("COR", i.cor))
         .bind(":GRADE", i.grade ? 1 : 0)
         .bind(":GRADE_CODBARRAS", cortado("GRADE_CODBARRAS", i.codBarras))
-        .bind(":COD_TOTALIZADOR", totalizador);
-    if (venda)
-        q.bind(":NUMABAST", i.abastecimento);
+        .bind(":COD_TOTALIZADOR", totalizador)
+        .bind(":NUMABAST", i.abastecimento);
+    if (!venda)
+        q.bind(":DADOS", DadosDoItem(i));
     q.exec();
 }
 

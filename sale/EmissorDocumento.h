@@ -52,6 +52,8 @@ struct DocumentoEmitido {
     // Notices for the operator about an issued document (text, title), shown only once the document is
     // bound to the coupon: a stop while one is on screen must not leave the document without its coupon.
     std::vector<std::pair<std::string, std::string>> avisos;
+
+    bool operator==(const DocumentoEmitido &) const = default;
 };
 
 // How the finishing wants the issued document printed (DANFC-e or receipt template, SAT receipt).

@@ -49,6 +49,8 @@ struct NFCeProduto {
     std::string CBenef;
     int SemGtin = 0;
     double PredBC = 0;
+
+    bool operator==(const NFCeProduto &) const = default;
 };
 
 // The approximate-tax rates (percent) of an NCM.

@@ -4,11 +4,13 @@
 #include "fiscal/base/texto.h"
 #include "platform/db/Query.h"
 #include "sale/CupomItem.h"
+#include "sale/DadosRecuperacao.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <array>
+#include <cmath>
 #include <stdexcept>
 #include <string_view>
 
@@ -31,6 +33,13 @@ constexpr std::array<Etapa, 5> kEtapas = {{
     {"PAGO3", "update cupom_temp set PAGO3 = 1"},
     {"FINALIZADO", "update cupom_temp set FINALIZADO = 1"},
 }};
+
+// A NUMERIC column's value as the double nearest its decimal digits: the engine hands it over as a double
+// computed from its scaled integer (0,355 as 0.35500000000000004), which the coupon never held.
+double naEscala(double valor, int casas) {
+    const double escala = std::pow(10.0, casas);
+    return std::round(valor * escala) / escala;
+}
 
 // DOC_AUTORIZADA of a note sent without a final answer (0 and 1: a document issued).
 constexpr int kNotaSemResposta = -1;
@@ -69,12 +78,12 @@ std::vector<ItemCupom> RecoveryStore::LerItens() {
         i.numero = static_cast<int>(q.inteiro("ITEM"));
         i.codigo = q.texto("COD_PRODUTO");
         i.descricao = q.isNull("PRODUTO") ? i.codigo : q.texto("PRODUTO");
-        i.quantidade = q.real("QTDE");
+        i.quantidade = naEscala(q.real("QTDE"), 4);
         i.unitario = Currency::FromDouble(q.real("VALOR_UNITARIO"));
         i.desconto = Currency::FromDouble(q.real("VALOR_DESCONTO"));
         i.acrescimo = Currency::FromDouble(q.real("VALOR_ACRESCIMO"));
         i.total = Currency::FromDouble(q.real("VALOR_TOTAL"));
-        i.aliquota = q.real("ALIQUOTA");
+        i.aliquota = naEscala(q.real("ALIQUOTA"), 2);
         i.cst = q.texto("CST");
         i.unidade = q.texto("UNIDADE");
         i.cancelado = q.inteiro("CANCELADO") != 0;
@@ -85,6 +94,14 @@ std::vector<ItemCupom> RecoveryStore::LerItens() {
         i.cor = q.texto("COR");
         i.grade = q.inteiro("GRADE") != 0;
         i.codBarras = q.texto("GRADE_CODBARRAS");
+        i.abastecimento = q.isNull("NUMABAST") ? 0 : static_cast<int>(q.inteiro("NUMABAST"));
+        // The name as registered (a variant's own), the groups and fiscal columns; a row without them (an
+        // older version's) names the item by its product.
+        const std::string produto = i.descricao;
+        if (!q.isNull("DADOS"))
+            LerDadosDoItem(q.texto("DADOS"), i);
+        if (i.descricao.empty())
+            i.descricao = produto;
         itens.push_back(std::move(i));
     }
     return itens;
@@ -163,77 +180,56 @@ const ColunaTexto<VeiculoCupom> kColunasVeiculo[] = {
     {"MOTORISTA", &VeiculoCupom::Motorista, 100},
 };
 
-// "update cupom_temp set ..." of the columns from `valor`, with `mais` (", X = :X") bound by `ligar`.
-template <typename T, size_t N, typename Ligar>
-void GuardaColunas(platform::db::Conexao &conexao, const ColunaTexto<T> (&colunas)[N], const T &valor,
-                   const std::string &mais, Ligar ligar) {
-    std::string sql = "update cupom_temp set ";
-    for (const auto &k : colunas)
-        sql += std::string(&k == colunas ? "" : ", ") + k.coluna + " = :" + k.coluna;
-    Query q(conexao, sql + mais);
-    for (const auto &k : colunas)
-        q.bind((std::string(":") + k.coluna).c_str(),
-               QString::fromStdString(valor.*k.campo).left(k.largura).toStdString());
-    ligar(q);
-    q.exec();
-}
-
-// The recovery row's columns read into `valor` (NULL as empty); false when there is no row. `ler` reads
-// the columns `mais` (", X") selects besides them.
-template <typename T, size_t N, typename Ler>
-bool LerColunas(platform::db::Conexao &conexao, const ColunaTexto<T> (&colunas)[N], T &valor,
-                const std::string &mais, Ler ler) {
-    std::string sql = "SELECT ";
-    for (const auto &k : colunas)
-        sql += std::string(&k == colunas ? "" : ", ") + k.coluna;
-    Query q(conexao, sql + mais + " FROM CUPOM_TEMP");
-    q.exec();
-    if (!q.next())
-        return false;
-    for (const auto &k : colunas)
-        valor.*k.campo = q.texto(k.coluna);
-    return ler(q);
-}
-
 } // namespace
 
-void RecoveryStore::GuardaConsumidor(const ConsumidorCupom &c) {
-    GuardaColunas(conexao_, kColunasConsumidor, c, "", [](Query &) {});
+void RecoveryStore::GuardaCupom(const Cupom &c) {
+    std::string sql = "update cupom_temp set INFORMA_PLACA = :INFORMA_PLACA, DADOS = :DADOS";
+    const auto colunas = [&sql](const auto &tabela) {
+        for (const auto &k : tabela)
+            sql += std::string(", ") + k.coluna + " = :" + k.coluna;
+    };
+    colunas(kColunasConsumidor);
+    colunas(kColunasIdentificacao);
+    colunas(kColunasVeiculo);
+    Query q(conexao_, sql);
+    const auto ligar = [&q](const auto &tabela, const auto &valor) {
+        for (const auto &k : tabela)
+            q.bind((std::string(":") + k.coluna).c_str(),
+                   QString::fromStdString(valor.*k.campo).left(k.largura).toStdString());
+    };
+    ligar(kColunasConsumidor, c.consumidor);
+    ligar(kColunasIdentificacao, c.identificacao);
+    ligar(kColunasVeiculo, c.veiculo);
+    q.bind(":INFORMA_PLACA", c.veiculo.InformaPlaca ? 1 : 0).bind(":DADOS", DadosDoCupom(c));
+    q.exec();
 }
 
-std::optional<ConsumidorCupom> RecoveryStore::LerConsumidor() {
-    ConsumidorCupom c;
-    // A row that names nobody keeps the consumer the session has.
-    if (!LerColunas(conexao_, kColunasConsumidor, c, "",
-                    [](const Query &q) { return !(q.isNull("DEST_CODIGO") && q.isNull("DEST_CPF")); }))
+std::optional<Cupom> RecoveryStore::LerCupom(const ConsumidorCupom &semConsumidor) {
+    Query q(conexao_, "SELECT * FROM CUPOM_TEMP");
+    q.exec();
+    if (!q.next())
         return std::nullopt;
+    Cupom c;
+    c.numero = base::Aparar(q.texto("NUMERO"));
+    const auto ler = [&q](const auto &tabela, auto &valor) {
+        for (const auto &k : tabela)
+            valor.*k.campo = q.texto(k.coluna);
+    };
+    ler(kColunasConsumidor, c.consumidor);
+    // A row that names nobody (an older version's) keeps the consumer the session has.
+    if (q.isNull("DEST_CODIGO") && q.isNull("DEST_CPF"))
+        c.consumidor = semConsumidor;
+    ler(kColunasIdentificacao, c.identificacao);
+    ler(kColunasVeiculo, c.veiculo);
+    c.veiculo.InformaPlaca = !q.isNull("INFORMA_PLACA") && q.inteiro("INFORMA_PLACA") != 0;
+    if (!q.isNull("DADOS"))
+        LerDadosDoCupom(q.texto("DADOS"), c);
+    c.itens = LerItens();
+    if (auto guardado = LerDocumento()) {
+        c.documento = guardado->documento;
+        c.tipoDocumento = guardado->tipo;
+    }
     return c;
-}
-
-void RecoveryStore::GuardaIdentificacao(const IdentificacaoCupom &identificacao) {
-    GuardaColunas(conexao_, kColunasIdentificacao, identificacao, "", [](Query &) {});
-}
-
-std::optional<IdentificacaoCupom> RecoveryStore::LerIdentificacao() {
-    IdentificacaoCupom i;
-    if (!LerColunas(conexao_, kColunasIdentificacao, i, "", [](const Query &) { return true; }))
-        return std::nullopt;
-    return i;
-}
-
-void RecoveryStore::GuardaVeiculo(const VeiculoCupom &veiculo) {
-    GuardaColunas(conexao_, kColunasVeiculo, veiculo, ", INFORMA_PLACA = :INFORMA_PLACA",
-                  [&](Query &q) { q.bind(":INFORMA_PLACA", veiculo.InformaPlaca ? 1 : 0); });
-}
-
-std::optional<VeiculoCupom> RecoveryStore::LerVeiculo() {
-    VeiculoCupom v;
-    if (!LerColunas(conexao_, kColunasVeiculo, v, ", INFORMA_PLACA", [&](const Query &q) {
-            v.InformaPlaca = !q.isNull("INFORMA_PLACA") && q.inteiro("INFORMA_PLACA") != 0;
-            return true;
-        }))
-        return std::nullopt;
-    return v;
 }
 
 void RecoveryStore::GuardaDescAcre(const DescAcreGuardado &d) {

@@ -90,17 +90,16 @@ public:
     };
     std::optional<CancelamentoGuardado> LerCancelamentoNota();
 
-    // The consumer the open coupon names (customer code, name, CPF/CNPJ, address, e-mail), kept on its
-    // recovery row and read back by the recovery; none when the row names nobody.
-    void GuardaConsumidor(const ConsumidorCupom &consumidor);
-    std::optional<ConsumidorCupom> LerConsumidor();
-    // The consumer the receipt identifies and the vehicle typed at the closing, kept on the recovery row
-    // when they change and read back by the recovery (columns a row of an older version left empty read
-    // as empty); none when there is no row.
-    void GuardaIdentificacao(const IdentificacaoCupom &identificacao);
-    std::optional<IdentificacaoCupom> LerIdentificacao();
-    void GuardaVeiculo(const VeiculoCupom &veiculo);
-    std::optional<VeiculoCupom> LerVeiculo();
+    // The open coupon beyond its items (each item's row is written as it is registered, discounted or
+    // cancelled: CupomItem.h): its consumer, the receipt's identification, the vehicle, the seller and the
+    // closing panel's payments, written whole whenever one of them changes. Members without a column of
+    // their own go into DADOS (DadosRecuperacao.h).
+    void GuardaCupom(const Cupom &cupom);
+    // The whole coupon as its rows hold it: number, items, what GuardaCupom wrote and the document kept
+    // (LerDocumento). The sums are not kept: the recovery rebuilds them from the items. Columns a row of an
+    // older version left empty read as empty, and a row naming no consumer gives `semConsumidor`. None
+    // when there is no row.
+    std::optional<Cupom> LerCupom(const ConsumidorCupom &semConsumidor);
 
     // The coupon's own discount and surcharge as the closing panel holds them (the items' discounts
     // apart), kept on its recovery row: a coupon resumed with the document they went into is recorded
@@ -158,7 +157,9 @@ public:
 
     // The open coupon's item rows in item order, an item's own row before its discount and cancellation
     // rows. Each row is one item: its own row, its cancellation row (cancelado) or the discount given to
-    // it (descontoDoItem, the amount in desconto). A product that left the stock keeps its code for a name.
+    // it (descontoDoItem, the amount in desconto). Each item as it was registered (its name, groups, fiscal
+    // columns, fuel delivery); a row of an older version is named by its product, or by its code when the
+    // product left the stock. Part of LerCupom.
     std::vector<ItemCupom> LerItens();
 
     platform::db::Conexao &conexao() { return conexao_; }

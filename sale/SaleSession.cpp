@@ -384,7 +384,7 @@ void SaleSession::ConsumidorAlterado() {
     if (!cupom.Aberto())
         return;
     try {
-        temp.GuardaConsumidor(cupomAberto.consumidor);
+        temp.GuardaCupom(cupomAberto);
     } catch (const std::exception &e) {
         ctx_.logs.Log(std::string("Erro ao guardar o consumidor do cupom: ") + e.what());
     }

@@ -312,7 +312,7 @@ public:
     // from its recovery rows and offered for continuing, or cancelled; true when it was resumed.
     bool RecuperaCupom();
     // The grid and totals of the open coupon rebuilt from its recovery rows.
-    void RecuperaItensCupom();
+    void RecuperaItensCupom(std::vector<ItemCupom> itens);
     // At least a whole day lies between the till's opening and now.
     bool CaixaDiaAnteriorAberto();
     // cupomAberto.documento written to the open coupon's recovery row (or cleared there), so that a sale

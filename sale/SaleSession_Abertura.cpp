@@ -111,14 +111,15 @@ bool SaleSession::Abre_Venda() {
     cupomAberto.abertura = QDateTime(momento.date(), hora);
 
     const QDate dia = app::DataDoRegistro(cupomAberto.abertura, p.DataMovimento).date();
+    // The previous sale's payments belong to no other coupon: gone before the new row keeps the coupon.
+    cupomAberto.LimparPagamentos();
     {
         // The recovery row and the open mark together: a stop between the two would leave a row that
         // blocks its number, or a mark without its row. The row names the document imported into the
         // coupon from the start: a stop before the sale ends never leaves that document claimed for good.
         platform::db::Transaction t(conexao());
         InserirCupomTemp(conexao(), {cupomAberto.numero, cupomAberto.numero, v.IdECF, dia, hora});
-        temp.GuardaConsumidor(cupomAberto.consumidor);
-        temp.GuardaIdentificacao(cupomAberto.identificacao);
+        temp.GuardaCupom(cupomAberto);
         if (importacao.ImportacaoAbrindo) {
             temp.GuardaImportacao(*importacao.ImportacaoAbrindo);
             temp.ApagaReserva(); // the row names the document now: its claim is no longer this till's to undo
@@ -130,7 +131,6 @@ bool SaleSession::Abre_Venda() {
     Imprime_display("ABRINDO O CUPOM...", Cor::Branco);
 
     cupom.FlagsAbertura();
-    cupomAberto.LimparPagamentos();
     fechamento.VoltarFormas = false;
     cupomAberto.ZerarValores();
     tela().MostrarTotais("R$ 0,00", "000");

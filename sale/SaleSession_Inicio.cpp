@@ -155,11 +155,11 @@ bool SaleSession::CaixaDiaAnteriorAberto() {
     return abertura.isValid() && abertura.secsTo(relogio().Agora()) >= 24 * 60 * 60;
 }
 
-// Every recovery row, also of a product that left the stock (its code stands for the name), an item's own
-// row before its cancellation row, rebuilt on the grid with the coupon's totals.
-void SaleSession::RecuperaItensCupom() {
+// Every recovery row, also of a product that left the stock (named as it was registered), an item's own row
+// before its cancellation row, rebuilt on the grid with the coupon's totals.
+void SaleSession::RecuperaItensCupom(std::vector<ItemCupom> itens) {
     const int casas = modulo().CasasDecimais;
-    for (auto &i : temp.LerItens()) {
+    for (auto &i : itens) {
         if (i.descontoDoItem) {
             entrada.RetomaDescontoItem(i.numero, i.desconto.ToDouble());
             continue;
@@ -238,22 +238,26 @@ bool SaleSession::RecuperaCupom() {
         const QVariant f = temp.value(ColunaStatus(i));
         cupom.StatusCupom[static_cast<size_t>(i)] = !f.isNull() && f.toInt() != 0;
     }
+    // The coupon as its rows keep it: consumer, identification, vehicle, seller, payments, the document
+    // issued before the stop. Its items are registered again below, rebuilding the sums; the document is
+    // taken back once they are (a change of the coupon discards a receipt).
+    Cupom guardado = this->temp.LerCupom(cupomAberto.consumidor).value_or(Cupom{});
+    std::vector<ItemCupom> itens = std::move(guardado.itens);
+    const std::optional<DocumentoEmitido> documento = std::move(guardado.documento);
+    const TipoDocumento tipoDocumento = guardado.tipoDocumento;
+    guardado.itens.clear();
+    guardado.documento.reset();
+    guardado.numero = numero;
+    cupomAberto = std::move(guardado);
     cupomAberto.ZerarValores();
     tela().MostrarTotais("R$ 0,00", "000");
     grid_topo = LinhasCabecalhoCupom(data.isValid() ? data : p.DataMovimento.date(), hora, numero, true);
     tela().MostrarCabecalho(grid_topo);
     LimpaItensCupom();
 
-    RecuperaItensCupom();
-    // The consumer named before the stop (Ctrl+I, an import) is the coupon's still.
-    if (auto c = this->temp.LerConsumidor())
-        cupomAberto.consumidor = *c;
-    // So are the receipt's identification (an import's customer) and the vehicle typed at its closing.
-    if (auto i = this->temp.LerIdentificacao())
-        cupomAberto.identificacao = *i;
-    if (auto v = this->temp.LerVeiculo())
-        cupomAberto.veiculo = *v;
+    RecuperaItensCupom(std::move(itens));
     tela().MostrarConsumidor(TextoConsumidor());
+    tela().MostrarVendedor(cupomAberto.nomeVendedor.empty() ? "" : "Vendedor: " + cupomAberto.nomeVendedor);
     // The back office's document the coupon sells: its end finishes or frees it as it would have.
     importacao.ImportacaoDesfeita.reset();
     if (auto importado = this->temp.LerImportacao())
@@ -263,11 +267,8 @@ bool SaleSession::RecuperaCupom() {
     janelas().MensagemOperador("");
     MarcaPdvAberto();
     // The document issued before the stop stays the coupon's: confirming records the sale with it.
-    cupomAberto.documento.reset();
-    if (auto guardado = this->temp.LerDocumento()) {
-        cupomAberto.documento = guardado->documento;
-        cupomAberto.tipoDocumento = guardado->tipo;
-    }
+    cupomAberto.documento = documento;
+    cupomAberto.tipoDocumento = tipoDocumento;
     AdotaComprovanteRecuperado();
     notaPendente.RetomaNotaEnviada(cupomAberto.documento && cupomAberto.tipoDocumento == TipoDocumento::NFCe
                                        ? cupomAberto.documento->caminho

@@ -83,8 +83,9 @@ TEST(EsquemaLocal, DeclaraAs37TabelasComSuasColunasChavesEReferencias) {
     // kept with it, the back office's document it sells (IMPORTADO_*) and its note's registered
     // cancellation (CUPOM_TEMP.DOC_CANCELAMENTO), and the back office's document the till is claiming
     // (PARAMETROS.RESERVA_*, with the orders of a table sold), and the order program's order a coupon
-    // sells (CUPOM.PEDIDO_MODULO, CUPOM_TEMP.PEDIDO_MODULO)
-    EXPECT_EQ(colunas, 658u + 1u + 15u + 1u + 7u + 12u + 7u + 2u + 7u + 1u + 5u + 2u);
+    // sells (CUPOM.PEDIDO_MODULO, CUPOM_TEMP.PEDIDO_MODULO), and the rest of the open coupon and of its items
+    // (CUPOM_TEMP.DADOS, CUPOM_ITEM_TEMP.NUMABAST and DADOS)
+    EXPECT_EQ(colunas, 658u + 1u + 15u + 1u + 7u + 12u + 7u + 2u + 7u + 1u + 5u + 2u + 3u);
     EXPECT_EQ(geradas, (std::set<std::string>{"ENCERRANTES.ID", "FECHAMENTOS.ID", "NAO_FISCAL.ID",
                                               "TABELA_PRECO.CODIGO"}));
     EXPECT_EQ(ReferenciasLocais().size(), 8u);
@@ -435,7 +436,8 @@ TEST(AtualizadorEsquema, BancoAntigoGanhaATabelaEAColunaQueFaltamEGuardaAsLinhas
     // An older version: no TROCA table, CUPOM without NUMABAST, with a CHAVE_NFCE of 100 characters and a
     // CHAVE_NFCE_OFF of 240, CUPOM_TEMP with a DOC_ARQUIVO of 240, without the imported document's seven
     // columns, with only the consumer's code, name (80) and document (18) and without the receipt's
-    // identification and the vehicle, a sale already recorded and a coupon left open.
+    // identification and the vehicle nor the rest of the coupon (DADOS), CUPOM_ITEM_TEMP without the
+    // delivery and the rest of the item, a sale already recorded and a coupon left open.
     const auto trocar = [](std::string &sql, const std::string &de, const std::string &para) {
         sql.replace(sql.find(de), de.size(), para);
     };
@@ -460,7 +462,10 @@ TEST(AtualizadorEsquema, BancoAntigoGanhaATabelaEAColunaQueFaltamEGuardaAsLinhas
             const std::string motorista = "MOTORISTA VARCHAR(100)";
             const auto email = sql.find(", DEST_EMAIL");
             sql.erase(email, sql.find(motorista) + motorista.size() - email);
+            trocar(sql, ", DADOS VARCHAR(2000)", "");
         }
+        if (nome == "CUPOM_ITEM_TEMP")
+            trocar(sql, ", NUMABAST INTEGER, DADOS VARCHAR(2000)", "");
         c->Executar(QString::fromStdString(sql));
     }
     Query(*c,
@@ -474,14 +479,16 @@ TEST(AtualizadorEsquema, BancoAntigoGanhaATabelaEAColunaQueFaltamEGuardaAsLinhas
 
     AtualizadorEsquema atualizador(*c);
     const auto feitos = atualizador.Atualizar();
-    EXPECT_EQ(feitos.size(), 2u + 7u + 9u + 7u + 8u) << "tabela, colunas e as referências";
+    EXPECT_EQ(feitos.size(), 2u + 7u + 9u + 7u + 8u + 3u) << "tabela, colunas e as referências";
     const auto cat = atualizador.LerCatalogo();
     EXPECT_TRUE(cat.temTabela("TROCA"));
     EXPECT_TRUE(cat.colunas.at("CUPOM").count("NUMABAST"));
     for (const char *coluna :
          {"IMPORTADO_TIPO", "IMPORTADO_PEDIDOS", "IMPORTADO_COMPLETO", "DEST_ENDERECO", "DEST_COD_MUNICIPIO",
-          "DEST_CEP", "CONSUMIDOR_ENDERECO", "INFORMA_PLACA", "MOTORISTA"})
+          "DEST_CEP", "CONSUMIDOR_ENDERECO", "INFORMA_PLACA", "MOTORISTA", "DADOS"})
         EXPECT_TRUE(cat.colunas.at("CUPOM_TEMP").count(coluna)) << coluna;
+    for (const char *coluna : {"NUMABAST", "DADOS"})
+        EXPECT_TRUE(cat.colunas.at("CUPOM_ITEM_TEMP").count(coluna)) << coluna;
     {
         // The open coupon's consumer as the older version kept it, the address still to come; a customer's
         // whole name and document fit now.

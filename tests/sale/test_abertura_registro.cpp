@@ -250,8 +250,8 @@ TEST(AbreVenda, VendedorEConsumidorImportado) {
     EXPECT_EQ(v.t.bloqueio->chamadas, (std::vector<bool>{false, true}));
     const auto &id = v.s->cupomAberto.identificacao;
     EXPECT_EQ(id, (zv::sale::IdentificacaoCupom{"52998224725", "MARIA", "RUA A 10 CENTRO  NITEROI  RJ"}));
-    // The recovery row identifies the consumer from the opening on.
-    EXPECT_EQ(v.s->temp.LerIdentificacao(), id);
+    // The recovery row keeps the coupon from the opening on: the consumer identified, the seller chosen.
+    EXPECT_EQ(v.s->temp.LerCupom(zv::sale::ConsumidorInicial()), v.s->cupomAberto);
     EXPECT_EQ(v.impressora->chamadas[0],
               "cabecalho FILE:cupom.txt|52998224725|CONSUMIDOR FINAL|RUA A 10 CENTRO  "
               "NITEROI  RJ");

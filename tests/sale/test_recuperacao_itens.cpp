@@ -3,15 +3,19 @@
 // whatever order the engine stored them in.
 
 #include "ProdutosTeste.h"
+#include "sale/CupomImpresso.h"
 #include "sale/FakesVenda.h"
 
 #include "app/Contexto.h"
 #include "sale/CupomItem.h"
+#include "sale/Promocoes.h"
 #include "sale/RecoveryStore.h"
+#include "sale/RegistroTemp.h"
 #include "sale/SaleSession.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 namespace zv::sale {
@@ -86,9 +90,42 @@ TEST(RecuperacaoItens, CadaLinhaUmItemNaOrdemEmQueFoiFeita) {
     }
 }
 
+// Rows an older version left (no delivery nor the rest of the item and coupon): read as they were read then,
+// the item named by its product, nothing else kept, the consumer the session has when the row names none.
+TEST(RecuperacaoItens, LinhasDeUmaVersaoAnteriorLidas) {
+    test::SessaoTeste t;
+    test::SemearProdutos(*t.b.conexao);
+    InserirCupomTemp(*t.b.conexao, {kCoo, kCoo, "1", QDate(2026, 12, 14), QTime(10, 0)});
+    ItemCupom i;
+    i.numero = 1;
+    i.codigo = "1";
+    i.descricao = "ARROZ TIPO 1 5KG (ANTIGO)";
+    i.quantidade = 2;
+    i.unitario = Currency::FromDouble(25.90);
+    i.total = Currency::FromDouble(51.80);
+    i.aliquota = 18;
+    i.cst = "000";
+    i.unidade = "UN";
+    i.grupo = "7";
+    i.abastecimento = 9;
+    InserirCupomItem(*t.b.contexto, *t.b.conexao, TabelaCupomItem::CupomAberto, kCoo, i);
+    t.b.Sql("UPDATE CUPOM_ITEM_TEMP SET DADOS = NULL, NUMABAST = NULL");
+
+    Cupom esperado;
+    esperado.numero = kCoo;
+    esperado.consumidor = ConsumidorInicial();
+    ItemCupom lido = i;
+    lido.descricao = "ARROZ TIPO 1 5KG";
+    lido.grupo.clear();
+    lido.abastecimento = 0;
+    esperado.itens = {lido};
+    EXPECT_EQ(RecoveryStore(*t.b.conexao, t.b.contexto->modulo.CodCaixa).LerCupom(ConsumidorInicial()),
+              esperado);
+}
+
 // A coupon sold (a quantity, a weight, a variant), an item discounted and another cancelled, then resumed
 // after a restart: the coupon the new session rebuilds from the recovery rows is the one the stopped
-// session held, item by item and in its sums, and it goes on numbering its items where it stopped.
+// session held, whole, and it goes on numbering its items where it stopped.
 TEST(RecuperacaoItens, CupomRetomadoEOCupomMantido) {
     test::SessaoTeste t;
     test::SemearProdutos(*t.b.conexao);
@@ -116,41 +153,7 @@ TEST(RecuperacaoItens, CupomRetomadoEOCupomMantido) {
 
     auto s2 = t.NovaSessao();
     ASSERT_TRUE(s2->RecuperaCupom());
-    const Cupom &retomado = s2->cupomAberto;
-
-    EXPECT_EQ(retomado.numero, mantido.numero);
-    ASSERT_EQ(retomado.itens.size(), mantido.itens.size());
-    for (size_t n = 0; n < mantido.itens.size(); ++n) {
-        const ItemCupom &a = mantido.itens[n], &b = retomado.itens[n];
-        SCOPED_TRACE(a.numero);
-        EXPECT_EQ(b.numero, a.numero);
-        EXPECT_EQ(b.codigo, a.codigo);
-        // A variant's size is not on its row: the resumed item is named by its product.
-        if (!a.grade)
-            EXPECT_EQ(b.descricao, a.descricao);
-        EXPECT_DOUBLE_EQ(b.quantidade, a.quantidade);
-        EXPECT_EQ(b.unitario, a.unitario);
-        EXPECT_EQ(b.desconto, a.desconto);
-        EXPECT_EQ(b.acrescimo, a.acrescimo);
-        EXPECT_EQ(b.descontoDoItem, a.descontoDoItem);
-        EXPECT_EQ(b.total, a.total);
-        EXPECT_EQ(b.cancelado, a.cancelado);
-        EXPECT_DOUBLE_EQ(b.aliquota, a.aliquota);
-        EXPECT_EQ(b.cst, a.cst);
-        EXPECT_EQ(b.unidade, a.unidade);
-        EXPECT_EQ(b.custo, a.custo);
-        EXPECT_EQ(b.grade, a.grade);
-        EXPECT_EQ(b.codBarras, a.codBarras);
-        EXPECT_EQ(b.tamanho, a.tamanho);
-        EXPECT_EQ(b.cor, a.cor);
-    }
-    EXPECT_EQ(retomado.total, mantido.total);
-    EXPECT_EQ(retomado.desconto, mantido.desconto);
-    EXPECT_EQ(retomado.acrescimo, mantido.acrescimo);
-    EXPECT_DOUBLE_EQ(retomado.descontoPromocoes, mantido.descontoPromocoes);
-    EXPECT_EQ(retomado.quantidadeItens, mantido.quantidadeItens);
-    EXPECT_EQ(retomado.proximoItem, mantido.proximoItem);
-    EXPECT_FALSE(retomado.documento);
+    EXPECT_EQ(s2->cupomAberto, mantido);
 
     // The next item of the resumed coupon takes the number after the last one registered.
     ASSERT_TRUE(s2->entrada.Localizar_Produto("555"));
@@ -158,6 +161,153 @@ TEST(RecuperacaoItens, CupomRetomadoEOCupomMantido) {
     EXPECT_EQ(s2->cupomAberto.itens.back().numero, 5);
     s->cupom.ZerarFlags();
     s2->cupom.ZerarFlags();
+}
+
+struct VendedorEscolhido : JanelasVenda {
+    bool Vendedor(int &codigo, std::string &nome) override {
+        codigo = 7;
+        nome = "MARCIA";
+        return true;
+    }
+};
+
+// Each kind of change to the open coupon, then the session dropped where it stands and a new one started on
+// the same rows: the coupon it resumes is the one held, every member of it and of its items.
+TEST(RecuperacaoItens, CupomRetomadoEOMantidoAposCadaMudanca) {
+    using Sessao = SaleSession;
+    const auto registrar = [](Sessao &s, std::initializer_list<const char *> entradas) {
+        for (const char *e : entradas) {
+            SCOPED_TRACE(e);
+            ASSERT_TRUE(s.entrada.Localizar_Produto(e));
+            ASSERT_TRUE(s.entrada.Registra_Item());
+        }
+    };
+    struct Caso {
+        const char *nome;
+        std::function<void(test::SessaoTeste &)> antes; // the till before the coupon opens
+        std::function<void(Sessao &)> mudar;
+    };
+    const Caso casos[] = {
+        {"itens",
+         {},
+         [&](Sessao &s) {
+             registrar(s, {"3X555", "0,355X123", "7895550000421", "1"});
+         }},
+        {"desconto e cancelamento",
+         {},
+         [&](Sessao &s) {
+             registrar(s, {"1", "555", "6"});
+             s.LinhaSelecionada = s.grid.BuscarItem(1);
+             ASSERT_TRUE(s.entrada.Desconto_Item("1", 2.10));
+             s.LinhaSelecionada = s.grid.BuscarItem(2);
+             s.cancelamento.Cancela_Item("2");
+         }},
+        // Three items of group 7 earn 3,00 off.
+        {"promocao do grupo",
+         [](test::SessaoTeste &t) {
+             t.b.Sql("UPDATE ESTOQUE SET GRUPO = '7', SUBGRUPO = '9'");
+             t.b.Sql("INSERT INTO PROMOCAO (CODIGO, ATIVO, DESCRICAO, TIPO_ENTRADA, ENTRADA, QT_ENTRADA, "
+                     "TIPO_DESC, DESCONTO, DATA_INICIO, DATA_FIM, C_MAIORQUE, C_CLI_IDENT) VALUES ('PG', 1, "
+                     "'GRUPO', " +
+                     std::to_string(tepGrupo) + ", '7', 3, 0, 3, '2020-01-01', '2099-12-31 23:59:59', 0, 0)");
+         },
+         [&](Sessao &s) {
+             registrar(s, {"555", "555", "6"});
+             ASSERT_DOUBLE_EQ(s.cupomAberto.descontoPromocoes, 3.00);
+         }},
+        {"consumidor",
+         {},
+         [&](Sessao &s) {
+             registrar(s, {"555"});
+             auto &c = s.cupomAberto.consumidor;
+             c = {"000005",      "MARIA DA SILVA",
+                  "52998224725", "maria@exemplo.com.br",
+                  "RUA A",       "10",
+                  "FUNDOS",      "CENTRO",
+                  "NITEROI",     "3303302",
+                  "RJ",          "24020-000"};
+             s.ConsumidorAlterado();
+         }},
+        {"vendedor",
+         [](test::SessaoTeste &t) {
+             t.b.Sql("UPDATE PARAMETROS SET IDENTIFICA_VENDEDOR = 0");
+             t.ajustarPortas = [](SalePorts &p) { p.janelasVenda = std::make_unique<VendedorEscolhido>(); };
+         },
+         [&](Sessao &s) {
+             ASSERT_EQ(s.cupomAberto.codVendedor, 7);
+             registrar(s, {"555"});
+         }},
+        {"veiculo", [](test::SessaoTeste &t) { t.b.Sql("UPDATE PARAMETROS SET PERGUNTA_PLACA = 0"); },
+         [&](Sessao &s) {
+             registrar(s, {"1313"});
+             s.cupomAberto.veiculo = {false, "ABC1D23", "120500", "JOSE", ""};
+             s.fechamento.FecharCupom1Click(); // "Deseja Informar Placa?" answered yes
+             ASSERT_TRUE(s.cupomAberto.veiculo.InformaPlaca);
+         }},
+        {"abastecimento",
+         {},
+         [&](Sessao &s) {
+             s.cupom.NumAbastecimento = 4711;
+             registrar(s, {"1313", "555"});
+             ASSERT_EQ(s.cupomAberto.item(1)->abastecimento, 4711);
+         }},
+        // A pre-sale's customer identified on the receipt from the opening.
+        {"documento importado",
+         [](test::SessaoTeste &t) {
+             t.b.Sql("INSERT INTO CLIENTE (CODIGO, NOME, CPF, ENDERECO, BAIRRO, CIDADE, UF) VALUES (5, "
+                     "'MARIA', '52998224725', 'RUA A 10', 'CENTRO', 'NITEROI', 'RJ')");
+             t.b.v().VendaPreVenda = true;
+             t.b.v().ClientePreVenda = 5;
+         },
+         [&](Sessao &s) {
+             ASSERT_EQ(s.cupomAberto.identificacao.ConsumidorNome, "MARIA");
+             registrar(s, {"2X1", "555"});
+         }},
+        {"pagamentos",
+         [](test::SessaoTeste &t) {
+             t.b.v().FormasDinheiro = {"DINHEIRO"};
+             t.b.contexto->frmmodulo->tbForma_Pgto = {{"DINHEIRO", 0, 0, 1, 0}, {"CHEQUE", 0, 0, 2, 1}};
+         },
+         [&](Sessao &s) {
+             registrar(s, {"1", "555"});
+             s.fechamento.FecharCupom1Click();
+             ASSERT_TRUE(s.fechamento.painelAberto);
+             s.fechamento.ED_DESC_ACREKeyPress();
+             auto &p = s.fechamento.painel;
+             p.Forma(1).Indice = p.IndiceForma("CHEQUE");
+             s.fechamento.cb_formaKeyPress(1);
+             p.Forma(1).Valor = Currency::FromDouble(20);
+             s.fechamento.ed_formaKeyPress(1);
+             ASSERT_EQ(s.cupomAberto.pagamentos[0].forma, "CHEQUE");
+             ASSERT_EQ(s.cupomAberto.pagamentos[1].valor, Currency::FromDouble(25.90 + 4.50 - 20));
+         }},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        test::SessaoTeste t;
+        test::SemearProdutos(*t.b.conexao);
+        t.b.Sql("UPDATE PARAMETROS SET CONFERE_CASA_DECIMAL = 0");
+        t.b.v().CasasDecimais = 2;
+        auto &p = t.b.contexto->principal;
+        p.DataMovimento = QDateTime(QDate(2026, 12, 14), QTime(0, 0));
+        p.PortaImpressora = "FILE:" + t.b.pasta() + "/cupom.txt";
+        p.TipoImpressora = app::TImpressora::NaoFiscal;
+        if (c.antes)
+            c.antes(t);
+
+        auto s = t.NovaSessao();
+        ASSERT_TRUE(s->Abre_Venda());
+        c.mudar(*s);
+        const Cupom mantido = s->cupomAberto;
+        s->cupom.ZerarFlags();
+        s.reset();
+
+        t.b.v().VendaPreVenda = false;
+        auto s2 = t.NovaSessao();
+        ASSERT_TRUE(s2->RecuperaCupom());
+        EXPECT_EQ(s2->cupomAberto, mantido);
+        s2->cupom.ZerarFlags();
+    }
 }
 
 } // namespace

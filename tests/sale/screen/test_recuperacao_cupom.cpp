@@ -159,7 +159,8 @@ TEST(RecuperacaoCupom, ProdutoQueSaiuDoEstoqueContinuaNoCupom) {
     c.t.b.Sql("DELETE FROM ESTOQUE WHERE CODIGO = 5");
     c.abrir({true});
     ASSERT_EQ(c.s().grid.RowCount(), 2);
-    EXPECT_EQ(c.s().grid.Linha(1).Produto, "5");
+    // Named as it was registered: its recovery row keeps the name.
+    EXPECT_EQ(c.s().grid.Linha(1).Produto, "ACUCAR CRISTAL");
     EXPECT_DOUBLE_EQ(c.s().cupomAberto.total.ToDouble(), 30.4);
 }
 

@@ -299,4 +299,58 @@ struct Tela {
     }
 };
 
+// The seller the till asks for as each coupon opens (IDENTIFICA_VENDEDOR 0).
+struct VendedorEscolhido : sale::JanelasVenda {
+    static constexpr int kCodigo = 7;
+    bool Vendedor(int &codigo, std::string &nome) override {
+        codigo = kCodigo;
+        nome = "MARCIA";
+        return true;
+    }
+};
+inline void ComVendedor(sale::SalePorts &p) {
+    p.janelasVenda = std::make_unique<VendedorEscolhido>();
+}
+
+// The fuel delivery the coupon of every change sells, and the promotion it earns: 3,00 off each three
+// items of group 7 (every product's).
+inline constexpr int kAbastecimento = 4711;
+inline constexpr double kPromocaoGrupo = 3.00;
+
+// The rows of a till that asks for the seller, sells fuel and gives the group's promotion.
+inline void PrepararMudancas(BancoTeste &b) {
+    b.Sql("UPDATE PARAMETROS SET IDENTIFICA_VENDEDOR = 0");
+    b.Sql("UPDATE ESTOQUE SET GRUPO = '7', SUBGRUPO = '9'");
+    b.Sql("INSERT INTO PROMOCAO (CODIGO, ATIVO, DESCRICAO, TIPO_ENTRADA, ENTRADA, QT_ENTRADA, TIPO_DESC, "
+          "DESCONTO, DATA_INICIO, DATA_FIM, C_MAIORQUE, C_CLI_IDENT) VALUES ('PG', 1, 'GRUPO', 1, "
+          "'7', 3, 0, 3, '2020-01-01', '2099-12-31 23:59:59', 0, 0)");
+}
+
+// A coupon with each kind of change the recovery keeps: the seller chosen at its opening, a fuel
+// delivery, items of the group earning its promotion once, another item cancelled, a consumer named.
+inline void VendaComMudancas(Tela &t) {
+    auto &s = t.s();
+    s.modulo().HabPosto = true;
+    t.registrar("555");
+    s.cupom.NumAbastecimento = kAbastecimento; // a quarter of a litre: 0,25 of a unit for the promotion
+    t.registrar("1313");
+    t.registrar("7000000000006");
+    t.registrar("555");
+    t.registrar("7000000000004");
+    t.cancelarItem("5");
+    s.cupomAberto.consumidor = {"000005",
+                                "MARIA DA SILVA",
+                                "52998224725",
+                                "maria@exemplo.com.br",
+                                "RUA A",
+                                "10",
+                                "",
+                                "CENTRO",
+                                "NITEROI",
+                                "3303302",
+                                "RJ",
+                                "24020-000"};
+    s.ConsumidorAlterado();
+}
+
 } // namespace zv::test::interrupcao

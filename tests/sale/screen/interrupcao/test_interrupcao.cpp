@@ -7,6 +7,8 @@
 
 #include "CaixaInterrompido.h"
 
+#include "sale/CupomImpresso.h"
+
 #include "sale/screen/CaixaNFCe.h"
 
 #include <QProcess>
@@ -267,6 +269,70 @@ TEST(Interrupcao, TabelaDePontosDeParada) {
             tela.registrar("555");
             EXPECT_EQ(s.modulo().COO, "000002");
         }
+    }
+}
+
+// The program killed once its coupon holds every kind of change (a seller chosen at the opening, a fuel
+// delivery, a group's promotion, an item cancelled, a consumer named): the coupon the restart resumes is the
+// one the same steps leave held (the twin run in this process), whole. Continued, the sale is recorded with
+// its seller, promotion and delivery (marked sold); given up, the cancelled coupon still names the
+// delivery, which its cancellation gives back.
+TEST(Interrupcao, ProgramaMortoComCadaMudancaRetomaOCupomMantido) {
+    sale::Cupom mantido;
+    {
+        Raiz gemea;
+        gemea.abrir();
+        PrepararMudancas(gemea.t.b);
+        Tela tela(*gemea.t.b.contexto, {}, {}, false, ComVendedor);
+        VendaComMudancas(tela);
+        mantido = tela.s().cupomAberto;
+        tela.queda();
+    }
+    ASSERT_EQ(mantido.codVendedor, VendedorEscolhido::kCodigo);
+    ASSERT_DOUBLE_EQ(mantido.descontoPromocoes, kPromocaoGrupo) << testing::PrintToString(mantido);
+    ASSERT_TRUE(mantido.item(2) && mantido.item(2)->abastecimento == kAbastecimento);
+
+    for (const bool sim : {true, false}) {
+        SCOPED_TRACE(sim ? "sim" : "nao");
+        Raiz r;
+        r.abrir();
+        PrepararMudancas(r.t.b);
+        const auto saida = r.executar({"--parar=mudancas", "--mudancas"});
+        ASSERT_TRUE(saida.morto) << saida.erros;
+        // Given up at the start, the coupon's cancellation gives its delivery back to the concentrator
+        // (out of reach here: the attempt is logged).
+        r.t.b.contexto->modulo.HabPosto = !sim;
+        Tela tela(*r.t.b.contexto, {sim}, {}, false, ComVendedor);
+        auto &s = tela.s();
+        s.modulo().HabPosto = true;
+        s.modulo().DescAcres = "1111"; // the closing gives the promotion as the coupon's discount
+        if (sim) {
+            ASSERT_TRUE(s.cupom.Aberto());
+            EXPECT_EQ(s.cupomAberto, mantido);
+            ASSERT_TRUE(tela.fechar()) << s.TextoDisplay;
+        } else {
+            EXPECT_FALSE(s.cupom.Aberto());
+            EXPECT_NE(r.t.b.Log().find("Erro ao liberar o abastecimento " + std::to_string(kAbastecimento)),
+                      std::string::npos);
+        }
+        const std::string cupom = "(select CODIGO from CUPOM where NUMERO = '000001')";
+        EXPECT_EQ(r.n("select count(*) from CUPOM where NUMERO = '000001' and CANCELADO = " +
+                      std::string(sim ? "0" : "1")),
+                  1);
+        EXPECT_EQ(r.n("select count(*) from CUPOM_ITEM where NUMABAST = " + std::to_string(kAbastecimento) +
+                      " and COD_CUPOM = " + cupom),
+                  1);
+        if (sim) {
+            EXPECT_EQ(r.n("select COD_VENDEDOR from CUPOM where NUMERO = '000001'"),
+                      VendedorEscolhido::kCodigo);
+            EXPECT_EQ(r.n("select count(*) from CUPOM where NUMERO = '000001' and VALOR_DESCONTO = " +
+                          QString::number(kPromocaoGrupo, 'f', 2).toStdString()),
+                      1);
+            EXPECT_EQ(r.n("select count(*) from POSTO_ABASTECIMENTO where SITUACAO = 2 and REGISTRO = " +
+                          std::to_string(kAbastecimento)),
+                      1);
+        }
+        tela.queda();
     }
 }
 

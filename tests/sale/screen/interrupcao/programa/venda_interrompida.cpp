@@ -8,6 +8,8 @@
 // --parar kills the program with SIGKILL at a point of the first sale: "cupom_temp" (the coupon's row
 // written, no item yet), "item" (two items registered), "cancelamento" (item 2 cancelled), "documento"
 // (the receipt issued), "pago1" (TOTALIZADO and PAGO1 marked), "registros" (the sale recorded).
+// "mudancas" (--mudancas: the first sale is the coupon of every change, VendaComMudancas, stopped once it
+// holds them all).
 // --vendas: the sales to run (-1: until killed). "pronto" on the standard output once the start (and a
 // resumed coupon) is over. Exit 0 when every sale was recorded, 3 when one was not.
 
@@ -47,9 +49,11 @@ int main(int argc, char **argv) {
     parada = argumento(argc, argv, "parar", "");
     const bool retomar = argumento(argc, argv, "retomar", "sim") == "sim";
     const int vendas = std::stoi(argumento(argc, argv, "vendas", "1"));
-    bool nfce = false;
-    for (int i = 1; i < argc; ++i)
+    bool nfce = false, mudancas = false;
+    for (int i = 1; i < argc; ++i) {
         nfce = nfce || std::string(argv[i]) == "--nfce";
+        mudancas = mudancas || std::string(argv[i]) == "--mudancas";
+    }
 
     app::TContexto contexto(app::LinhaComando::Ler({"-firebird"}));
     auto erro = [](const std::string &texto, const std::string &titulo) {
@@ -74,7 +78,7 @@ int main(int argc, char **argv) {
                 else if (chamada == "rodape")
                     ponto("pago1");
             },
-            nfce);
+            nfce, mudancas ? std::function<void(sale::SalePorts &)>(ComVendedor) : nullptr);
         auto &s = t.s();
         // A resumed coupon is finished first (one item more when none is left to sell).
         if (s.cupom.Aberto()) {
@@ -92,6 +96,10 @@ int main(int argc, char **argv) {
         // The start has settled: the harness times its kill from here.
         std::cout << "pronto" << std::endl;
         for (vendaAtual = 1; resultado == 0 && (vendas < 0 || vendaAtual <= vendas); ++vendaAtual) {
+            if (mudancas && vendaAtual == 1) {
+                VendaComMudancas(t);
+                ponto("mudancas");
+            }
             t.registrar("7891000100103");
             t.registrar("555");
             ponto("item");
