@@ -395,6 +395,20 @@ TEST(Livro, CaixaComCartoes) {
     Rodar(Tipo::Cartao, "cartoes");
 }
 
+// The receipt-only till of a store in Brazil, the machine's clock in local time (TZ=America/Sao_Paulo),
+// over the run's first hours (at most 60 steps, 06:00 to 09:30): the promotions the back office sent with
+// its offset hold from their first minute there too.
+TEST(Livro, CaixaNoFusoDeSaoPaulo) {
+    ScopedEnv passos("ZV_LEDGER_STEPS",
+                     std::to_string(std::min(VariavelInteira("ZV_LEDGER_STEPS", 400), 60L)));
+    {
+        ScopedEnv fuso("TZ", "America/Sao_Paulo");
+        tzset();
+        Rodar(Tipo::Comprovante, "fuso");
+    }
+    tzset();
+}
+
 // --- Two tills on one back office ---------------------------------------------------------------------
 
 // A receipt-only till's program run on its own data root, as Executar runs it, with the variables given

@@ -1232,6 +1232,11 @@ void ImpressoraNao(Caixa &c, bool ligar) {
     c.respostaErro = ligar ? std::optional<bool>(false) : std::nullopt;
 }
 
+// The clock set back at a coupon's opening (UltimoCupom.h); a SAT cancellation stopped after the equipment
+// cancelled (CancelamentoCFe.h).
+void RelogioAtrasado(Caixa &c, bool ligar);
+void SatParadaNoCancelamento(Caixa &c, bool ligar);
+
 struct FalhaTill {
     Falha falha;
     int caixas;
@@ -1278,6 +1283,8 @@ constexpr FalhaTill kFalhas[] = {
     {{"queda_cancelamento", 100, QuedaNoCancelamento}, kNFCe, "cancela_cupom"},
     {{"offline_queda", 6, OfflineQueda}, kNFCe, "confirmar"},
     {{"pendente_sefaz_fora", 6, PendenteSefazFora}, kNFCe, "confirmar"},
+    {{"relogio_atrasado", 30, RelogioAtrasado}, kTodos, "item"},
+    {{"sat_parada_cancelamento", 80, SatParadaNoCancelamento}, kSAT, "cancela_ultimo"},
 };
 int EsteCaixa(const Caixa &c) {
     return c.nfce ? kNFCe : c.sat ? kSAT : c.cartao ? kCartao : kComprovante;
@@ -2234,6 +2241,7 @@ std::string ChaveCFe(const std::string &texto) {
 // number and total, or to a cancelled row whose cancellation the equipment registered, or is still pending
 // on the open coupon's recovery row; a live row never holds one the equipment cancelled, nor one it never
 // issued; no CF-e number serves two live rows.
+std::string CFeCanceladoAGravar();
 Resultado InvarianteCFe(Caixa &c) {
     if (!c.sat)
         return std::nullopt;
@@ -2270,7 +2278,7 @@ Resultado InvarianteCFe(Caixa &c) {
         if (e == emitidos.end())
             return Violacao{"3 documentos", n + " vivo com o CF-e " + q.texto("CHAVE_NFCE"),
                             "SAT: CF-e não emitido"};
-        if (cancelados.count(chave))
+        if (cancelados.count(chave) && chave != CFeCanceladoAGravar())
             return Violacao{"3 documentos", n + " vivo com o CF-e " + chave, "SAT: CF-e cancelado"};
         if (auto v = Difere("3 documentos", "CF-e " + chave + " vCFe", e->second, n + ".VALOR_TOTAL",
                             Cents(q.real("VALOR_TOTAL"))))
@@ -2500,12 +2508,16 @@ Resultado InvarianteRetomada(Caixa &c, const std::string &pendente) {
 
 #include "ledger/programa/Gaveta.h"
 
+#include "ledger/programa/CancelamentoCFe.h"
+#include "ledger/programa/UltimoCupom.h"
+
 using Invariante = Resultado (*)(Caixa &);
-constexpr Invariante kInvariantes[] = {InvarianteModelo,      InvarianteVendido,    InvariantePagamento,
-                                       InvarianteRegistros,   InvarianteCancelados, InvarianteDocumentos,
-                                       InvarianteCFe,         InvarianteCartoes,    InvarianteFechamento,
-                                       InvarianteImportacoes, InvarianteMovimentos, InvarianteNotasDosCupons,
-                                       InvarianteGaveta};
+constexpr Invariante kInvariantes[] = {
+    InvarianteModelo,      InvarianteVendido,     InvariantePagamento,
+    InvarianteRegistros,   InvarianteCancelados,  InvarianteDocumentos,
+    InvarianteCFe,         InvarianteCartoes,     InvarianteFechamento,
+    InvarianteImportacoes, InvarianteMovimentos,  InvarianteNotasDosCupons,
+    InvarianteGaveta,      InvarianteUltimoCupom, InvarianteCFeCanceladoGravado};
 
 // --- The run ---------------------------------------------------------------------------------------
 
@@ -2622,6 +2634,8 @@ std::string ParadaNaPergunta(uint64_t semente, long inicio) {
 const Acao &Sortear(Caixa &c, Rng &r) {
     if (const Acao *cancela = CancelaAbertoAposAcrescimo(c))
         return *cancela;
+    if (const Acao *f4 = CancelaCFePendente(c); f4 || (f4 = CancelaUltimoAposRelogio(c)))
+        return *f4;
     // A sequence a kill cut short goes on: F4 on the resumed coupon.
     if (RetomarF4Pendente()) {
         livro::Anotar("retomar_f4_fim " + std::to_string(c.passo));
