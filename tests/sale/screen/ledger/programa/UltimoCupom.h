@@ -2,10 +2,10 @@
 // where the till, its actions and its clock are known.
 //
 // The clock set back: a coupon opened on a free till (its first item) while the till's clock stands one
-// minute before the latest sale's opening, or at that very second (two coupons in one second); noted
-// "relogio_atrasado <step> <menos|mesmo> <when>". Only within that sale's day, so that every period of the
-// closing and the drawer holds both alike. Once that coupon is sold, the next step on a free till is F4
-// (noted "encontro relogio_f4 <COO>").
+// minute before the latest coupon's opening, a sale that stands, or at that very second (two coupons in
+// one second); noted "relogio_atrasado <step> <menos|mesmo> <when>". Only within that sale's day, so that
+// every period of the closing and the drawer holds both alike. Once that coupon is sold, the next step on
+// a free till is F4 (noted "encontro relogio_f4 <COO>").
 //
 // 11. The last coupon. F4 on a free till cancels the till's own last finished coupon, the one with the
 // highest number, and no other, whatever the dates and times of its rows.
@@ -25,10 +25,13 @@ void RelogioAtrasado(Caixa &c, bool ligar) {
     }
     if (!SemCupom(c))
         return;
-    Query q(c.db(), "select first 1 DATA, HORA from CUPOM where COD_CAIXA = :CAIXA order by DATA desc, HORA "
-                    "desc");
+    Query q(
+        c.db(),
+        "select first 1 DATA, HORA, CANCELADO from CUPOM where COD_CAIXA = :CAIXA order by DATA desc, HORA "
+        "desc");
     q.bind(":CAIXA", c.s().modulo().CodCaixa).exec();
-    if (!q.next())
+    // Only after a sale that stands: a cancelled one would be refused by any F4 and prove nothing.
+    if (!q.next() || q.inteiro("CANCELADO") != 0)
         return;
     const QDateTime ultima(q.value("DATA").toDate(), q.value("HORA").toTime());
     Rng r = livro::Sorteio(c.semente, c.passo, 31);

@@ -1233,9 +1233,10 @@ void ImpressoraNao(Caixa &c, bool ligar) {
 }
 
 // The clock set back at a coupon's opening (UltimoCupom.h); a SAT cancellation stopped after the equipment
-// cancelled (CancelamentoCFe.h).
+// cancelled, an NFC-e one after the authority registered it (CancelamentoNaoGravado.h).
 void RelogioAtrasado(Caixa &c, bool ligar);
 void SatParadaNoCancelamento(Caixa &c, bool ligar);
+void NFCeParadaNoCancelamento(Caixa &c, bool ligar);
 
 struct FalhaTill {
     Falha falha;
@@ -1283,8 +1284,9 @@ constexpr FalhaTill kFalhas[] = {
     {{"queda_cancelamento", 100, QuedaNoCancelamento}, kNFCe, "cancela_cupom"},
     {{"offline_queda", 6, OfflineQueda}, kNFCe, "confirmar"},
     {{"pendente_sefaz_fora", 6, PendenteSefazFora}, kNFCe, "confirmar"},
-    {{"relogio_atrasado", 30, RelogioAtrasado}, kTodos, "item"},
+    {{"relogio_atrasado", 60, RelogioAtrasado}, kTodos, "item"},
     {{"sat_parada_cancelamento", 80, SatParadaNoCancelamento}, kSAT, "cancela_ultimo"},
+    {{"nfce_parada_cancelamento", 40, NFCeParadaNoCancelamento}, kNFCe, "cancela_ultimo"},
 };
 int EsteCaixa(const Caixa &c) {
     return c.nfce ? kNFCe : c.sat ? kSAT : c.cartao ? kCartao : kComprovante;
@@ -2081,6 +2083,7 @@ Resultado InvarianteFechamento(Caixa &c) {
 // did not refuse), or is still pending on the open coupon's recovery row; a live row never holds a note
 // whose cancellation was registered; every live row holds an authorised note or an offline one; every
 // offline note is one row's, with its total, or the open coupon's; no note number serves two live rows.
+std::string NotaCanceladaAGravar();
 Resultado InvarianteDocumentos(Caixa &c) {
     if (!c.nfce)
         return std::nullopt;
@@ -2127,7 +2130,7 @@ Resultado InvarianteDocumentos(Caixa &c) {
                 ++canceladas;
                 continue;
             }
-            if (registrados[chave] > 0)
+            if (registrados[chave] > 0 && chave != NotaCanceladaAGravar())
                 return Violacao{"3 documentos", "nota " + chave + " com cancelamento registrado",
                                 n + " vivo"};
             ++vivas;
@@ -2508,16 +2511,28 @@ Resultado InvarianteRetomada(Caixa &c, const std::string &pendente) {
 
 #include "ledger/programa/Gaveta.h"
 
-#include "ledger/programa/CancelamentoCFe.h"
+#include "ledger/programa/CancelamentoNaoGravado.h"
 #include "ledger/programa/UltimoCupom.h"
+#include "ledger/programa/ViradaDoMes.h"
 
 using Invariante = Resultado (*)(Caixa &);
-constexpr Invariante kInvariantes[] = {
-    InvarianteModelo,      InvarianteVendido,     InvariantePagamento,
-    InvarianteRegistros,   InvarianteCancelados,  InvarianteDocumentos,
-    InvarianteCFe,         InvarianteCartoes,     InvarianteFechamento,
-    InvarianteImportacoes, InvarianteMovimentos,  InvarianteNotasDosCupons,
-    InvarianteGaveta,      InvarianteUltimoCupom, InvarianteCFeCanceladoGravado};
+constexpr Invariante kInvariantes[] = {InvarianteModelo,
+                                       InvarianteVendido,
+                                       InvariantePagamento,
+                                       InvarianteRegistros,
+                                       InvarianteCancelados,
+                                       InvarianteDocumentos,
+                                       InvarianteCFe,
+                                       InvarianteCartoes,
+                                       InvarianteFechamento,
+                                       InvarianteImportacoes,
+                                       InvarianteMovimentos,
+                                       InvarianteNotasDosCupons,
+                                       InvarianteGaveta,
+                                       InvarianteUltimoCupom,
+                                       InvarianteCFeCanceladoGravado,
+                                       InvarianteNotaCanceladaGravada,
+                                       InvarianteCupomDaVirada};
 
 // --- The run ---------------------------------------------------------------------------------------
 
@@ -2634,7 +2649,8 @@ std::string ParadaNaPergunta(uint64_t semente, long inicio) {
 const Acao &Sortear(Caixa &c, Rng &r) {
     if (const Acao *cancela = CancelaAbertoAposAcrescimo(c))
         return *cancela;
-    if (const Acao *f4 = CancelaCFePendente(c); f4 || (f4 = CancelaUltimoAposRelogio(c)))
+    if (const Acao *f4 = CancelaCFePendente(c);
+        f4 || (f4 = CancelaNotaPendente(c)) || (f4 = CancelaUltimoAposRelogio(c)) || (f4 = AcaoDaVirada(c)))
         return *f4;
     // A sequence a kill cut short goes on: F4 on the resumed coupon.
     if (RetomarF4Pendente()) {
