@@ -8,9 +8,16 @@
 // the step). Noted "sat_cancelamento_pendente <step> <CF-e key> <queda|recusa>". From then on every step on
 // the free till is F4 (noted "encontro sat_cancelamento_f4 <step> <key>") until the coupon stands
 // cancelled: the equipment holds the CF-e cancelled and answers "already cancelled" (07007), which for a
-// CF-e this till asked to cancel is the cancellation; the first such F4 that draws no fault of its own must
+// CF-e this till asked to cancel is the cancellation; the first such F4 (which draws no fault) must
 // record it ("sat_cancelamento_fim <step>"). Until then the coupon is the one live row invariant 3 lets
 // hold a CF-e the equipment cancelled.
+
+// The F4 these sequences ask for, and the steps that bring the coupon across the month's turn to its sale
+// (ViradaDoMes.h), draw no fault: the coupon they judge is settled at the first of them.
+bool &PassoFiscalSemFaltas() {
+    static bool sem = false;
+    return sem;
+}
 
 // The key of the CF-e whose cancellation the equipment registered and the till has still to record, with
 // the step of the last F4 asked for it (0: none yet); an empty key when there is none.
@@ -77,6 +84,7 @@ const Acao *CancelaCFePendente(Caixa &c) {
     if (!c.sat || !SemCupom(c) || CFeCanceladoAGravar().empty())
         return nullptr;
     livro::Anotar("encontro sat_cancelamento_f4 " + std::to_string(c.passo) + " " + CFeCanceladoAGravar());
+    PassoFiscalSemFaltas() = true;
     for (const auto &a : kAcoes)
         if (std::string(a.nome) == "cancela_ultimo")
             return &a;
@@ -182,6 +190,30 @@ void NFCeParadaNoCancelamento(Caixa &c, bool ligar) {
     canc.cancelamentoNFCe = std::make_unique<CancelamentoNFCeParado>(c, Entre(r, 0, 1) == 0);
 }
 
+// Once a run, the first time the free NFC-e till's last coupon is a sale that stands with its authorised
+// note, F4 is asked with the stop armed (noted "encontro nfce_parada <step>"; again at the next such step
+// while no stop came): the draw alone seldom meets such a coupon.
+const Acao *ParadaNFCeUmaVez(Caixa &c) {
+    if (!c.nfce || !SemCupom(c) || c.passo <= c.sefazForaAte || c.sem.count("cancela_ultimo") ||
+        c.sem.count("nfce_parada_cancelamento"))
+        return nullptr;
+    for (const auto &l : Diario())
+        if (l.starts_with("nfce_cancelamento_pendente "))
+            return nullptr;
+    Query q(c.db(), "select first 1 CANCELADO, OFFLINE, NFCE_PROTOCOLO from CUPOM where COD_CAIXA = :CAIXA "
+                    "order by NUMERO desc");
+    q.bind(":CAIXA", c.s().modulo().CodCaixa).exec();
+    if (!q.next() || q.inteiro("CANCELADO") != 0 || q.inteiro("OFFLINE") != 0 ||
+        QString::fromStdString(q.texto("NFCE_PROTOCOLO")).trimmed().isEmpty())
+        return nullptr;
+    livro::Anotar("encontro nfce_parada " + std::to_string(c.passo));
+    NFCeParadaNoCancelamento(c, true);
+    for (const auto &a : kAcoes)
+        if (std::string(a.nome) == "cancela_ultimo")
+            return &a;
+    return nullptr;
+}
+
 // F4 again on the free till while the registered cancellation waits for its record, the authority
 // answering the note's consultation as cancelled.
 const Acao *CancelaNotaPendente(Caixa &c) {
@@ -190,6 +222,7 @@ const Acao *CancelaNotaPendente(Caixa &c) {
     Roteirizar(c, {{test::kCaminhoConsulta, {test::Situacao(101, "Cancelamento de NF-e homologado")}}});
     livro::Anotar("encontro nfce_cancelamento_f4 " + std::to_string(c.passo) + " " + NotaCanceladaAGravar() +
                   " " + std::to_string(EventosEnviados().size()));
+    PassoFiscalSemFaltas() = true;
     for (const auto &a : kAcoes)
         if (std::string(a.nome) == "cancela_ultimo")
             return &a;
@@ -199,6 +232,9 @@ const Acao *CancelaNotaPendente(Caixa &c) {
 // 3 (the record after the authority). After an F4 asked for it with no fault of its own, the coupon of the
 // note whose cancellation the authority registered stands cancelled, and no event went out again.
 Resultado InvarianteNotaCanceladaGravada(Caixa &c) {
+    // The stop armed by ParadaNFCeUmaVez ends with its step, whatever fault the step drew.
+    if (c.nfce)
+        NFCeParadaNoCancelamento(c, false);
     const NotaAGravar p = NotaCanceladaPendente();
     if (!c.nfce || p.chave.empty() || p.f4 != c.passo)
         return std::nullopt;

@@ -2,12 +2,16 @@
 // the till, its actions and its clock are known.
 //
 // The NFC-e till's run starts on the last day of a month (the test gives that day), so that its clock turns
-// the month at step 300 (23:59:59, then 00:00:00 of the 1st). On the month's last second the free till
-// opens a coupon (noted "encontro virada_mes abre <step>"); a coupon open as the month turns (dated by its
-// opening on the last day, its note issued on the 1st, filed under the key's month) is noted "virada_mes
-// <COO>". Once it is sold, every step on the free till is F4 (noted "encontro virada_mes_f4 <step> <COO>")
-// until the coupon stands cancelled: the first such F4 that draws no fault of its own, with the authority
-// in reach, must cancel it ("virada_mes_fim <step>").
+// the month at step 300 (23:59:59, then 00:00:00 of the 1st). In the month's last hour a coupon whose
+// document went out is brought to its end; on the month's last second the free till
+// opens a coupon (noted "encontro virada_mes abre <step>"), or the coupon open without a document goes on
+// without CONFIRMAR ("encontro virada_mes segue <step>"); a coupon open as the month turns without its
+// document (dated by its opening on the last day, its note issued on the 1st, filed under the key's month)
+// is noted "virada_mes <COO>" and brought to its sale (F3, the payments, CONFIRMAR) for as long as a coupon
+// may take before the cashier brings any to its end. Once it is sold, every step on the free till is F4
+// (noted "encontro virada_mes_f4 <step> <COO>") until the coupon stands cancelled. These steps draw no
+// fault (PassoFiscalSemFaltas): the first F4 with the authority in reach must cancel it ("virada_mes_fim
+// <step>").
 
 // The coupon across the month's turn still to be cancelled ("" none), and the step of the last F4 asked
 // for it.
@@ -40,20 +44,73 @@ const Acao *AcaoChamada(const char *nome) {
     return nullptr;
 }
 
+// The open coupon's recovery row names a document already issued (online or offline).
+bool DocumentoNoCupomAberto(Caixa &c) {
+    Query t(c.db(), "select DOC_CHAVE from CUPOM_TEMP");
+    t.exec();
+    return t.next() && !QString::fromStdString(t.texto("DOC_CHAVE")).trimmed().isEmpty();
+}
+
 // The action the month's turn asks for at this step (none: the draw's).
 const Acao *AcaoDaVirada(Caixa &c) {
     if (!c.nfce)
         return nullptr;
     const CupomDaVirada v = CupomNaVirada();
     const QDateTime &agora = c.agora;
-    if (!v.visto && c.aberto() && agora.date().day() == 1 &&
+    // A coupon open on the month's last second, its note not issued yet, goes on to the turn: no CONFIRMAR
+    // then (out of the panel, or one more item).
+    const bool ultimoDia = agora.date().addDays(1).day() == 1;
+    const bool ultimoSegundo = ultimoDia && agora.time() == QTime(23, 59, 59);
+    // In the month's last hour a coupon whose document went out is brought to its end, so that the till is
+    // free for the coupon of the month's last second.
+    if (!v.visto && ultimoDia && !ultimoSegundo && agora.time() >= QTime(23, 0) && c.aberto() &&
+        DocumentoNoCupomAberto(c) && !RetomarF4Pendente()) {
+        const auto &vistos = c.tela->dialogos->vistos;
+        if (!vistos.empty() && vistos.back().texto.find("cancele o cupom (F4)") != std::string::npos)
+            return nullptr;
+        const char *nome = !c.painel() ? "fechar"
+                           : c.tela->foco() == static_cast<QWidget *>(c.pf().bt_confirmar_fechamento)
+                               ? "confirmar"
+                               : "pagar";
+        const Acao *a = AcaoChamada(nome);
+        if (!a || !a->pode(c) || c.sem.count(nome))
+            return nullptr;
+        PassoFiscalSemFaltas() = true;
+        return a;
+    }
+    if (!v.visto && ultimoSegundo && c.aberto() && !DocumentoNoCupomAberto(c)) {
+        const char *nome = c.painel() ? "voltar" : c.livre() ? "item" : nullptr;
+        const Acao *a = nome ? AcaoChamada(nome) : nullptr;
+        if (a && a->pode(c) && !c.sem.count(nome)) {
+            livro::Anotar("encontro virada_mes segue " + std::to_string(c.passo));
+            PassoFiscalSemFaltas() = true;
+            return a;
+        }
+    }
+    if (!v.visto && c.aberto() && agora.date().day() == 1 && !DocumentoNoCupomAberto(c) &&
         c.s().modulo().CupomHora.date().month() != agora.date().month()) {
         livro::Anotar("virada_mes " + c.s().modulo().COO);
         return nullptr;
     }
-    const bool ultimoSegundo = agora.date().addDays(1).day() == 1 && agora.time() == QTime(23, 59, 59);
+    if (!v.coo.empty() && c.aberto() && c.s().modulo().COO == v.coo) {
+        const auto &vistos = c.tela->dialogos->vistos;
+        // No longer than the steps after which the cashier brings any coupon to its end (kPassosFinalizar).
+        if (c.passo - c.passoAbertura > 40 || RetomarF4Pendente() ||
+            (!vistos.empty() && vistos.back().texto.find("cancele o cupom (F4)") != std::string::npos))
+            return nullptr;
+        const char *nome = !c.painel() ? "fechar"
+                           : c.tela->foco() == static_cast<QWidget *>(c.pf().bt_confirmar_fechamento)
+                               ? "confirmar"
+                               : "pagar";
+        const Acao *a = AcaoChamada(nome);
+        if (!a || !a->pode(c) || c.sem.count(nome))
+            return nullptr;
+        PassoFiscalSemFaltas() = true;
+        return a;
+    }
     if (!v.visto && ultimoSegundo && SemCupom(c) && !c.sem.count("item")) {
         livro::Anotar("encontro virada_mes abre " + std::to_string(c.passo));
+        PassoFiscalSemFaltas() = true;
         return AcaoChamada("item");
     }
     if (v.coo.empty() || !SemCupom(c) || c.passo <= c.sefazForaAte || c.sem.count("cancela_ultimo"))
@@ -66,6 +123,7 @@ const Acao *AcaoDaVirada(Caixa &c) {
         return nullptr;
     }
     livro::Anotar("encontro virada_mes_f4 " + std::to_string(c.passo) + " " + v.coo);
+    PassoFiscalSemFaltas() = true;
     return AcaoChamada("cancela_ultimo");
 }
 

@@ -2647,11 +2647,12 @@ std::string ParadaNaPergunta(uint64_t semente, long inicio) {
 }
 
 const Acao &Sortear(Caixa &c, Rng &r) {
+    if (const Acao *f4 = CancelaCFePendente(c); f4 || (f4 = CancelaNotaPendente(c)) ||
+                                                (f4 = ParadaNFCeUmaVez(c)) ||
+                                                (f4 = CancelaUltimoAposRelogio(c)) || (f4 = AcaoDaVirada(c)))
+        return *f4;
     if (const Acao *cancela = CancelaAbertoAposAcrescimo(c))
         return *cancela;
-    if (const Acao *f4 = CancelaCFePendente(c);
-        f4 || (f4 = CancelaNotaPendente(c)) || (f4 = CancelaUltimoAposRelogio(c)) || (f4 = AcaoDaVirada(c)))
-        return *f4;
     // A sequence a kill cut short goes on: F4 on the resumed coupon.
     if (RetomarF4Pendente()) {
         livro::Anotar("retomar_f4_fim " + std::to_string(c.passo));
