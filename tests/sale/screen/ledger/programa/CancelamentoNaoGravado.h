@@ -5,7 +5,9 @@
 // SAT.
 // F4 on the free SAT till; the equipment answers 7000 and then, before the coupon is recorded cancelled,
 // the program is killed, or the record is refused (a trigger refuses every change of CUPOM for the rest of
-// the step). Noted "sat_cancelamento_pendente <step> <CF-e key> <queda|recusa>". From then on every step on
+// the step), or the answer 7000 brings a cancellation that cannot be read (noted "sat_cancelamento_ilegivel
+// <step>": the coupon is recorded cancelled at once, invariant 3 judging it). Noted
+// "sat_cancelamento_pendente <step> <CF-e key> <queda|recusa>". From then on every step on
 // the free till is F4 (noted "encontro sat_cancelamento_f4 <step> <key>") until the coupon stands
 // cancelled: the equipment holds the CF-e cancelled and answers "already cancelled" (07007), which for a
 // CF-e this till asked to cancel is the cancellation; the first such F4 (which draws no fault) must
@@ -51,7 +53,10 @@ void SatParadaNoCancelamento(Caixa &c, bool ligar) {
     static sale::CancelarCFeSAT original;
     static bool gatilho = false;
     auto &canc = c.s().cancelamento;
+    static bool ilegivel = false;
     if (!ligar) {
+        if (std::exchange(ilegivel, false))
+            FalhaSAT(false, "");
         if (original)
             canc.CancelarSAT = std::exchange(original, nullptr);
         if (std::exchange(gatilho, false))
@@ -61,7 +66,15 @@ void SatParadaNoCancelamento(Caixa &c, bool ligar) {
     if (!SemCupom(c) || !canc.CancelarSAT)
         return;
     Rng r = livro::Sorteio(c.semente, c.passo, 37);
-    const bool queda = Entre(r, 0, 1) == 0;
+    const int modo = Entre(r, 0, 2);
+    if (modo == 2) {
+        // The 7000 comes back with a cancellation that cannot be read: a cancellation all the same.
+        livro::Anotar("sat_cancelamento_ilegivel " + std::to_string(c.passo));
+        FalhaSAT(true, "CancelarUltimaVenda base64-invalido");
+        ilegivel = true;
+        return;
+    }
+    const bool queda = modo == 0;
     original = canc.CancelarSAT;
     canc.CancelarSAT = [&c, queda](const std::string &arquivo) {
         const sale::RespostaCancelamentoSAT resposta = original(arquivo);
@@ -113,8 +126,8 @@ Resultado InvarianteCFeCanceladoGravado(Caixa &c) {
 // is killed or the record is refused (as for the SAT). Noted "nfce_cancelamento_pendente <step> <key>
 // <queda|recusa>". From then on every step on the free till is F4 ("encontro nfce_cancelamento_f4 <step>
 // <key>"), the authority answering its consultation 101 (cancelled: the test's responder remembers
-// authorisations only), until the coupon stands cancelled; the first such F4 that draws no fault of its own,
-// with the authority in reach, must record it without sending the event again, from the note found in the
+// authorisations only), until the coupon stands cancelled; the first such F4 (which draws no fault), with
+// the authority in reach, must record it without sending the event again, from the note found in the
 // cancelled folder ("nfce_cancelamento_fim <step>"). Until then the coupon is the one live row invariant 3
 // lets hold a note whose cancellation the authority registered.
 

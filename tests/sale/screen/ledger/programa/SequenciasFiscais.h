@@ -11,12 +11,13 @@
 namespace zv::test::livro {
 
 inline std::string SequenciasFiscais(const std::vector<std::string> &livro) {
-    long atrasos = 0, f4Relogio = 0, sat = 0, satGravados = 0, nfce = 0, nfceGravados = 0, virada = 0,
-         viradaFim = 0;
+    long ilegiveis = 0, atrasos = 0, f4Relogio = 0, sat = 0, satGravados = 0, nfce = 0, nfceGravados = 0,
+         virada = 0, viradaFim = 0;
     for (const auto &l : livro) {
         atrasos += l.starts_with("relogio_atrasado ");
         f4Relogio += l.starts_with("encontro relogio_f4 ");
         sat += l.starts_with("sat_cancelamento_pendente ");
+        ilegiveis += l.starts_with("sat_cancelamento_ilegivel ");
         satGravados += l.starts_with("sat_cancelamento_fim ");
         nfce += l.starts_with("nfce_cancelamento_pendente ");
         nfceGravados += l.starts_with("nfce_cancelamento_fim ");
@@ -27,8 +28,9 @@ inline std::string SequenciasFiscais(const std::vector<std::string> &livro) {
            " cancelled by F4 after their sale), " + std::to_string(sat + nfce) +
            " cancellations stopped after the document was cancelled (SAT " + std::to_string(sat) +
            ", NFC-e " + std::to_string(nfce) + "; " + std::to_string(satGravados + nfceGravados) +
-           " recorded by F4 again), " + std::to_string(virada) + " coupons across the month's turn (" +
-           std::to_string(viradaFim) + " settled)";
+           " recorded by F4 again), " + std::to_string(ilegiveis) +
+           " SAT cancellations answered unreadable, " + std::to_string(virada) +
+           " coupons across the month's turn (" + std::to_string(viradaFim) + " settled)";
 }
 
 } // namespace zv::test::livro

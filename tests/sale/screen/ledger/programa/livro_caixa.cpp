@@ -1285,7 +1285,7 @@ constexpr FalhaTill kFalhas[] = {
     {{"offline_queda", 6, OfflineQueda}, kNFCe, "confirmar"},
     {{"pendente_sefaz_fora", 6, PendenteSefazFora}, kNFCe, "confirmar"},
     {{"relogio_atrasado", 60, RelogioAtrasado}, kTodos, "item"},
-    {{"sat_parada_cancelamento", 80, SatParadaNoCancelamento}, kSAT, "cancela_ultimo"},
+    {{"sat_parada_cancelamento", 150, SatParadaNoCancelamento}, kSAT, "cancela_ultimo"},
     {{"nfce_parada_cancelamento", 40, NFCeParadaNoCancelamento}, kNFCe, "cancela_ultimo"},
 };
 int EsteCaixa(const Caixa &c) {
