@@ -409,7 +409,7 @@ TEST(Livro, CaixaNoFusoDeSaoPaulo) {
     ScopedEnv passos("ZV_LEDGER_STEPS",
                      std::to_string(std::min(VariavelInteira("ZV_LEDGER_STEPS", 400), 60L)));
     {
-        ScopedEnv fuso("TZ", "America/Sao_Paulo");
+        ScopedEnv fuso("TZ", "America/Sao_Paulo"), marca("ZV_LIVRO_FUSO", "1");
         tzset();
         Rodar(Tipo::Comprovante, "fuso");
     }

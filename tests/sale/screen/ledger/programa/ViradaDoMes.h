@@ -1,5 +1,6 @@
-// A coupon across the month's turn: part of livro_caixa.cpp, included before the invariants' table, where
-// the till, its actions and its clock are known.
+// A coupon across the month's turn, and the rice a till in a zone of its own scans in its first hours: part
+// of livro_caixa.cpp, included before the invariants' table, where the till, its actions and its clock are
+// known.
 //
 // The NFC-e till's run starts on the last day of a month (the test gives that day), so that its clock turns
 // the month at step 300 (23:59:59, then 00:00:00 of the 1st). In the month's last hour a coupon whose
@@ -49,6 +50,24 @@ bool DocumentoNoCupomAberto(Caixa &c) {
     Query t(c.db(), "select DOC_CHAVE from CUPOM_TEMP");
     t.exec();
     return t.next() && !QString::fromStdString(t.texto("DOC_CHAVE")).trimmed().isEmpty();
+}
+
+// A till in a zone of its own (the test gives ZV_LIVRO_FUSO with TZ, a store in Brazil): the imported
+// promotions on rice and coffee must apply from their period's first minute, the run's first; in its first
+// hours (steps 1 to 40) the cashier scans rice every tenth step, so that a period read three hours off meets
+// a coupon that shows it.
+void ItemComPromocao(Caixa &c, Rng &) {
+    constexpr const char *kArroz = "7891000100103";
+    c.digitado = Caixa::ItemDigitado{livro::ProdutoDigitado(kArroz)->codigo, 1000};
+    Registrar(c, kArroz);
+}
+constexpr Acao kItemComPromocao = {"item", 0, NaTela, ItemComPromocao};
+const Acao *AcaoDoFuso(Caixa &c) {
+    if (qEnvironmentVariableIsEmpty("ZV_LIVRO_FUSO") || c.passo > 40 || c.passo % 10 != 0 || !NaTela(c) ||
+        c.sem.count("item"))
+        return nullptr;
+    PassoFiscalSemFaltas() = true;
+    return &kItemComPromocao;
 }
 
 // The action the month's turn asks for at this step (none: the draw's).

@@ -2647,9 +2647,9 @@ std::string ParadaNaPergunta(uint64_t semente, long inicio) {
 }
 
 const Acao &Sortear(Caixa &c, Rng &r) {
-    if (const Acao *f4 = CancelaCFePendente(c); f4 || (f4 = CancelaNotaPendente(c)) ||
-                                                (f4 = ParadaNFCeUmaVez(c)) ||
-                                                (f4 = CancelaUltimoAposRelogio(c)) || (f4 = AcaoDaVirada(c)))
+    if (const Acao *f4 = CancelaCFePendente(c);
+        f4 || (f4 = CancelaNotaPendente(c)) || (f4 = ParadaNFCeUmaVez(c)) ||
+        (f4 = CancelaUltimoAposRelogio(c)) || (f4 = AcaoDaVirada(c)) || (f4 = AcaoDoFuso(c)))
         return *f4;
     if (const Acao *cancela = CancelaAbertoAposAcrescimo(c))
         return *cancela;
