@@ -629,6 +629,74 @@ TEST_F(EmissaoNFCe, PendingNoteKeepsTheCouponUntilItIsConsulted) {
     }
 }
 
+// The authority's answer to a note's cancellation event: the lot's status and, when `cStatEvento`, one item
+// about the note the request names.
+RespostaSoap RetEnvEvento(int cStatLote, int cStatEvento, const std::string &xMotivo) {
+    std::string itens;
+    if (cStatEvento)
+        itens = "<retEvento versao=\"1.00\"><infEvento Id=\"ID135260000000888\"><tpAmb>2</tpAmb><verAplic>"
+                "SP_EVENTOS_PL_100</verAplic><cOrgao>35</cOrgao><cStat>" +
+                std::to_string(cStatEvento) + "</cStat><xMotivo>" + xMotivo +
+                "</xMotivo><chNFe>{chave}</chNFe><tpEvento>110111</tpEvento><xEvento>Cancelamento "
+                "registrado</xEvento><nSeqEvento>1</nSeqEvento><dhRegEvento>2026-12-14T10:40:00-03:00"
+                "</dhRegEvento><nProt>135260000000888</nProt></infEvento></retEvento>";
+    return {.corpo = Envelope(
+                "NFeRecepcaoEvento4",
+                "<retEnvEvento versao=\"1.00\" xmlns=\"" + kNsNFeTeste +
+                    "\"><idLote>1</idLote><tpAmb>2</tpAmb><verAplic>SP_EVENTOS_PL_100</verAplic>"
+                    "<cOrgao>35</cOrgao><cStat>" +
+                    std::to_string(cStatLote) + "</cStat><xMotivo>Lote de Evento Processado</xMotivo>" +
+                    itens + "</retEnvEvento>")};
+}
+
+// A finished sale's cancellation registered by the authority (135) whose record is refused: the note has
+// gone to the cancelled folder. The screen started again (as after a restart), F4 finds the note there and
+// settles it by consulting it: nothing is sent again and the sale is recorded cancelled, as the till told
+// the cashier it would be.
+TEST_F(EmissaoNFCe, CancellationRegisteredAndNotRecordedIsRecordedByF4AfterARestart) {
+    constexpr const char *kCaminhoEvento = "/ws/NFeRecepcaoEvento4.asmx";
+    std::ofstream(platform::os::PastaDoPrograma() + "FscNFeServicos.ini", std::ios::app)
+        << "RecepcaoEvento_1.00=" << R->URL("bom", kCaminhoEvento) << "\n";
+    t->b.Sql("UPDATE PARAMETROS SET NFCE_PASTA_CANCELADAS = '" + pasta("canceladas") + "'");
+    R->Roteiro(
+        {{kCaminhoStatus, Status(107)}, {kCaminhoAutorizacao, Autorizacao(100, "Autorizado o uso da NF-e")}});
+    AbrirTela();
+    vender();
+    confirmar();
+    ASSERT_EQ(n("select count(*) from CUPOM where CANCELADO = 0"), 1) << t->b.Log();
+    const std::string chave = texto("select CHAVE_NFCE from CUPOM");
+    t->b.Sql("CREATE EXCEPTION E_GRAVA 'gravacao recusada'");
+    t->b.Sql("CREATE TRIGGER T_GRAVA FOR CUPOM BEFORE UPDATE AS BEGIN EXCEPTION E_GRAVA; END");
+    R->Roteiro({{kCaminhoEvento, RetEnvEvento(128, 135, "Evento registrado e vinculado a NF-e")},
+                {kCaminhoConsulta, Situacao(101, "Cancelamento de NF-e homologado")}});
+    t->dialogos->entradas = {std::string("Cliente desistiu da compra no caixa")};
+    QApplication::setActiveWindow(frm.get());
+    frm->ed_barra->setFocus();
+    tecla(Qt::Key_F4);
+    ASSERT_EQ(pedidos(kCaminhoEvento), 1u);
+    ASSERT_EQ(n("select CANCELADO from CUPOM"), 0);
+    const auto canceladas = notas("canceladas");
+    ASSERT_TRUE(std::any_of(canceladas.begin(), canceladas.end(), [&](const std::string &a) {
+        return a.ends_with(chave + "-nfe.xml");
+    })) << t->b.Log();
+    t->b.Sql("DROP TRIGGER T_GRAVA");
+    frm->sessao().cupom.ZerarFlags();
+    frm.reset();
+
+    R->Roteiro({{kCaminhoConsulta, Situacao(101, "Cancelamento de NF-e homologado")}});
+    t->dialogos->vistos.clear();
+    AbrirTela();
+    t->dialogos->entradas = {std::string("Cliente desistiu da compra no caixa")};
+    tecla(Qt::Key_F4);
+    EXPECT_EQ(pedidos(kCaminhoEvento), 0u);
+    EXPECT_EQ(pedidos(kCaminhoConsulta), 1u);
+    EXPECT_EQ(n("select CANCELADO from CUPOM"), 1) << t->b.Log();
+    EXPECT_EQ(texto("select NFCE_CANCELADA from CUPOM"), "S");
+    EXPECT_EQ(n("select count(*) from CUPOM_ITEM where CANCELADO = 0"), 0);
+    for (const auto &d : dialogos())
+        EXPECT_EQ(d.find("Erro ao enviar Evento"), std::string::npos) << d;
+}
+
 // A note is bound to the coupon's recovery row before it is signed, filed or sent: when the row cannot
 // name it (here a trigger refuses), the note is neither filed nor sent, online or offline, and the coupon
 // stays open. So a stop never leaves a note the row does not know: one the authority may hold while the

@@ -133,6 +133,13 @@ struct CaixaSAT {
             return;
         }
 
+        abrir();
+    }
+    // The screen started on the till's rows and files; the start's question answered as given (none: the
+    // fakes' own answers).
+    void abrir(std::deque<bool> respostas = {}) {
+        if (!respostas.empty())
+            t.dialogos->respostas = std::move(respostas);
         auto portas = t.Portas();
         portas.fiscal = std::make_unique<StatusFiscalSAT>(*t.b.contexto, std::move(portas.fiscal));
         frm = std::make_unique<TfrmVenda>(*t.b.contexto,
@@ -146,6 +153,11 @@ struct CaixaSAT {
         EXPECT_TRUE(QTest::qWaitForWindowActive(frm.get()));
         frm->ed_barra->setFocus();
         QCoreApplication::processEvents();
+    }
+    // The program stops where it stands: the screen goes without closing anything, the rows and files stay.
+    void queda() {
+        frm->sessao().cupom.ZerarFlags();
+        frm.reset();
     }
     ~CaixaSAT() {
         if (frm) {
@@ -588,6 +600,64 @@ TEST(VendaSAT, CancelamentoDoCupomAbertoPedidoNuncaGravaAVenda) {
         EXPECT_EQ(c.n("select count(*) from CUPOM_TEMP"), 0);
         EXPECT_FALSE(CancelamentoCFePedido(arquivo));
     }
+}
+
+// The open coupon's CF-e cancelled by the equipment and the program stopped before the record: the screen
+// started again resumes the coupon from its recovery rows, the mark of the ask beside its CF-e. CONFIRMAR
+// never records the sale live with that CF-e nor issues another; F4 records the coupon cancelled on the
+// equipment's "already cancelled".
+TEST(VendaSAT, CupomRetomadoComCancelamentoPedidoNuncaGravaAVenda) {
+    CaixaSAT c;
+    app::LigarFscSATExtratoFortes(c.t.b.modulo(), nullptr);
+    c.item("1");
+    c.fechar("0", "30,00");
+    {
+        auto &s = c.frm->sessao();
+        ASSERT_TRUE(s.cupomAberto.documento && s.cupomAberto.documento->sucesso) << logPDV();
+    }
+    const std::string arquivo = c.frm->sessao().cupomAberto.documento->caminho;
+    app::LigarFscSATExtratoFortes(c.t.b.modulo(), c.extrato.get());
+    auto &canc = c.frm->sessao().cancelamento;
+    const auto original = canc.CancelarSAT;
+    canc.CancelarSAT = [&](const std::string &a) -> RespostaCancelamentoSAT {
+        original(a);
+        throw Parada{};
+    };
+    EXPECT_THROW(canc.Cancela_cupom_aberto(), Parada);
+    ASSERT_NE(ler(c.estado + "/cfe.txt").find("cancelado"), std::string::npos);
+    ASSERT_TRUE(CancelamentoCFePedido(arquivo));
+    c.queda();
+
+    c.abrir({true});
+    auto &s = c.frm->sessao();
+    ASSERT_TRUE(s.cupom.Aberto());
+    ASSERT_TRUE(s.cupomAberto.documento) << logPDV();
+    EXPECT_EQ(s.cupomAberto.documento->caminho, arquivo);
+    // The resumed panel starts at the payment form: the sale's discount went out with its CF-e.
+    c.tecla(Qt::Key_F3);
+    ASSERT_EQ(c.foco()->objectName(), "cb_forma1");
+    c.tecla(Qt::Key_Return); // DINHEIRO
+    c.digita("30,00");
+    c.tecla(Qt::Key_Return);
+    if (c.foco() == c.p->bt_confirmar_fechamento)
+        c.tecla(Qt::Key_Return);
+    EXPECT_TRUE(c.exibiu("foi pedido ao SAT")) << logPDV();
+    EXPECT_EQ(c.n("select count(*) from CUPOM"), 0);
+    EXPECT_TRUE(s.cupom.Aberto());
+    const std::string diario = c.diario();
+    EXPECT_EQ(diario.find("EnviarDadosVenda"), diario.rfind("EnviarDadosVenda")) << diario;
+
+    for (int i = 0; i < 3 && s.fechamento.painelAberto; ++i)
+        c.tecla(Qt::Key_Escape);
+    c.frm->ed_barra->setFocus();
+    c.tecla(Qt::Key_F4);
+    EXPECT_FALSE(s.cupom.Aberto()) << logPDV();
+    ASSERT_EQ(c.n("select count(*) from CUPOM"), 1) << logPDV();
+    EXPECT_EQ(c.n("select CANCELADO from CUPOM"), 1);
+    EXPECT_EQ(c.texto("select CHAVE_NFCE from CUPOM"), arquivo);
+    EXPECT_EQ(c.n("select count(*) from CUPOM_ITEM where CANCELADO = 0"), 0);
+    EXPECT_EQ(c.n("select count(*) from CUPOM_TEMP"), 0);
+    EXPECT_FALSE(CancelamentoCFePedido(arquivo));
 }
 
 // F4 on an open coupon that sells a pre-sale and has no CF-e: nothing goes to the equipment, the coupon is

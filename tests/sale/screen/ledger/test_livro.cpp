@@ -13,6 +13,7 @@
 #include "Retaguarda.h"
 #include "programa/ImportaPromocoes.h"
 #include "programa/ResumoGaveta.h"
+#include "programa/SequenciasFiscais.h"
 
 #include "interrupcao/CaixaInterrompido.h"
 #include "orders/RetaguardaDemonstracao.h"
@@ -282,8 +283,13 @@ void Rodar(Tipo tipo, const char *nome) {
     // The till's decimals: two, as its rows keep them.
     t.b.Sql("UPDATE PARAMETROS SET CONFERE_CASA_DECIMAL = 0");
     ScopedEnv casas("ZV_LIVRO_CASAS", "2");
-    // The till's clock starts on today's date and moves with the steps (the program's Relogio).
-    ScopedEnv primeiroDia("ZV_LIVRO_DIA", QDate::currentDate().toString(Qt::ISODate).toStdString());
+    // The till's clock starts on today's date and moves with the steps (the program's Relogio); the NFC-e
+    // till's on the month's last day, so that its notes meet the month's turn.
+    const QDate hoje = QDate::currentDate();
+    ScopedEnv primeiroDia("ZV_LIVRO_DIA",
+                          (tipo == Tipo::NFCe ? QDate(hoje.year(), hoje.month(), hoje.daysInMonth()) : hoje)
+                              .toString(Qt::ISODate)
+                              .toStdString());
     // The program is the database's only user while it runs, as a till restarted after a stop is.
     t.b.contexto->frmmodulo.reset();
     t.b.conexao.reset();
@@ -354,6 +360,7 @@ void Rodar(Tipo tipo, const char *nome) {
               << (fim.empty() ? 0 : 1) << " violations" << std::endl;
     std::cout << "sequences " << nome << ": " << Sequencias(terminos) << std::endl;
     std::cout << "drawer " << nome << ": " << ResumoGaveta(Linhas(ArquivoLivro())) << std::endl;
+    std::cout << "fiscal " << nome << ": " << SequenciasFiscais(Linhas(ArquivoLivro())) << std::endl;
     if (!fim.empty()) {
         // The program's last words (ZV_LIVRO_LINHAS of them, 150 by default).
         const auto saida = Linhas(ArquivoSaida());
@@ -399,6 +406,20 @@ TEST(Livro, CaixaSAT) {
 
 TEST(Livro, CaixaComCartoes) {
     Rodar(Tipo::Cartao, "cartoes");
+}
+
+// The receipt-only till of a store in Brazil, the machine's clock in local time (TZ=America/Sao_Paulo),
+// over the run's first hours (at most 60 steps, 06:00 to 09:30): the promotions the back office sent with
+// its offset hold from their first minute there too.
+TEST(Livro, CaixaNoFusoDeSaoPaulo) {
+    ScopedEnv passos("ZV_LEDGER_STEPS",
+                     std::to_string(std::min(VariavelInteira("ZV_LEDGER_STEPS", 400), 60L)));
+    {
+        ScopedEnv fuso("TZ", "America/Sao_Paulo"), marca("ZV_LIVRO_FUSO", "1");
+        tzset();
+        Rodar(Tipo::Comprovante, "fuso");
+    }
+    tzset();
 }
 
 // --- Two tills on one back office ---------------------------------------------------------------------

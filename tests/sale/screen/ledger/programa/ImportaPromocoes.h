@@ -23,7 +23,8 @@ inline std::string HoraComFuso(const QDateTime &local) {
     return local.toString("yyyy-MM-ddTHH:mm:ss").toStdString() + fuso;
 }
 
-// Imports the promotions, from the run's first day at 00:00 on; false (with the reason in `erro`) when
+// Imports the promotions, from the run's first minute on (its first step, at 06:00 of its first day): a
+// period read in the wrong zone then misses the run's first hours; false (with the reason in `erro`) when
 // the import refused its file.
 inline bool ImportarPromocoes(platform::db::Conexao &conexao, platform::os::ProgramLogs &logs,
                               const QDate &primeiroDia, std::string &erro) {
@@ -32,7 +33,7 @@ inline bool ImportarPromocoes(platform::db::Conexao &conexao, platform::os::Prog
     const std::string arquivo = pasta + app::TImportacaoWeb::kPastaRecebidos + "/RECV20261215000000.xml";
     std::ofstream(arquivo, std::ios::binary)
         << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<sync><produtos></produtos><promocoes>"
-        << SecaoPromocoesImportadas(HoraComFuso(QDateTime(primeiroDia, QTime(0, 0))),
+        << SecaoPromocoesImportadas(HoraComFuso(QDateTime(primeiroDia, QTime(6, 0))),
                                     HoraComFuso(QDateTime(primeiroDia.addDays(3650), QTime(23, 59, 59))))
         << "</promocoes><clientes></clientes><funcionarios></funcionarios><formas></formas><emitente><id>0</"
            "id>"

@@ -8,6 +8,8 @@
 
 // True when this step draws no faults; brings the authority back on the first such step.
 bool FaltasSuspensas(Caixa &c) {
+    if (std::exchange(PassoFiscalSemFaltas(), false))
+        return true;
     if (!c.aberto() || c.passo - c.passoAbertura <= kPassosFinalizar)
         return false;
     if (c.nfce && c.passo <= c.sefazForaAte) {

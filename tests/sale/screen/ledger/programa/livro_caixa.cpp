@@ -1232,6 +1232,12 @@ void ImpressoraNao(Caixa &c, bool ligar) {
     c.respostaErro = ligar ? std::optional<bool>(false) : std::nullopt;
 }
 
+// The clock set back at a coupon's opening (UltimoCupom.h); a SAT cancellation stopped after the equipment
+// cancelled, an NFC-e one after the authority registered it (CancelamentoNaoGravado.h).
+void RelogioAtrasado(Caixa &c, bool ligar);
+void SatParadaNoCancelamento(Caixa &c, bool ligar);
+void NFCeParadaNoCancelamento(Caixa &c, bool ligar);
+
 struct FalhaTill {
     Falha falha;
     int caixas;
@@ -1278,6 +1284,9 @@ constexpr FalhaTill kFalhas[] = {
     {{"queda_cancelamento", 100, QuedaNoCancelamento}, kNFCe, "cancela_cupom"},
     {{"offline_queda", 6, OfflineQueda}, kNFCe, "confirmar"},
     {{"pendente_sefaz_fora", 6, PendenteSefazFora}, kNFCe, "confirmar"},
+    {{"relogio_atrasado", 60, RelogioAtrasado}, kTodos, "item"},
+    {{"sat_parada_cancelamento", 150, SatParadaNoCancelamento}, kSAT, "cancela_ultimo"},
+    {{"nfce_parada_cancelamento", 40, NFCeParadaNoCancelamento}, kNFCe, "cancela_ultimo"},
 };
 int EsteCaixa(const Caixa &c) {
     return c.nfce ? kNFCe : c.sat ? kSAT : c.cartao ? kCartao : kComprovante;
@@ -2074,6 +2083,7 @@ Resultado InvarianteFechamento(Caixa &c) {
 // did not refuse), or is still pending on the open coupon's recovery row; a live row never holds a note
 // whose cancellation was registered; every live row holds an authorised note or an offline one; every
 // offline note is one row's, with its total, or the open coupon's; no note number serves two live rows.
+std::string NotaCanceladaAGravar();
 Resultado InvarianteDocumentos(Caixa &c) {
     if (!c.nfce)
         return std::nullopt;
@@ -2120,7 +2130,7 @@ Resultado InvarianteDocumentos(Caixa &c) {
                 ++canceladas;
                 continue;
             }
-            if (registrados[chave] > 0)
+            if (registrados[chave] > 0 && chave != NotaCanceladaAGravar())
                 return Violacao{"3 documentos", "nota " + chave + " com cancelamento registrado",
                                 n + " vivo"};
             ++vivas;
@@ -2234,6 +2244,7 @@ std::string ChaveCFe(const std::string &texto) {
 // number and total, or to a cancelled row whose cancellation the equipment registered, or is still pending
 // on the open coupon's recovery row; a live row never holds one the equipment cancelled, nor one it never
 // issued; no CF-e number serves two live rows.
+std::string CFeCanceladoAGravar();
 Resultado InvarianteCFe(Caixa &c) {
     if (!c.sat)
         return std::nullopt;
@@ -2270,7 +2281,7 @@ Resultado InvarianteCFe(Caixa &c) {
         if (e == emitidos.end())
             return Violacao{"3 documentos", n + " vivo com o CF-e " + q.texto("CHAVE_NFCE"),
                             "SAT: CF-e não emitido"};
-        if (cancelados.count(chave))
+        if (cancelados.count(chave) && chave != CFeCanceladoAGravar())
             return Violacao{"3 documentos", n + " vivo com o CF-e " + chave, "SAT: CF-e cancelado"};
         if (auto v = Difere("3 documentos", "CF-e " + chave + " vCFe", e->second, n + ".VALOR_TOTAL",
                             Cents(q.real("VALOR_TOTAL"))))
@@ -2500,12 +2511,28 @@ Resultado InvarianteRetomada(Caixa &c, const std::string &pendente) {
 
 #include "ledger/programa/Gaveta.h"
 
+#include "ledger/programa/CancelamentoNaoGravado.h"
+#include "ledger/programa/UltimoCupom.h"
+#include "ledger/programa/ViradaDoMes.h"
+
 using Invariante = Resultado (*)(Caixa &);
-constexpr Invariante kInvariantes[] = {InvarianteModelo,      InvarianteVendido,    InvariantePagamento,
-                                       InvarianteRegistros,   InvarianteCancelados, InvarianteDocumentos,
-                                       InvarianteCFe,         InvarianteCartoes,    InvarianteFechamento,
-                                       InvarianteImportacoes, InvarianteMovimentos, InvarianteNotasDosCupons,
-                                       InvarianteGaveta};
+constexpr Invariante kInvariantes[] = {InvarianteModelo,
+                                       InvarianteVendido,
+                                       InvariantePagamento,
+                                       InvarianteRegistros,
+                                       InvarianteCancelados,
+                                       InvarianteDocumentos,
+                                       InvarianteCFe,
+                                       InvarianteCartoes,
+                                       InvarianteFechamento,
+                                       InvarianteImportacoes,
+                                       InvarianteMovimentos,
+                                       InvarianteNotasDosCupons,
+                                       InvarianteGaveta,
+                                       InvarianteUltimoCupom,
+                                       InvarianteCFeCanceladoGravado,
+                                       InvarianteNotaCanceladaGravada,
+                                       InvarianteCupomDaVirada};
 
 // --- The run ---------------------------------------------------------------------------------------
 
@@ -2620,6 +2647,10 @@ std::string ParadaNaPergunta(uint64_t semente, long inicio) {
 }
 
 const Acao &Sortear(Caixa &c, Rng &r) {
+    if (const Acao *f4 = CancelaCFePendente(c);
+        f4 || (f4 = CancelaNotaPendente(c)) || (f4 = ParadaNFCeUmaVez(c)) ||
+        (f4 = CancelaUltimoAposRelogio(c)) || (f4 = AcaoDaVirada(c)) || (f4 = AcaoDoFuso(c)))
+        return *f4;
     if (const Acao *cancela = CancelaAbertoAposAcrescimo(c))
         return *cancela;
     // A sequence a kill cut short goes on: F4 on the resumed coupon.
