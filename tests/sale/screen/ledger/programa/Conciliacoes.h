@@ -269,6 +269,12 @@ void Concilia(Caixa &c, Rng &r) {
     c.terminoNoDialogo = termino;
 }
 
+// Merges on the receipt-only tills (the two on one back office among them): the fiscal and card tills draw
+// their steps as before.
+bool PodeConciliar(Caixa &c) {
+    return !c.nfce && !c.sat && !c.cartao && SemCupomComRetaguarda(c);
+}
+
 // 9. Each merge against the back office. Written: every source claimed by it (none taken by another till),
 // printed and cancelled on this till (one cancelled coupon each, no coupon opened over another), written
 // off in the back office (situacao 3) and sold by no till. Not written: its sources as they were (free,

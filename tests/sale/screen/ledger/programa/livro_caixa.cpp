@@ -802,7 +802,7 @@ constexpr Acao kAcoes[] = {
     {"documento", 6, ComRetaguarda, NovoDocumento},
     {"prevenda", 12, SemCupomComRetaguarda, ImportaPreVenda},
     {"mesa", 12, SemCupomComRetaguarda, ImportaMesa},
-    {"concilia", 6, SemCupomComRetaguarda, Concilia},
+    {"concilia", 6, PodeConciliar, Concilia},
     {"encontro", 8, PodeEncontro, Encontro},
     {"atende_encontro", 400, PodeAtenderEncontro, AtendeEncontro},
     {"sangria_comprovante", 2, SemCupom, SangriaComprovante},
