@@ -260,6 +260,27 @@ void ControleImportacao::ImportaDocumento(TipoImportacao tipo) {
             if (consumo && it.cancelado != 0)
                 venda_.cancelaItem(numero);
         }
+        // Changed in the back office while its items went in (after the claim): given up as a document
+        // changed before the claim is, never sold as first read.
+        std::string alterado;
+        try {
+            alterado = conferirDocumento(tipo);
+        } catch (const std::exception &e) {
+            log(std::string("Erro ao conferir o documento na retaguarda: ") + e.what());
+        }
+        if (!alterado.empty()) {
+            LimpaImportacao();
+            ImportacaoDesfeita = tipo;
+            venda_.cancelaCupom();
+            dialogos().CaixaMensagem(venda_.cupom.Aberto()
+                                         ? alterado + "\rO cupom não pôde ser cancelado: "
+                                                      "cancele-o (F4) para liberar o documento "
+                                                      "na retaguarda."
+                                         : alterado,
+                                     "Atenção", platform::ui::InfoDialogo::Tipo::Aviso);
+            venda_.retaguarda.DesconectaBaseServidor();
+            return;
+        }
         try {
             RecoveryStore(conexao(), v.CodCaixa).MarcaImportacaoCompleta();
         } catch (const std::exception &e) {

@@ -268,6 +268,86 @@ TEST_F(DocumentosConcorrentes, DocumentoAlteradoDuranteAPerguntaNaoEVendidoComoL
     EXPECT_EQ(servidor("select count(*) from r000002"), 0);
 }
 
+// The back office changes a document after this till claimed it, while its items go into the coupon: the
+// hand-over, once the items are in, reads the document again and gives it up (the coupon cancelled, the
+// claim given back, the changed order or item kept); handed over again it is sold as it stands. An order
+// added to the table meanwhile is no change: it stays on the table for its next sale.
+TEST_F(DocumentosConcorrentes, DocumentoAlteradoDepoisDaReservaNaoEVendidoComoLido) {
+    struct Caso {
+        const char *documento, *codigo, *descricao, *alteracao, *estado, *livre;
+        long long total; // cents, of the document as changed
+    };
+    const Caso casos[] = {
+        {"prevenda", "000050", "pré-venda 000050",
+         "insert into c000075 (codigo, codnota, numeronota, codproduto, qtde, unitario, total, desconto, "
+         "acrescimo, codcliente, codvendedor, data) values ('000050-9', '000050', '000050', '000012', 1, 20, "
+         "20, 0, 0, '000123', '000007', '2026-12-14')",
+         "select situacao from c000074 where codigo = '000050'", "1", 2 * 1250 + 800 + 2000},
+        {"mesa", "12", "mesa 12",
+         "update r000002 set qtde = 3, total = 37.5 where cod_mesa = 12 and cod_produto = '000010'",
+         "select cer from r000001 where codigo = 12", "0000", 3 * 1250 + 800},
+        {"mesa", "14", "mesa 14",
+         "update r000002 set cancelado = 1 where cod_mesa = 14 and cod_produto = '000011'",
+         "select cer from r000001 where codigo = 14", "0000", 2 * 1250},
+    };
+    documento("000050", "000123", 1, {{"000010", 2, 12.5}, {"000011", 1, 8}}, "2026-12-14");
+    for (int mesa : {12, 14}) {
+        pedido(mesa, "000010", 2, 12.5);
+        pedido(mesa, "000011", 1, 8);
+    }
+    Abrir();
+    long long vendas = 0;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.descricao);
+        st.dialogos->vistos.clear();
+        bool alterado = false;
+        st.impressora->cabecalho = [&] {
+            if (!alterado) {
+                alterado = true;
+                platform::db::Query(bancos_->retaguarda(), c.alteracao).exec();
+            }
+            return std::string("OK");
+        };
+        ASSERT_TRUE(entregar(c.documento, c.codigo));
+        st.impressora->cabecalho = nullptr;
+        ASSERT_TRUE(alterado);
+        EXPECT_TRUE(
+            viu(std::string("O documento (") + c.descricao +
+                ") foi alterado na retaguarda depois de lido.\rAbra-o novamente para conferir os itens."));
+        EXPECT_FALSE(s().cupom.Aberto());
+        EXPECT_EQ(vendido(), vendas) << "nothing sold";
+        EXPECT_EQ(servidorTexto(c.estado), c.livre);
+        EXPECT_EQ(caixa.n("select count(*) from PARAMETROS where RESERVA_TIPO is not null"), 0);
+
+        ASSERT_TRUE(entregar(c.documento, c.codigo));
+        ASSERT_TRUE(s().cupom.Aberto()) << s().TextoDisplay;
+        EXPECT_EQ(totalAberto(), c.total);
+        ASSERT_TRUE(confirmar()) << caixa.b.Log();
+        vendas += c.total;
+        EXPECT_EQ(vendido(), vendas);
+    }
+    EXPECT_EQ(servidor("select count(*) from r000002"), 0);
+
+    // An order added while the table's items go into the coupon stays on the table, which stays open.
+    pedido(16, "000010", 1, 12.5);
+    bool acrescentado = false;
+    st.impressora->cabecalho = [&] {
+        if (!acrescentado) {
+            acrescentado = true;
+            pedido(16, "000011", 1, 8);
+        }
+        return std::string("OK");
+    };
+    ASSERT_TRUE(entregar("mesa", "16"));
+    st.impressora->cabecalho = nullptr;
+    ASSERT_TRUE(s().cupom.Aberto()) << s().TextoDisplay;
+    EXPECT_EQ(totalAberto(), 1250);
+    ASSERT_TRUE(confirmar());
+    EXPECT_EQ(vendido(), vendas + 1250);
+    EXPECT_EQ(servidor("select count(*) from r000002 where cod_mesa = 16"), 1) << "the order added";
+    EXPECT_EQ(servidor("select count(*) from r000001 where codigo = 16"), 1);
+}
+
 // The printer refuses the coupon's header while the back office is out of reach: the claim cannot be given
 // back then and is not forgotten: the next start gives it back, and the pre-sale is sold once.
 TEST_F(DocumentosConcorrentes, ReservaNaoDevolvidaFicaParaAProximaPartida) {

@@ -676,10 +676,15 @@ void Encontro(Caixa &c, Rng &r) {
 // no other live sale of the document. The coupon cancelled before its sale: a pre-sale cancelled, a table
 // free and whole; one that held part of the document: free and whole. The same after a kill and restart,
 // at the recovered coupon's end. Documents the other till (if any) handed over are its to check.
+// Conciliacoes.h: the merges' sources, which its invariant (checked with this one) answers for.
+std::set<std::string> FontesConciliadas();
+Resultado InvarianteConciliacoes(Caixa &c);
 Resultado InvarianteImportacoes(Caixa &c) {
     auto *ret = Retaguarda();
     if (!ret)
         return std::nullopt;
+    if (auto v = InvarianteConciliacoes(c))
+        return v;
     // A document the other till held or had sold when this one answered: refused, this till untouched.
     for (const auto &l : Diario()) {
         if (!l.starts_with("encontro "))
@@ -697,7 +702,10 @@ Resultado InvarianteImportacoes(Caixa &c) {
     Resolver(c);
     const Importacoes imp = LerImportacoes();
     const std::string aberto = c.aberto() ? c.s().modulo().COO : "";
+    const std::set<std::string> conciliadas = FontesConciliadas();
     for (const auto &[chave, d] : imp.docs) {
+        if (conciliadas.count(chave))
+            continue;
         const livro::EstadoDoc e = livro::LerEstado(*ret, d);
         const bool mesa = d.tipo == livro::TipoDoc::Mesa;
         const int k = static_cast<int>(d.itens.size());

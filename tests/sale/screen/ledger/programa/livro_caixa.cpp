@@ -746,6 +746,8 @@ void Queda(Caixa &c, Rng &r) {
 }
 
 #include "ledger/programa/Importacoes.h"
+// After the imports, whose hand-overs a merge makes.
+#include "ledger/programa/Conciliacoes.h"
 
 struct Acao {
     const char *nome;
@@ -800,6 +802,7 @@ constexpr Acao kAcoes[] = {
     {"documento", 6, ComRetaguarda, NovoDocumento},
     {"prevenda", 12, SemCupomComRetaguarda, ImportaPreVenda},
     {"mesa", 12, SemCupomComRetaguarda, ImportaMesa},
+    {"concilia", 6, PodeConciliar, Concilia},
     {"encontro", 8, PodeEncontro, Encontro},
     {"atende_encontro", 400, PodeAtenderEncontro, AtendeEncontro},
     {"sangria_comprovante", 2, SemCupom, SangriaComprovante},
