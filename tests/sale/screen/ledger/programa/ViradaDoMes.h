@@ -107,7 +107,7 @@ const Acao *AcaoDaVirada(Caixa &c) {
         }
     }
     if (!v.visto && c.aberto() && agora.date().day() == 1 && !DocumentoNoCupomAberto(c) &&
-        c.s().modulo().CupomHora.date().month() != agora.date().month()) {
+        c.s().cupomAberto.abertura.date().month() != agora.date().month()) {
         livro::Anotar("virada_mes " + c.s().modulo().COO);
         return nullptr;
     }
