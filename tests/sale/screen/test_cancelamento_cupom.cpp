@@ -27,8 +27,8 @@ struct CupomFechado {
     std::string hora = "10:00:00";
     int offline = 2;
     int nfceNum = 0;
-    std::string protocolo;
-    std::string chave;
+    std::string protocolo{};
+    std::string chave{};
     double total = 12.5;
     std::vector<std::string> barras = {""};
     int numabast = 0;
@@ -468,8 +468,9 @@ TEST(CancelamentoNFCe, JustificativaCurtaOuCanceladaNaoEnvia) {
         c.tecla(Qt::Key_F4);
         EXPECT_TRUE(c.sefaz->pedidos.empty());
         EXPECT_EQ(c.n("select count(*) from CUPOM where CANCELADO = 1"), 0);
-        if (entrada)
+        if (entrada) {
             EXPECT_TRUE(viuDialogo(*c.t.dialogos, "A justificativa deve ter no mínimo 15 caracteres!"));
+        }
     }
 }
 
@@ -1104,6 +1105,34 @@ TEST(CancelamentoCupom, ParadaDepoisDoCancelamentoGravadoNaoGravaOutroCupom) {
     EXPECT_EQ(c.texto("select PDV_ABERTO from PARAMETROS"), "NAO");
     c.registrar({"7891000100103"});
     EXPECT_EQ(c.s().modulo().COO, "000002");
+}
+
+// The supervisor who authorised the cancellation is recorded with it: a stop once the cancellation is
+// recorded (at a pre-sale coupon's voucher) leaves the cancelled coupon naming its authoriser.
+TEST(CancelamentoCupom, ParadaDepoisDoCancelamentoGravadoGuardaOSupervisor) {
+    CaixaCancelamento c;
+    auto &v = c.s().modulo();
+    v.VendaPreVenda = true;
+    v.VendedorPreVenda = 12;
+    v.RefPreVenda = "PRE-VENDA 000012";
+    c.registrar({"555"});
+    c.t.janelas->aoImprimir = [](const std::string &modelo) {
+        if (modelo == "ImpCancelamento.fr3")
+            throw Parada{};
+    };
+    // What the password panel does once the supervisor's password is accepted.
+    v.CodSupervisor = test::kCodigoGerente;
+    EXPECT_THROW(c.s().cancelamento.CancelamentoCupomAutorizado(), Parada);
+    c.t.janelas->aoImprimir = nullptr;
+
+    c.queda();
+    v.VendaPreVenda = false;
+    v.RefPreVenda.clear();
+    c.abrir({true});
+    EXPECT_FALSE(c.s().cupom.Aberto());
+    EXPECT_EQ(c.n("select count(*) from CUPOM where CANCELADO = 1 and COD_SUP_AUT = " +
+                  std::to_string(test::kCodigoGerente)),
+              1);
 }
 
 // The open coupon selling a fuel delivery (claimed: ex 2) cancelled with the concentrator reachable or not:
