@@ -126,8 +126,9 @@ TEST(RecuperacaoItens, CupomRetomadoEOCupomMantido) {
         EXPECT_EQ(b.numero, a.numero);
         EXPECT_EQ(b.codigo, a.codigo);
         // A variant's size is not on its row: the resumed item is named by its product.
-        if (!a.grade)
+        if (!a.grade) {
             EXPECT_EQ(b.descricao, a.descricao);
+        }
         EXPECT_DOUBLE_EQ(b.quantidade, a.quantidade);
         EXPECT_EQ(b.unitario, a.unitario);
         EXPECT_EQ(b.desconto, a.desconto);
