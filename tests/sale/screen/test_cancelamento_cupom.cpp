@@ -1075,8 +1075,9 @@ TEST_F(CancelamentoRetaguarda, ParadaNoCancelamentoDeixaAPreVendaComoOCupom) {
 }
 
 // A coupon recorded cancelled and the program stopped before the cancellation's end (its voucher): the
-// next start finds no coupon open. It records nothing more (no second, empty cancelled coupon under a new
-// number) and the numbering goes on after the cancelled one.
+// next start finds no coupon open. The cancelled coupon names the supervisor who authorised it, it records
+// nothing more (no second, empty cancelled coupon under a new number) and the numbering goes on after the
+// cancelled one.
 TEST(CancelamentoCupom, ParadaDepoisDoCancelamentoGravadoNaoGravaOutroCupom) {
     CaixaCancelamento c;
     auto &v = c.s().modulo();
@@ -1091,7 +1092,9 @@ TEST(CancelamentoCupom, ParadaDepoisDoCancelamentoGravadoNaoGravaOutroCupom) {
         if (modelo == "ImpCancelamento.fr3")
             throw Parada{};
     };
-    EXPECT_THROW(c.s().cancelamento.Cancela_cupom_aberto(), Parada);
+    // What the password panel does once the supervisor's password is accepted.
+    v.CodSupervisor = test::kCodigoGerente;
+    EXPECT_THROW(c.s().cancelamento.CancelamentoCupomAutorizado(), Parada);
     c.t.janelas->aoImprimir = nullptr;
     ASSERT_EQ(c.n("select count(*) from CUPOM where NUMERO = '000001' and CANCELADO = 1"), 1);
 
@@ -1102,37 +1105,10 @@ TEST(CancelamentoCupom, ParadaDepoisDoCancelamentoGravadoNaoGravaOutroCupom) {
     EXPECT_FALSE(c.s().cupom.Aberto());
     EXPECT_FALSE(viuDialogo(*c.t.dialogos, "Existe um cupom que não foi finalizado!"));
     EXPECT_EQ(c.n("select count(*) from CUPOM"), 1);
+    EXPECT_EQ(c.n("select COD_SUP_AUT from CUPOM"), test::kCodigoGerente);
     EXPECT_EQ(c.texto("select PDV_ABERTO from PARAMETROS"), "NAO");
     c.registrar({"7891000100103"});
     EXPECT_EQ(c.s().modulo().COO, "000002");
-}
-
-// The supervisor who authorised the cancellation is recorded with it: a stop once the cancellation is
-// recorded (at a pre-sale coupon's voucher) leaves the cancelled coupon naming its authoriser.
-TEST(CancelamentoCupom, ParadaDepoisDoCancelamentoGravadoGuardaOSupervisor) {
-    CaixaCancelamento c;
-    auto &v = c.s().modulo();
-    v.VendaPreVenda = true;
-    v.VendedorPreVenda = 12;
-    v.RefPreVenda = "PRE-VENDA 000012";
-    c.registrar({"555"});
-    c.t.janelas->aoImprimir = [](const std::string &modelo) {
-        if (modelo == "ImpCancelamento.fr3")
-            throw Parada{};
-    };
-    // What the password panel does once the supervisor's password is accepted.
-    v.CodSupervisor = test::kCodigoGerente;
-    EXPECT_THROW(c.s().cancelamento.CancelamentoCupomAutorizado(), Parada);
-    c.t.janelas->aoImprimir = nullptr;
-
-    c.queda();
-    v.VendaPreVenda = false;
-    v.RefPreVenda.clear();
-    c.abrir({true});
-    EXPECT_FALSE(c.s().cupom.Aberto());
-    EXPECT_EQ(c.n("select count(*) from CUPOM where CANCELADO = 1 and COD_SUP_AUT = " +
-                  std::to_string(test::kCodigoGerente)),
-              1);
 }
 
 // The open coupon selling a fuel delivery (claimed: ex 2) cancelled with the concentrator reachable or not:
