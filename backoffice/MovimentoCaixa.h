@@ -20,18 +20,18 @@ enum class TipoMovimento { Sangria, Suprimento };
 struct MovimentoCaixa {
     TipoMovimento tipo = TipoMovimento::Sangria;
     long long centavos = 0;
-    std::string motivo;
+    std::string motivo{};
     std::string IdECF;
     QDateTime DataMovimento;
     std::string indice; // the fiscal totalizer of the movement's kind
     QTime hora;
-    QDate dia;       // the day of `hora`; none: DataMovimento's
-    std::string COO; // withdrawals only
-    std::string GNF; // withdrawals only
+    QDate dia{};       // the day of `hora`; none: DataMovimento's
+    std::string COO{}; // withdrawals only
+    std::string GNF{}; // withdrawals only
     int CodOperador = 0;
     int CodCaixa = 0;
     // The supervisor who authorised this withdrawal; none when nobody was asked.
-    std::optional<int> CodSupervisor;
+    std::optional<int> CodSupervisor{};
 };
 
 // "SANGRIA" / "SUPRIMENTO": the row's DESCRICAO, the counter's column and the voucher's title.

@@ -130,7 +130,7 @@ void BM_VendaDinheiro20Itens(benchmark::State &state) {
         }
         frm.show();
         QApplication::setActiveWindow(&frm);
-        QTest::qWaitForWindowActive(&frm);
+        (void)QTest::qWaitForWindowActive(&frm);
 
         std::vector<QString> gtins;
         for (int i = 1; i <= kItens; ++i)

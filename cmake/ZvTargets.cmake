@@ -84,6 +84,25 @@ function(zv_embutir_texto target arquivo funcao ns)
         DEPENDS ${arquivo} ${CMAKE_SOURCE_DIR}/cmake/EmbutirTexto.cmake
         COMMENT "Embedding ${arquivo}")
     target_sources(${target} PRIVATE ${saida})
+    set_source_files_properties(${saida} PROPERTIES COMPILE_OPTIONS -Wno-error)
+endfunction()
+
+# zv_generated_not_werror(<dir>)
+#   The moc output of every target below <dir> compiled without -Werror: generated code is not ours to fix.
+function(zv_generated_not_werror dir)
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(t IN LISTS targets)
+        get_target_property(automoc ${t} AUTOMOC)
+        if(automoc)
+            get_target_property(bin ${t} BINARY_DIR)
+            set_source_files_properties(${bin}/${t}_autogen/mocs_compilation.cpp DIRECTORY ${dir}
+                                        PROPERTIES COMPILE_OPTIONS -Wno-error)
+        endif()
+    endforeach()
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    foreach(d IN LISTS subdirs)
+        zv_generated_not_werror(${d})
+    endforeach()
 endfunction()
 
 # zv_check_no_widgets(<target>...)

@@ -5,16 +5,13 @@
 // The emitters read these and nothing else of PARAMETROS, the issuer or the program-wide variables, but
 // for the note's number: a counter the numbering moves, read where it is used.
 
+#include "app/ContextoFwd.h"
 #include "sale/MontaNFCe.h"
 
 #include <QDateTime>
 
 #include <string>
 
-namespace zv::app {
-class Tfrmmodulo;
-struct TVariaveisModulo;
-} // namespace zv::app
 namespace zv::platform::os {
 class Settings;
 }

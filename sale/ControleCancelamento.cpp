@@ -92,6 +92,14 @@ void bindSupervisor(Query &q, const std::optional<int> &supervisor) {
         q.bindNull(":COD", QMetaType::Int);
 }
 
+// Who authorised the cancellation of coupon `chave`, written with the cancellation's own rows.
+void gravaSupervisor(platform::db::Conexao &db, const std::string &chave,
+                     const std::optional<int> &supervisor) {
+    Query q(db, "UPDATE CUPOM SET COD_SUP_AUT = :COD WHERE CODIGO = :CODIGO");
+    bindSupervisor(q, supervisor);
+    q.bind(":CODIGO", chave).exec();
+}
+
 // The authoriser of a cancellation is spent when it ends, whichever way.
 struct Gasta {
     std::optional<int> &supervisor;
@@ -541,10 +549,11 @@ std::optional<ControleCancelamento::NotaDoCupom> ControleCancelamento::NotaOffli
     return NotaDoCupom{enviada->numero, enviada->chave, enviada->arquivo, {}};
 }
 
-// The open coupon's CUPOM row as its cancellation records it (`cancelado`, the consumer by path) and, with
-// `itensEFormas`, its items cancelled and the forms typed.
-void ControleCancelamento::GravaCupomAbertoCancelado(const std::string &chave, bool cancelado,
-                                                     bool consumidor, bool itensEFormas) {
+// The open coupon's CUPOM row as its cancellation records it (cancelled, with who authorised it and the
+// consumer by path) and, with `itensEFormas`, its items cancelled and the forms typed.
+void ControleCancelamento::GravaCupomAbertoCancelado(const std::string &chave,
+                                                     const std::optional<int> &supervisor, bool consumidor,
+                                                     bool itensEFormas) {
     LinhaCupom l = LinhaDoCaixa(chave, cupomAberto.numero, cupomAberto.abertura, modulo(), principal(),
                                 cupomAberto.identificacao);
     l.qtdItens = cupomAberto.quantidadeItens;
@@ -553,12 +562,13 @@ void ControleCancelamento::GravaCupomAbertoCancelado(const std::string &chave, b
     l.valorAcrescimo = cupomAberto.acrescimo;
     l.valorTotal = l.valorPago = cupomAberto.total;
     l.codCliente = ClienteCadastrado(conexao(), cupomAberto.consumidor.codigo);
-    l.cancelado = cancelado;
+    l.cancelado = true;
     if (!consumidor) {
         l.cpfConsumidor.reset();
         l.nomeConsumidor.reset();
     }
     InserirCupom(conexao(), l);
+    gravaSupervisor(conexao(), chave, supervisor);
     if (!itensEFormas)
         return;
     for (const ItemCupom *vivo : cupomAberto.vivos()) {
@@ -578,7 +588,6 @@ void ControleCancelamento::GravaCupomAbertoCancelado(const std::string &chave, b
 
 void ControleCancelamento::Cancela_cupom_aberto() {
     auto &v = modulo();
-    auto &p = principal();
     // The authoriser stays set for the finished coupon's cancellation this one may run, and is spent after.
     const std::optional<int> supervisor = SupervisorCancelamento;
     const Gasta gasta{SupervisorCancelamento};
@@ -588,193 +597,28 @@ void ControleCancelamento::Cancela_cupom_aberto() {
     const std::string chave = ChaveCupom(v.IdECF, cupomAberto.numero);
     Imprime_display("Aguarde! Cancelando cupom " + cupomAberto.numero + "!", Cor::Amarelo);
 
-    auto cupomGravado = [&] {
-        Query q(conexao(), "select numero from cupom where codigo = :codigo");
-        q.bind(":codigo", chave).exec();
-        return q.next();
-    };
-    auto cancelarGravado = [&](bool comSupervisor) {
-        Query q(conexao(), comSupervisor
-                               ? "Update cupom set cancelado = 1, COD_SUP_AUT = :COD where codigo = :codigo"
-                               : "Update cupom set cancelado = 1 where codigo = :codigo");
-        q.bind(":codigo", chave);
-        if (comSupervisor)
-            bindSupervisor(q, supervisor);
-        q.exec();
-        Query(conexao(), "Update cupom_item set cancelado = 1 where cod_cupom = :cod")
-            .bind(":cod", chave)
-            .exec();
-    };
-    // The coupon is over: its flags, the imports it came from and the screen.
-    auto encerrar = [&] {
-        posto.LiberaAbastecimentosDoCupom();
-        // A pre-sale or quote the coupon sold is cancelled with it, whichever way the coupon went (its
-        // note or CF-e cancelled first included): never left sold without a sale. What that leaves to do
-        // was recorded with the cancelled coupon, so a stop before this point has the next start do it.
-        importacao.CumpreFimDocumento();
-        cupom.ZerarFlags();
-        v.VendaPreVenda = v.VendaDAV = v.VendaAbastecimento = v.VendaMesa = v.VendaComanda = false;
-        cupomAberto.LimparPagamentos();
-        VoltarFormas = false;
-        Limpa_controles();
-    };
-
+    // Set once the cancellation is committed: its transaction cleared the open-till mark with the
+    // recovery rows, and nothing writes the mark again.
+    bool gravado = false;
     try {
-        // An offline note of this coupon never reached the authority, but its DANFC-e may be in the
-        // customer's hands: the coupon is recorded cancelled with it, as a finished contingency sale is.
         if (const auto offline = NotaOfflineDoCupomAberto()) {
-            const std::string r = impressora().ImprimeVendaCancelada(p.PortaImpressora);
-            if (r != "OK") {
-                Imprime_display(r, Cor::Vermelho);
-                pausa().Pausar(1500);
-                tela().FocarEntrada();
-                MarcaPdvAberto();
-                return;
-            }
-            {
-                Transaction t(conexao());
-                temp.ApagaTemp();
-                importacao.GuardaFimDocumento();
-                posto.GuardaLiberacaoAbastecimentos();
-                GravaCupomAbertoCancelado(chave, true, false, true);
-                gravarNotaOfflineCancelada(conexao(), v.CodCaixa, *offline, chave);
-                Query sup(conexao(), "UPDATE CUPOM SET COD_SUP_AUT = :COD WHERE CODIGO = :CODIGO");
-                bindSupervisor(sup, supervisor);
-                sup.bind(":CODIGO", chave).exec();
-                t.commit();
-            }
-            cupomAberto.documento.reset();
-            notaPendente.Esquecer();
-            const std::string coo = cupomAberto.numero;
-            const double total = cupomAberto.total.ToDouble();
-            encerrar();
-            MarcaPdvAberto();
-            // The voucher only once the cancellation stands.
-            try {
-                ComprovanteCancelamentoContingencia(coo, offline->chave, total);
-            } catch (const std::exception &e) {
-                ctx_.logs.Log(std::string("Comprovante de cancelamento não impresso: ") + e.what());
-            }
-            dialogos().ExibeDialogo(kMsgCancelamentoPendente, "NFCe", app::tdtInfo);
-            if (v.HabPosto)
-                posto.ReabrePainel();
-            return;
-        }
-        // A note the authority may hold is cancelled there first, as a finished coupon's is: the coupon is
-        // recorded cancelled with the note only once the event is registered, else it stays open with it.
-        if (const auto nota = NotaDoCupomAberto()) {
-            const auto cliente = ClienteCadastrado(conexao(), cupomAberto.consumidor.codigo);
-            const bool cancelada = CancelaNFCeAutorizada(
-                nota->chave, app::DataDoRegistro(cupomAberto.abertura, p.DataMovimento).date(), chave,
-                cliente ? std::to_string(*cliente) : std::string(), nota->arquivo,
-                [&] {
-                    temp.ApagaTemp();
-                    importacao.GuardaFimDocumento();
-                    posto.GuardaLiberacaoAbastecimentos();
-                    GravaCupomAbertoCancelado(chave, true, false, true);
-                    gravarNotaCancelada(conexao(), v.CodCaixa, *nota, chave);
-                },
-                [&] {
-                    temp.MarcaCancelamentoPedido();
-                    CancelamentoPedido = app::Aparado(nota->chave);
-                });
-            if (cancelada) {
-                const std::string r = impressora().ImprimeVendaCancelada(p.PortaImpressora);
-                if (r != "OK")
-                    Imprime_display(r, Cor::Vermelho);
-                cupomAberto.documento.reset();
-                notaPendente.Esquecer();
-                encerrar();
-            } else {
-                if (CancelamentoNaoGravado && CancelamentoNaoGravado->chave == nota->chave)
-                    guardaCancelamentoNaoGravado();
-                tela().FocarEntrada();
-            }
-            MarcaPdvAberto();
-            return;
-        }
-        // A CF-e the equipment issued is cancelled there first, as a finished SAT coupon's is; refused, the
-        // coupon stays open with it.
-        if (cupomAberto.documento && cupomAberto.documento->sucesso &&
-            cupomAberto.tipoDocumento == TipoDocumento::SAT) {
-            if (CancelaCFeDoCupomAberto(chave, supervisor))
-                encerrar();
+            CancelaComNotaOffline(chave, *offline, supervisor, gravado);
+        } else if (const auto nota = NotaDoCupomAberto()) {
+            CancelaComNotaAutorizada(chave, *nota, supervisor, gravado);
+        } else if (cupomAberto.documento && cupomAberto.documento->sucesso &&
+                   cupomAberto.tipoDocumento == TipoDocumento::SAT) {
+            // A CF-e the equipment issued is cancelled there first, as a finished SAT coupon's is; refused,
+            // the coupon stays open with it.
+            gravado = CancelaCFeDoCupomAberto(chave, supervisor);
+            if (gravado)
+                EncerraCupomCancelado();
             else
                 tela().FocarEntrada();
-            MarcaPdvAberto();
-            return;
-        }
-        if (v.VendaPreVenda || v.VendaDAV || v.VendaAbastecimento) {
-            const std::string r = impressora().FechaCupom(
-                p.PortaImpressora, "DINHEIRO",
-                "\n" + v.RefPreVenda + v.RefDAV + v.RefAbastecimento + v.CabecalhoMesa, cupomAberto.total);
-            if (r != "OK") {
-                dialogos().CaixaMensagem("Erro ao tentar fechar o cupom!", "Erro",
-                                         platform::ui::InfoDialogo::Tipo::Erro);
-                return;
-            }
-            const bool documento = v.VendaPreVenda || v.VendaDAV;
-            // A pre-sale's or quote's coupon is cancelled whole here: its cancelled-sale line first (refused,
-            // nothing is recorded and the coupon stays open with its document), then the coupon recorded
-            // cancelled with its items in one transaction with its recovery rows. Recorded as a sale and
-            // cancelled afterwards as a finished coupon, a refusal there (the printer's, or a SAT till's
-            // with no CF-e to cancel) would leave a live sale without items or payments.
-            if (documento) {
-                const std::string c = impressora().ImprimeVendaCancelada(p.PortaImpressora);
-                if (c != "OK") {
-                    Imprime_display(c, Cor::Vermelho);
-                    pausa().Pausar(1500);
-                    tela().FocarEntrada();
-                    return;
-                }
-            }
-            bool novo = false;
-            {
-                // The recovery rows go with the record: a restart never finds a cancelled coupon to resume.
-                Transaction t(conexao());
-                novo = !cupomGravado();
-                if (novo)
-                    GravaCupomAbertoCancelado(chave, true, true, documento);
-                else
-                    cancelarGravado(true);
-                temp.ApagaTemp();
-                importacao.GuardaFimDocumento();
-                posto.GuardaLiberacaoAbastecimentos();
-                t.commit();
-            }
-            if (documento && novo) {
-                // The cancellation voucher a finished coupon without a document gets.
-                janelas().ImprimirRelatorio(
-                    kModeloVoucher,
-                    VariaveisComprovanteCancelamento(cupomAberto.numero, "Sem Chave", "Sem Protocolo",
-                                                     cupomAberto.total.ToDouble(), relogio().Agora()));
-            }
-            encerrar();
+        } else if (v.VendaPreVenda || v.VendaDAV || v.VendaAbastecimento) {
+            CancelaCupomImportado(chave, supervisor, gravado);
         } else {
-            const std::string r = impressora().ImprimeVendaCancelada(p.PortaImpressora);
-            if (r != "OK") {
-                Imprime_display(r, Cor::Vermelho);
-                pausa().Pausar(1500);
-                tela().FocarEntrada();
-            } else {
-                Transaction t(conexao());
-                temp.ApagaTemp();
-                importacao.GuardaFimDocumento();
-                posto.GuardaLiberacaoAbastecimentos();
-                if (cupomGravado()) {
-                    cancelarGravado(false);
-                } else {
-                    GravaCupomAbertoCancelado(chave, true, false, true);
-                }
-                t.commit();
-                encerrar();
-            }
-            if (v.HabPosto)
-                posto.ReabrePainel();
+            CancelaCupomSemDocumento(chave, supervisor, gravado);
         }
-        Query sup(conexao(), "UPDATE CUPOM SET COD_SUP_AUT = :COD WHERE CODIGO = :CODIGO");
-        bindSupervisor(sup, supervisor);
-        sup.bind(":CODIGO", chave).exec();
     } catch (const std::exception &e) {
         // Nothing of the cancellation was recorded: the coupon stays open as it was.
         ctx_.logs.Log(std::string("Erro ao cancelar o cupom: ") + e.what());
@@ -782,7 +626,182 @@ void ControleCancelamento::Cancela_cupom_aberto() {
         pausa().Pausar(1500);
         tela().FocarEntrada();
     }
-    MarcaPdvAberto();
+    if (!gravado)
+        MarcaPdvAberto();
+}
+
+bool ControleCancelamento::CupomGravado(const std::string &chave) {
+    Query q(conexao(), "select numero from cupom where codigo = :codigo");
+    q.bind(":codigo", chave).exec();
+    return q.next();
+}
+
+void ControleCancelamento::CancelaCupomGravado(const std::string &chave,
+                                               const std::optional<int> &supervisor) {
+    Query(conexao(), "Update cupom set cancelado = 1 where codigo = :codigo").bind(":codigo", chave).exec();
+    gravaSupervisor(conexao(), chave, supervisor);
+    Query(conexao(), "Update cupom_item set cancelado = 1 where cod_cupom = :cod").bind(":cod", chave).exec();
+}
+
+void ControleCancelamento::ApagaCupomAberto() {
+    temp.ApagaTemp();
+    importacao.GuardaFimDocumento();
+    posto.GuardaLiberacaoAbastecimentos();
+}
+
+void ControleCancelamento::EncerraCupomCancelado() {
+    posto.LiberaAbastecimentosDoCupom();
+    // A pre-sale or quote the coupon sold is cancelled with it, whichever way the coupon went (its note or
+    // CF-e cancelled first included): never left sold without a sale. What that leaves to do was recorded
+    // with the cancelled coupon, so a stop before this point has the next start do it.
+    importacao.CumpreFimDocumento();
+    cupom.ZerarFlags();
+    auto &v = modulo();
+    v.VendaPreVenda = v.VendaDAV = v.VendaAbastecimento = v.VendaMesa = v.VendaComanda = false;
+    cupomAberto.LimparPagamentos();
+    VoltarFormas = false;
+    Limpa_controles();
+}
+
+// An offline note of this coupon never reached the authority, but its DANFC-e may be in the customer's
+// hands: the coupon is recorded cancelled with it, as a finished contingency sale is.
+void ControleCancelamento::CancelaComNotaOffline(const std::string &chave, const NotaDoCupom &offline,
+                                                 const std::optional<int> &supervisor, bool &gravado) {
+    auto &v = modulo();
+    const std::string r = impressora().ImprimeVendaCancelada(principal().PortaImpressora);
+    if (r != "OK") {
+        Imprime_display(r, Cor::Vermelho);
+        pausa().Pausar(1500);
+        tela().FocarEntrada();
+        return;
+    }
+    {
+        Transaction t(conexao());
+        ApagaCupomAberto();
+        GravaCupomAbertoCancelado(chave, supervisor, false, true);
+        gravarNotaOfflineCancelada(conexao(), v.CodCaixa, offline, chave);
+        t.commit();
+        gravado = true;
+    }
+    cupomAberto.documento.reset();
+    notaPendente.Esquecer();
+    const std::string coo = cupomAberto.numero;
+    const double total = cupomAberto.total.ToDouble();
+    EncerraCupomCancelado();
+    // The voucher only once the cancellation stands.
+    try {
+        ComprovanteCancelamentoContingencia(coo, offline.chave, total);
+    } catch (const std::exception &e) {
+        ctx_.logs.Log(std::string("Comprovante de cancelamento não impresso: ") + e.what());
+    }
+    dialogos().ExibeDialogo(kMsgCancelamentoPendente, "NFCe", app::tdtInfo);
+    if (v.HabPosto)
+        posto.ReabrePainel();
+}
+
+// A note the authority may hold is cancelled there first, as a finished coupon's is: the coupon is recorded
+// cancelled with the note only once the event is registered, else it stays open with it.
+void ControleCancelamento::CancelaComNotaAutorizada(const std::string &chave, const NotaDoCupom &nota,
+                                                    const std::optional<int> &supervisor, bool &gravado) {
+    auto &v = modulo();
+    const auto cliente = ClienteCadastrado(conexao(), cupomAberto.consumidor.codigo);
+    gravado = CancelaNFCeAutorizada(
+        nota.chave, app::DataDoRegistro(cupomAberto.abertura, principal().DataMovimento).date(), chave,
+        cliente ? std::to_string(*cliente) : std::string(), nota.arquivo,
+        [&] {
+            ApagaCupomAberto();
+            GravaCupomAbertoCancelado(chave, supervisor, false, true);
+            gravarNotaCancelada(conexao(), v.CodCaixa, nota, chave);
+        },
+        [&] {
+            temp.MarcaCancelamentoPedido();
+            CancelamentoPedido = app::Aparado(nota.chave);
+        });
+    if (gravado) {
+        const std::string r = impressora().ImprimeVendaCancelada(principal().PortaImpressora);
+        if (r != "OK")
+            Imprime_display(r, Cor::Vermelho);
+        cupomAberto.documento.reset();
+        notaPendente.Esquecer();
+        EncerraCupomCancelado();
+    } else {
+        if (CancelamentoNaoGravado && CancelamentoNaoGravado->chave == nota.chave)
+            guardaCancelamentoNaoGravado();
+        tela().FocarEntrada();
+    }
+}
+
+// A coupon of a pre-sale, quote or fuel delivery: closed on the printer, then recorded cancelled.
+void ControleCancelamento::CancelaCupomImportado(const std::string &chave,
+                                                 const std::optional<int> &supervisor, bool &gravado) {
+    auto &v = modulo();
+    auto &p = principal();
+    const std::string r = impressora().FechaCupom(
+        p.PortaImpressora, "DINHEIRO", "\n" + v.RefPreVenda + v.RefDAV + v.RefAbastecimento + v.CabecalhoMesa,
+        cupomAberto.total);
+    if (r != "OK") {
+        dialogos().CaixaMensagem("Erro ao tentar fechar o cupom!", "Erro",
+                                 platform::ui::InfoDialogo::Tipo::Erro);
+        return;
+    }
+    const bool documento = v.VendaPreVenda || v.VendaDAV;
+    // A pre-sale's or quote's coupon is cancelled whole here: its cancelled-sale line first (refused,
+    // nothing is recorded and the coupon stays open with its document), then the coupon recorded cancelled
+    // with its items in one transaction with its recovery rows. Recorded as a sale and cancelled afterwards
+    // as a finished coupon, a refusal there (the printer's, or a SAT till's with no CF-e to cancel) would
+    // leave a live sale without items or payments.
+    if (documento) {
+        const std::string c = impressora().ImprimeVendaCancelada(p.PortaImpressora);
+        if (c != "OK") {
+            Imprime_display(c, Cor::Vermelho);
+            pausa().Pausar(1500);
+            tela().FocarEntrada();
+            return;
+        }
+    }
+    bool novo = false;
+    {
+        // The recovery rows go with the record: a restart never finds a cancelled coupon to resume.
+        Transaction t(conexao());
+        novo = !CupomGravado(chave);
+        if (novo)
+            GravaCupomAbertoCancelado(chave, supervisor, true, documento);
+        else
+            CancelaCupomGravado(chave, supervisor);
+        ApagaCupomAberto();
+        t.commit();
+        gravado = true;
+    }
+    if (documento && novo) {
+        // The cancellation voucher a finished coupon without a document gets.
+        janelas().ImprimirRelatorio(kModeloVoucher, VariaveisComprovanteCancelamento(
+                                                        cupomAberto.numero, "Sem Chave", "Sem Protocolo",
+                                                        cupomAberto.total.ToDouble(), relogio().Agora()));
+    }
+    EncerraCupomCancelado();
+}
+
+// A coupon without a document: its cancelled-sale line printed, then recorded cancelled.
+void ControleCancelamento::CancelaCupomSemDocumento(const std::string &chave,
+                                                    const std::optional<int> &supervisor, bool &gravado) {
+    const std::string r = impressora().ImprimeVendaCancelada(principal().PortaImpressora);
+    if (r != "OK") {
+        Imprime_display(r, Cor::Vermelho);
+        pausa().Pausar(1500);
+        tela().FocarEntrada();
+    } else {
+        Transaction t(conexao());
+        ApagaCupomAberto();
+        if (CupomGravado(chave))
+            CancelaCupomGravado(chave, supervisor);
+        else
+            GravaCupomAbertoCancelado(chave, supervisor, false, true);
+        t.commit();
+        gravado = true;
+        EncerraCupomCancelado();
+    }
+    if (modulo().HabPosto)
+        posto.ReabrePainel();
 }
 
 bool ControleCancelamento::CancelaCFeDoCupomAberto(const std::string &chave,
@@ -800,15 +819,10 @@ bool ControleCancelamento::CancelaCFeDoCupomAberto(const std::string &chave,
     }
     try {
         Transaction t(conexao());
-        temp.ApagaTemp();
-        importacao.GuardaFimDocumento();
-        posto.GuardaLiberacaoAbastecimentos();
-        GravaCupomAbertoCancelado(chave, true, false, true);
+        ApagaCupomAberto();
+        GravaCupomAbertoCancelado(chave, supervisor, false, true);
         gravarCFeCancelado(conexao(), cfe, chave);
         GravaCupomCancelado(conexao(), chave, CancelamentoRegistrado::Caixa);
-        Query sup(conexao(), "UPDATE CUPOM SET COD_SUP_AUT = :COD WHERE CODIGO = :CODIGO");
-        bindSupervisor(sup, supervisor);
-        sup.bind(":CODIGO", chave).exec();
         t.commit();
     } catch (const std::exception &e) {
         // The equipment holds the CF-e cancelled: the open coupon no longer has it, and confirming the sale

@@ -6,6 +6,8 @@
 // cancellation under way and what the authority answered about the open coupon's note; the coupon it
 // cancels is reached through VendaCancelamento, the screen's supervisor panel stays the session's.
 
+#include "app/ContextoFwd.h"
+#include "platform/db/ConexaoFwd.h"
 #include "sale/CancelamentoCupom.h"
 #include "sale/EmissorDocumento.h"
 #include "sale/ServicosVenda.h"
@@ -17,17 +19,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-
-namespace zv::app {
-class TContexto;
-class Tfrmmodulo;
-struct TVariaveisModulo;
-struct TVariaveisPrincipal;
-} // namespace zv::app
-
-namespace zv::platform::db {
-class Conexao;
-}
 
 namespace zv::sale {
 
@@ -152,8 +143,25 @@ public:
     };
 
 private:
-    void GravaCupomAbertoCancelado(const std::string &chave, bool cancelado, bool consumidor,
-                                   bool itensEFormas);
+    // The open coupon's cancellation by what the coupon holds. Each records the cancellation in one
+    // transaction (the CUPOM row with its authoriser, the recovery rows cleared with the open-till mark)
+    // and sets `gravado` once it is committed; a refusal before that leaves the coupon open.
+    void CancelaComNotaOffline(const std::string &chave, const NotaDoCupom &offline,
+                               const std::optional<int> &supervisor, bool &gravado);
+    void CancelaComNotaAutorizada(const std::string &chave, const NotaDoCupom &nota,
+                                  const std::optional<int> &supervisor, bool &gravado);
+    void CancelaCupomImportado(const std::string &chave, const std::optional<int> &supervisor, bool &gravado);
+    void CancelaCupomSemDocumento(const std::string &chave, const std::optional<int> &supervisor,
+                                  bool &gravado);
+    // Whether coupon `chave` already has its CUPOM row; that row and its items recorded cancelled.
+    bool CupomGravado(const std::string &chave);
+    void CancelaCupomGravado(const std::string &chave, const std::optional<int> &supervisor);
+    // In the cancellation's transaction: the recovery rows cleared, what the coupon leaves to do kept.
+    void ApagaCupomAberto();
+    // The coupon is over: the deliveries and the document it came from, its flags and the screen.
+    void EncerraCupomCancelado();
+    void GravaCupomAbertoCancelado(const std::string &chave, const std::optional<int> &supervisor,
+                                   bool consumidor, bool itensEFormas);
     // The open coupon's CF-e (cupomAberto.documento) cancelled on the equipment, then the coupon recorded
     // cancelled with it and its recovery rows cleared; false, and the coupon left open, when the
     // equipment refused or the record failed.

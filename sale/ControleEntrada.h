@@ -8,6 +8,8 @@
 // go into is reached through VendaEntrada, and the coupon's opening, the promotions and the supervisor
 // panel stay the sale's.
 
+#include "app/ContextoFwd.h"
+#include "platform/db/ConexaoFwd.h"
 #include "sale/Balanca.h"
 #include "sale/ServicosVenda.h"
 #include "sale/TelaDescontoItem.h"
@@ -17,18 +19,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-namespace zv::app {
-class TContexto;
-class Tfrmmodulo;
-struct TVariaveisModulo;
-struct TVariaveisPrincipal;
-} // namespace zv::app
-
-namespace zv::platform::db {
-class Conexao;
-class Transaction;
-} // namespace zv::platform::db
 
 namespace zv::sale {
 

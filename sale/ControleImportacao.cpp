@@ -144,74 +144,13 @@ void ControleImportacao::Menu_osClick() {
 }
 
 void ControleImportacao::ImportaDocumento(TipoImportacao tipo) {
-    auto &v = modulo();
-    const Importacao imp = importacao(tipo);
     const bool mesaConsumida = tipo == TipoImportacao::Mesa && !MesaConsumida.empty();
-
-    // 1. The menu item and no open coupon (a quote too: a second coupon would orphan the first's items).
-    if ((tipo == TipoImportacao::PreVenda && !v.PreVendaAtiva) ||
-        (tipo == TipoImportacao::OrdemServico && !v.OSAtiva))
+    if (!EscolheDocumento(tipo, mesaConsumida))
         return;
-    if (!mesaConsumida && venda_.cupom.Aberto()) {
-        Imprime_display("Venda Aberta!", Cor::Vermelho);
-        venda_.servicos.pausa().Pausar(1500);
-        Imprime_display_anterior();
-        return;
-    }
-    // 2. The back office (a table's window uses the connection as it is, opening it when closed).
-    if (tipo != TipoImportacao::Mesa &&
-        !venda_.retaguarda.AbreBaseServidor(tipo == TipoImportacao::Orcamento ||
-                                                    tipo == TipoImportacao::OrdemServico
-                                                ? ControleServidor::PerguntaServidor::SemMensagem
-                                                : ControleServidor::PerguntaServidor::ComMensagem))
-        return;
-
-    // A claim a stop left behind is settled before this till claims another (its record is one).
-    if (!AcertaReservaPendente()) {
-        Imprime_display("Erro ao liberar o documento reservado antes da parada do caixa!", Cor::Vermelho);
-        venda_.retaguarda.DesconectaBaseServidor();
-        return;
-    }
-
-    // 3. The chooser window.
-    LimpaImportacao();
-    ItensImportados.clear();
-    LeDocumento = nullptr;
-    if (const JanelaImportacao &janela = imp.janela())
-        janela(*this);
-    if (!(v.*imp.flag)) {
-        venda_.retaguarda.DesconectaBaseServidor();
-        return;
-    }
-
     try {
-        // 4. The document claimed (another till may have handed it over meanwhile), then the coupon. The
-        // claim is recorded here first (committed) and the coupon's opening clears the record: a stop in
-        // between leaves the next start a claim to give back, never a document claimed for good.
-        RecoveryStore reservas(conexao(), v.CodCaixa);
-        reservas.GuardaReserva({tipo, codigoDocumento(tipo), std::nullopt, false});
-        std::string motivo;
-        try {
-            motivo = ReservaDocumento(tipo);
-        } catch (...) {
-            reservas.ApagaReserva(); // the claim's statement failed: nothing was claimed
-            throw;
-        }
-        if (!motivo.empty()) {
-            reservas.ApagaReserva();
-            dialogos().CaixaMensagem(motivo, "Atenção", platform::ui::InfoDialogo::Tipo::Aviso);
-            LimpaImportacao();
-            venda_.retaguarda.DesconectaBaseServidor();
+        if (!ReservaDocumentoEscolhido(tipo))
             return;
-        }
-        try {
-            reservas.GuardaReserva({tipo, codigoDocumento(tipo), anteriorReservado(tipo), true});
-        } catch (...) {
-            LiberaReserva(tipo);
-            LimpaImportacao();
-            throw;
-        }
-        Imprime_display(imp.mensagem, Cor::Branco);
+        Imprime_display(importacao(tipo).mensagem, Cor::Branco);
         // The table's or comanda's orders the coupon takes, known before it opens: its recovery row
         // keeps them with the document.
         const bool consumo = tipo == TipoImportacao::Mesa || tipo == TipoImportacao::Comanda;
@@ -221,119 +160,201 @@ void ControleImportacao::ImportaDocumento(TipoImportacao tipo) {
             for (const ItemImportado &it : itens)
                 if (it.pedido > 0)
                     PedidosMesaImportados.push_back(it.pedido);
-        ImportacaoAbrindo = documentoReservado(tipo);
-        bool aberto = false;
-        try {
-            aberto = Abre_Venda();
-        } catch (...) {
-            ImportacaoAbrindo.reset();
-            bloqueio().Bloquear(false);
-            LiberaReserva(tipo);
-            LimpaImportacao();
-            throw;
-        }
-        ImportacaoAbrindo.reset();
-        bloqueio().Bloquear(false);
-        if (!aberto) {
-            Imprime_display("ERRO AO ABRIR O CUPOM!", Cor::Vermelho);
-            LiberaReserva(tipo);
-            LimpaImportacao();
+        if (!AbreCupomDoDocumento(tipo) || !RegistraItensDoDocumento(tipo, itens, consumo))
             return;
-        }
-
-        // 5. The items; a cancelled order of a table or comanda is registered and cancelled by its number.
-        int numero = 0;
-        for (const ItemImportado &it : itens) {
-            std::string erro;
-            try {
-                if (!RegistraItemImportado(it, !consumo))
-                    erro = venda_.servicos.textoDisplay();
-            } catch (const std::exception &e) {
-                erro = e.what();
-            }
-            if (!erro.empty()) {
-                DesfazImportacao(tipo, it, erro);
-                venda_.retaguarda.DesconectaBaseServidor();
-                return;
-            }
-            ++numero;
-            if (consumo && it.cancelado != 0)
-                venda_.cancelaItem(numero);
-        }
-        // Changed in the back office while its items went in (after the claim): given up as a document
-        // changed before the claim is, never sold as first read.
-        std::string alterado;
         try {
-            alterado = conferirDocumento(tipo);
-        } catch (const std::exception &e) {
-            log(std::string("Erro ao conferir o documento na retaguarda: ") + e.what());
-        }
-        if (!alterado.empty()) {
-            LimpaImportacao();
-            ImportacaoDesfeita = tipo;
-            venda_.cancelaCupom();
-            dialogos().CaixaMensagem(venda_.cupom.Aberto()
-                                         ? alterado + "\rO cupom não pôde ser cancelado: "
-                                                      "cancele-o (F4) para liberar o documento "
-                                                      "na retaguarda."
-                                         : alterado,
-                                     "Atenção", platform::ui::InfoDialogo::Tipo::Aviso);
-            venda_.retaguarda.DesconectaBaseServidor();
-            return;
-        }
-        try {
-            RecoveryStore(conexao(), v.CodCaixa).MarcaImportacaoCompleta();
+            RecoveryStore(conexao(), modulo().CodCaixa).MarcaImportacaoCompleta();
         } catch (const std::exception &e) {
             // A restart would take the coupon for a part of the document and give it up, the document whole.
             log(std::string("Erro ao marcar a importação completa: ") + e.what());
         }
-
-        // 6. The document's own steps.
-        switch (tipo) {
-        case TipoImportacao::PreVenda:
-            v.IdentificaVendedor = 0;
-            venda_.aberto.nomeVendedor = v.CodPreVendaTexto;
-            venda_.aberto.codVendedor = v.CodPreVenda;
-            try {
-                RecoveryStore(conexao(), v.CodCaixa).GuardaCupom(venda_.aberto);
-            } catch (const std::exception &e) {
-                log(std::string("Erro ao guardar o vendedor do cupom: ") + e.what());
-            }
-            venda_.fechaCupom();
-            break;
-        case TipoImportacao::Orcamento:
-        case TipoImportacao::OrdemServico:
-            Query(conexao(), "UPDATE DAV SET COO_CUPOM_FISCAL = :coo, CCF = :ccf where numero = :numero")
-                .bind(":coo", venda_.aberto.numero)
-                .bind(":ccf", app::CompletaZeros(venda_.aberto.numero, 6))
-                .bind(":numero", v.NumeroDAV)
-                .exec();
-            // A service order is closed when its sale is recorded; a quote was marked sold by its claim.
-            venda_.fechaCupom();
-            break;
-        case TipoImportacao::Mesa:
-        case TipoImportacao::Comanda:
-            if (centavos(venda_.aberto.total.ToDouble()) <= 0) {
-                const int mesa = v.NumeroMesa;
-                const std::vector<int> pedidos = PedidosMesaImportados;
-                venda_.cancelaCupom();
-                LiberaMesa(mesa, pedidos);
-                LimpaImportacao();
-            } else {
-                venda_.fechaCupom();
-                if (mesaConsumida && !itens.empty())
-                    venda_.confirmaPagamento(itens.back().forma_pagamento);
-            }
-            break;
-        }
+        ConcluiDocumento(tipo, mesaConsumida, itens);
     } catch (const std::exception &e) {
         log(std::string("Erro na importação: ") + e.what());
         Imprime_display(e.what(), Cor::Vermelho);
         if (!venda_.cupom.Aberto())
             LimpaImportacao();
     }
-    // 7.
     venda_.retaguarda.DesconectaBaseServidor();
+}
+
+bool ControleImportacao::EscolheDocumento(TipoImportacao tipo, bool mesaConsumida) {
+    auto &v = modulo();
+    const Importacao imp = importacao(tipo);
+    // The menu item and no open coupon (a quote too: a second coupon would orphan the first's items).
+    if ((tipo == TipoImportacao::PreVenda && !v.PreVendaAtiva) ||
+        (tipo == TipoImportacao::OrdemServico && !v.OSAtiva))
+        return false;
+    if (!mesaConsumida && venda_.cupom.Aberto()) {
+        Imprime_display("Venda Aberta!", Cor::Vermelho);
+        venda_.servicos.pausa().Pausar(1500);
+        Imprime_display_anterior();
+        return false;
+    }
+    // The back office (a table's window uses the connection as it is, opening it when closed).
+    if (tipo != TipoImportacao::Mesa &&
+        !venda_.retaguarda.AbreBaseServidor(tipo == TipoImportacao::Orcamento ||
+                                                    tipo == TipoImportacao::OrdemServico
+                                                ? ControleServidor::PerguntaServidor::SemMensagem
+                                                : ControleServidor::PerguntaServidor::ComMensagem))
+        return false;
+
+    // A claim a stop left behind is settled before this till claims another (its record is one).
+    if (!AcertaReservaPendente()) {
+        Imprime_display("Erro ao liberar o documento reservado antes da parada do caixa!", Cor::Vermelho);
+        venda_.retaguarda.DesconectaBaseServidor();
+        return false;
+    }
+
+    // The chooser window.
+    LimpaImportacao();
+    ItensImportados.clear();
+    LeDocumento = nullptr;
+    if (const JanelaImportacao &janela = imp.janela())
+        janela(*this);
+    if (!(v.*imp.flag)) {
+        venda_.retaguarda.DesconectaBaseServidor();
+        return false;
+    }
+    return true;
+}
+
+bool ControleImportacao::ReservaDocumentoEscolhido(TipoImportacao tipo) {
+    // The document claimed (another till may have handed it over meanwhile), then the coupon. The claim is
+    // recorded here first (committed) and the coupon's opening clears the record: a stop in between leaves
+    // the next start a claim to give back, never a document claimed for good.
+    RecoveryStore reservas(conexao(), modulo().CodCaixa);
+    reservas.GuardaReserva({tipo, codigoDocumento(tipo), std::nullopt, false});
+    std::string motivo;
+    try {
+        motivo = ReservaDocumento(tipo);
+    } catch (...) {
+        reservas.ApagaReserva(); // the claim's statement failed: nothing was claimed
+        throw;
+    }
+    if (!motivo.empty()) {
+        reservas.ApagaReserva();
+        dialogos().CaixaMensagem(motivo, "Atenção", platform::ui::InfoDialogo::Tipo::Aviso);
+        LimpaImportacao();
+        venda_.retaguarda.DesconectaBaseServidor();
+        return false;
+    }
+    try {
+        reservas.GuardaReserva({tipo, codigoDocumento(tipo), anteriorReservado(tipo), true});
+    } catch (...) {
+        LiberaReserva(tipo);
+        LimpaImportacao();
+        throw;
+    }
+    return true;
+}
+
+bool ControleImportacao::AbreCupomDoDocumento(TipoImportacao tipo) {
+    ImportacaoAbrindo = documentoReservado(tipo);
+    bool aberto = false;
+    try {
+        aberto = Abre_Venda();
+    } catch (...) {
+        ImportacaoAbrindo.reset();
+        bloqueio().Bloquear(false);
+        LiberaReserva(tipo);
+        LimpaImportacao();
+        throw;
+    }
+    ImportacaoAbrindo.reset();
+    bloqueio().Bloquear(false);
+    if (!aberto) {
+        Imprime_display("ERRO AO ABRIR O CUPOM!", Cor::Vermelho);
+        LiberaReserva(tipo);
+        LimpaImportacao();
+    }
+    return aberto;
+}
+
+bool ControleImportacao::RegistraItensDoDocumento(TipoImportacao tipo,
+                                                  const std::vector<ItemImportado> &itens, bool consumo) {
+    // A cancelled order of a table or comanda is registered and cancelled by its number.
+    int numero = 0;
+    for (const ItemImportado &it : itens) {
+        std::string erro;
+        try {
+            if (!RegistraItemImportado(it, !consumo))
+                erro = venda_.servicos.textoDisplay();
+        } catch (const std::exception &e) {
+            erro = e.what();
+        }
+        if (!erro.empty()) {
+            DesfazImportacao(tipo, it, erro);
+            venda_.retaguarda.DesconectaBaseServidor();
+            return false;
+        }
+        ++numero;
+        if (consumo && it.cancelado != 0)
+            venda_.cancelaItem(numero);
+    }
+    // Changed in the back office while its items went in (after the claim): given up as a document
+    // changed before the claim is, never sold as first read.
+    std::string alterado;
+    try {
+        alterado = conferirDocumento(tipo);
+    } catch (const std::exception &e) {
+        log(std::string("Erro ao conferir o documento na retaguarda: ") + e.what());
+    }
+    if (!alterado.empty()) {
+        LimpaImportacao();
+        ImportacaoDesfeita = tipo;
+        venda_.cancelaCupom();
+        dialogos().CaixaMensagem(venda_.cupom.Aberto() ? alterado + "\rO cupom não pôde ser cancelado: "
+                                                                    "cancele-o (F4) para liberar o documento "
+                                                                    "na retaguarda."
+                                                       : alterado,
+                                 "Atenção", platform::ui::InfoDialogo::Tipo::Aviso);
+        venda_.retaguarda.DesconectaBaseServidor();
+        return false;
+    }
+    return true;
+}
+
+void ControleImportacao::ConcluiDocumento(TipoImportacao tipo, bool mesaConsumida,
+                                          const std::vector<ItemImportado> &itens) {
+    auto &v = modulo();
+    switch (tipo) {
+    case TipoImportacao::PreVenda:
+        v.IdentificaVendedor = 0;
+        venda_.aberto.nomeVendedor = v.CodPreVendaTexto;
+        venda_.aberto.codVendedor = v.CodPreVenda;
+        try {
+            RecoveryStore(conexao(), v.CodCaixa).GuardaCupom(venda_.aberto);
+        } catch (const std::exception &e) {
+            log(std::string("Erro ao guardar o vendedor do cupom: ") + e.what());
+        }
+        venda_.fechaCupom();
+        break;
+    case TipoImportacao::Orcamento:
+    case TipoImportacao::OrdemServico:
+        Query(conexao(), "UPDATE DAV SET COO_CUPOM_FISCAL = :coo, CCF = :ccf where numero = :numero")
+            .bind(":coo", venda_.aberto.numero)
+            .bind(":ccf", app::CompletaZeros(venda_.aberto.numero, 6))
+            .bind(":numero", v.NumeroDAV)
+            .exec();
+        // A service order is closed when its sale is recorded; a quote was marked sold by its claim.
+        venda_.fechaCupom();
+        break;
+    case TipoImportacao::Mesa:
+    case TipoImportacao::Comanda:
+        if (centavos(venda_.aberto.total.ToDouble()) <= 0) {
+            const int mesa = v.NumeroMesa;
+            const std::vector<int> pedidos = PedidosMesaImportados;
+            venda_.cancelaCupom();
+            LiberaMesa(mesa, pedidos);
+            LimpaImportacao();
+        } else {
+            venda_.fechaCupom();
+            if (mesaConsumida && !itens.empty())
+                venda_.confirmaPagamento(itens.back().forma_pagamento);
+        }
+        break;
+    }
 }
 
 std::string ControleImportacao::ReservaDocumento(TipoImportacao tipo) {

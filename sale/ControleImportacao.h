@@ -149,6 +149,17 @@ public:
 
 private:
     void log(const std::string &linha);
+    // The steps of ImportaDocumento; each false one has ended the import as the operator is told.
+    // The menu's checks, the back office and the chooser window: true when a document was handed over.
+    bool EscolheDocumento(TipoImportacao tipo, bool mesaConsumida);
+    // The document handed over claimed, the claim recorded for a stop before the coupon opens.
+    bool ReservaDocumentoEscolhido(TipoImportacao tipo);
+    // The coupon opened for the claimed document; not opened, the claim is given back.
+    bool AbreCupomDoDocumento(TipoImportacao tipo);
+    // The document's items registered; one refused undoes the import.
+    bool RegistraItensDoDocumento(TipoImportacao tipo, const std::vector<ItemImportado> &itens, bool consumo);
+    // The document's own steps once its items are in the coupon.
+    void ConcluiDocumento(TipoImportacao tipo, bool mesaConsumida, const std::vector<ItemImportado> &itens);
     // The document just claimed, as the coupon's recovery row keeps it.
     RecoveryStore::ImportacaoGuardada documentoReservado(TipoImportacao tipo);
     // A service order's claim (ReservaDocumento).

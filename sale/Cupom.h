@@ -96,7 +96,7 @@ struct VeiculoCupom {
     bool InformaPlaca = false;
     std::string Placa, Km, Motorista;
     // The vehicle's seller on the receipt and the consumer row: nothing gives it a value, it prints empty.
-    std::string NomeVendedorCupom;
+    std::string NomeVendedorCupom{};
 
     bool operator==(const VeiculoCupom &) const = default;
 };

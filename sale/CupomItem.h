@@ -4,18 +4,13 @@
 // finished sale in CUPOM_ITEM; both are built here, so the two rows of an item always agree (the same
 // key, subtotal and totaliser, a variant's texts cut to the same columns). Database errors throw EBancoDados.
 
+#include "app/ContextoFwd.h"
+#include "platform/db/ConexaoFwd.h"
+
 #include <QString>
 
 #include <memory>
 #include <string>
-
-namespace zv::app {
-class TContexto;
-}
-namespace zv::platform::db {
-class Conexao;
-class Query;
-} // namespace zv::platform::db
 
 namespace zv::sale {
 

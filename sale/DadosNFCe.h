@@ -4,6 +4,8 @@
 // and approximate-tax rows and the program-wide vehicle and order-module variables. The coupon's lines,
 // amounts, payments and consumer come from the sale itself.
 
+#include "app/ContextoFwd.h"
+#include "platform/db/ConexaoFwd.h"
 #include "sale/MontaNFCe.h"
 
 #include <map>
@@ -11,13 +13,6 @@
 #include <string>
 #include <vector>
 
-namespace zv::app {
-class Tfrmmodulo;
-struct TVariaveisModulo;
-} // namespace zv::app
-namespace zv::platform::db {
-class Conexao;
-}
 namespace zv::platform::os {
 class Settings;
 }

@@ -38,20 +38,20 @@ inline const char *NomeDocumento(TipoDocumento tipo) {
 // so that a confirmation repeated after a printer failure reuses this document instead of issuing a
 // second one.
 struct DocumentoEmitido {
-    bool sucesso = false;      // the document exists (written, authorised or issued offline)
-    bool autorizada = false;   // NFCeAutorizada: authorised by the tax authority
-    bool contingencia = false; // NFCeContingencia: contingency NFC-e, or the receipt (never sent)
-    bool erroGeracao = false;  // ErroGeracaoNFCe: building the document failed
-    int numero = 0;            // the NFC-e number used, or the CF-e's nCFe; 0 for a receipt
-    std::string caminho;       // the file actually written: "CP<COO>.xml", the note's XML, the CF-e file
-    std::string chave;         // the 44-digit access key (NFC-e)
-    std::string protocolo;     // nProt of an authorised note
-    std::string erro;          // why it failed, in words for the operator and the log
-    bool definitivo = false;   // the failure is final for this sale (a denied note): no retry in contingency
-    std::string mensagemNota;  // the order module's failure text, when the document gives its own
+    bool sucesso = false;       // the document exists (written, authorised or issued offline)
+    bool autorizada = false;    // NFCeAutorizada: authorised by the tax authority
+    bool contingencia = false;  // NFCeContingencia: contingency NFC-e, or the receipt (never sent)
+    bool erroGeracao = false;   // ErroGeracaoNFCe: building the document failed
+    int numero = 0;             // the NFC-e number used, or the CF-e's nCFe; 0 for a receipt
+    std::string caminho;        // the file actually written: "CP<COO>.xml", the note's XML, the CF-e file
+    std::string chave;          // the 44-digit access key (NFC-e)
+    std::string protocolo;      // nProt of an authorised note
+    std::string erro{};         // why it failed, in words for the operator and the log
+    bool definitivo = false;    // the failure is final for this sale (a denied note): no retry in contingency
+    std::string mensagemNota{}; // the order module's failure text, when the document gives its own
     // Notices for the operator about an issued document (text, title), shown only once the document is
     // bound to the coupon: a stop while one is on screen must not leave the document without its coupon.
-    std::vector<std::pair<std::string, std::string>> avisos;
+    std::vector<std::pair<std::string, std::string>> avisos{};
 
     bool operator==(const DocumentoEmitido &) const = default;
 };

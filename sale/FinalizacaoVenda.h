@@ -6,6 +6,8 @@
 // issued stays with the open coupon while the coupon is unchanged, so confirming again continues the same
 // sale (a change discards a receipt document: CupomAlterado).
 
+#include "app/ContextoFwd.h"
+#include "platform/db/ConexaoFwd.h"
 #include "sale/Cupom.h"
 #include "sale/EmissorDocumento.h"
 #include "sale/FechamentoCupom.h"
@@ -16,17 +18,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-namespace zv::app {
-class TContexto;
-class Tfrmmodulo;
-struct TVariaveisModulo;
-struct TVariaveisPrincipal;
-} // namespace zv::app
-
-namespace zv::platform::db {
-class Conexao;
-}
 
 namespace zv::sale {
 

@@ -179,8 +179,8 @@ struct TrocaCupom {
 struct ReimpressaoDocumento {
     std::string arquivo;
     bool comprovante = false;
-    std::string impressora; // NFC-e: PortaImpressora
-    std::string modelo;     // receipt: template file under the program's "Report" folder
+    std::string impressora{}; // NFC-e: PortaImpressora
+    std::string modelo{};     // receipt: template file under the program's "Report" folder
 };
 
 // The modal windows of the other subsystems that the sale screen opens. A window not built yet does

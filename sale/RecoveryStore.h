@@ -149,7 +149,7 @@ public:
         bool feita = false;
         bool cancelado = false;
         bool vendido = false;
-        std::vector<int> pedidos; // a sold table's or comanda's orders
+        std::vector<int> pedidos{}; // a sold table's or comanda's orders
     };
     void GuardaReserva(const ReservaLocal &reserva);
     void ApagaReserva();

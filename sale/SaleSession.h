@@ -8,6 +8,8 @@
 // of the sale defines its operations in its own file (SaleSession_<Area>.cpp); the declarations below
 // are grouped by area, and each area adds its members in its own marked block.
 
+#include "app/ContextoFwd.h"
+#include "platform/db/ConexaoFwd.h"
 #include "sale/ControleCartoes.h"
 #include "sale/ControleFechamento.h"
 #include "sale/ControleImportacao.h"
@@ -45,18 +47,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-namespace zv::app {
-class TContexto;
-class Tfrmmodulo;
-struct TVariaveisModulo;
-struct TVariaveisPrincipal;
-} // namespace zv::app
-
-namespace zv::platform::db {
-class Conexao;
-class Transaction;
-} // namespace zv::platform::db
 
 namespace zv::sale {
 

@@ -13,8 +13,9 @@ SEGUNDOS=${1:-300}
 shift || true
 BUILD_DIR=${FUZZ_BUILD_DIR:-build-fuzz}
 PARALELO=${FUZZ_PARALELO:-3}
+# Clang's warnings stop no build here: the test command's gcc build is the one kept free of warnings.
 CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZV_FUZZ=ON \
-    -DZV_BUILD_BENCH=OFF >/dev/null
+    -DZV_BUILD_BENCH=OFF -DZV_WERROR=OFF >/dev/null
 ALVOS=("$@")
 if [ "${FUZZ_SO_TESTES:-0}" = 1 ]; then
     ALVOS=()

@@ -1,12 +1,21 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs all tests (the fuzz targets' short runs among
-# them), then checks that no test left a secret it used in a log or file.
+# Installs what is missing, checks the sources' layout and functions' length, builds everything without a
+# compiler warning and runs all tests (the fuzz targets' short runs among them), then checks that no test
+# left a secret it used in a log or file.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 # Every source follows .clang-format, or the run stops here.
 bash scripts/format-check.sh
-bash scripts/build.sh
+# No function of the product longer than 150 lines, or the run stops here.
+LONGAS=$(python3 scripts/long-functions.py 150)
+if [ -n "$LONGAS" ]; then
+    echo "functions longer than 150 lines (lines file:line); split them into named steps:"
+    echo "$LONGAS"
+    exit 1
+fi
+# A compiler warning in the project's sources stops the build.
+ZV_WERROR=ON bash scripts/build.sh
 BUILD_DIR=${BUILD_DIR:-build}
 RAIZ=$PWD
 export QT_QPA_PLATFORM=offscreen

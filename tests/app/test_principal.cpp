@@ -426,7 +426,7 @@ TEST(Principal, CompanheirosIniciadosSemShellEModuloEncerradoComVendaOculta) {
     companheiros({"ZorvanaEC", "zorvana_sync", "zorvana_module"});
 
     // Creation starts ZorvanaEC with the database switch.
-    auto &j = p.criar();
+    p.criar();
     EXPECT_EQ(contarAtivos(ctx.processos, "ZorvanaEC"), 1);
     ASSERT_TRUE(esperar([&] { return fs::exists(pasta + "ZorvanaEC.chamada"); }, 3000));
     ASSERT_TRUE(esperar(

@@ -528,10 +528,11 @@ TEST(Updater, ServidorSemTLSOuNaoConfiavelEhRecusado) {
                 << texto;
             EXPECT_FALSE(fs::exists(a.pasta() / "leiame.txt"));
         }
-        if (c.permitirSemTLS && !c.chave)
+        if (c.permitirSemTLS && !c.chave) {
             EXPECT_NE(texto.find("PermitirSemTLS = 1 só é aceito com a chave pública das atualizações"),
                       std::string::npos)
                 << texto;
+        }
         const std::string log = a.log();
         EXPECT_EQ(log.find(kSenha), std::string::npos);
         EXPECT_EQ(log.find("PermitirSemTLS = 1") != std::string::npos, c.permitirSemTLS);

@@ -238,8 +238,9 @@ TEST(BotoesJanelas, EveryButtonShowsItsFocusAndTakesEnterAndTheKeyItsCaptionShow
                 EXPECT_EQ(cliques.count(), 1) << "Enter";
             }
             const QKeySequence tecla = TeclaDaLegenda(b->text());
-            if (b->text() != QStringLiteral("✕") && !b->text().isEmpty())
+            if (b->text() != QStringLiteral("✕") && !b->text().isEmpty()) {
                 EXPECT_FALSE(tecla.isEmpty()) << "a legenda não mostra tecla";
+            }
             // An underlined letter is the button's own; a key the caption begins with is the window's.
             if (!QKeySequence::mnemonic(b->text()).isEmpty()) {
                 const int antes = cliques.count();

@@ -213,8 +213,9 @@ TEST(MeiosPagamento, PrintedLinesAndTheManagerialReportRow) {
     EXPECT_EQ(m.impressas(), esperadas);
     EXPECT_TRUE(m.noRecibo().empty()) << "the receipt printer prints nothing of it";
     for (size_t i = 2; i < esperadas.size(); ++i)
-        if (esperadas[i] != " ")
+        if (esperadas[i] != " ") {
             EXPECT_EQ(esperadas[i].size(), 48u) << esperadas[i];
+        }
 
     platform::db::Query q(*m.t.b.conexao, "SELECT CODIGO, ECF, INDICE, DESCRICAO, VALOR, COO, GNF, GRG, CDC, "
                                           "DENOMINACAO, DATA FROM NAO_FISCAL WHERE INDICE = 'RG'");

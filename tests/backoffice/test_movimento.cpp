@@ -349,8 +349,9 @@ TEST(EditValor, ReadsTheOperatorsAmountInCents) {
         SCOPED_TRACE(c.texto);
         long long v = 0;
         EXPECT_EQ(TEditValor::Ler(c.texto, v), c.ok);
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(v, c.centavos);
+        }
     }
     EXPECT_EQ(TEditValor::Formatar(123456789), "R$ 1.234.567,89");
 }

@@ -599,8 +599,9 @@ TEST_F(GerenciadorNFCe, CancelarRecordsTheSaleByOneRuleOverTheAnswers) {
         EXPECT_EQ(n("select count(*) from CUPOM_ITEM where CANCELADO = 0"), caso.cancela ? 0 : itens);
         EXPECT_EQ(fs::exists(noCancelado), caso.cancela);
         EXPECT_EQ(vouchers.size(), caso.cancela ? 1u : 0u);
-        if (caso.cancela)
+        if (caso.cancela) {
             EXPECT_EQ(n("select COD_SUP_AUT from CUPOM"), kGerente);
+        }
         janela.reset();
     }
 }

@@ -114,12 +114,14 @@ TEST_F(DocumentosConcorrentes, ConciliacaoComOrigemTomadaPorOutroCaixaNaoSeFaz) 
             for (int l = 0; l < j.grid_venda->rowCount(); ++l)
                 j.Marcar(l, true);
             listada = j.grid_venda->rowCount() == 2;
-            if (!janelaAberta)
+            if (!janelaAberta) {
                 EXPECT_TRUE(reservar("000061"));
+            }
             bool vista = false;
             NaJanela<TfrmPrevenda_conciliar>(vista, [&](TfrmPrevenda_conciliar &c) {
-                if (janelaAberta)
+                if (janelaAberta) {
                     EXPECT_TRUE(reservar("000061"));
+                }
                 QTest::mouseClick(c.bt_ok, Qt::LeftButton);
             });
             j.Conciliar1Click();

@@ -126,8 +126,8 @@ TEST(ExportaCatalogo, LinksNoLugarDosArquivosNuncaSaoSeguidos) {
         SCOPED_TRACE(nome);
         EXPECT_EQ(ler(fora + "/" + nome), "INTOCADO");
     }
-    for (const std::string caminho : {t.pastaModulo() + "/SenhaSup.txt", t.pastaModulo() + "/Clientes.txt",
-                                      t.pasta() + "/RESPOSTA1.xml"}) {
+    for (const std::string &caminho : {t.pastaModulo() + "/SenhaSup.txt", t.pastaModulo() + "/Clientes.txt",
+                                       t.pasta() + "/RESPOSTA1.xml"}) {
         SCOPED_TRACE(caminho);
         EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(caminho)));
     }

@@ -66,8 +66,8 @@ protected:
     // The fakes of the sale tests, over this till's context.
     struct Fakes {
         test::CaixaTeste &c;
-        std::shared_ptr<test::DialogosFalsos> dialogos;
-        std::shared_ptr<test::JanelasFalsas> janelas;
+        std::shared_ptr<test::DialogosFalsos> dialogos{};
+        std::shared_ptr<test::JanelasFalsas> janelas{};
         sale::SalePorts Portas() {
             test::FalsosVenda f;
             sale::SalePorts p = test::PortasFalsas(&f);

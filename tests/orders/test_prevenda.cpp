@@ -28,9 +28,10 @@ TEST_P(PreVenda, PreVendaEntregueViraCupomComVendedorEClienteEAVendaAFecha) {
         QTest::qWait(20);
         const QTableWidget &g = *j.grid_venda;
         for (int c = 0; c < g.columnCount(); ++c)
-            if (!g.isColumnHidden(c))
+            if (!g.isColumnHidden(c)) {
                 EXPECT_LE(g.columnViewportPosition(c) + g.columnWidth(c), g.viewport()->width())
                     << g.horizontalHeaderItem(c)->text().toStdString();
+            }
         EXPECT_FALSE(g.horizontalScrollBar()->isVisible());
         EXPECT_EQ(j.grid_venda->item(0, 2)->text(), "JOSE DA SILVA");
         EXPECT_EQ(j.grid_venda->item(0, 4)->text(), "CARLOS");

@@ -80,7 +80,7 @@ TEST(Troca, SoOItemMarcadoVoltaEOVoucherTemSeuValorESeuCodigo) {
     ASSERT_EQ(t.caixa.vias.size(), 1u);
     const std::string texto = test::PdfTexto(t.caixa.vias[0]);
     // The number is printed under the bar code too, for a till whose scanner cannot read it.
-    for (const std::string esperado :
+    for (const std::string &esperado :
          {std::string("VOUCHER DE TROCA"), std::string("VALOR"), std::string("R$7,50"),
           std::string("Número: 000010"), std::string("14/12/26 10:30:05"), j->Voucher()})
         EXPECT_NE(texto.find(esperado), std::string::npos) << esperado << "\n" << texto;

@@ -326,8 +326,9 @@ TEST(ExtratoSAT, NomeLogoEConsumidor) {
     const auto &pg = e.extrato.Paginas().pages().front();
     EXPECT_FALSE(contem(pg.text().toStdString(), "CONSUMIDOR"));
     for (const auto &item : pg.items)
-        if (const auto *img = std::get_if<platform::report::PictureItem>(&item))
+        if (const auto *img = std::get_if<platform::report::PictureItem>(&item)) {
             EXPECT_TRUE(img->crisp) << "only codes are pictures";
+        }
 
     e.extrato.NomeDocumento("extrato-venda");
     e.extrato.Filtro = sat::fiHTML;

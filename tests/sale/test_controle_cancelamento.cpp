@@ -218,8 +218,10 @@ TEST(CancelamentoSemSessao, OpenCouponCancelled) {
         bool cancelado;
         std::vector<std::string> passos;
     };
+    // Cancelled, the open-till mark went with the recovery rows in the cancellation's transaction and is
+    // not written again.
     const Case cases[] = {
-        {"cancelled", "OK", true, {"Limpa_controles", "MarcaPdvAberto"}},
+        {"cancelled", "OK", true, {"Limpa_controles"}},
         {"printer refuses", "SEM PAPEL", false, {"MarcaPdvAberto"}},
     };
     for (const auto &caso : cases) {

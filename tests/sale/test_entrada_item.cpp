@@ -135,8 +135,9 @@ TEST(EntradaItem, TotalDigitadoSempreTermina) {
             const auto r = QtdePorTotalDigitado(digitado, unitario, 2, "########0.00");
             EXPECT_GE(r.Qtde, 0.001);
             EXPECT_DOUBLE_EQ(r.Total, zv::base::ArredondarABNT(r.Qtde * unitario, 2));
-            if (digitado >= unitario * 0.001)
+            if (digitado >= unitario * 0.001) {
                 EXPECT_LE(std::fabs(r.Total - digitado), unitario * 0.001 + 0.01);
+            }
         }
     }
 }

@@ -57,8 +57,9 @@ TEST(ItemDigitado, OItemDoNumeroNoCupomENaGrade) {
         ASSERT_EQ(p.item != nullptr, k.achado);
         EXPECT_EQ(p.repetido, k.repetido);
         EXPECT_EQ(p.linha, k.linha);
-        if (p.item)
+        if (p.item) {
             EXPECT_EQ(p.item->numero, numero);
+        }
     }
 }
 

@@ -258,8 +258,9 @@ TEST(PainelPagamento, SomasETrocoAoCentavo) {
         EXPECT_EQ(p.TotalPagar, R(c.pagar));
         for (size_t i = 0; i < c.pagos.size(); ++i) {
             const int n = static_cast<int>(i) + 1;
-            if (n > 1)
+            if (n > 1) {
                 EXPECT_EQ(p.Forma(n).Valor, R(c.propostos[i - 1]));
+            }
             p.Forma(n).Valor = R(c.pagos[i]);
             const CampoPainel proximo = p.SairValor(n);
             EXPECT_EQ(proximo,

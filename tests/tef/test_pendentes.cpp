@@ -115,8 +115,9 @@ TEST(TEFPendentes, PagamentosRecusadosAntesDoGerenciador) {
         c.host.estado = caso.estado;
         const size_t pedidos = c.gp->Pedidos().size();
         EXPECT_EQ(erroDe([&] { c.tef->CRT(caso.valor, "03"); }), caso.erro);
-        if (!caso.erro.empty())
+        if (!caso.erro.empty()) {
             EXPECT_EQ(c.gp->Pedidos().size(), pedidos) << "a refused payment never reaches the manager";
+        }
     }
 }
 
@@ -220,8 +221,9 @@ TEST(TEFPendentes, FechamentoDoCupomEComprovantes) {
             const auto inicio = std::find(ev.begin(), ev.end(), vias.front());
             ASSERT_NE(inicio, ev.end());
             EXPECT_EQ(V(inicio, std::min(ev.end(), inicio + static_cast<long>(vias.size()))), vias);
-            if (t == "trVinculado")
+            if (t == "trVinculado") {
                 EXPECT_EQ(*(inicio - 1), "AbreVinculado:000123:03:100.00");
+            }
             EXPECT_EQ(*(inicio + static_cast<long>(vias.size())),
                       t == "trVinculado" ? "opeFechaVinculado" : "opeFechaGerencial");
         }
@@ -233,8 +235,9 @@ TEST(TEFPendentes, FechamentoDoCupomEComprovantes) {
         EXPECT_FALSE(c.host.bloqueado);
         EXPECT_TRUE(c.host.bloqueouAlgumaVez);
         EXPECT_FALSE(c.tef->TecladoBloqueado());
-        if (caso.falhas > 0)
+        if (caso.falhas > 0) {
             EXPECT_NE(c.log().find("Erro: Modelo de comprovante não encontrado"), std::string::npos);
+        }
     }
 }
 

@@ -264,8 +264,9 @@ TEST(PGWebGerenciador, AposQuedaOBackupEhConfirmadoOuDesfeitoComoOOperadorDecide
         EXPECT_TRUE(perguntas[0].starts_with("Transação Pendente.\r\n")) << perguntas[0];
         EXPECT_NE(perguntas[0].find("\r\nR$ 10,00\r\nDEMO\r\nNSU: E1 - Autorização: "), std::string::npos);
         EXPECT_NE(t.diario().find(c.noDiario), std::string::npos) << t.diario();
-        if (c.jaConfirmado)
+        if (c.jaConfirmado) {
             EXPECT_NE(t.desde("PW_iInit").find("PW_iNewTransac(34)"), std::string::npos);
+        }
         EXPECT_TRUE(t.mostrou(c.mensagem));
         EXPECT_TRUE(t.backups().empty());
         EXPECT_TRUE(t.tef->Inicializado(gpPayGoWeb));

@@ -129,12 +129,14 @@ TEST(TefDiscado, FalhasDoGerenciador) {
         d.gerenciador->roteiro({Passo{}, c.crt});
         const auto inicio = std::chrono::steady_clock::now();
         EXPECT_EQ(d.tef->TEF_Cartao(Tef_Redecard, "1", 10), c.aprovado);
-        if (*c.noLog)
+        if (*c.noLog) {
             EXPECT_TRUE(d.logTem(c.noLog));
+        }
         EXPECT_FALSE(d.existe(d.raiz + "TEF_DIAL/RESP/IntPos.Sts"));
-        if (std::string(c.nome) == "sem status")
+        if (std::string(c.nome) == "sem status") {
             // Eight waits of the status pause.
             EXPECT_GE(std::chrono::steady_clock::now() - inicio, 8 * d.tef->PausaStatus);
+        }
         if (std::string(c.nome) == "transação recusada") {
             EXPECT_FALSE(d.existe(d.resp()));
             ASSERT_FALSE(d.avisos.empty());

@@ -27,8 +27,8 @@ struct CupomFechado {
     std::string hora = "10:00:00";
     int offline = 2;
     int nfceNum = 0;
-    std::string protocolo;
-    std::string chave;
+    std::string protocolo{};
+    std::string chave{};
     double total = 12.5;
     std::vector<std::string> barras = {""};
     int numabast = 0;
@@ -468,8 +468,9 @@ TEST(CancelamentoNFCe, JustificativaCurtaOuCanceladaNaoEnvia) {
         c.tecla(Qt::Key_F4);
         EXPECT_TRUE(c.sefaz->pedidos.empty());
         EXPECT_EQ(c.n("select count(*) from CUPOM where CANCELADO = 1"), 0);
-        if (entrada)
+        if (entrada) {
             EXPECT_TRUE(viuDialogo(*c.t.dialogos, "A justificativa deve ter no mínimo 15 caracteres!"));
+        }
     }
 }
 
@@ -1074,8 +1075,9 @@ TEST_F(CancelamentoRetaguarda, ParadaNoCancelamentoDeixaAPreVendaComoOCupom) {
 }
 
 // A coupon recorded cancelled and the program stopped before the cancellation's end (its voucher): the
-// next start finds no coupon open. It records nothing more (no second, empty cancelled coupon under a new
-// number) and the numbering goes on after the cancelled one.
+// next start finds no coupon open. The cancelled coupon names the supervisor who authorised it, it records
+// nothing more (no second, empty cancelled coupon under a new number) and the numbering goes on after the
+// cancelled one.
 TEST(CancelamentoCupom, ParadaDepoisDoCancelamentoGravadoNaoGravaOutroCupom) {
     CaixaCancelamento c;
     auto &v = c.s().modulo();
@@ -1090,7 +1092,9 @@ TEST(CancelamentoCupom, ParadaDepoisDoCancelamentoGravadoNaoGravaOutroCupom) {
         if (modelo == "ImpCancelamento.fr3")
             throw Parada{};
     };
-    EXPECT_THROW(c.s().cancelamento.Cancela_cupom_aberto(), Parada);
+    // What the password panel does once the supervisor's password is accepted.
+    v.CodSupervisor = test::kCodigoGerente;
+    EXPECT_THROW(c.s().cancelamento.CancelamentoCupomAutorizado(), Parada);
     c.t.janelas->aoImprimir = nullptr;
     ASSERT_EQ(c.n("select count(*) from CUPOM where NUMERO = '000001' and CANCELADO = 1"), 1);
 
@@ -1101,6 +1105,7 @@ TEST(CancelamentoCupom, ParadaDepoisDoCancelamentoGravadoNaoGravaOutroCupom) {
     EXPECT_FALSE(c.s().cupom.Aberto());
     EXPECT_FALSE(viuDialogo(*c.t.dialogos, "Existe um cupom que não foi finalizado!"));
     EXPECT_EQ(c.n("select count(*) from CUPOM"), 1);
+    EXPECT_EQ(c.n("select COD_SUP_AUT from CUPOM"), test::kCodigoGerente);
     EXPECT_EQ(c.texto("select PDV_ABERTO from PARAMETROS"), "NAO");
     c.registrar({"7891000100103"});
     EXPECT_EQ(c.s().modulo().COO, "000002");

@@ -32,8 +32,8 @@ struct Fechado {
     int nfceNum = 0;
     int cancelado = 0;
     std::string nfceCancelada = "N";
-    std::string protocolo;
-    std::string chave;
+    std::string protocolo{};
+    std::string chave{};
     std::string data = "2026-12-10";
     std::string hora = "10:00:00";
     struct Item {
@@ -41,7 +41,7 @@ struct Fechado {
         double qtde, total;
         int cancelado = 0;
     };
-    std::vector<Item> itens;
+    std::vector<Item> itens{};
 };
 
 std::string chaveDe(const std::string &numero) {

@@ -280,8 +280,9 @@ TEST(DescontoItemTela, DescontoDoCupomDeixadoComEscNaoFicaNaVenda) {
         c.tecla(Qt::Key_F6); // "Desconto - R$:"
         c.digita("5,00");
         c.tecla(Qt::Key_Return);
-        if (!comDescontoNoItem)
+        if (!comDescontoNoItem) {
             ASSERT_EQ(c.s().fechamento.painel.TotalPagar, zv::base::Currency::FromDouble(50.40));
+        }
         c.tecla(Qt::Key_Escape);
         ASSERT_FALSE(c.pf->isVisible());
 

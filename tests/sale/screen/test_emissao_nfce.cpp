@@ -953,8 +953,9 @@ TEST_F(EmissaoNFCe, NoteFileOfAnotherCouponIsNeverTheSalesNote) {
         EXPECT_NE(texto("select CHAVE_NFCE from CUPOM"), chave);
         EXPECT_EQ(n("select count(*) from CUPOM where VALOR_TOTAL = 4.5"), 1);
         // Still that coupon's note (the consultation may have added its protocol to it).
-        if (offline)
+        if (offline) {
             EXPECT_EQ(LerArquivo(arquivo), nota);
+        }
         EXPECT_NE(LerArquivo(arquivo).find("<vNF>9.00</vNF>"), std::string::npos);
         EXPECT_EQ(n("select NFCE_NUMERO from PARAMETROS"), 9);
         EXPECT_NE(t->b.Log().find(offline ? "NFC-e 7 em contingência de outro cupom"

@@ -225,8 +225,9 @@ TEST(TelaVenda, StatusFiscalNaCriacao) {
         t.fiscal->satInicializado = c.satOk;
         TfrmVenda frm(*t.b.contexto, std::make_unique<SaleSession>(*t.b.contexto, std::move(portas)));
         EXPECT_EQ(frm.lbModo->text().toStdString(), c.lbModo);
-        if (*c.lbModo)
+        if (*c.lbModo) {
             EXPECT_EQ(frm.lbModo->palette().color(QPalette::WindowText).rgba(), c.cor);
+        }
         EXPECT_EQ(t.fiscal->pedidosStatus, c.pedidos);
         EXPECT_EQ(frm.sessao().emissao.ModoSAT, c.nfceSat == 1 && c.ativaNFiscal == 0);
     }

@@ -289,7 +289,7 @@ TEST(VendaSAT, VendaEmDinheiroEmitidaEGravada) {
     EXPECT_EQ(c.n("select count(*) from CUPOM_FORMA"), 1);
     EXPECT_FALSE(c.frm->sessao().cupom.Aberto());
 
-    for (const std::string log : {ler(pdv + "/LogSAT.txt"), logPDV()})
+    for (const std::string &log : {ler(pdv + "/LogSAT.txt"), logPDV()})
         EXPECT_EQ(log.find("CODIGO-ATIV-987"), std::string::npos);
 
     // The receipt went to the printer once, with the CF-e's key.

@@ -10,8 +10,9 @@ long long MilesimosDaEtiqueta(long long centavos, long long preco) {
 
 // The label's barcode for a product and a total in cents.
 std::string CodigoEtiqueta(const std::string &produto, long long centavos) {
-    char base[13];
+    char base[40];
     std::snprintf(base, sizeof base, "2%04d00%05lld", std::stoi(produto), centavos);
+    base[12] = '\0';
     int soma = 0;
     for (int i = 0; i < 12; ++i)
         soma += (base[i] - '0') * (i % 2 == 0 ? 1 : 3);

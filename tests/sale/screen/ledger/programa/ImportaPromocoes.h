@@ -18,7 +18,7 @@ namespace zv::test::livro {
 // A local date and time written with the till's own offset, as the back office writes them.
 inline std::string HoraComFuso(const QDateTime &local) {
     const int s = local.offsetFromUtc(), m = std::abs(s) / 60;
-    char fuso[8];
+    char fuso[16];
     std::snprintf(fuso, sizeof fuso, "%c%02d:%02d", s < 0 ? '-' : '+', m / 60, m % 60);
     return local.toString("yyyy-MM-ddTHH:mm:ss").toStdString() + fuso;
 }

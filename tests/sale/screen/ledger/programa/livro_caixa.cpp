@@ -894,10 +894,11 @@ void DigestErrado(Caixa &c, bool ligar) {
 }
 // The batch received (103), the notes authorised all the same; the receipt's query answers with them.
 void Recebido103(Caixa &c, bool ligar) {
-    Roteirizar(c, ligar ? Roteiro{{test::kCaminhoAutorizacao,
-                                   {{.autoridade = "autorizacao", .variante = "recebido"}}},
-                                  {test::kCaminhoRetorno, {{.autoridade = "retorno"}}}}
-                        : Roteiro{});
+    Roteiro r;
+    if (ligar)
+        r = {{test::kCaminhoAutorizacao, {{.autoridade = "autorizacao", .variante = "recebido"}}},
+             {test::kCaminhoRetorno, {{.autoridade = "retorno"}}}};
+    Roteirizar(c, r);
 }
 // The batch still being processed (105), the notes authorised all the same: the note's situation tells.
 void Processando105(Caixa &c, bool ligar) {
@@ -905,12 +906,12 @@ void Processando105(Caixa &c, bool ligar) {
 }
 // The batch received (103); its receipt's first query answers 105, the next ones with the protocols.
 void Recebido103Processando(Caixa &c, bool ligar) {
-    Roteirizar(
-        c, ligar
-               ? Roteiro{{test::kCaminhoAutorizacao, {{.autoridade = "autorizacao", .variante = "recebido"}}},
-                         {test::kCaminhoRetorno,
-                          {{.autoridade = "retorno", .variante = "processando"}, {.autoridade = "retorno"}}}}
-               : Roteiro{});
+    Roteiro r;
+    if (ligar)
+        r = {{test::kCaminhoAutorizacao, {{.autoridade = "autorizacao", .variante = "recebido"}}},
+             {test::kCaminhoRetorno,
+              {{.autoridade = "retorno", .variante = "processando"}, {.autoridade = "retorno"}}}};
+    Roteirizar(c, r);
 }
 // The note authorised and its answer lost; the note sent again is answered as a duplicate (204), or, sent
 // again under another key with the same number, as a duplicate with another key (539).
