@@ -11,13 +11,13 @@ namespace zv::base {
 namespace {
 
 // valor / corte as a whole number by the ABNT rule; corte is a power of ten.
-int64_t QuocienteABNT(__int128 valor, __int128 corte) {
+__int128 QuocienteABNT(__int128 valor, __int128 corte) {
     const __int128 u = valor < 0 ? -valor : valor;
     __int128 k = u / corte;
     const __int128 resto = u % corte;
     if (2 * resto > corte || (2 * resto == corte && k % 2 != 0))
         ++k;
-    return static_cast<int64_t>(valor < 0 ? -k : k);
+    return valor < 0 ? -k : k;
 }
 
 constexpr int64_t Potencia10(int n) {
@@ -110,7 +110,7 @@ Currency Currency::ArredondadaABNT(int casas) const {
     if (c >= kCasas)
         return *this;
     const int64_t corte = Potencia10(kCasas - c);
-    return FromRaw(QuocienteABNT(raw_, corte) * corte);
+    return FromRaw(static_cast<int64_t>(QuocienteABNT(raw_, corte) * corte));
 }
 
 Currency Currency::QtdeVezesPreco(int64_t milesimos, Currency preco, int casas) {
@@ -118,7 +118,7 @@ Currency Currency::QtdeVezesPreco(int64_t milesimos, Currency preco, int casas) 
     const int c = std::min(casas < 0 ? -casas : casas, kCasas);
     const int64_t corte = Potencia10(kCasas + kCasasQtde - c);
     const __int128 produto = static_cast<__int128>(milesimos) * preco.raw_;
-    return FromRaw(QuocienteABNT(produto, corte) * Potencia10(kCasas - c));
+    return FromRaw(static_cast<int64_t>(QuocienteABNT(produto, corte) * Potencia10(kCasas - c)));
 }
 
 int64_t Milesimos(double quantidade) {
