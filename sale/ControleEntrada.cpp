@@ -462,7 +462,10 @@ bool ControleEntrada::Registra_Item() {
     const std::string resultado = impressora().ImprimeItemCupom(
         principal().PortaImpressora, app::CompletaZeros(registrado.codigo, 6), registrado.descricao,
         inicio(registrado.unidade, 2), app::TributacaoECF(registrado.cst, 0, registrado.aliquota), qtde,
-        registrado.unitario, registrado.desconto * qtde, registrado.acrescimo * qtde, "$", registrado.total);
+        registrado.unitario,
+        base::Currency::QtdeVezesPreco(base::Milesimos(qtde), registrado.desconto, casas),
+        base::Currency::QtdeVezesPreco(base::Milesimos(qtde), registrado.acrescimo, casas), "$",
+        registrado.total);
     if (resultado != "OK") {
         Imprime_display(resultado, Cor::Vermelho);
         pausa().Pausar(1500);

@@ -58,7 +58,8 @@ public:
     friend constexpr Currency operator-(Currency a, Currency b) { return a -= b; }
     // Quantity times price and the like: the exact product rounded back to four decimals.
     friend Currency operator*(Currency a, Currency b);
-    friend Currency operator*(Currency a, double b) { return FromDouble(a.ToDouble() * b); }
+    // No amount times a double: the product would be rounded to four places silently (QtdeVezesPreco).
+    friend Currency operator*(Currency a, double b) = delete;
     friend Currency operator*(Currency a, int b) { return FromRaw(a.raw_ * b); }
 
     friend constexpr bool operator==(Currency, Currency) = default;
