@@ -11,10 +11,10 @@ namespace zv::base {
 namespace {
 
 // valor / corte as a whole number by the ABNT rule; corte is a power of ten.
-__int128 QuocienteABNT(__int128 valor, __int128 corte) {
-    const __int128 u = valor < 0 ? -valor : valor;
-    __int128 k = u / corte;
-    const __int128 resto = u % corte;
+template <class Inteiro> Inteiro QuocienteABNT(Inteiro valor, Inteiro corte) {
+    const Inteiro u = valor < 0 ? -valor : valor;
+    Inteiro k = u / corte;
+    const Inteiro resto = u % corte;
     if (2 * resto > corte || (2 * resto == corte && k % 2 != 0))
         ++k;
     return valor < 0 ? -k : k;
@@ -110,15 +110,20 @@ Currency Currency::ArredondadaABNT(int casas) const {
     if (c >= kCasas)
         return *this;
     const int64_t corte = Potencia10(kCasas - c);
-    return FromRaw(static_cast<int64_t>(QuocienteABNT(raw_, corte) * corte));
+    return FromRaw(QuocienteABNT(raw_, corte) * corte);
 }
 
 Currency Currency::QtdeVezesPreco(int64_t milesimos, Currency preco, int casas) {
     // The product is in units of 10^-7; kept to at most four places, as an amount.
     const int c = std::min(casas < 0 ? -casas : casas, kCasas);
     const int64_t corte = Potencia10(kCasas + kCasasQtde - c);
-    const __int128 produto = static_cast<__int128>(milesimos) * preco.raw_;
-    return FromRaw(static_cast<int64_t>(QuocienteABNT(produto, corte) * Potencia10(kCasas - c)));
+    // In 64 bits when the product fits (the division of 128 bits costs several times more).
+    int64_t produto = 0;
+    if (!__builtin_mul_overflow(milesimos, preco.raw_, &produto) && produto > INT64_MIN / 2 &&
+        produto < INT64_MAX / 2)
+        return FromRaw(QuocienteABNT(produto, corte) * Potencia10(kCasas - c));
+    const __int128 largo = static_cast<__int128>(milesimos) * preco.raw_;
+    return FromRaw(static_cast<int64_t>(QuocienteABNT<__int128>(largo, corte) * Potencia10(kCasas - c)));
 }
 
 int64_t Milesimos(double quantidade) {
