@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -72,6 +73,9 @@ Currency TotalAntigo(double qtde, double preco) {
 // A double handed where an amount is expected would otherwise become whole units and drop its cents.
 static_assert(!std::is_convertible_v<double, Currency>);
 static_assert(std::is_convertible_v<int, Currency>);
+// An amount times a double would round the product to four places before any rounding of the caller's.
+static_assert(!std::is_invocable_v<std::multiplies<>, Currency, double>);
+static_assert(std::is_invocable_v<std::multiplies<>, Currency, int>);
 
 TEST(Currency, FromDoubleRoundsToFourDecimals) {
     struct Case {
