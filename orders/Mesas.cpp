@@ -113,8 +113,8 @@ std::vector<sale::ItemImportado> ItensMesa(platform::db::Conexao &servidor, int 
         it.aliquota = QString::fromStdString(q.texto("aliquota")).trimmed().replace(',', '.').toDouble();
         it.codbarra = q.texto("codbarra");
         it.qtde = q.real("qtde");
-        it.unitario = q.real("unitario");
-        it.total = q.real("total");
+        it.unitario = base::Currency::FromDouble(q.real("unitario"));
+        it.total = base::Currency::FromDouble(q.real("total"));
         it.cancelado = static_cast<int>(q.inteiro("cancelado"));
         it.pedido = static_cast<int>(q.inteiro("codigo"));
         it.forma_pagamento = q.texto("forma_pagamento");
@@ -210,7 +210,7 @@ void ImprimeConferenciaMesa(sale::ControleImportacao &s, int numero) {
         for (const auto &it : itens) {
             ++n;
             if (it.cancelado == 0)
-                total += std::llround(it.total * 100);
+                total += std::llround(it.total.ToDouble() * 100);
             const std::string nome = (it.cancelado != 0 ? "** CANCELADO ** " : "") + it.produto;
             for (;;) {
                 r = linhas({zeros(std::to_string(n), 3) + " " + zeros(std::to_string(it.codigo), 13) + " " +

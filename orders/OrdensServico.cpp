@@ -152,7 +152,7 @@ sale::ItemImportado ItemServicoOS(double soma) {
     it.codbarra = "9999999999999";
     it.qtde = soma;
     it.unitario = 1;
-    it.total = soma;
+    it.total = base::Currency::FromDouble(soma);
     return it;
 }
 
@@ -247,10 +247,10 @@ std::vector<BlocoDAVOS> BlocosDAVOS(const DadosDAVOS &d) {
                                app::CompletaZeros(app::Aparado(p.codProduto), 13) + " " +
                                esquerda(p.produto, 30));
             b.linhas.push_back(std::string(14, ' ') + direita(quantidade(p.qtde), 10) +
-                               esquerda(p.unidade, 2) + " " + direita(quantidade(p.unitario), 10) +
-                               direita(valor(p.total), 11));
-            if (std::llround(p.desconto * 100) != 0)
-                b.linhas.push_back("              Desconto:  -" + direita(valor(p.desconto), 8));
+                               esquerda(p.unidade, 2) + " " + direita(quantidade(p.unitario.ToDouble()), 10) +
+                               direita(valor(p.total.ToDouble()), 11));
+            if (std::llround(p.desconto.ToDouble() * 100) != 0)
+                b.linhas.push_back("              Desconto:  -" + direita(valor(p.desconto.ToDouble()), 8));
             blocos.push_back(std::move(b));
         }
         BlocoDAVOS sub{Tipo::Subtotal, {kTraco}};

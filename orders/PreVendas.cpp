@@ -34,8 +34,6 @@ const platform::db::Campo<ItemDocumento> kCamposItem[] = {
     {"codproduto", &ItemDocumento::codProduto}, {"produto", &ItemDocumento::produto},
     {"unidade", &ItemDocumento::unidade},       {"cst", &ItemDocumento::cst},
     {"codbarra", &ItemDocumento::codbarra},     {"qtde", &ItemDocumento::qtde},
-    {"unitario", &ItemDocumento::unitario},     {"total", &ItemDocumento::total},
-    {"desconto", &ItemDocumento::desconto},     {"acrescimo", &ItemDocumento::acrescimo},
 };
 
 // The back office's customer into the sale's consumer.
@@ -104,6 +102,10 @@ ItemDocumento LerItemDocumento(const Query &q) {
     ItemDocumento it;
     platform::db::LerCampos(q, kCamposItem, it);
     it.codigo = inteiro(it.codProduto);
+    it.unitario = base::Currency::FromDouble(q.real("unitario"));
+    it.total = base::Currency::FromDouble(q.real("total"));
+    it.desconto = base::Currency::FromDouble(q.real("desconto"));
+    it.acrescimo = base::Currency::FromDouble(q.real("acrescimo"));
     // The rate is a text column, written with a comma or a point.
     it.aliquota = real(q.texto("aliquota"));
     return it;

@@ -451,15 +451,15 @@ void TfrmPrevenda_conciliar::AdicionaProduto(const ItemDocumento &it) {
     grid_produto->setItem(l, kPCodigo, texto(QString::fromStdString(it.codProduto)));
     grid_produto->setItem(l, kPProduto, texto(QString::fromStdString(it.produto)));
     grid_produto->setItem(l, kPQtde, texto(valor(it.qtde, 3), true));
-    grid_produto->setItem(l, kPUnitario, texto(valor(it.unitario)));
-    grid_produto->setItem(l, kPDesconto, texto(valor(it.desconto)));
-    grid_produto->setItem(l, kPTotal, texto(valor(it.total)));
+    grid_produto->setItem(l, kPUnitario, texto(valor(it.unitario.ToDouble())));
+    grid_produto->setItem(l, kPDesconto, texto(valor(it.desconto.ToDouble())));
+    grid_produto->setItem(l, kPTotal, texto(valor(it.total.ToDouble())));
     grid_produto->setItem(l, kPVendedor, texto(QString::fromStdString(it.codVendedor)));
     grid_produto->setItem(l, kPUnidade, texto(QString::fromStdString(it.unidade)));
     grid_produto->item(l, kPQtde)->setData(Qt::UserRole, it.qtde);
-    grid_produto->item(l, kPUnitario)->setData(Qt::UserRole, it.unitario);
-    grid_produto->item(l, kPDesconto)->setData(Qt::UserRole, it.desconto);
-    grid_produto->item(l, kPTotal)->setData(Qt::UserRole, centavos(it.total));
+    grid_produto->item(l, kPUnitario)->setData(Qt::UserRole, it.unitario.ToDouble());
+    grid_produto->item(l, kPDesconto)->setData(Qt::UserRole, it.desconto.ToDouble());
+    grid_produto->item(l, kPTotal)->setData(Qt::UserRole, centavos(it.total.ToDouble()));
     preenchendo_ = false;
     grid_produtoAfterEdit();
 }

@@ -203,17 +203,17 @@ void ControleEntrada::ed_barraKeyPress() {
     }
     // The price limit and the stock hold for the quantity actually sold, weighed ones included.
     // A scale label's total is charged as printed; a weighing at the till replaces it.
-    const QtdeTotal final = item.totalDaEtiqueta && !pesado
-                                ? QtdeTotalDaEtiqueta(item.total.ToDouble(), item.unitario.ToDouble())
-                                : CalculaQtdeTotal(item.quantidade, item.unitario.ToDouble(), pesado,
-                                                   v.PesoBalanca, v.CasasDecimais);
+    const QtdeTotal final =
+        item.totalDaEtiqueta && !pesado
+            ? QtdeTotalDaEtiqueta(item.total, item.unitario)
+            : CalculaQtdeTotal(item.quantidade, item.unitario, pesado, v.PesoBalanca, v.CasasDecimais);
     const LimitesItem limites{ParametroCaixa("LIMITE_PRECO"), v.BloqueiaEstoqueNegativo};
-    if (auto r = VerificaLimites(limites, final.Total, final.Qtde, item.estoque)) {
+    if (auto r = VerificaLimites(limites, final.Total.ToDouble(), final.Qtde, item.estoque)) {
         recusar(r);
         return;
     }
     item.quantidade = final.Qtde;
-    item.total = base::Currency::FromDouble(final.Total);
+    item.total = final.Total;
     tela().MostrarCampoItem(CampoItem::Quantidade, FormatarValorBr(item.quantidade, kMascaraPeso));
     tela().MostrarCampoItem(CampoItem::Unitario, FormataValor(cupom.MascaraValor, item.unitario.ToDouble()));
     tela().MostrarCampoItem(CampoItem::Total, FormataValor(cupom.MascaraValor, item.total.ToDouble()));
@@ -271,31 +271,34 @@ void ControleEntrada::ed_total_itemKeyPress() {
         return;
     }
     double qtde = 0;
-    double total = 0;
+    base::Currency total;
     if (v.MudaTotal) {
         const auto qt = QtdePorTotalDigitado(totalEditado, unitario, v.CasasDecimais, cupom.MascaraNumero);
         qtde = qt.Qtde;
         total = qt.Total;
         // A total no quantity gives is refused as a total of zero.
-        if (auto r = VerificaValores(qtde, unitario, total)) {
+        if (auto r = VerificaValores(qtde, unitario, total.ToDouble())) {
             recusar(r);
             return;
         }
     } else {
         qtde = qtdeEditada;
-        total = totalEditado != 0 ? totalEditado : zv::base::ArredondarABNT(unitario * qtde, v.CasasDecimais);
+        total = totalEditado != 0
+                    ? base::Currency::FromDouble(totalEditado)
+                    : base::Currency::QtdeVezesPreco(base::Milesimos(qtde),
+                                                     base::Currency::FromDouble(unitario), v.CasasDecimais);
     }
     // The edited item answers to the same limits as a typed one.
     const LimitesItem limites{
         dados().RetornaIntegerTabela("LIMITE_PRECO", "PARAMETROS", "COD_CAIXA", v.CodCaixa),
         v.BloqueiaEstoqueNegativo};
-    if (auto r = VerificaLimites(limites, total, qtde, item.estoque)) {
+    if (auto r = VerificaLimites(limites, total.ToDouble(), qtde, item.estoque)) {
         recusar(r);
         return;
     }
     tela().LimparEntrada();
     item.quantidade = qtde;
-    item.total = base::Currency::FromDouble(total);
+    item.total = total;
     if (v.MudaTotal)
         tela().MostrarCampoItem(CampoItem::Quantidade, FormatarValorBr(qtde, kMascaraPeso));
     item.desconto = item.acrescimo = base::Currency();
@@ -459,7 +462,10 @@ bool ControleEntrada::Registra_Item() {
     const std::string resultado = impressora().ImprimeItemCupom(
         principal().PortaImpressora, app::CompletaZeros(registrado.codigo, 6), registrado.descricao,
         inicio(registrado.unidade, 2), app::TributacaoECF(registrado.cst, 0, registrado.aliquota), qtde,
-        registrado.unitario, registrado.desconto * qtde, registrado.acrescimo * qtde, "$", registrado.total);
+        registrado.unitario,
+        base::Currency::QtdeVezesPreco(base::Milesimos(qtde), registrado.desconto, casas),
+        base::Currency::QtdeVezesPreco(base::Milesimos(qtde), registrado.acrescimo, casas), "$",
+        registrado.total);
     if (resultado != "OK") {
         Imprime_display(resultado, Cor::Vermelho);
         pausa().Pausar(1500);

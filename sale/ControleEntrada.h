@@ -9,6 +9,7 @@
 // panel stay the sale's.
 
 #include "app/ContextoFwd.h"
+#include "fiscal/base/Currency.h"
 #include "platform/db/ConexaoFwd.h"
 #include "sale/Balanca.h"
 #include "sale/ServicosVenda.h"
@@ -158,10 +159,10 @@ public:
     // Gives the selected grid row's item (number sItem) the discount amount `desconto`: its row, a red
     // discount line with its number, its recovery row and the coupon's total. A discount above what the
     // item costs, a negative one or a database error changes nothing (false).
-    bool Desconto_Item(const std::string &sItem, double desconto);
+    bool Desconto_Item(const std::string &sItem, base::Currency desconto);
     // The resumption of an open coupon: the recovery row of an item discount brings back the discount
     // line and lowers the total.
-    void RetomaDescontoItem(int item, double desconto);
+    void RetomaDescontoItem(int item, base::Currency desconto);
 
 private:
     // The product chosen in the search window entered as if typed; false when none was chosen.
@@ -173,9 +174,9 @@ private:
     void selecionarTexto();
     void selecionarLinha(int linha);
     const ItemCupom *itemSelecionado() const;
-    double montante(double valor);
+    base::Currency montante(double valor);
     void fecharPainel();
-    std::string textoLinhaDesconto(int numero, double qtde, double unitario, double desconto);
+    std::string textoLinhaDesconto(int numero, double qtde, base::Currency unitario, base::Currency desconto);
     void lancaDesconto(int linha, const ItemCupom &d, int substituir = -1);
 
     app::TVariaveisModulo &modulo();

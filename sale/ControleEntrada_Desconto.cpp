@@ -84,10 +84,11 @@ const ItemCupom *ControleEntrada::itemSelecionado() const {
 
 // The discount amount of the typed value: the value itself or that percentage of the item's total,
 // in cents.
-double ControleEntrada::montante(double valor) {
+base::Currency ControleEntrada::montante(double valor) {
     const ItemCupom *i = itemSelecionado();
     const double total = i ? i->total.ToDouble() : 0;
-    return EmCentavos(fasePercentual(FaseDescontoItem) ? valor * total / 100 : valor);
+    return ArredondaCentavos(
+        base::Currency::FromDouble(fasePercentual(FaseDescontoItem) ? valor * total / 100 : valor));
 }
 
 void ControleEntrada::fecharPainel() {
@@ -95,24 +96,24 @@ void ControleEntrada::fecharPainel() {
     formato(kFormatoNumero);
 }
 
-std::string ControleEntrada::textoLinhaDesconto(int numero, double qtde, double unitario, double desconto) {
+std::string ControleEntrada::textoLinhaDesconto(int numero, double qtde, base::Currency unitario,
+                                                base::Currency desconto) {
     const std::string &mascara = cupom.MascaraValor;
     return "<FONT color=\"#FF0000\">Desconto do Item " + app::CompletaZeros(std::to_string(numero), 4) +
            "  " + app::CompletaTexto(base::FormatarValorBr(qtde, kMascaraQtde), 10, " ", 1) +
-           app::CompletaTexto(FormataValor(mascara, -desconto), 9, " ", 1) +
-           app::CompletaTexto(FormataValor(mascara, unitario - desconto), 9, " ", 1) + "</FONT>";
+           app::CompletaTexto(FormataValor(mascara, (-desconto).ToDouble()), 9, " ", 1) +
+           app::CompletaTexto(FormataValor(mascara, (unitario - desconto).ToDouble()), 9, " ", 1) + "</FONT>";
 }
 
 // The discount in the coupon, the grid and the total: the item's discount replaced, its discount line
 // added to the grid (or put in place of `substituir`), TotalCupom lowered.
 void ControleEntrada::lancaDesconto(int linha, const ItemCupom &d, int substituir) {
-    const double desconto = d.desconto.ToDouble();
     cupomAberto.total = ArredondaSoma(cupomAberto.total - d.desconto, modulo().CasasDecimais);
     if (ItemCupom *item = cupomAberto.item(d.numero)) {
         item->desconto = d.desconto;
         item->descontoDoItem = true;
     }
-    std::string texto = textoLinhaDesconto(d.numero, d.quantidade, d.unitario.ToDouble(), desconto);
+    std::string texto = textoLinhaDesconto(d.numero, d.quantidade, d.unitario, d.desconto);
     grid.Atualizar(linha);
     if (substituir >= 0)
         grid.TrocarPorDesconto(substituir, d.numero, std::move(texto));
@@ -207,11 +208,11 @@ void ControleEntrada::ed_desc_acres_itemKeyPress(char tecla) {
     const ItemCupom *l = itemSelecionado();
     if (!l)
         return;
-    const double desconto = montante(valor);
+    const base::Currency desconto = montante(valor);
     // Nothing is given away beyond what the item costs, and a negative value is no discount.
-    const char *recusa = valor < 0                                            ? kMsgValorNegativo
-                         : Centavos(desconto) > Centavos(l->total.ToDouble()) ? kMsgDescontoMaior
-                                                                              : nullptr;
+    const char *recusa = valor < 0                                ? kMsgValorNegativo
+                         : desconto > ArredondaCentavos(l->total) ? kMsgDescontoMaior
+                                                                  : nullptr;
     if (recusa) {
         Imprime_display(recusa, Cor::Vermelho);
         pausa().Pausar(2000);
@@ -222,7 +223,7 @@ void ControleEntrada::ed_desc_acres_itemKeyPress(char tecla) {
     }
     Imprime_display("Desconto: " + app::CompletaZeros(ItemDescAcres, 3) + " " +
                         InicioTexto(l->descricao, 15) + " DE " + "R$ " +
-                        FormataValor(cupom.MascaraValor, desconto),
+                        FormataValor(cupom.MascaraValor, desconto.ToDouble()),
                     Cor::Branco);
     const bool percentual = fasePercentual(FaseDescontoItem);
     fase(percentual ? kFaseConfirmaPercentual : kFaseConfirmaReais);
@@ -232,7 +233,7 @@ void ControleEntrada::ed_desc_acres_itemKeyPress(char tecla) {
 void ControleEntrada::bt_desc_acres_item_simClick() {
     if (FaseDescontoItem != kFaseConfirmaReais && FaseDescontoItem != kFaseConfirmaPercentual)
         return;
-    const double desconto = montante(numeroCampo(tela().ValorPainel(Painel::DescontoItem)));
+    const base::Currency desconto = montante(numeroCampo(tela().ValorPainel(Painel::DescontoItem)));
     FaseDescontoItem.clear();
     formato(kFormatoNumero);
     Desconto_Item(ItemDescAcres, desconto);
@@ -247,7 +248,7 @@ void ControleEntrada::bt_desc_acres_item_naoClick() {
 
 // --- The discount of one item ----------------------------------------------------------------------------
 
-bool ControleEntrada::Desconto_Item(const std::string &sItem, double desconto) {
+bool ControleEntrada::Desconto_Item(const std::string &sItem, base::Currency desconto) {
     tela().FecharPainel(Painel::DescontoItem);
     tela().Repintar();
 
@@ -264,13 +265,13 @@ bool ControleEntrada::Desconto_Item(const std::string &sItem, double desconto) {
         return voltarAEntrada(kMsgItemNaoEncontrado);
     if (item->descontoDoItem)
         return voltarAEntrada(kMsgItemJaComDesconto);
-    if (desconto < 0)
+    if (desconto < base::Currency())
         return voltarAEntrada(kMsgValorNegativo);
-    if (Centavos(desconto) > Centavos(item->total.ToDouble()))
+    if (ArredondaCentavos(desconto) > ArredondaCentavos(item->total))
         return voltarAEntrada(kMsgDescontoMaior);
 
     const int linha = LinhaSelecionada;
-    const ItemCupom d = DescontoDoItem(*item, base::Currency::FromDouble(desconto));
+    const ItemCupom d = DescontoDoItem(*item, desconto);
 
     // The recovery rows go first, together: rows that cannot be written leave the item as it was, so the
     // screen, the totals and a restart agree.
@@ -292,7 +293,7 @@ bool ControleEntrada::Desconto_Item(const std::string &sItem, double desconto) {
     selecionarLinha(grid.RowCount() - 1);
     tela().FocarGrade();
     AtualizaTotais();
-    Imprime_display("DESCONTO DE " + FormataValor(cupom.MascaraValor, desconto) + " EM " +
+    Imprime_display("DESCONTO DE " + FormataValor(cupom.MascaraValor, desconto.ToDouble()) + " EM " +
                         app::CompletaZeros(sItem, 4),
                     Cor::Branco);
     Imprime_display(kMsgInformeProduto, Cor::Branco);
@@ -301,7 +302,7 @@ bool ControleEntrada::Desconto_Item(const std::string &sItem, double desconto) {
     return true;
 }
 
-void ControleEntrada::RetomaDescontoItem(int item, double desconto) {
+void ControleEntrada::RetomaDescontoItem(int item, base::Currency desconto) {
     const std::string numero = item3(item);
     const int linha = grid.BuscarItem(item);
     const ItemCupom *doCupom = cupomAberto.item(item);
@@ -315,7 +316,7 @@ void ControleEntrada::RetomaDescontoItem(int item, double desconto) {
     if (linha + 1 < grid.RowCount() && grid.Papel(linha + 1) == PapelLinha::Texto &&
         grid.Linha(linha + 1).Tipo == kLinhaDesconto)
         substituir = linha + 1;
-    lancaDesconto(linha, DescontoDoItem(*doCupom, base::Currency::FromDouble(desconto)), substituir);
+    lancaDesconto(linha, DescontoDoItem(*doCupom, desconto), substituir);
 }
 
 } // namespace zv::sale

@@ -476,10 +476,10 @@ ChaveItem chaveItem(const ItemImportado &it) {
     return {it.pedido,
             it.codigo,
             std::llround(it.qtde * 1000),
-            centavos(it.unitario),
-            centavos(it.total),
-            centavos(it.desconto),
-            centavos(it.acrescimo),
+            centavos(it.unitario.ToDouble()),
+            centavos(it.total.ToDouble()),
+            centavos(it.desconto.ToDouble()),
+            centavos(it.acrescimo.ToDouble()),
             it.cancelado};
 }
 
@@ -810,10 +810,10 @@ bool ControleImportacao::RegistraItemImportado(const ItemImportado &it, bool com
     e.aliquota = it.aliquota;
     e.codBarras = it.codbarra;
     e.quantidade = it.qtde;
-    e.unitario = Currency::FromDouble(it.unitario);
-    e.total = Currency::FromDouble(it.total);
-    e.desconto = comAjustes ? Currency::FromDouble(it.desconto) : Currency();
-    e.acrescimo = comAjustes ? Currency::FromDouble(it.acrescimo) : Currency();
+    e.unitario = it.unitario;
+    e.total = it.total;
+    e.desconto = comAjustes ? it.desconto : Currency();
+    e.acrescimo = comAjustes ? it.acrescimo : Currency();
     venda_.item = std::move(e);
     const bool registrado = venda_.registraItem();
     venda_.servicos.tela().Repintar();

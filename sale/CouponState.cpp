@@ -15,7 +15,7 @@ const char *ColunaStatus(int indice) {
 }
 
 base::Currency ArredondaSoma(base::Currency valor, int casas) {
-    return base::Currency::FromDouble(base::ArredondarABNT(valor.ToDouble(), casas, 0.00001));
+    return base::ArredondarABNT(valor, casas);
 }
 
 const char *EtapaStatus(int indice) {

@@ -84,7 +84,9 @@ void GravadorCupomItem::Inserir(const std::string &codCupom, const ItemCupom &i,
         .bind(":QTDE", i.quantidade)
         .bind(":VALOR_UNITARIO", unitario)
         .bind(":VALOR_CUSTO", i.custo.ToDouble())
-        .bind(":VALOR_SUBTOTAL", base::ArredondarABNT(i.quantidade * unitario, ctx.modulo.CasasDecimais))
+        .bind(":VALOR_SUBTOTAL", base::Currency::QtdeVezesPreco(base::Milesimos(i.quantidade), i.unitario,
+                                                                ctx.modulo.CasasDecimais)
+                                     .ToDouble())
         .bind(":VALOR_DESCONTO", i.desconto.ToDouble())
         .bind(":VALOR_ACRESCIMO", i.acrescimo.ToDouble())
         .bind(":VALOR_TOTAL", i.total.ToDouble())

@@ -66,17 +66,19 @@ Recusa VerificaValores(double qtde, double unitario, double total) {
     return {};
 }
 
-QtdeTotal CalculaQtdeTotal(double qtde, double unitario, bool pesado, double peso, int casasDecimais) {
+QtdeTotal CalculaQtdeTotal(double qtde, base::Currency unitario, bool pesado, double peso,
+                           int casasDecimais) {
     QtdeTotal r;
     r.Qtde = pesado ? ArredondarABNT(peso, casasDecimais) : ArredondarABNT(qtde, 3);
-    r.Total = ArredondarABNT(r.Qtde * unitario, casasDecimais);
+    r.Total = base::Currency::QtdeVezesPreco(base::Milesimos(r.Qtde), unitario, casasDecimais);
     return r;
 }
 
-QtdeTotal QtdeTotalDaEtiqueta(double totalEtiqueta, double unitario) {
-    if (unitario <= 0 || totalEtiqueta <= 0)
+QtdeTotal QtdeTotalDaEtiqueta(base::Currency totalEtiqueta, base::Currency unitario) {
+    if (unitario <= base::Currency() || totalEtiqueta <= base::Currency())
         return {};
-    return {std::max(ArredondarABNT(totalEtiqueta / unitario, 3), 0.001), totalEtiqueta};
+    return {std::max(ArredondarABNT(totalEtiqueta.ToDouble() / unitario.ToDouble(), 3), 0.001),
+            totalEtiqueta};
 }
 
 QtdeTotal QtdePorTotalDigitado(double totalDigitado, double unitario, int casasDecimais,
@@ -92,11 +94,12 @@ QtdeTotal QtdePorTotalDigitado(double totalDigitado, double unitario, int casasD
     const std::string alvo = FormatarValorBr(totalDigitado, mascaraNumero);
     // Never a quantity of zero: a total too small for the smallest one takes the smallest one.
     auto milesimos = std::max<int64_t>(static_cast<int64_t>(std::llround(exato)), 1);
-    auto totalDe = [&](int64_t m) { return ArredondarABNT(unitario * (m / 1000.0), casasDecimais); };
-    double total = totalDe(milesimos);
+    const base::Currency preco = base::Currency::FromDouble(unitario);
+    auto totalDe = [&](int64_t m) { return base::Currency::QtdeVezesPreco(m, preco, casasDecimais); };
+    base::Currency total = totalDe(milesimos);
     if (FormatarValorBr(total, mascaraNumero) == alvo)
         return {milesimos / 1000.0, total};
-    const bool subir = totalDigitado > total;
+    const bool subir = totalDigitado > total.ToDouble();
     while (true) {
         const int64_t proximo = milesimos + (subir ? 1 : -1);
         if (proximo <= 0)
@@ -105,7 +108,7 @@ QtdeTotal QtdePorTotalDigitado(double totalDigitado, double unitario, int casasD
         total = totalDe(milesimos);
         if (FormatarValorBr(total, mascaraNumero) == alvo)
             break;
-        if (subir ? total > totalDigitado : total < totalDigitado)
+        if (subir ? total.ToDouble() > totalDigitado : total.ToDouble() < totalDigitado)
             break; // jumped over the typed total
     }
     return {milesimos / 1000.0, total};

@@ -4,6 +4,8 @@
 // keys the field takes, when an item is weighed, the till's limits, the rounding of quantity and total,
 // the quantity that gives a typed total, and the discount or surcharge of a typed unit price.
 
+#include "fiscal/base/Currency.h"
+
 #include <string>
 #include <string_view>
 
@@ -62,18 +64,18 @@ Recusa VerificaValores(double qtde, double unitario, double total);
 
 struct QtdeTotal {
     double Qtde = 0;
-    double Total = 0;
+    base::Currency Total;
 };
 
 // The quantity and total the item is registered with: a weighed item takes the weight rounded to the
 // till's decimals, any other its quantity rounded to 3 decimals; the total is quantity x unit price
 // rounded to the till's decimals.
-QtdeTotal CalculaQtdeTotal(double qtde, double unitario, bool pesado, double peso, int casasDecimais);
+QtdeTotal CalculaQtdeTotal(double qtde, base::Currency unitario, bool pesado, double peso, int casasDecimais);
 
 // A scale label's item: its total is what the label printed and the customer pays; the quantity is the
 // nearest thousandth to total / unit price (never zero). The difference between quantity x price and
 // that total goes to the item's line of the fiscal document as its discount or surcharge.
-QtdeTotal QtdeTotalDaEtiqueta(double totalEtiqueta, double unitario);
+QtdeTotal QtdeTotalDaEtiqueta(base::Currency totalEtiqueta, base::Currency unitario);
 
 // The quantity whose total matches a typed total when both are written in the grid's number mask,
 // stepping the quantity by 0.001 from total / unit price. One step can change the total by more than

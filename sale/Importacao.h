@@ -6,6 +6,11 @@
 // coupon and registers them one by one. The windows are registered by the program; a session without
 // them opens none.
 
+// The windows' moc reads this header and cannot read the standard library's <compare>.
+#ifndef Q_MOC_RUN
+#include "fiscal/base/Currency.h"
+#endif
+
 #include <functional>
 #include <string>
 #include <utility>
@@ -17,7 +22,8 @@ namespace zv::sale {
 struct ItemImportado {
     int codigo = 0; // the product's code
     std::string produto, unidade, cst, codbarra;
-    double aliquota = 0, qtde = 0, unitario = 0, total = 0, desconto = 0, acrescimo = 0;
+    double aliquota = 0, qtde = 0;
+    base::Currency unitario, total, desconto, acrescimo;
     int cancelado = 0;           // tables and comandas: the order was cancelled
     int pedido = 0;              // tables and comandas: the order's row (r000002.codigo)
     std::string forma_pagamento; // tables: the payment form of an order that does not wait

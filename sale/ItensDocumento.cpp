@@ -35,7 +35,7 @@ Currency Centavos(double valor) {
 }
 
 Currency Centavos(Currency valor) {
-    return Centavos(valor.ToDouble());
+    return base::ArredondarABNT(valor, 2);
 }
 
 Currency CentavosAbaixo(Currency valor) {

@@ -106,9 +106,11 @@ void ValoresDoItem(Prod &prod, const NFCeLinha &linha, const NFCeProduto &p, int
     prod.NCM = base::ExtrairDigitos(p.NCM);
     prod.CFOP = p.CFOP;
     prod.CEST = p.CEST;
-    prod.qCom = C(R(linha.Qtde, 3));
-    prod.vUnCom = R(linha.Preco.ToDouble(), casas);
-    prod.vProd = C(R(prod.vUnCom * prod.qCom.ToDouble(), casas));
+    const int64_t milesimos = base::Milesimos(linha.Qtde);
+    const Currency preco = base::ArredondarABNT(linha.Preco, casas);
+    prod.qCom = Currency::FromRaw(milesimos * 10);
+    prod.vUnCom = preco.ToDouble();
+    prod.vProd = Currency::QtdeVezesPreco(milesimos, preco, casas);
 }
 
 // The item's discount (the line's own plus the coupon's share, the share never taking the whole item)

@@ -192,7 +192,7 @@ RecusaPreco AplicarPrecoEQuantidade(ItemEntrada &item, const ProdutoEstoque &p, 
         item.totalDaEtiqueta = p.INVERTE_PRECO_QTD != 1;
     }
     if (item.total.IsZero())
-        item.total = base::Currency::FromDouble(base::ArredondarABNT(item.quantidade * unitario, casas));
+        item.total = base::Currency::QtdeVezesPreco(base::Milesimos(item.quantidade), item.unitario, casas);
     if (p.INVERTE_PRECO_QTD == 1) {
         item.total = base::Currency::FromDouble(base::ArredondarABNT(item.quantidade, casas));
         item.quantidade = base::ArredondarABNT(item.quantidade / unitario, 3);

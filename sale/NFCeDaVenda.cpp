@@ -3,6 +3,7 @@
 #include "fiscal/base/texto.h"
 #include "sale/AjustesEmissao.h"
 #include "sale/DadosNFCe.h"
+#include "sale/PainelPagamento.h"
 #include "sale/SaleGrid.h"
 
 #include <QString>
@@ -17,13 +18,9 @@ namespace zv::sale {
 
 namespace {
 
-double R(double v, int casas) {
-    return base::ArredondarABNT(v, casas);
-}
-
 // The value of the line as the build computes it: rounded price times rounded quantity.
-double ValorProduto(const ItemCupom &i, int casas) {
-    return R(R(i.unitario.ToDouble(), casas) * R(i.quantidade, 3), casas);
+base::Currency ValorProduto(base::Currency preco, double qtde, int casas) {
+    return base::Currency::QtdeVezesPreco(base::Milesimos(qtde), base::ArredondarABNT(preco, casas), casas);
 }
 
 // The products of the lines as the scan read them; those of items that came without them (restored after a
@@ -80,25 +77,25 @@ std::vector<NFCeLinha> LinhasNFCe(const Cupom &cupom, int casas) {
         n.Qtde = i->quantidade;
         n.Preco = i->unitario;
         n.CST = i->cst;
-        const double liquido =
-            R(i->total.ToDouble() - (i->descontoDoItem ? i->desconto.ToDouble() : 0), casas);
-        const double diferenca = R(ValorProduto(*i, casas) - liquido, casas);
-        if (diferenca > 0)
-            n.Desconto = base::Currency::FromDouble(diferenca);
-        else if (diferenca < 0)
-            n.Acrescimo = base::Currency::FromDouble(-diferenca);
+        const base::Currency liquido =
+            base::ArredondarABNT(i->total - (i->descontoDoItem ? i->desconto : base::Currency()), casas);
+        const base::Currency diferenca =
+            base::ArredondarABNT(ValorProduto(i->unitario, i->quantidade, casas) - liquido, casas);
+        if (diferenca > base::Currency())
+            n.Desconto = diferenca;
+        else if (diferenca < base::Currency())
+            n.Acrescimo = -diferenca;
         r.push_back(n);
     }
     return r;
 }
 
 base::Currency ValorLinhasNFCe(const std::vector<NFCeLinha> &linhas, int casas) {
-    double soma = 0;
+    base::Currency soma;
     for (const NFCeLinha &l : linhas)
-        soma = R(soma + R(R(l.Preco.ToDouble(), casas) * R(l.Qtde, 3), casas) - l.Desconto.ToDouble() +
-                     l.Acrescimo.ToDouble(),
-                 casas);
-    return base::Currency::FromDouble(soma);
+        soma = base::ArredondarABNT(soma + ValorProduto(l.Preco, l.Qtde, casas) - l.Desconto + l.Acrescimo,
+                                    casas);
+    return soma;
 }
 
 namespace {
@@ -109,8 +106,7 @@ std::vector<NFCePagamento> PagamentosNFCe(const Cupom &cupom) {
     std::vector<NFCePagamento> r;
     for (const PagamentoCupom &p : cupom.pagamentos)
         if (p.valor > base::Currency())
-            r.push_back({QString::fromStdString(p.forma).left(30).toStdString(),
-                         base::Currency::FromDouble(std::round(p.valor.ToDouble() * 100) / 100)});
+            r.push_back({QString::fromStdString(p.forma).left(30).toStdString(), ArredondaCentavos(p.valor)});
     return r;
 }
 
@@ -134,20 +130,20 @@ NFCeEntrada EntradaNFCe(const Cupom &cupom, const AjustesEmissao &ajustes, platf
     e.Linhas = LinhasNFCe(cupom, casas);
     PreCarregarProdutos(e, db, cupom);
     e.Troco = cupom.troco;
-    const double totalPagar = cupom.totalPagar.ToDouble();
-    if (totalPagar > 0) {
-        const double diferenca = R(totalPagar - ValorLinhasNFCe(e.Linhas, casas).ToDouble(), casas);
-        e.DescontoCupom = base::Currency::FromDouble(diferenca < 0 ? -diferenca : 0);
-        e.AcrescimoCupom = base::Currency::FromDouble(diferenca > 0 ? diferenca : 0);
+    if (cupom.totalPagar > base::Currency()) {
+        const base::Currency diferenca =
+            base::ArredondarABNT(cupom.totalPagar - ValorLinhasNFCe(e.Linhas, casas), casas);
+        e.DescontoCupom = diferenca < base::Currency() ? -diferenca : base::Currency();
+        e.AcrescimoCupom = diferenca > base::Currency() ? diferenca : base::Currency();
     } else {
         // Without the panel's amount: the coupon's own values, less the item discounts that
         // SomaDescontosItens put into DescontoCupom and the lines already carry.
-        double descontosItens = 0;
+        base::Currency descontosItens;
         for (const ItemCupom *i : cupom.vivos())
             if (i->descontoDoItem)
-                descontosItens += i->desconto.ToDouble();
+                descontosItens += i->desconto;
         e.DescontoCupom =
-            base::Currency::FromDouble(std::max(0.0, R(cupom.desconto.ToDouble() - descontosItens, casas)));
+            std::max(base::Currency(), base::ArredondarABNT(cupom.desconto - descontosItens, casas));
         e.AcrescimoCupom = cupom.acrescimo;
     }
     return e;

@@ -161,7 +161,7 @@ void SaleSession::RecuperaItensCupom(std::vector<ItemCupom> itens) {
     const int casas = modulo().CasasDecimais;
     for (auto &i : itens) {
         if (i.descontoDoItem) {
-            entrada.RetomaDescontoItem(i.numero, i.desconto.ToDouble());
+            entrada.RetomaDescontoItem(i.numero, i.desconto);
             continue;
         }
         if (i.cancelado) {

@@ -37,6 +37,14 @@ public:
     std::string ToString() const;
     constexpr bool IsZero() const { return raw_ == 0; }
 
+    // ABNT NBR 5891 to `casas` decimals (its sign ignored; four or more keep the amount): the dropped digits
+    // above half round up, below half down, and exactly half to the even digit. The one rounding of the
+    // money the till computes (ArredondarABNT of an amount).
+    Currency ArredondadaABNT(int casas) const;
+    // Quantity in thousandths times a unit price: the exact product (seven decimals), rounded once by the
+    // same rule. A quantity times a price never passes through a double or a four-decimal step.
+    static Currency QtdeVezesPreco(int64_t milesimos, Currency preco, int casas);
+
     constexpr Currency operator-() const { return FromRaw(-raw_); }
     constexpr Currency &operator+=(Currency o) {
         raw_ += o.raw_;
@@ -50,7 +58,8 @@ public:
     friend constexpr Currency operator-(Currency a, Currency b) { return a -= b; }
     // Quantity times price and the like: the exact product rounded back to four decimals.
     friend Currency operator*(Currency a, Currency b);
-    friend Currency operator*(Currency a, double b) { return FromDouble(a.ToDouble() * b); }
+    // No amount times a double: the product would be rounded to four places silently (QtdeVezesPreco).
+    friend Currency operator*(Currency a, double b) = delete;
     friend Currency operator*(Currency a, int b) { return FromRaw(a.raw_ * b); }
 
     friend constexpr bool operator==(Currency, Currency) = default;
@@ -59,5 +68,9 @@ public:
 private:
     int64_t raw_ = 0;
 };
+
+// A quantity, which the coupon keeps as a double, in thousandths: rounded by the ABNT rule to three
+// places, as the till rounds every quantity it sells.
+int64_t Milesimos(double quantidade);
 
 } // namespace zv::base

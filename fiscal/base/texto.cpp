@@ -1000,20 +1000,7 @@ int CompararValores(double ValorA, double ValorB, double Tolerancia) {
 }
 
 Currency ArredondarABNT(Currency Valor, int Casas) {
-    // The places count without their sign, as for a double.
-    const int casas = std::abs(Casas);
-    if (casas >= kCasasCurrency)
-        return Valor;
-    // The dropped digits are exact: above half rounds up, below down, and exactly half to the even digit.
-    const int64_t corte =
-        static_cast<int64_t>(kPotencias10Inteiras[static_cast<size_t>(kCasasCurrency - casas)]);
-    const int64_t raw = Valor.Raw();
-    const int64_t u = raw < 0 ? -raw : raw;
-    int64_t k = u / corte;
-    const int64_t resto = u % corte;
-    if (2 * resto > corte || (2 * resto == corte && k % 2 != 0))
-        ++k;
-    return Currency::FromRaw((raw < 0 ? -k : k) * corte);
+    return Valor.ArredondadaABNT(Casas);
 }
 
 double ArredondarABNT(double Valor, int Casas, double Delta) {

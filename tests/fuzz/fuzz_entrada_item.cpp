@@ -94,9 +94,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *dados, size_t tamanho) {
         zv::sale::BalancaLePeso(v, *peso, *peso);
         (void)zv::sale::TextoPeso(*peso);
     }
-    const auto final = zv::sale::CalculaQtdeTotal(v.ItemQtde, v.ItemUnitario, pesado, v.PesoBalanca, 2);
+    const auto final = zv::sale::CalculaQtdeTotal(v.ItemQtde, zv::base::Currency::FromDouble(v.ItemUnitario),
+                                                  pesado, v.PesoBalanca, 2);
     (void)zv::sale::VerificaFracionado(final.Qtde, v.ItemUnidade);
-    (void)zv::sale::VerificaLimites({1000, true}, final.Total, final.Qtde, v.ItemEstoque);
+    (void)zv::sale::VerificaLimites({1000, true}, final.Total.ToDouble(), final.Qtde, v.ItemEstoque);
 
     // The item edits.
     const double qtde = zv::sale::NumeroCampoItem(linhas[2]);
@@ -107,9 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *dados, size_t tamanho) {
     for (const char *mascara : {zv::sale::kMascaraNumero2, zv::sale::kMascaraNumero3}) {
         const auto qt = zv::sale::QtdePorTotalDigitado(total, unitario, 2, mascara);
         // The smallest quantity at least, or none (quantity and total 0) for a total no quantity gives.
-        conferir(qt.Qtde == 0 ? qt.Total == 0 : qt.Qtde >= 0.001 && std::isfinite(qt.Total),
-                 "quantidade pelo total", qt.Qtde);
-        (void)zv::sale::VerificaLimites({1000, true}, qt.Total, qt.Qtde, v.ItemEstoque);
+        conferir(qt.Qtde == 0 ? qt.Total.IsZero() : qt.Qtde >= 0.001, "quantidade pelo total", qt.Qtde);
+        (void)zv::sale::VerificaLimites({1000, true}, qt.Total.ToDouble(), qt.Qtde, v.ItemEstoque);
     }
     const auto d = zv::sale::DiferencaUnitario(unitario, v.ItemUnitario);
     conferir(d.Desconto >= 0 && d.Acrescimo >= 0, "diferença de preço", d.Desconto - d.Acrescimo);

@@ -90,7 +90,7 @@ std::vector<ItemDocumento> pecasExemplo() {
     a.produto = "ARROZ 5KG";
     a.qtde = 2;
     a.unidade = "UN";
-    a.unitario = 12.5;
+    a.unitario = zv::base::Currency::FromRaw(125000);
     a.total = 25;
     b.codProduto = "000011";
     b.produto = "FEIJAO 1KG";

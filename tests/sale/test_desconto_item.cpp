@@ -73,7 +73,7 @@ struct CupomAberto {
     int linhaDoItem(int n) const { return s->grid.BuscarItem(n); }
     bool desconto(int n, double valor) {
         s->LinhaSelecionada = linhaDoItem(n);
-        return s->entrada.Desconto_Item(std::to_string(n), valor);
+        return s->entrada.Desconto_Item(std::to_string(n), zv::base::Currency::FromDouble(valor));
     }
     double real(const std::string &sql) {
         platform::db::Query q(*t.b.conexao, sql);

@@ -7,6 +7,16 @@
 #include <cmath>
 
 using namespace zv::sale;
+using zv::base::Currency;
+
+namespace {
+
+// Cents as a Currency.
+Currency Centavos(int64_t centavos) {
+    return Currency::FromRaw(centavos * 100);
+}
+
+} // namespace
 
 TEST(EntradaItem, TeclasDoCampoDeBarras) {
     struct Case {
@@ -84,26 +94,30 @@ TEST(EntradaItem, LimitesDoCaixa) {
 
 TEST(EntradaItem, QuantidadeETotalArredondados) {
     // Weighed: the weight rounded to the till's decimals.
-    auto r = CalculaQtdeTotal(1, 10.0, true, 0.3456, 2);
+    auto r = CalculaQtdeTotal(1, Currency(10), true, 0.3456, 2);
     EXPECT_DOUBLE_EQ(r.Qtde, 0.35);
-    EXPECT_DOUBLE_EQ(r.Total, 3.5);
-    r = CalculaQtdeTotal(1, 10.0, true, 0.3456, 3);
+    EXPECT_EQ(r.Total, Centavos(350));
+    r = CalculaQtdeTotal(1, Currency(10), true, 0.3456, 3);
     EXPECT_DOUBLE_EQ(r.Qtde, 0.346);
-    EXPECT_DOUBLE_EQ(r.Total, 3.46);
+    EXPECT_EQ(r.Total, Centavos(346));
     // Not weighed: the quantity to 3 decimals, the total to the till's.
-    r = CalculaQtdeTotal(1.23456, 2.99, false, 0.5, 2);
+    r = CalculaQtdeTotal(1.23456, Centavos(299), false, 0.5, 2);
     EXPECT_DOUBLE_EQ(r.Qtde, 1.235);
-    EXPECT_DOUBLE_EQ(r.Total, 3.69);
+    EXPECT_EQ(r.Total, Centavos(369));
+    // Half a cent exactly keeps the even cent: 1,235 x 0,50 = 0,6175 and 0,125 x 1,00 = 0,125.
+    EXPECT_EQ(CalculaQtdeTotal(1.235, Centavos(50), false, 0, 3).Total, Currency::FromRaw(6180));
+    EXPECT_EQ(CalculaQtdeTotal(0.125, Currency(1), false, 0, 2).Total, Centavos(12));
+    EXPECT_EQ(CalculaQtdeTotal(0.135, Currency(1), false, 0, 2).Total, Centavos(14));
 }
 
 TEST(EntradaItem, TotalDigitado) {
     // 3 x 3.333 rounds to the typed 10.00: no stepping.
     auto r = QtdePorTotalDigitado(10.0, 3.0, 2, "########0.00");
     EXPECT_DOUBLE_EQ(r.Qtde, 3.333);
-    EXPECT_DOUBLE_EQ(r.Total, 10.0);
+    EXPECT_EQ(r.Total, Currency(10));
     r = QtdePorTotalDigitado(5.0, 2.5, 2, "########0.00");
     EXPECT_DOUBLE_EQ(r.Qtde, 2.0);
-    EXPECT_DOUBLE_EQ(r.Total, 5.0);
+    EXPECT_EQ(r.Total, Currency(5));
     EXPECT_DOUBLE_EQ(QtdePorTotalDigitado(5.0, 0, 2, "########0.00").Qtde, 0);
 }
 
@@ -112,17 +126,18 @@ TEST(EntradaItem, TotalDigitado) {
 // none, which the item edit refuses.
 TEST(EntradaItem, TotalDigitadoForaDoAlcance) {
     struct Caso {
-        double digitado, unitario, qtde, total;
+        double digitado, unitario, qtde;
+        int64_t total; // cents
     };
     const Caso casos[] = {
-        {0.004, 1000.0, 0.001, 1.0},      {0.001, 1.0, 0.001, 0.0}, {1e300, 1.0, 0, 0},
+        {0.004, 1000.0, 0.001, 100},      {0.001, 1.0, 0.001, 0}, {1e300, 1.0, 0, 0},
         {999999999999999.0, 0.001, 0, 0}, {1e9 * 5.0, 5.0, 0, 0},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(std::to_string(c.digitado) + " / " + std::to_string(c.unitario));
         const auto r = QtdePorTotalDigitado(c.digitado, c.unitario, 2, "########0.00");
         EXPECT_DOUBLE_EQ(r.Qtde, c.qtde);
-        EXPECT_DOUBLE_EQ(r.Total, c.total);
+        EXPECT_EQ(r.Total, Centavos(c.total));
     }
 }
 
@@ -134,9 +149,14 @@ TEST(EntradaItem, TotalDigitadoSempreTermina) {
             SCOPED_TRACE(std::to_string(unitario) + " " + std::to_string(digitado));
             const auto r = QtdePorTotalDigitado(digitado, unitario, 2, "########0.00");
             EXPECT_GE(r.Qtde, 0.001);
-            EXPECT_DOUBLE_EQ(r.Total, zv::base::ArredondarABNT(r.Qtde * unitario, 2));
+            // Thousandths times cents, in hundred-thousandths; half a cent keeps the even cent.
+            const int64_t exato = std::llround(r.Qtde * 1000) * std::llround(unitario * 100);
+            int64_t centavos = exato / 1000;
+            if (exato % 1000 > 500 || (exato % 1000 == 500 && centavos % 2 != 0))
+                ++centavos;
+            EXPECT_EQ(r.Total, Centavos(centavos));
             if (digitado >= unitario * 0.001) {
-                EXPECT_LE(std::fabs(r.Total - digitado), unitario * 0.001 + 0.01);
+                EXPECT_LE(std::fabs(r.Total.ToDouble() - digitado), unitario * 0.001 + 0.01);
             }
         }
     }

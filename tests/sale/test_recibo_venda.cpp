@@ -174,7 +174,8 @@ TEST_F(ReciboVenda, BytesDaVendaComValoresCalculadosEmCentavos) {
             ASSERT_TRUE(s->entrada.Registra_Item());
         }
         s->LinhaSelecionada = s->grid.BuscarItem(kItemComDesconto);
-        ASSERT_TRUE(s->entrada.Desconto_Item(std::to_string(kItemComDesconto), 0.15));
+        ASSERT_TRUE(
+            s->entrada.Desconto_Item(std::to_string(kItemComDesconto), zv::base::Currency::FromRaw(1500)));
         s->LinhaSelecionada = s->grid.BuscarItem(kItemCancelado);
         s->cancelamento.Cancela_Item(std::to_string(kItemCancelado));
 

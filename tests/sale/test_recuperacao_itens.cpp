@@ -144,7 +144,7 @@ TEST(RecuperacaoItens, CupomRetomadoEOCupomMantido) {
         ASSERT_TRUE(s->entrada.Registra_Item());
     }
     s->LinhaSelecionada = s->grid.BuscarItem(1);
-    ASSERT_TRUE(s->entrada.Desconto_Item("1", 1.37));
+    ASSERT_TRUE(s->entrada.Desconto_Item("1", zv::base::Currency::FromRaw(13700)));
     s->LinhaSelecionada = s->grid.BuscarItem(3);
     s->cancelamento.Cancela_Item("3");
     const Cupom mantido = s->cupomAberto;
