@@ -13,6 +13,7 @@
 #include "Retaguarda.h"
 #include "programa/ImportaPromocoes.h"
 #include "programa/ResumoGaveta.h"
+#include "programa/ResumoTrocas.h"
 
 #include "interrupcao/CaixaInterrompido.h"
 #include "platform/os/Paths.h"
@@ -348,6 +349,7 @@ void Rodar(Tipo tipo, const char *nome) {
               << (fim.empty() ? 0 : 1) << " violations" << std::endl;
     std::cout << "sequences " << nome << ": " << Sequencias(terminos) << std::endl;
     std::cout << "drawer " << nome << ": " << ResumoGaveta(Linhas(ArquivoLivro())) << std::endl;
+    std::cout << "exchanges " << nome << ": " << ResumoTrocas(Linhas(ArquivoLivro())) << std::endl;
     if (!fim.empty()) {
         // The program's last words (ZV_LIVRO_LINHAS of them, 150 by default).
         const auto saida = Linhas(ArquivoSaida());
