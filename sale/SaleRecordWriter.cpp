@@ -6,10 +6,13 @@
 #include "platform/db/Query.h"
 #include "sale/ControlePosto.h"
 #include "sale/CouponNumbering.h"
+#include "sale/PainelPagamento.h"
 #include "sale/RecoveryStore.h"
 #include "sale/RegistrosCupom.h"
 
 #include <QDir>
+
+#include <algorithm>
 
 namespace zv::sale {
 
@@ -203,6 +206,16 @@ void SaleRecordWriter::gravarFormas(const RegistroVenda &v, const std::string &c
 void SaleRecordWriter::resgatarVoucher(const RegistroVenda &v) {
     if (v.cupom.voucherTroca.empty())
         return;
+    // A voucher typed and then replaced by other payments was not spent: it stays the customer's.
+    const bool pagaComTroca = std::any_of(std::begin(v.formas), std::end(v.formas), [](const auto &f) {
+        return f.valor > base::Currency() &&
+               QString::fromStdString(f.forma).trimmed().toUpper() == kFormaTroca;
+    });
+    if (!pagaComTroca) {
+        ctx_.logs.Log("Voucher de troca " + v.cupom.voucherTroca + " digitado na venda " + ctx_.modulo.COO +
+                      " sem o pagamento TROCA: continua em aberto.");
+        return;
+    }
     Query q(db_, "update TROCA set OPERADOR = :operador, DATA_RESGATE = :agora, VALOR_FINAL = :valor "
                  "where IDENT = :ident and DATA_RESGATE is null");
     q.bind(":operador", ctx_.principal.CodOperador)

@@ -84,6 +84,8 @@ TEST(SaleRecordWriter, WritesTheWholeSaleAndClosesTheOpenCoupon) {
     Caixa c;
     auto v = c.venda();
     v.cupom.voucherTroca = "V123";
+    v.formas[0] = {"TROCA", 5, 10};
+    v.formas[1] = {"DINHEIRO", 45, 1};
     SaleRecordWriter w(*c.b.contexto, c.b.modulo().Local());
     const std::string chave = w.Gravar(v);
     EXPECT_EQ(chave, app::CodigoCupom(*c.b.contexto));
@@ -123,6 +125,17 @@ TEST(SaleRecordWriter, WritesTheWholeSaleAndClosesTheOpenCoupon) {
 // What the sale leaves to the back office and the pumps is recorded with it, so that a stop before they
 // hear of it leaves it to the next start: the table it sold to close (with the orders it took) and its
 // live items' fuel deliveries as sold.
+
+// A voucher typed into the coupon and then replaced by other payments was not spent: it stays open.
+TEST(SaleRecordWriter, AVoucherTheSaleDidNotTakeAsTrocaStaysOpen) {
+    Caixa c;
+    auto v = c.venda();
+    v.cupom.voucherTroca = "V123";
+    SaleRecordWriter w(*c.b.contexto, c.b.modulo().Local());
+    w.Gravar(v);
+    EXPECT_EQ(c.contar("select count(*) from CUPOM"), 1);
+    EXPECT_EQ(c.contar("select count(*) from TROCA where IDENT = 'V123' and DATA_RESGATE is null"), 1);
+}
 TEST(SaleRecordWriter, TheTableToCloseAndTheDeliveriesSoldGoWithTheSale) {
     Caixa c;
     c.b.v().HabPosto = true;

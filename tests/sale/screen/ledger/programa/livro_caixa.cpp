@@ -36,6 +36,7 @@
 #include "fiscal/sat/FscSAT.h"
 #include "orders/frmMesas.h"
 #include "orders/frmPre_Venda.h"
+#include "orders/frmvenda_troca.h"
 #include "platform/db/Query.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/PlataformaUi.h"
@@ -426,11 +427,15 @@ void Pagar(Caixa &c, Rng &r) {
         std::set<QString> usadas;
         for (int k = 0; k < n; ++k)
             usadas.insert(c.pf().cb_forma[k]->currentText());
+        // TROCA, the last form, is paid only by a voucher (Ctrl+Shift+Y).
+        usadas.insert(sale::kFormaTroca);
+        const int oferecidas = cb->count() - (cb->findText(sale::kFormaTroca) >= 0 ? 1 : 0);
         if (usadas.count(cb->currentText()))
             c.tecla(Qt::Key_Home);
-        for (int i = 0; i < cb->count() && usadas.count(cb->currentText()); ++i)
+        for (int i = 0;
+             i < cb->count() && usadas.count(cb->currentText()) && cb->currentIndex() + 1 < oferecidas; ++i)
             c.tecla(Qt::Key_Down);
-        const bool ultima = n == std::min(2, cb->count() - 1);
+        const bool ultima = n == std::min(2, oferecidas - 1);
         c.tecla(Qt::Key_Return);
         ParcelaUnica(c, n);
         if (c.tela->foco() != static_cast<QWidget *>(c.pf().ed_forma[n])) {
@@ -1375,6 +1380,7 @@ void NotarItem(const std::string &coo, int n, const livro::ItemModelo &i, int ca
              : ""));
 }
 
+void VoucherNoPainel(Caixa &c, livro::PainelModelo &p);
 Resultado InvarianteModelo(Caixa &c) {
     auto &s = c.s();
     const bool inicio = c.acao == "início";
@@ -1520,10 +1526,13 @@ Resultado InvarianteModelo(Caixa &c) {
         // (A table's or pre-sale's hand-over opens it as F3 would.) A coupon whose note the authority holds
         // cancelled (or may) can only be cancelled: its panel keeps the note's amounts until the cashier
         // leaves it, then the items' (not followed here).
-        if ((c.acao.starts_with("fechar") || c.acao.starts_with("mesa") || c.acao.starts_with("prevenda")) &&
+        if ((c.acao.starts_with("fechar") || c.acao.starts_with("mesa") || c.acao.starts_with("prevenda") ||
+             c.acao.starts_with("voucher")) &&
             s.cancelamento.NotaDoCupomCancelada().empty())
             m.painel = (s.CupomPresoAoDocumento() || CartaoCobrado(c, coo)) && m.envio ? *m.envio
                                                                                        : livro::AbrePainel(m);
+        if (m.painel)
+            VoucherNoPainel(c, *m.painel);
     }
     if (!m.painel)
         return std::nullopt;
@@ -1858,7 +1867,9 @@ Resultado InvarianteRegistros(Caixa &c) {
         "coalesce(sum(i.VALOR_DESCONTO), "
         "0) from CUPOM_ITEM i where i.COD_CUPOM = c.CODIGO and i.CANCELADO = 0) as DESCONTO_ITENS, (select "
         "coalesce(sum(f.VALOR), 0) from "
-        "CUPOM_FORMA f where f.COD_CUPOM = c.CODIGO) as SOMA_FORMAS from CUPOM c where c.CANCELADO = 0");
+        "CUPOM_FORMA f where f.COD_CUPOM = c.CODIGO) as SOMA_FORMAS from CUPOM c where c.CANCELADO = 0"
+        // An exchanged sale keeps the amounts it was sold for; its returned items are checked with it.
+        " and not exists (select 1 from TROCA t where t.COD_CUPOM = c.NUMERO)");
     q.exec();
     while (q.next()) {
         const std::string n = "CUPOM " + q.texto("NUMERO") + ": ";
@@ -2516,6 +2527,7 @@ Resultado InvarianteRetomada(Caixa &c, const std::string &pendente) {
 #include "ledger/programa/Gaveta.h"
 
 #include "ledger/programa/CancelamentoNaoGravado.h"
+#include "ledger/programa/Trocas.h"
 #include "ledger/programa/UltimoCupom.h"
 #include "ledger/programa/ViradaDoMes.h"
 
@@ -2536,7 +2548,8 @@ constexpr Invariante kInvariantes[] = {InvarianteModelo,
                                        InvarianteUltimoCupom,
                                        InvarianteCFeCanceladoGravado,
                                        InvarianteNotaCanceladaGravada,
-                                       InvarianteCupomDaVirada};
+                                       InvarianteCupomDaVirada,
+                                       InvarianteTrocas};
 
 // --- The run ---------------------------------------------------------------------------------------
 
@@ -2672,6 +2685,8 @@ const Acao &Sortear(Caixa &c, Rng &r) {
         for (const auto &a : kAcoes)
             if (std::string(a.nome) == (c.painel() ? "voltar" : "cancela_cupom") && a.pode(c))
                 return a;
+    if (const Acao *troca = TrocaSorteada(c))
+        return *troca;
     std::vector<const Acao *> possiveis;
     int soma = 0;
     for (const auto &a : kAcoes)
@@ -2760,6 +2775,9 @@ int main(int argc, char **argv) {
     // The fiscal tills take cards on the store's own machine (no card client) and a cheque.
     if (nfce || sat)
         FormasSemCartaoIntegrado(contexto);
+    // Every till redeems exchange vouchers as TROCA, of the "other" kind.
+    contexto.frmmodulo->tbForma_Pgto.push_back({sale::kFormaTroca, 0, 0, 9, 10});
+    orders::RegistrarJanelaTroca();
 
     int resultado = 0;
     {
@@ -2824,6 +2842,7 @@ int main(int argc, char **argv) {
                 if (cartao)
                     p.tef = std::make_unique<sale::PortaTEFPrincipal>([&tef] { return tef.get(); });
                 p.bloqueio = std::make_unique<BloqueioLivro>(c);
+                p.janelas = std::make_unique<JanelasComTroca>(c);
                 auto d = std::make_unique<DialogosLivro>();
                 d->respostas = static_cast<test::DialogosFalsos &>(*p.dialogos).respostas;
                 d->aoExibir = [&c, &paradaInicio, inicio, semente](const std::string &texto,

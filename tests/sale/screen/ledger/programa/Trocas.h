@@ -1,0 +1,377 @@
+// The goods exchange and its voucher: part of livro_caixa.cpp, included before the invariants' table,
+// where the till, its actions and the drawer's reading are known.
+//
+// "troca": on the free till, Ctrl+Shift+T, the number of a finished sale the cashier made (its NFC-e or
+// CF-e number on a fiscal till), Enter; the exchange window lists its live items, the cashier ticks some
+// (one at least) and presses F2. Noted "troca <COO> <voucher> <cents> <item,...>" once the exchange stands.
+// "voucher": on an open coupon, Ctrl+Shift+Y and the number of a voucher not yet redeemed, worth less than
+// the coupon: the panel opens with the voucher as its first payment (TROCA), which the model's panel then
+// holds, so the sale's payments and the drawer count it. Noted "voucher <ident> <COO>". Both are drawn on
+// a channel of their own, leaving the step's other draws as they were.
+//
+// 11. The exchange. The exchanged sale stays a sale: its CUPOM row live with the amounts it was sold for,
+// the returned items' rows marked returned and the others as they were, the voucher a TROCA row worth the
+// returned items (their totals) with no redemption. A voucher is a value the store owes until a recorded
+// sale took it as its TROCA payment: then, and only then, its row is redeemed. The closing counts it in
+// the sale that took it (invariant 9, through the payments noted at CONFIRMAR), never at the exchange.
+
+bool Finalizando(Caixa &c, const Acao &a);
+
+// The till's windows as the test has them, but the exchange's, which is the program's own.
+struct JanelasComTroca : test::JanelasFalsas {
+    explicit JanelasComTroca(Caixa &c) : c_(c) {}
+    void TrocaMercadoria(const sale::TrocaCupom &troca) override {
+        if (const auto &abrir = sale::JanelaTrocaRegistrada())
+            abrir(c_.s(), troca);
+    }
+
+private:
+    Caixa &c_;
+};
+
+// The items of a coupon as the cashier made it, from the journal ("m item", "m canc"): item -> total in
+// ten-thousandths (before the item's discount), the live ones only.
+std::map<int, long long> ItensDoCupomNoDiario(const std::string &coo, int casas) {
+    std::map<int, livro::ItemModelo> itens;
+    for (const auto &l : Diario()) {
+        if (!l.starts_with("m "))
+            continue;
+        std::istringstream e(l);
+        std::string m, qual, numero;
+        int n = 0;
+        e >> m >> qual >> numero >> n;
+        if (numero != coo)
+            continue;
+        auto &i = itens[n];
+        if (qual == "item") {
+            e >> i.codigo >> i.milesimos;
+            const auto *p = livro::ProdutoPorCodigo(i.codigo);
+            i.preco = p ? p->preco : 0;
+            if (long long preco = 0; e >> preco)
+                i.preco = preco;
+            i.total = livro::TotalItem(i.milesimos, i.preco, casas);
+            if (long long total = 0; e >> total)
+                i.total = total;
+        } else if (qual == "canc")
+            i.cancelado = true;
+    }
+    std::map<int, long long> r;
+    for (const auto &[n, i] : itens)
+        if (!i.cancelado && !i.codigo.empty())
+            r[n] = i.total;
+    return r;
+}
+
+// The journal's exchanges and vouchers.
+struct TrocaNoDiario {
+    std::string coo, ident;
+    long long centavos = 0;
+    std::set<int> itens;
+};
+struct LeituraTrocas {
+    std::vector<TrocaNoDiario> trocas;
+    std::map<std::string, std::vector<std::string>> reservas; // voucher -> coupons it was typed into
+};
+LeituraTrocas LerTrocas() {
+    LeituraTrocas r;
+    for (const auto &l : Diario()) {
+        std::istringstream e(l);
+        std::string tipo;
+        e >> tipo;
+        if (tipo == "troca") {
+            TrocaNoDiario t;
+            std::string itens;
+            e >> t.coo >> t.ident >> t.centavos >> itens;
+            std::istringstream i(itens);
+            for (std::string n; std::getline(i, n, ',');)
+                if (!n.empty())
+                    t.itens.insert(std::stoi(n));
+            r.trocas.push_back(t);
+        } else if (tipo == "voucher") {
+            std::string ident, coo;
+            e >> ident >> coo;
+            r.reservas[ident].push_back(coo);
+        }
+    }
+    return r;
+}
+
+// The coupon that took the voucher as its TROCA payment, as the drawer reads its CONFIRMAR, and whose
+// CUPOM row was recorded ("" none); `cancelado` says whether that row is a cancelled one.
+std::string CupomQueResgatou(Caixa &c, const std::string &ident, const LeituraTrocas &t, long long centavos,
+                             bool *cancelado = nullptr) {
+    const auto reservas = t.reservas.find(ident);
+    if (reservas == t.reservas.end())
+        return {};
+    const auto &vendas = LerGaveta().vendas;
+    for (const auto &coo : reservas->second) {
+        const auto v = vendas.find(coo);
+        if (v == vendas.end() ||
+            std::none_of(v->second.formas.begin(), v->second.formas.end(),
+                         [&](const auto &f) { return f.first == sale::kFormaTroca && f.second == centavos; }))
+            continue;
+        Query q(c.db(), "select count(*), coalesce(min(CANCELADO), 0) from CUPOM where NUMERO = :N");
+        q.bind(":N", coo).exec();
+        if (!q.next() || q.value(0).toInt() == 0)
+            continue;
+        if (cancelado)
+            *cancelado = q.value(1).toInt() != 0;
+        return coo;
+    }
+    return {};
+}
+
+// The exchange this step asked for, checked once after its keys.
+struct TrocaPedida {
+    std::string coo;
+    std::map<int, long long> vivos; // the sale's live items before (item -> total, ten-thousandths)
+    std::set<int> devolvidos;
+    long long centavos = 0;
+    long long valorTotal = 0; // the sale's CUPOM.VALOR_TOTAL before, in cents
+};
+std::optional<TrocaPedida> &TrocaDoPasso() {
+    static std::optional<TrocaPedida> t;
+    return t;
+}
+
+// A finished sale the cashier made, live, not exchanged, whose live items the model knows: its number as
+// the cashier reads it, and its number.
+struct CupomTrocavel {
+    std::string digitado, coo;
+};
+std::vector<CupomTrocavel> CuponsTrocaveis(Caixa &c) {
+    std::set<std::string> vendidos;
+    for (const auto &[coo, v] : LerGaveta().vendas)
+        vendidos.insert(coo);
+    bool fiscal = false;
+    {
+        Query p(c.db(), "select ATIVA_N_FISCAL from PARAMETROS");
+        p.exec();
+        fiscal = p.next() && p.inteiro("ATIVA_N_FISCAL") == c.s().principal().InstanciaFiscal;
+    }
+    std::vector<CupomTrocavel> r;
+    Query q(c.db(), "select NUMERO, NFCE_NUM from CUPOM c where CANCELADO = 0 and coalesce(NFCE_CANCELADA, "
+                    "'N') <> 'S' and not exists (select 1 from TROCA t where t.COD_CUPOM = c.NUMERO) and "
+                    "exists (select 1 from CUPOM_ITEM i where i.COD_CUPOM = c.CODIGO and i.CANCELADO = 0)");
+    q.exec();
+    while (q.next()) {
+        const std::string coo = QString::fromStdString(q.texto("NUMERO")).trimmed().toStdString();
+        if (!vendidos.count(coo) || ItensDoCupomNoDiario(coo, c.casas).empty())
+            continue;
+        if (fiscal && q.inteiro("NFCE_NUM") <= 0)
+            continue;
+        r.push_back({fiscal ? std::to_string(q.inteiro("NFCE_NUM")) : coo, coo});
+    }
+    // A fiscal number two sales share (another series) would list the other's items.
+    std::map<std::string, int> vezes;
+    for (const auto &t : r)
+        ++vezes[t.digitado];
+    std::erase_if(r, [&](const CupomTrocavel &t) { return vezes[t.digitado] > 1; });
+    return r;
+}
+
+void Troca(Caixa &c, Rng &r) {
+    const auto cupons = CuponsTrocaveis(c);
+    if (cupons.empty())
+        return;
+    const CupomTrocavel alvo = cupons[static_cast<size_t>(Entre(r, 0, static_cast<int>(cupons.size()) - 1))];
+    TrocaPedida pedida;
+    pedida.coo = alvo.coo;
+    pedida.vivos = ItensDoCupomNoDiario(alvo.coo, c.casas);
+    {
+        Query q(c.db(), "select VALOR_TOTAL from CUPOM where NUMERO = :N and CANCELADO = 0");
+        q.bind(":N", alvo.coo).exec();
+        if (q.next())
+            pedida.valorTotal = Cents(q.real("VALOR_TOTAL"));
+    }
+    const uint64_t marcas = r();
+    bool listou = false;
+    // The window opens modal inside the Enter: it is answered once it shows (a few tries at most).
+    QTimer janela;
+    int tentativas = 0;
+    QObject::connect(&janela, &QTimer::timeout, [&] {
+        auto *j = qobject_cast<orders::Tfrmvenda_troca *>(QApplication::activeModalWidget());
+        if (!j) {
+            if (++tentativas > 50)
+                janela.stop();
+            return;
+        }
+        janela.stop();
+        listou = true;
+        QApplication::setActiveWindow(j);
+        [[maybe_unused]] const bool ativa = QTest::qWaitForWindowActive(j);
+        QTableWidget *g = j->grid_venda;
+        // The window lists the sale's live items; one the model does not know is left alone (Esc).
+        std::set<int> listados;
+        for (int l = 0; l < g->rowCount(); ++l)
+            listados.insert(g->item(l, 0)->data(Qt::UserRole).toInt());
+        std::set<int> vivos;
+        for (const auto &[n, total] : pedida.vivos)
+            vivos.insert(n);
+        if (listados != vivos || g->rowCount() == 0) {
+            livro::Anotar("troca_lista " + alvo.coo + " difere do modelo");
+            QTest::keyClick(j, Qt::Key_Escape);
+            return;
+        }
+        for (int l = 0; l < g->rowCount(); ++l)
+            if ((marcas >> l & 1) != 0 || (l == g->rowCount() - 1 && pedida.devolvidos.empty())) {
+                g->setCurrentCell(l, 1);
+                QTest::keyClick(g, Qt::Key_Space);
+                const int item = g->item(l, 0)->data(Qt::UserRole).toInt();
+                pedida.devolvidos.insert(item);
+                pedida.centavos += CentavosDe(pedida.vivos[item]);
+            }
+        TrocaDoPasso() = pedida;
+        // The voucher's print is not the ledger's: it goes nowhere.
+        j->Destino = [](const platform::report::Report &) {};
+        QTest::keyClick(j, Qt::Key_F2);
+        if (j->isVisible())
+            QTest::keyClick(j, Qt::Key_Escape);
+    });
+    c.barra();
+    c.tecla(Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
+    if (!c.frm().pn_numero_cupom->isVisible())
+        return;
+    c.digita(alvo.digitado);
+    janela.start(10);
+    c.tecla(Qt::Key_Return);
+    janela.stop();
+    if (!listou)
+        livro::Anotar("troca_sem_janela " + alvo.coo);
+    c.sossegar();
+    if (!TrocaDoPasso())
+        return;
+    Query t(c.db(), "select IDENT from TROCA where COD_CUPOM = :N");
+    t.bind(":N", alvo.coo).exec();
+    if (!t.next())
+        return; // refused: the check says whether it had to be
+    std::string itens;
+    for (const int n : pedida.devolvidos)
+        itens += std::to_string(n) + ",";
+    livro::Anotar("troca " + alvo.coo + " " +
+                  QString::fromStdString(t.texto("IDENT")).trimmed().toStdString() + " " +
+                  std::to_string(pedida.centavos) + " " + itens);
+}
+
+// The vouchers not redeemed, each worth less than the open coupon's amount to pay.
+std::vector<TrocaNoDiario> VouchersParaOCupom(Caixa &c) {
+    std::vector<TrocaNoDiario> r;
+    if (!c.aberto() || c.modelo.coo != c.s().modulo().COO || c.modelo.envio)
+        return r;
+    const long long pagar = livro::AbrePainel(c.modelo).pagar / livro::kCentavo;
+    const LeituraTrocas t = LerTrocas();
+    for (const auto &v : t.trocas)
+        if (v.centavos < pagar && CupomQueResgatou(c, v.ident, t, v.centavos).empty())
+            r.push_back(v);
+    return r;
+}
+
+// The voucher typed into the open coupon this step: its value goes to the model's panel as it opens.
+std::optional<TrocaNoDiario> &VoucherDoPasso() {
+    static std::optional<TrocaNoDiario> v;
+    return v;
+}
+
+void Voucher(Caixa &c, Rng &r) {
+    const auto vouchers = VouchersParaOCupom(c);
+    if (vouchers.empty())
+        return;
+    const TrocaNoDiario v = vouchers[static_cast<size_t>(Entre(r, 0, static_cast<int>(vouchers.size()) - 1))];
+    c.barra();
+    c.tecla(Qt::Key_Y, Qt::ControlModifier | Qt::ShiftModifier);
+    if (!c.frm().pn_voucher_troca->isVisible())
+        return;
+    VoucherDoPasso() = v;
+    livro::Anotar("voucher " + v.ident + " " + c.s().modulo().COO);
+    c.digita(v.ident);
+    c.tecla(Qt::Key_Return);
+}
+
+// Called as the model opens the coupon's panel: the voucher this step typed is its first payment.
+void VoucherNoPainel(Caixa &c, livro::PainelModelo &p) {
+    const auto v = std::exchange(VoucherDoPasso(), std::nullopt);
+    if (!v || !c.acao.starts_with("voucher") || !p.formas.empty())
+        return;
+    p.formas.emplace_back(sale::kFormaTroca, v->centavos * livro::kCentavo);
+}
+
+bool PodeTrocar(Caixa &c) {
+    return SemCupom(c) && !c.s().modulo().VendaMesa;
+}
+bool PodeVoucher(Caixa &c) {
+    return ComCupom(c) && !c.painel();
+}
+constexpr Acao kAcoesTroca[] = {{"troca", 100, PodeTrocar, Troca}, {"voucher", 120, PodeVoucher, Voucher}};
+
+// This step's exchange or voucher (in a thousand steps where it can be done), or none.
+const Acao *TrocaSorteada(Caixa &c) {
+    Rng r = livro::Sorteio(c.semente, c.passo, 31);
+    for (const auto &a : kAcoesTroca) {
+        if (c.sem.count(a.nome) || Entre(r, 0, 999) >= a.peso || !a.pode(c) || Finalizando(c, a))
+            continue;
+        if (std::string(a.nome) == "troca" ? CuponsTrocaveis(c).empty() : VouchersParaOCupom(c).empty())
+            continue;
+        return &a;
+    }
+    return nullptr;
+}
+
+Resultado InvarianteTrocas(Caixa &c) {
+    const std::string inv = "11 troca";
+    if (auto pedida = std::exchange(TrocaDoPasso(), std::nullopt)) {
+        const std::string n = "CUPOM " + pedida->coo;
+        Query q(c.db(), "select CODIGO, CANCELADO, VALOR_TOTAL from CUPOM where NUMERO = :N");
+        q.bind(":N", pedida->coo).exec();
+        if (!q.next())
+            return Violacao{inv, n + " trocado", "nenhum CUPOM com o número"};
+        Query t(c.db(), "select VALOR, DATA_RESGATE from TROCA where COD_CUPOM = :N");
+        t.bind(":N", pedida->coo).exec();
+        const bool trocado = t.next();
+        if (q.inteiro("CANCELADO") != 0)
+            return Violacao{inv, n + " com itens devolvidos por um voucher",
+                            n + ".CANCELADO = " + q.texto("CANCELADO") + " (a venda deixou de ser venda)"};
+        if (auto v = Difere(inv, n + ".VALOR_TOTAL depois da troca", Cents(q.real("VALOR_TOTAL")), "vendido",
+                            pedida->valorTotal))
+            return v;
+        Query i(c.db(), "select ITEM, CANCELADO from CUPOM_ITEM where COD_CUPOM = :C");
+        i.bind(":C", q.texto("CODIGO")).exec();
+        while (i.next()) {
+            const int item = static_cast<int>(i.inteiro("ITEM"));
+            if (!pedida->vivos.count(item))
+                continue;
+            const int esperado = trocado && pedida->devolvidos.count(item) ? 1 : 0;
+            if (i.inteiro("CANCELADO") != esperado)
+                return Violacao{inv,
+                                n + " item " + std::to_string(item) + ".CANCELADO = " + i.texto("CANCELADO"),
+                                esperado ? "devolvido na troca" : "vivo (não devolvido)"};
+        }
+        if (!trocado)
+            return Violacao{inv, n + ": itens marcados e F2", "nenhuma linha TROCA"};
+        if (auto v = Difere(inv, "TROCA do " + n + ".VALOR", Cents(t.real("VALOR")), "itens devolvidos",
+                            pedida->centavos))
+            return v;
+        if (!t.value("DATA_RESGATE").isNull())
+            return Violacao{inv, "TROCA do " + n + " resgatada", "voucher recém-emitido"};
+    }
+    // Each voucher is owed until a recorded sale took it.
+    const LeituraTrocas lidas = LerTrocas();
+    for (const auto &v : lidas.trocas) {
+        Query t(c.db(), "select VALOR, DATA_RESGATE from TROCA where IDENT = :I");
+        t.bind(":I", v.ident).exec();
+        if (!t.next())
+            return Violacao{inv, "voucher " + v.ident + " do cupom " + v.coo, "nenhuma linha TROCA"};
+        if (auto e = Difere(inv, "voucher " + v.ident + ".VALOR", Cents(t.real("VALOR")), "itens devolvidos",
+                            v.centavos))
+            return e;
+        bool cancelado = false;
+        const std::string resgate = CupomQueResgatou(c, v.ident, lidas, v.centavos, &cancelado);
+        const bool resgatado = !t.value("DATA_RESGATE").isNull();
+        // A sale that took it and was cancelled since: whether the voucher came back is not followed here.
+        if (resgatado != !resgate.empty() && !cancelado)
+            return Violacao{inv,
+                            "voucher " + v.ident + (resgatado ? " resgatado" : " não resgatado") + " (TROCA)",
+                            resgate.empty() ? "nenhuma venda gravada o tomou como TROCA"
+                                            : "tomado como TROCA pela venda " + resgate};
+    }
+    return std::nullopt;
+}
