@@ -198,7 +198,7 @@ TEST(RecuperacaoItens, CupomRetomadoEOMantidoAposCadaMudanca) {
          [&](Sessao &s) {
              registrar(s, {"1", "555", "6"});
              s.LinhaSelecionada = s.grid.BuscarItem(1);
-             ASSERT_TRUE(s.entrada.Desconto_Item("1", 2.10));
+             ASSERT_TRUE(s.entrada.Desconto_Item("1", Currency::FromDouble(2.10)));
              s.LinhaSelecionada = s.grid.BuscarItem(2);
              s.cancelamento.Cancela_Item("2");
          }},
