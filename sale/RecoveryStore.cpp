@@ -6,6 +6,7 @@
 #include "sale/CupomItem.h"
 #include "sale/DadosRecuperacao.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -211,6 +212,8 @@ std::optional<Cupom> RecoveryStore::LerCupom(const ConsumidorCupom &semConsumido
         return std::nullopt;
     Cupom c;
     c.numero = base::Aparar(q.texto("NUMERO"));
+    // The day and time the coupon opened, as its row keeps them (a coupon resumed the next day keeps its date).
+    c.abertura = QDateTime(q.value("DATA").toDate(), q.value("HORA").toTime());
     const auto ler = [&q](const auto &tabela, auto &valor) {
         for (const auto &k : tabela)
             valor.*k.campo = q.texto(k.coluna);

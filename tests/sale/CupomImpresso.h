@@ -22,7 +22,9 @@ inline void PrintTo(const ItemCupom &i, std::ostream *os) {
 inline void PrintTo(const Cupom &c, std::ostream *os) {
     *os << "Cupom " << c.numero << " total " << c.total.ToDouble() << " desc " << c.desconto.ToDouble()
         << " acres " << c.acrescimo.ToDouble() << " promo " << c.descontoPromocoes << " qtd "
-        << c.quantidadeItens << " prox " << c.proximoItem << "\n";
+        << c.quantidadeItens << " prox " << c.proximoItem << " aberto "
+        << c.abertura.toString("dd/MM/yyyy HH:mm:ss").toStdString() << " digitado " << c.numeroDigitado
+        << "\n";
     for (const auto &i : c.itens) {
         *os << "  ";
         PrintTo(i, os);

@@ -1,3 +1,4 @@
+#include "CupomImpresso.h"
 #include "FakesVenda.h"
 #include "NFCeTeste.h"
 #include "ProdutosTeste.h"

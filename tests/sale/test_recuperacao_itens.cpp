@@ -113,6 +113,7 @@ TEST(RecuperacaoItens, LinhasDeUmaVersaoAnteriorLidas) {
 
     Cupom esperado;
     esperado.numero = kCoo;
+    esperado.abertura = QDateTime(QDate(2026, 12, 14), QTime(10, 0));
     esperado.consumidor = ConsumidorInicial();
     ItemCupom lido = i;
     lido.descricao = "ARROZ TIPO 1 5KG";

@@ -308,7 +308,11 @@ TEST(Interrupcao, ProgramaMortoComCadaMudancaRetomaOCupomMantido) {
         s.modulo().DescAcres = "1111"; // the closing gives the promotion as the coupon's discount
         if (sim) {
             ASSERT_TRUE(s.cupom.Aberto());
-            EXPECT_EQ(s.cupomAberto, mantido);
+            // The opening time is the killed program's own clock's, not the twin's: whole otherwise.
+            EXPECT_TRUE(s.cupomAberto.abertura.isValid());
+            sale::Cupom esperado = mantido;
+            esperado.abertura = s.cupomAberto.abertura;
+            EXPECT_EQ(s.cupomAberto, esperado);
             ASSERT_TRUE(tela.fechar()) << s.TextoDisplay;
         } else {
             EXPECT_FALSE(s.cupom.Aberto());
