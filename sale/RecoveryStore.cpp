@@ -212,7 +212,8 @@ std::optional<Cupom> RecoveryStore::LerCupom(const ConsumidorCupom &semConsumido
         return std::nullopt;
     Cupom c;
     c.numero = base::Aparar(q.texto("NUMERO"));
-    // The day and time the coupon opened, as its row keeps them (a coupon resumed the next day keeps its date).
+    // The day and time the coupon opened, as its row keeps them (a coupon resumed the next day keeps its
+    // date).
     c.abertura = QDateTime(q.value("DATA").toDate(), q.value("HORA").toTime());
     const auto ler = [&q](const auto &tabela, auto &valor) {
         for (const auto &k : tabela)
