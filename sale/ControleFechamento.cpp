@@ -198,7 +198,12 @@ void ControleFechamento::FecharCupom1Click() {
         painel.ModoDescAcre = mdaDescontoValor;
         painel.ValorDescAcre = promocao;
         mostrar();
-        ED_DESC_ACREExit();
+        // Earned, not given by the cashier: applied whatever discount modes the till lets the cashier type.
+        if (!descAcreFixo()) {
+            painel.AplicaDescAcre();
+            TomaDescAcreDoPainel();
+            mostrar();
+        }
         if (telaPainel)
             telaPainel->HabilitarDescAcre(false);
         focar(CampoPainel::cb_forma1);

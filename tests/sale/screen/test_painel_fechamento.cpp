@@ -371,16 +371,23 @@ TEST(PainelFechamento, DescontoPedeSupervisorNoPainelDeSenha) {
     EXPECT_EQ(f.frm->MenuAtivo(), "pop_fechamento");
 }
 
+// The promotions the coupon earned are no discount the cashier gives: neither the supervisor nor the till's
+// choice of the discount modes the cashier may type (none of them, or no amount in R$) takes them away.
 TEST(PainelFechamento, DescontoDePromocaoSemSupervisor) {
-    TelaFechamento f(100);
-    f.t.b.v().AutorizaDescAcres = true;
-    f.s().cupomAberto.descontoPromocoes = 7.5;
-    f.tecla(Qt::Key_F3);
-    EXPECT_TRUE(f.t.janelas->abertas.empty());
-    EXPECT_EQ(f.p->cb_desc_acre->currentText(), "Desconto - R$:");
-    EXPECT_EQ(f.p->ed_total_pagar->text(), "92,50");
-    EXPECT_DOUBLE_EQ(f.s().cupomAberto.desconto.ToDouble(), 7.5);
-    EXPECT_EQ(f.foco(), f.p->cb_forma[0]);
+    for (const char *modos : {"1111", "1010", ""}) {
+        SCOPED_TRACE(modos);
+        TelaFechamento f(100);
+        f.t.b.v().AutorizaDescAcres = true;
+        f.t.b.v().DescAcres = modos;
+        f.s().cupomAberto.descontoPromocoes = 7.5;
+        f.tecla(Qt::Key_F3);
+        EXPECT_TRUE(f.t.janelas->abertas.empty());
+        EXPECT_TRUE(f.t.dialogos->vistos.empty());
+        EXPECT_EQ(f.p->cb_desc_acre->currentText(), "Desconto - R$:");
+        EXPECT_EQ(f.p->ed_total_pagar->text(), "92,50");
+        EXPECT_EQ(f.s().cupomAberto.desconto, zv::base::Currency::FromDouble(7.5));
+        EXPECT_EQ(f.foco(), f.p->cb_forma[0]);
+    }
 }
 
 // The voucher's bar code is the EAN-13 of its 12-digit number: the 13 scanned digits find it when the
