@@ -5,6 +5,8 @@
 #include "platform/db/Query.h"
 #include "printing/raw/db/NumeracaoCupom.h"
 
+#include <algorithm>
+
 namespace zv::sale {
 
 using platform::db::Dialeto;
@@ -60,8 +62,11 @@ std::string CouponNumbering::NumeroLivre(const std::string &numero) {
     long long maior = valor(numero);
     if (maior < 0)
         return numero;
-    if (const auto m = MaiorNumero())
-        maior = std::max(maior, valor(*m));
+    // The stored coupons only: the recovery row holding a number is this coupon's own.
+    Query m(conexao_, "select max(NUMERO) from CUPOM");
+    m.exec();
+    if (m.next() && !m.value(0).isNull())
+        maior = std::max(maior, valor(m.value(0).toString().toStdString()));
     return app::CompletaZeros(std::to_string(maior + 1), 6);
 }
 

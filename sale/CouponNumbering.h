@@ -28,7 +28,7 @@ public:
     std::string ProximoCOO();
 
     // The number a coupon that asks for `numero` is recorded under: that one unless a stored coupon holds
-    // it, else one past the highest stored (or held open), as the next coupon's number is given, so no
+    // it, else one past the highest stored, as the next coupon's number is given, so no
     // number is given twice and the latest coupon is still the one with the highest number (the one F4
     // and the reprint find). A number that is not digits is returned as it is.
     std::string NumeroLivre(const std::string &numero);

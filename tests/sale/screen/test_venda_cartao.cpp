@@ -528,8 +528,8 @@ TEST(VendaCartao, APendingCardIsSettledAtTheNextStartByItsSale) {
 }
 
 // The cashier types (Ctrl+Q) the number the coupon is to take: one a finished coupon holds (the sale moves
-// to the next free one) or a free one of its own; the card is approved and the till stops before the
-// document. The card is named with the number the sale took before it was charged, never the older
+// past the highest number stored) or a free one of its own; the card is approved and the till stops before
+// the document. The card is named with the number the sale took before it was charged, never the older
 // sale's: at the next start the charge is not taken for the older sale's but undone, and the resumed
 // coupon charges the card once.
 TEST(VendaCartao, ATypedNumberOfAFinishedCouponNeverSettlesTheCardAsThatSale) {
