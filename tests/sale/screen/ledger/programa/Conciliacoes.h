@@ -100,12 +100,22 @@ int SituacaoPreVenda(const std::string &codigo) {
 // confirmed.
 void Concilia(Caixa &c, Rng &r) {
     auto *ret = Retaguarda();
-    if (!ret)
+    // Another till's claim is played with MariaDB's lock wait of a second: on a Firebird back office (no
+    // lock timeout) the merges are left to the MariaDB runs.
+    if (!ret || qEnvironmentVariable("ZV_LIVRO_RETAGUARDA").startsWith('/'))
         return;
     // The merged pre-sale's codes come from the back office's sequences: from 900001 on, apart from the
     // documents the tills lay out.
-    Query(*ret, "insert ignore into c000000 (codigo, sequencia) values ('000048', 900000), ('000032', 0)")
-        .exec();
+    // In SQL both back-office engines speak (MariaDB and Firebird).
+    for (const auto &[codigo, sequencia] : {std::pair{"000048", 900000}, std::pair{"000032", 0}}) {
+        Query existe(*ret, "select count(*) as n from c000000 where codigo = :c");
+        existe.bind(":c", codigo).exec();
+        if (existe.next() && existe.inteiro("n") == 0)
+            Query(*ret, "insert into c000000 (codigo, sequencia) values (:c, :s)")
+                .bind(":c", codigo)
+                .bind(":s", sequencia)
+                .exec();
+    }
     Query(*ret, "update c000000 set sequencia = 900000 where codigo = '000048' and sequencia < 900000")
         .exec();
     long feitas = 0;
