@@ -20,11 +20,13 @@
 #include "platform/db/Query.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Processo.h"
+#include "sale/CupomItem.h"
 #include "sale/EmissorNFCe.h"
 #include "sale/FinalizacaoVenda.h"
 #include "sale/NFCeDaVenda.h"
 #include "sale/PortaEmissaoVenda.h"
 #include "sale/ProductRepository.h"
+#include "sale/RegistroTemp.h"
 #include "sale/SaleSession.h"
 #include "tests/sale/ImpressoraOk.h"
 
@@ -239,12 +241,19 @@ struct Caixa {
         ctx->modulo.COO = s->cupomAberto.numero =
             QString::number(numero).rightJustified(6, '0').toStdString();
         s->cupomAberto.abertura = QDateTime(QDate(2026, 12, 14), QTime(10, 0));
+        // The recovery rows as the till leaves them when the last item is scanned: the coupon's row as the
+        // opening writes it, and one row per item as each scan writes it.
+        auto &conexao = ctx->frmmodulo->Local();
+        platform::db::Transaction t(conexao);
+        sql("DELETE FROM CUPOM_ITEM_TEMP");
         sql("DELETE FROM CUPOM_TEMP");
-        sql("INSERT INTO CUPOM_TEMP (NUMERO, CCF, ECF, DATA, HORA, TOTALIZADO, PAGO1, PAGO2, PAGO3, "
-            "FINALIZADO) "
-            "VALUES ('" +
-            ctx->modulo.COO + "', '" + ctx->modulo.COO +
-            "', 'CX001', '2026-12-14', '10:00:00', 0, 0, 0, 0, 0)");
+        sale::InserirCupomTemp(
+            conexao, {ctx->modulo.COO, ctx->modulo.COO, "CX001", QDate(2026, 12, 14), QTime(10, 0)});
+        s->temp.GuardaCupom(s->cupomAberto);
+        for (const auto &i : s->cupomAberto.itens)
+            sale::InserirCupomItem(*ctx, conexao, sale::TabelaCupomItem::CupomAberto, s->cupomAberto.numero,
+                                   i);
+        t.commit();
     }
 
     // A new number, so that each note is issued afresh (the same number would take the note on disk).
