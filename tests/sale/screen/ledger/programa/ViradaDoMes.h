@@ -70,6 +70,23 @@ const Acao *AcaoDoFuso(Caixa &c) {
     return &kItemComPromocao;
 }
 
+// The cashier's next step towards the open coupon's sale (the panel, the payment, CONFIRMAR), taken with no
+// fault drawn; none once the till asked for the coupon's cancellation (F4).
+const Acao *PassoAoFimDoCupom(Caixa &c) {
+    const auto &vistos = c.tela->dialogos->vistos;
+    if (!vistos.empty() && vistos.back().texto.find("cancele o cupom (F4)") != std::string::npos)
+        return nullptr;
+    const char *nome = !c.painel() ? "fechar"
+                       : c.tela->foco() == static_cast<QWidget *>(c.pf().bt_confirmar_fechamento)
+                           ? "confirmar"
+                           : "pagar";
+    const Acao *a = AcaoChamada(nome);
+    if (!a || !a->pode(c) || c.sem.count(nome))
+        return nullptr;
+    PassoFiscalSemFaltas() = true;
+    return a;
+}
+
 // The action the month's turn asks for at this step (none: the draw's).
 const Acao *AcaoDaVirada(Caixa &c) {
     if (!c.nfce)
@@ -84,18 +101,7 @@ const Acao *AcaoDaVirada(Caixa &c) {
     // free for the coupon of the month's last second.
     if (!v.visto && ultimoDia && !ultimoSegundo && agora.time() >= QTime(23, 0) && c.aberto() &&
         DocumentoNoCupomAberto(c) && !RetomarF4Pendente()) {
-        const auto &vistos = c.tela->dialogos->vistos;
-        if (!vistos.empty() && vistos.back().texto.find("cancele o cupom (F4)") != std::string::npos)
-            return nullptr;
-        const char *nome = !c.painel() ? "fechar"
-                           : c.tela->foco() == static_cast<QWidget *>(c.pf().bt_confirmar_fechamento)
-                               ? "confirmar"
-                               : "pagar";
-        const Acao *a = AcaoChamada(nome);
-        if (!a || !a->pode(c) || c.sem.count(nome))
-            return nullptr;
-        PassoFiscalSemFaltas() = true;
-        return a;
+        return PassoAoFimDoCupom(c);
     }
     if (!v.visto && ultimoSegundo && c.aberto() && !DocumentoNoCupomAberto(c)) {
         const char *nome = c.painel() ? "voltar" : c.livre() ? "item" : nullptr;
@@ -112,20 +118,10 @@ const Acao *AcaoDaVirada(Caixa &c) {
         return nullptr;
     }
     if (!v.coo.empty() && c.aberto() && c.s().modulo().COO == v.coo) {
-        const auto &vistos = c.tela->dialogos->vistos;
         // No longer than the steps after which the cashier brings any coupon to its end (kPassosFinalizar).
-        if (c.passo - c.passoAbertura > 40 || RetomarF4Pendente() ||
-            (!vistos.empty() && vistos.back().texto.find("cancele o cupom (F4)") != std::string::npos))
+        if (c.passo - c.passoAbertura > 40 || RetomarF4Pendente())
             return nullptr;
-        const char *nome = !c.painel() ? "fechar"
-                           : c.tela->foco() == static_cast<QWidget *>(c.pf().bt_confirmar_fechamento)
-                               ? "confirmar"
-                               : "pagar";
-        const Acao *a = AcaoChamada(nome);
-        if (!a || !a->pode(c) || c.sem.count(nome))
-            return nullptr;
-        PassoFiscalSemFaltas() = true;
-        return a;
+        return PassoAoFimDoCupom(c);
     }
     if (!v.visto && ultimoSegundo && SemCupom(c) && !c.sem.count("item")) {
         livro::Anotar("encontro virada_mes abre " + std::to_string(c.passo));
