@@ -242,10 +242,11 @@ struct Caixa {
             QString::number(numero).rightJustified(6, '0').toStdString();
         s->cupomAberto.abertura = QDateTime(QDate(2026, 12, 14), QTime(10, 0));
         // The recovery rows as the till leaves them when the last item is scanned: the coupon's row as the
-        // opening writes it, and one row per item as each scan writes it.
+        // opening writes it (clearing the item rows the previous sale left), and one row per item as each
+        // scan writes it.
         auto &conexao = ctx->frmmodulo->Local();
         platform::db::Transaction t(conexao);
-        sql("DELETE FROM CUPOM_ITEM_TEMP");
+        s->temp.ApagaItensEncerrados();
         sql("DELETE FROM CUPOM_TEMP");
         sale::InserirCupomTemp(
             conexao, {ctx->modulo.COO, ctx->modulo.COO, "CX001", QDate(2026, 12, 14), QTime(10, 0)});

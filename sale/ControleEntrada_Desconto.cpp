@@ -277,8 +277,12 @@ bool ControleEntrada::Desconto_Item(const std::string &sItem, base::Currency des
     // screen, the totals and a restart agree.
     try {
         platform::db::Transaction t(conexao());
-        Query q(conexao(), "update cupom_item_temp set valor_desconto = :desconto where item = :item_p");
-        q.bind(":desconto", d.desconto.ToDouble()).bind(":item_p", numero).exec();
+        Query q(conexao(), "update cupom_item_temp set valor_desconto = :desconto where item = :item_p and "
+                           "cod_cupom = :cupom");
+        q.bind(":desconto", d.desconto.ToDouble())
+            .bind(":item_p", numero)
+            .bind(":cupom", cupomAberto.numero)
+            .exec();
         InserirCupomItem(ctx_, conexao(), TabelaCupomItem::CupomAberto, cupomAberto.numero, d,
                          kSufixoDescontoItem);
         t.commit();

@@ -60,18 +60,28 @@ void RecoveryStore::TEMP_EDIT(const std::string &etapa) {
 }
 
 void RecoveryStore::ApagaTemp() {
+    EncerraTemp();
+    ApagaItensEncerrados();
+}
+
+void RecoveryStore::EncerraTemp() {
     Query(conexao_, "DELETE FROM CUPOM_TEMP").exec();
-    Query(conexao_, "DELETE FROM CUPOM_ITEM_TEMP").exec();
-    // The mark goes with the rows: left "SIM" without them, the next start would take it for a coupon whose
+    // The mark goes with the row: left "SIM" without it, the next start would take it for a coupon whose
     // rows were lost and record one more, empty and cancelled, under a new number.
     MarcaPdvAberto(false);
+}
+
+void RecoveryStore::ApagaItensEncerrados() {
+    Query(conexao_, "DELETE FROM CUPOM_ITEM_TEMP").exec();
 }
 
 std::vector<ItemCupom> RecoveryStore::LerItens() {
     using base::Currency;
     // A discount row's key is its item's key and a letter, so it sorts after the row it belongs to.
+    // Only the rows under the recovery row's number: a sold coupon's rows wait for the next opening.
     Query q(conexao_, "select item.*, prod.nome as produto from cupom_item_temp item left join estoque prod "
-                      "on item.cod_produto = prod.codigo order by item.item, item.cancelado, item.codigo");
+                      "on item.cod_produto = prod.codigo where exists (select 1 from cupom_temp t where "
+                      "t.numero = item.cod_cupom) order by item.item, item.cancelado, item.codigo");
     q.exec();
     std::vector<ItemCupom> itens;
     while (q.next()) {

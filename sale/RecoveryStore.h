@@ -34,8 +34,15 @@ public:
     // their column to 1 (on the recovery row; there is at most one). Any other text does nothing.
     void TEMP_EDIT(const std::string &etapa);
     // Empties both recovery tables and marks no coupon open (PDV_ABERTO "NAO"): the coupon they kept has
-    // ended, recorded sold or cancelled in the caller's transaction.
+    // ended, recorded cancelled in the caller's transaction.
     void ApagaTemp();
+    // The sold coupon's end, in the sale's transaction: its recovery row goes with the open mark, and its
+    // item rows are left to the next opening (ApagaItensEncerrados), so the sale's synchronous commit does
+    // not rewrite their pages. Without the row they are no coupon's: nothing resumes or reads them.
+    void EncerraTemp();
+    // The item rows of a coupon that ended, cleared by the opening's transaction with the new coupon's row:
+    // a recovery row never stands beside another coupon's item rows.
+    void ApagaItensEncerrados();
 
     // The flags as the recovery row holds them: flag 0 = a row exists, flags 1 to 5 its columns.
     // Empty when there is no row.
@@ -155,11 +162,11 @@ public:
     void ApagaReserva();
     std::optional<ReservaLocal> LerReserva();
 
-    // The open coupon's item rows in item order, an item's own row before its discount and cancellation
-    // rows. Each row is one item: its own row, its cancellation row (cancelado) or the discount given to
-    // it (descontoDoItem, the amount in desconto). Each item as it was registered (its name, groups, fiscal
-    // columns, fuel delivery); a row of an older version is named by its product, or by its code when the
-    // product left the stock. Part of LerCupom.
+    // The open coupon's item rows (those under the recovery row's number; none without the row) in item
+    // order, an item's own row before its discount and cancellation rows. Each row is one item: its own row,
+    // its cancellation row (cancelado) or the discount given to it (descontoDoItem, the amount in desconto).
+    // Each item as it was registered (its name, groups, fiscal columns, fuel delivery); a row of an older
+    // version is named by its product, or by its code when the product left the stock. Part of LerCupom.
     std::vector<ItemCupom> LerItens();
 
     platform::db::Conexao &conexao() { return conexao_; }

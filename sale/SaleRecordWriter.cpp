@@ -171,8 +171,8 @@ void SaleRecordWriter::encerrarCupomAberto(const std::string &chave) {
         fim.pedidos = i->pedidos;
         temp.GuardaReserva(fim);
     }
-    // The rows go with the till's open mark (ApagaTemp clears both).
-    temp.ApagaTemp();
+    // The recovery row goes with the till's open mark; the item rows are left to the next opening.
+    temp.EncerraTemp();
 }
 
 void SaleRecordWriter::gravarItens(const RegistroVenda &v, const std::string &chave) {

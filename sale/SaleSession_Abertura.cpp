@@ -118,6 +118,7 @@ bool SaleSession::Abre_Venda() {
         // blocks its number, or a mark without its row. The row names the document imported into the
         // coupon from the start: a stop before the sale ends never leaves that document claimed for good.
         platform::db::Transaction t(conexao());
+        temp.ApagaItensEncerrados(); // the last sold coupon's, left by its sale
         InserirCupomTemp(conexao(), {cupomAberto.numero, cupomAberto.numero, v.IdECF, dia, hora});
         temp.GuardaCupom(cupomAberto);
         if (importacao.ImportacaoAbrindo) {

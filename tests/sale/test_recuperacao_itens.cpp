@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace zv::sale {
 namespace {
@@ -28,8 +29,10 @@ constexpr const char *kCoo = "000042";
 TEST(RecuperacaoItens, CadaLinhaUmItemNaOrdemEmQueFoiFeita) {
     test::SessaoTeste t;
     test::SemearProdutos(*t.b.conexao);
-    auto gravar = [&](int item, const char *codigo, double qtde, double preco, double desconto, double total,
-                      double custo, bool cancelado, const std::string &sufixo) {
+    InserirCupomTemp(*t.b.conexao, {kCoo, kCoo, "1", QDate(2026, 12, 14), QTime(10, 0)});
+    auto gravarEm = [&](const char *cupom, int item, const char *codigo, double qtde, double preco,
+                        double desconto, double total, double custo, bool cancelado,
+                        const std::string &sufixo) {
         ItemCupom l;
         l.numero = item;
         l.codigo = codigo;
@@ -42,8 +45,15 @@ TEST(RecuperacaoItens, CadaLinhaUmItemNaOrdemEmQueFoiFeita) {
         l.unidade = "UN";
         l.cancelado = cancelado;
         l.custo = Currency::FromDouble(custo);
-        InserirCupomItem(*t.b.contexto, *t.b.conexao, TabelaCupomItem::CupomAberto, kCoo, l, sufixo);
+        InserirCupomItem(*t.b.contexto, *t.b.conexao, TabelaCupomItem::CupomAberto, cupom, l, sufixo);
     };
+    auto gravar = [&](auto... a) { gravarEm(kCoo, a...); };
+    // The rows the last sold coupon left for the next opening to clear: no item of this coupon.
+    auto &coo = t.b.contexto->modulo.COO;
+    const std::string cooAtual = std::exchange(coo, "000041");
+    gravarEm("000041", 1, "1", 1, 25.90, 0, 25.90, 0, false, "");
+    gravarEm("000041", 3, "1", 1, 25.90, 0, 25.90, 0, false, "");
+    coo = cooAtual;
     // Item 1's discount row stored before the item's own row; item 2, a product since deleted, cancelled.
     gravar(1, "1", 2, 25.90, 1.80, 1.80, 10.0 / 3, false, kSufixoDescontoItem);
     gravar(1, "1", 2, 25.90, 1.80, 51.80, 10.0 / 3, false, "");
@@ -88,6 +98,9 @@ TEST(RecuperacaoItens, CadaLinhaUmItemNaOrdemEmQueFoiFeita) {
         EXPECT_EQ(i.unidade, "UN");
         EXPECT_EQ(i.custo, e.custo);
     }
+    // Once the coupon's row is gone (its sale recorded), its rows are no coupon's.
+    t.b.Sql("DELETE FROM CUPOM_TEMP");
+    EXPECT_TRUE(RecoveryStore(*t.b.conexao, t.b.contexto->modulo.CodCaixa).LerItens().empty());
 }
 
 // Rows an older version left (no delivery nor the rest of the item and coupon): read as they were read then,

@@ -3,6 +3,7 @@
 #include "app/BancoTeste.h"
 #include "app/Utilitarios.h"
 #include "platform/db/Query.h"
+#include "sale/RecoveryStore.h"
 
 #include <gtest/gtest.h>
 
@@ -25,10 +26,9 @@ struct Caixa {
         b.Sql("INSERT INTO CUPOM_TEMP (NUMERO, CCF, ECF, DATA, HORA, TOTALIZADO, PAGO1, FINALIZADO) VALUES "
               "('000007', '000007', 'CX001', '2026-12-14', '09:30:15', 1, 1, 1)");
         b.Sql("INSERT INTO CUPOM_ITEM_TEMP (CODIGO, COD_CUPOM, ITEM, COD_PRODUTO, UNIDADE, QTDE, "
-              "VALOR_UNITARIO, "
-              "VALOR_SUBTOTAL, VALOR_DESCONTO, VALOR_ACRESCIMO, VALOR_TOTAL, CST, ALIQUOTA, COD_TOTALIZADOR, "
-              "CANCELADO, GRADE) VALUES ('k1', 'x', 1, 10, 'UN', 2, 5.95, 11.9, 0, 0, 11.9, '000', 18, 'T1', "
-              "0, 0)");
+              "VALOR_UNITARIO, VALOR_SUBTOTAL, VALOR_DESCONTO, VALOR_ACRESCIMO, VALOR_TOTAL, CST, ALIQUOTA, "
+              "COD_TOTALIZADOR, CANCELADO, GRADE) VALUES ('k1', '000007', 1, 10, 'UN', 2, 5.95, 11.9, 0, 0, "
+              "11.9, '000', 18, 'T1', 0, 0)");
         b.Sql("INSERT INTO CUPOM_FORMA (CODIGO, COD_CUPOM, FORMA, VALOR, PRESTACAO, TIPO, FORMA_TIPO) VALUES "
               "('1abcdefghij', 'temp', 'DINHEIRO', 50, 1, 'CUPOM NAO FISCAL', 1)");
         b.Sql("INSERT INTO TROCA (CODIGO, IDENT, COD_CUPOM, VALOR) VALUES (1, 'V123', 'x', 5)");
@@ -117,7 +117,8 @@ TEST(SaleRecordWriter, WritesTheWholeSaleAndClosesTheOpenCoupon) {
     EXPECT_EQ(c.texto("select NOME from CUPOM_CONSUMIDOR where CODIGO = '" + chave + "'"),
               "CONSUMIDOR FINAL");
     EXPECT_EQ(c.contar("select count(*) from CUPOM_TEMP"), 0);
-    EXPECT_EQ(c.contar("select count(*) from CUPOM_ITEM_TEMP"), 0);
+    // The item rows wait for the next opening, no coupon's: nothing would resume them.
+    EXPECT_TRUE(RecoveryStore(*c.b.conexao, c.b.v().CodCaixa).LerItens().empty());
     EXPECT_EQ(c.texto("select PDV_ABERTO from PARAMETROS"), "NAO");
     EXPECT_EQ(c.contar("select OPERADOR from TROCA where IDENT = 'V123' and DATA_RESGATE is not null"), 3);
 }

@@ -119,6 +119,84 @@ TEST(RecuperacaoCupom, NaoCancelaOCupomComSeusItens) {
     EXPECT_EQ(c.s().modulo().COO, "000002");
 }
 
+// F3, no discount, DINHEIRO with the amount, CONFIRMAR.
+void pagarEmDinheiro(CaixaCancelamento &c, const QString &valor) {
+    c.tecla(Qt::Key_F3);
+    c.tecla(Qt::Key_Return); // discount
+    c.tecla(Qt::Key_Return); // DINHEIRO
+    c.digita(valor);
+    c.tecla(Qt::Key_Return);
+    ASSERT_EQ(c.foco(), static_cast<QWidget *>(c.pf->bt_confirmar_fechamento));
+    c.tecla(Qt::Key_Return);
+}
+
+// The resumed coupon 000002 holds its one item (ACUCAR 4,50) and nothing of the coupon sold before it.
+void retomadoComSeuItem(CaixaCancelamento &c) {
+    auto &s = c.s();
+    ASSERT_TRUE(s.cupom.Aberto());
+    EXPECT_EQ(s.cupomAberto.numero, "000002");
+    EXPECT_EQ(s.grid.RowCount(), 1);
+    EXPECT_EQ(s.cupomAberto.quantidadeItens, 1);
+    EXPECT_DOUBLE_EQ(s.cupomAberto.total.ToDouble(), 4.5);
+    pagarEmDinheiro(c, "4,50");
+    EXPECT_EQ(
+        c.n("select count(*) from CUPOM where NUMERO = '000002' and CANCELADO = 0 and VALOR_TOTAL = 4.5"), 1);
+    EXPECT_EQ(c.n("select count(*) from CUPOM_ITEM i join CUPOM c on c.CODIGO = i.COD_CUPOM where "
+                  "c.NUMERO = '000002'"),
+              1);
+}
+
+// A stop right after a sale was recorded: the start offers and records nothing, though the sold coupon's
+// item rows wait for the next opening; that coupon, stopped in turn, comes back with its own item only.
+TEST(RecuperacaoCupom, VendaGravadaNaoVoltaNemEntraNoCupomSeguinte) {
+    CaixaCancelamento c;
+    c.registrar({"7891000100103", "555", "7000000000006"});
+    pagarEmDinheiro(c, "50,00");
+    ASSERT_EQ(c.n("select count(*) from CUPOM where NUMERO = '000001' and CANCELADO = 0"), 1);
+    c.queda();
+    c.abrir({});
+    EXPECT_FALSE(perguntou(*c.t.dialogos, "Existe um cupom"));
+    EXPECT_FALSE(c.s().cupom.Aberto());
+    EXPECT_TRUE(c.s().temp.LerItens().empty());
+    EXPECT_EQ(c.n("select count(*) from CUPOM"), 1);
+    EXPECT_EQ(c.n("select count(*) from CUPOM_ITEM"), 3);
+    EXPECT_EQ(c.texto("select PDV_ABERTO from PARAMETROS"), "NAO");
+
+    c.registrar({"555"});
+    EXPECT_EQ(c.n("select count(*) from CUPOM_ITEM_TEMP"), 1);
+    c.queda();
+    c.abrir({true});
+    EXPECT_TRUE(perguntou(*c.t.dialogos, "Existe um cupom que não foi finalizado!\rNúmero: 000002"));
+    retomadoComSeuItem(c);
+    EXPECT_EQ(c.n("select count(*) from CUPOM"), 2);
+    EXPECT_EQ(c.n("select count(*) from CUPOM_ITEM"), 4);
+}
+
+// The item rows a sold coupon leaves behind (000001, recorded): never offered at the start, cleared by the
+// next coupon's opening, and never resumed with it.
+TEST(RecuperacaoCupom, LinhasDoCupomVendidoNaoSaoRetomadas) {
+    CaixaCancelamento c;
+    c.queda();
+    c.t.b.Sql("INSERT INTO CUPOM (CODIGO, NUMERO, CANCELADO, COD_CAIXA) VALUES ('V1', '000001', 0, 1)");
+    for (int item = 1; item <= 3; ++item)
+        c.t.b.Sql("INSERT INTO CUPOM_ITEM_TEMP (CODIGO, COD_CUPOM, ITEM, COD_PRODUTO, UNIDADE, QTDE, "
+                  "VALOR_UNITARIO, VALOR_SUBTOTAL, VALOR_DESCONTO, VALOR_ACRESCIMO, VALOR_TOTAL, CST, "
+                  "ALIQUOTA, CANCELADO, GRADE, COD_TOTALIZADOR) VALUES ('V1-" +
+                  std::to_string(item) + "', '000001', " + std::to_string(item) +
+                  ", 5, 'UN', 1, 4.5, 4.5, 0, 0, 4.5, '000', 18, 0, 0, 'T1')");
+    c.abrir({});
+    EXPECT_FALSE(perguntou(*c.t.dialogos, "Existe um cupom"));
+    EXPECT_FALSE(c.s().cupom.Aberto());
+    EXPECT_EQ(c.n("select count(*) from CUPOM"), 1);
+
+    c.registrar({"555"});
+    EXPECT_EQ(c.n("select count(*) from CUPOM_ITEM_TEMP"), 1);
+    EXPECT_EQ(c.n("select count(*) from CUPOM_ITEM_TEMP where COD_CUPOM = '000002'"), 1);
+    c.queda();
+    c.abrir({true});
+    retomadoComSeuItem(c);
+}
+
 TEST(RecuperacaoCupom, LinhaDeRecuperacaoComMarcaNaoTambemEOferecida) {
     // The stop came between the coupon's recovery row and its mark: every new sale failed on its number.
     CaixaCancelamento c;

@@ -162,7 +162,7 @@ TEST(VendaTeclado, CashSaleWithChangeFromTheKeysToTheRecords) {
     EXPECT_EQ(c.n("select count(*) from CUPOM_FORMA"), 1); // no temporary row left
     EXPECT_EQ(c.n("select count(*) from CUPOM_CONSUMIDOR"), 1);
     EXPECT_EQ(c.n("select count(*) from CUPOM_TEMP"), 0);
-    EXPECT_EQ(c.n("select count(*) from CUPOM_ITEM_TEMP"), 0);
+    EXPECT_TRUE(c.frm->sessao().temp.LerItens().empty()); // its rows wait for the next opening, no coupon's
     EXPECT_EQ(c.n("select count(*) from PARAMETROS where PDV_ABERTO = 'NAO'"), 1);
 
     const std::string recibo = c.impresso();

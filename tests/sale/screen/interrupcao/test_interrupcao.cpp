@@ -133,10 +133,13 @@ bool perguntou(const DialogosFalsos &d, const std::string &inicio) {
 }
 
 // What a restart must find once the recovery settled, whatever the stops were: every recorded sale once,
-// numbers given once and without gaps, each live coupon's items summing to its total, no recovery row left.
+// numbers given once and without gaps, each live coupon's items summing to its total, no recovery row left
+// but a sold coupon's item rows, which its sale leaves to the next opening.
 void verificarCupons(Raiz &r) {
     EXPECT_EQ(r.n("select count(*) from CUPOM_TEMP"), 0);
-    EXPECT_EQ(r.n("select count(*) from CUPOM_ITEM_TEMP"), 0);
+    EXPECT_EQ(r.n("select count(*) from CUPOM_ITEM_TEMP i where not exists (select 1 from CUPOM c where "
+                  "c.NUMERO = i.COD_CUPOM and c.CANCELADO = 0)"),
+              0);
     EXPECT_EQ(r.texto("select PDV_ABERTO from PARAMETROS"), "NAO");
     EXPECT_EQ(r.n("select count(*) from (select NUMERO from CUPOM group by NUMERO having count(*) > 1)"), 0);
     EXPECT_EQ(r.n("select count(*) from CUPOM"),
