@@ -246,8 +246,8 @@ struct Caixa {
         // scan writes it.
         auto &conexao = ctx->frmmodulo->Local();
         platform::db::Transaction t(conexao);
-        s->temp.ApagaItensEncerrados();
         sql("DELETE FROM CUPOM_TEMP");
+        s->temp.ApagaItensEncerrados();
         sale::InserirCupomTemp(
             conexao, {ctx->modulo.COO, ctx->modulo.COO, "CX001", QDate(2026, 12, 14), QTime(10, 0)});
         s->temp.GuardaCupom(s->cupomAberto);

@@ -72,7 +72,9 @@ void RecoveryStore::EncerraTemp() {
 }
 
 void RecoveryStore::ApagaItensEncerrados() {
-    Query(conexao_, "DELETE FROM CUPOM_ITEM_TEMP").exec();
+    Query(conexao_, "DELETE FROM CUPOM_ITEM_TEMP item WHERE NOT EXISTS (SELECT 1 FROM CUPOM_TEMP t WHERE "
+                    "t.NUMERO = item.COD_CUPOM)")
+        .exec();
 }
 
 std::vector<ItemCupom> RecoveryStore::LerItens() {

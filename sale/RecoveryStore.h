@@ -40,8 +40,8 @@ public:
     // item rows are left to the next opening (ApagaItensEncerrados), so the sale's synchronous commit does
     // not rewrite their pages. Without the row they are no coupon's: nothing resumes or reads them.
     void EncerraTemp();
-    // The item rows of a coupon that ended, cleared by the opening's transaction with the new coupon's row:
-    // a recovery row never stands beside another coupon's item rows.
+    // The item rows of coupons that ended (no recovery row holds their number), cleared by the opening's
+    // transaction with the new coupon's row: a recovery row never stands beside another coupon's item rows.
     void ApagaItensEncerrados();
 
     // The flags as the recovery row holds them: flag 0 = a row exists, flags 1 to 5 its columns.
