@@ -46,6 +46,7 @@
 #include "tef/Venda.h"
 
 #include <QComboBox>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMessageBox>
@@ -2527,6 +2528,7 @@ Resultado InvarianteRetomada(Caixa &c, const std::string &pendente) {
 #include "ledger/programa/Gaveta.h"
 
 #include "ledger/programa/CancelamentoNaoGravado.h"
+#include "ledger/programa/NumeroAutorizado.h"
 #include "ledger/programa/Trocas.h"
 #include "ledger/programa/UltimoCupom.h"
 #include "ledger/programa/ViradaDoMes.h"
@@ -2549,7 +2551,8 @@ constexpr Invariante kInvariantes[] = {InvarianteModelo,
                                        InvarianteCFeCanceladoGravado,
                                        InvarianteNotaCanceladaGravada,
                                        InvarianteCupomDaVirada,
-                                       InvarianteTrocas};
+                                       InvarianteTrocas,
+                                       InvarianteNumeroAutorizado};
 
 // --- The run ---------------------------------------------------------------------------------------
 
