@@ -97,26 +97,33 @@ void RetaguardaFora(Caixa &c, bool ligar) {
     };
 }
 
+// Two tills meeting on a document (asked by the other, or due here): the back office stays in reach, or the
+// meeting the run asks for would not come.
+bool EncontroEmCurso(Caixa &c) {
+    return !RaizOutroCaixa().empty() && (PedidoDoOutro() || (NumeroDoCaixa() == 2 && PassoDoEncontro(c)));
+}
+
 // Drawn on its own (the step's draws stay the run's) at an item, CONFIRMAR or a hand-over that meets no
 // other fault, on a MariaDB back office that is in reach.
 const Falha *QuedaDaRetaguarda(Caixa &c, const std::string &nome, const Falha *sorteada, bool semFalhas) {
     static constexpr Falha kRetaguardaFora{"retaguarda_fora", 25, RetaguardaFora};
     if (sorteada || semFalhas || c.sem.count(kRetaguardaFora.nome) || RetaguardaForaDoAr().fora ||
-        ContaDoCaixa().empty() ||
+        ContaDoCaixa().empty() || EncontroEmCurso(c) ||
         (nome != "item" && nome != "confirmar" && nome != "prevenda" && nome != "mesa"))
         return sorteada;
     // Most often where the back office is met: a hand-over, the CONFIRMAR of a coupon that sells a document.
     const bool entrega = nome == "prevenda" || nome == "mesa";
     const bool documento = nome == "confirmar" && (c.s().modulo().VendaPreVenda || c.s().modulo().VendaMesa);
     Rng r = livro::Sorteio(c.semente, c.passo, 53);
-    if (Entre(r, 0, 999) >= kRetaguardaFora.peso * (documento ? 8 : entrega ? 4 : 1))
+    if (Entre(r, 0, 999) >= kRetaguardaFora.peso * (documento ? 30 : entrega ? 4 : 1))
         return nullptr;
     RetaguardaForaDoAr().noMeio = entrega && Entre(r, 0, 1) == 1;
     return &kRetaguardaFora;
 }
 
 // At each step's beginning (and at the start, with the step the run goes on from): an outage whose time is
-// over ends; one still on after a restart stays (its lock stands in the server).
+// over, or that a meeting of two tills meets, ends; one still on after a restart stays (its lock stands in
+// the server).
 void RetaguardaNoPasso(Caixa &c) {
     auto &f = RetaguardaForaDoAr();
     if (ContaDoCaixa().empty())
@@ -137,7 +144,7 @@ void RetaguardaNoPasso(Caixa &c) {
         if (f.ate == 0)
             return;
     }
-    if (f.fora && c.passo > f.ate) {
+    if (f.fora && (c.passo > f.ate || (c.tela && EncontroEmCurso(c)))) {
         CortarRetaguarda(false);
         livro::Anotar("retaguarda_volta " + std::to_string(c.passo));
     }
