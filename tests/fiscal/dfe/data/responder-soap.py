@@ -38,7 +38,8 @@ checked against its official schema first (xmllint), and the detEvento of each c
 e110111_v1.00.xsd; an invalid one is answered at once with its reply message
 holding cStat 225, whatever the script says. The log line carries "schema": "valido", "invalido" or "". Every request is appended to the log file as one JSON line; "inicio" is a tick
 of one counter taken when the request was read; a later line {"fim_de": <inicio>, "fim": <tick>} is
-written just before the reply is sent.
+written just before the reply is sent, with "entregou_100": [<key>, ...] when the reply carries protocols
+of cStat 100 (the keys it tells the client are authorised).
 """
 import argparse
 import json
@@ -121,6 +122,16 @@ def resposta_225(raiz_resposta, mensagem, ns_servico):
     return ('<?xml version="1.0" encoding="utf-8"?><soap:Envelope xmlns:soap="http://www.w3.org/2003/05/'
             'soap-envelope"><soap:Body><nfeResultMsg xmlns="%s">%s</nfeResultMsg></soap:Body></soap:Envelope>'
             % (ns_servico, corpo))
+
+
+def entregues_100(resposta):
+    """The keys a reply names authorised (a protocol with cStat 100), in order."""
+    chaves = []
+    for m in re.finditer(r"<(?:\w+:)?infProt\b.*?</(?:\w+:)?infProt>", resposta, re.S):
+        chave = re.search(r"<(?:\w+:)?chNFe>([0-9]{44})<", m.group(0))
+        if chave and valor(m.group(0), "cStat", "") == "100":
+            chaves.append(chave.group(1))
+    return chaves
 
 
 class Responder:
@@ -414,7 +425,11 @@ class Tratador(BaseHTTPRequestHandler):
             return
         if entrada.get("atraso_ms"):
             time.sleep(entrada["atraso_ms"] / 1000.0)
-        app.registrar({"fim_de": inicio, "fim": app.tique()})
+        fim = {"fim_de": inicio, "fim": app.tique()}
+        autorizadas = entregues_100(resposta.decode("utf-8", "replace"))
+        if autorizadas:
+            fim["entregou_100"] = autorizadas
+        app.registrar(fim)
         try:
             self.enviar(entrada, resposta)
         except OSError:

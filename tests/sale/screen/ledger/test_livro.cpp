@@ -13,6 +13,7 @@
 #include "Retaguarda.h"
 #include "programa/ImportaPromocoes.h"
 #include "programa/ResumoGaveta.h"
+#include "programa/ResumoQuedas.h"
 #include "programa/ResumoTrocas.h"
 #include "programa/SequenciasFiscais.h"
 
@@ -92,9 +93,10 @@ BancosRetaguarda *ServidorRetaguarda(Motor motor = Motor::MariaDb) {
 }
 
 // The till reaches it through its own settings, pre-sales on; its program lays the documents out there
-// through ZV_LIVRO_RETAGUARDA.
+// through ZV_LIVRO_RETAGUARDA. On MariaDB the till (`caixa`, its number) has an account of its own, which
+// the harness's may lock and whose connections it may end (an outage of the back office for that till).
 std::unique_ptr<ScopedEnv> PrepararRetaguarda(SessaoTeste &t, bool recriar = true,
-                                              Motor motor = Motor::MariaDb) {
+                                              Motor motor = Motor::MariaDb, int caixa = 1) {
     if (qEnvironmentVariable("ZV_LIVRO_SEM").split(',').contains("retaguarda"))
         return nullptr;
     auto *b = ServidorRetaguarda(motor);
@@ -102,6 +104,16 @@ std::unique_ptr<ScopedEnv> PrepararRetaguarda(SessaoTeste &t, bool recriar = tru
         return nullptr;
     if (recriar)
         SemearRetaguarda(b->retaguarda());
+    if (motor == Motor::MariaDb) {
+        const std::string conta = "'caixa_livro" + std::to_string(caixa) + "'@'%'";
+        if (!b->Sql("CREATE USER IF NOT EXISTS " + conta + " IDENTIFIED BY '" + BancosRetaguarda::kSenha +
+                    "'; ALTER USER " + conta + " ACCOUNT UNLOCK; GRANT ALL ON retaguarda.* TO " + conta +
+                    "; GRANT ALL ON f_auto.* TO " + conta +
+                    "; GRANT CREATE USER, CONNECTION ADMIN ON *.* TO '" + BancosRetaguarda::kUsuario +
+                    "'@'%';"))
+            return nullptr;
+        t.b.contexto->settings.Gravar("BancoServidor", "UsuarioMySQL", "caixa_livro" + std::to_string(caixa));
+    }
     t.b.Sql("UPDATE PARAMETROS SET ATIVA_PRE_VENDA = 0, BANCO_HOST = '" + b->Host() +
             "', BANCO_CAMINHO_BASE = '" + b->Caminho() + "'");
     return std::make_unique<ScopedEnv>("ZV_LIVRO_RETAGUARDA",
@@ -149,7 +161,7 @@ std::string ResumoImportacoes(const std::vector<std::string> &livro) {
            std::to_string(encontros) + " meetings on one document of " + std::to_string(pedidos) +
            " sought (" + std::to_string(presos) + " while held, " + std::to_string(encontros - presos) +
            " once sold; " + std::to_string(recusas) + " refused), " + std::to_string(abrindo) +
-           " kills between the claim and the coupon";
+           " kills between the claim and the coupon, " + ResumoQuedas(livro);
 }
 
 // The SAT till: the stand-in as the program's own library, its state under the data root (the
@@ -578,7 +590,7 @@ void DoisCaixas(Motor motor, long passosPadrao) {
     for (int i = 0; i < 2; ++i) {
         auto t = std::make_unique<SessaoTeste>();
         PrepararRaiz(*t);
-        auto r = PrepararRetaguarda(*t, i == 0, motor);
+        auto r = PrepararRetaguarda(*t, i == 0, motor, i + 1);
         if (!r)
             GTEST_SKIP() << "sem retaguarda";
         if (i == 0)

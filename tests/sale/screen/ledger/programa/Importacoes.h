@@ -679,6 +679,8 @@ void Encontro(Caixa &c, Rng &r) {
 // Conciliacoes.h: the merges' sources, which its invariant (checked with this one) answers for.
 std::set<std::string> FontesConciliadas();
 Resultado InvarianteConciliacoes(Caixa &c);
+// QuedaRetaguarda.h: a document the till's record keeps for a back office that was out of reach.
+bool DocumentoPendenteDaQueda(Caixa &c, const livro::Documento &d, const livro::EstadoDoc &e);
 Resultado InvarianteImportacoes(Caixa &c) {
     auto *ret = Retaguarda();
     if (!ret)
@@ -801,6 +803,7 @@ Resultado InvarianteImportacoes(Caixa &c) {
                  (!e.existe && d.codigo.substr(0, 1) !=
                                    std::to_string(livro::VariavelInteira("ZV_LIVRO_CAIXA_NUMERO", 1)));
         }
+        ok = ok || DocumentoPendenteDaQueda(c, d, e);
         if (!ok)
             return Violacao{"7 documentos", nome + " " + esperado, "retaguarda: " + estado()};
     }

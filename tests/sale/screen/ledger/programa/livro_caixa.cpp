@@ -46,6 +46,7 @@
 #include "tef/Venda.h"
 
 #include <QComboBox>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMessageBox>
@@ -2527,6 +2528,7 @@ Resultado InvarianteRetomada(Caixa &c, const std::string &pendente) {
 #include "ledger/programa/Gaveta.h"
 
 #include "ledger/programa/CancelamentoNaoGravado.h"
+#include "ledger/programa/NumeroAutorizado.h"
 #include "ledger/programa/Trocas.h"
 #include "ledger/programa/UltimoCupom.h"
 #include "ledger/programa/ViradaDoMes.h"
@@ -2549,7 +2551,8 @@ constexpr Invariante kInvariantes[] = {InvarianteModelo,
                                        InvarianteCFeCanceladoGravado,
                                        InvarianteNotaCanceladaGravada,
                                        InvarianteCupomDaVirada,
-                                       InvarianteTrocas};
+                                       InvarianteTrocas,
+                                       InvarianteNumeroAutorizado};
 
 // --- The run ---------------------------------------------------------------------------------------
 
@@ -2713,6 +2716,8 @@ const Acao &Sortear(Caixa &c, Rng &r) {
 
 #include "ledger/programa/Progresso.h"
 
+#include "ledger/programa/QuedaRetaguarda.h"
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -2808,6 +2813,8 @@ int main(int argc, char **argv) {
             Roteirizar(c, {});
             GravacaoLocal(c, false);
         }
+        c.passo = inicio;
+        RetaguardaNoPasso(c);
         // The coupon the last run left open, and a stop drawn for the start's question about it.
         std::string pendente;
         {
@@ -2859,6 +2866,8 @@ int main(int argc, char **argv) {
                 };
                 d->resposta = [&c](const std::string &texto,
                                    const std::string &titulo) -> std::optional<bool> {
+                    if (const auto r = RespostaRetaguardaFora(c, texto))
+                        return r;
                     if (!c.respostaErro || titulo != "Erro" ||
                         texto.find("tentar outra vez") == std::string::npos)
                         return std::nullopt;
@@ -2921,6 +2930,7 @@ int main(int argc, char **argv) {
             c.passo = passo;
             if (c.nfce && passo == c.sefazForaAte + 1)
                 Roteirizar(c, {}); // the authority back
+            RetaguardaNoPasso(c);
             c.agora = Relogio(passo);
             c.tela->relogio->agora = c.agora;
             if (c.nfce)
@@ -2945,6 +2955,7 @@ int main(int argc, char **argv) {
                 }
             }
             falha = FaltaNaAcao(c, nome, falha, acoesFalha);
+            falha = QuedaDaRetaguarda(c, nome, falha, semFalhas);
             if (encontro)
                 falha = encontro->falha;
             if (entreCaixas)
