@@ -373,7 +373,7 @@ void Recebimento(Caixa &c, Rng &) {
 bool PodeReceber(Caixa &c) {
     return SemCupom(c) && RaizOutroCaixa().empty() && Retaguarda() != nullptr;
 }
-constexpr Acao kAcaoRecebimento = {"recebimento", 150, PodeReceber, Recebimento};
+constexpr Acao kAcaoRecebimento = {"recebimento", 80, PodeReceber, Recebimento};
 
 // This step's receipt (in a thousand steps where it can be made), drawn on a channel of its own.
 const Acao *RecebimentoSorteado(Caixa &c) {

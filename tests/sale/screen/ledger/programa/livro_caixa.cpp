@@ -2085,8 +2085,8 @@ Resultado InvarianteFechamento(Caixa &c) {
         for (size_t t = 0; t < porTipo.size(); ++t) {
             soma += Cents(r.TotalTipoFechamento[t].ToDouble());
             if (auto v = Difere(nome, "resumo tipo " + std::to_string(t),
-                                Cents(r.TotalTipoFechamento[t].ToDouble()), "CUPOM_FORMA vivos do período",
-                                porTipo[t]))
+                                Cents(r.TotalTipoFechamento[t].ToDouble()),
+                                "CUPOM_FORMA vivos e recebimentos do período", porTipo[t]))
                 return v;
         }
         for (const auto &[quando, valor] : totais)
