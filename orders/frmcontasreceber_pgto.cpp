@@ -399,7 +399,9 @@ void Tfrmcontasreceber_pgto::bgravarClick() {
             }
         }
         GravarRecebimento(servidor, r);
-        t.commit();
+        // The till's rows of what came in are committed with the back office's receipt, never after its
+        // prints: a stop between them would leave the title paid and the drawer not counting the money.
+        GravarNoCaixa([&t] { t.commit(); });
     } catch (const std::exception &e) {
         CaixaMensagem(this, std::string("Houve erro no processamento!\r\n") + e.what(), "Atenção",
                       Tipo::Erro);
@@ -435,74 +437,80 @@ void Tfrmcontasreceber_pgto::imprimirComprovante() {
     }
 }
 
-void Tfrmcontasreceber_pgto::BitBtn1Click() {
+std::vector<std::pair<const char *, long long>> Tfrmcontasreceber_pgto::partesRecebidas() const {
+    // What came in by each means, the change handed back out of the cash: the till's expected amount of
+    // each form moves by it, and the receipt names it (not the amount that was due).
+    const bool banco = rbanco->isChecked();
+    return {
+        {"DINHEIRO", banco ? 0 : rdinheiro->Centavos() - trocoDevolvido_},
+        {"CHEQUE A VISTA", banco ? 0 : rchequeav->Centavos()},
+        {"CHEQUE A PRAZO", banco ? 0 : rchequeap->Centavos()},
+        {"CARTAO", banco ? 0 : rcartao->Centavos()},
+        {"BOLETO", banco ? 0 : rboleto->Centavos()},
+        {"BANCO", banco ? rtotal->Centavos() : 0},
+    };
+}
+
+void Tfrmcontasreceber_pgto::GravarNoCaixa(const std::function<void()> &antesDeConfirmar) {
     auto &ctx = browser_.contexto();
     auto &v = ctx.modulo;
     auto &p = ctx.principal;
+    v.COO = app::CompletaZeros(
+        std::to_string(static_cast<long long>(printing::ProximoNumeroCupom(ctx.frmmodulo->Local()))), 5);
+    std::string dataHora;
+    ctx.ECF.DataHoraECF(0, dataHora);
+    QTime hora = dataHora.size() >= 19 ? QTime::fromString(Q(dataHora.substr(11, 8)), "hh:mm:ss") : QTime();
+    QDate dia = QDate::fromString(Q(dataHora.substr(0, 10)), "dd/MM/yyyy");
+    if (!hora.isValid()) {
+        hora = QTime::currentTime();
+        dia = QDate::currentDate();
+    }
+    const QDateTime data = app::DataDoRegistro(QDateTime(dia, hora), p.DataMovimento);
+    auto &local = ctx.frmmodulo->Local();
+    platform::db::Transaction t(local);
+    app::RegistroNaoFiscal recebido;
+    recebido.CODIGO = app::CodigoCupom(ctx);
+    recebido.ECF = "NAO FISCAL";
+    recebido.DATA = data;
+    recebido.HORA = hora;
+    recebido.INDICE = v.TotalizadorRecebimento;
+    recebido.DESCRICAO = v.NomeTotalizadorRecebimento;
+    recebido.COO = std::string();
+    recebido.GNF = std::string();
+    recebido.DENOMINACAO = "CN";
+    recebido.CODVENDEDOR = p.CodOperador;
+    for (const auto &[meio, centavos] : partesRecebidas()) {
+        if (centavos == 0)
+            continue;
+        recebido.MOTIVO = meio;
+        recebido.VALOR = base::Currency::FromRaw(centavos * 100);
+        app::GravarNaoFiscal(local, recebido);
+    }
+    app::RegistroNaoFiscal gerencial = recebido;
+    gerencial.MOTIVO.reset();
+    gerencial.INDICE = "RG";
+    gerencial.DESCRICAO = "RELATÓRIO GERENCIAL";
+    gerencial.VALOR = base::Currency();
+    gerencial.COO = v.COO;
+    gerencial.GNF = v.GNF;
+    gerencial.GRG = v.GRG;
+    gerencial.DENOMINACAO = "RG";
+    app::GravarNaoFiscal(local, gerencial);
+    if (antesDeConfirmar)
+        antesDeConfirmar();
+    t.commit();
+}
+
+void Tfrmcontasreceber_pgto::BitBtn1Click() {
+    auto &ctx = browser_.contexto();
+    auto &p = ctx.principal;
+    if (!ImprimeLinha)
+        return;
     try {
-        v.COO = app::CompletaZeros(
-            std::to_string(static_cast<long long>(printing::ProximoNumeroCupom(ctx.frmmodulo->Local()))), 5);
-        std::string dataHora;
-        ctx.ECF.DataHoraECF(0, dataHora);
-        QTime hora =
-            dataHora.size() >= 19 ? QTime::fromString(Q(dataHora.substr(11, 8)), "hh:mm:ss") : QTime();
-        QDate dia = QDate::fromString(Q(dataHora.substr(0, 10)), "dd/MM/yyyy");
-        if (!hora.isValid()) {
-            hora = QTime::currentTime();
-            dia = QDate::currentDate();
-        }
-        const QDateTime data = app::DataDoRegistro(QDateTime(dia, hora), p.DataMovimento);
-        const std::string codigo = app::CodigoCupom(ctx);
-        // What came in by each means, the change handed back out of the cash: the till's expected amount of
-        // each form moves by it, and the receipt names it (not the amount that was due).
-        const std::pair<const char *, long long> partes[] = {
-            {"DINHEIRO", rbanco->isChecked() ? 0 : rdinheiro->Centavos() - trocoDevolvido_},
-            {"CHEQUE A VISTA", rbanco->isChecked() ? 0 : rchequeav->Centavos()},
-            {"CHEQUE A PRAZO", rbanco->isChecked() ? 0 : rchequeap->Centavos()},
-            {"CARTAO", rbanco->isChecked() ? 0 : rcartao->Centavos()},
-            {"BOLETO", rbanco->isChecked() ? 0 : rboleto->Centavos()},
-            {"BANCO", rbanco->isChecked() ? rtotal->Centavos() : 0},
-        };
         long long centavosRecebidos = 0;
-        for (const auto &[meio, centavos] : partes)
+        for (const auto &[meio, centavos] : partesRecebidas())
             centavosRecebidos += centavos;
         const double total = static_cast<double>(centavosRecebidos) / 100.0;
-        {
-            // The rows of the receipt, or none.
-            auto &local = ctx.frmmodulo->Local();
-            platform::db::Transaction t(local);
-            app::RegistroNaoFiscal recebido;
-            recebido.CODIGO = codigo;
-            recebido.ECF = "NAO FISCAL";
-            recebido.DATA = data;
-            recebido.HORA = hora;
-            recebido.INDICE = v.TotalizadorRecebimento;
-            recebido.DESCRICAO = v.NomeTotalizadorRecebimento;
-            recebido.COO = std::string();
-            recebido.GNF = std::string();
-            recebido.DENOMINACAO = "CN";
-            recebido.CODVENDEDOR = p.CodOperador;
-            for (const auto &[meio, centavos] : partes) {
-                if (centavos == 0)
-                    continue;
-                recebido.MOTIVO = meio;
-                recebido.VALOR = base::Currency::FromRaw(centavos * 100);
-                app::GravarNaoFiscal(local, recebido);
-            }
-            app::RegistroNaoFiscal gerencial = recebido;
-            gerencial.MOTIVO.reset();
-            gerencial.INDICE = "RG";
-            gerencial.DESCRICAO = "RELATÓRIO GERENCIAL";
-            gerencial.VALOR = base::Currency();
-            gerencial.COO = v.COO;
-            gerencial.GNF = v.GNF;
-            gerencial.GRG = v.GRG;
-            gerencial.DENOMINACAO = "RG";
-            app::GravarNaoFiscal(local, gerencial);
-            t.commit();
-        }
-        if (!ImprimeLinha)
-            return;
         const std::string traco(48, '-');
         auto linha = [&](const std::string &texto) { ImprimeLinha(p.PortaImpressora, texto); };
         auto valor = [](long long c) { return app::CompletaTexto(dinheiro(c), 10, " ", 1); };

@@ -11,6 +11,8 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 class QDateEdit;
 class QFrame;
@@ -62,7 +64,10 @@ public:
     void rbancoClick();
     void BitBtn2Click(); // F7 | Alterar
     void bgravarClick();
-    void BitBtn1Click(); // the raw receipt
+    void BitBtn1Click(); // the raw receipt printed
+    // The till's rows of what came in by each means, committed whole; `antesDeConfirmar` runs just before
+    // (the rows are rolled back should it throw): "Gravar" commits the back office's receipt there.
+    void GravarNoCaixa(const std::function<void()> &antesDeConfirmar = {});
 
 protected:
     bool eventFilter(QObject *alvo, QEvent *evento) override;
@@ -72,6 +77,8 @@ private:
     Recebimento recebimento();
     long long somaMeios() const;
     void imprimirComprovante();
+    // What came in by each means (the change out of the cash).
+    std::vector<std::pair<const char *, long long>> partesRecebidas() const;
 
     Tfrmcontasreceber &browser_;
     std::vector<TituloReceber> selecionados_;

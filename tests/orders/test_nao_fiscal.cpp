@@ -146,7 +146,7 @@ TEST_F(NaoFiscal, CadaGravadorDeixaAsColunasDeSempre) {
              Tfrmcontasreceber_pgto pgto(browser);
              pgto.rtotal->DefinirCentavos(10200);
              pgto.rdinheiro->DefinirCentavos(10200);
-             pgto.BitBtn1Click();
+             pgto.GravarNoCaixa();
          },
          {"'000000000000000CX001001000000000001'|'NAO FISCAL'|2026-01-11 "
           "00:00:00|09:30:15|'RC'|'RECEBIMENTO'|"

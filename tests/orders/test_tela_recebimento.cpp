@@ -421,6 +421,40 @@ TEST_P(TelaPgto, AlterarJurosPedeSupervisor) {
     });
 }
 
+// The title paid in the back office and the money in the till's drawer are recorded together: while the
+// receipt's copies and its raw receipt print (where a power cut or a stop may come), the till already
+// counts what came in, 50,00 in cash and 30,00 by card of a 123,19 title.
+TEST_P(TelaPgto, AoImprimirOTituloEAGavetaJaConcordam) {
+    b->Sql(
+        "UPDATE OR INSERT INTO CONFIG (CODIGO, TOTALIZADOR_NF_RECEBIMENTO, NOME_TOTALIZADOR_NF_RECEBIMENTO) "
+        "VALUES (1, 'RC', 'RECEBIMENTO') MATCHING (CODIGO)");
+    InserirTitulo(r(), {.codigo = "000001/01",
+                        .data_vencimento = "2026-01-10",
+                        .valor_original = 123.19,
+                        .valor_atual = 123.19});
+    auto j = Browser();
+    ASSERT_EQ(j->wwDBGrid1->rowCount(), 1);
+    std::vector<std::string> vistos;
+    const auto conferir = [&](const std::string &onde) {
+        vistos.push_back(onde + ": " + Titulo("000001/01") + " | " +
+                         Local("SELECT COALESCE(MOTIVO, '-') || '=' || CAST(VALOR * 100 AS INTEGER) FROM "
+                               "NAO_FISCAL WHERE INDICE = 'RC' ORDER BY ID"));
+    };
+    j->DestinoComprovante = [&](const platform::report::Report &) { conferir("via"); };
+    j->ImprimeLinha = [&](const std::string &, const std::string &linha) {
+        if (linha.find("RECIBO DE PAGAMENTO") != std::string::npos)
+            conferir("recibo");
+    };
+    Receber(*j, Qt::Key_F2, [&](Tfrmcontasreceber_pgto &p) {
+        Digitar(p.rdinheiro, "50");
+        Digitar(p.rcartao, "30");
+        p.bgravar->click();
+    });
+    const std::string ambos = "80.00|43.19|1 | DINHEIRO=5000\nCARTAO=3000\n";
+    EXPECT_EQ(vistos, (std::vector<std::string>{"via: " + ambos, "via: " + ambos, "via: " + ambos,
+                                                "recibo: " + ambos}));
+}
+
 ZV_NOS_DOIS_MOTORES(TelaPgto);
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "programa/ImportaPromocoes.h"
 #include "programa/ResumoGaveta.h"
 #include "programa/ResumoQuedas.h"
+#include "programa/ResumoRecebimentos.h"
 #include "programa/ResumoTrocas.h"
 #include "programa/SequenciasFiscais.h"
 
@@ -54,6 +55,13 @@ void PrepararRaiz(SessaoTeste &t) {
     t.b.Sql("UPDATE ESTOQUE SET NCM = '10063021', ALIQNACIONAL = 0, PRED_BC = 0 WHERE CODIGO = '124'");
     t.b.Sql("UPDATE PARAMETROS SET DESC_ACRES = '1111'");
     t.b.Sql("UPDATE PARAMETROS SET BALANCA_NDIGITOS = 4"); // the scale's labels: four digits of code
+    // The receivables' receipts: their totalizer, and their template in the program folder.
+    for (const auto &sql : SqlTotalizadorRecebimento())
+        t.b.Sql(sql);
+    std::filesystem::create_directories(platform::os::PastaDoPrograma() + "Report");
+    std::filesystem::copy_file(ZV_RESOURCES_DIR "/Report/ComprovanteDeRecebimento.fr3",
+                               platform::os::PastaDoPrograma() + "Report/ComprovanteDeRecebimento.fr3",
+                               std::filesystem::copy_options::overwrite_existing);
     // The till's counters, as an installed till has them before its first sale.
     t.b.Sql(
         "INSERT INTO SEQUENCIA (NUMERO, SANGRIA, SUPRIMENTO) SELECT '0', 1, 1 FROM RDB$DATABASE WHERE NOT "
@@ -375,6 +383,7 @@ void Rodar(Tipo tipo, const char *nome) {
     std::cout << "drawer " << nome << ": " << ResumoGaveta(Linhas(ArquivoLivro())) << std::endl;
     std::cout << "fiscal " << nome << ": " << SequenciasFiscais(Linhas(ArquivoLivro())) << std::endl;
     std::cout << "exchanges " << nome << ": " << ResumoTrocas(Linhas(ArquivoLivro())) << std::endl;
+    std::cout << "receivables " << nome << ": " << ResumoRecebimentos(Linhas(ArquivoLivro())) << std::endl;
     if (!fim.empty()) {
         // The program's last words (ZV_LIVRO_LINHAS of them, 150 by default).
         const auto saida = Linhas(ArquivoSaida());

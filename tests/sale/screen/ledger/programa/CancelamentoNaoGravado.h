@@ -265,3 +265,14 @@ Resultado InvarianteNotaCanceladaGravada(Caixa &c) {
     livro::Anotar("nfce_cancelamento_fim " + std::to_string(c.passo));
     return std::nullopt;
 }
+
+// A stop within the step of a refused record (a SIGTERM at the refusal's message) leaves its trigger behind;
+// the refusal held for that step only, so the next start drops it.
+void SoltarRecusasDoPasso(Caixa &c) {
+    for (const char *gatilho : {kGatilhoRecusaCFe, kGatilhoRecusaNota}) {
+        Query q(c.db(), "select count(*) from RDB$TRIGGERS where RDB$TRIGGER_NAME = :N");
+        q.bind(":N", std::string(gatilho)).exec();
+        if (q.next() && q.value(0).toInt() > 0)
+            DefinicaoBanco(c, std::string("DROP TRIGGER ") + gatilho);
+    }
+}

@@ -271,6 +271,7 @@ Resultado InvarianteGaveta(Caixa &c) {
             porForma["DINHEIRO"] -= troco;
             porTipo[0] -= troco;
         }
+        SomarRecebimentos(porTipo, dentro);
         for (const auto &m : g.movimentos)
             if (dentro(m.quando, m.operador))
                 (m.sangria ? sangria : suprimento) += m.valor;

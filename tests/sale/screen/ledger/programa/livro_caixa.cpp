@@ -22,6 +22,7 @@
 #include "ledger/Livro.h"
 #include "ledger/Modelo.h"
 #include "ledger/Retaguarda.h"
+#include "ledger/programa/ResumoRecebimentos.h"
 
 #include "interrupcao/CaixaInterrompido.h"
 #include "sale/screen/CaixaNFCe.h"
@@ -29,13 +30,18 @@
 #include "app/ExtratoSAT.h"
 #include "app/SinaisEncerramento.h"
 #include "app/TEFPrincipal.h"
+#include "app/Utilitarios.h"
 #include "app/frExibeMensagem.h"
+#include "backoffice/EditValor.h"
 #include "backoffice/MovimentoCaixa.h"
 #include "backoffice/RegistroMovimento.h"
 #include "backoffice/ResumoFechamento.h"
+#include "fiscal/base/datahora.h"
 #include "fiscal/sat/FscSAT.h"
 #include "orders/frmMesas.h"
 #include "orders/frmPre_Venda.h"
+#include "orders/frmcontasreceber.h"
+#include "orders/frmcontasreceber_pgto.h"
 #include "orders/frmvenda_troca.h"
 #include "platform/db/Query.h"
 #include "platform/os/Paths.h"
@@ -49,6 +55,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTableWidget>
 #include <QTimer>
@@ -1996,6 +2003,8 @@ QDateTime Relogio(long passo) {
     return QDateTime(PrimeiroDia().addDays(dia), QTime(minuto / 60, minuto % 60, segundo));
 }
 
+#include "ledger/programa/Recebimentos.h"
+
 // 5. The closing summary over the till's real periods (the run so far, today until now, yesterday whole):
 // each payment kind is what the live rows of that kind dated in the period brought (cash less the change),
 // all kinds together those rows' totals, and the withdrawals and supplies the ones the cashier made in it.
@@ -2012,18 +2021,23 @@ Resultado InvarianteFechamento(Caixa &c) {
                 "select f.FORMA_TIPO, f.VALOR, c.CODIGO, c.VALOR_TROCO, c.DATA, c.HORA from CUPOM c join "
                 "CUPOM_FORMA f on f.COD_CUPOM = c.CODIGO where c.CANCELADO = 0 order by c.CODIGO, f.CODIGO");
         q.exec();
-        std::map<std::string, long long> troco;
+        std::map<std::string, std::pair<QDateTime, long long>> troco;
         while (q.next()) {
             const int tipo = static_cast<int>(q.inteiro("FORMA_TIPO"));
             long long valor = Cents(q.real("VALOR"));
+            const QDateTime quando(q.value("DATA").toDate(), q.value("HORA").toTime());
+            auto [it, novo] = troco.try_emplace(q.texto("CODIGO"), quando, Cents(q.real("VALOR_TROCO")));
             if (tipo == 0) {
-                auto [it, novo] = troco.try_emplace(q.texto("CODIGO"), Cents(q.real("VALOR_TROCO")));
-                const long long parte = std::max(0LL, std::min(it->second, valor));
-                it->second -= parte;
+                const long long parte = std::max(0LL, std::min(it->second.second, valor));
+                it->second.second -= parte;
                 valor -= parte;
             }
-            linhas.push_back({QDateTime(q.value("DATA").toDate(), q.value("HORA").toTime()), tipo, valor});
+            linhas.push_back({quando, tipo, valor});
         }
+        // Change beyond the cash paid (a voucher or a card over the amount) left the drawer in cash.
+        for (const auto &[codigo, resto] : troco)
+            if (resto.second > 0)
+                linhas.push_back({resto.first, 0, -resto.second});
         Query t(c.db(), "select VALOR_TOTAL, DATA, HORA from CUPOM where CANCELADO = 0");
         t.exec();
         while (t.next())
@@ -2067,16 +2081,19 @@ Resultado InvarianteFechamento(Caixa &c) {
             if (dentro(l.quando) && l.tipo >= 0 && l.tipo <= 10)
                 porTipo[static_cast<size_t>(l.tipo)] += l.valor;
         long long soma = 0, vendas = 0;
+        const long long recebido =
+            SomarRecebimentos(porTipo, [&](const QDateTime &q, int) { return dentro(q); });
         for (size_t t = 0; t < porTipo.size(); ++t) {
             soma += Cents(r.TotalTipoFechamento[t].ToDouble());
             if (auto v = Difere(nome, "resumo tipo " + std::to_string(t),
-                                Cents(r.TotalTipoFechamento[t].ToDouble()), "CUPOM_FORMA vivos do período",
-                                porTipo[t]))
+                                Cents(r.TotalTipoFechamento[t].ToDouble()),
+                                "CUPOM_FORMA vivos e recebimentos do período", porTipo[t]))
                 return v;
         }
         for (const auto &[quando, valor] : totais)
             if (dentro(quando))
                 vendas += valor;
+        vendas += recebido; // the receivables received in the period, in their kinds
         if (auto v =
                 Difere(nome, "resumo, todos os tipos", soma, "CUPOM.VALOR_TOTAL vivos do período", vendas))
             return v;
@@ -2552,7 +2569,8 @@ constexpr Invariante kInvariantes[] = {InvarianteModelo,
                                        InvarianteNotaCanceladaGravada,
                                        InvarianteCupomDaVirada,
                                        InvarianteTrocas,
-                                       InvarianteNumeroAutorizado};
+                                       InvarianteNumeroAutorizado,
+                                       InvarianteRecebimentos};
 
 // --- The run ---------------------------------------------------------------------------------------
 
@@ -2690,6 +2708,8 @@ const Acao &Sortear(Caixa &c, Rng &r) {
                 return a;
     if (const Acao *troca = TrocaSorteada(c))
         return *troca;
+    if (const Acao *recebimento = RecebimentoSorteado(c))
+        return *recebimento;
     std::vector<const Acao *> possiveis;
     int soma = 0;
     for (const auto &a : kAcoes)
@@ -2783,6 +2803,7 @@ int main(int argc, char **argv) {
     // Every till redeems exchange vouchers as TROCA, of the "other" kind.
     contexto.frmmodulo->tbForma_Pgto.push_back({sale::kFormaTroca, 0, 0, 9, 10});
     orders::RegistrarJanelaTroca();
+    orders::RegistrarJanelaContasReceber();
 
     int resultado = 0;
     {
@@ -2889,6 +2910,8 @@ int main(int argc, char **argv) {
         c.agora = Relogio(inicio);
         c.acao = "início";
         AcertarMovimento(c);
+        AcertarRecebimento(c);
+        SoltarRecusasDoPasso(c);
         livro::Anotar("operador " + std::to_string(contexto.principal.CodOperador) + " " +
                       std::to_string(inicio));
         if (nfce) {
