@@ -6,7 +6,10 @@
 #   scripts/ledger-plantadas.sh [SEEDS, default 20261215,7]  [PATCH...]
 # SCRATCH (default /work/tmp/ledger-plantadas) holds the copy (its build inside it) and the logs; JOBS (default 3) the build's
 # parallel jobs; ZV_LEDGER_STEPS (default the CI's 400) the steps of each till. Exit 0 when every fault
-# was caught on every seed.
+# was caught on every seed. The runs keep their data roots and private servers (zvtest-* folders, some
+# 190 MB each) under SCRATCH/tmp, not the system's /tmp: a run that stops on its first violation or is
+# killed leaves them there, and the script removes them after each fault, when it is interrupted, and
+# at its start (what an earlier script killed outright left).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 FONTE=$PWD
@@ -45,6 +48,33 @@ export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$build/xdg-runtime" FIREBIRD_L
 mkdir -p "$XDG_RUNTIME_DIR" "$FIREBIRD_LOCK"
 chmod 700 "$XDG_RUNTIME_DIR"
 
+# Each seed's temporary folder (TMPDIR: the tests' zvtest-* folders), kept short for the servers' sockets.
+temporarios=$SCRATCH/tmp
+# A test stopped on its first violation (or killed) leaves its private database server running on its
+# data folder there: those servers are ended, by their data folder, before the folder goes.
+limpar() {
+    local p
+    for p in $(pgrep -f -- "--datadir=$temporarios/"); do
+        kill "$p" 2>/dev/null
+    done
+    for _ in 1 2 3 4 5 6 7 8 9 10; do
+        pgrep -f -- "--datadir=$temporarios/" >/dev/null || break
+        sleep 1
+    done
+    rm -rf "$temporarios"
+}
+interrompido() {
+    local p
+    for p in $(jobs -p); do
+        kill "$p" 2>/dev/null
+    done
+    wait
+    limpar
+    exit 130
+}
+trap interrompido INT TERM HUP
+limpar
+
 IFS=',' read -r -a sementes <<<"$SEEDS"
 escapou=0
 resumo=()
@@ -65,10 +95,12 @@ for patch in "${patches[@]}"; do
     # The seeds side by side, each on its own data roots.
     for semente in "${sementes[@]}"; do
         # The first failure ends the run: the tills after it have nothing to add.
-        ZV_LEDGER_SEED=$semente "$build/tests/sale/screen/ledger/test_sale_ledger" --gtest_break_on_failure \
-            >"$SCRATCH/$nome-$semente.log" 2>&1 &
+        mkdir -p "$temporarios/$semente"
+        TMPDIR=$temporarios/$semente ZV_LEDGER_SEED=$semente "$build/tests/sale/screen/ledger/test_sale_ledger" \
+            --gtest_break_on_failure >"$SCRATCH/$nome-$semente.log" 2>&1 &
     done
     wait
+    limpar
     for semente in "${sementes[@]}"; do
         log=$SCRATCH/$nome-$semente.log
         violacao=$(grep -m1 -E '^violação: ' "$log")
