@@ -5,9 +5,10 @@
 // host until the next start settles it. A coupon cancelled meanwhile (F4) undoes its own cards only. The
 // draw seldom brings both within one start (a kill or a stop settles the pending card first), so until
 // the sequence came once:
-// - a CONFIRMAR with a card that draws no fault of its own has its card's confirmation refused
-//   (cartao_confirmacao) while no live sale's card is pending, five times a run at most; its card is
-//   declined (cartao_negado) while one is: the coupon then stays open with a card record of its own;
+// - a CONFIRMAR with a card that draws no fault of its own has every card confirmation refused until the
+//   next start (cartao_confirmacao_presa) while no live sale's card is pending, five times a run at most
+//   (a confirmation refused once is settled by the next card's); its card is declined (cartao_negado)
+//   while one is: the coupon then stays open with a card record of its own;
 // - while the host holds a live sale's card pending, the open coupon's panel is opened (F3), paid by
 //   debit card ("pagar_cartao") and confirmed, once a coupon;
 // - once the open coupon went through a CONFIRMAR with a card in this start, the cashier cancels it: out
@@ -127,7 +128,7 @@ const Falha *FaltaCartoesDeOutraVenda(Caixa &c, const std::string &nome, const F
     const bool pendente = !CartoesPendentesDeOutraVenda(c, c.s().modulo().COO).empty();
     if (!pendente && recusas >= 5)
         return sorteada;
-    const char *qual = pendente ? "cartao_negado" : "cartao_confirmacao";
+    const char *qual = pendente ? "cartao_negado" : "cartao_confirmacao_presa";
     if (c.sem.count(qual))
         return sorteada;
     if (!pendente)
