@@ -28,11 +28,13 @@ copia=$SCRATCH/src
 # The build inside the copy, as in the tree: the compiler cache then finds the tree's own objects.
 build=$copia/build
 mkdir -p "$copia" "$build"
-# The tree as it stands, without its builds; each fault is applied to it alone. A file put back keeps its
-# old time, so every file a fault touches is marked new after each copy and patch: the build then never
-# keeps an object of the fault before.
+# The tree as it stands, without its builds; each fault is applied to it alone. A file copied keeps its
+# own time, which may be older than the copy's object of it (a file the tree put back, or changed back
+# after an earlier run of the script): files are compared by content and one copied is marked new, and
+# every file a fault touches is marked new after each copy and patch: the build then never keeps an
+# object of the fault before, nor of the tree's files before.
 sincronizar() {
-    rsync -a --delete --exclude '/build*' --exclude '/.git' "$FONTE/" "$copia/"
+    rsync -a --checksum --no-times --delete --exclude '/build*' --exclude '/.git' "$FONTE/" "$copia/"
     sed -n 's|^+++ b/\([^[:space:]]*\).*|\1|p' "$FONTE"/tests/sale/screen/ledger/plantadas/*.patch | sort -u |
         while read -r f; do touch "$copia/$f"; done
 }
