@@ -6,7 +6,10 @@
 #   scripts/ledger-plantadas.sh [SEEDS, default 20261215,7]  [PATCH...]
 # SCRATCH (default /work/tmp/ledger-plantadas) holds the copy (its build inside it) and the logs; JOBS (default 3) the build's
 # parallel jobs; ZV_LEDGER_STEPS (default the CI's 400) the steps of each till. Exit 0 when every fault
-# was caught on every seed.
+# was caught on every seed. The runs keep their data roots and private servers (zvtest-* folders, some
+# 190 MB each) under SCRATCH/tmp, not the system's /tmp: a run that stops on its first violation or is
+# killed leaves them there, and the script removes them after each fault, when it is interrupted, and
+# at its start (what an earlier script killed outright left).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 FONTE=$PWD
@@ -25,11 +28,13 @@ copia=$SCRATCH/src
 # The build inside the copy, as in the tree: the compiler cache then finds the tree's own objects.
 build=$copia/build
 mkdir -p "$copia" "$build"
-# The tree as it stands, without its builds; each fault is applied to it alone. A file put back keeps its
-# old time, so every file a fault touches is marked new after each copy and patch: the build then never
-# keeps an object of the fault before.
+# The tree as it stands, without its builds; each fault is applied to it alone. A file copied keeps its
+# own time, which may be older than the copy's object of it (a file the tree put back, or changed back
+# after an earlier run of the script): files are compared by content and one copied is marked new, and
+# every file a fault touches is marked new after each copy and patch: the build then never keeps an
+# object of the fault before, nor of the tree's files before.
 sincronizar() {
-    rsync -a --delete --exclude '/build*' --exclude '/.git' "$FONTE/" "$copia/"
+    rsync -a --checksum --no-times --delete --exclude '/build*' --exclude '/.git' "$FONTE/" "$copia/"
     sed -n 's|^+++ b/\([^[:space:]]*\).*|\1|p' "$FONTE"/tests/sale/screen/ledger/plantadas/*.patch | sort -u |
         while read -r f; do touch "$copia/$f"; done
 }
@@ -44,6 +49,33 @@ done < <(sed -n 's/.*"\(ZV_LIVRO_SEM[^"]*\)".*/\1/p' tests/sale/screen/ledger/CM
 export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$build/xdg-runtime" FIREBIRD_LOCK="$build/fblock"
 mkdir -p "$XDG_RUNTIME_DIR" "$FIREBIRD_LOCK"
 chmod 700 "$XDG_RUNTIME_DIR"
+
+# Each seed's temporary folder (TMPDIR: the tests' zvtest-* folders), kept short for the servers' sockets.
+temporarios=$SCRATCH/tmp
+# A test stopped on its first violation (or killed) leaves its private database server running on its
+# data folder there: those servers are ended, by their data folder, before the folder goes.
+limpar() {
+    local p
+    for p in $(pgrep -f -- "--datadir=$temporarios/"); do
+        kill "$p" 2>/dev/null
+    done
+    for _ in 1 2 3 4 5 6 7 8 9 10; do
+        pgrep -f -- "--datadir=$temporarios/" >/dev/null || break
+        sleep 1
+    done
+    rm -rf "$temporarios"
+}
+interrompido() {
+    local p
+    for p in $(jobs -p); do
+        kill "$p" 2>/dev/null
+    done
+    wait
+    limpar
+    exit 130
+}
+trap interrompido INT TERM HUP
+limpar
 
 IFS=',' read -r -a sementes <<<"$SEEDS"
 escapou=0
@@ -65,10 +97,12 @@ for patch in "${patches[@]}"; do
     # The seeds side by side, each on its own data roots.
     for semente in "${sementes[@]}"; do
         # The first failure ends the run: the tills after it have nothing to add.
-        ZV_LEDGER_SEED=$semente "$build/tests/sale/screen/ledger/test_sale_ledger" --gtest_break_on_failure \
-            >"$SCRATCH/$nome-$semente.log" 2>&1 &
+        mkdir -p "$temporarios/$semente"
+        TMPDIR=$temporarios/$semente ZV_LEDGER_SEED=$semente "$build/tests/sale/screen/ledger/test_sale_ledger" \
+            --gtest_break_on_failure >"$SCRATCH/$nome-$semente.log" 2>&1 &
     done
     wait
+    limpar
     for semente in "${sementes[@]}"; do
         log=$SCRATCH/$nome-$semente.log
         violacao=$(grep -m1 -E '^violação: ' "$log")

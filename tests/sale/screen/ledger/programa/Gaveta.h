@@ -20,7 +20,7 @@
 // 10. A coupon cancelled while open is recorded with what the cashier typed: its live items less their
 // discounts as VALOR_PRODUTO, their discounts as VALOR_DESCONTO and no surcharge (one typed in the panel
 // goes when the cashier leaves it). Met after each sale with a surcharge: the next coupon is cancelled
-// open, once, before its panel opens (noted "encontro cancelado_aberto <COO> apos <COO>").
+// open before its panel opens, the F4 drawing no fault (noted "encontro cancelado_aberto <COO> apos <COO>").
 
 // The operator a start logs in: 1 or 2, drawn from the seed and the start's first step.
 inline int OperadorDoInicio(uint64_t semente, long inicio) {
@@ -39,19 +39,39 @@ struct VendaGaveta {
 // Called at CONFIRMAR, before its key: the payments the drawer is to count should the sale stand. The
 // cashier's account of the panel when it has one; otherwise (a panel a restart found open) the amounts
 // the panel holds.
-// The last sale this start confirmed with a surcharge: the next coupon it opens is cancelled open once,
-// before its panel opens, so that what the last sale left in the coupon's amounts shows in its record.
+// The last sale this start confirmed with a surcharge: the next coupon it opens is cancelled open before
+// its panel opens, so that what the last sale left in the coupon's amounts shows in its record. The F4
+// draws no fault and is asked again while that coupon stays open (three times at most); a coupon whose
+// panel opened meanwhile (which clears the surcharge) leaves it to the next coupon.
 std::string &CupomComAcrescimo() {
     static std::string coo;
     return coo;
 }
+bool &PassoFiscalSemFaltas();
 const Acao *CancelaAbertoAposAcrescimo(Caixa &c) {
     auto &coo = CupomComAcrescimo();
-    if (coo.empty() || !ComCupom(c) || c.s().modulo().COO == coo || c.modelo.painel || c.modelo.envio ||
+    static std::string comPainel;              // the last coupon seen with its panel open
+    static std::map<std::string, int> pedidos; // the F4 asked, by coupon
+    static std::string pedido;                 // the coupon the F4 was last asked for
+    // That coupon gone (cancelled, or sold with its panel): the sequence came.
+    if (!pedido.empty() && (!c.aberto() || c.s().modulo().COO != pedido)) {
+        if (coo != pedido)
+            coo.clear();
+        pedido.clear();
+    }
+    if (c.aberto() && (c.painel() || c.modelo.painel || c.modelo.envio))
+        comPainel = c.s().modulo().COO;
+    if (coo.empty() || !ComCupom(c) || c.s().modulo().COO == coo || c.s().modulo().COO == comPainel ||
         c.sem.count("cancela_cupom"))
         return nullptr;
+    if (++pedidos[c.s().modulo().COO] > 3) {
+        coo.clear();
+        pedido.clear();
+        return nullptr;
+    }
+    pedido = c.s().modulo().COO;
     livro::Anotar("encontro cancelado_aberto " + c.s().modulo().COO + " apos " + coo);
-    coo.clear();
+    PassoFiscalSemFaltas() = true;
     for (const auto &a : kAcoes)
         if (std::string(a.nome) == "cancela_cupom")
             return &a;

@@ -1632,6 +1632,40 @@ Resultado CartoesDaVenda(const livro::CupomModelo &m) {
                     "cartões digitados = " + texto(digitados)};
 }
 
+// The payments and change of a document bound to its coupon before this CONFIRMAR, against the coupon's
+// CONFIRMARs the journal holds.
+Resultado DocumentoDeUmEnvio(const std::string &coo, const std::string &nome, bool sat,
+                             const std::multiset<long long> &lidos, const std::string &textoLidos,
+                             const std::string &vTroco) {
+    const long long troco = livro::Decimal(vTroco.empty() ? "0" : vTroco, 2).value_or(-1);
+    std::string envios;
+    for (const auto &l : Diario()) {
+        if (!l.starts_with("g envio " + coo + " "))
+            continue;
+        std::istringstream e(l.substr(8 + coo.size() + 1));
+        std::string operador, quando, formas;
+        long long trocoEnvio = 0;
+        e >> operador >> quando >> trocoEnvio;
+        std::getline(e, formas);
+        std::multiset<long long> valores;
+        std::stringstream f(formas);
+        for (std::string par; std::getline(f, par, ';');)
+            if (const auto igual = par.rfind('='); igual != std::string::npos)
+                valores.insert(std::atoll(par.c_str() + igual + 1));
+        if (valores == lidos && trocoEnvio == troco)
+            return std::nullopt;
+        envios += "[" +
+                  formas.substr(formas.find_first_not_of(' ') == std::string::npos
+                                    ? 0
+                                    : formas.find_first_not_of(' ')) +
+                  " troco " + Reais(trocoEnvio) + "] ";
+    }
+    return Violacao{"3 documento da venda",
+                    nome + (sat ? "vMP = " : "vPag = ") + textoLidos +
+                        "vTroco = " + (vTroco.empty() ? "(ausente)" : vTroco),
+                    "CONFIRMARs do operador = " + (envios.empty() ? std::string("nenhum") : envios)};
+}
+
 Resultado InvarianteDocumentoDaVenda(Caixa &c) {
     if (!c.vendidoDocumento)
         return std::nullopt;
@@ -1717,14 +1751,16 @@ Resultado InvarianteDocumentoDaVenda(Caixa &c) {
         return v;
     if (auto v = compara(c.sat ? "vCFe" : "vNF", d->vNF, CentavosDe(p.pagar)))
         return v;
-    if (c.documentoAnterior)
-        return std::nullopt;
     std::multiset<long long> lidos, digitados;
     std::string textoLidos, textoDigitados;
     for (const auto &v : d->pagamentos) {
         lidos.insert(livro::Decimal(v, 2).value_or(-1));
         textoLidos += v + "; ";
     }
+    // A document that went out before this CONFIRMAR holds the payments and the change of the CONFIRMAR
+    // that made it: one of the coupon's ("g envio <COO> <operator> <moment> <change> <form>=<cents>;...").
+    if (c.documentoAnterior)
+        return DocumentoDeUmEnvio(m.coo, nome, c.sat, lidos, textoLidos, d->vTroco);
     for (const auto &f : p.formas)
         if (CentavosDe(f.second) > 0) {
             digitados.insert(CentavosDe(f.second));
@@ -2545,8 +2581,10 @@ Resultado InvarianteRetomada(Caixa &c, const std::string &pendente) {
 #include "ledger/programa/Gaveta.h"
 
 #include "ledger/programa/CancelamentoNaoGravado.h"
+#include "ledger/programa/CartoesDeOutraVenda.h"
 #include "ledger/programa/NumeroAutorizado.h"
 #include "ledger/programa/Trocas.h"
+#include "ledger/programa/TrocoNaNota.h"
 #include "ledger/programa/UltimoCupom.h"
 #include "ledger/programa/ViradaDoMes.h"
 
@@ -2691,6 +2729,10 @@ const Acao &Sortear(Caixa &c, Rng &r) {
         return *f4;
     if (const Acao *cancela = CancelaAbertoAposAcrescimo(c))
         return *cancela;
+    if (const Acao *cancela = CancelaComCartaoDeOutraVenda(c))
+        return *cancela;
+    if (const Acao *troco = TrocoNaNota(c))
+        return *troco;
     // A sequence a kill cut short goes on: F4 on the resumed coupon.
     if (RetomarF4Pendente()) {
         livro::Anotar("retomar_f4_fim " + std::to_string(c.passo));
@@ -2978,6 +3020,8 @@ int main(int argc, char **argv) {
                 }
             }
             falha = FaltaNaAcao(c, nome, falha, acoesFalha);
+            if (!semFalhas)
+                falha = FaltaCartoesDeOutraVenda(c, nome, falha);
             falha = QuedaDaRetaguarda(c, nome, falha, semFalhas);
             if (encontro)
                 falha = encontro->falha;
