@@ -131,7 +131,7 @@ std::string TextoCabecalhoMesa(const CabecaMesa &c, int numero) {
 void EntregaMesa(sale::ControleImportacao &importacao, int numero, bool comanda, const CabecaMesa &cabeca,
                  std::vector<sale::ItemImportado> itens) {
     auto &v = importacao.modulo();
-    (comanda ? v.VendaComanda : v.VendaMesa) = true;
+    importacao.DocumentoEntregue() = comanda ? sale::TipoImportacao::Comanda : sale::TipoImportacao::Mesa;
     v.NumeroMesa = numero;
     v.CabecalhoMesa = TextoCabecalhoMesa(cabeca, numero);
     importacao.ItensImportados = std::move(itens);

@@ -700,7 +700,7 @@ void FinalizacaoVenda::liberaTela(const ValoresFechamento &v) {
     t.Timer("TimerTroco", true);
     s_.MostraLogo(true);
     bloqueio().Bloquear(false);
-    if (!modulo().VendaMesa && !modulo().VendaComanda)
+    if (!cupomAberto.vendeMesa())
         t.FocarEntrada();
     habilitaConfirmar(fechamento, true);
 }

@@ -21,15 +21,12 @@ int SaleSession::ParametroCaixa(const char *coluna) {
 void SaleSession::ConsumidorImportado() {
     auto &v = modulo();
     auto &id = cupomAberto.identificacao;
-    if (v.VendaAbastecimento) {
-        id = {};
-        return;
-    }
-    if (!v.VendaPreVenda && !v.VendaDAV)
+    if (!cupomAberto.vendeDocumento())
         return;
     Query q(conexao(), "select cpf, nome, endereco, bairro, cidade, uf from cliente where codigo = :codigo");
     // A quote or service order carries its customer in VendedorDAV (ClienteDAV is its attendant, or 0).
-    q.bind(":codigo", v.VendaPreVenda ? v.ClientePreVenda : v.VendedorDAV).exec();
+    q.bind(":codigo", cupomAberto.importacao == TipoImportacao::PreVenda ? v.ClientePreVenda : v.VendedorDAV)
+        .exec();
     const bool achou = q.next();
     auto campo = [&](const char *c) { return achou ? q.texto(c) : std::string(); };
     id.ConsumidorCPF = campo("cpf");

@@ -241,7 +241,7 @@ TEST(AbreVenda, VendedorEConsumidorImportado) {
               "'52998224725', 'RUA A 10', 'CENTRO', 'NITEROI', 'RJ')");
     v.Iniciar();
     auto &m = v.t.b.v();
-    m.VendaPreVenda = true;
+    v.s->cupomAberto.importacao = zv::sale::TipoImportacao::PreVenda;
     m.ClientePreVenda = 5;
     ASSERT_TRUE(v.s->Abre_Venda());
     EXPECT_EQ(v.s->cupomAberto.codVendedor, 3);
@@ -257,12 +257,12 @@ TEST(AbreVenda, VendedorEConsumidorImportado) {
               "cabecalho FILE:cupom.txt|52998224725|CONSUMIDOR FINAL|RUA A 10 CENTRO  "
               "NITEROI  RJ");
 
-    // The next coupon: seller window closed without OK, a fuel delivery clears the consumer.
+    // The next coupon: seller window closed without OK.
     v.s->temp.ApagaTemp();
     v.s->cupom.ZerarFlags();
     v.vendedor->ok = false;
-    m.VendaPreVenda = false;
-    m.VendaAbastecimento = true;
+    v.s->cupomAberto.importacao.reset();
+    v.s->cupomAberto.identificacao = {};
     ASSERT_TRUE(v.s->Abre_Venda());
     EXPECT_EQ(v.s->cupomAberto.codVendedor, 0);
     EXPECT_EQ(v.s->cupomAberto.nomeVendedor, "");
@@ -271,14 +271,12 @@ TEST(AbreVenda, VendedorEConsumidorImportado) {
     // A quote: its customer comes in VendedorDAV, its ClienteDAV is 0.
     v.s->temp.ApagaTemp();
     v.s->cupom.ZerarFlags();
-    m.VendaAbastecimento = false;
-    m.VendaDAV = true;
+    v.s->cupomAberto.importacao = zv::sale::TipoImportacao::Orcamento;
     m.VendedorDAV = 5;
     m.ClienteDAV = 0;
     ASSERT_TRUE(v.s->Abre_Venda());
     EXPECT_EQ(id.ConsumidorCPF, "52998224725");
     EXPECT_EQ(id.ConsumidorNome, "MARIA");
-    m.VendaDAV = false;
 }
 
 TEST(AbreVenda, CabecalhoImpressoNaPortaDeArquivo) {

@@ -187,6 +187,7 @@ TEST(RecuperacaoItens, CupomRetomadoEOMantidoAposCadaMudanca) {
         const char *nome;
         std::function<void(test::SessaoTeste &)> antes; // the till before the coupon opens
         std::function<void(Sessao &)> mudar;
+        std::optional<TipoImportacao> importacao = std::nullopt; // the document the coupon opens for
     };
     const Caso casos[] = {
         {"itens",
@@ -257,13 +258,13 @@ TEST(RecuperacaoItens, CupomRetomadoEOMantidoAposCadaMudanca) {
          [](test::SessaoTeste &t) {
              t.b.Sql("INSERT INTO CLIENTE (CODIGO, NOME, CPF, ENDERECO, BAIRRO, CIDADE, UF) VALUES (5, "
                      "'MARIA', '52998224725', 'RUA A 10', 'CENTRO', 'NITEROI', 'RJ')");
-             t.b.v().VendaPreVenda = true;
              t.b.v().ClientePreVenda = 5;
          },
          [&](Sessao &s) {
              ASSERT_EQ(s.cupomAberto.identificacao.ConsumidorNome, "MARIA");
              registrar(s, {"2X1", "555"});
-         }},
+         },
+         TipoImportacao::PreVenda},
         {"pagamentos",
          [](test::SessaoTeste &t) {
              t.b.v().FormasDinheiro = {"DINHEIRO"};
@@ -297,13 +298,13 @@ TEST(RecuperacaoItens, CupomRetomadoEOMantidoAposCadaMudanca) {
             c.antes(t);
 
         auto s = t.NovaSessao();
+        s->cupomAberto.importacao = c.importacao;
         ASSERT_TRUE(s->Abre_Venda());
         c.mudar(*s);
         const Cupom mantido = s->cupomAberto;
         s->cupom.ZerarFlags();
         s.reset();
 
-        t.b.v().VendaPreVenda = false;
         auto s2 = t.NovaSessao();
         ASSERT_TRUE(s2->RecuperaCupom());
         EXPECT_EQ(s2->cupomAberto, mantido);

@@ -940,7 +940,7 @@ TEST_F(CancelamentoRetaguarda, PreVendaCancelaSeuProprioCupomEAPreVendaNaRetagua
     m.Conexao_server->Executar("DELETE FROM c000074");
     m.Conexao_server->Executar("INSERT INTO c000074 VALUES ('000012', 1), ('000013', 1)");
     auto &v = c.s().modulo();
-    v.VendaPreVenda = true;
+    c.s().cupomAberto.importacao = TipoImportacao::PreVenda;
     v.VendedorPreVenda = 12;
     v.RefPreVenda = "PRE-VENDA 000012";
     c.registrar({"555", "7891000100103"});
@@ -958,7 +958,7 @@ TEST_F(CancelamentoRetaguarda, PreVendaCancelaSeuProprioCupomEAPreVendaNaRetagua
     EXPECT_EQ(variavel(c.t.janelas->variaveis, "protocolo"), "Sem Protocolo");
     EXPECT_EQ(valor(*m.Conexao_server, "select situacao from c000074 where codigo = '000012'"), 3);
     EXPECT_EQ(valor(*m.Conexao_server, "select situacao from c000074 where codigo = '000013'"), 1);
-    EXPECT_FALSE(v.VendaPreVenda);
+    EXPECT_FALSE(c.s().cupomAberto.importacao);
     EXPECT_FALSE(c.s().cupom.Aberto());
 }
 
@@ -1005,7 +1005,6 @@ TEST_F(CancelamentoRetaguarda, ParadaNoCancelamentoDeixaAPreVendaComoOCupom) {
         const auto reiniciar = [&] {
             c.queda();
             auto &v = c.t.b.contexto->modulo;
-            v.VendaPreVenda = v.VendaDAV = v.VendaMesa = v.VendaComanda = false;
             v.VendedorPreVenda = 0;
             v.RefPreVenda.clear();
             c.abrir({true});
@@ -1026,7 +1025,7 @@ TEST_F(CancelamentoRetaguarda, ParadaNoCancelamentoDeixaAPreVendaComoOCupom) {
         }
         reiniciar();
         ASSERT_TRUE(c.s().cupom.Aberto());
-        ASSERT_TRUE(c.s().modulo().VendaPreVenda);
+        ASSERT_EQ(c.s().cupomAberto.importacao, TipoImportacao::PreVenda);
         const std::string numero = c.s().modulo().COO;
 
         auto sefaz = std::make_unique<CancelamentoNFCeNaChegada>();
@@ -1082,7 +1081,7 @@ TEST(CancelamentoCupom, ParadaDepoisDoCancelamentoGravadoNaoGravaOutroCupom) {
     CaixaCancelamento c;
     auto &v = c.s().modulo();
     // A pre-sale's coupon prints its cancellation voucher once the cancellation is recorded.
-    v.VendaPreVenda = true;
+    c.s().cupomAberto.importacao = TipoImportacao::PreVenda;
     v.VendedorPreVenda = 12;
     v.RefPreVenda = "PRE-VENDA 000012";
     c.registrar({"555", "7891000100103"});
@@ -1099,7 +1098,6 @@ TEST(CancelamentoCupom, ParadaDepoisDoCancelamentoGravadoNaoGravaOutroCupom) {
     ASSERT_EQ(c.n("select count(*) from CUPOM where NUMERO = '000001' and CANCELADO = 1"), 1);
 
     c.queda();
-    v.VendaPreVenda = false;
     v.RefPreVenda.clear();
     c.abrir({true});
     EXPECT_FALSE(c.s().cupom.Aberto());

@@ -9,7 +9,7 @@
 
 // The open coupon sells a whole pre-sale: its number ("" none).
 std::string CupomComPreVenda(Caixa &c) {
-    if (!ComCupom(c) || !c.s().modulo().VendaPreVenda)
+    if (!ComCupom(c) || c.s().cupomAberto.importacao != zv::sale::TipoImportacao::PreVenda)
         return {};
     return c.s().modulo().COO;
 }

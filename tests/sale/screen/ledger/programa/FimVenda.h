@@ -45,7 +45,7 @@ private:
 
 // The open coupon sells a whole table and waits for CONFIRMAR: its number ("" none).
 std::string CupomComMesaAConfirmar(Caixa &c) {
-    if (!c.aberto() || !c.painel() || !c.s().modulo().VendaMesa ||
+    if (!c.aberto() || !c.painel() || c.s().cupomAberto.importacao != zv::sale::TipoImportacao::Mesa ||
         c.tela->foco() != static_cast<QWidget *>(c.pf().bt_confirmar_fechamento))
         return {};
     return c.s().modulo().COO;

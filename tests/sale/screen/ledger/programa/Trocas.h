@@ -296,7 +296,7 @@ void VoucherNoPainel(Caixa &c, livro::PainelModelo &p) {
 }
 
 bool PodeTrocar(Caixa &c) {
-    return SemCupom(c) && !c.s().modulo().VendaMesa;
+    return SemCupom(c) && c.s().cupomAberto.importacao != zv::sale::TipoImportacao::Mesa;
 }
 bool PodeVoucher(Caixa &c) {
     return ComCupom(c) && !c.painel();
