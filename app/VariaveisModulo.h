@@ -103,9 +103,8 @@ struct TVariaveisModulo {
     std::shared_ptr<const sale::NFCeProduto> ItemFiscal;
     int ProdutoEscolhido = 0;
 
-    // The till's current number: the open coupon's (sale::Cupom holds the coupon's own number and opening),
-    // or the document last named (a reprint, a report, a withdrawal).
-    std::string COO;
+    // The counters of the last non-fiscal document printed (a report, a table's check). A coupon's number
+    // and opening are its own (sale::Cupom), and so is the number each report or receipt prints.
     std::string GNF, GRG, CER;
 
     // Delivery and imported documents. The document's kind, the document's consumer, the consumer the

@@ -440,7 +440,7 @@ void Tfrmcontasreceber_pgto::BitBtn1Click() {
     auto &v = ctx.modulo;
     auto &p = ctx.principal;
     try {
-        v.COO = app::CompletaZeros(
+        const std::string coo = app::CompletaZeros(
             std::to_string(static_cast<long long>(printing::ProximoNumeroCupom(ctx.frmmodulo->Local()))), 5);
         std::string dataHora;
         ctx.ECF.DataHoraECF(0, dataHora);
@@ -452,7 +452,7 @@ void Tfrmcontasreceber_pgto::BitBtn1Click() {
             dia = QDate::currentDate();
         }
         const QDateTime data = app::DataDoRegistro(QDateTime(dia, hora), p.DataMovimento);
-        const std::string codigo = app::CodigoCupom(ctx);
+        const std::string codigo = app::CodigoCupom(ctx, coo);
         // What came in by each means, the change handed back out of the cash: the till's expected amount of
         // each form moves by it, and the receipt names it (not the amount that was due).
         const std::pair<const char *, long long> partes[] = {
@@ -494,7 +494,7 @@ void Tfrmcontasreceber_pgto::BitBtn1Click() {
             gerencial.INDICE = "RG";
             gerencial.DESCRICAO = "RELATÓRIO GERENCIAL";
             gerencial.VALOR = base::Currency();
-            gerencial.COO = v.COO;
+            gerencial.COO = coo;
             gerencial.GNF = v.GNF;
             gerencial.GRG = v.GRG;
             gerencial.DENOMINACAO = "RG";

@@ -863,7 +863,6 @@ bool ControleCancelamento::Cancela_cupom_fechado(const std::string &numcup) {
                       &chaveNFCe = c.chaveNFCe, &codCliente = c.codCliente;
     const QDate data = c.data;
     const double valorTotal = c.valorTotal;
-    v.COO = coo;
 
     Imprime_display("Aguarde! Cancelando cupom " + coo + "!", Cor::Amarelo);
     pausa().Pausar(1000);

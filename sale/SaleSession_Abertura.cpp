@@ -64,20 +64,19 @@ bool SaleSession::Abre_Venda() {
     }
 
     // Number: the largest stored one plus one (a fiscal printer would give its own).
-    std::string numero = v.COO;
+    std::string numero;
     if (p.TipoImpressora != app::TImpressora::Fiscal) {
         numero = CouponNumbering(conexao()).ProximoCOO();
-        v.COO = numero;
-        ctx_.logs.Log("Nova Venda... Numero:" + v.COO);
+        ctx_.logs.Log("Nova Venda... Numero:" + numero);
     }
 
     ConsumidorImportado();
 
     // Receipt header.
     const auto &id = cupomAberto.identificacao;
-    const std::string resultado =
-        impressora().ImprimeCabecalhoCupom(p.PortaImpressora, id.ConsumidorCPF, cupomAberto.consumidor.nome,
-                                           id.ConsumidorEndereco, id.IdentificaConsumidor);
+    const std::string resultado = impressora().ImprimeCabecalhoCupom(
+        p.PortaImpressora, numero, id.ConsumidorCPF, cupomAberto.consumidor.nome, id.ConsumidorEndereco,
+        id.IdentificaConsumidor);
     tela().MostrarConsumidor(TextoConsumidor());
     if (resultado != "OK") {
         Imprime_display(resultado, Cor::Vermelho);
@@ -93,7 +92,6 @@ bool SaleSession::Abre_Venda() {
         Imprime_display(numero, Cor::Vermelho);
         return false;
     }
-    v.COO = numero;
     cupomAberto.numero = numero;
     cupomAberto.numeroDigitado.clear();
 

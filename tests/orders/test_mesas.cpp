@@ -405,8 +405,8 @@ TEST_F(MesasTeste, ConferenciaDeMesaNaImpressoraEMarcaACabeca) {
     EXPECT_EQ(st.impressora->linhas, kConferenciaMesa12);
     EXPECT_EQ(servidorTexto("select cer from r000001 where codigo = 12"), "-1");
     EXPECT_EQ(servidorTexto("select ecf from r000001 where codigo = 12"), "01");
-    EXPECT_EQ(servidorTexto("select coo from r000001 where codigo = 12"), v().COO);
-    EXPECT_FALSE(v().COO.empty());
+    // The sheet is counted by the next coupon number: the first, with no coupon stored.
+    EXPECT_EQ(servidorTexto("select coo from r000001 where codigo = 12"), "1");
 }
 
 // A till without a receipt printer keeps the sheet's very lines as a PDF in a fixed-width font, says
@@ -454,7 +454,7 @@ TEST_F(MesasTeste, ConferenciaDeMesaSemImpressoraFicaEmPdf) {
     EXPECT_EQ(faces, std::vector<std::string>{"DejaVuSansMono"});
 
     EXPECT_EQ(servidorTexto("select cer from r000001 where codigo = 12"), "-1");
-    EXPECT_EQ(servidorTexto("select coo from r000001 where codigo = 12"), v().COO);
+    EXPECT_EQ(servidorTexto("select coo from r000001 where codigo = 12"), "1");
 }
 
 TEST_F(MesasTeste, PedidosNovosSaemNaCozinhaEMesaQueNaoAguardaEVendida) {

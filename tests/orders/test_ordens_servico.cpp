@@ -517,7 +517,8 @@ TEST_F(OrdemServicoTeste, SoServicosViraUmaLinhaEAVendaFechaAOrdem) {
     EXPECT_EQ(v().VendedorDAV, 123) << "the customer";
     EXPECT_EQ(v().ClienteDAV, 7) << "the attendant";
     EXPECT_EQ(s().cupomAberto.identificacao.ConsumidorNome, "JOSE DA SILVA");
-    EXPECT_EQ(caixa.texto("select COO_CUPOM_FISCAL from DAV where NUMERO = '" + dav + "'"), v().COO);
+    EXPECT_EQ(caixa.texto("select COO_CUPOM_FISCAL from DAV where NUMERO = '" + dav + "'"),
+              s().cupomAberto.numero);
     EXPECT_TRUE(s().fechamento.painelAberto);
     ASSERT_TRUE(confirmar()) << caixa.b.Log();
     EXPECT_EQ(servidorTexto("select situacao from c000051 where codigo = '000101'"), "FECHADA");

@@ -482,7 +482,8 @@ TEST_P(PreVenda, OrcamentoViraCupomSemTocarNaOrdemDeServicoEVoltaSeCancelado) {
     EXPECT_EQ(v().VendedorDAV, 123);
     EXPECT_EQ(v().RefDAV, "DAV9000000041");
     EXPECT_EQ(servidor("select tipo from c000074 where codigo = '000013'"), 10);
-    EXPECT_EQ(caixa.texto("select COO_CUPOM_FISCAL from DAV where NUMERO = '9000000041'"), v().COO);
+    EXPECT_EQ(caixa.texto("select COO_CUPOM_FISCAL from DAV where NUMERO = '9000000041'"),
+              s().cupomAberto.numero);
     ASSERT_TRUE(confirmar()) << caixa.b.Log();
     EXPECT_EQ(servidorTexto("select situacao from c000051 where codigo = '000013'"), "ABERTA");
     EXPECT_FALSE(s().cupomAberto.importacao);

@@ -143,7 +143,7 @@ TEST(CancelamentoCupom, F4NoCupomAbertoGravaOCanceladoComOsItensVivos) {
 
     // The next sale opens the next number.
     c.registrar({"555"});
-    EXPECT_EQ(c.s().modulo().COO, "000002");
+    EXPECT_EQ(c.s().cupomAberto.numero, "000002");
 }
 
 TEST(CancelamentoCupom, PagamentoDigitadoNoFechamentoGravaSuaForma) {
@@ -944,7 +944,7 @@ TEST_F(CancelamentoRetaguarda, PreVendaCancelaSeuProprioCupomEAPreVendaNaRetagua
     v.VendedorPreVenda = 12;
     v.RefPreVenda = "PRE-VENDA 000012";
     c.registrar({"555", "7891000100103"});
-    ASSERT_EQ(v.COO, "000001");
+    ASSERT_EQ(c.s().cupomAberto.numero, "000001");
     // A later coupon: "the latest" would be this one.
     gravar(c, {.numero = "000009", .data = "2030-01-01"});
     c.tecla(Qt::Key_F4);
@@ -1026,7 +1026,7 @@ TEST_F(CancelamentoRetaguarda, ParadaNoCancelamentoDeixaAPreVendaComoOCupom) {
         reiniciar();
         ASSERT_TRUE(c.s().cupom.Aberto());
         ASSERT_EQ(c.s().cupomAberto.importacao, TipoImportacao::PreVenda);
-        const std::string numero = c.s().modulo().COO;
+        const std::string numero = c.s().cupomAberto.numero;
 
         auto sefaz = std::make_unique<CancelamentoNFCeNaChegada>();
         sefaz->responder = [&] {
@@ -1085,7 +1085,7 @@ TEST(CancelamentoCupom, ParadaDepoisDoCancelamentoGravadoNaoGravaOutroCupom) {
     v.VendedorPreVenda = 12;
     v.RefPreVenda = "PRE-VENDA 000012";
     c.registrar({"555", "7891000100103"});
-    const std::string numero = v.COO;
+    const std::string numero = c.s().cupomAberto.numero;
     ASSERT_EQ(numero, "000001");
     c.t.janelas->aoImprimir = [](const std::string &modelo) {
         if (modelo == "ImpCancelamento.fr3")
@@ -1106,7 +1106,7 @@ TEST(CancelamentoCupom, ParadaDepoisDoCancelamentoGravadoNaoGravaOutroCupom) {
     EXPECT_EQ(c.n("select COD_SUP_AUT from CUPOM"), test::kCodigoGerente);
     EXPECT_EQ(c.texto("select PDV_ABERTO from PARAMETROS"), "NAO");
     c.registrar({"7891000100103"});
-    EXPECT_EQ(c.s().modulo().COO, "000002");
+    EXPECT_EQ(c.s().cupomAberto.numero, "000002");
 }
 
 // The open coupon selling a fuel delivery (claimed: ex 2) cancelled with the concentrator reachable or not:

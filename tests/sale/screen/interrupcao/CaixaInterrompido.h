@@ -140,12 +140,12 @@ struct ImpressoraInterrompida : sale::ReceiptPrinterRaw {
     std::function<bool(const std::string &)> recusa;
     static constexpr const char *kRecusada = "Erro na impressora: Impressora sem papel.";
 
-    std::string ImprimeCabecalhoCupom(const std::string &porta, const std::string &cpf,
-                                      const std::string &nome, const std::string &endereco,
-                                      bool identifica) override {
+    std::string ImprimeCabecalhoCupom(const std::string &porta, const std::string &numero,
+                                      const std::string &cpf, const std::string &nome,
+                                      const std::string &endereco, bool identifica) override {
         if (chamar("cabecalho")) // the coupon's number taken, its recovery row not written yet
             return kRecusada;
-        return ReceiptPrinterRaw::ImprimeCabecalhoCupom(porta, cpf, nome, endereco, identifica);
+        return ReceiptPrinterRaw::ImprimeCabecalhoCupom(porta, numero, cpf, nome, endereco, identifica);
     }
     std::string ImprimeItemCupom(const std::string &porta, const std::string &codigo,
                                  const std::string &descricao, const std::string &unidade,
@@ -294,7 +294,7 @@ struct Tela {
         tecla(Qt::Key_Return);
         if (s().cupom.Aberto())
             return false;
-        Anotar(ArquivoDiario(), "gravado " + s().modulo().COO);
+        Anotar(ArquivoDiario(), "gravado " + s().cupomAberto.numero);
         return true;
     }
 };

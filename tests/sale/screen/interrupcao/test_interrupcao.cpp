@@ -204,7 +204,7 @@ TEST(Interrupcao, ProgramaMortoAposDoisItensRetomadoComSim) {
         1);
     EXPECT_EQ(r.n("select count(*) from CUPOM"), 1);
     tela.registrar("555");
-    EXPECT_EQ(s.modulo().COO, "000002");
+    EXPECT_EQ(s.cupomAberto.numero, "000002");
 }
 
 TEST(Interrupcao, ProgramaMortoAposDoisItensCanceladoComNao) {
@@ -218,7 +218,7 @@ TEST(Interrupcao, ProgramaMortoAposDoisItensCanceladoComNao) {
                   "'000001' and i.CANCELADO = 1"),
               2);
     tela.registrar("555");
-    EXPECT_EQ(tela.s().modulo().COO, "000002");
+    EXPECT_EQ(tela.s().cupomAberto.numero, "000002");
 }
 
 // One sale stopped at each point, then answered Yes or No at the next start: recorded once or cancelled,
@@ -249,7 +249,7 @@ TEST(Interrupcao, TabelaDePontosDeParada) {
                       c.oferecido);
             if (c.oferecido && sim) {
                 ASSERT_TRUE(s.cupom.Aberto());
-                EXPECT_EQ(s.modulo().COO, "000001");
+                EXPECT_EQ(s.cupomAberto.numero, "000001");
                 EXPECT_NEAR(s.cupomAberto.total.ToDouble(), c.total, 0.001);
                 EXPECT_EQ(s.cupomAberto.documento.has_value(), c.comDocumento);
                 if (s.cupomAberto.quantidadeItens == 0)
@@ -267,7 +267,7 @@ TEST(Interrupcao, TabelaDePontosDeParada) {
             EXPECT_LE(Raiz::vezes(Raiz::linhas(ArquivoEmitidos()), "000001"), 1);
             verificarAssentado(r);
             tela.registrar("555");
-            EXPECT_EQ(s.modulo().COO, "000002");
+            EXPECT_EQ(s.cupomAberto.numero, "000002");
         }
     }
 }

@@ -11,7 +11,7 @@
 std::string CupomComPreVenda(Caixa &c) {
     if (!ComCupom(c) || c.s().cupomAberto.importacao != zv::sale::TipoImportacao::PreVenda)
         return {};
-    return c.s().modulo().COO;
+    return c.s().cupomAberto.numero;
 }
 
 void QuedaFimCancelamento(Caixa &c, bool ligar) {

@@ -47,10 +47,10 @@ std::string &CupomComAcrescimo() {
 }
 const Acao *CancelaAbertoAposAcrescimo(Caixa &c) {
     auto &coo = CupomComAcrescimo();
-    if (coo.empty() || !ComCupom(c) || c.s().modulo().COO == coo || c.modelo.painel || c.modelo.envio ||
+    if (coo.empty() || !ComCupom(c) || c.s().cupomAberto.numero == coo || c.modelo.painel || c.modelo.envio ||
         c.sem.count("cancela_cupom"))
         return nullptr;
-    livro::Anotar("encontro cancelado_aberto " + c.s().modulo().COO + " apos " + coo);
+    livro::Anotar("encontro cancelado_aberto " + c.s().cupomAberto.numero + " apos " + coo);
     coo.clear();
     for (const auto &a : kAcoes)
         if (std::string(a.nome) == "cancela_cupom")
@@ -155,7 +155,7 @@ void AntesDoCancelamentoAberto(Caixa &c) {
     e.reset();
     // A coupon whose payments went out (a note, cards charged) keeps the amounts they went with.
     if (!c.aberto() || c.painel() || c.modelo.envio || c.modelo.coo.empty() ||
-        c.modelo.coo != c.s().modulo().COO || (c.cartao && !CartoesNoHost(c).empty()))
+        c.modelo.coo != c.s().cupomAberto.numero || (c.cartao && !CartoesNoHost(c).empty()))
         return;
     e = CancelamentoAberto{c.modelo.coo, CentavosDe(c.modelo.Total()), CentavosDe(c.modelo.DescontosItens())};
 }
