@@ -289,6 +289,7 @@ TEST(Interrupcao, ProgramaMortoComCadaMudancaRetomaOCupomMantido) {
         tela.queda();
     }
     ASSERT_EQ(mantido.codVendedor, VendedorEscolhido::kCodigo);
+    ASSERT_EQ(mantido.importacao, sale::TipoImportacao::Mesa);
     ASSERT_DOUBLE_EQ(mantido.descontoPromocoes, kPromocaoGrupo) << testing::PrintToString(mantido);
     ASSERT_TRUE(mantido.item(2) && mantido.item(2)->abastecimento == kAbastecimento);
 
