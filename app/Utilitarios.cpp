@@ -151,14 +151,14 @@ std::string CodigoAliquota(TContexto &ctx, double aliquota) {
     return "N1";
 }
 
-std::string CodigoCupom(const TContexto &ctx) {
-    return CompletaZeros(ctx.modulo.IdECF, 20) + CompletaZeros("01", 3) + CompletaZeros(ctx.modulo.COO, 12);
+std::string CodigoCupom(const TContexto &ctx, const std::string &numero) {
+    return CompletaZeros(ctx.modulo.IdECF, 20) + CompletaZeros("01", 3) + CompletaZeros(numero, 12);
 }
-std::string CodigoCupomItem(const TContexto &ctx, int item) {
-    return CodigoCupom(ctx) + CompletaZeros(std::to_string(item), 3);
+std::string CodigoCupomItem(const TContexto &ctx, const std::string &numero, int item) {
+    return CodigoCupom(ctx, numero) + CompletaZeros(std::to_string(item), 3);
 }
-std::string CodigoCupomForma(const TContexto &ctx, int forma) {
-    return CodigoCupom(ctx) + CompletaZeros(std::to_string(forma), 3);
+std::string CodigoCupomForma(const TContexto &ctx, const std::string &numero, int forma) {
+    return CodigoCupom(ctx, numero) + CompletaZeros(std::to_string(forma), 3);
 }
 
 void AjustaFormatoRegional() {

@@ -37,10 +37,10 @@ std::string TributacaoECF(std::string_view cst, int modelo, double aliquota);
 // Code of the tax-rate table row of that rate, "N1" when none.
 std::string CodigoAliquota(TContexto &contexto, double aliquota);
 
-// Keys of the finished-sale rows of this till's current document.
-std::string CodigoCupom(const TContexto &contexto);
-std::string CodigoCupomItem(const TContexto &contexto, int item);
-std::string CodigoCupomForma(const TContexto &contexto, int forma);
+// Keys of the finished-sale rows of this till's document of that number.
+std::string CodigoCupom(const TContexto &contexto, const std::string &numero);
+std::string CodigoCupomItem(const TContexto &contexto, const std::string &numero, int item);
+std::string CodigoCupomForma(const TContexto &contexto, const std::string &numero, int forma);
 
 // The DATA of a row (sale, cancellation, cash movement) whose HORA was read from the clock at `momento`:
 // the day of that moment; the day's work (DataMovimento) when the moment has no day. A till left open past

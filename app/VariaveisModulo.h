@@ -103,27 +103,23 @@ struct TVariaveisModulo {
     std::shared_ptr<const sale::NFCeProduto> ItemFiscal;
     int ProdutoEscolhido = 0;
 
-    // The till's current number: the open coupon's (sale::Cupom holds the coupon's own number and opening),
-    // or the document last named (a reprint, a report, a withdrawal).
-    std::string COO;
+    // The counters of the last non-fiscal document printed (a report, a table's check). A coupon's number
+    // and opening are its own (sale::Cupom), and so is the number each report or receipt prints.
     std::string GNF, GRG, CER;
 
-    // Delivery and imported documents. The document's consumer, the consumer the receipt identifies and
-    // the vehicle are the open coupon's (sale::Cupom), handed to the windows that choose or type them.
+    // Delivery and imported documents. The document's kind, the document's consumer, the consumer the
+    // receipt identifies and the vehicle are the open coupon's (sale::Cupom), handed to the windows that
+    // choose or type them.
     bool ModuloEntrega = false;
     long double ModuloValorFrete = 0;
-    bool VendaPreVenda = false;
     std::string RefPreVenda;
     int VendedorPreVenda = 0, CodPreVenda = 0, ClientePreVenda = 0;
     std::string CodPreVendaTexto;
-    bool VendaDAV = false;
     std::string RefDAV, NumeroDAV;
     int CodDAV = 0, VendedorDAV = 0, ClienteDAV = 0;
-    bool VendaAbastecimento = false;
     std::string RefAbastecimento;
     int RegistroAbastecimento = 0, LinhaAbastecimento = 0;
     bool ModoPosto = false;
-    bool VendaMesa = false, VendaComanda = false;
     int NumeroMesa = 0;
     std::string CabecalhoMesa;
     unsigned char BandeiraTEF = 0;

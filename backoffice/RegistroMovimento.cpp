@@ -3,7 +3,9 @@
 #include "app/Contexto.h"
 #include "app/DiscoCheio.h"
 #include "backoffice/EditValor.h"
+#include "fiscal/base/texto.h"
 #include "platform/report/Report.h"
+#include "sale/CouponNumbering.h"
 
 namespace zv::backoffice {
 
@@ -26,7 +28,9 @@ std::optional<std::string> MontarMovimento(app::TContexto &ctx, const PedidoMovi
         m.indice = ctx.modulo.TotalizadorSangria;
         m.dia = agora.date();
         m.hora = agora.time();
-        m.COO = ctx.modulo.COO;
+        // The till's current document: its latest coupon.
+        if (const auto ultimo = sale::CouponNumbering(ctx.frmmodulo->Local()).MaiorNumero())
+            m.COO = base::Aparar(*ultimo);
         m.GNF = ctx.modulo.GNF;
         m.CodSupervisor = p.supervisor;
         return std::nullopt;

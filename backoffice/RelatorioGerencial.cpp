@@ -121,13 +121,12 @@ std::string ProximoNumeroRecibo(platform::db::Conexao &local) {
 
 void GravaRelatorioGerencial(app::TContexto &ctx, const ContadoresRelatorio &c) {
     auto &m = ctx.modulo;
-    m.COO = c.coo;
     m.GNF = c.gnf;
     m.GRG = c.grg;
     const QTime hora = QTime::fromString(
         QString::fromStdString(c.dataHora.size() >= 19 ? c.dataHora.substr(11, 8) : ""), "hh:mm:ss");
     app::GravarRelatorioGerencial(ctx.frmmodulo->Local(),
-                                  {app::CodigoCupom(ctx), m.IdECF, c.coo, c.gnf, c.grg, QDate(),
+                                  {app::CodigoCupom(ctx, c.coo), m.IdECF, c.coo, c.gnf, c.grg, QDate(),
                                    hora.isValid() ? hora : QTime::currentTime()},
                                   ctx.principal.DataMovimento);
 }

@@ -66,8 +66,8 @@ struct ContadoresRelatorio {
     std::string coo, gnf, grg, dataHora;
 };
 // The report's NAO_FISCAL "RG" row, keyed by the coupon key of its COO, at the hour of its clock (the
-// computer's when the clock cannot be read); the program's COO, GNF and GRG take its counters. Runs in
-// the caller's transaction, if any.
+// computer's when the clock cannot be read); the program's GNF and GRG take its counters. Runs in the
+// caller's transaction, if any.
 void GravaRelatorioGerencial(app::TContexto &contexto, const ContadoresRelatorio &contadores);
 
 } // namespace zv::backoffice

@@ -150,7 +150,6 @@ void TfrmCaixa_Abertura::bt_okClick() {
         return;
     }
     const std::string coo = app::CompletaZeros(base::NumeroParaTexto(numero, ','), 5);
-    ctx_.modulo.COO = coo;
     // 4.
     for (QWidget *janela : QApplication::topLevelWidgets())
         if (auto *msg = qobject_cast<app::TfrmMsg_Operador *>(janela))

@@ -213,7 +213,7 @@ void TfrmMeios_Pagamento::imprimir() {
         r = rel.Abre("MEIOS DE PAGAMENTO");
         const std::string coo = rel.COO();
         if (r == "OK") {
-            contadores.coo = m.COO = coo;
+            contadores.coo = coo;
             contadores.gnf = m.GNF = rel.GNF();
             contadores.grg = m.GRG = rel.GRG();
             break;

@@ -144,7 +144,6 @@ struct Caixa {
         ctx->principal.CodOperador = 1;
         ctx->principal.DataMovimento = QDateTime(QDate(2026, 12, 14), QTime(0, 0));
         ctx->modulo.FormasDinheiro = {"DINHEIRO"};
-        ctx->modulo.COO = "000001";
         ctx->frmmodulo->tbForma_Pgto = {{"DINHEIRO", 0, 0, 1, 0}};
 
         sale::SalePorts p;
@@ -238,8 +237,7 @@ struct Caixa {
         s->cupomAberto.quantidadeItens = static_cast<int>(itens.size());
         s->fechamento.painel.Abrir(s->cupomAberto.total);
         s->fechamento.painel.Troco = zv::base::Currency(550) - s->cupomAberto.total;
-        ctx->modulo.COO = s->cupomAberto.numero =
-            QString::number(numero).rightJustified(6, '0').toStdString();
+        s->cupomAberto.numero = QString::number(numero).rightJustified(6, '0').toStdString();
         s->cupomAberto.abertura = QDateTime(QDate(2026, 12, 14), QTime(10, 0));
         // The recovery rows as the till leaves them when the last item is scanned: the coupon's row as the
         // opening writes it (clearing the item rows the previous sale left), and one row per item as each
@@ -249,7 +247,7 @@ struct Caixa {
         sql("DELETE FROM CUPOM_TEMP");
         s->temp.ApagaItensEncerrados();
         sale::InserirCupomTemp(
-            conexao, {ctx->modulo.COO, ctx->modulo.COO, "CX001", QDate(2026, 12, 14), QTime(10, 0)});
+            conexao, {s->cupomAberto.numero, s->cupomAberto.numero, "CX001", QDate(2026, 12, 14), QTime(10, 0)});
         s->temp.GuardaCupom(s->cupomAberto);
         for (const auto &i : s->cupomAberto.itens)
             sale::InserirCupomItem(*ctx, conexao, sale::TabelaCupomItem::CupomAberto, s->cupomAberto.numero,

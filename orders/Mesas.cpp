@@ -131,7 +131,7 @@ std::string TextoCabecalhoMesa(const CabecaMesa &c, int numero) {
 void EntregaMesa(sale::ControleImportacao &importacao, int numero, bool comanda, const CabecaMesa &cabeca,
                  std::vector<sale::ItemImportado> itens) {
     auto &v = importacao.modulo();
-    (comanda ? v.VendaComanda : v.VendaMesa) = true;
+    importacao.DocumentoEntregue() = comanda ? sale::TipoImportacao::Comanda : sale::TipoImportacao::Mesa;
     v.NumeroMesa = numero;
     v.CabecalhoMesa = TextoCabecalhoMesa(cabeca, numero);
     importacao.ItensImportados = std::move(itens);
@@ -179,10 +179,10 @@ void ImprimeConferenciaMesa(sale::ControleImportacao &s, int numero) {
     };
 
     // 2. The title and the numbers.
-    std::string r;
+    std::string r, coo;
     for (;;) {
         r = centralizada("CONFERÊNCIA DE MESA");
-        v.COO = proximoNumero();
+        coo = proximoNumero();
         if (r == "OK" || !pergunta("Erro no ECF!", r))
             break;
     }
@@ -245,7 +245,7 @@ void ImprimeConferenciaMesa(sale::ControleImportacao &s, int numero) {
         return;
     v.CER = "-1";
     Query(s.BaseServidor(), "update r000001 set COO = :coo,\nCER = :cer,\necf = '01'\nwhere codigo = :numero")
-        .bind(":coo", v.COO)
+        .bind(":coo", coo)
         .bind(":cer", v.CER)
         .bind(":numero", numero)
         .exec();

@@ -251,7 +251,6 @@ std::string TPedidoVenda::realizar(const PedidoModulo &pedido, const std::string
 }
 
 void TPedidoVenda::abrirCupom() {
-    auto &v = s_.modulo();
     bool aberto = false;
     s_.bloqueio().Bloquear(true);
     try {
@@ -262,7 +261,7 @@ void TPedidoVenda::abrirCupom() {
     }
     s_.bloqueio().Bloquear(false);
     if (!aberto) {
-        v.VendaPreVenda = v.VendaDAV = v.VendaMesa = v.VendaAbastecimento = false;
+        s_.cupomAberto.importacao.reset();
         throw EModulo("Não foi possível abrir venda : ''");
     }
 }

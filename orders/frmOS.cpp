@@ -158,7 +158,7 @@ bool TfrmOS::aindaAberta(int linha) {
 
 void TfrmOS::entrega(int linha) {
     auto &v = importacao_.modulo();
-    v.VendaDAV = true;
+    importacao_.DocumentoEntregue() = sale::TipoImportacao::OrdemServico;
     v.NumeroDAV = celula(linha, kDav);
     v.VendedorDAV = inteiro(celula(linha, kCodCliente));
     v.ClienteDAV = inteiro(celula(linha, kCodVendedor));
@@ -263,7 +263,7 @@ void TfrmOS::cancelar(int linha) {
         s.Cancela_cupom_aberto();
         // A coupon the printer did not let go stays with its order, to be cancelled again at the screen.
         if (!s.CupomAberto())
-            v.VendaDAV = false;
+            importacao_.DocumentoEntregue().reset();
         encerrar();
         tm_AtualizaTimer();
     } catch (const std::exception &e) {
@@ -325,7 +325,8 @@ void RegistrarJanelaOS() {
         auto &ctx = importacao.contexto();
         // The fiscal printer's serial must be this till's before the order's coupon opens (a till
         // without a fiscal printer has none to compare).
-        if (importacao.modulo().VendaDAV && ctx.principal.TipoImpressora == app::TImpressora::Fiscal) {
+        if (importacao.DocumentoEntregue() == sale::TipoImportacao::OrdemServico &&
+            ctx.principal.TipoImpressora == app::TImpressora::Fiscal) {
             importacao.Imprime_display("Iniciando impressão da O.S.!", sale::Cor::Branco);
             if (!app::ConfereSerieECF(ctx)) {
                 importacao.LimpaImportacao();

@@ -257,7 +257,7 @@ void TfrmOrcamento_Abrir::Button2Click() {
                              true))
             return;
         auto &v = importacao_.modulo();
-        v.VendaDAV = true;
+        importacao_.DocumentoEntregue() = sale::TipoImportacao::Orcamento;
         v.NumeroDAV = celula(linha, kDav);
         v.VendedorDAV = QString::fromStdString(celula(linha, kCodCliente)).trimmed().toInt();
         v.ClienteDAV = 0;

@@ -159,7 +159,7 @@ bool TfrmPre_Venda::aindaAberta(int linha) {
 
 void TfrmPre_Venda::entrega(int linha) {
     auto &v = importacao_.modulo();
-    v.VendaPreVenda = true;
+    importacao_.DocumentoEntregue() = sale::TipoImportacao::PreVenda;
     v.ClientePreVenda = inteiro(celula(linha, kCodCliente));
     v.CodPreVenda = inteiro(celula(linha, kCodVendedor));
     v.CodPreVendaTexto = celula(linha, kVendedor);
@@ -261,9 +261,9 @@ bool TfrmPre_Venda::cancelar(int linha, bool perguntar) {
         // A merge's source is cancelled in the back office by the merge's own transaction: its coupon's end
         // leaves the back office alone.
         if (PreVendaConciliada)
-            v.VendaPreVenda = false;
+            s.DocumentoEntregue().reset();
         s.Cancela_cupom_aberto();
-        v.VendaPreVenda = false;
+        s.DocumentoEntregue().reset();
         const bool cancelado = !s.CupomAberto();
         if (!PreVendaConciliada)
             grid_venda->setRowCount(0);

@@ -193,16 +193,18 @@ void Tfrm_abastecimento::finalizar(bool todos) {
         else
             d.CaixaMensagem(motivo, "Atenção", platform::ui::InfoDialogo::Tipo::Aviso);
     }
-    auto &m = sessao_.modulo();
-    m.VendaAbastecimento = true;
     sessao_.Imprime_display(todos ? "Iniciando impressão de todos Abastecimento!"
                                   : "Iniciando impressão do Abastecimento!",
                             sale::Cor::Branco);
-    const bool aberto = sessao_.cupom.Aberto() || sessao_.Abre_Venda();
+    bool aberto = sessao_.cupom.Aberto();
+    if (!aberto) {
+        // The deliveries' coupon identifies no consumer on its receipt.
+        sessao_.cupomAberto.identificacao = {};
+        aberto = sessao_.Abre_Venda();
+    }
     sessao_.bloqueio().Bloquear(false);
     if (!aberto) {
         sessao_.Imprime_display("ERRO AO ABRIR O CUPOM!", sale::Cor::Vermelho);
-        m.VendaAbastecimento = false;
         return;
     }
     for (const auto &a : vender) {
@@ -212,7 +214,6 @@ void Tfrm_abastecimento::finalizar(bool todos) {
             d.CaixaMensagem(e.what(), "Atenção", platform::ui::InfoDialogo::Tipo::Aviso);
         }
     }
-    m.VendaAbastecimento = false;
     accept();
 }
 

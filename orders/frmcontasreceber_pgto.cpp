@@ -455,7 +455,7 @@ void Tfrmcontasreceber_pgto::GravarNoCaixa(const std::function<void()> &antesDeC
     auto &ctx = browser_.contexto();
     auto &v = ctx.modulo;
     auto &p = ctx.principal;
-    v.COO = app::CompletaZeros(
+    const std::string coo = app::CompletaZeros(
         std::to_string(static_cast<long long>(printing::ProximoNumeroCupom(ctx.frmmodulo->Local()))), 5);
     std::string dataHora;
     ctx.ECF.DataHoraECF(0, dataHora);
@@ -469,7 +469,7 @@ void Tfrmcontasreceber_pgto::GravarNoCaixa(const std::function<void()> &antesDeC
     auto &local = ctx.frmmodulo->Local();
     platform::db::Transaction t(local);
     app::RegistroNaoFiscal recebido;
-    recebido.CODIGO = app::CodigoCupom(ctx);
+    recebido.CODIGO = app::CodigoCupom(ctx, coo);
     recebido.ECF = "NAO FISCAL";
     recebido.DATA = data;
     recebido.HORA = hora;
@@ -491,7 +491,7 @@ void Tfrmcontasreceber_pgto::GravarNoCaixa(const std::function<void()> &antesDeC
     gerencial.INDICE = "RG";
     gerencial.DESCRICAO = "RELATÓRIO GERENCIAL";
     gerencial.VALOR = base::Currency();
-    gerencial.COO = v.COO;
+    gerencial.COO = coo;
     gerencial.GNF = v.GNF;
     gerencial.GRG = v.GRG;
     gerencial.DENOMINACAO = "RG";

@@ -614,7 +614,7 @@ void ControleCancelamento::Cancela_cupom_aberto() {
                 EncerraCupomCancelado();
             else
                 tela().FocarEntrada();
-        } else if (v.VendaPreVenda || v.VendaDAV || v.VendaAbastecimento) {
+        } else if (cupomAberto.vendeDocumento()) {
             CancelaCupomImportado(chave, supervisor, gravado);
         } else {
             CancelaCupomSemDocumento(chave, supervisor, gravado);
@@ -656,8 +656,7 @@ void ControleCancelamento::EncerraCupomCancelado() {
     // with the cancelled coupon, so a stop before this point has the next start do it.
     importacao.CumpreFimDocumento();
     cupom.ZerarFlags();
-    auto &v = modulo();
-    v.VendaPreVenda = v.VendaDAV = v.VendaAbastecimento = v.VendaMesa = v.VendaComanda = false;
+    cupomAberto.importacao.reset();
     cupomAberto.LimparPagamentos();
     VoltarFormas = false;
     Limpa_controles();
@@ -744,7 +743,7 @@ void ControleCancelamento::CancelaCupomImportado(const std::string &chave,
                                  platform::ui::InfoDialogo::Tipo::Erro);
         return;
     }
-    const bool documento = v.VendaPreVenda || v.VendaDAV;
+    const bool documento = cupomAberto.vendeDocumento();
     // A pre-sale's or quote's coupon is cancelled whole here: its cancelled-sale line first (refused,
     // nothing is recorded and the coupon stays open with its document), then the coupon recorded cancelled
     // with its items in one transaction with its recovery rows. Recorded as a sale and cancelled afterwards
@@ -864,7 +863,6 @@ bool ControleCancelamento::Cancela_cupom_fechado(const std::string &numcup) {
                       &chaveNFCe = c.chaveNFCe, &codCliente = c.codCliente;
     const QDate data = c.data;
     const double valorTotal = c.valorTotal;
-    v.COO = coo;
 
     Imprime_display("Aguarde! Cancelando cupom " + coo + "!", Cor::Amarelo);
     pausa().Pausar(1000);

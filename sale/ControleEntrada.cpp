@@ -142,7 +142,7 @@ void ControleEntrada::ed_barraKeyPress() {
         }
         bloqueio().Bloquear(false);
         if (!aberto) {
-            v.VendaPreVenda = v.VendaDAV = v.VendaMesa = v.VendaAbastecimento = false;
+            cupomAberto.importacao.reset();
             Imprime_display(kMsgErroAbrirCupom, Cor::Vermelho);
             return;
         }

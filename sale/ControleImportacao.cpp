@@ -52,27 +52,23 @@ namespace {
 
 struct Importacao {
     JanelaImportacao &(*janela)();
-    bool app::TVariaveisModulo::*flag;
     const char *mensagem; // the display while the coupon opens
 };
 
 Importacao importacao(TipoImportacao tipo) {
     switch (tipo) {
     case TipoImportacao::PreVenda:
-        return {&JanelaPreVendaRegistrada, &app::TVariaveisModulo::VendaPreVenda,
-                "Iniciando impressão da Pré-venda!"};
+        return {&JanelaPreVendaRegistrada, "Iniciando impressão da Pré-venda!"};
     case TipoImportacao::Orcamento:
-        return {&JanelaOrcamentoRegistrada, &app::TVariaveisModulo::VendaDAV,
-                "Iniciando impressão do Cupom!"};
+        return {&JanelaOrcamentoRegistrada, "Iniciando impressão do Cupom!"};
     case TipoImportacao::Mesa:
-        return {&JanelaMesasRegistrada, &app::TVariaveisModulo::VendaMesa, "Iniciando impressão do Consumo!"};
+        return {&JanelaMesasRegistrada, "Iniciando impressão do Consumo!"};
     case TipoImportacao::OrdemServico:
-        return {&JanelaOSRegistrada, &app::TVariaveisModulo::VendaDAV, "Iniciando impressão da O.S.!"};
+        return {&JanelaOSRegistrada, "Iniciando impressão da O.S.!"};
     case TipoImportacao::Comanda:
         break;
     }
-    return {&JanelaComandaRegistrada, &app::TVariaveisModulo::VendaComanda,
-            "Iniciando impressão do Consumo!"};
+    return {&JanelaComandaRegistrada, "Iniciando impressão do Consumo!"};
 }
 
 long long centavos(double valor) {
@@ -113,6 +109,10 @@ platform::db::Conexao &ControleImportacao::conexao() {
 
 app::ConsumidorDocumento &ControleImportacao::consumidor() {
     return venda_.aberto.consumidor;
+}
+
+std::optional<TipoImportacao> &ControleImportacao::DocumentoEntregue() {
+    return venda_.aberto.importacao;
 }
 
 bool ControleImportacao::CupomAberto() const {
@@ -212,7 +212,7 @@ bool ControleImportacao::EscolheDocumento(TipoImportacao tipo, bool mesaConsumid
     LeDocumento = nullptr;
     if (const JanelaImportacao &janela = imp.janela())
         janela(*this);
-    if (!(v.*imp.flag)) {
+    if (venda_.aberto.importacao != tipo) {
         venda_.retaguarda.DesconectaBaseServidor();
         return false;
     }
@@ -781,19 +781,17 @@ void ControleImportacao::RetomaImportacao(const RecoveryStore::ImportacaoGuardad
         ImportacaoDesfeita = i.tipo;
         return;
     }
+    venda_.aberto.importacao = i.tipo;
     switch (i.tipo) {
     case TipoImportacao::PreVenda:
-        v.VendaPreVenda = true;
         v.RefPreVenda = i.referencia;
         break;
     case TipoImportacao::Orcamento:
     case TipoImportacao::OrdemServico:
-        v.VendaDAV = true;
         v.RefDAV = i.referencia;
         break;
     case TipoImportacao::Mesa:
     case TipoImportacao::Comanda:
-        (i.tipo == TipoImportacao::Mesa ? v.VendaMesa : v.VendaComanda) = true;
         v.CabecalhoMesa = i.referencia;
         PedidosMesaImportados = i.pedidos;
         break;
@@ -867,7 +865,7 @@ void ControleImportacao::fechaMesaVendida(const RecoveryStore::ReservaLocal &r) 
 
 void ControleImportacao::LimpaImportacao() {
     auto &v = modulo();
-    v.VendaPreVenda = v.VendaDAV = v.VendaMesa = v.VendaComanda = false;
+    venda_.aberto.importacao.reset();
     v.RefPreVenda.clear();
     v.RefDAV.clear();
     v.CabecalhoMesa.clear();
@@ -876,7 +874,10 @@ void ControleImportacao::LimpaImportacao() {
 
 void ControleImportacao::BaixaDocumentoImportado() {
     auto &v = modulo();
-    const bool preVenda = v.VendaPreVenda, dav = v.VendaDAV, mesa = v.VendaMesa || v.VendaComanda;
+    const auto &c = venda_.aberto;
+    const bool preVenda = c.importacao == TipoImportacao::PreVenda, mesa = c.vendeMesa();
+    const bool dav =
+        c.importacao == TipoImportacao::Orcamento || c.importacao == TipoImportacao::OrdemServico;
     // Only a service order's DAV closes a c000051 row; a quote was marked sold when it was imported.
     const bool ordemServico = dav && v.RefDAV.starts_with("DAV-OS");
     const int preVendaCodigo = v.VendedorPreVenda, davCodigo = v.CodDAV, numeroMesa = v.NumeroMesa;
@@ -919,18 +920,18 @@ void ControleImportacao::BaixaDocumentoImportado() {
 void ControleImportacao::GuardaFimDocumento() {
     const auto &v = modulo();
     std::optional<RecoveryStore::ReservaLocal> fim;
-    if (v.VendaPreVenda) {
+    const std::optional<TipoImportacao> vendido = venda_.aberto.importacao;
+    if (vendido == TipoImportacao::PreVenda) {
         fim = RecoveryStore::ReservaLocal{TipoImportacao::PreVenda, v.VendedorPreVenda, std::nullopt, true,
                                           true};
-    } else if (v.VendaDAV) {
+    } else if (vendido == TipoImportacao::Orcamento || vendido == TipoImportacao::OrdemServico) {
         // Only a service order's DAV is cancelled; a quote goes back to the quotes.
         const bool ordemServico = v.RefDAV.starts_with("DAV-OS");
         fim = RecoveryStore::ReservaLocal{ordemServico ? TipoImportacao::OrdemServico
                                                        : TipoImportacao::Orcamento,
                                           v.CodDAV, SituacaoOSReservada, true, ordemServico};
-    } else if ((v.VendaMesa || v.VendaComanda) && CerMesaReservada) {
-        fim = RecoveryStore::ReservaLocal{v.VendaMesa ? TipoImportacao::Mesa : TipoImportacao::Comanda,
-                                          v.NumeroMesa, CerMesaReservada, true, false};
+    } else if (venda_.aberto.vendeMesa() && CerMesaReservada) {
+        fim = RecoveryStore::ReservaLocal{*vendido, v.NumeroMesa, CerMesaReservada, true, false};
     } else if (ImportacaoDesfeita) {
         const TipoImportacao tipo = *ImportacaoDesfeita;
         fim = RecoveryStore::ReservaLocal{tipo, codigoDocumento(tipo), anteriorReservado(tipo), true, false};

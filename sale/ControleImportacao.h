@@ -72,6 +72,9 @@ public:
     platform::db::Conexao &conexao();
     // The consumer of the coupon the document goes into (chosen before that coupon opens).
     app::ConsumidorDocumento &consumidor();
+    // The kind of the document the chooser window hands over (Cupom::importacao): set by the window, it
+    // tells the import which document the coupon about to open sells; none when the window chose nothing.
+    std::optional<TipoImportacao> &DocumentoEntregue();
     // The back-office connection, opened again when an import closed it; throws when it cannot open.
     platform::db::Conexao &BaseServidor() { return venda_.retaguarda.BaseServidor(); }
     void Imprime_display(const std::string &texto, Cor cor) { venda_.servicos.Imprime_display(texto, cor); }
@@ -105,7 +108,7 @@ public:
     std::optional<TipoImportacao> ImportacaoDesfeita;
     // The document the coupon about to open sells: the opening keeps it on the recovery row.
     std::optional<RecoveryStore::ImportacaoGuardada> ImportacaoAbrindo;
-    // A coupon resumed after a stop takes up the document its recovery row names: the import's flags and
+    // A coupon resumed after a stop takes up the document its recovery row names: the import's kind and
     // references as the import left them, or, when not all of its items reached the coupon, the undone
     // import's claim.
     void RetomaImportacao(const RecoveryStore::ImportacaoGuardada &importacao);
@@ -132,10 +135,11 @@ public:
     // order is left (one transaction): an order added while the table was being paid stays, and so does
     // the table. A freed table is listed in r000003 (a failure of that list is ignored).
     void LiberaMesa(int mesa, const std::vector<int> &pedidos);
-    // No document handed over any longer: the import flags and the document references of the receipt.
+    // No document handed over any longer: the coupon's import kind and the document references of the
+    // receipt.
     void LimpaImportacao();
     // After the sale was recorded: the pre-sale sold, the service order closed or the table freed in the
-    // back office (a failure is logged: the sale stands); the flags cleared in every case.
+    // back office (a failure is logged: the sale stands); the import cleared in every case.
     void BaixaDocumentoImportado();
     // The open coupon is being recorded cancelled: in that same transaction (the caller's), what its end
     // leaves to do in the back office is recorded with it (RecoveryStore::ReservaLocal): the pre-sale or

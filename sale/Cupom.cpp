@@ -12,6 +12,15 @@ using base::Currency;
 bool ItemCupom::operator==(const ItemCupom &) const = default;
 bool Cupom::operator==(const Cupom &) const = default;
 
+bool Cupom::vendeDocumento() const {
+    return importacao == TipoImportacao::PreVenda || importacao == TipoImportacao::Orcamento ||
+           importacao == TipoImportacao::OrdemServico;
+}
+
+bool Cupom::vendeMesa() const {
+    return importacao == TipoImportacao::Mesa || importacao == TipoImportacao::Comanda;
+}
+
 std::vector<const ItemCupom *> Cupom::vivos() const {
     std::vector<const ItemCupom *> r;
     for (const auto &i : itens)

@@ -9,6 +9,7 @@
 #include "app/ConsumidorDocumento.h"
 #include "fiscal/base/Currency.h"
 #include "sale/EmissorDocumento.h"
+#include "sale/Importacao.h"
 
 #include <QDateTime>
 
@@ -108,6 +109,9 @@ struct Cupom {
     std::string numeroDigitado;
     // When it opened, to the second, with its own day: a coupon opened past midnight is dated by it.
     QDateTime abertura;
+    // The back office's document it sells, as its chooser window hands it over before the coupon opens;
+    // none for a sale of the till's own, and once the import is given up or the document closed.
+    std::optional<TipoImportacao> importacao;
     std::vector<ItemCupom> itens;
 
     // The sums, kept in step with the items: money rounded to the till's places after each change (see
@@ -149,6 +153,10 @@ struct Cupom {
     // No item counted, discount or surcharge: opening, resuming and ending a coupon all start from here, so
     // nothing of one sale reaches the next. The items, payments, seller and document are not touched.
     void ZerarValores();
+
+    // It sells a pre-sale, a quote or a service order (a customer's document), or a table or comanda.
+    bool vendeDocumento() const;
+    bool vendeMesa() const;
 
     // The live items in coupon order.
     std::vector<const ItemCupom *> vivos() const;

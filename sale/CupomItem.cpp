@@ -73,9 +73,10 @@ void GravadorCupomItem::Inserir(const std::string &codCupom, const ItemCupom &i,
     const double unitario = i.unitario.ToDouble();
 
     Query &q = *q_;
-    // A finished sale's item is keyed under the coupon key it is written with.
+    // A finished sale's item is keyed under the coupon key it is written with; the open coupon's under the
+    // key of its number.
     const std::string codigo = venda ? codCupom + app::CompletaZeros(std::to_string(i.numero), 3)
-                                     : app::CodigoCupomItem(ctx, i.numero);
+                                     : app::CodigoCupomItem(ctx, codCupom, i.numero);
     q.bind(":CODIGO", codigo + sufixoCodigo)
         .bind(":COD_CUPOM", codCupom)
         .bind(":ITEM", i.numero)

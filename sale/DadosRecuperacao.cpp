@@ -68,14 +68,17 @@ std::string DadosDoCupom(const Cupom &c) {
     for (const auto &p : c.pagamentos)
         pagamentos.append(
             QJsonObject{{"forma", texto(p.forma)}, {"valor", valor(p.valor)}, {"parcelas", p.parcelas}});
-    return json({{"codVendedor", c.codVendedor},
-                 {"nomeVendedor", texto(c.nomeVendedor)},
-                 {"pagamentos", pagamentos},
-                 {"totalPagar", valor(c.totalPagar)},
-                 {"pago", valor(c.pago)},
-                 {"troco", valor(c.troco)},
-                 {"voucherTroca", texto(c.voucherTroca)},
-                 {"valorVoucher", valor(c.valorVoucher)}});
+    QJsonObject o{{"codVendedor", c.codVendedor},
+                  {"nomeVendedor", texto(c.nomeVendedor)},
+                  {"pagamentos", pagamentos},
+                  {"totalPagar", valor(c.totalPagar)},
+                  {"pago", valor(c.pago)},
+                  {"troco", valor(c.troco)},
+                  {"voucherTroca", texto(c.voucherTroca)},
+                  {"valorVoucher", valor(c.valorVoucher)}};
+    if (c.importacao)
+        o["importacao"] = static_cast<int>(*c.importacao);
+    return json(o);
 }
 
 void LerDadosDoCupom(const std::string &dados, Cupom &c) {
@@ -94,6 +97,10 @@ void LerDadosDoCupom(const std::string &dados, Cupom &c) {
     c.troco = lerValor(o["troco"]);
     c.voucherTroca = lerTexto(o["voucherTroca"]);
     c.valorVoucher = lerValor(o["valorVoucher"]);
+    c.importacao.reset();
+    if (const int tipo = o["importacao"].toInt(); tipo >= static_cast<int>(TipoImportacao::PreVenda) &&
+                                                  tipo <= static_cast<int>(TipoImportacao::OrdemServico))
+        c.importacao = static_cast<TipoImportacao>(tipo);
 }
 
 std::string DadosDoItem(const ItemCupom &i) {

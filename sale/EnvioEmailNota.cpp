@@ -34,7 +34,7 @@ std::string ArquivoDaNotaDaVenda(app::Tfrmmodulo &modulo, platform::db::Conexao 
         modulo.RetornaStringTabela("NFCE_PASTA_TRANSMITIDAS", "PARAMETROS", "COD_CAIXA", codCaixa), chave);
 }
 
-void EnvioEmailNota::PerguntaEmailNota(std::string email) {
+void EnvioEmailNota::PerguntaEmailNota(const std::string &numero, std::string email) {
     if (s_.ParametroCaixa("PERGUNTA_EMAIL") != 0)
         return;
     auto &ctx = s_.contexto();
@@ -47,11 +47,11 @@ void EnvioEmailNota::PerguntaEmailNota(std::string email) {
         return;
     std::string arquivo;
     try {
-        arquivo = ArquivoDaNotaDaVenda(*ctx.frmmodulo, ctx.frmmodulo->Local(), v.CodCaixa, v.COO);
+        arquivo = ArquivoDaNotaDaVenda(*ctx.frmmodulo, ctx.frmmodulo->Local(), v.CodCaixa, numero);
     } catch (const std::exception &e) {
         ctx.logs.Log(std::string("Nota do e-mail não encontrada: ") + e.what());
     }
-    ctx.frmmodulo->EnviarFEmail(v.EmitenteNome + " - NFCE: " + v.COO,
+    ctx.frmmodulo->EnviarFEmail(v.EmitenteNome + " - NFCE: " + numero,
                                 "Segue sua solicitação de NFCE por E-Mail", email, arquivo);
 }
 

@@ -12,7 +12,7 @@ public:
 
     // After a sale whose NFC-e was issued (PERGUNTA_EMAIL 0): the question, the address asked when the
     // sale's consumer has none (`email`), and the note's file sent.
-    void PerguntaEmailNota(std::string email);
+    void PerguntaEmailNota(const std::string &numero, std::string email);
 
 private:
     ServicosVenda &s_;

@@ -307,7 +307,7 @@ std::optional<RegistroGerencial> FinalizacaoVenda::comprovanteCrediario(const Va
     std::string retorno;
     for (;;) {
         retorno = imp.ImprimeLinhaCentralizada(porta, centro("CREDIÁRIO", 48));
-        g.coo = m.COO;
+        g.coo = cupomAberto.numero;
         g.gnf = m.GNF;
         g.grg = m.GRG;
         if (retorno == "OK" || !tentarDeNovo("Não foi possível abrir o comprovante de Crediário\rMensagem: " +
@@ -417,7 +417,6 @@ void FinalizacaoVenda::fixaNumero() {
 }
 
 void FinalizacaoVenda::adotaNumero(const std::string &numero) {
-    modulo().COO = numero;
     cupomAberto.numero = numero;
 }
 
@@ -656,7 +655,7 @@ bool FinalizacaoVenda::gravaVenda(const ValoresFechamento &v, const Cupom &cupom
             liberaTela(v);
             importacao.BaixaDocumentoImportado();
             if (notaEmitida)
-                envioEmail.PerguntaEmailNota(registro.cupom.consumidor.email);
+                envioEmail.PerguntaEmailNota(registro.cupom.numero, registro.cupom.consumidor.email);
             return true;
         } catch (const ERegistroVenda &e) {
             erro = e.what();
@@ -700,7 +699,7 @@ void FinalizacaoVenda::liberaTela(const ValoresFechamento &v) {
     t.Timer("TimerTroco", true);
     s_.MostraLogo(true);
     bloqueio().Bloquear(false);
-    if (!modulo().VendaMesa && !modulo().VendaComanda)
+    if (!cupomAberto.vendeMesa())
         t.FocarEntrada();
     habilitaConfirmar(fechamento, true);
 }

@@ -1,10 +1,10 @@
 #pragma once
 
 // Work prepared in the back office turned into a coupon: a chooser window (orders/) lists the pre-sales,
-// quotes, tables or comandas, and when the operator confirms one it sets the import flag of the data
-// module, the document's variables and the session's imported items; the sale screen then opens a
-// coupon and registers them one by one. The windows are registered by the program; a session without
-// them opens none.
+// quotes, tables or comandas, and when the operator confirms one it sets the coupon's import kind
+// (Cupom::importacao), the data module's document variables and the session's imported items; the sale
+// screen then opens a coupon and registers them one by one. The windows are registered by the program; a
+// session without them opens none.
 
 // The windows' moc reads this header and cannot read the standard library's <compare>.
 #ifndef Q_MOC_RUN

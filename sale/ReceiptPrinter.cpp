@@ -34,9 +34,6 @@ int AplicacaoReciboContexto::LinhasFinais() const {
 int AplicacaoReciboContexto::CodCaixa() const {
     return ctx_.modulo.CodCaixa;
 }
-std::string AplicacaoReciboContexto::COO() const {
-    return ctx_.modulo.COO;
-}
 base::TDateTime AplicacaoReciboContexto::DataMovimento() const {
     return paraTDateTime(ctx_.principal.DataMovimento);
 }
@@ -64,11 +61,12 @@ template <class F> std::string ReceiptPrinterRaw::executar(F f) {
     return resultado.empty() ? std::string("Erro na impressora") : resultado;
 }
 
-std::string ReceiptPrinterRaw::ImprimeCabecalhoCupom(const std::string &porta, const std::string &cpf,
-                                                     const std::string &nome, const std::string &endereco,
-                                                     bool identifica) {
-    return executar(
-        [&](std::string &r) { rotinas_->ImprimeCabecalhoCupom(porta, cpf, nome, endereco, identifica, r); });
+std::string ReceiptPrinterRaw::ImprimeCabecalhoCupom(const std::string &porta, const std::string &numero,
+                                                     const std::string &cpf, const std::string &nome,
+                                                     const std::string &endereco, bool identifica) {
+    return executar([&](std::string &r) {
+        rotinas_->ImprimeCabecalhoCupom(porta, numero, cpf, nome, endereco, identifica, r);
+    });
 }
 
 std::string ReceiptPrinterRaw::ImprimeItemCupom(const std::string &porta, const std::string &codigo,

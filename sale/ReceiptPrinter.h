@@ -20,9 +20,10 @@ class ReceiptPrinter {
 public:
     virtual ~ReceiptPrinter() = default;
 
-    virtual std::string ImprimeCabecalhoCupom(const std::string &porta, const std::string &cpf,
-                                              const std::string &nome, const std::string &endereco,
-                                              bool identifica) = 0;
+    // The header of the coupon `numero`.
+    virtual std::string ImprimeCabecalhoCupom(const std::string &porta, const std::string &numero,
+                                              const std::string &cpf, const std::string &nome,
+                                              const std::string &endereco, bool identifica) = 0;
     virtual std::string ImprimeItemCupom(const std::string &porta, const std::string &codigo,
                                          const std::string &descricao, const std::string &unidade,
                                          const std::string &aliquota, double quantidade,
@@ -62,7 +63,6 @@ public:
     printing::TImpressora TipoImpressora() const override;
     int LinhasFinais() const override;
     int CodCaixa() const override;
-    std::string COO() const override;
     base::TDateTime DataMovimento() const override;
     std::string RetornaStringTabela(const std::string &CampoRetorno, const std::string &TABELA,
                                     const std::string &Campochave, int ValorChave) override;
@@ -78,9 +78,9 @@ public:
     explicit ReceiptPrinterRaw(app::TContexto &contexto);
     ~ReceiptPrinterRaw() override;
 
-    std::string ImprimeCabecalhoCupom(const std::string &porta, const std::string &cpf,
-                                      const std::string &nome, const std::string &endereco,
-                                      bool identifica) override;
+    std::string ImprimeCabecalhoCupom(const std::string &porta, const std::string &numero,
+                                      const std::string &cpf, const std::string &nome,
+                                      const std::string &endereco, bool identifica) override;
     std::string ImprimeItemCupom(const std::string &porta, const std::string &codigo,
                                  const std::string &descricao, const std::string &unidade,
                                  const std::string &aliquota, double quantidade, base::Currency valorUnitario,

@@ -212,7 +212,7 @@ void SaleRecordWriter::resgatarVoucher(const RegistroVenda &v) {
                QString::fromStdString(f.forma).trimmed().toUpper() == kFormaTroca;
     });
     if (!pagaComTroca) {
-        ctx_.logs.Log("Voucher de troca " + v.cupom.voucherTroca + " digitado na venda " + ctx_.modulo.COO +
+        ctx_.logs.Log("Voucher de troca " + v.cupom.voucherTroca + " digitado na venda " + v.cupom.numero +
                       " sem o pagamento TROCA: continua em aberto.");
         return;
     }

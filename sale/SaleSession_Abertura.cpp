@@ -21,15 +21,12 @@ int SaleSession::ParametroCaixa(const char *coluna) {
 void SaleSession::ConsumidorImportado() {
     auto &v = modulo();
     auto &id = cupomAberto.identificacao;
-    if (v.VendaAbastecimento) {
-        id = {};
-        return;
-    }
-    if (!v.VendaPreVenda && !v.VendaDAV)
+    if (!cupomAberto.vendeDocumento())
         return;
     Query q(conexao(), "select cpf, nome, endereco, bairro, cidade, uf from cliente where codigo = :codigo");
     // A quote or service order carries its customer in VendedorDAV (ClienteDAV is its attendant, or 0).
-    q.bind(":codigo", v.VendaPreVenda ? v.ClientePreVenda : v.VendedorDAV).exec();
+    q.bind(":codigo", cupomAberto.importacao == TipoImportacao::PreVenda ? v.ClientePreVenda : v.VendedorDAV)
+        .exec();
     const bool achou = q.next();
     auto campo = [&](const char *c) { return achou ? q.texto(c) : std::string(); };
     id.ConsumidorCPF = campo("cpf");
@@ -67,20 +64,19 @@ bool SaleSession::Abre_Venda() {
     }
 
     // Number: the largest stored one plus one (a fiscal printer would give its own).
-    std::string numero = v.COO;
+    std::string numero;
     if (p.TipoImpressora != app::TImpressora::Fiscal) {
         numero = CouponNumbering(conexao()).ProximoCOO();
-        v.COO = numero;
-        ctx_.logs.Log("Nova Venda... Numero:" + v.COO);
+        ctx_.logs.Log("Nova Venda... Numero:" + numero);
     }
 
     ConsumidorImportado();
 
     // Receipt header.
     const auto &id = cupomAberto.identificacao;
-    const std::string resultado =
-        impressora().ImprimeCabecalhoCupom(p.PortaImpressora, id.ConsumidorCPF, cupomAberto.consumidor.nome,
-                                           id.ConsumidorEndereco, id.IdentificaConsumidor);
+    const std::string resultado = impressora().ImprimeCabecalhoCupom(
+        p.PortaImpressora, numero, id.ConsumidorCPF, cupomAberto.consumidor.nome, id.ConsumidorEndereco,
+        id.IdentificaConsumidor);
     tela().MostrarConsumidor(TextoConsumidor());
     if (resultado != "OK") {
         Imprime_display(resultado, Cor::Vermelho);
@@ -96,7 +92,6 @@ bool SaleSession::Abre_Venda() {
         Imprime_display(numero, Cor::Vermelho);
         return false;
     }
-    v.COO = numero;
     cupomAberto.numero = numero;
     cupomAberto.numeroDigitado.clear();
 

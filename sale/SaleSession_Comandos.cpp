@@ -158,13 +158,13 @@ void SaleSession::ed_numero_cupomKeyPress(char tecla) {
             return;
         }
         janelas().TrocaMercadoria(*troca);
-        Imprime_display("NUMERO DO CUPOM: " + modulo().COO, Cor::Branco);
+        Imprime_display("NUMERO DO CUPOM: " + cupomAberto.numero, Cor::Branco);
         voltaAoProduto();
     } else if (modo == kModoAlterar) {
         // No number keeps the one the coupon has.
         if (!texto.empty())
             cupomAberto.numeroDigitado = app::CompletaZeros(texto, 6);
-        Imprime_display("NUMERO DO CUPOM: " + modulo().COO, Cor::Branco);
+        Imprime_display("NUMERO DO CUPOM: " + cupomAberto.numero, Cor::Branco);
         voltaAoProduto();
     } else if (modo == kModoReimprimir) {
         reimprime_cupom_fechado(texto);
@@ -218,15 +218,15 @@ bool SaleSession::reimprime_cupom_fechado(const std::string &numcup) {
             return recusa("NENHUM CUPOM PARA REIMPRIMIR!");
         numero = app::SomenteNumeros(u.texto("NUMERO"));
     }
-    v.COO = app::CompletaZeros(numero, 6);
+    numero = app::CompletaZeros(numero, 6);
     // The number reprinted, also when none was typed (the last coupon).
-    Imprime_display("REIMPRIMINDO CUPOM: " + v.COO, Cor::Branco);
+    Imprime_display("REIMPRIMINDO CUPOM: " + numero, Cor::Branco);
     Query c(conexao(),
             "select OFFLINE, NFCE_CANCELADA, NFCE_PROTOCOLO, CHAVE_NFCE, DATA, CANCELADO, VALOR_TOTAL "
             "from CUPOM where NUMERO = :NUM");
-    c.bind(":NUM", v.COO).exec();
+    c.bind(":NUM", numero).exec();
     if (!c.next())
-        return recusa("CUPOM " + v.COO + " NÃO ENCONTRADO!");
+        return recusa("CUPOM " + numero + " NÃO ENCONTRADO!");
     const int offline = static_cast<int>(c.inteiro("OFFLINE"));
     const std::string chave = app::Aparado(c.texto("CHAVE_NFCE"));
     const QDate data = c.value("DATA").toDate();
@@ -235,12 +235,12 @@ bool SaleSession::reimprime_cupom_fechado(const std::string &numcup) {
     if (offline == 1 && c.inteiro("CANCELADO") == 1 && chave.size() == 44) {
         // Cancelled at the till before its note was sent: what the customer keeps is the cancellation's
         // voucher.
-        cancelamento.ComprovanteCancelamentoContingencia(v.COO, chave, c.real("VALOR_TOTAL"));
+        cancelamento.ComprovanteCancelamentoContingencia(numero, chave, c.real("VALOR_TOTAL"));
         return true;
     }
     if (offline == 0) {
         if (c.texto("NFCE_CANCELADA") == "S")
-            return recusa("NFC-E " + v.COO + " CANCELADA!");
+            return recusa("NFC-E " + numero + " CANCELADA!");
         // A note issued in contingency has no protocol yet: its DANFC-e is in the NFC-e manager.
         if (QString::fromStdString(c.texto("NFCE_PROTOCOLO")).trimmed().isEmpty())
             return recusa("NFC-E EM CONTINGÊNCIA: REIMPRIMA EM NOTAS (CTRL+N)");
@@ -268,7 +268,7 @@ bool SaleSession::reimprime_cupom_fechado(const std::string &numcup) {
         doc.comprovante = true;
         doc.modelo = "DANFeComprovante" + v.SufixoDanfe + ".fr3";
     } else {
-        return recusa("CUPOM " + v.COO + " SEM DOCUMENTO PARA REIMPRIMIR!");
+        return recusa("CUPOM " + numero + " SEM DOCUMENTO PARA REIMPRIMIR!");
     }
     if (!ImprimirReimpressao) {
         Imprime_display("REIMPRESSÃO INDISPONÍVEL NESTE CAIXA", Cor::Vermelho);
@@ -278,7 +278,7 @@ bool SaleSession::reimprime_cupom_fechado(const std::string &numcup) {
     try {
         ImprimirReimpressao(doc);
     } catch (const std::exception &e) {
-        contexto().logs.Log(std::string("Erro ao reimprimir o cupom ") + v.COO + ": " + e.what());
+        contexto().logs.Log(std::string("Erro ao reimprimir o cupom ") + numero + ": " + e.what());
         Imprime_display(e.what(), Cor::Vermelho);
         pausa().Pausar(1500);
         return false;

@@ -64,11 +64,12 @@ void SaleSession::FormShow() {
         Imprime_display(e.what(), Cor::Vermelho);
     }
     // The highest stored number, unless a coupon was resumed: its own number stays the open coupon's, so
-    // that a cancellation or a document never reaches the previous sale.
+    // that a cancellation or a document never reaches the previous sale. Until the next coupon opens the
+    // till names its latest, as after a sale.
     if (!retomado) {
         try {
             if (auto maior = CouponNumbering(conexao()).MaiorNumero())
-                modulo().COO = app::Aparado(*maior);
+                cupomAberto.numero = app::Aparado(*maior);
         } catch (const std::exception &e) {
             ctx_.logs.Log(std::string("Erro ao ler o último cupom: ") + e.what());
         }
@@ -212,7 +213,6 @@ bool SaleSession::RecuperaCupom() {
         janelas().MensagemOperador("");
         // The coupon was open but its recovery row is lost: recorded cancelled under a new number.
         const std::string numero = CouponNumbering(conexao()).ProximoCOO();
-        v.COO = numero;
         cupomAberto.numero = numero;
         const QDateTime momento = relogio().Agora();
         const QTime agora = momento.time();
@@ -228,7 +228,6 @@ bool SaleSession::RecuperaCupom() {
     const std::string numero = app::Aparado(temp.texto("NUMERO"));
     const QDate data = temp.value("DATA").toDate();
     const QTime hora = temp.value("HORA").toTime();
-    v.COO = numero;
     cupomAberto.numero = numero;
     cupomAberto.numeroDigitado.clear();
     // The day the coupon opened, kept in its recovery row: a coupon resumed the next day keeps its date.

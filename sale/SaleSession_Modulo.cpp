@@ -69,7 +69,6 @@ void SaleSession::IniciaModuloPedidos() {
 }
 
 void SaleSession::abastClick() {
-    modulo().VendaAbastecimento = false;
     if (const auto &abrir = JanelaAbastecimentosRegistrada())
         abrir(*this);
     else

@@ -21,8 +21,6 @@ public:
     virtual int LinhasFinais() const = 0;
     // This till's PARAMETROS.COD_CAIXA.
     virtual int CodCaixa() const = 0;
-    // The number of the current document.
-    virtual std::string COO() const = 0;
     // The movement date taken at login.
     virtual base::TDateTime DataMovimento() const = 0;
     // Now, for the time on the receipt header.

@@ -64,9 +64,9 @@ void TRotinasImpressao::imprimir(const std::string &porta, std::string &resultad
     resultado = "OK";
 }
 
-void TRotinasImpressao::ImprimeCabecalhoCupom(const std::string &porta, const std::string &,
-                                              const std::string &, const std::string &, bool,
-                                              std::string &resultado) {
+void TRotinasImpressao::ImprimeCabecalhoCupom(const std::string &porta, const std::string &numero,
+                                              const std::string &, const std::string &, const std::string &,
+                                              bool, std::string &resultado) {
     imprimir(porta, resultado, [&](TImpressao &imp) {
         // The issuer is read whole before the first line, so a database error prints nothing.
         auto emitente = [&](const char *campo) {
@@ -78,7 +78,7 @@ void TRotinasImpressao::ImprimeCabecalhoCupom(const std::string &porta, const st
         const std::string cep = emitente("CEP");
         const std::string telefone = emitente("TELEFONE");
         const std::string regua = Replica("-", 49);
-        const std::string documento = "No. " + completaZeros(aplicacao_.COO(), 6) + "  Emis: " +
+        const std::string documento = "No. " + completaZeros(numero, 6) + "  Emis: " +
                                       base::FormatarDataHora("dd/mm/yyyy", aplicacao_.DataMovimento()) + " " +
                                       base::FormatarDataHora("hh:nn", aplicacao_.Agora()) +
                                       " Caixa: " + completaZeros(std::to_string(aplicacao_.CodCaixa()), 6);

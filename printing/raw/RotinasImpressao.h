@@ -41,8 +41,10 @@ public:
 
     void CriaImpressao();
 
-    void ImprimeCabecalhoCupom(const std::string &porta, const std::string &cpf, const std::string &nome,
-                               const std::string &endereco, bool identifica, std::string &resultado);
+    // The receipt's header for the coupon `numero` (printed padded to six digits).
+    void ImprimeCabecalhoCupom(const std::string &porta, const std::string &numero, const std::string &cpf,
+                               const std::string &nome, const std::string &endereco, bool identifica,
+                               std::string &resultado);
     void ImprimeItemCupom(const std::string &porta, const std::string &codigo, const std::string &descricao,
                           const std::string &unidade, const std::string &aliquota, double quantidade,
                           base::Currency valorUnitario, base::Currency desconto, base::Currency acrescimo,

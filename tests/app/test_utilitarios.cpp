@@ -129,10 +129,9 @@ TEST(Utilitarios, RemoveAcentosETributacaoECF) {
 TEST(Utilitarios, ChavesDoCupomEFormatoRegional) {
     BancoTeste b({}, false);
     b.v().IdECF = "CX001";
-    b.v().COO = "000123";
-    EXPECT_EQ(CodigoCupom(*b.contexto), "000000000000000CX001001000000000123");
-    EXPECT_EQ(CodigoCupomItem(*b.contexto, 7), "000000000000000CX001001000000000123007");
-    EXPECT_EQ(CodigoCupomForma(*b.contexto, 2).substr(35), "002");
+    EXPECT_EQ(CodigoCupom(*b.contexto, "000123"), "000000000000000CX001001000000000123");
+    EXPECT_EQ(CodigoCupomItem(*b.contexto, "000123", 7), "000000000000000CX001001000000000123007");
+    EXPECT_EQ(CodigoCupomForma(*b.contexto, "000123", 2).substr(35), "002");
     EXPECT_EQ(CodigoAliquota(*b.contexto, 18), "N1");
 
     AjustaFormatoRegional();

@@ -50,7 +50,6 @@ struct CaixaTeste {
         auto &m = b.v();
         m.TotalizadorSangria = "SA";
         m.TotalizadorSuprimento = "SU";
-        m.COO = "000041";
         m.GNF = "000007";
     }
 

@@ -68,7 +68,6 @@ TEST(Abertura, EnterOpensTheTillWithThePeriodsFirstCouponNumber) {
 
         EXPECT_FALSE(a.frm->isVisible());
         EXPECT_TRUE(a.t.b.contexto->principal.CaixaAberto);
-        EXPECT_EQ(a.t.b.v().COO, c.coo);
         EXPECT_EQ(a.t.texto("SELECT NUMERO FROM SEQUENCIA"), c.numero);
         // Every CONFIG row takes the period's state.
         EXPECT_EQ(
@@ -194,7 +193,6 @@ TEST(Abertura, FailedNumberingLeavesTheTillClosed) {
     EXPECT_EQ(a.t.n("SELECT COUNT(*) FROM CONFIG WHERE CAIXA_SITUACAO = 'FECHADO'"), 2);
     EXPECT_EQ(a.t.n("SELECT COUNT(*) FROM CONFIG WHERE CAIXA_COO_INICIAL = '00000'"), 0);
     EXPECT_FALSE(a.t.b.contexto->principal.CaixaAberto);
-    EXPECT_NE(a.t.b.v().COO, "00000");
 }
 
 } // namespace

@@ -152,7 +152,7 @@ TEST(MeiosPagamento, APrinterThatCannotPrintAsksAndNothingIsRecorded) {
             EXPECT_EQ(visto.titulo, "Erro");
         }
         EXPECT_EQ(m.t.n("SELECT COUNT(*) FROM NAO_FISCAL WHERE INDICE = 'RG'"), 0);
-        EXPECT_EQ(m.t.b.v().COO, "000041"); // the till's counter untouched
+        EXPECT_EQ(m.t.b.v().GNF, "000007"); // the till's counters untouched
     }
 }
 

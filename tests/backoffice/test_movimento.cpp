@@ -46,6 +46,9 @@ TEST(Sangria, KeysRecordTheRowAdvanceTheCounterAndPrintTheVouchers) {
         SCOPED_TRACE(c.hab2v);
         CaixaTeste t;
         t.b.Sql("UPDATE PARAMETROS SET HAB_2V_SANGRIA = " + std::to_string(c.hab2v));
+        // The withdrawal names the till's latest coupon.
+        t.b.Sql("INSERT INTO CUPOM (CODIGO, NUMERO, CANCELADO, COD_CAIXA) VALUES ('A', '000040', 0, 1)");
+        t.b.Sql("INSERT INTO CUPOM (CODIGO, NUMERO, CANCELADO, COD_CAIXA) VALUES ('B', '000041', 1, 1)");
         TfrmSangria frm(*t.b.contexto);
         frm.Destino = t.Pdf();
         frm.Supervisor = 7;

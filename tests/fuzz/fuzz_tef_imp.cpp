@@ -19,7 +19,6 @@ struct Aplicacao : zv::printing::IAplicacaoRecibo {
     zv::printing::TImpressora TipoImpressora() const override { return zv::printing::NaoFiscal; }
     int LinhasFinais() const override { return 5; }
     int CodCaixa() const override { return 1; }
-    std::string COO() const override { return "000001"; }
     zv::base::TDateTime DataMovimento() const override { return zv::base::CodificarDataHora(2026, 12, 14); }
     std::string RetornaStringTabela(const std::string &, const std::string &, const std::string &,
                                     int) override {

@@ -45,12 +45,12 @@ struct ImpressoraGravada : test::ImpressoraFalsa {
                                                        desconto, acrescimo, tipo, total);
     }
     std::function<std::string()> cabecalho; // when set, answers the coupon's header
-    std::string ImprimeCabecalhoCupom(const std::string &porta, const std::string &cpf,
-                                      const std::string &nome, const std::string &endereco,
-                                      bool identifica) override {
+    std::string ImprimeCabecalhoCupom(const std::string &porta, const std::string &numero,
+                                      const std::string &cpf, const std::string &nome,
+                                      const std::string &endereco, bool identifica) override {
         if (cabecalho)
             return cabecalho();
-        return test::ImpressoraFalsa::ImprimeCabecalhoCupom(porta, cpf, nome, endereco, identifica);
+        return test::ImpressoraFalsa::ImprimeCabecalhoCupom(porta, numero, cpf, nome, endereco, identifica);
     }
     std::string recusaLinha; // a line ("C:", "L:" or "AVANCA") the printer refuses once
     std::string ImprimeLinha(const std::string &, const std::string &texto) override {

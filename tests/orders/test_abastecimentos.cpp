@@ -77,6 +77,9 @@ protected:
 TEST_F(AbastecimentosTeste, F2VendeOMarcadoEAVendaFinalizadaBaixaOAbastecimento) {
     test::InserirAbastecimento(bancos_->posto(), {.registro = 7, .canal = "0C", .total_r = 50, .ppu = 5});
     test::InserirAbastecimento(bancos_->posto(), {.registro = 8, .canal = "0C", .total_r = 20, .ppu = 5});
+    auto &s = *t->sessao;
+    // An identification left for the next coupon (an import's customer): the deliveries' coupon names none.
+    s.cupomAberto.identificacao = {"52998224725", "MARIA", "RUA A 10"};
     auto j = Janela();
     ASSERT_EQ(j->grid_abast->rowCount(), 2);
     EXPECT_EQ(j->grid_abast->item(0, 3)->text().toStdString(), "10,000");
@@ -84,8 +87,8 @@ TEST_F(AbastecimentosTeste, F2VendeOMarcadoEAVendaFinalizadaBaixaOAbastecimento)
     QTest::keyClick(j.get(), Qt::Key_F2);
     ASSERT_EQ(mensagens(),
               std::vector<std::string>{"Confirma a impressão do cupom para estes abastecimentos?"});
-    auto &s = *t->sessao;
     ASSERT_TRUE(s.cupom.Aberto());
+    EXPECT_EQ(s.cupomAberto.identificacao, sale::IdentificacaoCupom{});
     ASSERT_EQ(s.grid.RowCount(), 1);
     const auto linha = s.grid.Linha(0);
     EXPECT_DOUBLE_EQ(linha.Qtde, 10);

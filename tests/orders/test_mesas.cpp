@@ -88,7 +88,7 @@ TEST_F(MesasTeste, MesaComPedidoCanceladoViraCupomEAVendaLiberaAMesa) {
     EXPECT_EQ(servidor("select count(*) from r000002 where cod_mesa = 12"), 0);
     EXPECT_EQ(servidor("select count(*) from r000001 where codigo = 12"), 0);
     EXPECT_EQ(servidor("select count(*) from r000003 where mesa = 12"), 1);
-    EXPECT_FALSE(v().VendaMesa);
+    EXPECT_FALSE(s().cupomAberto.importacao);
     EXPECT_TRUE(v().CabecalhoMesa.empty());
 
     // A new order of that table survives the next ordinary sale.
@@ -241,7 +241,7 @@ TEST_F(MesasTeste, DocumentoEntregueEmUmCaixaERecusadoNoOutro) {
     }));
     EXPECT_TRUE(viu("Mesa 12 já está em pagamento em outro caixa!"));
     EXPECT_FALSE(s().cupom.Aberto());
-    EXPECT_FALSE(v().VendaMesa);
+    EXPECT_FALSE(s().cupomAberto.importacao);
     EXPECT_EQ(servidor("select count(*) from r000002 where cod_mesa = 12"), 1);
 }
 
@@ -285,7 +285,7 @@ TEST_F(MesasTeste, MesaTomadaNoutroCaixaDuranteAPerguntaERecusada) {
         st.dialogos->aoExibir = nullptr;
         EXPECT_TRUE(viu(c.recusa));
         EXPECT_FALSE(s().cupom.Aberto());
-        EXPECT_FALSE(v().VendaMesa);
+        EXPECT_FALSE(s().cupomAberto.importacao);
         EXPECT_EQ(caixa.n("select count(*) from CUPOM"), cupons);
         EXPECT_EQ(servidor("select count(*) from r000001 where codigo = 12"), c.vendida ? 0 : 1);
         EXPECT_EQ(servidor("select count(*) from r000002 where cod_mesa = 12"), c.vendida ? 0 : 2);
@@ -317,7 +317,7 @@ TEST_F(MesasTeste, PedidoRecusadoPelaImpressoraDeixaAMesaInteira) {
                     "desfeita: o cupom foi cancelado com os itens já registrados e o documento continua "
                     "aberto na retaguarda."));
     EXPECT_FALSE(s().cupom.Aberto());
-    EXPECT_FALSE(v().VendaMesa);
+    EXPECT_FALSE(s().cupomAberto.importacao);
     EXPECT_EQ(caixa.n("select count(*) from CUPOM where CANCELADO = 1"), 1);
     EXPECT_EQ(servidor("select count(*) from r000002 where cod_mesa = 12"), 2);
     EXPECT_EQ(servidor("select count(*) from r000001 where codigo = 12 and cer = '-2'"), 0);
@@ -344,7 +344,7 @@ TEST_F(MesasTeste, MesaSoComPedidosCanceladosCancelaOCupomELiberaAMesa) {
     EXPECT_EQ(servidor("select count(*) from r000002 where cod_mesa = 14"), 0);
     EXPECT_EQ(servidor("select count(*) from r000001 where codigo = 14"), 0);
     EXPECT_EQ(servidor("select count(*) from r000003 where mesa = 14"), 1);
-    EXPECT_FALSE(v().VendaMesa);
+    EXPECT_FALSE(s().cupomAberto.importacao);
 }
 
 TEST_F(MesasTeste, ComandaZeroNadaDesconhecidaAvisaEConhecidaViraCupom) {
@@ -366,10 +366,10 @@ TEST_F(MesasTeste, ComandaZeroNadaDesconhecidaAvisaEConhecidaViraCupom) {
     ASSERT_TRUE(vista);
     EXPECT_TRUE(viu("Confirma a impressão do cupom para esta comanda?"));
     ASSERT_TRUE(s().cupom.Aberto());
-    EXPECT_TRUE(v().VendaComanda);
+    EXPECT_EQ(s().cupomAberto.importacao, sale::TipoImportacao::Comanda);
     EXPECT_EQ(v().NumeroMesa, 31);
     ASSERT_TRUE(confirmar());
-    EXPECT_FALSE(v().VendaComanda);
+    EXPECT_FALSE(s().cupomAberto.importacao);
     EXPECT_EQ(servidor("select count(*) from r000001 where codigo = 31"), 0);
 }
 
@@ -405,8 +405,8 @@ TEST_F(MesasTeste, ConferenciaDeMesaNaImpressoraEMarcaACabeca) {
     EXPECT_EQ(st.impressora->linhas, kConferenciaMesa12);
     EXPECT_EQ(servidorTexto("select cer from r000001 where codigo = 12"), "-1");
     EXPECT_EQ(servidorTexto("select ecf from r000001 where codigo = 12"), "01");
-    EXPECT_EQ(servidorTexto("select coo from r000001 where codigo = 12"), v().COO);
-    EXPECT_FALSE(v().COO.empty());
+    // The sheet is counted by the next coupon number: the first, with no coupon stored.
+    EXPECT_EQ(servidorTexto("select coo from r000001 where codigo = 12"), "1");
 }
 
 // A till without a receipt printer keeps the sheet's very lines as a PDF in a fixed-width font, says
@@ -454,7 +454,7 @@ TEST_F(MesasTeste, ConferenciaDeMesaSemImpressoraFicaEmPdf) {
     EXPECT_EQ(faces, std::vector<std::string>{"DejaVuSansMono"});
 
     EXPECT_EQ(servidorTexto("select cer from r000001 where codigo = 12"), "-1");
-    EXPECT_EQ(servidorTexto("select coo from r000001 where codigo = 12"), v().COO);
+    EXPECT_EQ(servidorTexto("select coo from r000001 where codigo = 12"), "1");
 }
 
 TEST_F(MesasTeste, PedidosNovosSaemNaCozinhaEMesaQueNaoAguardaEVendida) {

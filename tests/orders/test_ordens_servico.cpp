@@ -517,12 +517,13 @@ TEST_F(OrdemServicoTeste, SoServicosViraUmaLinhaEAVendaFechaAOrdem) {
     EXPECT_EQ(v().VendedorDAV, 123) << "the customer";
     EXPECT_EQ(v().ClienteDAV, 7) << "the attendant";
     EXPECT_EQ(s().cupomAberto.identificacao.ConsumidorNome, "JOSE DA SILVA");
-    EXPECT_EQ(caixa.texto("select COO_CUPOM_FISCAL from DAV where NUMERO = '" + dav + "'"), v().COO);
+    EXPECT_EQ(caixa.texto("select COO_CUPOM_FISCAL from DAV where NUMERO = '" + dav + "'"),
+              s().cupomAberto.numero);
     EXPECT_TRUE(s().fechamento.painelAberto);
     ASSERT_TRUE(confirmar()) << caixa.b.Log();
     EXPECT_EQ(servidorTexto("select situacao from c000051 where codigo = '000101'"), "FECHADA");
     EXPECT_EQ(caixa.n("select count(*) from CUPOM_ITEM where COD_PRODUTO = 999999"), 1);
-    EXPECT_FALSE(v().VendaDAV);
+    EXPECT_FALSE(s().cupomAberto.importacao);
 }
 
 // A service order handed over is claimed at once: another till sharing the back office is refused it while
@@ -573,7 +574,7 @@ TEST_F(OrdemServicoTeste, ComImpressoraFiscalOSerialDoECFPrecisaConferir) {
               "Erro ao verificar número de série no ECF!\rDeseja tentar outra vez?");
     EXPECT_EQ(s().TextoDisplay, "Iniciando impressão da O.S.!");
     EXPECT_FALSE(s().cupom.Aberto());
-    EXPECT_FALSE(v().VendaDAV);
+    EXPECT_FALSE(s().cupomAberto.importacao);
     EXPECT_TRUE(v().RefDAV.empty());
     EXPECT_EQ(servidorTexto("select situacao from c000051 where codigo = '000101'"), "ABERTA");
 }
@@ -643,7 +644,7 @@ TEST_F(OrdemServicoTeste, ConcluirRecusaSemSelecaoSemDAVJaFinalizadaOuVazia) {
         EXPECT_EQ(vezes("O.S. já finalizada!"), 2);
     }));
     EXPECT_FALSE(s().cupom.Aberto());
-    EXPECT_FALSE(v().VendaDAV);
+    EXPECT_FALSE(s().cupomAberto.importacao);
     EXPECT_EQ(caixa.n("select count(*) from CUPOM"), 0);
 
     // Nothing to sell: the cancellation is offered (declined here).
@@ -670,7 +671,7 @@ TEST_F(OrdemServicoTeste, CancelarSemServicosRegistraSoAsPecasECancelaOCupom) {
     EXPECT_EQ(caixa.n("select VALOR_PRODUTO from CUPOM"), 50);
     EXPECT_EQ(servidorTexto("select situacao from c000051 where codigo = '000101'"), "CANCELADA");
     EXPECT_FALSE(s().cupom.Aberto());
-    EXPECT_FALSE(v().VendaDAV);
+    EXPECT_FALSE(s().cupomAberto.importacao);
 
     // Without the supervisor nothing happens.
     ordem("000102", {{"TROCA", 10}}, {});
@@ -694,7 +695,7 @@ TEST_F(OrdemServicoTeste, CupomQueNaoAbreNoCancelamentoNaoDeixaNadaDaOrdem) {
             }
     }));
     EXPECT_FALSE(s().cupom.Aberto());
-    EXPECT_FALSE(v().VendaDAV);
+    EXPECT_FALSE(s().cupomAberto.importacao);
     EXPECT_TRUE(v().RefDAV.empty());
     EXPECT_EQ(v().CodDAV, 0);
     EXPECT_EQ(servidorTexto("select situacao from c000051 where codigo = '000101'"), "ABERTA");

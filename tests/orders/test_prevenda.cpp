@@ -56,7 +56,7 @@ TEST_P(PreVenda, PreVendaEntregueViraCupomComVendedorEClienteEAVendaAFecha) {
     EXPECT_EQ(caixa.n("select count(*) from CUPOM_ITEM"), 2);
     EXPECT_EQ(caixa.n("select COD_VENDEDOR from CUPOM"), 7);
     // The next sale is an ordinary one: no pre-sale, no reference on its receipt.
-    EXPECT_FALSE(v().VendaPreVenda);
+    EXPECT_FALSE(s().cupomAberto.importacao);
     EXPECT_TRUE(v().RefPreVenda.empty());
     documento("000051", "000001", 1, {{"000012", 1, 20}});
     const app::ConsumidorDocumento consumidor = s().cupomAberto.consumidor;
@@ -115,7 +115,7 @@ TEST_P(PreVenda, ItemRecusadoPelaImpressoraParaAImportacaoEDeixaAPreVendaAberta)
                     "aberto na retaguarda."));
     EXPECT_FALSE(s().cupom.Aberto());
     EXPECT_FALSE(s().fechamento.painelAberto);
-    EXPECT_FALSE(v().VendaPreVenda);
+    EXPECT_FALSE(s().cupomAberto.importacao);
     EXPECT_EQ(caixa.n("select count(*) from CUPOM where CANCELADO = 1"), 1);
     EXPECT_EQ(caixa.n("select count(*) from CUPOM_ITEM where CANCELADO = 0"), 0);
     EXPECT_EQ(servidor("select situacao from c000074 where codigo = '000050'"), 1);
@@ -187,7 +187,7 @@ TEST_P(PreVenda, PreVendaCanceladaComSupervisorEVendidaNoutroCaixa) {
     EXPECT_EQ(servidor("select situacao from c000074 where codigo = '000050'"), 3);
     EXPECT_EQ(caixa.n("select CANCELADO from CUPOM"), 1);
     EXPECT_FALSE(s().cupom.Aberto());
-    EXPECT_FALSE(v().VendaPreVenda);
+    EXPECT_FALSE(s().cupomAberto.importacao);
 
     // F2 on a pre-sale without items offers its cancellation (refused here).
     st.dialogos->respostas = {false};
@@ -207,7 +207,7 @@ TEST_P(PreVenda, PreVendaCanceladaComSupervisorEVendidaNoutroCaixa) {
         recusas += d.texto == "Pré-venda já finalizada!";
     EXPECT_EQ(recusas, 2);
     EXPECT_FALSE(s().cupom.Aberto());
-    EXPECT_FALSE(v().VendaPreVenda);
+    EXPECT_FALSE(s().cupomAberto.importacao);
 }
 
 TEST_P(PreVenda, ConciliacaoGravaUmaPreVendaDoClienteEscolhidoECancelaAsOrigens) {
@@ -472,7 +472,7 @@ TEST_P(PreVenda, OrcamentoViraCupomSemTocarNaOrdemDeServicoEVoltaSeCancelado) {
     s().cancelamento.Cancela_cupom_aberto();
     EXPECT_EQ(servidor("select tipo from c000074 where codigo = '000014'"), 9);
     EXPECT_EQ(servidorTexto("select situacao from c000051 where codigo = '000014'"), "ABERTA");
-    EXPECT_FALSE(v().VendaDAV);
+    EXPECT_FALSE(s().cupomAberto.importacao);
 
     ASSERT_TRUE(orcamento("000013"));
     EXPECT_TRUE(viu("Confirma a impressão do cupom para este orçamento?"));
@@ -482,10 +482,11 @@ TEST_P(PreVenda, OrcamentoViraCupomSemTocarNaOrdemDeServicoEVoltaSeCancelado) {
     EXPECT_EQ(v().VendedorDAV, 123);
     EXPECT_EQ(v().RefDAV, "DAV9000000041");
     EXPECT_EQ(servidor("select tipo from c000074 where codigo = '000013'"), 10);
-    EXPECT_EQ(caixa.texto("select COO_CUPOM_FISCAL from DAV where NUMERO = '9000000041'"), v().COO);
+    EXPECT_EQ(caixa.texto("select COO_CUPOM_FISCAL from DAV where NUMERO = '9000000041'"),
+              s().cupomAberto.numero);
     ASSERT_TRUE(confirmar()) << caixa.b.Log();
     EXPECT_EQ(servidorTexto("select situacao from c000051 where codigo = '000013'"), "ABERTA");
-    EXPECT_FALSE(v().VendaDAV);
+    EXPECT_FALSE(s().cupomAberto.importacao);
     EXPECT_TRUE(v().RefDAV.empty());
 }
 

@@ -9,7 +9,7 @@ namespace zv::test {
 
 struct ImpressoraOk : sale::ReceiptPrinter {
     std::string ImprimeCabecalhoCupom(const std::string &, const std::string &, const std::string &,
-                                      const std::string &, bool) override {
+                                      const std::string &, const std::string &, bool) override {
         return "OK";
     }
     std::string ImprimeItemCupom(const std::string &, const std::string &, const std::string &,

@@ -33,9 +33,10 @@ struct ImpressoraFalsa : zv::sale::ReceiptPrinter {
         chamadas.push_back(chamada);
         return resposta;
     }
-    std::string ImprimeCabecalhoCupom(const std::string &porta, const std::string &cpf,
-                                      const std::string &nome, const std::string &endereco, bool) override {
-        return registrar("cabecalho " + porta + "|" + cpf + "|" + nome + "|" + endereco);
+    std::string ImprimeCabecalhoCupom(const std::string &porta, const std::string &numero,
+                                      const std::string &cpf, const std::string &nome,
+                                      const std::string &endereco, bool) override {
+        return registrar("cabecalho " + porta + "|" + numero + "|" + cpf + "|" + nome + "|" + endereco);
     }
     std::string ImprimeItemCupom(const std::string &porta, const std::string &codigo,
                                  const std::string &descricao, const std::string &unidade,
@@ -168,8 +169,6 @@ TEST(AbreVenda, PrimeiroCupomDaTabelaVazia) {
     Venda v;
     v.Iniciar();
     ASSERT_TRUE(v.s->Abre_Venda());
-    auto &m = v.t.b.v();
-    EXPECT_EQ(m.COO, "000001");
     EXPECT_EQ(v.s->cupomAberto.numero, "000001");
     EXPECT_TRUE(v.s->cupomAberto.numeroDigitado.empty());
     EXPECT_EQ(v.s->cupomAberto.abertura.time(), QTime(10, 30, 5));
@@ -186,7 +185,7 @@ TEST(AbreVenda, PrimeiroCupomDaTabelaVazia) {
     EXPECT_EQ(v.Texto("SELECT PDV_ABERTO FROM PARAMETROS"), "SIM");
 
     ASSERT_EQ(v.impressora->chamadas.size(), 1u);
-    EXPECT_EQ(v.impressora->chamadas[0], "cabecalho FILE:cupom.txt||CONSUMIDOR FINAL|");
+    EXPECT_EQ(v.impressora->chamadas[0], "cabecalho FILE:cupom.txt|000001||CONSUMIDOR FINAL|");
     ASSERT_EQ(v.s->grid_topo.size(), 5u);
     EXPECT_EQ(v.s->grid_topo[0], "14/12/2026  10:30:05                         COO: 000001");
     EXPECT_EQ(v.tela.cabecalho, v.s->grid_topo);
@@ -216,7 +215,7 @@ TEST(AbreVenda, NumeroSegueOMaiorGravado) {
     v.t.b.Sql("INSERT INTO CUPOM (CODIGO, NUMERO, CANCELADO, COD_CAIXA) VALUES ('B', '00999', 0, 1)");
     v.Iniciar();
     ASSERT_TRUE(v.s->Abre_Venda());
-    EXPECT_EQ(v.t.b.v().COO, "001000");
+    EXPECT_EQ(v.s->cupomAberto.numero, "001000");
     EXPECT_EQ(v.Texto("SELECT NUMERO FROM CUPOM WHERE CODIGO = 'B'"), "000999");
 }
 
@@ -241,7 +240,7 @@ TEST(AbreVenda, VendedorEConsumidorImportado) {
               "'52998224725', 'RUA A 10', 'CENTRO', 'NITEROI', 'RJ')");
     v.Iniciar();
     auto &m = v.t.b.v();
-    m.VendaPreVenda = true;
+    v.s->cupomAberto.importacao = zv::sale::TipoImportacao::PreVenda;
     m.ClientePreVenda = 5;
     ASSERT_TRUE(v.s->Abre_Venda());
     EXPECT_EQ(v.s->cupomAberto.codVendedor, 3);
@@ -254,15 +253,15 @@ TEST(AbreVenda, VendedorEConsumidorImportado) {
     // The recovery row keeps the coupon from the opening on: the consumer identified, the seller chosen.
     EXPECT_EQ(v.s->temp.LerCupom(zv::sale::ConsumidorInicial()), v.s->cupomAberto);
     EXPECT_EQ(v.impressora->chamadas[0],
-              "cabecalho FILE:cupom.txt|52998224725|CONSUMIDOR FINAL|RUA A 10 CENTRO  "
+              "cabecalho FILE:cupom.txt|000001|52998224725|CONSUMIDOR FINAL|RUA A 10 CENTRO  "
               "NITEROI  RJ");
 
-    // The next coupon: seller window closed without OK, a fuel delivery clears the consumer.
+    // The next coupon: seller window closed without OK.
     v.s->temp.ApagaTemp();
     v.s->cupom.ZerarFlags();
     v.vendedor->ok = false;
-    m.VendaPreVenda = false;
-    m.VendaAbastecimento = true;
+    v.s->cupomAberto.importacao.reset();
+    v.s->cupomAberto.identificacao = {};
     ASSERT_TRUE(v.s->Abre_Venda());
     EXPECT_EQ(v.s->cupomAberto.codVendedor, 0);
     EXPECT_EQ(v.s->cupomAberto.nomeVendedor, "");
@@ -271,14 +270,12 @@ TEST(AbreVenda, VendedorEConsumidorImportado) {
     // A quote: its customer comes in VendedorDAV, its ClienteDAV is 0.
     v.s->temp.ApagaTemp();
     v.s->cupom.ZerarFlags();
-    m.VendaAbastecimento = false;
-    m.VendaDAV = true;
+    v.s->cupomAberto.importacao = zv::sale::TipoImportacao::Orcamento;
     m.VendedorDAV = 5;
     m.ClienteDAV = 0;
     ASSERT_TRUE(v.s->Abre_Venda());
     EXPECT_EQ(id.ConsumidorCPF, "52998224725");
     EXPECT_EQ(id.ConsumidorNome, "MARIA");
-    m.VendaDAV = false;
 }
 
 TEST(AbreVenda, CabecalhoImpressoNaPortaDeArquivo) {
@@ -315,7 +312,7 @@ TEST(RegistraItem, LinhaDaGradeELinhaTemporaria) {
     EXPECT_EQ(l.CodigoBarras, "555");
     EXPECT_EQ(l.Cancelado, 0);
 
-    const std::string chave = zv::app::CodigoCupomItem(*v.t.b.contexto, 1);
+    const std::string chave = zv::app::CodigoCupomItem(*v.t.b.contexto, "000001", 1);
     EXPECT_EQ(chave, std::string(15, '0') + "CX001" + "001" + "000000000001" + "001");
     EXPECT_EQ(
         v.Texto("SELECT CODIGO || '|' || COD_CUPOM || '|' || ITEM || '|' || COD_PRODUTO || '|' || UNIDADE "

@@ -217,6 +217,7 @@ namespace {
 // A till with its issuer, products, tax rows and the open coupon's payment rows.
 struct VendaNFCe : zv::test::SessaoTeste {
     std::unique_ptr<SaleSession> s;
+    std::string numero = "000001"; // the number the coupon was opened with
 
     VendaNFCe() {
         b.Sql("UPDATE OR INSERT INTO EMITENTE (CODIGO, COD_EMP, UF, COD_MUNICIPIO_IBGE, ENDERECO, "
@@ -237,7 +238,6 @@ struct VendaNFCe : zv::test::SessaoTeste {
         b.v().EmitenteIE = "110042490114";
         b.v().EmitenteNome = "MERCADO TESTE LTDA";
         b.v().FormasDinheiro = {"DINHEIRO"};
-        b.v().COO = "000001";
         s = NovaSessao();
     }
     // The coupon's note as the sale builds it, under the settings the confirmation reads.
@@ -271,7 +271,7 @@ struct VendaNFCe : zv::test::SessaoTeste {
             valores.pagamentos[0] = {"DINHEIRO", 50, 1};
         valores.totalPagar = Currency::FromDouble(totalPagar);
         valores.troco = Currency::FromDouble(troco);
-        s->cupomAberto.numero = b.v().COO; // the number the coupon was opened with
+        s->cupomAberto.numero = numero;
         return CupomDaSessao(s->cupomAberto, valores);
     }
     // Desconto_Item on an item: the amount replaces the item's discount, a discount row with its number.
@@ -464,7 +464,7 @@ TEST(EmissorComprovante, DocumentoDoCupomOuOMotivo) {
 
     // A product gone from the stock: no document, the reason for the finishing.
     v.Item(2, "999", 1, 1, 1);
-    v.b.v().COO = "000002";
+    v.numero = "000002";
     const DocumentoEmitido f =
         emissor.Emitir(v.Confirmado(10.90, 0), AjustesDaVenda(v.s->contexto(), v.s->emissao), porta);
     EXPECT_FALSE(f.sucesso);
@@ -492,7 +492,6 @@ TEST(NFCeDaVenda, VendaEmDinheiroNoCaixaDeComprovantes) {
     v.b.contexto->principal.InstanciaFiscal = 0;
     v.b.contexto->principal.DataMovimento = QDateTime(QDate(2026, 12, 14), QTime(8, 0));
     m.WebAtivo = true;
-    m.COO = "000001";
     v.b.modulo().tbForma_Pgto = {{"DINHEIRO", 0, 0, 1, 0}};
     fs::create_directories(v.b.pasta() + "/PDV/snd");
     v.b.Sql("INSERT INTO CUPOM_TEMP (NUMERO, CCF, ECF, DATA, HORA, TOTALIZADO, PAGO1, PAGO2, PAGO3, "

@@ -114,7 +114,6 @@ struct CancelamentoSemSessao {
                                              importacao}};
 
     CancelamentoSemSessao() {
-        ctx.modulo.COO = kCoo;
         aberto.numero = kCoo;
         InserirCupomTemp(*t.b.conexao, {kCoo, kCoo, "1", QDate(2026, 12, 14), QTime(10, 0)});
         cupom.FlagsAbertura();

@@ -83,7 +83,7 @@ struct VendaDoTeste : test::ServicosFalsos, PassosEntrada {
 
     bool Abre_Venda() override {
         passos.push_back("Abre_Venda");
-        aberto.numero = ctx.modulo.COO = kCoo;
+        aberto.numero = kCoo;
         InserirCupomTemp(ctx.frmmodulo->Local(), {kCoo, kCoo, "1", QDate(2026, 12, 14), QTime(10, 0)});
         cupom.FlagsAbertura();
         return true;

@@ -122,13 +122,11 @@ TEST(FechamentoSemSessao, CancelLeavesThePanelAndDropsItsDiscount) {
     EXPECT_FALSE(f.venda.confirmado);
 }
 
-// The card transactions are named by the open coupon's own number and the day and time it opened, even
-// when the till's counter has moved on (a finished coupon typed in, a report): a card of this sale is never
-// filed under another coupon's number.
+// The card transactions are named by the open coupon's own number and the day and time it opened: a card
+// of this sale is never filed under another coupon's number.
 TEST(FechamentoSemSessao, CardsNamedByTheOpenCouponNotByTheCounter) {
     FechamentoSemSessao f;
     f.aberto.numero = "000123";
-    f.ctx.modulo.COO = "000999";
     f.aberto.abertura = QDateTime(QDate(2026, 12, 17), QTime(9, 5, 7));
     EXPECT_EQ(f.cartoes.CupomTef(), "000123");
     EXPECT_EQ(f.cartoes.VendaTef(), "000123|20261217|090507");

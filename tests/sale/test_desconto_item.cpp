@@ -40,7 +40,7 @@ struct CupomAberto {
     std::unique_ptr<SaleSession> s = t.NovaSessao();
 
     CupomAberto() {
-        s->modulo().COO = kCoo;
+        s->cupomAberto.numero = kCoo;
         s->cupomAberto.numero = kCoo;
         InserirCupomTemp(*t.b.conexao, {kCoo, kCoo, "1", QDate(2026, 12, 14), QTime(10, 0)});
         s->cupom.FlagsAbertura();

@@ -41,7 +41,6 @@ struct EmailNota {
         janela = j.get();
         p.janelasVenda = std::move(j);
         s = std::make_unique<SaleSession>(*t.b.contexto, std::move(p));
-        t.b.v().COO = "000042";
     }
     int envios() const {
         std::ifstream f(t.b.pasta() + "/PDV/logPDV.txt", std::ios::binary);
@@ -57,7 +56,7 @@ TEST(EmailNota, AskedOnlyWithTheSetting) {
     EmailNota f;
     auto &t = f.t;
     f.abrir(1);
-    f.s->envioEmail.PerguntaEmailNota("cliente@exemplo.com.br");
+    f.s->envioEmail.PerguntaEmailNota("000042", "cliente@exemplo.com.br");
     EXPECT_TRUE(t.dialogos->vistos.empty());
     EXPECT_EQ(f.envios(), 0);
 }
@@ -67,7 +66,7 @@ TEST(EmailNota, NoSendsNothing) {
     auto &t = f.t;
     f.abrir(0);
     t.dialogos->respostas = {false};
-    f.s->envioEmail.PerguntaEmailNota("cliente@exemplo.com.br");
+    f.s->envioEmail.PerguntaEmailNota("000042", "cliente@exemplo.com.br");
     ASSERT_EQ(t.dialogos->vistos.size(), 1u);
     EXPECT_EQ(t.dialogos->vistos[0].texto, "Deseja Enviar por E-Mail?");
     EXPECT_EQ(t.dialogos->vistos[0].titulo, "Zorvanatec");
@@ -91,7 +90,7 @@ TEST(EmailNota, AddressAskedWhenMissingAndTheNoteSent) {
         EmailNota f;
         f.abrir(0);
         f.janela->digitado = c.digitado;
-        f.s->envioEmail.PerguntaEmailNota(c.antes);
+        f.s->envioEmail.PerguntaEmailNota("000042", c.antes);
         EXPECT_EQ(f.janela->aberta, c.janela);
         EXPECT_EQ(f.envios(), c.envios);
     }

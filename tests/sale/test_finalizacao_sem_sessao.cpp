@@ -90,7 +90,6 @@ struct FinalizacaoSemSessao {
         ctx.frmmodulo->tbForma_Pgto = {{"DINHEIRO", 0, 0, 1, 0}};
         m.EmitenteCNPJ = "11222333000181";
         m.EmitenteIE = "110042490114";
-        m.COO = "000007";
         emissores.Registrar(std::make_unique<EmissorComprovante>(ctx));
         t.b.Sql("INSERT INTO CUPOM_TEMP (NUMERO, CCF, ECF, DATA, HORA, TOTALIZADO, PAGO1, PAGO2, PAGO3, "
                 "FINALIZADO) VALUES ('000007', '000007', 'CX001', '2026-12-14', '10:00:00', 0, 0, 0, 0, 0)");

@@ -31,7 +31,7 @@ struct ImpressoraFalsa : ReceiptPrinter {
         return r;
     }
     std::string ImprimeCabecalhoCupom(const std::string &, const std::string &, const std::string &,
-                                      const std::string &, bool) override {
+                                      const std::string &, const std::string &, bool) override {
         return responder("cabecalho");
     }
     std::string ImprimeItemCupom(const std::string &, const std::string &codigo, const std::string &,
@@ -96,7 +96,6 @@ struct Venda {
         st.b.contexto->principal.InstanciaFiscal = 0;
         st.b.contexto->principal.CodOperador = 2;
         st.b.contexto->principal.DataMovimento = QDateTime(QDate(2026, 12, 14), QTime(8, 0));
-        m.COO = "000005";
         st.b.Sql("INSERT INTO CUPOM_TEMP (NUMERO, CCF, ECF, DATA, HORA, TOTALIZADO, PAGO1, PAGO2, PAGO3, "
                  "FINALIZADO) VALUES ('000005', '000005', 'CX001', '2026-12-14', '10:00:00', 0, 0, 0, 0, 0)");
         st.b.Sql(
@@ -219,7 +218,6 @@ TEST(FinalizacaoVenda, ANumberTakenBeforeTheRecordMovesTheWholeSale) {
     EXPECT_EQ(v.n("select count(*) from CUPOM_CONSUMIDOR where CODIGO = " + sub), 1);
     EXPECT_EQ(v.n("select count(*) from CUPOM"), 3); // the other two untouched
     EXPECT_EQ(v.s->cupomAberto.numero, "000042");
-    EXPECT_EQ(v.st.b.v().COO, "000042");
 }
 
 TEST(FinalizacaoVenda, RefusalsAndMissingDocumentsRecordNothing) {
@@ -431,10 +429,7 @@ TEST(FinalizacaoVenda, AStoreCreditSalePrintsItsSlipAndRecordsTheManagerialRowWi
     q.exec();
     ASSERT_TRUE(q.next());
     // The whole coupon key of its number: the row names its own sale, not just the till.
-    const std::string cooVenda = m.COO;
-    m.COO = "000005";
-    const std::string chave = app::CodigoCupom(*v.st.b.contexto);
-    m.COO = cooVenda;
+    const std::string chave = app::CodigoCupom(*v.st.b.contexto, "000005");
     EXPECT_EQ(chave.size(), 35u);
     EXPECT_EQ(q.texto("CODIGO"), chave);
     EXPECT_EQ(q.texto("INDICE"), "RG");

@@ -167,7 +167,7 @@ TEST_F(ReciboVenda, BytesDaVendaComValoresCalculadosEmCentavos) {
         auto s = t.NovaSessao();
         s->emissores.Registrar(std::make_unique<Emissor>());
         ASSERT_TRUE(s->Abre_Venda());
-        const std::string coo = m.COO;
+        const std::string coo = s->cupomAberto.numero;
         for (const auto &i : kItens) {
             SCOPED_TRACE(i.entrada);
             ASSERT_TRUE(s->entrada.Localizar_Produto(i.entrada));

@@ -49,11 +49,8 @@ TEST(RecuperacaoItens, CadaLinhaUmItemNaOrdemEmQueFoiFeita) {
     };
     auto gravar = [&](auto... a) { gravarEm(kCoo, a...); };
     // The rows the last sold coupon left for the next opening to clear: no item of this coupon.
-    auto &coo = t.b.contexto->modulo.COO;
-    const std::string cooAtual = std::exchange(coo, "000041");
     gravarEm("000041", 1, "1", 1, 25.90, 0, 25.90, 0, false, "");
     gravarEm("000041", 3, "1", 1, 25.90, 0, 25.90, 0, false, "");
-    coo = cooAtual;
     // Item 1's discount row stored before the item's own row; item 2, a product since deleted, cancelled.
     gravar(1, "1", 2, 25.90, 1.80, 1.80, 10.0 / 3, false, kSufixoDescontoItem);
     gravar(1, "1", 2, 25.90, 1.80, 51.80, 10.0 / 3, false, "");
@@ -200,6 +197,7 @@ TEST(RecuperacaoItens, CupomRetomadoEOMantidoAposCadaMudanca) {
         const char *nome;
         std::function<void(test::SessaoTeste &)> antes; // the till before the coupon opens
         std::function<void(Sessao &)> mudar;
+        std::optional<TipoImportacao> importacao = std::nullopt; // the document the coupon opens for
     };
     const Caso casos[] = {
         {"itens",
@@ -270,13 +268,13 @@ TEST(RecuperacaoItens, CupomRetomadoEOMantidoAposCadaMudanca) {
          [](test::SessaoTeste &t) {
              t.b.Sql("INSERT INTO CLIENTE (CODIGO, NOME, CPF, ENDERECO, BAIRRO, CIDADE, UF) VALUES (5, "
                      "'MARIA', '52998224725', 'RUA A 10', 'CENTRO', 'NITEROI', 'RJ')");
-             t.b.v().VendaPreVenda = true;
              t.b.v().ClientePreVenda = 5;
          },
          [&](Sessao &s) {
              ASSERT_EQ(s.cupomAberto.identificacao.ConsumidorNome, "MARIA");
              registrar(s, {"2X1", "555"});
-         }},
+         },
+         TipoImportacao::PreVenda},
         {"pagamentos",
          [](test::SessaoTeste &t) {
              t.b.v().FormasDinheiro = {"DINHEIRO"};
@@ -310,13 +308,13 @@ TEST(RecuperacaoItens, CupomRetomadoEOMantidoAposCadaMudanca) {
             c.antes(t);
 
         auto s = t.NovaSessao();
+        s->cupomAberto.importacao = c.importacao;
         ASSERT_TRUE(s->Abre_Venda());
         c.mudar(*s);
         const Cupom mantido = s->cupomAberto;
         s->cupom.ZerarFlags();
         s.reset();
 
-        t.b.v().VendaPreVenda = false;
         auto s2 = t.NovaSessao();
         ASSERT_TRUE(s2->RecuperaCupom());
         EXPECT_EQ(s2->cupomAberto, mantido);

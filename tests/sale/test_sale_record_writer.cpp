@@ -18,8 +18,6 @@ struct Caixa {
     BancoTeste b;
     Caixa() {
         EXPECT_TRUE(b.CriarModulo());
-        auto &m = b.v();
-        m.COO = "000007";
         b.contexto->principal.DataMovimento = QDateTime(QDate(2026, 12, 14), QTime(8, 0));
         b.contexto->principal.CodOperador = 3;
         b.Sql("INSERT INTO SEQUENCIA (NUMERO) VALUES ('7')");
@@ -88,7 +86,7 @@ TEST(SaleRecordWriter, WritesTheWholeSaleAndClosesTheOpenCoupon) {
     v.formas[1] = {"DINHEIRO", 45, 1};
     SaleRecordWriter w(*c.b.contexto, c.b.modulo().Local());
     const std::string chave = w.Gravar(v);
-    EXPECT_EQ(chave, app::CodigoCupom(*c.b.contexto));
+    EXPECT_EQ(chave, app::CodigoCupom(*c.b.contexto, "000007"));
 
     Query q(*c.b.conexao, "select * from CUPOM");
     q.exec();

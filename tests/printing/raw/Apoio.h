@@ -31,7 +31,6 @@ public:
     printing::TImpressora TipoImpressora() const override { return tipo; }
     int LinhasFinais() const override { return linhasFinais; }
     int CodCaixa() const override { return caixa; }
-    std::string COO() const override { return coo; }
     base::TDateTime DataMovimento() const override { return movimento; }
     base::TDateTime Agora() const override { return agora; }
     std::string RetornaStringTabela(const std::string &campo, const std::string &t, const std::string &chave,

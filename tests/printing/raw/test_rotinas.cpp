@@ -65,7 +65,7 @@ TEST_F(Rotinas, CupomInteiroIgualAoArquivoDeReferencia) {
     venda.totalCupom = R(6529);
     venda.totalPagar = R(5876);
     std::string r = "antes";
-    rotinas.ImprimeCabecalhoCupom(porta, "", "", "", false, r);
+    rotinas.ImprimeCabecalhoCupom(porta, app.coo, "", "", "", false, r);
     EXPECT_EQ(r, "OK");
     rotinas.ImprimeItemCupom(porta, "123", "ARROZ TIPO 1 5KG", "UN", "FF", 2, R(2590), 0, 0, "", R(5180), r);
     rotinas.ImprimeItemCupom(porta, "004567", "FEIJÃO CARIOCA", "KG", "T1", 1.5, R(899), 0, 0, "", R(1349),
@@ -106,7 +106,7 @@ TEST_F(Rotinas, CabecalhoMostraOCaixaDesteTerminal) {
         app.coo = c.coo;
         app.caixa = c.caixa;
         std::string r;
-        rotinas.ImprimeCabecalhoCupom(porta, "", "", "", false, r);
+        rotinas.ImprimeCabecalhoCupom(porta, app.coo, "", "", "", false, r);
         EXPECT_EQ(linhas().at(5), c.linha);
     }
 }
@@ -184,7 +184,7 @@ TEST_F(Rotinas, OutrosTiposDeImpressoraNaoImprimemERespondemOK) {
     for (const TImpressora tipo : {Fiscal, SemImpressora}) {
         app.tipo = tipo;
         std::string r = "antes";
-        rotinas.ImprimeCabecalhoCupom(porta, "", "", "", false, r);
+        rotinas.ImprimeCabecalhoCupom(porta, app.coo, "", "", "", false, r);
         EXPECT_EQ(r, "OK");
         r.clear();
         rotinas.ImprimeItemCupom(porta, "1", "X", "UN", "", 1, 1, 0, 0, "", 1, r);
@@ -205,7 +205,7 @@ TEST_F(Rotinas, PortaQueNaoAbreLancaErroEMantemOResultado) {
     EXPECT_EQ(r, "anterior");
     // A database failure while reading the issuer prints nothing of the header.
     app.bancoFora = true;
-    EXPECT_THROW(rotinas.ImprimeCabecalhoCupom(porta, "", "", "", false, r), std::runtime_error);
+    EXPECT_THROW(rotinas.ImprimeCabecalhoCupom(porta, app.coo, "", "", "", false, r), std::runtime_error);
     EXPECT_EQ(r, "anterior");
     EXPECT_FALSE(std::filesystem::exists(porta));
 }

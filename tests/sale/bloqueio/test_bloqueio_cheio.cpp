@@ -67,7 +67,6 @@ struct Caixa {
         st.b.contexto->principal.InstanciaFiscal = 0;
         st.b.contexto->principal.CodOperador = 2;
         st.b.contexto->principal.DataMovimento = QDateTime(QDate(2026, 12, 14), QTime(8, 0));
-        m.COO = "000005";
         st.b.Sql("INSERT INTO CUPOM_TEMP (NUMERO, CCF, ECF, DATA, HORA, TOTALIZADO, PAGO1, PAGO2, PAGO3, "
                  "FINALIZADO) VALUES ('000005', '000005', 'CX001', '2026-12-14', '10:00:00', 0, 0, 0, 0, 0)");
         auto portas = st.Portas();

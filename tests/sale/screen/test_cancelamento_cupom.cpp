@@ -143,7 +143,7 @@ TEST(CancelamentoCupom, F4NoCupomAbertoGravaOCanceladoComOsItensVivos) {
 
     // The next sale opens the next number.
     c.registrar({"555"});
-    EXPECT_EQ(c.s().modulo().COO, "000002");
+    EXPECT_EQ(c.s().cupomAberto.numero, "000002");
 }
 
 TEST(CancelamentoCupom, PagamentoDigitadoNoFechamentoGravaSuaForma) {
@@ -940,11 +940,11 @@ TEST_F(CancelamentoRetaguarda, PreVendaCancelaSeuProprioCupomEAPreVendaNaRetagua
     m.Conexao_server->Executar("DELETE FROM c000074");
     m.Conexao_server->Executar("INSERT INTO c000074 VALUES ('000012', 1), ('000013', 1)");
     auto &v = c.s().modulo();
-    v.VendaPreVenda = true;
+    c.s().cupomAberto.importacao = TipoImportacao::PreVenda;
     v.VendedorPreVenda = 12;
     v.RefPreVenda = "PRE-VENDA 000012";
     c.registrar({"555", "7891000100103"});
-    ASSERT_EQ(v.COO, "000001");
+    ASSERT_EQ(c.s().cupomAberto.numero, "000001");
     // A later coupon: "the latest" would be this one.
     gravar(c, {.numero = "000009", .data = "2030-01-01"});
     c.tecla(Qt::Key_F4);
@@ -958,7 +958,7 @@ TEST_F(CancelamentoRetaguarda, PreVendaCancelaSeuProprioCupomEAPreVendaNaRetagua
     EXPECT_EQ(variavel(c.t.janelas->variaveis, "protocolo"), "Sem Protocolo");
     EXPECT_EQ(valor(*m.Conexao_server, "select situacao from c000074 where codigo = '000012'"), 3);
     EXPECT_EQ(valor(*m.Conexao_server, "select situacao from c000074 where codigo = '000013'"), 1);
-    EXPECT_FALSE(v.VendaPreVenda);
+    EXPECT_FALSE(c.s().cupomAberto.importacao);
     EXPECT_FALSE(c.s().cupom.Aberto());
 }
 
@@ -1005,7 +1005,6 @@ TEST_F(CancelamentoRetaguarda, ParadaNoCancelamentoDeixaAPreVendaComoOCupom) {
         const auto reiniciar = [&] {
             c.queda();
             auto &v = c.t.b.contexto->modulo;
-            v.VendaPreVenda = v.VendaDAV = v.VendaMesa = v.VendaComanda = false;
             v.VendedorPreVenda = 0;
             v.RefPreVenda.clear();
             c.abrir({true});
@@ -1026,8 +1025,8 @@ TEST_F(CancelamentoRetaguarda, ParadaNoCancelamentoDeixaAPreVendaComoOCupom) {
         }
         reiniciar();
         ASSERT_TRUE(c.s().cupom.Aberto());
-        ASSERT_TRUE(c.s().modulo().VendaPreVenda);
-        const std::string numero = c.s().modulo().COO;
+        ASSERT_EQ(c.s().cupomAberto.importacao, TipoImportacao::PreVenda);
+        const std::string numero = c.s().cupomAberto.numero;
 
         auto sefaz = std::make_unique<CancelamentoNFCeNaChegada>();
         sefaz->responder = [&] {
@@ -1082,11 +1081,11 @@ TEST(CancelamentoCupom, ParadaDepoisDoCancelamentoGravadoNaoGravaOutroCupom) {
     CaixaCancelamento c;
     auto &v = c.s().modulo();
     // A pre-sale's coupon prints its cancellation voucher once the cancellation is recorded.
-    v.VendaPreVenda = true;
+    c.s().cupomAberto.importacao = TipoImportacao::PreVenda;
     v.VendedorPreVenda = 12;
     v.RefPreVenda = "PRE-VENDA 000012";
     c.registrar({"555", "7891000100103"});
-    const std::string numero = v.COO;
+    const std::string numero = c.s().cupomAberto.numero;
     ASSERT_EQ(numero, "000001");
     c.t.janelas->aoImprimir = [](const std::string &modelo) {
         if (modelo == "ImpCancelamento.fr3")
@@ -1099,7 +1098,6 @@ TEST(CancelamentoCupom, ParadaDepoisDoCancelamentoGravadoNaoGravaOutroCupom) {
     ASSERT_EQ(c.n("select count(*) from CUPOM where NUMERO = '000001' and CANCELADO = 1"), 1);
 
     c.queda();
-    v.VendaPreVenda = false;
     v.RefPreVenda.clear();
     c.abrir({true});
     EXPECT_FALSE(c.s().cupom.Aberto());
@@ -1108,7 +1106,7 @@ TEST(CancelamentoCupom, ParadaDepoisDoCancelamentoGravadoNaoGravaOutroCupom) {
     EXPECT_EQ(c.n("select COD_SUP_AUT from CUPOM"), test::kCodigoGerente);
     EXPECT_EQ(c.texto("select PDV_ABERTO from PARAMETROS"), "NAO");
     c.registrar({"7891000100103"});
-    EXPECT_EQ(c.s().modulo().COO, "000002");
+    EXPECT_EQ(c.s().cupomAberto.numero, "000002");
 }
 
 // The open coupon selling a fuel delivery (claimed: ex 2) cancelled with the concentrator reachable or not:

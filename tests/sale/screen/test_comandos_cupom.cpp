@@ -307,7 +307,7 @@ TEST(ComandosCupom, ReprintTakesTheLatestCouponOrTheTypedNumber) {
     EXPECT_EQ(c.impressos[0].arquivo, c.comprovantes + "/CP000010.xml");
     EXPECT_TRUE(c.impressos[0].comprovante);
     EXPECT_EQ(c.impressos[0].modelo, "DANFeComprovante80.fr3");
-    EXPECT_EQ(c.t.b.v().COO, "000010");
+    EXPECT_TRUE(c.exibiu("REIMPRIMINDO CUPOM: 000010"));
     EXPECT_EQ(c.display(), "INFORME O PRODUTO...");
     EXPECT_FALSE(c.frm->pn_numero_cupom->isVisible());
 

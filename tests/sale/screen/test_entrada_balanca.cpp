@@ -33,7 +33,7 @@ struct ImpressoraEntrada : zv::test::ImpressoraOk {
     std::string cabecalho = "OK";
     int itens = 0;
     std::string ImprimeCabecalhoCupom(const std::string &, const std::string &, const std::string &,
-                                      const std::string &, bool) override {
+                                      const std::string &, const std::string &, bool) override {
         return cabecalho;
     }
     std::string ImprimeItemCupom(const std::string &, const std::string &, const std::string &,

@@ -214,7 +214,7 @@ TEST(InicioVenda, AberturaGravaLinhaEMarcaJuntas) {
     c.t.b.Sql("DROP TRIGGER PARAMETROS_SEM_MARCA");
     c.registrar({"555"});
     EXPECT_TRUE(c.s().cupom.Aberto());
-    EXPECT_EQ(c.s().modulo().COO, "000001");
+    EXPECT_EQ(c.s().cupomAberto.numero, "000001");
     EXPECT_EQ(c.n("select count(*) from CUPOM_TEMP where NUMERO = '000001'"), 1);
     EXPECT_EQ(c.texto("select PDV_ABERTO from PARAMETROS"), "SIM");
 }

@@ -34,7 +34,7 @@ TEST(RecuperacaoCupom, SimRetomaOsItensComOCancelamentoEGravaOCupomUmaVez) {
     EXPECT_TRUE(perguntou(*c.t.dialogos, "Existe um cupom que não foi finalizado!\rNúmero: 000001\rData: "));
     auto &s = c.s();
     ASSERT_TRUE(s.cupom.Aberto());
-    EXPECT_EQ(s.modulo().COO, "000001");
+    EXPECT_EQ(s.cupomAberto.numero, "000001");
     const auto &g = s.grid;
     ASSERT_EQ(g.RowCount(), 4);
     const int tipos[] = {kLinhaItem, kLinhaCancelamento, kLinhaCancelamento, kLinhaItem};
@@ -70,7 +70,7 @@ TEST(RecuperacaoCupom, SimRetomaOsItensComOCancelamentoEGravaOCupomUmaVez) {
     EXPECT_EQ(c.n("select count(*) from CUPOM_TEMP"), 0);
 
     c.registrar({"555"});
-    EXPECT_EQ(s.modulo().COO, "000002");
+    EXPECT_EQ(s.cupomAberto.numero, "000002");
 }
 
 // The consumer's CPF given with Ctrl+I shows on the screen and stays with the coupon through a stop: the
@@ -116,7 +116,7 @@ TEST(RecuperacaoCupom, NaoCancelaOCupomComSeusItens) {
     EXPECT_EQ(c.n("select count(*) from CUPOM_ITEM_TEMP"), 0);
     EXPECT_EQ(c.texto("select PDV_ABERTO from PARAMETROS"), "NAO");
     c.registrar({"555"});
-    EXPECT_EQ(c.s().modulo().COO, "000002");
+    EXPECT_EQ(c.s().cupomAberto.numero, "000002");
 }
 
 // F3, no discount, DINHEIRO with the amount, CONFIRMAR.

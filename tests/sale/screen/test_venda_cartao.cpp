@@ -260,7 +260,7 @@ TEST(VendaCartao, CreditSaleConfirmedBeforeItsVoucherAndRecorded) {
     EXPECT_NE(r.find("[Pagto000]"), std::string::npos) << r;
     EXPECT_NE(r.find("TipoPagamento=03"), std::string::npos);
     EXPECT_NE(r.find("Confirmada=1"), std::string::npos) << r;
-    EXPECT_NE(r.find("Cupom=" + c.t.b.v().COO + "|"), std::string::npos) << r;
+    EXPECT_NE(r.find("Cupom=" + c.frm->sessao().cupomAberto.numero + "|"), std::string::npos) << r;
     EXPECT_EQ(c.n("select count(*) from CUPOM"), 1);
     EXPECT_EQ(c.n("select count(*) from CUPOM_FORMA where FORMA = 'CARTAO CREDITO' and VALOR = 18"), 1);
     const std::string resumo = ler(c.pdv + "tempComprovanteTEF.txt");

@@ -669,7 +669,7 @@ TEST(VendaSAT, CupomDePreVendaCanceladoAbertoSemCFe) {
     auto &s = c.frm->sessao();
     ASSERT_TRUE(s.cupom.Aberto());
     auto &v = s.modulo();
-    v.VendaPreVenda = true;
+    s.cupomAberto.importacao = sale::TipoImportacao::PreVenda;
     v.VendedorPreVenda = 50;
     v.RefPreVenda = "PV0000000050";
     c.frm->ed_barra->setFocus();
@@ -681,7 +681,7 @@ TEST(VendaSAT, CupomDePreVendaCanceladoAbertoSemCFe) {
     EXPECT_EQ(c.n("select count(*) from CUPOM_ITEM where CANCELADO = 1"), 2);
     EXPECT_EQ(c.n("select count(*) from CUPOM_TEMP"), 0);
     EXPECT_EQ(ler(c.estado + "/cfe.txt").find("cancelado"), std::string::npos);
-    EXPECT_FALSE(v.VendaPreVenda);
+    EXPECT_FALSE(s.cupomAberto.importacao);
 }
 
 // An answer with no error code that is not 6000 issued nothing.

@@ -295,7 +295,7 @@ TEST(VendaTeclado, ACouponChangedAfterItsReceiptWasIssuedGetsANewReceipt) {
     principal.PortaImpressora = c.t.b.pasta() + "/sem-pasta/impressora.txt";
     c.confirmar();
     ASSERT_TRUE(c.frm->sessao().cupom.Aberto());
-    const std::string arquivo = c.pastaComprovantes + "/CP" + c.t.b.v().COO + ".xml";
+    const std::string arquivo = c.pastaComprovantes + "/CP" + c.frm->sessao().cupomAberto.numero + ".xml";
     ASSERT_TRUE(std::filesystem::exists(arquivo)) << c.t.b.Log();
     EXPECT_NE(Caixa::ler(arquivo).find("<vNF>9.00</vNF>"), std::string::npos);
 
@@ -345,7 +345,8 @@ TEST(VendaTeclado, TheReceiptAndTheNoteNameTheIssuerOfEmitente) {
     c.tecla(Qt::Key_Return);
     c.confirmar();
     ASSERT_FALSE(c.frm->sessao().cupom.Aberto()) << c.frm->lb_produto->text().toStdString();
-    const std::string xml = Caixa::ler(c.pastaComprovantes + "/CP" + c.t.b.v().COO + ".xml");
+    const std::string xml =
+        Caixa::ler(c.pastaComprovantes + "/CP" + c.frm->sessao().cupomAberto.numero + ".xml");
     EXPECT_NE(xml.find("<CNPJ>11222333000181</CNPJ>"), std::string::npos) << xml;
     EXPECT_NE(xml.find("<xNome>MERCADO DEMONSTRACAO LTDA</xNome>"), std::string::npos);
     EXPECT_NE(xml.find("<IE>110042490114</IE>"), std::string::npos);

@@ -140,12 +140,12 @@ struct ImpressoraInterrompida : sale::ReceiptPrinterRaw {
     std::function<bool(const std::string &)> recusa;
     static constexpr const char *kRecusada = "Erro na impressora: Impressora sem papel.";
 
-    std::string ImprimeCabecalhoCupom(const std::string &porta, const std::string &cpf,
-                                      const std::string &nome, const std::string &endereco,
-                                      bool identifica) override {
+    std::string ImprimeCabecalhoCupom(const std::string &porta, const std::string &numero,
+                                      const std::string &cpf, const std::string &nome,
+                                      const std::string &endereco, bool identifica) override {
         if (chamar("cabecalho")) // the coupon's number taken, its recovery row not written yet
             return kRecusada;
-        return ReceiptPrinterRaw::ImprimeCabecalhoCupom(porta, cpf, nome, endereco, identifica);
+        return ReceiptPrinterRaw::ImprimeCabecalhoCupom(porta, numero, cpf, nome, endereco, identifica);
     }
     std::string ImprimeItemCupom(const std::string &porta, const std::string &codigo,
                                  const std::string &descricao, const std::string &unidade,
@@ -294,7 +294,7 @@ struct Tela {
         tecla(Qt::Key_Return);
         if (s().cupom.Aberto())
             return false;
-        Anotar(ArquivoDiario(), "gravado " + s().modulo().COO);
+        Anotar(ArquivoDiario(), "gravado " + s().cupomAberto.numero);
         return true;
     }
 };
@@ -326,11 +326,13 @@ inline void PrepararMudancas(BancoTeste &b) {
           "'7', 3, 0, 3, '2020-01-01', '2099-12-31 23:59:59', 0, 0)");
 }
 
-// A coupon with each kind of change the recovery keeps: the seller chosen at its opening, a fuel
+// A coupon with each kind of change the recovery keeps: the seller chosen at its opening, the table it
+// sells (its kind only: the back office is out of reach, and the table is settled there later), a fuel
 // delivery, items of the group earning its promotion once, another item cancelled, a consumer named.
 inline void VendaComMudancas(Tela &t) {
     auto &s = t.s();
     s.modulo().HabPosto = true;
+    s.cupomAberto.importacao = sale::TipoImportacao::Mesa;
     t.registrar("555");
     s.cupom.NumAbastecimento = kAbastecimento; // a quarter of a litre: 0,25 of a unit for the promotion
     t.registrar("1313");

@@ -207,7 +207,7 @@ TEST(Interrupcao, ProgramaMortoAposDoisItensRetomadoComSim) {
         1);
     EXPECT_EQ(r.n("select count(*) from CUPOM"), 1);
     tela.registrar("555");
-    EXPECT_EQ(s.modulo().COO, "000002");
+    EXPECT_EQ(s.cupomAberto.numero, "000002");
 }
 
 TEST(Interrupcao, ProgramaMortoAposDoisItensCanceladoComNao) {
@@ -221,7 +221,7 @@ TEST(Interrupcao, ProgramaMortoAposDoisItensCanceladoComNao) {
                   "'000001' and i.CANCELADO = 1"),
               2);
     tela.registrar("555");
-    EXPECT_EQ(tela.s().modulo().COO, "000002");
+    EXPECT_EQ(tela.s().cupomAberto.numero, "000002");
 }
 
 // One sale stopped at each point, then answered Yes or No at the next start: recorded once or cancelled,
@@ -252,7 +252,7 @@ TEST(Interrupcao, TabelaDePontosDeParada) {
                       c.oferecido);
             if (c.oferecido && sim) {
                 ASSERT_TRUE(s.cupom.Aberto());
-                EXPECT_EQ(s.modulo().COO, "000001");
+                EXPECT_EQ(s.cupomAberto.numero, "000001");
                 EXPECT_NEAR(s.cupomAberto.total.ToDouble(), c.total, 0.001);
                 EXPECT_EQ(s.cupomAberto.documento.has_value(), c.comDocumento);
                 if (s.cupomAberto.quantidadeItens == 0)
@@ -270,7 +270,7 @@ TEST(Interrupcao, TabelaDePontosDeParada) {
             EXPECT_LE(Raiz::vezes(Raiz::linhas(ArquivoEmitidos()), "000001"), 1);
             verificarAssentado(r);
             tela.registrar("555");
-            EXPECT_EQ(s.modulo().COO, "000002");
+            EXPECT_EQ(s.cupomAberto.numero, "000002");
         }
     }
 }
@@ -292,6 +292,7 @@ TEST(Interrupcao, ProgramaMortoComCadaMudancaRetomaOCupomMantido) {
         tela.queda();
     }
     ASSERT_EQ(mantido.codVendedor, VendedorEscolhido::kCodigo);
+    ASSERT_EQ(mantido.importacao, sale::TipoImportacao::Mesa);
     ASSERT_DOUBLE_EQ(mantido.descontoPromocoes, kPromocaoGrupo) << testing::PrintToString(mantido);
     ASSERT_TRUE(mantido.item(2) && mantido.item(2)->abastecimento == kAbastecimento);
 

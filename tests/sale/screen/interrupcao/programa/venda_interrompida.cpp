@@ -82,10 +82,10 @@ int main(int argc, char **argv) {
         auto &s = t.s();
         // A resumed coupon is finished first (one item more when none is left to sell).
         if (s.cupom.Aberto()) {
-            Anotar(ArquivoDiario(), "retomado " + s.modulo().COO);
+            Anotar(ArquivoDiario(), "retomado " + s.cupomAberto.numero);
             // The receipt the stop left whole, taken up as this coupon's (issued by nobody this run).
             if (s.cupomAberto.documento && s.cupomAberto.tipoDocumento == sale::TipoDocumento::Comprovante)
-                Anotar(ArquivoDiario(), "adotado " + s.modulo().COO);
+                Anotar(ArquivoDiario(), "adotado " + s.cupomAberto.numero);
             if (s.cupomAberto.quantidadeItens == 0)
                 t.registrar("555");
             if (!t.fechar()) {

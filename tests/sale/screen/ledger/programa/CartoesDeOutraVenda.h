@@ -72,7 +72,7 @@ const Acao *CancelaComCartaoDeOutraVenda(Caixa &c) {
     static std::map<std::string, int> saidas;     // the panel left for the F4, by coupon (twice at most)
     if (!c.cartao || !c.aberto() || CartoesDeOutraVendaFeito(c))
         return nullptr;
-    const std::string coo = c.s().modulo().COO;
+    const std::string coo = c.s().cupomAberto.numero;
     const auto pendentes = CartoesPendentesDeOutraVenda(c, coo);
     if (pendentes.empty())
         return nullptr;
@@ -125,14 +125,14 @@ const Falha *FaltaCartoesDeOutraVenda(Caixa &c, const std::string &nome, const F
     long recusas = 0;
     for (const auto &l : Diario())
         recusas += l.starts_with("cartoes_outra_venda_pendente ");
-    const bool pendente = !CartoesPendentesDeOutraVenda(c, c.s().modulo().COO).empty();
+    const bool pendente = !CartoesPendentesDeOutraVenda(c, c.s().cupomAberto.numero).empty();
     if (!pendente && recusas >= 5)
         return sorteada;
     const char *qual = pendente ? "cartao_negado" : "cartao_confirmacao_presa";
     if (c.sem.count(qual))
         return sorteada;
     if (!pendente)
-        livro::Anotar("cartoes_outra_venda_pendente " + c.s().modulo().COO);
+        livro::Anotar("cartoes_outra_venda_pendente " + c.s().cupomAberto.numero);
     for (const auto &f : kFalhas)
         if (std::string(f.falha.nome) == qual)
             return &f.falha;

@@ -9,9 +9,9 @@
 
 // The open coupon sells a whole pre-sale: its number ("" none).
 std::string CupomComPreVenda(Caixa &c) {
-    if (!ComCupom(c) || !c.s().modulo().VendaPreVenda)
+    if (!ComCupom(c) || c.s().cupomAberto.importacao != zv::sale::TipoImportacao::PreVenda)
         return {};
-    return c.s().modulo().COO;
+    return c.s().cupomAberto.numero;
 }
 
 void QuedaFimCancelamento(Caixa &c, bool ligar) {

@@ -45,10 +45,10 @@ private:
 
 // The open coupon sells a whole table and waits for CONFIRMAR: its number ("" none).
 std::string CupomComMesaAConfirmar(Caixa &c) {
-    if (!c.aberto() || !c.painel() || !c.s().modulo().VendaMesa ||
+    if (!c.aberto() || !c.painel() || c.s().cupomAberto.importacao != zv::sale::TipoImportacao::Mesa ||
         c.tela->foco() != static_cast<QWidget *>(c.pf().bt_confirmar_fechamento))
         return {};
-    return c.s().modulo().COO;
+    return c.s().cupomAberto.numero;
 }
 
 void QuedaFimVenda(Caixa &c, bool ligar) {
@@ -56,8 +56,9 @@ void QuedaFimVenda(Caixa &c, bool ligar) {
         CupomAPararNaVenda() = {};
         return;
     }
-    CupomAPararNaVenda() = {c.s().modulo().COO, c.modelo.painel ? CentavosDe(c.modelo.painel->pagar)
-                                                                : Cents(c.s().fechamento.painel.TotalPagar)};
+    CupomAPararNaVenda() = {c.s().cupomAberto.numero, c.modelo.painel
+                                                          ? CentavosDe(c.modelo.painel->pagar)
+                                                          : Cents(c.s().fechamento.painel.TotalPagar)};
 }
 
 // 8. A start without a coupon left open (`pendente` empty) records no CUPOM row: `antes` the rows before it.

@@ -54,23 +54,23 @@ const Acao *CancelaAbertoAposAcrescimo(Caixa &c) {
     static std::map<std::string, int> pedidos; // the F4 asked, by coupon
     static std::string pedido;                 // the coupon the F4 was last asked for
     // That coupon gone (cancelled, or sold with its panel): the sequence came.
-    if (!pedido.empty() && (!c.aberto() || c.s().modulo().COO != pedido)) {
+    if (!pedido.empty() && (!c.aberto() || c.s().cupomAberto.numero != pedido)) {
         if (coo != pedido)
             coo.clear();
         pedido.clear();
     }
     if (c.aberto() && (c.painel() || c.modelo.painel || c.modelo.envio))
-        comPainel = c.s().modulo().COO;
-    if (coo.empty() || !ComCupom(c) || c.s().modulo().COO == coo || c.s().modulo().COO == comPainel ||
+        comPainel = c.s().cupomAberto.numero;
+    if (coo.empty() || !ComCupom(c) || c.s().cupomAberto.numero == coo || c.s().cupomAberto.numero == comPainel ||
         c.sem.count("cancela_cupom"))
         return nullptr;
-    if (++pedidos[c.s().modulo().COO] > 3) {
+    if (++pedidos[c.s().cupomAberto.numero] > 3) {
         coo.clear();
         pedido.clear();
         return nullptr;
     }
-    pedido = c.s().modulo().COO;
-    livro::Anotar("encontro cancelado_aberto " + c.s().modulo().COO + " apos " + coo);
+    pedido = c.s().cupomAberto.numero;
+    livro::Anotar("encontro cancelado_aberto " + c.s().cupomAberto.numero + " apos " + coo);
     PassoFiscalSemFaltas() = true;
     for (const auto &a : kAcoes)
         if (std::string(a.nome) == "cancela_cupom")
@@ -175,7 +175,7 @@ void AntesDoCancelamentoAberto(Caixa &c) {
     e.reset();
     // A coupon whose payments went out (a note, cards charged) keeps the amounts they went with.
     if (!c.aberto() || c.painel() || c.modelo.envio || c.modelo.coo.empty() ||
-        c.modelo.coo != c.s().modulo().COO || (c.cartao && !CartoesNoHost(c).empty()))
+        c.modelo.coo != c.s().cupomAberto.numero || (c.cartao && !CartoesNoHost(c).empty()))
         return;
     e = CancelamentoAberto{c.modelo.coo, CentavosDe(c.modelo.Total()), CentavosDe(c.modelo.DescontosItens())};
 }

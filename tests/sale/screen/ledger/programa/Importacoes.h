@@ -102,7 +102,7 @@ void Resolver(Caixa &c) {
     const auto d = imp.docs.find(Chave(p.tipo, p.codigo));
     std::string coo = "-", como = "nenhum";
     if (c.aberto()) {
-        coo = c.s().modulo().COO;
+        coo = c.s().cupomAberto.numero;
         size_t vistos = 0;
         for (const auto &l : c.s().grid.Linhas())
             if (l.Tipo == sale::kLinhaItem && !l.Item.empty() && d != imp.docs.end() &&
@@ -531,7 +531,7 @@ const char *PassoDoAtendimento(Caixa &c) {
         if (e.tipo == p->tipo && e.codigo == p->codigo)
             ultima = &e;
     if (p->quer != "vendido" || !ultima || ultima->como != "completo" || !c.aberto() ||
-        ultima->coo != c.s().modulo().COO)
+        ultima->coo != c.s().cupomAberto.numero)
         return nullptr;
     static std::map<std::string, int> passos;
     if (++passos[p->id] > 12)
@@ -703,7 +703,7 @@ Resultado InvarianteImportacoes(Caixa &c) {
     }
     Resolver(c);
     const Importacoes imp = LerImportacoes();
-    const std::string aberto = c.aberto() ? c.s().modulo().COO : "";
+    const std::string aberto = c.aberto() ? c.s().cupomAberto.numero : "";
     const std::set<std::string> conciliadas = FontesConciliadas();
     for (const auto &[chave, d] : imp.docs) {
         if (conciliadas.count(chave))

@@ -113,7 +113,9 @@ const Falha *QuedaDaRetaguarda(Caixa &c, const std::string &nome, const Falha *s
         return sorteada;
     // Most often where the back office is met: a hand-over, the CONFIRMAR of a coupon that sells a document.
     const bool entrega = nome == "prevenda" || nome == "mesa";
-    const bool documento = nome == "confirmar" && (c.s().modulo().VendaPreVenda || c.s().modulo().VendaMesa);
+    const bool documento =
+        nome == "confirmar" && (c.s().cupomAberto.importacao == sale::TipoImportacao::PreVenda ||
+                                c.s().cupomAberto.importacao == sale::TipoImportacao::Mesa);
     Rng r = livro::Sorteio(c.semente, c.passo, 53);
     if (Entre(r, 0, 999) >= kRetaguardaFora.peso * (documento ? 30 : entrega ? 4 : 1))
         return nullptr;

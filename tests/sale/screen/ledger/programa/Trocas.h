@@ -256,7 +256,7 @@ void Troca(Caixa &c, Rng &r) {
 // The vouchers not redeemed, each worth less than the open coupon's amount to pay.
 std::vector<TrocaNoDiario> VouchersParaOCupom(Caixa &c) {
     std::vector<TrocaNoDiario> r;
-    if (!c.aberto() || c.modelo.coo != c.s().modulo().COO || c.modelo.envio)
+    if (!c.aberto() || c.modelo.coo != c.s().cupomAberto.numero || c.modelo.envio)
         return r;
     const long long pagar = livro::AbrePainel(c.modelo).pagar / livro::kCentavo;
     const LeituraTrocas t = LerTrocas();
@@ -282,7 +282,7 @@ void Voucher(Caixa &c, Rng &r) {
     if (!c.frm().pn_voucher_troca->isVisible())
         return;
     VoucherDoPasso() = v;
-    livro::Anotar("voucher " + v.ident + " " + c.s().modulo().COO);
+    livro::Anotar("voucher " + v.ident + " " + c.s().cupomAberto.numero);
     c.digita(v.ident);
     c.tecla(Qt::Key_Return);
 }
@@ -296,7 +296,7 @@ void VoucherNoPainel(Caixa &c, livro::PainelModelo &p) {
 }
 
 bool PodeTrocar(Caixa &c) {
-    return SemCupom(c) && !c.s().modulo().VendaMesa;
+    return SemCupom(c) && c.s().cupomAberto.importacao != zv::sale::TipoImportacao::Mesa;
 }
 bool PodeVoucher(Caixa &c) {
     return ComCupom(c) && !c.painel();

@@ -42,7 +42,7 @@ const Acao *TrocoNaNota(Caixa &c) {
     if (!c.painel() || !c.modelo.painel || c.s().CupomPresoAoDocumento() || c.passo <= c.sefazForaAte ||
         c.passo - c.passoAbertura > 40)
         return nullptr;
-    const std::string coo = c.s().modulo().COO;
+    const std::string coo = c.s().cupomAberto.numero;
     if (pago == coo) {
         if (c.tela->foco() != static_cast<QWidget *>(c.pf().bt_confirmar_fechamento))
             return nullptr;

@@ -19,7 +19,7 @@ std::string &CupomDoRelogioAtrasado() {
 void RelogioAtrasado(Caixa &c, bool ligar) {
     if (!ligar) {
         if (c.tela->relogio->agora != c.agora && c.aberto())
-            CupomDoRelogioAtrasado() = c.s().modulo().COO;
+            CupomDoRelogioAtrasado() = c.s().cupomAberto.numero;
         c.tela->relogio->agora = c.agora;
         return;
     }

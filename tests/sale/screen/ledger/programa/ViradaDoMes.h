@@ -114,10 +114,10 @@ const Acao *AcaoDaVirada(Caixa &c) {
     }
     if (!v.visto && c.aberto() && agora.date().day() == 1 && !DocumentoNoCupomAberto(c) &&
         c.s().cupomAberto.abertura.date().month() != agora.date().month()) {
-        livro::Anotar("virada_mes " + c.s().modulo().COO);
+        livro::Anotar("virada_mes " + c.s().cupomAberto.numero);
         return nullptr;
     }
-    if (!v.coo.empty() && c.aberto() && c.s().modulo().COO == v.coo) {
+    if (!v.coo.empty() && c.aberto() && c.s().cupomAberto.numero == v.coo) {
         // No longer than the steps after which the cashier brings any coupon to its end (kPassosFinalizar).
         if (c.passo - c.passoAbertura > 40 || RetomarF4Pendente())
             return nullptr;

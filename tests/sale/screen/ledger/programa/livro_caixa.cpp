@@ -501,7 +501,7 @@ void Confirmar(Caixa &c, Rng &) {
     }
     auto &s = c.s();
     Confirmado k;
-    k.coo = s.modulo().COO;
+    k.coo = s.cupomAberto.numero;
     k.produto = Cents(s.cupomAberto.total.ToDouble());
     k.desconto = Cents(s.fechamento.painel.DescontoCupom);
     for (const auto &l : s.grid.Linhas())
@@ -576,7 +576,7 @@ void Reimprime(Caixa &c, Rng &) {
 
 // Ctrl+Q: the number the next coupon takes, typed: one a coupon already took, the current one or one ahead.
 void NumeroCupom(Caixa &c, Rng &r) {
-    const std::string coo = c.s().modulo().COO;
+    const std::string coo = c.s().cupomAberto.numero;
     const long atual = coo.empty() ? 1 : std::stol(coo);
     c.barra();
     c.tecla(Qt::Key_Q, Qt::ControlModifier);
@@ -599,7 +599,7 @@ void Movimento(Caixa &c, Rng &r, backoffice::TipoMovimento tipo) {
     m.indice = tipo == backoffice::TipoMovimento::Sangria ? v.TotalizadorSangria : v.TotalizadorSuprimento;
     m.dia = c.agora.date();
     m.hora = c.agora.time();
-    m.COO = v.COO;
+    m.COO = c.s().cupomAberto.numero;
     m.GNF = v.GNF;
     m.CodOperador = c.s().principal().CodOperador;
     m.CodCaixa = v.CodCaixa;
@@ -1406,8 +1406,8 @@ Resultado InvarianteModelo(Caixa &c) {
         return std::nullopt;
     }
     auto &m = c.modelo;
-    if (m.coo != s.modulo().COO)
-        CarregarModelo(c, s.modulo().COO);
+    if (m.coo != s.cupomAberto.numero)
+        CarregarModelo(c, s.cupomAberto.numero);
     const std::string coo = m.coo;
     const std::string onde = "cupom " + coo + " item ";
 
@@ -2383,7 +2383,7 @@ std::vector<std::pair<std::string, long long>> CartoesNoHost(Caixa &c) {
     std::vector<std::pair<std::string, long long>> r;
     if (!c.cartao || !c.aberto())
         return r;
-    const long long coo = std::stoll(c.s().modulo().COO);
+    const long long coo = std::stoll(c.s().cupomAberto.numero);
     for (const auto &h : CartoesAprovadosNoHost())
         if (h.cupom == coo)
             r.emplace_back(h.forma, h.valor);
@@ -2418,7 +2418,7 @@ void Redivide(Caixa &c, Rng &r) {
         return;
     if (pagar > emCartoes)
         nova.emplace_back("DINHEIRO", pagar - emCartoes);
-    const std::string coo = c.s().modulo().COO;
+    const std::string coo = c.s().cupomAberto.numero;
     livro::Anotar("redivisao " + coo);
     // What the panel holds is the cashier's account only when every form was taken as typed.
     auto digitar = [&c](const std::vector<std::pair<std::string, long long>> &formas) {
@@ -2474,7 +2474,7 @@ Resultado InvarianteCartoes(Caixa &c) {
         if (!q.isNull("FORMA"))
             f.insert({q.texto("FORMA"), Cents(q.real("VALOR"))});
     }
-    const long long aberto = c.aberto() ? std::stoll(c.s().modulo().COO) : -1;
+    const long long aberto = c.aberto() ? std::stoll(c.s().cupomAberto.numero) : -1;
     // The sales the cashier saw recorded, cancelled later or not.
     std::set<long long> vendidos;
     for (const auto &l : Diario())
@@ -2562,9 +2562,9 @@ Resultado InvarianteRetomada(Caixa &c, const std::string &pendente) {
     if (pendente.empty())
         return std::nullopt;
     if (c.aberto()) {
-        if (c.s().modulo().COO != pendente)
+        if (c.s().cupomAberto.numero != pendente)
             return Violacao{"8 retomada", "cupom " + pendente + " aberto antes do início",
-                            "cupom aberto no início = " + c.s().modulo().COO};
+                            "cupom aberto no início = " + c.s().cupomAberto.numero};
         return std::nullopt;
     }
     Query q(c.db(), "select CANCELADO from CUPOM where NUMERO = :N");
@@ -3043,7 +3043,7 @@ int main(int argc, char **argv) {
             // Progress: a coupon is finished or cancelled within its bound, and the till keeps selling.
             std::string parado;
             if (c.aberto() && passo - c.passoAbertura > kPassosCupom)
-                parado = "cupom " + c.s().modulo().COO + " aberto desde o passo " +
+                parado = "cupom " + c.s().cupomAberto.numero + " aberto desde o passo " +
                          std::to_string(c.passoAbertura);
             if (c.vendas > 0)
                 ultimaVenda = passo;
