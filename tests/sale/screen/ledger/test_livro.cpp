@@ -13,6 +13,7 @@
 #include "Retaguarda.h"
 #include "programa/ImportaPromocoes.h"
 #include "programa/ResumoGaveta.h"
+#include "programa/ResumoPedidos.h"
 #include "programa/ResumoTrocas.h"
 #include "programa/SequenciasFiscais.h"
 
@@ -363,6 +364,8 @@ void Rodar(Tipo tipo, const char *nome) {
     std::cout << "drawer " << nome << ": " << ResumoGaveta(Linhas(ArquivoLivro())) << std::endl;
     std::cout << "fiscal " << nome << ": " << SequenciasFiscais(Linhas(ArquivoLivro())) << std::endl;
     std::cout << "exchanges " << nome << ": " << ResumoTrocas(Linhas(ArquivoLivro())) << std::endl;
+    if (tipo == Tipo::Comprovante)
+        std::cout << "orders " << nome << ": " << ResumoPedidos(Linhas(ArquivoLivro())) << std::endl;
     if (!fim.empty()) {
         // The program's last words (ZV_LIVRO_LINHAS of them, 150 by default).
         const auto saida = Linhas(ArquivoSaida());

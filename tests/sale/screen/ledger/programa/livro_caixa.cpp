@@ -34,6 +34,8 @@
 #include "backoffice/RegistroMovimento.h"
 #include "backoffice/ResumoFechamento.h"
 #include "fiscal/sat/FscSAT.h"
+#include "orders/ModuloComandos.h"
+#include "orders/PedidoVenda.h"
 #include "orders/frmMesas.h"
 #include "orders/frmPre_Venda.h"
 #include "orders/frmvenda_troca.h"
@@ -49,6 +51,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -785,6 +788,8 @@ bool ComCartoesRetidos(Caixa &c) {
     return c.painel() && c.cartao && !CartoesNoHost(c).empty();
 }
 
+#include "ledger/programa/Pedidos.h"
+
 constexpr Acao kAcoes[] = {
     {"item", 30, NaTela, Item},
     {"quantidade", 8, NaTela, Quantidade},
@@ -814,6 +819,7 @@ constexpr Acao kAcoes[] = {
     {"suprimento_comprovante", 2, SemCupom, SuprimentoComprovante},
     {"termino", 2, Sempre, Termino},
     {"redivide", 40, ComCartoesRetidos, Redivide},
+    {"pedido", 16, PodePedido, PedidoNovo},
 };
 
 // --- Injected faults -------------------------------------------------------------------------------
@@ -2549,7 +2555,8 @@ constexpr Invariante kInvariantes[] = {InvarianteModelo,
                                        InvarianteCFeCanceladoGravado,
                                        InvarianteNotaCanceladaGravada,
                                        InvarianteCupomDaVirada,
-                                       InvarianteTrocas};
+                                       InvarianteTrocas,
+                                       InvariantePedidos};
 
 // --- The run ---------------------------------------------------------------------------------------
 
@@ -2664,6 +2671,8 @@ std::string ParadaNaPergunta(uint64_t semente, long inicio) {
 }
 
 const Acao &Sortear(Caixa &c, Rng &r) {
+    if (const Acao *programa = AcaoDoPrograma(c))
+        return *programa;
     if (const Acao *f4 = CancelaCFePendente(c);
         f4 || (f4 = CancelaNotaPendente(c)) || (f4 = ParadaNFCeUmaVez(c)) ||
         (f4 = CancelaUltimoAposRelogio(c)) || (f4 = AcaoDaVirada(c)) || (f4 = AcaoDoFuso(c)))
@@ -2742,6 +2751,7 @@ int main(int argc, char **argv) {
     contexto.modulo.DescAcres = "1111";
     orders::RegistrarJanelaPreVenda();
     orders::RegistrarJanelasMesa();
+    pedidos::Registrar();
     // SIGTERM, SIGINT and SIGHUP handled as the program handles them, installed after the database's attach.
     app::TSinaisEncerramento sinais([&contexto](int sinal) {
         contexto.logs.Log(std::string("Programa encerrado pelo sinal SIG") + sigabbrev_np(sinal));
