@@ -433,8 +433,10 @@ void Registrar() {
     };
 }
 
+// A receipt-only till of its own (the two tills on one back office keep their steps for their meetings).
 bool EsteCaixa(Caixa &c) {
-    return !c.nfce && !c.sat && !c.cartao;
+    static const bool sozinho = qEnvironmentVariableIsEmpty("ZV_LIVRO_CAIXA_NUMERO");
+    return !c.nfce && !c.sat && !c.cartao && sozinho;
 }
 
 // The first cash form and another one that is neither cash, a card nor an exchange voucher (0: none).
@@ -495,13 +497,15 @@ enum class Tarefa { Nenhuma, Comandos, CupomAberto, Reenviar };
 Tarefa Pendente(Caixa &c) {
     if (!EsteCaixa(c) || c.sem.count("pedido"))
         return Tarefa::Nenhuma;
+    // The cashier's own coupon is finished first: an order's drinks would go into it.
+    const std::string dono = DonoDoCupom(c);
+    const bool doPrograma = !dono.empty() && Ler().pedidos.count(dono);
+    if (c.aberto() ? !doPrograma : !c.livre())
+        return Tarefa::Nenhuma;
     if (!Comandos(c).empty())
         return Tarefa::Comandos;
-    const std::string dono = DonoDoCupom(c);
-    if (!dono.empty() && Ler().pedidos.count(dono))
+    if (doPrograma)
         return Tarefa::CupomAberto;
-    if (c.aberto() || !c.livre())
-        return Tarefa::Nenhuma;
     for (const auto &[id, est] : Ler().pedidos)
         if (!est.pedido.id.empty() && !est.vendido && est.resposta != "CANCELA")
             return Tarefa::Reenviar;
