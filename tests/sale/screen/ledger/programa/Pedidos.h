@@ -433,9 +433,11 @@ void Registrar() {
     };
 }
 
-// A receipt-only till of its own (the two tills on one back office keep their steps for their meetings).
+// A receipt-only till of its own (the two tills on one back office keep their steps for their meetings,
+// the one in the local zone its few steps for the promotions' first hours).
 bool EsteCaixa(Caixa &c) {
-    static const bool sozinho = qEnvironmentVariableIsEmpty("ZV_LIVRO_CAIXA_NUMERO");
+    static const bool sozinho =
+        qEnvironmentVariableIsEmpty("ZV_LIVRO_CAIXA_NUMERO") && qEnvironmentVariableIsEmpty("ZV_LIVRO_FUSO");
     return !c.nfce && !c.sat && !c.cartao && sozinho;
 }
 
