@@ -209,6 +209,9 @@ std::optional<std::string> TPedidoVenda::pedidoVendido(const std::string &id) {
 
 std::string TPedidoVenda::realizar(const PedidoModulo &pedido, const std::string &id) {
     auto &v = s_.modulo();
+    // The sale holds the till's stored order number, whatever this run counted before: the number it
+    // records is the one answered and printed.
+    v.NumPedModulo = numeroDoCaixa();
     // The coupon (an open one takes the drinks too), this order's from now on.
     if (!s_.cupom.Aberto())
         abrirCupom();
@@ -240,14 +243,18 @@ std::string TPedidoVenda::realizar(const PedidoModulo &pedido, const std::string
     s_.principal().InstanciaFiscal = pedido.Fiscal ? 1 : 0;
     totais(pedido);
     confirmar();
-    // The order ticket and the counters; the order number answered is the one before the count moves on.
-    Query q(s_.conexao(), "select MODULO_NUMPED as N from parametros where COD_CAIXA = :caixa");
-    q.bind(":caixa", v.CodCaixa).exec();
-    const std::string numero = q.next() ? std::to_string(q.inteiro("N")) : std::string("0");
+    // The order number answered is the one the sale holds; the till's count moved past it with the sale.
+    const std::string numero = pedidoVendido(id).value_or(std::to_string(v.NumPedModulo));
+    v.NumPedModulo = numeroDoCaixa();
     imprimirSenha(pedido, numero);
-    s_.SomaNumPedidoModulo(0);
     s_.SomaNumBatidoModulo(static_cast<int>(pedido.Bebidas.size()));
     return numero;
+}
+
+int TPedidoVenda::numeroDoCaixa() {
+    Query q(s_.conexao(), "select MODULO_NUMPED as N from parametros where COD_CAIXA = :caixa");
+    q.bind(":caixa", s_.modulo().CodCaixa).exec();
+    return q.next() ? static_cast<int>(q.inteiro("N")) : s_.modulo().NumPedModulo;
 }
 
 void TPedidoVenda::abrirCupom() {

@@ -76,6 +76,8 @@ private:
     std::string pedidoDoCupom();
     // The order number of this order's recorded sale, when it was sold.
     std::optional<std::string> pedidoVendido(const std::string &id);
+    // The till's stored order number (PARAMETROS.MODULO_NUMPED).
+    int numeroDoCaixa();
     void abrirCupom();
     void registrarCodigo(const std::string &codigo, bool extra);
     void descontoAcrescimo(const PedidoModulo &pedido);

@@ -156,8 +156,16 @@ void SaleRecordWriter::gravarCupom(const RegistroVenda &v, const std::string &nu
 
 void SaleRecordWriter::encerrarCupomAberto(const std::string &chave) {
     RecoveryStore temp(db_, ctx_.modulo.CodCaixa, ctx_.frmmodulo.get());
+    const std::string pedido = temp.LerPedidoModulo();
+    // The till's order number moves past the one an order's sale holds with the sale, so that a stop after
+    // the sale never gives that number to the next order.
+    if (!pedido.empty())
+        platform::db::Query(
+            db_, "update PARAMETROS set MODULO_NUMPED = MODULO_NUMPED + 1 where COD_CAIXA = :CAIXA")
+            .bind(":CAIXA", ctx_.modulo.CodCaixa)
+            .exec();
     // The order program's order the coupon sold goes with the sale, in its transaction.
-    if (const std::string pedido = temp.LerPedidoModulo(); !pedido.empty())
+    if (!pedido.empty())
         platform::db::Query(db_, "update CUPOM set PEDIDO_MODULO = :PEDIDO where CODIGO = :CODIGO")
             .bind(":PEDIDO", pedido)
             .bind(":CODIGO", chave)

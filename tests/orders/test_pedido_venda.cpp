@@ -24,7 +24,12 @@ struct ImpressaoPdf : ImpressaoModulo {
         std::string modelo, texto;
     };
     std::vector<Impresso> impressos;
+    // The program stops while the order ticket prints (nothing after it runs).
+    bool pararNaSenha = false;
+    struct Parada {};
     void Imprimir(const std::string &modelo, const Variaveis &variaveis, const std::string &) override {
+        if (pararNaSenha && modelo.find("Senha") != std::string::npos)
+            throw Parada{};
         platform::report::Report r;
         r.loadFromFile(QString::fromStdString(modelo));
         for (const auto &[nome, valor] : variaveis)
@@ -285,6 +290,27 @@ TEST(PedidoVenda, PedidoJaVendidoOuComCupomProprioNaoVendeDuasVezes) {
             "'71'"),
         1500);
     EXPECT_EQ(p.n("SELECT COUNT(*) FROM CUPOM WHERE CANCELADO = 1"), 1);
+}
+
+// A stop while the order ticket prints comes after the sale: the next start (its order number counted
+// from 1 again, the order program not asking for the count) gives the next order the number after it, and
+// each sale holds the number its order was answered with.
+TEST(PedidoVenda, ParadaNaSenhaNaoRepeteONumeroDoPedido) {
+    Pedido p;
+    const std::string xml = Env({}, kDinheiro15, kAcai);
+    p.impressao->pararNaSenha = true;
+    EXPECT_THROW(p.Enviar("70", "REALIZAR", xml), ImpressaoPdf::Parada);
+    p.impressao->pararNaSenha = false;
+    ASSERT_EQ(p.vendas(), 1);
+    p.t.caixa.b.v().NumPedModulo = 1;
+
+    EXPECT_EQ(p.Enviar("70", "REALIZAR", xml), "99|REALIZADA|12") << p.t.Log();
+    EXPECT_EQ(p.Enviar("71", "REALIZAR", xml), "99|REALIZADA|13") << p.t.Log();
+    EXPECT_EQ(p.vendas(), 2);
+    EXPECT_EQ(p.n("SELECT NUMPED FROM CUPOM WHERE PEDIDO_MODULO = '70'"), 12);
+    EXPECT_EQ(p.n("SELECT NUMPED FROM CUPOM WHERE PEDIDO_MODULO = '71'"), 13);
+    EXPECT_EQ(p.n("SELECT MODULO_NUMPED FROM PARAMETROS"), 14);
+    EXPECT_EQ(p.t.caixa.b.v().NumPedModulo, 14);
 }
 
 // A note of the open coupon was sent without a final answer (it may be valid at the tax authority): the

@@ -15,6 +15,7 @@
 #include "programa/ResumoGaveta.h"
 #include "programa/ResumoQuedas.h"
 #include "programa/ResumoRecebimentos.h"
+#include "programa/ResumoPedidos.h"
 #include "programa/ResumoTrocas.h"
 #include "programa/SequenciasFiscais.h"
 
@@ -384,6 +385,8 @@ void Rodar(Tipo tipo, const char *nome) {
     std::cout << "fiscal " << nome << ": " << SequenciasFiscais(Linhas(ArquivoLivro())) << std::endl;
     std::cout << "exchanges " << nome << ": " << ResumoTrocas(Linhas(ArquivoLivro())) << std::endl;
     std::cout << "receivables " << nome << ": " << ResumoRecebimentos(Linhas(ArquivoLivro())) << std::endl;
+    if (tipo == Tipo::Comprovante)
+        std::cout << "orders " << nome << ": " << ResumoPedidos(Linhas(ArquivoLivro())) << std::endl;
     if (!fim.empty()) {
         // The program's last words (ZV_LIVRO_LINHAS of them, 150 by default).
         const auto saida = Linhas(ArquivoSaida());

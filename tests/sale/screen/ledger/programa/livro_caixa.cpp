@@ -38,6 +38,8 @@
 #include "backoffice/ResumoFechamento.h"
 #include "fiscal/base/datahora.h"
 #include "fiscal/sat/FscSAT.h"
+#include "orders/ModuloComandos.h"
+#include "orders/PedidoVenda.h"
 #include "orders/frmMesas.h"
 #include "orders/frmPre_Venda.h"
 #include "orders/frmcontasreceber.h"
@@ -57,6 +59,7 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -793,6 +796,8 @@ bool ComCartoesRetidos(Caixa &c) {
     return c.painel() && c.cartao && !CartoesNoHost(c).empty();
 }
 
+#include "ledger/programa/Pedidos.h"
+
 constexpr Acao kAcoes[] = {
     {"item", 30, NaTela, Item},
     {"quantidade", 8, NaTela, Quantidade},
@@ -822,6 +827,7 @@ constexpr Acao kAcoes[] = {
     {"suprimento_comprovante", 2, SemCupom, SuprimentoComprovante},
     {"termino", 2, Sempre, Termino},
     {"redivide", 40, ComCartoesRetidos, Redivide},
+    {"pedido", 16, PodePedido, PedidoNovo},
 };
 
 // --- Injected faults -------------------------------------------------------------------------------
@@ -2608,7 +2614,8 @@ constexpr Invariante kInvariantes[] = {InvarianteModelo,
                                        InvarianteCupomDaVirada,
                                        InvarianteTrocas,
                                        InvarianteNumeroAutorizado,
-                                       InvarianteRecebimentos};
+                                       InvarianteRecebimentos,
+                                       InvariantePedidos};
 
 // --- The run ---------------------------------------------------------------------------------------
 
@@ -2723,6 +2730,8 @@ std::string ParadaNaPergunta(uint64_t semente, long inicio) {
 }
 
 const Acao &Sortear(Caixa &c, Rng &r) {
+    if (const Acao *programa = AcaoDoPrograma(c))
+        return *programa;
     if (const Acao *f4 = CancelaCFePendente(c);
         f4 || (f4 = CancelaNotaPendente(c)) || (f4 = ParadaNFCeUmaVez(c)) ||
         (f4 = CancelaUltimoAposRelogio(c)) || (f4 = AcaoDaVirada(c)) || (f4 = AcaoDoFuso(c)))
@@ -2809,6 +2818,7 @@ int main(int argc, char **argv) {
     contexto.modulo.DescAcres = "1111";
     orders::RegistrarJanelaPreVenda();
     orders::RegistrarJanelasMesa();
+    pedidos::Registrar();
     // SIGTERM, SIGINT and SIGHUP handled as the program handles them, installed after the database's attach.
     app::TSinaisEncerramento sinais([&contexto](int sinal) {
         contexto.logs.Log(std::string("Programa encerrado pelo sinal SIG") + sigabbrev_np(sinal));
