@@ -777,11 +777,11 @@ constexpr Coluna kParametros[] = {
     // The back office's document this till is about to claim for a coupon (kind, NULL: none, and key), the
     // state its claim replaced, and whether the claim was made (1) or only asked (0): written before the
     // claim and cleared by the coupon's opening, so that a stop in between leaves the claim to be given
-    // back at the next start instead of held for good.
-    {"RESERVA_TIPO", Tipo::Inteiro, 0, 0, 0},
-    {"RESERVA_CODIGO", Tipo::Inteiro, 0, 0, 0},
+    // back at the next start instead of held for good. NULL is no claim: the settings' repair leaves them.
+    {"RESERVA_TIPO", Tipo::Inteiro, 0, 0, kEstado},
+    {"RESERVA_CODIGO", Tipo::Inteiro, 0, 0, kEstado},
     {"RESERVA_ANTERIOR", Tipo::Texto, 20, 0, 0},
-    {"RESERVA_FEITA", Tipo::Inteiro, 0, 0, 0},
+    {"RESERVA_FEITA", Tipo::Inteiro, 0, 0, kEstado},
     // A sold table's or comanda's orders the sale took, to be deleted when its closing is done after a stop.
     {"RESERVA_PEDIDOS", Tipo::Texto, 2000, 0, 0},
 };

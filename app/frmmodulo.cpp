@@ -408,10 +408,10 @@ void Tfrmmodulo::abrirBancoLocal() {
     Conexao_pdv = fabrica.AbrirLocal(linha_.firebird);
 }
 
-// The first settings row gets 1 in every NULL flag column: the integer columns and the text columns whose
-// characters are flags. A flag never set thus reads "no" (0 is "yes" in this table). Other text columns
-// (hosts, paths, footer) keep their NULL: a "1" there would be taken for a host or a path. An empty table
-// gets a row of such ones, its other required texts empty.
+// The first settings row gets 1 in every NULL flag column: the integer columns (but the till's own state)
+// and the text columns whose characters are flags. A flag never set thus reads "no" (0 is "yes" in this
+// table). Other text columns (hosts, paths, footer) keep their NULL: a "1" there would be taken for a host or
+// a path. An empty table gets a row of such ones, its other required texts empty.
 void Tfrmmodulo::repararParametros() {
     auto &c = *Conexao_pdv;
     QSqlRecord registro;
@@ -435,6 +435,10 @@ void Tfrmmodulo::repararParametros() {
         const ColunaEsquema *col = tabela ? tabela->coluna(n) : nullptr;
         const bool texto =
             col ? col->tipo == TipoColuna::Texto : registro.field(i).metaType().id() == QMetaType::QString;
+        // A column of the till's own state (a claim on the back office) is no flag: a 1 there would be
+        // a claim of document 1 that the next start gives back.
+        if (col && col->estado())
+            continue;
         const bool flag = !texto || std::find(std::begin(kTextosDeFlags), std::end(kTextosDeFlags), n) !=
                                         std::end(kTextosDeFlags);
         std::string valor = !texto ? "1" : flag ? "'1'" : "";

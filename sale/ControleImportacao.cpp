@@ -402,18 +402,24 @@ std::string ControleImportacao::ReservaDocumento(TipoImportacao tipo) {
                      platform::db::ComBloqueio(servidor, "select cer from r000001 where codigo = :mesa"));
         cabeca.bind(":mesa", mesa).exec();
         // The orders handed over are still the table's: a till that sold it since the window read them
-        // deleted them (and its head, which the claim would otherwise make anew), and they are not sold
-        // twice.
+        // deleted them all (and its head, which the claim would otherwise make anew), and they are not sold
+        // twice. Some of them gone, the others there: the back office deleted them, a change the comparison
+        // below tells the cashier of.
         {
             std::set<int> naMesa;
             Query pedidos(servidor, "select codigo from r000002 where cod_mesa = :mesa");
             pedidos.bind(":mesa", mesa).exec();
             while (pedidos.next())
                 naMesa.insert(static_cast<int>(pedidos.inteiro("codigo")));
+            bool lidos = false, restantes = false;
             for (const ItemImportado &it : ItensImportados)
-                if (it.pedido > 0 && !naMesa.count(it.pedido))
-                    return std::string(tipo == TipoImportacao::Mesa ? "Mesa " : "Comanda ") +
-                           std::to_string(mesa) + " já foi paga em outro caixa!";
+                if (it.pedido > 0) {
+                    lidos = true;
+                    restantes = restantes || naMesa.count(it.pedido);
+                }
+            if (lidos && !restantes)
+                return std::string(tipo == TipoImportacao::Mesa ? "Mesa " : "Comanda ") +
+                       std::to_string(mesa) + " já foi paga em outro caixa!";
         }
         if (std::string alterado = conferirDocumento(tipo); !alterado.empty())
             return alterado;

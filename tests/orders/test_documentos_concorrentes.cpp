@@ -230,10 +230,13 @@ TEST_F(DocumentosConcorrentes, DocumentoAlteradoDuranteAPerguntaNaoEVendidoComoL
         {"mesa", "14", "mesa 14",
          "update r000002 set cancelado = 1 where cod_mesa = 14 and cod_produto = '000011'",
          "select cer from r000001 where codigo = 14", "0000", 2 * 1250},
+        // An order deleted, the other one left: no sale at another till, a change.
+        {"mesa", "16", "mesa 16", "delete from r000002 where cod_mesa = 16 and cod_produto = '000011'",
+         "select cer from r000001 where codigo = 16", "0000", 2 * 1250},
     };
     documento("000050", "000123", 1, {{"000010", 2, 12.5}, {"000011", 1, 8}}, "2026-12-14");
     documento("000060", "000123", 9, {{"000010", 2, 12.5}, {"000011", 1, 8}}, "2026-12-14", "9000000041");
-    for (int mesa : {12, 14}) {
+    for (int mesa : {12, 14, 16}) {
         pedido(mesa, "000010", 2, 12.5);
         pedido(mesa, "000011", 1, 8);
     }

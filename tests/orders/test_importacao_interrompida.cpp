@@ -220,11 +220,6 @@ TEST_F(ImportacaoInterrompida, MesaRetomadaEVendidaELiberada) {
 // Stopped once the table's coupon was recorded sold, before the back office heard of it: the next start
 // closes the table as the sale would have: its orders and head gone, the table listed as freed.
 TEST_F(ImportacaoInterrompida, ParadaDepoisDaVendaDaMesaFechaAMesaNaPartida) {
-    abrir();
-    // The till starts with no document of its own pending.
-    sessao->b.Sql(
-        "UPDATE PARAMETROS SET RESERVA_TIPO = NULL, RESERVA_CODIGO = NULL, RESERVA_ANTERIOR = NULL, "
-        "RESERVA_FEITA = NULL");
     ASSERT_TRUE(morto("mesa", "12", "vendido")) << erros;
     EXPECT_EQ(local("select count(*) from CUPOM where CANCELADO = 0 and VALOR_TOTAL = 33"), 1);
     reiniciar(true);
@@ -234,6 +229,23 @@ TEST_F(ImportacaoInterrompida, ParadaDepoisDaVendaDaMesaFechaAMesaNaPartida) {
     EXPECT_EQ(servidor("select count(*) from r000001 where codigo = 12"), 0);
     EXPECT_EQ(servidor("select count(*) from r000003 where mesa = 12"), 1);
     EXPECT_EQ(local("select count(*) from PARAMETROS where RESERVA_TIPO is not null"), 0);
+}
+
+// A till that claimed nothing gives nothing back at its starts: pre-sale 000001, another till's sale
+// (situacao 2), stays sold, and the till keeps no claim of its own.
+TEST_F(ImportacaoInterrompida, PartidaSemReservaNaoLiberaDocumentoAlgum) {
+    test::InserirPreVenda(bancos_->retaguarda(), {.codigo = "000001", .total = 10, .situacao = 2});
+    test::InserirItemPreVenda(bancos_->retaguarda(), {.codigo = "0100010001", .nota = "000001"});
+    for (int partida = 1; partida <= 2; ++partida) {
+        SCOPED_TRACE(partida);
+        reiniciar(true);
+        EXPECT_EQ(servidor("select situacao from c000074 where codigo = '000001'"), 2) << sessao->b.Log();
+        EXPECT_EQ(local("select count(*) from PARAMETROS where RESERVA_TIPO is not null or RESERVA_CODIGO is "
+                        "not null or RESERVA_FEITA is not null"),
+                  0);
+        tela.reset();
+        fechar();
+    }
 }
 
 TEST_F(ImportacaoInterrompida, MesaRetomadaECanceladaVoltaAoCaixa) {

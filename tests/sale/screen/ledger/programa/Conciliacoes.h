@@ -130,7 +130,7 @@ void Concilia(Caixa &c, Rng &r) {
         std::vector<livro::Documento> v;
         for (const auto &[k, d] : imp.docs) {
             bool tocado = imp.doOutro.count(k) || fora.count(k) || !d.codigo.starts_with(prefixo) ||
-                          d.tipo != livro::TipoDoc::PreVenda;
+                          DocumentoDeMudanca(d.codigo) || d.tipo != livro::TipoDoc::PreVenda;
             for (const auto &e : imp.entregas)
                 tocado = tocado || (e.tipo == d.tipo && e.codigo == d.codigo && e.como != "nenhum");
             if (!tocado && SituacaoPreVenda(d.codigo) == 1)

@@ -9,6 +9,9 @@
 // opened and already ended without selling it), "nenhum" (no coupon). A kill inside the hand-over leaves
 // the "importando" open: the next start settles it from what the till shows.
 
+// Mudancas.h: the documents of the back-office changes, which only its sequence hands over.
+bool DocumentoDeMudanca(const std::string &codigo);
+
 // The back office, opened once (none when the test gave no port); `reabrir` opens it again.
 platform::db::Conexao *Retaguarda(bool reabrir = false) {
     static std::unique_ptr<platform::db::Conexao> c;
@@ -186,7 +189,7 @@ void NovoDocumento(Caixa &, Rng &r) {
     const Importacoes imp = LerImportacoes();
     long livres = 0;
     for (const auto &[k, d] : imp.docs) {
-        bool entregue = imp.doOutro.count(k) > 0;
+        bool entregue = imp.doOutro.count(k) > 0 || DocumentoDeMudanca(d.codigo);
         for (const auto &e : imp.entregas)
             entregue = entregue || (e.tipo == d.tipo && e.codigo == d.codigo && e.como == "completo");
         livres += !entregue;
@@ -255,6 +258,9 @@ void Entregar(Caixa &c, Rng &r, livro::TipoDoc tipo, const std::string &so = {},
             for (int l = 0; l < grade->rowCount() && !doOutro.empty(); ++l)
                 if (grade->item(l, 0) && grade->item(l, 0)->text().trimmed().toStdString() == doOutro)
                     linha = l;
+            if (linha >= 0 && so.empty() &&
+                DocumentoDeMudanca(grade->item(linha, 0)->text().trimmed().toStdString()))
+                linha = -1;
             if (linha >= 0) {
                 grade->selectRow(linha);
                 const std::string codigo = grade->item(linha, 0)->text().trimmed().toStdString();
@@ -706,7 +712,7 @@ Resultado InvarianteImportacoes(Caixa &c) {
     const std::string aberto = c.aberto() ? c.s().cupomAberto.numero : "";
     const std::set<std::string> conciliadas = FontesConciliadas();
     for (const auto &[chave, d] : imp.docs) {
-        if (conciliadas.count(chave))
+        if (conciliadas.count(chave) || DocumentoDeMudanca(d.codigo))
             continue;
         const livro::EstadoDoc e = livro::LerEstado(*ret, d);
         const bool mesa = d.tipo == livro::TipoDoc::Mesa;

@@ -764,6 +764,7 @@ void Queda(Caixa &c, Rng &r) {
 #include "ledger/programa/Importacoes.h"
 // After the imports, whose hand-overs a merge makes.
 #include "ledger/programa/Conciliacoes.h"
+#include "ledger/programa/Mudancas.h"
 
 struct Acao {
     const char *nome;
@@ -821,6 +822,7 @@ constexpr Acao kAcoes[] = {
     {"prevenda", 12, SemCupomComRetaguarda, ImportaPreVenda},
     {"mesa", 12, SemCupomComRetaguarda, ImportaMesa},
     {"concilia", 6, PodeConciliar, Concilia},
+    {"muda_documento", 8, PodeMudarDocumento, MudaDocumento},
     {"encontro", 8, PodeEncontro, Encontro},
     {"atende_encontro", 400, PodeAtenderEncontro, AtendeEncontro},
     {"sangria_comprovante", 2, SemCupom, SangriaComprovante},
@@ -2605,6 +2607,7 @@ constexpr Invariante kInvariantes[] = {InvarianteModelo,
                                        InvarianteCartoes,
                                        InvarianteFechamento,
                                        InvarianteImportacoes,
+                                       InvarianteMudancas,
                                        InvarianteMovimentos,
                                        InvarianteNotasDosCupons,
                                        InvarianteGaveta,
