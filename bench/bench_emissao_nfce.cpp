@@ -246,8 +246,8 @@ struct Caixa {
         platform::db::Transaction t(conexao);
         sql("DELETE FROM CUPOM_TEMP");
         s->temp.ApagaItensEncerrados();
-        sale::InserirCupomTemp(
-            conexao, {s->cupomAberto.numero, s->cupomAberto.numero, "CX001", QDate(2026, 12, 14), QTime(10, 0)});
+        sale::InserirCupomTemp(conexao, {s->cupomAberto.numero, s->cupomAberto.numero, "CX001",
+                                         QDate(2026, 12, 14), QTime(10, 0)});
         s->temp.GuardaCupom(s->cupomAberto);
         for (const auto &i : s->cupomAberto.itens)
             sale::InserirCupomItem(*ctx, conexao, sale::TabelaCupomItem::CupomAberto, s->cupomAberto.numero,

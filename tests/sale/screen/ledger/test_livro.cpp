@@ -13,9 +13,9 @@
 #include "Retaguarda.h"
 #include "programa/ImportaPromocoes.h"
 #include "programa/ResumoGaveta.h"
+#include "programa/ResumoPedidos.h"
 #include "programa/ResumoQuedas.h"
 #include "programa/ResumoRecebimentos.h"
-#include "programa/ResumoPedidos.h"
 #include "programa/ResumoTrocas.h"
 #include "programa/SequenciasFiscais.h"
 

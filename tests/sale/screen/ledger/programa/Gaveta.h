@@ -61,8 +61,8 @@ const Acao *CancelaAbertoAposAcrescimo(Caixa &c) {
     }
     if (c.aberto() && (c.painel() || c.modelo.painel || c.modelo.envio))
         comPainel = c.s().cupomAberto.numero;
-    if (coo.empty() || !ComCupom(c) || c.s().cupomAberto.numero == coo || c.s().cupomAberto.numero == comPainel ||
-        c.sem.count("cancela_cupom"))
+    if (coo.empty() || !ComCupom(c) || c.s().cupomAberto.numero == coo ||
+        c.s().cupomAberto.numero == comPainel || c.sem.count("cancela_cupom"))
         return nullptr;
     if (++pedidos[c.s().cupomAberto.numero] > 3) {
         coo.clear();
