@@ -1996,8 +1996,9 @@ QDateTime Relogio(long passo) {
 }
 
 // 5. The closing summary over the till's real periods (the run so far, today until now, yesterday whole):
-// each payment kind is what the live rows of that kind dated in the period brought (cash less the change),
-// all kinds together those rows' totals, and the withdrawals and supplies the ones the cashier made in it.
+// each payment kind is what the live rows of that kind dated in the period brought (cash less the whole
+// change, even beyond the cash rows), all kinds together those rows' totals, and the withdrawals and
+// supplies the ones the cashier made in it.
 Resultado InvarianteFechamento(Caixa &c) {
     struct Linha {
         QDateTime quando;
@@ -2011,18 +2012,25 @@ Resultado InvarianteFechamento(Caixa &c) {
                 "select f.FORMA_TIPO, f.VALOR, c.CODIGO, c.VALOR_TROCO, c.DATA, c.HORA from CUPOM c join "
                 "CUPOM_FORMA f on f.COD_CUPOM = c.CODIGO where c.CANCELADO = 0 order by c.CODIGO, f.CODIGO");
         q.exec();
-        std::map<std::string, long long> troco;
+        std::map<std::string, std::pair<long long, QDateTime>> troco;
         while (q.next()) {
             const int tipo = static_cast<int>(q.inteiro("FORMA_TIPO"));
             long long valor = Cents(q.real("VALOR"));
+            const QDateTime quando(q.value("DATA").toDate(), q.value("HORA").toTime());
+            auto &resta =
+                troco.try_emplace(q.texto("CODIGO"), Cents(q.real("VALOR_TROCO")), quando).first->second;
             if (tipo == 0) {
-                auto [it, novo] = troco.try_emplace(q.texto("CODIGO"), Cents(q.real("VALOR_TROCO")));
-                const long long parte = std::max(0LL, std::min(it->second, valor));
-                it->second -= parte;
+                const long long parte = std::max(0LL, std::min(resta.first, valor));
+                resta.first -= parte;
                 valor -= parte;
             }
-            linhas.push_back({QDateTime(q.value("DATA").toDate(), q.value("HORA").toTime()), tipo, valor});
+            linhas.push_back({quando, tipo, valor});
         }
+        // Change beyond the coupon's cash rows (an exchange voucher worth more than what the card left to
+        // pay) left the drawer in cash all the same.
+        for (const auto &[codigo, resta] : troco)
+            if (resta.first > 0)
+                linhas.push_back({resta.second, 0, -resta.first});
         Query t(c.db(), "select VALOR_TOTAL, DATA, HORA from CUPOM where CANCELADO = 0");
         t.exec();
         while (t.next())
