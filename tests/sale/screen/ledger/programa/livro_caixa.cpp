@@ -2050,8 +2050,9 @@ QDateTime Relogio(long passo) {
 #include "ledger/programa/Recebimentos.h"
 
 // 5. The closing summary over the till's real periods (the run so far, today until now, yesterday whole):
-// each payment kind is what the live rows of that kind dated in the period brought (cash less the change),
-// all kinds together those rows' totals, and the withdrawals and supplies the ones the cashier made in it.
+// each payment kind is what the live rows of that kind dated in the period brought (cash less the whole
+// change, even beyond the cash rows), all kinds together those rows' totals, and the withdrawals and
+// supplies the ones the cashier made in it.
 Resultado InvarianteFechamento(Caixa &c) {
     struct Linha {
         QDateTime quando;
