@@ -278,6 +278,8 @@ bool PodeMudarDocumento(Caixa &c) {
 // hand-over leaves it: held while the open coupon sells it; sold (a pre-sale situacao 2, a table's orders
 // sold gone, an order added meanwhile kept with the table's head); cancelled with its coupon (a pre-sale
 // situacao 3, a table free and as changed); or free and as changed.
+bool DocumentoPendenteDaQueda(Caixa &c, const livro::Documento &d, const livro::EstadoDoc &e);
+
 Resultado InvarianteMudancas(Caixa &c) {
     auto *ret = Retaguarda();
     if (!ret)
@@ -415,7 +417,8 @@ Resultado InvarianteMudancas(Caixa &c) {
             ok = e.existe && e.itens == static_cast<int>(agora.itens.size()) && e.outros == 0 &&
                  (mesa ? e.cer != "-2" : e.situacao == (cancelada ? 3 : 1));
         }
-        if (!ok)
+        // Released or settled by a record the till keeps while the back office is out (checked by 7 too).
+        if (!ok && !DocumentoPendenteDaQueda(c, agora, e))
             return Violacao{"10 mudança", nome + " " + esperado,
                             "retaguarda: " +
                                 (mesa ? "mesa " + (e.existe ? "cer " + e.cer : std::string("sem cabeça"))

@@ -376,7 +376,10 @@ void Tick(Caixa &c) {
                                     std::to_string(ItensAbertos(c).size()) + " itens (antes " +
                                     std::to_string(itens.size()) + ")"
                               : "cupom fechado"});
-        else if (est.resposta != "ERRO" || est.mensagem.find(kCupomDeOutro + dono) == std::string::npos)
+        // An order sold before (its answer lost to a stop) is answered REALIZADA again and sells nothing,
+        // whoever's coupon is open.
+        else if (!(est.resposta == "REALIZADA" && CuponsVivos(c) == vivos) &&
+                 (est.resposta != "ERRO" || est.mensagem.find(kCupomDeOutro + dono) == std::string::npos))
             Achar({"11 pedidos", "pedido " + id + " com o cupom do pedido " + dono + " aberto",
                    "respondido " + est.resposta + " " + est.mensagem});
     }
