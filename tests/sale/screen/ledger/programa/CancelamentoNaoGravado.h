@@ -188,7 +188,8 @@ private:
     sale::CancelamentoNFCeComponente proprio_;
 };
 
-void NFCeParadaNoCancelamento(Caixa &c, bool ligar) {
+// `modo`: 0 the program killed, 1 the record refused, -1 drawn.
+void NFCeParadaNoCancelamento(Caixa &c, bool ligar, int modo) {
     auto &canc = c.s().cancelamento;
     if (!ligar) {
         if (dynamic_cast<CancelamentoNFCeParado *>(canc.cancelamentoNFCe.get()))
@@ -200,19 +201,32 @@ void NFCeParadaNoCancelamento(Caixa &c, bool ligar) {
     if (!SemCupom(c) || c.passo <= c.sefazForaAte)
         return;
     Rng r = livro::Sorteio(c.semente, c.passo, 41);
-    canc.cancelamentoNFCe = std::make_unique<CancelamentoNFCeParado>(c, Entre(r, 0, 1) == 0);
+    if (modo < 0)
+        modo = Entre(r, 0, 1);
+    canc.cancelamentoNFCe = std::make_unique<CancelamentoNFCeParado>(c, modo == 0);
+}
+void NFCeParadaNoCancelamento(Caixa &c, bool ligar) {
+    NFCeParadaNoCancelamento(c, ligar, -1);
 }
 
-// Once a run, the first time the free NFC-e till's last coupon is a sale that stands with its authorised
-// note, F4 is asked with the stop armed (noted "encontro nfce_parada <step>"; again at the next such step
-// while no stop came): the draw alone seldom meets such a coupon.
+// Until each kind of stop came once in a run, the first time the free NFC-e till's last coupon is a sale
+// that stands with its authorised note, F4 is asked with the stop armed (noted "encontro nfce_parada
+// <step>"; again at the next such step while no stop came): the draw alone seldom meets such a coupon.
+// The refused record is settled by the same start from what it kept of the authority's answer; only the
+// kill makes the next start find the note in the cancelled folder, so each comes once: the kind the run
+// has not seen yet, drawn the first time.
 const Acao *ParadaNFCeUmaVez(Caixa &c) {
     if (!c.nfce || !SemCupom(c) || c.passo <= c.sefazForaAte || c.sem.count("cancela_ultimo") ||
-        c.sem.count("nfce_parada_cancelamento"))
+        c.sem.count("nfce_parada_cancelamento") || !NotaCanceladaAGravar().empty())
         return nullptr;
+    bool queda = false, recusa = false;
     for (const auto &l : Diario())
-        if (l.starts_with("nfce_cancelamento_pendente "))
-            return nullptr;
+        if (l.starts_with("nfce_cancelamento_pendente ")) {
+            queda = queda || l.ends_with(" queda");
+            recusa = recusa || l.ends_with(" recusa");
+        }
+    if (queda && recusa)
+        return nullptr;
     Query q(c.db(), "select first 1 CANCELADO, OFFLINE, NFCE_PROTOCOLO from CUPOM where COD_CAIXA = :CAIXA "
                     "order by NUMERO desc");
     q.bind(":CAIXA", c.s().modulo().CodCaixa).exec();
@@ -220,7 +234,7 @@ const Acao *ParadaNFCeUmaVez(Caixa &c) {
         QString::fromStdString(q.texto("NFCE_PROTOCOLO")).trimmed().isEmpty())
         return nullptr;
     livro::Anotar("encontro nfce_parada " + std::to_string(c.passo));
-    NFCeParadaNoCancelamento(c, true);
+    NFCeParadaNoCancelamento(c, true, queda ? 1 : recusa ? 0 : -1);
     for (const auto &a : kAcoes)
         if (std::string(a.nome) == "cancela_ultimo")
             return &a;
