@@ -11,8 +11,11 @@
 # harness's own failure ("falha do ensaio": two tills that did not meet as often as asked) (exit 1);
 # the same seed gives the same run. ZV_LIVRO_SEM and ZV_LIVRO_SEM_NFCE / _SAT / _CARTAO leave actions or
 # faults out by name (by default the ones the test's CMakeLists.txt gives CTest). The whole output of a
-# seed is kept in $BUILD_DIR/ledger-<seed>.log, with the steps per second of each till. CTest runs the
-# same test with a fixed seed and fewer steps (label ledger).
+# seed is kept in $BUILD_DIR/ledger-<seed>.log, with the steps per second of each till. A failed run also
+# keeps its tills' data roots (database, the till's log and its program's output, the harness's journal),
+# the authority's log and the back office's log and rows under $BUILD_DIR/ledger-falhas/ and prints where
+# ("falha guardada em <folder>"); a passing one keeps only its log. CTest runs the same test with a fixed
+# seed and fewer steps (label ledger), and keeps a failure's files the same way.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 export ZV_LEDGER_STEPS=${1:-20000}
@@ -43,6 +46,7 @@ rodar() {
             printf "ledger: %d steps, %d sales, %d cancellations, %d documents, %d kills, 0 violations\n", s, v, c, d, k }'
     else
         echo "${violacao:-violação: semente $semente, o teste terminou com $rc (veja $log)}"
+        grep -E '^falha guardada em ' "$log"
     fi >"$BUILD_DIR/ledger-$semente.fim"
 }
 

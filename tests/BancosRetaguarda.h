@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
@@ -131,6 +132,21 @@ public:
 
     // Runs SQL as the server's administrator (several statements allowed).
     bool Sql(const std::string &sql) { return servidor_.Sql(sql); }
+
+    // Keeps what the back office holds now in `pasta` (created): on MariaDB the server's log and both
+    // databases dumped, on Firebird a copy of the file. For the diagnosis of a failed run.
+    void Guardar(const std::string &pasta) const {
+        namespace fs = std::filesystem;
+        std::error_code ec;
+        fs::create_directories(pasta, ec);
+        if (motor_ == Motor::Firebird) {
+            fs::copy_file(arquivo_, pasta + "/retaguarda.fdb", fs::copy_options::overwrite_existing, ec);
+            return;
+        }
+        fs::copy_file(servidor_.ArquivoLog(), pasta + "/mariadb.log", fs::copy_options::overwrite_existing,
+                      ec);
+        servidor_.Despejar({kRetaguarda, kPosto}, pasta + "/bancos.sql");
+    }
 
 private:
     platform::db::Conexao &aberta(std::unique_ptr<platform::db::Conexao> &c, const char *banco) {

@@ -141,6 +141,18 @@ private:
 
 public:
     const std::string &socket() const { return socket_; }
+    // The server's error log.
+    std::string ArquivoLog() const { return dir_ / "err.log"; }
+
+    // Writes every database named (their tables and rows) to `arquivo`, as the server holds them now.
+    bool Despejar(const std::vector<std::string> &bancos, const std::string &arquivo) const {
+        std::string nomes;
+        for (const auto &b : bancos)
+            nomes += " " + b;
+        return std::system(("mariadb-dump --no-defaults --socket=" + socket_ + " -uroot --databases" + nomes +
+                            " > " + arquivo + " 2>&1")
+                               .c_str()) == 0;
+    }
 
 private:
     static int portaLivre() {

@@ -206,6 +206,46 @@ void PrepararCartao(SessaoTeste &t) {
     cfg.Gravar("TEF", "ImpressoraComprovante", t.b.pasta() + "/comprovante.pdf");
 }
 
+// A failed run's files kept for its diagnosis, under the build folder (ZV_LIVRO_FALHAS chooses another):
+// each till's data root whole (its database, the till's log and its program's output, the harness's
+// journal), the files named (the authority's log), and the back office's log and rows, in a folder named
+// after the test, the seed and the moment, printed as "falha guardada em <folder>". A passing run keeps
+// nothing: the roots go with their test as before.
+class FalhaGuardada {
+public:
+    FalhaGuardada(std::string nome, std::vector<std::pair<std::string, std::string>> copias,
+                  const BancosRetaguarda *retaguarda)
+        : nome_(std::move(nome)), copias_(std::move(copias)), retaguarda_(retaguarda) {}
+    ~FalhaGuardada() {
+        if (::testing::Test::HasFailure())
+            Guardar();
+    }
+    FalhaGuardada(const FalhaGuardada &) = delete;
+    FalhaGuardada &operator=(const FalhaGuardada &) = delete;
+
+private:
+    void Guardar() const {
+        namespace fs = std::filesystem;
+        const QString base = qEnvironmentVariable("ZV_LIVRO_FALHAS", ZV_BUILD_DIR "/ledger-falhas");
+        const std::string pasta = base.toStdString() + "/" + nome_ + "-" +
+                                  std::to_string(VariavelInteira("ZV_LEDGER_SEED", 20261215)) + "-" +
+                                  QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss").toStdString() +
+                                  "-" + std::to_string(getpid());
+        std::error_code ec;
+        fs::create_directories(pasta, ec);
+        for (const auto &[destino, origem] : copias_)
+            fs::copy(origem, pasta + "/" + destino,
+                     fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
+        if (retaguarda_)
+            retaguarda_->Guardar(pasta + "/retaguarda");
+        std::cout << "falha guardada em " << pasta << std::endl;
+    }
+
+    std::string nome_;
+    std::vector<std::pair<std::string, std::string>> copias_;
+    const BancosRetaguarda *retaguarda_;
+};
+
 // The till program's output of every start, kept for the report of a crash.
 std::string ArquivoSaida() {
     return Raiz() + "/caixa.log";
@@ -317,6 +357,11 @@ void Rodar(Tipo tipo, const char *nome) {
     // The program is the database's only user while it runs, as a till restarted after a stop is.
     t.b.contexto->frmmodulo.reset();
     t.b.conexao.reset();
+    std::vector<std::pair<std::string, std::string>> copias = {{"caixa", t.b.pasta()}};
+    if (autorizadas)
+        copias.emplace_back("sefaz.log", qEnvironmentVariable("ZV_LIVRO_AUTORIZADAS").toStdString());
+    const FalhaGuardada guarda(std::string("Livro-") + nome, copias,
+                               retaguarda ? ServidorRetaguarda() : nullptr);
 
     const auto inicio = std::chrono::steady_clock::now();
     long quedas = 0, terminos = 0;
@@ -617,6 +662,8 @@ void DoisCaixas(Motor motor, long passosPadrao) {
         t->b.conexao.reset();
     }
     const std::string raiz[2] = {sessoes[0]->b.pasta(), sessoes[1]->b.pasta()};
+    const FalhaGuardada guarda(std::string("Livro-dupla-") + NomeMotor(motor),
+                               {{"caixa1", raiz[0]}, {"caixa2", raiz[1]}}, ServidorRetaguarda(motor));
     // The second till brings a meeting about every 20 steps at most, within the first half of its run.
     const long encontros =
         VariavelInteira("ZV_LIVRO_ENCONTROS", std::max(passos / 400, std::min(2L, passos / 160)));

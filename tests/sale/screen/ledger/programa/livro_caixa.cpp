@@ -66,12 +66,16 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <execinfo.h>
 #include <iostream>
 #include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -2793,11 +2797,38 @@ const Acao &Sortear(Caixa &c, Rng &r) {
 
 #include "ledger/programa/QuedaRetaguarda.h"
 
+// An abort or a fault of the till's program leaves its stack in the program's output (the run's caixa.log),
+// so that a crash met once on a loaded machine can be read from the files the run kept: frames of this
+// program print as "(+0x<offset>)", for `addr2line -fCe zv_livro_caixa <offset>`. The signal is then raised
+// again with its default action (a core where the machine keeps them).
+void PilhaNoFim(int sinal) {
+    char titulo[96];
+    const int n = std::snprintf(titulo, sizeof titulo, "--- pilha do programa do caixa, sinal %d (%s) ---\n",
+                                sinal, sigabbrev_np(sinal));
+    [[maybe_unused]] auto escrito = ::write(STDERR_FILENO, titulo, static_cast<size_t>(std::max(n, 0)));
+    void *pilha[128];
+    backtrace_symbols_fd(pilha, backtrace(pilha, static_cast<int>(std::size(pilha))), STDERR_FILENO);
+    escrito = ::write(STDERR_FILENO, "---\n", 4);
+    std::signal(sinal, SIG_DFL);
+    ::raise(sinal);
+}
+void PilhaNosErros() {
+    void *pilha[1];
+    backtrace(pilha, 1); // loads what backtrace needs now, not inside the handler
+    struct sigaction acao {};
+    acao.sa_handler = PilhaNoFim;
+    sigemptyset(&acao.sa_mask);
+    acao.sa_flags = SA_RESETHAND;
+    for (const int sinal : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL})
+        ::sigaction(sinal, &acao, nullptr);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    PilhaNosErros();
     QApplication app(argc, argv);
     const uint64_t semente = std::stoull(Argumento(argc, argv, "semente", "1"));
     const long passos = std::stol(Argumento(argc, argv, "passos", "100"));
