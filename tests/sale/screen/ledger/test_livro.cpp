@@ -289,16 +289,12 @@ long PassosRodados(const std::vector<std::string> &livro) {
     return ultimo;
 }
 
-// The program's last word in the journal was a SIGTERM it drew for itself ("termino <step>", after the last
-// step begun or finished).
-bool TerminoSorteado(const std::string &livro = ArquivoLivro()) {
-    bool termino = false;
+// The SIGTERMs the program drew for itself so far ("termino <step>" in the journal).
+long Terminos(const std::string &livro = ArquivoLivro()) {
+    long n = 0;
     for (const auto &l : Linhas(livro))
-        if (l.starts_with("termino "))
-            termino = true;
-        else if (l.starts_with("inicio ") || l.starts_with("passo "))
-            termino = false;
-    return termino;
+        n += l.starts_with("termino ");
+    return n;
 }
 
 // The sequences a run met that a plain count does not show: SIGTERMs with a question open, stops at the
@@ -367,14 +363,16 @@ void Rodar(Tipo tipo, const char *nome) {
     long quedas = 0, terminos = 0;
     std::string fim;
     for (long partida = 0; partida <= passos + 1; ++partida) {
+        const long terminosAntes = Terminos();
         const int status = Executar(passos, semente, tipo);
         if (status == -1) {
             fim = "falha do ensaio: semente " + std::to_string(semente) + ", o programa do caixa " +
                   ZV_LIVRO_CAIXA + " não pôde ser iniciado";
             break;
         }
-        // A SIGTERM the program drew ends it with its own code 0: a stop like a kill, not the run's end.
-        if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && TerminoSorteado()) {
+        // A SIGTERM the program drew in this start ends it with its own code 0: a stop like a kill, not the
+        // run's end. A start that drew none and ended with 0 ran the till's last step (or found it run).
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && Terminos() > terminosAntes) {
             ++terminos;
             continue;
         }
@@ -528,6 +526,7 @@ FimCaixa RodarEm(const std::string &raiz, const std::vector<std::string> &variav
     const std::string saida = raiz + "/caixa.log", livro = raiz + "/livro.txt";
     FimCaixa r;
     for (long partida = 0; partida <= passos + 1; ++partida) {
+        const long terminosAntes = Terminos(livro);
         posix_spawn_file_actions_t acoes;
         posix_spawn_file_actions_init(&acoes);
         posix_spawn_file_actions_addopen(&acoes, STDOUT_FILENO, saida.c_str(), O_WRONLY | O_CREAT | O_APPEND,
@@ -539,8 +538,9 @@ FimCaixa RodarEm(const std::string &raiz, const std::vector<std::string> &variav
         int status = 0;
         if (erro == 0)
             waitpid(pid, &status, 0);
-        // A SIGTERM the program drew for itself is a stop, as for one till; any other exit 0 its last step.
-        if (erro == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0 && TerminoSorteado(livro)) {
+        // A SIGTERM the program drew in this start is a stop, as for one till; any other exit 0 its last
+        // step.
+        if (erro == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0 && Terminos(livro) > terminosAntes) {
             ++r.terminos;
             continue;
         }
