@@ -4,6 +4,8 @@
 #include "fiscal/base/texto.h"
 #include "sale/ItensDocumento.h"
 
+#include <QString>
+
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
@@ -49,18 +51,29 @@ constexpr FormaDaLista<base::TpcnFormaPagamento> kKinds[] = {
     {&NFCeFormas::Outros, base::fpOutro},
 };
 
+// An amount as the note writes it: to cents, half away from zero. The items carry their values so, and the
+// totals add them, so that every total is the sum of what the items say.
+Currency Escrito(Currency v) {
+    const int64_t r = v.Raw();
+    return Currency::FromRaw((r >= 0 ? (r + 50) / 100 : (r - 50) / 100) * 100);
+}
+
 // PIS and COFINS of an item alike: the issuer's CST (1 to 9 name the first nine of the list), its rate on
-// the item's value rounded to cents, nothing by quantity. The value the totals add.
+// the item's value rounded to cents, nothing by quantity. CSTs 04 to 09 write no base, rate nor value, and
+// the item carries none.
 template <typename Grupo, typename Cst>
-Currency Contribuicao(Grupo &g, Currency Grupo::*aliquota, Currency Grupo::*valor, int cst, Cst primeiro,
-                      double percentual, Currency base) {
+void Contribuicao(Grupo &g, Currency Grupo::*aliquota, Currency Grupo::*valor, int cst, Cst primeiro,
+                  double percentual, Currency base) {
     if (cst >= 1 && cst <= 9)
         g.CST = static_cast<Cst>(primeiro + (cst - 1));
+    g.qBCProd = g.vAliqProd = Currency();
+    if (cst >= 4 && cst <= 9) {
+        g.vBC = g.*aliquota = g.*valor = Currency();
+        return;
+    }
     g.vBC = base;
     g.*aliquota = C(percentual);
     g.*valor = C(R((g.*aliquota).ToDouble() * base.ToDouble() / 100, 2));
-    g.qBCProd = g.vAliqProd = Currency();
-    return C(R((g.*valor).ToDouble(), 2));
 }
 
 // The item's ICMS base (reduced) and value, each rounded to cents under either regime, so that the totals,
@@ -70,6 +83,13 @@ void BaseEValorICMS(TICMS &icms, Currency base0) {
     if (icms.pRedBC > Currency())
         icms.vBC = Centavos(base0.ToDouble() * (1 - icms.pRedBC.ToDouble() / 100));
     icms.vICMS = Centavos(icms.vBC.ToDouble() * icms.pICMS.ToDouble() / 100);
+}
+
+// A form of the "others" kind named PIX ("PIX", "Pix", "PIX - BANCO"): the layout has its own code for it.
+bool FormaPix(std::string_view forma) {
+    const QString nome =
+        QString::fromUtf8(forma.data(), static_cast<qsizetype>(forma.size())).trimmed().toUpper();
+    return nome.startsWith(QLatin1String("PIX")) && (nome.size() == 3 || !nome.at(3).isLetterOrNumber());
 }
 
 constexpr const char *kTextoProconRJ =
@@ -127,6 +147,7 @@ public:
         DecimaisDANFCe();
         Itens();
         Restos();
+        AjustaAoPago();
         Totais();
         Entrega();
         Pagamentos();
@@ -142,8 +163,8 @@ private:
     Rateio rateio_;
     // The coupon's freight shared per live item, as the discount and surcharge are.
     Currency shareFrete_, somaFrete_;
-    Currency totBC_, totICMS_, totDeson_, totFCP_, totPIS_, totCOFINS_;
-    double totalAprox_ = 0;
+    // The items' values with the till's decimals, before each is written in cents.
+    Currency somaExata_;
 
     void Identificacao(const std::string &numero);
     void Emitente();
@@ -155,6 +176,7 @@ private:
     void ICMSSimples(TICMS &icms, const NFCeProduto &p, Currency base0);
     void ICMSNormal(TDetCollectionItem &det, const NFCeLinha &linha, const NFCeProduto &p, Currency base0);
     void Restos();
+    void AjustaAoPago();
     void Totais();
     void Entrega();
     void Pagamentos();
@@ -285,6 +307,9 @@ void Preenchimento::Item(const NFCeLinha &linha, int nItem) {
     TProd &prod = det.Prod;
     prod.nItem = nItem;
     ValoresDoItem(prod, linha, p, CD);
+    const Currency vProdExato = prod.vProd;
+    somaExata_ += vProdExato;
+    prod.vProd = Escrito(vProdExato);
     prod.uTrib = "1";
     if (p.SemGtin != 1 && ValidaGTIN(p.CodBarra))
         prod.cEAN = prod.cEANTrib = p.CodBarra;
@@ -305,8 +330,7 @@ void Preenchimento::Item(const NFCeLinha &linha, int nItem) {
     }
 
     TImposto &imp = det.Imposto;
-    imp.vTotTrib = C(R(prod.vProd.ToDouble() * p.AliqNacional / 100, CD));
-    totalAprox_ = R(totalAprox_ + imp.vTotTrib.ToDouble(), CD);
+    imp.vTotTrib = Escrito(C(R(vProdExato.ToDouble() * p.AliqNacional / 100, CD)));
 
     const Currency base0 = prod.vProd - prod.vDesc + prod.vOutro + prod.vFrete;
     if (simples_)
@@ -324,10 +348,9 @@ void Preenchimento::ICMSSimples(TICMS &icms, const NFCeProduto &p, Currency base
     icms.modBC = base::dbiValorOperacao;
     icms.pICMS = C(p.AliqNacional);
     BaseEValorICMS(icms, base0);
-    if (icms.CSOSN == base::csosn101 || icms.CSOSN == base::csosn103 || icms.CSOSN == base::csosn900) {
-        totBC_ += icms.vBC;
-        totICMS_ += icms.vICMS;
-    }
+    // Of the Simples groups only 900 has the operation's own base and value.
+    if (icms.CSOSN != base::csosn900)
+        icms.vBC = icms.vICMS = Currency();
     icms.modBCST = base::dbisMargemValorAgregado;
     icms.pMVAST = icms.pRedBCST = icms.vBCST = icms.pICMSST = icms.vICMSST = Currency();
 }
@@ -344,30 +367,29 @@ void Preenchimento::ICMSNormal(TDetCollectionItem &det, const NFCeLinha &linha, 
     icms.modBC = base::dbiValorOperacao;
     icms.pICMS = C(p.AliqNacional);
     BaseEValorICMS(icms, base0);
-    if (!Entre(icms.CST, {base::cst40, base::cst41, base::cst60})) {
-        totBC_ += icms.vBC;
-        totICMS_ += icms.vICMS;
-    }
     if (Entre(icms.CST,
               {base::cst20, base::cst30, base::cst40, base::cst41, base::cst50, base::cst70, base::cst90})) {
         icms.vICMSDeson = icms.vICMS;
         icms.motDesICMS = base::mdiOutros;
-        totDeson_ += icms.vICMSDeson;
     }
+    // The groups of CST 30, 40, 41, 50 and 60 have no base, value nor FCP of the operation itself: the
+    // item carries none, as its group says.
+    const bool operacaoPropria =
+        Entre(icms.CST, {base::cst00, base::cst10, base::cst20, base::cst70, base::cst90});
+    if (!operacaoPropria)
+        icms.vBC = icms.vICMS = Currency();
     icms.modBCST = base::dbisMargemValorAgregado;
     icms.pMVAST = icms.pRedBCST = icms.vBCST = icms.pICMSST = icms.vICMSST = Currency();
 
     const NFCeEmitente &em = e_.Emitente;
-    totPIS_ +=
-        Contribuicao(det.Imposto.PIS, &TPIS::pPIS, &TPIS::vPIS, em.CSTPIS, base::pis01, em.PIS, prod.vProd);
-    totCOFINS_ += Contribuicao(det.Imposto.COFINS, &TCOFINS::pCOFINS, &TCOFINS::vCOFINS, em.CSTCOFINS,
-                               base::cof01, em.COFINS, prod.vProd);
+    Contribuicao(det.Imposto.PIS, &TPIS::pPIS, &TPIS::vPIS, em.CSTPIS, base::pis01, em.PIS, prod.vProd);
+    Contribuicao(det.Imposto.COFINS, &TCOFINS::pCOFINS, &TCOFINS::vCOFINS, em.CSTCOFINS, base::cof01,
+                 em.COFINS, prod.vProd);
 
-    if (p.FcpPercent > 0) {
+    if (p.FcpPercent > 0 && operacaoPropria) {
         icms.pFCP = C(p.FcpPercent);
         icms.vBCFCP = prod.vProd;
         icms.vFCP = C(R(p.FcpPercent * prod.vProd.ToDouble() / 100, 2));
-        totFCP_ += icms.vFCP;
     }
 }
 
@@ -380,22 +402,64 @@ void Preenchimento::Restos() {
     m_.Marcador = 8;
 }
 
-// Every discount and surcharge the customer got, so that vNF is what is paid.
+// With three decimals the items' values, each written in cents, need not add up to what the customer pays
+// (the coupon's values with the till's decimals, in cents): the difference, a few cents at most, comes off
+// a surcharge or discount an item has, or goes onto the first item that can take it.
+void Preenchimento::AjustaAoPago() {
+    Currency liquido = somaExata_ - e_.DescontoCupom + e_.AcrescimoCupom;
+    for (const NFCeLinha &l : e_.Linhas)
+        if (l.Viva())
+            liquido += l.Acrescimo - l.Desconto;
+    if (e_.ModuloEntrega)
+        liquido += Centavos(e_.ModuloValorFrete);
+    const Currency pago = Escrito(base::ArredondarABNT(liquido, CD));
+    Currency itens;
+    for (const auto &d : nfe_.Det)
+        itens += d->Prod.vProd - d->Prod.vDesc + d->Prod.vOutro + d->Prod.vFrete;
+    const Currency diferenca = pago - itens;
+    if (diferenca == Currency())
+        return;
+    const Currency valor = diferenca > Currency() ? diferenca : -diferenca;
+    // A surcharge lowered first when the items are worth more, a discount when they are worth less.
+    Currency TProd::*desfaz = diferenca > Currency() ? &TProd::vDesc : &TProd::vOutro;
+    for (auto &d : nfe_.Det)
+        if (d->Prod.*desfaz >= valor) {
+            d->Prod.*desfaz -= valor;
+            return;
+        }
+    for (auto &d : nfe_.Det) {
+        TProd &prod = d->Prod;
+        if (diferenca > Currency()) {
+            prod.vOutro += valor;
+            return;
+        }
+        if (prod.vProd - prod.vDesc > valor) {
+            prod.vDesc += valor;
+            return;
+        }
+    }
+}
+
+// Every total is the sum of the same value over the items, as they are written; vNF is then what is paid.
 void Preenchimento::Totais() {
     TICMSTot &tot = nfe_.Total.ICMSTot;
-    tot.vBC = totBC_;
-    tot.vICMS = totICMS_;
-    tot.vICMSDeson = totDeson_;
-    tot.vFCP = totFCP_;
-    tot.vPIS = totPIS_;
-    tot.vCOFINS = totCOFINS_;
-    tot.vProd = rateio_.SomaProdutos;
-    tot.vFrete = e_.ModuloEntrega ? Centavos(e_.ModuloValorFrete) : Currency();
-    tot.vDesc = rateio_.DescLinhas + Centavos(e_.DescontoCupom);
-    tot.vOutro = rateio_.AcreLinhas + Centavos(e_.AcrescimoCupom);
-    tot.vBCST = tot.vST = tot.vSeg = tot.vII = tot.vIPI = Currency();
-    tot.vNF = C(R((rateio_.SomaProdutos - tot.vDesc + tot.vOutro + tot.vFrete).ToDouble(), CD));
-    tot.vTotTrib = C(R(totalAprox_, CD));
+    tot = TICMSTot{};
+    for (const auto &d : nfe_.Det) {
+        const TProd &prod = d->Prod;
+        const TImposto &imp = d->Imposto;
+        tot.vBC += imp.ICMS.vBC;
+        tot.vICMS += imp.ICMS.vICMS;
+        tot.vICMSDeson += imp.ICMS.vICMSDeson;
+        tot.vFCP += imp.ICMS.vFCP;
+        tot.vPIS += imp.PIS.vPIS;
+        tot.vCOFINS += imp.COFINS.vCOFINS;
+        tot.vProd += prod.vProd;
+        tot.vFrete += prod.vFrete;
+        tot.vDesc += prod.vDesc;
+        tot.vOutro += prod.vOutro;
+        tot.vTotTrib += imp.vTotTrib;
+    }
+    tot.vNF = tot.vProd - tot.vDesc + tot.vOutro + tot.vFrete;
     TISSQNtot &iss = nfe_.Total.ISSQNtot;
     iss.vServ = iss.vBC = iss.vISS = iss.vPIS = iss.vCOFINS = Currency();
     m_.Marcador = 9;
@@ -434,8 +498,8 @@ void Preenchimento::Pagamentos() {
         m_.Marcador = 12;
         pag.tpIntegra = base::tiPagNaoIntegrado;
         if (const auto tPag = FormaDoPagamento(kKinds, e_.Formas, pg.Forma)) {
-            pag.tPag = *tPag;
-            pag.xPag = *tPag == base::fpOutro ? pg.Forma : std::string();
+            pag.tPag = *tPag == base::fpOutro && FormaPix(pg.Forma) ? base::fpPagamentoInstantaneo : *tPag;
+            pag.xPag = pag.tPag == base::fpOutro ? pg.Forma : std::string();
         }
         m_.Marcador = 13;
         pag.vPag = pg.Valor;

@@ -12,11 +12,19 @@
 
 #include "TempDir.h"
 
+#include <libxml/parser.h>
+#include <libxml/xpath.h>
+#include <libxml/xpathInternals.h>
+
+#include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace zv::test {
 
@@ -114,6 +122,66 @@ inline std::string ExecutarComando(const std::string &comando) {
     if (pclose(p) != 0)
         throw std::runtime_error(comando + ": " + saida);
     return saida;
+}
+
+// A written note read back with XPath (the NF-e namespace as "n"); numbers in cents.
+class NotaEscrita {
+public:
+    explicit NotaEscrita(const std::string &xml)
+        : doc_(
+              xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "nota.xml", nullptr, XML_PARSE_NONET)) {
+        if (!doc_)
+            throw std::runtime_error("nota ilegível");
+        ctx_ = xmlXPathNewContext(doc_);
+        xmlXPathRegisterNs(ctx_, BAD_CAST "n", BAD_CAST "http://www.portalfiscal.inf.br/nfe");
+    }
+    ~NotaEscrita() {
+        xmlXPathFreeContext(ctx_);
+        xmlFreeDoc(doc_);
+    }
+    NotaEscrita(const NotaEscrita &) = delete;
+    NotaEscrita &operator=(const NotaEscrita &) = delete;
+
+    // The value of an XPath number expression (sum(...), number(...)) in cents.
+    long long Centavos(const std::string &expressao) const {
+        xmlXPathObjectPtr r = xmlXPathEvalExpression(BAD_CAST expressao.c_str(), ctx_);
+        if (!r)
+            throw std::runtime_error("XPath: " + expressao);
+        const double v = r->type == XPATH_NUMBER ? r->floatval : NAN;
+        xmlXPathFreeObject(r);
+        return std::isnan(v) ? 0 : std::llround(v * 100);
+    }
+    // A field of ICMSTot and the sum of a field over the items (a path below n:det).
+    long long Total(const std::string &campo) const {
+        return Centavos("number(//n:total/n:ICMSTot/n:" + campo + ")");
+    }
+    long long SomaItens(const std::string &caminho) const { return Centavos("sum(//n:det/" + caminho + ")"); }
+
+private:
+    xmlDocPtr doc_;
+    xmlXPathContextPtr ctx_ = nullptr;
+};
+
+// For each note, the first total or payment rule of the tax authority that it breaks, as the local SOAP
+// responder (the tests' authority) checks them: 0 when it meets them all. One run for all the notes.
+inline std::vector<int> RegrasDaAutoridade(const std::vector<std::string> &notas) {
+    static TempDir pasta;
+    std::string arquivos;
+    for (size_t i = 0; i < notas.size(); ++i) {
+        const std::string arquivo = pasta.path() + "/nota" + std::to_string(i) + ".xml";
+        std::ofstream(arquivo, std::ios::binary) << notas[i];
+        arquivos += " " + arquivo;
+    }
+    std::istringstream saida(ExecutarComando(
+        "python3 " ZV_SOURCE_DIR "/tests/fiscal/dfe/data/responder-soap.py --conferir" + arquivos));
+    std::vector<int> r;
+    for (int c; saida >> c;)
+        r.push_back(c);
+    return r;
+}
+inline int RegraDaAutoridade(const std::string &xml) {
+    const std::vector<int> r = RegrasDaAutoridade({xml});
+    return r.empty() ? -1 : r[0];
 }
 
 // Signs and validates notes against the official NF-e 4.00 schema. The certificate is made once per

@@ -202,12 +202,13 @@ TEST(MontaNFCe, SimplesNacionalPorCSOSN) {
     const auto &i0 = n.nfe.Det[0].Imposto.ICMS;
     EXPECT_EQ(i0.CSOSN, base::csosn102);
     EXPECT_EQ(n.nfe.Det[1].Imposto.ICMS.CSOSN, base::csosn101);
-    EXPECT_EQ(n.nfe.Det[1].Imposto.ICMS.vBC, M(50));
-    EXPECT_EQ(n.nfe.Det[1].Imposto.ICMS.vICMS, M(5));
     EXPECT_EQ(n.nfe.Det[2].Imposto.ICMS.CSOSN, base::csosn500);
-    // Only CSOSN 101, 103 and 900 enter the ICMS totals; PIS and COFINS stay as a new item has them.
-    EXPECT_EQ(n.nfe.Total.ICMSTot.vBC, M(50));
-    EXPECT_EQ(n.nfe.Total.ICMSTot.vICMS, M(5));
+    // The groups of CSOSN 101 and 500 have no base nor value of their own: the items carry none and the
+    // totals have none; PIS and COFINS stay as a new item has them.
+    EXPECT_EQ(n.nfe.Det[1].Imposto.ICMS.vBC, Currency());
+    EXPECT_EQ(n.nfe.Det[1].Imposto.ICMS.vICMS, Currency());
+    EXPECT_EQ(n.nfe.Total.ICMSTot.vBC, Currency());
+    EXPECT_EQ(n.nfe.Total.ICMSTot.vICMS, Currency());
     EXPECT_EQ(n.nfe.Det[0].Imposto.PIS.vPIS, Currency());
     EXPECT_EQ(n.nfe.Total.ICMSTot.vPIS, Currency());
 }
@@ -233,7 +234,7 @@ TEST(MontaNFCe, TotaisDoICMSSomamOsItens) {
     const Caso casos[] = {
         {"CSOSN 900", true, "900", semReducao},
         {"CSOSN 900 base reduzida", true, "900", reduzidas},
-        {"CSOSN 101 base reduzida", true, "101", reduzidas},
+        {"CST 090 base reduzida", false, "090", reduzidas},
         {"CST 000", false, "000", semReducao},
         {"CST 020 base reduzida", false, "020", reduzidas},
         {"CST 070 base reduzida", false, "070", reduzidas},
@@ -266,15 +267,17 @@ TEST(MontaNFCe, TotaisDoICMSSomamOsItens) {
 }
 
 TEST(MontaNFCe, RegimeNormalPorCST) {
+    // propria: the CST's group has the operation's own base, ICMS and FCP.
     struct Caso {
         const char *cst;
         base::TpcnCSTIcms esperado;
-        bool nosTotais;
+        bool propria;
         bool desonerado;
     };
     const Caso casos[] = {
         {"000", base::cst00, true, false}, {"020", base::cst20, true, true},
-        {"040", base::cst40, false, true}, {"060", base::cst60, false, false},
+        {"030", base::cst30, false, true}, {"040", base::cst40, false, true},
+        {"050", base::cst50, false, true}, {"060", base::cst60, false, false},
         {"041", base::cst00, true, false}, {"xx", base::cst00, true, false},
         {"090", base::cst90, true, true},
     };
@@ -287,14 +290,15 @@ TEST(MontaNFCe, RegimeNormalPorCST) {
         ASSERT_TRUE(n.ok) << n.log;
         const auto &icms = n.nfe.Det[0].Imposto.ICMS;
         EXPECT_EQ(icms.CST, k.esperado);
-        EXPECT_EQ(icms.vBC, M(100));
-        EXPECT_EQ(icms.vICMS, M(18));
-        EXPECT_EQ(icms.vFCP, M(2));
+        EXPECT_EQ(icms.vBC, k.propria ? M(100) : Currency());
+        EXPECT_EQ(icms.vICMS, k.propria ? M(18) : Currency());
+        EXPECT_EQ(icms.vFCP, k.propria ? M(2) : Currency());
+        EXPECT_EQ(icms.vICMSDeson, k.desonerado ? M(18) : Currency());
         const auto &t = n.nfe.Total.ICMSTot;
-        EXPECT_EQ(t.vICMS, k.nosTotais ? M(18) : Currency());
+        EXPECT_EQ(t.vICMS, k.propria ? M(18) : Currency());
         EXPECT_EQ(t.vICMSDeson, k.desonerado ? M(18) : Currency());
         EXPECT_EQ(icms.motDesICMS, k.desonerado ? base::mdiOutros : base::TpcnMotivoDesoneracaoICMS{});
-        EXPECT_EQ(t.vFCP, M(2));
+        EXPECT_EQ(t.vFCP, k.propria ? M(2) : Currency());
         EXPECT_EQ(n.nfe.Det[0].Imposto.PIS.CST, base::pis01);
         EXPECT_EQ(n.nfe.Det[0].Imposto.PIS.vPIS, M(0.65));
         EXPECT_EQ(n.nfe.Det[0].Imposto.COFINS.vCOFINS, M(3));
@@ -588,4 +592,189 @@ TEST(MontaNFCe, DescontoEAcrescimoDosItensSomamOTotal) {
         EXPECT_NEAR(t.vOutro.ToDouble(), c.acrescimo, 0.0051);
         EXPECT_EQ(validador.Erros(n.nfe), "");
     }
+}
+
+// The note as the till writes it, read back: every total of ICMSTot is the sum of the same field over the
+// items as written, vNF is what the items come to and what the customer pays, for every CST and CSOSN the
+// till writes, on tills of two and three decimals, with discounts and a surcharge; the note is valid and
+// the local authority accepts it.
+TEST(MontaNFCe, TotaisEscritosSaoAsSomasDosItens) {
+    const std::vector<std::string> csts = {"000", "010", "020", "030", "040",
+                                           "050", "060", "070", "090", "041"};
+    const std::vector<std::string> csosns = {"101", "102", "103", "201", "202", "203",
+                                             "300", "400", "500", "900", "?"};
+    struct Caso {
+        const char *nome;
+        bool simples;
+        int confereCasaDecimal;
+        std::vector<std::string> situacoes; // the line's CST or the product's CSOSN, one line each
+        std::vector<double> qtdes, precos;  // taken in turn over the lines
+        double descontoLinha;               // on the second line
+        double desconto, acrescimo;
+        int cstPisCofins;
+        long long pago; // cents, worked out by hand
+    };
+    const std::vector<double> pesados = {0.333, 1.275, 2}, precos3 = {8.685, 2.899, 4.345};
+    const Caso casos[] = {
+        {"CST, 2 casas", false, 0, csts, {1, 2, 1.5}, {9.99, 4.5, 3.34}, 0.50, 1.23, 0.45, 1, 8071},
+        {"CST, 3 casas", false, 1, csts, pesados, precos3, 0.015, 0.111, 0, 1, 4860},
+        {"CSOSN, 2 casas", true, 0, csosns, {2, 1, 3}, {4.5, 7.77, 1.99}, 1.00, 0.10, 0.07, 1, 8396},
+        {"CSOSN, 3 casas", true, 1, csosns, pesados, precos3, 0, 0, 0.008, 1, 5243},
+        {"PIS e COFINS não tributados", false, 0, {"000", "020"}, {1}, {10.00, 5.55}, 0, 0, 0, 7, 1555},
+        {"itens de 4,345", false, 1, {"000", "000"}, {1}, {4.345}, 0, 0, 0, 1, 869},
+    };
+    zv::test::ValidadorNFCe validador;
+    std::vector<std::string> notas;
+    for (const auto &k : casos) {
+        SCOPED_TRACE(k.nome);
+        CupomNFCe c;
+        if (k.simples)
+            c.Simples();
+        c.e.Emitente.CSTPIS = c.e.Emitente.CSTCOFINS = k.cstPisCofins;
+        c.e.ConfereCasaDecimal = k.confereCasaDecimal;
+        for (size_t i = 0; i < k.situacoes.size(); ++i) {
+            const std::string &s = k.situacoes[i];
+            const std::string codigo = std::to_string(50 + i);
+            NFCeProduto &p = c.Produto(codigo, "", k.simples ? s : "102", k.simples ? 7 : 18);
+            p.FcpPercent = k.simples ? 0 : 2;
+            p.PredBC = s == "020" || s == "070" ? 33.33 : s == "900" ? 41.67 : 0;
+            c.Item(codigo, k.qtdes[i % k.qtdes.size()], k.precos[i % k.precos.size()], k.simples ? "000" : s);
+        }
+        c.e.Linhas[1].Desconto = M(k.descontoLinha);
+        c.e.DescontoCupom = M(k.desconto);
+        c.e.AcrescimoCupom = M(k.acrescimo);
+        c.Pagamento("DINHEIRO", 100);
+        c.e.Troco = Currency::FromRaw((10000 - k.pago) * 100);
+        Nota n(c);
+        ASSERT_TRUE(n.ok) << n.log;
+        const std::string xml = XmlNFCeNaoAssinado(n.nfe);
+        const zv::test::NotaEscrita nota(xml);
+        const struct {
+            const char *total, *itens;
+        } somas[] = {
+            {"vBC", "n:imposto/n:ICMS/*/n:vBC"},
+            {"vICMS", "n:imposto/n:ICMS/*/n:vICMS"},
+            {"vICMSDeson", "n:imposto/n:ICMS/*/n:vICMSDeson"},
+            {"vFCP", "n:imposto/n:ICMS/*/n:vFCP"},
+            {"vBCST", "n:imposto/n:ICMS/*/n:vBCST"},
+            {"vST", "n:imposto/n:ICMS/*/n:vICMSST"},
+            {"vProd", "n:prod/n:vProd"},
+            {"vFrete", "n:prod/n:vFrete"},
+            {"vSeg", "n:prod/n:vSeg"},
+            {"vDesc", "n:prod/n:vDesc"},
+            {"vOutro", "n:prod/n:vOutro"},
+            {"vPIS", "n:imposto/n:PIS/*/n:vPIS"},
+            {"vCOFINS", "n:imposto/n:COFINS/*/n:vCOFINS"},
+            {"vTotTrib", "n:imposto/n:vTotTrib"},
+        };
+        for (const auto &s : somas)
+            EXPECT_EQ(nota.Total(s.total), nota.SomaItens(s.itens)) << s.total;
+        const long long vNF = nota.Total("vNF");
+        EXPECT_EQ(vNF, nota.Total("vProd") - nota.Total("vDesc") + nota.Total("vOutro"));
+        EXPECT_EQ(vNF, k.pago);
+        EXPECT_EQ(nota.Centavos("sum(//n:detPag/n:vPag) - number(//n:pag/n:vTroco)"), vNF);
+        EXPECT_EQ(validador.Erros(n.nfe), "");
+        notas.push_back(xml);
+    }
+    EXPECT_EQ(zv::test::RegrasDaAutoridade(notas), std::vector<int>(notas.size(), 0));
+}
+
+namespace {
+
+// The note with the first field `tag` after `secao` moved by a number of cents.
+std::string Somar(std::string xml, const std::string &secao, const std::string &tag, long long centavos) {
+    const size_t inicio = xml.find("<" + tag + ">", xml.find(secao));
+    if (inicio == std::string::npos)
+        throw std::runtime_error("sem " + tag + " após " + secao);
+    const size_t valor = inicio + tag.size() + 2, fim = xml.find('<', valor);
+    const long long atual = std::llround(std::stod(xml.substr(valor, fim - valor)) * 100) + centavos;
+    char texto[32];
+    std::snprintf(texto, sizeof texto, "%lld.%02lld", atual / 100, atual % 100);
+    return xml.replace(valor, fim - valor, texto);
+}
+
+std::string Trocar(std::string xml, const std::string &de, const std::string &para) {
+    const size_t i = xml.find(de);
+    if (i == std::string::npos)
+        throw std::runtime_error("sem " + de);
+    return xml.replace(i, de.size(), para);
+}
+
+} // namespace
+
+// The local authority refuses a note whose totals are not the sums of its items, whose total is not what
+// they come to, or whose payments do not pay it; a note that keeps the rules passes.
+TEST(AutoridadeLocal, RegrasDeTotaisEPagamentos) {
+    CupomNFCe c;
+    c.produtos["1"].FcpPercent = 2;
+    c.produtos["1"].PredBC = 33.33;
+    c.Item("1", 1.5, 9.98, "020");
+    c.Item("2", 2, 4.5, "000").Desconto = M(0.5);
+    c.e.AcrescimoCupom = M(0.45);
+    c.Pagamento("DINHEIRO", 100);
+    c.e.Troco = Currency::FromRaw((10000 - 2392) * 100);
+    Nota n(c);
+    ASSERT_TRUE(n.ok) << n.log;
+    const std::string xml = XmlNFCeNaoAssinado(n.nfe);
+    ASSERT_EQ(zv::test::NotaEscrita(xml).Total("vNF"), 2392);
+    ASSERT_EQ(zv::test::RegraDaAutoridade(xml), 0);
+    const std::string tot = "<ICMSTot>", item = "<det ";
+    const struct {
+        const char *nome;
+        std::string nota;
+        int cStat;
+    } casos[] = {
+        {"vBC", Somar(xml, tot, "vBC", 1), 531},
+        {"vICMS", Somar(xml, tot, "vICMS", -1), 532},
+        {"vFCP", Somar(xml, tot, "vFCP", 1), 861},
+        {"vBCST", Somar(xml, tot, "vBCST", 1), 533},
+        {"vST", Somar(xml, tot, "vST", 1), 534},
+        {"vProd", Somar(xml, tot, "vProd", 1), 564},
+        {"vFrete", Somar(xml, tot, "vFrete", 1), 535},
+        {"vSeg", Somar(xml, tot, "vSeg", 1), 536},
+        {"vDesc", Somar(xml, tot, "vDesc", 1), 537},
+        {"vPIS", Somar(xml, tot, "vPIS", 1), 602},
+        {"vCOFINS", Somar(xml, tot, "vCOFINS", 1), 603},
+        {"vOutro", Somar(xml, tot, "vOutro", -1), 604},
+        {"vNF", Somar(xml, tot, "vNF", 1), 610},
+        {"desoneração deduzida",
+         Trocar(xml, "</motDesICMS>", "</motDesICMS><indDeduzDeson>1</indDeduzDeson>"), 610},
+        {"vTotTrib", Somar(xml, tot, "vTotTrib", 1), 685},
+        {"vProd do item", Somar(xml, item, "vProd", 2), 629},
+        {"vProd do item, um centavo", Somar(xml, item, "vProd", 1), 564},
+        {"pagamento menor", Somar(xml, "<pag>", "vPag", -(10000 - 2392) - 1), 865},
+        {"sem troco", Trocar(xml, "<vTroco>76.08</vTroco>", ""), 866},
+        {"troco errado", Somar(xml, "<pag>", "vTroco", 1), 869},
+        {"sem pagamento com valor", Trocar(xml, "<tPag>01</tPag>", "<tPag>90</tPag>"), 904},
+        {"veículo", Trocar(xml, "</modFrete>", "</modFrete><veicTransp><placa>ABC1234</placa></veicTransp>"),
+         868},
+    };
+    std::vector<std::string> notas;
+    for (const auto &k : casos)
+        notas.push_back(k.nota);
+    const std::vector<int> regras = zv::test::RegrasDaAutoridade(notas);
+    ASSERT_EQ(regras.size(), notas.size());
+    for (size_t i = 0; i < notas.size(); ++i)
+        EXPECT_EQ(regras[i], casos[i].cStat) << casos[i].nome;
+}
+
+// A PIX form (of the "others" kind) goes out with the layout's own code for instant payment, without a
+// description; any other form of that kind stays "99" with its name.
+TEST(MontaNFCe, PixComOCodigoDoLeiaute) {
+    CupomNFCe c;
+    c.Item("1", 1, 30);
+    c.e.Formas.Outros = {"PIX", "Pix - Banco", "PIXBET", "VALE"};
+    c.Pagamento("pix", 10);
+    c.Pagamento("PIX - BANCO", 10);
+    c.Pagamento("PIXBET", 5);
+    c.Pagamento("VALE", 5);
+    Nota n(c);
+    ASSERT_TRUE(n.ok) << n.log;
+    const std::string xml = XmlNFCeNaoAssinado(n.nfe);
+    EXPECT_NE(xml.find("<detPag><tPag>17</tPag><vPag>10.00</vPag></detPag><detPag><tPag>17</tPag><vPag>10.00"
+                       "</vPag></detPag><detPag><tPag>99</tPag><xPag>PIXBET</xPag>"),
+              std::string::npos)
+        << xml;
+    EXPECT_EQ(zv::test::ValidadorNFCe().Erros(n.nfe), "");
+    EXPECT_EQ(zv::test::RegraDaAutoridade(xml), 0);
 }

@@ -36,7 +36,14 @@ protocol whose digVal is not the note's DigestValue.
 With --schemas, the message inside nfeDadosMsg (consStatServ, enviNFe, consReciNFe, consSitNFe, envEvento) is
 checked against its official schema first (xmllint), and the detEvento of each cancellation (110111) against
 e110111_v1.00.xsd; an invalid one is answered at once with its reply message
-holding cStat 225, whatever the script says. The log line carries "schema": "valido", "invalido" or "". Every request is appended to the log file as one JSON line; "inicio" is a tick
+holding cStat 225, whatever the script says. The log line carries "schema": "valido", "invalido" or "".
+Each NFe of an enviNFe that passes the schema is then checked against the authority's total and payment
+rules (each total of ICMSTot the sum of its items, vNF what they come to, every item's vProd its quantity
+times its price, the payments and the change); a note that breaks one is answered at once, whatever the
+script says, with a batch processed (104) whose protocol for that note carries the rule's cStat (531-537,
+564, 602-604, 610, 629, 685, 861, 865, 866, 868, 869, 904), and is not authorised. The log line carries
+"regras": [{"chave": <key>, "cStat": <n>}, ...]. "--conferir FILE..." prints that cStat (0: none) for each
+note file and exits. Every request is appended to the log file as one JSON line; "inicio" is a tick
 of one counter taken when the request was read; a later line {"fim_de": <inicio>, "fim": <tick>} is
 written just before the reply is sent, with "entregou_100": [<key>, ...] when the reply carries protocols
 of cStat 100 (the keys it tells the client are authorised).
@@ -53,6 +60,8 @@ import sys
 import threading
 import time
 import warnings
+import xml.etree.ElementTree as ET
+from decimal import Decimal, InvalidOperation
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 
@@ -132,6 +141,166 @@ def entregues_100(resposta):
         if chave and valor(m.group(0), "cStat", "") == "100":
             chaves.append(chave.group(1))
     return chaves
+
+
+# ---------------------------------------------------------------- the authority's total and payment rules
+
+N = "{%s}" % NS_NFE
+CENTAVO = Decimal("0.01")
+MOTIVOS = {
+    531: "Rejeicao: Total da BC ICMS difere do somatorio dos itens",
+    532: "Rejeicao: Total do ICMS difere do somatorio dos itens",
+    533: "Rejeicao: Total da BC ICMS-ST difere do somatorio dos itens",
+    534: "Rejeicao: Total do ICMS-ST difere do somatorio dos itens",
+    535: "Rejeicao: Total do Frete difere do somatorio dos itens",
+    536: "Rejeicao: Total do Seguro difere do somatorio dos itens",
+    537: "Rejeicao: Total do Desconto difere do somatorio dos itens",
+    564: "Rejeicao: Total do Produto / Servico difere do somatorio dos itens",
+    602: "Rejeicao: Total do PIS difere do somatorio dos itens sujeitos ao ICMS",
+    603: "Rejeicao: Total do COFINS difere do somatorio dos itens sujeitos ao ICMS",
+    604: "Rejeicao: Total do vOutro difere do somatorio dos itens",
+    610: "Rejeicao: Total da NF difere do somatorio dos Valores compoe o valor Total da NF.",
+    629: "Rejeicao: Valor do Produto difere do produto Valor Unitario de Comercializacao e Quantidade Comercial",
+    685: "Rejeicao: Total do Valor Aproximado dos Tributos difere do somatorio dos itens",
+    861: "Rejeicao: Total do FCP difere do somatorio dos itens",
+    865: "Rejeicao: Total dos pagamentos menor que o total da nota",
+    866: "Rejeicao: Ausencia de troco quando o valor dos pagamentos informados for maior que o total da nota",
+    868: "Rejeicao: Grupos Veiculo Transporte e Reboque nao devem ser informados",
+    869: "Rejeicao: Valor do troco incorreto",
+    904: "Rejeicao: Informado indevidamente campo valor de pagamento",
+}
+
+
+def numero(elemento, caminho):
+    """The decimal of a field (0 when absent or not a number)."""
+    texto = elemento.findtext(caminho) if elemento is not None else None
+    try:
+        return Decimal(texto.strip()) if texto and texto.strip() else Decimal(0)
+    except InvalidOperation:
+        return Decimal(0)
+
+
+def grupo_icms(det):
+    """The situation group inside the item's ICMS (ICMS00, ICMSSN102, ...), or None."""
+    icms = det.find(N + "imposto/" + N + "ICMS")
+    return icms[0] if icms is not None and len(icms) else None
+
+
+def soma_itens(dets, campo):
+    """The sum over the items of a field of their ICMS situation group (absent counts 0)."""
+    return sum((numero(grupo_icms(d), N + campo) for d in dets), Decimal(0))
+
+
+def regra_violada(nfe):
+    """The cStat of the first total or payment rule the note breaks, or None."""
+    inf = nfe.find(N + "infNFe")
+    if inf is None:
+        return None
+    dets = inf.findall(N + "det")
+    tot = inf.find(N + "total/" + N + "ICMSTot")
+    if tot is None:
+        return None
+    modelo = inf.findtext(N + "ide/" + N + "mod")
+
+    def prod(d, campo):
+        return numero(d.find(N + "prod"), N + campo)
+
+    # Each item's value is its commercial quantity times its unit price, within a cent either way.
+    for d in dets:
+        if abs(prod(d, "vProd") - prod(d, "qCom") * prod(d, "vUnCom")) > CENTAVO:
+            return 629
+    compostos = [d for d in dets if (d.findtext(N + "prod/" + N + "indTot") or "1") == "1"]
+    sem_issqn = [d for d in dets if d.find(N + "imposto/" + N + "ISSQN") is None]
+
+    def contribuicao(d, grupo, campo):
+        g = d.find(N + "imposto/" + N + grupo)
+        return numero(g[0], N + campo) if g is not None and len(g) else Decimal(0)
+
+    # Each total of the note against the sum of the same field over its items.
+    totais = [
+        (531, "vBC", soma_itens(dets, "vBC")),
+        (532, "vICMS", soma_itens(dets, "vICMS")),
+        (861, "vFCP", soma_itens(dets, "vFCP")),
+        (533, "vBCST", soma_itens(dets, "vBCST")),
+        (534, "vST", soma_itens(dets, "vICMSST")),
+        (564, "vProd", sum((prod(d, "vProd") for d in compostos), Decimal(0))),
+        (535, "vFrete", sum((prod(d, "vFrete") for d in dets), Decimal(0))),
+        (536, "vSeg", sum((prod(d, "vSeg") for d in dets), Decimal(0))),
+        (537, "vDesc", sum((prod(d, "vDesc") for d in dets), Decimal(0))),
+        (602, "vPIS", sum((contribuicao(d, "PIS", "vPIS") for d in sem_issqn), Decimal(0))),
+        (603, "vCOFINS", sum((contribuicao(d, "COFINS", "vCOFINS") for d in sem_issqn), Decimal(0))),
+        (604, "vOutro", sum((prod(d, "vOutro") for d in dets), Decimal(0))),
+    ]
+    for c_stat, campo, soma in totais:
+        if numero(tot, N + campo) != soma:
+            return c_stat
+
+    # The note's total: products less discounts and the exempted ICMS the items deduct, plus taxes and
+    # charges.
+    deduzido = sum((numero(grupo_icms(d), N + "vICMSDeson") for d in dets
+                    if (grupo_icms(d) is not None and grupo_icms(d).findtext(N + "indDeduzDeson") == "1")),
+                   Decimal(0))
+    t = lambda campo: numero(tot, N + campo)
+    v_serv = numero(inf.find(N + "total/" + N + "ISSQNtot"), N + "vServ")
+    esperado = (t("vProd") - t("vDesc") - deduzido + t("vST") + t("vFCPST") + t("vFrete") + t("vSeg") +
+                t("vOutro") + t("vII") + t("vIPI") + t("vIPIDevol") + v_serv)
+    if t("vNF") != esperado:
+        return 610
+    if tot.find(N + "vTotTrib") is not None and t("vTotTrib") != sum(
+            (numero(d.find(N + "imposto"), N + "vTotTrib") for d in dets), Decimal(0)):
+        return 685
+
+    if modelo == "65":
+        transp = inf.find(N + "transp")
+        if transp is not None and (transp.find(N + "veicTransp") is not None or
+                                   transp.find(N + "reboque") is not None):
+            return 868
+    pag = inf.find(N + "pag")
+    if pag is not None:
+        detalhes = pag.findall(N + "detPag")
+        sem_pagamento = [p for p in detalhes if p.findtext(N + "tPag") == "90"]
+        if any(numero(p, N + "vPag") != 0 for p in sem_pagamento):
+            return 904
+        if not sem_pagamento:
+            pago = sum((numero(p, N + "vPag") for p in detalhes), Decimal(0))
+            if pago < t("vNF"):
+                return 865
+            if pago > t("vNF") and pag.find(N + "vTroco") is None:
+                return 866
+            if pag.find(N + "vTroco") is not None and numero(pag, N + "vTroco") != pago - t("vNF"):
+                return 869
+    return None
+
+
+def rejeicoes_de_regras(mensagem):
+    """[(key, cStat, xMotivo)] of the notes of an enviNFe that break a total or payment rule."""
+    try:
+        raiz = ET.fromstring(re.sub(r"^\s*<\?xml[^>]*\?>", "", mensagem).encode("utf-8"))
+    except ET.ParseError:
+        return []
+    achadas = []
+    for nfe in raiz.iter(N + "NFe"):
+        inf = nfe.find(N + "infNFe")
+        chave = (inf.get("Id") or "")[3:] if inf is not None else ""
+        c_stat = regra_violada(nfe)
+        if c_stat:
+            achadas.append((chave, c_stat, MOTIVOS[c_stat]))
+    return achadas
+
+
+def resposta_rejeicoes(rejeicoes, ns_servico):
+    """The authority's reply to a batch whose notes break its rules: processed, each note rejected."""
+    dh = time.strftime("%Y-%m-%dT%H:%M:%S-03:00")
+    protocolos = "".join(
+        '<protNFe versao="4.00"><infProt><tpAmb>2</tpAmb><verAplic>RESP-AUT-1.0</verAplic>'
+        "<chNFe>%s</chNFe><dhRecbto>%s</dhRecbto><cStat>%d</cStat><xMotivo>%s</xMotivo></infProt></protNFe>"
+        % (chave, dh, c_stat, motivo) for chave, c_stat, motivo in rejeicoes)
+    corpo = ('<retEnviNFe versao="4.00" xmlns="%s"><tpAmb>2</tpAmb><verAplic>RESP-AUT-1.0</verAplic>'
+             "<cStat>104</cStat><xMotivo>Lote processado</xMotivo><cUF>35</cUF><dhRecbto>%s</dhRecbto>%s"
+             "</retEnviNFe>" % (NS_NFE, dh, protocolos))
+    return ('<?xml version="1.0" encoding="utf-8"?><soap:Envelope xmlns:soap="http://www.w3.org/2003/05/'
+            'soap-envelope"><soap:Body><nfeResultMsg xmlns="%s">%s</nfeResultMsg></soap:Body></soap:Envelope>'
+            % (ns_servico, corpo))
 
 
 class Responder:
@@ -401,6 +570,13 @@ class Tratador(BaseHTTPRequestHandler):
         veredito, rejeicao = app.conferir(corpo.decode("utf-8", "replace"))
         if rejeicao is not None:
             entrada = {"status": 200, "corpo": rejeicao}
+        regras = []
+        achado = mensagem_do_envelope(corpo.decode("utf-8", "replace"))
+        if rejeicao is None and achado and achado[2] == "enviNFe":
+            regras = rejeicoes_de_regras(achado[1])
+            if regras:
+                print("regras: %s" % regras, file=sys.stderr, flush=True)
+                entrada = {"status": 200, "corpo": resposta_rejeicoes(regras, achado[0])}
         registro = {
             "ouvinte": self.server.nome,
             "metodo": self.command,
@@ -410,6 +586,7 @@ class Tratador(BaseHTTPRequestHandler):
             "cliente": self.cliente(),
             "inicio": inicio,
             "schema": veredito,
+            "regras": [{"chave": c, "cStat": n} for c, n, _ in regras],
         }
         app.registrar(registro)
         if entrada.get("autoridade") and rejeicao is None:
@@ -515,7 +692,20 @@ def contexto(cert, chave, ca_cliente, tls11=False):
     return c
 
 
+def conferir_notas(arquivos):
+    """Prints, for each note file, the cStat of the first total or payment rule it breaks (0 for none)."""
+    for arquivo in arquivos:
+        with open(arquivo, encoding="utf-8") as f:
+            texto = f.read()
+        achadas = rejeicoes_de_regras("<enviNFe xmlns=\"%s\">%s</enviNFe>"
+                                      % (NS_NFE, re.sub(r"^\s*<\?xml[^>]*\?>", "", texto)))
+        print(achadas[0][1] if achadas else 0)
+
+
 def main():
+    if len(sys.argv) > 1 and sys.argv[1] == "--conferir":
+        conferir_notas(sys.argv[2:])
+        return
     p = argparse.ArgumentParser()
     p.add_argument("--pasta", required=True, help="folder made by gerar-certificados-servidor.sh")
     p.add_argument("--ca-cliente", required=True)
