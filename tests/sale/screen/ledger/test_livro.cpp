@@ -677,6 +677,8 @@ void DoisCaixas(Motor motor, long passosPadrao) {
                                   "ZV_LIVRO_OUTRO=" + raiz[1 - i],
                                   "ZV_LIVRO_ENCONTROS=" + std::to_string(encontros)},
                                  passos, semente + static_cast<uint64_t>(i));
+                // The other till waits for this one's turns no longer.
+                std::ofstream(raiz[i] + "/encerrado.txt") << "fim\n";
             });
         for (auto &c : caixas)
             c.join();

@@ -382,12 +382,112 @@ long long AgoraMs() {
         .count();
 }
 
-// The steps between two meetings the second till brings about, and the waits: the second's at the question
-// (and while the first has not taken its request up), the first's for the second's answer.
+// The steps between two meetings the second till brings about.
 constexpr long kIntervaloEncontro = 20;
-constexpr auto kEsperaEncontro = std::chrono::seconds(60);
-constexpr auto kEsperaAtendimento = std::chrono::seconds(45);
-constexpr auto kEsperaResposta = std::chrono::seconds(30);
+// A wait on the other till ends when what it waits for comes, or the other's run ends; this bound only
+// keeps a harness whose other till hangs from hanging with it (no step takes minutes, loaded or not).
+constexpr auto kEsperaMaxima = std::chrono::minutes(10);
+
+// --- Turns ---------------------------------------------------------------------------------------------
+//
+// Two tills take their steps in turn: the first's step n, then the second's step n, then the first's n+1.
+// What each finds in the back office and in the other's journal is then what the other did up to that
+// point, whatever the machine's load: one seed, one run, one verdict. A start waits for its turn too
+// before it touches anything (the coupon it resumes, the claims it gives back), having noted "partida
+// <step>" first. A till's step n is over once noted ("passo n") or once a later start or step of it began.
+// Out of turn: the first while the second waits at its meeting's question for it (it has to serve it), and
+// either once the other's run ended (the test writes encerrado.txt in the data root of a till it is done
+// with: its last step, or its crash).
+
+int NumeroDoCaixa() {
+    return static_cast<int>(livro::VariavelInteira("ZV_LIVRO_CAIXA_NUMERO", 1));
+}
+
+bool RodadaEncerrada(const std::string &raiz) {
+    return std::filesystem::exists(raiz + "/encerrado.txt");
+}
+
+// The last step the other till is over with, its journal read as it grows (whole lines only).
+long PassoTerminadoPeloOutro() {
+    static std::streamoff lido = 0;
+    static long terminado = 0;
+    std::ifstream f(RaizOutroCaixa() + "/livro.txt", std::ios::binary);
+    f.seekg(lido);
+    const std::string novo((std::istreambuf_iterator<char>(f)), {});
+    const auto fim = novo.rfind('\n');
+    if (fim == std::string::npos)
+        return terminado;
+    lido += static_cast<std::streamoff>(fim + 1);
+    std::istringstream e(novo.substr(0, fim + 1));
+    for (std::string l; std::getline(e, l);) {
+        std::istringstream c(l);
+        std::string x;
+        long n = 0;
+        if (!(c >> x >> n))
+            continue;
+        if (x == "passo")
+            terminado = std::max(terminado, n);
+        else if (x == "inicio" || x == "partida")
+            terminado = std::max(terminado, n - 1);
+    }
+    return terminado;
+}
+
+// The step of a meeting's request ("<step>-<ms>").
+long PassoDoPedido(const std::string &id) {
+    return std::atol(id.c_str());
+}
+
+// The second till's request still open: asked, not answered ("resposta", "fim"), and its step not over (a
+// till stopped inside its meeting goes on past it).
+std::optional<std::string> PedidoAberto() {
+    const std::string outro = RaizOutroCaixa();
+    std::optional<std::string> id;
+    for (const auto &l : livro::Linhas(outro + "/encontro.txt")) {
+        std::istringstream e(l);
+        std::string x, i;
+        e >> x >> i;
+        if (x == "pedido")
+            id = i;
+        else if ((x == "resposta" || x == "fim") && id == i)
+            id.reset();
+    }
+    if (id && (RodadaEncerrada(outro) || PassoTerminadoPeloOutro() >= PassoDoPedido(*id)))
+        id.reset();
+    return id;
+}
+
+// Waits until `pronto` holds, the other till's run ended or the bound passed (noted "espera_esgotada
+// <what>": the run goes on out of turn).
+template <class F> void AguardarOutroCaixa(const std::string &oque, F pronto) {
+    const auto inicio = std::chrono::steady_clock::now();
+    while (!pronto() && !RodadaEncerrada(RaizOutroCaixa())) {
+        if (std::chrono::steady_clock::now() - inicio > kEsperaMaxima) {
+            livro::Anotar("espera_esgotada " + oque);
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+// This till's turn for step `passo`: the first's once the second is over with the step before (or waits at
+// its question), the second's once the first is over with this one.
+void AguardarVez(long passo) {
+    if (RaizOutroCaixa().empty())
+        return;
+    const bool primeiro = NumeroDoCaixa() == 1;
+    AguardarOutroCaixa("vez " + std::to_string(passo), [&] {
+        return PassoTerminadoPeloOutro() >= (primeiro ? passo - 1 : passo) || (primeiro && PedidoAberto());
+    });
+}
+
+// A start's turn: noted first, so that the other till takes the step this one was stopped in as over.
+void AguardarVezDaPartida(long inicio) {
+    if (RaizOutroCaixa().empty())
+        return;
+    livro::Anotar("partida " + std::to_string(inicio));
+    AguardarVez(inicio);
+}
 
 struct PedidoEncontro {
     std::string id;
@@ -396,31 +496,25 @@ struct PedidoEncontro {
     std::string quer; // "preso" or "vendido"
 };
 
-int NumeroDoCaixa() {
-    return static_cast<int>(livro::VariavelInteira("ZV_LIVRO_CAIXA_NUMERO", 1));
-}
-
 // The other till's request this one has not finished with: not ended by the other ("fim"), not waited out
-// here ("aguardou"), and fresh (a request whose till stopped ages out).
+// here ("aguardou"), and its step not over there (a till stopped inside its meeting went on past it).
 std::optional<PedidoEncontro> PedidoDoOutro() {
     const std::string outro = RaizOutroCaixa();
     if (outro.empty() || NumeroDoCaixa() != 1)
         return std::nullopt;
     std::optional<PedidoEncontro> p;
-    long long quando = 0;
     for (const auto &l : livro::Linhas(ArquivoEncontro(outro))) {
         std::istringstream e(l);
         std::string x, id, nome, codigo, quer;
         long long ms = 0;
         e >> x >> id >> nome >> codigo >> ms >> quer;
-        if (x == "pedido") {
+        if (x == "pedido")
             p = PedidoEncontro{id, nome == "mesa" ? livro::TipoDoc::Mesa : livro::TipoDoc::PreVenda, codigo,
                                quer == "vendido" ? "vendido" : "preso"};
-            quando = ms;
-        } else if (x == "fim" && p && p->id == id)
+        else if ((x == "resposta" || x == "fim") && p && p->id == id)
             p.reset();
     }
-    if (!p || AgoraMs() - quando > 90000)
+    if (!p || RodadaEncerrada(outro) || PassoTerminadoPeloOutro() >= PassoDoPedido(p->id))
         return std::nullopt;
     for (const auto &l : Diario())
         if (l == "aguardou " + p->id)
@@ -456,6 +550,22 @@ std::deque<bool> RespondendoSim(Caixa &c) {
     return std::exchange(c.tela->dialogos->respostas, {});
 }
 
+// The first till holds until the other has answered its request and is over with that step (noted
+// "aguardou <id>"): nothing of this till moves while the other sees how the document stands. Then the
+// turns go on from this step.
+void AguardarResposta(const PedidoEncontro &p, long passo) {
+    const std::string fim = "fim " + p.id;
+    AguardarOutroCaixa("resposta " + p.id, [&] {
+        const auto linhas = livro::Linhas(ArquivoEncontro(RaizOutroCaixa()));
+        return std::find(linhas.begin(), linhas.end(), fim) != linhas.end() &&
+               PassoTerminadoPeloOutro() >= PassoDoPedido(p.id);
+    });
+    livro::Anotar("aguardou " + p.id);
+    AguardarVez(passo);
+}
+
+bool TomadoNaRetaguarda(const livro::Documento &d);
+
 // The first till: the document the other asked for, handed over.
 void AtendeEncontro(Caixa &c, Rng &r) {
     const auto p = PedidoDoOutro();
@@ -471,6 +581,14 @@ void AtendeEncontro(Caixa &c, Rng &r) {
         if (e.tipo == p->tipo && e.codigo == p->codigo)
             ultima = &e;
     livro::Anotar("atendido " + p->id + " " + (ultima ? ultima->como : std::string("nao_listado")));
+    // Held as asked, or not held: the other answers now, this till holding still.
+    const auto d = imp.docs.find(Chave(p->tipo, p->codigo));
+    const bool completo = ultima && ultima->como == "completo";
+    if (completo && p->quer == "vendido")
+        return;
+    if (!completo || d == imp.docs.end() || !TomadoNaRetaguarda(d->second))
+        livro::Anotar("desiste " + p->id);
+    AguardarResposta(*p, c.passo);
 }
 
 // The state a document is in as the other till sees it. Taken: the back office shows a pre-sale no longer
@@ -506,7 +624,8 @@ bool VendidoPeloOutro(const livro::Documento &d) {
 
 // The first till's step for the other's request, where it decides one: the hand-over once no coupon is
 // open, then, asked for a sale, the coupon that holds the document closed, paid and confirmed. Once the
-// document is as asked, the first till waits here for the other's answer (noted "aguardou <id>").
+// document is as asked, or can no longer be (noted "desiste <id>", which the other reads), the first till
+// waits here for the other's answer.
 const char *PassoDoAtendimento(Caixa &c) {
     const auto p = PedidoDoOutro();
     if (!p)
@@ -518,30 +637,22 @@ const char *PassoDoAtendimento(Caixa &c) {
     const bool vendido = VendidoNoLivro(Diario(), p->tipo, p->codigo);
     const bool tomado = d != imp.docs.end() && TomadoNaRetaguarda(d->second);
     if (p->quer == "vendido" ? vendido : tomado) {
-        const std::string fim = "fim " + p->id;
-        const auto inicio = std::chrono::steady_clock::now();
-        auto respondido = [&] {
-            for (const auto &l : livro::Linhas(ArquivoEncontro(RaizOutroCaixa())))
-                if (l == fim)
-                    return true;
-            return false;
-        };
-        while (!respondido() && std::chrono::steady_clock::now() - inicio < kEsperaResposta)
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        livro::Anotar("aguardou " + p->id);
+        AguardarResposta(*p, c.passo);
         return nullptr;
     }
-    // The sale asked for: this till's open coupon holds the document whole.
+    // The sale asked for: this till's open coupon holds the document whole; a sale that does not go
+    // through in a dozen steps is left to the cashier.
     const Entrega *ultima = nullptr;
     for (const auto &e : imp.entregas)
         if (e.tipo == p->tipo && e.codigo == p->codigo)
             ultima = &e;
-    if (p->quer != "vendido" || !ultima || ultima->como != "completo" || !c.aberto() ||
-        ultima->coo != c.s().cupomAberto.numero)
-        return nullptr;
     static std::map<std::string, int> passos;
-    if (++passos[p->id] > 12)
-        return nullptr; // a sale that does not go through is left to the cashier
+    if (p->quer != "vendido" || !ultima || ultima->como != "completo" || !c.aberto() ||
+        ultima->coo != c.s().cupomAberto.numero || ++passos[p->id] > 12) {
+        livro::Anotar("desiste " + p->id);
+        AguardarResposta(*p, c.passo);
+        return nullptr;
+    }
     if (!c.painel())
         return c.livre() ? "fechar" : nullptr;
     return c.tela->foco() == static_cast<QWidget *>(c.pf().bt_confirmar_fechamento) ? "confirmar" : "pagar";
@@ -630,20 +741,18 @@ void Encontro(Caixa &c, Rng &r) {
             << "pedido " << id << " " << nome << " " << doc->codigo << " " << AgoraMs() << " " << quer
             << '\n';
         const auto inicio = std::chrono::steady_clock::now();
-        for (;;) {
+        // Until the document is as asked, or the first till told it could not hand it over or sell it.
+        AguardarOutroCaixa("encontro " + id, [&] {
             if (quer == "vendido" ? VendidoPeloOutro(*doc) : TomadoNaRetaguarda(*doc))
-                break;
-            // The first till took the request up, or told it could not hand the document over.
-            bool atendido = false, desistiu = false;
-            for (const auto &l : livro::Linhas(RaizOutroCaixa() + "/livro.txt")) {
-                atendido = atendido || l == "atende " + id;
-                desistiu = desistiu || (l.starts_with("atendido " + id + " ") && !l.ends_with(" completo"));
-            }
-            const auto passou = std::chrono::steady_clock::now() - inicio;
-            if (desistiu || (!atendido && passou > kEsperaAtendimento) || passou > kEsperaEncontro)
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        }
+                return true;
+            for (const auto &l : livro::Linhas(RaizOutroCaixa() + "/livro.txt"))
+                if (l == "desiste " + id ||
+                    (l.starts_with("atendido " + id + " ") && !l.ends_with(" completo")))
+                    return true;
+            return false;
+        });
+        // Answered from here on: the first till no longer serves it.
+        std::ofstream(ArquivoEncontro(livro::Raiz()), std::ios::app) << "resposta " << id << '\n';
         encontrado = VendidoPeloOutro(*doc) ? "vendido" : TomadoNaRetaguarda(*doc) ? "preso" : "nenhum";
         esperou =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio)

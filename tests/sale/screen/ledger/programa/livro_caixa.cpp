@@ -2832,6 +2832,8 @@ int main(int argc, char **argv) {
     QApplication app(argc, argv);
     const uint64_t semente = std::stoull(Argumento(argc, argv, "semente", "1"));
     const long passos = std::stol(Argumento(argc, argv, "passos", "100"));
+    // Two tills on one back office: this start waits for its turn before it touches anything.
+    AguardarVezDaPartida(UltimoPasso() + 1);
     bool nfce = false, sat = false, cartao = false;
     for (int i = 1; i < argc; ++i) {
         nfce = nfce || std::string(argv[i]) == "--nfce";
@@ -3036,6 +3038,7 @@ int main(int argc, char **argv) {
         const bool detalhe = !qEnvironmentVariableIsEmpty("ZV_LIVRO_DETALHE");
         size_t dialogosVistos = 0;
         for (long passo = inicio; resultado == 0 && passo <= passos; ++passo) {
+            AguardarVez(passo);
             livro::Anotar("inicio " + std::to_string(passo));
             c.passo = passo;
             if (c.nfce && passo == c.sefazForaAte + 1)
