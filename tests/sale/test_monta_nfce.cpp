@@ -747,7 +747,9 @@ TEST(AutoridadeLocal, RegrasDeTotaisEPagamentos) {
         {"sem troco", Trocar(xml, "<vTroco>76.08</vTroco>", ""), 866},
         {"troco errado", Somar(xml, "<pag>", "vTroco", 1), 869},
         {"sem pagamento com valor", Trocar(xml, "<tPag>01</tPag>", "<tPag>90</tPag>"), 904},
-        {"veículo", Trocar(xml, "</modFrete>", "</modFrete><veicTransp><placa>ABC1234</placa></veicTransp>"),
+        {"veículo",
+         Trocar(Trocar(xml, "<idDest>1</idDest>", "<idDest>2</idDest>"), "</modFrete>",
+                "</modFrete><veicTransp><placa>ABC1234</placa></veicTransp>"),
          868},
     };
     std::vector<std::string> notas;
