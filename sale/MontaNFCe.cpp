@@ -307,7 +307,10 @@ void Preenchimento::Item(const NFCeLinha &linha, int nItem) {
     TProd &prod = det.Prod;
     prod.nItem = nItem;
     ValoresDoItem(prod, linha, p, CD);
-    const Currency vProdExato = prod.vProd;
+    // The unit price as the sale priced the line, with all its places (the layout takes up to ten): a price
+    // rounded to the till's decimals would move the difference into the line's discount.
+    prod.vUnCom = linha.Preco.ToDouble();
+    const Currency vProdExato = Currency::QtdeVezesPreco(base::Milesimos(linha.Qtde), linha.Preco, CD);
     somaExata_ += vProdExato;
     prod.vProd = Escrito(vProdExato);
     prod.uTrib = "1";

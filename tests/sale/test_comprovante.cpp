@@ -327,6 +327,26 @@ TEST(NFCeDaVenda, TotalDaNotaEhOValorPago) {
     EXPECT_EQ(nota.Total.ICMSTot.vNF, Currency(30));
 }
 
+// A price of three decimals at a till of two: the note carries the price as sold and the line's value as the
+// sale priced it, so the discount the customer reads is the one given (0.13, not 0.13 and the rounding).
+TEST(NFCeDaVenda, PrecoDeTresCasasNoCaixaDeDuas) {
+    VendaNFCe v;
+    v.b.Sql("UPDATE PARAMETROS SET CONFERE_CASA_DECIMAL = 0");
+    v.Item(1, "101", 3, 4.995, 14.98); // 14.985, rounded to the even cent
+    v.DescontoItem(1, 0.13);
+    nfe::TNFe nota;
+    NFCeMontagem m;
+    ASSERT_TRUE(v.Monta("7", nota, m, v.Confirmado(14.85, 35.15))) << v.b.Log();
+    ASSERT_EQ(nota.Det.Count(), 1u);
+    const nfe::TProd &p = nota.Det[0].Prod;
+    EXPECT_DOUBLE_EQ(p.vUnCom, 4.995);
+    EXPECT_EQ(p.vProd, Currency::FromDouble(14.98));
+    EXPECT_EQ(p.vDesc, Currency::FromDouble(0.13));
+    EXPECT_EQ(nota.Total.ICMSTot.vNF, Currency::FromDouble(14.85));
+    const std::string xml = XmlNFCeNaoAssinado(nota);
+    EXPECT_NE(xml.find("<vUnCom>4.9950000000</vUnCom><vProd>14.98</vProd>"), std::string::npos) << xml;
+}
+
 // The note lists the coupon's payments in the panel's order, unused slots left out, each form cut to its
 // column and each amount to cents.
 TEST(NFCeDaVenda, PagamentosDoCupom) {

@@ -176,8 +176,9 @@ TEST(MontaNFCe, ItensVivosQuantidadesEGtin) {
     EXPECT_EQ(p.CEST, "1704900");
     EXPECT_EQ(p.cBenef, "SP123456");
     EXPECT_EQ(p.qCom, M(1.234)); // ABNT: a final 5 rounds to the even digit
-    EXPECT_DOUBLE_EQ(p.vUnCom, 4.00);
-    EXPECT_EQ(p.vProd, M(4.94));
+    // The price as sold, whatever the till's decimals: 1.234 x 3.999 = 4.934766.
+    EXPECT_DOUBLE_EQ(p.vUnCom, 3.999);
+    EXPECT_EQ(p.vProd, M(4.93));
     EXPECT_EQ(n.nfe.Det[1].Prod.nItem, 2);
     for (size_t i = 1; i < 5; ++i) {
         SCOPED_TRACE(i);
@@ -746,7 +747,9 @@ TEST(AutoridadeLocal, RegrasDeTotaisEPagamentos) {
         {"sem troco", Trocar(xml, "<vTroco>76.08</vTroco>", ""), 866},
         {"troco errado", Somar(xml, "<pag>", "vTroco", 1), 869},
         {"sem pagamento com valor", Trocar(xml, "<tPag>01</tPag>", "<tPag>90</tPag>"), 904},
-        {"veículo", Trocar(xml, "</modFrete>", "</modFrete><veicTransp><placa>ABC1234</placa></veicTransp>"),
+        {"veículo",
+         Trocar(Trocar(xml, "<idDest>1</idDest>", "<idDest>2</idDest>"), "</modFrete>",
+                "</modFrete><veicTransp><placa>ABC1234</placa></veicTransp>"),
          868},
     };
     std::vector<std::string> notas;

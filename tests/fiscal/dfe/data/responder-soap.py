@@ -200,7 +200,6 @@ def regra_violada(nfe):
     tot = inf.find(N + "total/" + N + "ICMSTot")
     if tot is None:
         return None
-    modelo = inf.findtext(N + "ide/" + N + "mod")
 
     def prod(d, campo):
         return numero(d.find(N + "prod"), N + campo)
@@ -250,11 +249,11 @@ def regra_violada(nfe):
             (numero(d.find(N + "imposto"), N + "vTotTrib") for d in dets), Decimal(0)):
         return 685
 
-    if modelo == "65":
-        transp = inf.find(N + "transp")
-        if transp is not None and (transp.find(N + "veicTransp") is not None or
-                                   transp.find(N + "reboque") is not None):
-            return 868
+    # No vehicle nor trailer in an interstate operation.
+    transp = inf.find(N + "transp")
+    if inf.findtext(N + "ide/" + N + "idDest") == "2" and transp is not None and (
+            transp.find(N + "veicTransp") is not None or transp.find(N + "reboque") is not None):
+        return 868
     pag = inf.find(N + "pag")
     if pag is not None:
         detalhes = pag.findall(N + "detPag")
