@@ -684,6 +684,63 @@ TEST(VendaSAT, CupomDePreVendaCanceladoAbertoSemCFe) {
     EXPECT_FALSE(s.cupomAberto.importacao);
 }
 
+// The CF-e carries the sale's total: weighed items whose values the till rounds item by item, a price with
+// three decimals at a till of two and of three decimals. The record, the CF-e's vCFe, its items' sum and
+// its change agree, computed here from the quantities and the price: each item's exact value rounded to
+// the cent (a half cent followed by zeros to the even cent), the items summed.
+TEST(VendaSAT, TotalDoCFeEOTotalDaVenda) {
+    struct Caso {
+        const char *nome;
+        int confereCasaDecimal;
+        const char *preco;
+        std::vector<std::pair<QString, long long>> itens; // as typed, and the quantity in thousandths
+        long long precoMilesimos;
+    };
+    const Caso casos[] = {
+        {"pesados", 0, "3.33", {{"0,333X123", 333}, {"0,5X123", 500}}, 3330},
+        {"três casas num caixa de duas", 0, "4.995", {{"7X123", 7000}}, 4995},
+        {"três casas num caixa de três", 1, "4.995", {{"7X123", 7000}}, 4995},
+    };
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.nome);
+        CaixaSAT c(true, false);
+        c.t.b.Sql(std::string("UPDATE ESTOQUE SET PRECO_VENDA = ") + k.preco + " WHERE CODIGO = '123'");
+        c.t.b.Sql("UPDATE PARAMETROS SET CONFERE_CASA_DECIMAL = " + std::to_string(k.confereCasaDecimal));
+        c.t.b.v().CasasDecimais = k.confereCasaDecimal != 0 ? 3 : 2;
+        c.t.b.modulo().FscSAT->DesInicializar();
+        c.abrir();
+        // Each item: thousandths times thousandths of a real is 10^-6, rounded by ABNT to the till's places
+        // (cents, or thousandths at a till of three); the sum paid in cents, half a cent up.
+        const long long corte = k.confereCasaDecimal != 0 ? 1000 : 10000;
+        long long soma = 0;
+        for (const auto &[digitado, milesimos] : k.itens) {
+            c.item(digitado);
+            const long long produto = milesimos * k.precoMilesimos;
+            long long item = produto / corte;
+            const long long resto = produto % corte;
+            if (2 * resto > corte || (2 * resto == corte && item % 2 != 0))
+                ++item;
+            soma += item;
+        }
+        const long long centavos = k.confereCasaDecimal != 0 ? (soma + 5) / 10 : soma;
+        c.fechar("0", "50,00");
+        ASSERT_EQ(c.n("select count(*) from CUPOM"), 1) << logPDV();
+        const auto reais = [](long long v) {
+            return std::to_string(v / 100) + "." + (v % 100 < 10 ? "0" : "") + std::to_string(v % 100);
+        };
+        EXPECT_EQ(std::llround(std::stod(c.texto("select VALOR_TOTAL from CUPOM")) * 100), centavos);
+        EXPECT_EQ(std::llround(std::stod(c.texto("select VALOR_TROCO from CUPOM")) * 100), 5000 - centavos);
+        const std::string cfe = ler(c.texto("select CHAVE_NFCE from CUPOM"));
+        EXPECT_NE(cfe.find("<vCFe>" + reais(centavos) + "</vCFe>"), std::string::npos) << cfe;
+        EXPECT_NE(cfe.find("<vTroco>" + reais(5000 - centavos) + "</vTroco>"), std::string::npos) << cfe;
+        long long somaItens = 0;
+        const std::regex vItem("<vItem>(\\d+)\\.(\\d\\d)</vItem>");
+        for (auto i = std::sregex_iterator(cfe.begin(), cfe.end(), vItem); i != std::sregex_iterator(); ++i)
+            somaItens += std::stoll((*i)[1]) * 100 + std::stoll((*i)[2]);
+        EXPECT_EQ(somaItens, centavos) << cfe;
+    }
+}
+
 // An answer with no error code that is not 6000 issued nothing.
 TEST(VendaSAT, RespostaSemCodigoDeErroQueNaoE6000) {
     CaixaSAT c;
