@@ -697,6 +697,66 @@ TEST_F(EmissaoNFCe, CancellationRegisteredAndNotRecordedIsRecordedByF4AfterARest
         EXPECT_EQ(d.find("Erro ao enviar Evento"), std::string::npos) << d;
 }
 
+// The same cancellation registered and not recorded, then no F4: the next start, or the next customer's
+// sale, finds the note in the cancelled folder, consults it and records the first sale cancelled, telling
+// the cashier; the next sale is recorded live with a note of its own.
+TEST_F(EmissaoNFCe, CancellationRegisteredAndNotRecordedIsSettledAtTheNextStartOrSale) {
+    constexpr const char *kCaminhoEvento = "/ws/NFeRecepcaoEvento4.asmx";
+    for (const bool reinicio : {true, false}) {
+        SCOPED_TRACE(reinicio ? "novo início" : "próxima venda");
+        TearDown();
+        SetUp();
+        std::ofstream(platform::os::PastaDoPrograma() + "FscNFeServicos.ini", std::ios::app)
+            << "RecepcaoEvento_1.00=" << R->URL("bom", kCaminhoEvento) << "\n";
+        t->b.Sql("UPDATE PARAMETROS SET NFCE_PASTA_CANCELADAS = '" + pasta("canceladas") + "'");
+        t->b.Sql("CREATE EXCEPTION E_GRAVA 'gravacao recusada'");
+        R->Roteiro({{kCaminhoStatus, Status(107)},
+                    {kCaminhoAutorizacao, Autorizacao(100, "Autorizado o uso da NF-e")}});
+        AbrirTela();
+        vender();
+        confirmar();
+        ASSERT_EQ(n("select count(*) from CUPOM where CANCELADO = 0"), 1) << t->b.Log();
+        const std::string chave = texto("select CHAVE_NFCE from CUPOM");
+        t->b.Sql("CREATE TRIGGER T_GRAVA FOR CUPOM BEFORE UPDATE AS BEGIN EXCEPTION E_GRAVA; END");
+        R->Roteiro({{kCaminhoEvento, RetEnvEvento(128, 135, "Evento registrado e vinculado a NF-e")},
+                    {kCaminhoConsulta, Situacao(101, "Cancelamento de NF-e homologado")}});
+        t->dialogos->entradas = {std::string("Cliente desistiu da compra no caixa")};
+        QApplication::setActiveWindow(frm.get());
+        frm->ed_barra->setFocus();
+        tecla(Qt::Key_F4);
+        ASSERT_EQ(n("select CANCELADO from CUPOM"), 0);
+        t->b.Sql("DROP TRIGGER T_GRAVA");
+        t->dialogos->vistos.clear();
+        R->Roteiro({{kCaminhoStatus, Status(107)},
+                    {kCaminhoConsulta, Situacao(101, "Cancelamento de NF-e homologado")},
+                    {kCaminhoAutorizacao, Autorizacao(100, "Autorizado o uso da NF-e")}});
+        if (reinicio) {
+            frm->sessao().cupom.ZerarFlags();
+            frm.reset();
+            AbrirTela();
+            EXPECT_EQ(n("select CANCELADO from CUPOM"), 1) << t->b.Log();
+        }
+        QApplication::setActiveWindow(frm.get());
+        frm->ed_barra->setFocus();
+        vender();
+        confirmar();
+        EXPECT_EQ(pedidos(kCaminhoEvento), 0u);
+        EXPECT_EQ(pedidos(kCaminhoConsulta), 1u);
+        ASSERT_EQ(n("select count(*) from CUPOM"), 2) << t->b.Log();
+        EXPECT_EQ(
+            n("select count(*) from CUPOM where CANCELADO = 1 and NFCE_CANCELADA = 'S' and CHAVE_NFCE = '" +
+              chave + "'"),
+            1);
+        EXPECT_EQ(n("select count(*) from CUPOM where CANCELADO = 0 and CHAVE_NFCE <> '" + chave + "'"), 1);
+        const auto vistos = dialogos();
+        EXPECT_TRUE(std::any_of(vistos.begin(), vistos.end(), [](const std::string &d) {
+            return d.find("registrado na SEFAZ e não gravado no caixa, foi gravado agora") !=
+                   std::string::npos;
+        }));
+        TearDown();
+    }
+}
+
 // A note is bound to the coupon's recovery row before it is signed, filed or sent: when the row cannot
 // name it (here a trigger refuses), the note is neither filed nor sent, online or offline, and the coupon
 // stays open. So a stop never leaves a note the row does not know: one the authority may hold while the

@@ -660,6 +660,55 @@ TEST(VendaSAT, CupomRetomadoComCancelamentoPedidoNuncaGravaAVenda) {
     EXPECT_FALSE(CancelamentoCFePedido(arquivo));
 }
 
+// F4 on a finished SAT coupon cut short after the equipment's answer (the 7000 seen, or lost on the way):
+// neither the next start nor the next customer's sale leaves that sale live with its cancelled CF-e. The
+// cancellation is recorded before the next CF-e is issued, and the cashier told.
+TEST(VendaSAT, CancelamentoDoCupomFechadoPendenteGravadoAntesDaProximaVenda) {
+    for (const bool respostaPerdida : {false, true})
+        for (const bool reinicio : {true, false}) {
+            SCOPED_TRACE(std::string(respostaPerdida ? "resposta perdida" : "7000 visto") +
+                         (reinicio ? ", novo início" : ", próxima venda"));
+            CaixaSAT c;
+            c.item("1");
+            c.fechar("0", "30,00");
+            ASSERT_EQ(c.n("select count(*) from CUPOM"), 1) << logPDV();
+            const std::string arquivo = c.texto("select CHAVE_NFCE from CUPOM");
+            auto &canc = c.frm->sessao().cancelamento;
+            const auto original = canc.CancelarSAT;
+            canc.CancelarSAT = [&](const std::string &a) -> RespostaCancelamentoSAT {
+                original(a);
+                throw Parada{};
+            };
+            EXPECT_THROW(canc.Cancela_cupom_fechado(""), Parada);
+            canc.CancelarSAT = original;
+            ASSERT_NE(ler(c.estado + "/cfe.txt").find("cancelado"), std::string::npos);
+            ASSERT_TRUE(CancelamentoCFePedido(arquivo));
+            if (respostaPerdida)
+                std::ofstream(MarcaCancelamentoCFe(arquivo), std::ios::trunc);
+            ASSERT_EQ(c.n("select CANCELADO from CUPOM"), 0);
+            if (reinicio) {
+                c.queda();
+                c.abrir();
+                EXPECT_EQ(c.n("select CANCELADO from CUPOM"), 1) << logPDV();
+            }
+            c.frm->ed_barra->setFocus();
+            c.item("5");
+            c.fechar("0", "10,00");
+            ASSERT_EQ(c.n("select count(*) from CUPOM"), 2) << logPDV();
+            EXPECT_EQ(
+                c.n("select count(*) from CUPOM where CANCELADO = 1 and CHAVE_NFCE = '" + arquivo + "'"), 1);
+            EXPECT_EQ(
+                c.n("select count(*) from CUPOM where CANCELADO = 0 and CHAVE_NFCE <> '" + arquivo + "'"), 1);
+            EXPECT_EQ(c.n("select count(*) from CUPOM_ITEM where CANCELADO = 0"), 1);
+            EXPECT_FALSE(CancelamentoCFePedido(arquivo));
+            EXPECT_TRUE(c.exibiu("feito no SAT e não gravado no caixa, foi gravado agora"));
+            // One cancellation on the equipment, before the second sale.
+            const std::string cfe = ler(c.estado + "/cfe.txt");
+            EXPECT_EQ(cfe.find("cancelado"), cfe.rfind("cancelado")) << cfe;
+            EXPECT_LT(cfe.find("cancelado"), cfe.rfind("emitido")) << cfe;
+        }
+}
+
 // F4 on an open coupon that sells a pre-sale and has no CF-e: nothing goes to the equipment, the coupon is
 // recorded cancelled with its items (a cancelled coupon, not a sale without items or payments).
 TEST(VendaSAT, CupomDePreVendaCanceladoAbertoSemCFe) {
