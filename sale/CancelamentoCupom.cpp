@@ -82,8 +82,11 @@ const dfe::TRetInfEvento *RespostaDaNota(const dfe::TRetEventoNFe &retorno, cons
 bool ConsultaDaNota(dfe::TNFeConsulta &consulta, const std::string &chave, std::string &erro) {
     consulta.SetNFeChave(chave);
     try {
-        if (!consulta.Executar())
+        if (!consulta.Executar()) {
+            if (consulta.OutraChave())
+                erro = "Consulta respondida para outra chave: " + consulta.ChaveRespondida();
             return false;
+        }
     } catch (const std::exception &e) {
         erro = e.what();
         return false;

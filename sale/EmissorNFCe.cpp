@@ -23,10 +23,12 @@
 #include "sale/PortaEmissao.h"
 #include "sale/ServicoCancelamentoNFCe.h"
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <regex>
+#include <thread>
 
 namespace zv::sale {
 
@@ -63,6 +65,12 @@ constexpr const char *kJustificativaContingencia = "Falha na Conexao com a Inter
 constexpr const char *kErroGrave = "Erro GRAVE na SEFAZ, Favor tentar novamente";
 constexpr int kDuplicidade = 204;
 constexpr int kDuplicidadeOutraChave = 539;
+// The consultation does not find the note: "NF-e não consta na base de dados da SEFAZ".
+constexpr int kNaoConsta = 217;
+// A note the authority answered about may not show in its consultation yet: it is asked this many times,
+// this far apart, before its "not found" is believed.
+constexpr int kConsultasNaoConsta = 3;
+constexpr auto kEsperaNaoConsta = std::chrono::seconds(1);
 constexpr const char *kJustificativaVendaCancelada =
     "Venda cancelada no caixa antes do envio da NFC-e em contingencia";
 
@@ -175,7 +183,9 @@ public:
     bool Denegada() const { return denegada_; }
 
 private:
-    enum class Conferencia { Autorizada, Usada, Desconhecida, Inalcancavel, Ilegivel };
+    // NaoConsta: a note the authority answered about, still not found after the consultations: it is given
+    // up, its file kept, and its number never used again.
+    enum class Conferencia { Autorizada, Usada, Desconhecida, NaoConsta, Inalcancavel, Ilegivel };
 
     dfe::TArquivosConfNFe &arquivos() { return nfce_.Configuracoes().Arquivos(); }
     dfe::NotaFiscal &nota() { return nfce_.NotasFiscais().Items(0); }
@@ -187,7 +197,7 @@ private:
     DocumentoEmitido erroGeracao(int numero);
     bool statusEmOperacao();
     bool numeroGravado(int numero);
-    Conferencia ConfereXmlTransmitido(const std::string &arquivo, const std::string &chave);
+    Conferencia ConfereXmlTransmitido(const std::string &arquivo, const std::string &chave, bool recebida);
     std::string arquivaTransmitida(const std::string &arquivo);
     DocumentoEmitido emiteOffline(int numero);
     std::optional<DocumentoEmitido> emiteOnline(int numero, const std::string &arquivoTransmitido);
@@ -346,7 +356,8 @@ void Emissao::esquecePendente() {
     }
 }
 
-Emissao::Conferencia Emissao::ConfereXmlTransmitido(const std::string &arquivo, const std::string &chave) {
+Emissao::Conferencia Emissao::ConfereXmlTransmitido(const std::string &arquivo, const std::string &chave,
+                                                    bool recebida) {
     auto &notas = nfce_.NotasFiscais();
     notas.Clear();
     try {
@@ -361,9 +372,14 @@ Emissao::Conferencia Emissao::ConfereXmlTransmitido(const std::string &arquivo, 
     int cStat = 0;
     try {
         auto &consulta = nfce_.WebServices().Consulta();
-        consulta.SetNFeChave(chave);
-        consulta.Executar();
-        cStat = consulta.cStat();
+        for (int vez = 1;; ++vez) {
+            consulta.SetNFeChave(chave);
+            consulta.Executar();
+            cStat = consulta.cStat();
+            if (cStat != kNaoConsta || !recebida || vez >= kConsultasNaoConsta)
+                break;
+            std::this_thread::sleep_for(kEsperaNaoConsta);
+        }
     } catch (const std::exception &ex) {
         ctx_.logs.LogDisplay(ex.what());
         return Conferencia::Inalcancavel;
@@ -377,6 +393,8 @@ Emissao::Conferencia Emissao::ConfereXmlTransmitido(const std::string &arquivo, 
     // The service paused or refusing requests says nothing about the note.
     if (SemRespostaSobreANota(cStat))
         return Conferencia::Inalcancavel;
+    if (recebida)
+        return Conferencia::NaoConsta;
     // The authority does not hold it: the file goes and the note is sent anew.
     std::error_code erro;
     fs::remove(arquivo, erro);
@@ -571,7 +589,8 @@ DocumentoEmitido Emissao::Executar() {
         std::string chaveConsulta = chave, consultado = transmitido;
         const std::string offlineDoNumero = ArquivoDaChave(nfce_, a_.PastaContingencias, chaveOffline);
         std::string offline;
-        bool propria = false; // the transmitted note consulted is the one this coupon sent
+        bool propria = false;  // the transmitted note consulted is the one this coupon sent
+        bool recebida = false; // and the authority answered its sending
         // A note the authority answered about whose transmitted file was lost since is consulted from its
         // signed copy in the validated folder: it left the till, so no other note takes its number.
         std::string copiaValidada;
@@ -584,7 +603,7 @@ DocumentoEmitido Emissao::Executar() {
                         chaveConsulta = enviada->chave;
                         consultado = enviada->arquivo;
                         copiaValidada = copia;
-                        propria = true;
+                        propria = recebida = true;
                     }
                 }
             } else if (enviada->chave[34] == '9') { // an offline note
@@ -594,6 +613,7 @@ DocumentoEmitido Emissao::Executar() {
                 chaveConsulta = enviada->chave;
                 consultado = enviada->arquivo;
                 propria = true;
+                recebida = enviada->respondida;
             }
         }
         // The offline note an earlier confirmation of this sale issued is the sale's note.
@@ -633,7 +653,7 @@ DocumentoEmitido Emissao::Executar() {
         if (fs::exists(consultado) || semArquivo) {
             encerraLeitura();
             const Conferencia conferencia =
-                ConfereXmlTransmitido(semArquivo ? copiaValidada : consultado, chaveConsulta);
+                ConfereXmlTransmitido(semArquivo ? copiaValidada : consultado, chaveConsulta, recebida);
             if (!propria && conferencia != Conferencia::Desconhecida &&
                 conferencia != Conferencia::Ilegivel) {
                 // Another coupon's note, held by the authority or not answered now: never this sale's, and
@@ -655,6 +675,14 @@ DocumentoEmitido Emissao::Executar() {
             }
             case Conferencia::Inalcancavel:
                 return aguardaConsulta(numero);
+            case Conferencia::NaoConsta:
+                // The authority may hold it still: the sale goes on with the next number.
+                log("NFC-e " + std::to_string(numero) +
+                    " recebida pela SEFAZ e não encontrada na consulta (" + consultado +
+                    "); numeração avançada.");
+                app::AvancaNumeroNFCe(db_, caixa_, numero);
+                esquecePendente();
+                continue;
             case Conferencia::Desconhecida:
             case Conferencia::Ilegivel:
                 break;

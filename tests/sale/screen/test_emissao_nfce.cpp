@@ -557,6 +557,86 @@ TEST_F(EmissaoNFCe, TransmittedNoteUnknownOrUnreadableIsSentAgain) {
     }
 }
 
+// A consultation answer about another key (217 or 613 naming it) says nothing of the coupon's note: the
+// note and its file stay, no other note is built, and the coupon waits on it; the consultation answering
+// about the note itself then records the sale with it, sent once.
+TEST_F(EmissaoNFCe, ConsultationAnswerAboutAnotherKeyChangesNothing) {
+    const std::string outra = "35261211222333000181650010000009991000000019";
+    const auto deOutraChave = [&](int cStat, const std::string &motivo) {
+        RespostaSoap r = Situacao(cStat, motivo);
+        r.corpo.replace(r.corpo.find("{chave}"), 7, outra);
+        return r;
+    };
+    for (const int cStat : {217, 613}) {
+        SCOPED_TRACE(cStat);
+        TearDown();
+        SetUp();
+        R->Roteiro({{kCaminhoStatus, Status(107)}, {kCaminhoAutorizacao, Silencio()}});
+        AbrirTela();
+        vender();
+        confirmar();
+        ASSERT_EQ(notas("transmitidas").size(), 1u) << t->b.Log();
+        const std::string arquivo = notas("transmitidas")[0];
+        const std::string enviado = LerArquivo(arquivo);
+        R->Roteiro({{kCaminhoStatus, Status(107)},
+                    {kCaminhoConsulta, deOutraChave(cStat, "Rejeicao: resposta de outra nota")},
+                    {kCaminhoAutorizacao, Autorizacao(100, "Autorizado o uso da NF-e")}});
+        tecla(Qt::Key_Escape);
+        confirmar();
+        ASSERT_EQ(n("select count(*) from CUPOM"), 0);
+        EXPECT_EQ(pedidos(kCaminhoAutorizacao), 0u);
+        EXPECT_EQ(notas("transmitidas"), std::vector<std::string>{arquivo});
+        EXPECT_EQ(LerArquivo(arquivo), enviado);
+        EXPECT_EQ(frm->sessao().notaPendente.NFCePendente, 7);
+
+        R->Roteiro(
+            {{kCaminhoStatus, Status(107)}, {kCaminhoConsulta, Situacao(100, "Autorizado o uso da NF-e")}});
+        tecla(Qt::Key_Escape);
+        confirmar();
+        ASSERT_EQ(n("select count(*) from CUPOM"), 1) << t->b.Log();
+        EXPECT_EQ(n("select NFCE_NUM from CUPOM"), 7);
+        EXPECT_EQ(texto("select CHAVE_NFCE from CUPOM"), fs::path(arquivo).filename().string().substr(0, 44));
+        EXPECT_EQ(n("select NFCE_NUMERO from PARAMETROS"), 8);
+        TearDown();
+    }
+}
+
+// A note the authority answered about (its batch still being processed) that the consultation does not
+// find at first (217 lagging behind the authorisation): asked again, a few times, before the note is given
+// up; given up, its number is never built again: the sale takes the next number and the note's file stays.
+TEST_F(EmissaoNFCe, NotFoundNoteThatWasReceivedIsConsultedAgainAndItsNumberNeverRebuilt) {
+    const RespostaSoap naoConsta = Situacao(217, "Rejeicao: NF-e nao consta na base de dados da SEFAZ");
+    for (const bool encontrada : {true, false}) {
+        SCOPED_TRACE(encontrada ? "encontrada na terceira consulta" : "nunca encontrada");
+        TearDown();
+        SetUp();
+        R->Roteiro(
+            {{kCaminhoStatus, Status(107)}, {kCaminhoAutorizacao, Rejeicao(105, "Lote em processamento")}});
+        AbrirTela();
+        vender();
+        confirmar();
+        ASSERT_EQ(n("select count(*) from CUPOM"), 0);
+        ASSERT_EQ(notas("transmitidas").size(), 1u) << t->b.Log();
+        const std::string arquivo = notas("transmitidas")[0];
+        const std::string chave = fs::path(arquivo).filename().string().substr(0, 44);
+        R->RoteiroEmSequencia(
+            {{kCaminhoStatus, {Status(107)}},
+             {kCaminhoConsulta,
+              {naoConsta, naoConsta, encontrada ? Situacao(100, "Autorizado o uso da NF-e") : naoConsta}},
+             {kCaminhoAutorizacao, {Autorizacao(100, "Autorizado o uso da NF-e")}}});
+        tecla(Qt::Key_Escape);
+        confirmar();
+        ASSERT_EQ(n("select count(*) from CUPOM"), 1) << t->b.Log();
+        EXPECT_EQ(pedidos(kCaminhoConsulta), 3u);
+        EXPECT_EQ(n("select NFCE_NUM from CUPOM"), encontrada ? 7 : 8);
+        EXPECT_EQ(pedidos(kCaminhoAutorizacao), encontrada ? 0u : 1u);
+        EXPECT_EQ(texto("select CHAVE_NFCE from CUPOM") == chave, encontrada);
+        EXPECT_TRUE(fs::exists(arquivo));
+        EXPECT_EQ(n("select NFCE_NUMERO from PARAMETROS"), encontrada ? 8 : 9);
+        TearDown();
+    }
+}
+
 // A note sent without a final answer (a lost answer, or 204: the key already at the authority) that the
 // next CONFIRMAR cannot consult (the status service down, the consultation unanswered or answering that the
 // service is paused, contingency forced from the menu): no offline note is issued for the sale, the
