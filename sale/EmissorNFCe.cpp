@@ -199,6 +199,8 @@ private:
     bool numeroGravado(int numero);
     Conferencia ConfereXmlTransmitido(const std::string &arquivo, const std::string &chave, bool recebida);
     std::string arquivaTransmitida(const std::string &arquivo);
+    // The refusal when the certificate that would sign the note has expired; none otherwise.
+    std::optional<std::string> certificadoVencido();
     DocumentoEmitido emiteOffline(int numero);
     std::optional<DocumentoEmitido> emiteOnline(int numero, const std::string &arquivoTransmitido);
     std::optional<DocumentoEmitido> falhaNoEnvio(int numero, const std::string &arquivoTransmitido,
@@ -415,7 +417,28 @@ std::string Emissao::arquivaTransmitida(const std::string &arquivo) {
     }
 }
 
+std::optional<std::string> Emissao::certificadoVencido() {
+    std::chrono::system_clock::time_point vencimento;
+    try {
+        vencimento = nfce_.SSL().CertDataVenc();
+    } catch (const std::exception &) {
+        return std::nullopt; // no certificate loaded: the signature itself says why
+    }
+    if (vencimento.time_since_epoch().count() == 0)
+        return std::nullopt;
+    const QDateTime ate = QDateTime::fromSecsSinceEpoch(
+        std::chrono::duration_cast<std::chrono::seconds>(vencimento.time_since_epoch()).count());
+    if (!(ate < agora()))
+        return std::nullopt;
+    return "Certificado digital vencido em " + ate.toString("dd/MM/yyyy").toStdString() +
+           ": a NFC-e não pode ser assinada nem enviada, nem em contingência.\r\nInstale o certificado "
+           "renovado (CONFIGPDV) e confirme a venda de novo; a venda continua aberta.";
+}
+
 DocumentoEmitido Emissao::emiteOffline(int numero) {
+    // A note signed by an expired certificate could never be sent: none is issued.
+    if (auto vencido = certificadoVencido())
+        return falha(*vencido);
     // Input comes back while the offline note is made, unless the order module drives the till or the
     // contingency was already in force; only then does a new contingency period start.
     const bool liberou = !a_.ModuloAtivo && !e_.ForcaContingencia;
@@ -471,6 +494,8 @@ DocumentoEmitido Emissao::emiteOffline(int numero) {
 // Online issue; nullopt when the attempt is to be repeated.
 std::optional<DocumentoEmitido> Emissao::emiteOnline(int numero, const std::string &arquivoTransmitido) {
     encerraLeitura();
+    if (auto vencido = certificadoVencido())
+        return falha(*vencido);
     auto &notas = nfce_.NotasFiscais();
     // The coupon is bound to this note before it is signed (and filed) and sent: a stop before the
     // answer finds it consulted at the next confirmation, never a second note issued in its place.

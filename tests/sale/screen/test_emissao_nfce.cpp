@@ -557,6 +557,27 @@ TEST_F(EmissaoNFCe, TransmittedNoteUnknownOrUnreadableIsSentAgain) {
     }
 }
 
+// A till whose certificate expired: no note is signed with it, online nor offline (a contingency note could
+// never be sent); the cashier is told what to do and the sale stays open.
+TEST_F(EmissaoNFCe, ExpiredCertificateSignsNoNote) {
+    t->b.Sql("UPDATE PARAMETROS SET NFCE_NUMERO_SERIE_CERTIFICADO = 'C0FFEE'");
+    R->Roteiro(
+        {{kCaminhoStatus, Status(107)}, {kCaminhoAutorizacao, Autorizacao(100, "Autorizado o uso da NF-e")}});
+    AbrirTela();
+    vender();
+    confirmar();
+    EXPECT_EQ(n("select count(*) from CUPOM"), 0);
+    EXPECT_TRUE(notas("contingencias").empty());
+    EXPECT_TRUE(notas("transmitidas").empty());
+    EXPECT_EQ(pedidos(kCaminhoAutorizacao), 0u);
+    const auto vistos = dialogos();
+    EXPECT_TRUE(std::any_of(vistos.begin(), vistos.end(), [](const std::string &d) {
+        return d.find("Certificado digital vencido em") != std::string::npos &&
+               d.find("Instale o certificado renovado") != std::string::npos;
+    })) << t->b.Log();
+    EXPECT_TRUE(frm->sessao().cupom.Aberto());
+}
+
 // A consultation answer about another key (217 or 613 naming it) says nothing of the coupon's note: the
 // note and its file stay, no other note is built, and the coupon waits on it; the consultation answering
 // about the note itself then records the sale with it, sent once.
