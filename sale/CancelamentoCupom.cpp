@@ -82,8 +82,11 @@ const dfe::TRetInfEvento *RespostaDaNota(const dfe::TRetEventoNFe &retorno, cons
 bool ConsultaDaNota(dfe::TNFeConsulta &consulta, const std::string &chave, std::string &erro) {
     consulta.SetNFeChave(chave);
     try {
-        if (!consulta.Executar())
+        if (!consulta.Executar()) {
+            if (consulta.OutraChave())
+                erro = "Consulta respondida para outra chave: " + consulta.ChaveRespondida();
             return false;
+        }
     } catch (const std::exception &e) {
         erro = e.what();
         return false;
@@ -126,10 +129,15 @@ RespostaCancelamentoNFCe CancelamentoNFCeComponente::Cancelar(const CupomNFCeCan
         // A note already moved to the cancelled folder had its cancellation registered at an earlier try
         // whose record did not stand: the consultation settles it, nothing is sent again.
         std::error_code erroArquivo;
-        if (cupom.arquivo.empty() && !std::filesystem::exists(arquivoNota, erroArquivo)) {
+        if (cupom.soJaCancelada ||
+            (cupom.arquivo.empty() && !std::filesystem::exists(arquivoNota, erroArquivo))) {
             const std::string cancelado = noCancelado() + "/" + chave + "-nfe.xml";
             if (std::filesystem::exists(cancelado, erroArquivo))
                 return ConsultaNotaJaCancelada(cancelado, chave);
+            if (cupom.soJaCancelada) {
+                r.erro = "NFC-e " + chave + " fora da pasta de canceladas";
+                return r;
+            }
         }
         const nfe::TNFe &nota = CarregaNota(v, arquivoNota, chave, r);
 
@@ -202,6 +210,32 @@ RespostaCancelamentoNFCe CancelamentoNFCeComponente::Cancelar(const CupomNFCeCan
         r.erro = e.what();
     }
     return r;
+}
+
+std::vector<std::string> CancelamentoNFCeComponente::NotasCanceladas(const QDate &data) {
+    std::vector<std::string> chaves;
+    const std::string pastaBase = base::Aparar(pastaCanceladas(dados_, modulo_.CodCaixa));
+    // Without a folder of its own the cancelled notes would be looked for among the authorised ones.
+    if (pastaBase.empty())
+        return chaves;
+    auto &v = *dados_.FSCNFCe;
+    dados_.ConfigurarNFCe();
+    Reconfigurar reconfigurar{dados_};
+    auto &arquivos = v.Configuracoes().Arquivos();
+    arquivos.PathNFe = pastaBase;
+    const std::string sufixo = "-nfe.xml";
+    for (const QDate &mes : {data, data.addMonths(-1)}) {
+        const std::string pasta = arquivos.GetPathNFe(base::CodificarDataHora(mes.year(), mes.month(), 1),
+                                                      modulo_.EmitenteCNPJ, modulo_.EmitenteIE, 55);
+        std::error_code erro;
+        for (const auto &e : std::filesystem::directory_iterator(pasta, erro)) {
+            const std::string nome = e.path().filename().string();
+            if (nome.size() == 44 + sufixo.size() && nome.ends_with(sufixo) &&
+                base::TextoSoDigitos(nome.substr(0, 44)))
+                chaves.push_back(nome.substr(0, 44));
+        }
+    }
+    return chaves;
 }
 
 RespostaCancelamentoNFCe CancelamentoNFCeComponente::ConsultaNotaJaCancelada(const std::string &arquivo,

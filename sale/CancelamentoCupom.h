@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace zv::app {
 class Tfrmmodulo;
@@ -22,6 +23,8 @@ struct CupomNFCeCancelar {
     QDate data;        // DATA: the note's folder is the transmitted folder of that month
     std::string justificativa;
     std::string arquivo{}; // the note's file when the caller holds it (an open coupon's note), else by DATA
+    // Only a note already in the cancelled folder is consulted; for any other nothing is sent.
+    bool soJaCancelada = false;
 };
 
 struct RespostaCancelamentoNFCe {
@@ -57,6 +60,8 @@ class CancelamentoNFCe {
 public:
     virtual ~CancelamentoNFCe() = default;
     virtual RespostaCancelamentoNFCe Cancelar(const CupomNFCeCancelar &cupom) = 0;
+    // The keys of the notes in the till's cancelled folder of the month of `data` and of the month before.
+    virtual std::vector<std::string> NotasCanceladas(const QDate &) { return {}; }
 };
 
 // Over the data module's NF-e component: set up by ConfigurarNFCe, the note loaded from this till's
@@ -68,6 +73,7 @@ public:
     CancelamentoNFCeComponente(app::Tfrmmodulo &dados, app::TVariaveisModulo &modulo)
         : dados_(dados), modulo_(modulo) {}
     RespostaCancelamentoNFCe Cancelar(const CupomNFCeCancelar &cupom) override;
+    std::vector<std::string> NotasCanceladas(const QDate &data) override;
 
 private:
     RespostaCancelamentoNFCe ConsultaNotaJaCancelada(const std::string &arquivo, const std::string &chave);
@@ -81,6 +87,8 @@ private:
 struct RespostaCancelamentoSAT {
     bool cancelado = false;
     std::string mensagem;
+    // The equipment answered this ask and cancelled nothing (not a failure to reach it).
+    bool recusado = false;
 };
 using CancelarCFeSAT = std::function<RespostaCancelamentoSAT(const std::string &arquivo)>;
 

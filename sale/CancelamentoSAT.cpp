@@ -49,6 +49,10 @@ bool CancelamentoCFePedido(const std::string &arquivoCFe) {
     return !arquivoCFe.empty() && std::filesystem::exists(MarcaCancelamentoCFe(arquivoCFe), erro);
 }
 
+bool CancelamentoCFeRespondido(const std::string &arquivoCFe) {
+    return CancelamentoCFePedido(arquivoCFe) && !LerMarca(MarcaCancelamentoCFe(arquivoCFe)).empty();
+}
+
 void EsqueceCancelamentoCFe(const std::string &arquivoCFe) {
     std::error_code erro;
     if (!arquivoCFe.empty())
@@ -113,6 +117,7 @@ CancelamentoCFe CancelaCFe(sat::TFscSAT &sat, const std::string &arquivoCFe) {
             r.imprimivel = false;
         }
     }
+    r.respondido = respondeu();
     std::error_code erro;
     if (r.cancelado) {
         try {

@@ -24,12 +24,15 @@ struct CancelamentoCFe {
     std::string chave;       // its 44-digit key (empty when unknown)
     std::string mensagem;    // the equipment's message (or the error), for the operator and the log
     bool imprimivel = false; // the component holds the sale and its cancellation, readable, to print
+    bool respondido = false; // the equipment answered this ask (whatever it said)
 };
 
 // The mark of a cancellation asked for the CF-e of `arquivoCFe`.
 std::string MarcaCancelamentoCFe(const std::string &arquivoCFe);
 // The cancellation of that CF-e was asked and not yet recorded with its coupon.
 bool CancelamentoCFePedido(const std::string &arquivoCFe);
+// The equipment answered the ask with the cancellation (7000): the mark names what it filed.
+bool CancelamentoCFeRespondido(const std::string &arquivoCFe);
 // The coupon is recorded cancelled: the mark goes.
 void EsqueceCancelamentoCFe(const std::string &arquivoCFe);
 

@@ -133,6 +133,12 @@ public:
     // The refusal CONFIRMAR shows while the open coupon's note is cancelled at the authority; empty when
     // the sale may go on.
     std::string NotaDoCupomCancelada();
+    // Finished coupons that stayed live while their document is cancelled: the CF-e whose cancellation
+    // the equipment was asked for (its mark beside the CF-e) and the NFC-e whose note lies in the cancelled
+    // folder, each recorded cancelled once the equipment or the authority confirms it, and the cashier
+    // told. Run at the start and before the next sale's document, while the CF-e is still the equipment's
+    // last. Failures are logged and shown; nothing is thrown.
+    void AcertaCancelamentosPendentes();
     // CancelamentoNaoGravado (or CancelamentoPedido) of a resumed coupon, from its recovery row.
     void RetomaCancelamentoNaoGravado();
     // The NFC-e the open coupon is bound to while the authority may hold it (authorised, or sent without
@@ -186,6 +192,8 @@ private:
     // in the customer's hands): the coupon's own, or the one its recovery row names after a stop. None
     // when the coupon holds no such note.
     std::optional<NotaDoCupom> NotaOfflineDoCupomAberto();
+    void AcertaCancelamentoCFePendente();
+    void AcertaCancelamentoNFCePendente();
     // CancelamentoNaoGravado kept on the open coupon's recovery row; a failure is logged.
     void guardaCancelamentoNaoGravado();
 

@@ -23,10 +23,12 @@
 #include "sale/PortaEmissao.h"
 #include "sale/ServicoCancelamentoNFCe.h"
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <regex>
+#include <thread>
 
 namespace zv::sale {
 
@@ -63,6 +65,12 @@ constexpr const char *kJustificativaContingencia = "Falha na Conexao com a Inter
 constexpr const char *kErroGrave = "Erro GRAVE na SEFAZ, Favor tentar novamente";
 constexpr int kDuplicidade = 204;
 constexpr int kDuplicidadeOutraChave = 539;
+// The consultation does not find the note: "NF-e não consta na base de dados da SEFAZ".
+constexpr int kNaoConsta = 217;
+// A note the authority answered about may not show in its consultation yet: it is asked this many times,
+// this far apart, before its "not found" is believed.
+constexpr int kConsultasNaoConsta = 3;
+constexpr auto kEsperaNaoConsta = std::chrono::seconds(1);
 constexpr const char *kJustificativaVendaCancelada =
     "Venda cancelada no caixa antes do envio da NFC-e em contingencia";
 
@@ -175,7 +183,9 @@ public:
     bool Denegada() const { return denegada_; }
 
 private:
-    enum class Conferencia { Autorizada, Usada, Desconhecida, Inalcancavel, Ilegivel };
+    // NaoConsta: a note the authority answered about, still not found after the consultations: it is given
+    // up, its file kept, and its number never used again.
+    enum class Conferencia { Autorizada, Usada, Desconhecida, NaoConsta, Inalcancavel, Ilegivel };
 
     dfe::TArquivosConfNFe &arquivos() { return nfce_.Configuracoes().Arquivos(); }
     dfe::NotaFiscal &nota() { return nfce_.NotasFiscais().Items(0); }
@@ -187,8 +197,10 @@ private:
     DocumentoEmitido erroGeracao(int numero);
     bool statusEmOperacao();
     bool numeroGravado(int numero);
-    Conferencia ConfereXmlTransmitido(const std::string &arquivo, const std::string &chave);
+    Conferencia ConfereXmlTransmitido(const std::string &arquivo, const std::string &chave, bool recebida);
     std::string arquivaTransmitida(const std::string &arquivo);
+    // The refusal when the certificate that would sign the note has expired; none otherwise.
+    std::optional<std::string> certificadoVencido();
     DocumentoEmitido emiteOffline(int numero);
     std::optional<DocumentoEmitido> emiteOnline(int numero, const std::string &arquivoTransmitido);
     std::optional<DocumentoEmitido> falhaNoEnvio(int numero, const std::string &arquivoTransmitido,
@@ -346,7 +358,8 @@ void Emissao::esquecePendente() {
     }
 }
 
-Emissao::Conferencia Emissao::ConfereXmlTransmitido(const std::string &arquivo, const std::string &chave) {
+Emissao::Conferencia Emissao::ConfereXmlTransmitido(const std::string &arquivo, const std::string &chave,
+                                                    bool recebida) {
     auto &notas = nfce_.NotasFiscais();
     notas.Clear();
     try {
@@ -361,9 +374,14 @@ Emissao::Conferencia Emissao::ConfereXmlTransmitido(const std::string &arquivo, 
     int cStat = 0;
     try {
         auto &consulta = nfce_.WebServices().Consulta();
-        consulta.SetNFeChave(chave);
-        consulta.Executar();
-        cStat = consulta.cStat();
+        for (int vez = 1;; ++vez) {
+            consulta.SetNFeChave(chave);
+            consulta.Executar();
+            cStat = consulta.cStat();
+            if (cStat != kNaoConsta || !recebida || vez >= kConsultasNaoConsta)
+                break;
+            std::this_thread::sleep_for(kEsperaNaoConsta);
+        }
     } catch (const std::exception &ex) {
         ctx_.logs.LogDisplay(ex.what());
         return Conferencia::Inalcancavel;
@@ -377,6 +395,8 @@ Emissao::Conferencia Emissao::ConfereXmlTransmitido(const std::string &arquivo, 
     // The service paused or refusing requests says nothing about the note.
     if (SemRespostaSobreANota(cStat))
         return Conferencia::Inalcancavel;
+    if (recebida)
+        return Conferencia::NaoConsta;
     // The authority does not hold it: the file goes and the note is sent anew.
     std::error_code erro;
     fs::remove(arquivo, erro);
@@ -397,7 +417,28 @@ std::string Emissao::arquivaTransmitida(const std::string &arquivo) {
     }
 }
 
+std::optional<std::string> Emissao::certificadoVencido() {
+    std::chrono::system_clock::time_point vencimento;
+    try {
+        vencimento = nfce_.SSL().CertDataVenc();
+    } catch (const std::exception &) {
+        return std::nullopt; // no certificate loaded: the signature itself says why
+    }
+    if (vencimento.time_since_epoch().count() == 0)
+        return std::nullopt;
+    const QDateTime ate = QDateTime::fromSecsSinceEpoch(
+        std::chrono::duration_cast<std::chrono::seconds>(vencimento.time_since_epoch()).count());
+    if (!(ate < agora()))
+        return std::nullopt;
+    return "Certificado digital vencido em " + ate.toString("dd/MM/yyyy").toStdString() +
+           ": a NFC-e não pode ser assinada nem enviada, nem em contingência.\r\nInstale o certificado "
+           "renovado (CONFIGPDV) e confirme a venda de novo; a venda continua aberta.";
+}
+
 DocumentoEmitido Emissao::emiteOffline(int numero) {
+    // A note signed by an expired certificate could never be sent: none is issued.
+    if (auto vencido = certificadoVencido())
+        return falha(*vencido);
     // Input comes back while the offline note is made, unless the order module drives the till or the
     // contingency was already in force; only then does a new contingency period start.
     const bool liberou = !a_.ModuloAtivo && !e_.ForcaContingencia;
@@ -453,6 +494,8 @@ DocumentoEmitido Emissao::emiteOffline(int numero) {
 // Online issue; nullopt when the attempt is to be repeated.
 std::optional<DocumentoEmitido> Emissao::emiteOnline(int numero, const std::string &arquivoTransmitido) {
     encerraLeitura();
+    if (auto vencido = certificadoVencido())
+        return falha(*vencido);
     auto &notas = nfce_.NotasFiscais();
     // The coupon is bound to this note before it is signed (and filed) and sent: a stop before the
     // answer finds it consulted at the next confirmation, never a second note issued in its place.
@@ -571,7 +614,8 @@ DocumentoEmitido Emissao::Executar() {
         std::string chaveConsulta = chave, consultado = transmitido;
         const std::string offlineDoNumero = ArquivoDaChave(nfce_, a_.PastaContingencias, chaveOffline);
         std::string offline;
-        bool propria = false; // the transmitted note consulted is the one this coupon sent
+        bool propria = false;  // the transmitted note consulted is the one this coupon sent
+        bool recebida = false; // and the authority answered its sending
         // A note the authority answered about whose transmitted file was lost since is consulted from its
         // signed copy in the validated folder: it left the till, so no other note takes its number.
         std::string copiaValidada;
@@ -584,7 +628,7 @@ DocumentoEmitido Emissao::Executar() {
                         chaveConsulta = enviada->chave;
                         consultado = enviada->arquivo;
                         copiaValidada = copia;
-                        propria = true;
+                        propria = recebida = true;
                     }
                 }
             } else if (enviada->chave[34] == '9') { // an offline note
@@ -594,6 +638,7 @@ DocumentoEmitido Emissao::Executar() {
                 chaveConsulta = enviada->chave;
                 consultado = enviada->arquivo;
                 propria = true;
+                recebida = enviada->respondida;
             }
         }
         // The offline note an earlier confirmation of this sale issued is the sale's note.
@@ -633,7 +678,7 @@ DocumentoEmitido Emissao::Executar() {
         if (fs::exists(consultado) || semArquivo) {
             encerraLeitura();
             const Conferencia conferencia =
-                ConfereXmlTransmitido(semArquivo ? copiaValidada : consultado, chaveConsulta);
+                ConfereXmlTransmitido(semArquivo ? copiaValidada : consultado, chaveConsulta, recebida);
             if (!propria && conferencia != Conferencia::Desconhecida &&
                 conferencia != Conferencia::Ilegivel) {
                 // Another coupon's note, held by the authority or not answered now: never this sale's, and
@@ -655,6 +700,14 @@ DocumentoEmitido Emissao::Executar() {
             }
             case Conferencia::Inalcancavel:
                 return aguardaConsulta(numero);
+            case Conferencia::NaoConsta:
+                // The authority may hold it still: the sale goes on with the next number.
+                log("NFC-e " + std::to_string(numero) +
+                    " recebida pela SEFAZ e não encontrada na consulta (" + consultado +
+                    "); numeração avançada.");
+                app::AvancaNumeroNFCe(db_, caixa_, numero);
+                esquecePendente();
+                continue;
             case Conferencia::Desconhecida:
             case Conferencia::Ilegivel:
                 break;

@@ -1,10 +1,14 @@
 #include "sale/EmissorSAT.h"
 
 #include "app/Contexto.h"
+#include "fiscal/base/texto.h"
 #include "fiscal/sat/FscSAT.h"
 #include "platform/ui/InfoDialogo.h"
 #include "sale/AjustesEmissao.h"
+#include "sale/CancelamentoSAT.h"
+#include "sale/Cupom.h"
 #include "sale/NFCeDaVenda.h"
+#include "sale/PainelPagamento.h"
 #include "sale/PortaEmissao.h"
 
 #include <QString>
@@ -97,7 +101,8 @@ bool EmissorSAT::MontaCFe(sat::TFscSAT &sat, const std::string &numero, const Cu
     try {
         sat.InicializaCFe();
         const NFCeEntrada e = EntradaNFCe(cupom, ajustes, ctx_.frmmodulo->Local());
-        PreencheCFe(numero, e, sat.CFe(), m);
+        PreencheCFe(numero, e, sat.CFe(), m,
+                    cupom.totalPagar > base::Currency() ? std::optional(cupom.totalPagar) : std::nullopt);
         m.Marcador = 17;
         const std::string dados = sat.CFe().GerarXML(true);
         // The writer never stops the sale data; what it found wrong goes to both logs, so an equipment
@@ -189,6 +194,30 @@ DocumentoEmitido EmissorSAT::Emitir(const Cupom &cupom, const AjustesEmissao &aj
     d.numero = cfe.ide.nCFe;
     d.caminho = cfe.NomeArquivo;
     d.chave = cfe.infCFe.ID;
+    if (cupom.totalPagar > base::Currency() && cfe.Total.vCFe != ArredondaCentavos(cupom.totalPagar))
+        return TotalDivergente(*sat, cupom, d, porta);
+    return d;
+}
+
+DocumentoEmitido EmissorSAT::TotalDivergente(sat::TFscSAT &sat, const Cupom &cupom,
+                                             const DocumentoEmitido &emitido, PortaEmissao &porta) {
+    // A sale is never recorded with a CF-e of another amount: the CF-e goes back to the equipment at once,
+    // while it is still its last one.
+    const std::string vCFe = base::FormatarValorBr(sat.CFe().Total.vCFe, "#,##0.00");
+    const std::string total = base::FormatarValorBr(ArredondaCentavos(cupom.totalPagar), "#,##0.00");
+    const std::string arquivo = emitido.caminho;
+    const CancelamentoCFe canc = CancelaCFe(sat, arquivo);
+    EsqueceCancelamentoCFe(arquivo);
+    DocumentoEmitido d;
+    d.erro = "CF-e " + std::to_string(emitido.numero) + " emitido pelo SAT com total R$ " + vCFe +
+             ", diferente do total da venda R$ " + total + ".";
+    d.erro += canc.cancelado ? "\rO CF-e foi cancelado no SAT e a venda não foi gravada."
+                             : "\rO CF-e não pôde ser cancelado no SAT (" + canc.mensagem +
+                                   ") e a venda não foi gravada: cancele-o no SAT antes de outra venda.";
+    log(d.erro + " (" + arquivo + ")");
+    porta.Mensagem(d.erro, "SAT", platform::ui::InfoDialogo::Tipo::Erro);
+    porta.LiberaEntrada();
+    d.mensagemNota = d.erro;
     return d;
 }
 

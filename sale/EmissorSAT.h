@@ -53,6 +53,10 @@ private:
     bool EmiteCFe(sat::TFscSAT &sat, const Cupom &cupom, const AjustesEmissao &ajustes, PortaEmissao &porta,
                   std::optional<DocumentoEmitido> &emitidoIlegivel, std::vector<std::string> &avisos,
                   bool &erroGeracao);
+    // The CF-e the equipment issued does not carry the sale's total: cancelled on the equipment, the
+    // cashier told, nothing issued for the sale.
+    DocumentoEmitido TotalDivergente(sat::TFscSAT &sat, const Cupom &cupom, const DocumentoEmitido &emitido,
+                                     PortaEmissao &porta);
     void log(const std::string &texto);
 
     app::TContexto &ctx_;

@@ -181,6 +181,8 @@ bool FinalizacaoVenda::Confirmar(const ValoresFechamento &v, int tipoDescAcre) {
     Cupom cupom = CupomDaSessao(cupomAberto, v);
     // A document issued by an earlier confirmation of this coupon as it stands is the sale's document:
     // never a second.
+    if (!cupomAberto.documento)
+        s_.AcertaCancelamentosPendentes();
     if (!cupomAberto.documento && !emiteDocumento(cupom)) {
         // No document, no sale: the cards charged for it are undone (once issued, they stay with it).
         if (!cupomAberto.documento)

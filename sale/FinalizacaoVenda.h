@@ -44,6 +44,9 @@ public:
     virtual void GuardaDocumentoCupom() = 0;
     // The refusal while the open coupon's note is cancelled at the authority; empty when the sale may go on.
     virtual std::string NotaDoCupomCancelada() = 0;
+    // Cancellations the equipment or the authority holds for a finished coupon that stayed live, recorded
+    // before the next document is issued.
+    virtual void AcertaCancelamentosPendentes() {}
 
 protected:
     ~PassosFinalizacao() = default;

@@ -4,6 +4,8 @@
 #include "fiscal/base/texto.h"
 #include "sale/ItensDocumento.h"
 
+#include <algorithm>
+#include <optional>
 #include <random>
 
 namespace zv::sale {
@@ -41,6 +43,26 @@ constexpr double kAliquotaPisCofinsSimples = 0.0065;
 // The approximate taxes of an item: 12 % of its value.
 constexpr double kFracaoLei12741 = 0.12;
 
+// An amount as the CF-e's writer puts it: half away from zero to `casas` decimals.
+Currency Escrito(double valor, int casas) {
+    const int64_t corte = casas >= 4 ? 1 : casas == 3 ? 10 : casas == 2 ? 100 : 1000;
+    const int64_t raw = Currency::FromDouble(valor).Raw();
+    const int64_t meio = raw < 0 ? -corte / 2 : corte / 2;
+    return Currency::FromRaw((raw + meio) / corte * corte);
+}
+
+// The item's gross value as the equipment computes it from qCom and vUnCom as written: the exact product,
+// in cents, rounded by ABNT NBR 5891 under indRegra "A" or truncated under "T".
+Currency ValorBrutoNoEquipamento(Currency qCom, Currency vUnCom, bool truncar) {
+    constexpr __int128 corte = 1000000; // 10^8 of the product to cents
+    const __int128 produto = static_cast<__int128>(qCom.Raw()) * vUnCom.Raw();
+    __int128 centavos = produto / corte;
+    const __int128 resto = produto % corte;
+    if (!truncar && (2 * resto > corte || (2 * resto == corte && centavos % 2 != 0)))
+        ++centavos;
+    return Currency::FromRaw(static_cast<int64_t>(centavos) * 100);
+}
+
 int CodigoAleatorio() {
     // One generator for the run, seeded once.
     static std::mt19937 gerador{std::random_device{}()};
@@ -49,8 +71,8 @@ int CodigoAleatorio() {
 
 class Preenchimento {
 public:
-    Preenchimento(const NFCeEntrada &e, sat::TCFe &cfe, CFeMontagem &m)
-        : e_(e), cfe_(cfe), m_(m), CD(e.ConfereCasaDecimal != 0 ? 3 : 2) {}
+    Preenchimento(const NFCeEntrada &e, sat::TCFe &cfe, CFeMontagem &m, std::optional<Currency> totalVenda)
+        : e_(e), cfe_(cfe), m_(m), CD(e.ConfereCasaDecimal != 0 ? 3 : 2), totalVenda_(totalVenda) {}
 
     void Executar(const std::string &numero) {
         m_ = CFeMontagem{};
@@ -59,6 +81,7 @@ public:
         Consumidor();
         Itens();
         Restos();
+        ValoresDoEquipamento();
         Totais();
         Pagamentos();
         InformacoesAdicionais();
@@ -69,6 +92,7 @@ private:
     sat::TCFe &cfe_;
     CFeMontagem &m_;
     const int CD;
+    const std::optional<Currency> totalVenda_;
     bool simples_ = true;
     Rateio rateio_;
 
@@ -166,10 +190,60 @@ private:
         m_.Marcador = 8;
     }
 
+    // The equipment computes each item's vProd itself, from qCom and vUnCom as written, and the CF-e's
+    // total from the items: a price with more decimals than written, or a line whose value the till
+    // rounded otherwise, is matched by the line's own discount or surcharge, and what is left of the
+    // sale's total by the first item that takes it.
+    void ValoresDoEquipamento() {
+        Currency intencao, soma;
+        for (sat::TDetCollectionItem &det : cfe_.Det) {
+            sat::TProd &p = det.Prod;
+            const Currency valor = Centavos(p.vProd);
+            intencao += valor - p.vDesc + p.vOutro;
+            p.vUnCom = Escrito(p.vUnCom, p.EhCombustivel ? 3 : 2).ToDouble();
+            p.vProd = ValorBrutoNoEquipamento(p.qCom, Currency::FromDouble(p.vUnCom), p.EhCombustivel);
+            Ajusta(p, p.vProd - valor);
+            soma += p.vProd - p.vDesc + p.vOutro;
+        }
+        const Currency alvo = totalVenda_ ? Centavos(*totalVenda_) : intencao;
+        const Currency resto = soma - alvo;
+        if (resto.IsZero())
+            return;
+        for (sat::TDetCollectionItem &det : cfe_.Det) {
+            sat::TProd &p = det.Prod;
+            if (resto < Currency() || p.vProd - p.vDesc + p.vOutro - resto >= Currency::FromRaw(100)) {
+                Ajusta(p, resto);
+                return;
+            }
+        }
+        throw ENFCeMontagem("Total da venda " + alvo.ToString() + " não cabe nos itens do CF-e");
+    }
+
+    // The item's value lowered by `diferenca` (raised when negative): its surcharge or discount undone
+    // first.
+    static void Ajusta(sat::TProd &p, Currency diferenca) {
+        if (diferenca > Currency()) {
+            const Currency menos = std::min(diferenca, p.vOutro);
+            p.vOutro -= menos;
+            p.vDesc += diferenca - menos;
+        } else if (diferenca < Currency()) {
+            const Currency menos = std::min(-diferenca, p.vDesc);
+            p.vDesc -= menos;
+            p.vOutro += -diferenca - menos;
+        }
+    }
+
     void Totais() {
         auto &tot = cfe_.Total.ICMSTot;
         tot.vICMS = Currency();
-        tot.vProd = rateio_.SomaProdutos;
+        tot.vProd = Currency();
+        Currency tributos;
+        for (const sat::TDetCollectionItem &det : cfe_.Det) {
+            tot.vProd += det.Prod.vProd;
+            tributos += det.Imposto.vItem12741;
+        }
+        // The document's approximate taxes are those its items carry.
+        cfe_.Total.vCFeLei12741 = tributos;
         tot.vDesc = Centavos(e_.DescontoCupom);
         tot.vPIS = Currency();
         tot.vCOFINS = Currency();
@@ -202,8 +276,9 @@ private:
 
 } // namespace
 
-void PreencheCFe(const std::string &numero, const NFCeEntrada &e, sat::TCFe &cfe, CFeMontagem &m) {
-    Preenchimento(e, cfe, m).Executar(numero);
+void PreencheCFe(const std::string &numero, const NFCeEntrada &e, sat::TCFe &cfe, CFeMontagem &m,
+                 std::optional<Currency> totalVenda) {
+    Preenchimento(e, cfe, m, totalVenda).Executar(numero);
 }
 
 bool MontaCFeDoCupom(const std::string &numero, const NFCeEntrada &e, sat::TCFe &cfe, CFeMontagem &m,

@@ -8,6 +8,7 @@
 #include "sale/MontaNFCe.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace zv::sale {
@@ -23,9 +24,13 @@ struct CFeMontagem {
 // regime are overwritten; the ISSQN regime and apportionment stay as prepared. Every item is a Simples
 // Nacional item (CSOSN from the product; PIS and COFINS CST 49 at 0.0065 on vProd) unless the issuer is
 // in the normal regime (EMITENTE.CRT other than 1): then the item carries the grid's ICMS CST and the
-// issuer's PIS and COFINS CST and rates, written as fractions (0.65 % is 0.0065). Throws on a product
-// missing from ESTOQUE or an unreadable number; m.Marcador tells how far it got.
-void PreencheCFe(const std::string &numero, const NFCeEntrada &e, sat::TCFe &cfe, CFeMontagem &m);
+// issuer's PIS and COFINS CST and rates, written as fractions (0.65 % is 0.0065). Each item goes with
+// the values the equipment computes from it (vUnCom as written, vProd by its rounding rule), its discount
+// or surcharge matching the line's value, so that the CF-e's total is the items' sum as the till holds it,
+// or `totalVenda` (the sale's total, in cents) when given. Throws on a product missing from ESTOQUE, an
+// unreadable number or a total the items cannot carry; m.Marcador tells how far it got.
+void PreencheCFe(const std::string &numero, const NFCeEntrada &e, sat::TCFe &cfe, CFeMontagem &m,
+                 std::optional<base::Currency> totalVenda = std::nullopt);
 
 // The build as the sale runs it: false on any error, with "Erro na geração da CFE\rErro: " + the
 // message and the progress marker written through log.

@@ -365,6 +365,7 @@ private:
     bool itensAlteraveis() override;
     void AbreJanelaPlaca() override;
     std::string NotaDoCupomCancelada() override { return cancelamento.NotaDoCupomCancelada(); }
+    void AcertaCancelamentosPendentes() override { cancelamento.AcertaCancelamentosPendentes(); }
     bool ImportacaoDesfeita() const override { return importacao.ImportacaoDesfeita.has_value(); }
 
     app::TContexto &ctx_;

@@ -96,6 +96,9 @@ void SaleSession::FormShow() {
         ctx_.logs.Log(std::string("Erro ao configurar a NFC-e: ") + e.what());
     }
     AvisoCertificado();
+    // A finished coupon whose document was cancelled while its record did not stand is settled before
+    // the next sale can make its CF-e no longer the equipment's last.
+    cancelamento.AcertaCancelamentosPendentes();
 
     if (CaixaDiaAnteriorAberto()) {
         dialogos().ExibeDialogo("O caixa do dia anterior não foi fechado, favor realizar o fechamento.",

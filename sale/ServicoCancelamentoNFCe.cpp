@@ -60,8 +60,8 @@ ResultadoCancelamentoNFCe CancelaNFCe(CancelamentoNFCe &sefaz, platform::db::Con
         return r;
     }
     try {
-        resposta =
-            sefaz.Cancelar({base::Aparar(pedido.chave), pedido.data, pedido.justificativa, pedido.arquivo});
+        resposta = sefaz.Cancelar({base::Aparar(pedido.chave), pedido.data, pedido.justificativa,
+                                   pedido.arquivo, pedido.soJaCancelada});
     } catch (const std::exception &e) {
         resposta.situacao = Situacao::Erro;
         resposta.erro = e.what();

@@ -41,6 +41,8 @@ struct PedidoCancelamentoNFCe {
     // Written (and committed) before the event goes out: a stop while it is out leaves that mark. When it
     // fails, nothing is sent.
     std::function<void()> antesDeEnviar{};
+    // Only a note already in the cancelled folder is consulted and recorded; nothing is sent.
+    bool soJaCancelada = false;
 };
 
 struct ResultadoCancelamentoNFCe {

@@ -122,6 +122,14 @@ bool TNFeConsulta::TratarResposta() {
     FTpAmb = ret.tpAmb;
     FChaveRespondida = base::Aparar(ret.chNfe.empty() ? ret.protNFe->chNFe : ret.chNfe);
     FPMsg = ret.xMotivo;
+    // An answer about another note says nothing of the one asked about, whatever its status: it reads as
+    // no answer (cStat 0) and touches no note.
+    if (OutraChave()) {
+        FPMsg = "Consulta respondida para outra chave (" + FChaveRespondida +
+                "): " + std::to_string(FCabecalho.cStat) + " - " + ret.xMotivo;
+        FCabecalho.cStat = 0;
+        return false;
+    }
 
     bool resolvido = false;
     if (ret.retCancNFe.cStat > 0) {

@@ -33,6 +33,8 @@ public:
     const std::string &Protocolo() const { return FProtocolo; }
     // The key the reply is about (its own chNFe, else its protocol's): empty when it names none.
     const std::string &ChaveRespondida() const { return FChaveRespondida; }
+    // The reply named another key than the one asked: it was read as no answer (cStat 0).
+    bool OutraChave() const { return !FChaveRespondida.empty() && FChaveRespondida != FNFeChave; }
     base::TDateTime DhRecbto() const { return FDhRecbto; }
     const std::string &XMotivo() const { return FCabecalho.xMotivo; }
     base::TpcnTipoAmbiente TpAmb() const { return FTpAmb; }

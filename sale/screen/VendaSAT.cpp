@@ -47,7 +47,7 @@ void RegistrarVendaSAT(SaleSession &sessao, app::TContexto &ctx) {
         if (!sat)
             return {false, "Cancelamento de CF-e SAT indisponível neste caixa!"};
         *ultimo = CancelaCFe(*sat, arquivo);
-        return {ultimo->cancelado, ultimo->mensagem};
+        return {ultimo->cancelado, ultimo->mensagem, ultimo->respondido && !ultimo->cancelado};
     };
     sessao.cancelamento.CancelamentoSATGravado = [&sessao, &ctx, ultimo](const std::string &arquivo) {
         EsqueceCancelamentoCFe(arquivo);

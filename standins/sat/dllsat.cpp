@@ -282,6 +282,20 @@ int64_t dividir(__int128 a, __int128 b) {
     return static_cast<int64_t>((a + b / 2) / b);
 }
 
+// An item's gross value in cents, qCom (4 places) times vUnCom (3 places), by the item's own rule: "A"
+// rounds by ABNT NBR 5891 (a digit 5 followed by nothing but zeros raises the kept digit only when that
+// digit is odd), "T" truncates.
+int64_t valorBruto(int64_t q, int64_t v, bool truncar) {
+    constexpr __int128 corte = 100000;
+    const __int128 produto = __int128(q) * v;
+    const __int128 quociente = produto / corte, resto = produto % corte;
+    if (truncar || 2 * resto < corte)
+        return static_cast<int64_t>(quociente);
+    if (2 * resto > corte)
+        return static_cast<int64_t>(quociente + 1);
+    return static_cast<int64_t>(quociente + (quociente % 2));
+}
+
 std::string centavos(int64_t c) {
     const bool negativo = c < 0;
     if (negativo)
@@ -711,8 +725,14 @@ Emissao emitir(Estado &e, const Assinante &a, xmlNode *entradaInf, bool teste, b
                            std::to_string(i + 1)};
             return em;
         }
+        const std::string regra = valorDe(prod, "indRegra");
+        if (regra != "A" && regra != "T") {
+            rej = Rejeicao{"1999|Rejeição: indicador da regra de cálculo inválido no item " +
+                           std::to_string(i + 1)};
+            return em;
+        }
         Item &it = itens[i];
-        it.vProd = dividir(__int128(q) * v, 100000);
+        it.vProd = valorBruto(q, v, regra == "T");
         lerDecimal(valorDe(prod, "vDesc"), 2, it.vDesc);
         lerDecimal(valorDe(prod, "vOutro"), 2, it.vOutro);
         it.vItem = it.vProd - it.vDesc + it.vOutro;

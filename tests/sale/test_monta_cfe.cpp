@@ -102,6 +102,9 @@ TEST(MontaCFe, ItensDoSimplesNacional) {
     EXPECT_NE(xml.find("<PISSN><CST>49</CST></PISSN>"), std::string::npos) << xml;
     EXPECT_NE(xml.find("<COFINSSN><CST>49</CST></COFINSSN>"), std::string::npos) << xml;
     EXPECT_NE(xml.find("<vItem12741>1.26</vItem12741>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<vItem12741>0.36</vItem12741>"), std::string::npos) << xml;
+    // The document's approximate taxes are the items' sum (12 % of 10,50 and of 3,00).
+    EXPECT_NE(xml.find("<vCFeLei12741>1.62</vCFeLei12741>"), std::string::npos) << xml;
     EXPECT_NE(xml.find("<cProd>3</cProd><xProd>"), std::string::npos) << xml;
 }
 

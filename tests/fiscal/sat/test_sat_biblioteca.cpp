@@ -151,6 +151,54 @@ TEST_F(SATBiblioteca, VendaDoEscritorAssinadaComChaveValida) {
     EXPECT_EQ(f[9], "92.00");
 }
 
+// The equipment computes each item's gross value from qCom and vUnCom as sent: rounded by ABNT NBR 5891
+// for an ordinary item (a half cent followed by zeros goes to the even cent), truncated for fuel; the
+// CF-e's total is the sum of the items so computed.
+TEST_F(SATBiblioteca, ValorBrutoDoItemPelaRegraDoEquipamento) {
+    struct Caso {
+        const char *qCom, *vUnCom;
+        bool combustivel;
+        const char *vProd;
+    };
+    const Caso casos[] = {
+        {"0.5", "3.33", false, "1.66"},                                    // 1.665: the kept 6 is even
+        {"0.5", "3.35", false, "1.68"},                                    // 1.675: the kept 7 is odd
+        {"0.333", "3.33", false, "1.11"},                                  // 1.10889
+        {"1.5", "0.03", false, "0.04"},                                    // 0.045: the kept 4 is even
+        {"0.3331", "3.33", false, "1.11"},  {"7", "4.995", true, "34.96"}, // 34.965 truncated
+        {"10.101", "5.999", true, "60.59"},                                // 60.595899 truncated
+    };
+    TFscSATDinamico_stdcall sat(&dono);
+    sat.Inicializar();
+    int sessao = 100;
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(std::string(c.qCom) + " x " + c.vUnCom);
+        TCFe cfe;
+        exemplo::PreencherCFe(cfe);
+        cfe.Det.Clear();
+        auto &d = cfe.Det.New();
+        d.nItem = 1;
+        d.Imposto.PIS.CST = zv::base::pis49;
+        d.Imposto.COFINS.CST = zv::base::cof49;
+        auto &p = d.Prod;
+        p.cProd = "789";
+        p.xProd = "Queijo";
+        p.CFOP = "5102";
+        p.uCom = "KG";
+        p.qCom = exemplo::Valor(c.qCom);
+        p.vUnCom = exemplo::Valor(c.vUnCom).ToDouble();
+        p.EhCombustivel = c.combustivel;
+        const std::string resposta =
+            chamar(++sessao, [&] { return sat.EnviarDadosVenda(cfe.GerarXML(true)); });
+        const auto f = campos(resposta);
+        ASSERT_GE(f.size(), 10u) << resposta;
+        ASSERT_EQ(f[1], "06000") << resposta;
+        const std::string xml = zv::base::DecodificarBase64(f[6]);
+        EXPECT_NE(xml.find(std::string("<vProd>") + c.vProd + "</vProd>"), std::string::npos) << xml;
+        EXPECT_EQ(f[9], c.vProd);
+    }
+}
+
 TEST_F(SATBiblioteca, NumeroDoCFeSegueEntreCargasEProcessos) {
     auto nCFe = [&](TFscSATDinamico_stdcall &sat, int sessao) {
         const auto f = campos(chamar(sessao, [&] { return sat.EnviarDadosVenda(dadosVenda()); }));

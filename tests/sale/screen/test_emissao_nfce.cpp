@@ -557,6 +557,107 @@ TEST_F(EmissaoNFCe, TransmittedNoteUnknownOrUnreadableIsSentAgain) {
     }
 }
 
+// A till whose certificate expired: no note is signed with it, online nor offline (a contingency note could
+// never be sent); the cashier is told what to do and the sale stays open.
+TEST_F(EmissaoNFCe, ExpiredCertificateSignsNoNote) {
+    t->b.Sql("UPDATE PARAMETROS SET NFCE_NUMERO_SERIE_CERTIFICADO = 'C0FFEE'");
+    R->Roteiro(
+        {{kCaminhoStatus, Status(107)}, {kCaminhoAutorizacao, Autorizacao(100, "Autorizado o uso da NF-e")}});
+    AbrirTela();
+    vender();
+    confirmar();
+    EXPECT_EQ(n("select count(*) from CUPOM"), 0);
+    EXPECT_TRUE(notas("contingencias").empty());
+    EXPECT_TRUE(notas("transmitidas").empty());
+    EXPECT_EQ(pedidos(kCaminhoAutorizacao), 0u);
+    const auto vistos = dialogos();
+    EXPECT_TRUE(std::any_of(vistos.begin(), vistos.end(), [](const std::string &d) {
+        return d.find("Certificado digital vencido em") != std::string::npos &&
+               d.find("Instale o certificado renovado") != std::string::npos;
+    })) << t->b.Log();
+    EXPECT_TRUE(frm->sessao().cupom.Aberto());
+}
+
+// A consultation answer about another key (217 or 613 naming it) says nothing of the coupon's note: the
+// note and its file stay, no other note is built, and the coupon waits on it; the consultation answering
+// about the note itself then records the sale with it, sent once.
+TEST_F(EmissaoNFCe, ConsultationAnswerAboutAnotherKeyChangesNothing) {
+    const std::string outra = "35261211222333000181650010000009991000000019";
+    const auto deOutraChave = [&](int cStat, const std::string &motivo) {
+        RespostaSoap r = Situacao(cStat, motivo);
+        r.corpo.replace(r.corpo.find("{chave}"), 7, outra);
+        return r;
+    };
+    for (const int cStat : {217, 613}) {
+        SCOPED_TRACE(cStat);
+        TearDown();
+        SetUp();
+        R->Roteiro({{kCaminhoStatus, Status(107)}, {kCaminhoAutorizacao, Silencio()}});
+        AbrirTela();
+        vender();
+        confirmar();
+        ASSERT_EQ(notas("transmitidas").size(), 1u) << t->b.Log();
+        const std::string arquivo = notas("transmitidas")[0];
+        const std::string enviado = LerArquivo(arquivo);
+        R->Roteiro({{kCaminhoStatus, Status(107)},
+                    {kCaminhoConsulta, deOutraChave(cStat, "Rejeicao: resposta de outra nota")},
+                    {kCaminhoAutorizacao, Autorizacao(100, "Autorizado o uso da NF-e")}});
+        tecla(Qt::Key_Escape);
+        confirmar();
+        ASSERT_EQ(n("select count(*) from CUPOM"), 0);
+        EXPECT_EQ(pedidos(kCaminhoAutorizacao), 0u);
+        EXPECT_EQ(notas("transmitidas"), std::vector<std::string>{arquivo});
+        EXPECT_EQ(LerArquivo(arquivo), enviado);
+        EXPECT_EQ(frm->sessao().notaPendente.NFCePendente, 7);
+
+        R->Roteiro(
+            {{kCaminhoStatus, Status(107)}, {kCaminhoConsulta, Situacao(100, "Autorizado o uso da NF-e")}});
+        tecla(Qt::Key_Escape);
+        confirmar();
+        ASSERT_EQ(n("select count(*) from CUPOM"), 1) << t->b.Log();
+        EXPECT_EQ(n("select NFCE_NUM from CUPOM"), 7);
+        EXPECT_EQ(texto("select CHAVE_NFCE from CUPOM"), fs::path(arquivo).filename().string().substr(0, 44));
+        EXPECT_EQ(n("select NFCE_NUMERO from PARAMETROS"), 8);
+        TearDown();
+    }
+}
+
+// A note the authority answered about (its batch still being processed) that the consultation does not
+// find at first (217 lagging behind the authorisation): asked again, a few times, before the note is given
+// up; given up, its number is never built again: the sale takes the next number and the note's file stays.
+TEST_F(EmissaoNFCe, NotFoundNoteThatWasReceivedIsConsultedAgainAndItsNumberNeverRebuilt) {
+    const RespostaSoap naoConsta = Situacao(217, "Rejeicao: NF-e nao consta na base de dados da SEFAZ");
+    for (const bool encontrada : {true, false}) {
+        SCOPED_TRACE(encontrada ? "encontrada na terceira consulta" : "nunca encontrada");
+        TearDown();
+        SetUp();
+        R->Roteiro(
+            {{kCaminhoStatus, Status(107)}, {kCaminhoAutorizacao, Rejeicao(105, "Lote em processamento")}});
+        AbrirTela();
+        vender();
+        confirmar();
+        ASSERT_EQ(n("select count(*) from CUPOM"), 0);
+        ASSERT_EQ(notas("transmitidas").size(), 1u) << t->b.Log();
+        const std::string arquivo = notas("transmitidas")[0];
+        const std::string chave = fs::path(arquivo).filename().string().substr(0, 44);
+        R->RoteiroEmSequencia(
+            {{kCaminhoStatus, {Status(107)}},
+             {kCaminhoConsulta,
+              {naoConsta, naoConsta, encontrada ? Situacao(100, "Autorizado o uso da NF-e") : naoConsta}},
+             {kCaminhoAutorizacao, {Autorizacao(100, "Autorizado o uso da NF-e")}}});
+        tecla(Qt::Key_Escape);
+        confirmar();
+        ASSERT_EQ(n("select count(*) from CUPOM"), 1) << t->b.Log();
+        EXPECT_EQ(pedidos(kCaminhoConsulta), 3u);
+        EXPECT_EQ(n("select NFCE_NUM from CUPOM"), encontrada ? 7 : 8);
+        EXPECT_EQ(pedidos(kCaminhoAutorizacao), encontrada ? 0u : 1u);
+        EXPECT_EQ(texto("select CHAVE_NFCE from CUPOM") == chave, encontrada);
+        EXPECT_TRUE(fs::exists(arquivo));
+        EXPECT_EQ(n("select NFCE_NUMERO from PARAMETROS"), encontrada ? 8 : 9);
+        TearDown();
+    }
+}
+
 // A note sent without a final answer (a lost answer, or 204: the key already at the authority) that the
 // next CONFIRMAR cannot consult (the status service down, the consultation unanswered or answering that the
 // service is paused, contingency forced from the menu): no offline note is issued for the sale, the
@@ -695,6 +796,66 @@ TEST_F(EmissaoNFCe, CancellationRegisteredAndNotRecordedIsRecordedByF4AfterARest
     EXPECT_EQ(n("select count(*) from CUPOM_ITEM where CANCELADO = 0"), 0);
     for (const auto &d : dialogos())
         EXPECT_EQ(d.find("Erro ao enviar Evento"), std::string::npos) << d;
+}
+
+// The same cancellation registered and not recorded, then no F4: the next start, or the next customer's
+// sale, finds the note in the cancelled folder, consults it and records the first sale cancelled, telling
+// the cashier; the next sale is recorded live with a note of its own.
+TEST_F(EmissaoNFCe, CancellationRegisteredAndNotRecordedIsSettledAtTheNextStartOrSale) {
+    constexpr const char *kCaminhoEvento = "/ws/NFeRecepcaoEvento4.asmx";
+    for (const bool reinicio : {true, false}) {
+        SCOPED_TRACE(reinicio ? "novo início" : "próxima venda");
+        TearDown();
+        SetUp();
+        std::ofstream(platform::os::PastaDoPrograma() + "FscNFeServicos.ini", std::ios::app)
+            << "RecepcaoEvento_1.00=" << R->URL("bom", kCaminhoEvento) << "\n";
+        t->b.Sql("UPDATE PARAMETROS SET NFCE_PASTA_CANCELADAS = '" + pasta("canceladas") + "'");
+        t->b.Sql("CREATE EXCEPTION E_GRAVA 'gravacao recusada'");
+        R->Roteiro({{kCaminhoStatus, Status(107)},
+                    {kCaminhoAutorizacao, Autorizacao(100, "Autorizado o uso da NF-e")}});
+        AbrirTela();
+        vender();
+        confirmar();
+        ASSERT_EQ(n("select count(*) from CUPOM where CANCELADO = 0"), 1) << t->b.Log();
+        const std::string chave = texto("select CHAVE_NFCE from CUPOM");
+        t->b.Sql("CREATE TRIGGER T_GRAVA FOR CUPOM BEFORE UPDATE AS BEGIN EXCEPTION E_GRAVA; END");
+        R->Roteiro({{kCaminhoEvento, RetEnvEvento(128, 135, "Evento registrado e vinculado a NF-e")},
+                    {kCaminhoConsulta, Situacao(101, "Cancelamento de NF-e homologado")}});
+        t->dialogos->entradas = {std::string("Cliente desistiu da compra no caixa")};
+        QApplication::setActiveWindow(frm.get());
+        frm->ed_barra->setFocus();
+        tecla(Qt::Key_F4);
+        ASSERT_EQ(n("select CANCELADO from CUPOM"), 0);
+        t->b.Sql("DROP TRIGGER T_GRAVA");
+        t->dialogos->vistos.clear();
+        R->Roteiro({{kCaminhoStatus, Status(107)},
+                    {kCaminhoConsulta, Situacao(101, "Cancelamento de NF-e homologado")},
+                    {kCaminhoAutorizacao, Autorizacao(100, "Autorizado o uso da NF-e")}});
+        if (reinicio) {
+            frm->sessao().cupom.ZerarFlags();
+            frm.reset();
+            AbrirTela();
+            EXPECT_EQ(n("select CANCELADO from CUPOM"), 1) << t->b.Log();
+        }
+        QApplication::setActiveWindow(frm.get());
+        frm->ed_barra->setFocus();
+        vender();
+        confirmar();
+        EXPECT_EQ(pedidos(kCaminhoEvento), 0u);
+        EXPECT_EQ(pedidos(kCaminhoConsulta), 1u);
+        ASSERT_EQ(n("select count(*) from CUPOM"), 2) << t->b.Log();
+        EXPECT_EQ(
+            n("select count(*) from CUPOM where CANCELADO = 1 and NFCE_CANCELADA = 'S' and CHAVE_NFCE = '" +
+              chave + "'"),
+            1);
+        EXPECT_EQ(n("select count(*) from CUPOM where CANCELADO = 0 and CHAVE_NFCE <> '" + chave + "'"), 1);
+        const auto vistos = dialogos();
+        EXPECT_TRUE(std::any_of(vistos.begin(), vistos.end(), [](const std::string &d) {
+            return d.find("registrado na SEFAZ e não gravado no caixa, foi gravado agora") !=
+                   std::string::npos;
+        }));
+        TearDown();
+    }
 }
 
 // A note is bound to the coupon's recovery row before it is signed, filed or sent: when the row cannot

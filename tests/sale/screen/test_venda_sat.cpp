@@ -660,6 +660,55 @@ TEST(VendaSAT, CupomRetomadoComCancelamentoPedidoNuncaGravaAVenda) {
     EXPECT_FALSE(CancelamentoCFePedido(arquivo));
 }
 
+// F4 on a finished SAT coupon cut short after the equipment's answer (the 7000 seen, or lost on the way):
+// neither the next start nor the next customer's sale leaves that sale live with its cancelled CF-e. The
+// cancellation is recorded before the next CF-e is issued, and the cashier told.
+TEST(VendaSAT, CancelamentoDoCupomFechadoPendenteGravadoAntesDaProximaVenda) {
+    for (const bool respostaPerdida : {false, true})
+        for (const bool reinicio : {true, false}) {
+            SCOPED_TRACE(std::string(respostaPerdida ? "resposta perdida" : "7000 visto") +
+                         (reinicio ? ", novo início" : ", próxima venda"));
+            CaixaSAT c;
+            c.item("1");
+            c.fechar("0", "30,00");
+            ASSERT_EQ(c.n("select count(*) from CUPOM"), 1) << logPDV();
+            const std::string arquivo = c.texto("select CHAVE_NFCE from CUPOM");
+            auto &canc = c.frm->sessao().cancelamento;
+            const auto original = canc.CancelarSAT;
+            canc.CancelarSAT = [&](const std::string &a) -> RespostaCancelamentoSAT {
+                original(a);
+                throw Parada{};
+            };
+            EXPECT_THROW(canc.Cancela_cupom_fechado(""), Parada);
+            canc.CancelarSAT = original;
+            ASSERT_NE(ler(c.estado + "/cfe.txt").find("cancelado"), std::string::npos);
+            ASSERT_TRUE(CancelamentoCFePedido(arquivo));
+            if (respostaPerdida)
+                std::ofstream(MarcaCancelamentoCFe(arquivo), std::ios::trunc);
+            ASSERT_EQ(c.n("select CANCELADO from CUPOM"), 0);
+            if (reinicio) {
+                c.queda();
+                c.abrir();
+                EXPECT_EQ(c.n("select CANCELADO from CUPOM"), 1) << logPDV();
+            }
+            c.frm->ed_barra->setFocus();
+            c.item("5");
+            c.fechar("0", "10,00");
+            ASSERT_EQ(c.n("select count(*) from CUPOM"), 2) << logPDV();
+            EXPECT_EQ(
+                c.n("select count(*) from CUPOM where CANCELADO = 1 and CHAVE_NFCE = '" + arquivo + "'"), 1);
+            EXPECT_EQ(
+                c.n("select count(*) from CUPOM where CANCELADO = 0 and CHAVE_NFCE <> '" + arquivo + "'"), 1);
+            EXPECT_EQ(c.n("select count(*) from CUPOM_ITEM where CANCELADO = 0"), 1);
+            EXPECT_FALSE(CancelamentoCFePedido(arquivo));
+            EXPECT_TRUE(c.exibiu("feito no SAT e não gravado no caixa, foi gravado agora"));
+            // One cancellation on the equipment, before the second sale.
+            const std::string cfe = ler(c.estado + "/cfe.txt");
+            EXPECT_EQ(cfe.find("cancelado"), cfe.rfind("cancelado")) << cfe;
+            EXPECT_LT(cfe.find("cancelado"), cfe.rfind("emitido")) << cfe;
+        }
+}
+
 // F4 on an open coupon that sells a pre-sale and has no CF-e: nothing goes to the equipment, the coupon is
 // recorded cancelled with its items (a cancelled coupon, not a sale without items or payments).
 TEST(VendaSAT, CupomDePreVendaCanceladoAbertoSemCFe) {
@@ -682,6 +731,63 @@ TEST(VendaSAT, CupomDePreVendaCanceladoAbertoSemCFe) {
     EXPECT_EQ(c.n("select count(*) from CUPOM_TEMP"), 0);
     EXPECT_EQ(ler(c.estado + "/cfe.txt").find("cancelado"), std::string::npos);
     EXPECT_FALSE(s.cupomAberto.importacao);
+}
+
+// The CF-e carries the sale's total: weighed items whose values the till rounds item by item, a price with
+// three decimals at a till of two and of three decimals. The record, the CF-e's vCFe, its items' sum and
+// its change agree, computed here from the quantities and the price: each item's exact value rounded to
+// the cent (a half cent followed by zeros to the even cent), the items summed.
+TEST(VendaSAT, TotalDoCFeEOTotalDaVenda) {
+    struct Caso {
+        const char *nome;
+        int confereCasaDecimal;
+        const char *preco;
+        std::vector<std::pair<QString, long long>> itens; // as typed, and the quantity in thousandths
+        long long precoMilesimos;
+    };
+    const Caso casos[] = {
+        {"pesados", 0, "3.33", {{"0,333X123", 333}, {"0,5X123", 500}}, 3330},
+        {"três casas num caixa de duas", 0, "4.995", {{"7X123", 7000}}, 4995},
+        {"três casas num caixa de três", 1, "4.995", {{"7X123", 7000}}, 4995},
+    };
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.nome);
+        CaixaSAT c(true, false);
+        c.t.b.Sql(std::string("UPDATE ESTOQUE SET PRECO_VENDA = ") + k.preco + " WHERE CODIGO = '123'");
+        c.t.b.Sql("UPDATE PARAMETROS SET CONFERE_CASA_DECIMAL = " + std::to_string(k.confereCasaDecimal));
+        c.t.b.v().CasasDecimais = k.confereCasaDecimal != 0 ? 3 : 2;
+        c.t.b.modulo().FscSAT->DesInicializar();
+        c.abrir();
+        // Each item: thousandths times thousandths of a real is 10^-6, rounded by ABNT to the till's places
+        // (cents, or thousandths at a till of three); the sum paid in cents, half a cent up.
+        const long long corte = k.confereCasaDecimal != 0 ? 1000 : 10000;
+        long long soma = 0;
+        for (const auto &[digitado, milesimos] : k.itens) {
+            c.item(digitado);
+            const long long produto = milesimos * k.precoMilesimos;
+            long long item = produto / corte;
+            const long long resto = produto % corte;
+            if (2 * resto > corte || (2 * resto == corte && item % 2 != 0))
+                ++item;
+            soma += item;
+        }
+        const long long centavos = k.confereCasaDecimal != 0 ? (soma + 5) / 10 : soma;
+        c.fechar("0", "50,00");
+        ASSERT_EQ(c.n("select count(*) from CUPOM"), 1) << logPDV();
+        const auto reais = [](long long v) {
+            return std::to_string(v / 100) + "." + (v % 100 < 10 ? "0" : "") + std::to_string(v % 100);
+        };
+        EXPECT_EQ(std::llround(std::stod(c.texto("select VALOR_TOTAL from CUPOM")) * 100), centavos);
+        EXPECT_EQ(std::llround(std::stod(c.texto("select VALOR_TROCO from CUPOM")) * 100), 5000 - centavos);
+        const std::string cfe = ler(c.texto("select CHAVE_NFCE from CUPOM"));
+        EXPECT_NE(cfe.find("<vCFe>" + reais(centavos) + "</vCFe>"), std::string::npos) << cfe;
+        EXPECT_NE(cfe.find("<vTroco>" + reais(5000 - centavos) + "</vTroco>"), std::string::npos) << cfe;
+        long long somaItens = 0;
+        const std::regex vItem("<vItem>(\\d+)\\.(\\d\\d)</vItem>");
+        for (auto i = std::sregex_iterator(cfe.begin(), cfe.end(), vItem); i != std::sregex_iterator(); ++i)
+            somaItens += std::stoll((*i)[1]) * 100 + std::stoll((*i)[2]);
+        EXPECT_EQ(somaItens, centavos) << cfe;
+    }
 }
 
 // An answer with no error code that is not 6000 issued nothing.
