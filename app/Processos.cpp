@@ -88,6 +88,13 @@ bool mesmoPrograma(const std::string &exe, const std::string &nome) {
     return minusculo(fs::path(exe).filename().string()) == minusculo(nome);
 }
 
+// Ends a started process, with its group when it has one.
+bool encerrar(const TProcessos::Processo &p) {
+    if (p.grupo > 0 && p.grupo != ::getpgrp())
+        return ::kill(-p.grupo, SIGKILL) == 0;
+    return ::kill(p.pid, SIGKILL) == 0;
+}
+
 } // namespace
 
 bool ProcessoEmExecucao(const std::string &nome) {
@@ -113,13 +120,20 @@ bool TProcessos::Iniciar(const std::string &programa, const std::vector<std::str
     QStringList args;
     for (const auto &a : argumentos)
         args << QString::fromStdString(a);
+    QProcess processo;
+    processo.setProgram(QString::fromStdString(programa));
+    processo.setArguments(args);
+    processo.setWorkingDirectory(QString::fromStdString(platform::os::PastaDoPrograma()));
+    // A group of its own, which its children inherit. The group is read back from the started process,
+    // whichever process of the start made it.
+    processo.setChildProcessModifier([] { ::setpgid(0, 0); });
     qint64 pid = 0;
-    if (!QProcess::startDetached(QString::fromStdString(programa), args,
-                                 QString::fromStdString(platform::os::PastaDoPrograma()), &pid) ||
-        pid <= 0)
+    if (!processo.startDetached(&pid) || pid <= 0)
         return false;
     Processo p;
     p.pid = static_cast<pid_t>(pid);
+    if (const pid_t grupo = ::getpgid(p.pid); grupo > 0 && grupo != ::getpgrp())
+        p.grupo = grupo;
     std::error_code ec;
     const auto canonico = fs::weakly_canonical(programa, ec);
     p.programa = ec ? programa : canonico.string();
@@ -148,7 +162,7 @@ bool TProcessos::EncerraProcesso(const std::string &nome) {
     std::vector<pid_t> encerrados;
     for (const auto &p : Ativos())
         if (mesmoPrograma(p.programa, nome)) {
-            resultado = ::kill(p.pid, SIGKILL) == 0;
+            resultado = encerrar(p);
             encerrados.push_back(p.pid);
         }
     // Programs that other parts of this program started as its own child processes are ours too.
@@ -172,7 +186,7 @@ bool TProcessos::EncerraProcesso(const std::string &nome) {
 
 void TProcessos::EncerrarTodos() {
     for (const auto &p : Ativos())
-        ::kill(p.pid, SIGKILL);
+        encerrar(p);
     processos_.clear();
 }
 

@@ -21,10 +21,12 @@ public:
         pid_t pid = 0;
         unsigned long long inicio = 0; // start time of the process, in clock ticks since boot
         std::string programa;          // full path of the executable
+        pid_t grupo = 0;               // its own process group (with whatever it starts), 0 when none
     };
 
-    // Starts the program with these arguments (no shell), in the program's own folder. False when it
-    // could not be started.
+    // Starts the program with these arguments (no shell), in the program's own folder, in a process group
+    // of its own: ending it ends what it started too (a script's own programs). False when it could not be
+    // started.
     bool Iniciar(const std::string &programa, const std::vector<std::string> &argumentos = {});
 
     // Ends every process started here, or child of this program, whose executable has that file name

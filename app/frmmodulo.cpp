@@ -183,8 +183,8 @@ bool falhaDeConexao(CURLcode c) {
 
 } // namespace
 
-void Tfrmmodulo::EnviarFEmail(const std::string &Titulo, const std::string &Corpo, const std::string &email,
-                              const std::string &Anexo) {
+std::string Tfrmmodulo::EnviarFEmail(const std::string &Titulo, const std::string &Corpo,
+                                     const std::string &email, const std::string &Anexo) {
     const TContaEmail conta = TContaEmail::Ler(settings_);
     std::string destinatario = email.empty() ? v_.EmailDestinoFechamento : email;
     // An address typed at the till never carries a second SMTP command.
@@ -202,7 +202,7 @@ void Tfrmmodulo::EnviarFEmail(const std::string &Titulo, const std::string &Corp
     CURL *curl = curl_easy_init();
     if (!curl) {
         logs_.Log("FEMAIL - Erro na conexão ou autenticação: biblioteca de rede indisponível");
-        return;
+        return "biblioteca de rede indisponível";
     }
     char erroCurl[CURL_ERROR_SIZE] = {};
     LeituraMensagem leitura{&mensagem};
@@ -250,12 +250,14 @@ void Tfrmmodulo::EnviarFEmail(const std::string &Titulo, const std::string &Corp
 
     if (r != CURLE_OK && falhaDeConexao(r)) {
         logs_.Log("FEMAIL - Erro na conexão ou autenticação: " + motivo);
-        return;
+        return "Erro na conexão ou autenticação: " + motivo;
     }
-    if (r == CURLE_OK)
+    if (r == CURLE_OK) {
         logs_.Log("FEMAIL - Mensagem enviada com sucesso!");
-    else
-        logs_.Log("FEMAIL - Erro ao enviar a mensagem: " + motivo);
+        return {};
+    }
+    logs_.Log("FEMAIL - Erro ao enviar a mensagem: " + motivo);
+    return "Erro ao enviar a mensagem: " + motivo;
 }
 
 std::string Tfrmmodulo::ModeloDANFCe() {

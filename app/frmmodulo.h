@@ -134,9 +134,10 @@ public:
 
     // Mails Corpo (and the file Anexo when it exists) to email, or to EmailDestinoFechamento when email
     // is empty, through the automatic-mail account of zorvana.ini over implicit TLS, the server's
-    // certificate verified. Reports only through the log.
-    void EnviarFEmail(const std::string &Titulo, const std::string &Corpo, const std::string &email,
-                      const std::string &Anexo);
+    // certificate verified. The outcome goes to the log, and is returned to a caller who tells the
+    // operator: empty when sent, else why not.
+    std::string EnviarFEmail(const std::string &Titulo, const std::string &Corpo, const std::string &email,
+                             const std::string &Anexo);
 
     // SQL of one row or of the store's settings row in the local database's dialect.
     std::string PrimeiraLinha(const std::string &colunas, const std::string &resto) const;

@@ -51,8 +51,25 @@ void EnvioEmailNota::PerguntaEmailNota(const std::string &numero, std::string em
     } catch (const std::exception &e) {
         ctx.logs.Log(std::string("Nota do e-mail não encontrada: ") + e.what());
     }
-    ctx.frmmodulo->EnviarFEmail(v.EmitenteNome + " - NFCE: " + numero,
-                                "Segue sua solicitação de NFCE por E-Mail", email, arquivo);
+    // A mail that did not go is told to the operator, who may send it again at once (the customer is
+    // still at the till); a second failure says where the note is kept for a later mail.
+    const auto enviar = [&] {
+        return ctx.frmmodulo->EnviarFEmail(v.EmitenteNome + " - NFCE: " + numero,
+                                           "Segue sua solicitação de NFCE por E-Mail", email, arquivo);
+    };
+    std::string erro = enviar();
+    if (erro.empty())
+        return;
+    const std::string falha = "A NFC-e " + numero + " não foi enviada para " + email + ".\r\n";
+    if (!s_.dialogos().ExibeDialogo(falha + erro + "\r\nEnviar novamente?", "Zorvanatec", app::tdtPergunta,
+                                    true))
+        return;
+    erro = enviar();
+    if (erro.empty())
+        return;
+    s_.dialogos().ExibeDialogo(falha + erro + "\r\nA nota continua guardada" +
+                                   (arquivo.empty() ? std::string(".") : " em " + arquivo + "."),
+                               "Zorvanatec", app::tdtInfo);
 }
 
 } // namespace zv::sale

@@ -11,7 +11,8 @@ public:
     explicit EnvioEmailNota(ServicosVenda &servicos) : s_(servicos) {}
 
     // After a sale whose NFC-e was issued (PERGUNTA_EMAIL 0): the question, the address asked when the
-    // sale's consumer has none (`email`), and the note's file sent.
+    // sale's consumer has none (`email`), and the note's file sent; a mail that fails is told to the
+    // operator, who may send it again once.
     void PerguntaEmailNota(const std::string &numero, std::string email);
 
 private:

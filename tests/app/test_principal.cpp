@@ -540,6 +540,50 @@ TEST(Processos, SoEncerraOsQueIniciouPeloNome) {
     EXPECT_NE(chamadas.find("a b 'c'\n"), std::string::npos);
 }
 
+// Whether a process still runs: not gone, not a zombie left for its parent.
+bool rodando(pid_t pid) {
+    std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+    std::string linha;
+    if (!std::getline(f, linha) || linha.rfind(')') == std::string::npos)
+        return false;
+    const char estado = linha.at(linha.rfind(')') + 2);
+    return estado != 'Z' && estado != 'X';
+}
+
+// A companion that is a script, with a program of its own running under it: ending the companion, by its
+// name or with all the others, ends what it started too.
+TEST(Processos, ACompanionThatIsAScriptEndsWithItsOwnChildren) {
+    BancoTeste b({"-firebird"}, false);
+    const std::string pasta = zv::platform::os::PastaDoPrograma();
+    fs::create_directories(pasta);
+    const std::string script = pasta + "websync";
+    for (const bool porNome : {true, false}) {
+        SCOPED_TRACE(porNome ? "EncerraProcesso" : "EncerrarTodos");
+        const std::string marca = pasta + "filho.pid";
+        fs::remove(marca);
+        {
+            std::ofstream f(script);
+            f << "#!/bin/sh\nsleep 600 &\necho $! > filho.tmp && mv filho.tmp filho.pid\nwait\n";
+        }
+        fs::permissions(script, fs::perms::owner_all);
+        TProcessos processos;
+        ASSERT_TRUE(processos.Iniciar(script));
+        ASSERT_TRUE(esperar([&] { return fs::exists(marca); }, 60000));
+        pid_t filho = 0;
+        std::ifstream(marca) >> filho;
+        ASSERT_GT(filho, 0);
+        ASSERT_TRUE(rodando(filho));
+        if (porNome)
+            EXPECT_TRUE(processos.EncerraProcesso("websync"));
+        else
+            processos.EncerrarTodos();
+        const bool terminou = esperar([&] { return !rodando(filho); }, 60000);
+        EXPECT_TRUE(terminou);
+        if (!terminou)
+            ::kill(filho, SIGKILL);
+    }
+}
+
 TEST(Principal, ArquivoEmUsoEInteiro) {
     zv::test::TempDir dir;
     const std::string arquivo = dir / "RECV1.xml";

@@ -1,6 +1,6 @@
 // The question after a sale whose note was issued: whether the note goes by e-mail, the address asked
 // when the consumer has none, and the mail sent (to a server that refuses, so the attempt shows in the
-// log).
+// log and the operator is told).
 
 #include "sale/FakesVenda.h"
 
@@ -89,10 +89,47 @@ TEST(EmailNota, AddressAskedWhenMissingAndTheNoteSent) {
         SCOPED_TRACE(c.nome);
         EmailNota f;
         f.abrir(0);
+        f.t.dialogos->respostas = {true, false}; // send; not again when it fails
         f.janela->digitado = c.digitado;
         f.s->envioEmail.PerguntaEmailNota("000042", c.antes);
         EXPECT_EQ(f.janela->aberta, c.janela);
         EXPECT_EQ(f.envios(), c.envios);
+    }
+}
+
+// The server refuses the mail: the operator is told, with the address and the reason, and may send it
+// again once; when that fails too, the operator is told the note is kept.
+TEST(EmailNota, AMailThatFailsIsToldAndSentAgain) {
+    struct Caso {
+        const char *nome;
+        std::deque<bool> respostas;
+        int envios;
+        size_t dialogos;
+    };
+    const Caso casos[] = {
+        {"sent again", {true, true}, 2, 3},
+        {"not again", {true, false}, 1, 2},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        EmailNota f;
+        auto &t = f.t;
+        f.abrir(0);
+        t.dialogos->respostas = c.respostas;
+        f.s->envioEmail.PerguntaEmailNota("000042", "cliente@exemplo.com.br");
+        EXPECT_EQ(f.envios(), c.envios);
+        ASSERT_EQ(t.dialogos->vistos.size(), c.dialogos);
+        for (size_t i = 1; i < c.dialogos; ++i) {
+            const std::string &texto = t.dialogos->vistos[i].texto;
+            EXPECT_TRUE(texto.starts_with("A NFC-e 000042 não foi enviada para cliente@exemplo.com.br.\r\n"))
+                << texto;
+            EXPECT_NE(texto.find("Erro na conexão ou autenticação: "), std::string::npos) << texto;
+        }
+        EXPECT_TRUE(t.dialogos->vistos[1].texto.ends_with("Enviar novamente?"));
+        if (c.dialogos == 3) {
+            EXPECT_TRUE(t.dialogos->vistos[2].texto.ends_with("A nota continua guardada."))
+                << t.dialogos->vistos[2].texto;
+        }
     }
 }
 
