@@ -129,15 +129,15 @@ RespostaCancelamentoNFCe CancelamentoNFCeComponente::Cancelar(const CupomNFCeCan
         // A note already moved to the cancelled folder had its cancellation registered at an earlier try
         // whose record did not stand: the consultation settles it, nothing is sent again.
         std::error_code erroArquivo;
-        if (cupom.soJaCancelada ||
-            (cupom.arquivo.empty() && !std::filesystem::exists(arquivoNota, erroArquivo))) {
+        if (cupom.arquivo.empty() && !std::filesystem::exists(arquivoNota, erroArquivo)) {
             const std::string cancelado = noCancelado() + "/" + chave + "-nfe.xml";
             if (std::filesystem::exists(cancelado, erroArquivo))
                 return ConsultaNotaJaCancelada(cancelado, chave);
-            if (cupom.soJaCancelada) {
-                r.erro = "NFC-e " + chave + " fora da pasta de canceladas";
-                return r;
-            }
+        }
+        // Asked only to settle a note of the cancelled folder: nothing is sent for any other.
+        if (cupom.soJaCancelada) {
+            r.erro = "NFC-e " + chave + " fora da pasta de canceladas";
+            return r;
         }
         const nfe::TNFe &nota = CarregaNota(v, arquivoNota, chave, r);
 

@@ -199,6 +199,11 @@ private:
     bool numeroGravado(int numero);
     Conferencia ConfereXmlTransmitido(const std::string &arquivo, const std::string &chave, bool recebida);
     std::string arquivaTransmitida(const std::string &arquivo);
+    // The note the coupon is bound to was sent under another series or number than the numbering now in
+    // force (the series changed, the numbering restarted): it keeps its own series and number until it is
+    // settled, consulted as it stands, never rebuilt. A document when it settles the sale (or must wait);
+    // `desvinculada` when it was given up and the sale goes on with the numbering in force.
+    std::optional<DocumentoEmitido> notaDeOutraNumeracao(int numero, bool &desvinculada);
     // The refusal when the certificate that would sign the note has expired; none otherwise.
     std::optional<std::string> certificadoVencido();
     DocumentoEmitido emiteOffline(int numero);
@@ -586,6 +591,37 @@ std::optional<DocumentoEmitido> Emissao::resolveDuplicidade(int numero, const st
     return falha("539 - " + mensagem);
 }
 
+std::optional<DocumentoEmitido> Emissao::notaDeOutraNumeracao(int numero, bool &desvinculada) {
+    const auto enviada = porta_.NotaVinculada();
+    if (!enviada || enviada->chave.size() != 44 || enviada->chave[34] == '9' || !fs::exists(enviada->arquivo))
+        return std::nullopt;
+    const int serie = std::stoi(enviada->chave.substr(22, 3));
+    if (enviada->numero == numero && serie == a_.Nota.Serie)
+        return std::nullopt;
+    encerraLeitura();
+    switch (ConfereXmlTransmitido(enviada->arquivo, enviada->chave, enviada->respondida)) {
+    case Conferencia::Autorizada:
+        return autorizada(enviada->numero, enviada->arquivo);
+    case Conferencia::Usada:
+        denegada_ = true;
+        esquecePendente();
+        return falha("NFC-e " + std::to_string(enviada->numero) + ": " + std::to_string(nota().cStat()) +
+                     " - " + nota().Msg());
+    case Conferencia::Inalcancavel:
+        return aguardaConsulta(enviada->numero);
+    case Conferencia::Desconhecida:
+    case Conferencia::NaoConsta:
+    case Conferencia::Ilegivel:
+        break;
+    }
+    // Given up: the sale takes a note of the numbering in force, never one rebuilt under that number.
+    log("NFC-e " + std::to_string(enviada->numero) + " da série " + std::to_string(serie) +
+        " não consta na SEFAZ; a venda segue na numeração atual.");
+    esquecePendente();
+    desvinculada = true;
+    return std::nullopt;
+}
+
 DocumentoEmitido Emissao::Executar() {
     for (int tentativa = 1; tentativa <= EmissorNFCe::kTentativas; ++tentativa) {
         // 1.
@@ -598,6 +634,11 @@ DocumentoEmitido Emissao::Executar() {
             encerraLeitura(); // the number advanced past the recorded one
             continue;
         }
+        bool desvinculada = false;
+        if (auto d = notaDeOutraNumeracao(numero, desvinculada))
+            return *d;
+        if (desvinculada)
+            continue;
 
         // 2., 3.
         porta_.Progresso(kGerando);

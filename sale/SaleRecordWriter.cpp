@@ -95,6 +95,11 @@ void SaleRecordWriter::gravarCupom(const RegistroVenda &v, const std::string &nu
         if (q.next())
             serie = static_cast<int>(q.inteiro("NFCE_SERIE"));
     }
+    // A note keeps the series it was issued under (its key's), whatever the settings say since.
+    const int serieAtual = serie;
+    if (c.tipoDocumento == TipoDocumento::NFCe && doc.chave.size() == 44 &&
+        doc.chave.find_first_not_of("0123456789") == std::string::npos)
+        serie = std::stoi(doc.chave.substr(22, 3));
     int vendedor = m.IdentificaVendedor == 0 ? c.codVendedor : p.CodOperador;
     if (c.codVendedor == 0)
         vendedor = p.CodOperador;
@@ -150,7 +155,7 @@ void SaleRecordWriter::gravarCupom(const RegistroVenda &v, const std::string &nu
 
     // The note's number is used once the sale holds it: the numbering moves on in the same transaction,
     // so an interrupted sale rebuilds its own number (and finds its note) instead of issuing another.
-    if (c.tipoDocumento == TipoDocumento::NFCe && doc.numero > 0)
+    if (c.tipoDocumento == TipoDocumento::NFCe && doc.numero > 0 && serie == serieAtual)
         app::AvancaNumeroNFCe(db_, ctx_.modulo.CodCaixa, doc.numero, ctx_.frmmodulo.get());
 }
 

@@ -578,6 +578,32 @@ TEST_F(EmissaoNFCe, ExpiredCertificateSignsNoNote) {
     EXPECT_TRUE(frm->sessao().cupom.Aberto());
 }
 
+// A sale waiting on a note whose answer was lost (series 1, number 7) while the series is changed and its
+// numbering restarted (series 2, number 1): the bound note keeps its own series and number; consulted, it
+// is the sale's, recorded under series 1 and number 7, and the new numbering stays where it was.
+TEST_F(EmissaoNFCe, BoundNoteKeepsItsSeriesAndNumberAcrossANewNumbering) {
+    R->Roteiro({{kCaminhoStatus, Status(107)}, {kCaminhoAutorizacao, Silencio()}});
+    AbrirTela();
+    vender();
+    confirmar();
+    ASSERT_EQ(notas("transmitidas").size(), 1u) << t->b.Log();
+    const std::string chave = fs::path(notas("transmitidas")[0]).filename().string().substr(0, 44);
+    ASSERT_EQ(chave.substr(22, 3), "001");
+    t->b.Sql("UPDATE PARAMETROS SET NFCE_SERIE = 2, NFCE_NUMERO = 1");
+    R->Roteiro({{kCaminhoStatus, Status(107)},
+                {kCaminhoConsulta, Situacao(100, "Autorizado o uso da NF-e")},
+                {kCaminhoAutorizacao, Autorizacao(100, "Autorizado o uso da NF-e")}});
+    tecla(Qt::Key_Escape);
+    confirmar();
+    ASSERT_EQ(n("select count(*) from CUPOM"), 1) << t->b.Log();
+    EXPECT_EQ(texto("select CHAVE_NFCE from CUPOM"), chave);
+    EXPECT_EQ(n("select NFCE_NUM from CUPOM"), 7);
+    EXPECT_EQ(n("select NFCE_SERIE from CUPOM"), 1);
+    EXPECT_EQ(pedidos(kCaminhoAutorizacao), 0u);
+    EXPECT_EQ(n("select NFCE_NUMERO from PARAMETROS"), 1);
+    EXPECT_EQ(n("select NFCE_SERIE from PARAMETROS"), 2);
+}
+
 // A consultation answer about another key (217 or 613 naming it) says nothing of the coupon's note: the
 // note and its file stay, no other note is built, and the coupon waits on it; the consultation answering
 // about the note itself then records the sale with it, sent once.
