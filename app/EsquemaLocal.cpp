@@ -836,6 +836,9 @@ constexpr Coluna kTroca[] = {
     {"OPERADOR", Tipo::Inteiro, 0, 0, 0},
     {"DATA_RESGATE", Tipo::DataHora, 0, 0, 0},
     {"VALOR_FINAL", Tipo::Numerico, 15, 3, 0},
+    // The CUPOM.CODIGO of the sale that redeemed the voucher (its cancellation gives the voucher back), or
+    // of the coupon that issued it when that coupon's cancellation voided it.
+    {"CUPOM_RESGATE", Tipo::Texto, 50, 0, 0},
 };
 constexpr Coluna kVendedores[] = {
     {"CODIGO", Tipo::Texto, 6, 0, kObrigatoria | kChave},

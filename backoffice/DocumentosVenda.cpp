@@ -14,6 +14,7 @@
 #include "sale/Comprovante.h"
 #include "sale/CupomCancelado.h"
 #include "sale/EmissorNFCe.h"
+#include "sale/VoucherTroca.h"
 #include "sale/screen/ImpressaoDANFCe.h"
 
 #include <algorithm>
@@ -112,7 +113,11 @@ std::string NomeUsuario(app::TContexto &contexto, int codigo) {
 }
 
 ResultadoCancelamento CancelarComprovante(app::TContexto &contexto, const DocumentoVenda &documento,
-                                          int codSupervisor) {
+                                          int codSupervisor, std::string *avisoVouchers) {
+    auto &local = Modulo(contexto).Local();
+    if (const std::string r = sale::VoucherImpedeCancelamento(local, documento.CODIGO); !r.empty())
+        throw sale::EVoucherTroca(r);
+    const std::string aviso = sale::AvisoVouchersDoCancelamento(local, documento.CODIGO);
     if (!sale::GravaCupomCancelado(Modulo(contexto).Local(), documento.CODIGO,
                                    sale::CancelamentoRegistrado::Nota, codSupervisor, true))
         return ResultadoCancelamento::JaCancelado;
@@ -129,6 +134,8 @@ ResultadoCancelamento CancelarComprovante(app::TContexto &contexto, const Docume
         }
     }
     sale::LiberaAbastecimentosDoCupomCancelado(contexto, documento.CODIGO);
+    if (avisoVouchers)
+        *avisoVouchers = aviso;
     return ResultadoCancelamento::Cancelado;
 }
 

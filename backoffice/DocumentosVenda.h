@@ -64,9 +64,11 @@ enum class ResultadoCancelamento { Cancelado, JaCancelado };
 
 // Cancels a non-fiscal receipt locally with the authorising supervisor: the sale and its items together,
 // then the copy of its XML for the web module (WebAtivo) and the release of its fuel deliveries. A receipt
-// already cancelled keeps its authoriser and is not copied again.
+// already cancelled keeps its authoriser and is not copied again. A receipt whose exchange voucher paid a
+// sale since is refused (sale::EVoucherTroca with the operator's text); what the cancellation did to its
+// vouchers is told in `avisoVouchers`.
 ResultadoCancelamento CancelarComprovante(app::TContexto &contexto, const DocumentoVenda &documento,
-                                          int codSupervisor);
+                                          int codSupervisor, std::string *avisoVouchers = nullptr);
 
 // A document's XML that is not on disk.
 class ArquivoNaoEncontrado : public std::runtime_error {

@@ -85,9 +85,12 @@ void TfrmNotasComprovantes::btnCancelarClick() {
     const DocumentoVenda &linha = *autorizada;
     const int posicao = grid->currentRow();
     try {
-        const auto r = CancelarComprovante(ctx_, linha, ctx_.modulo.CodSupervisor);
+        std::string vouchers;
+        const auto r = CancelarComprovante(ctx_, linha, ctx_.modulo.CodSupervisor, &vouchers);
         app::ExibeDialogo(ctx_,
-                          r == ResultadoCancelamento::JaCancelado ? "Cupom já cancelado!" : "Cupom Cancelado",
+                          r == ResultadoCancelamento::JaCancelado
+                              ? "Cupom já cancelado!"
+                              : (vouchers.empty() ? "Cupom Cancelado" : "Cupom Cancelado\r" + vouchers),
                           "Comprovantes de Vendas", app::tdtInfo);
     } catch (const std::exception &e) {
         ErroBanco(this, e);

@@ -22,6 +22,7 @@
 #include "sale/CupomCancelado.h"
 #include "sale/EmissorNFCe.h"
 #include "sale/ServicoCancelamentoNFCe.h"
+#include "sale/VoucherTroca.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -305,10 +306,13 @@ void TfrmNotasconsumidor::btnCancelarClick() {
     const int posicao = grid->currentRow();
     try {
         if (linha.Comprovante()) {
-            if (CancelarComprovante(ctx_, linha, codSupervisor) == ResultadoCancelamento::JaCancelado)
+            std::string vouchers;
+            if (CancelarComprovante(ctx_, linha, codSupervisor, &vouchers) ==
+                ResultadoCancelamento::JaCancelado)
                 dialogo("Cupom já cancelado!", "Gerenciamento de NFCe", app::tdtInfo);
             else
-                dialogo("Cupom Cancelado", "Gerenciamento de NFCe", app::tdtInfo);
+                dialogo((vouchers.empty() ? "Cupom Cancelado" : "Cupom Cancelado\r" + vouchers),
+                        "Gerenciamento de NFCe", app::tdtInfo);
         } else {
             cancelarNFCe(linha, codSupervisor);
         }
@@ -329,6 +333,12 @@ void TfrmNotasconsumidor::cancelarNFCe(const DocumentoVenda &linha, int codSuper
         dialogo("NFCe já Cancelada", "Gerenciamento de NFCe", app::tdtInfo);
         return;
     }
+    // Asked before the authority: goods returned for a voucher that paid a sale since stay sold.
+    if (const std::string r = sale::VoucherImpedeCancelamento(modulo.Local(), linha.CODIGO); !r.empty()) {
+        dialogo(r, "Voucher de Troca", app::tdtErro);
+        return;
+    }
+    const std::string vouchers = sale::AvisoVouchersDoCancelamento(modulo.Local(), linha.CODIGO);
     std::string justificativa;
     if (!app::CaixaEntradaMascara("WebServices Cancelamento", "Justificativa", "", false, justificativa,
                                   this))
@@ -375,6 +385,8 @@ void TfrmNotasconsumidor::cancelarNFCe(const DocumentoVenda &linha, int codSuper
     if (!r.consultaRespondida)
         ctx_.logs.Log("Cancelamento da NFCe " + r.nNF + " registrado sem resposta da consulta: " + r.erro);
     informacao(r.cStatEvento, "Cancelamento de NF-e homologado");
+    if (!vouchers.empty())
+        dialogo(vouchers, "Voucher de Troca", app::tdtInfo);
     if (ctx_.modulo.WebAtivo) {
         std::error_code erro;
         try {

@@ -6,6 +6,7 @@
 #include "platform/os/Paths.h"
 #include "platform/report/Report.h"
 #include "sale/SaleSession.h"
+#include "sale/VoucherTroca.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -22,6 +23,8 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <map>
+#include <optional>
 #include <string_view>
 
 namespace zv::orders {
@@ -95,25 +98,34 @@ void Tfrmvenda_troca::Carregar(const std::string &numeroCupom) {
     scod_cupom = numeroCupom;
     grid_venda->setRowCount(0);
     Query q(sessao_.conexao(),
-            "select i.ITEM, i.COD_PRODUTO, i.QTDE, i.VALOR_UNITARIO, i.VALOR_TOTAL, e.NOME from "
+            "select c.CODIGO, i.ITEM, i.COD_PRODUTO, i.QTDE, i.VALOR_UNITARIO, i.VALOR_TOTAL, e.NOME from "
             "CUPOM c join CUPOM_ITEM i on i.COD_CUPOM = c.CODIGO left join ESTOQUE e on e.CODIGO = "
             "CAST(i.COD_PRODUTO AS VARCHAR(14)) where c.NUMERO = :NUM and i.CANCELADO = 0 order by "
             "i.ITEM");
     q.bind(":NUM", numeroCupom).exec();
+    std::optional<std::map<int, base::Currency>> pagos;
     while (q.next()) {
+        // Each returned line is worth what the customer paid for it (its share of the coupon's discount
+        // or surcharge included).
+        if (!pagos)
+            pagos = sale::ValoresPagosDoCupom(sessao_.conexao(), q.texto("CODIGO"),
+                                              sessao_.ParametroCaixa("CONFERE_CASA_DECIMAL") != 0 ? 3 : 2);
+        const auto pago = pagos->find(static_cast<int>(q.inteiro("ITEM")));
+        const long long centavos =
+            pago != pagos->end() ? pago->second.Raw() / 100 : std::llround(q.real("VALOR_TOTAL") * 100.0);
         const int l = grid_venda->rowCount();
         grid_venda->insertRow(l);
         const QString celulas[] = {QString(),
                                    QString::fromStdString(q.texto("NOME")),
                                    valor(q.real("VALOR_UNITARIO"), 2),
                                    valor(q.real("QTDE"), 3),
-                                   valor(q.real("VALOR_TOTAL"), 2),
+                                   valor(static_cast<double>(centavos) / 100.0, 2),
                                    QString::number(q.inteiro("COD_PRODUTO"))};
         for (int c = 0; c < 6; ++c)
             grid_venda->setItem(l, c, new QTableWidgetItem(celulas[c]));
         // The item's own number and total (cents) go with the row: two items of one product stay apart.
         grid_venda->item(l, kColMarca)->setData(Qt::UserRole, static_cast<int>(q.inteiro("ITEM")));
-        grid_venda->item(l, kColTotal)->setData(Qt::UserRole, std::llround(q.real("VALOR_TOTAL") * 100.0));
+        grid_venda->item(l, kColTotal)->setData(Qt::UserRole, centavos);
     }
     PrimeiraLinha();
 }

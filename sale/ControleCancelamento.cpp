@@ -28,6 +28,7 @@
 #include "sale/RegistrosCupom.h"
 #include "sale/SaleGrid.h"
 #include "sale/ServicoCancelamentoNFCe.h"
+#include "sale/VoucherTroca.h"
 
 #include <QString>
 
@@ -202,8 +203,8 @@ std::optional<CupomFechado> LocalizaCupomFechado(platform::db::Conexao &db, app:
 
 // Why a finished coupon cannot be cancelled (none found, already cancelled, its NFC-e cancelled at the
 // authority), told on the screen; false when it can be.
-bool recusaCupomFechado(ServicosVenda &s, PassosCancelamento &passos, const EmissionState &emissao,
-                        const std::optional<CupomFechado> &c) {
+bool recusaCupomFechado(ServicosVenda &s, PassosCancelamento &passos, platform::db::Conexao &db,
+                        const EmissionState &emissao, const std::optional<CupomFechado> &c) {
     const auto recusa = [&](const char *texto) {
         s.Imprime_display(texto, Cor::Vermelho);
         s.pausa().Pausar(1500);
@@ -223,6 +224,13 @@ bool recusaCupomFechado(ServicosVenda &s, PassosCancelamento &passos, const Emis
     // No second voucher, outbox copy or authority call for a coupon already cancelled.
     if (c->cancelado)
         return recusa(kMsgCupomJaCancelado);
+    // Goods returned for a voucher that has paid a sale since: refunding the sale would return them twice.
+    if (const std::string r = VoucherImpedeCancelamento(db, c->codigo); !r.empty()) {
+        s.dialogos().ExibeDialogo(r, "Voucher de Troca", app::tdtErro);
+        s.tela().FocarEntrada();
+        passos.MarcaPdvAberto();
+        return true;
+    }
     return false;
 }
 
@@ -432,7 +440,7 @@ void ControleCancelamento::CancelarCupom1Click() {
         }
         // On a free till the supervisor is asked only for a coupon that can be cancelled, and sees which.
         const auto achado = LocalizaCupomFechado(conexao(), dados(), modulo().CodCaixa, "");
-        if (recusaCupomFechado(servicos_, s_, emissao, achado))
+        if (recusaCupomFechado(servicos_, s_, conexao(), emissao, achado))
             return;
         AbrePainelSenha(kModoCancelarCupom);
         tela().RotuloPainel(Painel::SenhaSupervisor, std::string(kModoCancelarCupom) + " " + achado->coo);
@@ -855,7 +863,7 @@ bool ControleCancelamento::Cancela_cupom_fechado(const std::string &numcup) {
 
     const auto achado = LocalizaCupomFechado(conexao(), dados(), modulo().CodCaixa, numcup);
     if (!achado) {
-        recusaCupomFechado(servicos_, s_, emissao, achado);
+        recusaCupomFechado(servicos_, s_, conexao(), emissao, achado);
         return false;
     }
     const CupomFechado &c = *achado;
@@ -873,8 +881,14 @@ bool ControleCancelamento::Cancela_cupom_fechado(const std::string &numcup) {
     // A contingency note not sent yet was printed with its QR code: it still goes to the authority with
     // the notes pending, and its cancellation event follows once it is authorised.
     const bool contingencia = !recibo && !sat && !nfceAutorizada && offline == "1" && chaveNFCe.size() == 44;
-    if (recusaCupomFechado(servicos_, s_, emissao, achado))
+    if (recusaCupomFechado(servicos_, s_, conexao(), emissao, achado))
         return false;
+    std::string avisoVouchers;
+    try {
+        avisoVouchers = AvisoVouchersDoCancelamento(conexao(), chaveCupom);
+    } catch (const std::exception &e) {
+        ctx_.logs.Log(std::string("Erro ao ler os vouchers de troca do cupom: ") + e.what());
+    }
 
     // The cancelled-sale line; for a fiscal document only once the authority or the equipment confirmed.
     auto imprimeCancelada = [&] {
@@ -954,6 +968,9 @@ bool ControleCancelamento::Cancela_cupom_fechado(const std::string &numcup) {
         }
         voucher("Sem Chave", "Sem Protocolo");
     }
+    // The exchange vouchers went with the cancellation: the operator gives back or takes in the paper.
+    if (!avisoVouchers.empty())
+        dialogos().ExibeDialogo(avisoVouchers, "Voucher de Troca", app::tdtInfo);
     cupom.ZerarFlags();
     Limpa_controles();
     MarcaPdvAberto();

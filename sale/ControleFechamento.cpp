@@ -11,6 +11,7 @@
 #include "sale/CouponState.h"
 #include "sale/Cupom.h"
 #include "sale/NotaPendente.h"
+#include "sale/VoucherTroca.h"
 
 #include <algorithm>
 #include <cctype>
@@ -176,11 +177,6 @@ void ControleFechamento::FecharCupom1Click() {
     painel.SetFormas(NomesFormasPagamento());
     painel.Abrir(cupomAberto.total);
     VoltarFormas = false;
-    const bool comVoucher = !cupomAberto.voucherTroca.empty() || cupomAberto.valorVoucher != base::Currency();
-    cupomAberto.voucherTroca.clear();
-    cupomAberto.valorVoucher = base::Currency();
-    if (comVoucher)
-        guardaCupom();
     EditandoDescAcres = false;
     painelAberto = true;
     tela().HabilitarAreaItens(false);
@@ -239,6 +235,67 @@ void ControleFechamento::FecharCupom1Click() {
             contexto().logs.Log(std::string("Erro ao guardar o veículo do cupom: ") + e.what());
         }
     }
+    // The voucher the coupon holds (typed now, or before a stop) is its TROCA payment again.
+    if (!cupomAberto.voucherTroca.empty())
+        mostraVoucher();
+}
+
+void ControleFechamento::mostraVoucher() {
+    std::optional<base::Currency> valor;
+    try {
+        valor = ValorVoucherAberto(conexao(), cupomAberto.voucherTroca);
+    } catch (const std::exception &e) {
+        contexto().logs.Log(std::string("Erro ao ler o voucher de troca: ") + e.what());
+    }
+    // Redeemed meanwhile (another instance on the same data): the coupon no longer holds it.
+    if (!valor) {
+        cupomAberto.voucherTroca.clear();
+        cupomAberto.valorVoucher = base::Currency();
+        guardaCupom();
+        recusa(kMsgVoucherNaoEncontrado, Cor::Vermelho, 2000);
+        return;
+    }
+    const int troca = painel.IndiceForma(kFormaTroca);
+    if (troca < 0) {
+        cupomAberto.voucherTroca.clear();
+        cupomAberto.valorVoucher = base::Currency();
+        guardaCupom();
+        Imprime_display("Forma de pagamento TROCA não encontrada.", Cor::Vermelho);
+        pausa().Pausar(2000);
+        bt_cancelar_fechamentoClick();
+        return;
+    }
+    if (cupomAberto.valorVoucher != *valor) {
+        cupomAberto.valorVoucher = *valor;
+        guardaCupom();
+    }
+    // A coupon whose note holds its payments keeps them as they are.
+    if (CupomPresoAoDocumento())
+        return;
+    focar(CampoPainel::ed_forma1);
+    LerPainel();
+    painel.Forma(1).Indice = troca;
+    painel.Forma(1).Valor = *valor;
+    mostrar();
+    sairPara(CampoPainel::cb_forma1, [this] { ed_formaExit(1); });
+}
+
+// TROCA chosen or typed by hand in form n: refused unless it is the held voucher's whole value. The amount
+// typed over the voucher's goes back to it.
+bool ControleFechamento::trocaRecusada(int n, bool valor) {
+    if (!FormaTroca(painel.NomeForma(n)))
+        return false;
+    if (cupomAberto.voucherTroca.empty()) {
+        focar(CampoForma(n));
+        recusa(kMsgTrocaSemVoucher, Cor::Vermelho, 1500);
+        return true;
+    }
+    if (!valor || painel.Forma(n).Valor == cupomAberto.valorVoucher)
+        return false;
+    painel.Forma(n).Valor = cupomAberto.valorVoucher;
+    mostrar();
+    recusa(MsgValorTroca(cupomAberto.valorVoucher), Cor::Vermelho, 1500);
+    return false;
 }
 
 void ControleFechamento::ED_DESC_ACREEnter() {
@@ -330,6 +387,8 @@ void ControleFechamento::cb_formaEnter(int n) {
 
 void ControleFechamento::cb_formaKeyPress(int n) {
     LerPainel();
+    if (trocaRecusada(n, false))
+        return;
     const CampoPainel proximo = painel.EnterForma(n, modulo().FormasCartaoCredito, modulo().HabTEF);
     mostrar();
     focar(proximo);
@@ -378,6 +437,8 @@ void ControleFechamento::ed_formaExit(int n) {
     if (!exibido() || (n == 2 && modulo().ModuloAtivo))
         return;
     LerPainel();
+    if (trocaRecusada(n, true))
+        return;
     const CampoPainel proximo = painel.SairValor(n, modulo().ModuloAtivo);
     mostrar();
     pagamentosDoPainel();
@@ -517,7 +578,7 @@ void ControleFechamento::rz_voucher_trocaKeyPress(const std::string &lido) {
     tela().FecharPainel(Painel::VoucherTroca);
     const std::optional<std::string> ident = identVoucher(lido);
     if (!ident) {
-        Imprime_display("Voucher não encontrado ou já resgatado.", Cor::Vermelho);
+        Imprime_display(kMsgVoucherNaoEncontrado, Cor::Vermelho);
         return;
     }
     const std::string &codigo = *ident;
@@ -525,31 +586,15 @@ void ControleFechamento::rz_voucher_trocaKeyPress(const std::string &lido) {
     q.bind(":cod", codigo);
     q.exec();
     if (!q.next()) {
-        Imprime_display("Voucher não encontrado ou já resgatado.", Cor::Vermelho);
+        Imprime_display(kMsgVoucherNaoEncontrado, Cor::Vermelho);
         return;
     }
-    const auto valor = base::Currency::FromDouble(zv::base::ArredondarABNT(q.value("VALOR").toDouble(), 3));
-    FecharCupom1Click();
-    if (!exibido())
-        return;
-    const int troca = painel.IndiceForma(kFormaTroca);
-    if (troca < 0) {
-        Imprime_display("Forma de pagamento TROCA não encontrada.", Cor::Vermelho);
-        pausa().Pausar(2000);
-        bt_cancelar_fechamentoClick();
-        return;
-    }
-    focar(CampoPainel::ed_forma1);
-    LerPainel();
-    painel.Forma(1).Indice = troca;
-    painel.Forma(1).Valor = valor;
-    mostrar();
-    sairPara(CampoPainel::cb_forma1, [this] { ed_formaExit(1); });
-    // Reserved for this sale only: the voucher is redeemed when the sale is recorded, so an abandoned
-    // or cancelled sale does not take the customer's credit.
+    // Held by the coupon (and its recovery row) until the sale redeems it: an abandoned or cancelled sale
+    // does not take the customer's credit. The panel shows it as the TROCA payment.
     cupomAberto.voucherTroca = codigo;
-    cupomAberto.valorVoucher = valor;
+    cupomAberto.valorVoucher = base::Currency::FromDouble(base::ArredondarABNT(q.real("VALOR"), 3));
     guardaCupom();
+    FecharCupom1Click();
 }
 
 void ControleFechamento::bt_confirmar_fechamentoClick() {

@@ -158,6 +158,9 @@ private:
     void retomaDescAcre();
     bool descAcreFixo();
     void finalizarComForma(int k);
+    // The held voucher as form 1's TROCA payment, its value read again.
+    void mostraVoucher();
+    bool trocaRecusada(int n, bool valor);
 
     app::TVariaveisModulo &modulo();
     app::Tfrmmodulo &dados();

@@ -3,6 +3,7 @@
 #include "app/Contexto.h"
 #include "app/frmmodulo.h"
 #include "platform/db/Query.h"
+#include "sale/VoucherTroca.h"
 
 #include <stdexcept>
 
@@ -44,6 +45,7 @@ bool GravaCupomCancelado(platform::db::Conexao &db, const std::string &codigo, C
     Query(db, "UPDATE CUPOM_ITEM SET CANCELADO = 1 WHERE COD_CUPOM = :COD_CUPOM")
         .bind(":COD_CUPOM", codigo)
         .exec();
+    VouchersDoCupomCancelado(db, codigo);
     t.commit();
     return true;
 }

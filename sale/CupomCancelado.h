@@ -26,8 +26,9 @@ enum class CancelamentoRegistrado {
 };
 
 // The CUPOM row `codigo` and its CUPOM_ITEM rows cancelled in one transaction (the caller's, when one is
-// open). `somenteAtivo`: nothing is written, and false returned, when the row is missing or cancelled
-// already. Database errors throw EBancoDados.
+// open), with the exchange vouchers the sale redeemed open again and those its exchanges issued voided
+// (VouchersDoCupomCancelado). `somenteAtivo`: nothing is written, and false returned, when the row is
+// missing or cancelled already. Database errors throw EBancoDados.
 bool GravaCupomCancelado(platform::db::Conexao &db, const std::string &codigo, CancelamentoRegistrado como,
                          std::optional<int> supervisor = std::nullopt, bool somenteAtivo = false);
 

@@ -23,6 +23,7 @@
 #include "sale/SaleGrid.h"
 #include "sale/TillSettings.h"
 #include "sale/VariaveisCliente.h"
+#include "sale/VoucherTroca.h"
 
 #include <QFileInfo>
 #include <QString>
@@ -350,6 +351,11 @@ bool FinalizacaoVenda::verificacoes(const ValoresFechamento &v) {
     }
     if (const std::string r = VerificaPagamentos(v, m); !r.empty())
         return recusa(r);
+    // Read again before anything is issued: a voucher another instance redeemed meanwhile pays nothing.
+    if (const std::string r = VerificaTroca(v, cupomAberto.voucherTroca,
+                                            ValorVoucherAberto(conexao(), cupomAberto.voucherTroca));
+        !r.empty())
+        return recusa(r);
     try {
         // A note cancelled at the authority is never the document of a live sale.
         if (const std::string r = s_.NotaDoCupomCancelada(); !r.empty()) {
@@ -663,6 +669,13 @@ bool FinalizacaoVenda::gravaVenda(const ValoresFechamento &v, const Cupom &cupom
             erro = e.what();
             etapa = e.etapa();
             contexto().logs.Log("Erro na venda: " + erro + " " + etapa);
+        } catch (const EVoucherTroca &e) {
+            // Spent meanwhile (another instance on the same data): trying again cannot change that.
+            contexto().logs.Log(std::string("Venda recusada: ") + e.what());
+            bloqueio().Bloquear(false);
+            dialogos().ExibeDialogo(e.what(), "Voucher de Troca", app::tdtErro);
+            liberaConfirmar();
+            return false;
         }
     }
     // Nothing of the sale was stored: the coupon stays open, its document and marked steps kept, and

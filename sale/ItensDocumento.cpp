@@ -80,6 +80,44 @@ Rateio RateioDoCupom(const NFCeEntrada &e) {
     return r;
 }
 
+Currency ValorDoItem(const NFCeLinha &linha, int casas) {
+    return Currency::QtdeVezesPreco(base::Milesimos(linha.Qtde), base::ArredondarABNT(linha.Preco, casas),
+                                    casas);
+}
+
+namespace {
+
+// An item's values as the shares and their remainders need them.
+struct ValoresItem {
+    struct Valores {
+        Currency vProd, vDesc, vOutro;
+    } Prod;
+};
+struct ItensRateados {
+    std::vector<ValoresItem> itens;
+    size_t Count() const { return itens.size(); }
+    ValoresItem &operator[](size_t i) { return itens[i]; }
+};
+
+} // namespace
+
+std::vector<Currency> ValoresPagosDasLinhas(const NFCeEntrada &e, int casas) {
+    Rateio rateio = RateioDoCupom(e);
+    ItensRateados det;
+    int marcador = 0;
+    PercorreItens(e, marcador, [&](const NFCeLinha &linha, int) {
+        ValoresItem item;
+        item.Prod.vProd = ValorDoItem(linha, casas);
+        DescontoEAcrescimo(item.Prod, linha, rateio);
+        det.itens.push_back(item);
+    });
+    Restos<ValoresItem::Valores>(det, e, rateio, marcador);
+    std::vector<Currency> pagos;
+    for (const ValoresItem &i : det.itens)
+        pagos.push_back(i.Prod.vProd - i.Prod.vDesc + i.Prod.vOutro);
+    return pagos;
+}
+
 NFCeProduto ProdutoDaLinha(const NFCeEntrada &e, const NFCeLinha &linha) {
     std::optional<NFCeProduto> p = e.Produto ? e.Produto(linha.Codigo) : std::nullopt;
     if (!p)

@@ -97,6 +97,9 @@ template <class Item> void PercorreItens(const NFCeEntrada &e, int &marcador, It
 // The line's product, or ENFCeMontagem when the stock does not have it.
 NFCeProduto ProdutoDaLinha(const NFCeEntrada &e, const NFCeLinha &linha);
 
+// The item's value: quantity times unit price, rounded once.
+Currency ValorDoItem(const NFCeLinha &linha, int casas);
+
 // The quantity, unit price and value of the item, and the product's own fields.
 template <class Prod>
 void ValoresDoItem(Prod &prod, const NFCeLinha &linha, const NFCeProduto &p, int casas) {
@@ -106,11 +109,9 @@ void ValoresDoItem(Prod &prod, const NFCeLinha &linha, const NFCeProduto &p, int
     prod.NCM = base::ExtrairDigitos(p.NCM);
     prod.CFOP = p.CFOP;
     prod.CEST = p.CEST;
-    const int64_t milesimos = base::Milesimos(linha.Qtde);
-    const Currency preco = base::ArredondarABNT(linha.Preco, casas);
-    prod.qCom = Currency::FromRaw(milesimos * 10);
-    prod.vUnCom = preco.ToDouble();
-    prod.vProd = Currency::QtdeVezesPreco(milesimos, preco, casas);
+    prod.qCom = Currency::FromRaw(base::Milesimos(linha.Qtde) * 10);
+    prod.vUnCom = base::ArredondarABNT(linha.Preco, casas).ToDouble();
+    prod.vProd = ValorDoItem(linha, casas);
 }
 
 // The item's discount (the line's own plus the coupon's share, the share never taking the whole item)
@@ -169,6 +170,11 @@ template <class Prod, class Det> void Restos(Det &det, const NFCeEntrada &e, con
     CarregaResto(det, Centavos(e.AcrescimoCupom) - r.SomaShareAcre, &Prod::vOutro,
                  [](const Item &, Currency) { return true; });
 }
+
+// What the customer paid for each live line, in their order: its value less its discount (its own and its
+// share of the coupon's) plus its surcharge (its own and its share), shared out exactly as the documents
+// share them (vProd - vDesc + vOutro of each item).
+std::vector<Currency> ValoresPagosDasLinhas(const NFCeEntrada &e, int casas);
 
 // The document's complementary information: the approximate taxes line only where textoRJ is given
 // (followed by it), the vehicle, the footer, the order number and the developer's web address.

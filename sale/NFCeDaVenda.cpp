@@ -131,6 +131,11 @@ NFCeEntrada EntradaNFCe(const Cupom &cupom, const AjustesEmissao &ajustes, platf
     e.Linhas = LinhasNFCe(cupom, casas);
     PreCarregarProdutos(e, db, cupom);
     e.Troco = cupom.troco;
+    DescAcreDoCupom(e, cupom, casas);
+    return e;
+}
+
+void DescAcreDoCupom(NFCeEntrada &e, const Cupom &cupom, int casas) {
     if (cupom.totalPagar > base::Currency()) {
         const base::Currency diferenca =
             base::ArredondarABNT(cupom.totalPagar - ValorLinhasNFCe(e.Linhas, casas), casas);
@@ -147,7 +152,6 @@ NFCeEntrada EntradaNFCe(const Cupom &cupom, const AjustesEmissao &ajustes, platf
             std::max(base::Currency(), base::ArredondarABNT(cupom.desconto - descontosItens, casas));
         e.AcrescimoCupom = cupom.acrescimo;
     }
-    return e;
 }
 
 } // namespace zv::sale

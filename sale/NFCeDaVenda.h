@@ -29,6 +29,11 @@ std::vector<NFCeLinha> LinhasNFCe(const Cupom &cupom, int casas);
 // What the lines cost together (quantity times price less the lines' discounts plus their surcharges).
 base::Currency ValorLinhasNFCe(const std::vector<NFCeLinha> &linhas, int casas);
 
+// The coupon's own discount or surcharge beside its lines (e.Linhas, already made): what separates them
+// from the amount to pay (totalPagar), or without it the coupon's own values less the item discounts the
+// lines already carry.
+void DescAcreDoCupom(NFCeEntrada &e, const Cupom &cupom, int casas);
+
 // Everything the build needs: the coupon's items, amounts, payments and consumer, with the till's issuer
 // and settings as the sale's confirmation read them; products and tax rows are read on db. The coupon's
 // totalPagar is the amount to pay of the closing panel (freight not included) and its troco the change; a

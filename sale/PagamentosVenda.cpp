@@ -2,6 +2,8 @@
 
 #include "app/VariaveisModulo.h"
 #include "fiscal/base/Currency.h"
+#include "fiscal/base/texto.h"
+#include "sale/VoucherTroca.h"
 
 #include <QRandomGenerator>
 #include <QString>
@@ -75,6 +77,29 @@ std::string VerificaPagamentos(const ValoresFechamento &v, const app::TVariaveis
         return "Existe valor negativo!";
     if (v.totalizador < v.totalPagar)
         return "Valor lançado é inferior ao total do cupom!";
+    return {};
+}
+
+std::string MsgValorTroca(Currency valorVoucher) {
+    return "Valor da TROCA: R$ " + base::FormatarValorBr(valorVoucher.ToDouble(), "#,##0.00") +
+           " (o do voucher)";
+}
+
+std::string VerificaTroca(const ValoresFechamento &v, const std::string &voucher,
+                          const std::optional<Currency> &valorAberto) {
+    int trocas = 0;
+    for (const auto &p : v.pagamentos) {
+        if (!(p.valor > Currency()) || !FormaTroca(p.forma))
+            continue;
+        if (++trocas > 1)
+            return kMsgTrocaSemVoucher;
+        if (voucher.empty())
+            return kMsgTrocaSemVoucher;
+        if (!valorAberto)
+            return kMsgVoucherNaoEncontrado;
+        if (p.valor != *valorAberto)
+            return MsgValorTroca(*valorAberto);
+    }
     return {};
 }
 

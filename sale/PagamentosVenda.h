@@ -7,6 +7,7 @@
 #include "sale/PainelPagamento.h"
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,16 @@ base::Currency SomaFormas(const ValoresFechamento &valores, const std::vector<st
 
 // The cash, change and sign checks: the refusal text, or empty when the payments may go on.
 std::string VerificaPagamentos(const ValoresFechamento &valores, const app::TVariaveisModulo &modulo);
+
+// Refusals of an exchange voucher's payment.
+inline constexpr const char *kMsgTrocaSemVoucher = "TROCA somente com o voucher de troca (Ctrl+Shift+Y)";
+inline constexpr const char *kMsgVoucherNaoEncontrado = "Voucher não encontrado ou já resgatado.";
+// The TROCA payment is the value of the voucher the coupon holds (`voucher`, still open with the value
+// `valorAberto`, none when it is not open), in one payment only: the refusal text, or empty.
+std::string VerificaTroca(const ValoresFechamento &valores, const std::string &voucher,
+                          const std::optional<base::Currency> &valorAberto);
+// "Valor da TROCA: R$ 17,90 (o do voucher)" for a voucher of that value.
+std::string MsgValorTroca(base::Currency valorVoucher);
 
 // The card payments of the sale: debit ("04"), credit ("03") and digital wallet ("05"), in that order,
 // within a kind in the order of the list entries and then payments 1, 2, 3.

@@ -6,9 +6,9 @@
 #include "platform/db/Query.h"
 #include "sale/ControlePosto.h"
 #include "sale/CouponNumbering.h"
-#include "sale/PainelPagamento.h"
 #include "sale/RecoveryStore.h"
 #include "sale/RegistrosCupom.h"
+#include "sale/VoucherTroca.h"
 
 #include <QDir>
 
@@ -46,7 +46,7 @@ std::string SaleRecordWriter::Gravar(RegistroVenda &venda) {
         guardarAbastecimentos(venda);
         etapa_ = "4";
         gravarFormas(venda, chave);
-        resgatarVoucher(venda);
+        resgatarVoucher(venda, chave);
         gravarGerencial(venda);
         etapa_ = "6";
         gravarConsumidor(chave, venda.cupom, cliente);
@@ -54,6 +54,8 @@ std::string SaleRecordWriter::Gravar(RegistroVenda &venda) {
         // Only once it stands: a failure leaves the coupon its number, so the next try checks it afresh.
         venda.cupom.numero = numero;
         return chave;
+    } catch (const EVoucherTroca &) {
+        throw;
     } catch (const std::exception &e) {
         throw ERegistroVenda(e.what(), etapa_);
     }
@@ -216,29 +218,17 @@ void SaleRecordWriter::gravarFormas(const RegistroVenda &v, const std::string &c
     }
 }
 
-void SaleRecordWriter::resgatarVoucher(const RegistroVenda &v) {
-    if (v.cupom.voucherTroca.empty())
-        return;
-    // A voucher typed and then replaced by other payments was not spent: it stays the customer's.
-    const bool pagaComTroca = std::any_of(std::begin(v.formas), std::end(v.formas), [](const auto &f) {
-        return f.valor > base::Currency() &&
-               QString::fromStdString(f.forma).trimmed().toUpper() == kFormaTroca;
-    });
-    if (!pagaComTroca) {
-        ctx_.logs.Log("Voucher de troca " + v.cupom.voucherTroca + " digitado na venda " + v.cupom.numero +
-                      " sem o pagamento TROCA: continua em aberto.");
-        return;
+void SaleRecordWriter::resgatarVoucher(const RegistroVenda &v, const std::string &chave) {
+    // A TROCA payment is the value of the voucher the coupon holds, redeemed here or the sale refused. A
+    // voucher typed and then replaced by other payments was not spent: it stays the customer's.
+    for (const auto &f : v.formas) {
+        if (!(f.valor > base::Currency()) || !FormaTroca(f.forma))
+            continue;
+        if (v.cupom.voucherTroca.empty())
+            throw EVoucherTroca("Pagamento TROCA sem voucher de troca: venda não gravada.");
+        ResgataVoucher(db_, {v.cupom.voucherTroca, f.valor, v.cupom.total, chave, ctx_.principal.CodOperador,
+                             QDateTime::currentDateTime()});
     }
-    Query q(db_, "update TROCA set OPERADOR = :operador, DATA_RESGATE = :agora, VALOR_FINAL = :valor "
-                 "where IDENT = :ident and DATA_RESGATE is null");
-    q.bind(":operador", ctx_.principal.CodOperador)
-        .bind(":agora", QVariant(QDateTime::currentDateTime()))
-        .bind(":valor", v.cupom.total.ToDouble())
-        .bind(":ident", v.cupom.voucherTroca)
-        .exec();
-    if (q.linhasAfetadas() == 0)
-        ctx_.logs.Log("Voucher de troca " + v.cupom.voucherTroca + " já estava resgatado ao gravar a venda " +
-                      v.cupom.numero + ".");
 }
 
 void SaleRecordWriter::gravarGerencial(const RegistroVenda &v) {

@@ -73,7 +73,8 @@ public:
     SaleRecordWriter(app::TContexto &contexto, platform::db::Conexao &local);
 
     // Writes the whole sale in one transaction and returns its coupon key; the coupon's number is then the
-    // one recorded. Throws ERegistroVenda, with the coupon as it was.
+    // one recorded. Throws ERegistroVenda, with the coupon as it was; EVoucherTroca when its TROCA payment
+    // has no open voucher to redeem (nothing written either).
     std::string Gravar(RegistroVenda &venda);
 
     // The step reached by the last call.
@@ -89,7 +90,8 @@ private:
     void gravarFormas(const RegistroVenda &venda, const std::string &chave);
     void gravarGerencial(const RegistroVenda &venda);
     void gravarConsumidor(const std::string &chave, const Cupom &cupom, std::optional<long long> cliente);
-    void resgatarVoucher(const RegistroVenda &venda);
+    // The voucher of each TROCA payment redeemed; throws EVoucherTroca when it cannot be.
+    void resgatarVoucher(const RegistroVenda &venda, const std::string &chave);
     void encerrarCupomAberto(const std::string &chave);
     std::optional<long long> clienteExistente(const std::string &codigo);
 

@@ -10,6 +10,7 @@
 #include "app/frmmodulo.h"
 #include "platform/db/Query.h"
 #include "sale/PainelPagamento.h"
+#include "sale/VoucherTroca.h"
 
 #include <QDate>
 #include <QDir>
@@ -101,6 +102,10 @@ std::optional<TrocaCupom> SaleSession::ListaTroca(const std::string &texto) {
         troca.trocado = true;
         return troca;
     }
+    // Each returned line is worth what the customer paid for it, its share of the coupon's discount or
+    // surcharge included.
+    const auto pagos =
+        ValoresPagosDoCupom(conexao(), codigo, ParametroCaixa("CONFERE_CASA_DECIMAL") != 0 ? 3 : 2);
     Query i(conexao(),
             "select ITEM, COD_PRODUTO, QTDE, VALOR_TOTAL from CUPOM_ITEM where COD_CUPOM = :COD and "
             "CANCELADO = 0 order by ITEM");
@@ -116,7 +121,9 @@ std::optional<TrocaCupom> SaleSession::ListaTroca(const std::string &texto) {
             it.precoUnit = decimal(e.real("PRECO_VENDA"), 2);
         }
         it.qtde = decimal(i.real("QTDE"), 3);
-        it.totalCentavos = std::llround(i.real("VALOR_TOTAL") * 100.0);
+        const auto pago = pagos.find(it.item);
+        it.totalCentavos =
+            pago != pagos.end() ? pago->second.Raw() / 100 : std::llround(i.real("VALOR_TOTAL") * 100.0);
         it.total = decimal(static_cast<double>(it.totalCentavos) / 100.0, 2);
         troca.itens.push_back(std::move(it));
     }

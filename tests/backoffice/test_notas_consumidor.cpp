@@ -515,6 +515,43 @@ TEST_F(GerenciadorNFCe, CancelarNFCeAtTheAuthority) {
     EXPECT_FALSE(fs::exists(impressoraDanfe));
 }
 
+// A note whose exchange voucher has paid another sale since is not cancelled (nor the authority asked): the
+// goods would go back twice. With the voucher still open the note is cancelled and the voucher voided
+// with it, and the operator told to take it back.
+TEST_F(GerenciadorNFCe, CancelarNFCeWithItsExchangeVoucher) {
+    venda(
+        {{kCaminhoStatus, Status(107)}, {kCaminhoAutorizacao, Autorizacao(100, "Autorizado o uso da NF-e")}});
+    const std::string codigo = texto("select CODIGO from CUPOM");
+    const std::string numero = texto("select NUMERO from CUPOM");
+    t->b.Sql("INSERT INTO TROCA (CODIGO, IDENT, COD_CUPOM, VALOR, DATA_RESGATE, VALOR_FINAL, CUPOM_RESGATE) "
+             "VALUES (1, '000012345678', '" +
+             numero + "', 8.99, CURRENT_TIMESTAMP, 20, 'CX009000001')");
+    auto &j = abrir();
+    R->Roteiro({});
+    {
+        Operador operador;
+        clicar(j.btnCancelar);
+    }
+    EXPECT_TRUE(viu("O voucher de troca 000012345678 deste cupom já foi usado em outra venda"));
+    EXPECT_TRUE(R->Pedidos().empty());
+    EXPECT_EQ(n("select CANCELADO from CUPOM"), 0);
+
+    t->b.Sql("UPDATE TROCA SET DATA_RESGATE = NULL, VALOR_FINAL = NULL, CUPOM_RESGATE = NULL");
+    R->Roteiro({{kCaminhoEvento, {.corpo = RetEnvEvento(128, 135, "Evento registrado e vinculado a NF-e")}},
+                {kCaminhoConsulta, Situacao(101, "Cancelamento de NF-e homologado")}});
+    driver.vistos.clear();
+    {
+        Operador operador;
+        clicar(j.btnCancelar);
+    }
+    EXPECT_EQ(n("select CANCELADO from CUPOM"), 1);
+    EXPECT_EQ(texto("select CUPOM_RESGATE || '|' || cast(VALOR_FINAL as integer) || '|' || "
+                    "iif(DATA_RESGATE is null, 'aberto', 'fechado') from TROCA"),
+              codigo + "|0|fechado");
+    EXPECT_TRUE(
+        viu("Voucher de troca 000012345678 (R$ 8,99) anulado com o cancelamento: recolha-o do cliente."));
+}
+
 // One record rule over the authority's answers, the same whichever window cancels: the sale is recorded
 // cancelled (under the supervisor, its note moved to the cancelled folder, its voucher printed) only when
 // the answers show the note cancelled: the event registered (135 or 155) whatever the consultation then

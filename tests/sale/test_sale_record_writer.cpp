@@ -135,6 +135,52 @@ TEST(SaleRecordWriter, AVoucherTheSaleDidNotTakeAsTrocaStaysOpen) {
     EXPECT_EQ(c.contar("select count(*) from CUPOM"), 1);
     EXPECT_EQ(c.contar("select count(*) from TROCA where IDENT = 'V123' and DATA_RESGATE is null"), 1);
 }
+// A TROCA payment is the value of an open voucher the coupon holds, redeemed by the sale in its transaction;
+// otherwise the sale is refused with nothing written: no voucher at all, an amount above the voucher's, a
+// number no voucher has, or a voucher the other instance on the same data redeemed meanwhile.
+TEST(SaleRecordWriter, ATrocaPaymentRedeemsItsOpenVoucherOrTheSaleIsRefused) {
+    struct Caso {
+        const char *nome, *voucher;
+        long long trocaCentavos;
+        bool gastoAntes, gravada;
+    };
+    const Caso casos[] = {
+        {"the voucher's value", "V123", 500, false, true},
+        {"no voucher typed", "", 500, false, false},
+        {"above the voucher's value", "V123", 3000, false, false},
+        {"unknown number", "V999", 500, false, false},
+        {"spent by the other instance", "V123", 500, true, false},
+    };
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        Caixa c;
+        if (caso.gastoAntes)
+            c.b.Sql("UPDATE TROCA SET DATA_RESGATE = CURRENT_TIMESTAMP, VALOR_FINAL = 8.99, CUPOM_RESGATE = "
+                    "'OUTRA' WHERE IDENT = 'V123'");
+        auto v = c.venda();
+        v.cupom.voucherTroca = caso.voucher;
+        const auto troca = base::Currency::FromRaw(caso.trocaCentavos * 100);
+        v.formas[0] = {"TROCA", troca, 10};
+        v.formas[1] = {"DINHEIRO", base::Currency::FromRaw(5000 * 100) - troca, 1};
+        SaleRecordWriter w(*c.b.contexto, c.b.modulo().Local());
+        std::string chave;
+        if (caso.gravada) {
+            chave = w.Gravar(v);
+        } else {
+            EXPECT_ANY_THROW(w.Gravar(v));
+        }
+        EXPECT_EQ(c.contar("select count(*) from CUPOM"), caso.gravada ? 1 : 0);
+        EXPECT_EQ(c.contar("select count(*) from CUPOM_FORMA where COD_CUPOM <> 'temp'"),
+                  caso.gravada ? 2 : 0);
+        EXPECT_EQ(c.contar("select count(*) from CUPOM_TEMP"), caso.gravada ? 0 : 1);
+        // Redeemed by this sale for the coupon's total, or left as it was.
+        const std::string esperado = caso.gravada ? chave + "|1190" : caso.gastoAntes ? "OUTRA|899" : "|";
+        EXPECT_EQ(c.texto("select coalesce(CUPOM_RESGATE, '') || '|' || coalesce(cast(VALOR_FINAL * 100 as "
+                          "integer), '') from TROCA where IDENT = 'V123'"),
+                  esperado);
+    }
+}
+
 TEST(SaleRecordWriter, TheTableToCloseAndTheDeliveriesSoldGoWithTheSale) {
     Caixa c;
     c.b.v().HabPosto = true;

@@ -54,8 +54,13 @@ void gravar(CaixaCancelamento &c, const Fechado &f) {
         *c.t.b.conexao, "insert into CUPOM (CODIGO, NUMERO, CCF, ECF, DATA, HORA, QTDE_ITEM, VALOR_PRODUTO, "
                         "VALOR_TOTAL, VALOR_PAGO, CANCELADO, COD_CAIXA, OFFLINE, NFCE_NUM, NFCE_PROTOCOLO, "
                         "CHAVE_NFCE, NFCE_CANCELADA, EX, WEB_EX, CANC_EX) values (:C, :N, :N, 'CX001', :D, "
-                        ":H, 1, 10, 10, 10, :X, 1, :O, :NN, :P, :K, :NC, 1, 1, 1)");
+                        ":H, 1, :V, :V, :V, :X, 1, :O, :NN, :P, :K, :NC, 1, 1, 1)");
+    // The coupon's total is what its live items cost: no coupon discount to share out.
+    double total = 0;
+    for (const auto &i : f.itens)
+        total += i.cancelado ? 0 : i.total;
     q.bind(":C", chave)
+        .bind(":V", total)
         .bind(":N", f.numero)
         .bind(":D", QVariant(QDate::fromString(QString::fromStdString(f.data), Qt::ISODate)))
         .bind(":H", QVariant(QTime::fromString(QString::fromStdString(f.hora), Qt::ISODate)))
@@ -72,12 +77,13 @@ void gravar(CaixaCancelamento &c, const Fechado &f) {
             *c.t.b.conexao, "insert into CUPOM_ITEM (CODIGO, COD_CUPOM, ITEM, COD_PRODUTO, UNIDADE, QTDE, "
                             "VALOR_UNITARIO, VALOR_SUBTOTAL, VALOR_DESCONTO, VALOR_ACRESCIMO, VALOR_TOTAL, "
                             "CST, ALIQUOTA, COD_TOTALIZADOR, CANCELADO, EX) values (:C, :CC, :I, :P, 'UN', "
-                            ":Q, 1, :T, 0, 0, :T, '060', 18, 'F1', :X, 0)");
+                            ":Q, :U, :T, 0, 0, :T, '060', 18, 'F1', :X, 0)");
         qi.bind(":C", chave + app::CompletaZeros(std::to_string(item), 3))
             .bind(":CC", chave)
             .bind(":I", item)
             .bind(":P", i.produto)
             .bind(":Q", i.qtde)
+            .bind(":U", i.total / i.qtde)
             .bind(":T", i.total)
             .bind(":X", i.cancelado)
             .exec();

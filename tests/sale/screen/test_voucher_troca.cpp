@@ -1,0 +1,235 @@
+// The exchange voucher as money on a receipt-only till, by the cashier's keys: TROCA pays only as the
+// voucher read with Ctrl+Shift+Y and for its value, the voucher stays with its coupon through a stop, and
+// cancelling a sale gives back the vouchers it took and voids those its exchange issued (or is refused
+// when such a voucher has paid another sale since).
+
+#include "sale/screen/CaixaCancelamento.h"
+
+#include "orders/frmvenda_troca.h"
+#include "platform/report/Report.h"
+
+#include <QComboBox>
+#include <QTableWidget>
+
+#include <cmath>
+
+namespace zv::sale {
+namespace {
+
+using test::CaixaCancelamento;
+
+// Catalogue prices of the test products, in cents.
+constexpr long long kArroz = 2590, kCafe = 1500;
+
+// An amount field of the panel, in cents, whatever decimals the till shows.
+long long centavos(const QLineEdit *ed) {
+    return std::llround(ed->text().replace('.', "").replace(',', '.').toDouble() * 100);
+}
+
+std::string reais(long long centavos) {
+    return QString::number(static_cast<double>(centavos) / 100.0, 'f', 2).replace('.', ',').toStdString();
+}
+
+struct CaixaTroca : CaixaCancelamento {
+    CaixaTroca() { t.b.modulo().tbForma_Pgto.push_back({"TROCA", 0, 0, 3, 10}); }
+
+    // The items sold and paid in cash for the whole amount, from F3 to CONFIRMAR.
+    void vendaDinheiro(std::initializer_list<const char *> itens) {
+        registrar(itens);
+        tecla(Qt::Key_F3);
+        tecla(Qt::Key_Return); // no discount
+        tecla(Qt::Key_Return); // DINHEIRO
+        tecla(Qt::Key_Return); // the whole amount
+        ASSERT_EQ(foco(), static_cast<QWidget *>(pf->bt_confirmar_fechamento));
+        tecla(Qt::Key_Return);
+        ASSERT_FALSE(s().cupom.Aberto());
+    }
+    // The exchange window over a finished coupon: the rows ticked go back for a voucher, whose number is
+    // returned.
+    std::string trocar(const std::string &numero, std::initializer_list<int> linhas) {
+        orders::Tfrmvenda_troca j(s());
+        j.Destino = [](const platform::report::Report &) {};
+        j.Carregar(numero);
+        for (int l : linhas)
+            j.Marcar(l, true);
+        j.Finalizar1Click();
+        frm->ed_barra->setFocus();
+        return j.Voucher();
+    }
+    // Ctrl+Shift+Y and the voucher's number, with a coupon open.
+    void voucher(const std::string &ident) {
+        frm->ed_barra->setFocus();
+        tecla(Qt::Key_Y, Qt::ControlModifier | Qt::ShiftModifier);
+        digita(QString::fromStdString(ident));
+        tecla(Qt::Key_Return);
+    }
+    // Form 2 takes the rest in cash and the sale is confirmed.
+    void restoEmDinheiro() {
+        ASSERT_EQ(foco(), static_cast<QWidget *>(pf->cb_forma[1]));
+        tecla(Qt::Key_Return);
+        tecla(Qt::Key_Return);
+        ASSERT_EQ(foco(), static_cast<QWidget *>(pf->bt_confirmar_fechamento));
+        tecla(Qt::Key_Return);
+    }
+    std::string situacao(const std::string &ident) {
+        return texto(
+            "select coalesce(CUPOM_RESGATE, '-') || '|' || coalesce(cast(VALOR_FINAL * 100 as "
+            "integer), -1) || '|' || trim(iif(DATA_RESGATE is null, 'aberto', 'fechado')) from TROCA "
+            "where IDENT = '" +
+            ident + "'");
+    }
+    std::string chave(const std::string &numero) {
+        return texto("select CODIGO from CUPOM where NUMERO = '" + numero + "'");
+    }
+    bool dialogo(const std::string &trecho) const {
+        for (const auto &v : t.dialogos->vistos)
+            if (v.texto.find(trecho) != std::string::npos)
+                return true;
+        return false;
+    }
+};
+
+// TROCA chosen by hand, with no voucher, is refused in the combo and at the finishing key; the voucher read
+// by Ctrl+Shift+Y pays its own value only: 30,00 typed over a 15,00 voucher goes back to 15,00, and the
+// sale records TROCA 15,00 and the rest in cash, redeeming that voucher.
+TEST(VoucherTroca, TrocaSoComOVoucherEPeloSeuValor) {
+    CaixaTroca c;
+    c.vendaDinheiro({"7000000000006", "555"});
+    const std::string v = c.trocar("000001", {0});
+    ASSERT_EQ(v.size(), 12u);
+
+    c.registrar({"7891000100103"});
+    c.tecla(Qt::Key_F3);
+    c.tecla(Qt::Key_Return); // no discount
+    ASSERT_EQ(c.foco(), static_cast<QWidget *>(c.pf->cb_forma[0]));
+    c.tecla(Qt::Key_Down);
+    c.tecla(Qt::Key_Down);
+    ASSERT_EQ(c.pf->cb_forma[0]->currentText(), "TROCA");
+    c.tecla(Qt::Key_Return);
+    EXPECT_TRUE(c.exibiu("TROCA somente com o voucher de troca (Ctrl+Shift+Y)"));
+    EXPECT_EQ(c.foco(), static_cast<QWidget *>(c.pf->cb_forma[0]));
+    // F3 of the panel finishes with its third form, TROCA, for the whole amount: refused, nothing recorded.
+    c.t.dialogos->vistos.clear();
+    c.tecla(Qt::Key_F3);
+    EXPECT_EQ(c.n("select count(*) from CUPOM"), 1);
+    EXPECT_TRUE(c.s().cupom.Aberto());
+    c.tecla(Qt::Key_Escape);
+
+    c.voucher(v);
+    ASSERT_TRUE(c.pf->isVisible());
+    EXPECT_EQ(c.pf->cb_forma[0]->currentText(), "TROCA");
+    EXPECT_EQ(centavos(c.pf->ed_forma[0]), kCafe);
+    EXPECT_EQ(centavos(c.pf->ed_forma[1]), kArroz - kCafe);
+    c.pf->ed_forma[0]->setFocus();
+    c.digita("30,00");
+    c.tecla(Qt::Key_Return);
+    EXPECT_TRUE(c.exibiu("Valor da TROCA: R$ " + reais(kCafe) + " (o do voucher)"));
+    EXPECT_EQ(centavos(c.pf->ed_forma[0]), kCafe);
+    c.restoEmDinheiro();
+    ASSERT_FALSE(c.s().cupom.Aberto());
+    EXPECT_EQ(c.texto("select list(FORMA || ' ' || cast(VALOR * 100 as integer), ', ') from (select FORMA, "
+                      "VALOR from CUPOM_FORMA where COD_CUPOM = '" +
+                      c.chave("000002") + "' order by PRESTACAO)"),
+              "TROCA " + std::to_string(kCafe) + ", DINHEIRO " + std::to_string(kArroz - kCafe));
+    EXPECT_EQ(c.situacao(v), c.chave("000002") + "|" + std::to_string(kArroz) + "|fechado");
+}
+
+// The voucher read before a stop is the resumed coupon's TROCA payment at F3, and the sale redeems it.
+TEST(VoucherTroca, VoucherDigitadoAntesDaParadaFicaComOCupomRetomado) {
+    CaixaTroca c;
+    c.vendaDinheiro({"7000000000006", "555"});
+    const std::string v = c.trocar("000001", {0});
+    c.registrar({"7891000100103"});
+    c.voucher(v);
+    ASSERT_EQ(c.pf->cb_forma[0]->currentText(), "TROCA");
+    c.queda();
+    c.abrir({true});
+    ASSERT_TRUE(c.s().cupom.Aberto());
+    c.frm->ed_barra->setFocus();
+    c.tecla(Qt::Key_F3);
+    EXPECT_EQ(c.pf->cb_forma[0]->currentText(), "TROCA");
+    EXPECT_EQ(centavos(c.pf->ed_forma[0]), kCafe);
+    EXPECT_EQ(c.s().cupomAberto.voucherTroca, v);
+    c.restoEmDinheiro();
+    ASSERT_FALSE(c.s().cupom.Aberto());
+    EXPECT_EQ(c.situacao(v), c.chave("000002") + "|" + std::to_string(kArroz) + "|fechado");
+    EXPECT_EQ(c.n("select count(*) from CUPOM_FORMA where FORMA = 'TROCA'"), 1);
+}
+
+// A sale exchanged for a voucher that then paid another sale cannot be cancelled (the goods would go back
+// twice); cancelling the paying sale gives the voucher back to the customer; then the exchanged sale is
+// cancelled whole and its voucher voided, so it pays nothing more.
+TEST(VoucherTroca, CancelamentoDevolveOVoucherPagoEAnulaOEmitido) {
+    CaixaTroca c;
+    c.vendaDinheiro({"7000000000006", "555"});
+    const std::string v = c.trocar("000001", {0});
+    c.registrar({"7891000100103"});
+    c.voucher(v);
+    c.restoEmDinheiro();
+    ASSERT_EQ(c.situacao(v), c.chave("000002") + "|" + std::to_string(kArroz) + "|fechado");
+
+    EXPECT_FALSE(c.s().cancelamento.Cancela_cupom_fechado("000001"));
+    EXPECT_TRUE(c.dialogo("O voucher de troca " + v + " deste cupom já foi usado em outra venda (000002)"));
+    EXPECT_EQ(c.n("select CANCELADO from CUPOM where NUMERO = '000001'"), 0);
+
+    c.frm->ed_barra->setFocus();
+    c.tecla(Qt::Key_F4); // the latest sale, the one the voucher paid
+    EXPECT_EQ(c.n("select CANCELADO from CUPOM where NUMERO = '000002'"), 1);
+    EXPECT_EQ(c.situacao(v), "-|-1|aberto");
+    EXPECT_TRUE(
+        c.dialogo("Voucher de troca " + v + " (R$ " + reais(kCafe) + ") volta a valer para o cliente."));
+
+    EXPECT_TRUE(c.s().cancelamento.Cancela_cupom_fechado("000001"));
+    EXPECT_EQ(c.n("select CANCELADO from CUPOM where NUMERO = '000001'"), 1);
+    EXPECT_EQ(c.situacao(v), c.chave("000001") + "|0|fechado");
+    EXPECT_TRUE(c.dialogo("Voucher de troca " + v + " (R$ " + reais(kCafe) + ") anulado com o cancelamento"));
+
+    c.registrar({"555"});
+    c.voucher(v);
+    EXPECT_TRUE(c.exibiu("Voucher não encontrado ou já resgatado."));
+    EXPECT_FALSE(c.pf->isVisible());
+}
+
+// A returned item is worth what the customer paid for it: the coupon's 10 % discount (or its surcharge) is
+// shared out per item as the note shares it, equal shares in cents (half a cent to the even one) and the
+// remainder on the first item. The café at 15,00 of a 40,90 coupon returns 15,00 - 2,04 = 12,96 after the
+// discount of 4,09, or 15,00 + 1,00 after a surcharge of 2,01.
+TEST(VoucherTroca, VoucherValeOQueOClientePagouPeloItem) {
+    struct Caso {
+        const char *nome;
+        int f6; // F6 presses from "Desconto - %:" to the mode
+        const char *digitado;
+        long long ajuste; // cents: a discount negative, a surcharge positive
+    };
+    const Caso casos[] = {{"10 % discount", 0, "10", -(kArroz + kCafe) * 10 / 100},
+                          {"surcharge of 2,01", 3, "2,01", 201}};
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        CaixaTroca c;
+        c.t.b.v().DescAcres = "1111";
+        c.t.b.v().AutorizaDescAcres = false;
+        c.registrar({"7891000100103", "7000000000006"});
+        c.tecla(Qt::Key_F3);
+        for (int i = 0; i < caso.f6; ++i)
+            c.tecla(Qt::Key_F6);
+        c.digita(caso.digitado);
+        c.tecla(Qt::Key_Return);
+        ASSERT_EQ(c.foco(), static_cast<QWidget *>(c.pf->cb_forma[0]));
+        c.tecla(Qt::Key_Return); // DINHEIRO
+        c.tecla(Qt::Key_Return); // the amount to pay
+        c.tecla(Qt::Key_Return);
+        ASSERT_EQ(c.n("select count(*) from CUPOM"), 1);
+        ASSERT_EQ(c.n("select cast(VALOR_TOTAL * 100 as integer) from CUPOM"), kArroz + kCafe + caso.ajuste);
+
+        const long long total = caso.ajuste < 0 ? -caso.ajuste : caso.ajuste;
+        long long parte = total / 2;
+        if (total % 2 != 0 && parte % 2 != 0)
+            ++parte;
+        const long long cafe = kCafe + (caso.ajuste < 0 ? -parte : parte);
+        const std::string v = c.trocar("000001", {1});
+        EXPECT_EQ(c.n("select cast(VALOR * 100 as integer) from TROCA where IDENT = '" + v + "'"), cafe);
+    }
+}
+
+} // namespace
+} // namespace zv::sale
