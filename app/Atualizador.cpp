@@ -680,6 +680,29 @@ void sincronizarPastas(const std::vector<Passo> &passos, const fs::path &preparo
     sincronizar(preparo);
 }
 
+// The staged files' bytes, and the folders that name them, reach the disk before the journal commits
+// the install: a power cut after the moves would otherwise leave empty files in the program folder, with
+// no journal left to tell.
+void sincronizarPreparados(const std::vector<Passo> &passos) {
+    std::vector<fs::path> pastas;
+    for (const auto &p : passos) {
+        if (p.tipo != Passo::Tipo::Colocar && p.tipo != Passo::Tipo::Substituir)
+            continue;
+        const int fd = ::open(p.de.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0 || ::fsync(fd) != 0) {
+            if (fd >= 0)
+                ::close(fd);
+            throw EAtualizacao("não foi possível gravar no disco o arquivo " + p.de.string());
+        }
+        ::close(fd);
+        pastas.push_back(p.de.parent_path());
+    }
+    std::sort(pastas.begin(), pastas.end());
+    pastas.erase(std::unique(pastas.begin(), pastas.end()), pastas.end());
+    for (const auto &p : pastas)
+        sincronizar(p);
+}
+
 void removerDiario(const fs::path &preparo) {
     fs::remove(preparo / TInstalacaoAtualizacao::kDiario);
     sincronizar(preparo);
@@ -764,6 +787,7 @@ void TInstalacaoAtualizacao::gravarDiario() const {
 
 void TInstalacaoAtualizacao::Executar() {
     planejar();
+    sincronizarPreparados(passos_);
     gravarDiario();
     feitos_.clear();
     try {

@@ -37,7 +37,8 @@ namespace {
 std::string faltaEspacoBloqueio(TContexto &ctx) {
     if (!ctx.linha.firebird || !ctx.settings.Ler("BancoLocal", "Servidor", "").empty())
         return {};
-    const std::string pasta = platform::db::PrepararFirebirdEmbarcado().pastaBloqueio;
+    // Only the folder: its configuration is laid out once the room is known to be there.
+    const std::string pasta = platform::db::PastaBloqueioFirebird();
     const int minimoMB = std::max(0, ctx.settings.LerInteiro("BancoLocal", "EspacoMinimoMB", 16));
     std::error_code ec;
     const auto espaco = std::filesystem::space(pasta, ec);

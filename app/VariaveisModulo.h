@@ -40,6 +40,7 @@ struct TVariaveisModulo {
     int BalancaVelocidade = 0;
     std::string BalancaPorta;
     int BalancaTimeout = 0;
+    int BalancaPesoMaximoKg = 30; // a heavier reading is refused ([Balanca] PesoMaximoKg of zorvana.ini)
     int BalancaDigitos = 0;
     int CasasDecimais = 2;
     bool AutorizaCancItem = false;

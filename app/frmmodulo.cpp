@@ -549,6 +549,9 @@ void Tfrmmodulo::lerParametrosDoCaixa() {
         v_.BalancaPorta = texto("BALANCA_PORTA");
         v_.BalancaTimeout = inteiro("BALANCA_TIMEOUT");
     }
+    // The heaviest load the till's scale weighs; checkout scales take 15 or 30 kg.
+    if (const int maximo = settings_.LerInteiro("Balanca", "PesoMaximoKg", 30); maximo > 0)
+        v_.BalancaPesoMaximoKg = maximo;
 
     v_.BalancaDigitos = inteiro("BALANCA_NDIGITOS");
     v_.CaminhoLogo = texto("CAMINHO_LOGO");

@@ -532,8 +532,12 @@ double TFscBALMuller::InterpretarRepostaPeso(const std::string &r) {
     bool etx = false;
     std::string campo = campoRinnert(r, etx);
     // Without the closing ETX the scale sends grams as bare digits.
-    if (!etx)
+    if (!etx) {
         campo = ExtrairDigitos(campo);
+        if (campo.empty())
+            return 0;
+        return numeroOuStatus(campo, 1000);
+    }
     if (campo.empty())
         return 0;
     return decimalOuStatus(Normalizar(campo));
@@ -568,7 +572,8 @@ double TFscBALSaturno::InterpretarRepostaPeso(const std::string &r) {
     }
     if (campo.empty())
         return 0;
-    return decimalOuStatus(campo);
+    // Digits without a decimal point are grams.
+    return numeroOuStatus(Normalizar(campo), 1000);
 }
 
 // --- AFTS -----------------------------------------------------------------------------------------
@@ -582,7 +587,8 @@ double TFscBALAFTS::InterpretarRepostaPeso(const std::string &r) {
         return 0;
     std::string campo = Aparar(Copiar(Copiar(r, 1, 10), 2, 7));
     std::reverse(campo.begin(), campo.end());
-    return decimalOuStatus(Normalizar(campo));
+    // Digits without a decimal point are grams.
+    return numeroOuStatus(Normalizar(campo), 1000);
 }
 
 // --- Libratek -------------------------------------------------------------------------------------
@@ -680,8 +686,9 @@ double TFscBALToledo9091_8530_8540::InterpretarRepostaPeso(const std::string &r)
     if (r.empty() || Pos(std::string(1, STX), r) == 0)
         return kPesoFalhou;
     const std::string campo = Car(r, 4) == ' ' ? Copiar(r, 5, 6) : Copiar(r, 4, 6);
+    // The six digits are grams.
     long long v = 0;
-    return LerInteiro(campo, v) ? static_cast<double>(v) : 0;
+    return LerInteiro(campo, v) ? static_cast<double>(v) / 1000 : 0;
 }
 
 // --- Weightech WT1000 and WT3000_ABS --------------------------------------------------------------
@@ -724,10 +731,8 @@ double TFscBALMarelCG62XL::InterpretarRepostaPeso(const std::string &r) {
     const long P = PosUltima(std::string(1, STX), r);
     fpUltimaResposta = CopiarDe(r, P);
     const std::string campo = Normalizar(Aparar(Copiar(r, P + 14, 9)));
-    double v = 0;
-    if (RegraNumero(campo, 1, v))
-        return v;
-    return LetrasStatus(campo, kPesoFalhou);
+    // Digits without a decimal point are grams.
+    return numeroOuStatus(campo, 1000, kPesoFalhou);
 }
 
 // --- Toledo 2090N ---------------------------------------------------------------------------------

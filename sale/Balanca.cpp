@@ -34,7 +34,17 @@ double BalancaFsc::UltimoPesoLido() const {
     return bal_->UltimoPesoLido();
 }
 
+std::string TextoPesoAcimaDoMaximo(int maximoKg) {
+    return "Peso acima da capacidade da balança (" + std::to_string(maximoKg) + " kg)!";
+}
+
 void BalancaLePeso(app::TVariaveisModulo &v, double peso, double ultimoPesoLido) {
+    // A reading past the scale's capacity is a misread reply, never a weight to charge.
+    if (peso > v.BalancaPesoMaximoKg) {
+        v.StatusBalanca = TextoPesoAcimaDoMaximo(v.BalancaPesoMaximoKg);
+        v.PesoBalanca = 0;
+        return;
+    }
     if (peso > 0) {
         v.StatusBalanca = kPesoEstavel;
         v.PesoBalanca = peso;

@@ -45,10 +45,14 @@ private:
     std::unique_ptr<devices::TFscBAL> bal_;
 };
 
-// The data module's answer to a reading: a weight above 0 is stable and becomes PesoBalanca; otherwise
-// the scale's last reading names the status (overweight, negative, unstable, nothing on the scale; any
-// other code keeps the previous text) and PesoBalanca is 0.
+// The data module's answer to a reading: a weight above 0 and up to the scale's capacity
+// (BalancaPesoMaximoKg) is stable and becomes PesoBalanca; otherwise the status names what was read
+// (above the capacity, or from the scale's last reading: overweight, negative, unstable, nothing on the
+// scale; any other code keeps the previous text) and PesoBalanca is 0.
 void BalancaLePeso(app::TVariaveisModulo &v, double peso, double ultimoPesoLido);
+
+// The status of a reading above the scale's capacity.
+std::string TextoPesoAcimaDoMaximo(int maximoKg);
 
 // Status texts of a reading.
 inline constexpr const char *kPesoEstavel = "Peso Estável";

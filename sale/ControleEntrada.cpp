@@ -177,7 +177,7 @@ void ControleEntrada::ed_barraKeyPress() {
             BalancaLePeso(v, peso, balanca().UltimoPesoLido());
             Imprime_display(TextoPeso(peso), Cor::Amarelo);
             tela().Repintar();
-            if (peso <= 0) {
+            if (v.PesoBalanca <= 0) {
                 Imprime_display(v.StatusBalanca, Cor::Vermelho);
                 return;
             }

@@ -1,6 +1,7 @@
 #include "sale/ControleImportacao.h"
 
 #include "app/Contexto.h"
+#include "app/DiscoCheio.h"
 #include "app/Utilitarios.h"
 #include "app/VariaveisModulo.h"
 #include "app/VariaveisPrincipal.h"
@@ -49,6 +50,10 @@ ImpressaoConsumo &ImpressaoConsumoRegistrada() {
 }
 
 namespace {
+
+constexpr const char *kMsgDiscoCheio =
+    "Disco cheio! Não há espaço no disco do banco de dados para abrir a venda.\r"
+    "O documento continua na retaguarda: libere espaço no disco e tente de novo.";
 
 struct Importacao {
     JanelaImportacao &(*janela)();
@@ -189,6 +194,13 @@ bool ControleImportacao::EscolheDocumento(TipoImportacao tipo, bool mesaConsumid
         Imprime_display("Venda Aberta!", Cor::Vermelho);
         venda_.servicos.pausa().Pausar(1500);
         Imprime_display_anterior();
+        return false;
+    }
+    // Told before a document is chosen or claimed: on a full disk the claim's record and the coupon's
+    // opening would fail halfway with the engine's own error.
+    if (app::DiscoCheio(contexto())) {
+        log("Documento não entregue: disco do banco de dados cheio");
+        dialogos().ExibeDialogo(kMsgDiscoCheio, "Zorvana", app::tdtErro);
         return false;
     }
     // The back office (a table's window uses the connection as it is, opening it when closed).

@@ -298,7 +298,7 @@ std::optional<std::uintmax_t> Conexao::EspacoLivre() const {
     // write into them on a full disk kills the program.
     std::optional<std::uintmax_t> livre;
     for (const auto &pasta : {std::filesystem::path(BancoAberto()).parent_path(),
-                              std::filesystem::path(PrepararFirebirdEmbarcado().pastaBloqueio)}) {
+                              std::filesystem::path(PastaBloqueioFirebird())}) {
         std::error_code ec;
         const auto espaco = std::filesystem::space(pasta, ec);
         if (!ec)

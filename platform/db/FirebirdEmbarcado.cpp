@@ -6,6 +6,7 @@
 
 #include <ibase.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -37,28 +38,81 @@ std::string pastaIntlSistema() {
     return {};
 }
 
-// Builds the configuration folder under a temporary name and renames it into place, so that
-// processes starting together never read a half-written one.
-void criarConfiguracao(const std::string &pasta) {
+bool lerArquivo(const fs::path &arquivo, std::string &conteudo) {
+    std::ifstream f(arquivo, std::ios::binary);
+    if (!f)
+        return false;
+    conteudo.assign(std::istreambuf_iterator<char>(f), {});
+    return !f.bad();
+}
+
+bool gravarTudo(int fd, const std::string &conteudo) {
+    for (size_t feito = 0; feito < conteudo.size();) {
+        const ssize_t n = ::write(fd, conteudo.data() + feito, conteudo.size() - feito);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        feito += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+void sincronizarPasta(const fs::path &pasta) {
+    const int fd = ::open(pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// Writes a file under a temporary name, flushes it, reads it back and only then renames it into place: a
+// full disk or a stop halfway leaves the previous file (or none), never a short one the engine would read.
+bool gravarVerificado(const fs::path &destino, const std::string &conteudo) {
+    const fs::path temp = destino.string() + ".tmp." + std::to_string(getpid());
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0)
+        return false;
+    bool ok = gravarTudo(fd, conteudo) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    std::string lido;
+    ok = ok && lerArquivo(temp, lido) && lido == conteudo;
     std::error_code ec;
-    if (fs::exists(fs::path(pasta) / "firebird.conf", ec))
-        return;
-    const std::string temp = pasta + ".tmp." + std::to_string(getpid());
-    fs::remove_all(temp, ec);
-    fs::create_directories(fs::path(temp) / "intl", ec);
-    {
-        std::ofstream f(fs::path(temp) / "firebird.conf");
-        f << kConfiguracao;
+    if (ok)
+        fs::rename(temp, destino, ec);
+    if (!ok || ec) {
+        fs::remove(temp, ec);
+        return false;
     }
-    if (const std::string intl = pastaIntlSistema(); !intl.empty()) {
-        // The engine refuses a symbolic link to the intl module: it must be a real copy.
-        for (const auto &e : fs::directory_iterator(intl, ec))
-            fs::copy_file(e.path(), fs::path(temp) / "intl" / e.path().filename(),
-                          fs::copy_options::overwrite_existing, ec);
-    }
-    fs::rename(temp, pasta, ec);
-    if (ec)
-        fs::remove_all(temp, ec); // another process got there first
+    sincronizarPasta(destino.parent_path());
+    return true;
+}
+
+// A file of the configuration as it should be: a real file (the engine refuses a link to the intl module)
+// of the expected length, and for the small configuration text the expected bytes.
+bool arquivoInteiro(const fs::path &arquivo, const std::string &esperado, bool compararBytes) {
+    std::error_code ec;
+    const auto st = fs::symlink_status(arquivo, ec);
+    if (ec || !fs::is_regular_file(st) || fs::file_size(arquivo, ec) != esperado.size() || ec)
+        return false;
+    std::string lido;
+    return !compararBytes || (lerArquivo(arquivo, lido) && lido == esperado);
+}
+
+// Outside a test, FIREBIRD_LOCK comes from the environment or the default folder; it is exported for the
+// till's child processes.
+const std::string &pastaBloqueioDoProcesso() {
+    static const std::string pasta = [] {
+        std::string p;
+        if (const char *lock = std::getenv("FIREBIRD_LOCK"); lock && *lock)
+            p = lock;
+        else
+            p = PastaBloqueioPadrao();
+        os::CriarPasta(p);
+        setenv("FIREBIRD_LOCK", p.c_str(), 1);
+        return p;
+    }();
+    return pasta;
 }
 
 std::string aspas(const std::string &s) {
@@ -102,9 +156,38 @@ std::string PastaBloqueioPadrao() {
     return programa + "fblock";
 }
 
+bool CriarConfiguracaoFirebird(const std::string &pasta) {
+    std::error_code ec;
+    const fs::path conf(pasta);
+    fs::create_directories(conf / "intl", ec);
+    bool inteira = fs::is_directory(conf / "intl", ec);
+    if (inteira && !arquivoInteiro(conf / "firebird.conf", kConfiguracao, true))
+        inteira = gravarVerificado(conf / "firebird.conf", kConfiguracao);
+    const std::string intl = pastaIntlSistema();
+    if (!inteira || intl.empty())
+        return inteira;
+    for (const auto &e : fs::directory_iterator(intl, ec)) {
+        const fs::path destino = conf / "intl" / e.path().filename();
+        const auto tamanho = fs::file_size(e.path(), ec); // through a link, as the copy reads it
+        if (ec)
+            continue;
+        if (fs::is_regular_file(fs::symlink_status(destino, ec)) && fs::file_size(destino, ec) == tamanho &&
+            !ec)
+            continue;
+        std::string conteudo;
+        if (!lerArquivo(e.path(), conteudo) || !gravarVerificado(destino, conteudo))
+            return false;
+    }
+    return true;
+}
+
+const std::string &PastaBloqueioFirebird() {
+    return pastaBloqueioDoProcesso();
+}
+
 void ReservarArquivosBloqueio() {
     std::error_code ec;
-    for (const auto &e : fs::directory_iterator(PrepararFirebirdEmbarcado().pastaBloqueio, ec)) {
+    for (const auto &e : fs::directory_iterator(PastaBloqueioFirebird(), ec)) {
         if (!e.is_regular_file(ec) || e.is_symlink(ec))
             continue;
         const int fd = ::open(e.path().c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
@@ -121,21 +204,20 @@ void ReservarArquivosBloqueio() {
 const AmbienteFirebird &PrepararFirebirdEmbarcado() {
     static AmbienteFirebird ambiente;
     static std::once_flag feito;
+    // A configuration that cannot be made whole (a full disk) throws, and the next call tries again: the
+    // engine must never start without its server mode, or the till's other processes are locked out.
     std::call_once(feito, [] {
-        if (const char *lock = std::getenv("FIREBIRD_LOCK"); lock && *lock)
-            ambiente.pastaBloqueio = lock;
-        else
-            ambiente.pastaBloqueio = PastaBloqueioPadrao();
-        os::CriarPasta(ambiente.pastaBloqueio);
-        setenv("FIREBIRD_LOCK", ambiente.pastaBloqueio.c_str(), 1);
-
+        ambiente.pastaBloqueio = PastaBloqueioFirebird();
         if (const char *conf = std::getenv("FIREBIRD"); conf && *conf) {
             ambiente.pastaConfiguracao = conf;
-        } else {
-            ambiente.pastaConfiguracao = os::JuntarCaminho(ambiente.pastaBloqueio, "conf");
-            criarConfiguracao(ambiente.pastaConfiguracao);
-            setenv("FIREBIRD", ambiente.pastaConfiguracao.c_str(), 1);
+            return;
         }
+        const std::string pasta = os::JuntarCaminho(ambiente.pastaBloqueio, "conf");
+        if (!CriarConfiguracaoFirebird(pasta))
+            throw EBancoDados("Não foi possível gravar a configuração do banco de dados em " + pasta +
+                              ".\rVerifique o espaço livre nesse disco e inicie o programa de novo.");
+        ambiente.pastaConfiguracao = pasta;
+        setenv("FIREBIRD", pasta.c_str(), 1);
     });
     return ambiente;
 }

@@ -18,7 +18,16 @@ struct AmbienteFirebird {
     std::string pastaBloqueio;
     std::string pastaConfiguracao;
 };
+// A configuration that cannot be made whole throws EBancoDados ("Disco cheio! ..."); a later call tries
+// again.
 const AmbienteFirebird &PrepararFirebirdEmbarcado();
+// The lock folder alone (made when missing and exported), the configuration untouched: the start checks
+// its room before anything is written there.
+const std::string &PastaBloqueioFirebird();
+// Makes the configuration folder whole: "firebird.conf" and a real copy of every file of the system's
+// intl module folder, each one that is missing or not whole (of another length, or a link) written under a
+// temporary name, flushed, read back and then renamed into place. False when it cannot be made whole.
+bool CriarConfiguracaoFirebird(const std::string &pasta);
 // Gives the engine's lock files, as the attachment left them, the room of their whole length on their
 // disk: the engine maps them, and a page touched for the first time on a disk filled since would kill the
 // process (SIGBUS). Files the engine grows later take the room the sale's check of free space keeps.

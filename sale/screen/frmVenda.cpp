@@ -79,6 +79,33 @@ QLabel *rotulo(QWidget *pai, const char *nome, const QString &texto = {}) {
     return l;
 }
 
+// The display line: one line of the screen's width whatever it is told (a long error, a printer's message,
+// a large amount). A text that does not fit ends in "…"; the label keeps the whole text. Its size never
+// follows the text, so the window keeps its shape.
+class LinhaDisplay : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize sizeHint() const override { return {0, alturaLinha()}; }
+    QSize minimumSizeHint() const override { return {0, alturaLinha()}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QString t = text();
+        t.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        const QRect r = contentsRect();
+        QPainter p(this);
+        p.setPen(palette().color(foregroundRole()));
+        p.drawText(r, static_cast<int>(alignment()) | Qt::TextSingleLine,
+                   fontMetrics().elidedText(t, Qt::ElideRight, r.width()));
+    }
+
+private:
+    int alturaLinha() const {
+        const QMargins m = contentsMargins();
+        return fontMetrics().height() + m.top() + m.bottom() + 2 * margin();
+    }
+};
+
 QFrame *painel(QWidget *pai, const char *nome) {
     auto *f = new QFrame(pai);
     f->setObjectName(QString::fromLatin1(nome));
@@ -322,7 +349,9 @@ void TfrmVenda::montarTela() {
     raiz->addLayout(teclas);
 
     // The display line.
-    lb_produto = rotulo(this, "lb_produto", QString::fromLatin1(kTextoCaixaLivre));
+    lb_produto = new LinhaDisplay(QString::fromLatin1(kTextoCaixaLivre), this);
+    lb_produto->setObjectName(QStringLiteral("lb_produto"));
+    lb_produto->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     QFont f = lb_produto->font();
     f.setPointSize(23);
     lb_produto->setFont(f);

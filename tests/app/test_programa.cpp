@@ -13,10 +13,13 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using zv::test::BancoTeste;
 
@@ -25,9 +28,17 @@ namespace {
 class Programa {
 public:
     // `responder`: the launcher answers every dialog; otherwise they stay open until the process ends.
-    Programa(const std::string &dialogos, const QStringList &argumentos, bool responder = true)
+    // `ambiente`: variables set for the process (an empty value removes one).
+    Programa(const std::string &dialogos, const QStringList &argumentos, bool responder = true,
+             const std::vector<std::pair<QString, QString>> &variaveis = {})
         : dialogos_(dialogos) {
         auto ambiente = QProcessEnvironment::systemEnvironment();
+        for (const auto &[nome, valor] : variaveis) {
+            if (valor.isEmpty())
+                ambiente.remove(nome);
+            else
+                ambiente.insert(nome, valor);
+        }
         ambiente.insert("ZORVANA_TESTE_DIALOGOS", QString::fromStdString(dialogos));
         if (!responder)
             ambiente.insert("ZORVANA_TESTE_SEM_RESPOSTA", "1");
@@ -101,6 +112,76 @@ TEST(Programa, SegundaInstanciaRecusadaOuSoComprovanteConformeLockum) {
     EXPECT_EQ(comprovante.dialogos(),
               "Atenção | Já existe uma sessão aberta de NFC-e, por questões de segurança e integridade, será "
               "aberta uma instância apenas para comprovante não fiscal.\n");
+}
+
+// A small memory file system of its own, mounted for the test (root only) and gone with it.
+struct DiscoPequeno {
+    zv::test::TempDir dir;
+    bool montado = false;
+    explicit DiscoPequeno(int mb) {
+        montado = ::mount("tmpfs", dir.path().c_str(), "tmpfs", MS_NOSUID | MS_NODEV,
+                          ("size=" + std::to_string(mb) + "m,mode=0700").c_str()) == 0;
+    }
+    ~DiscoPequeno() {
+        if (montado)
+            ::umount2(dir.path().c_str(), MNT_DETACH);
+    }
+    // Takes every free byte with a file of its own; Esvaziar gives them back.
+    void Encher() {
+        const std::string arquivo = dir.path() + "/enchimento";
+        const int fd = ::open(arquivo.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return;
+        const std::string bloco(4096, 'x');
+        while (::write(fd, bloco.data(), bloco.size()) > 0) {
+        }
+        ::close(fd);
+    }
+    void Esvaziar() { std::filesystem::remove(dir.path() + "/enchimento"); }
+};
+
+// The engine's lock folder on a disk that is full before the program starts: the start stops with the
+// reason and lays nothing out there. A configuration a start once left short (empty files) is rebuilt
+// whole when the room is back, and the till starts.
+TEST(Programa, PastaDeBloqueioCheiaAntesDoInicioNaoDeixaConfiguracaoPelaMetade) {
+    namespace fs = std::filesystem;
+    DiscoPequeno bloqueio(16);
+    if (!bloqueio.montado)
+        GTEST_SKIP() << "sem permissão para montar um disco pequeno";
+    const std::string pasta = bloqueio.dir.path();
+    const std::vector<std::pair<QString, QString>> ambiente = {
+        {"FIREBIRD_LOCK", QString::fromStdString(pasta)}, {"FIREBIRD", ""}};
+    BancoTeste b;
+    b.conexao->Fechar(); // the programs below share the file through the small lock folder only
+    b.contexto->settings.Gravar("BancoLocal", "EspacoMinimoMB", "4");
+
+    bloqueio.Encher();
+    {
+        Programa cheio(b.pasta() + "/d1.txt", {"/Nf", "-firebird"}, true, ambiente);
+        ASSERT_TRUE(cheio.terminou());
+        EXPECT_EQ(cheio.processo().exitCode(), 1);
+        EXPECT_NE(cheio.dialogos().find("Disco cheio! A pasta de bloqueio do banco de dados (" + pasta),
+                  std::string::npos)
+            << cheio.dialogos();
+    }
+    EXPECT_FALSE(fs::exists(pasta + "/conf")) << "configuração criada num disco cheio";
+
+    // What a start on a full disk once left behind: the files there, empty.
+    fs::create_directories(pasta + "/conf/intl");
+    std::ofstream(pasta + "/conf/firebird.conf");
+    std::ofstream(pasta + "/conf/intl/libfbintl.so");
+    bloqueio.Esvaziar();
+    Programa inicio(b.pasta() + "/d2.txt", {"/Nf", "-firebird"}, true, ambiente);
+    ASSERT_TRUE(inicio.esperarSaida("janela principal exibida")) << inicio.saida() << inicio.dialogos();
+    std::ifstream conf(pasta + "/conf/firebird.conf");
+    const std::string texto((std::istreambuf_iterator<char>(conf)), {});
+    EXPECT_NE(texto.find("ServerMode = SuperClassic"), std::string::npos) << texto;
+    const auto intl = fs::symlink_status(pasta + "/conf/intl/libfbintl.so");
+    EXPECT_TRUE(fs::is_regular_file(intl));
+    EXPECT_EQ(fs::file_size(pasta + "/conf/intl/libfbintl.so"),
+              fs::file_size("/usr/lib/x86_64-linux-gnu/firebird/3.0/intl/libfbintl.so"));
+    for (const auto &e : fs::recursive_directory_iterator(pasta + "/conf"))
+        EXPECT_EQ(e.path().string().find(".tmp."), std::string::npos) << e.path();
 }
 
 TEST(Programa, BarraNfSozinhaEhSoComprovante) {

@@ -6,6 +6,7 @@
 
 #include "BancoTeste.h"
 #include "DriverTeste.h"
+#include "EspiaFsync.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -28,6 +29,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -890,6 +892,44 @@ TEST(Updater, BotaoAtualizacaoDaTelaPrincipalPedeSupervisorEAbreAJanela) {
     principal.btnAtualizador->click();
     EXPECT_EQ(janelas, (std::vector<std::string>{"zv::app::TfrmSenha_Supervisor", "zv::app::TFrmUpdater"}));
     EXPECT_TRUE(canais);
+}
+
+// The staged files and the folders that name them reach the disk before the journal commits the install
+// (a power cut after the moves would otherwise leave empty files where the program's were).
+TEST(Updater, ArquivosPreparadosVaoAoDiscoAntesDoDiario) {
+    TempDir raiz;
+    const fs::path pasta = fs::canonical(raiz.path()) / "PDV";
+    const fs::path preparo = pasta / zv::app::TThreadConnection::kPastaPreparo;
+    gravar(pasta / "zorvana", "executavel velho");
+    zv::app::TInstalacaoAtualizacao instalacao(preparo);
+    const std::vector<fs::path> preparados = {preparo / "1" / "a.fr3", preparo / "1" / "Novos" / "b.fr3",
+                                              preparo / "1" / "zorvana"};
+    for (const auto &p : preparados)
+        gravar(p, "novo " + p.filename().string());
+    instalacao.arquivos = {{preparados[0], pasta / "Report" / "a.fr3"},
+                           {preparados[1], pasta / "Novos" / "b.fr3"}};
+    instalacao.executavel = {{preparados[2], pasta / "zorvana"}};
+    instalacao.backup = pasta / "zorvana_Backup";
+    std::vector<std::string> sincronizados;
+    {
+        zv::test::EspiaFsync espia;
+        instalacao.Executar();
+        sincronizados = espia.Sincronizados();
+    }
+    EXPECT_EQ(ler(pasta / "Novos" / "b.fr3"), "novo b.fr3");
+    const auto posicao = [&](const fs::path &p) {
+        const auto it = std::find(sincronizados.begin(), sincronizados.end(), p.string());
+        return it == sincronizados.end() ? -1 : static_cast<int>(it - sincronizados.begin());
+    };
+    const int diario = posicao(preparo / (std::string(zv::app::TInstalacaoAtualizacao::kDiario) + ".tmp"));
+    ASSERT_GE(diario, 0);
+    for (const auto &p :
+         {preparados[0], preparados[1], preparados[2], preparo / "1", preparo / "1" / "Novos"}) {
+        SCOPED_TRACE(p);
+        const int i = posicao(p);
+        EXPECT_GE(i, 0) << "não foi ao disco";
+        EXPECT_LT(i, diario) << "foi ao disco só depois do diário";
+    }
 }
 
 // A release of 3000 files and the executable, put in place by a process killed half-way (as a power cut

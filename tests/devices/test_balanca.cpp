@@ -12,6 +12,7 @@
 #include <cmath>
 #include <fstream>
 #include <future>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -58,7 +59,7 @@ struct ModeloSimulado {
 };
 
 // Every model with the frames of a 1.234 kg load and of the states the model can report. Results that
-// are not kilograms (grams, or the signed weight) are the models' own rules.
+// are not the load (the signed weight) are the models' own rules.
 std::vector<ModeloSimulado> modelos() {
     const std::string lixo = "lixo#@!";
     const std::string libratek = "ST,GS,+0001.234kg\r\n";
@@ -208,11 +209,10 @@ std::vector<ModeloSimulado> modelos() {
           {Negativo, "NNNNNNNNNN", -2},
           {Sobrecarga, "SSSSSSSSSS", -10},
           {Lixo, lixo, 0}}},
-        // Integer grams, not divided: this model's reply rule.
         {balToledo9091_8530_8540,
          Pedido::Enq,
          false,
-         {{Estavel, STX + "xx001234" + ETX, 1234}, {Lixo, lixo, -9}}},
+         {{Estavel, STX + "xx001234" + ETX, 1.234}, {Lixo, lixo, -9}}},
         {balWeightechWT1000,
          Pedido::Enq,
          true,
@@ -386,12 +386,12 @@ TEST(Balanca, RegrasDeResposta) {
         {balDigitron, STX + "00123" + ETX, 1.23, "inteiro por 100"},
         {balAlfa, "xxxx001234", 12.34, "inteiro por 100"},
         {balCapital, "E001.234X" + CR, 1.234, "depois do último E"},
-        // Grams or thousandths, as these models' rules read them.
-        {balSaturno, "\xB0\xB1\xB2\xB3\xB4\xB5", 12345, "dígitos codificados sem separador"},
-        {balAFTS, "X432100 ", 1234, "invertido sem separador"},
-        {balMuller, "+001.234", 1234, "sem ETX só os dígitos"},
-        {balMarelCG62XL, STX + std::string(13, 'x') + "   001234", 1234, "inteiro sem divisão"},
-        {balToledo9091_8530_8540, STX + "xx 001234", 1234, "quarto caractere em branco"},
+        // Digits without a decimal point are grams.
+        {balSaturno, "\xB0\xB1\xB2\xB3\xB4\xB5", 12.345, "dígitos codificados sem separador"},
+        {balAFTS, "X432100 ", 1.234, "invertido sem separador"},
+        {balMuller, "+001.234", 1.234, "sem ETX só os dígitos"},
+        {balMarelCG62XL, STX + std::string(13, 'x') + "   001234", 1.234, "inteiro em gramas"},
+        {balToledo9091_8530_8540, STX + "xx 001234", 1.234, "quarto caractere em branco"},
         // Bytes before the STX do not move the weight's window.
         {balPrecision, "ruido" + STX + " 001234" + CR, 1.234, "janela dentro do quadro"},
         {balLenkeLK2500, "ruido" + STX + "0001234  " + CR, 1.234, "janela dentro do quadro"},
@@ -403,6 +403,69 @@ TEST(Balanca, RegrasDeResposta) {
         bal.SetModelo(c.modelo);
         EXPECT_NEAR(bal.InterpretarRepostaPeso(c.resposta), c.esperado, 1e-9);
     }
+}
+
+// 1,250 kg on the scale, in every form each model sends it: whatever the model, the sale gets 1.25 kg.
+TEST(Balanca, UmQuiloEDuzentosECinquentaEmTodosOsModelos) {
+    struct Case {
+        TFscBALModelo modelo;
+        std::string resposta;
+    };
+    const std::string x13(13, 'x');
+    const Case cases[] = {
+        {balFilizola, STX + "01.250" + ETX},
+        {balFilizola, STX + "01250" + ETX},
+        {balToledo, STX + "001250" + ETX},
+        {balToledo, STX + "1.250" + CR},
+        {balToledo2090, "ECO" + CR + STX + "   0001250     " + CR},
+        {balToledo2180, "`01.250" + CR},
+        {balUrano, "PESO L: 1.250kg" + CR},
+        {balLucasTec, "PESO 1.250 kg L 0.000 kg T 1.250 kg B " + CR},
+        {balMagna, TAB + " 1.250kg" + CR},
+        {balDigitron, STX + "01.250" + ETX},
+        {balMagellan, STX + "01.250" + ETX},
+        {balMagellan, STX + "01250" + ETX},
+        {balUranoPOP, "PESO L: 01,250kg"},
+        {balLider, SOH + "  1.250E" + STX},
+        {balRinnert, "+001.250" + ETX},
+        {balMuller, "+01.250" + ETX},
+        {balMuller, "+01.250"},
+        {balMuller, "+0001250"},
+        {balSaturno, "\xB1.\xB2\xB5\xB0" + CR},
+        {balSaturno, "\xB0\xB0\xB1\xB2\xB5\xB0" + CR},
+        {balAFTS, "=052.100" + CR + LF},
+        {balAFTS, "X052100 " + CR + LF},
+        {balGenerica, STX + "1.250" + ETX},
+        {balLibratek, "ST,GS,+0001.250kg\r\n"},
+        {balMicheletti, "xxx001.250"},
+        {balAlfa, "xxxx01.250"},
+        {balToledo9091_8530_8540, STX + "xx001250" + ETX},
+        {balToledo9091_8530_8540, STX + "xx 001250" + ETX},
+        {balWeightechWT1000, LF + "0" + std::string(17, ' ') + "001.250"},
+        {balMarelCG62XL, STX + x13 + "    1.250"},
+        {balMarelCG62XL, STX + x13 + "   001250"},
+        {balWeightechWT3000_ABS, LF + "0" + std::string(6, ' ') + "001.250  "},
+        {balToledo2090N, STX + "x x001250000000" + ETX},
+        {balToledoBCS21, STX + "S+0001.250" + CR},
+        {balPrecision, STX + " 001250" + CR},
+        {balDigitron_UL, "@001.250" + CR},
+        {balLibratekWT3000IR, "ST,GS,+0001.250kg\r\n"},
+        {balToledoTi420, "`01.250" + CR},
+        {balWeightechWT27R_ETH, "S  kg    01.250" + CR + LF},
+        {balWeightechWT27R_ETH, "S  g     001250" + CR + LF},
+        {balCapital, "E001.250X" + CR},
+        {balMarte, STX + "1.250" + ETX},
+        {balLenkeLK2500, STX + "0001250  " + CR},
+    };
+    std::set<TFscBALModelo> vistos;
+    for (const auto &c : cases) {
+        TFscBAL bal;
+        bal.SetModelo(c.modelo);
+        SCOPED_TRACE(bal.ModeloStr() + " " + std::to_string(c.modelo) + ": " + c.resposta);
+        EXPECT_NEAR(bal.InterpretarRepostaPeso(c.resposta), 1.25, 1e-9);
+        vistos.insert(c.modelo);
+    }
+    EXPECT_EQ(vistos.size(), 33u) << "um modelo sem a sua resposta";
 }
 
 TEST(Balanca, JanelaDoModeloGenerico) {

@@ -82,6 +82,29 @@ protected:
     }
 };
 
+// A pre-sale handed over while the data disk has no room: told so before the window opens, the document left
+// free in the back office and nothing written at the till; with the room back the same hand-over sells it.
+TEST_F(DocumentosConcorrentes, PreVendaComDiscoCheioEsperaPeloEspaco) {
+    documento("000060", "000123", 1, {{"000010", 1, 10}, {"000011", 2, 5}});
+    Abrir();
+    auto &settings = caixa.b.contexto->settings;
+    settings.Gravar("BancoLocal", "EspacoMinimoMB", "2000000000"); // more than any disk holds
+    EXPECT_FALSE(entregar("prevenda", "000060")) << "a janela abriu com o disco cheio";
+    ASSERT_FALSE(st.dialogos->vistos.empty());
+    EXPECT_EQ(st.dialogos->vistos.back().texto,
+              "Disco cheio! Não há espaço no disco do banco de dados para abrir a venda.\r"
+              "O documento continua na retaguarda: libere espaço no disco e tente de novo.");
+    EXPECT_FALSE(s().cupom.Aberto());
+    EXPECT_EQ(situacao("000060"), 1);
+    EXPECT_EQ(caixa.n("select count(*) from PARAMETROS where RESERVA_TIPO is not null"), 0);
+    EXPECT_EQ(caixa.n("select count(*) from CUPOM_TEMP"), 0);
+
+    settings.Gravar("BancoLocal", "EspacoMinimoMB", "0");
+    ASSERT_TRUE(entregar("prevenda", "000060"));
+    ASSERT_TRUE(s().cupom.Aberto()) << s().TextoDisplay;
+    EXPECT_EQ(totalAberto(), 2000);
+}
+
 // Another till takes a source of the merge (before F5, while the merge window is open, or while this till
 // prints the sources' cancelled coupons): the merge is refused whole: no merged pre-sale, no source
 // cancelled, the other till's sale stands alone.

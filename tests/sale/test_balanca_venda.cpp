@@ -21,9 +21,16 @@ TEST(BalancaVenda, StatusDaLeitura) {
         double pesoBalanca;
     };
     const Case cases[] = {
-        {0.35, 0.35, kPesoEstavel, 0.35}, {-1, -1, kPesoInstavel, 0},
-        {-2, -2, kPesoNegativo, 0},       {-10, -10, kPesoSobrepeso, 0},
-        {0, 0, kPesoColoqueProduto, 0},   {-9, -9, "anterior", 0}, // a failed read keeps the previous text
+        {0.35, 0.35, kPesoEstavel, 0.35},
+        {-1, -1, kPesoInstavel, 0},
+        {-2, -2, kPesoNegativo, 0},
+        {-10, -10, kPesoSobrepeso, 0},
+        {0, 0, kPesoColoqueProduto, 0},
+        {-9, -9, "anterior", 0}, // a failed read keeps the previous text
+        // Up to the scale's capacity (30 kg unless set); a reading past it is refused, not charged.
+        {30, 30, kPesoEstavel, 30},
+        {30.001, 30.001, "Peso acima da capacidade da balança (30 kg)!", 0},
+        {1250, 1250, "Peso acima da capacidade da balança (30 kg)!", 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.status);

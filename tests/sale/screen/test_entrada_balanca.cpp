@@ -212,8 +212,12 @@ TEST(EntradaItemTela, RecusasDaEntrada) {
          kMsgValorMaximo, 2000},
         {"UN fracionado", "", "1,5X555", 0, false, false, kMsgUnFracionado, 2000},
         {"estoque negativo", "", "51X555", 0, false, true, kMsgEstoqueNegativo, 2000},
-        // So does the stock: 60 kg weighed of a product with 50 in stock.
-        {"estoque do pesado", "", "123", 60, false, true, kMsgEstoqueNegativo, 2000},
+        // So does the stock: 25 kg weighed of a product with 20 in stock.
+        {"estoque do pesado", "UPDATE ESTOQUE SET ESTOQUE = 20 WHERE CODIGO = '123'", "123", 25, false, true,
+         kMsgEstoqueNegativo, 2000},
+        // A reading past the scale's capacity (a reply misread as kilograms) is never charged.
+        {"acima da capacidade", "", "123", 1250, false, false, "Peso acima da capacidade da balança (30 kg)!",
+         0},
         {"preço zerado", "UPDATE ESTOQUE SET PRECO_VENDA = 0 WHERE CODIGO = '5'", "555", 0, false, false,
          kMsgTotalZerado, 2000},
     };

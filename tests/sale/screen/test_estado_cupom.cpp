@@ -474,3 +474,25 @@ TEST(TelaVenda, OrdemDeServicoDesligadaNaoFazNada) {
     EXPECT_EQ(t.DisplayLog(), antes);
     EXPECT_FALSE(s->cupom.Aberto());
 }
+
+// A long text on the display line (an engine's error with its file's path, a printer's message): the line
+// ends it in "…" and keeps it whole for whoever reads it; the window keeps its size, so the total, the items
+// and the function keys stay on the screen.
+TEST(EstadoCupom, TextoLongoNoDisplayNaoMudaOTamanhoDaJanela) {
+    Tela tela;
+    const QSize antes = tela.frm->size();
+    const std::string textos[] = {
+        std::string(500, 'W'),
+        "I/O error during write operation for file \"/home/caixa/Zorvanatec/PDV/BD/DATPDV.FDB\"\r"
+        "Error while trying to write to file\rNo space left on device\n" +
+            std::string(300, '-'),
+    };
+    for (const auto &texto : textos) {
+        SCOPED_TRACE(texto.substr(0, 20));
+        tela.s().Imprime_display(texto, Cor::Vermelho);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(tela.frm->size(), antes);
+        EXPECT_LE(tela.frm->minimumSizeHint().width(), antes.width());
+        EXPECT_EQ(tela.frm->lb_produto->text().toStdString(), texto);
+    }
+}
