@@ -365,7 +365,7 @@ private:
     bool itensAlteraveis() override;
     void AbreJanelaPlaca() override;
     std::string NotaDoCupomCancelada() override { return cancelamento.NotaDoCupomCancelada(); }
-    bool ImportacaoDesfeita() const override { return importacao.ImportacaoDesfeita.has_value(); }
+    bool ImportacaoDesfeita() const override { return importacao.CupomNaoVendavel(); }
 
     app::TContexto &ctx_;
     SalePorts portas_;
