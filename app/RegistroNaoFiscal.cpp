@@ -8,6 +8,15 @@ namespace zv::app {
 
 using platform::db::Query;
 
+const MeioRecebimento *MeioDoRecebimento(const std::string &ecf, const std::string &motivo) {
+    if (ecf != kEcfRecebimento)
+        return nullptr;
+    for (const auto &meio : kMeiosRecebimento)
+        if (motivo == meio.nome)
+            return &meio;
+    return nullptr;
+}
+
 void GravarNaoFiscal(platform::db::Conexao &local, const RegistroNaoFiscal &r) {
     platform::db::TransacaoUnidade t(local);
     Query q(local,

@@ -44,6 +44,14 @@ inline constexpr MeioRecebimento kMeiosRecebimento[] = {
     {"CARTAO", 2},   {"BOLETO", 10},        {"BANCO", -1},
 };
 
+// The ECF column of a receivables receipt's rows: a withdrawal's or a calibration's names the till.
+inline constexpr const char *kEcfRecebimento = "NAO FISCAL";
+
+// The means a NAO_FISCAL row came in by when it is a receivables receipt's part, read from the row itself
+// (its ECF and MOTIVO), whatever totalizer the store has set; nullptr for any other row (a withdrawal's
+// MOTIVO is the operator's free text, so the ECF column tells them apart).
+const MeioRecebimento *MeioDoRecebimento(const std::string &ecf, const std::string &motivo);
+
 // Inserts the row. Inside a transaction the caller holds open it joins that one (the row stands or falls
 // with the caller's other rows); otherwise it is committed on its own. Throws EBancoDados.
 void GravarNaoFiscal(platform::db::Conexao &local, const RegistroNaoFiscal &r);

@@ -296,7 +296,8 @@ struct Movimento {
     bool noCaixa = true; // moves the cash in the till
 };
 
-// The receipts' totalizer, whose rows name the means they came in by; empty when the store has none.
+// The receipts' totalizer; empty when the store has none. Only a receipt row older than the rows naming
+// their means is recognised by it.
 std::string totalizadorRecebimento(Conexao &c) {
     Query q(c, "SELECT TOTALIZADOR_NF_RECEBIMENTO FROM CONFIG WHERE TOTALIZADOR_NF_RECEBIMENTO IS NOT NULL "
                "ORDER BY CODIGO");
@@ -304,35 +305,36 @@ std::string totalizadorRecebimento(Conexao &c) {
     return q.next() ? q.value(0).toString().trimmed().toStdString() : std::string();
 }
 
-// The period's movements by description, in its order; a receivables receipt split by the means it came
-// in by, so only its cash part is cash in the till and every part moves its own payment kind. An
+// The period's movements by description, in its order; a receivables receipt split by the means its rows
+// name, so only its cash part is cash in the till and every part moves its own payment kind. An
 // operator's closing counts the movements that operator made: another operator's took or brought cash
 // that is not in this operator's drawer.
 std::vector<Movimento> movimentos(Conexao &c, const ParametrosFechamento &p) {
     const std::string recebimento = totalizadorRecebimento(c);
     Query q(c,
-            "SELECT n.DESCRICAO, n.INDICE, n.MOTIVO, SUM(n.VALOR) FROM NAO_FISCAL n WHERE n.INDICE <> 'RG' "
-            "AND " +
+            "SELECT n.DESCRICAO, n.INDICE, n.MOTIVO, n.ECF, SUM(n.VALOR) FROM NAO_FISCAL n WHERE n.INDICE <> "
+            "'RG' AND " +
                 condPeriodo("n") + condOperador(p, "n.CODVENDEDOR") +
-                " GROUP BY n.DESCRICAO, n.INDICE, n.MOTIVO ORDER BY n.DESCRICAO");
+                " GROUP BY n.DESCRICAO, n.INDICE, n.MOTIVO, n.ECF ORDER BY n.DESCRICAO");
     bindPeriodo(q, p.InicioPeriodo, p.FimPeriodo);
     bindOperador(q, p);
     q.exec();
     std::vector<Movimento> r;
     while (q.next()) {
-        Movimento m{q.value(0).toString().toStdString(), centavos(q.value(3))};
-        if (!recebimento.empty() && q.value(1).toString().trimmed().toStdString() == recebimento) {
-            const std::string motivo = q.value(2).toString().trimmed().toStdString();
-            m.tipo = 0; // an older receipt row names no means: cash
-            for (const auto &meio : app::kMeiosRecebimento) {
-                if (motivo != meio.nome)
-                    continue;
-                m.tipo = meio.tipo;
-                if (meio.tipo != 0) {
-                    m.descricao += std::string(" ") + meio.nome;
-                    m.noCaixa = false;
-                }
+        Movimento m{q.value(0).toString().toStdString(), centavos(q.value(4))};
+        const std::string motivo = q.value(2).toString().trimmed().toStdString();
+        if (const auto *meio =
+                app::MeioDoRecebimento(q.value(3).toString().trimmed().toStdString(), motivo)) {
+            // A store without a receipts totalizer names none either.
+            if (q.value(0).toString().trimmed().isEmpty())
+                m.descricao = "RECEBIMENTO";
+            m.tipo = meio->tipo;
+            if (meio->tipo != 0) {
+                m.descricao += std::string(" ") + meio->nome;
+                m.noCaixa = false;
             }
+        } else if (!recebimento.empty() && q.value(1).toString().trimmed().toStdString() == recebimento) {
+            m.tipo = 0; // an older receipt row names no means: cash
         }
         auto mesmo =
             std::find_if(r.begin(), r.end(), [&](const Movimento &x) { return x.descricao == m.descricao; });

@@ -138,6 +138,11 @@ void TPedidoVenda::Executar(const std::string &texto, const std::string &id) {
         modulo_.RespondeModulo(99, "REALIZADA", *numero, id);
         return;
     }
+    // Sold and then cancelled at the till: the cashier undid that sale, and the same order is never sold
+    // again on its own. The order program gives it up (CANCELA) or sends it as a new order.
+    if (const std::optional<std::string> cupom = pedidoCancelado(id))
+        throw EModulo(erroVenda("O pedido " + id + " foi vendido no cupom " + *cupom +
+                                ", que foi cancelado no caixa. Ele não é vendido de novo."));
     // The coupon another order left open is that order's until its own CONTINUA or CANCELA: never added
     // to, nor given up for another order.
     const std::string dono = pedidoDoCupom();
@@ -205,6 +210,15 @@ std::optional<std::string> TPedidoVenda::pedidoVendido(const std::string &id) {
     if (!q.next())
         return std::nullopt;
     return std::to_string(q.inteiro("NUMPED"));
+}
+
+std::optional<std::string> TPedidoVenda::pedidoCancelado(const std::string &id) {
+    Query q(s_.conexao(), "select NUMERO from CUPOM where PEDIDO_MODULO = :PEDIDO and CANCELADO = 1 and "
+                          "COD_CAIXA = :CAIXA order by NUMERO desc");
+    q.bind(":PEDIDO", id).bind(":CAIXA", s_.modulo().CodCaixa).exec();
+    if (!q.next())
+        return std::nullopt;
+    return q.texto("NUMERO");
 }
 
 std::string TPedidoVenda::realizar(const PedidoModulo &pedido, const std::string &id) {
@@ -306,12 +320,12 @@ void TPedidoVenda::focar(CampoPainel campo) {
         s_.fechamento.telaPainel->Focar(campo);
 }
 
-// The discount, or else the surcharge, keyed into the panel's field in money.
+// The discount, or else the surcharge, keyed into the panel's field in money, in place of what the panel
+// proposed. An order with neither keeps what the panel applied (a promotion, the items' discounts): the
+// coupon's totals are the panel's, never set apart from it, so the record, the note and the closing
+// hold the same discount.
 void TPedidoVenda::descontoAcrescimo(const PedidoModulo &pedido) {
     auto &p = s_.fechamento.painel;
-    s_.cupomAberto.desconto = 0;
-    s_.cupomAberto.acrescimo = 0;
-    p.ValorDescAcre = 0;
     int modo = -1;
     double valor = 0;
     if (pedido.Desconto > 0) {

@@ -76,6 +76,8 @@ private:
     std::string pedidoDoCupom();
     // The order number of this order's recorded sale, when it was sold.
     std::optional<std::string> pedidoVendido(const std::string &id);
+    // The coupon number of this order's sale when it was recorded and then cancelled at the till.
+    std::optional<std::string> pedidoCancelado(const std::string &id);
     // The till's stored order number (PARAMETROS.MODULO_NUMPED).
     int numeroDoCaixa();
     void abrirCupom();

@@ -296,7 +296,8 @@ ResultadoRecebimento variosTitulos(platform::db::Conexao &s, const Recebimento &
 
 } // namespace
 
-std::vector<TituloReceber> TitulosSelecionados(platform::db::Conexao &servidor, const Recebimento &r) {
+std::vector<TituloReceber> TitulosSelecionados(platform::db::Conexao &servidor, const Recebimento &r,
+                                               bool bloquear) {
     std::string lista;
     for (size_t i = 0; i < r.selecionados.size(); ++i)
         lista += (i ? ", :T" : ":T") + std::to_string(i);
@@ -304,11 +305,10 @@ std::vector<TituloReceber> TitulosSelecionados(platform::db::Conexao &servidor, 
         return {};
     // Locked until the receipt's transaction ends: another till receiving the same title waits, then
     // reads what this one wrote, so neither payment is written over.
-    Query q(servidor,
-            platform::db::ComBloqueio(
-                servidor, "SELECT codigo, documento, valor_pago, valor_atual, valor_juros, data_pagamento "
-                          "FROM c000049 WHERE codcliente = :CLIENTE AND situacao = 1 AND codigo IN (" +
-                              lista + ") ORDER BY data_vencimento, codigo"));
+    const std::string sql = "SELECT codigo, documento, valor_pago, valor_atual, valor_juros, data_pagamento "
+                            "FROM c000049 WHERE codcliente = :CLIENTE AND situacao = 1 AND codigo IN (" +
+                            lista + ") ORDER BY data_vencimento, codigo";
+    Query q(servidor, bloquear ? platform::db::ComBloqueio(servidor, sql) : sql);
     q.bind(":CLIENTE", r.cliente);
     for (size_t i = 0; i < r.selecionados.size(); ++i)
         q.bind((":T" + std::to_string(i)).c_str(), r.selecionados[i].CODIGO);

@@ -40,8 +40,10 @@ struct ResultadoRecebimento {
 };
 
 // The customer's open titles among the selection, by due date, as they stand now; one bound value per
-// code. Inside a transaction the titles stay locked until it ends (WITH LOCK / FOR UPDATE).
-std::vector<TituloReceber> TitulosSelecionados(platform::db::Conexao &servidor, const Recebimento &r);
+// code. With `bloquear`, inside a transaction the titles stay locked until it ends (WITH LOCK / FOR
+// UPDATE); without, they are only read (the questions asked before the receipt is written lock nothing).
+std::vector<TituloReceber> TitulosSelecionados(platform::db::Conexao &servidor, const Recebimento &r,
+                                               bool bloquear = true);
 
 // Writes the receipt inside the caller's transaction. Throws on any database error (the caller rolls
 // back) and when nothing is left to receive.

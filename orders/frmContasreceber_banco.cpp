@@ -124,9 +124,15 @@ void TfrmContasreceber_banco::bgravarClick() {
         FocarControle(econta);
         return;
     }
+    Lancamento = LancamentoBanco{DateEdit1->date(), contas_[static_cast<size_t>(conta_)].codigo, valor_,
+                                 Edit2->text().toStdString(), Edit1->text().toStdString()};
+    if (!GravarAoConfirmar) {
+        BancoConfirmado = true;
+        accept();
+        return;
+    }
     try {
-        GravarLancamentoBanco(servidor_, {DateEdit1->date(), contas_[static_cast<size_t>(conta_)].codigo,
-                                          valor_, Edit2->text().toStdString(), Edit1->text().toStdString()});
+        GravarLancamentoBanco(servidor_, *Lancamento);
         BancoConfirmado = true;
     } catch (const std::exception &) {
         BancoConfirmado = false;

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 
+#include <optional>
 #include <vector>
 
 class QDateEdit;
@@ -31,6 +32,10 @@ public:
     QPushButton *bcancelar;
 
     bool BancoConfirmado = false;
+    // Off: "Gravar" only keeps the entry in Lancamento, for the caller to write with the rest of its work
+    // (the receipt asks before it locks the titles).
+    bool GravarAoConfirmar = true;
+    std::optional<LancamentoBanco> Lancamento;
 
     void bloccontaClick();
     void econtaExit();

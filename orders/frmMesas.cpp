@@ -1,8 +1,12 @@
 #include "orders/frmMesas.h"
 
 #include "app/Contexto.h"
+#include "app/DANFCe.h"
+#include "app/frmDialog.h"
 #include "orders/ModuloComandos.h"
 #include "orders/MolduraDocumentos.h"
+#include "platform/report/ImpressaoOuPdf.h"
+#include "platform/report/Report.h"
 #include "platform/ui/Posicao.h"
 #include "sale/ControleImportacao.h"
 
@@ -212,9 +216,54 @@ void RegistrarJanelasMesa() {
         platform::ui::CentrarSobre(&janela, janela.parentWidget());
         janela.exec();
     };
-    sale::ImpressaoConsumoRegistrada() =
-        [](sale::ControleImportacao &, const std::string &modelo, const sale::Windows::Variaveis &variaveis,
-           const std::string &impressora) { ImpressaoRelatorio().Imprimir(modelo, variaveis, impressora); };
+    sale::ImpressaoConsumoRegistrada() = [](sale::ControleImportacao &importacao, const std::string &modelo,
+                                            const sale::Windows::Variaveis &variaveis,
+                                            const std::string &impressora) {
+        ImprimePedidoMesa(importacao.contexto(), modelo, variaveis, impressora);
+    };
+}
+
+void ImprimePedidoMesa(app::TContexto &contexto, const std::string &modelo,
+                       const sale::Windows::Variaveis &variaveis, const std::string &impressora) {
+    platform::report::Report relatorio;
+    relatorio.loadFromFile(QString::fromStdString(modelo));
+    std::string mesa;
+    for (const auto &[nome, valor] : variaveis) {
+        relatorio.setVariable(QString::fromStdString(nome), QString::fromStdString(valor));
+        if (nome == "mesa")
+            mesa = valor;
+    }
+    if (!relatorio.prepare())
+        throw EModulo("Não foi possível preparar o relatório " + modelo);
+    platform::report::PrintOptions opcoes;
+    opcoes.printer = QString::fromStdString(impressora);
+    opcoes.showDialog = false;
+    std::string erro;
+    if (!platform::report::noPrinter(opcoes)) {
+        try {
+            if (relatorio.print(opcoes))
+                return;
+            erro = "a impressora não aceitou o pedido";
+        } catch (const std::exception &e) {
+            erro = e.what();
+        }
+    }
+    // Kept: the kitchen still gets the order from the PDF, and the next orders are not held back by it.
+    const std::string pdf =
+        platform::report::keepAsPdf(relatorio, QString::fromStdString(app::PastaPDF()),
+                                    QStringLiteral("PedidoMesa%1").arg(QString::fromStdString(mesa)))
+            .toStdString();
+    contexto.logs.Log("Pedido da mesa " + mesa + (erro.empty() ? "" : " não impresso (" + erro + ")") +
+                      " gravado em " + pdf);
+    if (erro.empty())
+        app::ExibeDialogo(contexto,
+                          "Sem impressora: o pedido da mesa " + mesa + " foi gravado em PDF:\n" + pdf,
+                          "Zorvana", app::tdtInfo);
+    else
+        app::ExibeDialogo(contexto,
+                          "O pedido da mesa " + mesa + " não foi impresso: " + erro +
+                              "\nEle foi gravado em PDF:\n" + pdf,
+                          "Zorvana", app::tdtErro);
 }
 
 } // namespace zv::orders

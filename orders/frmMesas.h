@@ -8,12 +8,19 @@
 // "Comanda/Mesa" (TFComanda): a comanda typed by number and handed over with Enter; Esc closes.
 
 #include "orders/Mesas.h"
+#include "sale/Ports.h"
 
 #include <QDialog>
 #include <QTimer>
 
+#include <string>
+
 class QLineEdit;
 class QTableWidget;
+
+namespace zv::app {
+class TContexto;
+}
 
 namespace zv::orders {
 
@@ -57,5 +64,12 @@ private:
 // Registers both windows with the program's sale screens ("Mesas", Ctrl+E; "Comandas", Ctrl+C) and the
 // kitchen print of the tables' new orders.
 void RegistrarJanelasMesa();
+
+// The kitchen print of one new table order (`modelo` with its variables) on `impressora`, without a print
+// dialog. Without a printer, or when the printer refuses it, the order is kept as a PDF in the PDF folder
+// and the operator told where (with the printer's error): it is never left unprinted to hold back the
+// next orders. Throws only when even the PDF cannot be made.
+void ImprimePedidoMesa(app::TContexto &contexto, const std::string &modelo,
+                       const sale::Windows::Variaveis &variaveis, const std::string &impressora);
 
 } // namespace zv::orders

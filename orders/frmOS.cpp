@@ -7,6 +7,7 @@
 #include "app/VariaveisPrincipal.h"
 #include "app/frmMsg_Operador.h"
 #include "orders/MolduraDocumentos.h"
+#include "orders/PreVendas.h"
 #include "platform/db/Conexao.h"
 #include "platform/db/Query.h"
 #include "sale/ControleImportacao.h"
@@ -196,6 +197,10 @@ void TfrmOS::Finalizar1Click() {
         if (!d.CaixaMensagem("Confirma a impressão do cupom para esta O.s.?", "Atenção", Tipo::Pergunta,
                              true))
             return;
+        // The order's customer is the coupon's, as a pre-sale's is: named on the note, the record and the
+        // screen.
+        if (const std::string cliente = celula(linha, kCodCliente); cliente != "000001")
+            ConsumidorRetaguarda(servidor, cliente, importacao_.consumidor());
         entrega(linha);
         importacao_.ItensImportados = ItensCupomOS(SomaServicosOS(servidor, codigo), pecas);
         importacao_.LeDocumento = [codigo](platform::db::Conexao &s) {
@@ -260,13 +265,17 @@ void TfrmOS::cancelar(int linha) {
             mensagem.lb_msg->setText(QString::fromStdString(aguarde));
             QApplication::processEvents();
         }
-        s.Cancela_cupom_aberto();
-        // A coupon the printer did not let go stays with its order, to be cancelled again at the screen.
+        s.Cancela_cupom_aberto(v.CodSupervisor);
+        // A coupon the printer did not let go stays with its order, to be cancelled again at the screen, and
+        // is never sold: the order was not claimed for it.
         if (!s.CupomAberto())
             importacao_.DocumentoEntregue().reset();
+        else
+            s.DocumentoSemReserva = true;
         encerrar();
         tm_AtualizaTimer();
     } catch (const std::exception &e) {
+        s.DocumentoSemReserva = s.CupomAberto();
         encerrar();
         s.dialogos().CaixaMensagem(e.what(), "Erro", Tipo::Erro);
     }

@@ -3,6 +3,7 @@
 #include "app/Contexto.h"
 #include "app/Utilitarios.h"
 #include "app/VariaveisModulo.h"
+#include "orders/PreVendas.h"
 #include "platform/ui/Cores.h"
 #include "sale/ControleImportacao.h"
 
@@ -256,6 +257,10 @@ void TfrmOrcamento_Abrir::Button2Click() {
         if (!d.CaixaMensagem("Confirma a impressão do cupom para este orçamento?", "Atenção", Tipo::Pergunta,
                              true))
             return;
+        // The quote's customer is the coupon's, as a pre-sale's is: named on the note, the record and the
+        // screen.
+        if (const std::string cliente = celula(linha, kCodCliente); cliente != "000001")
+            ConsumidorRetaguarda(importacao_.BaseServidor(), cliente, importacao_.consumidor());
         auto &v = importacao_.modulo();
         importacao_.DocumentoEntregue() = sale::TipoImportacao::Orcamento;
         v.NumeroDAV = celula(linha, kDav);

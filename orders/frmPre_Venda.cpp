@@ -262,9 +262,12 @@ bool TfrmPre_Venda::cancelar(int linha, bool perguntar) {
         // leaves the back office alone.
         if (PreVendaConciliada)
             s.DocumentoEntregue().reset();
-        s.Cancela_cupom_aberto();
+        s.Cancela_cupom_aberto(perguntar ? std::optional<int>(v.CodSupervisor) : std::nullopt);
         s.DocumentoEntregue().reset();
         const bool cancelado = !s.CupomAberto();
+        // The pre-sale was never claimed for this coupon (a merge's claim goes with its transaction): what
+        // the printer did not let go is only cancelled.
+        s.DocumentoSemReserva = !cancelado;
         if (!PreVendaConciliada)
             grid_venda->setRowCount(0);
         encerrar();
@@ -272,6 +275,8 @@ bool TfrmPre_Venda::cancelar(int linha, bool perguntar) {
     } catch (const std::exception &e) {
         if (!s.CupomAberto())
             s.LimpaImportacao();
+        else
+            s.DocumentoSemReserva = true;
         encerrar();
         s.dialogos().CaixaMensagem(e.what(), "Erro", Tipo::Erro);
         return false;

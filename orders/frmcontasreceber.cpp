@@ -733,6 +733,12 @@ void RegistrarJanelaContasReceber() {
             sessao.contexto(), sessao.retaguarda.BaseServidor(),
             [&sessao] { return sessao.janelas().SenhaSupervisor(); }, sessao.relogio().Agora().date(),
             QApplication::activeWindow());
+        // The raw receipt goes to the till's receipt printer; a till without one keeps it as a PDF.
+        if (sessao.principal().TipoImpressora == app::TImpressora::NaoFiscal)
+            janela.ImprimeLinha = [&sessao](const std::string &porta, const std::string &linha) {
+                if (const std::string r = sessao.impressora().ImprimeLinha(porta, linha); r != "OK")
+                    throw std::runtime_error(r);
+            };
         // Centred over the sale screen: its heading (till, operator, state) stays in sight.
         platform::ui::CentrarSobre(&janela, janela.parentWidget());
         janela.exec();

@@ -1,8 +1,10 @@
 #include "orders/frmcontasreceber_pgto.h"
 
 #include "app/Contexto.h"
+#include "app/DANFCe.h"
 #include "app/RegistroNaoFiscal.h"
 #include "app/Utilitarios.h"
+#include "app/frmDialog.h"
 #include "backoffice/ComprovanteMovimento.h"
 #include "backoffice/EditValor.h"
 #include "backoffice/JanelaConsulta.h"
@@ -13,9 +15,10 @@
 #include "platform/db/Conexao.h"
 #include "platform/db/Query.h"
 #include "platform/os/Paths.h"
+#include "platform/report/ImpressaoOuPdf.h"
 #include "platform/report/Report.h"
 #include "platform/ui/PlataformaUi.h"
-#include "printing/raw/db/NumeracaoCupom.h"
+#include "sale/CouponNumbering.h"
 
 #include <QAction>
 #include <QDateEdit>
@@ -29,6 +32,8 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QStringList>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -349,9 +354,9 @@ void Tfrmcontasreceber_pgto::bgravarClick() {
         }
 
         Recebimento r = recebimento();
-        // Everything below is written whole or not at all, the bank entry included.
-        platform::db::Transaction t(servidor);
-        const auto titulos = TitulosSelecionados(servidor, r);
+        // Every question is asked before the titles are locked: another till receiving one of them waits
+        // only while this one writes, never while its operator answers.
+        const auto titulos = TitulosSelecionados(servidor, r, false);
         if (titulos.empty()) {
             CaixaMensagem(this, "Não tem nenhuma conta selecionada!", "Atenção", Tipo::Aviso);
             return;
@@ -362,9 +367,11 @@ void Tfrmcontasreceber_pgto::bgravarClick() {
                           "Atenção", Tipo::Aviso);
             return;
         }
+        std::optional<LancamentoBanco> lancamento;
         if (r.banco) {
             BancoConfirmado = false;
             TfrmContasreceber_banco banco(servidor, r.rtotal, this);
+            banco.GravarAoConfirmar = false;
             banco.DateEdit1->setDate(r.edata);
             banco.Edit1->setText(
                 Q("Recebto. " + Nome20(r.nome) + (varios ? "" : " - Docto: " + titulos.front().DOCUMENTO)));
@@ -372,36 +379,13 @@ void Tfrmcontasreceber_pgto::bgravarClick() {
             BancoConfirmado = banco.BancoConfirmado;
             if (!BancoConfirmado)
                 return;
+            lancamento = banco.Lancamento;
         } else if (r.Soma() == 0) {
             CaixaMensagem(this, "Favor informar o meio do recebimento!", "Atenção", Tipo::Aviso);
             return;
         }
-        const long long dif = r.Diferenca();
-        if (dif < 0) {
-            r.comoCredito = CaixaMensagem(this, "A diferença será lançada como crédito?", "Atenção",
-                                          Tipo::Pergunta, true);
-            if (!r.comoCredito) {
-                trocoDevolvido_ = -dif;
-                CaixaMensagem(this, "T R O C O \r" + dinheiro(-dif), "Atenção", Tipo::Info);
-            }
-        }
-        if (varios) {
-            // The remainder is settled before anything is written, so a Cancel leaves no trace.
-            if (dif > 0)
-                r.gerarRestante = CaixaMensagem(this, "Deseja Gerar uma parcela do restante do Débito?",
-                                                "Aviso", Tipo::Aviso, true);
-            if (r.gerarRestante || (dif < 0 && r.comoCredito)) {
-                if (!CaixaMensagem(this, "Será feito um lançamento do restante do débito!", "Atenção",
-                                   Tipo::Info, true)) {
-                    CaixaMensagem(this, "Cancelado pelo usuário.", "Atenção", Tipo::Info);
-                    return;
-                }
-            }
-        }
-        GravarRecebimento(servidor, r);
-        // The till's rows of what came in are committed with the back office's receipt, never after its
-        // prints: a stop between them would leave the title paid and the drawer not counting the money.
-        GravarNoCaixa([&t] { t.commit(); });
+        if (!perguntarDiferenca(r, varios) || !gravar(r, lancamento))
+            return;
     } catch (const std::exception &e) {
         CaixaMensagem(this, std::string("Houve erro no processamento!\r\n") + e.what(), "Atenção",
                       Tipo::Erro);
@@ -415,6 +399,55 @@ void Tfrmcontasreceber_pgto::bgravarClick() {
     }
     BitBtn1Click();
     accept();
+}
+
+bool Tfrmcontasreceber_pgto::perguntarDiferenca(Recebimento &r, bool varios) {
+    const long long dif = r.Diferenca();
+    if (dif < 0) {
+        r.comoCredito =
+            CaixaMensagem(this, "A diferença será lançada como crédito?", "Atenção", Tipo::Pergunta, true);
+        if (!r.comoCredito) {
+            trocoDevolvido_ = -dif;
+            CaixaMensagem(this, "T R O C O \r" + dinheiro(-dif), "Atenção", Tipo::Info);
+        }
+    }
+    if (!varios)
+        return true;
+    // The remainder is settled before anything is written, so a Cancel leaves no trace.
+    if (dif > 0)
+        r.gerarRestante = CaixaMensagem(this, "Deseja Gerar uma parcela do restante do Débito?", "Aviso",
+                                        Tipo::Aviso, true);
+    if (r.gerarRestante || (dif < 0 && r.comoCredito)) {
+        if (!CaixaMensagem(this, "Será feito um lançamento do restante do débito!", "Atenção", Tipo::Info,
+                           true)) {
+            CaixaMensagem(this, "Cancelado pelo usuário.", "Atenção", Tipo::Info);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Tfrmcontasreceber_pgto::gravar(const Recebimento &r, const std::optional<LancamentoBanco> &lancamento) {
+    auto &servidor = browser_.servidor();
+    // Everything below is written whole or not at all, the bank entry included.
+    platform::db::Transaction t(servidor, kEsperaTitulo);
+    try {
+        GravarRecebimento(servidor, r);
+        if (lancamento)
+            GravarLancamentoBanco(servidor, *lancamento);
+    } catch (const platform::db::EBancoDados &e) {
+        if (!platform::db::ConflitoDeBloqueio(e.what()))
+            throw;
+        CaixaMensagem(this,
+                      "Um dos títulos selecionados está sendo recebido em outro caixa!\rNada foi gravado: "
+                      "aguarde e tente novamente.",
+                      "Atenção", Tipo::Aviso);
+        return false;
+    }
+    // The till's rows of what came in are committed with the back office's receipt, never after its
+    // prints: a stop between them would leave the title paid and the drawer not counting the money.
+    GravarNoCaixa([&t] { t.commit(); });
+    return true;
 }
 
 void Tfrmcontasreceber_pgto::imprimirComprovante() {
@@ -455,8 +488,10 @@ void Tfrmcontasreceber_pgto::GravarNoCaixa(const std::function<void()> &antesDeC
     auto &ctx = browser_.contexto();
     auto &v = ctx.modulo;
     auto &p = ctx.principal;
+    // The receipt takes the next number of the coupons' count and holds it: the next receipt or sale takes
+    // the one after.
     const std::string coo = app::CompletaZeros(
-        std::to_string(static_cast<long long>(printing::ProximoNumeroCupom(ctx.frmmodulo->Local()))), 5);
+        std::to_string(std::stoll(sale::CouponNumbering(ctx.frmmodulo->Local()).ProximoCOO())), 5);
     std::string dataHora;
     ctx.ECF.DataHoraECF(0, dataHora);
     QTime hora = dataHora.size() >= 19 ? QTime::fromString(Q(dataHora.substr(11, 8)), "hh:mm:ss") : QTime();
@@ -470,7 +505,7 @@ void Tfrmcontasreceber_pgto::GravarNoCaixa(const std::function<void()> &antesDeC
     platform::db::Transaction t(local);
     app::RegistroNaoFiscal recebido;
     recebido.CODIGO = app::CodigoCupom(ctx, coo);
-    recebido.ECF = "NAO FISCAL";
+    recebido.ECF = app::kEcfRecebimento;
     recebido.DATA = data;
     recebido.HORA = hora;
     recebido.INDICE = v.TotalizadorRecebimento;
@@ -501,52 +536,80 @@ void Tfrmcontasreceber_pgto::GravarNoCaixa(const std::function<void()> &antesDeC
     t.commit();
 }
 
+std::vector<std::string> Tfrmcontasreceber_pgto::linhasRecibo() const {
+    long long centavosRecebidos = 0;
+    for (const auto &[meio, centavos] : partesRecebidas())
+        centavosRecebidos += centavos;
+    const double total = static_cast<double>(centavosRecebidos) / 100.0;
+    const std::string traco(48, '-');
+    auto valor = [](long long c) { return app::CompletaTexto(dinheiro(c), 10, " ", 1); };
+    const auto &cli = browser_.cliente;
+    std::vector<std::string> l = {"<e>   RECIBO DE PAGAMENTO</e>",
+                                  traco,
+                                  "Cliente: <b>" + Q(cli ? cli->nome : "").left(38).toStdString() + "</b>",
+                                  "CPF: <b>" + (cli ? cli->cpf : std::string()) + "</b>",
+                                  traco,
+                                  "Recebemos do cliente acima informado, a importânciade <b>(" +
+                                      ValorPorExtenso(total) + ")</b>" +
+                                      "referente ao recebimento da(s) prestção(ões) abaixo relacionada(s):",
+                                  traco,
+                                  "Vencimento  Cupom      Documento      Valor - R$",
+                                  traco};
+    for (const auto &t : selecionados_)
+        l.push_back(t.DATA_VENCIMENTO.toString("dd/MM/yyyy").toStdString() + "  " +
+                    app::CompletaTexto(t.CODVENDA, 6, "0", 1) + "    " +
+                    app::CompletaTexto(t.DOCUMENTO, 10, " ", 0) + "    " +
+                    app::CompletaTexto(dinheiro(t.VALOR_ATUAL), 12, " ", 1));
+    const long long soma = somaMeios();
+    const QLocale pt(QLocale::Portuguese, QLocale::Brazil);
+    for (const std::string &linha :
+         {traco, "                                TOTAL:" + valor(rliquido->Centavos()),
+          "                             DESCONTO:" + valor(rdesconto2->Centavos()),
+          "                            ACRESCIMO:" + valor(rjuros->Centavos()),
+          "                            PAGAMENTO:" + valor(soma),
+          "                             RESTANTE:" + valor(rtotal->Centavos() - soma), traco,
+          std::string("Para maior clareza firmamos o presente.         "), std::string(),
+          pt.toString(browser_.Hoje, "dddd, d 'de' MMMM 'de' yyyy").toStdString() + ".", std::string(),
+          std::string(), std::string(), traco, std::string("          Assinatura do Funcionário")})
+        l.push_back(linha);
+    return l;
+}
+
+// The raw receipt's page when there is no receipt printer: its lines in a fixed-width font on an 80 mm
+// roll, as the printer would have them.
+constexpr const char *kModeloRecibo = R"(<?xml version="1.0" encoding="UTF-8"?>
+<relatorio versao="1">
+  <pagina largura="80" altura="auto" margem-esquerda="3" margem-direita="3" margem-superior="3"
+          margem-inferior="3" fonte="Courier New" tamanho="8"/>
+  <banda nome="ReportSummary1" tipo="sumario" altura="6">
+    <texto nome="Texto" x="0" y="0" largura="74" altura="auto" cresce="sim" quebra="sim">[texto]</texto>
+  </banda>
+</relatorio>
+)";
+
 void Tfrmcontasreceber_pgto::BitBtn1Click() {
     auto &ctx = browser_.contexto();
-    auto &p = ctx.principal;
-    if (!ImprimeLinha)
-        return;
     try {
-        long long centavosRecebidos = 0;
-        for (const auto &[meio, centavos] : partesRecebidas())
-            centavosRecebidos += centavos;
-        const double total = static_cast<double>(centavosRecebidos) / 100.0;
-        const std::string traco(48, '-');
-        auto linha = [&](const std::string &texto) { ImprimeLinha(p.PortaImpressora, texto); };
-        auto valor = [](long long c) { return app::CompletaTexto(dinheiro(c), 10, " ", 1); };
-        const auto &cli = browser_.cliente;
-        linha("<e>   RECIBO DE PAGAMENTO</e>");
-        linha(traco);
-        linha("Cliente: <b>" + Q(cli ? cli->nome : "").left(38).toStdString() + "</b>");
-        linha("CPF: <b>" + (cli ? cli->cpf : std::string()) + "</b>");
-        linha(traco);
-        linha("Recebemos do cliente acima informado, a importânciade <b>(" + ValorPorExtenso(total) +
-              ")</b>" + "referente ao recebimento da(s) prestção(ões) abaixo relacionada(s):");
-        linha(traco);
-        linha("Vencimento  Cupom      Documento      Valor - R$");
-        linha(traco);
-        for (const auto &t : selecionados_)
-            linha(t.DATA_VENCIMENTO.toString("dd/MM/yyyy").toStdString() + "  " +
-                  app::CompletaTexto(t.CODVENDA, 6, "0", 1) + "    " +
-                  app::CompletaTexto(t.DOCUMENTO, 10, " ", 0) + "    " +
-                  app::CompletaTexto(dinheiro(t.VALOR_ATUAL), 12, " ", 1));
-        linha(traco);
-        const long long soma = somaMeios();
-        linha("                                TOTAL:" + valor(rliquido->Centavos()));
-        linha("                             DESCONTO:" + valor(rdesconto2->Centavos()));
-        linha("                            ACRESCIMO:" + valor(rjuros->Centavos()));
-        linha("                            PAGAMENTO:" + valor(soma));
-        linha("                             RESTANTE:" + valor(rtotal->Centavos() - soma));
-        linha(traco);
-        linha("Para maior clareza firmamos o presente.         ");
-        linha("");
-        const QLocale pt(QLocale::Portuguese, QLocale::Brazil);
-        linha(pt.toString(browser_.Hoje, "dddd, d 'de' MMMM 'de' yyyy").toStdString() + ".");
-        linha("");
-        linha("");
-        linha("");
-        linha(traco);
-        linha("          Assinatura do Funcionário");
+        const std::vector<std::string> linhas = linhasRecibo();
+        if (ImprimeLinha) {
+            for (const std::string &linha : linhas)
+                ImprimeLinha(ctx.principal.PortaImpressora, linha);
+            return;
+        }
+        // No receipt printer: kept as a PDF, as the till's other reports are, without the printer's marks.
+        QStringList texto;
+        for (const std::string &linha : linhas)
+            texto << Q(linha).remove(QRegularExpression(QStringLiteral("</?[eb]>")));
+        platform::report::Report relatorio;
+        relatorio.loadFromText(QString::fromUtf8(kModeloRecibo), QStringLiteral("ReciboPagamento"));
+        relatorio.setVariable(QStringLiteral("texto"), texto.join('\n'));
+        if (!relatorio.prepare())
+            throw std::runtime_error("O recibo não pôde ser montado.");
+        const QString pdf =
+            platform::report::keepAsPdf(relatorio, Q(app::PastaPDF()), QStringLiteral("ReciboPagamento"));
+        ctx.logs.Log("Recibo do recebimento gravado em " + pdf.toStdString());
+        app::ExibeDialogo(ctx, "Sem impressora: o recibo foi gravado em PDF:\n" + pdf.toStdString(),
+                          "Zorvana", app::tdtInfo);
     } catch (const std::exception &e) {
         // The recording stands; the operator learns that the receipt did not come out.
         ctx.logs.Log(std::string("Recibo do recebimento não impresso: ") + e.what());

@@ -5,11 +5,13 @@
 // or paid into a bank account; "Gravar" records it in one back-office transaction and prints the
 // receipts.
 
+#include "orders/ContaCorrente.h"
 #include "orders/RecebimentoParcelas.h"
 
 #include <QDialog>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -64,7 +66,9 @@ public:
     void rbancoClick();
     void BitBtn2Click(); // F7 | Alterar
     void bgravarClick();
-    void BitBtn1Click(); // the raw receipt printed
+    // The raw receipt: through ImprimeLinha (the till's receipt printer) line by line, or, with none, kept
+    // as a PDF in the PDF folder and the operator told where.
+    void BitBtn1Click();
     // The till's rows of what came in by each means, committed whole; `antesDeConfirmar` runs just before
     // (the rows are rolled back should it throw): "Gravar" commits the back office's receipt there.
     void GravarNoCaixa(const std::function<void()> &antesDeConfirmar = {});
@@ -72,13 +76,24 @@ public:
 protected:
     bool eventFilter(QObject *alvo, QEvent *evento) override;
 
+    // How long the receipt waits for a title another till holds locked (it is being received there).
+    static constexpr int kEsperaTitulo = 5;
+
 private:
     long long totalDevido() const;
     Recebimento recebimento();
+    // The questions on a difference between what was paid and what is due (change, credit, the remainder
+    // of several titles); false when the operator gave up.
+    bool perguntarDiferenca(Recebimento &r, bool varios);
+    // The receipt, its bank entry and the till's rows, in one transaction that locks the titles; false
+    // when a title is being received at another till (the operator is told).
+    bool gravar(const Recebimento &r, const std::optional<LancamentoBanco> &lancamento);
     long long somaMeios() const;
     void imprimirComprovante();
     // What came in by each means (the change out of the cash).
     std::vector<std::pair<const char *, long long>> partesRecebidas() const;
+    // The raw receipt's lines, with the printer's marks.
+    std::vector<std::string> linhasRecibo() const;
 
     Tfrmcontasreceber &browser_;
     std::vector<TituloReceber> selecionados_;

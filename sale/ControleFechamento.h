@@ -54,7 +54,8 @@ public:
     // The refusal CONFIRMAR shows while the open coupon's note is cancelled at the authority; empty when
     // the sale may go on.
     virtual std::string NotaDoCupomCancelada() = 0;
-    // The open coupon is part of a document whose import was undone: it can only be cancelled.
+    // The open coupon is part of a document whose import was undone, or holds items of a document this till
+    // does not hold claimed: it can only be cancelled.
     virtual bool ImportacaoDesfeita() const = 0;
     // The sale confirmed with the panel's amounts; true when it was recorded.
     virtual bool ConfirmarFechamento(const ValoresFechamento &valores, int tipoDescAcre) = 0;

@@ -315,7 +315,7 @@ bool ControleImportacao::RegistraItensDoDocumento(TipoImportacao tipo,
     if (!alterado.empty()) {
         LimpaImportacao();
         ImportacaoDesfeita = tipo;
-        venda_.cancelaCupom();
+        venda_.cancelaCupom(std::nullopt);
         dialogos().CaixaMensagem(venda_.cupom.Aberto() ? alterado + "\rO cupom não pôde ser cancelado: "
                                                                     "cancele-o (F4) para liberar o documento "
                                                                     "na retaguarda."
@@ -357,7 +357,7 @@ void ControleImportacao::ConcluiDocumento(TipoImportacao tipo, bool mesaConsumid
         if (centavos(venda_.aberto.total.ToDouble()) <= 0) {
             const int mesa = v.NumeroMesa;
             const std::vector<int> pedidos = PedidosMesaImportados;
-            venda_.cancelaCupom();
+            venda_.cancelaCupom(std::nullopt);
             LiberaMesa(mesa, pedidos);
             LimpaImportacao();
         } else {
@@ -737,7 +737,7 @@ void ControleImportacao::DesfazImportacao(TipoImportacao tipo, const ItemImporta
     // and its cancellation gives the claim back.
     LimpaImportacao();
     ImportacaoDesfeita = tipo;
-    venda_.cancelaCupom();
+    venda_.cancelaCupom(std::nullopt);
     const std::string motivo = "Item não registrado: " + it.produto + "\rMensagem: " + erro + "\r";
     if (!venda_.cupom.Aberto())
         dialogos().CaixaMensagem(motivo + "A importação foi desfeita: o cupom foi cancelado com os itens já "
@@ -961,6 +961,7 @@ void ControleImportacao::GuardaFimDocumento() {
 void ControleImportacao::CumpreFimDocumento() {
     LimpaImportacao();
     ImportacaoDesfeita.reset();
+    DocumentoSemReserva = false;
     CerMesaReservada.reset();
     SituacaoOSReservada.reset();
     RecoveryStore reservas(conexao(), modulo().CodCaixa);
@@ -999,12 +1000,7 @@ void ControleImportacao::tmr_consumo_mesaTimer() {
         return;
     venda_.servicos.tela().Timer("tmr_consumo_mesa", false);
     try {
-        struct Pedido {
-            int codigo = 0, mesa = 0, naoAguarda = 0;
-            std::string codProduto, produto;
-            double qtde = 0;
-        };
-        std::vector<Pedido> pedidos;
+        std::vector<PedidoMesa> pedidos;
         {
             Query q(venda_.retaguarda.BaseServidor(), "SELECT * from r000002 where impresso=0");
             q.exec();
@@ -1014,32 +1010,45 @@ void ControleImportacao::tmr_consumo_mesaTimer() {
                                    static_cast<int>(q.inteiro("nao_aguarda")), q.texto("COD_PRODUTO"),
                                    q.texto("produto"), q.real("qtde")});
         }
-        const std::string modelo = platform::os::PastaDoPrograma() + "Report/impConsumoMesa.fr3";
-        for (const Pedido &p : pedidos) {
-            Query e(conexao(), "SELECT IMP_ALVO from ESTOQUE where codigo=:cod");
-            e.bind(":cod", std::to_string(QString::fromStdString(p.codProduto).trimmed().toInt())).exec();
-            const bool existe = e.next();
-            const int alvo = existe ? static_cast<int>(e.inteiro("IMP_ALVO")) : 0;
-            if (p.naoAguarda == 1) {
-                MesaConsumida = std::to_string(p.mesa);
-                menu_mesaClick();
-                MesaConsumida.clear();
+        for (const PedidoMesa &p : pedidos) {
+            // Each order on its own: one that cannot be printed never holds back the next ones, nor a table
+            // that does not wait. It stays unprinted, to be tried again, and the operator is told.
+            try {
+                consumoMesa(p);
+            } catch (const std::exception &e) {
+                log("Erro ao imprimir o pedido " + std::to_string(p.codigo) + " da mesa " +
+                    std::to_string(p.mesa) + ": " + e.what());
+                Imprime_display("ERRO AO IMPRIMIR O PEDIDO DA MESA " + std::to_string(p.mesa) + ": " +
+                                    e.what(),
+                                Cor::Vermelho);
             }
-            if (!existe)
-                continue;
-            if (const auto &imprimir = ImpressaoConsumoRegistrada())
-                imprimir(*this, modelo,
-                         {{"mesa", std::to_string(p.mesa)},
-                          {"produtos", QString::number(p.qtde).toStdString() + " x " + p.produto}},
-                         alvo == 1 ? principal().PortaImpressoraCozinha : principal().PortaImpressora);
-            Query(venda_.retaguarda.BaseServidor(), "update r000002 set impresso = 1 where codigo = :codigo")
-                .bind(":codigo", p.codigo)
-                .exec();
         }
     } catch (const std::exception &e) {
         log(std::string("Erro ao imprimir mesa: ") + e.what());
     }
     venda_.servicos.tela().Timer("tmr_consumo_mesa", true);
+}
+
+void ControleImportacao::consumoMesa(const PedidoMesa &p) {
+    Query e(conexao(), "SELECT IMP_ALVO from ESTOQUE where codigo=:cod");
+    e.bind(":cod", std::to_string(QString::fromStdString(p.codProduto).trimmed().toInt())).exec();
+    const bool existe = e.next();
+    const int alvo = existe ? static_cast<int>(e.inteiro("IMP_ALVO")) : 0;
+    if (p.naoAguarda == 1) {
+        MesaConsumida = std::to_string(p.mesa);
+        menu_mesaClick();
+        MesaConsumida.clear();
+    }
+    if (!existe)
+        return;
+    if (const auto &imprimir = ImpressaoConsumoRegistrada())
+        imprimir(*this, platform::os::PastaDoPrograma() + "Report/impConsumoMesa.fr3",
+                 {{"mesa", std::to_string(p.mesa)},
+                  {"produtos", QString::number(p.qtde).toStdString() + " x " + p.produto}},
+                 alvo == 1 ? principal().PortaImpressoraCozinha : principal().PortaImpressora);
+    Query(venda_.retaguarda.BaseServidor(), "update r000002 set impresso = 1 where codigo = :codigo")
+        .bind(":codigo", p.codigo)
+        .exec();
 }
 
 } // namespace zv::sale

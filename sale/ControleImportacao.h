@@ -34,12 +34,13 @@ struct VendaImportacao {
     ServicosVenda &servicos;
     ControleServidor &retaguarda;
     CouponState &cupom;
-    Cupom &aberto;                               // the open coupon
-    ItemEntrada &item;                           // the item being entered, which registraItem registers
-    std::function<bool()> abreVenda;             // opens a coupon; true when it is open
-    std::function<bool()> registraItem;          // false when the printer refused the item
-    std::function<void()> fechaCupom;            // the closing panel
-    std::function<void()> cancelaCupom;          // the open coupon cancelled
+    Cupom &aberto;                      // the open coupon
+    ItemEntrada &item;                  // the item being entered, which registraItem registers
+    std::function<bool()> abreVenda;    // opens a coupon; true when it is open
+    std::function<bool()> registraItem; // false when the printer refused the item
+    std::function<void()> fechaCupom;   // the closing panel
+    // The open coupon cancelled, as authorised by that supervisor (none: no password asked).
+    std::function<void(std::optional<int> autorizador)> cancelaCupom;
     std::function<void(int numero)> cancelaItem; // the registered item of that number cancelled
     std::function<void(const std::string &forma)> confirmaPagamento; // paid with that form, confirmed
 };
@@ -83,7 +84,8 @@ public:
     bool CupomAberto() const;
     // A window that cancels its document prints it as a coupon and cancels that coupon.
     bool Abre_Venda() { return venda_.abreVenda(); }
-    void Cancela_cupom_aberto() { venda_.cancelaCupom(); }
+    // The supervisor who gave the password for the document's cancellation is its authoriser.
+    void Cancela_cupom_aberto(std::optional<int> autorizador) { venda_.cancelaCupom(autorizador); }
 
     // The items of the document the chooser window handed over, in the order they are registered.
     std::vector<ItemImportado> ItensImportados;
@@ -106,6 +108,12 @@ public:
     // is held while the coupon with part of its items is open, that coupon cannot be sold, and its
     // cancellation gives the claim back.
     std::optional<TipoImportacao> ImportacaoDesfeita;
+    // The open coupon holds items of a document this till does not hold claimed (a window's cancellation
+    // of its document, or a merge's of a source, that the printer refused): never sold, since another
+    // till may sell the document; its cancellation gives nothing back.
+    bool DocumentoSemReserva = false;
+    // The open coupon must not be sold: part of an undone import, or a document not claimed.
+    bool CupomNaoVendavel() const { return ImportacaoDesfeita.has_value() || DocumentoSemReserva; }
     // The document the coupon about to open sells: the opening keeps it on the recovery row.
     std::optional<RecoveryStore::ImportacaoGuardada> ImportacaoAbrindo;
     // A coupon resumed after a stop takes up the document its recovery row names: the import's kind and
@@ -152,6 +160,15 @@ public:
     void CumpreFimDocumento();
 
 private:
+    // A table's order not printed yet (r000002 with impresso 0).
+    struct PedidoMesa {
+        int codigo = 0, mesa = 0, naoAguarda = 0;
+        std::string codProduto, produto;
+        double qtde = 0;
+    };
+    // The order printed (its table sold first when it does not wait) and marked printed; throws when it
+    // could not be.
+    void consumoMesa(const PedidoMesa &pedido);
     void log(const std::string &linha);
     // The steps of ImportaDocumento; each false one has ended the import as the operator is told.
     // The menu's checks, the back office and the chooser window: true when a document was handed over.

@@ -70,6 +70,23 @@ std::string CouponNumbering::NumeroLivre(const std::string &numero) {
     return app::CompletaZeros(std::to_string(maior + 1), 6);
 }
 
+long long CouponNumbering::MaiorRecibo() {
+    // COO is text, written five digits wide and wider past 99999: the largest of each width is compared as a
+    // number.
+    const char *tamanho = conexao_.dialeto() == Dialeto::SqlServer ? "len" : "char_length";
+    Query q(conexao_, std::string("select max(COO) from NAO_FISCAL where ECF = 'NAO FISCAL' and "
+                                  "DENOMINACAO = 'RG' and COO is not null group by ") +
+                          tamanho + "(COO)");
+    q.exec();
+    long long maior = 0;
+    while (q.next()) {
+        const std::string coo = base::Aparar(q.value(0).toString().toStdString());
+        if (base::TextoSoDigitos(coo) && !coo.empty() && coo.size() <= 18)
+            maior = std::max(maior, std::stoll(coo));
+    }
+    return maior;
+}
+
 std::string CouponNumbering::ProximoCOO() {
     // The receipt routines keep their own counter in SEQUENCIA.
     printing::ProximoNumeroCupom(conexao_);
@@ -79,12 +96,14 @@ std::string CouponNumbering::ProximoCOO() {
         RepararNumeros();
         maior = MaiorNumero();
     }
-    if (!maior)
-        return "000001";
-    const std::string texto = base::Aparar(*maior);
-    if (!base::TextoSoDigitos(texto) || texto.size() > 18)
-        throw ENumeroCupomInvalido("Número de cupom inválido na tabela CUPOM: \"" + *maior + "\"");
-    return app::CompletaZeros(std::to_string(std::stoll(texto) + 1), 6);
+    long long ultimo = MaiorRecibo();
+    if (maior) {
+        const std::string texto = base::Aparar(*maior);
+        if (!base::TextoSoDigitos(texto) || texto.size() > 18)
+            throw ENumeroCupomInvalido("Número de cupom inválido na tabela CUPOM: \"" + *maior + "\"");
+        ultimo = std::max(ultimo, std::stoll(texto));
+    }
+    return app::CompletaZeros(std::to_string(ultimo + 1), 6);
 }
 
 } // namespace zv::sale

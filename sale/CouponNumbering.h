@@ -14,10 +14,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The number of a new coupon on the till's local database: six digits, the largest CUPOM.NUMERO plus one
-// ("000001" for an empty table). CUPOM.NUMERO is text; numbers stored shorter than six characters (by
-// older versions) are first padded with leading zeros, all at once and on either dialect, so that the
-// largest text is the largest number. Longer numbers are left as they are.
+// The number of a new coupon or receivables receipt on the till's local database: six digits, the largest
+// CUPOM.NUMERO, or receipt's number, plus one ("000001" for an empty till). CUPOM.NUMERO is text; numbers
+// stored shorter than six characters (by older versions) are first padded with leading zeros, all at once and
+// on either dialect, so that the largest text is the largest number. Longer numbers are left as they are.
 class CouponNumbering {
 public:
     explicit CouponNumbering(platform::db::Conexao &conexao) : conexao_(conexao) {}
@@ -32,6 +32,10 @@ public:
     // number is given twice and the latest coupon is still the one with the highest number (the one F4
     // and the reprint find). A number that is not digits is returned as it is.
     std::string NumeroLivre(const std::string &numero);
+
+    // The highest number a receivables receipt took (the COO of its managerial row); 0 when none. The
+    // receipt prints on the same printer as the coupons and takes its number from the same count.
+    long long MaiorRecibo();
 
     // The largest stored number as text (the open coupon's recovery row counted); none for empty tables.
     std::optional<std::string> MaiorNumero();

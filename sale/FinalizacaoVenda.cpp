@@ -356,6 +356,10 @@ bool FinalizacaoVenda::verificacoes(const ValoresFechamento &v) {
                                             ValorVoucherAberto(conexao(), cupomAberto.voucherTroca));
         !r.empty())
         return recusa(r);
+    // Items of a document this till does not hold (or of an undone import): sold, they would be sold
+    // again with the document.
+    if (importacao.CupomNaoVendavel())
+        return recusa(kMsgImportacaoDesfeita);
     try {
         // A note cancelled at the authority is never the document of a live sale.
         if (const std::string r = s_.NotaDoCupomCancelada(); !r.empty()) {

@@ -366,7 +366,7 @@ private:
     void AbreJanelaPlaca() override;
     std::string NotaDoCupomCancelada() override { return cancelamento.NotaDoCupomCancelada(); }
     void AcertaCancelamentosPendentes() override { cancelamento.AcertaCancelamentosPendentes(); }
-    bool ImportacaoDesfeita() const override { return importacao.ImportacaoDesfeita.has_value(); }
+    bool ImportacaoDesfeita() const override { return importacao.CupomNaoVendavel(); }
 
     app::TContexto &ctx_;
     SalePorts portas_;

@@ -15,7 +15,10 @@ VendaImportacao SaleSession::vendaImportacao() {
             [this] { return Abre_Venda(); },
             [this] { return entrada.Registra_Item(); },
             [this] { fechamento.FecharCupom1Click(); },
-            [this] { cancelamento.Cancela_cupom_aberto(); },
+            [this](std::optional<int> autorizador) {
+                cancelamento.SupervisorCancelamento = autorizador;
+                cancelamento.Cancela_cupom_aberto();
+            },
             [this](int numero) { CancelaItemImportado(numero); },
             [this](const std::string &forma) { fechamento.ConfirmaMesaConsumida(forma); }};
 }

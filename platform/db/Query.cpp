@@ -6,6 +6,8 @@
 #include <QSqlField>
 #include <QSqlRecord>
 
+#include <algorithm>
+
 namespace zv::platform::db {
 
 namespace {
@@ -234,21 +236,91 @@ int Query::linhasAfetadas() const {
 }
 
 Transaction::Transaction(Conexao &conexao) : conexao_(conexao) {
+    iniciar(std::nullopt);
+}
+
+Transaction::Transaction(Conexao &conexao, int esperaBloqueio) : conexao_(conexao) {
+    iniciar(esperaBloqueio);
+}
+
+namespace {
+
+// The wait for locks of a server session, in the dialect's own statement; none for the server's default.
+std::string comandoEspera(Dialeto dialeto, const std::optional<int> &segundos) {
+    switch (dialeto) {
+    case Dialeto::MySql:
+        return "SET SESSION innodb_lock_wait_timeout = " + (segundos ? std::to_string(*segundos) : "DEFAULT");
+    case Dialeto::SqlServer:
+        return "SET LOCK_TIMEOUT " + (segundos ? std::to_string(*segundos * 1000) : "-1");
+    case Dialeto::Firebird:
+        break;
+    }
+    return {};
+}
+
+} // namespace
+
+void Transaction::iniciar(const std::optional<int> &esperaBloqueio) {
     if (EstadoFirebird *fb = conexao_.nativo()) {
         ISC_STATUS_ARRAY status{};
         if (fb->transacao)
             throw EBancoDados("Não foi possível iniciar a transação: já há uma aberta");
-        if (isc_start_transaction(status, &fb->transacao, 1, &fb->banco, 0, nullptr))
+        // The default parameters (snapshot, read-write, waiting), with the wait bounded when asked.
+        std::vector<char> tpb;
+        if (esperaBloqueio) {
+            const auto s = static_cast<unsigned>(std::max(*esperaBloqueio, 1));
+            tpb = {isc_tpb_version3,
+                   isc_tpb_write,
+                   isc_tpb_concurrency,
+                   isc_tpb_wait,
+                   isc_tpb_lock_timeout,
+                   4,
+                   static_cast<char>(s & 0xff),
+                   static_cast<char>((s >> 8) & 0xff),
+                   static_cast<char>((s >> 16) & 0xff),
+                   static_cast<char>((s >> 24) & 0xff)};
+        }
+        if (isc_start_transaction(status, &fb->transacao, 1, &fb->banco, static_cast<short>(tpb.size()),
+                                  tpb.empty() ? nullptr : tpb.data()))
             throw EBancoDados("Não foi possível iniciar a transação: " +
                               TextoErroFirebird(status, "Could not start transaction"));
         fb->conferirDefinicoes(&fb->transacao);
-    } else if (!conexao_.db().transaction()) {
-        throw EBancoDados("Não foi possível iniciar a transação: " +
-                          conexao_.db().lastError().text().toStdString());
+    } else {
+        if (esperaBloqueio) {
+            if (const std::string sql = comandoEspera(conexao_.dialeto(), esperaBloqueio); !sql.empty()) {
+                QSqlQuery q(conexao_.db());
+                if (!q.exec(QString::fromStdString(sql)))
+                    throw EBancoDados("Não foi possível limitar a espera por bloqueios: " +
+                                      q.lastError().text().toStdString());
+                esperaLimitada_ = true;
+            }
+        }
+        if (!conexao_.db().transaction()) {
+            restaurarEspera();
+            throw EBancoDados("Não foi possível iniciar a transação: " +
+                              conexao_.db().lastError().text().toStdString());
+        }
     }
     ativa_ = true;
     conexao_.emTransacao_ = true;
     conexao_.transacao_ = this;
+}
+
+void Transaction::restaurarEspera() {
+    if (!esperaLimitada_)
+        return;
+    esperaLimitada_ = false;
+    QSqlQuery q(conexao_.db());
+    q.exec(QString::fromStdString(comandoEspera(conexao_.dialeto(), std::nullopt)));
+}
+
+bool ConflitoDeBloqueio(const std::string &erro) {
+    // Firebird's lock time-out and update conflict, MySQL's and SQL Server's lock wait time-out.
+    for (const char *marca : {"lock time-out", "deadlock", "update conflicts", "lock conflict",
+                              "Lock wait timeout", "Lock request time out"})
+        if (erro.find(marca) != std::string::npos)
+            return true;
+    return false;
 }
 
 Transaction::~Transaction() {
@@ -264,6 +336,7 @@ Transaction::~Transaction() {
         conexao_.emTransacao_ = false;
         conexao_.transacao_ = nullptr;
     }
+    restaurarEspera();
 }
 
 void Transaction::commit() {
@@ -280,6 +353,7 @@ void Transaction::commit() {
     ativa_ = false;
     conexao_.emTransacao_ = false;
     conexao_.transacao_ = nullptr;
+    restaurarEspera();
 }
 
 TransacaoUnidade::TransacaoUnidade(Conexao &conexao) {

@@ -87,6 +87,10 @@ private:
 class Transaction {
 public:
     explicit Transaction(Conexao &conexao);
+    // Its statements wait at most `esperaBloqueio` seconds for a row another connection holds locked, then
+    // fail with EBancoDados (ConflitoDeBloqueio tells that failure apart), instead of waiting for as long
+    // as the other connection keeps it.
+    Transaction(Conexao &conexao, int esperaBloqueio);
     ~Transaction();
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
@@ -96,9 +100,17 @@ public:
     bool ativa() const { return ativa_; }
 
 private:
+    void iniciar(const std::optional<int> &esperaBloqueio);
+    // The connection's own wait for locks again, after a bounded one (the session's setting on servers).
+    void restaurarEspera();
     Conexao &conexao_;
     bool ativa_ = false;
+    bool esperaLimitada_ = false;
 };
+
+// The error of a statement that gave up waiting for a row another connection holds locked (or found it
+// changed by that connection meanwhile).
+bool ConflitoDeBloqueio(const std::string &erro);
 
 // The statements of one unit of work in one transaction. On a connection with a Transaction already
 // open they join it, and its owner ends it; otherwise the unit opens its own, rolled back unless

@@ -6,6 +6,7 @@
 #include "ImportacaoTeste.h"
 
 #include "platform/os/CodePage.h"
+#include "platform/os/Paths.h"
 #include "platform/report/PdfTools.h"
 #include "platform/report/Report.h"
 
@@ -495,6 +496,51 @@ TEST_F(MesasTeste, PedidosNovosSaemNaCozinhaEMesaQueNaoAguardaEVendida) {
     EXPECT_EQ(servidor("select count(*) from r000001 where codigo = 15"), 0);
     EXPECT_EQ(servidor("select count(*) from r000003 where mesa = 15"), 1);
     EXPECT_EQ(servidor("select count(*) from r000001 where codigo = 12"), 1);
+}
+
+// With HABILITA_MESA 0 every new order goes out on its own: one that cannot be printed stays to be tried
+// again and the operator is told, while the orders after it, and the table that does not wait, go on (they
+// once all stopped for good behind it). The kitchen print itself, without a printer, keeps the order as a
+// PDF and marks it printed.
+TEST_F(MesasTeste, PedidoQueNaoImprimeNaoSeguraOsOutros) {
+    pedido(12, "000010", 2, 12.5);
+    pedido(12, "000011", 1, 8);
+    pedido(15, "000012", 1, 20, 0, 1, "DINHEIRO");
+    Abrir();
+    std::vector<std::string> impressos;
+    sale::ImpressaoConsumoRegistrada() = [&](sale::ControleImportacao &, const std::string &,
+                                             const sale::Windows::Variaveis &variaveis, const std::string &) {
+        if (impressos.empty() && variaveis.back().second.find("ARROZ") != std::string::npos) {
+            impressos.push_back("recusado");
+            throw std::runtime_error("Nenhuma impressora padrão configurada.");
+        }
+        impressos.push_back(variaveis.back().second);
+    };
+    s().importacao.tmr_consumo_mesaTimer();
+    EXPECT_EQ(impressos, (std::vector<std::string>{"recusado", "1 x FEIJAO 1KG", "1 x CAFE 500G"}));
+    EXPECT_EQ(servidorTexto("select produto from r000002 where impresso = 0"), "ARROZ 5KG");
+    EXPECT_NE(caixa.b.Log().find("Erro ao imprimir o pedido"), std::string::npos) << caixa.b.Log();
+    EXPECT_EQ(caixa.n("select count(*) from CUPOM where CANCELADO = 0"), 1) << "table 15 sold";
+    EXPECT_EQ(servidor("select count(*) from r000001 where codigo = 15"), 0);
+
+    // The program's kitchen print on a till without a printer: the order left is kept as a PDF.
+    namespace fs = std::filesystem;
+    fs::create_directories(fs::path(platform::os::PastaDoPrograma()) / "Report");
+    fs::copy_file(fs::path(ZV_RESOURCES_DIR) / "Report/impConsumoMesa.fr3",
+                  fs::path(platform::os::PastaDoPrograma()) / "Report/impConsumoMesa.fr3",
+                  fs::copy_options::overwrite_existing);
+    fs::remove_all(app::PastaPDF());
+    caixa.b.contexto->principal.PortaImpressora = "IMPRESSORA-QUE-NAO-EXISTE";
+    RegistrarJanelasMesa();
+    s().importacao.tmr_consumo_mesaTimer();
+    EXPECT_EQ(servidor("select count(*) from r000002 where impresso = 0"), 0);
+    std::vector<std::string> pdfs;
+    for (const auto &e : fs::directory_iterator(app::PastaPDF()))
+        pdfs.push_back(e.path().filename().string());
+    ASSERT_EQ(pdfs.size(), 1u);
+    EXPECT_TRUE(pdfs.front().starts_with("PedidoMesa12")) << pdfs.front();
+    const std::string texto = test::PdfTexto((fs::path(app::PastaPDF()) / pdfs.front()).string());
+    EXPECT_NE(texto.find("2 x ARROZ 5KG"), std::string::npos) << texto;
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "orders/Abastecimentos.h"
 #include "orders/frmcontasreceber.h"
 #include "orders/frmcontasreceber_pgto.h"
+#include "sale/CouponNumbering.h"
 
 #include <functional>
 
@@ -178,6 +179,29 @@ TEST_F(NaoFiscal, CadaGravadorDeixaAsColunasDeSempre) {
         c.gravar();
         EXPECT_EQ(Linhas(), c.linhas);
     }
+}
+
+// A receipt prints on the coupons' printer and takes the next number of their count: two receipts after
+// coupon 000007 are 00008 and 00009, and the next sale is 000010 (each once shared 000008).
+TEST_F(NaoFiscal, ORecebimentoAvancaONumeroDoCupom) {
+    b->Sql(
+        "INSERT INTO CUPOM (CODIGO, NUMERO, CANCELADO, COD_CAIXA, VALOR_TOTAL) VALUES ('C7', '000007', 0, 1, "
+        "10)");
+    Tfrmcontasreceber browser(
+        *b->contexto, servidor(), [] { return true; }, QDate(2026, 1, 10));
+    for (int i = 0; i < 2; ++i) {
+        Tfrmcontasreceber_pgto pgto(browser);
+        pgto.rtotal->DefinirCentavos(1000);
+        pgto.rdinheiro->DefinirCentavos(1000);
+        pgto.GravarNoCaixa();
+    }
+    platform::db::Query q(*b->conexao, "SELECT COO FROM NAO_FISCAL WHERE INDICE = 'RG' ORDER BY ID");
+    q.exec();
+    std::vector<std::string> coos;
+    while (q.next())
+        coos.push_back(q.value(0).toString().toStdString());
+    EXPECT_EQ(coos, (std::vector<std::string>{"00008", "00009"}));
+    EXPECT_EQ(sale::CouponNumbering(*b->conexao).ProximoCOO(), "000010");
 }
 
 } // namespace

@@ -517,10 +517,14 @@ TEST_F(OrdemServicoTeste, SoServicosViraUmaLinhaEAVendaFechaAOrdem) {
     EXPECT_EQ(v().VendedorDAV, 123) << "the customer";
     EXPECT_EQ(v().ClienteDAV, 7) << "the attendant";
     EXPECT_EQ(s().cupomAberto.identificacao.ConsumidorNome, "JOSE DA SILVA");
+    // The order's customer is the sale's, as a pre-sale's is (once "CONSUMIDOR FINAL", customer 1).
+    EXPECT_EQ(s().cupomAberto.consumidor.codigo, "000123");
+    EXPECT_EQ(s().cupomAberto.consumidor.nome, "JOSE DA SILVA");
     EXPECT_EQ(caixa.texto("select COO_CUPOM_FISCAL from DAV where NUMERO = '" + dav + "'"),
               s().cupomAberto.numero);
     EXPECT_TRUE(s().fechamento.painelAberto);
     ASSERT_TRUE(confirmar()) << caixa.b.Log();
+    EXPECT_EQ(caixa.n("select COD_CLIENTE from CUPOM"), 123);
     EXPECT_EQ(servidorTexto("select situacao from c000051 where codigo = '000101'"), "FECHADA");
     EXPECT_EQ(caixa.n("select count(*) from CUPOM_ITEM where COD_PRODUTO = 999999"), 1);
     EXPECT_FALSE(s().cupomAberto.importacao);
@@ -659,6 +663,7 @@ TEST_F(OrdemServicoTeste, ConcluirRecusaSemSelecaoSemDAVJaFinalizadaOuVazia) {
 TEST_F(OrdemServicoTeste, CancelarSemServicosRegistraSoAsPecasECancelaOCupom) {
     ordem("000101", {{"SEM CUSTO", 0}}, {{"000010", 1, 10, 0}, {"000012", 2, 20, 0}});
     AbrirOS();
+    caixa.b.contexto->modulo.CodSupervisor = 7; // who the password window accepts
     ASSERT_TRUE(ordens("000101", [this](TfrmOS &j) {
         QTest::keyClick(j.grid_venda, Qt::Key_F4);
         EXPECT_EQ(j.grid_venda->rowCount(), 0) << "it leaves the list at once";
@@ -669,6 +674,7 @@ TEST_F(OrdemServicoTeste, CancelarSemServicosRegistraSoAsPecasECancelaOCupom) {
     EXPECT_EQ(caixa.n("select CANCELADO from CUPOM"), 1);
     EXPECT_EQ(caixa.n("select QTDE_ITEM from CUPOM"), 2) << "the parts only";
     EXPECT_EQ(caixa.n("select VALOR_PRODUTO from CUPOM"), 50);
+    EXPECT_EQ(caixa.n("select COD_SUP_AUT from CUPOM"), 7) << "the supervisor who authorised it";
     EXPECT_EQ(servidorTexto("select situacao from c000051 where codigo = '000101'"), "CANCELADA");
     EXPECT_FALSE(s().cupom.Aberto());
     EXPECT_FALSE(s().cupomAberto.importacao);

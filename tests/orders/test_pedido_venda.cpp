@@ -292,6 +292,32 @@ TEST(PedidoVenda, PedidoJaVendidoOuComCupomProprioNaoVendeDuasVezes) {
     EXPECT_EQ(p.n("SELECT COUNT(*) FROM CUPOM WHERE CANCELADO = 1"), 1);
 }
 
+// An order whose sale the cashier cancelled at the till (F4) sent again is not sold again (it once was,
+// with a new number): the order program is told, and gives it up with CANCELA.
+TEST(PedidoVenda, PedidoComVendaCanceladaNoCaixaNaoVendeDeNovo) {
+    Pedido p;
+    const std::string xml = Env({}, kDinheiro15, kAcai);
+    EXPECT_EQ(p.Enviar("80", "REALIZAR", xml), "99|REALIZADA|12") << p.t.Log();
+    const std::string cupom = p.texto("SELECT NUMERO FROM CUPOM WHERE PEDIDO_MODULO = '80'");
+    ASSERT_TRUE(p.s().cancelamento.Cancela_cupom_fechado("")) << p.t.Log();
+    ASSERT_EQ(p.n("SELECT CANCELADO FROM CUPOM WHERE PEDIDO_MODULO = '80'"), 1);
+    for (const char *texto : {"REALIZAR", "CONTINUA"}) {
+        SCOPED_TRACE(texto);
+        EXPECT_EQ(p.Enviar("80", texto, xml), "99|ERRO|Erro na venda : 'O pedido 80 foi vendido no cupom " +
+                                                  cupom +
+                                                  ", que foi cancelado no caixa. Ele não é vendido "
+                                                  "de novo.'")
+            << p.t.Log();
+        EXPECT_EQ(p.n("SELECT COUNT(*) FROM CUPOM"), 1);
+        EXPECT_FALSE(p.s().cupom.Aberto());
+        EXPECT_TRUE(p.t.Existe(p.env("80")));
+    }
+    EXPECT_EQ(p.Enviar("80", "CANCELA"), "99|CANCELA|");
+    EXPECT_FALSE(p.t.Existe(p.env("80")));
+    // Another order is sold as ever.
+    EXPECT_EQ(p.Enviar("81", "REALIZAR", xml), "99|REALIZADA|13") << p.t.Log();
+}
+
 // A stop while the order ticket prints comes after the sale: the next start (its order number counted
 // from 1 again, the order program not asking for the count) gives the next order the number after it, and
 // each sale holds the number its order was answered with.

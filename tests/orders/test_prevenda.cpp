@@ -179,13 +179,15 @@ TEST_P(PreVenda, PreVendaCanceladaComSupervisorEVendidaNoutroCaixa) {
     documento("000052", "000123", 1, {});
     documento("000053", "000123", 1, {{"000011", 1, 5}});
     Abrir();
-    // F4: supervisor, question, a cancelled coupon with the pre-sale's items.
+    caixa.b.contexto->modulo.CodSupervisor = 7; // who the password window accepts
+    // F4: supervisor, question, a cancelled coupon with the pre-sale's items, authorised by that supervisor.
     ASSERT_TRUE(preVendas("000050", [](TfrmPre_Venda &j) { QTest::keyClick(j.grid_venda, Qt::Key_F4); }));
     ASSERT_FALSE(st.janelas->abertas.empty());
     EXPECT_EQ(st.janelas->abertas.front(), "SenhaSupervisor");
     EXPECT_TRUE(viu("Confirma o cancelamento desta pré-venda?"));
     EXPECT_EQ(servidor("select situacao from c000074 where codigo = '000050'"), 3);
     EXPECT_EQ(caixa.n("select CANCELADO from CUPOM"), 1);
+    EXPECT_EQ(caixa.n("select COD_SUP_AUT from CUPOM"), 7);
     EXPECT_FALSE(s().cupom.Aberto());
     EXPECT_FALSE(s().cupomAberto.importacao);
 
@@ -276,6 +278,57 @@ TEST_P(PreVenda, ConciliacaoQueFalhaNoMeioNaoGravaNadaEDeixaAsOrigens) {
     EXPECT_EQ(servidor("select situacao from c000074 where codigo = '000061'"), 1);
     EXPECT_FALSE(s().cupom.Aberto());
     EXPECT_EQ(caixa.n("select count(*) from CUPOM"), 0);
+}
+
+// The printer refuses the cancellation of the merge's first source: nothing is merged, both sources are
+// open to every till again, and the coupon left open with the source's item is never sold (F3 and
+// CONFIRMAR refuse it) while another till takes that pre-sale; cancelled, it gives nothing back.
+TEST_P(PreVenda, ConciliacaoRecusadaPelaImpressoraDeixaUmCupomQueNaoSeVende) {
+    documento("000060", "000123", 1, {{"000010", 1, 10}});
+    documento("000061", "000124", 1, {{"000012", 1, 20}});
+    test::DefinirSequencia(bancos_->retaguarda(), "000048", 70);
+    Abrir();
+    st.impressora->recusaCancelamento = true;
+    bool conciliacao = false;
+    preVendas("000060", [&](TfrmPre_Venda &j) {
+        j.Marcar(0, true);
+        j.Marcar(1, true);
+        NaJanela<TfrmPrevenda_conciliar>(
+            conciliacao, [](TfrmPrevenda_conciliar &c) { QTest::mouseClick(c.bt_ok, Qt::LeftButton); });
+        j.Conciliar1Click();
+    });
+    ASSERT_TRUE(conciliacao);
+    EXPECT_TRUE(
+        viu("O cancelamento da pré-venda nº 000060 não foi concluído: a conciliação não foi feita e as "
+            "pré-vendas continuam abertas.\rCancele o cupom aberto (F4)."));
+    ASSERT_TRUE(s().cupom.Aberto());
+    EXPECT_EQ(produtosNoCupom(), (std::vector<std::string>{"ARROZ 5KG"}));
+    EXPECT_EQ(servidor("select count(*) from c000074 where codigo = '000070'"), 0);
+    EXPECT_EQ(servidor("select situacao from c000074 where codigo = '000060'"), 1);
+    EXPECT_EQ(servidor("select situacao from c000074 where codigo = '000061'"), 1);
+
+    // Another till, on its own connection, takes the pre-sale the coupon holds an item of.
+    platform::db::Query outro(bancos_->retaguarda(),
+                              "update c000074 set situacao = 2 where codigo = '000060' and situacao = 1");
+    outro.exec();
+    ASSERT_EQ(outro.linhasAfetadas(), 1);
+
+    st.impressora->recusaCancelamento = false;
+    tecla(Qt::Key_F3);
+    EXPECT_FALSE(s().fechamento.painelAberto);
+    EXPECT_EQ(s().TextoDisplayAnterior, "IMPORTAÇÃO DESFEITA! CANCELE O CUPOM (F4)");
+    sale::ValoresFechamento pago;
+    pago.pagamentos[0] = {"DINHEIRO", 10, 1};
+    pago.totalPagar = pago.totalizador = 10;
+    EXPECT_FALSE(s().ConfirmarFechamento(pago, 0));
+    EXPECT_TRUE(s().cupom.Aberto());
+    EXPECT_EQ(caixa.n("select count(*) from CUPOM where CANCELADO = 0"), 0) << "nothing sold";
+
+    tecla(Qt::Key_F4);
+    EXPECT_FALSE(s().cupom.Aberto());
+    EXPECT_EQ(caixa.n("select count(*) from CUPOM where CANCELADO = 1"), 1);
+    EXPECT_EQ(servidor("select situacao from c000074 where codigo = '000060'"), 2) << "the other till's";
+    EXPECT_EQ(servidor("select situacao from c000074 where codigo = '000061'"), 1);
 }
 
 TEST_P(PreVenda, PoucasMarcadasOuCupomAbertoNaoConciliamNemImportam) {
@@ -480,11 +533,15 @@ TEST_P(PreVenda, OrcamentoViraCupomSemTocarNaOrdemDeServicoEVoltaSeCancelado) {
     EXPECT_EQ(produtosNoCupom(), (std::vector<std::string>{"ARROZ 5KG", "FEIJAO 1KG"}));
     EXPECT_EQ(v().ClienteDAV, 0);
     EXPECT_EQ(v().VendedorDAV, 123);
+    // The quote's customer is the sale's, as a pre-sale's is (once "CONSUMIDOR FINAL", customer 1).
+    EXPECT_EQ(s().cupomAberto.consumidor.codigo, "000123");
+    EXPECT_EQ(s().cupomAberto.consumidor.nome, "JOSE DA SILVA");
     EXPECT_EQ(v().RefDAV, "DAV9000000041");
     EXPECT_EQ(servidor("select tipo from c000074 where codigo = '000013'"), 10);
     EXPECT_EQ(caixa.texto("select COO_CUPOM_FISCAL from DAV where NUMERO = '9000000041'"),
               s().cupomAberto.numero);
     ASSERT_TRUE(confirmar()) << caixa.b.Log();
+    EXPECT_EQ(caixa.n("select COD_CLIENTE from CUPOM where CANCELADO = 0"), 123);
     EXPECT_EQ(servidorTexto("select situacao from c000051 where codigo = '000013'"), "ABERTA");
     EXPECT_FALSE(s().cupomAberto.importacao);
     EXPECT_TRUE(v().RefDAV.empty());

@@ -4,15 +4,22 @@
 #include "ModuloTeste.h"
 #include "ReceberTeste.h"
 
+#include "app/DANFCe.h"
+#include "backoffice/EditValor.h"
 #include "orders/frmcontasreceber.h"
+#include "orders/frmcontasreceber_pgto.h"
+#include "platform/report/PdfTools.h"
 #include "sale/EmissorDocumento.h"
 #include "sale/ModuloPedidos.h"
 #include "sale/screen/frmVenda.h"
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
+
+#include <filesystem>
 
 namespace zv::orders {
 namespace {
@@ -51,12 +58,13 @@ protected:
         frm.reset();
         sale::JanelaContasReceberRegistrada() = {};
     }
-    void Abrir() {
+    void
+    Abrir(std::unique_ptr<test::ImpressoraFalsa> impressora = std::make_unique<test::ImpressoraFalsa>()) {
         test::FalsosVenda f;
         sale::SalePorts p = test::PortasFalsas(&f); // clock: 14/12/2026
         dialogos = f.dialogos;
         janelas = f.janelas;
-        p.impressora = std::make_unique<test::ImpressoraFalsa>();
+        p.impressora = std::move(impressora);
         auto s = std::make_unique<sale::SaleSession>(*caixa.b.contexto, std::move(p));
         s->emissores.Registrar(std::make_unique<EmissorNulo>());
         frm = std::make_unique<sale::TfrmVenda>(*caixa.b.contexto, std::move(s));
@@ -111,6 +119,73 @@ TEST_F(TelaRecebimento, SemServidorPerguntaDeNovoAteONao) {
     for (const auto &v : dialogos->vistos)
         perguntas += v.texto == "Não foi possível se conectar ao servidor!\rDeseja tentar outra vez?";
     EXPECT_EQ(perguntas, 2);
+}
+
+// The receipt printer's lines, kept.
+struct ImpressoraDeLinhas : test::ImpressoraFalsa {
+    std::vector<std::string> *linhas;
+    explicit ImpressoraDeLinhas(std::vector<std::string> *l) : linhas(l) {}
+    std::string ImprimeLinha(const std::string &, const std::string &texto) override {
+        linhas->push_back(texto);
+        return "OK";
+    }
+};
+
+// A title received through Ctrl+B: the raw "RECIBO DE PAGAMENTO" comes out of the till's receipt printer,
+// or, on a till without one, is kept as a PDF and the operator told where (it was never printed).
+TEST_F(TelaRecebimento, ReciboDePagamentoNaImpressoraOuEmPdf) {
+    test::InserirCaixaRetaguarda(bancos_->retaguarda(), "000001", 1, "2026-12-14");
+    for (const bool impressora : {true, false}) {
+        SCOPED_TRACE(impressora ? "impressora de recibos" : "sem impressora");
+        namespace fs = std::filesystem;
+        fs::remove_all(app::PastaPDF());
+        caixa.driver.vistos.clear();
+        caixa.b.Sql(std::string("UPDATE PARAMETROS SET IMPRESSORA_TIPO = ") + (impressora ? "1" : "0"));
+        std::vector<std::string> linhas;
+        bool recebeu = false;
+        Abrir(std::make_unique<ImpressoraDeLinhas>(&linhas));
+        test::NaJanela("frmcontasreceber", [&](QWidget *w) {
+            auto *j = static_cast<Tfrmcontasreceber *>(w);
+            j->edit1->setText("2");
+            QTest::keyClick(j->edit1, Qt::Key_Return);
+            ASSERT_EQ(j->wwDBGrid1->rowCount(), 1);
+            test::NaJanela("frmcontasreceber_pgto", [&](QWidget *pw) {
+                recebeu = true;
+                auto *p = static_cast<Tfrmcontasreceber_pgto *>(pw);
+                p->rdinheiro->DefinirCentavos(p->rtotal->Centavos());
+                p->bgravar->click();
+            });
+            j->wwDBGrid1->setFocus();
+            QTest::keyClick(j->wwDBGrid1, Qt::Key_F2);
+            j->done(QDialog::Rejected);
+        });
+        frm->ed_barra->setFocus();
+        QTest::keyClick(frm->ed_barra, Qt::Key_B, Qt::ControlModifier);
+        ASSERT_TRUE(recebeu) << testing::PrintToString(caixa.mensagens());
+        std::vector<std::string> recibos;
+        if (fs::exists(app::PastaPDF()))
+            for (const auto &e : fs::directory_iterator(app::PastaPDF()))
+                if (e.path().filename().string().starts_with("ReciboPagamento"))
+                    recibos.push_back(e.path().string());
+        if (impressora) {
+            ASSERT_FALSE(linhas.empty());
+            EXPECT_EQ(linhas.front(), "<e>   RECIBO DE PAGAMENTO</e>");
+            EXPECT_EQ(linhas.back(), "          Assinatura do Funcionário");
+            EXPECT_TRUE(recibos.empty());
+        } else {
+            EXPECT_TRUE(linhas.empty());
+            ASSERT_EQ(recibos.size(), 1u);
+            const std::string pdf = test::PdfTexto(recibos.front());
+            for (const char *esperado : {"RECIBO DE PAGAMENTO", "Cliente: JOAO DA SILVA", "Assinatura"})
+                EXPECT_NE(pdf.find(esperado), std::string::npos) << esperado << "\n" << pdf;
+            EXPECT_TRUE(caixa.viu("Sem impressora: o recibo foi gravado em PDF:\n" + recibos.front()));
+        }
+        frm->close();
+        frm.reset();
+        platform::db::Query(bancos_->retaguarda(),
+                            "update c000049 set situacao = 1, valor_pago = 0, valor_atual = 100")
+            .exec();
+    }
 }
 
 } // namespace

@@ -23,7 +23,11 @@
 #include <QRadioButton>
 #include <QTableWidget>
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 
 namespace zv::orders {
 namespace {
@@ -105,6 +109,8 @@ protected:
             r += q.value(0).toString().toStdString() + "\n";
         return r;
     }
+
+    void CadaFormaMoveComOQueEntrou(const std::string &totalizador);
 
     bool supervisor = true;
     std::vector<std::string> linhas, vias;
@@ -326,11 +332,24 @@ TEST_P(TelaPgto, LimitesDeDescontoEBanco) {
 }
 
 // Each receipt moves the till's expected amount of the form it came in by, and the raw receipt names what
-// was received: a 50,00 part payment of a 123,19 title in cash, then a 120,00 title by card.
+// was received: a 50,00 part payment of a 123,19 title in cash, then a 120,00 title by card. The closing
+// reads the means from the receipt's rows, with the store's receipts totalizer set and without one (a
+// store with no fiscal printer has no reason to set it).
 TEST_P(TelaPgto, CadaFormaDoCaixaMoveComOQueEntrou) {
-    b->Sql(
-        "UPDATE OR INSERT INTO CONFIG (CODIGO, TOTALIZADOR_NF_RECEBIMENTO, NOME_TOTALIZADOR_NF_RECEBIMENTO) "
-        "VALUES (1, 'RC', 'RECEBIMENTO') MATCHING (CODIGO)");
+    CadaFormaMoveComOQueEntrou("RC");
+}
+TEST_P(TelaPgto, SemTotalizadorCadaFormaDoCaixaMoveComOQueEntrou) {
+    CadaFormaMoveComOQueEntrou("");
+}
+
+void TelaPgto::CadaFormaMoveComOQueEntrou(const std::string &totalizador) {
+    b->v().TotalizadorRecebimento = totalizador;
+    b->v().NomeTotalizadorRecebimento = totalizador.empty() ? "" : "RECEBIMENTO";
+    if (totalizador.empty())
+        b->Sql("UPDATE CONFIG SET TOTALIZADOR_NF_RECEBIMENTO = NULL, NOME_TOTALIZADOR_NF_RECEBIMENTO = NULL");
+    else
+        b->Sql("UPDATE OR INSERT INTO CONFIG (CODIGO, TOTALIZADOR_NF_RECEBIMENTO, "
+               "NOME_TOTALIZADOR_NF_RECEBIMENTO) VALUES (1, 'RC', 'RECEBIMENTO') MATCHING (CODIGO)");
     InserirTitulo(r(), {.codigo = "000001/01",
                         .data_vencimento = "2026-01-10",
                         .valor_original = 123.19,
@@ -348,12 +367,12 @@ TEST_P(TelaPgto, CadaFormaDoCaixaMoveComOQueEntrou) {
     EXPECT_EQ(Titulo("000001/01"), "50.00|73.19|1");
     ASSERT_GE(linhas.size(), 6u);
     EXPECT_NE(linhas[5].find("<b>(Cinquenta Reais.)</b>"), std::string::npos) << linhas[5];
-    EXPECT_EQ(Local("SELECT INDICE || '|' || COALESCE(MOTIVO, '-') || '|' || CAST(VALOR * 100 AS INTEGER) "
-                    "FROM NAO_FISCAL ORDER BY ID"),
-              "RC|DINHEIRO|5000\nRG|-|0\n");
+    EXPECT_EQ(Local("SELECT COALESCE(INDICE, '') || '|' || COALESCE(MOTIVO, '-') || '|' || CAST(VALOR * 100 "
+                    "AS INTEGER) FROM NAO_FISCAL ORDER BY ID"),
+              totalizador + "|DINHEIRO|5000\nRG|-|0\n");
 
     const QDate dia = QDate::fromString(QString::fromStdString(Local("SELECT CAST(DATA AS DATE) FROM "
-                                                                     "NAO_FISCAL WHERE INDICE = 'RC'")
+                                                                     "NAO_FISCAL WHERE DENOMINACAO = 'CN'")
                                                                    .substr(0, 10)),
                                         Qt::ISODate);
     ASSERT_TRUE(dia.isValid());
@@ -453,6 +472,75 @@ TEST_P(TelaPgto, AoImprimirOTituloEAGavetaJaConcordam) {
     const std::string ambos = "80.00|43.19|1 | DINHEIRO=5000\nCARTAO=3000\n";
     EXPECT_EQ(vistos, (std::vector<std::string>{"via: " + ambos, "via: " + ambos, "via: " + ambos,
                                                 "recibo: " + ambos}));
+}
+
+// Another till receiving a title: its own connection holds the title's row locked (from a thread of its
+// own, which lets go when the test is done with it, or after two minutes should the receipt never give up).
+class TituloEmOutroCaixa {
+public:
+    TituloEmOutroCaixa(platform::db::ParametrosConexao parametros, const std::string &codigo) {
+        caixa_ = std::thread([this, parametros, codigo] {
+            platform::db::Conexao c(parametros);
+            c.Abrir();
+            platform::db::Transaction t(c);
+            platform::db::Query(c, "update c000049 set documento = documento where codigo = :C")
+                .bind(":C", codigo)
+                .exec();
+            std::unique_lock l(m_);
+            preso_ = true;
+            cv_.notify_all();
+            cv_.wait_for(l, std::chrono::minutes(2), [this] { return soltar_; });
+        });
+        std::unique_lock l(m_);
+        cv_.wait(l, [this] { return preso_; });
+    }
+    ~TituloEmOutroCaixa() {
+        {
+            std::lock_guard l(m_);
+            soltar_ = true;
+        }
+        cv_.notify_all();
+        caixa_.join();
+    }
+
+private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool preso_ = false, soltar_ = false;
+    std::thread caixa_;
+};
+
+// A title another till holds: every question is answered before anything is locked, the receipt gives up
+// after a few seconds saying why and writes nothing (it once waited, frozen, for as long as the other till
+// kept it); once the other till is done it goes through.
+TEST_P(TelaPgto, TituloRecebidoEmOutroCaixaEsperaPoucoEAvisa) {
+    InserirTitulo(r(), {.codigo = "000001/01", .data_vencimento = "2026-01-10"});
+    auto j = Browser();
+    ASSERT_EQ(j->wwDBGrid1->rowCount(), 1);
+    auto outro = std::make_unique<TituloEmOutroCaixa>(
+        bancos_->Parametros(test::BancosRetaguarda::kRetaguarda), "000001/01");
+    const auto receber = [&] {
+        driver.vistos.clear();
+        driver.respostas = {false}; // the difference is not credit: change
+        Receber(*j, Qt::Key_F2, [&](Tfrmcontasreceber_pgto &p) {
+            Digitar(p.rdinheiro, "150");
+            p.bgravar->click();
+        });
+    };
+    receber();
+    std::vector<std::string> vistos;
+    for (const auto &v : driver.vistos)
+        vistos.push_back(v.texto);
+    EXPECT_EQ(vistos, (std::vector<std::string>{"A diferença será lançada como crédito?", "T R O C O \r50,00",
+                                                "Um dos títulos selecionados está sendo recebido em outro "
+                                                "caixa!\rNada foi gravado: aguarde e tente novamente."}));
+    outro.reset();
+    EXPECT_EQ(Titulo("000001/01"), "0.00|100.00|1");
+    EXPECT_EQ(Local("SELECT COUNT(*) FROM NAO_FISCAL"), "0\n");
+
+    receber();
+    EXPECT_EQ(Titulo("000001/01"), "100.00|0.00|2");
+    EXPECT_EQ(Local("SELECT COUNT(*) FROM NAO_FISCAL WHERE DENOMINACAO = 'CN'"), "1\n");
 }
 
 ZV_NOS_DOIS_MOTORES(TelaPgto);
