@@ -98,7 +98,9 @@ for patch in "${patches[@]}"; do
     for semente in "${sementes[@]}"; do
         # The first failure ends the run: the tills after it have nothing to add.
         mkdir -p "$temporarios/$semente"
-        TMPDIR=$temporarios/$semente ZV_LEDGER_SEED=$semente "$build/tests/sale/screen/ledger/test_sale_ledger" \
+        # A caught fault is the expected end here: its files go with the scratch folder.
+        TMPDIR=$temporarios/$semente ZV_LIVRO_FALHAS=$temporarios/$semente/falhas ZV_LEDGER_SEED=$semente \
+            "$build/tests/sale/screen/ledger/test_sale_ledger" \
             --gtest_break_on_failure >"$SCRATCH/$nome-$semente.log" 2>&1 &
     done
     wait

@@ -708,6 +708,17 @@ void DoisCaixas(Motor motor, long passosPadrao) {
             ADD_FAILURE() << fim[i].fim;
         }
     }
+    // A till that waited its bound out for the other ran out of turn from there: the harness's failure.
+    for (int i = 0; i < 2; ++i)
+        for (const auto &l : Linhas(raiz[i] + "/livro.txt"))
+            if (l.starts_with("espera_esgotada ")) {
+                const std::string falha = "falha do ensaio: semente " + std::to_string(semente) +
+                                          ", o caixa " + std::to_string(i + 1) +
+                                          " esperou o outro até o limite (" + l.substr(16) + ")";
+                std::cout << falha << std::endl;
+                ADD_FAILURE() << falha;
+                break;
+            }
     for (const auto &d : vendidos[0])
         EXPECT_FALSE(vendidos[1].count(d))
             << "violação: semente " << semente << ", documento " << d << " vendido pelos dois caixas";

@@ -550,16 +550,11 @@ std::deque<bool> RespondendoSim(Caixa &c) {
     return std::exchange(c.tela->dialogos->respostas, {});
 }
 
-// The first till holds until the other has answered its request and is over with that step (noted
-// "aguardou <id>"): nothing of this till moves while the other sees how the document stands. Then the
-// turns go on from this step.
+// The first till holds until the other has answered its request ("fim") and is over with that step (or
+// was stopped in it), noted "aguardou <id>": nothing of this till moves while the other sees how the
+// document stands. Then the turns go on from this step.
 void AguardarResposta(const PedidoEncontro &p, long passo) {
-    const std::string fim = "fim " + p.id;
-    AguardarOutroCaixa("resposta " + p.id, [&] {
-        const auto linhas = livro::Linhas(ArquivoEncontro(RaizOutroCaixa()));
-        return std::find(linhas.begin(), linhas.end(), fim) != linhas.end() &&
-               PassoTerminadoPeloOutro() >= PassoDoPedido(p.id);
-    });
+    AguardarOutroCaixa("resposta " + p.id, [&] { return PassoTerminadoPeloOutro() >= PassoDoPedido(p.id); });
     livro::Anotar("aguardou " + p.id);
     AguardarVez(passo);
 }

@@ -10,7 +10,9 @@
 // document (dated by its opening on the last day, its note issued on the 1st, filed under the key's month)
 // is noted "virada_mes <COO>" and brought to its sale (F3, the payments, CONFIRMAR) for as long as a coupon
 // may take before the cashier brings any to its end. Once it is sold, every step on the free till is F4
-// (noted "encontro virada_mes_f4 <step> <COO>") until the coupon stands cancelled. These steps draw no
+// (noted "encontro virada_mes_f4 <step> <COO>") until the coupon stands cancelled; while the authority is
+// out of reach the cashier reprints instead, opening no coupon, since F4 on the free till cancels the till's
+// last coupon. These steps draw no
 // fault (PassoFiscalSemFaltas): the first F4 with the authority in reach must cancel it ("virada_mes_fim
 // <step>").
 
@@ -128,7 +130,7 @@ const Acao *AcaoDaVirada(Caixa &c) {
         PassoFiscalSemFaltas() = true;
         return AcaoChamada("item");
     }
-    if (v.coo.empty() || !SemCupom(c) || c.passo <= c.sefazForaAte || c.sem.count("cancela_ultimo"))
+    if (v.coo.empty() || !SemCupom(c) || c.sem.count("cancela_ultimo"))
         return nullptr;
     Query q(c.db(), "select count(*) from CUPOM where NUMERO = :N and CANCELADO = 0");
     q.bind(":N", v.coo).exec();
@@ -136,6 +138,22 @@ const Acao *AcaoDaVirada(Caixa &c) {
         // Cancelled while open, or by the drawn F4: nothing left to ask.
         livro::Anotar("virada_mes_fim " + std::to_string(c.passo));
         return nullptr;
+    }
+    // F4 on the free till cancels the till's last coupon: one recorded after this one (a path that opened
+    // a coupon all the same) leaves F4 nothing to say of it.
+    Query u(c.db(), "select max(NUMERO) from CUPOM");
+    u.exec();
+    if (u.next() && u.value(0).toString().trimmed().toStdString() > v.coo) {
+        livro::Anotar("virada_mes_fim " + std::to_string(c.passo) + " outro_cupom");
+        return nullptr;
+    }
+    // The authority out of reach: the cashier waits for it (reprints the coupon), opening no other, so that
+    // F4 still finds this one the till's last.
+    if (c.passo <= c.sefazForaAte) {
+        if (c.sem.count("reimprime"))
+            return nullptr;
+        PassoFiscalSemFaltas() = true;
+        return AcaoChamada("reimprime");
     }
     livro::Anotar("encontro virada_mes_f4 " + std::to_string(c.passo) + " " + v.coo);
     PassoFiscalSemFaltas() = true;
