@@ -487,12 +487,18 @@ bool ControleCartoes::TEF_Pagamento(tef::TTef_Tipo Tef_tipo, Currency valor) {
     m.BandeiraTEF = 0;
     if (m.UsaTefTecban)
         m.BandeiraTEF = static_cast<unsigned char>(tef().EscolheBandeiraTEF(cheque));
+    const bool transacaoAntes = UsouTefDiscado;
     UsouTefDiscado = true;
     m.VendedorConfirmado = true;
     auto &d = TefDiscado();
     // The manager's files carry the amount as text: converted there.
-    return cheque ? d.TEF_Cheque(m.BandeiraTEF, CupomTef(), valor.ToDouble())
-                  : d.TEF_Cartao(m.BandeiraTEF, CupomTef(), valor.ToDouble());
+    const bool ok = cheque ? d.TEF_Cheque(m.BandeiraTEF, CupomTef(), valor.ToDouble())
+                           : d.TEF_Cartao(m.BandeiraTEF, CupomTef(), valor.ToDouble());
+    // A manager the operator gave up on took no request of this payment: nothing to undo, unless an
+    // earlier payment of the sale went through it.
+    if (!ok && d.GerenciadorInativo() && !transacaoAntes)
+        UsouTefDiscado = false;
+    return ok;
 }
 
 std::string

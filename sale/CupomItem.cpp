@@ -101,7 +101,7 @@ void GravadorCupomItem::Inserir(const std::string &codCupom, const ItemCupom &i,
         .bind(":COD_TOTALIZADOR", totalizador)
         .bind(":NUMABAST", i.abastecimento);
     if (!venda)
-        q.bind(":DADOS", DadosDoItem(i));
+        q.bind(":DADOS", DadosDoItem(i, codCupom));
     q.exec();
 }
 

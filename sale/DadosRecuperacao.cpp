@@ -8,6 +8,8 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <optional>
+
 namespace zv::sale {
 
 namespace {
@@ -18,9 +20,6 @@ using base::Currency;
 QJsonValue valor(Currency c) {
     return QString::number(c.Raw());
 }
-Currency lerValor(const QJsonValue &v) {
-    return Currency::FromRaw(v.toString().toLongLong());
-}
 QJsonValue texto(const std::string &s) {
     return QString::fromStdString(s);
 }
@@ -28,8 +27,43 @@ std::string lerTexto(const QJsonValue &v) {
     return v.toString().toStdString();
 }
 
-QJsonObject objeto(const std::string &dados) {
-    return QJsonDocument::fromJson(QByteArray::fromStdString(dados)).object();
+// Codes of the back office's sellers have six digits; a till never takes payments of a hundred million.
+constexpr int kVendedorMaximo = 999999;
+constexpr long long kValorMaximo = 999'999'999'900LL; // R$ 99.999.999,99 in ten-thousandths
+constexpr int kParcelasMaximo = 99;
+
+// An amount of the text: absent is 0; a value that is no whole number of ten-thousandths, or beyond the
+// bounds, is refused.
+bool lerValor(const QJsonValue &v, Currency &c, bool negativo = false) {
+    if (v.isUndefined() || v.isNull()) {
+        c = Currency();
+        return true;
+    }
+    bool ok = false;
+    const long long raw = v.toString().toLongLong(&ok);
+    if (!ok || raw > kValorMaximo || raw < (negativo ? -kValorMaximo : 0))
+        return false;
+    c = Currency::FromRaw(raw);
+    return true;
+}
+
+bool objeto(const std::string &dados, QJsonObject &o) {
+    QJsonParseError erro{};
+    const QJsonDocument d = QJsonDocument::fromJson(QByteArray::fromStdString(dados), &erro);
+    if (erro.error != QJsonParseError::NoError || !d.isObject())
+        return false;
+    o = d.object();
+    return true;
+}
+
+// The row's own coupon (and item), when the text names them (a text of an older version does not).
+std::string conferirDono(const QJsonObject &o, const std::string &numeroCupom, std::optional<int> item) {
+    if (o.contains("cupom") &&
+        o["cupom"].toString().trimmed() != QString::fromStdString(numeroCupom).trimmed())
+        return "são do cupom " + lerTexto(o["cupom"]);
+    if (item && o.contains("item") && o["item"].toInt(-1) != *item)
+        return "são do item " + std::to_string(o["item"].toInt(-1));
+    return {};
 }
 std::string json(const QJsonObject &o) {
     return QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString();
@@ -68,7 +102,8 @@ std::string DadosDoCupom(const Cupom &c) {
     for (const auto &p : c.pagamentos)
         pagamentos.append(
             QJsonObject{{"forma", texto(p.forma)}, {"valor", valor(p.valor)}, {"parcelas", p.parcelas}});
-    QJsonObject o{{"codVendedor", c.codVendedor},
+    QJsonObject o{{"cupom", texto(c.numero)},
+                  {"codVendedor", c.codVendedor},
                   {"nomeVendedor", texto(c.nomeVendedor)},
                   {"pagamentos", pagamentos},
                   {"totalPagar", valor(c.totalPagar)},
@@ -81,45 +116,69 @@ std::string DadosDoCupom(const Cupom &c) {
     return json(o);
 }
 
-void LerDadosDoCupom(const std::string &dados, Cupom &c) {
-    const QJsonObject o = objeto(dados);
-    if (o.isEmpty())
-        return;
-    c.codVendedor = o["codVendedor"].toInt();
+std::string LerDadosDoCupom(const std::string &dados, Cupom &cupom) {
+    QJsonObject o;
+    if (QString::fromStdString(dados).trimmed().isEmpty())
+        return {};
+    if (!objeto(dados, o))
+        return "ilegíveis";
+    if (std::string dono = conferirDono(o, cupom.numero, std::nullopt); !dono.empty())
+        return dono;
+    // Read into a copy: the coupon takes all of it or nothing.
+    Cupom c = cupom;
+    c.codVendedor = o["codVendedor"].toInt(-1);
+    if (c.codVendedor < 0 || c.codVendedor > kVendedorMaximo)
+        return "vendedor fora da faixa (" +
+               QString::number(o["codVendedor"].toDouble(), 'g', 15).toStdString() + ")";
     c.nomeVendedor = lerTexto(o["nomeVendedor"]);
     const QJsonArray pagamentos = o["pagamentos"].toArray();
     for (size_t n = 0; n < c.pagamentos.size() && n < static_cast<size_t>(pagamentos.size()); ++n) {
         const QJsonObject p = pagamentos[static_cast<qsizetype>(n)].toObject();
-        c.pagamentos[n] = {lerTexto(p["forma"]), lerValor(p["valor"]), p["parcelas"].toInt(1)};
+        auto &pagamento = c.pagamentos[n];
+        pagamento.forma = lerTexto(p["forma"]);
+        pagamento.parcelas = p["parcelas"].toInt(1);
+        if (!lerValor(p["valor"], pagamento.valor) || pagamento.parcelas < 1 ||
+            pagamento.parcelas > kParcelasMaximo)
+            return "pagamento " + std::to_string(n + 1) + " fora da faixa";
     }
-    c.totalPagar = lerValor(o["totalPagar"]);
-    c.pago = lerValor(o["pago"]);
-    c.troco = lerValor(o["troco"]);
+    // The change is negative while the coupon is not paid in full.
+    if (!lerValor(o["totalPagar"], c.totalPagar) || !lerValor(o["pago"], c.pago) ||
+        !lerValor(o["troco"], c.troco, true) || !lerValor(o["valorVoucher"], c.valorVoucher))
+        return "valores fora da faixa";
     c.voucherTroca = lerTexto(o["voucherTroca"]);
-    c.valorVoucher = lerValor(o["valorVoucher"]);
     c.importacao.reset();
     if (const int tipo = o["importacao"].toInt(); tipo >= static_cast<int>(TipoImportacao::PreVenda) &&
                                                   tipo <= static_cast<int>(TipoImportacao::OrdemServico))
         c.importacao = static_cast<TipoImportacao>(tipo);
+    cupom = std::move(c);
+    return {};
 }
 
-std::string DadosDoItem(const ItemCupom &i) {
-    QJsonObject o{
-        {"descricao", texto(i.descricao)}, {"grupo", texto(i.grupo)}, {"subGrupo", texto(i.subGrupo)}};
+std::string DadosDoItem(const ItemCupom &i, const std::string &numeroCupom) {
+    QJsonObject o{{"cupom", texto(numeroCupom)},
+                  {"item", i.numero},
+                  {"descricao", texto(i.descricao)},
+                  {"grupo", texto(i.grupo)},
+                  {"subGrupo", texto(i.subGrupo)}};
     if (i.fiscal)
         o["fiscal"] = fiscal(*i.fiscal);
     return json(o);
 }
 
-void LerDadosDoItem(const std::string &dados, ItemCupom &i) {
-    const QJsonObject o = objeto(dados);
-    if (o.isEmpty())
-        return;
+std::string LerDadosDoItem(const std::string &dados, const std::string &numeroCupom, ItemCupom &i) {
+    QJsonObject o;
+    if (QString::fromStdString(dados).trimmed().isEmpty())
+        return {};
+    if (!objeto(dados, o))
+        return "ilegíveis";
+    if (std::string dono = conferirDono(o, numeroCupom, i.numero); !dono.empty())
+        return dono;
     i.descricao = lerTexto(o["descricao"]);
     i.grupo = lerTexto(o["grupo"]);
     i.subGrupo = lerTexto(o["subGrupo"]);
     if (o.contains("fiscal"))
         i.fiscal = std::make_shared<const NFCeProduto>(lerFiscal(o["fiscal"].toObject()));
+    return {};
 }
 
 } // namespace zv::sale

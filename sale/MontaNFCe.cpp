@@ -163,8 +163,9 @@ private:
     Rateio rateio_;
     // The coupon's freight shared per live item, as the discount and surcharge are.
     Currency shareFrete_, somaFrete_;
-    // The items' values with the till's decimals, before each is written in cents.
-    Currency somaExata_;
+    // What the lines cost with the till's decimals (value, less discount, plus surcharge), before each
+    // item's value is written in cents.
+    Currency somaLinhas_;
 
     void Identificacao(const std::string &numero);
     void Emitente();
@@ -307,11 +308,19 @@ void Preenchimento::Item(const NFCeLinha &linha, int nItem) {
     TProd &prod = det.Prod;
     prod.nItem = nItem;
     ValoresDoItem(prod, linha, p, CD);
-    // The unit price as the sale priced the line, with all its places (the layout takes up to ten): a price
-    // rounded to the till's decimals would move the difference into the line's discount.
+    // The unit price as the sale priced the line, with all its places (the layout takes up to ten). The
+    // line's discount or surcharge is what separates its price rounded to the till's decimals times its
+    // quantity from what it costs: that rounding is no discount, so it leaves the line's.
     prod.vUnCom = linha.Preco.ToDouble();
     const Currency vProdExato = Currency::QtdeVezesPreco(base::Milesimos(linha.Qtde), linha.Preco, CD);
-    somaExata_ += vProdExato;
+    const Currency arredondamento = prod.vProd - vProdExato;
+    const Currency ajuste = linha.Acrescimo - linha.Desconto + arredondamento;
+    NFCeLinha comPreco = linha;
+    if (arredondamento != Currency()) {
+        comPreco.Desconto = std::max(Currency(), -ajuste);
+        comPreco.Acrescimo = std::max(Currency(), ajuste);
+    }
+    somaLinhas_ += vProdExato + ajuste;
     prod.vProd = Escrito(vProdExato);
     prod.uTrib = "1";
     if (p.SemGtin != 1 && ValidaGTIN(p.CodBarra))
@@ -321,7 +330,7 @@ void Preenchimento::Item(const NFCeLinha &linha, int nItem) {
     prod.EXTIPI.clear();
     prod.qTrib = prod.qCom;
     prod.vUnTrib = prod.vUnCom;
-    DescontoEAcrescimo(prod, linha, rateio_);
+    DescontoEAcrescimo(prod, comPreco, rateio_);
     prod.vFrete = Currency();
     prod.vSeg = Currency();
     prod.cBenef = p.CBenef;
@@ -409,10 +418,7 @@ void Preenchimento::Restos() {
 // (the coupon's values with the till's decimals, in cents): the difference, a few cents at most, comes off
 // a surcharge or discount an item has, or goes onto the first item that can take it.
 void Preenchimento::AjustaAoPago() {
-    Currency liquido = somaExata_ - e_.DescontoCupom + e_.AcrescimoCupom;
-    for (const NFCeLinha &l : e_.Linhas)
-        if (l.Viva())
-            liquido += l.Acrescimo - l.Desconto;
+    Currency liquido = somaLinhas_ - e_.DescontoCupom + e_.AcrescimoCupom;
     if (e_.ModuloEntrega)
         liquido += Centavos(e_.ModuloValorFrete);
     const Currency pago = Escrito(base::ArredondarABNT(liquido, CD));

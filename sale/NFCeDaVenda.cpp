@@ -18,10 +18,9 @@ namespace zv::sale {
 
 namespace {
 
-// The value of the line as the build computes it (and the sale priced it): the price as it stands times
-// the rounded quantity.
+// The value of the line as the build computes it: rounded price times rounded quantity.
 base::Currency ValorProduto(base::Currency preco, double qtde, int casas) {
-    return base::Currency::QtdeVezesPreco(base::Milesimos(qtde), preco, casas);
+    return base::Currency::QtdeVezesPreco(base::Milesimos(qtde), base::ArredondarABNT(preco, casas), casas);
 }
 
 // The products of the lines as the scan read them; those of items that came without them (restored after a

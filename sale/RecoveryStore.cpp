@@ -77,7 +77,7 @@ void RecoveryStore::ApagaItensEncerrados() {
         .exec();
 }
 
-std::vector<ItemCupom> RecoveryStore::LerItens() {
+std::vector<ItemCupom> RecoveryStore::LerItens(const Log &log) {
     using base::Currency;
     // A discount row's key is its item's key and a letter, so it sorts after the row it belongs to.
     // Only the rows under the recovery row's number: a sold coupon's rows wait for the next opening.
@@ -111,8 +111,11 @@ std::vector<ItemCupom> RecoveryStore::LerItens() {
         // The name as registered (a variant's own), the groups and fiscal columns; a row without them (an
         // older version's) names the item by its product.
         const std::string produto = i.descricao;
+        const std::string cupom = base::Aparar(q.texto("COD_CUPOM"));
         if (!q.isNull("DADOS"))
-            LerDadosDoItem(q.texto("DADOS"), i);
+            if (const std::string motivo = LerDadosDoItem(q.texto("DADOS"), cupom, i); !motivo.empty() && log)
+                log("Dados de recuperação do item " + std::to_string(i.numero) + " do cupom " + cupom +
+                    " não lidos: " + motivo);
         if (i.descricao.empty())
             i.descricao = produto;
         itens.push_back(std::move(i));
@@ -217,7 +220,7 @@ void RecoveryStore::GuardaCupom(const Cupom &c) {
     q.exec();
 }
 
-std::optional<Cupom> RecoveryStore::LerCupom(const ConsumidorCupom &semConsumidor) {
+std::optional<Cupom> RecoveryStore::LerCupom(const ConsumidorCupom &semConsumidor, const Log &log) {
     Query q(conexao_, "SELECT * FROM CUPOM_TEMP");
     q.exec();
     if (!q.next())
@@ -238,9 +241,12 @@ std::optional<Cupom> RecoveryStore::LerCupom(const ConsumidorCupom &semConsumido
     ler(kColunasIdentificacao, c.identificacao);
     ler(kColunasVeiculo, c.veiculo);
     c.veiculo.InformaPlaca = !q.isNull("INFORMA_PLACA") && q.inteiro("INFORMA_PLACA") != 0;
+    // A DADOS that is not this coupon's, or not whole, gives nothing: the coupon resumes with the seller
+    // and payments unset rather than another sale's.
     if (!q.isNull("DADOS"))
-        LerDadosDoCupom(q.texto("DADOS"), c);
-    c.itens = LerItens();
+        if (const std::string motivo = LerDadosDoCupom(q.texto("DADOS"), c); !motivo.empty() && log)
+            log("Dados de recuperação do cupom " + c.numero + " não lidos: " + motivo);
+    c.itens = LerItens(log);
     if (auto guardado = LerDocumento()) {
         c.documento = guardado->documento;
         c.tipoDocumento = guardado->tipo;

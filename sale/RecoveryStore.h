@@ -6,6 +6,7 @@
 #include "sale/Importacao.h"
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -106,7 +107,10 @@ public:
     // (LerDocumento). The sums are not kept: the recovery rebuilds them from the items. Columns a row of an
     // older version left empty read as empty, and a row naming no consumer gives `semConsumidor`. None
     // when there is no row.
-    std::optional<Cupom> LerCupom(const ConsumidorCupom &semConsumidor);
+    // A DADOS text that cannot be taken (not the row's coupon or item, unreadable, out of range) is told to
+    // `log`, and the members it holds keep their values.
+    using Log = std::function<void(const std::string &)>;
+    std::optional<Cupom> LerCupom(const ConsumidorCupom &semConsumidor, const Log &log = {});
 
     // The coupon's own discount and surcharge as the closing panel holds them (the items' discounts
     // apart), kept on its recovery row: a coupon resumed with the document they went into is recorded
@@ -167,7 +171,7 @@ public:
     // its cancellation row (cancelado) or the discount given to it (descontoDoItem, the amount in desconto).
     // Each item as it was registered (its name, groups, fiscal columns, fuel delivery); a row of an older
     // version is named by its product, or by its code when the product left the stock. Part of LerCupom.
-    std::vector<ItemCupom> LerItens();
+    std::vector<ItemCupom> LerItens(const Log &log = {});
 
     platform::db::Conexao &conexao() { return conexao_; }
     int codCaixa() const { return codCaixa_; }

@@ -243,7 +243,10 @@ bool SaleSession::RecuperaCupom() {
     // The coupon as its rows keep it: consumer, identification, vehicle, seller, payments, the document
     // issued before the stop. Its items are registered again below, rebuilding the sums; the document is
     // taken back once they are (a change of the coupon discards a receipt).
-    Cupom guardado = this->temp.LerCupom(cupomAberto.consumidor).value_or(Cupom{});
+    Cupom guardado =
+        this->temp
+            .LerCupom(cupomAberto.consumidor, [this](const std::string &linha) { ctx_.logs.Log(linha); })
+            .value_or(Cupom{});
     std::vector<ItemCupom> itens = std::move(guardado.itens);
     const std::optional<DocumentoEmitido> documento = std::move(guardado.documento);
     const TipoDocumento tipoDocumento = guardado.tipoDocumento;

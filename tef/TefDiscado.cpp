@@ -476,11 +476,18 @@ void TTefDiscado::TefGeraComprovante() {
 }
 
 void TTefDiscado::TefVerificaAtivo() {
+    // Once the operator gave up on the manager, each later step of the same payment fails at once rather
+    // than wait for it and ask again.
+    if (inativo_) {
+        e_.TefErro = "1";
+        return;
+    }
     criarPasta(e_.TefPastaLocal);
     TefEnviaComando("ATV");
     while (e_.TefErro != "0") {
         if (!host_.Pergunta || !host_.Pergunta("Gerenciador Padrão não está ativo!", "Atenção")) {
             e_.TefErro = "1";
+            inativo_ = true;
             return;
         }
         TefEnviaComando("ATV");
@@ -555,6 +562,7 @@ void TTefDiscado::TefLimpaArquivos() {
 }
 
 void TTefDiscado::TefPendente() {
+    inativo_ = false;
     TefLimpaArquivos();
     if (e_.TefErro != "0")
         return;
@@ -575,6 +583,7 @@ void TTefDiscado::MostraMensagemTef(const std::string &l1, const std::string &l2
 
 bool TTefDiscado::pagamento(int bandeira, const std::string &coo, double valor, bool cheque) {
     e_.TefErro = "0";
+    inativo_ = false;
     criarPasta(e_.TefPastaLocal);
     // 1.
     const char *gerenciador = "REDECARD";

@@ -83,6 +83,11 @@ public:
     // others could write to (anyone who can write there could answer for the manager).
     std::string VerificaPastas();
 
+    // The operator declined to wait for a manager that is not active (TefVerificaAtivo): no request of
+    // this payment reached a manager, so there is nothing to confirm or undo, and the manager is not asked
+    // again until the next payment or pending check.
+    bool GerenciadorInativo() const { return inativo_; }
+
     const std::string &Pasta() const { return e_.TefPastaGerenciador; }
     const std::string &PastaLocal() const { return e_.TefPastaLocal; }
 
@@ -95,6 +100,7 @@ private:
     TEstadoTefDiscado &e_;
     std::string unidade_;
     HostTefDiscado host_;
+    bool inativo_ = false;
 };
 
 } // namespace zv::tef

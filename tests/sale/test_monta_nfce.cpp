@@ -176,9 +176,11 @@ TEST(MontaNFCe, ItensVivosQuantidadesEGtin) {
     EXPECT_EQ(p.CEST, "1704900");
     EXPECT_EQ(p.cBenef, "SP123456");
     EXPECT_EQ(p.qCom, M(1.234)); // ABNT: a final 5 rounds to the even digit
-    // The price as sold, whatever the till's decimals: 1.234 x 3.999 = 4.934766.
+    // The price as sold, whatever the till's decimals: 1.234 x 3.999 = 4.934766; the line costs what the
+    // input says, its price rounded to the till's decimals times its quantity (4.94).
     EXPECT_DOUBLE_EQ(p.vUnCom, 3.999);
     EXPECT_EQ(p.vProd, M(4.93));
+    EXPECT_EQ(p.vOutro, M(0.01));
     EXPECT_EQ(n.nfe.Det[1].Prod.nItem, 2);
     for (size_t i = 1; i < 5; ++i) {
         SCOPED_TRACE(i);

@@ -7,6 +7,7 @@
 #include "sale/FakesVenda.h"
 
 #include "app/Contexto.h"
+#include "platform/db/Query.h"
 #include "sale/CupomItem.h"
 #include "sale/Promocoes.h"
 #include "sale/RecoveryStore.h"
@@ -132,6 +133,81 @@ TEST(RecuperacaoItens, LinhasDeUmaVersaoAnteriorLidas) {
     esperado.itens = {lido};
     EXPECT_EQ(RecoveryStore(*t.b.conexao, t.b.contexto->modulo.CodCaixa).LerCupom(ConsumidorInicial()),
               esperado);
+}
+
+// The recovery row's DADOS is taken only when it is this coupon's and whole: one naming another coupon,
+// unreadable, or with a seller or a payment out of range gives nothing (no seller, no payment, no
+// document kind) and is logged; one of an older version (naming no coupon) is taken as it was. Likewise an
+// item row's DADOS naming another item.
+TEST(RecuperacaoItens, DadosDeOutroCupomOuForaDaFaixaNaoSaoLidos) {
+    test::SessaoTeste t;
+    test::SemearProdutos(*t.b.conexao);
+    InserirCupomTemp(*t.b.conexao, {kCoo, kCoo, "1", QDate(2026, 12, 14), QTime(10, 0)});
+    const std::string pagamento = R"("pagamentos":[{"forma":"DINHEIRO","valor":"100000","parcelas":1}])";
+    struct Caso {
+        const char *nome, *dados;
+        bool lido;
+    };
+    const std::string outroCupom =
+        R"({"cupom":"000041","codVendedor":9,"nomeVendedor":"JOAO",)" + pagamento + R"(,"importacao":1})";
+    const std::string anterior = R"({"codVendedor":7,"nomeVendedor":"MARCIA",)" + pagamento + "}";
+    const std::string deste =
+        R"({"cupom":"000042","codVendedor":7,"nomeVendedor":"MARCIA",)" + pagamento + "}";
+    const std::string vendedor = R"({"cupom":"000042","codVendedor":2147483647,"nomeVendedor":"X"})";
+    const std::string negativo =
+        R"({"cupom":"000042","codVendedor":7,"pagamentos":[{"forma":"DINHEIRO","valor":"-99999999999999"}]})";
+    const std::string naoNumero =
+        R"({"cupom":"000042","codVendedor":7,"pagamentos":[{"forma":"DINHEIRO","valor":"dez"}]})";
+    const Caso casos[] = {
+        {"deste cupom", deste.c_str(), true},
+        {"versão anterior sem número", anterior.c_str(), true},
+        {"de outro cupom", outroCupom.c_str(), false},
+        {"vendedor fora da faixa", vendedor.c_str(), false},
+        {"pagamento negativo", negativo.c_str(), false},
+        {"valor que não é número", naoNumero.c_str(), false},
+        {"ilegível", "{\"cupom\":\"000042\",\"codVend", false},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        platform::db::Query(*t.b.conexao, "UPDATE CUPOM_TEMP SET DADOS = :D")
+            .bind(":D", std::string(c.dados))
+            .exec();
+        std::vector<std::string> log;
+        const auto lido = RecoveryStore(*t.b.conexao, t.b.contexto->modulo.CodCaixa)
+                              .LerCupom(ConsumidorInicial(), [&](const std::string &l) { log.push_back(l); });
+        ASSERT_TRUE(lido);
+        EXPECT_EQ(lido->codVendedor, c.lido ? 7 : 0);
+        EXPECT_EQ(lido->nomeVendedor, c.lido ? "MARCIA" : "");
+        EXPECT_EQ(lido->pagamentos[0].valor, c.lido ? Currency(10) : Currency());
+        EXPECT_FALSE(lido->importacao.has_value());
+        if (c.lido) {
+            EXPECT_TRUE(log.empty()) << log[0];
+        } else {
+            EXPECT_EQ(log.size(), 1u);
+            for (const auto &l : log)
+                EXPECT_TRUE(l.starts_with("Dados de recuperação do cupom 000042 não lidos: ")) << l;
+        }
+    }
+
+    // An item row holding another item's DADOS: named by its product, as a row without them.
+    ItemCupom i;
+    i.numero = 1;
+    i.codigo = "1";
+    i.quantidade = 1;
+    i.unitario = i.total = Currency::FromDouble(25.90);
+    i.cst = "000";
+    i.unidade = "UN";
+    InserirCupomItem(*t.b.contexto, *t.b.conexao, TabelaCupomItem::CupomAberto, kCoo, i);
+    t.b.Sql(R"(UPDATE CUPOM_ITEM_TEMP SET DADOS = '{"cupom":"000042","item":2,"descricao":"OUTRO ITEM"}')");
+    std::vector<std::string> log;
+    const auto itens =
+        RecoveryStore(*t.b.conexao, t.b.contexto->modulo.CodCaixa).LerItens([&](const std::string &l) {
+            log.push_back(l);
+        });
+    ASSERT_EQ(itens.size(), 1u);
+    EXPECT_EQ(itens[0].descricao, "ARROZ TIPO 1 5KG");
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0], "Dados de recuperação do item 1 do cupom 000042 não lidos: são do item 2");
 }
 
 // A coupon sold (a quantity, a weight, a variant), an item discounted and another cancelled, then resumed

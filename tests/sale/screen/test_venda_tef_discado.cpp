@@ -135,6 +135,25 @@ TEST(VendaTefDiscado, SemDocumentoATransacaoEDesfeita) {
     EXPECT_TRUE(cancelada);
 }
 
+// The manager switched off: the operator is asked once whether to wait for it; "Não" brings the sale back
+// to the panel without asking again, since no request reached a manager and nothing is to be undone.
+TEST(VendaTefDiscado, GerenciadorDesligadoUmaPerguntaUmaResposta) {
+    CaixaDiscado c;
+    c.gerenciador.reset();
+    c.t.dialogos->respostas = std::deque<bool>(10, false);
+    c.vendeNoCartao();
+    EXPECT_TRUE(c.frm->sessao().cupom.Aberto());
+    EXPECT_EQ(c.t.Inteiro("select count(*) from CUPOM"), 0);
+    std::vector<std::string> vistos;
+    for (const auto &v : c.t.dialogos->vistos)
+        vistos.push_back(v.texto);
+    ASSERT_FALSE(vistos.empty());
+    EXPECT_EQ(vistos[0], "Gerenciador Padrão não está ativo!");
+    EXPECT_EQ(std::count(vistos.begin(), vistos.end(), std::string("Gerenciador Padrão não está ativo!")), 1)
+        << ::testing::PrintToString(vistos);
+    EXPECT_LE(vistos.size(), 2u) << ::testing::PrintToString(vistos);
+}
+
 // A pipe put under the response's name is never opened (it would hold the till until someone wrote to it):
 // it is thrown away and the manager's real response, written after it, pays the sale.
 TEST(VendaTefDiscado, UmPipeNoLugarDaRespostaNaoPrendeOCaixa) {
