@@ -236,26 +236,52 @@ void Tfrmvenda_troca::Finalizar1Click() {
         return;
     }
     voucher_ = ident;
+    imprimirVoucher(ident, centavos, sessao_.relogio().Agora(), "Troca registrada");
+    accept();
+}
+
+bool Tfrmvenda_troca::imprimirVoucher(const std::string &ident, long long centavos, const QDateTime &hora,
+                                      const std::string &situacao) {
     try {
         platform::report::Report r;
         const std::string_view modelo = ModeloTroca();
         r.loadFromText(QString::fromUtf8(modelo.data(), static_cast<qsizetype>(modelo.size())),
                        QStringLiteral("impTroca"));
         r.setVariable(QStringLiteral("numero"), QString::fromStdString(scod_cupom));
-        r.setVariable(QStringLiteral("hora"),
-                      sessao_.relogio().Agora().toString(QStringLiteral("dd/MM/yy hh:mm:ss")));
+        r.setVariable(QStringLiteral("hora"), hora.toString(QStringLiteral("dd/MM/yy hh:mm:ss")));
         r.setVariable(QStringLiteral("valor"), QString::fromStdString(base::FormatarValorBr(
                                                    static_cast<double>(centavos) / 100.0, "#,##0.00")));
         r.setVariable(QStringLiteral("barras"), QString::fromStdString(ident));
         r.prepare();
         Destino(r);
+        return true;
     } catch (const std::exception &e) {
-        // The exchange stands; only its voucher is missing.
+        // The voucher stands; the operator gets its number and value, and Ctrl+Shift+T with the coupon's
+        // number prints it again while it is open.
+        const std::string valor = base::FormatarValorBr(static_cast<double>(centavos) / 100.0, "#,##0.00");
         sessao_.contexto().logs.Log("Erro ao imprimir o voucher de troca " + ident + ": " + e.what());
-        d.CaixaMensagem(std::string("Troca registrada, mas o voucher não foi impresso: ") + e.what(), "Erro",
-                        platform::ui::InfoDialogo::Tipo::Erro);
+        sessao_.dialogos().CaixaMensagem(situacao + ", mas o voucher de troca " + ident + " (R$ " + valor +
+                                             ") não foi impresso: " + e.what() +
+                                             "\rPara imprimi-lo de novo: Ctrl+Shift+T e o número do cupom " +
+                                             scod_cupom + ".",
+                                         "Erro", platform::ui::InfoDialogo::Tipo::Erro);
+        return false;
     }
-    accept();
+}
+
+int Tfrmvenda_troca::ReimprimirVouchers() {
+    Query q(sessao_.conexao(), "select IDENT, VALOR, DATA_ABERTO from TROCA where COD_CUPOM = :NUM and "
+                               "DATA_RESGATE is null order by CODIGO");
+    q.bind(":NUM", scod_cupom).exec();
+    int impressos = 0;
+    while (q.next()) {
+        const long long centavos = std::llround(base::ArredondarABNT(q.real("VALOR"), 2) * 100.0);
+        impressos += imprimirVoucher(q.texto("IDENT"), centavos, q.value("DATA_ABERTO").toDateTime(),
+                                     "Voucher em aberto")
+                         ? 1
+                         : 0;
+    }
+    return impressos;
 }
 
 // --- Vehicle data -----------------------------------------------------------------------------------------
@@ -304,6 +330,13 @@ void RegistrarJanelaTroca() {
     sale::JanelaTrocaRegistrada() = [](sale::SaleSession &sessao, const sale::TrocaCupom &troca) {
         Tfrmvenda_troca janela(sessao, QApplication::activeWindow());
         janela.Carregar(troca);
+        // A coupon already exchanged: its open voucher printed again (a print that failed, a lost paper).
+        if (troca.trocado) {
+            if (janela.ReimprimirVouchers() == 0)
+                sessao.contexto().logs.Log("Nenhum voucher de troca em aberto impresso para o cupom " +
+                                           troca.scod_cupom);
+            return;
+        }
         janela.exec();
     };
 }

@@ -9,6 +9,7 @@
 
 #include "backoffice/ComprovanteMovimento.h"
 
+#include <QDateTime>
 #include <QDialog>
 
 #include <string>
@@ -50,6 +51,8 @@ public:
 
     // The voucher recorded by the last exchange (its IDENT), empty before.
     const std::string &Voucher() const { return voucher_; }
+    // The coupon's open vouchers printed again; how many printed.
+    int ReimprimirVouchers();
 
 protected:
     bool eventFilter(QObject *alvo, QEvent *evento) override;
@@ -57,6 +60,9 @@ protected:
 private:
     // The cursor on the first item, for the keys.
     void PrimeiraLinha();
+    // Prints voucher `ident`; a failure tells the operator its number and value (`situacao` opens the text).
+    bool imprimirVoucher(const std::string &ident, long long centavos, const QDateTime &hora,
+                         const std::string &situacao);
 
     sale::SaleSession &sessao_;
     std::string voucher_;

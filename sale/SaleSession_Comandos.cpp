@@ -161,6 +161,8 @@ void SaleSession::ed_numero_cupomKeyPress(char tecla) {
         if (troca->trocado) {
             Imprime_display("CUPOM JÁ TROCADO!", Cor::Vermelho);
             pausa().Pausar(1500);
+            // Its voucher, while open, printed again.
+            janelas().TrocaMercadoria(*troca);
             voltaAoProduto();
             return;
         }

@@ -149,6 +149,43 @@ TEST(Troca, MarcadoPeloTecladoENadaMarcadoNaoGastaATroca) {
     EXPECT_TRUE(outra->isVisible());
 }
 
+// A voucher whose print fails is named to the operator with its value, and Ctrl+Shift+T on the exchanged
+// coupon prints it again while it is open; once redeemed nothing is printed.
+TEST(Troca, VoucherNaoImpressoEDitoEReimpressoPeloNumeroDoCupom) {
+    Troca t;
+    auto j = std::make_unique<Tfrmvenda_troca>(*t.sessao);
+    j->Destino = [](const platform::report::Report &) { throw std::runtime_error("Impressora desligada"); };
+    j->Carregar("000010");
+    test::Mostrar(*j);
+    j->Marcar(1, true);
+    QTest::keyClick(j.get(), Qt::Key_F2);
+    const std::string v = j->Voucher();
+    ASSERT_EQ(v.size(), 12u);
+    ASSERT_FALSE(t.dialogos->vistos.empty());
+    EXPECT_EQ(
+        t.dialogos->vistos.back().texto,
+        "Troca registrada, mas o voucher de troca " + v +
+            " (R$ 7,50) não foi impresso: Impressora desligada\rPara imprimi-lo de novo: Ctrl+Shift+T e "
+            "o número do cupom 000010.");
+
+    t.caixa.b.contexto->principal.InstanciaFiscal = 0; // ATIVA_N_FISCAL 1: by NUMERO
+    const auto lista = t.sessao->ListaTroca("10");
+    ASSERT_TRUE(lista.has_value());
+    ASSERT_TRUE(lista->trocado);
+    auto r = std::make_unique<Tfrmvenda_troca>(*t.sessao);
+    r->Destino = t.caixa.Pdf();
+    r->Carregar(*lista);
+    EXPECT_EQ(r->ReimprimirVouchers(), 1);
+    ASSERT_EQ(t.caixa.vias.size(), 1u);
+    const std::string texto = test::PdfTexto(t.caixa.vias[0]);
+    for (const std::string &esperado : {std::string("R$7,50"), std::string("Número: 000010"), v})
+        EXPECT_NE(texto.find(esperado), std::string::npos) << esperado << "\n" << texto;
+
+    t.caixa.b.Sql("UPDATE TROCA SET DATA_RESGATE = CURRENT_TIMESTAMP, VALOR_FINAL = 10");
+    EXPECT_EQ(r->ReimprimirVouchers(), 0);
+    EXPECT_EQ(t.caixa.vias.size(), 1u);
+}
+
 // A cash sale of 45,80 (17,90 + 27,90) on a contingency NFC-e, and later sales of the day.
 struct VendaTrocada : ModuloTeste {
     const QDate hoje = QDate::currentDate();
