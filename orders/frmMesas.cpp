@@ -3,6 +3,7 @@
 #include "app/Contexto.h"
 #include "orders/ModuloComandos.h"
 #include "orders/MolduraDocumentos.h"
+#include "platform/ui/EnterBotoes.h"
 #include "platform/ui/Posicao.h"
 #include "sale/ControleImportacao.h"
 
@@ -26,6 +27,7 @@ using Tipo = platform::ui::InfoDialogo::Tipo;
 
 TfrmMesas::TfrmMesas(sale::ControleImportacao &importacao, QWidget *pai)
     : QDialog(pai), importacao_(importacao) {
+    platform::ui::EnterPressionaBotoes(this);
     setObjectName(QStringLiteral("frmMesas"));
     setWindowTitle(QStringLiteral("Mesas"));
     auto *raiz = new QVBoxLayout(this);
@@ -160,6 +162,7 @@ void TfrmMesas::MenuFiscal1Click() {
 
 TFComanda::TFComanda(sale::ControleImportacao &importacao, QWidget *pai)
     : QDialog(pai), importacao_(importacao) {
+    platform::ui::EnterPressionaBotoes(this);
     setObjectName(QStringLiteral("FComanda"));
     setWindowTitle(QStringLiteral("Comanda/Mesa"));
     auto *raiz = new QVBoxLayout(this);

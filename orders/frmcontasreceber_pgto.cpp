@@ -14,6 +14,7 @@
 #include "platform/db/Query.h"
 #include "platform/os/Paths.h"
 #include "platform/report/Report.h"
+#include "platform/ui/EnterBotoes.h"
 #include "platform/ui/PlataformaUi.h"
 #include "printing/raw/db/NumeracaoCupom.h"
 
@@ -62,6 +63,7 @@ std::string dinheiro(long long centavos) {
 
 Tfrmcontasreceber_pgto::Tfrmcontasreceber_pgto(Tfrmcontasreceber &browser, QWidget *pai)
     : QDialog(pai), browser_(browser) {
+    platform::ui::EnterPressionaBotoes(this);
     setObjectName(QStringLiteral("frmcontasreceber_pgto"));
     setWindowTitle(QStringLiteral("CONTAS A RECEBER | Recebimento"));
     for (const auto &t : browser.QRCr)
