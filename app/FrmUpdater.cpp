@@ -3,6 +3,7 @@
 #include "app/Contexto.h"
 #include "app/frmDialog.h"
 #include "platform/os/Paths.h"
+#include "platform/ui/EnterBotoes.h"
 #include "platform/ui/PlataformaUi.h"
 
 #include <QButtonGroup>
@@ -50,6 +51,7 @@ void limparGrupo(QGroupBox *caixa, QButtonGroup *grupo) {
 
 TFrmUpdater::TFrmUpdater(TContexto &contexto, QWidget *pai)
     : QDialog(pai, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Dialog), ctx_(contexto) {
+    platform::ui::EnterPressionaBotoes(this);
     setObjectName("FrmUpdater");
     setWindowTitle(QString::fromUtf8("Atualização Zorvanatec"));
     setModal(true);

@@ -1,6 +1,7 @@
 #include "app/Frm_Baixa.h"
 
 #include "platform/db/Query.h"
+#include "platform/ui/EnterBotoes.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -21,6 +22,7 @@ using platform::db::Transaction;
 
 TFrm_Baixa::TFrm_Baixa(platform::db::Conexao &conexao, QWidget *parent)
     : QDialog(parent), conexao_(conexao), qr_Consulta(std::make_unique<QSqlQueryModel>()) {
+    platform::ui::EnterPressionaBotoes(this);
     setWindowTitle(QStringLiteral("Baixa de Estoque"));
     auto *layout = new QVBoxLayout(this);
     lbl_prod = new QLabel(QStringLiteral("Produto:"), this);

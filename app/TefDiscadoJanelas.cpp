@@ -1,5 +1,6 @@
 #include "app/TefDiscadoJanelas.h"
 
+#include "platform/ui/EnterBotoes.h"
 #include "platform/ui/PlataformaUi.h"
 #include "tef/TefDiscado.h"
 
@@ -32,6 +33,7 @@ constexpr Rede kRedes[] = {
 } // namespace
 
 TfrmMensagem::TfrmMensagem(QWidget *pai) : QDialog(pai) {
+    platform::ui::EnterPressionaBotoes(this);
     setObjectName("frmMensagem");
     setWindowTitle(" Mensagem do TEF");
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint);
@@ -73,6 +75,7 @@ void TfrmMensagem::Exibir(const std::array<std::string, 4> &linhas, int segundos
 }
 
 TfrmTef_Bandeira::TfrmTef_Bandeira(bool cheque, QWidget *pai) : QDialog(pai) {
+    platform::ui::EnterPressionaBotoes(this);
     setObjectName("frmTef_Bandeira");
     setWindowTitle("TEF - Bandeiras");
     auto *layout = new QVBoxLayout(this);

@@ -1,4 +1,5 @@
 #include "app/frExibeMensagem.h"
+#include "platform/ui/EnterBotoes.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -11,6 +12,7 @@
 namespace zv::app {
 
 TFormExibeMensagem::TFormExibeMensagem(QWidget *pai) : QDialog(pai) {
+    platform::ui::EnterPressionaBotoes(this);
     setObjectName("FormExibeMensagem");
     setWindowTitle("TEF");
     setFixedSize(515, 163);

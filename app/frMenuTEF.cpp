@@ -1,4 +1,5 @@
 #include "app/frMenuTEF.h"
+#include "platform/ui/EnterBotoes.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -15,6 +16,7 @@ namespace zv::app {
 constexpr int kVoltar = 2;
 
 TFormMenuTEF::TFormMenuTEF(QWidget *pai) : QDialog(pai) {
+    platform::ui::EnterPressionaBotoes(this);
     setObjectName("FormMenuTEF");
     setWindowTitle(QString::fromUtf8("Selecione uma opção"));
     resize(624, 400);

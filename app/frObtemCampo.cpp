@@ -1,6 +1,7 @@
 #include "app/frObtemCampo.h"
 
 #include "fiscal/base/texto.h"
+#include "platform/ui/EnterBotoes.h"
 #include "platform/ui/PlataformaUi.h"
 
 #include <QFontMetrics>
@@ -26,6 +27,7 @@ bool literalDaMascara(QChar c, const QString &mascara) {
 } // namespace
 
 TFormObtemCampo::TFormObtemCampo(QWidget *pai) : QDialog(pai) {
+    platform::ui::EnterPressionaBotoes(this);
     setObjectName("FormObtemCampo");
     setWindowTitle(QString::fromUtf8("Entre com a Informação"));
     resize(422, 170);

@@ -1,6 +1,7 @@
 #include "app/frmDialog.h"
 
 #include "app/Contexto.h"
+#include "platform/ui/EnterBotoes.h"
 #include "platform/ui/PlataformaUi.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@ namespace zv::app {
 namespace ui = platform::ui;
 
 TfrmDialog::TfrmDialog(QWidget *pai) : QDialog(pai, Qt::FramelessWindowHint | Qt::Dialog) {
+    platform::ui::EnterPressionaBotoes(this);
     setObjectName("frmDialog");
     setModal(true);
     setFocusPolicy(Qt::StrongFocus);

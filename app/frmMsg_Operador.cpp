@@ -1,4 +1,5 @@
 #include "app/frmMsg_Operador.h"
+#include "platform/ui/EnterBotoes.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -17,6 +18,7 @@ void definirCursor(Qt::CursorShape forma) {
 } // namespace
 
 TfrmMsg_Operador::TfrmMsg_Operador(QWidget *pai) : QWidget(pai, Qt::FramelessWindowHint | Qt::Tool) {
+    platform::ui::EnterPressionaBotoes(this);
     setObjectName("frmMsg_Operador");
     setWindowTitle("Mensagem ao Operador");
     setAttribute(Qt::WA_TranslucentBackground);

@@ -15,6 +15,7 @@
 #include "app/frmsenha.h"
 #include "platform/db/Query.h"
 #include "platform/os/Paths.h"
+#include "platform/ui/EnterBotoes.h"
 #include "platform/ui/PlataformaUi.h"
 #include "tef/Venda.h"
 
@@ -86,6 +87,7 @@ void rotulo(QWidget *tela, const char *nome, const std::string &texto) {
 } // namespace
 
 TfrmPrincipal::TfrmPrincipal(TContexto &contexto, QWidget *pai) : QWidget(pai), ctx_(contexto) {
+    platform::ui::EnterPressionaBotoes(this);
     setObjectName("frmPrincipal");
     setWindowTitle("Zorvana - PDV NFC-e");
     setWindowFlag(Qt::FramelessWindowHint, true);
@@ -559,13 +561,6 @@ void TfrmPrincipal::keyPressEvent(QKeyEvent *evento) {
     case Qt::Key_Escape:
         close();
         return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (auto *b = qobject_cast<QPushButton *>(focusWidget())) {
-            b->click();
-            return;
-        }
-        break;
     case Qt::Key_Right:
         focusNextChild();
         return;

@@ -42,7 +42,8 @@ void Tfrmmodulo::criarFscSAT() {
     a.PastaCFeVenda(JuntarCaminho(pasta, "SAT/Transmitidas"));
     a.PastaCFeCancelamento(JuntarCaminho(pasta, "SAT/Cancelamentos"));
     a.PastaEnvio(JuntarCaminho(pasta, "SAT/Enviadas"));
-    a.PrefixoArqCFe = a.PrefixoArqCFeCanc = " ";
+    // The files are named by the key alone: a blank before it is easily lost in a copy or a script.
+    a.PrefixoArqCFe = a.PrefixoArqCFeCanc = "";
 
     auto &r = s.Rede();
     r.tipoInter = sat::infETHE;

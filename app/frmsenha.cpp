@@ -5,6 +5,7 @@
 #include "app/frmDialog.h"
 #include "fiscal/base/texto.h"
 #include "platform/db/Query.h"
+#include "platform/ui/EnterBotoes.h"
 #include "platform/ui/PlataformaUi.h"
 
 #include <QApplication>
@@ -109,6 +110,7 @@ bool ValidaSenhaUsuario(TContexto &ctx, const std::string &usuario, const std::s
 
 Tfrmsenha::Tfrmsenha(TContexto &contexto, QWidget *pai)
     : QDialog(pai, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Dialog), ctx_(contexto) {
+    platform::ui::EnterPressionaBotoes(this);
     setObjectName("frmsenha");
     setWindowTitle("Zorvana - Frente de Caixa");
     auto *raiz = new QVBoxLayout(this);
@@ -239,6 +241,7 @@ void Tfrmsenha_touch::showEvent(QShowEvent *evento) {
 
 TfrmSenha_Supervisor::TfrmSenha_Supervisor(TContexto &contexto, QWidget *pai)
     : QDialog(pai, Qt::FramelessWindowHint | Qt::Dialog), ctx_(contexto) {
+    platform::ui::EnterPressionaBotoes(this);
     setObjectName("frmSenha_Supervisor");
     setWindowTitle("Supervisor");
     auto *raiz = new QVBoxLayout(this);

@@ -1,6 +1,7 @@
 #include "backoffice/DocumentosVenda.h"
 
 #include "app/Contexto.h"
+#include "app/DANFCe.h"
 #include "app/frmmodulo.h"
 #include "fiscal/base/enumerados.h"
 #include "fiscal/base/texto.h"
@@ -159,11 +160,12 @@ std::string ArquivoDocumento(app::TContexto &contexto, const DocumentoVenda &doc
     return arquivo;
 }
 
-void ReimprimirDocumento(app::TContexto &contexto, const DocumentoVenda &documento) {
+std::string ReimprimirDocumento(app::TContexto &contexto, const DocumentoVenda &documento) {
     if (!documento.Comprovante() && documento.Cancelada())
-        return;
+        return {};
     const std::string arquivo = ArquivoDocumento(contexto, documento);
     auto &danfe = Danfe(contexto);
+    const bool semImpressora = !sale::DanfeTemImpressora(danfe);
     if (documento.Comprovante()) {
         sale::DocumentoEmitido emitido;
         emitido.caminho = arquivo;
@@ -171,8 +173,12 @@ void ReimprimirDocumento(app::TContexto &contexto, const DocumentoVenda &documen
         opcoes.preview = false;
         opcoes.modelo = platform::os::PastaDoPrograma() + "Report/DANFeComprovante" +
                         contexto.modulo.SufixoDanfe + ".fr3";
+        if (semImpressora) {
+            opcoes.pastaPdf = app::PastaPDF();
+            return sale::GravarComprovanteDANFCePdf(danfe, emitido, opcoes);
+        }
         sale::ImprimirComprovanteDANFCe(danfe, emitido, opcoes);
-        return;
+        return {};
     }
     auto &modulo = Modulo(contexto);
     modulo.ConfigurarNFCe();
@@ -181,7 +187,13 @@ void ReimprimirDocumento(app::TContexto &contexto, const DocumentoVenda &documen
     notas.LoadFromFile(arquivo);
     notas.Items(0).NFe().Ide.tpEmis = base::teOffLine;
     danfe.MostraPreview = false;
+    if (semImpressora) {
+        danfe.PathPDF(app::PastaPDF());
+        notas.ImprimirPDF();
+        return danfe.ArquivoPDF();
+    }
     notas.Imprimir();
+    return {};
 }
 
 } // namespace zv::backoffice

@@ -84,7 +84,8 @@ std::string ArquivoDocumento(app::TContexto &contexto, const DocumentoVenda &doc
 
 // Prints a sale's document again on the system's current printer, without preview: an NFC-e through the
 // data module's DANFC-e as issued offline, a receipt through its template "Report/DANFeComprovante" +
-// SufixoDanfe + ".fr3". A cancelled NFC-e prints nothing.
-void ReimprimirDocumento(app::TContexto &contexto, const DocumentoVenda &documento);
+// SufixoDanfe + ".fr3". A cancelled NFC-e prints nothing. Without a printer the document is kept as a
+// PDF in the PDF folder instead: its full name is returned (empty when printed).
+std::string ReimprimirDocumento(app::TContexto &contexto, const DocumentoVenda &documento);
 
 } // namespace zv::backoffice

@@ -4,6 +4,7 @@
 #include "app/frmsenha.h"
 #include "fiscal/base/texto.h"
 #include "platform/ui/Cores.h"
+#include "platform/ui/EnterBotoes.h"
 #include "platform/ui/PlataformaUi.h"
 
 #include <QAbstractItemModel>
@@ -144,26 +145,6 @@ QLineEdit *Campo(QWidget *pai, const char *nome) {
 
 namespace {
 
-// Enter on a focused button presses it, as Space does; a field's Enter stays the window's.
-class EnterPressiona : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *alvo, QEvent *evento) override {
-        if (evento->type() != QEvent::KeyPress)
-            return QObject::eventFilter(alvo, evento);
-        const auto *tecla = static_cast<QKeyEvent *>(evento);
-        auto *botao = qobject_cast<QPushButton *>(alvo);
-        if (!botao || !TeclaEnter(tecla->key()) ||
-            (tecla->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
-            return QObject::eventFilter(alvo, evento);
-        if (botao->isEnabled())
-            botao->click();
-        return true;
-    }
-};
-
 // The focused button framed in the selection's blue, so the keyboard's place is always seen; the
 // others in the same shape, so the focus moving does not move them. Disabled text reads (5.9:1).
 constexpr const char *kAparenciaBotao =
@@ -181,7 +162,7 @@ QPushButton *Botao(QWidget *pai, const char *nome, const QString &texto) {
     b->setObjectName(QString::fromLatin1(nome));
     b->setAutoDefault(false);
     b->setStyleSheet(QString::fromLatin1(kAparenciaBotao));
-    b->installEventFilter(new EnterPressiona(b));
+    platform::ui::EnterPressiona(b);
     return b;
 }
 

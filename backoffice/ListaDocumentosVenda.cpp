@@ -1,9 +1,11 @@
 #include "backoffice/ListaDocumentosVenda.h"
 
 #include "app/Contexto.h"
+#include "app/frmDialog.h"
 #include "app/frmmodulo.h"
 #include "backoffice/JanelaConsulta.h"
 #include "platform/db/Query.h"
+#include "platform/ui/EnterBotoes.h"
 
 #include <QBrush>
 #include <QDateEdit>
@@ -97,12 +99,20 @@ void TJanelaDocumentosVenda::periodoDoMovimento() {
 TJanelaDocumentosVenda::TJanelaDocumentosVenda(app::TContexto &contexto, QWidget *pai, const QString &titulo,
                                                const QStringList &filtros)
     : QDialog(pai), ctx_(contexto), raiz_(new QVBoxLayout(this)) {
+    platform::ui::EnterPressionaBotoes(this);
     CabecalhoDocumentos(this, raiz_, titulo, lbTitulo, imgClose);
     FiltroDocumentos(this, raiz_, filtros, Combo, dataini, datafin, btnOK);
     grid = new QTableWidget(this);
     grid->setObjectName("grid");
+    // Tab leaves the list for the buttons beside it; the arrows choose the row.
+    grid->setTabKeyNavigation(false);
     MenuSair(this);
-    connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
+    // The keyboard goes to the rows filtered: the arrows then move in the list, not in the filter.
+    connect(btnOK, &QPushButton::clicked, this, [this] {
+        btnOKClick();
+        if (grid->rowCount() > 0)
+            grid->setFocus(Qt::OtherFocusReason);
+    });
     SenhaSupervisor = PerguntaSupervisor(ctx_, this);
 }
 
@@ -139,7 +149,11 @@ void TJanelaDocumentosVenda::reimprimirSelecionada(const std::function<void(cons
 bool ReimprimirDaJanela(app::TContexto &contexto, QWidget *janela, const DocumentoVenda &linha,
                         const std::function<void(const std::string &)> &aviso) {
     try {
-        ReimprimirDocumento(contexto, linha);
+        if (const std::string pdf = ReimprimirDocumento(contexto, linha); !pdf.empty()) {
+            contexto.logs.Log("Documento " + linha.NUMERO + " gravado em " + pdf);
+            app::ExibeDialogo(contexto, "Sem impressora: o documento foi gravado em PDF:\n" + pdf, "Zorvana",
+                              app::tdtInfo);
+        }
         return true;
     } catch (const ArquivoNaoEncontrado &e) {
         aviso(e.what());

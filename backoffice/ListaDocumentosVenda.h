@@ -54,8 +54,9 @@ private:
 const DocumentoVenda *DocumentoSelecionado(const QTableWidget *grade,
                                            const std::vector<DocumentoVenda> &linhas);
 
-// The sale's document printed again: a missing file is told to the operator through `aviso`, any other
-// failure shown in the window's error box. False when nothing was printed.
+// The sale's document printed again (or, without a printer, kept as a PDF and the operator told its name):
+// a missing file is told to the operator through `aviso`, any other failure shown in the window's error
+// box. False when nothing was printed.
 bool ReimprimirDaJanela(app::TContexto &contexto, QWidget *janela, const DocumentoVenda &linha,
                         const std::function<void(const std::string &)> &aviso);
 

@@ -8,6 +8,7 @@
 #include "fiscal/base/texto.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Cores.h"
+#include "platform/ui/EnterBotoes.h"
 #include "printing/raw/db/NumeracaoCupom.h"
 
 #include <QAction>
@@ -29,6 +30,7 @@ using platform::db::Query;
 
 TfrmCaixa_Abertura::TfrmCaixa_Abertura(app::TContexto &contexto, QWidget *pai)
     : QDialog(pai), Destino(ImpressoraPadrao(contexto)), ctx_(contexto) {
+    platform::ui::EnterPressionaBotoes(this);
     setObjectName(QStringLiteral("frmCaixa_Abertura"));
     setWindowTitle(QStringLiteral("Abertura de Caixa"));
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
@@ -95,10 +97,11 @@ TfrmCaixa_Abertura::TfrmCaixa_Abertura(app::TContexto &contexto, QWidget *pai)
     acao("F81", QStringLiteral("Menu Fiscal"), QKeySequence(Qt::Key_F8),
          [this] { app::AvisaMenuFiscalIndisponivel(ctx_); });
     acao("ESC1", QStringLiteral("Cancelar"), QKeySequence(Qt::Key_Escape), [this] { bt_cancelarClick(); });
-    // Enter confirms, unless the operator has moved to "Fechar": then it closes, as the button says.
+    // Enter confirms, unless the operator has moved to another button: then it presses that one, as Enter
+    // does on a focused button everywhere.
     acao("C2", QStringLiteral("Confirmar"), QKeySequence(Qt::Key_Return), [this] {
-        if (focusWidget() == bt_cancelar)
-            bt_cancelarClick();
+        if (auto *botao = qobject_cast<QPushButton *>(focusWidget()))
+            botao->click();
         else
             C2Click();
     });
@@ -116,6 +119,8 @@ void TfrmCaixa_Abertura::showEvent(QShowEvent *evento) {
     FormShow();
     // Grown to the operator's name, the window stays centred where it was placed.
     move(pos() + centro - geometry().center());
+    // The fields are read-only: the keyboard starts framed on "Confirmar", which Enter presses.
+    bt_ok->setFocus(Qt::OtherFocusReason);
 }
 
 void TfrmCaixa_Abertura::FormShow() {

@@ -13,6 +13,7 @@
 #include "platform/report/ImpressaoOuPdf.h"
 #include "platform/report/Report.h"
 #include "platform/ui/Cores.h"
+#include "platform/ui/EnterBotoes.h"
 #include "platform/ui/PlataformaUi.h"
 
 #include <QAction>
@@ -89,6 +90,7 @@ std::string pastaModulo(const app::TContexto &ctx) {
 
 TfrmCaixa_Fechamento::TfrmCaixa_Fechamento(app::TContexto &contexto, QWidget *pai)
     : QDialog(pai), ctx_(contexto) {
+    platform::ui::EnterPressionaBotoes(this);
     setObjectName(QStringLiteral("frmCaixa_Fechamento"));
     setWindowTitle(QStringLiteral("Caixa - Fechamento"));
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);

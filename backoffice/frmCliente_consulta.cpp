@@ -8,6 +8,7 @@
 #include "fiscal/base/texto.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Cores.h"
+#include "platform/ui/EnterBotoes.h"
 #include "platform/ui/PlataformaUi.h"
 
 #include <QApplication>
@@ -34,6 +35,7 @@ using platform::ui::FocarControle;
 
 TfrmCliente_consulta::TfrmCliente_consulta(app::TContexto &contexto, app::GanchosVenda ganchos, QWidget *pai)
     : QDialog(pai), ctx_(contexto), ganchos_(std::move(ganchos)) {
+    platform::ui::EnterPressionaBotoes(this);
     setObjectName(QStringLiteral("frmCliente_consulta"));
     setWindowTitle(QStringLiteral("Consulta de Cliente"));
     move(0, 0);

@@ -8,6 +8,7 @@
 #include "backoffice/JanelaConsulta.h"
 #include "fiscal/base/texto.h"
 #include "platform/db/Query.h"
+#include "platform/ui/EnterBotoes.h"
 #include "platform/ui/PlataformaUi.h"
 
 #include <QApplication>
@@ -33,6 +34,7 @@ namespace zv::backoffice {
 using platform::ui::FocarControle;
 
 TfrmConsulta_Estoque::TfrmConsulta_Estoque(app::TContexto &contexto, QWidget *pai) : QDialog(pai) {
+    platform::ui::EnterPressionaBotoes(this);
     setObjectName(QStringLiteral("frmConsulta_Estoque"));
     setWindowTitle(QStringLiteral("Estoque"));
     setAttribute(Qt::WA_DeleteOnClose, false);

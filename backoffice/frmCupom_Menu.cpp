@@ -7,6 +7,7 @@
 #include "platform/db/Query.h"
 #include "platform/os/Paths.h"
 #include "platform/report/Report.h"
+#include "platform/ui/EnterBotoes.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -38,6 +39,7 @@ long long Centavos(double valor) {
 } // namespace
 
 TfrmCupom_Menu::TfrmCupom_Menu(app::TContexto &contexto, QWidget *pai) : QDialog(pai), ctx_(contexto) {
+    platform::ui::EnterPressionaBotoes(this);
     setObjectName("frmCupom_Menu");
     setWindowTitle("Cupons Fiscais");
     setAttribute(Qt::WA_DeleteOnClose, false);

@@ -7,6 +7,7 @@
 #include "backoffice/JanelaConsulta.h"
 #include "fiscal/base/texto.h"
 #include "platform/db/Query.h"
+#include "platform/ui/EnterBotoes.h"
 #include "platform/ui/PlataformaUi.h"
 
 #include <QApplication>
@@ -33,6 +34,7 @@ using platform::ui::FocarControle;
 
 TfrmIdentifica::TfrmIdentifica(app::IdentificacaoConsumidor &identificacao, QWidget *pai)
     : QDialog(pai), identificacao_(identificacao) {
+    platform::ui::EnterPressionaBotoes(this);
     setObjectName(QStringLiteral("frmIdentifica"));
     setWindowTitle(QStringLiteral("Identificação do Consumidor"));
     ed_documento = Campo(this, "ed_documento");

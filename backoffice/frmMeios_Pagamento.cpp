@@ -7,6 +7,7 @@
 #include "backoffice/JanelaConsulta.h"
 #include "fiscal/base/texto.h"
 #include "platform/db/Query.h"
+#include "platform/ui/EnterBotoes.h"
 #include "platform/ui/PlataformaUi.h"
 #include "sale/ReceiptPrinter.h"
 
@@ -86,6 +87,7 @@ std::vector<std::string> LinhasMeiosPagamento(const std::string &periodo,
 
 TfrmMeios_Pagamento::TfrmMeios_Pagamento(app::TContexto &contexto, QWidget *pai)
     : QDialog(pai), ctx_(contexto), impressora_(std::make_unique<sale::ReceiptPrinterRaw>(contexto)) {
+    platform::ui::EnterPressionaBotoes(this);
     Relatorio = RelatorioGerencialDoCaixa(ctx_, *impressora_);
     setObjectName("frmMeios_Pagamento");
     setWindowTitle("Meios de Pagamento");

@@ -3,6 +3,7 @@
 #include "app/Contexto.h"
 #include "backoffice/EditValor.h"
 #include "platform/report/Report.h"
+#include "platform/ui/EnterBotoes.h"
 #include "platform/ui/PlataformaUi.h"
 
 #include <QDate>
@@ -21,6 +22,7 @@ namespace zv::backoffice {
 
 TfrmMovimentoCaixa::TfrmMovimentoCaixa(app::TContexto &contexto, TipoMovimento tipo, QWidget *pai)
     : QDialog(pai), Destino(ImpressoraPadrao(contexto)), ctx_(contexto), tipo_(tipo) {
+    platform::ui::EnterPressionaBotoes(this);
     const bool sangria = tipo == TipoMovimento::Sangria;
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_DeleteOnClose, false);

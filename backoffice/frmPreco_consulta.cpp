@@ -10,6 +10,7 @@
 #include "fiscal/base/texto.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Cores.h"
+#include "platform/ui/EnterBotoes.h"
 #include "platform/ui/PlataformaUi.h"
 
 #include <QApplication>
@@ -39,6 +40,7 @@ using platform::ui::FocarControle;
 
 TfrmPreco_consulta::TfrmPreco_consulta(app::TContexto &contexto, app::GanchosVenda ganchos, QWidget *pai)
     : QDialog(pai), ctx_(contexto), ganchos_(std::move(ganchos)) {
+    platform::ui::EnterPressionaBotoes(this);
     setObjectName(QStringLiteral("frmPreco_consulta"));
     setWindowTitle(QStringLiteral("Consulta de Preço"));
     lb_status = Rotulo(this, "lb_status");

@@ -5,6 +5,7 @@
 #include "backoffice/ConsultaSql.h"
 #include "backoffice/JanelaConsulta.h"
 #include "platform/db/Query.h"
+#include "platform/ui/EnterBotoes.h"
 #include "platform/ui/PlataformaUi.h"
 
 #include <QApplication>
@@ -22,6 +23,7 @@ namespace zv::backoffice {
 
 TfrmProduto_consulta::TfrmProduto_consulta(app::TContexto &contexto, app::GanchosVenda ganchos, QWidget *pai)
     : QDialog(pai), ctx_(contexto), ganchos_(std::move(ganchos)) {
+    platform::ui::EnterPressionaBotoes(this);
     setObjectName(QStringLiteral("frmProduto_consulta"));
     setWindowTitle(QStringLiteral("Pesquisa de produtos"));
     resize(1000, 600);

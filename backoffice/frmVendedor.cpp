@@ -8,6 +8,7 @@
 #include "backoffice/frmVendedorConsulta.h"
 #include "fiscal/base/texto.h"
 #include "platform/db/Query.h"
+#include "platform/ui/EnterBotoes.h"
 #include "platform/ui/PlataformaUi.h"
 
 #include <QApplication>
@@ -34,6 +35,7 @@ using platform::ui::FocarControle;
 
 TfrmVendedor::TfrmVendedor(app::TContexto &contexto, app::GanchosVenda ganchos, QWidget *pai)
     : QDialog(pai), ctx_(contexto), ganchos_(std::move(ganchos)) {
+    platform::ui::EnterPressionaBotoes(this);
     setObjectName(QStringLiteral("frmVendedor"));
     setWindowTitle(QStringLiteral("Identificar Vendedor"));
     move(18, 119);

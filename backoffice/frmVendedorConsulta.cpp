@@ -7,6 +7,7 @@
 #include "backoffice/JanelaConsulta.h"
 #include "fiscal/base/texto.h"
 #include "platform/db/Query.h"
+#include "platform/ui/EnterBotoes.h"
 #include "platform/ui/PlataformaUi.h"
 
 #include <QApplication>
@@ -33,6 +34,7 @@ using platform::ui::FocarControle;
 
 TfrmVendedorConsulta::TfrmVendedorConsulta(app::TContexto &contexto, app::GanchosVenda ganchos, QWidget *pai)
     : QDialog(pai), ctx_(contexto), ganchos_(std::move(ganchos)) {
+    platform::ui::EnterPressionaBotoes(this);
     setObjectName(QStringLiteral("frmVendedorConsulta"));
     setWindowTitle(QStringLiteral("Consulta de Vendedor"));
     move(0, 0);

@@ -7,6 +7,7 @@
 #include "backoffice/JanelaConsulta.h"
 #include "fiscal/base/texto.h"
 #include "platform/db/Query.h"
+#include "platform/ui/EnterBotoes.h"
 #include "platform/ui/PlataformaUi.h"
 
 #include <QApplication>
@@ -32,6 +33,7 @@ namespace zv::backoffice {
 using platform::ui::FocarControle;
 
 Tfrm_cliente::Tfrm_cliente(app::TContexto &contexto, QWidget *pai) : QDialog(pai), ctx_(contexto) {
+    platform::ui::EnterPressionaBotoes(this);
     setObjectName(QStringLiteral("frm_cliente"));
     setWindowTitle(QStringLiteral("Cadastro de Clientes"));
     auto *campos = new QFormLayout;

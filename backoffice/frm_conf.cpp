@@ -2,6 +2,7 @@
 
 #include "app/Contexto.h"
 #include "app/frmDialog.h"
+#include "platform/ui/EnterBotoes.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -29,6 +30,7 @@ std::optional<Currency> lerValor(const QString &texto) {
 
 Tfrm_conf::Tfrm_conf(app::TContexto &contexto, const ResultadoFechamento &calculado, QWidget *pai)
     : QDialog(pai), ctx_(contexto), calculado_(calculado) {
+    platform::ui::EnterPressionaBotoes(this);
     setObjectName(QStringLiteral("frm_conf"));
     setWindowTitle(QStringLiteral("Conferencia de Valores"));
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);

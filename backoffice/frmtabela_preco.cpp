@@ -8,6 +8,7 @@
 #include "backoffice/JanelaConsulta.h"
 #include "fiscal/base/texto.h"
 #include "platform/db/Query.h"
+#include "platform/ui/EnterBotoes.h"
 #include "platform/ui/PlataformaUi.h"
 
 #include <QApplication>
@@ -35,6 +36,7 @@ using platform::ui::FocarControle;
 Tfrmtabela_preco::Tfrmtabela_preco(app::TContexto &contexto, int codProduto, const std::string &nome,
                                    QWidget *pai)
     : QDialog(pai) {
+    platform::ui::EnterPressionaBotoes(this);
     setObjectName(QStringLiteral("frmtabela_preco"));
     setWindowTitle(QStringLiteral("Tabela de Preço"));
     move(0, 0);

@@ -8,6 +8,7 @@
 #include "backoffice/frm_cliente.h"
 #include "fiscal/base/texto.h"
 #include "platform/db/Query.h"
+#include "platform/ui/EnterBotoes.h"
 #include "platform/ui/PlataformaUi.h"
 
 #include <QApplication>
@@ -35,6 +36,7 @@ using platform::ui::FocarControle;
 Tfrmxloc_cliente::Tfrmxloc_cliente(app::TContexto &contexto, QWidget *pai,
                                    app::ConsumidorDocumento consumidor)
     : QDialog(pai), Consumidor(std::move(consumidor)), ctx_(contexto) {
+    platform::ui::EnterPressionaBotoes(this);
     setObjectName(QStringLiteral("frmxloc_cliente"));
     setWindowTitle(QStringLiteral(" CLIENTE | Localizar"));
     resize(1000, 560);

@@ -1,5 +1,6 @@
 #include "orders/MolduraDocumentos.h"
 
+#include "backoffice/JanelaConsulta.h"
 #include "platform/os/Paths.h"
 
 #include <QDialog>
@@ -30,6 +31,11 @@ MolduraLista MontarMolduraLista(QDialog *janela, const QStringList &titulos,
     auto *painel = new QWidget(janela);
     painel->setObjectName(QStringLiteral("Panel1"));
     auto *layout = new QVBoxLayout(painel);
+    // No window manager draws a title bar on the till: the window says what it is on its own band.
+    auto *titulo = new QLabel(janela->windowTitle(), painel);
+    titulo->setObjectName(QStringLiteral("lbTitulo"));
+    backoffice::FaixaTitulo(titulo);
+    layout->addWidget(titulo);
     auto *grade = new QTableWidget(0, static_cast<int>(titulos.size()), painel);
     grade->setObjectName(QStringLiteral("grid_venda"));
     grade->setHorizontalHeaderLabels(titulos);

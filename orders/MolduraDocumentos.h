@@ -25,7 +25,8 @@ struct MolduraLista {
     QTableWidget *grade;
 };
 // The background picture (img/fundo_pdv.jpg of the program folder, when there) behind the window, the
-// central panel "Panel1" with the read-only list "grid_venda" of `titulos` (whole rows selected one at a
+// central panel "Panel1" with the window's title on its band "lbTitulo" (set the title first), the read-only
+// list "grid_venda" of `titulos` (whole rows selected one at a
 // time, the `ocultas` columns hidden, `esticada` taking the width left) and the key hints under it.
 MolduraLista MontarMolduraLista(QDialog *janela, const QStringList &titulos,
                                 std::initializer_list<int> ocultas, int esticada,

@@ -2,6 +2,7 @@
 
 #include "backoffice/JanelaConsulta.h"
 #include "orders/frmloc_contacorrente.h"
+#include "platform/ui/EnterBotoes.h"
 #include "platform/ui/PlataformaUi.h"
 
 #include <QDateEdit>
@@ -20,6 +21,7 @@ using platform::ui::FocarControle;
 TfrmContasreceber_banco::TfrmContasreceber_banco(platform::db::Conexao &servidor, long long valor,
                                                  QWidget *pai)
     : QDialog(pai), servidor_(servidor), valor_(valor) {
+    platform::ui::EnterPressionaBotoes(this);
     setObjectName(QStringLiteral("frmContasreceber_banco"));
     setWindowTitle(QStringLiteral("CONTAS A RECEBER | Banco"));
     DateEdit1 = new QDateEdit(QDate::currentDate(), this);

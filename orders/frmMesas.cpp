@@ -7,6 +7,7 @@
 #include "orders/MolduraDocumentos.h"
 #include "platform/report/ImpressaoOuPdf.h"
 #include "platform/report/Report.h"
+#include "platform/ui/EnterBotoes.h"
 #include "platform/ui/Posicao.h"
 #include "sale/ControleImportacao.h"
 
@@ -30,6 +31,7 @@ using Tipo = platform::ui::InfoDialogo::Tipo;
 
 TfrmMesas::TfrmMesas(sale::ControleImportacao &importacao, QWidget *pai)
     : QDialog(pai), importacao_(importacao) {
+    platform::ui::EnterPressionaBotoes(this);
     setObjectName(QStringLiteral("frmMesas"));
     setWindowTitle(QStringLiteral("Mesas"));
     auto *raiz = new QVBoxLayout(this);
@@ -164,6 +166,7 @@ void TfrmMesas::MenuFiscal1Click() {
 
 TFComanda::TFComanda(sale::ControleImportacao &importacao, QWidget *pai)
     : QDialog(pai), importacao_(importacao) {
+    platform::ui::EnterPressionaBotoes(this);
     setObjectName(QStringLiteral("FComanda"));
     setWindowTitle(QStringLiteral("Comanda/Mesa"));
     auto *raiz = new QVBoxLayout(this);

@@ -10,6 +10,8 @@
 #include "orders/PreVendas.h"
 #include "platform/db/Conexao.h"
 #include "platform/db/Query.h"
+#include "platform/ui/EnterBotoes.h"
+#include "platform/ui/Posicao.h"
 #include "sale/ControleImportacao.h"
 
 #include <QApplication>
@@ -62,9 +64,9 @@ TfrmOS::TfrmOS(sale::ControleImportacao &importacao, QWidget *pai)
     : QDialog(pai),
       Relatorio(backoffice::RelatorioGerencialDoCaixa(importacao.contexto(), importacao.impressora())),
       importacao_(importacao) {
+    platform::ui::EnterPressionaBotoes(this);
     setObjectName(QStringLiteral("frmOS"));
     setWindowTitle(QStringLiteral("Ordens de Serviço"));
-    move(0, 0);
     const MolduraLista moldura = MontarMolduraLista(
         this,
         {"Número", "DAV", "Data", "Cliente", "Valor", "Atendente", "cod_cliente", "cod_vendedor", "desconto",
@@ -329,6 +331,8 @@ void RegistrarJanelaOS() {
     sale::JanelaOSRegistrada() = [](sale::ControleImportacao &importacao) {
         {
             TfrmOS janela(importacao, QApplication::activeWindow());
+            // Centred over the sale screen: its heading (till, operator, state) stays in sight.
+            platform::ui::CentrarSobre(&janela, janela.parentWidget());
             janela.exec();
         }
         auto &ctx = importacao.contexto();

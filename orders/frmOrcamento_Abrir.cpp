@@ -5,6 +5,7 @@
 #include "app/VariaveisModulo.h"
 #include "orders/PreVendas.h"
 #include "platform/ui/Cores.h"
+#include "platform/ui/EnterBotoes.h"
 #include "sale/ControleImportacao.h"
 
 #include <QApplication>
@@ -46,6 +47,7 @@ bool soDigitosCurtos(const QString &numero) {
 
 TfrmOrcamento_Abrir::TfrmOrcamento_Abrir(sale::ControleImportacao &importacao, QWidget *pai)
     : QDialog(pai), importacao_(importacao) {
+    platform::ui::EnterPressionaBotoes(this);
     setObjectName(QStringLiteral("frmOrcamento_Abrir"));
     setWindowTitle(QStringLiteral("Orçamentos"));
     auto *raiz = new QVBoxLayout(this);

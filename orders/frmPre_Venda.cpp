@@ -8,6 +8,7 @@
 #include "orders/MolduraDocumentos.h"
 #include "platform/db/Conexao.h"
 #include "platform/db/Query.h"
+#include "platform/ui/EnterBotoes.h"
 #include "platform/ui/Posicao.h"
 #include "sale/ControleImportacao.h"
 
@@ -66,6 +67,7 @@ QTableWidgetItem *texto(const QString &t, bool editavel = false) {
 
 TfrmPre_Venda::TfrmPre_Venda(sale::ControleImportacao &importacao, QWidget *pai)
     : QDialog(pai), importacao_(importacao) {
+    platform::ui::EnterPressionaBotoes(this);
     setObjectName(QStringLiteral("frmPre_Venda"));
     setWindowTitle(QStringLiteral("Atendimento de Pré-Venda"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -383,6 +385,7 @@ void TfrmPre_Venda::MenuFiscal1Click() {
 
 TfrmPrevenda_conciliar::TfrmPrevenda_conciliar(sale::ControleImportacao &importacao, QWidget *pai)
     : QDialog(pai), importacao_(importacao) {
+    platform::ui::EnterPressionaBotoes(this);
     setObjectName(QStringLiteral("frmPrevenda_conciliar"));
     setWindowTitle(QStringLiteral("Pre-Venda - Conciliação"));
     auto *raiz = new QVBoxLayout(this);

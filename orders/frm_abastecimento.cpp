@@ -4,6 +4,7 @@
 #include "fiscal/base/texto.h"
 #include "orders/RotinasModulo.h"
 #include "platform/report/Report.h"
+#include "platform/ui/EnterBotoes.h"
 #include "sale/SaleSession.h"
 
 #include <QApplication>
@@ -54,6 +55,7 @@ private:
 
 Tfrm_abastecimento::Tfrm_abastecimento(sale::SaleSession &sessao, QWidget *pai)
     : QDialog(pai), Destino(backoffice::ImpressoraPadrao(sessao.contexto())), sessao_(sessao) {
+    platform::ui::EnterPressionaBotoes(this);
     setObjectName(QStringLiteral("frm_abastecimento"));
     setWindowTitle(QStringLiteral("Abastecimentos"));
     resize(760, 420);

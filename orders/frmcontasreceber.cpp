@@ -9,6 +9,7 @@
 #include "orders/frmcontasreceber_boleto_achado.h"
 #include "orders/frmcontasreceber_pgto.h"
 #include "platform/db/Conexao.h"
+#include "platform/ui/EnterBotoes.h"
 #include "platform/ui/PlataformaUi.h"
 #include "platform/ui/Posicao.h"
 #include "sale/ModuloPedidos.h"
@@ -110,6 +111,7 @@ Tfrmcontasreceber::Tfrmcontasreceber(app::TContexto &contexto, platform::db::Con
                                      std::function<bool()> senhaSupervisor, QDate hoje, QWidget *pai)
     : QDialog(pai), Hoje(hoje), ctx_(contexto), servidor_(servidor),
       senhaSupervisor_(std::move(senhaSupervisor)) {
+    platform::ui::EnterPressionaBotoes(this);
     setObjectName(QStringLiteral("frmcontasreceber"));
     setWindowTitle(QStringLiteral("CONTAS A RECEBER | Módulo de Consulta e Baixa"));
     // No wider than the screen: on a till's 1024 x 768 the right-hand columns and buttons were cut off.

@@ -2,6 +2,7 @@
 
 #include "app/Contexto.h"
 #include "backoffice/JanelaConsulta.h"
+#include "platform/ui/EnterBotoes.h"
 
 #include <QKeyEvent>
 #include <QTableWidget>
@@ -15,6 +16,7 @@ Tfrmcontasreceber_boleto_achado::Tfrmcontasreceber_boleto_achado(app::TContexto 
                                                                  const std::vector<TituloReceber> &titulos,
                                                                  QWidget *pai)
     : QDialog(pai), ctx_(contexto), titulos_(titulos) {
+    platform::ui::EnterPressionaBotoes(this);
     setObjectName(QStringLiteral("frmcontasreceber_boleto_achado"));
     setWindowTitle(QStringLiteral("Boletos Encontrados"));
     resize(760, 320);

@@ -17,6 +17,7 @@
 #include "platform/os/Paths.h"
 #include "platform/report/ImpressaoOuPdf.h"
 #include "platform/report/Report.h"
+#include "platform/ui/EnterBotoes.h"
 #include "platform/ui/PlataformaUi.h"
 #include "sale/CouponNumbering.h"
 
@@ -67,6 +68,7 @@ std::string dinheiro(long long centavos) {
 
 Tfrmcontasreceber_pgto::Tfrmcontasreceber_pgto(Tfrmcontasreceber &browser, QWidget *pai)
     : QDialog(pai), browser_(browser) {
+    platform::ui::EnterPressionaBotoes(this);
     setObjectName(QStringLiteral("frmcontasreceber_pgto"));
     setWindowTitle(QStringLiteral("CONTAS A RECEBER | Recebimento"));
     for (const auto &t : browser.QRCr)

@@ -1,6 +1,7 @@
 #include "orders/frmloc_contacorrente.h"
 
 #include "backoffice/JanelaConsulta.h"
+#include "platform/ui/EnterBotoes.h"
 
 #include <QFormLayout>
 #include <QKeyEvent>
@@ -15,6 +16,7 @@ using backoffice::Q;
 Tfrmloc_contacorrente::Tfrmloc_contacorrente(const std::vector<ContaCorrente> &contas, int atual,
                                              QWidget *pai)
     : QDialog(pai), contas_(contas) {
+    platform::ui::EnterPressionaBotoes(this);
     setObjectName(QStringLiteral("frmloc_contacorrente"));
     setWindowTitle(QStringLiteral("CONTA CORRENTE | Localizar"));
     resize(640, 320);

@@ -1,10 +1,13 @@
 #include "orders/frmvenda_troca.h"
 
 #include "app/Contexto.h"
+#include "backoffice/JanelaConsulta.h"
 #include "fiscal/base/texto.h"
 #include "platform/db/Query.h"
 #include "platform/os/Paths.h"
 #include "platform/report/Report.h"
+#include "platform/ui/EnterBotoes.h"
+#include "platform/ui/Posicao.h"
 #include "sale/SaleSession.h"
 #include "sale/VoucherTroca.h"
 
@@ -64,13 +67,18 @@ std::string novaIdentificacao(platform::db::Conexao &c) {
 
 Tfrmvenda_troca::Tfrmvenda_troca(sale::SaleSession &sessao, QWidget *pai)
     : QDialog(pai), Destino(backoffice::ImpressoraPadrao(sessao.contexto())), sessao_(sessao) {
+    platform::ui::EnterPressionaBotoes(this);
     setObjectName(QStringLiteral("frmvenda_troca"));
     setWindowTitle(QStringLiteral("Troca de Mercadoria"));
-    move(0, 0);
     const QString fundo = QString::fromStdString(platform::os::PastaDoPrograma()) + "img/fundo_pdv.jpg";
     if (QFileInfo::exists(fundo))
         setStyleSheet(QStringLiteral("QDialog#frmvenda_troca { border-image: url(%1); }").arg(fundo));
     auto *raiz = new QVBoxLayout(this);
+    // No window manager draws a title bar on the till: the window says what it is on its own band.
+    lbTitulo = new QLabel(windowTitle(), this);
+    lbTitulo->setObjectName(QStringLiteral("lbTitulo"));
+    backoffice::FaixaTitulo(lbTitulo);
+    raiz->addWidget(lbTitulo);
     grid_venda = new QTableWidget(0, 6, this);
     grid_venda->setObjectName(QStringLiteral("grid_venda"));
     grid_venda->setHorizontalHeaderLabels({QStringLiteral("X"), QStringLiteral("Nome do Produto"),
@@ -287,6 +295,7 @@ int Tfrmvenda_troca::ReimprimirVouchers() {
 // --- Vehicle data -----------------------------------------------------------------------------------------
 
 Tfrm_placa::Tfrm_placa(sale::VeiculoCupom &veiculo, QWidget *pai) : QDialog(pai), veiculo_(veiculo) {
+    platform::ui::EnterPressionaBotoes(this);
     setObjectName(QStringLiteral("frm_placa"));
     setWindowTitle(QStringLiteral("Informações Extras"));
     auto *g = new QGridLayout(this);
@@ -329,6 +338,8 @@ void Tfrm_placa::btn_gravarClick() {
 void RegistrarJanelaTroca() {
     sale::JanelaTrocaRegistrada() = [](sale::SaleSession &sessao, const sale::TrocaCupom &troca) {
         Tfrmvenda_troca janela(sessao, QApplication::activeWindow());
+        // Centred over the sale screen: its heading (till, operator, state) stays in sight.
+        platform::ui::CentrarSobre(&janela, janela.parentWidget());
         janela.Carregar(troca);
         // A coupon already exchanged: its open voucher printed again (a print that failed, a lost paper).
         if (troca.trocado) {

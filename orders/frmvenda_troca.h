@@ -14,6 +14,7 @@
 
 #include <string>
 
+class QLabel;
 class QLineEdit;
 class QTableWidget;
 
@@ -30,6 +31,7 @@ class Tfrmvenda_troca : public QDialog {
 public:
     Tfrmvenda_troca(sale::SaleSession &sessao, QWidget *pai = nullptr);
 
+    QLabel *lbTitulo; // the window's title on its band: no window manager draws one
     QTableWidget *grid_venda;
     // The NUMERO of the coupon being exchanged.
     std::string scod_cupom;

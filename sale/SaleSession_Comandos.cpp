@@ -166,6 +166,15 @@ void SaleSession::ed_numero_cupomKeyPress(char tecla) {
             voltaAoProduto();
             return;
         }
+        // A number that finds no sale would open an empty list: the cashier is told to type it again.
+        if (troca->scod_cupom.empty()) {
+            Imprime_display(texto.empty() ? "INFORME O NÚMERO DO CUPOM!"
+                                          : "CUPOM " + texto + " NÃO ENCONTRADO!",
+                            Cor::Vermelho);
+            pausa().Pausar(1500);
+            voltaAoProduto();
+            return;
+        }
         janelas().TrocaMercadoria(*troca);
         Imprime_display("NUMERO DO CUPOM: " + cupomAberto.numero, Cor::Branco);
         voltaAoProduto();
@@ -276,6 +285,9 @@ bool SaleSession::reimprime_cupom_fechado(const std::string &numcup) {
         }
         doc.comprovante = true;
         doc.modelo = "DANFeComprovante" + v.SufixoDanfe + ".fr3";
+    } else if (offline == 1 || offline == 3) {
+        // A contingency note's DANFC-e is given again from the NFC-e manager, which has its file.
+        return recusa("NFC-E " + numero + " EM CONTINGÊNCIA: REIMPRIMA EM NOTAS (CTRL+N)");
     } else {
         return recusa("CUPOM " + numero + " SEM DOCUMENTO PARA REIMPRIMIR!");
     }

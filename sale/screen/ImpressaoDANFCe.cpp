@@ -1,6 +1,7 @@
 #include "sale/screen/ImpressaoDANFCe.h"
 
 #include "app/Contexto.h"
+#include "app/DANFCe.h"
 #include "app/frmmodulo.h"
 #include "fiscal/base/Currency.h"
 #include "fiscal/base/texto.h"
@@ -30,15 +31,20 @@ std::string LerDocumento(const std::string &caminho) {
     return base::SubstituirTextoRapido(ss.str(), " xmlns=\"http://www.portalfiscal.inf.br/nfe\"", "");
 }
 
+// The receipt's document as the DANFC-e prints it: never sent, so as a note issued offline.
+void LerComprovante(nfe::TNFe &nota, const DocumentoEmitido &documento) {
+    nfe::TNFeR leitor(nota);
+    leitor.Leitor.Arquivo = LerDocumento(documento.caminho);
+    leitor.LerXml();
+    nota.Ide.tpEmis = base::teOffLine;
+}
+
 } // namespace
 
 void ImprimirComprovanteDANFCe(printing::TFscNFeDANFCEFR &danfe, const DocumentoEmitido &documento,
                                const ImpressaoDocumento &opcoes) {
     nfe::TNFe nota;
-    nfe::TNFeR leitor(nota);
-    leitor.Leitor.Arquivo = LerDocumento(documento.caminho);
-    leitor.LerXml();
-    nota.Ide.tpEmis = base::teOffLine; // never sent: printed as issued offline
+    LerComprovante(nota, documento);
 
     danfe.Impressora.clear(); // the system's current printer
     danfe.MostraPreview = opcoes.preview;
@@ -62,19 +68,36 @@ EmissorComprovante::Impressao ImpressaoComprovanteDANFCe(std::shared_ptr<printin
     };
 }
 
-namespace {
+std::string GravarComprovanteDANFCePdf(printing::TFscNFeDANFCEFR &danfe, const DocumentoEmitido &documento,
+                                       const ImpressaoDocumento &opcoes) {
+    nfe::TNFe nota;
+    LerComprovante(nota, documento);
+    danfe.FastFile(opcoes.modelo);
+    danfe.Logo = opcoes.logo;
+    danfe.vTroco = opcoes.troco;
+    danfe.PathPDF(opcoes.pastaPdf);
+    danfe.ImprimirDANFEPDF(&nota);
+    return danfe.ArquivoPDF();
+}
 
-// A printer the report can reach: a print file, or the system's default printer.
-bool ImpressoraDisponivel(printing::TFscNFeDANFCEFR &danfe) {
+bool DanfeTemImpressora(printing::TFscNFeDANFCEFR &danfe) {
     return !danfe.Dados().ArquivoImpressao.empty() || !QPrinterInfo::defaultPrinter().isNull();
 }
+
+namespace {
 
 printing::TFscNFeDANFCEFR *DanfeDoModulo(app::TContexto &contexto) {
     return contexto.frmmodulo ? dynamic_cast<printing::TFscNFeDANFCEFR *>(contexto.frmmodulo->FSCDANFENFCe())
                               : nullptr;
 }
 
-// Without a printer only the PDF is written (when asked), and the log says why nothing was printed.
+// A document the till cannot print is kept as a PDF all the same: in the PDF folder the till asks for,
+// else in the program's own.
+std::string PastaSemImpressora(const ImpressaoDocumento &opcoes) {
+    return opcoes.pastaPdf.empty() ? app::PastaPDF() : opcoes.pastaPdf;
+}
+
+// Without a printer only the PDF is written, and the log says why nothing was printed.
 void SemImpressora(app::TContexto &contexto, const DocumentoEmitido &documento, const char *motivo) {
     contexto.logs.Log("Documento " + (documento.chave.empty() ? documento.caminho : documento.chave) +
                       " não impresso: " + motivo);
@@ -90,17 +113,15 @@ EmissorNFCe::Impressao ImpressaoNFCeDoPrograma(app::TContexto &contexto) {
                 SemImpressora(contexto, documento, "DANFC-e não associado.");
                 return;
             }
-            if (ImpressoraDisponivel(*danfe)) {
+            if (DanfeTemImpressora(*danfe)) {
                 ImprimirNFCeDANFCe(nfce, documento, opcoes);
                 return;
             }
             SemImpressora(contexto, documento, "nenhuma impressora padrão configurada.");
-            if (!opcoes.pastaPdf.empty()) {
-                danfe->FastFile(opcoes.modelo);
-                danfe->vTroco = opcoes.troco;
-                danfe->PathPDF(opcoes.pastaPdf);
-                nfce.NotasFiscais().ImprimirPDF();
-            }
+            danfe->FastFile(opcoes.modelo);
+            danfe->vTroco = opcoes.troco;
+            danfe->PathPDF(PastaSemImpressora(opcoes));
+            nfce.NotasFiscais().ImprimirPDF();
         };
 }
 
@@ -111,25 +132,14 @@ EmissorComprovante::Impressao ImpressaoComprovanteDoPrograma(app::TContexto &con
             SemImpressora(contexto, documento, "DANFC-e não associado.");
             return;
         }
-        if (ImpressoraDisponivel(*danfe)) {
+        if (DanfeTemImpressora(*danfe)) {
             ImprimirComprovanteDANFCe(*danfe, documento, opcoes);
             return;
         }
         SemImpressora(contexto, documento, "nenhuma impressora padrão configurada.");
-        if (!opcoes.pastaPdf.empty()) {
-            // The PDF alone: the same printing with the report's PDF output only.
-            ImpressaoDocumento pdf = opcoes;
-            pdf.preview = false;
-            nfe::TNFe nota;
-            nfe::TNFeR leitor(nota);
-            leitor.Leitor.Arquivo = LerDocumento(documento.caminho);
-            leitor.LerXml();
-            nota.Ide.tpEmis = base::teOffLine;
-            danfe->FastFile(pdf.modelo);
-            danfe->vTroco = pdf.troco;
-            danfe->PathPDF(pdf.pastaPdf);
-            danfe->ImprimirDANFEPDF(&nota);
-        }
+        ImpressaoDocumento pdf = opcoes;
+        pdf.pastaPdf = PastaSemImpressora(opcoes);
+        GravarComprovanteDANFCePdf(*danfe, documento, pdf);
     };
 }
 

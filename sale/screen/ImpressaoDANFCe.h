@@ -8,6 +8,7 @@
 #include "sale/EmissorNFCe.h"
 
 #include <memory>
+#include <string>
 
 namespace zv::app {
 class TContexto;
@@ -25,6 +26,14 @@ namespace zv::sale {
 void ImprimirComprovanteDANFCe(printing::TFscNFeDANFCEFR &danfe, const DocumentoEmitido &documento,
                                const ImpressaoDocumento &opcoes);
 
+// The receipt document `documento.caminho` written as a PDF alone into `opcoes.pastaPdf` (a till without
+// a printer keeps it so); the file's full name.
+std::string GravarComprovanteDANFCePdf(printing::TFscNFeDANFCEFR &danfe, const DocumentoEmitido &documento,
+                                       const ImpressaoDocumento &opcoes);
+
+// Whether the DANFC-e reaches a printer: its print file, or the system's default printer.
+bool DanfeTemImpressora(printing::TFscNFeDANFCEFR &danfe);
+
 // The printing of EmissorComprovante through a DANFC-e component it shares.
 EmissorComprovante::Impressao ImpressaoComprovanteDANFCe(std::shared_ptr<printing::TFscNFeDANFCEFR> danfe);
 
@@ -37,7 +46,8 @@ void ImprimirNFCeDANFCe(dfe::TFscNFe &nfce, const DocumentoEmitido &documento,
 
 // The documents of the sale printed through the DANFC-e linked to the data module's NF-e component. A till
 // with no printer for reports (no default printer, no print file) still closes its sales: the printing is
-// skipped with a line in the log, and the PDF is written when a PDF folder is given.
+// skipped with a line in the log, and the document kept as a PDF, in the PDF folder given or else in the
+// program's PDF folder.
 EmissorNFCe::Impressao ImpressaoNFCeDoPrograma(app::TContexto &contexto);
 EmissorComprovante::Impressao ImpressaoComprovanteDoPrograma(app::TContexto &contexto);
 

@@ -16,6 +16,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace zv::sale {
 
 namespace {
@@ -182,7 +184,9 @@ PainelFechamento::~PainelFechamento() {
 void PainelFechamento::Mostrar(const PainelPagamento &p, const std::string &mascaraValor) {
     ed_total_pagar->setText(formatar(p.TotalPagar, mascaraValor));
     ed_totalizador->setText(formatar(p.Totalizador, mascaraValor));
-    ed_troco->setText(formatar(p.Troco, mascaraValor));
+    // While a payment is still owed there is no change: the field shows none, never the amount owed as a
+    // negative change.
+    ed_troco->setText(formatar(std::max(p.Troco, base::Currency()), mascaraValor));
     // The change in red once there is change to give.
     QPalette pal = ed_troco->palette();
     pal.setColor(QPalette::Text, p.Troco <= base::Currency() ? QColor(Qt::white) : QColor(255, 0, 0));

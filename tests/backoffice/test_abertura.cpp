@@ -164,6 +164,15 @@ TEST(Abertura, ALongOperatorsNameShowsWhole) {
     }
 }
 
+// The window opens with the keyboard framed on "Confirmar" (its fields are read-only), so the operator
+// sees where Enter goes.
+TEST(Abertura, OpensWithConfirmarFocused) {
+    Abertura a;
+    a.abrir();
+    EXPECT_EQ(QApplication::focusWidget(), a.frm->bt_ok);
+    EXPECT_TRUE(a.frm->bt_ok->hasFocus());
+}
+
 // Enter on "Fechar" closes, as the button says, and never opens the till.
 TEST(Abertura, EnterOnFecharAsksTheCancelQuestion) {
     Abertura a;

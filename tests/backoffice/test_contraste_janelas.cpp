@@ -1,10 +1,11 @@
 // Every window of the till as the operator sees it at 1024 x 768: each label, field, button and list line,
 // read-only and disabled ones included, drawn with its text at a contrast of at least 4.5:1 to its
-// ground, measured on the window's own pixels. And each window's buttons by the keyboard: focused, a
-// button shows it; Enter presses it; the key its caption shows presses it.
+// ground, measured on the window's own pixels. And each window's buttons by the keyboard: Enter presses
+// the focused one; focused, a button shows it; the key its caption shows presses it.
 
 #include "TelaFechamentoTeste.h"
 
+#include "BotoesEnter.h"
 #include "ContrasteTela.h"
 #include "app/FrmUpdater.h"
 #include "app/TefDiscadoJanelas.h"
@@ -198,7 +199,27 @@ bool MostraFoco(QPushButton &b) {
     return maior >= 3;
 }
 
-TEST(BotoesJanelas, EveryButtonShowsItsFocusAndTakesEnterAndTheKeyItsCaptionShows) {
+// Enter on a focused button presses it in every window the operator opens, as Space does.
+TEST(BotoesJanelas, EnterPressesTheFocusedButtonOfEveryWindow) {
+    TelaFechamento c;
+    c.cupom("CUP1", "DINHEIRO", 0, 30);
+    c.abrir();
+    auto &ctx = *c.t.b.contexto;
+    FecharOutras fechar;
+    for (const auto &j : Janelas()) {
+        SCOPED_TRACE(j.nome);
+        auto w = j.criar(ctx, c.frm.get());
+        fechar.emTeste = w.get();
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        EXPECT_EQ(test::BotoesSemEnter(*w), std::vector<std::string>{});
+        w->hide();
+        fechar.emTeste = nullptr;
+    }
+}
+
+TEST(BotoesJanelas, EveryButtonShowsItsFocusAndTheKeyItsCaptionShows) {
     TelaFechamento c;
     c.cupom("CUP1", "DINHEIRO", 0, 30);
     c.abrir();
@@ -234,8 +255,6 @@ TEST(BotoesJanelas, EveryButtonShowsItsFocusAndTakesEnterAndTheKeyItsCaptionShow
             QSignalSpy cliques(b, &QPushButton::clicked);
             if (b->focusPolicy() != Qt::NoFocus) {
                 EXPECT_TRUE(MostraFoco(*b));
-                QTest::keyClick(b, Qt::Key_Return);
-                EXPECT_EQ(cliques.count(), 1) << "Enter";
             }
             const QKeySequence tecla = TeclaDaLegenda(b->text());
             if (b->text() != QStringLiteral("✕") && !b->text().isEmpty()) {

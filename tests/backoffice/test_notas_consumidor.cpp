@@ -5,12 +5,14 @@
 #include "BancosRetaguarda.h"
 #include "sale/screen/CaixaNFCe.h"
 
+#include "app/DANFCe.h"
 #include "app/DriverTeste.h"
 #include "app/Senha.h"
 #include "app/frmsenha.h"
 #include "backoffice/frmNotasComprovantes.h"
 #include "backoffice/frmNotasconsumidor.h"
 #include "fiscal/base/auxiliaresfiscais.h"
+#include "platform/report/ImpressaoOuPdf.h"
 #include "platform/report/PdfTools.h"
 
 #include <QComboBox>
@@ -362,6 +364,44 @@ TEST_F(GerenciadorNFCe, EnviarSendsTheContingencyNote) {
               "Processo concluído!\r\n0 NFC-e enviadas.\r\n1 NFC-e não enviadas.");
     EXPECT_EQ(n("select count(*) from CUPOM where OFFLINE = 1"), 1);
     EXPECT_NE(LerArquivo(log).find("Erro ao"), std::string::npos);
+}
+
+// "Imprimir Danfe" on a till without a printer: the contingency note's DANFC-e is kept as a PDF in the PDF
+// folder, and the operator told its name.
+TEST_F(GerenciadorNFCe, ImprimirDanfeSemImpressoraGravaOPdfEDizOnde) {
+    if (!platform::report::noPrinter({}))
+        GTEST_SKIP() << "this machine has a printer";
+    venda({{kCaminhoStatus, Status(108)}});
+    ASSERT_EQ(n("select OFFLINE from CUPOM"), 1);
+    const std::string chave = texto("select CHAVE_NFCE from CUPOM");
+    danfe->Dados().ArquivoImpressao.clear();
+    fs::remove_all(app::PastaPDF());
+    auto &j = abrir();
+    ASSERT_EQ(j.grid->rowCount(), 1);
+    driver.vistos.clear();
+    clicar(j.btnImprimir);
+    const std::string pdf = (fs::path(app::PastaPDF()) / (chave + "-nfe.pdf")).lexically_normal().string();
+    ASSERT_TRUE(fs::exists(pdf)) << (textos().empty() ? std::string() : textos()[0]);
+    EXPECT_NE(PdfTexto(pdf).find("EMITIDA EM CONTING"), std::string::npos) << PdfTexto(pdf);
+    EXPECT_EQ(textos(), std::vector<std::string>{"Sem impressora: o documento foi gravado em PDF:\n" + pdf});
+}
+
+// By the keys alone: Enter in the filter lists the rows and the keyboard goes to them, so Down moves in
+// the list and not the filter; Tab leaves the list for the buttons.
+TEST_F(GerenciadorNFCe, FiltroPeloTecladoLevaALista) {
+    InserirCupom(t->b, "000001", "2026-12-14", 0, "135000000000001", "", nullptr, 1);
+    InserirCupom(t->b, "000002", "2026-12-14", 0, "135000000000002", "", nullptr, 2);
+    auto &j = abrir();
+    j.Combo->setFocus();
+    QTest::keyClick(j.Combo, Qt::Key_Return);
+    ASSERT_EQ(j.grid->rowCount(), 2);
+    EXPECT_EQ(QApplication::focusWidget(), j.grid);
+    EXPECT_EQ(j.grid->currentRow(), 0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(j.Combo->currentIndex(), 0);
+    EXPECT_EQ(j.grid->currentRow(), 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), j.btnEnviaOFF);
 }
 
 // A contingency note whose sale is cancelled at the till (F4) before it is sent: the sale is cancelled

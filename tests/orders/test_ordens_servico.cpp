@@ -11,6 +11,7 @@
 #include "printing/raw/RotinasECF.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QTableWidget>
 
 #include <fstream>
@@ -495,6 +496,23 @@ TEST_F(OrdemServicoTeste, MenuSoComHabilitaOSEListaComNumerosDAV) {
     }));
     EXPECT_EQ(caixa.n("select OS from SEQUENCIA"), 2);
     EXPECT_EQ(st.janelas->abertas, std::vector<std::string>{"MenuFiscal"});
+}
+
+// Without a window manager nothing places a window or draws its title: the orders open centred over the
+// sale screen, its heading in sight, and say what they are on their own band.
+TEST_F(OrdemServicoTeste, JanelaCentradaNaTelaDeVendaComSeuTitulo) {
+    ordem("000101", {{"TROCA DE TELA", 150}}, {});
+    AbrirOS(true);
+    const QPoint centroTela = frm->frameGeometry().center();
+    QPoint centro;
+    QString titulo;
+    ASSERT_TRUE(ordens("000101", [&](TfrmOS &j) {
+        centro = j.frameGeometry().center();
+        if (auto *l = j.findChild<QLabel *>("lbTitulo"); l && l->isVisible())
+            titulo = l->text();
+    }));
+    EXPECT_LE((centro - centroTela).manhattanLength(), 2);
+    EXPECT_EQ(titulo, "Ordens de Serviço");
 }
 
 TEST_F(OrdemServicoTeste, SoServicosViraUmaLinhaEAVendaFechaAOrdem) {

@@ -5,6 +5,7 @@
 #include "ImportacaoTeste.h"
 #include "RetaguardaMotores.h"
 
+#include "BotoesEnter.h"
 #include "ContrasteTela.h"
 
 #include <QDateEdit>
@@ -358,6 +359,26 @@ TEST_P(PreVenda, PoucasMarcadasOuCupomAbertoNaoConciliamNemImportam) {
 }
 
 // --- Quotes ---------------------------------------------------------------------------------------------
+
+// Enter on a focused button presses it in the windows of the sale's imports: quotes (Ctrl+M), pre-sales
+// (F9) and tables (Ctrl+E).
+TEST_P(PreVenda, EnterPressionaOBotaoFocadoNasJanelasDeImportacao) {
+    documento("000050", "000123", 1, {{"000010", 2, 12.5}});
+    Abrir();
+    ASSERT_TRUE(preVendas(
+        "000050", [](TfrmPre_Venda &j) { EXPECT_EQ(test::BotoesSemEnter(j), std::vector<std::string>{}); }));
+    for (auto [k, m] :
+         {std::pair{Qt::Key_M, Qt::ControlModifier}, std::pair{Qt::Key_E, Qt::ControlModifier}}) {
+        SCOPED_TRACE(QKeySequence(k | m).toString().toStdString());
+        bool vista = false;
+        NaJanela<QDialog>(vista, [](QDialog &j) {
+            EXPECT_EQ(test::BotoesSemEnter(j), std::vector<std::string>{});
+            j.reject();
+        });
+        tecla(k, m);
+        EXPECT_TRUE(vista);
+    }
+}
 
 TEST_P(PreVenda, OrcamentosPorNumeroPorClienteENumeroDAVNuncaRepetido) {
     documento("000012", "000123", 9, {{"000010", 1, 10}}, "2025-11-20");

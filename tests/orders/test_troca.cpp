@@ -9,10 +9,13 @@
 #include "orders/frmvenda_troca.h"
 #include "platform/report/Ean13.h"
 #include "platform/report/PdfTools.h"
+#include "sale/ModuloPedidos.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
+#include <QTimer>
 
 namespace zv::orders {
 namespace {
@@ -87,6 +90,36 @@ TEST(Troca, SoOItemMarcadoVoltaEOVoucherTemSeuValorESeuCodigo) {
     const QString doze = QString::fromStdString(j->Voucher());
     const std::string ean = j->Voucher() + std::to_string(platform::report::Ean13DigitoVerificador(doze));
     EXPECT_EQ(test::PdfQrCodes(t.caixa.vias[0], t.caixa.b.pasta()), ean + "\n");
+}
+
+// Without a window manager nothing places a window or draws its title: the exchange opens centred over
+// the sale screen, its heading in sight, and says what it is on its own band.
+TEST(Troca, JanelaCentradaNaTelaDeVendaComSeuTitulo) {
+    Troca t;
+    t.caixa.b.contexto->principal.InstanciaFiscal = 0; // ATIVA_N_FISCAL 1: by NUMERO
+    QWidget tela;
+    tela.setGeometry(0, 0, 1024, 768);
+    test::Mostrar(tela);
+    RegistrarJanelaTroca();
+    const auto lista = t.sessao->ListaTroca("10");
+    ASSERT_TRUE(lista.has_value());
+    bool vista = false;
+    QPoint centro;
+    QString titulo;
+    QTimer::singleShot(0, [&] {
+        if (auto *j = qobject_cast<Tfrmvenda_troca *>(QApplication::activeModalWidget())) {
+            vista = true;
+            centro = j->frameGeometry().center();
+            if (auto *l = j->findChild<QLabel *>("lbTitulo"); l && l->isVisible())
+                titulo = l->text();
+            j->reject();
+        }
+    });
+    sale::JanelaTrocaRegistrada()(*t.sessao, *lista);
+    sale::JanelaTrocaRegistrada() = {};
+    ASSERT_TRUE(vista);
+    EXPECT_LE((centro - tela.frameGeometry().center()).manhattanLength(), 2);
+    EXPECT_EQ(titulo, "Troca de Mercadoria");
 }
 
 // The list the sale screen finds for the coupon (Ctrl+Shift+T) loaded into the window: today's prices are

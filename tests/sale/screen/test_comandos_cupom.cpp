@@ -159,14 +159,14 @@ TEST(ComandosCupom, ExchangeListsTheLiveItemsOfALiveCouponAtTodaysPrices) {
     EXPECT_EQ(c.t.janelas->trocas.size(), 1u);
     EXPECT_TRUE(c.exibiu("CUPOM CANCELADO!"));
 
-    // An unknown number and no number: the window with no items.
-    for (const QString &texto : {QStringLiteral("999"), QString()}) {
+    // An unknown number and no number open no empty list: the display says to type it again.
+    for (const auto &[texto, aviso] : {std::pair{QStringLiteral("999"), "CUPOM 999 NÃO ENCONTRADO!"},
+                                       std::pair{QString(), "INFORME O NÚMERO DO CUPOM!"}}) {
         numero(c, Qt::Key_T, texto);
-        ASSERT_FALSE(c.t.janelas->trocas.empty());
-        EXPECT_TRUE(c.t.janelas->trocas.back().itens.empty());
-        EXPECT_TRUE(c.t.janelas->trocas.back().scod_cupom.empty());
+        EXPECT_TRUE(c.exibiu(aviso)) << aviso;
+        EXPECT_EQ(c.foco(), c.frm->ed_barra);
     }
-    EXPECT_EQ(c.t.janelas->trocas.size(), 3u);
+    EXPECT_EQ(c.t.janelas->trocas.size(), 1u);
 }
 
 TEST(ComandosCupom, OnAFiscalTillTheExchangeMatchesTheNFCeNumber) {
@@ -385,6 +385,11 @@ TEST(ComandosCupom, ReprintPrintsNothingForCancelledUnauthorisedOrContingencyNot
     for (const char *n : {"50", "51", "52", "53"})
         EXPECT_FALSE(c.s().reimprime_cupom_fechado(n)) << n;
     EXPECT_TRUE(c.impressos.empty());
+    // Each says where its DANFC-e is given again.
+    for (const char *n : {"000052", "000053"}) {
+        EXPECT_TRUE(c.exibiu(std::string("NFC-E ") + n + " EM CONTINGÊNCIA: REIMPRIMA EM NOTAS (CTRL+N)"))
+            << n;
+    }
     EXPECT_TRUE(c.t.dialogos->vistos.empty());
 }
 

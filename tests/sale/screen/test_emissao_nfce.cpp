@@ -6,6 +6,7 @@
 
 #include "platform/report/PdfTools.h"
 
+#include "app/DANFCe.h"
 #include "fiscal/base/datahora.h"
 #include "fiscal/dfe/WebServices.h"
 #include "orders/frmvenda_troca.h"
@@ -18,6 +19,7 @@
 #include <QPrinterInfo>
 #include <QTableWidget>
 
+#include <filesystem>
 #include <sys/stat.h>
 
 namespace zv::test {
@@ -1276,6 +1278,14 @@ TEST_F(EmissaoNFCe, ReceiptOnlyTillPrintsItsReceiptOrClosesWithoutPrinter) {
         } else if (QPrinterInfo::defaultPrinter().isNull()) {
             EXPECT_NE(t->b.Log().find("não impresso: nenhuma impressora padrão configurada."),
                       std::string::npos);
+            // Kept as a PDF in the program's PDF folder, though the till asks for none (NFCE_GERAR_PDF 1).
+            std::vector<std::string> pdfs;
+            std::error_code erro;
+            for (const auto &f : std::filesystem::directory_iterator(app::PastaPDF(), erro))
+                pdfs.push_back(f.path().string());
+            ASSERT_EQ(pdfs.size(), 1u);
+            const std::string texto = PdfTexto(pdfs[0]);
+            EXPECT_NE(texto.find("COMPROVANTE DE VENDA"), std::string::npos) << texto;
         }
     }
 }

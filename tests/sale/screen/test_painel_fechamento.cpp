@@ -154,6 +154,8 @@ TEST(PainelFechamento, FormasRestanteRepetidaETroco) {
     EXPECT_EQ(f.p->cb_forma[1]->currentText(), "CHEQUE");
     EXPECT_EQ(f.p->ed_forma[1]->text(), "40,00");
     EXPECT_EQ(f.p->ed_totalizador->text(), "60,00");
+    // 40,00 still owed: no change, never a negative one.
+    EXPECT_EQ(f.p->ed_troco->text(), "0,00");
 
     // Form 1's form chosen again in form 2: refused, the combo keeps the focus.
     f.p->cb_forma[1]->setCurrentIndex(0);

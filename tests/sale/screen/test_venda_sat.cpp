@@ -5,11 +5,13 @@
 #include "sale/FakesVenda.h"
 #include "sale/ProdutosTeste.h"
 
+#include "app/DANFCe.h"
 #include "app/ExtratoSAT.h"
 #include "app/frmmodulo.h"
 #include "fiscal/base/sistema.h"
 #include "platform/os/CodePage.h"
 #include "platform/os/Paths.h"
+#include "platform/report/ImpressaoOuPdf.h"
 #include "platform/ui/Cores.h"
 #include "printing/FscSATExtratoFortes.h"
 #include "sale/AjustesEmissao.h"
@@ -254,7 +256,7 @@ TEST(VendaSAT, VendaEmDinheiroEmitidaEGravada) {
     // The sale data as sent, kept in Enviadas.
     const auto enviadas = arquivos(pdv + "/SAT/Enviadas");
     ASSERT_EQ(enviadas.size(), 1u);
-    EXPECT_TRUE(std::regex_search(enviadas[0], std::regex(mes + "/ \\d{14}-\\d{6}-env\\.xml$")))
+    EXPECT_TRUE(std::regex_search(enviadas[0], std::regex(mes + "/\\d{14}-\\d{6}-env\\.xml$")))
         << enviadas[0];
     const std::string d = ler(enviadas[0]);
     // The barcode that is no GTIN goes as no cEAN at all; PIS and COFINS in the CST 49 groups.
@@ -271,7 +273,7 @@ TEST(VendaSAT, VendaEmDinheiroEmitidaEGravada) {
     EXPECT_EQ(c.n("select OFFLINE from CUPOM"), 0);
     EXPECT_GT(std::stod(c.texto("select VALOR_DESCONTO from CUPOM")), 0);
     EXPECT_EQ(c.texto("select NFCE_CANCELADA from CUPOM"), "N");
-    EXPECT_TRUE(std::regex_search(arquivo, std::regex("/SAT/Transmitidas/" + mes + "/ \\d{44}\\.xml$")))
+    EXPECT_TRUE(std::regex_search(arquivo, std::regex("/SAT/Transmitidas/" + mes + "/\\d{44}\\.xml$")))
         << arquivo;
     ASSERT_TRUE(fs::exists(arquivo));
     const std::string cfe = ler(arquivo);
@@ -320,6 +322,43 @@ TEST(VendaSAT, VendaEmDinheiroEmitidaEGravada) {
     EXPECT_FALSE(CancelaCFe(sat, arquivo).cancelado);
     EXPECT_FALSE(CancelamentoCFePedido(arquivo));
     EXPECT_FALSE(CancelaCFe(sat, pdv + "/nao-existe.xml").cancelado);
+}
+
+// A SAT till without a printer: the sale's receipt is kept as a PDF in the PDF folder, and the sale is
+// recorded at the first CONFIRMAR with the payment and change the CF-e carries.
+TEST(VendaSAT, SemImpressoraOExtratoFicaEmPdfEAVendaEGravadaComOTroco) {
+    if (!platform::report::noPrinter({}))
+        GTEST_SKIP() << "this machine has a printer";
+    CaixaSAT c;
+    c.extrato->ArquivoImpressao.clear();
+    fs::remove_all(app::PastaPDF());
+    c.item("1");
+    c.fechar("0", "50,00");
+    ASSERT_EQ(c.n("select count(*) from CUPOM"), 1) << logPDV();
+    EXPECT_FALSE(c.frm->sessao().cupom.Aberto());
+    const long long total = std::llround(std::stod(c.texto("select VALOR_TOTAL from CUPOM")) * 100);
+    ASSERT_GT(total, 0);
+    EXPECT_EQ(std::llround(std::stod(c.texto("select VALOR_PAGO from CUPOM")) * 100), 5000);
+    EXPECT_EQ(std::llround(std::stod(c.texto("select VALOR_TROCO from CUPOM")) * 100), 5000 - total);
+    EXPECT_EQ(c.texto("select FORMA from CUPOM_FORMA"), "DINHEIRO");
+    // The CF-e says the same.
+    const std::string cfe = ler(c.texto("select CHAVE_NFCE from CUPOM"));
+    const auto centavos = [&](const char *tag) {
+        std::smatch m;
+        return std::regex_search(cfe, m, std::regex(std::string("<") + tag + ">([0-9.]+)</"))
+                   ? std::llround(std::stod(m[1].str()) * 100)
+                   : -1LL;
+    };
+    EXPECT_EQ(centavos("vMP"), 5000) << cfe;
+    EXPECT_EQ(centavos("vTroco"), 5000 - total) << cfe;
+    // The receipt, with the CF-e's key, kept as a PDF and named in the log.
+    const auto pdfs = arquivos(app::PastaPDF());
+    ASSERT_EQ(pdfs.size(), 1u) << logPDV();
+    EXPECT_TRUE(pdfs[0].ends_with(".pdf")) << pdfs[0];
+    const std::string chave = c.t.b.modulo().FscSAT->CFe().infCFe.ID;
+    EXPECT_NE(textoPdf(pdfs[0]).find(chave.substr(40, 4)), std::string::npos) << textoPdf(pdfs[0]);
+    EXPECT_NE(logPDV().find(pdfs[0]), std::string::npos) << logPDV();
+    EXPECT_TRUE(c.t.dialogos->vistos.empty()) << c.t.dialogos->vistos[0].texto;
 }
 
 // Under the data root of a real installation (more than 40 characters) the sale keeps its CF-e's file and
