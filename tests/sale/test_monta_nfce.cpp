@@ -783,3 +783,42 @@ TEST(MontaNFCe, PixComOCodigoDoLeiaute) {
     EXPECT_EQ(zv::test::ValidadorNFCe().Erros(n.nfe), "");
     EXPECT_EQ(zv::test::RegraDaAutoridade(xml), 0);
 }
+
+// Weighed items of a cent or less at a three-decimal till: each item is written as a cent while the coupon
+// costs less (three of 0,005 are 0,015, paid 0,02). The note's total is what is paid exactly, the cents left
+// over taken off items that can lose them, none worth less than nothing; the authority accepts it.
+TEST(MontaNFCe, CentavosQueSobramSaemDosItensPequenos) {
+    struct Caso {
+        const char *nome;
+        int itens;
+        double qtde, preco;
+        long long pago; // cents: the items' sum at three decimals, rounded to cents
+    };
+    const Caso casos[] = {
+        {"um de 0,005", 1, 0.001, 5, 1},
+        {"tres de 0,005", 3, 0.001, 5, 2},
+        {"cinco de 0,005", 5, 0.001, 5, 3},
+        {"quatro de 0,0125", 4, 0.001, 12.5, 5},
+    };
+    zv::test::ValidadorNFCe validador;
+    std::vector<std::string> notas;
+    for (const auto &k : casos) {
+        SCOPED_TRACE(k.nome);
+        CupomNFCe c;
+        c.e.ConfereCasaDecimal = 1;
+        for (int i = 0; i < k.itens; ++i)
+            c.Item("1", k.qtde, k.preco);
+        c.Pagamento("DINHEIRO", static_cast<double>(k.pago) / 100);
+        Nota n(c);
+        ASSERT_TRUE(n.ok) << n.log;
+        for (const auto &d : n.nfe.Det) {
+            EXPECT_GE(d->Prod.vDesc, Currency());
+            EXPECT_LE(d->Prod.vDesc, d->Prod.vProd);
+        }
+        const std::string xml = XmlNFCeNaoAssinado(n.nfe);
+        EXPECT_EQ(zv::test::NotaEscrita(xml).Total("vNF"), k.pago);
+        EXPECT_EQ(validador.Erros(n.nfe), "");
+        notas.push_back(xml);
+    }
+    EXPECT_EQ(zv::test::RegrasDaAutoridade(notas), std::vector<int>(notas.size(), 0));
+}
