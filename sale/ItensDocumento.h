@@ -164,7 +164,17 @@ void CarregaResto(Det &det, Currency resto, Campo campo, Cabe cabe) {
 // value, the surcharge without comparing.
 template <class Prod, class Det> void Restos(Det &det, const NFCeEntrada &e, const Rateio &r, int &marcador) {
     using Item = std::remove_reference_t<decltype(det[0])>;
-    CarregaResto(det, Centavos(e.DescontoCupom) - r.SomaShareDesc, &Prod::vDesc,
+    // What the items worth less than their share could not take goes, in their order, to the items that
+    // still have room for it (each left with a cent), never making one worth less than nothing.
+    Currency resto = Centavos(e.DescontoCupom) - r.SomaShareDesc;
+    for (decltype(det.Count()) i = 0; i < det.Count() && resto > Currency(); ++i) {
+        auto &prod = det[i].Prod;
+        const Currency toma =
+            std::min(resto, std::max(Currency(), prod.vProd - prod.vDesc - Currency::FromRaw(100)));
+        prod.vDesc += toma;
+        resto -= toma;
+    }
+    CarregaResto(det, resto, &Prod::vDesc,
                  [](const Item &prox, Currency soma) { return soma <= prox.Prod.vProd; });
     marcador = 76;
     CarregaResto(det, Centavos(e.AcrescimoCupom) - r.SomaShareAcre, &Prod::vOutro,

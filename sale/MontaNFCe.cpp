@@ -416,7 +416,9 @@ void Preenchimento::Restos() {
 
 // With three decimals the items' values, each written in cents, need not add up to what the customer pays
 // (the coupon's values with the till's decimals, in cents): the difference, a few cents at most, comes off
-// a surcharge or discount an item has, or goes onto the first item that can take it.
+// a surcharge or discount an item has, or goes onto the first item that can take it. Items of a cent or
+// two (weighed grams) may each take less than the difference: it is then shared over them, an item left
+// with a cent while another can take it, and worth nothing only when no other can.
 void Preenchimento::AjustaAoPago() {
     Currency liquido = somaLinhas_ - e_.DescontoCupom + e_.AcrescimoCupom;
     if (e_.ModuloEntrega)
@@ -436,17 +438,26 @@ void Preenchimento::AjustaAoPago() {
             d->Prod.*desfaz -= valor;
             return;
         }
-    for (auto &d : nfe_.Det) {
-        TProd &prod = d->Prod;
-        if (diferenca > Currency()) {
-            prod.vOutro += valor;
-            return;
-        }
-        if (prod.vProd - prod.vDesc > valor) {
-            prod.vDesc += valor;
-            return;
-        }
+    if (diferenca > Currency()) {
+        if (nfe_.Det.Count() > 0)
+            nfe_.Det[0].Prod.vOutro += valor;
+        return;
     }
+    for (auto &d : nfe_.Det)
+        if (d->Prod.vProd - d->Prod.vDesc > valor) {
+            d->Prod.vDesc += valor;
+            return;
+        }
+    Currency resto = valor;
+    for (const Currency fica : {Currency::FromRaw(100), Currency()})
+        for (auto &d : nfe_.Det) {
+            TProd &prod = d->Prod;
+            const Currency toma = std::min(resto, std::max(Currency(), prod.vProd - prod.vDesc - fica));
+            prod.vDesc += toma;
+            resto -= toma;
+            if (resto == Currency())
+                return;
+        }
 }
 
 // Every total is the sum of the same value over the items, as they are written; vNF is then what is paid.

@@ -136,7 +136,8 @@ TEST(MontaCFe, RegimeNormalComGruposCST) {
 }
 
 // The coupon's discount and surcharge shared in cents; remainders on the first item, a negative first
-// item carried to the next; totals carry the coupon's values.
+// item carried to the next, what an item worth less than its share cannot take on the items with room;
+// totals carry the coupon's values.
 TEST(MontaCFe, RestosDeDescontoEAcrescimo) {
     struct Caso {
         const char *nome;
@@ -154,6 +155,7 @@ TEST(MontaCFe, RestosDeDescontoEAcrescimo) {
          Ms({0, 0, 0, 0, 0, 0})},
         {"acrescimo", {5, 2.5, 1}, 0, 0.10, Ms({0, 0, 0}), Ms({0.04, 0.03, 0.03})},
         {"maior que o item", {4}, 10, 0, Ms({10}), Ms({0})},
+        {"sacola menor que a parte", {0.50, 10}, 2.00, 0, Ms({0.49, 1.51}), Ms({0, 0})},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.nome);

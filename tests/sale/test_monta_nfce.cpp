@@ -783,3 +783,83 @@ TEST(MontaNFCe, PixComOCodigoDoLeiaute) {
     EXPECT_EQ(zv::test::ValidadorNFCe().Erros(n.nfe), "");
     EXPECT_EQ(zv::test::RegraDaAutoridade(xml), 0);
 }
+
+// Weighed items of a cent or less at a three-decimal till: each item is written as a cent while the coupon
+// costs less (three of 0,005 are 0,015, paid 0,02). The note's total is what is paid exactly, the cents left
+// over taken off items that can lose them, none worth less than nothing; the authority accepts it.
+TEST(MontaNFCe, CentavosQueSobramSaemDosItensPequenos) {
+    struct Caso {
+        const char *nome;
+        int itens;
+        double qtde, preco;
+        long long pago; // cents: the items' sum at three decimals, rounded to cents
+    };
+    const Caso casos[] = {
+        {"um de 0,005", 1, 0.001, 5, 1},
+        {"tres de 0,005", 3, 0.001, 5, 2},
+        {"cinco de 0,005", 5, 0.001, 5, 3},
+        {"quatro de 0,0125", 4, 0.001, 12.5, 5},
+    };
+    zv::test::ValidadorNFCe validador;
+    std::vector<std::string> notas;
+    for (const auto &k : casos) {
+        SCOPED_TRACE(k.nome);
+        CupomNFCe c;
+        c.e.ConfereCasaDecimal = 1;
+        for (int i = 0; i < k.itens; ++i)
+            c.Item("1", k.qtde, k.preco);
+        c.Pagamento("DINHEIRO", static_cast<double>(k.pago) / 100);
+        Nota n(c);
+        ASSERT_TRUE(n.ok) << n.log;
+        for (const auto &d : n.nfe.Det) {
+            EXPECT_GE(d->Prod.vDesc, Currency());
+            EXPECT_LE(d->Prod.vDesc, d->Prod.vProd);
+        }
+        const std::string xml = XmlNFCeNaoAssinado(n.nfe);
+        EXPECT_EQ(zv::test::NotaEscrita(xml).Total("vNF"), k.pago);
+        EXPECT_EQ(validador.Erros(n.nfe), "");
+        notas.push_back(xml);
+    }
+    EXPECT_EQ(zv::test::RegrasDaAutoridade(notas), std::vector<int>(notas.size(), 0));
+}
+
+// The coupon's discount is shared per item; an item worth less than its share (a bag of 0,50) keeps a cent
+// and what it could not take goes to the items with room, so no item ends worth less than nothing while
+// the note's discount and total stay the coupon's.
+TEST(MontaNFCe, DescontoDoCupomNaoPassaDoItem) {
+    struct Caso {
+        const char *nome;
+        int confereCasaDecimal;
+        std::vector<double> precos;
+        double desconto;
+        long long pago; // cents
+    };
+    const Caso casos[] = {
+        {"sacola primeiro", 0, {0.50, 10.00}, 2.00, 850},
+        {"sacola no meio", 0, {10.00, 0.50, 3.00}, 6.00, 750},
+        {"duas pequenas", 0, {0.10, 0.20, 50.00}, 30.00, 2030},
+        {"3 casas", 1, {0.455, 12.345}, 4.00, 880},
+    };
+    zv::test::ValidadorNFCe validador;
+    for (const auto &k : casos) {
+        SCOPED_TRACE(k.nome);
+        CupomNFCe c;
+        c.e.ConfereCasaDecimal = k.confereCasaDecimal;
+        for (double preco : k.precos)
+            c.Item("1", 1, preco);
+        c.e.DescontoCupom = M(k.desconto);
+        c.Pagamento("DINHEIRO", static_cast<double>(k.pago) / 100);
+        Nota n(c);
+        ASSERT_TRUE(n.ok) << n.log;
+        for (const auto &d : n.nfe.Det) {
+            EXPECT_GT(d->Prod.vProd - d->Prod.vDesc, Currency()) << d->Prod.nItem;
+            EXPECT_GE(d->Prod.vDesc, Currency()) << d->Prod.nItem;
+        }
+        const std::string xml = XmlNFCeNaoAssinado(n.nfe);
+        const zv::test::NotaEscrita nota(xml);
+        EXPECT_EQ(nota.Total("vNF"), k.pago);
+        EXPECT_EQ(nota.Total("vDesc"), nota.SomaItens("n:prod/n:vDesc"));
+        EXPECT_EQ(validador.Erros(n.nfe), "");
+        EXPECT_EQ(zv::test::RegraDaAutoridade(xml), 0);
+    }
+}
