@@ -5,7 +5,7 @@
 #include "app/UtilitariosTela.h"
 #include "app/frmmodulo.h"
 #include "printing/raw/RotinasECF.h"
-#include "printing/raw/db/NumeracaoCupom.h"
+#include "sale/CouponNumbering.h"
 #include "sale/ReceiptPrinter.h"
 
 #include <QString>
@@ -113,7 +113,8 @@ std::unique_ptr<RelatorioGerencial> RelatorioGerencialDoCaixa(app::TContexto &ct
 
 std::string ProximoNumeroRecibo(platform::db::Conexao &local) {
     try {
-        return std::to_string(static_cast<long long>(printing::ProximoNumeroCupom(local)));
+        // The receivables receipts print on this printer and hold numbers of the same count.
+        return std::to_string(std::stoll(sale::CouponNumbering(local).ProximoCOO()));
     } catch (const std::exception &) {
         return "1";
     }

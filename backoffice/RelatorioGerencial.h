@@ -57,8 +57,8 @@ inline constexpr const char *kSemImpressoraRelatorio =
 std::unique_ptr<RelatorioGerencial> RelatorioGerencialDoCaixa(app::TContexto &contexto,
                                                               sale::ReceiptPrinter &impressora);
 
-// The next coupon number of the till's database as text, "1" when it cannot be had: the number the
-// receipt printer's managerial prints are counted by.
+// The next coupon number of the till's database as text (past the receivables receipts' too), "1" when it
+// cannot be had: the number the receipt printer's managerial prints are counted by.
 std::string ProximoNumeroRecibo(platform::db::Conexao &local);
 
 // What a report the printer closed is recorded under.

@@ -7,6 +7,7 @@
 #include "app/Utilitarios.h"
 #include "backoffice/EditValor.h"
 #include "backoffice/MovimentoCaixa.h"
+#include "backoffice/RelatorioGerencial.h"
 #include "fiscal/base/datahora.h"
 #include "orders/Abastecimentos.h"
 #include "orders/frmcontasreceber.h"
@@ -202,6 +203,26 @@ TEST_F(NaoFiscal, ORecebimentoAvancaONumeroDoCupom) {
         coos.push_back(q.value(0).toString().toStdString());
     EXPECT_EQ(coos, (std::vector<std::string>{"00008", "00009"}));
     EXPECT_EQ(sale::CouponNumbering(*b->conexao).ProximoCOO(), "000010");
+}
+
+// The managerial report printed on the receipt printer counts by the same printer's numbers: after a
+// receipt it takes the number past the receipt's, never the receipt's own again.
+TEST_F(NaoFiscal, RelatorioGerencialNaoRepeteONumeroDoRecebimento) {
+    b->Sql(
+        "INSERT INTO CUPOM (CODIGO, NUMERO, CANCELADO, COD_CAIXA, VALOR_TOTAL) VALUES ('C7', '000007', 0, 1, "
+        "10)");
+    Tfrmcontasreceber browser(
+        *b->contexto, servidor(), [] { return true; }, QDate(2026, 1, 10));
+    Tfrmcontasreceber_pgto pgto(browser);
+    pgto.rtotal->DefinirCentavos(1000);
+    pgto.rdinheiro->DefinirCentavos(1000);
+    pgto.GravarNoCaixa();
+    platform::db::Query q(*b->conexao, "SELECT COO FROM NAO_FISCAL WHERE INDICE = 'RG'");
+    q.exec();
+    ASSERT_TRUE(q.next());
+    const long long recibo = std::stoll(q.value(0).toString().toStdString());
+    ASSERT_GT(recibo, 7);
+    EXPECT_EQ(backoffice::ProximoNumeroRecibo(*b->conexao), std::to_string(recibo + 1));
 }
 
 } // namespace
