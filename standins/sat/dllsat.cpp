@@ -9,8 +9,8 @@
 //   diario.txt   one line per call with its arguments; activation codes appear only as labels
 //   falhas.txt   one-shot faults, one a line: "<function or *> <fault> [argument]"
 //   cfe.txt      what the equipment did, for a test to check against the till's rows: "emitido CFe<key>
-//                <vCFe>" for each sale issued, "cancelado CFe<key> CFe<cancellation key>" for each one
-//                cancelled
+//                <vCFe> <vTroco>" for each sale issued, "cancelado CFe<key> CFe<cancellation key>" for each
+//                one cancelled
 // Faults: sessao-errada, 11003, sem-separador, base64-invalido, xml-invalido, nitem-invalido,
 // sem-declaracao, acentos, atraso <ms>, campos 27, erro <answer after the session>.
 
@@ -554,6 +554,7 @@ struct Emissao {
     std::string xml;   // the signed CF-e
     std::string chave; // 44 digits
     std::string vCFe;
+    std::string vTroco;
     std::string doc; // consumer's CPF or CNPJ
     std::string destTag;
     std::string timestamp;
@@ -876,7 +877,8 @@ Emissao emitir(Estado &e, const Assinante &a, xmlNode *entradaInf, bool teste, b
         rej = Rejeicao{"1804|Rejeição: Valor total dos pagamentos inferior ao valor do CF-e"};
         return em;
     }
-    novo(pgto, "vTroco", centavos(pago - vCFe));
+    em.vTroco = centavos(pago - vCFe);
+    novo(pgto, "vTroco", em.vTroco);
     if (xmlNode *adic = filho(entradaInf, "infAdic"))
         copiar(inf, adic);
 
@@ -1034,7 +1036,7 @@ std::string venda(Estado &e, int sessao, const std::string &codigo, const std::s
     e["ultimoHEmi"] = em.hEmi;
     e["ultimaEmissao"] = em.timestamp;
     e.gravar();
-    e.anotarCFe("emitido CFe" + em.chave + " " + em.vCFe);
+    e.anotarCFe("emitido CFe" + em.chave + " " + em.vCFe + " " + em.vTroco);
     return junta({std::to_string(sessao), "06000", "0000", "Emitido com sucesso + conteúdo notas.", "", "",
                   base64(xml), em.timestamp, "CFe" + em.chave, em.vCFe, em.doc, em.qrcode});
 }

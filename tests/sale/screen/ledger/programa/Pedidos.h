@@ -18,10 +18,10 @@
 // 11. The order program's orders. An order's id is sold at most once (one live CUPOM row with its
 // PEDIDO_MODULO), across stops and queued files; every REALIZADA answer of an id names that sale's order
 // number, no two orders' sales hold the same one, and a REALIZAR or CONTINUA of an id already sold sells
-// nothing; a coupon an order opened holds
-// that order's items only and is continued or cancelled only by that order (another order's command leaves
-// it as it was, answered with an error); the sale's amounts, forms, change and item rows are the ones
-// computed here from the order's items, discount, surcharge and payments, in cents.
+// nothing (of one whose sale was cancelled at the till it is answered ERRO, and the order given up); a coupon
+// an order opened holds that order's items only and is continued or cancelled only by that order (another
+// order's command leaves it as it was, answered with an error); the sale's amounts, forms, change and item
+// rows are the ones computed here from the order's items, discount, surcharge and payments, in cents.
 
 // (Its own includes, orders/ModuloComandos.h and QRegularExpression, are at the top of livro_caixa.cpp.)
 
@@ -79,12 +79,17 @@ struct Pedido {
     }
 };
 
+// An order whose sale was cancelled at the till (F4) is never sold again: a REALIZAR or CONTINUA of it is
+// answered ERRO with this, and the order program gives it up.
+const std::string kVendaCancelada = "que foi cancelado no caixa";
+
 // What the journal holds of the orders: each order, its last command and the answers since.
 struct Estado {
     Pedido pedido;
     std::string comando;                // the last command sent ("" none)
     std::string resposta, mensagem;     // the answer to it ("" none yet)
     std::optional<std::string> vendido; // the order number its first REALIZADA named
+    bool desistido = false;             // answered that its sale was cancelled at the till: given up
 };
 
 std::string Serializar(const Pedido &p) {
@@ -146,6 +151,8 @@ Leitura &Ler() {
             std::getline(e >> std::ws, est.mensagem);
             if (est.resposta == "REALIZADA" && !est.vendido)
                 est.vendido = est.mensagem;
+            if (est.resposta == "ERRO" && est.mensagem.find(kVendaCancelada) != std::string::npos)
+                est.desistido = true;
         }
     }
     return g;
@@ -159,6 +166,14 @@ std::optional<Violacao> &Achada() {
 void Achar(Violacao v) {
     if (!Achada())
         Achada() = std::move(v);
+}
+
+// Whether the order's sales were all cancelled at the till.
+bool VendaCancelada(Caixa &c, const std::string &id) {
+    Query q(c.db(), "select sum(case when CANCELADO = 0 then 1 else 0 end), count(*) from CUPOM where "
+                    "PEDIDO_MODULO = :P");
+    q.bind(":P", id).exec();
+    return q.next() && q.value(0).toLongLong() == 0 && q.value(1).toLongLong() > 0;
 }
 
 // The order whose command the till is running, and where the order program's stop is drawn.
@@ -365,6 +380,7 @@ void Tick(Caixa &c) {
     curso.id.clear();
     const auto ja = Ler().pedidos.find(id);
     const bool vendidoAntes = ja != Ler().pedidos.end() && ja->second.vendido;
+    const bool cancelada = VendaCancelada(c, id);
     LerRespostas(c);
     const auto &est = Ler().pedidos[id];
     if (!dono.empty() && dono != id) {
@@ -379,11 +395,22 @@ void Tick(Caixa &c) {
         // An order sold before (its answer lost to a stop) is answered REALIZADA again and sells nothing,
         // whoever's coupon is open.
         else if (!(est.resposta == "REALIZADA" && CuponsVivos(c) == vivos) &&
-                 (est.resposta != "ERRO" || est.mensagem.find(kCupomDeOutro + dono) == std::string::npos))
+                 (est.resposta != "ERRO" ||
+                  (est.mensagem.find(kCupomDeOutro + dono) == std::string::npos &&
+                   (!cancelada || est.mensagem.find(kVendaCancelada) == std::string::npos))))
             Achar({"11 pedidos", "pedido " + id + " com o cupom do pedido " + dono + " aberto",
                    "respondido " + est.resposta + " " + est.mensagem});
     }
-    if (vendidoAntes && (est.comando == "REALIZAR" || est.comando == "CONTINUA") && CuponsVivos(c) != vivos)
+    if (cancelada && (est.comando == "REALIZAR" || est.comando == "CONTINUA") &&
+        (est.resposta != "ERRO" || est.mensagem.find(kVendaCancelada) == std::string::npos ||
+         CuponsVivos(c) != vivos))
+        Achar({"11 pedidos",
+               "pedido " + id + " cuja venda foi cancelada no caixa, " + est.comando + " de novo",
+               "respondido " + (est.resposta.empty() ? std::string("nada") : est.resposta) + " " +
+                   est.mensagem + ", CUPOM vivos " + std::to_string(vivos) + " -> " +
+                   std::to_string(CuponsVivos(c))});
+    else if (vendidoAntes && (est.comando == "REALIZAR" || est.comando == "CONTINUA") &&
+             CuponsVivos(c) != vivos)
         Achar({"11 pedidos", "pedido " + id + " já vendido, " + est.comando + " de novo",
                "CUPOM vivos " + std::to_string(vivos) + " -> " + std::to_string(CuponsVivos(c))});
     if (const std::string agora = DonoDoCupom(c); !agora.empty()) {
@@ -512,7 +539,7 @@ Tarefa Pendente(Caixa &c) {
     if (doPrograma)
         return Tarefa::CupomAberto;
     for (const auto &[id, est] : Ler().pedidos)
-        if (!est.pedido.id.empty() && !est.vendido && est.resposta != "CANCELA")
+        if (!est.pedido.id.empty() && !est.vendido && !est.desistido && est.resposta != "CANCELA")
             return Tarefa::Reenviar;
     return Tarefa::Nenhuma;
 }
@@ -567,7 +594,7 @@ void Acompanhar(Caixa &c, Rng &r) {
     }
     case Tarefa::Reenviar:
         for (const auto &[id, est] : Ler().pedidos)
-            if (!est.pedido.id.empty() && !est.vendido && est.resposta != "CANCELA")
+            if (!est.pedido.id.empty() && !est.vendido && !est.desistido && est.resposta != "CANCELA")
                 // An order the catalogue cannot sell is given up; the others sent again.
                 Enviar(c, est, est.pedido.ForaDoCatalogo() ? "CANCELA" : "REALIZAR", true);
         break;

@@ -10,8 +10,9 @@
 // a channel of their own, leaving the step's other draws as they were.
 //
 // 11. The exchange. The exchanged sale stays a sale: its CUPOM row live with the amounts it was sold for,
-// the returned items' rows marked returned and the others as they were, the voucher a TROCA row worth the
-// returned items (their totals) with no redemption. A voucher is a value the store owes until a recorded
+// the returned items' rows marked returned and the others as they were, the voucher a TROCA row worth what
+// the customer paid for the returned items (the coupon's discount or surcharge shared out as the note
+// does) with no redemption. A voucher is a value the store owes until a recorded
 // sale took it as its TROCA payment: then, and only then, its row is redeemed. The closing counts it in
 // the sale that took it (invariant 9, through the payments noted at CONFIRMAR), never at the exchange.
 
@@ -62,6 +63,76 @@ std::map<int, long long> ItensDoCupomNoDiario(const std::string &coo, int casas)
     return r;
 }
 
+// What the customer paid for each live item of a coupon (cents): the line's value less its own discount,
+// less or plus its share of the coupon's discount or surcharge (the difference between the lines and the
+// coupon's total), shared out as the note does: an equal share a line (cents, ABNT), a discount's share
+// never taking a whole line (one cent is left), the rounding remainder on the first line, a negative
+// remainder carried on to the next lines while a discount fits them.
+std::map<int, long long> ValoresPagosNoDiario(const std::string &coo, int casas, long long valorTotal) {
+    std::map<int, std::pair<long long, long long>> itens; // item -> (total, own discount), raw
+    std::set<int> cancelados;
+    for (const auto &l : Diario()) {
+        if (!l.starts_with("m "))
+            continue;
+        std::istringstream e(l);
+        std::string m, qual, numero;
+        int n = 0;
+        e >> m >> qual >> numero >> n;
+        if (numero != coo)
+            continue;
+        if (qual == "item") {
+            std::string codigo;
+            long long milesimos = 0;
+            e >> codigo >> milesimos;
+            const auto *p = livro::ProdutoPorCodigo(codigo);
+            long long preco = p ? p->preco : 0;
+            if (long long x = 0; e >> x)
+                preco = x;
+            long long total = livro::TotalItem(milesimos, preco, casas);
+            if (long long x = 0; e >> x)
+                total = x;
+            itens[n].first = total;
+        } else if (qual == "desc")
+            e >> itens[n].second;
+        else if (qual == "canc")
+            cancelados.insert(n);
+    }
+    std::vector<int> numeros;
+    std::vector<long long> valor, parte;
+    long long linhas = 0;
+    for (const auto &[n, i] : itens)
+        if (!cancelados.count(n) && i.first > 0) {
+            numeros.push_back(n);
+            valor.push_back(CentavosDe(i.first) - CentavosDe(i.second));
+            linhas += valor.back();
+        }
+    std::map<int, long long> r;
+    if (numeros.empty())
+        return r;
+    const long long diferenca = linhas - valorTotal;
+    const long long d = std::llabs(diferenca), vivas = static_cast<long long>(numeros.size());
+    const long long share = livro::ArredondaABNT(d, vivas);
+    long long soma = 0;
+    for (size_t k = 0; k < numeros.size(); ++k) {
+        long long x = share;
+        if (diferenca > 0 && x > 0 && valor[k] < x)
+            x = std::max(0LL, valor[k] - 1);
+        parte.push_back(x);
+        soma += x;
+    }
+    parte[0] += d - soma;
+    for (size_t k = 0; k + 1 < parte.size() && parte[k] < 0; ++k) {
+        const long long junto = parte[k] + parte[k + 1];
+        if (diferenca > 0 && junto > valor[k + 1])
+            break;
+        parte[k + 1] = junto;
+        parte[k] = 0;
+    }
+    for (size_t k = 0; k < numeros.size(); ++k)
+        r[numeros[k]] = diferenca > 0 ? valor[k] - parte[k] : valor[k] + parte[k];
+    return r;
+}
+
 // The journal's exchanges and vouchers.
 struct TrocaNoDiario {
     std::string coo, ident;
@@ -104,6 +175,7 @@ std::string CupomQueResgatou(Caixa &c, const std::string &ident, const LeituraTr
     if (reservas == t.reservas.end())
         return {};
     const auto &vendas = LerGaveta().vendas;
+    std::string cancelada;
     for (const auto &coo : reservas->second) {
         const auto v = vendas.find(coo);
         if (v == vendas.end() ||
@@ -114,17 +186,25 @@ std::string CupomQueResgatou(Caixa &c, const std::string &ident, const LeituraTr
         q.bind(":N", coo).exec();
         if (!q.next() || q.value(0).toInt() == 0)
             continue;
-        if (cancelado)
-            *cancelado = q.value(1).toInt() != 0;
-        return coo;
+        // A live sale that took it is the one; a cancelled one gave it back, and another may take it.
+        if (q.value(1).toInt() == 0) {
+            if (cancelado)
+                *cancelado = false;
+            return coo;
+        }
+        if (cancelada.empty())
+            cancelada = coo;
     }
-    return {};
+    if (cancelado && !cancelada.empty())
+        *cancelado = true;
+    return cancelada;
 }
 
 // The exchange this step asked for, checked once after its keys.
 struct TrocaPedida {
     std::string coo;
     std::map<int, long long> vivos; // the sale's live items before (item -> total, ten-thousandths)
+    std::map<int, long long> pagos; // what the customer paid for each (cents)
     std::set<int> devolvidos;
     long long centavos = 0;
     long long valorTotal = 0; // the sale's CUPOM.VALOR_TOTAL before, in cents
@@ -184,6 +264,7 @@ void Troca(Caixa &c, Rng &r) {
         if (q.next())
             pedida.valorTotal = Cents(q.real("VALOR_TOTAL"));
     }
+    pedida.pagos = ValoresPagosNoDiario(alvo.coo, c.casas, pedida.valorTotal);
     const uint64_t marcas = r();
     bool listou = false;
     // The window opens modal inside the Enter: it is answered once it shows (a few tries at most).
@@ -219,7 +300,7 @@ void Troca(Caixa &c, Rng &r) {
                 QTest::keyClick(g, Qt::Key_Space);
                 const int item = g->item(l, 0)->data(Qt::UserRole).toInt();
                 pedida.devolvidos.insert(item);
-                pedida.centavos += CentavosDe(pedida.vivos[item]);
+                pedida.centavos += pedida.pagos[item];
             }
         TrocaDoPasso() = pedida;
         // The voucher's print is not the ledger's: it goes nowhere.
@@ -260,9 +341,15 @@ std::vector<TrocaNoDiario> VouchersParaOCupom(Caixa &c) {
         return r;
     const long long pagar = livro::AbrePainel(c.modelo).pagar / livro::kCentavo;
     const LeituraTrocas t = LerTrocas();
-    for (const auto &v : t.trocas)
-        if (v.centavos < pagar && CupomQueResgatou(c, v.ident, t, v.centavos).empty())
+    for (const auto &v : t.trocas) {
+        bool cancelado = false;
+        const bool tomado = !CupomQueResgatou(c, v.ident, t, v.centavos, &cancelado).empty() && !cancelado;
+        Query x(c.db(), "select CANCELADO from CUPOM where NUMERO = :N");
+        x.bind(":N", v.coo).exec();
+        const bool anulado = x.next() && x.inteiro("CANCELADO") != 0; // its exchanged sale cancelled
+        if (v.centavos < pagar && !tomado && !anulado)
             r.push_back(v);
+    }
     return r;
 }
 
@@ -295,13 +382,82 @@ void VoucherNoPainel(Caixa &c, livro::PainelModelo &p) {
     p.formas.emplace_back(sale::kFormaTroca, v->centavos * livro::kCentavo);
 }
 
+// A violation the cashier met while choosing TROCA by hand, reported by the step's check.
+std::optional<Violacao> &TrocaAMaoAceita() {
+    static std::optional<Violacao> v;
+    return v;
+}
+
+// "troca_a_mao": in the panel, the cashier chooses TROCA by hand. Without a voucher the panel refuses it
+// (no amount is taken as TROCA); with the coupon's voucher as its first payment, an amount typed over it
+// goes back to the voucher's value. The model's payments stay as they were.
+void TrocaAMao(Caixa &c, Rng &r) {
+    auto &painel = c.s().fechamento.painel;
+    std::optional<long long> voucher; // the voucher the model's panel holds (cents)
+    if (c.modelo.painel)
+        for (const auto &[forma, valor] : c.modelo.painel->formas)
+            if (forma == sale::kFormaTroca)
+                voucher = valor / livro::kCentavo;
+    int n = 0;
+    if (voucher) {
+        if (painel.NomeForma(1) != sale::kFormaTroca)
+            return;
+    } else {
+        // The first form not yet paid.
+        for (n = 0; n < 3 && c.pf().cb_forma[n]->isVisible() && painel.Forma(n + 1).Valor > base::Currency();
+             ++n)
+            ;
+        if (n >= 3 || !c.pf().cb_forma[n]->isVisible())
+            return;
+    }
+    QComboBox *cb = c.pf().cb_forma[n];
+    cb->setFocus();
+    if (c.tela->foco() != static_cast<QWidget *>(cb))
+        return;
+    c.tecla(Qt::Key_Home);
+    for (int i = 0; i < cb->count() && cb->currentText() != sale::kFormaTroca; ++i)
+        c.tecla(Qt::Key_Down);
+    if (cb->currentText() != sale::kFormaTroca)
+        return;
+    c.tecla(Qt::Key_Return);
+    ParcelaUnica(c, n);
+    const std::string o = "TROCA escolhida à mão na forma " + std::to_string(n + 1);
+    if (c.tela->foco() == static_cast<QWidget *>(c.pf().ed_forma[n])) {
+        const long long base = voucher ? *voucher : Cents(painel.TotalPagar);
+        const long long valor = base + Entre(r, 1, 3000);
+        c.digita(Reais(valor));
+        c.tecla(Qt::Key_Return);
+        if (!voucher && painel.NomeForma(n + 1) == sale::kFormaTroca &&
+            painel.Forma(n + 1).Valor > base::Currency() &&
+            c.tela->foco() != static_cast<QWidget *>(c.pf().ed_forma[n]))
+            TrocaAMaoAceita() = Violacao{"11 troca", o + " sem voucher, " + Reais(valor),
+                                         "aceita: TROCA " + Reais(Cents(painel.Forma(n + 1).Valor))};
+        else if (voucher && painel.NomeForma(1) == sale::kFormaTroca &&
+                 Cents(painel.Forma(1).Valor) != *voucher)
+            TrocaAMaoAceita() =
+                Violacao{"11 troca", o + " acima do voucher (" + Reais(*voucher) + "): " + Reais(valor),
+                         "TROCA " + Reais(Cents(painel.Forma(1).Valor))};
+    } else if (!voucher && painel.NomeForma(n + 1) == sale::kFormaTroca &&
+               painel.Forma(n + 1).Valor > base::Currency())
+        TrocaAMaoAceita() = Violacao{"11 troca", o + " sem voucher",
+                                     "aceita: TROCA " + Reais(Cents(painel.Forma(n + 1).Valor))};
+    livro::Anotar("troca_a_mao " + c.modelo.coo + " " + (voucher ? "voucher" : "sem"));
+}
+
+bool PodeTrocaAMao(Caixa &c) {
+    return NoPainel(c) && c.modelo.painel && c.modelo.coo == c.s().cupomAberto.numero && !c.modelo.envio &&
+           c.s().fechamento.painel.IndiceForma(sale::kFormaTroca) >= 0;
+}
+
 bool PodeTrocar(Caixa &c) {
     return SemCupom(c) && c.s().cupomAberto.importacao != zv::sale::TipoImportacao::Mesa;
 }
 bool PodeVoucher(Caixa &c) {
     return ComCupom(c) && !c.painel();
 }
-constexpr Acao kAcoesTroca[] = {{"troca", 100, PodeTrocar, Troca}, {"voucher", 120, PodeVoucher, Voucher}};
+constexpr Acao kAcoesTroca[] = {{"troca", 100, PodeTrocar, Troca},
+                                {"voucher", 120, PodeVoucher, Voucher},
+                                {"troca_a_mao", 40, PodeTrocaAMao, TrocaAMao}};
 
 // This step's exchange or voucher (in a thousand steps where it can be done), or none.
 const Acao *TrocaSorteada(Caixa &c) {
@@ -309,7 +465,9 @@ const Acao *TrocaSorteada(Caixa &c) {
     for (const auto &a : kAcoesTroca) {
         if (c.sem.count(a.nome) || Entre(r, 0, 999) >= a.peso || !a.pode(c) || Finalizando(c, a))
             continue;
-        if (std::string(a.nome) == "troca" ? CuponsTrocaveis(c).empty() : VouchersParaOCupom(c).empty())
+        if (std::string(a.nome) == "troca"     ? CuponsTrocaveis(c).empty()
+            : std::string(a.nome) == "voucher" ? VouchersParaOCupom(c).empty()
+                                               : false)
             continue;
         return &a;
     }
@@ -318,6 +476,8 @@ const Acao *TrocaSorteada(Caixa &c) {
 
 Resultado InvarianteTrocas(Caixa &c) {
     const std::string inv = "11 troca";
+    if (auto v = std::exchange(TrocaAMaoAceita(), std::nullopt))
+        return v;
     if (auto pedida = std::exchange(TrocaDoPasso(), std::nullopt)) {
         const std::string n = "CUPOM " + pedida->coo;
         Query q(c.db(), "select CODIGO, CANCELADO, VALOR_TOTAL from CUPOM where NUMERO = :N");
@@ -366,11 +526,27 @@ Resultado InvarianteTrocas(Caixa &c) {
         bool cancelado = false;
         const std::string resgate = CupomQueResgatou(c, v.ident, lidas, v.centavos, &cancelado);
         const bool resgatado = !t.value("DATA_RESGATE").isNull();
-        // A sale that took it and was cancelled since: whether the voucher came back is not followed here.
-        if (resgatado != !resgate.empty() && !cancelado)
+        // The exchanged sale cancelled since (F4): the whole sale was given back, its voucher voided with
+        // it (worth nothing), unless a live sale had taken it, and then F4 had to be refused.
+        Query x(c.db(), "select CANCELADO from CUPOM where NUMERO = :N");
+        x.bind(":N", v.coo).exec();
+        const bool trocadoCancelado = x.next() && x.inteiro("CANCELADO") != 0;
+        if (trocadoCancelado) {
+            if (!resgate.empty() && !cancelado)
+                return Violacao{inv, "CUPOM " + v.coo + " cancelado depois da troca",
+                                "seu voucher " + v.ident + " tomado como TROCA pela venda viva " + resgate};
+            if (!resgatado)
+                return Violacao{inv, "voucher " + v.ident + " aberto",
+                                "CUPOM " + v.coo + " da troca cancelado (o voucher vale nada)"};
+            continue;
+        }
+        // A sale that took it and was cancelled since gave it back: open again.
+        const bool esperado = !resgate.empty() && !cancelado;
+        if (resgatado != esperado)
             return Violacao{inv,
                             "voucher " + v.ident + (resgatado ? " resgatado" : " não resgatado") + " (TROCA)",
                             resgate.empty() ? "nenhuma venda gravada o tomou como TROCA"
+                            : cancelado     ? "a venda " + resgate + " que o tomou foi cancelada (devolvido)"
                                             : "tomado como TROCA pela venda " + resgate};
     }
     return std::nullopt;

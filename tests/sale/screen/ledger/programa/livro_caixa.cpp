@@ -2323,10 +2323,24 @@ std::string ChaveCFe(const std::string &texto) {
 }
 
 // 3. On the SAT till: every CF-e the equipment issued belongs to exactly one live CUPOM row with its key,
-// number and total, or to a cancelled row whose cancellation the equipment registered, or is still pending
-// on the open coupon's recovery row; a live row never holds one the equipment cancelled, nor one it never
-// issued; no CF-e number serves two live rows.
+// number, total (vCFe) and change (vTroco), or to a cancelled row whose cancellation the equipment
+// registered, or is still pending on the open coupon's recovery row; a live row never holds one the equipment
+// cancelled, nor one it never issued; no CF-e number serves two live rows.
 std::string CFeCanceladoAGravar();
+// The change of each CONFIRMAR of the coupon the journal holds ("g envio <COO> <operator> <moment>
+// <change>").
+std::set<long long> TrocosDosEnvios(const std::string &coo) {
+    std::set<long long> r;
+    for (const auto &l : Diario())
+        if (l.starts_with("g envio " + coo + " ")) {
+            std::istringstream e(l.substr(8 + coo.size() + 1));
+            std::string operador, quando;
+            long long troco = 0;
+            if (e >> operador >> quando >> troco)
+                r.insert(troco);
+        }
+    return r;
+}
 Resultado InvarianteCFe(Caixa &c) {
     if (!c.sat)
         return std::nullopt;
@@ -2338,18 +2352,21 @@ Resultado InvarianteCFe(Caixa &c) {
             pendente = ChaveCFe(t.texto("DOC_CHAVE"));
     }
     std::map<std::string, long long> emitidos; // key -> vCFe
+    std::map<std::string, long long> trocos;   // key -> vTroco
     std::set<std::string> cancelados;
     for (const auto &l : livro::Linhas(PastaSAT() + "/cfe.txt")) {
         std::istringstream s(l);
-        std::string tipo, chave, valor;
-        s >> tipo >> chave >> valor;
-        if (tipo == "emitido")
+        std::string tipo, chave, valor, troco;
+        s >> tipo >> chave >> valor >> troco;
+        if (tipo == "emitido") {
             emitidos[ChaveCFe(chave)] = Cents(std::stod(valor));
-        else if (tipo == "cancelado")
+            if (!troco.empty())
+                trocos[ChaveCFe(chave)] = Cents(std::stod(troco));
+        } else if (tipo == "cancelado")
             cancelados.insert(ChaveCFe(chave));
     }
     std::map<std::string, std::vector<std::pair<std::string, bool>>> linhas; // key -> (row, cancelled)
-    Query q(c.db(), "select NUMERO, CHAVE_NFCE, NFCE_NUM, VALOR_TOTAL, CANCELADO from CUPOM");
+    Query q(c.db(), "select NUMERO, CHAVE_NFCE, NFCE_NUM, VALOR_TOTAL, VALOR_TROCO, CANCELADO from CUPOM");
     q.exec();
     std::set<long long> numeros;
     while (q.next()) {
@@ -2368,6 +2385,16 @@ Resultado InvarianteCFe(Caixa &c) {
         if (auto v = Difere("3 documentos", "CF-e " + chave + " vCFe", e->second, n + ".VALOR_TOTAL",
                             Cents(q.real("VALOR_TOTAL"))))
             return v;
+        // The change: the sale's, or, for a CF-e that went out at an earlier CONFIRMAR of the coupon (a
+        // stop or a refusal after it), the change of one of its CONFIRMARs (invariant 3 documento da venda
+        // holds its payments to that CONFIRMAR).
+        if (const auto t = trocos.find(chave);
+            t != trocos.end() && t->second != Cents(q.real("VALOR_TROCO")) &&
+            !TrocosDosEnvios(QString::fromStdString(q.texto("NUMERO")).trimmed().toStdString())
+                 .count(t->second))
+            return Difere("3 documentos", "CF-e " + chave + " vTroco", t->second,
+                          n + ".VALOR_TROCO (e os trocos dos CONFIRMAR do cupom)",
+                          Cents(q.real("VALOR_TROCO")));
         if (q.inteiro("NFCE_NUM") != std::stoll(chave.substr(31, 6)))
             return Violacao{"3 documentos", "CF-e " + chave + " de número " + chave.substr(31, 6),
                             n + ".NFCE_NUM = " + q.texto("NFCE_NUM")};
