@@ -334,6 +334,19 @@ ResultadoRecebimento GravarRecebimento(platform::db::Conexao &servidor, const Re
     auto titulos = TitulosSelecionados(servidor, r);
     if (titulos.empty())
         throw EBancoDados("Não tem nenhuma conta selecionada!");
+    // The change, credit and remainder were worked out from the amounts the list read: a title another
+    // till received since then would be settled with them past what it owes now. Only a part payment of
+    // one title that still owes more is counted on what it owes now.
+    bool alterado = titulos.size() != r.selecionados.size();
+    for (const auto &t : titulos)
+        for (const auto &lido : r.selecionados)
+            if (lido.CODIGO == t.CODIGO &&
+                (lido.VALOR_PAGO != t.VALOR_PAGO || lido.VALOR_ATUAL != t.VALOR_ATUAL))
+                alterado = true;
+    if (alterado && !(titulos.size() == 1 && r.Diferenca() > 0 && !r.gerarRestante &&
+                      r.Soma() < titulos.front().VALOR_ATUAL))
+        throw ETituloAlterado("Um dos títulos selecionados foi recebido em outro caixa!\rNada foi gravado: "
+                              "consulte os títulos do cliente novamente.");
     Query plano(servidor, "SELECT plano_recebto_crediario FROM c000001 ORDER BY codigo");
     plano.exec();
     Movimentos m{servidor, r, plano.next() ? plano.texto("plano_recebto_crediario") : std::string()};

@@ -9,6 +9,7 @@
 
 #include <QDate>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -45,8 +46,14 @@ struct ResultadoRecebimento {
 std::vector<TituloReceber> TitulosSelecionados(platform::db::Conexao &servidor, const Recebimento &r,
                                                bool bloquear = true);
 
+// A selected title changed (received at another till) since the list read it.
+class ETituloAlterado : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // Writes the receipt inside the caller's transaction. Throws on any database error (the caller rolls
-// back) and when nothing is left to receive.
+// back), when nothing is left to receive, and ETituloAlterado.
 ResultadoRecebimento GravarRecebimento(platform::db::Conexao &servidor, const Recebimento &r);
 
 // The first 20 characters of the customer's name, as the histories carry it.

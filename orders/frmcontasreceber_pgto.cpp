@@ -437,6 +437,9 @@ bool Tfrmcontasreceber_pgto::gravar(const Recebimento &r, const std::optional<La
         GravarRecebimento(servidor, r);
         if (lancamento)
             GravarLancamentoBanco(servidor, *lancamento);
+    } catch (const ETituloAlterado &e) {
+        CaixaMensagem(this, e.what(), "Atenção", Tipo::Aviso);
+        return false;
     } catch (const platform::db::EBancoDados &e) {
         if (!platform::db::ConflitoDeBloqueio(e.what()))
             throw;

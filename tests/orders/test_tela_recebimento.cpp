@@ -474,6 +474,36 @@ TEST_P(TelaPgto, AoImprimirOTituloEAGavetaJaConcordam) {
                                                 "recibo: " + ambos}));
 }
 
+// Another till received part of the title after this till's list read it: the change asked for and the
+// amounts worked out were the list's, so nothing is written (the title once went negative, the customer's
+// overpayment lost in it) and the operator is told; the other till's payment stands.
+TEST_P(TelaPgto, TituloPagoEmOutroCaixaDepoisDaListaNadaGrava) {
+    const long long devido = 10000, pagoNoOutro = 6000, entregue = 15000;
+    InserirTitulo(r(), {.codigo = "000001/01", .data_vencimento = "2026-01-10"});
+    auto j = Browser();
+    ASSERT_EQ(j->wwDBGrid1->rowCount(), 1);
+    driver.respostas = {false}; // the difference is not credit: change
+    Receber(*j, Qt::Key_F2, [&](Tfrmcontasreceber_pgto &p) {
+        Digitar(p.rdinheiro, QString::number(entregue / 100));
+        platform::db::Query(r(),
+                            "update c000049 set valor_pago = :P, valor_atual = :A where codigo = '000001/01'")
+            .bind(":P", pagoNoOutro / 100.0)
+            .bind(":A", (devido - pagoNoOutro) / 100.0)
+            .exec();
+        p.bgravar->click();
+    });
+    const auto dinheiro = [](long long c) {
+        return QString::number(c / 100) + "." + QString::number(c % 100).rightJustified(2, '0');
+    };
+    EXPECT_EQ(Titulo("000001/01"),
+              (dinheiro(pagoNoOutro) + "|" + dinheiro(devido - pagoNoOutro) + "|1").toStdString());
+    EXPECT_EQ(Local("SELECT COUNT(*) FROM NAO_FISCAL"), "0\n");
+    bool avisado = false;
+    for (const auto &v : driver.vistos)
+        avisado = avisado || v.texto.starts_with("Um dos títulos selecionados foi recebido em outro caixa");
+    EXPECT_TRUE(avisado);
+}
+
 // Another till receiving a title: its own connection holds the title's row locked (from a thread of its
 // own, which lets go when the test is done with it, or after two minutes should the receipt never give up).
 class TituloEmOutroCaixa {
