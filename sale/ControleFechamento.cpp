@@ -265,6 +265,14 @@ void ControleFechamento::mostraVoucher() {
         bt_cancelar_fechamentoClick();
         return;
     }
+    // Worth more than the coupon now (an item cancelled since it was read): it would give change in cash.
+    if (*valor > painel.TotalPagar) {
+        cupomAberto.voucherTroca.clear();
+        cupomAberto.valorVoucher = base::Currency();
+        guardaCupom();
+        recusa(MsgVoucherSemTroco(*valor, painel.TotalPagar), Cor::Vermelho, 2000);
+        return;
+    }
     if (cupomAberto.valorVoucher != *valor) {
         cupomAberto.valorVoucher = *valor;
         guardaCupom();
@@ -589,10 +597,16 @@ void ControleFechamento::rz_voucher_trocaKeyPress(const std::string &lido) {
         Imprime_display(kMsgVoucherNaoEncontrado, Cor::Vermelho);
         return;
     }
+    const auto valor = base::Currency::FromDouble(base::ArredondarABNT(q.real("VALOR"), 3));
+    // A voucher pays for goods: one worth more than the coupon would give change in cash.
+    if (valor > ArredondaCentavos(cupomAberto.total)) {
+        Imprime_display(MsgVoucherSemTroco(valor, ArredondaCentavos(cupomAberto.total)), Cor::Vermelho);
+        return;
+    }
     // Held by the coupon (and its recovery row) until the sale redeems it: an abandoned or cancelled sale
     // does not take the customer's credit. The panel shows it as the TROCA payment.
     cupomAberto.voucherTroca = codigo;
-    cupomAberto.valorVoucher = base::Currency::FromDouble(base::ArredondarABNT(q.real("VALOR"), 3));
+    cupomAberto.valorVoucher = valor;
     guardaCupom();
     FecharCupom1Click();
 }

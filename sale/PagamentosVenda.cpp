@@ -85,6 +85,12 @@ std::string MsgValorTroca(Currency valorVoucher) {
            " (o do voucher)";
 }
 
+std::string MsgVoucherSemTroco(Currency valorVoucher, Currency total) {
+    return "Voucher de troca de R$ " + base::FormatarValorBr(valorVoucher.ToDouble(), "#,##0.00") +
+           " maior que o total da venda (R$ " + base::FormatarValorBr(total.ToDouble(), "#,##0.00") +
+           "): o voucher não dá troco.";
+}
+
 std::string VerificaTroca(const ValoresFechamento &v, const std::string &voucher,
                           const std::optional<Currency> &valorAberto) {
     int trocas = 0;
@@ -99,6 +105,9 @@ std::string VerificaTroca(const ValoresFechamento &v, const std::string &voucher
             return kMsgVoucherNaoEncontrado;
         if (p.valor != *valorAberto)
             return MsgValorTroca(*valorAberto);
+        // A discount given after the voucher was read: the rest of it would leave the drawer as change.
+        if (p.valor > v.totalPagar)
+            return MsgVoucherSemTroco(p.valor, v.totalPagar);
     }
     return {};
 }

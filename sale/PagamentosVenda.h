@@ -53,6 +53,8 @@ std::string VerificaTroca(const ValoresFechamento &valores, const std::string &v
                           const std::optional<base::Currency> &valorAberto);
 // "Valor da TROCA: R$ 17,90 (o do voucher)" for a voucher of that value.
 std::string MsgValorTroca(base::Currency valorVoucher);
+// A voucher pays for goods and gives no change in cash: the refusal of a voucher worth more than `total`.
+std::string MsgVoucherSemTroco(base::Currency valorVoucher, base::Currency total);
 
 // The card payments of the sale: debit ("04"), credit ("03") and digital wallet ("05"), in that order,
 // within a kind in the order of the list entries and then payments 1, 2, 3.

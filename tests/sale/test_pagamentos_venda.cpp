@@ -103,5 +103,31 @@ TEST(PagamentosVenda, OneDocumentPerSale) {
     EXPECT_FALSE(EscolheuTef(valores({{{"DINHEIRO", 1}}}, 1)));
 }
 
+// A voucher pays for goods, never cash: its TROCA above the amount to pay (a coupon discount given after
+// the voucher was read) is refused; change that comes out of the cash paid beside it is not.
+TEST(PagamentosVenda, TrocaNaoDaTroco) {
+    struct Case {
+        const char *nome;
+        std::array<Pago, 3> pagamentos;
+        double totalPagar;
+        bool recusa;
+    };
+    const Case casos[] = {
+        {"voucher above the discounted total", {{{"TROCA", 25.90}}}, 23.31, true},
+        {"voucher above the total, cash beside it", {{{"TROCA", 25.90}, {"DINHEIRO", 5}}}, 23.31, true},
+        {"voucher equal to the total", {{{"TROCA", 25.90}}}, 25.90, false},
+        {"change out of the cash", {{{"TROCA", 25.90}, {"DINHEIRO", 20}}}, 40.90, false},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        const std::string r = VerificaTroca(valores(c.pagamentos, c.totalPagar), "123456789012", R(25.90));
+        EXPECT_EQ(r.empty(), !c.recusa) << r;
+        if (c.recusa) {
+            EXPECT_EQ(r, "Voucher de troca de R$ 25,90 maior que o total da venda (R$ 23,31): o voucher não "
+                         "dá troco.");
+        }
+    }
+}
+
 } // namespace
 } // namespace zv::sale
