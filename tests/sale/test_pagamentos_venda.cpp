@@ -122,9 +122,10 @@ TEST(PagamentosVenda, TrocaNaoDaTroco) {
         SCOPED_TRACE(c.nome);
         const std::string r = VerificaTroca(valores(c.pagamentos, c.totalPagar), "123456789012", R(25.90));
         EXPECT_EQ(r.empty(), !c.recusa) << r;
-        if (c.recusa)
+        if (c.recusa) {
             EXPECT_EQ(r, "Voucher de troca de R$ 25,90 maior que o total da venda (R$ 23,31): o voucher não "
                          "dá troco.");
+        }
     }
 }
 
