@@ -131,6 +131,8 @@ TfrmOrcamento_Abrir::TfrmOrcamento_Abrir(sale::ControleImportacao &importacao, Q
     atalho(Qt::Key_F2, &TfrmOrcamento_Abrir::bt_imprimirClick);
     atalho(Qt::Key_F3, &TfrmOrcamento_Abrir::Button2Click);
     atalho(Qt::Key_F8, &TfrmOrcamento_Abrir::MenuFiscal2Click);
+    // The buttons exist now: Enter presses the focused one from the first show on.
+    platform::ui::EnterPressionaBotoes(this);
 }
 
 void TfrmOrcamento_Abrir::showEvent(QShowEvent *evento) {

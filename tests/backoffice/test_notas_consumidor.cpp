@@ -913,8 +913,9 @@ TEST_F(GerenciadorNFCe, ConsultarEntregaAppliesTheAnswer) {
         driver.vistos.clear();
         auto &j = abrir();
         clicar(j.btnConsultar);
-        ASSERT_EQ(textos(), std::vector<std::string>{std::to_string(c.cStat) + ": Resposta " +
-                                                     std::to_string(c.cStat)});
+        // An answer about another key reads as no answer (state 0), with the authority's own words.
+        ASSERT_EQ(textos(), std::vector<std::string>{std::to_string(c.outraChave ? 0 : c.cStat) +
+                                                     ": Resposta " + std::to_string(c.cStat)});
         EXPECT_EQ(driver.vistos[0].titulo, "Gerenciador NFCe");
         EXPECT_EQ(n("select OFFLINE from CUPOM"), c.offlineDepois);
         EXPECT_EQ(n("select CANCELADO from CUPOM"), c.canceladoDepois);
