@@ -388,6 +388,9 @@ constexpr Coluna kCupomTemp[] = {
     // What else the coupon holds (the seller chosen at its opening, the closing panel's payments), so that
     // a resumed coupon is the one held.
     {"DADOS", Tipo::Texto, 2000, 0, 0},
+    // The instance that opened the coupon (1 fiscal, 0 receipt-only; NULL, a row of an older version: the
+    // fiscal one's): a second instance on the same till keeps and resumes only its own coupon.
+    {"INSTANCIA", Tipo::Inteiro, 0, 0, 0},
 };
 constexpr Coluna kDav[] = {
     {"CODIGO", Tipo::Texto, 50, 0, kObrigatoria | kChave},

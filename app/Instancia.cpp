@@ -14,6 +14,7 @@ TInstancia::~TInstancia() = default;
 bool TInstancia::Decidir(TContexto &ctx) {
     auto comprovante = [&] {
         ctx.principal.InstanciaFiscal = 0;
+        ctx.principal.InstanciaCupom = 0;
         titulo_ = kTituloComprovante;
         return true;
     };
@@ -26,6 +27,7 @@ bool TInstancia::Decidir(TContexto &ctx) {
     trava_->setStaleLockTime(0);
     if (trava_->tryLock(0)) {
         ctx.principal.InstanciaFiscal = 1;
+        ctx.principal.InstanciaCupom = 1;
         titulo_ = kTituloFiscal;
         return true;
     }

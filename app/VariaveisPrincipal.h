@@ -14,6 +14,10 @@ enum class TGavetaImpressora { SemGaveta, GavImpNaoFiscal };
 // One instance lives in the application context; windows read and write it directly.
 struct TVariaveisPrincipal {
     int InstanciaFiscal = 0; // 1 fiscal instance, 0 receipt-only
+    // The instance the start chose (1 fiscal, 0 receipt-only), kept on the open coupon's recovery row: each
+    // instance on the till keeps and resumes only its own coupon. An order's change of InstanciaFiscal
+    // leaves it.
+    int InstanciaCupom = 1;
 
     int iImpressora = 0; // PARAMETROS.IMPRESSORA_TIPO
     int iGaveta = 0;     // PARAMETROS.GAVETA_TIPO

@@ -200,7 +200,8 @@ void TPedidoVenda::cancelarCupomAberto() {
 std::string TPedidoVenda::pedidoDoCupom() {
     if (!s_.cupom.Aberto())
         return {};
-    return sale::RecoveryStore(s_.conexao(), s_.modulo().CodCaixa).LerPedidoModulo();
+    return sale::RecoveryStore(s_.conexao(), s_.modulo().CodCaixa, nullptr, s_.principal().InstanciaCupom)
+        .LerPedidoModulo();
 }
 
 std::optional<std::string> TPedidoVenda::pedidoVendido(const std::string &id) {
@@ -229,7 +230,8 @@ std::string TPedidoVenda::realizar(const PedidoModulo &pedido, const std::string
     // The coupon (an open one takes the drinks too), this order's from now on.
     if (!s_.cupom.Aberto())
         abrirCupom();
-    sale::RecoveryStore(s_.conexao(), v.CodCaixa).GuardaPedidoModulo(id);
+    sale::RecoveryStore(s_.conexao(), v.CodCaixa, nullptr, s_.principal().InstanciaCupom)
+        .GuardaPedidoModulo(id);
     // The drinks, their chargeable extras and their tickets.
     for (const auto &b : pedido.Bebidas) {
         registrarCodigo(b.CodigoBarras(), false);

@@ -168,7 +168,8 @@ void ControleImportacao::ImportaDocumento(TipoImportacao tipo) {
         if (!AbreCupomDoDocumento(tipo) || !RegistraItensDoDocumento(tipo, itens, consumo))
             return;
         try {
-            RecoveryStore(conexao(), modulo().CodCaixa).MarcaImportacaoCompleta();
+            RecoveryStore(conexao(), modulo().CodCaixa, nullptr, principal().InstanciaCupom)
+                .MarcaImportacaoCompleta();
         } catch (const std::exception &e) {
             // A restart would take the coupon for a part of the document and give it up, the document whole.
             log(std::string("Erro ao marcar a importação completa: ") + e.what());
@@ -235,7 +236,7 @@ bool ControleImportacao::ReservaDocumentoEscolhido(TipoImportacao tipo) {
     // The document claimed (another till may have handed it over meanwhile), then the coupon. The claim is
     // recorded here first (committed) and the coupon's opening clears the record: a stop in between leaves
     // the next start a claim to give back, never a document claimed for good.
-    RecoveryStore reservas(conexao(), modulo().CodCaixa);
+    RecoveryStore reservas(conexao(), modulo().CodCaixa, nullptr, principal().InstanciaCupom);
     reservas.GuardaReserva({tipo, codigoDocumento(tipo), std::nullopt, false});
     std::string motivo;
     try {
@@ -336,7 +337,8 @@ void ControleImportacao::ConcluiDocumento(TipoImportacao tipo, bool mesaConsumid
         venda_.aberto.nomeVendedor = v.CodPreVendaTexto;
         venda_.aberto.codVendedor = v.CodPreVenda;
         try {
-            RecoveryStore(conexao(), v.CodCaixa).GuardaCupom(venda_.aberto);
+            RecoveryStore(conexao(), v.CodCaixa, nullptr, principal().InstanciaCupom)
+                .GuardaCupom(venda_.aberto);
         } catch (const std::exception &e) {
             log(std::string("Erro ao guardar o vendedor do cupom: ") + e.what());
         }
@@ -648,7 +650,7 @@ std::optional<std::string> ControleImportacao::anteriorReservado(TipoImportacao 
 }
 
 void ControleImportacao::LiberaReserva(TipoImportacao tipo) {
-    RecoveryStore reservas(conexao(), modulo().CodCaixa);
+    RecoveryStore reservas(conexao(), modulo().CodCaixa, nullptr, principal().InstanciaCupom);
     const int codigo = codigoDocumento(tipo);
     const std::optional<std::string> anterior = anteriorReservado(tipo);
     if (tipo == TipoImportacao::Mesa || tipo == TipoImportacao::Comanda)
@@ -685,7 +687,7 @@ void ControleImportacao::LiberaReserva(TipoImportacao tipo) {
 }
 
 bool ControleImportacao::AcertaReservaPendente() {
-    RecoveryStore temp(conexao(), modulo().CodCaixa);
+    RecoveryStore temp(conexao(), modulo().CodCaixa, nullptr, principal().InstanciaCupom);
     std::optional<RecoveryStore::ReservaLocal> r;
     try {
         r = temp.LerReserva();
@@ -918,7 +920,7 @@ void ControleImportacao::BaixaDocumentoImportado() {
         if (mesa) {
             LiberaMesa(numeroMesa, pedidos);
             // Closed: the record the sale left for a stop before this point is done with.
-            RecoveryStore reservas(conexao(), v.CodCaixa);
+            RecoveryStore reservas(conexao(), v.CodCaixa, nullptr, principal().InstanciaCupom);
             if (const auto r = reservas.LerReserva(); r && r->vendido)
                 reservas.ApagaReserva();
         }
@@ -955,7 +957,7 @@ void ControleImportacao::GuardaFimDocumento() {
         fim = RecoveryStore::ReservaLocal{tipo, codigoDocumento(tipo), anteriorReservado(tipo), true, false};
     }
     if (fim)
-        RecoveryStore(conexao(), v.CodCaixa).GuardaReserva(*fim);
+        RecoveryStore(conexao(), v.CodCaixa, nullptr, principal().InstanciaCupom).GuardaReserva(*fim);
 }
 
 void ControleImportacao::CumpreFimDocumento() {
@@ -964,7 +966,7 @@ void ControleImportacao::CumpreFimDocumento() {
     DocumentoSemReserva = false;
     CerMesaReservada.reset();
     SituacaoOSReservada.reset();
-    RecoveryStore reservas(conexao(), modulo().CodCaixa);
+    RecoveryStore reservas(conexao(), modulo().CodCaixa, nullptr, principal().InstanciaCupom);
     std::optional<RecoveryStore::ReservaLocal> r;
     try {
         r = reservas.LerReserva();

@@ -51,10 +51,21 @@ constexpr const char *kCancelamentoPedido = "PEDIDO";
 
 } // namespace
 
+std::string RecoveryStore::CondicaoInstancia(const std::string &prefixo) const {
+    // Both numbers are the program's own, never typed text.
+    return "COALESCE(" + prefixo + "INSTANCIA, " + std::to_string(kInstanciaFiscal) +
+           ") = " + std::to_string(instancia_);
+}
+
+Query RecoveryStore::NaInstancia(const std::string &sql) {
+    const bool temWhere = QString::fromStdString(sql).contains(QLatin1String(" where "), Qt::CaseInsensitive);
+    return Query(conexao_, sql + (temWhere ? " and " : " where ") + CondicaoInstancia());
+}
+
 void RecoveryStore::TEMP_EDIT(const std::string &etapa) {
     for (const auto &e : kEtapas)
         if (e.nome == etapa) {
-            Query(conexao_, e.sql).exec();
+            NaInstancia(e.sql).exec();
             return;
         }
 }
@@ -65,7 +76,7 @@ void RecoveryStore::ApagaTemp() {
 }
 
 void RecoveryStore::EncerraTemp() {
-    Query(conexao_, "DELETE FROM CUPOM_TEMP").exec();
+    NaInstancia("DELETE FROM CUPOM_TEMP").exec();
     // The mark goes with the row: left "SIM" without it, the next start would take it for a coupon whose
     // rows were lost and record one more, empty and cancelled, under a new number.
     MarcaPdvAberto(false);
@@ -83,7 +94,8 @@ std::vector<ItemCupom> RecoveryStore::LerItens(const Log &log) {
     // Only the rows under the recovery row's number: a sold coupon's rows wait for the next opening.
     Query q(conexao_, "select item.*, prod.nome as produto from cupom_item_temp item left join estoque prod "
                       "on item.cod_produto = prod.codigo where exists (select 1 from cupom_temp t where "
-                      "t.numero = item.cod_cupom) order by item.item, item.cancelado, item.codigo");
+                      "t.numero = item.cod_cupom and " +
+                          CondicaoInstancia("t.") + ") order by item.item, item.cancelado, item.codigo");
     q.exec();
     std::vector<ItemCupom> itens;
     while (q.next()) {
@@ -124,7 +136,7 @@ std::vector<ItemCupom> RecoveryStore::LerItens(const Log &log) {
 }
 
 std::optional<std::array<bool, 6>> RecoveryStore::LerStatus() {
-    Query q(conexao_, "SELECT TOTALIZADO, PAGO1, PAGO2, PAGO3, FINALIZADO FROM CUPOM_TEMP");
+    Query q = NaInstancia("SELECT TOTALIZADO, PAGO1, PAGO2, PAGO3, FINALIZADO FROM CUPOM_TEMP");
     q.exec();
     if (!q.next())
         return std::nullopt;
@@ -137,16 +149,15 @@ std::optional<std::array<bool, 6>> RecoveryStore::LerStatus() {
 
 void RecoveryStore::GuardaDocumento(const std::optional<DocumentoGuardado> &g) {
     if (!g) {
-        Query(conexao_,
-              "update cupom_temp set DOC_TIPO = NULL, DOC_NUMERO = NULL, DOC_ARQUIVO = NULL, "
-              "DOC_CHAVE = NULL, DOC_PROTOCOLO = NULL, DOC_AUTORIZADA = NULL, DOC_CONTINGENCIA = NULL")
+        NaInstancia("update cupom_temp set DOC_TIPO = NULL, DOC_NUMERO = NULL, DOC_ARQUIVO = NULL, "
+                    "DOC_CHAVE = NULL, DOC_PROTOCOLO = NULL, DOC_AUTORIZADA = NULL, DOC_CONTINGENCIA = NULL")
             .exec();
         return;
     }
     const DocumentoEmitido &d = g->documento;
-    Query(conexao_, "update cupom_temp set DOC_TIPO = :TIPO, DOC_NUMERO = :NUMERO, DOC_ARQUIVO = :ARQUIVO, "
-                    "DOC_CHAVE = :CHAVE, DOC_PROTOCOLO = :PROTOCOLO, DOC_AUTORIZADA = :AUTORIZADA, "
-                    "DOC_CONTINGENCIA = :CONTINGENCIA")
+    NaInstancia("update cupom_temp set DOC_TIPO = :TIPO, DOC_NUMERO = :NUMERO, DOC_ARQUIVO = :ARQUIVO, "
+                "DOC_CHAVE = :CHAVE, DOC_PROTOCOLO = :PROTOCOLO, DOC_AUTORIZADA = :AUTORIZADA, "
+                "DOC_CONTINGENCIA = :CONTINGENCIA")
         .bind(":TIPO", static_cast<int>(g->tipo))
         .bind(":NUMERO", d.numero)
         .bind(":ARQUIVO", d.caminho)
@@ -207,7 +218,7 @@ void RecoveryStore::GuardaCupom(const Cupom &c) {
     colunas(kColunasConsumidor);
     colunas(kColunasIdentificacao);
     colunas(kColunasVeiculo);
-    Query q(conexao_, sql);
+    Query q = NaInstancia(sql);
     const auto ligar = [&q](const auto &tabela, const auto &valor) {
         for (const auto &k : tabela)
             q.bind((std::string(":") + k.coluna).c_str(),
@@ -221,7 +232,7 @@ void RecoveryStore::GuardaCupom(const Cupom &c) {
 }
 
 std::optional<Cupom> RecoveryStore::LerCupom(const ConsumidorCupom &semConsumidor, const Log &log) {
-    Query q(conexao_, "SELECT * FROM CUPOM_TEMP");
+    Query q = NaInstancia("SELECT * FROM CUPOM_TEMP");
     q.exec();
     if (!q.next())
         return std::nullopt;
@@ -255,14 +266,14 @@ std::optional<Cupom> RecoveryStore::LerCupom(const ConsumidorCupom &semConsumido
 }
 
 void RecoveryStore::GuardaDescAcre(const DescAcreGuardado &d) {
-    Query(conexao_, "update cupom_temp set DESCONTO_CUPOM = :DESCONTO, ACRESCIMO_CUPOM = :ACRESCIMO")
+    NaInstancia("update cupom_temp set DESCONTO_CUPOM = :DESCONTO, ACRESCIMO_CUPOM = :ACRESCIMO")
         .bind(":DESCONTO", d.desconto.ToDouble())
         .bind(":ACRESCIMO", d.acrescimo.ToDouble())
         .exec();
 }
 
 std::optional<RecoveryStore::DescAcreGuardado> RecoveryStore::LerDescAcre() {
-    Query q(conexao_, "SELECT DESCONTO_CUPOM, ACRESCIMO_CUPOM FROM CUPOM_TEMP");
+    Query q = NaInstancia("SELECT DESCONTO_CUPOM, ACRESCIMO_CUPOM FROM CUPOM_TEMP");
     q.exec();
     if (!q.next() || (q.isNull("DESCONTO_CUPOM") && q.isNull("ACRESCIMO_CUPOM")))
         return std::nullopt;
@@ -273,8 +284,9 @@ std::optional<RecoveryStore::DescAcreGuardado> RecoveryStore::LerDescAcre() {
 }
 
 std::optional<RecoveryStore::DocumentoGuardado> RecoveryStore::LerDocumento() {
-    Query q(conexao_, "SELECT DOC_TIPO, DOC_NUMERO, DOC_ARQUIVO, DOC_CHAVE, DOC_PROTOCOLO, DOC_AUTORIZADA, "
-                      "DOC_CONTINGENCIA FROM CUPOM_TEMP");
+    Query q =
+        NaInstancia("SELECT DOC_TIPO, DOC_NUMERO, DOC_ARQUIVO, DOC_CHAVE, DOC_PROTOCOLO, DOC_AUTORIZADA, "
+                    "DOC_CONTINGENCIA FROM CUPOM_TEMP");
     q.exec();
     if (!q.next() || q.isNull("DOC_TIPO") || q.inteiro("DOC_AUTORIZADA") == kNotaSemResposta ||
         q.inteiro("DOC_AUTORIZADA") == kNotaRespondida)
@@ -308,9 +320,9 @@ void RecoveryStore::GuardaNotaEnviada(const NotaEnviada &nota, platform::db::Tra
 }
 
 void RecoveryStore::gravaNotaEnviada(const NotaEnviada &nota) {
-    Query(conexao_, "update cupom_temp set DOC_TIPO = :TIPO, DOC_NUMERO = :NUMERO, DOC_ARQUIVO = :ARQUIVO, "
-                    "DOC_CHAVE = :CHAVE, DOC_PROTOCOLO = NULL, DOC_AUTORIZADA = :PENDENTE, "
-                    "DOC_CONTINGENCIA = 0")
+    NaInstancia("update cupom_temp set DOC_TIPO = :TIPO, DOC_NUMERO = :NUMERO, DOC_ARQUIVO = :ARQUIVO, "
+                "DOC_CHAVE = :CHAVE, DOC_PROTOCOLO = NULL, DOC_AUTORIZADA = :PENDENTE, "
+                "DOC_CONTINGENCIA = 0")
         .bind(":TIPO", static_cast<int>(TipoDocumento::NFCe))
         .bind(":NUMERO", nota.numero)
         .bind(":ARQUIVO", nota.arquivo)
@@ -320,7 +332,8 @@ void RecoveryStore::gravaNotaEnviada(const NotaEnviada &nota) {
 }
 
 std::optional<RecoveryStore::NotaEnviada> RecoveryStore::LerNotaEnviada() {
-    Query q(conexao_, "SELECT DOC_TIPO, DOC_NUMERO, DOC_ARQUIVO, DOC_CHAVE, DOC_AUTORIZADA FROM CUPOM_TEMP");
+    Query q =
+        NaInstancia("SELECT DOC_TIPO, DOC_NUMERO, DOC_ARQUIVO, DOC_CHAVE, DOC_AUTORIZADA FROM CUPOM_TEMP");
     q.exec();
     if (!q.next() || q.isNull("DOC_TIPO") ||
         (q.inteiro("DOC_AUTORIZADA") != kNotaSemResposta && q.inteiro("DOC_AUTORIZADA") != kNotaRespondida) ||
@@ -335,7 +348,7 @@ std::optional<RecoveryStore::NotaEnviada> RecoveryStore::LerNotaEnviada() {
 }
 
 void RecoveryStore::MarcaNotaRespondida() {
-    Query(conexao_, "update cupom_temp set DOC_AUTORIZADA = :RESPONDIDA where DOC_AUTORIZADA = :PENDENTE")
+    NaInstancia("update cupom_temp set DOC_AUTORIZADA = :RESPONDIDA where DOC_AUTORIZADA = :PENDENTE")
         .bind(":RESPONDIDA", kNotaRespondida)
         .bind(":PENDENTE", kNotaSemResposta)
         .exec();
@@ -345,10 +358,10 @@ void RecoveryStore::GuardaImportacao(const ImportacaoGuardada &i) {
     QStringList pedidos;
     for (int p : i.pedidos)
         pedidos << QString::number(p);
-    Query q(conexao_,
-            "update cupom_temp set IMPORTADO_TIPO = :TIPO, IMPORTADO_CODIGO = :CODIGO, "
-            "IMPORTADO_REFERENCIA = :REFERENCIA, IMPORTADO_DAV = :DAV, IMPORTADO_PEDIDOS = :PEDIDOS, "
-            "IMPORTADO_ANTERIOR = :ANTERIOR, IMPORTADO_COMPLETO = :COMPLETO");
+    Query q =
+        NaInstancia("update cupom_temp set IMPORTADO_TIPO = :TIPO, IMPORTADO_CODIGO = :CODIGO, "
+                    "IMPORTADO_REFERENCIA = :REFERENCIA, IMPORTADO_DAV = :DAV, IMPORTADO_PEDIDOS = :PEDIDOS, "
+                    "IMPORTADO_ANTERIOR = :ANTERIOR, IMPORTADO_COMPLETO = :COMPLETO");
     q.bind(":TIPO", static_cast<int>(i.tipo))
         .bind(":CODIGO", i.codigo)
         .bind(":REFERENCIA", i.referencia)
@@ -363,22 +376,22 @@ void RecoveryStore::GuardaImportacao(const ImportacaoGuardada &i) {
 }
 
 void RecoveryStore::GuardaPedidoModulo(const std::string &id) {
-    Query(conexao_, "update cupom_temp set PEDIDO_MODULO = :PEDIDO").bind(":PEDIDO", id).exec();
+    NaInstancia("update cupom_temp set PEDIDO_MODULO = :PEDIDO").bind(":PEDIDO", id).exec();
 }
 
 std::string RecoveryStore::LerPedidoModulo() {
-    Query q(conexao_, "SELECT PEDIDO_MODULO FROM CUPOM_TEMP");
+    Query q = NaInstancia("SELECT PEDIDO_MODULO FROM CUPOM_TEMP");
     q.exec();
     return q.next() && !q.isNull("PEDIDO_MODULO") ? q.texto("PEDIDO_MODULO") : std::string();
 }
 
 void RecoveryStore::MarcaImportacaoCompleta() {
-    Query(conexao_, "update cupom_temp set IMPORTADO_COMPLETO = 1 where IMPORTADO_TIPO is not null").exec();
+    NaInstancia("update cupom_temp set IMPORTADO_COMPLETO = 1 where IMPORTADO_TIPO is not null").exec();
 }
 
 std::optional<RecoveryStore::ImportacaoGuardada> RecoveryStore::LerImportacao() {
-    Query q(conexao_, "SELECT IMPORTADO_TIPO, IMPORTADO_CODIGO, IMPORTADO_REFERENCIA, IMPORTADO_DAV, "
-                      "IMPORTADO_PEDIDOS, IMPORTADO_ANTERIOR, IMPORTADO_COMPLETO FROM CUPOM_TEMP");
+    Query q = NaInstancia("SELECT IMPORTADO_TIPO, IMPORTADO_CODIGO, IMPORTADO_REFERENCIA, IMPORTADO_DAV, "
+                          "IMPORTADO_PEDIDOS, IMPORTADO_ANTERIOR, IMPORTADO_COMPLETO FROM CUPOM_TEMP");
     q.exec();
     if (!q.next() || q.isNull("IMPORTADO_TIPO"))
         return std::nullopt;
@@ -455,25 +468,25 @@ std::optional<RecoveryStore::ReservaLocal> RecoveryStore::LerReserva() {
 }
 
 void RecoveryStore::GuardaCancelamentoNota(const std::string &protocolo) {
-    Query(conexao_, "update cupom_temp set DOC_CANCELAMENTO = :PROTOCOLO where DOC_CHAVE is not null")
+    NaInstancia("update cupom_temp set DOC_CANCELAMENTO = :PROTOCOLO where DOC_CHAVE is not null")
         .bind(":PROTOCOLO", protocolo.empty() ? std::string("135") : protocolo.substr(0, 100))
         .exec();
 }
 
 void RecoveryStore::MarcaCancelamentoPedido() {
-    Query(conexao_, "update cupom_temp set DOC_CANCELAMENTO = :PEDIDO where DOC_CHAVE is not null")
+    NaInstancia("update cupom_temp set DOC_CANCELAMENTO = :PEDIDO where DOC_CHAVE is not null")
         .bind(":PEDIDO", kCancelamentoPedido)
         .exec();
 }
 
 void RecoveryStore::DesmarcaCancelamentoPedido() {
-    Query(conexao_, "update cupom_temp set DOC_CANCELAMENTO = null where DOC_CANCELAMENTO = :PEDIDO")
+    NaInstancia("update cupom_temp set DOC_CANCELAMENTO = null where DOC_CANCELAMENTO = :PEDIDO")
         .bind(":PEDIDO", kCancelamentoPedido)
         .exec();
 }
 
 std::optional<RecoveryStore::CancelamentoGuardado> RecoveryStore::LerCancelamentoNota() {
-    Query q(conexao_, "SELECT DOC_CHAVE, DOC_CANCELAMENTO FROM CUPOM_TEMP");
+    Query q = NaInstancia("SELECT DOC_CHAVE, DOC_CANCELAMENTO FROM CUPOM_TEMP");
     q.exec();
     if (!q.next() || q.isNull("DOC_CANCELAMENTO") || q.isNull("DOC_CHAVE"))
         return std::nullopt;
@@ -484,6 +497,8 @@ std::optional<RecoveryStore::CancelamentoGuardado> RecoveryStore::LerCancelament
 }
 
 void RecoveryStore::MarcaPdvAberto(bool aberto) {
+    if (instancia_ != kInstanciaFiscal)
+        return;
     // Keyed by the till: a database shared by several tills keeps each one's mark.
     const auto ligar = [aberto](Query &q) { q.bind(":SIT", aberto ? "SIM" : "NAO"); };
     if (modulo_)

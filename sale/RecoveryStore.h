@@ -17,19 +17,25 @@ class Tfrmmodulo;
 
 namespace zv::platform::db {
 class Transaction;
-}
+class Query;
+} // namespace zv::platform::db
 
 namespace zv::sale {
 
 // The open coupon's recovery record in the local database: the CUPOM_TEMP row with its step columns,
 // the CUPOM_ITEM_TEMP rows and the till's PDV_ABERTO mark. None of these opens a transaction of its own,
 // so a caller may run them inside the one that writes the finished sale.
+// Each instance on the till (InstanciaCupom) has its own row, and reads and ends only that one; a row an
+// older version left (INSTANCIA NULL) is the fiscal instance's. PDV_ABERTO is the fiscal instance's.
 class RecoveryStore {
 public:
+    static constexpr int kInstanciaFiscal = 1;
+
     // With the data module, the till's writes of its settings row go through it, so its copy of the row
     // follows them instead of being read again.
-    RecoveryStore(platform::db::Conexao &conexao, int codCaixa, app::Tfrmmodulo *modulo = nullptr)
-        : conexao_(conexao), codCaixa_(codCaixa), modulo_(modulo) {}
+    RecoveryStore(platform::db::Conexao &conexao, int codCaixa, app::Tfrmmodulo *modulo = nullptr,
+                  int instancia = kInstanciaFiscal)
+        : conexao_(conexao), codCaixa_(codCaixa), modulo_(modulo), instancia_(instancia) {}
 
     // Marks a step of the coupon done: "TOTALIZADO", "PAGO1", "PAGO2", "PAGO3" or "FINALIZADO" set
     // their column to 1 (on the recovery row; there is at most one). Any other text does nothing.
@@ -49,7 +55,8 @@ public:
     // Empty when there is no row.
     std::optional<std::array<bool, 6>> LerStatus();
 
-    // PDV_ABERTO of this till: "SIM" while a coupon is open, else "NAO".
+    // PDV_ABERTO of this till: "SIM" while a coupon is open, else "NAO". Only the fiscal instance's
+    // coupon marks it: a receipt-only instance's never stands for the fiscal one's.
     void MarcaPdvAberto(bool aberto);
     // IMPRESSORA_TIPO of this till.
     void GravarImpressoraTipo(int tipo);
@@ -175,13 +182,20 @@ public:
 
     platform::db::Conexao &conexao() { return conexao_; }
     int codCaixa() const { return codCaixa_; }
+    int instancia() const { return instancia_; }
+
+    // The condition that picks this instance's recovery row (columns prefixed by `prefixo`).
+    std::string CondicaoInstancia(const std::string &prefixo = "") const;
 
 private:
     void gravaNotaEnviada(const NotaEnviada &nota);
+    // A statement on CUPOM_TEMP limited to this instance's row: the condition ends its WHERE.
+    platform::db::Query NaInstancia(const std::string &sql);
 
     platform::db::Conexao &conexao_;
     int codCaixa_;
     app::Tfrmmodulo *modulo_;
+    int instancia_;
 };
 
 } // namespace zv::sale

@@ -18,9 +18,10 @@ namespace zv::sale {
 struct CupomTemp {
     std::string numero; // COO, six digits
     std::string ccf;
-    std::string ecf; // IdECF
-    QDate data;      // DataMovimento
-    QTime hora;      // CupomHora
+    std::string ecf;   // IdECF
+    QDate data;        // DataMovimento
+    QTime hora;        // CupomHora
+    int instancia = 1; // the instance that opens it (InstanciaCupom)
 };
 void InserirCupomTemp(platform::db::Conexao &conexao, const CupomTemp &cupom);
 

@@ -162,7 +162,7 @@ void SaleRecordWriter::gravarCupom(const RegistroVenda &v, const std::string &nu
 }
 
 void SaleRecordWriter::encerrarCupomAberto(const std::string &chave) {
-    RecoveryStore temp(db_, ctx_.modulo.CodCaixa, ctx_.frmmodulo.get());
+    RecoveryStore temp(db_, ctx_.modulo.CodCaixa, ctx_.frmmodulo.get(), ctx_.principal.InstanciaCupom);
     const std::string pedido = temp.LerPedidoModulo();
     // The till's order number moves past the one an order's sale holds with the sale, so that a stop after
     // the sale never gives that number to the next order.

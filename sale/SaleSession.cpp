@@ -37,8 +37,8 @@ bool prefixoSeguro(const std::string &prefixo) {
 } // namespace
 
 SaleSession::SaleSession(app::TContexto &contexto, SalePorts portas)
-    : grid(cupomAberto),
-      temp(contexto.frmmodulo->Local(), contexto.modulo.CodCaixa, contexto.frmmodulo.get()),
+    : grid(cupomAberto), temp(contexto.frmmodulo->Local(), contexto.modulo.CodCaixa, contexto.frmmodulo.get(),
+                              contexto.principal.InstanciaCupom),
       entrada(VendaEntrada{contexto, *this, *this, cupomAberto, grid, cupom, itemEntrada, LinhaSelecionada}),
       fechamento(VendaFechamento{*this, *this, cupomAberto, cupom, temp, notaPendente, cartoes}),
       envioEmail(*this), cancelamento(VendaCancelamento{contexto, *this, *this, cupomAberto, grid, cupom,

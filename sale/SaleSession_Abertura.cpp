@@ -114,7 +114,8 @@ bool SaleSession::Abre_Venda() {
         // coupon from the start: a stop before the sale ends never leaves that document claimed for good.
         platform::db::Transaction t(conexao());
         temp.ApagaItensEncerrados(); // the last sold coupon's, left by its sale
-        InserirCupomTemp(conexao(), {cupomAberto.numero, cupomAberto.numero, v.IdECF, dia, hora});
+        InserirCupomTemp(conexao(),
+                         {cupomAberto.numero, cupomAberto.numero, v.IdECF, dia, hora, temp.instancia()});
         temp.GuardaCupom(cupomAberto);
         if (importacao.ImportacaoAbrindo) {
             temp.GuardaImportacao(*importacao.ImportacaoAbrindo);

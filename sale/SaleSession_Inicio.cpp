@@ -199,13 +199,17 @@ void SaleSession::RecuperaItensCupom(std::vector<ItemCupom> itens) {
 bool SaleSession::RecuperaCupom() {
     auto &v = modulo();
     auto &p = principal();
-    const bool pdvAberto = QString::fromStdString(dados().RetornaStringTabela("PDV_ABERTO", "PARAMETROS",
+    // The mark is the fiscal instance's: a receipt-only instance has only its own row to go by.
+    const bool pdvAberto = this->temp.instancia() == RecoveryStore::kInstanciaFiscal &&
+                           QString::fromStdString(dados().RetornaStringTabela("PDV_ABERTO", "PARAMETROS",
                                                                               "COD_CAIXA", v.CodCaixa))
-                               .trimmed()
-                               .toUpper() == QLatin1String("SIM");
+                                   .trimmed()
+                                   .toUpper() == QLatin1String("SIM");
 
     janelas().MensagemOperador("Aguarde! Recuperando dados do cupom em aberto...");
-    Query temp(conexao(), "select * from cupom_temp order by numero");
+    // Only the coupon this instance opened: another instance's is still being sold.
+    Query temp(conexao(),
+               "select * from cupom_temp where " + this->temp.CondicaoInstancia() + " order by numero");
     temp.exec();
     const bool temLinha = temp.next();
     // A recovery row left while the mark reads "NAO" (a crash between the two) is a coupon to recover too.

@@ -46,6 +46,7 @@ TEST(Instancia, FiscalSegundaSoComprovanteComLockumEOuRecusada) {
     TInstancia segunda;
     ASSERT_TRUE(segunda.Decidir(*b.contexto));
     EXPECT_EQ(b.contexto->principal.InstanciaFiscal, 0);
+    EXPECT_EQ(b.contexto->principal.InstanciaCupom, 0); // its coupon's rows are its own
     EXPECT_EQ(segunda.Titulo(), "Zorvana - PDV Comprovante");
     ASSERT_EQ(driver.vistos.size(), 2u);
     EXPECT_EQ(
@@ -65,4 +66,5 @@ TEST(Instancia, BarraNfSempreSoComprovanteEOutraVagaViraFiscal) {
     TInstancia fiscal;
     ASSERT_TRUE(fiscal.Decidir(*b.contexto));
     EXPECT_EQ(b.contexto->principal.InstanciaFiscal, 1);
+    EXPECT_EQ(b.contexto->principal.InstanciaCupom, 1);
 }

@@ -105,6 +105,51 @@ TEST(RecuperacaoCupom, ConsumidorDoCtrlIEOCupomAbertoVoltamComOCupom) {
     EXPECT_EQ(c.texto("select CPF from CUPOM_CONSUMIDOR"), "52998224725");
 }
 
+// A receipt-only instance started beside the one selling a coupon (both on the same till's database):
+// it is never offered that coupon, and its own sale leaves that coupon's rows and the till's open mark
+// alone; the instance that opened the coupon finds it at its next start.
+TEST(RecuperacaoCupom, OutraInstanciaNaoTocaOCupomAberto) {
+    CaixaCancelamento c;
+    auto &principal = c.t.b.contexto->principal;
+    principal.InstanciaCupom = 1;
+    vendaInterrompida(c); // the fiscal instance's coupon 000001, still being sold
+
+    principal.InstanciaCupom = 0;
+    c.abrir({false}); // a "Não" here would record the other instance's coupon cancelled
+    EXPECT_FALSE(perguntou(*c.t.dialogos, "Existe um cupom que não foi finalizado!"));
+    EXPECT_FALSE(c.s().cupom.Aberto());
+    c.registrar({"555"});
+    EXPECT_EQ(c.s().cupomAberto.numero, "000002");
+    c.tecla(Qt::Key_F3);
+    c.tecla(Qt::Key_Return); // discount
+    c.tecla(Qt::Key_Return); // DINHEIRO
+    c.digita("4,50");
+    c.tecla(Qt::Key_Return);
+    ASSERT_EQ(c.foco(), static_cast<QWidget *>(c.pf->bt_confirmar_fechamento));
+    c.tecla(Qt::Key_Return);
+    EXPECT_EQ(c.n("select count(*) from CUPOM"), 1);
+    EXPECT_EQ(c.n("select count(*) from CUPOM where NUMERO = '000002' and CANCELADO = 0"), 1);
+    EXPECT_EQ(c.n("select count(*) from CUPOM_TEMP where NUMERO = '000001'"), 1);
+    EXPECT_EQ(c.n("select count(*) from CUPOM_TEMP"), 1);
+    EXPECT_EQ(c.n("select count(*) from CUPOM_ITEM_TEMP where COD_CUPOM = '000001'"), 4);
+    EXPECT_EQ(c.texto("select PDV_ABERTO from PARAMETROS"), "SIM");
+    c.queda();
+
+    // The receipt-only instance again: still nothing of its own to resume.
+    c.abrir({false});
+    EXPECT_FALSE(perguntou(*c.t.dialogos, "Existe um cupom que não foi finalizado!"));
+    EXPECT_FALSE(c.s().cupom.Aberto());
+    c.queda();
+
+    principal.InstanciaCupom = 1;
+    c.abrir({true});
+    EXPECT_TRUE(perguntou(*c.t.dialogos, "Existe um cupom que não foi finalizado!\rNúmero: 000001\rData: "));
+    ASSERT_TRUE(c.s().cupom.Aberto());
+    EXPECT_EQ(c.s().cupomAberto.numero, "000001");
+    EXPECT_EQ(c.s().grid.RowCount(), 4);
+    EXPECT_DOUBLE_EQ(c.s().cupomAberto.total.ToDouble(), 25.90 + 15.00);
+}
+
 TEST(RecuperacaoCupom, NaoCancelaOCupomComSeusItens) {
     CaixaCancelamento c;
     vendaInterrompida(c);
