@@ -104,6 +104,8 @@ TEST_F(TelaRecebimento, CtrlBAbreAsContasComOServidorEFechaOServidorDepois) {
         linhas = j->wwDBGrid1->rowCount();
         QTest::keyClick(j->edit1, Qt::Key_Escape);
     });
+    // The sale screen lower than the top of the screen: centred over it, the window's lower edge fell off.
+    frm->move(0, 300);
     frm->ed_barra->setFocus();
     QTest::keyClick(frm->ed_barra, Qt::Key_B, Qt::ControlModifier);
     EXPECT_TRUE(aberta);
