@@ -30,6 +30,7 @@ TfrmNotasComprovantes::TfrmNotasComprovantes(app::TContexto &contexto, QWidget *
     setWindowTitle("Notas Fiscais de Comprovante");
     resize(760, 500);
     PrepararGrade(grid, {"Data", "Cod Venda", "Nome do Cliente", "Total Venda"});
+    ColunasNaLargura(grid, 2); // as the NFC-e list: the customer's name takes the room left, no head cut
     raiz_->addWidget(grid, 1);
     auto *botoes = new QHBoxLayout;
     btnCancelar = Botao(this, "btnCancelar", "&Cancelar");

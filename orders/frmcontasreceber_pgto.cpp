@@ -100,6 +100,10 @@ Tfrmcontasreceber_pgto::Tfrmcontasreceber_pgto(Tfrmcontasreceber &browser, QWidg
     rcaixa->setChecked(true);
     rbanco = new QRadioButton(QStringLiteral("Banco"), this);
     rbanco->setObjectName(QStringLiteral("rbanco"));
+    // Enter from "Dias a mais" or "Juros/Multa" lands on the destination: it shows the focus as the fields
+    // do, since the style frames a radio button only after a Tab.
+    for (auto *r : {rcaixa, rbanco})
+        r->setStyleSheet(QStringLiteral("QRadioButton:focus { background-color: rgb(248, 251, 160); }"));
     for (auto *e : {rdesconto1, rdias})
         e->setStyleSheet(kFoco);
 

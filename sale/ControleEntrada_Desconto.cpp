@@ -53,7 +53,11 @@ bool fasePercentual(const std::string &f) {
 
 void ControleEntrada::fase(const std::string &texto) {
     FaseDescontoItem = texto;
-    tela().RotuloPainel(Painel::DescontoItem, texto);
+    // The value's caption names the mode in force and the key that changes it, so the switch is seen.
+    const std::string rotulo = texto == kFaseValorReais        ? "Valor R$ (Enter vazio: em %)"
+                               : texto == kFaseValorPercentual ? "Valor % (Enter vazio: em R$)"
+                                                               : texto;
+    tela().RotuloPainel(Painel::DescontoItem, rotulo);
 }
 
 void ControleEntrada::formato(const char *mascara) {

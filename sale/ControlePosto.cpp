@@ -291,8 +291,11 @@ void ControlePosto::IniciaPosto() {
 void ControlePosto::Abastecimento1Click() {
     auto &m = venda_.servicos.contexto().modulo;
     if (!m.HabPosto) {
-        venda_.servicos.dialogos().CaixaMensagem("Atendimento não permitido!", "Erro",
-                                                 platform::ui::InfoDialogo::Tipo::Erro);
+        venda_.servicos.dialogos().CaixaMensagem(
+            "Atendimento não permitido!\rOs abastecimentos são de caixa de posto de combustível. Para "
+            "usá-los, "
+            "ative HAB_POSTO (0) nos parâmetros deste caixa e abra o programa de novo.",
+            "Erro", platform::ui::InfoDialogo::Tipo::Erro);
         return;
     }
     m.ModoPosto = true;

@@ -69,6 +69,12 @@ void SaleSession::IniciaModuloPedidos() {
 }
 
 void SaleSession::abastClick() {
+    // The pending deliveries come from the pump concentrator's base, which only a filling station has:
+    // elsewhere the fuel panel's own refusal says so and how to make the till one.
+    if (!modulo().HabPosto) {
+        posto.Abastecimento1Click();
+        return;
+    }
     if (const auto &abrir = JanelaAbastecimentosRegistrada())
         abrir(*this);
     else

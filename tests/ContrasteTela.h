@@ -8,10 +8,13 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QStyle>
+#include <QTableView>
 #include <QWidget>
 
 #include <algorithm>
@@ -87,7 +90,8 @@ inline void LinhasIlegiveis(QWidget &janela, const QImage &imagem, QAbstractItem
 
 } // namespace detalhe
 
-// Every visible label, field, button and list line of the window whose text reads below 4.5:1, described.
+// Every visible label, field (or its hint, when empty), button and list line of the window whose text reads
+// below 4.5:1, described.
 inline std::vector<std::string> TextosIlegiveis(QWidget &janela) {
     // A selection is painted in the selection's colours, not the field's: measure the field's own.
     for (auto *campo : janela.findChildren<QLineEdit *>())
@@ -103,7 +107,8 @@ inline std::vector<std::string> TextosIlegiveis(QWidget &janela) {
             texto = rotulo->text();
             area = rotulo->contentsRect();
         } else if (auto *campo = qobject_cast<QLineEdit *>(w)) {
-            texto = campo->text();
+            // An empty field shows its hint, which must read as well as what is typed over it.
+            texto = campo->text().isEmpty() ? campo->placeholderText() : campo->text();
             area = campo->rect().adjusted(3, 3, -3, -3); // inside the frame
         } else if (auto *lista = qobject_cast<QComboBox *>(w); lista && !lista->isEditable()) {
             texto = lista->currentText();
@@ -125,6 +130,31 @@ inline std::vector<std::string> TextosIlegiveis(QWidget &janela) {
             ilegiveis.push_back(detalhe::Descrever(*w, texto, l));
     }
     return ilegiveis;
+}
+
+// The heads of the window's visible tables that are narrower than their caption (cut or elided), described.
+inline std::vector<std::string> CabecalhosCortados(QWidget &janela) {
+    std::vector<std::string> cortados;
+    for (QTableView *tabela : janela.findChildren<QTableView *>()) {
+        QHeaderView *cabeca = tabela->horizontalHeader();
+        const QAbstractItemModel *m = tabela->model();
+        if (!tabela->isVisible() || !cabeca->isVisible() || !m)
+            continue;
+        const int margem = 2 * cabeca->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, cabeca);
+        for (int c = 0; c < m->columnCount(); ++c) {
+            const QString texto = m->headerData(c, Qt::Horizontal).toString();
+            if (cabeca->isSectionHidden(c) || texto.trimmed().isEmpty())
+                continue;
+            const int precisa = cabeca->fontMetrics().horizontalAdvance(texto) + margem;
+            if (cabeca->sectionSize(c) < precisa)
+                cortados.push_back(QStringLiteral("%1 \"%2\": %3 de %4 pixels")
+                                       .arg(tabela->objectName(), texto)
+                                       .arg(cabeca->sectionSize(c))
+                                       .arg(precisa)
+                                       .toStdString());
+        }
+    }
+    return cortados;
 }
 
 } // namespace zv::test

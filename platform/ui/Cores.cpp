@@ -42,6 +42,7 @@ QPalette PaletaLegivel(QPalette paleta) {
                        QPalette::PlaceholderText})
         paleta.setColor(QPalette::Disabled, papel, inativo);
     for (auto grupo : {QPalette::Active, QPalette::Inactive}) {
+        paleta.setColor(grupo, QPalette::PlaceholderText, QColor::fromRgb(cores::kDica));
         paleta.setColor(grupo, QPalette::Highlight, QColor::fromRgb(cores::kSelecaoEscura));
         paleta.setColor(grupo, QPalette::HighlightedText, QColor::fromRgb(cores::kBranco));
     }

@@ -27,6 +27,8 @@ inline constexpr QRgb kAzulEscuro = 0xFF0000C0;     // a surcharge line over a l
 inline constexpr QRgb kSelecao = 0xFFBBD7FF;        // the selected line of a list, under dark text
 inline constexpr QRgb kTextoInativo = 0xFF5C5C5C;   // a disabled control's text, over a light ground
 inline constexpr QRgb kSelecaoEscura = 0xFF1F5FA8;  // the selected line of a list, under white text
+inline constexpr QRgb kDica = 0xFF6B6B6B;           // an empty field's hint, over white or the focus yellow
+inline constexpr QRgb kCampoFoco = 0xFFF8FBA0;      // the light yellow of the field being typed in
 } // namespace cores
 
 // A text colour over a ground colour, named by where the screens use it.
@@ -36,7 +38,7 @@ struct ParCores {
     QRgb fundo;
 };
 
-inline constexpr std::array<ParCores, 22> kParesLeitura = {{
+inline constexpr std::array<ParCores, 24> kParesLeitura = {{
     {"visor: texto", cores::kBranco, cores::kFundoTela},
     {"visor: aviso", cores::kVermelhoVivo, cores::kFundoTela},
     {"visor: atenção", cores::kAmarelo, cores::kFundoTela},
@@ -56,6 +58,8 @@ inline constexpr std::array<ParCores, 22> kParesLeitura = {{
     {"itens selecionados: acréscimo", cores::kAzulEscuro, cores::kSelecao},
     {"janela clara: inativo", cores::kTextoInativo, cores::kFundoClaro},
     {"campo: inativo", cores::kTextoInativo, cores::kBranco},
+    {"campo vazio: dica", cores::kDica, cores::kBranco},
+    {"campo vazio em foco: dica", cores::kDica, cores::kCampoFoco},
     {"listas: linha selecionada", cores::kBranco, cores::kSelecaoEscura},
     {"troco", cores::kVermelhoVivo, cores::kPreto},
     {"sem troco", cores::kBranco, cores::kPreto},
@@ -71,7 +75,8 @@ void SelecaoClara(QWidget *lista);
 
 // The palette's disabled text, which the style draws too pale to read (1.6:1), in a grey that reads on
 // the light grounds (and still tells a disabled control from an active one); a list's selected line on a
-// blue that white text reads on (the style's own gives 3.7:1). Applied to the application once, as it
+// blue that white text reads on (the style's own gives 3.7:1); an empty field's hint in a grey that reads
+// (the style's half-transparent text gives 4.0:1). Applied to the application once, as it
 // starts: every window of the till inherits it.
 QPalette PaletaLegivel(QPalette paleta);
 

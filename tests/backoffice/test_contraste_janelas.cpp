@@ -1,7 +1,8 @@
-// Every window of the till as the operator sees it at 1024 x 768: each label, field, button and list line,
-// read-only and disabled ones included, drawn with its text at a contrast of at least 4.5:1 to its
-// ground, measured on the window's own pixels. And each window's buttons by the keyboard: Enter presses
-// the focused one; focused, a button shows it; the key its caption shows presses it.
+// Every window of the till as the operator sees it at 1024 x 768: each label, field (an empty one's hint),
+// button and list line, read-only and disabled ones included, drawn with its text at a contrast of at least
+// 4.5:1 to its ground, measured on the window's own pixels, and each table head as wide as its caption.
+// And each window's buttons by the keyboard: Enter presses the focused one; focused, a button shows it; the
+// key its caption shows presses it.
 
 #include "TelaFechamentoTeste.h"
 
@@ -150,6 +151,7 @@ TEST(ContrasteJanelas, EveryLabelAndFieldOfEveryWindowReadsAtLeast4_5To1) {
     {
         SCOPED_TRACE("tela de venda");
         EXPECT_EQ(TextosIlegiveis(*c.frm), std::vector<std::string>{});
+        EXPECT_EQ(test::CabecalhosCortados(*c.frm), std::vector<std::string>{});
     }
     for (const auto &j : janelas) {
         SCOPED_TRACE(j.nome);
@@ -164,6 +166,7 @@ TEST(ContrasteJanelas, EveryLabelAndFieldOfEveryWindowReadsAtLeast4_5To1) {
         QTest::qWait(20);
         EXPECT_TRUE(w->isVisible());
         EXPECT_EQ(TextosIlegiveis(*w), std::vector<std::string>{});
+        EXPECT_EQ(test::CabecalhosCortados(*w), std::vector<std::string>{});
         w->hide();
         fechar.emTeste = nullptr;
     }

@@ -245,7 +245,7 @@ TEST(PostoSemHabilitar, AtendimentoNaoPermitido) {
     auto s = st.NovaSessao();
     s->posto.Abastecimento1Click();
     ASSERT_EQ(st.dialogos->vistos.size(), 1u);
-    EXPECT_EQ(st.dialogos->vistos[0].texto, "Atendimento não permitido!");
+    EXPECT_TRUE(st.dialogos->vistos[0].texto.starts_with("Atendimento não permitido!\r"));
     EXPECT_EQ(st.dialogos->vistos[0].titulo, "Erro");
 }
 

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -87,6 +88,15 @@ TEST_F(TelaRecebimento, CtrlBAbreAsContasComOServidorEFechaOServidorDepois) {
     test::NaJanela("frmcontasreceber", [&](QWidget *w) {
         auto *j = static_cast<Tfrmcontasreceber *>(w);
         aberta = j->windowTitle() == "CONTAS A RECEBER | Módulo de Consulta e Baixa";
+        // On the screen: no edge, column or button out of sight (the right edge too wherever the screen is
+        // as wide as the window can be).
+        const QRect tela = j->screen()->availableGeometry(), janela = j->frameGeometry();
+        EXPECT_GE(janela.left(), tela.left()) << janela.left();
+        EXPECT_GE(janela.top(), tela.top()) << janela.top();
+        if (janela.width() <= tela.width()) {
+            EXPECT_LE(janela.right(), tela.right()) << janela.right() << " > " << tela.right();
+        }
+        EXPECT_LE(janela.bottom(), tela.bottom()) << janela.bottom() << " > " << tela.bottom();
         servidorAberto = servidor.Aberta();
         hoje = j->Hoje;
         j->edit1->setText("2");
@@ -94,6 +104,8 @@ TEST_F(TelaRecebimento, CtrlBAbreAsContasComOServidorEFechaOServidorDepois) {
         linhas = j->wwDBGrid1->rowCount();
         QTest::keyClick(j->edit1, Qt::Key_Escape);
     });
+    // The sale screen lower than the top of the screen: centred over it, the window's lower edge fell off.
+    frm->move(0, 300);
     frm->ed_barra->setFocus();
     QTest::keyClick(frm->ed_barra, Qt::Key_B, Qt::ControlModifier);
     EXPECT_TRUE(aberta);

@@ -17,6 +17,7 @@
 #include "platform/report/ImpressaoOuPdf.h"
 
 #include <QDateEdit>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -167,6 +168,7 @@ TEST_P(TelaPgto, PeloTecladoLegivelEEnterNoGravarGrava) {
     QTest::keyClick(j->wwDBGrid1, Qt::Key_Space); // the title ticked
     QTest::qWait(20);
     EXPECT_EQ(test::TextosIlegiveis(*j), std::vector<std::string>{});
+    EXPECT_EQ(test::CabecalhosCortados(*j), std::vector<std::string>{});
     driver.respostas = {false}; // the difference is not credit: change
     Receber(*j, Qt::Key_F2, [&](Tfrmcontasreceber_pgto &p) {
         ASSERT_FALSE(p.rjuros->isEnabled());
@@ -183,6 +185,31 @@ TEST_P(TelaPgto, PeloTecladoLegivelEEnterNoGravarGrava) {
 }
 
 // A till with no printer at all keeps the three copies as PDFs and says where, and the payment stands.
+// From "Desconto (%)" to "Gravar" by Enter alone: each Enter lands on a control in sight that takes keys
+// and shows that it has them (its pixels change with the focus).
+TEST_P(TelaPgto, CadaEnterDoDescontoAoGravarCaiEmControleQueSeVe) {
+    InserirTitulo(r(), {.codigo = "000001/01", .data_vencimento = "2026-01-08"});
+    auto j = Browser();
+    Receber(*j, Qt::Key_F2, [&](Tfrmcontasreceber_pgto &p) {
+        QTest::qWait(20);
+        p.rdesconto1->setFocus();
+        for (int enter = 1; enter <= 12 && QApplication::focusWidget() != p.bgravar; ++enter) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QWidget *w = QApplication::focusWidget();
+            ASSERT_NE(w, nullptr) << "Enter " << enter;
+            SCOPED_TRACE("Enter " + std::to_string(enter) + ": " + w->objectName().toStdString());
+            EXPECT_TRUE(w->isVisible());
+            EXPECT_TRUE(w->isEnabled());
+            const QImage com = w->grab().toImage();
+            w->clearFocus();
+            const QImage sem = w->grab().toImage();
+            w->setFocus();
+            EXPECT_NE(com, sem); // the focus shows
+        }
+        EXPECT_EQ(QApplication::focusWidget(), p.bgravar);
+    });
+}
+
 TEST_P(TelaPgto, SemImpressoraAsViasFicamEmPdf) {
     if (!platform::report::noPrinter({}))
         GTEST_SKIP() << "this machine has a printer";

@@ -9,6 +9,7 @@
 #include "sale/screen/PainelDescontoItem.h"
 
 #include <QComboBox>
+#include <QLabel>
 
 #include <filesystem>
 #include <fstream>
@@ -48,6 +49,15 @@ struct CaixaDesconto : test::CaixaCancelamento {
     void ctrlF5() {
         frm->ed_barra->setFocus();
         tecla(Qt::Key_F5, Qt::ControlModifier);
+    }
+    // The panel's caption in sight and whole, over the panel's ground.
+    void modoEmVista() {
+        QLabel *l = pd->lb_desc_acres_item;
+        EXPECT_TRUE(l->isVisible());
+        EXPECT_GE(l->width(), l->fontMetrics().horizontalAdvance(l->text())) << l->text().toStdString();
+        EXPECT_TRUE(frm->pn_desc_acres_item->rect().contains(
+            QRect(l->mapTo(frm->pn_desc_acres_item, QPoint(0, 0)), l->size())));
+        EXPECT_TRUE(frm->rect().contains(frm->pn_desc_acres_item->geometry()));
     }
     // Ctrl+F5, 3, Enter, 0 (to "Valor %"), 10, Enter.
     void dezPorCentoNoItem3() {
@@ -91,7 +101,8 @@ TEST(DescontoItemTela, CtrlF5DezPorCentoNoItem3AteAVendaGravada) {
 
     c.digita("3");
     c.tecla(Qt::Key_Return);
-    EXPECT_EQ(c.pd->lb_desc_acres_item->text(), "Valor R$");
+    EXPECT_EQ(c.pd->lb_desc_acres_item->text(), "Valor R$ (Enter vazio: em %)");
+    c.modoEmVista();
     EXPECT_EQ(c.display(), "Desconto: 003 CAFE MOIDO ");
     EXPECT_EQ(c.foco(), c.pd->ed_desc_acres_item);
     EXPECT_TRUE(c.pd->ed_desc_acres_item->text().isEmpty());
@@ -100,7 +111,13 @@ TEST(DescontoItemTela, CtrlF5DezPorCentoNoItem3AteAVendaGravada) {
 
     c.digita("0");
     c.tecla(Qt::Key_Return);
-    EXPECT_EQ(c.pd->lb_desc_acres_item->text(), "Valor %");
+    EXPECT_EQ(c.pd->lb_desc_acres_item->text(), "Valor % (Enter vazio: em R$)");
+    c.modoEmVista();
+    // And back: an empty value again switches to R$.
+    c.tecla(Qt::Key_Return);
+    EXPECT_EQ(c.pd->lb_desc_acres_item->text(), "Valor R$ (Enter vazio: em %)");
+    c.tecla(Qt::Key_Return);
+    EXPECT_EQ(c.pd->lb_desc_acres_item->text(), "Valor % (Enter vazio: em R$)");
     c.digita("10");
     c.tecla(Qt::Key_Return);
     EXPECT_EQ(c.pd->lb_desc_acres_item->text(), "Confirma? %");
@@ -176,7 +193,7 @@ TEST(DescontoItemTela, ValorAcimaDoItemEEscENao) {
     c.digita("4,51"); // ACUCAR costs 4,50
     c.tecla(Qt::Key_Return);
     EXPECT_TRUE(c.exibiu("DESCONTO MAIOR QUE O VALOR DO ITEM!"));
-    EXPECT_EQ(c.pd->lb_desc_acres_item->text(), "Valor R$");
+    EXPECT_EQ(c.pd->lb_desc_acres_item->text(), "Valor R$ (Enter vazio: em %)");
     EXPECT_EQ(c.foco(), c.pd->ed_desc_acres_item);
     EXPECT_EQ(c.display(), "Desconto: 002 ACUCAR CRISTAL ");
     // Letters and signs do not enter the value.

@@ -251,5 +251,30 @@ TEST(PaineisTela, KeysWithNothingToDoSayWhy) {
     EXPECT_TRUE(c.t.janelas->abertas.empty());
 }
 
+// What a till without a filling station or card manager cannot do says so, and how to turn it on.
+TEST(PaineisTela, KeysForWhatTheTillDoesNotUseSayHowToTurnItOn) {
+    CaixaCancelamento c;
+    c.t.b.v().HabPosto = false;
+    c.t.b.v().HabTEF = false;
+    struct Caso {
+        Qt::Key tecla;
+        const char *chave, *oQue;
+    };
+    for (const Caso &caso : {Caso{Qt::Key_A, "HAB_POSTO (0)", "posto de combustível"},
+                             Caso{Qt::Key_T, "HAB_TEF (0)", "não usa TEF"}}) {
+        SCOPED_TRACE(caso.chave);
+        c.t.dialogos->vistos.clear();
+        c.frm->ed_barra->setFocus();
+        c.tecla(caso.tecla, Qt::ControlModifier);
+        ASSERT_EQ(c.t.dialogos->vistos.size(), 1u);
+        const std::string &texto = c.t.dialogos->vistos[0].texto;
+        EXPECT_NE(texto.find(caso.oQue), std::string::npos) << texto;
+        EXPECT_NE(texto.find(std::string("ative ") + caso.chave + " nos parâmetros deste caixa"),
+                  std::string::npos)
+            << texto;
+        EXPECT_EQ(c.foco(), c.frm->ed_barra);
+    }
+}
+
 } // namespace
 } // namespace zv::sale
