@@ -473,15 +473,6 @@ void SaleSession::rocarOperador1Click() {
 }
 
 void SaleSession::EFModoAdministrativo1Click() {
-    // The administrative mode is the card manager's own menu: a till without TEF has none to open.
-    if (!modulo().HabTEF) {
-        dialogos().CaixaMensagem(
-            "Este caixa não usa TEF: o Modo Administrativo é o menu do gerenciador de "
-            "cartões.\rPara usá-lo, ative HAB_TEF (0) nos parâmetros deste caixa, escolha "
-            "o gerenciador em [TEF] Gerenciador e abra o programa de novo.",
-            "TEF", platform::ui::InfoDialogo::Tipo::Info);
-        return;
-    }
     tef().ADM();
 }
 

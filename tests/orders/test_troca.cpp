@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -105,11 +106,13 @@ TEST(Troca, JanelaCentradaNaTelaDeVendaComSeuTitulo) {
     ASSERT_TRUE(lista.has_value());
     bool vista = false;
     QPoint centro;
+    QSize tamanho;
     QString titulo;
     QTimer::singleShot(0, [&] {
         if (auto *j = qobject_cast<Tfrmvenda_troca *>(QApplication::activeModalWidget())) {
             vista = true;
             centro = j->frameGeometry().center();
+            tamanho = j->frameGeometry().size();
             if (auto *l = j->findChild<QLabel *>("lbTitulo"); l && l->isVisible())
                 titulo = l->text();
             j->reject();
@@ -118,7 +121,15 @@ TEST(Troca, JanelaCentradaNaTelaDeVendaComSeuTitulo) {
     sale::JanelaTrocaRegistrada()(*t.sessao, *lista);
     sale::JanelaTrocaRegistrada() = {};
     ASSERT_TRUE(vista);
-    EXPECT_LE((centro - tela.frameGeometry().center()).manhattanLength(), 2);
+    // Centred over the sale screen, unless that would put an edge out of sight: then kept inside.
+    const QRect livre = tela.screen()->availableGeometry();
+    if (livre.contains(QRect(QPoint(), tamanho)
+                           .translated(tela.frameGeometry().center() -
+                                       QPoint(tamanho.width() / 2, tamanho.height() / 2))))
+        EXPECT_LE((centro - tela.frameGeometry().center()).manhattanLength(), 2);
+    else
+        EXPECT_TRUE(livre.contains(
+            QRect(QPoint(), tamanho).translated(centro - QPoint(tamanho.width() / 2, tamanho.height() / 2))));
     EXPECT_EQ(titulo, "Troca de Mercadoria");
 }
 

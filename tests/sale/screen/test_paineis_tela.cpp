@@ -251,7 +251,7 @@ TEST(PaineisTela, KeysWithNothingToDoSayWhy) {
     EXPECT_TRUE(c.t.janelas->abertas.empty());
 }
 
-// What a till without a filling station or card manager cannot do says so, and how to turn it on.
+// What a till without a filling station cannot do says so, and how to turn it on.
 TEST(PaineisTela, KeysForWhatTheTillDoesNotUseSayHowToTurnItOn) {
     CaixaCancelamento c;
     c.t.b.v().HabPosto = false;
@@ -260,8 +260,7 @@ TEST(PaineisTela, KeysForWhatTheTillDoesNotUseSayHowToTurnItOn) {
         Qt::Key tecla;
         const char *chave, *oQue;
     };
-    for (const Caso &caso : {Caso{Qt::Key_A, "HAB_POSTO (0)", "posto de combustível"},
-                             Caso{Qt::Key_T, "HAB_TEF (0)", "não usa TEF"}}) {
+    for (const Caso &caso : {Caso{Qt::Key_A, "HAB_POSTO (0)", "posto de combustível"}}) {
         SCOPED_TRACE(caso.chave);
         c.t.dialogos->vistos.clear();
         c.frm->ed_barra->setFocus();
