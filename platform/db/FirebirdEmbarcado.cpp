@@ -2,6 +2,7 @@
 
 #include "platform/db/ComandoFirebird.h"
 #include "platform/db/Conexao.h"
+#include "platform/os/EscritaTotal.h"
 #include "platform/os/Paths.h"
 
 #include <ibase.h>
@@ -46,18 +47,6 @@ bool lerArquivo(const fs::path &arquivo, std::string &conteudo) {
     return !f.bad();
 }
 
-bool gravarTudo(int fd, const std::string &conteudo) {
-    for (size_t feito = 0; feito < conteudo.size();) {
-        const ssize_t n = ::write(fd, conteudo.data() + feito, conteudo.size() - feito);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        feito += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 void sincronizarPasta(const fs::path &pasta) {
     const int fd = ::open(pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
@@ -73,7 +62,7 @@ bool gravarVerificado(const fs::path &destino, const std::string &conteudo) {
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0)
         return false;
-    bool ok = gravarTudo(fd, conteudo) && ::fsync(fd) == 0;
+    bool ok = os::EscreverTudo(fd, conteudo) && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     std::string lido;
     ok = ok && lerArquivo(temp, lido) && lido == conteudo;

@@ -1,6 +1,7 @@
 #include "platform/os/Logs.h"
 
 #include "platform/os/CodePage.h"
+#include "platform/os/EscritaTotal.h"
 #include "platform/os/Paths.h"
 
 #include <algorithm>
@@ -46,20 +47,6 @@ long long contarLinhas(const std::string &arquivo) {
     if (algum && anterior != '\n' && anterior != '\r')
         ++linhas;
     return linhas;
-}
-
-// Writes all of `texto` to the descriptor.
-bool escreverTudo(int fd, const std::string &texto) {
-    size_t feito = 0;
-    while (feito < texto.size()) {
-        const ssize_t n = ::write(fd, texto.data() + feito, texto.size() - feito);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        feito += static_cast<size_t>(n);
-    }
-    return true;
 }
 
 // False when the file's last line has no line break, so an append must start a line of its own.
@@ -180,7 +167,7 @@ void LogFile::acrescentar(const std::string &texto, const struct stat *atual) {
         dev_ = aberto.st_dev;
         ino_ = aberto.st_ino;
     }
-    if (!escreverTudo(fd_, texto)) {
+    if (!EscreverTudo(fd_, texto)) {
         fechar();
         throw std::runtime_error("não foi possível gravar " + arquivo_);
     }
