@@ -391,6 +391,9 @@ constexpr Coluna kCupomTemp[] = {
     // The instance that opened the coupon (1 fiscal, 0 receipt-only; NULL, a row of an older version: the
     // fiscal one's): a second instance on the same till keeps and resumes only its own coupon.
     {"INSTANCIA", Tipo::Inteiro, 0, 0, 0},
+    // 1: the coupon holds items of a document the till does not hold claimed (its cancellation refused by
+    // the printer): it is never sold, after a restart too, only cancelled.
+    {"SEM_RESERVA", Tipo::Inteiro, 0, 0, 0},
 };
 constexpr Coluna kDav[] = {
     {"CODIGO", Tipo::Texto, 50, 0, kObrigatoria | kChave},
@@ -787,6 +790,13 @@ constexpr Coluna kParametros[] = {
     {"RESERVA_FEITA", Tipo::Inteiro, 0, 0, kEstado},
     // A sold table's or comanda's orders the sale took, to be deleted when its closing is done after a stop.
     {"RESERVA_PEDIDOS", Tipo::Texto, 2000, 0, 0},
+    // The same for the receipt-only instance on the till (the RESERVA_ columns are the fiscal one's): each
+    // instance records, finds and gives back only its own claim.
+    {"RESERVA_NF_TIPO", Tipo::Inteiro, 0, 0, kEstado},
+    {"RESERVA_NF_CODIGO", Tipo::Inteiro, 0, 0, kEstado},
+    {"RESERVA_NF_ANTERIOR", Tipo::Texto, 20, 0, 0},
+    {"RESERVA_NF_FEITA", Tipo::Inteiro, 0, 0, kEstado},
+    {"RESERVA_NF_PEDIDOS", Tipo::Texto, 2000, 0, 0},
 };
 constexpr Coluna kPromocao[] = {
     {"CODIGO", Tipo::Texto, 6, 0, kObrigatoria | kChave},

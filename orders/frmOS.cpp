@@ -273,11 +273,11 @@ void TfrmOS::cancelar(int linha) {
         if (!s.CupomAberto())
             importacao_.DocumentoEntregue().reset();
         else
-            s.DocumentoSemReserva = true;
+            s.MarcaDocumentoSemReserva(true);
         encerrar();
         tm_AtualizaTimer();
     } catch (const std::exception &e) {
-        s.DocumentoSemReserva = s.CupomAberto();
+        s.MarcaDocumentoSemReserva(s.CupomAberto());
         encerrar();
         s.dialogos().CaixaMensagem(e.what(), "Erro", Tipo::Erro);
     }

@@ -269,7 +269,7 @@ bool TfrmPre_Venda::cancelar(int linha, bool perguntar) {
         const bool cancelado = !s.CupomAberto();
         // The pre-sale was never claimed for this coupon (a merge's claim goes with its transaction): what
         // the printer did not let go is only cancelled.
-        s.DocumentoSemReserva = !cancelado;
+        s.MarcaDocumentoSemReserva(!cancelado);
         if (!PreVendaConciliada)
             grid_venda->setRowCount(0);
         encerrar();
@@ -278,7 +278,7 @@ bool TfrmPre_Venda::cancelar(int linha, bool perguntar) {
         if (!s.CupomAberto())
             s.LimpaImportacao();
         else
-            s.DocumentoSemReserva = true;
+            s.MarcaDocumentoSemReserva(true);
         encerrar();
         s.dialogos().CaixaMensagem(e.what(), "Erro", Tipo::Erro);
         return false;

@@ -960,6 +960,18 @@ void ControleImportacao::GuardaFimDocumento() {
         RecoveryStore(conexao(), v.CodCaixa, nullptr, principal().InstanciaCupom).GuardaReserva(*fim);
 }
 
+void ControleImportacao::MarcaDocumentoSemReserva(bool semReserva) {
+    DocumentoSemReserva = semReserva;
+    if (!CupomAberto())
+        return;
+    try {
+        RecoveryStore(conexao(), modulo().CodCaixa, nullptr, principal().InstanciaCupom)
+            .MarcaSemReserva(semReserva);
+    } catch (const std::exception &e) {
+        log(std::string("Erro ao marcar o cupom sem reserva do documento: ") + e.what());
+    }
+}
+
 void ControleImportacao::CumpreFimDocumento() {
     LimpaImportacao();
     ImportacaoDesfeita.reset();

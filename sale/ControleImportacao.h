@@ -110,8 +110,10 @@ public:
     std::optional<TipoImportacao> ImportacaoDesfeita;
     // The open coupon holds items of a document this till does not hold claimed (a window's cancellation
     // of its document, or a merge's of a source, that the printer refused): never sold, since another
-    // till may sell the document; its cancellation gives nothing back.
+    // till may sell the document; its cancellation gives nothing back. Kept on the coupon's recovery row
+    // (MarcaDocumentoSemReserva), so a restart resumes the coupon as unsellable as it was.
     bool DocumentoSemReserva = false;
+    void MarcaDocumentoSemReserva(bool semReserva);
     // The open coupon must not be sold: part of an undone import, or a document not claimed.
     bool CupomNaoVendavel() const { return ImportacaoDesfeita.has_value() || DocumentoSemReserva; }
     // The document the coupon about to open sells: the opening keeps it on the recovery row.

@@ -413,13 +413,19 @@ std::optional<RecoveryStore::ImportacaoGuardada> RecoveryStore::LerImportacao() 
     return i;
 }
 
+std::string RecoveryStore::ColunaReserva(const char *coluna) const {
+    // Fixed names only: the instance chooses the prefix, the caller one of its own column names.
+    return std::string(instancia_ == kInstanciaFiscal ? "RESERVA_" : "RESERVA_NF_") + coluna;
+}
+
 void RecoveryStore::GuardaReserva(const ReservaLocal &r) {
     QStringList pedidos;
     for (int p : r.pedidos)
         pedidos << QString::number(p);
-    Query q(conexao_,
-            "update parametros set RESERVA_TIPO = :TIPO, RESERVA_CODIGO = :CODIGO, RESERVA_ANTERIOR = "
-            ":ANTERIOR, RESERVA_FEITA = :FEITA, RESERVA_PEDIDOS = :PEDIDOS where COD_CAIXA = :CAIXA");
+    Query q(conexao_, "update parametros set " + ColunaReserva("TIPO") + " = :TIPO, " +
+                          ColunaReserva("CODIGO") + " = :CODIGO, " + ColunaReserva("ANTERIOR") +
+                          " = :ANTERIOR, " + ColunaReserva("FEITA") + " = :FEITA, " +
+                          ColunaReserva("PEDIDOS") + " = :PEDIDOS where COD_CAIXA = :CAIXA");
     q.bind(":TIPO", static_cast<int>(r.tipo))
         .bind(":CODIGO", r.codigo)
         .bind(":FEITA", r.vendido     ? 3
@@ -436,33 +442,36 @@ void RecoveryStore::GuardaReserva(const ReservaLocal &r) {
 }
 
 void RecoveryStore::ApagaReserva() {
-    Query(conexao_, "update parametros set RESERVA_TIPO = null, RESERVA_CODIGO = null, RESERVA_ANTERIOR = "
-                    "null, RESERVA_FEITA = null, RESERVA_PEDIDOS = null where COD_CAIXA = :CAIXA and "
-                    "RESERVA_TIPO is not null")
+    Query(conexao_, "update parametros set " + ColunaReserva("TIPO") + " = null, " + ColunaReserva("CODIGO") +
+                        " = null, " + ColunaReserva("ANTERIOR") + " = null, " + ColunaReserva("FEITA") +
+                        " = null, " + ColunaReserva("PEDIDOS") + " = null where COD_CAIXA = :CAIXA and " +
+                        ColunaReserva("TIPO") + " is not null")
         .bind(":CAIXA", codCaixa_)
         .exec();
 }
 
 std::optional<RecoveryStore::ReservaLocal> RecoveryStore::LerReserva() {
-    Query q(conexao_, "SELECT RESERVA_TIPO, RESERVA_CODIGO, RESERVA_ANTERIOR, RESERVA_FEITA, RESERVA_PEDIDOS "
-                      "FROM PARAMETROS WHERE COD_CAIXA = :CAIXA");
+    Query q(conexao_, "SELECT " + ColunaReserva("TIPO") + " AS TIPO, " + ColunaReserva("CODIGO") +
+                          " AS CODIGO, " + ColunaReserva("ANTERIOR") + " AS ANTERIOR, " +
+                          ColunaReserva("FEITA") + " AS FEITA, " + ColunaReserva("PEDIDOS") +
+                          " AS PEDIDOS FROM PARAMETROS WHERE COD_CAIXA = :CAIXA");
     q.bind(":CAIXA", codCaixa_).exec();
-    if (!q.next() || q.isNull("RESERVA_TIPO"))
+    if (!q.next() || q.isNull("TIPO"))
         return std::nullopt;
-    const long long tipo = q.inteiro("RESERVA_TIPO");
+    const long long tipo = q.inteiro("TIPO");
     if (tipo < static_cast<int>(TipoImportacao::PreVenda) ||
         tipo > static_cast<int>(TipoImportacao::OrdemServico))
         return std::nullopt;
     ReservaLocal r;
     r.tipo = static_cast<TipoImportacao>(tipo);
-    r.codigo = static_cast<int>(q.inteiro("RESERVA_CODIGO"));
-    if (!q.isNull("RESERVA_ANTERIOR"))
-        r.anterior = q.texto("RESERVA_ANTERIOR");
-    const long long feita = q.inteiro("RESERVA_FEITA");
+    r.codigo = static_cast<int>(q.inteiro("CODIGO"));
+    if (!q.isNull("ANTERIOR"))
+        r.anterior = q.texto("ANTERIOR");
+    const long long feita = q.inteiro("FEITA");
     r.feita = feita == 1 || feita == 2 || feita == 3;
     r.cancelado = feita == 2;
     r.vendido = feita == 3;
-    for (const QString &p : QString::fromStdString(q.texto("RESERVA_PEDIDOS")).split(',', Qt::SkipEmptyParts))
+    for (const QString &p : QString::fromStdString(q.texto("PEDIDOS")).split(',', Qt::SkipEmptyParts))
         r.pedidos.push_back(p.trimmed().toInt());
     return r;
 }
@@ -494,6 +503,16 @@ std::optional<RecoveryStore::CancelamentoGuardado> RecoveryStore::LerCancelament
     if (guardado == kCancelamentoPedido)
         return CancelamentoGuardado{base::Aparar(q.texto("DOC_CHAVE")), {}, true};
     return CancelamentoGuardado{base::Aparar(q.texto("DOC_CHAVE")), guardado};
+}
+
+void RecoveryStore::MarcaSemReserva(bool semReserva) {
+    NaInstancia("update cupom_temp set SEM_RESERVA = :SEM").bind(":SEM", semReserva ? 1 : 0).exec();
+}
+
+bool RecoveryStore::LerSemReserva() {
+    Query q = NaInstancia("SELECT SEM_RESERVA FROM CUPOM_TEMP");
+    q.exec();
+    return q.next() && !q.isNull("SEM_RESERVA") && q.inteiro("SEM_RESERVA") == 1;
 }
 
 void RecoveryStore::MarcaPdvAberto(bool aberto) {

@@ -105,6 +105,12 @@ public:
     };
     std::optional<CancelamentoGuardado> LerCancelamentoNota();
 
+    // The open coupon holds items of a document this till does not hold claimed (a window's cancellation
+    // of its document refused by the printer): never sold, only cancelled, after a restart too. Kept on
+    // the row, so it ends with the coupon.
+    void MarcaSemReserva(bool semReserva);
+    bool LerSemReserva();
+
     // The open coupon beyond its items (each item's row is written as it is registered, discounted or
     // cancelled: CupomItem.h): its consumer, the receipt's identification, the vehicle, the seller and the
     // closing panel's payments, written whole whenever one of them changes. Members without a column of
@@ -159,7 +165,9 @@ public:
     // clears the record, and a stop before that leaves it to the next start. The transaction that records a
     // table's or comanda's coupon sold writes it too (`vendido`, with the orders the coupon took): the table
     // closed by the sale's end, or by the next start after a stop. RESERVA_FEITA: 0 asked, 1 made, 2 made
-    // and its coupon cancelled, 3 made and its coupon sold.
+    // and its coupon cancelled, 3 made and its coupon sold. Each instance on the till has its own record
+    // (the fiscal one the RESERVA_ columns, which older versions wrote; a receipt-only one RESERVA_NF_), so
+    // one instance's claim is never overwritten, cleared nor given back by the other.
     struct ReservaLocal {
         TipoImportacao tipo = TipoImportacao::PreVenda;
         int codigo = 0;
@@ -188,6 +196,8 @@ public:
     std::string CondicaoInstancia(const std::string &prefixo = "") const;
 
 private:
+    // This instance's column of its claim record ("TIPO", "CODIGO", ...).
+    std::string ColunaReserva(const char *coluna) const;
     void gravaNotaEnviada(const NotaEnviada &nota);
     // A statement on CUPOM_TEMP limited to this instance's row: the condition ends its WHERE.
     platform::db::Query NaInstancia(const std::string &sql);

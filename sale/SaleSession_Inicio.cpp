@@ -269,7 +269,7 @@ bool SaleSession::RecuperaCupom() {
     tela().MostrarVendedor(cupomAberto.nomeVendedor.empty() ? "" : "Vendedor: " + cupomAberto.nomeVendedor);
     // The back office's document the coupon sells: its end finishes or frees it as it would have.
     importacao.ImportacaoDesfeita.reset();
-    importacao.DocumentoSemReserva = false;
+    importacao.DocumentoSemReserva = this->temp.LerSemReserva();
     if (auto importado = this->temp.LerImportacao())
         importacao.RetomaImportacao(*importado);
     AplicaPromocoes();

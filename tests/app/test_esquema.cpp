@@ -85,8 +85,11 @@ TEST(EsquemaLocal, DeclaraAs37TabelasComSuasColunasChavesEReferencias) {
     // (PARAMETROS.RESERVA_*, with the orders of a table sold), and the order program's order a coupon
     // sells (CUPOM.PEDIDO_MODULO, CUPOM_TEMP.PEDIDO_MODULO), and the rest of the open coupon and of its items
     // (CUPOM_TEMP.DADOS, CUPOM_ITEM_TEMP.NUMABAST and DADOS), and the sale that redeemed an exchange voucher
-    // (TROCA.CUPOM_RESGATE), and the instance that opened the coupon (CUPOM_TEMP.INSTANCIA)
-    EXPECT_EQ(colunas, 658u + 1u + 15u + 1u + 7u + 12u + 7u + 2u + 7u + 1u + 5u + 2u + 3u + 1u + 1u);
+    // (TROCA.CUPOM_RESGATE), and the instance that opened the coupon (CUPOM_TEMP.INSTANCIA), and the
+    // coupon that must not be sold (CUPOM_TEMP.SEM_RESERVA), and the receipt-only instance's claim
+    // (PARAMETROS.RESERVA_NF_*)
+    EXPECT_EQ(colunas,
+              658u + 1u + 15u + 1u + 7u + 12u + 7u + 2u + 7u + 1u + 5u + 2u + 3u + 1u + 1u + 1u + 5u);
     EXPECT_EQ(geradas, (std::set<std::string>{"ENCERRANTES.ID", "FECHAMENTOS.ID", "NAO_FISCAL.ID",
                                               "TABELA_PRECO.CODIGO"}));
     EXPECT_EQ(ReferenciasLocais().size(), 8u);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace zv::app;
 using zv::test::BancoTeste;
 using zv::test::DriverTeste;
@@ -67,4 +69,51 @@ TEST(Instancia, BarraNfSempreSoComprovanteEOutraVagaViraFiscal) {
     ASSERT_TRUE(fiscal.Decidir(*b.contexto));
     EXPECT_EQ(b.contexto->principal.InstanciaFiscal, 1);
     EXPECT_EQ(b.contexto->principal.InstanciaCupom, 1);
+}
+
+// One instance of each kind on a data root: each kind keeps its open coupon under one key, so a second
+// receipt-only instance (by "/nf", or by LOCKUM_APP beside the fiscal one) is refused at its start, and the
+// place is free again once the first one ends.
+TEST(Instancia, SegundaSoComprovanteRecusada) {
+    BancoTeste b({"/nf", "-firebird"});
+    ASSERT_TRUE(b.CriarModulo());
+    b.Sql("UPDATE PARAMETROS SET LOCKUM_APP = 1");
+    DriverTeste driver;
+    driver.respostas = {true, true, true};
+    const std::string recusa = "Já existe uma sessão aberta apenas para comprovante não fiscal neste caixa.";
+    auto so = std::make_unique<TInstancia>();
+    ASSERT_TRUE(so->Decidir(*b.contexto));
+    EXPECT_EQ(b.contexto->principal.InstanciaCupom, 0);
+
+    {
+        TInstancia outra;
+        EXPECT_FALSE(outra.Decidir(*b.contexto));
+        EXPECT_TRUE(b.contexto->Terminar);
+        ASSERT_EQ(driver.vistos.size(), 1u);
+        EXPECT_EQ(driver.vistos[0].texto, recusa);
+        EXPECT_EQ(driver.vistos[0].titulo, "Atenção");
+    }
+
+    // The fiscal one beside it, then a start without "/nf": no second receipt-only instance either, and
+    // refused before it is told it would be one.
+    b.contexto->Terminar = false;
+    b.contexto->linha.somenteComprovante = false;
+    TInstancia fiscal;
+    ASSERT_TRUE(fiscal.Decidir(*b.contexto));
+    EXPECT_EQ(b.contexto->principal.InstanciaCupom, 1);
+    {
+        TInstancia terceira;
+        EXPECT_FALSE(terceira.Decidir(*b.contexto));
+        EXPECT_TRUE(b.contexto->Terminar);
+        ASSERT_EQ(driver.vistos.size(), 2u);
+        EXPECT_EQ(driver.vistos[1].texto, recusa);
+    }
+
+    // The first receipt-only instance ended: the next start takes its place.
+    so.reset();
+    b.contexto->Terminar = false;
+    TInstancia depois;
+    ASSERT_TRUE(depois.Decidir(*b.contexto));
+    EXPECT_EQ(b.contexto->principal.InstanciaCupom, 0);
+    EXPECT_EQ(depois.Titulo(), "Zorvana - PDV Comprovante");
 }

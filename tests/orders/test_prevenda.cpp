@@ -332,6 +332,51 @@ TEST_P(PreVenda, ConciliacaoRecusadaPelaImpressoraDeixaUmCupomQueNaoSeVende) {
     EXPECT_EQ(servidor("select situacao from c000074 where codigo = '000061'"), 1);
 }
 
+// The pre-sale's cancellation (F4 in its window) refused by the printer leaves a coupon with its items that
+// is never sold; the till stopped there and started again resumes that coupon just as unsellable: F3 and
+// CONFIRMAR refuse it until it is cancelled, and the pre-sale is never recorded sold.
+TEST_P(PreVenda, CupomDoCancelamentoRecusadoSegueSemVendaAposReinicio) {
+    documento("000050", "000123", 1, {{"000010", 1, 10}, {"000011", 2, 5}});
+    Abrir();
+    caixa.b.contexto->modulo.CodSupervisor = 7;
+    st.impressora->recusaCancelamento = true;
+    ASSERT_TRUE(preVendas("000050", [](TfrmPre_Venda &j) { QTest::keyClick(j.grid_venda, Qt::Key_F4); }));
+    ASSERT_TRUE(s().cupom.Aberto());
+    const std::string numero = s().cupomAberto.numero;
+
+    // The stop: the screen goes without closing anything; the next start resumes the coupon (Yes).
+    s().cupom.ZerarFlags();
+    frm.reset();
+    Abrir();
+    ASSERT_TRUE(s().cupom.Aberto());
+    EXPECT_EQ(s().cupomAberto.numero, numero);
+    EXPECT_EQ(produtosNoCupom(), (std::vector<std::string>{"ARROZ 5KG", "FEIJAO 1KG"}));
+    tecla(Qt::Key_F3);
+    EXPECT_FALSE(s().fechamento.painelAberto);
+    EXPECT_EQ(s().TextoDisplayAnterior, "IMPORTAÇÃO DESFEITA! CANCELE O CUPOM (F4)");
+    sale::ValoresFechamento pago;
+    pago.pagamentos[0] = {"DINHEIRO", 20, 1};
+    pago.totalPagar = pago.totalizador = 20;
+    EXPECT_FALSE(s().ConfirmarFechamento(pago, 0));
+    EXPECT_TRUE(s().cupom.Aberto());
+    EXPECT_EQ(caixa.n("select count(*) from CUPOM where CANCELADO = 0"), 0) << "nothing sold";
+
+    tecla(Qt::Key_F4);
+    EXPECT_FALSE(s().cupom.Aberto());
+    EXPECT_EQ(caixa.n("select count(*) from CUPOM where CANCELADO = 0"), 0);
+    EXPECT_EQ(caixa.n("select count(*) from CUPOM where CANCELADO = 1 and NUMERO = '" + numero + "'"), 1);
+    EXPECT_NE(servidor("select situacao from c000074 where codigo = '000050'"), 2) << "never sold";
+    // The next coupon is an ordinary one again: sold.
+    frm->ed_barra->setFocus();
+    QTest::keyClicks(frm->ed_barra, "7891000100103");
+    QTest::keyClick(frm->ed_barra, Qt::Key_Return);
+    ASSERT_TRUE(s().cupom.Aberto());
+    pago.pagamentos[0] = {"DINHEIRO", 10, 1};
+    pago.totalPagar = pago.totalizador = 10;
+    EXPECT_TRUE(s().ConfirmarFechamento(pago, 0)) << s().TextoDisplayAnterior;
+    EXPECT_EQ(caixa.n("select count(*) from CUPOM where CANCELADO = 0"), 1);
+}
+
 TEST_P(PreVenda, PoucasMarcadasOuCupomAbertoNaoConciliamNemImportam) {
     documento("000060", "000123", 1, {{"000010", 1, 10}});
     Abrir();

@@ -334,5 +334,40 @@ TEST(SaleRecordWriter, DocumentDataByKind) {
     }
 }
 
+// The fiscal and the receipt-only instance of a till each record their own claim of a back-office document:
+// one's record, clearing and reading never touch the other's, and a record an older version left is the
+// fiscal instance's.
+TEST(SaleRecordWriter, EachInstanceOnTheTillKeepsItsOwnClaim) {
+    Caixa c;
+    const int caixa = c.b.contexto->modulo.CodCaixa;
+    RecoveryStore fiscal(*c.b.conexao, caixa, nullptr, RecoveryStore::kInstanciaFiscal);
+    RecoveryStore comprovante(*c.b.conexao, caixa, nullptr, 0);
+    const auto ler = [](RecoveryStore &r) {
+        const auto g = r.LerReserva();
+        if (!g)
+            return std::string("nenhuma");
+        return std::to_string(static_cast<int>(g->tipo)) + " " + std::to_string(g->codigo) + " " +
+               (g->feita ? "feita" : "pedida") + " " + g->anterior.value_or("-");
+    };
+    c.b.Sql("UPDATE PARAMETROS SET RESERVA_TIPO = 1, RESERVA_CODIGO = 50, RESERVA_FEITA = 1");
+    EXPECT_EQ(ler(fiscal), "1 50 feita -");
+    EXPECT_EQ(ler(comprovante), "nenhuma");
+
+    comprovante.GuardaReserva({TipoImportacao::Mesa, 12, std::string("0000"), false});
+    EXPECT_EQ(ler(fiscal), "1 50 feita -");
+    comprovante.GuardaReserva({TipoImportacao::Mesa, 12, std::string("0000"), true});
+    fiscal.GuardaReserva({TipoImportacao::Orcamento, 60, std::nullopt, false});
+    EXPECT_EQ(ler(fiscal), "2 60 pedida -");
+    EXPECT_EQ(ler(comprovante), "3 12 feita 0000");
+
+    comprovante.ApagaReserva();
+    EXPECT_EQ(ler(comprovante), "nenhuma");
+    EXPECT_EQ(ler(fiscal), "2 60 pedida -");
+    comprovante.GuardaReserva({TipoImportacao::PreVenda, 51, std::nullopt, true});
+    fiscal.ApagaReserva();
+    EXPECT_EQ(ler(fiscal), "nenhuma");
+    EXPECT_EQ(ler(comprovante), "1 51 feita -");
+}
+
 } // namespace
 } // namespace zv::sale

@@ -7,6 +7,7 @@
 
 #include "CaixaInterrompido.h"
 
+#include "fiscal/base/texto.h"
 #include "sale/CupomImpresso.h"
 
 #include "sale/screen/CaixaNFCe.h"
@@ -413,6 +414,131 @@ TEST(Interrupcao, MortesAleatoriasDeixamCadaVendaUmaVez) {
                                [](const std::string &l) { return l.starts_with("retomado"); })
               << std::endl;
     EXPECT_GT(r.n("select count(*) from CUPOM where CANCELADO = 0"), 0);
+    verificarAssentado(r);
+}
+
+// --- Two instances on one data root -------------------------------------------------------------------
+
+// The test program left running: its standard output read as it comes, a line written to it to let it go
+// on from the point it waits at, killed with SIGKILL where it stands.
+class Instancia {
+public:
+    explicit Instancia(const QStringList &argumentos) {
+        p_.start(QStringLiteral(ZV_VENDA_INTERROMPIDA), argumentos);
+    }
+    ~Instancia() {
+        if (p_.state() != QProcess::NotRunning) {
+            p_.kill();
+            p_.waitForFinished(-1);
+        }
+    }
+    // Until the program wrote that line, or ended without it.
+    bool esperar(const std::string &linha) {
+        for (;;) {
+            saida_ += p_.readAllStandardOutput().toStdString();
+            if (saida_.find(linha + "\n") != std::string::npos)
+                return true;
+            if (p_.state() == QProcess::NotRunning)
+                return false;
+            p_.waitForReadyRead(1000);
+        }
+    }
+    void prosseguir() {
+        p_.write("\n");
+        p_.waitForBytesWritten(-1);
+    }
+    void matar() {
+        p_.kill();
+        p_.waitForFinished(-1);
+    }
+    // Its end: the exit code (-1 killed), with what it wrote on its standard error.
+    int fim() {
+        p_.waitForFinished(-1);
+        erros_ += p_.readAllStandardError().toStdString();
+        return p_.exitStatus() == QProcess::CrashExit ? -1 : p_.exitCode();
+    }
+    const std::string &erros() const { return erros_; }
+
+private:
+    QProcess p_;
+    std::string saida_, erros_;
+};
+
+// The fiscal instance and a receipt-only one ("/nf") as two programs on one data root: the fiscal one opens
+// a coupon with two items and is killed while the other sells and records a whole sale (a second
+// receipt-only start meanwhile refused). Neither the other instance's sale nor its next start touches that
+// coupon; the fiscal instance's start resumes it whole and records it once, with its own items and amounts.
+TEST(Interrupcao, DuasInstanciasNaMesmaRaizCadaUmaComSeuCupom) {
+    Raiz r;
+    r.fechar();
+    const double arroz = 25.90, acucar = 4.50, cafe = 15.00;
+    {
+        Instancia fiscal({"--instancia=fiscal", "--esperar=item"});
+        ASSERT_TRUE(fiscal.esperar("item")) << fiscal.erros();
+        Instancia comprovante({"--instancia=comprovante", "--esperar=item"});
+        ASSERT_TRUE(comprovante.esperar("item")) << comprovante.erros();
+        fiscal.matar();
+        // Another receipt-only start meanwhile is refused: it would take the coupon being sold as its own.
+        {
+            Instancia outra({"--instancia=comprovante", "--vendas=0"});
+            EXPECT_EQ(outra.fim(), 4) << outra.erros();
+            EXPECT_NE(
+                outra.erros().find(
+                    "Atenção: Já existe uma sessão aberta apenas para comprovante não fiscal neste caixa."),
+                std::string::npos)
+                << outra.erros();
+        }
+        comprovante.prosseguir();
+        ASSERT_EQ(comprovante.fim(), 0) << comprovante.erros();
+    }
+    // The receipt-only instance started again: nothing of its own to resume.
+    {
+        Instancia comprovante({"--instancia=comprovante", "--vendas=0"});
+        ASSERT_EQ(comprovante.fim(), 0) << comprovante.erros();
+    }
+    const auto diario = Raiz::linhas(ArquivoDiario());
+    EXPECT_EQ(diario, (std::vector<std::string>{"gravado 000002"}));
+    EXPECT_EQ(r.n("select count(*) from CUPOM_TEMP where NUMERO = '000001'"), 1);
+    r.fechar();
+
+    {
+        Instancia fiscal({"--instancia=fiscal", "--vendas=0"});
+        ASSERT_EQ(fiscal.fim(), 0) << fiscal.erros();
+    }
+    EXPECT_EQ(Raiz::linhas(ArquivoDiario()),
+              (std::vector<std::string>{"gravado 000002", "retomado 000001", "gravado 000001"}));
+    struct Venda {
+        const char *numero;
+        double total;
+        std::vector<std::string> itens; // product, cancelled, total in cents
+    };
+    const auto centavos = [](double v) { return std::to_string(std::llround(v * 100)); };
+    const Venda vendas[] = {
+        {"000001", arroz + acucar, {"1 0 " + centavos(arroz), "5 0 " + centavos(acucar)}},
+        {"000002",
+         arroz + cafe,
+         {"1 0 " + centavos(arroz), "5 1 " + centavos(acucar), "6 0 " + centavos(cafe)}},
+    };
+    for (const auto &v : vendas) {
+        SCOPED_TRACE(v.numero);
+        const std::string numero = std::string("'") + v.numero + "'";
+        EXPECT_EQ(r.n("select count(*) from CUPOM where CANCELADO = 0 and NUMERO = " + numero), 1);
+        EXPECT_EQ(
+            r.n("select cast(round(VALOR_TOTAL * 100, 0) as integer) from CUPOM where NUMERO = " + numero),
+            std::llround(v.total * 100));
+        platform::db::Query q(
+            *r.t.b.conexao,
+            "select i.COD_PRODUTO, i.CANCELADO, cast(round(i.VALOR_TOTAL * 100, 0) as integer) "
+            "from CUPOM_ITEM i join CUPOM c on c.CODIGO = i.COD_CUPOM where c.NUMERO = " +
+                numero + " order by i.ITEM");
+        q.exec();
+        std::vector<std::string> itens;
+        while (q.next())
+            itens.push_back(base::Aparar(q.value(0).toString().toStdString()) + " " +
+                            q.value(1).toString().toStdString() + " " + q.value(2).toString().toStdString());
+        EXPECT_EQ(itens, v.itens);
+    }
+    EXPECT_EQ(r.n("select count(*) from CUPOM"), 2);
     verificarAssentado(r);
 }
 

@@ -2,7 +2,8 @@
 // data root of ZORVANA_HOME (answering the start's question on an unfinished coupon), finishes a resumed
 // coupon, then runs sales of three items with the second cancelled, paid in cash.
 //
-//   zv_venda_interrompida [--parar=<ponto>] [--retomar=sim|nao] [--vendas=<n>] [--nfce]
+//   zv_venda_interrompida [--parar=<ponto>] [--esperar=<ponto>] [--retomar=sim|nao] [--vendas=<n>]
+//                         [--nfce] [--instancia=fiscal|comprovante]
 //
 // --nfce: the till issues NFC-e (its rows and the responder's service table set by the tests).
 // --parar kills the program with SIGKILL at a point of the first sale: "cupom_temp" (the coupon's row
@@ -10,11 +11,18 @@
 // (the receipt issued), "pago1" (TOTALIZADO and PAGO1 marked), "registros" (the sale recorded).
 // "mudancas" (--mudancas: the first sale is the coupon of every change, VendaComMudancas, stopped once it
 // holds them all).
+// --esperar: at that point of the first sale the program writes the point's name on a line of its standard
+// output and waits for a line on its standard input (the tests stop it there, or let it go on).
+// --instancia: the instance the program decides to be as the till's start does (the fiscal lock, or "/nf"),
+// keeping its coupon under that instance's key; its document is the receipt either way. Its dialogs are
+// written on the standard error; refused, it ends with exit 4.
 // --vendas: the sales to run (-1: until killed). "pronto" on the standard output once the start (and a
 // resumed coupon) is over. Exit 0 when every sale was recorded, 3 when one was not.
 
 #include "interrupcao/CaixaInterrompido.h"
 
+#include "app/DriverTeste.h"
+#include "app/Instancia.h"
 #include "app/LinhaComando.h"
 
 #include <iostream>
@@ -24,11 +32,18 @@ namespace {
 using namespace zv;
 using namespace zv::test::interrupcao;
 
-std::string parada;
+std::string parada, espera;
 int vendaAtual = 0;
 
 void ponto(const std::string &nome) {
-    if (vendaAtual == 1 && nome == parada)
+    if (vendaAtual != 1)
+        return;
+    if (nome == espera) {
+        std::cout << nome << std::endl;
+        std::string linha;
+        std::getline(std::cin, linha);
+    }
+    if (nome == parada)
         ::kill(::getpid(), SIGKILL);
 }
 
@@ -47,6 +62,8 @@ int main(int argc, char **argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     parada = argumento(argc, argv, "parar", "");
+    espera = argumento(argc, argv, "esperar", "");
+    const std::string instancia = argumento(argc, argv, "instancia", "");
     const bool retomar = argumento(argc, argv, "retomar", "sim") == "sim";
     const int vendas = std::stoi(argumento(argc, argv, "vendas", "1"));
     bool nfce = false, mudancas = false;
@@ -55,7 +72,9 @@ int main(int argc, char **argv) {
         mudancas = mudancas || std::string(argv[i]) == "--mudancas";
     }
 
-    app::TContexto contexto(app::LinhaComando::Ler({"-firebird"}));
+    app::TContexto contexto(app::LinhaComando::Ler(instancia == "comprovante"
+                                                       ? std::vector<std::string>{"/nf", "-firebird"}
+                                                       : std::vector<std::string>{"-firebird"}));
     auto erro = [](const std::string &texto, const std::string &titulo) {
         std::cerr << titulo << ": " << texto << '\n';
     };
@@ -65,6 +84,17 @@ int main(int argc, char **argv) {
     if (!contexto.frmmodulo->DataModuleCreate())
         return 2;
     PrepararMemoria(contexto);
+    app::TInstancia decisao;
+    if (!instancia.empty()) {
+        test::DriverTeste dialogos;
+        const bool decidida = decisao.Decidir(contexto);
+        for (const auto &d : dialogos.vistos)
+            std::cerr << d.titulo << ": " << d.texto << '\n';
+        if (!decidida)
+            return 4;
+        // The instance's key as decided; the receipt is its document, as in every run of this program.
+        contexto.principal.InstanciaFiscal = 0;
+    }
 
     int resultado = 0;
     {
