@@ -16,8 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 namespace zv::sale {
@@ -67,6 +69,9 @@ std::vector<CasoDesconto> Casos() {
          4.60},
         {"promocao", std::nullopt, {{"4", 3, 4.00, 12.00}, {"1", 1, 10.00, 10.00}}, 4.00},
         {"acrescimos", std::nullopt, {{"2", 2, 10.00, 22.00, 0, 1.00, false, false, 0, 2.00}}, 0, 3.00},
+        {"acrescimo_no_item",
+         std::nullopt,
+         {{"2", 2, 10.00, 22.00, 0, 1.00, false, false, 0, 2.00}, {"4", 1, 5.00, 5.00}}},
         {"desconto_item_cancelado_e_preco_baixado",
          std::nullopt,
          {{"1", 1, 9.99, 9.99, 1.00, 0, true, false, 1.00},
@@ -172,6 +177,118 @@ TEST(DescontosRegistrados, NotasDosCuponsSaoAsMesmas) {
         std::string log;
         ASSERT_TRUE(MontaCFeDoCupom("77", n.e, cfe, m, [&log](const std::string &t) { log += t; })) << log;
         ComoAntes(std::string(k.nome) + ".cfe.xml", cfe.GerarXML(true));
+    }
+}
+
+// A till whose finished sales are written by the sale's own writer.
+struct Caixa {
+    test::BancoTeste b;
+    Caixa() {
+        EXPECT_TRUE(b.CriarModulo());
+        b.contexto->principal.DataMovimento = QDateTime(QDate(2026, 12, 14), QTime(8, 0));
+        b.contexto->principal.CodOperador = 3;
+        b.v().CasasDecimais = 2;
+        b.Sql("INSERT INTO SEQUENCIA (NUMERO) VALUES ('1')");
+    }
+    std::string Gravar(const Cupom &c, const std::string &numero) {
+        RegistroVenda v;
+        v.cupom = c;
+        v.cupom.numero = numero;
+        v.formas[0] = {"DINHEIRO", c.totalPagar, 1};
+        return SaleRecordWriter(*b.contexto, b.modulo().Local()).Gravar(v);
+    }
+};
+
+long long Centavos(double reais) {
+    return std::llround(reais * 100);
+}
+
+// Each coupon of the table written as a finished sale: every item row's discount is the one its line was
+// given, whatever gave it, and its total less that discount plus its surcharge is what the line costs;
+// the coupon's VALOR_PRODUTO is the sum of those, its VALOR_DESCONTO and VALOR_ACRESCIMO every discount and
+// surcharge given (its lines' and its own), and its VALOR_TOTAL what was paid. The exchange values each
+// live item at what it cost when the coupon gave no discount or surcharge of its own.
+TEST(DescontosRegistrados, ItensECupomPorUmaRegra) {
+    Caixa cx;
+    int numero = 41;
+    for (const CasoDesconto &k : Casos()) {
+        SCOPED_TRACE(k.nome);
+        const std::string chave = cx.Gravar(CupomDoCaso(k), "0000" + std::to_string(++numero));
+        long long produto = 0, descontos = 0, acrescimos = 0;
+        Query i(*cx.b.conexao, "select ITEM, VALOR_SUBTOTAL, VALOR_TOTAL, VALOR_DESCONTO, VALOR_ACRESCIMO, "
+                               "CANCELADO from CUPOM_ITEM where COD_CUPOM = :C order by ITEM");
+        i.bind(":C", chave).exec();
+        std::map<int, long long> custa;
+        for (const ItemCaso &it : k.itens) {
+            ASSERT_TRUE(i.next());
+            const int n = static_cast<int>(i.inteiro("ITEM"));
+            SCOPED_TRACE(n);
+            EXPECT_EQ(i.inteiro("CANCELADO") != 0, it.cancelado);
+            if (it.cancelado)
+                continue;
+            const long long linha = Centavos(it.total - (it.doItem ? it.desconto : 0));
+            custa[n] = linha;
+            EXPECT_EQ(Centavos(i.real("VALOR_DESCONTO")), Centavos(it.descontoDado));
+            EXPECT_EQ(Centavos(i.real("VALOR_ACRESCIMO")), Centavos(it.acrescimoDado));
+            EXPECT_EQ(Centavos(i.real("VALOR_TOTAL")) - Centavos(i.real("VALOR_DESCONTO")) +
+                          Centavos(i.real("VALOR_ACRESCIMO")),
+                      linha);
+            EXPECT_EQ(Centavos(i.real("VALOR_SUBTOTAL")), Centavos(it.qtde * it.preco));
+            produto += linha;
+            descontos += Centavos(it.descontoDado);
+            acrescimos += Centavos(it.acrescimoDado);
+        }
+        Query c(*cx.b.conexao, "select VALOR_PRODUTO, VALOR_DESCONTO, VALOR_ACRESCIMO, VALOR_TOTAL from "
+                               "CUPOM where CODIGO = :C");
+        c.bind(":C", chave).exec();
+        ASSERT_TRUE(c.next());
+        EXPECT_EQ(Centavos(c.real("VALOR_PRODUTO")), produto);
+        EXPECT_EQ(Centavos(c.real("VALOR_DESCONTO")), descontos + Centavos(k.descontoCupom));
+        EXPECT_EQ(Centavos(c.real("VALOR_ACRESCIMO")), acrescimos + Centavos(k.acrescimoCupom));
+        EXPECT_EQ(Centavos(c.real("VALOR_TOTAL")),
+                  produto - Centavos(k.descontoCupom) + Centavos(k.acrescimoCupom));
+
+        const auto pagos = ValoresPagosDoCupom(*cx.b.conexao, chave, 2);
+        long long soma = 0;
+        for (const auto &[n, valor] : pagos) {
+            soma += valor.Raw() / 100;
+            if (k.descontoCupom == 0 && k.acrescimoCupom == 0) {
+                EXPECT_EQ(valor.Raw() / 100, custa[n]) << "item " << n;
+            }
+        }
+        EXPECT_EQ(soma, Centavos(c.real("VALOR_TOTAL")));
+    }
+}
+
+// Rows of sales recorded before the rule stay readable as they were written: the item discount of Ctrl+F5
+// beside a total of quantity times price, a quote's discount per unit beside what the line cost.
+TEST(DescontosRegistrados, LinhasGravadasAntesValemOQueCustaram) {
+    Caixa cx;
+    cx.b.Sql("INSERT INTO CUPOM (CODIGO, NUMERO, COD_CAIXA, CANCELADO, VALOR_PRODUTO, VALOR_DESCONTO, "
+             "VALOR_TOTAL) VALUES ('ANTIGO', '000009', 1, 0, 54.10, 2.50, 54.10)");
+    struct Linha {
+        int item;
+        double qtde, unitario, subtotal, desconto, total;
+        long long custou;
+    };
+    const Linha linhas[] = {{1, 2, 12.50, 25.00, 2.50, 25.00, 2250}, {2, 2, 16.40, 32.80, 0.60, 31.60, 3160}};
+    for (const Linha &l : linhas)
+        Query(*cx.b.conexao,
+              "INSERT INTO CUPOM_ITEM (CODIGO, COD_CUPOM, ITEM, COD_PRODUTO, UNIDADE, QTDE, VALOR_UNITARIO, "
+              "VALOR_SUBTOTAL, VALOR_DESCONTO, VALOR_ACRESCIMO, VALOR_TOTAL, CST, ALIQUOTA, COD_TOTALIZADOR, "
+              "CANCELADO) VALUES (:C, 'ANTIGO', :I, 1, 'UN', :Q, :U, :S, :D, 0, :T, '000', 18, 'T1', 0)")
+            .bind(":C", "ANTIGO" + std::to_string(l.item))
+            .bind(":I", l.item)
+            .bind(":Q", l.qtde)
+            .bind(":U", l.unitario)
+            .bind(":S", l.subtotal)
+            .bind(":D", l.desconto)
+            .bind(":T", l.total)
+            .exec();
+    const auto pagos = ValoresPagosDoCupom(*cx.b.conexao, "ANTIGO", 2);
+    for (const Linha &l : linhas) {
+        ASSERT_TRUE(pagos.count(l.item));
+        EXPECT_EQ(pagos.at(l.item).Raw() / 100, l.custou) << "item " << l.item;
     }
 }
 
