@@ -565,10 +565,8 @@ void ControleCancelamento::GravaCupomAbertoCancelado(const std::string &chave,
     LinhaCupom l = LinhaDoCaixa(chave, cupomAberto.numero, cupomAberto.abertura, modulo(), principal(),
                                 cupomAberto.identificacao);
     l.qtdItens = cupomAberto.quantidadeItens;
-    l.valorProduto = cupomAberto.total;
-    l.valorDesconto = cupomAberto.desconto;
-    l.valorAcrescimo = cupomAberto.acrescimo;
-    l.valorTotal = l.valorPago = cupomAberto.total;
+    ValoresDoCupomGravado(l, cupomAberto, cupomAberto.total, modulo().CasasDecimais);
+    l.valorPago = cupomAberto.total;
     l.codCliente = ClienteCadastrado(conexao(), cupomAberto.consumidor.codigo);
     l.cancelado = true;
     if (!consumidor) {

@@ -8,6 +8,9 @@
 #include "sale/Cupom.h"
 #include "sale/DadosRecuperacao.h"
 #include "sale/LinhasCupom.h"
+#include "sale/PainelPagamento.h"
+
+#include <algorithm>
 
 namespace zv::sale {
 
@@ -32,6 +35,20 @@ QString AjustadoAColuna(const char *tabela, const char *coluna, const std::strin
     const auto *tab = app::TabelaLocal(tabela);
     const auto *c = tab ? tab->coluna(coluna) : nullptr;
     return c && c->tamanho > 0 ? t.left(c->tamanho) : t;
+}
+
+ValoresItemGravado ValoresDoItemGravado(const ItemCupom &i, int casas) {
+    using base::Currency;
+    const Currency subtotal = Currency::QtdeVezesPreco(base::Milesimos(i.quantidade), i.unitario, casas);
+    if (!(i.desconto > Currency()) && !(i.acrescimo > Currency()))
+        return {subtotal, Currency(), Currency(), i.total};
+    // An item discount is for the line and out of its total already; a price changed at entry or in the
+    // back office left amounts per unit and the line's cost as its total. Either way the line's own
+    // discount or surcharge is what separates its cost from quantity times price.
+    const Currency custa = ArredondaCentavos(i.total - (i.descontoDoItem ? i.desconto : Currency()));
+    const Currency bruto = ArredondaCentavos(subtotal);
+    const Currency diferenca = bruto - custa;
+    return {bruto, std::max(diferenca, Currency()), std::max(-diferenca, Currency()), bruto};
 }
 
 void InserirCupomItem(app::TContexto &ctx, platform::db::Conexao &conexao, TabelaCupomItem tabela,
@@ -71,6 +88,13 @@ void GravadorCupomItem::Inserir(const std::string &codCupom, const ItemCupom &i,
     const std::string totalizador = CodigoTotalizador(
         i.cst, i.aliquota, [&ctx](double aliquota) { return app::CodigoAliquota(ctx, aliquota); });
     const double unitario = i.unitario.ToDouble();
+    // The recovery row keeps the item as the coupon holds it (resumed as it was); the finished sale's, by the
+    // rule its readers share.
+    const ValoresItemGravado valores =
+        venda ? ValoresDoItemGravado(i, ctx.modulo.CasasDecimais)
+              : ValoresItemGravado{base::Currency::QtdeVezesPreco(base::Milesimos(i.quantidade), i.unitario,
+                                                                  ctx.modulo.CasasDecimais),
+                                   i.desconto, i.acrescimo, i.total};
 
     Query &q = *q_;
     // A finished sale's item is keyed under the coupon key it is written with; the open coupon's under the
@@ -85,12 +109,10 @@ void GravadorCupomItem::Inserir(const std::string &codCupom, const ItemCupom &i,
         .bind(":QTDE", i.quantidade)
         .bind(":VALOR_UNITARIO", unitario)
         .bind(":VALOR_CUSTO", i.custo.ToDouble())
-        .bind(":VALOR_SUBTOTAL", base::Currency::QtdeVezesPreco(base::Milesimos(i.quantidade), i.unitario,
-                                                                ctx.modulo.CasasDecimais)
-                                     .ToDouble())
-        .bind(":VALOR_DESCONTO", i.desconto.ToDouble())
-        .bind(":VALOR_ACRESCIMO", i.acrescimo.ToDouble())
-        .bind(":VALOR_TOTAL", i.total.ToDouble())
+        .bind(":VALOR_SUBTOTAL", valores.subtotal.ToDouble())
+        .bind(":VALOR_DESCONTO", valores.desconto.ToDouble())
+        .bind(":VALOR_ACRESCIMO", valores.acrescimo.ToDouble())
+        .bind(":VALOR_TOTAL", valores.total.ToDouble())
         .bind(":CST", inteiroNaVenda("CST", i.cst))
         .bind(":ALIQUOTA", i.aliquota)
         .bind(":CANCELADO", i.cancelado ? 1 : 0)

@@ -5,6 +5,7 @@
 // key, subtotal and totaliser, a variant's texts cut to the same columns). Database errors throw EBancoDados.
 
 #include "app/ContextoFwd.h"
+#include "fiscal/base/Currency.h"
 #include "platform/db/ConexaoFwd.h"
 
 #include <QString>
@@ -22,6 +23,17 @@ QString AjustadoAColuna(const char *tabela, const char *coluna, const std::strin
 
 // The recovery row of an item discount: the item's row key followed by this letter.
 inline constexpr const char *kSufixoDescontoItem = "D";
+
+// The money of a finished sale's item row (CUPOM_ITEM), one rule whatever gave the line its discount or
+// surcharge (the item discount of Ctrl+F5, a price changed at entry, a quote's or a pre-sale's item): a line
+// with one keeps quantity times price as its total, beside the discount and the surcharge of the whole
+// line in cents, so that total - discount + surcharge is what the line costs. A line with neither keeps the
+// total it was registered with. `casas`: the till's decimals (CasasDecimais).
+struct ValoresItemGravado {
+    base::Currency subtotal, desconto, acrescimo, total;
+    bool operator==(const ValoresItemGravado &) const = default;
+};
+ValoresItemGravado ValoresDoItemGravado(const ItemCupom &item, int casas);
 
 // Where an item row goes: the open coupon's recovery rows or the finished sale's.
 enum class TabelaCupomItem { CupomAberto, Venda };

@@ -2,6 +2,8 @@
 
 #include "app/Utilitarios.h"
 #include "platform/db/Query.h"
+#include "sale/Cupom.h"
+#include "sale/CupomItem.h"
 
 #include <QString>
 
@@ -38,6 +40,23 @@ LinhaCupom LinhaDoCaixa(const std::string &chave, const std::string &numero, con
     l.codVendedor = l.codOperador = p.CodOperador;
     l.numPed = m.NumPedModulo;
     return l;
+}
+
+void ValoresDoCupomGravado(LinhaCupom &l, const Cupom &c, base::Currency totalPagar, int casas) {
+    // The session's discount holds the item discounts of Ctrl+F5 beside the coupon's own; each line gives
+    // its discount (of any kind) by the items' rule instead.
+    base::Currency desconto = c.desconto, acrescimo = c.acrescimo;
+    for (const ItemCupom *i : c.vivos()) {
+        const ValoresItemGravado v = ValoresDoItemGravado(*i, casas);
+        if (i->descontoDoItem)
+            desconto -= i->desconto;
+        desconto += v.desconto;
+        acrescimo += v.acrescimo;
+    }
+    l.valorProduto = c.total;
+    l.valorDesconto = desconto;
+    l.valorAcrescimo = acrescimo;
+    l.valorTotal = totalPagar;
 }
 
 std::string ChaveCupom(const std::string &idEcf, const std::string &numero) {

@@ -20,6 +20,8 @@ class Conexao;
 
 namespace zv::sale {
 
+struct Cupom;
+
 // The issued document's columns of a CUPOM row (NFC-e, SAT or receipt).
 struct DocumentoDoCupom {
     int nfceNum = 0;
@@ -49,6 +51,14 @@ struct LinhaCupom {
 LinhaCupom LinhaDoCaixa(const std::string &chave, const std::string &numero, const QDateTime &abertura,
                         const app::TVariaveisModulo &m, const app::TVariaveisPrincipal &p,
                         const app::IdentificacaoConsumidor &identificacao);
+
+// The money of the coupon's row, by the rule of its item rows (ValoresDoItemGravado), whatever gave the
+// discounts: VALOR_PRODUTO the live items after their own discounts and surcharges (TotalCupom),
+// VALOR_DESCONTO and VALOR_ACRESCIMO every discount and surcharge the sale gave (its lines' and its own, the
+// closing panel's: typed, a promotion, the order program's), VALOR_TOTAL `totalPagar`. So the item rows'
+// totals less their discounts plus their surcharges are VALOR_PRODUTO, and VALOR_PRODUTO less the coupon's
+// own discount plus its own surcharge is VALOR_TOTAL. `casas`: the till's decimals (CasasDecimais).
+void ValoresDoCupomGravado(LinhaCupom &l, const Cupom &cupom, base::Currency totalPagar, int casas);
 
 void InserirCupom(platform::db::Conexao &db, const LinhaCupom &l);
 

@@ -144,10 +144,7 @@ void SaleRecordWriter::gravarCupom(const RegistroVenda &v, const std::string &nu
 
     LinhaCupom l = LinhaDoCaixa(chave, numero, c.abertura, m, p, c.identificacao);
     l.qtdItens = c.quantidadeItens;
-    l.valorProduto = c.total;
-    l.valorDesconto = c.desconto;
-    l.valorAcrescimo = c.acrescimo;
-    l.valorTotal = c.totalPagar;
+    ValoresDoCupomGravado(l, c, c.totalPagar, m.CasasDecimais);
     l.valorPago = c.pago;
     l.valorTroco = c.troco;
     l.codCliente = cliente;

@@ -53,9 +53,12 @@ std::map<int, Currency> ValoresPagosDoCupom(platform::db::Conexao &db, const std
         item.desconto = valorLido(i, "VALOR_DESCONTO");
         item.acrescimo = valorLido(i, "VALOR_ACRESCIMO");
         item.total = valorLido(i, "VALOR_TOTAL");
-        // A line discount leaves the line's total at quantity times price; a price lowered at entry
-        // (a discount per unit) does not.
-        item.descontoDoItem = item.desconto > Currency() && item.total == valorLido(i, "VALOR_SUBTOTAL");
+        // A row at quantity times price carries its line's own discount and surcharge beside it; older rows
+        // of a price changed at entry kept what the line costs, with amounts per unit.
+        const bool daLinha = item.total == valorLido(i, "VALOR_SUBTOTAL");
+        item.descontoDoItem = daLinha && item.desconto > Currency();
+        if (daLinha)
+            item.total += item.acrescimo;
         item.cancelado = i.inteiro("CANCELADO") != 0;
         cupom.itens.push_back(item);
     }

@@ -621,6 +621,65 @@ TEST(ResumoFechamento, SalesAndMovementsPastMidnightStayInTheirPeriod) {
     EXPECT_EQ(outros[1].Valor, "10,00");
 }
 
+// The discounts line counts every discount the period's sales gave, whatever gave it: the item discount of
+// Ctrl+F5 (2,50), a quote's discounts on its items (0,50 and 0,60 a unit, 2,70 in all) and the coupon's own
+// (3,00); the surcharges line the coupon's surcharge (1,50). Each sale written by the sale's own writer.
+TEST(ResumoFechamento, DiscountsLineCountsEveryDiscountWhateverGaveIt) {
+    Fechamento f;
+    f.b.v().CasasDecimais = 2;
+    f.b.contexto->principal.DataMovimento = QDateTime(kDia, QTime(8, 0));
+    using base::Currency;
+    struct Item {
+        double qtde, preco, total, desconto;
+        bool doItem;
+    };
+    auto vender = [&](const char *coo, std::vector<Item> itens, double descontoCupom, double acrescimoCupom) {
+        sale::RegistroVenda v;
+        v.cupom.numero = coo;
+        v.cupom.abertura = QDateTime(kDia, QTime(10, 0));
+        Currency custam, descontosDoItem;
+        int n = 0;
+        for (const Item &i : itens) {
+            sale::ItemCupom item;
+            item.numero = ++n;
+            item.codigo = "10";
+            item.quantidade = i.qtde;
+            item.unitario = Currency::FromDouble(i.preco);
+            item.total = Currency::FromDouble(i.total);
+            item.desconto = Currency::FromDouble(i.desconto);
+            item.descontoDoItem = i.doItem;
+            item.cst = "060";
+            item.unidade = "UN";
+            v.cupom.itens.push_back(item);
+            custam += Currency::FromDouble(i.total - (i.doItem ? i.desconto : 0));
+            if (i.doItem)
+                descontosDoItem += item.desconto;
+        }
+        v.cupom.quantidadeItens = n;
+        v.cupom.total = custam;
+        v.cupom.desconto = descontosDoItem + Currency::FromDouble(descontoCupom);
+        v.cupom.acrescimo = Currency::FromDouble(acrescimoCupom);
+        v.cupom.totalPagar = v.cupom.pago =
+            custam - Currency::FromDouble(descontoCupom) + Currency::FromDouble(acrescimoCupom);
+        v.formas[0] = {"DINHEIRO", v.cupom.totalPagar, 0};
+        sale::DocumentoEmitido &doc = v.cupom.documento.emplace();
+        doc.sucesso = doc.contingencia = true;
+        sale::SaleRecordWriter(*f.b.contexto, *f.b.conexao).Gravar(v);
+    };
+    vender("000001", {{2, 12.50, 25.00, 2.50, true}, {1, 7.90, 7.90, 0, false}}, 0, 0);
+    vender("000002", {{3, 15.90, 46.20, 0.50, false}, {2, 16.40, 31.60, 0.60, false}}, 0, 0);
+    vender("000003", {{1, 30.00, 30.00, 0, false}}, 3.00, 0);
+    vender("000004", {{1, 10.00, 10.00, 0, false}}, 0, 1.50);
+
+    const auto r = ResumoFechamento(*f.b.conexao, parametros());
+    EXPECT_TRUE(contemEmOrdem(
+        r.GridFechamento,
+        {{"Descontos e acrescimos", ""}, {"Descontos", "-8,2"}, {"Acrescimo", "1,5"}, {"Total", "-6,70"}}));
+    EXPECT_NE(r.RegistroFechamento.find("\"total_descontos\": 8.2,\"total_acrescimo\": 1.5"),
+              std::string::npos)
+        << r.RegistroFechamento;
+}
+
 TEST(ResumoFechamento, UpdaterWidensTheClosingTableOfOlderDatabasesKeepingItsRows) {
     Fechamento f;
     f.b.Sql("DROP TABLE FECHAMENTOS");
