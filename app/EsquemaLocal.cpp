@@ -286,6 +286,8 @@ constexpr Coluna kCupomItem[] = {
     {"VALOR_CUSTO", Tipo::Real, 0, 0, 0},
     {"NUMABAST", Tipo::Inteiro, 0, 0, 0},
     {"COD_CUPOM", Tipo::Texto, 50, 0, kObrigatoria},
+    // The quantity of the line its exchanges took back (NULL: none); returned whole, CANCELADO is 1 too.
+    {"QTDE_TROCADA", Tipo::Numerico, 15, 4, 0},
 };
 constexpr Coluna kCupomItemComposicao[] = {
     {"CODIGO", Tipo::Inteiro, 0, 0, kObrigatoria | kChave}, {"COD_CUPOM", Tipo::Texto, 50, 0, 0},

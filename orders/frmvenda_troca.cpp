@@ -25,10 +25,10 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include <cmath>
-#include <map>
-#include <optional>
+#include <algorithm>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace zv::orders {
 
@@ -40,10 +40,9 @@ using platform::db::Query;
 using platform::db::Transaction;
 
 constexpr int kColMarca = 0, kColNome = 1, kColPreco = 2, kColQtde = 3, kColTotal = 4, kColCodigo = 5;
-
-QString valor(double v, int casas) {
-    return QString::number(v, 'f', casas).replace('.', ',');
-}
+// Besides the item number (X) and the quantity held (QT), in ten-thousandths: the quantity going back and
+// whether the line goes back by whole units.
+constexpr int kPapelDevolver = Qt::UserRole + 1, kPapelPorUnidade = Qt::UserRole + 2;
 
 void atalho(QDialog *janela, Qt::Key tecla, std::function<void()> acao) {
     auto *s = new QShortcut(QKeySequence(tecla), janela);
@@ -91,7 +90,8 @@ Tfrmvenda_troca::Tfrmvenda_troca(sale::SaleSession &sessao, QWidget *pai)
     raiz->addWidget(grid_venda);
     auto *teclas = new QHBoxLayout;
     // F4 and F5 have no function in this window, so the legend does not offer them.
-    for (const char *t : {"F2 - Concluir", "F8 - Menu Fiscal", "ESC - Retornar"})
+    for (const char *t : {"F2 - Concluir", "F3 - Quantidade", "F6 - Reimprimir Voucher", "F8 - Menu Fiscal",
+                          "ESC - Retornar"})
         teclas->addWidget(new QLabel(QString::fromUtf8(t), this));
     raiz->addLayout(teclas);
     resize(720, 420);
@@ -99,43 +99,19 @@ Tfrmvenda_troca::Tfrmvenda_troca(sale::SaleSession &sessao, QWidget *pai)
     // Space or Enter ticks (or unticks) the current row, as a click does.
     grid_venda->installEventFilter(this);
     atalho(this, Qt::Key_F2, [this] { Finalizar1Click(); });
+    atalho(this, Qt::Key_F3, [this] { Quantidade1Click(); });
+    atalho(this, Qt::Key_F6, [this] { ReimprimirVoucher1Click(); });
     atalho(this, Qt::Key_F8, [this] { MenuFiscal1Click(); });
 }
 
 void Tfrmvenda_troca::Carregar(const std::string &numeroCupom) {
-    scod_cupom = numeroCupom;
-    grid_venda->setRowCount(0);
-    Query q(sessao_.conexao(),
-            "select c.CODIGO, i.ITEM, i.COD_PRODUTO, i.QTDE, i.VALOR_UNITARIO, i.VALOR_TOTAL, e.NOME from "
-            "CUPOM c join CUPOM_ITEM i on i.COD_CUPOM = c.CODIGO left join ESTOQUE e on e.CODIGO = "
-            "CAST(i.COD_PRODUTO AS VARCHAR(14)) where c.NUMERO = :NUM and i.CANCELADO = 0 order by "
-            "i.ITEM");
+    Query q(sessao_.conexao(), "select CODIGO from CUPOM where NUMERO = :NUM");
     q.bind(":NUM", numeroCupom).exec();
-    std::optional<std::map<int, base::Currency>> pagos;
-    while (q.next()) {
-        // Each returned line is worth what the customer paid for it (its share of the coupon's discount
-        // or surcharge included).
-        if (!pagos)
-            pagos = sale::ValoresPagosDoCupom(sessao_.conexao(), q.texto("CODIGO"),
-                                              sessao_.ParametroCaixa("CONFERE_CASA_DECIMAL") != 0 ? 3 : 2);
-        const auto pago = pagos->find(static_cast<int>(q.inteiro("ITEM")));
-        const long long centavos =
-            pago != pagos->end() ? pago->second.Raw() / 100 : std::llround(q.real("VALOR_TOTAL") * 100.0);
-        const int l = grid_venda->rowCount();
-        grid_venda->insertRow(l);
-        const QString celulas[] = {QString(),
-                                   QString::fromStdString(q.texto("NOME")),
-                                   valor(q.real("VALOR_UNITARIO"), 2),
-                                   valor(q.real("QTDE"), 3),
-                                   valor(static_cast<double>(centavos) / 100.0, 2),
-                                   QString::number(q.inteiro("COD_PRODUTO"))};
-        for (int c = 0; c < 6; ++c)
-            grid_venda->setItem(l, c, new QTableWidgetItem(celulas[c]));
-        // The item's own number and total (cents) go with the row: two items of one product stay apart.
-        grid_venda->item(l, kColMarca)->setData(Qt::UserRole, static_cast<int>(q.inteiro("ITEM")));
-        grid_venda->item(l, kColTotal)->setData(Qt::UserRole, centavos);
-    }
-    PrimeiraLinha();
+    sale::TrocaCupom troca;
+    if (q.next())
+        troca = sale::TrocaDoCupom(sessao_.conexao(), q.texto("CODIGO"), numeroCupom, casas());
+    troca.scod_cupom = numeroCupom;
+    Carregar(troca);
 }
 
 void Tfrmvenda_troca::Carregar(const sale::TrocaCupom &troca) {
@@ -147,7 +123,12 @@ void Tfrmvenda_troca::Carregar(const sale::TrocaCupom &troca) {
         const std::string celulas[] = {"", it.nome, it.precoUnit, it.qtde, it.total, it.codigo};
         for (int c = 0; c < 6; ++c)
             grid_venda->setItem(l, c, new QTableWidgetItem(QString::fromStdString(celulas[c])));
+        // The item's own number and what the customer holds go with the row: two items of one product
+        // stay apart, and a part of a line is returned by its quantity.
         grid_venda->item(l, kColMarca)->setData(Qt::UserRole, it.item);
+        grid_venda->item(l, kColMarca)->setData(kPapelDevolver, 0LL);
+        grid_venda->item(l, kColQtde)->setData(Qt::UserRole, it.retida);
+        grid_venda->item(l, kColQtde)->setData(kPapelPorUnidade, it.porUnidade);
         grid_venda->item(l, kColTotal)->setData(Qt::UserRole, it.totalCentavos);
     }
     PrimeiraLinha();
@@ -161,12 +142,59 @@ void Tfrmvenda_troca::PrimeiraLinha() {
 
 void Tfrmvenda_troca::Marcar(int l, bool m) {
     if (l >= 0 && l < grid_venda->rowCount())
-        grid_venda->item(l, kColMarca)->setText(m ? QStringLiteral("X") : QString());
+        Devolver(l, m ? grid_venda->item(l, kColQtde)->data(Qt::UserRole).toLongLong() : 0);
+}
+
+void Tfrmvenda_troca::Devolver(int l, long long quantidade) {
+    auto *marca = grid_venda->item(l, kColMarca);
+    const long long retida = grid_venda->item(l, kColQtde)->data(Qt::UserRole).toLongLong();
+    marca->setData(kPapelDevolver, quantidade);
+    // X: all the customer holds of the line; a part shows how many units go back.
+    marca->setText(quantidade <= 0        ? QString()
+                   : quantidade >= retida ? QStringLiteral("X")
+                                          : QString::number(quantidade / 10000));
+}
+
+long long Tfrmvenda_troca::Devolvendo(int l) const {
+    return grid_venda->item(l, kColMarca)->data(kPapelDevolver).toLongLong();
 }
 
 void Tfrmvenda_troca::Alternar(int l) {
     if (l >= 0 && l < grid_venda->rowCount())
-        Marcar(l, grid_venda->item(l, kColMarca)->text().isEmpty());
+        Marcar(l, Devolvendo(l) <= 0);
+}
+
+void Tfrmvenda_troca::Quantidade1Click() {
+    const int l = grid_venda->currentRow();
+    if (l < 0 || l >= grid_venda->rowCount())
+        return;
+    auto &d = sessao_.dialogos();
+    const long long retida = grid_venda->item(l, kColQtde)->data(Qt::UserRole).toLongLong();
+    // Weighed goods (a fractional quantity) are taken back whole, as they were sold.
+    if (!grid_venda->item(l, kColQtde)->data(kPapelPorUnidade).toBool()) {
+        d.CaixaMensagem("Item fracionado (pesado): devolvido por inteiro.", "Atenção",
+                        platform::ui::InfoDialogo::Tipo::Aviso);
+        Marcar(l, true);
+        return;
+    }
+    const long long unidades = retida / 10000;
+    if (unidades <= 1) {
+        Marcar(l, true);
+        return;
+    }
+    const std::string faixa = "0 a " + std::to_string(unidades);
+    std::string valor = std::to_string(unidades);
+    if (!d.CaixaEntrada("Troca de Mercadoria", "Quantidade a devolver (" + faixa + "):", valor))
+        return;
+    const QString texto = QString::fromStdString(valor).trimmed();
+    bool ok = false;
+    const long long n = texto.toLongLong(&ok);
+    if (!ok || n < 0 || n > unidades) {
+        d.CaixaMensagem("Quantidade inválida: informe de " + faixa + ".", "Atenção",
+                        platform::ui::InfoDialogo::Tipo::Aviso);
+        return;
+    }
+    Devolver(l, n * 10000);
 }
 
 bool Tfrmvenda_troca::eventFilter(QObject *alvo, QEvent *evento) {
@@ -186,14 +214,24 @@ void Tfrmvenda_troca::MenuFiscal1Click() {
     sessao_.janelas().MenuFiscal();
 }
 
+int Tfrmvenda_troca::casas() {
+    return sessao_.ParametroCaixa("CONFERE_CASA_DECIMAL") != 0 ? 3 : 2;
+}
+
+void Tfrmvenda_troca::ReimprimirVoucher1Click() {
+    if (ReimprimirVouchers() == 0)
+        sessao_.dialogos().CaixaMensagem("Nenhum voucher de troca em aberto do cupom " + scod_cupom + ".",
+                                         "Atenção", platform::ui::InfoDialogo::Tipo::Aviso);
+}
+
 void Tfrmvenda_troca::Finalizar1Click() {
-    auto &conexao = sessao_.conexao();
     auto &d = sessao_.dialogos();
-    // A coupon is exchanged once: nothing ticked would spend that on an empty voucher.
-    bool algumMarcado = false;
-    for (int l = 0; l < grid_venda->rowCount() && !algumMarcado; ++l)
-        algumMarcado = !grid_venda->item(l, kColMarca)->text().isEmpty();
-    if (!algumMarcado) {
+    // Nothing ticked would issue an empty voucher.
+    std::vector<std::pair<int, long long>> devolver; // item, quantity
+    for (int l = 0; l < grid_venda->rowCount(); ++l)
+        if (Devolvendo(l) > 0)
+            devolver.emplace_back(grid_venda->item(l, kColMarca)->data(Qt::UserRole).toInt(), Devolvendo(l));
+    if (devolver.empty()) {
         d.CaixaMensagem("Nenhum item marcado para a troca!", "Atenção",
                         platform::ui::InfoDialogo::Tipo::Aviso);
         return;
@@ -201,44 +239,7 @@ void Tfrmvenda_troca::Finalizar1Click() {
     long long centavos = 0;
     std::string ident;
     try {
-        Transaction t(conexao);
-        Query c(conexao, "select CODIGO, CANCELADO from CUPOM where NUMERO = :NUM");
-        c.bind(":NUM", scod_cupom).exec();
-        if (!c.next())
-            throw std::runtime_error("Cupom " + scod_cupom + " não encontrado!");
-        const std::string codigo = c.texto("CODIGO");
-        Query trocado(conexao, "select CODIGO from TROCA where COD_CUPOM = :NUM");
-        trocado.bind(":NUM", scod_cupom).exec();
-        if (c.inteiro("CANCELADO") != 0 || trocado.next())
-            throw std::runtime_error("Cupom já trocado ou cancelado!");
-        // The sale stands: the customer keeps and paid for the other goods, and the money stays in the
-        // drawer. Only the returned items' rows are marked (as the back office reads a returned item), and
-        // the coupon is flagged for the upload of that change; the voucher is the value the store owes.
-        Query(conexao, "update CUPOM set CANC_EX = 0 where CODIGO = :COD").bind(":COD", codigo).exec();
-        // Only the items ticked, each by its own number; items cancelled during the sale stay cancelled.
-        for (int l = 0; l < grid_venda->rowCount(); ++l) {
-            if (grid_venda->item(l, kColMarca)->text().isEmpty())
-                continue;
-            centavos += grid_venda->item(l, kColTotal)->data(Qt::UserRole).toLongLong();
-            Query(conexao, "update CUPOM_ITEM set CANCELADO = 1 where COD_CUPOM = :COD and ITEM = :ITEM")
-                .bind(":COD", codigo)
-                .bind(":ITEM", grid_venda->item(l, kColMarca)->data(Qt::UserRole).toInt())
-                .exec();
-        }
-        Query m(conexao, "select MAX(CODIGO) as COD from TROCA");
-        m.exec();
-        const long long cod = (m.next() ? m.inteiro("COD") : 0) + 1;
-        ident = novaIdentificacao(conexao);
-        Query(conexao,
-              "insert into TROCA (CODIGO, IDENT, COD_CUPOM, DATA_ABERTO, VALOR) values (:COD, :IDENT, "
-              ":COD_CUPOM, :DATA_ABERTO, :VALOR)")
-            .bind(":COD", cod)
-            .bind(":IDENT", ident)
-            .bind(":COD_CUPOM", scod_cupom)
-            .bind(":DATA_ABERTO", sessao_.relogio().Agora())
-            .bind(":VALOR", static_cast<double>(centavos) / 100.0)
-            .exec();
-        t.commit();
+        ident = registrarTroca(devolver, centavos);
     } catch (const std::exception &e) {
         d.CaixaMensagem(e.what(), "Atenção", platform::ui::InfoDialogo::Tipo::Aviso);
         return;
@@ -246,6 +247,62 @@ void Tfrmvenda_troca::Finalizar1Click() {
     voucher_ = ident;
     imprimirVoucher(ident, centavos, sessao_.relogio().Agora(), "Troca registrada");
     accept();
+}
+
+std::string Tfrmvenda_troca::registrarTroca(const std::vector<std::pair<int, long long>> &devolver,
+                                            long long &centavos) {
+    auto &conexao = sessao_.conexao();
+    Transaction t(conexao);
+    Query c(conexao, "select CODIGO, CANCELADO from CUPOM where NUMERO = :NUM");
+    c.bind(":NUM", scod_cupom).exec();
+    if (!c.next())
+        throw std::runtime_error("Cupom " + scod_cupom + " não encontrado!");
+    const std::string codigo = c.texto("CODIGO");
+    // What the customer holds now, read in the transaction: an exchange of the same coupon made meanwhile
+    // (another window, another instance) has already taken its units.
+    const auto linhas = sale::LinhasTrocaveis(conexao, codigo, casas());
+    if (c.inteiro("CANCELADO") != 0 || !linhas)
+        throw std::runtime_error("Cupom já trocado ou cancelado!");
+    // The sale stands: the customer keeps and paid for the other goods, and the money stays in the
+    // drawer. Only the returned units are recorded on their lines (a line returned whole is marked as the
+    // back office reads a returned item), and the coupon is flagged for the upload of that change; the
+    // voucher is the value the store owes.
+    Query(conexao, "update CUPOM set CANC_EX = 0 where CODIGO = :COD").bind(":COD", codigo).exec();
+    centavos = 0;
+    for (const auto &[item, quantidade] : devolver) {
+        const auto l = std::ranges::find(*linhas, item, &sale::LinhaTrocavel::item);
+        if (l == linhas->end() || quantidade > l->Retida())
+            throw std::runtime_error("O item " + std::to_string(item) +
+                                     " já foi devolvido em outra troca: abra a troca do cupom de novo.");
+        centavos += sale::ValorDevolvido(*l, quantidade).Raw() / 100;
+        const long long total = l->devolvida + quantidade;
+        Query u(conexao,
+                "update CUPOM_ITEM set QTDE_TROCADA = :TOTAL, CANCELADO = :CANCELADO where COD_CUPOM "
+                "= :COD and ITEM = :ITEM and CANCELADO = 0 and coalesce(QTDE_TROCADA, 0) = :ANTES");
+        u.bind(":TOTAL", static_cast<double>(total) / 10000.0)
+            .bind(":CANCELADO", total >= l->vendida ? 1 : 0)
+            .bind(":COD", codigo)
+            .bind(":ITEM", item)
+            .bind(":ANTES", static_cast<double>(l->devolvida) / 10000.0)
+            .exec();
+        if (u.linhasAfetadas() != 1)
+            throw std::runtime_error("O item " + std::to_string(item) +
+                                     " já foi devolvido em outra troca: abra a troca do cupom de novo.");
+    }
+    Query m(conexao, "select MAX(CODIGO) as COD from TROCA");
+    m.exec();
+    const long long cod = (m.next() ? m.inteiro("COD") : 0) + 1;
+    const std::string ident = novaIdentificacao(conexao);
+    Query(conexao, "insert into TROCA (CODIGO, IDENT, COD_CUPOM, DATA_ABERTO, VALOR) values (:COD, :IDENT, "
+                   ":COD_CUPOM, :DATA_ABERTO, :VALOR)")
+        .bind(":COD", cod)
+        .bind(":IDENT", ident)
+        .bind(":COD_CUPOM", scod_cupom)
+        .bind(":DATA_ABERTO", sessao_.relogio().Agora())
+        .bind(":VALOR", static_cast<double>(centavos) / 100.0)
+        .exec();
+    t.commit();
+    return ident;
 }
 
 bool Tfrmvenda_troca::imprimirVoucher(const std::string &ident, long long centavos, const QDateTime &hora,
@@ -264,14 +321,14 @@ bool Tfrmvenda_troca::imprimirVoucher(const std::string &ident, long long centav
         Destino(r);
         return true;
     } catch (const std::exception &e) {
-        // The voucher stands; the operator gets its number and value, and Ctrl+Shift+T with the coupon's
-        // number prints it again while it is open.
+        // The voucher stands; the operator gets its number and value, and F6 of the exchange window of the
+        // coupon (Ctrl+Shift+T and its number) prints it again while it is open.
         const std::string valor = base::FormatarValorBr(static_cast<double>(centavos) / 100.0, "#,##0.00");
         sessao_.contexto().logs.Log("Erro ao imprimir o voucher de troca " + ident + ": " + e.what());
         sessao_.dialogos().CaixaMensagem(situacao + ", mas o voucher de troca " + ident + " (R$ " + valor +
                                              ") não foi impresso: " + e.what() +
-                                             "\rPara imprimi-lo de novo: Ctrl+Shift+T e o número do cupom " +
-                                             scod_cupom + ".",
+                                             "\rPara imprimi-lo de novo: Ctrl+Shift+T, o número do cupom " +
+                                             scod_cupom + " e F6.",
                                          "Erro", platform::ui::InfoDialogo::Tipo::Erro);
         return false;
     }
@@ -341,7 +398,8 @@ void RegistrarJanelaTroca() {
         // Centred over the sale screen: its heading (till, operator, state) stays in sight.
         platform::ui::CentrarSobre(&janela, janela.parentWidget());
         janela.Carregar(troca);
-        // A coupon already exchanged: its open voucher printed again (a print that failed, a lost paper).
+        // A coupon whose exchanges took everything back: its open vouchers printed again (a print that
+        // failed, a lost paper); while goods are left, F6 of the window prints them.
         if (troca.trocado) {
             if (janela.ReimprimirVouchers() == 0)
                 sessao.contexto().logs.Log("Nenhum voucher de troca em aberto impresso para o cupom " +

@@ -1,9 +1,11 @@
 #pragma once
 
 // "Troca de Mercadoria": goods of a finished coupon taken back for an exchange voucher. The caller
-// fills the grid with the coupon's items (Carregar) and shows the window; Space, Enter or a click ticks a
-// row; F2 records the exchange of the ticked items and prints the voucher (nothing ticked, it says so), F8
-// opens the fiscal menu, Esc closes.
+// fills the grid with what the customer still holds of the coupon (Carregar) and shows the window; Space,
+// Enter or a click ticks a row (all of it held), F3 asks how many units of the row go back; F2 records the
+// exchange of what is ticked and prints its voucher (nothing ticked, it says so), F6 prints the coupon's
+// open vouchers again, F8 opens the fiscal menu, Esc closes. A coupon takes as many exchanges as it has
+// goods left; each issues its own voucher.
 //
 // "Informações Extras" (Tfrm_placa): the vehicle's plate, odometer and driver of the coupon being closed.
 
@@ -13,6 +15,8 @@
 #include <QDialog>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 class QLabel;
 class QLineEdit;
@@ -38,17 +42,21 @@ public:
     // Where the voucher goes (the default printer, no dialog).
     backoffice::DestinoComprovante Destino;
 
-    // The coupon's live items in the grid, by their item numbers.
+    // What the customer still holds of the coupon in the grid, by item numbers.
     void Carregar(const std::string &numeroCupom);
     // The grid from the items the sale screen found for the coupon.
     void Carregar(const sale::TrocaCupom &troca);
-    // Ticks or unticks a row.
+    // Ticks a row (all the customer holds of it) or unticks it.
     void Marcar(int linha, bool marcado);
     // Ticks an unticked row, unticks a ticked one (a click, Space or Enter on it).
     void Alternar(int linha);
+    // The quantity of a row going back (ten-thousandths of the unit), 0 unticked.
+    long long Devolvendo(int linha) const;
 
-    void Finalizar1Click();  // F2
-    void MenuFiscal1Click(); // F8
+    void Finalizar1Click();         // F2
+    void Quantidade1Click();        // F3: how many units of the current row go back
+    void ReimprimirVoucher1Click(); // F6
+    void MenuFiscal1Click();        // F8
     void Retornar1Click() { reject(); }
 
     // The voucher recorded by the last exchange (its IDENT), empty before.
@@ -62,6 +70,13 @@ protected:
 private:
     // The cursor on the first item, for the keys.
     void PrimeiraLinha();
+    // Sets the quantity of a row going back (ten-thousandths) and its mark.
+    void Devolver(int linha, long long quantidade);
+    // The document's decimals, for the share of the coupon's discount or surcharge.
+    int casas();
+    // Records the exchange of those items (item number, quantity) in one transaction: the units taken
+    // back and the voucher, whose IDENT it returns and whose value goes to `centavos`.
+    std::string registrarTroca(const std::vector<std::pair<int, long long>> &devolver, long long &centavos);
     // Prints voucher `ident`; a failure tells the operator its number and value (`situacao` opens the text).
     bool imprimirVoucher(const std::string &ident, long long centavos, const QDateTime &hora,
                          const std::string &situacao);

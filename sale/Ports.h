@@ -160,18 +160,22 @@ public:
     }
 };
 
-// One live item of a finished coupon offered for exchange, its texts as the exchange grid shows them.
+// One item of a finished coupon the customer still holds, offered for exchange, its texts as the exchange
+// grid shows them (QT the quantity held, Total what returning all of it is worth).
 struct ItemTroca {
     int item = 0; // CUPOM_ITEM.ITEM
     std::string nome, precoUnit, qtde, total, codigo;
     long long totalCentavos = 0;
+    long long retida = 0;   // the quantity held, in ten-thousandths
+    bool porUnidade = true; // returned by whole units; a weighed (fractional) line goes back whole
 };
 
-// The coupon handed to the exchange window: its NUMERO (empty when none was found) and its items.
+// The coupon handed to the exchange window: its NUMERO (empty when none was found) and the items still
+// held.
 struct TrocaCupom {
     std::string scod_cupom;
     std::vector<ItemTroca> itens;
-    bool trocado = false; // the coupon already had its exchange: nothing is listed
+    bool trocado = false; // its exchanges took everything back: nothing is listed
 };
 
 // A finished coupon's document printed again from its XML file: an NFC-e without its item lines on the

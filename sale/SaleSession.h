@@ -289,8 +289,9 @@ public:
     void AbrePainelNumeroCupom(const char *modo);
     // Enter ('\r') acts by the panel's mode, Esc ('\x1b') leaves.
     void ed_numero_cupomKeyPress(char tecla);
-    // The live items of the finished coupon a typed number names (its NFC-e number on a fiscal till),
-    // with today's prices; an empty list for no number or an unknown one; none for a cancelled coupon.
+    // The items the customer still holds of the finished coupon a typed number names (its NFC-e number on a
+    // fiscal till), with today's prices; an empty list for no number or an unknown one; none for a
+    // cancelled coupon.
     std::optional<TrocaCupom> ListaTroca(const std::string &texto);
     // Prints a finished coupon again (empty: the latest); true when something was sent to print.
     bool reimprime_cupom_fechado(const std::string &numcup);

@@ -29,10 +29,6 @@ constexpr const char *kModoReimprimir = "REIMPRIMIR CUPOM...";
 constexpr const char *kModoTroca = "DIGITE O NUMERO DO CUPOM...";
 constexpr const char *kModoAlterar = "ALTERAR NUMERO DO CUPOM...";
 
-std::string decimal(double v, int casas) {
-    return QString::number(v, 'f', casas).replace('.', ',').toStdString();
-}
-
 // The field shows 0 as "0000": a number made only of zeros (or no digits) is no number.
 std::string numeroDigitado(const std::string &texto) {
     const std::string digitos = app::SomenteNumeros(texto);
@@ -93,41 +89,10 @@ std::optional<TrocaCupom> SaleSession::ListaTroca(const std::string &texto) {
         return troca;
     if (c.inteiro("CANCELADO") != 0 || c.texto("NFCE_CANCELADA") == "S")
         return std::nullopt;
-    const std::string codigo = c.texto("CODIGO");
-    troca.scod_cupom = c.texto("NUMERO");
-    // An exchanged sale stays a sale; its one voucher was already issued.
-    Query v(conexao(), "select CODIGO from TROCA where COD_CUPOM = :NUM");
-    v.bind(":NUM", troca.scod_cupom).exec();
-    if (v.next()) {
-        troca.trocado = true;
-        return troca;
-    }
-    // Each returned line is worth what the customer paid for it, its share of the coupon's discount or
-    // surcharge included.
-    const auto pagos =
-        ValoresPagosDoCupom(conexao(), codigo, ParametroCaixa("CONFERE_CASA_DECIMAL") != 0 ? 3 : 2);
-    Query i(conexao(),
-            "select ITEM, COD_PRODUTO, QTDE, VALOR_TOTAL from CUPOM_ITEM where COD_CUPOM = :COD and "
-            "CANCELADO = 0 order by ITEM");
-    i.bind(":COD", codigo).exec();
-    while (i.next()) {
-        ItemTroca it;
-        it.item = static_cast<int>(i.inteiro("ITEM"));
-        it.codigo = std::to_string(i.inteiro("COD_PRODUTO"));
-        Query e(conexao(), "select NOME, PRECO_VENDA from ESTOQUE where CODIGO = :COD");
-        e.bind(":COD", it.codigo).exec();
-        if (e.next()) {
-            it.nome = e.texto("NOME");
-            it.precoUnit = decimal(e.real("PRECO_VENDA"), 2);
-        }
-        it.qtde = decimal(i.real("QTDE"), 3);
-        const auto pago = pagos.find(it.item);
-        it.totalCentavos =
-            pago != pagos.end() ? pago->second.Raw() / 100 : std::llround(i.real("VALOR_TOTAL") * 100.0);
-        it.total = decimal(static_cast<double>(it.totalCentavos) / 100.0, 2);
-        troca.itens.push_back(std::move(it));
-    }
-    return troca;
+    // Each unit still held is worth what the customer paid for it, its share of the coupon's discount or
+    // surcharge included; an exchanged sale stays a sale and lists what is left of it.
+    return TrocaDoCupom(conexao(), c.texto("CODIGO"), c.texto("NUMERO"),
+                        ParametroCaixa("CONFERE_CASA_DECIMAL") != 0 ? 3 : 2);
 }
 
 void SaleSession::ed_numero_cupomKeyPress(char tecla) {
@@ -161,7 +126,7 @@ void SaleSession::ed_numero_cupomKeyPress(char tecla) {
         if (troca->trocado) {
             Imprime_display("CUPOM JÁ TROCADO!", Cor::Vermelho);
             pausa().Pausar(1500);
-            // Its voucher, while open, printed again.
+            // Nothing left to take back: its open vouchers printed again.
             janelas().TrocaMercadoria(*troca);
             voltaAoProduto();
             return;

@@ -5,8 +5,12 @@
 #include "sale/ItensDocumento.h"
 #include "sale/NFCeDaVenda.h"
 #include "sale/PainelPagamento.h"
+#include "sale/Ports.h"
 
 #include <QString>
+
+#include <algorithm>
+#include <cmath>
 
 namespace zv::sale {
 
@@ -41,8 +45,8 @@ std::map<int, Currency> ValoresPagosDoCupom(platform::db::Conexao &db, const std
         return {};
     cupom.totalPagar = Currency::FromDouble(base::ArredondarABNT(c.real("VALOR_TOTAL"), 2));
     Query i(db, "select ITEM, COD_PRODUTO, QTDE, VALOR_UNITARIO, VALOR_SUBTOTAL, VALOR_DESCONTO, "
-                "VALOR_ACRESCIMO, VALOR_TOTAL, CANCELADO from CUPOM_ITEM where COD_CUPOM = :CODIGO order by "
-                "ITEM");
+                "VALOR_ACRESCIMO, VALOR_TOTAL, CANCELADO, QTDE_TROCADA from CUPOM_ITEM where COD_CUPOM = "
+                ":CODIGO order by ITEM");
     i.bind(":CODIGO", codigoCupom).exec();
     while (i.next()) {
         ItemCupom item;
@@ -59,7 +63,8 @@ std::map<int, Currency> ValoresPagosDoCupom(platform::db::Conexao &db, const std
         item.descontoDoItem = daLinha && item.desconto > Currency();
         if (daLinha)
             item.total += item.acrescimo;
-        item.cancelado = i.inteiro("CANCELADO") != 0;
+        // A line the exchanges took back was sold all the same: it keeps its share.
+        item.cancelado = i.inteiro("CANCELADO") != 0 && i.real("QTDE_TROCADA") <= 0;
         cupom.itens.push_back(item);
     }
     NFCeEntrada e;
@@ -72,6 +77,84 @@ std::map<int, Currency> ValoresPagosDoCupom(platform::db::Conexao &db, const std
         if (n < pagos.size())
             porItem[item->numero] = pagos[n++];
     return porItem;
+}
+
+std::optional<std::vector<LinhaTrocavel>> LinhasTrocaveis(platform::db::Conexao &db,
+                                                          const std::string &codigoCupom, int casas) {
+    Query i(db, "select ITEM, COD_PRODUTO, QTDE, QTDE_TROCADA, CANCELADO from CUPOM_ITEM where COD_CUPOM = "
+                ":CODIGO order by ITEM");
+    i.bind(":CODIGO", codigoCupom).exec();
+    std::vector<LinhaTrocavel> linhas;
+    bool porUnidade = false, devolvidaInteira = false;
+    while (i.next()) {
+        LinhaTrocavel l;
+        l.item = static_cast<int>(i.inteiro("ITEM"));
+        l.produto = std::to_string(i.inteiro("COD_PRODUTO"));
+        l.vendida = std::llround(i.real("QTDE") * 10000.0);
+        l.devolvida = std::llround(i.real("QTDE_TROCADA") * 10000.0);
+        porUnidade = porUnidade || l.devolvida > 0;
+        const bool cancelado = i.inteiro("CANCELADO") != 0;
+        devolvidaInteira = devolvidaInteira || (cancelado && l.devolvida == 0);
+        if (!cancelado && l.Retida() > 0)
+            linhas.push_back(l);
+    }
+    const std::string numero = numeroDoCupom(db, codigoCupom);
+    Query t(db, "select count(*) as N from TROCA where COD_CUPOM = :NUMERO");
+    t.bind(":NUMERO", numero).exec();
+    // Exchanged with no line holding its returns: an exchange of whole lines, marked cancelled only.
+    if (!porUnidade && devolvidaInteira && t.next() && t.inteiro("N") > 0)
+        return std::nullopt;
+    const auto pagos = ValoresPagosDoCupom(db, codigoCupom, casas);
+    for (LinhaTrocavel &l : linhas)
+        if (const auto p = pagos.find(l.item); p != pagos.end())
+            l.pago = p->second;
+    return linhas;
+}
+
+Currency ValorDevolvido(const LinhaTrocavel &linha, long long quantidade) {
+    if (linha.vendida <= 0)
+        return {};
+    // Cents paid for the first n of the line's quantity, rounded half up: a * n + b * n / vendida, with
+    // b below vendida, so nothing overflows.
+    const long long centavos = linha.pago.Raw() / 100, v = linha.vendida;
+    const long long a = centavos / v, b = centavos % v;
+    const auto ate = [&](long long n) { return a * n + (2 * b * n + v) / (2 * v); };
+    const long long ate0 = ate(linha.devolvida), ate1 = ate(std::min(v, linha.devolvida + quantidade));
+    return Currency::FromRaw((ate1 - ate0) * 100);
+}
+
+TrocaCupom TrocaDoCupom(platform::db::Conexao &db, const std::string &codigoCupom,
+                        const std::string &numeroCupom, int casas) {
+    TrocaCupom troca;
+    troca.scod_cupom = numeroCupom;
+    const auto linhas = LinhasTrocaveis(db, codigoCupom, casas);
+    if (!linhas) {
+        troca.trocado = true;
+        return troca;
+    }
+    for (const LinhaTrocavel &l : *linhas) {
+        ItemTroca it;
+        it.item = l.item;
+        it.codigo = l.produto;
+        Query e(db, "select NOME, PRECO_VENDA from ESTOQUE where CODIGO = :COD");
+        e.bind(":COD", it.codigo).exec();
+        if (e.next()) {
+            it.nome = e.texto("NOME");
+            it.precoUnit = base::FormatarValorBr(e.real("PRECO_VENDA"), "0.00");
+        }
+        it.retida = l.Retida();
+        it.porUnidade = l.PorUnidade();
+        it.qtde = base::FormatarValorBr(static_cast<double>(it.retida) / 10000.0, "0.000");
+        it.totalCentavos = ValorDevolvido(l, l.Retida()).Raw() / 100;
+        it.total = base::FormatarValorBr(static_cast<double>(it.totalCentavos) / 100.0, "0.00");
+        troca.itens.push_back(std::move(it));
+    }
+    if (troca.itens.empty()) {
+        Query t(db, "select count(*) as N from TROCA where COD_CUPOM = :NUMERO");
+        t.bind(":NUMERO", numeroCupom).exec();
+        troca.trocado = t.next() && t.inteiro("N") > 0;
+    }
+    return troca;
 }
 
 bool FormaTroca(const std::string &forma) {

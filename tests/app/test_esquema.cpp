@@ -87,9 +87,10 @@ TEST(EsquemaLocal, DeclaraAs37TabelasComSuasColunasChavesEReferencias) {
     // (CUPOM_TEMP.DADOS, CUPOM_ITEM_TEMP.NUMABAST and DADOS), and the sale that redeemed an exchange voucher
     // (TROCA.CUPOM_RESGATE), and the instance that opened the coupon (CUPOM_TEMP.INSTANCIA), and the
     // coupon that must not be sold (CUPOM_TEMP.SEM_RESERVA), and the receipt-only instance's claim
-    // (PARAMETROS.RESERVA_NF_*)
+    // (PARAMETROS.RESERVA_NF_*), and the quantity of a sold line its exchanges took back
+    // (CUPOM_ITEM.QTDE_TROCADA)
     EXPECT_EQ(colunas,
-              658u + 1u + 15u + 1u + 7u + 12u + 7u + 2u + 7u + 1u + 5u + 2u + 3u + 1u + 1u + 1u + 5u);
+              658u + 1u + 15u + 1u + 7u + 12u + 7u + 2u + 7u + 1u + 5u + 2u + 3u + 1u + 1u + 1u + 5u + 1u);
     EXPECT_EQ(geradas, (std::set<std::string>{"ENCERRANTES.ID", "FECHAMENTOS.ID", "NAO_FISCAL.ID",
                                               "TABELA_PRECO.CODIGO"}));
     EXPECT_EQ(ReferenciasLocais().size(), 8u);
@@ -441,7 +442,8 @@ TEST(AtualizadorEsquema, BancoAntigoGanhaATabelaEAColunaQueFaltamEGuardaAsLinhas
     // CHAVE_NFCE_OFF of 240, CUPOM_TEMP with a DOC_ARQUIVO of 240, without the imported document's seven
     // columns, with only the consumer's code, name (80) and document (18) and without the receipt's
     // identification and the vehicle nor the rest of the coupon (DADOS), CUPOM_ITEM_TEMP without the
-    // delivery and the rest of the item, a sale already recorded and a coupon left open.
+    // delivery and the rest of the item, CUPOM_ITEM without the quantity its exchanges took back, a sale
+    // already recorded and a coupon left open.
     const auto trocar = [](std::string &sql, const std::string &de, const std::string &para) {
         sql.replace(sql.find(de), de.size(), para);
     };
@@ -470,6 +472,8 @@ TEST(AtualizadorEsquema, BancoAntigoGanhaATabelaEAColunaQueFaltamEGuardaAsLinhas
         }
         if (nome == "CUPOM_ITEM_TEMP")
             trocar(sql, ", NUMABAST INTEGER, DADOS VARCHAR(2000)", "");
+        if (nome == "CUPOM_ITEM")
+            trocar(sql, ", QTDE_TROCADA NUMERIC(15,4)", "");
         c->Executar(QString::fromStdString(sql));
     }
     Query(*c,
@@ -483,7 +487,7 @@ TEST(AtualizadorEsquema, BancoAntigoGanhaATabelaEAColunaQueFaltamEGuardaAsLinhas
 
     AtualizadorEsquema atualizador(*c);
     const auto feitos = atualizador.Atualizar();
-    EXPECT_EQ(feitos.size(), 2u + 7u + 9u + 7u + 8u + 3u) << "tabela, colunas e as referências";
+    EXPECT_EQ(feitos.size(), 2u + 7u + 9u + 7u + 8u + 3u + 1u) << "tabela, colunas e as referências";
     const auto cat = atualizador.LerCatalogo();
     EXPECT_TRUE(cat.temTabela("TROCA"));
     EXPECT_TRUE(cat.colunas.at("CUPOM").count("NUMABAST"));
@@ -493,6 +497,7 @@ TEST(AtualizadorEsquema, BancoAntigoGanhaATabelaEAColunaQueFaltamEGuardaAsLinhas
         EXPECT_TRUE(cat.colunas.at("CUPOM_TEMP").count(coluna)) << coluna;
     for (const char *coluna : {"NUMABAST", "DADOS"})
         EXPECT_TRUE(cat.colunas.at("CUPOM_ITEM_TEMP").count(coluna)) << coluna;
+    EXPECT_TRUE(cat.colunas.at("CUPOM_ITEM").count("QTDE_TROCADA"));
     {
         // The open coupon's consumer as the older version kept it, the address still to come; a customer's
         // whole name and document fit now.

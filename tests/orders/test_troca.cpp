@@ -155,7 +155,7 @@ TEST(Troca, ListaDaTelaDeVendaCarregadaNaJanelaTrocaPeloNumeroDoItem) {
 }
 
 // The cashier's keys alone: nothing ticked, F2 says so and spends nothing; Space and Enter tick (and
-// untick) the row under the cursor; the coupon, once exchanged, is refused.
+// untick) the row under the cursor; the coupon, once exchanged, lists what the customer kept.
 TEST(Troca, MarcadoPeloTecladoENadaMarcadoNaoGastaATroca) {
     Troca t;
     auto j = t.Janela();
@@ -183,18 +183,105 @@ TEST(Troca, MarcadoPeloTecladoENadaMarcadoNaoGastaATroca) {
     EXPECT_EQ(t.caixa.texto("SELECT CAST(VALOR * 100 AS INTEGER) FROM TROCA"), "750");
     EXPECT_EQ(t.caixa.vias.size(), 1u);
 
+    // The coupon is exchanged again for what the customer still holds, with a voucher of its own.
     auto outra = t.Janela();
+    ASSERT_EQ(outra->grid_venda->rowCount(), 1);
+    EXPECT_EQ(outra->grid_venda->item(0, 0)->data(Qt::UserRole).toInt(), 2);
     outra->Marcar(0, true);
     QTest::keyClick(outra.get(), Qt::Key_F2);
-    EXPECT_EQ(t.dialogos->vistos.back().texto, "Cupom já trocado ou cancelado!");
-    EXPECT_EQ(t.caixa.n("SELECT COUNT(*) FROM TROCA"), 1);
-    EXPECT_EQ(t.cancelados(), "1:1 2:0 3:1 ");
-    EXPECT_EQ(t.caixa.vias.size(), 1u);
-    EXPECT_TRUE(outra->isVisible());
+    EXPECT_FALSE(outra->isVisible());
+    EXPECT_NE(outra->Voucher(), j->Voucher());
+    EXPECT_EQ(t.caixa.texto("SELECT LIST(CAST(VALOR * 100 AS INTEGER), ' ') FROM TROCA"), "750 750");
+    EXPECT_EQ(t.cancelados(), "1:1 2:1 3:1 ");
+    EXPECT_EQ(t.caixa.vias.size(), 2u);
+    EXPECT_EQ(t.Janela()->grid_venda->rowCount(), 0);
 }
 
-// A voucher whose print fails is named to the operator with its value, and Ctrl+Shift+T on the exchanged
-// coupon prints it again while it is open; once redeemed nothing is printed.
+// Coupon 000011 paid 41,00 for 42,40 of goods: 3 T-shirts at 7,50 and 0,5 kg of cheese at 39,80.
+struct TrocaPorUnidade : Troca {
+    static constexpr long long kCamisetas = 3 * 750, kQueijo = 1990, kTotal = 4100;
+    // The coupon's discount in equal shares (half a cent to the even share), the rest on the first item.
+    static constexpr long long kParte = (kCamisetas + kQueijo - kTotal) / 2;
+    static constexpr long long kPagoCamisetas = kCamisetas - (kCamisetas + kQueijo - kTotal - kParte);
+    static constexpr long long kPagoQueijo = kQueijo - kParte;
+    TrocaPorUnidade() {
+        auto &b = caixa.b;
+        b.Sql("INSERT INTO ESTOQUE (CODIGO, NOME, UNIDADE, PRECO_VENDA, SITUACAO, IAT, IPPT, FCP_PERCENT, "
+              "SEM_GTIN) VALUES ('40', 'QUEIJO', 'KG', 39.8, 0, 'A', 'T', 0, 0)");
+        b.Sql("INSERT INTO CUPOM (CODIGO, NUMERO, CANCELADO, CANC_EX, COD_CAIXA, VALOR_TOTAL) VALUES "
+              "('CX001000011', '000011', 0, 1, 1, 41)");
+        for (const char *i :
+             {"'J1', 1, 20, 'UN', 3, 7.5, 22.5, 22.5", "'J2', 2, 40, 'KG', 0.5, 39.8, 19.9, 19.9"})
+            b.Sql(std::string(
+                      "INSERT INTO CUPOM_ITEM (CODIGO, ITEM, COD_PRODUTO, UNIDADE, QTDE, VALOR_UNITARIO, "
+                      "VALOR_SUBTOTAL, VALOR_TOTAL, VALOR_DESCONTO, VALOR_ACRESCIMO, CST, ALIQUOTA, "
+                      "COD_TOTALIZADOR, CANCELADO, COD_CUPOM) VALUES (") +
+                  i + ", 0, 0, '060', 0, 'F1', 0, 'CX001000011')");
+    }
+    std::unique_ptr<Tfrmvenda_troca> Janela() {
+        auto j = std::make_unique<Tfrmvenda_troca>(*sessao);
+        j->Destino = caixa.Pdf();
+        j->Carregar("000011");
+        test::Mostrar(*j);
+        return j;
+    }
+};
+
+// F3 chooses how many units of a line go back (none above what the customer holds); a weighed line goes
+// back whole. Each exchange is worth those units' part of what the customer paid for the line, and the
+// next one lists and takes only what is left; a window opened before an exchange cannot take its units
+// again.
+TEST(Troca, UnidadesDeUmaLinhaEmVariasTrocas) {
+    TrocaPorUnidade t;
+    auto antiga = t.Janela();
+    auto j = t.Janela();
+    ASSERT_EQ(j->grid_venda->rowCount(), 2);
+    EXPECT_EQ(j->grid_venda->item(0, 3)->text(), "3,000");
+    QWidget *grade = j->grid_venda;
+    t.dialogos->entradas = {"4", "2"};
+    QTest::keyClick(grade, Qt::Key_F3);
+    EXPECT_EQ(t.dialogos->vistos.back().texto, "Quantidade inválida: informe de 0 a 3.");
+    EXPECT_EQ(j->Devolvendo(0), 0);
+    QTest::keyClick(grade, Qt::Key_F3);
+    EXPECT_EQ(t.dialogos->vistos.back().texto, "Quantidade a devolver (0 a 3):");
+    EXPECT_EQ(j->grid_venda->item(0, 0)->text(), "2");
+    QTest::keyClick(grade, Qt::Key_Down);
+    QTest::keyClick(grade, Qt::Key_F3);
+    EXPECT_EQ(t.dialogos->vistos.back().texto, "Item fracionado (pesado): devolvido por inteiro.");
+    EXPECT_EQ(j->grid_venda->item(1, 0)->text(), "X");
+    QTest::keyClick(grade, Qt::Key_F2);
+    ASSERT_FALSE(j->isVisible());
+    const long long duas = (t.kPagoCamisetas * 2 * 2 + 3) / 6; // half up
+    EXPECT_EQ(t.caixa.n("SELECT CAST(VALOR * 100 AS INTEGER) FROM TROCA"), duas + t.kPagoQueijo);
+    EXPECT_EQ(t.caixa.texto("SELECT LIST(ITEM || ':' || CANCELADO, ' ') FROM (SELECT ITEM, CANCELADO FROM "
+                            "CUPOM_ITEM WHERE COD_CUPOM = 'CX001000011' ORDER BY ITEM)"),
+              "1:0 2:1");
+
+    antiga->Marcar(0, true);
+    antiga->Finalizar1Click();
+    EXPECT_EQ(t.dialogos->vistos.back().texto,
+              "O item 1 já foi devolvido em outra troca: abra a troca do cupom de novo.");
+    EXPECT_EQ(t.caixa.n("SELECT COUNT(*) FROM TROCA"), 1);
+
+    auto resto = t.Janela();
+    ASSERT_EQ(resto->grid_venda->rowCount(), 1);
+    EXPECT_EQ(resto->grid_venda->item(0, 3)->text(), "1,000");
+    EXPECT_EQ(resto->grid_venda->item(0, 4)->text().toStdString(),
+              QString::number((t.kPagoCamisetas - duas) / 100.0, 'f', 2).replace('.', ',').toStdString());
+    QTest::keyClick(resto->grid_venda, Qt::Key_F3); // one unit held: ticked without asking
+    EXPECT_EQ(resto->grid_venda->item(0, 0)->text(), "X");
+    QTest::keyClick(resto.get(), Qt::Key_F2);
+    ASSERT_FALSE(resto->isVisible());
+    // The line's paid value to the cent, and the coupon's paid total over its exchanges.
+    EXPECT_EQ(
+        t.caixa.n("SELECT CAST(VALOR * 100 AS INTEGER) FROM TROCA WHERE IDENT = '" + resto->Voucher() + "'"),
+        t.kPagoCamisetas - duas);
+    EXPECT_EQ(t.caixa.n("SELECT CAST(SUM(VALOR) * 100 AS INTEGER) FROM TROCA"), t.kTotal);
+    EXPECT_EQ(t.Janela()->grid_venda->rowCount(), 0);
+}
+
+// A voucher whose print fails is named to the operator with its value, and F6 of the exchange window of the
+// coupon prints it again while it is open; once redeemed nothing is printed and F6 says so.
 TEST(Troca, VoucherNaoImpressoEDitoEReimpressoPeloNumeroDoCupom) {
     Troca t;
     auto j = std::make_unique<Tfrmvenda_troca>(*t.sessao);
@@ -209,24 +296,27 @@ TEST(Troca, VoucherNaoImpressoEDitoEReimpressoPeloNumeroDoCupom) {
     EXPECT_EQ(
         t.dialogos->vistos.back().texto,
         "Troca registrada, mas o voucher de troca " + v +
-            " (R$ 7,50) não foi impresso: Impressora desligada\rPara imprimi-lo de novo: Ctrl+Shift+T e "
-            "o número do cupom 000010.");
+            " (R$ 7,50) não foi impresso: Impressora desligada\rPara imprimi-lo de novo: Ctrl+Shift+T, o "
+            "número do cupom 000010 e F6.");
 
     t.caixa.b.contexto->principal.InstanciaFiscal = 0; // ATIVA_N_FISCAL 1: by NUMERO
     const auto lista = t.sessao->ListaTroca("10");
     ASSERT_TRUE(lista.has_value());
-    ASSERT_TRUE(lista->trocado);
+    ASSERT_FALSE(lista->trocado); // item 2 is still the customer's
+    ASSERT_EQ(lista->itens.size(), 1u);
     auto r = std::make_unique<Tfrmvenda_troca>(*t.sessao);
     r->Destino = t.caixa.Pdf();
     r->Carregar(*lista);
-    EXPECT_EQ(r->ReimprimirVouchers(), 1);
+    test::Mostrar(*r);
+    QTest::keyClick(r.get(), Qt::Key_F6);
     ASSERT_EQ(t.caixa.vias.size(), 1u);
     const std::string texto = test::PdfTexto(t.caixa.vias[0]);
     for (const std::string &esperado : {std::string("R$7,50"), std::string("Número: 000010"), v})
         EXPECT_NE(texto.find(esperado), std::string::npos) << esperado << "\n" << texto;
 
     t.caixa.b.Sql("UPDATE TROCA SET DATA_RESGATE = CURRENT_TIMESTAMP, VALOR_FINAL = 10");
-    EXPECT_EQ(r->ReimprimirVouchers(), 0);
+    QTest::keyClick(r.get(), Qt::Key_F6);
+    EXPECT_EQ(t.dialogos->vistos.back().texto, "Nenhum voucher de troca em aberto do cupom 000010.");
     EXPECT_EQ(t.caixa.vias.size(), 1u);
 }
 
@@ -359,12 +449,14 @@ TEST(Troca, AVendaTrocadaContinuaVendaEOVoucherPagaComoTroca) {
     EXPECT_EQ(r.TotalTipoFechamento[0], base::Currency::FromRaw((4580 + 1210 - 790) * 100));
     EXPECT_EQ(r.TotalTipoFechamento[10], base::Currency::FromRaw(2 * 1790 * 100));
 
-    // The sale screen offers no second exchange of the coupon.
+    // The sale screen offers the item the customer kept for another exchange.
     t.caixa.b.contexto->principal.InstanciaFiscal = 0; // by NUMERO
     const auto outra = t.sessao->ListaTroca("20");
     ASSERT_TRUE(outra.has_value());
-    EXPECT_TRUE(outra->trocado);
-    EXPECT_TRUE(outra->itens.empty());
+    EXPECT_FALSE(outra->trocado);
+    ASSERT_EQ(outra->itens.size(), 1u);
+    EXPECT_EQ(outra->itens[0].item, 2);
+    EXPECT_EQ(outra->itens[0].totalCentavos, 2790);
 }
 
 TEST(Troca, Ean13DigitoVerificador) {

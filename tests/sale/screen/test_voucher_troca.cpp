@@ -57,6 +57,24 @@ struct CaixaTroca : CaixaCancelamento {
         frm->ed_barra->setFocus();
         return j.Voucher();
     }
+    // The same with a part of a line: `unidades` of the row going back (F3 and the number typed).
+    std::string trocarUnidades(const std::string &numero, std::initializer_list<int> linhas, int linha,
+                               const std::string &unidades) {
+        orders::Tfrmvenda_troca j(s());
+        j.Destino = [](const platform::report::Report &) {};
+        j.Carregar(numero);
+        for (int l : linhas)
+            j.Marcar(l, true);
+        j.grid_venda->setCurrentCell(linha, 1);
+        t.dialogos->entradas = {unidades};
+        j.Quantidade1Click();
+        j.Finalizar1Click();
+        frm->ed_barra->setFocus();
+        return j.Voucher();
+    }
+    long long valor(const std::string &ident) {
+        return n("select cast(VALOR * 100 as integer) from TROCA where IDENT = '" + ident + "'");
+    }
     // Ctrl+Shift+Y and the voucher's number, with a coupon open.
     void voucher(const std::string &ident) {
         frm->ed_barra->setFocus();
@@ -236,6 +254,86 @@ TEST(VoucherTroca, VoucherValeOQueOClientePagouPeloItem) {
         const long long cafe = kCafe + (caso.ajuste < 0 ? -parte : parte);
         const std::string v = c.trocar("000001", {1});
         EXPECT_EQ(c.n("select cast(VALOR * 100 as integer) from TROCA where IDENT = '" + v + "'"), cafe);
+    }
+}
+
+// The café line of 3 units (45,00) after the coupon's discount of 1,00 (or a surcharge of 2,01), its share
+// as the note gives it: the rice and one café go back first, then the two cafés left. Each voucher is
+// worth those units' part of the line's paid value (a unit rounded to the cent), so the line's two vouchers
+// sum to what was paid for it and the coupon's to its total; the drawer keeps the sale's cash.
+TEST(VoucherTroca, UnidadesDeUmaLinhaEmDuasTrocasSomamOQueFoiPago) {
+    struct Caso {
+        const char *nome;
+        int f6; // F6 presses from "Desconto - %:" to the mode
+        const char *digitado;
+        long long ajuste; // cents: a discount negative, a surcharge positive
+    };
+    const Caso casos[] = {{"discount of 1,00", 1, "1,00", -100}, {"surcharge of 2,01", 3, "2,01", 201}};
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        CaixaTroca c;
+        c.t.b.v().DescAcres = "1111";
+        c.t.b.v().AutorizaDescAcres = false;
+        c.registrar({"7891000100103", "3X7000000000006"});
+        c.tecla(Qt::Key_F3);
+        for (int i = 0; i < caso.f6; ++i)
+            c.tecla(Qt::Key_F6);
+        c.digita(caso.digitado);
+        c.tecla(Qt::Key_Return);
+        ASSERT_EQ(c.foco(), static_cast<QWidget *>(c.pf->cb_forma[0]));
+        c.tecla(Qt::Key_Return); // DINHEIRO
+        c.tecla(Qt::Key_Return); // the amount to pay
+        c.tecla(Qt::Key_Return);
+        const long long total = kArroz + 3 * kCafe + caso.ajuste;
+        ASSERT_EQ(c.n("select cast(VALOR_TOTAL * 100 as integer) from CUPOM"), total);
+
+        const long long ajuste = caso.ajuste < 0 ? -caso.ajuste : caso.ajuste;
+        long long parte = ajuste / 2;
+        if (ajuste % 2 != 0 && parte % 2 != 0)
+            ++parte;
+        const long long cafes = 3 * kCafe + (caso.ajuste < 0 ? -parte : parte);
+        const long long umCafe = (2 * cafes + 3) / 6; // a third, half up
+        const std::string v1 = c.trocarUnidades("000001", {0}, 1, "1");
+        EXPECT_EQ(c.valor(v1), total - cafes + umCafe);
+        const std::string v2 = c.trocar("000001", {0});
+        ASSERT_EQ(v2.size(), 12u);
+        EXPECT_EQ(c.valor(v2), cafes - umCafe);
+        EXPECT_EQ(c.valor(v1) + c.valor(v2), total);
+        EXPECT_EQ(c.trocar("000001", {0}), ""); // nothing left to take back
+        EXPECT_EQ(c.n("select count(*) from TROCA"), 2);
+        EXPECT_EQ(c.dinheiroNaGaveta(), total);
+    }
+}
+
+// Two exchanges of one sale, each with its voucher: while the second one pays another sale the sale
+// cannot be cancelled; once that sale is cancelled, the cancellation voids both vouchers.
+TEST(VoucherTroca, CancelamentoAnulaOsVouchersDeCadaTroca) {
+    CaixaTroca c;
+    c.vendaDinheiro({"7891000100103", "7000000000006"});
+    const std::string v1 = c.trocar("000001", {0}); // the rice
+    const std::string v2 = c.trocar("000001", {0}); // the café, left alone in the list
+    ASSERT_EQ(v1.size(), 12u);
+    ASSERT_EQ(v2.size(), 12u);
+    EXPECT_EQ(c.valor(v1), kArroz);
+    EXPECT_EQ(c.valor(v2), kCafe);
+    c.registrar({"7891000100103"});
+    c.voucher(v2);
+    c.restoEmDinheiro();
+    ASSERT_EQ(c.situacao(v2), c.chave("000002") + "|" + std::to_string(kArroz) + "|fechado");
+
+    EXPECT_FALSE(c.s().cancelamento.Cancela_cupom_fechado("000001"));
+    EXPECT_TRUE(c.dialogo("O voucher de troca " + v2 + " deste cupom já foi usado em outra venda (000002)"));
+    EXPECT_EQ(c.n("select CANCELADO from CUPOM where NUMERO = '000001'"), 0);
+    EXPECT_EQ(c.situacao(v1), "-|-1|aberto");
+
+    c.frm->ed_barra->setFocus();
+    c.tecla(Qt::Key_F4); // the sale the second voucher paid
+    ASSERT_EQ(c.situacao(v2), "-|-1|aberto");
+    EXPECT_TRUE(c.s().cancelamento.Cancela_cupom_fechado("000001"));
+    for (const auto &[v, centavos] : {std::pair{v1, kArroz}, std::pair{v2, kCafe}}) {
+        EXPECT_EQ(c.situacao(v), c.chave("000001") + "|0|fechado");
+        EXPECT_TRUE(
+            c.dialogo("Voucher de troca " + v + " (R$ " + reais(centavos) + ") anulado com o cancelamento"));
     }
 }
 
