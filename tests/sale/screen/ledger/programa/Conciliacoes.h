@@ -96,6 +96,50 @@ int SituacaoPreVenda(const std::string &codigo) {
     return q.next() ? static_cast<int>(q.inteiro("situacao")) : -1;
 }
 
+// A violation met inside the merge's step, reported by its check.
+std::optional<Violacao> &ConciliacaoAchada() {
+    static std::optional<Violacao> v;
+    return v;
+}
+
+// The coupon of a source whose cancellation the printer refused holds items of a pre-sale this till does not
+// hold claimed: F3 and CONFIRMAR refuse it, and it is never sold (no live CUPOM more, the coupon still open).
+void PagarFonteRecusada(Caixa &c, const std::vector<std::string> &fontes) {
+    auto vivos = [&c] {
+        Query q(c.db(), "select count(*) from CUPOM where CANCELADO = 0");
+        q.exec();
+        return q.next() ? q.value(0).toLongLong() : 0;
+    };
+    const long long antes = vivos();
+    const std::string coo = c.s().cupomAberto.numero;
+    livro::Anotar("concilia_f3 " + std::to_string(c.passo) + " " + coo);
+    c.barra();
+    c.tecla(Qt::Key_F3);
+    const bool painel = c.painel();
+    if (painel) {
+        c.pf().bt_confirmar_fechamento->setFocus();
+        if (c.tela->foco() == static_cast<QWidget *>(c.pf().bt_confirmar_fechamento))
+            c.tecla(Qt::Key_Return);
+    }
+    c.sossegar();
+    std::string nomes;
+    for (const auto &f : fontes)
+        nomes += (nomes.empty() ? "" : ",") + f;
+    if (!c.aberto() || vivos() != antes)
+        ConciliacaoAchada() =
+            Violacao{"9 conciliação",
+                     "cupom " + coo + " da origem da conciliação recusada pela impressora (" + nomes +
+                         "), F3" + (painel ? " e CONFIRMAR" : "") + ": recusado, nada vendido",
+                     std::string(c.aberto() ? "cupom aberto" : "cupom fechado") + ", CUPOM vivos " +
+                         std::to_string(antes) + " -> " + std::to_string(vivos())};
+    while (c.painel() && c.aberto()) {
+        c.tecla(Qt::Key_Escape);
+        c.sossegar();
+        if (c.painel())
+            break;
+    }
+}
+
 // The merge: this till's free pre-sales (two or three; made when missing) ticked, F5, the merge window
 // confirmed.
 void Concilia(Caixa &c, Rng &r) {
@@ -265,8 +309,12 @@ void Concilia(Caixa &c, Rng &r) {
                       (conciliada.empty() ? "-" : conciliada) + " " + tomada + " " + nomes + " " +
                       std::to_string(cancelados) + "/" + std::to_string(ordem.size()) + " " +
                       std::to_string(abertoSobre) + " " + situacoes);
-    // A source's coupon the printer kept open: F4, as the window said, the printer working again; the
-    // source given back.
+    // A source's coupon the printer kept open: on every other refused merge the cashier first goes on to
+    // pay it (F3, and CONFIRMAR should the panel open), the printer working again; then F4, as the window
+    // said; the source given back.
+    if (conciliada.empty() && c.aberto() && modo == "recusa" &&
+        feitas / std::size(kModosConciliacao) % 2 == 0)
+        PagarFonteRecusada(c, ordem);
     if (conciliada.empty() && c.aberto()) {
         for (int i = 0; i < 3 && c.aberto(); ++i)
             CancelaCupom(c, r);
@@ -290,6 +338,8 @@ bool PodeConciliar(Caixa &c) {
 // off in the back office (situacao 3) and sold by no till. Not written: its sources as they were (free,
 // the one another till took held there). A pre-sale another till took stays held.
 Resultado InvarianteConciliacoes(Caixa &) {
+    if (auto v = std::exchange(ConciliacaoAchada(), std::nullopt))
+        return v;
     if (!Retaguarda())
         return std::nullopt;
     const auto outro = livro::Linhas(RaizOutroCaixa() + "/livro.txt");
