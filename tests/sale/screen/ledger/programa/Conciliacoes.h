@@ -3,9 +3,10 @@
 // till's free pre-sales in the pre-sales window (F9), presses F5 and confirms the merge window: the sources
 // are claimed, each printed as a coupon and cancelled, and the merged pre-sale written and handed over,
 // all or nothing. The merges go through their moments in turn (kModos): plain; the printer refusing a
-// source's coupon (its item line and its cancellation: the merge must stop and write nothing, its coupon
-// left open for F4); another till taking a source before F5, while the merge window is open, or while this
-// till prints the first source's coupon (the claim of a till, through a connection of its own: refused
+// source's coupon (its item line and its cancellation, or on every other such merge its cancellation alone:
+// the merge must stop and write nothing, its coupon left open for F4, never sold: the cashier first tries
+// F3 and CONFIRMAR on it); another till taking a source before F5, while the merge window is open, or while
+// this till prints the first source's coupon (the claim of a till, through a connection of its own: refused
 // while the merge holds the source). No kill or SIGTERM is taken inside a merge: the stops the cashier
 // armed wait for the next step.
 //
@@ -204,6 +205,19 @@ void Concilia(Caixa &c, Rng &r) {
     long cancelados = -1;
     const long canceladosAntes = CuponsCancelados(c);
     bool recusando = false;
+    const bool soCancelamento = feitas / std::size(kModosConciliacao) % 2 == 0;
+    size_t itensPrimeira = 0;
+    auto itensDaPrimeira = [&] {
+        for (const auto &f : fontes)
+            if (!ordem.empty() && f.codigo == ordem.front())
+                return f.itens.size();
+        return size_t{1};
+    };
+    QTimer semPapel;
+    semPapel.setSingleShot(true);
+    QObject::connect(&semPapel, &QTimer::timeout, [&] {
+        c.s().principal().PortaImpressora = livro::Raiz() + "/nao/existe/impressora.txt";
+    });
     auto &impressora = *c.tela->impressora;
     const auto anterior = impressora.recusa;
     const std::string porta = c.s().principal().PortaImpressora;
@@ -237,10 +251,16 @@ void Concilia(Caixa &c, Rng &r) {
             }
             ++cabecalhos;
         }
-        // The printer out of paper from the first source's item on: its cancellation refused too.
-        if (linha == "item" && modo == "recusa" && cabecalhos == 1 && !recusando) {
+        // The printer out of paper from the first source's item on: its cancellation refused too. On every
+        // other refused merge it runs out only once the first source's last item printed: its coupon
+        // whole, only the cancellation refused.
+        if (linha == "item" && modo == "recusa" && cabecalhos == 1 && !recusando &&
+            (!soCancelamento || ++itensPrimeira >= itensDaPrimeira())) {
             recusando = true;
-            c.s().principal().PortaImpressora = livro::Raiz() + "/nao/existe/impressora.txt";
+            if (soCancelamento)
+                semPapel.start(0); // after the item printed, as the window lets the screen repaint
+            else
+                c.s().principal().PortaImpressora = livro::Raiz() + "/nao/existe/impressora.txt";
         }
         return anterior && anterior(linha);
     };
@@ -312,8 +332,7 @@ void Concilia(Caixa &c, Rng &r) {
     // A source's coupon the printer kept open: on every other refused merge the cashier first goes on to
     // pay it (F3, and CONFIRMAR should the panel open), the printer working again; then F4, as the window
     // said; the source given back.
-    if (conciliada.empty() && c.aberto() && modo == "recusa" &&
-        feitas / std::size(kModosConciliacao) % 2 == 0)
+    if (conciliada.empty() && c.aberto() && modo == "recusa" && soCancelamento)
         PagarFonteRecusada(c, ordem);
     if (conciliada.empty() && c.aberto()) {
         for (int i = 0; i < 3 && c.aberto(); ++i)
