@@ -654,6 +654,15 @@ void Novos(Caixa &c, Rng &r) {
         Enviar(c, est, "REALIZAR", true);
     }
     TicarTodos(c);
+    // Now and then the customer of the order just sold gives it up at the counter: the cashier cancels that
+    // sale (F4, no coupon open), and the order program, its answer lost, may send the order again.
+    LerRespostas(c);
+    Rng desiste = livro::Sorteio(c.semente, c.passo, 71);
+    Query ultima(c.db(), "select PEDIDO_MODULO, CANCELADO from CUPOM order by CODIGO desc");
+    ultima.exec();
+    if (Entre(desiste, 0, 2) == 0 && SemCupom(c) && ultima.next() && ultima.inteiro("CANCELADO") == 0 &&
+        !ultima.isNull("PEDIDO_MODULO") && Ler().pedidos.count(ultima.texto("PEDIDO_MODULO")))
+        CancelaCupom(c, r);
 }
 
 Resultado Invariante(Caixa &c) {
