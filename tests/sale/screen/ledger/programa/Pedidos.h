@@ -14,7 +14,9 @@
 // what got no answer, and now and then a REALIZAR of an order already sold, as after an answer it lost. The
 // journal keeps each order ("pedido_def <id> <discount> <surcharge> <form>:<cents>,...
 // <barcode>[+extra...],..."), each command sent ("pedido_cmd <id> <texto>") and each answer read
-// ("pedido_resp <id> <answer> <message>"), so that a restart knows them.
+// ("pedido_resp <id> <answer> <message>"), so that a restart knows them. Now and then the order program
+// sends a command of an order number it never handed over ("pedido_errado <id> <texto>"): nothing may be
+// sold or opened for it.
 //
 // 11. The order program's orders. An order's id is sold at most once (one live CUPOM row with its
 // PEDIDO_MODULO), across stops and queued files; every REALIZADA answer of an id names that sale's order
@@ -627,9 +629,38 @@ void Acompanhar(Caixa &c, Rng &r) {
 
 // New orders, one to three at once (the last taken first), one in four with a drink the catalogue does not
 // hold in the first one taken; now and then a REALIZAR of an order sold, as after an answer lost.
+// A command of an order number the order program never handed over (typed wrong): nothing is sold nor
+// opened, and whatever the till answers is not a sale.
+void NumeroErrado(Caixa &c, Rng &r) {
+    const std::string id = std::to_string(900000 + c.passo * 4 + Entre(r, 0, 3));
+    const std::string texto = Entre(r, 0, 1) ? "REALIZAR" : "CONTINUA";
+    const long long vivos = CuponsVivos(c);
+    livro::Anotar("pedido_errado " + id + " " + texto);
+    Entregar(Pasta(c), "COMANDO" + id + ".xml",
+             "<?xml version=\"1.0\" encoding=\"utf-8\"?><" + Raiz(c) + "><tipo>99</tipo><texto>" + texto +
+                 "</texto></" + Raiz(c) + ">");
+    TicarTodos(c);
+    std::string resposta;
+    const std::string arquivo = Pasta(c) + "/RESPOSTA" + id + ".xml";
+    if (std::ifstream f(arquivo); f)
+        resposta.assign(std::istreambuf_iterator<char>(f), {});
+    std::error_code erro;
+    std::filesystem::remove(arquivo, erro);
+    if (CuponsVivos(c) != vivos || c.aberto() || resposta.find("REALIZADA") != std::string::npos)
+        Achar({"11 pedidos", "pedido " + id + " que o programa de pedidos não entregou, " + texto,
+               "CUPOM vivos " + std::to_string(vivos) + " -> " + std::to_string(CuponsVivos(c)) +
+                   (c.aberto() ? ", cupom aberto" : "") +
+                   (resposta.find("REALIZADA") != std::string::npos ? ", respondido REALIZADA" : "")});
+}
+
 void Novos(Caixa &c, Rng &r) {
     LerRespostas(c);
     SortearQueda(r);
+    if (Rng errado = livro::Sorteio(c.semente, c.passo, 73); Entre(errado, 0, 5) == 0) {
+        Curso().queda.clear();
+        NumeroErrado(c, errado);
+        SortearQueda(r);
+    }
     std::vector<std::string> vendidos, cancelados;
     for (const auto &[id, est] : Ler().pedidos)
         if (est.vendido) {
