@@ -133,7 +133,8 @@ std::unique_ptr<ScopedEnv> PrepararRetaguarda(SessaoTeste &t, bool recriar = tru
 // coupon, undone (a refusal or a stop part-way) and refused because another till held them.
 std::string ResumoImportacoes(const std::vector<std::string> &livro) {
     long docs = 0, completas = 0, desfeitas = 0, nenhuma = 0, vendidas = 0, outro = 0, encontros = 0,
-         recusas = 0, abrindo = 0, pedidos = 0, presos = 0, mudancas = 0;
+         recusas = 0, abrindo = 0, pedidos = 0, presos = 0, mudancas = 0, conciliacoes = 0, recusadas = 0,
+         pagas = 0, ordens = 0;
     std::set<std::string> vendas, cupons;
     for (const auto &l : livro) {
         docs += l.starts_with("doc ");
@@ -152,6 +153,10 @@ std::string ResumoImportacoes(const std::vector<std::string> &livro) {
         if (l.starts_with("venda "))
             vendas.insert(l.substr(6, l.find(' ', 6) - 6));
         mudancas += l.starts_with("muda ");
+        conciliacoes += l.starts_with("concilia ");
+        recusadas += l.starts_with("concilia ") && l.find(" recusa ") != std::string::npos;
+        pagas += l.starts_with("concilia_f3 ");
+        ordens += l.starts_with("os_cancela ");
         if (!l.starts_with("importa "))
             continue;
         std::istringstream e(l);
@@ -172,7 +177,10 @@ std::string ResumoImportacoes(const std::vector<std::string> &livro) {
            " sought (" + std::to_string(presos) + " while held, " + std::to_string(encontros - presos) +
            " once sold; " + std::to_string(recusas) + " refused), " + std::to_string(abrindo) +
            " kills between the claim and the coupon, " + std::to_string(mudancas) +
-           " changed in the back office during the hand-over, " + ResumoQuedas(livro);
+           " changed in the back office during the hand-over, " + std::to_string(conciliacoes) + " merges (" +
+           std::to_string(recusadas) + " refused by the printer, " + std::to_string(pagas) +
+           " of them taken to F3), " + std::to_string(ordens) + " service orders cancelled, " +
+           ResumoQuedas(livro);
 }
 
 // The SAT till: the stand-in as the program's own library, its state under the data root (the

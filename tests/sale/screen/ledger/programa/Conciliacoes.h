@@ -3,9 +3,10 @@
 // till's free pre-sales in the pre-sales window (F9), presses F5 and confirms the merge window: the sources
 // are claimed, each printed as a coupon and cancelled, and the merged pre-sale written and handed over,
 // all or nothing. The merges go through their moments in turn (kModos): plain; the printer refusing a
-// source's coupon (its item line and its cancellation: the merge must stop and write nothing, its coupon
-// left open for F4); another till taking a source before F5, while the merge window is open, or while this
-// till prints the first source's coupon (the claim of a till, through a connection of its own: refused
+// source's coupon (its item line and its cancellation, or on every other such merge its cancellation alone:
+// the merge must stop and write nothing, its coupon left open for F4, never sold: the cashier first tries
+// F3 and CONFIRMAR on it); another till taking a source before F5, while the merge window is open, or while
+// this till prints the first source's coupon (the claim of a till, through a connection of its own: refused
 // while the merge holds the source). No kill or SIGTERM is taken inside a merge: the stops the cashier
 // armed wait for the next step.
 //
@@ -96,6 +97,50 @@ int SituacaoPreVenda(const std::string &codigo) {
     return q.next() ? static_cast<int>(q.inteiro("situacao")) : -1;
 }
 
+// A violation met inside the merge's step, reported by its check.
+std::optional<Violacao> &ConciliacaoAchada() {
+    static std::optional<Violacao> v;
+    return v;
+}
+
+// The coupon of a source whose cancellation the printer refused holds items of a pre-sale this till does not
+// hold claimed: F3 and CONFIRMAR refuse it, and it is never sold (no live CUPOM more, the coupon still open).
+void PagarFonteRecusada(Caixa &c, const std::vector<std::string> &fontes) {
+    auto vivos = [&c] {
+        Query q(c.db(), "select count(*) from CUPOM where CANCELADO = 0");
+        q.exec();
+        return q.next() ? q.value(0).toLongLong() : 0;
+    };
+    const long long antes = vivos();
+    const std::string coo = c.s().cupomAberto.numero;
+    livro::Anotar("concilia_f3 " + std::to_string(c.passo) + " " + coo);
+    c.barra();
+    c.tecla(Qt::Key_F3);
+    const bool painel = c.painel();
+    if (painel) {
+        c.pf().bt_confirmar_fechamento->setFocus();
+        if (c.tela->foco() == static_cast<QWidget *>(c.pf().bt_confirmar_fechamento))
+            c.tecla(Qt::Key_Return);
+    }
+    c.sossegar();
+    std::string nomes;
+    for (const auto &f : fontes)
+        nomes += (nomes.empty() ? "" : ",") + f;
+    if (!c.aberto() || vivos() != antes)
+        ConciliacaoAchada() =
+            Violacao{"9 conciliação",
+                     "cupom " + coo + " da origem da conciliação recusada pela impressora (" + nomes +
+                         "), F3" + (painel ? " e CONFIRMAR" : "") + ": recusado, nada vendido",
+                     std::string(c.aberto() ? "cupom aberto" : "cupom fechado") + ", CUPOM vivos " +
+                         std::to_string(antes) + " -> " + std::to_string(vivos())};
+    while (c.painel() && c.aberto()) {
+        c.tecla(Qt::Key_Escape);
+        c.sossegar();
+        if (c.painel())
+            break;
+    }
+}
+
 // The merge: this till's free pre-sales (two or three; made when missing) ticked, F5, the merge window
 // confirmed.
 void Concilia(Caixa &c, Rng &r) {
@@ -160,6 +205,19 @@ void Concilia(Caixa &c, Rng &r) {
     long cancelados = -1;
     const long canceladosAntes = CuponsCancelados(c);
     bool recusando = false;
+    const bool soCancelamento = feitas / std::size(kModosConciliacao) % 2 == 0;
+    size_t itensPrimeira = 0;
+    auto itensDaPrimeira = [&] {
+        for (const auto &f : fontes)
+            if (!ordem.empty() && f.codigo == ordem.front())
+                return f.itens.size();
+        return size_t{1};
+    };
+    QTimer semPapel;
+    semPapel.setSingleShot(true);
+    QObject::connect(&semPapel, &QTimer::timeout, [&] {
+        c.s().principal().PortaImpressora = livro::Raiz() + "/nao/existe/impressora.txt";
+    });
     auto &impressora = *c.tela->impressora;
     const auto anterior = impressora.recusa;
     const std::string porta = c.s().principal().PortaImpressora;
@@ -193,10 +251,16 @@ void Concilia(Caixa &c, Rng &r) {
             }
             ++cabecalhos;
         }
-        // The printer out of paper from the first source's item on: its cancellation refused too.
-        if (linha == "item" && modo == "recusa" && cabecalhos == 1 && !recusando) {
+        // The printer out of paper from the first source's item on: its cancellation refused too. On every
+        // other refused merge it runs out only once the first source's last item printed: its coupon
+        // whole, only the cancellation refused.
+        if (linha == "item" && modo == "recusa" && cabecalhos == 1 && !recusando &&
+            (!soCancelamento || ++itensPrimeira >= itensDaPrimeira())) {
             recusando = true;
-            c.s().principal().PortaImpressora = livro::Raiz() + "/nao/existe/impressora.txt";
+            if (soCancelamento)
+                semPapel.start(0); // after the item printed, as the window lets the screen repaint
+            else
+                c.s().principal().PortaImpressora = livro::Raiz() + "/nao/existe/impressora.txt";
         }
         return anterior && anterior(linha);
     };
@@ -265,8 +329,11 @@ void Concilia(Caixa &c, Rng &r) {
                       (conciliada.empty() ? "-" : conciliada) + " " + tomada + " " + nomes + " " +
                       std::to_string(cancelados) + "/" + std::to_string(ordem.size()) + " " +
                       std::to_string(abertoSobre) + " " + situacoes);
-    // A source's coupon the printer kept open: F4, as the window said, the printer working again; the
-    // source given back.
+    // A source's coupon the printer kept open: on every other refused merge the cashier first goes on to
+    // pay it (F3, and CONFIRMAR should the panel open), the printer working again; then F4, as the window
+    // said; the source given back.
+    if (conciliada.empty() && c.aberto() && modo == "recusa" && soCancelamento)
+        PagarFonteRecusada(c, ordem);
     if (conciliada.empty() && c.aberto()) {
         for (int i = 0; i < 3 && c.aberto(); ++i)
             CancelaCupom(c, r);
@@ -290,6 +357,8 @@ bool PodeConciliar(Caixa &c) {
 // off in the back office (situacao 3) and sold by no till. Not written: its sources as they were (free,
 // the one another till took held there). A pre-sale another till took stays held.
 Resultado InvarianteConciliacoes(Caixa &) {
+    if (auto v = std::exchange(ConciliacaoAchada(), std::nullopt))
+        return v;
     if (!Retaguarda())
         return std::nullopt;
     const auto outro = livro::Linhas(RaizOutroCaixa() + "/livro.txt");

@@ -4,16 +4,19 @@
 // The harness plays the order program: it writes ENV{id}.xml and COMANDO{id}.xml in the folder the till
 // watches (another name first, then renamed, as the order program hands them over), one to three orders at
 // once, and runs the till's tmrModulo tick once a command file, reading each RESPOSTA{id}.xml. An order
-// holds one or two drinks (a drink's barcode is its code and its size) with their extras, a discount or a
-// surcharge, and one or two payments, the last in cash with change; one order in four carries a drink the
-// catalogue does not hold, and is the first the till takes (the last name of the folder): its coupon stays
-// open after its first drink, and the orders queued behind it are refused until the order program answers
-// it with CONTINUA (the drink replaced) or CANCELA. A stop is drawn inside the order's ticket printing (the
-// drink ticket, before the sale; the order ticket, after it); the order program sends again what got no
-// answer, and now and then a REALIZAR of an order already sold, as after an answer it lost. The journal
-// keeps each order ("pedido_def <id> <discount> <surcharge> <form>:<cents>,... <barcode>[+extra...],..."),
-// each command sent ("pedido_cmd <id> <texto>") and each answer read ("pedido_resp <id> <answer>
-// <message>"), so that a restart knows them.
+// holds one or two drinks (a drink's barcode is its code and its size) with their extras (now and then two
+// to six of sugar, an item of the store's "buy three, one free" promotion), a discount or a surcharge (none
+// over a promotion), and one or two payments, the last in cash with change; one order in four carries a drink
+// the catalogue does not hold, and is the first the till takes (the last name of the folder): its coupon
+// stays open after its first drink, and the orders queued behind it are refused until the order program
+// answers it with CONTINUA (the drink replaced) or CANCELA. A stop is drawn inside the order's ticket
+// printing (the drink ticket, before the sale; the order ticket, after it); the order program sends again
+// what got no answer, and now and then a REALIZAR of an order already sold, as after an answer it lost. The
+// journal keeps each order ("pedido_def <id> <discount> <surcharge> <form>:<cents>,...
+// <barcode>[+extra...],..."), each command sent ("pedido_cmd <id> <texto>") and each answer read
+// ("pedido_resp <id> <answer> <message>"), so that a restart knows them. Now and then the order program
+// sends a command of an order number it never handed over ("pedido_errado <id> <texto>"): nothing may be
+// sold or opened for it.
 //
 // 11. The order program's orders. An order's id is sold at most once (one live CUPOM row with its
 // PEDIDO_MODULO), across stops and queued files; every REALIZADA answer of an id names that sale's order
@@ -21,7 +24,8 @@
 // nothing (of one whose sale was cancelled at the till it is answered ERRO, and the order given up); a coupon
 // an order opened holds that order's items only and is continued or cancelled only by that order (another
 // order's command leaves it as it was, answered with an error); the sale's amounts, forms, change and item
-// rows are the ones computed here from the order's items, discount, surcharge and payments, in cents.
+// rows are the ones computed here from the order's items, discount (its own, else the promotion's),
+// surcharge and payments, in cents.
 
 // (Its own includes, orders/ModuloComandos.h and QRegularExpression, are at the top of livro_caixa.cpp.)
 
@@ -36,6 +40,8 @@ namespace pedidos {
 constexpr const char *kBebidas[] = {"1111", "1010"};
 constexpr const char *kExtrasCobrados[] = {"1010", "1111"};
 constexpr const char *kExtraImpresso = "CSEB20";
+// A charged extra of the promotion's product, by the code the cashier types for it.
+constexpr const char *kExtraPromocao = "555";
 constexpr const char *kForaDoCatalogo = "CSB999G";
 constexpr const char *kCupomDeOutro = "Cupom aberto pelo pedido ";
 
@@ -70,7 +76,20 @@ struct Pedido {
                 t += CentavosDe(livro::TotalItem(1000, p->preco, casas));
         return t;
     }
-    long long Pagar(int casas) const { return Produtos(casas) - desconto + (desconto > 0 ? 0 : acrescimo); }
+    // The promotion the panel proposes over the order's items, in cents.
+    long long Promocao(int casas) const {
+        livro::CupomModelo m;
+        int n = 0;
+        for (const auto &i : Itens())
+            if (const auto *p = livro::ProdutoDigitado(i))
+                m.itens[++n] = {p->codigo, 1000, p->preco, livro::TotalItem(1000, p->preco, casas), 0, false};
+        return CentavosDe(livro::EmCentavos(m.Total())) - CentavosDe(livro::AbrePainel(m).pagar);
+    }
+    // The coupon's discount: the order's own in place of the promotion's.
+    long long Desconto(int casas) const { return desconto > 0 ? desconto : Promocao(casas); }
+    long long Pagar(int casas) const {
+        return Produtos(casas) - Desconto(casas) + (desconto > 0 ? 0 : acrescimo);
+    }
     long long Pago() const {
         long long s = 0;
         for (const auto &p : pagamentos)
@@ -499,6 +518,9 @@ Pedido NovoPedido(Caixa &c, Rng &r, const std::string &id, bool foraDoCatalogo) 
             b.push_back(kExtraImpresso);
         p.bebidas.push_back(b);
     }
+    if (Entre(r, 0, 2) == 0)
+        for (int k = Entre(r, 2, 6); k > 0; --k)
+            p.bebidas.front().push_back(kExtraPromocao);
     if (foraDoCatalogo)
         p.bebidas.push_back({kForaDoCatalogo});
     const long long produtos = p.Produtos(c.casas);
@@ -507,7 +529,8 @@ Pedido NovoPedido(Caixa &c, Rng &r, const std::string &id, bool foraDoCatalogo) 
         p.desconto = Entre(r, 1, static_cast<int>(produtos / 4));
         break;
     case 1:
-        p.acrescimo = Entre(r, 1, 500);
+        if (p.Promocao(c.casas) == 0)
+            p.acrescimo = Entre(r, 1, 500);
         break;
     default:
         break;
@@ -606,14 +629,50 @@ void Acompanhar(Caixa &c, Rng &r) {
 
 // New orders, one to three at once (the last taken first), one in four with a drink the catalogue does not
 // hold in the first one taken; now and then a REALIZAR of an order sold, as after an answer lost.
+// A command of an order number the order program never handed over (typed wrong): nothing is sold nor
+// opened, and whatever the till answers is not a sale.
+void NumeroErrado(Caixa &c, Rng &r) {
+    const std::string id = std::to_string(900000 + c.passo * 4 + Entre(r, 0, 3));
+    const std::string texto = Entre(r, 0, 1) ? "REALIZAR" : "CONTINUA";
+    const long long vivos = CuponsVivos(c);
+    livro::Anotar("pedido_errado " + id + " " + texto);
+    Entregar(Pasta(c), "COMANDO" + id + ".xml",
+             "<?xml version=\"1.0\" encoding=\"utf-8\"?><" + Raiz(c) + "><tipo>99</tipo><texto>" + texto +
+                 "</texto></" + Raiz(c) + ">");
+    TicarTodos(c);
+    std::string resposta;
+    const std::string arquivo = Pasta(c) + "/RESPOSTA" + id + ".xml";
+    if (std::ifstream f(arquivo); f)
+        resposta.assign(std::istreambuf_iterator<char>(f), {});
+    std::error_code erro;
+    std::filesystem::remove(arquivo, erro);
+    if (CuponsVivos(c) != vivos || c.aberto() || resposta.find("REALIZADA") != std::string::npos)
+        Achar({"11 pedidos", "pedido " + id + " que o programa de pedidos não entregou, " + texto,
+               "CUPOM vivos " + std::to_string(vivos) + " -> " + std::to_string(CuponsVivos(c)) +
+                   (c.aberto() ? ", cupom aberto" : "") +
+                   (resposta.find("REALIZADA") != std::string::npos ? ", respondido REALIZADA" : "")});
+}
+
 void Novos(Caixa &c, Rng &r) {
     LerRespostas(c);
     SortearQueda(r);
-    std::vector<std::string> vendidos;
+    if (Rng errado = livro::Sorteio(c.semente, c.passo, 73); Entre(errado, 0, 5) == 0) {
+        Curso().queda.clear();
+        NumeroErrado(c, errado);
+        SortearQueda(r);
+    }
+    std::vector<std::string> vendidos, cancelados;
     for (const auto &[id, est] : Ler().pedidos)
-        if (est.vendido)
+        if (est.vendido) {
             vendidos.push_back(id);
-    if (!vendidos.empty() && Entre(r, 0, 5) == 0) {
+            if (!est.desistido && VendaCancelada(c, id))
+                cancelados.push_back(id);
+        }
+    // An order whose sale the cashier cancelled at the till, sent again as if its answer were lost.
+    if (!cancelados.empty() && Entre(r, 0, 1) == 0) {
+        const Estado est = Ler().pedidos[cancelados[Entre(r, 0, cancelados.size() - 1)]];
+        Enviar(c, est, Entre(r, 0, 1) ? "REALIZAR" : "CONTINUA", true);
+    } else if (!vendidos.empty() && Entre(r, 0, 5) == 0) {
         const Estado est = Ler().pedidos[vendidos[Entre(r, 0, vendidos.size() - 1)]];
         Enviar(c, est, Entre(r, 0, 1) ? "REALIZAR" : "CONTINUA", true);
     }
@@ -626,6 +685,15 @@ void Novos(Caixa &c, Rng &r) {
         Enviar(c, est, "REALIZAR", true);
     }
     TicarTodos(c);
+    // Now and then the customer of the order just sold gives it up at the counter: the cashier cancels that
+    // sale (F4, no coupon open), and the order program, its answer lost, may send the order again.
+    LerRespostas(c);
+    Rng desiste = livro::Sorteio(c.semente, c.passo, 71);
+    Query ultima(c.db(), "select PEDIDO_MODULO, CANCELADO from CUPOM order by CODIGO desc");
+    ultima.exec();
+    if (Entre(desiste, 0, 2) == 0 && SemCupom(c) && ultima.next() && ultima.inteiro("CANCELADO") == 0 &&
+        !ultima.isNull("PEDIDO_MODULO") && Ler().pedidos.count(ultima.texto("PEDIDO_MODULO")))
+        CancelaCupom(c, r);
 }
 
 Resultado Invariante(Caixa &c) {
@@ -658,7 +726,7 @@ Resultado Invariante(Caixa &c) {
             continue;
         const Pedido &p = est.pedido;
         const std::string n = "CUPOM " + r.texto("NUMERO") + " do pedido " + id + ".";
-        const long long desconto = p.desconto, acrescimo = p.desconto > 0 ? 0 : p.acrescimo;
+        const long long desconto = p.Desconto(c.casas), acrescimo = p.desconto > 0 ? 0 : p.acrescimo;
         const std::pair<const char *, long long> campos[] = {{"VALOR_PRODUTO", p.Produtos(c.casas)},
                                                              {"VALOR_DESCONTO", desconto},
                                                              {"VALOR_ACRESCIMO", acrescimo},

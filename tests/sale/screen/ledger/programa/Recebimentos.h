@@ -5,9 +5,15 @@
 // office. The cashier types the ledger's customer (its code or its name), Enter, ticks one open title
 // (paid whole or in part) or several (paid whole), F2, types the amount in cash, by card or both, and
 // presses "Gravar". The harness lays the customer's titles out itself, due years ahead (no interest),
-// whenever fewer than three are open: "titulo <code> <cents>". The receipt is noted before "Gravar":
-// "receb_pendente <n> <operator> <moment> <cash> <card> <title>=<cents>,..." (the amounts the cashier
-// typed, in cents; the moment the till's clock), and settled after it, or at the next start when a kill
+// whenever fewer than three are open: "titulo <code> <cents>". Now and then the cashier takes more cash than
+// is due: the window asks whether the difference is the customer's credit; No gives the change back (the
+// drawer keeps what was due), Yes keeps it on the single title paid, left open below zero; a credit left so
+// is then ticked with other titles and the rest paid exactly. The store's receipts totalizer
+// (CONFIG.TOTALIZADOR_NF_RECEBIMENTO) is set on odd receipts and empty on even ones: the rows name their
+// means either way. The receipt is noted before "Gravar": "receb_pendente <n> <operator> <moment> <cash>
+// <card> <title>=<cents>,... [troco=<cents>] [credito=<cents>] [totalizador=<RC or ->]" (the amounts the
+// cashier typed, in cents, and what each title is paid, a credit ticked paying below zero; the moment the
+// till's clock), and settled after it, or at the next start when a kill
 // cut it, by what the back office holds of its titles: "receb_acerto <n> gravado|ausente". One receipt in
 // four is killed (SIGKILL) on the way: before "Gravar", as the first copy of the receipt's template prints,
 // or as the raw receipt's first line prints: "receb_queda <n> <where>".
@@ -28,7 +34,13 @@ struct RecebimentoLivro {
     int operador = 0;
     QDateTime quando;
     long long dinheiro = 0, cartao = 0;
+    long long troco = 0, credito = 0; // the change given back out of the cash; the overpayment kept
     std::vector<std::pair<std::string, long long>> partes; // title -> cents paid to it
+    // A credit ticked with other titles: the receipt rows of such a receipt share its pool in the list's
+    // order, not title by title.
+    bool usaCredito() const {
+        return std::any_of(partes.begin(), partes.end(), [](const auto &p) { return p.second < 0; });
+    }
     enum Estado { Pendente, Gravado, Ausente } estado = Pendente;
 };
 struct LeituraRecebimentos {
@@ -58,6 +70,16 @@ LeituraRecebimentos &LerRecebimentos() {
             for (std::string par; std::getline(p, par, ',');)
                 if (const auto igual = par.find('='); igual != std::string::npos)
                     r.partes.emplace_back(par.substr(0, igual), std::stoll(par.substr(igual + 1)));
+            for (std::string extra; e >> extra;) {
+                const auto igual = extra.find('=');
+                if (igual == std::string::npos)
+                    continue;
+                const std::string nome = extra.substr(0, igual), valor = extra.substr(igual + 1);
+                if (nome == "troco")
+                    r.troco = std::stoll(valor);
+                else if (nome == "credito")
+                    r.credito = std::stoll(valor);
+            }
             g.recebimentos[n] = r;
         } else if (tipo == "receb_acerto") {
             int n = 0;
@@ -70,8 +92,8 @@ LeituraRecebimentos &LerRecebimentos() {
     return g;
 }
 
-// A title as the recorded receipts left it: paid, open (a cent left settles it, as the window settles it)
-// and its situation (1 open, 2 settled).
+// A title as the recorded receipts left it: paid, open (a cent left settles it, as the window settles it;
+// below zero it is the customer's credit, open) and its situation (1 open, 2 settled).
 struct TituloModelo {
     long long pago = 0, atual = 0;
     int situacao = 1;
@@ -88,7 +110,7 @@ std::map<std::string, TituloModelo> TitulosDoModelo(int semEste = -1) {
                 r[codigo].atual -= parte;
             }
     for (auto &[codigo, t] : r)
-        if (t.atual < 2) {
+        if (std::llabs(t.atual) < 2) {
             t.atual = 0;
             t.situacao = 2;
         }
@@ -101,9 +123,9 @@ template <typename Dentro> long long SomarRecebimentos(std::array<long long, 11>
     long long soma = 0;
     for (const auto &[n, rec] : LerRecebimentos().recebimentos)
         if (rec.estado == RecebimentoLivro::Gravado && dentro(rec.quando, rec.operador)) {
-            porTipo[0] += rec.dinheiro;
+            porTipo[0] += rec.dinheiro - rec.troco;
             porTipo[2] += rec.cartao;
-            soma += rec.dinheiro + rec.cartao;
+            soma += rec.dinheiro - rec.troco + rec.cartao;
         }
     return soma;
 }
@@ -129,7 +151,7 @@ void PrepararTitulos(Caixa &c, platform::db::Conexao &r, Rng &sorteio) {
     }
     long abertos = 0;
     for (const auto &[codigo, t] : TitulosDoModelo())
-        abertos += t.situacao == 1;
+        abertos += t.situacao == 1 && t.atual > 0;
     for (size_t n = LerRecebimentos().titulos.size(); abertos < 3; ++abertos) {
         ++n;
         const std::string codigo = "9" + app::CompletaZeros(std::to_string(n), 5) + "/01";
@@ -169,11 +191,22 @@ void AcertarRecebimento(Caixa &) {
     LerRecebimentos();
 }
 
-// The program's messages while the receivables windows are open: noted, and answered No (none is expected
-// of the receipts the cashier makes).
+// The program's messages while the receivables windows are open: on an overpayment the credit question,
+// answered as the cashier chose, and the change shown (at the amount the harness computed); any other is
+// noted and answered No (none is expected of the receipts the cashier makes).
 struct DialogosRecebimento : platform::ui::DriverDialogos {
     std::vector<std::string> vistos;
+    long long sobra = 0; // the cash over what is due
+    bool credito = false;
+    bool perguntou = false;
     std::optional<bool> Responder(const platform::ui::InfoDialogo &info) override {
+        if (sobra > 0 && !perguntou && info.texto == "A diferença será lançada como crédito?") {
+            perguntou = true;
+            return credito;
+        }
+        if (sobra > 0 && perguntou && !credito && info.texto.starts_with("T R O C O") &&
+            info.texto.ends_with(Reais(sobra)))
+            return true;
         vistos.push_back(info.texto);
         return false;
     }
@@ -196,21 +229,61 @@ void Recebimento(Caixa &c, Rng &) {
         std::cout << "retaguarda: " << e.what() << std::endl;
         return;
     }
-    // The titles chosen, by their code: one, paid whole or in part, or two or more, paid whole.
-    std::vector<std::pair<std::string, long long>> abertos;
+    // The titles chosen, by their code: one, paid whole or in part, or two or more, paid whole; a credit the
+    // customer holds ticked with the other titles (their rest paid exactly), or a title paid over in cash,
+    // the difference given back or kept as the customer's credit.
+    std::vector<std::pair<std::string, long long>> abertos, devidos, creditos;
     for (const auto &[codigo, t] : TitulosDoModelo())
-        if (t.situacao == 1)
+        if (t.situacao == 1) {
             abertos.emplace_back(codigo, t.atual);
+            (t.atual > 0 ? devidos : creditos).emplace_back(codigo, t.atual);
+        }
+    // In turn, by the receipt's number: what is due, change, a credit left, a credit taken (change while
+    // the customer holds none).
+    Rng modo = livro::Sorteio(c.semente, c.passo, 59);
+    enum { Devido, Troco, Credito, UsaCredito } como = Devido;
+    switch (LerRecebimentos().recebimentos.size() % 4) {
+    case 1:
+        como = Troco;
+        break;
+    case 2:
+        como = Credito;
+        break;
+    case 3:
+        como = creditos.empty() ? Troco : UsaCredito;
+        break;
+    default:
+        break;
+    }
     std::vector<std::pair<std::string, long long>> partes;
-    const bool varios = abertos.size() > 1 && Entre(sorteio, 0, 2) == 0;
-    if (varios) {
+    const bool varios =
+        devidos.size() > 1 && (como == Troco ? Entre(modo, 0, 1) == 0 : Entre(sorteio, 0, 2) == 0);
+    if (como == UsaCredito) {
+        long long credito = 0;
+        for (const auto &p : creditos)
+            credito += p.second;
+        partes = creditos;
+        // Titles enough to leave something to pay once the credit is taken.
+        for (const auto &d : devidos) {
+            partes.push_back(d);
+            credito += d.second;
+            if (credito > 0 && Entre(modo, 0, 1) == 0)
+                break;
+        }
+        if (credito <= 0)
+            como = Devido, partes.clear();
+    }
+    if (como == UsaCredito) {
+    } else if (devidos.empty()) {
+        return;
+    } else if (varios && como != Credito) {
         const uint64_t marcas = sorteio();
-        for (size_t i = 0; i < abertos.size(); ++i)
-            if ((marcas >> i & 1) != 0 || (i + 1 == abertos.size() && partes.size() < 2))
-                partes.push_back(abertos[i]);
+        for (size_t i = 0; i < devidos.size(); ++i)
+            if ((marcas >> i & 1) != 0 || (i + 1 == devidos.size() && partes.size() < 2))
+                partes.push_back(devidos[i]);
     } else {
-        auto t = abertos[static_cast<size_t>(Entre(sorteio, 0, static_cast<int>(abertos.size()) - 1))];
-        if (t.second > 3 && Entre(sorteio, 0, 1) == 0)
+        auto t = devidos[static_cast<size_t>(Entre(sorteio, 0, static_cast<int>(devidos.size()) - 1))];
+        if (como == Devido && t.second > 3 && Entre(sorteio, 0, 1) == 0)
             t.second = Entre(sorteio, 1, static_cast<int>(t.second) - 2); // a part: two cents left at least
         partes.push_back(t);
     }
@@ -231,6 +304,27 @@ void Recebimento(Caixa &c, Rng &) {
     default:
         break;
     }
+    // Cash over what is due: given back as change, or kept as credit on the single title paid.
+    long long sobra = 0;
+    if (como == Troco || como == Credito) {
+        sobra = Entre(modo, 1, 5000);
+        dinheiro += sobra;
+        if (como == Credito)
+            partes.front().second += sobra;
+    }
+    // The store's receipts totalizer, set on odd receipts and empty on even ones.
+    const int numero = static_cast<int>(LerRecebimentos().recebimentos.size()) + 1;
+    const bool comTotalizador = numero % 2 == 1;
+    try {
+        for (const auto &sql :
+             livro::SqlTotalizadorRecebimento(comTotalizador ? livro::kTotalizadorRecebimento : ""))
+            Query(c.db(), sql).exec();
+    } catch (const std::exception &e) {
+        std::cout << "totalizador: " << e.what() << std::endl;
+        return;
+    }
+    c.s().modulo().TotalizadorRecebimento = comTotalizador ? livro::kTotalizadorRecebimento : "";
+    c.s().modulo().NomeTotalizadorRecebimento = comTotalizador ? "RECEBIMENTO" : "";
     constexpr const char *kQuedas[] = {"antes", "comprovante", "recibo"};
     const std::string queda = Entre(sorteio, 0, 3) == 0 ? kQuedas[Entre(sorteio, 0, 2)] : "";
     const int n = static_cast<int>(LerRecebimentos().recebimentos.size()) + 1;
@@ -250,6 +344,8 @@ void Recebimento(Caixa &c, Rng &) {
     auto &ui = platform::ui::PlataformaUi::Instancia();
     platform::ui::DriverDialogos *anterior = ui.Driver();
     DialogosRecebimento dialogos;
+    dialogos.sobra = sobra;
+    dialogos.credito = como == Credito;
     ui.InstalarDriver(&dialogos);
 
     bool listou = false, pendente = false, fechou = false;
@@ -280,6 +376,11 @@ void Recebimento(Caixa &c, Rng &) {
                             std::to_string(cartao) + " ";
         for (const auto &[codigo, parte] : partes)
             linha += codigo + "=" + std::to_string(parte) + ",";
+        if (como == Troco)
+            linha += " troco=" + std::to_string(sobra);
+        if (como == Credito)
+            linha += " credito=" + std::to_string(sobra);
+        linha += std::string(" totalizador=") + (comTotalizador ? livro::kTotalizadorRecebimento : "-");
         livro::Anotar(linha);
         pendente = true;
         cair("antes");
@@ -397,9 +498,11 @@ Resultado InvarianteRecebimentos(Caixa &c) {
     std::string chave = std::to_string(g.lidas);
     std::map<std::string, std::pair<long long, long long>> linhas; // means -> rows, cents
     {
+        // The receipts' rows, under whatever totalizer the store had (none included).
         Query q(c.db(),
-                "select MOTIVO, count(*), sum(VALOR) from NAO_FISCAL where INDICE = :I group by MOTIVO");
-        q.bind(":I", std::string(livro::kTotalizadorRecebimento)).exec();
+                "select MOTIVO, count(*), sum(VALOR) from NAO_FISCAL where ECF = :E and INDICE <> 'RG' "
+                "group by MOTIVO");
+        q.bind(":E", std::string("NAO FISCAL")).exec(); // the receipts' ECF column
         while (q.next()) {
             const std::string motivo = QString::fromStdString(q.texto("MOTIVO")).trimmed().toStdString();
             linhas[motivo] = {q.value(1).toLongLong(), Cents(q.value(2).toDouble())};
@@ -415,7 +518,7 @@ Resultado InvarianteRecebimentos(Caixa &c) {
         if (rec.estado != RecebimentoLivro::Gravado)
             continue;
         for (const auto &[motivo, valor] :
-             {std::pair{"DINHEIRO", rec.dinheiro}, std::pair{"CARTAO", rec.cartao}})
+             {std::pair{"DINHEIRO", rec.dinheiro - rec.troco}, std::pair{"CARTAO", rec.cartao}})
             if (valor > 0) {
                 ++esperadas[motivo].first;
                 esperadas[motivo].second += valor;
@@ -442,9 +545,18 @@ Resultado InvarianteRecebimentos(Caixa &c) {
     if (!r)
         return std::nullopt;
     const auto modelo = TitulosDoModelo();
+    // What each title's receipt rows paid it, the change given back out of them; a receipt that took a
+    // credit shares its pool over its rows in the list's order: its titles are judged on the titles alone.
+    std::set<std::string> comCredito;
+    for (const auto &[n, rec] : g.recebimentos)
+        if (rec.estado == RecebimentoLivro::Gravado && rec.usaCredito())
+            for (const auto &[codigo, parte] : rec.partes)
+                comCredito.insert(codigo);
     std::map<std::string, long long> recebidos;
     {
-        Query q(*r, "select codconta, sum(valor_pago) from c000050 where codcliente = :c group by codconta");
+        Query q(*r,
+                "select codconta, sum(valor_pago - coalesce(troco, 0)) from c000050 where codcliente = :c "
+                "group by codconta");
         q.bind(":c", std::string(kClienteLivro)).exec();
         while (q.next())
             recebidos[q.texto("codconta")] = Cents(q.value(1).toDouble());
@@ -464,7 +576,9 @@ Resultado InvarianteRecebimentos(Caixa &c) {
         if (q.inteiro("situacao") != t.situacao)
             return Violacao{inv, n + ".situacao = " + q.texto("situacao"),
                             t.situacao == 2 ? "quitado (2)" : "em aberto (1)"};
-        if (auto v = Difere(inv, n + ", c000050.valor_pago", recebidos[codigo],
+        if (comCredito.count(codigo))
+            continue;
+        if (auto v = Difere(inv, n + ", c000050.valor_pago - troco", recebidos[codigo],
                             "pago nos recebimentos gravados", t.pago))
             return v;
     }

@@ -11,18 +11,25 @@
 
 namespace zv::test::livro {
 
-// The totalizer the till's receipt rows are kept under, and the store's settings row that names it.
+// The totalizer the till's receipt rows are kept under, and the store's settings row that names it (an
+// empty one: none, as a store without it).
 inline constexpr const char *kTotalizadorRecebimento = "RC";
-inline std::vector<std::string> SqlTotalizadorRecebimento() {
-    return {"UPDATE CONFIG SET TOTALIZADOR_NF_RECEBIMENTO = 'RC', NOME_TOTALIZADOR_NF_RECEBIMENTO = "
-            "'RECEBIMENTO' WHERE PARNOM IS NULL",
+inline std::vector<std::string>
+SqlTotalizadorRecebimento(const std::string &totalizador = kTotalizadorRecebimento) {
+    const std::string t = totalizador.empty() ? "NULL" : "'" + totalizador + "'";
+    const std::string nome = totalizador.empty() ? "NULL" : "'RECEBIMENTO'";
+    return {"UPDATE CONFIG SET TOTALIZADOR_NF_RECEBIMENTO = " + t +
+                ", NOME_TOTALIZADOR_NF_RECEBIMENTO = " + nome + " WHERE PARNOM IS NULL",
             "INSERT INTO CONFIG (CODIGO, TOTALIZADOR_NF_RECEBIMENTO, NOME_TOTALIZADOR_NF_RECEBIMENTO) SELECT "
-            "COALESCE(MAX(CODIGO), 0) + 1, 'RC', 'RECEBIMENTO' FROM CONFIG HAVING COUNT(CASE WHEN PARNOM IS "
-            "NULL THEN 1 END) = 0"};
+            "COALESCE(MAX(CODIGO), 0) + 1, " +
+                t + ", " + nome +
+                " FROM CONFIG HAVING COUNT(CASE WHEN PARNOM IS "
+                "NULL THEN 1 END) = 0"};
 }
 
 inline std::string ResumoRecebimentos(const std::vector<std::string> &livro) {
-    long titulos = 0, gravados = 0, ausentes = 0, varios = 0, dinheiro = 0, cartao = 0, quedas = 0;
+    long titulos = 0, gravados = 0, ausentes = 0, varios = 0, dinheiro = 0, cartao = 0, quedas = 0, troco = 0,
+         credito = 0, usaCredito = 0, semTotalizador = 0;
     std::map<std::string, std::string> pendentes;
     for (const auto &l : livro) {
         std::istringstream e(l);
@@ -46,11 +53,17 @@ inline std::string ResumoRecebimentos(const std::vector<std::string> &livro) {
         dinheiro += emDinheiro > 0;
         cartao += emCartao > 0;
         varios += std::count(partes.begin(), partes.end(), ',') > 1;
+        troco += pendentes[n].find(" troco=") != std::string::npos;
+        credito += pendentes[n].find(" credito=") != std::string::npos;
+        usaCredito += partes.find("=-") != std::string::npos;
+        semTotalizador += pendentes[n].ends_with(" totalizador=-");
     }
     return std::to_string(titulos) + " titles laid out, " + std::to_string(gravados) +
            " receipts recorded (" + std::to_string(dinheiro) + " with cash, " + std::to_string(cartao) +
-           " with a card, " + std::to_string(varios) + " of several titles), " + std::to_string(ausentes) +
-           " not recorded, " + std::to_string(quedas) + " kills inside";
+           " with a card, " + std::to_string(varios) + " of several titles, " + std::to_string(troco) +
+           " with change, " + std::to_string(credito) + " leaving a credit, " + std::to_string(usaCredito) +
+           " taking one, " + std::to_string(semTotalizador) + " without a totalizer), " +
+           std::to_string(ausentes) + " not recorded, " + std::to_string(quedas) + " kills inside";
 }
 
 } // namespace zv::test::livro

@@ -31,6 +31,7 @@
 #include "app/SinaisEncerramento.h"
 #include "app/TEFPrincipal.h"
 #include "app/Utilitarios.h"
+#include "app/UtilitariosTela.h"
 #include "app/frExibeMensagem.h"
 #include "backoffice/EditValor.h"
 #include "backoffice/MovimentoCaixa.h"
@@ -41,6 +42,7 @@
 #include "orders/ModuloComandos.h"
 #include "orders/PedidoVenda.h"
 #include "orders/frmMesas.h"
+#include "orders/frmOS.h"
 #include "orders/frmPre_Venda.h"
 #include "orders/frmcontasreceber.h"
 #include "orders/frmcontasreceber_pgto.h"
@@ -2052,6 +2054,8 @@ QDateTime Relogio(long passo) {
 }
 
 #include "ledger/programa/Recebimentos.h"
+// (After the receipts: the ledger's customer.)
+#include "ledger/programa/OrdensServico.h"
 
 // 5. The closing summary over the till's real periods (the run so far, today until now, yesterday whole):
 // each payment kind is what the live rows of that kind dated in the period brought (cash less the whole
@@ -2650,6 +2654,7 @@ constexpr Invariante kInvariantes[] = {InvarianteModelo,
                                        InvarianteTrocas,
                                        InvarianteNumeroAutorizado,
                                        InvarianteRecebimentos,
+                                       InvarianteOrdensServico,
                                        InvariantePedidos};
 
 // --- The run ---------------------------------------------------------------------------------------
@@ -2796,6 +2801,8 @@ const Acao &Sortear(Caixa &c, Rng &r) {
         return *troca;
     if (const Acao *recebimento = RecebimentoSorteado(c))
         return *recebimento;
+    if (const Acao *os = OrdemServicoSorteada(c))
+        return *os;
     std::vector<const Acao *> possiveis;
     int soma = 0;
     for (const auto &a : kAcoes)
@@ -2882,6 +2889,7 @@ int main(int argc, char **argv) {
     contexto.modulo.DescAcres = "1111";
     orders::RegistrarJanelaPreVenda();
     orders::RegistrarJanelasMesa();
+    orders::RegistrarJanelaOS();
     pedidos::Registrar();
     // SIGTERM, SIGINT and SIGHUP handled as the program handles them, installed after the database's attach.
     app::TSinaisEncerramento sinais([&contexto](int sinal) {
