@@ -8,8 +8,11 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QFont>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QImage>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -133,6 +136,7 @@ inline std::vector<std::string> TextosIlegiveis(QWidget &janela) {
 }
 
 // The heads of the window's visible tables that are narrower than their caption (cut or elided), described.
+// A head over a selected line is measured in bold, as it is drawn then.
 inline std::vector<std::string> CabecalhosCortados(QWidget &janela) {
     std::vector<std::string> cortados;
     for (QTableView *tabela : janela.findChildren<QTableView *>()) {
@@ -145,7 +149,11 @@ inline std::vector<std::string> CabecalhosCortados(QWidget &janela) {
             const QString texto = m->headerData(c, Qt::Horizontal).toString();
             if (cabeca->isSectionHidden(c) || texto.trimmed().isEmpty())
                 continue;
-            const int precisa = cabeca->fontMetrics().horizontalAdvance(texto) + margem;
+            QFont fonte = cabeca->font();
+            const QItemSelectionModel *selecao = tabela->selectionModel();
+            fonte.setBold(cabeca->highlightSections() && selecao &&
+                          selecao->columnIntersectsSelection(c, tabela->rootIndex()));
+            const int precisa = QFontMetrics(fonte).horizontalAdvance(texto) + margem;
             if (cabeca->sectionSize(c) < precisa)
                 cortados.push_back(QStringLiteral("%1 \"%2\": %3 de %4 pixels")
                                        .arg(tabela->objectName(), texto)

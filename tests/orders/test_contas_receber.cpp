@@ -1,5 +1,6 @@
 // The receivables browser, its pickers, the bank receipt window and the amount in words.
 
+#include "ContrasteTela.h"
 #include "ReceberTeste.h"
 #include "RetaguardaMotores.h"
 
@@ -287,13 +288,17 @@ TEST_P(Receber, VariosBoletosAbremOSeletorEOEscolhidoFica) {
     auto j = Janela();
     j->edit2->setFocus();
     j->edit2->setText("ABC");
-    test::NaJanela("frmcontasreceber_boleto_achado", [](QWidget *w) {
+    std::vector<std::string> cortados{"não aberta"};
+    test::NaJanela("frmcontasreceber_boleto_achado", [&](QWidget *w) {
         auto *grid = w->findChild<QTableWidget *>("grid");
+        // Each head whole, drawn in bold over the selected line ("Nosso Número" was cut).
+        cortados = test::CabecalhosCortados(*w);
         grid->setFocus();
         QTest::keyClick(grid, Qt::Key_Down);
         QTest::keyClick(grid, Qt::Key_Return);
     });
     test::Tecla(Qt::Key_Return);
+    EXPECT_EQ(cortados, std::vector<std::string>{});
     EXPECT_EQ(j->edit2->text(), "ABC2");
     ASSERT_EQ(j->wwDBGrid1->rowCount(), 1);
     EXPECT_EQ(j->wwDBGrid1->item(0, 3)->text(), "200/02");
