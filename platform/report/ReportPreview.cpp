@@ -2,6 +2,7 @@
 
 #include "platform/report/Report.h"
 #include "platform/report/ReportError.h"
+#include "platform/ui/EnterBotoes.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -82,6 +83,8 @@ ReportPreview::ReportPreview(const PreparedReport &pages, const PreviewOptions &
     if (const QScreen *tela = screen())
         tamanho = tamanho.boundedTo(tela->availableGeometry().size());
     resize(tamanho);
+    // Enter presses the button the keyboard is on, not "Fechar", the dialog's default.
+    ui::EnterPressionaBotoes(this);
     mostrar();
 }
 

@@ -65,3 +65,33 @@ TEST(ReportPreview, NavegaEAmplia) {
     clicar("btnFechar");
     EXPECT_FALSE(janela.isVisible());
 }
+
+// By keys alone: Enter presses the focused button (here the next page), not the dialog's default "Fechar",
+// and on "Fechar" it closes.
+TEST(ReportPreview, EnterPressionaOBotaoEmFoco) {
+    Report r;
+    r.loadFromText(R"(<relatorio versao="1"><pagina largura="100" altura="40"/>
+        <banda nome="D" tipo="dados" dataset="Itens" altura="30"><texto largura="90" altura="5">[Itens.N]</texto></banda>
+        </relatorio>)");
+    DataSet itens("Itens");
+    itens.addField("N", FieldType::Integer);
+    for (int i = 0; i < 2; ++i) {
+        itens.append();
+        itens.setValue("N", i);
+    }
+    r.setDataSets({&itens});
+    ASSERT_TRUE(r.prepare());
+    ReportPreview janela(r.prepared(), PreviewOptions{});
+    janela.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&janela));
+    auto *proxima = janela.findChild<QPushButton *>("btnProxima");
+    auto *fechar = janela.findChild<QPushButton *>("btnFechar");
+    ASSERT_TRUE(proxima && fechar);
+    proxima->setFocus();
+    QTest::keyClick(proxima, Qt::Key_Return);
+    EXPECT_TRUE(janela.isVisible());
+    EXPECT_EQ(janela.currentPage(), 1);
+    fechar->setFocus();
+    QTest::keyClick(fechar, Qt::Key_Return);
+    EXPECT_FALSE(janela.isVisible());
+}
