@@ -348,6 +348,47 @@ TEST_P(Receber, SelecaoComEspacoEReceberComCaixaAbertoOuFechado) {
     EXPECT_FALSE(j->isVisible());
 }
 
+// The commands the window shows but this till does not carry (the keys of its menu and the "F6 | Extornar"
+// and "F8 | Extrato" buttons) each tell the operator so; none does nothing in silence.
+TEST_P(Receber, ComandoSemFuncaoDizQueEstaIndisponivel) {
+    InserirTitulo(r(), {.codigo = "000001/01", .data_vencimento = "2026-01-09"});
+    auto j = Janela();
+    Cliente(*j, "000002");
+    ASSERT_EQ(j->wwDBGrid1->rowCount(), 1);
+    struct Caso {
+        const char *nome;
+        std::function<void()> acionar;
+        const char *comando;
+    };
+    const auto tecla = [](QKeySequence k) {
+        return [k] { test::Tecla(Qt::Key(k[0].key()), k[0].keyboardModifiers()); };
+    };
+    const Caso casos[] = {
+        {"F4", tecla(Qt::Key_F4), "Incluir"},
+        {"F5", tecla(Qt::Key_F5), "Alterar"},
+        {"F6", tecla(Qt::Key_F6), "Extornar"},
+        {"F8", tecla(Qt::Key_F8), "Extrato"},
+        {"Del", tecla(Qt::Key_Delete), "Excluir"},
+        {"F11", tecla(Qt::Key_F11), "Renegociar"},
+        {"F12", tecla(Qt::Key_F12), "Gerar Boletos"},
+        {"Ctrl+I", tecla(QKeySequence(Qt::CTRL | Qt::Key_I)), "Imprimir Cheque"},
+        {"botão F6 | Extornar", [&] { j->bextornar->click(); }, "Extornar"},
+        {"botão F8 | Extrato", [&] { j->brelatorios->click(); }, "Extrato"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        driver.vistos.clear();
+        j->wwDBGrid1->setFocus();
+        c.acionar();
+        ASSERT_EQ(driver.vistos.size(), 1u);
+        EXPECT_EQ(driver.vistos[0].texto,
+                  std::string("Função \"") + c.comando + "\" indisponível neste caixa.");
+        EXPECT_TRUE(j->isVisible());
+        EXPECT_EQ(j->wwDBGrid1->rowCount(), 1); // nothing else happened
+        EXPECT_EQ(recebimentos, 0);
+    }
+}
+
 TEST_P(Receber, ClienteBloqueadoSoVoltaQuandoNadaDeve) {
     test::InserirCliente(r(), {.codigo = "000004", .nome = "DEVEDOR", .situacao = 3});
     test::InserirCliente(r(), {.codigo = "000005", .nome = "QUITADO", .situacao = 3});
