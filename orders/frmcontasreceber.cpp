@@ -147,6 +147,12 @@ Tfrmcontasreceber::Tfrmcontasreceber(app::TContexto &contexto, platform::db::Con
     edit1->setFocus();
 }
 
+void Tfrmcontasreceber::showEvent(QShowEvent *evento) {
+    QDialog::showEvent(evento);
+    // As wide as the screen, its frame was not: on an 800-pixel screen the right edge fell 4 pixels off.
+    platform::ui::CaberNaTela(this);
+}
+
 QGridLayout *Tfrmcontasreceber::montarTopo() {
     // Customer, boleto and situation.
     edit1 = backoffice::Campo(this, "edit1");

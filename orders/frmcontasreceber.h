@@ -97,6 +97,7 @@ public:
 
 protected:
     void reject() override { Fechar(); }
+    void showEvent(QShowEvent *evento) override;
     bool eventFilter(QObject *alvo, QEvent *evento) override;
 
 private:

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 
 namespace zv::orders {
@@ -346,6 +347,29 @@ TEST_P(Receber, SelecaoComEspacoEReceberComCaixaAbertoOuFechado) {
     EXPECT_EQ(QApplication::focusWidget(), j->edit1);
     test::Tecla(Qt::Key_Escape);
     EXPECT_FALSE(j->isVisible());
+}
+
+// On the smallest screen a till runs on (800 x 600) the whole window is in sight, its list filled: no
+// row of fields, totals or buttons asks for more room than the screen has, and the window stands inside
+// the screen with its frame (sized to the screen's whole width, its frame took 4 pixels more and the right
+// edge was out of sight).
+TEST_P(Receber, JanelaCabeNaMenorTela) {
+    InserirTitulo(r(), {.codigo = "000001/01", .data_vencimento = "2026-01-09"});
+    InserirTitulo(r(), {.codigo = "000001/02", .data_vencimento = "2026-01-12", .valor_atual = 50});
+    auto j = Janela();
+    Cliente(*j, "000002");
+    ASSERT_EQ(j->wwDBGrid1->rowCount(), 2);
+    j->wwDBGrid1->setFocus();
+    test::Tecla(Qt::Key_Space); // the selection's total shows too
+    ASSERT_TRUE(j->pselecao->isVisible());
+    QCoreApplication::processEvents();
+    const QSize menorTela(800, 600);
+    EXPECT_LE(j->minimumSizeHint().width(), menorTela.width());
+    EXPECT_LE(j->minimumSizeHint().height(), menorTela.height());
+    const QRect tela = j->screen()->availableGeometry(), janela = j->frameGeometry();
+    ASSERT_LE(tela.width(), 1024);
+    EXPECT_TRUE(tela.contains(janela))
+        << janela.x() << "," << janela.y() << " " << janela.width() << "x" << janela.height();
 }
 
 // The commands the window shows but this till does not carry (the keys of its menu and the "F6 | Extornar"
