@@ -1,9 +1,15 @@
+#include "platform/report/ImpressaoOuPdf.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportPreview.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -94,4 +100,38 @@ TEST(ReportPreview, EnterPressionaOBotaoEmFoco) {
     fechar->setFocus();
     QTest::keyClick(fechar, Qt::Key_Return);
     EXPECT_FALSE(janela.isVisible());
+}
+
+// "Imprimir" where there is no printer: the pages kept as a PDF in the folder the caller names, and the
+// operator told its name, rather than only told there is no printer.
+TEST(ReportPreview, SemImpressoraImprimirGuardaOPdfEDizOnde) {
+    if (!noPrinter({}))
+        GTEST_SKIP() << "this machine has a printer";
+    Report r;
+    r.loadFromText(R"(<relatorio versao="1"><pagina largura="100" altura="40"/>
+        <banda nome="T" tipo="titulo" altura="10"><texto largura="90" altura="5">VENDAS</texto></banda>
+        </relatorio>)");
+    ASSERT_TRUE(r.prepare());
+    QTemporaryDir pasta;
+    PreviewOptions opt;
+    opt.caption = "Relatório de Vendas";
+    opt.pdfFolderWithoutPrinter = pasta.path() + "/PDF";
+    opt.pdfBaseName = "Vendas";
+    ReportPreview janela(r.prepared(), opt);
+    janela.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&janela));
+    QString aviso;
+    QTimer::singleShot(0, [&] {
+        if (auto *caixa = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            aviso = caixa->text();
+            caixa->accept();
+        }
+    });
+    QTest::mouseClick(janela.findChild<QPushButton *>("btnImprimir"), Qt::LeftButton);
+    const QStringList pdfs = QDir(opt.pdfFolderWithoutPrinter).entryList({"Vendas_*.pdf"});
+    ASSERT_EQ(pdfs.size(), 1);
+    EXPECT_EQ(aviso.toStdString(),
+              "Sem impressora. O relatório \"Relatório de Vendas\" foi gravado em PDF:\n" +
+                  QDir(opt.pdfFolderWithoutPrinter).filePath(pdfs[0]).toStdString());
+    EXPECT_TRUE(janela.isVisible());
 }
