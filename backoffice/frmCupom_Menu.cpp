@@ -1,6 +1,7 @@
 #include "backoffice/frmCupom_Menu.h"
 
 #include "app/Contexto.h"
+#include "app/DANFCe.h"
 #include "app/frmmodulo.h"
 #include "backoffice/DocumentosVenda.h"
 #include "backoffice/JanelaConsulta.h"
@@ -122,7 +123,14 @@ TfrmCupom_Menu::TfrmCupom_Menu(app::TContexto &contexto, QWidget *pai) : QDialog
     connect(btnImprimir, &QPushButton::clicked, this, &TfrmCupom_Menu::btnImprimirClick);
     connect(grid, &QTableWidget::currentCellChanged, this, [this] { linhaMudou(); });
 
-    Visualizar = [this](const platform::report::Report &r) { r.preview({}, this); };
+    Visualizar = [this](const platform::report::Report &r) {
+        // "Imprimir" on a till without a printer keeps the report as a PDF and tells where.
+        platform::report::PreviewOptions opcoes;
+        opcoes.caption = QStringLiteral("Relatório de Vendas");
+        opcoes.pdfFolderWithoutPrinter = Q(app::PastaPDF());
+        opcoes.pdfBaseName = QStringLiteral("Vendas");
+        r.preview(opcoes, this);
+    };
 }
 
 void TfrmCupom_Menu::showEvent(QShowEvent *evento) {

@@ -147,6 +147,12 @@ Tfrmcontasreceber::Tfrmcontasreceber(app::TContexto &contexto, platform::db::Con
     edit1->setFocus();
 }
 
+void Tfrmcontasreceber::showEvent(QShowEvent *evento) {
+    QDialog::showEvent(evento);
+    // As wide as the screen, its frame was not: on an 800-pixel screen the right edge fell 4 pixels off.
+    platform::ui::CaberNaTela(this);
+}
+
 QGridLayout *Tfrmcontasreceber::montarTopo() {
     // Customer, boleto and situation.
     edit1 = backoffice::Campo(this, "edit1");
@@ -321,6 +327,8 @@ void Tfrmcontasreceber::ligarSinais(QPushButton *legenda) {
     connect(breceber, &QPushButton::clicked, this, [this] { breceberClick(); });
     connect(bliquidar, &QPushButton::clicked, this, [this] { bliquidarClick(); });
     connect(bfechar, &QPushButton::clicked, this, [this] { Fechar(); });
+    connect(bextornar, &QPushButton::clicked, this, [this] { Indisponivel("Extornar"); });
+    connect(brelatorios, &QPushButton::clicked, this, [this] { Indisponivel("Extrato"); });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *agora) {
         bfechar->setText(agora == wwDBGrid1 ? QStringLiteral("ESC | Retornar")
                                             : QStringLiteral("ESC | Fechar"));
@@ -346,22 +354,23 @@ void Tfrmcontasreceber::menu() {
         std::function<void()> acao;
     };
     auto aba = [this](int i) { return [this, i] { PageControl1->setCurrentIndex(i); }; };
-    const std::function<void()> nada = [] {};
+    // The commands this till does not carry say so, rather than doing nothing.
+    auto nada = [this](const char *comando) { return [this, comando] { Indisponivel(comando); }; };
     const Comando comandos[] = {
         {"RelacaoContas1", "Relação de Contas", Qt::Key_F1, aba(0)},
         {"Receber1", "Receber", Qt::Key_F2, [this] { breceberClick(); }},
         {"Liquidar1", "Liquidar", Qt::Key_F3, [this] { bliquidarClick(); }},
-        {"Incluir1", "Incluir", Qt::Key_F4, nada},
-        {"Alterar1", "Alterar", Qt::Key_F5, nada},
-        {"Extornar1", "Extornar", Qt::Key_F6, nada},
+        {"Incluir1", "Incluir", Qt::Key_F4, nada("Incluir")},
+        {"Alterar1", "Alterar", Qt::Key_F5, nada("Alterar")},
+        {"Extornar1", "Extornar", Qt::Key_F6, nada("Extornar")},
         {"Recebimentos1", "Recebimentos", Qt::Key_F7, [this] { Recebimentos(); }},
-        {"Relatorios1", "Relatórios", Qt::Key_F8, nada},
+        {"Relatorios1", "Relatórios", Qt::Key_F8, nada("Extrato")},
         {"Produtos1", "Produtos", Qt::Key_F9, [this] { Produtos(); }},
         {"Localizar1", "Localizar", Qt::Key_F10, [this] { ProximaSituacao(); }},
-        {"Excluir1", "Excluir", Qt::Key_Delete, nada},
-        {"Renegociar1", "Renegociar", Qt::Key_F11, nada},
-        {"GerarBoletos1", "Gerar Boletos", Qt::Key_F12, nada},
-        {"ImprimirCheque1", "Imprimir Cheque", QKeySequence(Qt::CTRL | Qt::Key_I), nada},
+        {"Excluir1", "Excluir", Qt::Key_Delete, nada("Excluir")},
+        {"Renegociar1", "Renegociar", Qt::Key_F11, nada("Renegociar")},
+        {"GerarBoletos1", "Gerar Boletos", Qt::Key_F12, nada("Gerar Boletos")},
+        {"ImprimirCheque1", "Imprimir Cheque", QKeySequence(Qt::CTRL | Qt::Key_I), nada("Imprimir Cheque")},
         {"LocalizarCliente1", "Localizar Cliente", QKeySequence(Qt::CTRL | Qt::Key_L),
          [this] { LocalizarCliente(); }},
     };
@@ -374,6 +383,11 @@ void Tfrmcontasreceber::menu() {
         addAction(a);
     }
     setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+void Tfrmcontasreceber::Indisponivel(const char *comando) {
+    CaixaMensagem(this, std::string("Função \"") + comando + "\" indisponível neste caixa.", "Atenção",
+                  Tipo::Info);
 }
 
 bool Tfrmcontasreceber::eventFilter(QObject *alvo, QEvent *evento) {

@@ -87,6 +87,8 @@ public:
     void DBText2Click();
     void button1Click(); // the legend
     void Fechar();       // Esc
+    // A command this till does not carry (F4, F5, F6, F8, Del, F11, F12, Ctrl+I): the operator is told.
+    void Indisponivel(const char *comando);
 
     platform::db::Conexao &servidor() { return servidor_; }
     // The supervisor's password, as the sale screen asks it; true when accepted.
@@ -95,6 +97,7 @@ public:
 
 protected:
     void reject() override { Fechar(); }
+    void showEvent(QShowEvent *evento) override;
     bool eventFilter(QObject *alvo, QEvent *evento) override;
 
 private:

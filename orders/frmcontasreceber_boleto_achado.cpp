@@ -25,6 +25,9 @@ Tfrmcontasreceber_boleto_achado::Tfrmcontasreceber_boleto_achado(app::TContexto 
     backoffice::PrepararGrade(grid, {QStringLiteral("Nosso Número"), QStringLiteral("Venda/Nº"),
                                      QStringLiteral("Vencimento"), QStringLiteral("Documento"),
                                      QStringLiteral("Vlr.Atual")});
+    // Each column as wide as its head and values: at the style's own width "Nosso Número" was cut, its head
+    // drawn in bold over the selected title.
+    backoffice::ColunasNaLargura(grid, 4);
     grid->setRowCount(static_cast<int>(titulos.size()));
     for (int i = 0; i < grid->rowCount(); ++i) {
         const auto &t = titulos[static_cast<size_t>(i)];

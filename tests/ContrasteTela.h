@@ -8,8 +8,11 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QFont>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QImage>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -88,6 +91,32 @@ inline void LinhasIlegiveis(QWidget &janela, const QImage &imagem, QAbstractItem
         }
 }
 
+// An empty field's hint, read from its glyphs alone: the field drawn with its hint and without it, in one
+// state (the same focus, frame and cursor), and the text taken among the pixels that differ. The whole
+// field's farthest colour would be the cursor's or the focus frame's, which read whatever the hint's grey.
+inline Leitura LerDica(QLineEdit &campo) {
+    const QRect area = campo.rect().adjusted(3, 3, -3, -3); // inside the frame
+    const QString dica = campo.placeholderText();
+    const QImage com = campo.grab().toImage();
+    campo.setPlaceholderText(QString());
+    const QImage sem = campo.grab().toImage();
+    campo.setPlaceholderText(dica);
+    Leitura l = Ler(sem, area);
+    l.texto = l.fundo;
+    l.contraste = 1;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (com.pixel(x, y) == sem.pixel(x, y))
+                continue;
+            const QColor cor = QColor::fromRgb(com.pixel(x, y) | 0xFF000000);
+            if (const double c = platform::ui::Contraste(cor, l.fundo); c > l.contraste) {
+                l.contraste = c;
+                l.texto = cor;
+            }
+        }
+    return l;
+}
+
 } // namespace detalhe
 
 // Every visible label, field (or its hint, when empty), button and list line of the window whose text reads
@@ -108,7 +137,13 @@ inline std::vector<std::string> TextosIlegiveis(QWidget &janela) {
             area = rotulo->contentsRect();
         } else if (auto *campo = qobject_cast<QLineEdit *>(w)) {
             // An empty field shows its hint, which must read as well as what is typed over it.
-            texto = campo->text().isEmpty() ? campo->placeholderText() : campo->text();
+            if (campo->text().isEmpty() && !campo->placeholderText().trimmed().isEmpty()) {
+                const Leitura l = detalhe::LerDica(*campo);
+                if (l.contraste < 4.5)
+                    ilegiveis.push_back(detalhe::Descrever(*w, campo->placeholderText(), l));
+                continue;
+            }
+            texto = campo->text();
             area = campo->rect().adjusted(3, 3, -3, -3); // inside the frame
         } else if (auto *lista = qobject_cast<QComboBox *>(w); lista && !lista->isEditable()) {
             texto = lista->currentText();
@@ -133,6 +168,7 @@ inline std::vector<std::string> TextosIlegiveis(QWidget &janela) {
 }
 
 // The heads of the window's visible tables that are narrower than their caption (cut or elided), described.
+// A head over a selected line is measured in bold, as it is drawn then.
 inline std::vector<std::string> CabecalhosCortados(QWidget &janela) {
     std::vector<std::string> cortados;
     for (QTableView *tabela : janela.findChildren<QTableView *>()) {
@@ -145,7 +181,11 @@ inline std::vector<std::string> CabecalhosCortados(QWidget &janela) {
             const QString texto = m->headerData(c, Qt::Horizontal).toString();
             if (cabeca->isSectionHidden(c) || texto.trimmed().isEmpty())
                 continue;
-            const int precisa = cabeca->fontMetrics().horizontalAdvance(texto) + margem;
+            QFont fonte = cabeca->font();
+            const QItemSelectionModel *selecao = tabela->selectionModel();
+            fonte.setBold(cabeca->highlightSections() && selecao &&
+                          selecao->columnIntersectsSelection(c, tabela->rootIndex()));
+            const int precisa = QFontMetrics(fonte).horizontalAdvance(texto) + margem;
             if (cabeca->sectionSize(c) < precisa)
                 cortados.push_back(QStringLiteral("%1 \"%2\": %3 de %4 pixels")
                                        .arg(tabela->objectName(), texto)

@@ -18,6 +18,11 @@ bool noPrinter(const PrintOptions &options) {
 }
 
 QString keepAsPdf(const Report &report, const QString &pdfFolder, const QString &baseName) {
+    return keepAsPdf(report.prepared(), {}, pdfFolder, baseName);
+}
+
+QString keepAsPdf(const PreparedReport &pages, const PdfOptions &options, const QString &pdfFolder,
+                  const QString &baseName) {
     if (!QDir().mkpath(pdfFolder))
         throw ReportError(
             QStringLiteral("Não foi possível criar a pasta \"%1\".").arg(pdfFolder).toStdString());
@@ -26,7 +31,7 @@ QString keepAsPdf(const Report &report, const QString &pdfFolder, const QString 
     QString arquivo = base + QStringLiteral(".pdf");
     for (int n = 2; QFileInfo::exists(arquivo); ++n)
         arquivo = base + QStringLiteral("_%1.pdf").arg(n);
-    report.exportPdf(arquivo, {});
+    pages.exportPdf(arquivo, options);
     return arquivo;
 }
 

@@ -22,6 +22,10 @@ struct PreviewOptions {
     bool maximizeButton = true;
     PrintOptions print; // used by the preview's print button
     PdfOptions pdf;     // used by the preview's PDF button
+    // Where the print button keeps the pages as a PDF (named `pdfBaseName` and the moment) when there is
+    // no printer, telling where; empty: it says there is no printer.
+    QString pdfFolderWithoutPrinter;
+    QString pdfBaseName = QStringLiteral("Relatorio");
 };
 
 // A report: a template, the datasets and variables it reads, a before-print hook, and the pages it

@@ -1,7 +1,9 @@
 #include "platform/report/ReportPreview.h"
 
+#include "platform/report/ImpressaoOuPdf.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportError.h"
+#include "platform/ui/EnterBotoes.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -82,6 +84,8 @@ ReportPreview::ReportPreview(const PreparedReport &pages, const PreviewOptions &
     if (const QScreen *tela = screen())
         tamanho = tamanho.boundedTo(tela->availableGeometry().size());
     resize(tamanho);
+    // Enter presses the button the keyboard is on, not "Fechar", the dialog's default.
+    ui::EnterPressionaBotoes(this);
     mostrar();
 }
 
@@ -176,6 +180,14 @@ void ReportPreview::fitWholePage() {
 
 void ReportPreview::printPages() {
     try {
+        if (!options_->pdfFolderWithoutPrinter.isEmpty() && noPrinter(options_->print)) {
+            const QString arquivo =
+                keepAsPdf(pages_, options_->pdf, options_->pdfFolderWithoutPrinter, options_->pdfBaseName);
+            QMessageBox::information(
+                this, windowTitle(),
+                tr("Sem impressora. O relatório \"%1\" foi gravado em PDF:\n%2").arg(windowTitle(), arquivo));
+            return;
+        }
         pages_.print(options_->print);
     } catch (const ReportError &e) {
         QMessageBox::warning(this, windowTitle(), QString::fromStdString(e.what()));

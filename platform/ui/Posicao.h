@@ -51,6 +51,25 @@ private:
 
 } // namespace detalhe
 
+// The window's frame inside the screen's free area, for the window's own show event (its frame is known once
+// it exists): a window sized to the free area whose frame takes a few pixels more (a window manager's, or
+// the platform's) is made that much smaller, down to what its layout needs, and moved inside.
+inline void CaberNaTela(QWidget *janela) {
+    const QScreen *tela = janela ? janela->screen() : nullptr;
+    if (!tela)
+        return;
+    const QRect livre = tela->availableGeometry();
+    const QRect moldura = janela->frameGeometry();
+    const int sobraL = moldura.width() - livre.width(), sobraA = moldura.height() - livre.height();
+    if (sobraL > 0 || sobraA > 0)
+        janela->resize(janela->width() - std::max(0, sobraL), janela->height() - std::max(0, sobraA));
+    const QSize tamanho = janela->frameGeometry().size();
+    const QPoint canto(std::max(livre.left(), std::min(moldura.x(), livre.right() + 1 - tamanho.width())),
+                       std::max(livre.top(), std::min(moldura.y(), livre.bottom() + 1 - tamanho.height())));
+    if (canto != moldura.topLeft())
+        janela->move(canto);
+}
+
 // The window opens centred over another one's whole window, inside the screen.
 inline void CentrarSobre(QWidget *janela, const QWidget *sobre) {
     if (janela && sobre)

@@ -3,13 +3,18 @@
 
 #include "CaixaTeste.h"
 
+#include "app/DANFCe.h"
 #include "backoffice/frmCupom_Menu.h"
+#include "platform/report/ImpressaoOuPdf.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 
 #include <filesystem>
 
@@ -142,6 +147,47 @@ TEST(ListaVendas, ReportShowsTheVariablesAndRows) {
           "Período: " + data + " à " + data, std::string("Total Cancelado: R$ 1.234.587,89"),
           std::string("V7"), std::string("1.234.567,89"), std::string("JO%O")})
         EXPECT_NE(pdf.find(esperado), std::string::npos) << esperado << "\n" << pdf;
+}
+
+// "Imprimir" in the preview on a till without a printer: the sales report kept as a PDF in the data root's
+// PDF folder and the operator told its name.
+TEST(ListaVendas, SemImpressoraORelatorioFicaEmPdfComONomeDito) {
+    if (!platform::report::noPrinter({}))
+        GTEST_SKIP() << "this machine has a printer";
+    ListaVendas l;
+    l.janela = std::make_unique<TfrmCupom_Menu>(*l.t.b.contexto);
+    test::Mostrar(*l.janela);
+    QTest::mouseClick(l.janela->btnOK, Qt::LeftButton);
+    QString aviso;
+    bool previa = false;
+    QTimer::singleShot(0, [&] {
+        auto *p = QApplication::activeModalWidget();
+        previa = p && p->objectName() == "ReportPreview";
+        if (!previa)
+            return;
+        QTimer::singleShot(0, [&] {
+            if (auto *caixa = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                aviso = caixa->text();
+                caixa->accept();
+            }
+        });
+        auto *imprimir = p->findChild<QPushButton *>("btnImprimir");
+        imprimir->setFocus();
+        QTest::keyClick(imprimir, Qt::Key_Return);
+        p->close();
+    });
+    QTest::mouseClick(l.janela->btnImprimir, Qt::LeftButton);
+    ASSERT_TRUE(previa);
+    const std::string pasta = app::PastaPDF();
+    std::vector<std::string> pdfs;
+    if (fs::is_directory(pasta))
+        for (const auto &f : fs::directory_iterator(pasta))
+            if (f.path().filename().string().starts_with("Vendas_"))
+                pdfs.push_back(f.path().string());
+    ASSERT_EQ(pdfs.size(), 1u) << aviso.toStdString();
+    EXPECT_EQ(aviso.toStdString(),
+              "Sem impressora. O relatório \"Relatório de Vendas\" foi gravado em PDF:\n" + pdfs[0]);
+    EXPECT_NE(test::PdfTexto(pdfs[0]).find("V7"), std::string::npos);
 }
 
 } // namespace

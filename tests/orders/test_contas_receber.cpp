@@ -1,5 +1,6 @@
 // The receivables browser, its pickers, the bank receipt window and the amount in words.
 
+#include "ContrasteTela.h"
 #include "ReceberTeste.h"
 #include "RetaguardaMotores.h"
 
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 
 namespace zv::orders {
@@ -287,13 +289,17 @@ TEST_P(Receber, VariosBoletosAbremOSeletorEOEscolhidoFica) {
     auto j = Janela();
     j->edit2->setFocus();
     j->edit2->setText("ABC");
-    test::NaJanela("frmcontasreceber_boleto_achado", [](QWidget *w) {
+    std::vector<std::string> cortados{"não aberta"};
+    test::NaJanela("frmcontasreceber_boleto_achado", [&](QWidget *w) {
         auto *grid = w->findChild<QTableWidget *>("grid");
+        // Each head whole, drawn in bold over the selected line ("Nosso Número" was cut).
+        cortados = test::CabecalhosCortados(*w);
         grid->setFocus();
         QTest::keyClick(grid, Qt::Key_Down);
         QTest::keyClick(grid, Qt::Key_Return);
     });
     test::Tecla(Qt::Key_Return);
+    EXPECT_EQ(cortados, std::vector<std::string>{});
     EXPECT_EQ(j->edit2->text(), "ABC2");
     ASSERT_EQ(j->wwDBGrid1->rowCount(), 1);
     EXPECT_EQ(j->wwDBGrid1->item(0, 3)->text(), "200/02");
@@ -341,6 +347,70 @@ TEST_P(Receber, SelecaoComEspacoEReceberComCaixaAbertoOuFechado) {
     EXPECT_EQ(QApplication::focusWidget(), j->edit1);
     test::Tecla(Qt::Key_Escape);
     EXPECT_FALSE(j->isVisible());
+}
+
+// On the smallest screen a till runs on (800 x 600) the whole window is in sight, its list filled: no
+// row of fields, totals or buttons asks for more room than the screen has, and the window stands inside
+// the screen with its frame (sized to the screen's whole width, its frame took 4 pixels more and the right
+// edge was out of sight).
+TEST_P(Receber, JanelaCabeNaMenorTela) {
+    InserirTitulo(r(), {.codigo = "000001/01", .data_vencimento = "2026-01-09"});
+    InserirTitulo(r(), {.codigo = "000001/02", .data_vencimento = "2026-01-12", .valor_atual = 50});
+    auto j = Janela();
+    Cliente(*j, "000002");
+    ASSERT_EQ(j->wwDBGrid1->rowCount(), 2);
+    j->wwDBGrid1->setFocus();
+    test::Tecla(Qt::Key_Space); // the selection's total shows too
+    ASSERT_TRUE(j->pselecao->isVisible());
+    QCoreApplication::processEvents();
+    const QSize menorTela(800, 600);
+    EXPECT_LE(j->minimumSizeHint().width(), menorTela.width());
+    EXPECT_LE(j->minimumSizeHint().height(), menorTela.height());
+    const QRect tela = j->screen()->availableGeometry(), janela = j->frameGeometry();
+    ASSERT_LE(tela.width(), 1024);
+    EXPECT_TRUE(tela.contains(janela))
+        << janela.x() << "," << janela.y() << " " << janela.width() << "x" << janela.height();
+}
+
+// The commands the window shows but this till does not carry (the keys of its menu and the "F6 | Extornar"
+// and "F8 | Extrato" buttons) each tell the operator so; none does nothing in silence.
+TEST_P(Receber, ComandoSemFuncaoDizQueEstaIndisponivel) {
+    InserirTitulo(r(), {.codigo = "000001/01", .data_vencimento = "2026-01-09"});
+    auto j = Janela();
+    Cliente(*j, "000002");
+    ASSERT_EQ(j->wwDBGrid1->rowCount(), 1);
+    struct Caso {
+        const char *nome;
+        std::function<void()> acionar;
+        const char *comando;
+    };
+    const auto tecla = [](QKeySequence k) {
+        return [k] { test::Tecla(Qt::Key(k[0].key()), k[0].keyboardModifiers()); };
+    };
+    const Caso casos[] = {
+        {"F4", tecla(Qt::Key_F4), "Incluir"},
+        {"F5", tecla(Qt::Key_F5), "Alterar"},
+        {"F6", tecla(Qt::Key_F6), "Extornar"},
+        {"F8", tecla(Qt::Key_F8), "Extrato"},
+        {"Del", tecla(Qt::Key_Delete), "Excluir"},
+        {"F11", tecla(Qt::Key_F11), "Renegociar"},
+        {"F12", tecla(Qt::Key_F12), "Gerar Boletos"},
+        {"Ctrl+I", tecla(QKeySequence(Qt::CTRL | Qt::Key_I)), "Imprimir Cheque"},
+        {"botão F6 | Extornar", [&] { j->bextornar->click(); }, "Extornar"},
+        {"botão F8 | Extrato", [&] { j->brelatorios->click(); }, "Extrato"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        driver.vistos.clear();
+        j->wwDBGrid1->setFocus();
+        c.acionar();
+        ASSERT_EQ(driver.vistos.size(), 1u);
+        EXPECT_EQ(driver.vistos[0].texto,
+                  std::string("Função \"") + c.comando + "\" indisponível neste caixa.");
+        EXPECT_TRUE(j->isVisible());
+        EXPECT_EQ(j->wwDBGrid1->rowCount(), 1); // nothing else happened
+        EXPECT_EQ(recebimentos, 0);
+    }
 }
 
 TEST_P(Receber, ClienteBloqueadoSoVoltaQuandoNadaDeve) {

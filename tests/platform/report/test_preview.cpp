@@ -1,9 +1,15 @@
+#include "platform/report/ImpressaoOuPdf.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportPreview.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -64,4 +70,68 @@ TEST(ReportPreview, NavegaEAmplia) {
     EXPECT_GT(janela.pageImageSize().width(), janela.pageImageSize().height()); // 100 x 40 page
     clicar("btnFechar");
     EXPECT_FALSE(janela.isVisible());
+}
+
+// By keys alone: Enter presses the focused button (here the next page), not the dialog's default "Fechar",
+// and on "Fechar" it closes.
+TEST(ReportPreview, EnterPressionaOBotaoEmFoco) {
+    Report r;
+    r.loadFromText(R"(<relatorio versao="1"><pagina largura="100" altura="40"/>
+        <banda nome="D" tipo="dados" dataset="Itens" altura="30"><texto largura="90" altura="5">[Itens.N]</texto></banda>
+        </relatorio>)");
+    DataSet itens("Itens");
+    itens.addField("N", FieldType::Integer);
+    for (int i = 0; i < 2; ++i) {
+        itens.append();
+        itens.setValue("N", i);
+    }
+    r.setDataSets({&itens});
+    ASSERT_TRUE(r.prepare());
+    ReportPreview janela(r.prepared(), PreviewOptions{});
+    janela.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&janela));
+    auto *proxima = janela.findChild<QPushButton *>("btnProxima");
+    auto *fechar = janela.findChild<QPushButton *>("btnFechar");
+    ASSERT_TRUE(proxima && fechar);
+    proxima->setFocus();
+    QTest::keyClick(proxima, Qt::Key_Return);
+    EXPECT_TRUE(janela.isVisible());
+    EXPECT_EQ(janela.currentPage(), 1);
+    fechar->setFocus();
+    QTest::keyClick(fechar, Qt::Key_Return);
+    EXPECT_FALSE(janela.isVisible());
+}
+
+// "Imprimir" where there is no printer: the pages kept as a PDF in the folder the caller names, and the
+// operator told its name, rather than only told there is no printer.
+TEST(ReportPreview, SemImpressoraImprimirGuardaOPdfEDizOnde) {
+    if (!noPrinter({}))
+        GTEST_SKIP() << "this machine has a printer";
+    Report r;
+    r.loadFromText(R"(<relatorio versao="1"><pagina largura="100" altura="40"/>
+        <banda nome="T" tipo="titulo" altura="10"><texto largura="90" altura="5">VENDAS</texto></banda>
+        </relatorio>)");
+    ASSERT_TRUE(r.prepare());
+    QTemporaryDir pasta;
+    PreviewOptions opt;
+    opt.caption = "Relatório de Vendas";
+    opt.pdfFolderWithoutPrinter = pasta.path() + "/PDF";
+    opt.pdfBaseName = "Vendas";
+    ReportPreview janela(r.prepared(), opt);
+    janela.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&janela));
+    QString aviso;
+    QTimer::singleShot(0, [&] {
+        if (auto *caixa = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            aviso = caixa->text();
+            caixa->accept();
+        }
+    });
+    QTest::mouseClick(janela.findChild<QPushButton *>("btnImprimir"), Qt::LeftButton);
+    const QStringList pdfs = QDir(opt.pdfFolderWithoutPrinter).entryList({"Vendas_*.pdf"});
+    ASSERT_EQ(pdfs.size(), 1);
+    EXPECT_EQ(aviso.toStdString(),
+              "Sem impressora. O relatório \"Relatório de Vendas\" foi gravado em PDF:\n" +
+                  QDir(opt.pdfFolderWithoutPrinter).filePath(pdfs[0]).toStdString());
+    EXPECT_TRUE(janela.isVisible());
 }
