@@ -149,6 +149,9 @@ struct TrocaNoDiario {
 struct LeituraTrocas {
     std::vector<TrocaNoDiario> trocas;
     std::map<std::string, std::vector<std::string>> reservas; // voucher -> coupons it was typed into
+    // coupon -> the voucher it holds: the last one read into it (a later one replaces it), none once an F3
+    // dropped it
+    std::map<std::string, std::string> doCupom;
 };
 LeituraTrocas LerTrocas() {
     LeituraTrocas r;
@@ -169,13 +172,20 @@ LeituraTrocas LerTrocas() {
             std::string ident, coo;
             e >> ident >> coo;
             r.reservas[ident].push_back(coo);
+            r.doCupom[coo] = ident;
+        } else if (tipo == "voucher_solto") {
+            std::string coo;
+            e >> coo;
+            r.doCupom[coo].clear();
         }
     }
     return r;
 }
 
 // The coupon that took the voucher as its TROCA payment, as the drawer reads its CONFIRMAR, and whose
-// CUPOM row was recorded ("" none); `cancelado` says whether that row is a cancelled one.
+// CUPOM row was recorded ("" none); `cancelado` says whether that row is a cancelled one. Only a coupon that
+// held this voucher at its CONFIRMAR took it: one into which another voucher was read after it paid with
+// that one, whatever their values.
 std::string CupomQueResgatou(Caixa &c, const std::string &ident, const LeituraTrocas &t, long long centavos,
                              bool *cancelado = nullptr) {
     const auto reservas = t.reservas.find(ident);
@@ -185,6 +195,8 @@ std::string CupomQueResgatou(Caixa &c, const std::string &ident, const LeituraTr
     std::string cancelada;
     for (const auto &coo : reservas->second) {
         const auto v = vendas.find(coo);
+        if (const auto d = t.doCupom.find(coo); d == t.doCupom.end() || d->second != ident)
+            continue;
         if (v == vendas.end() ||
             std::none_of(v->second.formas.begin(), v->second.formas.end(),
                          [&](const auto &f) { return f.first == sale::kFormaTroca && f.second == centavos; }))
@@ -398,17 +410,9 @@ std::vector<TrocaNoDiario> VouchersParaOCupom(Caixa &c) {
 
 // The voucher the coupon holds by the journal: the last one read into it, unless an F3 dropped it since.
 std::string VoucherDoCupom(const std::string &coo) {
-    std::string ident;
-    for (const auto &l : Diario()) {
-        std::istringstream e(l);
-        std::string tipo, a, b;
-        e >> tipo >> a >> b;
-        if (tipo == "voucher" && b == coo)
-            ident = a;
-        else if (tipo == "voucher_solto" && a == coo)
-            ident.clear();
-    }
-    return ident;
+    const LeituraTrocas t = LerTrocas();
+    const auto d = t.doCupom.find(coo);
+    return d == t.doCupom.end() ? std::string() : d->second;
 }
 
 // A voucher typed wrong: one spent (redeemed or voided) or one the till never issued. The till refuses it
