@@ -521,12 +521,21 @@ void VoucherNoPainel(Caixa &c, livro::PainelModelo &p) {
 void TrocaAMao(Caixa &c, Rng &r) {
     auto &painel = c.s().fechamento.painel;
     std::optional<long long> voucher; // the voucher the model's panel holds (cents)
-    if (c.modelo.painel)
-        for (const auto &[forma, valor] : c.modelo.painel->formas)
-            if (forma == sale::kFormaTroca)
-                voucher = valor / livro::kCentavo;
+    for (const auto &[forma, valor] : c.modelo.painel->formas)
+        if (forma == sale::kFormaTroca)
+            voucher = valor / livro::kCentavo;
+    const bool noModelo = voucher.has_value();
+    // A voucher the coupon holds though its panel's payments started again (a discount typed): TROCA by hand
+    // is then that voucher, for its value.
+    if (!voucher)
+        if (const std::string ident = VoucherDoCupom(c.modelo.coo); !ident.empty()) {
+            const LeituraTrocas t = LerTrocas();
+            for (const auto &v : t.trocas)
+                if (v.ident == ident)
+                    voucher = v.centavos;
+        }
     int n = 0;
-    if (voucher) {
+    if (noModelo) {
         if (painel.NomeForma(1) != sale::kFormaTroca)
             return;
     } else {
@@ -557,11 +566,14 @@ void TrocaAMao(Caixa &c, Rng &r) {
             c.tela->foco() != static_cast<QWidget *>(c.pf().ed_forma[n]))
             TrocaAMaoAceita() = Violacao{"11 troca", o + " sem voucher, " + Reais(valor),
                                          "aceita: TROCA " + Reais(Cents(painel.Forma(n + 1).Valor))};
-        else if (voucher && painel.NomeForma(1) == sale::kFormaTroca &&
-                 Cents(painel.Forma(1).Valor) != *voucher)
+        else if (voucher && painel.NomeForma(n + 1) == sale::kFormaTroca &&
+                 Cents(painel.Forma(n + 1).Valor) != *voucher)
             TrocaAMaoAceita() =
                 Violacao{"11 troca", o + " acima do voucher (" + Reais(*voucher) + "): " + Reais(valor),
-                         "TROCA " + Reais(Cents(painel.Forma(1).Valor))};
+                         "TROCA " + Reais(Cents(painel.Forma(n + 1).Valor))};
+        else if (voucher && !noModelo && painel.NomeForma(n + 1) == sale::kFormaTroca &&
+                 c.tela->foco() != static_cast<QWidget *>(c.pf().ed_forma[n]))
+            c.modelo.painel->formas.emplace_back(sale::kFormaTroca, *voucher * livro::kCentavo);
     } else if (!voucher && painel.NomeForma(n + 1) == sale::kFormaTroca &&
                painel.Forma(n + 1).Valor > base::Currency())
         TrocaAMaoAceita() = Violacao{"11 troca", o + " sem voucher",
