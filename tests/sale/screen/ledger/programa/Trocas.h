@@ -13,8 +13,9 @@
 // then the cashier types a spent or an unknown voucher instead ("voucher_errado"): refused, nothing taken.
 // "troca_a_mao": in the panel, TROCA chosen by hand, without a voucher (refused, the form as it was) or
 // over the voucher's value (brought back to it). "cancela_trocado": F4 on the free till whose last sale
-// was exchanged and its voucher is still open: the sale cancelled and the voucher voided. All are drawn on
-// a channel of their own, leaving the step's other draws as they were.
+// was exchanged and its voucher is still open: the sale cancelled and the voucher voided;
+// "cancela_pago_com_voucher": the same F4 when that last sale was paid with a voucher, which it gives back.
+// All are drawn on a channel of their own, leaving the step's other draws as they were.
 //
 // 11. The exchange. The exchanged sale stays a sale: its CUPOM row live with the amounts it was sold for,
 // the returned items' rows marked returned and the others as they were, the voucher a TROCA row worth what
@@ -605,10 +606,23 @@ bool PodeCancelarTrocado(Caixa &c) {
 void CancelaTrocado(Caixa &c, Rng &r) {
     CancelaCupom(c, r);
 }
-constexpr Acao kAcoesTroca[] = {{"troca", 100, PodeTrocar, Troca},
-                                {"voucher", 120, PodeVoucher, Voucher},
-                                {"troca_a_mao", 40, PodeTrocaAMao, TrocaAMao},
-                                {"cancela_trocado", 150, PodeCancelarTrocado, CancelaTrocado}};
+// The free till's last sale was paid with a voucher: F4 cancels it ("cancela_ultimo") and gives the voucher
+// back.
+bool PodeCancelarPagoComVoucher(Caixa &c) {
+    if (!SemCupom(c) || c.sem.count("cancela_ultimo"))
+        return false;
+    Query q(c.db(),
+            "select count(*) from CUPOM c join TROCA t on t.CUPOM_RESGATE = c.CODIGO where c.NUMERO = :N "
+            "and c.CANCELADO = 0 and t.VALOR_FINAL > 0");
+    q.bind(":N", UltimoCupomDoCaixa(c)).exec();
+    return q.next() && q.value(0).toInt() > 0;
+}
+constexpr Acao kAcoesTroca[] = {
+    {"troca", 100, PodeTrocar, Troca},
+    {"voucher", 120, PodeVoucher, Voucher},
+    {"troca_a_mao", 40, PodeTrocaAMao, TrocaAMao},
+    {"cancela_trocado", 150, PodeCancelarTrocado, CancelaTrocado},
+    {"cancela_pago_com_voucher", 150, PodeCancelarPagoComVoucher, CancelaTrocado}};
 
 // This step's exchange or voucher (in a thousand steps where it can be done), or none.
 const Acao *TrocaSorteada(Caixa &c) {
@@ -621,7 +635,7 @@ const Acao *TrocaSorteada(Caixa &c) {
                                                : false)
             continue;
         // F4 of the exchanged sale is the till's own F4 of its last coupon, as every check knows it.
-        if (std::string(a.nome) == "cancela_trocado")
+        if (std::string(a.nome) == "cancela_trocado" || std::string(a.nome) == "cancela_pago_com_voucher")
             for (const auto &f4 : kAcoes)
                 if (std::string(f4.nome) == "cancela_ultimo")
                     return &f4;
