@@ -294,6 +294,21 @@ bool ControleFechamento::trocaRecusada(int n, bool valor) {
     if (!FormaTroca(painel.NomeForma(n)))
         return false;
     if (cupomAberto.voucherTroca.empty()) {
+        // Nothing is paid as TROCA: the form shows again what it showed before the cashier chose it (the
+        // first other form when that was TROCA too), its amount as it was.
+        const FormaPainel &antes = formaAoEntrar_[static_cast<size_t>(n - 1)];
+        const auto &formas = painel.Formas();
+        int indice = antes.Indice;
+        if (indice < 0 || indice >= static_cast<int>(formas.size()) ||
+            FormaTroca(formas[static_cast<size_t>(indice)])) {
+            const auto outra =
+                std::find_if(formas.begin(), formas.end(), [](auto &f) { return !FormaTroca(f); });
+            indice = outra == formas.end() ? -1 : static_cast<int>(outra - formas.begin());
+        }
+        painel.Forma(n).Indice = indice;
+        painel.Forma(n).Valor = antes.Valor;
+        mostrar();
+        pagamentosDoPainel();
         focar(CampoForma(n));
         recusa(kMsgTrocaSemVoucher, Cor::Vermelho, 1500);
         return true;
@@ -390,6 +405,7 @@ void ControleFechamento::cb_formaEnter(int n) {
         focar(CampoPainel::bt_confirmar_fechamento);
         return;
     }
+    formaAoEntrar_[static_cast<size_t>(n - 1)] = painel.Forma(n);
     Imprime_display(PainelPagamento::PromptForma(n), Cor::Branco);
 }
 

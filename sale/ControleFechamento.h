@@ -14,6 +14,7 @@
 
 #include "fiscal/base/Currency.h"
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -189,6 +190,8 @@ private:
     }
 
     int devolvendoForma_ = 0; // the refused form whose combo is taking the focus back
+    // Each payment form as the cashier entered its combo: a TROCA refused there goes back to it.
+    std::array<FormaPainel, 3> formaAoEntrar_{};
 
     // The sale's parts under the names its rules use.
     ServicosVenda &servicos_;

@@ -133,7 +133,23 @@ TEST(VoucherTroca, TrocaSoComOVoucherEPeloSeuValor) {
     ASSERT_EQ(c.pf->cb_forma[0]->currentText(), "TROCA");
     c.tecla(Qt::Key_Return);
     EXPECT_TRUE(c.exibiu("TROCA somente com o voucher de troca (Ctrl+Shift+Y)"));
-    EXPECT_EQ(c.foco(), static_cast<QWidget *>(c.pf->cb_forma[0]));
+    // Refused, nothing is left as TROCA: the form shows again the one it had, with its amount.
+    const QString primeira = QString::fromStdString(c.s().fechamento.painel.Formas().at(0));
+    auto nadaComoTroca = [&](const char *como) {
+        EXPECT_EQ(c.foco(), static_cast<QWidget *>(c.pf->cb_forma[0])) << como;
+        EXPECT_EQ(c.pf->cb_forma[0]->currentText().toStdString(), primeira.toStdString()) << como;
+        EXPECT_EQ(centavos(c.pf->ed_forma[0]), kArroz) << como;
+        EXPECT_EQ(c.s().cupomAberto.pagamentos[0].forma, primeira.toStdString()) << como;
+    };
+    nadaComoTroca("Enter na forma");
+    // The same with TROCA left by Tab and an amount typed over it.
+    c.tecla(Qt::Key_Down);
+    c.tecla(Qt::Key_Down);
+    ASSERT_EQ(c.pf->cb_forma[0]->currentText(), "TROCA");
+    c.pf->ed_forma[0]->setFocus();
+    c.digita("10,00");
+    c.tecla(Qt::Key_Return);
+    nadaComoTroca("valor digitado");
     // F3 of the panel finishes with its third form, TROCA, for the whole amount: refused, nothing recorded.
     c.t.dialogos->vistos.clear();
     c.tecla(Qt::Key_F3);

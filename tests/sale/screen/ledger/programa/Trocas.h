@@ -6,8 +6,16 @@
 // (one at least) and presses F2. Noted "troca <COO> <voucher> <cents> <item,...>" once the exchange stands.
 // "voucher": on an open coupon, Ctrl+Shift+Y and the number of a voucher not yet redeemed, worth less than
 // the coupon: the panel opens with the voucher as its first payment (TROCA), which the model's panel then
-// holds, so the sale's payments and the drawer count it. Noted "voucher <ident> <COO>". Both are drawn on
-// a channel of their own, leaving the step's other draws as they were.
+// holds, so the sale's payments and the drawer count it. Noted "voucher <ident> <COO>" once the coupon
+// holds it: it stays the coupon's TROCA payment at each F3 (after Esc, or after a stop: now and then the
+// program is killed right after the voucher is read, "voucher_queda <COO>") until the sale is recorded, or
+// until an F3 finds it worth more than the amount to pay and drops it ("voucher_solto <COO>"). Now and
+// then the cashier types a spent or an unknown voucher instead ("voucher_errado"): refused, nothing taken.
+// "troca_a_mao": in the panel, TROCA chosen by hand, without a voucher (refused, the form as it was) or
+// over the voucher's value (brought back to it). "cancela_trocado": F4 on the free till whose last sale
+// was exchanged and its voucher is still open: the sale cancelled and the voucher voided;
+// "cancela_pago_com_voucher": the same F4 when that last sale was paid with a voucher, which it gives back.
+// All are drawn on a channel of their own, leaving the step's other draws as they were.
 //
 // 11. The exchange. The exchanged sale stays a sale: its CUPOM row live with the amounts it was sold for,
 // the returned items' rows marked returned and the others as they were, the voucher a TROCA row worth what
@@ -142,6 +150,9 @@ struct TrocaNoDiario {
 struct LeituraTrocas {
     std::vector<TrocaNoDiario> trocas;
     std::map<std::string, std::vector<std::string>> reservas; // voucher -> coupons it was typed into
+    // coupon -> the voucher it holds: the last one read into it (a later one replaces it), none once an F3
+    // dropped it
+    std::map<std::string, std::string> doCupom;
 };
 LeituraTrocas LerTrocas() {
     LeituraTrocas r;
@@ -162,13 +173,20 @@ LeituraTrocas LerTrocas() {
             std::string ident, coo;
             e >> ident >> coo;
             r.reservas[ident].push_back(coo);
+            r.doCupom[coo] = ident;
+        } else if (tipo == "voucher_solto") {
+            std::string coo;
+            e >> coo;
+            r.doCupom[coo].clear();
         }
     }
     return r;
 }
 
 // The coupon that took the voucher as its TROCA payment, as the drawer reads its CONFIRMAR, and whose
-// CUPOM row was recorded ("" none); `cancelado` says whether that row is a cancelled one.
+// CUPOM row was recorded ("" none); `cancelado` says whether that row is a cancelled one. Only a coupon that
+// held this voucher at its CONFIRMAR took it: one into which another voucher was read after it paid with
+// that one, whatever their values.
 std::string CupomQueResgatou(Caixa &c, const std::string &ident, const LeituraTrocas &t, long long centavos,
                              bool *cancelado = nullptr) {
     const auto reservas = t.reservas.find(ident);
@@ -178,6 +196,8 @@ std::string CupomQueResgatou(Caixa &c, const std::string &ident, const LeituraTr
     std::string cancelada;
     for (const auto &coo : reservas->second) {
         const auto v = vendas.find(coo);
+        if (const auto d = t.doCupom.find(coo); d == t.doCupom.end() || d->second != ident)
+            continue;
         if (v == vendas.end() ||
             std::none_of(v->second.formas.begin(), v->second.formas.end(),
                          [&](const auto &f) { return f.first == sale::kFormaTroca && f.second == centavos; }))
@@ -198,6 +218,13 @@ std::string CupomQueResgatou(Caixa &c, const std::string &ident, const LeituraTr
     if (cancelado && !cancelada.empty())
         *cancelado = true;
     return cancelada;
+}
+
+// A violation the cashier met in this step's keys (TROCA by hand, a voucher typed, the exchange window),
+// reported by the step's check.
+std::optional<Violacao> &TrocaAMaoAceita() {
+    static std::optional<Violacao> v;
+    return v;
 }
 
 // The exchange this step asked for, checked once after its keys.
@@ -250,11 +277,26 @@ std::vector<CupomTrocavel> CuponsTrocaveis(Caixa &c) {
     return r;
 }
 
+// The till's last coupon (the one F4 on the free till cancels): its number, "" none.
+std::string UltimoCupomDoCaixa(Caixa &c) {
+    Query q(c.db(), "select max(NUMERO) as N from CUPOM where COD_CAIXA = :CAIXA");
+    q.bind(":CAIXA", c.s().modulo().CodCaixa).exec();
+    return q.next() && !q.isNull("N") ? QString::fromStdString(q.texto("N")).trimmed().toStdString()
+                                      : std::string();
+}
+
 void Troca(Caixa &c, Rng &r) {
     const auto cupons = CuponsTrocaveis(c);
     if (cupons.empty())
         return;
-    const CupomTrocavel alvo = cupons[static_cast<size_t>(Entre(r, 0, static_cast<int>(cupons.size()) - 1))];
+    CupomTrocavel alvo = cupons[static_cast<size_t>(Entre(r, 0, static_cast<int>(cupons.size()) - 1))];
+    // Half the time the last sale, which an F4 may then cancel with its exchange.
+    if (Entre(r, 0, 1) == 0) {
+        const std::string ultimo = UltimoCupomDoCaixa(c);
+        for (const auto &t : cupons)
+            if (t.coo == ultimo)
+                alvo = t;
+    }
     TrocaPedida pedida;
     pedida.coo = alvo.coo;
     pedida.vivos = ItensDoCupomNoDiario(alvo.coo, c.casas);
@@ -282,7 +324,8 @@ void Troca(Caixa &c, Rng &r) {
         QApplication::setActiveWindow(j);
         [[maybe_unused]] const bool ativa = QTest::qWaitForWindowActive(j);
         QTableWidget *g = j->grid_venda;
-        // The window lists the sale's live items; one the model does not know is left alone (Esc).
+        // The window lists the sale's live items, as the cashier's account has them: another list is a
+        // violation.
         std::set<int> listados;
         for (int l = 0; l < g->rowCount(); ++l)
             listados.insert(g->item(l, 0)->data(Qt::UserRole).toInt());
@@ -290,7 +333,15 @@ void Troca(Caixa &c, Rng &r) {
         for (const auto &[n, total] : pedida.vivos)
             vivos.insert(n);
         if (listados != vivos || g->rowCount() == 0) {
-            livro::Anotar("troca_lista " + alvo.coo + " difere do modelo");
+            auto lista = [](const std::set<int> &itens) {
+                std::string t;
+                for (const int n : itens)
+                    t += " " + std::to_string(n);
+                return t.empty() ? std::string(" nenhum") : t;
+            };
+            TrocaAMaoAceita() = Violacao{
+                "11 troca", "janela da troca do CUPOM " + alvo.coo + " lista os itens" + lista(listados),
+                "itens vivos da venda" + lista(vivos)};
             QTest::keyClick(j, Qt::Key_Escape);
             return;
         }
@@ -334,6 +385,17 @@ void Troca(Caixa &c, Rng &r) {
                   std::to_string(pedida.centavos) + " " + itens);
 }
 
+// Whether the voucher is still the customer's by the cashier's account: no recorded sale took it, and its
+// exchanged sale was not cancelled (which voids it).
+bool VoucherEmAberto(Caixa &c, const TrocaNoDiario &v, const LeituraTrocas &t) {
+    bool cancelado = false;
+    if (!CupomQueResgatou(c, v.ident, t, v.centavos, &cancelado).empty() && !cancelado)
+        return false;
+    Query x(c.db(), "select CANCELADO from CUPOM where NUMERO = :N");
+    x.bind(":N", v.coo).exec();
+    return !(x.next() && x.inteiro("CANCELADO") != 0);
+}
+
 // The vouchers not redeemed, each worth less than the open coupon's amount to pay.
 std::vector<TrocaNoDiario> VouchersParaOCupom(Caixa &c) {
     std::vector<TrocaNoDiario> r;
@@ -341,25 +403,61 @@ std::vector<TrocaNoDiario> VouchersParaOCupom(Caixa &c) {
         return r;
     const long long pagar = livro::AbrePainel(c.modelo).pagar / livro::kCentavo;
     const LeituraTrocas t = LerTrocas();
-    for (const auto &v : t.trocas) {
-        bool cancelado = false;
-        const bool tomado = !CupomQueResgatou(c, v.ident, t, v.centavos, &cancelado).empty() && !cancelado;
-        Query x(c.db(), "select CANCELADO from CUPOM where NUMERO = :N");
-        x.bind(":N", v.coo).exec();
-        const bool anulado = x.next() && x.inteiro("CANCELADO") != 0; // its exchanged sale cancelled
-        if (v.centavos < pagar && !tomado && !anulado)
+    for (const auto &v : t.trocas)
+        if (v.centavos < pagar && VoucherEmAberto(c, v, t))
             r.push_back(v);
-    }
     return r;
 }
 
-// The voucher typed into the open coupon this step: its value goes to the model's panel as it opens.
-std::optional<TrocaNoDiario> &VoucherDoPasso() {
-    static std::optional<TrocaNoDiario> v;
-    return v;
+// The voucher the coupon holds by the journal: the last one read into it, unless an F3 dropped it since.
+std::string VoucherDoCupom(const std::string &coo) {
+    const LeituraTrocas t = LerTrocas();
+    const auto d = t.doCupom.find(coo);
+    return d == t.doCupom.end() ? std::string() : d->second;
+}
+
+// A voucher typed wrong: one spent (redeemed or voided) or one the till never issued. The till refuses it
+// ("Voucher não encontrado ou já resgatado."): no panel opens, and the coupon keeps the voucher it held.
+void VoucherErrado(Caixa &c, Rng &r) {
+    std::string ident;
+    if (Entre(r, 0, 1) == 0) {
+        std::vector<std::string> gastos;
+        Query q(c.db(), "select IDENT from TROCA where DATA_RESGATE is not null");
+        q.exec();
+        while (q.next())
+            gastos.push_back(QString::fromStdString(q.texto("IDENT")).trimmed().toStdString());
+        if (!gastos.empty())
+            ident = gastos[static_cast<size_t>(Entre(r, 0, static_cast<int>(gastos.size()) - 1))];
+    }
+    while (ident.empty()) {
+        for (ident = "9"; ident.size() < 12;)
+            ident += static_cast<char>('0' + Entre(r, 0, 9));
+        Query q(c.db(), "select count(*) from TROCA where IDENT = :I");
+        q.bind(":I", ident).exec();
+        if (q.next() && q.value(0).toInt() > 0)
+            ident.clear();
+    }
+    const std::string antes = c.s().cupomAberto.voucherTroca;
+    c.barra();
+    c.tecla(Qt::Key_Y, Qt::ControlModifier | Qt::ShiftModifier);
+    if (!c.frm().pn_voucher_troca->isVisible())
+        return;
+    livro::Anotar("voucher_errado " + ident + " " + c.s().cupomAberto.numero);
+    c.digita(ident);
+    c.tecla(Qt::Key_Return);
+    if (c.painel() || c.s().cupomAberto.voucherTroca != antes)
+        TrocaAMaoAceita() =
+            Violacao{"11 troca", "voucher " + ident + " gasto ou desconhecido digitado",
+                     "aceito: " + std::string(c.painel() ? "painel aberto, " : "") + "cupom com o voucher '" +
+                         c.s().cupomAberto.voucherTroca + "' (antes '" + antes + "')"};
+    c.sossegar();
 }
 
 void Voucher(Caixa &c, Rng &r) {
+    if (Entre(r, 0, 5) == 0) {
+        VoucherErrado(c, r);
+        return;
+    }
     const auto vouchers = VouchersParaOCupom(c);
     if (vouchers.empty())
         return;
@@ -368,45 +466,82 @@ void Voucher(Caixa &c, Rng &r) {
     c.tecla(Qt::Key_Y, Qt::ControlModifier | Qt::ShiftModifier);
     if (!c.frm().pn_voucher_troca->isVisible())
         return;
-    VoucherDoPasso() = v;
-    livro::Anotar("voucher " + v.ident + " " + c.s().cupomAberto.numero);
+    const std::string coo = c.s().cupomAberto.numero;
     c.digita(v.ident);
     c.tecla(Qt::Key_Return);
-}
-
-// Called as the model opens the coupon's panel: the voucher this step typed is its first payment.
-void VoucherNoPainel(Caixa &c, livro::PainelModelo &p) {
-    const auto v = std::exchange(VoucherDoPasso(), std::nullopt);
-    if (!v || !c.acao.starts_with("voucher") || !p.formas.empty())
+    if (c.s().cupomAberto.voucherTroca != v.ident) {
+        TrocaAMaoAceita() = Violacao{"11 troca",
+                                     "voucher " + v.ident + " de " + Reais(v.centavos) +
+                                         " em aberto digitado no cupom " + coo,
+                                     "recusado: " + c.s().TextoDisplay};
         return;
-    p.formas.emplace_back(sale::kFormaTroca, v->centavos * livro::kCentavo);
+    }
+    livro::Anotar("voucher " + v.ident + " " + coo);
+    // A stop before CONFIRMAR: the resumed coupon keeps the voucher.
+    if (Entre(r, 0, 3) == 0) {
+        livro::Anotar("voucher_queda " + coo);
+        ::kill(::getpid(), SIGKILL);
+    }
 }
 
-// A violation the cashier met while choosing TROCA by hand, reported by the step's check.
-std::optional<Violacao> &TrocaAMaoAceita() {
-    static std::optional<Violacao> v;
-    return v;
+// Called as the model opens the coupon's panel (F3, or the voucher read): the voucher the coupon holds is
+// its first payment, unless it is no longer open or is worth more than the amount to pay (the panel then
+// drops it). The panel must show just that: TROCA of the voucher's value in form 1, or no TROCA. A coupon
+// whose document or cards hold its payments keeps those.
+void VoucherNoPainel(Caixa &c, livro::PainelModelo &p) {
+    const std::string &coo = c.modelo.coo;
+    if (!p.formas.empty() || ((c.s().CupomPresoAoDocumento() || CartaoCobrado(c, coo)) && c.modelo.envio))
+        return;
+    const std::string ident = VoucherDoCupom(coo);
+    std::optional<long long> esperado; // cents
+    if (!ident.empty()) {
+        const LeituraTrocas t = LerTrocas();
+        const auto v =
+            std::find_if(t.trocas.begin(), t.trocas.end(), [&](auto &x) { return x.ident == ident; });
+        if (v != t.trocas.end() && VoucherEmAberto(c, *v, t) && v->centavos * livro::kCentavo <= p.pagar)
+            esperado = v->centavos;
+        else
+            livro::Anotar("voucher_solto " + coo);
+    }
+    if (esperado)
+        p.formas.emplace_back(sale::kFormaTroca, *esperado * livro::kCentavo);
+    const auto &sp = c.s().fechamento.painel;
+    const long long mostrado = sp.NomeForma(1) == sale::kFormaTroca ? Cents(sp.Forma(1).Valor) : 0;
+    if (mostrado != esperado.value_or(0))
+        TrocaAMaoAceita() =
+            Violacao{"11 troca",
+                     "cupom " + coo +
+                         (esperado ? " com o voucher " + ident + " de " + Reais(*esperado) : " sem voucher") +
+                         ": painel aberto",
+                     "forma 1 do painel: " + sp.NomeForma(1) + " " + Reais(Cents(sp.Forma(1).Valor))};
 }
 
 // "troca_a_mao": in the panel, the cashier chooses TROCA by hand. Without a voucher the panel refuses it
-// (no amount is taken as TROCA); with the coupon's voucher as its first payment, an amount typed over it
-// goes back to the voucher's value. The model's payments stay as they were.
+// (no amount is taken as TROCA: the form shows again what it showed); with the coupon's voucher as its first
+// payment, an amount typed over it goes back to the voucher's value. The model's payments stay as they were.
 void TrocaAMao(Caixa &c, Rng &r) {
     auto &painel = c.s().fechamento.painel;
     std::optional<long long> voucher; // the voucher the model's panel holds (cents)
-    if (c.modelo.painel)
-        for (const auto &[forma, valor] : c.modelo.painel->formas)
-            if (forma == sale::kFormaTroca)
-                voucher = valor / livro::kCentavo;
+    for (const auto &[forma, valor] : c.modelo.painel->formas)
+        if (forma == sale::kFormaTroca)
+            voucher = valor / livro::kCentavo;
+    const bool noModelo = voucher.has_value();
+    // A voucher the coupon holds though its panel's payments started again (a discount typed): TROCA by hand
+    // is then that voucher, for its value.
+    if (!voucher)
+        if (const std::string ident = VoucherDoCupom(c.modelo.coo); !ident.empty()) {
+            const LeituraTrocas t = LerTrocas();
+            for (const auto &v : t.trocas)
+                if (v.ident == ident)
+                    voucher = v.centavos;
+        }
     int n = 0;
-    if (voucher) {
+    if (noModelo) {
         if (painel.NomeForma(1) != sale::kFormaTroca)
             return;
     } else {
-        // The first form not yet paid.
-        for (n = 0; n < 3 && c.pf().cb_forma[n]->isVisible() && painel.Forma(n + 1).Valor > base::Currency();
-             ++n)
-            ;
+        // The form the cashier pays next, as the payment goes on.
+        n = static_cast<int>(c.modelo.painel->formas.size());
         if (n >= 3 || !c.pf().cb_forma[n]->isVisible())
             return;
     }
@@ -432,11 +567,14 @@ void TrocaAMao(Caixa &c, Rng &r) {
             c.tela->foco() != static_cast<QWidget *>(c.pf().ed_forma[n]))
             TrocaAMaoAceita() = Violacao{"11 troca", o + " sem voucher, " + Reais(valor),
                                          "aceita: TROCA " + Reais(Cents(painel.Forma(n + 1).Valor))};
-        else if (voucher && painel.NomeForma(1) == sale::kFormaTroca &&
-                 Cents(painel.Forma(1).Valor) != *voucher)
+        else if (voucher && painel.NomeForma(n + 1) == sale::kFormaTroca &&
+                 Cents(painel.Forma(n + 1).Valor) != *voucher)
             TrocaAMaoAceita() =
                 Violacao{"11 troca", o + " acima do voucher (" + Reais(*voucher) + "): " + Reais(valor),
-                         "TROCA " + Reais(Cents(painel.Forma(1).Valor))};
+                         "TROCA " + Reais(Cents(painel.Forma(n + 1).Valor))};
+        else if (voucher && !noModelo && painel.NomeForma(n + 1) == sale::kFormaTroca &&
+                 c.tela->foco() != static_cast<QWidget *>(c.pf().ed_forma[n]))
+            c.modelo.painel->formas.emplace_back(sale::kFormaTroca, *voucher * livro::kCentavo);
     } else if (!voucher && painel.NomeForma(n + 1) == sale::kFormaTroca &&
                painel.Forma(n + 1).Valor > base::Currency())
         TrocaAMaoAceita() = Violacao{"11 troca", o + " sem voucher",
@@ -455,9 +593,36 @@ bool PodeTrocar(Caixa &c) {
 bool PodeVoucher(Caixa &c) {
     return ComCupom(c) && !c.painel();
 }
-constexpr Acao kAcoesTroca[] = {{"troca", 100, PodeTrocar, Troca},
-                                {"voucher", 120, PodeVoucher, Voucher},
-                                {"troca_a_mao", 40, PodeTrocaAMao, TrocaAMao}};
+// The free till's last sale was exchanged and its voucher is still open: F4 cancels it ("cancela_ultimo").
+bool PodeCancelarTrocado(Caixa &c) {
+    if (!SemCupom(c) || c.sem.count("cancela_ultimo"))
+        return false;
+    Query q(c.db(),
+            "select count(*) from CUPOM c join TROCA t on t.COD_CUPOM = c.NUMERO where c.NUMERO = :N and "
+            "c.CANCELADO = 0 and t.DATA_RESGATE is null");
+    q.bind(":N", UltimoCupomDoCaixa(c)).exec();
+    return q.next() && q.value(0).toInt() > 0;
+}
+void CancelaTrocado(Caixa &c, Rng &r) {
+    CancelaCupom(c, r);
+}
+// The free till's last sale was paid with a voucher: F4 cancels it ("cancela_ultimo") and gives the voucher
+// back.
+bool PodeCancelarPagoComVoucher(Caixa &c) {
+    if (!SemCupom(c) || c.sem.count("cancela_ultimo"))
+        return false;
+    Query q(c.db(),
+            "select count(*) from CUPOM c join TROCA t on t.CUPOM_RESGATE = c.CODIGO where c.NUMERO = :N "
+            "and c.CANCELADO = 0 and t.VALOR_FINAL > 0");
+    q.bind(":N", UltimoCupomDoCaixa(c)).exec();
+    return q.next() && q.value(0).toInt() > 0;
+}
+constexpr Acao kAcoesTroca[] = {
+    {"troca", 100, PodeTrocar, Troca},
+    {"voucher", 120, PodeVoucher, Voucher},
+    {"troca_a_mao", 40, PodeTrocaAMao, TrocaAMao},
+    {"cancela_trocado", 150, PodeCancelarTrocado, CancelaTrocado},
+    {"cancela_pago_com_voucher", 150, PodeCancelarPagoComVoucher, CancelaTrocado}};
 
 // This step's exchange or voucher (in a thousand steps where it can be done), or none.
 const Acao *TrocaSorteada(Caixa &c) {
@@ -469,6 +634,11 @@ const Acao *TrocaSorteada(Caixa &c) {
             : std::string(a.nome) == "voucher" ? VouchersParaOCupom(c).empty()
                                                : false)
             continue;
+        // F4 of the exchanged sale is the till's own F4 of its last coupon, as every check knows it.
+        if (std::string(a.nome) == "cancela_trocado" || std::string(a.nome) == "cancela_pago_com_voucher")
+            for (const auto &f4 : kAcoes)
+                if (std::string(f4.nome) == "cancela_ultimo")
+                    return &f4;
         return &a;
     }
     return nullptr;
