@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include <cstdlib>
+
 namespace zv::sale {
 
 using base::Currency;
@@ -53,9 +55,16 @@ std::map<int, Currency> ValoresPagosDoCupom(platform::db::Conexao &db, const std
         item.desconto = valorLido(i, "VALOR_DESCONTO");
         item.acrescimo = valorLido(i, "VALOR_ACRESCIMO");
         item.total = valorLido(i, "VALOR_TOTAL");
-        // A line discount leaves the line's total at quantity times price; a price lowered at entry
-        // (a discount per unit) does not.
-        item.descontoDoItem = item.desconto > Currency() && item.total == valorLido(i, "VALOR_SUBTOTAL");
+        // A line discount leaves the line's total at quantity times price (a scale label's at the label's
+        // total, a cent or so away from it); a price lowered at entry (a discount per unit) leaves it at
+        // quantity times the lowered price: the nearer of the two tells which.
+        if (item.desconto > Currency()) {
+            const Currency subtotal = valorLido(i, "VALOR_SUBTOTAL");
+            const Currency rebaixado = Currency::QtdeVezesPreco(base::Milesimos(item.quantidade),
+                                                                item.unitario - item.desconto, casas);
+            const auto distancia = [&item](Currency c) { return std::llabs((item.total - c).Raw()); };
+            item.descontoDoItem = distancia(subtotal) < distancia(rebaixado);
+        }
         item.cancelado = i.inteiro("CANCELADO") != 0;
         cupom.itens.push_back(item);
     }

@@ -239,6 +239,34 @@ TEST(VoucherTroca, VoucherValeOQueOClientePagouPeloItem) {
     }
 }
 
+// A scale label's line with its own discount is no price lowered at entry, though the label's total
+// (31,91 for 0,800 kg at 39,87) is a cent away from quantity times price (31,90): the coffee sold with it
+// is worth its price, with nothing of the label's discount taken from it.
+TEST(VoucherTroca, EtiquetaComDescontoNoItemNaoMudaOValorDosOutros) {
+    CaixaTroca c;
+    test::InserirProduto(*c.t.b.conexao, {"124", "124", "QUEIJO PRATO", "KG", 39.87});
+    c.t.b.Sql("UPDATE PARAMETROS SET BALANCA_NDIGITOS = 4");
+    c.t.b.v().BalancaDigitos = 4;
+    c.t.b.v().DescAcres = "1111";
+    c.t.b.v().AutorizaDescAcres = false;
+    c.registrar({"2012400031919", "7000000000006"}); // the label of 31,91; a coffee
+    c.frm->ed_barra->setFocus();
+    c.tecla(Qt::Key_F5, Qt::ControlModifier);
+    c.digita("1");
+    c.tecla(Qt::Key_Return);
+    c.digita("2,02");
+    c.tecla(Qt::Key_Return);
+    c.tecla(Qt::Key_Return); // SIM
+    c.tecla(Qt::Key_F3);
+    c.tecla(Qt::Key_Return); // no discount
+    c.tecla(Qt::Key_Return); // DINHEIRO
+    c.tecla(Qt::Key_Return); // the whole amount
+    c.tecla(Qt::Key_Return);
+    ASSERT_EQ(c.n("select cast(VALOR_TOTAL * 100 as integer) from CUPOM"), 3191 - 202 + kCafe);
+    const std::string v = c.trocar("000001", {1}); // the coffee's row
+    EXPECT_EQ(c.n("select cast(VALOR * 100 as integer) from TROCA where IDENT = '" + v + "'"), kCafe);
+}
+
 // A voucher pays for goods and gives no change in cash: worth more than the coupon when it is read, or
 // more than what is left after an item is cancelled, it is not taken (the coupon lets go of it, it stays
 // open for the customer) and the sale is paid otherwise; the record and the drawer show no TROCA and no
