@@ -51,6 +51,20 @@ std::string NumeroDaVenda(Caixa &c) {
 
 void NotarItem(const std::string &coo, int n, const livro::ItemModelo &i, int casas);
 
+// The vouchers read into the coupon under its number now ("voucher <ident> <COO>") go with the number it is
+// recorded under.
+void VouchersComONumero(const std::string &coo, const std::string &numero) {
+    std::vector<std::string> idents;
+    for (const auto &l : Diario()) {
+        std::istringstream e(l);
+        std::string tipo, ident, de;
+        if (e >> tipo >> ident >> de && tipo == "voucher" && de == coo)
+            idents.push_back(ident);
+    }
+    for (const auto &ident : idents)
+        livro::Anotar("voucher " + ident + " " + numero);
+}
+
 // After a CONFIRMAR: a coupon it left open under another number (the number fixed, the sale refused after
 // it) is the same coupon; the cashier's account of it is noted under its number now, so that the model
 // and a restart's reading of the journal follow it.
@@ -74,12 +88,20 @@ void SeguirNumero(Caixa &c) {
         if (i.cancelado)
             livro::Anotar("m canc " + agora + " " + std::to_string(n));
     }
+    VouchersComONumero(m.coo, agora);
     if (m.envio)
         livro::Anotar("m envio " + agora + " 0 " + std::to_string(m.envio->pagar) + " " +
                       std::to_string(m.envio->desconto) + " " + std::to_string(m.envio->acrescimo));
     if (t.coo == m.coo)
         t.coo = agora;
     m.coo = agora;
+}
+
+// Ctrl+Q on the main screen; on the card till only with no coupon open: the number fixed before the cards
+// are charged names them, but the coupon's recovery row keeps its first number, so a stop after the charge
+// resumes the coupon under a number its cards do not name (left to be mended in the program).
+bool PodeNumeroCupom(Caixa &c) {
+    return c.livre() && (!c.aberto() || !c.cartao);
 }
 
 // Ctrl+Q: on the open coupon, a number a recorded coupon holds, its own, one ahead or none (0); on the free

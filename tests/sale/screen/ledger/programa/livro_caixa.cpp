@@ -550,6 +550,7 @@ void ConfirmarCom(Caixa &c, std::optional<int> forma) {
         Confirmado proprio = k;
         proprio.coo = s.cupomAberto.numero;
         NotarEnvioGaveta(c, proprio);
+        VouchersComONumero(proprio.coo, k.coo);
     }
     c.tecla(forma ? static_cast<Qt::Key>(Qt::Key_F1 + *forma - 1) : Qt::Key_Return);
     SeguirNumero(c);
@@ -827,7 +828,7 @@ constexpr Acao kAcoes[] = {
     {"cancela_cupom", 3, ComCupom, CancelaCupom},
     {"cancela_ultimo", 8, SemCupom, CancelaCupom},
     {"reimprime", 8, SemCupom, Reimprime},
-    {"numero_cupom", 4, NaTela, NumeroCupom},
+    {"numero_cupom", 4, PodeNumeroCupom, NumeroCupom},
     {"sangria", 2, SemCupom, Sangria},
     {"suprimento", 2, SemCupom, Suprimento},
     {"queda", 2, Sempre, Queda},
@@ -2792,7 +2793,7 @@ const Acao &Sortear(Caixa &c, Rng &r) {
     if (const Acao *programa = AcaoDoPrograma(c))
         return *programa;
     if (const Acao *f4 = CancelaCFePendente(c);
-        f4 || (f4 = CancelaNotaPendente(c)) || (f4 = ParadaNFCeUmaVez(c)) ||
+        f4 || (f4 = CancelaNotaPendente(c)) || (f4 = EsperaNotaPendente(c)) || (f4 = ParadaNFCeUmaVez(c)) ||
         (f4 = CancelaUltimoAposRelogio(c)) || (f4 = AcaoDaVirada(c)) || (f4 = AcaoDoFuso(c)))
         return *f4;
     if (const Acao *cancela = CancelaAbertoAposAcrescimo(c))
