@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace zv::sale {
 
@@ -57,9 +58,18 @@ std::map<int, Currency> ValoresPagosDoCupom(platform::db::Conexao &db, const std
         item.desconto = valorLido(i, "VALOR_DESCONTO");
         item.acrescimo = valorLido(i, "VALOR_ACRESCIMO");
         item.total = valorLido(i, "VALOR_TOTAL");
-        // A row at quantity times price carries its line's own discount and surcharge beside it; older rows
-        // of a price changed at entry kept what the line costs, with amounts per unit.
-        const bool daLinha = item.total == valorLido(i, "VALOR_SUBTOTAL");
+        // A row at quantity times price carries its line's own discount and surcharge beside it (a scale
+        // label's row at the label's total, a cent or so away from it); older rows of a price lowered at
+        // entry kept quantity times the lowered price, with amounts per unit: the nearer of the two tells
+        // which.
+        const Currency subtotal = valorLido(i, "VALOR_SUBTOTAL");
+        bool daLinha = item.total == subtotal;
+        if (!daLinha && item.desconto > Currency()) {
+            const Currency rebaixado = Currency::QtdeVezesPreco(base::Milesimos(item.quantidade),
+                                                                item.unitario - item.desconto, casas);
+            const auto distancia = [&item](Currency c) { return std::llabs((item.total - c).Raw()); };
+            daLinha = distancia(subtotal) < distancia(rebaixado);
+        }
         item.descontoDoItem = daLinha && item.desconto > Currency();
         if (daLinha)
             item.total += item.acrescimo;

@@ -256,6 +256,18 @@ const Acao *CancelaNotaPendente(Caixa &c) {
     return nullptr;
 }
 
+// While the authority is out of reach with a registered cancellation waiting for its record, the cashier
+// sells nothing on the free till: the F4 that records it once the authority answers works on the till's
+// latest coupon, which must still be that note's. A reprint stands for the step.
+const Acao *EsperaNotaPendente(Caixa &c) {
+    if (!c.nfce || !SemCupom(c) || c.passo > c.sefazForaAte || NotaCanceladaAGravar().empty())
+        return nullptr;
+    for (const auto &a : kAcoes)
+        if (std::string(a.nome) == "reimprime")
+            return &a;
+    return nullptr;
+}
+
 // 3 (the record after the authority). After an F4 asked for it with no fault of its own, the coupon of the
 // note whose cancellation the authority registered stands cancelled, and no event went out again.
 Resultado InvarianteNotaCanceladaGravada(Caixa &c) {

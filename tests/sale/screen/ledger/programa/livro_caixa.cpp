@@ -499,9 +499,12 @@ void Pagar(Caixa &c, Rng &r) {
     }
 }
 
+#include "ledger/programa/NumeroDigitado.h"
+
 void NotarEnvioGaveta(Caixa &c, const Confirmado &k);
-void Confirmar(Caixa &c, Rng &) {
-    if (c.tela->foco() != static_cast<QWidget *>(c.pf().bt_confirmar_fechamento)) {
+// CONFIRMAR, or (`forma`) the panel's key that finishes the coupon with that one form for the amount to pay.
+void ConfirmarCom(Caixa &c, std::optional<int> forma) {
+    if (!forma && c.tela->foco() != static_cast<QWidget *>(c.pf().bt_confirmar_fechamento)) {
         if (!qEnvironmentVariableIsEmpty("ZV_LIVRO_DETALHE"))
             std::cout << "  confirmar: foco "
                       << (c.tela->foco() ? c.tela->foco()->objectName().toStdString() : std::string("nenhum"))
@@ -510,7 +513,7 @@ void Confirmar(Caixa &c, Rng &) {
     }
     auto &s = c.s();
     Confirmado k;
-    k.coo = s.cupomAberto.numero;
+    k.coo = NumeroDaVenda(c);
     k.produto = Cents(s.cupomAberto.total.ToDouble());
     k.desconto = Cents(s.fechamento.painel.DescontoCupom);
     for (const auto &l : s.grid.Linhas())
@@ -523,6 +526,13 @@ void Confirmar(Caixa &c, Rng &) {
     for (int n = 1; n <= 3; ++n)
         if (s.fechamento.painel.Forma(n).Visivel && Cents(s.fechamento.painel.Forma(n).Valor) > 0)
             k.formas.insert({s.fechamento.painel.NomeForma(n), Cents(s.fechamento.painel.Forma(n).Valor)});
+    if (forma) {
+        const std::string nome = c.pf().cb_forma[0]->itemText(*forma - 1).toStdString();
+        k.formas = {{nome, k.total}};
+        k.troco = 0;
+        if (c.modelo.painel)
+            c.modelo.painel->formas = {{nome, c.modelo.painel->pagar}};
+    }
     // Confirmed as the panel proposes it: the first form pays the amount to pay.
     if (c.modelo.painel && c.modelo.painel->formas.empty())
         c.modelo.painel->formas.emplace_back(c.pf().cb_forma[0]->currentText().toStdString(),
@@ -537,8 +547,17 @@ void Confirmar(Caixa &c, Rng &) {
     }
     c.documentoAnterior = s.CupomPresoAoDocumento();
     NotarEnvioGaveta(c, k);
-    c.tecla(Qt::Key_Return);
+    // A stop within it leaves the coupon open under its own number, which the next start sells it under.
+    if (k.coo != s.cupomAberto.numero) {
+        Confirmado proprio = k;
+        proprio.coo = s.cupomAberto.numero;
+        NotarEnvioGaveta(c, proprio);
+        VouchersComONumero(proprio.coo, k.coo);
+    }
+    c.tecla(forma ? static_cast<Qt::Key>(Qt::Key_F1 + *forma - 1) : Qt::Key_Return);
+    SeguirNumero(c);
     if (!c.aberto()) {
+        c.modelo.coo = k.coo;
         c.vendidoDocumento = c.modelo;
         livro::Anotar("venda " + k.coo + " " +
                       std::to_string(c.modelo.painel ? CentavosDe(c.modelo.painel->pagar) : k.total) + " " +
@@ -547,6 +566,9 @@ void Confirmar(Caixa &c, Rng &) {
         c.vendido = c.modelo;
         ++c.vendas;
     }
+}
+void Confirmar(Caixa &c, Rng &) {
+    ConfirmarCom(c, std::nullopt);
 }
 
 void Voltar(Caixa &c, Rng &) {
@@ -580,19 +602,6 @@ void Reimprime(Caixa &c, Rng &) {
     c.tecla(Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
     if (c.frm().pn_numero_cupom->isVisible())
         c.tecla(Qt::Key_Return);
-    c.sossegar();
-}
-
-// Ctrl+Q: the number the next coupon takes, typed: one a coupon already took, the current one or one ahead.
-void NumeroCupom(Caixa &c, Rng &r) {
-    const std::string coo = c.s().cupomAberto.numero;
-    const long atual = coo.empty() ? 1 : std::stol(coo);
-    c.barra();
-    c.tecla(Qt::Key_Q, Qt::ControlModifier);
-    if (c.frm().pn_numero_cupom->isVisible()) {
-        c.digita(std::to_string(std::max(1L, atual + Entre(r, -3, 3))));
-        c.tecla(Qt::Key_Return);
-    }
     c.sossegar();
 }
 
@@ -770,6 +779,7 @@ void Queda(Caixa &c, Rng &r) {
 #include "ledger/programa/Importacoes.h"
 // After the imports, whose hand-overs a merge makes.
 #include "ledger/programa/Conciliacoes.h"
+#include "ledger/programa/FormaNaTecla.h"
 #include "ledger/programa/Mudancas.h"
 
 struct Acao {
@@ -820,7 +830,7 @@ constexpr Acao kAcoes[] = {
     {"cancela_cupom", 3, ComCupom, CancelaCupom},
     {"cancela_ultimo", 8, SemCupom, CancelaCupom},
     {"reimprime", 8, SemCupom, Reimprime},
-    {"numero_cupom", 2, SemCupom, NumeroCupom},
+    {"numero_cupom", 4, PodeNumeroCupom, NumeroCupom},
     {"sangria", 2, SemCupom, Sangria},
     {"suprimento", 2, SemCupom, Suprimento},
     {"queda", 2, Sempre, Queda},
@@ -836,6 +846,8 @@ constexpr Acao kAcoes[] = {
     {"termino", 2, Sempre, Termino},
     {"redivide", 40, ComCartoesRetidos, Redivide},
     {"pedido", 16, PodePedido, PedidoNovo},
+    {"forma_tecla", 5, NoPainel, FormaNaTecla},
+    {"tecla_trocada", 0, CupomSoCancela, TeclaTrocada},
 };
 
 // --- Injected faults -------------------------------------------------------------------------------
@@ -2406,7 +2418,12 @@ Resultado InvarianteCFe(Caixa &c) {
             return Violacao{"3 documentos", n + ".NFCE_NUM = " + q.texto("NFCE_NUM"),
                             "número já de outro CUPOM vivo"};
     }
-    for (const auto &[chave, valor] : emitidos) {
+    // Every CF-e the equipment issued or cancelled: a cancelled one is a cancelled row's, as a live one is
+    // a live row's; only the open coupon's may still be without its row.
+    std::set<std::string> documentos(cancelados);
+    for (const auto &[chave, valor] : emitidos)
+        documentos.insert(chave);
+    for (const auto &chave : documentos) {
         const auto &l = linhas[chave];
         const auto vivas = std::count_if(l.begin(), l.end(), [](const auto &x) { return !x.second; });
         if (vivas > 1)
@@ -2415,10 +2432,16 @@ Resultado InvarianteCFe(Caixa &c) {
         if (!l.empty() && vivas == 0 && !cancelados.count(chave))
             return Violacao{"3 documentos", "CF-e " + chave + " não cancelado no SAT",
                             l.front().first + " cancelado"};
-        if (l.empty() && chave != pendente && !cancelados.count(chave))
-            return Violacao{"3 documentos", "CF-e " + chave + " emitido (" + Reais(valor) + ")",
+        if (l.empty() && chave != pendente) {
+            const auto e = emitidos.find(chave);
+            return Violacao{"3 documentos",
+                            "CF-e " + chave +
+                                (e == emitidos.end() ? std::string(" cancelado no SAT sem ter sido emitido")
+                                                     : " emitido (" + Reais(e->second) + ")") +
+                                (cancelados.count(chave) ? " e cancelado no SAT" : ""),
                             "nenhum CUPOM com ele; cupom aberto com o CF-e " +
                                 (pendente.empty() ? "nenhum" : pendente)};
+        }
     }
     return std::nullopt;
 }
@@ -2655,7 +2678,9 @@ constexpr Invariante kInvariantes[] = {InvarianteModelo,
                                        InvarianteNumeroAutorizado,
                                        InvarianteRecebimentos,
                                        InvarianteOrdensServico,
-                                       InvariantePedidos};
+                                       InvariantePedidos,
+                                       InvarianteNumeroCupom,
+                                       InvarianteTeclas};
 
 // --- The run ---------------------------------------------------------------------------------------
 
@@ -2773,7 +2798,7 @@ const Acao &Sortear(Caixa &c, Rng &r) {
     if (const Acao *programa = AcaoDoPrograma(c))
         return *programa;
     if (const Acao *f4 = CancelaCFePendente(c);
-        f4 || (f4 = CancelaNotaPendente(c)) || (f4 = ParadaNFCeUmaVez(c)) ||
+        f4 || (f4 = CancelaNotaPendente(c)) || (f4 = EsperaNotaPendente(c)) || (f4 = ParadaNFCeUmaVez(c)) ||
         (f4 = CancelaUltimoAposRelogio(c)) || (f4 = AcaoDaVirada(c)) || (f4 = AcaoDoFuso(c)))
         return *f4;
     if (const Acao *cancela = CancelaAbertoAposAcrescimo(c))
@@ -2790,6 +2815,10 @@ const Acao &Sortear(Caixa &c, Rng &r) {
                 if (std::string(a.nome) == "cancela_cupom")
                     return a;
     }
+    if (TeclaTrocadaSorteada(c))
+        for (const auto &a : kAcoes)
+            if (std::string(a.nome) == "tecla_trocada")
+                return a;
     // The cashier does what a refused CONFIRMAR said: out of the panel, then F4.
     if (const auto &vistos = c.tela->dialogos->vistos;
         c.aberto() && !vistos.empty() &&
