@@ -262,6 +262,8 @@ void TfrmOS::cancelar(int linha) {
             s.dialogos().CaixaMensagem("Erro ao abrir o cupom fiscal", "Erro", Tipo::Erro);
             return;
         }
+        // Marked from its opening: a stop before the printer lets the coupon go resumes it unsellable.
+        s.MarcaDocumentoSemReserva(true);
         for (const sale::ItemImportado &it : ItensCupomOS(soma, pecas)) {
             s.RegistraItemImportado(it, true);
             mensagem.lb_msg->setText(QString::fromStdString(aguarde));

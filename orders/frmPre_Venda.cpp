@@ -255,6 +255,8 @@ bool TfrmPre_Venda::cancelar(int linha, bool perguntar) {
             s.dialogos().CaixaMensagem("Erro ao abrir o cupom fiscal", "Erro", Tipo::Erro);
             return false;
         }
+        // Marked from its opening: a stop before the printer lets the coupon go resumes it unsellable.
+        s.MarcaDocumentoSemReserva(true);
         v.VendedorPreVenda = inteiro(codigo);
         for (const ItemDocumento &it : itens) {
             s.RegistraItemImportado(it, true);

@@ -223,9 +223,12 @@ bool ControleImportacao::EscolheDocumento(TipoImportacao tipo, bool mesaConsumid
     LimpaImportacao();
     ItensImportados.clear();
     LeDocumento = nullptr;
+    const bool abertoAntes = venda_.cupom.Aberto();
     if (const JanelaImportacao &janela = imp.janela())
         janela(*this);
-    if (venda_.aberto.importacao != tipo) {
+    // A coupon the window's own cancellation left open (the printer refused it) keeps its document: it is
+    // only cancelled, never a second coupon opened over it for the same document.
+    if (venda_.aberto.importacao != tipo || (!abertoAntes && venda_.cupom.Aberto())) {
         venda_.retaguarda.DesconectaBaseServidor();
         return false;
     }

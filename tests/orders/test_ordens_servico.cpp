@@ -704,6 +704,48 @@ TEST_F(OrdemServicoTeste, CancelarSemServicosRegistraSoAsPecasECancelaOCupom) {
     EXPECT_EQ(servidorTexto("select situacao from c000051 where codigo = '000102'"), "ABERTA");
 }
 
+// The order's cancellation (F4 in its window) refused by the printer leaves a coupon with its parts that is
+// never sold: a stop while the printer is asked, or after its refusal, resumes that coupon just as
+// unsellable (F3 and CONFIRMAR refuse it) until it is cancelled; the order is never recorded sold.
+TEST_F(OrdemServicoTeste, CupomDoCancelamentoRecusadoSegueSemVendaAposReinicio) {
+    ordem("000101", {{"SEM CUSTO", 0}}, {{"000010", 1, 10, 0}, {"000012", 2, 20, 0}});
+    AbrirOS();
+    caixa.b.contexto->modulo.CodSupervisor = 7;
+    st.impressora->recusaCancelamento = true;
+    int marcaAoCancelar = -1; // what a stop while the printer is asked leaves on the recovery row
+    st.impressora->aoCancelar = [&] {
+        marcaAoCancelar = caixa.n("select coalesce(SEM_RESERVA, 0) from CUPOM_TEMP");
+    };
+    ASSERT_TRUE(ordens("000101", [](TfrmOS &j) { QTest::keyClick(j.grid_venda, Qt::Key_F4); }));
+    ASSERT_TRUE(s().cupom.Aberto());
+    EXPECT_EQ(caixa.n("select count(*) from CUPOM_TEMP"), 1) << "no second coupon for the order over it";
+    EXPECT_EQ(marcaAoCancelar, 1) << "a stop there would resume a coupon that sells";
+    st.impressora->aoCancelar = nullptr;
+    const std::string numero = s().cupomAberto.numero;
+
+    s().cupom.ZerarFlags();
+    frm.reset();
+    AbrirOS();
+    ASSERT_TRUE(s().cupom.Aberto());
+    EXPECT_EQ(s().cupomAberto.numero, numero);
+    tecla(Qt::Key_F3);
+    EXPECT_FALSE(s().fechamento.painelAberto);
+    EXPECT_EQ(s().TextoDisplayAnterior, "IMPORTAÇÃO DESFEITA! CANCELE O CUPOM (F4)");
+    sale::ValoresFechamento pago;
+    pago.pagamentos[0] = {"DINHEIRO", 50, 1};
+    pago.totalPagar = pago.totalizador = 50;
+    EXPECT_FALSE(s().ConfirmarFechamento(pago, 0));
+    EXPECT_EQ(caixa.n("select count(*) from CUPOM where CANCELADO = 0"), 0) << "nothing sold";
+
+    st.impressora->recusaCancelamento = false;
+    tecla(Qt::Key_F4);
+    EXPECT_FALSE(s().cupom.Aberto());
+    EXPECT_EQ(caixa.n("select count(*) from CUPOM where CANCELADO = 0"), 0);
+    EXPECT_EQ(caixa.n("select count(*) from CUPOM where CANCELADO = 1 and NUMERO = '" + numero + "'"), 1);
+    EXPECT_NE(servidorTexto("select situacao from c000051 where codigo = '000101'"), "FECHADA")
+        << "never sold";
+}
+
 TEST_F(OrdemServicoTeste, CupomQueNaoAbreNoCancelamentoNaoDeixaNadaDaOrdem) {
     ordem("000101", {{"TROCA DE TELA", 100}}, {});
     AbrirOS();

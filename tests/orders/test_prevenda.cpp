@@ -340,8 +340,14 @@ TEST_P(PreVenda, CupomDoCancelamentoRecusadoSegueSemVendaAposReinicio) {
     Abrir();
     caixa.b.contexto->modulo.CodSupervisor = 7;
     st.impressora->recusaCancelamento = true;
+    int marcaAoCancelar = -1; // what a stop while the printer is asked leaves on the recovery row
+    st.impressora->aoCancelar = [&] {
+        marcaAoCancelar = caixa.n("select coalesce(SEM_RESERVA, 0) from CUPOM_TEMP");
+    };
     ASSERT_TRUE(preVendas("000050", [](TfrmPre_Venda &j) { QTest::keyClick(j.grid_venda, Qt::Key_F4); }));
     ASSERT_TRUE(s().cupom.Aberto());
+    EXPECT_EQ(marcaAoCancelar, 1) << "a stop there would resume a coupon that sells";
+    st.impressora->aoCancelar = nullptr;
     const std::string numero = s().cupomAberto.numero;
 
     // The stop: the screen goes without closing anything; the next start resumes the coupon (Yes).
