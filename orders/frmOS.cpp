@@ -262,6 +262,9 @@ void TfrmOS::cancelar(int linha) {
             s.dialogos().CaixaMensagem("Erro ao abrir o cupom fiscal", "Erro", Tipo::Erro);
             return;
         }
+        // Opened only to be cancelled, with the order's items: a stop before its cancellation leaves a coupon
+        // the restart must not sell either.
+        s.MarcaDocumentoSemReserva(true);
         for (const sale::ItemImportado &it : ItensCupomOS(soma, pecas)) {
             s.RegistraItemImportado(it, true);
             mensagem.lb_msg->setText(QString::fromStdString(aguarde));
@@ -272,8 +275,7 @@ void TfrmOS::cancelar(int linha) {
         // is never sold: the order was not claimed for it.
         if (!s.CupomAberto())
             importacao_.DocumentoEntregue().reset();
-        else
-            s.MarcaDocumentoSemReserva(true);
+        s.MarcaDocumentoSemReserva(s.CupomAberto());
         encerrar();
         tm_AtualizaTimer();
     } catch (const std::exception &e) {

@@ -255,6 +255,9 @@ bool TfrmPre_Venda::cancelar(int linha, bool perguntar) {
             s.dialogos().CaixaMensagem("Erro ao abrir o cupom fiscal", "Erro", Tipo::Erro);
             return false;
         }
+        // Opened only to be cancelled, with the pre-sale's items: a stop before its cancellation leaves a
+        // coupon the restart must not sell either.
+        s.MarcaDocumentoSemReserva(true);
         v.VendedorPreVenda = inteiro(codigo);
         for (const ItemDocumento &it : itens) {
             s.RegistraItemImportado(it, true);

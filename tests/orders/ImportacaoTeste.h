@@ -28,9 +28,12 @@ using test::BancosRetaguarda;
 // The receipt printer's lines as printed ("C:" centred, "L:" plain, "AVANCA" the paper fed).
 struct ImpressoraGravada : test::ImpressoraFalsa {
     std::vector<std::string> linhas;
-    std::string recusaItem;          // the product whose item line the printer refuses
-    bool recusaCancelamento = false; // the cancelled-sale line refused too
+    std::string recusaItem;           // the product whose item line the printer refuses
+    bool recusaCancelamento = false;  // the cancelled-sale line refused too
+    std::function<void()> aoCancelar; // run when the cancellation is printed (where a stop may come)
     std::string ImprimeVendaCancelada(const std::string &porta) override {
+        if (aoCancelar)
+            aoCancelar();
         if (recusaCancelamento)
             return "ERRO: POUCO PAPEL";
         return test::ImpressoraFalsa::ImprimeVendaCancelada(porta);
