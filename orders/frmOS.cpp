@@ -274,8 +274,7 @@ void TfrmOS::cancelar(int linha) {
         // is never sold: the order was not claimed for it.
         if (!s.CupomAberto())
             importacao_.DocumentoEntregue().reset();
-        else
-            s.MarcaDocumentoSemReserva(true);
+        s.MarcaDocumentoSemReserva(s.CupomAberto());
         encerrar();
         tm_AtualizaTimer();
     } catch (const std::exception &e) {

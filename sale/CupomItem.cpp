@@ -42,13 +42,13 @@ ValoresItemGravado ValoresDoItemGravado(const ItemCupom &i, int casas) {
     const Currency subtotal = Currency::QtdeVezesPreco(base::Milesimos(i.quantidade), i.unitario, casas);
     if (!(i.desconto > Currency()) && !(i.acrescimo > Currency()))
         return {subtotal, Currency(), Currency(), i.total};
-    // An item discount is for the line and out of its total already; a price changed at entry or in the
-    // back office left amounts per unit and the line's cost as its total. Either way the line's own
-    // discount or surcharge is what separates its cost from quantity times price.
-    const Currency custa = ArredondaCentavos(i.total - (i.descontoDoItem ? i.desconto : Currency()));
+    // A price changed at entry or in the back office left amounts per unit and the line's cost as its
+    // total: what separates that total from quantity times price is the line's discount or surcharge. An
+    // item discount is for the line, given on top of it (a raised price then discounted gave both).
+    const Currency doItem = i.descontoDoItem ? i.desconto : Currency();
     const Currency bruto = ArredondaCentavos(subtotal);
-    const Currency diferenca = bruto - custa;
-    return {bruto, std::max(diferenca, Currency()), std::max(-diferenca, Currency()), bruto};
+    const Currency diferenca = bruto - ArredondaCentavos(i.total);
+    return {bruto, std::max(diferenca, Currency()) + doItem, std::max(-diferenca, Currency()), bruto};
 }
 
 void InserirCupomItem(app::TContexto &ctx, platform::db::Conexao &conexao, TabelaCupomItem tabela,

@@ -682,10 +682,19 @@ TEST_F(OrdemServicoTeste, CancelarSemServicosRegistraSoAsPecasECancelaOCupom) {
     ordem("000101", {{"SEM CUSTO", 0}}, {{"000010", 1, 10, 0}, {"000012", 2, 20, 0}});
     AbrirOS();
     caixa.b.contexto->modulo.CodSupervisor = 7; // who the password window accepts
+    // Where a stop may come, the coupon holding the order's parts is already one a restart never sells.
+    std::string marca = "<sem cancelamento>";
+    st.impressora->aoCancelar = [&] {
+        marca = std::to_string(caixa.n("select COALESCE(SEM_RESERVA, 0) from CUPOM_TEMP")) + "|" +
+                std::to_string(caixa.n("select count(*) from CUPOM_ITEM_TEMP"));
+    };
     ASSERT_TRUE(ordens("000101", [this](TfrmOS &j) {
         QTest::keyClick(j.grid_venda, Qt::Key_F4);
         EXPECT_EQ(j.grid_venda->rowCount(), 0) << "it leaves the list at once";
     }));
+    st.impressora->aoCancelar = nullptr;
+    EXPECT_EQ(marca, "1|2");
+    EXPECT_FALSE(s().importacao.CupomNaoVendavel()) << "the next sale is sold";
     ASSERT_FALSE(st.janelas->abertas.empty());
     EXPECT_EQ(st.janelas->abertas.front(), "SenhaSupervisor");
     EXPECT_TRUE(viu("Confirma o cancelamento desta o.s.?"));

@@ -175,6 +175,25 @@ TEST_P(PreVenda, CancelamentoDoCupomDaPreVendaComAImpressoraRecusandoNaoGravaVen
     EXPECT_EQ(servidor("select situacao from c000074 where codigo = '000050'"), 3);
 }
 
+// The coupon opened to cancel a pre-sale holds the pre-sale's items and never claimed it: a stop while the
+// printer cancels it leaves a coupon the restart must not sell, so its recovery row is marked from the
+// start, not only once the printer has refused.
+TEST_P(PreVenda, CupomDoCancelamentoJaNasceInvendavel) {
+    documento("000050", "000123", 1, {{"000010", 1, 10}});
+    Abrir();
+    caixa.b.contexto->modulo.CodSupervisor = 7;
+    std::string marca = "<sem cancelamento>";
+    st.impressora->aoCancelar = [&] {
+        marca = std::to_string(caixa.n("select COALESCE(SEM_RESERVA, 0) from CUPOM_TEMP")) + "|" +
+                std::to_string(caixa.n("select count(*) from CUPOM_ITEM_TEMP"));
+    };
+    ASSERT_TRUE(preVendas("000050", [](TfrmPre_Venda &j) { QTest::keyClick(j.grid_venda, Qt::Key_F4); }));
+    st.impressora->aoCancelar = nullptr;
+    EXPECT_EQ(marca, "1|1");
+    EXPECT_FALSE(s().cupom.Aberto());
+    EXPECT_EQ(caixa.n("select CANCELADO from CUPOM"), 1);
+}
+
 TEST_P(PreVenda, PreVendaCanceladaComSupervisorEVendidaNoutroCaixa) {
     documento("000050", "000123", 1, {{"000010", 1, 10}});
     documento("000052", "000123", 1, {});

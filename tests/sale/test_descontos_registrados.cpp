@@ -72,6 +72,10 @@ std::vector<CasoDesconto> Casos() {
         {"acrescimo_no_item",
          std::nullopt,
          {{"2", 2, 10.00, 22.00, 0, 1.00, false, false, 0, 2.00}, {"4", 1, 5.00, 5.00}}},
+        // A price raised at entry (1,00 a unit) and then 1,00 off the line at Ctrl+F5: both are given.
+        {"acrescimo_e_desconto_no_item",
+         std::nullopt,
+         {{"2", 2, 10.00, 22.00, 1.00, 1.00, true, false, 1.00, 2.00}, {"4", 1, 5.00, 5.00}}},
         {"desconto_item_cancelado_e_preco_baixado",
          std::nullopt,
          {{"1", 1, 9.99, 9.99, 1.00, 0, true, false, 1.00},
