@@ -748,6 +748,12 @@ TEST(AutoridadeLocal, RegrasDeTotaisEPagamentos) {
         {"pagamento menor", Somar(xml, "<pag>", "vPag", -(10000 - 2392) - 1), 865},
         {"sem troco", Trocar(xml, "<vTroco>76.08</vTroco>", ""), 866},
         {"troco errado", Somar(xml, "<pag>", "vTroco", 1), 869},
+        {"troco sem dinheiro", Trocar(xml, "<tPag>01</tPag>", "<tPag>99</tPag><xPag>VALE</xPag>"), 867},
+        {"troco maior que o dinheiro",
+         Trocar(xml, "<tPag>01</tPag><vPag>100.00</vPag>",
+                "<tPag>01</tPag><vPag>50.00</vPag></detPag><detPag><tPag>99</tPag><xPag>VALE</xPag>"
+                "<vPag>50.00</vPag>"),
+         867},
         {"sem pagamento com valor", Trocar(xml, "<tPag>01</tPag>", "<tPag>90</tPag>"), 904},
         {"veículo",
          Trocar(Trocar(xml, "<idDest>1</idDest>", "<idDest>2</idDest>"), "</modFrete>",
