@@ -234,6 +234,7 @@ private:
     // transaction: each commit of the till's database is a synchronous write.
     LeituraEmissao &leitura_;
     bool denegada_ = false;
+    std::string itemRecusado_; // the text of an item the note cannot carry
 };
 
 void Emissao::encerraLeitura() {
@@ -244,6 +245,12 @@ DocumentoEmitido Emissao::erroGeracao(int numero) {
     DocumentoEmitido d;
     d.erroGeracao = true;
     d.erro = "Erro na geração da NFC-e " + std::to_string(numero);
+    if (!itemRecusado_.empty()) {
+        // Trying again would fail the same way: the operator is told which item and what to do.
+        d.erro += ": " + itemRecusado_;
+        d.mensagemNota = itemRecusado_;
+        porta_.Mensagem(itemRecusado_, "NFC-e", platform::ui::InfoDialogo::Tipo::Erro);
+    }
     return d;
 }
 
@@ -258,6 +265,10 @@ bool Emissao::monta(int numero) {
         platform::db::TransacaoUnidade leitura(db_);
         NFCeEntrada entrada = EntradaNFCe(cupom_, a_, db_);
         entrada.Agora = ParaData(agora());
+        if (itemRecusado_ = ItemSemGrupoICMS(entrada); !itemRecusado_.empty()) {
+            registrar("Erro na geração da NFCE\rErro: " + itemRecusado_);
+            return false;
+        }
         return MontaNFCe(std::to_string(numero), entrada, n.NFe(), m, registrar);
     } catch (const std::exception &ex) {
         registrar(std::string("Erro na geração da NFCE\rErro: ") + ex.what() + "\r\n" +

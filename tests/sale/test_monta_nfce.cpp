@@ -869,3 +869,24 @@ TEST(MontaNFCe, DescontoDoCupomNaoPassaDoItem) {
         EXPECT_EQ(zv::test::RegraDaAutoridade(xml), 0);
     }
 }
+
+// CST 080 has no ICMS group in the layout: the emission refuses the note naming the item and what to do
+// (under the Simples the CSOSN decides, and the item passes); the receipt, which no authority reads, still
+// writes a note the schema accepts.
+TEST(MontaNFCe, Cst080SemGrupoNoLeiaute) {
+    CupomNFCe c;
+    c.Item("1", 1, 10, "000");
+    c.Item("2", 2, 5, "080");
+    c.Pagamento("DINHEIRO", 20);
+    EXPECT_EQ(ItemSemGrupoICMS(c.e), "Item 2 (2 - PRODUTO 2): CST 080 não existe na NFC-e.\rCorrija a "
+                                     "tributação do produto no cadastro ou cancele o item.");
+    Nota n(c);
+    ASSERT_TRUE(n.ok) << n.log;
+    EXPECT_EQ(zv::test::ValidadorNFCe().Erros(n.nfe), "");
+
+    c.e.Linhas[1].Cancelado = true;
+    EXPECT_EQ(ItemSemGrupoICMS(c.e), "");
+    c.e.Linhas[1].Cancelado = false;
+    c.Simples();
+    EXPECT_EQ(ItemSemGrupoICMS(c.e), "");
+}
