@@ -214,6 +214,11 @@ private:
     void SalvaXmlValidado();
     DocumentoEmitido autorizada(int numero, const std::string &arquivo);
     DocumentoEmitido falha(const std::string &motivo);
+    DocumentoEmitido falhaCertificado(const std::string &motivo) {
+        DocumentoEmitido d = falha(motivo);
+        d.certificadoVencido = true;
+        return d;
+    }
     DocumentoEmitido pendente(int numero, const std::string &motivo, bool respondida = false);
     // The note sent before could not be consulted: the coupon stays bound to it, and the cashier is told.
     DocumentoEmitido aguardaConsulta(int numero);
@@ -454,7 +459,7 @@ std::optional<std::string> Emissao::certificadoVencido() {
 DocumentoEmitido Emissao::emiteOffline(int numero) {
     // A note signed by an expired certificate could never be sent: none is issued.
     if (auto vencido = certificadoVencido())
-        return falha(*vencido);
+        return falhaCertificado(*vencido);
     // Input comes back while the offline note is made, unless the order module drives the till or the
     // contingency was already in force; only then does a new contingency period start.
     const bool liberou = !a_.ModuloAtivo && !e_.ForcaContingencia;
@@ -511,7 +516,7 @@ DocumentoEmitido Emissao::emiteOffline(int numero) {
 std::optional<DocumentoEmitido> Emissao::emiteOnline(int numero, const std::string &arquivoTransmitido) {
     encerraLeitura();
     if (auto vencido = certificadoVencido())
-        return falha(*vencido);
+        return falhaCertificado(*vencido);
     auto &notas = nfce_.NotasFiscais();
     // The coupon is bound to this note before it is signed (and filed) and sent: a stop before the
     // answer finds it consulted at the next confirmation, never a second note issued in its place.
