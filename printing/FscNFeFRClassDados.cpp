@@ -16,6 +16,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <cmath>
 #include <string_view>
 
 namespace zv::printing {
@@ -516,6 +518,33 @@ std::string QuantidadeDoItem(const TFscNFeDANFCEClass &dono, base::Currency qCom
     return base::FormatarValorBr(qCom.ToDouble(), base::MascaraDecimais(casas, true));
 }
 
+// The decimal places the report's unit-price setting shows ("###,##0.000": 3).
+int CasasMostradasUnitario(const TFscNFeDANFCEClass &dono) {
+    if (dono.CasasDecimais.Formato != base::tdetMascara)
+        return dono.CasasDecimais.vUnCom();
+    const std::string &mascara = dono.CasasDecimais.MaskvUnCom;
+    const auto ponto = mascara.rfind('.');
+    if (ponto == std::string::npos)
+        return 0;
+    const auto fim = mascara.find_first_not_of("0#", ponto + 1);
+    return static_cast<int>((fim == std::string::npos ? mascara.size() : fim) - ponto - 1);
+}
+
+// The unit price as the note carries it, never with fewer places than it has (the layout takes ten):
+// rounded to the report's places the customer would read a price the item was not sold at (4,995 as 5,00)
+// and the difference as part of the discount.
+std::string ValorUnitarioDoItem(const TFscNFeDANFCEClass &dono, double vUnCom) {
+    int casas = 0;
+    for (; casas < 10; ++casas) {
+        const double escalado = vUnCom * std::pow(10.0, casas);
+        if (std::fabs(escalado - std::round(escalado)) < 1e-6 * std::max(1.0, std::fabs(escalado)))
+            break;
+    }
+    if (casas <= CasasMostradasUnitario(dono))
+        return dono.FormatarValorUnitario(vUnCom);
+    return base::FormatarValorBr(vUnCom, base::MascaraDecimais(casas, true));
+}
+
 } // namespace
 
 void TFscNFeFRClass::CarregaDadosProdutos() {
@@ -562,7 +591,7 @@ void TFscNFeFRClass::CarregaDadosProdutos() {
         S(ds, "DescricaoProduto", homologacao ? xProd + dono.ManterinfAdProd(n, i) : dono.ManterXProd(n, i));
         S(ds, "Unidade", p.uCom);
         S(ds, "Quantidade", QuantidadeDoItem(dono, p.qCom));
-        S(ds, "ValorUnitario", dono.FormatarValorUnitario(p.vUnCom));
+        S(ds, "ValorUnitario", ValorUnitarioDoItem(dono, p.vUnCom));
         S(ds, "vFrete", Valor(p.vFrete));
         S(ds, "vSeg", Valor(p.vSeg));
         S(ds, "vOutro", Valor(p.vOutro));

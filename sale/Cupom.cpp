@@ -119,6 +119,7 @@ void Cupom::ZerarValores() {
 
 void Cupom::LimparPagamentos() {
     pagamentos = {};
+    pagamentosDocumento.reset();
     voucherTroca.clear();
     valorVoucher = Currency();
 }

@@ -145,10 +145,19 @@ struct Cupom {
     // a printer failure the operator did not retry) continues the same sale.
     std::optional<DocumentoEmitido> documento;
     TipoDocumento tipoDocumento = TipoDocumento::Comprovante;
+    // The payments and change an issued CF-e carries, set as it is issued: confirming again records the
+    // sale with them, whatever the panel was retyped to meanwhile (the CF-e cannot change).
+    struct PagamentosDocumento {
+        std::array<PagamentoCupom, 3> pagamentos;
+        base::Currency pago, troco;
+        bool operator==(const PagamentosDocumento &) const = default;
+    };
+    std::optional<PagamentosDocumento> pagamentosDocumento;
 
     // The screen's reset as a coupon ends: the final consumer on the receipt, no vehicle.
     void LimparIdentificacao();
-    // No payment form and no voucher: the previous sale's payments belong to no other coupon.
+    // No payment form, no voucher and no document's payments: the previous sale's payments belong to no
+    // other coupon.
     void LimparPagamentos();
     // No item counted, discount or surcharge: opening, resuming and ending a coupon all start from here, so
     // nothing of one sale reaches the next. The items, payments, seller and document are not touched.

@@ -95,13 +95,46 @@ NFCeProduto lerFiscal(const QJsonObject &o) {
     return p;
 }
 
+QJsonArray pagamentosJson(const std::array<PagamentoCupom, 3> &lista) {
+    QJsonArray pagamentos;
+    for (const auto &p : lista)
+        pagamentos.append(
+            QJsonObject{{"forma", texto(p.forma)}, {"valor", valor(p.valor)}, {"parcelas", p.parcelas}});
+    return pagamentos;
+}
+
+// The payments of the text into `lista`: the refusal, or empty.
+std::string lerPagamentos(const QJsonArray &pagamentos, std::array<PagamentoCupom, 3> &lista) {
+    for (size_t n = 0; n < lista.size() && n < static_cast<size_t>(pagamentos.size()); ++n) {
+        const QJsonObject p = pagamentos[static_cast<qsizetype>(n)].toObject();
+        auto &pagamento = lista[n];
+        pagamento.forma = lerTexto(p["forma"]);
+        pagamento.parcelas = p["parcelas"].toInt(1);
+        if (!lerValor(p["valor"], pagamento.valor) || pagamento.parcelas < 1 ||
+            pagamento.parcelas > kParcelasMaximo)
+            return "pagamento " + std::to_string(n + 1) + " fora da faixa";
+    }
+    return {};
+}
+
+std::string lerPagamentosDocumento(const QJsonValue &v, Cupom &c) {
+    c.pagamentosDocumento.reset();
+    if (!v.isObject())
+        return {};
+    const QJsonObject o = v.toObject();
+    Cupom::PagamentosDocumento d;
+    if (std::string r = lerPagamentos(o["pagamentos"].toArray(), d.pagamentos); !r.empty())
+        return r + " do documento";
+    if (!lerValor(o["pago"], d.pago) || !lerValor(o["troco"], d.troco))
+        return "valores do documento fora da faixa";
+    c.pagamentosDocumento = d;
+    return {};
+}
+
 } // namespace
 
 std::string DadosDoCupom(const Cupom &c) {
-    QJsonArray pagamentos;
-    for (const auto &p : c.pagamentos)
-        pagamentos.append(
-            QJsonObject{{"forma", texto(p.forma)}, {"valor", valor(p.valor)}, {"parcelas", p.parcelas}});
+    const QJsonArray pagamentos = pagamentosJson(c.pagamentos);
     QJsonObject o{{"cupom", texto(c.numero)},
                   {"codVendedor", c.codVendedor},
                   {"nomeVendedor", texto(c.nomeVendedor)},
@@ -113,6 +146,10 @@ std::string DadosDoCupom(const Cupom &c) {
                   {"valorVoucher", valor(c.valorVoucher)}};
     if (c.importacao)
         o["importacao"] = static_cast<int>(*c.importacao);
+    if (const auto &d = c.pagamentosDocumento)
+        o["pagamentosDocumento"] = QJsonObject{{"pagamentos", pagamentosJson(d->pagamentos)},
+                                               {"pago", valor(d->pago)},
+                                               {"troco", valor(d->troco)}};
     return json(o);
 }
 
@@ -131,16 +168,10 @@ std::string LerDadosDoCupom(const std::string &dados, Cupom &cupom) {
         return "vendedor fora da faixa (" +
                QString::number(o["codVendedor"].toDouble(), 'g', 15).toStdString() + ")";
     c.nomeVendedor = lerTexto(o["nomeVendedor"]);
-    const QJsonArray pagamentos = o["pagamentos"].toArray();
-    for (size_t n = 0; n < c.pagamentos.size() && n < static_cast<size_t>(pagamentos.size()); ++n) {
-        const QJsonObject p = pagamentos[static_cast<qsizetype>(n)].toObject();
-        auto &pagamento = c.pagamentos[n];
-        pagamento.forma = lerTexto(p["forma"]);
-        pagamento.parcelas = p["parcelas"].toInt(1);
-        if (!lerValor(p["valor"], pagamento.valor) || pagamento.parcelas < 1 ||
-            pagamento.parcelas > kParcelasMaximo)
-            return "pagamento " + std::to_string(n + 1) + " fora da faixa";
-    }
+    if (std::string r = lerPagamentos(o["pagamentos"].toArray(), c.pagamentos); !r.empty())
+        return r;
+    if (std::string r = lerPagamentosDocumento(o["pagamentosDocumento"], c); !r.empty())
+        return r;
     // The change is negative while the coupon is not paid in full.
     if (!lerValor(o["totalPagar"], c.totalPagar) || !lerValor(o["pago"], c.pago) ||
         !lerValor(o["troco"], c.troco, true) || !lerValor(o["valorVoucher"], c.valorVoucher))

@@ -52,6 +52,7 @@ struct DocumentoEmitido {
     // Notices for the operator about an issued document (text, title), shown only once the document is
     // bound to the coupon: a stop while one is on screen must not leave the document without its coupon.
     std::vector<std::pair<std::string, std::string>> avisos{};
+    bool certificadoVencido = false; // no NFC-e could be signed: the store's certificate has expired
 
     bool operator==(const DocumentoEmitido &) const = default;
 };

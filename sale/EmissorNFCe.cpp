@@ -214,6 +214,11 @@ private:
     void SalvaXmlValidado();
     DocumentoEmitido autorizada(int numero, const std::string &arquivo);
     DocumentoEmitido falha(const std::string &motivo);
+    DocumentoEmitido falhaCertificado(const std::string &motivo) {
+        DocumentoEmitido d = falha(motivo);
+        d.certificadoVencido = true;
+        return d;
+    }
     DocumentoEmitido pendente(int numero, const std::string &motivo, bool respondida = false);
     // The note sent before could not be consulted: the coupon stays bound to it, and the cashier is told.
     DocumentoEmitido aguardaConsulta(int numero);
@@ -234,6 +239,7 @@ private:
     // transaction: each commit of the till's database is a synchronous write.
     LeituraEmissao &leitura_;
     bool denegada_ = false;
+    std::string itemRecusado_; // the text of an item the note cannot carry
 };
 
 void Emissao::encerraLeitura() {
@@ -244,6 +250,12 @@ DocumentoEmitido Emissao::erroGeracao(int numero) {
     DocumentoEmitido d;
     d.erroGeracao = true;
     d.erro = "Erro na geração da NFC-e " + std::to_string(numero);
+    if (!itemRecusado_.empty()) {
+        // Trying again would fail the same way: the operator is told which item and what to do.
+        d.erro += ": " + itemRecusado_;
+        d.mensagemNota = itemRecusado_;
+        porta_.Mensagem(itemRecusado_, "NFC-e", platform::ui::InfoDialogo::Tipo::Erro);
+    }
     return d;
 }
 
@@ -258,6 +270,10 @@ bool Emissao::monta(int numero) {
         platform::db::TransacaoUnidade leitura(db_);
         NFCeEntrada entrada = EntradaNFCe(cupom_, a_, db_);
         entrada.Agora = ParaData(agora());
+        if (itemRecusado_ = ItemSemGrupoICMS(entrada); !itemRecusado_.empty()) {
+            registrar("Erro na geração da NFCE\rErro: " + itemRecusado_);
+            return false;
+        }
         return MontaNFCe(std::to_string(numero), entrada, n.NFe(), m, registrar);
     } catch (const std::exception &ex) {
         registrar(std::string("Erro na geração da NFCE\rErro: ") + ex.what() + "\r\n" +
@@ -443,7 +459,7 @@ std::optional<std::string> Emissao::certificadoVencido() {
 DocumentoEmitido Emissao::emiteOffline(int numero) {
     // A note signed by an expired certificate could never be sent: none is issued.
     if (auto vencido = certificadoVencido())
-        return falha(*vencido);
+        return falhaCertificado(*vencido);
     // Input comes back while the offline note is made, unless the order module drives the till or the
     // contingency was already in force; only then does a new contingency period start.
     const bool liberou = !a_.ModuloAtivo && !e_.ForcaContingencia;
@@ -500,7 +516,7 @@ DocumentoEmitido Emissao::emiteOffline(int numero) {
 std::optional<DocumentoEmitido> Emissao::emiteOnline(int numero, const std::string &arquivoTransmitido) {
     encerraLeitura();
     if (auto vencido = certificadoVencido())
-        return falha(*vencido);
+        return falhaCertificado(*vencido);
     auto &notas = nfce_.NotasFiscais();
     // The coupon is bound to this note before it is signed (and filed) and sent: a stop before the
     // answer finds it consulted at the next confirmation, never a second note issued in its place.

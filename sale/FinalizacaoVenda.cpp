@@ -165,10 +165,29 @@ bool FinalizacaoVenda::recusa(const std::string &texto) {
     return false;
 }
 
-bool FinalizacaoVenda::Confirmar(const ValoresFechamento &v, int tipoDescAcre) {
+namespace {
+
+// The panel's amounts with the payments and change the coupon's issued CF-e carries: the CF-e stands as
+// issued, so the receipt and the records say what it says, whatever the panel was retyped to.
+ValoresFechamento ValoresDoDocumento(const ValoresFechamento &painel, const Cupom &aberto) {
+    if (!aberto.documento || aberto.tipoDocumento != TipoDocumento::SAT || !aberto.pagamentosDocumento)
+        return painel;
+    ValoresFechamento v = painel;
+    const auto &d = *aberto.pagamentosDocumento;
+    for (size_t n = 0; n < v.pagamentos.size(); ++n)
+        v.pagamentos[n] = {d.pagamentos[n].forma, d.pagamentos[n].valor, d.pagamentos[n].parcelas};
+    v.totalizador = d.pago;
+    v.troco = d.troco;
+    return v;
+}
+
+} // namespace
+
+bool FinalizacaoVenda::Confirmar(const ValoresFechamento &painel, int tipoDescAcre) {
     // A sale already recorded (or no coupon at all) has nothing left to confirm.
     if (!estadoCupom.Aberto())
         return false;
+    const ValoresFechamento v = ValoresDoDocumento(painel, cupomAberto);
     bloqueio().Bloquear(true);
     focaPainel(fechamento, CampoPainel::ED_FOCUS);
     habilitaConfirmar(fechamento, false);
@@ -486,7 +505,7 @@ bool FinalizacaoVenda::emiteDocumento(Cupom &cupom) {
     if (perguntar == 0)
         fiscal = !dialogos().ExibeDialogo("Cancelar impressão de Nota Fiscal?", "Zorvanatec",
                                           app::tdtPergunta, true);
-    const TipoDocumento tipo = EscolheDocumento(fiscal, parametros.NfceSat == 1);
+    TipoDocumento tipo = EscolheDocumento(fiscal, parametros.NfceSat == 1);
     EmissorDocumento *emissor = emissores.Para(tipo);
     if (!emissor) {
         leitura.reset();
@@ -513,6 +532,12 @@ bool FinalizacaoVenda::emiteDocumento(Cupom &cupom) {
         PortaEmissaoVenda porta(servicos_, temp, notaPendente, emissao);
         doc = emissor->Emitir(cupom, ajustes, porta);
         encerraLeitura();
+        if (EmissorDocumento *recibo = comprovanteNoLugarDaNota(doc, tipo, perguntar)) {
+            tipo = TipoDocumento::Comprovante;
+            emissor = recibo;
+            Imprime_display(kPreparando[static_cast<size_t>(tipo)], Cor::Branco);
+            doc = recibo->Emitir(cupom, ajustes, porta);
+        }
     } catch (const std::exception &ex) {
         leitura.reset();
         erroNoDocumento(ex.what());
@@ -535,10 +560,12 @@ bool FinalizacaoVenda::emiteDocumento(Cupom &cupom) {
     cupomAberto.tipoDocumento = tipo;
     if (!(tipo == TipoDocumento::NFCe && doc.contingencia && !doc.autorizada))
         s_.GuardaDocumentoCupom();
+    if (tipo == TipoDocumento::SAT)
+        guardaPagamentosDocumento(cupom);
     for (const auto &[texto, titulo] : doc.avisos)
         dialogos().CaixaMensagem(texto, titulo, platform::ui::InfoDialogo::Tipo::Aviso);
 
-    Imprime_display(kGravando[i], Cor::Branco);
+    Imprime_display(kGravando[static_cast<size_t>(tipo)], Cor::Branco);
     tela().Repintar();
     try {
         if (doc.autorizada || doc.contingencia || tipo == TipoDocumento::SAT)
@@ -549,6 +576,33 @@ bool FinalizacaoVenda::emiteDocumento(Cupom &cupom) {
     }
     bloqueio().Bloquear(true);
     return true;
+}
+
+EmissorDocumento *FinalizacaoVenda::comprovanteNoLugarDaNota(const DocumentoEmitido &doc, TipoDocumento tipo,
+                                                             int perguntar) {
+    // Only where the settings let the operator choose the receipt at each sale ("Cancelar impressão de Nota
+    // Fiscal?"); elsewhere the message already told what to do.
+    if (tipo != TipoDocumento::NFCe || !doc.certificadoVencido || perguntar != 0 || modulo().ModuloAtivo)
+        return nullptr;
+    EmissorDocumento *recibo = emissores.Para(TipoDocumento::Comprovante);
+    if (!recibo)
+        return nullptr;
+    bloqueio().Bloquear(false);
+    const bool sim = dialogos().ExibeDialogo("Certificado digital vencido: a NFC-e desta venda não pode ser "
+                                             "emitida.\r\nEmitir o comprovante não fiscal no lugar dela?",
+                                             "Zorvanatec", app::tdtPergunta, true);
+    bloqueio().Bloquear(true);
+    return sim ? recibo : nullptr;
+}
+
+void FinalizacaoVenda::guardaPagamentosDocumento(const Cupom &emitido) {
+    cupomAberto.pagamentosDocumento =
+        Cupom::PagamentosDocumento{emitido.pagamentos, emitido.pago, emitido.troco};
+    try {
+        temp.GuardaCupom(cupomAberto);
+    } catch (const std::exception &e) {
+        contexto().logs.Log(std::string("Erro ao guardar os pagamentos do CF-e: ") + e.what());
+    }
 }
 
 void FinalizacaoVenda::imprimeDocumento(EmissorDocumento &emissor, const DocumentoEmitido &doc,
@@ -697,6 +751,7 @@ void FinalizacaoVenda::liberaTela(const ValoresFechamento &v) {
     if (cupomAberto.documento && cupomAberto.tipoDocumento == TipoDocumento::NFCe && dados().FSCNFCe)
         dados().FSCNFCe->NotasFiscais().Clear();
     cupomAberto.documento.reset();
+    cupomAberto.pagamentosDocumento.reset();
     notaPendente.Esquecer();
     cupomAberto.voucherTroca.clear();
     cupomAberto.valorVoucher = base::Currency();

@@ -77,7 +77,7 @@ public:
     explicit FinalizacaoVenda(VendaFinalizacao venda);
 
     // True when the sale was recorded and the screen is free again.
-    bool Confirmar(const ValoresFechamento &valores, int tipoDescAcre);
+    bool Confirmar(const ValoresFechamento &painel, int tipoDescAcre);
 
     // Passes of the records before the coupon is left open with the error shown.
     static constexpr int kTentativasGravacao = 3;
@@ -87,6 +87,12 @@ private:
     void liberaConfirmar();
     bool verificacoes(const ValoresFechamento &v);
     bool emiteDocumento(Cupom &cupom);
+    // The NFC-e could not be signed (the certificate expired): on a till whose settings let the operator
+    // choose the receipt, the receipt's emitter when the operator takes it for this sale; else null.
+    EmissorDocumento *comprovanteNoLugarDaNota(const DocumentoEmitido &doc, TipoDocumento tipo,
+                                               int perguntar);
+    // The payments and change of the CF-e just issued, kept with the open coupon and its recovery row.
+    void guardaPagamentosDocumento(const Cupom &emitido);
     void imprimeDocumento(EmissorDocumento &emissor, const DocumentoEmitido &doc, TipoDocumento tipo,
                           const Cupom &cupom);
     void erroNoDocumento(const std::string &texto);

@@ -21,12 +21,16 @@ using namespace zv::sale::documento;
 
 namespace {
 
-// The grid's CST column. "041" and "051" are not in this list: such items keep the initial CST 00.
+// The grid's CST column. "041" and "051" are not in this list: such items keep the initial CST 00. "080" has
+// no ICMS group in the NF-e 4.00 layout (ICMS80 belonged to the transport documents): such an item is
+// refused by the emission (ItemSemGrupoICMS) rather than written in a group the authority rejects; the
+// receipt, which no authority reads, writes it as the initial CST 00.
 constexpr Codigo<base::TpcnCSTIcms> kCST[] = {
-    {"000", base::cst00}, {"010", base::cst10}, {"020", base::cst20}, {"030", base::cst30},
-    {"040", base::cst40}, {"050", base::cst50}, {"060", base::cst60}, {"070", base::cst70},
-    {"080", base::cst80}, {"090", base::cst90},
+    {"000", base::cst00}, {"010", base::cst10}, {"020", base::cst20},
+    {"030", base::cst30}, {"040", base::cst40}, {"050", base::cst50},
+    {"060", base::cst60}, {"070", base::cst70}, {"090", base::cst90},
 };
+constexpr const char *kCSTSemGrupo = "080";
 
 std::optional<base::TpcnCSTIcms> CSTDoTexto(std::string_view texto) {
     return Procurar(kCST, texto);
@@ -538,6 +542,25 @@ void Preenchimento::InformacoesAdicionais() {
 }
 
 } // namespace
+
+std::string ItemSemGrupoICMS(const NFCeEntrada &e) {
+    long long crt = 0;
+    if (!LerInteiro(e.Emitente.CRT, crt))
+        crt = 3;
+    if (crt < 3) // the Simples groups follow the CSOSN
+        return {};
+    int nItem = 0;
+    for (const NFCeLinha &linha : e.Linhas) {
+        if (!linha.Viva())
+            continue;
+        ++nItem;
+        if (base::Aparar(linha.CST) == kCSTSemGrupo)
+            return "Item " + std::to_string(nItem) + " (" + linha.Codigo + " - " + linha.Produto +
+                   "): CST 080 não existe na NFC-e.\rCorrija a tributação do produto no cadastro ou cancele "
+                   "o item.";
+    }
+    return {};
+}
 
 void PreencheNFCe(const std::string &numero, const NFCeEntrada &e, TNFe &nfe, NFCeMontagem &m) {
     Preenchimento(e, nfe, m).Executar(numero);

@@ -23,6 +23,10 @@ bool ValidaGTIN(std::string_view codigo);
 // ENFCeMontagem (or the error of a lookup) when the note cannot be built; m.Marcador tells how far it got.
 void PreencheNFCe(const std::string &numero, const NFCeEntrada &e, nfe::TNFe &nfe, NFCeMontagem &m);
 
+// The refusal of the first live item whose CST has no ICMS group in the layout ("080"), naming the item and
+// what to do; empty when every item can be written.
+std::string ItemSemGrupoICMS(const NFCeEntrada &e);
+
 // The build as the sale screen runs it: false on any error, with "Erro na geração da NFCE\rErro: "
 // + the message and the progress marker written through log.
 bool MontaNFCe(const std::string &numero, const NFCeEntrada &e, nfe::TNFe &nfe, NFCeMontagem &m,

@@ -333,3 +333,45 @@ TEST(DANFCePdf, NotasDoComponenteNFe) {
     EXPECT_EQ(zv::test::PdfPaginas(d.ArquivoPDF()), 2);
 }
 #endif
+
+// A unit price of three places at a till that prints two: the line shows the price the note carries, so
+// the customer reads quantity times price, the discount given and what the line costs, each as the note
+// has it, and the totals below them. Amounts computed here: 7 x 4,995 = 34,965, to the even cent 34,96;
+// less 0,13 of discount, 34,83.
+TEST(DANFCePdf, PrecoComTresCasasNumCaixaDeDuas) {
+    const long long milesimos = 7000 * 4995; // quantity and price in thousandths: 10^-6 of a real
+    long long vProd = milesimos / 10000;
+    if (const long long resto = milesimos % 10000; 2 * resto > 10000 || (2 * resto == 10000 && vProd % 2))
+        ++vProd;
+    const long long vDesc = 13, vNF = vProd - vDesc;
+    const auto reais = [](long long c) {
+        return std::to_string(c / 100) + "," + (c % 100 < 10 ? "0" : "") + std::to_string(c % 100);
+    };
+    for (const auto formato : {tdetInteger, tdetMascara}) {
+        SCOPED_TRACE(formato == tdetInteger ? "casas" : "máscara");
+        TempDir tmp;
+        TFscNFeDANFCEFR d;
+        Configurar(d, tmp.path());
+        d.CasasDecimais.Formato = formato;
+        d.CasasDecimais.vUnCom(2);
+        d.CasasDecimais.MaskvUnCom = formato == tdetInteger ? ",0.00" : "###,###,###,##0.00";
+        d.ImprimeDescAcrescItem = true;
+        auto n = NotaAutorizada(1);
+        auto &p = n->Det[0].Prod;
+        p.qCom = p.qTrib = Currency(7);
+        p.vUnCom = p.vUnTrib = 4.995;
+        p.vProd = Currency::FromRaw(vProd * 100);
+        p.vDesc = Currency::FromRaw(vDesc * 100);
+        n->Total.ICMSTot.vProd = p.vProd;
+        n->Total.ICMSTot.vDesc = p.vDesc;
+        n->Total.ICMSTot.vNF = Currency::FromRaw(vNF * 100);
+        n->pag.vTroco = Currency(20) - n->Total.ICMSTot.vNF;
+        d.ImprimirDANFEPDF(n.get());
+        const std::string texto = zv::test::PdfTexto(d.ArquivoPDF());
+        for (const std::string &parte :
+             {std::string("7,00 UN x 4,995"), reais(vProd), reais(vDesc), reais(vNF)})
+            EXPECT_TRUE(Contem(texto, parte)) << parte << "\n" << texto;
+        for (const std::string &ausente : {std::string("x 5,00"), std::string("0,17")})
+            EXPECT_FALSE(Contem(texto, ausente)) << ausente << "\n" << texto;
+    }
+}

@@ -748,6 +748,12 @@ TEST(AutoridadeLocal, RegrasDeTotaisEPagamentos) {
         {"pagamento menor", Somar(xml, "<pag>", "vPag", -(10000 - 2392) - 1), 865},
         {"sem troco", Trocar(xml, "<vTroco>76.08</vTroco>", ""), 866},
         {"troco errado", Somar(xml, "<pag>", "vTroco", 1), 869},
+        {"troco sem dinheiro", Trocar(xml, "<tPag>01</tPag>", "<tPag>99</tPag><xPag>VALE</xPag>"), 867},
+        {"troco maior que o dinheiro",
+         Trocar(xml, "<tPag>01</tPag><vPag>100.00</vPag>",
+                "<tPag>01</tPag><vPag>50.00</vPag></detPag><detPag><tPag>99</tPag><xPag>VALE</xPag>"
+                "<vPag>50.00</vPag>"),
+         867},
         {"sem pagamento com valor", Trocar(xml, "<tPag>01</tPag>", "<tPag>90</tPag>"), 904},
         {"veículo",
          Trocar(Trocar(xml, "<idDest>1</idDest>", "<idDest>2</idDest>"), "</modFrete>",
@@ -862,4 +868,25 @@ TEST(MontaNFCe, DescontoDoCupomNaoPassaDoItem) {
         EXPECT_EQ(validador.Erros(n.nfe), "");
         EXPECT_EQ(zv::test::RegraDaAutoridade(xml), 0);
     }
+}
+
+// CST 080 has no ICMS group in the layout: the emission refuses the note naming the item and what to do
+// (under the Simples the CSOSN decides, and the item passes); the receipt, which no authority reads, still
+// writes a note the schema accepts.
+TEST(MontaNFCe, Cst080SemGrupoNoLeiaute) {
+    CupomNFCe c;
+    c.Item("1", 1, 10, "000");
+    c.Item("2", 2, 5, "080");
+    c.Pagamento("DINHEIRO", 20);
+    EXPECT_EQ(ItemSemGrupoICMS(c.e), "Item 2 (2 - PRODUTO 2): CST 080 não existe na NFC-e.\rCorrija a "
+                                     "tributação do produto no cadastro ou cancele o item.");
+    Nota n(c);
+    ASSERT_TRUE(n.ok) << n.log;
+    EXPECT_EQ(zv::test::ValidadorNFCe().Erros(n.nfe), "");
+
+    c.e.Linhas[1].Cancelado = true;
+    EXPECT_EQ(ItemSemGrupoICMS(c.e), "");
+    c.e.Linhas[1].Cancelado = false;
+    c.Simples();
+    EXPECT_EQ(ItemSemGrupoICMS(c.e), "");
 }

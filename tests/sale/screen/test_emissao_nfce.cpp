@@ -580,6 +580,41 @@ TEST_F(EmissaoNFCe, ExpiredCertificateSignsNoNote) {
     EXPECT_TRUE(frm->sessao().cupom.Aberto());
 }
 
+// The certificate expired on a till whose settings let the operator choose the receipt at each sale
+// (PERGUNTAR_NFCE 0, answered "no": the NFC-e): the receipt is offered in its place. Taken, the sale is
+// recorded with it and no note is signed; refused, the sale stays open as without the offer.
+TEST_F(EmissaoNFCe, ExpiredCertificateOffersTheReceiptTheSettingsAllow) {
+    for (const bool aceita : {true, false}) {
+        SCOPED_TRACE(aceita ? "comprovante aceito" : "comprovante recusado");
+        TearDown();
+        SetUp();
+        t->b.Sql("UPDATE PARAMETROS SET NFCE_NUMERO_SERIE_CERTIFICADO = 'C0FFEE', PERGUNTAR_NFCE = 0, "
+                 "PASTA_XML_COMPROVANTES = '" +
+                 t->b.pasta() + "/Comprovantes'");
+        R->Roteiro({{kCaminhoStatus, Status(107)}});
+        AbrirTela();
+        vender();
+        // "Cancelar impressão de Nota Fiscal?" no, the certificate's message, the offer.
+        t->dialogos->respostas = {false, true, aceita};
+        confirmar();
+        const auto vistos = dialogos();
+        EXPECT_TRUE(std::any_of(vistos.begin(), vistos.end(), [](const std::string &d) {
+            return d.find("Emitir o comprovante não fiscal no lugar dela?") != std::string::npos;
+        })) << t->b.Log();
+        EXPECT_TRUE(notas("contingencias").empty());
+        EXPECT_TRUE(notas("transmitidas").empty());
+        EXPECT_EQ(pedidos(kCaminhoAutorizacao), 0u);
+        if (aceita) {
+            ASSERT_EQ(n("select count(*) from CUPOM"), 1) << t->b.Log();
+            EXPECT_EQ(n("select OFFLINE from CUPOM"), 2);
+            EXPECT_FALSE(frm->sessao().cupom.Aberto());
+        } else {
+            EXPECT_EQ(n("select count(*) from CUPOM"), 0);
+            EXPECT_TRUE(frm->sessao().cupom.Aberto());
+        }
+    }
+}
+
 // A sale waiting on a note whose answer was lost (series 1, number 7) while the series is changed and its
 // numbering restarted (series 2, number 1): the bound note keeps its own series and number; consulted, it
 // is the sale's, recorded under series 1 and number 7, and the new numbering stays where it was.

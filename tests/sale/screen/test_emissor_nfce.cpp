@@ -84,6 +84,26 @@ TEST_F(EmissorSemSessao, AuthorisedNoteCarriesTheCouponsAmounts) {
     EXPECT_EQ(porta.contingencia->MinutosContingencia, 5);
 }
 
+// A store of the normal regime selling an item of CST 080, which has no ICMS group in the layout: nothing is
+// sent, and the cashier is told which item and what to do instead of being asked to try again.
+TEST_F(EmissorSemSessao, ItemDeCstSemGrupoRecusadoSemEnvio) {
+    R->Roteiro({{kCaminhoStatus, Status(107)}});
+    sale::AjustesEmissao a = Ajustes();
+    a.Nota.Emitente.CRT = "3";
+    sale::Cupom c = Cupom();
+    c.itens[0].cst = "080";
+    sale::EmissorNFCe emissor(*t->b.contexto);
+    const sale::DocumentoEmitido d = emissor.Emitir(c, a, porta);
+    EXPECT_FALSE(d.sucesso);
+    EXPECT_TRUE(d.erroGeracao);
+    const std::string texto = "Item 1 (5 - ACUCAR CRISTAL): CST 080 não existe na NFC-e.";
+    EXPECT_TRUE(d.mensagemNota.starts_with(texto)) << d.mensagemNota;
+    EXPECT_NE(std::find(porta.chamadas.begin(), porta.chamadas.end(), "Mensagem NFC-e: " + texto),
+              porta.chamadas.end());
+    EXPECT_EQ(pedidos(kCaminhoAutorizacao), 0u);
+    EXPECT_FALSE(porta.vinculada);
+}
+
 // Offline in the settings' contingency folder: after the status service refused, a period of five minutes
 // starts (the input given back first); under a period already in force the service is not asked and the
 // period stands.

@@ -829,6 +829,57 @@ TEST(VendaSAT, TotalDoCFeEOTotalDaVenda) {
     }
 }
 
+// The CF-e is the sale's once issued: its receipt failed, confirming again (after a stop with the payment
+// retyped, or at once with the panel's own amounts) records the payments and change the CF-e carries.
+// Amounts computed here: 25,90 of rice, 50,00 handed over at the first CONFIRMAR, 24,10 of change.
+TEST(VendaSAT, VendaGravadaComOsPagamentosDoCFe) {
+    const long long total = 2590, pago = 5000;
+    for (const bool queda : {true, false}) {
+        SCOPED_TRACE(queda ? "parada e pagamento redigitado" : "segundo CONFIRMAR");
+        CaixaSAT c;
+        app::LigarFscSATExtratoFortes(c.t.b.modulo(), nullptr);
+        c.item("1");
+        c.fechar("0", "50,00");
+        ASSERT_TRUE(c.frm->sessao().cupomAberto.documento) << logPDV();
+        ASSERT_EQ(c.n("select count(*) from CUPOM"), 0);
+        const std::string cfe = ler(c.frm->sessao().cupomAberto.documento->caminho);
+        app::LigarFscSATExtratoFortes(c.t.b.modulo(), c.extrato.get());
+        if (queda) {
+            c.queda();
+            c.abrir({true});
+        }
+        c.frm->ed_barra->setFocus();
+        c.tecla(Qt::Key_F3);
+        ASSERT_EQ(c.foco()->objectName(), "cb_forma1");
+        c.tecla(Qt::Key_Return); // DINHEIRO
+        if (queda)
+            c.digita("30,00");
+        c.tecla(Qt::Key_Return);
+        if (c.foco() == c.p->bt_confirmar_fechamento)
+            c.tecla(Qt::Key_Return);
+        ASSERT_EQ(c.n("select count(*) from CUPOM"), 1) << logPDV();
+        const auto centavos = [&c](const std::string &sql) {
+            return std::llround(std::stod(c.texto(sql)) * 100);
+        };
+        EXPECT_EQ(centavos("select VALOR_TOTAL from CUPOM"), total);
+        EXPECT_EQ(centavos("select VALOR_PAGO from CUPOM"), pago);
+        EXPECT_EQ(centavos("select VALOR_TROCO from CUPOM"), pago - total);
+        EXPECT_EQ(centavos("select sum(VALOR) from CUPOM_FORMA"), pago);
+        EXPECT_EQ(c.texto("select FORMA from CUPOM_FORMA"), "DINHEIRO");
+        // The CF-e says the same.
+        const auto doCFe = [&cfe](const char *tag) {
+            std::smatch m;
+            return std::regex_search(cfe, m, std::regex(std::string("<") + tag + ">([0-9.]+)</"))
+                       ? std::llround(std::stod(m[1].str()) * 100)
+                       : -1LL;
+        };
+        EXPECT_EQ(doCFe("vMP"), pago) << cfe;
+        EXPECT_EQ(doCFe("vTroco"), pago - total) << cfe;
+        const std::string diario = c.diario();
+        EXPECT_EQ(diario.find("EnviarDadosVenda"), diario.rfind("EnviarDadosVenda")) << diario;
+    }
+}
+
 // An answer with no error code that is not 6000 issued nothing.
 TEST(VendaSAT, RespostaSemCodigoDeErroQueNaoE6000) {
     CaixaSAT c;

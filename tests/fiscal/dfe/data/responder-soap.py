@@ -39,11 +39,11 @@ e110111_v1.00.xsd; an invalid one is answered at once with its reply message
 holding cStat 225, whatever the script says. The log line carries "schema": "valido", "invalido" or "".
 Each NFe of an enviNFe that passes the schema is then checked against the authority's total and payment
 rules (each total of ICMSTot the sum of its items, vNF what they come to, every item's vProd its quantity
-times its price, the payments and the change); a note that breaks one is answered at once, whatever the
-script says, with a batch processed (104) whose protocol for that note carries the rule's cStat (531-537,
-564, 602-604, 610, 629, 685, 861, 865, 866, 868, 869, 904), and is not authorised. The log line carries
-"regras": [{"chave": <key>, "cStat": <n>}, ...]. "--conferir FILE..." prints that cStat (0: none) for each
-note file and exits. Every request is appended to the log file as one JSON line; "inicio" is a tick
+times its price, the payments and the change, the change never above the cash paid); a note that breaks one
+is answered at once, whatever the script says, with a batch processed (104) whose protocol for that note
+carries the rule's cStat (531-537, 564, 602-604, 610, 629, 685, 861, 865-869, 904), and is not authorised.
+The log line carries "regras": [{"chave": <key>, "cStat": <n>}, ...]. "--conferir FILE..." prints that
+cStat (0: none) for each note file and exits. Every request is appended to the log file as one JSON line; "inicio" is a tick
 of one counter taken when the request was read; a later line {"fim_de": <inicio>, "fim": <tick>} is
 written just before the reply is sent, with "entregou_100": [<key>, ...] when the reply carries protocols
 of cStat 100 (the keys it tells the client are authorised).
@@ -165,6 +165,7 @@ MOTIVOS = {
     861: "Rejeicao: Total do FCP difere do somatorio dos itens",
     865: "Rejeicao: Total dos pagamentos menor que o total da nota",
     866: "Rejeicao: Ausencia de troco quando o valor dos pagamentos informados for maior que o total da nota",
+    867: "Rejeicao: Valor do troco maior que o valor pago em dinheiro",
     868: "Rejeicao: Grupos Veiculo Transporte e Reboque nao devem ser informados",
     869: "Rejeicao: Valor do troco incorreto",
     904: "Rejeicao: Informado indevidamente campo valor de pagamento",
@@ -266,6 +267,11 @@ def regra_violada(nfe):
                 return 865
             if pago > t("vNF") and pag.find(N + "vTroco") is None:
                 return 866
+            # Change is given out of the cash handed over: never more than the cash payments.
+            dinheiro = sum((numero(p, N + "vPag") for p in detalhes if p.findtext(N + "tPag") == "01"),
+                           Decimal(0))
+            if numero(pag, N + "vTroco") > dinheiro:
+                return 867
             if pag.find(N + "vTroco") is not None and numero(pag, N + "vTroco") != pago - t("vNF"):
                 return 869
     return None
