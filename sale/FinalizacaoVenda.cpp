@@ -371,8 +371,9 @@ bool FinalizacaoVenda::verificacoes(const ValoresFechamento &v) {
     if (const std::string r = VerificaPagamentos(v, m); !r.empty())
         return recusa(r);
     // Read again before anything is issued: a voucher another instance redeemed meanwhile pays nothing.
-    if (const std::string r = VerificaTroca(v, cupomAberto.voucherTroca,
-                                            ValorVoucherAberto(conexao(), cupomAberto.voucherTroca));
+    if (const std::string r =
+            VerificaTroca(v, cupomAberto.voucherTroca,
+                          ValorVoucherAberto(conexao(), cupomAberto.voucherTroca), m.FormasDinheiro);
         !r.empty())
         return recusa(r);
     // Items of a document this till does not hold (or of an undone import): sold, they would be sold

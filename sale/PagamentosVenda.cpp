@@ -92,8 +92,10 @@ std::string MsgVoucherSemTroco(Currency valorVoucher, Currency total) {
 }
 
 std::string VerificaTroca(const ValoresFechamento &v, const std::string &voucher,
-                          const std::optional<Currency> &valorAberto) {
+                          const std::optional<Currency> &valorAberto,
+                          const std::vector<std::string> &formasDinheiro) {
     int trocas = 0;
+    Currency dinheiro;
     for (const auto &p : v.pagamentos) {
         if (!(p.valor > Currency()) || !FormaTroca(p.forma))
             continue;
@@ -109,6 +111,12 @@ std::string VerificaTroca(const ValoresFechamento &v, const std::string &voucher
         if (p.valor > v.totalPagar)
             return MsgVoucherSemTroco(p.valor, v.totalPagar);
     }
+    for (const auto &p : v.pagamentos)
+        if (!FormaTroca(p.forma) && ContaComo(p, formasDinheiro))
+            dinheiro += p.valor;
+    // A card or cheque paid over the rest would hand the voucher out as cash: the change is the cash's.
+    if (trocas > 0 && v.troco > dinheiro)
+        return "Troco somente com formas em dinheiro";
     return {};
 }
 

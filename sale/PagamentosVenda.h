@@ -48,9 +48,11 @@ std::string VerificaPagamentos(const ValoresFechamento &valores, const app::TVar
 inline constexpr const char *kMsgTrocaSemVoucher = "TROCA somente com o voucher de troca (Ctrl+Shift+Y)";
 inline constexpr const char *kMsgVoucherNaoEncontrado = "Voucher não encontrado ou já resgatado.";
 // The TROCA payment is the value of the voucher the coupon holds (`voucher`, still open with the value
-// `valorAberto`, none when it is not open), in one payment only: the refusal text, or empty.
+// `valorAberto`, none when it is not open), in one payment only, and the change beside it comes out of the
+// cash paid (`formasDinheiro`, the voucher never counted): the refusal text, or empty.
 std::string VerificaTroca(const ValoresFechamento &valores, const std::string &voucher,
-                          const std::optional<base::Currency> &valorAberto);
+                          const std::optional<base::Currency> &valorAberto,
+                          const std::vector<std::string> &formasDinheiro);
 // "Valor da TROCA: R$ 17,90 (o do voucher)" for a voucher of that value.
 std::string MsgValorTroca(base::Currency valorVoucher);
 // A voucher pays for goods and gives no change in cash: the refusal of a voucher worth more than `total`.

@@ -120,12 +120,47 @@ TEST(PagamentosVenda, TrocaNaoDaTroco) {
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.nome);
-        const std::string r = VerificaTroca(valores(c.pagamentos, c.totalPagar), "123456789012", R(25.90));
+        const std::string r = VerificaTroca(valores(c.pagamentos, c.totalPagar), "123456789012", R(25.90),
+                                            listas().FormasDinheiro);
         EXPECT_EQ(r.empty(), !c.recusa) << r;
         if (c.recusa) {
             EXPECT_EQ(r, "Voucher de troca de R$ 25,90 maior que o total da venda (R$ 23,31): o voucher não "
                          "dá troco.");
         }
+    }
+}
+
+// Change leaves the drawer in cash: beside a voucher it never exceeds the cash paid, or a card (or cheque)
+// paid over the rest would turn the voucher into cash. The voucher counts as no cash, even when the store
+// lists TROCA among its cash forms.
+TEST(PagamentosVenda, TrocoDaVendaComVoucherSoDoDinheiro) {
+    struct Case {
+        const char *nome;
+        std::array<Pago, 3> pagamentos;
+        double totalPagar;
+        bool recusa;
+    };
+    const Case casos[] = {
+        {"card over the rest", {{{"TROCA", 20}, {"CARTAO CREDITO", 10}}}, 23.90, true},
+        {"cheque over the rest", {{{"TROCA", 20}, {"CHEQUE", 5}}}, 23.90, true},
+        {"card and too little cash", {{{"TROCA", 20}, {"CARTAO DEBITO", 5}, {"DINHEIRO", 1}}}, 23.90, true},
+        {"card exact, cash with change",
+         {{{"TROCA", 20}, {"CARTAO DEBITO", 2}, {"DINHEIRO", 5}}},
+         23.90,
+         false},
+        {"cash with change", {{{"TROCA", 20}, {"DINHEIRO", 10}}}, 23.90, false},
+        {"no change", {{{"TROCA", 20}, {"CARTAO CREDITO", 3.90}}}, 23.90, false},
+    };
+    auto m = listas();
+    m.FormasDinheiro.push_back("TROCA");
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        const auto v = valores(c.pagamentos, c.totalPagar);
+        // What the legacy checks let through is refused by the voucher's own.
+        const std::string r = VerificaPagamentos(v, listas()).empty()
+                                  ? VerificaTroca(v, "123456789012", R(20), m.FormasDinheiro)
+                                  : VerificaPagamentos(v, listas());
+        EXPECT_EQ(r, c.recusa ? "Troco somente com formas em dinheiro" : "");
     }
 }
 

@@ -501,5 +501,43 @@ TEST(VoucherTroca, CancelamentoAnulaOsVouchersDeCadaTroca) {
         EXPECT_EQ(c.dinheiroNaGaveta(), kCafe + kAcucar + (kArroz - kCafe));
     }
 
+// A voucher beside a cheque paid over the rest would hand the voucher out as change in cash: CONFIRMAR
+// refuses it and nothing is recorded. Paid with the voucher, a cheque and cash, the change comes out of
+// the cash, and the drawer (Ctrl+F) holds the cash taken less that change.
+TEST(VoucherTroca, TrocoAoLadoDoVoucherSoSaiDoDinheiro) {
+    CaixaTroca c;
+    c.vendaDinheiro({"7000000000006", "555"});
+    const std::string v = c.trocar("000001", {0});
+    ASSERT_EQ(c.valor(v), kCafe);
+    c.registrar({"7891000100103"});
+    c.voucher(v);
+    ASSERT_EQ(c.pf->cb_forma[0]->currentText(), "TROCA");
+    const auto paga = [&](int n, const char *forma, const char *valor) {
+        c.pf->cb_forma[n]->setCurrentText(forma);
+        c.pf->ed_forma[n]->setFocus();
+        c.digita(valor);
+        c.tecla(Qt::Key_Return);
+    };
+    paga(1, "CHEQUE", "20,00"); // 15,00 + 20,00 for 25,90: 9,10 of change
+    c.pf->bt_confirmar_fechamento->setFocus();
+    c.tecla(Qt::Key_Return);
+    EXPECT_TRUE(c.exibiu("Troco somente com formas em dinheiro") ||
+                c.dialogo("Troco somente com formas em dinheiro"));
+    EXPECT_TRUE(c.s().cupom.Aberto());
+    EXPECT_EQ(c.n("select count(*) from CUPOM"), 1);
+    EXPECT_EQ(c.situacao(v), "-|-1|aberto");
+
+    const long long cheque = 500, dinheiro = 1000, troco = kCafe + cheque + dinheiro - kArroz;
+    paga(1, "CHEQUE", "5,00");
+    paga(2, "DINHEIRO", "10,00");
+    ASSERT_EQ(centavos(c.pf->ed_troco), troco);
+    c.pf->bt_confirmar_fechamento->setFocus();
+    c.tecla(Qt::Key_Return);
+    ASSERT_FALSE(c.s().cupom.Aberto());
+    EXPECT_EQ(c.situacao(v), c.chave("000002") + "|" + std::to_string(kArroz) + "|fechado");
+    EXPECT_EQ(c.n("select cast(VALOR_TROCO * 100 as integer) from CUPOM where NUMERO = '000002'"), troco);
+    EXPECT_EQ(c.dinheiroNaGaveta(), kCafe + kAcucar + dinheiro - troco);
+}
+
 } // namespace
 } // namespace zv::sale
