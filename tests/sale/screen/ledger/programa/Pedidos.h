@@ -6,12 +6,13 @@
 // once, and runs the till's tmrModulo tick once a command file, reading each RESPOSTA{id}.xml. An order
 // holds one or two drinks (a drink's barcode is its code and its size) with their extras (in two orders of
 // three, two to six of sugar, an item of the store's "buy three, one free" promotion), a discount or a
-// surcharge (none over a promotion), and one or two payments, the last in cash with change; one order in four carries a drink the catalogue does not hold, and is the first the till takes (the last name
-// of the folder): its coupon stays open after its first drink, and the orders queued behind it are refused
-// until the order program answers it with CONTINUA (the drink replaced) or CANCELA. A stop is drawn inside
-// the order's ticket printing (the drink ticket, before the sale; the order ticket, after it); the order
-// program sends again what got no answer, and now and then a REALIZAR of an order already sold, as after an
-// answer it lost. The journal keeps each order ("pedido_def <id> <discount> <surcharge> <form>:<cents>,...
+// surcharge (none over a promotion), and one or two payments, the last in cash with change; one order in four
+// carries a drink the catalogue does not hold, and is the first the till takes (the last name of the folder):
+// its coupon stays open after its first drink, and the orders queued behind it are refused until the order
+// program answers it with CONTINUA (the drink replaced) or CANCELA. A stop is drawn inside the order's ticket
+// printing (the drink ticket, before the sale; the order ticket, after it); the order program sends again
+// what got no answer, and now and then a REALIZAR of an order already sold, as after an answer it lost. The
+// journal keeps each order ("pedido_def <id> <discount> <surcharge> <form>:<cents>,...
 // <barcode>[+extra...],..."), each command sent ("pedido_cmd <id> <texto>") and each answer read
 // ("pedido_resp <id> <answer> <message>"), so that a restart knows them. Now and then the order program
 // sends a command of an order number it never handed over ("pedido_errado <id> <texto>"): nothing may be
