@@ -4,12 +4,12 @@
 // The harness plays the order program: it writes ENV{id}.xml and COMANDO{id}.xml in the folder the till
 // watches (another name first, then renamed, as the order program hands them over), one to three orders at
 // once, and runs the till's tmrModulo tick once a command file, reading each RESPOSTA{id}.xml. An order
-// holds one or two drinks (a drink's barcode is its code and its size) with their extras (now and then two
-// to six of sugar, an item of the store's "buy three, one free" promotion), a discount or a surcharge (none
-// over a promotion), and one or two payments, the last in cash with change; one order in four carries a drink
-// the catalogue does not hold, and is the first the till takes (the last name of the folder): its coupon
-// stays open after its first drink, and the orders queued behind it are refused until the order program
-// answers it with CONTINUA (the drink replaced) or CANCELA. A stop is drawn inside the order's ticket
+// holds one or two drinks (a drink's barcode is its code and its size) with their extras (in two orders of
+// three, two to six of sugar, an item of the store's "buy three, one free" promotion), a discount or a
+// surcharge (none over a promotion), and one or two payments, the last in cash with change; one order in four
+// carries a drink the catalogue does not hold, and is the first the till takes (the last name of the folder):
+// its coupon stays open after its first drink, and the orders queued behind it are refused until the order
+// program answers it with CONTINUA (the drink replaced) or CANCELA. A stop is drawn inside the order's ticket
 // printing (the drink ticket, before the sale; the order ticket, after it); the order program sends again
 // what got no answer, and now and then a REALIZAR of an order already sold, as after an answer it lost. The
 // journal keeps each order ("pedido_def <id> <discount> <surcharge> <form>:<cents>,...
@@ -518,7 +518,9 @@ Pedido NovoPedido(Caixa &c, Rng &r, const std::string &id, bool foraDoCatalogo) 
             b.push_back(kExtraImpresso);
         p.bebidas.push_back(b);
     }
-    if (Entre(r, 0, 2) == 0)
+    // Two orders in three bring sugars: from three on, the promotion's discount is the order's (a few per
+    // run, so that an order recorded without it shows within the run's steps).
+    if (Entre(r, 0, 2) != 0)
         for (int k = Entre(r, 2, 6); k > 0; --k)
             p.bebidas.front().push_back(kExtraPromocao);
     if (foraDoCatalogo)
