@@ -351,155 +351,153 @@ TEST(VoucherTroca, CancelamentoAnulaOsVouchersDeCadaTroca) {
         EXPECT_TRUE(
             c.dialogo("Voucher de troca " + v + " (R$ " + reais(centavos) + ") anulado com o cancelamento"));
     }
+}
 
-    // A scale label's line with its own discount is no price lowered at entry, though the label's total
-    // (31,91 for 0,800 kg at 39,87) is a cent away from quantity times price (31,90): the coffee sold with it
-    // is worth its price, with nothing of the label's discount taken from it.
-    TEST(VoucherTroca, EtiquetaComDescontoNoItemNaoMudaOValorDosOutros) {
+// A scale label's line with its own discount is no price lowered at entry, though the label's total
+// (31,91 for 0,800 kg at 39,87) is a cent away from quantity times price (31,90): the coffee sold with it
+// is worth its price, with nothing of the label's discount taken from it.
+TEST(VoucherTroca, EtiquetaComDescontoNoItemNaoMudaOValorDosOutros) {
+    CaixaTroca c;
+    test::InserirProduto(*c.t.b.conexao, {"124", "124", "QUEIJO PRATO", "KG", 39.87});
+    c.t.b.Sql("UPDATE PARAMETROS SET BALANCA_NDIGITOS = 4");
+    c.t.b.v().BalancaDigitos = 4;
+    c.t.b.v().DescAcres = "1111";
+    c.t.b.v().AutorizaDescAcres = false;
+    c.registrar({"2012400031919", "7000000000006"}); // the label of 31,91; a coffee
+    c.frm->ed_barra->setFocus();
+    c.tecla(Qt::Key_F5, Qt::ControlModifier);
+    c.digita("1");
+    c.tecla(Qt::Key_Return);
+    c.digita("2,02");
+    c.tecla(Qt::Key_Return);
+    c.tecla(Qt::Key_Return); // SIM
+    c.tecla(Qt::Key_F3);
+    c.tecla(Qt::Key_Return); // no discount
+    c.tecla(Qt::Key_Return); // DINHEIRO
+    c.tecla(Qt::Key_Return); // the whole amount
+    c.tecla(Qt::Key_Return);
+    ASSERT_EQ(c.n("select cast(VALOR_TOTAL * 100 as integer) from CUPOM"), 3191 - 202 + kCafe);
+    const std::string v = c.trocar("000001", {1}); // the coffee's row
+    EXPECT_EQ(c.n("select cast(VALOR * 100 as integer) from TROCA where IDENT = '" + v + "'"), kCafe);
+}
+
+// A voucher pays for goods and gives no change in cash: worth more than the coupon when it is read, or
+// more than what is left after an item is cancelled, it is not taken (the coupon lets go of it, it stays
+// open for the customer) and the sale is paid otherwise; the record and the drawer show no TROCA and no
+// change.
+TEST(VoucherTroca, VoucherMaiorQueAVendaNaoDaTroco) {
+    struct Caso {
+        const char *nome;
+        std::initializer_list<const char *> itens;
+        const char *itemCancelado; // after the voucher was read; nullptr: none
+    };
+    const Caso casos[] = {{"read on a smaller sale", {"7000000000006"}, nullptr},
+                          {"an item cancelled after it was read", {"7891000100103", "7000000000006"}, "1"}};
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.nome);
         CaixaTroca c;
-        test::InserirProduto(*c.t.b.conexao, {"124", "124", "QUEIJO PRATO", "KG", 39.87});
-        c.t.b.Sql("UPDATE PARAMETROS SET BALANCA_NDIGITOS = 4");
-        c.t.b.v().BalancaDigitos = 4;
-        c.t.b.v().DescAcres = "1111";
-        c.t.b.v().AutorizaDescAcres = false;
-        c.registrar({"2012400031919", "7000000000006"}); // the label of 31,91; a coffee
-        c.frm->ed_barra->setFocus();
-        c.tecla(Qt::Key_F5, Qt::ControlModifier);
-        c.digita("1");
-        c.tecla(Qt::Key_Return);
-        c.digita("2,02");
-        c.tecla(Qt::Key_Return);
-        c.tecla(Qt::Key_Return); // SIM
-        c.tecla(Qt::Key_F3);
+        c.vendaDinheiro({"7891000100103", "555"});
+        const std::string v = c.trocar("000001", {0}); // the rice, 25,90
+        ASSERT_EQ(c.n("select cast(VALOR * 100 as integer) from TROCA where IDENT = '" + v + "'"), kArroz);
+        const std::string recusa = "Voucher de troca de R$ " + reais(kArroz) +
+                                   " maior que o total da venda (R$ " + reais(kCafe) +
+                                   "): o voucher não dá troco.";
+
+        c.registrar(caso.itens);
+        c.voucher(v);
+        if (caso.itemCancelado) {
+            ASSERT_TRUE(c.pf->isVisible());
+            c.tecla(Qt::Key_Escape);
+            c.frm->ed_barra->setFocus();
+            c.pedirCancelamento(caso.itemCancelado);
+            c.tecla(Qt::Key_Return);
+            c.frm->ed_barra->setFocus();
+            c.tecla(Qt::Key_F3);
+            ASSERT_TRUE(c.pf->isVisible());
+        }
+        EXPECT_TRUE(c.exibiu(recusa));
+        EXPECT_EQ(c.s().cupomAberto.voucherTroca, "");
+        if (!c.pf->isVisible()) {
+            c.frm->ed_barra->setFocus();
+            c.tecla(Qt::Key_F3);
+        }
+        EXPECT_NE(c.pf->cb_forma[0]->currentText(), "TROCA");
         c.tecla(Qt::Key_Return); // no discount
         c.tecla(Qt::Key_Return); // DINHEIRO
         c.tecla(Qt::Key_Return); // the whole amount
+        ASSERT_EQ(c.foco(), static_cast<QWidget *>(c.pf->bt_confirmar_fechamento));
         c.tecla(Qt::Key_Return);
-        ASSERT_EQ(c.n("select cast(VALOR_TOTAL * 100 as integer) from CUPOM"), 3191 - 202 + kCafe);
-        const std::string v = c.trocar("000001", {1}); // the coffee's row
-        EXPECT_EQ(c.n("select cast(VALOR * 100 as integer) from TROCA where IDENT = '" + v + "'"), kCafe);
-    }
-
-    // A voucher pays for goods and gives no change in cash: worth more than the coupon when it is read, or
-    // more than what is left after an item is cancelled, it is not taken (the coupon lets go of it, it stays
-    // open for the customer) and the sale is paid otherwise; the record and the drawer show no TROCA and no
-    // change.
-    TEST(VoucherTroca, VoucherMaiorQueAVendaNaoDaTroco) {
-        struct Caso {
-            const char *nome;
-            std::initializer_list<const char *> itens;
-            const char *itemCancelado; // after the voucher was read; nullptr: none
-        };
-        const Caso casos[] = {
-            {"read on a smaller sale", {"7000000000006"}, nullptr},
-            {"an item cancelled after it was read", {"7891000100103", "7000000000006"}, "1"}};
-        for (const auto &caso : casos) {
-            SCOPED_TRACE(caso.nome);
-            CaixaTroca c;
-            c.vendaDinheiro({"7891000100103", "555"});
-            const std::string v = c.trocar("000001", {0}); // the rice, 25,90
-            ASSERT_EQ(c.n("select cast(VALOR * 100 as integer) from TROCA where IDENT = '" + v + "'"),
-                      kArroz);
-            const std::string recusa = "Voucher de troca de R$ " + reais(kArroz) +
-                                       " maior que o total da venda (R$ " + reais(kCafe) +
-                                       "): o voucher não dá troco.";
-
-            c.registrar(caso.itens);
-            c.voucher(v);
-            if (caso.itemCancelado) {
-                ASSERT_TRUE(c.pf->isVisible());
-                c.tecla(Qt::Key_Escape);
-                c.frm->ed_barra->setFocus();
-                c.pedirCancelamento(caso.itemCancelado);
-                c.tecla(Qt::Key_Return);
-                c.frm->ed_barra->setFocus();
-                c.tecla(Qt::Key_F3);
-                ASSERT_TRUE(c.pf->isVisible());
-            }
-            EXPECT_TRUE(c.exibiu(recusa));
-            EXPECT_EQ(c.s().cupomAberto.voucherTroca, "");
-            if (!c.pf->isVisible()) {
-                c.frm->ed_barra->setFocus();
-                c.tecla(Qt::Key_F3);
-            }
-            EXPECT_NE(c.pf->cb_forma[0]->currentText(), "TROCA");
-            c.tecla(Qt::Key_Return); // no discount
-            c.tecla(Qt::Key_Return); // DINHEIRO
-            c.tecla(Qt::Key_Return); // the whole amount
-            ASSERT_EQ(c.foco(), static_cast<QWidget *>(c.pf->bt_confirmar_fechamento));
-            c.tecla(Qt::Key_Return);
-            ASSERT_FALSE(c.s().cupom.Aberto());
-            const std::string cupom = "COD_CUPOM = '" + c.chave("000002") + "'";
-            EXPECT_EQ(
-                c.texto("select list(FORMA || ' ' || cast(VALOR * 100 as integer), ', ') from CUPOM_FORMA "
-                        "where " +
-                        cupom),
-                "DINHEIRO " + std::to_string(kCafe));
-            EXPECT_EQ(c.n("select cast(VALOR_TROCO * 100 as integer) from CUPOM where NUMERO = '000002'"), 0);
-            EXPECT_EQ(c.situacao(v), "-|-1|aberto");
-            // The drawer (Ctrl+F): the first sale's cash and the second's, nothing out as change.
-            EXPECT_EQ(c.dinheiroNaGaveta(), kArroz + kAcucar + kCafe);
-        }
-    }
-
-    // A coupon discount given after the voucher was read brings the amount to pay below the voucher:
-    // CONFIRMAR refuses the TROCA that would hand its rest out as change; nothing is recorded and the voucher
-    // stays open.
-    TEST(VoucherTroca, DescontoDepoisDoVoucherNaoViraTroco) {
-        CaixaTroca c;
-        c.t.b.v().DescAcres = "1111";
-        c.t.b.v().AutorizaDescAcres = false;
-        c.vendaDinheiro({"7891000100103", "555"});
-        const std::string v = c.trocar("000001", {0}); // the rice, 25,90
-        c.registrar({"7891000100103"});
-        c.voucher(v);
-        ASSERT_TRUE(c.pf->isVisible());
-        ASSERT_EQ(c.pf->cb_forma[0]->currentText(), "TROCA");
-        c.pf->ED_DESC_ACRE->setFocus();
-        c.digita("10");
-        c.tecla(Qt::Key_Return);
-        const long long pagar = kArroz - kArroz * 10 / 100 - (kArroz * 10 % 100 >= 50 ? 1 : 0);
-        ASSERT_EQ(centavos(c.pf->ed_total_pagar), pagar);
-        c.pf->cb_forma[0]->setCurrentText("TROCA");
-        c.pf->ed_forma[0]->setFocus();
-        c.digita(QString::fromStdString(reais(kArroz)));
-        c.tecla(Qt::Key_Return);
-        c.pf->bt_confirmar_fechamento->setFocus();
-        c.tecla(Qt::Key_Return);
-        EXPECT_TRUE(c.dialogo("Voucher de troca de R$ " + reais(kArroz) + " maior que o total da venda (R$ " +
-                              reais(pagar) + "): o voucher não dá troco.") ||
-                    c.exibiu("Voucher de troca de R$ " + reais(kArroz) + " maior que o total da venda (R$ " +
-                             reais(pagar) + "): o voucher não dá troco."));
-        EXPECT_TRUE(c.s().cupom.Aberto());
-        EXPECT_EQ(c.n("select count(*) from CUPOM"), 1);
+        ASSERT_FALSE(c.s().cupom.Aberto());
+        const std::string cupom = "COD_CUPOM = '" + c.chave("000002") + "'";
+        EXPECT_EQ(c.texto("select list(FORMA || ' ' || cast(VALOR * 100 as integer), ', ') from CUPOM_FORMA "
+                          "where " +
+                          cupom),
+                  "DINHEIRO " + std::to_string(kCafe));
+        EXPECT_EQ(c.n("select cast(VALOR_TROCO * 100 as integer) from CUPOM where NUMERO = '000002'"), 0);
         EXPECT_EQ(c.situacao(v), "-|-1|aberto");
+        // The drawer (Ctrl+F): the first sale's cash and the second's, nothing out as change.
+        EXPECT_EQ(c.dinheiroNaGaveta(), kArroz + kAcucar + kCafe);
     }
+}
 
-    // A voucher read into a coupon that is then cancelled open (F4) stays the customer's: the next coupon
-    // does not hold it, it pays a later sale once, and the drawer holds the cash of the sales that stand.
-    TEST(VoucherTroca, CupomAbertoCanceladoDeixaOVoucherComOCliente) {
-        CaixaTroca c;
-        c.vendaDinheiro({"7000000000006", "555"});
-        const std::string v = c.trocar("000001", {0});
-        c.registrar({"7891000100103"});
-        c.voucher(v);
-        ASSERT_TRUE(c.pf->isVisible());
-        c.tecla(Qt::Key_Escape);
-        c.frm->ed_barra->setFocus();
-        c.tecla(Qt::Key_F4);
-        EXPECT_EQ(c.n("select CANCELADO from CUPOM where NUMERO = '000002'"), 1);
-        EXPECT_EQ(c.situacao(v), "-|-1|aberto");
-        c.registrar({"7891000100103"});
-        EXPECT_EQ(c.s().cupomAberto.voucherTroca, "");
-        c.tecla(Qt::Key_F3);
-        EXPECT_NE(c.pf->cb_forma[0]->currentText(), "TROCA");
-        c.tecla(Qt::Key_Escape);
-        c.voucher(v);
-        EXPECT_EQ(c.pf->cb_forma[0]->currentText(), "TROCA");
-        c.restoEmDinheiro();
-        EXPECT_EQ(c.situacao(v), c.chave("000003") + "|" + std::to_string(kArroz) + "|fechado");
-        EXPECT_EQ(c.dinheiroNaGaveta(), kCafe + kAcucar + (kArroz - kCafe));
-    }
+// A coupon discount given after the voucher was read brings the amount to pay below the voucher:
+// CONFIRMAR refuses the TROCA that would hand its rest out as change; nothing is recorded and the voucher
+// stays open.
+TEST(VoucherTroca, DescontoDepoisDoVoucherNaoViraTroco) {
+    CaixaTroca c;
+    c.t.b.v().DescAcres = "1111";
+    c.t.b.v().AutorizaDescAcres = false;
+    c.vendaDinheiro({"7891000100103", "555"});
+    const std::string v = c.trocar("000001", {0}); // the rice, 25,90
+    c.registrar({"7891000100103"});
+    c.voucher(v);
+    ASSERT_TRUE(c.pf->isVisible());
+    ASSERT_EQ(c.pf->cb_forma[0]->currentText(), "TROCA");
+    c.pf->ED_DESC_ACRE->setFocus();
+    c.digita("10");
+    c.tecla(Qt::Key_Return);
+    const long long pagar = kArroz - kArroz * 10 / 100 - (kArroz * 10 % 100 >= 50 ? 1 : 0);
+    ASSERT_EQ(centavos(c.pf->ed_total_pagar), pagar);
+    c.pf->cb_forma[0]->setCurrentText("TROCA");
+    c.pf->ed_forma[0]->setFocus();
+    c.digita(QString::fromStdString(reais(kArroz)));
+    c.tecla(Qt::Key_Return);
+    c.pf->bt_confirmar_fechamento->setFocus();
+    c.tecla(Qt::Key_Return);
+    EXPECT_TRUE(c.dialogo("Voucher de troca de R$ " + reais(kArroz) + " maior que o total da venda (R$ " +
+                          reais(pagar) + "): o voucher não dá troco.") ||
+                c.exibiu("Voucher de troca de R$ " + reais(kArroz) + " maior que o total da venda (R$ " +
+                         reais(pagar) + "): o voucher não dá troco."));
+    EXPECT_TRUE(c.s().cupom.Aberto());
+    EXPECT_EQ(c.n("select count(*) from CUPOM"), 1);
+    EXPECT_EQ(c.situacao(v), "-|-1|aberto");
+}
+
+// A voucher read into a coupon that is then cancelled open (F4) stays the customer's: the next coupon
+// does not hold it, it pays a later sale once, and the drawer holds the cash of the sales that stand.
+TEST(VoucherTroca, CupomAbertoCanceladoDeixaOVoucherComOCliente) {
+    CaixaTroca c;
+    c.vendaDinheiro({"7000000000006", "555"});
+    const std::string v = c.trocar("000001", {0});
+    c.registrar({"7891000100103"});
+    c.voucher(v);
+    ASSERT_TRUE(c.pf->isVisible());
+    c.tecla(Qt::Key_Escape);
+    c.frm->ed_barra->setFocus();
+    c.tecla(Qt::Key_F4);
+    EXPECT_EQ(c.n("select CANCELADO from CUPOM where NUMERO = '000002'"), 1);
+    EXPECT_EQ(c.situacao(v), "-|-1|aberto");
+    c.registrar({"7891000100103"});
+    EXPECT_EQ(c.s().cupomAberto.voucherTroca, "");
+    c.tecla(Qt::Key_F3);
+    EXPECT_NE(c.pf->cb_forma[0]->currentText(), "TROCA");
+    c.tecla(Qt::Key_Escape);
+    c.voucher(v);
+    EXPECT_EQ(c.pf->cb_forma[0]->currentText(), "TROCA");
+    c.restoEmDinheiro();
+    EXPECT_EQ(c.situacao(v), c.chave("000003") + "|" + std::to_string(kArroz) + "|fechado");
+    EXPECT_EQ(c.dinheiroNaGaveta(), kCafe + kAcucar + (kArroz - kCafe));
+}
 
 // A voucher beside a cheque paid over the rest would hand the voucher out as change in cash: CONFIRMAR
 // refuses it and nothing is recorded. Paid with the voucher, a cheque and cash, the change comes out of
