@@ -367,8 +367,23 @@ void ControleFechamento::ED_DESC_ACREExit() {
         painel.AplicaDescAcre();
         break;
     }
+    voucherNaPrimeiraForma();
     TomaDescAcreDoPainel();
     mostrar();
+}
+
+// The discount (or its refusal) restarts the payments at the amount to pay: the voucher the coupon holds
+// stays form 1's TROCA for its own value, as when it was read. One now worth more than the amount is left
+// to CONFIRMAR, which refuses it.
+void ControleFechamento::voucherNaPrimeiraForma() {
+    if (cupomAberto.voucherTroca.empty() || CupomPresoAoDocumento() || cupomAberto.valorVoucher <= 0 ||
+        cupomAberto.valorVoucher > painel.TotalPagar)
+        return;
+    const int troca = painel.IndiceForma(kFormaTroca);
+    if (troca < 0)
+        return;
+    painel.Forma(1).Indice = troca;
+    painel.Forma(1).Valor = cupomAberto.valorVoucher;
 }
 
 void ControleFechamento::cb_desc_acreChange() {
@@ -641,6 +656,7 @@ void ControleFechamento::TimerTrocoTimer() {
 // The coupon discount typed in the closing panel, counted once a supervisor accepted it.
 void ControleFechamento::DescAcreCupomAutorizado() {
     painel.AplicaDescAcre();
+    voucherNaPrimeiraForma();
     TomaDescAcreDoPainel();
     mostrar();
 }
@@ -648,6 +664,7 @@ void ControleFechamento::DescAcreCupomAutorizado() {
 // The coupon discount taken back: the amount to pay is the undiscounted total again.
 void ControleFechamento::DescAcreCupomRecusado() {
     painel.AnulaDescAcre();
+    voucherNaPrimeiraForma();
     TomaDescAcreDoPainel();
     mostrar();
 }

@@ -162,6 +162,7 @@ private:
     void finalizarComForma(int k);
     // The held voucher as form 1's TROCA payment, its value read again.
     void mostraVoucher();
+    void voucherNaPrimeiraForma();
     bool trocaRecusada(int n, bool valor);
 
     app::TVariaveisModulo &modulo();

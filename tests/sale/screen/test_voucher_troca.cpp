@@ -473,8 +473,29 @@ TEST(VoucherTroca, DescontoDepoisDoVoucherNaoViraTroco) {
     EXPECT_EQ(c.situacao(v), "-|-1|aberto");
 }
 
-// A voucher read into a coupon that is then cancelled open (F4) stays the customer's: the next coupon
-// does not hold it, it pays a later sale once, and the drawer holds the cash of the sales that stand.
+// A coupon discount typed while the coupon holds a voucher: form 1 shows the voucher's TROCA and its value
+// at once, with the discounted amount to pay, before the cashier touches the forms (it used to show TROCA
+// with the whole amount until the amount's field was left).
+TEST(VoucherTroca, DescontoComVoucherMostraOValorDoVoucher) {
+    CaixaTroca c;
+    c.t.b.v().DescAcres = "1111";
+    c.t.b.v().AutorizaDescAcres = false;
+    c.vendaDinheiro({"7891000100103", "555"});
+    const std::string v = c.trocar("000001", {0}); // the rice, 25,90
+    c.registrar({"7891000100103", "7891000100103"});
+    c.voucher(v);
+    ASSERT_TRUE(c.pf->isVisible());
+    c.pf->ED_DESC_ACRE->setFocus();
+    c.digita("10");
+    c.tecla(Qt::Key_Return);
+    const long long total = 2 * kArroz, pagar = total - (total * 10 + 50) / 100;
+    ASSERT_EQ(centavos(c.pf->ed_total_pagar), pagar);
+    EXPECT_EQ(c.pf->cb_forma[0]->currentText(), "TROCA");
+    EXPECT_EQ(centavos(c.pf->ed_forma[0]), kArroz);
+}
+
+// A voucher read into a coupon that is then cancelled open (F4) stays the customer's: the next coupon does
+// not hold it, it pays a later sale once, and the drawer holds the cash of the sales that stand.
 TEST(VoucherTroca, CupomAbertoCanceladoDeixaOVoucherComOCliente) {
     CaixaTroca c;
     c.vendaDinheiro({"7000000000006", "555"});

@@ -39,8 +39,8 @@ private:
 };
 
 // The items of a coupon as the cashier made it, from the journal ("m item", "m canc"): item -> total in
-// ten-thousandths (before the item's discount), the live ones only.
-std::map<int, long long> ItensDoCupomNoDiario(const std::string &coo, int casas) {
+// ten-thousandths (before the item's discount), the live ones only; or item -> quantity sold (thousandths).
+std::map<int, long long> ItensDoCupomNoDiario(const std::string &coo, int casas, bool quantidades = false) {
     std::map<int, livro::ItemModelo> itens;
     for (const auto &l : Diario()) {
         if (!l.starts_with("m "))
@@ -67,15 +67,16 @@ std::map<int, long long> ItensDoCupomNoDiario(const std::string &coo, int casas)
     std::map<int, long long> r;
     for (const auto &[n, i] : itens)
         if (!i.cancelado && !i.codigo.empty())
-            r[n] = i.total;
+            r[n] = quantidades ? i.milesimos : i.total;
     return r;
 }
 
 // What the customer paid for each live item of a coupon (cents): the line's value less its own discount,
 // less or plus its share of the coupon's discount or surcharge (the difference between the lines and the
 // coupon's total), shared out as the note does: an equal share a line (cents, ABNT), a discount's share
-// never taking a whole line (one cent is left), the rounding remainder on the first line, a negative
-// remainder carried on to the next lines while a discount fits them.
+// never taking a whole line (one cent is left), a discount's remainder on the first lines with room for
+// it, any other remainder on the first line, a negative remainder carried on to the next lines while a
+// discount fits them.
 std::map<int, long long> ValoresPagosNoDiario(const std::string &coo, int casas, long long valorTotal) {
     std::map<int, std::pair<long long, long long>> itens; // item -> (total, own discount), raw
     std::set<int> cancelados;
@@ -128,7 +129,14 @@ std::map<int, long long> ValoresPagosNoDiario(const std::string &coo, int casas,
         parte.push_back(x);
         soma += x;
     }
-    parte[0] += d - soma;
+    long long resto = d - soma;
+    // A discount's remainder goes, in the lines' order, to those with room for it (each left a cent).
+    for (size_t k = 0; diferenca > 0 && k < parte.size() && resto > 0; ++k) {
+        const long long toma = std::min(resto, std::max(0LL, valor[k] - parte[k] - 1));
+        parte[k] += toma;
+        resto -= toma;
+    }
+    parte[0] += resto;
     for (size_t k = 0; k + 1 < parte.size() && parte[k] < 0; ++k) {
         const long long junto = parte[k] + parte[k + 1];
         if (diferenca > 0 && junto > valor[k + 1])
@@ -145,7 +153,7 @@ std::map<int, long long> ValoresPagosNoDiario(const std::string &coo, int casas,
 struct TrocaNoDiario {
     std::string coo, ident;
     long long centavos = 0;
-    std::set<int> itens;
+    std::map<int, long long> itens; // item -> quantity returned (thousandths), -1 all the line held
 };
 struct LeituraTrocas {
     std::vector<TrocaNoDiario> trocas;
@@ -167,7 +175,8 @@ LeituraTrocas LerTrocas() {
             std::istringstream i(itens);
             for (std::string n; std::getline(i, n, ',');)
                 if (!n.empty())
-                    t.itens.insert(std::stoi(n));
+                    t.itens[std::stoi(n)] =
+                        n.find(':') == std::string::npos ? -1 : std::stoll(n.substr(n.find(':') + 1));
             r.trocas.push_back(t);
         } else if (tipo == "voucher") {
             std::string ident, coo;
@@ -181,6 +190,34 @@ LeituraTrocas LerTrocas() {
         }
     }
     return r;
+}
+
+// What the customer still holds of each line of a coupon by the journal: sold less every exchange's
+// returns (thousandths), the lines holding something only; `devolvidas` gets what went back so far.
+std::map<int, long long> RetidosNoDiario(const std::string &coo, int casas,
+                                         std::map<int, long long> *devolvidas = nullptr) {
+    std::map<int, long long> retidos = ItensDoCupomNoDiario(coo, casas, true), voltaram;
+    for (const auto &t : LerTrocas().trocas)
+        if (t.coo == coo)
+            for (const auto &[n, q] : t.itens)
+                if (const auto i = retidos.find(n); i != retidos.end()) {
+                    const long long k = q < 0 ? i->second : std::min(q, i->second);
+                    i->second -= k;
+                    voltaram[n] += k;
+                }
+    if (devolvidas)
+        *devolvidas = voltaram;
+    std::erase_if(retidos, [](const auto &i) { return i.second <= 0; });
+    return retidos;
+}
+
+// The voucher's cents for n more of a line after r went back, Q sold and P paid for it all: what the first
+// r + n are worth less what the first r were, each rounded half up, so a line's vouchers sum to P.
+long long CentavosDevolvidos(long long pago, long long vendida, long long r, long long n) {
+    if (vendida <= 0)
+        return 0;
+    const auto ate = [&](long long x) { return (2 * pago * std::min(x, vendida) + vendida) / (2 * vendida); };
+    return ate(r + n) - ate(r);
 }
 
 // The coupon that took the voucher as its TROCA payment, as the drawer reads its CONFIRMAR, and whose
@@ -233,6 +270,8 @@ struct TrocaPedida {
     std::map<int, long long> vivos; // the sale's live items before (item -> total, ten-thousandths)
     std::map<int, long long> pagos; // what the customer paid for each (cents)
     std::set<int> devolvidos;
+    std::map<int, long long> vendidas, antes, devolvendo; // item -> sold, returned before, now (thousandths)
+    std::set<std::string> vouchersAntes;                  // the coupon's TROCA rows before
     long long centavos = 0;
     long long valorTotal = 0; // the sale's CUPOM.VALOR_TOTAL before, in cents
 };
@@ -241,8 +280,8 @@ std::optional<TrocaPedida> &TrocaDoPasso() {
     return t;
 }
 
-// A finished sale the cashier made, live, not exchanged, whose live items the model knows: its number as
-// the cashier reads it, and its number.
+// A finished sale the cashier made, live, of which the customer still holds something by the model: its
+// number as the cashier reads it, and its number.
 struct CupomTrocavel {
     std::string digitado, coo;
 };
@@ -258,12 +297,12 @@ std::vector<CupomTrocavel> CuponsTrocaveis(Caixa &c) {
     }
     std::vector<CupomTrocavel> r;
     Query q(c.db(), "select NUMERO, NFCE_NUM from CUPOM c where CANCELADO = 0 and coalesce(NFCE_CANCELADA, "
-                    "'N') <> 'S' and not exists (select 1 from TROCA t where t.COD_CUPOM = c.NUMERO) and "
-                    "exists (select 1 from CUPOM_ITEM i where i.COD_CUPOM = c.CODIGO and i.CANCELADO = 0)");
+                    "'N') <> 'S' and exists (select 1 from CUPOM_ITEM i where i.COD_CUPOM = c.CODIGO and "
+                    "i.CANCELADO = 0)");
     q.exec();
     while (q.next()) {
         const std::string coo = QString::fromStdString(q.texto("NUMERO")).trimmed().toStdString();
-        if (!vendidos.count(coo) || ItensDoCupomNoDiario(coo, c.casas).empty())
+        if (!vendidos.count(coo) || RetidosNoDiario(coo, c.casas).empty())
             continue;
         if (fiscal && q.inteiro("NFCE_NUM") <= 0)
             continue;
@@ -297,9 +336,26 @@ void Troca(Caixa &c, Rng &r) {
             if (t.coo == ultimo)
                 alvo = t;
     }
+    // A third of the time a sale exchanged before, of which the customer still holds something.
+    if (Entre(r, 0, 2) == 0) {
+        std::vector<CupomTrocavel> trocados;
+        for (const auto &t : cupons)
+            if (std::map<int, long long> d; !RetidosNoDiario(t.coo, c.casas, &d).empty() && !d.empty())
+                trocados.push_back(t);
+        if (!trocados.empty())
+            alvo = trocados[static_cast<size_t>(Entre(r, 0, static_cast<int>(trocados.size()) - 1))];
+    }
     TrocaPedida pedida;
     pedida.coo = alvo.coo;
     pedida.vivos = ItensDoCupomNoDiario(alvo.coo, c.casas);
+    pedida.vendidas = ItensDoCupomNoDiario(alvo.coo, c.casas, true);
+    const std::map<int, long long> retidos = RetidosNoDiario(alvo.coo, c.casas, &pedida.antes);
+    {
+        Query t(c.db(), "select IDENT from TROCA where COD_CUPOM = :N");
+        t.bind(":N", alvo.coo).exec();
+        while (t.next())
+            pedida.vouchersAntes.insert(QString::fromStdString(t.texto("IDENT")).trimmed().toStdString());
+    }
     {
         Query q(c.db(), "select VALOR_TOTAL from CUPOM where NUMERO = :N and CANCELADO = 0");
         q.bind(":N", alvo.coo).exec();
@@ -324,34 +380,50 @@ void Troca(Caixa &c, Rng &r) {
         QApplication::setActiveWindow(j);
         [[maybe_unused]] const bool ativa = QTest::qWaitForWindowActive(j);
         QTableWidget *g = j->grid_venda;
-        // The window lists the sale's live items, as the cashier's account has them: another list is a
-        // violation.
-        std::set<int> listados;
+        // The window lists what the customer still holds of each line (QT, ten-thousandths), as the
+        // cashier's account has it: another list is a violation.
+        std::map<int, long long> listados;
         for (int l = 0; l < g->rowCount(); ++l)
-            listados.insert(g->item(l, 0)->data(Qt::UserRole).toInt());
-        std::set<int> vivos;
-        for (const auto &[n, total] : pedida.vivos)
-            vivos.insert(n);
+            listados[g->item(l, 0)->data(Qt::UserRole).toInt()] =
+                g->item(l, 3)->data(Qt::UserRole).toLongLong();
+        std::map<int, long long> vivos;
+        for (const auto &[n, q] : retidos)
+            vivos[n] = q * 10;
         if (listados != vivos || g->rowCount() == 0) {
-            auto lista = [](const std::set<int> &itens) {
+            auto lista = [](const std::map<int, long long> &itens) {
                 std::string t;
-                for (const int n : itens)
-                    t += " " + std::to_string(n);
+                for (const auto &[n, q] : itens)
+                    t += " " + std::to_string(n) + "x" + std::to_string(q);
                 return t.empty() ? std::string(" nenhum") : t;
             };
             TrocaAMaoAceita() = Violacao{
                 "11 troca", "janela da troca do CUPOM " + alvo.coo + " lista os itens" + lista(listados),
-                "itens vivos da venda" + lista(vivos)};
+                "itens retidos pelo cliente (item x décimos de milésimo)" + lista(vivos)};
             QTest::keyClick(j, Qt::Key_Escape);
             return;
         }
         for (int l = 0; l < g->rowCount(); ++l)
             if ((marcas >> l & 1) != 0 || (l == g->rowCount() - 1 && pedida.devolvidos.empty())) {
                 g->setCurrentCell(l, 1);
-                QTest::keyClick(g, Qt::Key_Space);
                 const int item = g->item(l, 0)->data(Qt::UserRole).toInt();
+                const long long retida = retidos.at(item), vendida = pedida.vendidas[item];
+                long long n = retida;
+                // Now and then F3 and a number of units: a line sold by weight or with one unit left goes
+                // back whole without asking.
+                if ((marcas >> (l + 24) & 1) != 0) {
+                    if (vendida % 1000 == 0 && retida / 1000 > 1) {
+                        const long long k =
+                            1 + static_cast<long long>((marcas >> 40) % static_cast<uint64_t>(retida / 1000));
+                        c.tela->dialogos->entradas = {std::to_string(k)};
+                        n = k * 1000;
+                    }
+                    QTest::keyClick(j, Qt::Key_F3);
+                    c.tela->dialogos->entradas.clear();
+                } else
+                    QTest::keyClick(g, Qt::Key_Space);
                 pedida.devolvidos.insert(item);
-                pedida.centavos += pedida.pagos[item];
+                pedida.devolvendo[item] = n;
+                pedida.centavos += CentavosDevolvidos(pedida.pagos[item], vendida, pedida.antes[item], n);
             }
         TrocaDoPasso() = pedida;
         // The voucher's print is not the ledger's: it goes nowhere.
@@ -373,16 +445,19 @@ void Troca(Caixa &c, Rng &r) {
     c.sossegar();
     if (!TrocaDoPasso())
         return;
+    std::string ident;
     Query t(c.db(), "select IDENT from TROCA where COD_CUPOM = :N");
     t.bind(":N", alvo.coo).exec();
-    if (!t.next())
+    while (t.next() && ident.empty())
+        if (const auto i = QString::fromStdString(t.texto("IDENT")).trimmed().toStdString();
+            !pedida.vouchersAntes.count(i))
+            ident = i;
+    if (ident.empty())
         return; // refused: the check says whether it had to be
     std::string itens;
-    for (const int n : pedida.devolvidos)
-        itens += std::to_string(n) + ",";
-    livro::Anotar("troca " + alvo.coo + " " +
-                  QString::fromStdString(t.texto("IDENT")).trimmed().toStdString() + " " +
-                  std::to_string(pedida.centavos) + " " + itens);
+    for (const auto &[n, q] : pedida.devolvendo)
+        itens += std::to_string(n) + ":" + std::to_string(q) + ",";
+    livro::Anotar("troca " + alvo.coo + " " + ident + " " + std::to_string(pedida.centavos) + " " + itens);
 }
 
 // Whether the voucher is still the customer's by the cashier's account: no recorded sale took it, and its
@@ -654,34 +729,63 @@ Resultado InvarianteTrocas(Caixa &c) {
         q.bind(":N", pedida->coo).exec();
         if (!q.next())
             return Violacao{inv, n + " trocado", "nenhum CUPOM com o número"};
-        Query t(c.db(), "select VALOR, DATA_RESGATE from TROCA where COD_CUPOM = :N");
+        // The exchange's own TROCA row: the one the coupon did not have before.
+        Query t(c.db(), "select IDENT, VALOR, DATA_RESGATE from TROCA where COD_CUPOM = :N");
         t.bind(":N", pedida->coo).exec();
-        const bool trocado = t.next();
+        bool trocado = false;
+        long long somaVouchers = 0;
+        std::optional<long long> valorNovo;
+        bool resgatadoNovo = false;
+        while (t.next()) {
+            somaVouchers += Cents(t.real("VALOR"));
+            if (pedida->vouchersAntes.count(QString::fromStdString(t.texto("IDENT")).trimmed().toStdString()))
+                continue;
+            if (trocado)
+                return Violacao{inv, n + ": uma troca", "mais de uma linha TROCA nova"};
+            trocado = true;
+            valorNovo = Cents(t.real("VALOR"));
+            resgatadoNovo = !t.value("DATA_RESGATE").isNull();
+        }
         if (q.inteiro("CANCELADO") != 0)
             return Violacao{inv, n + " com itens devolvidos por um voucher",
                             n + ".CANCELADO = " + q.texto("CANCELADO") + " (a venda deixou de ser venda)"};
         if (auto v = Difere(inv, n + ".VALOR_TOTAL depois da troca", Cents(q.real("VALOR_TOTAL")), "vendido",
                             pedida->valorTotal))
             return v;
-        Query i(c.db(), "select ITEM, CANCELADO from CUPOM_ITEM where COD_CUPOM = :C");
+        // Each line: QTDE_TROCADA what went back so far, CANCELADO only once all of it went back.
+        bool tudoDevolvido = true;
+        Query i(c.db(), "select ITEM, CANCELADO, QTDE_TROCADA from CUPOM_ITEM where COD_CUPOM = :C");
         i.bind(":C", q.texto("CODIGO")).exec();
         while (i.next()) {
             const int item = static_cast<int>(i.inteiro("ITEM"));
             if (!pedida->vivos.count(item))
                 continue;
-            const int esperado = trocado && pedida->devolvidos.count(item) ? 1 : 0;
+            const long long devolvida =
+                pedida->antes[item] +
+                (trocado && pedida->devolvendo.count(item) ? pedida->devolvendo[item] : 0);
+            const int esperado = devolvida >= pedida->vendidas[item] ? 1 : 0;
+            tudoDevolvido = tudoDevolvido && esperado;
             if (i.inteiro("CANCELADO") != esperado)
-                return Violacao{inv,
-                                n + " item " + std::to_string(item) + ".CANCELADO = " + i.texto("CANCELADO"),
-                                esperado ? "devolvido na troca" : "vivo (não devolvido)"};
+                return Violacao{
+                    inv, n + " item " + std::to_string(item) + ".CANCELADO = " + i.texto("CANCELADO"),
+                    esperado ? "devolvido por inteiro nas trocas" : "o cliente ainda tem parte ou todo"};
+            if (const long long lida = std::llround(i.real("QTDE_TROCADA") * 1000.0); lida != devolvida)
+                return Violacao{
+                    inv, n + " item " + std::to_string(item) + ".QTDE_TROCADA = " + i.texto("QTDE_TROCADA"),
+                    "devolvido até aqui " + std::to_string(devolvida) + " milésimos"};
         }
         if (!trocado)
             return Violacao{inv, n + ": itens marcados e F2", "nenhuma linha TROCA"};
-        if (auto v = Difere(inv, "TROCA do " + n + ".VALOR", Cents(t.real("VALOR")), "itens devolvidos",
-                            pedida->centavos))
+        if (auto v =
+                Difere(inv, "TROCA do " + n + ".VALOR", *valorNovo, "itens devolvidos", pedida->centavos))
             return v;
-        if (!t.value("DATA_RESGATE").isNull())
+        if (resgatadoNovo)
             return Violacao{inv, "TROCA do " + n + " resgatada", "voucher recém-emitido"};
+        // All given back: the coupon's vouchers together are what it was sold for.
+        if (tudoDevolvido)
+            if (auto v = Difere(inv, "soma das TROCA do " + n + " (tudo devolvido)", somaVouchers,
+                                n + ".VALOR_TOTAL", pedida->valorTotal))
+                return v;
     }
     // Each voucher is owed until a recorded sale took it.
     const LeituraTrocas lidas = LerTrocas();
