@@ -689,6 +689,7 @@ void ControleCancelamento::CancelaComNotaOffline(const std::string &chave, const
         gravado = true;
     }
     cupomAberto.documento.reset();
+    cupomAberto.pagamentosDocumento.reset();
     notaPendente.Esquecer();
     const std::string coo = cupomAberto.numero;
     const double total = cupomAberto.total.ToDouble();
@@ -727,6 +728,7 @@ void ControleCancelamento::CancelaComNotaAutorizada(const std::string &chave, co
         if (r != "OK")
             Imprime_display(r, Cor::Vermelho);
         cupomAberto.documento.reset();
+        cupomAberto.pagamentosDocumento.reset();
         notaPendente.Esquecer();
         EncerraCupomCancelado();
     } else {
@@ -834,6 +836,7 @@ bool ControleCancelamento::CancelaCFeDoCupomAberto(const std::string &chave,
         // issues a new one.
         ctx_.logs.Log("CF-e " + cfe.chave + " cancelado no SAT e não gravado: " + e.what());
         cupomAberto.documento.reset();
+        cupomAberto.pagamentosDocumento.reset();
         cupomAberto.tipoDocumento = TipoDocumento::Comprovante;
         GuardaDocumentoCupom();
         dialogos().ExibeDialogo("CF-e " + cfe.chave +
@@ -844,6 +847,7 @@ bool ControleCancelamento::CancelaCFeDoCupomAberto(const std::string &chave,
         return false;
     }
     cupomAberto.documento.reset();
+    cupomAberto.pagamentosDocumento.reset();
     if (CancelamentoSATGravado)
         CancelamentoSATGravado(cfe.caminho);
     const std::string impresso = impressora().ImprimeVendaCancelada(principal().PortaImpressora);

@@ -29,6 +29,7 @@ void SaleSession::CupomAlterado() {
         return;
     const std::string arquivo = cupomAberto.documento->caminho;
     cupomAberto.documento.reset();
+    cupomAberto.pagamentosDocumento.reset();
     // The recovery row forgets it before its file goes: a restart never resumes with a missing document.
     GuardaDocumentoCupom();
     if (arquivo.empty())

@@ -101,7 +101,11 @@ void Cancelar(Caixa &c, Rng &) {
     });
     timer.start(0);
     c.barra();
+    // The cashier confirms the cancellation the supervisor authorised: answers scripted for the till's
+    // next questions (a start's, an earlier step's left unasked) wait for those.
+    const auto respostas = RespondendoSim(c);
     c.s().importacao.Menu_osClick();
+    c.tela->dialogos->respostas = respostas;
     QApplication::setActiveWindow(&c.frm());
     [[maybe_unused]] const bool ativa = QTest::qWaitForWindowActive(&c.frm());
     impressora.recusa = recusa;

@@ -144,6 +144,7 @@ long long CentavosDe(long long raw) {
 struct Confirmado {
     std::string coo;
     long long produto = 0, desconto = 0, acrescimo = 0, total = 0, troco = 0;
+    bool cfeAnterior = false; // a CF-e issued at an earlier CONFIRMAR: the sale takes its payments
     int itens = 0;
     std::multiset<std::pair<std::string, long long>> formas;
 };
@@ -520,8 +521,18 @@ void ConfirmarCom(Caixa &c, std::optional<int> forma) {
         if (l.Tipo == sale::kLinhaItem && l.Cancelado == 0)
             k.desconto += Cents(l.Desconto);
     k.acrescimo = Cents(s.fechamento.painel.AcrescimoCupom);
+    // A line with its own discount is recorded at quantity times price: a label's rounding to it counts as
+    // the line's discount or surcharge, and so in the coupon's.
+    for (const auto &[numero, im] : c.modelo.itens) {
+        if (im.cancelado || im.desconto <= 0)
+            continue;
+        const long long fora = CentavosDe(LinhaNotaDoItem(im, c.casas).vProd - im.total);
+        k.desconto += std::max(fora, 0LL);
+        k.acrescimo += std::max(-fora, 0LL);
+    }
     k.total = Cents(s.fechamento.painel.TotalPagar);
     k.troco = Cents(s.fechamento.painel.Troco);
+    k.cfeAnterior = c.sat && s.CupomPresoAoDocumento();
     k.itens = static_cast<int>(ItensVivos(c).size());
     for (int n = 1; n <= 3; ++n)
         if (s.fechamento.painel.Forma(n).Visivel && Cents(s.fechamento.painel.Forma(n).Valor) > 0)
@@ -546,9 +557,24 @@ void ConfirmarCom(Caixa &c, std::optional<int> forma) {
         c.modelo.envio->formas.clear();
     }
     c.documentoAnterior = s.CupomPresoAoDocumento();
-    NotarEnvioGaveta(c, k);
+    // A CF-e issued at an earlier CONFIRMAR keeps the payments that CONFIRMAR noted (the last one noted of
+    // the coupon), now for the operator confirming it.
+    if (!k.cfeAnterior)
+        NotarEnvioGaveta(c, k);
+    else {
+        std::string ultimo;
+        for (const auto &l : Diario())
+            if (l.starts_with("g envio " + k.coo + " "))
+                ultimo = l;
+        std::istringstream e(ultimo.substr(std::min(ultimo.size(), 8 + k.coo.size() + 1)));
+        std::string operador, resto;
+        e >> operador;
+        std::getline(e, resto);
+        if (!ultimo.empty())
+            livro::Anotar("g envio " + k.coo + " " + std::to_string(s.principal().CodOperador) + resto);
+    }
     // A stop within it leaves the coupon open under its own number, which the next start sells it under.
-    if (k.coo != s.cupomAberto.numero) {
+    if (!k.cfeAnterior && k.coo != s.cupomAberto.numero) {
         Confirmado proprio = k;
         proprio.coo = s.cupomAberto.numero;
         NotarEnvioGaveta(c, proprio);
@@ -1820,8 +1846,8 @@ Resultado InvarianteVendido(Caixa &c) {
         return Violacao{"0 venda do operador", n + "QTDE_ITEM = " + r.texto("QTDE_ITEM"),
                         "itens vivos digitados = " + std::to_string(m.Vivos())};
     Query i(c.db(),
-            "select ITEM, COD_PRODUTO, QTDE, VALOR_TOTAL, VALOR_DESCONTO, CANCELADO from CUPOM_ITEM where "
-            "COD_CUPOM = :C");
+            "select ITEM, COD_PRODUTO, QTDE, VALOR_TOTAL, VALOR_DESCONTO, VALOR_ACRESCIMO, CANCELADO from "
+            "CUPOM_ITEM where COD_CUPOM = :C");
     i.bind(":C", r.texto("CODIGO")).exec();
     int vivos = 0;
     while (i.next()) {
@@ -1836,11 +1862,18 @@ Resultado InvarianteVendido(Caixa &c) {
         if (it->second.cancelado)
             continue;
         ++vivos;
+        // A line with its own discount is recorded at quantity times price, with what takes it to what it
+        // cost (a label's rounding among it) as its discount and surcharge; a line without one at its total.
+        const livro::ItemModelo &im = it->second;
+        const LinhaNota linha = LinhaNotaDoItem(im, c.casas);
+        const long long total = im.desconto > 0 ? linha.vProd : im.total;
         if (auto v = Difere("0 venda do operador", ni + "VALOR_TOTAL", Cents(i.real("VALOR_TOTAL")),
-                            "digitado", CentavosDe(it->second.total)))
+                            "digitado", CentavosDe(total)))
             return v;
-        if (auto v = Difere("0 venda do operador", ni + "VALOR_DESCONTO", Cents(i.real("VALOR_DESCONTO")),
-                            "digitado", CentavosDe(it->second.desconto)))
+        const long long ajuste = im.desconto > 0 ? linha.desconto - linha.acrescimo : 0;
+        if (auto v = Difere("0 venda do operador", ni + "VALOR_DESCONTO - VALOR_ACRESCIMO",
+                            Cents(i.real("VALOR_DESCONTO")) - Cents(i.real("VALOR_ACRESCIMO")), "digitado",
+                            CentavosDe(ajuste)))
             return v;
     }
     if (vivos != m.Vivos())
@@ -1850,15 +1883,31 @@ Resultado InvarianteVendido(Caixa &c) {
     if (!m.painel)
         return std::nullopt;
     const auto &p = *m.painel;
+    // The coupon's discount and surcharge count the lines' own: a line with its own discount is recorded at
+    // quantity times price, a label's rounding to it its discount or surcharge beside the item's discount.
+    long long descontosItens = 0, acrescimosItens = 0;
+    for (const auto &[numero, im] : m.itens) {
+        if (im.cancelado || im.desconto <= 0)
+            continue;
+        const long long fora = LinhaNotaDoItem(im, c.casas).vProd - im.total;
+        descontosItens += im.desconto + std::max(fora, 0LL);
+        acrescimosItens += std::max(-fora, 0LL);
+    }
     const std::pair<const char *, long long> campos[] = {{"VALOR_TOTAL", p.pagar},
-                                                         {"VALOR_DESCONTO", p.desconto + m.DescontosItens()},
-                                                         {"VALOR_ACRESCIMO", p.acrescimo},
+                                                         {"VALOR_DESCONTO", p.desconto + descontosItens},
+                                                         {"VALOR_ACRESCIMO", p.acrescimo + acrescimosItens},
                                                          {"VALOR_PAGO", p.Pago()},
                                                          {"VALOR_TROCO", p.Pago() - p.pagar}};
-    for (const auto &[coluna, esperado] : campos)
+    // A CF-e that went out at an earlier CONFIRMAR of the coupon stands as issued: the sale is recorded with
+    // its payments and change, those of one of the coupon's CONFIRMARs, whatever was typed after a stop.
+    const bool cfeAnterior = c.sat && c.documentoAnterior;
+    for (const auto &[coluna, esperado] : campos) {
+        if (cfeAnterior && (std::string(coluna) == "VALOR_PAGO" || std::string(coluna) == "VALOR_TROCO"))
+            continue;
         if (auto v = Difere("0 venda do operador", n + coluna, Cents(r.real(coluna)), "operador",
                             CentavosDe(esperado)))
             return v;
+    }
     std::multiset<std::pair<std::string, long long>> formas, digitadas;
     for (const auto &f : p.formas)
         if (f.second > 0)
@@ -1867,6 +1916,24 @@ Resultado InvarianteVendido(Caixa &c) {
     f.bind(":C", r.texto("CODIGO")).exec();
     while (f.next())
         formas.insert({f.texto("FORMA"), Cents(f.real("VALOR"))});
+    if (cfeAnterior && formas != digitadas)
+        for (const auto &l : Diario()) {
+            if (!l.starts_with("g envio " + m.coo + " "))
+                continue;
+            std::istringstream e(l.substr(8 + m.coo.size() + 1));
+            std::string operador, quando, texto;
+            long long troco = 0;
+            e >> operador >> quando >> troco;
+            std::getline(e, texto);
+            std::multiset<std::pair<std::string, long long>> envio;
+            std::stringstream fs(texto);
+            for (std::string par; std::getline(fs, par, ';');)
+                if (const auto igual = par.rfind('='); igual != std::string::npos)
+                    envio.insert({par.substr(par.find_first_not_of(' '), igual - par.find_first_not_of(' ')),
+                                  std::atoll(par.c_str() + igual + 1)});
+            if (envio == formas && troco == Cents(r.real("VALOR_TROCO")))
+                return std::nullopt;
+        }
     if (formas != digitadas) {
         auto texto = [](const auto &fs) {
             std::string t;
@@ -1931,11 +1998,14 @@ Resultado InvarianteRegistros(Caixa &c) {
         c.db(),
         "select c.NUMERO, c.QTDE_ITEM, c.VALOR_PRODUTO, c.VALOR_DESCONTO, c.VALOR_ACRESCIMO, c.VALOR_TOTAL, "
         "c.VALOR_PAGO, c.VALOR_TROCO, (select count(*) from CUPOM_ITEM i where i.COD_CUPOM = c.CODIGO and "
-        "i.CANCELADO = 0) as ITENS, (select coalesce(sum(i.VALOR_TOTAL - i.VALOR_DESCONTO), 0) from "
-        "CUPOM_ITEM i "
+        "i.CANCELADO = 0) as ITENS, (select coalesce(sum(i.VALOR_TOTAL - i.VALOR_DESCONTO + "
+        "i.VALOR_ACRESCIMO), 0) from CUPOM_ITEM i "
         "where i.COD_CUPOM = c.CODIGO and i.CANCELADO = 0) as SOMA_ITENS, (select "
         "coalesce(sum(i.VALOR_DESCONTO), "
         "0) from CUPOM_ITEM i where i.COD_CUPOM = c.CODIGO and i.CANCELADO = 0) as DESCONTO_ITENS, (select "
+        "coalesce(sum(i.VALOR_ACRESCIMO), 0) from CUPOM_ITEM i where i.COD_CUPOM = c.CODIGO and i.CANCELADO "
+        "= "
+        "0) as ACRESCIMO_ITENS, (select "
         "coalesce(sum(f.VALOR), 0) from "
         "CUPOM_FORMA f where f.COD_CUPOM = c.CODIGO) as SOMA_FORMAS from CUPOM c where c.CANCELADO = 0"
         // An exchanged sale keeps the amounts it was sold for; its returned items are checked with it.
@@ -1948,11 +2018,13 @@ Resultado InvarianteRegistros(Caixa &c) {
         if (auto v = Difere("2 registros", n + "VALOR_PRODUTO", produto, "CUPOM_ITEM vivos",
                             Cents(q.real("SOMA_ITENS"))))
             return v;
-        // VALOR_DESCONTO holds the items' discounts and the coupon's; the product value is net of the first.
+        // VALOR_DESCONTO and VALOR_ACRESCIMO hold the items' and the coupon's; the product value is net of
+        // the items' own.
         const long long descontoCupom = Cents(q.real("VALOR_DESCONTO")) - Cents(q.real("DESCONTO_ITENS"));
+        const long long acrescimoCupom = Cents(q.real("VALOR_ACRESCIMO")) - Cents(q.real("ACRESCIMO_ITENS"));
         if (auto v = Difere("2 registros", n + "VALOR_TOTAL", total,
-                            "PRODUTO - (DESCONTO - descontos dos itens) + ACRESCIMO",
-                            produto - descontoCupom + Cents(q.real("VALOR_ACRESCIMO"))))
+                            "PRODUTO - (DESCONTO - descontos dos itens) + (ACRESCIMO - acréscimos dos itens)",
+                            produto - descontoCupom + acrescimoCupom))
             return v;
         if (auto v = Difere("2 registros", n + "VALOR_TOTAL", total, "CUPOM_FORMA - TROCO", formas - troco))
             return v;
@@ -1986,9 +2058,12 @@ Resultado InvarianteRegistros(Caixa &c) {
                                                          {"VALOR_ACRESCIMO", k.acrescimo},
                                                          {"VALOR_TOTAL", k.total},
                                                          {"VALOR_TROCO", k.troco}};
+    // A CF-e issued before stands with its payments and change, judged against the journal's CONFIRMARs
+    // by the operator's sale (invariant 0).
     for (const auto &[coluna, esperado] : campos)
-        if (auto v = Difere("2 venda confirmada", n + coluna, Cents(r.real(coluna)), "painel", esperado))
-            return v;
+        if (!(k.cfeAnterior && std::string(coluna) == "VALOR_TROCO"))
+            if (auto v = Difere("2 venda confirmada", n + coluna, Cents(r.real(coluna)), "painel", esperado))
+                return v;
     if (r.inteiro("QTDE_ITEM") != k.itens)
         return Violacao{"2 venda confirmada", n + "QTDE_ITEM = " + r.texto("QTDE_ITEM"),
                         "itens vivos no caixa = " + std::to_string(k.itens)};
@@ -2003,7 +2078,7 @@ Resultado InvarianteRegistros(Caixa &c) {
             t += nome + " " + Reais(valor) + "; ";
         return t;
     };
-    if (formas != k.formas)
+    if (formas != k.formas && !k.cfeAnterior)
         return Violacao{"2 venda confirmada", n + "CUPOM_FORMA = " + texto(formas),
                         "painel = " + texto(k.formas)};
     return std::nullopt;
