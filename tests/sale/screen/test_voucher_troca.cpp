@@ -45,6 +45,22 @@ struct CaixaTroca : CaixaCancelamento {
         tecla(Qt::Key_Return);
         ASSERT_FALSE(s().cupom.Aberto());
     }
+    // The items sold in cash with a coupon discount or surcharge typed at F3 (`f6` presses of F6 from
+    // "Desconto - %:" to its mode), the whole amount paid.
+    void vendaComDescAcre(std::initializer_list<const char *> itens, int f6, const char *digitado) {
+        t.b.v().DescAcres = "1111";
+        t.b.v().AutorizaDescAcres = false;
+        registrar(itens);
+        tecla(Qt::Key_F3);
+        for (int i = 0; i < f6; ++i)
+            tecla(Qt::Key_F6);
+        digita(digitado);
+        tecla(Qt::Key_Return);
+        ASSERT_EQ(foco(), static_cast<QWidget *>(pf->cb_forma[0]));
+        tecla(Qt::Key_Return); // DINHEIRO
+        tecla(Qt::Key_Return); // the amount to pay
+        tecla(Qt::Key_Return);
+    }
     // The exchange window over a finished coupon: the rows ticked go back for a voucher, whose number is
     // returned.
     std::string trocar(const std::string &numero, std::initializer_list<int> linhas) {
@@ -248,18 +264,7 @@ TEST(VoucherTroca, VoucherValeOQueOClientePagouPeloItem) {
     for (const auto &caso : casos) {
         SCOPED_TRACE(caso.nome);
         CaixaTroca c;
-        c.t.b.v().DescAcres = "1111";
-        c.t.b.v().AutorizaDescAcres = false;
-        c.registrar({"7891000100103", "7000000000006"});
-        c.tecla(Qt::Key_F3);
-        for (int i = 0; i < caso.f6; ++i)
-            c.tecla(Qt::Key_F6);
-        c.digita(caso.digitado);
-        c.tecla(Qt::Key_Return);
-        ASSERT_EQ(c.foco(), static_cast<QWidget *>(c.pf->cb_forma[0]));
-        c.tecla(Qt::Key_Return); // DINHEIRO
-        c.tecla(Qt::Key_Return); // the amount to pay
-        c.tecla(Qt::Key_Return);
+        c.vendaComDescAcre({"7891000100103", "7000000000006"}, caso.f6, caso.digitado);
         ASSERT_EQ(c.n("select count(*) from CUPOM"), 1);
         ASSERT_EQ(c.n("select cast(VALOR_TOTAL * 100 as integer) from CUPOM"), kArroz + kCafe + caso.ajuste);
 
@@ -288,18 +293,7 @@ TEST(VoucherTroca, UnidadesDeUmaLinhaEmDuasTrocasSomamOQueFoiPago) {
     for (const auto &caso : casos) {
         SCOPED_TRACE(caso.nome);
         CaixaTroca c;
-        c.t.b.v().DescAcres = "1111";
-        c.t.b.v().AutorizaDescAcres = false;
-        c.registrar({"7891000100103", "3X7000000000006"});
-        c.tecla(Qt::Key_F3);
-        for (int i = 0; i < caso.f6; ++i)
-            c.tecla(Qt::Key_F6);
-        c.digita(caso.digitado);
-        c.tecla(Qt::Key_Return);
-        ASSERT_EQ(c.foco(), static_cast<QWidget *>(c.pf->cb_forma[0]));
-        c.tecla(Qt::Key_Return); // DINHEIRO
-        c.tecla(Qt::Key_Return); // the amount to pay
-        c.tecla(Qt::Key_Return);
+        c.vendaComDescAcre({"7891000100103", "3X7000000000006"}, caso.f6, caso.digitado);
         const long long total = kArroz + 3 * kCafe + caso.ajuste;
         ASSERT_EQ(c.n("select cast(VALOR_TOTAL * 100 as integer) from CUPOM"), total);
 
